@@ -1,0 +1,55 @@
+#include "db/Conexao.h"
+
+#include <QSqlError>
+#include <stdexcept>
+
+LocalBanco LocalBanco::interpreta(const QString& localOriginal)
+{
+    LocalBanco l;
+    QString local = localOriginal.trimmed();
+    int doisPontos = local.indexOf(QLatin1Char(':'));
+    // "C:\..." (one letter before the colon) and "/..." are plain paths.
+    if (doisPontos > 1 && !local.startsWith(QLatin1Char('/'))) {
+        QString servidor = local.left(doisPontos);
+        l.caminho = local.mid(doisPontos + 1);
+        int barra = servidor.indexOf(QLatin1Char('/'));
+        if (barra > 0) {
+            l.porta = servidor.mid(barra + 1).toInt();
+            servidor = servidor.left(barra);
+        }
+        l.servidor = servidor;
+    } else {
+        l.caminho = local;
+    }
+    return l;
+}
+
+QString LocalBanco::texto() const
+{
+    if (embarcado()) return caminho;
+    QString s = servidor;
+    if (porta > 0) s += QLatin1Char('/') + QString::number(porta);
+    return s + QLatin1Char(':') + caminho;
+}
+
+QSqlDatabase abreConexao(const QString& nomeConexao, const LocalBanco& local, const CredenciaisBanco& credenciais)
+{
+    if (QSqlDatabase::contains(nomeConexao)) QSqlDatabase::removeDatabase(nomeConexao);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), nomeConexao);
+    if (!local.embarcado()) {
+        db.setHostName(local.servidor);
+        if (local.porta > 0) db.setPort(local.porta);
+    }
+    db.setDatabaseName(local.caminho);
+    db.setUserName(credenciais.usuario);
+    db.setPassword(credenciais.senha);
+    db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
+    db.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!db.open()) {
+        QString erro = db.lastError().text();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(nomeConexao);
+        throw std::runtime_error(erro.toStdString());
+    }
+    return db;
+}

@@ -1,0 +1,5 @@
+#pragma once
+class QApplication;
+namespace Inicializacao {
+int executa(QApplication& app);
+}

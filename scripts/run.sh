@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, creates the embedded demo database (and its location file)
+# when there is none, and starts Balcora.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+BUILD_DIR=${BUILD_DIR:-build}
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBALCORA_TESTS=OFF >/dev/null
+cmake --build "$BUILD_DIR" -j "$(nproc)" --target Balcora balcora-banco
+
+PROGRAMA="$BUILD_DIR/apps/balcora"
+export BALCORA_RAIZ=${BALCORA_RAIZ:-$HOME/.balcora}
+BANCO=${BALCORA_BANCO:-$BALCORA_RAIZ/dados/BALCORA.FDB}
+mkdir -p "$PROGRAMA/temp" "$(dirname "$BANCO")"
+if [ ! -f "$BANCO" ]; then
+  "$BUILD_DIR/db/balcora-banco" "$BANCO"
+fi
+if [ ! -f "$PROGRAMA/temp/CVBanco.dll" ]; then
+  printf '%s\r\n' "$BANCO" > "$PROGRAMA/temp/CVBanco.dll"
+fi
+exec "$PROGRAMA/Balcora" "$@"

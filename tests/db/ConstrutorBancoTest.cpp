@@ -1,0 +1,74 @@
+#include "db/ConstrutorBanco.h"
+#include "db/ScriptSql.h"
+#include "tests/support/BancoTeste.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+TEST(ScriptSql, DivideComandosComTerminadorTrocado)
+{
+    const QString script = QStringLiteral(
+        "-- comentário; com ponto e vírgula\n"
+        "CREATE TABLE A (X VARCHAR(10) DEFAULT 'a;b');\n"
+        "/* bloco; */ INSERT INTO A VALUES ('it''s; ok');\n"
+        "SET TERM ^ ;\n"
+        "CREATE PROCEDURE P AS BEGIN X = 1; END^\n"
+        "SET TERM ; ^\n"
+        "SELECT 1 FROM RDB$DATABASE;");
+    const QStringList c = divideScriptSql(script);
+    ASSERT_EQ(c.size(), 4);
+    EXPECT_EQ(c[0], QStringLiteral("CREATE TABLE A (X VARCHAR(10) DEFAULT 'a;b')"));
+    EXPECT_EQ(c[1], QStringLiteral("INSERT INTO A VALUES ('it''s; ok')"));
+    EXPECT_EQ(c[2], QStringLiteral("CREATE PROCEDURE P AS BEGIN X = 1; END"));
+    EXPECT_EQ(c[3], QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
+}
+
+TEST(LocalBanco, InterpretaCaminhoSimplesEServidor)
+{
+    struct Caso { const char* texto; const char* servidor; int porta; const char* caminho; };
+    const Caso casos[] = {
+        {"/dados/balcora.fdb", "", 0, "/dados/balcora.fdb"},
+        {"C:\\CV\\BALCORA.FDB", "", 0, "C:\\CV\\BALCORA.FDB"},
+        {"127.0.0.1:/var/lib/firebird/data/b.fdb", "127.0.0.1", 0, "/var/lib/firebird/data/b.fdb"},
+        {"servidor/3051:C:\\CV\\BALCORA.FDB", "servidor", 3051, "C:\\CV\\BALCORA.FDB"},
+    };
+    for (const Caso& c : casos) {
+        LocalBanco l = LocalBanco::interpreta(QString::fromUtf8(c.texto));
+        EXPECT_EQ(l.servidor, QString::fromUtf8(c.servidor)) << c.texto;
+        EXPECT_EQ(l.porta, c.porta) << c.texto;
+        EXPECT_EQ(l.caminho, QString::fromUtf8(c.caminho)) << c.texto;
+        EXPECT_EQ(l.texto(), QString::fromUtf8(c.texto)) << c.texto;
+    }
+}
+
+TEST(ConstrutorBanco, CriaBancoComEsquemaCompleto)
+{
+    BancoTeste banco;
+    EXPECT_EQ(valorSql(banco.db(), QStringLiteral("SELECT COUNT(*) FROM SYS_PARAMETRO")).toInt(), 0);
+    EXPECT_EQ(valorSql(banco.db(), QStringLiteral("SELECT CODIGO FROM SP_NOVO_CODIGO(?)"), {QStringLiteral("ID_TESTE")}).toInt(), 1);
+    // Text with accents goes and comes back unchanged (UTF-8 connection).
+    executaSql(banco.db(), QStringLiteral("INSERT INTO SYS_RAMOATIVIDADE (CODRAMOATIVIDADE, NOME) VALUES (1, ?)"),
+               {QStringLiteral("CONFECÇÃO E ASSISTÊNCIA")});
+    EXPECT_EQ(valorSql(banco.db(), QStringLiteral("SELECT NOME FROM SYS_RAMOATIVIDADE")).toString(),
+              QStringLiteral("CONFECÇÃO E ASSISTÊNCIA"));
+}
+
+TEST(ConstrutorBanco, CaminhoImpossivelDaErroClaroENaoDeixaArquivo)
+{
+    QTemporaryDir pasta;
+    QString arquivoComum = pasta.path() + QStringLiteral("/arquivo");
+    QFile f(arquivoComum);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    // A folder where a plain file stands cannot be created.
+    LocalBanco local = LocalBanco::interpreta(arquivoComum + QStringLiteral("/sub/balcora.fdb"));
+    try {
+        ConstrutorBanco::criaBanco(local, {});
+        FAIL() << "devia recusar";
+    } catch (const std::runtime_error& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("Não foi possível criar"))) << e.what();
+    }
+    // An existing database is never overwritten.
+    BancoTeste banco;
+    EXPECT_THROW(ConstrutorBanco::criaBanco(banco.local(), {}), std::runtime_error);
+}

@@ -1,0 +1,171 @@
+#include "platform/security/ClienteHttps.h"
+
+#include "platform/security/Certificado.h"
+#include "platform/security/ErroSeguranca.h"
+
+#include <QDir>
+#include <QFile>
+#include <mutex>
+
+#include <curl/curl.h>
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+bool ErroTransporte::tempoEsgotado() const { return m_codigoInterno == CURLE_OPERATION_TIMEDOUT; }
+
+namespace {
+
+struct Contexto {
+    const RequisicaoHttps* req;
+    QString erro;
+};
+
+size_t recebe(char* p, size_t tam, size_t n, void* destino)
+{
+    static_cast<QByteArray*>(destino)->append(p, qsizetype(tam * n));
+    return tam * n;
+}
+
+// Adds every certificate of the folder's files to the store; returns how many were read.
+int carregaCAs(X509_STORE* store, const QString& pasta)
+{
+    int lidos = 0;
+    const QFileInfoList arquivos = QDir(pasta).entryInfoList(QDir::Files);
+    for (const QFileInfo& fi : arquivos) {
+        QFile f(fi.absoluteFilePath());
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray dados = f.readAll();
+        BIO* bio = BIO_new_mem_buf(dados.constData(), int(dados.size()));
+        X509* c = nullptr;
+        bool algum = false;
+        while ((c = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr))) {
+            X509_STORE_add_cert(store, c);
+            X509_free(c);
+            ++lidos;
+            algum = true;
+        }
+        BIO_free(bio);
+        if (!algum) {
+            const unsigned char* p = reinterpret_cast<const unsigned char*>(dados.constData());
+            if ((c = d2i_X509(nullptr, &p, long(dados.size())))) {
+                X509_STORE_add_cert(store, c);
+                X509_free(c);
+                ++lidos;
+            }
+        }
+    }
+    ERR_clear_error();
+    return lidos;
+}
+
+CURLcode preparaSsl(CURL*, void* sslctx, void* dado)
+{
+    auto* ctx = static_cast<SSL_CTX*>(sslctx);
+    auto* c = static_cast<Contexto*>(dado);
+    const RequisicaoHttps& r = *c->req;
+    if (!r.pastaCertificadosCA.isEmpty()) {
+        X509_STORE* store = X509_STORE_new();
+        if (carregaCAs(store, r.pastaCertificadosCA) == 0) {
+            X509_STORE_free(store);
+            c->erro = QStringLiteral("Nenhum certificado de autoridade certificadora na pasta: ") + r.pastaCertificadosCA;
+            return CURLE_SSL_CACERT_BADFILE;
+        }
+        SSL_CTX_set_cert_store(ctx, store);
+    }
+    if (r.certificado) {
+        if (SSL_CTX_use_certificate(ctx, r.certificado->x509()) != 1
+            || SSL_CTX_use_PrivateKey(ctx, r.certificado->chavePrivada()) != 1) {
+            c->erro = QStringLiteral("Certificado do cliente não pôde ser usado na conexão.");
+            return CURLE_SSL_CERTPROBLEM;
+        }
+        if (auto* cadeia = reinterpret_cast<STACK_OF(X509)*>(r.certificado->cadeia()))
+            for (int i = 0; i < sk_X509_num(cadeia); ++i) {
+                X509* x = sk_X509_value(cadeia, i);
+                X509_up_ref(x);
+                SSL_CTX_add_extra_chain_cert(ctx, x);
+            }
+    }
+    return CURLE_OK;
+}
+
+} // namespace
+
+namespace ClienteHttps {
+
+RespostaHttps envia(const RequisicaoHttps& req)
+{
+    static std::once_flag uma;
+    std::call_once(uma, [] {
+        Certificado::iniciaOpenSsl();
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+    });
+    if (req.certificado && !req.certificado->temChavePrivada())
+        throw ErroTransporte(QStringLiteral("Certificado do cliente sem chave privada."), CURLE_SSL_CERTPROBLEM, 0);
+
+    RespostaHttps resp;
+    Contexto ctx{&req, {}};
+    char erroCurl[CURL_ERROR_SIZE] = {0};
+    CURL* h = curl_easy_init();
+    const QByteArray url = req.url.toUtf8();
+    QByteArray tipo = (req.mimeType.isEmpty() ? QStringLiteral("application/soap+xml; charset=utf-8") : req.mimeType).toUtf8();
+    if (!req.soapAction.isEmpty())
+        tipo += "; action=\"" + req.soapAction.toUtf8() + '"';
+    curl_slist* cab = curl_slist_append(nullptr, ("Content-Type: " + tipo).constData());
+    cab = curl_slist_append(cab, "Expect:");
+
+    curl_easy_setopt(h, CURLOPT_URL, url.constData());
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(h, CURLOPT_POST, 1L);
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, req.corpo.constData());
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(req.corpo.size()));
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, cab);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, recebe);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &resp.corpo);
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, erroCurl);
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(req.tempoLimiteMs > 0 ? req.tempoLimiteMs : 5000));
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(h, CURLOPT_SSLVERSION, long(req.tls13Minimo ? CURL_SSLVERSION_TLSv1_3 : CURL_SSLVERSION_TLSv1_2));
+    curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, preparaSsl);
+    curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &ctx);
+    QByteArray proxy, proxyUsuario, proxySenha;
+    if (!req.proxyHost.isEmpty()) {
+        proxy = (req.proxyHost + (req.proxyPorta.isEmpty() ? QString() : QLatin1Char(':') + req.proxyPorta)).toUtf8();
+        curl_easy_setopt(h, CURLOPT_PROXY, proxy.constData());
+        if (!req.proxyUsuario.isEmpty()) {
+            proxyUsuario = req.proxyUsuario.toUtf8();
+            proxySenha = req.proxySenha.toUtf8();
+            curl_easy_setopt(h, CURLOPT_PROXYUSERNAME, proxyUsuario.constData());
+            curl_easy_setopt(h, CURLOPT_PROXYPASSWORD, proxySenha.constData());
+        }
+    }
+
+    const CURLcode rc = curl_easy_perform(h);
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &resp.codigoHttp);
+    curl_slist_free_all(cab);
+    curl_easy_cleanup(h);
+    resp.codigoInterno = int(rc);
+
+    if (rc != CURLE_OK) {
+        QString msg;
+        if (rc == CURLE_OPERATION_TIMEDOUT)
+            msg = QStringLiteral("Tempo limite de %1 ms esgotado aguardando a resposta de %2")
+                      .arg(req.tempoLimiteMs).arg(req.url);
+        else if (!ctx.erro.isEmpty())
+            msg = ctx.erro;
+        else
+            msg = QStringLiteral("Erro de comunicação com %1: %2").arg(req.url, QString::fromUtf8(erroCurl[0] ? erroCurl : curl_easy_strerror(rc)));
+        throw ErroTransporte(msg, resp.codigoInterno, resp.codigoHttp);
+    }
+    // SOAP 1.2 answers a fault with status 500 and an envelope: that envelope is the answer.
+    if (resp.codigoHttp >= 400 && !resp.corpo.contains(":Envelope") && !resp.corpo.contains("<Envelope"))
+        throw ErroTransporte(QStringLiteral("Erro HTTP %1 ao acessar %2").arg(resp.codigoHttp).arg(req.url),
+                             resp.codigoInterno, resp.codigoHttp);
+    return resp;
+}
+
+} // namespace ClienteHttps

@@ -1,0 +1,34 @@
+#pragma once
+// HTTPS POST over libcurl: TLS 1.2 or later, the server's certificate always verified (against
+// the system's roots or a folder of CA certificates), an optional client certificate, proxy and time-out.
+
+#include <QByteArray>
+#include <QString>
+
+class Certificado;
+
+struct RequisicaoHttps {
+    QString url;
+    QByteArray corpo;
+    QString mimeType;               // empty: "application/soap+xml; charset=utf-8"
+    QString soapAction;             // SOAP 1.2 action parameter of the content type; empty = none
+    const Certificado* certificado = nullptr;  // client certificate (with its private key), or none
+    QString pastaCertificadosCA;    // folder of trusted CA certificates (PEM or DER); empty = system roots
+    int tempoLimiteMs = 5000;
+    bool tls13Minimo = false;       // TLS 1.3 only; otherwise 1.2 or later
+    QString proxyHost, proxyPorta, proxyUsuario, proxySenha;
+};
+
+struct RespostaHttps {
+    QByteArray corpo;
+    long codigoHttp = 0;
+    int codigoInterno = 0;          // libcurl's code, 0 on success
+};
+
+namespace ClienteHttps {
+
+// Throws ErroTransporte (with the HTTP and internal codes) when the exchange fails; an HTTP error
+// status with a body that is not a SOAP envelope also fails ("Erro HTTP <código>...").
+RespostaHttps envia(const RequisicaoHttps& req);
+
+} // namespace ClienteHttps

@@ -1,0 +1,588 @@
+#include "tests/fiscal/servico_sefaz/ServicoSefaz.h"
+
+#include "platform/security/AssinaturaXml.h"
+#include "platform/security/Certificado.h"
+#include "platform/security/XmlSeguro.h"
+#include "tests/fiscal/servico_sefaz/PkiTeste.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QMap>
+#include <QSet>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include <httplib.h>
+#include <libxml/tree.h>
+#include <openssl/x509.h>
+#include <zlib.h>
+
+namespace {
+
+const char* const kNsNFe = "http://www.portalfiscal.inf.br/nfe";
+const char* const kNsSoap = "http://www.w3.org/2003/05/soap-envelope";
+
+QString local(xmlNodePtr n) { return QString::fromUtf8(reinterpret_cast<const char*>(n->name)); }
+
+xmlNodePtr primeiroFilho(xmlNodePtr n)
+{
+    for (xmlNodePtr c = n ? n->children : nullptr; c; c = c->next)
+        if (c->type == XML_ELEMENT_NODE)
+            return c;
+    return nullptr;
+}
+
+xmlNodePtr procura(xmlNodePtr n, const char* nome)
+{
+    for (; n; n = n->next) {
+        if (n->type != XML_ELEMENT_NODE)
+            continue;
+        if (xmlStrEqual(n->name, BAD_CAST nome))
+            return n;
+        if (xmlNodePtr r = procura(n->children, nome))
+            return r;
+    }
+    return nullptr;
+}
+
+void todos(xmlNodePtr n, const char* nome, QList<xmlNodePtr>& saida)
+{
+    for (; n; n = n->next) {
+        if (n->type != XML_ELEMENT_NODE)
+            continue;
+        if (xmlStrEqual(n->name, BAD_CAST nome))
+            saida.append(n);
+        else
+            todos(n->children, nome, saida);
+    }
+}
+
+QString texto(xmlNodePtr raiz, const char* nome)
+{
+    xmlNodePtr n = procura(raiz, nome);
+    if (!n)
+        return {};
+    xmlChar* v = xmlNodeGetContent(n);
+    QString r = QString::fromUtf8(reinterpret_cast<char*>(v));
+    xmlFree(v);
+    return r.trimmed();
+}
+
+QString atributo(xmlNodePtr n, const char* nome)
+{
+    xmlChar* v = n ? xmlGetProp(n, BAD_CAST nome) : nullptr;
+    QString r = v ? QString::fromUtf8(reinterpret_cast<char*>(v)) : QString();
+    xmlFree(v);
+    return r;
+}
+
+// The element as a document of its own (namespaces carried along).
+QByteArray documentoDe(xmlNodePtr n)
+{
+    xmlDocPtr doc = xmlNewDoc(BAD_CAST "1.0");
+    xmlNodePtr copia = xmlDocCopyNode(n, doc, 1);
+    xmlDocSetRootElement(doc, copia);
+    xmlReconciliateNs(doc, copia);
+    xmlBufferPtr buf = xmlBufferCreate();
+    xmlNodeDump(buf, doc, copia, 0, 0);
+    QByteArray r(reinterpret_cast<const char*>(xmlBufferContent(buf)), xmlBufferLength(buf));
+    xmlBufferFree(buf);
+    xmlFreeDoc(doc);
+    return r;
+}
+
+QString agora() { return QDateTime::currentDateTime().toOffsetFromUtc(-3 * 3600).toString(Qt::ISODate); }
+
+QByteArray gzipBase64(const QByteArray& dados)
+{
+    z_stream z{};
+    deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    QByteArray saida(int(deflateBound(&z, uLong(dados.size()))) + 32, Qt::Uninitialized);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(dados.constData()));
+    z.avail_in = uInt(dados.size());
+    z.next_out = reinterpret_cast<Bytef*>(saida.data());
+    z.avail_out = uInt(saida.size());
+    deflate(&z, Z_FINISH);
+    saida.resize(int(z.total_out));
+    deflateEnd(&z);
+    return saida.toBase64();
+}
+
+struct Nota {
+    QString protNFe;   // the protNFe element as sent
+    QString nProt;
+    bool cancelada = false;
+    QStringList eventos;   // procEventoNFe texts
+};
+
+struct Rejeicao {
+    int cStat;
+    QString xMotivo;
+};
+
+} // namespace
+
+struct ServicoSefaz::Dados {
+    std::unique_ptr<httplib::SSLServer> servidor;
+    std::thread linha;
+    int porta = 0;
+    int atrasoMs;
+    mutable std::mutex trava;
+    Falha falha = Falha::Nenhuma;
+    int emProcessamento = 1;
+    QList<QPair<QString, QByteArray>> distribuicao;
+    QStringList recebidas, rejeicoes;
+    QString ultimo;
+    qint64 contador = 0;
+    QHash<QString, Nota> notas;                 // by key
+    QHash<QString, QStringList> lotes;          // receipt -> protNFe texts
+    QHash<QString, int> consultasLote;          // receipt -> queries so far
+    QSet<QString> inutilizadas;
+
+    QString novoNumero(const char* prefixo)
+    {
+        return QString::fromLatin1(prefixo) + QStringLiteral("%1").arg(++contador, 12, 10, QLatin1Char('0'));
+    }
+
+    QString rejeita(int cStat, const QString& motivo)
+    {
+        rejeicoes.append(QStringLiteral("%1 %2").arg(cStat).arg(motivo));
+        return motivo;
+    }
+
+    // The message itself, or a rejection of the whole request.
+    QString atende(const QString& servico, xmlNodePtr msg, const QString& cnpjCertificado, int& cStatLote);
+};
+
+namespace {
+
+QString ret(const QString& raiz, const QString& versao, const QString& corpo)
+{
+    return QStringLiteral("<%1 xmlns=\"%2\" versao=\"%3\">%4</%1>").arg(raiz, QLatin1String(kNsNFe), versao, corpo);
+}
+
+QString base(int cStat, const QString& xMotivo)
+{
+    return QStringLiteral("<tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><cStat>%1</cStat><xMotivo>%2</xMotivo>")
+        .arg(cStat).arg(xMotivo);
+}
+
+QString schemaDe(const QString& raiz, xmlNodePtr msg)
+{
+    static const QHash<QString, QString> mapa = {
+        {QStringLiteral("consStatServ"), QStringLiteral("consStatServ_v4.00.xsd")},
+        {QStringLiteral("enviNFe"), QStringLiteral("enviNFe_v4.00.xsd")},
+        {QStringLiteral("consReciNFe"), QStringLiteral("consReciNFe_v4.00.xsd")},
+        {QStringLiteral("consSitNFe"), QStringLiteral("consSitNFe_v4.00.xsd")},
+        {QStringLiteral("inutNFe"), QStringLiteral("inutNFe_v4.00.xsd")},
+        {QStringLiteral("ConsCad"), QStringLiteral("consCad_v2.00.xsd")},
+        {QStringLiteral("distDFeInt"), QStringLiteral("distDFeInt_v1.01.xsd")},
+    };
+    if (raiz == QLatin1String("envEvento")) {
+        // Each event type has its own envelope schema.
+        const QString tp = texto(msg, "tpEvento");
+        if (tp == QLatin1String("110110"))
+            return QStringLiteral("envCCe_v1.00.xsd");
+        if (tp == QLatin1String("110111"))
+            return QStringLiteral("envEventoCancNFe_v1.00.xsd");
+        if (tp.startsWith(QLatin1String("2102")))
+            return QStringLiteral("envConfRecebto_v1.00.xsd");
+        return QStringLiteral("envEvento_v1.00.xsd");
+    }
+    return mapa.value(raiz);
+}
+
+} // namespace
+
+QString ServicoSefaz::Dados::atende(const QString& servico, xmlNodePtr msg, const QString& cnpjCertificado, int& cStat)
+{
+    const QString raiz = local(msg);
+    const QByteArray doc = documentoDe(msg);
+    const QString schema = schemaDe(raiz, msg);
+    cStat = 0;
+    if (!schema.isEmpty()) {
+        QString erro;
+        if (!XmlSeguro::validaSchema(doc, QStringLiteral(BALCORA_SCHEMAS "/") + schema, erro)) {
+            cStat = 225;
+            rejeita(225, erro);
+            return ret(QStringLiteral("ret") + raiz.left(1).toUpper() + raiz.mid(1), QStringLiteral("4.00"),
+                       base(225, QStringLiteral("Rejeicao: Falha no Schema XML")) + QStringLiteral("<cUF>35</cUF>"));
+        }
+    }
+
+    if (raiz == QLatin1String("consStatServ")) {
+        cStat = 107;
+        return ret(QStringLiteral("retConsStatServ"), QStringLiteral("4.00"),
+                   base(107, QStringLiteral("Servico em Operacao"))
+                       + QStringLiteral("<cUF>35</cUF><dhRecbto>%1</dhRecbto><tMed>1</tMed>").arg(agora()));
+    }
+
+    if (raiz == QLatin1String("enviNFe")) {
+        QList<xmlNodePtr> nfes;
+        todos(msg, "NFe", nfes);
+        QStringList protocolos;
+        for (xmlNodePtr nfe : nfes) {
+            const QByteArray xml = documentoDe(nfe);
+            xmlNodePtr inf = procura(nfe->children, "infNFe");
+            const QString chave = atributo(inf, "Id").mid(3);
+            const QString digest = texto(nfe, "DigestValue");
+            QString erro;
+            int c = 100;
+            QString motivo = QStringLiteral("Autorizado o uso da NF-e");
+            if (!AssinaturaXml::verifica(xml, QStringLiteral("infNFe"), erro)) {
+                c = 297;
+                motivo = QStringLiteral("Rejeicao: Assinatura difere do calculado");
+            } else if (texto(procura(inf->children, "emit"), "CNPJ").left(8) != cnpjCertificado.left(8)) {
+                c = 213;
+                motivo = QStringLiteral("Rejeicao: CNPJ-Base do Emitente difere do CNPJ-Base do Certificado Digital");
+            } else if (notas.contains(chave)) {
+                c = 204;
+                motivo = QStringLiteral("Rejeicao: Duplicidade de NF-e");
+            }
+            const QString nProt = c == 100 ? novoNumero("135") : QString();
+            const QString prot = QStringLiteral("<protNFe versao=\"4.00\"><infProt Id=\"ID%1\"><tpAmb>2</tpAmb>"
+                                                "<verAplic>SP_NFE_PL009_V4</verAplic><chNFe>%2</chNFe><dhRecbto>%3</dhRecbto>"
+                                                "%4<digVal>%5</digVal><cStat>%6</cStat><xMotivo>%7</xMotivo></infProt></protNFe>")
+                                     .arg(nProt.isEmpty() ? novoNumero("000") : nProt, chave, agora(),
+                                          nProt.isEmpty() ? QString() : QStringLiteral("<nProt>%1</nProt>").arg(nProt),
+                                          digest)
+                                     .arg(c)
+                                     .arg(motivo);
+            if (c == 100)
+                notas.insert(chave, Nota{prot, nProt, false, {}});
+            else
+                rejeita(c, motivo);
+            protocolos.append(prot);
+        }
+        if (texto(msg, "indSinc") == QLatin1String("1") && nfes.size() == 1) {
+            cStat = 104;
+            return ret(QStringLiteral("retEnviNFe"), QStringLiteral("4.00"),
+                       base(104, QStringLiteral("Lote processado"))
+                           + QStringLiteral("<cUF>35</cUF><dhRecbto>%1</dhRecbto>").arg(agora()) + protocolos.first());
+        }
+        const QString nRec = novoNumero("351");
+        lotes.insert(nRec, protocolos);
+        cStat = 103;
+        return ret(QStringLiteral("retEnviNFe"), QStringLiteral("4.00"),
+                   base(103, QStringLiteral("Lote recebido com sucesso"))
+                       + QStringLiteral("<cUF>35</cUF><dhRecbto>%1</dhRecbto><infRec><nRec>%2</nRec><tMed>1</tMed></infRec>")
+                             .arg(agora(), nRec));
+    }
+
+    if (raiz == QLatin1String("consReciNFe")) {
+        const QString nRec = texto(msg, "nRec");
+        QString corpo;
+        if (!lotes.contains(nRec)) {
+            cStat = 106;
+            corpo = base(106, QStringLiteral("Rejeicao: Lote nao localizado"));
+        } else if (consultasLote[nRec]++ < emProcessamento) {
+            cStat = 105;
+            corpo = base(105, QStringLiteral("Lote em processamento"));
+        } else {
+            cStat = 104;
+            corpo = base(104, QStringLiteral("Lote processado"));
+        }
+        corpo = corpo.replace(QStringLiteral("</verAplic>"), QStringLiteral("</verAplic><nRec>%1</nRec>").arg(nRec))
+            + QStringLiteral("<cUF>35</cUF><dhRecbto>%1</dhRecbto>").arg(agora());
+        if (cStat == 104)
+            corpo += lotes.value(nRec).join(QString());
+        return ret(QStringLiteral("retConsReciNFe"), QStringLiteral("4.00"), corpo);
+    }
+
+    if (raiz == QLatin1String("consSitNFe")) {
+        const QString chave = texto(msg, "chNFe");
+        if (!notas.contains(chave)) {
+            cStat = 217;
+            return ret(QStringLiteral("retConsSitNFe"), QStringLiteral("4.00"),
+                       base(217, QStringLiteral("Rejeicao: NF-e nao consta na base de dados da SEFAZ"))
+                           + QStringLiteral("<cUF>35</cUF><dhRecbto>%1</dhRecbto><chNFe>%2</chNFe>").arg(agora(), chave));
+        }
+        const Nota& n = notas[chave];
+        cStat = n.cancelada ? 101 : 100;
+        return ret(QStringLiteral("retConsSitNFe"), QStringLiteral("4.00"),
+                   base(cStat, n.cancelada ? QStringLiteral("Cancelamento de NF-e homologado") : QStringLiteral("Autorizado o uso da NF-e"))
+                       + QStringLiteral("<cUF>35</cUF><dhRecbto>%1</dhRecbto><chNFe>%2</chNFe>").arg(agora(), chave)
+                       + n.protNFe + n.eventos.join(QString()));
+    }
+
+    if (raiz == QLatin1String("inutNFe")) {
+        QString erro;
+        xmlNodePtr inf = procura(msg->children, "infInut");
+        const QString corpoBase = QStringLiteral("<cUF>%1</cUF><ano>%2</ano><CNPJ>%3</CNPJ><mod>%4</mod><serie>%5</serie>"
+                                                 "<nNFIni>%6</nNFIni><nNFFin>%7</nNFFin><dhRecbto>%8</dhRecbto>")
+                                      .arg(texto(inf, "cUF"), texto(inf, "ano"), texto(inf, "CNPJ"), texto(inf, "mod"),
+                                           texto(inf, "serie"), texto(inf, "nNFIni"), texto(inf, "nNFFin"), agora());
+        auto resposta = [&](int c, const QString& motivo, const QString& nProt) {
+            cStat = c;
+            if (c != 102)
+                rejeita(c, motivo);
+            return ret(QStringLiteral("retInutNFe"), QStringLiteral("4.00"),
+                       QStringLiteral("<infInut>") + base(c, motivo) + corpoBase
+                           + (nProt.isEmpty() ? QString() : QStringLiteral("<nProt>%1</nProt>").arg(nProt)) + QStringLiteral("</infInut>"));
+        };
+        if (!AssinaturaXml::verifica(doc, QStringLiteral("infInut"), erro))
+            return resposta(297, QStringLiteral("Rejeicao: Assinatura difere do calculado"), {});
+        if (texto(inf, "CNPJ").left(8) != cnpjCertificado.left(8))
+            return resposta(213, QStringLiteral("Rejeicao: CNPJ-Base do Emitente difere do CNPJ-Base do Certificado Digital"), {});
+        const QString faixa = atributo(inf, "Id");
+        if (inutilizadas.contains(faixa))
+            return resposta(563, QStringLiteral("Rejeicao: Ja existe pedido de Inutilizacao com a mesma faixa de inutilizacao"), {});
+        inutilizadas.insert(faixa);
+        return resposta(102, QStringLiteral("Inutilizacao de numero homologado"), novoNumero("135"));
+    }
+
+    if (raiz == QLatin1String("ConsCad")) {
+        cStat = 111;
+        const QString cnpj = texto(msg, "CNPJ");
+        return ret(QStringLiteral("retConsCad"), QStringLiteral("2.00"),
+                   QStringLiteral("<infCons><verAplic>SP-CAD</verAplic><cStat>111</cStat><xMotivo>Consulta cadastro com uma ocorrencia</xMotivo>"
+                                  "<UF>SP</UF><CNPJ>%1</CNPJ><dhCons>%2</dhCons><cUF>35</cUF><infCad><IE>111111111111</IE><CNPJ>%1</CNPJ>"
+                                  "<UF>SP</UF><cSit>1</cSit><indCredNFe>1</indCredNFe><indCredCTe>4</indCredCTe><xNome>EMPRESA TESTE LTDA</xNome>"
+                                  "<ender><xLgr>RUA A</xLgr><nro>1</nro><cMun>3550308</cMun><xMun>SAO PAULO</xMun><CEP>1001000</CEP></ender>"
+                                  "</infCad></infCons>")
+                       .arg(cnpj, agora()));
+    }
+
+    if (raiz == QLatin1String("envEvento")) {
+        QList<xmlNodePtr> eventos;
+        todos(msg, "evento", eventos);
+        QString resultados;
+        for (xmlNodePtr ev : eventos) {
+            const QByteArray xml = documentoDe(ev);
+            xmlNodePtr inf = procura(ev->children, "infEvento");
+            const QString chave = texto(inf, "chNFe");
+            const QString tp = texto(inf, "tpEvento");
+            QString erro;
+            int c = 135;
+            QString motivo = QStringLiteral("Evento registrado e vinculado a NF-e");
+            const bool manifesto = tp.startsWith(QLatin1String("2102"));
+            if (!AssinaturaXml::verifica(xml, QStringLiteral("infEvento"), erro)) {
+                c = 297;
+                motivo = QStringLiteral("Rejeicao: Assinatura difere do calculado");
+            } else if (!manifesto && !notas.contains(chave)) {
+                c = 217;
+                motivo = QStringLiteral("Rejeicao: NF-e nao consta na base de dados da SEFAZ");
+            } else if (!manifesto && notas[chave].cancelada) {
+                c = 573;
+                motivo = QStringLiteral("Rejeicao: Duplicidade de Evento");
+            } else if (tp == QLatin1String("110111") && texto(inf, "nProt") != notas[chave].nProt) {
+                c = 222;
+                motivo = QStringLiteral("Rejeicao: Protocolo de Autorizacao de Uso difere do cadastrado");
+            }
+            const QString nProt = c == 135 ? novoNumero("135") : QString();
+            const QString retInf = QStringLiteral("<infEvento Id=\"ID%1\"><tpAmb>2</tpAmb><verAplic>SP_EVENTOS_PL_100</verAplic>"
+                                                  "<cOrgao>%2</cOrgao><cStat>%3</cStat><xMotivo>%4</xMotivo>%5</infEvento>")
+                                       .arg(nProt.isEmpty() ? novoNumero("000") : nProt, texto(inf, "cOrgao"))
+                                       .arg(c)
+                                       .arg(motivo,
+                                            c == 135 ? QStringLiteral("<chNFe>%1</chNFe><tpEvento>%2</tpEvento><xEvento>%3</xEvento>"
+                                                                      "<nSeqEvento>%4</nSeqEvento><dhRegEvento>%5</dhRegEvento><nProt>%6</nProt>")
+                                                           .arg(chave, tp, texto(inf, "descEvento"), texto(inf, "nSeqEvento"), agora(), nProt)
+                                                     : QStringLiteral("<chNFe>%1</chNFe>").arg(chave));
+            if (c == 135) {
+                if (notas.contains(chave)) {
+                    notas[chave].eventos.append(QStringLiteral("<procEventoNFe versao=\"1.00\">") + QString::fromUtf8(xml)
+                                                + QStringLiteral("<retEvento versao=\"1.00\">") + retInf
+                                                + QStringLiteral("</retEvento></procEventoNFe>"));
+                    if (tp == QLatin1String("110111"))
+                        notas[chave].cancelada = true;
+                }
+            } else {
+                rejeita(c, motivo);
+            }
+            resultados += QStringLiteral("<retEvento versao=\"1.00\">") + retInf + QStringLiteral("</retEvento>");
+        }
+        cStat = 128;
+        return ret(QStringLiteral("retEnvEvento"), QStringLiteral("1.00"),
+                   QStringLiteral("<idLote>%1</idLote>").arg(texto(msg, "idLote"))
+                       + base(128, QStringLiteral("Lote de Evento Processado")).replace(QStringLiteral("<cStat>"), QStringLiteral("<cOrgao>35</cOrgao><cStat>"))
+                       + resultados);
+    }
+
+    if (raiz == QLatin1String("distDFeInt")) {
+        QString docs;
+        for (const auto& [schema, xml] : distribuicao)
+            docs += QStringLiteral("<docZip NSU=\"%1\" schema=\"%2\">%3</docZip>")
+                        .arg(novoNumero("000"), schema, QString::fromLatin1(gzipBase64(xml)));
+        cStat = distribuicao.isEmpty() ? 137 : 138;
+        return ret(QStringLiteral("retDistDFeInt"), QStringLiteral("1.01"),
+                   QStringLiteral("<tpAmb>2</tpAmb><verAplic>1.5.0</verAplic><cStat>%1</cStat><xMotivo>%2</xMotivo>"
+                                  "<dhResp>%3</dhResp><ultNSU>000000000000002</ultNSU><maxNSU>000000000000002</maxNSU>")
+                           .arg(cStat)
+                           .arg(cStat == 137 ? QStringLiteral("Nenhum documento localizado") : QStringLiteral("Documento localizado"), agora())
+                       + (docs.isEmpty() ? QString() : QStringLiteral("<loteDistDFeInt>") + docs + QStringLiteral("</loteDistDFeInt>")));
+    }
+
+    if (raiz == QLatin1String("admCscNFCe")) {
+        cStat = 150;
+        return ret(QStringLiteral("retAdmCscNFCe"), QStringLiteral("1.00"),
+                   QStringLiteral("<tpAmb>2</tpAmb><indOp>%1</indOp><cStat>150</cStat><xMotivo>Consulta CSC realizada</xMotivo>"
+                                  "<dadosCsc><idCsc>000001</idCsc><codigoCsc>0123456789ABCDEF</codigoCsc></dadosCsc>")
+                       .arg(texto(msg, "indOp")));
+    }
+
+    cStat = 244;
+    rejeita(244, QStringLiteral("mensagem desconhecida: ") + raiz + QStringLiteral(" em ") + servico);
+    return {};
+}
+
+ServicoSefaz::ServicoSefaz(int atrasoTempoEsgotadoMs) : d(std::make_unique<Dados>())
+{
+    d->atrasoMs = atrasoTempoEsgotadoMs;
+    const PkiTeste& pki = PkiTeste::instancia();
+    d->servidor = std::make_unique<httplib::SSLServer>(pki.servidorPem.toUtf8().constData(), pki.servidorChavePem.toUtf8().constData(),
+                                                       pki.caPem.toUtf8().constData());
+    Dados* dd = d.get();
+    d->servidor->Post(R"(/ws/([A-Za-z0-9]+))", [dd](const httplib::Request& req, httplib::Response& res) {
+        const QString servico = QString::fromStdString(req.matches[1]);
+        Falha falha;
+        {
+            std::lock_guard<std::mutex> t(dd->trava);
+            dd->ultimo = servico;
+            falha = dd->falha;
+        }
+        auto falhaSoap = [&](const QString& motivo) {
+            res.status = 500;
+            res.set_content(QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"%1\"><soap:Body>"
+                                           "<soap:Fault><soap:Code><soap:Value>soap:Receiver</soap:Value></soap:Code>"
+                                           "<soap:Reason><soap:Text xml:lang=\"pt-BR\">%2</soap:Text></soap:Reason></soap:Fault>"
+                                           "</soap:Body></soap:Envelope>")
+                                .arg(QLatin1String(kNsSoap), motivo)
+                                .toStdString(),
+                            "application/soap+xml; charset=utf-8");
+        };
+        if (falha == Falha::TempoEsgotado)
+            std::this_thread::sleep_for(std::chrono::milliseconds(dd->atrasoMs));
+        if (falha == Falha::Http500) {
+            res.status = 500;
+            res.set_content("Internal Server Error", "text/plain");
+            return;
+        }
+        if (falha == Falha::SoapFault)
+            return falhaSoap(QStringLiteral("Server was unable to process request."));
+
+        const QString tipo = QString::fromStdString(req.get_header_value("Content-Type"));
+        if (!tipo.startsWith(QLatin1String("application/soap+xml")))
+            return falhaSoap(QStringLiteral("Tipo de conteudo invalido: ") + tipo);
+
+        // The CNPJ of the client certificate.
+        QString cnpjCert;
+        if (X509* x = SSL_get1_peer_certificate(req.ssl)) {
+            unsigned char* buf = nullptr;
+            const int n = i2d_X509(x, &buf);
+            Certificado c;
+            c.carregaX509(QString::fromLatin1(QByteArray(reinterpret_cast<char*>(buf), n).toBase64()));
+            cnpjCert = c.cnpj();
+            OPENSSL_free(buf);
+            X509_free(x);
+        }
+
+        xmlDocPtr doc = XmlSeguro::le(QByteArray::fromStdString(req.body));
+        xmlNodePtr env = doc ? xmlDocGetRootElement(doc) : nullptr;
+        QString erro;
+        xmlNodePtr corpo = nullptr;
+        if (!env || local(env) != QLatin1String("Envelope") || !env->ns || !xmlStrEqual(env->ns->href, BAD_CAST kNsSoap))
+            erro = QStringLiteral("Envelope SOAP 1.2 invalido");
+        else if (primeiroFilho(env) && local(primeiroFilho(env)) == QLatin1String("Header"))
+            erro = QStringLiteral("Cabecalho SOAP nao esperado na versao 4.00");
+        else if (!(corpo = primeiroFilho(env)) || local(corpo) != QLatin1String("Body"))
+            erro = QStringLiteral("Body SOAP ausente");
+        xmlNodePtr dados = corpo ? primeiroFilho(corpo) : nullptr;
+        // The distribution service wraps its message once more.
+        if (dados && local(dados) == QLatin1String("nfeDistDFeInteresse"))
+            dados = primeiroFilho(dados);
+        const QString nsEsperado = QStringLiteral("http://www.portalfiscal.inf.br/nfe/wsdl/") + servico;
+        if (erro.isEmpty() && (!dados || local(dados) != QLatin1String("nfeDadosMsg") || !dados->ns
+                               || QString::fromUtf8(reinterpret_cast<const char*>(dados->ns->href)) != nsEsperado))
+            erro = QStringLiteral("Elemento nfeDadosMsg ausente ou fora do namespace ") + nsEsperado;
+        xmlNodePtr msg = dados ? primeiroFilho(dados) : nullptr;
+        if (erro.isEmpty() && !msg)
+            erro = QStringLiteral("Mensagem vazia");
+        if (!erro.isEmpty()) {
+            if (doc)
+                xmlFreeDoc(doc);
+            std::lock_guard<std::mutex> t(dd->trava);
+            dd->rejeicoes.append(erro);
+            return falhaSoap(erro);
+        }
+
+        QString resposta;
+        {
+            std::lock_guard<std::mutex> t(dd->trava);
+            dd->recebidas.append(QString::fromUtf8(documentoDe(msg)));
+            int cStat = 0;
+            resposta = dd->atende(servico, msg, cnpjCert, cStat);
+        }
+        xmlFreeDoc(doc);
+        const bool distribuicao = servico == QLatin1String("NFeDistribuicaoDFe");
+        const QString abre = distribuicao
+            ? QStringLiteral("<nfeDistDFeInteresseResponse xmlns=\"%1\"><nfeDistDFeInteresseResult>").arg(nsEsperado)
+            : QStringLiteral("<nfeResultMsg xmlns=\"%1\">").arg(nsEsperado);
+        const QString fecha = distribuicao ? QStringLiteral("</nfeDistDFeInteresseResult></nfeDistDFeInteresseResponse>")
+                                           : QStringLiteral("</nfeResultMsg>");
+        res.set_content(QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"%1\" "
+                                       "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">"
+                                       "<soap:Body>%2%3%4</soap:Body></soap:Envelope>")
+                            .arg(QLatin1String(kNsSoap), abre, resposta, fecha)
+                            .toStdString(),
+                        "application/soap+xml; charset=utf-8");
+    });
+    d->porta = d->servidor->bind_to_any_port("127.0.0.1");
+    d->linha = std::thread([dd] { dd->servidor->listen_after_bind(); });
+    while (!d->servidor->is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
+ServicoSefaz::~ServicoSefaz()
+{
+    d->servidor->stop();
+    d->linha.join();
+}
+
+int ServicoSefaz::porta() const { return d->porta; }
+
+QString ServicoSefaz::url(const QString& servico) const
+{
+    return QStringLiteral("https://127.0.0.1:%1/ws/%2").arg(d->porta).arg(servico);
+}
+
+QString ServicoSefaz::tabelaServicos() const
+{
+    const QStringList servicos = {
+        QStringLiteral("NfeStatusServico_4.00=") + url(QStringLiteral("NFeStatusServico4")),
+        QStringLiteral("NfeAutorizacao_4.00=") + url(QStringLiteral("NFeAutorizacao4")),
+        QStringLiteral("NfeRetAutorizacao_4.00=") + url(QStringLiteral("NFeRetAutorizacao4")),
+        QStringLiteral("NfeConsultaProtocolo_4.00=") + url(QStringLiteral("NFeConsultaProtocolo4")),
+        QStringLiteral("NfeInutilizacao_4.00=") + url(QStringLiteral("NFeInutilizacao4")),
+        QStringLiteral("NfeConsultaCadastro_4.00=") + url(QStringLiteral("CadConsultaCadastro4")),
+        QStringLiteral("RecepcaoEvento_4.00=") + url(QStringLiteral("NFeRecepcaoEvento4")),
+        QStringLiteral("AdministrarCSCNFCe_4.00=") + url(QStringLiteral("CscNFCe")),
+    };
+    QString t = QStringLiteral("; tabela de teste: todos os servicos no servidor local\n");
+    for (const char* amb : {"H", "P"}) {
+        for (const char* modelo : {"NFe", "NFCe"}) {
+            t += QStringLiteral("[%1_SP_%2]\n").arg(QLatin1String(modelo), QLatin1String(amb)) + servicos.join(QLatin1Char('\n'))
+                + QStringLiteral("\nURL-QRCode_2.00=https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode\n"
+                                 "URL-ConsultaNFCe_2.00=https://www.homologacao.nfce.fazenda.sp.gov.br/consulta\n");
+            t += QStringLiteral("[%1_SVC-AN_%2]\nUsar=%1_SP_%2\n").arg(QLatin1String(modelo), QLatin1String(amb));
+            t += QStringLiteral("[%1_SVC-RS_%2]\nUsar=%1_SP_%2\n").arg(QLatin1String(modelo), QLatin1String(amb));
+        }
+        t += QStringLiteral("[NFe_AN_%1]\nRecepcaoEvento_4.00=%2\nNFeDistribuicaoDFe_1.01=%3\n")
+                 .arg(QLatin1String(amb), url(QStringLiteral("NFeRecepcaoEvento4")), url(QStringLiteral("NFeDistribuicaoDFe")));
+        t += QStringLiteral("[NFCe_AN_%1]\nUsar=NFe_AN_%1\n").arg(QLatin1String(amb));
+    }
+    return t;
+}
+
+void ServicoSefaz::defineFalha(Falha f) { std::lock_guard<std::mutex> t(d->trava); d->falha = f; }
+void ServicoSefaz::defineConsultasEmProcessamento(int n) { std::lock_guard<std::mutex> t(d->trava); d->emProcessamento = n; }
+void ServicoSefaz::defineDocumentosDistribuicao(const QList<QPair<QString, QByteArray>>& docs)
+{
+    std::lock_guard<std::mutex> t(d->trava);
+    d->distribuicao = docs;
+}
+QStringList ServicoSefaz::mensagensRecebidas() const { std::lock_guard<std::mutex> t(d->trava); return d->recebidas; }
+QStringList ServicoSefaz::rejeicoes() const { std::lock_guard<std::mutex> t(d->trava); return d->rejeicoes; }
+QString ServicoSefaz::ultimoServico() const { std::lock_guard<std::mutex> t(d->trava); return d->ultimo; }

@@ -1,0 +1,88 @@
+#pragma once
+// The document list of the engine: each entry holds one document model with its writer and reader,
+// its XML before and after signing, its alerts and its file. Loading splits a text into documents,
+// generating writes the model, signing adds the XML signature (and the NFC-e QR code), saving writes
+// the file under the key-based name.
+
+#include "fiscal/nfe/document/NFe.h"
+#include "fiscal/nfe/document/NFeW.h"
+#include "fiscal/nfe/leitura/NFeR.h"
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+class QIODevice;
+
+namespace nfe {
+
+class TFisNFe;
+class TConfiguracoesNFe;
+
+class NotaFiscal {
+public:
+    explicit NotaFiscal(TFisNFe& dono);
+    NotaFiscal(const NotaFiscal&) = delete;
+    NotaFiscal& operator=(const NotaFiscal&) = delete;
+
+    TNFe NFe;
+    TNFeW NFeW{NFe};
+    TNFeR NFeR{NFe};
+    QString XMLOriginal, XMLAssinado, Alertas, NomeArq;
+    QString ErroValidacao, ErroValidacaoCompleto, ErroRegrasdeNegocios;
+
+    QString NumID() const;
+    int cStat() const { return NFe.procNFe.cStat; }
+    QString Msg() const { return NFe.procNFe.xMotivo; }
+    bool Confirmada() const;
+    bool Processada() const { return Confirmada(); }
+
+    QString GerarXML();
+    void Assinar();
+    QString GetXMLAssinado();
+    bool LerXML(const QString& xml);
+    bool GravarXML(const QString& nome = QString(), const QString& pasta = QString());
+    QString CalcularNomeArquivo() const;
+    QString CalcularPathArquivo();
+    QString CalcularNomeArquivoCompleto(const QString& nome = QString(), const QString& pasta = QString());
+    void SetXML(const QString& xml);
+
+    // Schema of the document (raises the engine's exception when invalid) and its signature check.
+    void ValidaSchema();
+    bool ValidaAssinatura();
+    bool GravaStream(QIODevice& destino);
+
+private:
+    TConfiguracoesNFe& configuracoes() const;
+    TFisNFe& m_dono;
+};
+
+class TNotasFiscais {
+public:
+    explicit TNotasFiscais(TFisNFe& dono) : m_dono(dono) {}
+
+    NotaFiscal& Add();
+    NotaFiscal& GetItem(int indice);
+    NotaFiscal& operator[](int indice) { return GetItem(indice); }
+    int Count() const { return int(m_itens.size()); }
+    bool isEmpty() const { return m_itens.empty(); }
+    void Clear() { m_itens.clear(); }
+
+    bool LoadFromFile(const QString& caminho, bool gerarXML = false);
+    bool LoadFromString(const QString& xml, bool gerarXML = false);
+
+    void GerarNFe() { GeraXmlTodas(); }
+    void GeraXmlTodas();
+    void AssinaTodas();
+    void ValidaSchemaTodas();
+    bool ValidaAssinaturaTodas(QString& erros);
+
+    auto begin() { return m_itens.begin(); }
+    auto end() { return m_itens.end(); }
+
+private:
+    TFisNFe& m_dono;
+    std::vector<std::unique_ptr<NotaFiscal>> m_itens;
+};
+
+} // namespace nfe

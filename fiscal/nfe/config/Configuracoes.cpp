@@ -1,3 +1,4 @@
+#include "fiscal/nfe/codes/EnumeracoesNFe.h"
 #include "fiscal/nfe/config/Configuracoes.h"
 
 #include "fiscal/nfe/codes/ConversoesDocumento.h"

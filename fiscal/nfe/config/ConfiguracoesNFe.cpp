@@ -1,3 +1,4 @@
+#include "fiscal/nfe/codes/EnumeracoesNFe.h"
 #include "fiscal/nfe/config/ConfiguracoesNFe.h"
 
 #include "fiscal/nfe/codes/CodigosEvento.h"

@@ -210,7 +210,7 @@ struct TprocEvento {
         QString versao, descEvento, nProt, xJust, xCorrecao, verAplic;
         int tpAutor = 0;
         struct { QString chCTe, nProt; TModalTransporte modal = TModalTransporte::mtRodoviario; TDateTime dhEmi = 0, dhRecbto = 0; } CTe;
-        struct { QString CNPJ, IE, xNome; } emit;
+        struct { QString CNPJ, IE, xNome; } Emit;   // element emit ("emit" is a Qt macro)
         TLista<TitensAverbadosCollectionItem> itensAverbados;
     } detEvento;
     struct {

@@ -687,7 +687,7 @@ bool TNFeConsulta::TratarResposta()
             XML_NFeDFe.clear();
             if (!eventos.isEmpty()) {
                 const QString nfeProc = n->XMLOriginal;
-                const int a = nfeProc.indexOf(QLatin1Char('>', nfeProc.indexOf(QLatin1String("<nfeProc"))));
+                const int a = nfeProc.indexOf(QLatin1Char('>'), nfeProc.indexOf(QLatin1String("<nfeProc")));
                 const int b = nfeProc.lastIndexOf(QLatin1String("</nfeProc>"));
                 const QString conteudo = nfeProc.contains(QLatin1String("<nfeProc")) && b > a ? nfeProc.mid(a + 1, b - a - 1) : QString();
                 XML_NFeDFe = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><NFeDFe><procNFe versao=\"%1\">").arg(versao) + conteudo

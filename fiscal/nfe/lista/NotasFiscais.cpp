@@ -1,0 +1,307 @@
+#include "fiscal/nfe/codes/EnumeracoesNFe.h"
+#include "fiscal/nfe/lista/NotasFiscais.h"
+
+#include "fiscal/nfe/codes/TextoDataHora.h"
+#include "fiscal/nfe/codes/Validacao.h"
+#include "fiscal/nfe/document/Excecao.h"
+#include "fiscal/nfe/document/Utilitarios.h"
+#include "fiscal/nfe/leitura/Leitor.h"
+#include "fiscal/nfe/ws/FisNFe.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
+
+namespace nfe {
+
+namespace {
+
+const QString kDeclaracao = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+
+QString comDeclaracao(const QString& xml)
+{
+    if (xml.left(50).contains(QLatin1String("encoding=\"UTF-8\""), Qt::CaseInsensitive))
+        return xml;
+    QString t = xml;
+    if (t.startsWith(QLatin1String("<?xml")))
+        t = t.mid(t.indexOf(QLatin1String("?>")) + 2);
+    return kDeclaracao + t;
+}
+
+} // namespace
+
+NotaFiscal::NotaFiscal(TFisNFe& dono) : m_dono(dono)
+{
+    auto& c = dono.Configuracoes();
+    NFe.ide.modelo = c.Geral().ModeloDFCodigo();
+    NFe.infNFe.Versao = VersaoDFParaNumero(c.Geral().VersaoDF);
+    NFe.ide.tpNF = TTipoNF::tnSaida;
+    NFe.ide.indPag = TIndicadorPagamento::ipVista;
+    NFe.ide.verProc = QStringLiteral("FisNFe");
+    NFe.ide.tpAmb = c.WebServices().Ambiente();
+    NFe.ide.tpEmis = c.Geral().FormaEmissao();
+    NFe.Emit.enderEmit.xPais = QStringLiteral("BRASIL");
+    NFe.Emit.enderEmit.cPais = 1058;
+    NFe.Emit.enderEmit.nro = QStringLiteral("SEM NUMERO");
+    NFe.dest.enderDest.xPais = QStringLiteral("BRASIL");
+    NFe.dest.enderDest.cPais = 1058;
+}
+
+TConfiguracoesNFe& NotaFiscal::configuracoes() const { return m_dono.Configuracoes(); }
+
+QString NotaFiscal::NumID() const { return SoNumeros(NFe.infNFe.ID); }
+
+bool NotaFiscal::Confirmada() const { return TFisNFe::CstatProcessado(NFe.procNFe.cStat); }
+
+void NotaFiscal::SetXML(const QString& xml)
+{
+    XMLOriginal = comDeclaracao(xml);
+    XMLAssinado = XMLOriginal.contains(QLatin1String("<signature"), Qt::CaseInsensitive) ? XMLOriginal : QString();
+}
+
+QString NotaFiscal::GerarXML()
+{
+    auto& c = configuracoes();
+    const QString anterior = NFeW.Gerador.ArquivoFormatoXML;
+    NFeW.Gerador.Opcoes.FormatoAlerta = c.Geral().FormatoAlerta();
+    NFeW.Gerador.Opcoes.RetirarAcentos = c.Geral().RetirarAcentos;
+    NFeW.Gerador.Opcoes.RetirarEspacos = c.Geral().RetirarEspacos;
+    NFeW.Gerador.Opcoes.IdentarXML = c.Geral().IdentarXML;
+    NFeW.Opcoes.NormatizarMunicipios = c.Arquivos().NormatizarMunicipios;
+    NFeW.Opcoes.PathArquivoMunicipios = c.Arquivos().PathArquivoMunicipios;
+    NFeW.Opcoes.CamposFatObrigatorios = c.Geral().CamposFatObrigatorios;
+    NFeW.Opcoes.ForcarGerarTagRejeicao938 = c.Geral().ForcarGerarTagRejeicao938;
+    TimeZoneConfGlobal().Assign(c.WebServices().TimeZoneConf);
+    NFeW.IdCSRT = c.RespTec().IdCSRT;
+    NFeW.CSRT = c.RespTec().CSRT;
+    NFeW.Opcoes.GerarTXTSimultaneamente = false;
+    NFeW.GerarXml();
+    SetXML(NFeW.Gerador.ArquivoFormatoXML);
+    if (!NomeArq.isEmpty() && NFeW.Gerador.ArquivoFormatoXML != anterior)
+        NomeArq = CalcularNomeArquivoCompleto(QString(), QFileInfo(NomeArq).path());
+    Alertas = NFeW.Gerador.ListaDeAlertas.join(QLatin1Char('\n'));
+    return XMLOriginal;
+}
+
+void NotaFiscal::Assinar()
+{
+    TDFeSSL& ssl = *m_dono.SSL();
+    if (!ssl.AntesDeAssinar) {
+        const QString doc = SoNumeros(NFe.Emit.CNPJCPF);
+        const QString cert = SoNumeros(ssl.CertCNPJ());
+        if (doc.size() == 14 && cert.size() == 14) {
+            if (!ValidarCNPJ(doc))
+                throw EFisDFeException(QStringLiteral("Erro CNPJ Documento: CNPJ inválido (") + doc + QLatin1Char(')'));
+            if (doc.left(8) != cert.left(8))
+                throw EFisDFeException(QStringLiteral("O CNPJ do Documento é diferente do CNPJ do Certificado Digital"));
+        }
+    }
+    GerarXML();
+    QString xml = XMLOriginal;
+    if (ssl.AntesDeAssinar)
+        ssl.AntesDeAssinar(xml);
+    const QString assinado = ssl.Assinar(xml, QStringLiteral("NFe"), QStringLiteral("infNFe"));
+    SetXML(assinado);
+    TLeitor l;
+    l.Grupo = assinado;
+    NFe.signature.URI = l.LerAtributo(QStringLiteral("Reference URI="));
+    NFe.signature.DigestValue = l.Texto(QStringLiteral("DigestValue"));
+    NFe.signature.SignatureValue = l.Texto(QStringLiteral("SignatureValue"));
+    NFe.signature.X509Certificate = l.Texto(QStringLiteral("X509Certificate"));
+    if (NFe.ide.modelo == 65) {
+        const QString dest = !NFe.dest.idEstrangeiro.isEmpty() ? NFe.dest.idEstrangeiro : NFe.dest.CNPJCPF.trimmed();
+        NFe.infNFeSupl.qrCode = m_dono.MontaURLQRCode(NFe.ide.cUF, NFe.ide.tpAmb, NFe.infNFe.GetVersao(), NFe.signature.DigestValue,
+                                                      NFe.total.ICMSTot.vICMS, NFe.total.ICMSTot.vNF, NFe.ide.dEmi, dest, NumID());
+        if (NFe.infNFe.GetVersao() >= 4.0 - 1e-9)
+            NFe.infNFeSupl.urlChave = m_dono.PegaURLConsultaNFCe(NFe.ide.cUF, NFe.ide.tpAmb, NFe.infNFe.GetVersao());
+        // Written again: the supplement goes between infNFe and the signature, which is rebuilt from
+        // the stored values and still covers infNFe unchanged.
+        GerarXML();
+    }
+    const auto& arq = configuracoes().Arquivos();
+    if (arq.Salvar && !arq.SalvarApenasNFeProcessadas)
+        m_dono.SalvarArquivo(NomeArq.isEmpty() ? CalcularNomeArquivoCompleto() : NomeArq, XMLAssinado, true);
+}
+
+QString NotaFiscal::GetXMLAssinado()
+{
+    if (XMLAssinado.isEmpty())
+        Assinar();
+    return XMLAssinado;
+}
+
+bool NotaFiscal::LerXML(const QString& xml)
+{
+    SetXML(xml);
+    QString t = xml;
+    t.remove(QStringLiteral(" xmlns=\"http://www.portalfiscal.inf.br/nfe\""));
+    NFeR.Leitor.Arquivo = t;
+    NFeR.LerXml();
+    return true;
+}
+
+bool NotaFiscal::GravarXML(const QString& nome, const QString& pasta)
+{
+    if (XMLOriginal.isEmpty())
+        GerarXML();
+    NomeArq = CalcularNomeArquivoCompleto(nome, pasta);
+    return m_dono.SalvarArquivo(NomeArq, XMLOriginal, true);
+}
+
+QString NotaFiscal::CalcularNomeArquivo() const
+{
+    const QString id = NumID();
+    if (id.isEmpty())
+        throw EFisNFeException(QStringLiteral("ID Inválido. Impossível Salvar XML"));
+    return id + QStringLiteral("-nfe.xml");
+}
+
+QString NotaFiscal::CalcularPathArquivo()
+{
+    auto& arq = configuracoes().Arquivos();
+    const TDateTime data = arq.EmissaoPathNFe ? NFe.ide.dEmi : 0;
+    return arq.GetPathNFe(NFe.Emit.CNPJCPF, NFe.Emit.IE, NFe.ide.modelo, data) + QLatin1Char('/');
+}
+
+QString NotaFiscal::CalcularNomeArquivoCompleto(const QString& nomeOrig, const QString& pastaOrig)
+{
+    const QString nome = nomeOrig.isEmpty() ? CalcularNomeArquivo() : QString(nomeOrig).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (nome.contains(QLatin1Char('/')))
+        return nome;
+    QString pasta = QString(pastaOrig).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (pasta.isEmpty())
+        pasta = CalcularPathArquivo();
+    else if (!pasta.endsWith(QLatin1Char('/')))
+        pasta += QLatin1Char('/');
+    return pasta + nome;
+}
+
+void NotaFiscal::ValidaSchema()
+{
+    const QString xml = XMLAssinado.isEmpty() ? XMLOriginal : XMLAssinado;
+    auto& c = configuracoes();
+    const TServicoNFe servico = m_dono.UsaAutorizacao(NFe.infNFe.GetVersao(), NFe.ide.modelo == 65 ? TModeloDF::moNFCe : TModeloDF::moNFe,
+                                                      NFe.ide.cUF)
+        ? TServicoNFe::srvNfeAutorizacao
+        : TServicoNFe::srvNfeRecepcao;
+    const QString schema = m_dono.GerarNomeArqSchema(servico, NFe.infNFe.GetVersao());
+    QString erro;
+    const int i = xml.indexOf(QLatin1String("<NFe"));
+    const int f = xml.lastIndexOf(QLatin1String("</NFe>"));
+    bool valido = false;
+    if (i < 0 || f < i)
+        erro = QStringLiteral("NFe não encontrada no XML");
+    else
+        valido = m_dono.SSL()->Validar(xml.mid(i, f - i + 6), schema, erro);
+    if (valido)
+        return;
+    ErroValidacao = QStringLiteral("Falha na validação dos dados da nota: %1\r\n").arg(NFe.ide.nNF) + Alertas;
+    ErroValidacaoCompleto = ErroValidacao + QStringLiteral("\r\n") + erro;
+    throw EFisNFeException(c.Geral().ExibirErroSchema ? ErroValidacaoCompleto : ErroValidacao);
+}
+
+bool NotaFiscal::ValidaAssinatura()
+{
+    const QString xml = XMLAssinado.isEmpty() ? XMLOriginal : XMLAssinado;
+    QString erro;
+    if (m_dono.SSL()->VerificarAssinatura(xml, erro, QStringLiteral("infNFe")))
+        return true;
+    ErroValidacao = QStringLiteral("Falha na validação da assinatura da nota: %1\r\n").arg(NFe.ide.nNF) + erro;
+    return false;
+}
+
+bool NotaFiscal::GravaStream(QIODevice& destino)
+{
+    if (XMLOriginal.isEmpty())
+        GerarXML();
+    destino.write(XMLOriginal.toUtf8());
+    return true;
+}
+
+NotaFiscal& TNotasFiscais::Add()
+{
+    m_itens.push_back(std::make_unique<NotaFiscal>(m_dono));
+    return *m_itens.back();
+}
+
+NotaFiscal& TNotasFiscais::GetItem(int indice)
+{
+    if (indice < 0 || indice >= Count())
+        throw std::out_of_range("Índice de lista fora dos limites (" + std::to_string(indice) + ")");
+    return *m_itens[size_t(indice)];
+}
+
+bool TNotasFiscais::LoadFromString(const QString& xml, bool gerarXML)
+{
+    QString resto = xml;
+    if (resto.left(50).contains(QLatin1String("encoding=\"UTF-8\""), Qt::CaseInsensitive) && resto.startsWith(QLatin1String("<?xml")))
+        resto = resto.mid(resto.indexOf(QLatin1String("?>")) + 2);
+    while (resto.contains(QLatin1String("</NFe>"))) {
+        int fim;
+        QString fecha = QStringLiteral("</nfeProc>");
+        fim = resto.indexOf(fecha);
+        if (fim < 0) {
+            fecha = QStringLiteral("</procNFe>");
+            fim = resto.indexOf(fecha);
+        }
+        if (fim < 0) {
+            fecha = QStringLiteral("</NFe>");
+            fim = resto.indexOf(fecha);
+        }
+        const QString peca = resto.left(fim + fecha.size());
+        resto = resto.mid(fim + fecha.size()).trimmed();
+        NotaFiscal& n = Add();
+        n.LerXML(peca);
+        if (gerarXML)
+            n.GerarXML();
+    }
+    return !m_itens.empty();
+}
+
+bool TNotasFiscais::LoadFromFile(const QString& caminho, bool gerarXML)
+{
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EFisDFeException(QStringLiteral("Não foi possível abrir o arquivo: ") + caminho);
+    const int antes = Count();
+    const bool r = LoadFromString(QString::fromUtf8(f.readAll()), gerarXML);
+    for (int i = antes; i < Count(); ++i)
+        GetItem(i).NomeArq = caminho;
+    return r;
+}
+
+void TNotasFiscais::GeraXmlTodas()
+{
+    for (auto& n : m_itens)
+        n->GerarXML();
+}
+
+void TNotasFiscais::AssinaTodas()
+{
+    for (auto& n : m_itens)
+        n->Assinar();
+}
+
+void TNotasFiscais::ValidaSchemaTodas()
+{
+    for (auto& n : m_itens)
+        n->ValidaSchema();
+}
+
+bool TNotasFiscais::ValidaAssinaturaTodas(QString& erros)
+{
+    erros.clear();
+    if (m_itens.empty()) {
+        erros = QStringLiteral("Nenhuma ") + m_dono.PrefixoModelo() + QStringLiteral(" carregada");
+        return false;
+    }
+    bool ok = true;
+    for (auto& n : m_itens)
+        if (!n->ValidaAssinatura()) {
+            erros += n->ErroValidacao + QStringLiteral("\r\n");
+            ok = false;
+        }
+    return ok;
+}
+
+} // namespace nfe

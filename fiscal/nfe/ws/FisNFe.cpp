@@ -1,0 +1,264 @@
+#include "fiscal/nfe/ws/FisNFe.h"
+
+#include "fiscal/nfe/codes/EnumeracoesNFe.h"
+#include "fiscal/nfe/codes/TextoDataHora.h"
+#include "fiscal/nfe/codes/Validacao.h"
+#include "fiscal/nfe/document/Excecao.h"
+#include "fiscal/nfe/document/Gerador.h"
+#include "platform/security/Hash.h"
+
+namespace nfe {
+
+TFisNFe::TFisNFe()
+    : TFisDFe([](TConfiguracoesDono* d) { return std::make_unique<TConfiguracoesNFe>(d); }), NotasFiscais(*this)
+{
+    m_ws = std::make_unique<TWebServices>(this, NotasFiscais, EventoNFe);
+}
+
+TFisNFe::~TFisNFe() = default;
+
+void TFisNFe::SetStatus(int codigo)
+{
+    if (codigo == m_status)
+        return;
+    m_status = codigo;
+    if (OnStatusChange)
+        OnStatusChange();
+}
+
+QString TFisNFe::PrefixoModelo() const
+{
+    return const_cast<TFisNFe*>(this)->Configuracoes().Geral().ModeloDF() == TModeloDF::moNFCe ? QStringLiteral("NFCe") : QStringLiteral("NFe");
+}
+
+QString TFisNFe::NameSpaceURI() const { return kNamespaceNFe; }
+
+QString TFisNFe::NomeSchemaServico(const QString& servico) const
+{
+    bool ok = false;
+    const TServicoNFe s = TextoParaServicoNFe(ok, servico);
+    if (!ok)
+        return {};
+    const TSchemaNFe sch = ServicoNFeParaSchema(s);
+    return sch == TSchemaNFe::schErro ? QString() : SchemaNFeParaTexto(sch);
+}
+
+void TFisNFe::LerServicoDeParams(TServicoNFe layout, double& versao, QString& soapAction, QString& servico, QString& url)
+{
+    auto& c = Configuracoes();
+    QString autoridade = c.WebServices().UF();
+    if (c.Geral().FormaEmissao() == TTipoEmissao::teSVCAN)
+        autoridade = QStringLiteral("SVC-AN");
+    else if (c.Geral().FormaEmissao() == TTipoEmissao::teSVCRS)
+        autoridade = QStringLiteral("SVC-RS");
+    versao = VersaoDFParaNumero(c.Geral().VersaoDF);
+    soapAction.clear();
+    servico.clear();
+    url.clear();
+    LocalizarServico(PrefixoModelo(), autoridade, c.WebServices().Ambiente(), ServicoNFeParaTexto(layout), versao, url, servico, soapAction);
+}
+
+QString TFisNFe::LerVersaoDeParams(TServicoNFe layout)
+{
+    auto& c = Configuracoes();
+    const double v = TFisDFe::LerVersaoDeParams(PrefixoModelo(), c.WebServices().UF(), c.WebServices().Ambiente(), ServicoNFeParaTexto(layout),
+                                                VersaoDFParaNumero(c.Geral().VersaoDF));
+    return VersaoParaTexto(v);
+}
+
+bool TFisNFe::UsaAutorizacao(double versao, TModeloDF modelo, int cUF) const
+{
+    const bool v310 = qAbs(versao - 3.10) < 1e-6;
+    if (modelo == TModeloDF::moNFCe && v310)
+        return cUF != 13;
+    return v310 || qAbs(versao - 4.00) < 1e-6;
+}
+
+bool TFisNFe::CstatProcessado(int c) { return c == 100 || c == 110 || c == 150 || c == 301 || c == 302 || c == 303; }
+bool TFisNFe::CstatCancelada(int c) { return c == 101 || c == 135 || c == 151 || c == 155; }
+
+QString TFisNFe::GerarNomeArqSchema(TServicoNFe layout, double versao)
+{
+    const QString nome = NomeSchemaServico(ServicoNFeParaTexto(layout));
+    if (nome.isEmpty())
+        return {};
+    QString arquivo;
+    LocalizarSchema(nome, versao, arquivo);
+    return arquivo;
+}
+
+QString TFisNFe::GerarNomeArqSchemaEvento(TSchemaNFe schema, double versao)
+{
+    if (versao == 0)
+        return {};
+    return Configuracoes().Arquivos().PathSchemas() + SchemaEventoParaTexto(schema)
+        + (schema == TSchemaNFe::schEnvEPEC ? PrefixoModelo() : QString()) + QStringLiteral("_v") + VersaoParaTexto(versao)
+        + QStringLiteral(".xsd");
+}
+
+namespace {
+
+int numeroQr(TVersaoQrCode v) { return v == TVersaoQrCode::veqr200 ? 2 : (v == TVersaoQrCode::veqr100 ? 1 : 0); }
+
+TVersaoQrCode versaoQr(double versaoLayout, TVersaoQrCode configurada)
+{
+    if (versaoLayout < 4.0 - 1e-9)
+        return TVersaoQrCode::veqr000;
+    return configurada == TVersaoQrCode::veqr000 ? TVersaoQrCode::veqr100 : configurada;
+}
+
+QString hex(const QString& t, bool minusculas)
+{
+    const QString h = QString::fromLatin1(t.toUtf8().toHex()).toUpper();
+    return minusculas ? h.toLower() : h;
+}
+
+} // namespace
+
+QString TFisNFe::PegaURLConsultaNFCe(int cUF, TTipoAmbiente tpAmb, double versao)
+{
+    const int n = numeroQr(versaoQr(versao, Configuracoes().Geral().VersaoQRCode));
+    return LerURLDeParams(QStringLiteral("NFCe"), CUFParaUF(cUF), tpAmb, QStringLiteral("URL-ConsultaNFCe"), n);
+}
+
+QString TFisNFe::MontaURLQRCode(int cUF, TTipoAmbiente tpAmb, double versao, const QString& digVal, Currency vICMS, Currency vNF,
+                                TDateTime dhEmi, const QString& cDest, const QString& chaveOrig)
+{
+    auto& g = Configuracoes().Geral();
+    const int n = numeroQr(versaoQr(versao, g.VersaoQRCode));
+    const QString base = LerURLDeParams(QStringLiteral("NFCe"), CUFParaUF(cUF), tpAmb, QStringLiteral("URL-QRCode"), n);
+    const QString chave = SoNumeros(chaveOrig);
+    const QString dest = cDest.trimmed();
+    const bool minusculas = cUF == 35 || cUF == 41 || cUF == 50;
+    const QString dhEmiHex = hex(DataHoraParaTextoXML(dhEmi) + FusoHorarioUF(CUFParaUF(cUF), dhEmi), minusculas);
+    const QString digValHex = hex(digVal, minusculas);
+    const int id = g.IdCSC().toInt();
+    const QString idToken = n == 2 ? QString::number(id) : QStringLiteral("%1").arg(id, 6, 10, QLatin1Char('0'));
+    // The QR hash needs the taxpayer's own code: without it the authority would reject the document,
+    // so it is refused here rather than made up from public data.
+    if (g.CSC().isEmpty() || id == 0)
+        throw EFisNFeException(QStringLiteral("CSC e IdCSC não informados: a NFC-e não pode ser assinada sem o código de "
+                                              "segurança do contribuinte (Configuracoes.Geral.CSC e IdCSC)."));
+    const QString ambiente = tpAmb == TTipoAmbiente::taProducao ? QStringLiteral("1") : QStringLiteral("2");
+    const QString sNF = FormatarDecimal(vNF, 2), sICMS = FormatarDecimal(vICMS, 2);
+    QString parametros;
+    if (n <= 1) {
+        parametros = QStringLiteral("chNFe=") + chave + QStringLiteral("&nVersao=100&tpAmb=") + ambiente
+            + (dest.isEmpty() ? QString() : QStringLiteral("&cDest=") + dest) + QStringLiteral("&dhEmi=") + dhEmiHex
+            + QStringLiteral("&vNF=") + sNF + QStringLiteral("&vICMS=") + sICMS + QStringLiteral("&digVal=") + digValHex
+            + QStringLiteral("&cIdToken=");
+    } else {
+        parametros = chave + QStringLiteral("|2|") + ambiente + QLatin1Char('|');
+        if (chave.mid(34, 1) == QLatin1String("9"))
+            parametros += QStringLiteral("%1").arg(DataDe(dhEmi).day(), 2, 10, QLatin1Char('0')) + QLatin1Char('|') + sNF + QLatin1Char('|')
+                + digValHex + QLatin1Char('|');
+    }
+    const QString hash = QString::fromLatin1(Hash::sha1((parametros + idToken + g.CSC()).toUtf8()).toHex()).toUpper();
+    if (n <= 1)
+        return base + (base.contains(QLatin1Char('?')) ? QStringLiteral("&") : QStringLiteral("?")) + parametros + idToken
+            + QStringLiteral("&cHashQRCode=") + hash;
+    return base + (base.contains(QLatin1String("?p=")) ? QString() : QStringLiteral("?p=")) + parametros + idToken + QLatin1Char('|') + hash;
+}
+
+bool TFisNFe::TransmiteLoteEventos(int idLote)
+{
+    const int n = EventoNFe.Evento.Count();
+    if (n == 0)
+        GerarErro(QStringLiteral("ERRO: Nenhum Evento adicionado ao Lote"));
+    if (n > 20)
+        GerarErro(QStringLiteral("ERRO: Conjunto de Eventos transmitidos (máximo de 20) excedido. Quantidade atual: %1").arg(n));
+    WebServices().EnvEvento.idLote = idLote;
+    for (TInfEventoCollectionItem& item : EventoNFe.Evento) {
+        TInfEvento& ev = item.InfEvento;
+        if (ev.nSeqEvento == 0)
+            ev.nSeqEvento = 1;
+        ev.tpAmb = Configuracoes().WebServices().Ambiente();
+        if (NotasFiscais.isEmpty())
+            continue;
+        const QString chave = SoNumeros(ev.chNFe);
+        NotaFiscal* nota = &NotasFiscais[0];
+        if (!chave.isEmpty()) {
+            nota = nullptr;
+            for (auto& nf : NotasFiscais)
+                if (nf->NumID() == chave)
+                    nota = nf.get();
+            if (!nota) {
+                GerarErro(QStringLiteral("Não existe NFe com a chave [") + chave + QStringLiteral("] carregada"));
+                continue;
+            }
+        }
+        if (ev.CNPJ.trimmed().isEmpty())
+            ev.CNPJ = nota->NFe.Emit.CNPJCPF;
+        if (chave.isEmpty())
+            ev.chNFe = nota->NumID();
+        if (ev.tpEvento == TTipoEvento::teCancelamento && ev.detEvento.nProt.trimmed().isEmpty()) {
+            ev.detEvento.nProt = nota->NFe.procNFe.nProt;
+            if (ev.detEvento.nProt.trimmed().isEmpty()) {
+                WebServices().Consulta.SetNFeChave(ev.chNFe);
+                if (!WebServices().Consulta.Executar())
+                    GerarErro(WebServices().Consulta.Msg);
+                ev.detEvento.nProt = WebServices().Consulta.Protocolo;
+            }
+        }
+    }
+    const bool r = WebServices().EnvEvento.Executar();
+    if (!r)
+        GerarErro(WebServices().EnvEvento.Msg);
+    return r;
+}
+
+bool TFisNFe::Envia(const QString& lote, bool imprimir, bool sincrono, bool zipado)
+{
+    WebServices().Enviar.Limpar();
+    WebServices().Retorno.Limpar();
+    if (NotasFiscais.isEmpty())
+        GerarErro(QStringLiteral("ERRO: Nenhuma NF-e adicionada ao Lote"));
+    if (NotasFiscais.Count() > 50)
+        GerarErro(QStringLiteral("ERRO: Conjunto de NF-e transmitidas (máximo de 50 NF-e) excedido. Quantidade atual: %1").arg(NotasFiscais.Count()));
+    NotasFiscais.AssinaTodas();
+    NotasFiscais.ValidaSchemaTodas();
+    const bool r = WebServices().Envia(lote, sincrono, zipado);
+    // Printing needs a DANFE component, which is linked by the printing layer.
+    Q_UNUSED(imprimir);
+    return r;
+}
+
+bool TFisNFe::EnviaNumero(int lote, bool imprimir, bool sincrono, bool zipado)
+{
+    return Envia(QString::number(lote), imprimir, sincrono, zipado);
+}
+
+bool TFisNFe::Consulta(const QString& chave, bool extrairEventos)
+{
+    if (NotasFiscais.isEmpty() && chave.isEmpty())
+        GerarErro(QStringLiteral("ERRO: Nenhuma Nota Fiscal Eletrônica ou Chave Informada!"));
+    auto& c = WebServices().Consulta;
+    c.ExtrairEventos = extrairEventos;
+    if (!chave.isEmpty()) {
+        NotasFiscais.Clear();
+        c.SetNFeChave(chave);
+        c.Executar();
+        return true;
+    }
+    for (int i = 0; i < NotasFiscais.Count(); ++i) {
+        c.SetNFeChave(NotasFiscais[i].NumID());
+        c.Executar();
+    }
+    return true;
+}
+
+bool TFisNFe::DistribuicaoDFe(int cUFAutor, const QString& cnpjCpf, const QString& ultNSU, const QString& nsu, const QString& chNFe)
+{
+    auto& d = WebServices().DistribuicaoDFe;
+    d.cUFAutor = cUFAutor;
+    d.CNPJCPF = cnpjCpf;
+    d.ultNSU = ultNSU;
+    d.NSU = nsu;
+    d.chNFe = chNFe;
+    const bool r = d.Executar();
+    if (!r)
+        GerarErro(d.Msg);
+    return r;
+}
+
+} // namespace nfe

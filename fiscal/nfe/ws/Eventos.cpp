@@ -26,8 +26,6 @@ const QString kCondUsoAtor = QStringLiteral(
 
 QString codigo(TTipoEvento t) { return TipoEventoParaTexto(t); }
 
-bool eh(TTipoEvento t, const char* c) { return codigo(t) == QLatin1String(c); }
-
 QString dataHoraUF(TDateTime valor, int cUF)
 {
     return DataHoraParaTextoXML(valor) + FusoHorarioUF(CUFParaUF(cUF), valor);

@@ -224,7 +224,7 @@ void TNFeRecepcao::DefinirServicoEAction()
     else
         DefineServico(QStringLiteral("NfeAutorizacao"), QString(), QStringLiteral("NFeAutorizacao4"), QStringLiteral("nfeAutorizacaoLote"));
     if (Zipado) {
-        SoapAction += VersaoDados == QLatin1String("4.00") ? QStringLiteral("ZIP") : QStringLiteral("LoteZip");
+        SoapAction += Layout400() ? QStringLiteral("ZIP") : QStringLiteral("LoteZip");
         ElementoCorpo = QStringLiteral("nfeDadosMsgZip");
     } else {
         ElementoCorpo = QStringLiteral("nfeDadosMsg");

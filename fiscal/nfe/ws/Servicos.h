@@ -40,6 +40,7 @@ protected:
     void DefinirURL() override;
     virtual TServicoNFe LayoutAutorizacao() const = 0;
     virtual TServicoNFe LayoutAntigo() const = 0;
+    bool Layout400() const override { return m_versaoLote >= 4.0 - 1e-9; }
     TNotasFiscais& m_notas;
     double m_versaoLote = 4.0;
 };

@@ -317,7 +317,7 @@ void TNFeWebService::EnviarDados() { TDFeWebService::EnviarDados(); }
 
 void TNFeWebService::DefineServico(const QString& nomeAntigo, const QString& acaoAntiga, const QString& nome4, const QString& operacao4)
 {
-    if (VersaoDados == QLatin1String("4.00")) {
+    if (Layout400()) {
         if (Servico.isEmpty())
             Servico = BaseServico() + nome4;
         if (SoapAction.isEmpty())
@@ -327,6 +327,8 @@ void TNFeWebService::DefineServico(const QString& nomeAntigo, const QString& aca
         SoapAction = acaoAntiga.isEmpty() ? Servico : Servico + QLatin1Char('/') + acaoAntiga;
     }
 }
+
+bool TNFeWebService::Layout400() const { return Configuracoes().Geral().VersaoDF == TVersaoDF::ve400; }
 
 TModeloDF TNFeWebService::ModeloDaChave(const QString& chave) const
 {

@@ -86,6 +86,8 @@ protected:
     // in 4.00 they keep what the table gave, else namespace + "/" + operation.
     void DefineServico(const QString& nomeAntigo, const QString& acaoAntiga, const QString& nome4, const QString& operacao4);
     TModeloDF ModeloDaChave(const QString& chave) const;
+    // Whether the call follows layout 4.00 (the configured layout; the batch services use the batch's).
+    virtual bool Layout400() const;
     QString AutoridadeDe(const QString& ufPadrao) const;   // "SVC-AN"/"SVC-RS" in those forms of issue
     void LocalizarComModelo(TModeloDF modelo, const QString& autoridade, TTipoAmbiente ambiente, double versao);
 

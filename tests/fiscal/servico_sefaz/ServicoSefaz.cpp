@@ -140,6 +140,27 @@ struct ServicoSefaz::Dados {
     QHash<QString, QStringList> lotes;          // receipt -> protNFe texts
     QHash<QString, int> consultasLote;          // receipt -> queries so far
     QSet<QString> inutilizadas;
+    QString bruto;   // the request as received: signed parts are checked as they were sent
+
+    // The k-th (from 0) element `nome` of the raw request, with its tags.
+    QByteArray pedaco(const QString& nome, int k) const
+    {
+        int de = 0;
+        for (int i = 0;; ++i) {
+            int a = bruto.indexOf(QLatin1Char('<') + nome, de);
+            while (a >= 0 && bruto.at(a + nome.size() + 1) != QLatin1Char(' ') && bruto.at(a + nome.size() + 1) != QLatin1Char('>'))
+                a = bruto.indexOf(QLatin1Char('<') + nome, a + 1);
+            if (a < 0)
+                return {};
+            const QString fecha = QStringLiteral("</") + nome + QLatin1Char('>');
+            const int f = bruto.indexOf(fecha, a);
+            if (f < 0)
+                return {};
+            if (i == k)
+                return bruto.mid(a, f + fecha.size() - a).toUtf8();
+            de = f + fecha.size();
+        }
+    }
 
     QString novoNumero(const char* prefixo)
     {
@@ -223,8 +244,9 @@ QString ServicoSefaz::Dados::atende(const QString& servico, xmlNodePtr msg, cons
         QList<xmlNodePtr> nfes;
         todos(msg, "NFe", nfes);
         QStringList protocolos;
+        int indice = 0;
         for (xmlNodePtr nfe : nfes) {
-            const QByteArray xml = documentoDe(nfe);
+            const QByteArray xml = pedaco(QStringLiteral("NFe"), indice++);
             xmlNodePtr inf = procura(nfe->children, "infNFe");
             const QString chave = atributo(inf, "Id").mid(3);
             const QString digest = texto(nfe, "DigestValue");
@@ -322,7 +344,7 @@ QString ServicoSefaz::Dados::atende(const QString& servico, xmlNodePtr msg, cons
                        QStringLiteral("<infInut>") + base(c, motivo) + corpoBase
                            + (nProt.isEmpty() ? QString() : QStringLiteral("<nProt>%1</nProt>").arg(nProt)) + QStringLiteral("</infInut>"));
         };
-        if (!AssinaturaXml::verifica(doc, QStringLiteral("infInut"), erro))
+        if (!AssinaturaXml::verifica(pedaco(QStringLiteral("inutNFe"), 0), QStringLiteral("infInut"), erro))
             return resposta(297, QStringLiteral("Rejeicao: Assinatura difere do calculado"), {});
         if (texto(inf, "CNPJ").left(8) != cnpjCertificado.left(8))
             return resposta(213, QStringLiteral("Rejeicao: CNPJ-Base do Emitente difere do CNPJ-Base do Certificado Digital"), {});
@@ -349,8 +371,9 @@ QString ServicoSefaz::Dados::atende(const QString& servico, xmlNodePtr msg, cons
         QList<xmlNodePtr> eventos;
         todos(msg, "evento", eventos);
         QString resultados;
+        int indice = 0;
         for (xmlNodePtr ev : eventos) {
-            const QByteArray xml = documentoDe(ev);
+            const QByteArray xml = pedaco(QStringLiteral("evento"), indice++);
             xmlNodePtr inf = procura(ev->children, "infEvento");
             const QString chave = texto(inf, "chNFe");
             const QString tp = texto(inf, "tpEvento");
@@ -512,6 +535,7 @@ ServicoSefaz::ServicoSefaz(int atrasoTempoEsgotadoMs) : d(std::make_unique<Dados
         {
             std::lock_guard<std::mutex> t(dd->trava);
             dd->recebidas.append(QString::fromUtf8(documentoDe(msg)));
+            dd->bruto = QString::fromStdString(req.body);
             int cStat = 0;
             resposta = dd->atende(servico, msg, cnpjCert, cStat);
         }

@@ -1,0 +1,81 @@
+#include "fiscal/nfe/codes/Validacao.h"
+#include "tests/fiscal/nfe_ws/Ambiente.h"
+
+#include <QFileInfo>
+
+using namespace nfe;
+
+namespace {
+
+struct EventosNFe : MotorNFe {
+    NotaFiscal* nota = nullptr;
+    void SetUp() override
+    {
+        nota = &adicionaNFe();
+        ASSERT_TRUE(motor.Envia(QStringLiteral("10"), false, true));
+        ASSERT_EQ(nota->NFe.procNFe.cStat, 100);
+    }
+    TInfEventoCollectionItem& evento(TTipoEvento tipo, int seq = 1)
+    {
+        TInfEventoCollectionItem& e = motor.EventoNFe.Evento.New();
+        e.InfEvento.chNFe = nota->NumID();
+        e.InfEvento.tpEvento = tipo;
+        e.InfEvento.nSeqEvento = seq;
+        e.InfEvento.dhEvento = DataHoraDeQDateTime(QDateTime::currentDateTime());
+        return e;
+    }
+};
+
+} // namespace
+
+TEST_F(EventosNFe, CartaDeCorrecaoECancelamentoGeramEventosGuardados)
+{
+    TInfEventoCollectionItem& cce = evento(TTipoEvento::teCCe);
+    cce.InfEvento.detEvento.xCorrecao = QStringLiteral("Endereco de entrega: Rua das Flores, 100");
+    ASSERT_TRUE(motor.TransmiteLoteEventos(1)) << motor.WebServices().EnvEvento.Msg.toStdString();
+    EXPECT_TRUE(servico.rejeicoes().isEmpty()) << servico.rejeicoes().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(motor.WebServices().EnvEvento.cStat, 128);
+    EXPECT_EQ(cce.RetInfEvento.cStat, 135);
+    ASSERT_TRUE(QFileInfo::exists(cce.NomeArquivo)) << cce.NomeArquivo.toStdString();
+    EXPECT_TRUE(cce.NomeArquivo.endsWith(SoNumeros(cce.InfEvento.Id) + QStringLiteral("-procEventoNFe.xml")));
+    QString saida;
+    EXPECT_TRUE(Xmlsec1Aceita(cce.NomeArquivo, QStringLiteral("infEvento"), &saida)) << saida.toStdString();
+    EXPECT_TRUE(LeArquivo(cce.NomeArquivo).contains(QLatin1String("<retEvento versao=\"1.00\"><infEvento")));
+
+    // The cancellation takes the document's protocol when none is given.
+    motor.EventoNFe.Evento.Clear();
+    TInfEventoCollectionItem& canc = evento(TTipoEvento::teCancelamento);
+    canc.InfEvento.detEvento.xJust = QStringLiteral("Pedido cancelado pelo cliente");
+    ASSERT_TRUE(motor.TransmiteLoteEventos(2));
+    EXPECT_EQ(canc.InfEvento.detEvento.nProt, nota->NFe.procNFe.nProt);
+    EXPECT_EQ(canc.RetInfEvento.cStat, 135);
+    EXPECT_TRUE(Xmlsec1Aceita(canc.NomeArquivo, QStringLiteral("infEvento"), &saida)) << saida.toStdString();
+
+    // The consultation now reports the document cancelled, with both events.
+    ASSERT_TRUE(motor.Consulta(nota->NumID()));
+    auto& c = motor.WebServices().Consulta;
+    EXPECT_EQ(c.cStat, 101);
+    EXPECT_EQ(c.procEventoNFe->Count(), 2);
+    EXPECT_EQ(c.Protocolo, canc.RetInfEvento.nProt);
+}
+
+TEST_F(EventosNFe, DoisEventosDaMesmaChaveRecebemCadaUmASuaResposta)
+{
+    evento(TTipoEvento::teCCe, 1).InfEvento.detEvento.xCorrecao = QStringLiteral("Primeira correcao do documento");
+    evento(TTipoEvento::teCCe, 2).InfEvento.detEvento.xCorrecao = QStringLiteral("Segunda correcao do documento");
+    ASSERT_TRUE(motor.TransmiteLoteEventos(3));
+    const TRetInfEvento& a = motor.EventoNFe.Evento[0].RetInfEvento;
+    const TRetInfEvento& b = motor.EventoNFe.Evento[1].RetInfEvento;
+    EXPECT_EQ(a.cStat, 135);
+    EXPECT_EQ(b.cStat, 135);
+    EXPECT_NE(a.nProt, b.nProt);
+}
+
+TEST_F(EventosNFe, LoteDeEventosVazioOuGrandeDemais)
+{
+    EXPECT_EQ(erroDe([&] { motor.TransmiteLoteEventos(1); }), QStringLiteral("ERRO: Nenhum Evento adicionado ao Lote"));
+    for (int i = 0; i < 21; ++i)
+        evento(TTipoEvento::teCCe, i + 1);
+    EXPECT_EQ(erroDe([&] { motor.TransmiteLoteEventos(1); }),
+              QStringLiteral("ERRO: Conjunto de Eventos transmitidos (máximo de 20) excedido. Quantidade atual: 21"));
+}

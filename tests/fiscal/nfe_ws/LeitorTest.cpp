@@ -1,0 +1,67 @@
+#include "fiscal/nfe/codes/DataHora.h"
+#include "fiscal/nfe/leitura/Leitor.h"
+
+#include <gtest/gtest.h>
+
+using namespace nfe;
+
+TEST(Leitor, CamposPorTipo)
+{
+    struct Caso { const char* grupo; TFormatoCampo f; const char* tag; QVariant esperado; };
+    const Caso casos[] = {
+        {"<a><vBC>10.00</vBC></a>", TFormatoCampo::fcDecimal2, "vBC", 10.0},
+        {"<a><VBC>10,5</VBC></a>", TFormatoCampo::fcDecimal2, "vBC", 10.5},
+        {"<a><v>1.234,56</v></a>", TFormatoCampo::fcDecimal2, "v", 1234.56},
+        {"<a><v>1,234.56</v></a>", TFormatoCampo::fcDecimal2, "v", 1234.56},
+        {"<a><n>-12</n></a>", TFormatoCampo::fcInteiro, "n", 12},
+        {"<a><n>1.234</n></a>", TFormatoCampo::fcInteiro, "n", 1234},
+        {"<a><CEP/></a>", TFormatoCampo::fcInteiro, "CEP", 0},
+        {"<a><xCampo id=\"1\">abc</xCampo></a>", TFormatoCampo::fcTexto, "xCampo", QStringLiteral("abc")},
+        {"<a><x>A &amp;lt; B &amp; C</x></a>", TFormatoCampo::fcTexto, "x", QStringLiteral("A < B & C")},
+        {"<a><x><![CDATA[a&amp;b]]></x></a>", TFormatoCampo::fcTexto, "x", QStringLiteral("a&amp;b")},
+        {"<a><x>  &#x41;  </x></a>", TFormatoCampo::fcNumerico, "x", QStringLiteral("&#x41;")},
+        {"<a><falta>1</falta></a>", TFormatoCampo::fcTexto, "x", QString()},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.grupo);
+        TLeitor l;
+        l.Grupo = QString::fromUtf8(c.grupo);
+        EXPECT_EQ(l.LerCampo(c.f, QLatin1String(c.tag)), c.esperado);
+    }
+}
+
+TEST(Leitor, DatasIgnoramOFusoEPontoDeParada)
+{
+    TLeitor l;
+    l.Grupo = QStringLiteral("<a><dh>2019-05-10T08:30:00-03:00</dh><d>10/05/201908:30:00</d><ICMSTot><vNF>5</vNF></ICMSTot></a>");
+    EXPECT_EQ(l.LerCampo(TFormatoCampo::fcDataHora, QStringLiteral("dh")).toDouble(), EncodeDateTime(2019, 5, 10, 8, 30, 0));
+    EXPECT_EQ(l.LerCampo(TFormatoCampo::fcDataHora, QStringLiteral("d")).toDouble(), EncodeDateTime(2019, 5, 10, 8, 30, 0));
+    EXPECT_EQ(l.LerCampo(TFormatoCampo::fcDecimal2, QStringLiteral("vNF"), QStringLiteral("ICMSTot")).toDouble(), 0.0);
+    EXPECT_EQ(l.LerCampo(TFormatoCampo::fcDataHora, QStringLiteral("falta")).toDouble(), 0.0);
+    l.Grupo = QStringLiteral("<a><dh>2019-13-10T08:30:00</dh></a>");
+    EXPECT_THROW(l.LerCampo(TFormatoCampo::fcDataHora, QStringLiteral("dh")), std::runtime_error);
+}
+
+TEST(Leitor, GruposPorNivelEOcorrencia)
+{
+    TLeitor l;
+    l.Arquivo = QStringLiteral("<r><g><v>1</v></g><g a=\"x\"><v>2</v></g><fora><h>3</h></fora></r>");
+    EXPECT_EQ(l.ExtrairGrupo(1, QStringLiteral("g"), QString(), 2), QStringLiteral("<g a=\"x\"><v>2</v></g>"));
+    EXPECT_EQ(l.LerCampo(TFormatoCampo::fcInteiro, QStringLiteral("v")).toInt(), 2);
+    EXPECT_TRUE(l.ExtrairGrupo(1, QStringLiteral("g"), QString(), 3).isEmpty());
+    EXPECT_TRUE(l.Grupo.isEmpty());
+    l.ExtrairGrupo(1, QStringLiteral("g"));
+    EXPECT_TRUE(l.ExtrairGrupo(2, QStringLiteral("h")).isEmpty());   // only outside the level-1 group
+    EXPECT_TRUE(l.LerCampo(TFormatoCampo::fcTexto, QStringLiteral("h")).toString().isEmpty());
+}
+
+TEST(Leitor, AtributoDoElementoPedido)
+{
+    TLeitor l;
+    l.Grupo = QStringLiteral("<nfeProc versao=\"4.00\"><NFe><infNFe versao='3.10' Id=\"NFe123\"></infNFe></NFe></nfeProc>");
+    EXPECT_EQ(l.LerAtributo(QStringLiteral("versao"), QStringLiteral("infNFe")), QStringLiteral("3.10"));
+    EXPECT_EQ(l.LerAtributo(QStringLiteral("Id="), QStringLiteral("infNFe")), QStringLiteral("NFe123"));
+    EXPECT_EQ(l.LerAtributo(QStringLiteral("versao")), QStringLiteral("4.00"));
+    EXPECT_TRUE(l.LerAtributo(QStringLiteral("nada")).isEmpty());
+    EXPECT_EQ(l.PosicaoUltima(QStringLiteral("versao"), l.Grupo), 37);
+}

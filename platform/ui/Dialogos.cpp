@@ -1,5 +1,6 @@
 #include "platform/ui/Dialogos.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>

@@ -605,6 +605,28 @@ void InsereBarraData(QLineEdit* edit, QChar tecla)
     }
 }
 
+namespace {
+
+std::function<void()>& acaoSair()
+{
+    static std::function<void()> acao;
+    return acao;
+}
+
+} // namespace
+
+void DefineAcaoSair(std::function<void()> acao)
+{
+    acaoSair() = std::move(acao);
+}
+
+bool VerificaAtalhoSair(QChar tecla)
+{
+    if (tecla != QChar(19)) return false;
+    if (acaoSair()) acaoSair()();
+    return true;
+}
+
 bool AtalhoBotoesGrade(QChar tecla, QAbstractButton* incluir, QAbstractButton* alterar, QAbstractButton* excluir)
 {
     QAbstractButton* botao = nullptr;

@@ -162,6 +162,10 @@ void TerminaAguarde();
 // In a date edit's key press: before a digit typed after the day ("dd") or the month ("dd/mm"),
 // puts the "/" in.
 void InsereBarraData(QLineEdit* edit, QChar tecla);
+// Ctrl+S (character 19) in any window's key press runs the main window's exit action, which the
+// main window registers with DefineAcaoSair. Returns whether the key was Ctrl+S.
+bool VerificaAtalhoSair(QChar tecla);
+void DefineAcaoSair(std::function<void()> acao);
 // "I"/"i" clicks the insert button, "A"/"a" the change button, "E"/"e" the delete button (when
 // given and enabled). Returns whether the key was one of them.
 bool AtalhoBotoesGrade(QChar tecla, QAbstractButton* incluir, QAbstractButton* alterar, QAbstractButton* excluir);

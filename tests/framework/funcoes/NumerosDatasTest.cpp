@@ -186,6 +186,15 @@ TEST(Teclas, DateSlashesAndGridShortcuts)
     EXPECT_EQ(cliques[0], 2);
     EXPECT_EQ(cliques[1], 2);
     EXPECT_EQ(cliques[2], 2);
+
+    int saidas = 0;
+    EXPECT_TRUE(VerificaAtalhoSair(QChar(19)));          // no exit action registered yet: nothing runs
+    DefineAcaoSair([&] { ++saidas; });
+    EXPECT_TRUE(VerificaAtalhoSair(QChar(19)));
+    EXPECT_FALSE(VerificaAtalhoSair('s'));
+    EXPECT_FALSE(VerificaAtalhoSair('S'));
+    EXPECT_EQ(saidas, 1);
+    DefineAcaoSair({});
 }
 
 } // namespace

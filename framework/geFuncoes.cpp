@@ -3,6 +3,7 @@
 #include "framework/ValidadorDocumento.h"
 #include "platform/core/Codificacao.h"
 #include "platform/core/Espera.h"
+#include "platform/ui/Dialogos.h"
 #include "platform/windows/Caminhos.h"
 #include "platform/windows/Sistema.h"
 
@@ -11,7 +12,6 @@
 #include <QHash>
 #include <QLineEdit>
 #include <QStringDecoder>
-#include <QtDebug>
 #include <limits>
 #include <stdexcept>
 
@@ -96,20 +96,6 @@ QString grupoExtenso(int n)
         if (resto % 10) partes << QString::fromUtf8(kUnidades[resto % 10]);
     }
     return partes.join(QStringLiteral(" e "));
-}
-
-// ---- warnings ---------------------------------------------------------------------------------
-
-std::function<void(const QString&)>& sinkAviso()
-{
-    static std::function<void(const QString&)> aviso;
-    return aviso;
-}
-
-void avisa(const QString& texto)
-{
-    if (sinkAviso()) sinkAviso()(texto);
-    else qWarning().noquote() << texto;
 }
 
 // ---- dates ------------------------------------------------------------------------------------
@@ -516,22 +502,17 @@ QString ValorExtenso(Currency valor, const QString& unidadeSingular, const QStri
 // Codes
 // ---------------------------------------------------------------------------------------------
 
-void DefineAvisoFuncoes(std::function<void(const QString&)> aviso)
-{
-    sinkAviso() = std::move(aviso);
-}
-
 bool ValidaCPF(const QString& cpf)
 {
     if (ValidadorDocumento::cpfValido(cpf)) return true;
-    avisa(QStringLiteral("CPF Inválido!"));
+    Dialogos::MostraAviso(QStringLiteral("CPF Inválido!"));
     return false;
 }
 
 bool ValidaCNPJ(const QString& cnpj)
 {
     if (ValidadorDocumento::cnpjValido(cnpj)) return true;
-    avisa(QStringLiteral("CNPJ Inválido!"));
+    Dialogos::MostraAviso(QStringLiteral("CNPJ Inválido!"));
     return false;
 }
 

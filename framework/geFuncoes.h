@@ -131,13 +131,10 @@ QString ValorExtenso(Currency valor, const QString& unidadeSingular, const QStri
 // Codes
 // ---------------------------------------------------------------------------------------------
 
-// Check the CPF / CNPJ (digits, punctuation allowed); all-equal or wrong digits warn "CPF
-// Inválido!" / "CNPJ Inválido!" through the warning sink and give false.
+// Check the CPF / CNPJ (digits, punctuation allowed); all-equal or wrong digits show the warning
+// "CPF Inválido!" / "CNPJ Inválido!" and give false.
 bool ValidaCPF(const QString& cpf);
 bool ValidaCNPJ(const QString& cnpj);
-// Where the validators' warnings go. The program points this at its message box; tests record.
-// With no sink set the warning is only logged.
-void DefineAvisoFuncoes(std::function<void(const QString&)> aviso);
 
 // Trimmed NCM as "XXXX.XX.XX" (7 or more characters; beyond 8 dropped), "XXXX.XX" (5 or 6) or as
 // it stands (4 or fewer), then padded with blanks or cut to 10 characters.

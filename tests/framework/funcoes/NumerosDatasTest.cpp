@@ -1,6 +1,7 @@
 // Numbers, dates and codes.
 #include "framework/geFuncoes.h"
 #include "platform/core/Espera.h"
+#include "platform/ui/DialogosRoteiro.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -121,17 +122,16 @@ TEST(Datas, SegundosParaHoras)
 
 TEST(Codigos, ValidaCpfCnpjWarnsOnRefusal)
 {
-    QStringList avisos;
-    DefineAvisoFuncoes([&](const QString& t) { avisos << t; });
+    DialogosRoteiro dialogos;
     EXPECT_TRUE(ValidaCPF("52998224725"));
     EXPECT_TRUE(ValidaCNPJ("11222333000181"));
-    EXPECT_TRUE(avisos.isEmpty());
+    EXPECT_TRUE(dialogos.mensagens().isEmpty());
     EXPECT_FALSE(ValidaCPF("52998224724"));
     EXPECT_FALSE(ValidaCPF("11111111111"));
     EXPECT_FALSE(ValidaCNPJ("11222333000180"));
     EXPECT_FALSE(ValidaCNPJ(""));
-    EXPECT_EQ(avisos, QStringList({"CPF Inválido!", "CPF Inválido!", "CNPJ Inválido!", "CNPJ Inválido!"}));
-    DefineAvisoFuncoes({});
+    EXPECT_EQ(dialogos.textos(), QStringList({"CPF Inválido!", "CPF Inválido!", "CNPJ Inválido!", "CNPJ Inválido!"}));
+    for (const auto& m : dialogos.mensagens()) EXPECT_EQ(m.icone, Dialogos::Icone::Aviso);
 }
 
 TEST(Codigos, NcmStatesAndBradescoDigit)

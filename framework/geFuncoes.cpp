@@ -98,6 +98,24 @@ QString grupoExtenso(int n)
     return partes.join(QStringLiteral(" e "));
 }
 
+// ---- numbers --------------------------------------------------------------------------------
+
+// The first decimal comma of a formatted number turned into "." (at most 20 characters after it).
+QString comPonto(const QString& texto)
+{
+    int p = texto.indexOf(QLatin1Char(','));
+    if (p < 0) return texto;
+    return texto.left(p) + QLatin1Char('.') + texto.mid(p + 1, 20);
+}
+
+// ---- keys -------------------------------------------------------------------------------------
+
+std::function<void()>& acaoSair()
+{
+    static std::function<void()> acao;
+    return acao;
+}
+
 // ---- dates ------------------------------------------------------------------------------------
 
 // A two-digit year read within 50 years of the workstation's year.
@@ -343,17 +361,6 @@ QString ConverteValorSQL(const QString& texto)
     return r;
 }
 
-namespace {
-
-QString comPonto(QString texto)
-{
-    int p = texto.indexOf(QLatin1Char(','));
-    if (p < 0) return texto;
-    return texto.left(p) + QLatin1Char('.') + texto.mid(p + 1, 20);
-}
-
-} // namespace
-
 QString FloatToStrPonto(double valor)
 {
     return comPonto(FormataFloat(QStringLiteral("0.##"), valor));
@@ -585,16 +592,6 @@ void InsereBarraData(QLineEdit* edit, QChar tecla)
         edit->setCursorPosition(t.size() + 1);
     }
 }
-
-namespace {
-
-std::function<void()>& acaoSair()
-{
-    static std::function<void()> acao;
-    return acao;
-}
-
-} // namespace
 
 void DefineAcaoSair(std::function<void()> acao)
 {

@@ -463,6 +463,42 @@ QString SegundosParaHoras(qint64 segundos)
            + QString::number(minutos).rightJustified(2, QLatin1Char('0'));
 }
 
+FiltroSql MontaFiltroAlteracao(const QString& chaveOuData, const std::function<QVariant(const QString&)>& pegaParametro)
+{
+    FiltroSql filtro;
+    QDate data = leDataBrasileira(chaveOuData);
+    QString prefixo = QStringLiteral(" WHERE ");
+    if (data.isValid() && chaveOuData.trimmed().size() == 10) {
+        filtro.sql = prefixo + QStringLiteral(" (NOT DT_INC_ALT IS NULL AND (DT_INC_ALT >= :DT_ALTERACAO)) ");
+        filtro.parametros.insert(QStringLiteral("DT_ALTERACAO"), data);
+        return filtro;
+    }
+    if (chaveOuData == QLatin1String("UT_DT_TRANSF_NF")) prefixo = QStringLiteral(" AND ");
+    QString marca = chaveOuData.isEmpty() || !pegaParametro ? QString() : pegaParametro(chaveOuData).toString().trimmed();
+    if (marca.isEmpty()) {
+        filtro.sql = prefixo + QStringLiteral("(DT_INC_ALT IS NULL OR NOT DT_INC_ALT IS NULL)");
+        return filtro;
+    }
+    QString textoData = marca.section(QLatin1Char(' '), 0, 0);
+    QString textoHora = marca.section(QLatin1Char(' '), 1).trimmed();
+    QDate dia = textoData.size() == 10 ? leDataBrasileira(textoData) : QDate();
+    QTime hora = QTime::fromString(textoHora, QStringLiteral("HH:mm"));
+    if (!dia.isValid() || (!textoHora.isEmpty() && !hora.isValid()))
+        falha(QStringLiteral("O parâmetro %1 tem o valor \"%2\", que não é uma data DD/MM/AAAA HH:MM.")
+                  .arg(chaveOuData, marca));
+    if (textoHora.isEmpty()) {
+        filtro.sql = prefixo + QStringLiteral(" (NOT DT_INC_ALT IS NULL AND (DT_INC_ALT >= :DT_ALTERACAO)) ");
+        filtro.parametros.insert(QStringLiteral("DT_ALTERACAO"), dia);
+        return filtro;
+    }
+    filtro.sql = prefixo + QStringLiteral(" (NOT DT_INC_ALT IS NULL AND (DT_INC_ALT > :DT_ALTERACAO OR "
+                                          "(DT_INC_ALT = :DT_ALTERACAO2 AND HR_INC_ALT > :HR_ALTERACAO)))");
+    filtro.parametros.insert(QStringLiteral("DT_ALTERACAO"), dia);
+    filtro.parametros.insert(QStringLiteral("DT_ALTERACAO2"), dia);
+    filtro.parametros.insert(QStringLiteral("HR_ALTERACAO"), hora);
+    return filtro;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Amounts in words
 // ---------------------------------------------------------------------------------------------

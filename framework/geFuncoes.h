@@ -9,6 +9,8 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
 #include <functional>
 
 class QAbstractButton;
@@ -115,6 +117,21 @@ int VerificaFeriado(const QDate& data, const QStringList& feriados);
 // "[-]HH:MM": whole hours (two digits at least) and the remaining minutes rounded half away from
 // zero (a remainder that rounds to 60 adds one hour).
 QString SegundosParaHoras(qint64 segundos);
+
+// A condition to append to a statement, with the values it names bound as parameters (never
+// written into the text).
+struct FiltroSql {
+    QString sql;
+    QVariantMap parametros;   // placeholder name (without ":") → value
+};
+
+// The "changed since" condition of the incremental copies on DT_INC_ALT / HR_INC_ALT.
+// `chaveOuData` is a literal date "dd/mm/yyyy" (rows changed on or after it) or a parameter key
+// whose value `pegaParametro` reads: "DD/MM/YYYY HH:MM" selects rows changed after that moment,
+// "DD/MM/YYYY" on or after that day, an empty value every row. The text begins " WHERE ", or
+// " AND " for the key UT_DT_TRANSF_NF. Throws std::runtime_error (Portuguese message) when the
+// parameter holds anything else.
+FiltroSql MontaFiltroAlteracao(const QString& chaveOuData, const std::function<QVariant(const QString&)>& pegaParametro);
 
 // ---------------------------------------------------------------------------------------------
 // Amounts in words

@@ -8,7 +8,9 @@
 #include "platform/windows/Sistema.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QLineEdit>
 #include <QStringDecoder>
@@ -609,6 +611,20 @@ QString DigitoNossoNumeroBradesco(int carteira, qint64 nossoNumero)
 QString NomeComputador()
 {
     return Sistema::PegaNomeComputador();
+}
+
+QString PegaLogomarca(const std::function<QVariant(const QString&)>& pegaParametro)
+{
+    if (!pegaParametro) return QString();
+    const QVariant ligado = pegaParametro(QStringLiteral("UT_IMP_LOGOMARCA"));
+    const bool imprime = ligado.typeId() == QMetaType::Bool
+                             ? ligado.toBool()
+                             : ligado.toString().trimmed().toUpper() == QLatin1String("SIM");
+    if (!imprime) return QString();
+    const QString arquivo = pegaParametro(QStringLiteral("UT_PASTA_LOGOMARCA")).toString().trimmed();
+    if (arquivo.isEmpty()) return QString();
+    const QString caminho = QDir::cleanPath(Caminhos::mapeia(arquivo));
+    return QFileInfo(caminho).isFile() ? caminho : QString();
 }
 
 void IniciaAguarde(bool) {}

@@ -165,6 +165,11 @@ QString DigitoNossoNumeroBradesco(int carteira, qint64 nossoNumero);
 
 QString NomeComputador();                              // this workstation's name
 
+// The company logo file for printouts: the file of UT_PASTA_LOGOMARCA (a Windows path, mapped onto
+// this machine) when UT_IMP_LOGOMARCA is on and that file exists; otherwise an empty text.
+// `pegaParametro` reads a parameter's value (PegaParametro).
+QString PegaLogomarca(const std::function<QVariant(const QString&)>& pegaParametro);
+
 // Called around long operations; they do nothing.
 void IniciaAguarde(bool flag = false);
 void TerminaAguarde();

@@ -5,6 +5,8 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include "ImprimeQString.h"
+
 #include <gtest/gtest.h>
 
 namespace {

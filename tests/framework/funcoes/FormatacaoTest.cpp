@@ -1,6 +1,8 @@
 // Number pictures and edit masks: the cases the screens, printouts and outside files rely on.
 #include "framework/Formatacao.h"
 
+#include "ImprimeQString.h"
+
 #include <gtest/gtest.h>
 
 namespace {

@@ -5,6 +5,8 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include "ImprimeQString.h"
+
 #include <gtest/gtest.h>
 
 namespace {

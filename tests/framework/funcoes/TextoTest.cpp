@@ -4,6 +4,8 @@
 
 #include <QTemporaryDir>
 #include <QFile>
+#include "ImprimeQString.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -166,6 +168,33 @@ TEST(Texto, LeArquivoTextoGivesTheLastLine)
     EXPECT_EQ(s(LeArquivoTexto(grava("cp1252.txt", "x\r\nJos\xe9 \x80"))), "José €");
     EXPECT_EQ(s(LeArquivoTexto(grava("utf8.txt", "x\nJosé"))), "José");
     EXPECT_THROW(LeArquivoTexto(pasta.filePath("falta.txt")), std::runtime_error);
+}
+
+TEST(Texto, LogoOnlyWhenSwitchedOnAndPresent)
+{
+    QTemporaryDir pasta;
+    QFile logo(pasta.filePath("logo.jpg"));
+    ASSERT_TRUE(logo.open(QIODevice::WriteOnly));
+    logo.write("jpg");
+    logo.close();
+    QMap<QString, QVariant> parametros = {{"UT_IMP_LOGOMARCA", true}, {"UT_PASTA_LOGOMARCA", logo.fileName()}};
+    auto pega = [&](const QString& k) { return parametros.value(k); };
+
+    EXPECT_EQ(PegaLogomarca(pega), logo.fileName());
+    parametros["UT_IMP_LOGOMARCA"] = "SIM";
+    EXPECT_EQ(PegaLogomarca(pega), logo.fileName());
+    parametros["UT_IMP_LOGOMARCA"] = "NÃO";
+    EXPECT_EQ(PegaLogomarca(pega), "");
+    parametros["UT_IMP_LOGOMARCA"] = false;
+    EXPECT_EQ(PegaLogomarca(pega), "");
+    parametros["UT_IMP_LOGOMARCA"] = true;
+    parametros["UT_PASTA_LOGOMARCA"] = pasta.filePath("falta.jpg");
+    EXPECT_EQ(PegaLogomarca(pega), "");
+    parametros["UT_PASTA_LOGOMARCA"] = pasta.path();                 // a folder is not a logo
+    EXPECT_EQ(PegaLogomarca(pega), "");
+    parametros.remove("UT_PASTA_LOGOMARCA");
+    EXPECT_EQ(PegaLogomarca(pega), "");
+    EXPECT_EQ(PegaLogomarca(nullptr), "");
 }
 
 TEST(Texto, CouponCodeIsTwelveDigitsTiedToTheCustomer)

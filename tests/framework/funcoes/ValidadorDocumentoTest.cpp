@@ -1,6 +1,8 @@
 // Document numbers: published examples pass, and a wrong check digit or a wrong shape never does.
 #include "framework/ValidadorDocumento.h"
 
+#include "ImprimeQString.h"
+
 #include <gtest/gtest.h>
 
 using namespace ValidadorDocumento;

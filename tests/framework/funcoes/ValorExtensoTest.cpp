@@ -1,6 +1,8 @@
 // Amounts in words as promissory notes, receipts and letters print them.
 #include "framework/geFuncoes.h"
 
+#include "ImprimeQString.h"
+
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,5 +1,6 @@
 #include "framework/geFuncoes.h"
 
+#include "framework/Parametros.h"
 #include "framework/ValidadorDocumento.h"
 #include "platform/core/Codificacao.h"
 #include "platform/core/Espera.h"
@@ -465,7 +466,7 @@ QString SegundosParaHoras(qint64 segundos)
            + QString::number(minutos).rightJustified(2, QLatin1Char('0'));
 }
 
-FiltroSql MontaFiltroAlteracao(const QString& chaveOuData, const std::function<QVariant(const QString&)>& pegaParametro)
+FiltroSql MontaFiltroAlteracao(const QString& chaveOuData)
 {
     FiltroSql filtro;
     QDate data = leDataBrasileira(chaveOuData);
@@ -476,7 +477,7 @@ FiltroSql MontaFiltroAlteracao(const QString& chaveOuData, const std::function<Q
         return filtro;
     }
     if (chaveOuData == QLatin1String("UT_DT_TRANSF_NF")) prefixo = QStringLiteral(" AND ");
-    QString marca = chaveOuData.isEmpty() || !pegaParametro ? QString() : pegaParametro(chaveOuData).toString().trimmed();
+    QString marca = chaveOuData.trimmed().isEmpty() ? QString() : PegaParametro(chaveOuData).Texto().trimmed();
     if (marca.isEmpty()) {
         filtro.sql = prefixo + QStringLiteral("(DT_INC_ALT IS NULL OR NOT DT_INC_ALT IS NULL)");
         return filtro;
@@ -613,15 +614,10 @@ QString NomeComputador()
     return Sistema::PegaNomeComputador();
 }
 
-QString PegaLogomarca(const std::function<QVariant(const QString&)>& pegaParametro)
+QString PegaLogomarca()
 {
-    if (!pegaParametro) return QString();
-    const QVariant ligado = pegaParametro(QStringLiteral("UT_IMP_LOGOMARCA"));
-    const bool imprime = ligado.typeId() == QMetaType::Bool
-                             ? ligado.toBool()
-                             : ligado.toString().trimmed().toUpper() == QLatin1String("SIM");
-    if (!imprime) return QString();
-    const QString arquivo = pegaParametro(QStringLiteral("UT_PASTA_LOGOMARCA")).toString().trimmed();
+    if (!PegaParametro(QStringLiteral("UT_IMP_LOGOMARCA")).Ligado()) return QString();
+    const QString arquivo = PegaParametro(QStringLiteral("UT_PASTA_LOGOMARCA")).Texto().trimmed();
     if (arquivo.isEmpty()) return QString();
     const QString caminho = QDir::cleanPath(Caminhos::mapeia(arquivo));
     return QFileInfo(caminho).isFile() ? caminho : QString();

@@ -1,6 +1,7 @@
 #pragma once
 // General routines every window and printout calls: text, numbers, dates, amounts in words and
-// document codes. None of them reads the database; "today" and holiday lists come from the caller.
+// document codes. Only PegaLogomarca and MontaFiltroAlteracao read the database (parameters);
+// "today" and holiday lists come from the caller.
 // Lengths and widths count characters (not bytes), so accented text keeps its columns.
 
 #include "framework/Formatacao.h"
@@ -9,7 +10,6 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
-#include <QVariant>
 #include <QVariantMap>
 #include <functional>
 
@@ -127,11 +127,11 @@ struct FiltroSql {
 
 // The "changed since" condition of the incremental copies on DT_INC_ALT / HR_INC_ALT.
 // `chaveOuData` is a literal date "dd/mm/yyyy" (rows changed on or after it) or a parameter key
-// whose value `pegaParametro` reads: "DD/MM/YYYY HH:MM" selects rows changed after that moment,
-// "DD/MM/YYYY" on or after that day, an empty value every row. The text begins " WHERE ", or
-// " AND " for the key UT_DT_TRANSF_NF. Throws std::runtime_error (Portuguese message) when the
-// parameter holds anything else.
-FiltroSql MontaFiltroAlteracao(const QString& chaveOuData, const std::function<QVariant(const QString&)>& pegaParametro);
+// whose value "DD/MM/YYYY HH:MM" selects rows changed after that moment, "DD/MM/YYYY" on or after
+// that day, and an empty value every row. The text begins " WHERE ", or " AND " for the key
+// UT_DT_TRANSF_NF. Throws std::runtime_error (Portuguese message) when the parameter holds
+// anything else.
+FiltroSql MontaFiltroAlteracao(const QString& chaveOuData);
 
 // ---------------------------------------------------------------------------------------------
 // Amounts in words
@@ -167,8 +167,7 @@ QString NomeComputador();                              // this workstation's nam
 
 // The company logo file for printouts: the file of UT_PASTA_LOGOMARCA (a Windows path, mapped onto
 // this machine) when UT_IMP_LOGOMARCA is on and that file exists; otherwise an empty text.
-// `pegaParametro` reads a parameter's value (PegaParametro).
-QString PegaLogomarca(const std::function<QVariant(const QString&)>& pegaParametro);
+QString PegaLogomarca();
 
 // Called around long operations; they do nothing.
 void IniciaAguarde(bool flag = false);

@@ -1,6 +1,7 @@
 // Text routines: padding, alignment, words, accents. Widths count characters, so accented text
 // keeps its columns.
 #include "framework/geFuncoes.h"
+#include "tests/support/AmbienteFramework.h"
 
 #include <QTemporaryDir>
 #include <QFile>
@@ -172,29 +173,26 @@ TEST(Texto, LeArquivoTextoGivesTheLastLine)
 
 TEST(Texto, LogoOnlyWhenSwitchedOnAndPresent)
 {
+    AmbienteFramework amb;
     QTemporaryDir pasta;
     QFile logo(pasta.filePath("logo.jpg"));
     ASSERT_TRUE(logo.open(QIODevice::WriteOnly));
     logo.write("jpg");
     logo.close();
-    QMap<QString, QVariant> parametros = {{"UT_IMP_LOGOMARCA", true}, {"UT_PASTA_LOGOMARCA", logo.fileName()}};
-    auto pega = [&](const QString& k) { return parametros.value(k); };
+    auto define = [&](const char* chave, const QString& valor) { amb.sys.MudaValorParametro(chave, valor); };
 
-    EXPECT_EQ(PegaLogomarca(pega), logo.fileName());
-    parametros["UT_IMP_LOGOMARCA"] = "SIM";
-    EXPECT_EQ(PegaLogomarca(pega), logo.fileName());
-    parametros["UT_IMP_LOGOMARCA"] = "NÃO";
-    EXPECT_EQ(PegaLogomarca(pega), "");
-    parametros["UT_IMP_LOGOMARCA"] = false;
-    EXPECT_EQ(PegaLogomarca(pega), "");
-    parametros["UT_IMP_LOGOMARCA"] = true;
-    parametros["UT_PASTA_LOGOMARCA"] = pasta.filePath("falta.jpg");
-    EXPECT_EQ(PegaLogomarca(pega), "");
-    parametros["UT_PASTA_LOGOMARCA"] = pasta.path();                 // a folder is not a logo
-    EXPECT_EQ(PegaLogomarca(pega), "");
-    parametros.remove("UT_PASTA_LOGOMARCA");
-    EXPECT_EQ(PegaLogomarca(pega), "");
-    EXPECT_EQ(PegaLogomarca(nullptr), "");
+    EXPECT_EQ(PegaLogomarca(), "");                                   // no parameters at all
+    define("UT_IMP_LOGOMARCA", "SIM");
+    EXPECT_EQ(PegaLogomarca(), "");                                   // no file named
+    define("UT_PASTA_LOGOMARCA", logo.fileName());
+    EXPECT_EQ(PegaLogomarca(), logo.fileName());
+    define("UT_IMP_LOGOMARCA", "NÃO");
+    EXPECT_EQ(PegaLogomarca(), "");
+    define("UT_IMP_LOGOMARCA", "SIM");
+    define("UT_PASTA_LOGOMARCA", pasta.filePath("falta.jpg"));
+    EXPECT_EQ(PegaLogomarca(), "");
+    define("UT_PASTA_LOGOMARCA", pasta.path());                       // a folder is not a logo
+    EXPECT_EQ(PegaLogomarca(), "");
 }
 
 TEST(Texto, CouponCodeIsTwelveDigitsTiedToTheCustomer)

@@ -140,7 +140,7 @@ QDate leDataBrasileira(const QString& texto)
     int valores[3];
     for (int i = 0; i < 3; ++i) {
         QString p = partes.at(i).trimmed();
-        if (p.isEmpty() || p.size() > (i == 2 ? 4 : 2)) return QDate();
+        if (p.isEmpty() || (i < 2 ? p.size() > 2 : p.size() != 2 && p.size() != 4)) return QDate();
         for (QChar c : p) if (!c.isDigit() || c.unicode() > '9') return QDate();
         valores[i] = p.toInt();
     }

@@ -95,6 +95,7 @@ TEST(Datas, DataValidaAndHolidays)
     EXPECT_FALSE(DataValida("32/01/2024", false));
     EXPECT_FALSE(DataValida("1a/01/2024", false));
     EXPECT_FALSE(DataValida("01-01-2024", false));
+    EXPECT_FALSE(DataValida("01/01/024", false));          // two or four year digits only
     EXPECT_FALSE(DataValida("  /  /    ", false));
     EXPECT_TRUE(DataValida("  /  /    ", true));
     EXPECT_TRUE(DataValida("", true));

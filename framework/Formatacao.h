@@ -12,8 +12,9 @@
 //    front of the positive section; a value that rounds to zero takes the zero section when given);
 //  - "0" a digit always written, "#" a digit written only when significant, the first "." the
 //    decimal point, a "," anywhere before it groups thousands with ".";
-//  - text in double or single quotes and every other character are written as they stand
-//    (before the first digit placeholder, or after the last one);
+//  - text in double or single quotes and every other character are written as they stand before
+//    the first digit placeholder or after the last one (the pictures in use put none between
+//    placeholders; such text is left out);
 //  - the value is rounded half away from zero to the picture's decimal places; an integer part
 //    longer than its placeholders is written in full.
 // An empty picture gives the value's general form (up to 15 significant digits, no trailing zeros).

@@ -203,8 +203,7 @@ QString CentralizaTexto(const QString& texto, int largura)
 QString JustificaTexto(const QString& linha, int largura)
 {
     QString texto = recortaDireita(linha);
-    int falta = largura - texto.size();
-    if (texto.isEmpty() || falta <= 0 || falta >= 20) return linha;
+    if (texto.isEmpty() || largura <= texto.size() || largura - texto.size() >= 20) return linha;
     if (QStringLiteral("._:!?*").contains(texto.back())) return linha;
     for (int i = texto.size() - 1; i >= 0 && texto.size() < largura; --i) {
         if (texto.at(i) == QLatin1Char(' ')) texto.insert(i, QLatin1Char(' '));
@@ -214,8 +213,7 @@ QString JustificaTexto(const QString& linha, int largura)
 
 QString FormataRotulo(const QString& texto, int largura)
 {
-    int corpo = largura - 1;
-    if (corpo < 0) corpo = 0;
+    int corpo = largura < 1 ? 0 : largura - 1;
     return texto.left(corpo).leftJustified(corpo, QLatin1Char('.')) + QLatin1Char(':');
 }
 
@@ -340,7 +338,8 @@ QString LeArquivoTexto(const QString& arquivo)
 QString GeraCodigoCupom(const QString& texto, qint64 cliente)
 {
     QString numero = SoNumeros(texto).right(6).rightJustified(6, QLatin1Char('0'));
-    QString idCliente = QString::number(cliente < 0 ? -cliente : cliente).right(10).rightJustified(10, QLatin1Char('0'));
+    const quint64 magnitude = cliente < 0 ? quint64(0) - quint64(cliente) : quint64(cliente);
+    QString idCliente = QString::number(magnitude).right(10).rightJustified(10, QLatin1Char('0'));
     QString codigo = numero;
     for (int k = 0; k < 6; ++k) {
         int s = 0;

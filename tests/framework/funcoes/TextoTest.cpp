@@ -44,6 +44,19 @@ TEST(Texto, PaddingCutsToTheFirstCharacters)
     EXPECT_EQ(Espacos(-1), "");
 }
 
+TEST(Texto, ExtremeWidthsAndCountsNeverBreak)
+{
+    constexpr int menor = std::numeric_limits<int>::min();
+    EXPECT_EQ(FormataRotulo("Nome", menor), ":");
+    EXPECT_EQ(JustificaTexto("um dois", menor), "um dois");
+    EXPECT_EQ(JustificaTexto("um dois", std::numeric_limits<int>::max()), "um dois");
+    EXPECT_EQ(CentralizaTexto("abc", menor), "");
+    EXPECT_EQ(AlinhaTexto(menor, "D", "abc"), "");
+    EXPECT_EQ(PreencheZerosEsquerda("1", menor), "");
+    EXPECT_EQ(PegaPalavra("a b", std::numeric_limits<int>::max()), "");
+    EXPECT_EQ(GeraCodigoCupom("1", std::numeric_limits<qint64>::min()).size(), 12);
+}
+
 TEST(Texto, AlignmentAndMultiplesOf60)
 {
     EXPECT_EQ(AlinhaTexto(5, "E", "ab"), "ab   ");

@@ -45,7 +45,7 @@ void LigacaoCampo::liga(DataSet* ds, const QString& campo)
         m_conexoes << connect(ds, &DataSet::estadoMudou, this, [this] {
             // Leaving edit/insert (post or cancel) drops what was typed and shows the record.
             if (m_ds && !m_ds->emEdicao()) m_pendente = false;
-            mostra();
+            if (!m_pendente) mostra();
         });
         m_conexoes << connect(ds, &DataSet::campoAlterado, this, [this](Campo* c) {
             if (c && c->FieldName() == m_campo && !m_pendente) mostra();
@@ -75,11 +75,25 @@ void LigacaoCampo::mostra()
 void LigacaoCampo::usuarioEditou()
 {
     if (m_mostrando || !m_ds || !m_ds->Active()) return;
-    if (!m_ds->emEdicao()) {
-        if (!AutoEdit || !podeEditar()) { mostra(); return; }
-        m_ds->Edit();
+    if (!m_ds->emEdicao() && (!AutoEdit || !podeEditar())) {
+        mostra();
+        return;
     }
-    m_pendente = true;
+    const bool antes = m_pendente;
+    m_pendente = true;   // set first: starting the edit must not redraw over what was typed
+    if (!m_ds->emEdicao()) {
+        try {
+            m_ds->Edit();
+        } catch (const ErroDados& e) {
+            m_pendente = antes;
+            mostra();
+            if (avisoErro()) avisoErro()(e.mensagem());
+        } catch (const std::exception&) {
+            // A handler refused the edit (the user was told already): the editor shows the record.
+            m_pendente = antes;
+            mostra();
+        }
+    }
 }
 
 void LigacaoCampo::confirma()

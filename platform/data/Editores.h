@@ -5,6 +5,8 @@
 // confirmed (Enter, Tab, leaving the editor) or when the dataset posts. A programmatic change of
 // the field updates the editor without being taken for a user edit.
 
+#include "platform/data/DataSet.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,5 +1,7 @@
 #include "platform/ui/Dialogos.h"
 
+#include "platform/ui/formgePergunta.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QInputDialog>
@@ -58,6 +60,15 @@ Dialogos::Provedor* g_provedor = nullptr;
 
 namespace Dialogos {
 
+int Provedor::pergunta(const QString& titulo, const QString& mensagem, const QStringList& legendas, int foco, bool negrito)
+{
+    TformgePergunta janela(QApplication::activeWindow(), titulo, mensagem, legendas, foco, negrito);
+    janela.exec();
+    return janela.Resposta();
+}
+
+int Provedor::modal(QDialog& janela) { return janela.exec(); }
+
 void defineProvedor(Provedor* p) { g_provedor = p; }
 
 Provedor& provedor()
@@ -75,5 +86,46 @@ std::optional<QString> InputBox(const QString& titulo, const QString& rotulo, co
 {
     return provedor().entrada(titulo, rotulo, inicial, oculto);
 }
+
+PerguntaMontada MontaPergunta(const QString& mensagem, const QString& b1, const QString& b2, const QString& b3,
+                              const QString& b4, const QString& b5)
+{
+    PerguntaMontada p;
+    p.texto = mensagem;
+    if (p.texto.size() >= 2 && p.texto[0] == QLatin1Char('*') && p.texto[1].isDigit()) {
+        p.foco = p.texto[1].digitValue();
+        p.texto = p.texto.mid(p.texto.size() > 2 && p.texto[2] == QLatin1Char('*') ? 3 : 2);
+    }
+    p.texto.replace(QLatin1String("||"), QLatin1String("\n"));
+    QStringList legendas = {b1, b2, b3, b4, b5};
+    // "3*4**5" in the third caption: the fourth and fifth buttons.
+    if (legendas[2] != QLatin1String("*") && legendas[2].contains(QLatin1Char('*'))) {
+        QString resto = legendas[2];
+        QString quinto;
+        int duplo = int(resto.indexOf(QLatin1String("**")));
+        if (duplo >= 0) {
+            quinto = resto.mid(duplo + 2);
+            resto = resto.left(duplo);
+        }
+        int simples = int(resto.indexOf(QLatin1Char('*')));
+        legendas[2] = simples >= 0 ? resto.left(simples) : resto;
+        if (simples >= 0) legendas[3] = resto.mid(simples + 1);
+        if (duplo >= 0) legendas[4] = quinto;
+    }
+    for (QString& l : legendas)
+        if (l == QLatin1String("*")) l.clear();
+    p.legendas = legendas;
+    p.negrito = b1 != QLatin1String("Desenvolvimento");
+    return p;
+}
+
+int Pergunta(const QString& titulo, const QString& mensagem, const QString& b1, const QString& b2, const QString& b3,
+             const QString& b4, const QString& b5)
+{
+    PerguntaMontada p = MontaPergunta(mensagem, b1, b2, b3, b4, b5);
+    return provedor().pergunta(titulo, p.texto, p.legendas, p.foco, p.negrito);
+}
+
+int Modal(QDialog& janela) { return provedor().modal(janela); }
 
 } // namespace Dialogos

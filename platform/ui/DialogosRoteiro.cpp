@@ -1,5 +1,6 @@
 #include "platform/ui/DialogosRoteiro.h"
 
+#include <QDialog>
 #include <stdexcept>
 
 DialogosRoteiro::DialogosRoteiro() { Dialogos::defineProvedor(this); }
@@ -44,5 +45,42 @@ std::optional<QString> DialogosRoteiro::entrada(const QString& titulo, const QSt
         throw std::logic_error(("Entrada não esperada pelo teste: " + rotulo).toStdString());
     std::optional<QString> r = m_entradas.front();
     m_entradas.pop_front();
+    return r;
+}
+
+DialogosRoteiro& DialogosRoteiro::escolhe(int botao)
+{
+    m_escolhas.push_back(botao);
+    return *this;
+}
+
+DialogosRoteiro& DialogosRoteiro::naJanela(AcaoModal acao)
+{
+    m_acoesModais.push_back(std::move(acao));
+    return *this;
+}
+
+int DialogosRoteiro::pergunta(const QString& titulo, const QString& mensagem, const QStringList& legendas, int, bool)
+{
+    m_mensagens.append({mensagem, titulo, Dialogos::Icone::Pergunta, Dialogos::Botoes::OkCancelar, legendas});
+    if (m_escolhas.empty())
+        throw std::logic_error(("Pergunta não esperada pelo teste: " + mensagem).toStdString());
+    int r = m_escolhas.front();
+    m_escolhas.pop_front();
+    return r;
+}
+
+int DialogosRoteiro::modal(QDialog& janela)
+{
+    QString nome = janela.objectName().isEmpty() ? QString::fromLatin1(janela.metaObject()->className()) : janela.objectName();
+    m_janelas << nome;
+    if (m_acoesModais.empty())
+        throw std::logic_error(("Janela modal não esperada pelo teste: " + nome).toStdString());
+    AcaoModal acao = std::move(m_acoesModais.front());
+    m_acoesModais.pop_front();
+    janela.setResult(QDialog::Rejected);
+    janela.show();   // shown (offscreen) so focus, layouts and visibility behave as on screen
+    int r = acao(janela);
+    janela.hide();
     return r;
 }

@@ -217,6 +217,6 @@ void TformPrincipal::AbreConfiguracoes(const QString& titulo, const QString& set
     TformParametrosConfig janela(this);
     janela.DefineSetor(setor);
     janela.setWindowTitle(titulo);
-    janela.exec();
+    Dialogos::Modal(janela);
     activateWindow();
 }

@@ -176,5 +176,5 @@ void AbrePerfilBotoes(const QString& formulario, const QStringList& dicas)
     QList<QPair<QString, QString>> itens;
     for (const QString& d : dicas) itens.append({QStringLiteral("BOTAO"), d.trimmed()});
     janela.DefineItens(formulario, itens);
-    janela.exec();
+    Dialogos::Modal(janela);
 }

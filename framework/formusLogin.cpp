@@ -35,6 +35,7 @@ TformusLogin::TformusLogin(QWidget* parent) : QDialog(parent)
 
 void TformusLogin::btnEntrarClick()
 {
+    if (m_esgotado) return;
     if (edtUsuario->text().trimmed().isEmpty()) {
         Dialogos::MostraAviso(QStringLiteral("Informe o usuário!"));
         edtUsuario->setFocus();

@@ -82,7 +82,7 @@ TEST(LocalizacaoBanco, SenhasSaoAjustesDoUsuarioNaoDoArquivo)
     qunsetenv("BALCORA_SENHAS_BANCO");
 }
 
-TEST(ConectaBancoDeDados, LocalAusenteOuQuebradoDaAMensagemSemQuebrar)
+TEST(ConectaBancoDeDados, LocalAusenteOuQuebradoRecusaSemQuebrar)
 {
     AmbienteFramework amb;
     TdmSYS sys;
@@ -90,7 +90,7 @@ TEST(ConectaBancoDeDados, LocalAusenteOuQuebradoDaAMensagemSemQuebrar)
     grava(amb.pastaPrograma.path() + QStringLiteral("/temp/CVBanco.dll"),
           (amb.pastaPrograma.path() + QStringLiteral("/nao-existe.fdb\r\n")).toUtf8());
     EXPECT_FALSE(Inicializacao::ConectaBancoDeDados(sys));
-    EXPECT_EQ(amb.dialogos.textos(), QStringList(2, MensagemCaminhoBanco()));
+    EXPECT_TRUE(amb.dialogos.textos().isEmpty());
 
     grava(amb.pastaPrograma.path() + QStringLiteral("/temp/CVBanco.dll"), (amb.banco.local().caminho + QStringLiteral("\r\n")).toUtf8());
     EXPECT_TRUE(Inicializacao::ConectaBancoDeDados(sys));

@@ -51,6 +51,56 @@ int outrasConexoes(TdmSYS& sys)
     return q.next() ? q.value(0).toInt() : 0;
 }
 
+// Puts the restored file `novo` in place of the live database `vivo` and reopens the connection;
+// the old file is kept beside it. Refused while other workstations are connected; on any failure
+// the old database is put back.
+void trocaBanco(TdmSYS& sys, const QString& vivo, const QString& novo)
+{
+    if (outrasConexoes(sys) > 0) {
+        QFile::remove(novo);
+        falha(QStringLiteral("Há outros usuários conectados ao banco de dados.\n"
+                             "Feche o sistema nas outras estações antes de restaurar o backup."));
+    }
+    QSqlDatabase db = sys.SQLConn;
+    const QString anterior = vivo + QStringLiteral(".anterior-") + Espera::agora().toString(QStringLiteral("yyyyMMddhhmmss"));
+    db.close();
+    QFile::setPermissions(novo, QFile::permissions(vivo));
+    if (!QFile::rename(vivo, anterior)) {
+        QFile::remove(novo);
+        db.open();
+        sys.UsaConexao(db);
+        falha(QStringLiteral("Não foi possível substituir o banco de dados."));
+    }
+    if (!QFile::rename(novo, vivo) || !db.open()) {
+        db.close();
+        QFile::remove(vivo);
+        QFile::remove(novo);
+        QFile::rename(anterior, vivo);
+        db.open();
+        sys.UsaConexao(db);
+        falha(QStringLiteral("Não foi possível abrir o banco restaurado; o banco anterior foi mantido."));
+    }
+    sys.UsaConexao(db);
+}
+
+// Runs a Firebird tool with the connection's user and password in its environment.
+void executaFerramenta(const QSqlDatabase& db, const QString& programa, const QStringList& argumentos, const QString& erro)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ISC_USER"), db.userName());
+    env.insert(QStringLiteral("ISC_PASSWORD"), db.password());
+    p.setProcessEnvironment(env);
+    p.start(programa, argumentos);
+    if (!p.waitForFinished(3600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        falha(erro + QStringLiteral(":\n") + QString::fromLocal8Bit(p.readAllStandardError() + p.readAllStandardOutput()).trimmed());
+}
+
+QString localCompleto(const QSqlDatabase& db)
+{
+    return db.hostName().isEmpty() ? db.databaseName() : db.hostName() + QLatin1Char(':') + db.databaseName();
+}
+
 } // namespace
 
 namespace Backup {
@@ -199,52 +249,47 @@ bool RestauraBackup(TdmSYS& sys, const QString& arquivoBackup, const std::functi
         QFile::remove(novo);
         return false;
     }
-    if (outrasConexoes(sys) > 0) {
-        QFile::remove(novo);
-        falha(QStringLiteral("Há outros usuários conectados ao banco de dados.\n"
-                             "Feche o sistema nas outras estações antes de restaurar o backup."));
-    }
-    const QString anterior = vivo + QStringLiteral(".anterior-") + Espera::agora().toString(QStringLiteral("yyyyMMddhhmmss"));
-    db.close();
-    QFile::setPermissions(novo, QFile::permissions(vivo));
-    if (!QFile::rename(vivo, anterior)) {
-        QFile::remove(novo);
-        db.open();
-        falha(QStringLiteral("Não foi possível substituir o banco de dados."));
-    }
-    if (!QFile::rename(novo, vivo) || !db.open()) {
-        db.close();
-        QFile::remove(vivo);
-        QFile::remove(novo);
-        QFile::rename(anterior, vivo);
-        db.open();
-        sys.UsaConexao(db);
-        falha(QStringLiteral("Não foi possível abrir o banco restaurado; o banco anterior foi mantido."));
-    }
-    sys.UsaConexao(db);
+    trocaBanco(sys, vivo, novo);
     return true;
 }
 
 void FazBackupGbak(TdmSYS& sys, const QString& arquivoDestino)
 {
-    const QSqlDatabase& db = sys.SQLConn;
-    const QString local = db.hostName().isEmpty() ? db.databaseName() : db.hostName() + QLatin1Char(':') + db.databaseName();
     const QString temporario = arquivoDestino + QStringLiteral(".parcial");
-    QProcess gbak;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ISC_USER"), db.userName());
-    env.insert(QStringLiteral("ISC_PASSWORD"), db.password());
-    gbak.setProcessEnvironment(env);
     QFile::remove(temporario);
-    gbak.start(QStringLiteral("gbak"), {QStringLiteral("-b"), QStringLiteral("-g"), local, temporario});
-    if (!gbak.waitForFinished(3600000) || gbak.exitStatus() != QProcess::NormalExit || gbak.exitCode() != 0) {
+    try {
+        executaFerramenta(sys.SQLConn, QStringLiteral("gbak"), {QStringLiteral("-b"), QStringLiteral("-g"), localCompleto(sys.SQLConn), temporario},
+                          QStringLiteral("O gbak não conseguiu fazer o backup"));
+    } catch (...) {
         QFile::remove(temporario);
-        falha(QStringLiteral("O gbak não conseguiu fazer o backup:\n%1")
-                  .arg(QString::fromLocal8Bit(gbak.readAllStandardError() + gbak.readAllStandardOutput()).trimmed()));
+        throw;
     }
     QFile::remove(arquivoDestino);
     if (!QFile::rename(temporario, arquivoDestino)) falha(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(arquivoDestino));
     registraBackup(sys, arquivoDestino, QStringLiteral("GBAK"));
+}
+
+bool RestauraBackupGbak(TdmSYS& sys, const QString& arquivoBackup, const std::function<bool()>& confirma)
+{
+    const QSqlDatabase db = sys.SQLConn;
+    const QString vivo = arquivoDoBanco(db);
+    const QString novo = vivo + QStringLiteral(".restaurando");
+    QFile::remove(novo);
+    const QString destino = db.hostName().isEmpty() ? novo : db.hostName() + QLatin1Char(':') + novo;
+    try {
+        // Into a new file first: the live database is not touched until this has worked.
+        executaFerramenta(db, QStringLiteral("gbak"), {QStringLiteral("-c"), arquivoBackup, destino},
+                          QStringLiteral("O gbak não conseguiu restaurar o backup"));
+    } catch (...) {
+        QFile::remove(novo);
+        throw;
+    }
+    if (!confirma()) {
+        QFile::remove(novo);
+        return false;
+    }
+    trocaBanco(sys, vivo, novo);
+    return true;
 }
 
 } // namespace Backup

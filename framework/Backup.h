@@ -39,6 +39,9 @@ bool RestauraBackup(TdmSYS& sys, const QString& arquivoBackup, const std::functi
 
 // gbak through the server (the password goes to gbak in its environment, never on its command line).
 void FazBackupGbak(TdmSYS& sys, const QString& arquivoDestino);
+// Restores a gbak backup into a new file beside the live database, asks `confirma`, then puts it
+// in place. Returns false when cancelled.
+bool RestauraBackupGbak(TdmSYS& sys, const QString& arquivoBackup, const std::function<bool()>& confirma);
 
 // The name suggested for a backup made now: "<folder>/BALCORA_yyyyMMdd_hhmmss.bkp".
 QString NomeSugerido(const QString& pasta);

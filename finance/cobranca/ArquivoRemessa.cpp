@@ -3,7 +3,7 @@
 #include "finance/cobranca/RegistroFixo.h"
 #include "finance/cobranca/TituloLote.h"
 #include "platform/core/ArquivoAtomico.h"
-#include "platform/core/Codificacao.h"
+#include "finance/cobranca/Cp1252.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -48,7 +48,7 @@ void LinhasArquivo::adiciona(const QString& linha)
 
 QByteArray LinhasArquivo::bytes() const
 {
-    return Codificacao::paraWindows1252(m_texto);
+    return paraCp1252(m_texto);
 }
 
 QByteArray LinhasArquivo::bytesUtf8() const

@@ -260,24 +260,44 @@ const Texto kBradesco[] = {
     {u"69..", u"Cancelamento dos dados do rateio"},
 };
 
-QHash<QString, QString> tabela(const Texto* inicio, const Texto* fim)
+// Keys become numbers: "NN.." is NN * 1000 + 999, "NNMM" NN * 1000 + MM and "MM" MM; a code
+// with anything but digits has no number and is never found.
+int numero(QStringView codigo)
 {
-    QHash<QString, QString> t;
-    for (const Texto* p = inicio; p != fim; ++p) t.insert(QString::fromUtf16(p->chave), QString::fromUtf16(p->texto));
+    if (codigo.size() != 2 || !codigo[0].isDigit() || !codigo[1].isDigit()) return -1;
+    return (codigo[0].unicode() - '0') * 10 + (codigo[1].unicode() - '0');
+}
+
+int chaveNumerica(QStringView chave)
+{
+    if (chave.size() == 2) return numero(chave);
+    const int oc = numero(chave.left(2));
+    if (chave.mid(2) == u"..") return oc * 1000 + 999;
+    return oc * 1000 + numero(chave.mid(2));
+}
+
+QHash<int, QString> tabela(const Texto* inicio, const Texto* fim)
+{
+    QHash<int, QString> t;
+    for (const Texto* p = inicio; p != fim; ++p)
+        t.insert(chaveNumerica(QStringView(p->chave)), QString::fromUtf16(p->texto));
     return t;
 }
 
 // Looks the keys up in order; the text of the last key found stays current and is appended
-// (joined by " - ") unless the result already holds it.
-QString junta(const QHash<QString, QString>& t, const QStringList& chaves)
+// (joined by " - ") unless the result already holds it. Negative keys are never found.
+QString junta(const QHash<int, QString>& t, std::initializer_list<int> chaves)
 {
-    QString atual, resultado;
-    for (const QString& chave : chaves) {
-        const auto it = t.constFind(chave);
-        if (it != t.constEnd()) atual = it.value();
-        if (!atual.isEmpty() && !resultado.contains(atual)) {
+    const QString* atual = nullptr;
+    QString resultado;
+    for (int chave : chaves) {
+        if (chave >= 0) {
+            const auto it = t.constFind(chave);
+            if (it != t.constEnd()) atual = &it.value();
+        }
+        if (atual && !atual->isEmpty() && !resultado.contains(*atual)) {
             if (!resultado.isEmpty()) resultado += QStringLiteral(" - ");
-            resultado += atual;
+            resultado += *atual;
         }
     }
     return resultado.left(150);
@@ -287,22 +307,25 @@ QString junta(const QHash<QString, QString>& t, const QStringList& chaves)
 
 QString DescricaoOcorrencia(const QString& ocorrencia, const QString& motivos6)
 {
-    static const QHash<QString, QString> t = tabela(std::begin(kComum), std::end(kComum));
+    static const QHash<int, QString> t = tabela(std::begin(kComum), std::end(kComum));
     const QString m = motivos6.leftJustified(6, QLatin1Char(' '));
-    return junta(t, {ocorrencia + QStringLiteral(".."), m.mid(0, 2), m.mid(2, 2), m.mid(4, 2)});
+    const int oc = numero(ocorrencia);
+    return junta(t, {oc < 0 ? -1 : oc * 1000 + 999, numero(QStringView(m).mid(0, 2)), numero(QStringView(m).mid(2, 2)),
+                     numero(QStringView(m).mid(4, 2))});
 }
 
 QString DescricaoOcorrenciaBradesco(const QString& ocorrencia, const QString& motivos10)
 {
-    static const QHash<QString, QString> t = tabela(std::begin(kBradesco), std::end(kBradesco));
+    static const QHash<int, QString> t = tabela(std::begin(kBradesco), std::end(kBradesco));
     const QString m = motivos10.leftJustified(10, QLatin1Char(' '));
-    QStringList chaves{ocorrencia + QStringLiteral("..")};
+    const int oc = numero(ocorrencia);
+    int chaves[6] = {oc < 0 ? -1 : oc * 1000 + 999, -1, -1, -1, -1, -1};
     for (int i = 0; i < 5; ++i) {
-        const QString motivo = m.mid(2 * i, 2);
-        if (i > 0 && motivo == QLatin1String("00")) continue;
-        chaves << ocorrencia + motivo;
+        const int motivo = numero(QStringView(m).mid(2 * i, 2));
+        // A motive "00" counts only in the first place.
+        if (oc >= 0 && motivo >= 0 && !(i > 0 && motivo == 0)) chaves[i + 1] = oc * 1000 + motivo;
     }
-    return junta(t, chaves);
+    return junta(t, {chaves[0], chaves[1], chaves[2], chaves[3], chaves[4], chaves[5]});
 }
 
 } // namespace Cobranca

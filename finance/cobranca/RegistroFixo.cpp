@@ -1,6 +1,7 @@
 #include "finance/cobranca/RegistroFixo.h"
 
 #include <QHash>
+#include <algorithm>
 #include <string>
 
 namespace Cobranca {
@@ -27,10 +28,30 @@ QString preencheDireita(const QString& texto, int largura, QChar c)
     return texto.size() >= largura ? texto.left(largura) : texto.leftJustified(largura, c);
 }
 
+QString doisDigitos(int n)
+{
+    return QString(QChar(u'0' + n / 10 % 10)) + QChar(u'0' + n % 10);
+}
+
+// Dates are formatted by hand: the bank files are large and QDate::toString goes through the locale.
+QString formataData(const QDate& d, Formato f)
+{
+    const QString dia = doisDigitos(d.day()), mes = doisDigitos(d.month());
+    const QString ano = QString::number(d.year()).rightJustified(4, QLatin1Char('0'));
+    switch (f) {
+    case Formato::DDMMAA: return dia + mes + ano.right(2);
+    case Formato::DDMMAAAA: return dia + mes + ano;
+    case Formato::AAAAMMDD: return ano + mes + dia;
+    default: return dia + QLatin1Char('/') + mes + QLatin1Char('/') + ano;
+    }
+}
+
 } // namespace
 
 QString SemControles(const QString& texto)
 {
+    if (std::none_of(texto.begin(), texto.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; }))
+        return texto;
     QString r = texto;
     for (QChar& c : r)
         if (c.unicode() < 0x20 || c.unicode() == 0x7F) c = QLatin1Char(' ');
@@ -195,12 +216,7 @@ Registro& Registro::data(std::string_view campo, const QDate& d)
     if (!d.isValid())
         throw ErroLeiaute(QStringLiteral("Data vazia no campo %1 do leiaute %2.")
                               .arg(nomeDe(campo), nomeDe(m_leiaute.nome())).toStdString());
-    switch (m_leiaute.campos()[size_t(i)].formato) {
-    case Formato::DDMMAA: escreve(i, d.toString(QStringLiteral("ddMMyy"))); break;
-    case Formato::DDMMAAAA: escreve(i, d.toString(QStringLiteral("ddMMyyyy"))); break;
-    case Formato::AAAAMMDD: escreve(i, d.toString(QStringLiteral("yyyyMMdd"))); break;
-    default: escreve(i, d.toString(QStringLiteral("dd/MM/yyyy"))); break;
-    }
+    escreve(i, formataData(d, m_leiaute.campos()[size_t(i)].formato));
     return *this;
 }
 

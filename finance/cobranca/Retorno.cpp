@@ -1,7 +1,7 @@
 #include "finance/cobranca/Retorno.h"
 
 #include "finance/cobranca/RegistroFixo.h"
-#include "platform/core/Codificacao.h"
+#include "finance/cobranca/Cp1252.h"
 
 namespace Cobranca {
 
@@ -220,7 +220,7 @@ void Leitor::leValores(TituloRetorno& t) const
 
 std::vector<TituloRetorno> Leitor::le(const QByteArray& conteudo)
 {
-    const QString decodificado = Codificacao::deWindows1252(conteudo);
+    const QString decodificado = deCp1252(conteudo);
     const int largura = cnab240() ? 240 : 400;
     std::vector<QStringView> linhas;
     linhas.reserve(size_t(conteudo.size() / (largura + 2) + 1));

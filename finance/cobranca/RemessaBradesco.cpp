@@ -1,7 +1,7 @@
 #include "finance/cobranca/RemessaBradesco.h"
 
 #include "finance/cobranca/CalculoBoleto.h"
-#include "finance/cobranca/RegistroFixo.h"
+#include "finance/cobranca/Comum.h"
 
 namespace Cobranca {
 
@@ -117,16 +117,6 @@ const Leiaute& trailer()
     return l;
 }
 
-int64_t nossoNumeroDe(const TituloLote& t)
-{
-    bool ok = false;
-    const int64_t n = t.nossoNumero.trimmed().toLongLong(&ok);
-    if (!ok)
-        throw ErroLeiaute(QStringLiteral("Nosso número \"%1\" da conta %2 não é um número.")
-                              .arg(t.nossoNumero).arg(t.idConta).toStdString());
-    return n;
-}
-
 QString enderecoCompleto(const EnderecoSacado& e)
 {
     QString s = e.endereco;
@@ -187,8 +177,8 @@ Remessa GeraRemessaBradesco(const ParametrosBradesco& p, std::span<const TituloL
     int seq = 1;
     for (const TituloLote& t : titulos) {
         if (p.naoEnviados.pula(t)) continue;
-        try {
-            const int64_t nn = nossoNumeroDe(t);
+        Comum::comTitulo(t, [&] {
+            const int64_t nn = Comum::inteiroDe(t.nossoNumero, QStringLiteral("Nosso número"));
             const QString dv = CalculoBoleto::DigitoNossoNumeroBradesco(p.carteira, nn);
             QDate fimDesconto;
             int64_t desconto = 0;
@@ -244,9 +234,7 @@ Remessa GeraRemessaBradesco(const ParametrosBradesco& p, std::span<const TituloL
                                  .numero("sequencial", ++seq)
                                  .linha());
             }
-        } catch (const ErroLeiaute& e) {
-            throw ErroLeiaute(QStringLiteral("Título %1: %2").arg(t.duplicata, QString::fromUtf8(e.what())).toStdString());
-        }
+        });
         ++r.titulos;
         r.total += t.valor;
     }

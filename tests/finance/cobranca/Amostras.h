@@ -8,6 +8,13 @@
 #include <QFile>
 #include <QList>
 #include <gtest/gtest.h>
+#include <ostream>
+
+// Readable QString values in test failures.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace Amostras {
 

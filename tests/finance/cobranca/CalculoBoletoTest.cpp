@@ -1,3 +1,4 @@
+#include "Amostras.h"
 #include "finance/cobranca/CalculoBoleto.h"
 
 #include <QImage>

@@ -344,3 +344,50 @@ TEST(ArquivosSantander, TresTitulosComoOArquivoRevisado)
     EXPECT_EQ(r.nossosNumeros[0].nossoNumero, "0000000042");
     EXPECT_EQ(r.proximoNossoNumero, 44);
 }
+
+TEST(RemessaBradesco, DescontoPorRamoDeAtividade)
+{
+    struct Caso { bool escola; const char* temDesconto; const char* perc; const char* ee; int tipo; const char* fim; const char* valor; };
+    const Caso casos[] = {
+        {false, "", "10", "0", 0, "050624", "0000000001500"},   // 5 days before 10/06/2024
+        {false, "", "0", "5", 1, "000000", "0000000000000"},
+        {true, "", "10", "5", 1, "100624", "0000000000500"},    // a school: the fixed amount up to the due date
+        {true, "", "0", "5", 2, "100624", "0000000000750"},     // a school: per cent of 150,00
+        {true, "S", "0", "5", 2, "000000", "0000000000000"},    // the row already has its relative discount
+        {true, "", "0", "5", 3, "100624", "0000000000000"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(&c - casos);
+        ParametrosBradesco p = bradesco();
+        p.escola = c.escola; p.percDesconto = Taxa::deTexto(c.perc); p.descAteNDias = 5;
+        p.eeDesconto = Taxa::deTexto(c.ee); p.eeTipoDesc = c.tipo;
+        auto lote = Amostras::lote("");
+        lote[0].temDesconto = c.temDesconto;
+        const auto l = Amostras::linhas(GeraRemessaBradesco(p, lote, {"01", "", false, {2024, 6, 5}}).arquivos[0].conteudo);
+        EXPECT_EQ(campo(l[1], 174, 179), c.fim);
+        EXPECT_EQ(campo(l[1], 180, 192), c.valor);
+    }
+}
+
+TEST(RemessaCaixa240, LoteSoComTitulosNaoEnviados)
+{
+    ParametrosCaixa240 p;
+    p.cedente = "1234.123456-7"; p.naoEnviados = Amostras::naoEnviados();
+    auto lote = Amostras::lote("");
+    for (auto& t : lote) t.codTipoDocumento = Amostras::TipoDebitoAutomatico;
+    const auto l = Amostras::linhas(GeraRemessaCaixa(p, lote, {2024, 6, 5}, QDateTime({2024, 6, 5}, {8, 0})).arquivos[0].conteudo);
+    ASSERT_EQ(l.size(), 4);
+    EXPECT_EQ(campo(l[2], 18, 46), "00000200000000000000000000000");
+    EXPECT_EQ(campo(l[3], 24, 29), "000004");
+}
+
+TEST(RemessaBrasil, TrailerDoDebitoAutomatico)
+{
+    ParametrosBrasil p;
+    auto lote = Amostras::lote("");
+    lote.erase(lote.begin() + 1);
+    for (auto& t : lote) t.valor = Currency(10);
+    const auto l = Amostras::linhas(GeraDebitoAutomaticoBrasil(p, lote, {2024, 6, 5}).arquivos[0].conteudo);
+    ASSERT_EQ(l.size(), 5);
+    EXPECT_EQ(campo(l[4], 1, 24), "Z00000400000000000003000");
+}

@@ -1,3 +1,4 @@
+#include "Amostras.h"
 #include "finance/cobranca/Retorno.h"
 
 #include <QBuffer>

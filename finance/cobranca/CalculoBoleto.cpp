@@ -48,6 +48,11 @@ QString StrZero(int64_t valor, int largura)
     return Right(QString::number(valor).rightJustified(largura, QLatin1Char('0')), largura);
 }
 
+QString StrZero(Currency valor, int largura, int casas)
+{
+    return Right(valor.paraTextoSql(casas).rightJustified(largura, QLatin1Char('0')), largura);
+}
+
 QString CalcularFatorVencimento(const QDate& vencimento)
 {
     if (!vencimento.isValid() || vencimento.year() < 1997 || vencimento <= kBaseFator) return QStringLiteral("0000");

@@ -4,6 +4,8 @@
 // check digit. Pure functions over digit texts ("0" to "9"); a non-digit where a digit is read
 // throws std::invalid_argument with a Portuguese message.
 
+#include "platform/core/Currency.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringView>
@@ -17,6 +19,9 @@ QString Right(const QString& texto, int n);
 QString Replicate(const QString& texto, int n);
 // The whole number zero-padded on the left, keeping its last `largura` digits.
 QString StrZero(int64_t valor, int largura);
+// The value with `casas` decimal places (rounded half away from zero, "." as separator),
+// zero-padded on the left, keeping its last `largura` characters.
+QString StrZero(Currency valor, int largura, int casas);
 
 // Due-date factor as 4 digits: days since 07/10/1997 ("0000" before 1997 or on that day).
 // From 22/02/2025 on the factor restarts at 1000 and counts on by one a day (cycles of 9000

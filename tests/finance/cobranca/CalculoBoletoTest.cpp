@@ -72,6 +72,17 @@ TEST(CalculoBoleto, DigitosDeNossoNumero)
     EXPECT_EQ(DigitoNossoNumeroUnicred(0), "0");
 }
 
+TEST(CalculoBoleto, StrZero)
+{
+    EXPECT_EQ(StrZero(42, 5), "00042");
+    EXPECT_EQ(StrZero(1234567, 4), "4567");
+    EXPECT_EQ(StrZero(Currency::deCentavos(15000), 10, 2), "0000150.00");
+    EXPECT_EQ(StrZero(*Currency::deTexto("0.125"), 6, 2), "000.13");
+    EXPECT_EQ(Right("abc", 5), "abc");
+    EXPECT_EQ(Replicate("ab", 3), "ababab");
+    EXPECT_EQ(Replicate("ab", 0), "");
+}
+
 TEST(CalculoBoleto, LimitesDoCodigoDeBarras)
 {
     EXPECT_NO_THROW(codigobarra("237", "9", "1234090000000012300123450", "9999999999", "1000"));

@@ -391,3 +391,41 @@ TEST(RemessaBrasil, TrailerDoDebitoAutomatico)
     ASSERT_EQ(l.size(), 5);
     EXPECT_EQ(campo(l[4], 1, 24), "Z00000400000000000003000");
 }
+
+TEST(RemessaCaixa240, DoisTitulosJurosEProtesto)
+{
+    ParametrosCaixa240 p;
+    p.cedente = "1234.123456-7"; p.juros = Taxa::deTexto("0.033"); p.protesto = 30; p.numRemessa = 7;
+    auto lote = Amostras::lote("14000000000000123");
+    lote.erase(lote.begin() + 1, lote.begin() + 3);
+    lote[0].valor = Currency(100);
+    lote[1].valor = Currency::deCentavos(5050);
+    const Remessa r = GeraRemessaCaixa(p, lote, {2024, 5, 31}, QDateTime({2024, 5, 31}, {8, 0}));
+    EXPECT_EQ(r.arquivos[0].nome, "E3100007.REM");
+    const auto l = Amostras::linhas(r.arquivos[0].conteudo);
+    ASSERT_EQ(l.size(), 8);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(campo(l[2 + i], 9, 13).toInt(), i + 1);
+    EXPECT_EQ(campo(l[2], 118, 141), "111062024000000000000003");   // 100,00 × 0,033 % = 0,033
+    EXPECT_EQ(campo(l[2], 221, 223), "130");
+    EXPECT_EQ(campo(l[6], 18, 46), "00000600000200000000000015050");
+    EXPECT_EQ(campo(l[7], 24, 29), "000008");
+}
+
+TEST(ArquivosCaixa, CaixaImprimeNaoNumera)
+{
+    ParametrosArquivosCaixa p;
+    p.layout = 1; p.caixaImprime = true; p.nossoNum = 42; p.naoEnviados = Amostras::naoEnviados();
+    auto lote = Amostras::lote("14000000000000123");
+    lote[3].endereco.cep = "13201000";
+    const Remessa r = GeraArquivosCaixa(p, lote);
+    const auto l = Amostras::linhas(r.arquivos[1].conteudo);
+    EXPECT_EQ(campo(l[0], 31, 41), "00000000000");
+    EXPECT_TRUE(r.nossosNumeros.empty());
+    EXPECT_EQ(r.proximoNossoNumero, 42);
+    p.caixaImprime = false;
+    p.layout = 0;
+    const auto l0 = Amostras::linhas(GeraArquivosCaixa(p, lote).arquivos[1].conteudo);
+    EXPECT_EQ(campo(l0[0], 59, 73), "000000000000042");
+    EXPECT_EQ(campo(l0[1], 59, 73), "000000000000123");
+    EXPECT_EQ(campo(l0[2], 59, 73), "000000000000043");
+}

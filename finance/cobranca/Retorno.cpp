@@ -1,7 +1,9 @@
 #include "finance/cobranca/Retorno.h"
 
-#include "finance/cobranca/RegistroFixo.h"
 #include "finance/cobranca/Cp1252.h"
+#include "finance/cobranca/RegistroFixo.h"
+
+#include <algorithm>
 
 namespace Cobranca {
 
@@ -231,7 +233,11 @@ std::vector<TituloRetorno> Leitor::le(const QByteArray& conteudo)
         if (l.endsWith(QLatin1Char('\r'))) l.chop(1);
         linhas.push_back(l);
     }
-    while (!linhas.empty() && linhas.back().trimmed().isEmpty()) linhas.pop_back();
+    // Blank lines and a DOS end-of-file mark (Ctrl+Z) after the trailer are not records.
+    auto vazia = [](QStringView l) {
+        return std::all_of(l.begin(), l.end(), [](QChar c) { return c.isSpace() || c == QChar(0x1A); });
+    };
+    while (!linhas.empty() && vazia(linhas.back())) linhas.pop_back();
     if (linhas.empty()) throw ErroRetorno("O arquivo de retorno está vazio.");
 
     const int posTipo = cnab240() ? 8 : 1;

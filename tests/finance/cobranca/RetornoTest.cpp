@@ -227,6 +227,8 @@ TEST(Retorno, CasosDosLeiautes)
     QByteArray semU = arquivo240(L::Caixa, {{"000000000000100", 15000, 15000, 0, "", ""}});
     semU.remove(244, 242);
     EXPECT_THROW(LeRetorno(L::Caixa, semU, kOpcoesCaixa), ErroRetorno);
+    // A DOS end-of-file mark after the trailer is no record.
+    EXPECT_EQ(LeRetorno(L::Sicoob, arquivo400({L::Sicoob, 63, 0}, {{"00000000100", 100, 100, 0, "06", ""}}) + "\x1a").size(), 1u);
     // Through a device, as the window reads it.
     QByteArray dados = arquivo400({L::Sicoob, 63, 0}, {{"00000000100", 100, 100, 0, "06", ""}});
     QBuffer buffer(&dados);

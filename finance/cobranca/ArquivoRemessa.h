@@ -27,7 +27,7 @@ struct NossoNumeroAtribuido {
 
 struct Remessa {
     std::vector<ArquivoGerado> arquivos;
-    int registros = 0;     // records of the (first) file
+    int registros = 0;     // records of the remittance (or of the title file)
     int titulos = 0;       // titles written
     Currency total;        // sum of the written titles' values
     std::vector<NossoNumeroAtribuido> nossosNumeros;

@@ -429,3 +429,15 @@ TEST(ArquivosCaixa, CaixaImprimeNaoNumera)
     EXPECT_EQ(campo(l0[1], 59, 73), "000000000000123");
     EXPECT_EQ(campo(l0[2], 59, 73), "000000000000043");
 }
+
+TEST(RemessaBradesco, ValorQueNaoCabeParaAGeracaoNomeandoOTitulo)
+{
+    auto lote = Amostras::lote("");
+    lote[2].valor = Currency::deCentavos(10000000000000LL);   // 14 digits of cents in a 13-digit field
+    try {
+        GeraRemessaBradesco(bradesco(), lote, {"01", "", false, {2024, 6, 5}});
+        ADD_FAILURE() << "o título deveria ser recusado";
+    } catch (const ErroLeiaute& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith("Título 000124-1 (conta 503): ")) << e.what();
+    }
+}

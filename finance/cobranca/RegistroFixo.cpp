@@ -130,10 +130,13 @@ Leiaute::Leiaute(std::string_view nome, std::initializer_list<Campo> campos) : m
     }
 }
 
-int Leiaute::indice(std::string_view nome) const
+int Leiaute::indice(std::string_view nome, int inicio) const
 {
-    for (size_t i = 0; i < m_campos.size(); ++i)
+    const size_t n = m_campos.size();
+    for (size_t k = 0; k < n; ++k) {
+        const size_t i = (size_t(inicio) + k) % n;
         if (m_campos[i].nome == nome) return int(i);
+    }
     erroTabela(m_nome, QStringLiteral("campo desconhecido %1").arg(nomeDe(nome)));
 }
 
@@ -148,7 +151,8 @@ Registro::Registro(const Leiaute& leiaute)
 
 int Registro::indiceDe(std::string_view campo, std::initializer_list<Formato> aceitos) const
 {
-    const int i = m_leiaute.indice(campo);
+    const int i = m_leiaute.indice(campo, m_cursor);
+    m_cursor = i + 1;
     const Formato f = m_leiaute.campos()[size_t(i)].formato;
     for (Formato a : aceitos)
         if (a == f) return i;
@@ -186,28 +190,32 @@ Registro& Registro::texto(std::string_view campo, const QString& valor)
 
 Registro& Registro::numero(std::string_view campo, int64_t valor)
 {
-    const int i = indiceDe(campo, {Formato::N, Formato::V});
+    escreveNumero(indiceDe(campo, {Formato::N, Formato::V}), valor);
+    return *this;
+}
+
+void Registro::escreveNumero(int i, int64_t valor)
+{
     const Campo& c = m_leiaute.campos()[size_t(i)];
     const int largura = c.ate - c.de + 1;
     const QString t = QString::number(valor);
     if (valor < 0 || t.size() > largura)
         throw ErroLeiaute(QStringLiteral("O número %1 não cabe nas %2 posições do campo %3 (%4-%5) do leiaute %6.")
-                              .arg(t).arg(largura).arg(nomeDe(campo)).arg(c.de).arg(c.ate).arg(nomeDe(m_leiaute.nome()))
+                              .arg(t).arg(largura).arg(nomeDe(c.nome)).arg(c.de).arg(c.ate).arg(nomeDe(m_leiaute.nome()))
                               .toStdString());
     escreve(i, t.rightJustified(largura, QLatin1Char('0')));
-    return *this;
 }
 
 Registro& Registro::valor(std::string_view campo, Currency v)
 {
-    indiceDe(campo, {Formato::V});
-    return numero(campo, centavosPar(v));
+    escreveNumero(indiceDe(campo, {Formato::V}), centavosPar(v));
+    return *this;
 }
 
 Registro& Registro::centavos(std::string_view campo, int64_t c)
 {
-    indiceDe(campo, {Formato::V});
-    return numero(campo, c);
+    escreveNumero(indiceDe(campo, {Formato::V}), c);
+    return *this;
 }
 
 Registro& Registro::data(std::string_view campo, const QDate& d)

@@ -58,7 +58,9 @@ public:
     std::string_view nome() const { return m_nome; }
     int largura() const { return m_largura; }
     const std::vector<Campo>& campos() const { return m_campos; }
-    int indice(std::string_view nome) const;   // throws std::logic_error for an unknown name
+    // Throws std::logic_error for an unknown name. The search starts at `inicio` (fields are
+    // mostly filled in table order) and wraps around.
+    int indice(std::string_view nome, int inicio = 0) const;
     const Campo& campo(std::string_view nome) const { return m_campos[size_t(indice(nome))]; }
     // The record with every literal, blank and zero field already filled.
     const QString& modelo() const { return m_modelo; }
@@ -86,11 +88,13 @@ public:
 
 private:
     void escreve(int indice, const QString& valorFormatado);
+    void escreveNumero(int indice, int64_t valor);
     int indiceDe(std::string_view campo, std::initializer_list<Formato> aceitos) const;
 
     const Leiaute& m_leiaute;
     QString m_linha;
     std::vector<bool> m_preenchido;
+    mutable int m_cursor = 0;
 };
 
 // Text rules of the bank files.

@@ -2,6 +2,8 @@
 
 #include <QSqlDriver>
 
+#include "db/ErroFirebird.h"
+
 #include <ibase.h>
 
 #include <cstring>
@@ -10,21 +12,10 @@
 
 namespace {
 
-QString mensagem(const ISC_STATUS* status)
-{
-    QString texto;
-    char buffer[1024];
-    const ISC_STATUS* p = status;
-    while (fb_interpret(buffer, sizeof buffer, &p)) {
-        if (!texto.isEmpty()) texto += QLatin1Char(' ');
-        texto += QString::fromUtf8(buffer);
-    }
-    return texto;
-}
 
 [[noreturn]] void falha(const char* onde, const ISC_STATUS* status)
 {
-    throw std::runtime_error(std::string(onde) + ": " + mensagem(status).toStdString());
+    throw std::runtime_error(std::string(onde) + ": " + mensagemFirebird(status).toStdString());
 }
 
 XSQLDA* novaArea(int n)
@@ -160,12 +151,12 @@ QVariantList ProcedimentoNativo::executa(const QVariantList& entradas)
     if (isc_dsql_execute2(status, &tr, &d->comando, SQL_DIALECT_V6, d->entrada, d->saida)) {
         ISC_STATUS_ARRAY s2{};
         isc_rollback_transaction(s2, &tr);
-        throw std::runtime_error(mensagem(status).toStdString());
+        throw std::runtime_error(mensagemFirebird(status).toStdString());
     }
     if (isc_commit_transaction(status, &tr)) {
         ISC_STATUS_ARRAY s2{};
         isc_rollback_transaction(s2, &tr);
-        throw std::runtime_error(mensagem(status).toStdString());
+        throw std::runtime_error(mensagemFirebird(status).toStdString());
     }
 
     QVariantList saida;

@@ -21,6 +21,11 @@ struct CredenciaisBanco {
     QString senha;
 };
 
+// Note on Qt's Firebird driver: a SELECT run outside an explicit transaction gets a transaction of
+// its own that stays open (with its snapshot) for as long as the QSqlQuery object lives, even
+// after finish(). Read the rows and let the query go: a kept query reads stale data and holds
+// back the server's garbage collection. (Non-SELECT statements are committed after each run.)
+//
 // Opens a named connection (UTF-8, exact decimals). Throws std::runtime_error with the driver's
 // message when the database cannot be opened.
 QSqlDatabase abreConexao(const QString& nomeConexao, const LocalBanco& local, const CredenciaisBanco& credenciais);

@@ -9,6 +9,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include "db/ErroFirebird.h"
+
 #include <ibase.h>
 
 #include <stdexcept>
@@ -22,17 +24,6 @@ QString aspas(const QString& texto)
     return QLatin1Char('\'') + t + QLatin1Char('\'');
 }
 
-QString mensagemStatus(const ISC_STATUS* status)
-{
-    QString texto;
-    char buffer[1024];
-    const ISC_STATUS* p = status;
-    while (fb_interpret(buffer, sizeof buffer, &p)) {
-        if (!texto.isEmpty()) texto += QLatin1Char(' ');
-        texto += QString::fromUtf8(buffer);
-    }
-    return texto;
-}
 
 void removeBanco(const LocalBanco& local, const CredenciaisBanco& credenciais)
 {
@@ -117,7 +108,7 @@ void criaBanco(const LocalBanco& local, const CredenciaisBanco& credenciais)
     isc_tr_handle trHandle = 0;
     if (isc_dsql_execute_immediate(status, &dbHandle, &trHandle, 0, sqlUtf8.constData(), SQL_DIALECT_V6, nullptr)) {
         throw std::runtime_error(QStringLiteral("Não foi possível criar o banco de dados em %1: %2")
-                                     .arg(local.texto(), mensagemStatus(status))
+                                     .arg(local.texto(), mensagemFirebird(status))
                                      .toStdString());
     }
     isc_detach_database(status, &dbHandle);

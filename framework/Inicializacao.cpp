@@ -1,5 +1,103 @@
 #include "framework/Inicializacao.h"
+
+#include "framework/LocalizacaoBanco.h"
+#include "framework/ModulosDados.h"
+#include "framework/Usuarios.h"
+#include "framework/dmSYS.h"
+#include "framework/formEscolheEmpresa.h"
+#include "framework/formPrincipal.h"
+#include "framework/formSplash.h"
+#include "framework/formusLogin.h"
+#include "platform/ui/Dialogos.h"
+#include "platform/windows/Caminhos.h"
+
 #include <QApplication>
+#include <QFile>
+#include <QProcess>
+
 namespace Inicializacao {
-int executa(QApplication& app) { return app.exec(); }
+
+bool ConectaBancoDeDados(TdmSYS& sys)
+{
+    try {
+        std::optional<LocalizacaoBanco> local = LocalizacaoBanco::localiza();
+        if (!local) return false;
+        QString caminho = local->caminho;
+        if (local->empresas.size() > 1) {
+            TformEscolheEmpresa escolha(local->empresas);
+            if (Dialogos::Modal(escolha) != QDialog::Accepted || escolha.Escolhida() < 0) return false;
+            caminho = local->empresas.at(escolha.Escolhida()).caminho;
+        }
+        const LocalBanco lb = LocalBanco::interpreta(caminho);
+        sys.Conecta(lb, CredenciaisPara(lb, local->senha));
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
+
+namespace {
+
+// "O caminho do banco de dados não foi informado corretamente!": on yes, the user types the
+// location, it is written to the location file and the program starts again.
+void TrataBancoNaoEncontrado()
+{
+    if (!Dialogos::Confirma(MensagemCaminhoBanco(), QStringLiteral("Banco de dados"))) return;
+    std::optional<QString> caminho = Dialogos::InputBox(QStringLiteral("Banco de dados"),
+                                                        QStringLiteral("Caminho do banco de dados (arquivo ou servidor:arquivo):"));
+    if (!caminho || caminho->trimmed().isEmpty()) return;
+    QFile arquivo(Caminhos::mapeia(QStringLiteral("temp\\CVBanco.dll")));
+    Caminhos::pastaTemp();
+    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+    arquivo.write(caminho->trimmed().toUtf8() + "\r\n");
+    arquivo.close();
+    QProcess::startDetached(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
+}
+
+} // namespace
+
+std::unique_ptr<TformPrincipal> Inicia(QApplication& app, TdmSYS& sys)
+{
+    app.setApplicationName(QStringLiteral("Balcora"));
+    app.setApplicationVersion(QStringLiteral(BALCORA_VERSAO));
+    {
+        TformSplash splash;
+        splash.show();
+        AtualizaSplash(QStringLiteral("Conectando ao banco de dados..."));
+        if (!ConectaBancoDeDados(sys)) {
+            splash.close();
+            TrataBancoNaoEncontrado();
+            return nullptr;
+        }
+        ModulosDados::CriaTodos(&app, [](const QString& nome) { AtualizaSplash(QStringLiteral("Criando %1...").arg(nome)); });
+        AtualizaSplash(QStringLiteral("Configurando constantes..."));
+        AtualizaSplash(QStringLiteral("Abrindo Tabelas principais, clientes..."));
+        AtualizaSplash(QStringLiteral("Abrindo Tabelas principais, estoque..."));
+    }
+
+    if (NenhumUsuarioCadastrado()) {
+        TformusPrimeiroAcesso primeiro;
+        if (Dialogos::Modal(primeiro) != QDialog::Accepted) return nullptr;
+    }
+    TformusLogin login;
+    if (Dialogos::Modal(login) != QDialog::Accepted || !login.Usuario()) return nullptr;
+
+    RegistraMenusDoFramework();
+    try {
+        return std::make_unique<TformPrincipal>();
+    } catch (const TformPrincipal::ErroImagens&) {
+        Dialogos::MostraErro(QStringLiteral("Problemas com imagens!"));
+        return nullptr;
+    }
+}
+
+int executa(QApplication& app)
+{
+    auto* sys = new TdmSYS(&app);
+    std::unique_ptr<TformPrincipal> principal = Inicia(app, *sys);
+    if (!principal) return 1;
+    principal->show();
+    return app.exec();
+}
+
+} // namespace Inicializacao

@@ -1,0 +1,57 @@
+#pragma once
+// What a remittance writer hands back: the files (Windows-1252, CR LF, complete), the counts and
+// totals, the our-numbers given to accounts that had none and the counters' next values. The
+// caller stores the our-numbers and counters in one transaction and writes the files with
+// gravaArquivos(), which renames each one into place only when it is complete.
+
+#include "platform/core/Currency.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace Cobranca {
+
+struct ArquivoGerado {
+    QString nome;          // file name only ("CBR641.TXT")
+    QByteArray conteudo;   // as it goes to disk
+};
+
+struct NossoNumeroAtribuido {
+    int64_t idConta = 0;
+    QString nossoNumero;   // the text to store in CNT_CONTA.NOSSONUMERO
+};
+
+struct Remessa {
+    std::vector<ArquivoGerado> arquivos;
+    int registros = 0;     // records of the remittance (or of the title file)
+    int titulos = 0;       // titles written
+    Currency total;        // sum of the written titles' values
+    std::vector<NossoNumeroAtribuido> nossosNumeros;
+    std::optional<int64_t> proximoNossoNumero;   // the our-number counter after the run
+    std::optional<int64_t> proximaRemessa;       // the remittance counter after the run
+};
+
+// Collects the lines of one file as text; bytes() encodes them to Windows-1252 with CR LF.
+class LinhasArquivo {
+public:
+    void reserva(qsizetype caracteres) { m_texto.reserve(caracteres); }
+    void adiciona(const QString& linha);
+    int quantidade() const { return m_linhas; }
+    QByteArray bytes() const;
+    QByteArray bytesUtf8() const;
+
+private:
+    QString m_texto;
+    int m_linhas = 0;
+};
+
+// Writes every file into the folder, each through a temporary name renamed when complete.
+// With substitui false an existing file is refused with "Arquivo já existente: " + its path.
+// Throws std::runtime_error with a Portuguese message; nothing is left half-written.
+void gravaArquivos(const Remessa& remessa, const QString& pasta, bool substitui = true);
+
+} // namespace Cobranca

@@ -1,0 +1,246 @@
+#include "finance/cobranca/RegistroFixo.h"
+
+#include <QHash>
+#include <algorithm>
+#include <string>
+
+namespace Cobranca {
+
+namespace {
+
+QString nomeDe(std::string_view s)
+{
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+[[noreturn]] void erroTabela(std::string_view leiaute, const QString& detalhe)
+{
+    throw std::logic_error(QStringLiteral("Leiaute %1: %2").arg(nomeDe(leiaute), detalhe).toStdString());
+}
+
+QString preencheEsquerda(const QString& texto, int largura, QChar c)
+{
+    return texto.size() >= largura ? texto.left(largura) : texto.rightJustified(largura, c);
+}
+
+QString preencheDireita(const QString& texto, int largura, QChar c)
+{
+    return texto.size() >= largura ? texto.left(largura) : texto.leftJustified(largura, c);
+}
+
+QString doisDigitos(int n)
+{
+    return QString(QChar(u'0' + n / 10 % 10)) + QChar(u'0' + n % 10);
+}
+
+// Dates are formatted by hand: the bank files are large and QDate::toString goes through the locale.
+QString formataData(const QDate& d, Formato f)
+{
+    const QString dia = doisDigitos(d.day()), mes = doisDigitos(d.month());
+    const QString ano = QString::number(d.year()).rightJustified(4, QLatin1Char('0'));
+    switch (f) {
+    case Formato::DDMMAA: return dia + mes + ano.right(2);
+    case Formato::DDMMAAAA: return dia + mes + ano;
+    case Formato::AAAAMMDD: return ano + mes + dia;
+    default: return dia + QLatin1Char('/') + mes + QLatin1Char('/') + ano;
+    }
+}
+
+} // namespace
+
+QString SemControles(const QString& texto)
+{
+    if (std::none_of(texto.begin(), texto.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; }))
+        return texto;
+    QString r = texto;
+    for (QChar& c : r)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F) c = QLatin1Char(' ');
+    return r;
+}
+
+QString TiraAcentos(const QString& texto)
+{
+    static const QHash<QChar, QChar> troca = [] {
+        QHash<QChar, QChar> t;
+        auto poe = [&t](const char16_t* de, char16_t para) {
+            for (const char16_t* p = de; *p; ++p) t.insert(QChar(*p), QChar(para));
+        };
+        poe(u"çÇ", u'C');
+        poe(u"áàãâÁÀÃÂ", u'A');
+        poe(u"éêÉÊ", u'E');
+        poe(u"íÍ", u'I');
+        poe(u"óõôÓÕÔ", u'O');
+        poe(u"úÚ", u'U');
+        poe(u"ºª", u'.');
+        return t;
+    }();
+    QString r = texto;
+    for (QChar& c : r) c = troca.value(c, c);
+    return r.toUpper();
+}
+
+QString SoNumeros(const QString& texto)
+{
+    QString r;
+    r.reserve(texto.size());
+    for (QChar c : texto)
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) r += c;
+    return r;
+}
+
+QString RetiraZerosEsquerda(const QString& texto)
+{
+    qsizetype i = 0;
+    while (i < texto.size() && texto[i] == QLatin1Char('0')) ++i;
+    return texto.mid(i);
+}
+
+int64_t centavosPar(Currency valor)
+{
+    const int64_t raw = valor.raw();
+    int64_t q = raw / 100, r = raw % 100;
+    if (r < 0) { r += 100; --q; }
+    if (r > 50 || (r == 50 && (q % 2 != 0))) ++q;
+    return q;
+}
+
+Leiaute::Leiaute(std::string_view nome, std::initializer_list<Campo> campos) : m_nome(nome), m_campos(campos)
+{
+    int proximo = 1;
+    for (const Campo& c : m_campos) {
+        if (c.de != proximo || c.ate < c.de)
+            erroTabela(nome, QStringLiteral("campo %1 em %2-%3, esperado a partir de %4")
+                                 .arg(nomeDe(c.nome)).arg(c.de).arg(c.ate).arg(proximo));
+        const int largura = c.ate - c.de + 1;
+        if (c.formato == Formato::Fixo && !c.fixo.empty()
+            && QString::fromUtf8(c.fixo.data(), qsizetype(c.fixo.size())).size() != largura)
+            erroTabela(nome, QStringLiteral("literal do campo %1 não tem %2 posições").arg(nomeDe(c.nome)).arg(largura));
+        proximo = c.ate + 1;
+    }
+    m_largura = proximo - 1;
+    m_modelo.reserve(m_largura);
+    for (const Campo& c : m_campos) {
+        const int largura = c.ate - c.de + 1;
+        if (c.formato == Formato::Fixo)
+            m_modelo += c.fixo.empty() ? QString(largura, QLatin1Char(' ')) : QString::fromUtf8(c.fixo.data(), qsizetype(c.fixo.size()));
+        else if (c.formato == Formato::Zeros)
+            m_modelo += QString(largura, QLatin1Char('0'));
+        else
+            m_modelo += QString(largura, QLatin1Char(' '));
+    }
+}
+
+int Leiaute::indice(std::string_view nome, int inicio) const
+{
+    const size_t n = m_campos.size();
+    for (size_t k = 0; k < n; ++k) {
+        const size_t i = (size_t(inicio) + k) % n;
+        if (m_campos[i].nome == nome) return int(i);
+    }
+    erroTabela(m_nome, QStringLiteral("campo desconhecido %1").arg(nomeDe(nome)));
+}
+
+Registro::Registro(const Leiaute& leiaute)
+    : m_leiaute(leiaute), m_linha(leiaute.modelo()), m_preenchido(leiaute.campos().size(), false)
+{
+    for (size_t i = 0; i < m_preenchido.size(); ++i) {
+        const Formato f = leiaute.campos()[i].formato;
+        m_preenchido[i] = f == Formato::Fixo || f == Formato::Zeros;
+    }
+}
+
+int Registro::indiceDe(std::string_view campo, std::initializer_list<Formato> aceitos) const
+{
+    const int i = m_leiaute.indice(campo, m_cursor);
+    m_cursor = i + 1;
+    const Formato f = m_leiaute.campos()[size_t(i)].formato;
+    for (Formato a : aceitos)
+        if (a == f) return i;
+    erroTabela(m_leiaute.nome(), QStringLiteral("campo %1 não aceita este tipo de valor").arg(nomeDe(campo)));
+}
+
+void Registro::escreve(int indice, const QString& valorFormatado)
+{
+    const Campo& c = m_leiaute.campos()[size_t(indice)];
+    m_linha.replace(c.de - 1, c.ate - c.de + 1, valorFormatado);
+    m_preenchido[size_t(indice)] = true;
+}
+
+Registro& Registro::texto(std::string_view campo, const QString& valor)
+{
+    const int i = indiceDe(campo, {Formato::A, Formato::AM, Formato::Z, Formato::A0, Formato::Bruto});
+    const Campo& c = m_leiaute.campos()[size_t(i)];
+    const int largura = c.ate - c.de + 1;
+    const QString v = SemControles(valor);
+    switch (c.formato) {
+    case Formato::A: escreve(i, preencheDireita(v, largura, QLatin1Char(' '))); break;
+    case Formato::AM: escreve(i, TiraAcentos(preencheDireita(v, largura, QLatin1Char(' ')))); break;
+    case Formato::Z: escreve(i, preencheEsquerda(v, largura, QLatin1Char('0'))); break;
+    case Formato::A0: escreve(i, preencheDireita(v, largura, QLatin1Char('0'))); break;
+    default:
+        if (v.size() > largura)
+            throw ErroLeiaute(QStringLiteral("O valor \"%1\" não cabe nas %2 posições do campo %3 (%4-%5) do leiaute %6.")
+                                  .arg(v).arg(largura).arg(nomeDe(campo)).arg(c.de).arg(c.ate).arg(nomeDe(m_leiaute.nome()))
+                                  .toStdString());
+        escreve(i, preencheDireita(v, largura, QLatin1Char(' ')));
+        break;
+    }
+    return *this;
+}
+
+Registro& Registro::numero(std::string_view campo, int64_t valor)
+{
+    escreveNumero(indiceDe(campo, {Formato::N, Formato::V}), valor);
+    return *this;
+}
+
+void Registro::escreveNumero(int i, int64_t valor)
+{
+    const Campo& c = m_leiaute.campos()[size_t(i)];
+    const int largura = c.ate - c.de + 1;
+    const QString t = QString::number(valor);
+    if (valor < 0 || t.size() > largura)
+        throw ErroLeiaute(QStringLiteral("O número %1 não cabe nas %2 posições do campo %3 (%4-%5) do leiaute %6.")
+                              .arg(t).arg(largura).arg(nomeDe(c.nome)).arg(c.de).arg(c.ate).arg(nomeDe(m_leiaute.nome()))
+                              .toStdString());
+    escreve(i, t.rightJustified(largura, QLatin1Char('0')));
+}
+
+Registro& Registro::valor(std::string_view campo, Currency v)
+{
+    escreveNumero(indiceDe(campo, {Formato::V}), centavosPar(v));
+    return *this;
+}
+
+Registro& Registro::centavos(std::string_view campo, int64_t c)
+{
+    escreveNumero(indiceDe(campo, {Formato::V}), c);
+    return *this;
+}
+
+Registro& Registro::data(std::string_view campo, const QDate& d)
+{
+    const int i = indiceDe(campo, {Formato::DDMMAA, Formato::DDMMAAAA, Formato::AAAAMMDD, Formato::DD_MM_AAAA});
+    if (!d.isValid())
+        throw ErroLeiaute(QStringLiteral("Data vazia no campo %1 do leiaute %2.")
+                              .arg(nomeDe(campo), nomeDe(m_leiaute.nome())).toStdString());
+    escreve(i, formataData(d, m_leiaute.campos()[size_t(i)].formato));
+    return *this;
+}
+
+Registro& Registro::hora(std::string_view campo, const QTime& h)
+{
+    const int i = indiceDe(campo, {Formato::HHMMSS});
+    escreve(i, h.toString(QStringLiteral("HHmmss")));
+    return *this;
+}
+
+QString Registro::linha() const
+{
+    for (size_t i = 0; i < m_preenchido.size(); ++i)
+        if (!m_preenchido[i])
+            erroTabela(m_leiaute.nome(), QStringLiteral("campo %1 não preenchido").arg(nomeDe(m_leiaute.campos()[i].nome)));
+    return m_linha;
+}
+
+} // namespace Cobranca

@@ -1,0 +1,295 @@
+#include "framework/Backup.h"
+
+#include "framework/dmSYS.h"
+#include "platform/core/ArquivoAtomico.h"
+#include "platform/core/Espera.h"
+#include "platform/windows/Sistema.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSqlDriver>
+#include <QSqlQuery>
+
+#include <zlib.h>
+
+#include <stdexcept>
+
+namespace {
+
+const QByteArray Assinatura("BALCORA-BKP\x01", 12);
+constexpr qint64 Bloco = 1 << 20;
+
+[[noreturn]] void falha(const QString& texto) { throw std::runtime_error(texto.toStdString()); }
+
+[[noreturn]] void corrompido() { falha(QStringLiteral("Arquivo de backup inválido ou corrompido!")); }
+
+QString arquivoDoBanco(const QSqlDatabase& db)
+{
+    const QString caminho = db.databaseName();
+    if (!db.hostName().isEmpty() && db.hostName() != QLatin1String("127.0.0.1") && db.hostName() != QLatin1String("localhost"))
+        falha(QStringLiteral("O banco de dados está em outro computador (%1): use o backup pelo gbak.").arg(db.hostName()));
+    if (!QFileInfo(caminho).isReadable()) falha(QStringLiteral("Não foi possível ler o arquivo do banco de dados %1.").arg(caminho));
+    return caminho;
+}
+
+void registraBackup(TdmSYS& sys, const QString& arquivo, const QString& tipo)
+{
+    sys.Executa(QStringLiteral("INSERT INTO SYS_BKP (ID_BKP, DT_BKP, HR_BKP, ARQUIVO, TIPO, TERMINAL) VALUES (?, ?, ?, ?, ?, ?)"),
+                {sys.NovoCodigo(QStringLiteral("ID_BKP")), Espera::agora().date(), Espera::agora().time(), arquivo.right(500), tipo,
+                 Sistema::PegaNomeComputador()});
+}
+
+int outrasConexoes(TdmSYS& sys)
+{
+    QSqlQuery q = sys.Executa(QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
+                                             "AND MON$SYSTEM_FLAG = 0"));
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+// Puts the restored file `novo` in place of the live database `vivo` and reopens the connection;
+// the old file is kept beside it. Refused while other workstations are connected; on any failure
+// the old database is put back.
+void trocaBanco(TdmSYS& sys, const QString& vivo, const QString& novo)
+{
+    if (outrasConexoes(sys) > 0) {
+        QFile::remove(novo);
+        falha(QStringLiteral("Há outros usuários conectados ao banco de dados.\n"
+                             "Feche o sistema nas outras estações antes de restaurar o backup."));
+    }
+    QSqlDatabase db = sys.SQLConn;
+    const QString anterior = vivo + QStringLiteral(".anterior-") + Espera::agora().toString(QStringLiteral("yyyyMMddhhmmss"));
+    db.close();
+    QFile::setPermissions(novo, QFile::permissions(vivo));
+    if (!QFile::rename(vivo, anterior)) {
+        QFile::remove(novo);
+        db.open();
+        sys.UsaConexao(db);
+        falha(QStringLiteral("Não foi possível substituir o banco de dados."));
+    }
+    if (!QFile::rename(novo, vivo) || !db.open()) {
+        db.close();
+        QFile::remove(vivo);
+        QFile::remove(novo);
+        QFile::rename(anterior, vivo);
+        db.open();
+        sys.UsaConexao(db);
+        falha(QStringLiteral("Não foi possível abrir o banco restaurado; o banco anterior foi mantido."));
+    }
+    sys.UsaConexao(db);
+}
+
+// Runs a Firebird tool with the connection's user and password in its environment.
+void executaFerramenta(const QSqlDatabase& db, const QString& programa, const QStringList& argumentos, const QString& erro)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ISC_USER"), db.userName());
+    env.insert(QStringLiteral("ISC_PASSWORD"), db.password());
+    p.setProcessEnvironment(env);
+    p.start(programa, argumentos);
+    if (!p.waitForFinished(3600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        falha(erro + QStringLiteral(":\n") + QString::fromLocal8Bit(p.readAllStandardError() + p.readAllStandardOutput()).trimmed());
+}
+
+QString localCompleto(const QSqlDatabase& db)
+{
+    return db.hostName().isEmpty() ? db.databaseName() : db.hostName() + QLatin1Char(':') + db.databaseName();
+}
+
+} // namespace
+
+namespace Backup {
+
+QString NomeSugerido(const QString& pasta)
+{
+    return QDir(pasta).filePath(QStringLiteral("BALCORA_%1.bkp").arg(Espera::agora().toString(QStringLiteral("yyyyMMdd_hhmmss"))));
+}
+
+void FazBackup(TdmSYS& sys, const QString& arquivoDestino)
+{
+    const QString origem = arquivoDoBanco(sys.SQLConn);
+    ArquivoAtomico destino(arquivoDestino);
+    destino.abre();
+
+    // Freeze the file: changes go to a side file until the backup lock is released.
+    sys.Executa(QStringLiteral("ALTER DATABASE BEGIN BACKUP"));
+    struct Libera {
+        TdmSYS& sys;
+        ~Libera()
+        {
+            try { sys.Executa(QStringLiteral("ALTER DATABASE END BACKUP")); } catch (...) {}
+        }
+    } libera{sys};
+
+    QFile banco(origem);
+    if (!banco.open(QIODevice::ReadOnly)) falha(QStringLiteral("Não foi possível ler o arquivo do banco de dados %1.").arg(origem));
+
+    // First pass: size and checksum for the header.
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&banco)) falha(QStringLiteral("Erro ao ler o banco de dados."));
+    const qint64 tamanho = banco.size();
+    QJsonObject cab{{QStringLiteral("banco"), QFileInfo(origem).fileName()},
+                    {QStringLiteral("tamanho"), QString::number(tamanho)},
+                    {QStringLiteral("data"), Espera::agora().toString(Qt::ISODate)},
+                    {QStringLiteral("sha256"), QString::fromLatin1(hash.result().toHex())}};
+    const QByteArray json = QJsonDocument(cab).toJson(QJsonDocument::Compact);
+    destino.escreve(Assinatura);
+    const quint32 n = quint32(json.size());
+    destino.escreve(QByteArray(reinterpret_cast<const char*>(&n), 4));
+    destino.escreve(json);
+
+    // Second pass: the compressed file.
+    banco.seek(0);
+    z_stream z{};
+    if (deflateInit(&z, 6) != Z_OK) falha(QStringLiteral("Erro ao compactar o backup."));
+    QByteArray entrada, saida(int(Bloco), '\0');
+    int flush = Z_NO_FLUSH;
+    do {
+        entrada = banco.read(Bloco);
+        flush = banco.atEnd() ? Z_FINISH : Z_NO_FLUSH;
+        z.next_in = reinterpret_cast<Bytef*>(entrada.data());
+        z.avail_in = uInt(entrada.size());
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(saida.data());
+            z.avail_out = uInt(saida.size());
+            deflate(&z, flush);
+            destino.escreve(saida.left(saida.size() - int(z.avail_out)));
+        } while (z.avail_out == 0);
+    } while (flush != Z_FINISH);
+    deflateEnd(&z);
+    banco.close();
+    destino.confirma();
+    registraBackup(sys, arquivoDestino, QStringLiteral("ARQUIVO"));
+}
+
+Cabecalho ExtraiBackup(const QString& arquivoBackup, const QString& arquivoSaida)
+{
+    QFile entrada(arquivoBackup);
+    if (!entrada.open(QIODevice::ReadOnly)) falha(QStringLiteral("Não foi possível abrir o arquivo %1.").arg(arquivoBackup));
+    if (entrada.read(Assinatura.size()) != Assinatura) corrompido();
+    const QByteArray tamanhoCab = entrada.read(4);
+    if (tamanhoCab.size() != 4) corrompido();
+    quint32 n;
+    memcpy(&n, tamanhoCab.constData(), 4);
+    if (n > 65536) corrompido();
+    const QJsonObject cab = QJsonDocument::fromJson(entrada.read(n)).object();
+    Cabecalho c;
+    c.banco = cab.value(QStringLiteral("banco")).toString();
+    c.tamanho = cab.value(QStringLiteral("tamanho")).toString().toLongLong();
+    c.data = QDateTime::fromString(cab.value(QStringLiteral("data")).toString(), Qt::ISODate);
+    c.sha256 = QByteArray::fromHex(cab.value(QStringLiteral("sha256")).toString().toLatin1());
+    if (c.banco.isEmpty() || c.tamanho <= 0 || c.sha256.size() != 32) corrompido();
+
+    ArquivoAtomico saida(arquivoSaida);
+    saida.abre();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) corrompido();
+    QByteArray bloco, descompactado(int(Bloco), '\0');
+    qint64 total = 0;
+    int r = Z_OK;
+    while (r != Z_STREAM_END) {
+        bloco = entrada.read(Bloco);
+        if (bloco.isEmpty()) break;
+        z.next_in = reinterpret_cast<Bytef*>(bloco.data());
+        z.avail_in = uInt(bloco.size());
+        while (z.avail_in > 0 && r != Z_STREAM_END) {
+            z.next_out = reinterpret_cast<Bytef*>(descompactado.data());
+            z.avail_out = uInt(descompactado.size());
+            r = inflate(&z, Z_NO_FLUSH);
+            if (r != Z_OK && r != Z_STREAM_END && r != Z_BUF_ERROR) {
+                inflateEnd(&z);
+                corrompido();
+            }
+            const QByteArray parte = descompactado.left(descompactado.size() - int(z.avail_out));
+            total += parte.size();
+            if (total > c.tamanho) {
+                inflateEnd(&z);
+                corrompido();
+            }
+            hash.addData(parte);
+            saida.escreve(parte);
+        }
+    }
+    inflateEnd(&z);
+    if (r != Z_STREAM_END || total != c.tamanho || hash.result() != c.sha256) corrompido();
+    saida.confirma();
+    return c;
+}
+
+bool RestauraBackup(TdmSYS& sys, const QString& arquivoBackup, const std::function<bool(const Cabecalho&)>& confirma)
+{
+    QSqlDatabase db = sys.SQLConn;
+    const QString vivo = arquivoDoBanco(db);
+    const QString novo = vivo + QStringLiteral(".restaurando");
+    QFile::remove(novo);
+    Cabecalho cab;
+    try {
+        cab = ExtraiBackup(arquivoBackup, novo);
+    } catch (...) {
+        QFile::remove(novo);
+        throw;
+    }
+    // The copy was taken under the backup lock: clear that state so it opens as a plain database.
+    {
+        QProcess nbackup;
+        nbackup.start(QStringLiteral("nbackup"), {QStringLiteral("-F"), novo});
+        if (!nbackup.waitForFinished(600000) || nbackup.exitStatus() != QProcess::NormalExit || nbackup.exitCode() != 0) {
+            QFile::remove(novo);
+            falha(QStringLiteral("Não foi possível preparar o banco restaurado:\n%1")
+                      .arg(QString::fromLocal8Bit(nbackup.readAllStandardError()).trimmed()));
+        }
+    }
+    if (!confirma(cab)) {
+        QFile::remove(novo);
+        return false;
+    }
+    trocaBanco(sys, vivo, novo);
+    return true;
+}
+
+void FazBackupGbak(TdmSYS& sys, const QString& arquivoDestino)
+{
+    const QString temporario = arquivoDestino + QStringLiteral(".parcial");
+    QFile::remove(temporario);
+    try {
+        executaFerramenta(sys.SQLConn, QStringLiteral("gbak"), {QStringLiteral("-b"), QStringLiteral("-g"), localCompleto(sys.SQLConn), temporario},
+                          QStringLiteral("O gbak não conseguiu fazer o backup"));
+    } catch (...) {
+        QFile::remove(temporario);
+        throw;
+    }
+    QFile::remove(arquivoDestino);
+    if (!QFile::rename(temporario, arquivoDestino)) falha(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(arquivoDestino));
+    registraBackup(sys, arquivoDestino, QStringLiteral("GBAK"));
+}
+
+bool RestauraBackupGbak(TdmSYS& sys, const QString& arquivoBackup, const std::function<bool()>& confirma)
+{
+    const QSqlDatabase db = sys.SQLConn;
+    const QString vivo = arquivoDoBanco(db);
+    const QString novo = vivo + QStringLiteral(".restaurando");
+    QFile::remove(novo);
+    const QString destino = db.hostName().isEmpty() ? novo : db.hostName() + QLatin1Char(':') + novo;
+    try {
+        // Into a new file first: the live database is not touched until this has worked.
+        executaFerramenta(db, QStringLiteral("gbak"), {QStringLiteral("-c"), arquivoBackup, destino},
+                          QStringLiteral("O gbak não conseguiu restaurar o backup"));
+    } catch (...) {
+        QFile::remove(novo);
+        throw;
+    }
+    if (!confirma()) {
+        QFile::remove(novo);
+        return false;
+    }
+    trocaBanco(sys, vivo, novo);
+    return true;
+}
+
+} // namespace Backup

@@ -1,0 +1,282 @@
+#include "framework/Formatacao.h"
+
+#include <QStringList>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// A non-negative decimal number: the value is `digitos` × 10^-casas (digits without sign).
+struct Decimal {
+    bool negativo = false;
+    QString digitos;
+    int casas = 0;
+};
+
+Decimal decimalDe(Currency valor)
+{
+    int64_t raw = valor.raw();
+    Decimal d;
+    d.negativo = raw < 0;
+    // The magnitude of the smallest int64 does not fit in int64: go through unsigned.
+    uint64_t abs = d.negativo ? uint64_t(0) - uint64_t(raw) : uint64_t(raw);
+    d.digitos = QString::number(abs);
+    d.casas = 4;
+    return d;
+}
+
+// A double through its 15 significant digits, so binary noise (1.005 held as 1.00499…) does not
+// decide the rounding.
+Decimal decimalDe(double valor)
+{
+    Decimal d;
+    d.negativo = std::signbit(valor) && valor != 0.0;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(valor));
+    // "d.dddddddddddddde±XX"
+    QString texto = QString::fromLatin1(buf);
+    int e = texto.indexOf(QLatin1Char('e'));
+    QString mantissa = texto.left(e);
+    mantissa.remove(QLatin1Char('.'));
+    int expoente = texto.mid(e + 1).toInt();
+    d.digitos = mantissa;
+    d.casas = 14 - expoente;
+    if (d.casas < 0) {
+        d.digitos += QString(-d.casas, QLatin1Char('0'));
+        d.casas = 0;
+    }
+    return d;
+}
+
+// Integer part (without leading zeros, "" for zero) and exactly `casas` decimals, rounded half
+// away from zero.
+struct Arredondado {
+    QString inteira;
+    QString fracao;
+    bool zero() const
+    {
+        for (QChar c : inteira) if (c != QLatin1Char('0')) return false;
+        for (QChar c : fracao) if (c != QLatin1Char('0')) return false;
+        return true;
+    }
+};
+
+Arredondado arredonda(const Decimal& d, int casas)
+{
+    QString digitos = d.digitos;
+    int atuais = d.casas;
+    if (atuais < casas) {
+        digitos += QString(casas - atuais, QLatin1Char('0'));
+        atuais = casas;
+    }
+    if (atuais > casas) {
+        int corte = atuais - casas;
+        // Pad so the cut never runs past the front.
+        if (digitos.size() < corte + 1) digitos = digitos.rightJustified(corte + 1, QLatin1Char('0'));
+        bool sobe = digitos.at(digitos.size() - corte).digitValue() >= 5;
+        digitos.chop(corte);
+        if (sobe) {
+            int i = digitos.size() - 1;
+            while (i >= 0 && digitos.at(i) == QLatin1Char('9')) { digitos[i] = QLatin1Char('0'); --i; }
+            if (i >= 0) digitos[i] = QChar(char16_t(digitos.at(i).unicode() + 1));
+            else digitos.prepend(QLatin1Char('1'));
+        }
+    }
+    if (digitos.size() < casas + 1) digitos = digitos.rightJustified(casas + 1, QLatin1Char('0'));
+    Arredondado r;
+    r.inteira = digitos.left(digitos.size() - casas);
+    r.fracao = digitos.right(casas);
+    int i = 0;
+    while (i < r.inteira.size() && r.inteira.at(i) == QLatin1Char('0')) ++i;
+    r.inteira = r.inteira.mid(i);
+    return r;
+}
+
+// One section of a picture, read once.
+struct Secao {
+    QString prefixo, sufixo;
+    int inteirosMinimos = 0;    // digits always written before the decimal point
+    int casas = 0;              // decimal placeholders
+    int casasMinimas = 0;       // up to the last "0" after the point
+    bool milhares = false;
+    bool temMarcadores = false;
+};
+
+Secao leSecao(const QString& texto)
+{
+    Secao s;
+    bool vistoPonto = false, vistoMarcador = false;
+    int marcadoresInteiros = 0, primeiroZero = -1;
+    QString pendente;   // literal text after the last placeholder seen so far
+    for (int i = 0; i < texto.size(); ++i) {
+        QChar c = texto.at(i);
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            int fim = texto.indexOf(c, i + 1);
+            if (fim < 0) fim = texto.size();
+            pendente += texto.mid(i + 1, fim - i - 1);
+            i = fim;
+            continue;
+        }
+        if (c == QLatin1Char('0') || c == QLatin1Char('#')) {
+            if (!vistoMarcador) s.prefixo += pendente;
+            pendente.clear();
+            vistoMarcador = true;
+            if (vistoPonto) {
+                ++s.casas;
+                if (c == QLatin1Char('0')) s.casasMinimas = s.casas;
+            } else {
+                if (c == QLatin1Char('0') && primeiroZero < 0) primeiroZero = marcadoresInteiros;
+                ++marcadoresInteiros;
+            }
+            continue;
+        }
+        if (c == QLatin1Char('.') && !vistoPonto) {
+            vistoPonto = true;
+            if (!vistoMarcador) { s.prefixo += pendente; pendente.clear(); vistoMarcador = true; }
+            continue;
+        }
+        if (c == QLatin1Char(',') && !vistoPonto) {
+            s.milhares = true;
+            continue;
+        }
+        pendente += c;
+    }
+    if (vistoMarcador) s.sufixo = pendente;
+    else s.prefixo = pendente;
+    s.temMarcadores = vistoMarcador;
+    s.inteirosMinimos = primeiroZero < 0 ? 0 : marcadoresInteiros - primeiroZero;
+    return s;
+}
+
+// Splits "pos;neg;zero" at semicolons outside quotes.
+QStringList secoes(const QString& mascara)
+{
+    QStringList lista;
+    QString atual;
+    QChar aspas;
+    for (QChar c : mascara) {
+        if (!aspas.isNull()) {
+            if (c == aspas) aspas = QChar();
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            aspas = c;
+        } else if (c == QLatin1Char(';')) {
+            lista << atual;
+            atual.clear();
+            continue;
+        }
+        atual += c;
+    }
+    lista << atual;
+    return lista;
+}
+
+QString escreve(const Secao& s, const Arredondado& r, bool sinal)
+{
+    if (!s.temMarcadores) return s.prefixo;
+    QString inteira = r.inteira;
+    if (inteira.size() < s.inteirosMinimos) inteira = inteira.rightJustified(s.inteirosMinimos, QLatin1Char('0'));
+    if (s.milhares) {
+        for (int i = inteira.size() - 3; i > 0; i -= 3) inteira.insert(i, QLatin1Char('.'));
+    }
+    QString fracao = r.fracao;
+    while (fracao.size() > s.casasMinimas && fracao.endsWith(QLatin1Char('0'))) fracao.chop(1);
+    QString numero = inteira;
+    if (!fracao.isEmpty()) numero += QLatin1Char(',') + fracao;
+    return (sinal ? QStringLiteral("-") : QString()) + s.prefixo + numero + s.sufixo;
+}
+
+QString formaGeral(const Decimal& d)
+{
+    // At most 15 significant digits, no trailing zeros.
+    Decimal v = d;
+    int significativos = 0;
+    for (QChar c : v.digitos) if (c != QLatin1Char('0') || significativos > 0) ++significativos;
+    int casas = v.casas;
+    if (significativos > 15) casas -= significativos - 15;
+    if (casas < 0) casas = 0;
+    Arredondado r = arredonda(v, casas);
+    QString fracao = r.fracao;
+    while (fracao.endsWith(QLatin1Char('0'))) fracao.chop(1);
+    QString texto = r.inteira.isEmpty() ? QStringLiteral("0") : r.inteira;
+    if (!fracao.isEmpty()) texto += QLatin1Char(',') + fracao;
+    if (d.negativo && !r.zero()) texto.prepend(QLatin1Char('-'));
+    return texto;
+}
+
+QString formata(const QString& mascara, const Decimal& d)
+{
+    if (mascara.isEmpty()) return formaGeral(d);
+    QStringList partes = secoes(mascara);
+    Secao s = leSecao(partes.at(0));
+    bool sinal = d.negativo;
+    if (d.negativo && partes.size() > 1 && !partes.at(1).isEmpty()) {
+        s = leSecao(partes.at(1));
+        sinal = false;
+    }
+    Arredondado r = arredonda(d, s.casas);
+    if (r.zero()) {
+        sinal = false;
+        if (partes.size() > 2 && !partes.at(2).isEmpty()) {
+            s = leSecao(partes.at(2));
+            r = arredonda(d, s.casas);
+        }
+    }
+    return escreve(s, r, sinal);
+}
+
+} // namespace
+
+QString FormataFloat(const QString& mascara, double valor)
+{
+    if (std::isnan(valor)) return QStringLiteral("NAN");
+    if (std::isinf(valor)) return valor < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+    return formata(mascara, decimalDe(valor));
+}
+
+QString FormataFloat(const QString& mascara, Currency valor)
+{
+    return formata(mascara, decimalDe(valor));
+}
+
+QString FormataMascara(const QString& mascara, const QString& texto)
+{
+    // "mask;save-literals;blank": the last two fields are read from the right, so a mask may
+    // itself hold a ";" only when escaped.
+    QString corpo = mascara;
+    bool comLiterais = false;
+    QChar branco = QLatin1Char('_');
+    int p2 = corpo.lastIndexOf(QLatin1Char(';'));
+    if (p2 > 0 && corpo.at(p2 - 1) != QLatin1Char('\\')) {
+        int p1 = corpo.lastIndexOf(QLatin1Char(';'), p2 - 1);
+        if (p1 > 0 && corpo.at(p1 - 1) != QLatin1Char('\\')) {
+            QString b = corpo.mid(p2 + 1);
+            if (!b.isEmpty()) branco = b.at(0);
+            comLiterais = corpo.mid(p1 + 1, p2 - p1 - 1).trimmed() == QLatin1String("1");
+            corpo = corpo.left(p1);
+        } else {
+            comLiterais = corpo.mid(p2 + 1).trimmed() == QLatin1String("1");
+            corpo = corpo.left(p2);
+        }
+    }
+
+    static const QString posicoes = QStringLiteral("09#LlAaCc");
+    QString resultado;
+    int k = 0;   // next character of the text
+    for (int i = 0; i < corpo.size(); ++i) {
+        QChar m = corpo.at(i);
+        if (m == QLatin1Char('>') || m == QLatin1Char('<') || m == QLatin1Char('!')) continue;
+        if (m == QLatin1Char('\\') && i + 1 < corpo.size()) {
+            resultado += corpo.at(++i);
+            if (comLiterais && k < texto.size()) ++k;
+            continue;
+        }
+        if (posicoes.contains(m)) {
+            resultado += k < texto.size() ? texto.at(k) : branco;
+            ++k;
+            continue;
+        }
+        resultado += m;
+        if (comLiterais && k < texto.size()) ++k;
+    }
+    return resultado;
+}

@@ -1,0 +1,95 @@
+#include "framework/Parametros.h"
+
+#include "framework/dmSYS.h"
+#include "platform/ui/Dialogos.h"
+
+#include <QSqlQuery>
+#include <stdexcept>
+
+bool ValorParametro::Ligado() const
+{
+    const QString t = m_texto.trimmed().toUpper();
+    return t == QStringLiteral("SIM") || t == QStringLiteral("TRUE") || t == QStringLiteral("S");
+}
+
+int ValorParametro::Inteiro(int padrao) const
+{
+    if (Vazio()) return padrao;
+    bool ok = false;
+    int v = m_texto.trimmed().toInt(&ok);
+    if (!ok) {
+        double d = m_texto.trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+        if (ok) return int(d);
+        throw std::invalid_argument(("\"" + m_texto + "\" não é um número válido.").toStdString());
+    }
+    return v;
+}
+
+double ValorParametro::Numero(double padrao) const
+{
+    if (Vazio()) return padrao;
+    bool ok = false;
+    double d = QString(m_texto.trimmed()).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    if (!ok) throw std::invalid_argument(("\"" + m_texto + "\" não é um número válido.").toStdString());
+    return d;
+}
+
+bool ValorParametro::Igual(int numero) const
+{
+    if (Vazio()) return false;
+    bool ok = false;
+    double d = QString(m_texto.trimmed()).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    return ok && d == double(numero);
+}
+
+bool ValorParametro::Igual(const QString& texto) const
+{
+    return m_texto.trimmed().compare(texto.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+ValorParametro PegaParametro(const QString& chave)
+{
+    const QVariant v =
+        dmSYS->ExecutaProcedimento(QStringLiteral("EXECUTE PROCEDURE SP_PEGA_VALOR_PARAMETRO(?)"), {chave.trimmed()}).value(0);
+    if (v.isNull()) return ValorParametro();
+    return ValorParametro(v.toString());
+}
+
+bool ExisteParametro(const QString& chave)
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT 1 FROM SYS_PARAMETRO WHERE NOME = ?"), {chave.trimmed()});
+    return q.next();
+}
+
+QString PegaRamoAtividade()
+{
+    const ValorParametro codigo = PegaParametro(QStringLiteral("GE_RAMOATIVIDADE"));
+    bool ok = false;
+    int cod = codigo.Texto().trimmed().toInt(&ok);
+    if (!ok) return QString();
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT NOME FROM SYS_RAMOATIVIDADE WHERE CODRAMOATIVIDADE = ?"), {cod});
+    return q.next() ? q.value(0).toString().trimmed() : QString();
+}
+
+QString TextoParametrosUtilizados(const QString& chaves)
+{
+    QStringList linhas{QStringLiteral("Parâmetros utilizados:")};
+    const QStringList lista = chaves.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (const QString& chaveBruta : lista) {
+        const QString chave = chaveBruta.trimmed();
+        QSqlQuery q = dmSYS->Executa(
+            QStringLiteral("SELECT CODPARAMETRO, DESCRICAO, VALOR, SETOR FROM SYS_PARAMETRO WHERE NOME = ?"), {chave});
+        if (q.next()) {
+            linhas << QStringLiteral("%1 - %2 - %3: %4 (Setor %5)")
+                          .arg(q.value(0).toString(), chave, q.value(1).toString(), q.value(2).toString(), q.value(3).toString());
+        } else {
+            linhas << QStringLiteral("%1: (não cadastrado)").arg(chave);
+        }
+    }
+    return linhas.join(QLatin1Char('\n'));
+}
+
+void MostraParametrosUtilizados(const QString& chaves)
+{
+    Dialogos::Mensagem(TextoParametrosUtilizados(chaves), QStringLiteral("Parâmetros"));
+}

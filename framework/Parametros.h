@@ -1,0 +1,45 @@
+#pragma once
+// The parameter store (SYS_PARAMETRO), read from the database on every call: nothing is cached,
+// so a change made on one workstation is seen at once by every other.
+
+#include <QString>
+#include <QStringList>
+
+// A parameter's value as the callers use it: a switch ("SIM"/"NÃO"), a number or a text.
+// A key that is absent or empty gives an empty value, which tests as off and equals no number.
+class ValorParametro {
+public:
+    ValorParametro() = default;
+    explicit ValorParametro(const QString& texto, bool existe = true) : m_texto(texto), m_existe(existe) {}
+
+    bool Vazio() const { return m_texto.trimmed().isEmpty(); }
+    bool Existe() const { return m_existe; }
+    const QString& Texto() const { return m_texto; }
+
+    // "SIM" (and the platform's "True"/"S") is on; "NÃO", empty and anything else are off.
+    bool Ligado() const;
+    explicit operator bool() const { return Ligado(); }
+
+    // The value as a number. Empty gives `padrao`; text that is not a number throws
+    // std::invalid_argument naming the value (the caller's comparison would fail the same way).
+    int Inteiro(int padrao = 0) const;
+    double Numero(double padrao = 0) const;
+    // Numeric comparison: false for an empty or non-numeric value.
+    bool Igual(int numero) const;
+    // Text comparison, ignoring blanks at the ends and letter case.
+    bool Igual(const QString& texto) const;
+
+private:
+    QString m_texto;
+    bool m_existe = false;
+};
+
+ValorParametro PegaParametro(const QString& chave);
+bool ExisteParametro(const QString& chave);
+// The name of the company's line of activity (SYS_RAMOATIVIDADE of GE_RAMOATIVIDADE); "" when none.
+QString PegaRamoAtividade();
+
+// The text of the "Parâmetros utilizados:" box for keys given as "KEY/KEY/…": one line per key with
+// its code, description, value and sector.
+QString TextoParametrosUtilizados(const QString& chaves);
+void MostraParametrosUtilizados(const QString& chaves);

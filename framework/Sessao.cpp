@@ -1,0 +1,7 @@
+#include "framework/Sessao.h"
+
+Sessao& sessao()
+{
+    static Sessao s;
+    return s;
+}

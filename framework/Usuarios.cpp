@@ -1,0 +1,100 @@
+#include "framework/Usuarios.h"
+
+#include "framework/Senha.h"
+#include "framework/Sessao.h"
+#include "framework/dmSYS.h"
+
+#include <QSqlQuery>
+#include <stdexcept>
+
+std::optional<UsuarioAutenticado> AutenticaUsuario(const QString& apelido, const QString& senha)
+{
+    QSqlQuery q = dmSYS->Executa(
+        QStringLiteral("SELECT F.ID_FUNCIONARIO, F.APELIDO, F.NOME, F.CODPERFIL, P.NOME, F.SENHA FROM USR_FUNCIONARIO F "
+                       "LEFT JOIN USR_PERFIL P ON P.CODPERFIL = F.CODPERFIL "
+                       "WHERE UPPER(F.APELIDO) = ? AND F.USUARIO = 'S' AND F.DTDEMISSAO IS NULL"),
+        {apelido.trimmed().toUpper()});
+    if (!q.next()) return std::nullopt;
+    if (!ConfereSenha(senha, q.value(5).toString())) return std::nullopt;
+    return UsuarioAutenticado{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toInt(),
+                              q.value(4).toString()};
+}
+
+void IniciaSessao(const UsuarioAutenticado& u)
+{
+    Sessao& s = sessao();
+    s.IdUsuario = u.id;
+    s.ApelidoUsuario = u.apelido;
+    s.NomeUsuario = u.nome;
+    s.CodPerfil = u.perfil;
+    s.PerfilUsuario = u.nomePerfil;
+}
+
+bool NenhumUsuarioCadastrado()
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 1 FROM USR_FUNCIONARIO WHERE USUARIO = 'S'"));
+    return !q.next();
+}
+
+QString ValidaSenhaNova(const QString& senha)
+{
+    if (senha.trimmed().isEmpty()) return QStringLiteral("Informe a senha do usuário!");
+    return QString();
+}
+
+int GravaUsuario(int id, const QString& apelido, const QString& nome, int perfil, const QString& senha, bool ativo)
+{
+    const QString login = apelido.trimmed().toUpper();
+    if (login.isEmpty()) throw std::runtime_error("Informe o usuário (apelido de acesso)!");
+    if (login.size() > 20) throw std::runtime_error("O usuário deve ter no máximo 20 caracteres!");
+    if (nome.trimmed().isEmpty()) throw std::runtime_error("Informe o nome do usuário!");
+    if (id == 0 && senha.isEmpty()) throw std::runtime_error("Informe a senha do usuário!");
+    if (!senha.isEmpty()) {
+        const QString problema = ValidaSenhaNova(senha);
+        if (!problema.isEmpty()) throw std::runtime_error(problema.toStdString());
+    }
+    QSqlQuery dup = dmSYS->Executa(QStringLiteral("SELECT ID_FUNCIONARIO FROM USR_FUNCIONARIO WHERE UPPER(APELIDO) = ? "
+                                                  "AND ID_FUNCIONARIO <> ?"),
+                                   {login, id});
+    if (dup.next()) throw std::runtime_error("Já existe um usuário com este nome de acesso!");
+    const QVariant demissao = ativo ? QVariant(QMetaType(QMetaType::QDate)) : QVariant(DataServidor());
+    if (id == 0) {
+        id = dmSYS->NovoCodigo(QStringLiteral("ID_FUNCIONARIO"));
+        dmSYS->Executa(QStringLiteral("INSERT INTO USR_FUNCIONARIO (ID_FUNCIONARIO, NOME, APELIDO, SENHA, CODPERFIL, USUARIO, "
+                                      "DTADMISSAO, DTDEMISSAO) VALUES (?, ?, ?, ?, ?, 'S', CURRENT_DATE, ?)"),
+                       {id, nome.trimmed(), login, CodificaSenha(senha), perfil, demissao});
+    } else {
+        dmSYS->Executa(QStringLiteral("UPDATE USR_FUNCIONARIO SET NOME = ?, APELIDO = ?, CODPERFIL = ?, USUARIO = 'S', "
+                                      "DTDEMISSAO = ? WHERE ID_FUNCIONARIO = ?"),
+                       {nome.trimmed(), login, perfil, demissao, id});
+        if (!senha.isEmpty())
+            dmSYS->Executa(QStringLiteral("UPDATE USR_FUNCIONARIO SET SENHA = ? WHERE ID_FUNCIONARIO = ?"),
+                           {CodificaSenha(senha), id});
+    }
+    return id;
+}
+
+int CriaPrimeiroAdministrador(const QString& apelido, const QString& nome, const QString& senha)
+{
+    if (!NenhumUsuarioCadastrado()) throw std::runtime_error("O administrador já foi cadastrado.");
+    QSqlDatabase& db = dmSYS->SQLConn;
+    if (!db.transaction()) throw std::runtime_error("Não foi possível iniciar a gravação.");
+    try {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODPERFIL FROM USR_PERFIL WHERE UPPER(NOME) = 'ADMINISTRADOR'"));
+        int perfil = 0;
+        if (q.next()) {
+            perfil = q.value(0).toInt();
+        } else {
+            perfil = dmSYS->NovoCodigo(QStringLiteral("CODPERFIL"));
+            dmSYS->Executa(
+                QStringLiteral("INSERT INTO USR_PERFIL (CODPERFIL, NOME, DESCONTOMAXIMO) VALUES (?, 'ADMINISTRADOR', 100)"), {perfil});
+        }
+        q = QSqlQuery();
+        const int id = GravaUsuario(0, apelido, nome.trimmed().isEmpty() ? apelido : nome, perfil, senha, true);
+        if (!db.commit()) throw std::runtime_error("Não foi possível gravar o administrador.");
+        return id;
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+}

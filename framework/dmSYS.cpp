@@ -1,0 +1,199 @@
+#include "framework/dmSYS.h"
+
+#include "framework/Sessao.h"
+#include "platform/windows/Sistema.h"
+
+#include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
+#include "db/ProcedimentoNativo.h"
+
+#include <stdexcept>
+
+TdmSYS* dmSYS = nullptr;
+
+namespace {
+
+struct AcoesTupla {
+    TdmSYS::AcaoTupla excluir;
+    TdmSYS::AcaoTupla recuperar;
+};
+
+QHash<QString, AcoesTupla>& acoesTupla()
+{
+    static QHash<QString, AcoesTupla> acoes;
+    return acoes;
+}
+
+int usuarioAuditoria(int usuario)
+{
+    return usuario == UsuarioMestre ? 0 : usuario;
+}
+
+// Runs a multi-statement operation all or nothing on the connection.
+template <typename F>
+void emTransacao(QSqlDatabase& db, F&& trabalho)
+{
+    bool propria = db.transaction();
+    try {
+        trabalho();
+        if (propria && !db.commit()) throw std::runtime_error(db.lastError().text().toStdString());
+    } catch (...) {
+        if (propria) db.rollback();
+        throw;
+    }
+}
+
+} // namespace
+
+TdmSYS::TdmSYS(QObject* parent) : QObject(parent)
+{
+    setObjectName(QStringLiteral("dmSYS"));
+    if (!dmSYS) dmSYS = this;
+}
+
+TdmSYS::~TdmSYS()
+{
+    descartaPreparadas();
+    if (dmSYS == this) dmSYS = nullptr;
+    const QString nome = SQLConn.connectionName();
+    SQLConn.close();
+    SQLConn = QSqlDatabase();
+    if (nome == QLatin1String("balcora")) QSqlDatabase::removeDatabase(nome);
+}
+
+void TdmSYS::Conecta(const LocalBanco& local, const CredenciaisBanco& credenciais)
+{
+    descartaPreparadas();
+    SQLConn = abreConexao(QStringLiteral("balcora"), local, credenciais);
+}
+
+void TdmSYS::UsaConexao(const QSqlDatabase& db)
+{
+    descartaPreparadas();
+    SQLConn = db;
+}
+
+QSqlQuery TdmSYS::Executa(const QString& sql, const QVariantList& valores)
+{
+    QSqlQuery q(SQLConn);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) throw std::runtime_error(q.lastError().text().toStdString());
+    for (const QVariant& v : valores) q.addBindValue(v);
+    if (!q.exec()) throw std::runtime_error(q.lastError().text().toStdString());
+    return q;
+}
+
+QVariantList TdmSYS::ExecutaProcedimento(const QString& sql, const QVariantList& valores)
+{
+    ProcedimentoNativo*& p = m_preparadas[sql];
+    if (!p) {
+        try {
+            p = new ProcedimentoNativo(SQLConn, sql);
+        } catch (...) {
+            m_preparadas.remove(sql);
+            throw;
+        }
+    }
+    return p->executa(valores);
+}
+
+void TdmSYS::descartaPreparadas()
+{
+    qDeleteAll(m_preparadas);
+    m_preparadas.clear();
+}
+
+namespace {
+
+QString nomeContador(const QString& campo)
+{
+    const QString c = campo.trimmed().toUpper();
+    if (c.isEmpty() || c.size() > 25) throw std::invalid_argument("Nome de contador inválido: " + campo.toStdString());
+    return c;
+}
+
+} // namespace
+
+int TdmSYS::NovoCodigo(const QString& campo)
+{
+    return ExecutaProcedimento(QStringLiteral("EXECUTE PROCEDURE SP_NOVO_CODIGO(?)"), {nomeContador(campo)}).value(0).toInt();
+}
+
+int TdmSYS::PegaCodigo(const QString& campo)
+{
+    return ExecutaProcedimento(QStringLiteral("EXECUTE PROCEDURE SP_PEGA_CODIGO(?)"), {nomeContador(campo)}).value(0).toInt();
+}
+
+bool TdmSYS::VoltaCodigo(const QString& campo, int valor)
+{
+    return ExecutaProcedimento(QStringLiteral("EXECUTE PROCEDURE SP_VOLTA_CODIGO(?, ?)"), {nomeContador(campo), valor})
+               .value(0)
+               .toInt() == 1;
+}
+
+void TdmSYS::MudaValorParametro(const QString& chave, const QString& valor)
+{
+    Executa(QStringLiteral("EXECUTE PROCEDURE SP_MUDA_VALOR_PARAMETRO(?, ?)"), {chave.trimmed(), valor});
+}
+
+void TdmSYS::AlterarTupla(int chave, int usuario, const QString& siglaTabela, const QString& texto)
+{
+    const int codigo = NovoCodigo(QStringLiteral("CODALTERACAO"));
+    Executa(QStringLiteral("EXECUTE PROCEDURE SP_ALTERAR_TUPLA(?, ?, ?, ?, ?, ?)"),
+            {codigo, siglaTabela, chave, usuarioAuditoria(usuario), Sistema::PegaNomeComputador(), texto});
+}
+
+void TdmSYS::ExcluirTupla(int chave, int usuario, const QString& siglaTabela)
+{
+    if (usuario == 0) usuario = sessao().IdUsuario;
+    const AcoesTupla acoes = acoesTupla().value(siglaTabela);
+    emTransacao(SQLConn, [&] {
+        if (acoes.excluir) acoes.excluir(SQLConn, chave);
+        const int codigo = NovoCodigo(QStringLiteral("CODEXCLUSAO"));
+        Executa(QStringLiteral("EXECUTE PROCEDURE SP_EXCLUIR_TUPLA(?, ?, ?, ?, ?)"),
+                {codigo, siglaTabela, chave, usuarioAuditoria(usuario), Sistema::PegaNomeComputador()});
+    });
+}
+
+void TdmSYS::RecuperaTupla(int chave, const QString& siglaTabela)
+{
+    const AcoesTupla acoes = acoesTupla().value(siglaTabela);
+    if (!acoes.recuperar) return;
+    emTransacao(SQLConn, [&] { acoes.recuperar(SQLConn, chave); });
+}
+
+void TdmSYS::RegistraExclusaoLogica(const QString& siglaTabela, AcaoTupla excluir, AcaoTupla recuperar)
+{
+    acoesTupla().insert(siglaTabela, {std::move(excluir), std::move(recuperar)});
+}
+
+void TdmSYS::GravaOcorrencia(int usuario, int codigoRegistro, const QString& descricao, const QString& siglaTabela,
+                             const QString& tipo)
+{
+    const int codigo = NovoCodigo(QStringLiteral("CODOCORRENCIA"));
+    Executa(QStringLiteral("INSERT INTO SYS_OCORRENCIA (CODOCORRENCIA, CODUSUARIO, CODTABELA, DESCRICAO, SIGLATABELA, "
+                           "TIPO, DATA, HORA, TERMINAL) VALUES (?, ?, ?, ?, ?, ?, CURRENT_DATE, CAST(LOCALTIME AS TIME), ?)"),
+            {codigo, usuarioAuditoria(usuario), codigoRegistro, descricao.left(500), siglaTabela, tipo,
+             Sistema::PegaNomeComputador()});
+}
+
+QDate DataServidor()
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT DATA FROM SP_PEGA_DATA_SERVIDOR"));
+    return q.next() ? q.value(0).toDate() : QDate();
+}
+
+QTime HoraServidor()
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT HORA FROM SP_PEGA_HORA_SERVIDOR"));
+    return q.next() ? q.value(0).toTime() : QTime();
+}
+
+bool ExisteCampo(const QString& tabela, const QString& coluna)
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = ? "
+                                                "AND RDB$FIELD_NAME = ?"),
+                                 {tabela.trimmed().toUpper(), coluna.trimmed().toUpper()});
+    return q.next();
+}

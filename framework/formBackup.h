@@ -1,0 +1,29 @@
+#pragma once
+// Backup and restore window: the program's own container or gbak, to the folder CaminhoBackup.
+
+#include <QDialog>
+
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class TdmSYS;
+
+class TformBackup : public QDialog {
+    Q_OBJECT
+public:
+    explicit TformBackup(QWidget* parent = nullptr);
+
+    QLineEdit* edtPasta = nullptr;
+    QRadioButton* rbArquivo = nullptr;
+    QRadioButton* rbGbak = nullptr;
+    QPushButton* btnBackup = nullptr;
+    QPushButton* btnRestaurar = nullptr;
+
+    // Makes the backup into the folder; false (with the message shown) on failure.
+    bool btnBackupClick();
+    // Restores the given container after the user confirms.
+    bool Restaura(const QString& arquivo);
+};
+
+// The backup folder: CaminhoBackup of the registry, else <data root>/backup.
+QString PastaBackup();

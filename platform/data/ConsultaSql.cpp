@@ -1,0 +1,132 @@
+#include "platform/data/ConsultaSql.h"
+
+#include "platform/data/ErroDados.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+// The text with string literals and comments blanked out, so keywords are found only in SQL.
+QString semLiterais(const QString& s)
+{
+    QString r = s;
+    bool emTexto = false;
+    for (int i = 0; i < r.size(); ++i) {
+        if (r[i] == QLatin1Char('\'')) { emTexto = !emTexto; continue; }
+        if (emTexto) r[i] = QLatin1Char(' ');
+    }
+    return r.toUpper();
+}
+
+// Position of a top-level keyword (outside parentheses), last occurrence; -1 when absent.
+int posicaoPalavra(const QString& limpo, const QString& palavra)
+{
+    QRegularExpression re(QStringLiteral("\\b") + palavra + QStringLiteral("\\b"));
+    int achado = -1;
+    auto it = re.globalMatch(limpo);
+    while (it.hasNext()) {
+        auto m = it.next();
+        int nivel = 0;
+        for (int i = 0; i < m.capturedStart(); ++i) {
+            if (limpo[i] == QLatin1Char('(')) ++nivel;
+            else if (limpo[i] == QLatin1Char(')')) --nivel;
+        }
+        if (nivel == 0) achado = int(m.capturedStart());
+    }
+    return achado;
+}
+
+} // namespace
+
+ConsultaSql::ConsultaSql(const QString& textoFixo) : m_linhas(textoFixo.split(QLatin1Char('\n'))) {}
+
+ConsultaSql ConsultaSql::deLinhas(const QStringList& linhas)
+{
+    ConsultaSql c;
+    c.m_linhas = linhas;
+    return c;
+}
+
+ConsultaSql& ConsultaSql::linha(int n, const QString& textoFixo, const QVariantMap& valores)
+{
+    while (m_linhas.size() <= n) m_linhas.append(QString());
+    m_linhas[n] = textoFixo;
+    for (auto it = valores.begin(); it != valores.end(); ++it) valor(it.key(), it.value());
+    return *this;
+}
+
+void ConsultaSql::localizaClausulas(int& posCorte, bool& temWhere) const
+{
+    QString limpo = semLiterais(texto());
+    int group = posicaoPalavra(limpo, QStringLiteral("GROUP\\s+BY"));
+    int order = posicaoPalavra(limpo, QStringLiteral("ORDER\\s+BY"));
+    int having = posicaoPalavra(limpo, QStringLiteral("HAVING"));
+    posCorte = int(limpo.size());
+    for (int p : {group, having, order})
+        if (p >= 0 && p < posCorte) posCorte = p;
+    int where = posicaoPalavra(limpo, QStringLiteral("WHERE"));
+    temWhere = where >= 0 && where < posCorte;
+}
+
+ConsultaSql& ConsultaSql::onde(const QString& condicaoFixa, const QVariantMap& valores)
+{
+    int corte = 0;
+    bool temWhere = false;
+    localizaClausulas(corte, temWhere);
+    QString t = texto();
+    QString antes = t.left(corte).trimmed();
+    QString depois = t.mid(corte);
+    QString junta = (temWhere ? QStringLiteral(" AND (") : QStringLiteral(" WHERE (")) + condicaoFixa + QStringLiteral(")");
+    QString novo = antes + junta + (depois.isEmpty() ? QString() : QStringLiteral("\n") + depois);
+    m_linhas = novo.split(QLatin1Char('\n'));
+    for (auto it = valores.begin(); it != valores.end(); ++it) valor(it.key(), it.value());
+    return *this;
+}
+
+ConsultaSql& ConsultaSql::valor(const QString& nome, const QVariant& v)
+{
+    m_valores.insert(nome.toUpper(), v);
+    return *this;
+}
+
+QString ConsultaSql::colunaPermitida(const QString& coluna, const QStringList& permitidas)
+{
+    for (const QString& p : permitidas)
+        if (p.compare(coluna.trimmed(), Qt::CaseInsensitive) == 0) return p;
+    throw ErroDados(QStringLiteral("Coluna não permitida: ") + coluna);
+}
+
+ConsultaSql& ConsultaSql::buscaTexto(const QString& coluna, const QStringList& permitidas, const QString& texto,
+                                     Busca modo)
+{
+    QString col = colunaPermitida(coluna, permitidas);
+    if (texto.isEmpty()) return *this;
+    QString nome = QStringLiteral("PBUSCA_%1").arg(++m_contador);
+    // CONTAINING and STARTING WITH take the text literally: no wildcard needs escaping.
+    QString condicao = modo == Busca::Contem
+                           ? col + QStringLiteral(" CONTAINING :") + nome
+                           : QStringLiteral("UPPER(") + col + QStringLiteral(") STARTING WITH :") + nome;
+    return onde(condicao, {{nome, modo == Busca::Contem ? texto : texto.toUpper()}});
+}
+
+ConsultaSql& ConsultaSql::ordem(const QStringList& colunas, const QStringList& permitidas)
+{
+    QStringList partes;
+    for (const QString& c : colunas) {
+        QString nome = c.trimmed();
+        QString sentido;
+        static const QRegularExpression reSentido(QStringLiteral("\\s+(ASC|DESC)$"), QRegularExpression::CaseInsensitiveOption);
+        auto m = reSentido.match(nome);
+        if (m.hasMatch()) {
+            sentido = QLatin1Char(' ') + m.captured(1).toUpper();
+            nome = nome.left(m.capturedStart()).trimmed();
+        }
+        partes << colunaPermitida(nome, permitidas) + sentido;
+    }
+    QString t = texto();
+    int order = posicaoPalavra(semLiterais(t), QStringLiteral("ORDER\\s+BY"));
+    QString base = (order >= 0 ? t.left(order) : t).trimmed();
+    if (!partes.isEmpty()) base += QStringLiteral("\nORDER BY ") + partes.join(QStringLiteral(", "));
+    m_linhas = base.split(QLatin1Char('\n'));
+    return *this;
+}

@@ -1,0 +1,1453 @@
+#include "platform/data/DataSet.h"
+
+#include "platform/data/ConsultaSql.h"
+#include "platform/data/Filtro.h"
+
+#include <QMutex>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <algorithm>
+
+struct DataSet::Linha {
+    QVector<QVariant> v;      // current values, one per field (calculated ones included)
+    QVector<QVariant> orig;   // values as read, kept once the row is changed
+    StatusAtualizacao status = StatusAtualizacao::Inalterado;
+};
+
+namespace {
+
+DataSet::EventoErro& tratamentoPadrao()
+{
+    static DataSet::EventoErro t;
+    return t;
+}
+
+void dispara(const DataSet::Evento& e, DataSet& ds)
+{
+    if (e) e(ds);
+}
+
+// What the database says about one column of a table.
+struct ColunaTabela {
+    int tipo = 0;       // RDB$FIELD_TYPE
+    int escala = 0;     // places (positive)
+    int subtipo = 0;
+    int tamanho = 0;
+    bool calculada = false;
+    bool obrigatoria = false;
+};
+
+struct MetadadosTabela {
+    QHash<QString, ColunaTabela> colunas;
+    QStringList chavePrimaria;
+};
+
+// Table metadata, read once per connection and table.
+const MetadadosTabela& metadados(const QSqlDatabase& db, const QString& tabela)
+{
+    static QMutex trava;
+    static QHash<QString, MetadadosTabela> cache;
+    QMutexLocker l(&trava);
+    const QString chave = db.connectionName() + QLatin1Char('|') + db.databaseName() + QLatin1Char('|') + tabela;
+    auto it = cache.find(chave);
+    if (it != cache.end()) return *it;
+    MetadadosTabela m;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral(
+        "SELECT TRIM(RF.RDB$FIELD_NAME), F.RDB$FIELD_TYPE, F.RDB$FIELD_SCALE, F.RDB$FIELD_SUB_TYPE, "
+        "COALESCE(F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_LENGTH), "
+        "CASE WHEN F.RDB$COMPUTED_SOURCE IS NULL THEN 0 ELSE 1 END, "
+        "CASE WHEN COALESCE(RF.RDB$NULL_FLAG, F.RDB$NULL_FLAG, 0) = 1 "
+        "      AND RF.RDB$DEFAULT_SOURCE IS NULL AND F.RDB$DEFAULT_SOURCE IS NULL THEN 1 ELSE 0 END "
+        "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+        "WHERE RF.RDB$RELATION_NAME = ?"));
+    q.addBindValue(tabela);
+    if (q.exec()) {
+        while (q.next()) {
+            ColunaTabela c;
+            c.tipo = q.value(1).toInt();
+            c.escala = -q.value(2).toInt();
+            c.subtipo = q.value(3).toInt();
+            c.tamanho = q.value(4).toInt();
+            c.calculada = q.value(5).toInt() == 1;
+            c.obrigatoria = q.value(6).toInt() == 1;
+            m.colunas.insert(q.value(0).toString().trimmed(), c);
+        }
+    }
+    QSqlQuery pk(db);
+    pk.setForwardOnly(true);
+    pk.prepare(QStringLiteral(
+        "SELECT TRIM(S.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS RC "
+        "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = RC.RDB$INDEX_NAME "
+        "WHERE RC.RDB$RELATION_NAME = ? AND RC.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' ORDER BY S.RDB$FIELD_POSITION"));
+    pk.addBindValue(tabela);
+    if (pk.exec())
+        while (pk.next()) m.chavePrimaria << pk.value(0).toString().trimmed();
+    return *cache.insert(chave, m);
+}
+
+// Column type of a result column, from the table's metadata when the column is the table's,
+// else from what the driver reports.
+void tipoDaColuna(const QSqlField& f, const ColunaTabela* t, TipoCampo& tipo, int& tamanho, int& casas)
+{
+    tamanho = 0;
+    casas = 0;
+    if (t) {
+        tamanho = t->tamanho;
+        switch (t->tipo) {
+        case 7: case 8: case 16:   // SMALLINT, INTEGER, BIGINT (scaled: NUMERIC/DECIMAL)
+            if (t->escala > 0) {
+                casas = t->escala;
+                tipo = t->escala <= 4 ? TipoCampo::Moeda : TipoCampo::Decimal;
+            } else {
+                tipo = TipoCampo::Inteiro;
+            }
+            return;
+        case 10: case 11: case 27: tipo = TipoCampo::Decimal; casas = 2; return;
+        case 12: tipo = TipoCampo::Data; return;
+        case 13: tipo = TipoCampo::Hora; return;
+        case 35: tipo = TipoCampo::DataHora; return;
+        case 14: case 37: case 40: tipo = TipoCampo::Texto; return;
+        case 23: tipo = TipoCampo::Booleano; return;
+        case 261: tipo = t->subtipo == 1 ? TipoCampo::Memo : TipoCampo::Binario; return;
+        default: break;
+        }
+    }
+    switch (f.metaType().id()) {
+    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::Short: case QMetaType::UInt:
+        tipo = TipoCampo::Inteiro;
+        return;
+    case QMetaType::Double:
+        casas = f.precision() > 0 ? f.precision() : 0;
+        tipo = casas > 0 && casas <= 4 ? TipoCampo::Moeda : TipoCampo::Decimal;
+        if (casas == 0) casas = 2;
+        return;
+    case QMetaType::QDate: tipo = TipoCampo::Data; return;
+    case QMetaType::QTime: tipo = TipoCampo::Hora; return;
+    case QMetaType::QDateTime: tipo = TipoCampo::DataHora; return;
+    case QMetaType::Bool: tipo = TipoCampo::Booleano; return;
+    case QMetaType::QByteArray: tipo = TipoCampo::Binario; return;
+    default:
+        tipo = TipoCampo::Texto;
+        tamanho = f.length() > 0 ? f.length() : 0;
+        return;
+    }
+}
+
+// The value bound for a field in an INSERT/UPDATE/WHERE.
+QVariant valorParaGravar(const Campo& c, const QVariant& v)
+{
+    if (!v.isValid() || v.isNull()) return QVariant(QMetaType::fromType<QString>());
+    switch (c.DataType()) {
+    case TipoCampo::Moeda: return v.value<Currency>().paraTextoSql(4);
+    case TipoCampo::Memo: return v.toString().toUtf8();
+    default: return v;
+    }
+}
+
+// Placeholder of a bound value; exact decimals travel as text and the server converts them.
+QString marcador(const Campo& c)
+{
+    return c.DataType() == TipoCampo::Moeda ? QStringLiteral("CAST(? AS VARCHAR(40))") : QStringLiteral("?");
+}
+
+bool comparavelNoWhere(const Campo& c)
+{
+    return c.DataType() != TipoCampo::Memo && c.DataType() != TipoCampo::Binario && c.DataType() != TipoCampo::Decimal;
+}
+
+QString textoErro(const QSqlError& e)
+{
+    QString t = e.databaseText().trimmed();
+    if (t.isEmpty()) t = e.text().trimmed();
+    return t;
+}
+
+// Prepared statements of one apply, reused row after row.
+class Executor {
+public:
+    explicit Executor(const QSqlDatabase& db) : m_db(db) {}
+    int executa(const QString& sql, const QVariantList& valores) { return consulta(sql, valores).numRowsAffected(); }
+    QSqlQuery& consulta(const QString& sql, const QVariantList& valores)
+    {
+        auto it = m_preparadas.find(sql);
+        if (it == m_preparadas.end()) {
+            QSqlQuery q(m_db);
+            if (!q.prepare(sql)) throw ErroBanco(textoErro(q.lastError()));
+            it = m_preparadas.insert(sql, q);
+        }
+        QSqlQuery& q = *it;
+        for (int i = 0; i < valores.size(); ++i) q.bindValue(i, valores[i]);
+        if (!q.exec()) throw ErroBanco(textoErro(q.lastError()));
+        return q;
+    }
+
+private:
+    QSqlDatabase m_db;
+    QHash<QString, QSqlQuery> m_preparadas;
+};
+
+// A value as the driver hands it, in the storage form of a field type.
+QVariant valorLido(TipoCampo tipo, bool aparar, QVariant v)
+{
+    if (v.isNull()) return QVariant();
+    switch (tipo) {
+    case TipoCampo::Moeda: {
+        auto c = Currency::deTexto(v.toString());
+        return QVariant::fromValue(c.value_or(Currency::deDouble(v.toDouble())));
+    }
+    case TipoCampo::Memo:
+        return v.typeId() == QMetaType::QByteArray ? QString::fromUtf8(v.toByteArray()) : v.toString();
+    case TipoCampo::Texto:
+        if (aparar) {
+            QString t = v.toString();
+            int n = int(t.size());
+            while (n > 0 && t[n - 1] == QLatin1Char(' ')) --n;
+            t.truncate(n);
+            return t;
+        }
+        return v;
+    case TipoCampo::Inteiro: return qlonglong(v.toLongLong());
+    case TipoCampo::Decimal: return v.toDouble();
+    default: return v;
+    }
+}
+
+QHash<QString, int>& profundidades()
+{
+    static QHash<QString, int> p;
+    return p;
+}
+QHash<QString, bool>& condenadas()
+{
+    static QHash<QString, bool> c;
+    return c;
+}
+
+} // namespace
+
+// ------------------------------------------------------------------------------------------------
+
+DataSet::DataSet(QObject* parent) : QObject(parent) {}
+
+DataSet::DataSet(const QSqlDatabase& db, const QString& sql, QObject* parent) : QObject(parent), m_db(db), m_sql(sql) {}
+
+DataSet::~DataSet()
+{
+    if (m_mestre) m_mestre->m_detalhes.removeAll(this);
+    for (DataSet* d : m_detalhes) d->m_mestre = nullptr;
+}
+
+void DataSet::defineTratamentoErroPadrao(EventoErro tratamento) { tratamentoPadrao() = std::move(tratamento); }
+
+void DataSet::setSQL(const QString& sql)
+{
+    if (Active()) Close();
+    m_sql = sql;
+    m_metadadosLidos = false;
+}
+
+void DataSet::setConsulta(const ConsultaSql& consulta)
+{
+    setSQL(consulta.texto());
+    m_parametros = consulta.valores();
+}
+
+void DataSet::setParametro(const QString& nome, const QVariant& valor) { m_parametros.insert(nome.toUpper(), valor); }
+
+QVariant DataSet::parametro(const QString& nome) const { return m_parametros.value(nome.toUpper()); }
+
+QStringList DataSet::nomesParametros() const
+{
+    QStringList nomes;
+    bool emTexto = false;
+    for (int i = 0; i < m_sql.size(); ++i) {
+        QChar c = m_sql[i];
+        if (c == QLatin1Char('\'')) { emTexto = !emTexto; continue; }
+        if (emTexto || c != QLatin1Char(':')) continue;
+        int j = i + 1;
+        while (j < m_sql.size() && (m_sql[j].isLetterOrNumber() || m_sql[j] == QLatin1Char('_'))) ++j;
+        if (j > i + 1) nomes << m_sql.mid(i + 1, j - i - 1).toUpper();
+        i = j - 1;
+    }
+    return nomes;
+}
+
+QString DataSet::tabelaAtualizacao() const
+{
+    if (!m_tabela.isEmpty()) return m_tabela;
+    static const QRegularExpression re(QStringLiteral("\\bFROM\\s+([A-Za-z0-9_$]+)"), QRegularExpression::CaseInsensitiveOption);
+    auto m = re.match(m_sql);
+    return m.hasMatch() ? m.captured(1).toUpper() : QString();
+}
+
+void DataSet::setCamposChave(const QStringList& campos)
+{
+    m_chaves.clear();
+    for (const QString& c : campos) m_chaves << c.trimmed().toUpper();
+    for (auto& c : m_campos) c->ProviderInKey = m_chaves.contains(c->FieldName());
+}
+
+DataSet::Instantaneo DataSet::guarda() const { return {m_sql, m_parametros, m_filtro, m_filtrado}; }
+
+void DataSet::restaura(const Instantaneo& i)
+{
+    bool mudouSql = i.sql != m_sql || i.parametros != m_parametros;
+    bool estavaAtivo = Active();
+    if (mudouSql) {
+        if (estavaAtivo) Close();
+        m_sql = i.sql;
+        m_parametros = i.parametros;
+        m_metadadosLidos = false;
+    }
+    if (i.filtro != m_filtro) setFilter(i.filtro);
+    if (i.filtrado != m_filtrado) setFiltered(i.filtrado);
+    if (mudouSql && estavaAtivo) Open();
+}
+
+// --- fields ---------------------------------------------------------------------------------
+
+Campo& DataSet::adicionaCampo(const QString& nome, TipoCampo tipo, int tamanho, int casas)
+{
+    if (Active()) throw ErroDados(QStringLiteral("Não é possível definir campos com o conjunto de dados aberto."));
+    m_definidos.push_back(std::make_unique<Campo>(this, -1, nome, tipo, tamanho, casas));
+    return *m_definidos.back();
+}
+
+Campo& DataSet::adicionaCalculado(const QString& nome, TipoCampo tipo, int tamanho, int casas)
+{
+    Campo& c = adicionaCampo(nome, tipo, tamanho, casas);
+    c.m_conteudo = TipoConteudo::Calculado;
+    c.ProviderInUpdate = false;
+    c.ProviderInWhere = false;
+    return c;
+}
+
+Campo& DataSet::adicionaLookup(const QString& nome, TipoCampo tipo, DataSet* lista, const QString& chaveLista,
+                               const QString& resultado, const QString& chaveLocal)
+{
+    Campo& c = adicionaCampo(nome, tipo);
+    c.m_conteudo = TipoConteudo::Lookup;
+    c.ProviderInUpdate = false;
+    c.ProviderInWhere = false;
+    c.LookupDataSet = lista;
+    c.LookupKeyFields = chaveLista.toUpper();
+    c.LookupResultField = resultado.toUpper();
+    c.KeyFields = chaveLocal.toUpper();
+    return c;
+}
+
+int DataSet::indiceCampo(const QString& nome) const
+{
+    auto it = m_indicePorNome.find(nome.toUpper());
+    return it == m_indicePorNome.end() ? -1 : *it;
+}
+
+Campo* DataSet::FindField(const QString& nome) const
+{
+    int i = indiceCampo(nome);
+    if (i >= 0) return m_campos[size_t(i)].get();
+    if (!Active()) {
+        for (const auto& d : m_definidos)
+            if (d->FieldName() == nome.toUpper()) return d.get();
+    }
+    return nullptr;
+}
+
+Campo& DataSet::FieldByName(const QString& nome) const
+{
+    Campo* c = FindField(nome);
+    if (!c) {
+        QString dono = objectName().isEmpty() ? QString() : QStringLiteral(" em ") + objectName();
+        throw ErroDados(QStringLiteral("Campo \"") + nome + QStringLiteral("\" não encontrado") + dono + QStringLiteral("."));
+    }
+    return *c;
+}
+
+void DataSet::defineCampos(const QSqlRecord& registro)
+{
+    m_campos.clear();
+    m_indicePorNome.clear();
+    QString tabela = tabelaAtualizacao();
+    const MetadadosTabela* meta = (!tabela.isEmpty() && m_db.isValid()) ? &metadados(m_db, tabela) : nullptr;
+    QStringList chaves = m_chaves;
+    if (chaves.isEmpty() && meta) chaves = meta->chavePrimaria;
+
+    auto definido = [&](const QString& nome) -> Campo* {
+        for (auto& d : m_definidos)
+            if (d->FieldName() == nome && d->FieldKind() == TipoConteudo::Dados) return d.get();
+        return nullptr;
+    };
+    for (int i = 0; i < registro.count(); ++i) {
+        QSqlField f = registro.field(i);
+        QString nome = f.name().trimmed().toUpper();
+        const ColunaTabela* ct = nullptr;
+        if (meta) {
+            auto it = meta->colunas.constFind(nome);
+            if (it != meta->colunas.constEnd()) ct = &*it;
+        }
+        TipoCampo tipo;
+        int tamanho, casas;
+        tipoDaColuna(f, ct, tipo, tamanho, casas);
+        auto c = std::make_unique<Campo>(this, int(m_campos.size()), nome, tipo, tamanho, casas);
+        c->ProviderInUpdate = ct && !ct->calculada;
+        c->ProviderInKey = chaves.contains(nome);
+        c->m_obrigatorio = ct && ct->obrigatoria;
+        c->m_charFixo = ct && ct->tipo == 14;
+        if (Campo* d = definido(nome)) {
+            c->m_rotulo = d->m_rotulo;
+            c->m_largura = d->m_largura;
+            c->m_visivel = d->m_visivel;
+            c->m_somenteLeitura = d->m_somenteLeitura;
+            c->m_obrigatorio = d->m_obrigatorio || c->m_obrigatorio;
+            c->m_mascara = d->m_mascara;
+            c->m_formato = d->m_formato;
+            c->m_origem = d->m_origem;
+            c->Tag = d->Tag;
+        }
+        m_indicePorNome.insert(nome, c->m_indice);
+        m_campos.push_back(std::move(c));
+    }
+    // Calculated and lookup fields come after the columns.
+    for (auto& d : m_definidos) {
+        if (d->FieldKind() == TipoConteudo::Dados) continue;
+        auto c = std::make_unique<Campo>(*d);
+        c->m_dono = this;
+        c->m_indice = int(m_campos.size());
+        m_indicePorNome.insert(c->FieldName(), c->m_indice);
+        m_campos.push_back(std::move(c));
+    }
+}
+
+// --- life cycle ----------------------------------------------------------------------------------
+
+void DataSet::Open()
+{
+    if (Active()) return;
+    if (m_sql.trimmed().isEmpty()) {
+        CreateDataSet();
+        return;
+    }
+    if (!m_db.isValid() || !m_db.isOpen()) throw ErroDados(QStringLiteral("Conexão com o banco de dados não está aberta."));
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    if (!q.prepare(m_sql)) throw ErroBanco(textoErro(q.lastError()));
+    const QStringList nomes = nomesParametros();
+    QVariantList ligacao = valoresLigacao();
+    for (int i = 0; i < nomes.size(); ++i) {
+        const QString& n = nomes[i];
+        QVariant v;
+        int posLigacao = int(m_ligacao.indexOf(n));
+        if (m_mestre && posLigacao >= 0) v = ligacao.value(posLigacao);
+        else v = m_parametros.value(n);
+        if (v.metaType() == QMetaType::fromType<Currency>()) v = v.value<Currency>().paraTextoSql(4);
+        if (!v.isValid()) v = QVariant(QMetaType::fromType<QString>());
+        q.bindValue(i, v);
+    }
+    if (!q.exec()) throw ErroBanco(textoErro(q.lastError()));
+    defineCampos(q.record());
+    m_emMemoria = false;
+    m_linhas.clear();
+    m_excluidas.clear();
+    const int nCampos = FieldCount();
+    const int nColunas = q.record().count();
+    std::vector<TipoCampo> tipos;
+    std::vector<bool> aparar;   // CHAR columns come padded with blanks
+    for (int i = 0; i < nColunas; ++i) {
+        tipos.push_back(m_campos[size_t(i)]->DataType());
+        aparar.push_back(m_campos[size_t(i)]->m_charFixo);
+    }
+    bool temCalculados = false;
+    for (auto& c : m_campos) temCalculados |= c->FieldKind() == TipoConteudo::Calculado;
+    while (q.next()) {
+        Linha l;
+        l.v.resize(nCampos);
+        for (int i = 0; i < nColunas; ++i) l.v[i] = valorLido(tipos[size_t(i)], aparar[size_t(i)], q.value(i));
+        m_linhas.push_back(std::move(l));
+    }
+    q.finish();
+    m_estado = Estado::Navegacao;
+    if (temCalculados)
+        for (auto& l : m_linhas) calculaLinha(l.v);
+    ++m_versao;
+    refazVisiveis();
+    dispara(AfterOpen, *this);
+    emit aberto();
+    emit recarregado();
+    posiciona(m_visiveis.empty() ? -1 : 0);
+    recarregaDetalhes();
+}
+
+void DataSet::CreateDataSet()
+{
+    if (Active()) Close();
+    m_campos.clear();
+    m_indicePorNome.clear();
+    for (auto& d : m_definidos) {
+        auto c = std::make_unique<Campo>(*d);
+        c->m_dono = this;
+        c->m_indice = int(m_campos.size());
+        c->ProviderInUpdate = false;
+        m_indicePorNome.insert(c->FieldName(), c->m_indice);
+        m_campos.push_back(std::move(c));
+    }
+    m_emMemoria = true;
+    m_linhas.clear();
+    m_excluidas.clear();
+    m_estado = Estado::Navegacao;
+    ++m_versao;
+    refazVisiveis();
+    dispara(AfterOpen, *this);
+    emit aberto();
+    emit recarregado();
+    posiciona(-1);
+}
+
+void DataSet::Close()
+{
+    if (!Active()) return;
+    dispara(BeforeClose, *this);
+    for (DataSet* d : m_detalhes) {
+        if (d->Active()) d->m_abrirComMestre = true;
+        d->Close();
+    }
+    m_estado = Estado::Inativo;
+    m_linhas.clear();
+    m_excluidas.clear();
+    m_visiveis.clear();
+    m_buffer.clear();
+    m_cursor = -1;
+    m_eof = m_bof = true;
+    m_modificado = false;
+    ++m_versao;
+    emit fechado();
+    emit recarregado();
+    emit estadoMudou();
+}
+
+void DataSet::Refresh()
+{
+    verificaAtivo();
+    if (m_emMemoria) return;
+    int rec = RecNo();
+    Close();
+    Open();
+    if (rec > 0 && rec <= RecordCount()) setRecNo(rec);
+}
+
+void DataSet::EmptyDataSet()
+{
+    verificaAtivo();
+    if (emEdicao()) Cancel();
+    m_linhas.clear();
+    m_excluidas.clear();
+    ++m_versao;
+    refazVisiveis();
+    emit recarregado();
+    posiciona(-1);
+}
+
+void DataSet::verificaAtivo() const
+{
+    if (!Active()) {
+        QString nome = objectName().isEmpty() ? QString() : QStringLiteral(" ") + objectName();
+        throw ErroDados(QStringLiteral("O conjunto de dados") + nome + QStringLiteral(" não está aberto."));
+    }
+}
+
+// --- values --------------------------------------------------------------------------------------
+
+const QVector<QVariant>* DataSet::registroAtivo() const
+{
+    switch (m_estado) {
+    case Estado::Calculo: return m_linhaCalculo;
+    case Estado::Edicao:
+    case Estado::Insercao: return &m_buffer;
+    case Estado::Navegacao:
+        if (m_cursor >= 0) return &m_linhas[size_t(m_visiveis[size_t(m_cursor)])].v;
+        return nullptr;
+    default: return nullptr;
+    }
+}
+
+QVariant DataSet::valorLookup(const Campo& c, const QVector<QVariant>& valores) const
+{
+    if (!c.LookupDataSet || !c.LookupDataSet->Active()) return QVariant();
+    int k = indiceCampo(c.KeyFields);
+    if (k < 0 || k >= valores.size()) return QVariant();
+    QVariant chave = valores[k];
+    if (!chave.isValid() || chave.isNull()) return QVariant();
+    return c.LookupDataSet->Lookup(c.LookupKeyFields, chave, c.LookupResultField);
+}
+
+QVariant DataSet::valorOriginal(const Campo& c) const
+{
+    if (m_cursor < 0 || m_estado == Estado::Insercao || m_estado == Estado::Inativo) return QVariant();
+    const Linha& linha = m_linhas[size_t(m_visiveis[size_t(m_cursor)])];
+    const QVector<QVariant>& valores = linha.orig.isEmpty() ? linha.v : linha.orig;
+    return valores.value(c.m_indice);
+}
+
+QVariant DataSet::lerValor(const Campo& c) const
+{
+    const QVector<QVariant>* r = registroAtivo();
+    if (!r) return QVariant();
+    if (c.FieldKind() == TipoConteudo::Lookup) return valorLookup(c, *r);
+    return c.m_indice < r->size() ? (*r)[c.m_indice] : QVariant();
+}
+
+void DataSet::escreveValor(Campo& c, const QVariant& v)
+{
+    if (c.m_indice < 0) throw ErroDados(QStringLiteral("O conjunto de dados não está aberto."));
+    if (m_estado == Estado::Calculo) {
+        if (c.FieldKind() != TipoConteudo::Calculado)
+            throw ErroDados(QStringLiteral("Só campos calculados podem receber valor no cálculo."));
+        (*m_linhaCalculo)[c.m_indice] = v;
+        return;
+    }
+    if (!emEdicao())
+        throw ErroDados(QStringLiteral("O conjunto de dados não está em modo de edição ou inclusão."));
+    if (c.ReadOnly() || c.FieldKind() != TipoConteudo::Dados)
+        throw ErroDados(QStringLiteral("O campo \"") + c.DisplayLabel() + QStringLiteral("\" não pode ser alterado."));
+    if (c.FieldKind() == TipoConteudo::Dados && c.DataType() == TipoCampo::Texto && c.Size() > 0 && v.isValid() &&
+        v.toString().size() > c.Size())
+        throw ErroDados(QStringLiteral("O campo \"") + c.DisplayLabel() + QStringLiteral("\" aceita no máximo ") +
+                        QString::number(c.Size()) + QStringLiteral(" caracteres."));
+    m_buffer[c.m_indice] = v;
+    m_modificado = true;
+    if (c.FieldKind() == TipoConteudo::Dados) calculaLinha(m_buffer);
+    emit campoAlterado(&c);
+}
+
+void DataSet::calculaLinha(QVector<QVariant>& valores)
+{
+    if (!OnCalcFields) return;
+    bool temCalculado = false;
+    for (auto& c : m_campos)
+        if (c->FieldKind() == TipoConteudo::Calculado) { temCalculado = true; valores[c->m_indice] = QVariant(); }
+    if (!temCalculado) return;
+    Estado antes = m_estado;
+    QVector<QVariant>* linhaAntes = m_linhaCalculo;
+    m_estado = Estado::Calculo;
+    m_linhaCalculo = &valores;
+    try {
+        OnCalcFields(*this);
+    } catch (...) {
+        m_estado = antes;
+        m_linhaCalculo = linhaAntes;
+        throw;
+    }
+    m_estado = antes;
+    m_linhaCalculo = linhaAntes;
+}
+
+QVariant DataSet::valorNaLinha(int linhaVisivel, int campo) const
+{
+    if (linhaVisivel < 0 || linhaVisivel >= int(m_visiveis.size()) || campo < 0 || campo >= FieldCount()) return QVariant();
+    const Campo& c = *m_campos[size_t(campo)];
+    const QVector<QVariant>& v = (emEdicao() && linhaVisivel == m_cursor && m_estado == Estado::Edicao)
+                                     ? m_buffer
+                                     : m_linhas[size_t(m_visiveis[size_t(linhaVisivel)])].v;
+    if (c.FieldKind() == TipoConteudo::Lookup) return valorLookup(c, v);
+    return v.value(campo);
+}
+
+void DataSet::gravaNaLinha(int linhaVisivel, int campo, const QVariant& valor)
+{
+    if (linhaVisivel != m_cursor) {
+        verificaNavegacao();
+        posiciona(linhaVisivel);
+    }
+    if (!emEdicao()) Edit();
+    Fields(campo).SetValue(valor);
+    Post();
+}
+
+// --- navigation ----------------------------------------------------------------------------------
+
+void DataSet::verificaNavegacao()
+{
+    verificaAtivo();
+    if (emEdicao()) Post();
+}
+
+void DataSet::posiciona(int cursor, bool avisa)
+{
+    int antes = m_cursor;
+    int alvo = m_visiveis.empty() ? -1 : std::clamp(cursor, 0, int(m_visiveis.size()) - 1);
+    if (avisa && alvo != antes && antes >= 0)
+        for (DataSet* d : m_detalhes)
+            if (d->Active() && d->temLinhasPendentes())
+                throw ErroDados(QStringLiteral("Existem alterações pendentes nos itens; grave ou cancele antes de mudar de registro."));
+    m_cursor = m_visiveis.empty() ? -1 : std::clamp(cursor, 0, int(m_visiveis.size()) - 1);
+    m_bof = m_visiveis.empty() || cursor < 0 || (m_cursor == 0 && cursor <= 0);
+    m_eof = m_visiveis.empty() || cursor >= int(m_visiveis.size());
+    if (!avisa) return;
+    if (antes != m_cursor || cursor < 0 || cursor >= int(m_visiveis.size())) {
+        emit rolou();
+        dispara(AfterScroll, *this);
+        recarregaDetalhes();
+    }
+}
+
+void DataSet::First() { verificaNavegacao(); posiciona(0); m_bof = true; }
+
+void DataSet::Last()
+{
+    verificaNavegacao();
+    posiciona(int(m_visiveis.size()) - 1);
+    m_eof = true;
+}
+
+void DataSet::Next()
+{
+    verificaNavegacao();
+    if (m_cursor + 1 >= int(m_visiveis.size())) { m_eof = true; return; }
+    posiciona(m_cursor + 1);
+}
+
+void DataSet::Prior()
+{
+    verificaNavegacao();
+    if (m_cursor <= 0) { m_bof = true; return; }
+    posiciona(m_cursor - 1);
+}
+
+void DataSet::MoveBy(int n)
+{
+    verificaNavegacao();
+    int alvo = m_cursor + n;
+    if (alvo >= int(m_visiveis.size())) { posiciona(int(m_visiveis.size()) - 1); m_eof = true; return; }
+    if (alvo < 0) { posiciona(0); m_bof = true; return; }
+    posiciona(alvo);
+}
+
+int DataSet::RecNo() const
+{
+    if (m_estado == Estado::Insercao) return m_cursor + 1;
+    return m_cursor + 1;
+}
+
+void DataSet::setRecNo(int n)
+{
+    verificaNavegacao();
+    if (n >= 1 && n <= int(m_visiveis.size())) posiciona(n - 1);
+}
+
+bool DataSet::Locate(const QString& campo, const QVariant& valor)
+{
+    verificaNavegacao();
+    int i = indiceCampo(campo);
+    if (i < 0) FieldByName(campo);
+    const Campo& c = *m_campos[size_t(i)];
+    QVariant alvo = c.converte(valor);
+    for (int k = 0; k < int(m_visiveis.size()); ++k) {
+        if (valorNaLinha(k, i) == alvo) {
+            posiciona(k);
+            return true;
+        }
+    }
+    return false;
+}
+
+QVariant DataSet::Lookup(const QString& chave, const QVariant& valor, const QString& resultado) const
+{
+    int k = indiceCampo(chave);
+    int r = indiceCampo(resultado);
+    if (k < 0 || r < 0 || !valor.isValid()) return QVariant();
+    if (m_versaoIndice != m_versao) {
+        m_indicesLookup.clear();
+        m_versaoIndice = m_versao;
+    }
+    auto it = m_indicesLookup.find(chave.toUpper());
+    if (it == m_indicesLookup.end()) {
+        QHash<QString, int> indice;
+        for (int i = int(m_linhas.size()) - 1; i >= 0; --i) {
+            const QVariant& v = m_linhas[size_t(i)].v[k];
+            if (v.isValid()) indice.insert(m_campos[size_t(k)]->formata(v), i);
+        }
+        it = m_indicesLookup.insert(chave.toUpper(), indice);
+    }
+    auto achado = it->find(m_campos[size_t(k)]->formata(m_campos[size_t(k)]->converte(valor)));
+    if (achado == it->end()) return QVariant();
+    const Campo& cr = *m_campos[size_t(r)];
+    const QVector<QVariant>& linha = m_linhas[size_t(*achado)].v;
+    return cr.FieldKind() == TipoConteudo::Lookup ? valorLookup(cr, linha) : linha.value(r);
+}
+
+// --- filter --------------------------------------------------------------------------------------
+
+void DataSet::setFilter(const QString& filtro)
+{
+    auto expr = Filtro::compila(filtro);   // throws before anything changes
+    m_filtro = filtro;
+    m_expressao = expr;
+    if (Active() && m_filtrado) {
+        if (emEdicao()) Post();
+        refazVisiveis();
+        emit recarregado();
+        posiciona(m_visiveis.empty() ? -1 : 0);
+    }
+}
+
+void DataSet::setFiltered(bool f)
+{
+    if (f && !m_expressao) m_expressao = Filtro::compila(m_filtro);
+    m_filtrado = f;
+    if (Active()) {
+        if (emEdicao()) Post();
+        refazVisiveis();
+        emit recarregado();
+        posiciona(m_visiveis.empty() ? -1 : 0);
+    }
+}
+
+bool DataSet::passaFiltro(int linha)
+{
+    if (!m_filtrado) return true;
+    QVector<QVariant>& v = m_linhas[size_t(linha)].v;
+    if (m_expressao && !m_filtro.trimmed().isEmpty()) {
+        Filtro::Leitor leitor = [&](const QString& nome) -> QVariant {
+            int i = indiceCampo(nome);
+            if (i < 0) throw ErroDados(QStringLiteral("Campo \"") + nome + QStringLiteral("\" não encontrado no filtro."));
+            const Campo& c = *m_campos[size_t(i)];
+            QVariant x = c.FieldKind() == TipoConteudo::Lookup ? valorLookup(c, v) : v[i];
+            if (x.metaType() == QMetaType::fromType<Currency>()) return x.value<Currency>().toDouble();
+            return x;
+        };
+        if (!m_expressao(leitor)) return false;
+    }
+    if (OnFilterRecord) {
+        Estado antes = m_estado;
+        QVector<QVariant>* linhaAntes = m_linhaCalculo;
+        m_estado = Estado::Calculo;
+        m_linhaCalculo = &v;
+        bool ok = false;
+        try {
+            ok = OnFilterRecord(*this);
+        } catch (...) {
+            m_estado = antes;
+            m_linhaCalculo = linhaAntes;
+            throw;
+        }
+        m_estado = antes;
+        m_linhaCalculo = linhaAntes;
+        return ok;
+    }
+    return true;
+}
+
+void DataSet::refazVisiveis(int manterLinha)
+{
+    m_visiveis.clear();
+    m_visiveis.reserve(m_linhas.size());
+    int novoCursor = -1;
+    for (int i = 0; i < int(m_linhas.size()); ++i) {
+        if (!passaFiltro(i)) continue;
+        if (i == manterLinha) novoCursor = int(m_visiveis.size());
+        m_visiveis.push_back(i);
+    }
+    if (manterLinha >= 0) m_cursor = novoCursor >= 0 ? novoCursor : std::min(m_cursor, int(m_visiveis.size()) - 1);
+}
+
+void DataSet::ordena(const QStringList& campos, bool decrescente)
+{
+    verificaNavegacao();
+    std::vector<int> indices;
+    for (const QString& n : campos) indices.push_back(FieldByName(n).Index());
+    int atual = m_cursor >= 0 ? m_visiveis[size_t(m_cursor)] : -1;
+    std::vector<int> ordem(m_linhas.size());
+    for (size_t i = 0; i < ordem.size(); ++i) ordem[i] = int(i);
+    auto menor = [&](int a, int b) {
+        for (int k : indices) {
+            const Campo& c = *m_campos[size_t(k)];
+            QVariant va = c.FieldKind() == TipoConteudo::Lookup ? valorLookup(c, m_linhas[size_t(a)].v) : m_linhas[size_t(a)].v[k];
+            QVariant vb = c.FieldKind() == TipoConteudo::Lookup ? valorLookup(c, m_linhas[size_t(b)].v) : m_linhas[size_t(b)].v[k];
+            if (va.metaType() == QMetaType::fromType<Currency>()) { va = va.value<Currency>().toDouble(); }
+            if (vb.metaType() == QMetaType::fromType<Currency>()) { vb = vb.value<Currency>().toDouble(); }
+            QPartialOrdering o = QVariant::compare(va, vb);
+            if (!va.isValid() && vb.isValid()) o = QPartialOrdering::Less;
+            else if (va.isValid() && !vb.isValid()) o = QPartialOrdering::Greater;
+            if (o == QPartialOrdering::Less) return !decrescente;
+            if (o == QPartialOrdering::Greater) return decrescente;
+        }
+        return false;
+    };
+    std::stable_sort(ordem.begin(), ordem.end(), menor);
+    std::vector<Linha> novas;
+    novas.reserve(m_linhas.size());
+    int novoAtual = -1;
+    for (size_t i = 0; i < ordem.size(); ++i) {
+        if (ordem[i] == atual) novoAtual = int(i);
+        novas.push_back(std::move(m_linhas[size_t(ordem[i])]));
+    }
+    m_linhas = std::move(novas);
+    ++m_versao;
+    refazVisiveis(novoAtual);
+    emit recarregado();
+    posiciona(m_cursor);
+}
+
+// --- editing -------------------------------------------------------------------------------------
+
+void DataSet::iniciaInsercao(bool noFim)
+{
+    verificaNavegacao();
+    dispara(BeforeInsert, *this);
+    m_insercaoNoFim = noFim;
+    m_posInsercao = noFim || m_cursor < 0 ? int(m_linhas.size()) : m_visiveis[size_t(m_cursor)];
+    for (DataSet* d : m_detalhes) {
+        if (!d->Active() || d->m_emMemoria) continue;
+        if (d->temLinhasPendentes())
+            throw ErroDados(QStringLiteral("Existem alterações pendentes nos itens; grave ou cancele antes de incluir."));
+        d->m_linhas.clear();
+        ++d->m_versao;
+        d->refazVisiveis();
+        emit d->recarregado();
+        d->posiciona(-1);
+    }
+    m_buffer = QVector<QVariant>(FieldCount());
+    m_bufferAntes.clear();
+    m_estado = Estado::Insercao;
+    m_modificado = false;
+    if (m_mestre) {
+        QVariantList ligacao = valoresLigacao();
+        for (int i = 0; i < m_ligacao.size(); ++i)
+            if (Campo* c = FindField(m_ligacao[i])) m_buffer[c->m_indice] = c->converte(ligacao.value(i));
+    }
+    emit estadoMudou();
+    try {
+        dispara(OnNewRecord, *this);
+    } catch (...) {
+        m_estado = Estado::Navegacao;
+        m_buffer.clear();
+        emit estadoMudou();
+        throw;
+    }
+    m_modificado = false;
+    calculaLinha(m_buffer);
+    dispara(AfterInsert, *this);
+}
+
+void DataSet::Append() { iniciaInsercao(true); }
+void DataSet::Insert() { iniciaInsercao(false); }
+
+void DataSet::Edit()
+{
+    verificaAtivo();
+    if (emEdicao()) return;
+    if (m_cursor < 0) {   // editing an empty dataset starts a new record, as the desktop platform does
+        Append();
+        return;
+    }
+    dispara(BeforeEdit, *this);
+    m_buffer = m_linhas[size_t(m_visiveis[size_t(m_cursor)])].v;
+    m_bufferAntes = m_buffer;
+    m_estado = Estado::Edicao;
+    m_modificado = false;
+    emit estadoMudou();
+    dispara(AfterEdit, *this);
+}
+
+void DataSet::UpdateRecord()
+{
+    if (!emEdicao()) return;
+    auto copia = m_confirmadores;
+    for (auto& c : copia) c.second();
+}
+
+void DataSet::adicionaConfirmador(QObject* dono, std::function<void()> confirma)
+{
+    removeConfirmador(dono);
+    m_confirmadores.emplace_back(dono, std::move(confirma));
+    connect(dono, &QObject::destroyed, this, [this, dono] { removeConfirmador(dono); });
+}
+
+void DataSet::removeConfirmador(QObject* dono)
+{
+    std::erase_if(m_confirmadores, [dono](const auto& c) { return c.first == dono; });
+}
+
+void DataSet::tratarErro(const ErroBanco& e, const EventoErro& especifico)
+{
+    if (especifico) especifico(*this, e);
+    else if (tratamentoPadrao()) tratamentoPadrao()(*this, e);
+    else throw e;
+}
+
+void DataSet::Post()
+{
+    verificaAtivo();
+    if (!emEdicao()) return;
+    UpdateRecord();
+    dispara(BeforePost, *this);
+    for (auto& c : m_campos) {
+        if (c->FieldKind() != TipoConteudo::Dados || !c->Required()) continue;
+        if (m_mestre && m_ligacao.contains(c->FieldName())) continue;   // taken from the master when written
+        const QVariant& v = m_buffer[c->m_indice];
+        if (!v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty())) {
+            tratarErro(ErroBanco(QStringLiteral("Field '") + c->FieldName() + QStringLiteral("' must have a value")), OnPostError);
+            return;
+        }
+    }
+    const bool inserindo = m_estado == Estado::Insercao;
+    const QVector<QVariant> digitado = m_buffer;
+    const QVector<QVariant> antes = m_bufferAntes;
+    int linha;
+    Linha copiaAnterior;
+    if (inserindo) {
+        Linha l;
+        l.v = m_buffer;
+        l.status = StatusAtualizacao::Inserido;
+        linha = m_posInsercao;
+        m_linhas.insert(m_linhas.begin() + linha, std::move(l));
+    } else {
+        linha = m_visiveis[size_t(m_cursor)];
+        Linha& l = m_linhas[size_t(linha)];
+        copiaAnterior = l;
+        if (l.status == StatusAtualizacao::Inalterado) {
+            l.orig = l.v;
+            l.status = StatusAtualizacao::Modificado;
+        }
+        l.v = m_buffer;
+    }
+    m_estado = Estado::Navegacao;
+    m_buffer.clear();
+    m_bufferAntes.clear();
+    m_modificado = false;
+    ++m_versao;
+    if (inserindo && m_insercaoNoFim && (!m_filtrado || passaFiltro(linha))) {
+        m_visiveis.push_back(linha);
+        m_cursor = int(m_visiveis.size()) - 1;
+    } else {
+        refazVisiveis(linha);
+    }
+    m_eof = m_bof = false;
+    emit estadoMudou();
+    if (inserindo) emit recarregado();
+    else emit linhaAlterada(m_cursor);
+    emit rolou();
+
+    if (m_gravacao != Gravacao::Pendente && !m_mestre) {
+        dispara(BeforeApplyUpdates, *this);
+        if (auto erro = gravaPendencias()) {
+            if (m_gravacao == Gravacao::AplicaECancela) {
+                // Undo the change in the dataset and give the user the record back as typed.
+                if (inserindo) {
+                    m_linhas.erase(m_linhas.begin() + linha);
+                    refazVisiveis(-1);
+                    m_cursor = std::min(m_cursor, int(m_visiveis.size()) - 1);
+                    m_posInsercao = std::min(m_posInsercao, int(m_linhas.size()));
+                    m_estado = Estado::Insercao;
+                } else {
+                    m_linhas[size_t(linha)] = copiaAnterior;
+                    refazVisiveis(linha);
+                    m_bufferAntes = antes;
+                    m_estado = Estado::Edicao;
+                }
+                m_buffer = digitado;
+                m_modificado = true;
+                ++m_versao;
+                emit recarregado();
+                emit estadoMudou();
+            }
+            tratarErro(*erro, OnPostError);
+            return;
+        }
+        dispara(AfterApplyUpdates, *this);
+    }
+    dispara(AfterPost, *this);
+}
+
+void DataSet::Cancel()
+{
+    verificaAtivo();
+    if (!emEdicao()) return;
+    dispara(BeforeCancel, *this);
+    bool inserindo = m_estado == Estado::Insercao;
+    m_estado = Estado::Navegacao;
+    m_buffer.clear();
+    m_bufferAntes.clear();
+    m_modificado = false;
+    emit estadoMudou();
+    if (inserindo) emit rolou();
+    else emit linhaAlterada(m_cursor);
+    // Details added or changed for the record being cancelled go with it.
+    for (DataSet* d : m_detalhes)
+        if (d->Active()) d->descartaPendencias();
+    if (inserindo) recarregaDetalhes();
+    dispara(AfterCancel, *this);
+}
+
+void DataSet::Delete()
+{
+    verificaAtivo();
+    if (m_estado == Estado::Insercao) {
+        Cancel();
+        return;
+    }
+    if (m_cursor < 0) throw ErroDados(QStringLiteral("Não há registro para excluir."));
+    if (m_estado == Estado::Edicao) Cancel();
+    dispara(BeforeDelete, *this);
+    // The record's details are deleted with it (written before the master row goes).
+    for (DataSet* d : m_detalhes) {
+        if (!d->Active()) continue;
+        if (d->emEdicao()) d->Cancel();
+        for (Linha& l : d->m_linhas)
+            if (l.status != StatusAtualizacao::Inserido) {
+                if (l.status == StatusAtualizacao::Inalterado) l.orig = l.v;
+                l.status = StatusAtualizacao::Excluido;
+                d->m_excluidas.push_back(std::move(l));
+            }
+        d->m_linhas.clear();
+        ++d->m_versao;
+        d->refazVisiveis();
+        emit d->recarregado();
+        d->posiciona(-1);
+    }
+    int linha = m_visiveis[size_t(m_cursor)];
+    Linha l = std::move(m_linhas[size_t(linha)]);
+    m_linhas.erase(m_linhas.begin() + linha);
+    if (l.status != StatusAtualizacao::Inserido) {
+        if (l.status == StatusAtualizacao::Inalterado) l.orig = l.v;
+        l.status = StatusAtualizacao::Excluido;
+        m_excluidas.push_back(std::move(l));
+    }
+    int cursor = m_cursor;
+    ++m_versao;
+    refazVisiveis();
+    emit recarregado();
+    m_cursor = -2;   // forces the scroll notice
+    posiciona(std::min(cursor, int(m_visiveis.size()) - 1));
+
+    if (m_gravacao != Gravacao::Pendente && !m_mestre) {
+        if (auto erro = gravaPendencias()) {
+            if (m_gravacao == Gravacao::AplicaECancela) descartaPendencias();
+            tratarErro(*erro, OnPostError);
+            return;
+        }
+    }
+    dispara(AfterDelete, *this);
+}
+
+// --- apply ---------------------------------------------------------------------------------------
+
+bool DataSet::temLinhasPendentes() const
+{
+    if (emEdicao()) return true;
+    for (const Linha& l : m_linhas)
+        if (l.status != StatusAtualizacao::Inalterado) return true;
+    return false;
+}
+
+bool DataSet::temPendencias() const
+{
+    if (!m_excluidas.empty()) return true;
+    for (const Linha& l : m_linhas)
+        if (l.status != StatusAtualizacao::Inalterado) return true;
+    for (const DataSet* d : m_detalhes)
+        if (d->temPendencias()) return true;
+    return false;
+}
+
+int DataSet::ChangeCount() const
+{
+    int n = int(m_excluidas.size());
+    for (const Linha& l : m_linhas)
+        if (l.status != StatusAtualizacao::Inalterado) ++n;
+    for (const DataSet* d : m_detalhes) n += d->ChangeCount();
+    return n;
+}
+
+DataSet::StatusAtualizacao DataSet::UpdateStatus() const
+{
+    if (m_estado == Estado::Insercao) return StatusAtualizacao::Inserido;
+    if (m_cursor < 0) return StatusAtualizacao::Inalterado;
+    return m_linhas[size_t(m_visiveis[size_t(m_cursor)])].status;
+}
+
+QVariantList DataSet::valoresLigacao() const
+{
+    QVariantList r;
+    if (!m_mestre) return r;
+    for (const QString& n : m_ligacao) {
+        Campo* c = m_mestre->FindField(n);
+        r << (c && m_mestre->Active() ? c->Value() : QVariant());
+    }
+    return r;
+}
+
+// fase 0: inserts and updates of this dataset (a master); 1: everything of a detail (deletes,
+// then inserts and updates, with the link columns taken from the master); 2: deletes of a master.
+void DataSet::aplicaNaTransacao(int fase)
+{
+    if (m_emMemoria) return;
+    QString tabela = tabelaAtualizacao();
+    if (tabela.isEmpty()) throw ErroBanco(QStringLiteral("Tabela de atualização não definida."));
+    std::vector<const Campo*> chaves, gravaveis;
+    for (auto& c : m_campos) {
+        if (c->FieldKind() != TipoConteudo::Dados || !c->ProviderInUpdate) continue;
+        gravaveis.push_back(c.get());
+        if (c->ProviderInKey) chaves.push_back(c.get());
+    }
+    Executor ex(m_db);
+
+    auto condicao = [&](const QVector<QVariant>& orig, QVariantList& valores) {
+        QStringList partes;
+        for (const Campo* c : gravaveis) {
+            if (!c->ProviderInKey && (!c->ProviderInWhere || !comparavelNoWhere(*c))) continue;
+            const QVariant& v = orig[c->m_indice];
+            if (!v.isValid() || v.isNull()) {
+                partes << c->FieldName() + QStringLiteral(" IS NULL");
+            } else {
+                partes << c->FieldName() + QStringLiteral(" = ") + marcador(*c);
+                valores << valorParaGravar(*c, v);
+            }
+        }
+        return partes.join(QStringLiteral(" AND "));
+    };
+    auto exclui = [&](const Linha& l) {
+        QVariantList valores;
+        QString where = condicao(l.orig, valores);
+        if (ex.executa(QStringLiteral("DELETE FROM ") + tabela + QStringLiteral(" WHERE ") + where, valores) == 0)
+            throw ErroBanco(textoRegistroAlterado());
+    };
+
+    if (fase == 1 || fase == 2)
+        for (const Linha& l : m_excluidas) exclui(l);
+    if (fase == 2) return;
+
+    QVariantList ligacao = fase == 1 ? valoresLigacao() : QVariantList();
+    // What the database keeps (defaults, triggers) comes back and becomes the values read.
+    QStringList nomesRetorno;
+    for (const Campo* c : gravaveis) nomesRetorno << c->FieldName();
+    const QString retorno = QStringLiteral(" RETURNING ") + nomesRetorno.join(QStringLiteral(", "));
+    auto leRetorno = [&](QSqlQuery& q, Linha& l) {
+        if (!q.next()) return false;
+        bool achou = false;
+        for (int k = 0; k < int(gravaveis.size()); ++k) {
+            const Campo* c = gravaveis[size_t(k)];
+            QVariant v = valorLido(c->DataType(), c->m_charFixo, q.value(k));
+            if (c->ProviderInKey && v.isValid()) achou = true;
+            l.v[c->m_indice] = v;
+        }
+        q.finish();
+        if (chaves.empty()) achou = true;
+        if (achou) calculaLinha(l.v);
+        return achou;
+    };
+    for (Linha& l : m_linhas) {
+        if (l.status == StatusAtualizacao::Inalterado) continue;
+        if (fase == 1) {
+            for (int i = 0; i < m_ligacao.size(); ++i)
+                if (Campo* c = FindField(m_ligacao[i])) l.v[c->m_indice] = c->converte(ligacao.value(i));
+        }
+        if (l.status == StatusAtualizacao::Inserido) {
+            QStringList colunas, marcadores;
+            QVariantList valores;
+            for (const Campo* c : gravaveis) {
+                const QVariant& v = l.v[c->m_indice];
+                if (!v.isValid() || v.isNull()) continue;
+                colunas << c->FieldName();
+                marcadores << marcador(*c);
+                valores << valorParaGravar(*c, v);
+            }
+            QSqlQuery& q = ex.consulta(QStringLiteral("INSERT INTO ") + tabela + QStringLiteral(" (") +
+                                           colunas.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                                           marcadores.join(QStringLiteral(", ")) + QStringLiteral(")") + retorno,
+                                       valores);
+            leRetorno(q, l);
+        } else if (l.status == StatusAtualizacao::Modificado) {
+            QStringList sets;
+            QVariantList valores;
+            for (const Campo* c : gravaveis) {
+                const QVariant& novo = l.v[c->m_indice];
+                const QVariant& velho = l.orig[c->m_indice];
+                if (novo == velho && novo.isNull() == velho.isNull()) continue;
+                sets << c->FieldName() + QStringLiteral(" = ") + marcador(*c);
+                valores << valorParaGravar(*c, novo);
+            }
+            if (sets.isEmpty()) continue;
+            QString where = condicao(l.orig, valores);
+            QSqlQuery& q = ex.consulta(QStringLiteral("UPDATE ") + tabela + QStringLiteral(" SET ") +
+                                           sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + where + retorno,
+                                       valores);
+            if (!leRetorno(q, l)) throw ErroBanco(textoRegistroAlterado());
+        }
+    }
+}
+
+void DataSet::marcaAplicado()
+{
+    m_excluidas.clear();
+    for (Linha& l : m_linhas) {
+        l.status = StatusAtualizacao::Inalterado;
+        l.orig.clear();
+    }
+}
+
+void DataSet::descartaPendencias()
+{
+    if (emEdicao()) {
+        m_estado = Estado::Navegacao;
+        m_buffer.clear();
+        m_bufferAntes.clear();
+        emit estadoMudou();
+    }
+    std::vector<Linha> mantidas;
+    mantidas.reserve(m_linhas.size());
+    for (Linha& l : m_linhas) {
+        if (l.status == StatusAtualizacao::Inserido) continue;
+        if (l.status == StatusAtualizacao::Modificado) {
+            l.v = l.orig;
+            l.orig.clear();
+            l.status = StatusAtualizacao::Inalterado;
+            calculaLinha(l.v);
+        }
+        mantidas.push_back(std::move(l));
+    }
+    for (Linha& l : m_excluidas) {
+        l.v = l.orig;
+        l.orig.clear();
+        l.status = StatusAtualizacao::Inalterado;
+        mantidas.push_back(std::move(l));
+    }
+    m_excluidas.clear();
+    m_linhas = std::move(mantidas);
+    for (DataSet* d : m_detalhes)
+        if (d->Active()) d->descartaPendencias();
+    ++m_versao;
+    int cursor = m_cursor;
+    refazVisiveis();
+    emit recarregado();
+    m_cursor = -2;
+    posiciona(std::min(std::max(cursor, 0), int(m_visiveis.size()) - 1));
+}
+
+std::optional<ErroBanco> DataSet::gravaPendencias()
+{
+    try {
+        Transacao t(m_db);
+        aplicaNaTransacao(0);
+        for (DataSet* d : m_detalhes) d->aplicaNaTransacao(1);
+        aplicaNaTransacao(2);
+        t.commit();
+    } catch (const ErroBanco& e) {
+        return e;
+    }
+    marcaAplicado();
+    for (DataSet* d : m_detalhes) d->marcaAplicado();
+    return std::nullopt;
+}
+
+int DataSet::ApplyUpdates(int maxErros)
+{
+    (void)maxErros;   // all or nothing: the first refusal rolls the whole apply back
+    if (m_mestre) return m_mestre->ApplyUpdates(maxErros);
+    verificaAtivo();
+    if (emEdicao()) Post();
+    for (DataSet* d : m_detalhes)
+        if (d->emEdicao()) d->Post();
+    if (!temPendencias()) return 0;
+    if (m_emMemoria) {   // nothing to write: the changes just become the data
+        marcaAplicado();
+        return 0;
+    }
+    dispara(BeforeApplyUpdates, *this);
+    if (auto erro = gravaPendencias()) {
+        tratarErro(*erro, OnReconcileError);
+        return 1;
+    }
+    dispara(AfterApplyUpdates, *this);
+    return 0;
+}
+
+void DataSet::CancelUpdates()
+{
+    verificaAtivo();
+    descartaPendencias();
+}
+
+// --- master and detail ---------------------------------------------------------------------------
+
+void DataSet::setMestre(DataSet* mestre, const QStringList& ligacao)
+{
+    if (m_mestre) m_mestre->m_detalhes.removeAll(this);
+    m_mestre = mestre;
+    m_ligacao.clear();
+    for (const QString& l : ligacao) m_ligacao << l.trimmed().toUpper();
+    if (m_mestre) {
+        m_mestre->m_detalhes.append(this);
+        if (m_db.isValid() == false) m_db = m_mestre->m_db;
+    }
+}
+
+void DataSet::recarregaDetalhes()
+{
+    for (DataSet* d : m_detalhes) {
+        if (!(d->Active() || d->m_abrirComMestre) || d->m_emMemoria) continue;
+        d->m_abrirComMestre = false;
+        if (d->Active() && d->temLinhasPendentes())
+            throw ErroDados(QStringLiteral("Existem alterações pendentes nos itens; grave ou cancele antes de mudar de registro."));
+        // Rows deleted with a deleted master wait for the master's apply.
+        std::vector<Linha> excluidas = std::move(d->m_excluidas);
+        d->Close();
+        d->Open();
+        d->m_excluidas = std::move(excluidas);
+    }
+}
+
+// --- transaction ---------------------------------------------------------------------------------
+
+Transacao::Transacao(const QSqlDatabase& db) : m_db(db)
+{
+    const QString nome = m_db.connectionName();
+    int& p = profundidades()[nome];
+    if (p == 0) {
+        if (!m_db.transaction()) throw ErroBanco(textoErro(m_db.lastError()));
+        condenadas()[nome] = false;
+        m_externa = true;
+    }
+    ++p;
+}
+
+Transacao::~Transacao()
+{
+    const QString nome = m_db.connectionName();
+    int& p = profundidades()[nome];
+    --p;
+    if (!m_feita) {
+        if (m_externa) m_db.rollback();
+        else condenadas()[nome] = true;
+    }
+    if (p <= 0) profundidades().remove(nome);
+}
+
+void Transacao::commit()
+{
+    if (m_feita) return;
+    const QString nome = m_db.connectionName();
+    if (!m_externa) {
+        m_feita = true;
+        return;
+    }
+    if (condenadas().value(nome)) {
+        m_db.rollback();
+        m_feita = true;
+        throw ErroDados(QStringLiteral("A operação foi desfeita: uma parte dela não pôde ser gravada."));
+    }
+    if (!m_db.commit()) {
+        QString erro = textoErro(m_db.lastError());
+        m_db.rollback();
+        m_feita = true;
+        throw ErroBanco(erro);
+    }
+    m_feita = true;
+}
+
+bool Transacao::ativa(const QSqlDatabase& db) { return profundidades().value(db.connectionName()) > 0; }

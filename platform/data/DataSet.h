@@ -1,0 +1,289 @@
+#pragma once
+// The dataset of the windows and data modules: query, provider and client dataset in one object.
+//
+// - Opened from SQL with bound parameters (":NAME"), or created in memory from field definitions.
+// - Rows live in memory; fields by name with types from the database (money as Currency).
+// - States browse/edit/insert; Append/Insert/Edit/Post/Cancel/Delete and navigation, with the
+//   events the windows hook (OnNewRecord, BeforePost, AfterPost, BeforeDelete, AfterDelete,
+//   AfterScroll, OnCalcFields, BeforeApplyUpdates ...).
+// - Changes stay pending until ApplyUpdates, which writes them to one table by its key fields, in
+//   one transaction, with the values read as the update condition: a row changed meanwhile by
+//   another workstation is refused with textoRegistroAlterado(). CancelUpdates drops them.
+// - A detail dataset (setMestre) is reloaded when its master moves, is written by the master's one
+//   apply and dropped by the master's cancel.
+// - Client-side filters (Filter/Filtered, OnFilterRecord), calculated and lookup fields, an
+//   integer Tag for windows to signal each other.
+//
+// Signals let grids and data-aware editors follow the dataset; no Qt model lives in here.
+
+#include "platform/data/Campo.h"
+#include "platform/data/ErroDados.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class ConsultaSql;
+
+class DataSet : public QObject {
+    Q_OBJECT
+public:
+    enum class Estado { Inativo, Navegacao, Edicao, Insercao, Calculo };
+    // What Post does with the change once it is in the dataset.
+    enum class Gravacao {
+        Pendente,          // stays pending until ApplyUpdates (default)
+        AplicaECancela,    // applied at once; a refused change is undone and the record goes back
+                           // to edit/insert with what was typed, then the error handler runs
+        AplicaEMantem,     // applied at once; a refused change stays pending, then the error handler runs
+    };
+    enum class StatusAtualizacao { Inalterado, Modificado, Inserido, Excluido };
+
+    using Evento = std::function<void(DataSet&)>;
+    using EventoErro = std::function<void(DataSet&, const ErroBanco&)>;
+
+    explicit DataSet(QObject* parent = nullptr);
+    DataSet(const QSqlDatabase& db, const QString& sql, QObject* parent = nullptr);
+    ~DataSet() override;
+
+    // Error handler used when a dataset sets no OnPostError/OnReconcileError of its own (the
+    // framework installs its translator at start-up). It may throw (the silent abort) to stop
+    // the action; without any handler the ErroBanco itself is thrown.
+    static void defineTratamentoErroPadrao(EventoErro tratamento);
+
+    // --- statement -------------------------------------------------------------------------
+    void setConexao(const QSqlDatabase& db) { m_db = db; }
+    QSqlDatabase conexao() const { return m_db; }
+    const QString& SQL() const { return m_sql; }
+    void setSQL(const QString& sql);
+    // A statement built by ConsultaSql: its text and its bound values.
+    void setConsulta(const ConsultaSql& consulta);
+    void setParametro(const QString& nome, const QVariant& valor);
+    QVariant parametro(const QString& nome) const;
+    const QVariantMap& parametros() const { return m_parametros; }
+    void limpaParametros() { m_parametros.clear(); }
+    QStringList nomesParametros() const;   // ":NAME" markers of the SQL, in order, upper case
+    // Table written by ApplyUpdates (default: the first table after FROM) and its key fields
+    // (default: the table's primary key).
+    void setTabelaAtualizacao(const QString& tabela) { m_tabela = tabela.toUpper(); }
+    QString tabelaAtualizacao() const;
+    void setCamposChave(const QStringList& campos);
+
+    // Statement, parameters and filter, to be put back by a window that borrowed the dataset.
+    struct Instantaneo {
+        QString sql;
+        QVariantMap parametros;
+        QString filtro;
+        bool filtrado = false;
+    };
+    Instantaneo guarda() const;
+    // Puts them back; reopens the dataset when it is open and the statement or its values changed.
+    void restaura(const Instantaneo& i);
+
+    // --- fields ----------------------------------------------------------------------------
+    // Definitions made before opening: for an in-memory dataset they are its columns; for a
+    // statement they set display properties of the database columns of the same name.
+    Campo& adicionaCampo(const QString& nome, TipoCampo tipo, int tamanho = 0, int casas = 0);
+    Campo& adicionaCalculado(const QString& nome, TipoCampo tipo, int tamanho = 0, int casas = 0);
+    Campo& adicionaLookup(const QString& nome, TipoCampo tipo, DataSet* lista, const QString& chaveLista,
+                          const QString& resultado, const QString& chaveLocal);
+    Campo& FieldByName(const QString& nome) const;   // throws ErroDados when missing
+    Campo* FindField(const QString& nome) const;
+    int FieldCount() const { return int(m_campos.size()); }
+    Campo& Fields(int i) const { return *m_campos[size_t(i)]; }
+
+    // --- life cycle ------------------------------------------------------------------------
+    void Open();
+    void Close();
+    bool Active() const { return m_estado != Estado::Inativo; }
+    void setActive(bool a) { a ? Open() : Close(); }
+    // Opens an in-memory dataset (no statement) from its field definitions, empty.
+    void CreateDataSet();
+    // Reopens keeping the record number when it is still valid.
+    void Refresh();
+    void EmptyDataSet();   // in-memory: removes every row, nothing pending
+    Estado State() const { return m_estado; }
+    bool emEdicao() const { return m_estado == Estado::Edicao || m_estado == Estado::Insercao; }
+
+    // --- navigation (over the rows the filter lets through) --------------------------------
+    void First();
+    void Last();
+    void Next();
+    void Prior();
+    void MoveBy(int n);
+    bool Eof() const { return m_eof; }
+    bool Bof() const { return m_bof; }
+    int RecNo() const;                 // 1-based; 0 when empty
+    void setRecNo(int n);
+    int RecordCount() const { return int(m_visiveis.size()); }
+    bool IsEmpty() const { return m_visiveis.empty(); }
+    bool Locate(const QString& campo, const QVariant& valor);
+    // Value of `resultado` in the first row whose `chave` equals `valor` (ignores the filter).
+    QVariant Lookup(const QString& chave, const QVariant& valor, const QString& resultado) const;
+
+    // --- editing ---------------------------------------------------------------------------
+    void Append();
+    void Insert();
+    void Edit();
+    void Post();
+    void Cancel();
+    void Delete();
+    // Pushes what data-aware editors hold into the fields (Post does it first).
+    void UpdateRecord();
+    // Editors register how to push their pending text (removed when `dono` is destroyed).
+    void adicionaConfirmador(QObject* dono, std::function<void()> confirma);
+    void removeConfirmador(QObject* dono);
+    bool Modified() const { return m_modificado; }
+
+    int ApplyUpdates(int maxErros = 0);   // number of errors (0 = all written)
+    void CancelUpdates();
+    int ChangeCount() const;
+    StatusAtualizacao UpdateStatus() const;
+    void setGravacao(Gravacao g) { m_gravacao = g; }
+    Gravacao gravacao() const { return m_gravacao; }
+
+    // --- filter ----------------------------------------------------------------------------
+    // Expressions: comparisons (= <> < > <= >=), IS [NOT] NULL, LIKE with % and _, IN (...),
+    // AND, OR, NOT, parentheses; names are fields, texts in single quotes, dates 'dd/mm/yyyy'.
+    void setFilter(const QString& filtro);   // bad expression throws ErroDados
+    const QString& Filter() const { return m_filtro; }
+    void setFiltered(bool f);
+    bool Filtered() const { return m_filtrado; }
+    std::function<bool(DataSet&)> OnFilterRecord;   // when Filtered: rows for which it is true
+
+    // --- master and detail -----------------------------------------------------------------
+    // Makes this a detail of `mestre`: the ":FIELD" parameters named in `ligacao` take the
+    // master's current values; new detail rows get them too. Pending detail changes belong to
+    // the master's current record and are written by the master's ApplyUpdates.
+    void setMestre(DataSet* mestre, const QStringList& ligacao);
+    DataSet* mestre() const { return m_mestre; }
+    const QList<DataSet*>& detalhes() const { return m_detalhes; }
+
+    // --- events ----------------------------------------------------------------------------
+    Evento OnNewRecord, BeforeInsert, AfterInsert, BeforeEdit, AfterEdit, BeforePost, AfterPost,
+        BeforeCancel, AfterCancel, BeforeDelete, AfterDelete, AfterScroll, OnCalcFields, AfterOpen,
+        BeforeClose, BeforeApplyUpdates, AfterApplyUpdates;
+    EventoErro OnPostError, OnReconcileError;
+
+    int Tag = 0;
+
+    // --- access for grids and reports (no cursor movement) ---------------------------------
+    QVariant valorNaLinha(int linhaVisivel, int campo) const;
+    // Writes a value into a row as the user would: moves there, edits, sets, posts.
+    void gravaNaLinha(int linhaVisivel, int campo, const QVariant& valor);
+    int linhaAtual() const { return m_cursor; }   // 0-based visible row; -1 when empty
+    // Reorders the rows in memory by fields (client-side sort, no reload).
+    void ordena(const QStringList& campos, bool decrescente = false);
+
+signals:
+    void aberto();
+    void fechado();
+    void recarregado();          // rows replaced (open, filter, refresh, sort)
+    void rolou();                // current record changed
+    void estadoMudou();
+    void linhaAlterada(int linhaVisivel);
+    void campoAlterado(Campo* campo);
+
+private:
+    friend class Campo;
+    struct Linha;
+    struct Ligacao;
+
+    QVariant lerValor(const Campo& c) const;
+    QVariant valorOriginal(const Campo& c) const;
+    void escreveValor(Campo& c, const QVariant& v);
+    const QVector<QVariant>* registroAtivo() const;
+    QVariant valorLookup(const Campo& c, const QVector<QVariant>& valores) const;
+    void calculaLinha(QVector<QVariant>& valores);
+
+    void verificaAtivo() const;
+    void verificaNavegacao();
+    void defineCampos(const class QSqlRecord& registro);
+    void carrega();
+    void refazVisiveis(int manterLinha = -1);
+    bool passaFiltro(int linha);
+    void posiciona(int cursor, bool avisa = true);
+    void iniciaInsercao(bool noFim);
+    void terminaEdicao();
+    void tratarErro(const ErroBanco& e, const EventoErro& especifico);
+    void aplicaNaTransacao(int fase);
+    std::optional<ErroBanco> gravaPendencias();
+    void marcaAplicado();
+    void descartaPendencias();
+    void recarregaDetalhes();
+    QVariantList valoresLigacao() const;
+    void carregaMetadados();
+    int indiceCampo(const QString& nome) const;
+    bool temPendencias() const;
+    bool temLinhasPendentes() const;
+
+    QSqlDatabase m_db;
+    QString m_sql;
+    QVariantMap m_parametros;
+    QString m_tabela;
+    QStringList m_chaves;
+    bool m_metadadosLidos = false;
+
+    std::vector<std::unique_ptr<Campo>> m_campos;
+    std::vector<std::unique_ptr<Campo>> m_definidos;   // definitions made before opening
+    QHash<QString, int> m_indicePorNome;
+
+    std::vector<Linha> m_linhas;
+    std::vector<Linha> m_excluidas;
+    std::vector<int> m_visiveis;       // indices into m_linhas
+    int m_cursor = -1;
+    bool m_eof = true;
+    bool m_bof = true;
+
+    Estado m_estado = Estado::Inativo;
+    QVector<QVariant> m_buffer;        // edit buffer
+    QVector<QVariant> m_bufferAntes;   // buffer when editing started (for the undo of a refused post)
+    QVector<QVariant>* m_linhaCalculo = nullptr;
+    int m_posInsercao = -1;            // where an insert will land in m_linhas
+    bool m_insercaoNoFim = true;
+    bool m_modificado = false;
+    bool m_emMemoria = false;
+    Gravacao m_gravacao = Gravacao::Pendente;
+
+    QString m_filtro;
+    bool m_filtrado = false;
+    std::function<bool(const std::function<QVariant(const QString&)>&)> m_expressao;
+
+    DataSet* m_mestre = nullptr;
+    QStringList m_ligacao;
+    bool m_abrirComMestre = false;
+    QList<DataSet*> m_detalhes;
+
+    quint64 m_versao = 0;
+    mutable quint64 m_versaoIndice = ~quint64(0);
+    mutable QHash<QString, QHash<QString, int>> m_indicesLookup;
+    std::vector<std::pair<QObject*, std::function<void()>>> m_confirmadores;
+};
+
+// Transaction of one connection: begins in its constructor, rolls back in its destructor unless
+// commit() ran. A transaction opened while another is open on the same connection joins it:
+// only the outermost one commits; an inner one left without commit dooms the whole, and the
+// outer commit() then throws ErroDados.
+class Transacao {
+public:
+    explicit Transacao(const QSqlDatabase& db);
+    ~Transacao();
+    Transacao(const Transacao&) = delete;
+    Transacao& operator=(const Transacao&) = delete;
+
+    void commit();
+    bool externa() const { return m_externa; }
+    static bool ativa(const QSqlDatabase& db);
+
+private:
+    QSqlDatabase m_db;
+    bool m_externa = false;
+    bool m_feita = false;
+};

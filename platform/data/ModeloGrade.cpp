@@ -1,0 +1,119 @@
+#include "platform/data/ModeloGrade.h"
+
+#include "platform/data/DataSet.h"
+
+ModeloGrade::ModeloGrade(DataSet* ds, QObject* parent) : QAbstractTableModel(parent), m_ds(ds)
+{
+    refazColunas();
+    connect(ds, &DataSet::recarregado, this, [this] {
+        beginResetModel();
+        refazColunas();
+        endResetModel();
+    });
+    connect(ds, &DataSet::linhaAlterada, this, [this](int linha) {
+        if (linha >= 0 && !m_colunas.isEmpty())
+            emit dataChanged(index(linha, 0), index(linha, int(m_colunas.size()) - 1));
+    });
+    connect(ds, &DataSet::estadoMudou, this, [this] {
+        if (m_ds && m_ds->linhaAtual() >= 0 && !m_colunas.isEmpty())
+            emit dataChanged(index(m_ds->linhaAtual(), 0), index(m_ds->linhaAtual(), int(m_colunas.size()) - 1));
+    });
+}
+
+void ModeloGrade::refazColunas()
+{
+    m_colunas.clear();
+    if (!m_ds || !m_ds->Active()) return;
+    if (!m_nomesFixos.isEmpty()) {
+        for (const QString& n : m_nomesFixos)
+            if (Campo* c = m_ds->FindField(n)) m_colunas << c->Index();
+        return;
+    }
+    for (int i = 0; i < m_ds->FieldCount(); ++i)
+        if (m_ds->Fields(i).Visible()) m_colunas << i;
+}
+
+void ModeloGrade::defineColunas(const QStringList& campos)
+{
+    beginResetModel();
+    m_nomesFixos = campos;
+    refazColunas();
+    endResetModel();
+}
+
+QStringList ModeloGrade::colunas() const
+{
+    QStringList r;
+    for (int i : m_colunas) r << m_ds->Fields(i).FieldName();
+    return r;
+}
+
+int ModeloGrade::campoDaColuna(int coluna) const { return coluna >= 0 && coluna < m_colunas.size() ? m_colunas[coluna] : -1; }
+
+int ModeloGrade::colunaDoCampo(const QString& nome) const
+{
+    for (int k = 0; k < m_colunas.size(); ++k)
+        if (m_ds->Fields(m_colunas[k]).FieldName().compare(nome, Qt::CaseInsensitive) == 0) return k;
+    return -1;
+}
+
+int ModeloGrade::rowCount(const QModelIndex& pai) const
+{
+    if (pai.isValid() || !m_ds || !m_ds->Active()) return 0;
+    return m_ds->RecordCount();
+}
+
+int ModeloGrade::columnCount(const QModelIndex& pai) const { return pai.isValid() ? 0 : int(m_colunas.size()); }
+
+QVariant ModeloGrade::data(const QModelIndex& indice, int papel) const
+{
+    if (!indice.isValid() || !m_ds) return QVariant();
+    int campo = campoDaColuna(indice.column());
+    if (campo < 0) return QVariant();
+    const Campo& c = m_ds->Fields(campo);
+    switch (papel) {
+    case Qt::DisplayRole: return c.formata(m_ds->valorNaLinha(indice.row(), campo));
+    case Qt::EditRole: {
+        QVariant v = m_ds->valorNaLinha(indice.row(), campo);
+        if (c.DataType() == TipoCampo::Moeda || c.DataType() == TipoCampo::Decimal || c.DataType() == TipoCampo::Data)
+            return c.formata(v);
+        return v;
+    }
+    case Qt::TextAlignmentRole:
+        if (c.DataType() == TipoCampo::Moeda || c.DataType() == TipoCampo::Decimal || c.DataType() == TipoCampo::Inteiro)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return int(Qt::AlignLeft | Qt::AlignVCenter);
+    default: return QVariant();
+    }
+}
+
+QVariant ModeloGrade::headerData(int secao, Qt::Orientation orientacao, int papel) const
+{
+    if (orientacao == Qt::Horizontal && papel == Qt::DisplayRole) {
+        int campo = campoDaColuna(secao);
+        return campo >= 0 ? m_ds->Fields(campo).DisplayLabel() : QVariant();
+    }
+    if (orientacao == Qt::Vertical && papel == Qt::DisplayRole) return secao + 1;
+    return QVariant();
+}
+
+Qt::ItemFlags ModeloGrade::flags(const QModelIndex& indice) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(indice);
+    int campo = campoDaColuna(indice.column());
+    if (!m_somenteLeitura && campo >= 0 && !m_ds->Fields(campo).ReadOnly() &&
+        m_ds->Fields(campo).FieldKind() == TipoConteudo::Dados)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool ModeloGrade::setData(const QModelIndex& indice, const QVariant& valor, int papel)
+{
+    if (papel != Qt::EditRole || !indice.isValid()) return false;
+    int campo = campoDaColuna(indice.column());
+    if (campo < 0) return false;
+    const Campo& c = m_ds->Fields(campo);
+    QVariant v = valor.typeId() == QMetaType::QString ? c.interpreta(valor.toString()) : valor;
+    m_ds->gravaNaLinha(indice.row(), campo, v);
+    return true;
+}

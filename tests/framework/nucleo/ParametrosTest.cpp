@@ -1,0 +1,67 @@
+#include "framework/Parametros.h"
+#include "tests/support/AmbienteFramework.h"
+
+#include <gtest/gtest.h>
+
+TEST(PegaParametro, ValoresComoOsChamadoresUsam)
+{
+    AmbienteFramework amb;
+    amb.sys.MudaValorParametro(QStringLiteral("VE_LIGADO"), QStringLiteral("SIM"));
+    amb.sys.MudaValorParametro(QStringLiteral("VE_DESLIGADO"), QStringLiteral("NÃO"));
+    amb.sys.MudaValorParametro(QStringLiteral("VE_NUMERO"), QStringLiteral("2"));
+    amb.sys.MudaValorParametro(QStringLiteral("VE_TEXTO"), QStringLiteral("CODIGO DO SISTEMA"));
+    amb.sys.MudaValorParametro(QStringLiteral("VE_VAZIO"), QString());
+
+    EXPECT_TRUE(PegaParametro(QStringLiteral("VE_LIGADO")).Ligado());
+    EXPECT_FALSE(PegaParametro(QStringLiteral("VE_DESLIGADO")).Ligado());
+    EXPECT_TRUE(PegaParametro(QStringLiteral("VE_NUMERO")).Igual(2));
+    EXPECT_EQ(PegaParametro(QStringLiteral("VE_NUMERO")).Inteiro(), 2);
+    EXPECT_TRUE(PegaParametro(QStringLiteral("VE_TEXTO")).Igual(QStringLiteral("codigo do sistema")));
+    EXPECT_THROW(PegaParametro(QStringLiteral("VE_TEXTO")).Inteiro(), std::invalid_argument);
+
+    for (const char* chave : {"VE_VAZIO", "VE_INEXISTENTE"}) {
+        ValorParametro v = PegaParametro(QString::fromLatin1(chave));
+        EXPECT_TRUE(v.Vazio()) << chave;
+        EXPECT_FALSE(v.Ligado()) << chave;
+        EXPECT_FALSE(v.Igual(0)) << chave;
+        EXPECT_EQ(v.Inteiro(7), 7) << chave;
+    }
+    EXPECT_TRUE(ExisteParametro(QStringLiteral("VE_VAZIO")));
+    EXPECT_FALSE(ExisteParametro(QStringLiteral("VE_INEXISTENTE")));
+}
+
+TEST(PegaParametro, LeDoBancoACadaChamada)
+{
+    AmbienteFramework amb;
+    amb.sys.MudaValorParametro(QStringLiteral("GE_SAIR_SISTEMA"), QStringLiteral("SIM"));
+    EXPECT_TRUE(PegaParametro(QStringLiteral("GE_SAIR_SISTEMA")).Ligado());
+    // Changed by another workstation: seen at once.
+    QSqlDatabase outra = amb.banco.abreOutraConexao(QStringLiteral("outra"));
+    executaSql(outra, QStringLiteral("UPDATE SYS_PARAMETRO SET VALOR = 'NÃO' WHERE NOME = 'GE_SAIR_SISTEMA'"));
+    EXPECT_FALSE(PegaParametro(QStringLiteral("GE_SAIR_SISTEMA")).Ligado());
+    // The new key got a numeric code and its sector.
+    EXPECT_GT(valorSql(amb.banco.db(), QStringLiteral("SELECT CODPARAMETRO FROM SYS_PARAMETRO WHERE NOME = 'GE_SAIR_SISTEMA'")).toInt(), 0);
+    EXPECT_EQ(valorSql(amb.banco.db(), QStringLiteral("SELECT SETOR FROM SYS_PARAMETRO WHERE NOME = 'GE_SAIR_SISTEMA'")).toString(),
+              QStringLiteral("GE"));
+}
+
+TEST(PegaRamoAtividade, NomeDoRamoOuVazio)
+{
+    AmbienteFramework amb;
+    EXPECT_EQ(PegaRamoAtividade(), QString());
+    executaSql(amb.banco.db(), QStringLiteral("INSERT INTO SYS_RAMOATIVIDADE VALUES (7, 'CONFECÇÃO CONSIGNADA')"));
+    amb.sys.MudaValorParametro(QStringLiteral("GE_RAMOATIVIDADE"), QStringLiteral("7"));
+    EXPECT_EQ(PegaRamoAtividade(), QStringLiteral("CONFECÇÃO CONSIGNADA"));
+    amb.sys.MudaValorParametro(QStringLiteral("GE_RAMOATIVIDADE"), QStringLiteral("99"));
+    EXPECT_EQ(PegaRamoAtividade(), QString());
+}
+
+TEST(MostraParametrosUtilizados, UmaLinhaPorChave)
+{
+    AmbienteFramework amb;
+    executaSql(amb.banco.db(), QStringLiteral("INSERT INTO SYS_PARAMETRO (CODPARAMETRO, NOME, VALOR, DESCRICAO, SETOR) "
+                                              "VALUES (551, 'ES_COD_PADRAO', '1', 'Tipo do código padrão', 'ES')"));
+    const QString t = TextoParametrosUtilizados(QStringLiteral("ES_COD_PADRAO/XX_FALTA/"));
+    EXPECT_EQ(t, QStringLiteral("Parâmetros utilizados:\n551 - ES_COD_PADRAO - Tipo do código padrão: 1 (Setor ES)\n"
+                                "XX_FALTA: (não cadastrado)"));
+}

@@ -1,0 +1,466 @@
+#include "BaseDados.h"
+
+#include "platform/data/ConsultaSql.h"
+
+#include <QSqlQuery>
+
+TEST_F(BaseDados, LeEGravaTiposSemPerderPrecisao)
+{
+    DataSet ds(banco.db(), QStringLiteral("SELECT * FROM T_PEDIDO ORDER BY ID"));
+    ds.Open();
+    EXPECT_EQ(ds.FieldByName("VALOR").DataType(), TipoCampo::Moeda);
+    EXPECT_EQ(ds.FieldByName("OBS").DataType(), TipoCampo::Memo);
+    EXPECT_EQ(ds.FieldByName("DATA").DataType(), TipoCampo::Data);
+    EXPECT_EQ(ds.FieldByName("ID").DataType(), TipoCampo::Inteiro);
+
+    const char* valores[] = {"1234567890123.45", "0.29", "-0.01"};
+    int id = 1;
+    for (const char* v : valores) {
+        ds.Append();
+        ds.FieldByName("ID").SetAsInteger(id);
+        ds.FieldByName("NOME").SetAsString(QStringLiteral("Pedido %1 ação").arg(id));
+        ds.FieldByName("VALOR").SetAsCurrency(*Currency::deTexto(QString::fromLatin1(v)));
+        ds.FieldByName("DATA").SetAsString(QStringLiteral("29/02/2024"));
+        ds.FieldByName("OBS").SetAsString(QStringLiteral("Observação çãõ\nlinha 2"));
+        ds.Post();
+        ++id;
+    }
+    EXPECT_EQ(ds.ChangeCount(), 3);
+    ASSERT_EQ(ds.ApplyUpdates(0), 0);
+    EXPECT_EQ(ds.ChangeCount(), 0);
+
+    EXPECT_EQ(valorSql(banco.db(), QStringLiteral("SELECT CAST(VALOR AS VARCHAR(30)) FROM T_PEDIDO WHERE ID = 1")).toString(),
+              QStringLiteral("1234567890123.45"));
+    EXPECT_EQ(valorSql(banco.db(), QStringLiteral("SELECT CAST(VALOR AS VARCHAR(30)) FROM T_PEDIDO WHERE ID = 2")).toString(),
+              QStringLiteral("0.29"));
+
+    DataSet relido(banco.db(), QStringLiteral("SELECT * FROM T_PEDIDO ORDER BY ID"));
+    relido.Open();
+    ASSERT_EQ(relido.RecordCount(), 3);
+    EXPECT_EQ(relido.FieldByName("VALOR").AsCurrency(), *Currency::deTexto(QStringLiteral("1234567890123.45")));
+    EXPECT_EQ(relido.FieldByName("VALOR").AsString(), QStringLiteral("1234567890123,45"));
+    EXPECT_EQ(relido.FieldByName("DATA").AsDate(), QDate(2024, 2, 29));
+    EXPECT_EQ(relido.FieldByName("OBS").AsString(), QStringLiteral("Observação çãõ\nlinha 2"));
+    EXPECT_EQ(relido.FieldByName("NOME").AsString(), QStringLiteral("Pedido 1 ação"));
+    relido.Last();
+    EXPECT_EQ(relido.FieldByName("VALOR").AsCurrency(), Currency::deCentavos(-1));
+}
+
+TEST_F(BaseDados, NavegacaoEEventosNaOrdemCerta)
+{
+    for (int i = 1; i <= 3; ++i) inserePedido(i, QStringLiteral("P%1").arg(i), QStringLiteral("10"));
+    DataSet ds(banco.db(), QStringLiteral("SELECT * FROM T_PEDIDO ORDER BY ID"));
+    QStringList eventos;
+    ds.AfterScroll = [&](DataSet& d) { eventos << QStringLiteral("scroll%1").arg(d.RecNo()); };
+    ds.OnNewRecord = [&](DataSet& d) { eventos << QStringLiteral("new"); d.FieldByName("VALOR").SetAsInteger(7); };
+    ds.BeforePost = [&](DataSet& d) { eventos << QStringLiteral("beforePost"); if (d.State() == DataSet::Estado::Insercao) d.FieldByName("ID").SetAsInteger(99); };
+    ds.AfterPost = [&](DataSet&) { eventos << QStringLiteral("afterPost"); };
+    ds.BeforeDelete = [&](DataSet&) { eventos << QStringLiteral("beforeDelete"); };
+    ds.AfterDelete = [&](DataSet&) { eventos << QStringLiteral("afterDelete"); };
+    ds.Open();
+    ds.Next();
+    ds.Next();
+    ds.Next();   // past the end: no scroll
+    EXPECT_TRUE(ds.Eof());
+    ds.Append();
+    EXPECT_FALSE(ds.Modified());   // OnNewRecord values do not count as typed
+    EXPECT_EQ(ds.FieldByName("VALOR").AsCurrency(), Currency(7));
+    ds.FieldByName("NOME").SetAsString(QStringLiteral("Novo"));
+    ds.Post();
+    EXPECT_EQ(ds.RecordCount(), 4);
+    EXPECT_EQ(ds.FieldByName("ID").AsInteger(), 99);
+    ds.First();
+    ds.Delete();
+    EXPECT_EQ(ds.FieldByName("ID").AsInteger(), 2);
+    EXPECT_EQ(eventos, (QStringList{"scroll1", "scroll2", "scroll3", "new", "beforePost", "afterPost", "scroll1",
+                                    "beforeDelete", "scroll1", "afterDelete"}));
+    EXPECT_THROW(ds.FieldByName("NAO_EXISTE"), ErroDados);
+    ASSERT_EQ(ds.ApplyUpdates(0), 0);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM T_PEDIDO")), 3);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM T_PEDIDO WHERE ID = 1")), 0);
+}
+
+TEST_F(BaseDados, AlteracaoDeOutraEstacaoERecusada)
+{
+    inserePedido(1, QStringLiteral("Original"), QStringLiteral("10"));
+    DataSet ds(banco.db(), QStringLiteral("SELECT * FROM T_PEDIDO"));
+    ds.Open();
+
+    QSqlDatabase outra = banco.abreOutraConexao(QStringLiteral("outra"));
+    executaSql(outra, QStringLiteral("UPDATE T_PEDIDO SET VALOR = 20 WHERE ID = 1"));
+
+    ds.Edit();
+    ds.FieldByName("NOME").SetAsString(QStringLiteral("Meu"));
+    ds.Post();
+    EXPECT_EQ(ds.ApplyUpdates(0), 1);
+    ASSERT_EQ(erros.size(), 1);
+    EXPECT_EQ(erros[0], textoRegistroAlterado());
+    EXPECT_EQ(ds.ChangeCount(), 1);   // still pending
+    EXPECT_EQ(valorSql(banco.db(), QStringLiteral("SELECT NOME FROM T_PEDIDO")).toString(), QStringLiteral("Original"));
+
+    ds.CancelUpdates();
+    EXPECT_EQ(ds.FieldByName("NOME").AsString(), QStringLiteral("Original"));
+
+    // A delete of a row changed meanwhile is refused the same way.
+    ds.Refresh();
+    executaSql(outra, QStringLiteral("UPDATE T_PEDIDO SET NOME = 'Outro' WHERE ID = 1"));
+    ds.Delete();
+    EXPECT_EQ(ds.ApplyUpdates(0), 1);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM T_PEDIDO")), 1);
+}
+
+TEST_F(BaseDados, GravacaoImediataRecusadaVoltaParaEdicaoOuFicaPendente)
+{
+    inserePedido(1, QStringLiteral("Existe"), QStringLiteral("10"));
+    DataSet ds(banco.db(), QStringLiteral("SELECT * FROM T_PEDIDO"));
+    ds.setGravacao(DataSet::Gravacao::AplicaECancela);
+    int depoisGravar = 0;
+    ds.AfterPost = [&](DataSet&) { ++depoisGravar; };
+    ds.Open();
+
+    ds.Append();
+    ds.FieldByName("ID").SetAsInteger(2);
+    ds.FieldByName("NOME").SetAsString(QStringLiteral("Existe"));
+    ds.Post();
+    ASSERT_EQ(erros.size(), 1);
+    EXPECT_TRUE(erros[0].toUpper().contains(QStringLiteral("UNIQUE"))) << erros[0].toStdString();
+    EXPECT_EQ(ds.State(), DataSet::Estado::Insercao);
+    EXPECT_EQ(ds.FieldByName("NOME").AsString(), QStringLiteral("Existe"));   // what was typed stays
+    EXPECT_EQ(ds.RecordCount(), 1);
+    EXPECT_EQ(ds.ChangeCount(), 0);
+    EXPECT_EQ(depoisGravar, 0);
+
+    ds.FieldByName("NOME").SetAsString(QStringLiteral("Novo"));
+    ds.Post();
+    EXPECT_EQ(ds.State(), DataSet::Estado::Navegacao);
+    EXPECT_EQ(depoisGravar, 1);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM T_PEDIDO")), 2);
+
+    // Editing an existing row: refused change goes back to edit with the typed value.
+    ds.Edit();
+    ds.FieldByName("NOME").SetAsString(QStringLiteral("Existe"));
+    ds.Post();
+    EXPECT_EQ(ds.State(), DataSet::Estado::Edicao);
+    ds.Cancel();
+    EXPECT_EQ(ds.FieldByName("NOME").AsString(), QStringLiteral("Novo"));
+
+    // Kept pending: browse state, the change waits in the dataset.
+    ds.setGravacao(DataSet::Gravacao::AplicaEMantem);
+    ds.Edit();
+    ds.FieldByName("NOME").SetAsString(QStringLiteral("Existe"));
+    ds.Post();
+    EXPECT_EQ(ds.State(), DataSet::Estado::Navegacao);
+    EXPECT_EQ(ds.ChangeCount(), 1);
+    EXPECT_EQ(erros.size(), 3);
+}
+
+TEST_F(BaseDados, CampoObrigatorioVazioPassaPeloTratamento)
+{
+    DataSet ds(banco.db(), QStringLiteral("SELECT * FROM T_PEDIDO"));
+    ds.Open();
+    ds.Append();
+    ds.FieldByName("ID").SetAsInteger(1);
+    ds.Post();
+    ASSERT_EQ(erros.size(), 1);
+    EXPECT_TRUE(erros[0].contains(QStringLiteral("must have a value")));
+    EXPECT_EQ(ds.State(), DataSet::Estado::Insercao);
+}
+
+TEST_F(BaseDados, MestreDetalheGravaTudoOuNada)
+{
+    DataSet pedido(banco.db(), QStringLiteral("SELECT * FROM T_PEDIDO WHERE ID = :ID"));
+    pedido.setParametro(QStringLiteral("ID"), 0);
+    DataSet itens(banco.db(), QStringLiteral("SELECT * FROM T_ITEM WHERE ID = :ID ORDER BY ID_ITEM"));
+    itens.setMestre(&pedido, {QStringLiteral("ID")});
+    pedido.Open();
+    itens.Open();
+
+    pedido.Append();
+    pedido.FieldByName("NOME").SetAsString(QStringLiteral("Com itens"));
+    auto item = [&](int id, const char* preco) {
+        itens.Append();
+        itens.FieldByName("ID_ITEM").SetAsInteger(id);
+        itens.FieldByName("PRODUTO").SetAsString(QStringLiteral("X"));
+        itens.FieldByName("QTD").SetAsString(QStringLiteral("1,500"));
+        itens.FieldByName("PRECO").SetAsString(QString::fromLatin1(preco));
+        itens.Post();
+    };
+    item(10, "5,00");
+    item(11, "-1,00");   // refused by the check
+    pedido.FieldByName("ID").SetAsInteger(1);   // key drawn last, as a before-post handler does
+    pedido.Post();
+    EXPECT_EQ(pedido.ApplyUpdates(0), 1);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM T_PEDIDO")), 0);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM T_ITEM")), 0);
+
+    itens.Last();
+    itens.Edit();
+    itens.FieldByName("PRECO").SetAsString(QStringLiteral("2,50"));
+    itens.Post();
+    EXPECT_EQ(pedido.ApplyUpdates(0), 0);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM T_ITEM WHERE ID = 1")), 2);
+    EXPECT_EQ(valorSql(banco.db(), QStringLiteral("SELECT CAST(QTD AS VARCHAR(20)) FROM T_ITEM WHERE ID_ITEM = 10")).toString(),
+              QStringLiteral("1.500"));
+
+    // Cancel of the master drops the details typed with it.
+    pedido.Edit();
+    item(12, "1,00");
+    EXPECT_EQ(itens.RecordCount(), 3);
+    pedido.Cancel();
+    EXPECT_EQ(itens.RecordCount(), 2);
+    EXPECT_EQ(pedido.ChangeCount(), 0);
+
+    // A new master starts with no details; cancelling it brings back those of the current one.
+    pedido.Append();
+    EXPECT_EQ(itens.RecordCount(), 0);
+    pedido.Cancel();
+    EXPECT_EQ(itens.RecordCount(), 2);
+
+    // Deleting the master deletes its details first, in the same apply.
+    pedido.Delete();
+    EXPECT_EQ(pedido.ApplyUpdates(0), 0) << erros.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM T_ITEM")), 0);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM T_PEDIDO")), 0);
+}
+
+TEST_F(BaseDados, DetalheAcompanhaOMestre)
+{
+    inserePedido(1, QStringLiteral("A"), QStringLiteral("1"));
+    inserePedido(2, QStringLiteral("B"), QStringLiteral("1"));
+    executaSql(banco.db(), QStringLiteral("INSERT INTO T_ITEM (ID_ITEM, ID, PRECO) VALUES (1, 1, 1)"));
+    executaSql(banco.db(), QStringLiteral("INSERT INTO T_ITEM (ID_ITEM, ID, PRECO) VALUES (2, 2, 1)"));
+    executaSql(banco.db(), QStringLiteral("INSERT INTO T_ITEM (ID_ITEM, ID, PRECO) VALUES (3, 2, 1)"));
+    DataSet pedido(banco.db(), QStringLiteral("SELECT * FROM T_PEDIDO ORDER BY ID"));
+    DataSet itens(banco.db(), QStringLiteral("SELECT * FROM T_ITEM WHERE ID = :ID"));
+    itens.setMestre(&pedido, {QStringLiteral("ID")});
+    pedido.Open();
+    itens.Open();
+    EXPECT_EQ(itens.RecordCount(), 1);
+    pedido.Next();
+    EXPECT_EQ(itens.RecordCount(), 2);
+    // Pending item changes must be saved or cancelled before the master moves.
+    itens.Edit();
+    itens.FieldByName("PRODUTO").SetAsString(QStringLiteral("Y"));
+    itens.Post();
+    EXPECT_THROW(pedido.First(), ErroDados);
+    itens.CancelUpdates();
+    pedido.First();
+    EXPECT_EQ(itens.RecordCount(), 1);
+}
+
+TEST_F(BaseDados, FiltrosDoCliente)
+{
+    inserePedido(1, QStringLiteral("ANA"), QStringLiteral("10.50"));
+    inserePedido(2, QStringLiteral("BETO"), QStringLiteral("200"), QStringLiteral("N"));
+    inserePedido(3, QStringLiteral("ANTONIO O'HARA"), QStringLiteral("0"));
+    executaSql(banco.db(), QStringLiteral("UPDATE T_PEDIDO SET DATA = '2024-03-10' WHERE ID = 2"));
+    DataSet ds(banco.db(), QStringLiteral("SELECT * FROM T_PEDIDO ORDER BY ID"));
+    ds.Open();
+    struct Caso { const char* filtro; QList<int> ids; };
+    const Caso casos[] = {
+        {"ATIVO = 'S'", {1, 3}},
+        {"ativo = 'S' AND VALOR > 10", {1}},
+        {"VALOR >= 10.5", {1, 2}},
+        {"DATA IS NULL", {1, 3}},
+        {"DATA IS NOT NULL AND DATA = '10/03/2024'", {2}},
+        {"NOME LIKE 'AN%'", {1, 3}},
+        {"NOME = 'ANTONIO O''HARA'", {3}},
+        {"ID IN (1, 3) AND NOT (ATIVO = 'N')", {1, 3}},
+        {"(ID = 1 OR ID = 2) AND VALOR <> 200", {1}},
+        {"", {1, 2, 3}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.filtro);
+        ds.setFilter(QString::fromUtf8(c.filtro));
+        ds.setFiltered(true);
+        QList<int> ids;
+        for (ds.First(); !ds.Eof(); ds.Next()) ids << int(ds.FieldByName("ID").AsInteger());
+        EXPECT_EQ(ids, c.ids);
+    }
+    EXPECT_THROW(ds.setFilter(QStringLiteral("NOME = 'sem fim")), ErroDados);
+    EXPECT_EQ(ds.Filter(), QString());   // the bad filter changed nothing
+
+    // Record filter in code, and a posted row that leaves the filter leaves the view.
+    ds.setFilter(QString());
+    ds.OnFilterRecord = [](DataSet& d) { return d.FieldByName("ATIVO").AsString() == QLatin1String("S"); };
+    ds.setFiltered(true);
+    EXPECT_EQ(ds.RecordCount(), 2);
+    ds.First();
+    ds.Edit();
+    ds.FieldByName("ATIVO").SetAsString(QStringLiteral("N"));
+    ds.Post();
+    EXPECT_EQ(ds.RecordCount(), 1);
+    ds.setFiltered(false);
+    EXPECT_EQ(ds.RecordCount(), 3);
+}
+
+TEST_F(BaseDados, CamposCalculadosELookup)
+{
+    inserePedido(1, QStringLiteral("A"), QStringLiteral("1"));
+    inserePedido(2, QStringLiteral("B"), QStringLiteral("1"));
+    executaSql(banco.db(), QStringLiteral("INSERT INTO T_ITEM (ID_ITEM, ID, QTD, PRECO) VALUES (1, 2, 3, 2.50)"));
+    DataSet pedidos(banco.db(), QStringLiteral("SELECT ID, NOME FROM T_PEDIDO"));
+    pedidos.Open();
+    DataSet itens(banco.db(), QStringLiteral("SELECT * FROM T_ITEM"));
+    itens.adicionaCalculado(QStringLiteral("TOTAL"), TipoCampo::Moeda, 0, 2);
+    itens.adicionaLookup(QStringLiteral("NOMEPEDIDO"), TipoCampo::Texto, &pedidos, QStringLiteral("ID"),
+                         QStringLiteral("NOME"), QStringLiteral("ID"));
+    int calculos = 0;
+    itens.OnCalcFields = [&](DataSet& d) {
+        ++calculos;
+        d.FieldByName("TOTAL").SetAsCurrency(d.FieldByName("QTD").AsCurrency() * d.FieldByName("PRECO").AsCurrency());
+    };
+    itens.Open();
+    EXPECT_EQ(itens.FieldByName("TOTAL").AsCurrency(), *Currency::deTexto(QStringLiteral("7.50")));
+    EXPECT_EQ(itens.FieldByName("NOMEPEDIDO").AsString(), QStringLiteral("B"));
+    // While editing, the calculated field follows and the lookup follows its key.
+    itens.Edit();
+    itens.FieldByName("QTD").SetAsString(QStringLiteral("2"));
+    itens.FieldByName("ID").SetAsInteger(1);
+    EXPECT_EQ(itens.FieldByName("TOTAL").AsCurrency(), Currency(5));
+    EXPECT_EQ(itens.FieldByName("NOMEPEDIDO").AsString(), QStringLiteral("A"));
+    EXPECT_THROW(itens.FieldByName("TOTAL").SetAsInteger(1), ErroDados);
+    itens.Post();
+    EXPECT_EQ(itens.ApplyUpdates(0), 0);   // calculated and lookup fields are not written
+    EXPECT_EQ(conta(QStringLiteral("SELECT ID FROM T_ITEM")), 1);
+    itens.setFilter(QStringLiteral("NOMEPEDIDO = 'A' AND TOTAL = 5"));
+    itens.setFiltered(true);
+    EXPECT_EQ(itens.RecordCount(), 1);
+}
+
+TEST_F(BaseDados, TabelaEmMemoriaEOrdenacao)
+{
+    DataSet ds;
+    ds.adicionaCampo(QStringLiteral("CODIGO"), TipoCampo::Inteiro);
+    ds.adicionaCampo(QStringLiteral("NOME"), TipoCampo::Texto, 10);
+    ds.adicionaCampo(QStringLiteral("VALOR"), TipoCampo::Moeda, 0, 2);
+    ds.CreateDataSet();
+    const char* nomes[] = {"C", "A", "B"};
+    for (int i = 0; i < 3; ++i) {
+        ds.Append();
+        ds.FieldByName("CODIGO").SetAsInteger(i + 1);
+        ds.FieldByName("NOME").SetAsString(QString::fromLatin1(nomes[i]));
+        ds.FieldByName("VALOR").SetValue(QStringLiteral("1,005"));
+        ds.Post();
+    }
+    EXPECT_EQ(ds.FieldByName("VALOR").AsCurrency(), Currency::deCentavos(101));   // rounded at the field's scale
+    ds.Append();
+    EXPECT_THROW(ds.FieldByName("NOME").SetAsString(QStringLiteral("comprido demais")), ErroDados);
+    ds.Cancel();
+    ds.ordena({QStringLiteral("NOME")});
+    ds.First();
+    EXPECT_EQ(ds.FieldByName("NOME").AsString(), QStringLiteral("A"));
+    EXPECT_EQ(ds.ApplyUpdates(0), 0);   // nothing to write for a table in memory
+    ds.EmptyDataSet();
+    EXPECT_TRUE(ds.IsEmpty());
+}
+
+TEST_F(BaseDados, InstantaneoDevolveSqlParametrosEFiltro)
+{
+    inserePedido(1, QStringLiteral("A"), QStringLiteral("1"));
+    inserePedido(2, QStringLiteral("B"), QStringLiteral("1"));
+    DataSet ds(banco.db(), QStringLiteral("SELECT * FROM T_PEDIDO"));
+    ds.Open();
+    auto guardado = ds.guarda();
+    ds.setSQL(QStringLiteral("SELECT * FROM T_PEDIDO WHERE ID = :ID"));
+    ds.setParametro(QStringLiteral("ID"), 2);
+    ds.setFilter(QStringLiteral("ID = 5"));
+    ds.setFiltered(true);
+    ds.Open();
+    EXPECT_EQ(ds.RecordCount(), 0);
+    ds.restaura(guardado);
+    EXPECT_TRUE(ds.Active());
+    EXPECT_EQ(ds.RecordCount(), 2);
+    EXPECT_FALSE(ds.Filtered());
+}
+
+TEST_F(BaseDados, TransacaoAninhadaJuntaSeAExterna)
+{
+    {
+        Transacao externa(banco.db());
+        inserePedido(1, QStringLiteral("A"), QStringLiteral("1"));
+        {
+            Transacao interna(banco.db());
+            EXPECT_FALSE(interna.externa());
+            inserePedido(2, QStringLiteral("B"), QStringLiteral("1"));
+            interna.commit();   // joins: nothing is committed yet
+        }
+        // destroyed without commit: everything goes
+    }
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM T_PEDIDO")), 0);
+
+    {
+        Transacao externa(banco.db());
+        inserePedido(1, QStringLiteral("A"), QStringLiteral("1"));
+        { Transacao interna(banco.db()); }   // a part that gave up dooms the whole
+        EXPECT_THROW(externa.commit(), ErroDados);
+    }
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM T_PEDIDO")), 0);
+
+    // A dataset applied inside a business transaction is written only by its commit.
+    DataSet ds(banco.db(), QStringLiteral("SELECT * FROM T_PEDIDO"));
+    ds.Open();
+    {
+        Transacao t(banco.db());
+        ds.Append();
+        ds.FieldByName("ID").SetAsInteger(5);
+        ds.FieldByName("NOME").SetAsString(QStringLiteral("E"));
+        ds.Post();
+        EXPECT_EQ(ds.ApplyUpdates(0), 0);
+        t.commit();
+    }
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM T_PEDIDO")), 1);
+}
+
+TEST_F(BaseDados, ConsultaMontadaAchaTextoComAspasECuringas)
+{
+    inserePedido(1, QStringLiteral("D'AVILA"), QStringLiteral("1"));
+    inserePedido(2, QStringLiteral("DAVILA"), QStringLiteral("1"));
+    inserePedido(3, QStringLiteral("100% ALGODAO"), QStringLiteral("1"));
+    inserePedido(4, QStringLiteral("1000 ALGODAO"), QStringLiteral("1"));
+    inserePedido(5, QStringLiteral("A_B"), QStringLiteral("1"));
+    inserePedido(6, QStringLiteral("AXB"), QStringLiteral("1"));
+    inserePedido(7, QStringLiteral("x' OR '1'='1"), QStringLiteral("1"));
+    const QStringList colunas = {QStringLiteral("NOME"), QStringLiteral("ID"), QStringLiteral("VALOR")};
+    struct Caso { const char* texto; ConsultaSql::Busca modo; QList<int> ids; };
+    const Caso casos[] = {
+        {"d'a", ConsultaSql::Busca::ComecaCom, {1}},
+        {"100%", ConsultaSql::Busca::ComecaCom, {3}},
+        {"A_", ConsultaSql::Busca::ComecaCom, {5}},
+        {"_", ConsultaSql::Busca::Contem, {5}},
+        {"' OR '1'='1", ConsultaSql::Busca::Contem, {7}},
+        {"algodao", ConsultaSql::Busca::Contem, {3, 4}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.texto);
+        ConsultaSql q(QStringLiteral("SELECT * FROM T_PEDIDO\nORDER BY NOME"));
+        q.onde(QStringLiteral("ATIVO = :ATIVO"), {{QStringLiteral("ATIVO"), QStringLiteral("S")}});
+        q.buscaTexto(QStringLiteral("nome"), colunas, QString::fromUtf8(c.texto), c.modo);
+        q.ordem(QStringLiteral("ID"), colunas);
+        DataSet ds(banco.db(), QString());
+        ds.setConsulta(q);
+        ds.Open();
+        QList<int> ids;
+        for (ds.First(); !ds.Eof(); ds.Next()) ids << int(ds.FieldByName("ID").AsInteger());
+        EXPECT_EQ(ids, c.ids);
+    }
+    ConsultaSql q(QStringLiteral("SELECT * FROM T_PEDIDO"));
+    EXPECT_THROW(q.ordem(QStringLiteral("NOME; DROP TABLE T_PEDIDO"), colunas), ErroDados);
+    EXPECT_THROW(q.buscaTexto(QStringLiteral("SENHA"), colunas, QStringLiteral("x")), ErroDados);
+    q.ordem(QStringLiteral("valor desc"), colunas);
+    EXPECT_EQ(q.texto(), QStringLiteral("SELECT * FROM T_PEDIDO\nORDER BY VALOR DESC"));
+}
+
+TEST(ConsultaSql, LinhasNumeradasECondicoesAntesDoAgrupamento)
+{
+    ConsultaSql q = ConsultaSql::deLinhas({QStringLiteral("SELECT GRUPO, SUM(VALOR) FROM T"), QStringLiteral("WHERE 1 = 1"),
+                                           QStringLiteral("GROUP BY GRUPO"), QStringLiteral("ORDER BY GRUPO")});
+    q.linha(1, QStringLiteral("WHERE DATA >= :INICIO"), {{QStringLiteral("inicio"), QDate(2024, 1, 1)}});
+    q.onde(QStringLiteral("NOME <> 'WHERE (x)'"));
+    EXPECT_EQ(q.texto(), QStringLiteral("SELECT GRUPO, SUM(VALOR) FROM T\nWHERE DATA >= :INICIO AND (NOME <> 'WHERE (x)')\n"
+                                        "GROUP BY GRUPO\nORDER BY GRUPO"));
+    EXPECT_EQ(q.valores().value(QStringLiteral("INICIO")).toDate(), QDate(2024, 1, 1));
+    ConsultaSql sub(QStringLiteral("SELECT * FROM A WHERE X IN (SELECT Y FROM B WHERE Z = 1)"));
+    sub.onde(QStringLiteral("W = 2"));
+    EXPECT_EQ(sub.texto(), QStringLiteral("SELECT * FROM A WHERE X IN (SELECT Y FROM B WHERE Z = 1) AND (W = 2)"));
+}

@@ -1,0 +1,152 @@
+#include "BaseDados.h"
+
+#include "platform/data/Editores.h"
+#include "platform/data/Formatos.h"
+#include "platform/data/ModeloGrade.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+namespace {
+
+void digita(QWidget* w, const QString& texto)
+{
+    for (QChar c : texto) {
+        QKeyEvent e(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &e);
+    }
+}
+
+void tecla(QWidget* w, int k)
+{
+    QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+} // namespace
+
+TEST_F(BaseDados, EditoresMostramFormatamEGravamOQueFoiDigitado)
+{
+    inserePedido(1, QStringLiteral("Ana"), QStringLiteral("1234.5"));
+    executaSql(banco.db(), QStringLiteral("UPDATE T_PEDIDO SET DATA = '2024-02-09'"));
+    DataSet ds(banco.db(), QStringLiteral("SELECT * FROM T_PEDIDO"));
+    ds.adicionaCampo(QStringLiteral("OBS"), TipoCampo::Memo);
+    ds.Open();
+    DBEdit nome, valor, data;
+    DBCheckBox ativo;
+    nome.setCampo(&ds, QStringLiteral("NOME"));
+    valor.setCampo(&ds, QStringLiteral("VALOR"));
+    data.setCampo(&ds, QStringLiteral("DATA"));
+    ativo.setCampo(&ds, QStringLiteral("ATIVO"));
+    EXPECT_EQ(nome.text(), QStringLiteral("Ana"));
+    EXPECT_EQ(valor.text(), QStringLiteral("1.234,50"));
+    EXPECT_EQ(data.text(), QStringLiteral("09/02/2024"));
+    EXPECT_TRUE(ativo.isChecked());
+    EXPECT_EQ(nome.maxLength(), 40);
+
+    // Typing starts the edit; the value reaches the field when confirmed or when the record posts.
+    nome.setFocus();
+    nome.end(false);
+    digita(&nome, QStringLiteral(" Maria"));
+    EXPECT_EQ(ds.State(), DataSet::Estado::Edicao);
+    EXPECT_TRUE(nome.ligacao()->pendente());
+    EXPECT_EQ(ds.FieldByName("NOME").AsString(), QStringLiteral("Ana"));
+    valor.selectAll();
+    digita(&valor, QStringLiteral("2.000,75"));
+    tecla(&valor, Qt::Key_Return);
+    EXPECT_EQ(ds.FieldByName("VALOR").AsCurrency(), *Currency::deTexto(QStringLiteral("2000.75")));
+    EXPECT_EQ(valor.text(), QStringLiteral("2.000,75"));
+    ativo.click();
+    EXPECT_EQ(ds.FieldByName("ATIVO").AsString(), QStringLiteral("N"));
+    ds.Post();
+    EXPECT_EQ(ds.FieldByName("NOME").AsString(), QStringLiteral("Ana Maria"));
+    EXPECT_FALSE(nome.ligacao()->pendente());
+
+    // A bad date stops the post and keeps the record in edit for correction.
+    ds.Edit();
+    data.setText(QStringLiteral("31/02/2024"));
+    data.ligacao()->usuarioEditou();
+    EXPECT_THROW(ds.Post(), ErroDados);
+    EXPECT_EQ(ds.State(), DataSet::Estado::Edicao);
+    data.setText(QStringLiteral("28/02/2024"));
+    ds.Post();
+    EXPECT_EQ(ds.FieldByName("DATA").AsDate(), QDate(2024, 2, 28));
+
+    // Cancel throws away what was typed and shows the record again.
+    ds.Edit();
+    nome.selectAll();
+    digita(&nome, QStringLiteral("X"));
+    ds.Cancel();
+    EXPECT_EQ(nome.text(), QStringLiteral("Ana Maria"));
+    ASSERT_EQ(ds.ApplyUpdates(0), 0);
+    EXPECT_EQ(valorSql(banco.db(), QStringLiteral("SELECT NOME || '|' || ATIVO FROM T_PEDIDO")).toString(),
+              QStringLiteral("Ana Maria|N"));
+}
+
+TEST(Editores, MascaraDeDocumentoGuardaSoOsDigitos)
+{
+    DataSet ds;
+    ds.adicionaCampo(QStringLiteral("CNPJ"), TipoCampo::Texto, 18).setEditMask(Formatos::MascaraCNPJ);
+    ds.adicionaCampo(QStringLiteral("CODCIDADE"), TipoCampo::Inteiro);
+    ds.CreateDataSet();
+    ds.Append();
+    ds.FieldByName("CNPJ").SetAsString(QStringLiteral("11.222.333/0001-81"));
+    ds.Post();
+    EXPECT_EQ(ds.FieldByName("CNPJ").AsString(), QStringLiteral("11222333000181"));
+    DBEdit cnpj;
+    cnpj.setCampo(&ds, QStringLiteral("CNPJ"));
+    EXPECT_EQ(cnpj.text(), QStringLiteral("11.222.333/0001-81"));
+    EXPECT_EQ(cnpj.inputMask(), QStringLiteral("00.000.000/0000-00;_"));
+
+    // Lookup list: shows the names, stores the key.
+    DataSet cidades;
+    cidades.adicionaCampo(QStringLiteral("CODCIDADE"), TipoCampo::Inteiro);
+    cidades.adicionaCampo(QStringLiteral("NOME"), TipoCampo::Texto, 30);
+    cidades.CreateDataSet();
+    for (auto [cod, nome] : {std::pair{7, "Uberlândia"}, std::pair{9, "Araguari"}}) {
+        cidades.Append();
+        cidades.FieldByName("CODCIDADE").SetAsInteger(cod);
+        cidades.FieldByName("NOME").SetAsString(QString::fromUtf8(nome));
+        cidades.Post();
+    }
+    DBLookupComboBox cidade;
+    cidade.setLista(&cidades, QStringLiteral("CODCIDADE"), QStringLiteral("NOME"));
+    cidade.setCampo(&ds, QStringLiteral("CODCIDADE"));
+    EXPECT_EQ(cidade.count(), 2);
+    EXPECT_EQ(cidade.currentIndex(), -1);
+    cidade.setCurrentIndex(1);
+    emit cidade.activated(1);
+    EXPECT_EQ(ds.State(), DataSet::Estado::Edicao);
+    EXPECT_EQ(ds.FieldByName("CODCIDADE").AsInteger(), 9);
+}
+
+TEST_F(BaseDados, ModeloDaGradeLeFiltraEEditaSemRecarregar)
+{
+    inserePedido(1, QStringLiteral("Ana"), QStringLiteral("1234.5"));
+    inserePedido(2, QStringLiteral("Beto"), QStringLiteral("10"), QStringLiteral("N"));
+    inserePedido(3, QStringLiteral("Caio"), QStringLiteral("0.5"));
+    DataSet ds(banco.db(), QStringLiteral("SELECT ID, NOME, VALOR, ATIVO FROM T_PEDIDO ORDER BY ID"));
+    ds.adicionaCampo(QStringLiteral("ID"), TipoCampo::Inteiro).setVisible(false);
+    ds.adicionaCampo(QStringLiteral("NOME"), TipoCampo::Texto).setDisplayLabel(QStringLiteral("Nome"));
+    ds.adicionaCampo(QStringLiteral("VALOR"), TipoCampo::Moeda).setDisplayFormat(QStringLiteral("#,##0.00"));
+    int aberturas = 0;
+    ds.AfterOpen = [&](DataSet&) { ++aberturas; };
+    ds.Open();
+    ModeloGrade modelo(&ds);
+    EXPECT_EQ(modelo.columnCount(), 3);
+    EXPECT_EQ(modelo.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Nome"));
+    EXPECT_EQ(modelo.data(modelo.index(0, 1)).toString(), QStringLiteral("1.234,50"));
+    EXPECT_EQ(modelo.data(modelo.index(0, 1), Qt::TextAlignmentRole).toInt() & Qt::AlignRight, Qt::AlignRight);
+
+    ds.setFilter(QStringLiteral("ATIVO = 'S'"));
+    ds.setFiltered(true);
+    EXPECT_EQ(modelo.rowCount(), 2);
+    EXPECT_EQ(modelo.data(modelo.index(1, 0)).toString(), QStringLiteral("Caio"));
+
+    EXPECT_TRUE(modelo.setData(modelo.index(1, 1), QStringLiteral("7,25")));
+    EXPECT_EQ(ds.State(), DataSet::Estado::Navegacao);
+    EXPECT_EQ(ds.FieldByName("NOME").AsString(), QStringLiteral("Caio"));
+    EXPECT_EQ(ds.FieldByName("VALOR").AsCurrency(), *Currency::deTexto(QStringLiteral("7.25")));
+    EXPECT_THROW(modelo.setData(modelo.index(1, 1), QStringLiteral("abc")), ErroDados);
+    EXPECT_EQ(aberturas, 1);
+}

@@ -2,39 +2,28 @@
 
 #include "platform/security/Certificado.h"
 #include "platform/security/ErroSeguranca.h"
+#include "platform/security/Hash.h"
 #include "platform/security/XmlSeguro.h"
 
-#include <mutex>
 #include <vector>
 
+#include <libxml/c14n.h>
 #include <libxml/tree.h>
 #include <openssl/evp.h>
 #include <openssl/x509.h>
-#include <xmlsec/base64.h>
-#include <xmlsec/crypto.h>
-#include <xmlsec/openssl/app.h>
-#include <xmlsec/openssl/crypto.h>
-#include <xmlsec/openssl/evp.h>
-#include <xmlsec/openssl/x509.h>
-#include <xmlsec/xmldsig.h>
-#include <xmlsec/xmlsec.h>
-#include <xmlsec/xmltree.h>
+
+// The profile of the fiscal layouts is fixed (one Reference to the signed element, enveloped
+// signature and inclusive C14N 1.0, SHA-1 digest, RSA-SHA1), so it is computed directly with
+// libxml2's canonicalisation and OpenSSL, and anything outside the profile is refused on
+// verification. The xmlsec1 tool checks the result independently in the tests.
 
 namespace {
 
-const xmlChar* const kDsig = BAD_CAST "http://www.w3.org/2000/09/xmldsig#";
-
-void iniciaXmlsec()
-{
-    static std::once_flag uma;
-    std::call_once(uma, [] {
-        XmlSeguro::inicia();
-        Certificado::iniciaOpenSsl();
-        if (xmlSecInit() < 0 || xmlSecCryptoAppInit(nullptr) < 0 || xmlSecCryptoInit() < 0)
-            throw ErroSeguranca(QStringLiteral("Falha ao iniciar a biblioteca de assinatura XML."));
-        xmlSecBase64SetDefaultLineSize(0);
-    });
-}
+const char* const kDsig = "http://www.w3.org/2000/09/xmldsig#";
+const char* const kC14N = "http://www.w3.org/TR/2001/REC-xml-c14n-20010315";
+const char* const kEnveloped = "http://www.w3.org/2000/09/xmldsig#enveloped-signature";
+const char* const kRsaSha1 = "http://www.w3.org/2000/09/xmldsig#rsa-sha1";
+const char* const kSha1 = "http://www.w3.org/2000/09/xmldsig#sha1";
 
 bool nomeIgual(xmlNodePtr n, const QString& nome)
 {
@@ -52,41 +41,51 @@ void coleta(xmlNodePtr n, const QString& nome, std::vector<xmlNodePtr>& saida)
     }
 }
 
-void coletaAssinaturas(xmlNodePtr n, std::vector<xmlNodePtr>& saida)
+bool ehDsig(xmlNodePtr n, const char* nome)
 {
-    for (; n; n = n->next) {
-        if (n->type != XML_ELEMENT_NODE)
-            continue;
-        if (xmlSecCheckNodeName(n, xmlSecNodeSignature, xmlSecDSigNs))
-            saida.push_back(n);
-        else
-            coletaAssinaturas(n->children, saida);
-    }
+    return n && n->type == XML_ELEMENT_NODE && xmlStrEqual(n->name, BAD_CAST nome) && n->ns && xmlStrEqual(n->ns->href, BAD_CAST kDsig);
 }
 
-QString idDe(xmlNodePtr n)
+xmlNodePtr filhoDsig(xmlNodePtr pai, const char* nome, int ordem = 0)
 {
-    xmlChar* v = xmlGetProp(n, BAD_CAST "Id");
+    for (xmlNodePtr n = pai ? pai->children : nullptr; n; n = n->next)
+        if (ehDsig(n, nome) && ordem-- == 0)
+            return n;
+    return nullptr;
+}
+
+int contaFilhosElemento(xmlNodePtr pai)
+{
+    int c = 0;
+    for (xmlNodePtr n = pai ? pai->children : nullptr; n; n = n->next)
+        if (n->type == XML_ELEMENT_NODE)
+            ++c;
+    return c;
+}
+
+QString atributo(xmlNodePtr n, const char* nome)
+{
+    xmlChar* v = n ? xmlGetProp(n, BAD_CAST nome) : nullptr;
     QString r = v ? QString::fromUtf8(reinterpret_cast<char*>(v)) : QString();
     xmlFree(v);
     return r;
 }
 
-// Marks the Id attribute of every `nome` element as an XML ID (there is no DTD to say so).
-std::vector<xmlNodePtr> registraIds(xmlDocPtr doc, const QString& nome)
+QString textoNo(xmlNodePtr n)
 {
-    std::vector<xmlNodePtr> nos;
-    coleta(xmlDocGetRootElement(doc), nome, nos);
-    for (xmlNodePtr n : nos) {
-        xmlAttrPtr a = xmlHasProp(n, BAD_CAST "Id");
-        if (!a)
-            continue;
-        xmlChar* v = xmlNodeListGetString(doc, a->children, 1);
-        if (v && !xmlGetID(doc, v))
-            xmlAddID(nullptr, doc, v, a);
-        xmlFree(v);
-    }
-    return nos;
+    xmlChar* v = n ? xmlNodeGetContent(n) : nullptr;
+    QString r = v ? QString::fromUtf8(reinterpret_cast<char*>(v)) : QString();
+    xmlFree(v);
+    return r;
+}
+
+QByteArray semBrancos(const QString& s)
+{
+    QByteArray r;
+    for (QChar c : s)
+        if (!c.isSpace())
+            r += char(c.toLatin1());
+    return r;
 }
 
 xmlNodePtr filho(xmlNodePtr pai, const char* nome, const char* algoritmo = nullptr)
@@ -97,27 +96,60 @@ xmlNodePtr filho(xmlNodePtr pai, const char* nome, const char* algoritmo = nullp
     return n;
 }
 
-QString textoNo(xmlNodePtr n)
+// Visible: the apex element and everything below it (namespace nodes are judged by their element).
+int visivel(void* apex, xmlNodePtr no, xmlNodePtr pai)
 {
-    xmlChar* v = xmlNodeGetContent(n);
-    QString r = v ? QString::fromUtf8(reinterpret_cast<char*>(v)) : QString();
-    xmlFree(v);
-    return r;
+    xmlNodePtr n = (!no || no->type == XML_NAMESPACE_DECL) ? pai : no;
+    for (; n; n = n->parent)
+        if (n == apex)
+            return 1;
+    return 0;
 }
 
-xmlNodePtr procuraFilho(xmlNodePtr pai, const char* nome)
+// Inclusive Canonical XML 1.0 of one element as a document subset (its inherited namespaces included).
+QByteArray canonico(xmlDocPtr doc, xmlNodePtr apex)
 {
-    for (xmlNodePtr n = pai ? pai->children : nullptr; n; n = n->next)
-        if (n->type == XML_ELEMENT_NODE && xmlStrEqual(n->name, BAD_CAST nome))
-            return n;
-    return nullptr;
+    xmlOutputBufferPtr saida = xmlAllocOutputBuffer(nullptr);
+    const int r = xmlC14NExecute(doc, visivel, apex, XML_C14N_1_0, nullptr, 0, saida);
+    QByteArray texto;
+    if (r >= 0)
+        texto = QByteArray(reinterpret_cast<const char*>(xmlOutputBufferGetContent(saida)), int(xmlOutputBufferGetSize(saida)));
+    xmlOutputBufferClose(saida);
+    if (r < 0)
+        throw ErroSeguranca(QStringLiteral("Falha na canonicalização do XML."));
+    return texto;
+}
+
+// The same for a small element deep in a large document (SignedInfo): canonicalised from a copy
+// carrying every namespace in scope at the original, so the large document is not walked again.
+QByteArray canonicoIsolado(xmlDocPtr doc, xmlNodePtr no)
+{
+    xmlDocPtr copiaDoc = xmlNewDoc(BAD_CAST "1.0");
+    xmlNodePtr copia = xmlDocCopyNode(no, copiaDoc, 1);
+    xmlDocSetRootElement(copiaDoc, copia);
+    if (xmlNsPtr* lista = xmlGetNsList(doc, no)) {
+        for (xmlNsPtr* ns = lista; *ns; ++ns)
+            if (!xmlSearchNs(copiaDoc, copia, (*ns)->prefix))
+                xmlNewNs(copia, (*ns)->href, (*ns)->prefix);
+        xmlFree(lista);
+    }
+    xmlOutputBufferPtr saida = xmlAllocOutputBuffer(nullptr);
+    const int r = xmlC14NExecute(copiaDoc, nullptr, nullptr, XML_C14N_1_0, nullptr, 0, saida);
+    QByteArray texto;
+    if (r >= 0)
+        texto = QByteArray(reinterpret_cast<const char*>(xmlOutputBufferGetContent(saida)), int(xmlOutputBufferGetSize(saida)));
+    xmlOutputBufferClose(saida);
+    xmlFreeDoc(copiaDoc);
+    if (r < 0)
+        throw ErroSeguranca(QStringLiteral("Falha na canonicalização do XML."));
+    return texto;
 }
 
 QByteArray serializa(xmlDocPtr doc)
 {
     xmlChar* buf = nullptr;
     int n = 0;
-    xmlDocDumpMemoryEnc(doc, &buf, &n, "UTF-8");
+    xmlDocDumpMemory(doc, &buf, &n);
     QByteArray r(reinterpret_cast<char*>(buf), n);
     xmlFree(buf);
     // libxml2 ends the declaration with a line feed and the document with another: the layouts allow neither.
@@ -134,26 +166,60 @@ struct Documento {
     ~Documento() { xmlFreeDoc(doc); }
 };
 
-struct ContextoAssinatura {
-    xmlSecDSigCtxPtr ctx = nullptr;
-    xmlSecKeysMngrPtr mngr = nullptr;
-    ~ContextoAssinatura()
-    {
-        if (ctx)
-            xmlSecDSigCtxDestroy(ctx);
-        if (mngr)
-            xmlSecKeysMngrDestroy(mngr);
+QByteArray assinaRsaSha1(EVP_PKEY* chave, const QByteArray& dados)
+{
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    size_t n = 0;
+    QByteArray r;
+    if (EVP_DigestSignInit(ctx, nullptr, EVP_sha1(), nullptr, chave) == 1
+        && EVP_DigestSign(ctx, nullptr, &n, reinterpret_cast<const unsigned char*>(dados.constData()), size_t(dados.size())) == 1) {
+        r.resize(qsizetype(n));
+        if (EVP_DigestSign(ctx, reinterpret_cast<unsigned char*>(r.data()), &n,
+                           reinterpret_cast<const unsigned char*>(dados.constData()), size_t(dados.size())) == 1)
+            r.resize(qsizetype(n));
+        else
+            r.clear();
     }
-};
+    EVP_MD_CTX_free(ctx);
+    if (r.isEmpty())
+        throw ErroSeguranca(QStringLiteral("Falha ao assinar com a chave privada do certificado."));
+    return r;
+}
+
+bool verificaRsaSha1(EVP_PKEY* chave, const QByteArray& dados, const QByteArray& assinatura)
+{
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    const bool ok = EVP_DigestVerifyInit(ctx, nullptr, EVP_sha1(), nullptr, chave) == 1
+        && EVP_DigestVerify(ctx, reinterpret_cast<const unsigned char*>(assinatura.constData()), size_t(assinatura.size()),
+                            reinterpret_cast<const unsigned char*>(dados.constData()), size_t(dados.size())) == 1;
+    EVP_MD_CTX_free(ctx);
+    return ok;
+}
+
+// The SignedInfo of the profile; empty when it holds anything else.
+QString referenciaDoPerfil(xmlNodePtr si)
+{
+    if (!si || contaFilhosElemento(si) != 3)
+        return {};
+    xmlNodePtr c14n = filhoDsig(si, "CanonicalizationMethod");
+    xmlNodePtr metodo = filhoDsig(si, "SignatureMethod");
+    xmlNodePtr ref = filhoDsig(si, "Reference");
+    if (atributo(c14n, "Algorithm") != QLatin1String(kC14N) || atributo(metodo, "Algorithm") != QLatin1String(kRsaSha1) || !ref)
+        return {};
+    xmlNodePtr trs = filhoDsig(ref, "Transforms");
+    if (contaFilhosElemento(trs) != 2 || atributo(filhoDsig(trs, "Transform", 0), "Algorithm") != QLatin1String(kEnveloped)
+        || atributo(filhoDsig(trs, "Transform", 1), "Algorithm") != QLatin1String(kC14N)
+        || atributo(filhoDsig(ref, "DigestMethod"), "Algorithm") != QLatin1String(kSha1))
+        return {};
+    return atributo(ref, "URI");
+}
 
 } // namespace
 
 namespace AssinaturaXml {
 
-QByteArray assina(const QByteArray& xml, const QString& elementoDoc, const QString& elementoInf,
-                  const Certificado& certificado)
+QByteArray assina(const QByteArray& xml, const QString& elementoDoc, const QString& elementoInf, const Certificado& certificado)
 {
-    iniciaXmlsec();
     if (!certificado.carregado())
         throw ErroSeguranca(QStringLiteral("Certificado digital não carregado."));
     if (!certificado.temChavePrivada())
@@ -165,15 +231,17 @@ QByteArray assina(const QByteArray& xml, const QString& elementoDoc, const QStri
     if (!d.doc)
         throw ErroSeguranca(QStringLiteral("XML mal formado: ") + erro);
 
+    std::vector<xmlNodePtr> nos;
+    coleta(xmlDocGetRootElement(d.doc), elementoInf, nos);
     xmlNodePtr alvo = nullptr;
-    for (xmlNodePtr n : registraIds(d.doc, elementoInf))
+    for (xmlNodePtr n : nos)
         if (nomeIgual(n->parent, elementoDoc)) {
             alvo = n;
             break;
         }
     if (!alvo)
         throw ErroSeguranca(QStringLiteral("Elemento ") + elementoInf + QStringLiteral(" não encontrado em ") + elementoDoc);
-    const QString id = idDe(alvo);
+    const QString id = atributo(alvo, "Id");
     if (id.isEmpty())
         throw ErroSeguranca(QStringLiteral("Elemento ") + elementoInf + QStringLiteral(" sem o atributo Id"));
 
@@ -187,40 +255,24 @@ QByteArray assina(const QByteArray& xml, const QString& elementoDoc, const QStri
         n = prox;
     }
 
-    // The template, built node by node so that no blank enters between its elements.
+    const QByteArray digest = Hash::sha1(canonico(d.doc, alvo)).toBase64();
+
+    // Built node by node so that no blank enters between the elements.
     xmlNodePtr sig = xmlNewDocNode(d.doc, nullptr, BAD_CAST "Signature", nullptr);
-    xmlSetNs(sig, xmlNewNs(sig, kDsig, nullptr));
+    xmlSetNs(sig, xmlNewNs(sig, BAD_CAST kDsig, nullptr));
     xmlAddChild(pai, sig);
     xmlNodePtr si = filho(sig, "SignedInfo");
-    filho(si, "CanonicalizationMethod", "http://www.w3.org/TR/2001/REC-xml-c14n-20010315");
-    filho(si, "SignatureMethod", "http://www.w3.org/2000/09/xmldsig#rsa-sha1");
+    filho(si, "CanonicalizationMethod", kC14N);
+    filho(si, "SignatureMethod", kRsaSha1);
     xmlNodePtr ref = filho(si, "Reference");
-    xmlSetProp(ref, BAD_CAST "URI", BAD_CAST ("#" + id).toUtf8().constData());
+    xmlSetProp(ref, BAD_CAST "URI", BAD_CAST("#" + id).toUtf8().constData());
     xmlNodePtr trs = filho(ref, "Transforms");
-    filho(trs, "Transform", "http://www.w3.org/2000/09/xmldsig#enveloped-signature");
-    filho(trs, "Transform", "http://www.w3.org/TR/2001/REC-xml-c14n-20010315");
-    filho(ref, "DigestMethod", "http://www.w3.org/2000/09/xmldsig#sha1");
-    filho(ref, "DigestValue");
-    filho(sig, "SignatureValue");
-
-    ContextoAssinatura c;
-    c.ctx = xmlSecDSigCtxCreate(nullptr);
-    EVP_PKEY* pk = certificado.chavePrivada();
-    EVP_PKEY_up_ref(pk);
-    xmlSecKeyDataPtr dados = xmlSecOpenSSLEvpKeyAdopt(pk);
-    xmlSecKeyPtr chave = xmlSecKeyCreate();
-    if (!dados || !chave || xmlSecKeySetValue(chave, dados) < 0) {
-        if (chave)
-            xmlSecKeyDestroy(chave);
-        throw ErroSeguranca(QStringLiteral("Chave privada do certificado não suportada."));
-    }
-    c.ctx->signKey = chave;
-    if (xmlSecDSigCtxSign(c.ctx, sig) < 0 || c.ctx->status != xmlSecDSigStatusSucceeded)
-        throw ErroSeguranca(QStringLiteral("Falha ao assinar o elemento ") + elementoInf);
-
-    // The signature value is outside SignedInfo: its blanks can go without touching what was signed.
-    xmlNodePtr sv = procuraFilho(sig, "SignatureValue");
-    xmlNodeSetContent(sv, BAD_CAST textoNo(sv).simplified().remove(QLatin1Char(' ')).toLatin1().constData());
+    filho(trs, "Transform", kEnveloped);
+    filho(trs, "Transform", kC14N);
+    filho(ref, "DigestMethod", kSha1);
+    xmlNewTextChild(ref, nullptr, BAD_CAST "DigestValue", BAD_CAST digest.constData());
+    const QByteArray valor = assinaRsaSha1(certificado.chavePrivada(), canonicoIsolado(d.doc, si)).toBase64();
+    xmlNewTextChild(sig, nullptr, BAD_CAST "SignatureValue", BAD_CAST valor.constData());
     xmlNodePtr ki = filho(sig, "KeyInfo");
     xmlNodePtr xd = filho(ki, "X509Data");
     xmlNewTextChild(xd, nullptr, BAD_CAST "X509Certificate", BAD_CAST certificado.derBase64().constData());
@@ -229,7 +281,6 @@ QByteArray assina(const QByteArray& xml, const QString& elementoDoc, const QStri
 
 bool verifica(const QByteArray& xml, const QString& elementoInf, QString& erro, const Certificado* certificadoEsperado)
 {
-    iniciaXmlsec();
     erro.clear();
     Documento d;
     d.doc = XmlSeguro::le(xml, &erro);
@@ -237,58 +288,58 @@ bool verifica(const QByteArray& xml, const QString& elementoInf, QString& erro, 
         erro = QStringLiteral("XML mal formado: ") + erro;
         return false;
     }
-    const std::vector<xmlNodePtr> alvos = registraIds(d.doc, elementoInf);
+    std::vector<xmlNodePtr> alvos;
+    coleta(xmlDocGetRootElement(d.doc), elementoInf, alvos);
     if (alvos.empty()) {
         erro = QStringLiteral("Elemento ") + elementoInf + QStringLiteral(" não encontrado");
         return false;
     }
-    std::vector<xmlNodePtr> assinaturas;
-    coletaAssinaturas(xmlDocGetRootElement(d.doc), assinaturas);
-
     for (xmlNodePtr alvo : alvos) {
-        const QString id = idDe(alvo);
-        // The signature of an element is its sibling: the layouts put it right in the element's parent.
-        xmlNodePtr sig = nullptr;
-        for (xmlNodePtr s : assinaturas)
-            if (s->parent == alvo->parent)
-                sig = s;
-        if (!sig) {
-            erro = QStringLiteral("Assinatura não encontrada para ") + elementoInf + QLatin1Char(' ') + id;
+        const QString id = atributo(alvo, "Id");
+        const QString nome = elementoInf + QLatin1Char(' ') + id;
+        // The signature of an element is its sibling: the layouts put it in the element's parent.
+        xmlNodePtr sig = filhoDsig(alvo->parent, "Signature");
+        if (!sig || filhoDsig(alvo->parent, "Signature", 1)) {
+            erro = QStringLiteral("Assinatura não encontrada para ") + nome;
             return false;
         }
-        xmlNodePtr ref = procuraFilho(procuraFilho(sig, "SignedInfo"), "Reference");
-        xmlChar* uri = ref ? xmlGetProp(ref, BAD_CAST "URI") : nullptr;
-        const QString u = uri ? QString::fromUtf8(reinterpret_cast<char*>(uri)) : QString();
-        xmlFree(uri);
-        if (id.isEmpty() || u != QLatin1Char('#') + id) {
-            erro = QStringLiteral("A referência da assinatura (") + u + QStringLiteral(") não corresponde ao Id ") + id;
+        xmlNodePtr si = filhoDsig(sig, "SignedInfo");
+        const QString uri = referenciaDoPerfil(si);
+        if (uri.isEmpty()) {
+            erro = QStringLiteral("Assinatura fora do padrão exigido (C14N, RSA-SHA1, SHA-1) em ") + nome;
             return false;
         }
-        ContextoAssinatura c;
-        c.mngr = xmlSecKeysMngrCreate();
-        if (!c.mngr || xmlSecOpenSSLAppDefaultKeysMngrInit(c.mngr) < 0) {
-            erro = QStringLiteral("Falha ao preparar a verificação da assinatura");
+        if (id.isEmpty() || uri != QLatin1Char('#') + id) {
+            erro = QStringLiteral("A referência da assinatura (") + uri + QStringLiteral(") não corresponde ao Id ") + id;
             return false;
         }
-        c.ctx = xmlSecDSigCtxCreate(c.mngr);
-        // Trust in the issuer is the caller's business; here the key of the carried certificate must verify.
-        c.ctx->keyInfoReadCtx.flags |= XMLSEC_KEYINFO_FLAGS_X509DATA_DONT_VERIFY_CERTS;
-        if (xmlSecDSigCtxVerify(c.ctx, sig) < 0) {
-            erro = QStringLiteral("Assinatura inválida ou mal formada em ") + elementoInf + QLatin1Char(' ') + id;
+        const QString levado = QString::fromLatin1(semBrancos(textoNo(filhoDsig(filhoDsig(filhoDsig(sig, "KeyInfo"), "X509Data"), "X509Certificate"))));
+        Certificado carregado;
+        try {
+            carregado.carregaX509(levado);
+        } catch (const ErroSeguranca&) {
+            erro = QStringLiteral("Certificado ausente ou inválido na assinatura de ") + nome;
             return false;
         }
-        if (c.ctx->status != xmlSecDSigStatusSucceeded) {
-            erro = QStringLiteral("Assinatura não confere: o documento foi alterado após a assinatura (")
-                + elementoInf + QLatin1Char(' ') + id + QLatin1Char(')');
+        xmlNodePtr ref = filhoDsig(si, "Reference");
+        const QByteArray digest = semBrancos(textoNo(filhoDsig(ref, "DigestValue")));
+        const QByteArray valor = QByteArray::fromBase64(semBrancos(textoNo(filhoDsig(sig, "SignatureValue"))));
+        EVP_PKEY* publica = X509_get0_pubkey(carregado.x509());
+        bool confere = false;
+        try {
+            confere = Hash::sha1(canonico(d.doc, alvo)).toBase64() == digest && publica
+                && verificaRsaSha1(publica, canonicoIsolado(d.doc, si), valor);
+        } catch (const ErroSeguranca& e) {
+            erro = e.mensagem();
             return false;
         }
-        if (certificadoEsperado) {
-            xmlNodePtr xc = procuraFilho(procuraFilho(procuraFilho(sig, "KeyInfo"), "X509Data"), "X509Certificate");
-            const QString levado = textoNo(xc).remove(QLatin1Char('\n')).remove(QLatin1Char('\r')).remove(QLatin1Char(' '));
-            if (levado.toLatin1() != certificadoEsperado->derBase64()) {
-                erro = QStringLiteral("Documento assinado com outro certificado");
-                return false;
-            }
+        if (!confere) {
+            erro = QStringLiteral("Assinatura não confere: o documento foi alterado após a assinatura (") + nome + QLatin1Char(')');
+            return false;
+        }
+        if (certificadoEsperado && levado.toLatin1() != certificadoEsperado->derBase64()) {
+            erro = QStringLiteral("Documento assinado com outro certificado");
+            return false;
         }
     }
     return true;

@@ -73,7 +73,7 @@ xmlDoc* le(const QByteArray& xml, QString* erro)
     inicia();
     xmlParserCtxtPtr ctx = xmlNewParserCtxt();
     xmlDocPtr doc = xmlCtxtReadMemory(ctx, xml.constData(), int(xml.size()), "documento.xml", nullptr,
-                                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+                                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT);
     if (!doc && erro) {
         const xmlError* e = xmlCtxtGetLastError(ctx);
         *erro = e && e->message ? QString::fromUtf8(e->message).trimmed() : QStringLiteral("XML mal formado");

@@ -6,6 +6,7 @@
 #include "fiscal/nfe/codes/TextoDataHora.h"
 #include "fiscal/nfe/codes/Validacao.h"
 #include "fiscal/nfe/document/Excecao.h"
+#include "fiscal/nfe/lista/ProcNFe.h"
 #include "fiscal/nfe/ws/Compactacao.h"
 #include "fiscal/nfe/ws/FisNFe.h"
 #include "platform/core/Espera.h"
@@ -39,17 +40,6 @@ QString semDeclaracao(const QString& xml)
 QString inativo(const QString& nome) { return QStringLiteral("WebService %1:\r\n- Inativo ou Inoperante tente novamente.").arg(nome); }
 
 } // namespace
-
-// The authorised document: the signed NFe followed by its protocol.
-QString MontarNFeProc(const QString& xmlNFe, const QString& xmlProtocolo, const QString& versao)
-{
-    const int i = xmlNFe.indexOf(QLatin1String("<NFe xmlns"));
-    const int f = xmlNFe.lastIndexOf(QLatin1String("</NFe>"));
-    if (i < 0 || f < i || xmlProtocolo.isEmpty())
-        return {};
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc versao=\"%1\" xmlns=\"%2\">").arg(versao, kNamespaceNFe)
-        + xmlNFe.mid(i, f - i) + QStringLiteral("</NFe>") + xmlProtocolo + QStringLiteral("</nfeProc>");
-}
 
 namespace {
 

@@ -1,0 +1,16 @@
+#pragma once
+// The authorised document (nfeProc): the signed NFe followed by its protNFe, built from the texts a
+// TProcNFe holds, or gathered from the NF-e file and a receipt or situation answer file, or from the
+// protocol fields themselves.
+
+#include "fiscal/nfe/document/Assinatura.h"
+
+namespace nfe {
+
+// True when no alert was raised; the document is then in proc.Gerador.ArquivoFormatoXML.
+bool GerarNFeProc(TProcNFe& proc);
+
+// The nfeProc of a signed NF-e text and a protNFe text (empty when either is missing).
+QString MontarNFeProc(const QString& xmlNFe, const QString& xmlProtocolo, const QString& versao);
+
+} // namespace nfe

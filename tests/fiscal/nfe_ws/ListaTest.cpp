@@ -1,0 +1,124 @@
+#include "fiscal/nfe/lista/ProcNFe.h"
+#include "tests/fiscal/nfe/Amostras.h"
+#include "tests/fiscal/nfe_ws/Ambiente.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+using namespace nfe;
+
+namespace {
+
+QString grava(const QTemporaryDir& d, const QString& nome, const QString& texto)
+{
+    QFile f(d.filePath(nome));
+    f.open(QIODevice::WriteOnly);
+    f.write(texto.toUtf8());
+    return f.fileName();
+}
+
+const QString kNFe = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
+                                    "<infNFe Id=\"NFe35240111222333000181550010000000011000000017\" versao=\"4.00\"><ide/></infNFe></NFe>");
+
+QString prot(const QString& chave, const QString& nProt)
+{
+    return QStringLiteral("<protNFe versao=\"4.00\"><infProt><chNFe>%1</chNFe><nProt>%2</nProt><cStat>100</cStat></infProt></protNFe>").arg(chave, nProt);
+}
+
+} // namespace
+
+TEST(ProcNFe, ProtocoloDoReciboPelaChave)
+{
+    QTemporaryDir d;
+    TProcNFe p;
+    p.Versao = QStringLiteral("4.00");
+    p.ArquivoNFe = grava(d, QStringLiteral("nfe.xml"), kNFe);
+    p.ArquivoRetConsReci = grava(d, QStringLiteral("rec.xml"),
+                                 QStringLiteral("<retConsReciNFe>") + prot(QStringLiteral("352401112223330001815500100000000210000000X"), QStringLiteral("111"))
+                                     + prot(QStringLiteral("35240111222333000181550010000000011000000017"), QStringLiteral("135240000000099"))
+                                     + QStringLiteral("</retConsReciNFe>"));
+    ASSERT_TRUE(GerarNFeProc(p)) << p.Gerador.ListaDeAlertas.join(QLatin1Char('\n')).toStdString();
+    const QString proc = p.Gerador.ArquivoFormatoXML;
+    EXPECT_TRUE(proc.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><NFe xmlns")));
+    EXPECT_TRUE(proc.endsWith(prot(QStringLiteral("35240111222333000181550010000000011000000017"), QStringLiteral("135240000000099")) + QStringLiteral("</nfeProc>")));
+
+    // No protocol for the key: one alert per group passed over, and no output.
+    TProcNFe q;
+    q.ArquivoNFe = p.ArquivoNFe;
+    q.ArquivoRetConsReci = grava(d, QStringLiteral("rec2.xml"), QStringLiteral("<r>") + prot(QStringLiteral("1"), QStringLiteral("1")) + prot(QStringLiteral("2"), QStringLiteral("2")) + QStringLiteral("</r>"));
+    EXPECT_FALSE(GerarNFeProc(q));
+    EXPECT_EQ(q.Gerador.ListaDeAlertas.size(), 2);
+    EXPECT_TRUE(q.Gerador.ArquivoFormatoXML.isEmpty());
+}
+
+TEST(ProcNFe, ProtocoloDosProprioCamposEscapaOsTextos)
+{
+    QTemporaryDir d;
+    amostras::fixaFusoHorario();
+    TProcNFe p;
+    p.ArquivoNFe = grava(d, QStringLiteral("nfe.xml"), kNFe);
+    p.Versao = QStringLiteral("2.00");
+    p.nProt = QStringLiteral("ID135240000000001");
+    p.verAplic = QStringLiteral("SP_NFE");
+    p.dhRecbto = EncodeDateTime(2024, 1, 10, 10, 0, 0);
+    p.cStat = 100;
+    p.xMotivo = QStringLiteral("Autorizado & conferido");
+    ASSERT_TRUE(GerarNFeProc(p));
+    const QString proc = p.Gerador.ArquivoFormatoXML;
+    EXPECT_TRUE(proc.contains(QStringLiteral("<infProt Id=\"ID135240000000001\">")));
+    EXPECT_TRUE(proc.contains(QStringLiteral("<dhRecbto>2024-01-10T10:00:00</dhRecbto>")));   // 2.00: no offset
+    EXPECT_TRUE(proc.contains(QStringLiteral("<xMotivo>Autorizado &amp; conferido</xMotivo>")));
+    EXPECT_TRUE(proc.contains(QStringLiteral("<cMsg>0</cMsg><xMsg></xMsg>")));
+
+    TProcNFe semArquivo;
+    semArquivo.ArquivoNFe = d.filePath(QStringLiteral("nao-ha.xml"));
+    EXPECT_FALSE(GerarNFeProc(semArquivo));
+}
+
+TEST_F(MotorNFe, SchemaEAssinaturaDaListaDeDocumentos)
+{
+    NotaFiscal& nota = adicionaNFCe();
+    nota.Assinar();
+    EXPECT_NO_THROW(nota.ValidaSchema());
+    QString erros;
+    EXPECT_TRUE(motor.NotasFiscais.ValidaAssinaturaTodas(erros)) << erros.toStdString();
+
+    nota.SetXML(QString(nota.XMLAssinado).replace(QStringLiteral("<natOp>"), QStringLiteral("<natOp>Y")));
+    EXPECT_FALSE(motor.NotasFiscais.ValidaAssinaturaTodas(erros));
+    EXPECT_TRUE(erros.startsWith(QStringLiteral("Falha na validação da assinatura da nota: 1\r\n"))) << erros.toStdString();
+
+    nota.SetXML(QString(nota.XMLAssinado).replace(QStringLiteral("<tpAmb>2</tpAmb>"), QStringLiteral("<tpAmb>7</tpAmb>")));
+    motor.Configuracoes().Geral().ExibirErroSchema = false;
+    EXPECT_EQ(erroDe([&] { nota.ValidaSchema(); }), QStringLiteral("Falha na validação dos dados da nota: 1\r\n"));
+    EXPECT_TRUE(nota.ErroValidacaoCompleto.contains(QLatin1String("tpAmb")));
+
+    motor.NotasFiscais.Clear();
+    EXPECT_FALSE(motor.NotasFiscais.ValidaAssinaturaTodas(erros));
+    EXPECT_EQ(erros, QStringLiteral("Nenhuma NFCe carregada"));
+}
+
+TEST_F(MotorNFe, LoteDoMonitorCarregaCadaDocumento)
+{
+    // A batch file with three documents loads as three entries, keys from their infNFe.
+    QStringList chaves;
+    QString lote = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><enviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><idLote>1</idLote>");
+    for (int i = 1; i <= 3; ++i) {
+        NotaFiscal& n = adicionaNFe(100 + i);
+        n.GerarXML();
+        chaves.append(n.NumID());
+        lote += n.XMLOriginal.mid(n.XMLOriginal.indexOf(QLatin1String("<NFe")));
+    }
+    lote += QStringLiteral("</enviNFe>");
+    TFisNFe leitor;
+    ASSERT_TRUE(leitor.NotasFiscais.LoadFromString(lote));
+    ASSERT_EQ(leitor.NotasFiscais.Count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(leitor.NotasFiscais[i].NumID(), chaves[i]);
+        EXPECT_EQ(leitor.NotasFiscais[i].NFe.ide.nNF, 101 + i);
+        EXPECT_EQ(leitor.NotasFiscais[i].NFe.det.Count(), motor.NotasFiscais[i].NFe.det.Count());
+    }
+    // A text without documents adds nothing but keeps the answer true for a list already filled.
+    EXPECT_TRUE(leitor.NotasFiscais.LoadFromString(QStringLiteral("<nada/>")));
+    EXPECT_EQ(leitor.NotasFiscais.Count(), 3);
+    EXPECT_THROW(leitor.NotasFiscais.LoadFromFile(caminho(QStringLiteral("nao-existe.xml"))), EFisDFeException);
+}

@@ -8,6 +8,10 @@
 #include "fiscal/nfe/leitura/Leitor.h"
 #include "fiscal/nfe/ws/FisNFe.h"
 
+#include "platform/core/ArquivoAtomico.h"
+#include "platform/core/Codificacao.h"
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
@@ -59,7 +63,17 @@ void NotaFiscal::SetXML(const QString& xml)
     XMLAssinado = XMLOriginal.contains(QLatin1String("<signature"), Qt::CaseInsensitive) ? XMLOriginal : QString();
 }
 
-QString NotaFiscal::GerarXML()
+QString NotaFiscal::GerarXML() { return gera(false); }
+
+QString NotaFiscal::GeraTxt()
+{
+    gera(true);
+    return NFeW.Gerador.ArquivoFormatoTXT;
+}
+
+void NotaFiscal::EnviaEmail() { m_dono.EnviarEmail(); }
+
+QString NotaFiscal::gera(bool txt)
 {
     auto& c = configuracoes();
     const QString anterior = NFeW.Gerador.ArquivoFormatoXML;
@@ -74,7 +88,7 @@ QString NotaFiscal::GerarXML()
     TimeZoneConfGlobal().Assign(c.WebServices().TimeZoneConf);
     NFeW.IdCSRT = c.RespTec().IdCSRT;
     NFeW.CSRT = c.RespTec().CSRT;
-    NFeW.Opcoes.GerarTXTSimultaneamente = false;
+    NFeW.Opcoes.GerarTXTSimultaneamente = txt;
     NFeW.GerarXml();
     SetXML(NFeW.Gerador.ArquivoFormatoXML);
     if (!NomeArq.isEmpty() && NFeW.Gerador.ArquivoFormatoXML != anterior)
@@ -274,6 +288,32 @@ void TNotasFiscais::GeraXmlTodas()
 {
     for (auto& n : m_itens)
         n->GerarXML();
+}
+
+bool TNotasFiscais::GravaTxt(const QString& arquivo)
+{
+    QStringList textos;
+    for (auto& n : m_itens)
+        textos.append(n->GeraTxt());
+    if (textos.isEmpty())
+        return false;
+    textos.removeAll(QString());
+    textos.prepend(QStringLiteral("NOTA FISCAL|%1").arg(m_itens.size()));
+    QString destino = QString(arquivo).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (destino.isEmpty())
+        destino = m_dono.Configuracoes().Arquivos().PathSalvar() + QStringLiteral("NFe.TXT");
+    QString texto;
+    for (QString t : textos) {
+        while (t.endsWith(QLatin1Char('\n')) || t.endsWith(QLatin1Char('\r')))
+            t.chop(1);
+        texto += t + QStringLiteral("\r\n");
+    }
+    QDir().mkpath(QFileInfo(destino).absolutePath());
+    ArquivoAtomico a(destino);
+    a.abre();
+    a.escreve(Codificacao::paraWindows1252(texto));
+    a.confirma();
+    return true;
 }
 
 void TNotasFiscais::AssinaTodas()

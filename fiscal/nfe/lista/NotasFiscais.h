@@ -38,6 +38,8 @@ public:
     bool Processada() const { return Confirmada(); }
 
     QString GerarXML();
+    // Generates the XML and, alongside, the TXT layout of the free issuer; returns the TXT.
+    QString GeraTxt();
     void Assinar();
     QString GetXMLAssinado();
     bool LerXML(const QString& xml);
@@ -51,9 +53,12 @@ public:
     void ValidaSchema();
     bool ValidaAssinatura();
     bool GravaStream(QIODevice& destino);
+    // Sending by e-mail needs the mail component, which this engine does not carry.
+    void EnviaEmail();
 
 private:
     TConfiguracoesNFe& configuracoes() const;
+    QString gera(bool txt);
     TFisNFe& m_dono;
 };
 
@@ -73,6 +78,8 @@ public:
 
     void GerarNFe() { GeraXmlTodas(); }
     void GeraXmlTodas();
+    // "NOTA FISCAL|" + count, then each document's TXT; to the given file or PathSalvar + "NFe.TXT".
+    bool GravaTxt(const QString& arquivo = QString());
     void AssinaTodas();
     void ValidaSchemaTodas();
     bool ValidaAssinaturaTodas(QString& erros);

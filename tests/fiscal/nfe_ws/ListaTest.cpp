@@ -122,3 +122,17 @@ TEST_F(MotorNFe, LoteDoMonitorCarregaCadaDocumento)
     EXPECT_EQ(leitor.NotasFiscais.Count(), 3);
     EXPECT_THROW(leitor.NotasFiscais.LoadFromFile(caminho(QStringLiteral("nao-existe.xml"))), EFisDFeException);
 }
+
+TEST_F(MotorNFe, ArquivoTxtDoEmissorGratuito)
+{
+    EXPECT_FALSE(motor.NotasFiscais.GravaTxt());
+    adicionaNFe(1);
+    adicionaNFe(2);
+    ASSERT_TRUE(motor.NotasFiscais.GravaTxt());
+    QFile f(motor.Configuracoes().Arquivos().PathSalvar() + QStringLiteral("NFe.TXT"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> linhas = f.readAll().split('\n');
+    EXPECT_EQ(linhas.first(), QByteArray("NOTA FISCAL|2\r"));
+    EXPECT_GT(linhas.size(), 10);
+    EXPECT_EQ(erroDe([&] { motor.NotasFiscais[0].EnviaEmail(); }), QStringLiteral("Componente FisMail não associado"));
+}

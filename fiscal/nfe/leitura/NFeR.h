@@ -18,6 +18,8 @@ public:
 private:
     void lerEndereco(TEndereco& e);
     void lerItens();
+    void lerProduto(TProd& p);
+    void lerImposto(TImposto& im);
 };
 
 } // namespace nfe

@@ -136,3 +136,47 @@ TEST_F(MotorNFe, ArquivoTxtDoEmissorGratuito)
     EXPECT_GT(linhas.size(), 10);
     EXPECT_EQ(erroDe([&] { motor.NotasFiscais[0].EnviaEmail(); }), QStringLiteral("Componente FisMail não associado"));
 }
+
+// A document written, read back and written again gives the same XML: every field the writer
+// writes is read into its place.
+TEST_F(MotorNFe, LidoEEscritoDeNovoDaOMesmoXml)
+{
+    for (bool nfce : {false, true}) {
+        SCOPED_TRACE(nfce ? "NFC-e" : "NF-e");
+        motor.NotasFiscais.Clear();
+        NotaFiscal& original = nfce ? adicionaNFCe() : adicionaNFe();
+        const QString xml = original.GerarXML();
+        ASSERT_TRUE(original.Alertas.isEmpty()) << original.Alertas.toStdString();
+        TFisNFe outro;
+        outro.Configuracoes().Geral().SetModeloDF(nfce ? TModeloDF::moNFCe : TModeloDF::moNFe);
+        outro.Configuracoes().Arquivos().SetPathSalvar(caminho(QStringLiteral("outro")));
+        outro.Configuracoes().WebServices().TimeZoneConf.Assign(motor.Configuracoes().WebServices().TimeZoneConf);
+        ASSERT_TRUE(outro.NotasFiscais.LoadFromString(xml));
+        NotaFiscal& lido = outro.NotasFiscais[0];
+        const QString reescrito = lido.GerarXML();
+        EXPECT_EQ(reescrito, xml);
+    }
+}
+
+TEST_F(MotorNFe, LeituraToleranteMasComIdEVersao)
+{
+    auto le = [&](const QString& xml) {
+        motor.NotasFiscais.Clear();
+        return erroDe([&] {
+            try {
+                motor.NotasFiscais.LoadFromString(xml);
+            } catch (const std::runtime_error& e) {
+                throw EFisDFeException(QString::fromUtf8(e.what()));
+            }
+        });
+    };
+    EXPECT_EQ(le(QStringLiteral("<NFe><infNFe Id=\"NFe\" versao=\"4.00\"></infNFe></NFe>")), QStringLiteral("Não encontrei o atributo: Id"));
+    EXPECT_EQ(le(QStringLiteral("<NFe><infNFe Id=\"NFe123\" versao=\"x\"></infNFe></NFe>")), QStringLiteral("Não encontrei o atributo: versao"));
+    EXPECT_TRUE(le(QStringLiteral("<NFe><infNFe Id=\"NFe123\" versao=\"4.00\"><ide><cNF>00000000</cNF></ide>"
+                                  "<emit><enderEmit><xPais></xPais></enderEmit></emit></infNFe></NFe>")).isEmpty());
+    const TNFe& n = motor.NotasFiscais[0].NFe;
+    EXPECT_EQ(n.ide.cNF, -2);
+    EXPECT_EQ(n.Emit.enderEmit.cPais, 1058);
+    EXPECT_EQ(n.Emit.enderEmit.xPais, QStringLiteral("BRASIL"));
+    EXPECT_EQ(n.dest.indIEDest, TIndicadorIEDest::inNaoContribuinte);
+}

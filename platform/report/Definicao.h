@@ -98,6 +98,7 @@ struct Banda {
     std::vector<Elemento> elementos;
     std::function<bool(const Contexto&)> imprimeSe;   // empty = always
     bool novaPaginaAntes = false;   // start a new page before this band (not on an empty page)
+    std::function<bool(const Contexto&)> novaPaginaSe;   // the same, decided per row
 
     Elemento& acrescenta(Elemento e);
     Elemento& texto(const QRectF& area, const QString& texto);

@@ -341,7 +341,8 @@ private:
     {
         if (banda.altura <= 0) return;
         if (banda.imprimeSe && !banda.imprimeSe(c)) return;
-        if ((banda.novaPaginaAntes && !m_paginaVazia) || !cabe(m_y, banda.altura, limite(), m_paginaVazia))
+        const bool salto = banda.novaPaginaAntes || (banda.novaPaginaSe && banda.novaPaginaSe(c));
+        if ((salto && !m_paginaVazia) || !cabe(m_y, banda.altura, limite(), m_paginaVazia))
             quebraPagina();
         emite(banda, c);
         m_paginaVazia = false;

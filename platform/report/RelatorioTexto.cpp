@@ -1,0 +1,31 @@
+#include "platform/report/RelatorioTexto.h"
+
+namespace Relatorio {
+
+Definicao definicaoTexto(const QStringList& linhas, const FormatoTexto& formato, const QString& titulo)
+{
+    Definicao d;
+    d.titulo = titulo;
+    d.papel = formato.papel;
+    auto tabela = std::make_shared<TabelaMemoria>(QStringList{QStringLiteral("LINHA"), QStringLiteral("SALTO")});
+    for (const QString& l : linhas) {
+        const int ff = int(l.indexOf(QChar(12)));
+        if (ff < 0) {
+            tabela->acrescenta({l, false});
+            continue;
+        }
+        QString antes = l.left(ff), depois = l.mid(ff + 1);
+        if (!antes.isEmpty()) tabela->acrescenta({antes, false});
+        tabela->acrescenta({depois, true});
+    }
+    d.dados = tabela;
+    const double largura = d.papel.tamanhoMm().width() - d.papel.margemEsquerda - d.papel.margemDireita;
+    d.detalhe.altura = formato.alturaLinha;
+    Elemento& e = d.detalhe.campo({0, 0, largura, formato.alturaLinha}, QStringLiteral("LINHA"));
+    e.fonte = formato.fonte;
+    // a form feed starts the next line on a new page
+    d.detalhe.novaPaginaSe = [](const Contexto& c) { return c.valor(QStringLiteral("SALTO")).toBool(); };
+    return d;
+}
+
+} // namespace Relatorio

@@ -1,6 +1,13 @@
 #include "platform/report/FonteDados.h"
 
+#include "platform/report/Formato.h"
+
 namespace Relatorio {
+
+QString FonteDados::texto(int linha, const QString& campo) const
+{
+    return Formato::texto(valor(linha, campo));
+}
 
 TabelaMemoria::TabelaMemoria(QStringList campos) : m_campos(std::move(campos))
 {

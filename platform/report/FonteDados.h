@@ -15,6 +15,8 @@ public:
     virtual int linhas() const = 0;
     // The value of a column in a row; an invalid QVariant for an unknown column.
     virtual QVariant valor(int linha, const QString& campo) const = 0;
+    // The value as a grid shows it (sources with display formats override this).
+    virtual QString texto(int linha, const QString& campo) const;
 };
 
 // Rows held in memory, columns by name (case-insensitive, as field names on the desktop platform).

@@ -1,5 +1,6 @@
 #include "framework/formRelVideo.h"
 
+#include "framework/Parametros.h"
 #include "platform/core/Codificacao.h"
 #include "platform/report/Diagramacao.h"
 #include "platform/report/Saida.h"
@@ -19,18 +20,11 @@
 using Relatorio::FormatoTexto;
 using Relatorio::pixelsParaMm;
 
-std::function<QVariant(const QString&)> TformRelVideo::LeParametro;
 std::function<QStringList()> TformRelVideo::LinhasPadrao;
 
 namespace {
 
 const QString kCaption = QStringLiteral("Relatório em Vídeo");
-
-bool parametroLigado(const QVariant& v)
-{
-    const QString t = v.toString().trimmed().toUpper();
-    return t == QLatin1String("SIM") || t == QLatin1String("TRUE") || t == QLatin1String("S") || t == QLatin1String("1");
-}
 
 FormatoTexto formato(QPageLayout::Orientation orientacao, double pontos, double pixelsLinha)
 {
@@ -146,8 +140,8 @@ void TformRelVideo::FormActivate()
         return;
     }
     if (m == QLatin1String("P")) {
-        const int layout = LeParametro ? LeParametro(QStringLiteral("VE_CARNE_IMP")).toInt() : 1;
-        const bool previa = LeParametro && parametroLigado(LeParametro(QStringLiteral("VE_CUPOM_PREVIEW")));
+        const int layout = PegaParametro(QStringLiteral("VE_CARNE_IMP")).Inteiro(0);
+        const bool previa = PegaParametro(QStringLiteral("VE_CUPOM_PREVIEW")).Ligado();
         if (const auto f = formatoDoModo(m, layout)) {
             const auto doc = Relatorio::diagrama(Relatorio::definicaoTexto(linhasDoRelatorio(), *f, kCaption));
             if (previa) Relatorio::Saida::previa(doc, kCaption);

@@ -34,9 +34,6 @@ public:
     QPushButton* btnImprimir = nullptr;
     QLabel* pnlImprimindo = nullptr;
 
-    // Where the window reads the parameters VE_CARNE_IMP and VE_CUPOM_PREVIEW (the program wires
-    // it to the parameter store at start-up; unset, mode "P" uses layout 1 without preview).
-    static std::function<QVariant(const QString&)> LeParametro;
     // Where the lines come from when the caller did not fill `Linhas` (the report-lines table).
     static std::function<QStringList()> LinhasPadrao;
 

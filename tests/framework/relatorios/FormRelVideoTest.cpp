@@ -2,7 +2,8 @@
 #include "platform/devices/DocumentoTexto.h"
 #include "platform/report/Pintura.h"
 #include "platform/report/SaidaGravada.h"
-#include "platform/ui/DialogosRoteiro.h"
+#include "framework/dmSYS.h"
+#include "tests/support/AmbienteFramework.h"
 #include "platform/windows/Caminhos.h"
 
 #include <QLabel>
@@ -23,11 +24,7 @@ protected:
     QTemporaryDir pasta;
     SaidaGravada saida;
     void SetUp() override { Caminhos::defineRaizDados(pasta.path()); }
-    void TearDown() override
-    {
-        Caminhos::defineRaizDados({});
-        TformRelVideo::LeParametro = nullptr;
-    }
+    void TearDown() override { Caminhos::defineRaizDados({}); }
     static QString pdfTexto(const QString& arquivo)
     {
         QProcess p;
@@ -128,19 +125,18 @@ TEST_F(FormRelVideoTest, ModoIFechaSozinhoDepoisDaPrevia)
 
 TEST_F(FormRelVideoTest, ModoPImprimeNoLayoutDoCarne)
 {
-    QVariant layout, previa;
-    TformRelVideo::LeParametro = [&](const QString& nome) {
-        return nome == QLatin1String("VE_CARNE_IMP") ? layout : previa;
-    };
-    const struct { int layout; const char* previa; int impressoes; int previas; double altura; } casos[] = {
-        {1, "NÃO", 1, 0, 99}, {2, "", 1, 0, 148.5}, {0, "", 0, 0, 0}, {3, "", 0, 0, 0}, {1, "SIM", 0, 1, 99},
+    AmbienteFramework ambiente;
+    Caminhos::defineRaizDados(pasta.path());
+    const struct { const char* layout; const char* previa; int impressoes; int previas; double altura; } casos[] = {
+        {"1", "NÃO", 1, 0, 99}, {"2", "", 1, 0, 148.5}, {"0", "", 0, 0, 0}, {"3", "", 0, 0, 0}, {"", "", 0, 0, 0},
+        {"1", "SIM", 0, 1, 99},
     };
     for (const auto& caso : casos) {
-        SCOPED_TRACE(caso.layout);
+        SCOPED_TRACE(std::string(caso.layout) + "/" + caso.previa);
         saida.previas.clear();
         saida.impressoes.clear();
-        layout = caso.layout;
-        previa = QString::fromUtf8(caso.previa);
+        dmSYS->MudaValorParametro(QStringLiteral("VE_CARNE_IMP"), QString::fromUtf8(caso.layout));
+        dmSYS->MudaValorParametro(QStringLiteral("VE_CUPOM_PREVIEW"), QString::fromUtf8(caso.previa));
         TformRelVideo form;
         form.Modo = QStringLiteral("P");
         form.Linhas = QStringList{QStringLiteral("Numero:       000123-1"), QStringLiteral("Valor:        150,00")};
@@ -156,17 +152,16 @@ TEST_F(FormRelVideoTest, ModoPImprimeNoLayoutDoCarne)
             EXPECT_EQ((*doc)[0].textos(), form.Linhas);
         }
     }
-}
 
-TEST_F(FormRelVideoTest, SemImpressoraAvisa)
-{
+    // no printer: the user is told
     saida.impressoraDisponivel = false;
-    DialogosRoteiro dialogos;
+    dmSYS->MudaValorParametro(QStringLiteral("VE_CARNE_IMP"), QStringLiteral("1"));
+    dmSYS->MudaValorParametro(QStringLiteral("VE_CUPOM_PREVIEW"), QStringLiteral("NÃO"));
     TformRelVideo form;
     form.Modo = QStringLiteral("P");
     form.Linhas = QStringList{QStringLiteral("x")};
     form.FormActivate();
-    EXPECT_EQ(dialogos.textos(), QStringList{QStringLiteral("Não foi possível imprimir: nenhuma impressora disponível.")});
+    EXPECT_EQ(ambiente.dialogos.textos(), QStringList{QStringLiteral("Não foi possível imprimir: nenhuma impressora disponível.")});
 }
 
 } // namespace

@@ -21,6 +21,7 @@ using Relatorio::FormatoTexto;
 using Relatorio::pixelsParaMm;
 
 std::function<QStringList()> TformRelVideo::LinhasPadrao;
+std::function<void(TformRelVideo&)> MostraRelVideoModal = [](TformRelVideo& f) { f.exec(); };
 
 namespace {
 

@@ -191,7 +191,8 @@ public:
                 m_chaves[g] = chaveDe(m_def.grupos[g], atual);
                 m_grupos[g].zera();
                 if (anterior >= 0 && m_def.grupos[g].novaPagina && !m_paginaVazia) quebraPagina();
-                coloca(m_def.grupos[g].cabecalho, atual);
+                // a group header never stays alone at the foot of a page: it keeps the first row
+                coloca(m_def.grupos[g].cabecalho, atual, m_def.detalhe.altura);
             }
             coloca(m_def.detalhe, atual);
             acumula(fonte, linha);
@@ -337,12 +338,14 @@ private:
         iniciaPagina();
     }
 
-    void coloca(const Banda& banda, const Contexto& c)
+    // Places a band, starting a new page first when it (and `comASeguir` mm of what must follow
+    // it on the same page) does not fit.
+    void coloca(const Banda& banda, const Contexto& c, double comASeguir = 0)
     {
         if (banda.altura <= 0) return;
         if (banda.imprimeSe && !banda.imprimeSe(c)) return;
         const bool salto = banda.novaPaginaAntes || (banda.novaPaginaSe && banda.novaPaginaSe(c));
-        if ((salto && !m_paginaVazia) || !cabe(m_y, banda.altura, limite(), m_paginaVazia))
+        if ((salto && !m_paginaVazia) || !cabe(m_y, banda.altura + comASeguir, limite(), m_paginaVazia))
             quebraPagina();
         emite(banda, c);
         m_paginaVazia = false;

@@ -19,20 +19,38 @@ struct Secao {
     bool valida = false;
 };
 
+// Text between quotes is literal: the quotes go, the text stays.
+QString literal(const QString& t)
+{
+    QString r = t;
+    r.remove(QLatin1Char('\'')).remove(QLatin1Char('"'));
+    return r;
+}
+
 Secao analisa(const QString& mascara)
 {
     Secao s;
     int primeiro = -1, ultimo = -1;
+    QChar aspas;
     for (int i = 0; i < mascara.size(); ++i) {
-        if (ehDigitoMascara(mascara[i])) {
+        const QChar c = mascara[i];
+        if (!aspas.isNull()) {
+            if (c == aspas) aspas = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            aspas = c;
+            continue;
+        }
+        if (ehDigitoMascara(c)) {
             if (primeiro < 0) primeiro = i;
             ultimo = i;
         }
     }
     if (primeiro < 0) return s;
     s.valida = true;
-    s.prefixo = mascara.left(primeiro);
-    s.sufixo = mascara.mid(ultimo + 1);
+    s.prefixo = literal(mascara.left(primeiro));
+    s.sufixo = literal(mascara.mid(ultimo + 1));
     // a point right after the last digit place still belongs to the number ("0." has no decimals)
     const QString nucleo = mascara.mid(primeiro, ultimo - primeiro + 1);
     const int ponto = nucleo.indexOf(QLatin1Char('.'));
@@ -119,10 +137,17 @@ bool ehMascaraNumero(const QString& mascara)
     const QString m = mascara.trimmed();
     if (m.isEmpty()) return false;
     if (ehDigitoMascara(m[0])) return true;
-    // a literal prefix such as "R$ " in front of the digit places
-    for (QChar c : m) {
-        if (ehDigitoMascara(c)) return true;
-        if (c.isLetter() && c != QLatin1Char('R')) return false;
+    // a literal prefix in front of the digit places: quoted text, "R$ ", signs and brackets
+    QChar aspas;
+    for (int i = 0; i < m.size(); ++i) {
+        const QChar c = m[i];
+        if (!aspas.isNull()) {
+            if (c == aspas) aspas = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) aspas = c;
+        else if (ehDigitoMascara(c)) return true;
+        else if (c.isLetter() && !(c == QLatin1Char('R') && m.mid(i, 2) == QLatin1String("R$"))) return false;
     }
     return false;
 }

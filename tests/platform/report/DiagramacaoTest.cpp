@@ -2,6 +2,7 @@
 #include "platform/report/Formato.h"
 #include "platform/report/Pintura.h"
 
+#include <QFontInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -210,6 +211,69 @@ TEST(Diagramacao, BandaMaiorQueAPaginaNaoTravaODiagrama)
     d.detalhe.altura = 400;
     d.detalhe.campo({0, 0, 50, 5}, QStringLiteral("DESCRICAO"));
     EXPECT_EQ(diagrama(d).quantidade(), 120);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Diagramacao, SubDetalheImagemECabecalhoDeGrupoComAPrimeiraLinha)
+{
+    // notes with their items under each one
+    auto notas = std::make_shared<TabelaMemoria>(QStringList{"NUMERO"});
+    for (int n = 1; n <= 3; ++n) notas->acrescenta({n});
+    Definicao d;
+    d.dados = notas;
+    d.detalhe.altura = 6;
+    d.detalhe.campo({0, 0, 40, 5}, QStringLiteral("NUMERO"), QStringLiteral("'Nota '000"));
+    QImage logo(40, 20, QImage::Format_RGB32);
+    logo.fill(Qt::blue);
+    d.detalhe.imagem({150, 0, 20, 20}, logo);
+    SubDetalhe itens;
+    itens.fonte = [](const Contexto& c) {
+        auto t = std::make_shared<TabelaMemoria>(QStringList{"ITEM"});
+        for (int i = 1; i <= c.valor(QStringLiteral("NUMERO")).toInt(); ++i) t->acrescenta({QStringLiteral("item %1.%2").arg(c.valor(QStringLiteral("NUMERO")).toInt()).arg(i)});
+        return std::shared_ptr<const FonteDados>(t);
+    };
+    itens.cabecalho.altura = 4;
+    itens.cabecalho.texto({5, 0, 40, 4}, QStringLiteral("Itens:"));
+    itens.detalhe.altura = 4;
+    itens.detalhe.campo({10, 0, 40, 4}, QStringLiteral("ITEM"));
+    d.subDetalhes.push_back(itens);
+    const Documento doc = diagrama(d);
+    ASSERT_EQ(doc.quantidade(), 1);
+    const QStringList esperado{QStringLiteral("Nota 001"), QStringLiteral("Itens:"), QStringLiteral("item 1.1"),
+                               QStringLiteral("Nota 002"), QStringLiteral("Itens:"), QStringLiteral("item 2.1"), QStringLiteral("item 2.2"),
+                               QStringLiteral("Nota 003"), QStringLiteral("Itens:"), QStringLiteral("item 3.1"), QStringLiteral("item 3.2"),
+                               QStringLiteral("item 3.3")};
+    EXPECT_EQ(doc[0].textos(), esperado);
+    int imagens = 0;
+    for (const ItemPagina& i : doc[0].itens) imagens += i.tipo == ItemPagina::Tipo::Imagem;
+    EXPECT_EQ(imagens, 3);
+
+    // the picture reaches the PDF
+    QTemporaryDir pasta;
+    gravaPdf(doc, pasta.filePath(QStringLiteral("notas.pdf")));
+    const QString lista = executa(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pasta.filePath(QStringLiteral("notas.pdf"))});
+    EXPECT_GE(lista.count(QStringLiteral("image")), 3) << lista.toStdString();
+
+    // a group header that fits only without its first row moves to the next page with it
+    Definicao g = tresGrupos();
+    g.bandaTitulo.altura = 20;   // page 1: A's footer ends at 265; B's header (8) fits, not with a row (5)
+    const Documento comGrupo = diagrama(g);
+    const auto cabecalhoB = comGrupo[1].acha(QStringLiteral("Grupo: B"));
+    ASSERT_EQ(cabecalhoB.size(), 1u);
+    EXPECT_TRUE(comGrupo[0].acha(QStringLiteral("Grupo: B")).empty());
+    EXPECT_DOUBLE_EQ(cabecalhoB[0]->area.top(), 30 + 1);
+}
+
+TEST(Pintura, FontesDaPlataformaTemSubstitutas)
+{
+    const QFont fixa = fonteQt({QStringLiteral("Courier New"), 10});
+    EXPECT_TRUE(QFontInfo(fixa).fixedPitch()) << QFontInfo(fixa).family().toStdString();
+    const QFont arial = fonteQt({QStringLiteral("Arial"), 12, true});
+    EXPECT_FALSE(QFontInfo(arial).fixedPitch());
+    EXPECT_TRUE(QFontInfo(arial).bold());
 }
 
 } // namespace

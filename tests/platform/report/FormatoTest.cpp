@@ -24,6 +24,7 @@ TEST(Formato, MascarasNumericas)
         {-3, "#,##0.00;(#,##0.00)", "(3,00)"},
         {0, "#,##0.00;-#,##0.00;Zero", "Zero"},
         {1e15, "#,##0", "1.000.000.000.000.000"},
+        {7, "'Nota 0'000", "Nota 0007"},                // quoted text is literal, digits included
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.mascara) + " " + std::to_string(c.valor));
@@ -53,7 +54,9 @@ TEST(Formato, ReconheceMascaras)
     EXPECT_TRUE(Formato::ehMascaraNumero(QStringLiteral("#,##0.00")));
     EXPECT_TRUE(Formato::ehMascaraNumero(QStringLiteral("000000")));
     EXPECT_TRUE(Formato::ehMascaraNumero(QStringLiteral("R$ #,##0.00")));
+    EXPECT_TRUE(Formato::ehMascaraNumero(QStringLiteral("'Nota '000")));
     EXPECT_FALSE(Formato::ehMascaraNumero(QStringLiteral("DD/MM/YYYY")));
+    EXPECT_FALSE(Formato::ehMascaraNumero(QStringLiteral("Rua 0")));
     EXPECT_FALSE(Formato::ehMascaraNumero(QString()));
     EXPECT_TRUE(Formato::ehMascaraData(QStringLiteral("DD/MM/YYYY")));
     EXPECT_TRUE(Formato::ehMascaraData(QStringLiteral("dd/mm/yy")));

@@ -1,6 +1,12 @@
 #include "framework/DestinoTexto.h"
 
-std::function<bool()> PainelSqlVisivel;
+#include "framework/formPrincipal.h"
+
+#include <QFrame>
+
+std::function<bool()> PainelSqlVisivel = [] {
+    return formPrincipal && formPrincipal->pnlComandosSQL && formPrincipal->pnlComandosSQL->isVisible();
+};
 
 QString DestinoImpressaoTexto()
 {

@@ -5,7 +5,7 @@
 #include <QString>
 #include <functional>
 
-// Whether the main window's SQL panel (memo1) is visible; wired by the main window.
+// Whether the main window's SQL panel (memo1) is visible (replaceable in tests).
 extern std::function<bool()> PainelSqlVisivel;
 
 QString DestinoImpressaoTexto();

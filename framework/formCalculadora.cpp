@@ -138,6 +138,7 @@ QString Calculadora::visor() const
 
 TformCalculadora::TformCalculadora(QWidget* parent) : QDialog(parent)
 {
+    setObjectName(QStringLiteral("formCalculadora"));
     setWindowTitle(QStringLiteral("Calculadora"));
     edtVisor = new QLineEdit(this);
     edtVisor->setObjectName(QStringLiteral("edtVisor"));

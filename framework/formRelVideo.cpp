@@ -21,7 +21,6 @@ using Relatorio::FormatoTexto;
 using Relatorio::pixelsParaMm;
 
 std::function<QStringList()> TformRelVideo::LinhasPadrao;
-std::function<void(TformRelVideo&)> MostraRelVideoModal = [](TformRelVideo& f) { f.exec(); };
 
 namespace {
 
@@ -40,6 +39,7 @@ FormatoTexto formato(QPageLayout::Orientation orientacao, double pontos, double 
 
 TformRelVideo::TformRelVideo(QWidget* parent) : QDialog(parent)
 {
+    setObjectName(QStringLiteral("formRelVideo"));
     setWindowTitle(kCaption);
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));

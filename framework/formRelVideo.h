@@ -54,7 +54,3 @@ private:
     QStringList linhasDoRelatorio() const;
     bool m_ativado = false;
 };
-
-// How other windows show the preview modally (tests replace it to act on the window instead of
-// blocking).
-extern std::function<void(TformRelVideo&)> MostraRelVideoModal;

@@ -28,6 +28,7 @@ const QString kMarca = QStringLiteral("x");
 
 TformgeExportarExcel::TformgeExportarExcel(QWidget* parent) : QDialog(parent)
 {
+    setObjectName(QStringLiteral("formgeExportarExcel"));
     setWindowTitle(QStringLiteral("Exportar Excel"));
     grdCampos = new QTableWidget(0, 2, this);
     grdCampos->setObjectName(QStringLiteral("grdCampos"));

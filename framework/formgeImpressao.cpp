@@ -18,7 +18,6 @@
 
 std::function<QString()> TformgeImpressao::NomeEmpresa;
 std::function<bool()> TformgeImpressao::SomenteSugestao;
-std::function<void(TformgeImpressao&)> MostraImpressaoModal = [](TformgeImpressao& f) { f.exec(); };
 
 namespace {
 
@@ -34,6 +33,7 @@ int linhasPorPaginaDoModo(const QString& modo)
 
 TformgeImpressao::TformgeImpressao(QWidget* parent) : QDialog(parent)
 {
+    setObjectName(QStringLiteral("formgeImpressao"));
     setWindowTitle(QStringLiteral("Relatório"));
     auto* tipo = new QGroupBox(QStringLiteral("Tipo de impressão"), this);
     rbMatricial = new QRadioButton(QStringLiteral("Matricial"), tipo);
@@ -143,7 +143,7 @@ void TformgeImpressao::btnImprimirClick()
         TformRelVideo video(this);
         video.Modo = modo;
         video.Linhas = TformRelVideo::lerArquivoRelatorio();
-        MostraRelVideoModal(video);
+        Dialogos::Modal(video);
     }
     accept();
 }
@@ -155,5 +155,5 @@ void AbreImpressao(const QString& titulo, const QString& campoQuebra, DataSet& d
     form.CampoQuebra = campoQuebra;
     form.Dados = &dados;
     form.Limite = limite;
-    MostraImpressaoModal(form);
+    Dialogos::Modal(form);
 }

@@ -49,6 +49,3 @@ public:
 // Opens the print window for the dataset, modally, and frees it. `limite` > 0 stops after that
 // many rows.
 void AbreImpressao(const QString& titulo, const QString& campoQuebra, DataSet& dados, int limite = 0);
-
-// How AbreImpressao shows its window (tests replace it to act on the window instead of blocking).
-extern std::function<void(TformgeImpressao&)> MostraImpressaoModal;

@@ -65,27 +65,28 @@ protected:
     {
         preenche(dados);
         TformgeImpressao::NomeEmpresa = [] { return QStringLiteral("EMPRESA TESTE LTDA"); };
-        MostraRelVideoModal = [this](TformRelVideo& f) {
-            modosVideo.push_back(f.Modo);
-            linhasVideo = f.Linhas;
-        };
     }
-    void TearDown() override
-    {
-        TformgeImpressao::NomeEmpresa = nullptr;
-        MostraImpressaoModal = [](TformgeImpressao& f) { f.exec(); };
-        MostraRelVideoModal = [](TformRelVideo& f) { f.exec(); };
-    }
+    void TearDown() override { TformgeImpressao::NomeEmpresa = nullptr; }
     // Opens the window through AbreImpressao and presses "&Imprimir" with the given type.
     void imprime(QRadioButton* TformgeImpressao::*tipo, const QString& titulo = QStringLiteral("RELATORIO DE PRODUTOS"))
     {
-        MostraImpressaoModal = [tipo](TformgeImpressao& f) {
+        ambiente.dialogos.naJanela([tipo](QDialog& janela) {
+            auto& f = dynamic_cast<TformgeImpressao&>(janela);
             EXPECT_EQ(f.windowTitle(), QStringLiteral("Relatório"));
             EXPECT_TRUE(f.rbVideo->isChecked());   // the default
             (f.*tipo)->setChecked(true);
             f.btnImprimirClick();
-        };
+            return f.result();
+        });
+        // the text preview, when the report goes to the file
+        if (tipo != &TformgeImpressao::rbMatricial) ambiente.dialogos.naJanela([this](QDialog& janela) {
+            auto& f = dynamic_cast<TformRelVideo&>(janela);
+            modosVideo.push_back(f.Modo);
+            linhasVideo = f.Linhas;
+            return 1;
+        });
         AbreImpressao(titulo, QString(), dados);
+        EXPECT_EQ(ambiente.dialogos.janelas().value(0), QStringLiteral("formgeImpressao"));
     }
     QByteArray porta() const
     {

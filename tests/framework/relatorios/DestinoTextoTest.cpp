@@ -6,14 +6,14 @@ namespace {
 
 TEST(DestinoTexto, PortaOuArquivoConformeOPainelSql)
 {
-    PainelSqlVisivel = nullptr;
-    EXPECT_EQ(DestinoImpressaoTexto(), QStringLiteral("LPT1"));
+    EXPECT_EQ(DestinoImpressaoTexto(), QStringLiteral("LPT1"));   // no main window
+    const auto original = PainelSqlVisivel;
     bool visivel = true;
     PainelSqlVisivel = [&] { return visivel; };
     EXPECT_EQ(DestinoImpressaoTexto(), QStringLiteral("C:\\REL.TXT"));
     visivel = false;
     EXPECT_EQ(DestinoImpressaoTexto(), QStringLiteral("LPT1"));
-    PainelSqlVisivel = nullptr;
+    PainelSqlVisivel = original;
 }
 
 } // namespace

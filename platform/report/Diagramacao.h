@@ -8,7 +8,8 @@
 
 namespace Relatorio {
 
-// One report. Its pages are numbered from 1.
+// One report. Its pages are numbered from 1. Throws std::invalid_argument (Portuguese message)
+// when a bar code's data cannot be encoded: a document is never printed with a wrong symbol.
 Documento diagrama(const Definicao& definicao);
 
 // Several reports in one job, one after another; each report numbers its pages from 1 and counts

@@ -1,6 +1,5 @@
 #include "platform/report/Formato.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 #include <cmath>
 
@@ -232,7 +231,7 @@ QString valor(const QVariant& v, const QString& mascara)
 QString texto(const QVariant& v)
 {
     if (!v.isValid() || v.isNull()) return QString();
-    if (v.metaType() == QMetaType::fromType<Currency>()) return v.value<Currency>().formatado(4, false).remove(QRegularExpression(QStringLiteral(",?0+$")));
+    if (v.metaType() == QMetaType::fromType<Currency>()) return numero(v.value<Currency>(), QStringLiteral("0.####"));
     switch (v.metaType().id()) {
     case QMetaType::QDate: return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
     case QMetaType::QDateTime: {

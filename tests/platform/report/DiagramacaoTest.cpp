@@ -3,6 +3,7 @@
 #include "platform/report/Pintura.h"
 
 #include <QFontInfo>
+#include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -274,6 +275,25 @@ TEST(Pintura, FontesDaPlataformaTemSubstitutas)
     const QFont arial = fonteQt({QStringLiteral("Arial"), 12, true});
     EXPECT_FALSE(QFontInfo(arial).fixedPitch());
     EXPECT_TRUE(QFontInfo(arial).bold());
+}
+
+} // namespace
+
+namespace {
+
+TEST(Pintura, ImpressoraRecebeSoAsPaginasPedidas)
+{
+    QTemporaryDir pasta;
+    QPrinter impressora(QPrinter::HighResolution);
+    impressora.setOutputFormat(QPrinter::PdfFormat);
+    impressora.setOutputFileName(pasta.filePath(QStringLiteral("paginas.pdf")));
+    ASSERT_TRUE(imprime(diagrama(tresGrupos()), impressora, 2, 3));
+    const QString info = executa(QStringLiteral("pdfinfo"), {impressora.outputFileName()});
+    EXPECT_TRUE(info.contains(QStringLiteral("Pages:           2"))) << info.toStdString();
+    const QString texto = executa(QStringLiteral("pdftotext"), {impressora.outputFileName(), QStringLiteral("-")});
+    EXPECT_FALSE(texto.contains(QStringLiteral("Página 1/3")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("Página 2/3")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("Página 3/3")));
 }
 
 } // namespace

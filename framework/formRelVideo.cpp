@@ -1,6 +1,7 @@
 #include "framework/formRelVideo.h"
 
 #include "framework/Parametros.h"
+#include "framework/Promissoria.h"
 #include "platform/core/Codificacao.h"
 #include "platform/report/Diagramacao.h"
 #include "platform/report/Saida.h"
@@ -21,6 +22,7 @@ using Relatorio::FormatoTexto;
 using Relatorio::pixelsParaMm;
 
 std::function<QStringList()> TformRelVideo::LinhasPadrao;
+std::function<std::shared_ptr<const Relatorio::FonteDados>()> TformRelVideo::PromissoriasPadrao;
 
 namespace {
 
@@ -134,6 +136,15 @@ void TformRelVideo::FormActivate()
     const QString m = Modo.trimmed().toUpper();
     if (m == QLatin1String("V")) return;
     m_ativado = true;
+    if (m == QLatin1String("PRO")) {
+        auto notas = Promissorias ? Promissorias : (PromissoriasPadrao ? PromissoriasPadrao() : nullptr);
+        if (notas) {
+            const bool grande = PegaParametro(QStringLiteral("VE_PROMISSORIA_TAM")).Igual(1);
+            Relatorio::Saida::previa(Relatorio::diagrama(Promissoria::definicao(notas, grande)), kCaption);
+        }
+        QTimer::singleShot(100, this, &QDialog::accept);
+        return;
+    }
     if (m.startsWith(QLatin1Char('I'))) {
         const auto f = formatoDoModo(m);
         Relatorio::Saida::previa(Relatorio::diagrama(Relatorio::definicaoTexto(linhasDoRelatorio(), *f, kCaption)), kCaption);

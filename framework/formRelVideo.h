@@ -10,12 +10,16 @@
 //             100 ms after the preview closes;
 //   "P"       only an "Imprimindo..." panel: the lines print at once on the small layout of
 //             parameter VE_CARNE_IMP (1 or 2; any other value prints nothing), or are previewed
-//             when VE_CUPOM_PREVIEW is on; then the window closes itself.
+//             when VE_CUPOM_PREVIEW is on; then the window closes itself;
+//   "PRO"     on activation, the preview of the promissory notes (`Promissorias`, the
+//             promissory-note table) in the large layout when VE_PROMISSORIA_TAM is 1, else the
+//             small one; the window closes itself after the preview.
 #include "platform/report/RelatorioTexto.h"
 
 #include <QDialog>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -29,6 +33,7 @@ public:
 
     QString Modo;
     QStringList Linhas;
+    std::shared_ptr<const Relatorio::FonteDados> Promissorias;
 
     QPlainTextEdit* Memo1 = nullptr;
     QPushButton* btnImprimir = nullptr;
@@ -36,6 +41,8 @@ public:
 
     // Where the lines come from when the caller did not fill `Linhas` (the report-lines table).
     static std::function<QStringList()> LinhasPadrao;
+    // Where the promissory notes come from when the caller did not set `Promissorias`.
+    static std::function<std::shared_ptr<const Relatorio::FonteDados>()> PromissoriasPadrao;
 
     void FormShow();
     void FormActivate();

@@ -8,6 +8,7 @@
 
 #include <QLabel>
 #include <QPlainTextEdit>
+#include "platform/core/Currency.h"
 #include <QPushButton>
 #include <QPrinter>
 #include <QProcess>
@@ -162,6 +163,41 @@ TEST_F(FormRelVideoTest, ModoPImprimeNoLayoutDoCarne)
     form.Linhas = QStringList{QStringLiteral("x")};
     form.FormActivate();
     EXPECT_EQ(ambiente.dialogos.textos(), QStringList{QStringLiteral("Não foi possível imprimir: nenhuma impressora disponível.")});
+}
+
+TEST_F(FormRelVideoTest, ModoPROMostraAsPromissoriasNoTamanhoDoParametro)
+{
+    AmbienteFramework ambiente;
+    auto notas = std::make_shared<TabelaMemoria>(QStringList{"NUMERO", "VENCIMENTO1", "VENCIMENTO2", "VALOR", "VALOR1", "DTEMISSAO",
+                                                             "EMPRESA", "CGC", "LOCALPAGAMENTO", "EMITENTE", "CPFCGCCLI", "ENDERECOCLI"});
+    for (int i = 1; i <= 3; ++i)
+        notas->acrescenta({QStringLiteral("000123-%1").arg(i), QStringLiteral("10/0%1/2027").arg(i),
+                           QStringLiteral("dez de janeiro de dois mil e vinte e sete"), QVariant::fromValue(Currency::deCentavos(123456)),
+                           QStringLiteral("um mil, duzentos e trinta e quatro reais e cinquenta e seis centavos"),
+                           QStringLiteral("14/12/26"), QStringLiteral("EMPRESA TESTE LTDA"), QStringLiteral("12.345.678/0001-95"),
+                           QStringLiteral("Rua A, 10 - Centro"), QStringLiteral("JOSÉ DA SILVA"), QStringLiteral("123.456.789-09"),
+                           QStringLiteral("Rua B, 20 - Bairro - Cidade")});
+    const struct { const char* tamanho; int paginas; size_t naPrimeira; } casos[] = {{"1", 2, 2}, {"2", 1, 3}, {"", 1, 3}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.tamanho);
+        saida.previas.clear();
+        dmSYS->MudaValorParametro(QStringLiteral("VE_PROMISSORIA_TAM"), QString::fromUtf8(caso.tamanho));
+        TformRelVideo form;
+        form.Modo = QStringLiteral("PRO");
+        form.Promissorias = notas;
+        form.FormShow();
+        form.FormActivate();
+        ASSERT_EQ(saida.previas.size(), 1u);
+        const Documento& doc = saida.previas[0];
+        EXPECT_EQ(doc.quantidade(), caso.paginas);
+        const Pagina& p = doc[0];
+        EXPECT_EQ(p.acha(QStringLiteral("Nº 000123-1")).size(), 1u);
+        EXPECT_EQ(p.acha(QStringLiteral("Valor: R$ 1.234,56")).size(), caso.naPrimeira);
+        EXPECT_EQ(p.acha(QStringLiteral("Vencimento: 10/01/2027")).size(), 1u);
+        EXPECT_EQ(p.contendo(QStringLiteral("a quantia de um mil, duzentos e trinta e quatro reais")).size(), caso.naPrimeira);
+        EXPECT_EQ(p.acha(QStringLiteral("Emitente: JOSÉ DA SILVA")).size(), caso.naPrimeira);
+        for (const ItemPagina& i : p.itens) EXPECT_LE(i.area.bottom(), p.tamanho.height() - 10 + 1e-6);
+    }
 }
 
 } // namespace

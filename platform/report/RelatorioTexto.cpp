@@ -1,6 +1,12 @@
 #include "platform/report/RelatorioTexto.h"
 
+#include <cmath>
+
 namespace Relatorio {
+namespace {
+constexpr double kAvancoFixo = 0.602;
+constexpr double kMmPorPonto = 25.4 / 72;
+} // namespace
 
 Definicao definicaoTexto(const QStringList& linhas, const FormatoTexto& formato, const QString& titulo)
 {
@@ -23,6 +29,13 @@ Definicao definicaoTexto(const QStringList& linhas, const FormatoTexto& formato,
     d.detalhe.altura = formato.alturaLinha;
     Elemento& e = d.detalhe.campo({0, 0, largura, formato.alturaLinha}, QStringLiteral("LINHA"));
     e.fonte = formato.fonte;
+    if (formato.reduzParaCaber) {
+        qsizetype maior = 0;
+        for (const QString& l : linhas) maior = qMax(maior, l.size());
+        // fixed-pitch faces advance about 0.6 em per character
+        const double cabe = largura / (qMax<qsizetype>(maior, 1) * kAvancoFixo * kMmPorPonto);
+        if (cabe < e.fonte.pontos) e.fonte.pontos = std::floor(cabe * 10) / 10;
+    }
     // a form feed starts the next line on a new page
     d.detalhe.novaPaginaSe = [](const Contexto& c) { return c.valor(QStringLiteral("SALTO")).toBool(); };
     return d;

@@ -11,6 +11,8 @@ struct FormatoTexto {
     Papel papel;
     Fonte fonte{QStringLiteral("Courier New"), 10};
     double alturaLinha = 15 * 25.4 / 96;   // mm; the desktop layouts give 15 screen pixels
+    // A line wider than the page makes the font smaller for the whole report, so nothing is cut.
+    bool reduzParaCaber = true;
 };
 
 // Screen pixels of the desktop report layouts (96 per inch) in millimetres.

@@ -1,6 +1,7 @@
 #include "platform/report/Diagramacao.h"
 #include "platform/report/Formato.h"
 #include "platform/report/Pintura.h"
+#include "platform/report/RelatorioTexto.h"
 
 #include <QFontInfo>
 #include <QPrinter>
@@ -294,6 +295,23 @@ TEST(Pintura, ImpressoraRecebeSoAsPaginasPedidas)
     EXPECT_FALSE(texto.contains(QStringLiteral("Página 1/3")));
     EXPECT_TRUE(texto.contains(QStringLiteral("Página 2/3")));
     EXPECT_TRUE(texto.contains(QStringLiteral("Página 3/3")));
+}
+
+} // namespace
+
+namespace {
+
+TEST(RelatorioTexto, LinhaMaiorQueAPaginaReduzAFonte)
+{
+    const FormatoTexto formato;   // A4 portrait, 10 pt: about 89 characters in 190 mm
+    const QStringList curtas{QString(80, 'x')};
+    EXPECT_DOUBLE_EQ(diagrama(definicaoTexto(curtas, formato))[0].itens[0].fonte.pontos, 10);
+    const QStringList largas{QStringLiteral("curta"), QString(99, 'x')};
+    const Documento doc = diagrama(definicaoTexto(largas, formato));
+    const double pontos = doc[0].itens[0].fonte.pontos;
+    EXPECT_LT(pontos, 10);
+    EXPECT_LE(99 * 0.602 * pontos * 25.4 / 72, 190);
+    EXPECT_DOUBLE_EQ(doc[0].itens[1].fonte.pontos, pontos);   // one size for the whole report
 }
 
 } // namespace

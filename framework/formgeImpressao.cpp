@@ -103,6 +103,11 @@ QString TformgeImpressao::modoJatoTinta(int largura)
 void TformgeImpressao::btnImprimirClick()
 {
     if (!Dados) return;
+    if (edtPagFinal->value() < edtPagInicial->value()) {
+        Dialogos::MostraAviso(QStringLiteral("A página final não pode ser menor que a página inicial."));
+        edtPagFinal->setFocus();
+        return;
+    }
     const std::vector<ColunaImpressao> colunas = colunasDe(*Dados);
     const int w = geImpressao::largura(colunas);
     const bool matricial = rbMatricial->isChecked();

@@ -142,10 +142,19 @@ TEST_F(AbreImpressaoTest, MatricialCondensadoEntre106E134)
     EXPECT_TRUE(p.contains("\r\nRELATORIO DE PRODUTOS" + QByteArray(106 - 21, ' ') + " Emiss\xE3o:"));
 }
 
-TEST_F(AbreImpressaoTest, ImpressoraNaoEstaProntaNaoImprime)
+TEST_F(AbreImpressaoTest, ImpressoraNaoEstaProntaOuPaginasTrocadasNaoImprime)
 {
     ambiente.dialogos.responde(Resposta::Nao);
     imprime(&TformgeImpressao::rbMatricial);
+    EXPECT_TRUE(porta().isEmpty());
+
+    TformgeImpressao form;
+    form.Dados = &dados;
+    form.rbMatricial->setChecked(true);
+    form.edtPagInicial->setValue(3);
+    form.edtPagFinal->setValue(2);
+    form.btnImprimirClick();
+    EXPECT_EQ(ambiente.dialogos.textos().last(), QStringLiteral("A página final não pode ser menor que a página inicial."));
     EXPECT_TRUE(porta().isEmpty());
 }
 

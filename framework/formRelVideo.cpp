@@ -3,6 +3,7 @@
 #include "framework/Parametros.h"
 #include "framework/Promissoria.h"
 #include "platform/core/Codificacao.h"
+#include "platform/core/Espera.h"
 #include "platform/report/Diagramacao.h"
 #include "platform/report/Saida.h"
 #include "platform/ui/Dialogos.h"
@@ -142,13 +143,13 @@ void TformRelVideo::FormActivate()
             const bool grande = PegaParametro(QStringLiteral("VE_PROMISSORIA_TAM")).Igual(1);
             Relatorio::Saida::previa(Relatorio::diagrama(Promissoria::definicao(notas, grande)), kCaption);
         }
-        QTimer::singleShot(100, this, &QDialog::accept);
+        fechaDepoisDaPrevia();
         return;
     }
     if (m.startsWith(QLatin1Char('I'))) {
         const auto f = formatoDoModo(m);
         Relatorio::Saida::previa(Relatorio::diagrama(Relatorio::definicaoTexto(linhasDoRelatorio(), *f, kCaption)), kCaption);
-        QTimer::singleShot(100, this, &QDialog::accept);
+        fechaDepoisDaPrevia();
         return;
     }
     if (m == QLatin1String("P")) {
@@ -160,10 +161,16 @@ void TformRelVideo::FormActivate()
             else if (!Relatorio::Saida::imprime(doc))
                 Dialogos::MostraErro(QStringLiteral("Não foi possível imprimir: nenhuma impressora disponível."));
         }
-        QTimer::singleShot(0, this, &QDialog::accept);
+        accept();
         return;
     }
-    QTimer::singleShot(0, this, &QDialog::accept);
+    accept();
+}
+
+void TformRelVideo::fechaDepoisDaPrevia()
+{
+    Espera::dorme(100);
+    accept();
 }
 
 void TformRelVideo::btnImprimirClick()

@@ -59,5 +59,6 @@ protected:
 
 private:
     QStringList linhasDoRelatorio() const;
+    void fechaDepoisDaPrevia();   // 100 ms after the preview closed, through the wait service
     bool m_ativado = false;
 };

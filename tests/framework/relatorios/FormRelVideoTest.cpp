@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include "platform/core/Currency.h"
+#include "platform/core/Espera.h"
 #include <QPushButton>
 #include <QPrinter>
 #include <QProcess>
@@ -24,8 +25,16 @@ class FormRelVideoTest : public ::testing::Test {
 protected:
     QTemporaryDir pasta;
     SaidaGravada saida;
-    void SetUp() override { Caminhos::defineRaizDados(pasta.path()); }
-    void TearDown() override { Caminhos::defineRaizDados({}); }
+    void SetUp() override
+    {
+        Caminhos::defineRaizDados(pasta.path());
+        Espera::modoInstantaneo(true);
+    }
+    void TearDown() override
+    {
+        Caminhos::defineRaizDados({});
+        Espera::modoInstantaneo(false);
+    }
     static QString pdfTexto(const QString& arquivo)
     {
         QProcess p;

@@ -271,9 +271,13 @@ TEST(Diagramacao, SubDetalheImagemECabecalhoDeGrupoComAPrimeiraLinha)
 
 TEST(Pintura, FontesDaPlataformaTemSubstitutas)
 {
+    // the layouts were drawn with these faces: their metric-compatible substitutes keep the widths
     const QFont fixa = fonteQt({QStringLiteral("Courier New"), 10});
     EXPECT_TRUE(QFontInfo(fixa).fixedPitch()) << QFontInfo(fixa).family().toStdString();
+    EXPECT_EQ(QFontInfo(fixa).family(), QStringLiteral("Liberation Mono"));
+    EXPECT_EQ(QFontInfo(fonteQt({QStringLiteral("Times New Roman"), 10})).family(), QStringLiteral("Liberation Serif"));
     const QFont arial = fonteQt({QStringLiteral("Arial"), 12, true});
+    EXPECT_EQ(QFontInfo(arial).family(), QStringLiteral("Liberation Sans"));
     EXPECT_FALSE(QFontInfo(arial).fixedPitch());
     EXPECT_TRUE(QFontInfo(arial).bold());
 }

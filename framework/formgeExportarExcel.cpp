@@ -1,6 +1,6 @@
 #include "framework/formgeExportarExcel.h"
 
-#include "platform/core/Codificacao.h"
+#include "framework/geImpressao.h"
 #include "platform/data/DataSet.h"
 #include "platform/devices/DocumentoTexto.h"
 #include "platform/report/Exportacao.h"
@@ -18,7 +18,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-std::function<bool()> TformgeExportarExcel::SomenteSugestao;
 
 namespace {
 const QString kArquivoTexto = QStringLiteral("C:\\EXCEL.TXT");
@@ -127,7 +126,7 @@ std::vector<int> TformgeExportarExcel::linhasExportadas() const
 {
     std::vector<int> linhas;
     if (!Dados || !Dados->Active()) return linhas;
-    const bool sugestao = SomenteSugestao && SomenteSugestao();
+    const bool sugestao = geImpressao::somenteSugestaoDeCompra();
     const Campo* campoSugestao = sugestao ? Dados->FindField(QStringLiteral("SUGESTAO")) : nullptr;
     for (int l = 0; l < Dados->RecordCount(); ++l) {
         if (campoSugestao && !(Formato::comoCurrency(Dados->valorNaLinha(l, campoSugestao->Index())) > Currency())) continue;

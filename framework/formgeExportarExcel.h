@@ -5,6 +5,8 @@
 // toggles a mark; "&Marcar Tudo" and "&Desmarcar Tudo" in the pop-up menu). "&Exportar" writes
 // C:\EXCEL.TXT: the marked labels, then one line per row with the marked fields' texts, each
 // followed by ";". "Exportar &Planilha" writes the same columns as a workbook, C:\EXCEL.XLSX.
+// In purchase-suggestion mode (geImpressao::SomenteSugestaoDeCompra) only rows whose SUGESTAO is
+// above 0 are written.
 #include <QDialog>
 #include <QStringList>
 #include <functional>
@@ -31,10 +33,6 @@ public:
     QPushButton* btnPlanilha = nullptr;
     QPushButton* btnFechar = nullptr;
     QMenu* pmCampos = nullptr;
-
-    // Whether the product search is in purchase-suggestion mode (dmEST.dspBuscaMerc.Tag = 99):
-    // then only rows whose SUGESTAO is above 0 are written. Wired by the program at start-up.
-    static std::function<bool()> SomenteSugestao;
 
     void FormShow();
     void btnExportarClick();

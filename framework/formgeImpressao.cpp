@@ -17,7 +17,6 @@
 #include <algorithm>
 
 std::function<QString()> TformgeImpressao::NomeEmpresa;
-std::function<bool()> TformgeImpressao::SomenteSugestao;
 
 namespace {
 
@@ -120,7 +119,7 @@ void TformgeImpressao::btnImprimirClick()
     o.paginaInicial = edtPagInicial->value();
     o.paginaFinal = edtPagFinal->value();
     o.matricial = matricial;
-    o.ignoraLinha = geImpressao::filtroDoTitulo(Titulo, SomenteSugestao && SomenteSugestao());
+    o.ignoraLinha = geImpressao::filtroDoTitulo(Titulo, geImpressao::somenteSugestaoDeCompra());
     const FonteDataSet fonte(*Dados);
     QString modo;
     try {

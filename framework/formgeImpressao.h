@@ -39,11 +39,8 @@ public:
     // The text-preview mode for the page printer: 80 columns portrait, wider reports landscape.
     static QString modoJatoTinta(int largura);
 
-    // Hooks the program wires at start-up: the company name heading every page (the main
-    // window's NomeEmpresa) and whether the product search is in purchase-suggestion mode
-    // (dmEST.dspBuscaMerc.Tag = 99). Unset: no company line text, no suggestion filter.
+    // The company name heading every page (the main window's NomeEmpresa), wired at start-up.
     static std::function<QString()> NomeEmpresa;
-    static std::function<bool()> SomenteSugestao;
 };
 
 // Opens the print window for the dataset, modally, and frees it. `limite` > 0 stops after that

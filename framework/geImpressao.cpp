@@ -5,6 +5,13 @@
 
 namespace geImpressao {
 
+std::function<bool()> SomenteSugestaoDeCompra;
+
+bool somenteSugestaoDeCompra()
+{
+    return SomenteSugestaoDeCompra && SomenteSugestaoDeCompra();
+}
+
 const QString kMensagemLarguraMatricial = QStringLiteral(
     "Modelo apropriado para este relatório: J.Tinta/Laser.\r\rFormato: Paisagem.\r\r"
     "Obs: Este modelo poderá ser impresso tanto em j.tinta quanto em matricial.");

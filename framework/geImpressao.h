@@ -37,6 +37,12 @@ struct OpcoesImpressao {
 
 namespace geImpressao {
 
+// Whether the product search is in purchase-suggestion mode (dmEST.dspBuscaMerc.Tag = 99): the
+// text report and the spreadsheet export then leave out rows whose SUGESTAO is not above 0.
+// Wired by the stock area; unset means off.
+extern std::function<bool()> SomenteSugestaoDeCompra;
+bool somenteSugestaoDeCompra();
+
 inline constexpr int kLarguraMaximaMatricial = 134;
 inline constexpr int kInicioCondensado = 106;
 extern const QString kMensagemLarguraMatricial;

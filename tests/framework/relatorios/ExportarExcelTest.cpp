@@ -1,4 +1,5 @@
 #include "framework/formgeExportarExcel.h"
+#include "framework/geImpressao.h"
 #include "platform/data/DataSet.h"
 #include "platform/ui/DialogosRoteiro.h"
 #include "platform/windows/Caminhos.h"
@@ -52,7 +53,7 @@ protected:
     void TearDown() override
     {
         Caminhos::defineRaizDados({});
-        TformgeExportarExcel::SomenteSugestao = nullptr;
+        geImpressao::SomenteSugestaoDeCompra = nullptr;
     }
     QByteArray arquivo(const QString& nome) const
     {
@@ -106,7 +107,7 @@ TEST_F(ExportarExcelTest, ExportaOsMarcadosNoExcelTxt)
 
 TEST_F(ExportarExcelTest, SugestaoDeCompraSoLinhasComSugestao)
 {
-    TformgeExportarExcel::SomenteSugestao = [] { return true; };
+    geImpressao::SomenteSugestaoDeCompra = [] { return true; };
     const QStringList linhas = form.linhasExportacao();
     ASSERT_EQ(linhas.size(), 2);
     EXPECT_EQ(linhas[1], QStringLiteral("MARIA;10,00;;3;"));

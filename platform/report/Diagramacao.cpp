@@ -221,9 +221,9 @@ private:
     std::vector<QVariant> m_chaves;
     Totais m_totalPagina, m_totalRelatorio;
     QSet<QString> m_camposSomados;
-    std::vector<std::pair<size_t, size_t>> m_pendentes;
-    const FonteDados* m_ultimaFonte = nullptr;
-    int m_ultimaLinha = -1;   // (page, item) texts with {pagina}/{paginas}
+    std::vector<std::pair<size_t, size_t>> m_pendentes;   // (page, item) texts with {pagina}/{paginas}
+    const FonteDados* m_ultimaFonte = nullptr;             // the last detail row placed
+    int m_ultimaLinha = -1;
 
     double limite() const
     {

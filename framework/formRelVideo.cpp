@@ -134,9 +134,20 @@ void TformRelVideo::FormShow()
 void TformRelVideo::FormActivate()
 {
     if (m_ativado) return;
-    const QString m = Modo.trimmed().toUpper();
-    if (m == QLatin1String("V")) return;
+    if (Modo.trimmed().toUpper() == QLatin1String("V")) return;
     m_ativado = true;
+    // runs from the event loop: a failure is told to the user and the window still closes
+    try {
+        executaModo();
+    } catch (const std::exception& e) {
+        Dialogos::MostraErro(QString::fromUtf8(e.what()));
+        accept();
+    }
+}
+
+void TformRelVideo::executaModo()
+{
+    const QString m = Modo.trimmed().toUpper();
     if (m == QLatin1String("PRO")) {
         auto notas = Promissorias ? Promissorias : (PromissoriasPadrao ? PromissoriasPadrao() : nullptr);
         if (notas) {

@@ -59,6 +59,7 @@ protected:
 
 private:
     QStringList linhasDoRelatorio() const;
-    void fechaDepoisDaPrevia();   // 100 ms after the preview closed, through the wait service
+    void fechaDepoisDaPrevia();
+    void executaModo();   // 100 ms after the preview closed, through the wait service
     bool m_ativado = false;
 };

@@ -115,7 +115,6 @@ void TformgeImpressao::btnImprimirClick()
     o.campoQuebra = CampoQuebra;
     o.limite = Limite;
     o.empresa = NomeEmpresa ? NomeEmpresa() : QString();
-    o.emissao = DataServidor();
     o.paginaInicial = edtPagInicial->value();
     o.paginaFinal = edtPagFinal->value();
     o.matricial = matricial;
@@ -123,6 +122,7 @@ void TformgeImpressao::btnImprimirClick()
     const FonteDataSet fonte(*Dados);
     QString modo;
     try {
+        o.emissao = DataServidor();
         if (matricial) {
             if (w > geImpressao::kLarguraMaximaMatricial) {
                 Dialogos::MostraAviso(geImpressao::kMensagemLarguraMatricial);

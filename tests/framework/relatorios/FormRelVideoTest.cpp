@@ -163,6 +163,18 @@ TEST_F(FormRelVideoTest, ModoPImprimeNoLayoutDoCarne)
         }
     }
 
+    // a parameter that is not a number: the user is told, nothing printed
+    dmSYS->MudaValorParametro(QStringLiteral("VE_CARNE_IMP"), QStringLiteral("X"));
+    {
+        TformRelVideo form;
+        form.Modo = QStringLiteral("P");
+        form.Linhas = QStringList{QStringLiteral("x")};
+        saida.impressoes.clear();
+        form.FormActivate();
+        EXPECT_TRUE(saida.impressoes.empty());
+        EXPECT_EQ(ambiente.dialogos.textos().size(), 1);
+    }
+
     // no printer: the user is told
     saida.impressoraDisponivel = false;
     dmSYS->MudaValorParametro(QStringLiteral("VE_CARNE_IMP"), QStringLiteral("1"));
@@ -171,7 +183,7 @@ TEST_F(FormRelVideoTest, ModoPImprimeNoLayoutDoCarne)
     form.Modo = QStringLiteral("P");
     form.Linhas = QStringList{QStringLiteral("x")};
     form.FormActivate();
-    EXPECT_EQ(ambiente.dialogos.textos(), QStringList{QStringLiteral("Não foi possível imprimir: nenhuma impressora disponível.")});
+    EXPECT_EQ(ambiente.dialogos.textos().last(), QStringLiteral("Não foi possível imprimir: nenhuma impressora disponível."));
 }
 
 TEST_F(FormRelVideoTest, ModoPROMostraAsPromissoriasNoTamanhoDoParametro)

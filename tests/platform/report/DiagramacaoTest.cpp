@@ -5,6 +5,7 @@
 
 #include <QFontInfo>
 #include <QPrinter>
+#include <QStandardItemModel>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -316,6 +317,31 @@ TEST(RelatorioTexto, LinhaMaiorQueAPaginaReduzAFonte)
     EXPECT_LT(pontos, 10);
     EXPECT_LE(99 * 0.602 * pontos * 25.4 / 72, 190);
     EXPECT_DOUBLE_EQ(doc[0].itens[1].fonte.pontos, pontos);   // one size for the whole report
+}
+
+} // namespace
+
+namespace {
+
+TEST(Diagramacao, LinhasDeUmModeloDeItens)
+{
+    QStandardItemModel modelo(2, 2);
+    modelo.setHorizontalHeaderLabels({QStringLiteral("NOME"), QStringLiteral("VALOR")});
+    modelo.setData(modelo.index(0, 0), QStringLiteral("Ana"));
+    modelo.setData(modelo.index(0, 1), 2.5);
+    modelo.setData(modelo.index(1, 0), QStringLiteral("Bia"));
+    modelo.setData(modelo.index(1, 1), 4);
+    Definicao d;
+    d.dados = std::make_shared<FonteModelo>(&modelo);
+    d.detalhe.altura = 5;
+    d.detalhe.campo({0, 0, 40, 5}, QStringLiteral("nome"));   // columns by name, any letter case
+    d.detalhe.campo({50, 0, 40, 5}, QStringLiteral("VALOR"), QStringLiteral("#,##0.00"));
+    d.detalhe.campo({90, 0, 40, 5}, QStringLiteral("NAO_EXISTE"));
+    d.resumo.altura = 5;
+    d.resumo.soma({50, 0, 40, 5}, QStringLiteral("VALOR"), Escopo::Relatorio, QStringLiteral("#,##0.00"));
+    EXPECT_EQ(diagrama(d)[0].textos(), (QStringList{QStringLiteral("Ana"), QStringLiteral("2,50"), QString(),
+                                                    QStringLiteral("Bia"), QStringLiteral("4,00"), QString(),
+                                                    QStringLiteral("6,50")}));
 }
 
 } // namespace

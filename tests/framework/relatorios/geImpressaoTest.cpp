@@ -133,6 +133,25 @@ TEST(geImpressao, PaginasIntervaloELimite)
     EXPECT_EQ(l.last(), QStringLiteral("GERAL    -> VALOR: 4,00"));
 }
 
+TEST(geImpressao, MatricialSaltaPaginaAoFimDeCadaFolha)
+{
+    auto dados = itens(25);
+    OpcoesImpressao o = opcoes();
+    o.matricial = true;
+    o.linhasPorPagina = 15;
+    DocumentoTexto porta(QStringLiteral("LPT1"), "CP1252");   // never closed: nothing is sent
+    EXPECT_EQ(geImpressao::escreve(porta, colunasPadrao(), *dados, o), 3);
+    const QByteArray b = porta.bytes();
+    EXPECT_EQ(b.count('\x0C'), 3);
+    EXPECT_FALSE(b.contains('\x0F'));   // 40 columns: normal pitch
+    const QList<QByteArray> folhas = b.split('\x0C');
+    ASSERT_EQ(folhas.size(), 4);
+    EXPECT_TRUE(folhas[1].startsWith("EMPRESA TESTE LTDA\r\n"));
+    EXPECT_TRUE(folhas[1].contains("Pag:002"));
+    EXPECT_EQ(folhas[0].count("\r\n"), 15);
+    EXPECT_TRUE(folhas[3].isEmpty());
+}
+
 TEST(geImpressao, FiltrosDoTituloEContagemDoRetorno)
 {
     auto t = std::make_shared<TabelaMemoria>(QStringList{"CODIGO", "DESCRICAO", "VALOR", "SALDOCONSIGNADO", "SUGESTAO"});

@@ -1,0 +1,12 @@
+#include "fiscal/nfe/document/NFe.h"
+
+namespace nfe {
+
+QString TInfNFe::GetVersaoStr() const
+{
+    if (Versao > 0)
+        return QStringLiteral("versao=\"") + QString::number(Versao, 'f', 2) + QLatin1Char('"');
+    return QStringLiteral("versao=\"2.00\"");
+}
+
+} // namespace nfe

@@ -42,6 +42,8 @@ int digito(QChar c) { return c.unicode() - '0'; }
 
 QString SoNumeros(const QString& texto)
 {
+    if (ValidarNumeros(texto))
+        return texto;   // nothing to remove: no copy
     QString r;
     r.reserve(texto.size());
     for (QChar c : texto)

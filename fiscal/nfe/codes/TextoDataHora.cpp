@@ -273,9 +273,9 @@ TTimeZoneConf& TimeZoneConfGlobal()
     return global;
 }
 
-QString FusoHorarioSistema()
+QString FusoHorarioSistema(TDateTime momento)
 {
-    const int segundos = QDateTime::currentDateTime().offsetFromUtc();
+    const int segundos = (momento > 0 ? QDateTimeDe(momento) : QDateTime::currentDateTime()).offsetFromUtc();
     const int minutos = std::abs(segundos) / 60;
     return QString(segundos < 0 ? QLatin1Char('-') : QLatin1Char('+')) + CompletaZerosEsquerda(minutos / 60, 2)
          + QLatin1Char(':') + CompletaZerosEsquerda(minutos % 60, 2);
@@ -285,7 +285,7 @@ QString FusoHorarioUF(const QString& uf, TDateTime dataHora)
 {
     const TTimeZoneConf& conf = TimeZoneConfGlobal();
     switch (conf.ModoDeteccao()) {
-    case TTimeZoneModoDeteccao::tzSistema: return FusoHorarioSistema();
+    case TTimeZoneModoDeteccao::tzSistema: return FusoHorarioSistema(dataHora);
     case TTimeZoneModoDeteccao::tzManual: return conf.TimeZoneStr();
     case TTimeZoneModoDeteccao::tzPCN: break;
     }

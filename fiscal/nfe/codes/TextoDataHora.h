@@ -57,8 +57,9 @@ TTimeZoneConf& TimeZoneConfGlobal();
 
 // UTC offset text ("-03:00") for a state abbreviation at a moment, by the global settings.
 QString FusoHorarioUF(const QString& uf, TDateTime dataHora);
-// The workstation's current offset ("-03:00").
-QString FusoHorarioSistema();
+// The workstation's offset ("-03:00") in force at `momento` (local time; 0 = now), so a document
+// dated in another season gets the offset of its own date.
+QString FusoHorarioSistema(TDateTime momento = 0);
 bool EhHorarioDeVerao(const QString& uf, TDateTime dataHora);
 TDateTime InicioHorarioDeVerao(int ano);   // 0 when the year had none
 TDateTime FimHorarioDeVerao(int ano);      // 0 when the year had none

@@ -186,10 +186,10 @@ void TGerador::GravarGrupo(const QString& grupoOriginal, const QString& id, bool
     if (!Prefixo.isEmpty())
         grupo = fecha ? QLatin1Char('/') + Prefixo + grupoOriginal.mid(1) : Prefixo + grupoOriginal;
 
-    if (!LayoutArquivoTXT.isEmpty()) {
+    // The identifier only matters to the TXT rendering; closing a group keeps the current one.
+    if (!LayoutArquivoTXT.isEmpty() && !fecha) {
         IDNivel = id.toUpper();
-        if (!fecha)
-            iniciaGrupoTXT(id, grupo);
+        iniciaGrupoTXT(id, grupo);
     }
 
     if (IgnorarTagNivel.isEmpty() || !ExisteNaLista(grupo, IgnorarTagNivel)) {

@@ -363,3 +363,36 @@ TEST(EscritaFechamento, ResponsavelTecnicoEIntermediador)
     EXPECT_FALSE(r.contem(QStringLiteral("<infRespTec>")));
     EXPECT_FALSE(r.contem(QStringLiteral("<infIntermed>")));
 }
+
+TEST(EscritaOpcoes, TXTSimultaneoEMunicipiosNormalizados)
+{
+    TNFe nfe;
+    nfeSimples(nfe);
+    nfe.infAdic.infCpl = QStringLiteral("Obs");
+    nfe.det[0].infAdProd = QStringLiteral("Detalhe");
+    amostras::fixaFusoHorario();
+    TNFeW w(nfe);
+    w.Opcoes.GerarTXTSimultaneamente = true;
+    ASSERT_TRUE(w.GerarXml());
+    const QStringList linhas = w.Gerador.ArquivoFormatoTXT.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_FALSE(linhas.isEmpty());
+    EXPECT_EQ(linhas[0], QStringLiteral("A|4.00|") + nfe.infNFe.ID);
+    EXPECT_TRUE(linhas[1].startsWith(QStringLiteral("B|35|12345679|VENDA DE MERCADORIA|55|1|1534|2024-05-10T14:30:00-03:00|")));
+    EXPECT_TRUE(linhas.contains(QStringLiteral("C02|11222333000181")));
+    EXPECT_TRUE(linhas.contains(QStringLiteral("C05|Rua Augusta|1500|Loja 2|Consolação|3550308|São Paulo|SP|01305100|1058|BRASIL|1132567890")))
+        << qPrintable(linhas.join(u'\n'));
+    EXPECT_TRUE(linhas.contains(QStringLiteral("H|1|Detalhe")));
+    EXPECT_TRUE(linhas.contains(QStringLiteral("Z||Obs")));
+    EXPECT_TRUE(linhas.contains(QStringLiteral("N02|0|00|3|100.00|12.0000|12.00|2.0000|2.00")));
+    for (const QString& l : linhas)
+        EXPECT_FALSE(l.contains(QChar(0xA8))) << qPrintable(l);
+
+    TNFe semCodigo;
+    nfeSimples(semCodigo);
+    semCodigo.Emit.enderEmit.cMun = 0;
+    semCodigo.dest.enderDest.xMun.clear();
+    const Resultado r = escreve(semCodigo, [](TNFeW& w) { w.Opcoes.NormatizarMunicipios = true; });
+    EXPECT_TRUE(r.ok) << r.alertas.join(u'\n').toStdString();
+    EXPECT_TRUE(r.contem(QStringLiteral("<cMun>3550308</cMun><xMun>Sao Paulo</xMun>")));
+    EXPECT_TRUE(r.contem(QStringLiteral("<cMun>3304557</cMun><xMun>Rio de Janeiro</xMun>")));
+}

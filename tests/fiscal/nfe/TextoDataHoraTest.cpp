@@ -85,3 +85,19 @@ TEST(TextoXML, FiltrarERestaurar)
     EXPECT_EQ(PosicaoAPartir(QString(), QStringLiteral("abab"), 1), 0);
     EXPECT_EQ(DataHoraParaTextoXML(EncodeDateTime(2024, 5, 10, 14, 30, 5, 900)), QStringLiteral("2024-05-10T14:30:05"));
 }
+
+TEST(FusoSistema, UsaODeslocamentoDaDataDoDocumento)
+{
+    // Run under a zone that had summer time: the offset follows the document's date, not today's.
+    const QByteArray antes = qgetenv("TZ");
+    qputenv("TZ", "America/Sao_Paulo");
+    tzset();
+    TimeZoneConfGlobal().SetModoDeteccao(TTimeZoneModoDeteccao::tzSistema);
+    EXPECT_EQ(FusoHorarioUF(QStringLiteral("SP"), EncodeDateTime(2018, 12, 1, 12, 0, 0)), QStringLiteral("-02:00"));
+    EXPECT_EQ(FusoHorarioUF(QStringLiteral("SP"), EncodeDateTime(2018, 7, 1, 12, 0, 0)), QStringLiteral("-03:00"));
+    if (antes.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", antes);
+    tzset();
+}

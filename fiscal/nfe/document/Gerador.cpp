@@ -194,11 +194,9 @@ void TGerador::GravarGrupo(const QString& grupoOriginal, const QString& id, bool
 
     if (IgnorarTagNivel.isEmpty() || !ExisteNaLista(grupo, IgnorarTagNivel)) {
         if (!fecha) {
-            if (!grupo.endsWith(QLatin1Char('/'))) {
-                TagNivel += QLatin1Char('<');
-                TagNivel += grupo;
-                TagNivel += QLatin1Char('>');
-            }
+            TagNivel += QLatin1Char('<');
+            TagNivel += grupo;
+            TagNivel += QLatin1Char('>');
         } else {
             const QStringView nome = QStringView(grupo).mid(1);
             if (nome.startsWith(QLatin1String("det"))) {
@@ -226,7 +224,7 @@ void TGerador::GravarGrupo(const QString& grupoOriginal, const QString& id, bool
     if (Opcoes.IdentarXML)
         ArquivoFormatoXML += QLatin1String("\r\n");
 
-    if (identar && !fecha && !grupo.endsWith(QLatin1Char('/')))
+    if (identar && !fecha)
         ++Opcoes.NivelIdentacao;
 }
 

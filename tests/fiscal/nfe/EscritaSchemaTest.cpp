@@ -5,6 +5,7 @@
 #include "fiscal/nfe/document/NFeW.h"
 #include "fiscal/nfe/document/ValidadorSchema.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace nfe;
@@ -78,4 +79,18 @@ TEST(EscritaNFe, Leiaute310ValidaNoSchemaDaVersao)
     nfce.infNFe.Versao = 3.10;
     nfce.pag[2].tPag = TFormaPagamento::fpOutro;
     escreveEValida(nfce, QStringLiteral("nfe_v3.10.xsd"));
+}
+
+TEST(EscritaNFe, NFCeIgualAoArquivoRevisado)
+{
+    TNFe nfce;
+    amostras::nfceSimples(nfce);
+    amostras::fixaFusoHorario();
+    amostras::assinaturaFicticia(nfce);
+    TNFeW w(nfce);
+    w.Gerador.Opcoes.IdentarXML = true;
+    ASSERT_TRUE(w.GerarXml());
+    QFile arquivo(QStringLiteral(BALCORA_FONTES "/tests/fiscal/nfe/fixtures/nfce-simples.xml"));
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly)) << "arquivo revisado ausente";
+    EXPECT_EQ(w.Gerador.ArquivoFormatoXML, QString::fromUtf8(arquivo.readAll()));
 }

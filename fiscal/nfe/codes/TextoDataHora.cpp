@@ -14,9 +14,11 @@ constexpr char kLatin1[] =
     "aaaaaaaceeeeiiii"   // E0-EF
     "dnooooo ouuuuy y";  // F0-FF
 
+// Printable ASCII, tab and line breaks stay; any other control character (a backspace among them)
+// would make the document invalid XML and becomes a blank.
 inline bool mantido(char16_t u)
 {
-    return (u >= 0x20 && u < 0x7F) || u == '\t' || u == '\n' || u == '\r' || u == '\b';
+    return (u >= 0x20 && u < 0x7F) || u == '\t' || u == '\n' || u == '\r';
 }
 
 inline QChar semAcento(char16_t u)

@@ -11,12 +11,12 @@
 namespace nfe {
 
 // Prepares a value for an XML element: accents removed (other characters outside printable ASCII
-// except tab, LF, CR and backspace become blanks), & < > " ' escaped, runs of blanks collapsed,
+// except tab, LF and CR become blanks), & < > " ' escaped, runs of blanks collapsed,
 // line breaks turned into `quebraLinha`, both ends trimmed.
 QString FiltrarTextoXML(bool retirarEspacos, const QString& texto, bool retirarAcentos = true,
                         bool substituirQuebrasLinha = true, const QString& quebraLinha = QStringLiteral(";"));
 // Accented Latin letters to their plain letters; other characters outside printable ASCII (except
-// tab, LF, CR and backspace) to blanks.
+// tab, LF and CR) to blanks.
 QString TiraAcentos(const QString& texto);
 // Restores a value read from an XML element (CDATA markers dropped, or entities decoded), trimmed.
 QString RestaurarTextoXML(const QString& texto);

@@ -73,6 +73,7 @@ TEST(TextoXML, FiltrarERestaurar)
 {
     EXPECT_EQ(FiltrarTextoXML(true, QStringLiteral("  a   b & c  ")), QStringLiteral("a b &amp; c"));
     EXPECT_EQ(FiltrarTextoXML(true, QStringLiteral("linha 1\r\nlinha 2")), QStringLiteral("linha 1;linha 2"));
+    EXPECT_EQ(FiltrarTextoXML(true, QStringLiteral("a\bb\x01" "c")), QStringLiteral("a b c"));   // no control characters in XML
     EXPECT_EQ(RestaurarTextoXML(QStringLiteral("a &amp;lt; b")), QStringLiteral("a < b"));
     EXPECT_EQ(RestaurarTextoXML(QStringLiteral("<![CDATA[x &amp; y]]>")), QStringLiteral("x &amp; y"));
     EXPECT_EQ(RestaurarTextoXML(QStringLiteral("&#x41;&#x42;")), QStringLiteral("AB"));

@@ -396,3 +396,42 @@ TEST(EscritaOpcoes, TXTSimultaneoEMunicipiosNormalizados)
     EXPECT_TRUE(r.contem(QStringLiteral("<cMun>3550308</cMun><xMun>Sao Paulo</xMun>")));
     EXPECT_TRUE(r.contem(QStringLiteral("<cMun>3304557</cMun><xMun>Rio de Janeiro</xMun>")));
 }
+
+TEST(EscritaAlertas, LimitesDeOcorrenciasEReferencias)
+{
+    const struct {
+        const char* caso;
+        std::function<void(TNFe&)> prepara;
+        const char* alerta;
+    } casos[] = {
+        {"11 autorizados", [](TNFe& n) { for (int i = 0; i < 11; ++i) n.autXML.New().CNPJCPF = QStringLiteral("52998224725"); },
+         "TAG: ID:G50/autXML(Autorização para obter XML) - Número de ocorrências maior que o máximo permitido - Máximo 10."},
+        {"121 duplicatas", [](TNFe& n) { for (int i = 0; i < 121; ++i) { auto& d = n.cobr.dup.New(); d.nDup = QStringLiteral("1"); d.dVenc = EncodeDate(2024, 6, 1); } },
+         "TAG:<cobr> ID:Y07/dup(Numero do item) - Número de ocorrências maior que o máximo permitido - Máximo 120."},
+        {"101 pagamentos", [](TNFe& n) { for (int i = 0; i < 100; ++i) n.pag.New().vPag = Currency(1); },
+         "TAG: ID:YA01/pag(Grupo de Formas de Pagamento) - Número de ocorrências maior que o máximo permitido - Máximo 100."},
+        {"11 observações do fisco", [](TNFe& n) { for (int i = 0; i < 11; ++i) { auto& o = n.infAdic.obsFisco.New(); o.xCampo = QStringLiteral("C"); o.xTexto = QStringLiteral("T"); } },
+         "TAG:<infAdic> ID:Z07/obsFisco(Observações de interesse do fisco) - Número de ocorrências maior que o máximo permitido - Máximo 10."},
+        {"32 dias de cana", [](TNFe& n) { n.cana.safra = QStringLiteral("2024"); for (int i = 1; i <= 32; ++i) { auto& f = n.cana.forDia.New(); f.dia = i; f.qtde = Currency(1); } },
+         "TAG:<cana> ID:ZC04/forDia(Grupo de Fornecimento diário de cana) - Número de ocorrências maior que o máximo permitido - Máximo 31."},
+        {"mês 13 na nota referenciada", [](TNFe& n) {
+             n.infNFe.Versao = 3.10;
+             auto& r = n.ide.NFref.New().RefNF;
+             r.cUF = 35; r.AAMM = QStringLiteral("2413"); r.CNPJ = QStringLiteral("11222333000181"); r.modelo = 2; r.serie = 1; r.nNF = 5; },
+         "TAG:<ide><NFref><refNF> ID:B16/AAMM(Ano e Mês de emissão da NF-e) - Periodo inválido."},
+        {"modelo 2 referenciado no leiaute 3.10", [](TNFe& n) {
+             n.infNFe.Versao = 3.10;
+             auto& r = n.ide.NFref.New().RefNF;
+             r.cUF = 35; r.AAMM = QStringLiteral("2403"); r.CNPJ = QStringLiteral("11222333000181"); r.modelo = 2; r.serie = 1; r.nNF = 5; },
+         "TAG:<ide><NFref><refNF> ID:B18/mod(Modelo do Documento Fiscal) - Modelo de documento inválido."},
+        {"UF do veículo", [](TNFe& n) { n.transp.veicTransp.placa = QStringLiteral("ABC1234"); n.transp.veicTransp.UF = QStringLiteral("XX"); },
+         "TAG:<transp><veicTransp> ID:X20/UF(Sigla da UF) - Conteúdo inválido."},
+    };
+    for (const auto& c : casos) {
+        TNFe nfe;
+        nfeSimples(nfe);
+        c.prepara(nfe);
+        const Resultado r = escreve(nfe);
+        EXPECT_TRUE(r.alertas.contains(QString::fromUtf8(c.alerta))) << c.caso << "\n" << r.alertas.join(u'\n').toStdString();
+    }
+}

@@ -144,6 +144,13 @@ TEST(Documentos, GTIN)
         EXPECT_TRUE(ValidarGTIN(QString::fromLatin1(v)).isEmpty()) << v;
     for (const char* v : {"7894900011518", "789490001151", "ABC", "", "SEM GTIN"})
         EXPECT_FALSE(ValidarGTIN(QString::fromLatin1(v)).isEmpty()) << v;
+
+    // Prefixes: Brazil, a UPC and a case code are trade items; in-store and coupon codes are not.
+    for (const char* v : {"7894900011517", "036000291452", "17894900011514", "9780306406157"})
+        EXPECT_TRUE(ValidarPrefixoGTIN(QString::fromLatin1(v)).isEmpty()) << v;
+    for (const char* v : {"2000123000008", "9812345678902", "0212345678909"})
+        EXPECT_FALSE(ValidarPrefixoGTIN(QString::fromLatin1(v)).isEmpty()) << v;
+    EXPECT_FALSE(ValidarPrefixoGTIN(QStringLiteral("7894900011518")).isEmpty());
 }
 
 TEST(CodigosDiversos, TodoMunicipioDoIBGEValida)

@@ -1,8 +1,10 @@
 // The main window's entries of the framework itself.
 #include "framework/MenuPrincipal.h"
 #include "framework/formBackup.h"
+#include "framework/formCalculadora.h"
 #include "framework/formParametrosConfig.h"
 #include "framework/formPrincipal.h"
+#include "framework/formRelVideo.h"
 #include "framework/formusCadPerfil.h"
 #include "framework/formusCadUsuario.h"
 #include "platform/ui/Dialogos.h"
@@ -31,4 +33,14 @@ void RegistraMenusDoFramework()
     MenuPrincipal::Registra({{QStringLiteral("&Configurações"), QStringLiteral("&Parâmetros")}, QStringLiteral("Configurações"),
                              QStringLiteral("Parâmetros"), [] { AbreFormModal<TformParametrosConfig>(formPrincipal); }, {}, {},
                              QStringLiteral("actParametros")});
+    MenuPrincipal::Registra({{QStringLiteral("&Utilitários"), QStringLiteral("&Calculadora")}, QString(), QString(),
+                             [] { AbreFormModal<TformCalculadora>(formPrincipal); }, {}, QKeySequence(Qt::Key_F9),
+                             QStringLiteral("Calculadora1")});
+    MenuPrincipal::Registra({{QStringLiteral("&Utilitários"), QStringLiteral("Relatório em &Vídeo")}, QString(), QString(),
+                             [] {
+                                 TformRelVideo janela(formPrincipal);
+                                 janela.Modo = QStringLiteral("V");
+                                 Dialogos::Modal(janela);
+                             },
+                             {}, {}, QStringLiteral("RelVideo")});
 }

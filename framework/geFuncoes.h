@@ -4,7 +4,7 @@
 // "today" and holiday lists come from the caller.
 // Lengths and widths count characters (not bytes), so accented text keeps its columns.
 
-#include "framework/Formatacao.h"
+#include "platform/core/Formatacao.h"
 #include "platform/core/Currency.h"
 
 #include <QDate>

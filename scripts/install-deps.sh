@@ -11,7 +11,7 @@ PACKAGES=(
   libxml2-dev libxml2-utils libxmlsec1-dev xmlsec1
   libssl-dev libcurl4-openssl-dev zlib1g-dev
   libzint-dev libcpp-httplib-dev libxlsxwriter-dev
-  poppler-utils zbar-tools xvfb xauth fonts-dejavu-core
+  poppler-utils zbar-tools xvfb xauth fonts-dejavu-core fonts-liberation
   locales
 )
 

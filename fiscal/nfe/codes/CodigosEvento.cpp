@@ -10,33 +10,33 @@ namespace nfe {
 namespace {
 
 struct Evento {
-    const char* codigo;
+    const char16_t* codigo;
     const char* literal;   // nullptr: none
 };
 
 constexpr Evento kEventos[] = {
-    {"-99999", "NaoMapeado"}, {"110110", "CCe"}, {"110111", "Cancelamento"},
-    {"210200", "ManifDestConfirmacao"}, {"210210", "ManifDestCiencia"}, {"210220", "ManifDestDesconhecimento"},
-    {"210240", "ManifDestOperNaoRealizada"}, {"110112", "Encerramento"}, {"110113", "EPEC"},
-    {"110114", "InclusaoCondutor"}, {"110160", "MultiModal"}, {"310620", "RegistroPassagem"},
-    {"510620", "RegistroPassagemBRId"}, {"110140", "EPECNFe"}, {"610600", "RegistroCTe"},
-    {"610501", "RegistroPassagemNFeCancelado"}, {"610550", "RegistroPassagemNFeRFID"}, {"610601", "CTeCancelado"},
-    {"610611", "MDFeCancelado"}, {"990900", "VistoriaSuframa"}, {"111500", "PedProrrog1"},
-    {"111501", "PedProrrog2"}, {"111502", "CanPedProrrog1"}, {"111503", "CanPedProrrog2"},
-    {"411500", "EventoFiscoPP1"}, {"411501", "EventoFiscoPP2"}, {"411502", "EventoFiscoCPP1"},
-    {"411503", "EventoFiscoCPP2"}, {"610500", "RegistroPassagemNFe"}, {"990910", "ConfInternalizacao"},
-    {"000000", "CTeAutorizado"}, {"610610", "MDFeAutorizado"}, {"610110", "PrestDesacordo"}, {"110170", "GTV"},
-    {"310610", "MDFeAutorizado2"}, {"110115", "NaoEmbarque"}, {"310611", "MDFeCancelado2"},
-    {"610614", "MDFeAutorizadoComCTe"}, {"610510", "RegPasNfeProMDFe"}, {"610514", "RegPasNfeProMDFeCte"},
-    {"610554", "RegPasAutMDFeComCte"}, {"610615", "CancelamentoMDFeAutComCTe"}, {"790700", "AverbacaoExportacao"},
-    {"240130", "AutCteComplementar"}, {"240131", "CancCteComplementar"}, {"240140", "CTeSubstituicao"},
-    {"240150", "CTeAnulacao"}, {"240160", "LiberacaoEPEC"}, {"240170", "LiberacaoPrazoCanc"},
-    {"440130", "AutorizadoRedespacho"}, {"440140", "AutorizadoRedespIntermed"},
-    {"440150", "AutorizadoSubcontratacao"}, {"440160", "AutorizadoServMultimodal"},
-    {"110112", "CancelamentoPorSubstituicao"}, {"110116", "AlteracaoPoltrona"}, {"110180", nullptr},
-    {"110181", nullptr}, {"110115", nullptr}, {"240140", nullptr}, {"240150", nullptr}, {"240170", nullptr},
-    {"110116", nullptr}, {"110117", "ExcessoBagagem"}, {"310112", "EncerramentoFisco"},
-    {"110130", "teComprEntregaNFe"}, {"110131", "CancComprEntregaNFe"}, {"110150", "AtorInteressadoNFe"}};
+    {u"-99999", "NaoMapeado"}, {u"110110", "CCe"}, {u"110111", "Cancelamento"},
+    {u"210200", "ManifDestConfirmacao"}, {u"210210", "ManifDestCiencia"}, {u"210220", "ManifDestDesconhecimento"},
+    {u"210240", "ManifDestOperNaoRealizada"}, {u"110112", "Encerramento"}, {u"110113", "EPEC"},
+    {u"110114", "InclusaoCondutor"}, {u"110160", "MultiModal"}, {u"310620", "RegistroPassagem"},
+    {u"510620", "RegistroPassagemBRId"}, {u"110140", "EPECNFe"}, {u"610600", "RegistroCTe"},
+    {u"610501", "RegistroPassagemNFeCancelado"}, {u"610550", "RegistroPassagemNFeRFID"}, {u"610601", "CTeCancelado"},
+    {u"610611", "MDFeCancelado"}, {u"990900", "VistoriaSuframa"}, {u"111500", "PedProrrog1"},
+    {u"111501", "PedProrrog2"}, {u"111502", "CanPedProrrog1"}, {u"111503", "CanPedProrrog2"},
+    {u"411500", "EventoFiscoPP1"}, {u"411501", "EventoFiscoPP2"}, {u"411502", "EventoFiscoCPP1"},
+    {u"411503", "EventoFiscoCPP2"}, {u"610500", "RegistroPassagemNFe"}, {u"990910", "ConfInternalizacao"},
+    {u"000000", "CTeAutorizado"}, {u"610610", "MDFeAutorizado"}, {u"610110", "PrestDesacordo"}, {u"110170", "GTV"},
+    {u"310610", "MDFeAutorizado2"}, {u"110115", "NaoEmbarque"}, {u"310611", "MDFeCancelado2"},
+    {u"610614", "MDFeAutorizadoComCTe"}, {u"610510", "RegPasNfeProMDFe"}, {u"610514", "RegPasNfeProMDFeCte"},
+    {u"610554", "RegPasAutMDFeComCte"}, {u"610615", "CancelamentoMDFeAutComCTe"}, {u"790700", "AverbacaoExportacao"},
+    {u"240130", "AutCteComplementar"}, {u"240131", "CancCteComplementar"}, {u"240140", "CTeSubstituicao"},
+    {u"240150", "CTeAnulacao"}, {u"240160", "LiberacaoEPEC"}, {u"240170", "LiberacaoPrazoCanc"},
+    {u"440130", "AutorizadoRedespacho"}, {u"440140", "AutorizadoRedespIntermed"},
+    {u"440150", "AutorizadoSubcontratacao"}, {u"440160", "AutorizadoServMultimodal"},
+    {u"110112", "CancelamentoPorSubstituicao"}, {u"110116", "AlteracaoPoltrona"}, {u"110180", nullptr},
+    {u"110181", nullptr}, {u"110115", nullptr}, {u"240140", nullptr}, {u"240150", nullptr}, {u"240170", nullptr},
+    {u"110116", nullptr}, {u"110117", "ExcessoBagagem"}, {u"310112", "EncerramentoFisco"},
+    {u"110130", "teComprEntregaNFe"}, {u"110131", "CancComprEntregaNFe"}, {u"110150", "AtorInteressadoNFe"}};
 static_assert(std::size(kEventos) == 67);
 
 std::vector<TStrToTpEventoDFe>& registro()
@@ -47,49 +47,49 @@ std::vector<TStrToTpEventoDFe>& registro()
 
 using TA = TTipoAutor;
 constexpr EntradaCodigo<TA> kTipoAutor[] = {
-    {"1", TA::taEmpresaEmitente}, {"2", TA::taEmpresaDestinataria}, {"3", TA::taEmpresa}, {"5", TA::taFisco},
-    {"6", TA::taRFB}, {"9", TA::taOutrosOrgaos}};
+    {u"1", TA::taEmpresaEmitente}, {u"2", TA::taEmpresaDestinataria}, {u"3", TA::taEmpresa}, {u"5", TA::taFisco},
+    {u"6", TA::taRFB}, {u"9", TA::taOutrosOrgaos}};
 
 using FP = TFormaPagamento;
 constexpr EntradaCodigo<FP> kFormaPagamento[] = {
-    {"01", FP::fpDinheiro}, {"02", FP::fpCheque}, {"03", FP::fpCartaoCredito}, {"04", FP::fpCartaoDebito},
-    {"05", FP::fpCreditoLoja}, {"10", FP::fpValeAlimentacao}, {"11", FP::fpValeRefeicao},
-    {"12", FP::fpValePresente}, {"13", FP::fpValeCombustivel}, {"14", FP::fpDuplicataMercantil},
-    {"15", FP::fpBoletoBancario}, {"16", FP::fpDepositoBancario}, {"17", FP::fpPagamentoInstantaneo},
-    {"18", FP::fpTransfBancario}, {"19", FP::fpProgramaFidelidade}, {"90", FP::fpSemPagamento},
-    {"98", FP::fpRegimeEspecial}, {"99", FP::fpOutro}};
+    {u"01", FP::fpDinheiro}, {u"02", FP::fpCheque}, {u"03", FP::fpCartaoCredito}, {u"04", FP::fpCartaoDebito},
+    {u"05", FP::fpCreditoLoja}, {u"10", FP::fpValeAlimentacao}, {u"11", FP::fpValeRefeicao},
+    {u"12", FP::fpValePresente}, {u"13", FP::fpValeCombustivel}, {u"14", FP::fpDuplicataMercantil},
+    {u"15", FP::fpBoletoBancario}, {u"16", FP::fpDepositoBancario}, {u"17", FP::fpPagamentoInstantaneo},
+    {u"18", FP::fpTransfBancario}, {u"19", FP::fpProgramaFidelidade}, {u"90", FP::fpSemPagamento},
+    {u"98", FP::fpRegimeEspecial}, {u"99", FP::fpOutro}};
 constexpr EntradaCodigo<FP> kFormaPagamentoDescricao[] = {
-    {"Dinheiro", FP::fpDinheiro}, {"Cheque", FP::fpCheque}, {"Cartão de Crédito", FP::fpCartaoCredito},
-    {"Cartão de Débito", FP::fpCartaoDebito}, {"Crédito Loja", FP::fpCreditoLoja},
-    {"Vale Alimentação", FP::fpValeAlimentacao}, {"Vale Refeição", FP::fpValeRefeicao},
-    {"Vale Presente", FP::fpValePresente}, {"Vale Combustível", FP::fpValeCombustivel},
-    {"Duplicata Mercantil", FP::fpDuplicataMercantil}, {"Boleto Bancário", FP::fpBoletoBancario},
-    {"Deposito Bancário", FP::fpDepositoBancario}, {"Pagamento Instantâneo (PIX)", FP::fpPagamentoInstantaneo},
-    {"Transferência Bancária", FP::fpTransfBancario}, {"Programa Fidelidade", FP::fpProgramaFidelidade},
-    {"Sem Pagamento", FP::fpSemPagamento}, {"Regime Especial NFF", FP::fpRegimeEspecial}, {"Outro", FP::fpOutro}};
+    {u"Dinheiro", FP::fpDinheiro}, {u"Cheque", FP::fpCheque}, {u"Cartão de Crédito", FP::fpCartaoCredito},
+    {u"Cartão de Débito", FP::fpCartaoDebito}, {u"Crédito Loja", FP::fpCreditoLoja},
+    {u"Vale Alimentação", FP::fpValeAlimentacao}, {u"Vale Refeição", FP::fpValeRefeicao},
+    {u"Vale Presente", FP::fpValePresente}, {u"Vale Combustível", FP::fpValeCombustivel},
+    {u"Duplicata Mercantil", FP::fpDuplicataMercantil}, {u"Boleto Bancário", FP::fpBoletoBancario},
+    {u"Deposito Bancário", FP::fpDepositoBancario}, {u"Pagamento Instantâneo (PIX)", FP::fpPagamentoInstantaneo},
+    {u"Transferência Bancária", FP::fpTransfBancario}, {u"Programa Fidelidade", FP::fpProgramaFidelidade},
+    {u"Sem Pagamento", FP::fpSemPagamento}, {u"Regime Especial NFF", FP::fpRegimeEspecial}, {u"Outro", FP::fpOutro}};
 
 using BC = TBandeiraCartao;
 constexpr EntradaCodigo<BC> kBandeira[] = {
-    {"01", BC::bcVisa}, {"02", BC::bcMasterCard}, {"03", BC::bcAmericanExpress}, {"04", BC::bcSorocred},
-    {"05", BC::bcDinersClub}, {"06", BC::bcElo}, {"07", BC::bcHipercard}, {"08", BC::bcAura}, {"09", BC::bcCabal},
-    {"99", BC::bcOutros}};
+    {u"01", BC::bcVisa}, {u"02", BC::bcMasterCard}, {u"03", BC::bcAmericanExpress}, {u"04", BC::bcSorocred},
+    {u"05", BC::bcDinersClub}, {u"06", BC::bcElo}, {u"07", BC::bcHipercard}, {u"08", BC::bcAura}, {u"09", BC::bcCabal},
+    {u"99", BC::bcOutros}};
 constexpr const char* kBandeiraDescricao[] = {"Visa", "MasterCard", "AmericanExpress", "Sorocred", "Diners Club",
                                               "Elo", "Hipercard", "Aura", "Cabal", "Outros"};
 
 using TI = TTipoIntegracao;
-constexpr EntradaCodigo<TI> kTipoIntegracao[] = {{"", TI::tiNaoInformado}, {"1", TI::tiPagIntegrado}, {"2", TI::tiPagNaoIntegrado}};
+constexpr EntradaCodigo<TI> kTipoIntegracao[] = {{u"", TI::tiNaoInformado}, {u"1", TI::tiPagIntegrado}, {u"2", TI::tiPagNaoIntegrado}};
 
 using IO = TIndicadorOperacaoCSC;
-constexpr EntradaCodigo<IO> kOperacaoCSC[] = {{"1", IO::ioConsultaCSC}, {"2", IO::ioNovoCSC}, {"3", IO::ioRevogaCSC}};
+constexpr EntradaCodigo<IO> kOperacaoCSC[] = {{u"1", IO::ioConsultaCSC}, {u"2", IO::ioNovoCSC}, {u"3", IO::ioRevogaCSC}};
 
 using SD = TSituacaoDFe;
 constexpr EntradaCodigo<SD> kSituacaoDFe[] = {
-    {"1", SD::snfAutorizada}, {"2", SD::snfDenegada}, {"3", SD::snfCancelada}, {"4", SD::snfEncerrada}};
+    {u"1", SD::snfAutorizada}, {u"2", SD::snfDenegada}, {u"3", SD::snfCancelada}, {u"4", SD::snfEncerrada}};
 
 using MT = TModalTransporte;
 constexpr EntradaCodigo<MT> kModal[] = {
-    {"01", MT::mtRodoviario}, {"02", MT::mtAereo}, {"03", MT::mtAquaviario}, {"04", MT::mtFerroviario},
-    {"05", MT::mtDutoviario}, {"06", MT::mtMultimodal}};
+    {u"01", MT::mtRodoviario}, {u"02", MT::mtAereo}, {u"03", MT::mtAquaviario}, {u"04", MT::mtFerroviario},
+    {u"05", MT::mtDutoviario}, {u"06", MT::mtMultimodal}};
 
 constexpr const char* kNomesSchemaDFe[] = {
     "schresNFe", "schresEvento", "schprocNFe", "schprocEventoNFe", "schresCTe", "schprocCTe", "schprocCTeOS",
@@ -101,7 +101,7 @@ constexpr const char* kNomesSchemaDFe[] = {
 QString TipoEventoParaTexto(TTipoEvento v)
 {
     const int i = Ord(v);
-    return i < int(std::size(kEventos)) ? QString::fromLatin1(kEventos[i].codigo) : QString();
+    return i < int(std::size(kEventos)) ? TextoEstatico(kEventos[i].codigo) : QString();
 }
 
 QString TipoEventoParaLiteral(TTipoEvento v)

@@ -7,23 +7,29 @@
 
 #include <QString>
 #include <cstddef>
+#include <string>
 
 namespace nfe {
 
 template <typename E>
 struct EntradaCodigo {
-    const char* codigo;   // UTF-8
+    const char16_t* codigo;   // static text: handed out without copying
     E valor;
 };
+
+inline QString TextoEstatico(const char16_t* texto)
+{
+    return QString::fromRawData(reinterpret_cast<const QChar*>(texto), qsizetype(std::char_traits<char16_t>::length(texto)));
+}
 
 template <typename E, std::size_t N>
 QString EnumeradoParaTexto(E valor, const EntradaCodigo<E> (&tabela)[N])
 {
-    const char* achado = nullptr;
+    const char16_t* achado = nullptr;
     for (const auto& e : tabela)
         if (e.valor == valor)
             achado = e.codigo;
-    return achado ? QString::fromUtf8(achado) : QString();
+    return achado ? TextoEstatico(achado) : QString();
 }
 
 template <typename E, std::size_t N>
@@ -32,7 +38,7 @@ E TextoParaEnumerado(bool& ok, const QString& texto, const EntradaCodigo<E> (&ta
     ok = false;
     E resultado = tabela[0].valor;
     for (const auto& e : tabela) {
-        if (texto.compare(QString::fromUtf8(e.codigo), Qt::CaseInsensitive) == 0) {
+        if (texto.compare(QStringView(e.codigo), Qt::CaseInsensitive) == 0) {
             resultado = e.valor;
             ok = true;
         }

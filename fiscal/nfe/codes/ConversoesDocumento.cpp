@@ -7,67 +7,67 @@ namespace nfe {
 namespace {
 
 using TA = TTipoAmbiente;
-constexpr EntradaCodigo<TA> kTipoAmbiente[] = {{"1", TA::taProducao}, {"2", TA::taHomologacao}};
+constexpr EntradaCodigo<TA> kTipoAmbiente[] = {{u"1", TA::taProducao}, {u"2", TA::taHomologacao}};
 
 using TE = TTipoEmissao;
 constexpr EntradaCodigo<TE> kTipoEmissao[] = {
-    {"1", TE::teNormal}, {"2", TE::teContingencia}, {"3", TE::teSCAN}, {"4", TE::teDPEC}, {"5", TE::teFSDA},
-    {"6", TE::teSVCAN}, {"7", TE::teSVCRS}, {"8", TE::teSVCSP}, {"9", TE::teOffLine}};
+    {u"1", TE::teNormal}, {u"2", TE::teContingencia}, {u"3", TE::teSCAN}, {u"4", TE::teDPEC}, {u"5", TE::teFSDA},
+    {u"6", TE::teSVCAN}, {u"7", TE::teSVCRS}, {u"8", TE::teSVCSP}, {u"9", TE::teOffLine}};
 
 using TI = TTipoImpressao;
 constexpr EntradaCodigo<TI> kTipoImpressao[] = {
-    {"0", TI::tiSemGeracao}, {"1", TI::tiRetrato}, {"2", TI::tiPaisagem}, {"3", TI::tiSimplificado},
-    {"4", TI::tiNFCe}, {"5", TI::tiMsgEletronica}};
+    {u"0", TI::tiSemGeracao}, {u"1", TI::tiRetrato}, {u"2", TI::tiPaisagem}, {u"3", TI::tiSimplificado},
+    {u"4", TI::tiNFCe}, {u"5", TI::tiMsgEletronica}};
 
 using IP = TIndicadorPagamento;
 constexpr EntradaCodigo<IP> kIndicadorPagamento[] = {
-    {"0", IP::ipVista}, {"1", IP::ipPrazo}, {"2", IP::ipOutras}, {"", IP::ipNenhum}};
+    {u"0", IP::ipVista}, {u"1", IP::ipPrazo}, {u"2", IP::ipOutras}, {u"", IP::ipNenhum}};
 
 using PE = TProcessoEmissao;
 constexpr EntradaCodigo<PE> kProcessoEmissao[] = {
-    {"0", PE::peAplicativoContribuinte}, {"1", PE::peAvulsaFisco}, {"2", PE::peAvulsaContribuinte},
-    {"3", PE::peContribuinteAplicativoFisco}};
+    {u"0", PE::peAplicativoContribuinte}, {u"1", PE::peAvulsaFisco}, {u"2", PE::peAvulsaContribuinte},
+    {u"3", PE::peContribuinteAplicativoFisco}};
 
-constexpr EntradaCodigo<TTipoNF> kTipoNF[] = {{"0", TTipoNF::tnEntrada}, {"1", TTipoNF::tnSaida}};
+constexpr EntradaCodigo<TTipoNF> kTipoNF[] = {{u"0", TTipoNF::tnEntrada}, {u"1", TTipoNF::tnSaida}};
 
 using DO = TDestinoOperacao;
-constexpr EntradaCodigo<DO> kDestinoOperacao[] = {{"1", DO::doInterna}, {"2", DO::doInterestadual}, {"3", DO::doExterior}};
+constexpr EntradaCodigo<DO> kDestinoOperacao[] = {{u"1", DO::doInterna}, {u"2", DO::doInterestadual}, {u"3", DO::doExterior}};
 
 using CF = TConsumidorFinal;
-constexpr EntradaCodigo<CF> kConsumidorFinal[] = {{"0", CF::cfNao}, {"1", CF::cfConsumidorFinal}};
+constexpr EntradaCodigo<CF> kConsumidorFinal[] = {{u"0", CF::cfNao}, {u"1", CF::cfConsumidorFinal}};
 
 using PC = TPresencaComprador;
 constexpr EntradaCodigo<PC> kPresencaComprador[] = {
-    {"0", PC::pcNao}, {"1", PC::pcPresencial}, {"2", PC::pcInternet}, {"3", PC::pcTeleatendimento},
-    {"4", PC::pcEntregaDomicilio}, {"5", PC::pcPresencialForaEstabelecimento}, {"9", PC::pcOutros}};
+    {u"0", PC::pcNao}, {u"1", PC::pcPresencial}, {u"2", PC::pcInternet}, {u"3", PC::pcTeleatendimento},
+    {u"4", PC::pcEntregaDomicilio}, {u"5", PC::pcPresencialForaEstabelecimento}, {u"9", PC::pcOutros}};
 
 using IE = TIndicadorIEDest;
-constexpr EntradaCodigo<IE> kIndicadorIEDest[] = {{"1", IE::inContribuinte}, {"2", IE::inIsento}, {"9", IE::inNaoContribuinte}};
+constexpr EntradaCodigo<IE> kIndicadorIEDest[] = {{u"1", IE::inContribuinte}, {u"2", IE::inIsento}, {u"9", IE::inNaoContribuinte}};
 
 // The empty text reads as the normal regime; the normal regime is written "3".
 constexpr EntradaCodigo<TCRT> kCRT[] = {
-    {"", TCRT::crtRegimeNormal}, {"1", TCRT::crtSimplesNacional}, {"2", TCRT::crtSimplesExcessoReceita},
-    {"3", TCRT::crtRegimeNormal}};
+    {u"", TCRT::crtRegimeNormal}, {u"1", TCRT::crtSimplesNacional}, {u"2", TCRT::crtSimplesExcessoReceita},
+    {u"3", TCRT::crtRegimeNormal}};
 
 using ME = TModeloECF;
-constexpr EntradaCodigo<ME> kModeloECF[] = {{"", ME::meNenhum}, {"2B", ME::meECR}, {"2C", ME::mePDV}, {"2D", ME::meECF}};
+constexpr EntradaCodigo<ME> kModeloECF[] = {{u"", ME::meNenhum}, {u"2B", ME::meECR}, {u"2C", ME::mePDV}, {u"2D", ME::meECF}};
 
 using PR = TIndicadorProcesso;
 constexpr EntradaCodigo<PR> kIndicadorProcesso[] = {
-    {"0", PR::ipSEFAZ}, {"1", PR::ipJusticaFederal}, {"2", PR::ipJusticaEstadual}, {"3", PR::ipSecexRFB},
-    {"9", PR::ipOutros}};
+    {u"0", PR::ipSEFAZ}, {u"1", PR::ipJusticaFederal}, {u"2", PR::ipJusticaEstadual}, {u"3", PR::ipSecexRFB},
+    {u"9", PR::ipOutros}};
 constexpr EntradaCodigo<PR> kOrigemProcesso[] = {
-    {"SEFAZ", PR::ipSEFAZ}, {"JUSTIÇA FEDERAL", PR::ipJusticaFederal}, {"JUSTIÇA ESTADUAL", PR::ipJusticaEstadual},
-    {"SECEX / RFB", PR::ipSecexRFB}, {"OUTROS", PR::ipOutros}};
+    {u"SEFAZ", PR::ipSEFAZ}, {u"JUSTIÇA FEDERAL", PR::ipJusticaFederal}, {u"JUSTIÇA ESTADUAL", PR::ipJusticaEstadual},
+    {u"SECEX / RFB", PR::ipSecexRFB}, {u"OUTROS", PR::ipOutros}};
 
 using VT = TViaTransporte;
 constexpr EntradaCodigo<VT> kViaTransporte[] = {
-    {"1", VT::vtMaritima}, {"2", VT::vtFluvial}, {"3", VT::vtLacustre}, {"4", VT::vtAerea}, {"5", VT::vtPostal},
-    {"6", VT::vtFerroviaria}, {"7", VT::vtRodoviaria}, {"8", VT::vtConduto}, {"9", VT::vtMeiosProprios},
-    {"10", VT::vtEntradaSaidaFicta}, {"11", VT::vtCourier}, {"12", VT::vtEmMaos}};
+    {u"1", VT::vtMaritima}, {u"2", VT::vtFluvial}, {u"3", VT::vtLacustre}, {u"4", VT::vtAerea}, {u"5", VT::vtPostal},
+    {u"6", VT::vtFerroviaria}, {u"7", VT::vtRodoviaria}, {u"8", VT::vtConduto}, {u"9", VT::vtMeiosProprios},
+    {u"10", VT::vtEntradaSaidaFicta}, {u"11", VT::vtCourier}, {u"12", VT::vtEmMaos}};
 
 using FI = TFormaImportacao;
-constexpr EntradaCodigo<FI> kFormaImportacao[] = {{"1", FI::fiContaPropria}, {"2", FI::fiContaOrdem}, {"3", FI::fiEncomenda}};
+constexpr EntradaCodigo<FI> kFormaImportacao[] = {{u"1", FI::fiContaPropria}, {u"2", FI::fiContaOrdem}, {u"3", FI::fiEncomenda}};
 
 } // namespace
 

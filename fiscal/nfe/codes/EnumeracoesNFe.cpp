@@ -11,18 +11,18 @@ using SV = TServicoNFe;
 using SC = TSchemaNFe;
 
 struct Servico {
-    const char* nome;
+    const char16_t* nome;
     SC schema;
 };
 constexpr Servico kServicos[] = {
-    {"NfeRecepcao", SC::schNfe}, {"NfeRetRecepcao", SC::schconsReciNFe}, {"NfeCancelamento", SC::schcancNFe},
-    {"NfeInutilizacao", SC::schInutNFe}, {"NfeConsultaProtocolo", SC::schconsSitNFe},
-    {"NfeStatusServico", SC::schconsStatServ}, {"NfeConsultaCadastro", SC::schconsCad},
-    {"RecepcaoEvento", SC::schenvEvento}, {"RecepcaoEvento", SC::schenvEvento}, {"RecepcaoEvento", SC::schenvEvento},
-    {"NfeConsultaDest", SC::schconsNFeDest}, {"NfeDownloadNF", SC::schdownloadNFe},
-    {"NfeAutorizacao", SC::schNfe}, {"NfeRetAutorizacao", SC::schretEnviNFe},
-    {"AdministrarCSCNFCe", SC::schadmCscNFCe}, {"NFeDistribuicaoDFe", SC::schdistDFeInt},
-    {"EventoEPEC", SC::scheventoEPEC}};
+    {u"NfeRecepcao", SC::schNfe}, {u"NfeRetRecepcao", SC::schconsReciNFe}, {u"NfeCancelamento", SC::schcancNFe},
+    {u"NfeInutilizacao", SC::schInutNFe}, {u"NfeConsultaProtocolo", SC::schconsSitNFe},
+    {u"NfeStatusServico", SC::schconsStatServ}, {u"NfeConsultaCadastro", SC::schconsCad},
+    {u"RecepcaoEvento", SC::schenvEvento}, {u"RecepcaoEvento", SC::schenvEvento}, {u"RecepcaoEvento", SC::schenvEvento},
+    {u"NfeConsultaDest", SC::schconsNFeDest}, {u"NfeDownloadNF", SC::schdownloadNFe},
+    {u"NfeAutorizacao", SC::schNfe}, {u"NfeRetAutorizacao", SC::schretEnviNFe},
+    {u"AdministrarCSCNFCe", SC::schadmCscNFCe}, {u"NFeDistribuicaoDFe", SC::schdistDFeInt},
+    {u"EventoEPEC", SC::scheventoEPEC}};
 
 struct TabelaServicos {
     EntradaCodigo<SV> t[std::size(kServicos)];
@@ -43,45 +43,45 @@ constexpr const char* kNomesSchema[] = {
     "schManifDestOperNaoRealizada", "schCompEntrega", "schCancCompEntrega", "schAtorInteressadoNFe"};
 
 constexpr EntradaCodigo<SC> kSchemaEvento[] = {
-    {"e110110", SC::schEnvCCe}, {"e110111", SC::schcancNFe}, {"e110112", SC::schCancSubst},
-    {"e110140", SC::schEnvEPEC}, {"e111500", SC::schPedProrrog1}, {"e111501", SC::schPedProrrog2},
-    {"e111502", SC::schCanPedProrrog1}, {"e111503", SC::schCanPedProrrog2},
-    {"e210200", SC::schManifDestConfirmacao}, {"e210210", SC::schManifDestCiencia},
-    {"e210220", SC::schManifDestDesconhecimento}, {"e210240", SC::schManifDestOperNaoRealizada},
-    {"e110130", SC::schCompEntrega}, {"e110131", SC::schCancCompEntrega}, {"e110150", SC::schAtorInteressadoNFe}};
+    {u"e110110", SC::schEnvCCe}, {u"e110111", SC::schcancNFe}, {u"e110112", SC::schCancSubst},
+    {u"e110140", SC::schEnvEPEC}, {u"e111500", SC::schPedProrrog1}, {u"e111501", SC::schPedProrrog2},
+    {u"e111502", SC::schCanPedProrrog1}, {u"e111503", SC::schCanPedProrrog2},
+    {u"e210200", SC::schManifDestConfirmacao}, {u"e210210", SC::schManifDestCiencia},
+    {u"e210220", SC::schManifDestDesconhecimento}, {u"e210240", SC::schManifDestOperNaoRealizada},
+    {u"e110130", SC::schCompEntrega}, {u"e110131", SC::schCancCompEntrega}, {u"e110150", SC::schAtorInteressadoNFe}};
 
 using FE = TFinalidadeEmissao;
-constexpr EntradaCodigo<FE> kFinalidade[] = {{"1", FE::fnNormal}, {"2", FE::fnComplementar}, {"3", FE::fnAjuste}, {"4", FE::fnDevolucao}};
-constexpr EntradaCodigo<TModeloDF> kModelo[] = {{"55", TModeloDF::moNFe}, {"65", TModeloDF::moNFCe}};
+constexpr EntradaCodigo<FE> kFinalidade[] = {{u"1", FE::fnNormal}, {u"2", FE::fnComplementar}, {u"3", FE::fnAjuste}, {u"4", FE::fnDevolucao}};
+constexpr EntradaCodigo<TModeloDF> kModelo[] = {{u"55", TModeloDF::moNFe}, {u"65", TModeloDF::moNFCe}};
 using VD = TVersaoDF;
-constexpr EntradaCodigo<VD> kVersao[] = {{"2.00", VD::ve200}, {"3.00", VD::ve300}, {"3.10", VD::ve310}, {"4.00", VD::ve400}};
+constexpr EntradaCodigo<VD> kVersao[] = {{u"2.00", VD::ve200}, {u"3.00", VD::ve300}, {u"3.10", VD::ve310}, {u"4.00", VD::ve400}};
 using VQ = TVersaoQrCode;
-constexpr EntradaCodigo<VQ> kVersaoQr[] = {{"0", VQ::veqr000}, {"1", VQ::veqr100}, {"2", VQ::veqr200}};
+constexpr EntradaCodigo<VQ> kVersaoQr[] = {{u"0", VQ::veqr000}, {u"1", VQ::veqr100}, {u"2", VQ::veqr200}};
 using OV = TOperacaoVeiculo;
 constexpr EntradaCodigo<OV> kOperacaoVeiculo[] = {
-    {"1", OV::toVendaConcessionaria}, {"2", OV::toFaturamentoDireto}, {"3", OV::toVendaDireta}, {"0", OV::toOutros}};
+    {u"1", OV::toVendaConcessionaria}, {u"2", OV::toFaturamentoDireto}, {u"3", OV::toVendaDireta}, {u"0", OV::toOutros}};
 using CV = TCondicaoVeiculo;
-constexpr EntradaCodigo<CV> kCondicaoVeiculo[] = {{"1", CV::cvAcabado}, {"2", CV::cvInacabado}, {"3", CV::cvSemiAcabado}};
-constexpr EntradaCodigo<TTipoArma> kTipoArma[] = {{"0", TTipoArma::taUsoPermitido}, {"1", TTipoArma::taUsoRestrito}};
+constexpr EntradaCodigo<CV> kCondicaoVeiculo[] = {{u"1", CV::cvAcabado}, {u"2", CV::cvInacabado}, {u"3", CV::cvSemiAcabado}};
+constexpr EntradaCodigo<TTipoArma> kTipoArma[] = {{u"0", TTipoArma::taUsoPermitido}, {u"1", TTipoArma::taUsoRestrito}};
 using IEs = TIndicadorEscala;
-constexpr EntradaCodigo<IEs> kEscala[] = {{"S", IEs::ieRelevante}, {"N", IEs::ieNaoRelevante}, {"", IEs::ieNenhum}};
+constexpr EntradaCodigo<IEs> kEscala[] = {{u"S", IEs::ieRelevante}, {u"N", IEs::ieNaoRelevante}, {u"", IEs::ieNenhum}};
 using MF = TModalidadeFrete;
 constexpr EntradaCodigo<MF> kFrete[] = {
-    {"0", MF::mfContaEmitente}, {"1", MF::mfContaDestinatario}, {"2", MF::mfContaTerceiros},
-    {"3", MF::mfProprioRemetente}, {"4", MF::mfProprioDestinatario}, {"9", MF::mfSemFrete}};
+    {u"0", MF::mfContaEmitente}, {u"1", MF::mfContaDestinatario}, {u"2", MF::mfContaTerceiros},
+    {u"3", MF::mfProprioRemetente}, {u"4", MF::mfProprioDestinatario}, {u"9", MF::mfSemFrete}};
 using II = TIndicadorIntermediador;
 constexpr EntradaCodigo<II> kIntermediador[] = {
-    {"", II::iiSemOperacao}, {"0", II::iiOperacaoSemIntermediador}, {"1", II::iiOperacaoComIntermediador}};
-constexpr EntradaCodigo<TTipoAutorizacao> kAutorizacao[] = {{"0", TTipoAutorizacao::taNaoPermite}, {"1", TTipoAutorizacao::taPermite}};
+    {u"", II::iiSemOperacao}, {u"0", II::iiOperacaoSemIntermediador}, {u"1", II::iiOperacaoComIntermediador}};
+constexpr EntradaCodigo<TTipoAutorizacao> kAutorizacao[] = {{u"0", TTipoAutorizacao::taNaoPermite}, {u"1", TTipoAutorizacao::taPermite}};
 
 using TE = TTipoEvento;
 constexpr EntradaCodigo<TE> kEventoNFe[] = {
-    {"-99999", TE(0)}, {"110110", TE(1)}, {"110111", TE(2)}, {"110112", TE(53)}, {"110140", TE(13)},
-    {"111500", TE(20)}, {"111501", TE(21)}, {"111502", TE(22)}, {"111503", TE(23)}, {"210200", TE(3)},
-    {"210210", TE(4)}, {"210220", TE(5)}, {"210240", TE(6)}, {"610600", TE(14)}, {"610614", TE(37)},
-    {"790700", TE(42)}, {"990900", TE(19)}, {"990910", TE(29)}, {"110180", TE(55)}, {"610554", TE(40)},
-    {"610510", TE(38)}, {"610615", TE(41)}, {"610610", TE(31)}, {"110130", TE(64)}, {"110131", TE(65)},
-    {"110150", TE(66)}};
+    {u"-99999", TE(0)}, {u"110110", TE(1)}, {u"110111", TE(2)}, {u"110112", TE(53)}, {u"110140", TE(13)},
+    {u"111500", TE(20)}, {u"111501", TE(21)}, {u"111502", TE(22)}, {u"111503", TE(23)}, {u"210200", TE(3)},
+    {u"210210", TE(4)}, {u"210220", TE(5)}, {u"210240", TE(6)}, {u"610600", TE(14)}, {u"610614", TE(37)},
+    {u"790700", TE(42)}, {u"990900", TE(19)}, {u"990910", TE(29)}, {u"110180", TE(55)}, {u"610554", TE(40)},
+    {u"610510", TE(38)}, {u"610615", TE(41)}, {u"610610", TE(31)}, {u"110130", TE(64)}, {u"110131", TE(65)},
+    {u"110150", TE(66)}};
 
 QString porTabela(int n, std::initializer_list<std::pair<int, const char*>> t)
 {

@@ -8,62 +8,62 @@ namespace {
 
 using OM = TOrigemMercadoria;
 constexpr EntradaCodigo<OM> kOrigem[] = {
-    {"0", OM::oeNacional}, {"1", OM::oeEstrangeiraImportacaoDireta}, {"2", OM::oeEstrangeiraAdquiridaBrasil},
-    {"3", OM::oeNacionalConteudoImportacaoSuperior40}, {"4", OM::oeNacionalProcessosBasicos},
-    {"5", OM::oeNacionalConteudoImportacaoInferiorIgual40}, {"6", OM::oeEstrangeiraImportacaoDiretaSemSimilar},
-    {"7", OM::oeEstrangeiraAdquiridaBrasilSemSimilar}, {"8", OM::oeNacionalConteudoImportacaoSuperior70}};
+    {u"0", OM::oeNacional}, {u"1", OM::oeEstrangeiraImportacaoDireta}, {u"2", OM::oeEstrangeiraAdquiridaBrasil},
+    {u"3", OM::oeNacionalConteudoImportacaoSuperior40}, {u"4", OM::oeNacionalProcessosBasicos},
+    {u"5", OM::oeNacionalConteudoImportacaoInferiorIgual40}, {u"6", OM::oeEstrangeiraImportacaoDiretaSemSimilar},
+    {u"7", OM::oeEstrangeiraAdquiridaBrasilSemSimilar}, {u"8", OM::oeNacionalConteudoImportacaoSuperior70}};
 
 using C = TCSTICMS;
 // Same entry order for both directions: no CST first, then 00..90, then 91, SN, partitions, pass-ons.
 constexpr EntradaCodigo<C> kCSTICMSEscrita[] = {
-    {"", C::cstVazio}, {"00", C::cst00}, {"10", C::cst10}, {"20", C::cst20}, {"30", C::cst30}, {"40", C::cst40},
-    {"41", C::cst41}, {"45", C::cst45}, {"50", C::cst50}, {"51", C::cst51}, {"60", C::cst60}, {"70", C::cst70},
-    {"80", C::cst80}, {"81", C::cst81}, {"90", C::cst90}, {"90", C::cstICMSOutraUF}, {"SN", C::cstICMSSN},
-    {"10", C::cstPart10}, {"90", C::cstPart90}, {"41", C::cstRep41}, {"60", C::cstRep60}};
+    {u"", C::cstVazio}, {u"00", C::cst00}, {u"10", C::cst10}, {u"20", C::cst20}, {u"30", C::cst30}, {u"40", C::cst40},
+    {u"41", C::cst41}, {u"45", C::cst45}, {u"50", C::cst50}, {u"51", C::cst51}, {u"60", C::cst60}, {u"70", C::cst70},
+    {u"80", C::cst80}, {u"81", C::cst81}, {u"90", C::cst90}, {u"90", C::cstICMSOutraUF}, {u"SN", C::cstICMSSN},
+    {u"10", C::cstPart10}, {u"90", C::cstPart90}, {u"41", C::cstRep41}, {u"60", C::cstRep60}};
 constexpr EntradaCodigo<C> kCSTICMSLeitura[] = {
-    {"", C::cstVazio}, {"00", C::cst00}, {"10", C::cst10}, {"20", C::cst20}, {"30", C::cst30}, {"40", C::cst40},
-    {"41", C::cst41}, {"45", C::cst45}, {"50", C::cst50}, {"51", C::cst51}, {"60", C::cst60}, {"70", C::cst70},
-    {"80", C::cst80}, {"81", C::cst81}, {"90", C::cst90}, {"91", C::cstICMSOutraUF}, {"SN", C::cstICMSSN},
-    {"10part", C::cstPart10}, {"90part", C::cstPart90}, {"41rep", C::cstRep41}, {"60rep", C::cstRep60}};
+    {u"", C::cstVazio}, {u"00", C::cst00}, {u"10", C::cst10}, {u"20", C::cst20}, {u"30", C::cst30}, {u"40", C::cst40},
+    {u"41", C::cst41}, {u"45", C::cst45}, {u"50", C::cst50}, {u"51", C::cst51}, {u"60", C::cst60}, {u"70", C::cst70},
+    {u"80", C::cst80}, {u"81", C::cst81}, {u"90", C::cst90}, {u"91", C::cstICMSOutraUF}, {u"SN", C::cstICMSSN},
+    {u"10part", C::cstPart10}, {u"90part", C::cstPart90}, {u"41rep", C::cstRep41}, {u"60rep", C::cstRep60}};
 
 using S = TCSOSN;
 constexpr EntradaCodigo<S> kCSOSNEscrita[] = {
-    {"0", S::csosnVazio}, {"101", S::csosn101}, {"102", S::csosn102}, {"103", S::csosn103}, {"201", S::csosn201},
-    {"202", S::csosn202}, {"203", S::csosn203}, {"300", S::csosn300}, {"400", S::csosn400}, {"500", S::csosn500},
-    {"900", S::csosn900}};
+    {u"0", S::csosnVazio}, {u"101", S::csosn101}, {u"102", S::csosn102}, {u"103", S::csosn103}, {u"201", S::csosn201},
+    {u"202", S::csosn202}, {u"203", S::csosn203}, {u"300", S::csosn300}, {u"400", S::csosn400}, {u"500", S::csosn500},
+    {u"900", S::csosn900}};
 constexpr EntradaCodigo<S> kCSOSNLeitura[] = {
-    {"", S::csosnVazio}, {"101", S::csosn101}, {"102", S::csosn102}, {"103", S::csosn103}, {"201", S::csosn201},
-    {"202", S::csosn202}, {"203", S::csosn203}, {"300", S::csosn300}, {"400", S::csosn400}, {"500", S::csosn500},
-    {"900", S::csosn900}};
+    {u"", S::csosnVazio}, {u"101", S::csosn101}, {u"102", S::csosn102}, {u"103", S::csosn103}, {u"201", S::csosn201},
+    {u"202", S::csosn202}, {u"203", S::csosn203}, {u"300", S::csosn300}, {u"400", S::csosn400}, {u"500", S::csosn500},
+    {u"900", S::csosn900}};
 
 using MB = TModalidadeBC;
 constexpr EntradaCodigo<MB> kModalidadeBC[] = {
-    {"0", MB::dbiMargemValorAgregado}, {"1", MB::dbiPauta}, {"2", MB::dbiPrecoTabelado},
-    {"3", MB::dbiValorOperacao}, {"", MB::dbiNenhum}};
+    {u"0", MB::dbiMargemValorAgregado}, {u"1", MB::dbiPauta}, {u"2", MB::dbiPrecoTabelado},
+    {u"3", MB::dbiValorOperacao}, {u"", MB::dbiNenhum}};
 
 using MS = TModalidadeBCST;
 constexpr EntradaCodigo<MS> kModalidadeBCST[] = {
-    {"0", MS::dbisPrecoTabelado}, {"1", MS::dbisListaNegativa}, {"2", MS::dbisListaPositiva},
-    {"3", MS::dbisListaNeutra}, {"4", MS::dbisMargemValorAgregado}, {"5", MS::dbisPauta},
-    {"6", MS::dbisValordaOperacao}};
+    {u"0", MS::dbisPrecoTabelado}, {u"1", MS::dbisListaNegativa}, {u"2", MS::dbisListaPositiva},
+    {u"3", MS::dbisListaNeutra}, {u"4", MS::dbisMargemValorAgregado}, {u"5", MS::dbisPauta},
+    {u"6", MS::dbisValordaOperacao}};
 
 using MD = TMotivoDesoneracao;
 constexpr EntradaCodigo<MD> kMotivoDesoneracao[] = {
-    {"1", MD::mdiTaxi}, {"2", MD::mdiDeficienteFisico}, {"3", MD::mdiProdutorAgropecuario},
-    {"4", MD::mdiFrotistaLocadora}, {"5", MD::mdiDiplomaticoConsular}, {"6", MD::mdiAmazoniaLivreComercio},
-    {"7", MD::mdiSuframa}, {"8", MD::mdiVendaOrgaosPublicos}, {"9", MD::mdiOutros},
-    {"10", MD::mdiDeficienteCondutor}, {"11", MD::mdiDeficienteNaoCondutor}, {"12", MD::mdiOrgaoFomento},
-    {"16", MD::mdiOlimpiadaRio2016}, {"90", MD::mdiSolicitadoFisco}};
+    {u"1", MD::mdiTaxi}, {u"2", MD::mdiDeficienteFisico}, {u"3", MD::mdiProdutorAgropecuario},
+    {u"4", MD::mdiFrotistaLocadora}, {u"5", MD::mdiDiplomaticoConsular}, {u"6", MD::mdiAmazoniaLivreComercio},
+    {u"7", MD::mdiSuframa}, {u"8", MD::mdiVendaOrgaosPublicos}, {u"9", MD::mdiOutros},
+    {u"10", MD::mdiDeficienteCondutor}, {u"11", MD::mdiDeficienteNaoCondutor}, {u"12", MD::mdiOrgaoFomento},
+    {u"16", MD::mdiOlimpiadaRio2016}, {u"90", MD::mdiSolicitadoFisco}};
 
 using I = TCSTIPI;
 constexpr EntradaCodigo<I> kCSTIPI[] = {
-    {"00", I::ipi00}, {"49", I::ipi49}, {"50", I::ipi50}, {"99", I::ipi99}, {"01", I::ipi01}, {"02", I::ipi02},
-    {"03", I::ipi03}, {"04", I::ipi04}, {"05", I::ipi05}, {"51", I::ipi51}, {"52", I::ipi52}, {"53", I::ipi53},
-    {"54", I::ipi54}, {"55", I::ipi55}};
+    {u"00", I::ipi00}, {u"49", I::ipi49}, {u"50", I::ipi50}, {u"99", I::ipi99}, {u"01", I::ipi01}, {u"02", I::ipi02},
+    {u"03", I::ipi03}, {u"04", I::ipi04}, {u"05", I::ipi05}, {u"51", I::ipi51}, {u"52", I::ipi52}, {u"53", I::ipi53},
+    {u"54", I::ipi54}, {u"55", I::ipi55}};
 
-constexpr const char* kCodigosPISCOFINS[] = {
-    "01", "02", "03", "04", "05", "06", "07", "08", "09", "49", "50", "51", "52", "53", "54", "55", "56",
-    "60", "61", "62", "63", "64", "65", "66", "67", "70", "71", "72", "73", "74", "75", "98", "99"};
+constexpr const char16_t* kCodigosPISCOFINS[] = {
+    u"01", u"02", u"03", u"04", u"05", u"06", u"07", u"08", u"09", u"49", u"50", u"51", u"52", u"53", u"54", u"55", u"56",
+    u"60", u"61", u"62", u"63", u"64", u"65", u"66", u"67", u"70", u"71", u"72", u"73", u"74", u"75", u"98", u"99"};
 
 template <typename E>
 struct TabelaPISCOFINS {
@@ -79,29 +79,29 @@ constexpr TabelaPISCOFINS<TCSTCOFINS> kCSTCOFINS;
 
 using SI = TSituacaoISSQN;
 constexpr EntradaCodigo<SI> kSituacaoISSQN[] = {
-    {"", SI::ISSQNcSitTribVazio}, {"N", SI::ISSQNcSitTribNORMAL}, {"R", SI::ISSQNcSitTribRETIDA},
-    {"S", SI::ISSQNcSitTribSUBSTITUTA}, {"I", SI::ISSQNcSitTribISENTA}};
+    {u"", SI::ISSQNcSitTribVazio}, {u"N", SI::ISSQNcSitTribNORMAL}, {u"R", SI::ISSQNcSitTribRETIDA},
+    {u"S", SI::ISSQNcSitTribSUBSTITUTA}, {u"I", SI::ISSQNcSitTribISENTA}};
 
 using EX = TExigibilidadeISS;
 constexpr EntradaCodigo<EX> kExigibilidadeISS[] = {
-    {"1", EX::exiExigivel}, {"2", EX::exiNaoIncidencia}, {"3", EX::exiIsencao}, {"4", EX::exiExportacao},
-    {"5", EX::exiImunidade}, {"6", EX::exiSuspensaDecisaoJudicial}, {"7", EX::exiSuspensaProcessoAdministrativo}};
+    {u"1", EX::exiExigivel}, {u"2", EX::exiNaoIncidencia}, {u"3", EX::exiIsencao}, {u"4", EX::exiExportacao},
+    {u"5", EX::exiImunidade}, {u"6", EX::exiSuspensaDecisaoJudicial}, {u"7", EX::exiSuspensaProcessoAdministrativo}};
 
-constexpr EntradaCodigo<TIncentivoFiscal> kIncentivoFiscal[] = {{"1", TIncentivoFiscal::iiSim}, {"2", TIncentivoFiscal::iiNao}};
+constexpr EntradaCodigo<TIncentivoFiscal> kIncentivoFiscal[] = {{u"1", TIncentivoFiscal::iiSim}, {u"2", TIncentivoFiscal::iiNao}};
 
 using RE = TRegimeEspecial;
 constexpr EntradaCodigo<RE> kRegimeEspecial[] = {
-    {"0", RE::retNenhum}, {"1", RE::retMicroempresaMunicipal}, {"2", RE::retEstimativa},
-    {"3", RE::retSociedadeProfissionais}, {"4", RE::retCooperativa}, {"5", RE::retMicroempresarioIndividual},
-    {"6", RE::retMicroempresarioEmpresaPP}};
+    {u"0", RE::retNenhum}, {u"1", RE::retMicroempresaMunicipal}, {u"2", RE::retEstimativa},
+    {u"3", RE::retSociedadeProfissionais}, {u"4", RE::retCooperativa}, {u"5", RE::retMicroempresarioIndividual},
+    {u"6", RE::retMicroempresarioEmpresaPP}};
 
 constexpr EntradaCodigo<TIndicadorTotal> kIndicadorTotal[] = {
-    {"0", TIndicadorTotal::itNaoSomaTotalNFe}, {"1", TIndicadorTotal::itSomaTotalNFe}};
+    {u"0", TIndicadorTotal::itNaoSomaTotalNFe}, {u"1", TIndicadorTotal::itSomaTotalNFe}};
 
 constexpr EntradaCodigo<C> kIdGrupoICMS[] = {
-    {"02", C::cst00}, {"03", C::cst10}, {"04", C::cst20}, {"05", C::cst30}, {"06", C::cst40}, {"06", C::cst41},
-    {"06", C::cst50}, {"07", C::cst51}, {"08", C::cst60}, {"09", C::cst70}, {"10", C::cst80}, {"11", C::cst81},
-    {"12", C::cst90}, {"10a", C::cstPart10}, {"10a", C::cstPart90}, {"10b", C::cstRep41}, {"10b", C::cstRep60}};
+    {u"02", C::cst00}, {u"03", C::cst10}, {u"04", C::cst20}, {u"05", C::cst30}, {u"06", C::cst40}, {u"06", C::cst41},
+    {u"06", C::cst50}, {u"07", C::cst51}, {u"08", C::cst60}, {u"09", C::cst70}, {u"10", C::cst80}, {u"11", C::cst81},
+    {u"12", C::cst90}, {u"10a", C::cstPart10}, {u"10a", C::cstPart90}, {u"10b", C::cstRep41}, {u"10b", C::cstRep60}};
 
 } // namespace
 

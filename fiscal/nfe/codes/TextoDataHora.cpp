@@ -14,9 +14,11 @@ constexpr char kLatin1[] =
     "aaaaaaaceeeeiiii"   // E0-EF
     "dnooooo ouuuuy y";  // F0-FF
 
+// Printable ASCII, tab and line breaks stay; any other control character (a backspace among them)
+// would make the document invalid XML and becomes a blank.
 inline bool mantido(char16_t u)
 {
-    return (u >= 0x20 && u < 0x7F) || u == '\t' || u == '\n' || u == '\r' || u == '\b';
+    return (u >= 0x20 && u < 0x7F) || u == '\t' || u == '\n' || u == '\r';
 }
 
 inline QChar semAcento(char16_t u)
@@ -54,9 +56,33 @@ QString TiraAcentos(const QString& texto)
     return r;
 }
 
+namespace {
+// True when the text needs no change at all: printable ASCII without markup characters, runs of
+// blanks or blanks at the ends (the common case, kept without copying).
+bool jaLimpo(const QString& texto)
+{
+    const qsizetype n = texto.size();
+    if (n == 0)
+        return true;
+    const QChar* d = texto.constData();
+    if (d[0] == QLatin1Char(' ') || d[n - 1] == QLatin1Char(' '))
+        return false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = d[i].unicode();
+        if (u < 0x20 || u >= 0x7F || u == '&' || u == '<' || u == '>' || u == '"' || u == '\'')
+            return false;
+        if (u == ' ' && d[i + 1] == QLatin1Char(' '))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 QString FiltrarTextoXML(bool retirarEspacos, const QString& texto, bool retirarAcentos,
                         bool substituirQuebrasLinha, const QString& quebraLinha)
 {
+    if (jaLimpo(texto))
+        return texto;
     QString r;
     r.reserve(texto.size() + 16);
     const bool manterLF = quebraLinha == QLatin1String("\n");
@@ -132,10 +158,26 @@ QString RestaurarTextoXML(const QString& texto)
 
 bool ExisteNaLista(const QString& texto, const QString& lista)
 {
-    const QString alvo = QLatin1Char('|') + texto;
-    for (const QString& item : lista.split(QLatin1Char('|'), Qt::SkipEmptyParts))
-        if (alvo.startsWith(QLatin1Char('|') + item))
-            return true;
+    // "|" + item must occur in "|" + texto: the item matches at the start of the text, or after a
+    // "|" inside it. Walks the list without building any text.
+    const QStringView t(texto);
+    const bool temBarra = t.contains(QLatin1Char('|'));
+    qsizetype inicio = 0;
+    while (inicio < lista.size()) {
+        qsizetype fim = lista.indexOf(QLatin1Char('|'), inicio);
+        if (fim < 0)
+            fim = lista.size();
+        const QStringView item = QStringView(lista).mid(inicio, fim - inicio);
+        if (!item.isEmpty()) {
+            if (t.startsWith(item))
+                return true;
+            if (temBarra)
+                for (qsizetype p = t.indexOf(QLatin1Char('|')); p >= 0; p = t.indexOf(QLatin1Char('|'), p + 1))
+                    if (t.mid(p + 1).startsWith(item))
+                        return true;
+        }
+        inicio = fim + 1;
+    }
     return false;
 }
 
@@ -233,9 +275,9 @@ TTimeZoneConf& TimeZoneConfGlobal()
     return global;
 }
 
-QString FusoHorarioSistema()
+QString FusoHorarioSistema(TDateTime momento)
 {
-    const int segundos = QDateTime::currentDateTime().offsetFromUtc();
+    const int segundos = (momento > 0 ? QDateTimeDe(momento) : QDateTime::currentDateTime()).offsetFromUtc();
     const int minutos = std::abs(segundos) / 60;
     return QString(segundos < 0 ? QLatin1Char('-') : QLatin1Char('+')) + CompletaZerosEsquerda(minutos / 60, 2)
          + QLatin1Char(':') + CompletaZerosEsquerda(minutos % 60, 2);
@@ -245,7 +287,7 @@ QString FusoHorarioUF(const QString& uf, TDateTime dataHora)
 {
     const TTimeZoneConf& conf = TimeZoneConfGlobal();
     switch (conf.ModoDeteccao()) {
-    case TTimeZoneModoDeteccao::tzSistema: return FusoHorarioSistema();
+    case TTimeZoneModoDeteccao::tzSistema: return FusoHorarioSistema(dataHora);
     case TTimeZoneModoDeteccao::tzManual: return conf.TimeZoneStr();
     case TTimeZoneModoDeteccao::tzPCN: break;
     }

@@ -11,12 +11,12 @@
 namespace nfe {
 
 // Prepares a value for an XML element: accents removed (other characters outside printable ASCII
-// except tab, LF, CR and backspace become blanks), & < > " ' escaped, runs of blanks collapsed,
+// except tab, LF and CR become blanks), & < > " ' escaped, runs of blanks collapsed,
 // line breaks turned into `quebraLinha`, both ends trimmed.
 QString FiltrarTextoXML(bool retirarEspacos, const QString& texto, bool retirarAcentos = true,
                         bool substituirQuebrasLinha = true, const QString& quebraLinha = QStringLiteral(";"));
 // Accented Latin letters to their plain letters; other characters outside printable ASCII (except
-// tab, LF, CR and backspace) to blanks.
+// tab, LF and CR) to blanks.
 QString TiraAcentos(const QString& texto);
 // Restores a value read from an XML element (CDATA markers dropped, or entities decoded), trimmed.
 QString RestaurarTextoXML(const QString& texto);
@@ -57,8 +57,9 @@ TTimeZoneConf& TimeZoneConfGlobal();
 
 // UTC offset text ("-03:00") for a state abbreviation at a moment, by the global settings.
 QString FusoHorarioUF(const QString& uf, TDateTime dataHora);
-// The workstation's current offset ("-03:00").
-QString FusoHorarioSistema();
+// The workstation's offset ("-03:00") in force at `momento` (local time; 0 = now), so a document
+// dated in another season gets the offset of its own date.
+QString FusoHorarioSistema(TDateTime momento = 0);
 bool EhHorarioDeVerao(const QString& uf, TDateTime dataHora);
 TDateTime InicioHorarioDeVerao(int ano);   // 0 when the year had none
 TDateTime FimHorarioDeVerao(int ano);      // 0 when the year had none

@@ -42,6 +42,8 @@ int digito(QChar c) { return c.unicode() - '0'; }
 
 QString SoNumeros(const QString& texto)
 {
+    if (ValidarNumeros(texto))
+        return texto;   // nothing to remove: no copy
     QString r;
     r.reserve(texto.size());
     for (QChar c : texto)
@@ -307,6 +309,23 @@ QString ValidarGTIN(const QString& gtin)
     if (dv != digito(g[n]))
         return QStringLiteral("GTIN inválido: dígito verificador não confere");
     return QString();
+}
+
+QString ValidarPrefixoGTIN(const QString& gtin)
+{
+    const QString g = gtin.trimmed();
+    const QString erro = ValidarGTIN(g);
+    if (!erro.isEmpty())
+        return erro;
+    QString prefixo;
+    switch (g.size()) {
+    case 14: prefixo = g.mid(1, 3); break;                      // after the indicator digit
+    case 12: prefixo = QLatin1Char('0') + g.left(2); break;     // a UPC is a GTIN-13 led by 0
+    default: prefixo = g.left(3); break;
+    }
+    const int p = prefixo.toInt();
+    const bool invalido = (p >= 20 && p <= 29) || (p >= 40 && p <= 59) || (p >= 140 && p <= 299) || p == 952 || p >= 980;
+    return invalido ? QStringLiteral("GTIN inválido: prefixo %1 não identifica um item comercial").arg(prefixo) : QString();
 }
 
 } // namespace nfe

@@ -45,6 +45,11 @@ bool ValidarNumeros(const QString& texto);   // non-empty, digits only
 // GTIN-8, -12, -13 or -14 with its GS1 check digit. Returns an error message, empty when valid.
 QString ValidarGTIN(const QString& gtin);
 
+// GS1 prefix of a GTIN with a right check digit: refuses the prefixes that never identify a trade
+// item (restricted circulation 020-029, 040-049 and 200-299, coupons 050-059 and 981-999, refund
+// receipts 980, demonstration 952, unassigned 140-199). Returns an error message, empty when valid.
+QString ValidarPrefixoGTIN(const QString& gtin);
+
 // The digits of a text (every other character removed).
 QString SoNumeros(const QString& texto);
 

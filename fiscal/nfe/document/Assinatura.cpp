@@ -20,18 +20,18 @@ bool TSignature::GerarXML()
     g.GravarGrupo(QStringLiteral("Signature xmlns=\"") + kDSig + QLatin1Char('"'), QStringLiteral("XS01"));
     g.GravarGrupo(QStringLiteral("SignedInfo"), QStringLiteral("XS02"));
     g.GravarGrupo(QStringLiteral("CanonicalizationMethod Algorithm=\"") + kC14N + QStringLiteral("\" /"),
-                  QStringLiteral("XS03"), false);
+                  QStringLiteral("XS03"));
     g.GravarGrupo(QStringLiteral("SignatureMethod Algorithm=\"") + kDSig + QStringLiteral("rsa-sha1\" /"),
-                  QStringLiteral("XS05"), false);
+                  QStringLiteral("XS05"));
     g.GravarGrupo(QStringLiteral("Reference URI=\"") + URI + QLatin1Char('"'), QStringLiteral("XS07"));
     g.GravarGrupo(QStringLiteral("Transforms"), QStringLiteral("XS10"));
     g.GravarGrupo(QStringLiteral("Transform Algorithm=\"") + kDSig + QStringLiteral("enveloped-signature\" /"),
-                  QStringLiteral("SX12"), false);
+                  QStringLiteral("SX12"));
     g.GravarGrupo(QStringLiteral("Transform Algorithm=\"") + kC14N + QStringLiteral("\" /"),
-                  QStringLiteral("SX12"), false);
+                  QStringLiteral("SX12"));
     g.GravarGrupo(QStringLiteral("/Transforms"));
     g.GravarGrupo(QStringLiteral("DigestMethod Algorithm=\"") + kDSig + QStringLiteral("sha1\" /"),
-                  QStringLiteral("XS15"), false);
+                  QStringLiteral("XS15"));
     valor(QStringLiteral("XS17"), QStringLiteral("DigestValue"), DigestValue);
     g.GravarGrupo(QStringLiteral("/Reference"));
     g.GravarGrupo(QStringLiteral("/SignedInfo"));

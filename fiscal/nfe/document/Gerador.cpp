@@ -55,6 +55,14 @@ QString digitos(const QString& s)
     return r;
 }
 
+// Trimmed text, without touching texts that have nothing to trim (the usual case).
+inline QString apara(const QString& s)
+{
+    if (s.isEmpty() || (s.front().unicode() > 0x20 && s.back().unicode() > 0x20))
+        return s;
+    return s.trimmed();
+}
+
 QString abreTag(const QString& tag, const QString& atributo)
 {
     return atributo.isEmpty() ? QLatin1Char('<') + tag : QLatin1Char('<') + tag + QLatin1Char(' ') + atributo;
@@ -83,6 +91,7 @@ QString FormatarDecimal(Currency valor, int casas, QChar separador)
     const uint64_t abs = negativo ? uint64_t(-raw) : uint64_t(raw);
     uint64_t inteiro = abs / 10000;
     uint64_t frac = abs % 10000;   // four places
+    const int usadas = qMin(casas, 4);
     if (casas < 4) {
         uint64_t div = 1;
         for (int i = casas; i < 4; ++i)
@@ -97,19 +106,27 @@ QString FormatarDecimal(Currency valor, int casas, QChar separador)
         }
         frac = q;
     }
-    QString r;
-    r.reserve(24);
-    if (negativo && (inteiro != 0 || frac != 0))
-        r += QLatin1Char('-');
-    r += QString::number(inteiro);
-    if (casas > 0) {
-        r += separador;
-        const int largura = qMin(casas, 4);
-        r += QString::number(frac).rightJustified(largura, QLatin1Char('0'));
-        if (casas > 4)
-            r += QString(casas - 4, QLatin1Char('0'));
+    char buffer[48];
+    char* fim = buffer + sizeof(buffer);
+    char* p = fim;
+    for (int i = 4; i < casas; ++i)
+        *--p = '0';
+    for (int i = 0; i < usadas; ++i) {
+        *--p = char('0' + frac % 10);
+        frac /= 10;
     }
-    return r;
+    if (casas > 0)
+        *--p = char(separador.toLatin1());
+    do {
+        *--p = char('0' + inteiro % 10);
+        inteiro /= 10;
+    } while (inteiro);
+    bool temValor = false;
+    for (char* q = p; q < fim; ++q)
+        temValor = temValor || (*q >= '1' && *q <= '9');
+    if (negativo && temValor)
+        *--p = '-';
+    return QString::fromLatin1(p, fim - p);
 }
 
 QString FormatarDecimal(double valor, int casas, QChar separador)
@@ -149,31 +166,47 @@ void TGerador::GravarAlerta(const QString& id, const QString& tag, const QString
     ListaDeAlertas.append(linha);
 }
 
+namespace {
+// Position of "<nome>" in the path, or -1 (without building the marker text).
+qsizetype procuraGrupo(const QString& caminho, QStringView nome)
+{
+    for (qsizetype p = caminho.indexOf(QLatin1Char('<')); p >= 0; p = caminho.indexOf(QLatin1Char('<'), p + 1)) {
+        const qsizetype fim = p + 1 + nome.size();
+        if (fim < caminho.size() && caminho.at(fim) == QLatin1Char('>') && QStringView(caminho).mid(p + 1, nome.size()) == nome)
+            return p;
+    }
+    return -1;
+}
+} // namespace
+
 void TGerador::GravarGrupo(const QString& grupoOriginal, const QString& id, bool identar)
 {
     const bool fecha = grupoOriginal.startsWith(QLatin1Char('/'));
-    QString grupo = fecha ? QLatin1Char('/') + Prefixo + grupoOriginal.mid(1) : Prefixo + grupoOriginal;
+    QString grupo = grupoOriginal;
+    if (!Prefixo.isEmpty())
+        grupo = fecha ? QLatin1Char('/') + Prefixo + grupoOriginal.mid(1) : Prefixo + grupoOriginal;
 
-    IDNivel = id.toUpper();
+    // The identifier only matters to the TXT rendering; closing a group keeps the current one.
     if (!LayoutArquivoTXT.isEmpty() && !fecha) {
+        IDNivel = id.toUpper();
         iniciaGrupoTXT(id, grupo);
     }
 
     if (IgnorarTagNivel.isEmpty() || !ExisteNaLista(grupo, IgnorarTagNivel)) {
         if (!fecha) {
-            if (!grupo.endsWith(QLatin1Char('/')))
-                TagNivel += QLatin1Char('<') + grupo + QLatin1Char('>');
+            TagNivel += QLatin1Char('<');
+            TagNivel += grupo;
+            TagNivel += QLatin1Char('>');
         } else {
-            const QString nome = grupo.mid(1);
+            const QStringView nome = QStringView(grupo).mid(1);
             if (nome.startsWith(QLatin1String("det"))) {
-                const int p = TagNivel.indexOf(QLatin1String("<det"));
+                const qsizetype p = TagNivel.indexOf(QLatin1String("<det"));
                 if (p >= 0)
                     TagNivel.truncate(p);
             } else {
-                const QString marca = QLatin1Char('<') + nome + QLatin1Char('>');
-                const int p = TagNivel.indexOf(marca);
+                const qsizetype p = procuraGrupo(TagNivel, nome);
                 if (p >= 0)
-                    TagNivel.remove(p, marca.size());
+                    TagNivel.remove(p, nome.size() + 2);
             }
         }
     }
@@ -191,7 +224,7 @@ void TGerador::GravarGrupo(const QString& grupoOriginal, const QString& id, bool
     if (Opcoes.IdentarXML)
         ArquivoFormatoXML += QLatin1String("\r\n");
 
-    if (identar && !fecha && !grupo.endsWith(QLatin1Char('/')))
+    if (identar && !fecha)
         ++Opcoes.NivelIdentacao;
 }
 
@@ -232,9 +265,9 @@ void TGerador::GravarCampo(TFormatoCampo formato, const QString& idOriginal, con
 {
     if (ocorrencia < 0)
         return;
-    const QString id = idOriginal.trimmed();
-    const QString atributo = atributoOriginal.trimmed();
-    const QString tag = Prefixo.isEmpty() ? tagOriginal.trimmed() : Prefixo + tagOriginal.trimmed();
+    const QString id = apara(idOriginal);
+    const QString atributo = apara(atributoOriginal);
+    const QString tag = Prefixo.isEmpty() ? apara(tagOriginal) : Prefixo + apara(tagOriginal);
     const bool obrigatorio = ocorrencia == 1;
 
     QString texto;
@@ -243,7 +276,7 @@ void TGerador::GravarCampo(TFormatoCampo formato, const QString& idOriginal, con
     switch (formato) {
     case TFormatoCampo::fcTexto:
     case TFormatoCampo::fcTextoZeros:
-        texto = valor.comoTexto().trimmed();
+        texto = apara(valor.comoTexto());
         if (formato == TFormatoCampo::fcTextoZeros && !texto.isEmpty() && texto.size() < minimo)
             texto = texto.rightJustified(minimo, QLatin1Char('0'));
         vazio = texto.isEmpty();
@@ -269,7 +302,7 @@ void TGerador::GravarCampo(TFormatoCampo formato, const QString& idOriginal, con
         break;
     }
     case TFormatoCampo::fcNumerico:
-        texto = valor.comoTexto().trimmed();
+        texto = apara(valor.comoTexto());
         vazio = texto.isEmpty();
         if (!ValidarNumeros(texto))
             GravarAlerta(id, tag, descricao, kMsgConteudoInvalido);
@@ -347,7 +380,7 @@ void TGerador::GravarCampo(TFormatoCampo formato, const QString& idOriginal, con
     if (Opcoes.SomenteValidar)
         return;
     if (!LayoutArquivoTXT.isEmpty())
-        preencheTXT(tagOriginal.trimmed(), vazio ? QString() : texto);
+        preencheTXT(apara(tagOriginal), vazio ? QString() : texto);
 
     if (obrigatorio && vazio) {
         escreveElemento(tag, atributo, QString(), true);

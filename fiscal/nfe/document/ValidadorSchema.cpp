@@ -7,6 +7,7 @@
 #include <libxml/xmlIO.h>
 #include <libxml/xmlschemas.h>
 
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -104,10 +105,12 @@ bool ValidarXMLSchema(const QByteArray& xml, const QString& arquivoSchema, QStri
         return false;
     }
     Erros coletados;
+    xmlSetStructuredErrorFunc(&coletados, reinterpret_cast<xmlStructuredErrorFunc>(coletaErro));
     xmlDocPtr doc = xmlReadMemory(xml.constData(), int(xml.size()), "documento.xml", "UTF-8", XML_PARSE_NONET);
+    xmlSetStructuredErrorFunc(nullptr, nullptr);
     if (!doc) {
         if (erros)
-            *erros = QStringList{QStringLiteral("XML mal formado")};
+            *erros = QStringList{QStringLiteral("XML mal formado")} + coletados.linhas;
         return false;
     }
     xmlSchemaValidCtxtPtr ctx = xmlSchemaNewValidCtxt(esquema.schema);

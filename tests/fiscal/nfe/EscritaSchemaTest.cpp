@@ -5,6 +5,7 @@
 #include "fiscal/nfe/document/NFeW.h"
 #include "fiscal/nfe/document/ValidadorSchema.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace nfe;
@@ -57,4 +58,39 @@ TEST(EscritaNFe, ValidadorRecusaDocumentoForaDoSchema)
     EXPECT_FALSE(ValidarXMLSchema("<NFe", QStringLiteral("nfe_v4.00.xsd"), &erros));
     EXPECT_FALSE(ValidarXMLSchema(xml, QStringLiteral("naoExiste.xsd"), &erros));
     EXPECT_TRUE(erros.first().contains(QStringLiteral("naoExiste.xsd")));
+}
+
+TEST(EscritaNFe, Leiaute310ValidaNoSchemaDaVersao)
+{
+    TNFe nfe;
+    amostras::nfeCompleta(nfe);
+    // What the 3.10 layout does not know: the delivery place's name, the ST pass-on of CST 60
+    // (written in the ICMS60 group there), Mercosul plates and PIX.
+    nfe.infNFe.Versao = 3.10;
+    nfe.ide.indPag = TIndicadorPagamento::ipPrazo;
+    nfe.entrega.xNome.clear();
+    nfe.det.Delete(14);
+    for (int i = 0; i < nfe.det.Count(); ++i)
+        nfe.det[i].Prod.nItem = i + 1;
+    nfe.transp.veicTransp.placa = QStringLiteral("ABC1234");
+    escreveEValida(nfe, QStringLiteral("nfe_v3.10.xsd"));
+    TNFe nfce;
+    amostras::nfceSimples(nfce);
+    nfce.infNFe.Versao = 3.10;
+    nfce.pag[2].tPag = TFormaPagamento::fpOutro;
+    escreveEValida(nfce, QStringLiteral("nfe_v3.10.xsd"));
+}
+
+TEST(EscritaNFe, NFCeIgualAoArquivoRevisado)
+{
+    TNFe nfce;
+    amostras::nfceSimples(nfce);
+    amostras::fixaFusoHorario();
+    amostras::assinaturaFicticia(nfce);
+    TNFeW w(nfce);
+    w.Gerador.Opcoes.IdentarXML = true;
+    ASSERT_TRUE(w.GerarXml());
+    QFile arquivo(QStringLiteral(BALCORA_FONTES "/tests/fiscal/nfe/fixtures/nfce-simples.xml"));
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly)) << "arquivo revisado ausente";
+    EXPECT_EQ(w.Gerador.ArquivoFormatoXML, QString::fromUtf8(arquivo.readAll()));
 }

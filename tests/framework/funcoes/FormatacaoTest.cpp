@@ -1,5 +1,5 @@
 // Number pictures and edit masks: the cases the screens, printouts and outside files rely on.
-#include "framework/Formatacao.h"
+#include "platform/core/Formatacao.h"
 
 #include "ImprimeQString.h"
 

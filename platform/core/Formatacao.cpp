@@ -1,4 +1,4 @@
-#include "framework/Formatacao.h"
+#include "platform/core/Formatacao.h"
 
 #include <QStringList>
 #include <cmath>

@@ -1,0 +1,127 @@
+// Times building and writing a 100-item NF-e, and validating it against the schema (parsed once).
+// Prints the median of each over many runs.
+
+#include "fiscal/nfe/codes/TextoDataHora.h"
+#include "fiscal/nfe/document/NFeW.h"
+#include "fiscal/nfe/document/ValidadorSchema.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+using namespace nfe;
+
+namespace {
+
+void monta(TNFe& nfe)
+{
+    nfe.infNFe.Versao = 4.00;
+    TIde& ide = nfe.ide;
+    ide.cUF = 35;
+    ide.cNF = 12345679;
+    ide.natOp = QStringLiteral("VENDA DE MERCADORIA");
+    ide.modelo = 55;
+    ide.serie = 1;
+    ide.nNF = 1534;
+    ide.dEmi = EncodeDateTime(2024, 5, 10, 14, 30, 0);
+    ide.tpNF = TTipoNF::tnSaida;
+    ide.cMunFG = 3550308;
+    ide.tpImp = TTipoImpressao::tiRetrato;
+    ide.tpAmb = TTipoAmbiente::taHomologacao;
+    ide.indPres = TPresencaComprador::pcPresencial;
+    ide.verProc = QStringLiteral("Balcora 1.0");
+    nfe.Emit.CNPJCPF = QStringLiteral("11222333000181");
+    nfe.Emit.xNome = QStringLiteral("Comércio de Utilidades Ltda");
+    nfe.Emit.enderEmit.xLgr = QStringLiteral("Rua Augusta");
+    nfe.Emit.enderEmit.nro = QStringLiteral("1500");
+    nfe.Emit.enderEmit.xBairro = QStringLiteral("Consolação");
+    nfe.Emit.enderEmit.cMun = 3550308;
+    nfe.Emit.enderEmit.xMun = QStringLiteral("São Paulo");
+    nfe.Emit.enderEmit.UF = QStringLiteral("SP");
+    nfe.Emit.enderEmit.CEP = 1305100;
+    nfe.Emit.IE = QStringLiteral("110042490114");
+    nfe.dest.CNPJCPF = QStringLiteral("11444777000161");
+    nfe.dest.xNome = QStringLiteral("Cliente Atacadista S.A.");
+    nfe.dest.enderDest = nfe.Emit.enderEmit;
+    nfe.dest.IE = QStringLiteral("110042490114");
+    for (int i = 1; i <= 100; ++i) {
+        TDetCollectionItem& item = nfe.det.New();
+        TProd& p = item.Prod;
+        p.nItem = i;
+        p.cProd = QString::number(1000 + i);
+        p.xProd = QStringLiteral("Produto de teste número %1 com descrição longa").arg(i);
+        p.NCM = QStringLiteral("22021000");
+        p.CFOP = QStringLiteral("5102");
+        p.uCom = p.uTrib = QStringLiteral("UN");
+        p.qCom = p.qTrib = Currency(2);
+        p.vUnCom = p.vUnTrib = 50.0;
+        p.vProd = Currency(100);
+        TICMS& icms = item.Imposto.ICMS;
+        icms.CST = TCSTICMS::cst00;
+        icms.modBC = TModalidadeBC::dbiValorOperacao;
+        icms.vBC = Currency(100);
+        icms.pICMS = Currency(18);
+        icms.vICMS = Currency(18);
+        item.Imposto.PIS.vBC = item.Imposto.COFINS.vBC = Currency(100);
+        item.Imposto.PIS.pPIS = Currency::deTextoOuZero(QStringLiteral("1.65"));
+        item.Imposto.PIS.vPIS = Currency::deTextoOuZero(QStringLiteral("1.65"));
+        item.Imposto.COFINS.pCOFINS = Currency::deTextoOuZero(QStringLiteral("7.6"));
+        item.Imposto.COFINS.vCOFINS = Currency::deTextoOuZero(QStringLiteral("7.6"));
+    }
+    nfe.total.ICMSTot.vProd = nfe.total.ICMSTot.vNF = Currency(10000);
+    TpagCollectionItem& pag = nfe.pag.New();
+    pag.tPag = TFormaPagamento::fpDinheiro;
+    pag.vPag = Currency(10000);
+    nfe.signature.DigestValue = QStringLiteral("AAAAAAAAAAAAAAAAAAAAAAAAAAA=");
+    nfe.signature.SignatureValue = nfe.signature.X509Certificate = QStringLiteral("QUJDRA==");
+}
+
+double mediana(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    TimeZoneConfGlobal().SetModoDeteccao(TTimeZoneModoDeteccao::tzManual);
+    TimeZoneConfGlobal().SetTimeZoneStr(QStringLiteral("-03:00"));
+    using relogio = std::chrono::steady_clock;
+    constexpr int kRodadas = 300;
+
+    std::vector<double> escrita;
+    QByteArray xml;
+    for (int i = 0; i < kRodadas; ++i) {
+        const auto t0 = relogio::now();
+        TNFe nfe;
+        monta(nfe);
+        TNFeW w(nfe);
+        if (!w.GerarXml()) {
+            std::fprintf(stderr, "alertas: %s\n", qPrintable(w.Gerador.ListaDeAlertas.join(QLatin1Char('\n'))));
+            return 1;
+        }
+        xml = w.Gerador.ArquivoFormatoXML.toUtf8();
+        escrita.push_back(std::chrono::duration<double, std::milli>(relogio::now() - t0).count());
+    }
+
+    QStringList erros;
+    if (!ValidarXMLSchema(xml, QStringLiteral("nfe_v4.00.xsd"), &erros)) {   // parses the schema once
+        std::fprintf(stderr, "schema: %s\n", qPrintable(erros.join(QLatin1Char('\n'))));
+        return 1;
+    }
+    std::vector<double> validacao;
+    for (int i = 0; i < kRodadas; ++i) {
+        const auto t0 = relogio::now();
+        ValidarXMLSchema(xml, QStringLiteral("nfe_v4.00.xsd"));
+        validacao.push_back(std::chrono::duration<double, std::milli>(relogio::now() - t0).count());
+    }
+    std::printf("NF-e de 100 itens (%lld bytes)\n", static_cast<long long>(xml.size()));
+    std::printf("montar e escrever: mediana %.3f ms (meta < 1 ms)\n", mediana(escrita));
+    std::printf("validar no schema: mediana %.3f ms (meta < 5 ms)\n", mediana(validacao));
+    return 0;
+}

@@ -1,0 +1,489 @@
+#include "platform/report/Diagramacao.h"
+
+#include "platform/core/Espera.h"
+#include "platform/report/CodigoBarras.h"
+#include "platform/report/Formato.h"
+
+#include <QHash>
+#include <QSet>
+#include <limits>
+
+namespace Relatorio {
+
+// ---- Banda and Contexto -------------------------------------------------------------------------
+
+Elemento& Banda::acrescenta(Elemento e)
+{
+    elementos.push_back(std::move(e));
+    return elementos.back();
+}
+
+Elemento& Banda::texto(const QRectF& area, const QString& t)
+{
+    Elemento e;
+    e.tipo = Elemento::Tipo::Texto;
+    e.area = area;
+    e.texto = t;
+    return acrescenta(std::move(e));
+}
+
+Elemento& Banda::campo(const QRectF& area, const QString& c, const QString& mascara)
+{
+    Elemento e;
+    e.tipo = Elemento::Tipo::Campo;
+    e.area = area;
+    e.campo = c;
+    e.mascara = mascara;
+    return acrescenta(std::move(e));
+}
+
+Elemento& Banda::expressao(const QRectF& area, std::function<QString(const Contexto&)> f)
+{
+    Elemento e;
+    e.tipo = Elemento::Tipo::Expressao;
+    e.area = area;
+    e.expressao = std::move(f);
+    return acrescenta(std::move(e));
+}
+
+Elemento& Banda::sistema(const QRectF& area, const QString& modelo)
+{
+    Elemento e;
+    e.tipo = Elemento::Tipo::Sistema;
+    e.area = area;
+    e.texto = modelo;
+    return acrescenta(std::move(e));
+}
+
+Elemento& Banda::soma(const QRectF& area, const QString& c, Escopo escopo, const QString& mascara, int nivel)
+{
+    Elemento e;
+    e.tipo = Elemento::Tipo::Soma;
+    e.area = area;
+    e.campo = c;
+    e.escopo = escopo;
+    e.mascara = mascara;
+    e.nivelGrupo = nivel;
+    return acrescenta(std::move(e));
+}
+
+Elemento& Banda::contagem(const QRectF& area, Escopo escopo, int nivel)
+{
+    Elemento e;
+    e.tipo = Elemento::Tipo::Contagem;
+    e.area = area;
+    e.escopo = escopo;
+    e.nivelGrupo = nivel;
+    return acrescenta(std::move(e));
+}
+
+Elemento& Banda::linha(const QPointF& de, const QPointF& ate, double espessura)
+{
+    Elemento e;
+    e.tipo = Elemento::Tipo::Linha;
+    e.area = QRectF(de, ate);
+    e.espessura = espessura;
+    return acrescenta(std::move(e));
+}
+
+Elemento& Banda::caixa(const QRectF& area, double espessura, bool preenchida)
+{
+    Elemento e;
+    e.tipo = Elemento::Tipo::Caixa;
+    e.area = area;
+    e.espessura = espessura;
+    e.preenchida = preenchida;
+    return acrescenta(std::move(e));
+}
+
+Elemento& Banda::imagem(const QRectF& area, const QImage& img)
+{
+    Elemento e;
+    e.tipo = Elemento::Tipo::Imagem;
+    e.area = area;
+    e.imagem = img;
+    return acrescenta(std::move(e));
+}
+
+Elemento& Banda::codigoBarras(const QRectF& area, TipoBarras tipo, const QString& dados, const QString& c)
+{
+    Elemento e;
+    e.tipo = Elemento::Tipo::CodigoBarras;
+    e.area = area;
+    e.barras = tipo;
+    e.texto = dados;
+    e.campo = c;
+    return acrescenta(std::move(e));
+}
+
+QVariant Contexto::valor(const QString& campo) const
+{
+    return fonte && linha >= 0 ? fonte->valor(linha, campo) : QVariant();
+}
+
+Currency Contexto::soma(const QString& campo, Escopo escopo, int nivel) const
+{
+    return somaDe ? somaDe(campo, escopo, nivel) : Currency();
+}
+
+int Contexto::contagem(Escopo escopo, int nivel) const
+{
+    return contagemDe ? contagemDe(escopo, nivel) : 0;
+}
+
+QSizeF Papel::tamanhoMm() const
+{
+    QSizeF s = personalizado.isValid() ? personalizado : QPageSize(tamanho).size(QPageSize::Millimeter);
+    if (larguraBobina > 0) return QSizeF(larguraBobina, 0);
+    if (orientacao == QPageLayout::Landscape) s.transpose();
+    return s;
+}
+
+bool cabe(double y, double altura, double limite, bool paginaVazia)
+{
+    return paginaVazia || y + altura <= limite + 1e-6;
+}
+
+// ---- Layout -------------------------------------------------------------------------------------
+
+namespace {
+
+// Running totals of one scope.
+struct Totais {
+    QHash<QString, Currency> somas;
+    int linhas = 0;
+    void zera() { somas.clear(); linhas = 0; }
+};
+
+class Diagramador {
+public:
+    Diagramador(const Definicao& d, int indiceRelatorio, Documento& saida)
+        : m_def(d), m_indice(indiceRelatorio), m_saida(saida)
+    {
+        m_emissao = d.emissao.isValid() ? d.emissao : Espera::agora();
+        m_tamanho = d.papel.tamanhoMm();
+        m_bobina = d.papel.larguraBobina > 0;
+        m_grupos.resize(d.grupos.size());
+        m_chaves.resize(d.grupos.size());
+        coletaCamposSomados();
+    }
+
+    void executa()
+    {
+        m_primeira = int(m_saida.paginas.size());
+        iniciaPagina();
+        const FonteDados* fonte = m_def.dados.get();
+        const int n = fonte ? fonte->linhas() : 0;
+        int anterior = -1;
+        for (int linha = 0; linha < n; ++linha) {
+            const Contexto atual = contexto(fonte, linha);
+            // the outermost level whose key changed closes the inner groups and reopens them
+            int quebra = int(m_def.grupos.size());
+            for (size_t g = 0; g < m_def.grupos.size(); ++g) {
+                const QVariant chave = chaveDe(m_def.grupos[g], atual);
+                if (anterior < 0 || chave != m_chaves[g]) {
+                    quebra = int(g);
+                    break;
+                }
+            }
+            if (anterior >= 0) fechaGrupos(quebra, contexto(fonte, anterior));
+            for (size_t g = size_t(quebra); g < m_def.grupos.size(); ++g) {
+                m_chaves[g] = chaveDe(m_def.grupos[g], atual);
+                m_grupos[g].zera();
+                if (anterior >= 0 && m_def.grupos[g].novaPagina && !m_paginaVazia) quebraPagina();
+                // a group header never stays alone at the foot of a page: it keeps the first row
+                coloca(m_def.grupos[g].cabecalho, atual, m_def.detalhe.altura);
+            }
+            coloca(m_def.detalhe, atual);
+            acumula(fonte, linha);
+            for (const SubDetalhe& sub : m_def.subDetalhes) subDetalhe(sub, atual);
+            anterior = linha;
+        }
+        const Contexto ultimo = anterior >= 0 ? contexto(fonte, anterior) : contexto(nullptr, -1);
+        if (anterior >= 0) fechaGrupos(0, ultimo);
+        coloca(m_def.resumo, ultimo);
+        terminaPagina();
+        preencheNumeros();
+    }
+
+private:
+    const Definicao& m_def;
+    int m_indice;
+    Documento& m_saida;
+    QDateTime m_emissao;
+    QSizeF m_tamanho;
+    bool m_bobina = false;
+    int m_primeira = 0;
+    Pagina* m_pagina = nullptr;
+    double m_y = 0;
+    bool m_paginaVazia = true;
+    std::vector<Totais> m_grupos;
+    std::vector<QVariant> m_chaves;
+    Totais m_totalPagina, m_totalRelatorio;
+    QSet<QString> m_camposSomados;
+    std::vector<std::pair<size_t, size_t>> m_pendentes;   // (page, item) texts with {pagina}/{paginas}
+    const FonteDados* m_ultimaFonte = nullptr;             // the last detail row placed
+    int m_ultimaLinha = -1;
+
+    double limite() const
+    {
+        if (m_bobina) return std::numeric_limits<double>::max() / 4;
+        return m_tamanho.height() - m_def.papel.margemBase - m_def.rodapePagina.altura;
+    }
+
+    void coletaCamposSomados()
+    {
+        auto coleta = [this](const Banda& b) {
+            for (const Elemento& e : b.elementos)
+                if (e.tipo == Elemento::Tipo::Soma) m_camposSomados.insert(e.campo.toUpper());
+        };
+        coleta(m_def.bandaTitulo); coleta(m_def.cabecalhoPagina); coleta(m_def.cabecalhoColunas);
+        coleta(m_def.detalhe); coleta(m_def.resumo); coleta(m_def.rodapePagina);
+        for (const Grupo& g : m_def.grupos) { coleta(g.cabecalho); coleta(g.rodape); }
+        for (const SubDetalhe& s : m_def.subDetalhes) { coleta(s.cabecalho); coleta(s.detalhe); coleta(s.rodape); }
+    }
+
+    static QVariant chaveDe(const Grupo& g, const Contexto& c)
+    {
+        return g.chave ? g.chave(c) : c.valor(g.campoQuebra);
+    }
+
+    const Totais& totais(Escopo escopo, int nivel) const
+    {
+        static const Totais vazio;
+        switch (escopo) {
+        case Escopo::Pagina: return m_totalPagina;
+        case Escopo::Relatorio: return m_totalRelatorio;
+        case Escopo::Grupo: return nivel >= 0 && size_t(nivel) < m_grupos.size() ? m_grupos[size_t(nivel)] : vazio;
+        }
+        return vazio;
+    }
+
+    Contexto contexto(const FonteDados* fonte, int linha) const
+    {
+        Contexto c;
+        c.fonte = fonte;
+        c.linha = linha;
+        c.pagina = m_pagina ? m_pagina->numero : 0;
+        c.emissao = m_emissao;
+        c.definicao = &m_def;
+        c.somaDe = [this](const QString& campo, Escopo e, int n) { return totais(e, n).somas.value(campo.toUpper()); };
+        c.contagemDe = [this](Escopo e, int n) { return totais(e, n).linhas; };
+        return c;
+    }
+
+    void acumula(const FonteDados* fonte, int linha)
+    {
+        m_ultimaFonte = fonte;
+        m_ultimaLinha = linha;
+        auto soma = [&](Totais& t) {
+            ++t.linhas;
+            for (const QString& campo : m_camposSomados) t.somas[campo] += Formato::comoCurrency(fonte->valor(linha, campo));
+        };
+        soma(m_totalPagina);
+        soma(m_totalRelatorio);
+        for (Totais& g : m_grupos) soma(g);
+    }
+
+    void fechaGrupos(int ateNivel, const Contexto& ultimo)
+    {
+        for (int g = int(m_def.grupos.size()) - 1; g >= ateNivel; --g)
+            coloca(m_def.grupos[size_t(g)].rodape, ultimo);
+    }
+
+    void subDetalhe(const SubDetalhe& sub, const Contexto& mestre)
+    {
+        if (!sub.fonte) return;
+        const std::shared_ptr<const FonteDados> fonte = sub.fonte(mestre);
+        if (!fonte || fonte->linhas() == 0) return;
+        coloca(sub.cabecalho, mestre);
+        for (int i = 0; i < fonte->linhas(); ++i) coloca(sub.detalhe, contexto(fonte.get(), i));
+        coloca(sub.rodape, mestre);
+    }
+
+    void iniciaPagina()
+    {
+        Pagina p;
+        p.tamanho = m_tamanho;
+        p.orientacao = m_def.papel.orientacao;
+        p.relatorio = m_indice;
+        p.numero = int(m_saida.paginas.size()) - m_primeira + 1;
+        m_saida.paginas.push_back(std::move(p));
+        m_pagina = &m_saida.paginas.back();
+        m_y = m_def.papel.margemTopo;
+        m_totalPagina.zera();
+        const Contexto semLinha = contexto(nullptr, -1);
+        emite(m_def.cabecalhoPagina, semLinha);
+        if (m_pagina->numero == 1) emite(m_def.bandaTitulo, semLinha);
+        emite(m_def.cabecalhoColunas, semLinha);
+        m_paginaVazia = true;
+    }
+
+    // The page footer sees the last detail row placed on the page, and the page's totals.
+    void terminaPagina()
+    {
+        const Contexto ultimo = contexto(m_ultimaFonte, m_ultimaLinha);
+        if (m_bobina) {
+            emite(m_def.rodapePagina, ultimo);
+            m_pagina->tamanho.setHeight(m_y + m_def.papel.margemBase);
+            return;
+        }
+        m_y = m_tamanho.height() - m_def.papel.margemBase - m_def.rodapePagina.altura;
+        emite(m_def.rodapePagina, ultimo);
+    }
+
+    void quebraPagina()
+    {
+        terminaPagina();
+        iniciaPagina();
+    }
+
+    // Places a band, starting a new page first when it (and `comASeguir` mm of what must follow
+    // it on the same page) does not fit.
+    void coloca(const Banda& banda, const Contexto& c, double comASeguir = 0)
+    {
+        if (banda.altura <= 0) return;
+        if (banda.imprimeSe && !banda.imprimeSe(c)) return;
+        const bool salto = banda.novaPaginaAntes || (banda.novaPaginaSe && banda.novaPaginaSe(c));
+        if ((salto && !m_paginaVazia) || !cabe(m_y, banda.altura + comASeguir, limite(), m_paginaVazia))
+            quebraPagina();
+        emite(banda, c);
+        m_paginaVazia = false;
+    }
+
+    // Places the band's items at the current height and moves down.
+    void emite(const Banda& banda, const Contexto& c)
+    {
+        if (banda.altura <= 0) return;
+        if (banda.imprimeSe && !banda.imprimeSe(c)) return;
+        const QPointF origem(m_def.papel.margemEsquerda, m_y);
+        for (const Elemento& e : banda.elementos) item(e, c, origem);
+        m_y += banda.altura;
+    }
+
+    void texto(const Elemento& e, const QPointF& origem, const QString& t)
+    {
+        ItemPagina i;
+        i.tipo = ItemPagina::Tipo::Texto;
+        i.area = e.area.translated(origem);
+        i.texto = t;
+        i.fonte = e.fonte;
+        i.alinhamento = e.alinhamento;
+        i.quebraLinhas = e.quebraLinhas;
+        i.cor = e.cor;
+        m_pagina->itens.push_back(std::move(i));
+    }
+
+    void item(const Elemento& e, const Contexto& c, const QPointF& origem)
+    {
+        switch (e.tipo) {
+        case Elemento::Tipo::Texto:
+            texto(e, origem, e.texto);
+            break;
+        case Elemento::Tipo::Campo:
+            texto(e, origem, Formato::valor(c.valor(e.campo), e.mascara));
+            break;
+        case Elemento::Tipo::Expressao:
+            texto(e, origem, e.expressao ? e.expressao(c) : QString());
+            break;
+        case Elemento::Tipo::Sistema: {
+            QString t = e.texto;
+            t.replace(QLatin1String("{data}"), m_emissao.date().toString(QStringLiteral("dd/MM/yyyy")));
+            t.replace(QLatin1String("{hora}"), m_emissao.time().toString(QStringLiteral("HH:mm:ss")));
+            t.replace(QLatin1String("{titulo}"), m_def.titulo);
+            texto(e, origem, t);
+            if (t.contains(QLatin1String("{pagina")))
+                m_pendentes.emplace_back(m_saida.paginas.size() - 1, m_pagina->itens.size() - 1);
+            break;
+        }
+        case Elemento::Tipo::Soma:
+            texto(e, origem, Formato::valor(QVariant::fromValue(c.soma(e.campo, e.escopo, e.nivelGrupo)),
+                                            e.mascara.isEmpty() ? QStringLiteral("0.####") : e.mascara));
+            break;
+        case Elemento::Tipo::Contagem:
+            texto(e, origem, QString::number(c.contagem(e.escopo, e.nivelGrupo)));
+            break;
+        case Elemento::Tipo::Linha:
+        case Elemento::Tipo::Caixa: {
+            ItemPagina i;
+            i.tipo = e.tipo == Elemento::Tipo::Linha ? ItemPagina::Tipo::Linha : ItemPagina::Tipo::Caixa;
+            i.area = e.area.translated(origem);
+            i.espessura = e.espessura;
+            i.cor = e.cor;
+            i.preenchida = e.preenchida;
+            m_pagina->itens.push_back(std::move(i));
+            break;
+        }
+        case Elemento::Tipo::Imagem: {
+            if (e.imagem.isNull()) break;
+            ItemPagina i;
+            i.tipo = ItemPagina::Tipo::Imagem;
+            i.area = e.area.translated(origem);
+            i.imagem = e.imagem;
+            m_pagina->itens.push_back(std::move(i));
+            break;
+        }
+        case Elemento::Tipo::CodigoBarras: {
+            const QString dados = e.texto.isEmpty() ? Formato::texto(c.valor(e.campo)) : e.texto;
+            if (dados.isEmpty()) break;
+            ItemPagina i;
+            i.tipo = ItemPagina::Tipo::Barras;
+            i.area = e.area.translated(origem);
+            i.texto = dados;
+            i.simbolo = CodigoBarras::gera(e.barras, dados);
+            i.cor = e.cor;
+            if (e.legenda) {
+                // the data under the bars, in a strip of the area as tall as the font
+                const double faixa = e.fonte.pontos * 0.3528 * 1.2;
+                i.area.setHeight(qMax(1.0, i.area.height() - faixa));
+                Elemento legenda = e;
+                legenda.area = QRectF(e.area.left(), e.area.bottom() - faixa, e.area.width(), faixa);
+                legenda.alinhamento = Alinhamento::Centro;
+                m_pagina->itens.push_back(std::move(i));
+                texto(legenda, origem, dados);
+                break;
+            }
+            m_pagina->itens.push_back(std::move(i));
+            break;
+        }
+        }
+    }
+
+    void preencheNumeros()
+    {
+        const int total = int(m_saida.paginas.size()) - m_primeira;
+        for (size_t p = size_t(m_primeira); p < m_saida.paginas.size(); ++p) m_saida.paginas[p].total = total;
+        for (const auto& [p, i] : m_pendentes) {
+            Pagina& pagina = m_saida.paginas[p];
+            QString& t = pagina.itens[i].texto;
+            t.replace(QLatin1String("{paginas}"), QString::number(total));
+            t.replace(QLatin1String("{pagina}"), QString::number(pagina.numero));
+        }
+    }
+};
+
+} // namespace
+
+Documento diagrama(const std::vector<Definicao>& definicoes)
+{
+    Documento d;
+    if (!definicoes.empty()) {
+        d.titulo = definicoes.front().titulo;
+        d.autor = definicoes.front().autor;
+        d.palavrasChave = definicoes.front().palavrasChave;
+    }
+    for (size_t i = 0; i < definicoes.size(); ++i) Diagramador(definicoes[i], int(i), d).executa();
+    return d;
+}
+
+Documento diagrama(const Definicao& definicao)
+{
+    Documento d;
+    d.titulo = definicao.titulo;
+    d.autor = definicao.autor;
+    d.palavrasChave = definicao.palavrasChave;
+    Diagramador(definicao, 0, d).executa();
+    return d;
+}
+
+} // namespace Relatorio

@@ -1,0 +1,114 @@
+#include "platform/report/Exportacao.h"
+
+#include "platform/core/ArquivoAtomico.h"
+#include "platform/core/Codificacao.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <stdexcept>
+#include <xlsxwriter.h>
+
+namespace Relatorio {
+
+QByteArray textoCsv(const Documento& documento)
+{
+    QByteArray saida;
+    for (const Pagina& p : documento.paginas) {
+        std::vector<const ItemPagina*> textos;
+        for (const ItemPagina& i : p.itens)
+            if (i.tipo == ItemPagina::Tipo::Texto) textos.push_back(&i);
+        std::stable_sort(textos.begin(), textos.end(), [](const ItemPagina* a, const ItemPagina* b) {
+            if (qAbs(a->area.top() - b->area.top()) > 0.01) return a->area.top() < b->area.top();
+            return a->area.left() < b->area.left();
+        });
+        for (size_t i = 0; i < textos.size();) {
+            QStringList campos;
+            const double topo = textos[i]->area.top();
+            for (; i < textos.size() && qAbs(textos[i]->area.top() - topo) <= 0.01; ++i) {
+                QString t = textos[i]->texto;
+                if (t.contains(QLatin1Char(',')) || t.contains(QLatin1Char('"')) || t.contains(QLatin1Char('\n')))
+                    t = QLatin1Char('"') + t.replace(QLatin1String("\""), QLatin1String("\"\"")) + QLatin1Char('"');
+                campos << t;
+            }
+            saida += Codificacao::paraWindows1252(campos.join(QLatin1Char(','))) + "\r\n";
+        }
+    }
+    return saida;
+}
+
+void exportaCsv(const Documento& documento, const QString& caminho)
+{
+    QDir().mkpath(QFileInfo(caminho).absolutePath());
+    ArquivoAtomico arquivo(caminho);
+    arquivo.abre();
+    arquivo.escreve(textoCsv(documento));
+    arquivo.confirma();
+}
+
+void exportaXlsx(const QString& caminho, const QStringList& cabecalho, const std::vector<QVariantList>& linhas,
+                 const QString& nomePlanilha)
+{
+    const auto falha = [&caminho](const char* motivo) {
+        throw std::runtime_error(QStringLiteral("Não foi possível gravar a planilha \"%1\": %2")
+                                     .arg(caminho, QString::fromUtf8(motivo)).toStdString());
+    };
+    QDir().mkpath(QFileInfo(caminho).absolutePath());
+    // written beside the target and renamed, like every file another program opens
+    const QString temporario = QFileInfo(caminho).absolutePath() + QStringLiteral("/.~") + QFileInfo(caminho).fileName();
+    const QByteArray nome = QFile::encodeName(temporario);
+    lxw_workbook* livro = workbook_new(nome.constData());
+    if (!livro) falha("arquivo não pôde ser criado");
+    lxw_worksheet* folha = workbook_add_worksheet(livro, nomePlanilha.left(31).toUtf8().constData());
+    lxw_format* negrito = workbook_add_format(livro);
+    format_set_bold(negrito);
+    lxw_format* data = workbook_add_format(livro);
+    format_set_num_format(data, "dd/mm/yyyy");
+    lxw_format* dataHora = workbook_add_format(livro);
+    format_set_num_format(dataHora, "dd/mm/yyyy hh:mm:ss");
+    for (int c = 0; c < cabecalho.size(); ++c)
+        worksheet_write_string(folha, 0, lxw_col_t(c), cabecalho[c].toUtf8().constData(), negrito);
+    for (size_t l = 0; l < linhas.size(); ++l) {
+        const lxw_row_t linha = lxw_row_t(l + 1);
+        for (int c = 0; c < linhas[l].size(); ++c) {
+            const QVariant& v = linhas[l][c];
+            const lxw_col_t col = lxw_col_t(c);
+            if (!v.isValid() || v.isNull()) continue;
+            if (v.metaType() == QMetaType::fromType<Currency>()) {
+                worksheet_write_number(folha, linha, col, v.value<Currency>().toDouble(), nullptr);
+                continue;
+            }
+            switch (v.metaType().id()) {
+            case QMetaType::Int: case QMetaType::LongLong: case QMetaType::Double: case QMetaType::Float:
+            case QMetaType::UInt: case QMetaType::Short:
+                worksheet_write_number(folha, linha, col, v.toDouble(), nullptr);
+                break;
+            case QMetaType::QDate: case QMetaType::QDateTime: {
+                const QDateTime d = v.toDateTime();
+                lxw_datetime dt{d.date().year(), d.date().month(), d.date().day(), d.time().hour(), d.time().minute(),
+                                double(d.time().second())};
+                worksheet_write_datetime(folha, linha, col, &dt, v.metaType().id() == QMetaType::QDate ? data : dataHora);
+                break;
+            }
+            case QMetaType::Bool:
+                worksheet_write_boolean(folha, linha, col, v.toBool(), nullptr);
+                break;
+            default:
+                worksheet_write_string(folha, linha, col, v.toString().toUtf8().constData(), nullptr);
+            }
+        }
+    }
+    if (workbook_close(livro) != LXW_NO_ERROR) {
+        QFile::remove(temporario);
+        falha("erro de gravação");
+    }
+    QFile::remove(caminho);
+    if (!QFile::rename(temporario, caminho)) {
+        QFile::remove(temporario);
+        falha("o arquivo não pôde ser substituído");
+    }
+}
+
+} // namespace Relatorio

@@ -1,0 +1,24 @@
+#pragma once
+// Exports for spreadsheets: the laid-out report's texts separated by commas (what the report packs'
+// comma-separated filter wrote into the ".xls" files), and real .xlsx workbooks.
+#include "platform/report/Pagina.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <vector>
+
+namespace Relatorio {
+
+// One line per printed line of the pages (texts at the same height, left to right), texts joined
+// by commas; a text holding a comma or a quote is quoted. Windows-1252, CR LF, written through a
+// temporary file. Throws std::runtime_error on failure.
+void exportaCsv(const Documento& documento, const QString& caminho);
+QByteArray textoCsv(const Documento& documento);
+
+// A workbook with one sheet: a bold heading row, then the rows. Numbers, dates and Currency stay
+// numbers and dates in the sheet. Throws std::runtime_error with a Portuguese message on failure.
+void exportaXlsx(const QString& caminho, const QStringList& cabecalho, const std::vector<QVariantList>& linhas,
+                 const QString& nomePlanilha = QStringLiteral("Planilha1"));
+
+} // namespace Relatorio

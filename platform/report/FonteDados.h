@@ -1,0 +1,50 @@
+#pragma once
+// Where a report's data bands read their rows: any table of named columns.
+#include <QAbstractItemModel>
+#include <QHash>
+#include <QPersistentModelIndex>
+#include <QStringList>
+#include <QVariant>
+#include <vector>
+
+namespace Relatorio {
+
+class FonteDados {
+public:
+    virtual ~FonteDados() = default;
+    virtual int linhas() const = 0;
+    // The value of a column in a row; an invalid QVariant for an unknown column.
+    virtual QVariant valor(int linha, const QString& campo) const = 0;
+    // The value as a grid shows it (sources with display formats override this).
+    virtual QString texto(int linha, const QString& campo) const;
+};
+
+// Rows held in memory, columns by name (case-insensitive, as field names on the desktop platform).
+class TabelaMemoria final : public FonteDados {
+public:
+    explicit TabelaMemoria(QStringList campos = {});
+    void acrescenta(const QVariantList& valores);   // one value per column, in column order
+    int linhas() const override { return int(m_linhas.size()); }
+    QVariant valor(int linha, const QString& campo) const override;
+    const QStringList& campos() const { return m_campos; }
+private:
+    QStringList m_campos;
+    QHash<QString, int> m_indice;
+    std::vector<QVariantList> m_linhas;
+};
+
+// Any item model: the columns are named by the horizontal header (Qt::DisplayRole, or the
+// role given), values read with Qt::EditRole so numbers and dates keep their type.
+class FonteModelo final : public FonteDados {
+public:
+    explicit FonteModelo(const QAbstractItemModel* modelo, int papelCabecalho = Qt::DisplayRole);
+    int linhas() const override;
+    QVariant valor(int linha, const QString& campo) const override;
+private:
+    const QAbstractItemModel* m_modelo;
+    int m_papel;
+    mutable QHash<QString, int> m_colunas;
+    int coluna(const QString& campo) const;
+};
+
+} // namespace Relatorio

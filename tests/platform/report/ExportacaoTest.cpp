@@ -1,0 +1,49 @@
+#include "platform/core/Currency.h"
+#include "platform/report/Diagramacao.h"
+#include "platform/report/Exportacao.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Relatorio;
+
+namespace {
+
+TEST(Exportacao, CsvComOsTextosDeCadaLinhaImpressa)
+{
+    auto dados = std::make_shared<TabelaMemoria>(QStringList{"NOME", "VALOR"});
+    dados->acrescenta({QStringLiteral("JOÃO"), 10.5});
+    dados->acrescenta({QStringLiteral("Silva, \"Zé\""), 2});
+    Definicao d;
+    d.dados = dados;
+    d.cabecalhoPagina.altura = 6;
+    d.cabecalhoPagina.texto({0, 0, 50, 5}, QStringLiteral("Nome"));
+    d.cabecalhoPagina.texto({60, 0, 30, 5}, QStringLiteral("Valor"));
+    d.detalhe.altura = 5;
+    d.detalhe.campo({60, 0, 30, 5}, QStringLiteral("VALOR"), QStringLiteral("0.00"));   // placed first, printed second
+    d.detalhe.campo({0, 0, 50, 5}, QStringLiteral("NOME"));
+    EXPECT_EQ(textoCsv(diagrama(d)), QByteArray("Nome,Valor\r\nJO\xC3O,\"10,50\"\r\n\"Silva, \"\"Z\xE9\"\"\",\"2,00\"\r\n"));
+}
+
+TEST(Exportacao, XlsxComTiposPreservados)
+{
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("C/MapaVenda.xlsx"));
+    exportaXlsx(arquivo, {QStringLiteral("Cliente"), QStringLiteral("Valor"), QStringLiteral("Data")},
+                {{QStringLiteral("JOSÉ"), QVariant::fromValue(Currency::deCentavos(123456)), QDate(2026, 12, 14)},
+                 {QStringLiteral("MARIA"), 7, QVariant()}});
+    ASSERT_TRUE(QFile::exists(arquivo));
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), arquivo, QStringLiteral("xl/worksheets/sheet1.xml"), QStringLiteral("xl/sharedStrings.xml")});
+    if (!unzip.waitForFinished(30000) || unzip.exitCode() != 0) GTEST_SKIP() << "unzip indisponível";
+    const QString xml = QString::fromUtf8(unzip.readAllStandardOutput());
+    EXPECT_TRUE(xml.contains(QStringLiteral("<v>1234.56</v>"))) << xml.toStdString();
+    EXPECT_TRUE(xml.contains(QStringLiteral("<v>7</v>")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("JOSÉ")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<v>46370</v>")));   // 14/12/2026 as a spreadsheet date serial
+    EXPECT_THROW(exportaXlsx(QStringLiteral("/proc/nao/pode/x.xlsx"), {QStringLiteral("a")}, {}), std::runtime_error);
+}
+
+} // namespace

@@ -1,5 +1,6 @@
 #include "fiscal/nfe/ws/FisNFe.h"
 
+#include "fiscal/nfe/codes/ConversoesDocumento.h"
 #include "fiscal/nfe/codes/EnumeracoesNFe.h"
 #include "fiscal/nfe/codes/TextoDataHora.h"
 #include "fiscal/nfe/codes/Validacao.h"
@@ -158,6 +159,39 @@ QString TFisNFe::MontaURLQRCode(int cUF, TTipoAmbiente tpAmb, double versao, con
         return base + (base.contains(QLatin1Char('?')) ? QStringLiteral("&") : QStringLiteral("?")) + parametros + idToken
             + QStringLiteral("&cHashQRCode=") + hash;
     return base + (base.contains(QLatin1String("?p=")) ? QString() : QStringLiteral("?p=")) + parametros + idToken + QLatin1Char('|') + hash;
+}
+
+QString TFisNFe::MontaDadosContingencia(const TNFe& nfe) const
+{
+    QString d;
+    if (nfe.dest.enderDest.UF == QLatin1String("EX"))
+        d = QStringLiteral("99");
+    else
+        d = QString::number(nfe.ide.tpNF == TTipoNF::tnSaida ? nfe.dest.enderDest.cMun : nfe.Emit.enderEmit.cMun).left(2);
+    switch (nfe.ide.tpEmis) {
+    case TTipoEmissao::teContingencia:
+    case TTipoEmissao::teFSDA:
+    case TTipoEmissao::teSVCAN:
+    case TTipoEmissao::teSVCRS:
+        d += TipoEmissaoParaTexto(nfe.ide.tpEmis);
+        break;
+    default:
+        d += QLatin1Char('0');
+    }
+    const bool estrangeiro = !nfe.dest.idEstrangeiro.isEmpty() || nfe.dest.enderDest.UF == QLatin1String("EX");
+    d += estrangeiro ? QString(14, QLatin1Char('0')) : CompletaZerosEsquerda(SoNumeros(nfe.dest.CNPJCPF).toLongLong(), 14);
+    const TICMSTot& t = nfe.total.ICMSTot;
+    d += CompletaZerosEsquerda(t.vNF.centavos(), 14);
+    d += t.vICMS.raw() != 0 ? QLatin1Char('1') : QLatin1Char('2');
+    d += t.vST.raw() != 0 ? QLatin1Char('1') : QLatin1Char('2');
+    d += QStringLiteral("%1").arg(DataDe(nfe.ide.dEmi).day(), 2, 10, QLatin1Char('0'));
+    int soma = 0, peso = 2;
+    for (int i = d.size() - 1; i >= 0; --i) {
+        soma += d.at(i).digitValue() * peso;
+        peso = peso == 9 ? 2 : peso + 1;
+    }
+    const int resto = soma % 11;
+    return d + QString::number(resto <= 1 ? 0 : 11 - resto);
 }
 
 bool TFisNFe::TransmiteLoteEventos(int idLote)

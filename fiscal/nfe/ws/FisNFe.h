@@ -43,6 +43,9 @@ public:
     QString MontaURLQRCode(int cUF, TTipoAmbiente tpAmb, double versao, const QString& digVal, Currency vICMS, Currency vNF,
                            TDateTime dhEmi, const QString& cDest, const QString& chave);
 
+    // The 36 digits and check digit of the contingency bar code of a DANFE.
+    QString MontaDadosContingencia(const TNFe& nfe) const;
+
     // Sends EventoNFe (1 to 20 events); problems go through GerarErro.
     bool TransmiteLoteEventos(int idLote);
     // The point-of-sale operations: batch of 1 to 50 documents signed, validated and sent.

@@ -49,8 +49,9 @@ void aplicaProtocolo(TFisNFe& dono, NotaFiscal& nota, const TProtDFeCollectionIt
 {
     auto& conf = dono.Configuracoes();
     const QString chave = SoNumeros(p.chDFe);
-    if (conf.Geral().ValidarDigest && !p.digVal.isEmpty() && p.digVal != nota.NFe.signature.DigestValue)
-        throw EFisNFeException(QStringLiteral("DigestValue do documento ") + chave + QStringLiteral(" não confere."));
+    // The protocol is kept in the document even when its digest differs: the authority has
+    // authorised it, and losing the number would leave the sale pending and a new send refused as
+    // a duplicate. No authorised document is built from a text the authority did not receive.
     TProcNFe& pr = nota.NFe.procNFe;
     pr.tpAmb = tpAmb;
     pr.verAplic = verAplic.isEmpty() ? p.verAplic : verAplic;
@@ -62,6 +63,8 @@ void aplicaProtocolo(TFisNFe& dono, NotaFiscal& nota, const TProtDFeCollectionIt
     pr.xMotivo = p.xMotivo;
     pr.cMsg = p.cMsg;
     pr.xMsg = p.xMsg;
+    if (conf.Geral().ValidarDigest && !p.digVal.isEmpty() && p.digVal != nota.NFe.signature.DigestValue)
+        throw EFisNFeException(QStringLiteral("DigestValue do documento ") + chave + QStringLiteral(" não confere."));
     if (!TFisNFe::CstatProcessado(p.cStat))
         return;
     const QString proc = MontarNFeProc(semDeclaracao(nota.XMLAssinado.isEmpty() ? nota.XMLOriginal : nota.XMLAssinado),

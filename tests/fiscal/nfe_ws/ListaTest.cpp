@@ -180,3 +180,51 @@ TEST_F(MotorNFe, LeituraToleranteMasComIdEVersao)
     EXPECT_EQ(n.Emit.enderEmit.xPais, QStringLiteral("BRASIL"));
     EXPECT_EQ(n.dest.indIEDest, TIndicadorIEDest::inNaoContribuinte);
 }
+
+TEST(Contingencia, DadosDoCodigoDeBarrasDoDanfe)
+{
+    TFisNFe m;
+    TNFe n;
+    n.ide.tpNF = TTipoNF::tnSaida;
+    n.ide.tpEmis = TTipoEmissao::teContingencia;
+    n.ide.dEmi = EncodeDate(2024, 3, 5);
+    n.dest.CNPJCPF = QStringLiteral("529.982.247-25");
+    n.dest.enderDest.cMun = 3304557;
+    n.total.ICMSTot.vNF = Currency::deCentavos(999);
+    n.total.ICMSTot.vICMS = Currency::deCentavos(120);
+    // state 33, form 2, CPF padded to 14, 999 cents padded to 14, ICMS yes, ST no, day 05, check digit
+    const QString corpo = QStringLiteral("33") + QStringLiteral("2") + QStringLiteral("00052998224725") + QStringLiteral("00000000000999")
+        + QStringLiteral("1") + QStringLiteral("2") + QStringLiteral("05");
+    int soma = 0, peso = 2;
+    for (int i = corpo.size() - 1; i >= 0; --i, peso = peso == 9 ? 2 : peso + 1)
+        soma += corpo.at(i).digitValue() * peso;
+    const int dv = soma % 11 <= 1 ? 0 : 11 - soma % 11;
+    EXPECT_EQ(m.MontaDadosContingencia(n), corpo + QString::number(dv));
+    EXPECT_EQ(m.MontaDadosContingencia(n).size(), 36);
+    n.dest.enderDest.UF = QStringLiteral("EX");
+    n.ide.tpEmis = TTipoEmissao::teNormal;
+    EXPECT_TRUE(m.MontaDadosContingencia(n).startsWith(QStringLiteral("990") + QString(14, QLatin1Char('0'))));
+}
+
+TEST_F(MotorNFe, NFCeSemCscNaoEAssinadaEStatusAvisaOPrograma)
+{
+    motor.Configuracoes().Geral().SetCSC(QString());
+    NotaFiscal& nota = adicionaNFCe();
+    EXPECT_TRUE(erroDe([&] { nota.Assinar(); }).startsWith(QStringLiteral("CSC e IdCSC não informados")));
+
+    QList<int> estados;
+    motor.OnStatusChange = [&] { estados.append(motor.Status()); };
+    ASSERT_TRUE(motor.WebServices().StatusServico.Executar());
+    EXPECT_EQ(estados, (QList<int>{1, 0}));
+}
+
+TEST_F(MotorNFe, ProtocoloComOutroDigestFicaNaNotaMasNaoViraNfeProc)
+{
+    servico.defineFalha(ServicoSefaz::Falha::DigestDiferente);
+    NotaFiscal& nota = adicionaNFCe();
+    const QString erro = erroDe([&] { motor.Envia(QStringLiteral("5"), false, true); });
+    EXPECT_EQ(erro, QStringLiteral("\r\nDigestValue do documento ") + nota.NumID() + QStringLiteral(" não confere."));
+    EXPECT_EQ(nota.NFe.procNFe.cStat, 100);
+    EXPECT_FALSE(nota.NFe.procNFe.nProt.isEmpty());
+    EXPECT_FALSE(nota.XMLOriginal.contains(QLatin1String("<nfeProc")));
+}

@@ -140,6 +140,7 @@ struct ServicoSefaz::Dados {
     QHash<QString, QStringList> lotes;          // receipt -> protNFe texts
     QHash<QString, int> consultasLote;          // receipt -> queries so far
     QSet<QString> inutilizadas;
+    Falha falhaAtual = Falha::Nenhuma;
     QString bruto;   // the request as received: signed parts are checked as they were sent
 
     // The k-th (from 0) element `nome` of the raw request, with its tags.
@@ -223,6 +224,7 @@ QString ServicoSefaz::Dados::atende(const QString& servico, xmlNodePtr msg, cons
     const QByteArray doc = documentoDe(msg);
     const QString schema = schemaDe(raiz, msg);
     cStat = 0;
+    const Falha falha = falhaAtual;
     if (!schema.isEmpty()) {
         QString erro;
         if (!XmlSeguro::validaSchema(doc, QStringLiteral(BALCORA_SCHEMAS "/") + schema, erro)) {
@@ -249,7 +251,7 @@ QString ServicoSefaz::Dados::atende(const QString& servico, xmlNodePtr msg, cons
             const QByteArray xml = pedaco(QStringLiteral("NFe"), indice++);
             xmlNodePtr inf = procura(nfe->children, "infNFe");
             const QString chave = atributo(inf, "Id").mid(3);
-            const QString digest = texto(nfe, "DigestValue");
+            const QString digest = falha == Falha::DigestDiferente ? QStringLiteral("AAAAAAAAAAAAAAAAAAAAAAAAAAA=") : texto(nfe, "DigestValue");
             QString erro;
             int c = 100;
             QString motivo = QStringLiteral("Autorizado o uso da NF-e");
@@ -536,6 +538,7 @@ ServicoSefaz::ServicoSefaz(int atrasoTempoEsgotadoMs) : d(std::make_unique<Dados
             std::lock_guard<std::mutex> t(dd->trava);
             dd->recebidas.append(QString::fromUtf8(documentoDe(msg)));
             dd->bruto = QString::fromStdString(req.body);
+            dd->falhaAtual = falha;
             int cStat = 0;
             resposta = dd->atende(servico, msg, cnpjCert, cStat);
         }

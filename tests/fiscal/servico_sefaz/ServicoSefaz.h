@@ -12,7 +12,8 @@
 
 class ServicoSefaz {
 public:
-    enum class Falha { Nenhuma, TempoEsgotado, Http500, SoapFault };
+    // DigestDiferente: authorises, but the protocol carries another digest than the document's.
+    enum class Falha { Nenhuma, TempoEsgotado, Http500, SoapFault, DigestDiferente };
 
     explicit ServicoSefaz(int atrasoTempoEsgotadoMs = 1500);
     ~ServicoSefaz();

@@ -30,7 +30,7 @@ MotorNFe::MotorNFe()
     c.Arquivos().SetPathSchemas(QStringLiteral(BALCORA_SCHEMAS));
     c.Arquivos().SetIniServicos(caminho(QStringLiteral("nao-existe.ini")));
     c.Geral().SetIdCSC(QStringLiteral("1"));
-    c.Geral().SetCSC(QStringLiteral("0123456789ABCDEF0123456789ABCDEF"));
+    c.Geral().SetCSC(QLatin1String(ServicoSefaz::kCsc));
 }
 
 MotorNFe::~MotorNFe()

@@ -3,6 +3,7 @@
 #include "tests/fiscal/nfe_ws/Ambiente.h"
 
 #include <QFile>
+#include <QCryptographicHash>
 #include <QFileInfo>
 
 using namespace nfe;
@@ -227,4 +228,30 @@ TEST_F(MotorNFe, ProtocoloComOutroDigestFicaNaNotaMasNaoViraNfeProc)
     EXPECT_EQ(nota.NFe.procNFe.cStat, 100);
     EXPECT_FALSE(nota.NFe.procNFe.nProt.isEmpty());
     EXPECT_FALSE(nota.XMLOriginal.contains(QLatin1String("<nfeProc")));
+}
+
+TEST_F(MotorNFe, EnderecoDoQrCodeNasVersoes1E2)
+{
+    auto& g = motor.Configuracoes().Geral();
+    g.SetIdCSC(QStringLiteral("12"));
+    const QString chave = QStringLiteral("35240111222333000181650010000000011000000017");
+    const TDateTime dh = EncodeDateTime(2024, 1, 10, 10, 0, 0);
+    auto sha1 = [](const QString& t) { return QString::fromLatin1(QCryptographicHash::hash(t.toUtf8(), QCryptographicHash::Sha1).toHex().toUpper()); };
+
+    // Version 2: the token without leading zeros.
+    g.VersaoQRCode = TVersaoQrCode::veqr200;
+    const QString p2 = chave + QStringLiteral("|2|2|");
+    EXPECT_EQ(motor.MontaURLQRCode(35, TTipoAmbiente::taHomologacao, 4.0, QStringLiteral("abc="), Currency(0), Currency(10), dh, QString(), chave),
+              QStringLiteral("https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p=") + p2 + QStringLiteral("12|")
+                  + sha1(p2 + QStringLiteral("12") + QLatin1String(ServicoSefaz::kCsc)));
+
+    // Version 1 (also chosen for 4.00 when "0" is set): six-digit token, hex in lower case for SP.
+    g.VersaoQRCode = TVersaoQrCode::veqr000;
+    const QString url = motor.MontaURLQRCode(35, TTipoAmbiente::taHomologacao, 4.0, QStringLiteral("abc="), Currency(0), Currency(10), dh,
+                                             QStringLiteral("52998224725"), chave);
+    const QString dhHex = QString::fromLatin1(QByteArray("2024-01-10T10:00:00-03:00").toHex());
+    const QString p1 = QStringLiteral("chNFe=") + chave + QStringLiteral("&nVersao=100&tpAmb=2&cDest=52998224725&dhEmi=") + dhHex
+        + QStringLiteral("&vNF=10.00&vICMS=0.00&digVal=") + QString::fromLatin1(QByteArray("abc=").toHex()) + QStringLiteral("&cIdToken=");
+    EXPECT_TRUE(url.endsWith(p1 + QStringLiteral("000012&cHashQRCode=") + sha1(p1 + QStringLiteral("000012") + QLatin1String(ServicoSefaz::kCsc))))
+        << url.toStdString();
 }

@@ -5,6 +5,7 @@
 #include "platform/security/XmlSeguro.h"
 #include "tests/fiscal/servico_sefaz/PkiTeste.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QHash>
 #include <QMap>
@@ -116,6 +117,24 @@ struct Nota {
     bool cancelada = false;
     QStringList eventos;   // procEventoNFe texts
 };
+
+// NFC-e only: the QR code (version 2, online) must carry the hash of its parameters with the CSC.
+bool qrCodeConfere(xmlNodePtr nfe, const QString& chave)
+{
+    if (chave.mid(20, 2) != QLatin1String("65"))
+        return true;
+    const QString qr = texto(nfe, "qrCode");
+    const int p = qr.indexOf(QLatin1String("?p="));
+    if (p < 0)
+        return false;
+    const QStringList partes = qr.mid(p + 3).split(QLatin1Char('|'));
+    if (partes.size() != 5 || partes[0] != chave || partes[1] != QLatin1String("2"))
+        return false;
+    const QString base = partes[0] + QLatin1Char('|') + partes[1] + QLatin1Char('|') + partes[2] + QLatin1Char('|');
+    const QByteArray hash = QCryptographicHash::hash((base + partes[3] + QLatin1String(ServicoSefaz::kCsc)).toUtf8(),
+                                                     QCryptographicHash::Sha1).toHex().toUpper();
+    return partes[4].toLatin1() == hash;
+}
 
 struct Rejeicao {
     int cStat;
@@ -261,6 +280,9 @@ QString ServicoSefaz::Dados::atende(const QString& servico, xmlNodePtr msg, cons
             } else if (texto(procura(inf->children, "emit"), "CNPJ").left(8) != cnpjCertificado.left(8)) {
                 c = 213;
                 motivo = QStringLiteral("Rejeicao: CNPJ-Base do Emitente difere do CNPJ-Base do Certificado Digital");
+            } else if (!qrCodeConfere(nfe, chave)) {
+                c = 464;
+                motivo = QStringLiteral("Rejeicao: Codigo de Hash no QR-Code difere do calculado");
             } else if (notas.contains(chave)) {
                 c = 204;
                 motivo = QStringLiteral("Rejeicao: Duplicidade de NF-e");

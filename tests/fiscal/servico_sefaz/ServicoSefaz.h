@@ -15,6 +15,9 @@ public:
     // DigestDiferente: authorises, but the protocol carries another digest than the document's.
     enum class Falha { Nenhuma, TempoEsgotado, Http500, SoapFault, DigestDiferente };
 
+    // The taxpayer's NFC-e security code the service knows (identifier 1): QR-code hashes are checked with it.
+    static constexpr const char* kCsc = "0123456789ABCDEF0123456789ABCDEF";
+
     explicit ServicoSefaz(int atrasoTempoEsgotadoMs = 1500);
     ~ServicoSefaz();
     ServicoSefaz(const ServicoSefaz&) = delete;

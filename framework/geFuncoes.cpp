@@ -1,7 +1,7 @@
 #include "framework/geFuncoes.h"
 
 #include "framework/Parametros.h"
-#include "framework/ValidadorDocumento.h"
+#include "platform/core/ValidadorDocumento.h"
 #include "platform/core/Codificacao.h"
 #include "platform/core/Espera.h"
 #include "platform/ui/Dialogos.h"

@@ -42,18 +42,6 @@ int digito(QChar c) { return c.unicode() - '0'; }
 
 } // namespace
 
-QString SoNumeros(const QString& texto)
-{
-    if (ValidarNumeros(texto))
-        return texto;   // nothing to remove: no copy
-    QString r;
-    r.reserve(texto.size());
-    for (QChar c : texto)
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            r += c;
-    return r;
-}
-
 bool ValidarNumeros(const QString& texto)
 {
     if (texto.isEmpty())

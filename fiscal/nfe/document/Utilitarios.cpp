@@ -63,7 +63,7 @@ struct Municipio {
     QString uf;
 };
 
-QString chave(const QString& nome) { return TiraAcentos(nome.trimmed()).toUpper(); }
+QString chave(const QString& nome) { return nfe::TiraAcentos(nome.trimmed()).toUpper(); }
 
 std::vector<Municipio> carrega(QIODevice& dispositivo)
 {

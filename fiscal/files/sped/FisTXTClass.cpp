@@ -1,0 +1,287 @@
+#include "fiscal/files/sped/FisTXTClass.h"
+
+#include "platform/core/ArquivoAtomico.h"
+#include "platform/core/Codificacao.h"
+
+#include <QFile>
+
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+// Delphi-style trim: spaces and control characters off both ends.
+QString aparaTexto(const QString& s)
+{
+    qsizetype ini = 0, fim = s.size();
+    while (ini < fim && s.at(ini).unicode() <= 32) ++ini;
+    while (fim > ini && s.at(fim - 1).unicode() <= 32) --fim;
+    if (ini == 0 && fim == s.size()) return s;
+    return s.mid(ini, fim - ini);
+}
+
+int64_t potencia10(int n)
+{
+    int64_t p = 1;
+    while (n-- > 0) p *= 10;
+    return p;
+}
+
+// Raw four-place value rounded half away from zero to `casas` places (0..4), as a scaled integer.
+int64_t arredondaRaw(int64_t raw, int casas)
+{
+    if (casas >= 4) return raw * potencia10(casas - 4);
+    const int64_t div = potencia10(4 - casas);
+    const int64_t meio = div / 2;
+    return raw >= 0 ? (raw + meio) / div : -((-raw + meio) / div);
+}
+
+// Scaled integer with `casas` implied places as decimal text with a comma.
+QString escalaParaTexto(int64_t v, int casas)
+{
+    const bool neg = v < 0;
+    uint64_t a = neg ? uint64_t(-(v + 1)) + 1 : uint64_t(v);
+    char buf[40];
+    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, a);
+    (void)ec;
+    std::string dig(buf, p);
+    if (casas > 0) {
+        if (int(dig.size()) <= casas) dig.insert(0, size_t(casas + 1 - int(dig.size())), '0');
+        dig.insert(dig.size() - size_t(casas), 1, ',');
+    }
+    if (neg && dig.find_first_not_of("0,") != std::string::npos) dig.insert(0, 1, '-');
+    return QString::fromLatin1(dig.data(), qsizetype(dig.size()));
+}
+
+} // namespace
+
+int TFisTXTClass::AdicionaLinha(QString linha, bool delimitadorFinal)
+{
+    if (TrimString) linha = aparaTexto(linha);
+    if (linha.isEmpty()) return -1;
+    if (delimitadorFinal) linha += Delimitador;
+    Linhas.append(std::move(linha));
+    const int indice = int(Linhas.size()) - 1;
+    if (m_linhasBuffer > 0 && Linhas.size() >= m_linhasBuffer) GravaArquivo();
+    return indice;
+}
+
+void TFisTXTClass::GravaArquivo()
+{
+    if (m_nomeArquivo.isEmpty()) throw EFisTXTClassErro(QStringLiteral("\"NomeArquivo\" não especificado"));
+    if (!Linhas.isEmpty()) {
+        QString tudo;
+        qsizetype total = 0;
+        for (const QString& l : std::as_const(Linhas)) total += l.size() + 2;
+        tudo.reserve(total);
+        for (const QString& l : std::as_const(Linhas)) {
+            tudo += l;
+            tudo += QLatin1String("\r\n");
+        }
+        const QByteArray bytes = Codificacao::paraWindows1252(tudo);
+        if (m_saida) {
+            m_saida->escreve(bytes);
+        } else {
+            QFile f(m_nomeArquivo);
+            if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+                throw EFisTXTClassErro(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(m_nomeArquivo, f.errorString()));
+            if (f.write(bytes) != bytes.size())
+                throw EFisTXTClassErro(QStringLiteral("Erro ao gravar o arquivo %1: %2").arg(m_nomeArquivo, f.errorString()));
+        }
+    }
+    if (m_linhasBuffer > 0) Linhas.clear();
+}
+
+void TFisTXTClass::ApagaArquivo()
+{
+    Linhas.clear();
+    if (!m_nomeArquivo.isEmpty() && QFile::exists(m_nomeArquivo)) QFile::remove(m_nomeArquivo);
+}
+
+void TFisTXTClass::Verifica(bool condicao, const QString& mensagem)
+{
+    if (!condicao) ReportaErro(mensagem);
+}
+
+void TFisTXTClass::ReportaErro(const QString& mensagem)
+{
+    if (OnError) OnError(mensagem);
+}
+
+QString TFisTXTClass::formata(const QString& padrao, std::initializer_list<QString> args)
+{
+    QString r;
+    r.reserve(padrao.size() + 32);
+    auto it = args.begin();
+    for (qsizetype i = 0; i < padrao.size(); ++i) {
+        if (padrao.at(i) == u'%' && i + 1 < padrao.size() && padrao.at(i + 1) == u's') {
+            if (it != args.end()) r += *it++;
+            ++i;
+        } else {
+            r += padrao.at(i);
+        }
+    }
+    return r;
+}
+
+QString TFisTXTClass::limpaTexto(const QString& valor) const
+{
+    bool precisa = false;
+    for (QChar c : valor)
+        if (c.unicode() < 32 || c.unicode() == 127 || (!Delimitador.isEmpty() && c == Delimitador.at(0))) { precisa = true; break; }
+    if (!precisa) return valor;
+    QString r = valor;
+    if (!Delimitador.isEmpty()) r.remove(Delimitador);
+    for (QChar& c : r)
+        if (c.unicode() < 32 || c.unicode() == 127) c = u' ';
+    return r;
+}
+
+QString TFisTXTClass::FormataTexto(const QString& valor, int largura, bool nulo, QChar preenche) const
+{
+    if (nulo && valor.isEmpty()) return Delimitador;
+    QString t = limpaTexto(valor);
+    if (TrimString) t = aparaTexto(t);
+    if (largura > 0 && t.size() > largura)
+        t.truncate(largura);
+    else if (largura > t.size())
+        t.prepend(QString(largura - t.size(), preenche));
+    return Delimitador + t;
+}
+
+QString TFisTXTClass::FormataInteiro(int64_t valor, int largura, bool nulo, QChar preenche) const
+{
+    if (nulo && valor == 0) return Delimitador;
+    return FormataTexto(QString::number(valor), largura, false, preenche);
+}
+
+QString TFisTXTClass::FormataData(const QDate& data, const QString& padrao, bool nulo) const
+{
+    Q_UNUSED(nulo);
+    // A date that is not set is always written empty (never as the zero date of the calendar).
+    if (!data.isValid()) return Delimitador;
+    if (padrao.compare(QLatin1String("ddmmyyyy"), Qt::CaseInsensitive) == 0) {
+        char b[8];
+        const int d = data.day(), m = data.month(), a = data.year();
+        b[0] = char('0' + d / 10); b[1] = char('0' + d % 10);
+        b[2] = char('0' + m / 10); b[3] = char('0' + m % 10);
+        b[4] = char('0' + a / 1000 % 10); b[5] = char('0' + a / 100 % 10);
+        b[6] = char('0' + a / 10 % 10); b[7] = char('0' + a % 10);
+        return Delimitador + QLatin1String(b, 8);
+    }
+    QString p = padrao;
+    p.replace(QLatin1String("mm"), QLatin1String("MM"));
+    return Delimitador + data.toString(p);
+}
+
+QString TFisTXTClass::decimalTexto(Currency valor, int decimais)
+{
+    if (decimais < 0) decimais = 0;
+    return escalaParaTexto(arredondaRaw(valor.raw(), decimais), decimais);
+}
+
+QString TFisTXTClass::decimalTexto(double valor, int decimais)
+{
+    if (decimais < 0) decimais = 0;
+    if (!std::isfinite(valor)) valor = 0;
+    char buf[400];
+    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, valor, std::chars_format::fixed, decimais);
+    if (ec != std::errc()) return QStringLiteral("0");
+    QString s = QString::fromLatin1(buf, p - buf);
+    s.replace(u'.', u',');
+    if (s.startsWith(u'-')) {
+        bool zero = true;
+        for (QChar c : s) if (c.isDigit() && c != u'0') { zero = false; break; }
+        if (zero) s.remove(0, 1);
+    }
+    return s;
+}
+
+QString TFisTXTClass::FormataDecimal(double valor, int decimais, bool nulo) const
+{
+    if (nulo && valor == 0) return Delimitador;
+    return Delimitador + decimalTexto(valor, decimais);
+}
+
+QString TFisTXTClass::FormataDecimal(Currency valor, int decimais, bool nulo) const
+{
+    if (nulo && valor.isZero()) return Delimitador;
+    return Delimitador + decimalTexto(valor, decimais);
+}
+
+QString TFisTXTClass::FormataDecimalVariant(const ValorVariante& valor, int decimais) const
+{
+    if (!valor) return Delimitador;
+    return FormataDecimal(*valor, decimais, false);
+}
+
+QString TFisTXTClass::aplicaMascara(Currency valor, const QString& mascaraCompleta)
+{
+    // Sections: positive;negative;zero.
+    const QStringList secoes = mascaraCompleta.split(u';');
+    QString mascara = secoes.value(0);
+    bool semSinal = false;
+    if (valor.isZero() && secoes.size() > 2 && !secoes.at(2).isEmpty()) {
+        mascara = secoes.at(2);
+    } else if (valor.raw() < 0 && secoes.size() > 1 && !secoes.at(1).isEmpty()) {
+        mascara = secoes.at(1);
+        semSinal = true;
+    }
+    qsizetype primeiro = -1, ultimo = -1;
+    for (qsizetype i = 0; i < mascara.size(); ++i) {
+        const QChar c = mascara.at(i);
+        if (c == u'0' || c == u'#' || c == u'.' || c == u',') {
+            if (primeiro < 0) primeiro = i;
+            ultimo = i;
+        }
+    }
+    if (primeiro < 0) return mascara;
+    const QString prefixo = mascara.left(primeiro), sufixo = mascara.mid(ultimo + 1);
+    const QString corpo = mascara.mid(primeiro, ultimo - primeiro + 1);
+    const qsizetype ponto = corpo.indexOf(u'.');
+    const QString parteInt = ponto < 0 ? corpo : corpo.left(ponto);
+    const QString parteDec = ponto < 0 ? QString() : corpo.mid(ponto + 1);
+    const bool agrupa = parteInt.contains(u',');
+    const int minInt = int(parteInt.count(u'0'));
+    const int maxDec = int(parteDec.count(u'0') + parteDec.count(u'#'));
+    int minDec = 0;
+    for (QChar c : parteDec) { if (c == u'0') ++minDec; else if (c == u'#') break; }
+
+    const int64_t escalado = arredondaRaw(valor.raw(), maxDec);
+    const bool negativo = escalado < 0;
+    uint64_t abs = negativo ? uint64_t(-(escalado + 1)) + 1 : uint64_t(escalado);
+    const uint64_t p = uint64_t(potencia10(maxDec));
+    uint64_t inteiro = abs / p, fracao = abs % p;
+    QString dec = maxDec > 0 ? QString::number(fracao).rightJustified(maxDec, u'0') : QString();
+    while (dec.size() > minDec && dec.endsWith(u'0')) dec.chop(1);
+    QString ints = inteiro == 0 ? QString() : QString::number(inteiro);
+    if (ints.size() < minInt) ints.prepend(QString(minInt - ints.size(), u'0'));
+    if (agrupa && ints.size() > 3) {
+        for (qsizetype i = ints.size() - 3; i > 0; i -= 3) ints.insert(i, u'.');
+    }
+    QString r = ints;
+    if (!dec.isEmpty()) r += u',' + dec;
+    if (r.isEmpty()) r = QStringLiteral("0");
+    if (negativo && !semSinal) r.prepend(u'-');
+    return prefixo + r + sufixo;
+}
+
+QString TFisTXTClass::FormataValor(Currency valor, int largura, int decimais, bool nulo, QChar preenche,
+                                   const QString& mascara) const
+{
+    const QString& m = mascara.isEmpty() ? CurMascara : mascara;
+    if (nulo && valor.isZero()) return Delimitador;
+    if (!m.isEmpty() && m != QLatin1String("#")) return Delimitador + aplicaMascara(valor, m);
+    // Implied decimals: the comma is dropped.
+    QString digitos = decimalTexto(valor, decimais);
+    digitos.remove(u',');
+    if (nulo) return FormataInteiro(digitos.toLongLong(), largura, true, preenche);
+    return FormataTexto(digitos, largura, false, preenche);
+}
+
+QString TFisTXTClass::FormataValorVariant(const std::optional<Currency>& valor, int largura, int decimais,
+                                          QChar preenche, const QString& mascara) const
+{
+    if (!valor) return Delimitador;
+    return FormataValor(*valor, largura, decimais, false, preenche, mascara);
+}

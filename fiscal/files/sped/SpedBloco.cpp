@@ -1,0 +1,211 @@
+#include "fiscal/files/sped/SpedBloco.h"
+
+namespace Sped {
+
+BlocoSped::BlocoSped(const LayoutBloco& layout, const QString& abertura, const QString& fechamento)
+    : m_layout(&layout), m_codAbertura(abertura), m_codFechamento(fechamento)
+{
+    CriaRegistros();
+}
+
+BlocoSped::~BlocoSped() = default;
+
+void BlocoSped::CriaRegistros()
+{
+    m_abertura = std::make_unique<Registro>(*m_layout->def(m_codAbertura), nullptr, *m_layout);
+    SetIND_MOV(1);
+    m_fechamento = std::make_unique<Registro>(*m_layout->def(m_codFechamento), nullptr, *m_layout);
+    m_contadores.assign(size_t(m_layout->quantidade()), 0);
+    m_extras.clear();
+    m_qtdLinhas = 0;
+}
+
+void BlocoSped::LiberaRegistros()
+{
+    m_abertura.reset();
+    m_fechamento.reset();
+}
+
+Registro* BlocoSped::Ultimo(const QString& codigo)
+{
+    const RegistroDef* d = m_layout->def(codigo);
+    if (!d || d->pai.isEmpty()) return nullptr;
+    Registro* pai = d->pai == m_codAbertura ? m_abertura.get() : Ultimo(d->pai);
+    if (!pai) return nullptr;
+    ListaRegistros& l = pai->lista(codigo);
+    return l.empty() ? nullptr : l.back().get();
+}
+
+Registro& BlocoSped::NovoRegistro(const QString& codigo)
+{
+    const RegistroDef* d = m_layout->def(codigo);
+    if (!d || d->pai.isEmpty()) throw EFisSPEDException(QStringLiteral("Registro %1 desconhecido neste bloco.").arg(codigo));
+    if (d->pai == m_codAbertura) return m_abertura->novo(codigo);
+    Registro* pai = Ultimo(d->pai);
+    if (!pai)
+        throw EFisSPEDFiscalException(
+            QStringLiteral("O registro %1 deve ser filho do registro %2, e não existe nenhum %2 pai!").arg(codigo, d->pai));
+    return pai->novo(codigo);
+}
+
+int BlocoSped::Contador(const QString& codigo) const
+{
+    if (const RegistroDef* d = m_layout->def(codigo)) return m_contadores[size_t(d->indice)];
+    auto it = m_extras.find(codigo);
+    return it == m_extras.end() ? 0 : it->second;
+}
+
+std::vector<std::pair<QString, int>> BlocoSped::Entradas9900() const
+{
+    std::vector<std::pair<QString, int>> r;
+    const bool comDados = m_abertura && m_abertura->inteiro("IND_MOV") == 0;
+    for (int i = 0; i < m_layout->quantidade(); ++i) {
+        const RegistroDef& d = m_layout->def(i);
+        if (d.codigo == m_codFechamento) {
+            for (const auto& [cod, n] : m_extras) r.emplace_back(cod, n);
+        }
+        const int n = m_contadores[size_t(i)];
+        if (n > 0 || (comDados && m_layout->sempreNo9900.contains(d.codigo))) r.emplace_back(d.codigo, n);
+    }
+    return r;
+}
+
+void BlocoSped::atualizaContexto()
+{
+    m_ctx = fonteContexto ? fonteContexto() : Contexto{};
+    m_ctx.ini = DT_INI;
+    m_ctx.fin = DT_FIN;
+}
+
+QString BlocoSped::formataItem(const ItemLayout& it, const Registro& r, int situacao) const
+{
+    static const Valor vazio;
+    const Valor& v = it.slot >= 0 ? r.valor(it.slot) : vazio;
+    Campo c(const_cast<Valor&>(v));
+    const bool porSituacao = it.bitSituacao != 0 && (situacao & it.bitSituacao) != 0;
+    switch (it.fmt) {
+    case ItemLayout::Texto:
+        if (porSituacao) return Delimitador;
+        return FormataTexto(c.texto(), it.largura, it.nulo);
+    case ItemLayout::Inteiro:
+        if (const QString* s = std::get_if<QString>(&v)) return FormataTexto(*s, it.largura, it.nulo || porSituacao);
+        return FormataInteiro(c.inteiro(), it.largura, it.nulo || porSituacao);
+    case ItemLayout::Data:
+        if (porSituacao) return Delimitador;
+        return FormataData(c.data());
+    case ItemLayout::InicioPeriodo: return FormataData(DT_INI);
+    case ItemLayout::FimPeriodo: return FormataData(DT_FIN);
+    case ItemLayout::Decimal:
+        if (it.variante && c.nulo()) return Delimitador;
+        if (const Currency* m = std::get_if<Currency>(&v)) return FormataDecimal(*m, it.decimais, it.nulo || porSituacao);
+        return FormataDecimal(c.real(), it.decimais, it.nulo || porSituacao);
+    case ItemLayout::Dinheiro:
+        if (it.variante && c.nulo()) return Delimitador;
+        return FormataValor(c.dinheiro(), it.largura, it.decimais, it.nulo || porSituacao, u'0', it.mascara);
+    case ItemLayout::Codigo: {
+        if (porSituacao) return Delimitador;
+        if (const QString* s = std::get_if<QString>(&v)) return FormataTexto(*s, 0, true);
+        const int64_t o = c.inteiro();
+        const QString& cod = o >= 0 && o < it.codigos.size() ? it.codigos.at(qsizetype(o)) : it.codigoOutro;
+        return FormataTexto(cod, 0, true);
+    }
+    }
+    return Delimitador;
+}
+
+QString BlocoSped::montaLinhaPadrao(const Registro& r) const
+{
+    const RegistroDef& d = r.def();
+    const int sit = d.situacao ? d.situacao(r) : 0;
+    QString l = FormataTexto(d.codigo);
+    for (const ItemLayout& it : d.itens) {
+        if (!it.condicoes.empty() && !todasValem(it.condicoes, m_ctx)) continue;
+        l += formataItem(it, r, sit);
+    }
+    return l;
+}
+
+void BlocoSped::adicionaRegistro(const RegistroDef& def, QString linha)
+{
+    if (AdicionaLinha(std::move(linha), true) < 0) return;   // a hook emptied it: nothing written, nothing counted
+    ++m_contadores[size_t(def.indice)];
+    ++m_qtdLinhas;
+}
+
+void BlocoSped::adicionaLivre(const QString& linha)
+{
+    if (AdicionaLinha(linha, true) < 0) return;
+    ++m_qtdLinhas;
+    QString cod = linha.trimmed();
+    if (cod.startsWith(Delimitador)) cod.remove(0, Delimitador.size());
+    cod = cod.section(Delimitador, 0, 0);
+    if (const RegistroDef* d = m_layout->def(cod)) ++m_contadores[size_t(d->indice)];
+    else ++m_extras[cod];
+}
+
+void BlocoSped::chamaGancho(const TWriteRegistroEvent* e)
+{
+    if (!e || !*e) return;
+    QString l;
+    (*e)(l);
+    if (!l.isEmpty()) adicionaLivre(l);
+}
+
+void BlocoSped::escreveRegistro(const RegistroDef& def, Registro& r)
+{
+    if (def.antesDaLinha) def.antesDaLinha(*this, r);
+    QString linha = def.montaLinha ? def.montaLinha(*this, r) : montaLinhaPadrao(r);
+    const Ganchos g = fonteGanchos ? fonteGanchos(def.codigo) : Ganchos{};
+    if (g.escrita && *g.escrita) (*g.escrita)(linha);
+    adicionaRegistro(def, std::move(linha));
+    for (size_t i = 0; i < def.filhos.size(); ++i)
+        escreveLista(m_layout->def(def.filhos[i]), r.lista(int(i)), &r, false);
+}
+
+void BlocoSped::escreveLista(const RegistroDef& def, ListaRegistros& lista, Registro* pai, bool topo)
+{
+    if (!def.condicoes.empty() && !todasValem(def.condicoes, m_ctx)) return;
+    if (!lista.empty() && def.verificaLista) def.verificaLista(*this, pai);
+    const Ganchos g = fonteGanchos ? fonteGanchos(def.codigo) : Ganchos{};
+    chamaGancho(g.antes);
+    bool abortar = false;
+    for (auto& up : lista) {
+        Registro& r = *up;
+        if (topo && pulaRegistro && pulaRegistro(r, abortar)) continue;
+        if (def.escreve && !def.escreve(*this, r)) continue;
+        escreveRegistro(def, r);
+    }
+    chamaGancho(g.depois);
+    if (topo && def.esvazia) lista.clear();
+}
+
+void BlocoSped::escreveLinhaUnica(const QString& codigo, Registro& r)
+{
+    const RegistroDef* d = m_layout->def(codigo);
+    const Ganchos g = fonteGanchos ? fonteGanchos(codigo) : Ganchos{};
+    chamaGancho(g.antes);
+    QString linha = d->montaLinha ? d->montaLinha(*this, r) : montaLinhaPadrao(r);
+    if (g.escrita && *g.escrita) (*g.escrita)(linha);
+    adicionaRegistro(*d, std::move(linha));
+    chamaGancho(g.depois);
+}
+
+void BlocoSped::EscreveAbertura()
+{
+    atualizaContexto();
+    if (m_qtdLinhas == 0) escreveLinhaUnica(m_codAbertura, *m_abertura);
+    if (IND_MOV() != 0) return;
+    const RegistroDef& d = *m_layout->def(m_codAbertura);
+    for (size_t i = 0; i < d.filhos.size(); ++i)
+        escreveLista(m_layout->def(d.filhos[i]), m_abertura->lista(int(i)), m_abertura.get(), true);
+}
+
+void BlocoSped::EscreveFechamento()
+{
+    atualizaContexto();
+    const RegistroDef& d = *m_layout->def(m_codFechamento);
+    (*m_fechamento)[d.campos.value(0)] = m_qtdLinhas + 1;
+    escreveLinhaUnica(m_codFechamento, *m_fechamento);
+}
+
+} // namespace Sped

@@ -1,0 +1,22 @@
+#pragma once
+// A small trading company's month for the SPED writers: registration data, two participants,
+// three items, a handful of notes with items and totals, a coupon-printer day, a telecom bill,
+// a freight document, the ICMS assessment and an inventory.
+
+#include "fiscal/files/sped/FisSPEDFiscal.h"
+
+#include <QStringList>
+
+namespace EmpresaPequena {
+
+// Fills every block of the ICMS/IPI writer for the period already set on it; `codVer` as "010".
+void preencheFiscal(Sped::TFisSPEDFiscal& sped, const QString& codVer);
+
+// Reads a written file back (Windows-1252) as its lines without the CR LF.
+QStringList lerLinhas(const QString& caminho);
+
+// Structure of a SPED file: every line "|REG|...|", block order, x990, 9900, 9990 and 9999 equal to
+// what is in the file. Returns an empty text when all holds, else what is wrong.
+QString confereEstrutura(const QStringList& linhas);
+
+} // namespace EmpresaPequena

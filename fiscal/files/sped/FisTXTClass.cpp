@@ -78,7 +78,11 @@ void TFisTXTClass::GravaArquivo()
             tudo += l;
             tudo += QLatin1String("\r\n");
         }
-        const QByteArray bytes = Codificacao::paraWindows1252(tudo);
+        // Text within Latin-1 outside 0x80-0x9F has the same bytes in Windows-1252.
+        bool latin1 = true;
+        for (QChar c : std::as_const(tudo))
+            if (c.unicode() > 0xFF || (c.unicode() >= 0x80 && c.unicode() < 0xA0)) { latin1 = false; break; }
+        const QByteArray bytes = latin1 ? tudo.toLatin1() : Codificacao::paraWindows1252(tudo);
         if (m_saida) {
             m_saida->escreve(bytes);
         } else {
@@ -137,37 +141,98 @@ QString TFisTXTClass::limpaTexto(const QString& valor) const
     return r;
 }
 
-QString TFisTXTClass::FormataTexto(const QString& valor, int largura, bool nulo, QChar preenche) const
+void TFisTXTClass::anexaTexto(QString& linha, const QString& valor, int largura, bool nulo, QChar preenche) const
 {
-    if (nulo && valor.isEmpty()) return Delimitador;
+    linha += Delimitador;
+    if (nulo && valor.isEmpty()) return;
     QString t = limpaTexto(valor);
     if (TrimString) t = aparaTexto(t);
-    if (largura > 0 && t.size() > largura)
-        t.truncate(largura);
-    else if (largura > t.size())
-        t.prepend(QString(largura - t.size(), preenche));
-    return Delimitador + t;
+    if (largura > 0 && t.size() > largura) {
+        linha += QStringView(t).left(largura);
+        return;
+    }
+    if (largura > t.size()) linha += QString(largura - t.size(), preenche);
+    linha += t;
+}
+
+void TFisTXTClass::anexaInteiro(QString& linha, int64_t valor, int largura, bool nulo, QChar preenche) const
+{
+    if (nulo && valor == 0) {
+        linha += Delimitador;
+        return;
+    }
+    anexaTexto(linha, QString::number(valor), largura, false, preenche);
+}
+
+void TFisTXTClass::anexaData(QString& linha, const QDate& data) const
+{
+    linha += Delimitador;
+    // A date that is not set is always written empty (never as the zero date of the calendar).
+    if (!data.isValid()) return;
+    char b[8];
+    const int d = data.day(), m = data.month(), a = data.year();
+    b[0] = char('0' + d / 10); b[1] = char('0' + d % 10);
+    b[2] = char('0' + m / 10); b[3] = char('0' + m % 10);
+    b[4] = char('0' + a / 1000 % 10); b[5] = char('0' + a / 100 % 10);
+    b[6] = char('0' + a / 10 % 10); b[7] = char('0' + a % 10);
+    linha += QLatin1String(b, 8);
+}
+
+void TFisTXTClass::anexaDecimal(QString& linha, Currency valor, int decimais, bool nulo) const
+{
+    linha += Delimitador;
+    if (nulo && valor.isZero()) return;
+    linha += decimalTexto(valor, decimais);
+}
+
+void TFisTXTClass::anexaDecimal(QString& linha, double valor, int decimais, bool nulo) const
+{
+    linha += Delimitador;
+    if (nulo && valor == 0) return;
+    linha += decimalTexto(valor, decimais);
+}
+
+void TFisTXTClass::anexaValor(QString& linha, Currency valor, int largura, int decimais, bool nulo, QChar preenche,
+                              const QString& mascara) const
+{
+    const QString& m = mascara.isEmpty() ? CurMascara : mascara;
+    if (nulo && valor.isZero()) {
+        linha += Delimitador;
+        return;
+    }
+    if (!m.isEmpty() && m != QLatin1String("#")) {
+        linha += Delimitador;
+        linha += aplicaMascara(valor, m);
+        return;
+    }
+    // Implied decimals: the comma is dropped.
+    QString digitos = decimalTexto(valor, decimais);
+    digitos.remove(u',');
+    if (nulo) anexaInteiro(linha, digitos.toLongLong(), largura, true, preenche);
+    else anexaTexto(linha, digitos, largura, false, preenche);
+}
+
+QString TFisTXTClass::FormataTexto(const QString& valor, int largura, bool nulo, QChar preenche) const
+{
+    QString r;
+    anexaTexto(r, valor, largura, nulo, preenche);
+    return r;
 }
 
 QString TFisTXTClass::FormataInteiro(int64_t valor, int largura, bool nulo, QChar preenche) const
 {
-    if (nulo && valor == 0) return Delimitador;
-    return FormataTexto(QString::number(valor), largura, false, preenche);
+    QString r;
+    anexaInteiro(r, valor, largura, nulo, preenche);
+    return r;
 }
 
 QString TFisTXTClass::FormataData(const QDate& data, const QString& padrao, bool nulo) const
 {
     Q_UNUSED(nulo);
-    // A date that is not set is always written empty (never as the zero date of the calendar).
-    if (!data.isValid()) return Delimitador;
-    if (padrao.compare(QLatin1String("ddmmyyyy"), Qt::CaseInsensitive) == 0) {
-        char b[8];
-        const int d = data.day(), m = data.month(), a = data.year();
-        b[0] = char('0' + d / 10); b[1] = char('0' + d % 10);
-        b[2] = char('0' + m / 10); b[3] = char('0' + m % 10);
-        b[4] = char('0' + a / 1000 % 10); b[5] = char('0' + a / 100 % 10);
-        b[6] = char('0' + a / 10 % 10); b[7] = char('0' + a % 10);
-        return Delimitador + QLatin1String(b, 8);
+    QString r;
+    if (padrao.compare(QLatin1String("ddmmyyyy"), Qt::CaseInsensitive) == 0 || !data.isValid()) {
+        anexaData(r, data);
+        return r;
     }
     QString p = padrao;
     p.replace(QLatin1String("mm"), QLatin1String("MM"));
@@ -199,14 +264,16 @@ QString TFisTXTClass::decimalTexto(double valor, int decimais)
 
 QString TFisTXTClass::FormataDecimal(double valor, int decimais, bool nulo) const
 {
-    if (nulo && valor == 0) return Delimitador;
-    return Delimitador + decimalTexto(valor, decimais);
+    QString r;
+    anexaDecimal(r, valor, decimais, nulo);
+    return r;
 }
 
 QString TFisTXTClass::FormataDecimal(Currency valor, int decimais, bool nulo) const
 {
-    if (nulo && valor.isZero()) return Delimitador;
-    return Delimitador + decimalTexto(valor, decimais);
+    QString r;
+    anexaDecimal(r, valor, decimais, nulo);
+    return r;
 }
 
 QString TFisTXTClass::FormataDecimalVariant(const ValorVariante& valor, int decimais) const
@@ -217,6 +284,13 @@ QString TFisTXTClass::FormataDecimalVariant(const ValorVariante& valor, int deci
 
 QString TFisTXTClass::aplicaMascara(Currency valor, const QString& mascaraCompleta)
 {
+    // The usual pictures "#0" and "#0.00...": fixed decimals, no grouping.
+    if (mascaraCompleta.startsWith(QLatin1String("#0")) && mascaraCompleta.size() <= 12) {
+        const QStringView resto = QStringView(mascaraCompleta).mid(2);
+        bool simples = resto.isEmpty() || resto.at(0) == u'.';
+        for (qsizetype i = 1; simples && i < resto.size(); ++i) simples = resto.at(i) == u'0';
+        if (simples) return decimalTexto(valor, resto.isEmpty() ? 0 : int(resto.size()) - 1);
+    }
     // Sections: positive;negative;zero.
     const QStringList secoes = mascaraCompleta.split(u';');
     QString mascara = secoes.value(0);
@@ -269,14 +343,9 @@ QString TFisTXTClass::aplicaMascara(Currency valor, const QString& mascaraComple
 QString TFisTXTClass::FormataValor(Currency valor, int largura, int decimais, bool nulo, QChar preenche,
                                    const QString& mascara) const
 {
-    const QString& m = mascara.isEmpty() ? CurMascara : mascara;
-    if (nulo && valor.isZero()) return Delimitador;
-    if (!m.isEmpty() && m != QLatin1String("#")) return Delimitador + aplicaMascara(valor, m);
-    // Implied decimals: the comma is dropped.
-    QString digitos = decimalTexto(valor, decimais);
-    digitos.remove(u',');
-    if (nulo) return FormataInteiro(digitos.toLongLong(), largura, true, preenche);
-    return FormataTexto(digitos, largura, false, preenche);
+    QString r;
+    anexaValor(r, valor, largura, decimais, nulo, preenche, mascara);
+    return r;
 }
 
 QString TFisTXTClass::FormataValorVariant(const std::optional<Currency>& valor, int largura, int decimais,

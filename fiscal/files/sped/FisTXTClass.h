@@ -87,6 +87,15 @@ public:
     QString FormataValorVariant(const std::optional<Currency>& valor, int largura = 0, int decimais = 2,
                                 QChar preenche = u'0', const QString& mascara = QString()) const;
 
+    // The same formats appended to a line under construction (no intermediate strings).
+    void anexaTexto(QString& linha, const QString& valor, int largura = 0, bool nulo = false, QChar preenche = u'0') const;
+    void anexaInteiro(QString& linha, int64_t valor, int largura = 0, bool nulo = false, QChar preenche = u'0') const;
+    void anexaData(QString& linha, const QDate& data) const;
+    void anexaDecimal(QString& linha, Currency valor, int decimais, bool nulo = false) const;
+    void anexaDecimal(QString& linha, double valor, int decimais, bool nulo = false) const;
+    void anexaValor(QString& linha, Currency valor, int largura, int decimais, bool nulo, QChar preenche,
+                    const QString& mascara) const;
+
     // "%s" placeholders replaced in order.
     static QString formata(const QString& padrao, std::initializer_list<QString> args);
     // Plain helpers shared by the formatters (decimal comma, no grouping, half away from zero).

@@ -26,26 +26,30 @@ void BlocoSped::LiberaRegistros()
     m_fechamento.reset();
 }
 
+Registro* BlocoSped::ultimo(const RegistroDef& d)
+{
+    if (!d.defPai) return nullptr;
+    Registro* pai = d.defPai->codigo == m_codAbertura ? m_abertura.get() : ultimo(*d.defPai);
+    if (!pai) return nullptr;
+    ListaRegistros& l = pai->lista(d.posicaoNoPai);
+    return l.empty() ? nullptr : l.back().get();
+}
+
 Registro* BlocoSped::Ultimo(const QString& codigo)
 {
     const RegistroDef* d = m_layout->def(codigo);
-    if (!d || d->pai.isEmpty()) return nullptr;
-    Registro* pai = d->pai == m_codAbertura ? m_abertura.get() : Ultimo(d->pai);
-    if (!pai) return nullptr;
-    ListaRegistros& l = pai->lista(codigo);
-    return l.empty() ? nullptr : l.back().get();
+    return d ? ultimo(*d) : nullptr;
 }
 
 Registro& BlocoSped::NovoRegistro(const QString& codigo)
 {
     const RegistroDef* d = m_layout->def(codigo);
-    if (!d || d->pai.isEmpty()) throw EFisSPEDException(QStringLiteral("Registro %1 desconhecido neste bloco.").arg(codigo));
-    if (d->pai == m_codAbertura) return m_abertura->novo(codigo);
-    Registro* pai = Ultimo(d->pai);
+    if (!d || !d->defPai) throw EFisSPEDException(QStringLiteral("Registro %1 desconhecido neste bloco.").arg(codigo));
+    Registro* pai = d->pai == m_codAbertura ? m_abertura.get() : ultimo(*d->defPai);
     if (!pai)
         throw EFisSPEDFiscalException(
             QStringLiteral("O registro %1 deve ser filho do registro %2, e não existe nenhum %2 pai!").arg(codigo, d->pai));
-    return pai->novo(codigo);
+    return pai->novo(*d);
 }
 
 int BlocoSped::Contador(const QString& codigo) const
@@ -73,11 +77,16 @@ std::vector<std::pair<QString, int>> BlocoSped::Entradas9900() const
 void BlocoSped::atualizaContexto()
 {
     m_ctx = fonteContexto ? fonteContexto() : Contexto{};
+    if (m_ganchos.empty()) {
+        m_ganchos.resize(size_t(m_layout->quantidade()));
+        if (fonteGanchos)
+            for (int i = 0; i < m_layout->quantidade(); ++i) m_ganchos[size_t(i)] = fonteGanchos(m_layout->def(i).codigo);
+    }
     m_ctx.ini = DT_INI;
     m_ctx.fin = DT_FIN;
 }
 
-QString BlocoSped::formataItem(const ItemLayout& it, const Registro& r, int situacao) const
+void BlocoSped::anexaItem(QString& l, const ItemLayout& it, const Registro& r, int situacao) const
 {
     static const Valor vazio;
     const Valor& v = it.slot >= 0 ? r.valor(it.slot) : vazio;
@@ -85,42 +94,54 @@ QString BlocoSped::formataItem(const ItemLayout& it, const Registro& r, int situ
     const bool porSituacao = it.bitSituacao != 0 && (situacao & it.bitSituacao) != 0;
     switch (it.fmt) {
     case ItemLayout::Texto:
-        if (porSituacao) return Delimitador;
-        return FormataTexto(c.texto(), it.largura, it.nulo);
+        if (porSituacao) l += Delimitador;
+        else if (const QString* s = std::get_if<QString>(&v)) anexaTexto(l, *s, it.largura, it.nulo);
+        else anexaTexto(l, c.texto(), it.largura, it.nulo);
+        return;
     case ItemLayout::Inteiro:
-        if (const QString* s = std::get_if<QString>(&v)) return FormataTexto(*s, it.largura, it.nulo || porSituacao);
-        return FormataInteiro(c.inteiro(), it.largura, it.nulo || porSituacao);
+        if (const QString* s = std::get_if<QString>(&v)) anexaTexto(l, *s, it.largura, it.nulo || porSituacao);
+        else anexaInteiro(l, c.inteiro(), it.largura, it.nulo || porSituacao);
+        return;
     case ItemLayout::Data:
-        if (porSituacao) return Delimitador;
-        return FormataData(c.data());
-    case ItemLayout::InicioPeriodo: return FormataData(DT_INI);
-    case ItemLayout::FimPeriodo: return FormataData(DT_FIN);
+        if (porSituacao) l += Delimitador;
+        else anexaData(l, c.data());
+        return;
+    case ItemLayout::InicioPeriodo: anexaData(l, DT_INI); return;
+    case ItemLayout::FimPeriodo: anexaData(l, DT_FIN); return;
     case ItemLayout::Decimal:
-        if (it.variante && c.nulo()) return Delimitador;
-        if (const Currency* m = std::get_if<Currency>(&v)) return FormataDecimal(*m, it.decimais, it.nulo || porSituacao);
-        return FormataDecimal(c.real(), it.decimais, it.nulo || porSituacao);
+        if (it.variante && c.nulo()) l += Delimitador;
+        else if (const Currency* m = std::get_if<Currency>(&v)) anexaDecimal(l, *m, it.decimais, it.nulo || porSituacao);
+        else anexaDecimal(l, c.real(), it.decimais, it.nulo || porSituacao);
+        return;
     case ItemLayout::Dinheiro:
-        if (it.variante && c.nulo()) return Delimitador;
-        return FormataValor(c.dinheiro(), it.largura, it.decimais, it.nulo || porSituacao, u'0', it.mascara);
+        if (it.variante && c.nulo()) l += Delimitador;
+        else anexaValor(l, c.dinheiro(), it.largura, it.decimais, it.nulo || porSituacao, u'0', it.mascara);
+        return;
     case ItemLayout::Codigo: {
-        if (porSituacao) return Delimitador;
-        if (const QString* s = std::get_if<QString>(&v)) return FormataTexto(*s, 0, true);
-        const int64_t o = c.inteiro();
-        const QString& cod = o >= 0 && o < it.codigos.size() ? it.codigos.at(qsizetype(o)) : it.codigoOutro;
-        return FormataTexto(cod, 0, true);
+        if (porSituacao) {
+            l += Delimitador;
+        } else if (const QString* s = std::get_if<QString>(&v)) {
+            anexaTexto(l, *s, 0, true);
+        } else {
+            const int64_t o = c.inteiro();
+            anexaTexto(l, o >= 0 && o < it.codigos.size() ? it.codigos.at(qsizetype(o)) : it.codigoOutro, 0, true);
+        }
+        return;
     }
     }
-    return Delimitador;
+    l += Delimitador;
 }
 
 QString BlocoSped::montaLinhaPadrao(const Registro& r) const
 {
     const RegistroDef& d = r.def();
     const int sit = d.situacao ? d.situacao(r) : 0;
-    QString l = FormataTexto(d.codigo);
+    QString l;
+    l.reserve(160);
+    anexaTexto(l, d.codigo);
     for (const ItemLayout& it : d.itens) {
         if (!it.condicoes.empty() && !todasValem(it.condicoes, m_ctx)) continue;
-        l += formataItem(it, r, sit);
+        anexaItem(l, it, r, sit);
     }
     return l;
 }
@@ -155,7 +176,7 @@ void BlocoSped::escreveRegistro(const RegistroDef& def, Registro& r)
 {
     if (def.antesDaLinha) def.antesDaLinha(*this, r);
     QString linha = def.montaLinha ? def.montaLinha(*this, r) : montaLinhaPadrao(r);
-    const Ganchos g = fonteGanchos ? fonteGanchos(def.codigo) : Ganchos{};
+    const Ganchos& g = m_ganchos[size_t(def.indice)];
     if (g.escrita && *g.escrita) (*g.escrita)(linha);
     adicionaRegistro(def, std::move(linha));
     for (size_t i = 0; i < def.filhos.size(); ++i)
@@ -166,7 +187,7 @@ void BlocoSped::escreveLista(const RegistroDef& def, ListaRegistros& lista, Regi
 {
     if (!def.condicoes.empty() && !todasValem(def.condicoes, m_ctx)) return;
     if (!lista.empty() && def.verificaLista) def.verificaLista(*this, pai);
-    const Ganchos g = fonteGanchos ? fonteGanchos(def.codigo) : Ganchos{};
+    const Ganchos& g = m_ganchos[size_t(def.indice)];
     chamaGancho(g.antes);
     bool abortar = false;
     for (auto& up : lista) {
@@ -182,7 +203,7 @@ void BlocoSped::escreveLista(const RegistroDef& def, ListaRegistros& lista, Regi
 void BlocoSped::escreveLinhaUnica(const QString& codigo, Registro& r)
 {
     const RegistroDef* d = m_layout->def(codigo);
-    const Ganchos g = fonteGanchos ? fonteGanchos(codigo) : Ganchos{};
+    const Ganchos& g = m_ganchos[size_t(d->indice)];
     chamaGancho(g.antes);
     QString linha = d->montaLinha ? d->montaLinha(*this, r) : montaLinhaPadrao(r);
     if (g.escrita && *g.escrita) (*g.escrita)(linha);

@@ -68,7 +68,7 @@ public:
 
     // Line of one record by its layout (used also by the hand-built lines).
     QString montaLinhaPadrao(const Registro& r) const;
-    QString formataItem(const ItemLayout& it, const Registro& r, int situacao) const;
+    void anexaItem(QString& linha, const ItemLayout& it, const Registro& r, int situacao) const;
     // Adds a built line of register `def` and counts it.
     void adicionaRegistro(const RegistroDef& def, QString linha);
     // Adds a line that a hook made (counted by the register code it begins with).
@@ -76,6 +76,7 @@ public:
 
 protected:
     void atualizaContexto();
+    Registro* ultimo(const RegistroDef& d);
     void escreveLista(const RegistroDef& def, ListaRegistros& lista, Registro* pai, bool topo);
     void escreveRegistro(const RegistroDef& def, Registro& r);
     void escreveLinhaUnica(const QString& codigo, Registro& r);
@@ -87,6 +88,7 @@ protected:
     std::unique_ptr<Registro> m_fechamento;
     std::vector<int> m_contadores;
     std::map<QString, int> m_extras;
+    std::vector<Ganchos> m_ganchos;     // per register, taken from fonteGanchos once
     int m_qtdLinhas = 0;
     Contexto m_ctx;
 };

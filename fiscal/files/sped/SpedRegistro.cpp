@@ -76,11 +76,12 @@ void parseItem(RegistroDef& def, const QString& token)
     if (nome == QLatin1String("$INI")) it.fmt = ItemLayout::InicioPeriodo;
     else if (nome == QLatin1String("$FIN")) it.fmt = ItemLayout::FimPeriodo;
     else {
-        if (!def.indiceCampo.contains(nome)) {
-            def.indiceCampo.insert(nome, int(def.campos.size()));
+        const std::string chave = nome.toStdString();
+        if (def.indiceCampo.find(chave) == def.indiceCampo.end()) {
+            def.indiceCampo.emplace(chave, int(def.campos.size()));
             def.campos << nome;
         }
-        it.slot = def.indiceCampo.value(nome);
+        it.slot = def.indiceCampo.find(chave)->second;
     }
     if (f.isEmpty()) erroLayout(token);
     const QChar tipo = f.at(0);
@@ -162,7 +163,11 @@ bool todasValem(const std::vector<Condicao>& conds, const Contexto& c)
     return true;
 }
 
-int RegistroDef::slot(const QString& nome) const { return indiceCampo.value(nome, -1); }
+int RegistroDef::slot(std::string_view nome) const
+{
+    auto it = indiceCampo.find(nome);
+    return it == indiceCampo.end() ? -1 : it->second;
+}
 
 RegistroDef& LayoutBloco::adiciona(const QString& codigo, const QString& pai, const QString& campos, bool unico)
 {
@@ -185,8 +190,12 @@ void LayoutBloco::conclui()
         if (d->pai.isEmpty()) continue;
         const int p = m_indice.value(d->pai, -1);
         if (p < 0) erroLayout(d->codigo + QStringLiteral(" sem pai ") + d->pai);
+        d->defPai = m_defs[size_t(p)].get();
         auto& filhos = m_defs[size_t(p)]->filhos;
-        if (std::find(filhos.begin(), filhos.end(), d->indice) == filhos.end()) filhos.push_back(d->indice);
+        if (std::find(filhos.begin(), filhos.end(), d->indice) == filhos.end()) {
+            d->posicaoNoPai = int(filhos.size());
+            filhos.push_back(d->indice);
+        }
     }
 }
 
@@ -194,7 +203,10 @@ void LayoutBloco::ordemFilhos(const QString& pai, const QStringList& filhos)
 {
     RegistroDef& p = altera(pai);
     p.filhos.clear();
-    for (const QString& f : filhos) p.filhos.push_back(m_indice.value(f));
+    for (const QString& f : filhos) {
+        m_defs[size_t(m_indice.value(f))]->posicaoNoPai = int(p.filhos.size());
+        p.filhos.push_back(m_indice.value(f));
+    }
 }
 
 const RegistroDef* LayoutBloco::def(const QString& codigo) const
@@ -274,6 +286,13 @@ Registro::Registro(const RegistroDef& def, Registro* pai, const LayoutBloco& lay
     }
 }
 
+Campo Registro::operator[](const char* nome)
+{
+    const int s = m_def->slot(std::string_view(nome));
+    if (s < 0) throw EFisSPEDException(QStringLiteral("O registro %1 não tem o campo %2.").arg(m_def->codigo, QLatin1String(nome)));
+    return Campo(m_valores[size_t(s)]);
+}
+
 Campo Registro::operator[](const QString& nome)
 {
     const int s = m_def->slot(nome);
@@ -284,7 +303,7 @@ Campo Registro::operator[](const QString& nome)
 const Valor& Registro::valorPorNome(const char* nome) const
 {
     static const Valor vazio;
-    const int s = m_def->slot(QString::fromLatin1(nome));
+    const int s = m_def->slot(std::string_view(nome));
     return s < 0 ? vazio : m_valores[size_t(s)];
 }
 
@@ -310,9 +329,15 @@ Registro& Registro::filho(const QString& codigo)
 
 Registro& Registro::novo(const QString& codigo)
 {
-    ListaRegistros& l = lista(codigo);
     const RegistroDef* d = m_layout->def(codigo);
-    l.push_back(std::make_unique<Registro>(*d, this, *m_layout));
+    if (!d || d->defPai != m_def) lista(codigo);   // raises: not a child of this register
+    return novo(*d);
+}
+
+Registro& Registro::novo(const RegistroDef& d)
+{
+    ListaRegistros& l = m_filhos[size_t(d.posicaoNoPai)];
+    l.push_back(std::make_unique<Registro>(d, this, *m_layout));
     return *l.back();
 }
 

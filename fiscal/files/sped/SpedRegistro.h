@@ -27,6 +27,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -77,7 +80,13 @@ struct RegistroDef {
     bool unico = false;                 // exactly one, created with its parent
     std::vector<ItemLayout> itens;      // written fields, in order
     QStringList campos;                 // stored fields (slots), by name
-    QHash<QString, int> indiceCampo;
+    struct HashNome {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, int, HashNome, std::equal_to<>> indiceCampo;
+    int posicaoNoPai = -1;              // position among the parent's child lists
+    const RegistroDef* defPai = nullptr;
     std::vector<Condicao> condicoes;    // the register is written (and counted) only when these hold
     std::vector<int> filhos;            // indices of the child registers in the block's layout, in writing order
     int indice = -1;                    // position in the block's layout (the 9900 order)
@@ -94,7 +103,8 @@ struct RegistroDef {
     // Whole line built by hand, for the registers whose fields depend on other values.
     std::function<QString(BlocoSped&, const Registro&)> montaLinha;
 
-    int slot(const QString& nome) const;   // -1 when absent
+    int slot(std::string_view nome) const;   // -1 when absent
+    int slot(const QString& nome) const { return slot(std::string_view(nome.toLatin1().constData())); }
 };
 
 // The registers of one block, in the order of its 9900 entries.
@@ -152,7 +162,7 @@ public:
 
     // Field by name; an unknown name raises EFisSPEDException.
     Campo operator[](const QString& nome);
-    Campo operator[](const char* nome) { return (*this)[QString::fromLatin1(nome)]; }
+    Campo operator[](const char* nome);
     const Valor& valor(int slot) const { return m_valores[size_t(slot)]; }
     Valor& valor(int slot) { return m_valores[size_t(slot)]; }
     QString texto(const char* nome) const;
@@ -168,6 +178,7 @@ public:
     Registro& filho(const QString& codigo);
     // New record at the end of a child list.
     Registro& novo(const QString& codigo);
+    Registro& novo(const RegistroDef& def);   // `def` must be a child register of this one
 
 private:
     const Valor& valorPorNome(const char* nome) const;

@@ -172,13 +172,18 @@ void BlocoSped::chamaGancho(const TWriteRegistroEvent* e)
     if (!l.isEmpty()) adicionaLivre(l);
 }
 
-void BlocoSped::escreveRegistro(const RegistroDef& def, Registro& r)
+void BlocoSped::escreveLinha(const RegistroDef& def, Registro& r)
 {
     if (def.antesDaLinha) def.antesDaLinha(*this, r);
     QString linha = def.montaLinha ? def.montaLinha(*this, r) : montaLinhaPadrao(r);
-    const Ganchos& g = m_ganchos[size_t(def.indice)];
-    if (g.escrita && *g.escrita) (*g.escrita)(linha);
+    const TWriteRegistroEvent* escrita = m_ganchos[size_t(def.indice)].escrita;
+    if (escrita && *escrita) (*escrita)(linha);
     adicionaRegistro(def, std::move(linha));
+}
+
+void BlocoSped::escreveRegistro(const RegistroDef& def, Registro& r)
+{
+    escreveLinha(def, r);
     for (size_t i = 0; i < def.filhos.size(); ++i)
         escreveLista(m_layout->def(def.filhos[i]), r.lista(int(i)), &r, false);
 }
@@ -200,14 +205,14 @@ void BlocoSped::escreveLista(const RegistroDef& def, ListaRegistros& lista, Regi
     if (topo && def.esvazia) lista.clear();
 }
 
-void BlocoSped::escreveLinhaUnica(const QString& codigo, Registro& r)
+void BlocoSped::escreveLinhaUnica(const QString& codigo, Registro& r, bool contaSiMesma)
 {
     const RegistroDef* d = m_layout->def(codigo);
     const Ganchos& g = m_ganchos[size_t(d->indice)];
     chamaGancho(g.antes);
-    QString linha = d->montaLinha ? d->montaLinha(*this, r) : montaLinhaPadrao(r);
-    if (g.escrita && *g.escrita) (*g.escrita)(linha);
-    adicionaRegistro(*d, std::move(linha));
+    // A closing record counts every line before it, its own included.
+    if (contaSiMesma) r[d->campos.value(0)] = m_qtdLinhas + 1;
+    escreveLinha(*d, r);
     chamaGancho(g.depois);
 }
 
@@ -224,9 +229,7 @@ void BlocoSped::EscreveAbertura()
 void BlocoSped::EscreveFechamento()
 {
     atualizaContexto();
-    const RegistroDef& d = *m_layout->def(m_codFechamento);
-    (*m_fechamento)[d.campos.value(0)] = m_qtdLinhas + 1;
-    escreveLinhaUnica(m_codFechamento, *m_fechamento);
+    escreveLinhaUnica(m_codFechamento, *m_fechamento, true);
 }
 
 } // namespace Sped

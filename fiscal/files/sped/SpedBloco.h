@@ -79,7 +79,8 @@ protected:
     Registro* ultimo(const RegistroDef& d);
     void escreveLista(const RegistroDef& def, ListaRegistros& lista, Registro* pai, bool topo);
     void escreveRegistro(const RegistroDef& def, Registro& r);
-    void escreveLinhaUnica(const QString& codigo, Registro& r);
+    void escreveLinha(const RegistroDef& def, Registro& r);
+    void escreveLinhaUnica(const QString& codigo, Registro& r, bool contaSiMesma = false);
     void chamaGancho(const TWriteRegistroEvent* e);
 
     const LayoutBloco* m_layout;

@@ -9,7 +9,7 @@ using namespace Sped;
 
 namespace EmpresaPequena {
 
-void preencheFiscal(TFisSPEDFiscal& sped, const QString& codVer)
+void preencheFiscal(TFisSPEDFiscal& sped, const QString& codVer, const std::function<void(TFisSPEDFiscal&)>& aposBloco0)
 {
     TBloco_0& b0 = sped.Bloco_0;
     Registro& r0000 = b0.PegaRegistro0000();
@@ -86,6 +86,8 @@ void preencheFiscal(TFisSPEDFiscal& sped, const QString& codVer)
     Registro& obs = b0.NovoRegistro0460();
     obs["COD_OBS"] = "OB1";
     obs["TXT"] = "Operação com substituição tributária";
+
+    if (aposBloco0) aposBloco0(sped);
 
     // Block C: an incoming note, an outgoing note, a cancelled one, an NFC-e.
     TBloco_C& c = sped.Bloco_C;

@@ -10,7 +10,9 @@
 namespace EmpresaPequena {
 
 // Fills every block of the ICMS/IPI writer for the period already set on it; `codVer` as "010".
-void preencheFiscal(Sped::TFisSPEDFiscal& sped, const QString& codVer);
+// `aposBloco0` runs once block 0 is filled, before the first slice of block C is written.
+void preencheFiscal(Sped::TFisSPEDFiscal& sped, const QString& codVer,
+                    const std::function<void(Sped::TFisSPEDFiscal&)>& aposBloco0 = {});
 
 // Reads a written file back (Windows-1252) as its lines without the CR LF.
 QStringList lerLinhas(const QString& caminho);

@@ -165,6 +165,7 @@ void ComponenteSped::LimpaBlocos()
 {
     for (Elo& e : m_elos) e.bloco->LimpaRegistros();
     m_bloco9.LimpaRegistros();
+    aposLimpar();
 }
 
 void ComponenteSped::gravaElo(int indice, bool fecha)

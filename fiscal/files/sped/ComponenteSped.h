@@ -68,6 +68,8 @@ protected:
     virtual void periodoAlterado() {}
     // Extra initial checks (reported through OnError).
     virtual void checagensIniciais() {}
+    // After the blocks are emptied (opening records back to their initial state).
+    virtual void aposLimpar() {}
     // Writes every block for GeraArquivoTXT (default: block 9, which writes the chain).
     virtual void gravaTudo() { GravaBloco_9(); }
     // Codes of block 9's registers (the ICMS/IPI and PIS/COFINS files share them).

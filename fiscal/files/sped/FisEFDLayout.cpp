@@ -195,7 +195,7 @@ LayoutBloco* criaBlocoC()
         "VL_ICMS_ST:Mc2 VL_IPI:Mc2 VL_PIS:M? VL_COFINS:M? VL_PIS_ST:M? VL_COFINS_ST:M?");
     c100.esvazia = true;
     // 1: void document; 2: void document or consumer e-invoice (model 65).
-    c100.situacao = [](const Registro& r) {
+    c100.situacao = [](const BlocoSped&, const Registro& r) {
         const bool nulo = anulado(r);
         return (nulo ? 1 : 0) | (nulo || r.texto("COD_MOD") == QLatin1String("65") ? 2 : 0);
     };
@@ -370,7 +370,7 @@ LayoutBloco* criaBlocoC()
     auto& c800 = l->adiciona("C800", "C001",
         "COD_MOD:T2 " + cs("COD_SIT") + " NUM_CFE:T6 DT_DOC:D VL_CFE:Mc VL_PIS:Mc VL_COFINS:Mc CNPJ_CPF:T NR_SAT:T9 CHV_CFE:T "
         "VL_DESC:Mc VL_MERC:Mc VL_OUT_DA:Mc VL_ICMS:Mc VL_PIS_ST:Mc VL_COFINS_ST:Mc");
-    c800.situacao = [](const Registro& r) { return anulado(r) ? 1 : 0; };
+    c800.situacao = [](const BlocoSped&, const Registro& r) { return anulado(r) ? 1 : 0; };
     l->adiciona("C810", "C800", "NUM_ITEM:T COD_ITEM:T QTD:M5 UNID:T VL_ITEM:M CST_ICMS:T CFOP:T");
     l->adiciona("C815", "C810", QLatin1String(kC815), true);
     l->adiciona("C850", "C800", "CST_ICMS:T3 CFOP:T4 ALIQ_ICMS:M6.2 VL_OPR:M VL_BC_ICMS:M VL_ICMS:M COD_OBS:T");
@@ -395,7 +395,7 @@ LayoutBloco* criaBlocoD()
         "IND_OPER:N IND_EMIT:N COD_PART:T COD_MOD:T " + cs("COD_SIT") + " SER:T SUB:T NUM_DOC:T CHV_CTE:Tc2 DT_DOC:D DT_A_P:D "
         "TP_CT-e:T CHV_CTE_REF:T VL_DOC:Mc VL_DESC:Mc IND_FRT:E[1,2,0,1,2,9]@ini<2012-07-01 IND_FRT:E[0,1,2,0,1,9]@ini>=2012-07-01 "
         "VL_SERV:Mc VL_BC_ICMS:Mc VL_ICMS:Mc VL_NT:Mc COD_INF:T COD_CTA:T COD_MUN_ORIG:T@ini>=2018-01-01 COD_MUN_DEST:T@ini>=2018-01-01");
-    d100.situacao = [](const Registro& r) { return (anulado(r) ? 1 : 0) | (codSit(r) == 5 ? 2 : 0); };
+    d100.situacao = [](const BlocoSped&, const Registro& r) { return (anulado(r) ? 1 : 0) | (codSit(r) == 5 ? 2 : 0); };
     l->adiciona("D101", "D100", "VL_FCP_UF_DEST:M VL_ICMS_UF_DEST:M VL_ICMS_UF_REM:M");
     l->adiciona("D110", "D100", "NUM_ITEM:N3 COD_ITEM:T VL_SERV:M VL_OUT:M");
     l->adiciona("D120", "D110", "COD_MUN_ORIG:T COD_MUN_DEST:T VEIC_ID:T UF_ID:T");
@@ -436,7 +436,7 @@ LayoutBloco* criaBlocoD()
         "IND_OPER:N IND_EMIT:N COD_PART:T COD_MOD:T " + cs("COD_SIT") + " SER:T SUB:T NUM_DOC:T DT_DOC:D DT_A_P:D VL_DOC:Mc "
         "VL_DESC:Mc VL_SERV:Mc VL_SERV_NT:Mc VL_TERC:Mc VL_DA:Mc VL_BC_ICMS:Mc VL_ICMS:Mc COD_INF:T VL_PIS:M? VL_COFINS:M? "
         "COD_CTA:T TP_ASSINANTE:Nc");
-    d500.situacao = [](const Registro& r) { return anulado(r) ? 1 : 0; };
+    d500.situacao = [](const BlocoSped&, const Registro& r) { return anulado(r) ? 1 : 0; };
     d500.antesDaLinha = [](BlocoSped&, Registro& r) {
         const int64_t tp = r.inteiro("TP_ASSINANTE");
         r["TP_ASSINANTE"] = tp >= 1 && tp <= 6 ? tp : int64_t(0);

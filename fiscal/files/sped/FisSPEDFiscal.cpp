@@ -31,6 +31,7 @@ Contexto TBloco_0::contexto0000() const
     Contexto c;
     if (!m_0000) return c;
     Registro& r = *m_0000;
+    c.registro0000 = m_0000.get();
     const Valor& ver = r.valor(r.def().slot(QStringLiteral("COD_VER")));
     if (const QString* s = std::get_if<QString>(&ver)) {
         for (int i = 0; i < FisEFD::COD_VER_QTD; ++i)

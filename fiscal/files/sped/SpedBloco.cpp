@@ -16,8 +16,10 @@ void BlocoSped::CriaRegistros()
     SetIND_MOV(1);
     m_fechamento = std::make_unique<Registro>(*m_layout->def(m_codFechamento), nullptr, *m_layout);
     m_contadores.assign(size_t(m_layout->quantidade()), 0);
+    m_escritos.assign(size_t(m_layout->quantidade()), 0);
     m_extras.clear();
     m_qtdLinhas = 0;
+    m_aberturaEscrita = false;
 }
 
 void BlocoSped::LiberaRegistros()
@@ -92,6 +94,10 @@ void BlocoSped::anexaItem(QString& l, const ItemLayout& it, const Registro& r, i
     const Valor& v = it.slot >= 0 ? r.valor(it.slot) : vazio;
     Campo c(const_cast<Valor&>(v));
     const bool porSituacao = it.bitSituacao != 0 && (situacao & it.bitSituacao) != 0;
+    if (it.bitVazio != 0 && (situacao & it.bitVazio) != 0) {
+        l += Delimitador;
+        return;
+    }
     switch (it.fmt) {
     case ItemLayout::Texto:
         if (porSituacao) l += Delimitador;
@@ -124,7 +130,10 @@ void BlocoSped::anexaItem(QString& l, const ItemLayout& it, const Registro& r, i
             anexaTexto(l, *s, 0, true);
         } else {
             const int64_t o = c.inteiro();
-            anexaTexto(l, o >= 0 && o < it.codigos.size() ? it.codigos.at(qsizetype(o)) : it.codigoOutro, 0, true);
+            const bool valido = o >= 0 && o < it.codigos.size();
+            if (!valido && !it.erroCodigo.isEmpty())
+                throw EFisSPEDException(QStringLiteral("Valor informado inválido para ser convertido em %1").arg(it.erroCodigo));
+            anexaTexto(l, valido ? it.codigos.at(qsizetype(o)) : it.codigoOutro, 0, true);
         }
         return;
     }
@@ -135,7 +144,7 @@ void BlocoSped::anexaItem(QString& l, const ItemLayout& it, const Registro& r, i
 QString BlocoSped::montaLinhaPadrao(const Registro& r) const
 {
     const RegistroDef& d = r.def();
-    const int sit = d.situacao ? d.situacao(r) : 0;
+    const int sit = d.situacao ? d.situacao(*this, r) : 0;
     QString l;
     l.reserve(160);
     anexaTexto(l, d.codigo);
@@ -184,6 +193,11 @@ void BlocoSped::escreveLinha(const RegistroDef& def, Registro& r)
 void BlocoSped::escreveRegistro(const RegistroDef& def, Registro& r)
 {
     escreveLinha(def, r);
+    escreveFilhos(def, r);
+}
+
+void BlocoSped::escreveFilhos(const RegistroDef& def, Registro& r)
+{
     for (size_t i = 0; i < def.filhos.size(); ++i)
         escreveLista(m_layout->def(def.filhos[i]), r.lista(int(i)), &r, false);
 }
@@ -195,14 +209,22 @@ void BlocoSped::escreveLista(const RegistroDef& def, ListaRegistros& lista, Regi
     const Ganchos& g = m_ganchos[size_t(def.indice)];
     chamaGancho(g.antes);
     bool abortar = false;
-    for (auto& up : lista) {
-        Registro& r = *up;
+    size_t inicio = 0;
+    if (topo && def.incremental) {
+        // Records written in an earlier pass: only what was added under the last of them since.
+        int& escritos = m_escritos[size_t(def.indice)];
+        inicio = size_t(std::min<int>(escritos, int(lista.size())));
+        if (inicio > 0) escreveFilhos(def, *lista[inicio - 1]);
+        escritos = int(lista.size());
+    }
+    for (size_t i = inicio; i < lista.size(); ++i) {
+        Registro& r = *lista[i];
         if (topo && pulaRegistro && pulaRegistro(r, abortar)) continue;
         if (def.escreve && !def.escreve(*this, r)) continue;
         escreveRegistro(def, r);
     }
     chamaGancho(g.depois);
-    if (topo && def.esvazia) lista.clear();
+    if (def.esvazia) lista.clear();
 }
 
 void BlocoSped::escreveLinhaUnica(const QString& codigo, Registro& r, bool contaSiMesma)
@@ -219,7 +241,8 @@ void BlocoSped::escreveLinhaUnica(const QString& codigo, Registro& r, bool conta
 void BlocoSped::EscreveAbertura()
 {
     atualizaContexto();
-    if (m_qtdLinhas == 0) escreveLinhaUnica(m_codAbertura, *m_abertura);
+    if (!m_aberturaEscrita) escreveLinhaUnica(m_codAbertura, *m_abertura);
+    m_aberturaEscrita = true;
     if (IND_MOV() != 0) return;
     const RegistroDef& d = *m_layout->def(m_codAbertura);
     for (size_t i = 0; i < d.filhos.size(); ++i)

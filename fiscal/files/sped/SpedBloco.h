@@ -7,6 +7,7 @@
 #include "fiscal/files/sped/FisTXTClass.h"
 #include "fiscal/files/sped/SpedRegistro.h"
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -44,7 +45,12 @@ public:
 
     // Lines of the block written so far in this generation (X990's value).
     int QtdLinhas() const { return m_qtdLinhas; }
-    void ZeraQtdLinhas() { m_qtdLinhas = 0; }
+    void ZeraQtdLinhas()
+    {
+        m_qtdLinhas = 0;
+        m_aberturaEscrita = false;
+        std::fill(m_escritos.begin(), m_escritos.end(), 0);
+    }
     int Contador(const QString& codigo) const;
     // (code, count) in the layout's order: the opening register, every register above 0, the closing one.
     std::vector<std::pair<QString, int>> Entradas9900() const;
@@ -80,6 +86,7 @@ protected:
     void escreveLista(const RegistroDef& def, ListaRegistros& lista, Registro* pai, bool topo);
     void escreveRegistro(const RegistroDef& def, Registro& r);
     void escreveLinha(const RegistroDef& def, Registro& r);
+    void escreveFilhos(const RegistroDef& def, Registro& r);
     void escreveLinhaUnica(const QString& codigo, Registro& r, bool contaSiMesma = false);
     void chamaGancho(const TWriteRegistroEvent* e);
 
@@ -88,9 +95,11 @@ protected:
     std::unique_ptr<Registro> m_abertura;
     std::unique_ptr<Registro> m_fechamento;
     std::vector<int> m_contadores;
+    std::vector<int> m_escritos;        // records of incremental lists already written
     std::map<QString, int> m_extras;
     std::vector<Ganchos> m_ganchos;     // per register, taken from fonteGanchos once
     int m_qtdLinhas = 0;
+    bool m_aberturaEscrita = false;   // X001 is written once per generation
     Contexto m_ctx;
 };
 

@@ -22,7 +22,9 @@ Condicao parseCondicao(const QString& s)
         if (s.mid(i).startsWith(l)) { i += l.size(); return true; }
         return false;
     };
-    if (comeca("v")) c.alvo = Condicao::Versao;
+    bool ordinal = false;
+    if (comeca("vo")) { c.alvo = Condicao::Versao; ordinal = true; }
+    else if (comeca("v")) c.alvo = Condicao::Versao;
     else if (comeca("ini")) c.alvo = Condicao::Inicio;
     else if (comeca("fin")) c.alvo = Condicao::Fim;
     else if (comeca("uf")) c.alvo = Condicao::UF;
@@ -36,7 +38,7 @@ Condicao parseCondicao(const QString& s)
     else erroLayout(s);
     const QString v = s.mid(i);
     switch (c.alvo) {
-    case Condicao::Versao: c.versao = v.toInt() - 1; break;
+    case Condicao::Versao: c.versao = ordinal ? v.toInt() : v.toInt() - 1; break;
     case Condicao::Inicio:
     case Condicao::Fim:
         c.data = QDate::fromString(v, Qt::ISODate);
@@ -91,12 +93,17 @@ void parseItem(RegistroDef& def, const QString& token)
         for (;;) {
             if (f.endsWith(u'?')) { it.nulo = true; f.chop(1); continue; }
             if (f.endsWith(u'~')) { it.variante = true; f.chop(1); continue; }
-            const qsizetype c = f.lastIndexOf(u'c');
-            if (c >= 0 && !f.mid(c + 1).contains(u']') && (c + 1 == f.size() || f.mid(c + 1).toInt() > 0)) {
-                it.bitSituacao = c + 1 == f.size() ? 1 : f.mid(c + 1).toInt();
-                f.truncate(c);
-                continue;
+            bool achou = false;
+            for (QChar letra : {QChar(u'c'), QChar(u'x')}) {
+                const qsizetype c = f.lastIndexOf(letra);
+                if (c >= 0 && !f.mid(c + 1).contains(u']') && (c + 1 == f.size() || f.mid(c + 1).toInt() > 0)) {
+                    (letra == u'c' ? it.bitSituacao : it.bitVazio) = c + 1 == f.size() ? 1 : f.mid(c + 1).toInt();
+                    f.truncate(c);
+                    achou = true;
+                    break;
+                }
             }
+            if (achou) continue;
             break;
         }
     };
@@ -124,6 +131,7 @@ void parseItem(RegistroDef& def, const QString& token)
         QString corpo = f.mid(1, f.size() - 2);
         const qsizetype barra = corpo.indexOf(u'|');
         if (barra >= 0) { it.codigoOutro = corpo.mid(barra + 1); corpo.truncate(barra); }
+        if (it.codigoOutro.startsWith(u'!')) { it.erroCodigo = it.codigoOutro.mid(1); it.codigoOutro.clear(); }
         it.codigos = corpo.split(u',');
         break;
     }

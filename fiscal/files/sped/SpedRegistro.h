@@ -11,10 +11,13 @@
 //   Vd Vd? Vq Vq?     number with d decimals and a comma; q = 3 decimals before layout 013, 6 from it
 //   M M? Md Mw.d M~   money through the picture (M~ may be null: empty); M#0.000 gives the picture
 //   E[a,b,,c|x]       enumeration: the ordinal picks the code (x for any other ordinal, else empty)
+//   E[...|!Nome]      an ordinal without code raises "Valor informado inválido para ser convertido em Nome"
 //   suffix c or cK    empty (texts, dates, codes) or empty when zero (numbers) when the record's
 //                     situation flags (RegistroDef::situacao) hold bit K (1 by default)
+//   suffix x or xK    always empty when the situation flags hold bit K
 //   $INI $FIN         the block's period dates instead of a field of the record
-// Conditions: @v>=013 @v<013 @v=003 @v!=003 @v<=013 (layout version), @ini>=2017-01-01, @ini<...,
+// Conditions: @v>=013 @v<013 @v=003 @v!=003 @v<=013 (layout version by code), @vo>=3 (by ordinal),
+// @ini>=2017-01-01, @ini<...,
 // @fin>=..., @fin<=..., @fin>..., @uf=PE.
 
 #include "platform/core/Currency.h"
@@ -43,6 +46,8 @@ struct Contexto {
     QDate ini, fin;        // the block's period
     QString uf;            // state of record 0000
     int perfil = 0;        // IND_PERFIL ordinal (A 0, B 1, C 2)
+    const class Registro* registro0000 = nullptr;   // for rules that read other fields of the file's header
+    const class Registro* registro0110 = nullptr;
 };
 
 struct Condicao {
@@ -64,6 +69,8 @@ struct ItemLayout {
     bool nulo = false;
     bool variante = false;
     int bitSituacao = 0;
+    int bitVazio = 0;
+    QString erroCodigo;
     QString mascara;
     QStringList codigos;
     QString codigoOutro;
@@ -90,10 +97,12 @@ struct RegistroDef {
     std::vector<Condicao> condicoes;    // the register is written (and counted) only when these hold
     std::vector<int> filhos;            // indices of the child registers in the block's layout, in writing order
     int indice = -1;                    // position in the block's layout (the 9900 order)
-    bool esvazia = false;               // a top-level list emptied after each writing pass
+    bool esvazia = false;               // a list emptied (its records freed) once written
+    bool incremental = false;           // a top-level list written in passes: each pass writes the records
+                                        // added since, and first the children added to the last one written
 
     // Situation flags of a record for the "c" suffixes (void documents and the like).
-    std::function<int(const Registro&)> situacao;
+    std::function<int(const BlocoSped&, const Registro&)> situacao;
     // Runs before a record's line: may report, raise, or adjust values written (padding and the like).
     std::function<void(BlocoSped&, Registro&)> antesDaLinha;
     // Whether a record is written at all (besides the conditions).

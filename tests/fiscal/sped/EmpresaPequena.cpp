@@ -275,6 +275,312 @@ void preencheFiscal(TFisSPEDFiscal& sped, const QString& codVer, const std::func
         r1010[ind] = "N";
 }
 
+void preencheContribuicoes(Sped::EPC::TFisSPEDPisCofins& sped, const QString& codVer, bool comBlocoI, bool com0145)
+{
+    using namespace Sped::EPC;
+    const QDate ini = sped.DT_INI();
+    Sped::EPC::TBloco_0& b0 = sped.Bloco_0;
+    Registro& r0000 = b0.PegaRegistro0000();
+    r0000["COD_VER"] = codVer;
+    r0000["TIPO_ESCRIT"] = 0;
+    r0000["IND_SIT_ESP"] = 5;
+    r0000["NUM_REC_ANTERIOR"] = "99999";   // not written for a first file of the period
+    r0000["NOME"] = "Comércio de Ferragens Balcão Ltda";
+    r0000["CNPJ"] = "11222333000181";
+    r0000["UF"] = "SP";
+    r0000["COD_MUN"] = 3550308;
+    r0000["IND_NAT_PJ"] = 0;
+    r0000["IND_ATIV"] = 2;
+    Registro& cont = b0.NovoRegistro0100();
+    cont["NOME"] = "Escritório Contábil Exato";
+    cont["CPF"] = "52998224725";
+    cont["CRC"] = "1SP123456";
+    cont["CEP"] = "1001000";
+    cont["END"] = "Praça da Sé";
+    cont["NUM"] = "10";
+    cont["FONE"] = "33334444";
+    cont["COD_MUN"] = 3550308;
+    Registro& regime = b0.PegaRegistro0110();
+    regime["COD_INC_TRIB"] = 0;
+    regime["IND_APRO_CRED"] = 0;
+    regime["COD_TIPO_CONT"] = 0;
+    Registro& est = b0.NovoRegistro0140();
+    est["COD_EST"] = "01";
+    est["NOME"] = "Ferragens Balcão - Matriz";
+    est["CNPJ"] = "11222333000181";
+    est["UF"] = "SP";
+    est["IE"] = "110042490114";
+    est["COD_MUN"] = 3550308;
+    if (com0145) {
+        Registro& r0145 = est.filho("0145");
+        r0145["COD_INC_TRIB"] = "1";
+        r0145["VL_REC_TOT"] = Currency(150000);
+        r0145["VL_REC_ATIV"] = Currency(120000);
+        r0145["VL_REC_DEMAIS_ATIV"] = Currency(30000);
+    }
+    Registro& part = b0.NovoRegistro0150();
+    part["COD_PART"] = "F1";
+    part["NOME"] = "Distribuidora Beta";
+    part["COD_PAIS"] = "01058";
+    part["CNPJ"] = "45723174000110";
+    part["COD_MUN"] = 3106200;
+    Registro& ext = b0.NovoRegistro0150();
+    ext["COD_PART"] = "X1";
+    ext["NOME"] = "Exportadora Andina S.A.";
+    ext["COD_PAIS"] = "00973";
+    ext["COD_MUN"] = 9999999;
+    if (!b0.ExisteUNID("UN")) {
+        Registro& un = b0.NovoRegistro0190();
+        un["UNID"] = "UN";
+        un["DESCR"] = "Unidade";
+    }
+    Registro& item = b0.NovoRegistro0200();
+    item["COD_ITEM"] = "P1";
+    item["DESCR_ITEM"] = "Martelo unha 27 mm";
+    item["UNID_INV"] = "UN";
+    item["TIPO_ITEM"] = 0;
+    item["COD_NCM"] = "82052000";
+    item["ALIQ_ICMS"] = Currency(18);
+    Registro& conta = b0.NovoRegistro0500();
+    conta["DT_ALT"] = QDate(2010, 1, 1);
+    conta["COD_NAT_CC"] = 3;
+    conta["IND_CTA"] = 1;
+    conta["NIVEL"] = "4";
+    conta["COD_CTA"] = "3.1.1.01";
+    conta["NOME_CTA"] = "Receita de vendas";
+
+    // Block A: one service taken.
+    sped.Bloco_A.SetIND_MOV(0);
+    sped.Bloco_A.NovoRegistro("A010")["CNPJ"] = "11222333000181";
+    Registro& serv = sped.Bloco_A.NovoRegistro("A100");
+    serv["IND_OPER"] = 0;
+    serv["IND_EMIT"] = 1;
+    serv["COD_PART"] = "F1";
+    serv["COD_SIT"] = 0;
+    serv["NUM_DOC"] = "321";
+    serv["DT_DOC"] = ini.addDays(2);
+    serv["DT_EXE_SERV"] = ini.addDays(2);
+    serv["VL_DOC"] = 1000.0;
+    serv["IND_PGTO"] = 0;
+    serv["VL_BC_PIS"] = 1000.0;
+    serv["VL_PIS"] = 16.5;
+    serv["VL_BC_COFINS"] = 1000.0;
+    serv["VL_COFINS"] = 76.0;
+    Registro& a170 = sped.Bloco_A.NovoRegistro("A170");
+    a170["NUM_ITEM"] = 1;
+    a170["COD_ITEM"] = "P1";
+    a170["VL_ITEM"] = 1000.0;
+    a170["NAT_BC_CRED"] = 3;
+    a170["IND_ORIG_CRED"] = 0;
+    a170["CST_PIS"] = 15;   // "53"
+    a170["VL_BC_PIS"] = 1000.0;
+    a170["ALIQ_PIS"] = 1.65;
+    a170["VL_PIS"] = 16.5;
+    a170["CST_COFINS"] = 15;
+    a170["VL_BC_COFINS"] = 1000.0;
+    a170["ALIQ_COFINS"] = 7.6;
+    a170["VL_COFINS"] = 76.0;
+    sped.GravaBloco_A(false);   // the first slice of documents
+
+    // Block C: a sale with two items and a cancelled note.
+    sped.Bloco_C.SetIND_MOV(0);
+    Registro& c010 = sped.Bloco_C.NovoRegistro("C010");
+    c010["CNPJ"] = "11222333000181";
+    c010["IND_ESCRI"] = 1;
+    for (int n = 0; n < 2; ++n) {
+        Registro& c100 = sped.Bloco_C.NovoRegistro("C100");
+        c100["IND_OPER"] = 1;
+        c100["IND_EMIT"] = 0;
+        c100["COD_PART"] = "F1";
+        c100["COD_MOD"] = "55";
+        c100["COD_SIT"] = n == 0 ? 0 : 2;
+        c100["SER"] = "1";
+        c100["NUM_DOC"] = QString::number(88 + n);
+        c100["CHV_NFE"] = QStringLiteral("3519031122233300018155001000000%1100000088").arg(88 + n, 3, 10, QLatin1Char('0'));
+        c100["DT_DOC"] = ini.addDays(11);
+        c100["DT_E_S"] = ini.addDays(11);
+        c100["VL_DOC"] = Currency(850);
+        c100["IND_PGTO"] = 0;
+        c100["VL_MERC"] = Currency(850);
+        c100["IND_FRT"] = 5;
+        c100["VL_PIS"] = Currency::deRaw(140250);
+        c100["VL_COFINS"] = Currency(646) / 10;
+        if (n == 1) continue;
+        for (int k = 1; k <= 2; ++k) {
+            Registro& c170 = sped.Bloco_C.NovoRegistro("C170");
+            c170["NUM_ITEM"] = QString::number(k);
+            c170["COD_ITEM"] = "P1";
+            c170["QTD"] = 2.0;
+            c170["UNID"] = "UN";
+            c170["VL_ITEM"] = Currency(425);
+            c170["IND_MOV"] = 0;
+            c170["CST_ICMS"] = 1;   // "000"
+            c170["CFOP"] = "5102";
+            c170["VL_BC_ICMS"] = Currency(425);
+            c170["ALIQ_ICMS"] = Currency(18);
+            c170["VL_ICMS"] = Currency(765) / 10;
+            c170["CST_IPI"] = 14;
+            c170["CST_PIS"] = 0;
+            c170["VL_BC_PIS"] = 425.0;
+            c170["ALIQ_PIS"] = 1.65;
+            c170["VL_PIS"] = 7.01;
+            c170["CST_COFINS"] = 0;
+            c170["VL_BC_COFINS"] = 425.0;
+            c170["ALIQ_COFINS"] = 7.6;
+            c170["VL_COFINS"] = 32.3;
+        }
+    }
+    sped.GravaBloco_C(false);
+    Registro& nfce = sped.Bloco_C.NovoRegistro("C100");   // a second slice, under the same establishment
+    nfce["IND_OPER"] = 1;
+    nfce["COD_MOD"] = "65";
+    nfce["NUM_DOC"] = "4021";
+    nfce["SER"] = "1";
+    nfce["DT_DOC"] = ini.addDays(19);
+    nfce["VL_DOC"] = Currency(45);
+    nfce["IND_FRT"] = 5;
+    Registro& c175 = sped.Bloco_C.NovoRegistro("C175");
+    c175["CFOP"] = "5102";
+    c175["VL_OPR"] = 45.0;
+    c175["CST_PIS"] = 0;
+    c175["VL_BC_PIS"] = 45.0;
+    c175["ALIQ_PIS"] = 1.65;
+    c175["VL_PIS"] = 0.74;
+    c175["CST_COFINS"] = 0;
+    c175["VL_BC_COFINS"] = 45.0;
+    c175["ALIQ_COFINS"] = 7.6;
+    c175["VL_COFINS"] = 3.42;
+
+    // Block D: a freight document with its PIS and COFINS.
+    sped.Bloco_D.SetIND_MOV(0);
+    sped.Bloco_D.NovoRegistro("D010")["CNPJ"] = "11222333000181";
+    Registro& d100 = sped.Bloco_D.NovoRegistro("D100");
+    d100["IND_OPER"] = "0";
+    d100["IND_EMIT"] = 1;
+    d100["COD_PART"] = "F1";
+    d100["COD_MOD"] = "57";
+    d100["NUM_DOC"] = "3321";
+    d100["DT_DOC"] = ini.addDays(3);
+    d100["DT_A_P"] = ini.addDays(4);
+    d100["VL_DOC"] = Currency(150);
+    d100["IND_FRT"] = 1;
+    d100["VL_SERV"] = Currency(150);
+    for (const char* reg : {"D101", "D105"}) {
+        Registro& d = sped.Bloco_D.NovoRegistro(QString::fromLatin1(reg));
+        const bool pis = QLatin1String(reg) == QLatin1String("D101");
+        d["IND_NAT_FRT"] = 0;
+        d["VL_ITEM"] = Currency(150);
+        d[pis ? "CST_PIS" : "CST_COFINS"] = 15;
+        d["NAT_BC_CRED"] = 7;
+        d[pis ? "VL_BC_PIS" : "VL_BC_COFINS"] = Currency(150);
+        d[pis ? "ALIQ_PIS" : "ALIQ_COFINS"] = pis ? Currency::deRaw(16500) : Currency::deRaw(76000);
+        d[pis ? "VL_PIS" : "VL_COFINS"] = pis ? Currency::deRaw(24750) : Currency::deRaw(114000);
+    }
+
+    // Block F: another credit operation.
+    sped.Bloco_F.SetIND_MOV(0);
+    sped.Bloco_F.NovoRegistro("F010")["CNPJ"] = "11222333000181";
+    Registro& f100 = sped.Bloco_F.NovoRegistro("F100");
+    f100["IND_OPER"] = 0;
+    f100["COD_PART"] = "F1";
+    f100["DT_OPER"] = ini.addDays(20);
+    f100["VL_OPER"] = Currency(2000);
+    f100["CST_PIS"] = 15;
+    f100["VL_BC_PIS"] = Currency(2000);
+    f100["ALIQ_PIS"] = Currency::deRaw(16500);
+    f100["VL_PIS"] = Currency(33);
+    f100["CST_COFINS"] = 15;
+    f100["VL_BC_COFINS"] = Currency(2000);
+    f100["ALIQ_COFINS"] = Currency::deRaw(76000);
+    f100["VL_COFINS"] = Currency(152);
+    f100["NAT_BC_CRED"] = 13;
+    f100["IND_ORIG_CRED"] = 0;
+
+    // Block I: a financial establishment's revenues.
+    if (comBlocoI) {
+        sped.Bloco_I.SetIND_MOV(0);
+        Registro& i010 = sped.Bloco_I.NovoRegistro("I010");
+        i010["CNPJ"] = "11222333000181";
+        i010["IND_ATIV"] = 1;
+        Registro& i100 = sped.Bloco_I.NovoRegistro("I100");
+        i100["VL_REC"] = Currency(50000);
+        i100["CST_PIS_COFINS"] = 0;
+        i100["VL_BC_PIS"] = Currency(50000);
+        i100["ALIQ_PIS"] = Currency::deRaw(6500);
+        i100["VL_PIS"] = Currency(325);
+        i100["VL_BC_COFINS"] = Currency(50000);
+        i100["ALIQ_COFINS"] = Currency(4);
+        i100["VL_COFINS"] = Currency(2000);
+        Registro& i200 = sped.Bloco_I.NovoRegistro("I200");
+        i200["NUM_CAMPO"] = "02";
+        i200["COD_DET"] = "101";
+        i200["DET_VALOR"] = Currency(50000);
+        sped.Bloco_I.NovoRegistro("I300")["COD_COMP"] = "3.1.01";
+        sped.GravaBloco_I();
+    }
+
+    // Block M: the month's computation.
+    TBlocoEPC& m = sped.Bloco_M;
+    m.SetIND_MOV(0);
+    Registro& m100 = m.NovoRegistro("M100");
+    m100["COD_CRED"] = "101";
+    m100["IND_CRED_ORI"] = 0;
+    m100["VL_BC_PIS"] = 3150.0;
+    m100["ALIQ_PIS"] = 1.65;
+    m100["VL_CRED"] = Currency::deRaw(519750);
+    m100["VL_CRED_DISP"] = Currency::deRaw(519750);
+    m100["IND_DESC_CRED"] = 0;
+    m100["VL_CRED_DESC"] = 51.98;
+    Registro& m105 = m.NovoRegistro("M105");
+    m105["NAT_BC_CRED"] = 3;
+    m105["CST_PIS"] = 15;
+    m105["VL_BC_PIS_TOT"] = 3150.0;
+    m105["VL_BC_PIS"] = 3150.0;
+    Registro& m200 = m.Abertura().filho("M200");
+    m200["VL_TOT_CONT_NC_PER"] = Currency::deRaw(140250);
+    m200["VL_TOT_CRED_DESC"] = Currency::deRaw(140250);
+    Registro& m210 = m.NovoRegistro("M210");
+    m210["COD_CONT"] = 0;
+    m210["VL_REC_BRT"] = Currency(850);
+    m210["VL_BC_CONT"] = Currency(850);
+    m210["VL_BC_CONT_AJUS"] = Currency(850);
+    m210["ALIQ_PIS"] = 1.65;
+    m210["VL_CONT_APUR"] = Currency::deRaw(140250);
+    m210["VL_CONT_PER"] = Currency::deRaw(140250);
+    Registro& m600 = m.Abertura().filho("M600");
+    m600["VL_TOT_CONT_NC_PER"] = Currency(646) / 10;
+    Registro& m610 = m.NovoRegistro("M610");
+    m610["COD_CONT"] = 0;
+    m610["VL_REC_BRT"] = Currency(850);
+    m610["VL_BC_CONT"] = Currency(850);
+    m610["ALIQ_COFINS"] = 7.6;
+    m610["VL_CONT_APUR"] = Currency(646) / 10;
+    m610["VL_CONT_PER"] = Currency(646) / 10;
+    Registro& m400 = m.NovoRegistro("M400");
+    m400["CST_PIS"] = 5;   // "06"
+    m400["VL_TOT_REC"] = Currency(120);
+    m.NovoRegistro("M410")["NAT_REC"] = "999";
+
+    // Block P: the social-security contribution on gross revenue.
+    TBlocoEPC& p = sped.Bloco_P;
+    p.SetIND_MOV(0);
+    p.NovoRegistro("P010")["CNPJ"] = "11222333000181";
+    Registro& p100 = p.NovoRegistro("P100");
+    p100["DT_INI"] = ini;
+    p100["DT_FIN"] = sped.DT_FIN();
+    p100["VL_REC_TOT_EST"] = Currency(150000);
+    p100["COD_ATIV_ECON"] = "47440";
+    p100["VL_REC_ATIV_ESTAB"] = Currency(120000);
+    p100["VL_BC_CONT"] = Currency(120000);
+    p100["ALIQ_CONT"] = Currency::deRaw(25000);
+    p100["VL_CONT_APU"] = Currency(3000);
+    Registro& p200 = p.NovoRegistro("P200");
+    p200["PER_REF"] = ini.toString(QStringLiteral("MMyyyy"));
+    p200["VL_TOT_CONT_APU"] = Currency(3000);
+    p200["VL_TOT_CONT_DEV"] = Currency(3000);
+    p200["COD_REC"] = "299101";
+}
+
 QStringList lerLinhas(const QString& caminho)
 {
     QFile f(caminho);

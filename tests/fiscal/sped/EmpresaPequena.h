@@ -4,6 +4,7 @@
 // a freight document, the ICMS assessment and an inventory.
 
 #include "fiscal/files/sped/FisSPEDFiscal.h"
+#include "fiscal/files/sped/FisSPEDPisCofins.h"
 
 #include <QStringList>
 
@@ -13,6 +14,11 @@ namespace EmpresaPequena {
 // `aposBloco0` runs once block 0 is filled, before the first slice of block C is written.
 void preencheFiscal(Sped::TFisSPEDFiscal& sped, const QString& codVer,
                     const std::function<void(Sped::TFisSPEDFiscal&)>& aposBloco0 = {});
+
+// Fills the PIS/COFINS writer for the period already set on it: blocks 0, A, C, D, F, M always;
+// with `comBlocoI` the establishment also has financial operations (block I); with `com0145` block 0
+// carries the gross-revenue breakdown that makes block P part of the file.
+void preencheContribuicoes(Sped::EPC::TFisSPEDPisCofins& sped, const QString& codVer, bool comBlocoI, bool com0145);
 
 // Reads a written file back (Windows-1252) as its lines without the CR LF.
 QStringList lerLinhas(const QString& caminho);

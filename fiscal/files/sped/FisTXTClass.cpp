@@ -36,21 +36,58 @@ int64_t arredondaRaw(int64_t raw, int casas)
     return raw >= 0 ? (raw + meio) / div : -((-raw + meio) / div);
 }
 
-// Scaled integer with `casas` implied places as decimal text with a comma.
-QString escalaParaTexto(int64_t v, int casas)
+// Scaled integer with `casas` implied places as decimal text with a comma, appended to a line.
+void anexaEscala(QString& linha, int64_t v, int casas)
 {
+    char buf[48];
+    char* fim = buf + sizeof buf;
+    char* p = fim;
     const bool neg = v < 0;
     uint64_t a = neg ? uint64_t(-(v + 1)) + 1 : uint64_t(v);
-    char buf[40];
-    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, a);
-    (void)ec;
-    std::string dig(buf, p);
-    if (casas > 0) {
-        if (int(dig.size()) <= casas) dig.insert(0, size_t(casas + 1 - int(dig.size())), '0');
-        dig.insert(dig.size() - size_t(casas), 1, ',');
+    bool naoZero = a != 0;
+    for (int i = 0; i < casas; ++i) {
+        *--p = char('0' + a % 10);
+        a /= 10;
     }
-    if (neg && dig.find_first_not_of("0,") != std::string::npos) dig.insert(0, 1, '-');
-    return QString::fromLatin1(dig.data(), qsizetype(dig.size()));
+    if (casas > 0) *--p = ',';
+    do {
+        *--p = char('0' + a % 10);
+        a /= 10;
+    } while (a != 0);
+    if (neg && naoZero) *--p = '-';
+    linha += QLatin1String(p, qsizetype(fim - p));
+}
+
+// A number with exactly `casas` decimals, a comma and no grouping, appended to a line.
+void anexaReal(QString& linha, double valor, int casas)
+{
+    if (!std::isfinite(valor)) valor = 0;
+    char buf[400];
+    auto [fim, ec] = std::to_chars(buf, buf + sizeof buf, valor, std::chars_format::fixed, casas);
+    if (ec != std::errc()) {
+        linha += u'0';
+        return;
+    }
+    char* ini = buf;
+    bool zero = true;
+    for (char* p = buf; p < fim; ++p) {
+        if (*p == '.') *p = ',';
+        else if (*p >= '1' && *p <= '9') zero = false;
+    }
+    if (*ini == '-' && zero) ++ini;   // no "-0,00"
+    linha += QLatin1String(ini, qsizetype(fim - ini));
+}
+
+// Decimals of the usual pictures "#0" and "#0.00..." (fixed decimals, no grouping), else -1.
+int casasFixas(const QString& mascara)
+{
+    if (!mascara.startsWith(QLatin1String("#0")) || mascara.size() > 12) return -1;
+    const QStringView resto = QStringView(mascara).mid(2);
+    if (resto.isEmpty()) return 0;
+    if (resto.at(0) != u'.') return -1;
+    for (qsizetype i = 1; i < resto.size(); ++i)
+        if (resto.at(i) != u'0') return -1;
+    return int(resto.size()) - 1;
 }
 
 } // namespace
@@ -70,19 +107,26 @@ void TFisTXTClass::GravaArquivo()
 {
     if (m_nomeArquivo.isEmpty()) throw EFisTXTClassErro(QStringLiteral("\"NomeArquivo\" não especificado"));
     if (!Linhas.isEmpty()) {
-        QString tudo;
+        // Text within Latin-1 outside 0x80-0x9F has the same bytes in Windows-1252; anything else
+        // goes through the code-page conversion.
+        QByteArray bytes;
         qsizetype total = 0;
         for (const QString& l : std::as_const(Linhas)) total += l.size() + 2;
-        tudo.reserve(total);
-        for (const QString& l : std::as_const(Linhas)) {
-            tudo += l;
-            tudo += QLatin1String("\r\n");
-        }
-        // Text within Latin-1 outside 0x80-0x9F has the same bytes in Windows-1252.
+        bytes.resize(total);
+        char* saida = bytes.data();
         bool latin1 = true;
-        for (QChar c : std::as_const(tudo))
-            if (c.unicode() > 0xFF || (c.unicode() >= 0x80 && c.unicode() < 0xA0)) { latin1 = false; break; }
-        const QByteArray bytes = latin1 ? tudo.toLatin1() : Codificacao::paraWindows1252(tudo);
+        for (const QString& l : std::as_const(Linhas)) {
+            const char16_t* p = reinterpret_cast<const char16_t*>(l.constData());
+            for (qsizetype i = 0, n = l.size(); i < n; ++i) {
+                const char16_t u = p[i];
+                if (u > 0xFF || (u >= 0x80 && u < 0xA0)) { latin1 = false; break; }
+                *saida++ = char(u);
+            }
+            if (!latin1) break;
+            *saida++ = '\r';
+            *saida++ = '\n';
+        }
+        if (!latin1) bytes = Codificacao::paraWindows1252(Linhas.join(QLatin1String("\r\n")) + QLatin1String("\r\n"));
         if (m_saida) {
             m_saida->escreve(bytes);
         } else {
@@ -145,6 +189,20 @@ void TFisTXTClass::anexaTexto(QString& linha, const QString& valor, int largura,
 {
     linha += Delimitador;
     if (nulo && valor.isEmpty()) return;
+    // The usual case: nothing to clean, trim, cut or fill.
+    const qsizetype n = valor.size();
+    if (largura == 0 || largura == n) {
+        bool limpo = n == 0 || !TrimString || (valor.at(0).unicode() > 32 && valor.at(n - 1).unicode() > 32);
+        const char16_t delim = Delimitador.isEmpty() ? 0 : Delimitador.at(0).unicode();
+        for (qsizetype i = 0; limpo && i < n; ++i) {
+            const char16_t c = valor.at(i).unicode();
+            limpo = c >= 32 && c != 127 && c != delim;
+        }
+        if (limpo) {
+            linha += valor;
+            return;
+        }
+    }
     QString t = limpaTexto(valor);
     if (TrimString) t = aparaTexto(t);
     if (largura > 0 && t.size() > largura) {
@@ -182,14 +240,15 @@ void TFisTXTClass::anexaDecimal(QString& linha, Currency valor, int decimais, bo
 {
     linha += Delimitador;
     if (nulo && valor.isZero()) return;
-    linha += decimalTexto(valor, decimais);
+    if (decimais < 0) decimais = 0;
+    anexaEscala(linha, arredondaRaw(valor.raw(), decimais), decimais);
 }
 
 void TFisTXTClass::anexaDecimal(QString& linha, double valor, int decimais, bool nulo) const
 {
     linha += Delimitador;
     if (nulo && valor == 0) return;
-    linha += decimalTexto(valor, decimais);
+    anexaReal(linha, valor, decimais < 0 ? 0 : decimais);
 }
 
 void TFisTXTClass::anexaValor(QString& linha, Currency valor, int largura, int decimais, bool nulo, QChar preenche,
@@ -202,7 +261,9 @@ void TFisTXTClass::anexaValor(QString& linha, Currency valor, int largura, int d
     }
     if (!m.isEmpty() && m != QLatin1String("#")) {
         linha += Delimitador;
-        linha += aplicaMascara(valor, m);
+        const int fixas = casasFixas(m);
+        if (fixas >= 0) anexaEscala(linha, arredondaRaw(valor.raw(), fixas), fixas);
+        else linha += aplicaMascara(valor, m);
         return;
     }
     // Implied decimals: the comma is dropped.
@@ -242,24 +303,16 @@ QString TFisTXTClass::FormataData(const QDate& data, const QString& padrao, bool
 QString TFisTXTClass::decimalTexto(Currency valor, int decimais)
 {
     if (decimais < 0) decimais = 0;
-    return escalaParaTexto(arredondaRaw(valor.raw(), decimais), decimais);
+    QString r;
+    anexaEscala(r, arredondaRaw(valor.raw(), decimais), decimais);
+    return r;
 }
 
 QString TFisTXTClass::decimalTexto(double valor, int decimais)
 {
-    if (decimais < 0) decimais = 0;
-    if (!std::isfinite(valor)) valor = 0;
-    char buf[400];
-    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, valor, std::chars_format::fixed, decimais);
-    if (ec != std::errc()) return QStringLiteral("0");
-    QString s = QString::fromLatin1(buf, p - buf);
-    s.replace(u'.', u',');
-    if (s.startsWith(u'-')) {
-        bool zero = true;
-        for (QChar c : s) if (c.isDigit() && c != u'0') { zero = false; break; }
-        if (zero) s.remove(0, 1);
-    }
-    return s;
+    QString r;
+    anexaReal(r, valor, decimais < 0 ? 0 : decimais);
+    return r;
 }
 
 QString TFisTXTClass::FormataDecimal(double valor, int decimais, bool nulo) const
@@ -284,13 +337,8 @@ QString TFisTXTClass::FormataDecimalVariant(const ValorVariante& valor, int deci
 
 QString TFisTXTClass::aplicaMascara(Currency valor, const QString& mascaraCompleta)
 {
-    // The usual pictures "#0" and "#0.00...": fixed decimals, no grouping.
-    if (mascaraCompleta.startsWith(QLatin1String("#0")) && mascaraCompleta.size() <= 12) {
-        const QStringView resto = QStringView(mascaraCompleta).mid(2);
-        bool simples = resto.isEmpty() || resto.at(0) == u'.';
-        for (qsizetype i = 1; simples && i < resto.size(); ++i) simples = resto.at(i) == u'0';
-        if (simples) return decimalTexto(valor, resto.isEmpty() ? 0 : int(resto.size()) - 1);
-    }
+    const int fixas = casasFixas(mascaraCompleta);
+    if (fixas >= 0) return decimalTexto(valor, fixas);
     // Sections: positive;negative;zero.
     const QStringList secoes = mascaraCompleta.split(u';');
     QString mascara = secoes.value(0);

@@ -151,6 +151,15 @@ void parseItem(RegistroDef& def, const QString& token)
     def.itens.push_back(it);
 }
 
+// Register codes have four characters: they fit one integer key.
+uint64_t chave(const QString& codigo)
+{
+    if (codigo.size() != 4) return 0;
+    uint64_t k = 0;
+    for (QChar ch : codigo) k = (k << 16) | ch.unicode();
+    return k;
+}
+
 } // namespace
 
 bool Condicao::vale(const Contexto& c) const
@@ -187,7 +196,8 @@ RegistroDef& LayoutBloco::adiciona(const QString& codigo, const QString& pai, co
     for (const QString& t : campos.split(u' ', Qt::SkipEmptyParts))
         if (!t.startsWith(u'@')) parseItem(*d, t);
         else d->condicoes.push_back(parseCondicao(t.mid(1)));
-    m_indice.insert(codigo, d->indice);
+    if (chave(codigo) == 0) erroLayout(codigo);
+    m_indice.emplace(chave(codigo), d->indice);
     m_defs.push_back(std::move(d));
     return *m_defs.back();
 }
@@ -196,8 +206,9 @@ void LayoutBloco::conclui()
 {
     for (auto& d : m_defs) {
         if (d->pai.isEmpty()) continue;
-        const int p = m_indice.value(d->pai, -1);
-        if (p < 0) erroLayout(d->codigo + QStringLiteral(" sem pai ") + d->pai);
+        const RegistroDef* pai = def(d->pai);
+        if (!pai) erroLayout(d->codigo + QStringLiteral(" sem pai ") + d->pai);
+        const int p = pai->indice;
         d->defPai = m_defs[size_t(p)].get();
         auto& filhos = m_defs[size_t(p)]->filhos;
         if (std::find(filhos.begin(), filhos.end(), d->indice) == filhos.end()) {
@@ -212,22 +223,23 @@ void LayoutBloco::ordemFilhos(const QString& pai, const QStringList& filhos)
     RegistroDef& p = altera(pai);
     p.filhos.clear();
     for (const QString& f : filhos) {
-        m_defs[size_t(m_indice.value(f))]->posicaoNoPai = int(p.filhos.size());
-        p.filhos.push_back(m_indice.value(f));
+        RegistroDef& filho = altera(f);
+        filho.posicaoNoPai = int(p.filhos.size());
+        p.filhos.push_back(filho.indice);
     }
 }
 
 const RegistroDef* LayoutBloco::def(const QString& codigo) const
 {
-    const int i = m_indice.value(codigo, -1);
-    return i < 0 ? nullptr : m_defs[size_t(i)].get();
+    auto it = m_indice.find(chave(codigo));
+    return it == m_indice.end() ? nullptr : m_defs[size_t(it->second)].get();
 }
 
 RegistroDef& LayoutBloco::altera(const QString& codigo)
 {
-    const int i = m_indice.value(codigo, -1);
-    if (i < 0) erroLayout(codigo);
-    return *m_defs[size_t(i)];
+    const RegistroDef* d = def(codigo);
+    if (!d) erroLayout(codigo);
+    return *m_defs[size_t(d->indice)];
 }
 
 QString Campo::texto() const

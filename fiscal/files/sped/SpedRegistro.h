@@ -133,7 +133,7 @@ public:
 
 private:
     std::vector<std::unique_ptr<RegistroDef>> m_defs;
-    QHash<QString, int> m_indice;
+    std::unordered_map<uint64_t, int> m_indice;   // by the four characters of the code
 };
 
 // Reference to one value of a record, to read and set it by name.

@@ -2,6 +2,7 @@
 #include "fiscal/files/sped/FisEPCLayout.h"
 
 #include "fiscal/files/sped/FisEFDTabelas.h"
+#include "fiscal/files/sped/FisSPEDPisCofins.h"
 #include "fiscal/files/sped/SpedBloco.h"
 
 using namespace Sped;
@@ -58,6 +59,41 @@ std::function<void(BlocoSped&, Registro&)> confereModelo(const char* registro, c
 }
 
 int codSit(const Registro& r) { return int(r.inteiro("COD_SIT")); }
+
+// C481, C485, C491 and C495: with the block's hook assigned, the five values (bases, rates and the
+// contribution) are numbers, each written empty when zero if the hook set its flag; the flags start
+// false for each list and keep what the hook left from one record to the next.
+void ganchoDosNulos(RegistroDef& d, const char* primeiro)
+{
+    d.verificaLista = [](BlocoSped& b, const Registro*) {
+        if (auto* c = dynamic_cast<EPC::TBloco_C*>(&b)) std::fill(std::begin(c->nulos), std::end(c->nulos), false);
+    };
+    const std::string campo = primeiro;
+    d.montaLinha = [campo](BlocoSped& b, const Registro& r) {
+        auto* c = dynamic_cast<EPC::TBloco_C*>(&b);
+        const EPC::TWriteRegistroNulosEvent* g = c ? c->ganchoNulos(r.codigo()) : nullptr;
+        if (!g || !*g) return b.montaLinhaPadrao(r);
+        bool* n = c->nulos;
+        (*g)(const_cast<Registro&>(r), n[0], n[1], n[2], n[3], n[4]);
+        const RegistroDef& def = r.def();
+        const int primeiroSlot = def.slot(std::string_view(campo));
+        QString l;
+        b.anexaTexto(l, def.codigo);
+        for (const ItemLayout& it : def.itens) {
+            const int k = it.slot - primeiroSlot;
+            if (k < 0 || k > 4) {
+                b.anexaItem(l, it, r, 0);
+                continue;
+            }
+            ItemLayout valor = it;
+            valor.variante = false;
+            valor.nulo = n[k];
+            if (k == 4) valor.fmt = ItemLayout::Dinheiro;
+            b.anexaItem(l, valor, r, 0);
+        }
+        return l;
+    };
+}
 
 LayoutBloco* criaBloco0()
 {
@@ -240,14 +276,14 @@ LayoutBloco* criaBlocoC()
     // Without a write hook the five values are optional (empty when unassigned).
     const QString pisC481 = c("CST_PIS", cstPis()) + "VL_ITEM:M VL_BC_PIS:V2~ ALIQ_PIS:V4~ QUANT_BC_PIS:V3~ ALIQ_PIS_QUANT:V4~ "
                                                      "VL_PIS:V2~ COD_ITEM:T COD_CTA:T";
-    l->adiciona("C481", "C405", pisC481);
-    l->adiciona("C485", "C405", cofins(pisC481));
+    ganchoDosNulos(l->adiciona("C481", "C405", pisC481), "VL_BC_PIS");
+    ganchoDosNulos(l->adiciona("C485", "C405", cofins(pisC481)), "VL_BC_COFINS");
     l->adiciona("C489", "C400", "NUM_PROC:T " + c("IND_PROC", kIndProc));
     l->adiciona("C490", "C010", "DT_DOC_INI:D DT_DOC_FIN:D COD_MOD:T").esvazia = true;
     const QString pisC491 = "COD_ITEM:T " + c("CST_PIS", cstPis()) + "CFOP:N4 VL_ITEM:M VL_BC_PIS:V2~ ALIQ_PIS:V4~ QUANT_BC_PIS:V3~ "
                                                                      "ALIQ_PIS_QUANT:V4~ VL_PIS:V2~ COD_CTA:T";
-    l->adiciona("C491", "C490", pisC491);
-    l->adiciona("C495", "C490", cofins(pisC491));
+    ganchoDosNulos(l->adiciona("C491", "C490", pisC491), "VL_BC_PIS");
+    ganchoDosNulos(l->adiciona("C495", "C490", cofins(pisC491)), "VL_BC_COFINS");
     l->adiciona("C499", "C490", "NUM_PROC:T " + c("IND_PROC", kIndProc));
     l->adiciona("C500", "C010", "COD_PART:T COD_MOD:T2 " + c("COD_SIT", kCodSit) + "SER:T SUB:N3 NUM_DOC:N9 DT_DOC:D DT_ENT:D "
                                 "VL_DOC:M VL_ICMS:M COD_INF:T VL_PIS:M VL_COFINS:M CHV_DOCe:T@vo>=6").esvazia = true;

@@ -63,8 +63,17 @@ TBlocoEPC::TBlocoEPC(char bloco)
 {
 }
 
+const TWriteRegistroNulosEvent* TBloco_C::ganchoNulos(const QString& codigo) const
+{
+    if (codigo == QLatin1String("C481")) return &OnBeforeWriteRegistroC481;
+    if (codigo == QLatin1String("C485")) return &OnBeforeWriteRegistroC485;
+    if (codigo == QLatin1String("C491")) return &OnBeforeWriteRegistroC491;
+    if (codigo == QLatin1String("C495")) return &OnBeforeWriteRegistroC495;
+    return nullptr;
+}
+
 TFisSPEDPisCofins::TFisSPEDPisCofins()
-    : Bloco_A('A'), Bloco_C('C'), Bloco_D('D'), Bloco_F('F'), Bloco_I('I'), Bloco_M('M'), Bloco_P('P'), Bloco_1('1')
+    : Bloco_A('A'), Bloco_D('D'), Bloco_F('F'), Bloco_I('I'), Bloco_M('M'), Bloco_P('P'), Bloco_1('1')
 {
     const QDate inicioI(2014, 1, 1);
     m_elos = {

@@ -37,13 +37,39 @@ public:
     TBlocoEPC(char bloco);
 };
 
+// Hook that decides, record by record, which of five values are written empty when zero.
+using TWriteRegistroNulosEvent = std::function<void(Registro& ARegistro, bool& ANull1, bool& ANull2, bool& ANull3,
+                                                    bool& ANull4, bool& ANull5)>;
+
+class TBloco_C : public TBlocoEPC {
+public:
+    TBloco_C() : TBlocoEPC('C') {}
+    TWriteRegistroNulosEvent OnBeforeWriteRegistroC481, OnBeforeWriteRegistroC485, OnBeforeWriteRegistroC491,
+        OnBeforeWriteRegistroC495;
+    const TWriteRegistroNulosEvent* ganchoNulos(const QString& codigo) const;
+    bool nulos[5] = {false, false, false, false, false};   // kept from one record to the next of a list
+};
+
+// The block C hooks as the component publishes them (stored in block C).
+struct TEventsBloco_C {
+    explicit TEventsBloco_C(TBloco_C& c) : bloco(c) {}
+    TBloco_C& bloco;
+    TWriteRegistroNulosEvent& OnBeforeWriteRegistroC481() { return bloco.OnBeforeWriteRegistroC481; }
+    TWriteRegistroNulosEvent& OnBeforeWriteRegistroC485() { return bloco.OnBeforeWriteRegistroC485; }
+    TWriteRegistroNulosEvent& OnBeforeWriteRegistroC491() { return bloco.OnBeforeWriteRegistroC491; }
+    TWriteRegistroNulosEvent& OnBeforeWriteRegistroC495() { return bloco.OnBeforeWriteRegistroC495; }
+};
+
 class TFisSPEDPisCofins : public ComponenteSped {
 public:
     TFisSPEDPisCofins();
     ~TFisSPEDPisCofins() override;
 
     TBloco_0 Bloco_0;
-    TBlocoEPC Bloco_A, Bloco_C, Bloco_D, Bloco_F, Bloco_I, Bloco_M, Bloco_P, Bloco_1;
+    TBlocoEPC Bloco_A;
+    TBloco_C Bloco_C;
+    TBlocoEPC Bloco_D, Bloco_F, Bloco_I, Bloco_M, Bloco_P, Bloco_1;
+    TEventsBloco_C EventsBloco_C{Bloco_C};
 
     void GravaBloco_0() { gravaElo(0); }
     void GravaBloco_A(bool FechaBloco) { gravaElo(1, FechaBloco); }

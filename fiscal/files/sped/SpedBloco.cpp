@@ -120,6 +120,8 @@ void BlocoSped::anexaItem(QString& l, const ItemLayout& it, const Registro& r, i
         else anexaDecimal(l, c.real(), it.decimais, it.nulo || porSituacao);
         return;
     case ItemLayout::Dinheiro:
+        if (const QString* s = std::get_if<QString>(&v); s && it.variante && !Currency::deTexto(*s))
+            throw EFisTXTClassErro(QStringLiteral("Parâmetro \"Value\" não possui um valor numérico."));
         if (it.variante && c.nulo()) l += Delimitador;
         else anexaValor(l, c.dinheiro(), it.largura, it.decimais, it.nulo || porSituacao, u'0', it.mascara);
         return;
@@ -210,6 +212,8 @@ void BlocoSped::escreveLista(const RegistroDef& def, ListaRegistros& lista, Regi
     chamaGancho(g.antes);
     bool abortar = false;
     size_t inicio = 0;
+    if (topo && def.incremental && lista.empty())
+        lanca(QStringLiteral("O registro %1 indica dados (IND_MOV 0), mas não há nenhum registro %2!").arg(m_codAbertura, def.codigo));
     if (topo && def.incremental) {
         // Records written in an earlier pass: only what was added under the last of them since.
         int& escritos = m_escritos[size_t(def.indice)];

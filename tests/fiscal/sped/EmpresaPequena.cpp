@@ -275,7 +275,8 @@ void preencheFiscal(TFisSPEDFiscal& sped, const QString& codVer, const std::func
         r1010[ind] = "N";
 }
 
-void preencheContribuicoes(Sped::EPC::TFisSPEDPisCofins& sped, const QString& codVer, bool comBlocoI, bool com0145)
+void preencheContribuicoes(Sped::EPC::TFisSPEDPisCofins& sped, const QString& codVer, bool comBlocoI, bool com0145,
+                           const std::function<void(Sped::EPC::TFisSPEDPisCofins&)>& aposBloco0)
 {
     using namespace Sped::EPC;
     const QDate ini = sped.DT_INI();
@@ -348,6 +349,7 @@ void preencheContribuicoes(Sped::EPC::TFisSPEDPisCofins& sped, const QString& co
     conta["NIVEL"] = "4";
     conta["COD_CTA"] = "3.1.1.01";
     conta["NOME_CTA"] = "Receita de vendas";
+    if (aposBloco0) aposBloco0(sped);
 
     // Block A: one service taken.
     sped.Bloco_A.SetIND_MOV(0);

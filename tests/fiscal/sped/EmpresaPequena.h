@@ -8,6 +8,11 @@
 
 #include <QStringList>
 
+#include <ostream>
+
+// Readable QString values in test failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 namespace EmpresaPequena {
 
 // Fills every block of the ICMS/IPI writer for the period already set on it; `codVer` as "010".
@@ -18,7 +23,9 @@ void preencheFiscal(Sped::TFisSPEDFiscal& sped, const QString& codVer,
 // Fills the PIS/COFINS writer for the period already set on it: blocks 0, A, C, D, F, M always;
 // with `comBlocoI` the establishment also has financial operations (block I); with `com0145` block 0
 // carries the gross-revenue breakdown that makes block P part of the file.
-void preencheContribuicoes(Sped::EPC::TFisSPEDPisCofins& sped, const QString& codVer, bool comBlocoI, bool com0145);
+// `aposBloco0` runs once block 0 is filled, before anything is written.
+void preencheContribuicoes(Sped::EPC::TFisSPEDPisCofins& sped, const QString& codVer, bool comBlocoI, bool com0145,
+                           const std::function<void(Sped::EPC::TFisSPEDPisCofins&)>& aposBloco0 = {});
 
 // Reads a written file back (Windows-1252) as its lines without the CR LF.
 QStringList lerLinhas(const QString& caminho);

@@ -1,0 +1,98 @@
+// Checks of the EFD-Contribuições writer: those that stop it leave no file; the others only report.
+#include "EmpresaPequena.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Sped;
+using namespace Sped::EPC;
+
+TEST(SpedContribuicoesErros, VerificacoesQueInterrompemNaoDeixamArquivo)
+{
+    struct Caso {
+        const char* nome;
+        std::function<void(TFisSPEDPisCofins&)> prepara;   // once block 0 of the small company is filled
+        QString mensagem;
+    };
+    const Caso casos[] = {
+        {"código de contribuição inexistente", [](TFisSPEDPisCofins& s) { s.Bloco_M.NovoRegistro(QStringLiteral("M210"))["COD_CONT"] = 20; },
+         QStringLiteral("Valor informado inválido para ser convertido em TFisCodCont")},
+        {"versão inexistente", [](TFisSPEDPisCofins& s) { s.Bloco_0.PegaRegistro0000()["COD_VER"] = 9; },
+         QStringLiteral("Valor informado inválido para ser convertido em TFisCodVer")},
+        {"participante sem estabelecimento", [](TFisSPEDPisCofins& s) {
+             s.Bloco_0.Abertura().lista(QStringLiteral("0140")).clear();
+             s.Bloco_0.NovoRegistro0150();
+         }, QStringLiteral("O registro 0150 deve ser filho do registro 0140, e não existe nenhum 0140 pai!")},
+        {"valor opcional que não é número", [](TFisSPEDPisCofins& s) {
+             s.Bloco_M.NovoRegistro(QStringLiteral("M210"))["VL_CONT_DIFER"] = "abc";
+         }, QStringLiteral("Parâmetro \"Value\" não possui um valor numérico.")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QTemporaryDir dir;
+        const QString alvo = dir.filePath(QStringLiteral("PisCofins.txt"));
+        {
+            TFisSPEDPisCofins sped;
+            sped.SetArquivo(alvo);
+            sped.SetDT_INI(QDate(2019, 3, 1));
+            sped.SetDT_FIN(QDate(2019, 3, 31));
+            QString obtida;
+            try {
+                sped.IniciaGeracao();
+                EmpresaPequena::preencheContribuicoes(sped, QStringLiteral("006"), false, true, c.prepara);
+                sped.GeraArquivoTXT();
+            } catch (const std::exception& e) {
+                obtida = QString::fromStdString(e.what());
+            }
+            EXPECT_EQ(obtida, c.mensagem);
+            EXPECT_FALSE(QFile::exists(alvo));
+        }
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+}
+
+TEST(SpedContribuicoesErros, BlocoComDadosSemEstabelecimento)
+{
+    QTemporaryDir dir;
+    TFisSPEDPisCofins sped;
+    sped.SetArquivo(dir.filePath(QStringLiteral("x.txt")));
+    sped.SetDT_INI(QDate(2019, 3, 1));
+    sped.SetDT_FIN(QDate(2019, 3, 31));
+    sped.Bloco_C.SetIND_MOV(0);
+    try {
+        sped.GeraArquivoTXT();
+        FAIL();
+    } catch (const EFisSPEDFiscalException& e) {
+        EXPECT_EQ(e.mensagem(), QStringLiteral("O registro C001 indica dados (IND_MOV 0), mas não há nenhum registro C010!"));
+    }
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+    EXPECT_EQ(sped.Bloco_C.IND_MOV(), 1);   // the blocks are back to their empty state
+}
+
+TEST(SpedContribuicoesErros, AvisosNaoInterrompem)
+{
+    QTemporaryDir dir;
+    TFisSPEDPisCofins sped;
+    QStringList avisos;
+    sped.SetOnError([&](const QString& m) { avisos << m; });
+    sped.SetArquivo(dir.filePath(QStringLiteral("x.txt")));
+    const QDate futuro = QDate::currentDate().addMonths(2);
+    sped.SetDT_INI(QDate(futuro.year(), futuro.month(), 1));
+    sped.SetDT_FIN(QDate(futuro.year(), futuro.month(), futuro.daysInMonth()));
+    sped.IniciaGeracao();
+    EmpresaPequena::preencheContribuicoes(sped, QStringLiteral("006"), false, true, [](TFisSPEDPisCofins& s) {
+        s.Bloco_0.PegaRegistro0000()["CNPJ"] = "11222333000100";
+        s.Bloco_0.NovoRegistro0100()["NOME"] = "Sem CRC";
+    });
+    sped.Bloco_D.Abertura().lista(QStringLiteral("D010")).front()->lista(QStringLiteral("D100")).front()->operator[]("COD_MOD") = "55";
+    sped.GeraArquivoTXT();
+    EXPECT_TRUE(avisos.first().startsWith(QStringLiteral("CHECAGEM INICIAL: A data final"))) << qPrintable(avisos.join("\n"));
+    for (const QString& m : {QStringLiteral("(0-0000) ENTIDADE: O CNPJ \"11222333000100\" digitado é inválido!"),
+                             QStringLiteral("(0-0100) CONTADOR Sem CRC: O CRC é obrigatório!"),
+                             QStringLiteral("(D-100) O Modelo do Documento \"55\" é inválido!")})
+        EXPECT_TRUE(avisos.contains(m)) << qPrintable(m);
+    const QStringList l = EmpresaPequena::lerLinhas(dir.filePath(QStringLiteral("x.txt")));
+    EXPECT_EQ(EmpresaPequena::confereEstrutura(l), QString());
+}

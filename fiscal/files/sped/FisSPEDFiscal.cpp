@@ -46,21 +46,16 @@ Contexto TBloco_0::contexto0000() const
     return c;
 }
 
-void TBloco_0::EscreveAbertura()
+void TBloco_0::antesDaAbertura() { escreveLinhaUnica(QStringLiteral("0000"), *m_0000); }
+
+void TBloco_0::depoisDaAbertura()
 {
-    atualizaContexto();
-    escreveLinhaUnica(QStringLiteral("0000"), *m_0000);
-    escreveLinhaUnica(QStringLiteral("0001"), Abertura());
-    if (DT_INI >= QDate(2020, 1, 1) && m_0000->inteiro("IND_ATIV") == 0) {
-        Verifica(!m_0002->texto("CLAS_ESTAB_IND").isEmpty(),
-                 QStringLiteral("(0-0002) Contribuinte Industrial ou equiparado a industrial deve ser informada a classificação do "
-                                "estabelecimento conforme tabela 4.5.5!"));
-        escreveLinhaUnica(QStringLiteral("0002"), *m_0002);
-    }
-    if (IND_MOV() != 0) return;
-    const RegistroDef& d = *layout().def(QStringLiteral("0001"));
-    for (size_t i = 0; i < d.filhos.size(); ++i)
-        escreveLista(layout().def(d.filhos[i]), Abertura().lista(int(i)), &Abertura(), true);
+    // Industrial establishments classify themselves from 2020 on, with or without data in the block.
+    if (DT_INI < QDate(2020, 1, 1) || m_0000->inteiro("IND_ATIV") != 0) return;
+    Verifica(!m_0002->texto("CLAS_ESTAB_IND").isEmpty(),
+             QStringLiteral("(0-0002) Contribuinte Industrial ou equiparado a industrial deve ser informada a classificação do "
+                            "estabelecimento conforme tabela 4.5.5!"));
+    escreveLinhaUnica(QStringLiteral("0002"), *m_0002);
 }
 
 bool TBloco_0::ExisteUNID(const QString& unid)
@@ -79,12 +74,11 @@ bool TBloco_0::ExisteCOD_ITEM(const QString& codItem)
 
 TBloco_B::TBloco_B() : BlocoSped(LayoutFiscal('B'), QStringLiteral("B001"), QStringLiteral("B990")) {}
 
-void TBloco_B::EscreveAbertura()
+void TBloco_B::antesDaAbertura()
 {
     // Only taxpayers of the Federal District have this block; for the others it is always empty,
     // and its opening record says so.
     if (!fonteUF || fonteUF() != QLatin1String("DF")) SetIND_MOV(1);
-    BlocoSped::EscreveAbertura();
 }
 
 TBloco_C::TBloco_C() : BlocoSped(LayoutFiscal('C'), QStringLiteral("C001"), QStringLiteral("C990")) {}

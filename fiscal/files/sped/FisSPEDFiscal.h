@@ -14,7 +14,6 @@ public:
     TBloco_0();
     void CriaRegistros() override;
     void LiberaRegistros() override;
-    void EscreveAbertura() override;
 
     Registro& PegaRegistro0000() { return *m_0000; }
     Registro& PegaRegistro0001() { return Abertura(); }
@@ -35,6 +34,10 @@ public:
     // Layout version ordinal, state and profile of record 0000.
     Contexto contexto0000() const;
 
+protected:
+    void antesDaAbertura() override;
+    void depoisDaAbertura() override;
+
 private:
     std::unique_ptr<Registro> m_0000, m_0002;
 };
@@ -42,8 +45,10 @@ private:
 class TBloco_B : public BlocoSped {
 public:
     TBloco_B();
-    void EscreveAbertura() override;
     std::function<QString()> fonteUF;
+
+protected:
+    void antesDaAbertura() override;
 };
 
 class TBloco_C : public BlocoSped {

@@ -42,12 +42,7 @@ Contexto TBloco_0::contexto0000() const
     return c;
 }
 
-void TBloco_0::EscreveAbertura()
-{
-    atualizaContexto();
-    escreveLinhaUnica(QStringLiteral("0000"), *m_0000);
-    BlocoSped::EscreveAbertura();
-}
+void TBloco_0::antesDaAbertura() { escreveLinhaUnica(QStringLiteral("0000"), *m_0000); }
 
 bool TBloco_0::ExisteUNID(const QString& unid)
 {

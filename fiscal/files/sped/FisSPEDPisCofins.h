@@ -12,7 +12,6 @@ public:
     TBloco_0();
     void CriaRegistros() override;
     void LiberaRegistros() override;
-    void EscreveAbertura() override;
 
     Registro& PegaRegistro0000() { return *m_0000; }
     Registro& PegaRegistro0001() { return Abertura(); }
@@ -26,6 +25,9 @@ public:
     bool ExisteUNID(const QString& unid);   // in the 0190 list of the latest 0140
 
     Contexto contexto0000() const;
+
+protected:
+    void antesDaAbertura() override;
 
 private:
     std::unique_ptr<Registro> m_0000;

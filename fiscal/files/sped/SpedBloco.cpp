@@ -245,7 +245,11 @@ void BlocoSped::escreveLinhaUnica(const QString& codigo, Registro& r, bool conta
 void BlocoSped::EscreveAbertura()
 {
     atualizaContexto();
-    if (!m_aberturaEscrita) escreveLinhaUnica(m_codAbertura, *m_abertura);
+    if (!m_aberturaEscrita) {
+        antesDaAbertura();
+        escreveLinhaUnica(m_codAbertura, *m_abertura);
+        depoisDaAbertura();
+    }
     m_aberturaEscrita = true;
     if (IND_MOV() != 0) return;
     const RegistroDef& d = *m_layout->def(m_codAbertura);

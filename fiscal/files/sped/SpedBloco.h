@@ -81,6 +81,9 @@ public:
     void adicionaLivre(const QString& linha);
 
 protected:
+    // Block-level records written once, before and after the opening line (0000, 0002).
+    virtual void antesDaAbertura() {}
+    virtual void depoisDaAbertura() {}
     void atualizaContexto();
     Registro* ultimo(const RegistroDef& d);
     void escreveLista(const RegistroDef& def, ListaRegistros& lista, Registro* pai, bool topo);

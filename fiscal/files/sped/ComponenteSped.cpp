@@ -182,8 +182,11 @@ void ComponenteSped::gravaElo(int indice, bool fecha)
             }
             return;
         }
+        // A block written whole that says it has data but holds no record is written as without data.
+        const bool inteiro = fecha || !e.fatiavel;
+        if (inteiro && !e.bloco->AberturaEscrita() && e.bloco->IND_MOV() == 0 && !e.bloco->TemRegistros()) e.bloco->SetIND_MOV(1);
         e.bloco->EscreveAbertura();
-        const bool fechar = fecha || !e.fatiavel || e.bloco->IND_MOV() != 0;
+        const bool fechar = inteiro || e.bloco->IND_MOV() != 0;
         if (fechar) {
             e.bloco->EscreveFechamento();
             for (auto& entrada : e.bloco->Entradas9900()) m_9900.push_back(std::move(entrada));

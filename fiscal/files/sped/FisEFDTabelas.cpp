@@ -60,7 +60,7 @@ std::vector<int> pesosCiclicos(int n, int max = 9)
     return p;
 }
 
-enum class Regra { Modulo11, Vezes10, SaoPaulo, Rondonia, Roraima, MinasGerais, SoTamanho };
+enum class Regra { Modulo11, Vezes10, SaoPaulo, Rondonia, Roraima, MinasGerais, Goias, SoTamanho };
 
 struct RegraIE {
     const char* uf;
@@ -75,7 +75,7 @@ const RegraIE kRegras[] = {
     {"AP", 9, "03", Regra::SoTamanho, 1}, {"AM", 9, "", Regra::Modulo11, 1},
     {"BA", 8, "", Regra::SoTamanho, 2}, {"BA", 9, "", Regra::SoTamanho, 2},
     {"CE", 9, "", Regra::Modulo11, 1}, {"DF", 13, "07", Regra::Modulo11, 2},
-    {"ES", 9, "", Regra::Modulo11, 1}, {"GO", 9, "10,11,15,20,21,22,23,24,25,26,27,28,29", Regra::Modulo11, 1},
+    {"ES", 9, "", Regra::Modulo11, 1}, {"GO", 9, "10,11,15,20,21,22,23,24,25,26,27,28,29", Regra::Goias, 1},
     {"MA", 9, "12", Regra::Modulo11, 1}, {"MT", 11, "", Regra::Modulo11, 1},
     {"MS", 9, "28,50", Regra::Modulo11, 1}, {"MG", 13, "", Regra::MinasGerais, 2},
     {"PA", 9, "15", Regra::Modulo11, 1}, {"PB", 9, "", Regra::Modulo11, 1},
@@ -132,6 +132,15 @@ bool confereRegra(const RegraIE& r, const QString& d)
         int s = 0;
         for (int i = 0; i < 8; ++i) s += digito(d, i) * (i + 1);
         return s % 9 == digito(d, 8);
+    }
+    case Regra::Goias: {
+        int soma = 0;
+        for (int i = 0; i < 8; ++i) soma += digito(d, i) * (9 - i);
+        const int r = soma % 11;
+        const int base = d.left(8).toInt();
+        if (base == 11094402) return digito(d, 8) <= 1;
+        const int dv = r == 0 ? 0 : r == 1 ? (base >= 10103105 && base <= 10119997 ? 1 : 0) : 11 - r;
+        return dv == digito(d, 8);
     }
     case Regra::MinasGerais: {
         const QString base = d.left(3) + u'0' + d.mid(3, 8);

@@ -242,6 +242,14 @@ void BlocoSped::escreveLinhaUnica(const QString& codigo, Registro& r, bool conta
     chamaGancho(g.depois);
 }
 
+bool BlocoSped::TemRegistros() const
+{
+    const RegistroDef& d = *m_layout->def(m_codAbertura);
+    for (size_t i = 0; i < d.filhos.size(); ++i)
+        if (!m_abertura->lista(int(i)).empty()) return true;
+    return false;
+}
+
 void BlocoSped::EscreveAbertura()
 {
     atualizaContexto();

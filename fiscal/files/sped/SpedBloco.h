@@ -58,6 +58,9 @@ public:
     // Opening line (once per generation) and, with IND_MOV 0, the tree; top-level lists that are
     // emptied after writing give room to the next slice.
     virtual void EscreveAbertura();
+    // Whether the opening record holds any record below it.
+    bool TemRegistros() const;
+    bool AberturaEscrita() const { return m_aberturaEscrita; }
     virtual void EscreveFechamento();
 
     // What the conditions are checked against; the writer component provides it from record 0000.

@@ -183,6 +183,7 @@ public:
     // The list of child records of that register (raises for a register that is not a child).
     ListaRegistros& lista(const QString& codigo);
     ListaRegistros& lista(int posicaoFilho) { return m_filhos[size_t(posicaoFilho)]; }
+    const ListaRegistros& lista(int posicaoFilho) const { return m_filhos[size_t(posicaoFilho)]; }
     // The one child record of a register created with its parent (E110 of E100 ...).
     Registro& filho(const QString& codigo);
     // New record at the end of a child list.

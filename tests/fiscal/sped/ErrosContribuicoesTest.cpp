@@ -60,15 +60,24 @@ TEST(SpedContribuicoesErros, BlocoComDadosSemEstabelecimento)
     sped.SetArquivo(dir.filePath(QStringLiteral("x.txt")));
     sped.SetDT_INI(QDate(2019, 3, 1));
     sped.SetDT_FIN(QDate(2019, 3, 31));
+    sped.IniciaGeracao();
     sped.Bloco_C.SetIND_MOV(0);
     try {
-        sped.GeraArquivoTXT();
+        sped.GravaBloco_C(false);   // a slice of a block with data needs its establishment
         FAIL();
     } catch (const EFisSPEDFiscalException& e) {
         EXPECT_EQ(e.mensagem(), QStringLiteral("O registro C001 indica dados (IND_MOV 0), mas não há nenhum registro C010!"));
     }
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
     EXPECT_EQ(sped.Bloco_C.IND_MOV(), 1);   // the blocks are back to their empty state
+    EXPECT_FALSE(sped.GeracaoIniciada());
+    // Written whole, a block that says it has data and holds nothing is written as without data.
+    sped.Bloco_C.SetIND_MOV(0);
+    sped.Bloco_D.SetIND_MOV(0);
+    sped.GeraArquivoTXT();
+    const QStringList l = EmpresaPequena::lerLinhas(dir.filePath(QStringLiteral("x.txt")));
+    EXPECT_TRUE(l.contains(QStringLiteral("|C001|1|")) && l.contains(QStringLiteral("|D001|1|")));
+    EXPECT_EQ(EmpresaPequena::confereEstrutura(l), QString());
 }
 
 TEST(SpedContribuicoesErros, AvisosNaoInterrompem)

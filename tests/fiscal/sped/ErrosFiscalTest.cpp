@@ -165,6 +165,7 @@ TEST(SpedFiscalErros, BlocosVaziosEFatiasSomam)
     sped.Bloco_0.PegaRegistro0000()["COD_VER"] = "013";
     sped.Bloco_0.PegaRegistro0000()["UF"] = "SP";
     sped.Bloco_B.SetIND_MOV(0);   // not a taxpayer of the Federal District: written without data
+    sped.Bloco_E.PegaRegistroE001()["IND_MOV"] = 0;   // says it has data but holds nothing
     sped.Bloco_C.PegaRegistroC001()["IND_MOV"] = 0;
     for (int fatia = 0; fatia < 3; ++fatia) {
         for (int n = 0; n < 2; ++n) {
@@ -179,6 +180,7 @@ TEST(SpedFiscalErros, BlocosVaziosEFatiasSomam)
     const QStringList l = EmpresaPequena::lerLinhas(dir.filePath(QStringLiteral("x.txt")));
     EXPECT_EQ(EmpresaPequena::confereEstrutura(l), QString());
     EXPECT_TRUE(l.contains(QStringLiteral("|B001|1|")));
+    EXPECT_TRUE(l.contains(QStringLiteral("|E001|1|")) && l.contains(QStringLiteral("|E990|2|")));
     EXPECT_TRUE(l.contains(QStringLiteral("|9900|C100|6|")));
     EXPECT_EQ(l.count(QStringLiteral("|C001|0|")), 1);
     EXPECT_TRUE(l.contains(QStringLiteral("|C990|14|")));

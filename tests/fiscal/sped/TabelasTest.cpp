@@ -26,6 +26,8 @@ TEST(SpedTabelas, Validadores)
         {"IE PR", ValidaIE("1234567850", "PR"), true},
         {"IE RS", ValidaIE("2243658792", "RS"), true},
         {"IE RJ", ValidaIE("99999993", "RJ"), true},
+        {"IE GO", ValidaIE("10.987.654-7", "GO"), true},
+        {"IE GO errada", ValidaIE("109876548", "GO"), false},
         {"CEP vazio", ValidaCEP("", "SP"), false},
         {"CEP de SP", ValidaCEP("01310-100", "SP"), true},
         {"CEP de SP em outro estado", ValidaCEP("01310100", "RJ"), false},

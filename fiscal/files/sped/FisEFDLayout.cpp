@@ -508,7 +508,6 @@ LayoutBloco* criaBlocoE()
     l->adiciona("E531", "E530", "COD_PART:T COD_MOD:T SER:T SUB:T NUM_DOC:T DT_DOC:D COD_ITEM:T VL_AJ_ITEM:M CHV_NFE:T");
     l->adiciona("E990", "", "QTD_LIN_E:N");
     l->conclui();
-    l->sempreNo9900 = QStringList{"E100", "E110"};
     return l;
 }
 

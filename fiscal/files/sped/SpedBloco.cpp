@@ -64,14 +64,14 @@ int BlocoSped::Contador(const QString& codigo) const
 std::vector<std::pair<QString, int>> BlocoSped::Entradas9900() const
 {
     std::vector<std::pair<QString, int>> r;
-    const bool comDados = m_abertura && m_abertura->inteiro("IND_MOV") == 0;
     for (int i = 0; i < m_layout->quantidade(); ++i) {
         const RegistroDef& d = m_layout->def(i);
         if (d.codigo == m_codFechamento) {
             for (const auto& [cod, n] : m_extras) r.emplace_back(cod, n);
         }
         const int n = m_contadores[size_t(i)];
-        if (n > 0 || (comDados && m_layout->sempreNo9900.contains(d.codigo))) r.emplace_back(d.codigo, n);
+        // Only registers present in the file: an entry with no line would contradict the file.
+        if (n > 0) r.emplace_back(d.codigo, n);
     }
     return r;
 }

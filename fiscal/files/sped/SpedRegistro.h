@@ -129,7 +129,6 @@ public:
     RegistroDef& altera(const QString& codigo);
     // Child order different from the order of adding.
     void ordemFilhos(const QString& pai, const QStringList& filhos);
-    QStringList sempreNo9900;           // entered in 9900 even with a zero count
 
 private:
     std::vector<std::unique_ptr<RegistroDef>> m_defs;

@@ -32,6 +32,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <variant>
 #include <vector>
@@ -141,8 +142,9 @@ public:
     explicit Campo(Valor& v) : m_v(v) {}
     Campo& operator=(const QString& s) { m_v = s; return *this; }
     Campo& operator=(const char* s) { m_v = QString::fromUtf8(s); return *this; }
-    Campo& operator=(int i) { m_v = int64_t(i); return *this; }
-    Campo& operator=(int64_t i) { m_v = i; return *this; }
+    template <typename I>
+        requires std::is_integral_v<I>
+    Campo& operator=(I i) { m_v = int64_t(i); return *this; }
     Campo& operator=(Currency c) { m_v = c; return *this; }
     Campo& operator=(double d) { m_v = d; return *this; }
     Campo& operator=(const QDate& d) { m_v = d; return *this; }

@@ -221,10 +221,9 @@ void ComponenteSped::GravaBloco_9()
         b.Linhas.clear();
         b.BlocoEscrito = true;
         m_saida->confirma();
-        m_saida.reset();
-        for (Elo& e : m_elos) e.bloco->SetSaida(nullptr);
-        b.SetSaida(nullptr);
     });
+    // The file is complete: the generation ends here, so that the next one starts afresh.
+    terminaGeracao();
 }
 
 void ComponenteSped::GeraArquivoTXT()

@@ -78,7 +78,7 @@ TFisSPEDPisCofins::TFisSPEDPisCofins()
         {&Bloco_D, 2, {}, true, false},
         {&Bloco_F, 3, {}, true, false},
         // Block I only from 2014; it is in no chain: written only when called for.
-        {&Bloco_I, 4, [this, inicioI] { return DT_INI() >= inicioI; }, false, true},
+        {&Bloco_I, 4, [this, inicioI] { return DT_INI() >= inicioI; }, false, false},
         {&Bloco_M, 4, {}, true, false},
         // Block P only when block 0 declared a gross-revenue breakdown (0145), or without data.
         {&Bloco_P, 6, [this] { return Bloco_0.Contador(QStringLiteral("0145")) > 0 || Bloco_P.IND_MOV() == 1; }, false, false},

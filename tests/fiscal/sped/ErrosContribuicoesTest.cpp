@@ -105,3 +105,27 @@ TEST(SpedContribuicoesErros, AvisosNaoInterrompem)
     const QStringList l = EmpresaPequena::lerLinhas(dir.filePath(QStringLiteral("x.txt")));
     EXPECT_EQ(EmpresaPequena::confereEstrutura(l), QString());
 }
+
+TEST(SpedContribuicoesErros, DuasGeracoesSeguidasBlocoABloco)
+{
+    QTemporaryDir dir;
+    TFisSPEDPisCofins sped;
+    sped.SetArquivo(dir.filePath(QStringLiteral("x.txt")));
+    QStringList arquivos[2];
+    for (int i = 0; i < 2; ++i) {
+        sped.SetDT_INI(QDate(2019, 3 + i, 1));
+        sped.SetDT_FIN(QDate(2019, 3 + i, i == 0 ? 31 : 30));
+        sped.IniciaGeracao();
+        EmpresaPequena::preencheContribuicoes(sped, QStringLiteral("006"), false, i == 0);
+        sped.GravaBloco_M();
+        sped.GravaBloco_9();
+        EXPECT_FALSE(sped.GeracaoIniciada());
+        arquivos[i] = EmpresaPequena::lerLinhas(dir.filePath(QStringLiteral("x.txt")));
+        EXPECT_EQ(EmpresaPequena::confereEstrutura(arquivos[i]), QString());
+    }
+    // The second file is the second period's only, without block P (no 0145 this time).
+    EXPECT_TRUE(arquivos[1].first().contains(QStringLiteral("|01042019|30042019|")));
+    EXPECT_TRUE(arquivos[0].contains(QStringLiteral("|P001|0|")));
+    EXPECT_FALSE(arquivos[1].contains(QStringLiteral("|P001|0|")));
+    EXPECT_EQ(arquivos[0].size() - arquivos[1].size(), 2 * (5 + 1));   // block P and 0145, with their 9900 entries
+}

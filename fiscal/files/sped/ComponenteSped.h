@@ -64,7 +64,7 @@ protected:
 
     // Chain of the blocks in file order (block 9 excluded); set by the derived component.
     std::vector<Elo> m_elos;
-    // Registers the derived component's setters copy into each block and into record 0000.
+    // The period changed: the derived component copies it into its record 0000.
     virtual void periodoAlterado() {}
     // Extra initial checks (reported through OnError).
     virtual void checagensIniciais() {}
@@ -72,8 +72,10 @@ protected:
     virtual void aposLimpar() {}
     // Writes every block for GeraArquivoTXT (default: block 9, which writes the chain).
     virtual void gravaTudo() { GravaBloco_9(); }
-    // Codes of block 9's registers (the ICMS/IPI and PIS/COFINS files share them).
+    // Writes one block of the chain once (its predecessors first); `fecha` false leaves a block that
+    // may be written in slices open for the next slice.
     void gravaElo(int indice, bool fecha = true);
+    // Block 9 with the 9900 list, 9990 and 9999; the file is then complete and renamed into place.
     void GravaBloco_9();
     void reporta(const QString& msg) { m_txt.ReportaErro(msg); }
 

@@ -60,7 +60,7 @@ std::vector<int> pesosCiclicos(int n, int max = 9)
     return p;
 }
 
-enum class Regra { Modulo11, Vezes10, SaoPaulo, Rondonia, Roraima, MinasGerais, Goias, SoTamanho };
+enum class Regra { Modulo11, Vezes10, SaoPaulo, Rondonia, Roraima, MinasGerais, Goias, Bahia, Amapa, SoTamanho };
 
 struct RegraIE {
     const char* uf;
@@ -72,8 +72,8 @@ struct RegraIE {
 
 const RegraIE kRegras[] = {
     {"AC", 13, "01", Regra::Modulo11, 2}, {"AL", 9, "24", Regra::Vezes10, 1},
-    {"AP", 9, "03", Regra::SoTamanho, 1}, {"AM", 9, "", Regra::Modulo11, 1},
-    {"BA", 8, "", Regra::SoTamanho, 2}, {"BA", 9, "", Regra::SoTamanho, 2},
+    {"AP", 9, "03", Regra::Amapa, 1}, {"AM", 9, "", Regra::Modulo11, 1},
+    {"BA", 8, "", Regra::Bahia, 2}, {"BA", 9, "", Regra::Bahia, 2},
     {"CE", 9, "", Regra::Modulo11, 1}, {"DF", 13, "07", Regra::Modulo11, 2},
     {"ES", 9, "", Regra::Modulo11, 1}, {"GO", 9, "10,11,15,20,21,22,23,24,25,26,27,28,29", Regra::Goias, 1},
     {"MA", 9, "12", Regra::Modulo11, 1}, {"MT", 11, "", Regra::Modulo11, 1},
@@ -132,6 +132,32 @@ bool confereRegra(const RegraIE& r, const QString& d)
         int s = 0;
         for (int i = 0; i < 8; ++i) s += digito(d, i) * (i + 1);
         return s % 9 == digito(d, 8);
+    }
+    case Regra::Bahia: {
+        // The last digit is computed first; modulus 10 or 11 by the first (8 digits) or second digit.
+        const bool mod11 = QStringLiteral("679").contains(d.at(n == 8 ? 0 : 1));
+        auto dv = [&](int soma) {
+            const int r = soma % (mod11 ? 11 : 10);
+            return mod11 ? (r < 2 ? 0 : 11 - r) : (r == 0 ? 0 : 10 - r);
+        };
+        int soma = 0;
+        for (int i = 0; i < n - 2; ++i) soma += digito(d, i) * (n - 1 - i);
+        const int dv2 = dv(soma);
+        soma = 0;
+        for (int i = 0; i < n - 2; ++i) soma += digito(d, i) * (n - i);
+        soma += dv2 * 2;
+        return dv2 == digito(d, n - 1) && dv(soma) == digito(d, n - 2);
+    }
+    case Regra::Amapa: {
+        const int base = d.left(8).toInt();
+        const int p = base >= 3000001 && base <= 3017000 ? 5 : base >= 3017001 && base <= 3019022 ? 9 : 0;
+        const int dd = base >= 3017001 && base <= 3019022 ? 1 : 0;
+        int soma = p;
+        for (int i = 0; i < 8; ++i) soma += digito(d, i) * (9 - i);
+        int dv = 11 - soma % 11;
+        if (dv == 10) dv = 0;
+        else if (dv == 11) dv = dd;
+        return dv == digito(d, 8);
     }
     case Regra::Goias: {
         int soma = 0;

@@ -6,9 +6,6 @@
 
 namespace FisEFD {
 
-extern const int TabelaMunicipiosCodigos[];
-extern const int TabelaMunicipiosTamanho;
-
 const QStringList& TabelaCstPis();
 const QStringList& TabelaCstCofins();
 const QStringList& TabelaCstIpi();

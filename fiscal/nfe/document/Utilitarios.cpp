@@ -98,7 +98,7 @@ const std::vector<Municipio>& municipios(const QString& pasta)
         }
     }
     if (embutida.empty()) {
-        QFile f(QStringLiteral(":/nfe/dados/municipios.csv"));
+        QFile f(QStringLiteral(":/ibge/municipios.csv"));
         if (f.open(QIODevice::ReadOnly))
             embutida = carrega(f);
     }

@@ -1,7 +1,7 @@
 #include "framework/geFuncoes.h"
 
 #include "framework/Parametros.h"
-#include "framework/ValidadorDocumento.h"
+#include "platform/core/ValidadorDocumento.h"
 #include "platform/core/Codificacao.h"
 #include "platform/core/Espera.h"
 #include "platform/ui/Dialogos.h"
@@ -59,14 +59,6 @@ QChar semAcento(QChar c)
 
 // The narrower table of the printouts and outside files: only the letters Portuguese uses most,
 // "º" and "ª" as ".", the rest untouched.
-QChar semAcentoImpressao(QChar c)
-{
-    static const QString com = QStringLiteral("çÇáàãâÁÀÃÂéêÉÊíÍóõôÓÕÔúÚºª");
-    static const QString sem = QStringLiteral("CCAAAAAAAAEEEEIIOOOOOOUU..");
-    int i = com.indexOf(c);
-    return i < 0 ? c : sem.at(i);
-}
-
 // ---- words -----------------------------------------------------------------------------------
 
 // The characters that count for ContaPalavras and PegaPalavra: the first n, n being the trimmed length.
@@ -217,14 +209,6 @@ QString FormataRotulo(const QString& texto, int largura)
     return texto.left(corpo).leftJustified(corpo, QLatin1Char('.')) + QLatin1Char(':');
 }
 
-QString SoNumeros(const QString& texto)
-{
-    QString r;
-    for (QChar c : texto)
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) r += c;
-    return r;
-}
-
 qint64 SoNumerosInteiro(const QString& texto)
 {
     QString d = SoNumeros(texto);
@@ -240,13 +224,6 @@ QString RetiraCaractere(QChar caractere, const QString& texto)
     QString r = texto;
     r.remove(caractere);
     return maiusculasAZ(r);
-}
-
-QString RetiraZerosEsquerda(const QString& texto)
-{
-    int i = 0;
-    while (i < texto.size() && texto.at(i) == QLatin1Char('0')) ++i;
-    return texto.mid(i);
 }
 
 QString TrocaCerquilhaEspaco(const QString& texto)
@@ -275,13 +252,6 @@ QString RetiraAcento(const QString& texto)
 {
     QString r = texto;
     for (QChar& c : r) c = semAcento(c);
-    return r;
-}
-
-QString TiraAcentos(const QString& texto)
-{
-    QString r = texto;
-    for (QChar& c : r) c = maiusculaAZ(semAcentoImpressao(c));
     return r;
 }
 

@@ -5,6 +5,7 @@
 // Lengths and widths count characters (not bytes), so accented text keeps its columns.
 
 #include "platform/core/Formatacao.h"
+#include "platform/core/Texto.h"
 #include "platform/core/Currency.h"
 
 #include <QDate>
@@ -42,12 +43,10 @@ QString JustificaTexto(const QString& linha, int largura);
 // The text followed by "." characters, cut to largura − 1, then ":" ("Nome......:").
 QString FormataRotulo(const QString& texto, int largura);
 
-QString SoNumeros(const QString& texto);               // only "0" … "9", in order
 // The digits read as an integer, 0 when there are none. Throws std::runtime_error (Portuguese
 // message) when they do not fit in 64 bits.
 qint64 SoNumerosInteiro(const QString& texto);
 QString RetiraCaractere(QChar caractere, const QString& texto);   // removed, then "a"-"z" upper-cased
-QString RetiraZerosEsquerda(const QString& texto);     // "000" gives ""
 QString TrocaCerquilhaEspaco(const QString& texto);    // every "#" becomes a blank
 
 // Upper case of "a"-"z" and of à á â ã ç è é ê ì í î ò ó ô õ ù ú û ü; anything else unchanged.
@@ -57,7 +56,6 @@ QString MaiusculaTexto(const QString& texto);          // MaiusculaAcentuada on 
 QString RetiraAcento(const QString& texto);
 // ç Ç → C; á à ã â → A; é ê → E; í → I; ó õ ô → O; ú → U (either case); º ª → "."; then "a"-"z"
 // upper-cased. Every other character is kept, so the length never changes.
-QString TiraAcentos(const QString& texto);
 // As TiraAcentos, and "(", ")", "," and the double quote become blanks.
 QString TiraAcentosSimbolos(const QString& texto);
 

@@ -58,43 +58,6 @@ QString SemControles(const QString& texto)
     return r;
 }
 
-QString TiraAcentos(const QString& texto)
-{
-    static const QHash<QChar, QChar> troca = [] {
-        QHash<QChar, QChar> t;
-        auto poe = [&t](const char16_t* de, char16_t para) {
-            for (const char16_t* p = de; *p; ++p) t.insert(QChar(*p), QChar(para));
-        };
-        poe(u"çÇ", u'C');
-        poe(u"áàãâÁÀÃÂ", u'A');
-        poe(u"éêÉÊ", u'E');
-        poe(u"íÍ", u'I');
-        poe(u"óõôÓÕÔ", u'O');
-        poe(u"úÚ", u'U');
-        poe(u"ºª", u'.');
-        return t;
-    }();
-    QString r = texto;
-    for (QChar& c : r) c = troca.value(c, c);
-    return r.toUpper();
-}
-
-QString SoNumeros(const QString& texto)
-{
-    QString r;
-    r.reserve(texto.size());
-    for (QChar c : texto)
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) r += c;
-    return r;
-}
-
-QString RetiraZerosEsquerda(const QString& texto)
-{
-    qsizetype i = 0;
-    while (i < texto.size() && texto[i] == QLatin1Char('0')) ++i;
-    return texto.mid(i);
-}
-
 int64_t centavosPar(Currency valor)
 {
     const int64_t raw = valor.raw();

@@ -6,6 +6,7 @@
 // more digits than its field, an empty date) throws ErroLeiaute naming the field.
 
 #include "platform/core/Currency.h"
+#include "platform/core/Texto.h"
 
 #include <QDate>
 #include <QString>
@@ -18,6 +19,10 @@
 #include <vector>
 
 namespace Cobranca {
+
+using ::RetiraZerosEsquerda;
+using ::SoNumeros;
+using ::TiraAcentos;
 
 enum class Formato {
     Fixo,        // the literal of the table ("" = blanks); "0" repeated is written as zeros
@@ -98,9 +103,6 @@ private:
 };
 
 // Text rules of the bank files.
-QString TiraAcentos(const QString& texto);   // accents removed, upper case, same length
-QString SoNumeros(const QString& texto);
-QString RetiraZerosEsquerda(const QString& texto);
 // Control characters (CR, LF, TAB ...) would split or shift a record: they become blanks.
 QString SemControles(const QString& texto);
 

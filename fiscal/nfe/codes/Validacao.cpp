@@ -1,5 +1,7 @@
 #include "fiscal/nfe/codes/Validacao.h"
 
+#include "platform/core/ValidadorDocumento.h"
+
 #include <algorithm>
 #include <array>
 
@@ -39,18 +41,6 @@ constexpr int kMunicipiosExcecao[] = {2201919, 2202251, 2201988, 2611533, 311783
 int digito(QChar c) { return c.unicode() - '0'; }
 
 } // namespace
-
-QString SoNumeros(const QString& texto)
-{
-    if (ValidarNumeros(texto))
-        return texto;   // nothing to remove: no copy
-    QString r;
-    r.reserve(texto.size());
-    for (QChar c : texto)
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            r += c;
-    return r;
-}
 
 bool ValidarNumeros(const QString& texto)
 {
@@ -190,37 +180,29 @@ bool ValidarCodigoDFe(int codigo, int numero)
 
 // ---- documents ----
 
+// The check-digit rules live in the platform's document validator; here only the engine's way
+// of reading the text (every non-digit ignored) is added.
 bool ValidarCPF(const QString& cpf)
 {
-    const QString d = SoNumeros(cpf);
-    if (d.size() != 11 || d.count(d[0]) == 11)
-        return false;
-    for (int n = 9; n <= 10; ++n) {
-        int soma = 0;
-        for (int i = 0; i < n; ++i)
-            soma += digito(d[i]) * (n + 1 - i);
-        const int r = (soma * 10) % 11;
-        if ((r == 10 ? 0 : r) != digito(d[n]))
-            return false;
-    }
-    return true;
+    return ValidadorDocumento::cpfValido(SoNumeros(cpf));
 }
 
 bool ValidarCNPJ(const QString& cnpj)
 {
-    const QString d = SoNumeros(cnpj);
-    if (d.size() != 14 || d.count(d[0]) == 14)
+    return ValidadorDocumento::cnpjValido(SoNumeros(cnpj));
+}
+
+bool ValidarIE(const QString& ie, const QString& uf)
+{
+    const QString t = ie.trimmed();
+    if (t.compare(QLatin1String("ISENTO"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QString estado = uf.toUpper();
+    const bool rural = estado == QLatin1String("SP") && t.startsWith(QLatin1Char('P'), Qt::CaseInsensitive);
+    const QString d = rural ? QLatin1Char('P') + SoNumeros(t) : SoNumeros(t);
+    if (SoNumeros(t).isEmpty())
         return false;
-    static constexpr int pesos[] = {6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
-    for (int n = 12; n <= 13; ++n) {
-        int soma = 0;
-        for (int i = 0; i < n; ++i)
-            soma += digito(d[i]) * pesos[i + 13 - n];
-        const int r = soma % 11;
-        if ((r < 2 ? 0 : 11 - r) != digito(d[n]))
-            return false;
-    }
-    return true;
+    return ValidadorDocumento::ieValida(d, estado);
 }
 
 bool ValidarSUFRAMA(const QString& suframa)

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "platform/core/Texto.h"
 // State codes, the 44-digit access key and the code validators the writers call before a document
 // is sent. Plain functions without state; none of them throws.
 
@@ -51,6 +53,6 @@ QString ValidarGTIN(const QString& gtin);
 QString ValidarPrefixoGTIN(const QString& gtin);
 
 // The digits of a text (every other character removed).
-QString SoNumeros(const QString& texto);
+using ::SoNumeros;
 
 } // namespace nfe

@@ -63,7 +63,7 @@ struct Municipio {
     QString uf;
 };
 
-QString chave(const QString& nome) { return TiraAcentos(nome.trimmed()).toUpper(); }
+QString chave(const QString& nome) { return nfe::TiraAcentos(nome.trimmed()).toUpper(); }
 
 std::vector<Municipio> carrega(QIODevice& dispositivo)
 {
@@ -98,7 +98,7 @@ const std::vector<Municipio>& municipios(const QString& pasta)
         }
     }
     if (embutida.empty()) {
-        QFile f(QStringLiteral(":/nfe/dados/municipios.csv"));
+        QFile f(QStringLiteral(":/ibge/municipios.csv"));
         if (f.open(QIODevice::ReadOnly))
             embutida = carrega(f);
     }

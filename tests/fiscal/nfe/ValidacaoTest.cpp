@@ -155,7 +155,7 @@ TEST(Documentos, GTIN)
 
 TEST(CodigosDiversos, TodoMunicipioDoIBGEValida)
 {
-    QFile f(QStringLiteral(BALCORA_FONTES "/fiscal/nfe/dados/municipios.csv"));
+    QFile f(QStringLiteral(BALCORA_FONTES "/platform/core/dados/municipios.csv"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     QTextStream in(&f);
     in.readLine();

@@ -1,5 +1,5 @@
 // Document numbers: published examples pass, and a wrong check digit or a wrong shape never does.
-#include "framework/ValidadorDocumento.h"
+#include "platform/core/ValidadorDocumento.h"
 
 #include "ImprimeQString.h"
 

@@ -1,4 +1,4 @@
-#include "framework/ValidadorDocumento.h"
+#include "platform/core/ValidadorDocumento.h"
 
 #include <QHash>
 #include <initializer_list>

@@ -1,0 +1,2 @@
+add_executable(bench_sped_contribuicoes ${CMAKE_CURRENT_LIST_DIR}/sped_contribuicoes.cpp)
+target_link_libraries(bench_sped_contribuicoes PRIVATE balcora_sped)

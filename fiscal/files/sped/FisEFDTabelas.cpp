@@ -1,0 +1,157 @@
+#include "fiscal/files/sped/FisEFDTabelas.h"
+
+#include "platform/core/MunicipiosIBGE.h"
+#include "platform/core/ValidadorDocumento.h"
+
+#include "fiscal/files/sped/FisTXTClass.h"
+
+namespace FisEFD {
+
+namespace {
+
+QStringList codigosPisCofins()
+{
+    return {"01", "02", "03", "04", "05", "06", "07", "08", "09", "49", "50", "51", "52", "53", "54", "55", "56",
+            "60", "61", "62", "63", "64", "65", "66", "67", "70", "71", "72", "73", "74", "75", "98", "99", ""};
+}
+
+// Digits of a number typed with or without its punctuation; empty when it holds anything else.
+QString soDigitos(const QString& s) { return ValidadorDocumento::digitosDocumento(s); }
+
+} // namespace
+
+const QStringList& TabelaCstPis() { static const QStringList t = codigosPisCofins(); return t; }
+const QStringList& TabelaCstCofins() { static const QStringList t = codigosPisCofins(); return t; }
+const QStringList& TabelaCstIpi()
+{
+    static const QStringList t{"00", "01", "02", "03", "04", "05", "49", "50", "51", "52", "53", "54", "55", "99", ""};
+    return t;
+}
+const QStringList& TabelaCstIcms()
+{
+    static const QStringList t = [] {
+        QStringList l{QString()};
+        const char* sufixos[] = {"00", "10", "20", "30", "40", "41", "50", "51", "60", "70", "90"};
+        for (int origem = 0; origem <= 8; ++origem)
+            for (const char* s : sufixos) l << QString::number(origem) + QLatin1String(s);
+        l << "101" << "102" << "103" << "201" << "202" << "203" << "300" << "400" << "500" << "900";
+        return l;
+    }();
+    return t;
+}
+const QStringList& TabelaCstPisCofinsReduzida()
+{
+    static const QStringList t{"01", "06", "07", "08", "09", "49", "99", ""};
+    return t;
+}
+const QStringList& TabelaConsumoEnergiaGas()
+{
+    static const QStringList t{"01", "02", "03", "04", "05", "06", "07", "08"};
+    return t;
+}
+const QStringList& TabelaConsumoAgua()
+{
+    static const QStringList t{"00", "01", "02", "03", "04", "05", "06", "07", "20", "21", "22", "23", "24",
+                               "25", "26", "27", "80", "90", "91", "92", "93", "94", "95", "96", "97", "99"};
+    return t;
+}
+const QStringList& TabelaGenero()
+{
+    static const QStringList t = [] {
+        QStringList l;
+        for (int i = 0; i < 100; ++i) l << QString::number(i).rightJustified(2, u'0');
+        return l;
+    }();
+    return t;
+}
+
+bool ValidaCNPJ(const QString& cnpj)
+{
+    return cnpj.isEmpty() || ValidadorDocumento::cnpjValido(soDigitos(cnpj));
+}
+
+bool ValidaCPF(const QString& cpf)
+{
+    return cpf.isEmpty() || ValidadorDocumento::cpfValido(soDigitos(cpf));
+}
+
+bool ValidaUF(const QString& uf) { return ValidadorDocumento::ufValida(uf); }
+
+bool ValidaIE(const QString& ie, const QString& uf)
+{
+    if (ie.trimmed().isEmpty() || uf == QLatin1String("EX")) return false;
+    const QString d = soDigitos(ie);
+    return !d.isEmpty() && ValidadorDocumento::ieValida(d, uf);
+}
+
+bool ValidaCEP(const QString& cep, const QString& uf) { return ValidadorDocumento::cepValido(soDigitos(cep), uf); }
+
+bool ValidaCodMunicipio(int codigo) { return codigo == 9999999 || MunicipiosIBGE::existe(codigo); }
+
+bool ValidaCodGenero(const QString& codigo) { return TabelaGenero().contains(codigo); }
+
+bool ValidaCodConsumo(const QString& modelo, const QString& classe)
+{
+    if (modelo == QLatin1String("06") || modelo == QLatin1String("28")) return TabelaConsumoEnergiaGas().contains(classe);
+    if (modelo == QLatin1String("29")) return TabelaConsumoAgua().contains(classe);
+    return false;
+}
+
+QString CompletaZeros(const QString& texto, int largura)
+{
+    return texto.size() >= largura ? texto : QString(largura - texto.size(), u'0') + texto;
+}
+
+int ConverteTextoEmCOD_VER(const QString& texto)
+{
+    for (int i = 0; i < COD_VER_QTD; ++i)
+        if (texto == ConverteCOD_VEREmTexto(i)) return i;
+    throw EFisSPEDFiscalException(QStringLiteral("Versão desconhecida. Versao \"%1\" não é um valor válido.").arg(texto));
+}
+
+QString ConverteCOD_VEREmTexto(int ordinal)
+{
+    if (ordinal < 0 || ordinal >= COD_VER_QTD) return QString();
+    return QString::number(ordinal + 1).rightJustified(3, u'0');
+}
+
+QString ConverteCodSitEmTexto(int ordinal) { return QString::number(ordinal).rightJustified(2, u'0'); }
+
+QString ConverteGrupoTensaoEmTexto(int ordinal)
+{
+    return ordinal == 0 ? QString() : QString::number(ordinal).rightJustified(2, u'0');
+}
+
+int ConverteTipoLigacao(int ordinal) { return ordinal >= 1 && ordinal <= 3 ? ordinal : 0; }
+
+QString ConverteFinDoceEmTexto(int ordinal)
+{
+    if (ordinal < 0 || ordinal > 3)
+        throw EFisSPEDFiscalException(QStringLiteral("TFisFinalidadeEmissaoDocumentoEletronico com valor inválido."));
+    return ordinal == 0 ? QString() : QString::number(ordinal);
+}
+
+int ConverteIndDest(int ordinal)
+{
+    static const int codigos[] = {1, 2, 9};
+    if (ordinal < 0 || ordinal > 2)
+        throw EFisSPEDFiscalException(QStringLiteral("TFisIndicadorDestinatarioAcessante com valor inválido."));
+    return codigos[ordinal];
+}
+
+QString ConverteOrdinalEmTexto(int ordinal) { return QString::number(ordinal); }
+
+namespace {
+QString daLista(const QStringList& l, int ordinal) { return ordinal >= 0 && ordinal < l.size() ? l.at(ordinal) : QString(); }
+} // namespace
+
+QString ConverteIndDedEmTexto(int o) { return daLista({"0", "1", "2", "9"}, o); }
+QString ConverteIndProcEmTexto(int o) { return daLista({"0", "1", "2", "9"}, o); }
+QString ConverteIndObrEmTexto(int o) { return daLista({"0", "1", "2"}, o); }
+QString ConverteTipoMovEmTexto(int o) { return daLista({"SI", "IM", "IA", "CI", "MC", "BA", "AT", "PE", "OT"}, o); }
+QString ConverteCodMotResEmTexto(int o) { return daLista({"1", "2", "3", "4", "5", "6", "9"}, o); }
+QString ConverteCstPisEmTexto(int i) { return daLista(TabelaCstPis(), i); }
+QString ConverteCstCofinsEmTexto(int i) { return daLista(TabelaCstCofins(), i); }
+QString ConverteCstIpiEmTexto(int i) { return daLista(TabelaCstIpi(), i); }
+
+} // namespace FisEFD

@@ -1,0 +1,55 @@
+#pragma once
+// Code tables, validators and code converters shared by both SPED writers.
+
+#include <QString>
+#include <QStringList>
+
+namespace FisEFD {
+
+const QStringList& TabelaCstPis();
+const QStringList& TabelaCstCofins();
+const QStringList& TabelaCstIpi();
+const QStringList& TabelaCstIcms();
+const QStringList& TabelaCstPisCofinsReduzida();
+const QStringList& TabelaConsumoEnergiaGas();
+const QStringList& TabelaConsumoAgua();
+const QStringList& TabelaGenero();
+
+// Layout versions of record 0000: ordinal n stands for code n + 1 ("001" ... "015").
+constexpr int COD_VER_QTD = 15;
+
+bool ValidaCNPJ(const QString& cnpj);
+bool ValidaCPF(const QString& cpf);
+bool ValidaUF(const QString& uf);
+bool ValidaIE(const QString& ie, const QString& uf);
+bool ValidaCEP(const QString& cep, const QString& uf);
+bool ValidaCodMunicipio(int codigo);
+bool ValidaCodGenero(const QString& codigo);
+bool ValidaCodConsumo(const QString& modelo, const QString& classe);
+QString CompletaZeros(const QString& texto, int largura);
+
+// Names used by the EFD-Contribuições writer for the same rules.
+inline bool CNPJValido(const QString& v) { return ValidaCNPJ(v); }
+inline bool CPFValido(const QString& v) { return ValidaCPF(v); }
+inline bool UFValida(const QString& v) { return ValidaUF(v); }
+inline bool CodigoMunicipioValido(int v) { return ValidaCodMunicipio(v); }
+inline bool CodigoGeneroValido(const QString& v) { return ValidaCodGenero(v); }
+
+int ConverteTextoEmCOD_VER(const QString& texto);          // raises EFisSPEDFiscalException
+QString ConverteCOD_VEREmTexto(int ordinal);
+QString ConverteCodSitEmTexto(int ordinal);
+QString ConverteGrupoTensaoEmTexto(int ordinal);
+int ConverteTipoLigacao(int ordinal);
+QString ConverteFinDoceEmTexto(int ordinal);                // raises EFisSPEDFiscalException
+int ConverteIndDest(int ordinal);                           // raises EFisSPEDFiscalException
+QString ConverteOrdinalEmTexto(int ordinal);
+QString ConverteIndDedEmTexto(int ordinal);
+QString ConverteIndProcEmTexto(int ordinal);
+QString ConverteIndObrEmTexto(int ordinal);
+QString ConverteTipoMovEmTexto(int ordinal);
+QString ConverteCodMotResEmTexto(int ordinal);
+QString ConverteCstPisEmTexto(int indice);
+QString ConverteCstCofinsEmTexto(int indice);
+QString ConverteCstIpiEmTexto(int indice);
+
+} // namespace FisEFD

@@ -1,0 +1,404 @@
+#include "fiscal/files/sped/FisTXTClass.h"
+
+#include "platform/core/ArquivoAtomico.h"
+#include "platform/core/Codificacao.h"
+
+#include <QFile>
+
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+// Delphi-style trim: spaces and control characters off both ends.
+QString aparaTexto(const QString& s)
+{
+    qsizetype ini = 0, fim = s.size();
+    while (ini < fim && s.at(ini).unicode() <= 32) ++ini;
+    while (fim > ini && s.at(fim - 1).unicode() <= 32) --fim;
+    if (ini == 0 && fim == s.size()) return s;
+    return s.mid(ini, fim - ini);
+}
+
+int64_t potencia10(int n)
+{
+    int64_t p = 1;
+    while (n-- > 0) p *= 10;
+    return p;
+}
+
+// Raw four-place value rounded half away from zero to `casas` places (0..4), as a scaled integer.
+int64_t arredondaRaw(int64_t raw, int casas)
+{
+    if (casas >= 4) return raw * potencia10(casas - 4);
+    const int64_t div = potencia10(4 - casas);
+    const int64_t meio = div / 2;
+    return raw >= 0 ? (raw + meio) / div : -((-raw + meio) / div);
+}
+
+// Scaled integer with `casas` implied places as decimal text with a comma, appended to a line.
+void anexaEscala(QString& linha, int64_t v, int casas)
+{
+    char buf[48];
+    char* fim = buf + sizeof buf;
+    char* p = fim;
+    const bool neg = v < 0;
+    uint64_t a = neg ? uint64_t(-(v + 1)) + 1 : uint64_t(v);
+    bool naoZero = a != 0;
+    for (int i = 0; i < casas; ++i) {
+        *--p = char('0' + a % 10);
+        a /= 10;
+    }
+    if (casas > 0) *--p = ',';
+    do {
+        *--p = char('0' + a % 10);
+        a /= 10;
+    } while (a != 0);
+    if (neg && naoZero) *--p = '-';
+    linha += QLatin1String(p, qsizetype(fim - p));
+}
+
+// A number with exactly `casas` decimals, a comma and no grouping, appended to a line.
+void anexaReal(QString& linha, double valor, int casas)
+{
+    if (!std::isfinite(valor)) valor = 0;
+    char buf[400];
+    auto [fim, ec] = std::to_chars(buf, buf + sizeof buf, valor, std::chars_format::fixed, casas);
+    if (ec != std::errc()) {
+        linha += u'0';
+        return;
+    }
+    char* ini = buf;
+    bool zero = true;
+    for (char* p = buf; p < fim; ++p) {
+        if (*p == '.') *p = ',';
+        else if (*p >= '1' && *p <= '9') zero = false;
+    }
+    if (*ini == '-' && zero) ++ini;   // no "-0,00"
+    linha += QLatin1String(ini, qsizetype(fim - ini));
+}
+
+// Decimals of the usual pictures "#0" and "#0.00..." (fixed decimals, no grouping), else -1.
+int casasFixas(const QString& mascara)
+{
+    if (!mascara.startsWith(QLatin1String("#0")) || mascara.size() > 12) return -1;
+    const QStringView resto = QStringView(mascara).mid(2);
+    if (resto.isEmpty()) return 0;
+    if (resto.at(0) != u'.') return -1;
+    for (qsizetype i = 1; i < resto.size(); ++i)
+        if (resto.at(i) != u'0') return -1;
+    return int(resto.size()) - 1;
+}
+
+} // namespace
+
+int TFisTXTClass::AdicionaLinha(QString linha, bool delimitadorFinal)
+{
+    if (TrimString) linha = aparaTexto(linha);
+    if (linha.isEmpty()) return -1;
+    if (delimitadorFinal) linha += Delimitador;
+    Linhas.append(std::move(linha));
+    const int indice = int(Linhas.size()) - 1;
+    if (m_linhasBuffer > 0 && Linhas.size() >= m_linhasBuffer) GravaArquivo();
+    return indice;
+}
+
+void TFisTXTClass::GravaArquivo()
+{
+    if (m_nomeArquivo.isEmpty()) throw EFisTXTClassErro(QStringLiteral("\"NomeArquivo\" não especificado"));
+    if (!Linhas.isEmpty()) {
+        // Text within Latin-1 outside 0x80-0x9F has the same bytes in Windows-1252; anything else
+        // goes through the code-page conversion.
+        QByteArray bytes;
+        qsizetype total = 0;
+        for (const QString& l : std::as_const(Linhas)) total += l.size() + 2;
+        bytes.resize(total);
+        char* saida = bytes.data();
+        bool latin1 = true;
+        for (const QString& l : std::as_const(Linhas)) {
+            const char16_t* p = reinterpret_cast<const char16_t*>(l.constData());
+            for (qsizetype i = 0, n = l.size(); i < n; ++i) {
+                const char16_t u = p[i];
+                if (u > 0xFF || (u >= 0x80 && u < 0xA0)) { latin1 = false; break; }
+                *saida++ = char(u);
+            }
+            if (!latin1) break;
+            *saida++ = '\r';
+            *saida++ = '\n';
+        }
+        if (!latin1) bytes = Codificacao::paraWindows1252(Linhas.join(QLatin1String("\r\n")) + QLatin1String("\r\n"));
+        if (m_saida) {
+            m_saida->escreve(bytes);
+        } else {
+            QFile f(m_nomeArquivo);
+            if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+                throw EFisTXTClassErro(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(m_nomeArquivo, f.errorString()));
+            if (f.write(bytes) != bytes.size())
+                throw EFisTXTClassErro(QStringLiteral("Erro ao gravar o arquivo %1: %2").arg(m_nomeArquivo, f.errorString()));
+        }
+    }
+    if (m_linhasBuffer > 0) Linhas.clear();
+}
+
+void TFisTXTClass::ApagaArquivo()
+{
+    Linhas.clear();
+    if (!m_nomeArquivo.isEmpty() && QFile::exists(m_nomeArquivo)) QFile::remove(m_nomeArquivo);
+}
+
+void TFisTXTClass::Verifica(bool condicao, const QString& mensagem)
+{
+    if (!condicao) ReportaErro(mensagem);
+}
+
+void TFisTXTClass::ReportaErro(const QString& mensagem)
+{
+    if (OnError) OnError(mensagem);
+}
+
+QString TFisTXTClass::formata(const QString& padrao, std::initializer_list<QString> args)
+{
+    QString r;
+    r.reserve(padrao.size() + 32);
+    auto it = args.begin();
+    for (qsizetype i = 0; i < padrao.size(); ++i) {
+        if (padrao.at(i) == u'%' && i + 1 < padrao.size() && padrao.at(i + 1) == u's') {
+            if (it != args.end()) r += *it++;
+            ++i;
+        } else {
+            r += padrao.at(i);
+        }
+    }
+    return r;
+}
+
+QString TFisTXTClass::limpaTexto(const QString& valor) const
+{
+    bool precisa = false;
+    for (QChar c : valor)
+        if (c.unicode() < 32 || c.unicode() == 127 || (!Delimitador.isEmpty() && c == Delimitador.at(0))) { precisa = true; break; }
+    if (!precisa) return valor;
+    QString r = valor;
+    if (!Delimitador.isEmpty()) r.remove(Delimitador);
+    for (QChar& c : r)
+        if (c.unicode() < 32 || c.unicode() == 127) c = u' ';
+    return r;
+}
+
+void TFisTXTClass::anexaTexto(QString& linha, const QString& valor, int largura, bool nulo, QChar preenche) const
+{
+    linha += Delimitador;
+    if (nulo && valor.isEmpty()) return;
+    // The usual case: nothing to clean, trim, cut or fill.
+    const qsizetype n = valor.size();
+    if (largura == 0 || largura == n) {
+        bool limpo = n == 0 || !TrimString || (valor.at(0).unicode() > 32 && valor.at(n - 1).unicode() > 32);
+        const char16_t delim = Delimitador.isEmpty() ? 0 : Delimitador.at(0).unicode();
+        for (qsizetype i = 0; limpo && i < n; ++i) {
+            const char16_t c = valor.at(i).unicode();
+            limpo = c >= 32 && c != 127 && c != delim;
+        }
+        if (limpo) {
+            linha += valor;
+            return;
+        }
+    }
+    QString t = limpaTexto(valor);
+    if (TrimString) t = aparaTexto(t);
+    if (largura > 0 && t.size() > largura) {
+        linha += QStringView(t).left(largura);
+        return;
+    }
+    if (largura > t.size()) linha += QString(largura - t.size(), preenche);
+    linha += t;
+}
+
+void TFisTXTClass::anexaInteiro(QString& linha, int64_t valor, int largura, bool nulo, QChar preenche) const
+{
+    if (nulo && valor == 0) {
+        linha += Delimitador;
+        return;
+    }
+    anexaTexto(linha, QString::number(valor), largura, false, preenche);
+}
+
+void TFisTXTClass::anexaData(QString& linha, const QDate& data) const
+{
+    linha += Delimitador;
+    // A date that is not set is always written empty (never as the zero date of the calendar).
+    if (!data.isValid()) return;
+    char b[8];
+    const int d = data.day(), m = data.month(), a = data.year();
+    b[0] = char('0' + d / 10); b[1] = char('0' + d % 10);
+    b[2] = char('0' + m / 10); b[3] = char('0' + m % 10);
+    b[4] = char('0' + a / 1000 % 10); b[5] = char('0' + a / 100 % 10);
+    b[6] = char('0' + a / 10 % 10); b[7] = char('0' + a % 10);
+    linha += QLatin1String(b, 8);
+}
+
+void TFisTXTClass::anexaDecimal(QString& linha, Currency valor, int decimais, bool nulo) const
+{
+    linha += Delimitador;
+    if (nulo && valor.isZero()) return;
+    if (decimais < 0) decimais = 0;
+    anexaEscala(linha, arredondaRaw(valor.raw(), decimais), decimais);
+}
+
+void TFisTXTClass::anexaDecimal(QString& linha, double valor, int decimais, bool nulo) const
+{
+    linha += Delimitador;
+    if (nulo && valor == 0) return;
+    anexaReal(linha, valor, decimais < 0 ? 0 : decimais);
+}
+
+void TFisTXTClass::anexaValor(QString& linha, Currency valor, int largura, int decimais, bool nulo, QChar preenche,
+                              const QString& mascara) const
+{
+    const QString& m = mascara.isEmpty() ? CurMascara : mascara;
+    if (nulo && valor.isZero()) {
+        linha += Delimitador;
+        return;
+    }
+    if (!m.isEmpty() && m != QLatin1String("#")) {
+        linha += Delimitador;
+        const int fixas = casasFixas(m);
+        if (fixas >= 0) anexaEscala(linha, arredondaRaw(valor.raw(), fixas), fixas);
+        else linha += aplicaMascara(valor, m);
+        return;
+    }
+    // Implied decimals: the comma is dropped.
+    QString digitos = decimalTexto(valor, decimais);
+    digitos.remove(u',');
+    if (nulo) anexaInteiro(linha, digitos.toLongLong(), largura, true, preenche);
+    else anexaTexto(linha, digitos, largura, false, preenche);
+}
+
+QString TFisTXTClass::FormataTexto(const QString& valor, int largura, bool nulo, QChar preenche) const
+{
+    QString r;
+    anexaTexto(r, valor, largura, nulo, preenche);
+    return r;
+}
+
+QString TFisTXTClass::FormataInteiro(int64_t valor, int largura, bool nulo, QChar preenche) const
+{
+    QString r;
+    anexaInteiro(r, valor, largura, nulo, preenche);
+    return r;
+}
+
+QString TFisTXTClass::FormataData(const QDate& data, const QString& padrao, bool nulo) const
+{
+    Q_UNUSED(nulo);
+    QString r;
+    if (padrao.compare(QLatin1String("ddmmyyyy"), Qt::CaseInsensitive) == 0 || !data.isValid()) {
+        anexaData(r, data);
+        return r;
+    }
+    QString p = padrao;
+    p.replace(QLatin1String("mm"), QLatin1String("MM"));
+    return Delimitador + data.toString(p);
+}
+
+QString TFisTXTClass::decimalTexto(Currency valor, int decimais)
+{
+    if (decimais < 0) decimais = 0;
+    QString r;
+    anexaEscala(r, arredondaRaw(valor.raw(), decimais), decimais);
+    return r;
+}
+
+QString TFisTXTClass::decimalTexto(double valor, int decimais)
+{
+    QString r;
+    anexaReal(r, valor, decimais < 0 ? 0 : decimais);
+    return r;
+}
+
+QString TFisTXTClass::FormataDecimal(double valor, int decimais, bool nulo) const
+{
+    QString r;
+    anexaDecimal(r, valor, decimais, nulo);
+    return r;
+}
+
+QString TFisTXTClass::FormataDecimal(Currency valor, int decimais, bool nulo) const
+{
+    QString r;
+    anexaDecimal(r, valor, decimais, nulo);
+    return r;
+}
+
+QString TFisTXTClass::FormataDecimalVariant(const ValorVariante& valor, int decimais) const
+{
+    if (!valor) return Delimitador;
+    return FormataDecimal(*valor, decimais, false);
+}
+
+QString TFisTXTClass::aplicaMascara(Currency valor, const QString& mascaraCompleta)
+{
+    const int fixas = casasFixas(mascaraCompleta);
+    if (fixas >= 0) return decimalTexto(valor, fixas);
+    // Sections: positive;negative;zero.
+    const QStringList secoes = mascaraCompleta.split(u';');
+    QString mascara = secoes.value(0);
+    bool semSinal = false;
+    if (valor.isZero() && secoes.size() > 2 && !secoes.at(2).isEmpty()) {
+        mascara = secoes.at(2);
+    } else if (valor.raw() < 0 && secoes.size() > 1 && !secoes.at(1).isEmpty()) {
+        mascara = secoes.at(1);
+        semSinal = true;
+    }
+    qsizetype primeiro = -1, ultimo = -1;
+    for (qsizetype i = 0; i < mascara.size(); ++i) {
+        const QChar c = mascara.at(i);
+        if (c == u'0' || c == u'#' || c == u'.' || c == u',') {
+            if (primeiro < 0) primeiro = i;
+            ultimo = i;
+        }
+    }
+    if (primeiro < 0) return mascara;
+    const QString prefixo = mascara.left(primeiro), sufixo = mascara.mid(ultimo + 1);
+    const QString corpo = mascara.mid(primeiro, ultimo - primeiro + 1);
+    const qsizetype ponto = corpo.indexOf(u'.');
+    const QString parteInt = ponto < 0 ? corpo : corpo.left(ponto);
+    const QString parteDec = ponto < 0 ? QString() : corpo.mid(ponto + 1);
+    const bool agrupa = parteInt.contains(u',');
+    const int minInt = int(parteInt.count(u'0'));
+    const int maxDec = int(parteDec.count(u'0') + parteDec.count(u'#'));
+    int minDec = 0;
+    for (QChar c : parteDec) { if (c == u'0') ++minDec; else if (c == u'#') break; }
+
+    const int64_t escalado = arredondaRaw(valor.raw(), maxDec);
+    const bool negativo = escalado < 0;
+    uint64_t abs = negativo ? uint64_t(-(escalado + 1)) + 1 : uint64_t(escalado);
+    const uint64_t p = uint64_t(potencia10(maxDec));
+    uint64_t inteiro = abs / p, fracao = abs % p;
+    QString dec = maxDec > 0 ? QString::number(fracao).rightJustified(maxDec, u'0') : QString();
+    while (dec.size() > minDec && dec.endsWith(u'0')) dec.chop(1);
+    QString ints = inteiro == 0 ? QString() : QString::number(inteiro);
+    if (ints.size() < minInt) ints.prepend(QString(minInt - ints.size(), u'0'));
+    if (agrupa && ints.size() > 3) {
+        for (qsizetype i = ints.size() - 3; i > 0; i -= 3) ints.insert(i, u'.');
+    }
+    QString r = ints;
+    if (!dec.isEmpty()) r += u',' + dec;
+    if (r.isEmpty()) r = QStringLiteral("0");
+    if (negativo && !semSinal) r.prepend(u'-');
+    return prefixo + r + sufixo;
+}
+
+QString TFisTXTClass::FormataValor(Currency valor, int largura, int decimais, bool nulo, QChar preenche,
+                                   const QString& mascara) const
+{
+    QString r;
+    anexaValor(r, valor, largura, decimais, nulo, preenche, mascara);
+    return r;
+}
+
+QString TFisTXTClass::FormataValorVariant(const std::optional<Currency>& valor, int largura, int decimais,
+                                          QChar preenche, const QString& mascara) const
+{
+    if (!valor) return Delimitador;
+    return FormataValor(*valor, largura, decimais, false, preenche, mascara);
+}

@@ -1,0 +1,130 @@
+#pragma once
+// Line writer of the SPED text files: turns values into "|"-delimited fields, joins them into
+// register lines, keeps the lines in memory and appends them to the output (Windows-1252, CR LF).
+// Every block of both SPED writers is one of these (through TFisSPED).
+
+#include "platform/core/Currency.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+
+class ArquivoAtomico;
+
+// Receives every message of the content checks.
+using TErrorEvent = std::function<void(const QString& MsnError)>;
+
+class EFisTXTClassErro : public std::runtime_error {
+public:
+    explicit EFisTXTClassErro(const QString& msg) : std::runtime_error(msg.toStdString()) {}
+    QString mensagem() const { return QString::fromStdString(what()); }
+};
+
+class EFisSPEDException : public std::runtime_error {
+public:
+    explicit EFisSPEDException(const QString& msg) : std::runtime_error(msg.toStdString()) {}
+    QString mensagem() const { return QString::fromStdString(what()); }
+};
+
+class EFisSPEDFiscalException : public EFisSPEDException {
+public:
+    using EFisSPEDException::EFisSPEDException;
+};
+
+// A value that may be null (the "~" fields): empty optional is null.
+using ValorVariante = std::optional<double>;
+
+class TFisTXTClass {
+public:
+    TFisTXTClass() = default;
+    virtual ~TFisTXTClass() = default;
+    TFisTXTClass(const TFisTXTClass&) = delete;
+    TFisTXTClass& operator=(const TFisTXTClass&) = delete;
+
+    int LinhasBuffer() const { return m_linhasBuffer; }
+    void SetLinhasBuffer(int v) { if (v != m_linhasBuffer) m_linhasBuffer = v < 0 ? 0 : v; }
+    const QString& NomeArquivo() const { return m_nomeArquivo; }
+    void SetNomeArquivo(const QString& v) { if (v != m_nomeArquivo) m_nomeArquivo = v; }
+
+    TErrorEvent OnError;
+    QString Delimitador;
+    bool TrimString = false;
+    QString CurMascara;
+    // Texts always lose the delimiter and line breaks so that a value can never split a field or a
+    // line; the flag is kept for the callers that set it.
+    bool ReplaceDelimitador = false;
+    QStringList Linhas;
+
+    // Where flushed lines go while a generation writes to a temporary file (set by the owner);
+    // without it GravaArquivo appends to NomeArquivo.
+    void SetSaida(ArquivoAtomico* saida) { m_saida = saida; }
+
+    int AdicionaLinha(QString linha, bool delimitadorFinal = true);
+    void GravaArquivo();
+    void ApagaArquivo();
+
+    void Verifica(bool condicao, const QString& mensagem);
+    template <typename... A>
+    void VerificaFmt(bool condicao, const QString& padrao, const A&... args)
+    {
+        if (!condicao) Verifica(false, formata(padrao, {QString(args)...}));
+    }
+    void ReportaErro(const QString& mensagem);
+
+    QString FormataTexto(const QString& valor, int largura = 0, bool nulo = false, QChar preenche = u'0') const;
+    QString FormataInteiro(int64_t valor, int largura = 0, bool nulo = false, QChar preenche = u'0') const;
+    QString FormataData(const QDate& data, const QString& padrao = QStringLiteral("ddmmyyyy"), bool nulo = true) const;
+    QString FormataDecimal(double valor, int decimais, bool nulo = false) const;
+    QString FormataDecimal(Currency valor, int decimais, bool nulo = false) const;
+    QString FormataDecimalVariant(const ValorVariante& valor, int decimais) const;
+    QString FormataValor(Currency valor, int largura = 0, int decimais = 2, bool nulo = false, QChar preenche = u'0',
+                         const QString& mascara = QString()) const;
+    QString FormataValorVariant(const std::optional<Currency>& valor, int largura = 0, int decimais = 2,
+                                QChar preenche = u'0', const QString& mascara = QString()) const;
+
+    // The same formats appended to a line under construction (no intermediate strings).
+    void anexaTexto(QString& linha, const QString& valor, int largura = 0, bool nulo = false, QChar preenche = u'0') const;
+    void anexaInteiro(QString& linha, int64_t valor, int largura = 0, bool nulo = false, QChar preenche = u'0') const;
+    void anexaData(QString& linha, const QDate& data) const;
+    void anexaDecimal(QString& linha, Currency valor, int decimais, bool nulo = false) const;
+    void anexaDecimal(QString& linha, double valor, int decimais, bool nulo = false) const;
+    void anexaValor(QString& linha, Currency valor, int largura, int decimais, bool nulo, QChar preenche,
+                    const QString& mascara) const;
+
+    // "%s" placeholders replaced in order.
+    static QString formata(const QString& padrao, std::initializer_list<QString> args);
+    // Plain helpers shared by the formatters (decimal comma, no grouping, half away from zero).
+    static QString decimalTexto(Currency valor, int decimais);
+    static QString decimalTexto(double valor, int decimais);
+    // Numeric picture ("#0.00", "#,##0.000", "0;(0)") of a value rounded to four places.
+    static QString aplicaMascara(Currency valor, const QString& mascara);
+    // Text cleaned for a field: no delimiter, no line breaks or other control characters.
+    QString limpaTexto(const QString& valor) const;
+
+private:
+    int m_linhasBuffer = 0;
+    QString m_nomeArquivo;
+    ArquivoAtomico* m_saida = nullptr;
+};
+
+// Base of every block of the SPED writers.
+class TFisSPED : public TFisTXTClass {
+public:
+    QDate DT_INI;
+    QDate DT_FIN;
+    bool BlocoEscrito = false;
+
+    virtual void CriaRegistros() {}
+    virtual void LiberaRegistros() {}
+    virtual void LimpaRegistros()
+    {
+        LiberaRegistros();
+        Linhas.clear();
+        CriaRegistros();
+    }
+};

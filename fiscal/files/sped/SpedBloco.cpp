@@ -1,0 +1,274 @@
+#include "fiscal/files/sped/SpedBloco.h"
+
+namespace Sped {
+
+BlocoSped::BlocoSped(const LayoutBloco& layout, const QString& abertura, const QString& fechamento)
+    : m_layout(&layout), m_codAbertura(abertura), m_codFechamento(fechamento)
+{
+    CriaRegistros();
+}
+
+BlocoSped::~BlocoSped() = default;
+
+void BlocoSped::CriaRegistros()
+{
+    m_abertura = std::make_unique<Registro>(*m_layout->def(m_codAbertura), nullptr, *m_layout);
+    SetIND_MOV(1);
+    m_fechamento = std::make_unique<Registro>(*m_layout->def(m_codFechamento), nullptr, *m_layout);
+    m_contadores.assign(size_t(m_layout->quantidade()), 0);
+    m_escritos.assign(size_t(m_layout->quantidade()), 0);
+    m_extras.clear();
+    m_qtdLinhas = 0;
+    m_aberturaEscrita = false;
+}
+
+void BlocoSped::LiberaRegistros()
+{
+    m_abertura.reset();
+    m_fechamento.reset();
+}
+
+Registro* BlocoSped::ultimo(const RegistroDef& d)
+{
+    if (!d.defPai) return nullptr;
+    Registro* pai = d.defPai->codigo == m_codAbertura ? m_abertura.get() : ultimo(*d.defPai);
+    if (!pai) return nullptr;
+    ListaRegistros& l = pai->lista(d.posicaoNoPai);
+    return l.empty() ? nullptr : l.back().get();
+}
+
+Registro* BlocoSped::Ultimo(const QString& codigo)
+{
+    const RegistroDef* d = m_layout->def(codigo);
+    return d ? ultimo(*d) : nullptr;
+}
+
+Registro& BlocoSped::NovoRegistro(const QString& codigo)
+{
+    const RegistroDef* d = m_layout->def(codigo);
+    if (!d || !d->defPai) throw EFisSPEDException(QStringLiteral("Registro %1 desconhecido neste bloco.").arg(codigo));
+    Registro* pai = d->pai == m_codAbertura ? m_abertura.get() : ultimo(*d->defPai);
+    if (!pai)
+        throw EFisSPEDFiscalException(
+            QStringLiteral("O registro %1 deve ser filho do registro %2, e não existe nenhum %2 pai!").arg(codigo, d->pai));
+    return pai->novo(*d);
+}
+
+int BlocoSped::Contador(const QString& codigo) const
+{
+    if (const RegistroDef* d = m_layout->def(codigo)) return m_contadores[size_t(d->indice)];
+    auto it = m_extras.find(codigo);
+    return it == m_extras.end() ? 0 : it->second;
+}
+
+std::vector<std::pair<QString, int>> BlocoSped::Entradas9900() const
+{
+    std::vector<std::pair<QString, int>> r;
+    for (int i = 0; i < m_layout->quantidade(); ++i) {
+        const RegistroDef& d = m_layout->def(i);
+        if (d.codigo == m_codFechamento) {
+            for (const auto& [cod, n] : m_extras) r.emplace_back(cod, n);
+        }
+        const int n = m_contadores[size_t(i)];
+        // Only registers present in the file: an entry with no line would contradict the file.
+        if (n > 0) r.emplace_back(d.codigo, n);
+    }
+    return r;
+}
+
+void BlocoSped::atualizaContexto()
+{
+    m_ctx = fonteContexto ? fonteContexto() : Contexto{};
+    if (m_ganchos.empty()) {
+        m_ganchos.resize(size_t(m_layout->quantidade()));
+        if (fonteGanchos)
+            for (int i = 0; i < m_layout->quantidade(); ++i) m_ganchos[size_t(i)] = fonteGanchos(m_layout->def(i).codigo);
+    }
+    m_ctx.ini = DT_INI;
+    m_ctx.fin = DT_FIN;
+}
+
+void BlocoSped::anexaItem(QString& l, const ItemLayout& it, const Registro& r, int situacao) const
+{
+    static const Valor vazio;
+    const Valor& v = it.slot >= 0 ? r.valor(it.slot) : vazio;
+    Campo c(const_cast<Valor&>(v));
+    const bool porSituacao = it.bitSituacao != 0 && (situacao & it.bitSituacao) != 0;
+    if (it.bitVazio != 0 && (situacao & it.bitVazio) != 0) {
+        l += Delimitador;
+        return;
+    }
+    switch (it.fmt) {
+    case ItemLayout::Texto:
+        if (porSituacao) l += Delimitador;
+        else if (const QString* s = std::get_if<QString>(&v)) anexaTexto(l, *s, it.largura, it.nulo);
+        else anexaTexto(l, c.texto(), it.largura, it.nulo);
+        return;
+    case ItemLayout::Inteiro:
+        if (const QString* s = std::get_if<QString>(&v)) anexaTexto(l, *s, it.largura, it.nulo || porSituacao);
+        else anexaInteiro(l, c.inteiro(), it.largura, it.nulo || porSituacao);
+        return;
+    case ItemLayout::Data:
+        if (porSituacao) l += Delimitador;
+        else anexaData(l, c.data());
+        return;
+    case ItemLayout::InicioPeriodo: anexaData(l, DT_INI); return;
+    case ItemLayout::FimPeriodo: anexaData(l, DT_FIN); return;
+    case ItemLayout::Decimal:
+        if (it.variante && c.nulo()) l += Delimitador;
+        else if (const Currency* m = std::get_if<Currency>(&v)) anexaDecimal(l, *m, it.decimais, it.nulo || porSituacao);
+        else anexaDecimal(l, c.real(), it.decimais, it.nulo || porSituacao);
+        return;
+    case ItemLayout::Dinheiro:
+        if (const QString* s = std::get_if<QString>(&v); s && it.variante && !Currency::deTexto(*s))
+            throw EFisTXTClassErro(QStringLiteral("Parâmetro \"Value\" não possui um valor numérico."));
+        if (it.variante && c.nulo()) l += Delimitador;
+        else anexaValor(l, c.dinheiro(), it.largura, it.decimais, it.nulo || porSituacao, u'0', it.mascara);
+        return;
+    case ItemLayout::Codigo: {
+        if (porSituacao) {
+            l += Delimitador;
+        } else if (const QString* s = std::get_if<QString>(&v)) {
+            anexaTexto(l, *s, 0, true);
+        } else {
+            const int64_t o = c.inteiro();
+            const bool valido = o >= 0 && o < it.codigos.size();
+            if (!valido && !it.erroCodigo.isEmpty())
+                throw EFisSPEDException(QStringLiteral("Valor informado inválido para ser convertido em %1").arg(it.erroCodigo));
+            anexaTexto(l, valido ? it.codigos.at(qsizetype(o)) : it.codigoOutro, 0, true);
+        }
+        return;
+    }
+    }
+    l += Delimitador;
+}
+
+QString BlocoSped::montaLinhaPadrao(const Registro& r) const
+{
+    const RegistroDef& d = r.def();
+    const int sit = d.situacao ? d.situacao(*this, r) : 0;
+    QString l;
+    l.reserve(160);
+    anexaTexto(l, d.codigo);
+    for (const ItemLayout& it : d.itens) {
+        if (!it.condicoes.empty() && !todasValem(it.condicoes, m_ctx)) continue;
+        anexaItem(l, it, r, sit);
+    }
+    return l;
+}
+
+void BlocoSped::adicionaRegistro(const RegistroDef& def, QString linha)
+{
+    if (AdicionaLinha(std::move(linha), true) < 0) return;   // a hook emptied it: nothing written, nothing counted
+    ++m_contadores[size_t(def.indice)];
+    ++m_qtdLinhas;
+}
+
+void BlocoSped::adicionaLivre(const QString& linha)
+{
+    if (AdicionaLinha(linha, true) < 0) return;
+    ++m_qtdLinhas;
+    QString cod = linha.trimmed();
+    if (cod.startsWith(Delimitador)) cod.remove(0, Delimitador.size());
+    cod = cod.section(Delimitador, 0, 0);
+    if (const RegistroDef* d = m_layout->def(cod)) ++m_contadores[size_t(d->indice)];
+    else ++m_extras[cod];
+}
+
+void BlocoSped::chamaGancho(const TWriteRegistroEvent* e)
+{
+    if (!e || !*e) return;
+    QString l;
+    (*e)(l);
+    if (!l.isEmpty()) adicionaLivre(l);
+}
+
+void BlocoSped::escreveLinha(const RegistroDef& def, Registro& r)
+{
+    if (def.antesDaLinha) def.antesDaLinha(*this, r);
+    QString linha = def.montaLinha ? def.montaLinha(*this, r) : montaLinhaPadrao(r);
+    const TWriteRegistroEvent* escrita = m_ganchos[size_t(def.indice)].escrita;
+    if (escrita && *escrita) (*escrita)(linha);
+    adicionaRegistro(def, std::move(linha));
+}
+
+void BlocoSped::escreveRegistro(const RegistroDef& def, Registro& r)
+{
+    escreveLinha(def, r);
+    escreveFilhos(def, r);
+}
+
+void BlocoSped::escreveFilhos(const RegistroDef& def, Registro& r)
+{
+    for (size_t i = 0; i < def.filhos.size(); ++i)
+        escreveLista(m_layout->def(def.filhos[i]), r.lista(int(i)), &r, false);
+}
+
+void BlocoSped::escreveLista(const RegistroDef& def, ListaRegistros& lista, Registro* pai, bool topo)
+{
+    if (!def.condicoes.empty() && !todasValem(def.condicoes, m_ctx)) return;
+    if (!lista.empty() && def.verificaLista) def.verificaLista(*this, pai);
+    const Ganchos& g = m_ganchos[size_t(def.indice)];
+    chamaGancho(g.antes);
+    bool abortar = false;
+    size_t inicio = 0;
+    if (topo && def.incremental && lista.empty())
+        lanca(QStringLiteral("O registro %1 indica dados (IND_MOV 0), mas não há nenhum registro %2!").arg(m_codAbertura, def.codigo));
+    if (topo && def.incremental) {
+        // Records written in an earlier pass: only what was added under the last of them since.
+        int& escritos = m_escritos[size_t(def.indice)];
+        inicio = size_t(std::min<int>(escritos, int(lista.size())));
+        if (inicio > 0) escreveFilhos(def, *lista[inicio - 1]);
+        escritos = int(lista.size());
+    }
+    for (size_t i = inicio; i < lista.size(); ++i) {
+        Registro& r = *lista[i];
+        if (topo && pulaRegistro && pulaRegistro(r, abortar)) continue;
+        if (def.escreve && !def.escreve(*this, r)) continue;
+        escreveRegistro(def, r);
+    }
+    chamaGancho(g.depois);
+    if (def.esvazia) lista.clear();
+}
+
+void BlocoSped::escreveLinhaUnica(const QString& codigo, Registro& r, bool contaSiMesma)
+{
+    const RegistroDef* d = m_layout->def(codigo);
+    const Ganchos& g = m_ganchos[size_t(d->indice)];
+    chamaGancho(g.antes);
+    // A closing record counts every line before it, its own included.
+    if (contaSiMesma) r[d->campos.value(0)] = m_qtdLinhas + 1;
+    escreveLinha(*d, r);
+    chamaGancho(g.depois);
+}
+
+bool BlocoSped::TemRegistros() const
+{
+    const RegistroDef& d = *m_layout->def(m_codAbertura);
+    for (size_t i = 0; i < d.filhos.size(); ++i)
+        if (!m_abertura->lista(int(i)).empty()) return true;
+    return false;
+}
+
+void BlocoSped::EscreveAbertura()
+{
+    atualizaContexto();
+    if (!m_aberturaEscrita) {
+        antesDaAbertura();
+        escreveLinhaUnica(m_codAbertura, *m_abertura);
+        depoisDaAbertura();
+    }
+    m_aberturaEscrita = true;
+    if (IND_MOV() != 0) return;
+    const RegistroDef& d = *m_layout->def(m_codAbertura);
+    for (size_t i = 0; i < d.filhos.size(); ++i)
+        escreveLista(m_layout->def(d.filhos[i]), m_abertura->lista(int(i)), m_abertura.get(), true);
+}
+
+void BlocoSped::EscreveFechamento()
+{
+    atualizaContexto();
+    escreveLinhaUnica(m_codFechamento, *m_fechamento, true);
+}
+
+} // namespace Sped

@@ -1,0 +1,364 @@
+#include "fiscal/files/sped/SpedRegistro.h"
+
+#include "fiscal/files/sped/FisTXTClass.h"
+
+#include <cmath>
+
+namespace Sped {
+
+namespace {
+
+[[noreturn]] void erroLayout(const QString& msg)
+{
+    throw EFisSPEDException(QStringLiteral("Descrição de registro inválida: %1").arg(msg));
+}
+
+Condicao parseCondicao(const QString& s)
+{
+    Condicao c;
+    qsizetype i = 0;
+    auto comeca = [&](const char* p) {
+        const QLatin1String l(p);
+        if (s.mid(i).startsWith(l)) { i += l.size(); return true; }
+        return false;
+    };
+    bool ordinal = false;
+    if (comeca("vo")) { c.alvo = Condicao::Versao; ordinal = true; }
+    else if (comeca("v")) c.alvo = Condicao::Versao;
+    else if (comeca("ini")) c.alvo = Condicao::Inicio;
+    else if (comeca("fin")) c.alvo = Condicao::Fim;
+    else if (comeca("uf")) c.alvo = Condicao::UF;
+    else erroLayout(s);
+    if (comeca(">=")) c.op = Condicao::MaiorIgual;
+    else if (comeca("<=")) c.op = Condicao::MenorIgual;
+    else if (comeca("!=")) c.op = Condicao::Diferente;
+    else if (comeca(">")) c.op = Condicao::Maior;
+    else if (comeca("<")) c.op = Condicao::Menor;
+    else if (comeca("=")) c.op = Condicao::Igual;
+    else erroLayout(s);
+    const QString v = s.mid(i);
+    switch (c.alvo) {
+    case Condicao::Versao: c.versao = ordinal ? v.toInt() : v.toInt() - 1; break;
+    case Condicao::Inicio:
+    case Condicao::Fim:
+        c.data = QDate::fromString(v, Qt::ISODate);
+        if (!c.data.isValid()) erroLayout(s);
+        break;
+    case Condicao::UF: c.texto = v; break;
+    }
+    return c;
+}
+
+template <typename T>
+bool compara(const T& a, Condicao::Op op, const T& b)
+{
+    switch (op) {
+    case Condicao::Maior: return a > b;
+    case Condicao::MaiorIgual: return a >= b;
+    case Condicao::Menor: return a < b;
+    case Condicao::MenorIgual: return a <= b;
+    case Condicao::Igual: return a == b;
+    case Condicao::Diferente: return a != b;
+    }
+    return false;
+}
+
+// One "name:format@cond..." token.
+void parseItem(RegistroDef& def, const QString& token)
+{
+    QStringList partes = token.split(u'@');
+    const QString cabeca = partes.takeFirst();
+    const qsizetype dois = cabeca.indexOf(u':');
+    if (dois <= 0) erroLayout(def.codigo + u' ' + token);
+    const QString nome = cabeca.left(dois);
+    QString f = cabeca.mid(dois + 1);
+    ItemLayout it;
+    for (const QString& c : partes) it.condicoes.push_back(parseCondicao(c));
+
+    if (nome == QLatin1String("$INI")) it.fmt = ItemLayout::InicioPeriodo;
+    else if (nome == QLatin1String("$FIN")) it.fmt = ItemLayout::FimPeriodo;
+    else {
+        const std::string chave = nome.toStdString();
+        if (def.indiceCampo.find(chave) == def.indiceCampo.end()) {
+            def.indiceCampo.emplace(chave, int(def.campos.size()));
+            def.campos << nome;
+        }
+        it.slot = def.indiceCampo.find(chave)->second;
+    }
+    if (f.isEmpty()) erroLayout(token);
+    const QChar tipo = f.at(0);
+    f.remove(0, 1);
+    // Trailing flags.
+    auto pegaSufixos = [&] {
+        for (;;) {
+            if (f.endsWith(u'?')) { it.nulo = true; f.chop(1); continue; }
+            if (f.endsWith(u'~')) { it.variante = true; f.chop(1); continue; }
+            bool achou = false;
+            for (QChar letra : {QChar(u'c'), QChar(u'x')}) {
+                const qsizetype c = f.lastIndexOf(letra);
+                if (c >= 0 && !f.mid(c + 1).contains(u']') && (c + 1 == f.size() || f.mid(c + 1).toInt() > 0)) {
+                    (letra == u'c' ? it.bitSituacao : it.bitVazio) = c + 1 == f.size() ? 1 : f.mid(c + 1).toInt();
+                    f.truncate(c);
+                    achou = true;
+                    break;
+                }
+            }
+            if (achou) continue;
+            break;
+        }
+    };
+    pegaSufixos();
+    bool q = false;
+    switch (tipo.unicode()) {
+    case 'T': if (it.fmt == ItemLayout::Texto) it.fmt = ItemLayout::Texto; it.largura = f.toInt(); break;
+    case 'N': it.fmt = ItemLayout::Inteiro; it.largura = f.toInt(); break;
+    case 'D': if (it.fmt != ItemLayout::InicioPeriodo && it.fmt != ItemLayout::FimPeriodo) it.fmt = ItemLayout::Data; break;
+    case 'V':
+        it.fmt = ItemLayout::Decimal;
+        if (f == QLatin1String("q")) q = true;
+        else it.decimais = f.toInt();
+        break;
+    case 'M':
+        it.fmt = ItemLayout::Dinheiro;
+        it.decimais = 2;
+        if (f.startsWith(u'#') || f.startsWith(u'0')) it.mascara = f;
+        else if (f.contains(u'.')) { it.largura = f.section(u'.', 0, 0).toInt(); it.decimais = f.section(u'.', 1).toInt(); }
+        else if (!f.isEmpty()) it.decimais = f.toInt();
+        break;
+    case 'E': {
+        it.fmt = ItemLayout::Codigo;
+        if (!f.startsWith(u'[') || !f.endsWith(u']')) erroLayout(token);
+        QString corpo = f.mid(1, f.size() - 2);
+        const qsizetype barra = corpo.indexOf(u'|');
+        if (barra >= 0) { it.codigoOutro = corpo.mid(barra + 1); corpo.truncate(barra); }
+        if (it.codigoOutro.startsWith(u'!')) { it.erroCodigo = it.codigoOutro.mid(1); it.codigoOutro.clear(); }
+        it.codigos = corpo.split(u',');
+        break;
+    }
+    default: erroLayout(token);
+    }
+    if (q) {
+        // Quantities with 3 decimals before layout 013 and 6 from it.
+        ItemLayout a = it, b = it;
+        a.decimais = 3;
+        a.condicoes.push_back(Condicao{Condicao::Versao, Condicao::Menor, 12, {}, {}});
+        b.decimais = 6;
+        b.condicoes.push_back(Condicao{Condicao::Versao, Condicao::MaiorIgual, 12, {}, {}});
+        def.itens.push_back(a);
+        def.itens.push_back(b);
+        return;
+    }
+    def.itens.push_back(it);
+}
+
+// Register codes have four characters: they fit one integer key.
+uint64_t chave(const QString& codigo)
+{
+    if (codigo.size() != 4) return 0;
+    uint64_t k = 0;
+    for (QChar ch : codigo) k = (k << 16) | ch.unicode();
+    return k;
+}
+
+} // namespace
+
+bool Condicao::vale(const Contexto& c) const
+{
+    switch (alvo) {
+    case Versao: return compara(c.codVer, op, versao);
+    case Inicio: return c.ini.isValid() && compara(c.ini, op, data);
+    case Fim: return c.fin.isValid() && compara(c.fin, op, data);
+    case UF: return compara(c.uf, op, texto);
+    }
+    return false;
+}
+
+bool todasValem(const std::vector<Condicao>& conds, const Contexto& c)
+{
+    for (const Condicao& x : conds)
+        if (!x.vale(c)) return false;
+    return true;
+}
+
+int RegistroDef::slot(std::string_view nome) const
+{
+    auto it = indiceCampo.find(nome);
+    return it == indiceCampo.end() ? -1 : it->second;
+}
+
+RegistroDef& LayoutBloco::adiciona(const QString& codigo, const QString& pai, const QString& campos, bool unico)
+{
+    auto d = std::make_unique<RegistroDef>();
+    d->codigo = codigo;
+    d->pai = pai;
+    d->unico = unico;
+    d->indice = int(m_defs.size());
+    for (const QString& t : campos.split(u' ', Qt::SkipEmptyParts))
+        if (!t.startsWith(u'@')) parseItem(*d, t);
+        else d->condicoes.push_back(parseCondicao(t.mid(1)));
+    if (chave(codigo) == 0) erroLayout(codigo);
+    m_indice.emplace(chave(codigo), d->indice);
+    m_defs.push_back(std::move(d));
+    return *m_defs.back();
+}
+
+void LayoutBloco::conclui()
+{
+    for (auto& d : m_defs) {
+        if (d->pai.isEmpty()) continue;
+        const RegistroDef* pai = def(d->pai);
+        if (!pai) erroLayout(d->codigo + QStringLiteral(" sem pai ") + d->pai);
+        const int p = pai->indice;
+        d->defPai = m_defs[size_t(p)].get();
+        auto& filhos = m_defs[size_t(p)]->filhos;
+        if (std::find(filhos.begin(), filhos.end(), d->indice) == filhos.end()) {
+            d->posicaoNoPai = int(filhos.size());
+            filhos.push_back(d->indice);
+        }
+    }
+}
+
+void LayoutBloco::ordemFilhos(const QString& pai, const QStringList& filhos)
+{
+    RegistroDef& p = altera(pai);
+    p.filhos.clear();
+    for (const QString& f : filhos) {
+        RegistroDef& filho = altera(f);
+        filho.posicaoNoPai = int(p.filhos.size());
+        p.filhos.push_back(filho.indice);
+    }
+}
+
+const RegistroDef* LayoutBloco::def(const QString& codigo) const
+{
+    auto it = m_indice.find(chave(codigo));
+    return it == m_indice.end() ? nullptr : m_defs[size_t(it->second)].get();
+}
+
+RegistroDef& LayoutBloco::altera(const QString& codigo)
+{
+    const RegistroDef* d = def(codigo);
+    if (!d) erroLayout(codigo);
+    return *m_defs[size_t(d->indice)];
+}
+
+QString Campo::texto() const
+{
+    return std::visit([](const auto& v) -> QString {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, QString>) return v;
+        else if constexpr (std::is_same_v<T, int64_t>) return QString::number(v);
+        else if constexpr (std::is_same_v<T, Currency>) return TFisTXTClass::decimalTexto(v, 2);
+        else if constexpr (std::is_same_v<T, double>) return TFisTXTClass::decimalTexto(v, 2);
+        else if constexpr (std::is_same_v<T, QDate>) return v.isValid() ? v.toString(QStringLiteral("ddMMyyyy")) : QString();
+        else return QString();
+    }, m_v);
+}
+
+int64_t Campo::inteiro() const
+{
+    return std::visit([](const auto& v) -> int64_t {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, QString>) return v.trimmed().toLongLong();
+        else if constexpr (std::is_same_v<T, int64_t>) return v;
+        else if constexpr (std::is_same_v<T, Currency>) return v.raw() / Currency::Escala;
+        else if constexpr (std::is_same_v<T, double>) return std::isfinite(v) ? int64_t(std::llround(v)) : 0;
+        else return 0;
+    }, m_v);
+}
+
+Currency Campo::dinheiro() const
+{
+    return std::visit([](const auto& v) -> Currency {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, QString>) return Currency::deTextoOuZero(v);
+        else if constexpr (std::is_same_v<T, int64_t>) return Currency::deRaw(v * Currency::Escala);
+        else if constexpr (std::is_same_v<T, Currency>) return v;
+        else if constexpr (std::is_same_v<T, double>) return Currency::deDouble(v);
+        else return Currency();
+    }, m_v);
+}
+
+double Campo::real() const
+{
+    return std::visit([](const auto& v) -> double {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, QString>) return QString(v).replace(u',', u'.').toDouble();
+        else if constexpr (std::is_same_v<T, int64_t>) return double(v);
+        else if constexpr (std::is_same_v<T, Currency>) return v.toDouble();
+        else if constexpr (std::is_same_v<T, double>) return v;
+        else return 0.0;
+    }, m_v);
+}
+
+QDate Campo::data() const
+{
+    if (const QDate* d = std::get_if<QDate>(&m_v)) return *d;
+    return QDate();
+}
+
+Registro::Registro(const RegistroDef& def, Registro* pai, const LayoutBloco& layout)
+    : m_def(&def), m_pai(pai), m_layout(&layout), m_valores(size_t(def.campos.size())), m_filhos(def.filhos.size())
+{
+    for (size_t i = 0; i < def.filhos.size(); ++i) {
+        const RegistroDef& f = layout.def(def.filhos[i]);
+        if (f.unico) m_filhos[i].push_back(std::make_unique<Registro>(f, this, layout));
+    }
+}
+
+Campo Registro::operator[](const char* nome)
+{
+    const int s = m_def->slot(std::string_view(nome));
+    if (s < 0) throw EFisSPEDException(QStringLiteral("O registro %1 não tem o campo %2.").arg(m_def->codigo, QLatin1String(nome)));
+    return Campo(m_valores[size_t(s)]);
+}
+
+Campo Registro::operator[](const QString& nome)
+{
+    const int s = m_def->slot(nome);
+    if (s < 0) throw EFisSPEDException(QStringLiteral("O registro %1 não tem o campo %2.").arg(m_def->codigo, nome));
+    return Campo(m_valores[size_t(s)]);
+}
+
+const Valor& Registro::valorPorNome(const char* nome) const
+{
+    static const Valor vazio;
+    const int s = m_def->slot(std::string_view(nome));
+    return s < 0 ? vazio : m_valores[size_t(s)];
+}
+
+QString Registro::texto(const char* nome) const { return Campo(const_cast<Valor&>(valorPorNome(nome))).texto(); }
+int64_t Registro::inteiro(const char* nome) const { return Campo(const_cast<Valor&>(valorPorNome(nome))).inteiro(); }
+Currency Registro::dinheiro(const char* nome) const { return Campo(const_cast<Valor&>(valorPorNome(nome))).dinheiro(); }
+double Registro::real(const char* nome) const { return Campo(const_cast<Valor&>(valorPorNome(nome))).real(); }
+QDate Registro::data(const char* nome) const { return Campo(const_cast<Valor&>(valorPorNome(nome))).data(); }
+
+ListaRegistros& Registro::lista(const QString& codigo)
+{
+    for (size_t i = 0; i < m_def->filhos.size(); ++i)
+        if (m_layout->def(m_def->filhos[i]).codigo == codigo) return m_filhos[i];
+    throw EFisSPEDException(QStringLiteral("O registro %1 não é filho do registro %2.").arg(codigo, m_def->codigo));
+}
+
+Registro& Registro::filho(const QString& codigo)
+{
+    ListaRegistros& l = lista(codigo);
+    if (l.empty()) return novo(codigo);
+    return *l.front();
+}
+
+Registro& Registro::novo(const QString& codigo)
+{
+    const RegistroDef* d = m_layout->def(codigo);
+    if (!d || d->defPai != m_def) lista(codigo);   // raises: not a child of this register
+    return novo(*d);
+}
+
+Registro& Registro::novo(const RegistroDef& d)
+{
+    ListaRegistros& l = m_filhos[size_t(d.posicaoNoPai)];
+    l.push_back(std::make_unique<Registro>(d, this, *m_layout));
+    return *l.back();
+}
+
+} // namespace Sped

@@ -1,0 +1,203 @@
+#pragma once
+// Register model shared by both SPED writers: a register is described once (its fields in the
+// order of the layout, each with its format and the layout versions or periods in which it is
+// written, its child registers and its checks), and every record of that register holds its
+// values by field name and owns the lists of its children.
+//
+// Field notation of the descriptions (name:format, then any number of @conditions):
+//   T Tw Tw?          text; cut to w or padded on the left with "0"; ? empty stays empty
+//   N Nw N? Nw?       integer, padded like Tw; ? empty when 0
+//   D                 date ddmmyyyy, empty when not set
+//   Vd Vd? Vq Vq?     number with d decimals and a comma; q = 3 decimals before layout 013, 6 from it
+//   M M? Md Mw.d M~   money through the picture (M~ may be null: empty); M#0.000 gives the picture
+//   E[a,b,,c|x]       enumeration: the ordinal picks the code (x for any other ordinal, else empty)
+//   E[...|!Nome]      an ordinal without code raises "Valor informado inválido para ser convertido em Nome"
+//   suffix c or cK    empty (texts, dates, codes) or empty when zero (numbers) when the record's
+//                     situation flags (RegistroDef::situacao) hold bit K (1 by default)
+//   suffix x or xK    always empty when the situation flags hold bit K
+//   $INI $FIN         the block's period dates instead of a field of the record
+// Conditions: @v>=013 @v<013 @v=003 @v!=003 @v<=013 (layout version by code), @vo>=3 (by ordinal),
+// @ini>=2017-01-01, @ini<...,
+// @fin>=..., @fin<=..., @fin>..., @uf=PE.
+
+#include "platform/core/Currency.h"
+
+#include <QDate>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+namespace Sped {
+
+using Valor = std::variant<std::monostate, QString, int64_t, Currency, double, QDate>;
+
+// What the conditions of a register or field are checked against.
+struct Contexto {
+    int codVer = -1;       // ordinal of the layout version (code - 1)
+    QDate ini, fin;        // the block's period
+    QString uf;            // state of record 0000
+    int perfil = 0;        // IND_PERFIL ordinal (A 0, B 1, C 2)
+    const class Registro* registro0000 = nullptr;   // for rules that read other fields of the file's header
+    const class Registro* registro0110 = nullptr;
+};
+
+struct Condicao {
+    enum Alvo : uint8_t { Versao, Inicio, Fim, UF } alvo = Versao;
+    enum Op : uint8_t { Maior, MaiorIgual, Menor, MenorIgual, Igual, Diferente } op = MaiorIgual;
+    int versao = 0;
+    QDate data;
+    QString texto;
+    bool vale(const Contexto& c) const;
+};
+bool todasValem(const std::vector<Condicao>& conds, const Contexto& c);
+
+struct ItemLayout {
+    enum Fmt : uint8_t { Texto, Inteiro, Data, Decimal, Dinheiro, Codigo, InicioPeriodo, FimPeriodo };
+    Fmt fmt = Texto;
+    int slot = -1;
+    int largura = 0;
+    int decimais = 0;
+    bool nulo = false;
+    bool variante = false;
+    int bitSituacao = 0;
+    int bitVazio = 0;
+    QString erroCodigo;
+    QString mascara;
+    QStringList codigos;
+    QString codigoOutro;
+    std::vector<Condicao> condicoes;
+};
+
+class Registro;
+class BlocoSped;
+using ListaRegistros = std::vector<std::unique_ptr<Registro>>;
+
+struct RegistroDef {
+    QString codigo;
+    QString pai;                        // code of the parent register (the block's opening record for top-level lists)
+    bool unico = false;                 // exactly one, created with its parent
+    std::vector<ItemLayout> itens;      // written fields, in order
+    QStringList campos;                 // stored fields (slots), by name
+    struct HashNome {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, int, HashNome, std::equal_to<>> indiceCampo;
+    int posicaoNoPai = -1;              // position among the parent's child lists
+    const RegistroDef* defPai = nullptr;
+    std::vector<Condicao> condicoes;    // the register is written (and counted) only when these hold
+    std::vector<int> filhos;            // indices of the child registers in the block's layout, in writing order
+    int indice = -1;                    // position in the block's layout (the 9900 order)
+    bool esvazia = false;               // a list emptied (its records freed) once written
+    bool incremental = false;           // a top-level list written in passes: each pass writes the records
+                                        // added since, and first the children added to the last one written
+
+    // Situation flags of a record for the "c" suffixes (void documents and the like).
+    std::function<int(const BlocoSped&, const Registro&)> situacao;
+    // Runs before a record's line: may report, raise, or adjust values written (padding and the like).
+    std::function<void(BlocoSped&, Registro&)> antesDaLinha;
+    // Whether a record is written at all (besides the conditions).
+    std::function<bool(BlocoSped&, const Registro&)> escreve;
+    // Runs once before a list that holds records (refusals by profile or direction).
+    std::function<void(BlocoSped&, const Registro* pai)> verificaLista;
+    // Whole line built by hand, for the registers whose fields depend on other values.
+    std::function<QString(BlocoSped&, const Registro&)> montaLinha;
+
+    int slot(std::string_view nome) const;   // -1 when absent
+    int slot(const QString& nome) const { return slot(std::string_view(nome.toLatin1().constData())); }
+};
+
+// The registers of one block, in the order of its 9900 entries.
+class LayoutBloco {
+public:
+    // Adds a register: `campos` in the notation above.
+    RegistroDef& adiciona(const QString& codigo, const QString& pai, const QString& campos, bool unico = false);
+    // Once every register is added: links parents to children in the order of adding.
+    void conclui();
+    const RegistroDef* def(const QString& codigo) const;
+    const RegistroDef& def(int i) const { return *m_defs[size_t(i)]; }
+    int quantidade() const { return int(m_defs.size()); }
+    RegistroDef& altera(const QString& codigo);
+    // Child order different from the order of adding.
+    void ordemFilhos(const QString& pai, const QStringList& filhos);
+
+private:
+    std::vector<std::unique_ptr<RegistroDef>> m_defs;
+    std::unordered_map<uint64_t, int> m_indice;   // by the four characters of the code
+};
+
+// Reference to one value of a record, to read and set it by name.
+class Campo {
+public:
+    explicit Campo(Valor& v) : m_v(v) {}
+    Campo& operator=(const QString& s) { m_v = s; return *this; }
+    Campo& operator=(const char* s) { m_v = QString::fromUtf8(s); return *this; }
+    template <typename I>
+        requires std::is_integral_v<I>
+    Campo& operator=(I i) { m_v = int64_t(i); return *this; }
+    Campo& operator=(Currency c) { m_v = c; return *this; }
+    Campo& operator=(double d) { m_v = d; return *this; }
+    Campo& operator=(const QDate& d) { m_v = d; return *this; }
+    Campo& operator=(std::nullopt_t) { m_v = std::monostate{}; return *this; }
+    Campo& operator=(const std::optional<Currency>& c) { if (c) m_v = *c; else m_v = std::monostate{}; return *this; }
+
+    QString texto() const;
+    int64_t inteiro() const;
+    Currency dinheiro() const;
+    double real() const;
+    QDate data() const;
+    bool nulo() const { return std::holds_alternative<std::monostate>(m_v); }
+    const Valor& valor() const { return m_v; }
+
+private:
+    Valor& m_v;
+};
+
+class Registro {
+public:
+    explicit Registro(const RegistroDef& def, Registro* pai, const class LayoutBloco& layout);
+    const RegistroDef& def() const { return *m_def; }
+    const QString& codigo() const { return m_def->codigo; }
+    Registro* pai() const { return m_pai; }
+
+    // Field by name; an unknown name raises EFisSPEDException.
+    Campo operator[](const QString& nome);
+    Campo operator[](const char* nome);
+    const Valor& valor(int slot) const { return m_valores[size_t(slot)]; }
+    Valor& valor(int slot) { return m_valores[size_t(slot)]; }
+    QString texto(const char* nome) const;
+    int64_t inteiro(const char* nome) const;
+    Currency dinheiro(const char* nome) const;
+    double real(const char* nome) const;
+    QDate data(const char* nome) const;
+
+    // The list of child records of that register (raises for a register that is not a child).
+    ListaRegistros& lista(const QString& codigo);
+    ListaRegistros& lista(int posicaoFilho) { return m_filhos[size_t(posicaoFilho)]; }
+    const ListaRegistros& lista(int posicaoFilho) const { return m_filhos[size_t(posicaoFilho)]; }
+    // The one child record of a register created with its parent (E110 of E100 ...).
+    Registro& filho(const QString& codigo);
+    // New record at the end of a child list.
+    Registro& novo(const QString& codigo);
+    Registro& novo(const RegistroDef& def);   // `def` must be a child register of this one
+
+private:
+    const Valor& valorPorNome(const char* nome) const;
+    const RegistroDef* m_def;
+    Registro* m_pai;
+    const LayoutBloco* m_layout;
+    std::vector<Valor> m_valores;
+    std::vector<ListaRegistros> m_filhos;
+};
+
+} // namespace Sped

@@ -1,0 +1,41 @@
+#include "platform/core/Texto.h"
+
+namespace {
+
+QChar semAcentoImpressao(QChar c)
+{
+    static const QString com = QStringLiteral("çÇáàãâÁÀÃÂéêÉÊíÍóõôÓÕÔúÚºª");
+    static const QString sem = QStringLiteral("CCAAAAAAAAEEEEIIOOOOOOUU..");
+    const int i = int(com.indexOf(c));
+    return i < 0 ? c : sem.at(i);
+}
+
+QChar maiusculaAZ(QChar c)
+{
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ? QChar(c.unicode() - 32) : c;
+}
+
+} // namespace
+
+QString SoNumeros(const QString& texto)
+{
+    QString r;
+    r.reserve(texto.size());
+    for (QChar c : texto)
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) r += c;
+    return r;
+}
+
+QString RetiraZerosEsquerda(const QString& texto)
+{
+    qsizetype i = 0;
+    while (i < texto.size() && texto.at(i) == QLatin1Char('0')) ++i;
+    return texto.mid(i);
+}
+
+QString TiraAcentos(const QString& texto)
+{
+    QString r = texto;
+    for (QChar& c : r) c = maiusculaAZ(semAcentoImpressao(c));
+    return r;
+}

@@ -1,0 +1,131 @@
+// Checks of the EFD-Contribuições writer: those that stop it leave no file; the others only report.
+#include "EmpresaPequena.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Sped;
+using namespace Sped::EPC;
+
+TEST(SpedContribuicoesErros, VerificacoesQueInterrompemNaoDeixamArquivo)
+{
+    struct Caso {
+        const char* nome;
+        std::function<void(TFisSPEDPisCofins&)> prepara;   // once block 0 of the small company is filled
+        QString mensagem;
+    };
+    const Caso casos[] = {
+        {"código de contribuição inexistente", [](TFisSPEDPisCofins& s) { s.Bloco_M.NovoRegistro(QStringLiteral("M210"))["COD_CONT"] = 20; },
+         QStringLiteral("Valor informado inválido para ser convertido em TFisCodCont")},
+        {"versão inexistente", [](TFisSPEDPisCofins& s) { s.Bloco_0.PegaRegistro0000()["COD_VER"] = 9; },
+         QStringLiteral("Valor informado inválido para ser convertido em TFisCodVer")},
+        {"participante sem estabelecimento", [](TFisSPEDPisCofins& s) {
+             s.Bloco_0.Abertura().lista(QStringLiteral("0140")).clear();
+             s.Bloco_0.NovoRegistro0150();
+         }, QStringLiteral("O registro 0150 deve ser filho do registro 0140, e não existe nenhum 0140 pai!")},
+        {"valor opcional que não é número", [](TFisSPEDPisCofins& s) {
+             s.Bloco_M.NovoRegistro(QStringLiteral("M210"))["VL_CONT_DIFER"] = "abc";
+         }, QStringLiteral("Parâmetro \"Value\" não possui um valor numérico.")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QTemporaryDir dir;
+        const QString alvo = dir.filePath(QStringLiteral("PisCofins.txt"));
+        {
+            TFisSPEDPisCofins sped;
+            sped.SetArquivo(alvo);
+            sped.SetDT_INI(QDate(2019, 3, 1));
+            sped.SetDT_FIN(QDate(2019, 3, 31));
+            QString obtida;
+            try {
+                sped.IniciaGeracao();
+                EmpresaPequena::preencheContribuicoes(sped, QStringLiteral("006"), false, true, c.prepara);
+                sped.GeraArquivoTXT();
+            } catch (const std::exception& e) {
+                obtida = QString::fromStdString(e.what());
+            }
+            EXPECT_EQ(obtida, c.mensagem);
+            EXPECT_FALSE(QFile::exists(alvo));
+        }
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+}
+
+TEST(SpedContribuicoesErros, BlocoComDadosSemEstabelecimento)
+{
+    QTemporaryDir dir;
+    TFisSPEDPisCofins sped;
+    sped.SetArquivo(dir.filePath(QStringLiteral("x.txt")));
+    sped.SetDT_INI(QDate(2019, 3, 1));
+    sped.SetDT_FIN(QDate(2019, 3, 31));
+    sped.IniciaGeracao();
+    sped.Bloco_C.SetIND_MOV(0);
+    try {
+        sped.GravaBloco_C(false);   // a slice of a block with data needs its establishment
+        FAIL();
+    } catch (const EFisSPEDFiscalException& e) {
+        EXPECT_EQ(e.mensagem(), QStringLiteral("O registro C001 indica dados (IND_MOV 0), mas não há nenhum registro C010!"));
+    }
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+    EXPECT_EQ(sped.Bloco_C.IND_MOV(), 1);   // the blocks are back to their empty state
+    EXPECT_FALSE(sped.GeracaoIniciada());
+    // Written whole, a block that says it has data and holds nothing is written as without data.
+    sped.Bloco_C.SetIND_MOV(0);
+    sped.Bloco_D.SetIND_MOV(0);
+    sped.GeraArquivoTXT();
+    const QStringList l = EmpresaPequena::lerLinhas(dir.filePath(QStringLiteral("x.txt")));
+    EXPECT_TRUE(l.contains(QStringLiteral("|C001|1|")) && l.contains(QStringLiteral("|D001|1|")));
+    EXPECT_EQ(EmpresaPequena::confereEstrutura(l), QString());
+}
+
+TEST(SpedContribuicoesErros, AvisosNaoInterrompem)
+{
+    QTemporaryDir dir;
+    TFisSPEDPisCofins sped;
+    QStringList avisos;
+    sped.SetOnError([&](const QString& m) { avisos << m; });
+    sped.SetArquivo(dir.filePath(QStringLiteral("x.txt")));
+    const QDate futuro = QDate::currentDate().addMonths(2);
+    sped.SetDT_INI(QDate(futuro.year(), futuro.month(), 1));
+    sped.SetDT_FIN(QDate(futuro.year(), futuro.month(), futuro.daysInMonth()));
+    sped.IniciaGeracao();
+    EmpresaPequena::preencheContribuicoes(sped, QStringLiteral("006"), false, true, [](TFisSPEDPisCofins& s) {
+        s.Bloco_0.PegaRegistro0000()["CNPJ"] = "11222333000100";
+        s.Bloco_0.NovoRegistro0100()["NOME"] = "Sem CRC";
+    });
+    sped.Bloco_D.Abertura().lista(QStringLiteral("D010")).front()->lista(QStringLiteral("D100")).front()->operator[]("COD_MOD") = "55";
+    sped.GeraArquivoTXT();
+    EXPECT_TRUE(avisos.first().startsWith(QStringLiteral("CHECAGEM INICIAL: A data final"))) << qPrintable(avisos.join("\n"));
+    for (const QString& m : {QStringLiteral("(0-0000) ENTIDADE: O CNPJ \"11222333000100\" digitado é inválido!"),
+                             QStringLiteral("(0-0100) CONTADOR Sem CRC: O CRC é obrigatório!"),
+                             QStringLiteral("(D-100) O Modelo do Documento \"55\" é inválido!")})
+        EXPECT_TRUE(avisos.contains(m)) << qPrintable(m);
+    const QStringList l = EmpresaPequena::lerLinhas(dir.filePath(QStringLiteral("x.txt")));
+    EXPECT_EQ(EmpresaPequena::confereEstrutura(l), QString());
+}
+
+TEST(SpedContribuicoesErros, DuasGeracoesSeguidasBlocoABloco)
+{
+    QTemporaryDir dir;
+    TFisSPEDPisCofins sped;
+    sped.SetArquivo(dir.filePath(QStringLiteral("x.txt")));
+    QStringList arquivos[2];
+    for (int i = 0; i < 2; ++i) {
+        sped.SetDT_INI(QDate(2019, 3 + i, 1));
+        sped.SetDT_FIN(QDate(2019, 3 + i, i == 0 ? 31 : 30));
+        sped.IniciaGeracao();
+        EmpresaPequena::preencheContribuicoes(sped, QStringLiteral("006"), false, i == 0);
+        sped.GravaBloco_M();
+        sped.GravaBloco_9();
+        EXPECT_FALSE(sped.GeracaoIniciada());
+        arquivos[i] = EmpresaPequena::lerLinhas(dir.filePath(QStringLiteral("x.txt")));
+        EXPECT_EQ(EmpresaPequena::confereEstrutura(arquivos[i]), QString());
+    }
+    // The second file is the second period's only, without block P (no 0145 this time).
+    EXPECT_TRUE(arquivos[1].first().contains(QStringLiteral("|01042019|30042019|")));
+    EXPECT_TRUE(arquivos[0].contains(QStringLiteral("|P001|0|")));
+    EXPECT_FALSE(arquivos[1].contains(QStringLiteral("|P001|0|")));
+    EXPECT_EQ(arquivos[0].size() - arquivos[1].size(), 2 * (5 + 1));   // block P and 0145, with their 9900 entries
+}

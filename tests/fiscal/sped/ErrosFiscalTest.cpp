@@ -1,0 +1,188 @@
+// Checks that stop the EFD ICMS/IPI writer: each gives its message and leaves no file behind.
+#include "EmpresaPequena.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Sped;
+
+namespace {
+
+struct CasoErro {
+    const char* nome;
+    std::function<void(TFisSPEDFiscal&)> prepara;   // runs after block 0 is filled
+    QString mensagem;
+};
+
+// Fills the small company, applies the fault and writes the whole file, expecting the message.
+void confereErro(const CasoErro& c)
+{
+    SCOPED_TRACE(c.nome);
+    QTemporaryDir dir;
+    const QString alvo = dir.filePath(QStringLiteral("SpedFiscal.txt"));
+    {
+        QFile antigo(alvo);   // a file of an earlier generation must not survive either
+        ASSERT_TRUE(antigo.open(QIODevice::WriteOnly));
+        antigo.write("|0000|antigo|\r\n");
+    }
+    {
+        TFisSPEDFiscal sped;
+        sped.SetArquivo(alvo);
+        sped.SetDT_INI(QDate(2019, 3, 1));
+        sped.SetDT_FIN(QDate(2019, 3, 31));
+        QString obtida;
+        try {
+            sped.IniciaGeracao();
+            EmpresaPequena::preencheFiscal(sped, QStringLiteral("013"), c.prepara);
+            sped.GeraArquivoTXT();
+        } catch (const std::exception& e) {
+            obtida = QString::fromStdString(e.what());
+        }
+        EXPECT_EQ(obtida, c.mensagem);
+        EXPECT_FALSE(QFile::exists(alvo));
+    }
+    // Nor any temporary file once the writer is gone.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+Registro& k100(TFisSPEDFiscal& s, QDate ini = {2019, 3, 1}, QDate fim = {2019, 3, 31})
+{
+    s.Bloco_K.SetIND_MOV(0);
+    Registro& r = s.Bloco_K.NovoRegistro(QStringLiteral("K100"));
+    r["DT_INI"] = ini;
+    r["DT_FIN"] = fim;
+    return r;
+}
+
+} // namespace
+
+TEST(SpedFiscalErros, VerificacoesQueInterrompemNaoDeixamArquivo)
+{
+    const CasoErro casos[] = {
+        {"K100 fora do período", [](TFisSPEDFiscal& s) { k100(s, {2019, 2, 28}); },
+         QStringLiteral("A data inicial está fora do periodo do EFD!")},
+        {"K200 com data diferente do fim", [](TFisSPEDFiscal& s) {
+             k100(s);
+             Registro& k200 = s.Bloco_K.NovoRegistro(QStringLiteral("K200"));
+             k200["DT_EST"] = QDate(2019, 3, 30);
+         }, QStringLiteral("A data do estoque deve ser igual à data final do período de apuração – campo DT_FIN do Registro K100")},
+        {"K210 sem fim da ordem", [](TFisSPEDFiscal& s) {
+             k100(s);
+             Registro& k210 = s.Bloco_K.NovoRegistro(QStringLiteral("K210"));
+             k210["COD_DOC_OS"] = "OS1";
+             k210["DT_INI_OS"] = QDate(2019, 3, 2);
+         }, QStringLiteral("O campo DT_FIN_OS deve estar compreendido no período de apuração do Registro K100")},
+        {"K230 sem documento", [](TFisSPEDFiscal& s) {
+             k100(s);
+             s.Bloco_K.NovoRegistro(QStringLiteral("K230"))["DT_INI_OP"] = QDate(2019, 3, 2);
+         }, QStringLiteral("O campo COD_DOC_OP será obrigatório conforme informação do campo DT_INI_OS ou DT_FIN_OS")},
+        {"K291 com quantidade zero", [](TFisSPEDFiscal& s) {
+             k100(s);
+             s.Bloco_K.NovoRegistro(QStringLiteral("K290"));
+             s.Bloco_K.NovoRegistro(QStringLiteral("K291"))["QTD"] = 0.0;
+         }, QStringLiteral("Não é admitida quantidade negativa, valor deve ser maior que zero, informado em QTD do Registro K291")},
+        {"D600 no perfil A", [](TFisSPEDFiscal& s) { s.Bloco_D.NovoRegistro(QStringLiteral("D600")); },
+         QStringLiteral("O RegistroD600, não deve ser gerado em movimentações de entrada nem saída, no PerfilA")},
+        {"C500 com destinatário inválido", [](TFisSPEDFiscal& s) {
+             s.Bloco_0.PegaRegistro0000()["COD_VER"] = "014";
+             s.Bloco_C.NovoRegistroC500()["IND_DEST"] = 3;
+         }, QStringLiteral("TFisIndicadorDestinatarioAcessante com valor inválido.")},
+        {"filho sem pai", [](TFisSPEDFiscal& s) { s.Bloco_H.NovoRegistroH020(); },
+         QStringLiteral("O registro H020 deve ser filho do registro H010, e não existe nenhum H010 pai!")},
+        {"campo inexistente", [](TFisSPEDFiscal& s) { s.Bloco_C.NovoRegistroC100()["VL_INEXISTENTE"] = 1; },
+         QStringLiteral("O registro C100 não tem o campo VL_INEXISTENTE.")},
+    };
+    for (const CasoErro& c : casos) confereErro(c);
+}
+
+TEST(SpedFiscalErros, InicioSemDadosObrigatorios)
+{
+    QTemporaryDir dir;
+    struct { const char* nome; QDate ini, fim; QString arquivo; QString mensagem; } casos[] = {
+        {"sem data inicial", {}, {2019, 3, 31}, dir.filePath("a.txt"), "Informe a data inicial das informações contidas no arquivo!"},
+        {"sem data final", {2019, 3, 1}, {}, dir.filePath("a.txt"), "Informe a data final das informações contidas no arquivo!"},
+        {"sem arquivo", {2019, 3, 1}, {2019, 3, 31}, "", "Caminho ou nome do arquivo não informado!"},
+    };
+    for (auto& c : casos) {
+        TFisSPEDFiscal sped;
+        sped.SetArquivo(c.arquivo);
+        sped.SetDT_INI(c.ini);
+        sped.SetDT_FIN(c.fim);
+        sped.Bloco_C.PegaRegistroC001()["IND_MOV"] = 0;
+        sped.Bloco_C.NovoRegistroC100();
+        try {
+            sped.GeraArquivoTXT();
+            ADD_FAILURE() << c.nome;
+        } catch (const EFisSPEDFiscalException& e) {
+            EXPECT_EQ(e.mensagem(), c.mensagem) << c.nome;
+        }
+        // The records filled are cleared on the way out.
+        EXPECT_EQ(sped.Bloco_C.PegaRegistroC001().inteiro("IND_MOV"), 1) << c.nome;
+        EXPECT_TRUE(QDir(dir.path()).isEmpty()) << c.nome;
+    }
+    TFisSPEDFiscal sped;
+    try {
+        sped.GravaBloco_0();
+        ADD_FAILURE();
+    } catch (const EFisSPEDFiscalException& e) {
+        EXPECT_EQ(e.mensagem(), QStringLiteral("Métodos \"IniciaGeracao\" não foi executado"));
+    }
+    EXPECT_THROW(sped.SetCurMascara(QString()), EFisSPEDFiscalException);
+    EXPECT_THROW(sped.SetPath(QStringLiteral("  ")), EFisSPEDFiscalException);
+}
+
+TEST(SpedFiscalErros, CancelarDescartaOQueFoiGravado)
+{
+    QTemporaryDir dir;
+    TFisSPEDFiscal sped;
+    QStringList avisos;
+    sped.SetOnError([&](const QString& m) { avisos << m; });
+    sped.SetArquivo(dir.filePath(QStringLiteral("sub/SpedFiscal.txt")));
+    EXPECT_EQ(sped.Arquivo(), QStringLiteral("SpedFiscal.txt"));
+    EXPECT_EQ(sped.Path(), dir.filePath(QStringLiteral("sub/")));
+    sped.SetDT_INI(QDate(2019, 3, 2));
+    sped.SetDT_FIN(QDate(2019, 3, 30));
+    sped.IniciaGeracao();
+    EXPECT_EQ(avisos, (QStringList{QStringLiteral("CHECAGEM INICIAL: A data inicial deve corresponder ao primeiro dia do mês informado!"),
+                                   QStringLiteral("CHECAGEM INICIAL: A data final deve corresponder ao último dia do mês informado!")}));
+    EmpresaPequena::preencheFiscal(sped, QStringLiteral("013"));
+    sped.GravaBloco_E();
+    sped.CancelaGeracao();
+    EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("sub"))).isEmpty());
+}
+
+TEST(SpedFiscalErros, BlocosVaziosEFatiasSomam)
+{
+    QTemporaryDir dir;
+    TFisSPEDFiscal sped;
+    sped.SetArquivo(dir.filePath(QStringLiteral("x.txt")));
+    sped.SetDT_INI(QDate(2019, 3, 1));
+    sped.SetDT_FIN(QDate(2019, 3, 31));
+    sped.SetLinhasBuffer(0);
+    sped.IniciaGeracao();
+    sped.Bloco_0.PegaRegistro0000()["COD_VER"] = "013";
+    sped.Bloco_0.PegaRegistro0000()["UF"] = "SP";
+    sped.Bloco_B.SetIND_MOV(0);   // not a taxpayer of the Federal District: written without data
+    sped.Bloco_E.PegaRegistroE001()["IND_MOV"] = 0;   // says it has data but holds nothing
+    sped.Bloco_C.PegaRegistroC001()["IND_MOV"] = 0;
+    for (int fatia = 0; fatia < 3; ++fatia) {
+        for (int n = 0; n < 2; ++n) {
+            sped.Bloco_C.NovoRegistroC100()["NUM_DOC"] = QString::number(fatia * 2 + n);
+            sped.Bloco_C.NovoRegistroC190();
+        }
+        sped.GravaBloco_C(false);
+        EXPECT_THROW(sped.Bloco_C.NovoRegistroC170(), EFisSPEDFiscalException);
+    }
+    sped.GravaBloco_9();
+    sped.GravaBloco_0();   // already written: nothing happens
+    const QStringList l = EmpresaPequena::lerLinhas(dir.filePath(QStringLiteral("x.txt")));
+    EXPECT_EQ(EmpresaPequena::confereEstrutura(l), QString());
+    EXPECT_TRUE(l.contains(QStringLiteral("|B001|1|")));
+    EXPECT_TRUE(l.contains(QStringLiteral("|E001|1|")) && l.contains(QStringLiteral("|E990|2|")));
+    EXPECT_TRUE(l.contains(QStringLiteral("|9900|C100|6|")));
+    EXPECT_EQ(l.count(QStringLiteral("|C001|0|")), 1);
+    EXPECT_TRUE(l.contains(QStringLiteral("|C990|14|")));
+    EXPECT_TRUE(l.contains(QStringLiteral("|K001|1|")) && l.contains(QStringLiteral("|K990|2|")));
+}

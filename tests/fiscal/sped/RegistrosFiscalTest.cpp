@@ -1,0 +1,233 @@
+// Lines of single EFD ICMS/IPI registers under the layout version, period, state and profile rules.
+#include "EmpresaPequena.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Sped;
+
+namespace {
+
+struct Arquivo {
+    QStringList linhas;
+    QStringList erros;
+};
+
+// A file whose block 0 holds only record 0000; `prepara` fills what the case needs.
+Arquivo arquivoMinimo(QDate ini, const QString& codVer, const QString& uf, const std::function<void(TFisSPEDFiscal&)>& prepara)
+{
+    QTemporaryDir dir;
+    Arquivo a;
+    TFisSPEDFiscal sped;
+    sped.SetOnError([&](const QString& m) { a.erros << m; });
+    sped.SetArquivo(dir.filePath(QStringLiteral("f.txt")));
+    sped.SetDT_INI(ini);
+    sped.SetDT_FIN(QDate(ini.year(), ini.month(), ini.daysInMonth()));
+    sped.IniciaGeracao();
+    Registro& r0000 = sped.Bloco_0.PegaRegistro0000();
+    r0000["COD_VER"] = codVer;
+    r0000["UF"] = uf;
+    r0000["IND_PERFIL"] = 0;
+    r0000["IND_ATIV"] = 1;
+    prepara(sped);
+    sped.GeraArquivoTXT();
+    a.linhas = EmpresaPequena::lerLinhas(dir.filePath(QStringLiteral("f.txt")));
+    EXPECT_EQ(EmpresaPequena::confereEstrutura(a.linhas), QString()) << qPrintable(a.linhas.join(u'\n'));
+    return a;
+}
+
+QString linhaDo(const QStringList& linhas, const char* reg)
+{
+    for (const QString& l : linhas)
+        if (l.startsWith(u'|' + QLatin1String(reg) + u'|')) return l;
+    return QString();
+}
+
+Registro& novo(BlocoSped& b, const char* reg)
+{
+    b.SetIND_MOV(0);
+    return b.NovoRegistro(QString::fromLatin1(reg));
+}
+
+} // namespace
+
+TEST(SpedFiscalRegistros, LinhasPorVersaoPeriodoEEstado)
+{
+    struct Caso {
+        const char* nome;
+        QDate ini;
+        const char* versao;
+        const char* uf;
+        std::function<void(TFisSPEDFiscal&)> prepara;
+        const char* registro;
+        const char* esperada;
+    };
+    const Caso casos[] = {
+        {"participante estrangeiro", {2019, 3, 1}, "013", "SP",
+         [](TFisSPEDFiscal& s) {
+             Registro& p = novo(s.Bloco_0, "0150");
+             p["COD_PART"] = "X";
+             p["NOME"] = "Andina";
+             p["END"] = "Lima";
+             p["COD_MUN"] = 3550308;
+         }, "0150", "|0150|X|Andina|||||9999999||Lima||||"},
+        {"gênero completado com zero", {2016, 3, 1}, "010", "SP",
+         [](TFisSPEDFiscal& s) { novo(s.Bloco_0, "0200")["COD_GEN"] = "5"; }, "0200", "|0200||||||00|||05|||"},
+        {"pagamento sem código depois de 2012", {2019, 3, 1}, "013", "SP",
+         [](TFisSPEDFiscal& s) {
+             Registro& n = novo(s.Bloco_C, "C100");
+             n["COD_MOD"] = "01";
+             n["IND_PGTO"] = 3;
+             n["IND_FRT"] = 4;
+         }, "C100", "|C100|0|0||01|00||||||0,00||0,00|0,00|0,00|4|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|||||"},
+        {"frete do destinatário em 2011", {2011, 6, 1}, "004", "SP",
+         [](TFisSPEDFiscal& s) {
+             Registro& n = novo(s.Bloco_C, "C100");
+             n["COD_MOD"] = "01";
+             n["IND_FRT"] = 4;
+         }, "C100", "|C100|0|0||01|00||||||0,00|0|0,00|0,00|0,00|2|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|||||"},
+        {"redução Z antes de outubro de 2013", {2013, 9, 1}, "007", "SP",
+         [](TFisSPEDFiscal& s) {
+             novo(s.Bloco_C, "C400");
+             s.Bloco_C.NovoRegistroC405()["NUM_COO_FIN"] = 1234;
+             Registro& cupom = s.Bloco_C.NovoRegistroC460();
+             cupom["NUM_DOC"] = "1234567";
+         }, "C405", "|C405||000|000000|001234|0,00|0,00|"},
+        {"cupom com número cortado e valores vazios", {2013, 9, 1}, "007", "SP",
+         [](TFisSPEDFiscal& s) {
+             novo(s.Bloco_C, "C400");
+             s.Bloco_C.NovoRegistroC405();
+             s.Bloco_C.NovoRegistroC460()["NUM_DOC"] = "1234567";
+         }, "C460", "|C460||00|123456|||||||"},
+        {"C177 em Pernambuco", {2019, 3, 1}, "013", "PE",
+         [](TFisSPEDFiscal& s) {
+             novo(s.Bloco_C, "C100");
+             s.Bloco_C.NovoRegistroC170();
+             s.Bloco_C.NovoRegistro(QStringLiteral("C177"))["COD_INF_ITEM"] = "X1";
+         }, "C177", "|C177|X1|"},
+        {"C177 fora de Pernambuco", {2019, 3, 1}, "013", "SP",
+         [](TFisSPEDFiscal& s) {
+             novo(s.Bloco_C, "C100");
+             s.Bloco_C.NovoRegistroC170();
+             s.Bloco_C.NovoRegistro(QStringLiteral("C177"))["COD_INF_ITEM"] = "X1";
+         }, "C177", ""},
+        {"SAT cancelado sem data nem valores", {2019, 3, 1}, "013", "SP",
+         [](TFisSPEDFiscal& s) { novo(s.Bloco_C, "C800")["COD_SIT"] = 2; }, "C800", "|C800|00|02|000000||||||000000000||||||||"},
+        {"C500 da versão 014 com grupo de tensão", {2020, 3, 1}, "014", "SP",
+         [](TFisSPEDFiscal& s) {
+             Registro& c = novo(s.Bloco_C, "C500");
+             c["COD_MOD"] = "66";
+             c["COD_GRUPO_TENSAO"] = 4;
+             c["FIN_DOCe"] = 2;
+         }, "C500", "|C500|0|0||66|00||||000000000|||0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|||||04||2||1|||"},
+        {"E113 antes de 2017", {2016, 12, 1}, "011", "SP",
+         [](TFisSPEDFiscal& s) {
+             novo(s.Bloco_E, "E100");
+             s.Bloco_E.NovoRegistro(QStringLiteral("E111"));
+             s.Bloco_E.NovoRegistro(QStringLiteral("E113"))["CHV_DOCe"] = "K";
+         }, "E113", "|E113||||||||0,00|"},
+        {"E113 da versão 003", {2010, 6, 1}, "003", "SP",
+         [](TFisSPEDFiscal& s) {
+             novo(s.Bloco_E, "E100");
+             s.Bloco_E.NovoRegistro(QStringLiteral("E111"));
+             s.Bloco_E.NovoRegistro(QStringLiteral("E113"))["CHV_DOCe"] = "K";
+         }, "E113", "|E113|||||||K||0,00|"},
+        {"E310 a partir de 2017", {2017, 1, 1}, "011", "SP",
+         [](TFisSPEDFiscal& s) {
+             novo(s.Bloco_E, "E300");
+             s.Bloco_E.NovoRegistro(QStringLiteral("E310"))["IND_MOV_FCP_DIFAL"] = 1;
+         }, "E310", "|E310|1|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|"},
+        {"E510 com CFOP de três dígitos", {2019, 3, 1}, "013", "SP",
+         [](TFisSPEDFiscal& s) {
+             novo(s.Bloco_E, "E500");
+             s.Bloco_E.NovoRegistro(QStringLiteral("E510"))["CFOP"] = "510";
+         }, "E510", "|E510|0510||0,00|0,00|0,00|"},
+        {"G110 da versão 011 usa o período", {2020, 1, 1}, "011", "SP",
+         [](TFisSPEDFiscal& s) { novo(s.Bloco_G, "G110")["IND_PER_SAI"] = 0.5; }, "G110",
+         "|G110|01012020|31012020|0,00|0,00|0,00|0,00|0,50000000|0,00|0,00|"},
+        {"G125 com parcela cortada", {2020, 1, 1}, "011", "SP",
+         [](TFisSPEDFiscal& s) {
+             novo(s.Bloco_G, "G110");
+             Registro& g = s.Bloco_G.NovoRegistro(QStringLiteral("G125"));
+             g["TIPO_MOV"] = 8;
+             g["NUM_PARC"] = 1234;
+         }, "G125", "|G125|||OT|0,00|0,00|0,00|0,00|123|0,00|"},
+        {"H010 com quantidade e valor unitário", {2014, 12, 1}, "008", "SP",
+         [](TFisSPEDFiscal& s) {
+             novo(s.Bloco_H, "H005");
+             Registro& h = s.Bloco_H.NovoRegistroH010();
+             h["QTD"] = 1.5;
+             h["VL_UNIT"] = 2.0;
+         }, "H010", "|H010|||1,500|2,000000|0,00|0||||"},
+        {"K220 sem destino antes de 2018", {2017, 12, 1}, "011", "SP",
+         [](TFisSPEDFiscal& s) {
+             Registro& k = novo(s.Bloco_K, "K100");
+             k["DT_INI"] = QDate(2017, 12, 1);
+             k["DT_FIN"] = QDate(2017, 12, 31);
+             Registro& m = s.Bloco_K.NovoRegistro(QStringLiteral("K220"));
+             m["DT_MOV"] = QDate(2017, 12, 5);
+             m["QTD_ORI"] = 1.5;
+         }, "K220", "|K220|05122017|||1,500|"},
+        {"K270 com quantidades de seis casas", {2019, 3, 1}, "013", "SP",
+         [](TFisSPEDFiscal& s) {
+             Registro& k = novo(s.Bloco_K, "K100");
+             k["DT_INI"] = QDate(2019, 3, 1);
+             k["DT_FIN"] = QDate(2019, 3, 31);
+             s.Bloco_K.NovoRegistro(QStringLiteral("K270"))["QTD_COR_NEG"] = -2.0;
+         }, "K270", "|K270||||||-2,000000||"},
+        {"1010 da versão 014", {2020, 3, 1}, "014", "SP",
+         [](TFisSPEDFiscal& s) { novo(s.Bloco_1, "1010")["IND_EXP"] = "N"; }, "1010", "|1010|N|||||||||||||"},
+        {"1700 com numeração completada", {2019, 3, 1}, "013", "SP",
+         [](TFisSPEDFiscal& s) {
+             Registro& r = novo(s.Bloco_1, "1700");
+             r["NUM_DOC_INI"] = "12A";
+             r["NUM_DOC_FIN"] = "99";
+             r["NUM_AUT"] = "123";
+         }, "1700", "|1700|00|00|0000|000|00000000012A|000000000099|000000000000000000000000000000000000000000000000000000000123|"},
+        {"1800 vazio quando zerado", {2019, 3, 1}, "013", "SP",
+         [](TFisSPEDFiscal& s) { novo(s.Bloco_1, "1800"); }, "1800", "|1800||||||||||"},
+        {"1960 só em Pernambuco", {2019, 3, 1}, "013", "SP",
+         [](TFisSPEDFiscal& s) { novo(s.Bloco_1, "1960"); }, "1960", ""},
+        {"bloco B do Distrito Federal", {2019, 3, 1}, "013", "DF",
+         [](TFisSPEDFiscal& s) {
+             Registro& b = novo(s.Bloco_B, "B350");
+             b["CTA_COSIF"] = "123";
+             b["COD_SERV"] = "101";
+         }, "B350", "|B350|||00000123|0,00|0101|0,00|0,00|0,00|0,00||"},
+    };
+    for (const Caso& c : casos) {
+        const Arquivo a = arquivoMinimo(c.ini, QString::fromLatin1(c.versao), QString::fromLatin1(c.uf), c.prepara);
+        EXPECT_EQ(linhaDo(a.linhas, c.registro), QString::fromUtf8(c.esperada)) << c.nome;
+    }
+}
+
+TEST(SpedFiscalRegistros, AvisosDeConteudo)
+{
+    const Arquivo a = arquivoMinimo({2014, 3, 1}, QStringLiteral("008"), QStringLiteral("BA"), [](TFisSPEDFiscal& s) {
+        s.Bloco_0.PegaRegistro0000()["IND_PERFIL"] = 1;
+        Registro& r = novo(s.Bloco_1, "1700");
+        r["NUM_DOC_INI"] = "12A";
+        r["NUM_DOC_FIN"] = "1";
+        novo(s.Bloco_C, "C495");
+        novo(s.Bloco_C, "C350");
+        s.Bloco_C.NovoRegistro(QStringLiteral("C370"));
+        Registro& c100 = s.Bloco_C.NovoRegistroC100();
+        c100["IND_OPER"] = 0;
+        s.Bloco_C.NovoRegistro(QStringLiteral("C160"));
+        novo(s.Bloco_G, "G110");
+        s.Bloco_G.NovoRegistro(QStringLiteral("G125"));
+        s.Bloco_G.NovoRegistro(QStringLiteral("G130"));
+        s.Bloco_G.NovoRegistro(QStringLiteral("G140"))["COD_ITEM"] = "p1";
+    });
+    const QStringList esperadas{
+        QStringLiteral("(1-1700) Documento Fiscal: Numeração incorreta \"12A\" para Documento Inicial"),
+        QStringLiteral("(1-1700) Documento Fiscal: Numeração incorreta \"\" para Número Autorização"),
+        QStringLiteral("A partir de 01/01/2014, os contribuintes situados na Bahia obrigados a este registro devem apresentar o registro C425."),
+        QStringLiteral("O RegistroC350, não deve ser gerado em movimentações de saída, no PerfilB, conforme ATO COTEPE 09/08"),
+        QStringLiteral("O RegistroC370, não deve ser gerado em movimentações de saída, no PerfilB, conforme ATO COTEPE 09/08"),
+        QStringLiteral("O RegistroC160, não deve ser gerado em movimentações de entrada, no PerfilA e no PerfilB, conforme ATO COTEPE 09/08"),
+        QStringLiteral("(G-G140) ITENS: O código do item \"p1\" não existe no registro 0200!"),
+    };
+    for (const QString& m : esperadas) EXPECT_TRUE(a.erros.contains(m)) << qPrintable(m);
+    EXPECT_FALSE(a.erros.contains(QStringLiteral("(1-1700) Documento Fiscal: Numeração incorreta \"1\" para Documento Final")));
+}

@@ -128,3 +128,41 @@ TEST_F(MotorNFe, LoteVazioOuGrandeDemaisNaoEEnviado)
               QStringLiteral("ERRO: Conjunto de NF-e transmitidas (máximo de 50 NF-e) excedido. Quantidade atual: 51"));
     EXPECT_TRUE(servico.mensagensRecebidas().isEmpty());
 }
+
+TEST_F(MotorNFe, LoteCompactadoEEnvioGenerico)
+{
+    NotaFiscal& nota = adicionaNFe();
+    ASSERT_TRUE(motor.Envia(QStringLiteral("6"), false, true, true)) << motor.WebServices().Enviar.Msg.toStdString();
+    EXPECT_TRUE(servico.rejeicoes().isEmpty()) << servico.rejeicoes().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(nota.NFe.procNFe.cStat, 100);
+    EXPECT_TRUE(motor.WebServices().Enviar.SoapAction.endsWith(QLatin1String("/nfeAutorizacaoLoteZIP")));
+
+    // A ready message to a given address and action: the SOAP body of the answer comes back.
+    auto& g = motor.WebServices().EnvioWebService;
+    g.URLEnvio = servico.url(QStringLiteral("NFeStatusServico4"));
+    g.SoapActionEnvio = QStringLiteral("http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4");
+    g.XMLEnvio = QStringLiteral("<consStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2</tpAmb><cUF>35</cUF>"
+                                "<xServ>STATUS</xServ></consStatServ>");
+    ASSERT_TRUE(g.Executar());
+    EXPECT_EQ(g.versao, QStringLiteral("4.00"));
+    EXPECT_TRUE(g.RetWS.contains(QLatin1String("<cStat>107</cStat>")));
+}
+
+TEST_F(MotorNFe, EnvelopesGuardadosQuandoPedido)
+{
+    motor.Configuracoes().WebServices().Salvar = true;
+    ASSERT_TRUE(motor.WebServices().StatusServico.Executar());
+    EXPECT_EQ(arquivos(caminho(QStringLiteral("docs")), QStringLiteral("*-sta-soap.xml")).size(), 2);   // request and answer
+    EXPECT_EQ(arquivos(caminho(QStringLiteral("docs")), QStringLiteral("*-ped-sta-soap.xml")).size(), 1);
+    const QString envelope = LeArquivo(arquivos(caminho(QStringLiteral("docs")), QStringLiteral("*-ped-sta-soap.xml")).first());
+    // Layout 4.00: no SOAP header, the body element in the service's namespace.
+    EXPECT_TRUE(envelope.contains(QLatin1String("\"><soap12:Body><nfeDadosMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4\">")))
+        << envelope.toStdString();
+    EXPECT_FALSE(envelope.contains(QLatin1String("Header")));
+
+    motor.Configuracoes().Geral().Salvar = false;
+    motor.Configuracoes().WebServices().Salvar = false;
+    const int antes = arquivos(caminho(QStringLiteral("docs")), QStringLiteral("*.xml")).size();
+    ASSERT_TRUE(motor.WebServices().StatusServico.Executar());
+    EXPECT_EQ(arquivos(caminho(QStringLiteral("docs")), QStringLiteral("*.xml")).size(), antes);
+}

@@ -541,15 +541,40 @@ ServicoSefaz::ServicoSefaz(int atrasoTempoEsgotadoMs) : d(std::make_unique<Dados
         if (dados && local(dados) == QLatin1String("nfeDistDFeInteresse"))
             dados = primeiroFilho(dados);
         const QString nsEsperado = QStringLiteral("http://www.portalfiscal.inf.br/nfe/wsdl/") + servico;
-        if (erro.isEmpty() && (!dados || local(dados) != QLatin1String("nfeDadosMsg") || !dados->ns
+        if (erro.isEmpty() && (!dados || (local(dados) != QLatin1String("nfeDadosMsg") && local(dados) != QLatin1String("nfeDadosMsgZip")) || !dados->ns
                                || QString::fromUtf8(reinterpret_cast<const char*>(dados->ns->href)) != nsEsperado))
             erro = QStringLiteral("Elemento nfeDadosMsg ausente ou fora do namespace ") + nsEsperado;
         xmlNodePtr msg = dados ? primeiroFilho(dados) : nullptr;
+        // A zipped batch comes as the Base64 of a gzip stream in nfeDadosMsgZip.
+        xmlDocPtr descompactado = nullptr;
+        QString textoDescompactado;
+        if (corpo && primeiroFilho(corpo) && local(primeiroFilho(corpo)) == QLatin1String("nfeDadosMsgZip")) {
+            xmlChar* b64 = xmlNodeGetContent(primeiroFilho(corpo));
+            const QByteArray zip = QByteArray::fromBase64(QByteArray(reinterpret_cast<char*>(b64)));
+            xmlFree(b64);
+            QByteArray xml;
+            z_stream z{};
+            inflateInit2(&z, 15 + 16);
+            xml.resize(8 * 1024 * 1024);
+            z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zip.constData()));
+            z.avail_in = uInt(zip.size());
+            z.next_out = reinterpret_cast<Bytef*>(xml.data());
+            z.avail_out = uInt(xml.size());
+            inflate(&z, Z_FINISH);
+            xml.resize(qsizetype(z.total_out));
+            inflateEnd(&z);
+            textoDescompactado = QString::fromUtf8(xml);
+            descompactado = XmlSeguro::le(xml);
+            msg = descompactado ? xmlDocGetRootElement(descompactado) : nullptr;
+            erro = msg ? QString() : QStringLiteral("Lote compactado inválido");
+        }
         if (erro.isEmpty() && !msg)
             erro = QStringLiteral("Mensagem vazia");
         if (!erro.isEmpty()) {
             if (doc)
                 xmlFreeDoc(doc);
+            if (descompactado)
+                xmlFreeDoc(descompactado);
             std::lock_guard<std::mutex> t(dd->trava);
             dd->rejeicoes.append(erro);
             return falhaSoap(erro);
@@ -559,12 +584,14 @@ ServicoSefaz::ServicoSefaz(int atrasoTempoEsgotadoMs) : d(std::make_unique<Dados
         {
             std::lock_guard<std::mutex> t(dd->trava);
             dd->recebidas.append(QString::fromUtf8(documentoDe(msg)));
-            dd->bruto = QString::fromStdString(req.body);
+            dd->bruto = descompactado ? textoDescompactado : QString::fromStdString(req.body);
             dd->falhaAtual = falha;
             int cStat = 0;
             resposta = dd->atende(servico, msg, cnpjCert, cStat);
         }
         xmlFreeDoc(doc);
+        if (descompactado)
+            xmlFreeDoc(descompactado);
         const bool distribuicao = servico == QLatin1String("NFeDistribuicaoDFe");
         const QString abre = distribuicao
             ? QStringLiteral("<nfeDistDFeInteresseResponse xmlns=\"%1\"><nfeDistDFeInteresseResult>").arg(nsEsperado)

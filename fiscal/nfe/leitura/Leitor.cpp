@@ -240,8 +240,7 @@ QString TLeitor::LerAtributo(const QString& atributoOrig, const QString& tagOrig
         p = PosicaoAtributo(atributo, Grupo, t);
     if (p <= 0)
         return {};
-    const int depois = p - 1 + atributo.size() + (atributo.endsWith(QLatin1Char('=')) ? 0 : 0);
-    QString resto = Grupo.mid(depois).trimmed();
+    QString resto = Grupo.mid(p - 1 + atributo.size()).trimmed();
     const int aspas = resto.indexOf(QLatin1Char('"'));
     const int apos = resto.indexOf(QLatin1Char('\''));
     QChar q;

@@ -313,8 +313,6 @@ QString TNFeWebService::GerarVersaoDadosSoap()
     return QStringLiteral("<versaoDados>") + VersaoDados + QStringLiteral("</versaoDados>");
 }
 
-void TNFeWebService::EnviarDados() { TDFeWebService::EnviarDados(); }
-
 void TNFeWebService::DefineServico(const QString& nomeAntigo, const QString& acaoAntiga, const QString& nome4, const QString& operacao4)
 {
     if (Layout400()) {

@@ -80,7 +80,6 @@ protected:
     void Inicializar() override;
     void DefinirURL() override;
     QString GerarVersaoDadosSoap() override;
-    void EnviarDados() override;
     void Finalizar() override;
     // Fills Servico and SoapAction: before 4.00 both from the name (action = namespace unless given);
     // in 4.00 they keep what the table gave, else namespace + "/" + operation.

@@ -79,3 +79,23 @@ TEST_F(EventosNFe, LoteDeEventosVazioOuGrandeDemais)
     EXPECT_EQ(erroDe([&] { motor.TransmiteLoteEventos(1); }),
               QStringLiteral("ERRO: Conjunto de Eventos transmitidos (máximo de 20) excedido. Quantidade atual: 21"));
 }
+
+TEST_F(MotorNFe, ManifestoDoDestinatarioVaiAoAmbienteNacional)
+{
+    // The main program's manifest form: event 210200 for a document received from a supplier.
+    TInfEventoCollectionItem& e = motor.EventoNFe.Evento.New();
+    const QString base = QStringLiteral("3524014599741800015355001000000007100000007");
+    int dv = 0;
+    ASSERT_TRUE(CalcularDigitoChave(dv, base));
+    e.InfEvento.chNFe = base + QString::number(dv);
+    e.InfEvento.CNPJ = QStringLiteral("11222333000181");
+    e.InfEvento.cOrgao = 91;
+    e.InfEvento.tpEvento = TTipoEvento::teManifDestConfirmacao;
+    e.InfEvento.dhEvento = DataHoraDeQDateTime(QDateTime::currentDateTime());
+    ASSERT_TRUE(motor.TransmiteLoteEventos(7)) << motor.WebServices().EnvEvento.Msg.toStdString();
+    EXPECT_TRUE(motor.WebServices().EnvEvento.URL.endsWith(QLatin1String("?AN")));
+    EXPECT_EQ(e.RetInfEvento.cStat, 135);
+    EXPECT_TRUE(servico.mensagensRecebidas().last().contains(QLatin1String("<descEvento>Confirmacao da Operacao</descEvento>")));
+    QString saida;
+    EXPECT_TRUE(Xmlsec1Aceita(e.NomeArquivo, QStringLiteral("infEvento"), &saida)) << saida.toStdString();
+}

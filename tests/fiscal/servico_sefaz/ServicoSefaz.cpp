@@ -645,7 +645,8 @@ QString ServicoSefaz::tabelaServicos() const
             t += QStringLiteral("[%1_SVC-AN_%2]\nUsar=%1_SP_%2\n").arg(QLatin1String(modelo), QLatin1String(amb));
             t += QStringLiteral("[%1_SVC-RS_%2]\nUsar=%1_SP_%2\n").arg(QLatin1String(modelo), QLatin1String(amb));
         }
-        t += QStringLiteral("[NFe_AN_%1]\nRecepcaoEvento_4.00=%2\nNFeDistribuicaoDFe_1.01=%3\n")
+        // The national environment's events reach the same service; "?AN" shows the route taken.
+        t += QStringLiteral("[NFe_AN_%1]\nRecepcaoEvento_4.00=%2?AN\nNFeDistribuicaoDFe_1.01=%3\n")
                  .arg(QLatin1String(amb), url(QStringLiteral("NFeRecepcaoEvento4")), url(QStringLiteral("NFeDistribuicaoDFe")));
         t += QStringLiteral("[NFCe_AN_%1]\nUsar=NFe_AN_%1\n").arg(QLatin1String(amb));
     }

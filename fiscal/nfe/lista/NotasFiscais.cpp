@@ -44,6 +44,8 @@ NotaFiscal::NotaFiscal(TFisNFe& dono) : m_dono(dono)
     NFe.ide.verProc = QStringLiteral("FisNFe");
     NFe.ide.tpAmb = c.WebServices().Ambiente();
     NFe.ide.tpEmis = c.Geral().FormaEmissao();
+    if (dono.DANFE())
+        NFe.ide.tpImp = dono.DANFE()->TipoDANFE();
     NFe.Emit.enderEmit.xPais = QStringLiteral("BRASIL");
     NFe.Emit.enderEmit.cPais = 1058;
     NFe.Emit.enderEmit.nro = QStringLiteral("SEM NUMERO");
@@ -72,6 +74,13 @@ QString NotaFiscal::GeraTxt()
 }
 
 void NotaFiscal::EnviaEmail() { m_dono.EnviarEmail(); }
+
+void NotaFiscal::ImprimeDanfe()
+{
+    if (!m_dono.DANFE())
+        throw EFisNFeException(QStringLiteral("Componente DA") + m_dono.PrefixoModelo() + QStringLiteral(" não associado."));
+    m_dono.DANFE()->ImprimirDANFE(this);
+}
 
 QString NotaFiscal::gera(bool txt)
 {
@@ -288,6 +297,24 @@ void TNotasFiscais::GeraXmlTodas()
 {
     for (auto& n : m_itens)
         n->GerarXML();
+}
+
+void TNotasFiscais::ExigeDanfe()
+{
+    if (!m_dono.DANFE())
+        throw EFisNFeException(QStringLiteral("Componente DANFE não associado."));
+}
+
+void TNotasFiscais::ImprimeDanfe()
+{
+    ExigeDanfe();
+    m_dono.DANFE()->ImprimirDANFE();
+}
+
+QString TNotasFiscais::ImprimeDanfePdf()
+{
+    ExigeDanfe();
+    return m_dono.DANFE()->ImprimirDANFEPDF();
 }
 
 bool TNotasFiscais::GravaTxt(const QString& arquivo)

@@ -55,6 +55,9 @@ public:
     bool GravaStream(QIODevice& destino);
     // Sending by e-mail needs the mail component, which this engine does not carry.
     void EnviaEmail();
+    // Prints through the linked DANFE component; without one raises "Componente DANFE não associado."
+    // ("DANFCe" for the NFC-e model).
+    void ImprimeDanfe();
 
 private:
     TConfiguracoesNFe& configuracoes() const;
@@ -77,6 +80,9 @@ public:
     bool LoadFromString(const QString& xml, bool gerarXML = false);
 
     void GerarNFe() { GeraXmlTodas(); }
+    void ExigeDanfe();
+    void ImprimeDanfe();
+    QString ImprimeDanfePdf();
     void GeraXmlTodas();
     // "NOTA FISCAL|" + count, then each document's TXT; to the given file or PathSalvar + "NFe.TXT".
     bool GravaTxt(const QString& arquivo = QString());

@@ -16,7 +16,43 @@ TFisNFe::TFisNFe()
     m_ws = std::make_unique<TWebServices>(this, NotasFiscais, EventoNFe);
 }
 
-TFisNFe::~TFisNFe() = default;
+TFisNFe::~TFisNFe() { SetDANFE(nullptr); }
+
+TFisDFeDANFeReport::~TFisDFeDANFeReport()
+{
+    if (m_fisNFe)
+        m_fisNFe->SetDANFE(nullptr);
+}
+
+void TFisNFe::SetDANFE(TFisDFeDANFeReport* danfe)
+{
+    if (danfe == m_danfe)
+        return;
+    if (m_danfe && m_danfe->m_fisNFe == this)
+        m_danfe->m_fisNFe = nullptr;
+    m_danfe = danfe;
+    if (danfe) {
+        if (danfe->m_fisNFe && danfe->m_fisNFe != this)
+            danfe->m_fisNFe->SetDANFE(nullptr);
+        danfe->m_fisNFe = this;
+    }
+}
+
+void TFisNFe::ImprimeEvento()
+{
+    if (!m_danfe)
+        GerarErro(QStringLiteral("Componente DANFE não associado."));
+    else
+        m_danfe->ImprimirEVENTO();
+}
+
+void TFisNFe::ImprimeInutilizacao()
+{
+    if (!m_danfe)
+        GerarErro(QStringLiteral("Componente DANFE não associado."));
+    else
+        m_danfe->ImprimirINUTILIZACAO();
+}
 
 void TFisNFe::SetStatus(int codigo)
 {
@@ -252,8 +288,10 @@ bool TFisNFe::Envia(const QString& lote, bool imprimir, bool sincrono, bool zipa
     NotasFiscais.AssinaTodas();
     NotasFiscais.ValidaSchemaTodas();
     const bool r = WebServices().Envia(lote, sincrono, zipado);
-    // Printing needs a DANFE component, which is linked by the printing layer.
-    Q_UNUSED(imprimir);
+    if (imprimir && m_danfe)
+        for (auto& n : NotasFiscais)
+            if (n->Confirmada())
+                n->ImprimeDanfe();
     return r;
 }
 

@@ -4,6 +4,7 @@
 
 #include "fiscal/nfe/config/ConfiguracoesNFe.h"
 #include "fiscal/nfe/lista/NotasFiscais.h"
+#include "fiscal/nfe/ws/DANFE.h"
 #include "fiscal/nfe/ws/FisDFe.h"
 #include "fiscal/nfe/ws/Servicos.h"
 
@@ -24,6 +25,13 @@ public:
     TinutNFe InutNFe;
     TEventoNFe CartaCorrecao;
     TWebServices& WebServices() { return *m_ws; }
+
+    // The linked printing component (both ways); null to unlink.
+    TFisDFeDANFeReport* DANFE() const { return m_danfe; }
+    void SetDANFE(TFisDFeDANFeReport* danfe);
+    // Raise "Componente DANFE não associado." through GerarErro when no component is linked.
+    void ImprimeEvento();
+    void ImprimeInutilizacao();
 
     int Status() const { return m_status; }
     void SetStatus(int codigo);
@@ -56,6 +64,7 @@ public:
 
 private:
     std::unique_ptr<TWebServices> m_ws;
+    TFisDFeDANFeReport* m_danfe = nullptr;
     int m_status = 0;
 };
 

@@ -166,3 +166,34 @@ TEST_F(MotorNFe, EnvelopesGuardadosQuandoPedido)
     ASSERT_TRUE(motor.WebServices().StatusServico.Executar());
     EXPECT_EQ(arquivos(caminho(QStringLiteral("docs")), QStringLiteral("*.xml")).size(), antes);
 }
+
+namespace {
+
+// A printing component that records what it was asked to print.
+struct DanfeRegistro : TFisDFeDANFeReport {
+    QStringList impressos;
+    TTipoImpressao TipoDANFE() const override { return TTipoImpressao::tiNFCe; }
+    void ImprimirDANFE(NotaFiscal* n) override { impressos.append(n ? n->NumID() : QStringLiteral("todas")); }
+    QString ImprimirDANFEPDF(NotaFiscal*) override { return QStringLiteral("x.pdf"); }
+    void ImprimirEVENTO() override { impressos.append(QStringLiteral("evento")); }
+    void ImprimirINUTILIZACAO() override { impressos.append(QStringLiteral("inutilizacao")); }
+};
+
+} // namespace
+
+TEST_F(MotorNFe, ImpressaoPeloComponenteLigado)
+{
+    NotaFiscal& semDanfe = adicionaNFCe();
+    EXPECT_EQ(erroDe([&] { semDanfe.ImprimeDanfe(); }), QStringLiteral("Componente DANFCe não associado."));
+    EXPECT_EQ(erroDe([&] { motor.ImprimeEvento(); }), QStringLiteral("Componente DANFE não associado."));
+    {
+        DanfeRegistro danfe;
+        motor.SetDANFE(&danfe);
+        EXPECT_EQ(danfe.FisNFe(), &motor);
+        ASSERT_TRUE(motor.Envia(QStringLiteral("8"), true, true));
+        EXPECT_EQ(danfe.impressos, QStringList{semDanfe.NumID()});   // printed once authorised
+        motor.ImprimeInutilizacao();
+        EXPECT_EQ(danfe.impressos.last(), QStringLiteral("inutilizacao"));
+    }
+    EXPECT_EQ(motor.DANFE(), nullptr);   // the component went away: the link is cleared
+}

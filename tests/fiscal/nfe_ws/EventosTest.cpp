@@ -1,6 +1,7 @@
 #include "fiscal/nfe/codes/Validacao.h"
 #include "tests/fiscal/nfe_ws/Ambiente.h"
 
+#include <QDirIterator>
 #include <QFileInfo>
 
 using namespace nfe;
@@ -98,4 +99,35 @@ TEST_F(MotorNFe, ManifestoDoDestinatarioVaiAoAmbienteNacional)
     EXPECT_TRUE(servico.mensagensRecebidas().last().contains(QLatin1String("<descEvento>Confirmacao da Operacao</descEvento>")));
     QString saida;
     EXPECT_TRUE(Xmlsec1Aceita(e.NomeArquivo, QStringLiteral("infEvento"), &saida)) << saida.toStdString();
+}
+
+TEST_F(EventosNFe, ConsultaDoDocumentoCanceladoJuntaDocumentoEEventos)
+{
+    evento(TTipoEvento::teCCe).InfEvento.detEvento.xCorrecao = QStringLiteral("Correcao antes do cancelamento");
+    ASSERT_TRUE(motor.TransmiteLoteEventos(1));
+    motor.EventoNFe.Evento.Clear();
+    evento(TTipoEvento::teCancelamento).InfEvento.detEvento.xJust = QStringLiteral("Pedido cancelado pelo cliente");
+    ASSERT_TRUE(motor.TransmiteLoteEventos(2));
+    const QString nProtCancelamento = motor.EventoNFe.Evento[0].RetInfEvento.nProt;
+
+    // The loaded document is consulted; events are extracted to their own files.
+    ASSERT_TRUE(motor.Consulta(QString(), true));
+    auto& c = motor.WebServices().Consulta;
+    EXPECT_EQ(c.cStat, 101);
+    EXPECT_EQ(c.Protocolo, nProtCancelamento);
+    EXPECT_EQ(nota->NFe.procNFe.cStat, 100);   // the authorisation protocol stays the document's
+    EXPECT_TRUE(c.XML_NFeDFe.startsWith(QLatin1String("<?xml version=\"1.0\" encoding=\"UTF-8\"?><NFeDFe><procNFe versao=\"4.00\">")));
+    EXPECT_EQ(c.XML_NFeDFe.count(QLatin1String("<procEventoNFe versao=\"1.00\">")), 2);
+    QStringList nfedfe, eventos;
+    for (QDirIterator it(caminho(QStringLiteral("docs")), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString f = it.next();
+        if (f.endsWith(QLatin1String("-NFeDFe.xml")))
+            nfedfe.append(f);
+        if (f.endsWith(QLatin1String("-procEventoNFe.xml")))
+            eventos.append(QFileInfo(f).fileName());
+    }
+    EXPECT_EQ(nfedfe.size(), 1);
+    EXPECT_EQ(eventos.size(), 2);
+    for (const QString& e : eventos)
+        EXPECT_EQ(e.size(), 52 + int(strlen("-procEventoNFe.xml"))) << e.toStdString();
 }

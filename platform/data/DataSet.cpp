@@ -657,15 +657,38 @@ QVariant DataSet::valorNaLinha(int linhaVisivel, int campo) const
     return v.value(campo);
 }
 
-void DataSet::gravaNaLinha(int linhaVisivel, int campo, const QVariant& valor)
+int DataSet::linhaEmInsercao() const
 {
-    if (linhaVisivel != m_cursor) {
-        verificaNavegacao();
-        posiciona(linhaVisivel);
+    if (m_estado != Estado::Insercao) return -1;
+    if (m_insercaoNoFim || m_cursor < 0) return RecordCount();
+    return m_cursor;
+}
+
+QVariant DataSet::valorExibido(int linhaExibida, int campo) const
+{
+    const int insercao = linhaEmInsercao();
+    if (insercao < 0) return valorNaLinha(linhaExibida, campo);
+    if (linhaExibida == insercao) {
+        if (campo < 0 || campo >= FieldCount()) return QVariant();
+        const Campo& c = *m_campos[size_t(campo)];
+        return c.FieldKind() == TipoConteudo::Lookup ? valorLookup(c, m_buffer) : m_buffer.value(campo);
     }
-    if (!emEdicao()) Edit();
+    return valorNaLinha(linhaExibida > insercao ? linhaExibida - 1 : linhaExibida, campo);
+}
+
+void DataSet::gravaNaLinha(int linhaExibida, int campo, const QVariant& valor)
+{
+    const int insercao = linhaEmInsercao();
+    if (linhaExibida != insercao) {
+        const int linha = insercao >= 0 && linhaExibida > insercao ? linhaExibida - 1 : linhaExibida;
+        if (linha != m_cursor || insercao >= 0) {
+            verificaNavegacao();
+            posiciona(linha);
+        }
+        if (!emEdicao()) Edit();
+    }
     Fields(campo).SetValue(valor);
-    Post();
+    emit linhaAlterada(linhaExibida);
 }
 
 // --- navigation ----------------------------------------------------------------------------------

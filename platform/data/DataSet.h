@@ -176,8 +176,14 @@ public:
 
     // --- access for grids and reports (no cursor movement) ---------------------------------
     QVariant valorNaLinha(int linhaVisivel, int campo) const;
-    // Writes a value into a row as the user would: moves there, edits, sets, posts.
-    void gravaNaLinha(int linhaVisivel, int campo, const QVariant& valor);
+    // Rows a grid shows: the visible rows plus the record being inserted, which appears at
+    // linhaEmInsercao() (-1 when not inserting).
+    int linhasExibidas() const { return RecordCount() + (m_estado == Estado::Insercao ? 1 : 0); }
+    int linhaEmInsercao() const;
+    QVariant valorExibido(int linhaExibida, int campo) const;
+    // Writes a value into a shown row as a user typing in a grid would: moves there (posting the
+    // record left), starts editing and sets the field; the record posts when the user leaves it.
+    void gravaNaLinha(int linhaExibida, int campo, const QVariant& valor);
     int linhaAtual() const { return m_cursor; }   // 0-based visible row; -1 when empty
     // Reorders the rows in memory by fields (client-side sort, no reload).
     void ordena(const QStringList& campos, bool decrescente = false);

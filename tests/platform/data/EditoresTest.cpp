@@ -143,10 +143,24 @@ TEST_F(BaseDados, ModeloDaGradeLeFiltraEEditaSemRecarregar)
     EXPECT_EQ(modelo.rowCount(), 2);
     EXPECT_EQ(modelo.data(modelo.index(1, 0)).toString(), QStringLiteral("Caio"));
 
+    // Typing in a cell edits that record; it posts when the user moves to another row.
     EXPECT_TRUE(modelo.setData(modelo.index(1, 1), QStringLiteral("7,25")));
-    EXPECT_EQ(ds.State(), DataSet::Estado::Navegacao);
+    EXPECT_EQ(ds.State(), DataSet::Estado::Edicao);
     EXPECT_EQ(ds.FieldByName("NOME").AsString(), QStringLiteral("Caio"));
+    EXPECT_FALSE(modelo.setData(modelo.index(1, 1), QStringLiteral("abc")));   // refused, value kept
     EXPECT_EQ(ds.FieldByName("VALOR").AsCurrency(), *Currency::deTexto(QStringLiteral("7.25")));
-    EXPECT_THROW(modelo.setData(modelo.index(1, 1), QStringLiteral("abc")), ErroDados);
+    EXPECT_TRUE(modelo.setData(modelo.index(0, 0), QStringLiteral("Ana Paula")));
+    ds.Post();
+    EXPECT_EQ(ds.ChangeCount(), 2);
+    ds.setRecNo(2);
+    EXPECT_EQ(ds.FieldByName("VALOR").AsCurrency(), *Currency::deTexto(QStringLiteral("7.25")));
+
+    // The record being inserted shows as a row of its own until it is posted or cancelled.
+    ds.Append();
+    EXPECT_EQ(modelo.rowCount(), 3);
+    EXPECT_TRUE(modelo.setData(modelo.index(2, 0), QStringLiteral("Davi")));
+    EXPECT_EQ(modelo.data(modelo.index(2, 0)).toString(), QStringLiteral("Davi"));
+    ds.Cancel();
+    EXPECT_EQ(modelo.rowCount(), 2);
     EXPECT_EQ(aberturas, 1);
 }

@@ -6,7 +6,6 @@
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -178,8 +177,7 @@ void TformCadGrid::btnExcluirClick()
 void TformCadGrid::btnGravarClick()
 {
     if (!m_ds) return;
-    // A cell still open in its editor is written first (its editor commits when it loses focus).
-    if (QWidget* f = QApplication::focusWidget(); f && dbgCadastro->isAncestorOf(f)) f->clearFocus();
+    dbgCadastro->confirmaEdicao();   // a cell still open in its editor is written first
     GravaRegistro(*m_ds);
 }
 

@@ -26,10 +26,14 @@ void DBGrid::setDataSet(DataSet* ds)
     m_modelo = new ModeloGrade(ds, this);
     setModel(m_modelo);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& atual) {
-        if (m_sincronizando || !m_ds || !atual.isValid() || atual.row() == m_ds->linhaAtual()) return;
+        if (m_sincronizando || !m_ds || !atual.isValid() || atual.row() == linhaDoRegistro()) return;
+        // Leaving the record being inserted or edited posts it, as moving the dataset does.
+        const int insercao = m_ds->linhaEmInsercao();
+        const int linha = insercao >= 0 && atual.row() > insercao ? atual.row() - 1 : atual.row();
         m_sincronizando = true;
         try {
-            m_ds->setRecNo(atual.row() + 1);
+            if (insercao >= 0) m_ds->Post();
+            m_ds->setRecNo(linha + 1);
         } catch (...) {
             // The dataset refused to move (pending details, a refused post): the grid follows it back.
         }
@@ -44,7 +48,7 @@ void DBGrid::setDataSet(DataSet* ds)
 void DBGrid::seguirDataSet()
 {
     if (m_sincronizando || !m_ds || !m_modelo) return;
-    int linha = m_ds->linhaAtual();
+    int linha = linhaDoRegistro();
     if (linha < 0 || linha >= m_modelo->rowCount()) return;
     QModelIndex atual = currentIndex();
     if (atual.isValid() && atual.row() == linha) return;
@@ -53,9 +57,25 @@ void DBGrid::seguirDataSet()
     m_sincronizando = false;
 }
 
+int DBGrid::linhaDoRegistro() const
+{
+    const int insercao = m_ds->linhaEmInsercao();
+    return insercao >= 0 ? insercao : m_ds->linhaAtual();
+}
+
 QString DBGrid::campoDaColuna(int coluna) const
 {
     if (!m_modelo || !m_ds) return QString();
     int campo = m_modelo->campoDaColuna(coluna);
     return campo >= 0 ? m_ds->Fields(campo).FieldName() : QString();
+}
+
+void DBGrid::confirmaEdicao()
+{
+    // Cell editors live on the viewport while open.
+    for (QWidget* editor : viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!editor->isVisible()) continue;
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
 }

@@ -16,6 +16,8 @@ public:
     void setDataSet(DataSet* ds);
     DataSet* dataSet() const { return m_ds; }
     ModeloGrade* modelo() const { return m_modelo; }
+    // Writes a cell still open in its editor into the dataset and closes the editor.
+    void confirmaEdicao();
     // Field name of a column ("" when none).
     QString campoDaColuna(int coluna) const;
 
@@ -24,6 +26,7 @@ signals:
 
 private:
     void seguirDataSet();
+    int linhaDoRegistro() const;   // shown row of the current record (the one being inserted, if any)
     DataSet* m_ds = nullptr;
     ModeloGrade* m_modelo = nullptr;
     bool m_sincronizando = false;

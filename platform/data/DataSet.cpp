@@ -534,6 +534,11 @@ void DataSet::Refresh()
 {
     verificaAtivo();
     if (m_emMemoria) return;
+    if (emEdicao() || temPendencias()) {
+        // Reloading would throw the pending changes away.
+        tratarErro(ErroBanco(QStringLiteral("Must apply updates before refreshing data")), OnReconcileError);
+        return;
+    }
     int rec = RecNo();
     Close();
     Open();

@@ -106,7 +106,8 @@ public:
     void setActive(bool a) { a ? Open() : Close(); }
     // Opens an in-memory dataset (no statement) from its field definitions, empty.
     void CreateDataSet();
-    // Reopens keeping the record number when it is still valid.
+    // Reopens keeping the record number when it is still valid. Refused (through the error
+    // handler) while changes are pending, which reloading would lose.
     void Refresh();
     void EmptyDataSet();   // in-memory: removes every row, nothing pending
     Estado State() const { return m_estado; }

@@ -125,3 +125,45 @@ TEST_F(CadGrid, ModoDeEscolhaDevolveAChaveParaQuemChamou)
     RetornaBusca(cliente, "CODCIDADE", *cdsCidade, "CODCIDADE");
     EXPECT_EQ(cliente.State(), DataSet::Estado::Navegacao);
 }
+
+namespace {
+
+class TformBuscaTeste : public FormBusca {
+public:
+    explicit TformBuscaTeste(QWidget* owner) : FormBusca(owner)
+    {
+        setObjectName("formBuscaTeste");
+        dbgPadrao = new DBGrid(this);
+    }
+    void PreparaBusca(const QString& sql, int tag) override
+    {
+        sqlRecebido = sql;
+        tagRecebida = tag;
+    }
+    QString sqlRecebido;
+    int tagRecebida = 0;
+};
+
+} // namespace
+
+TEST_F(CadGrid, AbreBuscaPassaConsultaTagEListaEMarcaAAcao)
+{
+    cdsCidade->Open();
+    DataSet consulta(amb.banco.db(), "SELECT * FROM T_CIDADE WHERE UF = :UF");
+    QObject actCadCliente;
+    amb.dialogos.naJanela([&](QDialog& j) {
+        auto& f = static_cast<TformBuscaTeste&>(j);
+        EXPECT_EQ(f.sqlRecebido, consulta.SQL());
+        EXPECT_EQ(f.tagRecebida, 2);
+        EXPECT_EQ(f.windowTitle(), "Buscar Fornecedores");
+        EXPECT_EQ(f.dbgPadrao->dataSet(), cdsCidade);
+        EXPECT_EQ(Tag(&actCadCliente), 99);
+        cdsCidade->Last();
+        cdsCidade->Tag = 100;
+        return int(QDialog::Accepted);
+    });
+    AbreBusca<TformBuscaTeste>(nullptr, &consulta, 2, cdsCidade, "Buscar Fornecedores", &actCadCliente);
+    EXPECT_EQ(Tag(&actCadCliente), 0);
+    EXPECT_EQ(cdsCidade->Tag, 100);
+    EXPECT_EQ(amb.dialogos.janelas(), QStringList{"formBuscaTeste"});
+}

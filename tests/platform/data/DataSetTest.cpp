@@ -144,6 +144,18 @@ TEST_F(BaseDados, GravacaoImediataRecusadaVoltaParaEdicaoOuFicaPendente)
     ds.Cancel();
     EXPECT_EQ(ds.FieldByName("NOME").AsString(), QStringLiteral("Novo"));
 
+    // A delete the database refuses puts the row back.
+    executaSql(banco.db(), QStringLiteral("INSERT INTO T_ITEM (ID_ITEM, ID, PRECO) VALUES (1, 1, 1)"));
+    ds.First();
+    ASSERT_EQ(ds.FieldByName("ID").AsInteger(), 1);
+    ds.Delete();
+    EXPECT_EQ(erros.size(), 3);
+    EXPECT_TRUE(erros[2].toUpper().contains(QStringLiteral("FOREIGN KEY"))) << erros[2].toStdString();
+    EXPECT_EQ(ds.RecordCount(), 2);
+    EXPECT_EQ(ds.ChangeCount(), 0);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM T_PEDIDO")), 2);
+    ds.Locate(QStringLiteral("ID"), 2);
+
     // Kept pending: browse state, the change waits in the dataset.
     ds.setGravacao(DataSet::Gravacao::AplicaEMantem);
     ds.Edit();
@@ -151,7 +163,13 @@ TEST_F(BaseDados, GravacaoImediataRecusadaVoltaParaEdicaoOuFicaPendente)
     ds.Post();
     EXPECT_EQ(ds.State(), DataSet::Estado::Navegacao);
     EXPECT_EQ(ds.ChangeCount(), 1);
-    EXPECT_EQ(erros.size(), 3);
+    EXPECT_EQ(erros.size(), 4);
+
+    // Reloading would lose the pending change: refused through the handler.
+    ds.Refresh();
+    EXPECT_EQ(erros.size(), 5);
+    EXPECT_EQ(erros[4], QStringLiteral("Must apply updates before refreshing data"));
+    EXPECT_EQ(ds.ChangeCount(), 1);
 }
 
 TEST_F(BaseDados, CampoObrigatorioVazioPassaPeloTratamento)

@@ -1072,13 +1072,27 @@ void DataSet::Post()
                     m_cursor = std::min(m_cursor, int(m_visiveis.size()) - 1);
                     m_posInsercao = std::min(m_posInsercao, int(m_linhas.size()));
                     m_estado = Estado::Insercao;
+                    m_buffer = digitado;
                 } else {
                     m_linhas[size_t(linha)] = copiaAnterior;
-                    refazVisiveis(linha);
+                    m_buffer = digitado;
                     m_bufferAntes = antes;
+                    // Changed meanwhile by another workstation: the record takes what is stored
+                    // now, with the user's own changes on top, so saving again keeps both.
+                    if (erro->mensagem() == textoRegistroAlterado() && copiaAnterior.status == StatusAtualizacao::Inalterado) {
+                        QVector<QVariant> atual = antes;
+                        if (releRegistro(atual)) {
+                            for (int i = 0; i < m_buffer.size(); ++i)
+                                if (digitado[i] == antes[i] && digitado[i].isNull() == antes[i].isNull()) m_buffer[i] = atual[i];
+                            calculaLinha(atual);
+                            calculaLinha(m_buffer);
+                            m_linhas[size_t(linha)].v = atual;
+                            m_bufferAntes = atual;
+                        }
+                    }
+                    refazVisiveis(linha);
                     m_estado = Estado::Edicao;
                 }
-                m_buffer = digitado;
                 m_modificado = true;
                 ++m_versao;
                 emit recarregado();
@@ -1308,6 +1322,35 @@ void DataSet::aplicaNaTransacao(int fase)
             if (!leRetorno(q, l)) throw ErroBanco(textoRegistroAlterado());
         }
     }
+}
+
+bool DataSet::releRegistro(QVector<QVariant>& valores)
+{
+    QStringList colunas, condicoes;
+    QVariantList chaves;
+    std::vector<const Campo*> lidos;
+    for (auto& c : m_campos) {
+        if (c->FieldKind() != TipoConteudo::Dados || !c->ProviderInUpdate) continue;
+        colunas << c->FieldName();
+        lidos.push_back(c.get());
+        if (c->ProviderInKey) {
+            const QVariant& v = valores[c->m_indice];
+            if (!v.isValid() || v.isNull()) return false;
+            condicoes << c->FieldName() + QStringLiteral(" = ") + marcador(*c);
+            chaves << valorParaGravar(*c, v);
+        }
+    }
+    if (condicoes.isEmpty() || colunas.isEmpty()) return false;
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("SELECT ") + colunas.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+                   tabelaAtualizacao() + QStringLiteral(" WHERE ") + condicoes.join(QStringLiteral(" AND "))))
+        return false;
+    for (int i = 0; i < chaves.size(); ++i) q.bindValue(i, chaves[i]);
+    if (!q.exec() || !q.next()) return false;
+    for (int k = 0; k < int(lidos.size()); ++k)
+        valores[lidos[size_t(k)]->m_indice] = valorLido(lidos[size_t(k)]->DataType(), lidos[size_t(k)]->m_charFixo, q.value(k));
+    return true;
 }
 
 void DataSet::marcaAplicado()

@@ -223,6 +223,8 @@ private:
     void aplicaNaTransacao(int fase);
     std::optional<ErroBanco> gravaPendencias();
     void marcaAplicado();
+    // Reads the stored values of a record by its key into `valores`; false when it is gone.
+    bool releRegistro(QVector<QVariant>& valores);
     void descartaPendencias();
     void recarregaDetalhes();
     QVariantList valoresLigacao() const;

@@ -243,6 +243,15 @@ TEST_F(Cadastro, AlteracaoDeOutraEstacaoERecusadaETraduzida)
     EXPECT_EQ(form->cdsCliente->State(), DataSet::Estado::Edicao);
     EXPECT_EQ(valorSql(amb.banco.db(), "SELECT NOME FROM T_CLIENTE").toString(), "Primeiro");
     EXPECT_EQ(valorSql(amb.banco.db(), "SELECT CAST(LIMITE AS INTEGER) FROM T_CLIENTE").toInt(), 500);
+
+    // The window now shows what the other workstation stored, with this user's change on top;
+    // saving again keeps both.
+    EXPECT_EQ(form->edtLimite->text(), "500,00");
+    EXPECT_EQ(form->edtNome->text(), "Meu Nome");
+    form->btnSalvar->click();
+    EXPECT_EQ(amb.dialogos.mensagens().size(), 1);
+    EXPECT_EQ(form->cdsCliente->State(), DataSet::Estado::Navegacao);
+    EXPECT_EQ(valorSql(amb.banco.db(), "SELECT NOME || '|' || CAST(LIMITE AS INTEGER) FROM T_CLIENTE").toString(), "Meu Nome|500");
 }
 
 TEST_F(Cadastro, FecharEmEdicaoPerguntaSeSalva)

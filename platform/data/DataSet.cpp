@@ -812,27 +812,45 @@ QVariant DataSet::Lookup(const QString& chave, const QVariant& valor, const QStr
 
 void DataSet::setFilter(const QString& filtro)
 {
-    auto expr = Filtro::compila(filtro);   // throws before anything changes
+    auto expr = Filtro::compila(filtro);   // a bad expression throws before anything changes
+    const QString filtroAntes = m_filtro;
+    auto exprAntes = m_expressao;
     m_filtro = filtro;
     m_expressao = expr;
     if (Active() && m_filtrado) {
-        if (emEdicao()) Post();
-        refazVisiveis();
-        emit recarregado();
-        posiciona(m_visiveis.empty() ? -1 : 0);
+        try {
+            aplicaFiltro();
+        } catch (...) {
+            m_filtro = filtroAntes;
+            m_expressao = exprAntes;
+            aplicaFiltro();
+            throw;
+        }
     }
 }
 
 void DataSet::setFiltered(bool f)
 {
     if (f && !m_expressao) m_expressao = Filtro::compila(m_filtro);
+    const bool antes = m_filtrado;
     m_filtrado = f;
-    if (Active()) {
-        if (emEdicao()) Post();
-        refazVisiveis();
-        emit recarregado();
-        posiciona(m_visiveis.empty() ? -1 : 0);
+    if (!Active()) return;
+    try {
+        aplicaFiltro();
+    } catch (...) {
+        m_filtrado = antes;
+        aplicaFiltro();
+        throw;
     }
+}
+
+void DataSet::aplicaFiltro()
+{
+    if (emEdicao()) Post();
+    refazVisiveis();
+    emit recarregado();
+    m_cursor = -2;   // always announce the move
+    posiciona(m_visiveis.empty() ? -1 : 0);
 }
 
 bool DataSet::passaFiltro(int linha)

@@ -216,6 +216,7 @@ private:
     void carrega();
     void refazVisiveis(int manterLinha = -1);
     bool passaFiltro(int linha);
+    void aplicaFiltro();
     void posiciona(int cursor, bool avisa = true);
     void iniciaInsercao(bool noFim);
     void terminaEdicao();

@@ -296,7 +296,9 @@ TEST_F(BaseDados, FiltrosDoCliente)
         EXPECT_EQ(ids, c.ids);
     }
     EXPECT_THROW(ds.setFilter(QStringLiteral("NOME = 'sem fim")), ErroDados);
-    EXPECT_EQ(ds.Filter(), QString());   // the bad filter changed nothing
+    EXPECT_THROW(ds.setFilter(QStringLiteral("CAMPO_INEXISTENTE = 1")), ErroDados);
+    EXPECT_EQ(ds.Filter(), QString());   // a bad filter changed nothing
+    EXPECT_EQ(ds.RecordCount(), 3);
 
     // Record filter in code, and a posted row that leaves the filter leaves the view.
     ds.setFilter(QString());

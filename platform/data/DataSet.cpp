@@ -218,17 +218,6 @@ QVariant valorLido(TipoCampo tipo, bool aparar, QVariant v)
     }
 }
 
-QHash<QString, int>& profundidades()
-{
-    static QHash<QString, int> p;
-    return p;
-}
-QHash<QString, bool>& condenadas()
-{
-    static QHash<QString, bool> c;
-    return c;
-}
-
 } // namespace
 
 // ------------------------------------------------------------------------------------------------
@@ -755,11 +744,7 @@ void DataSet::MoveBy(int n)
     posiciona(alvo);
 }
 
-int DataSet::RecNo() const
-{
-    if (m_estado == Estado::Insercao) return m_cursor + 1;
-    return m_cursor + 1;
-}
+int DataSet::RecNo() const { return m_cursor + 1; }
 
 void DataSet::setRecNo(int n)
 {
@@ -1490,53 +1475,3 @@ void DataSet::recarregaDetalhes()
         d->m_excluidas = std::move(excluidas);
     }
 }
-
-// --- transaction ---------------------------------------------------------------------------------
-
-Transacao::Transacao(const QSqlDatabase& db) : m_db(db)
-{
-    const QString nome = m_db.connectionName();
-    int& p = profundidades()[nome];
-    if (p == 0) {
-        if (!m_db.transaction()) throw ErroBanco(textoErro(m_db.lastError()));
-        condenadas()[nome] = false;
-        m_externa = true;
-    }
-    ++p;
-}
-
-Transacao::~Transacao()
-{
-    const QString nome = m_db.connectionName();
-    int& p = profundidades()[nome];
-    --p;
-    if (!m_feita) {
-        if (m_externa) m_db.rollback();
-        else condenadas()[nome] = true;
-    }
-    if (p <= 0) profundidades().remove(nome);
-}
-
-void Transacao::commit()
-{
-    if (m_feita) return;
-    const QString nome = m_db.connectionName();
-    if (!m_externa) {
-        m_feita = true;
-        return;
-    }
-    if (condenadas().value(nome)) {
-        m_db.rollback();
-        m_feita = true;
-        throw ErroDados(QStringLiteral("A operação foi desfeita: uma parte dela não pôde ser gravada."));
-    }
-    if (!m_db.commit()) {
-        QString erro = textoErro(m_db.lastError());
-        m_db.rollback();
-        m_feita = true;
-        throw ErroBanco(erro);
-    }
-    m_feita = true;
-}
-
-bool Transacao::ativa(const QSqlDatabase& db) { return profundidades().value(db.connectionName()) > 0; }

@@ -18,6 +18,7 @@
 
 #include "platform/data/Campo.h"
 #include "platform/data/ErroDados.h"
+#include "platform/data/Transacao.h"
 
 #include <QHash>
 #include <QObject>
@@ -275,25 +276,4 @@ private:
     mutable quint64 m_versaoIndice = ~quint64(0);
     mutable QHash<QString, QHash<QString, int>> m_indicesLookup;
     std::vector<std::pair<QObject*, std::function<void()>>> m_confirmadores;
-};
-
-// Transaction of one connection: begins in its constructor, rolls back in its destructor unless
-// commit() ran. A transaction opened while another is open on the same connection joins it:
-// only the outermost one commits; an inner one left without commit dooms the whole, and the
-// outer commit() then throws ErroDados.
-class Transacao {
-public:
-    explicit Transacao(const QSqlDatabase& db);
-    ~Transacao();
-    Transacao(const Transacao&) = delete;
-    Transacao& operator=(const Transacao&) = delete;
-
-    void commit();
-    bool externa() const { return m_externa; }
-    static bool ativa(const QSqlDatabase& db);
-
-private:
-    QSqlDatabase m_db;
-    bool m_externa = false;
-    bool m_feita = false;
 };

@@ -31,9 +31,17 @@ Transacao::Transacao(const QSqlDatabase& db) : m_db(db)
     const QString nome = m_db.connectionName();
     int& p = profundidades()[nome];
     if (p == 0) {
-        if (!m_db.transaction()) throw ErroBanco(textoErro(m_db.lastError()));
+        if (m_db.transaction()) {
+            m_externa = true;
+        } else if (m_db.lastError().type() == QSqlError::NoError) {
+            // The connection is already inside a transaction opened by other code: join it and
+            // leave its end to that code.
+            m_alheia = true;
+        } else {
+            profundidades().remove(nome);
+            throw ErroBanco(textoErro(m_db.lastError()));
+        }
         condenadas()[nome] = false;
-        m_externa = true;
     }
     ++p;
 }
@@ -56,6 +64,8 @@ void Transacao::commit()
     const QString nome = m_db.connectionName();
     if (!m_externa) {
         m_feita = true;
+        if (m_alheia && condenadas().value(nome))
+            throw ErroDados(QStringLiteral("A operação foi desfeita: uma parte dela não pôde ser gravada."));
         return;
     }
     if (condenadas().value(nome)) {

@@ -417,6 +417,20 @@ TEST_F(BaseDados, TransacaoAninhadaJuntaSeAExterna)
     }
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM T_PEDIDO")), 0);
 
+    // Inside a transaction other code opened on the connection, the apply joins it.
+    {
+        banco.db().transaction();
+        DataSet ds(banco.db(), QStringLiteral("SELECT * FROM T_PEDIDO"));
+        ds.Open();
+        ds.Append();
+        ds.FieldByName("ID").SetAsInteger(9);
+        ds.FieldByName("NOME").SetAsString(QStringLiteral("Z"));
+        ds.Post();
+        EXPECT_EQ(ds.ApplyUpdates(0), 0);
+        banco.db().rollback();
+    }
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM T_PEDIDO")), 0);
+
     // A dataset applied inside a business transaction is written only by its commit.
     DataSet ds(banco.db(), QStringLiteral("SELECT * FROM T_PEDIDO"));
     ds.Open();

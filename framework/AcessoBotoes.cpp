@@ -3,18 +3,13 @@
 #include "framework/Acesso.h"
 #include "framework/Parametros.h"
 #include "framework/Sessao.h"
+#include "framework/formusCadPerfil.h"
 #include "platform/ui/Componentes.h"
 
 #include <QAbstractButton>
 #include <QWidget>
 
 namespace {
-
-JanelaPerfilBotoes& janelaPerfil()
-{
-    static JanelaPerfilBotoes j;
-    return j;
-}
 
 QList<QAbstractButton*> botoesDeDireito(QWidget* form)
 {
@@ -61,11 +56,4 @@ QStringList ItensPerfilBotoes(QWidget* form)
     return itens;
 }
 
-void DefineJanelaPerfilBotoes(JanelaPerfilBotoes janela) { janelaPerfil() = std::move(janela); }
-
-bool AbrePerfilBotoes(const QString& formulario, QWidget* form)
-{
-    if (!janelaPerfil()) return false;
-    janelaPerfil()(formulario.trimmed(), ItensPerfilBotoes(form));
-    return true;
-}
+void AbrePerfilBotoes(const QString& formulario, QWidget* form) { AbrePerfilBotoes(formulario.trimmed(), ItensPerfilBotoes(form)); }

@@ -5,8 +5,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
 class QWidget;
 
 // Enables or disables each Tag 1 button by the signed-in profile's rights; for the profile named
@@ -18,8 +16,5 @@ void DesabilitaBotoesBloqueados(QWidget* form);
 
 // The trimmed hints of the window's Tag 1 buttons, in the window's order.
 QStringList ItensPerfilBotoes(QWidget* form);
-// The profile window that sets the rights of a window's buttons (installed by the users area).
-using JanelaPerfilBotoes = std::function<void(const QString& formulario, const QStringList& itens)>;
-void DefineJanelaPerfilBotoes(JanelaPerfilBotoes janela);
-// Opens that window with the window's button items; false when no profile window is installed.
-bool AbrePerfilBotoes(const QString& formulario, QWidget* form);
+// Opens the profile window (TformusCadPerfil) on those items, to set their rights.
+void AbrePerfilBotoes(const QString& formulario, QWidget* form);

@@ -1,10 +1,12 @@
 #include "framework/AcessoBotoes.h"
 #include "framework/Acesso.h"
+#include "framework/formusCadPerfil.h"
 #include "framework/formusSenha.h"
 #include "platform/ui/Componentes.h"
 #include "tests/support/AmbienteFramework.h"
 
 #include <QPushButton>
+#include <QTableWidget>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -60,12 +62,18 @@ TEST(AcessoBotoes, BotaoBloqueadoDesabilitadoOuEscondido)
     EXPECT_TRUE(k.botao("btnFaturar")->isVisible());
 
     // The profile window receives the rights items of the window.
-    QStringList recebidos;
-    EXPECT_FALSE(AbrePerfilBotoes("formVendaCadastro", &k));
-    DefineJanelaPerfilBotoes([&](const QString& form, const QStringList& itens) { recebidos = QStringList{form} + itens; });
-    EXPECT_TRUE(AbrePerfilBotoes("formVendaCadastro ", &k));
-    EXPECT_EQ(recebidos, (QStringList{"formVendaCadastro", "Faturar nota", "Estornar"}));
-    DefineJanelaPerfilBotoes(nullptr);
+    amb.dialogos.naJanela([](QDialog& j) {
+        auto& perfil = static_cast<TformusCadPerfil&>(j);
+        perfil.SelecionaPerfil(5);
+        QStringList itens;
+        for (int r = 0; r < perfil.grdDireitos->rowCount(); ++r)
+            itens << perfil.grdDireitos->item(r, TformusCadPerfil::ColGrupo)->text() + "/" +
+                         perfil.grdDireitos->item(r, TformusCadPerfil::ColItem)->text();
+        EXPECT_EQ(itens, (QStringList{"BOTAO/Faturar nota", "BOTAO/Estornar"}));
+        return int(QDialog::Rejected);
+    });
+    AbrePerfilBotoes("formVendaCadastro ", &k);
+    EXPECT_EQ(amb.dialogos.respostasPendentes(), 0);
 }
 
 TEST(TformusSenha, AutorizaPelaSenhaDigitadaNaJanela)

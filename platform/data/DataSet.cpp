@@ -768,6 +768,52 @@ bool DataSet::Locate(const QString& campo, const QVariant& valor)
     return false;
 }
 
+bool DataSet::Locate(const QStringList& campos, const QVariantList& valores, bool semCaixa, bool parcial)
+{
+    verificaNavegacao();
+    if (campos.size() != valores.size()) throw ErroDados(QStringLiteral("Locate: número de campos e de valores diferente."));
+    std::vector<int> indices;
+    QVariantList alvos;
+    for (int k = 0; k < campos.size(); ++k) {
+        const Campo& c = FieldByName(campos[k]);
+        indices.push_back(c.Index());
+        alvos << c.converte(valores[k]);
+    }
+    const Qt::CaseSensitivity caixa = semCaixa ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    for (int linha = 0; linha < int(m_visiveis.size()); ++linha) {
+        bool todos = true;
+        for (size_t k = 0; k < indices.size() && todos; ++k) {
+            const QVariant v = valorNaLinha(linha, indices[k]);
+            const QVariant& alvo = alvos[int(k)];
+            if (v.typeId() == QMetaType::QString || alvo.typeId() == QMetaType::QString) {
+                const QString a = v.toString(), b = alvo.toString();
+                todos = parcial ? a.startsWith(b, caixa) : a.compare(b, caixa) == 0;
+            } else {
+                todos = v == alvo;
+            }
+        }
+        if (todos) {
+            posiciona(linha);
+            return true;
+        }
+    }
+    return false;
+}
+
+void DataSet::DisableControls()
+{
+    if (m_controlesDesligados++ == 0) blockSignals(true);
+}
+
+void DataSet::EnableControls()
+{
+    if (m_controlesDesligados == 0 || --m_controlesDesligados > 0) return;
+    blockSignals(false);
+    emit recarregado();
+    emit estadoMudou();
+    emit rolou();
+}
+
 QVariant DataSet::Lookup(const QString& chave, const QVariant& valor, const QString& resultado) const
 {
     int k = indiceCampo(chave);

@@ -127,6 +127,9 @@ public:
     int RecordCount() const { return int(m_visiveis.size()); }
     bool IsEmpty() const { return m_visiveis.empty(); }
     bool Locate(const QString& campo, const QVariant& valor);
+    // Several fields at once; `semCaixa` ignores letter case and `parcial` matches the beginning
+    // of texts (the platform's loCaseInsensitive and loPartialKey).
+    bool Locate(const QStringList& campos, const QVariantList& valores, bool semCaixa = false, bool parcial = false);
     // Value of `resultado` in the first row whose `chave` equals `valor` (ignores the filter).
     QVariant Lookup(const QString& chave, const QVariant& valor, const QString& resultado) const;
 
@@ -175,6 +178,12 @@ public:
     EventoErro OnPostError, OnReconcileError;
 
     int Tag = 0;
+
+    // Grids and editors stop following the dataset until the matching EnableControls (for long
+    // loops over the rows); events still run.
+    void DisableControls();
+    void EnableControls();
+    bool ControlsDisabled() const { return m_controlesDesligados > 0; }
 
     // --- access for grids and reports (no cursor movement) ---------------------------------
     QVariant valorNaLinha(int linhaVisivel, int campo) const;
@@ -276,4 +285,5 @@ private:
     mutable quint64 m_versaoIndice = ~quint64(0);
     mutable QHash<QString, QHash<QString, int>> m_indicesLookup;
     std::vector<std::pair<QObject*, std::function<void()>>> m_confirmadores;
+    int m_controlesDesligados = 0;
 };

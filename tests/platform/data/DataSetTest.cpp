@@ -75,6 +75,11 @@ TEST_F(BaseDados, NavegacaoEEventosNaOrdemCerta)
     EXPECT_EQ(eventos, (QStringList{"scroll1", "scroll2", "scroll3", "new", "beforePost", "afterPost", "scroll1",
                                     "beforeDelete", "scroll1", "afterDelete"}));
     EXPECT_THROW(ds.FieldByName("NAO_EXISTE"), ErroDados);
+    EXPECT_TRUE(ds.Locate({QStringLiteral("NOME"), QStringLiteral("VALOR")}, {QStringLiteral("p3"), 10}, true));
+    EXPECT_EQ(ds.FieldByName("ID").AsInteger(), 3);
+    EXPECT_TRUE(ds.Locate({QStringLiteral("NOME")}, {QStringLiteral("NO")}, true, true));
+    EXPECT_EQ(ds.FieldByName("ID").AsInteger(), 99);
+    EXPECT_FALSE(ds.Locate({QStringLiteral("NOME")}, {QStringLiteral("p3")}));   // case matters by default
     ASSERT_EQ(ds.ApplyUpdates(0), 0);
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM T_PEDIDO")), 3);
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM T_PEDIDO WHERE ID = 1")), 0);

@@ -81,6 +81,16 @@ TEST_F(BaseDados, EditoresMostramFormatamEGravamOQueFoiDigitado)
     ASSERT_EQ(ds.ApplyUpdates(0), 0);
     EXPECT_EQ(valorSql(banco.db(), QStringLiteral("SELECT NOME || '|' || ATIVO FROM T_PEDIDO")).toString(),
               QStringLiteral("Ana Maria|N"));
+
+    // With the controls off the editors stay put while a loop walks the rows.
+    inserePedido(2, QStringLiteral("Bruno"), QStringLiteral("1"));
+    ds.Refresh();
+    ds.DisableControls();
+    for (ds.First(); !ds.Eof(); ds.Next()) {
+    }
+    EXPECT_EQ(nome.text(), QStringLiteral("Ana Maria"));
+    ds.EnableControls();
+    EXPECT_EQ(nome.text(), QStringLiteral("Bruno"));
 }
 
 TEST(Editores, MascaraDeDocumentoGuardaSoOsDigitos)

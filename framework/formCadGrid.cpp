@@ -6,6 +6,7 @@
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
 
+#include <QHash>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -20,6 +21,12 @@ TformCadGrid::Impressao& impressao()
     return i;
 }
 
+QHash<QString, TformCadGrid::Ajuste>& ajustes()
+{
+    static QHash<QString, TformCadGrid::Ajuste> a;
+    return a;
+}
+
 constexpr int LarguraMaxima = 776;
 constexpr int Margem = 22;
 
@@ -28,6 +35,8 @@ bool estreito(const Campo& c) { return c.DisplayWidth() <= 3; }
 } // namespace
 
 void TformCadGrid::defineImpressao(Impressao i) { impressao() = std::move(i); }
+
+void TformCadGrid::registraAjuste(const QString& nomeDataSet, Ajuste ajuste) { ajustes().insert(nomeDataSet, std::move(ajuste)); }
 
 bool TformCadGrid::colunaVisivel(const Campo& c)
 {
@@ -84,6 +93,12 @@ TformCadGrid::TformCadGrid(QWidget* owner, const QString& caption, DataSet* ds) 
     connect(btnFechar, &QPushButton::clicked, this, &QDialog::close);
     botoes->addWidget(btnFechar);
     layout->addLayout(botoes);
+    pnlExtra = new QWidget(this);
+    pnlExtra->setObjectName(QStringLiteral("pnlExtra"));
+    new QHBoxLayout(pnlExtra);
+    pnlExtra->layout()->setContentsMargins(0, 0, 0, 0);
+    pnlExtra->setVisible(false);
+    layout->insertWidget(1, pnlExtra);
 
     dbgCadastro->setDataSet(ds);
     montaColunas();
@@ -99,6 +114,11 @@ TformCadGrid::TformCadGrid(QWidget* owner, const QString& caption, DataSet* ds) 
         connect(ds, &DataSet::estadoMudou, this, atualiza);
         connect(ds, &DataSet::recarregado, this, atualiza);
         connect(ds, &DataSet::rolou, this, atualiza);
+        auto ajuste = ajustes().constFind(ds->objectName());
+        if (ajuste != ajustes().constEnd() && *ajuste) {
+            (*ajuste)(*this, *ds);
+            pnlExtra->setVisible(pnlExtra->layout()->count() > 0);
+        }
     }
     AtualizaBotoes();
 }
@@ -257,17 +277,23 @@ int AbreCadGrid(const QString& caption, DataSet* ds)
 {
     if (!ds) return QDialog::Rejected;
     const bool estavaFechado = !ds->Active();
+    // The list is a data module's: what the window changes on it (statement, filter) is put back.
+    const DataSet::Instantaneo antes = ds->guarda();
+    auto devolve = [&] {
+        if (estavaFechado && ds->Active()) {
+            if (ds->emEdicao()) ds->Cancel();
+            ds->Close();
+        }
+        ds->restaura(antes);
+    };
     if (estavaFechado) ds->Open();
     int resultado = QDialog::Rejected;
     try {
         resultado = AbreFormModal<TformCadGrid>(nullptr, caption, ds);
     } catch (...) {
-        if (estavaFechado && ds->Active() && !ds->emEdicao()) ds->Close();
+        devolve();
         throw;
     }
-    if (estavaFechado) {
-        if (ds->emEdicao()) ds->Cancel();
-        ds->Close();
-    }
+    devolve();
     return resultado;
 }

@@ -50,6 +50,15 @@ public:
     static bool colunaVisivel(const Campo& c);
     static int larguraColuna(const Campo& c);
 
+    // Extra buttons of particular lists go here (empty and hidden otherwise).
+    QWidget* pnlExtra;
+
+    // What particular lists add to the window (extra buttons, filters, an initial sort): each
+    // area registers it under the dataset's object name ("cdsCST", "cdsBuscaAponta" ...); it runs
+    // when the window is built.
+    using Ajuste = std::function<void(TformCadGrid& janela, DataSet& ds)>;
+    static void registraAjuste(const QString& nomeDataSet, Ajuste ajuste);
+
     // The print of the grid's rows (the report helpers install it); without it Imprimir is off.
     using Impressao = std::function<void(const QString& titulo, DataSet& ds)>;
     static void defineImpressao(Impressao impressao);
@@ -65,5 +74,6 @@ private:
 };
 
 // Opens the generic grid register modally on `ds` with that caption, opening the dataset first
-// when it is closed and closing it again afterwards in that case. Returns the window's result.
+// when it is closed and closing it again afterwards in that case; the dataset's statement and
+// filter are put back as they were. Returns the window's result.
 int AbreCadGrid(const QString& caption, DataSet* ds);

@@ -8,6 +8,8 @@
 
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QLayout>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -166,4 +168,28 @@ TEST_F(CadGrid, AbreBuscaPassaConsultaTagEListaEMarcaAAcao)
     EXPECT_EQ(Tag(&actCadCliente), 0);
     EXPECT_EQ(cdsCidade->Tag, 100);
     EXPECT_EQ(amb.dialogos.janelas(), QStringList{"formBuscaTeste"});
+}
+
+TEST_F(CadGrid, ListaParticularAcrescentaSeuBotao)
+{
+    int configuracoes = 0;
+    TformCadGrid::registraAjuste("cdsCidade", [&](TformCadGrid& janela, DataSet& ds) {
+        auto* b = new QPushButton("Configuração", janela.pnlExtra);
+        b->setObjectName("sbConfigCST");
+        janela.pnlExtra->layout()->addWidget(b);
+        QObject::connect(b, &QPushButton::clicked, &janela, [&] { ++configuracoes; });
+        ds.setFilter("UF = 'MG'");
+        ds.setFiltered(true);
+    });
+    amb.dialogos.naJanela([&](QDialog& j) {
+        auto& f = static_cast<TformCadGrid&>(j);
+        EXPECT_TRUE(f.pnlExtra->isVisible());
+        f.findChild<QPushButton*>("sbConfigCST")->click();
+        EXPECT_EQ(f.dbgCadastro->modelo()->rowCount(), 2);
+        return int(QDialog::Rejected);
+    });
+    AbreCadGrid("Cadastro de CST", cdsCidade);
+    EXPECT_EQ(configuracoes, 1);
+    EXPECT_FALSE(cdsCidade->Filtered());   // the data module's list is given back as it was
+    TformCadGrid::registraAjuste("cdsCidade", nullptr);
 }

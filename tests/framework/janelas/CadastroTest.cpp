@@ -264,3 +264,30 @@ TEST_F(Cadastro, FecharEmEdicaoPerguntaSeSalva)
     EXPECT_EQ(amb.dialogos.textos(), QStringList{"Deseja salvar as alterações?"});
     EXPECT_EQ(conta("SELECT COUNT(*) FROM T_CLIENTE WHERE NOME = 'Guardado ao Fechar'"), 1);
 }
+
+TEST_F(Cadastro, ExcluirPerguntaENavegacao)
+{
+    for (int i = 1; i <= 3; ++i)
+        executaSql(amb.banco.db(), "INSERT INTO T_CLIENTE (ID_CLIENTE, NOME) VALUES (?, ?)", {i, QString("Cliente %1").arg(i)});
+    executaSql(amb.banco.db(), "INSERT INTO T_FONE (CODFONE, ID_CLIENTE, NUMERO) VALUES (1, 2, '3432100000')");
+    form->cdsCliente->Refresh();
+    form->btnUltimo->click();
+    EXPECT_EQ(form->edtNome->text(), "Cliente 3");
+    form->btnAnterior->click();
+    EXPECT_EQ(form->edtNome->text(), "Cliente 2");
+    EXPECT_EQ(form->cdsFone->RecordCount(), 1);
+
+    amb.dialogos.responde(Dialogos::Resposta::Nao);
+    form->btnExcluir->click();
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM T_CLIENTE"), 3);
+
+    // Deleting takes the record's phones with it and stays on the same row number.
+    amb.dialogos.responde(Dialogos::Resposta::Sim);
+    teclaEm(form.get(), Qt::Key_X, Qt::AltModifier);
+    EXPECT_EQ(amb.dialogos.textos(), (QStringList{"Confirma exclusão do registro?", "Confirma exclusão do registro?"}));
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM T_CLIENTE WHERE ID_CLIENTE = 2"), 0);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM T_FONE"), 0);
+    EXPECT_EQ(form->edtNome->text(), "Cliente 3");
+    form->btnPrimeiro->click();
+    EXPECT_EQ(form->edtNome->text(), "Cliente 1");
+}

@@ -71,6 +71,17 @@ TEST_F(BaseDados, EditoresMostramFormatamEGravamOQueFoiDigitado)
     data.setText(QStringLiteral("28/02/2024"));
     ds.Post();
     EXPECT_EQ(ds.FieldByName("DATA").AsDate(), QDate(2024, 2, 28));
+    EXPECT_EQ(data.inputMask(), QStringLiteral("99/99/9999;_"));
+
+    // Emptying a masked date stores no date.
+    ds.Edit();
+    data.clear();
+    data.ligacao()->usuarioEditou();
+    ds.Post();
+    EXPECT_TRUE(ds.FieldByName("DATA").IsNull());
+    ds.Edit();
+    ds.FieldByName("DATA").SetAsDate(QDate(2024, 2, 28));
+    ds.Post();
 
     // Cancel throws away what was typed and shows the record again.
     ds.Edit();

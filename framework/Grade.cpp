@@ -7,6 +7,7 @@
 #include "platform/windows/Caminhos.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
 #include <QRegularExpression>
@@ -93,6 +94,19 @@ bool NavegaGrade(DBGrid* grid, int tecla)
     case Qt::Key_End: ds->Last(); return false;
     default: return true;
     }
+}
+
+bool AbrePickListGrid(DBGrid* grid)
+{
+    DataSet* ds = grid->dataSet();
+    if (!ds || !ds->Active() || !ds->emEdicao() || !grid->currentIndex().isValid()) return false;
+    grid->edit(grid->currentIndex());
+    for (QComboBox* lista : grid->viewport()->findChildren<QComboBox*>()) {
+        if (!lista->isVisible()) continue;
+        lista->showPopup();
+        return true;
+    }
+    return false;
 }
 
 void AjustaOpcoesGrid(DBGrid* grid)

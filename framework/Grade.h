@@ -22,6 +22,9 @@ bool AtalhoBotoesGrade(int tecla, QAbstractButton* incluir, QAbstractButton* alt
 // Keys typed in a search edit move the grid: Up/Down one row, PgUp/PgDn 16, Home/End first/last.
 // False when it handled the key.
 bool NavegaGrade(DBGrid* grid, int tecla);
+// In a grid whose dataset is editing or inserting: opens the current cell and drops down its
+// list (lookup columns); false when there is nothing to drop down.
+bool AbrePickListGrid(DBGrid* grid);
 // Editing options while the dataset is editing or inserting, read-only row selection otherwise.
 void AjustaOpcoesGrid(DBGrid* grid);
 

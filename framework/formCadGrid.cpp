@@ -253,6 +253,9 @@ bool TformCadGrid::eventFilter(QObject* alvo, QEvent* e)
             EscolheRegistro();
             return true;
         }
+        if (!navegando && (k->key() == Qt::Key_F2 || (k->key() == Qt::Key_Down && k->modifiers() == Qt::AltModifier)) &&
+            AbrePickListGrid(dbgCadastro))
+            return true;
         if (alvo == edtLocalizar) {
             if (!NavegaGrade(dbgCadastro, k->key())) return true;
         } else if (navegando && k->modifiers() == Qt::NoModifier &&

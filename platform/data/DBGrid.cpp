@@ -3,7 +3,67 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/ModeloGrade.h"
 
+#include <QComboBox>
 #include <QHeaderView>
+#include <QStyledItemDelegate>
+
+namespace {
+
+// Cell editors: a lookup column offers its list (the shown texts, storing the keys); every other
+// column edits its text.
+class DelegadoGrade : public QStyledItemDelegate {
+public:
+    explicit DelegadoGrade(DBGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+    QWidget* createEditor(QWidget* pai, const QStyleOptionViewItem& opcao, const QModelIndex& indice) const override
+    {
+        const Campo* c = campo(indice);
+        if (!c || c->FieldKind() != TipoConteudo::Lookup || !c->LookupDataSet || !c->LookupDataSet->Active())
+            return QStyledItemDelegate::createEditor(pai, opcao, indice);
+        auto* combo = new QComboBox(pai);
+        DataSet& lista = *c->LookupDataSet;
+        const int chave = lista.FieldByName(c->LookupKeyFields).Index();
+        const Campo& exibido = lista.FieldByName(c->LookupResultField);
+        for (int r = 0; r < lista.RecordCount(); ++r)
+            combo->addItem(exibido.formata(lista.valorNaLinha(r, exibido.Index())), lista.valorNaLinha(r, chave));
+        return combo;
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& indice) const override
+    {
+        auto* combo = qobject_cast<QComboBox*>(editor);
+        const Campo* c = campo(indice);
+        if (!combo || !c || c->FieldKind() != TipoConteudo::Lookup) {
+            QStyledItemDelegate::setEditorData(editor, indice);
+            return;
+        }
+        const Campo* chave = m_grid->dataSet()->FindField(c->KeyFields);
+        const int linha = indice.row();
+        QVariant atual = chave ? m_grid->dataSet()->valorExibido(linha, chave->Index()) : QVariant();
+        combo->setCurrentIndex(atual.isValid() ? combo->findData(atual) : -1);
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel* modelo, const QModelIndex& indice) const override
+    {
+        auto* combo = qobject_cast<QComboBox*>(editor);
+        if (!combo) {
+            QStyledItemDelegate::setModelData(editor, modelo, indice);
+            return;
+        }
+        modelo->setData(indice, combo->currentIndex() < 0 ? QVariant() : combo->currentData(), Qt::EditRole);
+    }
+
+private:
+    const Campo* campo(const QModelIndex& indice) const
+    {
+        if (!m_grid->modelo() || !m_grid->dataSet()) return nullptr;
+        const int i = m_grid->modelo()->campoDaColuna(indice.column());
+        return i >= 0 ? &m_grid->dataSet()->Fields(i) : nullptr;
+    }
+    DBGrid* m_grid;
+};
+
+} // namespace
 
 DBGrid::DBGrid(QWidget* parent) : QTableView(parent)
 {
@@ -11,6 +71,7 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &DBGrid::tituloClicado);
+    setItemDelegate(new DelegadoGrade(this));
 }
 
 void DBGrid::setDataSet(DataSet* ds)

@@ -132,9 +132,11 @@ Qt::ItemFlags ModeloGrade::flags(const QModelIndex& indice) const
 {
     Qt::ItemFlags f = QAbstractTableModel::flags(indice);
     int campo = campoDaColuna(indice.column());
-    if (!m_somenteLeitura && campo >= 0 && !m_ds->Fields(campo).ReadOnly() &&
-        m_ds->Fields(campo).FieldKind() == TipoConteudo::Dados)
-        f |= Qt::ItemIsEditable;
+    if (m_somenteLeitura || campo < 0) return f;
+    const Campo& c = m_ds->Fields(campo);
+    // A lookup column is edited by choosing from its list: the choice goes into its key field.
+    const Campo* alvo = c.FieldKind() == TipoConteudo::Lookup ? m_ds->FindField(c.KeyFields) : &c;
+    if (alvo && alvo->FieldKind() == TipoConteudo::Dados && !c.ReadOnly() && !alvo->ReadOnly()) f |= Qt::ItemIsEditable;
     return f;
 }
 
@@ -143,9 +145,13 @@ bool ModeloGrade::setData(const QModelIndex& indice, const QVariant& valor, int 
     if (papel != Qt::EditRole || !indice.isValid()) return false;
     int campo = campoDaColuna(indice.column());
     if (campo < 0) return false;
-    const Campo& c = m_ds->Fields(campo);
+    const Campo* c = &m_ds->Fields(campo);
     try {
-        QVariant v = valor.typeId() == QMetaType::QString ? c.interpreta(valor.toString()) : valor;
+        if (c->FieldKind() == TipoConteudo::Lookup) {   // `valor` is the chosen key
+            c = &m_ds->FieldByName(c->KeyFields);
+            campo = c->Index();
+        }
+        QVariant v = valor.typeId() == QMetaType::QString ? c->interpreta(valor.toString()) : valor;
         m_ds->gravaNaLinha(indice.row(), campo, v);
     } catch (const ErroDados& e) {
         AvisaErroEdicao(e.mensagem());

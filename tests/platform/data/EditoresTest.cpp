@@ -1,10 +1,12 @@
 #include "BaseDados.h"
 
+#include "platform/data/DBGrid.h"
 #include "platform/data/Editores.h"
 #include "platform/data/Formatos.h"
 #include "platform/data/ModeloGrade.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 
 namespace {
@@ -184,4 +186,41 @@ TEST_F(BaseDados, ModeloDaGradeLeFiltraEEditaSemRecarregar)
     ds.Cancel();
     EXPECT_EQ(modelo.rowCount(), 2);
     EXPECT_EQ(aberturas, 1);
+}
+
+TEST_F(BaseDados, GradeEscolheOValorDeUmaColunaLookupNaLista)
+{
+    inserePedido(1, QStringLiteral("Pedido A"), QStringLiteral("1"));
+    inserePedido(2, QStringLiteral("Pedido B"), QStringLiteral("1"));
+    executaSql(banco.db(), QStringLiteral("INSERT INTO T_ITEM (ID_ITEM, ID, PRECO) VALUES (1, 1, 1)"));
+    DataSet pedidos(banco.db(), QStringLiteral("SELECT ID, NOME FROM T_PEDIDO ORDER BY ID"));
+    pedidos.Open();
+    DataSet itens(banco.db(), QStringLiteral("SELECT * FROM T_ITEM"));
+    itens.adicionaCampo(QStringLiteral("ID"), TipoCampo::Inteiro).setVisible(false);
+    itens.adicionaLookup(QStringLiteral("PEDIDO"), TipoCampo::Texto, &pedidos, QStringLiteral("ID"), QStringLiteral("NOME"),
+                         QStringLiteral("ID"));
+    itens.Open();
+    DBGrid grade;
+    grade.setDataSet(&itens);
+    grade.show();
+    const int coluna = grade.modelo()->colunaDoCampo(QStringLiteral("PEDIDO"));
+    ASSERT_GE(coluna, 0);
+    EXPECT_TRUE(grade.modelo()->flags(grade.modelo()->index(0, coluna)) & Qt::ItemIsEditable);
+    const QModelIndex celula = grade.modelo()->index(0, coluna);
+    grade.setCurrentIndex(celula);
+    grade.edit(celula);
+    QComboBox* lista = nullptr;
+    for (QComboBox* c : grade.viewport()->findChildren<QComboBox*>())
+        if (c->isVisible()) lista = c;
+    ASSERT_NE(lista, nullptr);
+    EXPECT_EQ(lista->count(), 2);
+    EXPECT_EQ(lista->currentText(), QStringLiteral("Pedido A"));
+    lista->setCurrentIndex(1);
+    grade.confirmaEdicao();
+    EXPECT_EQ(itens.State(), DataSet::Estado::Edicao);
+    EXPECT_EQ(itens.FieldByName("ID").AsInteger(), 2);
+    EXPECT_EQ(grade.modelo()->data(celula).toString(), QStringLiteral("Pedido B"));
+    itens.Post();
+    EXPECT_EQ(itens.ApplyUpdates(0), 0);
+    EXPECT_EQ(conta(QStringLiteral("SELECT ID FROM T_ITEM")), 2);
 }

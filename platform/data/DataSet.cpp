@@ -393,7 +393,7 @@ void DataSet::defineCampos(const QSqlRecord& registro)
             c->m_largura = d->m_largura;
             c->m_visivel = d->m_visivel;
             c->m_somenteLeitura = d->m_somenteLeitura;
-            c->m_obrigatorio = d->m_obrigatorio || c->m_obrigatorio;
+            if (d->m_obrigatorioDefinido) c->m_obrigatorio = d->m_obrigatorio;
             c->m_mascara = d->m_mascara;
             c->m_formato = d->m_formato;
             c->m_origem = d->m_origem;

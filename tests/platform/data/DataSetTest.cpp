@@ -187,6 +187,18 @@ TEST_F(BaseDados, CampoObrigatorioVazioPassaPeloTratamento)
     ASSERT_EQ(erros.size(), 1);
     EXPECT_TRUE(erros[0].contains(QStringLiteral("must have a value")));
     EXPECT_EQ(ds.State(), DataSet::Estado::Insercao);
+
+    // A column the database fills itself can be declared not required of the user.
+    executaSql(banco.db(), QStringLiteral("CREATE TRIGGER T_PEDIDO_NOME FOR T_PEDIDO BEFORE INSERT AS BEGIN "
+                                          "IF (NEW.NOME IS NULL) THEN NEW.NOME = 'SEM NOME ' || NEW.ID; END"));
+    DataSet comGatilho(banco.db(), QStringLiteral("SELECT * FROM T_PEDIDO"));
+    comGatilho.adicionaCampo(QStringLiteral("NOME"), TipoCampo::Texto).setRequired(false);
+    comGatilho.Open();
+    comGatilho.Append();
+    comGatilho.FieldByName("ID").SetAsInteger(7);
+    comGatilho.Post();
+    EXPECT_EQ(comGatilho.ApplyUpdates(0), 0);
+    EXPECT_EQ(comGatilho.FieldByName("NOME").AsString(), QStringLiteral("SEM NOME 7"));   // what the trigger stored
 }
 
 TEST_F(BaseDados, MestreDetalheGravaTudoOuNada)

@@ -302,6 +302,8 @@ TEST_F(BaseDados, FiltrosDoCliente)
         {"NOME = 'ANTONIO O''HARA'", {3}},
         {"ID IN (1, 3) AND NOT (ATIVO = 'N')", {1, 3}},
         {"(ID = 1 OR ID = 2) AND VALOR <> 200", {1}},
+        {"year(DATA) = 2024 AND MONTH(DATA) = 3", {2}},
+        {"UPPER(NOME) = 'ANTONIO O''HARA' OR TRIM(NOME) = 'ANA'", {1, 3}},
         {"", {1, 2, 3}},
     };
     for (const Caso& c : casos) {
@@ -314,6 +316,7 @@ TEST_F(BaseDados, FiltrosDoCliente)
     }
     EXPECT_THROW(ds.setFilter(QStringLiteral("NOME = 'sem fim")), ErroDados);
     EXPECT_THROW(ds.setFilter(QStringLiteral("CAMPO_INEXISTENTE = 1")), ErroDados);
+    EXPECT_THROW(ds.setFilter(QStringLiteral("SOMA(VALOR) = 1")), ErroDados);
     EXPECT_EQ(ds.Filter(), QString());   // a bad filter changed nothing
     EXPECT_EQ(ds.RecordCount(), 3);
 

@@ -44,6 +44,14 @@ TEST_F(BaseDados, LeEGravaTiposSemPerderPrecisao)
     EXPECT_EQ(relido.FieldByName("NOME").AsString(), QStringLiteral("Pedido 1 ação"));
     relido.Last();
     EXPECT_EQ(relido.FieldByName("VALOR").AsCurrency(), Currency::deCentavos(-1));
+
+    // Money bound as a parameter compares exactly (0,29 is no binary fraction).
+    for (const char* v : {"0.29", "1234567890123.45"}) {
+        DataSet porValor(banco.db(), QStringLiteral("SELECT ID FROM T_PEDIDO WHERE VALOR = :VALOR"));
+        porValor.setParametro(QStringLiteral("VALOR"), QVariant::fromValue(*Currency::deTexto(QString::fromLatin1(v))));
+        porValor.Open();
+        EXPECT_EQ(porValor.RecordCount(), 1) << v;
+    }
 }
 
 TEST_F(BaseDados, NavegacaoEEventosNaOrdemCerta)

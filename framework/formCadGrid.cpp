@@ -102,6 +102,8 @@ TformCadGrid::TformCadGrid(QWidget* owner, const QString& caption, DataSet* ds) 
 
     dbgCadastro->setDataSet(ds);
     montaColunas();
+    // The user's column layout of this list, kept under temp.
+    if (ds && !ds->objectName().isEmpty()) CarregaColunasGrid(dbgCadastro, nomeLayout());
     connect(edtLocalizar, &QLineEdit::textEdited, this, [this](const QString& t) { ExecutaAcao([&] { edtLocalizarChange(t); }); });
     connect(dbgCadastro, &DBGrid::tituloClicado, this, [this](int c) { ExecutaAcao([&] { dbgCadastroTitleClick(c); }); });
     connect(dbgCadastro, &QAbstractItemView::doubleClicked, this, [this] {
@@ -264,6 +266,20 @@ bool TformCadGrid::eventFilter(QObject* alvo, QEvent* e)
         }
     }
     return QDialog::eventFilter(alvo, e);
+}
+
+QString TformCadGrid::nomeLayout() const { return QStringLiteral("formCadGrid.") + (m_ds ? m_ds->objectName() : QString()); }
+
+void TformCadGrid::done(int resultado)
+{
+    if (m_ds && !m_ds->objectName().isEmpty()) {
+        try {
+            SalvaColunasGrid(dbgCadastro, nomeLayout());
+        } catch (const std::exception&) {
+            // A layout that cannot be written is not worth stopping the user for.
+        }
+    }
+    QDialog::done(resultado);
 }
 
 void TformCadGrid::reject()

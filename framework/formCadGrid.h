@@ -66,8 +66,10 @@ public:
 protected:
     bool eventFilter(QObject* alvo, QEvent* e) override;
     void reject() override;
+    void done(int resultado) override;
 
 private:
+    QString nomeLayout() const;
     void montaColunas();
     QPointer<DataSet> m_ds;
     QString m_titulo;

@@ -90,6 +90,19 @@ TEST_F(CadGrid, ColunasIncluiGravaEFechaODataSetQueEstavaFechado)
     });
     AbreCadGrid("Cadastro de Cidades", cdsCidade);
     EXPECT_FALSE(cdsCidade->Active());
+
+    // The widths the user gave the columns come back next time.
+    amb.dialogos.naJanela([](QDialog& j) {
+        static_cast<TformCadGrid&>(j).dbgCadastro->horizontalHeader()->resizeSection(0, 300);
+        j.reject();
+        return j.result();
+    });
+    amb.dialogos.naJanela([](QDialog& j) {
+        EXPECT_EQ(static_cast<TformCadGrid&>(j).dbgCadastro->horizontalHeader()->sectionSize(0), 300);
+        return int(QDialog::Rejected);
+    });
+    AbreCadGrid("Cadastro de Cidades", cdsCidade);
+    AbreCadGrid("Cadastro de Cidades", cdsCidade);
     EXPECT_EQ(valorSql(amb.banco.db(), "SELECT COUNT(*) FROM T_CIDADE WHERE NOME = 'Patos de Minas'").toInt(), 1);
     EXPECT_EQ(amb.dialogos.textos(), QStringList{"Duplicidade de campo único! Verifique o conteúdo dos campos!"});
 }

@@ -3,9 +3,11 @@
 // and the dataset's current record follow each other; a click on a column title is announced
 // (windows sort by it).
 
+#include "platform/data/DataSet.h"
+
+#include <QPointer>
 #include <QTableView>
 
-class DataSet;
 class ModeloGrade;
 
 class DBGrid : public QTableView {
@@ -27,7 +29,7 @@ signals:
 private:
     void seguirDataSet();
     int linhaDoRegistro() const;   // shown row of the current record (the one being inserted, if any)
-    DataSet* m_ds = nullptr;
+    QPointer<DataSet> m_ds;
     ModeloGrade* m_modelo = nullptr;
     bool m_sincronizando = false;
 };

@@ -1451,6 +1451,10 @@ void DataSet::descartaPendencias()
 
 std::optional<ErroBanco> DataSet::gravaPendencias()
 {
+    if (m_emMemoria) {   // nothing to write: the changes just become the data
+        marcaAplicado();
+        return std::nullopt;
+    }
     try {
         Transacao t(m_db);
         aplicaNaTransacao(0);
@@ -1474,10 +1478,6 @@ int DataSet::ApplyUpdates(int maxErros)
     for (DataSet* d : m_detalhes)
         if (d->emEdicao()) d->Post();
     if (!temPendencias()) return 0;
-    if (m_emMemoria) {   // nothing to write: the changes just become the data
-        marcaAplicado();
-        return 0;
-    }
     dispara(BeforeApplyUpdates, *this);
     if (auto erro = gravaPendencias()) {
         tratarErro(*erro, OnReconcileError);

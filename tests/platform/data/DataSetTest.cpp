@@ -399,6 +399,13 @@ TEST_F(BaseDados, TabelaEmMemoriaEOrdenacao)
     ds.First();
     EXPECT_EQ(ds.FieldByName("NOME").AsString(), QStringLiteral("A"));
     EXPECT_EQ(ds.ApplyUpdates(0), 0);   // nothing to write for a table in memory
+    ds.setGravacao(DataSet::Gravacao::AplicaECancela);
+    ds.Edit();
+    ds.FieldByName("NOME").SetAsString(QStringLiteral("D"));
+    ds.Post();
+    EXPECT_EQ(ds.State(), DataSet::Estado::Navegacao);
+    EXPECT_EQ(ds.ChangeCount(), 0);
+    EXPECT_TRUE(erros.isEmpty());
     ds.EmptyDataSet();
     EXPECT_TRUE(ds.IsEmpty());
 }

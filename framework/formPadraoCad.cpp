@@ -1,5 +1,7 @@
 #include "framework/formPadraoCad.h"
 
+#include "framework/geFuncoes.h"
+
 #include "framework/Registros.h"
 #include "platform/core/Abort.h"
 #include "platform/data/Editores.h"
@@ -25,11 +27,6 @@ TformPadraoCad::TeclaGlobal& teclasAtalho()
     return t;
 }
 
-std::function<void()>& atalhoSair()
-{
-    static std::function<void()> s;
-    return s;
-}
 
 const QColor CorRequeridoVazio(0xFF, 0xFF, 0x00);
 const QColor CorRequeridoPreenchido(0xFF, 0xFF, 0xC0);
@@ -97,7 +94,6 @@ int ContaCamposRequeridos(QWidget* form)
 
 void TformPadraoCad::defineTeclasAtalho(TeclaGlobal teclas) { teclasAtalho() = std::move(teclas); }
 
-void TformPadraoCad::defineAtalhoSair(std::function<void()> sair) { atalhoSair() = std::move(sair); }
 
 TformPadraoCad::TformPadraoCad(QWidget* owner) : QDialog(owner)
 {
@@ -255,7 +251,7 @@ bool TformPadraoCad::FormKeyDown(QKeyEvent* e)
         }
     }
     if (mod == Qt::ControlModifier && k == Qt::Key_S) {
-        if (atalhoSair()) ExecutaAcao(atalhoSair());
+        ExecutaAcao([] { VerificaAtalhoSair(QChar(19)); });
         return true;
     }
     const bool global = (mod == Qt::NoModifier && (k == Qt::Key_F5 || k == Qt::Key_F6 || k == Qt::Key_F8 ||

@@ -56,10 +56,10 @@ public:
     // Buttons enabled by the state of the dataset.
     void AtualizaBotoes();
 
-    // The main window's global keys (F5, F6, F8, F9, F11, Ctrl+L) and the exit key (Ctrl+S).
+    // The main window's global keys (F5, F6, F8, F9, F11, Ctrl+L). The exit key (Ctrl+S) runs the
+    // action the main window registers with DefineAcaoSair.
     using TeclaGlobal = std::function<bool(int tecla, Qt::KeyboardModifiers mod, QWidget* origem)>;
     static void defineTeclasAtalho(TeclaGlobal teclas);
-    static void defineAtalhoSair(std::function<void()> sair);
 
     static const QColor CorNavegacao;
     static const QColor CorEdicao;

@@ -1,5 +1,6 @@
 #include "framework/Inicializacao.h"
 
+#include "framework/Janelas.h"
 #include "framework/LocalizacaoBanco.h"
 #include "framework/ModulosDados.h"
 #include "framework/Usuarios.h"
@@ -69,6 +70,7 @@ std::unique_ptr<TformPrincipal> Inicia(QApplication& app, TdmSYS& sys)
             TrataBancoNaoEncontrado();
             return nullptr;
         }
+        InstalaJanelas();
         ModulosDados::CriaTodos(&app, [](const QString& nome) { AtualizaSplash(QStringLiteral("Criando %1...").arg(nome)); });
         AtualizaSplash(QStringLiteral("Configurando constantes..."));
         AtualizaSplash(QStringLiteral("Abrindo Tabelas principais, clientes..."));

@@ -5,6 +5,7 @@
 #include "framework/Parametros.h"
 #include "framework/Sessao.h"
 #include "framework/dmSYS.h"
+#include "framework/geFuncoes.h"
 #include "framework/formParametrosConfig.h"
 #include "platform/core/Espera.h"
 #include "platform/ui/Dialogos.h"
@@ -98,6 +99,8 @@ TformPrincipal::TformPrincipal(QWidget* parent) : QMainWindow(parent)
 
     resize(1024, 700);
     formPrincipal = this;
+    // Ctrl+S in any window ends the program through the main window (with its exit question).
+    DefineAcaoSair([] { if (formPrincipal) formPrincipal->close(); });
 }
 
 TformPrincipal::~TformPrincipal()

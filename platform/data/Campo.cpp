@@ -184,6 +184,8 @@ QVariant Campo::interpreta(const QString& textoOriginal) const
         return d;
     }
     case TipoCampo::Data: {
+        // An emptied date edit still holds its mask's slashes.
+        if (QString(texto).remove(QLatin1Char('/')).trimmed().isEmpty()) return QVariant();
         auto d = Formatos::leData(texto);
         if (!d) return invalido();
         return *d;

@@ -73,7 +73,9 @@ public:
     bool ReadOnly() const { return m_somenteLeitura; }
     void setReadOnly(bool v) { m_somenteLeitura = v; }
     bool Required() const { return m_obrigatorio; }
-    void setRequired(bool v) { m_obrigatorio = v; }
+    // From the column's NOT NULL without a default; a definition made before opening overrides it
+    // (a column a trigger fills is not required of the user).
+    void setRequired(bool v) { m_obrigatorio = v; m_obrigatorioDefinido = true; }
     // Delphi-style mask: "99.999.999/9999-99;0;_" (";0" keeps only the typed characters).
     const QString& EditMask() const { return m_mascara; }
     void setEditMask(const QString& m) { m_mascara = m; }
@@ -117,6 +119,7 @@ private:
     bool m_visivel = true;
     bool m_somenteLeitura = false;
     bool m_obrigatorio = false;
+    bool m_obrigatorioDefinido = false;
     bool m_charFixo = false;
     QString m_mascara;
     QString m_formato;

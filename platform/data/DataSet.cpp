@@ -218,17 +218,6 @@ QVariant valorLido(TipoCampo tipo, bool aparar, QVariant v)
     }
 }
 
-QHash<QString, int>& profundidades()
-{
-    static QHash<QString, int> p;
-    return p;
-}
-QHash<QString, bool>& condenadas()
-{
-    static QHash<QString, bool> c;
-    return c;
-}
-
 } // namespace
 
 // ------------------------------------------------------------------------------------------------
@@ -404,7 +393,7 @@ void DataSet::defineCampos(const QSqlRecord& registro)
             c->m_largura = d->m_largura;
             c->m_visivel = d->m_visivel;
             c->m_somenteLeitura = d->m_somenteLeitura;
-            c->m_obrigatorio = d->m_obrigatorio || c->m_obrigatorio;
+            if (d->m_obrigatorioDefinido) c->m_obrigatorio = d->m_obrigatorio;
             c->m_mascara = d->m_mascara;
             c->m_formato = d->m_formato;
             c->m_origem = d->m_origem;
@@ -534,6 +523,11 @@ void DataSet::Refresh()
 {
     verificaAtivo();
     if (m_emMemoria) return;
+    if (emEdicao() || temPendencias()) {
+        // Reloading would throw the pending changes away.
+        tratarErro(ErroBanco(QStringLiteral("Must apply updates before refreshing data")), OnReconcileError);
+        return;
+    }
     int rec = RecNo();
     Close();
     Open();
@@ -657,15 +651,38 @@ QVariant DataSet::valorNaLinha(int linhaVisivel, int campo) const
     return v.value(campo);
 }
 
-void DataSet::gravaNaLinha(int linhaVisivel, int campo, const QVariant& valor)
+int DataSet::linhaEmInsercao() const
 {
-    if (linhaVisivel != m_cursor) {
-        verificaNavegacao();
-        posiciona(linhaVisivel);
+    if (m_estado != Estado::Insercao) return -1;
+    if (m_insercaoNoFim || m_cursor < 0) return RecordCount();
+    return m_cursor;
+}
+
+QVariant DataSet::valorExibido(int linhaExibida, int campo) const
+{
+    const int insercao = linhaEmInsercao();
+    if (insercao < 0) return valorNaLinha(linhaExibida, campo);
+    if (linhaExibida == insercao) {
+        if (campo < 0 || campo >= FieldCount()) return QVariant();
+        const Campo& c = *m_campos[size_t(campo)];
+        return c.FieldKind() == TipoConteudo::Lookup ? valorLookup(c, m_buffer) : m_buffer.value(campo);
     }
-    if (!emEdicao()) Edit();
+    return valorNaLinha(linhaExibida > insercao ? linhaExibida - 1 : linhaExibida, campo);
+}
+
+void DataSet::gravaNaLinha(int linhaExibida, int campo, const QVariant& valor)
+{
+    const int insercao = linhaEmInsercao();
+    if (linhaExibida != insercao) {
+        const int linha = insercao >= 0 && linhaExibida > insercao ? linhaExibida - 1 : linhaExibida;
+        if (linha != m_cursor || insercao >= 0) {
+            verificaNavegacao();
+            posiciona(linha);
+        }
+        if (!emEdicao()) Edit();
+    }
     Fields(campo).SetValue(valor);
-    Post();
+    emit linhaAlterada(linhaExibida);
 }
 
 // --- navigation ----------------------------------------------------------------------------------
@@ -727,11 +744,7 @@ void DataSet::MoveBy(int n)
     posiciona(alvo);
 }
 
-int DataSet::RecNo() const
-{
-    if (m_estado == Estado::Insercao) return m_cursor + 1;
-    return m_cursor + 1;
-}
+int DataSet::RecNo() const { return m_cursor + 1; }
 
 void DataSet::setRecNo(int n)
 {
@@ -753,6 +766,52 @@ bool DataSet::Locate(const QString& campo, const QVariant& valor)
         }
     }
     return false;
+}
+
+bool DataSet::Locate(const QStringList& campos, const QVariantList& valores, bool semCaixa, bool parcial)
+{
+    verificaNavegacao();
+    if (campos.size() != valores.size()) throw ErroDados(QStringLiteral("Locate: número de campos e de valores diferente."));
+    std::vector<int> indices;
+    QVariantList alvos;
+    for (int k = 0; k < campos.size(); ++k) {
+        const Campo& c = FieldByName(campos[k]);
+        indices.push_back(c.Index());
+        alvos << c.converte(valores[k]);
+    }
+    const Qt::CaseSensitivity caixa = semCaixa ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    for (int linha = 0; linha < int(m_visiveis.size()); ++linha) {
+        bool todos = true;
+        for (size_t k = 0; k < indices.size() && todos; ++k) {
+            const QVariant v = valorNaLinha(linha, indices[k]);
+            const QVariant& alvo = alvos[int(k)];
+            if (v.typeId() == QMetaType::QString || alvo.typeId() == QMetaType::QString) {
+                const QString a = v.toString(), b = alvo.toString();
+                todos = parcial ? a.startsWith(b, caixa) : a.compare(b, caixa) == 0;
+            } else {
+                todos = v == alvo;
+            }
+        }
+        if (todos) {
+            posiciona(linha);
+            return true;
+        }
+    }
+    return false;
+}
+
+void DataSet::DisableControls()
+{
+    if (m_controlesDesligados++ == 0) blockSignals(true);
+}
+
+void DataSet::EnableControls()
+{
+    if (m_controlesDesligados == 0 || --m_controlesDesligados > 0) return;
+    blockSignals(false);
+    emit recarregado();
+    emit estadoMudou();
+    emit rolou();
 }
 
 QVariant DataSet::Lookup(const QString& chave, const QVariant& valor, const QString& resultado) const
@@ -784,27 +843,45 @@ QVariant DataSet::Lookup(const QString& chave, const QVariant& valor, const QStr
 
 void DataSet::setFilter(const QString& filtro)
 {
-    auto expr = Filtro::compila(filtro);   // throws before anything changes
+    auto expr = Filtro::compila(filtro);   // a bad expression throws before anything changes
+    const QString filtroAntes = m_filtro;
+    auto exprAntes = m_expressao;
     m_filtro = filtro;
     m_expressao = expr;
     if (Active() && m_filtrado) {
-        if (emEdicao()) Post();
-        refazVisiveis();
-        emit recarregado();
-        posiciona(m_visiveis.empty() ? -1 : 0);
+        try {
+            aplicaFiltro();
+        } catch (...) {
+            m_filtro = filtroAntes;
+            m_expressao = exprAntes;
+            aplicaFiltro();
+            throw;
+        }
     }
 }
 
 void DataSet::setFiltered(bool f)
 {
     if (f && !m_expressao) m_expressao = Filtro::compila(m_filtro);
+    const bool antes = m_filtrado;
     m_filtrado = f;
-    if (Active()) {
-        if (emEdicao()) Post();
-        refazVisiveis();
-        emit recarregado();
-        posiciona(m_visiveis.empty() ? -1 : 0);
+    if (!Active()) return;
+    try {
+        aplicaFiltro();
+    } catch (...) {
+        m_filtrado = antes;
+        aplicaFiltro();
+        throw;
     }
+}
+
+void DataSet::aplicaFiltro()
+{
+    if (emEdicao()) Post();
+    refazVisiveis();
+    emit recarregado();
+    m_cursor = -2;   // always announce the move
+    posiciona(m_visiveis.empty() ? -1 : 0);
 }
 
 bool DataSet::passaFiltro(int linha)
@@ -1044,13 +1121,27 @@ void DataSet::Post()
                     m_cursor = std::min(m_cursor, int(m_visiveis.size()) - 1);
                     m_posInsercao = std::min(m_posInsercao, int(m_linhas.size()));
                     m_estado = Estado::Insercao;
+                    m_buffer = digitado;
                 } else {
                     m_linhas[size_t(linha)] = copiaAnterior;
-                    refazVisiveis(linha);
+                    m_buffer = digitado;
                     m_bufferAntes = antes;
+                    // Changed meanwhile by another workstation: the record takes what is stored
+                    // now, with the user's own changes on top, so saving again keeps both.
+                    if (erro->mensagem() == textoRegistroAlterado() && copiaAnterior.status == StatusAtualizacao::Inalterado) {
+                        QVector<QVariant> atual = antes;
+                        if (releRegistro(atual)) {
+                            for (int i = 0; i < m_buffer.size(); ++i)
+                                if (digitado[i] == antes[i] && digitado[i].isNull() == antes[i].isNull()) m_buffer[i] = atual[i];
+                            calculaLinha(atual);
+                            calculaLinha(m_buffer);
+                            m_linhas[size_t(linha)].v = atual;
+                            m_bufferAntes = atual;
+                        }
+                    }
+                    refazVisiveis(linha);
                     m_estado = Estado::Edicao;
                 }
-                m_buffer = digitado;
                 m_modificado = true;
                 ++m_versao;
                 emit recarregado();
@@ -1282,6 +1373,35 @@ void DataSet::aplicaNaTransacao(int fase)
     }
 }
 
+bool DataSet::releRegistro(QVector<QVariant>& valores)
+{
+    QStringList colunas, condicoes;
+    QVariantList chaves;
+    std::vector<const Campo*> lidos;
+    for (auto& c : m_campos) {
+        if (c->FieldKind() != TipoConteudo::Dados || !c->ProviderInUpdate) continue;
+        colunas << c->FieldName();
+        lidos.push_back(c.get());
+        if (c->ProviderInKey) {
+            const QVariant& v = valores[c->m_indice];
+            if (!v.isValid() || v.isNull()) return false;
+            condicoes << c->FieldName() + QStringLiteral(" = ") + marcador(*c);
+            chaves << valorParaGravar(*c, v);
+        }
+    }
+    if (condicoes.isEmpty() || colunas.isEmpty()) return false;
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("SELECT ") + colunas.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+                   tabelaAtualizacao() + QStringLiteral(" WHERE ") + condicoes.join(QStringLiteral(" AND "))))
+        return false;
+    for (int i = 0; i < chaves.size(); ++i) q.bindValue(i, chaves[i]);
+    if (!q.exec() || !q.next()) return false;
+    for (int k = 0; k < int(lidos.size()); ++k)
+        valores[lidos[size_t(k)]->m_indice] = valorLido(lidos[size_t(k)]->DataType(), lidos[size_t(k)]->m_charFixo, q.value(k));
+    return true;
+}
+
 void DataSet::marcaAplicado()
 {
     m_excluidas.clear();
@@ -1331,6 +1451,10 @@ void DataSet::descartaPendencias()
 
 std::optional<ErroBanco> DataSet::gravaPendencias()
 {
+    if (m_emMemoria) {   // nothing to write: the changes just become the data
+        marcaAplicado();
+        return std::nullopt;
+    }
     try {
         Transacao t(m_db);
         aplicaNaTransacao(0);
@@ -1354,10 +1478,6 @@ int DataSet::ApplyUpdates(int maxErros)
     for (DataSet* d : m_detalhes)
         if (d->emEdicao()) d->Post();
     if (!temPendencias()) return 0;
-    if (m_emMemoria) {   // nothing to write: the changes just become the data
-        marcaAplicado();
-        return 0;
-    }
     dispara(BeforeApplyUpdates, *this);
     if (auto erro = gravaPendencias()) {
         tratarErro(*erro, OnReconcileError);
@@ -1401,53 +1521,3 @@ void DataSet::recarregaDetalhes()
         d->m_excluidas = std::move(excluidas);
     }
 }
-
-// --- transaction ---------------------------------------------------------------------------------
-
-Transacao::Transacao(const QSqlDatabase& db) : m_db(db)
-{
-    const QString nome = m_db.connectionName();
-    int& p = profundidades()[nome];
-    if (p == 0) {
-        if (!m_db.transaction()) throw ErroBanco(textoErro(m_db.lastError()));
-        condenadas()[nome] = false;
-        m_externa = true;
-    }
-    ++p;
-}
-
-Transacao::~Transacao()
-{
-    const QString nome = m_db.connectionName();
-    int& p = profundidades()[nome];
-    --p;
-    if (!m_feita) {
-        if (m_externa) m_db.rollback();
-        else condenadas()[nome] = true;
-    }
-    if (p <= 0) profundidades().remove(nome);
-}
-
-void Transacao::commit()
-{
-    if (m_feita) return;
-    const QString nome = m_db.connectionName();
-    if (!m_externa) {
-        m_feita = true;
-        return;
-    }
-    if (condenadas().value(nome)) {
-        m_db.rollback();
-        m_feita = true;
-        throw ErroDados(QStringLiteral("A operação foi desfeita: uma parte dela não pôde ser gravada."));
-    }
-    if (!m_db.commit()) {
-        QString erro = textoErro(m_db.lastError());
-        m_db.rollback();
-        m_feita = true;
-        throw ErroBanco(erro);
-    }
-    m_feita = true;
-}
-
-bool Transacao::ativa(const QSqlDatabase& db) { return profundidades().value(db.connectionName()) > 0; }

@@ -18,6 +18,7 @@
 
 #include "platform/data/Campo.h"
 #include "platform/data/ErroDados.h"
+#include "platform/data/Transacao.h"
 
 #include <QHash>
 #include <QObject>
@@ -106,7 +107,8 @@ public:
     void setActive(bool a) { a ? Open() : Close(); }
     // Opens an in-memory dataset (no statement) from its field definitions, empty.
     void CreateDataSet();
-    // Reopens keeping the record number when it is still valid.
+    // Reopens keeping the record number when it is still valid. Refused (through the error
+    // handler) while changes are pending, which reloading would lose.
     void Refresh();
     void EmptyDataSet();   // in-memory: removes every row, nothing pending
     Estado State() const { return m_estado; }
@@ -125,6 +127,9 @@ public:
     int RecordCount() const { return int(m_visiveis.size()); }
     bool IsEmpty() const { return m_visiveis.empty(); }
     bool Locate(const QString& campo, const QVariant& valor);
+    // Several fields at once; `semCaixa` ignores letter case and `parcial` matches the beginning
+    // of texts (the platform's loCaseInsensitive and loPartialKey).
+    bool Locate(const QStringList& campos, const QVariantList& valores, bool semCaixa = false, bool parcial = false);
     // Value of `resultado` in the first row whose `chave` equals `valor` (ignores the filter).
     QVariant Lookup(const QString& chave, const QVariant& valor, const QString& resultado) const;
 
@@ -174,10 +179,22 @@ public:
 
     int Tag = 0;
 
+    // Grids and editors stop following the dataset until the matching EnableControls (for long
+    // loops over the rows); events still run.
+    void DisableControls();
+    void EnableControls();
+    bool ControlsDisabled() const { return m_controlesDesligados > 0; }
+
     // --- access for grids and reports (no cursor movement) ---------------------------------
     QVariant valorNaLinha(int linhaVisivel, int campo) const;
-    // Writes a value into a row as the user would: moves there, edits, sets, posts.
-    void gravaNaLinha(int linhaVisivel, int campo, const QVariant& valor);
+    // Rows a grid shows: the visible rows plus the record being inserted, which appears at
+    // linhaEmInsercao() (-1 when not inserting).
+    int linhasExibidas() const { return RecordCount() + (m_estado == Estado::Insercao ? 1 : 0); }
+    int linhaEmInsercao() const;
+    QVariant valorExibido(int linhaExibida, int campo) const;
+    // Writes a value into a shown row as a user typing in a grid would: moves there (posting the
+    // record left), starts editing and sets the field; the record posts when the user leaves it.
+    void gravaNaLinha(int linhaExibida, int campo, const QVariant& valor);
     int linhaAtual() const { return m_cursor; }   // 0-based visible row; -1 when empty
     // Reorders the rows in memory by fields (client-side sort, no reload).
     void ordena(const QStringList& campos, bool decrescente = false);
@@ -209,6 +226,7 @@ private:
     void carrega();
     void refazVisiveis(int manterLinha = -1);
     bool passaFiltro(int linha);
+    void aplicaFiltro();
     void posiciona(int cursor, bool avisa = true);
     void iniciaInsercao(bool noFim);
     void terminaEdicao();
@@ -216,6 +234,8 @@ private:
     void aplicaNaTransacao(int fase);
     std::optional<ErroBanco> gravaPendencias();
     void marcaAplicado();
+    // Reads the stored values of a record by its key into `valores`; false when it is gone.
+    bool releRegistro(QVector<QVariant>& valores);
     void descartaPendencias();
     void recarregaDetalhes();
     QVariantList valoresLigacao() const;
@@ -265,25 +285,5 @@ private:
     mutable quint64 m_versaoIndice = ~quint64(0);
     mutable QHash<QString, QHash<QString, int>> m_indicesLookup;
     std::vector<std::pair<QObject*, std::function<void()>>> m_confirmadores;
-};
-
-// Transaction of one connection: begins in its constructor, rolls back in its destructor unless
-// commit() ran. A transaction opened while another is open on the same connection joins it:
-// only the outermost one commits; an inner one left without commit dooms the whole, and the
-// outer commit() then throws ErroDados.
-class Transacao {
-public:
-    explicit Transacao(const QSqlDatabase& db);
-    ~Transacao();
-    Transacao(const Transacao&) = delete;
-    Transacao& operator=(const Transacao&) = delete;
-
-    void commit();
-    bool externa() const { return m_externa; }
-    static bool ativa(const QSqlDatabase& db);
-
-private:
-    QSqlDatabase m_db;
-    bool m_externa = false;
-    bool m_feita = false;
+    int m_controlesDesligados = 0;
 };

@@ -15,6 +15,11 @@ std::function<void(const QString&)>& avisoErro()
 
 } // namespace
 
+void AvisaErroEdicao(const QString& mensagem)
+{
+    if (avisoErro()) avisoErro()(mensagem);
+}
+
 // --- binding ------------------------------------------------------------------------------------
 
 LigacaoCampo::LigacaoCampo(QWidget* editor, std::function<void()> mostra, std::function<void()> grava)
@@ -87,7 +92,7 @@ void LigacaoCampo::usuarioEditou()
         } catch (const ErroDados& e) {
             m_pendente = antes;
             mostra();
-            if (avisoErro()) avisoErro()(e.mensagem());
+            AvisaErroEdicao(e.mensagem());
         } catch (const std::exception&) {
             // A handler refused the edit (the user was told already): the editor shows the record.
             m_pendente = antes;
@@ -111,7 +116,7 @@ void confirmaAoSair(LigacaoCampo* l)
     try {
         l->confirma();
     } catch (const ErroDados& e) {
-        if (avisoErro()) avisoErro()(e.mensagem());
+        AvisaErroEdicao(e.mensagem());
     }
 }
 

@@ -18,6 +18,10 @@
 class DataSet;
 class Campo;
 
+// Shows a bad value typed into an editor or a grid cell (through the hook the program installs
+// with LigacaoCampo::defineAvisoErro; nothing when none is installed).
+void AvisaErroEdicao(const QString& mensagem);
+
 // The binding shared by every editor; a child object of the editor widget.
 class LigacaoCampo : public QObject {
     Q_OBJECT

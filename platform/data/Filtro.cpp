@@ -81,8 +81,27 @@ struct Termo {
     QString campo;
     QVariant constante;
     bool ehNulo = false;
-    QVariant valor(const Filtro::Leitor& l) const { return ehCampo ? l(campo) : constante; }
+    std::function<QVariant(const Filtro::Leitor&)> funcao;   // YEAR(x), UPPER(x) ...
+    QVariant valor(const Filtro::Leitor& l) const
+    {
+        if (funcao) return funcao(l);
+        return ehCampo ? l(campo) : constante;
+    }
 };
+
+// The functions filters may use on a field: YEAR, MONTH, DAY of a date; UPPER, LOWER, TRIM of a text.
+std::function<QVariant(const QVariant&)> funcaoDeFiltro(const QString& nome)
+{
+    const QString n = nome.toUpper();
+    auto data = [](const QVariant& v) { return v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate(); };
+    if (n == QLatin1String("YEAR")) return [data](const QVariant& v) { return v.isNull() ? QVariant() : QVariant(data(v).year()); };
+    if (n == QLatin1String("MONTH")) return [data](const QVariant& v) { return v.isNull() ? QVariant() : QVariant(data(v).month()); };
+    if (n == QLatin1String("DAY")) return [data](const QVariant& v) { return v.isNull() ? QVariant() : QVariant(data(v).day()); };
+    if (n == QLatin1String("UPPER")) return [](const QVariant& v) { return v.isNull() ? QVariant() : QVariant(v.toString().toUpper()); };
+    if (n == QLatin1String("LOWER")) return [](const QVariant& v) { return v.isNull() ? QVariant() : QVariant(v.toString().toLower()); };
+    if (n == QLatin1String("TRIM")) return [](const QVariant& v) { return v.isNull() ? QVariant() : QVariant(v.toString().trimmed()); };
+    return {};
+}
 
 bool ehNumerico(const QVariant& v)
 {
@@ -203,7 +222,18 @@ private:
             if (k.texto.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0) t.ehNulo = true;
             else if (k.texto.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0) t.constante = true;
             else if (k.texto.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0) t.constante = false;
-            else { t.ehCampo = true; t.campo = k.texto; }
+            else if (m_tokens[m_pos + 1].tipo == TipoToken::Simbolo && m_tokens[m_pos + 1].texto == QLatin1String("(")) {
+                auto f = funcaoDeFiltro(k.texto);
+                if (!f) erro(QStringLiteral("função desconhecida \"") + k.texto + QStringLiteral("\""));
+                m_pos += 2;
+                Termo argumento = termo();
+                espera(")");
+                t.funcao = [f, argumento](const Filtro::Leitor& l) { return f(argumento.valor(l)); };
+                return t;
+            } else {
+                t.ehCampo = true;
+                t.campo = k.texto;
+            }
             break;
         default: erro(QStringLiteral("esperado um campo ou valor"));
         }

@@ -3,6 +3,7 @@
 // "DTDEMISSAO IS NULL", "TIPO = 'F' OR TIPO = 'A'", "NOME LIKE 'JO%'", "CODIGO IN (1, 2)".
 // Names are fields (case-insensitive), texts in single quotes ('' for a quote), dates
 // 'dd/mm/yyyy', numbers with "." as decimal separator. Text comparisons are case-sensitive.
+// Functions on a field: YEAR, MONTH, DAY, UPPER, LOWER, TRIM ("year(DTINICIO) = 2024").
 
 #include <QString>
 #include <QVariant>

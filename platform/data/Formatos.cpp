@@ -1,5 +1,7 @@
 #include "platform/data/Formatos.h"
 
+#include "platform/core/Formatacao.h"
+
 #include <QDateTime>
 #include <QLocale>
 #include <QRegularExpression>
@@ -119,56 +121,14 @@ QString numero(double v, int casas, bool milhares)
     return negativo ? QLatin1Char('-') + r : r;
 }
 
-namespace {
-
-struct FormatoNumero {
-    int casas = 0;
-    bool milhares = false;
-    int zerosInteiros = 0;
-};
-
-FormatoNumero leFormato(const QString& formato)
-{
-    FormatoNumero f;
-    QString parte = formato.section(QLatin1Char(';'), 0, 0);
-    int ponto = parte.indexOf(QLatin1Char('.'));
-    QString inteira = ponto < 0 ? parte : parte.left(ponto);
-    f.milhares = inteira.contains(QLatin1Char(','));
-    f.zerosInteiros = int(inteira.count(QLatin1Char('0')));
-    if (ponto >= 0) {
-        for (int i = ponto + 1; i < parte.size(); ++i)
-            if (parte[i] == QLatin1Char('0') || parte[i] == QLatin1Char('#')) ++f.casas;
-    }
-    return f;
-}
-
-QString completaZeros(const QString& texto, int zeros, bool milhares)
-{
-    QString t = texto;
-    bool negativo = t.startsWith(QLatin1Char('-'));
-    if (negativo) t.remove(0, 1);
-    int virgula = t.indexOf(QLatin1Char(','));
-    QString digitos = virgula < 0 ? t : t.left(virgula);
-    QString resto = virgula < 0 ? QString() : t.mid(virgula);
-    digitos.remove(QLatin1Char('.'));
-    if (digitos.size() < zeros) digitos = QString(zeros - digitos.size(), QLatin1Char('0')) + digitos;
-    return (negativo ? QStringLiteral("-") : QString()) + (milhares ? agrupaMilhares(digitos) : digitos) + resto;
-}
-
-} // namespace
-
 QString numeroFormatado(double v, const QString& formato)
 {
-    if (formato.isEmpty()) return numero(v, 2, true);
-    FormatoNumero f = leFormato(formato);
-    return completaZeros(numero(v, f.casas, f.milhares), f.zerosInteiros, f.milhares);
+    return formato.isEmpty() ? numero(v, 2, true) : FormataFloat(formato, v);
 }
 
 QString numeroFormatado(Currency v, const QString& formato)
 {
-    if (formato.isEmpty()) return numero(v, 2, true);
-    FormatoNumero f = leFormato(formato);
-    return completaZeros(numero(v, f.casas, f.milhares), f.zerosInteiros, f.milhares);
+    return formato.isEmpty() ? numero(v, 2, true) : FormataFloat(formato, v);
 }
 
 Mascara Mascara::interpreta(const QString& mascaraJanela)

@@ -1,6 +1,9 @@
 #include "platform/data/ModeloGrade.h"
 
 #include "platform/data/DataSet.h"
+#include "platform/data/Editores.h"
+
+#include <QFont>
 
 ModeloGrade::ModeloGrade(DataSet* ds, QObject* parent) : QAbstractTableModel(parent), m_ds(ds)
 {
@@ -8,15 +11,29 @@ ModeloGrade::ModeloGrade(DataSet* ds, QObject* parent) : QAbstractTableModel(par
     connect(ds, &DataSet::recarregado, this, [this] {
         beginResetModel();
         refazColunas();
+        m_linhas = m_ds ? m_ds->linhasExibidas() : 0;
         endResetModel();
     });
+    m_linhas = ds->Active() ? ds->linhasExibidas() : 0;
     connect(ds, &DataSet::linhaAlterada, this, [this](int linha) {
         if (linha >= 0 && !m_colunas.isEmpty())
             emit dataChanged(index(linha, 0), index(linha, int(m_colunas.size()) - 1));
     });
     connect(ds, &DataSet::estadoMudou, this, [this] {
-        if (m_ds && m_ds->linhaAtual() >= 0 && !m_colunas.isEmpty())
+        // Starting or ending an insert adds or removes the shown row of the new record.
+        const int linhas = m_ds ? m_ds->linhasExibidas() : 0;
+        if (linhas != m_linhas) {
+            beginResetModel();
+            m_linhas = linhas;
+            endResetModel();
+        } else if (m_ds && m_ds->linhaAtual() >= 0 && !m_colunas.isEmpty()) {
             emit dataChanged(index(m_ds->linhaAtual(), 0), index(m_ds->linhaAtual(), int(m_colunas.size()) - 1));
+        }
+    });
+    connect(ds, &DataSet::campoAlterado, this, [this] {
+        if (!m_ds || m_colunas.isEmpty()) return;
+        int linha = m_ds->linhaEmInsercao() >= 0 ? m_ds->linhaEmInsercao() : m_ds->linhaAtual();
+        if (linha >= 0) emit dataChanged(index(linha, 0), index(linha, int(m_colunas.size()) - 1));
     });
 }
 
@@ -41,6 +58,12 @@ void ModeloGrade::defineColunas(const QStringList& campos)
     endResetModel();
 }
 
+void ModeloGrade::setColunaOrdem(const QString& campo)
+{
+    m_colunaOrdem = campo.trimmed().toUpper();
+    if (!m_colunas.isEmpty()) emit headerDataChanged(Qt::Horizontal, 0, int(m_colunas.size()) - 1);
+}
+
 QStringList ModeloGrade::colunas() const
 {
     QStringList r;
@@ -60,7 +83,7 @@ int ModeloGrade::colunaDoCampo(const QString& nome) const
 int ModeloGrade::rowCount(const QModelIndex& pai) const
 {
     if (pai.isValid() || !m_ds || !m_ds->Active()) return 0;
-    return m_ds->RecordCount();
+    return m_linhas;
 }
 
 int ModeloGrade::columnCount(const QModelIndex& pai) const { return pai.isValid() ? 0 : int(m_colunas.size()); }
@@ -72,9 +95,9 @@ QVariant ModeloGrade::data(const QModelIndex& indice, int papel) const
     if (campo < 0) return QVariant();
     const Campo& c = m_ds->Fields(campo);
     switch (papel) {
-    case Qt::DisplayRole: return c.formata(m_ds->valorNaLinha(indice.row(), campo));
+    case Qt::DisplayRole: return c.formata(m_ds->valorExibido(indice.row(), campo));
     case Qt::EditRole: {
-        QVariant v = m_ds->valorNaLinha(indice.row(), campo);
+        QVariant v = m_ds->valorExibido(indice.row(), campo);
         if (c.DataType() == TipoCampo::Moeda || c.DataType() == TipoCampo::Decimal || c.DataType() == TipoCampo::Data)
             return c.formata(v);
         return v;
@@ -93,6 +116,14 @@ QVariant ModeloGrade::headerData(int secao, Qt::Orientation orientacao, int pape
         int campo = campoDaColuna(secao);
         return campo >= 0 ? m_ds->Fields(campo).DisplayLabel() : QVariant();
     }
+    if (orientacao == Qt::Horizontal && papel == Qt::FontRole && !m_colunaOrdem.isEmpty()) {
+        // Titles bold, the sort column's bold and underlined.
+        QFont f;
+        f.setBold(true);
+        int campo = campoDaColuna(secao);
+        f.setUnderline(campo >= 0 && m_colunaOrdem.startsWith(m_ds->Fields(campo).FieldName()));
+        return f;
+    }
     if (orientacao == Qt::Vertical && papel == Qt::DisplayRole) return secao + 1;
     return QVariant();
 }
@@ -101,9 +132,11 @@ Qt::ItemFlags ModeloGrade::flags(const QModelIndex& indice) const
 {
     Qt::ItemFlags f = QAbstractTableModel::flags(indice);
     int campo = campoDaColuna(indice.column());
-    if (!m_somenteLeitura && campo >= 0 && !m_ds->Fields(campo).ReadOnly() &&
-        m_ds->Fields(campo).FieldKind() == TipoConteudo::Dados)
-        f |= Qt::ItemIsEditable;
+    if (m_somenteLeitura || campo < 0) return f;
+    const Campo& c = m_ds->Fields(campo);
+    // A lookup column is edited by choosing from its list: the choice goes into its key field.
+    const Campo* alvo = c.FieldKind() == TipoConteudo::Lookup ? m_ds->FindField(c.KeyFields) : &c;
+    if (alvo && alvo->FieldKind() == TipoConteudo::Dados && !c.ReadOnly() && !alvo->ReadOnly()) f |= Qt::ItemIsEditable;
     return f;
 }
 
@@ -112,8 +145,17 @@ bool ModeloGrade::setData(const QModelIndex& indice, const QVariant& valor, int 
     if (papel != Qt::EditRole || !indice.isValid()) return false;
     int campo = campoDaColuna(indice.column());
     if (campo < 0) return false;
-    const Campo& c = m_ds->Fields(campo);
-    QVariant v = valor.typeId() == QMetaType::QString ? c.interpreta(valor.toString()) : valor;
-    m_ds->gravaNaLinha(indice.row(), campo, v);
+    const Campo* c = &m_ds->Fields(campo);
+    try {
+        if (c->FieldKind() == TipoConteudo::Lookup) {   // `valor` is the chosen key
+            c = &m_ds->FieldByName(c->KeyFields);
+            campo = c->Index();
+        }
+        QVariant v = valor.typeId() == QMetaType::QString ? c->interpreta(valor.toString()) : valor;
+        m_ds->gravaNaLinha(indice.row(), campo, v);
+    } catch (const ErroDados& e) {
+        AvisaErroEdicao(e.mensagem());
+        return false;
+    }
     return true;
 }

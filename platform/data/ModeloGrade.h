@@ -22,6 +22,9 @@ public:
     QStringList colunas() const;
     void defineColunas(const QStringList& campos);
     void setSomenteLeitura(bool s) { m_somenteLeitura = s; }
+    // The field the rows are sorted by (its title is shown bold and underlined).
+    void setColunaOrdem(const QString& campo);
+    const QString& colunaOrdem() const { return m_colunaOrdem; }
 
     int rowCount(const QModelIndex& pai = QModelIndex()) const override;
     int columnCount(const QModelIndex& pai = QModelIndex()) const override;
@@ -36,4 +39,6 @@ private:
     QList<int> m_colunas;
     QStringList m_nomesFixos;
     bool m_somenteLeitura = false;
+    QString m_colunaOrdem;
+    int m_linhas = 0;
 };

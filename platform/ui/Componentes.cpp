@@ -41,7 +41,7 @@ bool ExecutaAcao(const std::function<void()>& acao)
     } catch (const EAbort&) {
     } catch (const ErroDados& e) {
         Dialogos::MostraErro(e.mensagem());
-    } catch (const std::logic_error&) {
+    } catch (const Dialogos::PromptInesperado&) {
         throw;   // a scripted test met an unexpected prompt: let the test see it
     } catch (const std::exception& e) {
         Dialogos::MostraErro(QString::fromUtf8(e.what()));

@@ -10,8 +10,15 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 namespace Dialogos {
+
+// Raised by a scripted provider (tests) on a prompt nobody scripted; never caught on the way.
+class PromptInesperado : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
+};
 
 enum class Icone { Nenhum, Informacao, Aviso, Erro, Pergunta };
 enum class Botoes { Ok, OkCancelar, SimNao, SimNaoCancelar };

@@ -32,7 +32,7 @@ Dialogos::Resposta DialogosRoteiro::mensagem(const QString& texto, const QString
     m_mensagens.append({texto, titulo, icone, botoes});
     if (botoes == Dialogos::Botoes::Ok) return Dialogos::Resposta::Ok;
     if (m_respostas.empty())
-        throw std::logic_error(("Pergunta não esperada pelo teste: " + texto).toStdString());
+        throw Dialogos::PromptInesperado(("Pergunta não esperada pelo teste: " + texto).toStdString());
     Dialogos::Resposta r = m_respostas.front();
     m_respostas.pop_front();
     return r;
@@ -42,7 +42,7 @@ std::optional<QString> DialogosRoteiro::entrada(const QString& titulo, const QSt
 {
     m_mensagens.append({rotulo, titulo, Dialogos::Icone::Nenhum, Dialogos::Botoes::OkCancelar});
     if (m_entradas.empty())
-        throw std::logic_error(("Entrada não esperada pelo teste: " + rotulo).toStdString());
+        throw Dialogos::PromptInesperado(("Entrada não esperada pelo teste: " + rotulo).toStdString());
     std::optional<QString> r = m_entradas.front();
     m_entradas.pop_front();
     return r;
@@ -64,7 +64,7 @@ int DialogosRoteiro::pergunta(const QString& titulo, const QString& mensagem, co
 {
     m_mensagens.append({mensagem, titulo, Dialogos::Icone::Pergunta, Dialogos::Botoes::OkCancelar, legendas});
     if (m_escolhas.empty())
-        throw std::logic_error(("Pergunta não esperada pelo teste: " + mensagem).toStdString());
+        throw Dialogos::PromptInesperado(("Pergunta não esperada pelo teste: " + mensagem).toStdString());
     int r = m_escolhas.front();
     m_escolhas.pop_front();
     return r;
@@ -75,7 +75,7 @@ int DialogosRoteiro::modal(QDialog& janela)
     QString nome = janela.objectName().isEmpty() ? QString::fromLatin1(janela.metaObject()->className()) : janela.objectName();
     m_janelas << nome;
     if (m_acoesModais.empty())
-        throw std::logic_error(("Janela modal não esperada pelo teste: " + nome).toStdString());
+        throw Dialogos::PromptInesperado(("Janela modal não esperada pelo teste: " + nome).toStdString());
     AcaoModal acao = std::move(m_acoesModais.front());
     m_acoesModais.pop_front();
     janela.setResult(QDialog::Rejected);

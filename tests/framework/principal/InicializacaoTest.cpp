@@ -4,6 +4,7 @@
 #include "framework/MenuPrincipal.h"
 #include "framework/formPrincipal.h"
 #include "framework/formusLogin.h"
+#include "framework/formusSenha.h"
 #include "tests/support/AmbienteFramework.h"
 
 #include <QAction>
@@ -110,10 +111,14 @@ TEST(Inicio, PerfilRestritoVeSoOsMenusLiberados)
     EXPECT_EQ(principal->lblPerfil->text(), QStringLiteral("Perfil: CAIXA"));
 
     // Choosing the entry that asks for a password, and cancelling the prompt, opens nothing.
-    amb.dialogos.digita(std::nullopt);
+    amb.dialogos.naJanela([](QDialog& janela) {
+        dynamic_cast<TformusSenha&>(janela).btnCancelar->click();
+        return int(QDialog::Rejected);
+    });
     for (QAction* a : principal->AcoesMenu())
         if (a->text().remove(QLatin1Char('&')) == QStringLiteral("Backup / Restauração")) a->trigger();
-    EXPECT_TRUE(amb.dialogos.janelas().endsWith(QStringLiteral("formusLogin")));
+    EXPECT_EQ(amb.dialogos.janelas().size(), 2);
+    EXPECT_EQ(amb.dialogos.respostasPendentes(), 0);
 }
 
 TEST(Inicio, TresSenhasErradasEncerram)

@@ -44,6 +44,14 @@ TEST_F(BaseDados, LeEGravaTiposSemPerderPrecisao)
     EXPECT_EQ(relido.FieldByName("NOME").AsString(), QStringLiteral("Pedido 1 ação"));
     relido.Last();
     EXPECT_EQ(relido.FieldByName("VALOR").AsCurrency(), Currency::deCentavos(-1));
+
+    // Money bound as a parameter compares exactly (0,29 is no binary fraction).
+    for (const char* v : {"0.29", "1234567890123.45"}) {
+        DataSet porValor(banco.db(), QStringLiteral("SELECT ID FROM T_PEDIDO WHERE VALOR = :VALOR"));
+        porValor.setParametro(QStringLiteral("VALOR"), QVariant::fromValue(*Currency::deTexto(QString::fromLatin1(v))));
+        porValor.Open();
+        EXPECT_EQ(porValor.RecordCount(), 1) << v;
+    }
 }
 
 TEST_F(BaseDados, NavegacaoEEventosNaOrdemCerta)
@@ -75,6 +83,11 @@ TEST_F(BaseDados, NavegacaoEEventosNaOrdemCerta)
     EXPECT_EQ(eventos, (QStringList{"scroll1", "scroll2", "scroll3", "new", "beforePost", "afterPost", "scroll1",
                                     "beforeDelete", "scroll1", "afterDelete"}));
     EXPECT_THROW(ds.FieldByName("NAO_EXISTE"), ErroDados);
+    EXPECT_TRUE(ds.Locate({QStringLiteral("NOME"), QStringLiteral("VALOR")}, {QStringLiteral("p3"), 10}, true));
+    EXPECT_EQ(ds.FieldByName("ID").AsInteger(), 3);
+    EXPECT_TRUE(ds.Locate({QStringLiteral("NOME")}, {QStringLiteral("NO")}, true, true));
+    EXPECT_EQ(ds.FieldByName("ID").AsInteger(), 99);
+    EXPECT_FALSE(ds.Locate({QStringLiteral("NOME")}, {QStringLiteral("p3")}));   // case matters by default
     ASSERT_EQ(ds.ApplyUpdates(0), 0);
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM T_PEDIDO")), 3);
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM T_PEDIDO WHERE ID = 1")), 0);
@@ -144,6 +157,18 @@ TEST_F(BaseDados, GravacaoImediataRecusadaVoltaParaEdicaoOuFicaPendente)
     ds.Cancel();
     EXPECT_EQ(ds.FieldByName("NOME").AsString(), QStringLiteral("Novo"));
 
+    // A delete the database refuses puts the row back.
+    executaSql(banco.db(), QStringLiteral("INSERT INTO T_ITEM (ID_ITEM, ID, PRECO) VALUES (1, 1, 1)"));
+    ds.First();
+    ASSERT_EQ(ds.FieldByName("ID").AsInteger(), 1);
+    ds.Delete();
+    EXPECT_EQ(erros.size(), 3);
+    EXPECT_TRUE(erros[2].toUpper().contains(QStringLiteral("FOREIGN KEY"))) << erros[2].toStdString();
+    EXPECT_EQ(ds.RecordCount(), 2);
+    EXPECT_EQ(ds.ChangeCount(), 0);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM T_PEDIDO")), 2);
+    ds.Locate(QStringLiteral("ID"), 2);
+
     // Kept pending: browse state, the change waits in the dataset.
     ds.setGravacao(DataSet::Gravacao::AplicaEMantem);
     ds.Edit();
@@ -151,7 +176,13 @@ TEST_F(BaseDados, GravacaoImediataRecusadaVoltaParaEdicaoOuFicaPendente)
     ds.Post();
     EXPECT_EQ(ds.State(), DataSet::Estado::Navegacao);
     EXPECT_EQ(ds.ChangeCount(), 1);
-    EXPECT_EQ(erros.size(), 3);
+    EXPECT_EQ(erros.size(), 4);
+
+    // Reloading would lose the pending change: refused through the handler.
+    ds.Refresh();
+    EXPECT_EQ(erros.size(), 5);
+    EXPECT_EQ(erros[4], QStringLiteral("Must apply updates before refreshing data"));
+    EXPECT_EQ(ds.ChangeCount(), 1);
 }
 
 TEST_F(BaseDados, CampoObrigatorioVazioPassaPeloTratamento)
@@ -164,6 +195,18 @@ TEST_F(BaseDados, CampoObrigatorioVazioPassaPeloTratamento)
     ASSERT_EQ(erros.size(), 1);
     EXPECT_TRUE(erros[0].contains(QStringLiteral("must have a value")));
     EXPECT_EQ(ds.State(), DataSet::Estado::Insercao);
+
+    // A column the database fills itself can be declared not required of the user.
+    executaSql(banco.db(), QStringLiteral("CREATE TRIGGER T_PEDIDO_NOME FOR T_PEDIDO BEFORE INSERT AS BEGIN "
+                                          "IF (NEW.NOME IS NULL) THEN NEW.NOME = 'SEM NOME ' || NEW.ID; END"));
+    DataSet comGatilho(banco.db(), QStringLiteral("SELECT * FROM T_PEDIDO"));
+    comGatilho.adicionaCampo(QStringLiteral("NOME"), TipoCampo::Texto).setRequired(false);
+    comGatilho.Open();
+    comGatilho.Append();
+    comGatilho.FieldByName("ID").SetAsInteger(7);
+    comGatilho.Post();
+    EXPECT_EQ(comGatilho.ApplyUpdates(0), 0);
+    EXPECT_EQ(comGatilho.FieldByName("NOME").AsString(), QStringLiteral("SEM NOME 7"));   // what the trigger stored
 }
 
 TEST_F(BaseDados, MestreDetalheGravaTudoOuNada)
@@ -267,6 +310,8 @@ TEST_F(BaseDados, FiltrosDoCliente)
         {"NOME = 'ANTONIO O''HARA'", {3}},
         {"ID IN (1, 3) AND NOT (ATIVO = 'N')", {1, 3}},
         {"(ID = 1 OR ID = 2) AND VALOR <> 200", {1}},
+        {"year(DATA) = 2024 AND MONTH(DATA) = 3", {2}},
+        {"UPPER(NOME) = 'ANTONIO O''HARA' OR TRIM(NOME) = 'ANA'", {1, 3}},
         {"", {1, 2, 3}},
     };
     for (const Caso& c : casos) {
@@ -278,7 +323,10 @@ TEST_F(BaseDados, FiltrosDoCliente)
         EXPECT_EQ(ids, c.ids);
     }
     EXPECT_THROW(ds.setFilter(QStringLiteral("NOME = 'sem fim")), ErroDados);
-    EXPECT_EQ(ds.Filter(), QString());   // the bad filter changed nothing
+    EXPECT_THROW(ds.setFilter(QStringLiteral("CAMPO_INEXISTENTE = 1")), ErroDados);
+    EXPECT_THROW(ds.setFilter(QStringLiteral("SOMA(VALOR) = 1")), ErroDados);
+    EXPECT_EQ(ds.Filter(), QString());   // a bad filter changed nothing
+    EXPECT_EQ(ds.RecordCount(), 3);
 
     // Record filter in code, and a posted row that leaves the filter leaves the view.
     ds.setFilter(QString());
@@ -351,6 +399,13 @@ TEST_F(BaseDados, TabelaEmMemoriaEOrdenacao)
     ds.First();
     EXPECT_EQ(ds.FieldByName("NOME").AsString(), QStringLiteral("A"));
     EXPECT_EQ(ds.ApplyUpdates(0), 0);   // nothing to write for a table in memory
+    ds.setGravacao(DataSet::Gravacao::AplicaECancela);
+    ds.Edit();
+    ds.FieldByName("NOME").SetAsString(QStringLiteral("D"));
+    ds.Post();
+    EXPECT_EQ(ds.State(), DataSet::Estado::Navegacao);
+    EXPECT_EQ(ds.ChangeCount(), 0);
+    EXPECT_TRUE(erros.isEmpty());
     ds.EmptyDataSet();
     EXPECT_TRUE(ds.IsEmpty());
 }
@@ -394,6 +449,20 @@ TEST_F(BaseDados, TransacaoAninhadaJuntaSeAExterna)
         inserePedido(1, QStringLiteral("A"), QStringLiteral("1"));
         { Transacao interna(banco.db()); }   // a part that gave up dooms the whole
         EXPECT_THROW(externa.commit(), ErroDados);
+    }
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM T_PEDIDO")), 0);
+
+    // Inside a transaction other code opened on the connection, the apply joins it.
+    {
+        banco.db().transaction();
+        DataSet ds(banco.db(), QStringLiteral("SELECT * FROM T_PEDIDO"));
+        ds.Open();
+        ds.Append();
+        ds.FieldByName("ID").SetAsInteger(9);
+        ds.FieldByName("NOME").SetAsString(QStringLiteral("Z"));
+        ds.Post();
+        EXPECT_EQ(ds.ApplyUpdates(0), 0);
+        banco.db().rollback();
     }
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM T_PEDIDO")), 0);
 

@@ -1,10 +1,12 @@
 #include "BaseDados.h"
 
+#include "platform/data/DBGrid.h"
 #include "platform/data/Editores.h"
 #include "platform/data/Formatos.h"
 #include "platform/data/ModeloGrade.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 
 namespace {
@@ -71,6 +73,17 @@ TEST_F(BaseDados, EditoresMostramFormatamEGravamOQueFoiDigitado)
     data.setText(QStringLiteral("28/02/2024"));
     ds.Post();
     EXPECT_EQ(ds.FieldByName("DATA").AsDate(), QDate(2024, 2, 28));
+    EXPECT_EQ(data.inputMask(), QStringLiteral("99/99/9999;_"));
+
+    // Emptying a masked date stores no date.
+    ds.Edit();
+    data.clear();
+    data.ligacao()->usuarioEditou();
+    ds.Post();
+    EXPECT_TRUE(ds.FieldByName("DATA").IsNull());
+    ds.Edit();
+    ds.FieldByName("DATA").SetAsDate(QDate(2024, 2, 28));
+    ds.Post();
 
     // Cancel throws away what was typed and shows the record again.
     ds.Edit();
@@ -81,6 +94,16 @@ TEST_F(BaseDados, EditoresMostramFormatamEGravamOQueFoiDigitado)
     ASSERT_EQ(ds.ApplyUpdates(0), 0);
     EXPECT_EQ(valorSql(banco.db(), QStringLiteral("SELECT NOME || '|' || ATIVO FROM T_PEDIDO")).toString(),
               QStringLiteral("Ana Maria|N"));
+
+    // With the controls off the editors stay put while a loop walks the rows.
+    inserePedido(2, QStringLiteral("Bruno"), QStringLiteral("1"));
+    ds.Refresh();
+    ds.DisableControls();
+    for (ds.First(); !ds.Eof(); ds.Next()) {
+    }
+    EXPECT_EQ(nome.text(), QStringLiteral("Ana Maria"));
+    ds.EnableControls();
+    EXPECT_EQ(nome.text(), QStringLiteral("Bruno"));
 }
 
 TEST(Editores, MascaraDeDocumentoGuardaSoOsDigitos)
@@ -143,10 +166,61 @@ TEST_F(BaseDados, ModeloDaGradeLeFiltraEEditaSemRecarregar)
     EXPECT_EQ(modelo.rowCount(), 2);
     EXPECT_EQ(modelo.data(modelo.index(1, 0)).toString(), QStringLiteral("Caio"));
 
+    // Typing in a cell edits that record; it posts when the user moves to another row.
     EXPECT_TRUE(modelo.setData(modelo.index(1, 1), QStringLiteral("7,25")));
-    EXPECT_EQ(ds.State(), DataSet::Estado::Navegacao);
+    EXPECT_EQ(ds.State(), DataSet::Estado::Edicao);
     EXPECT_EQ(ds.FieldByName("NOME").AsString(), QStringLiteral("Caio"));
+    EXPECT_FALSE(modelo.setData(modelo.index(1, 1), QStringLiteral("abc")));   // refused, value kept
     EXPECT_EQ(ds.FieldByName("VALOR").AsCurrency(), *Currency::deTexto(QStringLiteral("7.25")));
-    EXPECT_THROW(modelo.setData(modelo.index(1, 1), QStringLiteral("abc")), ErroDados);
+    EXPECT_TRUE(modelo.setData(modelo.index(0, 0), QStringLiteral("Ana Paula")));
+    ds.Post();
+    EXPECT_EQ(ds.ChangeCount(), 2);
+    ds.setRecNo(2);
+    EXPECT_EQ(ds.FieldByName("VALOR").AsCurrency(), *Currency::deTexto(QStringLiteral("7.25")));
+
+    // The record being inserted shows as a row of its own until it is posted or cancelled.
+    ds.Append();
+    EXPECT_EQ(modelo.rowCount(), 3);
+    EXPECT_TRUE(modelo.setData(modelo.index(2, 0), QStringLiteral("Davi")));
+    EXPECT_EQ(modelo.data(modelo.index(2, 0)).toString(), QStringLiteral("Davi"));
+    ds.Cancel();
+    EXPECT_EQ(modelo.rowCount(), 2);
     EXPECT_EQ(aberturas, 1);
+}
+
+TEST_F(BaseDados, GradeEscolheOValorDeUmaColunaLookupNaLista)
+{
+    inserePedido(1, QStringLiteral("Pedido A"), QStringLiteral("1"));
+    inserePedido(2, QStringLiteral("Pedido B"), QStringLiteral("1"));
+    executaSql(banco.db(), QStringLiteral("INSERT INTO T_ITEM (ID_ITEM, ID, PRECO) VALUES (1, 1, 1)"));
+    DataSet pedidos(banco.db(), QStringLiteral("SELECT ID, NOME FROM T_PEDIDO ORDER BY ID"));
+    pedidos.Open();
+    DataSet itens(banco.db(), QStringLiteral("SELECT * FROM T_ITEM"));
+    itens.adicionaCampo(QStringLiteral("ID"), TipoCampo::Inteiro).setVisible(false);
+    itens.adicionaLookup(QStringLiteral("PEDIDO"), TipoCampo::Texto, &pedidos, QStringLiteral("ID"), QStringLiteral("NOME"),
+                         QStringLiteral("ID"));
+    itens.Open();
+    DBGrid grade;
+    grade.setDataSet(&itens);
+    grade.show();
+    const int coluna = grade.modelo()->colunaDoCampo(QStringLiteral("PEDIDO"));
+    ASSERT_GE(coluna, 0);
+    EXPECT_TRUE(grade.modelo()->flags(grade.modelo()->index(0, coluna)) & Qt::ItemIsEditable);
+    const QModelIndex celula = grade.modelo()->index(0, coluna);
+    grade.setCurrentIndex(celula);
+    grade.edit(celula);
+    QComboBox* lista = nullptr;
+    for (QComboBox* c : grade.viewport()->findChildren<QComboBox*>())
+        if (c->isVisible()) lista = c;
+    ASSERT_NE(lista, nullptr);
+    EXPECT_EQ(lista->count(), 2);
+    EXPECT_EQ(lista->currentText(), QStringLiteral("Pedido A"));
+    lista->setCurrentIndex(1);
+    grade.confirmaEdicao();
+    EXPECT_EQ(itens.State(), DataSet::Estado::Edicao);
+    EXPECT_EQ(itens.FieldByName("ID").AsInteger(), 2);
+    EXPECT_EQ(grade.modelo()->data(celula).toString(), QStringLiteral("Pedido B"));
+    itens.Post();
+    EXPECT_EQ(itens.ApplyUpdates(0), 0);
+    EXPECT_EQ(conta(QStringLiteral("SELECT ID FROM T_ITEM")), 2);
 }

@@ -82,8 +82,8 @@ TEST(DialogosRoteiro, RespondeEmOrdemRodaJanelasEFalhaNoInesperado)
     EXPECT_EQ(roteiro.mensagens()[0].legendas, (QStringList{"Sim", "Não", "", "", ""}));
     EXPECT_EQ(roteiro.janelas(), QStringList{"formTeste"});
     EXPECT_EQ(roteiro.respostasPendentes(), 0);
-    EXPECT_THROW(Dialogos::Pergunta("T", "Outra?", "Sim", "Não"), std::logic_error);
-    EXPECT_THROW(AbreFormModal<JanelaTeste>(nullptr, QString()), std::logic_error);
+    EXPECT_THROW(Dialogos::Pergunta("T", "Outra?", "Sim", "Não"), Dialogos::PromptInesperado);
+    EXPECT_THROW(AbreFormModal<JanelaTeste>(nullptr, QString()), Dialogos::PromptInesperado);
 }
 
 TEST(ExecutaAcao, AbortoSilenciosoEErroMostrado)
@@ -92,7 +92,9 @@ TEST(ExecutaAcao, AbortoSilenciosoEErroMostrado)
     EXPECT_FALSE(ExecutaAcao([] { Abort(); }));
     EXPECT_TRUE(roteiro.mensagens().isEmpty());
     EXPECT_FALSE(ExecutaAcao([] { throw std::runtime_error("Falhou a gravação"); }));
-    ASSERT_EQ(roteiro.textos(), QStringList{"Falhou a gravação"});
+    EXPECT_FALSE(ExecutaAcao([] { throw std::invalid_argument("Parâmetro 551 não é um número"); }));
+    ASSERT_EQ(roteiro.textos(), (QStringList{"Falhou a gravação", "Parâmetro 551 não é um número"}));
+    EXPECT_THROW(ExecutaAcao([] { Dialogos::Confirma("Sem roteiro?"); }), Dialogos::PromptInesperado);
     EXPECT_TRUE(ExecutaAcao([] {}));
     QObject o;
     EXPECT_EQ(Tag(&o), 0);

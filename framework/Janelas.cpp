@@ -1,0 +1,10 @@
+#include "framework/Janelas.h"
+
+#include "framework/GravacaoDados.h"
+#include "framework/formusSenha.h"
+
+void InstalaJanelas()
+{
+    InstalaTformusSenha();
+    InstalaTratamentoErrosDados();
+}

@@ -1,0 +1,142 @@
+#include "platform/data/DBGrid.h"
+
+#include "platform/data/DataSet.h"
+#include "platform/data/ModeloGrade.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QStyledItemDelegate>
+
+namespace {
+
+// Cell editors: a lookup column offers its list (the shown texts, storing the keys); every other
+// column edits its text.
+class DelegadoGrade : public QStyledItemDelegate {
+public:
+    explicit DelegadoGrade(DBGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+    QWidget* createEditor(QWidget* pai, const QStyleOptionViewItem& opcao, const QModelIndex& indice) const override
+    {
+        const Campo* c = campo(indice);
+        if (!c || c->FieldKind() != TipoConteudo::Lookup || !c->LookupDataSet || !c->LookupDataSet->Active())
+            return QStyledItemDelegate::createEditor(pai, opcao, indice);
+        auto* combo = new QComboBox(pai);
+        DataSet& lista = *c->LookupDataSet;
+        const int chave = lista.FieldByName(c->LookupKeyFields).Index();
+        const Campo& exibido = lista.FieldByName(c->LookupResultField);
+        for (int r = 0; r < lista.RecordCount(); ++r)
+            combo->addItem(exibido.formata(lista.valorNaLinha(r, exibido.Index())), lista.valorNaLinha(r, chave));
+        return combo;
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& indice) const override
+    {
+        auto* combo = qobject_cast<QComboBox*>(editor);
+        const Campo* c = campo(indice);
+        if (!combo || !c || c->FieldKind() != TipoConteudo::Lookup) {
+            QStyledItemDelegate::setEditorData(editor, indice);
+            return;
+        }
+        const Campo* chave = m_grid->dataSet()->FindField(c->KeyFields);
+        const int linha = indice.row();
+        QVariant atual = chave ? m_grid->dataSet()->valorExibido(linha, chave->Index()) : QVariant();
+        combo->setCurrentIndex(atual.isValid() ? combo->findData(atual) : -1);
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel* modelo, const QModelIndex& indice) const override
+    {
+        auto* combo = qobject_cast<QComboBox*>(editor);
+        if (!combo) {
+            QStyledItemDelegate::setModelData(editor, modelo, indice);
+            return;
+        }
+        modelo->setData(indice, combo->currentIndex() < 0 ? QVariant() : combo->currentData(), Qt::EditRole);
+    }
+
+private:
+    const Campo* campo(const QModelIndex& indice) const
+    {
+        if (!m_grid->modelo() || !m_grid->dataSet()) return nullptr;
+        const int i = m_grid->modelo()->campoDaColuna(indice.column());
+        return i >= 0 ? &m_grid->dataSet()->Fields(i) : nullptr;
+    }
+    DBGrid* m_grid;
+};
+
+} // namespace
+
+DBGrid::DBGrid(QWidget* parent) : QTableView(parent)
+{
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &DBGrid::tituloClicado);
+    setItemDelegate(new DelegadoGrade(this));
+}
+
+void DBGrid::setDataSet(DataSet* ds)
+{
+    if (m_modelo) {
+        setModel(nullptr);
+        delete m_modelo;
+        m_modelo = nullptr;
+    }
+    if (m_ds) disconnect(m_ds, nullptr, this, nullptr);
+    m_ds = ds;
+    if (!ds) return;
+    m_modelo = new ModeloGrade(ds, this);
+    setModel(m_modelo);
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& atual) {
+        if (m_sincronizando || !m_ds || !atual.isValid() || atual.row() == linhaDoRegistro()) return;
+        // Leaving the record being inserted or edited posts it, as moving the dataset does.
+        const int insercao = m_ds->linhaEmInsercao();
+        const int linha = insercao >= 0 && atual.row() > insercao ? atual.row() - 1 : atual.row();
+        m_sincronizando = true;
+        try {
+            if (insercao >= 0) m_ds->Post();
+            m_ds->setRecNo(linha + 1);
+        } catch (...) {
+            // The dataset refused to move (pending details, a refused post): the grid follows it back.
+        }
+        m_sincronizando = false;
+        seguirDataSet();
+    });
+    connect(ds, &DataSet::rolou, this, &DBGrid::seguirDataSet);
+    connect(ds, &DataSet::recarregado, this, &DBGrid::seguirDataSet);
+    seguirDataSet();
+}
+
+void DBGrid::seguirDataSet()
+{
+    if (m_sincronizando || !m_ds || !m_modelo) return;
+    int linha = linhaDoRegistro();
+    if (linha < 0 || linha >= m_modelo->rowCount()) return;
+    QModelIndex atual = currentIndex();
+    if (atual.isValid() && atual.row() == linha) return;
+    m_sincronizando = true;
+    setCurrentIndex(m_modelo->index(linha, atual.isValid() ? atual.column() : 0));
+    m_sincronizando = false;
+}
+
+int DBGrid::linhaDoRegistro() const
+{
+    const int insercao = m_ds->linhaEmInsercao();
+    return insercao >= 0 ? insercao : m_ds->linhaAtual();
+}
+
+QString DBGrid::campoDaColuna(int coluna) const
+{
+    if (!m_modelo || !m_ds) return QString();
+    int campo = m_modelo->campoDaColuna(coluna);
+    return campo >= 0 ? m_ds->Fields(campo).FieldName() : QString();
+}
+
+void DBGrid::confirmaEdicao()
+{
+    // Cell editors live on the viewport while open.
+    for (QWidget* editor : viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!editor->isVisible()) continue;
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}

@@ -1,0 +1,35 @@
+#pragma once
+// A data grid (TDBGrid): a table view over a DataSet through ModeloGrade. The grid's current row
+// and the dataset's current record follow each other; a click on a column title is announced
+// (windows sort by it).
+
+#include "platform/data/DataSet.h"
+
+#include <QPointer>
+#include <QTableView>
+
+class ModeloGrade;
+
+class DBGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit DBGrid(QWidget* parent = nullptr);
+
+    void setDataSet(DataSet* ds);
+    DataSet* dataSet() const { return m_ds; }
+    ModeloGrade* modelo() const { return m_modelo; }
+    // Writes a cell still open in its editor into the dataset and closes the editor.
+    void confirmaEdicao();
+    // Field name of a column ("" when none).
+    QString campoDaColuna(int coluna) const;
+
+signals:
+    void tituloClicado(int coluna);
+
+private:
+    void seguirDataSet();
+    int linhaDoRegistro() const;   // shown row of the current record (the one being inserted, if any)
+    QPointer<DataSet> m_ds;
+    ModeloGrade* m_modelo = nullptr;
+    bool m_sincronizando = false;
+};

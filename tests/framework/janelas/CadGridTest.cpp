@@ -1,0 +1,208 @@
+#include "Teclado.h"
+
+#include "framework/Busca.h"
+#include "framework/GravacaoDados.h"
+#include "framework/formCadGrid.h"
+#include "platform/data/ModeloGrade.h"
+#include "tests/support/AmbienteFramework.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QLayout>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The cell editor open in a grid (closed ones linger until deleted).
+QLineEdit* celulaAberta(DBGrid* grid)
+{
+    for (QLineEdit* e : grid->viewport()->findChildren<QLineEdit*>())
+        if (e->isVisible()) return e;
+    return nullptr;
+}
+
+class CadGrid : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        executaSql(amb.banco.db(), "CREATE TABLE T_CIDADE (CODCIDADE INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(50) NOT NULL, "
+                                   "UF CHAR(2), POPULACAO INTEGER, CONSTRAINT UK_T_CIDADE UNIQUE (NOME))");
+        executaSql(amb.banco.db(), "INSERT INTO T_CIDADE VALUES (1, 'Uberlândia', 'MG', 700000)");
+        executaSql(amb.banco.db(), "INSERT INTO T_CIDADE VALUES (2, 'Araguari', 'MG', 117000)");
+        executaSql(amb.banco.db(), "INSERT INTO T_CIDADE VALUES (3, 'Catalão', 'GO', 110000)");
+        InstalaTratamentoErrosDados();
+        cdsCidade = NovoDataSet(nullptr, "SELECT * FROM T_CIDADE ORDER BY CODCIDADE", "cdsCidade");
+        ConfiguraGravacao(*cdsCidade);
+        cdsCidade->BeforePost = [](DataSet& ds) {
+            if (ds.State() == DataSet::Estado::Insercao)
+                ds.FieldByName("CODCIDADE").SetAsInteger(dmSYS->NovoCodigo("CODCIDADE") + 100);
+        };
+    }
+    void TearDown() override
+    {
+        delete cdsCidade;
+        DataSet::defineTratamentoErroPadrao(nullptr);
+    }
+
+    AmbienteFramework amb;
+    DataSet* cdsCidade = nullptr;
+};
+
+} // namespace
+
+TEST_F(CadGrid, ColunasIncluiGravaEFechaODataSetQueEstavaFechado)
+{
+    amb.dialogos.naJanela([&](QDialog& j) {
+        auto& f = static_cast<TformCadGrid&>(j);
+        EXPECT_EQ(f.windowTitle(), "Cadastro de Cidades");
+        EXPECT_EQ(f.dbgCadastro->modelo()->colunas(), (QStringList{"NOME", "POPULACAO"}));   // code and narrow hidden
+        EXPECT_EQ(f.dbgCadastro->horizontalHeader()->sectionSize(0), 265);
+        EXPECT_EQ(f.dbgCadastro->horizontalHeader()->sectionSize(1), 50);
+
+        // The new row opens its first cell for typing; Gravar writes what is in the cell editor.
+        f.btnIncluir->click();
+        EXPECT_EQ(f.dbgCadastro->modelo()->rowCount(), 4);
+        QLineEdit* celula = celulaAberta(f.dbgCadastro);
+        if (!celula) {
+            ADD_FAILURE() << "a nova linha não abriu a célula para digitação";
+            return 0;
+        }
+        celula->setText("Patos de Minas");
+        f.btnGravar->click();
+        EXPECT_EQ(cdsCidade->State(), DataSet::Estado::Navegacao);
+
+        // A repeated name is refused with the translated message; the row stays being typed.
+        f.btnIncluir->click();
+        if (QLineEdit* c = celulaAberta(f.dbgCadastro)) c->setText("Araguari");
+        else ADD_FAILURE() << "sem célula aberta";
+        f.btnGravar->click();
+        EXPECT_EQ(cdsCidade->State(), DataSet::Estado::Insercao);
+        f.btnCancelar->click();
+
+        f.edtLocalizar->setText("cat");
+        f.edtLocalizarChange("cat");
+        EXPECT_EQ(cdsCidade->FieldByName("NOME").AsString(), "Catalão");
+        f.dbgCadastroTitleClick(0);
+        cdsCidade->First();
+        EXPECT_EQ(cdsCidade->FieldByName("NOME").AsString(), "Araguari");
+        return int(QDialog::Rejected);
+    });
+    AbreCadGrid("Cadastro de Cidades", cdsCidade);
+    EXPECT_FALSE(cdsCidade->Active());
+
+    // The widths the user gave the columns come back next time.
+    amb.dialogos.naJanela([](QDialog& j) {
+        static_cast<TformCadGrid&>(j).dbgCadastro->horizontalHeader()->resizeSection(0, 300);
+        j.reject();
+        return j.result();
+    });
+    amb.dialogos.naJanela([](QDialog& j) {
+        EXPECT_EQ(static_cast<TformCadGrid&>(j).dbgCadastro->horizontalHeader()->sectionSize(0), 300);
+        return int(QDialog::Rejected);
+    });
+    AbreCadGrid("Cadastro de Cidades", cdsCidade);
+    AbreCadGrid("Cadastro de Cidades", cdsCidade);
+    EXPECT_EQ(valorSql(amb.banco.db(), "SELECT COUNT(*) FROM T_CIDADE WHERE NOME = 'Patos de Minas'").toInt(), 1);
+    EXPECT_EQ(amb.dialogos.textos(), QStringList{"Duplicidade de campo único! Verifique o conteúdo dos campos!"});
+}
+
+TEST_F(CadGrid, ModoDeEscolhaDevolveAChaveParaQuemChamou)
+{
+    DataSet cliente;
+    cliente.adicionaCampo("CODCIDADE", TipoCampo::Inteiro);
+    cliente.CreateDataSet();
+
+    cdsCidade->Open();
+    cdsCidade->Tag = 99;
+    amb.dialogos.naJanela([&](QDialog& j) {
+        auto& f = static_cast<TformCadGrid&>(j);
+        f.edtLocalizar->setFocus();
+        digitaEm(f.edtLocalizar, "Ara");
+        teclaEm(f.edtLocalizar, Qt::Key_Return);
+        return j.result();
+    });
+    EXPECT_EQ(AbreCadGrid("Cadastro de Cidades", cdsCidade), int(QDialog::Accepted));
+    EXPECT_TRUE(cdsCidade->Active());   // it was open: stays open
+    EXPECT_EQ(cdsCidade->Tag, 100);
+
+    int esvaziada = 0;
+    RegistraListaEsvaziada(cdsCidade, "CF_VERCF_VAZIO", [&] { ++esvaziada; });
+    amb.sys.MudaValorParametro("CF_VERCF_VAZIO", "SIM");
+    RetornaBusca(cliente, "CODCIDADE", *cdsCidade, "CODCIDADE");
+    EXPECT_EQ(cliente.State(), DataSet::Estado::Insercao);   // an empty list starts a record
+    EXPECT_EQ(cliente.FieldByName("CODCIDADE").AsInteger(), 2);
+    EXPECT_EQ(cdsCidade->Tag, 0);
+    EXPECT_EQ(esvaziada, 1);
+
+    // Without a choice nothing is copied.
+    cliente.Cancel();
+    RetornaBusca(cliente, "CODCIDADE", *cdsCidade, "CODCIDADE");
+    EXPECT_EQ(cliente.State(), DataSet::Estado::Navegacao);
+}
+
+namespace {
+
+class TformBuscaTeste : public FormBusca {
+public:
+    explicit TformBuscaTeste(QWidget* owner) : FormBusca(owner)
+    {
+        setObjectName("formBuscaTeste");
+        dbgPadrao = new DBGrid(this);
+    }
+    void PreparaBusca(const QString& sql, int tag) override
+    {
+        sqlRecebido = sql;
+        tagRecebida = tag;
+    }
+    QString sqlRecebido;
+    int tagRecebida = 0;
+};
+
+} // namespace
+
+TEST_F(CadGrid, AbreBuscaPassaConsultaTagEListaEMarcaAAcao)
+{
+    cdsCidade->Open();
+    DataSet consulta(amb.banco.db(), "SELECT * FROM T_CIDADE WHERE UF = :UF");
+    QObject actCadCliente;
+    amb.dialogos.naJanela([&](QDialog& j) {
+        auto& f = static_cast<TformBuscaTeste&>(j);
+        EXPECT_EQ(f.sqlRecebido, consulta.SQL());
+        EXPECT_EQ(f.tagRecebida, 2);
+        EXPECT_EQ(f.windowTitle(), "Buscar Fornecedores");
+        EXPECT_EQ(f.dbgPadrao->dataSet(), cdsCidade);
+        EXPECT_EQ(Tag(&actCadCliente), 99);
+        cdsCidade->Last();
+        cdsCidade->Tag = 100;
+        return int(QDialog::Accepted);
+    });
+    AbreBusca<TformBuscaTeste>(nullptr, &consulta, 2, cdsCidade, "Buscar Fornecedores", &actCadCliente);
+    EXPECT_EQ(Tag(&actCadCliente), 0);
+    EXPECT_EQ(cdsCidade->Tag, 100);
+    EXPECT_EQ(amb.dialogos.janelas(), QStringList{"formBuscaTeste"});
+}
+
+TEST_F(CadGrid, ListaParticularAcrescentaSeuBotao)
+{
+    int configuracoes = 0;
+    TformCadGrid::registraAjuste("cdsCidade", [&](TformCadGrid& janela, DataSet& ds) {
+        auto* b = new QPushButton("Configuração", janela.pnlExtra);
+        b->setObjectName("sbConfigCST");
+        janela.pnlExtra->layout()->addWidget(b);
+        QObject::connect(b, &QPushButton::clicked, &janela, [&] { ++configuracoes; });
+        ds.setFilter("UF = 'MG'");
+        ds.setFiltered(true);
+    });
+    amb.dialogos.naJanela([&](QDialog& j) {
+        auto& f = static_cast<TformCadGrid&>(j);
+        EXPECT_TRUE(f.pnlExtra->isVisible());
+        f.findChild<QPushButton*>("sbConfigCST")->click();
+        EXPECT_EQ(f.dbgCadastro->modelo()->rowCount(), 2);
+        return int(QDialog::Rejected);
+    });
+    AbreCadGrid("Cadastro de CST", cdsCidade);
+    EXPECT_EQ(configuracoes, 1);
+    EXPECT_FALSE(cdsCidade->Filtered());   // the data module's list is given back as it was
+    TformCadGrid::registraAjuste("cdsCidade", nullptr);
+}

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 typedef struct _xmlDoc xmlDoc;
 
@@ -15,8 +16,13 @@ void inicia();
 // (`erro`, when given, receives the parser's first message). The caller frees with xmlFreeDoc.
 xmlDoc* le(const QByteArray& xml, QString* erro = nullptr);
 
-// Validates `xml` against the schema file. True when valid; otherwise `erro` holds the messages, one per line.
+// Validates `xml` against the schema file (a path, or a resource ":/…" whose includes are read from
+// the same resources). True when valid; otherwise `erro` holds the messages, one per line.
 // A missing schema file gives "Arquivo " CR LF name CR LF "Não encontrado"; an empty name "Arquivo de Schema não especificado".
 bool validaSchema(const QByteArray& xml, const QString& arquivoSchema, QString& erro);
+
+// The same, with one entry per error as "linha N: message" (a schema that cannot be loaded or a
+// malformed document gives its own lines).
+bool validaSchema(const QByteArray& xml, const QString& arquivoSchema, QStringList& erros);
 
 } // namespace XmlSeguro

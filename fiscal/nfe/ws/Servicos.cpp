@@ -384,7 +384,7 @@ bool TNFeRetRecepcao::Executar()
     return NFeRetorno->cStat == 104 ? TratarRespostaFinal() : false;
 }
 
-void TNFeRetRecepcao::DefinirServicoEAction()
+void TNFeConsultaRecibo::DefinirServicoEAction()
 {
     if (Layout == TServicoNFe::srvNfeRetRecepcao)
         DefineServico(QStringLiteral("NfeRetRecepcao2"), QString(), QStringLiteral("NfeRetRecepcao2"), QStringLiteral("nfeRetRecepcao2"));
@@ -392,7 +392,7 @@ void TNFeRetRecepcao::DefinirServicoEAction()
         DefineServico(QStringLiteral("NfeRetAutorizacao"), QString(), QStringLiteral("NFeRetAutorizacao4"), QStringLiteral("nfeRetAutorizacaoLote"));
 }
 
-void TNFeRetRecepcao::DefinirDadosMsg()
+void TNFeConsultaRecibo::DefinirDadosMsg()
 {
     TConsReciDFe c(VersaoDados, QStringLiteral("xmlns=\"%1\"").arg(kNamespaceNFe), QStringLiteral("NFe"));
     c.tpAmb = TpAmb;
@@ -482,25 +482,6 @@ void TNFeRecibo::Limpar()
     TpAmb = Configuracoes().WebServices().Ambiente();
     cUF = Configuracoes().WebServices().UFCodigo();
     NFeRetorno = std::make_unique<TRetConsReciDFe>(QStringLiteral("NFe"));
-}
-
-void TNFeRecibo::DefinirServicoEAction()
-{
-    if (Layout == TServicoNFe::srvNfeRetRecepcao)
-        DefineServico(QStringLiteral("NfeRetRecepcao2"), QString(), QStringLiteral("NfeRetRecepcao2"), QStringLiteral("nfeRetRecepcao2"));
-    else
-        DefineServico(QStringLiteral("NfeRetAutorizacao"), QString(), QStringLiteral("NFeRetAutorizacao4"), QStringLiteral("nfeRetAutorizacaoLote"));
-}
-
-void TNFeRecibo::DefinirDadosMsg()
-{
-    TConsReciDFe c(VersaoDados, QStringLiteral("xmlns=\"%1\"").arg(kNamespaceNFe), QStringLiteral("NFe"));
-    c.tpAmb = TpAmb;
-    c.nRec = Recibo.trimmed();
-    AplicarOpcoesGerador(c.Gerador);
-    if (!c.GerarXml())
-        LevantarErro(QStringLiteral("Erro ao gerar a consulta do recibo:\r\n") + c.Gerador.ListaDeAlertas.join(CRLF));
-    DadosMsg = c.Gerador.ArquivoFormatoXML;
 }
 
 bool TNFeRecibo::TratarResposta()

@@ -71,35 +71,10 @@ protected:
     std::unique_ptr<TRetConsSitNFe> m_retSinc;
 };
 
-class TNFeRetRecepcao : public TNFeServicoLote {
+// The receipt consultation both services below send: same address, action and message.
+class TNFeConsultaRecibo : public TNFeServicoLote {
 public:
     using TNFeServicoLote::TNFeServicoLote;
-    QString NomeClasse() const override { return QStringLiteral("TNFeRetRecepcao"); }
-    void Limpar() override;
-    bool Executar() override;
-    QString Recibo;
-    QString versao, verAplic, xMotivo, xMsg, Protocolo, ChaveNFe;
-    TTipoAmbiente TpAmb = TTipoAmbiente::taHomologacao;
-    int cStat = 0, cUF = 0, cMsg = 0;
-    std::unique_ptr<TRetConsReciDFe> NFeRetorno = std::make_unique<TRetConsReciDFe>(QStringLiteral("NFe"));
-
-protected:
-    TServicoNFe LayoutAutorizacao() const override { return TServicoNFe::srvNfeRetAutorizacao; }
-    TServicoNFe LayoutAntigo() const override { return TServicoNFe::srvNfeRetRecepcao; }
-    void DefinirServicoEAction() override;
-    void DefinirDadosMsg() override;
-    bool TratarResposta() override;
-    bool TratarRespostaFinal();
-    void Finalizar() override;
-    QString MontarResumo() override;
-    QString PrefixoArquivo() override { return Recibo.trimmed(); }
-};
-
-class TNFeRecibo : public TNFeServicoLote {
-public:
-    using TNFeServicoLote::TNFeServicoLote;
-    QString NomeClasse() const override { return QStringLiteral("TNFeRecibo"); }
-    void Limpar() override;
     QString Recibo;
     QString versao, verAplic, xMotivo, xMsg;
     TTipoAmbiente TpAmb = TTipoAmbiente::taHomologacao;
@@ -111,6 +86,31 @@ protected:
     TServicoNFe LayoutAntigo() const override { return TServicoNFe::srvNfeRetRecepcao; }
     void DefinirServicoEAction() override;
     void DefinirDadosMsg() override;
+};
+
+class TNFeRetRecepcao : public TNFeConsultaRecibo {
+public:
+    using TNFeConsultaRecibo::TNFeConsultaRecibo;
+    QString NomeClasse() const override { return QStringLiteral("TNFeRetRecepcao"); }
+    void Limpar() override;
+    bool Executar() override;
+    QString Protocolo, ChaveNFe;
+
+protected:
+    bool TratarResposta() override;
+    bool TratarRespostaFinal();
+    void Finalizar() override;
+    QString MontarResumo() override;
+    QString PrefixoArquivo() override { return Recibo.trimmed(); }
+};
+
+class TNFeRecibo : public TNFeConsultaRecibo {
+public:
+    using TNFeConsultaRecibo::TNFeConsultaRecibo;
+    QString NomeClasse() const override { return QStringLiteral("TNFeRecibo"); }
+    void Limpar() override;
+
+protected:
     bool TratarResposta() override;
     QString MontarResumo() override;
 };

@@ -54,7 +54,7 @@ QString arquivoChave()
     if (!env.isEmpty())
         return QString::fromLocal8Bit(env);
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-        + QStringLiteral("/balcora/chave-segredos");
+        + QStringLiteral("/Balcora/chave-segredos");
 }
 
 void defineArquivoChave(const QString& caminho)

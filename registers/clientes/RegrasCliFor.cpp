@@ -1,0 +1,141 @@
+#include "registers/clientes/RegrasCliFor.h"
+
+#include "framework/Parametros.h"
+#include "framework/dmSYS.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace RegrasCliFor {
+
+namespace {
+
+QStringList& visoes()
+{
+    static QStringList v = {QStringLiteral("VW_CONTAS"), QStringLiteral("VW_NOTAFISCAL"), QStringLiteral("VW_CHEQUES")};
+    return v;
+}
+
+bool existeRelacao(const QString& nome)
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"), {nome});
+    return q.next();
+}
+
+Currency parametroValor(const QString& chave)
+{
+    return Currency::deTextoOuZero(PegaParametro(chave).Texto().trimmed().replace(QLatin1Char('.'), QLatin1Char(',')));
+}
+
+Currency valor(const QVariant& v)
+{
+    if (v.isNull() || !v.isValid()) return Currency();
+    return Currency::deTextoOuZero(v.toString().replace(QLatin1Char('.'), QLatin1Char(',')));
+}
+
+} // namespace
+
+int IdDocumentoDuplicado(int idRegistro, const QString& digitos, const QString& tipoRegistro)
+{
+    if (digitos.isEmpty() || digitos.size() > 14) return 0;   // no document is longer than a CNPJ
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT ID_CLIFOR,TIPO,PESSOA,CPFCNPJ FROM VW_CLIFOR WHERE ID_CLIFOR <> ? "
+                                                "AND CPFCNPJ = ? AND TIPO = ?"),
+                                 {idRegistro, digitos, tipoRegistro});
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+int ContasAbertas(int idCliFor)
+{
+    if (!existeRelacao(QStringLiteral("CNT_CONTA"))) return 0;
+    QSqlQuery q = dmSYS->Executa(
+        QStringLiteral("SELECT COUNT(*) FROM CNT_CONTA WHERE ID_CLIFOR = ? AND STATUS IS NULL AND ABERTA = 1"), {idCliFor});
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+void RegistraMovimento(const QString& visao)
+{
+    const QString v = visao.trimmed().toUpper();
+    if (!visoes().contains(v)) visoes().append(v);
+}
+
+QStringList VisoesMovimento() { return visoes(); }
+
+int ContaMovimento(int idCliFor)
+{
+    int total = 0;
+    for (const QString& v : visoes()) {
+        if (!existeRelacao(v)) continue;
+        // The view name comes from the fixed registered list, never from input.
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT COUNT(ID_CLIFOR) AS TOTAL  FROM %1 WHERE ID_CLIFOR = ?").arg(v),
+                                     {idCliFor});
+        if (q.next()) total += q.value(0).toInt();
+    }
+    return total;
+}
+
+void RegistraExclusaoLogica()
+{
+    TdmSYS::RegistraExclusaoLogica(
+        QStringLiteral("CFO"),
+        [](QSqlDatabase& db, int chave) {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("UPDATE CLF_CLIFOR SET STATUS = 'E' WHERE ID_CLIFOR = ?"));
+            q.addBindValue(chave);
+            if (!q.exec()) throw std::runtime_error(q.lastError().text().toStdString());
+        },
+        [](QSqlDatabase& db, int chave) {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("UPDATE CLF_CLIFOR SET STATUS = NULL WHERE ID_CLIFOR = ?"));
+            q.addBindValue(chave);
+            if (!q.exec()) throw std::runtime_error(q.lastError().text().toStdString());
+        });
+}
+
+ParametrosLimite ParametrosLimite::Lidos()
+{
+    ParametrosLimite p;
+    p.percManutencao10 = parametroValor(QStringLiteral("CL_PERC_MAN10"));
+    p.percManutencaoMais10 = parametroValor(QStringLiteral("CL_PERC_MAN10+"));
+    p.percDF = parametroValor(QStringLiteral("CL_PERC_DF"));
+    p.percLimiteSaldo = parametroValor(QStringLiteral("CL_PERC_LIM_SALDO"));
+    p.meses = parametroValor(QStringLiteral("CL_LIM_MESES"));
+    return p;
+}
+
+Currency LimiteAutomatico(const QList<VeiculoLimite>& veiculos, const ParametrosLimite& p, Currency aluguel, int anoAtual)
+{
+    const Currency cem(100);
+    Currency faturamento, manutencao, financiado;
+    for (const VeiculoLimite& v : veiculos) {
+        if (!v.categoriaEncontrada) continue;
+        const bool mais10 = v.ano < anoAtual - 10;
+        const Currency b = mais10 ? v.faturamentoApos10 : v.faturamento;
+        faturamento += b;
+        manutencao += b * (mais10 ? p.percManutencaoMais10 : p.percManutencao10) / cem;
+        financiado += v.financiado;
+    }
+    const Currency saldo = faturamento - faturamento * p.percDF / cem - manutencao - financiado - aluguel;
+    return saldo * p.percLimiteSaldo / cem * p.meses;
+}
+
+QList<VeiculoLimite> VeiculosDoCliente(int idCliFor)
+{
+    QList<VeiculoLimite> lista;
+    QSqlQuery q = dmSYS->Executa(
+        QStringLiteral("SELECT V.ANO, V.VALORFINANCIADO, C.CODCATEGORIAVCL, C.VALORFATURAMENTO, C.VALORFATURAMENTOAPOS10 "
+                       "FROM VW_CLIFORVEICULO V LEFT JOIN VCL_CATEGORIA C ON C.CODCATEGORIAVCL = V.CODCATEGORIAVCL "
+                       "WHERE V.ID_CLIFOR = ? AND V.STATUS = 'ATIVO' ORDER BY V.PLACA"),
+        {idCliFor});
+    while (q.next()) {
+        VeiculoLimite v;
+        v.ano = q.value(0).toInt();
+        v.financiado = valor(q.value(1));
+        v.categoriaEncontrada = !q.value(2).isNull();
+        v.faturamento = valor(q.value(3));
+        v.faturamentoApos10 = valor(q.value(4));
+        lista << v;
+    }
+    return lista;
+}
+
+} // namespace RegrasCliFor

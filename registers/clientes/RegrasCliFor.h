@@ -1,0 +1,53 @@
+#pragma once
+// The rules of the customer register that need no window: the duplicate-document query, the
+// open-accounts test of the inactive category, the movement checks that guard a deletion, the
+// logical deletion and the automatic credit limit.
+
+#include "platform/core/Currency.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace RegrasCliFor {
+
+// The id of another record of the same kind ("C" or "F"; "A" records are never reported) with this
+// CPF or CNPJ; 0 when there is none. `idRegistro` is the record on screen (left out).
+int IdDocumentoDuplicado(int idRegistro, const QString& digitos, const QString& tipoRegistro);
+
+// Number of the customer's open accounts (CNT_CONTA not deleted and open); 0 while the accounts
+// table does not exist.
+int ContasAbertas(int idCliFor);
+
+// The views whose rows hold a record's movement (accounts, notes, cheques ...). Each area that
+// owns such a view registers it; a registered view that does not exist yet counts nothing.
+void RegistraMovimento(const QString& visao);
+QStringList VisoesMovimento();
+// Rows of the record in every registered view.
+int ContaMovimento(int idCliFor);
+
+// The logical deletion of a record (STATUS "E"), registered as the "CFO" action of the audit.
+void RegistraExclusaoLogica();
+
+// The automatic credit limit from the customer's vehicles.
+struct VeiculoLimite {
+    int ano = 0;
+    bool categoriaEncontrada = false;
+    Currency faturamento;           // VALORFATURAMENTO of the category
+    Currency faturamentoApos10;     // VALORFATURAMENTOAPOS10
+    Currency financiado;            // VALORFINANCIADO of the vehicle
+};
+struct ParametrosLimite {
+    Currency percManutencao10;      // CL_PERC_MAN10
+    Currency percManutencaoMais10;  // CL_PERC_MAN10+
+    Currency percDF;                // CL_PERC_DF
+    Currency percLimiteSaldo;       // CL_PERC_LIM_SALDO
+    Currency meses;                 // CL_LIM_MESES
+    static ParametrosLimite Lidos();
+};
+// The limit (may be 0 or negative: then the stored limit stays as it was).
+Currency LimiteAutomatico(const QList<VeiculoLimite>& veiculos, const ParametrosLimite& p, Currency aluguel, int anoAtual);
+// The customer's vehicles with their categories, as the limit reads them.
+QList<VeiculoLimite> VeiculosDoCliente(int idCliFor);
+
+} // namespace RegrasCliFor

@@ -1,0 +1,283 @@
+#include "registers/clientes/dmCLF.h"
+
+#include "framework/ModulosDados.h"
+#include "framework/TrataErro.h"
+#include "framework/dmSYS.h"
+#include "framework/formSplash.h"
+#include "registers/clientes/EnderecoTexto.h"
+#include "registers/clientes/RegrasCliFor.h"
+
+TdmCLF* dmCLF = nullptr;
+
+namespace {
+
+void trataGravacao(DataSet&, const ErroBanco& e) { TrataErroGravacao(e.mensagem()); }
+void trataReconciliacao(DataSet&, const ErroBanco& e) { TrataErroReconciliacao(e.mensagem()); }
+
+void carimbaAlteracao(DataSet& ds)
+{
+    ds.FieldByName(QStringLiteral("DT_INC_ALT")).SetAsDate(DataServidor());
+    ds.FieldByName(QStringLiteral("HR_INC_ALT")).SetValue(HoraServidor());
+}
+
+// "S" for the first phone of the list, "N" for the others.
+void marcaTelefonePrincipal(DataSet& ds)
+{
+    if (ds.State() != DataSet::Estado::Insercao) return;
+    ds.FieldByName(QStringLiteral("PRINCIPAL")).SetValue(ds.IsEmpty() ? QStringLiteral("S") : QStringLiteral("N"));
+}
+
+} // namespace
+
+TdmCLF::TdmCLF(QObject* parent) : QObject(parent)
+{
+    dmCLF = this;
+    AtualizaSplash(QStringLiteral("Criando ambiente de cliente e fornecedor..."));
+    RegrasCliFor::RegistraExclusaoLogica();
+    auto lista = [this](const QString& tabela, const QString& chave, const QString& contador = QString()) {
+        return criaLookup(QStringLiteral("SELECT %1, NOME FROM %2 ORDER BY NOME").arg(chave, tabela), chave, contador);
+    };
+    cdsCategoria = criaLookup(QStringLiteral("SELECT CODCATEGORIA, NOME, TIPO FROM CLF_CATEGORIA ORDER BY NOME"),
+                              QStringLiteral("CODCATEGORIA"));
+    cdsEstadoCivil = lista(QStringLiteral("CLF_ESTADOCIVIL"), QStringLiteral("CODESTADOCIVIL"));
+    cdsProfissao = lista(QStringLiteral("CLF_PROFISSAO"), QStringLiteral("CODPROFISSAO"));
+    cdsTpResidencia = lista(QStringLiteral("CLF_TIPORESIDENCIA"), QStringLiteral("CODTIPORESIDENCIA"));
+    cdsTpTelefone = lista(QStringLiteral("CLF_TIPOTELEFONE"), QStringLiteral("CODTIPOTELEFONE"));
+    cdsTpEndereco = lista(QStringLiteral("CLF_TIPOENDERECO"), QStringLiteral("CODTIPOENDERECO"));
+    cdsTipoEndereco = lista(QStringLiteral("CLF_CLIFORTIPOENDERECO"), QStringLiteral("CODTIPOENDERECO"),
+                            QStringLiteral("CODCLIFORTIPOENDERECO"));
+    cdsBairro = criaLookup(QStringLiteral("SELECT CODBAIRRO,NOME,DT_INC_ALT, HR_INC_ALT FROM  CLF_BAIRRO ORDER BY NOME"),
+                           QStringLiteral("CODBAIRRO"));
+    cdsBairro->BeforePost = [](DataSet& ds) {
+        if (ds.State() == DataSet::Estado::Insercao)
+            ds.FieldByName(QStringLiteral("CODBAIRRO")).SetAsInteger(dmSYS->NovoCodigo(QStringLiteral("CODBAIRRO")));
+        carimbaAlteracao(ds);
+    };
+    cdsCidade = criaLookup(QStringLiteral("SELECT * FROM CLF_CIDADE ORDER BY NOME"), QStringLiteral("CODCIDADE"));
+    cdsCidade->BeforePost = [](DataSet& ds) {
+        if (ds.State() == DataSet::Estado::Insercao)
+            ds.FieldByName(QStringLiteral("CODCIDADE")).SetAsInteger(dmSYS->NovoCodigo(QStringLiteral("CODCIDADE")));
+        carimbaAlteracao(ds);
+    };
+    cdsEstado = criaLookup(QStringLiteral("SELECT * FROM CLF_ESTADO ORDER BY SIGLA"), QString());
+    cdsBanco = criaLookup(QStringLiteral("SELECT * FROM CLF_BANCO ORDER BY NOME"), QStringLiteral("CODBANCO"));
+    cdsCarta = criaLookup(QStringLiteral("SELECT * FROM CLF_CARTA"), QStringLiteral("CODCARTA"));
+    cdsNac = criaLookup(QStringLiteral("SELECT * FROM CLF_NACIONALIDADE ORDER BY NOME"), QStringLiteral("CODNACIONALIDADE"));
+    cdsClas = criaLookup(QStringLiteral("SELECT * FROM CLF_CLASSIFICACAO ORDER BY NOME"), QStringLiteral("CODCLASSIFICACAOCF"));
+    cdsEnderecoCad = criaLookup(QStringLiteral("SELECT * FROM  CLF_ENDERECO WHERE CODENDERECO = :CODENDERECO"),
+                                QStringLiteral("CODENDERECO"));
+    cdsEnderecoCad->setParametro(QStringLiteral("CODENDERECO"), 1);
+    cdsSPC = criaLookup(QStringLiteral("SELECT * FROM CLF_SPC WHERE CODSPC = :ID"), QStringLiteral("CODSPC"));
+    cdsBuscaSPC = cria(QStringLiteral("SELECT * FROM VW_SPC ORDER BY NOME"));
+
+    // The record.
+    cdsCliFor = cria(QStringLiteral("SELECT * FROM CLF_CLIFOR\nWHERE ID_CLIFOR = :ID"));
+    cdsCliFor->setTabelaAtualizacao(QStringLiteral("CLF_CLIFOR"));
+    cdsCliFor->setCamposChave({QStringLiteral("ID_CLIFOR")});
+    cdsCliFor->setParametro(QStringLiteral("ID"), -1);
+    cdsCliFor->OnPostError = trataGravacao;
+    cdsCliFor->OnReconcileError = trataReconciliacao;
+    cdsCliFor->BeforePost = [](DataSet& ds) {
+        Campo& codcf = ds.FieldByName(QStringLiteral("CODCF"));
+        if (ds.State() == DataSet::Estado::Insercao) {
+            ds.FieldByName(QStringLiteral("ID_CLIFOR")).SetAsInteger(dmSYS->NovoCodigo(QStringLiteral("ID_CLIFOR")));
+            ds.FieldByName(QStringLiteral("DTCADASTRO")).SetAsDate(DataServidor());
+            if (codcf.IsNull()) codcf.SetAsInteger(0);
+        }
+        if (codcf.AsInteger() == 0 && !ds.FieldByName(QStringLiteral("NOME")).IsNull())
+            codcf.SetAsInteger(dmSYS->NovoCodigo(ContadorCodigo(ds.FieldByName(QStringLiteral("TIPO")).AsString())));
+        carimbaAlteracao(ds);
+    };
+    // A cancelled edit leaves nothing to apply, in the master or in its lists.
+    cdsCliFor->AfterCancel = [](DataSet& ds) { ds.CancelUpdates(); };
+
+    cdsCliente = criaDetalhe(QStringLiteral("CLF_CLIENTE"));
+    cdsPF = criaDetalhe(QStringLiteral("CLF_PESSOAFISICA"));
+    cdsPJ = criaDetalhe(QStringLiteral("CLF_PESSOAJURIDICA"));
+    cdsEndCliFor = criaDetalhe(QStringLiteral("CLF_CLIFORENDERECO"), QStringLiteral("CODCLIFORENDERECO"),
+                               QStringLiteral("CODCLIFORENDERECO"), QStringLiteral("CODENDERECOCLIFOR"));
+    cdsEndCliFor->adicionaLookup(QStringLiteral("BAIRRO"), TipoCampo::Texto, cdsBairro, QStringLiteral("CODBAIRRO"),
+                                 QStringLiteral("NOME"), QStringLiteral("CODBAIRRO"));
+    cdsEndCliFor->adicionaLookup(QStringLiteral("CIDADE"), TipoCampo::Texto, cdsCidade, QStringLiteral("CODCIDADE"),
+                                 QStringLiteral("NOME"), QStringLiteral("CODCIDADE"));
+    cdsEndCliFor->adicionaLookup(QStringLiteral("SIGLAESTADO"), TipoCampo::Texto, cdsCidade, QStringLiteral("CODCIDADE"),
+                                 QStringLiteral("SIGLAESTADO"), QStringLiteral("CODCIDADE"));
+    cdsEndCliFor->adicionaLookup(QStringLiteral("TIPOENDERECO"), TipoCampo::Texto, cdsTipoEndereco,
+                                 QStringLiteral("CODTIPOENDERECO"), QStringLiteral("NOME"), QStringLiteral("CODTIPO"));
+    cdsEndCliFor->adicionaCalculado(QStringLiteral("ENDCOMPLETO"), TipoCampo::Texto, 60);
+    cdsEndCliFor->adicionaCalculado(QStringLiteral("ENDERECO2"), TipoCampo::Texto, 70);
+    cdsEndCliFor->adicionaCalculado(QStringLiteral("ENDCOMPLETO2"), TipoCampo::Texto, 150);
+    cdsEndCliFor->adicionaCalculado(QStringLiteral("ENDPRINCIPAL"), TipoCampo::Texto, 1);
+    cdsEndCliFor->OnCalcFields = [](DataSet& ds) {
+        const QString rua = ds.FieldByName(QStringLiteral("LOGRADOURO")).AsString();
+        const int numero = int(ds.FieldByName(QStringLiteral("NUMERO")).AsInteger());
+        const QString complemento = ds.FieldByName(QStringLiteral("COMPLEMENTO")).AsString();
+        ds.FieldByName(QStringLiteral("ENDCOMPLETO")).SetValue(
+            (rua + QLatin1Char(' ') + ds.FieldByName(QStringLiteral("NUMERO")).AsString() + QLatin1Char(' ') + complemento).left(60));
+        ds.FieldByName(QStringLiteral("ENDERECO2")).SetValue(EnderecoTexto::RuaNumero(rua, numero).left(70));
+        ds.FieldByName(QStringLiteral("ENDCOMPLETO2")).SetValue(
+            EnderecoTexto::Completo(rua, numero, complemento, ds.FieldByName(QStringLiteral("BAIRRO")).AsString()).left(150));
+        ds.FieldByName(QStringLiteral("ENDPRINCIPAL"))
+            .SetValue(ds.FieldByName(QStringLiteral("PRINCIPAL")).AsInteger() == 1 ? QStringLiteral("*") : QString());
+    };
+    cdsTelefoneCli = criaDetalhe(QStringLiteral("CLF_TELEFONE"), QStringLiteral("CODTELEFONE"), QStringLiteral("CODTELEFONE"),
+                                 QStringLiteral("CODTELEFONE"));
+    cdsTelefoneJur = criaDetalhe(QStringLiteral("CLF_TELEFONEJURIDICA"), QStringLiteral("CODTELEFONEJURIDICA"),
+                                 QStringLiteral("CODTELEFONEJURIDICA"), QStringLiteral("CODTELEFONEJURIDICA"));
+    for (DataSet* fones : {cdsTelefoneCli, cdsTelefoneJur}) {
+        fones->OnNewRecord = marcaTelefonePrincipal;
+        fones->adicionaLookup(QStringLiteral("TIPOTELEFONE"), TipoCampo::Texto, cdsTpTelefone,
+                              QStringLiteral("CODTIPOTELEFONE"), QStringLiteral("NOME"), QStringLiteral("CODTIPO"));
+        fones->adicionaCalculado(QStringLiteral("FONEPRINCIPAL"), TipoCampo::Texto, 1);
+        fones->OnCalcFields = [](DataSet& ds) {
+            ds.FieldByName(QStringLiteral("FONEPRINCIPAL"))
+                .SetValue(ds.FieldByName(QStringLiteral("PRINCIPAL")).AsString() == QLatin1String("S") ? QStringLiteral("*")
+                                                                                                      : QString());
+        };
+    }
+    cdsRefCliFor = criaDetalhe(QStringLiteral("CLF_REFERENCIA"), QStringLiteral("NOME"), QStringLiteral("CODREFERENCIA"));
+    cdsCheque = criaDetalhe(QStringLiteral("CLF_POSSUICHEQUE"), QString(), QStringLiteral("CODCLIFORCHEQUE"));
+    cdsCliforSocio = criaDetalhe(QStringLiteral("CLF_CLIFORSOCIO"), QString(), QStringLiteral("ID_SOCIO"));
+    cdsImagem = criaDetalhe(QStringLiteral("CLF_CLIFORIMAGEM"));
+    cdsImagem->setCamposChave({QStringLiteral("ID_CLIFOR"), QStringLiteral("IMAGEM")});
+    cdsCliForConfeccao = criaDetalhe(QStringLiteral("CNF_CLIFORCONFECCAO"));
+    cdsCliForCartao = criaDetalhe(QStringLiteral("CNF_CLIFORCARTAO"), QString(), QStringLiteral("CODCLIFORCARTAO"));
+    cdsDependente = criaDetalhe(QStringLiteral("CNF_DEPENDENTE"), QString(), QStringLiteral("CODDEPENDENTE"));
+    cdsBuscaVeiculo = criaDetalhe(QStringLiteral("VCL_CLIFORVEICULO"), QStringLiteral("PLACA"), QStringLiteral("ID_VEICULO"));
+    cdsBuscaVeiculo->adicionaCalculado(QStringLiteral("STATUS2"), TipoCampo::Texto, 7);
+    cdsBuscaVeiculo->OnCalcFields = [](DataSet& ds) {
+        const Campo& s = ds.FieldByName(QStringLiteral("STATUS"));
+        ds.FieldByName(QStringLiteral("STATUS2"))
+            .SetValue(!s.IsNull() && s.AsInteger() != 1 ? QStringLiteral("Inativo") : QStringLiteral("Ativo"));
+    };
+    cdsAnimal = criaDetalhe(QStringLiteral("RAC_ANIMAL"), QStringLiteral("NOME"), QStringLiteral("ID_ANIMAL"));
+    cdsAnimalVacina = cria(QStringLiteral("SELECT * FROM RAC_ANIMALVACINA WHERE ID_ANIMAL = :ID_ANIMAL ORDER BY DTVACINA"),
+                           QStringLiteral("ID_ANIMALVACINA"), QStringLiteral("ID_ANIMALVACINA"));
+    cdsAnimalVacina->setMestre(cdsAnimal, {QStringLiteral("ID_ANIMAL")});
+    cdsCliEquipamento = criaDetalhe(QStringLiteral("ASS_CLIFOREQUIPAMENTO"), QString(), QStringLiteral("CODCLIFOREQUIPAMENTO"));
+    cdsContratoAss = criaDetalhe(QStringLiteral("ASS_CLIFORCONTRATO"), QString(), QStringLiteral("CODCONTRATO"));
+    cdsCliForSoftware = criaDetalhe(QStringLiteral("SFT_CLIFORSOFTWARE"));
+    cdsCliForSoftware->setCamposChave({QStringLiteral("ID_CLIFOR"), QStringLiteral("CODSOFTWARE")});
+    cdsCliForContrato = cria(QStringLiteral("SELECT * FROM SFT_CLIFORCONTRATO WHERE ID_CLIFOR = :ID_CLIFOR AND CODSOFTWARE = :CODSOFTWARE"),
+                             QStringLiteral("CODCONTRATO"), QStringLiteral("CODCONTRATO"));
+    cdsCliForContrato->setMestre(cdsCliForSoftware, {QStringLiteral("ID_CLIFOR"), QStringLiteral("CODSOFTWARE")});
+    cdsCliForSoftware->AfterDelete = [this](DataSet&) {
+        if (cdsCliForContrato->Active() && !cdsCliForContrato->IsEmpty()) cdsCliForContrato->Delete();
+    };
+    cdsContratoTrb = criaDetalhe(QStringLiteral("TRB_CONTRATO"));
+    cdsCopVeiculo = criaDetalhe(QStringLiteral("COP_VEICULO"), QStringLiteral("PLACA"), QStringLiteral("CODVEICULO"));
+    auto copBeforePost = cdsCopVeiculo->BeforePost;
+    cdsCopVeiculo->BeforePost = [copBeforePost](DataSet& ds) {
+        copBeforePost(ds);
+        for (const char* c : {"QTEMENSALIDADE", "VALOR", "VALORAGREGADO"})
+            if (ds.FieldByName(QLatin1String(c)).IsNull()) ds.FieldByName(QLatin1String(c)).SetAsInteger(0);
+    };
+    cdsReceita = criaDetalhe(QStringLiteral("OTC_RECEITA"), QStringLiteral("DTRECEITA DESC"), QStringLiteral("CODRECEITA"));
+    cdsTraClifor = criaDetalhe(QStringLiteral("TRA_CLIFOR"));
+    cdsEscola = criaDetalhe(QStringLiteral("ESC_CLIFORALUNO"));
+    cdsLaticinio = criaDetalhe(QStringLiteral("CLF_LATICINIO"));
+
+    // Read-only lists.
+    cdsBuscaCliFor = cria(QStringLiteral("SELECT * FROM VW_CADCLIFOR WHERE ID_CLIFOR < 0"));
+    cdsBuscaTelCliFor = cria(QStringLiteral("SELECT * FROM VW_TELEFONE WHERE ID_CLIFOR=:ID_CLIFOR"));
+    cdsBuscaTelCliFor->setMestre(cdsBuscaCliFor, {QStringLiteral("ID_CLIFOR")});
+    cdsEndClifor3 = cria(QStringLiteral(
+        "SELECT E.CODCLIFORENDERECO, E.ID_CLIFOR, E.PRINCIPAL, E.LOGRADOURO, E.NUMERO, E.COMPLEMENTO, E.CEP, "
+        "B.NOME AS BAIRRO, C.NOME AS CIDADE, C.SIGLAESTADO AS ESTADO FROM CLF_CLIFORENDERECO E "
+        "LEFT JOIN CLF_BAIRRO B ON B.CODBAIRRO = E.CODBAIRRO LEFT JOIN CLF_CIDADE C ON C.CODCIDADE = E.CODCIDADE "
+        "WHERE ID_CLIFOR=:ID ORDER BY E.PRINCIPAL DESC, E.CODCLIFORENDERECO"));
+    cdsEndClifor3->adicionaCalculado(QStringLiteral("ENDCOMPLETO2"), TipoCampo::Texto, 150);
+    cdsEndClifor3->OnCalcFields = [](DataSet& ds) {
+        ds.FieldByName(QStringLiteral("ENDCOMPLETO2"))
+            .SetValue(EnderecoTexto::Completo(ds.FieldByName(QStringLiteral("LOGRADOURO")).AsString(),
+                                              int(ds.FieldByName(QStringLiteral("NUMERO")).AsInteger()),
+                                              ds.FieldByName(QStringLiteral("COMPLEMENTO")).AsString(),
+                                              ds.FieldByName(QStringLiteral("BAIRRO")).AsString()));
+    };
+    cdsSelCliFor = cria(QStringLiteral(
+        "SELECT ID_CLIFOR, NOME, CODIGO AS CODCF, CPFCNPJ, INSCESTADUAL, OBSERVACAO, LIMITECREDITO, "
+        "NOMEFANTASIA AS FANTASIA, CODCATEGORIA FROM VW_CADCLIFOR WHERE TIPO IN ('C', 'A') AND PESSOA IN ('F', 'J') "
+        "AND ID_CLIFOR < 0 ORDER BY NOME"));
+    cdsSelFor = cria(QStringLiteral(
+        "SELECT C.ID_CLIFOR, C.NOME, C.CODCF, CASE WHEN C.PESSOA = 'F' THEN F.CPF ELSE J.CNPJ END AS CPFCNPJ, "
+        "CASE WHEN C.PESSOA = 'F' THEN F.RG ELSE J.INSCESTADUAL END AS INSCESTADUAL, "
+        "COALESCE(J.NOMEFANTASIA, C.NOME) AS FANTASIA, C.CODCATEGORIA FROM CLF_CLIFOR C "
+        "LEFT JOIN CLF_PESSOAFISICA F ON F.ID_CLIFOR = C.ID_CLIFOR LEFT JOIN CLF_PESSOAJURIDICA J ON J.ID_CLIFOR = C.ID_CLIFOR "
+        "WHERE C.TIPO IN ('F', 'A') AND C.PESSOA IN ('F', 'J') AND NOT EXISTS (SELECT 1 FROM SYS_AUDITORIAEXCLUSAO X "
+        "WHERE X.SIGLATABELA = 'CFO' AND X.CODTABELA = C.ID_CLIFOR) ORDER BY C.NOME"));
+    cdsAchaClifor = cria(QStringLiteral("SELECT * FROM VW_CLIFORENDERECO WHERE TIPO IN ('C', 'A') ORDER BY NOME"));
+    cdsEndereco = cria(QStringLiteral(
+        "SELECT CODENDERECO, CODTIPO, CODBAIRRO, CODCIDADE,CEP, LOGRADOURO, BAIRRO, CIDADE, ESTADO, TIPO,"
+        "LOGRADOURO AS LOGRADOURO2 FROM VW_ENDERECO WHERE CODCIDADE = :CODCIDADE ORDER BY LOGRADOURO"));
+    cdsEndereco->setParametro(QStringLiteral("CODCIDADE"), 1);
+}
+
+TdmCLF::~TdmCLF()
+{
+    if (dmCLF == this) dmCLF = nullptr;
+}
+
+QString TdmCLF::ContadorCodigo(const QString& tipo)
+{
+    return tipo == QLatin1String("F") ? QStringLiteral("CODFORNECEDOR") : QStringLiteral("CODCLIENTE");
+}
+
+DataSet* TdmCLF::cria(const QString& sql, const QString& contador, const QString& chave)
+{
+    auto* ds = new DataSet(dmSYS ? dmSYS->SQLConn : QSqlDatabase(), sql, this);
+    if (!contador.isEmpty()) {
+        ds->BeforePost = [contador, chave](DataSet& d) {
+            if (d.State() == DataSet::Estado::Insercao)
+                d.FieldByName(chave).SetAsInteger(dmSYS->NovoCodigo(contador));
+        };
+    }
+    return ds;
+}
+
+DataSet* TdmCLF::criaLookup(const QString& sql, const QString& chave, const QString& contador)
+{
+    DataSet* ds = cria(sql, chave.isEmpty() ? QString() : (contador.isEmpty() ? chave : contador), chave);
+    ds->setGravacao(DataSet::Gravacao::AplicaECancela);
+    ds->OnPostError = trataGravacao;
+    ds->OnReconcileError = trataReconciliacao;
+    return ds;
+}
+
+DataSet* TdmCLF::criaDetalhe(const QString& tabela, const QString& ordem, const QString& chave, const QString& contador)
+{
+    QString sql = QStringLiteral("SELECT * FROM %1 WHERE ID_CLIFOR = :ID_CLIFOR").arg(tabela);
+    if (!ordem.isEmpty()) sql += QStringLiteral(" ORDER BY ") + ordem;
+    DataSet* ds = cria(sql, chave.isEmpty() ? QString() : (contador.isEmpty() ? chave : contador), chave);
+    ds->setMestre(cdsCliFor, {QStringLiteral("ID_CLIFOR")});
+    ds->OnPostError = trataGravacao;
+    ds->OnReconcileError = trataReconciliacao;
+    return ds;
+}
+
+QList<DataSet*> TdmCLF::DataSetsRegistro() const
+{
+    return {cdsCliFor,        cdsCliente,      cdsPF,           cdsPJ,         cdsEndCliFor,      cdsTelefoneCli,
+            cdsTelefoneJur,   cdsRefCliFor,    cdsCheque,       cdsCliforSocio, cdsImagem,        cdsCliForConfeccao,
+            cdsCliForCartao,  cdsDependente,   cdsBuscaVeiculo, cdsAnimal,     cdsAnimalVacina,   cdsCliEquipamento,
+            cdsContratoAss,   cdsCliForSoftware, cdsCliForContrato, cdsContratoTrb, cdsCopVeiculo,  cdsReceita,
+            cdsTraClifor,     cdsEscola,       cdsLaticinio};
+}
+
+void TdmCLF::AbreCliFor(int id)
+{
+    for (DataSet* ds : DataSetsRegistro()) ds->setConexao(dmSYS->SQLConn);
+    // Lists that show looked-up names must be open before the record computes them.
+    for (DataSet* l : {cdsBairro, cdsCidade, cdsTipoEndereco, cdsTpTelefone}) {
+        l->setConexao(dmSYS->SQLConn);
+        if (!l->Active()) l->Open();
+    }
+    if (cdsCliFor->emEdicao()) cdsCliFor->Cancel();
+    cdsCliFor->CancelUpdates();
+    cdsCliFor->Close();
+    cdsCliFor->setParametro(QStringLiteral("ID"), id);
+    cdsCliFor->Open();
+    for (DataSet* ds : DataSetsRegistro())
+        if (!ds->Active()) ds->Open();
+}
+
+BALCORA_REGISTRA_MODULO(TdmCLF)

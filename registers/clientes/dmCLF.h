@@ -1,0 +1,98 @@
+#pragma once
+// The customer and supplier data module: the customer record (CLF_CLIFOR with its one-to-one and
+// one-to-many companions, written together by one apply of cdsCliFor), the lookup registers of the
+// family (applied after every post and delete), and the read-only lists of the searches and pickers.
+
+#include "platform/data/DataSet.h"
+
+#include <QObject>
+#include <QString>
+
+class TdmCLF : public QObject {
+    Q_OBJECT
+public:
+    explicit TdmCLF(QObject* parent = nullptr);
+    ~TdmCLF() override;
+
+    // A tag carried by a component that holds no dataset of its own here.
+    struct Marca {
+        int Tag = 0;
+    };
+
+    // Lookup registers (applied at once; a refused change is undone).
+    DataSet* cdsCategoria;
+    DataSet* cdsEstadoCivil;
+    DataSet* cdsProfissao;
+    DataSet* cdsTpResidencia;
+    DataSet* cdsTpTelefone;
+    DataSet* cdsTpEndereco;    // street types (CLF_TIPOENDERECO)
+    DataSet* cdsTipoEndereco;  // kinds of a customer's address (CLF_CLIFORTIPOENDERECO)
+    DataSet* cdsBairro;
+    DataSet* cdsCidade;
+    DataSet* cdsEstado;
+    DataSet* cdsBanco;
+    DataSet* cdsCarta;
+    DataSet* cdsNac;
+    DataSet* cdsClas;
+    DataSet* cdsEnderecoCad;   // one street, re-pointed by the street editor
+    DataSet* cdsSPC;
+    DataSet* cdsBuscaSPC;
+
+    // The customer record and its companions (applied by cdsCliFor->ApplyUpdates).
+    DataSet* cdsCliFor;
+    DataSet* cdsCliente;
+    DataSet* cdsPF;
+    DataSet* cdsPJ;
+    DataSet* cdsEndCliFor;
+    DataSet* cdsTelefoneCli;
+    DataSet* cdsTelefoneJur;
+    DataSet* cdsRefCliFor;
+    DataSet* cdsCheque;
+    DataSet* cdsCliforSocio;
+    DataSet* cdsImagem;
+    DataSet* cdsCliForConfeccao;
+    DataSet* cdsCliForCartao;
+    DataSet* cdsDependente;
+    DataSet* cdsBuscaVeiculo;
+    DataSet* cdsAnimal;
+    DataSet* cdsAnimalVacina;
+    DataSet* cdsCliEquipamento;
+    DataSet* cdsContratoAss;
+    DataSet* cdsCliForSoftware;
+    DataSet* cdsCliForContrato;
+    DataSet* cdsContratoTrb;
+    DataSet* cdsCopVeiculo;
+    DataSet* cdsReceita;
+    DataSet* cdsTraClifor;
+    DataSet* cdsEscola;
+    DataSet* cdsLaticinio;
+
+    // Read-only lists.
+    DataSet* cdsBuscaCliFor;      // the customer search list (its statement is built by the search)
+    DataSet* cdsBuscaTelCliFor;   // phones of the search list's current row
+    DataSet* cdsEndClifor3;       // addresses of one customer with their names
+    DataSet* cdsSelCliFor;        // customer picker list
+    DataSet* cdsSelFor;           // supplier picker list
+    DataSet* cdsAchaClifor;       // rows of the customer picker TformCliforSeleciona
+    DataSet* cdsEndereco;         // street list (VW_ENDERECO)
+
+    Marca dsClifor;        // Tag 99: the search lists only deactivated records
+    Marca dspAchaClifor;   // Tag 99: the picker only informs (same-name list)
+    Marca qryBuscaCliFor;  // Tag 99: a record created in the register was saved
+    Marca cdsAchaCliforNOME;   // Tag: the id BuscaNomeCliFor found (-1 none chosen)
+
+    // Every dataset of the record, master first.
+    QList<DataSet*> DataSetsRegistro() const;
+    // Opens the record `id` (an id that does not exist gives an empty record) with every companion.
+    void AbreCliFor(int id);
+    // The counter a record of this kind is numbered from ("CODCLIENTE" for "C" and "A").
+    static QString ContadorCodigo(const QString& tipo);
+
+private:
+    DataSet* cria(const QString& sql, const QString& contador = QString(), const QString& chave = QString());
+    DataSet* criaLookup(const QString& sql, const QString& chave, const QString& contador = QString());
+    DataSet* criaDetalhe(const QString& tabela, const QString& ordem = QString(), const QString& chave = QString(),
+                         const QString& contador = QString());
+};
+
+extern TdmCLF* dmCLF;

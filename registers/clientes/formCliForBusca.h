@@ -1,0 +1,60 @@
+#pragma once
+// "Buscar Clientes" / "Buscar Fornecedores": the one place where a customer or supplier is looked
+// up. Its Tag is the kind (1 customers, 2 suppliers, 3 both); in pick mode
+// (dmCLF->cdsBuscaCliFor->Tag 99) a chosen row leaves the tag at 100 for RetornaBuscaCliFor.
+
+#include "registers/clientes/BuscaCliFor.h"
+
+#include <QDialog>
+
+class DBGrid;
+class DataSet;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+class TformCliForBusca : public QDialog {
+    Q_OBJECT
+public:
+    explicit TformCliForBusca(QWidget* parent = nullptr);
+
+    QPushButton *btnNovo, *btnVisualizar, *btnCC, *btnPlaca, *btnBusca, *sbConcluido, *sbLimpaFiltro;
+    QComboBox* cbCamposBusca;
+    QComboBox* cbOpcoesBusca;
+    QLineEdit* eTexto;
+    DBGrid *dbgPadrao, *dbgTelefone, *dbgEndereco;
+
+    QString TipoRegistro() const { return m_tipo; }
+    // The statement of the current choices (also what the main window's SQL panel shows).
+    OpcoesBuscaCliFor Opcoes() const;
+    void MontaSQL();
+    void btnBuscaClick();
+    void sbLimpaFiltroClick();
+    void eTextoChange();
+    // Enter in the text box: picks the current row (pick mode, empty text, rows) or searches.
+    void eTextoEnter();
+    // Picks the current row (pick mode only).
+    void sbConcluidoClick();
+    bool btnNovoClick();
+    bool btnVisualizarClick();
+    void btnCCClick();
+    // Plate (or prescription) search: the records owning it join the list.
+    void btnPlacaClick();
+    void AtualizaDetalhes();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void abreCadastro(int id);
+    QString m_tipo;
+    QList<int> m_placa;
+    bool m_mostrada = false;
+};
+
+// Opens the search of `tipo` (1 customers, 2 suppliers, 3 both) with its caption, modally.
+void AbreBuscaCliFor(QWidget* owner, int tipo, const QString& legenda);
+// After a pick: copies the chosen ID_CLIFOR into `campo` of `alvo` (editing it when needed) and
+// resets the pick mark; with CF_VERCF_VAZIO the search list is emptied. True when a row was picked.
+bool RetornaBuscaCliFor(DataSet* alvo, const QString& campo);

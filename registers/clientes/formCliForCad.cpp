@@ -1,0 +1,836 @@
+#include "registers/clientes/formCliForCad.h"
+
+#include "framework/Acesso.h"
+#include "framework/Parametros.h"
+#include "framework/Sessao.h"
+#include "framework/ValidadorDocumento.h"
+#include "framework/dmSYS.h"
+#include "framework/geFuncoes.h"
+#include "platform/core/Abort.h"
+#include "platform/data/DBGrid.h"
+#include "platform/data/Editores.h"
+#include "platform/ui/Componentes.h"
+#include "platform/ui/Dialogos.h"
+#include "registers/clientes/BuscaCliFor.h"
+#include "registers/clientes/RegrasCliFor.h"
+#include "registers/clientes/dmCLF.h"
+#include "registers/enderecos/formCliForCadEndereco.h"
+#include "registers/veiculos/formAnimaisCad.h"
+#include "registers/veiculos/formVeiculoCad.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kForm = QStringLiteral("formCliForCad");
+
+std::function<void(int, const QString&)>& acaoContas()
+{
+    static std::function<void(int, const QString&)> a;
+    return a;
+}
+
+QPushButton* botao(QWidget* pai, const QString& texto, QLayout* layout)
+{
+    auto* b = new QPushButton(texto, pai);
+    layout->addWidget(b);
+    return b;
+}
+
+DBEdit* campo(QWidget* pai, QFormLayout* form, const QString& rotulo, DataSet* ds, const QString& nome)
+{
+    auto* e = new DBEdit(pai);
+    e->setCampo(ds, nome);
+    form->addRow(rotulo, e);
+    return e;
+}
+
+bool ramoContem(const QString& ramo, std::initializer_list<const char*> palavras)
+{
+    for (const char* p : palavras)
+        if (ramo.contains(QString::fromUtf8(p), Qt::CaseInsensitive)) return true;
+    return false;
+}
+
+QString texto(DataSet* ds, const char* campo) { return ds->FieldByName(QLatin1String(campo)).AsString(); }
+
+} // namespace
+
+void TformCliForCad::DefineAcaoContas(std::function<void(int, const QString&)> acao) { acaoContas() = std::move(acao); }
+
+void TformCliForCad::AbreContas(int id, const QString& tipo)
+{
+    if (acaoContas()) acaoContas()(id, tipo);
+}
+
+TformCliForCad::TformCliForCad(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(kForm);
+    setWindowTitle(QStringLiteral("Cadastro de Clientes"));
+    m_ramo = PegaRamoAtividade().toUpper();
+    montaTela();
+}
+
+TformCliForCad::~TformCliForCad()
+{
+    if (dmCLF && dmCLF->cdsCliFor->Active() && (dmCLF->cdsCliFor->emEdicao() || dmCLF->cdsCliFor->ChangeCount() > 0)) {
+        dmCLF->cdsCliFor->Cancel();
+        dmCLF->cdsCliFor->CancelUpdates();
+    }
+}
+
+void TformCliForCad::SetTipoCliFor(const QString& tipo) { m_tipoCliFor = tipo == QLatin1String("F") ? tipo : QStringLiteral("C"); }
+void TformCliForCad::SetTipoPessoa(const QString& pessoa) { m_tipoPessoa = pessoa == QLatin1String("J") ? pessoa : QStringLiteral("F"); }
+void TformCliForCad::SetIdCliFor(int id) { m_idCliFor = id; }
+
+// --- layout ---------------------------------------------------------------------------------------
+
+void TformCliForCad::montaTela()
+{
+    for (DataSet* l : {dmCLF->cdsCategoria, dmCLF->cdsBanco, dmCLF->cdsTpTelefone, dmCLF->cdsBairro, dmCLF->cdsCidade,
+                       dmCLF->cdsTipoEndereco})
+        if (!l->Active()) l->Open();
+    auto* layout = new QVBoxLayout(this);
+    pgcCadastro = new QTabWidget(this);
+    layout->addWidget(pgcCadastro);
+    tsGeral = montaGeral();
+    tsAdicional = montaAdicional();
+    pgcCadastro->addTab(tsGeral, QStringLiteral(" Dados &Gerais "));
+    pgcCadastro->addTab(tsAdicional, QStringLiteral(" Dados A&dicionais "));
+
+    tsVeiculos = new QWidget(this);
+    {
+        auto* l = new QVBoxLayout(tsVeiculos);
+        dbgVeiculo = new DBGrid(tsVeiculos);
+        dbgVeiculo->setDataSet(dmCLF->cdsBuscaVeiculo);
+        l->addWidget(dbgVeiculo);
+        auto* b = new QHBoxLayout;
+        btnIncluiVeiculo = botao(tsVeiculos, QStringLiteral("Inserir um Veículo"), b);
+        b->addStretch();
+        l->addLayout(b);
+        connect(btnIncluiVeiculo, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnIncluiVeiculoClick(); }); });
+        connect(dbgVeiculo, &DBGrid::doubleClicked, this, [this] { ExecutaAcao([this] { dbgVeiculoDblClick(); }); });
+    }
+    tsAnimais = new QWidget(this);
+    {
+        auto* l = new QVBoxLayout(tsAnimais);
+        dbgAnimal = new DBGrid(tsAnimais);
+        dbgAnimal->setDataSet(dmCLF->cdsAnimal);
+        l->addWidget(dbgAnimal);
+        auto* b = new QHBoxLayout;
+        btnIncluiAnimal = botao(tsAnimais, QStringLiteral("Inserir um Animal"), b);
+        b->addStretch();
+        l->addLayout(b);
+        connect(btnIncluiAnimal, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnIncluiAnimalClick(); }); });
+        connect(dbgAnimal, &DBGrid::doubleClicked, this, [this] { ExecutaAcao([this] { dbgAnimalDblClick(); }); });
+    }
+    tsReceita = new QWidget(this);
+    {
+        auto* l = new QVBoxLayout(tsReceita);
+        dbgReceita = new DBGrid(tsReceita);
+        dbgReceita->setDataSet(dmCLF->cdsReceita);
+        l->addWidget(dbgReceita);
+    }
+    tsObservacao = new QWidget(this);
+    pgcCadastro->addTab(tsVeiculos, QStringLiteral(" &Veículos "));
+    pgcCadastro->addTab(tsAnimais, QStringLiteral(" A&nimais "));
+    pgcCadastro->addTab(tsReceita, QStringLiteral("Receita"));
+    pgcCadastro->addTab(tsObservacao, QStringLiteral("Observação/Última Compra"));
+
+    auto* barra = new QHBoxLayout;
+    btnNovo = botao(this, QStringLiteral("&Novo"), barra);
+    btnAlterar = botao(this, QStringLiteral("&Alterar"), barra);
+    btnSalvar = botao(this, QStringLiteral("&Salvar"), barra);
+    btnCancelar = botao(this, QStringLiteral("&Cancelar"), barra);
+    btnExcluir = botao(this, QStringLiteral("E&xcluir"), barra);
+    btnContas = botao(this, QStringLiteral("Con&tas"), barra);
+    btnPrimeiro = botao(this, QStringLiteral("Primeiro"), barra);
+    btnAnterior = botao(this, QStringLiteral("Anterior"), barra);
+    btnProximo = botao(this, QStringLiteral("Próximo"), barra);
+    btnUltimo = botao(this, QStringLiteral("Último"), barra);
+    btnFechar = botao(this, QStringLiteral("&Fechar"), barra);
+    layout->addLayout(barra);
+    for (QPushButton* b : {btnNovo, btnAlterar, btnExcluir, btnContas}) SetTag(b, 1);
+    connect(btnNovo, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnNovoClick(); }); });
+    connect(btnAlterar, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnAlterarClick(); }); });
+    connect(btnSalvar, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnSalvarClick(); }); });
+    connect(btnCancelar, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnCancelarClick(); }); });
+    connect(btnExcluir, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnExcluirClick(); }); });
+    connect(btnContas, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnContasClick(); }); });
+    connect(btnPrimeiro, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnPrimeiroClick(); }); });
+    connect(btnAnterior, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnAnteriorClick(); }); });
+    connect(btnProximo, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnProximoClick(); }); });
+    connect(btnUltimo, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnUltimoClick(); }); });
+    connect(btnFechar, &QPushButton::clicked, this, &TformCliForCad::close);
+    resize(900, 540);
+}
+
+QWidget* TformCliForCad::montaGeral()
+{
+    auto* w = new QWidget(this);
+    auto* l = new QVBoxLayout(w);
+    auto* topo = new QFormLayout;
+    cbTipo = new QComboBox(w);
+    cbPessoa = new QComboBox(w);
+    cbPessoa->addItems({QStringLiteral("Física"), QStringLiteral("Jurídica")});
+    topo->addRow(QStringLiteral("Tipo:"), cbTipo);
+    topo->addRow(QStringLiteral("Pessoa:"), cbPessoa);
+    dbeCodigo = campo(w, topo, QStringLiteral("Código:"), dmCLF->cdsCliFor, QStringLiteral("CODCF"));
+    dbeCodigo->setReadOnly(true);
+    dblCategoria = new DBLookupComboBox(w);
+    dblCategoria->setCampo(dmCLF->cdsCliFor, QStringLiteral("CODCATEGORIA"));
+    dblCategoria->setLista(dmCLF->cdsCategoria, QStringLiteral("CODCATEGORIA"), QStringLiteral("NOME"));
+    topo->addRow(QStringLiteral("Categoria:"), dblCategoria);
+    dbeNome = campo(w, topo, QStringLiteral("Nome:"), dmCLF->cdsCliFor, QStringLiteral("NOME"));
+    l->addLayout(topo);
+
+    nbPessoa = new QStackedWidget(w);
+    auto* pf = new QWidget(nbPessoa);
+    auto* fpf = new QFormLayout(pf);
+    dbeApelido = campo(pf, fpf, QStringLiteral("Apelido:"), dmCLF->cdsPF, QStringLiteral("APELIDO"));
+    dbeCPF = campo(pf, fpf, QStringLiteral("CPF:"), dmCLF->cdsPF, QStringLiteral("CPF"));
+    dbeRG = campo(pf, fpf, QStringLiteral("RG:"), dmCLF->cdsPF, QStringLiteral("RG"));
+    dbeDtNascimento = campo(pf, fpf, QStringLiteral("Dt.Nascimento:"), dmCLF->cdsPF, QStringLiteral("DTNASCIMENTO"));
+    auto* pj = new QWidget(nbPessoa);
+    auto* fpj = new QFormLayout(pj);
+    dbeNomeFantasia = campo(pj, fpj, QStringLiteral("Nome Fantasia:"), dmCLF->cdsPJ, QStringLiteral("NOMEFANTASIA"));
+    dbeCNPJ = campo(pj, fpj, QStringLiteral("CNPJ:"), dmCLF->cdsPJ, QStringLiteral("CNPJ"));
+    dbeInscEstadual = campo(pj, fpj, QStringLiteral("Insc.Estadual:"), dmCLF->cdsPJ, QStringLiteral("INSCESTADUAL"));
+    nbPessoa->addWidget(pf);
+    nbPessoa->addWidget(pj);
+    l->addWidget(nbPessoa);
+
+    auto* listas = new QHBoxLayout;
+    auto* colFone = new QVBoxLayout;
+    auto* pilhaFone = new QStackedWidget(w);
+    dbgTelefoneCli = new DBGrid(pilhaFone);
+    dbgTelefoneCli->setDataSet(dmCLF->cdsTelefoneCli);
+    dbgTelefoneJur = new DBGrid(pilhaFone);
+    dbgTelefoneJur->setDataSet(dmCLF->cdsTelefoneJur);
+    pilhaFone->addWidget(dbgTelefoneCli);
+    pilhaFone->addWidget(dbgTelefoneJur);
+    connect(cbPessoa, &QComboBox::currentIndexChanged, pilhaFone, &QStackedWidget::setCurrentIndex);
+    connect(cbPessoa, &QComboBox::currentIndexChanged, nbPessoa, &QStackedWidget::setCurrentIndex);
+    colFone->addWidget(pilhaFone);
+    auto* bf = new QHBoxLayout;
+    btnIncluiTelefone = botao(w, QStringLiteral("I"), bf);
+    btnAlteraTelefone = botao(w, QStringLiteral("A"), bf);
+    btnExcluiTelefone = botao(w, QStringLiteral("E"), bf);
+    SetHint(btnIncluiTelefone, QStringLiteral("Inserir um Telefeone! - Atalho: \"I\""));
+    colFone->addLayout(bf);
+    auto* colEnd = new QVBoxLayout;
+    dbgEndereco = new DBGrid(w);
+    dbgEndereco->setDataSet(dmCLF->cdsEndCliFor);
+    colEnd->addWidget(dbgEndereco);
+    auto* be = new QHBoxLayout;
+    btnIncluiEndereco = botao(w, QStringLiteral("I"), be);
+    btnAlteraEndereco = botao(w, QStringLiteral("A"), be);
+    btnExcluiEndereco = botao(w, QStringLiteral("E"), be);
+    colEnd->addLayout(be);
+    listas->addLayout(colFone);
+    listas->addLayout(colEnd);
+    l->addLayout(listas);
+
+    connect(cbPessoa, &QComboBox::activated, this, [this] { ExecutaAcao([this] { cbPessoaChange(); }); });
+    connect(cbTipo, &QComboBox::activated, this, [this] { ExecutaAcao([this] { cbTipoChange(); }); });
+    connect(dbeCPF, &QLineEdit::editingFinished, this, [this] {
+        ExecutaAcao([this] { if (!dbeCPFExit()) dbeCPF->setFocus(); });
+    });
+    connect(dbeCNPJ, &QLineEdit::editingFinished, this, [this] {
+        ExecutaAcao([this] { if (!dbeCNPJExit()) dbeCNPJ->setFocus(); });
+    });
+    connect(dbeNome, &QLineEdit::editingFinished, this, [this] { ExecutaAcao([this] { dbeNomeExit(); }); });
+    connect(dblCategoria, &QComboBox::activated, this, [this] { ExecutaAcao([this] { dblCategoriaExit(); }); });
+    connect(btnIncluiTelefone, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnIncluiTelefoneClick(); }); });
+    connect(btnAlteraTelefone, &QPushButton::clicked, this, [this] {
+        DataSet* ds = cbPessoa->currentIndex() == 1 ? dmCLF->cdsTelefoneJur : dmCLF->cdsTelefoneCli;
+        if (!ds->IsEmpty()) ExecutaAcao([ds] { ds->Edit(); });
+    });
+    connect(btnExcluiTelefone, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnExcluiTelefoneClick(); }); });
+    connect(btnIncluiEndereco, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnIncluiEnderecoClick(); }); });
+    connect(btnAlteraEndereco, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnAlteraEnderecoClick(); }); });
+    connect(btnExcluiEndereco, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnExcluiEnderecoClick(); }); });
+    return w;
+}
+
+QWidget* TformCliForCad::montaAdicional()
+{
+    auto* w = new QWidget(this);
+    auto* f = new QFormLayout(w);
+    dbeSite = campo(w, f, QStringLiteral("Site:"), dmCLF->cdsCliFor, QStringLiteral("SITE"));
+    dbeEmail = campo(w, f, QStringLiteral("E-mail:"), dmCLF->cdsCliFor, QStringLiteral("EMAIL"));
+    dbeLimite = campo(w, f, QStringLiteral("Limite de Crédito:"), dmCLF->cdsCliente, QStringLiteral("LIMITECREDITO"));
+    dbeDiaVencimento = campo(w, f, QStringLiteral("Vencto:"), dmCLF->cdsCliente, QStringLiteral("DIAVENCIMENTO"));
+    dblBanco = new DBLookupComboBox(w);
+    dblBanco->setCampo(dmCLF->cdsCliente, QStringLiteral("CODBANCO"));
+    dblBanco->setLista(dmCLF->cdsBanco, QStringLiteral("CODBANCO"), QStringLiteral("NOME"));
+    f->addRow(QStringLiteral("Local de Cobrança:"), dblBanco);
+    dbmObservacao = new DBMemo(w);
+    dbmObservacao->setCampo(dmCLF->cdsCliFor, QStringLiteral("OBSERVACAO"));
+    f->addRow(QStringLiteral("Observação:"), dbmObservacao);
+    return w;
+}
+
+// The vertical tabs that do not exist for this register and line of activity are removed.
+void TformCliForCad::removeAbasInexistentes()
+{
+    const bool telaRamo = PegaParametro(QStringLiteral("CL_TELARAMOATV")).Ligado();
+    const bool cliente = Tag(this) == 1;
+    auto remove = [this](QWidget* aba) {
+        const int i = pgcCadastro->indexOf(aba);
+        if (i >= 0) pgcCadastro->removeTab(i);
+        aba->hide();
+    };
+    if (!cliente || !(telaRamo && ramoContem(m_ramo, {"AUTOMOTIVA", "TRANSPORTE", "COOPERATIVA"}))) remove(tsVeiculos);
+    if (!cliente || !((telaRamo && ramoContem(m_ramo, {"RACAO", "RAÇÃO"})) ||
+                      PegaParametro(QStringLiteral("CP_TIPO")).Igual(QStringLiteral("A"))))
+        remove(tsAnimais);
+    if (!cliente || !ramoContem(m_ramo, {"ÓTICA", "OTICA"})) remove(tsReceita);
+    if (!cliente) remove(tsObservacao);
+}
+
+// --- showing and loading ----------------------------------------------------------------------
+
+void TformCliForCad::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (m_mostrada) return;
+    m_mostrada = true;
+    ExecutaAcao([this] {
+        estadoCliFor().ClienteGravado = false;
+        const bool cliente = m_tipoCliFor == QLatin1String("C");
+        SetHint(btnNovo, cliente ? QStringLiteral("Incluir Cliente") : QStringLiteral("Incluir Fornecedor"));
+        SetHint(btnAlterar, cliente ? QStringLiteral("Alterar Cliente") : QStringLiteral("Alterar Fornecedor"));
+        SetHint(btnExcluir, cliente ? QStringLiteral("Excluir Cliente") : QStringLiteral("Excluir Fornecedor"));
+        SetHint(btnContas, cliente ? QStringLiteral("Contas do Cliente") : QStringLiteral("Contas do Fornecedor"));
+        cbTipo->clear();
+        cbTipo->addItems({cliente ? QStringLiteral("Cliente") : QStringLiteral("Fornecedor"), QStringLiteral("Cliente/Fornecedor")});
+        removeAbasInexistentes();
+        dmCLF->cdsCategoria->setFilter(cliente ? QStringLiteral("TIPO = 'C' OR TIPO = 'A'")
+                                               : QStringLiteral("TIPO = 'F' OR TIPO = 'A'"));
+        dmCLF->cdsCategoria->setFiltered(true);
+        m_navegacao = 0;
+        if (m_idCliFor != 0) {
+            carregaRegistro();
+            atualizaTela();
+        } else {
+            dmCLF->AbreCliFor(-1);
+            btnNovoClick();
+        }
+        pgcCadastro->setCurrentWidget(tsGeral);
+    });
+}
+
+void TformCliForCad::carregaRegistro()
+{
+    int id = m_idCliFor;
+    if (m_idCliFor < 0) id = -m_idCliFor;
+    else if (dmCLF->cdsBuscaCliFor->Active() && !dmCLF->cdsBuscaCliFor->IsEmpty() &&
+             dmCLF->cdsBuscaCliFor->FieldByName(QStringLiteral("ID_CLIFOR")).AsInteger() > 0)
+        id = int(dmCLF->cdsBuscaCliFor->FieldByName(QStringLiteral("ID_CLIFOR")).AsInteger());
+    if (m_navegacao == 2) id = int(dmCLF->cdsCliFor->FieldByName(QStringLiteral("ID_CLIFOR")).AsInteger());
+    dmCLF->AbreCliFor(id);
+    if (m_tipoCliFor == QLatin1String("C")) estadoCliFor().UltimoCliente = id;
+}
+
+DataSet* TformCliForCad::navegacao() const { return m_navegacao == 2 ? dmCLF->cdsCliFor : dmCLF->cdsBuscaCliFor; }
+
+void TformCliForCad::atualizaTela()
+{
+    DataSet* c = dmCLF->cdsCliFor;
+    const bool temRegistro = c->Active() && !c->IsEmpty();
+    for (QPushButton* b : {btnNovo, btnAlterar, btnFechar, btnExcluir, btnContas}) b->setEnabled(!m_editando);
+    btnAlterar->setEnabled(!m_editando && temRegistro);
+    btnSalvar->setEnabled(m_editando);
+    btnCancelar->setEnabled(m_editando);
+    DataSet* nav = navegacao();
+    const bool navAtiva = nav->Active() && !nav->IsEmpty();
+    const int n = navAtiva ? nav->RecNo() : 0;
+    btnPrimeiro->setEnabled(!m_editando && navAtiva && n > 1);
+    btnAnterior->setEnabled(btnPrimeiro->isEnabled());
+    btnProximo->setEnabled(!m_editando && navAtiva && n < nav->RecordCount());
+    btnUltimo->setEnabled(btnProximo->isEnabled());
+    for (QWidget* aba : {tsGeral, tsAdicional, tsVeiculos, tsAnimais, tsReceita})
+        for (QWidget* filho : aba->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) filho->setEnabled(m_editando);
+    if (!temRegistro) return;
+    setWindowTitle((m_tipoCliFor == QLatin1String("C") ? QStringLiteral("Cadastro de Cliente: ")
+                                                       : QStringLiteral("Cadastro de Fornecedor: ")) +
+                   texto(c, "NOME"));
+    m_idCliFor = c->State() == DataSet::Estado::Insercao ? 0 : int(c->FieldByName(QStringLiteral("ID_CLIFOR")).AsInteger());
+    const QSignalBlocker b1(cbPessoa), b2(cbTipo);
+    cbPessoa->setCurrentIndex(texto(c, "PESSOA") != QLatin1String("F") ? 1 : 0);
+    nbPessoa->setCurrentIndex(cbPessoa->currentIndex());
+    cbTipo->setCurrentIndex(texto(c, "TIPO") == QLatin1String("A") ? 1 : 0);
+}
+
+// --- buttons --------------------------------------------------------------------------------------
+
+bool TformCliForCad::btnNovoClick()
+{
+    if (!TemAcesso(btnNovo, kForm, QStringLiteral("BOTAO"), Hint(btnNovo))) return false;
+    const int autorizou = sessao().TagFuncionario;
+    DataSet* c = dmCLF->cdsCliFor;
+    if (!c->Active()) dmCLF->AbreCliFor(-1);
+    c->Append();
+    c->FieldByName(QStringLiteral("TIPO")).SetValue(m_tipoCliFor);
+    c->FieldByName(QStringLiteral("PESSOA")).SetValue(m_tipoPessoa);
+    c->Post();   // draws ID_CLIFOR and DTCADASTRO
+    c->Edit();
+    if (m_ramo.contains(QLatin1String("LATICIN"))) garanteLinha(dmCLF->cdsLaticinio);
+    if (m_tipoCliFor == QLatin1String("C")) {
+        DataSet* t = dmCLF->cdsCliente;
+        t->Append();
+        t->FieldByName(QStringLiteral("EMITIRCARTACOB")).SetAsInteger(1);
+        t->FieldByName(QStringLiteral("TRABALHACHEQUE")).SetValue(QStringLiteral("0"));
+        if (m_ramo.contains(QLatin1String("CONSIGNADA"))) t->FieldByName(QStringLiteral("TIPOLIMITE")).SetValue(QStringLiteral("A"));
+        t->Post();
+    }
+    garanteLinha(m_tipoPessoa == QLatin1String("J") ? dmCLF->cdsPJ : dmCLF->cdsPF);
+    m_funcionario = autorizou >= 1 && autorizou != UsuarioMestre ? autorizou : 0;
+    if (m_funcionario > 0) c->FieldByName(QStringLiteral("ID_FUNCIONARIO")).SetAsInteger(m_funcionario);
+    m_editando = true;
+    if (m_navegacao == 0) m_navegacao = 1;
+    atualizaTela();
+    pgcCadastro->setCurrentWidget(tsGeral);
+    return true;
+}
+
+bool TformCliForCad::btnAlterarClick()
+{
+    if (!TemAcesso(btnAlterar, kForm, QStringLiteral("BOTAO"), Hint(btnAlterar))) return false;
+    DataSet* c = dmCLF->cdsCliFor;
+    if (c->IsEmpty()) return false;
+    c->Edit();
+    garanteLinha(texto(c, "PESSOA") == QLatin1String("J") ? dmCLF->cdsPJ : dmCLF->cdsPF);
+    m_editando = true;
+    atualizaTela();
+    return true;
+}
+
+void TformCliForCad::btnCancelarClick()
+{
+    DataSet* c = dmCLF->cdsCliFor;
+    for (DataSet* d : dmCLF->DataSetsRegistro())
+        if (d != c && d->Active() && d->emEdicao()) d->Cancel();
+    if (c->emEdicao()) c->Cancel();
+    c->CancelUpdates();
+    m_editando = false;
+    if (m_navegacao == 1) m_navegacao = 0;
+    // A record that was never saved is gone: without a list to browse the window closes.
+    if (!navegacao()->Active() || navegacao()->IsEmpty()) {
+        if (c->Active() && c->IsEmpty()) {
+            done(QDialog::Rejected);
+            return;
+        }
+    }
+    carregaRegistro();
+    atualizaTela();
+}
+
+bool TformCliForCad::btnSalvarClick()
+{
+    DataSet* c = dmCLF->cdsCliFor;
+    if (!m_editando) return false;
+    // The base window's check: a value typed in a field and not confirmed.
+    for (DBEdit* e : findChildren<DBEdit*>()) {
+        if (e->ligacao() && e->ligacao()->pendente()) e->ligacao()->confirma();
+    }
+    if (!verificaCategoriaInativa()) return false;
+    estadoCliFor().ClienteGravado = true;
+    if (m_tipoCliFor == QLatin1String("C") && !validaCliente()) return false;
+    gravaRegistro();
+    m_editando = false;
+    if (m_navegacao == 1) m_navegacao = 2;
+    atualizaTela();
+    Q_UNUSED(c);
+    return true;
+}
+
+// Step 4 of the save: what a customer must have.
+bool TformCliForCad::validaCliente()
+{
+    DataSet* c = dmCLF->cdsCliFor;
+    if (PegaParametro(QStringLiteral("CL_FONE_OBRIG")).Ligado()) {
+        DataSet* fones = cbPessoa->currentIndex() == 0 ? dmCLF->cdsTelefoneCli : dmCLF->cdsTelefoneJur;
+        if (fones->IsEmpty()) {
+            Dialogos::Mensagem(QStringLiteral("Telefone obrigatório!"));
+            return false;
+        }
+    }
+    if (PegaParametro(QStringLiteral("CL_END_OBRIG")).Ligado()) {
+        DataSet* e = dmCLF->cdsEndCliFor;
+        if (e->IsEmpty()) {
+            Dialogos::Mensagem(QStringLiteral("Endereço obrigatório!"));
+            return false;
+        }
+        if (e->RecordCount() == 1) {
+            e->First();
+            if (texto(e, "LOGRADOURO").trimmed().isEmpty() || e->FieldByName(QStringLiteral("NUMERO")).IsNull() ||
+                e->FieldByName(QStringLiteral("CODCIDADE")).AsInteger() <= 0 ||
+                e->FieldByName(QStringLiteral("CODBAIRRO")).AsInteger() <= 0) {
+                Dialogos::Mensagem(QStringLiteral("Rua/Número/Bairro e Cidade obrigatórios!"));
+                return false;
+            }
+        }
+    }
+    if (PegaParametro(QStringLiteral("CL_ATUALIZAR_LIMITE")).Ligado()) CalculaLimiteAutomatico();
+    const bool temVeiculoCooperativa =
+        dmCLF->cdsCopVeiculo->Active() && !dmCLF->cdsCopVeiculo->IsEmpty();
+    if (temVeiculoCooperativa) {
+        DataSet* t = dmCLF->cdsCliente;
+        if (t->IsEmpty() || texto(t, "DIAVENCIMENTO").trimmed().isEmpty() || t->FieldByName(QStringLiteral("CODBANCO")).IsNull()) {
+            Dialogos::MostraErro(QStringLiteral("Na guia \"Dados Adicionais\", os campos \"vencto\" e \"Local de Cobrança\"\r"
+                                                "são obrigatórios para clientes com veículos."));
+            if (!c->emEdicao()) c->Edit();
+            pgcCadastro->setCurrentWidget(tsAdicional);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Step 5 of the save: the values filled in, the companion that no longer applies dropped, and the
+// record written with all its companions in one apply.
+void TformCliForCad::gravaRegistro()
+{
+    DataSet* c = dmCLF->cdsCliFor;
+    if (!c->emEdicao()) c->Edit();
+    if (m_ramo.contains(QLatin1String("TRANSPORTE"))) {
+        const int cat = int(c->FieldByName(QStringLiteral("CODCATEGORIA")).AsInteger());
+        if (cat > 0 && (PegaParametro(QStringLiteral("TR_CAT_CONTRATADO1")).Igual(cat) ||
+                        PegaParametro(QStringLiteral("TR_CAT_CONTRATADO2")).Igual(cat)))
+            cbTipo->setCurrentIndex(1);
+    }
+    const QString pessoa = cbPessoa->currentIndex() == 1 ? QStringLiteral("J") : QStringLiteral("F");
+    c->FieldByName(QStringLiteral("PESSOA")).SetValue(pessoa);
+    c->FieldByName(QStringLiteral("TIPO")).SetValue(cbTipo->currentIndex() == 1 ? QStringLiteral("A") : cbTipo->itemText(0).left(1));
+    Campo& codcf = c->FieldByName(QStringLiteral("CODCF"));
+    if (codcf.IsNull() || codcf.AsInteger() == 0)
+        codcf.SetAsInteger(dmSYS->NovoCodigo(m_tipoCliFor != QLatin1String("C") ? QStringLiteral("CODFORNECEDOR")
+                                                                                : QStringLiteral("CODCLIENTE")));
+    if (m_ramo.contains(QLatin1String("LATICIN")) && m_tipoCliFor == QLatin1String("F")) {
+        DataSet* lat = dmCLF->cdsLaticinio;
+        if (lat->IsEmpty() || lat->FieldByName(QStringLiteral("MATRICULA")).AsInteger() == 0) {
+            garanteLinha(lat);
+            if (!lat->emEdicao()) lat->Edit();
+            lat->FieldByName(QStringLiteral("MATRICULA")).SetAsInteger(codcf.AsInteger());
+            lat->Post();
+        }
+    }
+    DataSet* termos = dmCLF->cdsCliente;
+    if (termos->IsEmpty() || termos->FieldByName(QStringLiteral("EMITIRCARTACOB")).IsNull()) {
+        garanteLinha(termos);
+        if (!termos->emEdicao()) termos->Edit();
+        termos->FieldByName(QStringLiteral("EMITIRCARTACOB")).SetAsInteger(1);
+        termos->Post();
+    }
+    DataSet* outra = pessoa == QLatin1String("J") ? dmCLF->cdsPF : dmCLF->cdsPJ;
+    if (outra->State() == DataSet::Estado::Insercao) outra->Cancel();
+    while (!outra->IsEmpty()) outra->Delete();
+    for (DataSet* d : dmCLF->DataSetsRegistro())
+        if (d != c && d->Active() && d->emEdicao()) d->Post();
+    c->Post();
+    c->ApplyUpdates(0);   // a refusal shows the translated message and stops here, all kept pending
+    dmSYS->NovoCodigo(QStringLiteral("ALTCLIFOR"));
+    AtualizaBuscaCliFor(m_tipoCliFor);
+    if (dmCLF->cdsBuscaCliFor->Active()) dmCLF->cdsBuscaCliFor->Refresh();
+}
+
+// Inserts the one row of a one-to-one companion when the record has none.
+void TformCliForCad::garanteLinha(DataSet* ds)
+{
+    if (!ds->Active()) ds->Open();
+    if (!ds->IsEmpty() || ds->State() == DataSet::Estado::Insercao) return;
+    ds->Append();
+    ds->Post();
+}
+
+bool TformCliForCad::btnExcluirClick()
+{
+    if (!dmCLF->cdsBuscaCliFor->Active() || dmCLF->cdsBuscaCliFor->IsEmpty()) return false;
+    if (!TemAcesso(btnExcluir, kForm, QStringLiteral("BOTAO"), Hint(btnExcluir))) return false;
+    const int usuario = sessao().TagFuncionario;
+    const int id = int(dmCLF->cdsCliFor->FieldByName(QStringLiteral("ID_CLIFOR")).AsInteger());
+    if (RegrasCliFor::ContaMovimento(id) > 0) {
+        Dialogos::Mensagem(QStringLiteral("Impossível! Cliente possui movimento!"));
+        return false;
+    }
+    if (!Dialogos::Confirma(QStringLiteral("Deseja excluir o cadastro?"))) return false;
+    dmSYS->ExcluirTupla(id, usuario, QStringLiteral("CFO"));
+    dmCLF->cdsCliFor->Refresh();
+    done(QDialog::Accepted);
+    return true;
+}
+
+void TformCliForCad::btnContasClick()
+{
+    if (!TemAcesso(btnContas, kForm, QStringLiteral("BOTAO"), Hint(btnContas))) return;
+    const int id = int(dmCLF->cdsCliFor->FieldByName(QStringLiteral("ID_CLIFOR")).AsInteger());
+    dmCLF->cdsCliFor->Tag = id;
+    if (acaoContas()) acaoContas()(id, m_tipoCliFor);
+    dmCLF->cdsCliFor->Tag = 0;
+}
+
+void TformCliForCad::moveNavegacao(const std::function<void(DataSet*)>& mover)
+{
+    if (m_editando) return;
+    DataSet* nav = navegacao();
+    if (!nav->Active() || nav->IsEmpty()) return;
+    mover(nav);
+    if (m_navegacao != 2) carregaRegistro();
+    atualizaTela();
+}
+
+void TformCliForCad::btnPrimeiroClick() { moveNavegacao([](DataSet* d) { d->First(); }); }
+void TformCliForCad::btnAnteriorClick() { moveNavegacao([](DataSet* d) { d->Prior(); }); }
+void TformCliForCad::btnProximoClick() { moveNavegacao([](DataSet* d) { d->Next(); }); }
+void TformCliForCad::btnUltimoClick() { moveNavegacao([](DataSet* d) { d->Last(); }); }
+
+// --- fields ------------------------------------------------------------------------------------
+
+void TformCliForCad::cbPessoaChange()
+{
+    if (!m_editando) return;
+    const bool juridica = cbPessoa->currentIndex() == 1;
+    DataSet* c = dmCLF->cdsCliFor;
+    if (!c->emEdicao()) c->Edit();
+    c->FieldByName(QStringLiteral("PESSOA")).SetValue(juridica ? QStringLiteral("J") : QStringLiteral("F"));
+    DataSet* de = juridica ? dmCLF->cdsTelefoneCli : dmCLF->cdsTelefoneJur;
+    DataSet* para = juridica ? dmCLF->cdsTelefoneJur : dmCLF->cdsTelefoneCli;
+    if (de->emEdicao()) de->Post();
+    de->First();
+    while (!de->IsEmpty()) {
+        para->Append();
+        for (const char* f : {"CODTIPO", "DDD", "NUMERO", "RAMAL"})
+            para->FieldByName(QLatin1String(f)).SetValue(de->FieldByName(QLatin1String(f)).Value());
+        para->Post();
+        de->Delete();
+    }
+    garanteLinha(juridica ? dmCLF->cdsPJ : dmCLF->cdsPF);
+    nbPessoa->setCurrentIndex(juridica ? 1 : 0);
+}
+
+void TformCliForCad::cbTipoChange()
+{
+    if (!m_editando) return;
+    DataSet* c = dmCLF->cdsCliFor;
+    if (!c->emEdicao()) c->Edit();
+    c->FieldByName(QStringLiteral("TIPO")).SetValue(cbTipo->currentIndex() == 1 ? QStringLiteral("A") : cbTipo->itemText(0).left(1));
+}
+
+bool TformCliForCad::dbeCPFExit() { return verificaDocumento(false); }
+bool TformCliForCad::dbeCNPJExit() { return verificaDocumento(true); }
+
+// The check of the CPF (natural person) or CNPJ (company) field when it is left.
+bool TformCliForCad::verificaDocumento(bool cnpj)
+{
+    if (!m_editando) return true;
+    DBEdit* edit = cnpj ? dbeCNPJ : dbeCPF;
+    if (edit->ligacao()->pendente()) edit->ligacao()->confirma();
+    DataSet* ds = cnpj ? dmCLF->cdsPJ : dmCLF->cdsPF;
+    const QString digitos = SoNumeros(ds->FieldByName(cnpj ? QStringLiteral("CNPJ") : QStringLiteral("CPF")).AsString().trimmed());
+    const QString nomeCampo = cnpj ? QStringLiteral("CNPJ") : QStringLiteral("CPF");
+    if (digitos.isEmpty()) {
+        if (PegaParametro(QStringLiteral("CF_REQUER_CPFCNPJ")).Ligado()) {
+            Dialogos::Mensagem(QStringLiteral("Campo requerido!"));
+            return false;
+        }
+        return true;
+    }
+    bool manterFoco = false;
+    bool valido = cnpj ? (digitos.size() == 14 && ValidaCNPJ(digitos)) : (digitos.size() == 11 && ValidaCPF(digitos));
+    if (!valido && PegaParametro(QStringLiteral("CF_VALIDA_CPFCNPJ")).Ligado()) manterFoco = true;
+    const int idProprio = int(dmCLF->cdsCliFor->FieldByName(QStringLiteral("ID_CLIFOR")).AsInteger());
+    const int outro = RegrasCliFor::IdDocumentoDuplicado(idProprio, digitos, m_tipoCliFor);
+    if (outro > 0) {
+        if (PegaParametro(QStringLiteral("CL_BUSCA_CPFCNPJ_DUP")).Ligado()) {
+            if (Dialogos::Confirma(nomeCampo + QStringLiteral(" já cadastrado! Deseja visualizar o cadastro?"))) {
+                btnCancelarClick();
+                if (!dmCLF->cdsBuscaCliFor->Active() || !dmCLF->cdsBuscaCliFor->Locate(QStringLiteral("ID_CLIFOR"), outro))
+                    m_idCliFor = -outro;
+                carregaRegistro();
+                m_idCliFor = outro;
+                atualizaTela();
+                const ValorParametro inativo = PegaParametro(QStringLiteral("VE_CAT_INATIVO"));
+                if (!inativo.Vazio() && inativo.Igual(int(dmCLF->cdsCliFor->FieldByName(QStringLiteral("CODCATEGORIA")).AsInteger())))
+                    Dialogos::Pergunta(QStringLiteral("Atenção!"), QStringLiteral("A categoria atual deste cliente está como INATIVO!!!"),
+                                       QStringLiteral("ok"), QStringLiteral("*"), QStringLiteral("*"));
+            }
+        } else {
+            Dialogos::Mensagem(nomeCampo + QStringLiteral(" já cadastrado!"));
+        }
+        if (!PegaParametro(QStringLiteral("CF_DUPLICA_CPFCNPJ")).Ligado()) manterFoco = true;
+    }
+    return !manterFoco;
+}
+
+bool TformCliForCad::dblCategoriaExit() { return verificaCategoriaInativa(); }
+
+bool TformCliForCad::verificaCategoriaInativa()
+{
+    const int inativa = PegaParametro(QStringLiteral("CL_CATCLI_INATIVO")).Inteiro(0);
+    if (inativa <= 0) return true;
+    if (dmCLF->cdsCliFor->FieldByName(QStringLiteral("CODCATEGORIA")).AsInteger() != inativa) return true;
+    const int id = int(dmCLF->cdsCliFor->FieldByName(QStringLiteral("ID_CLIFOR")).AsInteger());
+    if (RegrasCliFor::ContasAbertas(id) == 0) return true;
+    Dialogos::Mensagem(QStringLiteral("Confira as contas deste cliente antes de desativar o mesmo"));
+    if (acaoContas()) acaoContas()(id, m_tipoCliFor);
+    return false;
+}
+
+void TformCliForCad::dbeNomeExit()
+{
+    if (!m_editando) return;
+    if (dbeNome->ligacao()->pendente()) dbeNome->ligacao()->confirma();
+    MostraCliForMesmoNome(texto(dmCLF->cdsCliFor, "NOME"),
+                          int(dmCLF->cdsCliFor->FieldByName(QStringLiteral("ID_CLIFOR")).AsInteger()));
+}
+
+void TformCliForCad::btnIncluiTelefoneClick()
+{
+    DataSet* ds = cbPessoa->currentIndex() == 1 ? dmCLF->cdsTelefoneJur : dmCLF->cdsTelefoneCli;
+    if (ds->emEdicao()) ds->Post();
+    ds->Last();
+    ds->Append();
+    dbgTelefoneCli->setFocus();
+}
+
+void TformCliForCad::btnExcluiTelefoneClick()
+{
+    DataSet* ds = cbPessoa->currentIndex() == 1 ? dmCLF->cdsTelefoneJur : dmCLF->cdsTelefoneCli;
+    if (ds->IsEmpty()) return;
+    if (Dialogos::Confirma(QStringLiteral("Confirma exclusão do registro?"))) ds->Delete();
+}
+
+void TformCliForCad::btnIncluiEnderecoClick()
+{
+    TformCliForCadEndereco janela(this, 0, 0, dmCLF->cdsEndCliFor->IsEmpty(),
+                                  QStringLiteral(" Cadastro de Endereços - ") + texto(dmCLF->cdsCliFor, "NOME"));
+    Dialogos::Modal(janela);
+}
+
+void TformCliForCad::btnAlteraEnderecoClick()
+{
+    DataSet* e = dmCLF->cdsEndCliFor;
+    if (e->IsEmpty()) return;
+    TformCliForCadEndereco janela(this, int(e->FieldByName(QStringLiteral("CODCLIFORENDERECO")).AsInteger()),
+                                  int(e->FieldByName(QStringLiteral("CODTIPO")).AsInteger()),
+                                  e->FieldByName(QStringLiteral("PRINCIPAL")).AsInteger() == 1,
+                                  QStringLiteral(" Cadastro de Endereços - ") + texto(dmCLF->cdsCliFor, "NOME"));
+    Dialogos::Modal(janela);
+}
+
+void TformCliForCad::btnExcluiEnderecoClick()
+{
+    DataSet* e = dmCLF->cdsEndCliFor;
+    if (e->IsEmpty()) return;
+    if (Dialogos::Confirma(QStringLiteral("Confirma exclusão do registro?"))) e->Delete();
+}
+
+void TformCliForCad::abreJanelaVertical(bool veiculo, bool novo)
+{
+    const QString legenda = (m_tipoCliFor == QLatin1String("C") ? QStringLiteral("Cadastro de Cliente: ")
+                                                                : QStringLiteral("Cadastro de Fornecedor: ")) +
+                            texto(dmCLF->cdsCliFor, "NOME");
+    const int id = int(dmCLF->cdsCliFor->FieldByName(QStringLiteral("ID_CLIFOR")).AsInteger());
+    if (veiculo) {
+        DataSet* v = dmCLF->cdsBuscaVeiculo;
+        TformVeiculoCad janela(this, id, novo || v->IsEmpty() ? 0 : int(v->FieldByName(QStringLiteral("ID_VEICULO")).AsInteger()));
+        janela.setWindowTitle(legenda);
+        Dialogos::Modal(janela);
+    } else {
+        DataSet* a = dmCLF->cdsAnimal;
+        TformAnimaisCad janela(this, id, novo || a->IsEmpty() ? 0 : int(a->FieldByName(QStringLiteral("ID_ANIMAL")).AsInteger()));
+        janela.setWindowTitle(legenda);
+        Dialogos::Modal(janela);
+        dmCLF->cdsAnimal->Tag = 0;
+    }
+}
+
+void TformCliForCad::btnIncluiVeiculoClick() { abreJanelaVertical(true, true); }
+void TformCliForCad::dbgVeiculoDblClick() { if (!dmCLF->cdsBuscaVeiculo->IsEmpty()) abreJanelaVertical(true, false); }
+void TformCliForCad::btnIncluiAnimalClick() { abreJanelaVertical(false, true); }
+void TformCliForCad::dbgAnimalDblClick() { if (!dmCLF->cdsAnimal->IsEmpty()) abreJanelaVertical(false, false); }
+
+void TformCliForCad::CalculaLimiteAutomatico()
+{
+    const int id = int(dmCLF->cdsCliFor->FieldByName(QStringLiteral("ID_CLIFOR")).AsInteger());
+    const Currency aluguel = dmCLF->cdsPF->IsEmpty() ? Currency() : dmCLF->cdsPF->FieldByName(QStringLiteral("VALORALUGUEL")).AsCurrency();
+    // The record's own vehicles, including those not saved yet.
+    QList<RegrasCliFor::VeiculoLimite> veiculos;
+    DataSet* v = dmCLF->cdsBuscaVeiculo;
+    if (v->emEdicao()) v->Post();
+    DataSet* categorias = new DataSet(dmSYS->SQLConn, QStringLiteral("SELECT * FROM VCL_CATEGORIA"), this);
+    categorias->Open();
+    for (int i = 0; i < v->RecordCount(); ++i) {
+        v->setRecNo(i + 1);
+        if (!v->FieldByName(QStringLiteral("STATUS")).IsNull() && v->FieldByName(QStringLiteral("STATUS")).AsInteger() != 1) continue;
+        RegrasCliFor::VeiculoLimite l;
+        l.ano = int(v->FieldByName(QStringLiteral("ANO")).AsInteger());
+        l.financiado = v->FieldByName(QStringLiteral("VALORFINANCIADO")).AsCurrency();
+        const QVariant cat = v->FieldByName(QStringLiteral("CODCATEGORIAVCL")).Value();
+        l.categoriaEncontrada = !cat.isNull() && cat.isValid() && categorias->Locate(QStringLiteral("CODCATEGORIAVCL"), cat);
+        if (l.categoriaEncontrada) {
+            l.faturamento = categorias->FieldByName(QStringLiteral("VALORFATURAMENTO")).AsCurrency();
+            l.faturamentoApos10 = categorias->FieldByName(QStringLiteral("VALORFATURAMENTOAPOS10")).AsCurrency();
+        }
+        veiculos << l;
+    }
+    delete categorias;
+    Q_UNUSED(id);
+    const Currency limite = RegrasCliFor::LimiteAutomatico(veiculos, RegrasCliFor::ParametrosLimite::Lidos(), aluguel,
+                                                          DataServidor().year());
+    if (limite <= Currency()) return;
+    garanteLinha(dmCLF->cdsCliente);
+    DataSet* t = dmCLF->cdsCliente;
+    if (!t->emEdicao()) t->Edit();
+    t->FieldByName(QStringLiteral("LIMITECREDITO")).SetAsCurrency(limite);
+    t->Post();
+}
+
+// --- keys and closing ----------------------------------------------------------------------------
+
+void TformCliForCad::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_F5 || e->key() == Qt::Key_F8) {
+        Dialogos::Mensagem(QStringLiteral("A Consulta de Clientes ou Fornecedores já se encontra aberta\rna janela anterior!"));
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void TformCliForCad::reject()
+{
+    if (m_editando) {
+        Dialogos::Mensagem(QStringLiteral("Registro está em modo de Ediçao!\r\rEscolha entre as opções \"Salvar ou Cancelar\"!"));
+        return;
+    }
+    QDialog::reject();
+}
+
+void TformCliForCad::closeEvent(QCloseEvent* e)
+{
+    if (m_editando) {
+        Dialogos::Mensagem(QStringLiteral("Registro está em modo de Ediçao!\r\rEscolha entre as opções \"Salvar ou Cancelar\"!"));
+        e->ignore();
+        return;
+    }
+    QDialog::closeEvent(e);
+}
+
+void TformCliForCad::done(int r)
+{
+    if (m_navegacao == 2) dmCLF->qryBuscaCliFor.Tag = 99;
+    dmCLF->cdsCategoria->setFiltered(false);
+    QDialog::done(r);
+}

@@ -1,0 +1,125 @@
+#pragma once
+// "Cadastro de Clientes": the one window in which a customer or a supplier is created, changed,
+// browsed and deleted. It edits dmCLF->cdsCliFor with its companions, moves through the rows of
+// the customer search list, and saves everything in one apply.
+//
+// Callers: create it, set its Tag (1 = customer register), SetTipoCliFor("C"/"F"),
+// SetTipoPessoa("F"/"J"), SetIdCliFor(0 new / id / -id exactly that record), show it modally.
+
+#include <QDialog>
+
+#include <functional>
+
+class DBComboBox;
+class DBEdit;
+class DBGrid;
+class DBLookupComboBox;
+class DBMemo;
+class DataSet;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QTabWidget;
+class QWidget;
+
+class TformCliForCad : public QDialog {
+    Q_OBJECT
+public:
+    explicit TformCliForCad(QWidget* parent = nullptr);
+    ~TformCliForCad() override;
+
+    void SetTipoCliFor(const QString& tipo);
+    void SetTipoPessoa(const QString& pessoa);
+    void SetIdCliFor(int id);
+
+    // Buttons (the handlers return false when the action stopped).
+    QPushButton *btnNovo, *btnAlterar, *btnSalvar, *btnCancelar, *btnExcluir, *btnPrimeiro, *btnAnterior,
+        *btnProximo, *btnUltimo, *btnFechar, *btnContas;
+    bool btnNovoClick();
+    bool btnAlterarClick();
+    bool btnSalvarClick();
+    void btnCancelarClick();
+    bool btnExcluirClick();
+    void btnPrimeiroClick();
+    void btnAnteriorClick();
+    void btnProximoClick();
+    void btnUltimoClick();
+    void btnContasClick();
+
+    // Page control and the general fields.
+    QTabWidget* pgcCadastro;
+    QWidget *tsGeral, *tsAdicional, *tsVeiculos, *tsAnimais, *tsReceita, *tsObservacao;
+    QComboBox* cbTipo;     // "Cliente" or "Fornecedor", "Cliente/Fornecedor"
+    QComboBox* cbPessoa;   // "Física", "Jurídica"
+    DBEdit *dbeCodigo, *dbeNome, *dbeApelido, *dbeCPF, *dbeRG, *dbeDtNascimento, *dbeNomeFantasia, *dbeCNPJ,
+        *dbeInscEstadual, *dbeSite, *dbeEmail, *dbeLimite, *dbeDiaVencimento;
+    DBLookupComboBox *dblCategoria, *dblBanco;
+    DBMemo* dbmObservacao;
+    QStackedWidget* nbPessoa;   // natural person / company fields
+    DBGrid *dbgTelefoneCli, *dbgTelefoneJur, *dbgEndereco, *dbgVeiculo, *dbgAnimal, *dbgReceita;
+    QPushButton *btnIncluiTelefone, *btnAlteraTelefone, *btnExcluiTelefone;
+    QPushButton *btnIncluiEndereco, *btnAlteraEndereco, *btnExcluiEndereco;
+    QPushButton *btnIncluiVeiculo, *btnIncluiAnimal;
+
+    // Field handlers.
+    void cbPessoaChange();
+    void cbTipoChange();
+    // Leaving the CPF or CNPJ field; false when the focus must stay in it.
+    bool dbeCPFExit();
+    bool dbeCNPJExit();
+    // Leaving the category field; false when the inactive category was refused.
+    bool dblCategoriaExit();
+    void dbeNomeExit();
+    void btnIncluiEnderecoClick();
+    void btnAlteraEnderecoClick();
+    void btnExcluiEnderecoClick();
+    void btnIncluiTelefoneClick();
+    void btnExcluiTelefoneClick();
+    void btnIncluiVeiculoClick();
+    void dbgVeiculoDblClick();
+    void btnIncluiAnimalClick();
+    void dbgAnimalDblClick();
+
+    // The automatic credit limit for the record on screen (the terms row is put in edit when needed).
+    void CalculaLimiteAutomatico();
+
+    bool Editando() const { return m_editando; }
+    int NavegacaoModo() const { return m_navegacao; }
+
+    // What the "Contas" button opens (the accounts area installs it): the record's id and kind.
+    static void DefineAcaoContas(std::function<void(int id, const QString& tipo)> acao);
+    static void AbreContas(int id, const QString& tipo);
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void reject() override;
+    void done(int r) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void montaTela();
+    QWidget* montaGeral();
+    QWidget* montaAdicional();
+    void removeAbasInexistentes();
+    void carregaRegistro();
+    void atualizaTela();
+    bool verificaDocumento(bool cnpj);
+    bool verificaCategoriaInativa();
+    bool validaCliente();
+    void gravaRegistro();
+    void garanteLinha(DataSet* ds);
+    DataSet* navegacao() const;
+    void moveNavegacao(const std::function<void(DataSet*)>& mover);
+    void abreJanelaVertical(bool veiculo, bool novo);
+
+    QString m_tipoCliFor = QStringLiteral("C");
+    QString m_tipoPessoa = QStringLiteral("F");
+    int m_idCliFor = 0;
+    int m_navegacao = 0;
+    int m_funcionario = 0;
+    bool m_editando = false;
+    bool m_mostrada = false;
+    QString m_ramo;
+};

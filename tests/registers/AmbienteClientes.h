@@ -1,0 +1,26 @@
+#pragma once
+// A fresh database with the customer, vehicle and animal data modules on it, and helpers that put
+// records straight into the tables.
+
+#include "registers/clientes/dmCLF.h"
+#include "registers/veiculos/dmVCL.h"
+#include "tests/support/AmbienteFramework.h"
+
+#include <QString>
+
+struct AmbienteClientes {
+    AmbienteFramework amb;
+    TdmCLF clf;
+    TdmVCL vcl;
+    TdmRAC rac;
+
+    QSqlDatabase& db() { return amb.banco.db(); }
+    void parametro(const QString& chave, const QString& valor) { amb.sys.MudaValorParametro(chave, valor); }
+    // A record straight into the tables: returns its ID_CLIFOR.
+    int criaCliFor(const QString& nome, const QString& tipo = QStringLiteral("C"), const QString& documento = QString(),
+                   const QString& pessoa = QStringLiteral("F"));
+    int criaCategoria(const QString& nome, const QString& tipo = QStringLiteral("A"));
+    // A street of the street register in a city (with its type and district).
+    int criaRua(const QString& tipo, const QString& nome, const QString& bairro, int cidade, const QString& cep);
+    int conta(const QString& sql, const QVariantList& valores = {});
+};

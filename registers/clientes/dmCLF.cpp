@@ -263,6 +263,14 @@ QList<DataSet*> TdmCLF::DataSetsRegistro() const
             cdsTraClifor,     cdsEscola,       cdsLaticinio};
 }
 
+void TdmCLF::DescartaRegistro()
+{
+    // Closing drops the record and every pending row of its lists at once, without showing the
+    // lists half-emptied to the editors bound to them.
+    const QList<DataSet*> todos = DataSetsRegistro();
+    for (auto it = todos.crbegin(); it != todos.crend(); ++it) (*it)->Close();
+}
+
 void TdmCLF::AbreCliFor(int id)
 {
     for (DataSet* ds : DataSetsRegistro()) ds->setConexao(dmSYS->SQLConn);
@@ -271,9 +279,7 @@ void TdmCLF::AbreCliFor(int id)
         l->setConexao(dmSYS->SQLConn);
         if (!l->Active()) l->Open();
     }
-    if (cdsCliFor->emEdicao()) cdsCliFor->Cancel();
-    cdsCliFor->CancelUpdates();
-    cdsCliFor->Close();
+    DescartaRegistro();
     cdsCliFor->setParametro(QStringLiteral("ID"), id);
     cdsCliFor->Open();
     for (DataSet* ds : DataSetsRegistro())

@@ -85,6 +85,8 @@ public:
     QList<DataSet*> DataSetsRegistro() const;
     // Opens the record `id` (an id that does not exist gives an empty record) with every companion.
     void AbreCliFor(int id);
+    // Drops the record on screen with everything pending in it, and closes it.
+    void DescartaRegistro();
     // The counter a record of this kind is numbered from ("CODCLIENTE" for "C" and "A").
     static QString ContadorCodigo(const QString& tipo);
 

@@ -83,10 +83,8 @@ TformCliForCad::TformCliForCad(QWidget* parent) : QDialog(parent)
 
 TformCliForCad::~TformCliForCad()
 {
-    if (dmCLF && dmCLF->cdsCliFor->Active() && (dmCLF->cdsCliFor->emEdicao() || dmCLF->cdsCliFor->ChangeCount() > 0)) {
-        dmCLF->cdsCliFor->Cancel();
-        dmCLF->cdsCliFor->CancelUpdates();
-    }
+    if (dmCLF && dmCLF->cdsCliFor->Active() && (dmCLF->cdsCliFor->emEdicao() || dmCLF->cdsCliFor->ChangeCount() > 0))
+        dmCLF->DescartaRegistro();
 }
 
 void TformCliForCad::SetTipoCliFor(const QString& tipo) { m_tipoCliFor = tipo == QLatin1String("F") ? tipo : QStringLiteral("C"); }
@@ -338,7 +336,7 @@ void TformCliForCad::carregaRegistro()
     else if (dmCLF->cdsBuscaCliFor->Active() && !dmCLF->cdsBuscaCliFor->IsEmpty() &&
              dmCLF->cdsBuscaCliFor->FieldByName(QStringLiteral("ID_CLIFOR")).AsInteger() > 0)
         id = int(dmCLF->cdsBuscaCliFor->FieldByName(QStringLiteral("ID_CLIFOR")).AsInteger());
-    if (m_navegacao == 2) id = int(dmCLF->cdsCliFor->FieldByName(QStringLiteral("ID_CLIFOR")).AsInteger());
+    if (m_navegacao == 2) id = m_idGravado;
     dmCLF->AbreCliFor(id);
     if (m_tipoCliFor == QLatin1String("C")) estadoCliFor().UltimoCliente = id;
 }
@@ -417,21 +415,19 @@ bool TformCliForCad::btnAlterarClick()
     return true;
 }
 
-void TformCliForCad::btnCancelarClick()
+void TformCliForCad::btnCancelarClick() { cancelaEdicao(true); }
+
+void TformCliForCad::cancelaEdicao(bool podeFechar)
 {
-    DataSet* c = dmCLF->cdsCliFor;
-    for (DataSet* d : dmCLF->DataSetsRegistro())
-        if (d != c && d->Active() && d->emEdicao()) d->Cancel();
-    if (c->emEdicao()) c->Cancel();
-    c->CancelUpdates();
+    const bool eraNovo = m_navegacao == 1 && podeFechar;
+    dmCLF->DescartaRegistro();
     m_editando = false;
     if (m_navegacao == 1) m_navegacao = 0;
     // A record that was never saved is gone: without a list to browse the window closes.
-    if (!navegacao()->Active() || navegacao()->IsEmpty()) {
-        if (c->Active() && c->IsEmpty()) {
-            done(QDialog::Rejected);
-            return;
-        }
+    if (eraNovo && (!navegacao()->Active() || navegacao()->IsEmpty())) {
+        dmCLF->AbreCliFor(-1);
+        done(QDialog::Rejected);
+        return;
     }
     carregaRegistro();
     atualizaTela();
@@ -448,11 +444,15 @@ bool TformCliForCad::btnSalvarClick()
     if (!verificaCategoriaInativa()) return false;
     estadoCliFor().ClienteGravado = true;
     if (m_tipoCliFor == QLatin1String("C") && !validaCliente()) return false;
-    gravaRegistro();
+    try {
+        gravaRegistro();
+    } catch (const EAbort&) {
+        return false;   // the refusal was shown; everything stays pending to be saved again or cancelled
+    }
+    m_idGravado = int(c->FieldByName(QStringLiteral("ID_CLIFOR")).AsInteger());
     m_editando = false;
     if (m_navegacao == 1) m_navegacao = 2;
     atualizaTela();
-    Q_UNUSED(c);
     return true;
 }
 
@@ -655,7 +655,7 @@ bool TformCliForCad::verificaDocumento(bool cnpj)
     if (outro > 0) {
         if (PegaParametro(QStringLiteral("CL_BUSCA_CPFCNPJ_DUP")).Ligado()) {
             if (Dialogos::Confirma(nomeCampo + QStringLiteral(" já cadastrado! Deseja visualizar o cadastro?"))) {
-                btnCancelarClick();
+                cancelaEdicao(false);
                 if (!dmCLF->cdsBuscaCliFor->Active() || !dmCLF->cdsBuscaCliFor->Locate(QStringLiteral("ID_CLIFOR"), outro))
                     m_idCliFor = -outro;
                 carregaRegistro();

@@ -104,6 +104,7 @@ private:
     QWidget* montaAdicional();
     void removeAbasInexistentes();
     void carregaRegistro();
+    void cancelaEdicao(bool podeFechar);
     void atualizaTela();
     bool verificaDocumento(bool cnpj);
     bool verificaCategoriaInativa();
@@ -117,6 +118,7 @@ private:
     QString m_tipoCliFor = QStringLiteral("C");
     QString m_tipoPessoa = QStringLiteral("F");
     int m_idCliFor = 0;
+    int m_idGravado = 0;
     int m_navegacao = 0;
     int m_funcionario = 0;
     bool m_editando = false;

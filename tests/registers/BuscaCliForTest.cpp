@@ -1,0 +1,184 @@
+#include "platform/ui/Componentes.h"
+#include "registers/clientes/BuscaCliFor.h"
+#include "registers/clientes/formCliForBusca.h"
+#include "registers/clientes/formCliforSeleciona.h"
+#include "tests/registers/AmbienteClientes.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace {
+
+// Names found by a search, in list order.
+QStringList busca(OpcoesBuscaCliFor o)
+{
+    DataSet ds(dmSYS->SQLConn, QString());
+    ds.setConsulta(BuscaCliFor::MontaSQL(o));
+    ds.Open();
+    QStringList nomes;
+    for (ds.First(); !ds.Eof(); ds.Next()) nomes << ds.FieldByName(QStringLiteral("NOME")).AsString();
+    return nomes;
+}
+
+OpcoesBuscaCliFor opcoes(const QString& tipo, const QString& campo, const QString& modo, const QString& texto)
+{
+    OpcoesBuscaCliFor o;
+    o.tipo = tipo;
+    o.campo = campo;
+    o.modo = modo;
+    o.texto = texto;
+    o.ultimoId = std::numeric_limits<int>::max();   // no "last created" row unless a case asks for it
+    return o;
+}
+
+struct Cadastros {
+    AmbienteClientes a;
+    int maria, ambos, inativo;
+    Cadastros()
+    {
+        a.criaCliFor(QStringLiteral("JOAO D'AVILA"));
+        a.criaCliFor(QStringLiteral("100% ALGODAO"));
+        a.criaCliFor(QStringLiteral("A_B COMERCIO"));
+        a.criaCliFor(QStringLiteral("AXB COMERCIO"));
+        maria = a.criaCliFor(QStringLiteral("MARIA SILVA"));
+        a.criaCliFor(QStringLiteral("SILVA MARIA"));
+        a.criaCliFor(QStringLiteral("FORNECEDOR SILVA"), QStringLiteral("F"));
+        ambos = a.criaCliFor(QStringLiteral("AMBOS SILVA"), QStringLiteral("A"));
+        inativo = a.criaCliFor(QStringLiteral("INATIVO SILVA"));
+        const int cat = a.criaCategoria(QStringLiteral("INATIVOS"));
+        executaSql(a.db(), QStringLiteral("UPDATE CLF_CLIFOR SET CODCATEGORIA = ? WHERE ID_CLIFOR = ?"), {cat, inativo});
+        categoriaInativa = cat;
+        executaSql(a.db(), QStringLiteral("INSERT INTO CLF_TELEFONE (CODTELEFONE, ID_CLIFOR, CODTIPO, NUMERO, PRINCIPAL) VALUES (1, ?, 1, '11110000', 'S')"), {maria});
+        executaSql(a.db(), QStringLiteral("INSERT INTO CLF_TELEFONE (CODTELEFONE, ID_CLIFOR, CODTIPO, NUMERO, PRINCIPAL) VALUES (2, ?, 3, '22223333', 'N')"), {maria});
+        executaSql(a.db(), QStringLiteral("INSERT INTO CLF_CLIFORENDERECO (CODCLIFORENDERECO, ID_CLIFOR, LOGRADOURO, NUMERO, CODCIDADE, PRINCIPAL) "
+                                          "VALUES (1, ?, 'RUA DOS GIRASSOIS', 5, 1, 1)"), {ambos});
+    }
+    int categoriaInativa = 0;
+};
+
+} // namespace
+
+TEST(BuscaCliFor, ModosDeBuscaETextoLiteral)
+{
+    Cadastros c;
+    const QString C = QStringLiteral("C");
+    struct Caso {
+        QString campo, modo, texto;
+        QStringList esperado;
+    };
+    const QList<Caso> casos = {
+        {"Nome", "COMECE COM", "MARIA", {"MARIA SILVA"}},
+        {"Nome", "CONTENHA", "SILVA", {"AMBOS SILVA", "INATIVO SILVA", "MARIA SILVA", "SILVA MARIA"}},
+        {"Nome", "IGUAL", "MARIA SILVA", {"MARIA SILVA"}},
+        {"Nome", "QUALQUER TERMO", "JOAO MARIA", {"JOAO D'AVILA", "MARIA SILVA", "SILVA MARIA"}},
+        {"Nome", "TODOS OS TERMOS", "SILVA MARIA", {"MARIA SILVA", "SILVA MARIA"}},
+        {"Nome", "QUALQUER TERMO", "ALGODAO", {"100% ALGODAO"}},
+        // Quotes and wildcards are plain characters.
+        {"Nome", "CONTENHA", "D'AVILA", {"JOAO D'AVILA"}},
+        {"Nome", "COMECE COM", "JOAO D'", {"JOAO D'AVILA"}},
+        {"Nome", "CONTENHA", "%", {"100% ALGODAO"}},
+        {"Nome", "CONTENHA", "A_B", {"A_B COMERCIO"}},
+        {"Nome", "IGUAL", "' OR '1'='1", {}},
+        // A code compares as a number; text in it finds nothing.
+        {"Cód.", "IGUAL", QString::number(c.maria), {"MARIA SILVA"}},
+        {"Cód.", "IGUAL", "abc", {}},
+        // Every phone of the record is searched, not only the main one.
+        {"Fone", "COMECE COM", "2222", {"MARIA SILVA"}},
+        {"Rua", "CONTENHA", "GIRASSOIS", {"AMBOS SILVA"}},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE((k.campo + QLatin1Char('/') + k.modo + QLatin1Char('/') + k.texto).toStdString());
+        EXPECT_EQ(busca(opcoes(C, k.campo, k.modo, k.texto)), k.esperado);
+    }
+}
+
+TEST(BuscaCliFor, TiposCategoriaInativaEUltimoCadastrado)
+{
+    Cadastros c;
+    const QString nome = QStringLiteral("Nome"), contenha = QStringLiteral("CONTENHA"), silva = QStringLiteral("SILVA");
+    EXPECT_EQ(busca(opcoes(QStringLiteral("F"), nome, contenha, silva)), (QStringList{"AMBOS SILVA", "FORNECEDOR SILVA"}));
+    EXPECT_EQ(busca(opcoes(QStringLiteral("A"), nome, contenha, silva)), (QStringList{"AMBOS SILVA"}));
+
+    auto o = opcoes(QStringLiteral("C"), nome, contenha, silva);
+    o.categoriaInativa = c.categoriaInativa;
+    EXPECT_EQ(busca(o), (QStringList{"AMBOS SILVA", "MARIA SILVA", "SILVA MARIA"}));
+    o.somenteDesativados = true;
+    EXPECT_EQ(busca(o), (QStringList{"INATIVO SILVA"}));
+
+    // With the empty-list option only the record created last is listed, whatever else is asked.
+    auto vazia = opcoes(QStringLiteral("C"), nome, contenha, QString());
+    vazia.listaVazia = true;
+    vazia.ultimoId = dmSYS->PegaCodigo(QStringLiteral("ID_CLIFOR")) - 1;
+    EXPECT_EQ(busca(vazia), (QStringList{"INATIVO SILVA"}));
+    // A plate search lists its owners only.
+    auto placa = opcoes(QStringLiteral("C"), nome, contenha, QString());
+    placa.idsPlaca = {c.maria};
+    EXPECT_EQ(busca(placa), (QStringList{"MARIA SILVA"}));
+}
+
+TEST(BuscaCliFor, JanelaEmModoDeEscolhaDevolveOId)
+{
+    Cadastros c;
+    DataSet alvo;
+    alvo.adicionaCampo(QStringLiteral("ID_CLIFOR"), TipoCampo::Inteiro);
+    alvo.CreateDataSet();
+    alvo.Append();
+
+    c.a.parametro(QStringLiteral("CL_BUSCA_CLIENTE"), QStringLiteral("5"));
+    dmCLF->cdsBuscaCliFor->Tag = 99;
+    TformCliForBusca janela;
+    SetTag(&janela, 1);
+    janela.setWindowTitle(QStringLiteral("Buscar Clientes"));
+    janela.show();
+    EXPECT_EQ(janela.TipoRegistro(), QStringLiteral("C"));
+    EXPECT_TRUE(janela.sbConcluido->isEnabled());
+    // The field list in its sorted order; the field first chosen is item CL_BUSCA_CLIENTE + 3.
+    EXPECT_EQ(janela.cbCamposBusca->itemText(3), QStringLiteral("CPF/CNPJ"));
+    EXPECT_EQ(janela.cbCamposBusca->currentText(), QStringLiteral("Nome"));
+    janela.cbOpcoesBusca->setCurrentText(QStringLiteral("COMECE COM"));
+    janela.eTexto->setText(QStringLiteral("MARIA"));
+    janela.eTextoEnter();   // text typed: searches
+    // The record created last is always listed besides what was found.
+    ASSERT_EQ(dmCLF->cdsBuscaCliFor->RecordCount(), 2);
+    EXPECT_EQ(dmCLF->cdsBuscaCliFor->FieldByName(QStringLiteral("NOME")).AsString(), QStringLiteral("INATIVO SILVA"));
+    EXPECT_TRUE(janela.eTexto->text().isEmpty());
+    dmCLF->cdsBuscaCliFor->Locate(QStringLiteral("ID_CLIFOR"), c.maria);
+    janela.eTextoEnter();   // empty text in pick mode: picks
+    EXPECT_EQ(dmCLF->cdsBuscaCliFor->Tag, 100);
+    EXPECT_FALSE(janela.isVisible());
+
+    EXPECT_TRUE(RetornaBuscaCliFor(&alvo, QStringLiteral("ID_CLIFOR")));
+    EXPECT_EQ(alvo.FieldByName(QStringLiteral("ID_CLIFOR")).AsInteger(), c.maria);
+    EXPECT_EQ(dmCLF->cdsBuscaCliFor->Tag, 0);
+    EXPECT_FALSE(RetornaBuscaCliFor(&alvo, QStringLiteral("ID_CLIFOR")));   // nothing picked: nothing copied
+}
+
+TEST(BuscaCliFor, AchaCliForUmNenhumOuVarios)
+{
+    Cadastros c;
+    EXPECT_EQ(AchaCliFor(QStringLiteral("MARIA"), QStringLiteral("C")), c.maria);
+    EXPECT_EQ(AchaCliFor(QStringLiteral("NINGUEM"), QStringLiteral("F")), 0);
+    EXPECT_EQ(c.a.amb.dialogos.textos().last(), QStringLiteral("Fornecedor não encontrado!"));
+    // Several: the picker chooses, a cancelled picker gives -1.
+    c.a.amb.dialogos.naJanela([](QDialog& j) {
+        dmCLF->cdsAchaClifor->Last();
+        static_cast<TformCliforSeleciona&>(j).btnConfirmarClick();
+        return 1;
+    });
+    const int escolhido = AchaCliFor(QStringLiteral("A"), QStringLiteral("C"));
+    EXPECT_EQ(escolhido, dmCLF->cdsAchaClifor->FieldByName(QStringLiteral("ID_CLIFOR")).AsInteger());
+    EXPECT_GT(escolhido, 0);
+    c.a.amb.dialogos.naJanela([](QDialog&) { return 0; });
+    EXPECT_EQ(AchaCliFor(QStringLiteral("A"), QStringLiteral("C")), -1);
+    // The same name elsewhere is shown for information only.
+    c.a.amb.dialogos.naJanela([](QDialog& j) {
+        EXPECT_EQ(j.windowTitle(), QStringLiteral("Cadastro já existentes com este nome"));
+        return 0;
+    });
+    EXPECT_TRUE(MostraCliForMesmoNome(QStringLiteral("MARIA SILVA"), 0));
+    EXPECT_FALSE(MostraCliForMesmoNome(QStringLiteral("MARIA SILVA"), c.maria));
+}

@@ -1,0 +1,116 @@
+#include "platform/data/DBGrid.h"
+#include "platform/data/ModeloGrade.h"
+#include "platform/ui/Componentes.h"
+#include "registers/clientes/formCliForCad.h"
+#include "registers/enderecos/formCadLogradouro.h"
+#include "registers/enderecos/formCliForCadEndereco.h"
+#include "registers/enderecos/formLogradouro.h"
+#include "registers/veiculos/formAnimaisCad.h"
+#include "tests/registers/AmbienteClientes.h"
+
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+TEST(Logradouros, EditorExigeTudoEListaOrdenaSoPorTresColunas)
+{
+    AmbienteClientes a;
+    a.criaRua(QStringLiteral("AVENIDA"), QStringLiteral("BRASIL"), QStringLiteral("CENTRO"), 2, QStringLiteral("76800000"));
+    a.parametro(QStringLiteral("CF_CIDADE_PADRAO"), QStringLiteral("2"));
+    TFormLogradouro lista;
+    ASSERT_EQ(dmCLF->cdsEndereco->RecordCount(), 1);
+
+    // A new street takes the city of the street under the cursor; the editor refuses an incomplete one.
+    a.amb.dialogos.naJanela([&](QDialog& j) {
+        auto& ed = static_cast<TFormCadLogradouro&>(j);
+        DataSet* rua = dmCLF->cdsEnderecoCad;
+        EXPECT_EQ(rua->FieldByName(QStringLiteral("CODCIDADE")).AsInteger(), 2);
+        rua->FieldByName(QStringLiteral("LOGRADOURO")).SetValue(QStringLiteral("AMAZONAS"));
+        EXPECT_FALSE(ed.btnSalvarClick());
+        EXPECT_EQ(a.amb.dialogos.textos().last(), QStringLiteral("Todos os campos desta janela são obrigatórios!"));
+        rua->FieldByName(QStringLiteral("CODTIPO")).SetValue(dmCLF->cdsTpEndereco->FieldByName(QStringLiteral("CODTIPOENDERECO")).Value());
+        rua->FieldByName(QStringLiteral("CODBAIRRO")).SetValue(dmCLF->cdsBairro->FieldByName(QStringLiteral("CODBAIRRO")).Value());
+        rua->FieldByName(QStringLiteral("CEP")).SetValue(QStringLiteral("76800100"));
+        EXPECT_TRUE(ed.btnSalvarClick());
+        return 1;
+    });
+    lista.btnNovoClick();
+    EXPECT_EQ(a.conta(QStringLiteral("SELECT COUNT(*) FROM CLF_ENDERECO WHERE CODCIDADE = 2")), 2);
+    ASSERT_EQ(dmCLF->cdsEndereco->RecordCount(), 2);
+    EXPECT_EQ(dmCLF->cdsEndereco->FieldByName(QStringLiteral("LOGRADOURO")).AsString(), QStringLiteral("AMAZONAS"));
+
+    // Typing moves to the first street that begins with the text.
+    lista.edtNomeRua->setText(QStringLiteral("br"));
+    lista.edtNomeRuaChange();
+    EXPECT_EQ(dmCLF->cdsEndereco->FieldByName(QStringLiteral("LOGRADOURO")).AsString(), QStringLiteral("BRASIL"));
+
+    const int colTipo = lista.dbgEndereco->modelo()->colunaDoCampo(QStringLiteral("TIPO"));
+    lista.dbgEnderecoTitleClick(colTipo);
+    EXPECT_EQ(a.amb.dialogos.textos().last(),
+              QStringLiteral("Esta tabela só pode ser ordenada pelos campos:\rCódigo, Nome da Rua e CEP."));
+    lista.dbgEnderecoTitleClick(lista.dbgEndereco->modelo()->colunaDoCampo(QStringLiteral("CEP")));
+    EXPECT_EQ(dmCLF->cdsEndereco->FieldByName(QStringLiteral("CEP")).AsString(), QStringLiteral("76800000"));
+}
+
+TEST(Logradouros, NomeForaDaListaTrazCidadeECepUnico)
+{
+    AmbienteClientes a;
+    executaSql(a.db(), QStringLiteral("UPDATE CLF_CIDADE SET CEP = '76990000' WHERE CODCIDADE = 3"));
+    a.parametro(QStringLiteral("CF_CIDADE_PADRAO"), QStringLiteral("3"));
+    const int id = a.criaCliFor(QStringLiteral("CLIENTE"));
+    dmCLF->AbreCliFor(id);
+    dmCLF->cdsCliFor->Edit();
+    a.amb.dialogos.naJanela([&](QDialog& j) {
+        auto& lista = static_cast<TFormLogradouro&>(j);
+        EXPECT_TRUE(dmCLF->cdsEndereco->IsEmpty());
+        EXPECT_EQ(lista.edtCepUnico->text(), QStringLiteral("76990000"));
+        lista.edtNomeRuaEnter();
+        return 1;
+    });
+    TformCliForCadEndereco editor(nullptr, 0, 0, true, QString());
+    dmCLF->cdsEndCliFor->FieldByName(QStringLiteral("LOGRADOURO")).SetValue(QStringLiteral("TRAVESSA NOVA"));
+    editor.btnRuaClick();
+    EXPECT_EQ(dmCLF->cdsEndereco->Tag, -100);
+    DataSet* e = dmCLF->cdsEndCliFor;
+    EXPECT_EQ(e->FieldByName(QStringLiteral("CODCIDADE")).AsInteger(), 3);
+    EXPECT_EQ(e->FieldByName(QStringLiteral("CEP")).AsString(), QStringLiteral("76990000"));
+    EXPECT_EQ(e->FieldByName(QStringLiteral("LOGRADOURO")).AsString(), QStringLiteral("TRAVESSA NOVA"));
+    EXPECT_EQ(e->FieldByName(QStringLiteral("PRINCIPAL")).AsInteger(), 1);
+}
+
+TEST(Animais, NomeObrigatorioENovoAnimalGravaComOCliente)
+{
+    AmbienteClientes a;
+    a.parametro(QStringLiteral("CL_TELARAMOATV"), QStringLiteral("SIM"));
+    const int id = a.criaCliFor(QStringLiteral("DONA DO REX"));
+    executaSql(a.db(), QStringLiteral("INSERT INTO RAC_PELAGEM VALUES (1, 'CURTA')"));
+    auto cad = std::make_unique<TformCliForCad>();
+    SetTag(cad.get(), 1);
+    cad->SetTipoCliFor(QStringLiteral("C"));
+    cad->SetIdCliFor(-id);
+    cad->show();
+    ASSERT_EQ(dmCLF->cdsCliFor->FieldByName(QStringLiteral("ID_CLIFOR")).AsInteger(), id);
+    ASSERT_TRUE(cad->btnAlterarClick());
+    a.amb.dialogos.naJanela([&](QDialog& j) {
+        auto& animal = static_cast<TformAnimaisCad&>(j);
+        EXPECT_FALSE(animal.btnSalvarClick());
+        EXPECT_EQ(a.amb.dialogos.textos().last(), QStringLiteral("Nome do Animal é obrigatório!"));
+        dmCLF->cdsAnimal->FieldByName(QStringLiteral("NOME")).SetValue(QStringLiteral("REX"));
+        dmCLF->cdsAnimal->FieldByName(QStringLiteral("CODPELAGEM")).SetAsInteger(1);
+        EXPECT_TRUE(animal.btnSalvarClick());
+        EXPECT_EQ(dmCLF->cdsAnimal->Tag, 99);
+        return 1;
+    });
+    cad->btnIncluiAnimalClick();
+    EXPECT_EQ(dmCLF->cdsAnimal->Tag, 0);
+    // Changing it later edits the same row.
+    a.amb.dialogos.naJanela([&](QDialog& j) {
+        dmCLF->cdsAnimal->FieldByName(QStringLiteral("NOME")).SetValue(QStringLiteral("REX II"));
+        EXPECT_TRUE(static_cast<TformAnimaisCad&>(j).btnSalvarClick());
+        EXPECT_EQ(dmCLF->cdsAnimal->Tag, 0);
+        return 1;
+    });
+    cad->dbgAnimalDblClick();
+    ASSERT_TRUE(cad->btnSalvarClick());
+    EXPECT_EQ(valorSql(a.db(), QStringLiteral("SELECT LIST(NOME) FROM RAC_ANIMAL WHERE ID_CLIFOR = ?"), {id}).toString(),
+              QStringLiteral("REX II"));
+}

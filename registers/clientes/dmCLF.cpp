@@ -271,18 +271,21 @@ void TdmCLF::DescartaRegistro()
     for (auto it = todos.crbegin(); it != todos.crend(); ++it) (*it)->Close();
 }
 
-void TdmCLF::AbreCliFor(int id)
+QList<DataSet*> TdmCLF::DataSetsBasicos() const
 {
-    for (DataSet* ds : DataSetsRegistro()) ds->setConexao(dmSYS->SQLConn);
+    return {cdsCliente, cdsPF, cdsPJ, cdsEndCliFor, cdsTelefoneCli, cdsTelefoneJur, cdsRefCliFor, cdsCheque,
+            cdsCliforSocio, cdsImagem};
+}
+
+void TdmCLF::AbreCliFor(int id, const QList<DataSet*>& verticais)
+{
     // Lists that show looked-up names must be open before the record computes them.
-    for (DataSet* l : {cdsBairro, cdsCidade, cdsTipoEndereco, cdsTpTelefone}) {
-        l->setConexao(dmSYS->SQLConn);
+    for (DataSet* l : {cdsBairro, cdsCidade, cdsTipoEndereco, cdsTpTelefone})
         if (!l->Active()) l->Open();
-    }
     DescartaRegistro();
     cdsCliFor->setParametro(QStringLiteral("ID"), id);
     cdsCliFor->Open();
-    for (DataSet* ds : DataSetsRegistro())
+    for (DataSet* ds : DataSetsBasicos() + verticais)
         if (!ds->Active()) ds->Open();
 }
 

@@ -83,8 +83,10 @@ public:
 
     // Every dataset of the record, master first.
     QList<DataSet*> DataSetsRegistro() const;
-    // Opens the record `id` (an id that does not exist gives an empty record) with every companion.
-    void AbreCliFor(int id);
+    // Opens the record `id` (an id that does not exist gives an empty record) with its companions
+    // of every line of activity and the vertical lists given (those whose tabs the window shows).
+    void AbreCliFor(int id, const QList<DataSet*>& verticais = {});
+    QList<DataSet*> DataSetsBasicos() const;
     // Drops the record on screen with everything pending in it, and closes it.
     void DescartaRegistro();
     // The counter a record of this kind is numbered from ("CODCLIENTE" for "C" and "A").

@@ -295,6 +295,24 @@ void TformCliForCad::removeAbasInexistentes()
         remove(tsAnimais);
     if (!cliente || !ramoContem(m_ramo, {"ÓTICA", "OTICA"})) remove(tsReceita);
     if (!cliente) remove(tsObservacao);
+
+    // The vertical lists read with each record: those of the tabs shown and of the save rules.
+    m_verticais.clear();
+    if (pgcCadastro->indexOf(tsVeiculos) >= 0 || PegaParametro(QStringLiteral("CL_ATUALIZAR_LIMITE")).Ligado())
+        m_verticais << dmCLF->cdsBuscaVeiculo;
+    if (pgcCadastro->indexOf(tsAnimais) >= 0) m_verticais << dmCLF->cdsAnimal << dmCLF->cdsAnimalVacina;
+    if (pgcCadastro->indexOf(tsReceita) >= 0) m_verticais << dmCLF->cdsReceita;
+    if (m_ramo.contains(QLatin1String("LATICIN"))) m_verticais << dmCLF->cdsLaticinio;
+    if (!cliente) return;
+    if (PegaParametro(QStringLiteral("CL_TELAOUTROSDADOS")).Ligado()) m_verticais << dmCLF->cdsCliForCartao;
+    if (ramoContem(m_ramo, {"CONFECCAO", "TRANSPORTE", "FARMACIA"}))
+        m_verticais << dmCLF->cdsCliForConfeccao << dmCLF->cdsDependente;
+    if (m_ramo.contains(QLatin1String("TRANSPORTE"))) m_verticais << dmCLF->cdsTraClifor;
+    if (m_ramo.contains(QLatin1String("COOPERATIVA"))) m_verticais << dmCLF->cdsCopVeiculo;
+    if (m_ramo.contains(QLatin1String("SOFTWARE"))) m_verticais << dmCLF->cdsCliForSoftware << dmCLF->cdsCliForContrato;
+    if (m_ramo.contains(QLatin1String("ASSISTENCIA TECNICA"))) m_verticais << dmCLF->cdsCliEquipamento << dmCLF->cdsContratoAss;
+    if (m_ramo.contains(QLatin1String("MEDICINA DO TRABALHO"))) m_verticais << dmCLF->cdsContratoTrb;
+    if (m_ramo.contains(QLatin1String("ESCOLA"))) m_verticais << dmCLF->cdsEscola;
 }
 
 // --- showing and loading ----------------------------------------------------------------------
@@ -322,7 +340,7 @@ void TformCliForCad::showEvent(QShowEvent* e)
             carregaRegistro();
             atualizaTela();
         } else {
-            dmCLF->AbreCliFor(-1);
+            dmCLF->AbreCliFor(-1, m_verticais);
             btnNovoClick();
         }
         pgcCadastro->setCurrentWidget(tsGeral);
@@ -337,7 +355,7 @@ void TformCliForCad::carregaRegistro()
              dmCLF->cdsBuscaCliFor->FieldByName(QStringLiteral("ID_CLIFOR")).AsInteger() > 0)
         id = int(dmCLF->cdsBuscaCliFor->FieldByName(QStringLiteral("ID_CLIFOR")).AsInteger());
     if (m_navegacao == 2) id = m_idGravado;
-    dmCLF->AbreCliFor(id);
+    dmCLF->AbreCliFor(id, m_verticais);
     if (m_tipoCliFor == QLatin1String("C")) estadoCliFor().UltimoCliente = id;
 }
 
@@ -378,7 +396,7 @@ bool TformCliForCad::btnNovoClick()
     if (!TemAcesso(btnNovo, kForm, QStringLiteral("BOTAO"), Hint(btnNovo))) return false;
     const int autorizou = sessao().TagFuncionario;
     DataSet* c = dmCLF->cdsCliFor;
-    if (!c->Active()) dmCLF->AbreCliFor(-1);
+    if (!c->Active()) dmCLF->AbreCliFor(-1, m_verticais);
     c->Append();
     c->FieldByName(QStringLiteral("TIPO")).SetValue(m_tipoCliFor);
     c->FieldByName(QStringLiteral("PESSOA")).SetValue(m_tipoPessoa);
@@ -425,7 +443,7 @@ void TformCliForCad::cancelaEdicao(bool podeFechar)
     if (m_navegacao == 1) m_navegacao = 0;
     // A record that was never saved is gone: without a list to browse the window closes.
     if (eraNovo && (!navegacao()->Active() || navegacao()->IsEmpty())) {
-        dmCLF->AbreCliFor(-1);
+        dmCLF->AbreCliFor(-1, m_verticais);
         done(QDialog::Rejected);
         return;
     }

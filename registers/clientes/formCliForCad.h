@@ -124,4 +124,5 @@ private:
     bool m_editando = false;
     bool m_mostrada = false;
     QString m_ramo;
+    QList<DataSet*> m_verticais;
 };

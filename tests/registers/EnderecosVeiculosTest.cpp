@@ -9,6 +9,7 @@
 #include "tests/registers/AmbienteClientes.h"
 
 #include <QLineEdit>
+#include <QTabWidget>
 #include <gtest/gtest.h>
 
 TEST(Logradouros, EditorExigeTudoEListaOrdenaSoPorTresColunas)
@@ -81,6 +82,8 @@ TEST(Animais, NomeObrigatorioENovoAnimalGravaComOCliente)
 {
     AmbienteClientes a;
     a.parametro(QStringLiteral("CL_TELARAMOATV"), QStringLiteral("SIM"));
+    executaSql(a.db(), QStringLiteral("INSERT INTO SYS_RAMOATIVIDADE VALUES (7, 'RACAO E PET SHOP')"));
+    a.parametro(QStringLiteral("GE_RAMOATIVIDADE"), QStringLiteral("7"));
     const int id = a.criaCliFor(QStringLiteral("DONA DO REX"));
     executaSql(a.db(), QStringLiteral("INSERT INTO RAC_PELAGEM VALUES (1, 'CURTA')"));
     auto cad = std::make_unique<TformCliForCad>();
@@ -89,6 +92,8 @@ TEST(Animais, NomeObrigatorioENovoAnimalGravaComOCliente)
     cad->SetIdCliFor(-id);
     cad->show();
     ASSERT_EQ(dmCLF->cdsCliFor->FieldByName(QStringLiteral("ID_CLIFOR")).AsInteger(), id);
+    EXPECT_GE(cad->pgcCadastro->indexOf(cad->tsAnimais), 0);
+    EXPECT_LT(cad->pgcCadastro->indexOf(cad->tsVeiculos), 0);
     ASSERT_TRUE(cad->btnAlterarClick());
     a.amb.dialogos.naJanela([&](QDialog& j) {
         auto& animal = static_cast<TformAnimaisCad&>(j);

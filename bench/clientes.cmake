@@ -1,0 +1,2 @@
+add_executable(bench_clientes ${CMAKE_CURRENT_LIST_DIR}/clientes.cpp)
+target_link_libraries(bench_clientes PRIVATE balcora_registers balcora_testsupport)

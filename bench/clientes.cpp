@@ -59,8 +59,8 @@ void mede(const char* nome, const OpcoesBuscaCliFor& o)
         linhas = ds.RecordCount();
         tempos.push_back(t.nsecsElapsed() / 1e6);
     }
-    std::printf("busca %-28s primeira página (%d linhas): mediana %.1f ms, melhor %.1f ms\n", nome, linhas, mediana(tempos),
-                *std::min_element(tempos.begin(), tempos.end()));
+    std::printf("busca %-28s primeira página (%d linhas): mediana %.1f ms, melhor %.1f ms, pior %.1f ms\n", nome, linhas,
+                mediana(tempos), *std::min_element(tempos.begin(), tempos.end()), *std::max_element(tempos.begin(), tempos.end()));
 }
 
 } // namespace
@@ -94,6 +94,9 @@ int main(int argc, char** argv)
     mede("CONTENHA 'SOUZA'", o);
     o.texto = QStringLiteral("OLIVEIRA 1999");
     mede("CONTENHA 'OLIVEIRA 1999'", o);
+    o.modo = QStringLiteral("TODOS OS TERMOS");
+    o.texto = QStringLiteral("ANA LIMA");
+    mede("TODOS OS TERMOS 'ANA LIMA'", o);
     o.texto = QString();
     mede("lista inteira (ordem de nome)", o);
 

@@ -4,6 +4,7 @@
 #include "framework/dmSYS.h"
 #include "framework/geFuncoes.h"
 #include "platform/ui/Dialogos.h"
+#include "registers/clientes/IndiceNomesCliFor.h"
 #include "registers/clientes/dmCLF.h"
 #include "registers/clientes/formCliforSeleciona.h"
 
@@ -59,8 +60,7 @@ const char* kSelect =
     "VW_CADCLIFOR.TEMPORESIDE, VW_CADCLIFOR.VEICULO, "
     "CASE VW_CADCLIFOR.SEXO WHEN 'F' THEN 'FEMININO' WHEN 'M' THEN 'MASCULINO' END AS SEXO, "
     "VW_CADCLIFOR.ESTADOCIVIL, VW_CADCLIFOR.PROFISSAO, VW_CADCLIFOR.TIPORESIDENCIA, VW_CADCLIFOR.UF, "
-    "VW_CADCLIFOR.ID_VENDEDOR_NEG, VW_CADCLIFOR.ID_VENDEDOR_ESPERA, VW_CADCLIFOR.ID_VENDEDOR "
-    "FROM VW_CADCLIFOR";
+    "VW_CADCLIFOR.ID_VENDEDOR_NEG, VW_CADCLIFOR.ID_VENDEDOR_ESPERA, VW_CADCLIFOR.ID_VENDEDOR ";
 
 // The condition of one typed value on a column: text columns as typed, others compared as text
 // (a date or a code begins with / contains what was typed).
@@ -88,7 +88,8 @@ ConsultaSql MontaSQL(const OpcoesBuscaCliFor& o)
     const bool porEndereco = nomeCol.startsWith(QLatin1String("E."));
     const bool porFone = QString::fromUtf8(col.titulo) == QLatin1String("Fone");
 
-    QString sql = QString::fromUtf8(kSelect).arg(o.limite > 0 ? QStringLiteral(" FIRST %1").arg(o.limite) : QString());
+    const QString primeiras = o.limite > 0 ? QStringLiteral(" FIRST %1").arg(o.limite) : QString();
+    QString sql = QString::fromUtf8(kSelect).arg(primeiras) + QStringLiteral("FROM VW_CADCLIFOR");
     if (porEndereco) sql += QStringLiteral(" LEFT OUTER JOIN VW_CLIFORENDERECO E ON E.ID_CLIFOR = VW_CADCLIFOR.ID_CLIFOR");
 
     QVariantMap v;
@@ -147,8 +148,8 @@ ConsultaSql MontaSQL(const OpcoesBuscaCliFor& o)
                    QStringLiteral(")");
         filtros += QStringLiteral(" AND ") + cond;
     }
-    sql += QStringLiteral("\nWHERE (") + filtros +
-           QStringLiteral(") OR (VW_CADCLIFOR.TIPO IN ('A', :TIPO) AND VW_CADCLIFOR.ID_CLIFOR >= :ULTIMO)");
+    QString onde = QStringLiteral("(") + filtros +
+                   QStringLiteral(") OR (VW_CADCLIFOR.TIPO IN ('A', :TIPO) AND VW_CADCLIFOR.ID_CLIFOR >= :ULTIMO)");
     if (!o.idsPlaca.isEmpty()) {
         QStringList marcas;
         for (int i = 0; i < o.idsPlaca.size(); ++i) {
@@ -156,8 +157,43 @@ ConsultaSql MontaSQL(const OpcoesBuscaCliFor& o)
             marcas << QStringLiteral(":") + nome;
             v[nome] = o.idsPlaca[i];
         }
-        sql += QStringLiteral(" OR VW_CADCLIFOR.ID_CLIFOR IN (") + marcas.join(QStringLiteral(", ")) + QStringLiteral(")");
+        onde += QStringLiteral(" OR VW_CADCLIFOR.ID_CLIFOR IN (") + marcas.join(QStringLiteral(", ")) + QStringLiteral(")");
     }
+    // A name that merely contains the text is found in the names kept in memory: the database
+    // would have to read every record, in name order, to fill one page. The page's records are
+    // then read by their keys, with every other condition of the search as it stands.
+    const QString modoBusca = o.modo.trimmed().toUpper();
+    const bool naMemoria = comTexto && QString::fromUtf8(col.titulo) == QLatin1String("Nome") && o.vendedor <= 0 &&
+                           !o.listaVazia && o.idsPlaca.isEmpty() && modoBusca != QLatin1String("COMECE COM") &&
+                           modoBusca != QLatin1String("IGUAL");
+    if (naMemoria) {
+        QStringList termos;
+        if (modoBusca == QLatin1String("CONTENHA")) termos << o.texto;
+        else
+            for (int i = 1; i <= ContaPalavras(o.texto); ++i)
+                if (!PegaPalavra(o.texto, i).isEmpty()) termos << PegaPalavra(o.texto, i);
+        const bool todos = modoBusca != QLatin1String("QUALQUER TERMO");
+        auto casa = [&termos, todos](const QString& nome) {
+            for (const QString& t : termos) {
+                const bool tem = nome.contains(t, Qt::CaseInsensitive);
+                if (todos && !tem) return false;
+                if (!todos && tem) return true;
+            }
+            return todos;
+        };
+        const QList<int> ids = IndiceNomesCliFor::instancia().Procura(casa, o.tipo, o.categoriaInativa,
+                                                                     o.somenteDesativados, o.limite);
+        QStringList marcas;
+        for (int i = 0; i < ids.size(); ++i) {
+            const QString nome = QStringLiteral("ID%1").arg(i);
+            marcas << QStringLiteral(":") + nome;
+            v[nome] = ids[i];
+        }
+        onde = (marcas.isEmpty() ? QStringLiteral("1 = 0")
+                                 : QStringLiteral("VW_CADCLIFOR.ID_CLIFOR IN (") + marcas.join(QStringLiteral(", ")) + QStringLiteral(")")) +
+               QStringLiteral(" OR (VW_CADCLIFOR.TIPO IN ('A', :TIPO) AND VW_CADCLIFOR.ID_CLIFOR >= :ULTIMO)");
+    }
+    sql += QStringLiteral("\nWHERE ") + onde;
     sql += QStringLiteral("\nORDER BY ") + nomeCol;
     ConsultaSql c(sql);
     for (auto it = v.constBegin(); it != v.constEnd(); ++it) c.valor(it.key(), it.value());

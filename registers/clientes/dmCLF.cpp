@@ -1,9 +1,11 @@
 #include "registers/clientes/dmCLF.h"
 
+#include "framework/Busca.h"
 #include "framework/ModulosDados.h"
 #include "framework/TrataErro.h"
 #include "framework/dmSYS.h"
 #include "framework/formSplash.h"
+#include "registers/clientes/BuscaCliFor.h"
 #include "registers/clientes/EnderecoTexto.h"
 #include "registers/clientes/RegrasCliFor.h"
 
@@ -179,6 +181,7 @@ TdmCLF::TdmCLF(QObject* parent) : QObject(parent)
 
     // Read-only lists.
     cdsBuscaCliFor = cria(QStringLiteral("SELECT * FROM VW_CADCLIFOR WHERE ID_CLIFOR < 0"));
+    RegistraListaEsvaziada(cdsBuscaCliFor, QStringLiteral("CF_VERCF_VAZIO"), [] { EsvaziaBuscaCliFor(); });
     cdsBuscaTelCliFor = cria(QStringLiteral("SELECT * FROM VW_TELEFONE WHERE ID_CLIFOR=:ID_CLIFOR"));
     cdsBuscaTelCliFor->setMestre(cdsBuscaCliFor, {QStringLiteral("ID_CLIFOR")});
     cdsEndClifor3 = cria(QStringLiteral(

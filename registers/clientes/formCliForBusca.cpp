@@ -47,7 +47,7 @@ QPushButton* botao(QWidget* pai, const QString& texto, QBoxLayout* l)
 
 } // namespace
 
-TformCliForBusca::TformCliForBusca(QWidget* parent) : QDialog(parent)
+TformCliForBusca::TformCliForBusca(QWidget* parent) : FormBusca(parent)
 {
     setObjectName(kForm);
     auto* layout = new QVBoxLayout(this);
@@ -103,6 +103,12 @@ TformCliForBusca::TformCliForBusca(QWidget* parent) : QDialog(parent)
     });
     connect(dbgPadrao, &DBGrid::clicked, this, [this] { AtualizaDetalhes(); });
     resize(900, 560);
+}
+
+void TformCliForBusca::PreparaBusca(const QString&, int tag)
+{
+    // The statement is built here from the view and the choices; only the kind is taken.
+    SetTag(this, tag);
 }
 
 void TformCliForBusca::showEvent(QShowEvent* e)
@@ -335,23 +341,5 @@ void TformCliForBusca::keyPressEvent(QKeyEvent* e)
 
 void AbreBuscaCliFor(QWidget* owner, int tipo, const QString& legenda)
 {
-    TformCliForBusca busca(owner);
-    SetTag(&busca, tipo);
-    busca.setWindowTitle(legenda);
-    Dialogos::Modal(busca);
-    if (PegaParametro(QStringLiteral("CF_VERCF_VAZIO")).Ligado() && dmCLF->cdsBuscaCliFor->Tag != 100) EsvaziaBuscaCliFor();
-}
-
-bool RetornaBuscaCliFor(DataSet* alvo, const QString& campo)
-{
-    DataSet* busca = dmCLF->cdsBuscaCliFor;
-    bool escolheu = false;
-    if (busca->Tag == 100) {
-        if (!alvo->emEdicao()) alvo->Edit();
-        alvo->FieldByName(campo).SetAsInteger(busca->FieldByName(QStringLiteral("ID_CLIFOR")).AsInteger());
-        busca->Tag = 0;
-        escolheu = true;
-    }
-    if (PegaParametro(QStringLiteral("CF_VERCF_VAZIO")).Ligado()) EsvaziaBuscaCliFor();
-    return escolheu;
+    AbreBusca<TformCliForBusca>(owner, dmCLF->cdsBuscaCliFor, tipo, dmCLF->cdsBuscaCliFor, legenda);
 }

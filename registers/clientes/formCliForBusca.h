@@ -3,9 +3,8 @@
 // up. Its Tag is the kind (1 customers, 2 suppliers, 3 both); in pick mode
 // (dmCLF->cdsBuscaCliFor->Tag 99) a chosen row leaves the tag at 100 for RetornaBuscaCliFor.
 
+#include "framework/Busca.h"
 #include "registers/clientes/BuscaCliFor.h"
-
-#include <QDialog>
 
 class DBGrid;
 class DataSet;
@@ -13,7 +12,7 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 
-class TformCliForBusca : public QDialog {
+class TformCliForBusca : public FormBusca {
     Q_OBJECT
 public:
     explicit TformCliForBusca(QWidget* parent = nullptr);
@@ -22,7 +21,9 @@ public:
     QComboBox* cbCamposBusca;
     QComboBox* cbOpcoesBusca;
     QLineEdit* eTexto;
-    DBGrid *dbgPadrao, *dbgTelefone, *dbgEndereco;
+    DBGrid *dbgTelefone, *dbgEndereco;   // dbgPadrao (the list) comes from FormBusca
+
+    void PreparaBusca(const QString& sql, int tag) override;
 
     QString TipoRegistro() const { return m_tipo; }
     // The statement of the current choices (also what the main window's SQL panel shows).
@@ -53,8 +54,6 @@ private:
     bool m_mostrada = false;
 };
 
-// Opens the search of `tipo` (1 customers, 2 suppliers, 3 both) with its caption, modally.
+// Opens the search of `tipo` (1 customers, 2 suppliers, 3 both) with its caption through AbreBusca;
+// the chosen record comes back with RetornaBusca(alvo, campo, *dmCLF->cdsBuscaCliFor, "ID_CLIFOR").
 void AbreBuscaCliFor(QWidget* owner, int tipo, const QString& legenda);
-// After a pick: copies the chosen ID_CLIFOR into `campo` of `alvo` (editing it when needed) and
-// resets the pick mark; with CF_VERCF_VAZIO the search list is emptied. True when a row was picked.
-bool RetornaBuscaCliFor(DataSet* alvo, const QString& campo);

@@ -3,7 +3,6 @@
 #include "framework/Acesso.h"
 #include "framework/Parametros.h"
 #include "framework/Sessao.h"
-#include "framework/ValidadorDocumento.h"
 #include "framework/dmSYS.h"
 #include "framework/geFuncoes.h"
 #include "platform/core/Abort.h"

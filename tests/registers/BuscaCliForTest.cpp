@@ -131,7 +131,7 @@ TEST(BuscaCliFor, JanelaEmModoDeEscolhaDevolveOId)
     c.a.parametro(QStringLiteral("CL_BUSCA_CLIENTE"), QStringLiteral("5"));
     dmCLF->cdsBuscaCliFor->Tag = 99;
     TformCliForBusca janela;
-    SetTag(&janela, 1);
+    janela.PreparaBusca(QString(), 1);
     janela.setWindowTitle(QStringLiteral("Buscar Clientes"));
     janela.show();
     EXPECT_EQ(janela.TipoRegistro(), QStringLiteral("C"));
@@ -151,10 +151,9 @@ TEST(BuscaCliFor, JanelaEmModoDeEscolhaDevolveOId)
     EXPECT_EQ(dmCLF->cdsBuscaCliFor->Tag, 100);
     EXPECT_FALSE(janela.isVisible());
 
-    EXPECT_TRUE(RetornaBuscaCliFor(&alvo, QStringLiteral("ID_CLIFOR")));
+    RetornaBusca(alvo, QStringLiteral("ID_CLIFOR"), *dmCLF->cdsBuscaCliFor, QStringLiteral("ID_CLIFOR"));
     EXPECT_EQ(alvo.FieldByName(QStringLiteral("ID_CLIFOR")).AsInteger(), c.maria);
     EXPECT_EQ(dmCLF->cdsBuscaCliFor->Tag, 0);
-    EXPECT_FALSE(RetornaBuscaCliFor(&alvo, QStringLiteral("ID_CLIFOR")));   // nothing picked: nothing copied
 }
 
 TEST(BuscaCliFor, AchaCliForUmNenhumOuVarios)

@@ -72,7 +72,7 @@ void TformCliForCad::AbreContas(int id, const QString& tipo)
     if (acaoContas()) acaoContas()(id, tipo);
 }
 
-TformCliForCad::TformCliForCad(QWidget* parent) : QDialog(parent)
+TformCliForCad::TformCliForCad(QWidget* parent) : TformPadraoCad(parent)
 {
     setObjectName(kForm);
     setWindowTitle(QStringLiteral("Cadastro de Clientes"));
@@ -97,9 +97,8 @@ void TformCliForCad::montaTela()
     for (DataSet* l : {dmCLF->cdsCategoria, dmCLF->cdsBanco, dmCLF->cdsTpTelefone, dmCLF->cdsBairro, dmCLF->cdsCidade,
                        dmCLF->cdsTipoEndereco})
         if (!l->Active()) l->Open();
-    auto* layout = new QVBoxLayout(this);
-    pgcCadastro = new QTabWidget(this);
-    layout->addWidget(pgcCadastro);
+    pgcCadastro = new QTabWidget(pnlDados);
+    pnlDados->layout()->addWidget(pgcCadastro);
     tsGeral = montaGeral();
     tsAdicional = montaAdicional();
     pgcCadastro->addTab(tsGeral, QStringLiteral(" Dados &Gerais "));
@@ -144,31 +143,18 @@ void TformCliForCad::montaTela()
     pgcCadastro->addTab(tsReceita, QStringLiteral("Receita"));
     pgcCadastro->addTab(tsObservacao, QStringLiteral("Observação/Última Compra"));
 
-    auto* barra = new QHBoxLayout;
-    btnNovo = botao(this, QStringLiteral("&Novo"), barra);
-    btnAlterar = botao(this, QStringLiteral("&Alterar"), barra);
-    btnSalvar = botao(this, QStringLiteral("&Salvar"), barra);
-    btnCancelar = botao(this, QStringLiteral("&Cancelar"), barra);
-    btnExcluir = botao(this, QStringLiteral("E&xcluir"), barra);
-    btnContas = botao(this, QStringLiteral("Con&tas"), barra);
-    btnPrimeiro = botao(this, QStringLiteral("Primeiro"), barra);
-    btnAnterior = botao(this, QStringLiteral("Anterior"), barra);
-    btnProximo = botao(this, QStringLiteral("Próximo"), barra);
-    btnUltimo = botao(this, QStringLiteral("Último"), barra);
-    btnFechar = botao(this, QStringLiteral("&Fechar"), barra);
-    layout->addLayout(barra);
+    btnContas = new QPushButton(QStringLiteral("Con&tas"), pnlBotoes);
+    btnContas->setObjectName(QStringLiteral("btnContas"));
+    btnContas->setFocusPolicy(Qt::NoFocus);
+    static_cast<QBoxLayout*>(pnlBotoes->layout())->insertWidget(5, btnContas);
     for (QPushButton* b : {btnNovo, btnAlterar, btnExcluir, btnContas}) SetTag(b, 1);
-    connect(btnNovo, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnNovoClick(); }); });
-    connect(btnAlterar, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnAlterarClick(); }); });
-    connect(btnSalvar, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnSalvarClick(); }); });
-    connect(btnCancelar, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnCancelarClick(); }); });
-    connect(btnExcluir, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnExcluirClick(); }); });
     connect(btnContas, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnContasClick(); }); });
+    // The navigation buttons move through the search list (or the record itself), not the record's dataset.
+    for (QPushButton* b : {btnPrimeiro, btnAnterior, btnProximo, btnUltimo}) disconnect(b, &QPushButton::clicked, nullptr, nullptr);
     connect(btnPrimeiro, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnPrimeiroClick(); }); });
     connect(btnAnterior, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnAnteriorClick(); }); });
     connect(btnProximo, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnProximoClick(); }); });
     connect(btnUltimo, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnUltimoClick(); }); });
-    connect(btnFechar, &QPushButton::clicked, this, &TformCliForCad::close);
     resize(900, 540);
 }
 
@@ -318,7 +304,13 @@ void TformCliForCad::removeAbasInexistentes()
 
 void TformCliForCad::showEvent(QShowEvent* e)
 {
-    QDialog::showEvent(e);
+    TformPadraoCad::showEvent(e);   // runs FormShow
+    atualizaTela();                 // the base knows no dataset: the buttons follow the record here
+}
+
+void TformCliForCad::FormShow()
+{
+    TformPadraoCad::FormShow();
     if (m_mostrada) return;
     m_mostrada = true;
     ExecutaAcao([this] {
@@ -377,6 +369,7 @@ void TformCliForCad::atualizaTela()
     btnUltimo->setEnabled(btnProximo->isEnabled());
     for (QWidget* aba : {tsGeral, tsAdicional, tsVeiculos, tsAnimais, tsReceita})
         for (QWidget* filho : aba->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) filho->setEnabled(m_editando);
+    ColoreCampos(this, m_editando ? CorEdicao : CorNavegacao);
     if (!temRegistro) return;
     setWindowTitle((m_tipoCliFor == QLatin1String("C") ? QStringLiteral("Cadastro de Cliente: ")
                                                        : QStringLiteral("Cadastro de Fornecedor: ")) +
@@ -390,9 +383,10 @@ void TformCliForCad::atualizaTela()
 
 // --- buttons --------------------------------------------------------------------------------------
 
-bool TformCliForCad::btnNovoClick()
+void TformCliForCad::btnNovoClick()
 {
-    if (!TemAcesso(btnNovo, kForm, QStringLiteral("BOTAO"), Hint(btnNovo))) return false;
+    if (!TemAcesso(btnNovo, kForm, QStringLiteral("BOTAO"), Hint(btnNovo))) Abort();
+    resetaMemoriaTeclas();
     const int autorizou = sessao().TagFuncionario;
     DataSet* c = dmCLF->cdsCliFor;
     if (!c->Active()) dmCLF->AbreCliFor(-1, m_verticais);
@@ -417,22 +411,25 @@ bool TformCliForCad::btnNovoClick()
     if (m_navegacao == 0) m_navegacao = 1;
     atualizaTela();
     pgcCadastro->setCurrentWidget(tsGeral);
-    return true;
 }
 
-bool TformCliForCad::btnAlterarClick()
+void TformCliForCad::btnAlterarClick()
 {
-    if (!TemAcesso(btnAlterar, kForm, QStringLiteral("BOTAO"), Hint(btnAlterar))) return false;
+    if (!TemAcesso(btnAlterar, kForm, QStringLiteral("BOTAO"), Hint(btnAlterar))) Abort();
+    resetaMemoriaTeclas();
     DataSet* c = dmCLF->cdsCliFor;
-    if (c->IsEmpty()) return false;
+    if (c->IsEmpty()) Abort();
     c->Edit();
     garanteLinha(texto(c, "PESSOA") == QLatin1String("J") ? dmCLF->cdsPJ : dmCLF->cdsPF);
     m_editando = true;
     atualizaTela();
-    return true;
 }
 
-void TformCliForCad::btnCancelarClick() { cancelaEdicao(true); }
+void TformCliForCad::btnCancelarClick()
+{
+    resetaMemoriaTeclas();
+    cancelaEdicao(true);
+}
 
 void TformCliForCad::cancelaEdicao(bool podeFechar)
 {
@@ -450,27 +447,21 @@ void TformCliForCad::cancelaEdicao(bool podeFechar)
     atualizaTela();
 }
 
-bool TformCliForCad::btnSalvarClick()
+void TformCliForCad::btnSalvarClick()
 {
     DataSet* c = dmCLF->cdsCliFor;
-    if (!m_editando) return false;
-    // The base window's check: a value typed in a field and not confirmed.
-    for (DBEdit* e : findChildren<DBEdit*>()) {
+    if (!m_editando) Abort();
+    TformPadraoCad::btnSalvarClick();   // a value typed and not confirmed, required fields
+    for (DBEdit* e : findChildren<DBEdit*>())
         if (e->ligacao() && e->ligacao()->pendente()) e->ligacao()->confirma();
-    }
-    if (!verificaCategoriaInativa()) return false;
+    if (!verificaCategoriaInativa()) Abort();
     estadoCliFor().ClienteGravado = true;
-    if (m_tipoCliFor == QLatin1String("C") && !validaCliente()) return false;
-    try {
-        gravaRegistro();
-    } catch (const EAbort&) {
-        return false;   // the refusal was shown; everything stays pending to be saved again or cancelled
-    }
+    if (m_tipoCliFor == QLatin1String("C") && !validaCliente()) Abort();
+    gravaRegistro();   // a database refusal was shown and aborts; everything stays pending
     m_idGravado = int(c->FieldByName(QStringLiteral("ID_CLIFOR")).AsInteger());
     m_editando = false;
     if (m_navegacao == 1) m_navegacao = 2;
     atualizaTela();
-    return true;
 }
 
 // Step 4 of the save: what a customer must have.
@@ -572,21 +563,20 @@ void TformCliForCad::garanteLinha(DataSet* ds)
     ds->Post();
 }
 
-bool TformCliForCad::btnExcluirClick()
+void TformCliForCad::btnExcluirClick()
 {
-    if (!dmCLF->cdsBuscaCliFor->Active() || dmCLF->cdsBuscaCliFor->IsEmpty()) return false;
-    if (!TemAcesso(btnExcluir, kForm, QStringLiteral("BOTAO"), Hint(btnExcluir))) return false;
+    if (!dmCLF->cdsBuscaCliFor->Active() || dmCLF->cdsBuscaCliFor->IsEmpty()) return;
+    if (!TemAcesso(btnExcluir, kForm, QStringLiteral("BOTAO"), Hint(btnExcluir))) Abort();
     const int usuario = sessao().TagFuncionario;
     const int id = int(dmCLF->cdsCliFor->FieldByName(QStringLiteral("ID_CLIFOR")).AsInteger());
     if (RegrasCliFor::ContaMovimento(id) > 0) {
         Dialogos::Mensagem(QStringLiteral("Impossível! Cliente possui movimento!"));
-        return false;
+        return;
     }
-    if (!Dialogos::Confirma(QStringLiteral("Deseja excluir o cadastro?"))) return false;
+    if (!Dialogos::Confirma(QStringLiteral("Deseja excluir o cadastro?"))) return;
     dmSYS->ExcluirTupla(id, usuario, QStringLiteral("CFO"));
     dmCLF->cdsCliFor->Refresh();
     done(QDialog::Accepted);
-    return true;
 }
 
 void TformCliForCad::btnContasClick()
@@ -817,13 +807,16 @@ void TformCliForCad::CalculaLimiteAutomatico()
 
 // --- keys and closing ----------------------------------------------------------------------------
 
-void TformCliForCad::keyPressEvent(QKeyEvent* e)
+bool TformCliForCad::eventFilter(QObject* alvo, QEvent* e)
 {
-    if (e->key() == Qt::Key_F5 || e->key() == Qt::Key_F8) {
-        Dialogos::Mensagem(QStringLiteral("A Consulta de Clientes ou Fornecedores já se encontra aberta\rna janela anterior!"));
-        return;
+    if (e->type() == QEvent::KeyPress) {
+        const int k = static_cast<QKeyEvent*>(e)->key();
+        if (k == Qt::Key_F5 || k == Qt::Key_F8) {
+            Dialogos::Mensagem(QStringLiteral("A Consulta de Clientes ou Fornecedores já se encontra aberta\rna janela anterior!"));
+            return true;
+        }
     }
-    QDialog::keyPressEvent(e);
+    return TformPadraoCad::eventFilter(alvo, e);
 }
 
 void TformCliForCad::reject()
@@ -832,7 +825,7 @@ void TformCliForCad::reject()
         Dialogos::Mensagem(QStringLiteral("Registro está em modo de Ediçao!\r\rEscolha entre as opções \"Salvar ou Cancelar\"!"));
         return;
     }
-    QDialog::reject();
+    TformPadraoCad::reject();
 }
 
 void TformCliForCad::closeEvent(QCloseEvent* e)

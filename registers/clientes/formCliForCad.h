@@ -5,8 +5,10 @@
 //
 // Callers: create it, set its Tag (1 = customer register), SetTipoCliFor("C"/"F"),
 // SetTipoPessoa("F"/"J"), SetIdCliFor(0 new / id / -id exactly that record), show it modally.
+// The button handlers stop with the silent abort (EAbort) when a check refuses, after telling the
+// user; the record then stays as it was (in edit when it was being edited).
 
-#include <QDialog>
+#include "framework/formPadraoCad.h"
 
 #include <functional>
 
@@ -23,7 +25,7 @@ class QStackedWidget;
 class QTabWidget;
 class QWidget;
 
-class TformCliForCad : public QDialog {
+class TformCliForCad : public TformPadraoCad {
     Q_OBJECT
 public:
     explicit TformCliForCad(QWidget* parent = nullptr);
@@ -33,14 +35,14 @@ public:
     void SetTipoPessoa(const QString& pessoa);
     void SetIdCliFor(int id);
 
-    // Buttons (the handlers return false when the action stopped).
-    QPushButton *btnNovo, *btnAlterar, *btnSalvar, *btnCancelar, *btnExcluir, *btnPrimeiro, *btnAnterior,
-        *btnProximo, *btnUltimo, *btnFechar, *btnContas;
-    bool btnNovoClick();
-    bool btnAlterarClick();
-    bool btnSalvarClick();
-    void btnCancelarClick();
-    bool btnExcluirClick();
+    // The base window's buttons plus the accounts button.
+    QPushButton* btnContas;
+    void FormShow() override;
+    void btnNovoClick() override;
+    void btnAlterarClick() override;
+    void btnSalvarClick() override;
+    void btnCancelarClick() override;
+    void btnExcluirClick() override;
     void btnPrimeiroClick();
     void btnAnteriorClick();
     void btnProximoClick();
@@ -96,7 +98,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     void reject() override;
     void done(int r) override;
-    void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* alvo, QEvent* e) override;
 
 private:
     void montaTela();

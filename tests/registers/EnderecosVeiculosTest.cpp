@@ -94,7 +94,7 @@ TEST(Animais, NomeObrigatorioENovoAnimalGravaComOCliente)
     ASSERT_EQ(dmCLF->cdsCliFor->FieldByName(QStringLiteral("ID_CLIFOR")).AsInteger(), id);
     EXPECT_GE(cad->pgcCadastro->indexOf(cad->tsAnimais), 0);
     EXPECT_LT(cad->pgcCadastro->indexOf(cad->tsVeiculos), 0);
-    ASSERT_TRUE(cad->btnAlterarClick());
+    ASSERT_TRUE(ExecutaAcao([&] { cad->btnAlterarClick(); }));
     a.amb.dialogos.naJanela([&](QDialog& j) {
         auto& animal = static_cast<TformAnimaisCad&>(j);
         EXPECT_FALSE(animal.btnSalvarClick());
@@ -115,7 +115,7 @@ TEST(Animais, NomeObrigatorioENovoAnimalGravaComOCliente)
         return 1;
     });
     cad->dbgAnimalDblClick();
-    ASSERT_TRUE(cad->btnSalvarClick());
+    ASSERT_TRUE(ExecutaAcao([&] { cad->btnSalvarClick(); }));
     EXPECT_EQ(valorSql(a.db(), QStringLiteral("SELECT LIST(NOME) FROM RAC_ANIMAL WHERE ID_CLIFOR = ?"), {id}).toString(),
               QStringLiteral("REX II"));
 }

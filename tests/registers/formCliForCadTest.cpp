@@ -83,7 +83,7 @@ TEST(CadastroCliFor, NovoClienteComRuaDaListaGravaRegistroECompanheiros)
     cad->btnIncluiEnderecoClick();
     EXPECT_EQ(campo(dmCLF->cdsEndCliFor, "ENDCOMPLETO2").AsString(), QStringLiteral("RUA DAS FLORES, 120 CENTRO"));
 
-    ASSERT_TRUE(cad->btnSalvarClick()) << a.amb.dialogos.textos().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(ExecutaAcao([&] { cad->btnSalvarClick(); })) << a.amb.dialogos.textos().join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(cad->Editando());
     EXPECT_EQ(cad->NavegacaoModo(), 2);
     EXPECT_TRUE(estadoCliFor().ClienteGravado);
@@ -108,7 +108,7 @@ TEST(CadastroCliFor, NovoClienteComRuaDaListaGravaRegistroECompanheiros)
     // A supplier is numbered on its own counter.
     auto forn = abreCadastro(QStringLiteral("F"), 0);
     campo(dmCLF->cdsCliFor, "NOME").SetValue(QStringLiteral("FORNECEDOR UM"));
-    ASSERT_TRUE(forn->btnSalvarClick());
+    ASSERT_TRUE(ExecutaAcao([&] { forn->btnSalvarClick(); }));
     const int idForn = int(campo(dmCLF->cdsCliFor, "ID_CLIFOR").AsInteger());
     EXPECT_EQ(valorSql(db, QStringLiteral("SELECT CODCF || TRIM(TIPO) FROM CLF_CLIFOR WHERE ID_CLIFOR = ?"), {idForn}).toString(),
               QStringLiteral("1F"));
@@ -162,7 +162,7 @@ TEST(CadastroCliFor, FalhaNoMeioDaGravacaoNaoDeixaNada)
     incluiTelefone(*cad, 1, QStringLiteral("11111111"));
     incluiTelefone(*cad, 999, QStringLiteral("22222222"));   // a phone type that does not exist
 
-    EXPECT_FALSE(cad->btnSalvarClick());
+    EXPECT_FALSE(ExecutaAcao([&] { cad->btnSalvarClick(); }));
     EXPECT_TRUE(cad->Editando());
     EXPECT_FALSE(a.amb.dialogos.mensagens().isEmpty());
     for (const char* tabela : {"CLF_CLIFOR", "CLF_PESSOAFISICA", "CLF_CLIENTE", "CLF_TELEFONE"})
@@ -174,7 +174,7 @@ TEST(CadastroCliFor, FalhaNoMeioDaGravacaoNaoDeixaNada)
     fones->Edit();
     campo(fones, "CODTIPO").SetAsInteger(2);
     fones->Post();
-    ASSERT_TRUE(cad->btnSalvarClick());
+    ASSERT_TRUE(ExecutaAcao([&] { cad->btnSalvarClick(); }));
     EXPECT_EQ(a.conta(QStringLiteral("SELECT COUNT(*) FROM CLF_TELEFONE WHERE ID_CLIFOR = ?"), {id}), 2);
 }
 
@@ -187,17 +187,17 @@ TEST(CadastroCliFor, PessoaFisicaVirandoJuridicaLevaTelefonesEDescartaFicha)
     digitaCpf(*cad, kCpf);
     incluiTelefone(*cad, 1, QStringLiteral("11111111"));
     incluiTelefone(*cad, 3, QStringLiteral("22222222"));
-    ASSERT_TRUE(cad->btnSalvarClick());
+    ASSERT_TRUE(ExecutaAcao([&] { cad->btnSalvarClick(); }));
     ASSERT_EQ(a.conta(QStringLiteral("SELECT COUNT(*) FROM CLF_PESSOAFISICA WHERE ID_CLIFOR = ?"), {id}), 1);
 
-    ASSERT_TRUE(cad->btnAlterarClick());
+    ASSERT_TRUE(ExecutaAcao([&] { cad->btnAlterarClick(); }));
     cad->cbPessoa->setCurrentIndex(1);
     cad->cbPessoaChange();
     EXPECT_TRUE(dmCLF->cdsTelefoneCli->IsEmpty());
     ASSERT_EQ(dmCLF->cdsTelefoneJur->RecordCount(), 2);
     dmCLF->cdsPJ->Edit();
     campo(dmCLF->cdsPJ, "CNPJ").SetValue(QStringLiteral("11222333000181"));
-    ASSERT_TRUE(cad->btnSalvarClick());
+    ASSERT_TRUE(ExecutaAcao([&] { cad->btnSalvarClick(); }));
 
     QSqlDatabase& db = a.db();
     EXPECT_EQ(valorSql(db, QStringLiteral("SELECT TRIM(PESSOA) FROM CLF_CLIFOR WHERE ID_CLIFOR = ?"), {id}).toString(), QStringLiteral("J"));
@@ -226,16 +226,18 @@ TEST(CadastroCliFor, ExcluirMarcaStatusComAuditoriaOuRecusaComMovimento)
 
     ASSERT_TRUE(busca->Locate(QStringLiteral("ID_CLIFOR"), comCheque));
     auto cad = abreCadastro(QStringLiteral("C"), comCheque);
-    EXPECT_FALSE(cad->btnExcluirClick());
+    cad->btnExcluirClick();
     EXPECT_EQ(a.amb.dialogos.textos().last(), QStringLiteral("Impossível! Cliente possui movimento!"));
     EXPECT_TRUE(valorSql(a.db(), QStringLiteral("SELECT STATUS FROM CLF_CLIFOR WHERE ID_CLIFOR = ?"), {comCheque}).isNull());
 
     ASSERT_TRUE(busca->Locate(QStringLiteral("ID_CLIFOR"), livre));
     auto cad2 = abreCadastro(QStringLiteral("C"), livre);
     a.amb.dialogos.responde(Dialogos::Resposta::Nao);
-    EXPECT_FALSE(cad2->btnExcluirClick());
+    cad2->btnExcluirClick();
+    EXPECT_TRUE(cad2->isVisible());
     a.amb.dialogos.responde(Dialogos::Resposta::Sim);
-    EXPECT_TRUE(cad2->btnExcluirClick());
+    cad2->btnExcluirClick();
+    EXPECT_FALSE(cad2->isVisible());
     EXPECT_EQ(a.amb.dialogos.textos().last(), QStringLiteral("Deseja excluir o cadastro?"));
     EXPECT_EQ(valorSql(a.db(), QStringLiteral("SELECT TRIM(STATUS) FROM CLF_CLIFOR WHERE ID_CLIFOR = ?"), {livre}).toString(), QStringLiteral("E"));
     // The right passed without a password: the audit records user 0.
@@ -253,10 +255,10 @@ TEST(CadastroCliFor, ObrigatoriosDoClienteNaOrdemEComTudoMantido)
     a.parametro(QStringLiteral("CL_END_OBRIG"), QStringLiteral("SIM"));
     auto cad = abreCadastro(QStringLiteral("C"), 0);
     campo(dmCLF->cdsCliFor, "NOME").SetValue(QStringLiteral("COM OBRIGATORIOS"));
-    EXPECT_FALSE(cad->btnSalvarClick());
+    EXPECT_FALSE(ExecutaAcao([&] { cad->btnSalvarClick(); }));
     EXPECT_EQ(a.amb.dialogos.textos().last(), QStringLiteral("Telefone obrigatório!"));
     incluiTelefone(*cad, 1, QStringLiteral("11111111"));
-    EXPECT_FALSE(cad->btnSalvarClick());
+    EXPECT_FALSE(ExecutaAcao([&] { cad->btnSalvarClick(); }));
     EXPECT_EQ(a.amb.dialogos.textos().last(), QStringLiteral("Endereço obrigatório!"));
 
     auto endereco = [](int numero) {
@@ -268,10 +270,10 @@ TEST(CadastroCliFor, ObrigatoriosDoClienteNaOrdemEComTudoMantido)
         e->Post();
     };
     endereco(0);
-    EXPECT_FALSE(cad->btnSalvarClick());
+    EXPECT_FALSE(ExecutaAcao([&] { cad->btnSalvarClick(); }));
     EXPECT_EQ(a.amb.dialogos.textos().last(), QStringLiteral("Rua/Número/Bairro e Cidade obrigatórios!"));
     endereco(10);   // two addresses: the incomplete one passes
-    EXPECT_TRUE(cad->btnSalvarClick());
+    EXPECT_TRUE(ExecutaAcao([&] { cad->btnSalvarClick(); }));
     EXPECT_EQ(campo(dmCLF->cdsCliFor, "NOME").AsString(), QStringLiteral("COM OBRIGATORIOS"));
 }
 
@@ -303,17 +305,17 @@ TEST(CadastroCliFor, LimiteAutomaticoDosVeiculosAoGravar)
         return 1;
     });
     cad->btnIncluiVeiculoClick();
-    ASSERT_TRUE(cad->btnSalvarClick()) << a.amb.dialogos.textos().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(ExecutaAcao([&] { cad->btnSalvarClick(); })) << a.amb.dialogos.textos().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(valorSql(a.db(), QStringLiteral("SELECT LIMITECREDITO FROM CLF_CLIENTE WHERE ID_CLIFOR = ?"), {id}).toDouble(), 1050.0);
     EXPECT_EQ(valorSql(a.db(), QStringLiteral("SELECT PLACA || STATUS FROM VCL_CLIFORVEICULO WHERE ID_CLIFOR = ?"), {id}).toString(),
               QStringLiteral("ABC1D231"));
 
     // A limit that comes out 0 or less leaves the stored one alone.
-    ASSERT_TRUE(cad->btnAlterarClick());
+    ASSERT_TRUE(ExecutaAcao([&] { cad->btnAlterarClick(); }));
     DataSet* v = dmCLF->cdsBuscaVeiculo;
     v->Edit();
     campo(v, "VALORFINANCIADO").SetAsInteger(5000);
     v->Post();
-    ASSERT_TRUE(cad->btnSalvarClick());
+    ASSERT_TRUE(ExecutaAcao([&] { cad->btnSalvarClick(); }));
     EXPECT_EQ(valorSql(a.db(), QStringLiteral("SELECT LIMITECREDITO FROM CLF_CLIENTE WHERE ID_CLIFOR = ?"), {id}).toDouble(), 1050.0);
 }

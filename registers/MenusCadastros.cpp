@@ -3,6 +3,7 @@
 #include "framework/MenuPrincipal.h"
 #include "framework/formPrincipal.h"
 #include "platform/ui/Dialogos.h"
+#include "registers/CadastrosAuxiliares.h"
 #include "registers/clientes/BuscaCliFor.h"
 #include "registers/clientes/dmCLF.h"
 #include "registers/clientes/formCliForBusca.h"
@@ -40,6 +41,7 @@ const bool registrado = [] {
                               QStringLiteral("Endereços")},
                              QStringLiteral("Logradouro"), QStringLiteral("Endereços"),
                              [] { AbreFormModal<TFormLogradouro>(formPrincipal); }, {}, {}, QStringLiteral("actCadLogradouro")});
+    CadastrosAuxiliares::RegistraMenus();
     return true;
 }();
 

@@ -4,6 +4,7 @@
 #include "platform/data/Editores.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
+#include "registers/CadastrosAuxiliares.h"
 #include "registers/clientes/dmCLF.h"
 #include "registers/enderecos/formLogradouro.h"
 
@@ -12,6 +13,22 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+namespace {
+// A lookup with its small register button beside it.
+QWidget* comBotao(QWidget* lookup, QPushButton*& botao, const QString& dica)
+{
+    auto* w = new QWidget(lookup->parentWidget());
+    auto* l = new QHBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    lookup->setParent(w);
+    l->addWidget(lookup, 1);
+    botao = new QPushButton(QStringLiteral("..."), w);
+    SetHint(botao, dica);
+    l->addWidget(botao);
+    return w;
+}
+} // namespace
 
 TformCliForCadEndereco::TformCliForCadEndereco(QWidget* parent, int codigo, int codTipo, bool principal,
                                                const QString& legenda)
@@ -41,18 +58,21 @@ TformCliForCadEndereco::TformCliForCadEndereco(QWidget* parent, int codigo, int 
     dblTipo = new DBLookupComboBox(this);
     dblTipo->setCampo(ds, QStringLiteral("CODTIPO"));
     dblTipo->setLista(dmCLF->cdsTipoEndereco, QStringLiteral("CODTIPOENDERECO"), QStringLiteral("NOME"));
-    f->addRow(QStringLiteral("Tipo"), dblTipo);
+    f->addRow(QStringLiteral("Tipo"), comBotao(dblTipo, btnTipo, QStringLiteral("Cadastro de Tipos de Logradouro")));
     dbeCEP = new DBEdit(this);
     dbeCEP->setCampo(ds, QStringLiteral("CEP"));
     f->addRow(QStringLiteral("CEP"), dbeCEP);
     dblBairro = new DBLookupComboBox(this);
     dblBairro->setCampo(ds, QStringLiteral("CODBAIRRO"));
     dblBairro->setLista(dmCLF->cdsBairro, QStringLiteral("CODBAIRRO"), QStringLiteral("NOME"));
-    f->addRow(QStringLiteral("Bairro"), dblBairro);
+    f->addRow(QStringLiteral("Bairro"), comBotao(dblBairro, btnBairro, QStringLiteral("Cadastro de Bairros")));
     dblCidade = new DBLookupComboBox(this);
     dblCidade->setCampo(ds, QStringLiteral("CODCIDADE"));
     dblCidade->setLista(dmCLF->cdsCidade, QStringLiteral("CODCIDADE"), QStringLiteral("NOME"));
-    f->addRow(QStringLiteral("Cidade"), dblCidade);
+    f->addRow(QStringLiteral("Cidade"), comBotao(dblCidade, btnCidade, QStringLiteral("Cadastro de Cidades")));
+    connect(btnTipo, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnTipoClick(); }); });
+    connect(btnBairro, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnBairroClick(); }); });
+    connect(btnCidade, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnCidadeClick(); }); });
     layout->addLayout(f);
     auto* b = new QHBoxLayout;
     btnSalvar = new QPushButton(QStringLiteral("&Salvar"), this);
@@ -106,6 +126,24 @@ void TformCliForCadEndereco::btnRuaClick()
         const QString cep = cid->FieldByName(QStringLiteral("CEP")).AsString().trimmed();
         if (!cep.isEmpty()) ds->FieldByName(QStringLiteral("CEP")).SetValue(cep);
     }
+}
+
+void TformCliForCadEndereco::btnTipoClick()
+{
+    CadastrosAuxiliares::Escolhe(QStringLiteral("actCadTipoEnderecoExecute"), *dmCLF->cdsEndCliFor, QStringLiteral("CODTIPO"),
+                                 QStringLiteral("CODTIPOENDERECO"));
+}
+
+void TformCliForCadEndereco::btnBairroClick()
+{
+    CadastrosAuxiliares::Escolhe(QStringLiteral("actCadBairroExecute"), *dmCLF->cdsEndCliFor, QStringLiteral("CODBAIRRO"),
+                                 QStringLiteral("CODBAIRRO"));
+}
+
+void TformCliForCadEndereco::btnCidadeClick()
+{
+    CadastrosAuxiliares::Escolhe(QStringLiteral("actCadCidadeExecute"), *dmCLF->cdsEndCliFor, QStringLiteral("CODCIDADE"),
+                                 QStringLiteral("CODCIDADE"));
 }
 
 void TformCliForCadEndereco::btnSalvarClick()

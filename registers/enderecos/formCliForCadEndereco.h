@@ -18,10 +18,14 @@ public:
 
     DBEdit *dbeLogradouro, *dbeNumero, *dbeComplemento, *dbeCEP;
     DBLookupComboBox *dblTipo, *dblBairro, *dblCidade;
-    QPushButton *btnRua, *btnSalvar, *btnCancelar;
+    QPushButton *btnRua, *btnSalvar, *btnCancelar, *btnTipo, *btnBairro, *btnCidade;
 
     // Opens the street list as a picker and takes what it hands back.
     void btnRuaClick();
+    // The small buttons: the lookup register as a picker; the chosen key goes into the address.
+    void btnTipoClick();
+    void btnBairroClick();
+    void btnCidadeClick();
     void btnSalvarClick();
     void btnCancelarClick();
 

@@ -2,6 +2,8 @@
 #include "platform/data/ModeloGrade.h"
 #include "platform/ui/Componentes.h"
 #include "registers/clientes/formCliForCad.h"
+#include "framework/Sessao.h"
+#include "framework/formCadGrid.h"
 #include "registers/enderecos/formCadLogradouro.h"
 #include "registers/enderecos/formCliForCadEndereco.h"
 #include "registers/enderecos/formLogradouro.h"
@@ -118,4 +120,29 @@ TEST(Animais, NomeObrigatorioENovoAnimalGravaComOCliente)
     ASSERT_TRUE(ExecutaAcao([&] { cad->btnSalvarClick(); }));
     EXPECT_EQ(valorSql(a.db(), QStringLiteral("SELECT LIST(NOME) FROM RAC_ANIMAL WHERE ID_CLIFOR = ?"), {id}).toString(),
               QStringLiteral("REX II"));
+}
+
+TEST(Logradouros, BotaoDaCidadeEscolheNoCadastroComDireito)
+{
+    AmbienteClientes a;
+    const int id = a.criaCliFor(QStringLiteral("CLIENTE"));
+    dmCLF->AbreCliFor(id);
+    dmCLF->cdsCliFor->Edit();
+    TformCliForCadEndereco editor(nullptr, 0, 0, true, QString());
+    a.amb.dialogos.naJanela([](QDialog& j) {
+        EXPECT_TRUE(dmCLF->cdsCidade->Locate(QStringLiteral("CODIGO_IBGE"), QStringLiteral("3550308")));
+        static_cast<TformCadGrid&>(j).EscolheRegistro();
+        return 1;
+    });
+    editor.btnCidadeClick();
+    const int saoPaulo = valorSql(a.db(), QStringLiteral("SELECT CODCIDADE FROM CLF_CIDADE WHERE CODIGO_IBGE = '3550308'")).toInt();
+    EXPECT_EQ(dmCLF->cdsEndCliFor->FieldByName(QStringLiteral("CODCIDADE")).AsInteger(), saoPaulo);
+    EXPECT_EQ(dmCLF->cdsCidade->Tag, 0);
+
+    // A profile without the right opens nothing and changes nothing.
+    a.amb.criaPerfil(1, QStringLiteral("BALCAO"));
+    sessao().CodPerfil = 1;
+    a.amb.defineDireito(1, QStringLiteral("formPrincipal"), QStringLiteral("Logradouro"), QStringLiteral("Bairro"), 1);
+    editor.btnBairroClick();
+    EXPECT_TRUE(dmCLF->cdsEndCliFor->FieldByName(QStringLiteral("CODBAIRRO")).IsNull());
 }

@@ -1,0 +1,125 @@
+#include "registers/CadastrosAuxiliares.h"
+
+#include "framework/Acesso.h"
+#include "framework/Busca.h"
+#include "framework/MenuPrincipal.h"
+#include "framework/formCadGrid.h"
+#include "registers/clientes/dmCLF.h"
+#include "registers/veiculos/dmVCL.h"
+
+#include <functional>
+
+namespace CadastrosAuxiliares {
+
+namespace {
+
+struct Cadastro {
+    const char* acao;
+    const char* grupo;
+    const char* item;
+    const char* legenda;
+    std::function<DataSet*()> lista;
+    QStringList menu;
+};
+
+const QList<Cadastro>& cadastros()
+{
+    const QString logr = QStringLiteral("Logradouro");
+    static const QList<Cadastro> c = {
+        {"actCadCidadeExecute", "Logradouro", "Cidade", "Cadastro de Cidades", [] { return dmCLF->cdsCidade; }, {logr}},
+        {"actCadBairroExecute", "Logradouro", "Bairro", "Cadastro de Bairros", [] { return dmCLF->cdsBairro; }, {logr}},
+        {"actCadTpLogradouroExecute", "Logradouro", "Tipo de Logradouro", "Cadastro de Tipo de Logradouro",
+         [] { return dmCLF->cdsTpEndereco; }, {logr}},
+        {"actCadTipoEnderecoExecute", "Logradouro", "Tipo de Endereço", "Tipo de Endereço", [] { return dmCLF->cdsTipoEndereco; }, {logr}},
+        {"actCadCategoriaExecute", "Fornecedor", "Categoria", "Categoria de Fornecedores", [] { return dmCLF->cdsCategoria; }, {}},
+        {"actCadTpResidenciaExecute", "Cliente", "Tipo de Residência", "Cadastro de Tipo de Residência",
+         [] { return dmCLF->cdsTpResidencia; }, {}},
+        {"actCadProfissaoExecute", "Cliente", "Profissão", "Cadastro de Profissão", [] { return dmCLF->cdsProfissao; }, {}},
+        {"actCadEstadoCivilExecute", "Cliente", "Estado Civil", "Cadastro de Estado Civil", [] { return dmCLF->cdsEstadoCivil; }, {}},
+        {"actCadTpTelefoneExecute", "Cliente", "Tipo de Telefone", "Classificação de Tipos de Telefone",
+         [] { return dmCLF->cdsTpTelefone; }, {}},
+        {"actCadCartasExecute", "Cliente", "Cartas", "Cadastro de Cartas", [] { return dmCLF->cdsCarta; }, {}},
+        {"ClassificacaoCFClick", "Cliente", "Classificação", "Classificação de Clientes", [] { return dmCLF->cdsClas; }, {}},
+        {"Nacionalidade1Click", "Cadastros", "Nacionalidade", "Nacionalidade", [] { return dmCLF->cdsNac; }, {}},
+        {"actCadBancoExecute", "Cadastros", "Banco", "Cadastro de Bancos", [] { return dmCLF->cdsBanco; }, {}},
+        {"ipodeCombustvel1Click", "Cadastro", "Tipo de Combustível", "Tipo de Combustível", [] { return dmVCL->cdsCombustivel; },
+         {QStringLiteral("Veículos")}},
+        {"Cor3Click", "Cadastro", "Cor", "Cadastro de Cores de Veículos", [] { return dmVCL->cdsCor; }, {QStringLiteral("Veículos")}},
+        {"ModelodeVeculo2Click", "Cadastro", "Modelo de Veículo", "Cadastro de Modelo", [] { return dmVCL->cdsModelo; },
+         {QStringLiteral("Veículos")}},
+        {"actCadMarcaExecute", "Cadastro", "Marca de Veículo", "Cadastro de Marcas", [] { return dmVCL->cdsMarca; },
+         {QStringLiteral("Veículos")}},
+        {"actCadMotorExecute", "Cadastro", "Motor", "Cadastro de Motores", [] { return dmVCL->cdsMotor; }, {QStringLiteral("Veículos")}},
+        {"actCadCategoriaVclExecute", "Cadastro", "Categoria de Veículo", "Categoria de Veículos",
+         [] { return dmVCL->cdsCategoriaVCL; }, {QStringLiteral("Veículos")}},
+        {"actCadRacaExecute", "Cadastro", "Raça", "Cadastro de Raças", [] { return dmRAC->cdsRaca; }, {QStringLiteral("Animais")}},
+        {"actCadPelagemExecute", "Cadastro", "Pelagem", "Cadastro de Pelagens", [] { return dmRAC->cdsPelagem; },
+         {QStringLiteral("Animais")}},
+        {"actCadEspecieExecute", "Cadastro", "Espécie", "Cadastro de Espécies", [] { return dmRAC->cdsEspecie; },
+         {QStringLiteral("Animais")}},
+        {"actCadVacinaExecute", "Cadastro", "Vacina", "Cadastro de Vacinas", [] { return dmRAC->cdsVacina; },
+         {QStringLiteral("Animais")}},
+    };
+    return c;
+}
+
+const Cadastro* procura(const QString& acao)
+{
+    for (const Cadastro& c : cadastros())
+        if (acao == QLatin1String(c.acao)) return &c;
+    return nullptr;
+}
+
+bool direito(const Cadastro& c)
+{
+    return TemAcesso(nullptr, QStringLiteral("formPrincipal"), QString::fromUtf8(c.grupo), QString::fromUtf8(c.item));
+}
+
+} // namespace
+
+bool Abre(const QString& acao)
+{
+    const Cadastro* c = procura(acao);
+    if (!c || !direito(*c)) return false;
+    DataSet* ds = c->lista();
+    const bool categoria = ds == dmCLF->cdsCategoria;
+    if (categoria) {
+        ds->setFilter(QStringLiteral("TIPO = 'F' OR TIPO = 'A'"));
+        ds->setFiltered(true);
+    }
+    AbreCadGrid(QString::fromUtf8(c->legenda), ds);
+    if (categoria && ds->Active()) ds->setFiltered(false);
+    return true;
+}
+
+bool Escolhe(const QString& acao, DataSet& alvo, const QString& campo, const QString& chave)
+{
+    const Cadastro* c = procura(acao);
+    if (!c || !direito(*c)) return false;
+    DataSet* ds = c->lista();
+    if (!ds->Active()) ds->Open();   // kept open: the caller's lookup shows it and the chosen row is read from it
+    ds->Tag = 99;
+    AbreCadGrid(QString::fromUtf8(c->legenda), ds);
+    const bool escolheu = ds->Tag == 100;
+    if (escolheu && !ds->IsEmpty()) RetornaBusca(alvo, campo, *ds, chave);
+    ds->Tag = 0;
+    return escolheu;
+}
+
+void RegistraMenus()
+{
+    for (const Cadastro& c : cadastros()) {
+        QStringList caminho{QStringLiteral("&Arquivos"), QStringLiteral("Diversos")};
+        caminho += c.menu;
+        caminho << QString::fromUtf8(c.legenda);
+        const QString acao = QString::fromUtf8(c.acao);
+        MenuPrincipal::Registra({caminho, QString::fromUtf8(c.grupo), QString::fromUtf8(c.item),
+                                 [acao] {
+                                     const Cadastro* k = procura(acao);
+                                     if (k) AbreCadGrid(QString::fromUtf8(k->legenda), k->lista());
+                                 },
+                                 {}, {}, acao});
+    }
+}
+
+} // namespace CadastrosAuxiliares

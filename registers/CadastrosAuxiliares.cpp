@@ -5,7 +5,11 @@
 #include "framework/MenuPrincipal.h"
 #include "framework/formCadGrid.h"
 #include "registers/clientes/dmCLF.h"
+#include "platform/ui/Componentes.h"
 #include "registers/veiculos/dmVCL.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
 
 #include <functional>
 
@@ -104,6 +108,20 @@ bool Escolhe(const QString& acao, DataSet& alvo, const QString& campo, const QSt
     if (escolheu && !ds->IsEmpty()) RetornaBusca(alvo, campo, *ds, chave);
     ds->Tag = 0;
     return escolheu;
+}
+
+QWidget* ComBotao(QWidget* lookup, QPushButton*& botao, const QString& dica)
+{
+    auto* w = new QWidget(lookup->parentWidget());
+    auto* l = new QHBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    lookup->setParent(w);
+    l->addWidget(lookup, 1);
+    botao = new QPushButton(QStringLiteral("..."), w);
+    botao->setFocusPolicy(Qt::NoFocus);
+    SetHint(botao, dica);
+    l->addWidget(botao);
+    return w;
 }
 
 void RegistraMenus()

@@ -7,6 +7,8 @@
 #include <QStringList>
 
 class DataSet;
+class QPushButton;
+class QWidget;
 
 namespace CadastrosAuxiliares {
 
@@ -16,6 +18,8 @@ bool Abre(const QString& acao);
 // The same as a picker: when a row was chosen, its key `chave` is copied into `campo` of `alvo`
 // (put into edit when needed). True when a row was chosen.
 bool Escolhe(const QString& acao, DataSet& alvo, const QString& campo, const QString& chave);
+// A lookup with its small register button beside it (the button is created; its hint is `dica`).
+QWidget* ComBotao(QWidget* lookup, QPushButton*& botao, const QString& dica);
 // Puts every register in the main menu.
 void RegistraMenus();
 

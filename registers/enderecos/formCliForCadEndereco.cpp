@@ -14,22 +14,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-// A lookup with its small register button beside it.
-QWidget* comBotao(QWidget* lookup, QPushButton*& botao, const QString& dica)
-{
-    auto* w = new QWidget(lookup->parentWidget());
-    auto* l = new QHBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    lookup->setParent(w);
-    l->addWidget(lookup, 1);
-    botao = new QPushButton(QStringLiteral("..."), w);
-    SetHint(botao, dica);
-    l->addWidget(botao);
-    return w;
-}
-} // namespace
-
 TformCliForCadEndereco::TformCliForCadEndereco(QWidget* parent, int codigo, int codTipo, bool principal,
                                                const QString& legenda)
     : QDialog(parent)
@@ -58,18 +42,18 @@ TformCliForCadEndereco::TformCliForCadEndereco(QWidget* parent, int codigo, int 
     dblTipo = new DBLookupComboBox(this);
     dblTipo->setCampo(ds, QStringLiteral("CODTIPO"));
     dblTipo->setLista(dmCLF->cdsTipoEndereco, QStringLiteral("CODTIPOENDERECO"), QStringLiteral("NOME"));
-    f->addRow(QStringLiteral("Tipo"), comBotao(dblTipo, btnTipo, QStringLiteral("Cadastro de Tipos de Logradouro")));
+    f->addRow(QStringLiteral("Tipo"), CadastrosAuxiliares::ComBotao(dblTipo, btnTipo, QStringLiteral("Cadastro de Tipos de Logradouro")));
     dbeCEP = new DBEdit(this);
     dbeCEP->setCampo(ds, QStringLiteral("CEP"));
     f->addRow(QStringLiteral("CEP"), dbeCEP);
     dblBairro = new DBLookupComboBox(this);
     dblBairro->setCampo(ds, QStringLiteral("CODBAIRRO"));
     dblBairro->setLista(dmCLF->cdsBairro, QStringLiteral("CODBAIRRO"), QStringLiteral("NOME"));
-    f->addRow(QStringLiteral("Bairro"), comBotao(dblBairro, btnBairro, QStringLiteral("Cadastro de Bairros")));
+    f->addRow(QStringLiteral("Bairro"), CadastrosAuxiliares::ComBotao(dblBairro, btnBairro, QStringLiteral("Cadastro de Bairros")));
     dblCidade = new DBLookupComboBox(this);
     dblCidade->setCampo(ds, QStringLiteral("CODCIDADE"));
     dblCidade->setLista(dmCLF->cdsCidade, QStringLiteral("CODCIDADE"), QStringLiteral("NOME"));
-    f->addRow(QStringLiteral("Cidade"), comBotao(dblCidade, btnCidade, QStringLiteral("Cadastro de Cidades")));
+    f->addRow(QStringLiteral("Cidade"), CadastrosAuxiliares::ComBotao(dblCidade, btnCidade, QStringLiteral("Cadastro de Cidades")));
     connect(btnTipo, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnTipoClick(); }); });
     connect(btnBairro, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnBairroClick(); }); });
     connect(btnCidade, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnCidadeClick(); }); });

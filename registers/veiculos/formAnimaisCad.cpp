@@ -3,6 +3,7 @@
 #include "platform/data/Editores.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
+#include "registers/CadastrosAuxiliares.h"
 #include "registers/clientes/dmCLF.h"
 #include "registers/veiculos/dmVCL.h"
 
@@ -25,11 +26,21 @@ TformAnimaisCad::TformAnimaisCad(QWidget* parent, int idCliFor, int idAnimal) : 
     dblRaca = new DBLookupComboBox(grupo);
     dblRaca->setCampo(ds, QStringLiteral("CODRACA"));
     dblRaca->setLista(dmRAC->cdsRaca, QStringLiteral("CODRACA"), QStringLiteral("NOME"));
-    f->addRow(QStringLiteral("Raça"), dblRaca);
+    QPushButton* btnRaca = nullptr;
+    f->addRow(QStringLiteral("Raça"), CadastrosAuxiliares::ComBotao(dblRaca, btnRaca, QStringLiteral("Raça")));
+    connect(btnRaca, &QPushButton::clicked, this, [] {
+        ExecutaAcao([] { CadastrosAuxiliares::Escolhe(QStringLiteral("actCadRacaExecute"), *dmCLF->cdsAnimal, QStringLiteral("CODRACA"),
+                                                      QStringLiteral("CODRACA")); });
+    });
     dblPelagem = new DBLookupComboBox(grupo);
     dblPelagem->setCampo(ds, QStringLiteral("CODPELAGEM"));
     dblPelagem->setLista(dmRAC->cdsPelagem, QStringLiteral("CODPELAGEM"), QStringLiteral("NOME"));
-    f->addRow(QStringLiteral("Pelagem"), dblPelagem);
+    QPushButton* btnPelagem = nullptr;
+    f->addRow(QStringLiteral("Pelagem"), CadastrosAuxiliares::ComBotao(dblPelagem, btnPelagem, QStringLiteral("Pelagem")));
+    connect(btnPelagem, &QPushButton::clicked, this, [] {
+        ExecutaAcao([] { CadastrosAuxiliares::Escolhe(QStringLiteral("actCadPelagemExecute"), *dmCLF->cdsAnimal,
+                                                      QStringLiteral("CODPELAGEM"), QStringLiteral("CODPELAGEM")); });
+    });
     auto edit = [&](const QString& rotulo, const char* c) {
         auto* e = new DBEdit(grupo);
         e->setCampo(ds, QLatin1String(c));

@@ -4,6 +4,7 @@
 #include "platform/data/Editores.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
+#include "registers/CadastrosAuxiliares.h"
 #include "registers/clientes/dmCLF.h"
 #include "registers/veiculos/dmVCL.h"
 
@@ -30,26 +31,32 @@ TformVeiculoCad::TformVeiculoCad(QWidget* parent, int idCliFor, int idVeiculo) :
         f->addRow(rotulo, e);
         return e;
     };
-    auto lookup = [&](const QString& rotulo, const char* c, DataSet* lista, const char* chave) {
+    // Each lookup has its register beside it (and F10 in it): a row chosen there fills the vehicle.
+    auto lookup = [&](const QString& rotulo, const char* c, DataSet* lista, const char* chave, const char* acao) {
         auto* l = new DBLookupComboBox(grupo);
         l->setCampo(ds, QLatin1String(c));
         l->setLista(lista, QLatin1String(chave), QStringLiteral("NOME"));
-        f->addRow(rotulo, l);
+        QPushButton* b = nullptr;
+        f->addRow(rotulo, CadastrosAuxiliares::ComBotao(l, b, rotulo));
+        const QString a = QLatin1String(acao), campo = QLatin1String(c), k = QLatin1String(chave);
+        connect(b, &QPushButton::clicked, this, [a, campo, k] {
+            ExecutaAcao([&] { CadastrosAuxiliares::Escolhe(a, *dmCLF->cdsBuscaVeiculo, campo, k); });
+        });
         return l;
     };
     dbePlaca = edit(QStringLiteral("Placa"), "PLACA");
-    dblModelo = lookup(QStringLiteral("Modelo"), "CODMODELO", dmVCL->cdsModelo, "CODMODELO");
-    dblCombustivel = lookup(QStringLiteral("Combustível"), "CODCOMBUSTIVEL", dmVCL->cdsCombustivel, "CODCOMBUSTIVEL");
-    dblCor = lookup(QStringLiteral("Cor"), "CODCOR", dmVCL->cdsCor, "CODCOR");
-    dblMotor = lookup(QStringLiteral("Motor"), "CODMOTOR", dmVCL->cdsMotor, "CODMOTOR");
+    dblModelo = lookup(QStringLiteral("Modelo"), "CODMODELO", dmVCL->cdsModelo, "CODMODELO", "ModelodeVeculo2Click");
+    dblCombustivel = lookup(QStringLiteral("Combustível"), "CODCOMBUSTIVEL", dmVCL->cdsCombustivel, "CODCOMBUSTIVEL", "ipodeCombustvel1Click");
+    dblCor = lookup(QStringLiteral("Cor"), "CODCOR", dmVCL->cdsCor, "CODCOR", "Cor3Click");
+    dblMotor = lookup(QStringLiteral("Motor"), "CODMOTOR", dmVCL->cdsMotor, "CODMOTOR", "actCadMotorExecute");
     dbeAno = edit(QStringLiteral("Ano Fab."), "ANO");
     dbeAnoModelo = edit(QStringLiteral("Ano Mod."), "ANOMODELO");
     dbeMediaKm = edit(QStringLiteral("Média KM Mês"), "MEDIAKMMES");
     dbeKmAtual = edit(QStringLiteral("KM Atual"), "KMATUAL");
     dbeChassi = edit(QStringLiteral("Nº Chassi"), "CHASSI");
     dbeRenavam = edit(QStringLiteral("Nº Renavam"), "RENAVAM");
-    dblCidade = lookup(QStringLiteral("Cidade"), "CODCIDADE", dmCLF->cdsCidade, "CODCIDADE");
-    dblCategoria = lookup(QStringLiteral("Categoria"), "CODCATEGORIAVCL", dmVCL->cdsCategoriaVCL, "CODCATEGORIAVCL");
+    dblCidade = lookup(QStringLiteral("Cidade"), "CODCIDADE", dmCLF->cdsCidade, "CODCIDADE", "actCadCidadeExecute");
+    dblCategoria = lookup(QStringLiteral("Categoria"), "CODCATEGORIAVCL", dmVCL->cdsCategoriaVCL, "CODCATEGORIAVCL", "actCadCategoriaVclExecute");
     dbeFinanciado = edit(QStringLiteral("Vlr.Financiamento (se houver)"), "VALORFINANCIADO");
     chkAtivo = new DBCheckBox(QStringLiteral("Veículo Ativo"), grupo);
     chkAtivo->ValueChecked = QStringLiteral("1");

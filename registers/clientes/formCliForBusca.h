@@ -42,6 +42,7 @@ public:
     // Plate (or prescription) search: the records owning it join the list.
     void btnPlacaClick();
     void AtualizaDetalhes();
+    static void GravaComandoSql(const QString& sql);
 
 protected:
     void showEvent(QShowEvent* e) override;

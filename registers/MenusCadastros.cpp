@@ -1,6 +1,7 @@
 // The main window's entries of the customer and supplier register.
 #include "framework/Acesso.h"
 #include "framework/MenuPrincipal.h"
+#include "framework/Parametros.h"
 #include "framework/formPrincipal.h"
 #include "platform/ui/Dialogos.h"
 #include "registers/CadastrosAuxiliares.h"
@@ -8,6 +9,7 @@
 #include "registers/clientes/dmCLF.h"
 #include "registers/clientes/formCliForBusca.h"
 #include "registers/enderecos/formLogradouro.h"
+#include "registers/otica/formOticaRelReceita.h"
 
 namespace {
 
@@ -41,6 +43,10 @@ const bool registrado = [] {
                               QStringLiteral("Endereços")},
                              QStringLiteral("Logradouro"), QStringLiteral("Endereços"),
                              [] { AbreFormModal<TFormLogradouro>(formPrincipal); }, {}, {}, QStringLiteral("actCadLogradouro")});
+    MenuPrincipal::Registra({{QStringLiteral("&Relatórios"), QStringLiteral("Relação das Receitas")}, QStringLiteral("Relatórios"),
+                             QStringLiteral("Relação das Receitas"), [] { AbreFormModal<TformOticaRelReceita>(formPrincipal); },
+                             [] { return PegaRamoAtividade().toUpper().contains(QStringLiteral("ÓTICA")); }, {},
+                             QStringLiteral("RelacaodasReceitas1Click")});
     CadastrosAuxiliares::RegistraMenus();
     return true;
 }();

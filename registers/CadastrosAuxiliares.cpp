@@ -61,6 +61,12 @@ const QList<Cadastro>& cadastros()
          {QStringLiteral("Animais")}},
         {"actCadEspecieExecute", "Cadastro", "Espécie", "Cadastro de Espécies", [] { return dmRAC->cdsEspecie; },
          {QStringLiteral("Animais")}},
+        {"actVisoesSetoresExecute", "Cadastros", "Visões e Setores", "Cadastro de Visões e Setores",
+         [] {
+             if (!dmREL->cdsVisoes->Active()) dmREL->cdsVisoes->Open();
+             return dmREL->cdsVwSetor;
+         },
+         {}},
         {"actCadVacinaExecute", "Cadastro", "Vacina", "Cadastro de Vacinas", [] { return dmRAC->cdsVacina; },
          {QStringLiteral("Animais")}},
     };

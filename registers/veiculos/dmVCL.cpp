@@ -7,6 +7,7 @@
 
 TdmVCL* dmVCL = nullptr;
 TdmRAC* dmRAC = nullptr;
+TdmREL* dmREL = nullptr;
 
 DataSet* CriaCadastroSimples(QObject* dono, const QString& sql, const QString& chave, DataSet::Gravacao gravacao)
 {
@@ -66,5 +67,25 @@ TdmRAC::~TdmRAC()
     if (dmRAC == this) dmRAC = nullptr;
 }
 
+TdmREL::TdmREL(QObject* parent) : QObject(parent)
+{
+    dmREL = this;
+    AtualizaSplash(QStringLiteral("Criando ambiente de relatórios..."));
+    cdsVwSetor = CriaCadastroSimples(this, QStringLiteral("SELECT * FROM REL_VWSETOR ORDER BY CODSETOR, ID_VISAO"),
+                                     QStringLiteral("CODVWSETOR"), DataSet::Gravacao::AplicaECancela);
+    cdsVisoes = new DataSet(dmSYS ? dmSYS->SQLConn : QSqlDatabase(),
+                            QStringLiteral("SELECT DISTINCT TRIM(RDB$RELATION_NAME) AS ID_VISAO FROM RDB$RELATION_FIELDS "
+                                           "WHERE RDB$VIEW_CONTEXT IS NOT NULL ORDER BY 1"),
+                            this);
+    cdsVwSetor->adicionaLookup(QStringLiteral("VISAO"), TipoCampo::Texto, cdsVisoes, QStringLiteral("ID_VISAO"),
+                               QStringLiteral("ID_VISAO"), QStringLiteral("ID_VISAO"));
+}
+
+TdmREL::~TdmREL()
+{
+    if (dmREL == this) dmREL = nullptr;
+}
+
 BALCORA_REGISTRA_MODULO(TdmVCL)
 BALCORA_REGISTRA_MODULO(TdmRAC)
+BALCORA_REGISTRA_MODULO(TdmREL)

@@ -26,7 +26,19 @@ public:
     DataSet *cdsEspecie, *cdsPelagem, *cdsVacina, *cdsRaca;
 };
 
+// Views of the database assigned to sectors (REL_VWSETOR), and the list of every view.
+class TdmREL : public QObject {
+    Q_OBJECT
+public:
+    explicit TdmREL(QObject* parent = nullptr);
+    ~TdmREL() override;
+
+    DataSet* cdsVwSetor;
+    DataSet* cdsVisoes;   // ID_VISAO: every view name of the database, ordered
+};
+
 extern TdmVCL* dmVCL;
+extern TdmREL* dmREL;
 extern TdmRAC* dmRAC;
 
 // A lookup register of one table: ordered by name, its key drawn from the counter of the same

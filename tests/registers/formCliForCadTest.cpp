@@ -319,3 +319,40 @@ TEST(CadastroCliFor, LimiteAutomaticoDosVeiculosAoGravar)
     ASSERT_TRUE(ExecutaAcao([&] { cad->btnSalvarClick(); }));
     EXPECT_EQ(valorSql(a.db(), QStringLiteral("SELECT LIMITECREDITO FROM CLF_CLIENTE WHERE ID_CLIFOR = ?"), {id}).toDouble(), 1050.0);
 }
+
+TEST(CadastroCliFor, CategoriaInativaComContasAbertasNaoGrava)
+{
+    AmbienteClientes a;
+    const int inativa = a.criaCategoria(QStringLiteral("INATIVOS"));
+    const int id = a.criaCliFor(QStringLiteral("DEVEDOR"));
+    a.parametro(QStringLiteral("CL_CATCLI_INATIVO"), QString::number(inativa));
+    executaSql(a.db(), QStringLiteral("CREATE TABLE CNT_CONTA (ID_CONTA INTEGER, ID_CLIFOR INTEGER, STATUS CHAR(1), ABERTA SMALLINT)"));
+    executaSql(a.db(), QStringLiteral("INSERT INTO CNT_CONTA VALUES (1, ?, NULL, 1)"), {id});
+    int contasAbertas = 0;
+    TformCliForCad::DefineAcaoContas([&](int cliente, const QString&) { contasAbertas = cliente; });
+    auto cad = abreCadastro(QStringLiteral("C"), -id);
+    ASSERT_TRUE(ExecutaAcao([&] { cad->btnAlterarClick(); }));
+    campo(dmCLF->cdsCliFor, "CODCATEGORIA").SetAsInteger(inativa);
+    EXPECT_FALSE(ExecutaAcao([&] { cad->btnSalvarClick(); }));
+    EXPECT_EQ(a.amb.dialogos.textos().last(), QStringLiteral("Confira as contas deste cliente antes de desativar o mesmo"));
+    EXPECT_EQ(contasAbertas, id);
+    EXPECT_TRUE(cad->Editando());
+    // Paid off, the customer can be deactivated.
+    executaSql(a.db(), QStringLiteral("UPDATE CNT_CONTA SET ABERTA = 0"));
+    EXPECT_TRUE(ExecutaAcao([&] { cad->btnSalvarClick(); }));
+    EXPECT_EQ(a.conta(QStringLiteral("SELECT CODCATEGORIA FROM CLF_CLIFOR WHERE ID_CLIFOR = ?"), {id}), inativa);
+    TformCliForCad::DefineAcaoContas(nullptr);
+}
+
+TEST(CadastroCliFor, FornecedorExcluidoSaiDaListaDeFornecedores)
+{
+    AmbienteClientes a;
+    const int f1 = a.criaCliFor(QStringLiteral("FORNECEDOR A"), QStringLiteral("F"));
+    a.criaCliFor(QStringLiteral("FORNECEDOR B"), QStringLiteral("F"));
+    dmCLF->cdsSelFor->Open();
+    EXPECT_EQ(dmCLF->cdsSelFor->RecordCount(), 2);
+    a.amb.sys.ExcluirTupla(f1, UsuarioMestre, QStringLiteral("CFO"));
+    dmCLF->cdsSelFor->Refresh();
+    EXPECT_EQ(dmCLF->cdsSelFor->RecordCount(), 1);
+    EXPECT_FALSE(dmCLF->cdsSelFor->Locate(QStringLiteral("ID_CLIFOR"), f1));
+}

@@ -4,10 +4,12 @@
 #include "registers/clientes/formCliForCad.h"
 #include "framework/Sessao.h"
 #include "framework/formCadGrid.h"
+#include "registers/CadastrosAuxiliares.h"
 #include "registers/enderecos/formCadLogradouro.h"
 #include "registers/enderecos/formCliForCadEndereco.h"
 #include "registers/enderecos/formLogradouro.h"
 #include "registers/veiculos/formAnimaisCad.h"
+#include "registers/veiculos/formVeiculoCad.h"
 #include "tests/registers/AmbienteClientes.h"
 
 #include <QLineEdit>
@@ -145,4 +147,52 @@ TEST(Logradouros, BotaoDaCidadeEscolheNoCadastroComDireito)
     a.amb.defineDireito(1, QStringLiteral("formPrincipal"), QStringLiteral("Logradouro"), QStringLiteral("Bairro"), 1);
     editor.btnBairroClick();
     EXPECT_TRUE(dmCLF->cdsEndCliFor->FieldByName(QStringLiteral("CODBAIRRO")).IsNull());
+}
+
+TEST(Logradouros, SemAcentoAchaNomeAcentuado)
+{
+    AmbienteClientes a;
+    a.criaRua(QStringLiteral("RUA"), QStringLiteral("JOSÉ BONIFÁCIO"), QStringLiteral("CENTRO"), 4, QStringLiteral("76900000"));
+    a.criaRua(QStringLiteral("RUA"), QStringLiteral("JOSE ALVES"), QStringLiteral("CENTRO"), 4, QStringLiteral("76900001"));
+    a.parametro(QStringLiteral("CF_CIDADE_PADRAO"), QStringLiteral("4"));
+    a.parametro(QStringLiteral("UT_UDF_ACENTO"), QStringLiteral("SIM"));
+    TFormLogradouro lista;
+    lista.edtNomeRua->setText(QStringLiteral("jose b"));
+    lista.edtNomeRuaChange();
+    EXPECT_EQ(dmCLF->cdsEndereco->FieldByName(QStringLiteral("LOGRADOURO")).AsString(), QStringLiteral("JOSÉ BONIFÁCIO"));
+}
+
+TEST(Veiculos, IncluirMaisTrazOutroVeiculoAtivoNaCidadePadrao)
+{
+    AmbienteClientes a;
+    a.parametro(QStringLiteral("CF_CIDADE_PADRAO"), QStringLiteral("9"));
+    executaSql(a.db(), QStringLiteral("INSERT INTO VCL_MARCA VALUES (1, 'VW')"));
+    executaSql(a.db(), QStringLiteral("INSERT INTO VCL_MODELO VALUES (1, 1, 'GOL')"));
+    executaSql(a.db(), QStringLiteral("INSERT INTO VCL_CATEGORIA VALUES (4, 'UTILITARIO', 100, 50)"));
+    const int id = a.criaCliFor(QStringLiteral("FROTISTA"));
+    dmCLF->AbreCliFor(id, {dmCLF->cdsBuscaVeiculo});
+    dmCLF->cdsCliFor->Edit();
+    TformVeiculoCad janela(nullptr, id, 0);
+    DataSet* v = dmCLF->cdsBuscaVeiculo;
+    v->FieldByName(QStringLiteral("PLACA")).SetValue(QStringLiteral("AAA1111"));
+    v->FieldByName(QStringLiteral("CODMODELO")).SetAsInteger(1);
+    // The category comes from its register, chosen there.
+    a.amb.dialogos.naJanela([](QDialog& j) {
+        EXPECT_TRUE(dmVCL->cdsCategoriaVCL->Locate(QStringLiteral("CODCATEGORIAVCL"), 4));
+        static_cast<TformCadGrid&>(j).EscolheRegistro();
+        return 1;
+    });
+    EXPECT_TRUE(CadastrosAuxiliares::Escolhe(QStringLiteral("actCadCategoriaVclExecute"), *v, QStringLiteral("CODCATEGORIAVCL"),
+                                             QStringLiteral("CODCATEGORIAVCL")));
+    EXPECT_EQ(v->FieldByName(QStringLiteral("CODCATEGORIAVCL")).AsInteger(), 4);
+    a.amb.dialogos.responde(Dialogos::Resposta::Sim);
+    EXPECT_TRUE(janela.btnSalvarClick());
+    EXPECT_EQ(a.amb.dialogos.textos().last(), QStringLiteral("Incluir mais veículos?"));
+    ASSERT_EQ(v->State(), DataSet::Estado::Insercao);
+    EXPECT_EQ(v->FieldByName(QStringLiteral("ID_CLIFOR")).AsInteger(), id);
+    EXPECT_EQ(v->FieldByName(QStringLiteral("CODCIDADE")).AsInteger(), 9);
+    EXPECT_EQ(v->FieldByName(QStringLiteral("STATUS")).AsInteger(), 1);
+    EXPECT_TRUE(v->FieldByName(QStringLiteral("PLACA")).IsNull());
+    janela.btnCancelarClick();
+    EXPECT_EQ(v->RecordCount(), 1);
 }

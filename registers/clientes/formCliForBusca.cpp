@@ -13,6 +13,7 @@
 #include "registers/clientes/formCliForCad.h"
 
 #include <QComboBox>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -306,17 +307,68 @@ void TformCliForBusca::btnCCClick()
 
 void TformCliForBusca::btnPlacaClick()
 {
+    eTexto->clear();
+    btnBuscaClick();
     const bool receita = btnPlaca->text() == QLatin1String("Receita");
-    const auto digitado = Dialogos::InputBox(receita ? QStringLiteral("Receita") : QStringLiteral("Placa"),
-                                             receita ? QStringLiteral("Receita") : QStringLiteral("Placa"));
-    if (!digitado || digitado->trimmed().isEmpty()) return;
-    const QString valor = digitado->trimmed().toUpper();
+    const QString ramo = PegaRamoAtividade().toUpper();
+    const bool semModelo = receita || ramo.contains(QLatin1String("TRANSPORTE")) || ramo.contains(QLatin1String("COOPERATIVA"));
+    QDialog caixa(this);
+    caixa.setObjectName(QStringLiteral("pnlPlaca"));
+    caixa.setWindowTitle(receita ? QStringLiteral("Receita") : QStringLiteral("Placa"));
+    auto* f = new QFormLayout(&caixa);
+    auto* edtPlaca = new QLineEdit(&caixa);
+    auto* edtModelo = new QLineEdit(&caixa);
+    edtPlaca->setObjectName(QStringLiteral("edtPlaca"));
+    edtModelo->setObjectName(QStringLiteral("edtModelo"));
+    f->addRow(receita ? QStringLiteral("Receita") : QStringLiteral("Placa"), edtPlaca);
+    f->addRow(QStringLiteral("Modelo"), edtModelo);
+    if (semModelo) {
+        edtModelo->hide();
+        f->labelForField(edtModelo)->hide();
+    }
+    auto* botoes = new QHBoxLayout;
+    auto* confirma = new QPushButton(QStringLiteral("Confirma"), &caixa);
+    auto* cancela = new QPushButton(QStringLiteral("Cancela"), &caixa);
+    botoes->addWidget(confirma);
+    botoes->addWidget(cancela);
+    f->addRow(botoes);
+    connect(confirma, &QPushButton::clicked, &caixa, &QDialog::accept);
+    connect(cancela, &QPushButton::clicked, &caixa, &QDialog::reject);
+    if (Dialogos::Modal(caixa) != QDialog::Accepted) return;
+    ProcuraPlaca(edtPlaca->text().trimmed().toUpper(), semModelo ? QString() : edtModelo->text().trimmed().toUpper());
+}
+
+void TformCliForBusca::ProcuraPlaca(const QString& placa, const QString& modelo)
+{
+    if (placa.isEmpty() && modelo.isEmpty()) return;
+    const bool receita = btnPlaca->text() == QLatin1String("Receita");
+    const QString ramo = PegaRamoAtividade().toUpper();
+    QString sql;
+    QVariantList valores;
+    if (receita) {
+        sql = QStringLiteral("SELECT ID_CLIFOR FROM OTC_RECEITA WHERE POSITION(? IN NUMRECEITA) > 0 GROUP BY ID_CLIFOR");
+        valores << placa;
+    } else if (ramo.contains(QLatin1String("TRANSPORTE")) || ramo.contains(QLatin1String("COOPERATIVA"))) {
+        sql = QStringLiteral("SELECT V.ID_CLIFOR FROM %1 V WHERE POSITION(? IN V.PLACA) > 0 GROUP BY V.ID_CLIFOR")
+                  .arg(ramo.contains(QLatin1String("TRANSPORTE")) ? QStringLiteral("TRA_VEICULO") : QStringLiteral("COP_VEICULO"));
+        valores << placa;
+    } else {
+        QStringList conds;
+        if (!placa.isEmpty()) {
+            conds << QStringLiteral("POSITION(? IN V.PLACA) > 0");
+            valores << placa;
+        }
+        if (!modelo.isEmpty()) {
+            conds << QStringLiteral("POSITION(? IN M.NOME) > 0");
+            valores << modelo;
+        }
+        sql = QStringLiteral("SELECT V.ID_CLIFOR FROM VCL_CLIFORVEICULO V LEFT OUTER JOIN VCL_MODELO M ON M.CODMODELO = V.CODMODELO "
+                             "WHERE ") +
+              conds.join(QStringLiteral(" AND ")) + QStringLiteral(" GROUP BY V.ID_CLIFOR");
+    }
+    if (formPrincipal && formPrincipal->memo1) formPrincipal->memo1->appendPlainText(sql);
     QList<int> ids;
-    const QString sql = receita ? QStringLiteral("SELECT DISTINCT ID_CLIFOR FROM OTC_RECEITA WHERE NUMRECEITA = ?")
-                                : QStringLiteral("SELECT ID_CLIFOR FROM COP_VEICULO WHERE PLACA = ? UNION "
-                                                 "SELECT ID_CLIFOR FROM TRA_VEICULO WHERE PLACA = ? UNION "
-                                                 "SELECT ID_CLIFOR FROM VCL_CLIFORVEICULO WHERE PLACA = ?");
-    QSqlQuery q = dmSYS->Executa(sql, receita ? QVariantList{valor} : QVariantList{valor, valor, valor});
+    QSqlQuery q = dmSYS->Executa(sql, valores);
     while (q.next()) ids << q.value(0).toInt();
     if (ids.isEmpty()) {
         Dialogos::Mensagem(receita ? QStringLiteral("Receita não encontrada!") : QStringLiteral("Placa não encontrada!"));
@@ -325,6 +377,14 @@ void TformCliForBusca::btnPlacaClick()
     m_placa = ids;
     MontaSQL();
     AtualizaDetalhes();
+}
+
+void TformCliForBusca::done(int r)
+{
+    estadoCliFor().UltimoCliente = 0;
+    DataSet* ds = dmCLF->cdsBuscaCliFor;
+    if (ds->Tag != 99 && ds->Tag != 100 && PegaParametro(QStringLiteral("CF_VERCF_VAZIO")).Ligado()) EsvaziaBuscaCliFor();
+    FormBusca::done(r);
 }
 
 void TformCliForBusca::AtualizaDetalhes()

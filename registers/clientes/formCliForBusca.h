@@ -39,10 +39,15 @@ public:
     bool btnNovoClick();
     bool btnVisualizarClick();
     void btnCCClick();
-    // Plate (or prescription) search: the records owning it join the list.
+    // Plate (or prescription) search: asks for the plate and the model, then ProcuraPlaca.
     void btnPlacaClick();
+    // The owners of the vehicles (or prescriptions) whose plate and model contain the texts become
+    // the list, with the record created last; none found says so and leaves the list.
+    void ProcuraPlaca(const QString& placa, const QString& modelo);
     void AtualizaDetalhes();
     static void GravaComandoSql(const QString& sql);
+
+    void done(int r) override;
 
 protected:
     void showEvent(QShowEvent* e) override;

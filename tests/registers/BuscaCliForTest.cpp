@@ -181,3 +181,29 @@ TEST(BuscaCliFor, AchaCliForUmNenhumOuVarios)
     EXPECT_TRUE(MostraCliForMesmoNome(QStringLiteral("MARIA SILVA"), 0));
     EXPECT_FALSE(MostraCliForMesmoNome(QStringLiteral("MARIA SILVA"), c.maria));
 }
+
+TEST(BuscaCliFor, PlacaOuModeloTrazemOsDonos)
+{
+    Cadastros c;
+    executaSql(c.a.db(), QStringLiteral("INSERT INTO VCL_MARCA VALUES (1, 'FIAT')"));
+    executaSql(c.a.db(), QStringLiteral("INSERT INTO VCL_MODELO VALUES (1, 1, 'PALIO')"));
+    executaSql(c.a.db(), QStringLiteral("INSERT INTO VCL_CLIFORVEICULO (ID_VEICULO, ID_CLIFOR, PLACA, CODMODELO) VALUES (1, ?, 'XYZ9A88', 1)"),
+               {c.maria});
+    TformCliForBusca janela;
+    janela.PreparaBusca(QString(), 1);
+    janela.setWindowTitle(QStringLiteral("Buscar Clientes"));
+    janela.show();
+    auto nomes = [] {
+        QStringList l;
+        DataSet* ds = dmCLF->cdsBuscaCliFor;
+        for (ds->First(); !ds->Eof(); ds->Next()) l << ds->FieldByName(QStringLiteral("NOME")).AsString();
+        return l;
+    };
+    janela.ProcuraPlaca(QStringLiteral("9A8"), QString());
+    EXPECT_EQ(nomes(), (QStringList{"INATIVO SILVA", "MARIA SILVA"}));   // the owner and the record created last
+    janela.ProcuraPlaca(QString(), QStringLiteral("GOL"));
+    EXPECT_EQ(c.a.amb.dialogos.textos().last(), QStringLiteral("Placa não encontrada!"));
+    EXPECT_EQ(nomes(), (QStringList{"INATIVO SILVA", "MARIA SILVA"}));   // unchanged
+    janela.btnBuscaClick();   // a plain search drops the plate filter
+    EXPECT_GT(nomes().size(), 2);
+}

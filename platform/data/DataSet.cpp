@@ -1442,8 +1442,11 @@ void DataSet::descartaPendencias()
     for (DataSet* d : m_detalhes)
         if (d->Active()) d->descartaPendencias();
     ++m_versao;
-    int cursor = m_cursor;
+    const int cursor = m_cursor;
     refazVisiveis();
+    // Back inside the rows that remain before anyone hears of the reload: a bound editor reads
+    // the current record at once.
+    m_cursor = m_visiveis.empty() ? -1 : std::clamp(cursor, 0, int(m_visiveis.size()) - 1);
     emit recarregado();
     m_cursor = -2;
     posiciona(std::min(std::max(cursor, 0), int(m_visiveis.size()) - 1));

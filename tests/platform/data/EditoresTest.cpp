@@ -224,3 +224,29 @@ TEST_F(BaseDados, GradeEscolheOValorDeUmaColunaLookupNaLista)
     EXPECT_EQ(itens.ApplyUpdates(0), 0);
     EXPECT_EQ(conta(QStringLiteral("SELECT ID FROM T_ITEM")), 2);
 }
+
+TEST_F(BaseDados, EditorLigadoSobreviveADescartarUmaInclusaoPendente)
+{
+    inserePedido(1, QStringLiteral("Ana"), QStringLiteral("10"));
+    for (bool gravada : {true, false}) {
+        DataSet ds(banco.db(), QStringLiteral("SELECT * FROM T_PEDIDO"));
+        ds.Open();
+        DBEdit nome;
+        nome.setCampo(&ds, QStringLiteral("NOME"));
+        ds.Last();
+        ds.Append();
+        ds.FieldByName("ID").SetValue(2);
+        ds.FieldByName("NOME").SetValue(QStringLiteral("Bia"));
+        if (gravada) ds.Post();      // pending, on the new last row
+        // Whoever hears of the change finds the current record among the rows that remain.
+        bool foraDasLinhas = false;
+        auto confere = [&] { foraDasLinhas = foraDasLinhas || ds.linhaAtual() >= ds.RecordCount(); };
+        QObject::connect(&ds, &DataSet::recarregado, confere);
+        QObject::connect(&ds, &DataSet::estadoMudou, confere);
+        ds.CancelUpdates();          // the row the editor shows goes away
+        EXPECT_FALSE(foraDasLinhas) << gravada;
+        EXPECT_EQ(ds.RecordCount(), 1);
+        EXPECT_EQ(ds.RecNo(), 1);
+        EXPECT_EQ(nome.text(), QStringLiteral("Ana"));
+    }
+}

@@ -71,10 +71,7 @@ std::unique_ptr<TformPrincipal> Inicia(QApplication& app, TdmSYS& sys)
             return nullptr;
         }
         InstalaJanelas();
-        ModulosDados::CriaTodos(&app, [](const QString& nome) { AtualizaSplash(QStringLiteral("Criando %1...").arg(nome)); });
-        AtualizaSplash(QStringLiteral("Configurando constantes..."));
-        AtualizaSplash(QStringLiteral("Abrindo Tabelas principais, clientes..."));
-        AtualizaSplash(QStringLiteral("Abrindo Tabelas principais, estoque..."));
+        ModulosDados::CriaTodos(&app, AtualizaSplash);
     }
 
     if (NenhumUsuarioCadastrado()) {

@@ -9,6 +9,18 @@ QHash<QString, ModulosDados::Fabrica>& fabricas()
     static QHash<QString, ModulosDados::Fabrica> f;
     return f;
 }
+
+struct Etapa {
+    QString depoisDe;
+    QString texto;
+    std::function<void()> acao;
+};
+
+QList<Etapa>& etapas()
+{
+    static QList<Etapa> e;
+    return e;
+}
 } // namespace
 
 namespace ModulosDados {
@@ -34,13 +46,22 @@ void Registra(const QString& nome, Fabrica fabrica)
     fabricas().insert(nome, std::move(fabrica));
 }
 
+void RegistraEtapa(const QString& depoisDe, const QString& texto, std::function<void()> acao)
+{
+    if (!Ordem().contains(depoisDe)) throw std::invalid_argument("Módulo de dados desconhecido: " + depoisDe.toStdString());
+    etapas().append({depoisDe, texto, std::move(acao)});
+}
+
 void CriaTodos(QObject* dono, const std::function<void(const QString&)>& aviso)
 {
     for (const QString& nome : Ordem()) {
         auto it = fabricas().constFind(nome);
-        if (it == fabricas().constEnd()) continue;
-        if (aviso) aviso(nome);
-        (*it)(dono);
+        if (it != fabricas().constEnd()) (*it)(dono);
+        for (const Etapa& e : etapas()) {
+            if (e.depoisDe != nome) continue;
+            if (aviso) aviso(e.texto);
+            e.acao();
+        }
     }
 }
 

@@ -18,7 +18,13 @@ using Fabrica = std::function<QObject*(QObject* dono)>;
 // Registers the factory of a module named in Ordem() (e.g. "TdmCLF"). Unknown names throw.
 void Registra(const QString& nome, Fabrica fabrica);
 
-// Creates every registered module in order, owned by `dono`, calling `aviso` with each name first.
+// A start-up step that runs right after the module `depoisDe` is created (or would have been),
+// with its text on the splash: e.g. the finance constants after "TdmCNT" ("Configurando
+// constantes..."), the empty customer and product searches after "TdmENS".
+void RegistraEtapa(const QString& depoisDe, const QString& texto, std::function<void()> acao);
+
+// Creates every registered module in order, owned by `dono`, running the steps registered after
+// each; `aviso` receives each step's text.
 void CriaTodos(QObject* dono, const std::function<void(const QString&)>& aviso = {});
 
 } // namespace ModulosDados

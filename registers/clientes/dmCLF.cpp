@@ -293,3 +293,11 @@ void TdmCLF::AbreCliFor(int id, const QList<DataSet*>& verticais)
 }
 
 BALCORA_REGISTRA_MODULO(TdmCLF)
+
+namespace {
+// At start-up the customer search is opened empty, ready for the first search.
+const bool etapaBuscaClientes = (ModulosDados::RegistraEtapa(QStringLiteral("TdmENS"),
+                                                             QStringLiteral("Abrindo Tabelas principais, clientes..."),
+                                                             [] { EsvaziaBuscaCliFor(); }),
+                                 true);
+} // namespace

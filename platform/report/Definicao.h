@@ -76,6 +76,8 @@ struct Elemento {
     QImage imagem;
     TipoBarras barras = TipoBarras::Code128;
     bool legenda = false;           // bar codes: the data printed under the bars
+    double rotacao = 0;             // texts: degrees counter-clockwise (90 = read bottom to top), turned
+                                    // about the area's centre; the text runs along the area's height
 
     // Fluent setters for building definitions.
     Elemento& negrito(bool v = true) { fonte.negrito = v; return *this; }
@@ -86,6 +88,7 @@ struct Elemento {
     Elemento& quebra(bool v = true) { quebraLinhas = v; return *this; }
     Elemento& comCor(const QColor& c) { cor = c; return *this; }
     Elemento& comLegenda(bool v = true) { legenda = v; return *this; }
+    Elemento& gira(double graus) { rotacao = graus; return *this; }
 };
 
 enum class TipoBanda {
@@ -95,11 +98,13 @@ enum class TipoBanda {
 
 struct Banda {
     double altura = 0;              // mm; a band of height 0 prints nothing
+    std::function<double(const Contexto&)> alturaDe;   // when set, the height for the row at hand
     std::vector<Elemento> elementos;
     std::function<bool(const Contexto&)> imprimeSe;   // empty = always
     bool novaPaginaAntes = false;   // start a new page before this band (not on an empty page)
     std::function<bool(const Contexto&)> novaPaginaSe;   // the same, decided per row
 
+    double alturaPara(const Contexto& c) const;
     Elemento& acrescenta(Elemento e);
     Elemento& texto(const QRectF& area, const QString& texto);
     Elemento& campo(const QRectF& area, const QString& campo, const QString& mascara = {});
@@ -150,18 +155,21 @@ struct Definicao {
     QString titulo;
     QString autor;
     QString palavrasChave;
+    QString criador;                // the PDF's Creator; empty = the program's name
     Papel papel;
     QDateTime emissao;              // {data} and {hora}; invalid = the workstation clock at layout
     std::shared_ptr<const FonteDados> dados;   // rows of the detail band; none = one pass, no rows
 
     Banda bandaTitulo;              // first page, under the page header
+    Banda cabecalhoPrimeiraPagina;  // first page only, above the page header (a receipt stub ...)
     Banda cabecalhoPagina;
     Banda cabecalhoColunas;         // every page, under the page header (and the title)
     std::vector<Grupo> grupos;      // outermost first
     Banda detalhe;
     std::vector<SubDetalhe> subDetalhes;
     Banda resumo;                   // after the last row
-    Banda rodapePagina;             // at the foot of every page
+    Banda rodapePagina;             // at the foot of every page; a page where its condition (imprimeSe)
+                                    // is false keeps no room for it
 };
 
 // What expressions and conditions see while a band is laid out.

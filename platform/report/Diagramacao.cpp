@@ -116,6 +116,11 @@ Elemento& Banda::codigoBarras(const QRectF& area, TipoBarras tipo, const QString
     return acrescenta(std::move(e));
 }
 
+double Banda::alturaPara(const Contexto& c) const
+{
+    return alturaDe ? alturaDe(c) : altura;
+}
+
 QVariant Contexto::valor(const QString& campo) const
 {
     return fonte && linha >= 0 ? fonte->valor(linha, campo) : QVariant();
@@ -228,7 +233,16 @@ private:
     double limite() const
     {
         if (m_bobina) return std::numeric_limits<double>::max() / 4;
-        return m_tamanho.height() - m_def.papel.margemBase - m_def.rodapePagina.altura;
+        return m_tamanho.height() - m_def.papel.margemBase - alturaRodape();
+    }
+
+    // Room the page footer takes on the current page (none where it does not print).
+    double alturaRodape() const
+    {
+        const Contexto c = contexto(m_ultimaFonte, m_ultimaLinha);
+        const Banda& r = m_def.rodapePagina;
+        if (r.imprimeSe && !r.imprimeSe(c)) return 0;
+        return qMax(0.0, r.alturaPara(c));
     }
 
     void coletaCamposSomados()
@@ -237,7 +251,7 @@ private:
             for (const Elemento& e : b.elementos)
                 if (e.tipo == Elemento::Tipo::Soma) m_camposSomados.insert(e.campo.toUpper());
         };
-        coleta(m_def.bandaTitulo); coleta(m_def.cabecalhoPagina); coleta(m_def.cabecalhoColunas);
+        coleta(m_def.bandaTitulo); coleta(m_def.cabecalhoPrimeiraPagina); coleta(m_def.cabecalhoPagina); coleta(m_def.cabecalhoColunas);
         coleta(m_def.detalhe); coleta(m_def.resumo); coleta(m_def.rodapePagina);
         for (const Grupo& g : m_def.grupos) { coleta(g.cabecalho); coleta(g.rodape); }
         for (const SubDetalhe& s : m_def.subDetalhes) { coleta(s.cabecalho); coleta(s.detalhe); coleta(s.rodape); }
@@ -313,6 +327,7 @@ private:
         m_y = m_def.papel.margemTopo;
         m_totalPagina.zera();
         const Contexto semLinha = contexto(nullptr, -1);
+        if (m_pagina->numero == 1) emite(m_def.cabecalhoPrimeiraPagina, semLinha);
         emite(m_def.cabecalhoPagina, semLinha);
         if (m_pagina->numero == 1) emite(m_def.bandaTitulo, semLinha);
         emite(m_def.cabecalhoColunas, semLinha);
@@ -328,7 +343,7 @@ private:
             m_pagina->tamanho.setHeight(m_y + m_def.papel.margemBase);
             return;
         }
-        m_y = m_tamanho.height() - m_def.papel.margemBase - m_def.rodapePagina.altura;
+        m_y = m_tamanho.height() - m_def.papel.margemBase - alturaRodape();
         emite(m_def.rodapePagina, ultimo);
     }
 
@@ -342,10 +357,11 @@ private:
     // it on the same page) does not fit.
     void coloca(const Banda& banda, const Contexto& c, double comASeguir = 0)
     {
-        if (banda.altura <= 0) return;
         if (banda.imprimeSe && !banda.imprimeSe(c)) return;
+        const double altura = banda.alturaPara(c);
+        if (altura <= 0) return;
         const bool salto = banda.novaPaginaAntes || (banda.novaPaginaSe && banda.novaPaginaSe(c));
-        if ((salto && !m_paginaVazia) || !cabe(m_y, banda.altura + comASeguir, limite(), m_paginaVazia))
+        if ((salto && !m_paginaVazia) || !cabe(m_y, altura + comASeguir, limite(), m_paginaVazia))
             quebraPagina();
         emite(banda, c);
         m_paginaVazia = false;
@@ -354,11 +370,12 @@ private:
     // Places the band's items at the current height and moves down.
     void emite(const Banda& banda, const Contexto& c)
     {
-        if (banda.altura <= 0) return;
         if (banda.imprimeSe && !banda.imprimeSe(c)) return;
+        const double altura = banda.alturaPara(c);
+        if (altura <= 0) return;
         const QPointF origem(m_def.papel.margemEsquerda, m_y);
         for (const Elemento& e : banda.elementos) item(e, c, origem);
-        m_y += banda.altura;
+        m_y += altura;
     }
 
     void texto(const Elemento& e, const QPointF& origem, const QString& t)
@@ -370,6 +387,7 @@ private:
         i.fonte = e.fonte;
         i.alinhamento = e.alinhamento;
         i.quebraLinhas = e.quebraLinhas;
+        i.rotacao = e.rotacao;
         i.cor = e.cor;
         m_pagina->itens.push_back(std::move(i));
     }
@@ -471,6 +489,7 @@ Documento diagrama(const std::vector<Definicao>& definicoes)
         d.titulo = definicoes.front().titulo;
         d.autor = definicoes.front().autor;
         d.palavrasChave = definicoes.front().palavrasChave;
+        d.criador = definicoes.front().criador;
     }
     for (size_t i = 0; i < definicoes.size(); ++i) Diagramador(definicoes[i], int(i), d).executa();
     return d;
@@ -482,6 +501,7 @@ Documento diagrama(const Definicao& definicao)
     d.titulo = definicao.titulo;
     d.autor = definicao.autor;
     d.palavrasChave = definicao.palavrasChave;
+    d.criador = definicao.criador;
     Diagramador(definicao, 0, d).executa();
     return d;
 }

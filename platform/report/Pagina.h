@@ -27,6 +27,7 @@ struct ItemPagina {
     Fonte fonte;
     Alinhamento alinhamento = Alinhamento::Esquerda;
     bool quebraLinhas = false;
+    double rotacao = 0;             // texts: degrees counter-clockwise about the area's centre
     double espessura = 0.2;
     QColor cor = Qt::black;
     bool preenchida = false;
@@ -54,6 +55,7 @@ struct Documento {
     QString titulo;
     QString autor;
     QString palavrasChave;
+    QString criador;
     std::vector<Pagina> paginas;
 
     int quantidade() const { return int(paginas.size()); }

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <cmath>
 #include <mutex>
 #include <stdexcept>
 
@@ -106,6 +107,17 @@ void pintaPagina(const Pagina& pagina, QPainter& p, double k)
             p.setPen(i.cor);
             int flags = int(alinhamentoQt(i.alinhamento)) | Qt::AlignTop;
             if (i.quebraLinhas) flags |= Qt::TextWordWrap;
+            if (i.rotacao != 0) {
+                // turned about the centre: the text runs along the area's height
+                p.save();
+                p.translate(r.center());
+                p.rotate(-i.rotacao);
+                const bool deLado = qAbs(std::fmod(i.rotacao, 180.0)) > 45;
+                const QSizeF s = deLado ? QSizeF(r.height(), r.width()) : r.size();
+                p.drawText(QRectF(QPointF(-s.width() / 2, -s.height() / 2), s), flags, i.texto);
+                p.restore();
+                break;
+            }
             p.drawText(r, flags, i.texto);
             break;
         }
@@ -153,7 +165,7 @@ void gravaPdf(const Documento& d, const QString& caminho, int resolucao)
         QPdfWriter pdf(&arquivo.dispositivo());
         pdf.setResolution(resolucao);
         pdf.setTitle(d.titulo);
-        pdf.setCreator(d.autor.isEmpty() ? QStringLiteral("Balcora") : d.autor);
+        pdf.setCreator(!d.criador.isEmpty() ? d.criador : d.autor.isEmpty() ? QStringLiteral("Balcora") : d.autor);
         pdf.setDocumentXmpMetadata(xmp(d));
         if (!d.paginas.empty()) pdf.setPageLayout(layoutDe(d.paginas.front()));
         QPainter painter;

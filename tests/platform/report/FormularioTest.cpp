@@ -1,0 +1,67 @@
+// Form-like layouts: bands whose height follows their row, a stub on the first page only, a
+// footer that only the first page keeps room for, turned texts and fonts that shrink to fit.
+#include "platform/report/Diagramacao.h"
+#include "platform/report/Medida.h"
+
+#include <gtest/gtest.h>
+
+using namespace Relatorio;
+
+namespace {
+
+// A4, margins 10: 277 mm of room. Rows of 10 mm, except row 0 which is 50 mm.
+Definicao formulario(int linhas)
+{
+    Definicao d;
+    auto t = std::make_shared<TabelaMemoria>(QStringList{"N"});
+    for (int n = 0; n < linhas; ++n) t->acrescenta({n});
+    d.dados = t;
+    d.cabecalhoPrimeiraPagina.altura = 20;
+    d.cabecalhoPrimeiraPagina.texto({0, 0, 100, 5}, QStringLiteral("CANHOTO"));
+    d.cabecalhoPagina.altura = 10;
+    d.cabecalhoPagina.sistema({0, 0, 100, 5}, QStringLiteral("fl. {pagina}/{paginas}"));
+    d.detalhe.alturaDe = [](const Contexto& c) { return c.valor(QStringLiteral("N")).toInt() == 0 ? 50.0 : 10.0; };
+    d.detalhe.campo({0, 0, 20, 5}, QStringLiteral("N"));
+    d.rodapePagina.altura = 57;
+    d.rodapePagina.imprimeSe = [](const Contexto& c) { return c.pagina == 1; };
+    d.rodapePagina.texto({0, 0, 100, 5}, QStringLiteral("DADOS ADICIONAIS")).gira(90);
+    return d;
+}
+
+} // namespace
+
+TEST(Formulario, BandasComAlturaDaLinhaCanhotoERodapeSoNaPrimeira)
+{
+    // page 1: 20 stub + 10 header, then 50 + 14 rows of 10 in the 190 mm above the footer (277 - 57)
+    // page 2: 10 header and no footer: 26 rows of 10 in 267 mm
+    const Documento doc = diagrama(formulario(1 + 14 + 26 + 1));
+    ASSERT_EQ(doc.quantidade(), 3);
+    EXPECT_EQ(doc[0].contendo(QStringLiteral("CANHOTO")).size(), 1u);
+    EXPECT_TRUE(doc[1].contendo(QStringLiteral("CANHOTO")).empty());
+    EXPECT_EQ(doc[0].acha(QStringLiteral("14")).size(), 1u);
+    EXPECT_TRUE(doc[0].acha(QStringLiteral("15")).empty());
+    EXPECT_EQ(doc[1].acha(QStringLiteral("40")).size(), 1u);
+    EXPECT_EQ(doc[2].acha(QStringLiteral("41")).size(), 1u);
+    EXPECT_EQ(doc[0].acha(QStringLiteral("fl. 1/3")).size(), 1u);
+    EXPECT_EQ(doc[2].acha(QStringLiteral("fl. 3/3")).size(), 1u);
+    const auto rodape = doc[0].acha(QStringLiteral("DADOS ADICIONAIS"));
+    ASSERT_EQ(rodape.size(), 1u);
+    EXPECT_DOUBLE_EQ(rodape.front()->rotacao, 90);
+    EXPECT_TRUE(doc[1].acha(QStringLiteral("DADOS ADICIONAIS")).empty());
+}
+
+TEST(Formulario, FonteReduzidaAteCaber)
+{
+    Fonte f;
+    f.familia = QStringLiteral("Arial");
+    f.pontos = 12;
+    const QString chave = QStringLiteral("3526 1212 3456 7800 0190 5500 1000 0000 0110 0000 0019");
+    const double cheio = Medida::largura(f, chave);
+    const double pontos = Medida::pontosQueCabem(f, chave, cheio * 0.7, 5);
+    EXPECT_LT(pontos, 12);
+    Fonte menor = f;
+    menor.pontos = pontos;
+    EXPECT_LE(Medida::largura(menor, chave), cheio * 0.7);
+    EXPECT_DOUBLE_EQ(Medida::pontosQueCabem(f, chave, 1, 5), 5);   // never below the floor
+    EXPECT_GT(Medida::alturaQuebrada(f, chave, cheio / 3), 2.5 * Medida::alturaLinha(f));
+}

@@ -105,6 +105,9 @@ struct Banda {
     std::function<bool(const Contexto&)> novaPaginaSe;   // the same, decided per row
 
     double alturaPara(const Contexto& c) const;
+    // Appends the other band's elements under this band's own (shifted down by this band's
+    // height) and grows by the other's height: forms stack their blocks this way.
+    Banda& empilha(const Banda& outra);
     Elemento& acrescenta(Elemento e);
     Elemento& texto(const QRectF& area, const QString& texto);
     Elemento& campo(const QRectF& area, const QString& campo, const QString& mascara = {});

@@ -121,6 +121,16 @@ double Banda::alturaPara(const Contexto& c) const
     return alturaDe ? alturaDe(c) : altura;
 }
 
+Banda& Banda::empilha(const Banda& outra)
+{
+    for (Elemento e : outra.elementos) {
+        e.area.translate(0, altura);
+        elementos.push_back(std::move(e));
+    }
+    altura += outra.altura;
+    return *this;
+}
+
 QVariant Contexto::valor(const QString& campo) const
 {
     return fonte && linha >= 0 ? fonte->valor(linha, campo) : QVariant();

@@ -1,0 +1,68 @@
+#pragma once
+// What the printouts read besides the document: the events of the engine's event batch and the
+// number voiding with their answers, and the engine itself (its document list, NFC-e addresses and
+// contingency data). The engine component fills these; the printouts never change them.
+
+#include "fiscal/nfe/codes/DataHora.h"
+#include "fiscal/nfe/codes/Enumeracoes.h"
+#include "fiscal/nfe/document/NFe.h"
+#include "platform/core/Currency.h"
+
+#include <QString>
+#include <vector>
+
+namespace nfe::danfe {
+
+class TFisDFeDANFeReport;
+
+// One event of the batch: its request (infEvento with detEvento) and the authority's answer.
+struct EventoImpresso {
+    QString Id;                 // "ID" + event type + key + sequence
+    QString chNFe;
+    QString tpEvento;           // six-digit code ("110110" ...); empty when unknown
+    TTipoAmbiente tpAmb = TTipoAmbiente::taProducao;
+    int cOrgao = 0;
+    TDateTime dhEvento = 0;
+    int nSeqEvento = 0;
+    QString verEvento;
+    // detEvento
+    QString xCorrecao, xCondUso, xJust, chNFeRef;
+    QString destCNPJCPF;
+    Currency destvNF, destvICMS, destvST;
+    // retEvento
+    TTipoAmbiente retTpAmb = TTipoAmbiente::taProducao;
+    int cStat = 0;
+    QString xMotivo, nProt;
+    TDateTime dhRegEvento = 0;
+
+    int GetcOrgao() const;                // cOrgao, or the key's state when it is 0
+    QString GetTipoEventoTexto() const { return tpEvento; }
+    QString GetDescEvento() const;        // "Carta de Correcao", "Cancelamento" ...
+};
+
+// A number-range voiding and its answer (retInutNFe).
+struct InutilizacaoImpressa {
+    QString Id;
+    TTipoAmbiente tpAmb = TTipoAmbiente::taProducao;
+    int cUF = 0, ano = 0, modelo = 0, serie = 0, nNFIni = 0, nNFFin = 0, cStat = 0;
+    QString xMotivo, nProt, xJust;
+    TDateTime dhRecbto = 0;
+};
+
+// The engine as the printouts see it. The NF-e component implements it; tests use a plain holder.
+class MotorDANFE {
+public:
+    virtual ~MotorDANFE() = default;
+    virtual int QuantidadeNotas() const = 0;
+    virtual const TNFe& Nota(int indice) const = 0;          // out of range throws
+    virtual const std::vector<EventoImpresso>* Eventos() const = 0;        // none = no event batch
+    virtual const InutilizacaoImpressa* Inutilizacao() const = 0;          // none = no voiding object
+    virtual QString PegaURLConsultaNFCe(int cUF, TTipoAmbiente tpAmb, double versao) const = 0;
+    virtual QString MontaURLQRCode(const TNFe& nfe) const = 0;             // the QR text when qrCode is blank
+    virtual QString MontaDadosContingencia(const TNFe& nfe) const = 0;     // 36 digits of FS / FS-DA
+    // The DANFE linked to the engine (both ways, see TFisDFeDANFeReport::SetFisNFe).
+    virtual TFisDFeDANFeReport* DANFE() const = 0;
+    virtual void SetDANFE(TFisDFeDANFeReport* danfe) = 0;
+};
+
+} // namespace nfe::danfe

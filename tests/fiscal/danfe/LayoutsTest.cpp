@@ -1,0 +1,251 @@
+// The printed layouts: pages, page numbers, totals, bar codes and mandatory texts, checked on the
+// page model and on the PDF as outside tools read it (pdftotext, pdftoppm + zbarimg).
+#include "fiscal/nfe/danfe/DANFCeFortes.h"
+#include "fiscal/nfe/danfe/DANFeRL.h"
+#include "fiscal/nfe/danfe/Formatacao.h"
+#include "fiscal/nfe/document/Utilitarios.h"
+#include "platform/report/Diagramacao.h"
+#include "platform/report/SaidaGravada.h"
+#include "platform/windows/Caminhos.h"
+
+#include "Amostras.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace nfe;
+using namespace nfe::danfe;
+
+namespace {
+
+QString executa(const QString& programa, const QStringList& args)
+{
+    QProcess p;
+    p.start(programa, args);
+    if (!p.waitForFinished(60000)) return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Bar codes zbarimg finds on each page of a PDF, one list per page.
+std::vector<QStringList> codigosPorPagina(const QString& pdf, int paginas, const QString& pasta)
+{
+    std::vector<QStringList> r;
+    executa(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-png"), pdf, pasta + QStringLiteral("/pg")});
+    QStringList pngs = QDir(pasta).entryList({QStringLiteral("pg*.png")}, QDir::Files, QDir::Name);
+    for (int i = 0; i < paginas && i < pngs.size(); ++i) {
+        const QString saida = executa(QStringLiteral("zbarimg"), {QStringLiteral("-q"), pasta + QLatin1Char('/') + pngs[i]});
+        QStringList codigos;
+        for (const QString& l : saida.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) codigos << l.mid(l.indexOf(QLatin1Char(':')) + 1);
+        r.push_back(codigos);
+    }
+    return r;
+}
+
+class Layouts : public ::testing::Test {
+protected:
+    QTemporaryDir pasta;
+    amostras::Motor motor;
+    SaidaGravada saida;   // previews and prints are recorded, never shown
+    void SetUp() override { Caminhos::definePastaPrograma(pasta.path()); }
+    void TearDown() override { Caminhos::definePastaPrograma(QString()); }
+};
+
+} // namespace
+
+TEST_F(Layouts, RetratoDeQuarentaItensEmVariasPaginas)
+{
+    TNFe& n = motor.nova();
+    amostras::preencheNFe(n, 40);
+    TFisNFeDANFeRL danfe;
+    danfe.SetFisNFe(&motor);
+    danfe.SetPathPDF(pasta.path() + QStringLiteral("/pdf/"));
+    danfe.ImprimirDANFEPDF();
+    const QString chave = SoDigitos(n.infNFe.ID);
+    const QString arquivo = pasta.path() + QStringLiteral("/pdf/") + chave + QStringLiteral("-nfe.pdf");
+    EXPECT_EQ(QFileInfo(TFisDFeReport::CaminhoLocal(danfe.ArquivoPDF())).canonicalFilePath(), QFileInfo(arquivo).canonicalFilePath());
+    ASSERT_TRUE(QFile::exists(arquivo));
+
+    const Relatorio::Documento doc = TfrlDANFeRLRetrato().SalvarPDF(danfe, n, arquivo);
+    const int m = doc.quantidade();
+    ASSERT_GE(m, 2);
+    for (int p = 0; p < m; ++p) {
+        SCOPED_TRACE(p);
+        EXPECT_EQ(doc[p].acha(QStringLiteral("fl. %1/%2").arg(p + 1).arg(m)).size(), 1u);
+        EXPECT_EQ(doc[p].acha(FormataChaveAcesso(chave)).size(), 1u);
+    }
+    // every item once, the totals and the additional data on page 1 only
+    int itens = 0;
+    for (int p = 0; p < m; ++p) itens += int(doc[p].contendo(QStringLiteral("PRODUTO DE TESTE NUMERO")).size());
+    EXPECT_EQ(itens, 40);
+    EXPECT_EQ(doc[0].acha(QStringLiteral("840,00")).size(), 3u);   // products, note total, ICMS base
+    EXPECT_TRUE(doc[1].acha(QStringLiteral("VALOR TOTAL DA NOTA")).empty());
+    EXPECT_TRUE(doc[1].acha(QStringLiteral("INFORMAÇÕES COMPLEMENTARES")).empty());
+    EXPECT_EQ(doc[1].acha(QStringLiteral("CONTINUAÇÃO DOS DADOS DO PRODUTO / SERVIÇOS")).size(), 1u);
+
+    const QString texto = executa(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), arquivo, QStringLiteral("-")});
+    for (const char* t : {"DANFE", "DOCUMENTO AUXILIAR DA", "NOTA FISCAL ELETRÔNICA", "CHAVE DE ACESSO", "PROTOCOLO DE AUTORIZAÇÃO DE USO",
+                          "DESTINATÁRIO / REMETENTE", "CÁLCULO DO IMPOSTO", "TRANSPORTADOR / VOLUMES TRANSPORTADOS",
+                          "DADOS DO PRODUTO / SERVIÇOS", "DADOS ADICIONAIS", "RECEBEMOS DE COMERCIAL BALCORA LTDA",
+                          "AMBIENTE DE HOMOLOGAÇÃO - NF-E SEM VALOR FISCAL", "135260000012345"})
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(t))) << t;
+    const QString info = executa(QStringLiteral("pdfinfo"), {arquivo});
+    EXPECT_TRUE(info.contains(QStringLiteral("DANFE - Nota fiscal nº 000.001.234")));
+
+    QTemporaryDir imagens;
+    const auto codigos = codigosPorPagina(arquivo, m, imagens.path());
+    ASSERT_EQ(int(codigos.size()), m);
+    for (int p = 0; p < m; ++p) EXPECT_TRUE(codigos[size_t(p)].contains(chave)) << "página " << p + 1;
+}
+
+TEST_F(Layouts, TresNotasNumUnicoTrabalhoRecomecamANumeracao)
+{
+    amostras::preencheNFe(motor.nova(), 40, 1);
+    amostras::preencheNFe(motor.nova(), 2, 2);
+    amostras::preencheNFe(motor.nova(), 3, 3);
+    TFisNFeDANFeRL danfe;
+    danfe.SetFisNFe(&motor);
+    danfe.MostraPreview = false;
+    danfe.ImprimirDANFE();
+    ASSERT_EQ(saida.impressoes.size(), 1u);
+    const Relatorio::Documento& job = saida.impressoes.front().documento;
+    QStringList numeros;
+    for (const auto& p : job.paginas)
+        for (const QString& t : p.textos())
+            if (t.startsWith(QStringLiteral("fl. "))) numeros << t.mid(4);
+    EXPECT_EQ(numeros, (QStringList{QStringLiteral("1/2"), QStringLiteral("2/2"), QStringLiteral("1/1"), QStringLiteral("1/1")}));
+}
+
+TEST_F(Layouts, DANFCeComQRCodeLegivel)
+{
+    TNFe& n = motor.nova();
+    amostras::preencheNFCe(n);
+    TFisNFeDANFCeFortes d;
+    d.SetFisNFe(&motor);
+    d.SetPathPDF(pasta.path() + QStringLiteral("/pdf/"));
+    d.ImprimirDANFEPDF();
+    const QString arquivo = pasta.path() + QStringLiteral("/pdf/") + SoDigitos(n.infNFe.ID) + QStringLiteral("-nfe.pdf");
+    ASSERT_TRUE(QFile::exists(arquivo));
+    const QString texto = executa(QStringLiteral("pdftotext"), {arquivo, QStringLiteral("-")});
+    for (const char* t : {"DOCUMENTO AUXILIAR DA NOTA FISCAL DE CONSUMIDOR", "Consulte pela Chave de Acesso em",
+                          "EMITIDA EM AMBIENTE DE HOMOLOGAÇÃO", "Protocolo de Autorização: 135260000012345", "VALOR A PAGAR R$",
+                          "CONSUMIDOR CPF: 123.456.789-09", "Troco R$"})
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(t))) << t;
+    QTemporaryDir imagens;
+    const auto codigos = codigosPorPagina(arquivo, 1, imagens.path());
+    ASSERT_EQ(codigos.size(), 1u);
+    EXPECT_TRUE(codigos[0].contains(n.infNFeSupl.qrCode));
+
+    // 285 pixels of paper are 75 mm; the summary keeps totals but drops the item lines
+    d.LarguraBobina = 285;
+    EXPECT_EQ(d.LarguraPapelMm(), 75);
+    const Relatorio::Documento resumo = Relatorio::diagrama(d.Venda(n, true));
+    EXPECT_TRUE(resumo[0].contendo(QStringLiteral("PRODUTO DE TESTE")).empty());
+    EXPECT_EQ(resumo[0].acha(QStringLiteral("VALOR A PAGAR R$")).size(), 1u);
+}
+
+TEST_F(Layouts, EventoEInutilizacao)
+{
+    TNFe& n = motor.nova();
+    amostras::preencheNFe(n, 2);
+    motor.temEventos = true;
+    EventoImpresso cce;
+    cce.Id = QStringLiteral("ID110110") + SoDigitos(n.infNFe.ID) + QStringLiteral("01");
+    cce.chNFe = SoDigitos(n.infNFe.ID);
+    cce.tpEvento = QStringLiteral("110110");
+    cce.nSeqEvento = 1;
+    cce.xCondUso = QStringLiteral("A Carta de Correcao e disciplinada pelo paragrafo 1o-A do art. 7o do Convenio S/N, de 15 de dezembro de 1970 "
+                                  "e pode ser utilizada para regularizacao de erro ocorrido na emissao de documento fiscal, desde que o erro "
+                                  "nao esteja relacionado com: I - as variaveis que determinam o valor do imposto; II - a correcao de dados "
+                                  "cadastrais; III - a data de emissao ou de saida.");
+    cce.xCorrecao = QStringLiteral("ONDE SE LE PESO 10 KG;LEIA-SE PESO 12 KG");
+    cce.cStat = 135;
+    cce.xMotivo = QStringLiteral("Evento registrado e vinculado a NF-e");
+    cce.nProt = QStringLiteral("135260000099999");
+    motor.eventos.push_back(cce);
+    EventoImpresso solto = cce;
+    solto.chNFe = QStringLiteral("35261212345678000195550010000099991000000010");
+    solto.Id = QStringLiteral("ID110111") + solto.chNFe + QStringLiteral("01");
+    solto.tpEvento = QStringLiteral("110111");
+    solto.cOrgao = 0;
+    solto.xJust = QStringLiteral("CANCELAMENTO POR ERRO DE DIGITACAO");
+    motor.eventos.push_back(solto);
+
+    TFisNFeDANFeRL danfe;
+    danfe.SetFisNFe(&motor);
+    danfe.SetPathPDF(pasta.path() + QStringLiteral("/pdf/"));
+    danfe.ImprimirEVENTOPDF();
+    const QStringList arquivos = danfe.ArquivoPDF().split(QStringLiteral("\r\n"));
+    ASSERT_EQ(arquivos.size(), 2);
+    EXPECT_TRUE(arquivos[0].endsWith(SoDigitos(cce.Id) + QStringLiteral("-procEventoNFe.pdf")));
+
+    const Relatorio::Documento carta = Relatorio::diagrama(TfrlDANFeEventoRLRetrato::Monta(danfe, cce, &n));
+    const QStringList t = carta[0].textos();
+    EXPECT_TRUE(t.contains(QStringLiteral("CARTA DE CORREÇÃO ELETRÔNICA")));
+    EXPECT_TRUE(t.contains(QStringLiteral("EMITENTE")));
+    const auto cond = carta[0].contendo(QStringLiteral("desde que o erro"));
+    ASSERT_EQ(cond.size(), 1u);
+    EXPECT_TRUE(cond.front()->texto.contains(QStringLiteral(":\nI - as variaveis")));
+    EXPECT_EQ(carta[0].contendo(QStringLiteral("LEIA-SE PESO 12 KG")).size() + (carta.quantidade() > 1 ? carta[1].contendo(QStringLiteral("LEIA-SE")).size() : 0), 1u);
+
+    const Relatorio::Documento canc = Relatorio::diagrama(TfrlDANFeEventoRLRetrato::Monta(danfe, solto, nullptr));
+    const QStringList tc = canc[0].textos();
+    EXPECT_TRUE(tc.contains(QStringLiteral("CANCELAMENTO DE NF-E")));
+    EXPECT_FALSE(tc.contains(QStringLiteral("EMITENTE")));
+    EXPECT_TRUE(tc.contains(QStringLiteral("35")));                       // organ from the key
+    EXPECT_TRUE(tc.contains(QStringLiteral("000.009.999")));              // number from the key
+    EXPECT_TRUE(tc.contains(QStringLiteral("CANCELAMENTO POR ERRO DE DIGITACAO")));
+
+    motor.inutilizacao = std::make_unique<InutilizacaoImpressa>();
+    auto& in = *motor.inutilizacao;
+    in.Id = QStringLiteral("ID35261234567800019555001000000010000000015");
+    in.tpAmb = TTipoAmbiente::taHomologacao;
+    in.cUF = 35; in.ano = 26; in.modelo = 55; in.serie = 1; in.nNFIni = 10; in.nNFFin = 15;
+    in.cStat = 102;
+    in.xMotivo = QStringLiteral("Inutilizacao de numero homologado");
+    in.xJust = QStringLiteral("NUMERACAO PULADA POR FALHA NO SISTEMA");
+    danfe.Sistema.clear();
+    danfe.Usuario = QStringLiteral("OPERADOR");
+    const Relatorio::Documento inut = Relatorio::diagrama(TfrmNFeDAInutRLRetrato::Monta(danfe, in, nullptr));
+    const QStringList ti = inut[0].textos();
+    for (const char* e : {"INUTILIZAÇÃO DE NUMERAÇÃO DA NF-E", "10 a 15", "102 - Inutilizacao de numero homologado",
+                          "HOMOLOGAÇÃO - SEM VALOR FISCAL", "NÚMERAÇÃO INUTILIZADA", "OPERADOR"})
+        EXPECT_TRUE(ti.contains(QString::fromUtf8(e))) << e;
+    danfe.ImprimirINUTILIZACAOPDF();
+    EXPECT_TRUE(QFile::exists(TFisDFeReport::CaminhoLocal(danfe.ArquivoPDF())));
+}
+
+TEST_F(Layouts, PaisagemESimplificado)
+{
+    TNFe& n = motor.nova();
+    amostras::preencheNFe(n, 12);
+    for (int i = 0; i < 16; ++i) {
+        auto& d = n.cobr.dup.New();
+        d.nDup = QStringLiteral("%1").arg(i + 1, 3, 10, QLatin1Char('0'));
+        d.vDup = Currency(10);
+    }
+    TFisNFeDANFeRL danfe;
+    danfe.SetTipoDANFE(TTipoImpressao::tiPaisagem);
+    danfe.SetExibeEAN(true);
+    EXPECT_TRUE(danfe.ExibeEAN());
+    const Relatorio::Documento pais = Relatorio::diagrama(TfrlDANFeRLPaisagem().Monta(danfe, n, false));
+    EXPECT_GT(pais[0].tamanho.width(), pais[0].tamanho.height());
+    EXPECT_EQ(pais[0].acha(QStringLiteral("Nº 000.001.234")).size(), 2u);
+    EXPECT_EQ(pais[0].acha(QStringLiteral("SÉRIE 1")).size(), 2u);
+    EXPECT_EQ(pais[0].acha(QStringLiteral("016")).size(), 0u);   // only 15 instalments fit the landscape box
+    EXPECT_EQ(pais[0].acha(QStringLiteral("015")).size(), 1u);
+    const auto titulo = pais[0].acha(QStringLiteral("DUPLICATA"));
+    ASSERT_EQ(titulo.size(), 1u);
+    EXPECT_DOUBLE_EQ(titulo.front()->rotacao, 90);
+    danfe.SetTipoDANFE(TTipoImpressao::tiRetrato);
+    EXPECT_FALSE(danfe.ExibeEAN());
+
+    const Relatorio::Documento simp = Relatorio::diagrama(TfrlDANFeRLSimplificado().Monta(danfe, n, false));
+    const QStringList ts = simp[0].textos();
+    EXPECT_TRUE(ts.contains(QStringLiteral("DANFE Simplificado da NF-e")));
+    EXPECT_TRUE(ts.contains(QStringLiteral("Protocolo de Autorização")));
+    EXPECT_TRUE(ts.contains(QStringLiteral("Número: 000.001.234 - Série: 001")));
+}

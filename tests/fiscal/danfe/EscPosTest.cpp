@@ -1,0 +1,95 @@
+// The DANFC-e on a receipt printer: the tag lines and the ESC/POS bytes they become, compared with
+// reviewed byte streams of the normal and the side-by-side layouts.
+#include "fiscal/nfe/danfe/DANFeESCPOS.h"
+#include "platform/devices/Portas.h"
+
+#include "Amostras.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace nfe;
+using namespace nfe::danfe;
+
+namespace {
+
+QByteArray le(const QString& caminho)
+{
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray imprime(bool lateral, const QString& pasta)
+{
+    amostras::Motor motor;
+    amostras::preencheNFCe(motor.nova());
+    TFisPosPrinter impressora;
+    impressora.Porta = pasta + (lateral ? QStringLiteral("/lateral.prn") : QStringLiteral("/normal.prn"));
+    TFisNFeDANFeESCPOS d;
+    d.PosPrinter = &impressora;
+    d.SetFisNFe(&motor);
+    d.ImprimeQRCodeLateral = lateral;
+    d.Sistema = QStringLiteral("Balcora");
+    d.ImprimirDANFE();
+    EXPECT_TRUE(impressora.Buffer.isEmpty());
+    return le(impressora.Porta);
+}
+
+} // namespace
+
+TEST(EscPos, DANFCeNormalELateralIguaisAosArquivosRevisados)
+{
+    QTemporaryDir pasta;
+    const QByteArray normal = imprime(false, pasta.path());
+    const QByteArray lateral = imprime(true, pasta.path());
+    // condensed lines, QR model 2 with error level 0, the cut at the end
+    EXPECT_TRUE(normal.contains(QByteArray("\x1b!\x01", 3)));
+    EXPECT_TRUE(normal.contains(QByteArray("\x1d(k\x04\x00" "1A2\x00", 9)));
+    EXPECT_TRUE(normal.contains(QByteArray("\x1d(k\x03\x00" "1E0", 8)));
+    EXPECT_TRUE(normal.endsWith(QByteArray("\x1b" "d\x03\x1dV\x01", 6)));
+    EXPECT_FALSE(normal.contains(QByteArray("\x1bL", 2)));
+    EXPECT_TRUE(lateral.contains(QByteArray("\x1bL", 2)));   // page mode for the QR code beside the texts
+    EXPECT_TRUE(lateral.contains(QByteArray("\x1bW", 2)));
+    const QString dados = QStringLiteral(BALCORA_FONTES "/tests/fiscal/danfe/dados/");
+    if (qEnvironmentVariableIsSet("DANFE_GRAVA_REVISADOS")) {
+        QFile a(dados + QStringLiteral("danfce-normal.prn")); a.open(QIODevice::WriteOnly); a.write(normal);
+        QFile b(dados + QStringLiteral("danfce-lateral.prn")); b.open(QIODevice::WriteOnly); b.write(lateral);
+    }
+    EXPECT_EQ(normal, le(dados + QStringLiteral("danfce-normal.prn")));
+    EXPECT_EQ(lateral, le(dados + QStringLiteral("danfce-lateral.prn")));
+}
+
+TEST(EscPos, LinhasDoRecibo)
+{
+    amostras::Motor motor;
+    TNFe& n = motor.nova();
+    amostras::preencheNFCe(n);
+    n.ide.tpEmis = TTipoEmissao::teOffLine;
+    n.ide.tpAmb = TTipoAmbiente::taProducao;
+    n.procNFe.nProt.clear();
+    TFisPosPrinter impressora;
+    QTemporaryDir pasta;
+    impressora.Porta = pasta.path() + QStringLiteral("/r.prn");
+    TFisNFeDANFeESCPOS d;
+    d.PosPrinter = &impressora;
+    d.SetFisNFe(&motor);
+    impressora.Ativar();
+    d.ImprimirDANFE();
+    const QString texto = QString::fromLatin1(le(impressora.Porta));
+    EXPECT_TRUE(texto.contains(QStringLiteral("EMITIDA EM CONTING")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("Pendente de autoriza")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("|Via Empresa").mid(1)));
+    EXPECT_FALSE(texto.contains(QStringLiteral("Protocolo de Autoriza")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("CONSUMIDOR - CPF 123.456.789-09")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("Valor a Pagar R$")));
+
+    TFisNFeDANFeESCPOS semImpressora;
+    EXPECT_THROW(semImpressora.ImprimirDANFE(&n), std::runtime_error);
+    try {
+        d.ImprimirDANFEPDF();
+        FAIL();
+    } catch (const EFisNFeException& e) {
+        EXPECT_EQ(e.Mensagem(), QStringLiteral("ImprimirDANFEPDF não implementado em: TFisNFeDANFeESCPOS"));
+    }
+}

@@ -47,7 +47,7 @@ QString chaveOuAviso(const TNFe& nfe, QColor& cor)
         cor = Qt::red;
         return QStringLiteral("NFC-E NÃO ENVIADA PARA SEFAZ");
     }
-    return FormataChaveAcesso(SoDigitos(nfe.infNFe.ID));
+    return FormataChaveAcesso(SoNumeros(nfe.infNFe.ID));
 }
 
 } // namespace
@@ -67,7 +67,7 @@ Relatorio::Definicao TFisNFeDANFCeFortes::Venda(const TNFe& nfe, bool resumido) 
 {
     Relatorio::Definicao def;
     def.papel = Papel();
-    def.titulo = NomeDocumento().isEmpty() ? SoDigitos(nfe.infNFe.ID) + QStringLiteral("-nfe.xml") : NomeDocumento();
+    def.titulo = NomeDocumento().isEmpty() ? SoNumeros(nfe.infNFe.ID) + QStringLiteral("-nfe.xml") : NomeDocumento();
     def.criador = QStringLiteral("Corvane Software (Componente NF-e)");
     const double w = def.papel.larguraBobina - def.papel.margemEsquerda - def.papel.margemDireita;
     Pilha p(w);
@@ -271,7 +271,7 @@ Relatorio::Definicao TFisNFeDANFCeFortes::Cancelamento(const TNFe& nfe) const
 {
     Relatorio::Definicao def;
     def.papel = Papel();
-    def.titulo = NomeDocumento().isEmpty() ? SoDigitos(nfe.infNFe.ID) + QStringLiteral("-cancelado-nfe.xml") : NomeDocumento();
+    def.titulo = NomeDocumento().isEmpty() ? SoNumeros(nfe.infNFe.ID) + QStringLiteral("-cancelado-nfe.xml") : NomeDocumento();
     def.criador = QStringLiteral("Corvane Software (Componente NF-e)");
     const double w = def.papel.larguraBobina - def.papel.margemEsquerda - def.papel.margemDireita;
     Pilha p(w);

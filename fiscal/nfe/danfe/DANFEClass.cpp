@@ -224,7 +224,7 @@ QString TFisNFeDANFEClass::TextoDocumentosReferenciados(const TNFe& nfe) const
     };
     for (const auto& r : nfe.ide.NFref) {
         if (!r.refNFe.isEmpty()) {
-            const QString modelo = SoDigitos(r.refNFe).mid(20, 2);
+            const QString modelo = SoNumeros(r.refNFe).mid(20, 2);
             const QString rotulo = modelo == QLatin1String("59") ? QStringLiteral("CFe-SAT Ref.:")
                                    : modelo == QLatin1String("65") ? QStringLiteral("NFCe Ref.:") : QStringLiteral("NFe Ref.:");
             junta(rotulo, FormataChaveAcesso(r.refNFe));

@@ -184,7 +184,7 @@ void TFisNFeDANFeESCPOS::ImprimirDANFE(const TNFe* nfe)
     // key
     Linha(QStringLiteral("</ce>") + C() + QStringLiteral("<n>Consulte pela Chave de Acesso em</n>"));
     Linha(QStringLiteral("</ce>") + C() + QuebrarTexto(URLConsulta(n), w));
-    Linha(QStringLiteral("</ce>") + C() + QuebrarTexto(FormataChaveAcesso(SoDigitos(n.infNFe.ID)), w));
+    Linha(QStringLiteral("</ce>") + C() + QuebrarTexto(FormataChaveAcesso(SoNumeros(n.infNFe.ID)), w));
     const QString qr = TextoQRCode(n);
     if (ModoPaginaUsavel() && ImprimeQRCodeLateral) {
         QStringList bloco;
@@ -252,7 +252,7 @@ void TFisNFeDANFeESCPOS::ReciboEvento(const TNFe* nfe)
         if (n.total.ICMSTot.vNF > Currency()) Linha(QStringLiteral("Valor Documento: R$ ") + FormatarValor(n.total.ICMSTot.vNF) + QStringLiteral("</n>"));
         Linha(QStringLiteral(" "));
         Linha(C() + QStringLiteral("CHAVE ACESSO"));
-        Linha(FormataChaveAcesso(SoDigitos(n.infNFe.ID)));
+        Linha(FormataChaveAcesso(SoNumeros(n.infNFe.ID)));
         Linha(QStringLiteral("</linha_simples>"));
         Linha(QStringLiteral("</fn><n>EVENTO</n>"));
         Linha(QStringLiteral("</fn></ae>") + rot(QStringLiteral("Evento:")) + e.GetTipoEventoTexto());

@@ -106,7 +106,7 @@ Relatorio::Definicao TfrlDANFeRLSimplificado::Monta(TFisNFeDANFeRL& c, const TNF
     const double w = 90 - def.papel.margemEsquerda - def.papel.margemDireita;
     const QString f = familia(c);
     const Relatorio::Fonte normal = fonte(f, 7), negrito = fonte(f, 7, true), titulo = fonte(f, 9, true);
-    const QString chave = SoDigitos(nfe.infNFe.ID);
+    const QString chave = SoNumeros(nfe.infNFe.ID);
 
     Pilha p(w);
     p.texto(QStringLiteral("DANFE Simplificado da NF-e"), titulo, Alinhamento::Centro);
@@ -266,7 +266,7 @@ Relatorio::Definicao TfrlDANFeEventoRLRetrato::Monta(const TFisNFeDANFeRL& c, co
     def.cabecalhoPagina = topo;
 
     Pilha p(w);
-    const QString k = SoDigitos(ev.chNFe);
+    const QString k = SoNumeros(ev.chNFe);
     campos(p, QStringLiteral("NOTA FISCAL ELETRÔNICA"),
            {{QStringLiteral("MODELO"), k.mid(20, 2)},
             {QStringLiteral("SÉRIE"), k.mid(22, 3)},

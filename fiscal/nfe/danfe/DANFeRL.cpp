@@ -51,7 +51,7 @@ void TFisNFeDANFeRL::ImprimirDANFEPDF(const TNFe* nfe)
     QStringList arquivos;
     for (const TNFe* n : DocumentosDaChamada(nfe)) {
         const QString arquivo = GetPathPDF()
-                                + (NomeDocumento().trimmed().isEmpty() ? SoDigitos(n->infNFe.ID) + QStringLiteral("-nfe.pdf") : NomeDocumento());
+                                + (NomeDocumento().trimmed().isEmpty() ? SoNumeros(n->infNFe.ID) + QStringLiteral("-nfe.pdf") : NomeDocumento());
         arquivos << arquivo;
         m_arquivoPDF = arquivos.join(QStringLiteral("\r\n"));
         layoutDe(TipoDANFE()).SalvarPDF(*this, *n, arquivo);
@@ -68,7 +68,7 @@ std::vector<std::pair<const EventoImpresso*, const TNFe*>> TFisNFeDANFeRL::Pares
         const TNFe* doc = nfe;
         if (!nfe && m.QuantidadeNotas() > 0) {
             for (int i = 0; i < m.QuantidadeNotas(); ++i)
-                if (SoDigitos(m.Nota(i).infNFe.ID) == SoDigitos(e.chNFe)) { doc = &m.Nota(i); break; }
+                if (SoNumeros(m.Nota(i).infNFe.ID) == SoNumeros(e.chNFe)) { doc = &m.Nota(i); break; }
         }
         pares.emplace_back(&e, doc);
     }
@@ -86,7 +86,7 @@ void TFisNFeDANFeRL::ImprimirEVENTOPDF(const TNFe* nfe)
     QStringList arquivos;
     for (const auto& [evento, doc] : ParesEventos(nfe)) {
         const QString arquivo = GetPathPDF()
-                                + (NomeDocumento().trimmed().isEmpty() ? SoDigitos(evento->Id) + QStringLiteral("-procEventoNFe.pdf") : NomeDocumento());
+                                + (NomeDocumento().trimmed().isEmpty() ? SoNumeros(evento->Id) + QStringLiteral("-procEventoNFe.pdf") : NomeDocumento());
         arquivos << arquivo;
         m_arquivoPDF = arquivos.join(QStringLiteral("\r\n"));
         TfrlDANFeEventoRLRetrato::SalvarPDF(*this, *evento, doc, arquivo);
@@ -105,7 +105,7 @@ void TFisNFeDANFeRL::ImprimirINUTILIZACAOPDF(const TNFe* nfe)
     const InutilizacaoImpressa* inut = motor(*this).Inutilizacao();
     if (!inut) throw EFisNFeException(QStringLiteral("Objeto de inutilização não atribuído."));
     const QString arquivo = GetPathPDF()
-                            + (NomeDocumento().trimmed().isEmpty() ? SoDigitos(inut->Id) + QStringLiteral("-procInutNFe.pdf") : NomeDocumento());
+                            + (NomeDocumento().trimmed().isEmpty() ? SoNumeros(inut->Id) + QStringLiteral("-procInutNFe.pdf") : NomeDocumento());
     m_arquivoPDF = arquivo;
     TfrmNFeDAInutRLRetrato::SalvarPDF(*this, *inut, nfe, arquivo);
 }

@@ -58,7 +58,7 @@ public:
         Relatorio::Definicao def;
         def.papel = m_paisagem ? Relatorio::Papel::a4Paisagem() : Relatorio::Papel::a4Retrato();
         TDFeReportFortes::AjustarMargens(def.papel, m_c);
-        def.titulo = SoDigitos(m_nfe.infNFe.ID);
+        def.titulo = SoNumeros(m_nfe.infNFe.ID);
         def.criador = QStringLiteral("Corvane Software (Componente NF-e)");
         def.autor = QStringLiteral("Balcora - relatórios");
         m_W = mmParaPx(def.papel.tamanhoMm().width() - def.papel.margemEsquerda - def.papel.margemDireita);
@@ -99,7 +99,7 @@ private:
         return m_paisagem ? QStringLiteral("SÉRIE ") + QString::number(m_nfe.ide.serie)
                           : QStringLiteral("SÉRIE ") + QStringLiteral("%1").arg(m_nfe.ide.serie, 3, 10, QLatin1Char('0'));
     }
-    QString chave() const { return SoDigitos(m_nfe.infNFe.ID); }
+    QString chave() const { return SoNumeros(m_nfe.infNFe.ID); }
 
     // A section title: above the frame in the portrait, turned at the frame's left in the landscape.
     void secao(Quadro& q, double y, double alturaQuadro, const QString& texto)

@@ -4,16 +4,15 @@
 
 #include "fiscal/nfe/codes/DataHora.h"
 #include "platform/core/Currency.h"
+#include "platform/core/Texto.h"
 
 #include <QString>
 #include <QStringList>
 
 namespace nfe::danfe {
 
-// A number by a mask of the desktop platform's number format: an optional literal prefix ("-",
-// "+", "R$ "), "," anywhere in the digits for thousands grouping, "0" for forced digits and "#" for
-// optional ones, "." before the decimals. ",0.00" gives 1.234,50; "000,000,000" gives 000.000.001;
-// "000" gives 001. Rounded half away from zero. A negative value gets "-" before the digits.
+// A number by a picture of the platform's formatter (FormataFloat): ",0.00" gives 1.234,50;
+// "000,000,000" gives 000.000.001; "-,0.00" gives -2,50.
 QString FormatarMascara(double valor, const QString& mascara);
 QString FormatarMascara(Currency valor, const QString& mascara);
 // The mask for a count of decimals: "0" for none, else ",0." and the zeros (",0.00").
@@ -22,7 +21,6 @@ QString MascaraCasas(int casas);
 QString FormatarValor(Currency valor);
 QString FormatarValor(double valor);
 
-QString SoDigitos(const QString& texto);
 // 14 digits as 99.999.999/9999-99, anything else as a CPF 999.999.999-99 (digits, left-padded).
 QString FormatarCNPJouCPF(const QString& numero);
 QString FormatarCNPJ(const QString& numero);

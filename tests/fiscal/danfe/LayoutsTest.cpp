@@ -64,7 +64,7 @@ TEST_F(Layouts, RetratoDeQuarentaItensEmVariasPaginas)
     danfe.SetFisNFe(&motor);
     danfe.SetPathPDF(pasta.path() + QStringLiteral("/pdf/"));
     danfe.ImprimirDANFEPDF();
-    const QString chave = SoDigitos(n.infNFe.ID);
+    const QString chave = SoNumeros(n.infNFe.ID);
     const QString arquivo = pasta.path() + QStringLiteral("/pdf/") + chave + QStringLiteral("-nfe.pdf");
     EXPECT_EQ(QFileInfo(TFisDFeReport::CaminhoLocal(danfe.ArquivoPDF())).canonicalFilePath(), QFileInfo(arquivo).canonicalFilePath());
     ASSERT_TRUE(QFile::exists(arquivo));
@@ -127,7 +127,7 @@ TEST_F(Layouts, DANFCeComQRCodeLegivel)
     d.SetFisNFe(&motor);
     d.SetPathPDF(pasta.path() + QStringLiteral("/pdf/"));
     d.ImprimirDANFEPDF();
-    const QString arquivo = pasta.path() + QStringLiteral("/pdf/") + SoDigitos(n.infNFe.ID) + QStringLiteral("-nfe.pdf");
+    const QString arquivo = pasta.path() + QStringLiteral("/pdf/") + SoNumeros(n.infNFe.ID) + QStringLiteral("-nfe.pdf");
     ASSERT_TRUE(QFile::exists(arquivo));
     const QString texto = executa(QStringLiteral("pdftotext"), {arquivo, QStringLiteral("-")});
     for (const char* t : {"DOCUMENTO AUXILIAR DA NOTA FISCAL DE CONSUMIDOR", "Consulte pela Chave de Acesso em",
@@ -153,8 +153,8 @@ TEST_F(Layouts, EventoEInutilizacao)
     amostras::preencheNFe(n, 2);
     motor.temEventos = true;
     EventoImpresso cce;
-    cce.Id = QStringLiteral("ID110110") + SoDigitos(n.infNFe.ID) + QStringLiteral("01");
-    cce.chNFe = SoDigitos(n.infNFe.ID);
+    cce.Id = QStringLiteral("ID110110") + SoNumeros(n.infNFe.ID) + QStringLiteral("01");
+    cce.chNFe = SoNumeros(n.infNFe.ID);
     cce.tpEvento = QStringLiteral("110110");
     cce.nSeqEvento = 1;
     cce.xCondUso = QStringLiteral("A Carta de Correcao e disciplinada pelo paragrafo 1o-A do art. 7o do Convenio S/N, de 15 de dezembro de 1970 "
@@ -180,7 +180,7 @@ TEST_F(Layouts, EventoEInutilizacao)
     danfe.ImprimirEVENTOPDF();
     const QStringList arquivos = danfe.ArquivoPDF().split(QStringLiteral("\r\n"));
     ASSERT_EQ(arquivos.size(), 2);
-    EXPECT_TRUE(arquivos[0].endsWith(SoDigitos(cce.Id) + QStringLiteral("-procEventoNFe.pdf")));
+    EXPECT_TRUE(arquivos[0].endsWith(SoNumeros(cce.Id) + QStringLiteral("-procEventoNFe.pdf")));
 
     const Relatorio::Documento carta = Relatorio::diagrama(TfrlDANFeEventoRLRetrato::Monta(danfe, cce, &n));
     const QStringList t = carta[0].textos();

@@ -65,7 +65,8 @@ public:
         // the ImprimeDescPorPercentual switch turns the net total off in the component
         if (m_c.ImprimeDescPorPercentual) m_c.ImprimeTotalLiquido = false;
 
-        Banda canhoto = Canhoto();
+        if (m_paisagem) m_W -= kTiraCanhoto + kTiraDivisao;   // the stub is a strip at the side
+        Banda canhoto = m_paisagem ? Banda() : Canhoto();
         if (m_c.PosCanhoto == TPosRecibo::prRodape) m_canhotoRodape = canhoto;
         else def.cabecalhoPrimeiraPagina = canhoto;
         def.cabecalhoPagina = Cabecalho();
@@ -73,6 +74,14 @@ public:
         def.cabecalhoColunas = CabecalhoItens();
         Itens(def);
         Rodape(def);
+        if (m_paisagem) {
+            const double alturaUtil = def.papel.tamanhoMm().height() - def.papel.margemTopo - def.papel.margemBase;
+            const bool direita = m_c.PosCanhoto == TPosRecibo::prRodape;
+            if (!direita)
+                for (Banda* b : {&def.cabecalhoPagina, &def.bandaTitulo, &def.cabecalhoColunas, &def.detalhe, &def.resumo, &def.rodapePagina})
+                    for (Relatorio::Elemento& e : b->elementos) e.area.translate(px(kTiraCanhoto + kTiraDivisao), 0);
+            def.cabecalhoPrimeiraPagina = CanhotoLateral(mmParaPx(alturaUtil), direita ? m_W : 0, direita);
+        }
         return def;
     }
 
@@ -110,7 +119,8 @@ private:
                 m_ultimaBanda->texto({px(0), px(y), px(m_esq - 2), px(alturaQuadro)}, texto));
             e.fonte = m_e.titulo;
             e.fonte.negrito = true;
-            e.alinha(Alinhamento::Centro).gira(90);
+            e.fonte.pontos = 5;
+            e.alinha(Alinhamento::Centro).quebra().gira(90);
         } else {
             q.secao(0, y - 11, m_W, texto);   // the title sits over the frame
         }
@@ -159,6 +169,49 @@ private:
         if (!m_c.FormularioContinuo)
             for (double x = 0; x < m_W; x += 8) q.linha(x, altura + 6, qMin(x + 4, m_W), altura + 6, 0.2);
         b.altura = px(altura + 12);
+        return b;
+    }
+
+    // The landscape stub: a strip of turned texts along the page's side, page 1 only, and the
+    // dotted cutting strip beside it. Later pages keep the strip's room empty.
+    static constexpr double kTiraCanhoto = 57, kTiraDivisao = 16;
+    Banda CanhotoLateral(double altura, double x0, bool direita)
+    {
+        Banda b;
+        m_ultimaBanda = &b;
+        Quadro q(b, m_e);
+        const double xTira = direita ? x0 + kTiraDivisao : x0;
+        const double xDiv = direita ? x0 : x0 + kTiraCanhoto;
+        auto girado = [&](double x, double y, double w, double h, const QString& t, const Relatorio::Fonte& f) {
+            if (t.isEmpty()) return;
+            b.texto({px(x), px(y), px(w), px(h)}, t).alinha(Alinhamento::Centro).quebra().gira(90).fonte = f;
+        };
+        const double hNumero = 110;
+        if (!m_c.FormularioContinuo) {
+            q.caixa(xTira, 0, kTiraCanhoto, altura);
+            q.linha(xTira, altura - hNumero, xTira + kTiraCanhoto, altura - hNumero);
+        }
+        girado(xTira, altura - hNumero, 18, hNumero, QStringLiteral("NF-e"), m_e.secao);
+        girado(xTira + 18, altura - hNumero, 20, hNumero, numero(), fonte(m_e.valor.familia, 8, true));
+        girado(xTira + 37, altura - hNumero, 20, hNumero, serie(), fonte(m_e.valor.familia, 8, true));
+        const double linha = m_c.ExibeResumoCanhoto ? 25 : 15;
+        const double resto = altura - hNumero;
+        girado(xTira + 1, 0, 13, resto, QStringLiteral("RECEBEMOS DE %1 OS PRODUTOS / SERVIÇOS CONSTANTES DA NOTA FISCAL INDICADO AO LADO")
+                                              .arg(m_nfe.Emit.xNome), m_e.titulo);
+        if (m_c.ExibeResumoCanhoto)
+            girado(xTira + 13, 0, 11, resto,
+                   !m_c.TextoResumoCanhoto.isEmpty() ? m_c.TextoResumoCanhoto
+                                                     : QStringLiteral("EMISSÃO: ") + FormatarData(m_nfe.ide.dEmi) + QStringLiteral("  -  DEST. / REM.: ")
+                                                           + m_nfe.dest.xNome + QStringLiteral("  -  VALOR TOTAL: R$ ") + v(tot().vNF),
+                   m_e.titulo);
+        if (!m_c.FormularioContinuo) {
+            q.linha(xTira + linha, 0, xTira + linha, resto);
+            q.linha(xTira + linha, resto * 0.55, xTira + kTiraCanhoto, resto * 0.55);
+            girado(xTira + linha + 3, resto * 0.55, 12, resto * 0.45, QStringLiteral("DATA DE RECEBIMENTO"), m_e.titulo);
+            girado(xTira + linha + 3, 0, 12, resto * 0.55, QStringLiteral("IDENTIFICAÇÃO E ASSINATURA DO RECEBEDOR"), m_e.titulo);
+            for (double y = 0; y < altura; y += 8) q.linha(xDiv + kTiraDivisao / 2, y, xDiv + kTiraDivisao / 2, qMin(y + 4, altura), 0.2);
+        }
+        b.altura = 0.01;   // the strip hangs from the top of page 1 and takes no room of its own
         return b;
     }
 
@@ -329,8 +382,8 @@ private:
     {
         Banda todas;
         todas.empilha(Destinatario());
-        if (!m_nfe.retirada.xLgr.isEmpty()) todas.empilha(Local(m_nfe.retirada, QStringLiteral("INFORMAÇÕES DO LOCAL DE RETIRADA")));
-        if (!m_nfe.entrega.xLgr.isEmpty()) todas.empilha(Local(m_nfe.entrega, QStringLiteral("INFORMAÇÕES DO LOCAL DE ENTREGA")));
+        if (!m_nfe.retirada.xLgr.isEmpty()) todas.empilha(Local(m_nfe.retirada, m_paisagem ? QStringLiteral("INFORMAÇÕES\nDE RETIRADA") : QStringLiteral("INFORMAÇÕES DO LOCAL DE RETIRADA")));
+        if (!m_nfe.entrega.xLgr.isEmpty()) todas.empilha(Local(m_nfe.entrega, m_paisagem ? QStringLiteral("INFORMAÇÕES\nDE ENTREGA") : QStringLiteral("INFORMAÇÕES DO LOCAL DE ENTREGA")));
         todas.empilha(Fatura());
         todas.empilha(Duplicatas());
         todas.empilha(Pagamentos());
@@ -352,7 +405,7 @@ private:
     {
         Banda b;
         Quadro q(b, m_e);
-        const double y = inicioQuadro(b, q, 3, m_paisagem ? QStringLiteral("DESTINATÁRIO / REMETENTE") : QStringLiteral("DESTINATÁRIO / REMETENTE"));
+        const double y = inicioQuadro(b, q, 3, m_paisagem ? QStringLiteral("DESTINATÁRIO\n/ REMETENTE") : QStringLiteral("DESTINATÁRIO / REMETENTE"));
         const double x0 = m_esq, W = m_W - m_esq;
         const TDest& d = m_nfe.dest;
         const TEndereco& a = d.enderDest;
@@ -501,7 +554,7 @@ private:
     {
         Banda b;
         Quadro q(b, m_e);
-        const double y = inicioQuadro(b, q, 2, m_paisagem ? QStringLiteral("CÁLCULO DO IMPOSTO") : QStringLiteral("CÁLCULO DO IMPOSTO"));
+        const double y = inicioQuadro(b, q, 2, m_paisagem ? QStringLiteral("CÁLCULO\nDO IMPOSTO") : QStringLiteral("CÁLCULO DO IMPOSTO"));
         const double x0 = m_esq, W = m_W - m_esq;
         const bool trib = tot().vTotTrib > Currency();
         QStringList t1{QStringLiteral("BASE DE CÁLCULO DO ICMS"), QStringLiteral("VALOR DO ICMS"),
@@ -532,7 +585,7 @@ private:
         Quadro q(b, m_e);
         const int volumes = qMax(1, m_nfe.transp.vol.Count());
         const double hVol = 11;
-        const double y = inicioQuadro(b, q, 3, m_paisagem ? QStringLiteral("TRANSPORTADOR / VOL. TRANSP.") : QStringLiteral("TRANSPORTADOR / VOLUMES TRANSPORTADOS"),
+        const double y = inicioQuadro(b, q, 3, m_paisagem ? QStringLiteral("TRANSPORTADOR\nVOL. TRANSP.") : QStringLiteral("TRANSPORTADOR / VOLUMES TRANSPORTADOS"),
                                       (volumes - 1) * hVol);
         const double x0 = m_esq, W = m_W - m_esq;
         const TTransp& t = m_nfe.transp;
@@ -801,7 +854,7 @@ private:
         const bool mostraIss = m_c.ExibeDadosISSQN || (iss.vServ + iss.vBC + iss.vISS > Currency() && !m_nfe.Emit.IM.isEmpty());
         if (mostraIss) {
             const double yy = y + (m_paisagem ? 0 : 11);
-            secao(q, yy, m_h, QStringLiteral("CÁLCULO DO ISSQN"));
+            secao(q, yy, m_h, m_paisagem ? QStringLiteral("ISSQN") : QStringLiteral("CÁLCULO DO ISSQN"));
             const double x0 = m_esq, w = (m_W - m_esq) / 4;
             q.campo(x0, yy, w, m_h, QStringLiteral("INSCRIÇÃO MUNICIPAL"), m_nfe.Emit.IM);
             q.campo(x0 + w, yy, w, m_h, QStringLiteral("VALOR TOTAL DOS SERVIÇOS"), v(iss.vServ), Alinhamento::Direita);

@@ -78,6 +78,9 @@ struct Elemento {
     bool legenda = false;           // bar codes: the data printed under the bars
     double rotacao = 0;             // texts: degrees counter-clockwise (90 = read bottom to top), turned
                                     // about the area's centre; the text runs along the area's height
+    std::function<bool(const Contexto&)> imprimeSe;   // empty = always
+    bool estica = false;            // the area reaches down to the band's bottom as laid out (rules
+                                    // and shades of rows whose height follows their content)
 
     // Fluent setters for building definitions.
     Elemento& negrito(bool v = true) { fonte.negrito = v; return *this; }
@@ -89,6 +92,8 @@ struct Elemento {
     Elemento& comCor(const QColor& c) { cor = c; return *this; }
     Elemento& comLegenda(bool v = true) { legenda = v; return *this; }
     Elemento& gira(double graus) { rotacao = graus; return *this; }
+    Elemento& esticado(bool v = true) { estica = v; return *this; }
+    Elemento& se(std::function<bool(const Contexto&)> condicao) { imprimeSe = std::move(condicao); return *this; }
 };
 
 enum class TipoBanda {

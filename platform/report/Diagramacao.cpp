@@ -384,7 +384,17 @@ private:
         const double altura = banda.alturaPara(c);
         if (altura <= 0) return;
         const QPointF origem(m_def.papel.margemEsquerda, m_y);
-        for (const Elemento& e : banda.elementos) item(e, c, origem);
+        for (const Elemento& e : banda.elementos) {
+            if (e.imprimeSe && !e.imprimeSe(c)) continue;
+            if (!e.estica) {
+                item(e, c, origem);
+                continue;
+            }
+            Elemento esticado = e;
+            if (e.tipo == Elemento::Tipo::Linha) esticado.area.setBottom(altura);
+            else esticado.area.setHeight(qMax(0.0, altura - e.area.top()));
+            item(esticado, c, origem);
+        }
         m_y += altura;
     }
 

@@ -65,3 +65,22 @@ TEST(Formulario, FonteReduzidaAteCaber)
     EXPECT_DOUBLE_EQ(Medida::pontosQueCabem(f, chave, 1, 5), 5);   // never below the floor
     EXPECT_GT(Medida::alturaQuebrada(f, chave, cheio / 3), 2.5 * Medida::alturaLinha(f));
 }
+
+TEST(Formulario, ElementosCondicionaisEEsticados)
+{
+    Definicao d;
+    auto t = std::make_shared<TabelaMemoria>(QStringList{"N"});
+    for (int n = 0; n < 4; ++n) t->acrescenta({n});
+    d.dados = t;
+    d.detalhe.alturaDe = [](const Contexto& c) { return 5.0 + 5 * c.valor(QStringLiteral("N")).toInt(); };
+    d.detalhe.caixa({0, 0, 100, 0}, 0, true).esticado().se([](const Contexto& c) { return c.valor(QStringLiteral("N")).toInt() % 2 == 1; });
+    d.detalhe.linha({50, 0}, {50, 0}).esticado();
+    const Documento doc = diagrama(d);
+    std::vector<double> faixas, linhas;
+    for (const ItemPagina& i : doc[0].itens) {
+        if (i.tipo == ItemPagina::Tipo::Caixa) faixas.push_back(i.area.height());
+        if (i.tipo == ItemPagina::Tipo::Linha) linhas.push_back(i.area.height());
+    }
+    EXPECT_EQ(faixas, (std::vector<double>{10, 20}));          // rows 1 and 3 only, each as tall as its row
+    EXPECT_EQ(linhas, (std::vector<double>{5, 10, 15, 20}));   // a rule down every row
+}

@@ -10,6 +10,8 @@
 #include "platform/core/Espera.h"
 #include "platform/report/Medida.h"
 
+#include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 
 namespace nfe::danfe {
@@ -74,6 +76,7 @@ public:
         def.cabecalhoColunas = CabecalhoItens();
         Itens(def);
         Rodape(def);
+        MarcaDagua(def);
         if (m_paisagem) {
             const double alturaUtil = def.papel.tamanhoMm().height() - def.papel.margemTopo - def.papel.margemBase;
             const bool direita = m_c.PosCanhoto == TPosRecibo::prRodape;
@@ -170,6 +173,28 @@ private:
             for (double x = 0; x < m_W; x += 8) q.linha(x, altura + 6, qMin(x + 4, m_W), altura + 6, 0.2);
         b.altura = px(altura + 12);
         return b;
+    }
+
+    // The watermark behind the items: on page 1 half-way between the item titles and the footer,
+    // on later pages 300 px from the top; centred across the page.
+    void MarcaDagua(Relatorio::Definicao& def)
+    {
+        if (m_c.MarcadAgua.isEmpty()) return;
+        QImage marca;
+        const QString local = TFisDFeReport::CaminhoLocal(m_c.MarcadAgua);
+        if (!QFileInfo::exists(local) || !marca.load(local)) return;
+        const Relatorio::Papel& p = def.papel;
+        const QSizeF tamanho = QSizeF(marca.size()).scaled(QSizeF(px(m_W) * 0.6, 90), Qt::KeepAspectRatio);
+        const double topoItens1 = p.margemTopo + def.cabecalhoPrimeiraPagina.altura + def.cabecalhoPagina.altura + def.bandaTitulo.altura;
+        const double topoRodape = p.tamanhoMm().height() - p.margemBase - def.rodapePagina.altura;
+        const double x = (px(m_W) - tamanho.width()) / 2;
+        const double y1 = (topoItens1 + topoRodape) / 2 - tamanho.height() / 2 - topoItens1;
+        const double y2 = px(300) - (p.margemTopo + def.cabecalhoPagina.altura);
+        Relatorio::Banda& b = def.cabecalhoColunas;
+        b.imagem({x, y1, tamanho.width(), tamanho.height()}, marca).se([](const Relatorio::Contexto& c) { return c.pagina == 1; });
+        b.imagem({x, y2, tamanho.width(), tamanho.height()}, marca).se([](const Relatorio::Contexto& c) { return c.pagina > 1; });
+        // drawn first, so the items print over it
+        std::rotate(b.elementos.begin(), b.elementos.end() - 2, b.elementos.end());
     }
 
     // The landscape stub: a strip of turned texts along the page's side, page 1 only, and the
@@ -827,7 +852,13 @@ private:
         mostra.push_back(membros[12]);
         if (m_col.mostraST) { mostra.push_back(membros[13]); mostra.push_back(membros[14]); }
         for (int k = 15; k <= 17; ++k) mostra.push_back(membros[k]);
-        // a light rule over every row but the first of a page is enough to tell the rows apart
+        // every other row shaded (2nd, 4th ...), the column rules down each row, a light rule on top
+        if (m_c.AlternaCoresProdutos)
+            b.caixa({0, 0, px(m_W), 0}, 0, true).esticado().se([](const Relatorio::Contexto& c) {
+                 return c.valor(QStringLiteral("I")).toInt() % 2 == 1;
+             }).cor = QColor(0xE5, 0xE5, 0xE5);
+        for (const Coluna& c : cols) b.linha({px(c.x), 0}, {px(c.x), 0}, 0.2).esticado();
+        b.linha({px(m_W), 0}, {px(m_W), 0}, 0.2).esticado();
         b.linha({0, 0}, {px(m_W), 0}, 0.1).cor = QColor(0xC0, 0xC0, 0xC0);
         for (size_t k = 0; k < cols.size() && k < mostra.size(); ++k) {
             const Coluna& c = cols[k];

@@ -249,3 +249,74 @@ TEST_F(Layouts, PaisagemESimplificado)
     EXPECT_TRUE(ts.contains(QStringLiteral("Protocolo de Autorização")));
     EXPECT_TRUE(ts.contains(QStringLiteral("Número: 000.001.234 - Série: 001")));
 }
+
+TEST_F(Layouts, RetratoSituacaoCarimboEContingencia)
+{
+    struct Caso { int cStat; bool cancelada; TTipoEmissao tpEmis; const char* situacao; const char* carimbo; const char* descricao; };
+    const Caso casos[] = {
+        {100, false, TTipoEmissao::teNormal, nullptr, nullptr, "PROTOCOLO DE AUTORIZAÇÃO DE USO"},
+        {100, true, TTipoEmissao::teNormal, "NF-e CANCELADA", "NF-e CANCELADA", "PROTOCOLO DE AUTORIZAÇÃO DE USO"},
+        {135, false, TTipoEmissao::teNormal, "NF-e CANCELADA", nullptr, "PROTOCOLO DE AUTORIZAÇÃO DE USO"},
+        {302, false, TTipoEmissao::teNormal, "NF-e DENEGADA", "NF-e DENEGADA", "PROTOCOLO DE AUTORIZAÇÃO DE USO"},
+        {0, false, TTipoEmissao::teNormal, "NF-E NÃO ENVIADA PARA SEFAZ", nullptr, nullptr},
+        {539, false, TTipoEmissao::teNormal, "Rejeicao: Duplicidade", nullptr, nullptr},
+        {100, false, TTipoEmissao::teFSDA, nullptr, nullptr, "DADOS DA NF-E"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.cStat);
+        TNFe n;
+        amostras::preencheNFe(n, 2);
+        n.procNFe.cStat = c.cStat;
+        n.procNFe.xMotivo = QStringLiteral("Rejeicao: Duplicidade");
+        n.ide.tpEmis = c.tpEmis;
+        TFisNFeDANFeRL danfe;
+        danfe.SetFisNFe(&motor);
+        danfe.Cancelada = c.cancelada;
+        const Relatorio::Documento doc = Relatorio::diagrama(TfrlDANFeRLRetrato().Monta(danfe, n, false));
+        const QStringList t = doc[0].textos();
+        const int stamps = int(t.count(QStringLiteral("NF-e CANCELADA")) + t.count(QStringLiteral("NF-e DENEGADA")));
+        EXPECT_EQ(stamps, (c.situacao && QString::fromUtf8(c.situacao).startsWith(QStringLiteral("NF-e ")) ? 1 : 0) + (c.carimbo ? 1 : 0));
+        if (c.situacao) {
+            EXPECT_TRUE(t.contains(QString::fromUtf8(c.situacao)));
+        }
+        if (c.descricao) {
+            EXPECT_TRUE(t.contains(QString::fromUtf8(c.descricao)));
+        } else {
+            EXPECT_FALSE(t.contains(QStringLiteral("PROTOCOLO DE AUTORIZAÇÃO DE USO")));
+        }
+        if (c.tpEmis == TTipoEmissao::teFSDA) {
+            EXPECT_TRUE(t.contains(QStringLiteral("DANFE em Contingência - Impresso em decorrência de problemas técnicos")));
+            EXPECT_TRUE(t.contains(FormataChaveAcesso(motor.MontaDadosContingencia(n))));
+        }
+    }
+}
+
+TEST_F(Layouts, RetratoContinuaDadosAdicionaisMarcaDaguaEFaixas)
+{
+    TNFe& n = motor.nova();
+    amostras::preencheNFe(n, 6);
+    QStringList longo;
+    for (int i = 1; i <= 60; ++i) longo << QStringLiteral("OBSERVACAO NUMERO %1 DO PEDIDO DO CLIENTE").arg(i);
+    n.infAdic.infCpl = longo.join(QLatin1Char(';'));
+    QImage marca(200, 100, QImage::Format_RGB32);
+    marca.fill(Qt::lightGray);
+    const QString arquivoMarca = pasta.path() + QStringLiteral("/marca.png");
+    ASSERT_TRUE(marca.save(arquivoMarca));
+    TFisNFeDANFeRL danfe;
+    danfe.MarcadAgua = arquivoMarca;
+    danfe.AlternaCoresProdutos = true;
+    const Relatorio::Documento doc = Relatorio::diagrama(TfrlDANFeRLRetrato().Monta(danfe, n, false));
+    ASSERT_EQ(doc.quantidade(), 2);
+    // the head of the text stays in the footer, the rest starts page 2, cut between lines
+    EXPECT_EQ(doc[0].contendo(QStringLiteral("OBSERVACAO NUMERO 1 DO")).size(), 1u);
+    EXPECT_EQ(doc[1].acha(QStringLiteral("CONTINUAÇÃO DAS INFORMAÇÕES COMPLEMENTARES")).size(), 1u);
+    EXPECT_EQ(doc[1].contendo(QStringLiteral("OBSERVACAO NUMERO 60 DO PEDIDO DO CLIENTE")).size(), 1u);
+    EXPECT_TRUE(doc[0].contendo(QStringLiteral("OBSERVACAO NUMERO 60")).empty());
+    int imagens = 0, faixas = 0;
+    for (const auto& i : doc[0].itens) {
+        imagens += i.tipo == Relatorio::ItemPagina::Tipo::Imagem;
+        faixas += i.tipo == Relatorio::ItemPagina::Tipo::Caixa && i.preenchida && i.cor == QColor(0xE5, 0xE5, 0xE5) && i.area.height() < 5;
+    }
+    EXPECT_EQ(imagens, 1);
+    EXPECT_EQ(faixas, 3);   // items 2, 4 and 6
+}

@@ -11,6 +11,8 @@ public:
     struct Impressao {
         Relatorio::Documento documento;
         int de = 1, ate = 0;
+        QString impressora;     // imprimeEm: the printer named (empty = the default one)
+        int copias = 1;
     };
 
     SaidaGravada();
@@ -25,4 +27,5 @@ public:
 
     void previa(const Relatorio::Documento& documento, const QString& legenda) override;
     bool imprime(const Relatorio::Documento& documento, int de, int ate) override;
+    bool imprimeEm(const Relatorio::Documento& documento, const QString& impressora, int copias) override;
 };

@@ -211,7 +211,7 @@ Relatorio::Definicao TfrlDANFeRLSimplificado::Monta(TFisNFeDANFeRL& c, const TNF
     if (!nfe.cobr.dup.isEmpty()) {
         r.texto(QStringLiteral("DUPLICATAS"), negrito);
         r.texto(QStringLiteral("Nº DUPLICATA|VENC.|VALOR"), negrito);
-        for (int i = 0; i < qMin(15, nfe.cobr.dup.Count()); ++i) {
+        for (int i = 0; i < nfe.cobr.dup.Count(); ++i) {   // every instalment: none is left out
             const auto& d = nfe.cobr.dup[i];
             r.par(d.nDup + QStringLiteral("   ") + FormatarData(d.dVenc), FormatarValor(d.vDup), normal);
         }

@@ -45,13 +45,25 @@ void TFisNFeDANFeRL::ImprimirDANFE(const TNFe* nfe)
     layoutDe(TipoDANFE()).Imprimir(*this, notas);
 }
 
+// The file of one of the call's PDFs: the document name when set (each of several documents
+// then gets its own key digits before the extension, so none replaces another), else the key
+// digits and the suffix.
+QString TFisNFeDANFeRL::NomePDF(const QString& digitos, const QString& sufixo, bool varios) const
+{
+    const QString nome = NomeDocumento().trimmed();
+    if (nome.isEmpty()) return GetPathPDF() + digitos + sufixo;
+    if (!varios) return GetPathPDF() + nome;
+    const int ponto = int(nome.lastIndexOf(QLatin1Char('.')));
+    return GetPathPDF() + nome.left(ponto) + QLatin1Char('-') + digitos + nome.mid(ponto);
+}
+
 void TFisNFeDANFeRL::ImprimirDANFEPDF(const TNFe* nfe)
 {
     m_arquivoPDF.clear();
     QStringList arquivos;
-    for (const TNFe* n : DocumentosDaChamada(nfe)) {
-        const QString arquivo = GetPathPDF()
-                                + (NomeDocumento().trimmed().isEmpty() ? SoNumeros(n->infNFe.ID) + QStringLiteral("-nfe.pdf") : NomeDocumento());
+    const auto notas = DocumentosDaChamada(nfe);
+    for (const TNFe* n : notas) {
+        const QString arquivo = NomePDF(SoNumeros(n->infNFe.ID), QStringLiteral("-nfe.pdf"), notas.size() > 1);
         arquivos << arquivo;
         m_arquivoPDF = arquivos.join(QStringLiteral("\r\n"));
         layoutDe(TipoDANFE()).SalvarPDF(*this, *n, arquivo);
@@ -84,9 +96,9 @@ void TFisNFeDANFeRL::ImprimirEVENTOPDF(const TNFe* nfe)
 {
     m_arquivoPDF.clear();
     QStringList arquivos;
-    for (const auto& [evento, doc] : ParesEventos(nfe)) {
-        const QString arquivo = GetPathPDF()
-                                + (NomeDocumento().trimmed().isEmpty() ? SoNumeros(evento->Id) + QStringLiteral("-procEventoNFe.pdf") : NomeDocumento());
+    const auto pares = ParesEventos(nfe);
+    for (const auto& [evento, doc] : pares) {
+        const QString arquivo = NomePDF(SoNumeros(evento->Id), QStringLiteral("-procEventoNFe.pdf"), pares.size() > 1);
         arquivos << arquivo;
         m_arquivoPDF = arquivos.join(QStringLiteral("\r\n"));
         TfrlDANFeEventoRLRetrato::SalvarPDF(*this, *evento, doc, arquivo);
@@ -104,8 +116,7 @@ void TFisNFeDANFeRL::ImprimirINUTILIZACAOPDF(const TNFe* nfe)
 {
     const InutilizacaoImpressa* inut = motor(*this).Inutilizacao();
     if (!inut) throw EFisNFeException(QStringLiteral("Objeto de inutilização não atribuído."));
-    const QString arquivo = GetPathPDF()
-                            + (NomeDocumento().trimmed().isEmpty() ? SoNumeros(inut->Id) + QStringLiteral("-procInutNFe.pdf") : NomeDocumento());
+    const QString arquivo = NomePDF(SoNumeros(inut->Id), QStringLiteral("-procInutNFe.pdf"), false);
     m_arquivoPDF = arquivo;
     TfrmNFeDAInutRLRetrato::SalvarPDF(*this, *inut, nfe, arquivo);
 }

@@ -56,6 +56,7 @@ public:
 
 private:
     bool m_exibeEAN = false;
+    QString NomePDF(const QString& digitos, const QString& sufixo, bool varios) const;
     // Each event of the engine's batch with the document it refers to (or none).
     std::vector<std::pair<const EventoImpresso*, const TNFe*>> ParesEventos(const TNFe* nfe) const;
 };

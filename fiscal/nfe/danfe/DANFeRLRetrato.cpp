@@ -64,8 +64,9 @@ public:
         def.criador = QStringLiteral("Corvane Software (Componente NF-e)");
         def.autor = QStringLiteral("Balcora - relatórios");
         m_W = mmParaPx(def.papel.tamanhoMm().width() - def.papel.margemEsquerda - def.papel.margemDireita);
-        // the ImprimeDescPorPercentual switch turns the net total off in the component
-        if (m_c.ImprimeDescPorPercentual) m_c.ImprimeTotalLiquido = false;
+        // a discount printed as a percentage cannot give a net total: the net total is off for this
+        // printout (the component's own setting stays as the caller left it)
+        m_liquido = m_c.ImprimeTotalLiquido && !m_c.ImprimeDescPorPercentual;
 
         if (m_paisagem) m_W -= kTiraCanhoto + kTiraDivisao;   // the stub is a strip at the side
         Banda canhoto = m_paisagem ? Banda() : Canhoto();
@@ -98,6 +99,7 @@ private:
     double m_esq = 0;
     Banda m_canhotoRodape;
     Colunas m_col{};
+    bool m_liquido = true;
 
     const TICMSTot& tot() const { return m_nfe.total.ICMSTot; }
     QString v(Currency x) const { return FormatarValor(x); }
@@ -523,13 +525,14 @@ private:
         return b;
     }
 
-    // Cells of four per row (landscape: five) with a frame 27 px tall for one row, 13 more per row.
-    Banda Grade(const QString& titulo, const QStringList& titulos, const std::vector<QStringList>& celulas, int porLinha, int maximo)
+    // Cells of four per row (landscape: five) with a frame 27 px tall for one row, 13 (landscape
+    // 12) more per row. Every cell prints: the frame grows rather than leave instalments out.
+    Banda Grade(const QString& titulo, const QStringList& titulos, const std::vector<QStringList>& celulas, int porLinha)
     {
         Banda b;
         if (celulas.empty()) return b;
         Quadro q(b, m_e);
-        const int n = qMin(int(celulas.size()), maximo);
+        const int n = int(celulas.size());
         const int linhas = (n + porLinha - 1) / porLinha;
         const double passo = m_paisagem ? 12 : 13;
         const double alturaQuadro = linhas == 1 ? 27 : 27 + passo * (linhas - 1);
@@ -563,7 +566,7 @@ private:
         std::vector<QStringList> c;
         for (const auto& d : m_nfe.cobr.dup) c.push_back({d.nDup, FormatarData(d.dVenc), v(d.vDup)});
         return Grade(QStringLiteral("DUPLICATAS"), {QStringLiteral("Nº DUPLICATA"), QStringLiteral("VENC."), QStringLiteral("VALOR")}, c,
-                     m_paisagem ? 5 : 4, m_paisagem ? 15 : 60);
+                     m_paisagem ? 5 : 4);
     }
 
     Banda Pagamentos()
@@ -571,8 +574,7 @@ private:
         if (m_c.ExibeCampoDePagamento != TInformacoesDePagamento::eipQuadro) return {};
         std::vector<QStringList> c;
         for (const auto& p : m_nfe.pag) c.push_back({FormaPagamentoParaDescricao(p.tPag), v(p.vPag)});
-        return Grade(QStringLiteral("PAGAMENTO"), {QStringLiteral("DESCRIÇÃO"), QStringLiteral("VALOR")}, c, m_paisagem ? 5 : 4,
-                     m_paisagem ? 15 : 16);
+        return Grade(QStringLiteral("PAGAMENTO"), {QStringLiteral("DESCRIÇÃO"), QStringLiteral("VALOR")}, c, m_paisagem ? 5 : 4);
     }
 
     Banda Imposto()
@@ -703,7 +705,7 @@ private:
         add(c.vun, c.vun < 62 ? QStringLiteral("VALOR") : QStringLiteral("VALOR UNITÁRIO"), c.vun < 62 ? QStringLiteral("UNITÁRIO") : QString(),
             Alinhamento::Direita);
         // the total and discount columns swap meaning with the net total
-        const bool liquido = m_c.ImprimeTotalLiquido;
+        const bool liquido = m_liquido;
         const bool perc = m_c.ImprimeDescPorPercentual;
         if (c.vdesc > 0) {
             add(c.vtot, QStringLiteral("VALOR"), liquido ? QStringLiteral("DESCONTO") : QStringLiteral("TOTAL"), Alinhamento::Direita);
@@ -813,7 +815,7 @@ private:
                 break;
             }
             const double d = m_c.ValorDescontoItem(p.vDesc.toDouble(), p.qCom.toDouble(), p.vUnCom);
-            if (m_c.ImprimeTotalLiquido) {
+            if (m_liquido) {
                 l.total = FormatarValor(d);
                 l.desconto = FormatarValor(p.vProd.toDouble() - d);
             } else {

@@ -118,9 +118,10 @@ Relatorio::Documento Emitir(const std::vector<Relatorio::Definicao>& relatorios,
         Relatorio::Saida::previa(doc, legenda);
         return doc;
     }
-    for (int i = 0; i < qMax(1, c.NumCopias()); ++i)
-        if (!Relatorio::Saida::imprime(doc))
-            throw std::runtime_error("Não foi possível imprimir: nenhuma impressora disponível.");
+    if (!Relatorio::Saida::imprimeEm(doc, c.Impressora, c.NumCopias()))
+        throw std::runtime_error(c.Impressora.isEmpty()
+                                     ? std::string("Não foi possível imprimir: nenhuma impressora disponível.")
+                                     : QStringLiteral("Não foi possível imprimir na impressora \"%1\".").arg(c.Impressora).toStdString());
     return doc;
 }
 

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -109,8 +110,12 @@ TEST_F(Layouts, TresNotasNumUnicoTrabalhoRecomecamANumeracao)
     TFisNFeDANFeRL danfe;
     danfe.SetFisNFe(&motor);
     danfe.MostraPreview = false;
+    danfe.Impressora = QStringLiteral("Balcao");
+    danfe.SetNumCopias(2);
     danfe.ImprimirDANFE();
     ASSERT_EQ(saida.impressoes.size(), 1u);
+    EXPECT_EQ(saida.impressoes.front().impressora, QStringLiteral("Balcao"));
+    EXPECT_EQ(saida.impressoes.front().copias, 2);
     const Relatorio::Documento& job = saida.impressoes.front().documento;
     QStringList numeros;
     for (const auto& p : job.paginas)
@@ -235,7 +240,7 @@ TEST_F(Layouts, PaisagemESimplificado)
     EXPECT_GT(pais[0].tamanho.width(), pais[0].tamanho.height());
     EXPECT_EQ(pais[0].acha(QStringLiteral("Nº 000.001.234")).size(), 2u);
     EXPECT_EQ(pais[0].acha(QStringLiteral("SÉRIE 1")).size(), 2u);
-    EXPECT_EQ(pais[0].acha(QStringLiteral("016")).size(), 0u);   // only 15 instalments fit the landscape box
+    EXPECT_EQ(pais[0].acha(QStringLiteral("016")).size(), 1u);   // the box grows: no instalment is left out
     EXPECT_EQ(pais[0].acha(QStringLiteral("015")).size(), 1u);
     const auto titulo = pais[0].acha(QStringLiteral("DUPLICATA"));
     ASSERT_EQ(titulo.size(), 1u);
@@ -319,4 +324,40 @@ TEST_F(Layouts, RetratoContinuaDadosAdicionaisMarcaDaguaEFaixas)
     }
     EXPECT_EQ(imagens, 1);
     EXPECT_EQ(faixas, 3);   // items 2, 4 and 6
+}
+
+TEST_F(Layouts, PDFsDeVariasNotasNaoSeSobrepoem)
+{
+    for (int i = 1; i <= 3; ++i) amostras::preencheNFe(motor.nova(), 1, i);
+    TFisNFeDANFeRL danfe;
+    danfe.SetFisNFe(&motor);
+    danfe.SetPathPDF(pasta.path() + QStringLiteral("/pdf/"));
+    danfe.ImprimirDANFEPDF();
+    QStringList porChave = danfe.ArquivoPDF().split(QStringLiteral("\r\n"));
+    ASSERT_EQ(porChave.size(), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(porChave[i].endsWith(SoNumeros(motor.Nota(i).infNFe.ID) + QStringLiteral("-nfe.pdf")));
+    // one name for the call: each document still gets a file of its own
+    danfe.SetNomeDocumento(QStringLiteral("lote"));
+    danfe.ImprimirDANFEPDF();
+    const QStringList nomeados = danfe.ArquivoPDF().split(QStringLiteral("\r\n"));
+    ASSERT_EQ(nomeados.size(), 3);
+    EXPECT_EQ(QSet<QString>(nomeados.begin(), nomeados.end()).size(), 3);
+    for (const QString& a : nomeados) EXPECT_TRUE(QFile::exists(TFisDFeReport::CaminhoLocal(a))) << a.toStdString();
+    danfe.ImprimirDANFEPDF(&motor.Nota(0));
+    EXPECT_TRUE(danfe.ArquivoPDF().endsWith(QStringLiteral("lote.pdf")));
+}
+
+TEST_F(Layouts, DescontoEmPercentualNaoMudaOComponente)
+{
+    TNFe& n = motor.nova();
+    amostras::preencheNFe(n, 1);
+    n.det[0].Prod.vDesc = Currency::deCentavos(210);   // 10 % of 21,00
+    TFisNFeDANFeRL danfe;
+    danfe.ImprimeDescPorPercentual = true;
+    const Relatorio::Documento doc = Relatorio::diagrama(TfrlDANFeRLRetrato().Monta(danfe, n, false));
+    EXPECT_TRUE(danfe.ImprimeTotalLiquido);
+    const QStringList t = doc[0].textos();
+    EXPECT_TRUE(t.contains(QStringLiteral("PERC.(%)")));
+    EXPECT_TRUE(t.contains(QStringLiteral("10,00")));
+    EXPECT_TRUE(t.contains(QStringLiteral("21,00")));
 }

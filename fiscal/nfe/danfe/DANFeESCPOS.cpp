@@ -28,6 +28,26 @@ void TFisNFeDANFeESCPOS::Cabecalho(const TNFe& nfe)
 {
     const TEmit& e = nfe.Emit;
     const TEndereco& a = e.enderEmit;
+    if (ModoPaginaUsavel() && ImprimeLogoLateral) {
+        const int meia = (W() + 1) / 2;
+        QString bloco = C();
+        if (!e.xFant.isEmpty() && ImprimeNomeFantasia) bloco += QuebrarTexto(QStringLiteral("<n>") + e.xFant + QStringLiteral(" </n>"), meia);
+        bloco += QuebrarTexto(QStringLiteral("<n>") + e.xNome + QStringLiteral("</n>") + QStringLiteral(" CNPJ:") + FormatarCNPJ(e.CNPJCPF)
+                                  + QStringLiteral(" IE:") + e.IE, meia)
+                 + QStringLiteral("\r\n");
+        QString end = a.xLgr.trimmed();
+        if (!a.nro.trimmed().isEmpty()) end += QStringLiteral(", ") + a.nro.trimmed();
+        end += QLatin1Char(' ');
+        if (!a.xCpl.trimmed().isEmpty()) end += a.xCpl.trimmed() + QLatin1Char(' ');
+        if (!a.xBairro.trimmed().isEmpty()) end += a.xBairro.trimmed() + QLatin1Char(' ');
+        end += a.xMun.trimmed() + QLatin1Char('-') + a.UF.trimmed() + QLatin1Char(' ');
+        if (!a.fone.trimmed().isEmpty()) end += QStringLiteral("<n>") + FormatarFone(a.fone) + QStringLiteral("</n>");
+        bloco += QuebrarTexto(end, meia);
+        const int h = qMax(250, Impressora().AlturaLinhas(int(bloco.split(QStringLiteral("\r\n")).size())));
+        Linha(QStringLiteral("</zera><mp>") + Impressora().Regiao(0, 0, 270, h) + QStringLiteral("</logo>"));
+        Linha(Impressora().Regiao(270, 0, 325, h) + bloco + QStringLiteral("</mp>"));
+        return;
+    }
     Linha(QStringLiteral("</zera></ce></logo>"));
     if (!e.xFant.isEmpty() && ImprimeNomeFantasia) Linha(QStringLiteral("</ce>") + C() + QStringLiteral("<n>") + e.xFant + QStringLiteral("</n>"));
     Linha(QStringLiteral("</ce>") + C() + QuebrarTexto(QStringLiteral("CNPJ: ") + FormatarCNPJ(e.CNPJCPF) + QStringLiteral(" <n>") + e.xNome + QStringLiteral("</n>"), W()));

@@ -342,6 +342,13 @@ Relatorio::Definicao TfrlDANFeEventoRLRetrato::Monta(const TFisNFeDANFeRL& c, co
         def.resumo = cor.banda();
     }
     rodapeUsuario(def, c, e, w);
+    // the watermark, centred on the page body, behind everything that follows the header
+    QImage marca;
+    if (!c.MarcadAgua.isEmpty() && marca.load(TFisDFeReport::CaminhoLocal(c.MarcadAgua))) {
+        const double alturaUtil = def.papel.tamanhoMm().height() - def.papel.margemTopo - def.papel.margemBase;
+        const QSizeF s = QSizeF(marca.size()).scaled(QSizeF(w * 0.6, alturaUtil * 0.4), Qt::KeepAspectRatio);
+        def.cabecalhoPagina.imagem({(w - s.width()) / 2, (alturaUtil - s.height()) / 2, s.width(), s.height()}, marca);
+    }
     return def;
 }
 

@@ -264,7 +264,12 @@ private:
         Relatorio::Fonte fNome = fonte(m_e.valor.familia, m_c.Fonte.TamanhoFonteRazaoSocial, true);
         Relatorio::Fonte fEnd = fonte(m_e.valor.familia, m_c.Fonte.TamanhoFonteEndereco > 0 ? m_c.Fonte.TamanhoFonteEndereco : 7);
         if (temLogo && m_c.ExpandeLogoMarca) {
-            b.imagem({px(2), px(14), px(wEmit - 4), px(H - 16)}, logo);
+            // the logo takes the whole emitter box, or the place its settings give
+            const TExpandeLogoMarcaConfig& cfg = m_c.ExpandeLogoMarcaConfig;
+            if (cfg.Altura > 0 || cfg.Esquerda > 0 || cfg.Topo > 0 || cfg.Largura > 0)
+                b.imagem({px(cfg.Esquerda), px(cfg.Topo), px(cfg.Largura), px(cfg.Altura)}, logo);
+            else
+                b.imagem({px(2), px(14), px(wEmit - 4), px(H - 16)}, logo);
         } else if (!pre) {
             double xTexto = 4, wTexto = wEmit - 8, yNome = 14;
             if (temLogo && m_c.LogoemCima) {

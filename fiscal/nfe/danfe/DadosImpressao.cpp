@@ -1,5 +1,7 @@
 #include "fiscal/nfe/danfe/DadosImpressao.h"
 
+#include "fiscal/nfe/document/Excecao.h"
+
 namespace nfe::danfe {
 
 int EventoImpresso::GetcOrgao() const
@@ -18,6 +20,12 @@ QString EventoImpresso::GetDescEvento() const
     for (const auto& [codigo, descricao] : tabela)
         if (tpEvento == QLatin1String(codigo)) return QString::fromLatin1(descricao);
     return {};
+}
+
+TFisDFeDANFeReport& DANFEAssociado(const MotorDANFE& motor)
+{
+    if (!motor.DANFE()) throw EFisNFeException(QStringLiteral("Componente DANFE não associado."));
+    return *motor.DANFE();
 }
 
 } // namespace nfe::danfe

@@ -65,4 +65,8 @@ public:
     virtual void SetDANFE(TFisDFeDANFeReport* danfe) = 0;
 };
 
+// The DANFE linked to the engine; callers that print through the engine stop with
+// EFisNFeException "Componente DANFE não associado." when none is.
+TFisDFeDANFeReport& DANFEAssociado(const MotorDANFE& motor);
+
 } // namespace nfe::danfe

@@ -30,6 +30,7 @@ QByteArray imprime(bool lateral, const QString& pasta)
     d.PosPrinter = &impressora;
     d.SetFisNFe(&motor);
     d.ImprimeQRCodeLateral = lateral;
+    d.ImprimeLogoLateral = lateral;
     d.Sistema = QStringLiteral("Balcora");
     d.ImprimirDANFE();
     EXPECT_TRUE(impressora.Buffer.isEmpty());

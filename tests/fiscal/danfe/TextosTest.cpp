@@ -74,7 +74,14 @@ TEST(DANFEComponente, EntradasNaoAtendidasEVinculoComOMotor)
     EXPECT_THROW(c.ImprimirDANFE(), std::runtime_error);   // no document and no engine
 
     amostras::Motor m1, m2;
+    try {
+        DANFEAssociado(m1);
+        FAIL();
+    } catch (const EFisNFeException& e) {
+        EXPECT_EQ(e.Mensagem(), QStringLiteral("Componente DANFE não associado."));
+    }
     c.SetFisNFe(&m1);
+    EXPECT_EQ(&DANFEAssociado(m1), &c);
     EXPECT_EQ(m1.DANFE(), &c);
     c.SetFisNFe(&m2);
     EXPECT_EQ(m1.DANFE(), nullptr);

@@ -355,7 +355,11 @@ void TFisNFeDANFCeFortes::ImprimirDANFE(const TNFe* nfe) { Imprime(nfe, false, f
 void TFisNFeDANFCeFortes::ImprimirDANFEResumido(const TNFe* nfe) { Imprime(nfe, false, true, Saida::Impressora); }
 void TFisNFeDANFCeFortes::ImprimirDANFEPDF(const TNFe* nfe) { Imprime(nfe, false, false, Saida::PDF); }
 void TFisNFeDANFCeFortes::ImprimirDANFEResumidoPDF(const TNFe* nfe) { Imprime(nfe, false, true, Saida::PDF); }
-void TFisNFeDANFCeFortes::ImprimirDANFECancelado(const TNFe* nfe) { Imprime(nfe, true, false, Saida::Impressora); }
+void TFisNFeDANFCeFortes::ImprimirDANFECancelado(const TNFe* nfe)
+{
+    SinalizaDurante cancelada(Cancelada, true, false);
+    Imprime(nfe, true, false, Saida::Impressora);
+}
 void TFisNFeDANFCeFortes::ImprimirEVENTO(const TNFe* nfe) { Imprime(nfe, true, false, Saida::Impressora); }
 void TFisNFeDANFCeFortes::ImprimirEVENTOPDF(const TNFe* nfe) { Imprime(nfe, true, false, Saida::PDF); }
 

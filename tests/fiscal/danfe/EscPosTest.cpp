@@ -1,6 +1,8 @@
 // The DANFC-e on a receipt printer: the tag lines and the ESC/POS bytes they become, compared with
 // reviewed byte streams of the normal and the side-by-side layouts.
 #include "fiscal/nfe/danfe/DANFeESCPOS.h"
+#include "fiscal/nfe/danfe/Formatacao.h"
+#include "platform/core/Codificacao.h"
 #include "platform/devices/Portas.h"
 
 #include "Amostras.h"
@@ -93,4 +95,39 @@ TEST(EscPos, LinhasDoRecibo)
     } catch (const EFisNFeException& e) {
         EXPECT_EQ(e.Mensagem(), QStringLiteral("ImprimirDANFEPDF não implementado em: TFisNFeDANFeESCPOS"));
     }
+}
+
+TEST(EscPos, RecibosDeEventoEDeInutilizacao)
+{
+    amostras::Motor motor;
+    TNFe& n = motor.nova();
+    amostras::preencheNFCe(n);
+    TFisPosPrinter impressora;
+    QTemporaryDir pasta;
+    impressora.Porta = pasta.path() + QStringLiteral("/r.prn");
+    TFisNFeDANFeESCPOS d;
+    d.PosPrinter = &impressora;
+    d.SetFisNFe(&motor);
+    EXPECT_THROW(d.ImprimirEVENTO(), EFisNFeException);   // no event batch
+    motor.temEventos = true;
+    EventoImpresso e;
+    e.chNFe = SoNumeros(n.infNFe.ID);
+    e.tpEvento = QStringLiteral("110111");
+    e.xJust = QStringLiteral("DESISTENCIA DO COMPRADOR");
+    e.xMotivo = QStringLiteral("Evento registrado");
+    motor.eventos.push_back(e);
+    d.ImprimirDANFECancelado();
+    QString t = Codificacao::deCodificacao(le(impressora.Porta), "CP850");
+    for (const char* s : {"Nota Fiscal para Consumidor Final", "Evento:    110111", "Descrição: Cancelamento", "JUSTIFICATIVA",
+                          "DESISTENCIA DO COMPRADOR", "Consulta via leitor de QR Code"})
+        EXPECT_TRUE(t.contains(QString::fromUtf8(s))) << s;
+
+    EXPECT_THROW(d.ImprimirINUTILIZACAO(), EFisNFeException);
+    motor.inutilizacao = std::make_unique<InutilizacaoImpressa>();
+    motor.inutilizacao->nNFIni = 10;
+    motor.inutilizacao->nNFFin = 15;
+    d.ImprimirINUTILIZACAO();
+    t = Codificacao::deCodificacao(le(impressora.Porta), "CP850");
+    for (const char* s : {"INUTILIZAÇÃO DE NUMERAÇÃO DA NF-E", "NUM. INUTILIZADA: 10 a 15", "AMBIENTE:         PRODUÇÃO"})
+        EXPECT_TRUE(t.contains(QString::fromUtf8(s))) << s;
 }

@@ -361,3 +361,50 @@ TEST_F(Layouts, DescontoEmPercentualNaoMudaOComponente)
     EXPECT_TRUE(t.contains(QStringLiteral("10,00")));
     EXPECT_TRUE(t.contains(QStringLiteral("21,00")));
 }
+
+TEST_F(Layouts, DANFCeMensagensEReciboDeCancelamento)
+{
+    struct Caso { TTipoAmbiente amb; TTipoEmissao emis; int cStat; bool protocolo; QStringList tem, naoTem; };
+    const QString aviso = QStringLiteral("NFC-E NÃO ENVIADA PARA SEFAZ");
+    const std::vector<Caso> casos = {
+        {TTipoAmbiente::taProducao, TTipoEmissao::teNormal, 100, true,
+         {QStringLiteral("Protocolo de Autorização: 135260000012345")}, {aviso, QStringLiteral("Via Empresa")}},
+        {TTipoAmbiente::taProducao, TTipoEmissao::teOffLine, 0, false,
+         {QStringLiteral("EMITIDA EM CONTINGÊNCIA"), QStringLiteral("Pendente de Autorização"), QStringLiteral("Via Empresa")},
+         {QStringLiteral("Protocolo de Autorização"), aviso}},
+        {TTipoAmbiente::taProducao, TTipoEmissao::teNormal, 0, false, {aviso}, {QStringLiteral("Protocolo de Autorização")}},
+    };
+    for (const Caso& c : casos) {
+        TNFe n;
+        amostras::preencheNFCe(n);
+        n.ide.tpAmb = c.amb;
+        n.ide.tpEmis = c.emis;
+        n.procNFe.cStat = c.cStat;
+        if (!c.protocolo) n.procNFe.nProt.clear();
+        TFisNFeDANFCeFortes d;
+        const Relatorio::Documento doc = Relatorio::diagrama(d.Venda(n, false));
+        const QString todo = doc[0].textos().join(QLatin1Char('\n'));
+        for (const QString& t : c.tem) EXPECT_TRUE(todo.contains(t)) << t.toStdString();
+        for (const QString& t : c.naoTem) EXPECT_FALSE(todo.contains(t)) << t.toStdString();
+        if (c.tem.contains(aviso)) {
+            EXPECT_EQ(doc[0].acha(aviso).front()->cor, QColor(Qt::red));
+        }
+    }
+
+    TNFe& n = motor.nova();
+    amostras::preencheNFCe(n);
+    n.dest.CNPJCPF.clear();
+    n.dest.idEstrangeiro = QStringLiteral("AB123456");
+    TFisNFeDANFCeFortes d;
+    d.SetFisNFe(&motor);
+    d.SetPathPDF(pasta.path() + QStringLiteral("/pdf/"));
+    d.ImprimirEVENTOPDF();
+    EXPECT_TRUE(d.ArquivoPDF().endsWith(SoNumeros(n.infNFe.ID) + QStringLiteral("-cancelado-nfe.pdf")));
+    d.ImprimirDANFECancelado();
+    ASSERT_EQ(saida.previas.size(), 1u);
+    const QString canc = saida.previas.front()[0].textos().join(QLatin1Char('\n'));
+    for (const char* t : {"DOCUMENTO CANCELADO", "CONSUMIDOR ID Estrangeiro: AB123456 CONSUMIDOR FINAL", "NFC-e CANCELADA",
+                          "Número 000000077 - Série 001", "Consulta via leitor de QR Code"})
+        EXPECT_TRUE(canc.contains(QString::fromUtf8(t))) << t;
+    EXPECT_FALSE(d.Cancelada);
+}

@@ -131,6 +131,9 @@ Relatorio::Definicao TfrlDANFeRLSimplificado::Monta(TFisNFeDANFeRL& c, const TNF
     p.texto(enderecoSimplificado(nfe.Emit.enderEmit), normal);
     p.texto(QStringLiteral("CNPJ: ") + FormatarCNPJouCPF(nfe.Emit.CNPJCPF) + QStringLiteral(" IE: ") + nfe.Emit.IE, normal);
     p.regua();
+    def.bandaTitulo = p.banda();
+    // general data, recipient and the item titles head every page
+    p = Pilha(w);
     const bool fs = nfe.ide.tpEmis == TTipoEmissao::teContingencia || nfe.ide.tpEmis == TTipoEmissao::teFSDA;
     p.par(fs ? QStringLiteral("CONTINGENCIA FS-DA") : QStringLiteral("EMISSÃO NORMAL"),
           QStringLiteral("0 - ENTRADA / 1 - SAÍDA  [") + (nfe.ide.tpNF == TTipoNF::tnSaida ? QStringLiteral("1") : QStringLiteral("0")) + QLatin1Char(']'),
@@ -158,7 +161,7 @@ Relatorio::Definicao TfrlDANFeRLSimplificado::Monta(TFisNFeDANFeRL& c, const TNF
     const bool simples = nfe.Emit.CRT == TCRT::crtSimplesNacional;
     p.texto(QStringLiteral("Item  Codigo  Descrição do Produto\nCfop  %1  Qtd  Und  V.Unit. (R$)  V.Item (R$)").arg(simples ? QStringLiteral("Csosn") : QStringLiteral("Cst")),
             negrito);
-    def.bandaTitulo = p.banda();
+    def.cabecalhoColunas = p.banda();
 
     // items, two lines each
     auto tabela = std::make_shared<Relatorio::TabelaMemoria>(QStringList{QStringLiteral("I")});

@@ -371,9 +371,15 @@ private:
         const double altura = banda.alturaPara(c);
         if (altura <= 0) return;
         const bool salto = banda.novaPaginaAntes || (banda.novaPaginaSe && banda.novaPaginaSe(c));
-        if ((salto && !m_paginaVazia) || !cabe(m_y, altura + comASeguir, limite(), m_paginaVazia))
+        if ((salto && !m_paginaVazia) || !cabe(m_y, altura + comASeguir, limite(), m_paginaVazia)) {
             quebraPagina();
-        emite(banda, c);
+            // the band lands on the new page: what it prints sees that page's number
+            Contexto naNova = c;
+            naNova.pagina = m_pagina->numero;
+            emite(banda, naNova);
+        } else {
+            emite(banda, c);
+        }
         m_paginaVazia = false;
     }
 

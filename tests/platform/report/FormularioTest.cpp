@@ -84,3 +84,18 @@ TEST(Formulario, ElementosCondicionaisEEsticados)
     EXPECT_EQ(faixas, (std::vector<double>{10, 20}));          // rows 1 and 3 only, each as tall as its row
     EXPECT_EQ(linhas, (std::vector<double>{5, 10, 15, 20}));   // a rule down every row
 }
+
+// A row pushed to the next page is printed with that page's number, not the one it was measured on.
+TEST(Formulario, LinhaQueMudaDePaginaVeONumeroDaNova)
+{
+    Definicao d;
+    auto t = std::make_shared<TabelaMemoria>(QStringList{"N"});
+    for (int n = 0; n < 60; ++n) t->acrescenta({n});
+    d.dados = t;
+    d.detalhe.altura = 10;
+    d.detalhe.expressao({0, 0, 50, 5}, [](const Contexto& c) { return QStringLiteral("p%1").arg(c.pagina); });
+    const Documento doc = diagrama(d);
+    ASSERT_GE(doc.quantidade(), 2);
+    for (int p = 0; p < doc.quantidade(); ++p)
+        for (const QString& texto : doc[p].textos()) EXPECT_EQ(texto, QStringLiteral("p%1").arg(p + 1));
+}

@@ -40,8 +40,10 @@ struct Colunas {
 
 class Montador {
 public:
-    Montador(TFisNFeDANFeRL& c, const TNFe& nfe, bool paraPDF, bool paisagem)
-        : m_c(c), m_nfe(nfe), m_paisagem(paisagem)
+    // `comTira`: the landscape keeps room for its stub strip (page 1); without it the frames take
+    // the whole width (the landscape's later pages).
+    Montador(TFisNFeDANFeRL& c, const TNFe& nfe, bool paraPDF, bool paisagem, bool comTira = true)
+        : m_c(c), m_nfe(nfe), m_paisagem(paisagem), m_comTira(paisagem && comTira)
     {
         const QString familia = c.Fonte.Familia();
         const double menos = c.Fonte.Nome == TNomeFonte::nfCourierNew ? 1 : 0;
@@ -68,7 +70,7 @@ public:
         // printout (the component's own setting stays as the caller left it)
         m_liquido = m_c.ImprimeTotalLiquido && !m_c.ImprimeDescPorPercentual;
 
-        if (m_paisagem) m_W -= kTiraCanhoto + kTiraDivisao;   // the stub is a strip at the side
+        if (m_comTira) m_W -= kTiraCanhoto + kTiraDivisao;   // the stub is a strip at the side
         Banda canhoto = m_paisagem ? Banda() : Canhoto();
         if (m_c.PosCanhoto == TPosRecibo::prRodape) m_canhotoRodape = canhoto;
         else def.cabecalhoPrimeiraPagina = canhoto;
@@ -78,7 +80,7 @@ public:
         Itens(def);
         Rodape(def);
         MarcaDagua(def);
-        if (m_paisagem) {
+        if (m_comTira) {
             const double alturaUtil = def.papel.tamanhoMm().height() - def.papel.margemTopo - def.papel.margemBase;
             const bool direita = m_c.PosCanhoto == TPosRecibo::prRodape;
             if (!direita)
@@ -93,6 +95,7 @@ private:
     TFisNFeDANFeRL& m_c;
     const TNFe& m_nfe;
     bool m_paisagem;
+    bool m_comTira;
     EstiloDANFE m_e;
     double m_h = 30;
     double m_W = 752;
@@ -974,9 +977,42 @@ Relatorio::Definicao TfrlDANFeRLRetrato::Monta(TFisNFeDANFeRL& c, const TNFe& nf
     return Montador(c, nfe, paraPDF, false).monta();
 }
 
+namespace {
+
+// Page 1 prints the band `primeira`, later pages the band `seguintes`: one band whose elements
+// and height follow the page.
+void PorPagina(Relatorio::Banda& primeira, const Relatorio::Banda& seguintes)
+{
+    using Condicao = std::function<bool(const Relatorio::Contexto&)>;
+    auto naPagina = [](Condicao propria, bool primeiraPagina) -> Condicao {
+        return [propria, primeiraPagina](const Relatorio::Contexto& c) {
+            return (c.pagina == 1) == primeiraPagina && (!propria || propria(c));
+        };
+    };
+    for (Relatorio::Elemento& e : primeira.elementos) e.imprimeSe = naPagina(e.imprimeSe, true);
+    for (Relatorio::Elemento e : seguintes.elementos) {
+        e.imprimeSe = naPagina(e.imprimeSe, false);
+        primeira.elementos.push_back(std::move(e));
+    }
+    auto altura = [](const Relatorio::Banda& b) -> std::function<double(const Relatorio::Contexto&)> {
+        if (b.alturaDe) return b.alturaDe;
+        return [h = b.altura](const Relatorio::Contexto&) { return h; };
+    };
+    primeira.alturaDe = [a = altura(primeira), b = altura(seguintes)](const Relatorio::Contexto& c) { return c.pagina == 1 ? a(c) : b(c); };
+    primeira.altura = qMax(primeira.altura, seguintes.altura);
+}
+
+} // namespace
+
 Relatorio::Definicao TfrlDANFeRLPaisagem::Monta(TFisNFeDANFeRL& c, const TNFe& nfe, bool paraPDF) const
 {
-    return Montador(c, nfe, paraPDF, true).monta();
+    // the stub strip prints on page 1 only: from page 2 on the frames take the width it leaves
+    Relatorio::Definicao def = Montador(c, nfe, paraPDF, true).monta();
+    const Relatorio::Definicao larga = Montador(c, nfe, paraPDF, true, false).monta();
+    PorPagina(def.cabecalhoPagina, larga.cabecalhoPagina);
+    PorPagina(def.cabecalhoColunas, larga.cabecalhoColunas);
+    PorPagina(def.detalhe, larga.detalhe);
+    return def;   // the continued additional data keeps page 1's cut and width
 }
 
 } // namespace nfe::danfe

@@ -245,6 +245,18 @@ TEST_F(Layouts, PaisagemESimplificado)
     const auto titulo = pais[0].acha(QStringLiteral("DUPLICATA"));
     ASSERT_EQ(titulo.size(), 1u);
     EXPECT_DOUBLE_EQ(titulo.front()->rotacao, 90);
+    // page 2 has no stub strip and its frames start where the strip was
+    TNFe longa;
+    amostras::preencheNFe(longa, 40);
+    const Relatorio::Documento duas = Relatorio::diagrama(TfrlDANFeRLPaisagem().Monta(danfe, longa, false));
+    ASSERT_GE(duas.quantidade(), 2);
+    EXPECT_EQ(duas[0].contendo(QStringLiteral("RECEBEMOS DE")).size(), 1u);
+    EXPECT_TRUE(duas[1].contendo(QStringLiteral("RECEBEMOS DE")).empty());
+    const auto titulo1 = duas[0].acha(QStringLiteral("IDENTIFICAÇAO DO EMITENTE"));
+    const auto titulo2 = duas[1].acha(QStringLiteral("IDENTIFICAÇAO DO EMITENTE"));
+    ASSERT_EQ(titulo1.size(), 1u);
+    ASSERT_EQ(titulo2.size(), 1u);
+    EXPECT_LT(titulo2.front()->area.left(), titulo1.front()->area.left() - 15);
     danfe.SetTipoDANFE(TTipoImpressao::tiRetrato);
     EXPECT_FALSE(danfe.ExibeEAN());
 

@@ -835,7 +835,7 @@ private:
             l.ipi = v(det.Imposto.IPI.vIPI); l.aliqIcms = v(icms.pICMS); l.aliqIpi = v(det.Imposto.IPI.pIPI);
             const double hDesc = mmParaPx(Relatorio::Medida::alturaQuebrada(m_e.item, l.descricao, px(wDesc)));
             const double hDuas = l.unidade.contains(QLatin1Char('\n')) ? 2 * mmParaPx(Relatorio::Medida::alturaLinha(m_e.item)) : 0;
-            l.altura = qMax(minimo, qMax(hDesc, hDuas) + 2);
+            l.altura = qMax(minimo, qMax(hDesc, hDuas) + 1);
             if (!l.infAd.isEmpty()) l.altura += mmParaPx(Relatorio::Medida::alturaQuebrada(m_e.item, l.infAd, px(m_W - 8))) + 2;
             linhas->push_back(l);
         }

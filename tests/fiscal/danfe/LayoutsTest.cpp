@@ -3,6 +3,7 @@
 #include "fiscal/nfe/danfe/DANFCeFortes.h"
 #include "fiscal/nfe/danfe/DANFeRL.h"
 #include "fiscal/nfe/danfe/Formatacao.h"
+#include "fiscal/nfe/danfe/ReportFortes.h"
 #include "fiscal/nfe/document/Utilitarios.h"
 #include "platform/report/Diagramacao.h"
 #include "platform/report/SaidaGravada.h"
@@ -419,4 +420,25 @@ TEST_F(Layouts, DANFCeMensagensEReciboDeCancelamento)
                           "Número 000000077 - Série 001", "Consulta via leitor de QR Code"})
         EXPECT_TRUE(canc.contains(QString::fromUtf8(t))) << t;
     EXPECT_FALSE(d.Cancelada);
+}
+
+TEST_F(Layouts, AlturaDasLinhasDeItens)
+{
+    TNFe n;
+    amostras::preencheNFe(n, 2);
+    n.det[1].Prod.xProd = QString(QStringLiteral("DESCRICAO MUITO LONGA ")).repeated(12).trimmed();
+    TFisNFeDANFeRL danfe;
+    auto alturas = [&](int espaco) {
+        danfe.EspacoEntreProdutos = espaco;
+        const Relatorio::Documento doc = Relatorio::diagrama(TfrlDANFeRLRetrato().Monta(danfe, n, false));
+        const double y1 = doc[0].acha(QStringLiteral("P0001")).front()->area.top();
+        const double y2 = doc[0].acha(QStringLiteral("P0002")).front()->area.top();
+        return y2 - y1;
+    };
+    EXPECT_NEAR(alturas(7), px(12), 0.01);    // below 13: rows of 12 px
+    EXPECT_NEAR(alturas(20), px(20), 0.01);
+    const Relatorio::Documento doc = Relatorio::diagrama(TfrlDANFeRLRetrato().Monta(danfe, n, false));
+    const auto longa = doc[0].contendo(QStringLiteral("DESCRICAO MUITO LONGA"));
+    ASSERT_EQ(longa.size(), 1u);
+    EXPECT_TRUE(longa.front()->quebraLinhas);                  // the long description wraps and its row grows
 }

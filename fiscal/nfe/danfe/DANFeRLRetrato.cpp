@@ -606,8 +606,18 @@ private:
                              m_paisagem ? QStringLiteral("OUTRAS DESPESAS ACESSÓRIAS") : QStringLiteral("OUTRAS DESP. ACESS."),
                              QStringLiteral("VALOR DO IPI"), QStringLiteral("VALOR TOTAL DA NOTA")};
         const QStringList v2{v(tot().vFrete), v(tot().vSeg), v(tot().vDesc), v(tot().vOutro), v(tot().vIPI), v(tot().vNF)};
-        const double w1 = W / t1.size(), w2 = W / t2.size();
-        for (int i = 0; i < t1.size(); ++i) q.campo(x0 + i * w1, y, w1, m_h, t1[i], v1[i], Alinhamento::Direita);
+        // row 1: the dividers of the form design (portrait 752 px wide, landscape 1008), scaled to the width
+        std::vector<double> divisores;
+        if (m_paisagem) divisores = trib ? std::vector<double>{182, 334, 486, 638, 789} : std::vector<double>{219, 409, 599, 789};
+        else divisores = trib ? std::vector<double>{112, 228, 344, 460, 573} : std::vector<double>{141, 285, 429, 573};
+        const double escala = m_W / (m_paisagem ? 1008.0 : 752.0);
+        double esquerda = x0;
+        for (int i = 0; i < t1.size(); ++i) {
+            const double direita = i < int(divisores.size()) ? divisores[size_t(i)] * escala : m_W;
+            q.campo(esquerda, y, direita - esquerda, m_h, t1[i], v1[i], Alinhamento::Direita);
+            esquerda = direita;
+        }
+        const double w2 = W / t2.size();
         b.caixa({px(x0 + 5 * w2), px(y + m_h), px(w2), px(m_h)}, 0, true).cor = QColor(0xE5, 0xE5, 0xE5);
         for (int i = 0; i < t2.size(); ++i) q.campo(x0 + i * w2, y + m_h, w2, m_h, t2[i], v2[i], Alinhamento::Direita);
         b.altura = px(y + 2 * m_h + 2);

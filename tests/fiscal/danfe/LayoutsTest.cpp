@@ -442,3 +442,18 @@ TEST_F(Layouts, AlturaDasLinhasDeItens)
     ASSERT_EQ(longa.size(), 1u);
     EXPECT_TRUE(longa.front()->quebraLinhas);                  // the long description wraps and its row grows
 }
+
+TEST_F(Layouts, QuadroDoImpostoComESemTributosAproximados)
+{
+    TNFe n;
+    amostras::preencheNFe(n, 1);
+    TFisNFeDANFeRL danfe;
+    auto inicioDoIcms = [&]() {
+        const Relatorio::Documento doc = Relatorio::diagrama(TfrlDANFeRLRetrato().Monta(danfe, n, false));
+        EXPECT_EQ(doc[0].acha(QStringLiteral("VALOR APROX. DOS TRIBUTOS")).size(), n.total.ICMSTot.vTotTrib > Currency() ? 1u : 0u);
+        return doc[0].acha(QStringLiteral("VALOR DO ICMS")).front()->area.left() - danfe.MargemEsquerda;
+    };
+    EXPECT_NEAR(inicioDoIcms(), px(141 + 2), 0.2);   // dividers 144 px apart without the approximate taxes
+    n.total.ICMSTot.vTotTrib = Currency(100);
+    EXPECT_NEAR(inicioDoIcms(), px(112 + 2), 0.2);   // and 116 apart with them
+}

@@ -9,11 +9,8 @@
 
 namespace nfe::danfe {
 
-enum class TImprimirUnidQtdeValor : uint8_t { iuComercial, iuTributavel, iuComercialETributavel };
-enum class TImprimeDescAcrescItem : uint8_t { idaiSempre, idaiNunca, idaiComValor };
-enum class TPosRecibo : uint8_t { prCabecalho, prRodape, prEsquerda };
-enum class TPosReciboLayout : uint8_t { prlPadrao, prlBarra };
-enum class TPercentualTributos : uint8_t { ptValorProdutos, ptValorNF, ptPersonalizado };
+// The print enumerations shared with the engine (TImprimirUnidQtdeValor, TImprimeDescAcrescItem,
+// TPosRecibo, TPosReciboLayout, TPercentualTributos, TDetFormato) are those of the code tables.
 enum class TDescricaoPagamento : uint8_t { icaTipo, icaBandeira, icaAutorizacao };
 
 enum class TDetVeiculo : uint8_t {

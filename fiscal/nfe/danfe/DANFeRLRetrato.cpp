@@ -698,7 +698,7 @@ private:
     }
 
     // Column lefts and widths in order, with their titles.
-    struct Coluna { double x, w; QString cima, baixo; Alinhamento a; };
+    struct Coluna { double x, w; QString cima, baixo; Alinhamento a; bool quebra = false; };
     std::vector<Coluna> colunas() const
     {
         const Colunas& c = m_col;
@@ -713,8 +713,10 @@ private:
         const bool simples = m_nfe.Emit.CRT == TCRT::crtSimplesNacional;
         const bool total2 = c.vtot < 53;
         add(c.codigo, tituloCodigo, {}, Alinhamento::Esquerda);
+        r.back().quebra = c.codigo - 2 <= 90;          // the code title on two lines when narrow
         add(c.ean, QStringLiteral("EAN"), {}, Alinhamento::Esquerda);
         add(c.descricao, tituloDesc, {}, Alinhamento::Esquerda);
+        r.back().quebra = c.descricao <= 128;
         add(c.ncm, QStringLiteral("NCM / SH"), {}, Alinhamento::Centro);
         add(c.cst, simples ? QStringLiteral("CSOSN") : QStringLiteral("CST"), {}, Alinhamento::Centro);
         add(c.cfop, QStringLiteral("CFOP"), {}, Alinhamento::Centro);
@@ -781,7 +783,7 @@ private:
         q.caixa(0, y, m_W, 24);
         for (const Coluna& c : colunas()) {
             if (c.x > 0) q.linha(c.x, y, c.x, y + 24);
-            const bool duas = !c.baixo.isEmpty() || c.cima.size() * 3.2 > c.w;
+            const bool duas = !c.baixo.isEmpty() || c.quebra || c.cima.size() * 3.2 > c.w;
             if (c.baixo.isEmpty())
                 q.texto(c.x + 1, y + (duas ? 4 : 8), c.w - 2, duas ? 18 : 9, c.cima, m_e.titulo, Alinhamento::Centro, true);
             else {

@@ -11,7 +11,6 @@
 
 namespace nfe::danfe {
 
-enum class TDetFormato : uint8_t { tdetInteger, tdetMascara };
 enum class TTributos : uint8_t { trbNenhum, trbNormal, trbSeparadamente };
 enum class TinfAdcProd : uint8_t { infNenhum, infDescricao, infSeparadamente };
 

@@ -457,3 +457,25 @@ TEST_F(Layouts, QuadroDoImpostoComESemTributosAproximados)
     n.total.ICMSTot.vTotTrib = Currency(100);
     EXPECT_NEAR(inicioDoIcms(), px(112 + 2), 0.2);   // and 116 apart with them
 }
+
+TEST_F(Layouts, TitulosDasColunasSeguemAsLarguras)
+{
+    TNFe n;
+    amostras::preencheNFe(n, 1);
+    TFisNFeDANFeRL danfe;
+    auto textos = [&]() { return Relatorio::diagrama(TfrlDANFeRLRetrato().Monta(danfe, n, false))[0].textos(); };
+    QStringList t = textos();
+    EXPECT_TRUE(t.contains(QStringLiteral("CÓDIGO DO PROD. / SERV.")));
+    EXPECT_TRUE(t.contains(QStringLiteral("DESCRIÇÃO DO PRODUTO / SERVIÇO")));
+    EXPECT_TRUE(t.contains(QStringLiteral("CST")));
+    danfe.LarguraCodProd = 120;
+    n.Emit.CRT = TCRT::crtSimplesNacional;
+    danfe.ImprimeDescAcrescItem = TImprimeDescAcrescItem::idaiNunca;   // no discount column: three wider value columns
+    t = textos();
+    EXPECT_TRUE(t.contains(QStringLiteral("CÓDIGO DO PRODUTO / SERVIÇO")));
+    EXPECT_TRUE(t.contains(QStringLiteral("CSOSN")));
+    EXPECT_TRUE(t.contains(QStringLiteral("QUANTIDADE")));
+    EXPECT_TRUE(t.contains(QStringLiteral("VALOR UNITÁRIO")));
+    EXPECT_TRUE(t.contains(QStringLiteral("VALOR TOTAL")));
+    EXPECT_FALSE(t.contains(QStringLiteral("LÍQUIDO")));
+}

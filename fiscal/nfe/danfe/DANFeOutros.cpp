@@ -278,7 +278,7 @@ Relatorio::Definicao TfrlDANFeEventoRLRetrato::Monta(const TFisNFeDANFeRL& c, co
             {QStringLiteral("CHAVE DE ACESSO"), FormataChaveAcesso(k)}},
            e);
     if (k.size() == 44) {
-        p.banda().codigoBarras({w / 2 + 2, p.altura() - px(26) - 1, w / 2 - 4, px(24)}, Relatorio::TipoBarras::Code128, k);
+        p.banda().codigoBarras({w / 2 + 6, p.altura() - px(28) + 0.5, w / 2 - 12, px(26) - 1}, Relatorio::TipoBarras::Code128, k);
     }
     campos(p, titulo,
            {{QStringLiteral("ORGAO"), QString::number(ev.GetcOrgao())},

@@ -187,6 +187,10 @@ TEST_F(Layouts, EventoEInutilizacao)
     const QStringList arquivos = danfe.ArquivoPDF().split(QStringLiteral("\r\n"));
     ASSERT_EQ(arquivos.size(), 2);
     EXPECT_TRUE(arquivos[0].endsWith(SoNumeros(cce.Id) + QStringLiteral("-procEventoNFe.pdf")));
+    QTemporaryDir imagens;
+    const auto codigos = codigosPorPagina(TFisDFeReport::CaminhoLocal(arquivos[0]), 1, imagens.path());
+    ASSERT_EQ(codigos.size(), 1u);
+    EXPECT_TRUE(codigos[0].contains(cce.chNFe));   // the key's bar code reads back
 
     const Relatorio::Documento carta = Relatorio::diagrama(TfrlDANFeEventoRLRetrato::Monta(danfe, cce, &n));
     const QStringList t = carta[0].textos();

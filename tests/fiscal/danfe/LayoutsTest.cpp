@@ -483,3 +483,22 @@ TEST_F(Layouts, TitulosDasColunasSeguemAsLarguras)
     EXPECT_TRUE(t.contains(QStringLiteral("VALOR TOTAL")));
     EXPECT_FALSE(t.contains(QStringLiteral("LÍQUIDO")));
 }
+
+TEST_F(Layouts, DANFCeQRCodeAoLadoDoConsumidor)
+{
+    TNFe n;
+    amostras::preencheNFCe(n);
+    TFisNFeDANFCeFortes d;
+    d.ImprimeQRCodeLateral = true;
+    const Relatorio::Documento doc = Relatorio::diagrama(d.Venda(n, false));
+    const Relatorio::ItemPagina* qr = nullptr;
+    for (const auto& i : doc[0].itens)
+        if (i.tipo == Relatorio::ItemPagina::Tipo::Barras) qr = &i;
+    ASSERT_NE(qr, nullptr);
+    EXPECT_EQ(qr->texto, n.infNFeSupl.qrCode);
+    const auto consumidor = doc[0].acha(QStringLiteral("CONSUMIDOR CPF: 123.456.789-09"));
+    ASSERT_EQ(consumidor.size(), 1u);
+    EXPECT_GE(consumidor.front()->area.left(), qr->area.right());     // beside the QR code, not under it
+    EXPECT_LT(consumidor.front()->area.top(), qr->area.bottom());
+    EXPECT_EQ(doc[0].contendo(QStringLiteral("NFC-e nº 000000077")).size(), 1u);   // the number in four lines
+}

@@ -3,6 +3,7 @@
 #include "fiscal/nfe/codes/ConversoesDocumento.h"
 #include "fiscal/nfe/codes/SituacaoTributaria.h"
 #include "fiscal/nfe/danfe/Formatacao.h"
+#include "platform/core/Espera.h"
 #include "platform/windows/Caminhos.h"
 
 #include <QFileInfo>
@@ -139,8 +140,17 @@ std::vector<const TNFe*> TFisDFeDANFeReport::DocumentosDaChamada(const TNFe* nfe
 
 QString TFisDFeDANFeReport::SeparadoresPathPDF(const QString& pasta) const
 {
-    // Per-document sub-folders need the engine's file settings; without them the folder stays.
-    return pasta;
+    // the engine's folder builder, for the first listed document
+    if (!m_fisNFe || m_fisNFe->QuantidadeNotas() == 0) return pasta;
+    const TNFe& nfe = m_fisNFe->Nota(0);
+    QString literal;
+    if (m_fisNFe->AdicionarLiteral()) {
+        if (nfe.ide.modelo == 55) literal = QStringLiteral("NFe");
+        else if (nfe.ide.modelo == 65) literal = QStringLiteral("NFCe");
+        else if (nfe.ide.modelo == 0) literal = m_fisNFe->NomeModeloConfigurado();
+    }
+    const TDateTime data = m_fisNFe->EmissaoPathNFe() ? nfe.ide.dEmi : DataHoraDeQDateTime(Espera::agora());
+    return m_fisNFe->GetPath(pasta, literal, nfe.Emit.CNPJCPF, nfe.Emit.IE, data, literal);
 }
 
 QString TFisDFeDANFeReport::SeparadorDetalhes() const

@@ -63,6 +63,19 @@ public:
     // The DANFE linked to the engine (both ways, see TFisDFeDANFeReport::SetFisNFe).
     virtual TFisDFeDANFeReport* DANFE() const = 0;
     virtual void SetDANFE(TFisDFeDANFeReport* danfe) = 0;
+
+    // The engine's file settings for per-document folders: the folder builder (it creates the
+    // folder when missing), whether a model literal is added, whether the emission date names
+    // the folder, and the configured model's name. The defaults keep the folder as given.
+    virtual QString GetPath(const QString& pasta, const QString& literal, const QString& cnpj, const QString& ie,
+                            TDateTime data, const QString& modelo) const
+    {
+        Q_UNUSED(literal) Q_UNUSED(cnpj) Q_UNUSED(ie) Q_UNUSED(data) Q_UNUSED(modelo)
+        return pasta;
+    }
+    virtual bool AdicionarLiteral() const { return false; }
+    virtual bool EmissaoPathNFe() const { return false; }
+    virtual QString NomeModeloConfigurado() const { return {}; }
 };
 
 // The DANFE linked to the engine; callers that print through the engine stop with

@@ -29,6 +29,17 @@ public:
     QString MontaDadosContingencia(const nfe::TNFe&) const override { return QStringLiteral("350000000000000000123456789012341234"); }
     nfe::danfe::TFisDFeDANFeReport* DANFE() const override { return danfe; }
     void SetDANFE(nfe::danfe::TFisDFeDANFeReport* d) override;
+    // per-document folders: <folder><literal>\<CNPJ>\<yyyymm>\ when asked for
+    bool separaPastas = false, literal = false, pelaEmissao = false;
+    QString GetPath(const QString& pasta, const QString& lit, const QString& cnpj, const QString&, nfe::TDateTime data,
+                    const QString&) const override
+    {
+        if (!separaPastas) return pasta;
+        return pasta + lit + (lit.isEmpty() ? QString() : QStringLiteral("\\")) + cnpj + QStringLiteral("\\")
+               + nfe::DataDe(data).toString(QStringLiteral("yyyyMM"));
+    }
+    bool AdicionarLiteral() const override { return literal; }
+    bool EmissaoPathNFe() const override { return pelaEmissao; }
 };
 
 } // namespace amostras

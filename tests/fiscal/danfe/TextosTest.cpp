@@ -128,3 +128,20 @@ TEST(DANFETextos, DadosAdicionaisEDetalhes)
     d.DescricaoPagamentos.insert(TDescricaoPagamento::icaAutorizacao);
     EXPECT_TRUE(d.DescricaoPagamento(p).endsWith(QStringLiteral(" - Aut: 123456")));
 }
+
+TEST(DANFEComponente, PastaPDFPorDocumento)
+{
+    amostras::Motor motor;
+    amostras::preencheNFe(motor.nova(), 1);
+    TFisNFeDANFCeFortes c;
+    c.SetFisNFe(&motor);
+    c.SetPathPDF(QStringLiteral("C:\\pdf"));
+    c.UsaSeparadorPathPDF = true;
+    EXPECT_EQ(c.GetPathPDF(), QStringLiteral("C:\\pdf\\"));               // the engine keeps the folder
+    motor.separaPastas = motor.literal = motor.pelaEmissao = true;
+    EXPECT_EQ(c.GetPathPDF(), QStringLiteral("C:\\pdf\\NFe\\12345678000195\\202612\\"));
+    motor.literal = false;
+    EXPECT_EQ(c.GetPathPDF(), QStringLiteral("C:\\pdf\\12345678000195\\202612\\"));
+    c.UsaSeparadorPathPDF = false;
+    EXPECT_EQ(c.GetPathPDF(), QStringLiteral("C:\\pdf\\"));
+}

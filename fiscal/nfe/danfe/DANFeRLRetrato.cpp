@@ -276,10 +276,10 @@ private:
         } else if (!pre) {
             double xTexto = 4, wTexto = wEmit - 8, yNome = 14;
             if (temLogo && m_c.LogoemCima) {
-                b.imagem({px(8), px(12), px(wEmit - 16), px(40)}, logo);
+                b.imagem({px(8 + m_c.RecuoLogo), px(12), px(wEmit - 16), px(40)}, logo);
                 yNome = 54;
             } else if (temLogo) {
-                b.imagem({px(4), px(14), px(90), px(H - 18)}, logo);
+                b.imagem({px(4 + m_c.RecuoLogo), px(14), px(90), px(H - 18)}, logo);
                 xTexto = 98;
                 wTexto = wEmit - 102;
             }

@@ -502,3 +502,20 @@ TEST_F(Layouts, DANFCeQRCodeAoLadoDoConsumidor)
     EXPECT_LT(consumidor.front()->area.top(), qr->area.bottom());
     EXPECT_EQ(doc[0].contendo(QStringLiteral("NFC-e nº 000000077")).size(), 1u);   // the number in four lines
 }
+
+TEST_F(Layouts, PDFEstreitaOsValoresAlinhadosAEsquerda)
+{
+    TNFe n;
+    amostras::preencheNFe(n, 1);
+    TFisNFeDANFeRL danfe;
+    const Relatorio::Documento impresso = Relatorio::diagrama(TfrlDANFeRLRetrato().Monta(danfe, n, false));
+    const Relatorio::Documento pdf = Relatorio::diagrama(TfrlDANFeRLRetrato().Monta(danfe, n, true));
+    const auto a = impresso[0].acha(QStringLiteral("VENDA DE MERCADORIA"));   // left-aligned value
+    const auto b = pdf[0].acha(QStringLiteral("VENDA DE MERCADORIA"));
+    ASSERT_EQ(a.size(), 1u);
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_NEAR(a.front()->area.width() - b.front()->area.width(), px(10), 0.001);
+    const auto c = impresso[0].acha(QStringLiteral("21,00")), d = pdf[0].acha(QStringLiteral("21,00"));   // right-aligned: unchanged
+    ASSERT_FALSE(c.empty());
+    EXPECT_DOUBLE_EQ(c.front()->area.width(), d.front()->area.width());
+}

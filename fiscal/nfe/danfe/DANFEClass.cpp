@@ -22,8 +22,6 @@ private:
     QString m_texto;
 };
 
-QString dataCurta(TDateTime d) { return FormatarData(d); }
-
 } // namespace
 
 TFisNFeDANFEClass::TFisNFeDANFEClass()
@@ -106,8 +104,8 @@ QString TFisNFeDANFEClass::TextoMedicamentos(const TNFe& nfe, int item) const
         } else {
             if (DetMedicamentos.count(TDetMedicamento::dm_nLote)) d.par(QStringLiteral("LOTE: "), m.nLote);
             if (DetMedicamentos.count(TDetMedicamento::dm_qLote)) d.par(QStringLiteral("QTD: "), FormatarMascara(m.qLote, QStringLiteral(",0.000")));
-            if (DetMedicamentos.count(TDetMedicamento::dm_dFab)) d.par(QStringLiteral("FAB: "), dataCurta(m.dFab));
-            if (DetMedicamentos.count(TDetMedicamento::dm_dVal)) d.par(QStringLiteral("VAL: "), dataCurta(m.dVal));
+            if (DetMedicamentos.count(TDetMedicamento::dm_dFab)) d.par(QStringLiteral("FAB: "), FormatarData(m.dFab));
+            if (DetMedicamentos.count(TDetMedicamento::dm_dVal)) d.par(QStringLiteral("VAL: "), FormatarData(m.dVal));
         }
         if (DetMedicamentos.count(TDetMedicamento::dm_vPMC) && m.vPMC > Currency())
             d.par(QStringLiteral("PMC: R$"), FormatarValor(m.vPMC));

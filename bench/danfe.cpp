@@ -39,6 +39,9 @@ int main(int argc, char** argv)
     t.restart();
     for (int i = 0; i < voltas; ++i) dfce.ImprimirDANFEPDF(&nfce);
     std::printf("DANFC-e, PDF: %.1f ms\n", double(t.elapsed()) / voltas);
+    dfce.ImprimeQRCodeLateral = true;
+    dfce.SetNomeDocumento(QStringLiteral("nfce-lateral.pdf"));
+    dfce.ImprimirDANFEPDF(&nfce);
 
     EventoImpresso cce;
     cce.chNFe = SoNumeros(nfe.infNFe.ID);

@@ -792,6 +792,8 @@ private:
             }
         }
         b.altura = px(y + 24);
+        // a document without items has no item titles to continue on later pages
+        if (m_nfe.det.isEmpty()) b.imprimeSe = [](const Relatorio::Contexto& c) { return c.pagina == 1; };
         return b;
     }
 

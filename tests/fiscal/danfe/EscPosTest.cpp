@@ -131,3 +131,40 @@ TEST(EscPos, RecibosDeEventoEDeInutilizacao)
     for (const char* s : {"INUTILIZAÇÃO DE NUMERAÇÃO DA NF-E", "NUM. INUTILIZADA: 10 a 15", "AMBIENTE:         PRODUÇÃO"})
         EXPECT_TRUE(t.contains(QString::fromUtf8(s))) << s;
 }
+
+TEST(EscPos, ItensNumaLinhaConsumidorETroco)
+{
+    amostras::Motor motor;
+    TNFe& n = motor.nova();
+    amostras::preencheNFCe(n);
+    n.dest.CNPJCPF.clear();
+    n.pag.vTroco = Currency();
+    n.total.ICMSTot.vDesc = Currency();
+    n.det[0].Prod.vDesc = Currency();
+    TFisPosPrinter impressora;
+    QTemporaryDir pasta;
+    impressora.Porta = pasta.path() + QStringLiteral("/r.prn");
+    TFisNFeDANFeESCPOS d;
+    d.PosPrinter = &impressora;
+    d.SetFisNFe(&motor);
+    d.SetImprimeEmUmaLinha(true);
+    d.ValorTroco = Currency::deCentavos(250);
+    d.SuportaCondensado = false;
+    d.ImprimirDANFE();
+    const QString t = Codificacao::deCodificacao(le(impressora.Porta), "CP850");
+    EXPECT_TRUE(t.contains(QStringLiteral("CONSUMIDOR NÃO IDENTIFICADO")));
+    EXPECT_FALSE(t.contains(QStringLiteral("CONSUMIDOR FINAL")));
+    EXPECT_FALSE(t.contains(QStringLiteral("\x1b!\x01")));            // no condensed font anywhere
+    EXPECT_FALSE(t.contains(QStringLiteral("Valor a Pagar R$")));      // nothing adjusted: the total in large type only
+    EXPECT_TRUE(t.contains(QStringLiteral("\x1d!\x10") + QStringLiteral("Valor total R$")));
+    // one line per item, 48 columns: number, code, the description cut to what is left, quantity to total
+    int linhasDoItem = 0;
+    for (const QString& linha : t.split(QLatin1Char('\n'))) {
+        if (!linha.contains(QStringLiteral("001 P0001"))) continue;
+        ++linhasDoItem;
+        EXPECT_EQ(linha.size() - linha.indexOf(QStringLiteral("001 P0001")), 48);
+    }
+    EXPECT_EQ(linhasDoItem, 1);
+    EXPECT_TRUE(t.contains(QStringLiteral("Troco R$")));
+    EXPECT_TRUE(t.contains(QStringLiteral("2,50")));
+}

@@ -3,7 +3,12 @@
 #include "fiscal/nfe/danfe/DANFCeFortes.h"
 #include "fiscal/nfe/danfe/Formatacao.h"
 
+#include "fiscal/nfe/danfe/ReportFortes.h"
+
 #include "Amostras.h"
+
+#include <QBuffer>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -144,4 +149,26 @@ TEST(DANFEComponente, PastaPDFPorDocumento)
     EXPECT_EQ(c.GetPathPDF(), QStringLiteral("C:\\pdf\\12345678000195\\202612\\"));
     c.UsaSeparadorPathPDF = false;
     EXPECT_EQ(c.GetPathPDF(), QStringLiteral("C:\\pdf\\"));
+}
+
+TEST(DANFEComponente, LogoDeArquivoDeConteudoOuNenhum)
+{
+    QTemporaryDir pasta;
+    QImage img(40, 20, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    const QString arquivo = pasta.path() + QStringLiteral("/logo.png");
+    ASSERT_TRUE(img.save(arquivo));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "PNG");
+
+    QImage lida;
+    EXPECT_TRUE(TDFeReportFortes::CarregarLogo(lida, arquivo));
+    EXPECT_EQ(lida.size(), QSize(40, 20));
+    EXPECT_TRUE(TDFeReportFortes::CarregarLogo(lida, QString::fromLatin1(bytes)));   // the picture's own bytes
+    EXPECT_EQ(lida.size(), QSize(40, 20));
+    EXPECT_FALSE(TDFeReportFortes::CarregarLogo(lida, QStringLiteral("nem arquivo nem imagem")));
+    EXPECT_TRUE(lida.isNull());
+    EXPECT_FALSE(TDFeReportFortes::CarregarLogo(lida, QString()));
 }

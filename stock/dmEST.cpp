@@ -1,0 +1,436 @@
+#include "stock/dmEST.h"
+
+#include "framework/ModulosDados.h"
+#include "framework/Parametros.h"
+#include "framework/TrataErro.h"
+#include "framework/dmSYS.h"
+#include "platform/core/Abort.h"
+#include "platform/ui/Dialogos.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+TdmEST* dmEST = nullptr;
+
+BALCORA_REGISTRA_MODULO(TdmEST)
+
+namespace {
+
+const QString SelectMercadoria = QStringLiteral("SELECT *  FROM EST_MERCADORIA");
+const QString OrdemMercadoria = QStringLiteral("ORDER BY DESCRICAO");
+
+QString sqlMercadoria(const QString& linhaWhere)
+{
+    QStringList linhas{SelectMercadoria};
+    while (linhas.size() < TdmEST::LinhaWhere) linhas << QString();
+    linhas << linhaWhere << OrdemMercadoria;
+    return linhas.join(QLatin1Char('\n'));
+}
+
+void trataErro(DataSet&, const ErroBanco& e) { TrataErroGravacao(e.mensagem()); }
+
+// A flag that holds anything but "S" or "N" becomes "S".
+void normalizaFlag(DataSet& ds, const QString& campo)
+{
+    const QString v = ds.FieldByName(campo).AsString();
+    if (v != QStringLiteral("S") && v != QStringLiteral("N")) ds.FieldByName(campo).SetValue(QStringLiteral("S"));
+}
+
+// Every product of the deletion audit (a deleted product's codes never conflict).
+const QString ForaDosExcluidos = QStringLiteral(
+    " AND COD.ID_MERCADORIA NOT IN (SELECT SYS_AUDITORIAEXCLUSAO.CODTABELA FROM SYS_AUDITORIAEXCLUSAO "
+    "WHERE SYS_AUDITORIAEXCLUSAO.CODTABELA = COD.ID_MERCADORIA AND SYS_AUDITORIAEXCLUSAO.SIGLATABELA = 'MER')");
+
+const bool registroExclusao = (TdmSYS::RegistraExclusaoLogica(
+                                   QStringLiteral("MER"),
+                                   [](QSqlDatabase& db, int chave) {
+                                       QSqlQuery q(db);
+                                       q.prepare(QStringLiteral("UPDATE EST_MERCADORIA SET STATUS = 'E' WHERE ID_MERCADORIA = ?"));
+                                       q.addBindValue(chave);
+                                       if (!q.exec()) throw std::runtime_error(q.lastError().text().toStdString());
+                                   },
+                                   [](QSqlDatabase& db, int chave) {
+                                       QSqlQuery q(db);
+                                       q.prepare(QStringLiteral("UPDATE EST_MERCADORIA SET STATUS = NULL WHERE ID_MERCADORIA = ?"));
+                                       q.addBindValue(chave);
+                                       if (!q.exec()) throw std::runtime_error(q.lastError().text().toStdString());
+                                   }),
+                               true);
+
+} // namespace
+
+TdmEST::TdmEST(QObject* parent) : QObject(parent)
+{
+    (void)registroExclusao;
+    dmEST = this;
+
+    // The product nest.
+    cdsMercadoria = cria(sqlMercadoria(QString()), QStringLiteral("EST_MERCADORIA"), {QStringLiteral("ID_MERCADORIA")});
+    cdsMercadoria->setGravacao(DataSet::Gravacao::Pendente);
+    cdsMercadoria->BeforePost = [](DataSet& ds) {
+        if (ds.State() == DataSet::Estado::Insercao) ds.FieldByName(QStringLiteral("DTCADASTRO")).SetAsDate(DataServidor());
+        ds.FieldByName(QStringLiteral("DT_INC_ALT")).SetAsDate(DataServidor());
+        ds.FieldByName(QStringLiteral("HR_INC_ALT")).SetValue(HoraServidor());
+    };
+    cdsMercadoria->AfterCancel = [](DataSet& ds) { ds.CancelUpdates(); };
+
+    cdsCodigo = detalhe(QStringLiteral("SELECT * FROM EST_CODIGOMERCADORIA WHERE ID_MERCADORIA = :ID_MERCADORIA "
+                                       "ORDER BY CODTIPOCODIGOMERCADORIA, CODIGO"),
+                        QStringLiteral("EST_CODIGOMERCADORIA"), {QStringLiteral("CODMERCADORIA")});
+    cdsCodigo->BeforePost = [this](DataSet& ds) { verificaCodigo(ds); };
+
+    cdsPreco = detalhe(QStringLiteral("SELECT * FROM EST_PRECOMERCADORIA WHERE ID_MERCADORIA = :ID_MERCADORIA "
+                                      "ORDER BY CODCONDICAOPAGAMENTO, CODTIPOPRECO"),
+                       QStringLiteral("EST_PRECOMERCADORIA"),
+                       {QStringLiteral("ID_MERCADORIA"), QStringLiteral("CODCONDICAOPAGAMENTO"), QStringLiteral("CODTIPOPRECO")});
+    // While the tag is 99 (repricing panel) no price row can be added.
+    cdsPreco->AfterInsert = [](DataSet& ds) {
+        if (ds.Tag == 99) ds.Cancel();
+    };
+    cdsCotacao = detalhe(QStringLiteral("SELECT * FROM EST_COTACAO WHERE ID_MERCADORIA = :ID_MERCADORIA ORDER BY DATA"),
+                         QStringLiteral("EST_COTACAO"),
+                         {QStringLiteral("ID_MERCADORIA"), QStringLiteral("LOCALCOTACAO"), QStringLiteral("DATA")});
+    cdsMercadoriaGrade = detalhe(QStringLiteral("SELECT MG.*, G.NOME AS GRADE FROM EST_MERCADORIAGRADE MG "
+                                                "LEFT JOIN EST_GRADE G ON G.CODGRADE = MG.CODGRADE "
+                                                "WHERE MG.ID_MERCADORIA = :ID_MERCADORIA ORDER BY MG.CODGRADE"),
+                                 QStringLiteral("EST_MERCADORIAGRADE"),
+                                 {QStringLiteral("ID_MERCADORIA"), QStringLiteral("CODGRADE")});
+    cdsMercLocalizacao = detalhe(QStringLiteral("SELECT ML.*, L.NOME AS LOCALIZACAO, L.ABREVIACAO FROM EST_MERC_LOCALIZACAO ML "
+                                                "LEFT JOIN EST_LOCALIZACAO L ON L.CODLOCALIZACAO = ML.CODLOCALIZACAO "
+                                                "WHERE ML.ID_MERCADORIA = :ID_MERCADORIA ORDER BY ML.CODLOCALIZACAO"),
+                                 QStringLiteral("EST_MERC_LOCALIZACAO"), {QStringLiteral("CODMERCLOCALIZACAO")});
+    cdsMercLocalizacao->BeforePost = [](DataSet& ds) {
+        if (ds.State() == DataSet::Estado::Insercao && ds.FieldByName(QStringLiteral("CODMERCLOCALIZACAO")).IsNull())
+            ds.FieldByName(QStringLiteral("CODMERCLOCALIZACAO")).SetValue(dmSYS->NovoCodigo(QStringLiteral("CODMERCLOCALIZACAO")));
+    };
+    cdsMercadoriaFarma = detalhe(QStringLiteral("SELECT * FROM EST_MERCADORIA_FARMA WHERE ID_MERCADORIA = :ID_MERCADORIA"),
+                                 QStringLiteral("EST_MERCADORIA_FARMA"), {QStringLiteral("ID_MERCADORIA")});
+    cdsMercComponente = detalhe(
+        QStringLiteral("SELECT C.ID_COMPONENTE, M.DESCRICAO, C.QUANTIDADE, C.CODCOMPONENTE, C.ID_MERCADORIA, M.PRECOCUSTO, "
+                       "M.PRECOCUSTO * C.QUANTIDADE AS CUSTOTOTAL, M.PRECOVENDA, M.PRECOVENDA * C.QUANTIDADE AS VENDATOTAL "
+                       "FROM EST_MERCADORIA_COMPONENTE C JOIN EST_MERCADORIA M ON M.ID_MERCADORIA = C.ID_COMPONENTE "
+                       "WHERE C.ID_MERCADORIA = :ID_MERCADORIA ORDER BY C.ID_COMPONENTE"),
+        QStringLiteral("EST_MERCADORIA_COMPONENTE"), {QStringLiteral("CODCOMPONENTE")});
+    cdsMercComponente->BeforePost = [](DataSet& ds) {
+        if (ds.State() == DataSet::Estado::Insercao && ds.FieldByName(QStringLiteral("CODCOMPONENTE")).IsNull())
+            ds.FieldByName(QStringLiteral("CODCOMPONENTE")).SetValue(dmSYS->NovoCodigo(QStringLiteral("CODCOMPONENTE")));
+    };
+    cdsMercProcedimento = detalhe(QStringLiteral("SELECT MP.*, T.NOME AS PROCEDIMENTO FROM EST_MERCADORIA_PROCEDIMENTO MP "
+                                                 "LEFT JOIN EST_TIPOPROCEDIMENTO T ON T.CODPROCEDIMENTO = MP.CODPROCEDIMENTO "
+                                                 "WHERE MP.ID_MERCADORIA = :ID_MERCADORIA ORDER BY MP.ID_ORDEM"),
+                                  QStringLiteral("EST_MERCADORIA_PROCEDIMENTO"),
+                                  {QStringLiteral("ID_MERCADORIA"), QStringLiteral("ID_ORDEM")});
+
+    // Registers with a key counter.
+    cdsGrupo = registro(QStringLiteral("SELECT * FROM EST_GRUPO ORDER BY NOME"), QStringLiteral("EST_GRUPO"),
+                        QStringLiteral("CODGRUPO"), QStringLiteral("CODGRUPO"));
+    cdsGrupo->adicionaCampo(QStringLiteral("CODCENTROCUSTO"), TipoCampo::Inteiro).setRequired(true);
+    cdsGrupo->adicionaCampo(QStringLiteral("CODPLANOCONTA"), TipoCampo::Inteiro).setRequired(true);
+    cdsSubGrupo = registro(QStringLiteral("SELECT * FROM EST_SUBGRUPO ORDER BY NOME"), QStringLiteral("EST_SUBGRUPO"),
+                           QStringLiteral("CODSUBGRUPO"), QStringLiteral("CODSUBGRUPO"));
+    cdsUnidade = registro(QStringLiteral("SELECT * FROM EST_UNIDADE ORDER BY NOME"), QStringLiteral("EST_UNIDADE"),
+                          QStringLiteral("CODUNIDADE"), QStringLiteral("CODUNIDADE"));
+    cdsLocalizacao = registro(QStringLiteral("SELECT * FROM EST_LOCALIZACAO ORDER BY CODLOCALIZACAO"),
+                              QStringLiteral("EST_LOCALIZACAO"), QStringLiteral("CODLOCALIZACAO"),
+                              QStringLiteral("CODLOCALIZACAO"));
+    cdsTpCodigo = registro(QStringLiteral("SELECT * FROM EST_TIPOCODIGOMERCADORIA ORDER BY CODTIPOCODIGOMERCADORIA"),
+                           QStringLiteral("EST_TIPOCODIGOMERCADORIA"), QStringLiteral("CODTIPOCODIGOMERCADORIA"),
+                           QStringLiteral("CODTIPOCODIGOMERCADORIA"));
+    {
+        auto chave = cdsTpCodigo->BeforePost;
+        cdsTpCodigo->BeforePost = [chave](DataSet& ds) {
+            chave(ds);
+            for (const char* f : {"REPETECODIGO", "REPETECONTEUDO", "OBRIGATORIO"}) normalizaFlag(ds, QLatin1String(f));
+        };
+    }
+    cdsFabricante = registro(QStringLiteral("SELECT * FROM EST_FABRICANTE ORDER BY NOME"), QStringLiteral("EST_FABRICANTE"),
+                             QStringLiteral("CODFABRICANTE"), QStringLiteral("CODFABRICANTE"));
+    cdsTpPreco = registro(QStringLiteral("SELECT * FROM EST_TIPOPRECO ORDER BY NOME"), QStringLiteral("EST_TIPOPRECO"),
+                          QStringLiteral("CODTIPOPRECO"), QStringLiteral("CODTIPOPRECO"));
+    cdsGrade = registro(QStringLiteral("SELECT * FROM EST_GRADE ORDER BY NOME"), QStringLiteral("EST_GRADE"),
+                        QStringLiteral("CODGRADE"), QStringLiteral("CODGRADE"));
+    cdsGrade->adicionaCalculado(QStringLiteral("GRADE"), TipoCampo::Texto, 10);
+    cdsGrade->OnCalcFields = [](DataSet& ds) {
+        ds.FieldByName(QStringLiteral("GRADE")).SetValue(ds.FieldByName(QStringLiteral("NOME")).Value());
+    };
+    cdsLocalCotacao = registro(QStringLiteral("SELECT * FROM EST_LOCALCOTACAO ORDER BY NOME"),
+                               QStringLiteral("EST_LOCALCOTACAO"), QStringLiteral("CODLOCALCOTACAO"),
+                               QStringLiteral("CODLOCALCOTACAO"));
+    cdsAliquota = registro(QStringLiteral("SELECT * FROM EST_ALIQUOTA ORDER BY NOME"), QStringLiteral("EST_ALIQUOTA"),
+                           QStringLiteral("CODALIQUOTA"), QStringLiteral("CODALIQUOTA"));
+    cdsTamanho = registro(QStringLiteral("SELECT * FROM EST_TAMANHO ORDER BY NOME"), QStringLiteral("EST_TAMANHO"),
+                          QStringLiteral("CODTAMANHO"), QStringLiteral("CODTAMANHO"));
+    cdsCor = registro(QStringLiteral("SELECT * FROM EST_COR ORDER BY NOME"), QStringLiteral("EST_COR"),
+                      QStringLiteral("CODCOR"), QStringLiteral("CODCORMERC"));
+    cdsTipoGrade = registro(QStringLiteral("SELECT * FROM EST_TIPOGRADE ORDER BY DESCRICAO"), QStringLiteral("EST_TIPOGRADE"),
+                            QStringLiteral("CODTIPOGRADE"), QStringLiteral("CODTIPOGRADE"));
+    cdsClassificacao = registro(QStringLiteral("SELECT * FROM EST_CLASSIFICACAO ORDER BY CODCLASSIFICACAOMER"),
+                                QStringLiteral("EST_CLASSIFICACAO"), QStringLiteral("CODCLASSIFICACAOMER"),
+                                QStringLiteral("CODCLASSIFICACAOMER"));
+    {
+        auto chave = cdsClassificacao->BeforePost;
+        cdsClassificacao->BeforePost = [chave](DataSet& ds) {
+            const bool nova = ds.State() == DataSet::Estado::Insercao;
+            chave(ds);
+            if (nova) ds.FieldByName(QStringLiteral("ATIVO")).SetValue(QStringLiteral("S"));
+        };
+    }
+    cdsClassificacao->AfterOpen = [this](DataSet& ds) {
+        if (ds.IsEmpty() && !m_semeando) semeiaClassificacoes();
+    };
+    cdsClas1 = registro(QStringLiteral("SELECT * FROM EST_CLASSIFICACAO1 ORDER BY NOME"), QStringLiteral("EST_CLASSIFICACAO1"),
+                        QStringLiteral("CODCLASSIFICACAO1"), QStringLiteral("CODCLASSIFICACAOMER1"));
+    cdsClas2 = registro(QStringLiteral("SELECT * FROM EST_CLASSIFICACAO2 ORDER BY NOME"), QStringLiteral("EST_CLASSIFICACAO2"),
+                        QStringLiteral("CODCLASSIFICACAO2"), QStringLiteral("CODCLASSIFICACAOMER2"));
+    cdsTaxa = registro(QStringLiteral("SELECT * FROM EST_TAXA ORDER BY NOME"), QStringLiteral("EST_TAXA"),
+                       QStringLiteral("CODTAXA"), QStringLiteral("CODTAXA"));
+    cdsTaxa->adicionaCalculado(QStringLiteral("PRECO"), TipoCampo::Moeda, 0, 2);
+    cdsTaxa->OnCalcFields = [this](DataSet& ds) {
+        if (!cdsBuscaMerc->Active() || cdsBuscaMerc->IsEmpty()) return;
+        const Currency preco = cdsBuscaMerc->FieldByName(QStringLiteral("PRECOVENDA")).AsCurrency();
+        const Currency taxa = ds.FieldByName(QStringLiteral("TAXA")).AsCurrency();
+        ds.FieldByName(QStringLiteral("PRECO"))
+            .SetAsCurrency(taxa == Currency() ? preco : preco * taxa / Currency(100) + preco);
+    };
+    cdsMarkup = registro(QStringLiteral("SELECT * FROM EST_MARKUP ORDER BY CODMARKUP"), QStringLiteral("EST_MARKUP"),
+                         QStringLiteral("CODMARKUP"), QStringLiteral("CODMARKUP"));
+    cdsOutlet = registro(QStringLiteral("SELECT * FROM EST_OUTLET ORDER BY DESCRICAO"), QStringLiteral("EST_OUTLET"),
+                         QStringLiteral("CODOUTLET"), QStringLiteral("CODOUTLET"));
+    cdsTipoProc = registro(QStringLiteral("SELECT * FROM EST_TIPOPROCEDIMENTO ORDER BY NOME"),
+                           QStringLiteral("EST_TIPOPROCEDIMENTO"), QStringLiteral("CODPROCEDIMENTO"),
+                           QStringLiteral("CODPROCEDIMENTO"));
+    cdsMercComp = registro(QStringLiteral("SELECT * FROM EST_MERCADORIA_COMPONENTE WHERE CODCOMPONENTE = :ID"),
+                           QStringLiteral("EST_MERCADORIA_COMPONENTE"), QStringLiteral("CODCOMPONENTE"),
+                           QStringLiteral("CODCOMPONENTE"));
+    cdsEST_MERCADORIA_FOTOS = registro(
+        QStringLiteral("SELECT * FROM EST_MERCADORIA_FOTOS WHERE ID_MERCADORIA = :pID_MERCADORIA ORDER BY ID_MERCADORIA_FOTOS"),
+        QStringLiteral("EST_MERCADORIA_FOTOS"), QStringLiteral("ID_MERCADORIA_FOTOS"), QStringLiteral("ID_MERCADORIA_FOTOS"));
+
+    // Registers without a key rule.
+    cdsCST = cria(QStringLiteral("SELECT * FROM EST_CST ORDER BY CODCST"));
+    cdsPIS = cria(QStringLiteral("SELECT * FROM EST_PIS ORDER BY CODPIS"));
+    cdsCofins = cria(QStringLiteral("SELECT * FROM EST_COFINS ORDER BY CODCOFINS"));
+    cdsIPI = cria(QStringLiteral("SELECT * FROM EST_IPI ORDER BY CODIPI"));
+    cdsSimples = cria(QStringLiteral("SELECT * FROM EST_SIMPLES ORDER BY MES_ANO"));
+    cdsSimples->BeforePost = [](DataSet& ds) {
+        Campo& mes = ds.FieldByName(QStringLiteral("MES_ANO"));
+        if (!mes.IsNull()) mes.SetAsDate(QDate(mes.AsDate().year(), mes.AsDate().month(), 1));
+    };
+    cdsOutletEsp = cria(QStringLiteral("SELECT * FROM EST_OUTLET_ESPECIE WHERE CODOUTLET = :CODOUTLET ORDER BY CODESPECIE"));
+    cdsOutletEsp->BeforePost = [this](DataSet& ds) {
+        if (ds.State() == DataSet::Estado::Insercao && cdsOutlet->Active() && !cdsOutlet->IsEmpty())
+            ds.FieldByName(QStringLiteral("CODOUTLET")).SetValue(cdsOutlet->FieldByName(QStringLiteral("CODOUTLET")).Value());
+    };
+    cdsEtiqueta = cria(QStringLiteral("SELECT * FROM EST_ETIQUETAMERCADORIA ORDER BY ID_MERCADORIA, CODGRADE"));
+    cdsMercProc = cria(QStringLiteral("SELECT * FROM EST_MERCADORIA_PROCEDIMENTO WHERE ID_MERCADORIA = :ID ORDER BY ID_ORDEM"));
+
+    // Look-ups.
+    cdsBuscaMerc = cria(SQLBuscaMercadoria() + QStringLiteral(" WHERE CODIGO < 0 "));
+    cdsBuscaMerc->adicionaCalculado(QStringLiteral("PRECOF62"), TipoCampo::Moeda, 0, 2);
+    cdsBuscaMerc->OnCalcFields = [this](DataSet& ds) {
+        Currency preco = ds.FieldByName(QStringLiteral("PRECOF6")).AsCurrency();
+        const Currency venda = ds.FieldByName(QStringLiteral("PRECOVENDA")).AsCurrency();
+        if (TaxaPadrao > 0 && venda > Currency() && PegaParametro(QStringLiteral("VE_TAXA_AVULSA")).Ligado())
+            preco = venda * Currency::deDouble(TaxaPadrao) / Currency(100) + venda;
+        ds.FieldByName(QStringLiteral("PRECOF62")).SetAsCurrency(preco);
+    };
+    cdsCodigoPadrao = cria(QStringLiteral("SELECT * FROM VW_MERCADORIA_CODIGO_PADRAO WHERE CODIGO < 0"));
+    cdsMerGrade = cria(QStringLiteral("SELECT MG.ID_MERCADORIA, MG.CODGRADE, MG.SALDO, G.NOME AS GRADE, M.DESCRICAO "
+                                      "FROM EST_MERCADORIAGRADE MG JOIN EST_GRADE G ON G.CODGRADE = MG.CODGRADE "
+                                      "JOIN EST_MERCADORIA M ON M.ID_MERCADORIA = MG.ID_MERCADORIA "
+                                      "WHERE MG.ID_MERCADORIA = :ID AND (G.ATIVO = 'S' OR G.ATIVO IS NULL OR G.ATIVO = '') "
+                                      "ORDER BY G.NOME"),
+                       QStringLiteral("EST_MERCADORIAGRADE"), {QStringLiteral("ID_MERCADORIA"), QStringLiteral("CODGRADE")});
+    cdsLocMerc = cria(QStringLiteral("SELECT L.NOME, L.ABREVIACAO, ML.VALOR FROM EST_MERC_LOCALIZACAO ML "
+                                     "JOIN EST_LOCALIZACAO L ON L.CODLOCALIZACAO = ML.CODLOCALIZACAO "
+                                     "WHERE ML.ID_MERCADORIA = :ID ORDER BY ML.CODLOCALIZACAO"));
+    cdsSelMerc2 = cria(QStringLiteral(
+        "SELECT M.ID_MERCADORIA, M.DESCRICAO, M.PRECOCUSTO, M.PRECOVENDA, M.PRECOMEDIO, M.COMPORTAMENTO, U.NOME AS UNIDADE, "
+        "U.FRACIONADO, M.CODCLASSIFICACAO, M.CODCLASSIFICACAO1, M.CODCLASSIFICACAO2, M.CODSUBGRUPO, M.IPI, M.CODALIQUOTA, "
+        "P.CODIGO_PADRAO, P.PREFIXO, P.SUFIXO, M.SALDO, M.MAXCONSIGNACAO, M.MVA_ST, M.MARKUP, M.CODOUTLET, M.APLICACAO, "
+        "M.DTREMARCACAOCUSTO, A.CFOPFORAESTADO, A.CFOPDENTROESTADO, C.COMPONENTE, C.TIPO, M.CODTIPOGRADE, M.CODCST, "
+        "M.CODGRUPO, M.DESCONTO, M.COMISSAO "
+        "FROM EST_MERCADORIA M "
+        "LEFT JOIN VW_MERCADORIA_CODIGO_PADRAO P ON P.CODIGO = M.ID_MERCADORIA "
+        "LEFT JOIN EST_UNIDADE U ON U.CODUNIDADE = M.CODUNIDADE "
+        "LEFT JOIN EST_ALIQUOTACST A ON A.CODCST = M.CODCST "
+        "LEFT JOIN EST_CLASSIFICACAO C ON C.CODCLASSIFICACAOMER = M.CODCLASSIFICACAO "
+        "WHERE M.ID_MERCADORIA = :ID"));
+}
+
+TdmEST::~TdmEST()
+{
+    if (dmEST == this) dmEST = nullptr;
+}
+
+QString TdmEST::SQLBuscaMercadoria() { return QStringLiteral("SELECT  *\n  FROM VW_MERCADORIA_CODIGO_PADRAO"); }
+
+DataSet* TdmEST::cria(const QString& sql, const QString& tabela, const QStringList& chaves)
+{
+    auto* ds = new DataSet(dmSYS->SQLConn, sql, this);
+    if (!tabela.isEmpty()) ds->setTabelaAtualizacao(tabela);
+    if (!chaves.isEmpty()) ds->setCamposChave(chaves);
+    ds->setGravacao(DataSet::Gravacao::AplicaEMantem);
+    ds->OnPostError = trataErro;
+    ds->OnReconcileError = trataErro;
+    return ds;
+}
+
+DataSet* TdmEST::registro(const QString& sql, const QString& tabela, const QString& chave, const QString& contador)
+{
+    DataSet* ds = cria(sql, tabela, {chave});
+    ds->BeforePost = [chave, contador](DataSet& d) {
+        if (d.State() == DataSet::Estado::Insercao && d.FieldByName(chave).IsNull())
+            d.FieldByName(chave).SetValue(dmSYS->NovoCodigo(contador));
+    };
+    return ds;
+}
+
+DataSet* TdmEST::detalhe(const QString& sql, const QString& tabela, const QStringList& chaves)
+{
+    DataSet* ds = cria(sql, tabela, chaves);
+    ds->setGravacao(DataSet::Gravacao::Pendente);
+    ds->setMestre(cdsMercadoria, {QStringLiteral("ID_MERCADORIA")});
+    return ds;
+}
+
+void TdmEST::AbreMercadoria(const QString& linhaWhere, const QVariantMap& valores)
+{
+    m_linhaWhere = linhaWhere;
+    cdsMercadoria->Close();
+    cdsMercadoria->setSQL(sqlMercadoria(linhaWhere));
+    cdsMercadoria->limpaParametros();
+    for (auto it = valores.begin(); it != valores.end(); ++it) cdsMercadoria->setParametro(it.key(), it.value());
+    cdsMercadoria->Open();
+    for (DataSet* d : cdsMercadoria->detalhes())
+        if (!d->Active()) d->Open();
+}
+
+void TdmEST::AbreMercadoriaPorId(int id)
+{
+    AbreMercadoria(QStringLiteral("WHERE ID_MERCADORIA = :ID"), {{QStringLiteral("ID"), id}});
+}
+
+void TdmEST::verificaCodigo(DataSet& ds)
+{
+    Campo& codigo = ds.FieldByName(QStringLiteral("CODIGO"));
+    if (codigo.AsString().isEmpty()) {
+        Dialogos::Mensagem(QStringLiteral("Campo \"Código\" Obrigatório."));
+        Abort();
+    }
+    const int tipo = int(ds.FieldByName(QStringLiteral("CODTIPOCODIGOMERCADORIA")).AsInteger());
+    QSqlQuery t = dmSYS->Executa(QStringLiteral("SELECT REPETECONTEUDO, NOME FROM EST_TIPOCODIGOMERCADORIA "
+                                                "WHERE CODTIPOCODIGOMERCADORIA = ?"),
+                                 {tipo});
+    if (t.next() && t.value(0).toString().trimmed() == QStringLiteral("N")) {
+        const QString nomeTipo = t.value(1).toString();
+        QString sql = QStringLiteral("SELECT FIRST 1 COD.CODMERCADORIA FROM EST_CODIGOMERCADORIA COD "
+                                     "WHERE COD.CODIGO = ? AND COD.CODTIPOCODIGOMERCADORIA = ?") +
+                      ForaDosExcluidos;
+        QVariantList valores{codigo.AsString(), tipo};
+        if (PegaParametro(QStringLiteral("ES_PREFIXO_SUFIXO")).Ligado()) {
+            for (const char* nome : {"SUFIXO", "PREFIXO"}) {
+                const QString campo = QLatin1String(nome);
+                const QString v = ds.FieldByName(campo).AsString();
+                if (v.isEmpty()) {
+                    sql += QStringLiteral(" AND (COD.%1 = '' OR COD.%1 IS NULL)").arg(campo);
+                } else {
+                    sql += QStringLiteral(" AND COD.%1 = ?").arg(campo);
+                    valores << v;
+                }
+            }
+        }
+        const Campo& chave = ds.FieldByName(QStringLiteral("CODMERCADORIA"));
+        if (!chave.IsNull()) {
+            sql += QStringLiteral(" AND COD.CODMERCADORIA <> ?");
+            valores << chave.AsInteger();
+        }
+        if (dmSYS->Executa(sql, valores).next()) {
+            Dialogos::Mensagem(QStringLiteral("Código \"") + codigo.AsString() + QStringLiteral("\" já existente!\r\r") +
+                               QStringLiteral("No cadastro de Tipos de Códigos de Mercadoria\r") + QStringLiteral("o tipo \"") +
+                               nomeTipo + QStringLiteral("\" está configurado\r") +
+                               QStringLiteral("para não permitir repetição de seu Valor."));
+            Abort();
+        }
+    }
+    if (ds.State() == DataSet::Estado::Insercao && ds.FieldByName(QStringLiteral("CODMERCADORIA")).IsNull())
+        ds.FieldByName(QStringLiteral("CODMERCADORIA")).SetValue(dmSYS->NovoCodigo(QStringLiteral("CODMERCADORIA")));
+    for (const char* nome : {"PREFIXO", "SUFIXO"}) {
+        Campo& c = ds.FieldByName(QLatin1String(nome));
+        if (c.IsNull()) c.SetValue(QString(QLatin1String("")));
+    }
+}
+
+void TdmEST::semeiaClassificacoes()
+{
+    struct Semente {
+        const char* descricao;
+        const char* tipo;
+        const char* componente;
+    };
+    static const Semente sementes[] = {
+        {"PRODUTO TERCEIRO PARA REVENDA", "V", "N"}, {"FABRICAÇÃO PRÓPRIA PARA REVENDA", "V", "S"},
+        {"KIT PARA REVENDA", "V", "S"},              {"MATÉRIA PRIMA", "P", "N"},
+        {"MATERIAL DE CONSUMO NA VENDA", "C", "N"},  {"MATERIAL DE CONSUMO INTERNO", "C", "N"},
+        {"ALMOXARIFADO", "A", "N"},
+    };
+    m_semeando = true;
+    for (const Semente& s : sementes) {
+        cdsClassificacao->Append();
+        cdsClassificacao->FieldByName(QStringLiteral("DESCRICAO")).SetValue(QString::fromUtf8(s.descricao));
+        cdsClassificacao->FieldByName(QStringLiteral("TIPO")).SetValue(QString::fromUtf8(s.tipo));
+        cdsClassificacao->FieldByName(QStringLiteral("COMPONENTE")).SetValue(QString::fromUtf8(s.componente));
+        cdsClassificacao->Post();
+    }
+    m_semeando = false;
+    cdsClassificacao->First();
+}
+
+TdmEST::TotaisComposicao TdmEST::qryCusto(int idMercadoria) const
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT SUM(M.PRECOCUSTO * C.QUANTIDADE), SUM(M.PRECOVENDA * C.QUANTIDADE) "
+                                                "FROM EST_MERCADORIA_COMPONENTE C "
+                                                "JOIN EST_MERCADORIA M ON M.ID_MERCADORIA = C.ID_COMPONENTE "
+                                                "WHERE C.ID_MERCADORIA = ?"),
+                                 {idMercadoria});
+    TotaisComposicao t;
+    if (q.next()) {
+        t.custo = q.value(0).toDouble();
+        t.venda = q.value(1).toDouble();
+    }
+    return t;
+}
+
+QString TdmEST::CodigoDoTipo(int idMercadoria, int tipoCodigo) const
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 CODIGO FROM EST_CODIGOMERCADORIA "
+                                                "WHERE ID_MERCADORIA = ? AND CODTIPOCODIGOMERCADORIA = ? ORDER BY CODMERCADORIA"),
+                                 {idMercadoria, tipoCodigo});
+    return q.next() ? q.value(0).toString() : QString();
+}
+
+int TdmEST::TipoParametro(const QString& chave)
+{
+    try {
+        return PegaParametro(chave).Inteiro(0);
+    } catch (const std::invalid_argument&) {
+        return 0;
+    }
+}
+
+void TdmEST::procReprocessaSaldo(int id) { dmSYS->Executa(QStringLiteral("EXECUTE PROCEDURE SP_SALDO_ESTOQUE(?)"), {id}); }
+void TdmEST::procReprocessaGrade(int id) { dmSYS->Executa(QStringLiteral("EXECUTE PROCEDURE SP_SALDO_ESTOQUE_GRADE(?)"), {id}); }
+void TdmEST::procReprocessaGradeUnica(int id)
+{
+    dmSYS->Executa(QStringLiteral("EXECUTE PROCEDURE SP_SALDO_ESTOQUE_GRADEUNICA(?)"), {id});
+}
+
+bool MercadoriaTemMovimento(int idMercadoria)
+{
+    // The movement items come with the stock engine; before that no product has any.
+    if (!ExisteCampo(QStringLiteral("ENS_ITENSMOVIMENTO"), QStringLiteral("ID_MERCADORIA"))) return false;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT COUNT(ID_MERCADORIA) AS TOTAL  FROM ENS_ITENSMOVIMENTO "
+                                                "WHERE ID_MERCADORIA = ?"),
+                                 {idMercadoria});
+    return q.next() && q.value(0).toInt() > 0;
+}

@@ -1,0 +1,96 @@
+#pragma once
+// The product data module: the product with everything nested under it (codes, prices,
+// quotations, grade rows, locations, pharmacy data, components, procedures), the registers a
+// product points to, and the look-ups the other areas read.
+//
+// The product nest (cdsMercadoria and its details) is written by one ApplyUpdates of
+// cdsMercadoria, done by the register. The registers apply after each post and delete; a change
+// the database refuses is reported and stays pending until it is saved again or cancelled.
+
+#include "platform/data/DataSet.h"
+
+#include <QObject>
+#include <QStringList>
+
+class TdmEST : public QObject {
+    Q_OBJECT
+public:
+    explicit TdmEST(QObject* parent = nullptr);
+    ~TdmEST() override;
+
+    // --- the product nest ------------------------------------------------------------------
+    DataSet* cdsMercadoria;          // EST_MERCADORIA; its WHERE line is set by the caller
+    DataSet* cdsCodigo;              // EST_CODIGOMERCADORIA
+    DataSet* cdsPreco;               // EST_PRECOMERCADORIA
+    DataSet* cdsCotacao;             // EST_COTACAO
+    DataSet* cdsMercadoriaGrade;     // EST_MERCADORIAGRADE
+    DataSet* cdsMercLocalizacao;     // EST_MERC_LOCALIZACAO
+    DataSet* cdsMercadoriaFarma;     // EST_MERCADORIA_FARMA
+    DataSet* cdsMercComponente;      // EST_MERCADORIA_COMPONENTE with the component's prices
+    DataSet* cdsMercProcedimento;    // EST_MERCADORIA_PROCEDIMENTO with the procedure's name
+
+    // The product query as numbered lines; line 8 is the WHERE line callers set.
+    static constexpr int LinhaWhere = 8;
+    // Reopens cdsMercadoria with a fixed WHERE line (empty = no condition) and its values.
+    void AbreMercadoria(const QString& linhaWhere, const QVariantMap& valores = {});
+    // Reopens cdsMercadoria on one product ("WHERE ID_MERCADORIA = :ID").
+    void AbreMercadoriaPorId(int id);
+    const QString& LinhaWhereMercadoria() const { return m_linhaWhere; }
+
+    // --- registers (a post or delete is applied at once) -----------------------------------
+    DataSet *cdsGrupo, *cdsSubGrupo, *cdsUnidade, *cdsLocalizacao, *cdsTpCodigo, *cdsFabricante, *cdsTpPreco,
+        *cdsGrade, *cdsLocalCotacao, *cdsAliquota, *cdsTamanho, *cdsCor, *cdsTipoGrade, *cdsClassificacao,
+        *cdsClas1, *cdsClas2, *cdsTaxa, *cdsMarkup, *cdsOutlet, *cdsTipoProc, *cdsMercComp,
+        *cdsEST_MERCADORIA_FOTOS;
+    // Registers without a key rule (the key is typed or set by the caller).
+    DataSet *cdsCST, *cdsPIS, *cdsCofins, *cdsIPI, *cdsSimples, *cdsOutletEsp, *cdsEtiqueta, *cdsMercProc;
+
+    // --- look-ups --------------------------------------------------------------------------
+    DataSet* cdsBuscaMerc;       // the product search list over VW_MERCADORIA_CODIGO_PADRAO
+    DataSet* cdsCodigoPadrao;    // active products by standard code (AchaMercadoria's list)
+    DataSet* cdsMerGrade;        // a product's grade rows with names, active grades only (:ID)
+    DataSet* cdsLocMerc;         // a product's location names and values (:ID)
+    DataSet* cdsSelMerc2;        // one product as an item needs it (:ID; -1 empties it)
+
+    // What the product search hands back and what the register tells it (kept for every window).
+    QString CodigoPadraoEscolhido;   // standard code of the product chosen last
+    bool MercadoriaIncluida = false; // the register added a product since the search was shown
+
+    // The search's base statement (the design text of the search query).
+    static QString SQLBuscaMercadoria();
+
+    // Sale price raised by the default surcharge (VE_TAXA_AVULSA), read by the search list.
+    double TaxaPadrao = 0;
+
+    // Sum of the component costs and sale prices (each times its quantity) of a kit.
+    struct TotaisComposicao {
+        double custo = 0;
+        double venda = 0;
+    };
+    TotaisComposicao qryCusto(int idMercadoria) const;
+
+    // Code of a product of a given code type ("" when none): qryBarra, qryPadrao, qryNCM, qryRef.
+    QString CodigoDoTipo(int idMercadoria, int tipoCodigo) const;
+    // The type numbers the parameters name (0 when not set).
+    static int TipoParametro(const QString& chave);
+
+    // Runs a balance procedure for a product (0 = every product).
+    void procReprocessaSaldo(int id);
+    void procReprocessaGrade(int id);
+    void procReprocessaGradeUnica(int id);
+
+private:
+    DataSet* cria(const QString& sql, const QString& tabela = QString(), const QStringList& chaves = {});
+    DataSet* registro(const QString& sql, const QString& tabela, const QString& chave, const QString& contador);
+    DataSet* detalhe(const QString& sql, const QString& tabela, const QStringList& chaves);
+    void verificaCodigo(DataSet& ds);
+    void semeiaClassificacoes();
+    QString m_linhaWhere;
+    bool m_semeando = false;
+};
+
+extern TdmEST* dmEST;
+
+// How a product is deleted: STATUS "E" and the exclusion audit row ("MER"), never the row itself.
+// Refused while a movement item refers to it.
+bool MercadoriaTemMovimento(int idMercadoria);

@@ -1,0 +1,467 @@
+#include "stock/formEstoqueBusca.h"
+
+#include "framework/Acesso.h"
+#include "platform/core/Formatacao.h"
+#include "framework/Parametros.h"
+#include "framework/Sessao.h"
+#include "framework/TrataErro.h"
+#include "framework/dmSYS.h"
+#include "framework/geFuncoes.h"
+#include "platform/core/Abort.h"
+#include "platform/data/DBGrid.h"
+#include "platform/ui/Dialogos.h"
+#include "stock/RotinasMercadoria.h"
+#include "stock/dmEST.h"
+#include "stock/formEstoqueMercadoria.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QVBoxLayout>
+
+#include <map>
+
+namespace {
+
+const QString Formulario = QStringLiteral("formEstoqueBusca");
+constexpr int PapelCampo = Qt::UserRole + 1;   // the list field of an item
+constexpr int PapelTipo = Qt::UserRole + 2;    // the code type of an item
+
+const QString CabecalhoCampos = QStringLiteral("Campos de Mercadoria");
+const QString CabecalhoTipos = QStringLiteral("Tipos de Código");
+const QString TodosCodigos = QStringLiteral("TODOS OS CÓDIGOS");
+
+// The labels of the list's columns; the other fields show their names.
+const std::map<QString, QString>& rotulos()
+{
+    static const std::map<QString, QString> r = {
+        {QStringLiteral("CODIGO"), QStringLiteral("Código")},
+        {QStringLiteral("CODIGO_PADRAO"), QStringLiteral("Codigo Padrão")},
+        {QStringLiteral("DESCRICAO"), QStringLiteral("Descrição")},
+        {QStringLiteral("SALDO"), QStringLiteral("Saldo")},
+        {QStringLiteral("SALDOGRADE"), QStringLiteral("Sld.Grade")},
+        {QStringLiteral("MAXCONSIGNACAO"), QStringLiteral("Máx.Consig.")},
+        {QStringLiteral("PRECOF62"), QStringLiteral("Preço")},
+        {QStringLiteral("ABREVIACAOALIQ"), QStringLiteral("Alíq.")},
+        {QStringLiteral("CODCST"), QStringLiteral("CST")},
+    };
+    return r;
+}
+
+bool temLinhas(DataSet* ds) { return ds->Active() && !ds->IsEmpty(); }
+
+} // namespace
+
+TformEstoqueBusca::TformEstoqueBusca(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("formEstoqueBusca"));
+    setWindowTitle(QStringLiteral("Buscar Mercadorias - Ativas"));
+    DataSet* lista = dmEST->cdsBuscaMerc;
+    m_sqlOriginal = lista->guarda();
+
+    cbCamposBusca = new QComboBox(this);
+    cbOpcoesBusca = new QComboBox(this);
+    cbOpcoesBusca->addItems({QStringLiteral("COMECE COM"), QStringLiteral("CONTENHA"), QStringLiteral("IGUAL"),
+                             QStringLiteral("QUALQUER TERMO"), QStringLiteral("TODOS OS TERMOS")});
+    edtTexto = new QLineEdit(this);
+    rbAtivas = new QRadioButton(QStringLiteral("Ativas"), this);
+    rbInativas = new QRadioButton(QStringLiteral("Inativas"), this);
+    rbTodas = new QRadioButton(QStringLiteral("Todas"), this);
+    rbAtivas->setChecked(true);
+    auto linha = [this] {
+        auto* e = new QLineEdit(this);
+        connect(e, &QLineEdit::textEdited, e, [e](const QString& t) { e->setText(MaiusculaTexto(t)); });
+        return e;
+    };
+    edtCodigo = linha();
+    edtProduto = linha();
+    edtReferencia = linha();
+    edtFornecedor = linha();
+    edtGrupo = linha();
+    edtSubgrupo = linha();
+    edtDtCadastro = new QLineEdit(this);
+    edtDtCadastro->setInputMask(QStringLiteral("99/99/9999;_"));
+    cbCampoFiltro = new QComboBox(this);
+    cbCampoFiltro->addItems({QStringLiteral("APLICACAO"), QStringLiteral("FABRICANTE"), QStringLiteral("FORNECEDOR")});
+    edtFiltro = linha();
+    dbgBusca = new DBGrid(this);
+    dbgBusca->setDataSet(lista);
+    cdsBuscaCodMercadoria = new DataSet(dmSYS->SQLConn,
+                                        QStringLiteral("SELECT T.NOME, C.PREFIXO, C.CODIGO, C.SUFIXO FROM EST_CODIGOMERCADORIA C "
+                                                       "LEFT JOIN EST_TIPOCODIGOMERCADORIA T ON T.CODTIPOCODIGOMERCADORIA = "
+                                                       "C.CODTIPOCODIGOMERCADORIA WHERE C.ID_MERCADORIA = :CODIGO "
+                                                       "ORDER BY C.TAMANHO, C.CODIGO"),
+                                        this);
+    dbgCodigos = new DBGrid(this);
+    dbgCodigos->setDataSet(cdsBuscaCodMercadoria);
+    lblMensagem = new QLabel(this);
+
+    auto botao = [this](const QString& texto, auto acao) {
+        auto* b = new QPushButton(texto, this);
+        b->setToolTip(texto);
+        connect(b, &QPushButton::clicked, this, acao);
+        return b;
+    };
+    sbFiltra = botao(QStringLiteral("Executar filtro"), [this] { actFiltrarExecute(); });
+    sbConcluido = botao(QStringLiteral("Conluir busca"), [this] { actConluidoExecute(); });
+    sbLimpaFiltro = botao(QStringLiteral("Cancela Filtro"), [this] { sbLimpaFiltroClick(); });
+    btnNovo = botao(QStringLiteral("Incluir Mercadoria"), [this] { btnNovoClick(); });
+    btnVisualizar2 = botao(QStringLiteral("Visualizar Mercadorias"), [this] { btnVisualizar2Click(); });
+    for (QRadioButton* rb : {rbAtivas, rbInativas, rbTodas})
+        connect(rb, &QRadioButton::toggled, this, [this, rb](bool marcado) {
+            if (!marcado) return;
+            DefineSituacao(rb == rbAtivas     ? CriteriosBuscaMercadoria::Situacao::Ativas
+                           : rb == rbInativas ? CriteriosBuscaMercadoria::Situacao::Inativas
+                                              : CriteriosBuscaMercadoria::Situacao::Todas);
+        });
+    connect(lista, &DataSet::rolou, this, [this] { AtualizaDetalhes(); });
+    connect(dbgBusca, &QAbstractItemView::doubleClicked, this, [this] {
+        if (btnVisualizar2->isEnabled()) btnVisualizar2Click();
+    });
+
+    auto* busca = new QHBoxLayout;
+    busca->addWidget(cbCamposBusca);
+    busca->addWidget(cbOpcoesBusca);
+    busca->addWidget(edtTexto, 1);
+    busca->addWidget(sbFiltra);
+    busca->addWidget(sbLimpaFiltro);
+    busca->addWidget(sbConcluido);
+    auto* completa = new QFormLayout;
+    completa->addRow(QStringLiteral("Código"), edtCodigo);
+    completa->addRow(QStringLiteral("Produto"), edtProduto);
+    completa->addRow(QStringLiteral("Referência"), edtReferencia);
+    completa->addRow(QStringLiteral("Fornecedor"), edtFornecedor);
+    completa->addRow(QStringLiteral("Grupo"), edtGrupo);
+    completa->addRow(QStringLiteral("Subgrupo"), edtSubgrupo);
+    completa->addRow(QStringLiteral("Dt.inclusão/alt."), edtDtCadastro);
+    auto* situacao = new QHBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*>{rbAtivas, rbInativas, rbTodas, cbCampoFiltro, edtFiltro, btnNovo, btnVisualizar2})
+        situacao->addWidget(w);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(busca);
+    layout->addLayout(completa);
+    layout->addLayout(situacao);
+    layout->addWidget(dbgBusca, 1);
+    layout->addWidget(dbgCodigos);
+    layout->addWidget(lblMensagem);
+
+    // The window starts on every product (or on none with ES_VEREST_VAZIO).
+    if (PegaParametro(QStringLiteral("ES_VEREST_VAZIO")).Ligado()) {
+        EsvaziaBuscaMercadoria();
+    } else {
+        lista->Close();
+        lista->setSQL(TdmEST::SQLBuscaMercadoria() + QStringLiteral(" ORDER BY DESCRICAO"));
+        lista->limpaParametros();
+    }
+    if (!lista->Active()) lista->Open();
+}
+
+TformEstoqueBusca::~TformEstoqueBusca()
+{
+    DataSet* lista = dmEST->cdsBuscaMerc;
+    lista->restaura(m_sqlOriginal);
+    if (PegaParametro(QStringLiteral("ES_VEREST_VAZIO")).Ligado()) EsvaziaBuscaMercadoria();
+}
+
+void TformEstoqueBusca::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    FormShow();
+}
+
+void TformEstoqueBusca::FormShow()
+{
+    TodasClassificacoes = false;
+    dmEST->cdsMercadoria->Tag = 0;
+    CodigoEscolhido = 0;
+    UltimoIdAnterior = dmSYS->PegaCodigo(QStringLiteral("ID_MERCADORIA")) - 1;
+    dmEST->MercadoriaIncluida = false;
+    rbAtivas->setChecked(true);
+    DefineSituacao(CriteriosBuscaMercadoria::Situacao::Ativas);
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT NOME FROM EST_TIPOCODIGOMERCADORIA WHERE CODTIPOCODIGOMERCADORIA = ?"),
+                                 {TdmEST::TipoParametro(QStringLiteral("ES_COD_PADRAO"))});
+    NomeCodigoPadrao = q.next() ? q.value(0).toString() : QString();
+    montaCamposBusca();
+    cbCamposBusca->setCurrentIndex(IndiceCampo(QStringLiteral("DESCRIÇÃO")));
+    edtTexto->setFocus();
+    AtualizaDetalhes();
+}
+
+void TformEstoqueBusca::montaCamposBusca()
+{
+    DataSet* lista = dmEST->cdsBuscaMerc;
+    const bool consignada = PegaRamoAtividade().contains(QStringLiteral("CONSIGNADA"));
+    QList<QPair<QString, QString>> campos;   // label upper-cased, field
+    for (int i = 0; i < lista->FieldCount(); ++i) {
+        Campo& c = lista->Fields(i);
+        auto r = rotulos().find(c.FieldName());
+        if (r != rotulos().end()) c.setDisplayLabel(r->second);
+        c.setVisible(r != rotulos().end() && (c.FieldName() != QStringLiteral("MAXCONSIGNACAO") || consignada));
+        if (c.FieldKind() != TipoConteudo::Dados) continue;   // a calculated price names no column
+        campos << qMakePair(MaiusculaTexto(c.DisplayLabel()), c.FieldName());
+    }
+    std::sort(campos.begin(), campos.end());
+    cbCamposBusca->clear();
+    cbCamposBusca->addItem(CabecalhoCampos);
+    for (const auto& [rotulo, nome] : campos) cbCamposBusca->addItem(rotulo, QVariant());
+    for (int i = 0; i < campos.size(); ++i) cbCamposBusca->setItemData(i + 1, campos[i].second, PapelCampo);
+    QtdCamposBusca = cbCamposBusca->count();
+    cbCamposBusca->addItem(CabecalhoTipos);
+    const bool todoCodigo = PegaParametro(QStringLiteral("ES_LOC_TODO_COD")).Ligado();
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODTIPOCODIGOMERCADORIA, NOME FROM EST_TIPOCODIGOMERCADORIA ORDER BY NOME"));
+    while (q.next()) {
+        const int tipo = q.value(0).toInt();
+        const QString nome = q.value(1).toString();
+        cbCamposBusca->addItem(todoCodigo ? nome : PreencheEspacosDireita(nome, 50) + QStringLiteral("%1").arg(tipo, 3, 10, QLatin1Char('0')));
+        cbCamposBusca->setItemData(cbCamposBusca->count() - 1, todoCodigo ? 0 : tipo, PapelTipo);
+    }
+    cbCamposBusca->addItem(TodosCodigos);
+}
+
+int TformEstoqueBusca::IndiceCampo(const QString& nome) const
+{
+    int achado = 0;
+    for (int i = 0; i < cbCamposBusca->count(); ++i)
+        if (cbCamposBusca->itemText(i).left(50).trimmed() == nome.trimmed()) achado = i;
+    return achado;
+}
+
+void TformEstoqueBusca::DefineSituacao(CriteriosBuscaMercadoria::Situacao s) { m_situacao = s; }
+
+CriteriosBuscaMercadoria TformEstoqueBusca::Criterios() const
+{
+    CriteriosBuscaMercadoria c;
+    c.texto = edtTexto->text();
+    const int pos = cbCamposBusca->currentIndex();
+    if (pos <= 0 || pos == QtdCamposBusca) {
+        c.item = CriteriosBuscaMercadoria::Item::Cabecalho;
+    } else if (pos < QtdCamposBusca) {
+        c.item = CriteriosBuscaMercadoria::Item::Campo;
+        c.campo = cbCamposBusca->itemData(pos, PapelCampo).toString();
+    } else if (cbCamposBusca->itemText(pos) == TodosCodigos) {
+        c.item = CriteriosBuscaMercadoria::Item::TodosCodigos;
+    } else {
+        c.item = CriteriosBuscaMercadoria::Item::TipoCodigo;
+        c.tipoCodigo = cbCamposBusca->itemData(pos, PapelTipo).toInt();
+    }
+    c.modo = cbOpcoesBusca->currentText();
+    c.situacao = m_situacao;
+    c.codigo = edtCodigo->text().trimmed().toInt();
+    c.produto = edtProduto->text();
+    c.fornecedor = edtFornecedor->text();
+    c.grupo = edtGrupo->text();
+    c.subgrupo = edtSubgrupo->text();
+    c.referencia = edtReferencia->text();
+    c.dtCadastro = QDate::fromString(edtDtCadastro->text(), QStringLiteral("dd/MM/yyyy"));
+    c.classificacoes = PegaParametro(QStringLiteral("ES_CLASSIFICACAO_F6")).Texto();
+    c.todasClassificacoes = TodasClassificacoes;
+    c.verEstVazio = PegaParametro(QStringLiteral("ES_VEREST_VAZIO")).Ligado();
+    c.ultimoIdAnterior = UltimoIdAnterior;
+    c.campoFiltroDetalhado = cbCampoFiltro->currentText();
+    c.textoFiltroDetalhado = edtFiltro->text();
+    c.grupoUsoConsumo = TdmEST::TipoParametro(QStringLiteral("ES_MERC_USO_CONSUMO"));
+    return c;
+}
+
+ConsultaSql TformEstoqueBusca::MontaSQL() const { return MontaSQLBuscaMercadoria(Criterios()); }
+
+void TformEstoqueBusca::abreLista(const ConsultaSql& consulta)
+{
+    DataSet* lista = dmEST->cdsBuscaMerc;
+    const DataSet::Instantaneo antes = lista->guarda();
+    try {
+        lista->setConsulta(consulta);
+        lista->Open();
+    } catch (const ErroBanco& e) {
+        lista->restaura(antes);
+        if (!lista->Active()) lista->Open();
+        Dialogos::MostraErro(TraduzErroBanco(e.mensagem()));
+    }
+}
+
+void TformEstoqueBusca::actFiltrarExecute()
+{
+    try {
+        CriteriosBuscaMercadoria c = Criterios();
+        if (c.item == CriteriosBuscaMercadoria::Item::Cabecalho && dmEST->MercadoriaIncluida) {
+            // Only the products added since: the text names no column.
+            c.texto.clear();
+            c.verEstVazio = true;
+        }
+        abreLista(MontaSQLBuscaMercadoria(c));
+    } catch (const ErroDados& e) {
+        Dialogos::Mensagem(e.mensagem());
+    }
+    AtualizaDetalhes();
+    btnVisualizar2->setEnabled(temLinhas(dmEST->cdsBuscaMerc));
+}
+
+void TformEstoqueBusca::actConluidoExecute()
+{
+    DataSet* lista = dmEST->cdsBuscaMerc;
+    if (!temLinhas(lista)) return;
+    CodigoEscolhido = int(lista->FieldByName(QStringLiteral("CODIGO")).AsInteger());
+    // A code search lists the matched code; the caller gets the product's standard code.
+    const QString padrao = dmEST->CodigoDoTipo(CodigoEscolhido, TdmEST::TipoParametro(QStringLiteral("ES_COD_PADRAO")));
+    dmEST->CodigoPadraoEscolhido = padrao.isEmpty() ? lista->FieldByName(QStringLiteral("CODIGO_PADRAO")).AsString() : padrao;
+    dmEST->cdsMercadoria->Tag = CodigoEscolhido;
+    dmEST->cdsEtiqueta->Tag = CodigoEscolhido;
+    accept();
+}
+
+void TformEstoqueBusca::sbLimpaFiltroClick()
+{
+    for (QLineEdit* e : {edtTexto, edtCodigo, edtProduto, edtReferencia, edtFornecedor, edtGrupo, edtSubgrupo, edtDtCadastro})
+        e->clear();
+    try {
+        abreLista(MontaSQL());
+    } catch (const ErroDados& e) {
+        Dialogos::Mensagem(e.mensagem());
+    }
+    AtualizaDetalhes();
+}
+
+void TformEstoqueBusca::Ativar1Click()
+{
+    DataSet* lista = dmEST->cdsBuscaMerc;
+    if (!temLinhas(lista)) return;
+    if (!TemAcesso(this, Formulario, QStringLiteral("BOTAO"), QStringLiteral("Ativar/Desativar Mercadoria"))) {
+        if (StatusAcesso(sessao().CodPerfil, Formulario, QStringLiteral("BOTAO"), QStringLiteral("Ativar/Desativar Mercadoria")) == 1)
+            Dialogos::MostraErro(QStringLiteral("Acesso negado!"));
+        return;
+    }
+    const int id = int(lista->FieldByName(QStringLiteral("CODIGO")).AsInteger());
+    dmEST->AbreMercadoriaPorId(id);
+    DataSet* m = dmEST->cdsMercadoria;
+    try {
+        if (!m->IsEmpty()) {
+            m->Edit();
+            Campo& ativo = m->FieldByName(QStringLiteral("ATIVO"));
+            ativo.SetValue(!ativo.IsNull() && ativo.AsInteger() == 0 ? 1 : 0);
+            m->Post();
+            m->ApplyUpdates(0);
+        }
+    } catch (const EAbort&) {
+        if (m->emEdicao()) m->Cancel();
+        m->CancelUpdates();
+    }
+    m->Close();
+    dmEST->AbreMercadoria(QString());
+    m->Close();
+    lista->Refresh();
+    AtualizaDetalhes();
+}
+
+void TformEstoqueBusca::abreRegistro(int id)
+{
+    UltimoIdAnterior = dmSYS->PegaCodigo(QStringLiteral("ID_MERCADORIA")) - 1;
+    TformEstoqueMercadoria janela(this);
+    janela.MercadoriaInicial = id;
+    Dialogos::Modal(janela);
+}
+
+void TformEstoqueBusca::btnNovoClick()
+{
+    if (!TemAcesso(this, Formulario, QStringLiteral("BOTAO"), QStringLiteral("Incluir Mercadoria"))) return;
+    abreRegistro(0);
+    actFiltrarExecute();
+}
+
+void TformEstoqueBusca::btnVisualizar2Click()
+{
+    DataSet* lista = dmEST->cdsBuscaMerc;
+    if (!temLinhas(lista)) return;
+    if (!TemAcesso(this, Formulario, QStringLiteral("BOTAO"), QStringLiteral("Visualizar Mercadorias"))) return;
+    abreRegistro(int(lista->FieldByName(QStringLiteral("CODIGO")).AsInteger()));
+    btnVisualizar2->setEnabled(temLinhas(lista));
+    if (dmEST->MercadoriaIncluida) actFiltrarExecute();
+}
+
+void TformEstoqueBusca::menuTodasClassificacoesClick()
+{
+    TodasClassificacoes = true;
+    actFiltrarExecute();
+}
+
+void TformEstoqueBusca::edtTextoEnter()
+{
+    const QString t = edtTexto->text();
+    if (!TextoBuscaVazio(t.trimmed()) && !t.startsWith(QStringLiteral("   -"))) {
+        actFiltrarExecute();
+        return;
+    }
+    edtTexto->setInputMask(QString());
+    const QString atual = cbCamposBusca->currentText().left(50).trimmed();
+    const QString adicional = PegaParametro(QStringLiteral("ES_BUSCA_ADICIONAL")).Texto().trimmed();
+    const QString descricao = QStringLiteral("DESCRIÇÃO");
+    const QString codigo = QStringLiteral("CÓDIGO");
+    QString proximo;
+    bool mascara = false;
+    switch (TdmEST::TipoParametro(QStringLiteral("ES_TIPO_BUSCA"))) {
+    case 1:
+        if (atual == adicional) proximo = descricao;
+        else if (atual == descricao) { proximo = NomeCodigoPadrao; mascara = true; }
+        else if (atual == NomeCodigoPadrao) proximo = codigo;
+        else proximo = adicional;
+        break;
+    case 2:
+        if (atual == descricao) { proximo = NomeCodigoPadrao; mascara = true; }
+        else if (atual == NomeCodigoPadrao) proximo = descricao;
+        break;
+    case 3:
+        if (atual == descricao) proximo = codigo;
+        else if (atual == codigo) proximo = descricao;
+        break;
+    default: break;
+    }
+    if (proximo.isEmpty()) return;
+    cbCamposBusca->setCurrentIndex(IndiceCampo(proximo));
+    if (mascara && PegaParametro(QStringLiteral("GE_TRABALHA_GRUPOSEQ")).Ligado())
+        edtTexto->setInputMask(PegaParametro(QStringLiteral("GE_MASCARA_GRUPOSEQ")).Texto());
+}
+
+void TformEstoqueBusca::AtualizaDetalhes()
+{
+    DataSet* lista = dmEST->cdsBuscaMerc;
+    const int id = temLinhas(lista) ? int(lista->FieldByName(QStringLiteral("CODIGO")).AsInteger()) : -1;
+    cdsBuscaCodMercadoria->Close();
+    cdsBuscaCodMercadoria->setParametro(QStringLiteral("CODIGO"), id);
+    cdsBuscaCodMercadoria->Open();
+    dmEST->cdsLocMerc->Close();
+    dmEST->cdsLocMerc->setParametro(QStringLiteral("ID"), id);
+    dmEST->cdsLocMerc->Open();
+    QString mensagem;
+    if (id > 0) {
+        const double minimo = lista->FieldByName(QStringLiteral("ESTOQUEMIN")).AsFloat();
+        const double maximo = lista->FieldByName(QStringLiteral("ESTOQUEMAX")).AsFloat();
+        const double saldoGrade = lista->FieldByName(QStringLiteral("SALDOGRADE")).AsFloat();
+        if (minimo > 0 && minimo > saldoGrade)
+            mensagem = QStringLiteral("Estoque abaixo do mínimo: ") + FormataFloat(QStringLiteral("#0"), minimo);
+        else if (maximo > 0 && maximo < saldoGrade)
+            mensagem = QStringLiteral("Estoque acima do máximo: ") + FormataFloat(QStringLiteral("#0"), maximo);
+    }
+    lblMensagem->setText(mensagem);
+}
+
+void TformEstoqueBusca::keyPressEvent(QKeyEvent* e)
+{
+    switch (e->key()) {
+    case Qt::Key_F10: actConluidoExecute(); return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (edtTexto->hasFocus()) {
+            edtTextoEnter();
+            return;
+        }
+        focusNextChild();
+        return;
+    default: break;
+    }
+    QDialog::keyPressEvent(e);
+}

@@ -1,0 +1,82 @@
+#pragma once
+// "Buscar Mercadorias - Ativas": finds products by a list column, a code type or every code,
+// in five match modes (or by the complete-search fields), shows the current product's codes and
+// hands the chosen product back (its id, and its standard code in dmEST->CodigoPadraoEscolhido).
+
+#include "platform/data/ConsultaSql.h"
+#include "platform/data/DataSet.h"
+#include "stock/MontaBuscaMercadoria.h"
+
+#include <QDialog>
+
+class DBGrid;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+class TformEstoqueBusca : public QDialog {
+    Q_OBJECT
+public:
+    explicit TformEstoqueBusca(QWidget* parent = nullptr);
+    ~TformEstoqueBusca() override;
+
+    QComboBox* cbCamposBusca = nullptr;
+    QComboBox* cbOpcoesBusca = nullptr;
+    QLineEdit* edtTexto = nullptr;
+    QRadioButton* rbAtivas = nullptr;
+    QRadioButton* rbInativas = nullptr;
+    QRadioButton* rbTodas = nullptr;
+    // Complete search.
+    QLineEdit *edtCodigo = nullptr, *edtProduto = nullptr, *edtReferencia = nullptr, *edtFornecedor = nullptr,
+              *edtGrupo = nullptr, *edtSubgrupo = nullptr, *edtDtCadastro = nullptr;
+    // Detailed filter.
+    QComboBox* cbCampoFiltro = nullptr;
+    QLineEdit* edtFiltro = nullptr;
+    DBGrid* dbgBusca = nullptr;
+    DBGrid* dbgCodigos = nullptr;
+    QLabel* lblMensagem = nullptr;
+    QPushButton *sbFiltra = nullptr, *sbConcluido = nullptr, *sbLimpaFiltro = nullptr, *btnNovo = nullptr,
+                *btnVisualizar2 = nullptr;
+    DataSet* cdsBuscaCodMercadoria = nullptr;
+
+    // The chosen product id (0 until a search is concluded).
+    int PegaCodigoEscolhido() const { return CodigoEscolhido; }
+
+    void FormShow();
+    // The statement for the criteria on screen.
+    CriteriosBuscaMercadoria Criterios() const;
+    ConsultaSql MontaSQL() const;
+    void actFiltrarExecute();
+    void actConluidoExecute();
+    void sbLimpaFiltroClick();
+    void DefineSituacao(CriteriosBuscaMercadoria::Situacao s);
+    void Ativar1Click();
+    void btnNovoClick();
+    void btnVisualizar2Click();
+    void menuTodasClassificacoesClick();
+    // Enter in the search text: switches the field when the text is blank, else searches.
+    void edtTextoEnter();
+    // Selects the search field by its name (the last item whose first 50 characters match).
+    int IndiceCampo(const QString& nome) const;
+    void AtualizaDetalhes();
+
+    int CodigoEscolhido = 0;
+    int UltimoIdAnterior = 0;
+    bool TodasClassificacoes = false;
+    QString NomeCodigoPadrao;
+    // The items of the field list are: heading, fields, heading, code types, all codes.
+    int QtdCamposBusca = 0;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void montaCamposBusca();
+    void abreLista(const ConsultaSql& consulta);
+    void abreRegistro(int id);
+    CriteriosBuscaMercadoria::Situacao m_situacao = CriteriosBuscaMercadoria::Situacao::Ativas;
+    DataSet::Instantaneo m_sqlOriginal;
+};

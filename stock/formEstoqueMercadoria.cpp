@@ -1,0 +1,876 @@
+#include "stock/formEstoqueMercadoria.h"
+
+#include "framework/Acesso.h"
+#include "platform/core/Formatacao.h"
+#include "framework/Parametros.h"
+#include "framework/Sessao.h"
+#include "framework/TrataErro.h"
+#include "framework/dmSYS.h"
+#include "platform/core/Abort.h"
+#include "platform/data/DBGrid.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/Editores.h"
+#include "platform/ui/Dialogos.h"
+#include "stock/CodigosMercadoria.h"
+#include "stock/RotinasMercadoria.h"
+#include "stock/dmEST.h"
+
+#include <QCloseEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+const QString Formulario = QStringLiteral("formEstoqueMercadoria");
+
+Campo& campo(const char* nome) { return dmEST->cdsMercadoria->FieldByName(QLatin1String(nome)); }
+
+int idAtual()
+{
+    DataSet* m = dmEST->cdsMercadoria;
+    return m->Active() && (!m->IsEmpty() || m->emEdicao()) ? int(campo("ID_MERCADORIA").AsInteger()) : 0;
+}
+
+// The changes of the product being posted, one line per column ("COLUNA: antes => depois").
+QString textoAlteracoes(DataSet& ds, bool inclusao)
+{
+    if (inclusao) return QStringLiteral("INCLUSÃO DA MERCADORIA ") + ds.FieldByName(QStringLiteral("DESCRICAO")).AsString();
+    QStringList linhas;
+    for (int i = 0; i < ds.FieldCount(); ++i) {
+        Campo& c = ds.Fields(i);
+        if (c.FieldKind() != TipoConteudo::Dados || c.DataType() == TipoCampo::Binario) continue;
+        static const QStringList carimbos = {QStringLiteral("DT_INC_ALT"), QStringLiteral("HR_INC_ALT")};
+        if (carimbos.contains(c.FieldName())) continue;
+        const QVariant antes = c.OldValue();
+        const QVariant depois = c.Value();
+        if (antes == depois && antes.isNull() == depois.isNull()) continue;
+        linhas << c.FieldName() + QStringLiteral(": ") + c.formata(antes) + QStringLiteral(" => ") + c.formata(depois);
+    }
+    return linhas.join(QLatin1Char('\n'));
+}
+
+double markupSubgrupo(int subgrupo)
+{
+    if (subgrupo <= 0) return 0;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT MARKUP FROM EST_SUBGRUPO WHERE CODSUBGRUPO = ?"), {subgrupo});
+    return q.next() ? q.value(0).toDouble() : 0;
+}
+
+QString componentePermitido(int classificacao)
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT COMPONENTE FROM EST_CLASSIFICACAO WHERE CODCLASSIFICACAOMER = ?"),
+                                 {classificacao});
+    return q.next() ? q.value(0).toString().trimmed() : QString();
+}
+
+bool temLinhas(DataSet* ds) { return ds->Active() && !ds->IsEmpty(); }
+
+} // namespace
+
+TformEstoqueMercadoria::TformEstoqueMercadoria(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("formEstoqueMercadoria"));
+    setWindowTitle(QStringLiteral("Cadastro de Mercadorias"));
+    resize(798, 493);
+
+    auto botao = [this](const QString& texto, void (TformEstoqueMercadoria::*acao)()) {
+        auto* b = new QPushButton(texto, this);
+        b->setToolTip(QString(texto).remove(QLatin1Char('&')));
+        connect(b, &QPushButton::clicked, this, acao);
+        return b;
+    };
+    btnNovo = botao(QStringLiteral("Novo"), &TformEstoqueMercadoria::btnNovoClick);
+    btnAlterar = botao(QStringLiteral("Alterar"), &TformEstoqueMercadoria::btnAlterarClick);
+    btnSalvar = new QPushButton(QStringLiteral("Salvar"), this);
+    connect(btnSalvar, &QPushButton::clicked, this, [this] { btnSalvarClick(); });
+    btnCancelar = botao(QStringLiteral("Cancelar"), &TformEstoqueMercadoria::btnCancelarClick);
+    btnExcluir = botao(QStringLiteral("Excluir"), &TformEstoqueMercadoria::btnExcluirClick);
+    btnRemarcar = botao(QStringLiteral("Remarcar Mercadoria"), &TformEstoqueMercadoria::btnRemarcarClick);
+    btnPrimeiro = botao(QStringLiteral("Pri&meiro"), &TformEstoqueMercadoria::btnPrimeiroClick);
+    btnAnterior = botao(QStringLiteral("Anteri&or"), &TformEstoqueMercadoria::btnAnteriorClick);
+    btnProximo = botao(QStringLiteral("&Próximo"), &TformEstoqueMercadoria::btnProximoClick);
+    btnUltimo = botao(QStringLiteral("&Último"), &TformEstoqueMercadoria::btnUltimoClick);
+    btnFechar = new QPushButton(QStringLiteral("&Fechar"), this);
+    connect(btnFechar, &QPushButton::clicked, this, &QDialog::close);
+
+    auto edit = [this](const char* nome) {
+        auto* e = new DBEdit(this);
+        e->setCampo(dmEST->cdsMercadoria, QLatin1String(nome));
+        return e;
+    };
+    dbeDescricao = edit("DESCRICAO");
+    dbeAplicacao = edit("APLICACAO");
+    dbePrcVenda = edit("PRECOVENDA");
+    dbePrcCusto = edit("PRECOCUSTO");
+    dbePrcMedio = edit("PRECOMEDIO");
+    dbeMarkup = edit("MARKUP");
+    dbeDesconto = edit("DESCONTO");
+    dbeGrupo = edit("CODGRUPO");
+    dbeSubGrupo = edit("CODSUBGRUPO");
+    dbeClassificacao = edit("CODCLASSIFICACAO");
+    dbeUnidadeFabricacao = edit("UNIDADEFABRICACAO");
+    connect(dbePrcVenda, &QLineEdit::editingFinished, this, [this] { dbePrcVendaExit(); });
+    lblMarkupCusto = new QLabel(this);
+    lblMarkupMedio = new QLabel(this);
+    lblCustoTotal = new QLabel(this);
+    lblVendaTotal = new QLabel(this);
+
+    auto grade = [this](DataSet* ds) {
+        auto* g = new DBGrid(this);
+        g->setDataSet(ds);
+        return g;
+    };
+    dbgCodigo = grade(dmEST->cdsCodigo);
+    dbgPreco = grade(dmEST->cdsPreco);
+    dbgCotacao = grade(dmEST->cdsCotacao);
+    dbgComponente = grade(dmEST->cdsMercComponente);
+
+    pgcPaginas = new QTabWidget(this);
+    auto* geral = new QWidget;
+    auto* fGeral = new QFormLayout(geral);
+    fGeral->addRow(QStringLiteral("Descrição"), dbeDescricao);
+    fGeral->addRow(QStringLiteral("Aplicação"), dbeAplicacao);
+    fGeral->addRow(QStringLiteral("Grupo"), dbeGrupo);
+    fGeral->addRow(QStringLiteral("SubGrupo"), dbeSubGrupo);
+    fGeral->addRow(QStringLiteral("Pr.Custo"), dbePrcCusto);
+    fGeral->addRow(QStringLiteral("Pr.Médio"), dbePrcMedio);
+    fGeral->addRow(QStringLiteral("Pr.Venda"), dbePrcVenda);
+    fGeral->addRow(QStringLiteral("Markup s/ custo"), lblMarkupCusto);
+    fGeral->addRow(QStringLiteral("Markup s/ médio"), lblMarkupMedio);
+    fGeral->addRow(QStringLiteral("Cálculo Automático do Preço no lançamento da NF Entrada"), dbeMarkup);
+    fGeral->addRow(QStringLiteral("Desc.Máx."), dbeDesconto);
+    fGeral->addRow(QStringLiteral("Códigos"), dbgCodigo);
+    pgcPaginas->addTab(geral, QStringLiteral(" Dados Gerais "));
+    auto* adicional = new QWidget;
+    auto* fAdicional = new QFormLayout(adicional);
+    fAdicional->addRow(QStringLiteral(" Cotação "), dbgCotacao);
+    fAdicional->addRow(QStringLiteral(" Preços Promocionais "), dbgPreco);
+    fAdicional->addRow(QStringLiteral("Tipo de Produto"), dbeClassificacao);
+    pgcPaginas->addTab(adicional, QStringLiteral(" Dados Adicionais "));
+    auto* componentes = new QWidget;
+    auto* fComp = new QFormLayout(componentes);
+    fComp->addRow(dbgComponente);
+    fComp->addRow(QStringLiteral("UND"), dbeUnidadeFabricacao);
+    fComp->addRow(lblCustoTotal);
+    fComp->addRow(lblVendaTotal);
+    pgcPaginas->addTab(componentes, QStringLiteral("Componentes"));
+
+    auto* barra = new QHBoxLayout;
+    for (QPushButton* b : {btnNovo, btnAlterar, btnSalvar, btnCancelar, btnExcluir, btnRemarcar, btnPrimeiro, btnAnterior,
+                           btnProximo, btnUltimo, btnFechar})
+        barra->addWidget(b);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(barra);
+    layout->addWidget(pgcPaginas, 1);
+
+    connect(dmEST->cdsMercadoria, &DataSet::estadoMudou, this, [this] { ajustaBotoes(); });
+}
+
+TformEstoqueMercadoria::~TformEstoqueMercadoria() = default;
+
+void TformEstoqueMercadoria::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (!m_mostrado) FormShow();
+}
+
+void TformEstoqueMercadoria::FormShow()
+{
+    m_mostrado = true;
+    pgcPaginas->setTabVisible(2, PegaParametro(QStringLiteral("ES_EXIBIR_COMP")).Ligado());
+    if (MercadoriaInicial != 0) {
+        posicionaBusca(MercadoriaInicial);
+        MostraMercadoria(MercadoriaInicial);
+    } else {
+        btnNovoClick();
+    }
+    ajustaBotoes();
+}
+
+bool TformEstoqueMercadoria::temDireito(const QString& botao) { return TemAcesso(this, Formulario, QStringLiteral("BOTAO"), botao); }
+
+void TformEstoqueMercadoria::posicionaBusca(int id)
+{
+    DataSet* busca = dmEST->cdsBuscaMerc;
+    if (temLinhas(busca)) busca->Locate(QStringLiteral("CODIGO"), id);
+}
+
+void TformEstoqueMercadoria::MostraMercadoria(int id)
+{
+    DataSet* busca = dmEST->cdsBuscaMerc;
+    if (id <= 0 && temLinhas(busca)) id = int(busca->FieldByName(QStringLiteral("CODIGO")).AsInteger());
+    if (id <= 0) id = MercadoriaInicial;
+    if (id <= 0) {
+        reject();
+        return;
+    }
+    dmEST->AbreMercadoriaPorId(id);
+    if (dmEST->cdsMercadoria->IsEmpty()) {
+        reject();
+        return;
+    }
+    mostraCalculoMarkup();
+    setWindowTitle(QStringLiteral("Cadastro de Mercadorias: ") + campo("DESCRICAO").AsString());
+    if (PegaParametro(QStringLiteral("ES_EXIBIR_COMP")).Ligado()) AtualizaTotaisComposicao();
+    ajustaBotoes();
+}
+
+void TformEstoqueMercadoria::mostraCalculoMarkup()
+{
+    const double venda = campo("PRECOVENDA").AsFloat();
+    const double custo = campo("PRECOCUSTO").AsFloat();
+    const double medio = campo("PRECOMEDIO").AsFloat();
+    lblMarkupCusto->setText(custo > 0 && venda > 0 ? FormataFloat(QStringLiteral("##0.00%"), MarkupSobre(custo, venda)) : QString());
+    lblMarkupMedio->setText(medio > 0 && venda > 0 ? FormataFloat(QStringLiteral("##0.00%"), MarkupSobre(medio, venda)) : QString());
+}
+
+void TformEstoqueMercadoria::ajustaBotoes()
+{
+    DataSet* m = dmEST->cdsMercadoria;
+    const bool editando = m->emEdicao();
+    const bool comProduto = m->Active() && !m->IsEmpty();
+    btnNovo->setEnabled(!editando);
+    btnAlterar->setEnabled(!editando && comProduto);
+    btnSalvar->setEnabled(editando);
+    btnCancelar->setEnabled(editando);
+    btnFechar->setEnabled(!editando);
+    btnExcluir->setEnabled(btnAlterar->isEnabled());
+    btnRemarcar->setEnabled(btnAlterar->isEnabled());
+    DataSet* busca = dmEST->cdsBuscaMerc;
+    const bool navega = !editando && temLinhas(busca);
+    btnPrimeiro->setEnabled(navega && busca->RecNo() > 1);
+    btnAnterior->setEnabled(btnPrimeiro->isEnabled());
+    btnProximo->setEnabled(navega && busca->RecNo() < busca->RecordCount());
+    btnUltimo->setEnabled(btnProximo->isEnabled());
+    pgcPaginas->widget(0)->setEnabled(editando);
+}
+
+void TformEstoqueMercadoria::btnNovoClick()
+{
+    if (!temDireito(QStringLiteral("Novo"))) return;
+    if (!VerificaCodigoPadrao()) return;
+    int escolha = 1;
+    static int ultimaInclusao = 0;
+    if (PegaParametro(QStringLiteral("ES_PERG_DUPLICA")).Ligado() && ultimaInclusao > 0) {
+        const int r = Dialogos::Pergunta(QStringLiteral("Confirmação!"), QStringLiteral("Aproveita dados da última inclusão?"),
+                                         QStringLiteral("Sim"), QStringLiteral("*"), QStringLiteral("Não"));
+        if (r == 0) return;
+        escolha = r == 1 ? 4 : 1;   // 4: reuse the last inclusion
+    } else if (PegaParametro(QStringLiteral("ES_PERG_USADA")).Ligado()) {
+        const int r = Dialogos::Pergunta(QStringLiteral("Confirmação!"), QStringLiteral("Informe o tipo de Inclusão:"),
+                                         QStringLiteral("Merc.Nova"), QStringLiteral("Usada/Duplicar"), QStringLiteral("Merc.Usada"));
+        if (r == 0) return;
+        if (r == 3) {
+            MercadoriaUsada();
+            return;
+        }
+        escolha = r;
+    }
+
+    dmEST->MercadoriaIncluida = true;
+    m_inserido = true;
+    m_subgrupoInicial = 0;
+    m_custoInicial = 0;
+    dmEST->AbreMercadoria(QStringLiteral("WHERE ID_MERCADORIA > :ID"),
+                          {{QStringLiteral("ID"), dmSYS->PegaCodigo(QStringLiteral("ID_MERCADORIA")) - 1}});
+    DataSet* m = dmEST->cdsMercadoria;
+    m->Append();
+    const int id = dmSYS->NovoCodigo(QStringLiteral("ID_MERCADORIA"));
+    m_chaveNova = id;
+    campo("ID_MERCADORIA").SetValue(id);
+    campo("ATIVO").SetValue(1);
+    campo("REL_INV").SetValue(1);
+    campo("UNIDADEFABRICACAO").SetValue(1);
+    campo("FABRICACAO").SetValue(QStringLiteral("1"));
+    campo("COMPORTAMENTO").SetValue(QStringLiteral("1"));
+    auto parametroInteiro = [](const char* chave) -> QVariant {
+        const int v = TdmEST::TipoParametro(QLatin1String(chave));
+        return v > 0 ? QVariant(v) : QVariant();
+    };
+    campo("CODCLASSIFICACAO").SetValue(parametroInteiro("ES_TP_PADRAO"));
+    campo("CODUNIDADE").SetValue(parametroInteiro("ES_UND_PADRAO"));
+    campo("CODALIQUOTA").SetValue(parametroInteiro("ES_ALIQ_PADRAO"));
+    const QString cst = PegaParametro(QStringLiteral("ES_CST_PADRAO")).Texto().trimmed();
+    if (!cst.isEmpty()) campo("CODCST").SetValue(cst);
+    campo("CODIPI").SetValue(parametroInteiro("ES_CODPADRAO_IPI"));
+    campo("IPI").SetValue(0);
+    campo("CODPIS").SetValue(parametroInteiro("ES_CODPADRAO_PIS"));
+    campo("CODCOFINS").SetValue(parametroInteiro("ES_CODPADRAO_COFINS"));
+    for (const char* c : {"BASEPIS", "BASEPIS_ST", "BASECOFINS", "BASECOFINS_ST", "PERCPIS", "PERCPIS_ST", "PERCCOFINS",
+                          "PERCCOFINS_ST"})
+        campo(c).SetValue(0);
+
+    if (escolha == 2) {
+        campo("CODGRUPO").SetValue(parametroInteiro("ES_GRUPO_USADO"));
+        campo("CODCLASSIFICACAO").SetValue(8);
+    } else if (escolha == 4) {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT * FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {ultimaInclusao});
+        if (q.next()) {
+            auto copia = [&](const char* nome, bool sempre) {
+                const QVariant v = q.value(QLatin1String(nome));
+                if (sempre || v.toDouble() > 0) campo(nome).SetValue(v);
+            };
+            for (const char* c : {"CODGRUPO", "CODSUBGRUPO", "CODFABRICANTE", "ID_CLIFOR", "PRECOCOMPRA", "PRECOCUSTO",
+                                  "PRECOVENDA", "PRECOMEDIO", "PRECOINVENTARIO", "ESTOQUEMIM", "ESTOQUEMAX", "DESCONTO", "MARKUP",
+                                  "COMISSAO", "MAXCONSIGNACAO", "CODALIQUOTA", "CODUNIDADE", "CODTIPOGRADE", "CODCLASSIFICACAO1",
+                                  "CODCLASSIFICACAO2", "CODOUTLET"})
+                copia(c, false);
+            for (const char* c : {"DESCRICAO", "APLICACAO", "CODCST"}) copia(c, true);
+        }
+    }
+
+    if (PegaParametro(QStringLiteral("ES_GERA_BARRA")).Ligado()) {
+        DataSet* cod = dmEST->cdsCodigo;
+        cod->Append();
+        cod->FieldByName(QStringLiteral("CODTIPOCODIGOMERCADORIA")).SetValue(TdmEST::TipoParametro(QStringLiteral("ES_TIPOCOD_BARRA")));
+        cod->FieldByName(QStringLiteral("CODIGO"))
+            .SetValue(CodigoGerado(id, PegaParametro(QStringLiteral("ES_MASCARA_BARRA")).Texto()));
+        cod->Post();
+    }
+    ultimaInclusao = id;
+    pgcPaginas->setCurrentIndex(0);
+    lblMarkupCusto->clear();
+    lblMarkupMedio->clear();
+    setWindowTitle(QStringLiteral("Cadastro de Mercadorias "));
+    dbeDescricao->setFocus();
+    ajustaBotoes();
+}
+
+void TformEstoqueMercadoria::MercadoriaUsada()
+{
+    DataSet* busca = dmEST->cdsBuscaMerc;
+    const int origem = temLinhas(busca) ? int(busca->FieldByName(QStringLiteral("CODIGO")).AsInteger()) : idAtual();
+    if (origem <= 0) return;
+    const int tipoPadrao = TdmEST::TipoParametro(QStringLiteral("ES_COD_PADRAO"));
+    const int tipoNcm = TdmEST::TipoParametro(QStringLiteral("ES_CODIGO_NCM"));
+    const QString codigo = dmEST->CodigoDoTipo(origem, tipoPadrao);
+    if (codigo.contains(QLatin1Char('U'))) {
+        Dialogos::MostraErro(QStringLiteral("Mercadoria já tem código de usada!"));
+        return;
+    }
+    QSqlQuery existe = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 CODIGO FROM VW_MERCADORIA_CODIGO_PADRAO WHERE CODIGO_PADRAO = ?"),
+                                      {codigo + QLatin1Char('U')});
+    if (existe.next()) {
+        Dialogos::MostraErro(QStringLiteral("Mercadoria já cadastrada!"));
+        return;
+    }
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT DESCRICAO, PRECOVENDA, PRECOCUSTO, CODCLASSIFICACAO, CODCST, CODALIQUOTA, "
+                                                "CODUNIDADE FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"),
+                                 {origem});
+    if (!q.next()) return;
+    const QString ncm = tipoNcm > 0 ? dmEST->CodigoDoTipo(origem, tipoNcm) : QString();
+
+    dmEST->AbreMercadoria(QStringLiteral("WHERE ID_MERCADORIA < 0"));
+    DataSet* m = dmEST->cdsMercadoria;
+    DataSet* cod = dmEST->cdsCodigo;
+    const int id = dmSYS->NovoCodigo(QStringLiteral("ID_MERCADORIA"));
+    try {
+        m->Append();
+        campo("ID_MERCADORIA").SetValue(id);
+        const int grupoUsado = TdmEST::TipoParametro(QStringLiteral("ES_GRUPO_USADO"));
+        if (grupoUsado > 0) campo("CODGRUPO").SetValue(grupoUsado);
+        campo("DESCRICAO").SetValue(q.value(0));
+        campo("PRECOVENDA").SetValue(ArredondaPar(q.value(1).toDouble() * 0.6, 2));
+        campo("PRECOCUSTO").SetValue(ArredondaPar(q.value(2).toDouble() * 0.5, 8));
+        campo("CODCLASSIFICACAO").SetValue(q.value(3));
+        campo("CODCST").SetValue(q.value(4).toString().trimmed());
+        campo("CODALIQUOTA").SetValue(q.value(5));
+        campo("CODUNIDADE").SetValue(q.value(6));
+        campo("ATIVO").SetValue(1);
+        auto adicionaCodigo = [&](int tipo, const QString& valor) {
+            cod->Append();
+            cod->FieldByName(QStringLiteral("CODTIPOCODIGOMERCADORIA")).SetValue(tipo);
+            cod->FieldByName(QStringLiteral("CODIGO")).SetValue(valor);
+            cod->Post();
+        };
+        adicionaCodigo(tipoPadrao, codigo + QLatin1Char('U'));
+        if (!ncm.isEmpty()) adicionaCodigo(tipoNcm, ncm);
+        m->Post();
+        Transacao t(dmSYS->SQLConn);
+        m->ApplyUpdates(0);
+        dmSYS->AlterarTupla(id, sessao().IdUsuario, QStringLiteral("MER"), textoAlteracoes(*m, true));
+        t.commit();
+    } catch (const EAbort&) {
+        if (m->emEdicao()) m->Cancel();
+        m->CancelUpdates();
+        return;
+    }
+    if (busca->Active()) {
+        busca->Refresh();
+        posicionaBusca(id);
+    }
+    MercadoriaInicial = id;
+    MostraMercadoria(id);
+}
+
+void TformEstoqueMercadoria::btnAlterarClick()
+{
+    if (!temDireito(QStringLiteral("Alterar"))) return;
+    if (!VerificaCodigoPadrao()) return;
+    DataSet* m = dmEST->cdsMercadoria;
+    if (!temLinhas(m)) return;
+    m->Edit();
+    if (campo("CODCLASSIFICACAO").IsNull()) campo("CODCLASSIFICACAO").SetValue(1);
+    m_subgrupoInicial = int(campo("CODSUBGRUPO").AsInteger());
+    m_custoInicial = campo("PRECOCUSTO").AsFloat();
+    dbeDescricao->setFocus();
+}
+
+RegraMarkup TformEstoqueMercadoria::RegraMarkupAtual() const
+{
+    return AvaliaMarkup(campo("MARKUP").AsFloat(), markupSubgrupo(int(campo("CODSUBGRUPO").AsInteger())),
+                        PegaParametro(QStringLiteral("ES_MARKUP_GERAL")).Numero(0),
+                        TdmEST::TipoParametro(QStringLiteral("ES_PRBASE_MARKUP")), campo("PRECOCUSTO").AsFloat(),
+                        campo("PRECOMEDIO").AsFloat(), campo("PRECOVENDA").AsFloat());
+}
+
+void TformEstoqueMercadoria::dbePrcVendaExit()
+{
+    DataSet* m = dmEST->cdsMercadoria;
+    if (!m->emEdicao()) return;
+    m->UpdateRecord();
+    if (PegaParametro(QStringLiteral("ES_EXIBIR_COMP")).Ligado()) AtualizaTotaisComposicao(true);
+    const RegraMarkup r = RegraMarkupAtual();
+    if (!r.dispara) return;
+    if (!Dialogos::Confirma(TextoMarkupSaida(r))) {
+        campo("PRECOVENDA").SetValue(r.precoMinimo);
+        dbePrcVenda->setFocus();
+    }
+}
+
+void TformEstoqueMercadoria::reconstroiLocalizacao()
+{
+    DataSet* loc = dmEST->cdsMercLocalizacao;
+    if (!loc->Active()) return;
+    if (loc->emEdicao()) loc->Post();
+    QSqlQuery n = dmSYS->Executa(QStringLiteral("SELECT COUNT(*) FROM EST_LOCALIZACAO"));
+    const bool umTipo = n.next() && n.value(0).toInt() == 1;
+    QStringList entradas;
+    for (loc->First(); !loc->Eof(); loc->Next()) {
+        const QString valor = loc->FieldByName(QStringLiteral("VALOR")).AsString();
+        if (umTipo) {
+            entradas << QStringLiteral("  ") + valor;
+            continue;
+        }
+        QSqlQuery t = dmSYS->Executa(QStringLiteral("SELECT NOME, ABREVIACAO FROM EST_LOCALIZACAO WHERE CODLOCALIZACAO = ?"),
+                                     {loc->FieldByName(QStringLiteral("CODLOCALIZACAO")).AsInteger()});
+        QString nome;
+        if (t.next()) nome = t.value(1).toString().trimmed().isEmpty() ? t.value(0).toString().trimmed() : t.value(1).toString().trimmed();
+        entradas << QStringLiteral("%1").arg(loc->FieldByName(QStringLiteral("CODLOCALIZACAO")).AsInteger(), 2, 10, QLatin1Char('0')) +
+                        nome + QLatin1Char(':') + valor;
+    }
+    std::sort(entradas.begin(), entradas.end());
+    QString texto;
+    for (const QString& e : entradas) texto += e.mid(2, 30) + QLatin1Char(' ');
+    if (!dmEST->cdsMercadoria->emEdicao()) dmEST->cdsMercadoria->Edit();
+    campo("LOCALIZACAO").SetValue(texto.left(50));
+}
+
+bool TformEstoqueMercadoria::geraCodigoGrupoSeq()
+{
+    if (!PegaParametro(QStringLiteral("GE_TRABALHA_GRUPOSEQ")).Ligado()) return true;
+    const int modo = TdmEST::TipoParametro(QStringLiteral("ES_TIPO_GRUPOSEQ"));
+    if (modo == 3) return true;
+    const int tipo = TdmEST::TipoParametro(QStringLiteral("GE_CODIGO_GRUPOSEQ"));
+    const QString mascara = PegaParametro(QStringLiteral("GE_MASCARA_GRUPOSEQ")).Texto();
+    const int grupo = int(campo("CODGRUPO").AsInteger());
+    const int subgrupo = int(campo("CODSUBGRUPO").AsInteger());
+    DataSet* cod = dmEST->cdsCodigo;
+    if (cod->emEdicao()) cod->Post();
+    int ultima = 0;
+    for (cod->First(); !cod->Eof(); cod->Next())
+        if (cod->FieldByName(QStringLiteral("CODTIPOCODIGOMERCADORIA")).AsInteger() == tipo) ultima = cod->RecNo();
+    try {
+        if (modo == 2 && subgrupo != m_subgrupoInicial && ultima > 0) {
+            cod->setRecNo(ultima);
+            cod->Edit();
+            cod->FieldByName(QStringLiteral("CODIGO")).SetValue(ProximoCodigoGrupoSeq(subgrupo, mascara));
+            cod->Post();
+        }
+        if (ultima == 0) {
+            cod->Append();
+            cod->FieldByName(QStringLiteral("CODTIPOCODIGOMERCADORIA")).SetValue(tipo);
+            cod->FieldByName(QStringLiteral("CODIGO")).SetValue(ProximoCodigoGrupoSeq(modo == 1 ? grupo : subgrupo, mascara));
+            cod->Post();
+        }
+    } catch (const std::runtime_error& e) {
+        if (cod->emEdicao()) cod->Cancel();
+        Dialogos::MostraErro(QString::fromStdString(e.what()));
+        return false;
+    }
+    return true;
+}
+
+bool TformEstoqueMercadoria::validaCodigos()
+{
+    DataSet* cod = dmEST->cdsCodigo;
+    if (cod->emEdicao()) cod->Post();
+    QList<CodigoProduto> codigos;
+    for (cod->First(); !cod->Eof(); cod->Next())
+        codigos << CodigoProduto{int(cod->FieldByName(QStringLiteral("CODTIPOCODIGOMERCADORIA")).AsInteger()),
+                                 cod->FieldByName(QStringLiteral("PREFIXO")).AsString(),
+                                 cod->FieldByName(QStringLiteral("CODIGO")).AsString(),
+                                 cod->FieldByName(QStringLiteral("SUFIXO")).AsString()};
+    const QString linhas = DivergenciasCodigos(codigos, TiposCodigo());
+    if (linhas.isEmpty()) return true;
+    Dialogos::Mensagem(QStringLiteral("Código das Mercadorias possui divergência(s):\r\r") + linhas);
+    dbgCodigo->setFocus();
+    return false;
+}
+
+bool TformEstoqueMercadoria::btnSalvarClick() { return salva(false); }
+
+bool TformEstoqueMercadoria::salva(bool pulaMarkup)
+{
+    DataSet* m = dmEST->cdsMercadoria;
+    if (!m->Active()) return false;
+    try {
+        if (m->emEdicao()) m->UpdateRecord();
+        if (campo("DESCRICAO").AsString().trimmed().isEmpty()) {
+            Dialogos::Mensagem(QStringLiteral("Informe uma descrição para salvar"));
+            dbeDescricao->setFocus();
+            return false;
+        }
+        if (!m->emEdicao()) m->Edit();
+        m_chaveNova = 0;
+        reconstroiLocalizacao();
+        if (!geraCodigoGrupoSeq()) return false;
+        if (!validaCodigos()) return false;
+        if (!pulaMarkup) {
+            const RegraMarkup r = RegraMarkupAtual();
+            if (r.dispara) {
+                Dialogos::MostraAviso(TextoMarkupGravacao(r));
+                if (VerificaAcessoFuncionario(sessao().CodPerfil, Formulario, QStringLiteral("BOTAO"),
+                                              QStringLiteral("* Aceitar pr.venda menor que markup")) < 0)
+                    return false;
+            }
+        }
+        const bool inclusao = m->State() == DataSet::Estado::Insercao || m->UpdateStatus() == DataSet::StatusAtualizacao::Inserido;
+        m->Post();
+        const int id = idAtual();
+        const QString alteracoes = textoAlteracoes(*m, inclusao);
+        {
+            Transacao t(dmSYS->SQLConn);
+            m->ApplyUpdates(0);
+            if (!alteracoes.isEmpty()) dmSYS->AlterarTupla(id, sessao().IdUsuario, QStringLiteral("MER"), alteracoes);
+            t.commit();
+        }
+        if (InclusaoXML) dmEST->cdsCodigo->Tag = id;
+        if (m_inserido) {
+            if (dmEST->cdsBuscaMerc->Active()) {
+                dmEST->cdsBuscaMerc->Refresh();
+                posicionaBusca(id);
+            }
+            MercadoriaInicial = id;
+        } else {
+            m_atualizaBusca = true;
+        }
+        const double custo = campo("PRECOCUSTO").AsFloat();
+        MostraMercadoria(id);
+        if (PegaParametro(QStringLiteral("ES_EXIBIR_COMP")).Ligado() && custo != m_custoInicial) AtualizaCustoComposicao(id);
+        ajustaBotoes();
+        return true;
+    } catch (const EAbort&) {
+        // The database refused: the change stays pending and the product in edit.
+        if (m->Active() && !m->emEdicao() && !m->IsEmpty()) m->Edit();
+        return false;
+    } catch (const std::runtime_error& e) {
+        Dialogos::MostraErro(TraduzErroBanco(QString::fromStdString(e.what())));
+        if (m->Active() && !m->emEdicao() && !m->IsEmpty()) m->Edit();
+        return false;
+    }
+}
+
+void TformEstoqueMercadoria::btnCancelarClick()
+{
+    DataSet* m = dmEST->cdsMercadoria;
+    const int editado = m_inserido ? 0 : idAtual();
+    if (m->Active()) {
+        if (m->emEdicao()) m->Cancel();
+        else m->CancelUpdates();
+    }
+    if (m_chaveNova > 0) dmSYS->VoltaCodigo(QStringLiteral("ID_MERCADORIA"), m_chaveNova);
+    m_chaveNova = 0;
+    m_inserido = false;
+    if (!temLinhas(dmEST->cdsBuscaMerc) && MercadoriaInicial <= 0 && editado <= 0) {
+        reject();
+        return;
+    }
+    MostraMercadoria(editado);
+}
+
+void TformEstoqueMercadoria::btnExcluirClick()
+{
+    if (!temDireito(QStringLiteral("Excluir"))) return;
+    const int id = idAtual();
+    if (id <= 0) return;
+    if (MercadoriaTemMovimento(id)) {
+        Dialogos::Mensagem(QStringLiteral("Impossível! Mercadoria possui movimento!"));
+        return;
+    }
+    if (!Dialogos::Confirma(QStringLiteral("Deseja excluir a Mercadoria?"))) return;
+    dmSYS->ExcluirTupla(id, sessao().IdUsuario, QStringLiteral("MER"));
+    DataSet* m = dmEST->cdsMercadoria;
+    if (m->emEdicao()) m->Cancel();
+    m_inserido = false;
+    MercadoriaInicial = 0;
+    if (dmEST->cdsBuscaMerc->Active()) dmEST->cdsBuscaMerc->Refresh();
+    if (!temLinhas(dmEST->cdsBuscaMerc)) {
+        dmEST->AbreMercadoriaPorId(0);
+        reject();
+        return;
+    }
+    MostraMercadoria();
+}
+
+void TformEstoqueMercadoria::btnPrimeiroClick()
+{
+    dmEST->cdsBuscaMerc->First();
+    MostraMercadoria();
+}
+
+void TformEstoqueMercadoria::btnAnteriorClick()
+{
+    dmEST->cdsBuscaMerc->Prior();
+    MostraMercadoria();
+}
+
+void TformEstoqueMercadoria::btnProximoClick()
+{
+    dmEST->cdsBuscaMerc->Next();
+    MostraMercadoria();
+}
+
+void TformEstoqueMercadoria::btnUltimoClick()
+{
+    dmEST->cdsBuscaMerc->Last();
+    MostraMercadoria();
+}
+
+// --- repricing ---------------------------------------------------------------------------------
+
+void TformEstoqueMercadoria::btnRemarcarClick()
+{
+    if (!temDireito(QStringLiteral("Remarcar Mercadoria"))) return;
+    if (!temLinhas(dmEST->cdsMercadoria)) return;
+    if (PegaParametro(QStringLiteral("ES_REMARCA_PROM")).Ligado()) {
+        dmEST->cdsPreco->Tag = 99;
+        dmEST->cdsPreco->First();
+        if (!dmEST->cdsMercadoria->emEdicao()) dmEST->cdsMercadoria->Edit();
+        return;
+    }
+    remarcacao.PC = campo("PRECOCUSTO").AsFloat();
+    remarcacao.PV = campo("PRECOVENDA").AsFloat();
+    const double markup = campo("MARKUP").AsFloat();
+    remarcacao.MARKUP = markup > 0 ? markup : MarkupSobre(remarcacao.PC, remarcacao.PV);
+}
+
+void TformEstoqueMercadoria::edtPCExit()
+{
+    if (remarcacao.PC > 0 && remarcacao.PV > 0) remarcacao.MARKUP = MarkupSobre(remarcacao.PC, remarcacao.PV);
+}
+
+void TformEstoqueMercadoria::edtMarkupExit()
+{
+    if (remarcacao.PC > 0 && remarcacao.MARKUP > 0) remarcacao.PV = PrecoPorMarkup(remarcacao.PC, remarcacao.MARKUP);
+}
+
+bool TformEstoqueMercadoria::btnSalvarRemarcacaoClick()
+{
+    DataSet* m = dmEST->cdsMercadoria;
+    if (!m->emEdicao()) m->Edit();
+    m_subgrupoInicial = int(campo("CODSUBGRUPO").AsInteger());
+    m_custoInicial = campo("PRECOCUSTO").AsFloat();
+    const QDate hoje = DataServidor();
+    if (remarcacao.PC != campo("PRECOCUSTO").AsFloat()) {
+        campo("PRECOCUSTOANTERIOR").SetValue(campo("PRECOCUSTO").Value());
+        campo("DTREMARCACAOCUSTO").SetAsDate(hoje);
+        campo("PRECOCUSTO").SetValue(remarcacao.PC);
+    }
+    // The panel works with three decimals; the sale price is kept in cents.
+    const double venda = ArredondaPar(remarcacao.PV, 2);
+    if (venda != campo("PRECOVENDA").AsFloat()) {
+        campo("PRECOVENDAANTERIOR").SetValue(campo("PRECOVENDA").Value());
+        campo("DTREMARCACAOVENDA").SetAsDate(hoje);
+        campo("PRECOVENDA").SetValue(venda);
+    }
+    return salva(false);
+}
+
+void TformEstoqueMercadoria::btnConfirmarPromocionalClick()
+{
+    DataSet* m = dmEST->cdsMercadoria;
+    if (m->emEdicao() || m->ChangeCount() > 0) {
+        // The sale price typed here passes the markup rule and leaves its audit like any save.
+        if (!salva(false)) return;
+    }
+    dmEST->cdsPreco->Tag = 0;
+    m_atualizaBusca = true;
+}
+
+void TformEstoqueMercadoria::btnFecharPromocionalClick()
+{
+    DataSet* m = dmEST->cdsMercadoria;
+    if (m->emEdicao()) m->Cancel();
+    dmEST->cdsPreco->Tag = 0;
+}
+
+void TformEstoqueMercadoria::sbCalculoClick()
+{
+    calculadora.PC = campo("PRECOVENDA").AsFloat();
+    calculadora.desconto = 0;
+    calculadora.PV = calculadora.PC;
+}
+
+void TformEstoqueMercadoria::edtDescontoCalculoExit()
+{
+    if (calculadora.PC > 0 && calculadora.desconto > 0) calculadora.PV = PrecoComDesconto(calculadora.PC, calculadora.desconto);
+}
+
+void TformEstoqueMercadoria::edtPVCalculoExit()
+{
+    if (calculadora.PC > 0 && calculadora.PV > 0) calculadora.desconto = MarkupSobre(calculadora.PC, calculadora.PV);
+}
+
+void TformEstoqueMercadoria::btnSalvarCalculoClick()
+{
+    DataSet* p = dmEST->cdsPreco;
+    if (!temLinhas(p)) return;
+    p->Edit();
+    p->FieldByName(QStringLiteral("PRECO")).SetValue(ArredondaPar(calculadora.PV, 2));
+    p->Post();
+}
+
+// --- kits ----------------------------------------------------------------------------------------
+
+void TformEstoqueMercadoria::AtualizaTotaisComposicao(bool precoDigitado)
+{
+    const int id = idAtual();
+    if (id <= 0) return;
+    const TdmEST::TotaisComposicao t = dmEST->qryCusto(id);
+    lblCustoTotal->setText(QStringLiteral("Custo Total: ") + FormataFloat(QStringLiteral("R$ #0.00"), t.custo));
+    lblVendaTotal->setText(QStringLiteral("Total P.Venda: ") + FormataFloat(QStringLiteral("R$ #0.00"), t.venda));
+    if (!dmEST->cdsMercadoria->emEdicao()) return;
+    const bool fabricado = campo("CODCLASSIFICACAO").AsInteger() == TdmEST::TipoParametro(QStringLiteral("ES_FABRICACAO"));
+    Composicao c{campo("PRECOCUSTO").AsFloat(), campo("PRECOVENDA").AsFloat(), campo("DESCONTO").AsFloat()};
+    const Composicao n = AplicaComposicao(c, t.custo, t.venda, int(campo("UNIDADEFABRICACAO").AsInteger()), fabricado, precoDigitado);
+    if (n.precoCusto != c.precoCusto) campo("PRECOCUSTO").SetValue(n.precoCusto);
+    if (n.precoVenda != c.precoVenda) campo("PRECOVENDA").SetValue(n.precoVenda);
+    if (n.desconto != c.desconto) campo("DESCONTO").SetValue(n.desconto);
+}
+
+bool TformEstoqueMercadoria::SalvaComponente(int idComponente, double quantidade, int codComponente)
+{
+    DataSet* m = dmEST->cdsMercadoria;
+    if (componentePermitido(int(campo("CODCLASSIFICACAO").AsInteger())) != QStringLiteral("S")) {
+        Dialogos::Mensagem(QStringLiteral("Tipo de produto não permite cadastro de Componentes!\r\rVerifique na guia \"Dados Adicionais\" "
+                                          "o \"Tipo de Produto\"."));
+        return false;
+    }
+    if (!CarregaMercadoria(idComponente, QStringLiteral("L"), nullptr, nullptr)) {
+        Dialogos::Mensagem(QStringLiteral("Código não encontrado!"));
+        return false;
+    }
+    // The product is stored before its components.
+    if (m->emEdicao() || m->ChangeCount() > 0) {
+        if (!salva(true)) return false;
+    }
+    const int id = idAtual();
+    DataSet* comp = dmEST->cdsMercComp;
+    comp->Close();
+    comp->setParametro(QStringLiteral("ID"), codComponente);
+    comp->Open();
+    try {
+        if (codComponente > 0 && !comp->IsEmpty()) {
+            comp->Edit();
+        } else {
+            comp->Append();
+            comp->FieldByName(QStringLiteral("ID_MERCADORIA")).SetValue(id);
+        }
+        comp->FieldByName(QStringLiteral("ID_COMPONENTE")).SetValue(idComponente);
+        comp->FieldByName(QStringLiteral("QUANTIDADE")).SetValue(quantidade);
+        comp->Post();
+    } catch (const EAbort&) {
+        if (comp->emEdicao()) comp->Cancel();
+        comp->CancelUpdates();
+        return false;
+    }
+    dmEST->AbreMercadoriaPorId(id);
+    m->Edit();
+    AtualizaTotaisComposicao();
+    return salva(true);
+}
+
+void TformEstoqueMercadoria::ExcluiComponente(int codComponente)
+{
+    if (!Dialogos::Confirma(QStringLiteral("Deseja excluir o componente selecionado?"))) return;
+    const int id = idAtual();
+    DataSet* comp = dmEST->cdsMercComp;
+    comp->Close();
+    comp->setParametro(QStringLiteral("ID"), codComponente);
+    comp->Open();
+    if (!comp->IsEmpty()) comp->Delete();
+    dmEST->AbreMercadoriaPorId(id);
+    dmEST->cdsMercadoria->Edit();
+    AtualizaTotaisComposicao();
+}
+
+void TformEstoqueMercadoria::SalvaEtiqueta(int quantidade)
+{
+    if (quantidade <= 0) return;
+    const int id = idAtual();
+    DataSet* etq = dmEST->cdsEtiqueta;
+    etq->Close();
+    etq->Open();
+    if (etq->Locate(QStringLiteral("ID_MERCADORIA"), id)) {
+        etq->Edit();
+    } else {
+        etq->Append();
+        etq->FieldByName(QStringLiteral("ID_MERCADORIA")).SetValue(id);
+    }
+    etq->FieldByName(QStringLiteral("QUANTIDADE")).SetValue(quantidade);
+    etq->FieldByName(QStringLiteral("CODGRADE")).SetValue(1);
+    etq->Post();
+    etq->Close();
+    Dialogos::Mensagem(QStringLiteral("Incluída com sucesso!"));
+}
+
+void TformEstoqueMercadoria::closeEvent(QCloseEvent* e)
+{
+    if (dmEST->cdsMercadoria->emEdicao()) {
+        Dialogos::Mensagem(QStringLiteral("Registro está em modo de Ediçao!"));
+        e->ignore();
+        return;
+    }
+    dmEST->cdsMercadoria->Close();
+    dmEST->AbreMercadoria(QString());
+    dmEST->cdsMercadoria->Close();
+    if (m_atualizaBusca) AtualizaBuscaMercadoria();
+    QDialog::closeEvent(e);
+}
+
+void TformEstoqueMercadoria::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_F6) {
+        Dialogos::Mensagem(QStringLiteral("A Consulta de Mercadorias (F6) já se encontra aberta\rna janela anterior!"));
+        return;
+    }
+    if (e->key() == Qt::Key_Escape) {
+        for (DataSet* ds : {dmEST->cdsMercLocalizacao, dmEST->cdsPreco, dmEST->cdsCodigo}) {
+            if (ds->emEdicao()) {
+                ds->Cancel();
+                return;
+            }
+        }
+        if (dmEST->cdsMercadoria->emEdicao()) return;
+    }
+    QDialog::keyPressEvent(e);
+}

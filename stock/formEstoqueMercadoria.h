@@ -1,0 +1,109 @@
+#pragma once
+// "Cadastro de Mercadorias": one product and everything nested under it, created, edited,
+// repriced and deleted. Works on dmEST's product nest and moves along the product search list.
+
+#include "stock/RegrasPreco.h"
+
+#include <QDialog>
+
+class DBEdit;
+class DBGrid;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+
+class TformEstoqueMercadoria : public QDialog {
+    Q_OBJECT
+public:
+    explicit TformEstoqueMercadoria(QWidget* parent = nullptr);
+    ~TformEstoqueMercadoria() override;
+
+    int MercadoriaInicial = 0;   // the product to open; 0 starts a new one
+    bool InclusaoXML = false;
+
+    QTabWidget* pgcPaginas = nullptr;
+    DBEdit *dbeDescricao = nullptr, *dbeAplicacao = nullptr, *dbePrcVenda = nullptr, *dbePrcCusto = nullptr,
+           *dbePrcMedio = nullptr, *dbeMarkup = nullptr, *dbeDesconto = nullptr, *dbeGrupo = nullptr,
+           *dbeSubGrupo = nullptr, *dbeClassificacao = nullptr, *dbeUnidadeFabricacao = nullptr;
+    DBGrid *dbgCodigo = nullptr, *dbgPreco = nullptr, *dbgCotacao = nullptr, *dbgComponente = nullptr;
+    QLabel *lblMarkupCusto = nullptr, *lblMarkupMedio = nullptr, *lblCustoTotal = nullptr, *lblVendaTotal = nullptr;
+    QPushButton *btnNovo = nullptr, *btnAlterar = nullptr, *btnSalvar = nullptr, *btnCancelar = nullptr,
+                *btnExcluir = nullptr, *btnRemarcar = nullptr, *btnFechar = nullptr, *btnPrimeiro = nullptr,
+                *btnAnterior = nullptr, *btnProximo = nullptr, *btnUltimo = nullptr;
+
+    void FormShow();
+    // Shows a product: the given id, else the search list's current row (or MercadoriaInicial).
+    void MostraMercadoria(int id = 0);
+    void btnNovoClick();
+    void btnAlterarClick();
+    // "Merc.Usada": a used copy of the search list's product (60 % of its price, half its cost,
+    // its standard code followed by "U").
+    void MercadoriaUsada();
+    // True when the product was stored.
+    bool btnSalvarClick();
+    void btnCancelarClick();
+    void btnExcluirClick();
+    void dbePrcVendaExit();
+    void btnPrimeiroClick();
+    void btnAnteriorClick();
+    void btnProximoClick();
+    void btnUltimoClick();
+
+    // The markup rule for the product being shown.
+    RegraMarkup RegraMarkupAtual() const;
+
+    // Repricing by cost and markup ("Remarcar Mercadoria" without ES_REMARCA_PROM).
+    struct Remarcacao {
+        double PC = 0;
+        double PV = 0;
+        double MARKUP = 0;
+    } remarcacao;
+    void btnRemarcarClick();
+    void edtPCExit();      // also for PV
+    void edtMarkupExit();
+    bool btnSalvarRemarcacaoClick();
+    // Promotional prices ("Remarcar Mercadoria" with ES_REMARCA_PROM): the product with its price rows.
+    void btnConfirmarPromocionalClick();
+    void btnFecharPromocionalClick();
+    // Promotional-price calculator on the current price row.
+    struct Calculadora {
+        double PC = 0;
+        double desconto = 0;
+        double PV = 0;
+    } calculadora;
+    void sbCalculoClick();
+    void edtDescontoCalculoExit();
+    void edtPVCalculoExit();
+    void btnSalvarCalculoClick();
+
+    // Kits: components and their totals.
+    void AtualizaTotaisComposicao(bool precoDigitado = false);
+    // Adds or changes a component (codComponente 0 = new); false with a message when refused.
+    bool SalvaComponente(int idComponente, double quantidade, int codComponente = 0);
+    void ExcluiComponente(int codComponente);
+
+    // The label batch: quantity of labels of this product.
+    void SalvaEtiqueta(int quantidade);
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    bool temDireito(const QString& botao);
+    void ajustaBotoes();
+    void mostraCalculoMarkup();
+    void reconstroiLocalizacao();
+    bool geraCodigoGrupoSeq();
+    bool validaCodigos();
+    bool salva(bool pulaMarkup);
+    void posicionaBusca(int id);
+    void editaDeNovo();
+    bool m_mostrado = false;
+    int m_chaveNova = 0;          // key drawn by Novo, given back by a cancel before the first save
+    bool m_inserido = false;
+    int m_subgrupoInicial = 0;
+    double m_custoInicial = 0;
+    bool m_atualizaBusca = false;
+};

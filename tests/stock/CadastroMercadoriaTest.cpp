@@ -1,0 +1,312 @@
+// The product register: a new product with its generated codes, the code check per type at
+// save, the markup right, repricing, kits, cancel and the logical delete.
+#include "stock/RotinasMercadoria.h"
+#include "stock/formEstoqueMercadoria.h"
+#include "tests/stock/AmbienteEstoque.h"
+
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+Campo& campo(AmbienteEstoque& amb, const char* nome) { return amb.est->cdsMercadoria->FieldByName(QLatin1String(nome)); }
+
+struct AmbienteCadastro : AmbienteEstoque {
+    int padrao = 0, barra = 0;
+    AmbienteCadastro()
+    {
+        padrao = tipoCodigo(QStringLiteral("PADRAO"), QStringLiteral("N"), QStringLiteral("N"), QStringLiteral("N"));
+        barra = tipoCodigo(QStringLiteral("BARRA"), QStringLiteral("N"), QStringLiteral("S"), QStringLiteral("N"));
+        parametro(QStringLiteral("ES_COD_PADRAO"), QString::number(padrao));
+    }
+    QStringList codigos(int id)
+    {
+        QStringList r;
+        QSqlQuery q(banco.db());
+        q.prepare(QStringLiteral("SELECT CODTIPOCODIGOMERCADORIA, CODIGO FROM EST_CODIGOMERCADORIA WHERE ID_MERCADORIA = ? "
+                                 "ORDER BY CODTIPOCODIGOMERCADORIA, CODIGO"));
+        q.addBindValue(id);
+        q.exec();
+        while (q.next()) r << q.value(0).toString() + QLatin1Char(':') + q.value(1).toString();
+        return r;
+    }
+};
+
+} // namespace
+
+TEST(CadastroMercadoria, NovaComCodigoDeBarrasGeradoEGrupoSequencia)
+{
+    AmbienteCadastro amb;
+    amb.parametro(QStringLiteral("ES_GERA_BARRA"), QStringLiteral("SIM"));
+    amb.parametro(QStringLiteral("ES_TIPOCOD_BARRA"), QString::number(amb.barra));
+    amb.parametro(QStringLiteral("ES_MASCARA_BARRA"), QStringLiteral("00000000"));
+    amb.parametro(QStringLiteral("GE_TRABALHA_GRUPOSEQ"), QStringLiteral("SIM"));
+    amb.parametro(QStringLiteral("ES_TIPO_GRUPOSEQ"), QStringLiteral("1"));
+    amb.parametro(QStringLiteral("GE_CODIGO_GRUPOSEQ"), QString::number(amb.padrao));
+    amb.parametro(QStringLiteral("GE_MASCARA_GRUPOSEQ"), QStringLiteral("999-9999;1;_"));
+    amb.executa(QStringLiteral("INSERT INTO EST_GRUPO (CODGRUPO, NOME, CODCENTROCUSTO, CODPLANOCONTA) VALUES (7, 'PAPELARIA', 1, 1)"));
+    // Group 7 holds 007-0001, 007-0009 and the used copy 007-0010U, which does not count.
+    for (const char* c : {"007-0001", "007-0009", "007-0010U"}) amb.codigo(amb.mercadoria(QLatin1String(c)), amb.padrao, QLatin1String(c));
+
+    TformEstoqueMercadoria janela;
+    janela.FormShow();   // MercadoriaInicial 0: a new product at once
+    ASSERT_EQ(amb.est->cdsMercadoria->State(), DataSet::Estado::Insercao);
+    const int id = int(campo(amb, "ID_MERCADORIA").AsInteger());
+    EXPECT_EQ(campo(amb, "ATIVO").AsInteger(), 1);
+    campo(amb, "DESCRICAO").SetValue(QStringLiteral("CADERNO 96 FOLHAS"));
+    campo(amb, "CODGRUPO").SetValue(7);
+    ASSERT_TRUE(janela.btnSalvarClick()) << amb.dialogos.textos().join(QLatin1Char('|')).toStdString();
+
+    EXPECT_EQ(amb.codigos(id), (QStringList{QStringLiteral("%1:007-0010").arg(amb.padrao),
+                                            QStringLiteral("%1:%2").arg(amb.barra).arg(id, 8, 10, QLatin1Char('0'))}));
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT CODIGO_PADRAO FROM VW_MERCADORIA_CODIGO_PADRAO WHERE CODIGO = ?"), {id}).toString(),
+              QStringLiteral("007-0010"));
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT DTCADASTRO FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {id}).toDate(), DataServidor());
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT COUNT(*) FROM SYS_AUDITORIAALTERACAO WHERE SIGLATABELA = 'MER' AND CODTABELA = ?"), {id})
+                  .toInt(),
+              1);
+    EXPECT_EQ(amb.est->cdsMercadoria->State(), DataSet::Estado::Navegacao);
+
+    // The next product of the group continues the sequence.
+    janela.btnNovoClick();
+    campo(amb, "DESCRICAO").SetValue(QStringLiteral("CADERNO 200 FOLHAS"));
+    campo(amb, "CODGRUPO").SetValue(7);
+    ASSERT_TRUE(janela.btnSalvarClick());
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT CODIGO_PADRAO FROM VW_MERCADORIA_CODIGO_PADRAO WHERE CODIGO = ?"),
+                        {int(campo(amb, "ID_MERCADORIA").AsInteger())})
+                  .toString(),
+              QStringLiteral("007-0011"));
+}
+
+TEST(CadastroMercadoria, GrupoSequenciaSemCodigosEPorSubgrupo)
+{
+    AmbienteCadastro amb;
+    amb.parametro(QStringLiteral("GE_TRABALHA_GRUPOSEQ"), QStringLiteral("SIM"));
+    amb.parametro(QStringLiteral("ES_TIPO_GRUPOSEQ"), QStringLiteral("2"));
+    amb.parametro(QStringLiteral("GE_CODIGO_GRUPOSEQ"), QString::number(amb.padrao));
+    amb.parametro(QStringLiteral("GE_MASCARA_GRUPOSEQ"), QStringLiteral("999-aaaaa;1;_"));
+    amb.executa(QStringLiteral("INSERT INTO EST_SUBGRUPO (CODSUBGRUPO, NOME) VALUES (12, 'A')"));
+    amb.executa(QStringLiteral("INSERT INTO EST_SUBGRUPO (CODSUBGRUPO, NOME) VALUES (13, 'B')"));
+    const int id = amb.mercadoria(QStringLiteral("BORRACHA"), 0, 0, 0, 12);
+
+    TformEstoqueMercadoria janela;
+    janela.MercadoriaInicial = id;
+    janela.FormShow();
+    janela.btnAlterarClick();
+    ASSERT_TRUE(janela.btnSalvarClick());
+    EXPECT_EQ(amb.codigos(id), QStringList{QStringLiteral("%1:012-0001").arg(amb.padrao)});
+    // Moving to another subgroup renumbers the code there.
+    janela.btnAlterarClick();
+    campo(amb, "CODSUBGRUPO").SetValue(13);
+    ASSERT_TRUE(janela.btnSalvarClick());
+    EXPECT_EQ(amb.codigos(id), QStringList{QStringLiteral("%1:013-0001").arg(amb.padrao)});
+
+    // The standard code type must be the group-sequence type.
+    amb.parametro(QStringLiteral("GE_CODIGO_GRUPOSEQ"), QString::number(amb.barra));
+    janela.btnAlterarClick();
+    EXPECT_EQ(amb.est->cdsMercadoria->State(), DataSet::Estado::Navegacao);
+    EXPECT_TRUE(amb.dialogos.textos().last().startsWith(QStringLiteral("Código Padrão tem que ser o mesmo do Grupo+Sequência!")));
+}
+
+TEST(CadastroMercadoria, CodigosConferidosPorTipoAoGravar)
+{
+    AmbienteCadastro amb;
+    amb.tipoCodigo(QStringLiteral("NCM"), QStringLiteral("S"), QStringLiteral("S"), QStringLiteral("S"));
+    const int id = amb.mercadoria(QStringLiteral("COLA"));
+    amb.codigo(id, amb.padrao, QStringLiteral("A1"));
+    amb.codigo(id, amb.padrao, QStringLiteral("A2"));
+
+    TformEstoqueMercadoria janela;
+    janela.MercadoriaInicial = id;
+    janela.FormShow();
+    janela.btnAlterarClick();
+    EXPECT_FALSE(janela.btnSalvarClick());
+    EXPECT_EQ(amb.dialogos.textos().last(), QStringLiteral("Código das Mercadorias possui divergência(s):\r\r"
+                                                           "Tipo de Código Duplicado: PADRAO\r"
+                                                           "Tipo de Código Obrigatório: NCM\r"));
+    EXPECT_EQ(amb.est->cdsMercadoria->State(), DataSet::Estado::Edicao);
+
+    campo(amb, "DESCRICAO").SetValue(QString());
+    EXPECT_FALSE(janela.btnSalvarClick());
+    EXPECT_EQ(amb.dialogos.textos().last(), QStringLiteral("Informe uma descrição para salvar"));
+    EXPECT_EQ(amb.est->cdsMercadoria->State(), DataSet::Estado::Edicao);
+}
+
+TEST(CadastroMercadoria, PrecoAbaixoDoMarkupPedeODireitoPorSenha)
+{
+    AmbienteCadastro amb;
+    amb.parametro(QStringLiteral("ES_PRBASE_MARKUP"), QStringLiteral("1"));
+    amb.criaPerfil(2, QStringLiteral("GERENTE"));
+    amb.criaUsuario(QStringLiteral("GERENTE"), QStringLiteral("ger-1"), 2);
+    amb.defineDireito(1, QStringLiteral("formEstoqueMercadoria"), QStringLiteral("BOTAO"),
+                      QStringLiteral("* Aceitar pr.venda menor que markup"), 2);
+    const int id = amb.mercadoria(QStringLiteral("TINTA"), 12.99, 10);
+    amb.executa(QStringLiteral("UPDATE EST_MERCADORIA SET MARKUP = 30 WHERE ID_MERCADORIA = ?"), {id});
+
+    TformEstoqueMercadoria janela;
+    janela.MercadoriaInicial = id;
+    janela.FormShow();
+    janela.btnAlterarClick();
+    campo(amb, "APLICACAO").SetValue(QStringLiteral("PAREDE"));
+    amb.dialogos.digita(std::nullopt);   // the password prompt is cancelled
+    EXPECT_FALSE(janela.btnSalvarClick());
+    EXPECT_TRUE(amb.dialogos.textos().join(QLatin1Char('|')).contains(QStringLiteral("Preço Mínimo de Venda..: 13,00")))
+        << amb.dialogos.textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(amb.est->cdsMercadoria->State(), DataSet::Estado::Edicao);
+    EXPECT_TRUE(amb.valor(QStringLiteral("SELECT APLICACAO FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {id}).isNull());
+
+    amb.dialogos.digita(QStringLiteral("ger-1"));
+    EXPECT_TRUE(janela.btnSalvarClick()) << amb.dialogos.textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT APLICACAO FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {id}).toString(),
+              QStringLiteral("PAREDE"));
+
+    // Leaving the sale price: "No" takes the minimum price; at 13.00 nothing is asked.
+    janela.btnAlterarClick();
+    amb.dialogos.responde(Dialogos::Resposta::Nao);
+    janela.dbePrcVendaExit();
+    EXPECT_DOUBLE_EQ(campo(amb, "PRECOVENDA").AsFloat(), 13.00);
+    EXPECT_TRUE(janela.btnSalvarClick());
+    EXPECT_EQ(amb.dialogos.respostasPendentes(), 0);
+}
+
+TEST(CadastroMercadoria, RemarcacaoECalculadoraPromocional)
+{
+    AmbienteCadastro amb;
+    const int id = amb.mercadoria(QStringLiteral("PINCEL"), 12, 10);
+    TformEstoqueMercadoria janela;
+    janela.MercadoriaInicial = id;
+    janela.FormShow();
+    janela.btnRemarcarClick();
+    EXPECT_DOUBLE_EQ(janela.remarcacao.MARKUP, 20);
+    janela.remarcacao.MARKUP = 33.3333;
+    janela.edtMarkupExit();
+    EXPECT_DOUBLE_EQ(janela.remarcacao.PV, 13.333);
+    ASSERT_TRUE(janela.btnSalvarRemarcacaoClick());
+    const QString sql = QStringLiteral("SELECT PRECOVENDA, PRECOVENDAANTERIOR, DTREMARCACAOVENDA, DTREMARCACAOCUSTO, PRECOCUSTO "
+                                       "FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?");
+    QSqlQuery q(amb.banco.db());
+    q.prepare(sql);
+    q.addBindValue(id);
+    ASSERT_TRUE(q.exec() && q.next());
+    EXPECT_DOUBLE_EQ(q.value(0).toDouble(), 13.33);
+    EXPECT_DOUBLE_EQ(q.value(1).toDouble(), 12);
+    EXPECT_EQ(q.value(2).toDate(), DataServidor());
+    EXPECT_TRUE(q.value(3).isNull());   // the cost did not change
+    EXPECT_DOUBLE_EQ(q.value(4).toDouble(), 10);
+
+    janela.sbCalculoClick();
+    janela.calculadora.PC = 100;
+    janela.calculadora.desconto = 12.5;
+    janela.edtDescontoCalculoExit();
+    EXPECT_DOUBLE_EQ(janela.calculadora.PV, 87.5);
+}
+
+TEST(CadastroMercadoria, KitSomaComponentesEmCustoPrecoEDesconto)
+{
+    AmbienteCadastro amb;
+    amb.parametro(QStringLiteral("ES_EXIBIR_COMP"), QStringLiteral("SIM"));
+    amb.parametro(QStringLiteral("ES_FABRICACAO"), QStringLiteral("2"));
+    amb.est->cdsClassificacao->Open();   // seeds the product types: 1 resale, 2 manufactured, 3 kit
+    const int c1 = amb.mercadoria(QStringLiteral("CANECA"), 10, 4);
+    const int c2 = amb.mercadoria(QStringLiteral("COLHER"), 5, 2);
+    const int kit = amb.mercadoria(QStringLiteral("KIT CAFE"));
+    amb.executa(QStringLiteral("UPDATE EST_MERCADORIA SET CODCLASSIFICACAO = 3, DESCONTO = 10, UNIDADEFABRICACAO = 1 "
+                               "WHERE ID_MERCADORIA = ?"),
+                {kit});
+
+    TformEstoqueMercadoria janela;
+    janela.MercadoriaInicial = kit;
+    janela.FormShow();
+    janela.btnAlterarClick();
+    ASSERT_TRUE(janela.SalvaComponente(c1, 2));
+    ASSERT_TRUE(janela.SalvaComponente(c2, 1));
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT PRECOVENDA || '/' || PRECOCUSTO FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {kit})
+                  .toString(),
+              QStringLiteral("22.50/10.00000000"));
+    EXPECT_EQ(janela.lblVendaTotal->text(), QStringLiteral("Total P.Venda: R$ 25,00"));
+
+    janela.btnAlterarClick();
+    campo(amb, "PRECOVENDA").SetValue(20);
+    janela.dbePrcVendaExit();
+    EXPECT_DOUBLE_EQ(campo(amb, "DESCONTO").AsFloat(), 20);
+    ASSERT_TRUE(janela.btnSalvarClick());
+
+    // A component's new cost reaches every kit holding it.
+    amb.executa(QStringLiteral("UPDATE EST_MERCADORIA SET PRECOCUSTO = 5 WHERE ID_MERCADORIA = ?"), {c1});
+    AtualizaCustoComposicao(c1);
+    EXPECT_DOUBLE_EQ(amb.valor(QStringLiteral("SELECT PRECOCUSTO FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {kit}).toDouble(), 12);
+
+    // A product type without components refuses them.
+    const int simples = amb.mercadoria(QStringLiteral("AVULSO"));
+    amb.executa(QStringLiteral("UPDATE EST_MERCADORIA SET CODCLASSIFICACAO = 1 WHERE ID_MERCADORIA = ?"), {simples});
+    TformEstoqueMercadoria outra;
+    outra.MercadoriaInicial = simples;
+    outra.FormShow();
+    EXPECT_FALSE(outra.SalvaComponente(c1, 1));
+    EXPECT_TRUE(amb.dialogos.textos().last().startsWith(QStringLiteral("Tipo de produto não permite cadastro de Componentes!")));
+}
+
+TEST(CadastroMercadoria, FabricadoTemCustoPorUnidadeProduzida)
+{
+    AmbienteCadastro amb;
+    amb.parametro(QStringLiteral("ES_FABRICACAO"), QStringLiteral("2"));
+    amb.est->cdsClassificacao->Open();
+    const int farinha = amb.mercadoria(QStringLiteral("FARINHA"), 0, 30);
+    const int pao = amb.mercadoria(QStringLiteral("PAO"), 50, 0);
+    amb.executa(QStringLiteral("UPDATE EST_MERCADORIA SET CODCLASSIFICACAO = 2, UNIDADEFABRICACAO = 3 WHERE ID_MERCADORIA = ?"), {pao});
+    TformEstoqueMercadoria janela;
+    janela.MercadoriaInicial = pao;
+    janela.FormShow();
+    janela.btnAlterarClick();
+    ASSERT_TRUE(janela.SalvaComponente(farinha, 1));
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT PRECOVENDA || '/' || PRECOCUSTO FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {pao})
+                  .toString(),
+              QStringLiteral("50.00/10.00000000"));
+}
+
+TEST(CadastroMercadoria, CancelarNovaDevolveAChave)
+{
+    AmbienteCadastro amb;
+    const int antes = amb.sys.PegaCodigo(QStringLiteral("ID_MERCADORIA"));
+    {
+        TformEstoqueMercadoria janela;
+        janela.FormShow();
+        EXPECT_EQ(campo(amb, "ID_MERCADORIA").AsInteger(), antes);
+        janela.btnCancelarClick();
+    }
+    EXPECT_EQ(amb.sys.PegaCodigo(QStringLiteral("ID_MERCADORIA")), antes);
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT COUNT(*) FROM EST_MERCADORIA")).toInt(), 0);
+}
+
+TEST(CadastroMercadoria, ExclusaoLogicaERecusadaComMovimento)
+{
+    AmbienteCadastro amb;
+    const int livre = amb.mercadoria(QStringLiteral("SEM MOVIMENTO"));
+    const int movimentada = amb.mercadoria(QStringLiteral("COM MOVIMENTO"));
+    amb.executa(QStringLiteral("CREATE TABLE ENS_ITENSMOVIMENTO (ID_ITENSMOVIMENTO INTEGER, ID_MERCADORIA INTEGER, CODGRADE INTEGER)"));
+    amb.executa(QStringLiteral("INSERT INTO ENS_ITENSMOVIMENTO VALUES (1, ?, 1)"), {movimentada});
+
+    TformEstoqueMercadoria janela;
+    janela.MercadoriaInicial = movimentada;
+    janela.FormShow();
+    janela.btnExcluirClick();
+    EXPECT_EQ(amb.dialogos.textos().last(), QStringLiteral("Impossível! Mercadoria possui movimento!"));
+    EXPECT_TRUE(amb.valor(QStringLiteral("SELECT STATUS FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {movimentada}).isNull());
+
+    TformEstoqueMercadoria outra;
+    outra.MercadoriaInicial = livre;
+    outra.FormShow();
+    amb.dialogos.responde(Dialogos::Resposta::Nao);
+    outra.btnExcluirClick();
+    EXPECT_TRUE(amb.valor(QStringLiteral("SELECT STATUS FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {livre}).isNull());
+    amb.dialogos.responde(Dialogos::Resposta::Sim);
+    outra.btnExcluirClick();
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT TRIM(STATUS) FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {livre}).toString(),
+              QStringLiteral("E"));
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT COUNT(*) FROM SYS_AUDITORIAEXCLUSAO WHERE SIGLATABELA = 'MER' AND CODTABELA = ?"),
+                        {livre})
+                  .toInt(),
+              1);
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT COUNT(*) FROM VW_MERCADORIA_CODIGO_PADRAO WHERE CODIGO = ?"), {livre}).toInt(), 0);
+}

@@ -1,0 +1,145 @@
+// The product data module: code uniqueness per code type, flag normalisation, seeded product
+// types, the post stamps and the logical delete.
+#include "platform/core/Abort.h"
+#include "tests/stock/AmbienteEstoque.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Posts a new code row for a product through the nest; true when accepted.
+bool postaCodigo(AmbienteEstoque& amb, int id, int tipo, const QString& codigo, const QString& sufixo = QString())
+{
+    amb.est->AbreMercadoriaPorId(id);
+    DataSet* c = amb.est->cdsCodigo;
+    c->Append();
+    c->FieldByName(QStringLiteral("CODTIPOCODIGOMERCADORIA")).SetValue(tipo);
+    c->FieldByName(QStringLiteral("CODIGO")).SetValue(codigo);
+    if (!sufixo.isEmpty()) c->FieldByName(QStringLiteral("SUFIXO")).SetValue(sufixo);
+    try {
+        c->Post();
+    } catch (const EAbort&) {
+        c->Cancel();
+        return false;
+    }
+    amb.est->cdsMercadoria->ApplyUpdates(0);
+    return true;
+}
+
+} // namespace
+
+TEST(CodigoMercadoria, UnicidadePorTipoDeCodigo)
+{
+    AmbienteEstoque amb;
+    const int barra = amb.tipoCodigo(QStringLiteral("BARRA"), QStringLiteral("N"), QStringLiteral("S"), QStringLiteral("N"));
+    const int livre = amb.tipoCodigo(QStringLiteral("REFERENCIA"));
+    const int a = amb.mercadoria(QStringLiteral("CANETA AZUL"));
+    const int b = amb.mercadoria(QStringLiteral("CANETA PRETA"));
+    amb.codigo(a, barra, QStringLiteral("789100"));
+    amb.codigo(a, livre, QStringLiteral("REF-1"));
+
+    EXPECT_FALSE(postaCodigo(amb, b, barra, QStringLiteral("789100")));
+    ASSERT_EQ(amb.dialogos.mensagens().size(), 1);
+    EXPECT_EQ(amb.dialogos.mensagens().last().texto,
+              QStringLiteral("Código \"789100\" já existente!\r\rNo cadastro de Tipos de Códigos de Mercadoria\r"
+                             "o tipo \"BARRA\" está configurado\rpara não permitir repetição de seu Valor."));
+    // The same value under another type, or under a type that allows repetition, is accepted.
+    EXPECT_TRUE(postaCodigo(amb, b, livre, QStringLiteral("789100")));
+    EXPECT_TRUE(postaCodigo(amb, b, livre, QStringLiteral("REF-1")));
+    // An empty code is refused before anything else.
+    EXPECT_FALSE(postaCodigo(amb, b, barra, QString()));
+    EXPECT_EQ(amb.dialogos.mensagens().last().texto, QStringLiteral("Campo \"Código\" Obrigatório."));
+
+    // Re-posting the existing row unchanged is accepted (its own key is left out).
+    amb.est->AbreMercadoriaPorId(a);
+    DataSet* c = amb.est->cdsCodigo;
+    ASSERT_TRUE(c->Locate(QStringLiteral("CODIGO"), QStringLiteral("789100")));
+    c->Edit();
+    c->Post();
+    EXPECT_EQ(amb.dialogos.mensagens().size(), 2);
+    // The row keeps its length and an empty (never null) prefix and suffix.
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT TAMANHO FROM EST_CODIGOMERCADORIA WHERE CODIGO = '789100'")).toInt(), 6);
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT COUNT(*) FROM EST_CODIGOMERCADORIA WHERE SUFIXO IS NULL OR PREFIXO IS NULL")).toInt(), 0);
+
+    // A deleted product's code no longer conflicts.
+    amb.sys.ExcluirTupla(a, 0, QStringLiteral("MER"));
+    EXPECT_TRUE(postaCodigo(amb, b, barra, QStringLiteral("789100")));
+}
+
+TEST(CodigoMercadoria, PrefixoESufixoFazemParteDoCodigoQuandoLigados)
+{
+    AmbienteEstoque amb;
+    const int barra = amb.tipoCodigo(QStringLiteral("BARRA"), QStringLiteral("N"), QStringLiteral("S"), QStringLiteral("N"));
+    const int a = amb.mercadoria(QStringLiteral("A"));
+    const int b = amb.mercadoria(QStringLiteral("B"));
+    amb.codigo(a, barra, QStringLiteral("123"), QString(), QStringLiteral("A"));
+
+    amb.parametro(QStringLiteral("ES_PREFIXO_SUFIXO"), QStringLiteral("NÃO"));
+    EXPECT_FALSE(postaCodigo(amb, b, barra, QStringLiteral("123")));
+    amb.parametro(QStringLiteral("ES_PREFIXO_SUFIXO"), QStringLiteral("SIM"));
+    EXPECT_FALSE(postaCodigo(amb, b, barra, QStringLiteral("123"), QStringLiteral("A")));
+    EXPECT_TRUE(postaCodigo(amb, b, barra, QStringLiteral("123")));
+    EXPECT_TRUE(postaCodigo(amb, b, barra, QStringLiteral("123"), QStringLiteral("B")));
+}
+
+TEST(DadosMercadoria, RegistrosNormalizamESemeiam)
+{
+    AmbienteEstoque amb;
+    // Code-type flags other than S/N become S.
+    DataSet* t = amb.est->cdsTpCodigo;
+    t->Open();
+    t->Append();
+    t->FieldByName(QStringLiteral("NOME")).SetValue(QStringLiteral("NCM"));
+    t->FieldByName(QStringLiteral("REPETECONTEUDO")).SetValue(QStringLiteral("N"));
+    t->FieldByName(QStringLiteral("REPETECODIGO")).SetValue(QStringLiteral("x"));
+    t->Post();
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT OBRIGATORIO || REPETECODIGO || REPETECONTEUDO FROM EST_TIPOCODIGOMERCADORIA")).toString(),
+              QStringLiteral("SSN"));
+    EXPECT_GT(t->FieldByName(QStringLiteral("CODTIPOCODIGOMERCADORIA")).AsInteger(), 0);
+
+    // The seven product types are created once, in order.
+    amb.est->cdsClassificacao->Open();
+    amb.est->cdsClassificacao->Close();
+    amb.est->cdsClassificacao->Open();
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT COUNT(*) FROM EST_CLASSIFICACAO")).toInt(), 7);
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT LIST(TIPO || COMPONENTE || ATIVO, ',') FROM (SELECT * FROM EST_CLASSIFICACAO "
+                                       "ORDER BY CODCLASSIFICACAOMER)"))
+                  .toString(),
+              QStringLiteral("VNS,VSS,VSS,PNS,CNS,CNS,ANS"));
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT DESCRICAO FROM EST_CLASSIFICACAO WHERE TIPO = 'P'")).toString(),
+              QStringLiteral("MATÉRIA PRIMA"));
+
+    // Simples rates are kept from the first day of their month.
+    DataSet* s = amb.est->cdsSimples;
+    s->Open();
+    s->Append();
+    s->FieldByName(QStringLiteral("MES_ANO")).SetAsDate(QDate(2024, 3, 15));
+    s->FieldByName(QStringLiteral("ALIQUOTA")).SetValue(4);
+    s->Post();
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT MES_ANO FROM EST_SIMPLES")).toDate(), QDate(2024, 3, 1));
+
+    // A group needs its cost centre and account.
+    DataSet* g = amb.est->cdsGrupo;
+    g->Open();
+    g->Append();
+    g->FieldByName(QStringLiteral("NOME")).SetValue(QStringLiteral("BEBIDAS"));
+    EXPECT_THROW(g->Post(), EAbort);
+    g->Cancel();
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT COUNT(*) FROM EST_GRUPO")).toInt(), 0);
+}
+
+TEST(DadosMercadoria, GravacaoCarimbaDataEHoraDoServidor)
+{
+    AmbienteEstoque amb;
+    const int id = amb.mercadoria(QStringLiteral("LAPIS"));
+    amb.est->AbreMercadoriaPorId(id);
+    amb.est->cdsMercadoria->Edit();
+    amb.est->cdsMercadoria->FieldByName(QStringLiteral("APLICACAO")).SetValue(QStringLiteral("ESCOLAR"));
+    amb.est->cdsMercadoria->Post();
+    // Posting does not store: the register applies the nest itself.
+    EXPECT_TRUE(amb.valor(QStringLiteral("SELECT APLICACAO FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {id}).isNull());
+    amb.est->cdsMercadoria->ApplyUpdates(0);
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT DT_INC_ALT FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {id}).toDate(),
+              DataServidor());
+    EXPECT_FALSE(amb.valor(QStringLiteral("SELECT HR_INC_ALT FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {id}).isNull());
+}

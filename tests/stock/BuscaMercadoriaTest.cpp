@@ -1,0 +1,205 @@
+// The product search: every match mode on list columns, code types and every code; typed
+// quotes, "%" and "_" taken literally; what is handed back on conclusion.
+#include "stock/RotinasMercadoria.h"
+#include "stock/formEstoqueBusca.h"
+#include "stock/formEstoqueCodigoSemelhante.h"
+#include "tests/stock/AmbienteEstoque.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct AmbienteBusca : AmbienteEstoque {
+    int padrao = 0, barra = 0;
+    int parafuso = 0, porca = 0, arruela = 0, camisa = 0, velho = 0, outro = 0;
+    AmbienteBusca()
+    {
+        padrao = tipoCodigo(QStringLiteral("PADRAO"));
+        barra = tipoCodigo(QStringLiteral("BARRA"));
+        parametro(QStringLiteral("ES_COD_PADRAO"), QString::number(padrao));
+        parafuso = mercadoria(QStringLiteral("PARAFUSO 10MM"), 1.5);
+        porca = mercadoria(QStringLiteral("PORCA 10MM"), 0.5);
+        arruela = mercadoria(QStringLiteral("ARRUELA 100% INOX"), 0.2);
+        camisa = mercadoria(QStringLiteral("CAMISA O'NEILL"), 80);
+        velho = mercadoria(QStringLiteral("PARAFUSO VELHO"), 1);
+        outro = mercadoria(QStringLiteral("ARRUELA COMUM"), 0.1);
+        executa(QStringLiteral("UPDATE EST_MERCADORIA SET ATIVO = 0 WHERE ID_MERCADORIA = ?"), {velho});
+        codigo(parafuso, padrao, QStringLiteral("P-001"));
+        codigo(parafuso, barra, QStringLiteral("7891000000011"));
+        codigo(porca, padrao, QStringLiteral("P-002"));
+        codigo(porca, barra, QStringLiteral("7891000000028"));
+        codigo(arruela, padrao, QStringLiteral("A_1"));
+        codigo(outro, padrao, QStringLiteral("AX1"));
+        codigo(camisa, padrao, QStringLiteral("D'1"));
+        codigo(velho, padrao, QStringLiteral("P-009"));
+    }
+};
+
+// The ids of the list, in order.
+QList<int> ids(DataSet* ds)
+{
+    QList<int> r;
+    for (int i = 0; i < ds->RecordCount(); ++i) r << ds->valorNaLinha(i, ds->FieldByName(QStringLiteral("CODIGO")).Index()).toInt();
+    return r;
+}
+
+void escolheTipo(TformEstoqueBusca& j, const QString& nome)
+{
+    for (int i = j.QtdCamposBusca; i < j.cbCamposBusca->count(); ++i)
+        if (j.cbCamposBusca->itemText(i).left(50).trimmed() == nome) j.cbCamposBusca->setCurrentIndex(i);
+}
+
+} // namespace
+
+TEST(BuscaMercadoria, TodosOsModosPorCampoETipoDeCodigo)
+{
+    AmbienteBusca amb;
+    TformEstoqueBusca janela;
+    janela.FormShow();
+    struct Caso {
+        const char* campo;   // list field label, code type name or "TODOS OS CÓDIGOS"
+        const char* modo;
+        QString texto;
+        QList<int> esperado;
+    };
+    const Caso casos[] = {
+        {"DESCRIÇÃO", "COMECE COM", QStringLiteral("PARAFUSO"), {amb.parafuso}},
+        {"DESCRIÇÃO", "CONTENHA", QStringLiteral("10MM"), {amb.parafuso, amb.porca}},
+        {"DESCRIÇÃO", "CONTENHA", QStringLiteral("100%"), {amb.arruela}},
+        {"DESCRIÇÃO", "CONTENHA", QStringLiteral("O'NEILL"), {amb.camisa}},
+        {"DESCRIÇÃO", "IGUAL", QStringLiteral("PORCA 10MM"), {amb.porca}},
+        {"DESCRIÇÃO", "QUALQUER TERMO", QStringLiteral("PORCA INOX"), {amb.arruela, amb.porca}},
+        {"DESCRIÇÃO", "TODOS OS TERMOS", QStringLiteral("ARRUELA INOX"), {amb.arruela}},
+        {"CODIGO PADRÃO", "COMECE COM", QStringLiteral("A_"), {amb.arruela}},
+        {"CÓDIGO", "IGUAL", QString::number(amb.porca), {amb.porca}},
+        {"BARRA", "IGUAL", QStringLiteral("7891000000028"), {amb.porca}},
+        {"BARRA", "CONTENHA", QStringLiteral("00001"), {amb.parafuso}},
+        {"PADRAO", "CONTENHA", QStringLiteral("'"), {amb.camisa}},
+        {"PADRAO", "QUALQUER TERMO", QStringLiteral("P-001 AX"), {amb.outro, amb.parafuso}},
+        {"TODOS OS CÓDIGOS", "COMECE COM", QStringLiteral("789"), {amb.parafuso, amb.porca}},
+        {"TODOS OS CÓDIGOS", "TODOS OS TERMOS", QStringLiteral("P- 2"), {amb.porca}},
+    };
+    for (const Caso& c : casos) {
+        const QString campo = QString::fromUtf8(c.campo);
+        const int pos = janela.IndiceCampo(campo);
+        if (pos > 0 && pos < janela.QtdCamposBusca) janela.cbCamposBusca->setCurrentIndex(pos);
+        else escolheTipo(janela, campo);
+        janela.cbOpcoesBusca->setCurrentText(QString::fromUtf8(c.modo));
+        janela.edtTexto->setText(c.texto);
+        janela.actFiltrarExecute();
+        EXPECT_EQ(ids(amb.est->cdsBuscaMerc), c.esperado) << c.campo << " " << c.modo << " " << c.texto.toStdString();
+    }
+    EXPECT_TRUE(amb.dialogos.mensagens().isEmpty()) << amb.dialogos.textos().join(QLatin1Char('|')).toStdString();
+
+    // Inactive products under "Inativas".
+    janela.DefineSituacao(CriteriosBuscaMercadoria::Situacao::Inativas);
+    janela.cbCamposBusca->setCurrentIndex(janela.IndiceCampo(QStringLiteral("DESCRIÇÃO")));
+    janela.cbOpcoesBusca->setCurrentText(QStringLiteral("COMECE COM"));
+    janela.edtTexto->setText(QStringLiteral("PARAFUSO"));
+    janela.actFiltrarExecute();
+    EXPECT_EQ(ids(amb.est->cdsBuscaMerc), QList<int>{amb.velho});
+
+    // A heading is no search field.
+    janela.cbCamposBusca->setCurrentIndex(0);
+    janela.actFiltrarExecute();
+    EXPECT_EQ(amb.dialogos.textos().last(), QStringLiteral("É necessário informar a opções de busca!"));
+}
+
+TEST(BuscaMercadoria, ConclusaoDevolveIdECodigoPadrao)
+{
+    AmbienteBusca amb;
+    TformEstoqueBusca janela;
+    janela.FormShow();
+    EXPECT_EQ(janela.PegaCodigoEscolhido(), 0);
+    escolheTipo(janela, QStringLiteral("BARRA"));
+    janela.cbOpcoesBusca->setCurrentText(QStringLiteral("IGUAL"));
+    janela.edtTexto->setText(QStringLiteral("7891000000028"));
+    janela.actFiltrarExecute();
+    // The list shows the code found; the caller gets the product's standard code.
+    EXPECT_EQ(amb.est->cdsBuscaMerc->FieldByName(QStringLiteral("CODIGO_PADRAO")).AsString(), QStringLiteral("7891000000028"));
+    janela.actConluidoExecute();
+    EXPECT_EQ(janela.PegaCodigoEscolhido(), amb.porca);
+    EXPECT_EQ(amb.est->CodigoPadraoEscolhido, QStringLiteral("P-002"));
+    EXPECT_EQ(amb.est->cdsMercadoria->Tag, amb.porca);
+
+    // Concluding on an empty list changes nothing.
+    TformEstoqueBusca outra;
+    outra.FormShow();
+    outra.cbCamposBusca->setCurrentIndex(outra.IndiceCampo(QStringLiteral("DESCRIÇÃO")));
+    outra.edtTexto->setText(QStringLiteral("NADA DISSO"));
+    outra.actFiltrarExecute();
+    outra.actConluidoExecute();
+    EXPECT_EQ(outra.PegaCodigoEscolhido(), 0);
+    EXPECT_EQ(outra.result(), 0);
+}
+
+TEST(BuscaMercadoria, ListaVaziaMostraSoAsIncluidasDepoisDeAbrir)
+{
+    AmbienteBusca amb;
+    amb.parametro(QStringLiteral("ES_VEREST_VAZIO"), QStringLiteral("SIM"));
+    TformEstoqueBusca janela;
+    EXPECT_TRUE(amb.est->cdsBuscaMerc->IsEmpty());
+    janela.FormShow();
+    const int nova = amb.mercadoria(QStringLiteral("NOVA"));
+    janela.cbCamposBusca->setCurrentIndex(janela.IndiceCampo(QStringLiteral("DESCRIÇÃO")));
+    janela.edtTexto->clear();
+    janela.actFiltrarExecute();
+    EXPECT_EQ(ids(amb.est->cdsBuscaMerc), QList<int>{nova});
+    // A typed text lists the matches plus what was created since.
+    janela.cbOpcoesBusca->setCurrentText(QStringLiteral("CONTENHA"));
+    janela.edtTexto->setText(QStringLiteral("PORCA"));
+    janela.actFiltrarExecute();
+    EXPECT_EQ(ids(amb.est->cdsBuscaMerc), (QList<int>{nova, amb.porca}));
+}
+
+TEST(BuscaMercadoria, AtivarDesativarEClassificacoes)
+{
+    AmbienteBusca amb;
+    TformEstoqueBusca janela;
+    janela.FormShow();
+    janela.cbCamposBusca->setCurrentIndex(janela.IndiceCampo(QStringLiteral("DESCRIÇÃO")));
+    janela.edtTexto->setText(QStringLiteral("PORCA"));
+    janela.actFiltrarExecute();
+    amb.executa(QStringLiteral("UPDATE EST_MERCADORIA SET ATIVO = NULL WHERE ID_MERCADORIA = ?"), {amb.porca});
+    janela.Ativar1Click();   // an empty ATIVO counts as active: it becomes inactive
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT ATIVO FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {amb.porca}).toInt(), 0);
+
+    // ES_CLASSIFICACAO_F6 keeps only the product types it names.
+    amb.est->cdsClassificacao->Open();
+    amb.executa(QStringLiteral("UPDATE EST_MERCADORIA SET CODCLASSIFICACAO = 4 WHERE ID_MERCADORIA = ?"), {amb.arruela});
+    amb.executa(QStringLiteral("UPDATE EST_MERCADORIA SET CODCLASSIFICACAO = 1 WHERE ID_MERCADORIA <> ?"), {amb.arruela});
+    amb.parametro(QStringLiteral("ES_CLASSIFICACAO_F6"), QStringLiteral("PC"));
+    janela.cbOpcoesBusca->setCurrentText(QStringLiteral("COMECE COM"));
+    janela.edtTexto->setText(QStringLiteral("ARRUELA"));
+    janela.actFiltrarExecute();
+    EXPECT_EQ(ids(amb.est->cdsBuscaMerc), QList<int>{amb.arruela});
+    janela.menuTodasClassificacoesClick();
+    EXPECT_EQ(ids(amb.est->cdsBuscaMerc), (QList<int>{amb.arruela, amb.outro}));
+}
+
+TEST(AchaMercadoria, NenhumaUmaOuEscolhaEntreSemelhantes)
+{
+    AmbienteBusca amb;
+    EXPECT_EQ(AchaMercadoria(QStringLiteral("Z"), QStringLiteral("C")), 0);
+    EXPECT_EQ(AchaMercadoria(QStringLiteral("P-002"), QStringLiteral("C")), 1);
+    EXPECT_EQ(amb.est->cdsCodigoPadrao->Tag, amb.porca);
+    // Several: the picker chooses, or is closed.
+    amb.dialogos.naJanela([](QDialog& j) {
+        auto& w = static_cast<TformEstoqueCodigoSemelhante&>(j);
+        w.btnConfirmarClick();
+        return int(QDialog::Accepted);
+    });
+    EXPECT_EQ(AchaMercadoria(QStringLiteral("ARRUELA"), QStringLiteral("D")), 1);
+    EXPECT_EQ(amb.est->cdsCodigoPadrao->Tag, amb.arruela);
+    amb.dialogos.naJanela([](QDialog& j) {
+        static_cast<TformEstoqueCodigoSemelhante&>(j).btnCancelarClick();
+        return int(QDialog::Rejected);
+    });
+    EXPECT_EQ(AchaMercadoria(QStringLiteral("P-00"), QStringLiteral("C")), -1);
+    EXPECT_EQ(amb.est->cdsCodigoPadrao->Tag, 0);
+    EXPECT_EQ(amb.dialogos.janelas(),
+              (QStringList{QStringLiteral("formEstoqueCodigoSemelhante"), QStringLiteral("formEstoqueCodigoSemelhante")}));
+}

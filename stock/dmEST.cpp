@@ -90,7 +90,7 @@ TdmEST::TdmEST(QObject* parent) : QObject(parent)
     cdsCotacao = detalhe(QStringLiteral("SELECT * FROM EST_COTACAO WHERE ID_MERCADORIA = :ID_MERCADORIA ORDER BY DATA"),
                          QStringLiteral("EST_COTACAO"),
                          {QStringLiteral("ID_MERCADORIA"), QStringLiteral("LOCALCOTACAO"), QStringLiteral("DATA")});
-    cdsMercadoriaGrade = detalhe(QStringLiteral("SELECT MG.*, G.NOME AS GRADE FROM EST_MERCADORIAGRADE MG "
+    cdsMercadoriaGrade = detalhe(QStringLiteral("SELECT MG.*, G.NOME AS GRADE, G.CODCOR AS CODCOR_GRADE FROM EST_MERCADORIAGRADE MG "
                                                 "LEFT JOIN EST_GRADE G ON G.CODGRADE = MG.CODGRADE "
                                                 "WHERE MG.ID_MERCADORIA = :ID_MERCADORIA ORDER BY MG.CODGRADE"),
                                  QStringLiteral("EST_MERCADORIAGRADE"),

@@ -13,6 +13,8 @@
 #include "stock/RotinasMercadoria.h"
 #include "stock/dmEST.h"
 #include "stock/formEstoqueMercadoria.h"
+#include "stock/formMercadoriaFotos.h"
+#include "framework/MenuPrincipal.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -20,6 +22,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
@@ -121,6 +124,17 @@ TformEstoqueBusca::TformEstoqueBusca(QWidget* parent) : QDialog(parent)
                                               : CriteriosBuscaMercadoria::Situacao::Todas);
         });
     connect(lista, &DataSet::rolou, this, [this] { AtualizaDetalhes(); });
+    dbgBusca->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(dbgBusca, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        DataSet* l = dmEST->cdsBuscaMerc;
+        const bool linha = temLinhas(l);
+        const bool ativo = linha && !l->FieldByName(QStringLiteral("ATIVO")).IsNull() && l->FieldByName(QStringLiteral("ATIVO")).AsInteger() == 1;
+        QMenu menu(this);
+        menu.addAction(ativo ? QStringLiteral("Desativar") : QStringLiteral("Ativar"), this, [this] { Ativar1Click(); })->setEnabled(linha);
+        menu.addAction(QStringLiteral("Visualisar todas as classificações"), this, [this] { menuTodasClassificacoesClick(); });
+        menu.addAction(QStringLiteral("Fotos Mercadorias"), this, [this] { FotosMercadoriasClick(); })->setEnabled(linha);
+        menu.exec(dbgBusca->viewport()->mapToGlobal(pos));
+    });
     connect(dbgBusca, &QAbstractItemView::doubleClicked, this, [this] {
         if (btnVisualizar2->isEnabled()) btnVisualizar2Click();
     });
@@ -385,8 +399,23 @@ void TformEstoqueBusca::btnVisualizar2Click()
 
 void TformEstoqueBusca::menuTodasClassificacoesClick()
 {
-    TodasClassificacoes = true;
+    // Only for users who may open the invoices (the main menu's "&Notas Fiscais" item).
+    for (const EntradaMenu& e : MenuPrincipal::Entradas()) {
+        if (e.caminho.isEmpty() || e.caminho.last() != QStringLiteral("&Notas Fiscais")) continue;
+        if (e.grupo.isEmpty() ||
+            AcessoLiberado(this, QStringLiteral("formPrincipal"), e.grupo, MenuPrincipal::ItemDireito(e)))
+            TodasClassificacoes = true;
+    }
     actFiltrarExecute();
+}
+
+void TformEstoqueBusca::FotosMercadoriasClick()
+{
+    DataSet* lista = dmEST->cdsBuscaMerc;
+    if (!temLinhas(lista)) return;
+    TformMercadoriaFotos janela(this, PegaParametro(QStringLiteral("ES_PASTA_IMAGEM")).Texto(), dmEST->cdsEST_MERCADORIA_FOTOS,
+                                int(lista->FieldByName(QStringLiteral("CODIGO")).AsInteger()), QStringLiteral("CAMINHO_FOTO"));
+    Dialogos::Modal(janela);
 }
 
 void TformEstoqueBusca::edtTextoEnter()

@@ -55,7 +55,10 @@ public:
     void Ativar1Click();
     void btnNovoClick();
     void btnVisualizar2Click();
+    // "Visualisar todas as classificações": lifts the classification filter for users who may
+    // open the invoices.
     void menuTodasClassificacoesClick();
+    void FotosMercadoriasClick();
     // Enter in the search text: switches the field when the text is blank, else searches.
     void edtTextoEnter();
     // Selects the search field by its name (the last item whose first 50 characters match).

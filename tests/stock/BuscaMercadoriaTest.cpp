@@ -1,5 +1,6 @@
 // The product search: every match mode on list columns, code types and every code; typed
 // quotes, "%" and "_" taken literally; what is handed back on conclusion.
+#include "framework/MenuPrincipal.h"
 #include "stock/RotinasMercadoria.h"
 #include "stock/formEstoqueBusca.h"
 #include "stock/formEstoqueCodigoSemelhante.h"
@@ -176,6 +177,15 @@ TEST(BuscaMercadoria, AtivarDesativarEClassificacoes)
     janela.edtTexto->setText(QStringLiteral("ARRUELA"));
     janela.actFiltrarExecute();
     EXPECT_EQ(ids(amb.est->cdsBuscaMerc), QList<int>{amb.arruela});
+    // "Visualisar todas as classificações" lifts it only for users who may open the invoices.
+    janela.menuTodasClassificacoesClick();
+    EXPECT_EQ(ids(amb.est->cdsBuscaMerc), QList<int>{amb.arruela});
+    MenuPrincipal::Registra({{QStringLiteral("&Movimento"), QStringLiteral("&Notas Fiscais")}, QStringLiteral("Movimento"),
+                             QStringLiteral("Notas Fiscais"), [] {}, {}, {}, QStringLiteral("actNotasFiscais")});
+    amb.defineDireito(1, QStringLiteral("formPrincipal"), QStringLiteral("Movimento"), QStringLiteral("Notas Fiscais"), 1);
+    janela.menuTodasClassificacoesClick();
+    EXPECT_EQ(ids(amb.est->cdsBuscaMerc), QList<int>{amb.arruela});
+    amb.executa(QStringLiteral("DELETE FROM USR_ACESSO"));
     janela.menuTodasClassificacoesClick();
     EXPECT_EQ(ids(amb.est->cdsBuscaMerc), (QList<int>{amb.arruela, amb.outro}));
 }

@@ -409,6 +409,16 @@ QString TdmEST::CodigoDoTipo(int idMercadoria, int tipoCodigo) const
     return q.next() ? q.value(0).toString() : QString();
 }
 
+int TdmEST::qryBarra(const QString& codigo) const
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 CM.ID_MERCADORIA FROM EST_CODIGOMERCADORIA CM "
+                                                "JOIN EST_MERCADORIA E ON E.ID_MERCADORIA = CM.ID_MERCADORIA "
+                                                "WHERE CM.CODTIPOCODIGOMERCADORIA = ? AND CM.CODIGO = ? "
+                                                "AND (E.STATUS <> 'E' OR E.STATUS IS NULL) AND (E.ATIVO IS NULL OR E.ATIVO = 1)"),
+                                 {TipoParametro(QStringLiteral("VE_CODIGO_BARRA")), codigo});
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
 int TdmEST::TipoParametro(const QString& chave)
 {
     try {

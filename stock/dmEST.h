@@ -71,6 +71,8 @@ public:
 
     // Code of a product of a given code type ("" when none): qryBarra, qryPadrao, qryNCM, qryRef.
     QString CodigoDoTipo(int idMercadoria, int tipoCodigo) const;
+    // The active, not deleted product whose barcode (code type VE_CODIGO_BARRA) is `codigo`; 0 when none.
+    int qryBarra(const QString& codigo) const;
     // The type numbers the parameters name (0 when not set).
     static int TipoParametro(const QString& chave);
 

@@ -1,0 +1,2 @@
+add_executable(bench_produtos ${CMAKE_CURRENT_LIST_DIR}/produtos.cpp)
+target_link_libraries(bench_produtos PRIVATE balcora_stock balcora_testframework)

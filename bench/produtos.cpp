@@ -1,0 +1,144 @@
+// Product look-ups at volume on the embedded engine: 200,000 products with 400,000 codes (a
+// standard code and a barcode each). Prints the time of a barcode look-up, of the search by
+// barcode, and of the first page (50 rows) of description searches. Goals: barcode look-up
+// under 5 ms; a description search's first page under 100 ms.
+//   bench_produtos
+#include "stock/MontaBuscaMercadoria.h"
+#include "stock/dmEST.h"
+#include "platform/data/DataSet.h"
+#include "tests/support/AmbienteFramework.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <cstdio>
+
+namespace {
+
+const int Produtos = qEnvironmentVariableIntValue("BENCH_PRODUTOS") > 0 ? qEnvironmentVariableIntValue("BENCH_PRODUTOS") : 200000;
+
+void preenche(QSqlDatabase& db)
+{
+    // Descriptions from a small vocabulary, so that searches find many products.
+    executaSql(db, QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
+        "INSERT INTO EST_MERCADORIA (ID_MERCADORIA, DESCRICAO, PRECOVENDA, PRECOCUSTO, ATIVO, SALDO) VALUES (:I, "
+        "DECODE(MOD(:I, 7), 0, 'PARAFUSO ', 1, 'PORCA ', 2, 'ARRUELA ', 3, 'CANETA ', 4, 'CADERNO ', 5, 'TINTA ', 'CABO ') || "
+        "DECODE(MOD(:I / 7, 5), 0, 'AZUL ', 1, 'PRETO ', 2, 'INOX ', 3, 'GRANDE ', 'PEQUENO ') || :I, "
+        "MOD(:I, 1000) + 0.99, MOD(:I, 1000) / 2.0, 1, MOD(:I, 50)); "
+        "INSERT INTO EST_CODIGOMERCADORIA (CODMERCADORIA, ID_MERCADORIA, CODTIPOCODIGOMERCADORIA, CODIGO) "
+        "VALUES (:I * 2, :I, 1, LPAD(MOD(:I, 999), 3, '0') || '-' || LPAD(:I, 6, '0')); "
+        "INSERT INTO EST_CODIGOMERCADORIA (CODMERCADORIA, ID_MERCADORIA, CODTIPOCODIGOMERCADORIA, CODIGO) "
+        "VALUES (:I * 2 + 1, :I, 2, '789' || LPAD(:I, 10, '0')); "
+        "I = I + 1; END END").arg(Produtos));
+    executaSql(db, QStringLiteral("INSERT INTO EST_TIPOCODIGOMERCADORIA (CODTIPOCODIGOMERCADORIA, NOME) VALUES (1, 'PADRAO')"));
+    executaSql(db, QStringLiteral("INSERT INTO EST_TIPOCODIGOMERCADORIA (CODTIPOCODIGOMERCADORIA, NOME) VALUES (2, 'BARRA')"));
+    executaSql(db, QStringLiteral("SET STATISTICS INDEX IX_EST_CODIGOMERC_TIPO_CODIGO"));
+    executaSql(db, QStringLiteral("SET STATISTICS INDEX IX_EST_MERCADORIA_DESCRICAO"));
+}
+
+// Milliseconds to run a built search and read its first 50 rows.
+double primeiraPagina(QSqlDatabase& db, const CriteriosBuscaMercadoria& c, int* linhas = nullptr)
+{
+    QElapsedTimer t;
+    t.start();
+    const ConsultaSql consulta = MontaSQLBuscaMercadoria(c);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    // Bound the way the dataset layer binds: the statement's ":NAME" markers in order.
+    q.prepare(consulta.texto());
+    const QStringList nomes = DataSet(db, consulta.texto()).nomesParametros();
+    for (int i = 0; i < nomes.size(); ++i) q.bindValue(i, consulta.valores().value(nomes[i]));
+    if (!q.exec()) std::printf("erro: %s\n", qPrintable(q.lastError().text()));
+    int n = 0;
+    while (n < 50 && q.next()) ++n;
+    if (linhas) *linhas = n;
+    return t.nsecsElapsed() / 1e6;
+}
+
+// Milliseconds to open a built search in a dataset, as the search window does (every row).
+double abreNoConjunto(QSqlDatabase& db, const CriteriosBuscaMercadoria& c, int* linhas)
+{
+    QElapsedTimer t;
+    t.start();
+    DataSet ds(db, QString());
+    ds.setConsulta(MontaSQLBuscaMercadoria(c));
+    ds.Open();
+    *linhas = ds.RecordCount();
+    return t.nsecsElapsed() / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    AmbienteFramework amb;
+    QSqlDatabase& db = amb.banco.db();
+    QElapsedTimer t;
+    t.start();
+    preenche(db);
+    amb.sys.MudaValorParametro(QStringLiteral("ES_COD_PADRAO"), QStringLiteral("1"));
+    amb.sys.MudaValorParametro(QStringLiteral("VE_CODIGO_BARRA"), QStringLiteral("2"));
+    std::printf("Carga: %d mercadorias e %d códigos em %.1f s\n", Produtos, Produtos * 2, t.elapsed() / 1000.0);
+    TdmEST est;
+
+    // Barcode look-up (the point of sale's and the sale window's qryBarra).
+    const int Buscas = 2000;
+    auto* aleatorio = QRandomGenerator::global();
+    est.qryBarra(QStringLiteral("7890000000001"));
+    t.restart();
+    int achados = 0;
+    for (int i = 0; i < Buscas; ++i) {
+        const int id = 1 + int(aleatorio->bounded(Produtos));
+        achados += est.qryBarra(QStringLiteral("789%1").arg(id, 10, 10, QLatin1Char('0'))) == id;
+    }
+    std::printf("Busca por código de barras: %.3f ms em média (meta < 5 ms); %d de %d achados\n",
+                t.nsecsElapsed() / 1e6 / Buscas, achados, Buscas);
+
+    // The product search by barcode (code type, IGUAL) and by every code.
+    CriteriosBuscaMercadoria c;
+    c.item = CriteriosBuscaMercadoria::Item::TipoCodigo;
+    c.tipoCodigo = 2;
+    c.modo = QStringLiteral("IGUAL");
+    c.texto = QStringLiteral("7890000123456");
+    c.ultimoIdAnterior = Produtos;
+    int linhas = 0;
+    abreNoConjunto(db, c, &linhas);
+    double ms = abreNoConjunto(db, c, &linhas);
+    std::printf("Busca por tipo de código (IGUAL), lista aberta: %.2f ms, %d linha(s)\n", ms, linhas);
+    c.item = CriteriosBuscaMercadoria::Item::TodosCodigos;
+    ms = abreNoConjunto(db, c, &linhas);
+    std::printf("Busca em todos os códigos (IGUAL), lista aberta: %.2f ms, %d linha(s)\n", ms, linhas);
+    c.modo = QStringLiteral("COMECE COM");
+    c.texto = QStringLiteral("123-");
+    ms = abreNoConjunto(db, c, &linhas);
+    std::printf("Busca em todos os códigos (COMECE COM), lista aberta: %.2f ms, %d linha(s)\n", ms, linhas);
+
+    // Description searches: first page of 50 rows, ordered by description.
+    c = CriteriosBuscaMercadoria();
+    c.item = CriteriosBuscaMercadoria::Item::Campo;
+    c.campo = QStringLiteral("DESCRICAO");
+    c.ultimoIdAnterior = Produtos;
+    struct Caso { const char* modo; const char* texto; };
+    const Caso casos[] = {
+        {"COMECE COM", "PARAFUSO INOX"}, {"COMECE COM", "TINTA PRETO 1999"}, {"CONTENHA", "INOX 12"},
+        {"TODOS OS TERMOS", "CANETA AZUL"}, {"QUALQUER TERMO", "CABO PORCA"},
+    };
+    for (const Caso& caso : casos) {
+        c.modo = QString::fromUtf8(caso.modo);
+        c.texto = QString::fromUtf8(caso.texto);
+        primeiraPagina(db, c);
+        double pior = 0;
+        int pagina = 0;
+        for (int i = 0; i < 5; ++i) pior = std::max(pior, primeiraPagina(db, c, &pagina));
+        std::printf("Descrição %s \"%s\": primeira página em %.1f ms (pior de 5; meta < 100 ms), %d linha(s)", caso.modo, caso.texto,
+                    pior, pagina);
+        const double lista = abreNoConjunto(db, c, &linhas);
+        std::printf("; lista inteira aberta: %.0f ms, %d linhas\n", lista, linhas);
+    }
+    return 0;
+}

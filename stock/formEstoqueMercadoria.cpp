@@ -10,6 +10,7 @@
 #include "platform/data/DBGrid.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Editores.h"
+#include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
 #include "stock/CodigosMercadoria.h"
 #include "stock/RotinasMercadoria.h"
@@ -75,31 +76,32 @@ bool temLinhas(DataSet* ds) { return ds->Active() && !ds->IsEmpty(); }
 
 } // namespace
 
-TformEstoqueMercadoria::TformEstoqueMercadoria(QWidget* parent) : QDialog(parent)
+TformEstoqueMercadoria::TformEstoqueMercadoria(QWidget* parent) : TformPadraoCad(parent)
 {
     setObjectName(QStringLiteral("formEstoqueMercadoria"));
     setWindowTitle(QStringLiteral("Cadastro de Mercadorias"));
     resize(798, 493);
-
-    auto botao = [this](const QString& texto, void (TformEstoqueMercadoria::*acao)()) {
-        auto* b = new QPushButton(texto, this);
-        b->setToolTip(QString(texto).remove(QLatin1Char('&')));
-        connect(b, &QPushButton::clicked, this, acao);
-        return b;
-    };
-    btnNovo = botao(QStringLiteral("Novo"), &TformEstoqueMercadoria::btnNovoClick);
-    btnAlterar = botao(QStringLiteral("Alterar"), &TformEstoqueMercadoria::btnAlterarClick);
-    btnSalvar = new QPushButton(QStringLiteral("Salvar"), this);
-    connect(btnSalvar, &QPushButton::clicked, this, [this] { btnSalvarClick(); });
-    btnCancelar = botao(QStringLiteral("Cancelar"), &TformEstoqueMercadoria::btnCancelarClick);
-    btnExcluir = botao(QStringLiteral("Excluir"), &TformEstoqueMercadoria::btnExcluirClick);
-    btnRemarcar = botao(QStringLiteral("Remarcar Mercadoria"), &TformEstoqueMercadoria::btnRemarcarClick);
-    btnPrimeiro = botao(QStringLiteral("Pri&meiro"), &TformEstoqueMercadoria::btnPrimeiroClick);
-    btnAnterior = botao(QStringLiteral("Anteri&or"), &TformEstoqueMercadoria::btnAnteriorClick);
-    btnProximo = botao(QStringLiteral("&Próximo"), &TformEstoqueMercadoria::btnProximoClick);
-    btnUltimo = botao(QStringLiteral("&Último"), &TformEstoqueMercadoria::btnUltimoClick);
-    btnFechar = new QPushButton(QStringLiteral("&Fechar"), this);
-    connect(btnFechar, &QPushButton::clicked, this, &QDialog::close);
+    // Button hints are the rights items.
+    for (QPushButton* b : {btnNovo, btnAlterar, btnSalvar, btnCancelar, btnExcluir}) b->setToolTip(b->text());
+    btnPrimeiro->setText(QStringLiteral("Pri&meiro"));
+    btnAnterior->setText(QStringLiteral("Anteri&or"));
+    btnProximo->setText(QStringLiteral("&Próximo"));
+    btnUltimo->setText(QStringLiteral("&Último"));
+    btnFechar->setText(QStringLiteral("&Fechar"));
+    // Navigation moves the search list, not the product query.
+    const struct {
+        QPushButton* botao;
+        int passo;
+    } navegacao[] = {{btnPrimeiro, -2}, {btnAnterior, -1}, {btnProximo, 1}, {btnUltimo, 2}};
+    for (const auto& n : navegacao) {
+        disconnect(n.botao, &QPushButton::clicked, this, nullptr);
+        connect(n.botao, &QPushButton::clicked, this, [this, passo = n.passo] { ExecutaAcao([this, passo] { NavegaBusca(passo); }); });
+    }
+    btnRemarcar = new QPushButton(QStringLiteral("Remarcar Mercadoria"), pnlBotoes);
+    btnRemarcar->setToolTip(btnRemarcar->text());
+    btnRemarcar->setFocusPolicy(Qt::NoFocus);
+    static_cast<QHBoxLayout*>(pnlBotoes->layout())->insertWidget(9, btnRemarcar);
+    connect(btnRemarcar, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnRemarcarClick(); }); });
 
     auto edit = [this](const char* nome) {
         auto* e = new DBEdit(this);
@@ -163,14 +165,8 @@ TformEstoqueMercadoria::TformEstoqueMercadoria(QWidget* parent) : QDialog(parent
     fComp->addRow(lblVendaTotal);
     pgcPaginas->addTab(componentes, QStringLiteral("Componentes"));
 
-    auto* barra = new QHBoxLayout;
-    for (QPushButton* b : {btnNovo, btnAlterar, btnSalvar, btnCancelar, btnExcluir, btnRemarcar, btnPrimeiro, btnAnterior,
-                           btnProximo, btnUltimo, btnFechar})
-        barra->addWidget(b);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(barra);
-    layout->addWidget(pgcPaginas, 1);
-
+    pnlDados->layout()->addWidget(pgcPaginas);
+    setDataSetCadastro(dmEST->cdsMercadoria);
     connect(dmEST->cdsMercadoria, &DataSet::estadoMudou, this, [this] { ajustaBotoes(); });
 }
 
@@ -178,12 +174,14 @@ TformEstoqueMercadoria::~TformEstoqueMercadoria() = default;
 
 void TformEstoqueMercadoria::showEvent(QShowEvent* e)
 {
-    QDialog::showEvent(e);
-    if (!m_mostrado) FormShow();
+    TformPadraoCad::showEvent(e);
+    ajustaBotoes();
 }
 
 void TformEstoqueMercadoria::FormShow()
 {
+    TformPadraoCad::FormShow();
+    if (m_mostrado) return;
     m_mostrado = true;
     pgcPaginas->setTabVisible(2, PegaParametro(QStringLiteral("ES_EXIBIR_COMP")).Ligado());
     if (MercadoriaInicial != 0) {
@@ -526,20 +524,33 @@ bool TformEstoqueMercadoria::validaCodigos()
     return false;
 }
 
-bool TformEstoqueMercadoria::btnSalvarClick() { return salva(false); }
+void TformEstoqueMercadoria::btnSalvarClick()
+{
+    DataSet* m = dmEST->cdsMercadoria;
+    if (!m->Active() || !m->emEdicao()) return;
+    // The base window's checks: a typed value not yet confirmed, required fields.
+    try {
+        TformPadraoCad::btnSalvarClick();
+    } catch (const EAbort&) {
+        if (!m->emEdicao() && !m->IsEmpty()) m->Edit();
+        return;
+    }
+    salva(false);
+}
 
 bool TformEstoqueMercadoria::salva(bool pulaMarkup)
 {
     DataSet* m = dmEST->cdsMercadoria;
     if (!m->Active()) return false;
     try {
+        // The base window's save may have posted the product already: the steps below edit it.
         if (m->emEdicao()) m->UpdateRecord();
+        else if (!m->IsEmpty()) m->Edit();
         if (campo("DESCRICAO").AsString().trimmed().isEmpty()) {
             Dialogos::Mensagem(QStringLiteral("Informe uma descrição para salvar"));
             dbeDescricao->setFocus();
             return false;
         }
-        if (!m->emEdicao()) m->Edit();
         m_chaveNova = 0;
         reconstroiLocalizacao();
         if (!geraCodigoGrupoSeq()) return false;
@@ -631,27 +642,16 @@ void TformEstoqueMercadoria::btnExcluirClick()
     MostraMercadoria();
 }
 
-void TformEstoqueMercadoria::btnPrimeiroClick()
+void TformEstoqueMercadoria::NavegaBusca(int passo)
 {
-    dmEST->cdsBuscaMerc->First();
-    MostraMercadoria();
-}
-
-void TformEstoqueMercadoria::btnAnteriorClick()
-{
-    dmEST->cdsBuscaMerc->Prior();
-    MostraMercadoria();
-}
-
-void TformEstoqueMercadoria::btnProximoClick()
-{
-    dmEST->cdsBuscaMerc->Next();
-    MostraMercadoria();
-}
-
-void TformEstoqueMercadoria::btnUltimoClick()
-{
-    dmEST->cdsBuscaMerc->Last();
+    DataSet* busca = dmEST->cdsBuscaMerc;
+    if (!temLinhas(busca) || dmEST->cdsMercadoria->emEdicao()) return;
+    switch (passo) {
+    case -2: busca->First(); break;
+    case -1: busca->Prior(); break;
+    case 1: busca->Next(); break;
+    default: busca->Last(); break;
+    }
     MostraMercadoria();
 }
 
@@ -843,6 +843,15 @@ void TformEstoqueMercadoria::SalvaEtiqueta(int quantidade)
     Dialogos::Mensagem(QStringLiteral("Incluída com sucesso!"));
 }
 
+void TformEstoqueMercadoria::reject()
+{
+    if (dmEST->cdsMercadoria->emEdicao()) {
+        Dialogos::Mensagem(QStringLiteral("Registro está em modo de Ediçao!"));
+        return;
+    }
+    QDialog::reject();
+}
+
 void TformEstoqueMercadoria::closeEvent(QCloseEvent* e)
 {
     if (dmEST->cdsMercadoria->emEdicao()) {
@@ -857,20 +866,31 @@ void TformEstoqueMercadoria::closeEvent(QCloseEvent* e)
     QDialog::closeEvent(e);
 }
 
-void TformEstoqueMercadoria::keyPressEvent(QKeyEvent* e)
+bool TformEstoqueMercadoria::teclaPropria(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_F6) {
         Dialogos::Mensagem(QStringLiteral("A Consulta de Mercadorias (F6) já se encontra aberta\rna janela anterior!"));
-        return;
+        return true;
     }
     if (e->key() == Qt::Key_Escape) {
         for (DataSet* ds : {dmEST->cdsMercLocalizacao, dmEST->cdsPreco, dmEST->cdsCodigo}) {
             if (ds->emEdicao()) {
                 ds->Cancel();
-                return;
+                return true;
             }
         }
-        if (dmEST->cdsMercadoria->emEdicao()) return;
     }
-    QDialog::keyPressEvent(e);
+    return false;
+}
+
+bool TformEstoqueMercadoria::eventFilter(QObject* alvo, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress && teclaPropria(static_cast<QKeyEvent*>(e))) return true;
+    return TformPadraoCad::eventFilter(alvo, e);
+}
+
+void TformEstoqueMercadoria::keyPressEvent(QKeyEvent* e)
+{
+    if (teclaPropria(e)) return;
+    TformPadraoCad::keyPressEvent(e);
 }

@@ -2,9 +2,8 @@
 // "Cadastro de Mercadorias": one product and everything nested under it, created, edited,
 // repriced and deleted. Works on dmEST's product nest and moves along the product search list.
 
+#include "framework/formPadraoCad.h"
 #include "stock/RegrasPreco.h"
-
-#include <QDialog>
 
 class DBEdit;
 class DBGrid;
@@ -12,7 +11,7 @@ class QLabel;
 class QPushButton;
 class QTabWidget;
 
-class TformEstoqueMercadoria : public QDialog {
+class TformEstoqueMercadoria : public TformPadraoCad {
     Q_OBJECT
 public:
     explicit TformEstoqueMercadoria(QWidget* parent = nullptr);
@@ -27,27 +26,23 @@ public:
            *dbeSubGrupo = nullptr, *dbeClassificacao = nullptr, *dbeUnidadeFabricacao = nullptr;
     DBGrid *dbgCodigo = nullptr, *dbgPreco = nullptr, *dbgCotacao = nullptr, *dbgComponente = nullptr;
     QLabel *lblMarkupCusto = nullptr, *lblMarkupMedio = nullptr, *lblCustoTotal = nullptr, *lblVendaTotal = nullptr;
-    QPushButton *btnNovo = nullptr, *btnAlterar = nullptr, *btnSalvar = nullptr, *btnCancelar = nullptr,
-                *btnExcluir = nullptr, *btnRemarcar = nullptr, *btnFechar = nullptr, *btnPrimeiro = nullptr,
-                *btnAnterior = nullptr, *btnProximo = nullptr, *btnUltimo = nullptr;
+    QPushButton* btnRemarcar = nullptr;
 
-    void FormShow();
+    void FormShow() override;
     // Shows a product: the given id, else the search list's current row (or MercadoriaInicial).
     void MostraMercadoria(int id = 0);
-    void btnNovoClick();
-    void btnAlterarClick();
+    void btnNovoClick() override;
+    void btnAlterarClick() override;
     // "Merc.Usada": a used copy of the search list's product (60 % of its price, half its cost,
     // its standard code followed by "U").
     void MercadoriaUsada();
-    // True when the product was stored.
-    bool btnSalvarClick();
-    void btnCancelarClick();
-    void btnExcluirClick();
+    // The product stays in edit when the save was refused.
+    void btnSalvarClick() override;
+    void btnCancelarClick() override;
+    void btnExcluirClick() override;
     void dbePrcVendaExit();
-    void btnPrimeiroClick();
-    void btnAnteriorClick();
-    void btnProximoClick();
-    void btnUltimoClick();
+    // Navigation moves the product search list and shows its product.
+    void NavegaBusca(int passo);
 
     // The markup rule for the product being shown.
     RegraMarkup RegraMarkupAtual() const;
@@ -89,8 +84,12 @@ protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* alvo, QEvent* e) override;
+    void reject() override;
 
 private:
+    // F6 (the search is already open) and Esc over a grid being edited.
+    bool teclaPropria(QKeyEvent* e);
     bool temDireito(const QString& botao);
     void ajustaBotoes();
     void mostraCalculoMarkup();

@@ -12,6 +12,13 @@ namespace {
 
 Campo& campo(AmbienteEstoque& amb, const char* nome) { return amb.est->cdsMercadoria->FieldByName(QLatin1String(nome)); }
 
+// Saves; true when the product left edit (it was stored).
+bool salva(TformEstoqueMercadoria& janela)
+{
+    janela.btnSalvarClick();
+    return !dmEST->cdsMercadoria->emEdicao();
+}
+
 struct AmbienteCadastro : AmbienteEstoque {
     int padrao = 0, barra = 0;
     AmbienteCadastro()
@@ -56,7 +63,7 @@ TEST(CadastroMercadoria, NovaComCodigoDeBarrasGeradoEGrupoSequencia)
     EXPECT_EQ(campo(amb, "ATIVO").AsInteger(), 1);
     campo(amb, "DESCRICAO").SetValue(QStringLiteral("CADERNO 96 FOLHAS"));
     campo(amb, "CODGRUPO").SetValue(7);
-    ASSERT_TRUE(janela.btnSalvarClick()) << amb.dialogos.textos().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(salva(janela)) << amb.dialogos.textos().join(QLatin1Char('|')).toStdString();
 
     EXPECT_EQ(amb.codigos(id), (QStringList{QStringLiteral("%1:007-0010").arg(amb.padrao),
                                             QStringLiteral("%1:%2").arg(amb.barra).arg(id, 8, 10, QLatin1Char('0'))}));
@@ -72,7 +79,7 @@ TEST(CadastroMercadoria, NovaComCodigoDeBarrasGeradoEGrupoSequencia)
     janela.btnNovoClick();
     campo(amb, "DESCRICAO").SetValue(QStringLiteral("CADERNO 200 FOLHAS"));
     campo(amb, "CODGRUPO").SetValue(7);
-    ASSERT_TRUE(janela.btnSalvarClick());
+    ASSERT_TRUE(salva(janela));
     EXPECT_EQ(amb.valor(QStringLiteral("SELECT CODIGO_PADRAO FROM VW_MERCADORIA_CODIGO_PADRAO WHERE CODIGO = ?"),
                         {int(campo(amb, "ID_MERCADORIA").AsInteger())})
                   .toString(),
@@ -94,12 +101,12 @@ TEST(CadastroMercadoria, GrupoSequenciaSemCodigosEPorSubgrupo)
     janela.MercadoriaInicial = id;
     janela.FormShow();
     janela.btnAlterarClick();
-    ASSERT_TRUE(janela.btnSalvarClick());
+    ASSERT_TRUE(salva(janela));
     EXPECT_EQ(amb.codigos(id), QStringList{QStringLiteral("%1:012-0001").arg(amb.padrao)});
     // Moving to another subgroup renumbers the code there.
     janela.btnAlterarClick();
     campo(amb, "CODSUBGRUPO").SetValue(13);
-    ASSERT_TRUE(janela.btnSalvarClick());
+    ASSERT_TRUE(salva(janela));
     EXPECT_EQ(amb.codigos(id), QStringList{QStringLiteral("%1:013-0001").arg(amb.padrao)});
 
     // The standard code type must be the group-sequence type.
@@ -121,14 +128,14 @@ TEST(CadastroMercadoria, CodigosConferidosPorTipoAoGravar)
     janela.MercadoriaInicial = id;
     janela.FormShow();
     janela.btnAlterarClick();
-    EXPECT_FALSE(janela.btnSalvarClick());
+    EXPECT_FALSE(salva(janela));
     EXPECT_EQ(amb.dialogos.textos().last(), QStringLiteral("Código das Mercadorias possui divergência(s):\r\r"
                                                            "Tipo de Código Duplicado: PADRAO\r"
                                                            "Tipo de Código Obrigatório: NCM\r"));
     EXPECT_EQ(amb.est->cdsMercadoria->State(), DataSet::Estado::Edicao);
 
     campo(amb, "DESCRICAO").SetValue(QString());
-    EXPECT_FALSE(janela.btnSalvarClick());
+    EXPECT_FALSE(salva(janela));
     EXPECT_EQ(amb.dialogos.textos().last(), QStringLiteral("Informe uma descrição para salvar"));
     EXPECT_EQ(amb.est->cdsMercadoria->State(), DataSet::Estado::Edicao);
 }
@@ -150,14 +157,14 @@ TEST(CadastroMercadoria, PrecoAbaixoDoMarkupPedeODireitoPorSenha)
     janela.btnAlterarClick();
     campo(amb, "APLICACAO").SetValue(QStringLiteral("PAREDE"));
     amb.dialogos.digita(std::nullopt);   // the password prompt is cancelled
-    EXPECT_FALSE(janela.btnSalvarClick());
+    EXPECT_FALSE(salva(janela));
     EXPECT_TRUE(amb.dialogos.textos().join(QLatin1Char('|')).contains(QStringLiteral("Preço Mínimo de Venda..: 13,00")))
         << amb.dialogos.textos().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(amb.est->cdsMercadoria->State(), DataSet::Estado::Edicao);
     EXPECT_TRUE(amb.valor(QStringLiteral("SELECT APLICACAO FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {id}).isNull());
 
     amb.dialogos.digita(QStringLiteral("ger-1"));
-    EXPECT_TRUE(janela.btnSalvarClick()) << amb.dialogos.textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(salva(janela)) << amb.dialogos.textos().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(amb.valor(QStringLiteral("SELECT APLICACAO FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {id}).toString(),
               QStringLiteral("PAREDE"));
 
@@ -166,7 +173,7 @@ TEST(CadastroMercadoria, PrecoAbaixoDoMarkupPedeODireitoPorSenha)
     amb.dialogos.responde(Dialogos::Resposta::Nao);
     janela.dbePrcVendaExit();
     EXPECT_DOUBLE_EQ(campo(amb, "PRECOVENDA").AsFloat(), 13.00);
-    EXPECT_TRUE(janela.btnSalvarClick());
+    EXPECT_TRUE(salva(janela));
     EXPECT_EQ(amb.dialogos.respostasPendentes(), 0);
 }
 
@@ -230,7 +237,7 @@ TEST(CadastroMercadoria, KitSomaComponentesEmCustoPrecoEDesconto)
     campo(amb, "PRECOVENDA").SetValue(20);
     janela.dbePrcVendaExit();
     EXPECT_DOUBLE_EQ(campo(amb, "DESCONTO").AsFloat(), 20);
-    ASSERT_TRUE(janela.btnSalvarClick());
+    ASSERT_TRUE(salva(janela));
 
     // A component's new cost reaches every kit holding it.
     amb.executa(QStringLiteral("UPDATE EST_MERCADORIA SET PRECOCUSTO = 5 WHERE ID_MERCADORIA = ?"), {c1});

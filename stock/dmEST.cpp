@@ -1,11 +1,14 @@
 #include "stock/dmEST.h"
 
+#include "framework/Busca.h"
 #include "framework/ModulosDados.h"
+#include "framework/formSplash.h"
 #include "framework/Parametros.h"
 #include "framework/TrataErro.h"
 #include "framework/dmSYS.h"
 #include "platform/core/Abort.h"
 #include "platform/ui/Dialogos.h"
+#include "stock/RotinasMercadoria.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -63,6 +66,7 @@ TdmEST::TdmEST(QObject* parent) : QObject(parent)
 {
     (void)registroExclusao;
     dmEST = this;
+    AtualizaSplash(QStringLiteral("Criando ambiente de estoque..."));
 
     // The product nest.
     cdsMercadoria = cria(sqlMercadoria(QString()), QStringLiteral("EST_MERCADORIA"), {QStringLiteral("ID_MERCADORIA")});
@@ -234,6 +238,8 @@ TdmEST::TdmEST(QObject* parent) : QObject(parent)
             preco = venda * Currency::deDouble(TaxaPadrao) / Currency(100) + venda;
         ds.FieldByName(QStringLiteral("PRECOF62")).SetAsCurrency(preco);
     };
+    // A choice taken from the search list empties it again when ES_VEREST_VAZIO is on.
+    RegistraListaEsvaziada(cdsBuscaMerc, QStringLiteral("ES_VEREST_VAZIO"), [] { EsvaziaBuscaMercadoria(); });
     cdsCodigoPadrao = cria(QStringLiteral("SELECT * FROM VW_MERCADORIA_CODIGO_PADRAO WHERE CODIGO < 0"));
     cdsMerGrade = cria(QStringLiteral("SELECT MG.ID_MERCADORIA, MG.CODGRADE, MG.SALDO, G.NOME AS GRADE, M.DESCRICAO "
                                       "FROM EST_MERCADORIAGRADE MG JOIN EST_GRADE G ON G.CODGRADE = MG.CODGRADE "

@@ -15,6 +15,7 @@
 #include "stock/formEstoqueMercadoria.h"
 #include "stock/formMercadoriaFotos.h"
 #include "framework/MenuPrincipal.h"
+#include "framework/formPrincipal.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
@@ -308,7 +310,10 @@ void TformEstoqueBusca::actFiltrarExecute()
             c.texto.clear();
             c.verEstVazio = true;
         }
-        abreLista(MontaSQLBuscaMercadoria(c));
+        const ConsultaSql consulta = MontaSQLBuscaMercadoria(c);
+        abreLista(consulta);
+        // The statement built, for the support staff (values stay bound: ":P1" …).
+        if (formPrincipal && formPrincipal->memo1) formPrincipal->memo1->setPlainText(consulta.texto());
     } catch (const ErroDados& e) {
         Dialogos::Mensagem(e.mensagem());
     }

@@ -823,6 +823,72 @@ void TformEstoqueMercadoria::ExcluiComponente(int codComponente)
     AtualizaTotaisComposicao();
 }
 
+bool TformEstoqueMercadoria::SalvaProcedimento(int codProcedimento, bool agendarAutomatico, int tipoAnterior)
+{
+    DataSet* m = dmEST->cdsMercadoria;
+    if (m->emEdicao() || m->ChangeCount() > 0) {
+        if (!salva(true)) return false;
+    }
+    const int id = idAtual();
+    if (id <= 0 || codProcedimento <= 0) return false;
+    DataSet* proc = dmEST->cdsMercProc;
+    proc->Close();
+    proc->setParametro(QStringLiteral("ID"), id);
+    proc->Open();
+    try {
+        if (tipoAnterior > 0) {
+            if (!proc->Locate(QStringLiteral("CODPROCEDIMENTO"), tipoAnterior)) return false;
+            proc->Edit();
+        } else {
+            const int ordem = proc->RecordCount() + 1;
+            proc->Append();
+            proc->FieldByName(QStringLiteral("ID_MERCADORIA")).SetValue(id);
+            proc->FieldByName(QStringLiteral("ID_ORDEM")).SetValue(ordem);
+        }
+        proc->FieldByName(QStringLiteral("CODPROCEDIMENTO")).SetValue(codProcedimento);
+        proc->FieldByName(QStringLiteral("AGENDAR_AUTOMATICO")).SetValue(agendarAutomatico ? QStringLiteral("S") : QStringLiteral("N"));
+        proc->Post();
+    } catch (const EAbort&) {
+        if (proc->emEdicao()) proc->Cancel();
+        proc->CancelUpdates();
+        return false;
+    }
+    dmEST->AbreMercadoriaPorId(id);
+    m->Edit();
+    return true;
+}
+
+void TformEstoqueMercadoria::ExcluiProcedimento(int codProcedimento)
+{
+    const int id = idAtual();
+    DataSet* proc = dmEST->cdsMercProc;
+    proc->Close();
+    proc->setParametro(QStringLiteral("ID"), id);
+    proc->Open();
+    if (proc->IsEmpty()) return;
+    if (!Dialogos::Confirma(QStringLiteral("Deseja excluir o procedimento selecionado?"))) return;
+    if (!proc->Locate(QStringLiteral("CODPROCEDIMENTO"), codProcedimento)) return;
+    try {
+        proc->Delete();
+    } catch (const EAbort&) {
+        proc->CancelUpdates();
+        return;
+    }
+    dmEST->AbreMercadoriaPorId(id);
+    dmEST->cdsMercadoria->Edit();
+}
+
+void TformEstoqueMercadoria::btnFabClick()
+{
+    if (campo("CODCLASSIFICACAO").AsInteger() != TdmEST::TipoParametro(QStringLiteral("ES_FABRICACAO"))) {
+        Dialogos::Mensagem(QStringLiteral("Configure na Guia \"Dados Adicionais\" o \"Tipo de Produto\" para fabricação!"));
+        return;
+    }
+    dmEST->cdsMercComp->Tag = 1;   // the production window is opened from the register
+    if (temDireito(QStringLiteral("Fabricar")) && AbreFabricacao) AbreFabricacao(this);
+    dmEST->cdsMercComp->Tag = 0;
+}
+
 void TformEstoqueMercadoria::SalvaEtiqueta(int quantidade)
 {
     if (quantidade <= 0) return;

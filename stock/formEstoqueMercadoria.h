@@ -5,6 +5,8 @@
 #include "framework/formPadraoCad.h"
 #include "stock/RegrasPreco.h"
 
+#include <functional>
+
 class DBEdit;
 class DBGrid;
 class QLabel;
@@ -76,6 +78,15 @@ public:
     // Adds or changes a component (codComponente 0 = new); false with a message when refused.
     bool SalvaComponente(int idComponente, double quantidade, int codComponente = 0);
     void ExcluiComponente(int codComponente);
+
+    // Service procedures of the product (codProcedimento of EST_TIPOPROCEDIMENTO); changing one
+    // names the procedure type it had (tipoAnterior). False when nothing was stored.
+    bool SalvaProcedimento(int codProcedimento, bool agendarAutomatico, int tipoAnterior = 0);
+    void ExcluiProcedimento(int codProcedimento);
+    // "Fabricar": only for products of the manufactured type; the production window registers
+    // itself here.
+    void btnFabClick();
+    static inline std::function<void(QWidget*)> AbreFabricacao;
 
     // The label batch: quantity of labels of this product.
     void SalvaEtiqueta(int quantidade);

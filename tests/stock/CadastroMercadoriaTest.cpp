@@ -317,3 +317,94 @@ TEST(CadastroMercadoria, ExclusaoLogicaERecusadaComMovimento)
               1);
     EXPECT_EQ(amb.valor(QStringLiteral("SELECT COUNT(*) FROM VW_MERCADORIA_CODIGO_PADRAO WHERE CODIGO = ?"), {livre}).toInt(), 0);
 }
+
+TEST(CadastroMercadoria, LocalizacaoEtiquetaEProcedimentos)
+{
+    AmbienteCadastro amb;
+    const int id = amb.mercadoria(QStringLiteral("MARTELO"));
+    amb.executa(QStringLiteral("INSERT INTO EST_LOCALIZACAO (CODLOCALIZACAO, NOME, ABREVIACAO) VALUES (2, 'PRATELEIRA', 'PRT')"));
+    TformEstoqueMercadoria janela;
+    janela.MercadoriaInicial = id;
+    janela.FormShow();
+    auto localiza = [&](int tipo, const QString& valor) {
+        DataSet* l = amb.est->cdsMercLocalizacao;
+        l->Append();
+        l->FieldByName(QStringLiteral("CODLOCALIZACAO")).SetValue(tipo);
+        l->FieldByName(QStringLiteral("VALOR")).SetValue(valor);
+        l->Post();
+    };
+    auto localizacao = [&] {
+        return amb.valor(QStringLiteral("SELECT LOCALIZACAO FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {id}).toString();
+    };
+    // One location type: the value alone.
+    janela.btnAlterarClick();
+    localiza(2, QStringLiteral("A12"));
+    ASSERT_TRUE(salva(janela));
+    EXPECT_EQ(localizacao(), QStringLiteral("A12 "));
+    // Several: number order, the abbreviation (or the name) and the value.
+    amb.executa(QStringLiteral("DELETE FROM EST_MERC_LOCALIZACAO"));
+    amb.executa(QStringLiteral("INSERT INTO EST_LOCALIZACAO (CODLOCALIZACAO, NOME) VALUES (1, 'CORREDOR')"));
+    janela.MostraMercadoria(id);
+    janela.btnAlterarClick();
+    localiza(2, QStringLiteral("3"));
+    localiza(1, QStringLiteral("7"));
+    ASSERT_TRUE(salva(janela));
+    EXPECT_EQ(localizacao(), QStringLiteral("CORREDOR:7 PRT:3 "));
+
+    // The label batch keeps one row per product with the last quantity.
+    janela.SalvaEtiqueta(0);
+    janela.SalvaEtiqueta(3);
+    janela.SalvaEtiqueta(5);
+    EXPECT_EQ(amb.dialogos.textos().last(), QStringLiteral("Incluída com sucesso!"));
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT LIST(ID_MERCADORIA || ':' || QUANTIDADE || ':' || CODGRADE) FROM EST_ETIQUETAMERCADORIA"))
+                  .toString(),
+              QStringLiteral("%1:5:1").arg(id));
+
+    // Procedures in order; a change keeps its place; a delete asks first.
+    for (int t = 1; t <= 3; ++t)
+        amb.executa(QStringLiteral("INSERT INTO EST_TIPOPROCEDIMENTO (CODPROCEDIMENTO, NOME) VALUES (?, ?)"), {t, QStringLiteral("P%1").arg(t)});
+    janela.btnAlterarClick();
+    ASSERT_TRUE(janela.SalvaProcedimento(1, true));
+    ASSERT_TRUE(janela.SalvaProcedimento(2, false));
+    ASSERT_TRUE(janela.SalvaProcedimento(3, false, 1));
+    EXPECT_FALSE(janela.SalvaProcedimento(2, true, 9));
+    auto procedimentos = [&] {
+        return amb.valor(QStringLiteral("SELECT LIST(ID_ORDEM || ':' || CODPROCEDIMENTO || ':' || AGENDAR_AUTOMATICO, ',') FROM "
+                                        "(SELECT * FROM EST_MERCADORIA_PROCEDIMENTO ORDER BY ID_ORDEM)"))
+            .toString();
+    };
+    EXPECT_EQ(procedimentos(), QStringLiteral("1:3:N,2:2:N"));
+    amb.dialogos.responde(Dialogos::Resposta::Sim);
+    janela.ExcluiProcedimento(2);
+    EXPECT_EQ(procedimentos(), QStringLiteral("1:3:N"));
+    EXPECT_EQ(amb.est->cdsMercadoria->State(), DataSet::Estado::Edicao);
+}
+
+TEST(CadastroMercadoria, MercadoriaUsadaCopiaComCodigoU)
+{
+    AmbienteCadastro amb;
+    amb.parametro(QStringLiteral("ES_PERG_USADA"), QStringLiteral("SIM"));
+    const int original = amb.mercadoria(QStringLiteral("BICICLETA ARO 26"), 100, 40);
+    amb.codigo(original, amb.padrao, QStringLiteral("123"));
+
+    auto usada = [&](int id) {
+        TformEstoqueMercadoria janela;
+        janela.MercadoriaInicial = id;
+        janela.FormShow();
+        amb.dialogos.escolhe(3);   // "Merc.Usada"
+        janela.btnNovoClick();
+        return int(campo(amb, "ID_MERCADORIA").AsInteger());
+    };
+    const int copia = usada(original);
+    ASSERT_NE(copia, original);
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT CODIGO_PADRAO || ' ' || PRECOVENDA || ' ' || PRECOCUSTO || ' ' || DESCRICAO FROM "
+                                       "VW_MERCADORIA_CODIGO_PADRAO WHERE CODIGO = ?"),
+                        {copia})
+                  .toString(),
+              QStringLiteral("123U 60.00 20.00000000 BICICLETA ARO 26"));
+    usada(original);
+    EXPECT_EQ(amb.dialogos.textos().last(), QStringLiteral("Mercadoria já cadastrada!"));
+    usada(copia);
+    EXPECT_EQ(amb.dialogos.textos().last(), QStringLiteral("Mercadoria já tem código de usada!"));
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT COUNT(*) FROM EST_MERCADORIA")).toInt(), 2);
+}

@@ -250,6 +250,10 @@ TdmEST::TdmEST(QObject* parent) : QObject(parent)
     cdsLocMerc = cria(QStringLiteral("SELECT L.NOME, L.ABREVIACAO, ML.VALOR FROM EST_MERC_LOCALIZACAO ML "
                                      "JOIN EST_LOCALIZACAO L ON L.CODLOCALIZACAO = ML.CODLOCALIZACAO "
                                      "WHERE ML.ID_MERCADORIA = :ID ORDER BY ML.CODLOCALIZACAO"));
+    cdsMerc = new DataSet(this);
+    for (const char* c : {"ID_INICIAL", "ID_FINAL"}) cdsMerc->adicionaCampo(QLatin1String(c), TipoCampo::Inteiro);
+    for (const char* c : {"CP_INICIAL", "CP_FINAL"}) cdsMerc->adicionaCampo(QLatin1String(c), TipoCampo::Texto, 30);
+    for (const char* c : {"DESC_INICIAL", "DESC_FINAL"}) cdsMerc->adicionaCampo(QLatin1String(c), TipoCampo::Texto, 50);
     cdsSelMerc2 = cria(QStringLiteral(
         "SELECT M.ID_MERCADORIA, M.DESCRICAO, M.PRECOCUSTO, M.PRECOVENDA, M.PRECOMEDIO, M.COMPORTAMENTO, U.NOME AS UNIDADE, "
         "U.FRACIONADO, M.CODCLASSIFICACAO, M.CODCLASSIFICACAO1, M.CODCLASSIFICACAO2, M.CODSUBGRUPO, M.IPI, M.CODALIQUOTA, "

@@ -51,6 +51,10 @@ public:
     DataSet* cdsMerGrade;        // a product's grade rows with names, active grades only (:ID)
     DataSet* cdsLocMerc;         // a product's location names and values (:ID)
     DataSet* cdsSelMerc2;        // one product as an item needs it (:ID; -1 empties it)
+    // A product range chosen in the search for a report: ID_, CP_ (standard code) and DESC_
+    // INICIAL/FINAL. The report sets TagFaixa to 97 (first product) or 98 (last) before the search.
+    DataSet* cdsMerc;
+    int TagFaixa = 0;
 
     // What the product search hands back and what the register tells it (kept for every window).
     QString CodigoPadraoEscolhido;   // standard code of the product chosen last

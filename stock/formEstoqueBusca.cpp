@@ -330,6 +330,18 @@ void TformEstoqueBusca::actConluidoExecute()
     const QString padrao = dmEST->CodigoDoTipo(CodigoEscolhido, TdmEST::TipoParametro(QStringLiteral("ES_COD_PADRAO")));
     dmEST->CodigoPadraoEscolhido = padrao.isEmpty() ? lista->FieldByName(QStringLiteral("CODIGO_PADRAO")).AsString() : padrao;
     dmEST->cdsMercadoria->Tag = CodigoEscolhido;
+    if (dmEST->TagFaixa == 97 || dmEST->TagFaixa == 98) {
+        // The first (97) or last (98) product of a report's range.
+        DataSet* faixa = dmEST->cdsMerc;
+        if (!faixa->Active()) faixa->CreateDataSet();
+        if (faixa->IsEmpty()) faixa->Append();
+        else faixa->Edit();
+        const QString fim = dmEST->TagFaixa == 97 ? QStringLiteral("_INICIAL") : QStringLiteral("_FINAL");
+        faixa->FieldByName(QStringLiteral("ID") + fim).SetValue(CodigoEscolhido);
+        faixa->FieldByName(QStringLiteral("CP") + fim).SetValue(dmEST->CodigoPadraoEscolhido);
+        faixa->FieldByName(QStringLiteral("DESC") + fim).SetValue(lista->FieldByName(QStringLiteral("DESCRICAO")).Value());
+        faixa->Post();
+    }
     dmEST->cdsEtiqueta->Tag = CodigoEscolhido;
     accept();
 }

@@ -126,6 +126,18 @@ TEST(BuscaMercadoria, ConclusaoDevolveIdECodigoPadrao)
     EXPECT_EQ(amb.est->CodigoPadraoEscolhido, QStringLiteral("P-002"));
     EXPECT_EQ(amb.est->cdsMercadoria->Tag, amb.porca);
 
+    // A report asking for the last product of a range gets it in the range record.
+    amb.est->TagFaixa = 98;
+    TformEstoqueBusca faixa;
+    faixa.FormShow();
+    faixa.cbCamposBusca->setCurrentIndex(faixa.IndiceCampo(QStringLiteral("DESCRIÇÃO")));
+    faixa.edtTexto->setText(QStringLiteral("CAMISA"));
+    faixa.actFiltrarExecute();
+    faixa.actConluidoExecute();
+    EXPECT_EQ(amb.est->cdsMerc->FieldByName(QStringLiteral("ID_FINAL")).AsInteger(), amb.camisa);
+    EXPECT_EQ(amb.est->cdsMerc->FieldByName(QStringLiteral("CP_FINAL")).AsString(), QStringLiteral("D'1"));
+    EXPECT_TRUE(amb.est->cdsMerc->FieldByName(QStringLiteral("ID_INICIAL")).IsNull());
+
     // Concluding on an empty list changes nothing.
     TformEstoqueBusca outra;
     outra.FormShow();
@@ -167,6 +179,14 @@ TEST(BuscaMercadoria, AtivarDesativarEClassificacoes)
     amb.executa(QStringLiteral("UPDATE EST_MERCADORIA SET ATIVO = NULL WHERE ID_MERCADORIA = ?"), {amb.porca});
     janela.Ativar1Click();   // an empty ATIVO counts as active: it becomes inactive
     EXPECT_EQ(amb.valor(QStringLiteral("SELECT ATIVO FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {amb.porca}).toInt(), 0);
+    // A blocked right says so and changes nothing.
+    amb.defineDireito(1, QStringLiteral("formEstoqueBusca"), QStringLiteral("BOTAO"), QStringLiteral("Ativar/Desativar Mercadoria"), 1);
+    janela.DefineSituacao(CriteriosBuscaMercadoria::Situacao::Todas);
+    janela.actFiltrarExecute();
+    janela.Ativar1Click();
+    EXPECT_EQ(amb.dialogos.textos().last(), QStringLiteral("Acesso negado!"));
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT ATIVO FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {amb.porca}).toInt(), 0);
+    janela.DefineSituacao(CriteriosBuscaMercadoria::Situacao::Ativas);
 
     // ES_CLASSIFICACAO_F6 keeps only the product types it names.
     amb.est->cdsClassificacao->Open();

@@ -408,3 +408,32 @@ TEST(CadastroMercadoria, MercadoriaUsadaCopiaComCodigoU)
     EXPECT_EQ(amb.dialogos.textos().last(), QStringLiteral("Mercadoria já tem código de usada!"));
     EXPECT_EQ(amb.valor(QStringLiteral("SELECT COUNT(*) FROM EST_MERCADORIA")).toInt(), 2);
 }
+
+TEST(CadastroMercadoria, PrecosPromocionaisPassamPeloMarkup)
+{
+    AmbienteCadastro amb;
+    amb.parametro(QStringLiteral("ES_REMARCA_PROM"), QStringLiteral("SIM"));
+    amb.parametro(QStringLiteral("ES_PRBASE_MARKUP"), QStringLiteral("1"));
+    amb.defineDireito(1, QStringLiteral("formEstoqueMercadoria"), QStringLiteral("BOTAO"),
+                      QStringLiteral("* Aceitar pr.venda menor que markup"), 1);
+    const int id = amb.mercadoria(QStringLiteral("SERROTE"), 20, 10);
+    amb.executa(QStringLiteral("UPDATE EST_MERCADORIA SET MARKUP = 30 WHERE ID_MERCADORIA = ?"), {id});
+    TformEstoqueMercadoria janela;
+    janela.MercadoriaInicial = id;
+    janela.FormShow();
+    janela.btnRemarcarClick();
+    ASSERT_EQ(amb.est->cdsMercadoria->State(), DataSet::Estado::Edicao);
+    // New price rows are blocked while the panel is open.
+    amb.est->cdsPreco->Append();
+    EXPECT_FALSE(amb.est->cdsPreco->emEdicao());
+    // Below the markup price the save needs the right, which this profile lacks.
+    campo(amb, "PRECOVENDA").SetValue(12);
+    janela.btnConfirmarPromocionalClick();
+    EXPECT_DOUBLE_EQ(amb.valor(QStringLiteral("SELECT PRECOVENDA FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {id}).toDouble(), 20);
+    campo(amb, "PRECOVENDA").SetValue(15);
+    janela.btnConfirmarPromocionalClick();
+    EXPECT_DOUBLE_EQ(amb.valor(QStringLiteral("SELECT PRECOVENDA FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {id}).toDouble(), 15);
+    // No repricing dates on this path, and price rows may be added again.
+    EXPECT_TRUE(amb.valor(QStringLiteral("SELECT DTREMARCACAOVENDA FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {id}).isNull());
+    EXPECT_EQ(amb.est->cdsPreco->Tag, 0);
+}

@@ -143,3 +143,27 @@ TEST(DadosMercadoria, GravacaoCarimbaDataEHoraDoServidor)
               DataServidor());
     EXPECT_FALSE(amb.valor(QStringLiteral("SELECT HR_INC_ALT FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {id}).isNull());
 }
+
+TEST(DadosMercadoria, PrecoComTaxaDaLinhaDaBusca)
+{
+    AmbienteEstoque amb;
+    const int id = amb.mercadoria(QStringLiteral("CAFE"), 50);
+    amb.executa(QStringLiteral("INSERT INTO EST_TAXA (CODTAXA, NOME, TAXA) VALUES (1, 'ZERO', 0)"));
+    amb.executa(QStringLiteral("INSERT INTO EST_TAXA (CODTAXA, NOME, TAXA) VALUES (2, 'DEZ', 10)"));
+    DataSet* busca = amb.est->cdsBuscaMerc;
+    busca->setSQL(TdmEST::SQLBuscaMercadoria() + QStringLiteral(" WHERE CODIGO = :ID"));
+    busca->setParametro(QStringLiteral("ID"), id);
+    busca->Open();
+    DataSet* taxa = amb.est->cdsTaxa;
+    taxa->Open();
+    ASSERT_TRUE(taxa->Locate(QStringLiteral("CODTAXA"), 1));
+    EXPECT_EQ(taxa->FieldByName(QStringLiteral("PRECO")).AsCurrency(), Currency(50));
+    ASSERT_TRUE(taxa->Locate(QStringLiteral("CODTAXA"), 2));
+    EXPECT_EQ(taxa->FieldByName(QStringLiteral("PRECO")).AsCurrency(), Currency(55));
+    // The list's price with the default surcharge when VE_TAXA_AVULSA is on.
+    EXPECT_EQ(busca->FieldByName(QStringLiteral("PRECOF62")).AsCurrency(), Currency(50));
+    amb.parametro(QStringLiteral("VE_TAXA_AVULSA"), QStringLiteral("SIM"));
+    amb.est->TaxaPadrao = 10;
+    busca->Refresh();
+    EXPECT_EQ(busca->FieldByName(QStringLiteral("PRECOF62")).AsCurrency(), Currency(55));
+}

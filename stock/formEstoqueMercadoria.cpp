@@ -17,7 +17,13 @@
 #include "stock/dmEST.h"
 
 #include <QCloseEvent>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFormLayout>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -115,9 +121,18 @@ TformEstoqueMercadoria::TformEstoqueMercadoria(QWidget* parent) : TformPadraoCad
     dbePrcMedio = edit("PRECOMEDIO");
     dbeMarkup = edit("MARKUP");
     dbeDesconto = edit("DESCONTO");
-    dbeGrupo = edit("CODGRUPO");
-    dbeSubGrupo = edit("CODSUBGRUPO");
-    dbeClassificacao = edit("CODCLASSIFICACAO");
+    auto lista = [this](const char* nome) {
+        auto* c = new DBComboBox(this);
+        c->setCampo(dmEST->cdsMercadoria, QLatin1String(nome));
+        return c;
+    };
+    dblGrupo = lista("CODGRUPO");
+    dblSubGrupo = lista("CODSUBGRUPO");
+    dblUnidade = lista("CODUNIDADE");
+    dblFabricante = lista("CODFABRICANTE");
+    dblAliquota = lista("CODALIQUOTA");
+    dblCST = lista("CODCST");
+    dblClas = lista("CODCLASSIFICACAO");
     dbeUnidadeFabricacao = edit("UNIDADEFABRICACAO");
     connect(dbePrcVenda, &QLineEdit::editingFinished, this, [this] { dbePrcVendaExit(); });
     lblMarkupCusto = new QLabel(this);
@@ -140,8 +155,10 @@ TformEstoqueMercadoria::TformEstoqueMercadoria(QWidget* parent) : TformPadraoCad
     auto* fGeral = new QFormLayout(geral);
     fGeral->addRow(QStringLiteral("Descrição"), dbeDescricao);
     fGeral->addRow(QStringLiteral("Aplicação"), dbeAplicacao);
-    fGeral->addRow(QStringLiteral("Grupo"), dbeGrupo);
-    fGeral->addRow(QStringLiteral("SubGrupo"), dbeSubGrupo);
+    fGeral->addRow(QStringLiteral("Grupo"), dblGrupo);
+    fGeral->addRow(QStringLiteral("SubGrupo"), dblSubGrupo);
+    fGeral->addRow(QStringLiteral("Fabricante"), dblFabricante);
+    fGeral->addRow(QStringLiteral("Unidade"), dblUnidade);
     fGeral->addRow(QStringLiteral("Pr.Custo"), dbePrcCusto);
     fGeral->addRow(QStringLiteral("Pr.Médio"), dbePrcMedio);
     fGeral->addRow(QStringLiteral("Pr.Venda"), dbePrcVenda);
@@ -155,8 +172,13 @@ TformEstoqueMercadoria::TformEstoqueMercadoria(QWidget* parent) : TformPadraoCad
     auto* fAdicional = new QFormLayout(adicional);
     fAdicional->addRow(QStringLiteral(" Cotação "), dbgCotacao);
     fAdicional->addRow(QStringLiteral(" Preços Promocionais "), dbgPreco);
-    fAdicional->addRow(QStringLiteral("Tipo de Produto"), dbeClassificacao);
+    fAdicional->addRow(QStringLiteral("Tipo de Produto"), dblClas);
+    auto* tributacao = new QWidget;
+    auto* fTributacao = new QFormLayout(tributacao);
+    fTributacao->addRow(QStringLiteral("Situação Tributária"), dblCST);
+    fTributacao->addRow(QStringLiteral("Alíquota"), dblAliquota);
     pgcPaginas->addTab(adicional, QStringLiteral(" Dados Adicionais "));
+    pgcPaginas->addTab(tributacao, QStringLiteral("Tributação"));
     auto* componentes = new QWidget;
     auto* fComp = new QFormLayout(componentes);
     fComp->addRow(dbgComponente);
@@ -166,11 +188,247 @@ TformEstoqueMercadoria::TformEstoqueMercadoria(QWidget* parent) : TformPadraoCad
     pgcPaginas->addTab(componentes, QStringLiteral("Componentes"));
 
     pnlDados->layout()->addWidget(pgcPaginas);
+    montaPaineis();
     setDataSetCadastro(dmEST->cdsMercadoria);
     connect(dmEST->cdsMercadoria, &DataSet::estadoMudou, this, [this] { ajustaBotoes(); });
 }
 
 TformEstoqueMercadoria::~TformEstoqueMercadoria() = default;
+
+namespace {
+
+QDoubleSpinBox* caixaNumero(QWidget* dono, int casas, double minimo = 0)
+{
+    auto* c = new QDoubleSpinBox(dono);
+    c->setRange(minimo, 999999999);
+    c->setDecimals(casas);
+    return c;
+}
+
+// Items of a look-up box: the register's names, the keys as values, an empty first item.
+void carregaLista(DBComboBox* lista, const QString& sql)
+{
+    QStringList nomes{QString()}, chaves{QString()};
+    QSqlQuery q = dmSYS->Executa(sql);
+    while (q.next()) {
+        chaves << q.value(0).toString().trimmed();
+        nomes << q.value(1).toString();
+    }
+    lista->setItens(nomes, chaves);
+}
+
+} // namespace
+
+void TformEstoqueMercadoria::carregaListas()
+{
+    carregaLista(dblGrupo, QStringLiteral("SELECT CODGRUPO, NOME FROM EST_GRUPO ORDER BY NOME"));
+    carregaLista(dblSubGrupo, QStringLiteral("SELECT CODSUBGRUPO, NOME FROM EST_SUBGRUPO ORDER BY NOME"));
+    carregaLista(dblUnidade, QStringLiteral("SELECT CODUNIDADE, NOME FROM EST_UNIDADE ORDER BY NOME"));
+    carregaLista(dblFabricante, QStringLiteral("SELECT CODFABRICANTE, NOME FROM EST_FABRICANTE ORDER BY NOME"));
+    carregaLista(dblAliquota, QStringLiteral("SELECT CODALIQUOTA, NOME FROM EST_ALIQUOTA ORDER BY NOME"));
+    carregaLista(dblCST, QStringLiteral("SELECT CODCST, CODCST || ' - ' || COALESCE(DESCRICAO, '') FROM EST_CST ORDER BY CODCST"));
+    carregaLista(dblClas, QStringLiteral("SELECT CODCLASSIFICACAOMER, DESCRICAO FROM EST_CLASSIFICACAO "
+                                         "WHERE ATIVO = 'S' OR ATIVO IS NULL ORDER BY CODCLASSIFICACAOMER"));
+    dblProcedimento->clear();
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODPROCEDIMENTO, NOME FROM EST_TIPOPROCEDIMENTO ORDER BY NOME"));
+    while (q.next()) dblProcedimento->addItem(q.value(1).toString(), q.value(0).toInt());
+}
+
+void TformEstoqueMercadoria::montaPaineis()
+{
+    auto painel = [this](const QString& titulo) {
+        auto* g = new QGroupBox(titulo, this);
+        g->setVisible(false);
+        pnlDados->layout()->addWidget(g);
+        return g;
+    };
+    auto botao = [](QGroupBox* g, const QString& texto, std::function<void()> acao) {
+        auto* b = new QPushButton(texto, g);
+        QObject::connect(b, &QPushButton::clicked, g, [acao] { ExecutaAcao(acao); });
+        return b;
+    };
+
+    // Repricing by cost and markup.
+    pnlRemarcar = painel(QStringLiteral("Remarcar Mercadoria"));
+    edtPC = caixaNumero(pnlRemarcar, 4);
+    edtMarkupRemarcar = caixaNumero(pnlRemarcar, 4, -999999);
+    edtMarkupRemarcar->setSuffix(QStringLiteral("%"));
+    edtPV = caixaNumero(pnlRemarcar, 3);
+    auto* fRem = new QFormLayout(pnlRemarcar);
+    fRem->addRow(QStringLiteral("Pr.Custo"), edtPC);
+    fRem->addRow(QStringLiteral("Markup"), edtMarkupRemarcar);
+    fRem->addRow(QStringLiteral("Pr.Venda"), edtPV);
+    auto mostraRemarcacao = [this] {
+        edtPC->setValue(remarcacao.PC);
+        edtMarkupRemarcar->setValue(remarcacao.MARKUP);
+        edtPV->setValue(remarcacao.PV);
+    };
+    auto leRemarcacao = [this] {
+        remarcacao.PC = edtPC->value();
+        remarcacao.MARKUP = edtMarkupRemarcar->value();
+        remarcacao.PV = edtPV->value();
+    };
+    connect(edtPC, &QDoubleSpinBox::editingFinished, this, [=, this] { leRemarcacao(); edtPCExit(); mostraRemarcacao(); });
+    connect(edtPV, &QDoubleSpinBox::editingFinished, this, [=, this] { leRemarcacao(); edtPCExit(); mostraRemarcacao(); });
+    connect(edtMarkupRemarcar, &QDoubleSpinBox::editingFinished, this, [=, this] { leRemarcacao(); edtMarkupExit(); mostraRemarcacao(); });
+    fRem->addRow(botao(pnlRemarcar, QStringLiteral("&Salvar"), [=, this] {
+                     leRemarcacao();
+                     if (btnSalvarRemarcacaoClick()) pnlRemarcar->hide();
+                 }),
+                 botao(pnlRemarcar, QStringLiteral("&Cancelar"), [this] { pnlRemarcar->hide(); }));
+    connect(btnRemarcar, &QPushButton::clicked, this, mostraRemarcacao);
+
+    // Promotional prices: the sale price and the price rows, confirmed together.
+    pnlPromocional = painel(QStringLiteral(" Preços Promocionais "));
+    auto* lPromo = new QHBoxLayout(pnlPromocional);
+    lPromo->addWidget(botao(pnlPromocional, QStringLiteral("C&onfirmar"), [this] {
+        btnConfirmarPromocionalClick();
+        if (dmEST->cdsPreco->Tag == 0) pnlPromocional->hide();
+    }));
+    lPromo->addWidget(botao(pnlPromocional, QStringLiteral("Fec&har"), [this] {
+        btnFecharPromocionalClick();
+        pnlPromocional->hide();
+    }));
+
+    // Promotional-price calculator of the current price row.
+    pnlCalculo = painel(QStringLiteral("Preço promocional"));
+    edtPCCalculo = caixaNumero(pnlCalculo, 2);
+    edtPCCalculo->setReadOnly(true);
+    edtDescontoCalculo = caixaNumero(pnlCalculo, 4, -999999);
+    edtPVCalculo = caixaNumero(pnlCalculo, 3);
+    auto* fCalc = new QFormLayout(pnlCalculo);
+    fCalc->addRow(QStringLiteral("Preço"), edtPCCalculo);
+    fCalc->addRow(QStringLiteral("Desconto %"), edtDescontoCalculo);
+    fCalc->addRow(QStringLiteral("Preço promocional"), edtPVCalculo);
+    auto mostraCalculo = [this] {
+        edtPCCalculo->setValue(calculadora.PC);
+        edtDescontoCalculo->setValue(calculadora.desconto);
+        edtPVCalculo->setValue(calculadora.PV);
+    };
+    connect(edtDescontoCalculo, &QDoubleSpinBox::editingFinished, this, [=, this] {
+        calculadora.desconto = edtDescontoCalculo->value();
+        edtDescontoCalculoExit();
+        mostraCalculo();
+    });
+    connect(edtPVCalculo, &QDoubleSpinBox::editingFinished, this, [=, this] {
+        calculadora.PV = edtPVCalculo->value();
+        edtPVCalculoExit();
+        mostraCalculo();
+    });
+    fCalc->addRow(botao(pnlCalculo, QStringLiteral("&Salvar"), [this] {
+                      btnSalvarCalculoClick();
+                      pnlCalculo->hide();
+                  }),
+                  botao(pnlCalculo, QStringLiteral("&Cancelar"), [this] { pnlCalculo->hide(); }));
+    auto* sbCalculo = new QPushButton(QStringLiteral("Calcular Preço"), this);
+    connect(sbCalculo, &QPushButton::clicked, this, [=, this] {
+        if (!dmEST->cdsPreco->Active() || dmEST->cdsPreco->IsEmpty()) return;
+        sbCalculoClick();
+        mostraCalculo();
+        pnlCalculo->show();
+        edtDescontoCalculo->setFocus();
+    });
+    static_cast<QFormLayout*>(pgcPaginas->widget(1)->layout())->addRow(sbCalculo);
+
+    // Component entry: code (the product id, or its standard code with ES_CODIGO_PREFERIDO 2) and quantity.
+    pnlComponente = painel(QStringLiteral("Componente"));
+    edtCodigoComponente = new QLineEdit(pnlComponente);
+    edtQuantidadeComponente = caixaNumero(pnlComponente, 5);
+    auto* fComp = new QFormLayout(pnlComponente);
+    fComp->addRow(QStringLiteral("Código"), edtCodigoComponente);
+    fComp->addRow(QStringLiteral("Qtidade"), edtQuantidadeComponente);
+    fComp->addRow(botao(pnlComponente, QStringLiteral("Salvar"), [this] {
+                      const QString codigo = edtCodigoComponente->text().trimmed();
+                      int id = 0;
+                      if (PegaParametro(QStringLiteral("ES_CODIGO_PREFERIDO")).Igual(2)) {
+                          QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 CODIGO FROM VW_MERCADORIA_CODIGO_PADRAO "
+                                                                      "WHERE CODIGO_PADRAO = ? AND (ATIVO IS NULL OR ATIVO = 1)"),
+                                                       {codigo});
+                          if (q.next()) id = q.value(0).toInt();
+                      } else {
+                          bool ok = false;
+                          id = codigo.toInt(&ok);
+                          if (!ok || codigo.size() > 5) {
+                              Dialogos::Mensagem(QStringLiteral("Código Inválido!"));
+                              edtCodigoComponente->setFocus();
+                              return;
+                          }
+                      }
+                      if (SalvaComponente(id, edtQuantidadeComponente->value())) pnlComponente->hide();
+                  }),
+                  botao(pnlComponente, QStringLiteral("Cancelar"), [this] { pnlComponente->hide(); }));
+    auto* botoesComp = new QHBoxLayout;
+    auto* incluiComp = new QPushButton(QStringLiteral("Incluir"), this);
+    auto* excluiComp = new QPushButton(QStringLiteral("Excluir"), this);
+    connect(incluiComp, &QPushButton::clicked, this, [this] {
+        edtCodigoComponente->clear();
+        edtQuantidadeComponente->setValue(1);
+        pnlComponente->show();
+        edtCodigoComponente->setFocus();
+    });
+    connect(excluiComp, &QPushButton::clicked, this, [this] {
+        DataSet* c = dmEST->cdsMercComponente;
+        if (c->Active() && !c->IsEmpty())
+            ExecutaAcao([this, c] { ExcluiComponente(int(c->FieldByName(QStringLiteral("CODCOMPONENTE")).AsInteger())); });
+    });
+    botoesComp->addWidget(incluiComp);
+    botoesComp->addWidget(excluiComp);
+    for (int i = 0; i < pgcPaginas->count(); ++i)
+        if (pgcPaginas->tabText(i) == QStringLiteral("Componentes"))
+            static_cast<QFormLayout*>(pgcPaginas->widget(i)->layout())->addRow(botoesComp);
+
+    // Procedures of the product.
+    dbgProcedimento = new DBGrid(this);
+    dbgProcedimento->setDataSet(dmEST->cdsMercProcedimento);
+    auto* paginaProc = new QWidget;
+    auto* fPagina = new QFormLayout(paginaProc);
+    fPagina->addRow(dbgProcedimento);
+    pnlProcedimento = painel(QStringLiteral("Procedimento"));
+    dblProcedimento = new QComboBox(pnlProcedimento);
+    chkAgendarAutomatico = new QCheckBox(QStringLiteral("Agendamento Automático?"), pnlProcedimento);
+    auto* fProc = new QFormLayout(pnlProcedimento);
+    fProc->addRow(QStringLiteral("Tipo de Procedimento"), dblProcedimento);
+    fProc->addRow(chkAgendarAutomatico);
+    fProc->addRow(botao(pnlProcedimento, QStringLiteral("Salvar"), [this] {
+                      if (SalvaProcedimento(dblProcedimento->currentData().toInt(), chkAgendarAutomatico->isChecked()))
+                          pnlProcedimento->hide();
+                  }),
+                  botao(pnlProcedimento, QStringLiteral("Cancelar"), [this] { pnlProcedimento->hide(); }));
+    auto* incluiProc = new QPushButton(QStringLiteral("Incluir"), paginaProc);
+    auto* excluiProc = new QPushButton(QStringLiteral("Excluir"), paginaProc);
+    connect(incluiProc, &QPushButton::clicked, this, [this] {
+        chkAgendarAutomatico->setChecked(true);
+        pnlProcedimento->show();
+        dblProcedimento->setFocus();
+    });
+    connect(excluiProc, &QPushButton::clicked, this, [this] {
+        DataSet* p = dmEST->cdsMercProcedimento;
+        if (p->Active() && !p->IsEmpty())
+            ExecutaAcao([this, p] { ExcluiProcedimento(int(p->FieldByName(QStringLiteral("CODPROCEDIMENTO")).AsInteger())); });
+    });
+    fPagina->addRow(incluiProc, excluiProc);
+    pgcPaginas->addTab(paginaProc, QStringLiteral("Procedimento"));
+
+    // Label batch.
+    pnlEtiqueta = painel(QStringLiteral("Lote Etiqueta"));
+    edtQuantidadeEtiqueta = new QSpinBox(pnlEtiqueta);
+    edtQuantidadeEtiqueta->setRange(0, 99999);
+    auto* fEtq = new QFormLayout(pnlEtiqueta);
+    fEtq->addRow(QStringLiteral("Quantidade"), edtQuantidadeEtiqueta);
+    fEtq->addRow(botao(pnlEtiqueta, QStringLiteral("&Salvar"), [this] {
+                     SalvaEtiqueta(edtQuantidadeEtiqueta->value());
+                     pnlEtiqueta->hide();
+                 }),
+                 botao(pnlEtiqueta, QStringLiteral("&Cancelar"), [this] { pnlEtiqueta->hide(); }));
+    auto* sbEtiq = new QPushButton(QStringLiteral("Lote Etiqueta"), pnlBotoes);
+    sbEtiq->setFocusPolicy(Qt::NoFocus);
+    static_cast<QHBoxLayout*>(pnlBotoes->layout())->insertWidget(10, sbEtiq);
+    connect(sbEtiq, &QPushButton::clicked, this, [this] {
+        edtQuantidadeEtiqueta->setValue(1);
+        pnlEtiqueta->show();
+        edtQuantidadeEtiqueta->setFocus();
+    });
+}
 
 void TformEstoqueMercadoria::showEvent(QShowEvent* e)
 {
@@ -183,7 +441,13 @@ void TformEstoqueMercadoria::FormShow()
     TformPadraoCad::FormShow();
     if (m_mostrado) return;
     m_mostrado = true;
-    pgcPaginas->setTabVisible(2, PegaParametro(QStringLiteral("ES_EXIBIR_COMP")).Ligado());
+    carregaListas();
+    for (int i = 0; i < pgcPaginas->count(); ++i) {
+        if (pgcPaginas->tabText(i) == QStringLiteral("Componentes"))
+            pgcPaginas->setTabVisible(i, PegaParametro(QStringLiteral("ES_EXIBIR_COMP")).Ligado());
+        if (pgcPaginas->tabText(i) == QStringLiteral("Procedimento"))
+            pgcPaginas->setTabVisible(i, PegaParametro(QStringLiteral("GE_PROCEDIMENTO")).Ligado());
+    }
     if (MercadoriaInicial != 0) {
         posicionaBusca(MercadoriaInicial);
         MostraMercadoria(MercadoriaInicial);
@@ -665,12 +929,17 @@ void TformEstoqueMercadoria::btnRemarcarClick()
         dmEST->cdsPreco->Tag = 99;
         dmEST->cdsPreco->First();
         if (!dmEST->cdsMercadoria->emEdicao()) dmEST->cdsMercadoria->Edit();
+        pgcPaginas->setCurrentIndex(1);
+        pnlPromocional->show();
+        dbePrcVenda->setFocus();
         return;
     }
     remarcacao.PC = campo("PRECOCUSTO").AsFloat();
     remarcacao.PV = campo("PRECOVENDA").AsFloat();
     const double markup = campo("MARKUP").AsFloat();
     remarcacao.MARKUP = markup > 0 ? markup : MarkupSobre(remarcacao.PC, remarcacao.PV);
+    pnlRemarcar->show();
+    edtPC->setFocus();
 }
 
 void TformEstoqueMercadoria::edtPCExit()

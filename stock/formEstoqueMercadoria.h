@@ -7,10 +7,17 @@
 
 #include <functional>
 
+class DBComboBox;
 class DBEdit;
 class DBGrid;
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
+class QSpinBox;
 class QTabWidget;
 
 class TformEstoqueMercadoria : public TformPadraoCad {
@@ -24,9 +31,22 @@ public:
 
     QTabWidget* pgcPaginas = nullptr;
     DBEdit *dbeDescricao = nullptr, *dbeAplicacao = nullptr, *dbePrcVenda = nullptr, *dbePrcCusto = nullptr,
-           *dbePrcMedio = nullptr, *dbeMarkup = nullptr, *dbeDesconto = nullptr, *dbeGrupo = nullptr,
-           *dbeSubGrupo = nullptr, *dbeClassificacao = nullptr, *dbeUnidadeFabricacao = nullptr;
-    DBGrid *dbgCodigo = nullptr, *dbgPreco = nullptr, *dbgCotacao = nullptr, *dbgComponente = nullptr;
+           *dbePrcMedio = nullptr, *dbeMarkup = nullptr, *dbeDesconto = nullptr, *dbeUnidadeFabricacao = nullptr;
+    // Look-up boxes over the registers a product points to.
+    DBComboBox *dblGrupo = nullptr, *dblSubGrupo = nullptr, *dblUnidade = nullptr, *dblFabricante = nullptr,
+               *dblAliquota = nullptr, *dblCST = nullptr, *dblClas = nullptr;
+    DBGrid *dbgCodigo = nullptr, *dbgPreco = nullptr, *dbgCotacao = nullptr, *dbgComponente = nullptr,
+           *dbgProcedimento = nullptr;
+    // Panels: repricing, promotional prices, price calculator, component and procedure entry, labels.
+    QGroupBox *pnlRemarcar = nullptr, *pnlPromocional = nullptr, *pnlCalculo = nullptr, *pnlComponente = nullptr,
+              *pnlProcedimento = nullptr, *pnlEtiqueta = nullptr;
+    QDoubleSpinBox *edtPC = nullptr, *edtMarkupRemarcar = nullptr, *edtPV = nullptr;
+    QDoubleSpinBox *edtPCCalculo = nullptr, *edtDescontoCalculo = nullptr, *edtPVCalculo = nullptr;
+    QLineEdit* edtCodigoComponente = nullptr;
+    QDoubleSpinBox* edtQuantidadeComponente = nullptr;
+    QComboBox* dblProcedimento = nullptr;
+    QCheckBox* chkAgendarAutomatico = nullptr;
+    QSpinBox* edtQuantidadeEtiqueta = nullptr;
     QLabel *lblMarkupCusto = nullptr, *lblMarkupMedio = nullptr, *lblCustoTotal = nullptr, *lblVendaTotal = nullptr;
     QPushButton* btnRemarcar = nullptr;
 
@@ -99,6 +119,8 @@ protected:
     void reject() override;
 
 private:
+    void montaPaineis();
+    void carregaListas();
     // F6 (the search is already open) and Esc over a grid being edited.
     bool teclaPropria(QKeyEvent* e);
     bool temDireito(const QString& botao);

@@ -1,10 +1,14 @@
 // The product register: a new product with its generated codes, the code check per type at
 // save, the markup right, repricing, kits, cancel and the logical delete.
+#include "platform/data/Editores.h"
 #include "stock/RotinasMercadoria.h"
 #include "stock/formEstoqueMercadoria.h"
 #include "tests/stock/AmbienteEstoque.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -436,4 +440,29 @@ TEST(CadastroMercadoria, PrecosPromocionaisPassamPeloMarkup)
     // No repricing dates on this path, and price rows may be added again.
     EXPECT_TRUE(amb.valor(QStringLiteral("SELECT DTREMARCACAOVENDA FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {id}).isNull());
     EXPECT_EQ(amb.est->cdsPreco->Tag, 0);
+}
+
+TEST(CadastroMercadoria, JanelaMostradaComoNoPrograma)
+{
+    AmbienteCadastro amb;
+    amb.executa(QStringLiteral("INSERT INTO EST_GRUPO (CODGRUPO, NOME, CODCENTROCUSTO, CODPLANOCONTA) VALUES (3, 'FERRAMENTAS', 1, 1)"));
+    const int id = amb.mercadoria(QStringLiteral("ALICATE"), 0, 0, 3);
+    TformEstoqueMercadoria janela;
+    janela.MercadoriaInicial = id;
+    janela.show();
+    QApplication::processEvents();
+    EXPECT_EQ(janela.windowTitle(), QStringLiteral("Cadastro de Mercadorias: ALICATE"));
+    EXPECT_EQ(janela.dblGrupo->currentText(), QStringLiteral("FERRAMENTAS"));
+    EXPECT_TRUE(janela.btnAlterar->isEnabled());
+    janela.btnAlterar->click();
+    EXPECT_EQ(amb.est->cdsMercadoria->State(), DataSet::Estado::Edicao);
+    EXPECT_TRUE(janela.btnSalvar->isEnabled());
+    EXPECT_FALSE(janela.btnAlterar->isEnabled());
+    // Closing while editing keeps the window open.
+    janela.close();
+    EXPECT_TRUE(janela.isVisible());
+    EXPECT_EQ(amb.dialogos.textos().last(), QStringLiteral("Registro está em modo de Ediçao!"));
+    janela.btnCancelar->click();
+    janela.close();
+    EXPECT_FALSE(janela.isVisible());
 }

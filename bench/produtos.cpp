@@ -140,5 +140,13 @@ int main(int argc, char** argv)
         const double lista = abreNoConjunto(db, c, &linhas);
         std::printf("; lista inteira aberta: %.0f ms, %d linhas\n", lista, linhas);
     }
+    // The search window's starting list when ES_VEREST_VAZIO is off: every product, loaded whole.
+    {
+        QElapsedTimer l;
+        l.start();
+        DataSet todas(db, TdmEST::SQLBuscaMercadoria() + QStringLiteral(" ORDER BY DESCRICAO"));
+        todas.Open();
+        std::printf("Lista inicial da busca (todas as mercadorias): %.1f s, %d linhas\n", l.elapsed() / 1000.0, todas.RecordCount());
+    }
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "stock/formEstoqueCodigoSemelhante.h"
 #include "tests/stock/AmbienteEstoque.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 
@@ -232,4 +233,28 @@ TEST(AchaMercadoria, NenhumaUmaOuEscolhaEntreSemelhantes)
     EXPECT_EQ(amb.est->cdsCodigoPadrao->Tag, 0);
     EXPECT_EQ(amb.dialogos.janelas(),
               (QStringList{QStringLiteral("formEstoqueCodigoSemelhante"), QStringLiteral("formEstoqueCodigoSemelhante")}));
+}
+
+TEST(BuscaMercadoria, JanelaMostradaComoNoPrograma)
+{
+    AmbienteBusca amb;
+    amb.parametro(QStringLiteral("ES_TIPO_BUSCA"), QStringLiteral("3"));
+    TformEstoqueBusca janela;
+    janela.show();
+    QApplication::processEvents();
+    // Every active product, by description; the codes of the current one beside.
+    EXPECT_EQ(amb.est->cdsBuscaMerc->RecordCount(), 6);
+    EXPECT_EQ(janela.cbCamposBusca->currentText(), QStringLiteral("DESCRIÇÃO"));
+    EXPECT_GT(janela.cdsBuscaCodMercadoria->RecordCount(), 0);
+    // Enter on an empty text switches the field (ES_TIPO_BUSCA 3: description and code).
+    janela.edtTextoEnter();
+    EXPECT_EQ(janela.cbCamposBusca->currentText(), QStringLiteral("CÓDIGO"));
+    janela.edtTextoEnter();
+    EXPECT_EQ(janela.cbCamposBusca->currentText(), QStringLiteral("DESCRIÇÃO"));
+    janela.edtTexto->setText(QStringLiteral("PORCA"));
+    janela.edtTextoEnter();
+    EXPECT_EQ(ids(amb.est->cdsBuscaMerc), QList<int>{amb.porca});
+    janela.actConluidoExecute();
+    EXPECT_FALSE(janela.isVisible());
+    EXPECT_EQ(janela.PegaCodigoEscolhido(), amb.porca);
 }

@@ -105,10 +105,12 @@ void TformMercadoriaFotos::Adicionar(const QString& arquivo)
         return;
     }
     imgFoto->setPixmap(QPixmap::fromImage(imagem));
+    // The new name ends with the last four characters of the chosen file's name (never a folder).
+    QString fim = QFileInfo(arquivo).fileName().right(4);
+    fim.remove(QLatin1Char('\\')).remove(QLatin1Char('/'));
     QString destino;
     for (int n = 1; n <= 100 && destino.isEmpty(); ++n) {
-        const QString nome = m_prefixo + QStringLiteral("%1-%2").arg(m_id, 6, 10, QLatin1Char('0')).arg(n, 3, 10, QLatin1Char('0')) +
-                             arquivo.right(4);
+        const QString nome = m_prefixo + QStringLiteral("%1-%2").arg(m_id, 6, 10, QLatin1Char('0')).arg(n, 3, 10, QLatin1Char('0')) + fim;
         if (!QFileInfo::exists(m_pasta + QLatin1Char('/') + nome)) destino = nome;
     }
     if (destino.isEmpty()) return;   // a hundred photos already

@@ -18,6 +18,18 @@ TdmEST* dmEST = nullptr;
 BALCORA_REGISTRA_MODULO(TdmEST)
 
 namespace {
+// At start-up the product search is opened empty and the tax rates are read, ready for the first sale.
+const bool etapaBuscaMercadorias = (ModulosDados::RegistraEtapa(QStringLiteral("TdmENS"),
+                                                                QStringLiteral("Abrindo Tabelas principais, estoque..."),
+                                                                [] {
+                                                                    if (!dmEST) return;
+                                                                    EsvaziaBuscaMercadoria();
+                                                                    if (!dmEST->cdsAliquota->Active()) dmEST->cdsAliquota->Open();
+                                                                }),
+                                    true);
+} // namespace
+
+namespace {
 
 const QString SelectMercadoria = QStringLiteral("SELECT *  FROM EST_MERCADORIA");
 const QString OrdemMercadoria = QStringLiteral("ORDER BY DESCRICAO");
@@ -65,6 +77,7 @@ const bool registroExclusao = (TdmSYS::RegistraExclusaoLogica(
 TdmEST::TdmEST(QObject* parent) : QObject(parent)
 {
     (void)registroExclusao;
+    (void)etapaBuscaMercadorias;
     dmEST = this;
     AtualizaSplash(QStringLiteral("Criando ambiente de estoque..."));
 

@@ -5,11 +5,14 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/Editores.h"
 #include "platform/ui/Dialogos.h"
+#include "framework/dmSYS.h"
 #include "stock/dmEST.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QSqlQuery>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -32,7 +35,7 @@ TformEstoqueFabricante::TformEstoqueFabricante(QWidget* parent) : QDialog(parent
         {"CNPJ", "CNPJ", false},            {"INSCRICAOESTADUAL", "Inscrição Estadual", false},
         {"TELEFONE", "Telefone", false},    {"FAX", "Fax", false},            {"LOGRADOURO", "Logradouro", false},
         {"NUMLOGRADOURO", "Número", false}, {"COMPLEMENTO", "Complemento", false},
-        {"CODBAIRRO", "Bairro", false},     {"CODCIDADE", "Cidade", false},   {"SITE", "Site", true},
+        {"SITE", "Site", true},
         {"EMAIL", "E-mail", true},          {"CONTATO", "Contato", false},
     };
     for (int i = 0; i < ds->FieldCount(); ++i) ds->Fields(i).setVisible(false);
@@ -62,6 +65,37 @@ TformEstoqueFabricante::TformEstoqueFabricante(QWidget* parent) : QDialog(parent
         else if (nome == QStringLiteral("SITE")) dbeSite = e;
         else if (nome == QStringLiteral("EMAIL")) dbeEmail = e;
     }
+    // District and city come from the customer register's lists; the state follows the city.
+    auto lista = [&](const char* campo, const QString& sql) {
+        auto* c = new DBComboBox(this);
+        c->setCampo(ds, QLatin1String(campo));
+        QStringList nomes{QString()}, chaves{QString()};
+        QSqlQuery q = dmSYS->Executa(sql);
+        while (q.next()) {
+            chaves << q.value(0).toString();
+            nomes << q.value(1).toString();
+        }
+        c->setItens(nomes, chaves);
+        return c;
+    };
+    dblBairro = lista("CODBAIRRO", QStringLiteral("SELECT CODBAIRRO, NOME FROM CLF_BAIRRO ORDER BY NOME"));
+    dblCidade = lista("CODCIDADE", QStringLiteral("SELECT CODCIDADE, NOME || ' - ' || COALESCE(SIGLAESTADO, '') FROM CLF_CIDADE ORDER BY NOME"));
+    lblUF = new QLabel(this);
+    form->addRow(QStringLiteral("Bairro"), dblBairro);
+    form->addRow(QStringLiteral("Cidade"), dblCidade);
+    form->addRow(QStringLiteral("UF"), lblUF);
+    auto mostraUF = [this, ds] {
+        QString uf;
+        if (ds->Active() && (ds->emEdicao() || !ds->IsEmpty()) && !ds->FieldByName(QStringLiteral("CODCIDADE")).IsNull()) {
+            QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT SIGLAESTADO FROM CLF_CIDADE WHERE CODCIDADE = ?"),
+                                         {ds->FieldByName(QStringLiteral("CODCIDADE")).AsInteger()});
+            if (q.next()) uf = q.value(0).toString().trimmed();
+        }
+        lblUF->setText(uf);
+    };
+    connect(ds, &DataSet::rolou, this, mostraUF);
+    connect(ds, &DataSet::campoAlterado, this, mostraUF);
+    mostraUF();
     auto botao = [this](const QString& texto, void (TformEstoqueFabricante::*acao)()) {
         auto* b = new QPushButton(texto, this);
         connect(b, &QPushButton::clicked, this, acao);

@@ -3,7 +3,9 @@
 
 #include <QDialog>
 
+class DBComboBox;
 class DBEdit;
+class QLabel;
 class DBGrid;
 class QGroupBox;
 class QPushButton;
@@ -16,6 +18,8 @@ public:
     DBGrid* dbgFabricantes = nullptr;
     QGroupBox* gbDados = nullptr;
     DBEdit *dbeNome = nullptr, *dbeNomeFantasia = nullptr, *dbeCNPJ = nullptr, *dbeSite = nullptr, *dbeEmail = nullptr;
+    DBComboBox *dblBairro = nullptr, *dblCidade = nullptr;
+    QLabel* lblUF = nullptr;
     QPushButton *btnNovo = nullptr, *btnAlterar = nullptr, *btnSalvar = nullptr, *btnCancelar = nullptr,
                 *btnExcluir = nullptr, *btnFechar = nullptr;
 

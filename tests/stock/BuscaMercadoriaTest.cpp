@@ -258,3 +258,31 @@ TEST(BuscaMercadoria, JanelaMostradaComoNoPrograma)
     EXPECT_FALSE(janela.isVisible());
     EXPECT_EQ(janela.PegaCodigoEscolhido(), amb.porca);
 }
+
+TEST(BuscaMercadoria, BuscaCompletaEFiltroDetalhado)
+{
+    AmbienteBusca amb;
+    amb.executa(QStringLiteral("INSERT INTO CLF_CLIFOR (ID_CLIFOR, TIPO, PESSOA, NOME) VALUES (1, 'F', 'J', 'ACME 50% LTDA')"));
+    amb.executa(QStringLiteral("UPDATE EST_MERCADORIA SET ID_CLIFOR = 1, APLICACAO = 'MARCENARIA' WHERE ID_MERCADORIA IN (?, ?)"),
+                {amb.parafuso, amb.arruela});
+    TformEstoqueBusca janela;
+    janela.FormShow();
+    // With no simple text the complete-search fields select.
+    janela.edtTexto->clear();
+    janela.edtFornecedor->setText(QStringLiteral("50%"));
+    janela.actFiltrarExecute();
+    EXPECT_EQ(ids(amb.est->cdsBuscaMerc), (QList<int>{amb.arruela, amb.parafuso}));
+    janela.edtProduto->setText(QStringLiteral("PARA"));
+    janela.actFiltrarExecute();
+    EXPECT_EQ(ids(amb.est->cdsBuscaMerc), QList<int>{amb.parafuso});
+    // The detailed filter narrows a field search.
+    janela.edtFornecedor->clear();
+    janela.edtProduto->clear();
+    janela.cbCamposBusca->setCurrentIndex(janela.IndiceCampo(QStringLiteral("DESCRIÇÃO")));
+    janela.cbOpcoesBusca->setCurrentText(QStringLiteral("CONTENHA"));
+    janela.edtTexto->setText(QStringLiteral("1"));
+    janela.cbCampoFiltro->setCurrentText(QStringLiteral("APLICACAO"));
+    janela.edtFiltro->setText(QStringLiteral("MARCEN"));
+    janela.actFiltrarExecute();
+    EXPECT_EQ(ids(amb.est->cdsBuscaMerc), (QList<int>{amb.arruela, amb.parafuso}));
+}

@@ -123,6 +123,8 @@ TEST(FabricanteMercadoria, IncluiComChaveDoContador)
     janela.btnNovoClick();
     EXPECT_TRUE(janela.btnSalvar->isEnabled());
     amb.est->cdsFabricante->FieldByName(QStringLiteral("NOME")).SetValue(QStringLiteral("ACME LTDA"));
+    amb.est->cdsFabricante->FieldByName(QStringLiteral("CODCIDADE")).SetValue(1);   // a city of Rondônia
+    EXPECT_EQ(janela.lblUF->text(), QStringLiteral("RO"));
     janela.btnSalvarClick();
     EXPECT_EQ(amb.valor(QStringLiteral("SELECT NOME FROM EST_FABRICANTE WHERE CODFABRICANTE > 0")).toString(), QStringLiteral("ACME LTDA"));
     EXPECT_TRUE(janela.btnAlterar->isEnabled());

@@ -14,7 +14,9 @@
 #include "stock/dmEST.h"
 #include "stock/formEstoqueMercadoria.h"
 #include "stock/formMercadoriaFotos.h"
+#include "framework/Grade.h"
 #include "framework/MenuPrincipal.h"
+#include "platform/ui/Componentes.h"
 #include "framework/formPrincipal.h"
 
 #include <QComboBox>
@@ -28,6 +30,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include <map>
@@ -60,6 +63,34 @@ const std::map<QString, QString>& rotulos()
 }
 
 bool temLinhas(DataSet* ds) { return ds->Active() && !ds->IsEmpty(); }
+
+// Rows of the list: odd records on light grey, inactive products in dark grey, the selected active
+// product in bold (unless ES_CODMERC_MAIOR).
+class PinturaLista : public QStyledItemDelegate {
+public:
+    PinturaLista(DBGrid* grid, bool negrito) : QStyledItemDelegate(grid), m_grid(grid), m_negrito(negrito) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* opcao, const QModelIndex& indice) const override
+    {
+        QStyledItemDelegate::initStyleOption(opcao, indice);
+        DataSet* ds = m_grid->dataSet();
+        if (!ds || !ds->Active() || indice.row() >= ds->RecordCount()) return;
+        Campo* ativo = ds->FindField(QStringLiteral("ATIVO"));
+        const QVariant v = ativo ? ds->valorNaLinha(indice.row(), ativo->Index()) : QVariant();
+        const bool estaAtivo = v.isNull() || !v.isValid() || v.toInt() == 1;
+        if (opcao->state & QStyle::State_Selected) {
+            opcao->font.setBold(m_negrito && estaAtivo);
+            return;
+        }
+        opcao->palette.setColor(QPalette::Text, estaAtivo ? QColor(Qt::black) : QColor(Qt::darkGray));
+        if (indice.row() % 2 == 0) opcao->backgroundBrush = QColor(245, 245, 243);
+    }
+
+private:
+    DBGrid* m_grid;
+    bool m_negrito;
+};
 
 } // namespace
 
@@ -97,6 +128,10 @@ TformEstoqueBusca::TformEstoqueBusca(QWidget* parent) : QDialog(parent)
     edtFiltro = linha();
     dbgBusca = new DBGrid(this);
     dbgBusca->setDataSet(lista);
+    dbgBusca->setItemDelegate(new PinturaLista(dbgBusca, !PegaParametro(QStringLiteral("ES_CODMERC_MAIOR")).Ligado()));
+    connect(dbgBusca, &DBGrid::tituloClicado, this, [this](int coluna) {
+        ExecutaAcao([this, coluna] { OrdenaGrid(dbgBusca, coluna, *dmEST->cdsBuscaMerc, ColunasBuscaMercadoria()); });
+    });
     cdsBuscaCodMercadoria = new DataSet(dmSYS->SQLConn,
                                         QStringLiteral("SELECT T.NOME, C.PREFIXO, C.CODIGO, C.SUFIXO FROM EST_CODIGOMERCADORIA C "
                                                        "LEFT JOIN EST_TIPOCODIGOMERCADORIA T ON T.CODTIPOCODIGOMERCADORIA = "
@@ -497,6 +532,8 @@ void TformEstoqueBusca::AtualizaDetalhes()
 
 void TformEstoqueBusca::keyPressEvent(QKeyEvent* e)
 {
+    // Up, Down, PgUp, PgDn, Home and End in the search text move the list.
+    if (edtTexto->hasFocus() && !NavegaGrade(dbgBusca, e->key())) return;
     switch (e->key()) {
     case Qt::Key_F10: actConluidoExecute(); return;
     case Qt::Key_Return:

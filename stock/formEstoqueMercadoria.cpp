@@ -15,6 +15,7 @@
 #include "stock/CodigosMercadoria.h"
 #include "stock/RotinasMercadoria.h"
 #include "stock/dmEST.h"
+#include "stock/formEstoqueGrade.h"
 
 #include <QCloseEvent>
 #include <QCheckBox>
@@ -103,6 +104,11 @@ TformEstoqueMercadoria::TformEstoqueMercadoria(QWidget* parent) : TformPadraoCad
         disconnect(n.botao, &QPushButton::clicked, this, nullptr);
         connect(n.botao, &QPushButton::clicked, this, [this, passo = n.passo] { ExecutaAcao([this, passo] { NavegaBusca(passo); }); });
     }
+    btnGrade = new QPushButton(QStringLiteral("Grade"), pnlBotoes);
+    btnGrade->setToolTip(btnGrade->text());
+    btnGrade->setFocusPolicy(Qt::NoFocus);
+    static_cast<QHBoxLayout*>(pnlBotoes->layout())->insertWidget(9, btnGrade);
+    connect(btnGrade, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnGradeClick(); }); });
     btnRemarcar = new QPushButton(QStringLiteral("Remarcar Mercadoria"), pnlBotoes);
     btnRemarcar->setToolTip(btnRemarcar->text());
     btnRemarcar->setFocusPolicy(Qt::NoFocus);
@@ -442,6 +448,7 @@ void TformEstoqueMercadoria::FormShow()
     if (m_mostrado) return;
     m_mostrado = true;
     carregaListas();
+    btnGrade->setVisible(PegaParametro(QStringLiteral("GE_TRABALHA_GRADE")).Ligado());
     for (int i = 0; i < pgcPaginas->count(); ++i) {
         if (pgcPaginas->tabText(i) == QStringLiteral("Componentes"))
             pgcPaginas->setTabVisible(i, PegaParametro(QStringLiteral("ES_EXIBIR_COMP")).Ligado());
@@ -506,6 +513,7 @@ void TformEstoqueMercadoria::ajustaBotoes()
     btnFechar->setEnabled(!editando);
     btnExcluir->setEnabled(btnAlterar->isEnabled());
     btnRemarcar->setEnabled(btnAlterar->isEnabled());
+    btnGrade->setEnabled(btnAlterar->isEnabled());
     DataSet* busca = dmEST->cdsBuscaMerc;
     const bool navega = !editando && temLinhas(busca);
     btnPrimeiro->setEnabled(navega && busca->RecNo() > 1);
@@ -589,6 +597,31 @@ void TformEstoqueMercadoria::btnNovoClick()
         }
     }
 
+    if (InclusaoXML) {
+        campo("DESCRICAO").SetValue(itemXML.nome.left(50));
+        if (itemXML.idFornecedor > 0) campo("ID_CLIFOR").SetValue(itemXML.idFornecedor);
+        const struct {
+            const char* parametro;
+            QString valor;
+            bool sempre;
+        } codigosXml[] = {{"ES_CODIGO_NCM", itemXML.ncm, true},
+                          {"ES_CODIGO_CEST", itemXML.cest, false},
+                          {"ES_CODIGO_GTIN", itemXML.ean, false},
+                          {"ES_CODIGO_XML", itemXML.codigo, true}};
+        for (const auto& c : codigosXml) {
+            const int tipo = TdmEST::TipoParametro(QLatin1String(c.parametro));
+            if (tipo <= 0 || (!c.sempre && c.valor.trimmed().isEmpty())) continue;
+            DataSet* cod = dmEST->cdsCodigo;
+            cod->Append();
+            cod->FieldByName(QStringLiteral("CODTIPOCODIGOMERCADORIA")).SetValue(tipo);
+            cod->FieldByName(QStringLiteral("CODIGO")).SetValue(c.valor);
+            try {
+                cod->Post();
+            } catch (const EAbort&) {
+                cod->Cancel();   // refused by its type's rule (already told); the user completes the codes
+            }
+        }
+    }
     if (PegaParametro(QStringLiteral("ES_GERA_BARRA")).Ligado()) {
         DataSet* cod = dmEST->cdsCodigo;
         cod->Append();
@@ -1156,6 +1189,15 @@ void TformEstoqueMercadoria::btnFabClick()
     dmEST->cdsMercComp->Tag = 1;   // the production window is opened from the register
     if (temDireito(QStringLiteral("Fabricar")) && AbreFabricacao) AbreFabricacao(this);
     dmEST->cdsMercComp->Tag = 0;
+}
+
+void TformEstoqueMercadoria::btnGradeClick()
+{
+    if (!temDireito(QStringLiteral("Grade")) || idAtual() <= 0) return;
+    dmEST->cdsTipoGrade->Tag = 1;   // viewing: no new or changed balances from here
+    TformEstoqueGrade janela(this);
+    Dialogos::Modal(janela);
+    dmEST->cdsTipoGrade->Tag = 0;
 }
 
 void TformEstoqueMercadoria::SalvaEtiqueta(int quantidade)

@@ -27,7 +27,12 @@ public:
     ~TformEstoqueMercadoria() override;
 
     int MercadoriaInicial = 0;   // the product to open; 0 starts a new one
+    // A new product filled from a supplier's XML item: its name, supplier and codes.
     bool InclusaoXML = false;
+    struct ItemXML {
+        QString nome, ncm, cest, ean, codigo;   // codigo: the supplier's own code of the item
+        int idFornecedor = 0;
+    } itemXML;
 
     QTabWidget* pgcPaginas = nullptr;
     DBEdit *dbeDescricao = nullptr, *dbeAplicacao = nullptr, *dbePrcVenda = nullptr, *dbePrcCusto = nullptr,
@@ -49,6 +54,7 @@ public:
     QSpinBox* edtQuantidadeEtiqueta = nullptr;
     QLabel *lblMarkupCusto = nullptr, *lblMarkupMedio = nullptr, *lblCustoTotal = nullptr, *lblVendaTotal = nullptr;
     QPushButton* btnRemarcar = nullptr;
+    QPushButton* btnGrade = nullptr;   // balances by colour and size (with GE_TRABALHA_GRADE)
 
     void FormShow() override;
     // Shows a product: the given id, else the search list's current row (or MercadoriaInicial).
@@ -106,6 +112,7 @@ public:
     // "Fabricar": only for products of the manufactured type; the production window registers
     // itself here.
     void btnFabClick();
+    void btnGradeClick();
     static inline std::function<void(QWidget*)> AbreFabricacao;
 
     // The label batch: quantity of labels of this product.

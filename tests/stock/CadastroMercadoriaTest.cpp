@@ -466,3 +466,30 @@ TEST(CadastroMercadoria, JanelaMostradaComoNoPrograma)
     janela.close();
     EXPECT_FALSE(janela.isVisible());
 }
+
+TEST(CadastroMercadoria, NovaDoItemDoXmlDoFornecedor)
+{
+    AmbienteCadastro amb;
+    const int ncm = amb.tipoCodigo(QStringLiteral("NCM"));
+    const int cest = amb.tipoCodigo(QStringLiteral("CEST"));
+    const int gtin = amb.tipoCodigo(QStringLiteral("GTIN"));
+    const int xml = amb.tipoCodigo(QStringLiteral("XML"));
+    for (const auto& [chave, tipo] : {std::pair{"ES_CODIGO_NCM", ncm}, {"ES_CODIGO_CEST", cest}, {"ES_CODIGO_GTIN", gtin},
+                                      {"ES_CODIGO_XML", xml}})
+        amb.parametro(QLatin1String(chave), QString::number(tipo));
+    amb.executa(QStringLiteral("INSERT INTO CLF_CLIFOR (ID_CLIFOR, TIPO, PESSOA, NOME) VALUES (7, 'F', 'J', 'DISTRIBUIDORA')"));
+
+    TformEstoqueMercadoria janela;
+    janela.InclusaoXML = true;
+    janela.itemXML = {QStringLiteral("LUVA NITRILICA M"), QStringLiteral("40151900"), QString(), QStringLiteral("7891234567895"),
+                      QStringLiteral("LN-M"), 7};
+    janela.FormShow();
+    const int id = int(campo(amb, "ID_MERCADORIA").AsInteger());
+    ASSERT_TRUE(salva(janela));
+    EXPECT_EQ(amb.codigos(id), (QStringList{QStringLiteral("%1:40151900").arg(ncm), QStringLiteral("%1:7891234567895").arg(gtin),
+                                            QStringLiteral("%1:LN-M").arg(xml)}));
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT DESCRICAO || '/' || FORNECEDOR FROM VW_MERCADORIA WHERE ID_MERCADORIA = ?"), {id}).toString(),
+              QStringLiteral("LUVA NITRILICA M/DISTRIBUIDORA"));
+    // The association window reads the product saved in this run here.
+    EXPECT_EQ(amb.est->cdsCodigo->Tag, id);
+}

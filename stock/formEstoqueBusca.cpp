@@ -1,6 +1,7 @@
 #include "stock/formEstoqueBusca.h"
 
 #include "framework/Acesso.h"
+#include "framework/AcessoBotoes.h"
 #include "platform/core/Formatacao.h"
 #include "framework/Parametros.h"
 #include "framework/Sessao.h"
@@ -153,6 +154,10 @@ TformEstoqueBusca::TformEstoqueBusca(QWidget* parent) : QDialog(parent)
     sbLimpaFiltro = botao(QStringLiteral("Cancela Filtro"), [this] { sbLimpaFiltroClick(); });
     btnNovo = botao(QStringLiteral("Incluir Mercadoria"), [this] { btnNovoClick(); });
     btnVisualizar2 = botao(QStringLiteral("Visualizar Mercadorias"), [this] { btnVisualizar2Click(); });
+    // Rights items of the popup's actions, set in the profile like the buttons.
+    auto* btnAtv = botao(QStringLiteral("Ativar/Desativar Mercadoria"), [] {});
+    btnAtv->setVisible(false);
+    for (QPushButton* b : {btnNovo, btnVisualizar2, btnAtv}) SetTag(b, 1);
     for (QRadioButton* rb : {rbAtivas, rbInativas, rbTodas})
         connect(rb, &QRadioButton::toggled, this, [this, rb](bool marcado) {
             if (!marcado) return;
@@ -239,7 +244,27 @@ void TformEstoqueBusca::FormShow()
                                  {TdmEST::TipoParametro(QStringLiteral("ES_COD_PADRAO"))});
     NomeCodigoPadrao = q.next() ? q.value(0).toString() : QString();
     montaCamposBusca();
-    cbCamposBusca->setCurrentIndex(IndiceCampo(QStringLiteral("DESCRIÇÃO")));
+    // The field and the mode the business searches by first.
+    const QString campo = PegaParametro(QStringLiteral("ES_CAMPO_BUSCA")).Texto().trimmed();
+    const bool todoCodigo = PegaParametro(QStringLiteral("ES_LOC_TODO_COD")).Ligado();
+    int posCampo = 0;
+    for (int i = 0; i < cbCamposBusca->count(); ++i) {
+        const QString item = cbCamposBusca->itemText(i);
+        if (todoCodigo ? item == campo : item.left(50).trimmed() == campo) posCampo = i;
+    }
+    cbCamposBusca->setCurrentIndex(posCampo);
+    const int posModo = cbOpcoesBusca->findText(PegaParametro(QStringLiteral("ES_CRITERIO_BUSCA")).Texto().trimmed());
+    cbOpcoesBusca->setCurrentIndex(posModo < 0 ? 0 : posModo);
+    // Column titles and the grade balance by the parameters.
+    DataSet* lista = dmEST->cdsBuscaMerc;
+    const QString tituloPadrao = PegaParametro(QStringLiteral("ES_TITULO_CPADRAO")).Texto().trimmed();
+    if (!tituloPadrao.isEmpty()) lista->FieldByName(QStringLiteral("CODIGO_PADRAO")).setDisplayLabel(tituloPadrao);
+    const QString tituloGrade = PegaParametro(QStringLiteral("ES_TIT_SLD_GRADE")).Texto().trimmed();
+    if (!tituloGrade.isEmpty()) lista->FieldByName(QStringLiteral("SALDOGRADE")).setDisplayLabel(tituloGrade);
+    lista->FieldByName(QStringLiteral("SALDOGRADE")).setVisible(PegaParametro(QStringLiteral("ES_MOSTRAR_SALDO_GRA")).Ligado());
+    AplicaAcessoBotoes(Formulario, this);
+    m_visualizarBloqueado = !btnVisualizar2->isEnabled();
+    DesabilitaBotoesBloqueados(this);
     edtTexto->setFocus();
     AtualizaDetalhes();
 }
@@ -353,7 +378,7 @@ void TformEstoqueBusca::actFiltrarExecute()
         Dialogos::Mensagem(e.mensagem());
     }
     AtualizaDetalhes();
-    btnVisualizar2->setEnabled(temLinhas(dmEST->cdsBuscaMerc));
+    btnVisualizar2->setEnabled(!m_visualizarBloqueado && temLinhas(dmEST->cdsBuscaMerc));
 }
 
 void TformEstoqueBusca::actConluidoExecute()
@@ -445,7 +470,7 @@ void TformEstoqueBusca::btnVisualizar2Click()
     if (!temLinhas(lista)) return;
     if (!TemAcesso(this, Formulario, QStringLiteral("BOTAO"), QStringLiteral("Visualizar Mercadorias"))) return;
     abreRegistro(int(lista->FieldByName(QStringLiteral("CODIGO")).AsInteger()));
-    btnVisualizar2->setEnabled(temLinhas(lista));
+    btnVisualizar2->setEnabled(!m_visualizarBloqueado && temLinhas(lista));
     if (dmEST->MercadoriaIncluida) actFiltrarExecute();
 }
 
@@ -532,6 +557,12 @@ void TformEstoqueBusca::AtualizaDetalhes()
 
 void TformEstoqueBusca::keyPressEvent(QKeyEvent* e)
 {
+    // Ctrl+P: the rights of this window's buttons, for those who may set profiles.
+    if (e->key() == Qt::Key_P && (e->modifiers() & Qt::ControlModifier)) {
+        if (AcessoLiberado(this, QStringLiteral("formPrincipal"), QStringLiteral("Usuários"), QStringLiteral("Cadastro do Perfil")))
+            AbrePerfilBotoes(Formulario, this);
+        return;
+    }
     // Up, Down, PgUp, PgDn, Home and End in the search text move the list.
     if (edtTexto->hasFocus() && !NavegaGrade(dbgBusca, e->key())) return;
     switch (e->key()) {

@@ -80,6 +80,7 @@ private:
     void montaCamposBusca();
     void abreLista(const ConsultaSql& consulta);
     void abreRegistro(int id);
+    bool m_visualizarBloqueado = false;
     CriteriosBuscaMercadoria::Situacao m_situacao = CriteriosBuscaMercadoria::Situacao::Ativas;
     DataSet::Instantaneo m_sqlOriginal;
 };

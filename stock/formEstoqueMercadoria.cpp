@@ -1,6 +1,7 @@
 #include "stock/formEstoqueMercadoria.h"
 
 #include "framework/Acesso.h"
+#include "framework/AcessoBotoes.h"
 #include "platform/core/Formatacao.h"
 #include "framework/Parametros.h"
 #include "framework/Sessao.h"
@@ -114,6 +115,13 @@ TformEstoqueMercadoria::TformEstoqueMercadoria(QWidget* parent) : TformPadraoCad
     btnRemarcar->setFocusPolicy(Qt::NoFocus);
     static_cast<QHBoxLayout*>(pnlBotoes->layout())->insertWidget(9, btnRemarcar);
     connect(btnRemarcar, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnRemarcarClick(); }); });
+    // Never pressed: its hint is the right asked when a sale price is below the markup price.
+    auto* btnMarkup = new QPushButton(QStringLiteral("* Aceitar pr.venda menor que markup"), pnlBotoes);
+    btnMarkup->setObjectName(QStringLiteral("btnMarkup"));
+    btnMarkup->setToolTip(btnMarkup->text());
+    btnMarkup->setVisible(false);
+    // The buttons whose rights the profile sets (form "formEstoqueMercadoria", group "BOTAO").
+    for (QPushButton* b : {btnNovo, btnAlterar, btnExcluir, btnGrade, btnRemarcar, btnMarkup}) SetTag(b, 1);
 
     auto edit = [this](const char* nome) {
         auto* e = new DBEdit(this);
@@ -447,6 +455,7 @@ void TformEstoqueMercadoria::FormShow()
     TformPadraoCad::FormShow();
     if (m_mostrado) return;
     m_mostrado = true;
+    AplicaAcessoBotoes(Formulario, this);
     carregaListas();
     btnGrade->setVisible(PegaParametro(QStringLiteral("GE_TRABALHA_GRADE")).Ligado());
     for (int i = 0; i < pgcPaginas->count(); ++i) {
@@ -521,6 +530,7 @@ void TformEstoqueMercadoria::ajustaBotoes()
     btnProximo->setEnabled(navega && busca->RecNo() < busca->RecordCount());
     btnUltimo->setEnabled(btnProximo->isEnabled());
     pgcPaginas->widget(0)->setEnabled(editando);
+    DesabilitaBotoesBloqueados(this);
 }
 
 void TformEstoqueMercadoria::btnNovoClick()
@@ -1247,6 +1257,12 @@ bool TformEstoqueMercadoria::teclaPropria(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_F6) {
         Dialogos::Mensagem(QStringLiteral("A Consulta de Mercadorias (F6) já se encontra aberta\rna janela anterior!"));
+        return true;
+    }
+    // Ctrl+P: the rights of this window's buttons, for those who may set profiles.
+    if (e->key() == Qt::Key_P && (e->modifiers() & Qt::ControlModifier)) {
+        if (AcessoLiberado(this, QStringLiteral("formPrincipal"), QStringLiteral("Usuários"), QStringLiteral("Cadastro do Perfil")))
+            AbrePerfilBotoes(Formulario, this);
         return true;
     }
     if (e->key() == Qt::Key_Escape) {

@@ -22,6 +22,7 @@ struct AmbienteBusca : AmbienteEstoque {
         padrao = tipoCodigo(QStringLiteral("PADRAO"));
         barra = tipoCodigo(QStringLiteral("BARRA"));
         parametro(QStringLiteral("ES_COD_PADRAO"), QString::number(padrao));
+        parametro(QStringLiteral("ES_CAMPO_BUSCA"), QStringLiteral("DESCRIÇÃO"));
         parafuso = mercadoria(QStringLiteral("PARAFUSO 10MM"), 1.5);
         porca = mercadoria(QStringLiteral("PORCA 10MM"), 0.5);
         arruela = mercadoria(QStringLiteral("ARRUELA 100% INOX"), 0.2);
@@ -239,9 +240,11 @@ TEST(BuscaMercadoria, JanelaMostradaComoNoPrograma)
 {
     AmbienteBusca amb;
     amb.parametro(QStringLiteral("ES_TIPO_BUSCA"), QStringLiteral("3"));
+    amb.parametro(QStringLiteral("ES_CRITERIO_BUSCA"), QStringLiteral("CONTENHA"));
     TformEstoqueBusca janela;
     janela.show();
     QApplication::processEvents();
+    EXPECT_EQ(janela.cbOpcoesBusca->currentText(), QStringLiteral("CONTENHA"));
     // Every active product, by description; the codes of the current one beside.
     EXPECT_EQ(amb.est->cdsBuscaMerc->RecordCount(), 6);
     EXPECT_EQ(janela.cbCamposBusca->currentText(), QStringLiteral("DESCRIÇÃO"));
@@ -251,7 +254,7 @@ TEST(BuscaMercadoria, JanelaMostradaComoNoPrograma)
     EXPECT_EQ(janela.cbCamposBusca->currentText(), QStringLiteral("CÓDIGO"));
     janela.edtTextoEnter();
     EXPECT_EQ(janela.cbCamposBusca->currentText(), QStringLiteral("DESCRIÇÃO"));
-    janela.edtTexto->setText(QStringLiteral("PORCA"));
+    janela.edtTexto->setText(QStringLiteral("ORCA"));
     janela.edtTextoEnter();
     EXPECT_EQ(ids(amb.est->cdsBuscaMerc), QList<int>{amb.porca});
     janela.actConluidoExecute();

@@ -447,6 +447,7 @@ TEST(CadastroMercadoria, JanelaMostradaComoNoPrograma)
     AmbienteCadastro amb;
     amb.executa(QStringLiteral("INSERT INTO EST_GRUPO (CODGRUPO, NOME, CODCENTROCUSTO, CODPLANOCONTA) VALUES (3, 'FERRAMENTAS', 1, 1)"));
     const int id = amb.mercadoria(QStringLiteral("ALICATE"), 0, 0, 3);
+    amb.defineDireito(1, QStringLiteral("formEstoqueMercadoria"), QStringLiteral("BOTAO"), QStringLiteral("Excluir"), 1);
     TformEstoqueMercadoria janela;
     janela.MercadoriaInicial = id;
     janela.show();
@@ -454,6 +455,9 @@ TEST(CadastroMercadoria, JanelaMostradaComoNoPrograma)
     EXPECT_EQ(janela.windowTitle(), QStringLiteral("Cadastro de Mercadorias: ALICATE"));
     EXPECT_EQ(janela.dblGrupo->currentText(), QStringLiteral("FERRAMENTAS"));
     EXPECT_TRUE(janela.btnAlterar->isEnabled());
+    EXPECT_FALSE(janela.btnExcluir->isEnabled());   // blocked for this profile
+    janela.btnExcluirClick();
+    EXPECT_TRUE(amb.valor(QStringLiteral("SELECT STATUS FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {id}).isNull());
     janela.btnAlterar->click();
     EXPECT_EQ(amb.est->cdsMercadoria->State(), DataSet::Estado::Edicao);
     EXPECT_TRUE(janela.btnSalvar->isEnabled());

@@ -141,6 +141,16 @@ TformEstoqueBusca::TformEstoqueBusca(QWidget* parent) : QDialog(parent)
                                         this);
     dbgCodigos = new DBGrid(this);
     dbgCodigos->setDataSet(cdsBuscaCodMercadoria);
+    dbgLocalizacao = new DBGrid(this);
+    dbgLocalizacao->setDataSet(dmEST->cdsLocMerc);
+    dbgGrade = new DBGrid(this);
+    dbgGrade->setDataSet(dmEST->cdsMerGrade);
+    // Typing a description moves the list to the first product that begins with it.
+    connect(edtTexto, &QLineEdit::textEdited, this, [this](const QString& texto) {
+        DataSet* l = dmEST->cdsBuscaMerc;
+        if (texto.isEmpty() || !temLinhas(l) || cbCamposBusca->currentText() != QStringLiteral("DESCRIÇÃO")) return;
+        l->Locate(QStringList{QStringLiteral("DESCRICAO")}, QVariantList{texto}, true, true);
+    });
     lblMensagem = new QLabel(this);
 
     auto botao = [this](const QString& texto, auto acao) {
@@ -204,7 +214,11 @@ TformEstoqueBusca::TformEstoqueBusca(QWidget* parent) : QDialog(parent)
     layout->addLayout(completa);
     layout->addLayout(situacao);
     layout->addWidget(dbgBusca, 1);
-    layout->addWidget(dbgCodigos);
+    auto* detalhes = new QHBoxLayout;
+    detalhes->addWidget(dbgCodigos, 2);
+    detalhes->addWidget(dbgLocalizacao, 1);
+    detalhes->addWidget(dbgGrade, 1);
+    layout->addLayout(detalhes);
     layout->addWidget(lblMensagem);
 
     // The window starts on every product (or on none with ES_VEREST_VAZIO).
@@ -542,6 +556,12 @@ void TformEstoqueBusca::AtualizaDetalhes()
     dmEST->cdsLocMerc->Close();
     dmEST->cdsLocMerc->setParametro(QStringLiteral("ID"), id);
     dmEST->cdsLocMerc->Open();
+    dbgGrade->setVisible(PegaParametro(QStringLiteral("GE_TRABALHA_GRADE")).Ligado());
+    if (dbgGrade->isVisibleTo(this)) {
+        dmEST->cdsMerGrade->Close();
+        dmEST->cdsMerGrade->setParametro(QStringLiteral("ID"), id);
+        dmEST->cdsMerGrade->Open();
+    }
     QString mensagem;
     if (id > 0) {
         const double minimo = lista->FieldByName(QStringLiteral("ESTOQUEMIN")).AsFloat();

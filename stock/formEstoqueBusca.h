@@ -36,6 +36,8 @@ public:
     QLineEdit* edtFiltro = nullptr;
     DBGrid* dbgBusca = nullptr;
     DBGrid* dbgCodigos = nullptr;
+    DBGrid* dbgLocalizacao = nullptr;
+    DBGrid* dbgGrade = nullptr;   // the product's balances by grade (with GE_TRABALHA_GRADE)
     QLabel* lblMensagem = nullptr;
     QPushButton *sbFiltra = nullptr, *sbConcluido = nullptr, *sbLimpaFiltro = nullptr, *btnNovo = nullptr,
                 *btnVisualizar2 = nullptr;

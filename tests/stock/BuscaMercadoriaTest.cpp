@@ -249,6 +249,10 @@ TEST(BuscaMercadoria, JanelaMostradaComoNoPrograma)
     EXPECT_EQ(amb.est->cdsBuscaMerc->RecordCount(), 6);
     EXPECT_EQ(janela.cbCamposBusca->currentText(), QStringLiteral("DESCRIÇÃO"));
     EXPECT_GT(janela.cdsBuscaCodMercadoria->RecordCount(), 0);
+    // Typing a description moves to the first product beginning with it, whatever the case.
+    emit janela.edtTexto->textEdited(QStringLiteral("porc"));
+    EXPECT_EQ(amb.est->cdsBuscaMerc->FieldByName(QStringLiteral("CODIGO")).AsInteger(), amb.porca);
+    janela.edtTexto->clear();
     // Enter on an empty text switches the field (ES_TIPO_BUSCA 3: description and code).
     janela.edtTextoEnter();
     EXPECT_EQ(janela.cbCamposBusca->currentText(), QStringLiteral("CÓDIGO"));

@@ -1,12 +1,36 @@
 // The main window's entries of products and stock.
+#include "framework/Acesso.h"
 #include "framework/MenuPrincipal.h"
+#include "framework/formCadGrid.h"
 #include "framework/formPrincipal.h"
+#include "stock/CadastrosEstoque.h"
+#include "stock/dmEST.h"
 #include "platform/ui/Dialogos.h"
 #include "stock/formEstoqueBusca.h"
 #include "stock/formEstoqueFabricante.h"
 #include "stock/formEstoqueReajuste.h"
 
 namespace {
+
+struct Cadastro {
+    const char* acao;
+    const char* grupo;
+    const char* item;
+    const char* legenda;
+    DataSet* TdmEST::*lista;
+};
+
+const Cadastro cadastros[] = {
+    {"actCadGrupoExecute", "Diversos", "Grupos", "Cadastro de Grupos", &TdmEST::cdsGrupo},
+    {"actCadSubGrupoExecute", "Diversos", "Subgrupos", "Cadastro de Sub Grupos", &TdmEST::cdsSubGrupo},
+    {"actCadUnidadeExecute", "Diversos", "Unidade", "Cadastro de Unidade", &TdmEST::cdsUnidade},
+    {"actCadCorExecute", "Diversos", "Cor", "Cadastro de Cores de Mercadorias", &TdmEST::cdsCor},
+    {"actCadLocalizacaoExecute", "Diversos", "Tipo de Localização", "Tipo de Localização de Mercadorias", &TdmEST::cdsLocalizacao},
+    {"actCadTpCodigoExecute", "Diversos", "Tipo de Código", "Cadastro de Tipo de Código de Mercadorias", &TdmEST::cdsTpCodigo},
+    {"actCadTpPrecoExecute", "Diversos", "Tipo de Preço", "Cadastro de Tipo de Preço", &TdmEST::cdsTpPreco},
+    {"actCadAliquotaExecute", "Impostos", "Alíquota", "Cadastro de Alíquota", &TdmEST::cdsAliquota},
+    {"actCadCSTExecute", "Impostos", "CST", "Cadastro de CST", &TdmEST::cdsCST},
+};
 
 // The product search is opened once at a time (F6 from any window).
 void abreBuscaMercadoria()
@@ -33,7 +57,28 @@ const bool registrados = [] {
     MenuPrincipal::Registra({{QStringLiteral("&Estoque"), QStringLiteral("&Reajustar Preços")}, QStringLiteral("Gerenciar Preços"),
                              QStringLiteral("Reajustar Preços"), [] { AbreFormModal<TformEstoqueReajuste>(formPrincipal); }, {},
                              {}, QStringLiteral("actReajustarPrecos")});
+    for (const Cadastro& c : cadastros) {
+        const QString acao = QLatin1String(c.acao);
+        MenuPrincipal::Registra({{QStringLiteral("&Estoque"), QStringLiteral("Cadastros"), QString::fromUtf8(c.item)}, QString(),
+                                 QString(), [acao] { CadastrosEstoque::Abre(acao); }, {}, {}, acao});
+    }
     return true;
 }();
 
 } // namespace
+
+namespace CadastrosEstoque {
+
+bool Abre(const QString& acao)
+{
+    for (const Cadastro& c : cadastros) {
+        if (acao != QLatin1String(c.acao)) continue;
+        if (!dmEST || !TemAcesso(nullptr, QStringLiteral("formPrincipal"), QString::fromUtf8(c.grupo), QString::fromUtf8(c.item)))
+            return false;
+        AbreCadGrid(QString::fromUtf8(c.legenda), dmEST->*c.lista);
+        return true;
+    }
+    return false;
+}
+
+} // namespace CadastrosEstoque

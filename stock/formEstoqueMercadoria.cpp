@@ -13,6 +13,7 @@
 #include "platform/data/Editores.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
+#include "stock/CadastrosEstoque.h"
 #include "stock/CodigosMercadoria.h"
 #include "stock/RotinasMercadoria.h"
 #include "stock/dmEST.h"
@@ -1264,6 +1265,29 @@ bool TformEstoqueMercadoria::teclaPropria(QKeyEvent* e)
         if (AcessoLiberado(this, QStringLiteral("formPrincipal"), QStringLiteral("Usuários"), QStringLiteral("Cadastro do Perfil")))
             AbrePerfilBotoes(Formulario, this);
         return true;
+    }
+    // F10 in a look-up box opens its register; the lists are read again afterwards.
+    if (e->key() == Qt::Key_F10) {
+        const struct {
+            QWidget* caixa;
+            const char* acao;
+        } registros[] = {{dblGrupo, "actCadGrupoExecute"},     {dblSubGrupo, "actCadSubGrupoExecute"},
+                         {dblUnidade, "actCadUnidadeExecute"}, {dblAliquota, "actCadAliquotaExecute"},
+                         {dblCST, "actCadCSTExecute"}};
+        for (const auto& r : registros) {
+            if (!r.caixa->hasFocus()) continue;
+            ExecutaAcao([&] { CadastrosEstoque::Abre(QLatin1String(r.acao)); });
+            carregaListas();
+            return true;
+        }
+    }
+    // Delete and Backspace empty a look-up box's field.
+    if ((e->key() == Qt::Key_Delete || e->key() == Qt::Key_Backspace) && dmEST->cdsMercadoria->emEdicao()) {
+        for (DBComboBox* caixa : {dblGrupo, dblSubGrupo, dblUnidade, dblFabricante, dblAliquota, dblCST, dblClas}) {
+            if (!caixa->hasFocus()) continue;
+            caixa->setCurrentIndex(0);
+            return true;
+        }
     }
     if (e->key() == Qt::Key_Escape) {
         for (DataSet* ds : {dmEST->cdsMercLocalizacao, dmEST->cdsPreco, dmEST->cdsCodigo}) {

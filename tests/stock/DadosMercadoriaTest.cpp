@@ -1,6 +1,7 @@
 // The product data module: code uniqueness per code type, flag normalisation, seeded product
 // types, the post stamps and the logical delete.
 #include "platform/core/Abort.h"
+#include "stock/CadastrosEstoque.h"
 #include "tests/stock/AmbienteEstoque.h"
 
 #include <gtest/gtest.h>
@@ -166,4 +167,16 @@ TEST(DadosMercadoria, PrecoComTaxaDaLinhaDaBusca)
     amb.est->TaxaPadrao = 10;
     busca->Refresh();
     EXPECT_EQ(busca->FieldByName(QStringLiteral("PRECOF62")).AsCurrency(), Currency(55));
+}
+
+TEST(DadosMercadoria, CadastrosAuxiliaresComDireito)
+{
+    AmbienteEstoque amb;
+    amb.dialogos.naJanela([](QDialog&) { return int(QDialog::Rejected); });
+    EXPECT_TRUE(CadastrosEstoque::Abre(QStringLiteral("actCadTpCodigoExecute")));
+    EXPECT_EQ(amb.dialogos.janelas().size(), 1);
+    amb.defineDireito(1, QStringLiteral("formPrincipal"), QStringLiteral("Diversos"), QStringLiteral("Grupos"), 1);
+    EXPECT_FALSE(CadastrosEstoque::Abre(QStringLiteral("actCadGrupoExecute")));
+    EXPECT_FALSE(CadastrosEstoque::Abre(QStringLiteral("actDesconhecida")));
+    EXPECT_EQ(amb.dialogos.janelas().size(), 1);
 }

@@ -6,6 +6,8 @@
 #include "platform/data/DBGrid.h"
 #include "platform/data/DataSet.h"
 #include "platform/ui/Dialogos.h"
+#include "platform/ui/Componentes.h"
+#include "stock/CadastrosEstoque.h"
 #include "stock/dmEST.h"
 
 #include <QCloseEvent>
@@ -55,7 +57,15 @@ TformEstoqueGrade::TformEstoqueGrade(QWidget* parent) : QDialog(parent)
     gbGradePorCor = new QGroupBox(QStringLiteral("Grade Por Cor"), this);
     auto* caixas = new QGridLayout(gbGradePorCor);
     caixas->addWidget(new QLabel(QStringLiteral("Cor"), this), 0, 0);
-    caixas->addWidget(dblCor, 0, 1, 1, 5);
+    caixas->addWidget(dblCor, 0, 1, 1, 4);
+    // The colour register, beside the look-up; the colours are read again afterwards.
+    auto* sbCor = new QPushButton(QStringLiteral("..."), this);
+    sbCor->setToolTip(QStringLiteral("Cadastro de Cores"));
+    connect(sbCor, &QPushButton::clicked, this, [this] {
+        ExecutaAcao([] { CadastrosEstoque::Abre(QStringLiteral("actCadCorExecute")); });
+        carregaCores();
+    });
+    caixas->addWidget(sbCor, 0, 5);
     for (int i = 0; i < Slots; ++i) {
         lblQ[i] = new QLabel(this);
         edtQ[i] = new QDoubleSpinBox(this);
@@ -134,14 +144,21 @@ void TformEstoqueGrade::FormShow()
             dmSYS->Executa(QStringLiteral("INSERT INTO EST_TAMANHO (CODTAMANHO, NOME) VALUES (?, ?)"),
                            {dmSYS->NovoCodigo(QStringLiteral("CODTAMANHO")), t});
     }
-    dblCor->clear();
-    QSqlQuery cores = dmSYS->Executa(QStringLiteral("SELECT CODCOR, NOME FROM EST_COR ORDER BY NOME"));
-    while (cores.next()) dblCor->addItem(cores.value(1).toString(), cores.value(0).toInt());
+    carregaCores();
     DataSet* busca = dmEST->cdsBuscaMerc;
     lblEstoqueTotal->setText(busca->Active() && !busca->IsEmpty() ? busca->FieldByName(QStringLiteral("SALDOGRADE")).AsString()
                                                                     : QString());
     abreCores();
     MostraCor(cdsAgrupado->IsEmpty() ? 0 : int(cdsAgrupado->FieldByName(QStringLiteral("CODCOR")).AsInteger()));
+}
+
+void TformEstoqueGrade::carregaCores()
+{
+    const int atual = dblCor->currentIndex() >= 0 ? dblCor->currentData().toInt() : 0;
+    dblCor->clear();
+    QSqlQuery cores = dmSYS->Executa(QStringLiteral("SELECT CODCOR, NOME FROM EST_COR ORDER BY NOME"));
+    while (cores.next()) dblCor->addItem(cores.value(1).toString(), cores.value(0).toInt());
+    dblCor->setCurrentIndex(dblCor->findData(atual));
 }
 
 void TformEstoqueGrade::abreCores()

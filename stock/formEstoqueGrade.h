@@ -53,6 +53,7 @@ private:
     void abreEntrada(bool novo);
     void fechaEntrada();
     void abreCores();
+    void carregaCores();
     int idMercadoria() const;
     QStringList m_tamanhos;
     bool m_mostrado = false;

@@ -3,7 +3,9 @@
 #include "framework/Acesso.h"
 #include "framework/TrataErro.h"
 #include "framework/dmSYS.h"
+#include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
+#include "stock/CadastrosEstoque.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -15,6 +17,8 @@
 #include <QRadioButton>
 #include <QSqlQuery>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 void carrega(QComboBox* combo, const QString& sql)
@@ -56,8 +60,24 @@ TformEstoqueReajuste::TformEstoqueReajuste(QWidget* parent) : QDialog(parent)
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Percentual"), edtPercentual);
     form->addRow(QStringLiteral("Tipo de Preço"), tipo);
-    form->addRow(QStringLiteral("Grupo"), dblGrupo);
-    form->addRow(QStringLiteral("SubGrupo"), dblSubGrupo);
+    // The group and subgroup registers beside their look-ups; the lists are read again afterwards.
+    auto comRegistro = [this](QComboBox* lista, const QString& acao, const QString& sql) {
+        auto* linha = new QHBoxLayout;
+        linha->addWidget(lista, 1);
+        auto* b = new QPushButton(QStringLiteral("..."), this);
+        connect(b, &QPushButton::clicked, this, [lista, acao, sql] {
+            ExecutaAcao([acao] { CadastrosEstoque::Abre(acao); });
+            const int atual = lista->currentData().toInt();
+            carrega(lista, sql);
+            lista->setCurrentIndex(std::max(0, lista->findData(atual)));
+        });
+        linha->addWidget(b);
+        return linha;
+    };
+    form->addRow(QStringLiteral("Grupo"), comRegistro(dblGrupo, QStringLiteral("actCadGrupoExecute"),
+                                                      QStringLiteral("SELECT CODGRUPO, NOME FROM EST_GRUPO ORDER BY NOME")));
+    form->addRow(QStringLiteral("SubGrupo"), comRegistro(dblSubGrupo, QStringLiteral("actCadSubGrupoExecute"),
+                                                         QStringLiteral("SELECT CODSUBGRUPO, NOME FROM EST_SUBGRUPO ORDER BY NOME")));
     form->addRow(QStringLiteral("Processamento"), mmProcessamento);
     auto* botoes = new QHBoxLayout;
     botoes->addStretch();

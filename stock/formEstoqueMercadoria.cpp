@@ -355,11 +355,21 @@ void TformEstoqueMercadoria::montaPaineis()
     fComp->addRow(botao(pnlComponente, QStringLiteral("Salvar"), [this] {
                       const QString codigo = edtCodigoComponente->text().trimmed();
                       int id = 0;
-                      if (PegaParametro(QStringLiteral("ES_CODIGO_PREFERIDO")).Igual(2)) {
+                      if (PegaParametro(QStringLiteral("ES_CODIGO_PREFERIDO")).Igual(2) &&
+                          PegaParametro(QStringLiteral("GE_TRABALHA_GRUPOSEQ")).Ligado()) {
+                          // Group-sequence codes: exactly the standard code typed.
                           QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 CODIGO FROM VW_MERCADORIA_CODIGO_PADRAO "
                                                                       "WHERE CODIGO_PADRAO = ? AND (ATIVO IS NULL OR ATIVO = 1)"),
                                                        {codigo});
                           if (q.next()) id = q.value(0).toInt();
+                      } else if (PegaParametro(QStringLiteral("ES_CODIGO_PREFERIDO")).Igual(2)) {
+                          // Standard codes beginning with the text; several: the user picks one.
+                          const int achou = AchaMercadoria(codigo, QStringLiteral("C"));
+                          if (achou < 0) {
+                              edtCodigoComponente->setFocus();
+                              return;
+                          }
+                          if (achou == 1) id = dmEST->cdsCodigoPadrao->Tag;
                       } else {
                           bool ok = false;
                           id = codigo.toInt(&ok);

@@ -238,7 +238,31 @@ TdmEST::TdmEST(QObject* parent) : QObject(parent)
         if (ds.State() == DataSet::Estado::Insercao && cdsOutlet->Active() && !cdsOutlet->IsEmpty())
             ds.FieldByName(QStringLiteral("CODOUTLET")).SetValue(cdsOutlet->FieldByName(QStringLiteral("CODOUTLET")).Value());
     };
-    cdsEtiqueta = cria(QStringLiteral("SELECT * FROM EST_ETIQUETAMERCADORIA ORDER BY ID_MERCADORIA, CODGRADE"));
+    cdsEtiqueta = cria(QStringLiteral("SELECT E.*, G.NOME AS GRADE, M.DESCRICAO FROM EST_ETIQUETAMERCADORIA E "
+                                      "LEFT JOIN EST_GRADE G ON G.CODGRADE = E.CODGRADE "
+                                      "LEFT JOIN EST_MERCADORIA M ON M.ID_MERCADORIA = E.ID_MERCADORIA "
+                                      "ORDER BY E.ID_MERCADORIA, E.CODGRADE"),
+                       QStringLiteral("EST_ETIQUETAMERCADORIA"), {QStringLiteral("ID_MERCADORIA"), QStringLiteral("CODGRADE")});
+    cdsEtiqueta->adicionaCalculado(QStringLiteral("REFERENCIA1"), TipoCampo::Texto, 20);
+    cdsEtiqueta->adicionaCalculado(QStringLiteral("REFERENCIA2"), TipoCampo::Texto, 30);
+    cdsEtiqueta->adicionaCalculado(QStringLiteral("FABRICANTE"), TipoCampo::Texto, 30);
+    // The label references depend on how the business codes its grades (read when the batch opens).
+    cdsEtiqueta->AfterOpen = [this](DataSet& ds) {
+        const ConfiguracaoEtiqueta c = ConfiguracaoEtiqueta::le();
+        if (c == m_etiqueta) return;
+        m_etiqueta = c;   // the rows are computed again with the settings now known
+        ds.Refresh();
+    };
+    cdsEtiqueta->OnCalcFields = [this](DataSet& ds) {
+        if (ds.Tag == 99) return;
+        const int id = int(ds.FieldByName(QStringLiteral("ID_MERCADORIA")).AsInteger());
+        const int grade = int(ds.FieldByName(QStringLiteral("CODGRADE")).AsInteger());
+        const QString nomeGrade = ds.FieldByName(QStringLiteral("GRADE")).AsString().trimmed();
+        const QStringList refs = ReferenciasEtiqueta(m_etiqueta, id, grade, nomeGrade);
+        ds.FieldByName(QStringLiteral("REFERENCIA1")).SetValue(refs.value(0));
+        ds.FieldByName(QStringLiteral("REFERENCIA2")).SetValue(refs.value(1));
+        ds.FieldByName(QStringLiteral("FABRICANTE")).SetValue(CodigoDoTipo(id, m_etiqueta.tipoPadrao));
+    };
     cdsMercProc = cria(QStringLiteral("SELECT * FROM EST_MERCADORIA_PROCEDIMENTO WHERE ID_MERCADORIA = :ID ORDER BY ID_ORDEM"));
 
     // Look-ups.
@@ -254,6 +278,20 @@ TdmEST::TdmEST(QObject* parent) : QObject(parent)
     // A choice taken from the search list empties it again when ES_VEREST_VAZIO is on.
     RegistraListaEsvaziada(cdsBuscaMerc, QStringLiteral("ES_VEREST_VAZIO"), [] { EsvaziaBuscaMercadoria(); });
     cdsCodigoPadrao = cria(QStringLiteral("SELECT * FROM VW_MERCADORIA_CODIGO_PADRAO WHERE CODIGO < 0"));
+    // The invoice reference of each product, when the business prints another code type on invoices.
+    cdsCodigoPadrao->adicionaCalculado(QStringLiteral("REFERENCIA"), TipoCampo::Texto, 30);
+    cdsCodigoPadrao->AfterOpen = [this](DataSet& ds) {
+        const int nf = TipoParametro(QStringLiteral("ES_COD_PADRAO_NF"));
+        const int tipo = nf > 0 && nf != TipoParametro(QStringLiteral("ES_COD_PADRAO")) ? nf : 0;
+        if (tipo == m_tipoReferencia) return;
+        m_tipoReferencia = tipo;   // the rows are computed again with the type now known
+        ds.Refresh();
+    };
+    cdsCodigoPadrao->OnCalcFields = [this](DataSet& ds) {
+        if (m_tipoReferencia <= 0) return;
+        ds.FieldByName(QStringLiteral("REFERENCIA"))
+            .SetValue(CodigoDoTipo(int(ds.FieldByName(QStringLiteral("CODIGO")).AsInteger()), m_tipoReferencia));
+    };
     cdsMerGrade = cria(QStringLiteral("SELECT MG.ID_MERCADORIA, MG.CODGRADE, MG.SALDO, G.NOME AS GRADE, M.DESCRICAO "
                                       "FROM EST_MERCADORIAGRADE MG JOIN EST_GRADE G ON G.CODGRADE = MG.CODGRADE "
                                       "JOIN EST_MERCADORIA M ON M.ID_MERCADORIA = MG.ID_MERCADORIA "
@@ -407,6 +445,27 @@ void TdmEST::semeiaClassificacoes()
     }
     m_semeando = false;
     cdsClassificacao->First();
+}
+
+TdmEST::ConfiguracaoEtiqueta TdmEST::ConfiguracaoEtiqueta::le()
+{
+    ConfiguracaoEtiqueta c;
+    c.trabalhaGrade = PegaParametro(QStringLiteral("GE_TRABALHA_GRADE")).Ligado();
+    c.gradeAlfa = PegaParametro(QStringLiteral("VE_GRADE_ALFA")).Ligado();
+    c.mascaraGrade = PegaParametro(QStringLiteral("GE_MASCARA_GRADE")).Texto();
+    c.tipoPadrao = TipoParametro(QStringLiteral("ES_COD_PADRAO"));
+    return c;
+}
+
+QStringList ReferenciasEtiqueta(const TdmEST::ConfiguracaoEtiqueta& c, int id, int grade, const QString& nomeGrade)
+{
+    auto zeros = [](qint64 n, int digitos) { return QStringLiteral("%1").arg(n, digitos, 10, QLatin1Char('0')); };
+    if (!c.trabalhaGrade) return {zeros(id, 5), zeros(id, 5)};
+    const QString ref1 = zeros(id, 5) + QLatin1Char('-') + zeros(grade, 3);
+    if (c.gradeAlfa) return {ref1, zeros(id, 6) + nomeGrade};
+    if (!c.mascaraGrade.contains(QStringLiteral("-aaa"))) return {ref1, ref1 + QLatin1Char(' ') + nomeGrade};
+    const int digitos = std::min(6, int(c.mascaraGrade.indexOf(QLatin1Char('-'))));
+    return {ref1, zeros(id, std::max(digitos, 1)) + QLatin1Char('-') + nomeGrade};
 }
 
 TdmEST::TotaisComposicao TdmEST::qryCusto(int idMercadoria) const

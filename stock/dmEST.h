@@ -80,6 +80,16 @@ public:
     // The type numbers the parameters name (0 when not set).
     static int TipoParametro(const QString& chave);
 
+    // How the label batch writes its references (parameters read when the batch is opened).
+    struct ConfiguracaoEtiqueta {
+        bool trabalhaGrade = false;   // GE_TRABALHA_GRADE
+        bool gradeAlfa = false;       // VE_GRADE_ALFA
+        QString mascaraGrade;         // GE_MASCARA_GRADE
+        int tipoPadrao = 0;           // ES_COD_PADRAO
+        static ConfiguracaoEtiqueta le();
+        bool operator==(const ConfiguracaoEtiqueta&) const = default;
+    };
+
     // Runs a balance procedure for a product (0 = every product).
     void procReprocessaSaldo(int id);
     void procReprocessaGrade(int id);
@@ -92,10 +102,16 @@ private:
     void verificaCodigo(DataSet& ds);
     void semeiaClassificacoes();
     QString m_linhaWhere;
+    ConfiguracaoEtiqueta m_etiqueta;
+    int m_tipoReferencia = 0;
     bool m_semeando = false;
 };
 
 extern TdmEST* dmEST;
+
+// REFERENCIA1 and REFERENCIA2 of a label-batch row: the product id with five digits, with the grade
+// (number, name) by the grade mask when the business works with grades.
+QStringList ReferenciasEtiqueta(const TdmEST::ConfiguracaoEtiqueta& c, int id, int grade, const QString& nomeGrade);
 
 // How a product is deleted: STATUS "E" and the exclusion audit row ("MER"), never the row itself.
 // Refused while a movement item refers to it.

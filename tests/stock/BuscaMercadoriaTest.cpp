@@ -216,8 +216,11 @@ TEST(AchaMercadoria, NenhumaUmaOuEscolhaEntreSemelhantes)
 {
     AmbienteBusca amb;
     EXPECT_EQ(AchaMercadoria(QStringLiteral("Z"), QStringLiteral("C")), 0);
+    amb.parametro(QStringLiteral("ES_COD_PADRAO_NF"), QString::number(amb.barra));
     EXPECT_EQ(AchaMercadoria(QStringLiteral("P-002"), QStringLiteral("C")), 1);
     EXPECT_EQ(amb.est->cdsCodigoPadrao->Tag, amb.porca);
+    // The invoice reference (another code type) beside the standard code.
+    EXPECT_EQ(amb.est->cdsCodigoPadrao->FieldByName(QStringLiteral("REFERENCIA")).AsString(), QStringLiteral("7891000000028"));
     // Several: the picker chooses, or is closed.
     amb.dialogos.naJanela([](QDialog& j) {
         auto& w = static_cast<TformEstoqueCodigoSemelhante&>(j);

@@ -180,3 +180,30 @@ TEST(DadosMercadoria, CadastrosAuxiliaresComDireito)
     EXPECT_FALSE(CadastrosEstoque::Abre(QStringLiteral("actDesconhecida")));
     EXPECT_EQ(amb.dialogos.janelas().size(), 1);
 }
+
+TEST(DadosMercadoria, ReferenciasDoLoteDeEtiquetas)
+{
+    using C = TdmEST::ConfiguracaoEtiqueta;
+    struct Caso { C config; QString ref1, ref2; };
+    const Caso casos[] = {
+        {C{false, false, QString(), 0}, QStringLiteral("00012"), QStringLiteral("00012")},
+        {C{true, false, QStringLiteral("99999-999"), 0}, QStringLiteral("00012-007"), QStringLiteral("00012-007 AZ-P")},
+        {C{true, false, QStringLiteral("999999-aaa"), 0}, QStringLiteral("00012-007"), QStringLiteral("000012-AZ-P")},
+        {C{true, false, QStringLiteral("9999999-aaa"), 0}, QStringLiteral("00012-007"), QStringLiteral("000012-AZ-P")},
+        {C{true, true, QStringLiteral("99999-999"), 0}, QStringLiteral("00012-007"), QStringLiteral("000012AZ-P")},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(ReferenciasEtiqueta(c.config, 12, 7, QStringLiteral("AZ-P")), (QStringList{c.ref1, c.ref2})) << c.config.mascaraGrade.toStdString();
+
+    // In the batch, with the product's standard code as FABRICANTE.
+    AmbienteEstoque amb;
+    const int padrao = amb.tipoCodigo(QStringLiteral("PADRAO"));
+    amb.parametro(QStringLiteral("ES_COD_PADRAO"), QString::number(padrao));
+    const int id = amb.mercadoria(QStringLiteral("CAMISA"));
+    amb.codigo(id, padrao, QStringLiteral("C-10"));
+    amb.executa(QStringLiteral("INSERT INTO EST_ETIQUETAMERCADORIA (ID_MERCADORIA, QUANTIDADE, CODGRADE) VALUES (?, 2, 1)"), {id});
+    amb.est->cdsEtiqueta->Open();
+    EXPECT_EQ(amb.est->cdsEtiqueta->FieldByName(QStringLiteral("REFERENCIA1")).AsString(), QStringLiteral("%1").arg(id, 5, 10, QLatin1Char('0')));
+    EXPECT_EQ(amb.est->cdsEtiqueta->FieldByName(QStringLiteral("FABRICANTE")).AsString(), QStringLiteral("C-10"));
+    EXPECT_EQ(amb.est->cdsEtiqueta->FieldByName(QStringLiteral("DESCRICAO")).AsString(), QStringLiteral("CAMISA"));
+}

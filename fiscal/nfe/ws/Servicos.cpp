@@ -344,10 +344,10 @@ QString TNFeRecepcao::PrefixoArquivo()
 }
 
 // ---------------------------------------------------------------- receipt with processing
-void TNFeRetRecepcao::Limpar()
+void TNFeConsultaRecibo::LimparConsulta(int status)
 {
     TNFeWebService::Limpar();
-    Status = 3;
+    Status = status;
     Layout = TServicoNFe::srvNfeRetRecepcao;
     PrefixoEnvio = QStringLiteral("ped-rec");
     PrefixoResposta = QStringLiteral("pro-rec");
@@ -355,13 +355,18 @@ void TNFeRetRecepcao::Limpar()
     verAplic.clear();
     xMotivo.clear();
     xMsg.clear();
-    Protocolo.clear();
-    ChaveNFe.clear();
     cStat = cMsg = 0;
     TpAmb = Configuracoes().WebServices().Ambiente();
     cUF = Configuracoes().WebServices().UFCodigo();
-    // The documents' protocols stay: a protocol the authority gave is never dropped locally.
     NFeRetorno = std::make_unique<TRetConsReciDFe>(QStringLiteral("NFe"));
+}
+
+void TNFeRetRecepcao::Limpar()
+{
+    LimparConsulta(3);
+    Protocolo.clear();
+    ChaveNFe.clear();
+    // The documents' protocols stay: a protocol the authority gave is never dropped locally.
 }
 
 bool TNFeRetRecepcao::Executar()
@@ -467,22 +472,7 @@ QString TNFeRetRecepcao::MontarResumo()
 }
 
 // ---------------------------------------------------------------- receipt query
-void TNFeRecibo::Limpar()
-{
-    TNFeWebService::Limpar();
-    Status = 7;
-    Layout = TServicoNFe::srvNfeRetRecepcao;
-    PrefixoEnvio = QStringLiteral("ped-rec");
-    PrefixoResposta = QStringLiteral("pro-rec");
-    versao.clear();
-    verAplic.clear();
-    xMotivo.clear();
-    xMsg.clear();
-    cStat = cMsg = 0;
-    TpAmb = Configuracoes().WebServices().Ambiente();
-    cUF = Configuracoes().WebServices().UFCodigo();
-    NFeRetorno = std::make_unique<TRetConsReciDFe>(QStringLiteral("NFe"));
-}
+void TNFeRecibo::Limpar() { LimparConsulta(7); }
 
 bool TNFeRecibo::TratarResposta()
 {

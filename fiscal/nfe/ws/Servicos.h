@@ -82,6 +82,8 @@ public:
     std::unique_ptr<TRetConsReciDFe> NFeRetorno = std::make_unique<TRetConsReciDFe>(QStringLiteral("NFe"));
 
 protected:
+    // What both services clear, with the service's own status code.
+    void LimparConsulta(int status);
     TServicoNFe LayoutAutorizacao() const override { return TServicoNFe::srvNfeRetAutorizacao; }
     TServicoNFe LayoutAntigo() const override { return TServicoNFe::srvNfeRetRecepcao; }
     void DefinirServicoEAction() override;

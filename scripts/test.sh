@@ -7,6 +7,14 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/start-firebird.sh
 
+# The local server's SYSDBA password, for the tests labelled "servidor" (the file is root's own).
+if [ -z "${BALCORA_SENHA_BANCO:-}" ]; then
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  BALCORA_SENHA_BANCO=$($SUDO cat /etc/firebird/3.0/SYSDBA.password 2>/dev/null | sed -n 's/^ISC_PASSWORD="\{0,1\}\([^"]*\)"\{0,1\}$/\1/p' || true)
+  export BALCORA_SENHA_BANCO
+fi
+
 BUILD_DIR=${BUILD_DIR:-build}
 JOBS=${JOBS:-$(nproc)}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

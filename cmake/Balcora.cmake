@@ -25,16 +25,21 @@ function(balcora_library name)
   endif()
 endfunction()
 
-# balcora_test(<name> [DIR <folder>] [LABELS <labels>...] [DEPS <targets>...])
+# balcora_test(<name> [DIR <folder>] [LABELS <labels>...] [DEPS <targets>...] [WHOLE <libraries>...])
 # One GoogleTest program from every .cpp of a test folder; each test case becomes a CTest test.
+# WHOLE libraries are linked with every object, so their menu entries and data modules registered
+# from static initialisers exist (as in the programs).
 function(balcora_test name)
-  cmake_parse_arguments(A "" "DIR" "DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "" "DIR" "DEPS;LABELS;WHOLE" ${ARGN})
   if(NOT A_DIR)
     set(A_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${A_DIR}/*.cpp ${A_DIR}/*.h)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${A_DEPS} balcora_testsupport GTest::gtest GTest::gmock)
+  foreach(lib ${A_WHOLE})
+    target_link_libraries(${name} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+  endforeach()
   target_compile_definitions(${name} PRIVATE BALCORA_FONTES="${PROJECT_SOURCE_DIR}")
   if(A_LABELS)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${A_LABELS}")

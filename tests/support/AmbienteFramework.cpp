@@ -4,7 +4,19 @@
 #include "platform/windows/Caminhos.h"
 #include "platform/windows/Registro.h"
 
+#include "framework/formPrincipal.h"
+#include "tests/support/Tela.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
 
 AmbienteFramework::AmbienteFramework(BancoTeste::Modo modo) : banco(modo)
 {
@@ -54,4 +66,62 @@ void AmbienteFramework::defineDireito(int perfil, const QString& formulario, con
                QStringLiteral("INSERT INTO USR_ACESSO (ID_ACESSO, CODPERFIL, FORMULARIO, ANCESTRAL, OPCAO, STATUS) "
                               "VALUES (?, ?, ?, ?, ?, ?)"),
                {sys.NovoCodigo(QStringLiteral("ID_ACESSO")), perfil, formulario, grupo, item, status});
+}
+
+PrincipalTeste::PrincipalTeste(AmbienteFramework& amb)
+{
+    QDir().mkpath(amb.pastaPrograma.path() + QStringLiteral("/img"));
+    const QString fundo = amb.pastaPrograma.path() + QStringLiteral("/img/fundo.bmp");
+    if (!QFile::exists(fundo)) {
+        QImage imagem(8, 8, QImage::Format_RGB32);
+        imagem.fill(Qt::darkBlue);
+        imagem.save(fundo);
+    }
+    m_janela = std::make_unique<TformPrincipal>();
+    m_janela->show();
+    m_janela->timerPrincipal->stop();
+    m_janela->activateWindow();
+    if (!QTest::qWaitForWindowActive(m_janela.get(), 1000)) QApplication::setActiveWindow(m_janela.get());
+}
+
+PrincipalTeste::~PrincipalTeste() = default;
+
+namespace {
+QAction* acaoDoMenu(const QList<QAction*>& raiz, const QStringList& caminho)
+{
+    QList<QAction*> acoes = raiz;
+    for (int i = 0; i < caminho.size(); ++i) {
+        QAction* achada = nullptr;
+        for (QAction* a : acoes)
+            if (QString(a->text()).remove(QLatin1Char('&')) == QString(caminho[i]).remove(QLatin1Char('&'))) achada = a;
+        if (!achada) return nullptr;
+        if (i == caminho.size() - 1) return achada;
+        if (!achada->menu()) return nullptr;
+        acoes = achada->menu()->actions();
+    }
+    return nullptr;
+}
+} // namespace
+
+bool PrincipalTeste::temMenu(const QStringList& caminho) const
+{
+    return acaoDoMenu(m_janela->menuBar()->actions(), caminho) != nullptr;
+}
+
+void PrincipalTeste::menu(const QStringList& caminho)
+{
+    QAction* a = acaoDoMenu(m_janela->menuBar()->actions(), caminho);
+    if (!a) {
+        ADD_FAILURE() << "O menu não tem " << caminho.join(QLatin1String(" > ")).toStdString();
+        return;
+    }
+    a->trigger();
+    Tela::processa();
+}
+
+void PrincipalTeste::tecla(int tecla, Qt::KeyboardModifiers mod)
+{
+    if (QApplication::activeWindow() != m_janela.get()) QApplication::setActiveWindow(m_janela.get());
+    QTest::keyClick(m_janela.get(), Qt::Key(tecla), mod);
+    Tela::processa();
 }

@@ -114,3 +114,12 @@ QVariant valorSql(QSqlDatabase& db, const QString& sql, const QVariantList& valo
     QSqlQuery q = preparaEExecuta(db, sql, valores);
     return q.next() ? q.value(0) : QVariant();
 }
+
+QStringList ColunasDoBanco(QSqlDatabase& db)
+{
+    QSqlQuery q = preparaEExecuta(db, QStringLiteral("SELECT DISTINCT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS "
+                                                     "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"), {});
+    QStringList nomes;
+    while (q.next()) nomes << q.value(0).toString();
+    return nomes;
+}

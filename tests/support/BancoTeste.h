@@ -46,3 +46,5 @@ private:
 void executaSql(QSqlDatabase& db, const QString& sql, const QVariantList& valores = {});
 // First column of the first row.
 QVariant valorSql(QSqlDatabase& db, const QString& sql, const QVariantList& valores = {});
+// Every column name of the database's tables and views (for checks that windows never show them).
+QStringList ColunasDoBanco(QSqlDatabase& db);

@@ -1,0 +1,300 @@
+#include "tests/support/Tela.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTest>
+#include <QTextEdit>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+[[noreturn]] void falha(const QString& texto)
+{
+    ADD_FAILURE() << texto.toStdString();
+    throw std::logic_error(texto.toStdString());
+}
+
+QString semE(QString s)
+{
+    return s.remove(QLatin1Char('&'));
+}
+
+void ativa(QWidget* janela)
+{
+    QWidget* topo = janela->window();
+    if (!topo->isVisible()) topo->show();
+    if (QApplication::activeWindow() == topo) return;
+    topo->activateWindow();
+    if (!QTest::qWaitForWindowActive(topo, 200)) QApplication::setActiveWindow(topo);
+}
+
+// Types one character as the keyboard does (QTest's own typing only knows ASCII keys).
+void digitaCaractere(QWidget* w, QChar c)
+{
+    if (c.unicode() < 0x80) {
+        QTest::keyClick(w, char(c.toLatin1()));
+        return;
+    }
+    const Qt::Key k = c.isLetter() ? Qt::Key(c.toUpper().unicode()) : Qt::Key_unknown;
+    QTest::sendKeyEvent(QTest::Click, w, k, QString(c), Qt::NoModifier);
+}
+
+} // namespace
+
+Tela::Tela(QWidget* janela) : m_janela(janela)
+{
+    ativa(m_janela);
+}
+
+QWidget* Tela::widget(const QString& nome) const
+{
+    if (m_janela->objectName() == nome) return m_janela;
+    const QList<QWidget*> filhos = m_janela->findChildren<QWidget*>();
+    for (QWidget* w : filhos)
+        if (w->objectName() == nome) return w;
+    for (QWidget* w : filhos) {
+        auto* b = qobject_cast<QAbstractButton*>(w);
+        if (b && semE(b->text()) == nome && b->isVisible()) return b;
+    }
+    // An editor by the caption of its label ("Nome:" found as "Nome").
+    for (QWidget* w : filhos) {
+        auto* l = qobject_cast<QLabel*>(w);
+        if (!l || !l->buddy()) continue;
+        QString rotulo = semE(l->text()).trimmed();
+        if (rotulo.endsWith(QLatin1Char(':'))) rotulo.chop(1);
+        if (rotulo == nome || semE(l->text()).trimmed() == nome) return l->buddy();
+    }
+    QStringList nomes;
+    for (QWidget* w : filhos)
+        if (!w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_"))) nomes << w->objectName();
+    falha(QStringLiteral("A janela %1 não tem o componente \"%2\" (nomes: %3)")
+              .arg(m_janela->objectName(), nome, nomes.join(QLatin1String(", "))));
+}
+
+bool Tela::existe(const QString& nome) const
+{
+    for (QWidget* w : m_janela->findChildren<QWidget*>())
+        if (w->objectName() == nome) return true;
+    return false;
+}
+
+void Tela::foca(const QString& nome)
+{
+    QWidget* w = widget(nome);
+    if (!w->isVisible() || !w->isEnabled()) falha(QStringLiteral("\"%1\" não está visível e habilitado para receber o foco").arg(nome));
+    ativa(m_janela);
+    w->setFocus(Qt::MouseFocusReason);
+    processa();
+}
+
+void Tela::digita(const QString& nome, const QString& texto, bool limpa)
+{
+    foca(nome);
+    QWidget* w = widget(nome);
+    QWidget* alvo = w->focusProxy() ? w->focusProxy() : w;
+    if (limpa) {
+        if (auto* e = qobject_cast<QLineEdit*>(alvo)) e->selectAll();
+        else if (auto* c = qobject_cast<QComboBox*>(alvo); c && c->lineEdit()) c->lineEdit()->selectAll();
+        else if (auto* s = qobject_cast<QAbstractSpinBox*>(alvo)) s->selectAll();
+        else if (auto* p = qobject_cast<QPlainTextEdit*>(alvo)) p->selectAll();
+        else if (auto* t = qobject_cast<QTextEdit*>(alvo)) t->selectAll();
+    } else if (auto* e = qobject_cast<QLineEdit*>(alvo)) {
+        e->end(false);
+    }
+    for (QChar c : texto) digitaCaractere(alvo, c);
+    processa();
+}
+
+void Tela::tecla(int tecla, Qt::KeyboardModifiers mod)
+{
+    ativa(m_janela);
+    QWidget* alvo = QApplication::focusWidget();
+    if (!alvo || alvo->window() != m_janela->window()) alvo = m_janela;
+    QTest::keyClick(alvo, Qt::Key(tecla), mod);
+    processa();
+}
+
+void Tela::clica(const QString& nome)
+{
+    QWidget* w = widget(nome);
+    if (!w->isVisible()) falha(QStringLiteral("\"%1\" não está visível").arg(nome));
+    if (!w->isEnabled()) falha(QStringLiteral("\"%1\" está desabilitado").arg(nome));
+    ativa(m_janela);
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
+    processa();
+}
+
+void Tela::escolhe(const QString& nome, const QString& item)
+{
+    auto* c = widget<QComboBox>(nome);
+    if (!c) falha(QStringLiteral("\"%1\" não é uma caixa de escolha").arg(nome));
+    const int i = c->findText(item);
+    if (i < 0) falha(QStringLiteral("\"%1\" não tem o item \"%2\" (itens: %3)").arg(nome, item, itens(nome).join(QLatin1String(", "))));
+    foca(nome);
+    c->setCurrentIndex(i);
+    emit c->activated(i);
+    emit c->textActivated(c->itemText(i));
+    processa();
+}
+
+void Tela::marca(const QString& nome, bool marcado)
+{
+    auto* c = widget<QAbstractButton>(nome);
+    if (!c || !c->isCheckable()) falha(QStringLiteral("\"%1\" não é uma caixa de marcar").arg(nome));
+    if (c->isChecked() != marcado) clica(nome);
+}
+
+QString Tela::texto(const QString& nome) const
+{
+    QWidget* w = widget(nome);
+    if (auto* e = qobject_cast<QLineEdit*>(w)) return e->displayText();
+    if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentText();
+    if (auto* s = qobject_cast<QAbstractSpinBox*>(w)) return s->text();
+    if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) return semE(b->text());
+    if (auto* p = qobject_cast<QPlainTextEdit*>(w)) return p->toPlainText();
+    if (auto* t = qobject_cast<QTextEdit*>(w)) return t->toPlainText();
+    falha(QStringLiteral("\"%1\" (%2) não mostra texto").arg(nome, QString::fromLatin1(w->metaObject()->className())));
+}
+
+QStringList Tela::itens(const QString& nome) const
+{
+    QWidget* w = widget(nome);
+    QStringList l;
+    if (auto* c = qobject_cast<QComboBox*>(w)) {
+        for (int i = 0; i < c->count(); ++i) l << c->itemText(i);
+    } else if (auto* v = qobject_cast<QAbstractItemView*>(w)) {
+        for (int i = 0; i < v->model()->rowCount(); ++i) l << v->model()->index(i, 0).data().toString();
+    } else {
+        falha(QStringLiteral("\"%1\" não é uma lista").arg(nome));
+    }
+    return l;
+}
+
+bool Tela::habilitado(const QString& nome) const
+{
+    return widget(nome)->isEnabled();
+}
+
+bool Tela::visivel(const QString& nome) const
+{
+    return widget(nome)->isVisible();
+}
+
+QString Tela::focado() const
+{
+    QWidget* f = QApplication::focusWidget();
+    if (!f || f->window() != m_janela->window()) return QString();
+    // An editor inside a composite widget (a combo's line edit) answers for its owner.
+    while (f->objectName().isEmpty() && f->parentWidget() && f->parentWidget() != m_janela) f = f->parentWidget();
+    return f->objectName();
+}
+
+QAbstractItemView* Tela::grade(const QString& nome) const
+{
+    auto* g = widget<QAbstractItemView>(nome);
+    if (!g) falha(QStringLiteral("\"%1\" não é uma grade").arg(nome));
+    while (g->model()->canFetchMore(QModelIndex())) g->model()->fetchMore(QModelIndex());
+    return g;
+}
+
+QStringList Tela::titulos(const QString& nome) const
+{
+    QAbstractItemView* g = grade(nome);
+    QStringList l;
+    auto* t = qobject_cast<QTableView*>(g);
+    QHeaderView* cab = t ? t->horizontalHeader() : nullptr;
+    for (int v = 0; v < g->model()->columnCount(); ++v) {
+        const int c = cab ? cab->logicalIndex(v) : v;
+        if (cab && (cab->isSectionHidden(c) || cab->sectionSize(c) == 0)) continue;
+        l << g->model()->headerData(c, Qt::Horizontal).toString();
+    }
+    return l;
+}
+
+int Tela::colunaDoTitulo(QAbstractItemView* g, const QString& titulo) const
+{
+    for (int c = 0; c < g->model()->columnCount(); ++c)
+        if (g->model()->headerData(c, Qt::Horizontal).toString() == titulo) return c;
+    QStringList l;
+    for (int c = 0; c < g->model()->columnCount(); ++c) l << g->model()->headerData(c, Qt::Horizontal).toString();
+    falha(QStringLiteral("A grade %1 não tem a coluna \"%2\" (colunas: %3)").arg(g->objectName(), titulo, l.join(QLatin1String(", "))));
+}
+
+int Tela::linhas(const QString& nome) const
+{
+    return grade(nome)->model()->rowCount();
+}
+
+QString Tela::celula(const QString& nome, int linha, const QString& titulo) const
+{
+    QAbstractItemView* g = grade(nome);
+    const QModelIndex i = g->model()->index(linha, colunaDoTitulo(g, titulo));
+    if (!i.isValid()) falha(QStringLiteral("A grade %1 não tem a linha %2").arg(nome).arg(linha));
+    const QVariant valor = i.data(Qt::DisplayRole);
+    if (auto* d = qobject_cast<QStyledItemDelegate*>(g->itemDelegateForIndex(i))) return d->displayText(valor, g->locale());
+    return valor.toString();
+}
+
+QStringList Tela::coluna(const QString& nome, const QString& titulo) const
+{
+    QStringList l;
+    const int n = linhas(nome);
+    for (int i = 0; i < n; ++i) l << celula(nome, i, titulo);
+    return l;
+}
+
+int Tela::linhaAtual(const QString& nome) const
+{
+    return grade(nome)->currentIndex().row();
+}
+
+void Tela::clicaCelula(const QString& nome, int linha, const QString& titulo, int cliques)
+{
+    QAbstractItemView* g = grade(nome);
+    const QModelIndex i = g->model()->index(linha, colunaDoTitulo(g, titulo));
+    if (!i.isValid()) falha(QStringLiteral("A grade %1 não tem a linha %2").arg(nome).arg(linha));
+    ativa(m_janela);
+    g->scrollTo(i);
+    const QPoint ponto = g->visualRect(i).center();
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, ponto);
+    if (cliques > 1) QTest::mouseDClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, ponto);
+    processa();
+}
+
+void Tela::processa()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+std::function<int(QDialog&)> Tela::roteiro(std::function<void(Tela&)> passos)
+{
+    return [passos = std::move(passos)](QDialog& janela) {
+        Tela t(&janela);
+        passos(t);
+        return janela.result();
+    };
+}
+
+QStringList TitulosCrus(const QStringList& titulos, const QStringList& colunasDoBanco, const QStringList& permitidos)
+{
+    QStringList crus;
+    for (const QString& t : titulos)
+        if (colunasDoBanco.contains(t) && !permitidos.contains(t)) crus << t;
+    return crus;
+}

@@ -119,6 +119,8 @@ void NotaFiscal::Assinar()
                 throw EFisDFeException(QStringLiteral("O CNPJ do Documento é diferente do CNPJ do Certificado Digital"));
         }
     }
+    if (NFe.ide.modelo == 65)
+        m_dono.ConfereEnderecosNFCe(NFe.ide.cUF, NFe.ide.tpAmb, NFe.infNFe.GetVersao());
     GerarXML();
     QString xml = XMLOriginal;
     if (ssl.AntesDeAssinar)

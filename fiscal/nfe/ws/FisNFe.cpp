@@ -144,6 +144,8 @@ TVersaoQrCode versaoQr(double versaoLayout, TVersaoQrCode configurada)
     return configurada == TVersaoQrCode::veqr000 ? TVersaoQrCode::veqr100 : configurada;
 }
 
+QString nomeAmbiente(TTipoAmbiente a) { return a == TTipoAmbiente::taProducao ? QStringLiteral("produção") : QStringLiteral("homologação"); }
+
 QString hex(const QString& t, bool minusculas)
 {
     const QString h = QString::fromLatin1(t.toUtf8().toHex()).toUpper();
@@ -151,6 +153,20 @@ QString hex(const QString& t, bool minusculas)
 }
 
 } // namespace
+
+void TFisNFe::ConfereEnderecosNFCe(int cUF, TTipoAmbiente tpAmb, double versao)
+{
+    const int n = numeroQr(versaoQr(versao, Configuracoes().Geral().VersaoQRCode));
+    const QString uf = CUFParaUF(cUF);
+    const auto falta = [&](const QString& qual) {
+        return EFisNFeException(QStringLiteral("Endereço %1 da NFC-e não encontrado na tabela de serviços para a UF %2 (%3).")
+                                    .arg(qual, uf.isEmpty() ? QString::number(cUF) : uf, nomeAmbiente(tpAmb)));
+    };
+    if (LerURLDeParams(QStringLiteral("NFCe"), uf, tpAmb, QStringLiteral("URL-QRCode"), n).trimmed().isEmpty())
+        throw falta(QStringLiteral("do QR Code"));
+    if (versao >= 4.0 - 1e-9 && PegaURLConsultaNFCe(cUF, tpAmb, versao).trimmed().isEmpty())
+        throw falta(QStringLiteral("de consulta"));
+}
 
 QString TFisNFe::PegaURLConsultaNFCe(int cUF, TTipoAmbiente tpAmb, double versao)
 {
@@ -163,7 +179,12 @@ QString TFisNFe::MontaURLQRCode(int cUF, TTipoAmbiente tpAmb, double versao, con
 {
     auto& g = Configuracoes().Geral();
     const int n = numeroQr(versaoQr(versao, g.VersaoQRCode));
-    const QString base = LerURLDeParams(QStringLiteral("NFCe"), CUFParaUF(cUF), tpAmb, QStringLiteral("URL-QRCode"), n);
+    const QString uf = CUFParaUF(cUF);
+    const QString base = LerURLDeParams(QStringLiteral("NFCe"), uf, tpAmb, QStringLiteral("URL-QRCode"), n);
+    // A QR code without the state's address cannot be read by the consumer and is refused by the
+    // schema: no NFC-e is signed with one.
+    if (base.trimmed().isEmpty())
+        ConfereEnderecosNFCe(cUF, tpAmb, versao);
     const QString chave = SoNumeros(chaveOrig);
     const QString dest = cDest.trimmed();
     const bool minusculas = cUF == 35 || cUF == 41 || cUF == 50;

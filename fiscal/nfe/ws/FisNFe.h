@@ -48,6 +48,9 @@ public:
     QString GerarNomeArqSchema(TServicoNFe layout, double versao);
     QString GerarNomeArqSchemaEvento(TSchemaNFe schema, double versao);
     QString PegaURLConsultaNFCe(int cUF, TTipoAmbiente tpAmb, double versao);
+    // Raises an error naming the state when the table has no QR-code or (layout 4.00) consultation
+    // address for it: no NFC-e is signed without them.
+    void ConfereEnderecosNFCe(int cUF, TTipoAmbiente tpAmb, double versao);
     QString MontaURLQRCode(int cUF, TTipoAmbiente tpAmb, double versao, const QString& digVal, Currency vICMS, Currency vNF,
                            TDateTime dhEmi, const QString& cDest, const QString& chave);
 

@@ -640,8 +640,8 @@ QString ServicoSefaz::tabelaServicos() const
     for (const char* amb : {"H", "P"}) {
         for (const char* modelo : {"NFe", "NFCe"}) {
             t += QStringLiteral("[%1_SP_%2]\n").arg(QLatin1String(modelo), QLatin1String(amb)) + servicos.join(QLatin1Char('\n'))
-                + QStringLiteral("\nURL-QRCode_2.00=https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode\n"
-                                 "URL-ConsultaNFCe_2.00=https://www.homologacao.nfce.fazenda.sp.gov.br/consulta\n");
+                + QStringLiteral("\nURL-QRCode=https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode\n"
+                                 "URL-ConsultaNFCe=https://www.homologacao.nfce.fazenda.sp.gov.br/consulta\n");
             t += QStringLiteral("[%1_SVC-AN_%2]\nUsar=%1_SP_%2\n").arg(QLatin1String(modelo), QLatin1String(amb));
             t += QStringLiteral("[%1_SVC-RS_%2]\nUsar=%1_SP_%2\n").arg(QLatin1String(modelo), QLatin1String(amb));
         }

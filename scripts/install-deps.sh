@@ -12,7 +12,7 @@ PACKAGES=(
   libssl-dev libcurl4-openssl-dev zlib1g-dev
   libzint-dev libcpp-httplib-dev libxlsxwriter-dev
   poppler-utils zbar-tools xvfb xauth fonts-dejavu-core fonts-liberation
-  locales
+  locales unzip qt6-translations-l10n
 )
 
 missing=()

@@ -2,10 +2,13 @@
 #include "platform/ui/Componentes.h"
 #include "platform/ui/DialogosRoteiro.h"
 #include "platform/ui/formgePergunta.h"
+#include "platform/ui/Traducoes.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 TEST(Pergunta, MontaBotoesComoOsChamadoresEscrevem)
@@ -100,4 +103,13 @@ TEST(ExecutaAcao, AbortoSilenciosoEErroMostrado)
     EXPECT_EQ(Tag(&o), 0);
     SetTag(&o, 99);
     EXPECT_EQ(Tag(&o), 99);
+}
+
+TEST(TraducoesQt, BotoesPadraoEmPortugues)
+{
+    ASSERT_TRUE(InstalaTraducoesQt(*QCoreApplication::instance()));
+    QDialogButtonBox caixa(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Yes | QDialogButtonBox::No);
+    EXPECT_EQ(caixa.button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&')), QStringLiteral("Cancelar"));
+    EXPECT_EQ(caixa.button(QDialogButtonBox::Yes)->text().remove(QLatin1Char('&')), QStringLiteral("Sim"));
+    EXPECT_EQ(caixa.button(QDialogButtonBox::No)->text().remove(QLatin1Char('&')), QStringLiteral("Não"));
 }

@@ -39,7 +39,7 @@ int main()
     std::printf("remessa Bradesco de %d títulos (%d registros, %.1f MB) gerada e gravada em %.3f s\n", N, r.registros,
                 r.arquivos[0].conteudo.size() / 1e6, relogio.nsecsElapsed() / 1e9);
 
-    QByteArray retorno = QByteArray(400, ' ').replace(0, 9, "02RETORNO") + "\r\n";
+    QByteArray retorno = QByteArray(400, ' ').replace(0, 9, "02RETORNO").replace(76, 11, "237BRADESCO") + "\r\n";
     retorno.reserve(402 * (N + 2));
     QByteArray detalhe(400, ' ');
     detalhe.replace(0, 1, "1").replace(108, 2, "06").replace(318, 2, "00").replace(295, 6, "100325");

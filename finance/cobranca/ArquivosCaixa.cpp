@@ -226,7 +226,7 @@ Remessa GeraArquivosCaixa(const ParametrosArquivosCaixa& p, std::span<const Titu
                     .texto("uf", e.estado)
                     .texto("cep", p.layout == 1 ? e.cep.left(8).trimmed() : e.cep.left(8))
                     .texto("telefone", e.telefone);
-                sacados.adiciona(TiraAcentos(reg.linha()));
+                sacados.adiciona(MaiusculasSemAcento(reg.linha()));
             });
         }
         r.arquivos.push_back({QStringLiteral("sacados.txt"), sacados.bytes()});
@@ -250,8 +250,8 @@ Remessa GeraArquivosCaixa(const ParametrosArquivosCaixa& p, std::span<const Titu
             if (xml) {
                 arq.adiciona(QStringLiteral("<boleto>"));
                 arq.adiciona(QStringLiteral("<cliente>"));
-                arq.adiciona(elemento("nome", TiraAcentos(t.nome)));
-                arq.adiciona(elemento("email", TiraAcentos(e.email)));
+                arq.adiciona(elemento("nome", MaiusculasSemAcento(t.nome)));
+                arq.adiciona(elemento("email", MaiusculasSemAcento(e.email)));
                 arq.adiciona(elemento("cpf", mascara(SoNumeros(t.cgcCpf), t.pessoa.startsWith(QLatin1Char('F'))
                                                                               ? QStringLiteral("999.999.999-99")
                                                                               : QStringLiteral("99.999.999/9999-99"))));
@@ -263,13 +263,13 @@ Remessa GeraArquivosCaixa(const ParametrosArquivosCaixa& p, std::span<const Titu
                 arq.adiciona(elemento("data_documento", t.dtEmissao.toString(QStringLiteral("dd/MM/yyyy"))));
                 arq.adiciona(elemento("data_processamento", t.dtEmissao.toString(QStringLiteral("dd/MM/yyyy"))));
                 arq.adiciona(elemento("data_vencimento", t.dtVencimento.toString(QStringLiteral("dd/MM/yyyy"))));
-                arq.adiciona(elemento("sacado", TiraAcentos(t.nome)));
-                arq.adiciona(elemento("endereco1", TiraAcentos(Comum::ruaComNumero(e) + QLatin1Char(' ') + e.bairro)));
-                arq.adiciona(elemento("endereco2", TiraAcentos(e.cidade + QStringLiteral(", ") + e.estado + QStringLiteral(" - CEP: ")
+                arq.adiciona(elemento("sacado", MaiusculasSemAcento(t.nome)));
+                arq.adiciona(elemento("endereco1", MaiusculasSemAcento(Comum::ruaComNumero(e) + QLatin1Char(' ') + e.bairro)));
+                arq.adiciona(elemento("endereco2", MaiusculasSemAcento(e.cidade + QStringLiteral(", ") + e.estado + QStringLiteral(" - CEP: ")
                                                                + e.cep.left(8))));
                 for (int k = 1; k <= 3; ++k) arq.adiciona(QStringLiteral("<demonstrativo%1></demonstrativo%1>").arg(k));
                 for (int k = 0; k < 4; ++k)
-                    arq.adiciona(elemento(QStringLiteral("instrucoes%1").arg(k + 1).toLatin1().constData(), TiraAcentos(t.instrucao[size_t(k)])));
+                    arq.adiciona(elemento(QStringLiteral("instrucoes%1").arg(k + 1).toLatin1().constData(), MaiusculasSemAcento(t.instrucao[size_t(k)])));
                 arq.adiciona(QStringLiteral("</boleto>"));
             } else if (p.layout == 1) {
                 Registro reg(titulo1());
@@ -292,7 +292,7 @@ Remessa GeraArquivosCaixa(const ParametrosArquivosCaixa& p, std::span<const Titu
                     .texto("instrucao4", t.instrucao[3]);
                 const QString cauda = carne ? Registro(titulo1Carne()).texto("instrucao1", t.instrucao[0]).texto("instrucao2", t.instrucao[1]).linha()
                                             : QString(81, QLatin1Char(' '));
-                arq.adiciona(TiraAcentos(reg.linha() + cauda));
+                arq.adiciona(MaiusculasSemAcento(reg.linha() + cauda));
             } else {
                 Registro reg(p.layout == 2 ? titulo2() : titulo03());
                 reg.texto("duplicata", t.duplicata)
@@ -320,7 +320,7 @@ Remessa GeraArquivosCaixa(const ParametrosArquivosCaixa& p, std::span<const Titu
                         .numero("naoReceber", p.naoReceber)
                         .texto("impressao", p.caixaImprime ? QStringLiteral("S") : QStringLiteral("N"));
                 }
-                arq.adiciona(TiraAcentos(reg.linha()));
+                arq.adiciona(MaiusculasSemAcento(reg.linha()));
             }
             if (!p.caixaImprime && p.layout != 2 && t.nossoNumero.trimmed().isEmpty()) {
                 r.nossosNumeros.push_back({t.idConta, QString::number(c.nossoNumero).rightJustified(10, QLatin1Char('0'))});

@@ -80,7 +80,7 @@ Remessa GeraArquivosSantander(const ParametrosSantander& p, std::span<const Titu
         const TituloLote& t = titulos[i];
         Comum::verificaSacado(t);
         Comum::comTitulo(t, [&] {
-            sacados.adiciona(TiraAcentos(Registro(sacado())
+            sacados.adiciona(MaiusculasSemAcento(Registro(sacado())
                                              .texto("cgcCpf", t.cgcCpf)
                                              .texto("codigo", CalculoBoleto::StrZero(t.codigo, 6))
                                              .texto("nome", t.nome)
@@ -130,7 +130,7 @@ Remessa GeraArquivosSantander(const ParametrosSantander& p, std::span<const Titu
                                       .texto("cep", t.endereco.cep.left(8))
                                       .linha()
                                   + SemControles(p.carteira) + t.dtVencimento.addDays(1).toString(QStringLiteral("dd/MM/yyyy"));
-            arq.adiciona(TiraAcentos(linha));
+            arq.adiciona(MaiusculasSemAcento(linha));
             if (t.nossoNumero.trimmed().isEmpty()) {
                 r.nossosNumeros.push_back({t.idConta, QString::number(nn).rightJustified(10, QLatin1Char('0'))});
                 contador = nn + 1;

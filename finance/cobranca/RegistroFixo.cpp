@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <array>
 #include <string>
 
 namespace Cobranca {
@@ -46,7 +47,40 @@ QString formataData(const QDate& d, Formato f)
     }
 }
 
+// The plain capital of every character up to U+024F (Latin-1 and Latin Extended A and B).
+const std::array<char16_t, 0x250>& tabelaMaiusculas()
+{
+    static const std::array<char16_t, 0x250> tabela = [] {
+        std::array<char16_t, 0x250> t{};
+        for (char16_t c = 0; c < t.size(); ++c) {
+            t[c] = c;
+            if (c >= u'a' && c <= u'z') { t[c] = char16_t(c - 32); continue; }
+            if (c < 0xC0) continue;
+            const QString d = QChar(c).decomposition();
+            if (!d.isEmpty() && d[0].unicode() < 0x80 && d[0].isLetter()) t[c] = d[0].toUpper().unicode();
+        }
+        t[0xBA] = t[0xAA] = u'.';                                   // º ª
+        for (char16_t c : {u'Ø', u'ø', u'Œ', u'œ'}) t[c] = u'O';
+        for (char16_t c : {u'Æ', u'æ'}) t[c] = u'A';
+        for (char16_t c : {u'Đ', u'đ', u'Ð', u'ð'}) t[c] = u'D';
+        for (char16_t c : {u'Ł', u'ł'}) t[c] = u'L';
+        t[u'ß'] = u'S';
+        t[u'ı'] = u'I';
+        return t;
+    }();
+    return tabela;
+}
+
 } // namespace
+
+QString MaiusculasSemAcento(const QString& texto)
+{
+    const auto& tabela = tabelaMaiusculas();
+    QString r = texto;
+    for (QChar& c : r)
+        if (c.unicode() < tabela.size()) c = QChar(tabela[c.unicode()]);
+    return r;
+}
 
 QString SemControles(const QString& texto)
 {
@@ -137,7 +171,7 @@ Registro& Registro::texto(std::string_view campo, const QString& valor)
     const QString v = SemControles(valor);
     switch (c.formato) {
     case Formato::A: escreve(i, preencheDireita(v, largura, QLatin1Char(' '))); break;
-    case Formato::AM: escreve(i, TiraAcentos(preencheDireita(v, largura, QLatin1Char(' ')))); break;
+    case Formato::AM: escreve(i, MaiusculasSemAcento(preencheDireita(v, largura, QLatin1Char(' ')))); break;
     case Formato::Z: escreve(i, preencheEsquerda(v, largura, QLatin1Char('0'))); break;
     case Formato::A0: escreve(i, preencheDireita(v, largura, QLatin1Char('0'))); break;
     default:

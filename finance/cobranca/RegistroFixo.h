@@ -22,13 +22,12 @@ namespace Cobranca {
 
 using ::RetiraZerosEsquerda;
 using ::SoNumeros;
-using ::TiraAcentos;
 
 enum class Formato {
     Fixo,        // the literal of the table ("" = blanks); "0" repeated is written as zeros
     Zeros,       // the field filled with "0"
     A,           // text, blank-padded on the right, cut to the width
-    AM,          // as A, accents removed and upper case
+    AM,          // as A, in capitals without accents (MaiusculasSemAcento)
     Z,           // text, zero-padded on the left, cut to its first characters
     A0,          // text, zero-padded on the right, cut to the width
     N,           // whole number, zero-padded on the left; more digits than the width is an error
@@ -103,6 +102,10 @@ private:
 };
 
 // Text rules of the bank files.
+// Capitals without accents, as the banks' layouts want names and addresses: every accented
+// Latin letter (ç, ñ, ü, å ...) becomes its plain capital, "º" and "ª" become "."; the length
+// never changes, so a text cut to its field stays cut.
+QString MaiusculasSemAcento(const QString& texto);
 // Control characters (CR, LF, TAB ...) would split or shift a record: they become blanks.
 QString SemControles(const QString& texto);
 

@@ -2,6 +2,8 @@
 
 #include "finance/cobranca/Comum.h"
 
+#include <algorithm>
+
 namespace Cobranca {
 
 namespace {
@@ -19,9 +21,9 @@ const Leiaute& header()
         {"digConta", 40, 40, F::Bruto},
         {"zeros", 41, 46, F::Zeros},
         {"empresa", 47, 76, F::AM},
-        {"banco", 77, 94, F::Fixo, "001BANCO DO BRASIL"},
+        {"banco", 77, 94, F::Fixo, "001BANCODOBRASIL  "},
         {"data", 95, 100, F::DDMMAA},
-        {"sequencialRemessa", 101, 107, F::Zeros},
+        {"sequencialRemessa", 101, 107, F::N},
         {"brancos2", 108, 129, F::Fixo},
         {"convenio", 130, 136, F::N},
         {"brancos3", 137, 394, F::Fixo},
@@ -42,7 +44,7 @@ const Leiaute& titulo()
         {"digConta", 31, 31, F::A},
         {"convenio", 32, 38, F::N},
         {"controleParticipante", 39, 63, F::A},
-        {"nossoNumero", 64, 80, F::Zeros},
+        {"nossoNumero", 64, 80, F::N},
         {"numeroPrestacao", 81, 82, F::Fixo, "00"},
         {"grupoValor", 83, 84, F::Fixo, "00"},
         {"brancos1", 85, 87, F::Fixo},
@@ -74,8 +76,8 @@ const Leiaute& titulo()
         {"inscricaoSacado", 221, 234, F::Z},
         {"nome", 235, 271, F::AM},
         {"brancos2", 272, 274, F::Fixo},
-        {"endereco", 275, 311, F::AM},
-        {"brancos3", 312, 326, F::Fixo},
+        {"endereco", 275, 314, F::AM},
+        {"bairro", 315, 326, F::AM},
         {"cep", 327, 334, F::Z},
         {"cidade", 335, 349, F::AM},
         {"uf", 350, 351, F::A},
@@ -165,6 +167,7 @@ Remessa GeraRemessaBrasil(const ParametrosBrasil& p, std::span<const TituloLote>
                      .texto("digConta", p.digCc)
                      .texto("empresa", p.empresa)
                      .data("data", hoje)
+                     .numero("sequencialRemessa", std::max<int64_t>(p.numRemessa, 1))
                      .numero("convenio", p.convenio)
                      .linha());
     int seq = 1;
@@ -172,8 +175,11 @@ Remessa GeraRemessaBrasil(const ParametrosBrasil& p, std::span<const TituloLote>
         if (p.naoEnviados.pula(t)) continue;
         Comum::comTitulo(t, [&] {
             const EnderecoSacado& e = t.endereco;
-            const QString endereco = e.endereco + QLatin1Char(' ') + (e.numeroRua ? QString::number(*e.numeroRua) : QString())
-                                     + QLatin1Char(' ') + e.complemento + QLatin1Char(' ') + e.bairro;
+            QString endereco = e.endereco;
+            if (e.numeroRua) endereco += QLatin1Char(' ') + QString::number(*e.numeroRua);
+            if (!e.complemento.trimmed().isEmpty()) endereco += QLatin1Char(' ') + e.complemento.trimmed();
+            // The account's our-number; zeros when it has none, and the bank numbers the title.
+            const QString nossoNumero = SoNumeros(t.nossoNumero);
             arq.adiciona(Registro(titulo())
                              .texto("cnpj", p.cgcCpf)
                              .numero("agencia", p.agencia)
@@ -182,6 +188,7 @@ Remessa GeraRemessaBrasil(const ParametrosBrasil& p, std::span<const TituloLote>
                              .texto("digConta", p.digCc)
                              .numero("convenio", p.convenio)
                              .texto("controleParticipante", t.duplicata)
+                             .numero("nossoNumero", nossoNumero.isEmpty() ? 0 : Comum::inteiroDe(nossoNumero, QStringLiteral("Nosso número")))
                              .texto("prefixo", prefixoCarteira(p.carteira))
                              .numero("variacao", p.variaCarteira)
                              .texto("tipoCobranca", p.tipoCobranca)
@@ -197,6 +204,7 @@ Remessa GeraRemessaBrasil(const ParametrosBrasil& p, std::span<const TituloLote>
                              .texto("inscricaoSacado", t.cgcCpf.trimmed())
                              .texto("nome", t.nome)
                              .texto("endereco", endereco)
+                             .texto("bairro", e.bairro)
                              .texto("cep", e.cep)
                              .texto("cidade", e.cidade)
                              .texto("uf", e.estado)
@@ -210,6 +218,7 @@ Remessa GeraRemessaBrasil(const ParametrosBrasil& p, std::span<const TituloLote>
     }
     arq.adiciona(Registro(trailer()).numero("sequencial", ++seq).linha());
     r.registros = arq.quantidade();
+    r.proximaRemessa = std::max<int64_t>(p.numRemessa, 1) + 1;
     r.arquivos.push_back({QStringLiteral("CBR641.TXT"), arq.bytes()});
     return r;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Banco do Brasil: CNAB 400 remittance "CBR641.TXT" and the automatic-debit file "DEBITO.TXT"
-// (150 positions, version 04). Neither changes anything in the database.
+// (150 positions, version 04). The remittance numbers its files (BB_NUMREMESSA, from 1) and writes
+// the our-number an account already holds; neither changes an account.
 
 #include "finance/cobranca/ArquivoRemessa.h"
 #include "finance/cobranca/TituloLote.h"
@@ -15,6 +16,7 @@ struct ParametrosBrasil {
     int64_t cc = 0;               // BB_CC
     QString digCc;                // BB_DIG_CC
     QString empresa;              // BB_EMPRESA
+    int64_t numRemessa = 1;       // BB_NUMREMESSA: sequence of the remittance, from 1
     int64_t convenio = 0;         // BB_CONVENIO
     QString cgcCpf;               // BB_CGC_CPF
     int64_t carteira = 0;         // BB_CARTEIRA

@@ -22,7 +22,7 @@ const Leiaute& headerArquivo()
         {"beneficiario", 59, 64, F::Bruto},
         {"zeros2", 65, 71, F::Zeros},
         {"zero", 72, 72, F::Zeros},
-        {"empresa", 73, 102, F::A},
+        {"empresa", 73, 102, F::AM},
         {"banco", 103, 132, F::A},
         {"brancos2", 133, 142, F::Fixo},
         {"codigo", 143, 143, F::Fixo, "1"},
@@ -55,7 +55,7 @@ const Leiaute& headerLote()
         {"beneficiario2", 60, 65, F::Bruto},
         {"zeros3", 66, 72, F::Zeros},
         {"zero", 73, 73, F::Zeros},
-        {"empresa", 74, 103, F::A},
+        {"empresa", 74, 103, F::AM},
         {"mensagem1", 104, 143, F::Fixo},
         {"mensagem2", 144, 183, F::Fixo},
         {"numRemessa", 184, 191, F::N},
@@ -82,7 +82,7 @@ const Leiaute& segmentoP()
         {"zeros1", 30, 37, F::Zeros},
         {"zeros2", 38, 40, F::Zeros},
         {"modalidade", 41, 42, F::N},
-        {"nossoNumero", 43, 57, F::A},
+        {"nossoNumero", 43, 57, F::Z},
         {"carteira", 58, 58, F::Fixo, "1"},
         {"forma", 59, 59, F::Bruto},
         {"tipoDocumento", 60, 60, F::Fixo, "2"},
@@ -130,7 +130,7 @@ const Leiaute& segmentoQ()
         {"tipoInscricao", 18, 18, F::A},
         {"inscricao", 19, 33, F::Z},
         {"nome", 34, 73, F::AM},
-        {"endereco", 74, 113, F::A},
+        {"endereco", 74, 113, F::AM},
         {"bairro", 114, 128, F::AM},
         {"cep", 129, 136, F::A},
         {"cidade", 137, 151, F::AM},
@@ -224,6 +224,11 @@ Remessa GeraRemessaCaixa(const ParametrosCaixa240& p, std::span<const TituloLote
                 r.nossosNumeros.push_back({t.idConta, nossoNumero});
                 ++contador;
             }
+            // The 17-digit our-number (two constants and the running number): 41-42 carry the
+            // modality and 43-57 its running part, for a stored number and a new one alike.
+            const QString nossoNumero17 = SoNumeros(nossoNumero).rightJustified(17, QLatin1Char('0'));
+            if (nossoNumero17.size() > 17)
+                throw ErroLeiaute(QStringLiteral("O nosso número %1 tem mais de 17 dígitos.").arg(nossoNumero).toStdString());
             const int64_t jurosDia = p.juros.centavosDe(t.valor);
             const EnderecoSacado& e = t.endereco;
             QString rua = e.endereco;
@@ -235,7 +240,7 @@ Remessa GeraRemessaCaixa(const ParametrosCaixa240& p, std::span<const TituloLote
                              .texto("digAgencia", p.digAgencia)
                              .texto("beneficiario", beneficiario)
                              .numero("modalidade", p.emissao == 1 ? 11 : p.modalidade)
-                             .texto("nossoNumero", p.emissao == 1 ? QString(15, QLatin1Char('0')) : nossoNumero.mid(2, 15))
+                             .texto("nossoNumero", p.emissao == 1 ? QString(15, QLatin1Char('0')) : nossoNumero17.mid(2))
                              .texto("forma", p.forma)
                              .numero("emissao", p.emissao)
                              .texto("postagem", p.postagem)

@@ -67,11 +67,13 @@ const Leiaute& titulo()
         {"nome", 235, 264, F::AM},
         {"brancos2", 265, 274, F::Fixo},
         {"logradouro", 275, 314, F::AM},
-        {"bairro", 315, 326, F::A},
+        {"bairro", 315, 326, F::AM},
         {"cep", 327, 334, F::Z},
         {"cidade", 335, 349, F::AM},
         {"uf", 350, 351, F::A},
-        {"mensagem", 352, 391, F::AM},
+        {"mensagem", 352, 381, F::AM},          // the payer/guarantor field carries the message
+        {"brancos3", 382, 385, F::Fixo},
+        {"dataMora", 386, 391, F::Zeros},       // interest from the due date
         {"diasProtesto", 392, 393, F::N},
         {"branco", 394, 394, F::Fixo},
         {"sequencial", 395, 400, F::N},

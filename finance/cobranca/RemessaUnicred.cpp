@@ -14,7 +14,7 @@ const Leiaute& header()
     static const Leiaute l("Unicred 400 header", {
         {"identificacao", 1, 26, F::Fixo, "01REMESSA01COBRANCA       "},
         {"beneficiario", 27, 46, F::A},
-        {"nome", 47, 76, F::A},
+        {"nome", 47, 76, F::AM},
         {"banco", 77, 79, F::Fixo, "136"},
         {"nomeBanco", 80, 94, F::Fixo, "UNICRED        "},
         {"data", 95, 100, F::DDMMAA},

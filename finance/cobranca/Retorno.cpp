@@ -3,6 +3,8 @@
 #include "finance/cobranca/Cp1252.h"
 #include "finance/cobranca/RegistroFixo.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace Cobranca {
@@ -20,6 +22,9 @@ enum class Chave { Nenhuma, NossoNumero, NossoNumeroSemZeros, Duplicata, Duplica
 
 // Where each value is, for one CNAB 400 layout (or one T/U pair of a CNAB 240 layout).
 struct Posicoes {
+    QLatin1String banco;          // the bank's code in the header (77-79, or 1-3 in CNAB 240)
+    QChar detalhe = QLatin1Char('1'); // CNAB 400: record type of a title
+    QLatin1String outrosTipos;    // CNAB 400: record types the layout knows that carry no title
     Faixa nossoNumero;
     Faixa numero;                     // trimmed
     bool nomeNaoLocalizado = true;
@@ -31,7 +36,7 @@ struct Posicoes {
     Faixa faixa2;
     Ocorrencias ocorrencias = Ocorrencias::Nenhuma;
     Faixa motivos;
-    Faixa despesa;
+    Faixa despesa;                    // CNAB 240: in segment T
     Faixa outrasDespesas;
     Faixa iof;
     Faixa desconto1;
@@ -40,7 +45,8 @@ struct Posicoes {
     Faixa valorPago2;
     Faixa juros;
     Faixa data;
-    bool despesaPorDiferenca = false; // CNAB 240 U: paid minus credited, when credited > 0
+    Faixa dataCredito;
+    bool despesaPorDiferenca = false; // Caixa U: paid minus credited, when credited > 0
 };
 
 Posicoes posicoes(LeiauteRetorno l)
@@ -48,35 +54,58 @@ Posicoes posicoes(LeiauteRetorno l)
     Posicoes p;
     switch (l) {
     case LeiauteRetorno::Unibanco:
-    case LeiauteRetorno::Itau:
-    case LeiauteRetorno::Brasil:
+        p.banco = QLatin1String("409");
         p.nossoNumero = {71, 82}; p.numero = {117, 126}; p.valor = {153, 165}; p.vencimento = {147, 152};
         p.faixa1 = {75, 81}; p.chave2 = Chave::DuplicataAparada; p.faixa2 = {117, 126};
         p.ocorrencias = Ocorrencias::Comum; p.motivos = {380, 385};
         p.despesa = {176, 188}; p.outrasDespesas = {189, 201}; p.desconto1 = {228, 240}; p.desconto2 = {241, 253};
         p.valorPago = {254, 266}; p.juros = {267, 279}; p.data = {111, 116};
         break;
+    case LeiauteRetorno::Itau:
     case LeiauteRetorno::Itau2:
-        p.nossoNumero = {63, 70}; p.numero = {117, 126}; p.valor = {153, 165}; p.vencimento = {111, 116};
+        // Itaú writes the our-number at 63-70 and leaves 71-82 and 189-214 blank; 215-227 is the IOF
+        // and 296-301 the credit date.
+        p.banco = QLatin1String("341");
+        p.nossoNumero = {63, 70}; p.numero = {117, 126}; p.valor = {153, 165}; p.vencimento = {147, 152};
         p.faixa1 = {63, 70};
         p.ocorrencias = Ocorrencias::Comum; p.motivos = {380, 385};
-        p.despesa = {176, 188}; p.outrasDespesas = {189, 201}; p.desconto1 = {228, 240}; p.desconto2 = {241, 253};
-        p.valorPago = {153, 165}; p.valorPago2 = {267, 279}; p.juros = {267, 279}; p.data = {111, 116};
+        p.despesa = {176, 188}; p.iof = {215, 227}; p.desconto1 = {228, 240}; p.desconto2 = {241, 253};
+        p.juros = {267, 279}; p.data = {111, 116}; p.dataCredito = {296, 301};
+        if (l == LeiauteRetorno::Itau) {
+            p.chave2 = Chave::DuplicataAparada; p.faixa2 = {117, 126};
+            p.valorPago = {254, 266};
+        } else {
+            // What the payer paid: the title value plus the interest; the fee stays apart.
+            p.valorPago = {153, 165}; p.valorPago2 = {267, 279};
+        }
+        break;
+    case LeiauteRetorno::Brasil:
+        // CBR643, the return of the CBR641 remittance: titles in records "7".
+        p.banco = QLatin1String("001"); p.detalhe = QLatin1Char('7');
+        p.nossoNumero = {64, 80}; p.numero = {117, 126}; p.valor = {153, 165}; p.vencimento = {147, 152};
+        p.faixa1 = {64, 80}; p.chave2 = Chave::DuplicataAparada; p.faixa2 = {117, 126};
+        p.ocorrencias = Ocorrencias::Comum;
+        p.dataCredito = {176, 181}; p.despesa = {182, 188}; p.outrasDespesas = {189, 201};
+        p.desconto1 = {228, 240}; p.desconto2 = {241, 253};
+        p.valorPago = {254, 266}; p.juros = {267, 279}; p.data = {111, 116};
         break;
     case LeiauteRetorno::Bradesco:
+        p.banco = QLatin1String("237"); p.outrosTipos = QLatin1String("3");   // type 3: credit sharing, no title
         p.nossoNumero = {71, 82}; p.nomeNaoLocalizado = false;
         p.faixa1 = {71, 81}; p.chave2 = Chave::NossoNumero; p.faixa2 = {75, 81};
         p.ocorrencias = Ocorrencias::Bradesco; p.motivos = {319, 328};
         p.despesa = {176, 188}; p.outrasDespesas = {189, 201}; p.iof = {215, 227};
         p.desconto1 = {228, 240}; p.desconto2 = {241, 253};
-        p.valorPago = {254, 266}; p.juros = {267, 279}; p.data = {296, 301};
+        p.valorPago = {254, 266}; p.juros = {267, 279}; p.data = {296, 301}; p.dataCredito = {296, 301};
         break;
     case LeiauteRetorno::Unicred:
+        p.banco = QLatin1String("136");
         p.nossoNumero = {46, 62}; p.numero = {280, 305}; p.valor = {153, 165}; p.vencimento = {147, 152};
         p.chave1 = Chave::NossoNumeroSemZeros; p.faixa1 = {46, 62};
         p.valorPago = {254, 266}; p.juros = {267, 279}; p.data = {111, 116};
         break;
     case LeiauteRetorno::Sicoob:
+        p.banco = QLatin1String("756");
         p.nossoNumero = {63, 73}; p.numero = {117, 126}; p.valor = {153, 165}; p.vencimento = {147, 152};
         p.chave1 = Chave::NossoNumeroSemZeros; p.faixa1 = {63, 73};
         p.valorPago = {254, 266}; p.juros = {267, 279}; p.data = {111, 116};
@@ -87,27 +116,44 @@ Posicoes posicoes(LeiauteRetorno l)
         // Segment T.
         p.nomeNaoLocalizado = l == LeiauteRetorno::Sicoob240;
         if (l == LeiauteRetorno::Santander) {
+            p.banco = QLatin1String("033");
             p.nossoNumero = {41, 53}; p.valor = {78, 92}; p.vencimento = {70, 77};
             p.faixa1 = {41, 53}; p.chave2 = Chave::NossoNumero; p.faixa2 = {43, 52};
+            p.despesa = {194, 208};
         } else if (l == LeiauteRetorno::Sicoob240) {
-            p.nossoNumero = {38, 57}; p.numero = {59, 73}; p.valor = {82, 96}; p.vencimento = {74, 81};
+            p.banco = QLatin1String("756");
+            p.nossoNumero = {38, 47}; p.numero = {59, 73}; p.valor = {82, 96}; p.vencimento = {74, 81};
             p.chave1 = Chave::Duplicata; p.faixa1 = {59, 73};
+            p.chave2 = Chave::NossoNumeroSemZeros; p.faixa2 = {38, 47};
+            p.despesa = {199, 213};
         } else {
+            p.banco = QLatin1String("104");
             p.valor = {82, 96}; p.vencimento = {74, 81};
             p.chave2 = Chave::NossoNumeroCom14;
+            p.despesaPorDiferenca = true;
         }
         // Segment U.
-        if (l != LeiauteRetorno::Sicoob240) {
-            p.despesaPorDiferenca = true;
-            p.outrasDespesas = {108, 122};
-            p.iof = {63, 77};
-        } else {
-            p.iof = {63, 75};
-        }
-        p.desconto1 = {33, 47}; p.desconto2 = {48, 62}; p.valorPago = {78, 92}; p.juros = {18, 32}; p.data = {138, 145};
+        if (l != LeiauteRetorno::Sicoob240) p.outrasDespesas = {108, 122};
+        p.iof = {63, 77};
+        p.desconto1 = {33, 47}; p.desconto2 = {48, 62}; p.valorPago = {78, 92}; p.juros = {18, 32};
+        p.data = {138, 145}; p.dataCredito = {146, 153};
         break;
     }
     return p;
+}
+
+// Names of the banks a header may carry, for the message of a file of another bank.
+QString nomeBanco(const QString& codigo)
+{
+    static const QHash<QString, QString> nomes{
+        {"001", "Banco do Brasil"}, {"004", "Banco do Nordeste"}, {"021", "Banestes"}, {"033", "Santander"},
+        {"041", "Banrisul"},        {"070", "BRB"},               {"077", "Inter"},    {"085", "Ailos"},
+        {"104", "Caixa"},           {"136", "Unicred"},           {"208", "BTG Pactual"}, {"237", "Bradesco"},
+        {"260", "Nubank"},          {"341", "Itaú"},              {"389", "Mercantil do Brasil"}, {"399", "HSBC"},
+        {"409", "Unibanco"},        {"422", "Safra"},             {"748", "Sicredi"},  {"756", "Sicoob"},
+    };
+    const QString nome = nomes.value(codigo);
+    return nome.isEmpty() ? QStringLiteral("\"%1\"").arg(codigo) : QStringLiteral("%1 (%2)").arg(codigo, nome);
 }
 
 class Leitor {
@@ -126,6 +172,7 @@ private:
     {
         throw ErroRetorno(QStringLiteral("Linha %1: %2").arg(m_numeroLinha).arg(texto).toStdString());
     }
+    void poeLinha(QStringView linha, int numero, int largura);
     QString texto(Faixa f) const { return m_linha.mid(f.de - 1, f.ate - f.de + 1).toString(); }
     int64_t inteiro(Faixa f, const char* campo) const;
     Currency dinheiro(Faixa f, const char* campo) const
@@ -141,6 +188,7 @@ private:
     Posicoes m_p;
     OpcoesRetorno m_opcoes;
     QStringView m_linha;
+    QString m_completada;                       // a cut CNAB 240 line with its blanks put back
     int m_numeroLinha = 0;
 };
 
@@ -171,13 +219,19 @@ QDate Leitor::data(Faixa f) const
 
 void Leitor::chave(TituloRetorno& t, Chave c, Faixa f) const
 {
+    // A blank field is no key: looking it up would find an instalment without a document number.
+    auto poe = [&](ChaveBusca::Tipo tipo, const QString& valor) {
+        if (!valor.trimmed().isEmpty()) t.chaves.push_back({tipo, valor});
+    };
     switch (c) {
     case Chave::Nenhuma: return;
-    case Chave::NossoNumero: t.chaves.push_back({ChaveBusca::Tipo::NossoNumero, texto(f)}); return;
-    case Chave::NossoNumeroSemZeros: t.chaves.push_back({ChaveBusca::Tipo::NossoNumero, RetiraZerosEsquerda(texto(f))}); return;
-    case Chave::Duplicata: t.chaves.push_back({ChaveBusca::Tipo::Duplicata, texto(f)}); return;
-    case Chave::DuplicataAparada: t.chaves.push_back({ChaveBusca::Tipo::Duplicata, texto(f).trimmed()}); return;
-    case Chave::NossoNumeroCom14: t.chaves.push_back({ChaveBusca::Tipo::NossoNumero, QStringLiteral("14") + t.nossoNumero}); return;
+    case Chave::NossoNumero: poe(ChaveBusca::Tipo::NossoNumero, texto(f)); return;
+    case Chave::NossoNumeroSemZeros: poe(ChaveBusca::Tipo::NossoNumero, RetiraZerosEsquerda(texto(f).trimmed())); return;
+    case Chave::Duplicata: poe(ChaveBusca::Tipo::Duplicata, texto(f)); return;
+    case Chave::DuplicataAparada: poe(ChaveBusca::Tipo::Duplicata, texto(f).trimmed()); return;
+    case Chave::NossoNumeroCom14:
+        if (!t.nossoNumero.trimmed().isEmpty()) poe(ChaveBusca::Tipo::NossoNumero, QStringLiteral("14") + t.nossoNumero);
+        return;
     }
 }
 
@@ -188,7 +242,7 @@ void Leitor::leTitulo(TituloRetorno& t) const
     if (m_leiaute == LeiauteRetorno::Caixa) {
         const Faixa f{m_opcoes.posicaoNossoNumeroCaixa, m_opcoes.posicaoNossoNumeroCaixa + m_opcoes.tamanhoNossoNumeroCaixa - 1};
         t.nossoNumero = texto(f);
-        t.chaves.push_back({ChaveBusca::Tipo::NossoNumero, t.nossoNumero});
+        chave(t, Chave::NossoNumero, f);
     } else {
         t.nossoNumero = texto(m_p.nossoNumero);
         chave(t, m_p.chave1, m_p.faixa1);
@@ -198,12 +252,13 @@ void Leitor::leTitulo(TituloRetorno& t) const
     if (m_p.nomeNaoLocalizado) t.nome = NaoLocalizado;
     if (!m_p.valor.vazia()) t.valor = dinheiro(m_p.valor, "VALOR");
     t.dtVencimento = data(m_p.vencimento);
+    if (cnab240()) t.despesa = dinheiro(m_p.despesa, "DESPESA");
 }
 
 void Leitor::leValores(TituloRetorno& t) const
 {
     if (m_p.ocorrencias == Ocorrencias::Comum)
-        t.observacao = DescricaoOcorrencia(texto({109, 110}), texto(m_p.motivos));
+        t.observacao = DescricaoOcorrencia(texto({109, 110}), m_p.motivos.vazia() ? QString() : texto(m_p.motivos));
     else if (m_p.ocorrencias == Ocorrencias::Bradesco)
         t.observacao = DescricaoOcorrenciaBradesco(texto({109, 110}), texto(m_p.motivos));
     t.valorPago = dinheiro(m_p.valorPago, "VALORPAGO") + dinheiro(m_p.valorPago2, "VALORPAGO");
@@ -214,10 +269,24 @@ void Leitor::leValores(TituloRetorno& t) const
     if (m_p.despesaPorDiferenca) {
         const Currency creditado = dinheiro({93, 107}, "VALORLIQUIDO");
         t.despesa = creditado > Currency() ? t.valorPago - creditado : Currency();
-    } else {
+    } else if (!cnab240()) {
         t.despesa = dinheiro(m_p.despesa, "DESPESA");
     }
     t.data = data(m_p.data);
+    t.dataCredito = data(m_p.dataCredito);
+}
+
+// CNAB 240 files often arrive with each line cut after its last non-blank character: the blanks
+// are put back. A CNAB 400 line, or a line longer than the layout, must have the exact width.
+void Leitor::poeLinha(QStringView linha, int numero, int largura)
+{
+    m_numeroLinha = numero;
+    m_linha = linha;
+    if (linha.size() == largura) return;
+    if (linha.size() > largura || !cnab240())
+        erro(QStringLiteral("o registro tem %1 posições; o leiaute tem %2.").arg(linha.size()).arg(largura));
+    m_completada = linha.toString().leftJustified(largura, QLatin1Char(' '));
+    m_linha = m_completada;
 }
 
 std::vector<TituloRetorno> Leitor::le(const QByteArray& conteudo)
@@ -247,35 +316,53 @@ std::vector<TituloRetorno> Leitor::le(const QByteArray& conteudo)
         throw ErroRetorno(QStringLiteral("Arquivo de retorno incompleto: a última linha (%1) não é o registro trailer.")
                               .arg(linhas.size()).toStdString());
 
+    poeLinha(linhas.front(), 1, largura);
+    const QString banco = texto(cnab240() ? Faixa{1, 3} : Faixa{77, 79});
+    if (banco != m_p.banco)
+        erro(QStringLiteral("este arquivo é do banco %1, não do banco %2 escolhido para a leitura.").arg(nomeBanco(banco), nomeBanco(QString(m_p.banco))));
+    const QString contaCorrente = texto({59, 129});
+
     std::vector<TituloRetorno> titulos;
     titulos.reserve(linhas.size());
-    const QString contaCorrente = linhas.front().mid(58, 71).toString();
+    const size_t ultima = linhas.size() - 1;
     bool esperaU = false;
-    for (size_t i = 0; i < linhas.size(); ++i) {
-        m_linha = linhas[i];
-        m_numeroLinha = int(i + 1);
-        if (m_linha.size() != largura)
-            erro(QStringLiteral("o registro tem %1 posições; o leiaute tem %2.").arg(m_linha.size()).arg(largura));
+    for (size_t i = 1; i < linhas.size(); ++i) {
+        poeLinha(linhas[i], int(i + 1), largura);
+        const QChar tipo = m_linha[posTipo - 1];
+        if (tipo == QLatin1Char('0'))
+            erro(QStringLiteral("um segundo registro header no meio do arquivo; leia um arquivo de retorno de cada vez."));
+        if (tipo == QLatin1Char('9') && i != ultima)
+            erro(QStringLiteral("registro trailer antes do fim do arquivo."));
         if (!cnab240()) {
-            if (m_linha[0] != QLatin1Char('1')) continue;
-            TituloRetorno t;
-            leTitulo(t);
-            leValores(t);
-            titulos.push_back(std::move(t));
+            if (tipo == m_p.detalhe) {
+                TituloRetorno t;
+                leTitulo(t);
+                leValores(t);
+                titulos.push_back(std::move(t));
+            } else if (tipo != QLatin1Char('9') && !m_p.outrosTipos.contains(tipo)) {
+                erro(QStringLiteral("registro de tipo \"%1\", que o leiaute deste banco não tem.").arg(tipo));
+            }
             continue;
         }
-        const QChar segmento = m_linha[7] == QLatin1Char('3') ? m_linha[13] : QChar();
-        if (esperaU && segmento != QLatin1Char('U')) erro(QStringLiteral("o segmento T da linha anterior não tem o seu segmento U."));
+        const QChar segmento = tipo == QLatin1Char('3') ? m_linha[13] : QChar();
+        if (esperaU && segmento != QLatin1Char('U')) {
+            m_numeroLinha = int(i);
+            erro(QStringLiteral("o segmento T não tem o seu segmento U na linha seguinte."));
+        }
         if (segmento == QLatin1Char('T')) {
             TituloRetorno t;
             leTitulo(t);
             if (m_leiaute != LeiauteRetorno::Sicoob240) t.contaCorrente = contaCorrente;
             titulos.push_back(std::move(t));
-            esperaU = m_leiaute != LeiauteRetorno::Sicoob240;
+            esperaU = true;
         } else if (segmento == QLatin1Char('U')) {
-            if (titulos.empty()) erro(QStringLiteral("segmento U sem um segmento T antes dele."));
+            if (titulos.empty() || titulos.back().linha != int(i)) erro(QStringLiteral("segmento U sem o seu segmento T antes dele."));
             leValores(titulos.back());
             esperaU = false;
+        } else if (tipo == QLatin1Char('3')) {
+            erro(QStringLiteral("segmento \"%1\", que o leiaute deste banco não tem.").arg(m_linha[13]));
+        } else if (tipo != QLatin1Char('1') && tipo != QLatin1Char('5') && tipo != QLatin1Char('9')) {
+            erro(QStringLiteral("registro de tipo \"%1\", que o leiaute deste banco não tem.").arg(tipo));
         }
     }
     return titulos;

@@ -1,8 +1,10 @@
 #pragma once
 // Bank return files in the ten layouts of the return window. A reader checks the whole file
-// first (record widths, header and trailer present, digits where amounts are, T and U segments
-// paired) and only then hands the titles on; a bad file throws ErroRetorno naming the line, and
-// nothing of it is returned. Matching to instalments goes through a look-up the caller supplies.
+// first (the header's bank is the reader's bank, record widths, one header and one trailer,
+// only record types and segments the layout has, digits where amounts are, each T segment
+// followed by its U) and only then hands the titles on; a bad file throws ErroRetorno naming the
+// line, and nothing of it is returned. CNAB 240 lines cut after their last non-blank character
+// are completed with blanks. Matching to instalments goes through a look-up the caller supplies.
 
 #include "platform/core/Currency.h"
 
@@ -55,6 +57,7 @@ struct TituloRetorno {
     std::optional<Currency> valor;     // empty for layouts that take it only from the instalment
     QDate dtVencimento;
     QDate data;
+    QDate dataCredito;                 // the credit date, where the layout gives it
     Currency valorPago;
     Currency juros;
     Currency desconto;

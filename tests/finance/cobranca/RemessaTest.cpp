@@ -102,7 +102,10 @@ TEST(RemessaCaixa240, TresTitulosComoOArquivoRevisado)
     EXPECT_EQ(campo(l[0], 158, 163), "000007");
     EXPECT_EQ(campo(l[1], 184, 191), "00000007");
     EXPECT_EQ(campo(l[2], 9, 14), "00001P");
-    EXPECT_EQ(campo(l[2], 41, 57), "1400042          ");   // numbered before the segment is written
+    // A number drawn in this run is written whole, as a stored one: modality and 15 digits.
+    EXPECT_EQ(campo(l[2], 41, 57), "14000000000000042");
+    EXPECT_EQ(campo(l[6], 41, 57), "14000000000000043");
+    EXPECT_EQ(campo(l[3], 74, 113), "RUA DAS FLORES 120 APTO 3               ");
     EXPECT_EQ(campo(l[2], 118, 141), "111062024000000000000005");
     EXPECT_EQ(campo(l[2], 221, 223), "300");
     EXPECT_EQ(campo(l[4], 41, 57), "14000000000000123");
@@ -439,5 +442,120 @@ TEST(RemessaBradesco, ValorQueNaoCabeParaAGeracaoNomeandoOTitulo)
         ADD_FAILURE() << "o título deveria ser recusado";
     } catch (const ErroLeiaute& e) {
         EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith("Título 000124-1 (conta 503): ")) << e.what();
+    }
+}
+
+TEST(RemessaBrasil, NossoNumeroEnderecoBairroESequencia)
+{
+    ParametrosBrasil p;
+    p.naoEnviados = Amostras::naoEnviados();
+    p.numRemessa = 7;
+    auto lote = Amostras::lote("12345670000000123");
+    lote[0].endereco.endereco = "Avenida Governador Valadares de Oliveira";   // 40 characters with the number
+    const Remessa r = GeraRemessaBrasil(p, lote, {2024, 6, 5});
+    const auto l = Amostras::linhas(r.arquivos[0].conteudo);
+    EXPECT_EQ(campo(l[0], 77, 94), "001BANCODOBRASIL  ");
+    EXPECT_EQ(campo(l[0], 101, 107), "0000007");
+    EXPECT_EQ(r.proximaRemessa, 8);
+    EXPECT_EQ(campo(l[1], 64, 80), "00000000000000000");          // no our-number yet: the bank numbers it
+    EXPECT_EQ(campo(l[2], 64, 80), "12345670000000123");
+    EXPECT_EQ(campo(l[1], 275, 314), "AVENIDA GOVERNADOR VALADARES DE OLIVEIRA");
+    EXPECT_EQ(campo(l[1], 315, 326), "CENTRO      ");
+    EXPECT_EQ(campo(l[2], 275, 314), "AVENIDA BRASIL 4500                     ");
+    EXPECT_EQ(campo(l[2], 315, 326), "VILA NOVA   ");
+    EXPECT_EQ(campo(l[2], 327, 349), "13010100CAMPINAS       ");
+    // The first file of the sequence is 1.
+    p.numRemessa = 0;
+    EXPECT_EQ(campo(Amostras::linhas(GeraRemessaBrasil(p, lote, {2024, 6, 5}).arquivos[0].conteudo)[0], 101, 107), "0000001");
+}
+
+TEST(RemessaItau, MensagemDe40NaoInvadeOsCamposSeguintes)
+{
+    ParametrosItau p;
+    p.naoEnviados = Amostras::naoEnviados(); p.mensagem40 = true; p.diasProtesto = 3;
+    auto lote = Amostras::lote("00000777");
+    lote[0].instrucao[0] = "Após o vencimento cobrar multa de 2% e ju";   // 41 characters
+    const auto l = Amostras::linhas(GeraRemessaItau(p, lote, {2024, 6, 5}, {}).arquivos[0].conteudo);
+    EXPECT_EQ(campo(l[1], 352, 381), "APOS O VENCIMENTO COBRAR MULTA");
+    EXPECT_EQ(campo(l[1], 382, 385), "    ");
+    EXPECT_EQ(campo(l[1], 386, 391), "000000");
+    EXPECT_EQ(campo(l[1], 392, 400), "03 000002");
+}
+
+// Names and addresses in capitals without accents, "Ñ" included, at each layout's positions.
+TEST(Remessa, NomesEEnderecosEmMaiusculasSemAcento)
+{
+    EXPECT_EQ(MaiusculasSemAcento("Ñúñez Çâmara Müller Åse Œuvre nº 5"), "NUNEZ CAMARA MULLER ASE OUVRE N. 5");
+    auto lote = Amostras::lote("00000777");
+    TituloLote& t = lote[0];
+    t.nome = "Ñúñez Müller";
+    t.endereco.endereco = "Rua São João";
+    t.endereco.numeroRua = std::nullopt;
+    t.endereco.complemento = "Fundos";
+    t.endereco.bairro = t.bairro = "Jardim Ipê";
+    t.endereco.cidade = t.cidade = "Guaraçaí";
+    t.endereco.cep = "16430000";
+    const TiposNaoEnviados nao = Amostras::naoEnviados();
+    auto linhaDe = [](const Remessa& r, int arquivo, int linha) { return Amostras::linhas(r.arquivos[size_t(arquivo)].conteudo)[linha]; };
+
+    ParametrosBradesco bd = bradesco();
+    const QByteArray bradescoL = linhaDe(GeraRemessaBradesco(bd, lote, {"01", "", false, {2024, 6, 5}}), 0, 1);
+    ParametrosCaixa240 ce;
+    ce.cedente = "1234.123456-7"; ce.naoEnviados = nao;
+    const QByteArray caixaQ = linhaDe(GeraRemessaCaixa(ce, lote, {2024, 6, 5}, QDateTime({2024, 6, 5}, {8, 0})), 0, 3);
+    ParametrosBrasil bb;
+    bb.naoEnviados = nao;
+    const QByteArray brasilL = linhaDe(GeraRemessaBrasil(bb, lote, {2024, 6, 5}), 0, 1);
+    ParametrosItau it;
+    it.naoEnviados = nao;
+    const QByteArray itauL = linhaDe(GeraRemessaItau(it, lote, {2024, 6, 5}, {}), 0, 1);
+    ParametrosUnibanco un;
+    un.naoEnviados = nao;
+    const QByteArray unibancoL = linhaDe(GeraRemessaUnibanco(un, lote, {2024, 6, 5}), 0, 1);
+    ParametrosUnicred uc;
+    uc.prefixo = "12345678"; uc.sequenciaArquivo = "1";
+    const QByteArray unicredL = linhaDe(GeraRemessaUnicred(uc, lote, {2024, 6, 5}), 0, 1);
+    auto completo = lote;   // the payer files check the CEP
+    completo[3].endereco.cep = "13201000";
+    ParametrosSantander st;
+    st.naoEnviados = nao;
+    const QByteArray santanderS = linhaDe(GeraArquivosSantander(st, completo, {2024, 6, 5}), 0, 0);
+    ParametrosArquivosCaixa cx;
+    cx.layout = 1; cx.naoEnviados = nao;
+    const QByteArray caixaS = linhaDe(GeraArquivosCaixa(cx, completo), 0, 0);
+
+    struct Caso { const char* leiaute; const QByteArray& linha; int de, ate; QByteArray esperado; };
+    const Caso casos[] = {
+        {"Bradesco nome", bradescoL, 235, 274, "NUNEZ MULLER"},
+        {"Bradesco endereço", bradescoL, 275, 314, "RUA SAO JOAO FUNDOS JARDIM IPE"},
+        {"Caixa 240 nome", caixaQ, 34, 73, "NUNEZ MULLER"},
+        {"Caixa 240 endereço", caixaQ, 74, 113, "RUA SAO JOAO FUNDOS"},
+        {"Caixa 240 bairro", caixaQ, 114, 128, "JARDIM IPE"},
+        {"Caixa 240 cidade", caixaQ, 137, 151, "GUARACAI"},
+        {"Brasil nome", brasilL, 235, 271, "NUNEZ MULLER"},
+        {"Brasil endereço", brasilL, 275, 314, "RUA SAO JOAO FUNDOS"},
+        {"Brasil bairro", brasilL, 315, 326, "JARDIM IPE"},
+        {"Brasil cidade", brasilL, 335, 349, "GUARACAI"},
+        {"Itaú nome", itauL, 235, 264, "NUNEZ MULLER"},
+        {"Itaú endereço", itauL, 275, 314, "RUA SAO JOAO  FUNDOS"},
+        {"Itaú bairro", itauL, 315, 326, "JARDIM IPE"},
+        {"Itaú cidade", itauL, 335, 349, "GUARACAI"},
+        {"Unibanco nome", unibancoL, 235, 264, "NUNEZ MULLER"},
+        {"Unibanco endereço", unibancoL, 275, 304, "RUA SAO JOAO"},
+        {"Unibanco complemento", unibancoL, 305, 314, "FUNDOS"},
+        {"Unibanco bairro", unibancoL, 315, 326, "JARDIM IPE"},
+        {"Unibanco cidade", unibancoL, 335, 349, "GUARACAI"},
+        {"Unicred nome", unicredL, 235, 274, "NUNEZ MULLER"},
+        {"Unicred endereço", unicredL, 275, 314, "RUA SAO JOAO"},
+        {"Unicred bairro", unicredL, 315, 326, "JARDIM IPE"},
+        {"Unicred cidade", unicredL, 335, 354, "GUARACAI"},
+        {"Santander sacado nome", santanderS, 40, 79, "NUNEZ MULLER"},
+        {"Santander sacado rua", santanderS, 80, 119, "RUA SAO JOAO  FUNDOS"},
+        {"Caixa sacado nome", caixaS, 16, 55, "NUNEZ MULLER"},
+        {"Caixa sacado rua", caixaS, 127, 166, "RUA SAO JOAO  FUNDOS"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.leiaute);
+        EXPECT_EQ(campo(c.linha, c.de, c.ate), c.esperado.leftJustified(c.ate - c.de + 1, ' '));
     }
 }

@@ -83,17 +83,26 @@ void trocaBanco(TdmSYS& sys, const QString& vivo, const QString& novo)
     sys.UsaConexao(db);
 }
 
-// Runs a Firebird tool with the connection's user and password in its environment.
-void executaFerramenta(const QSqlDatabase& db, const QString& programa, const QStringList& argumentos, const QString& erro)
+// Runs a Firebird tool with the connection's user and password in its environment. Its input is
+// closed: gbak asks on its input for a new volume when the disk fills up, and would wait forever.
+void executaFerramenta(const QSqlDatabase& db, const QString& programa, const QStringList& argumentos, const QString& erro,
+                       const QString& arquivoGravado = QString())
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ISC_USER"), db.userName());
     env.insert(QStringLiteral("ISC_PASSWORD"), db.password());
     p.setProcessEnvironment(env);
+    p.setStandardInputFile(QProcess::nullDevice());
     p.start(programa, argumentos);
-    if (!p.waitForFinished(3600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        falha(erro + QStringLiteral(":\n") + QString::fromLocal8Bit(p.readAllStandardError() + p.readAllStandardOutput()).trimmed());
+    const bool terminou = p.waitForFinished(3600000);
+    const QString saida = QString::fromLocal8Bit(p.readAllStandardError() + p.readAllStandardOutput()).trimmed();
+    if (terminou && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0) return;
+    if (!terminou) p.kill();
+    if (saida.contains(QLatin1String("Done with volume")) || saida.contains(QLatin1String("No space left on device")))
+        falha(QStringLiteral("%1: disco cheio ao gravar %2.\nLibere espaço ou escolha outra pasta; o backup anterior foi mantido.")
+                  .arg(erro, arquivoGravado));
+    falha(erro + QStringLiteral(":\n") + saida);
 }
 
 QString localCompleto(const QSqlDatabase& db)
@@ -255,17 +264,12 @@ bool RestauraBackup(TdmSYS& sys, const QString& arquivoBackup, const std::functi
 
 void FazBackupGbak(TdmSYS& sys, const QString& arquivoDestino)
 {
-    const QString temporario = arquivoDestino + QStringLiteral(".parcial");
-    QFile::remove(temporario);
-    try {
-        executaFerramenta(sys.SQLConn, QStringLiteral("gbak"), {QStringLiteral("-b"), QStringLiteral("-g"), localCompleto(sys.SQLConn), temporario},
-                          QStringLiteral("O gbak não conseguiu fazer o backup"));
-    } catch (...) {
-        QFile::remove(temporario);
-        throw;
-    }
-    QFile::remove(arquivoDestino);
-    if (!QFile::rename(temporario, arquivoDestino)) falha(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(arquivoDestino));
+    // gbak writes under a name of its own beside the target, renamed over it only when complete.
+    ArquivoAtomico destino(arquivoDestino);
+    executaFerramenta(sys.SQLConn, QStringLiteral("gbak"),
+                      {QStringLiteral("-b"), QStringLiteral("-g"), localCompleto(sys.SQLConn), destino.reservaTemporario()},
+                      QStringLiteral("O gbak não conseguiu fazer o backup"), arquivoDestino);
+    destino.confirmaExterno();
     registraBackup(sys, arquivoDestino, QStringLiteral("GBAK"));
 }
 

@@ -1,5 +1,7 @@
 #include "framework/Inicializacao.h"
 
+#include "platform/core/ArquivoAtomico.h"
+
 #include "framework/Janelas.h"
 #include "framework/LocalizacaoBanco.h"
 #include "framework/ModulosDados.h"
@@ -47,11 +49,14 @@ void TrataBancoNaoEncontrado()
     std::optional<QString> caminho = Dialogos::InputBox(QStringLiteral("Banco de dados"),
                                                         QStringLiteral("Caminho do banco de dados (arquivo ou servidor:arquivo):"));
     if (!caminho || caminho->trimmed().isEmpty()) return;
-    QFile arquivo(Caminhos::mapeia(QStringLiteral("temp\\CVBanco.dll")));
-    Caminhos::pastaTemp();
-    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
-    arquivo.write(caminho->trimmed().toUtf8() + "\r\n");
-    arquivo.close();
+    try {
+        ArquivoAtomico arquivo(Caminhos::mapeia(QStringLiteral("temp\\CVBanco.dll")));
+        arquivo.escreve(caminho->trimmed().toUtf8() + "\r\n");
+        arquivo.confirma();
+    } catch (const std::exception& e) {
+        Dialogos::MostraErro(QString::fromUtf8(e.what()), QStringLiteral("Banco de dados"));
+        return;
+    }
     QProcess::startDetached(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
 }
 

@@ -23,8 +23,14 @@ QString nomeSenha(OpcaoSenha opcao)
     return QStringLiteral("Banco/SenhaPadrao");
 }
 
-void restringeAoUsuario(const QString& arquivo)
+// The file exists owner-only before the first password is written to it (the settings writer
+// keeps an existing file's permissions when it replaces it).
+void criaSoDoUsuario(const QString& arquivo)
 {
+    QDir().mkpath(QFileInfo(arquivo).absolutePath());
+    QFile f(arquivo);
+    if (!f.exists()) f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    f.close();
     QFile::setPermissions(arquivo, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
@@ -107,11 +113,9 @@ CredenciaisBanco CredenciaisPara(const LocalBanco& local, OpcaoSenha opcao)
 void DefineSenhaBanco(OpcaoSenha opcao, const QString& senha)
 {
     const QString arquivo = ArquivoSenhasBanco();
-    QDir().mkpath(QFileInfo(arquivo).absolutePath());
-    {
-        QSettings s(arquivo, QSettings::IniFormat);
-        s.setValue(nomeSenha(opcao), senha);
-        s.sync();
-    }
-    restringeAoUsuario(arquivo);
+    criaSoDoUsuario(arquivo);
+    QSettings s(arquivo, QSettings::IniFormat);
+    s.setValue(nomeSenha(opcao), senha);
+    s.sync();
+    QFile::setPermissions(arquivo, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }

@@ -58,7 +58,9 @@ void registraNoLog(const QString& erroBruto)
 {
     QFile log(Caminhos::mapeia(QStringLiteral("temp\\mensagem.txt")));
     Caminhos::pastaTemp();
-    if (!log.open(QIODevice::WriteOnly | QIODevice::Append)) return;
+    // raw database errors carry key values: the log is the user's own
+    if (!log.open(QIODevice::WriteOnly | QIODevice::Append, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) return;
+    log.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QString texto = QStringLiteral("\r\nData: %1  -  Hora: %2\r\n%3\r\n")
                               .arg(Espera::agora().date().toString(QStringLiteral("dd/MM/yy")), horaParaLog(), erroBruto);
     log.write(texto.toUtf8());

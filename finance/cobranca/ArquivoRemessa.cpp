@@ -69,7 +69,9 @@ void gravaArquivos(const Remessa& remessa, const QString& pasta, bool substitui)
         abertos.back()->abre();
         abertos.back()->escreve(a.conteudo);
     }
-    for (auto& a : abertos) a->confirma();
+    std::vector<ArquivoAtomico*> conjunto;
+    for (auto& a : abertos) conjunto.push_back(a.get());
+    ArquivoAtomico::ConfirmaConjunto(conjunto);
 }
 
 } // namespace Cobranca

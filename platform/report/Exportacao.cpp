@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <xlsxwriter.h>
 
+#include <cerrno>
+
 namespace Relatorio {
 
 QByteArray textoCsv(const Documento& documento)
@@ -55,10 +57,9 @@ void exportaXlsx(const QString& caminho, const QStringList& cabecalho, const std
         throw std::runtime_error(QStringLiteral("Não foi possível gravar a planilha \"%1\": %2")
                                      .arg(caminho, QString::fromUtf8(motivo)).toStdString());
     };
-    QDir().mkpath(QFileInfo(caminho).absolutePath());
     // written beside the target and renamed, like every file another program opens
-    const QString temporario = QFileInfo(caminho).absolutePath() + QStringLiteral("/.~") + QFileInfo(caminho).fileName();
-    const QByteArray nome = QFile::encodeName(temporario);
+    ArquivoAtomico arquivo(caminho);
+    const QByteArray nome = QFile::encodeName(arquivo.reservaTemporario());
     lxw_workbook* livro = workbook_new(nome.constData());
     if (!livro) falha("arquivo não pôde ser criado");
     lxw_worksheet* folha = workbook_add_worksheet(livro, nomePlanilha.left(31).toUtf8().constData());
@@ -100,15 +101,13 @@ void exportaXlsx(const QString& caminho, const QStringList& cabecalho, const std
             }
         }
     }
+    errno = 0;
     if (workbook_close(livro) != LXW_NO_ERROR) {
-        QFile::remove(temporario);
-        falha("erro de gravação");
+        const int erro = errno;
+        arquivo.descarta();
+        falha(MotivoErroSistema(erro).toUtf8().constData());
     }
-    QFile::remove(caminho);
-    if (!QFile::rename(temporario, caminho)) {
-        QFile::remove(temporario);
-        falha("o arquivo não pôde ser substituído");
-    }
+    arquivo.confirmaExterno();
 }
 
 } // namespace Relatorio

@@ -1,5 +1,7 @@
 #include "platform/security/CofreSegredos.h"
 
+#include "platform/core/ArquivoAtomico.h"
+
 #include "platform/security/ErroSeguranca.h"
 
 #include <QDir>
@@ -30,15 +32,22 @@ QByteArray chave()
             throw ErroSeguranca(QStringLiteral("Chave de segredos corrompida: ") + caminho);
         return k;
     }
-    QDir().mkpath(QFileInfo(caminho).absolutePath());
     QByteArray k(32, Qt::Uninitialized);
     if (RAND_bytes(reinterpret_cast<unsigned char*>(k.data()), 32) != 1)
         throw ErroSeguranca(QStringLiteral("Falha ao gerar a chave de segredos."));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        throw ErroSeguranca(QStringLiteral("Não foi possível criar a chave de segredos: ") + caminho);
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    f.write(k);
-    f.close();
+    // Owner-only from the first byte; a key another process created meanwhile is the one used.
+    try {
+        ArquivoAtomico novo(caminho, ArquivoAtomico::Permissao::SoDono);
+        novo.escreve(k);
+        if (!novo.confirmaSemSubstituir()) {
+            if (!f.open(QIODevice::ReadOnly) || (k = f.readAll()).size() != 32)
+                throw ErroSeguranca(QStringLiteral("Chave de segredos corrompida: ") + caminho);
+        }
+    } catch (const ErroSeguranca&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw ErroSeguranca(QStringLiteral("Não foi possível criar a chave de segredos: ") + QString::fromUtf8(e.what()));
+    }
     return k;
 }
 
@@ -71,7 +80,8 @@ QString cifra(const QByteArray& segredo)
         return {};
     const QByteArray k = chave();
     unsigned char nonce[12];
-    RAND_bytes(nonce, sizeof nonce);
+    if (RAND_bytes(nonce, sizeof nonce) != 1)
+        throw ErroSeguranca(QStringLiteral("Falha ao gerar o número único da cifra."));
     QByteArray saida(int(segredo.size()), Qt::Uninitialized);
     unsigned char tag[16];
     int n = 0, fim = 0;

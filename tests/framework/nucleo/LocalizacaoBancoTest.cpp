@@ -7,6 +7,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 void grava(const QString& caminho, const QByteArray& texto)
 {
@@ -72,7 +74,9 @@ TEST(LocalizacaoBanco, SenhasSaoAjustesDoUsuarioNaoDoArquivo)
     qunsetenv("BALCORA_SENHA_BANCO");
     LocalBanco servidor = LocalBanco::interpreta(QStringLiteral("srv:/d/b.fdb"));
     EXPECT_EQ(CredenciaisPara(servidor, OpcaoSenha::Principal).senha, QStringLiteral("masterkey"));
+    const mode_t mascara = ::umask(0);   // even where every new file is world-readable
     DefineSenhaBanco(OpcaoSenha::Principal, QStringLiteral("pri-123"));
+    ::umask(mascara);
     DefineSenhaBanco(OpcaoSenha::Secundaria, QStringLiteral("seg-456"));
     EXPECT_EQ(CredenciaisPara(servidor, OpcaoSenha::Principal).senha, QStringLiteral("pri-123"));
     EXPECT_EQ(CredenciaisPara(servidor, OpcaoSenha::Secundaria).senha, QStringLiteral("seg-456"));

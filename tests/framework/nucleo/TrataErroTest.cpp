@@ -63,6 +63,10 @@ TEST(TrataErroGravacao, DuplicidadeReal_MostraMensagemAbortaERegistraNoLog)
 
     TraduzErroBanco(QStringLiteral("segundo erro"));
     EXPECT_TRUE(amb.lePasta(QStringLiteral("temp/mensagem.txt")).startsWith(log));
+    // raw errors carry key values: the log is readable by its owner only
+    EXPECT_EQ(QFile::permissions(amb.pastaPrograma.path() + QStringLiteral("/temp/mensagem.txt"))
+                  & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+              0);
 }
 
 TEST(TrataErroGravacao, AvisoDeArrayVariantNaoEhMostradoMasAborta)

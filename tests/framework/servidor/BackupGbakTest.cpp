@@ -1,6 +1,9 @@
 // gbak backup and restore through the Firebird server.
 #include "framework/Backup.h"
 #include "tests/support/AmbienteFramework.h"
+#include "tests/support/DiscoPequeno.h"
+
+#include <QElapsedTimer>
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -29,4 +32,33 @@ TEST(BackupGbak, IdaEVoltaPeloServidor)
     EXPECT_EQ(valorSql(amb.sys.SQLConn, QStringLiteral("SELECT COUNT(*) FROM SYS_RAMOATIVIDADE")).toInt(), 50);
     EXPECT_EQ(valorSql(amb.sys.SQLConn, QStringLiteral("SELECT NOME FROM SYS_RAMOATIVIDADE WHERE CODRAMOATIVIDADE = 7")).toString(),
               QStringLiteral("RAMO 7"));
+}
+
+// gbak asks for a new volume on its input when the disk fills up: the program answers nothing,
+// says the disk is full and keeps the previous backup.
+TEST(BackupGbak, DiscoCheioNaoTravaEGuardaOBackupAnterior)
+{
+    DiscoPequeno disco(300);
+    if (!disco.disponivel()) GTEST_SKIP() << "montar um disco de teste exige root";
+    AmbienteFramework amb(BancoTeste::Modo::Servidor);
+    const QString arquivo = disco.caminho(QStringLiteral("BALCORA.fbk"));
+    {
+        QFile anterior(arquivo);
+        ASSERT_TRUE(anterior.open(QIODevice::WriteOnly));
+        anterior.write("backup de ontem");
+    }
+    QElapsedTimer relogio;
+    relogio.start();
+    try {
+        Backup::FazBackupGbak(amb.sys, arquivo);
+        ADD_FAILURE() << "o backup não cabe no disco e foi dado como feito";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("disco cheio"), std::string::npos) << e.what();
+    }
+    EXPECT_LT(relogio.elapsed(), 60000);
+    QFile anterior(arquivo);
+    ASSERT_TRUE(anterior.open(QIODevice::ReadOnly));
+    EXPECT_EQ(anterior.readAll(), QByteArray("backup de ontem"));
+    EXPECT_EQ(disco.arquivos(), QStringList{QStringLiteral("BALCORA.fbk")});
+    EXPECT_EQ(valorSql(amb.sys.SQLConn, QStringLiteral("SELECT COUNT(*) FROM SYS_BKP")).toInt(), 0);
 }

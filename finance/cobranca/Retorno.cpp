@@ -320,6 +320,9 @@ std::vector<TituloRetorno> Leitor::le(const QByteArray& conteudo)
     const QString banco = texto(cnab240() ? Faixa{1, 3} : Faixa{77, 79});
     if (banco != m_p.banco)
         erro(QStringLiteral("este arquivo é do banco %1, não do banco %2 escolhido para a leitura.").arg(nomeBanco(banco), nomeBanco(QString(m_p.banco))));
+    // The remittance sits in the same folder and passes the window's file filter.
+    if (texto(cnab240() ? Faixa{143, 143} : Faixa{2, 2}) != QLatin1String("2"))
+        erro(QStringLiteral("o header não é de um arquivo de retorno (é uma remessa?); escolha o arquivo que o banco devolveu."));
     const QString contaCorrente = texto({59, 129});
 
     std::vector<TituloRetorno> titulos;

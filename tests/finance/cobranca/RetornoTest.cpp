@@ -355,6 +355,16 @@ TEST(Retorno, RecusasDeCadaLeitor)
     EXPECT_EQ(mensagem(L::Caixa, santander), "Linha 1: este arquivo é do banco 033 (Santander), não do banco 104 (Caixa) escolhido para a leitura.");
     EXPECT_EQ(mensagem(L::Sicoob240, santander), "Linha 1: este arquivo é do banco 033 (Santander), não do banco 756 (Sicoob) escolhido para a leitura.");
 
+    // Our own remittance chosen by mistake.
+    QByteArray remessa = itau;
+    remessa[1] = '1';
+    EXPECT_EQ(mensagem(L::Itau, remessa),
+              "Linha 1: o header não é de um arquivo de retorno (é uma remessa?); escolha o arquivo que o banco devolveu.");
+    QByteArray remessa240 = santander;
+    remessa240[142] = '1';
+    EXPECT_EQ(mensagem(L::Santander, remessa240),
+              "Linha 1: o header não é de um arquivo de retorno (é uma remessa?); escolha o arquivo que o banco devolveu.");
+
     // CNAB 400: a record type the layout does not have, a second header, a trailer in the middle.
     QByteArray tipo5 = itau;
     tipo5[402] = '5';

@@ -218,17 +218,20 @@ Remessa GeraRemessaCaixa(const ParametrosCaixa240& p, std::span<const TituloLote
         Comum::comTitulo(t, [&] {
             // The title is numbered before its segment P is written, so the bank receives the
             // same our-number the account keeps.
-            QString nossoNumero = t.nossoNumero;
-            if (nossoNumero.trimmed().isEmpty()) {
-                nossoNumero = QString::number(contador).rightJustified(7, QLatin1Char('0'));
-                r.nossosNumeros.push_back({t.idConta, nossoNumero});
-                ++contador;
-            }
+            const bool novo = t.nossoNumero.trimmed().isEmpty();
+            const QString nossoNumero = novo ? QString::number(contador) : t.nossoNumero;
             // The 17-digit our-number (two constants and the running number): 41-42 carry the
             // modality and 43-57 its running part, for a stored number and a new one alike.
             const QString nossoNumero17 = SoNumeros(nossoNumero).rightJustified(17, QLatin1Char('0'));
             if (nossoNumero17.size() > 17)
                 throw ErroLeiaute(QStringLiteral("O nosso número %1 tem mais de 17 dígitos.").arg(nossoNumero).toStdString());
+            if (novo) {
+                // When the company prints, the account keeps the our-number the bank receives, so
+                // that the bank's return finds it; when the bank prints, the counter's number.
+                r.nossosNumeros.push_back({t.idConta, p.emissao == 1 ? nossoNumero.rightJustified(7, QLatin1Char('0'))
+                                                                     : CalculoBoleto::StrZero(p.modalidade, 2) + nossoNumero17.mid(2)});
+                ++contador;
+            }
             const int64_t jurosDia = p.juros.centavosDe(t.valor);
             const EnderecoSacado& e = t.endereco;
             QString rua = e.endereco;

@@ -113,14 +113,16 @@ TEST(RemessaCaixa240, TresTitulosComoOArquivoRevisado)
     EXPECT_EQ(campo(l[8], 18, 46), "00000800000300000000000143506");
     EXPECT_EQ(campo(l[9], 24, 29), "000010");
     ASSERT_EQ(r.nossosNumeros.size(), 2u);
-    EXPECT_EQ(r.nossosNumeros[0].nossoNumero, "0000042");
+    EXPECT_EQ(r.nossosNumeros[0].nossoNumero, "14000000000000042");   // the number the bank receives
     EXPECT_EQ(r.proximoNossoNumero, 44);
     EXPECT_EQ(r.proximaRemessa, 8);
 
     // The bank prints: "11" and fifteen zeros, whatever the our-number.
     p.emissao = 1;
-    const auto l1 = Amostras::linhas(GeraRemessaCaixa(p, lote, {2024, 6, 30}, QDateTime({2024, 6, 30}, {14, 5, 9})).arquivos[0].conteudo);
+    const Remessa r1 = GeraRemessaCaixa(p, lote, {2024, 6, 30}, QDateTime({2024, 6, 30}, {14, 5, 9}));
+    const auto l1 = Amostras::linhas(r1.arquivos[0].conteudo);
     EXPECT_EQ(campo(l1[4], 41, 57), "11000000000000000");
+    EXPECT_EQ(r1.nossosNumeros[0].nossoNumero, "0000042");
 }
 
 TEST(RemessaCaixa240, ParametroDeTamanhoErradoNaoDeslocaOsCampos)

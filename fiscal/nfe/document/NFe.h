@@ -590,6 +590,12 @@ struct TNFe {
     TinfNFeSupl infNFeSupl;
     TinfRespTec infRespTec;
 
+    // Set by the reader: the document was read from XML (issued elsewhere or earlier). The rules
+    // that shape a new document (homologation texts, accent removal, the workstation's UTC offset)
+    // are not applied when it is written again.
+    bool Lido = false;
+    QString FusoHorarioLido; // UTC offset of the document's own dhEmi, for example "-04:00"
+
     TNFe() = default;
     TNFe(const TNFe&) = delete;
     TNFe& operator=(const TNFe&) = delete;

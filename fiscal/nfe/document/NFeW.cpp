@@ -87,10 +87,15 @@ void TNFeW::limiteOcorrencias(const QString& id, const QString& tag, const QStri
         alerta(id, tag, descricao, ocorrenciasMaximo(maximo));
 }
 
-QString TNFeW::dataHoraComFuso(TDateTime valor) const
+QString TNFeW::fuso(TDateTime valor) const
 {
-    return DataHoraParaTextoXML(valor) + FusoHorarioUF(CUFParaUF(NFe.ide.cUF), valor);
+    // A document read from XML keeps its own offset; a new one takes the configured rule.
+    if (NFe.Lido && !NFe.FusoHorarioLido.isEmpty())
+        return NFe.FusoHorarioLido;
+    return FusoHorarioUF(CUFParaUF(NFe.ide.cUF), valor);
 }
+
+QString TNFeW::dataHoraComFuso(TDateTime valor) const { return DataHoraParaTextoXML(valor) + fuso(valor); }
 
 TNFeW::Municipio TNFeW::normaliza(int codigo, const QString& nome, const QString& uf, int pais) const
 {
@@ -134,6 +139,12 @@ bool TNFeW::GerarXml()
     const QString documentoEmitente = NFe.avulsa.CNPJ.trimmed().isEmpty() ? NFe.Emit.CNPJCPF : NFe.avulsa.CNPJ;
     Chave = GerarChaveAcesso(ide.cUF, documentoEmitente, ide.serie, ide.dEmi, ide.nNF,
                              TipoEmissaoParaTexto(ide.tpEmis).toInt(), ide.cNF, ide.modelo);
+    // A document read from XML keeps the key it was issued with while the fields the key holds are
+    // unchanged (its check digit or the padding of the issuer's number may differ from ours).
+    const QString lida = SoNumeros(NFe.infNFe.ID);
+    if (NFe.Lido && lida.size() == 44 && lida.left(6) == Chave.left(6) && lida.mid(6, 14).toLongLong() == Chave.mid(6, 14).toLongLong()
+        && lida.mid(20, 23) == Chave.mid(20, 23))
+        Chave = lida;
     NFe.infNFe.ID = u"NFe"_s + Chave;
     NFe.ide.cDV = Chave.right(1).toInt();
     NFe.ide.cNF = Chave.mid(35, 8).toInt();
@@ -392,7 +403,7 @@ void TNFeW::GerarDest()
         texto(u"E03a"_s, u"idEstrangeiro"_s, 0, 20, 1, dest.idEstrangeiro, u"Identificador do destinatário, em caso de comprador estrangeiro"_s);
     else
         Gerador.GravarCampoCNPJCPF(u"E02"_s, u"E03"_s, dest.CNPJCPF, req == 1, true);
-    const QString nome = NFe.ide.tpAmb == TTipoAmbiente::taHomologacao ? kHomologacaoDest : dest.xNome;
+    const QString nome = NFe.ide.tpAmb == TTipoAmbiente::taHomologacao && !NFe.Lido ? kHomologacaoDest : dest.xNome;
     texto(u"E04"_s, u"xNome"_s, 2, 60, req, nome, u"Razão Social ou nome do destinatário"_s);
     if (NFe.ide.modelo == 55 || !dest.enderDest.xLgr.isEmpty())
         GerarEnderDest();
@@ -861,7 +872,7 @@ void TNFeW::GerarProtocolo()
     };
     QString dhRecbto = DataHoraParaTextoXML(p.dhRecbto);
     if (VersaoMaior310)
-        dhRecbto += FusoHorarioUF(CUFParaUF(NFe.ide.cUF), p.dhRecbto);
+        dhRecbto += fuso(p.dhRecbto);
     QString t = u"<protNFe "_s + NFe.infNFe.GetVersaoStr() + u"><infProt>"_s;
     t += elemento(u"tpAmb"_s, TipoAmbienteParaTexto(p.tpAmb));
     t += elemento(u"verAplic"_s, p.verAplic);

@@ -98,6 +98,7 @@ private:
     }
     void limiteOcorrencias(const QString& id, const QString& tag, const QString& descricao, int quantidade, int maximo);
     QString dataHoraComFuso(TDateTime valor) const;
+    QString fuso(TDateTime valor) const;
 
     void GerarInfNFe();
     void GerarIde();

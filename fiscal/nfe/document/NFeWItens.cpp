@@ -68,7 +68,7 @@ void TNFeW::EscreverProduto(int i)
         if (!erro.isEmpty())
             alerta(u"I03"_s, u"cEAN"_s, u"GTIN (Global Trade Item Number) do produto"_s, erro);
     }
-    const bool homologacao65 = p.nItem == 1 && NFe.ide.tpAmb == TTipoAmbiente::taHomologacao && NFe.ide.modelo == 65;
+    const bool homologacao65 = p.nItem == 1 && NFe.ide.tpAmb == TTipoAmbiente::taHomologacao && NFe.ide.modelo == 65 && !NFe.Lido;
     texto(u"I04"_s, u"xProd"_s, 1, 120, 1, homologacao65 ? kHomologacaoProd : p.xProd, u"Descrição do produto ou serviço"_s);
     texto(u"I05"_s, u"NCM"_s, 2, 8, v200 ? 1 : 0, p.NCM, u"Código NCM"_s);
     const int ncm = SoNumeros(p.NCM).size();

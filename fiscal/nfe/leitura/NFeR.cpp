@@ -6,6 +6,7 @@
 #include "fiscal/nfe/codes/SituacaoTributaria.h"
 #include "fiscal/nfe/codes/Validacao.h"
 
+#include <QRegularExpression>
 #include <stdexcept>
 
 namespace nfe {
@@ -60,6 +61,7 @@ bool TNFeR::LerXml()
     if (!ok)
         throw std::runtime_error("Não encontrei o atributo: versao");
     NFe.infNFe.Versao = versao;
+    NFe.Lido = true;
     const bool v3 = versao >= 3.0 - 1e-9, v4 = versao >= 4.0 - 1e-9;
 
     if (!l.ExtrairGrupo(1, QStringLiteral("ide")).isEmpty()) {
@@ -74,6 +76,10 @@ bool TNFeR::LerXml()
         ide.serie = inteiro(l, "serie");
         ide.nNF = inteiro(l, "nNF");
         if (v3) {
+            const QString dhEmi = l.Texto(QStringLiteral("dhEmi"));
+            static const QRegularExpression fuso(QStringLiteral("[+-]\\d\\d:\\d\\d$"));
+            const QRegularExpressionMatch m = fuso.match(dhEmi);
+            NFe.FusoHorarioLido = m.hasMatch() ? m.captured(0) : QString();
             ide.dEmi = l.DataHora(QStringLiteral("dhEmi"));
             ide.dSaiEnt = l.DataHora(QStringLiteral("dhSaiEnt"));
         } else {

@@ -6,6 +6,7 @@
 #include "fiscal/nfe/document/Excecao.h"
 #include "fiscal/nfe/document/Utilitarios.h"
 #include "fiscal/nfe/leitura/Leitor.h"
+#include "fiscal/nfe/lista/ProcNFe.h"
 #include "fiscal/nfe/ws/FisNFe.h"
 
 #include "platform/core/ArquivoAtomico.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
+#include <QRegularExpression>
 
 namespace nfe {
 
@@ -82,12 +84,12 @@ void NotaFiscal::ImprimeDanfe()
     m_dono.DANFE()->ImprimirDANFE(this);
 }
 
-QString NotaFiscal::gera(bool txt)
+void NotaFiscal::escreve(bool txt)
 {
     auto& c = configuracoes();
-    const QString anterior = NFeW.Gerador.ArquivoFormatoXML;
     NFeW.Gerador.Opcoes.FormatoAlerta = c.Geral().FormatoAlerta();
-    NFeW.Gerador.Opcoes.RetirarAcentos = c.Geral().RetirarAcentos;
+    // Accents are an option of new documents; a document read keeps its texts.
+    NFeW.Gerador.Opcoes.RetirarAcentos = c.Geral().RetirarAcentos && !NFe.Lido;
     NFeW.Gerador.Opcoes.RetirarEspacos = c.Geral().RetirarEspacos;
     NFeW.Gerador.Opcoes.IdentarXML = c.Geral().IdentarXML;
     NFeW.Opcoes.NormatizarMunicipios = c.Arquivos().NormatizarMunicipios;
@@ -99,15 +101,62 @@ QString NotaFiscal::gera(bool txt)
     NFeW.CSRT = c.RespTec().CSRT;
     NFeW.Opcoes.GerarTXTSimultaneamente = txt;
     NFeW.GerarXml();
-    SetXML(NFeW.Gerador.ArquivoFormatoXML);
-    if (!NomeArq.isEmpty() && NFeW.Gerador.ArquivoFormatoXML != anterior)
+}
+
+QString NotaFiscal::gera(bool txt)
+{
+    const QString anterior = NFeW.Gerador.ArquivoFormatoXML;
+    escreve(txt);
+    SetXML(m_xmlLido.isEmpty() ? NFeW.Gerador.ArquivoFormatoXML : textoDoLido());
+    // A document still as read stays in the file it came from.
+    if (!NomeArq.isEmpty() && NFeW.Gerador.ArquivoFormatoXML != anterior && m_xmlLido.isEmpty())
         NomeArq = CalcularNomeArquivoCompleto(QString(), QFileInfo(NomeArq).path());
     Alertas = NFeW.Gerador.ListaDeAlertas.join(QLatin1Char('\n'));
     return XMLOriginal;
 }
 
+QString NotaFiscal::textoDoLido()
+{
+    // What the writer makes of the document as read, against what it makes of the model now: equal
+    // means the program changed nothing, and the text read (with its signature) stands.
+    const QString atual = NFeW.Gerador.ArquivoFormatoXML;
+    NotaFiscal lido(m_dono);
+    lido.lerModelo(m_xmlLido);
+    lido.escreve(false);
+    const QString antes = lido.NFeW.Gerador.ArquivoFormatoXML;
+    if (atual == antes)
+        return m_xmlLido;
+    // Only the protocol changed (authorised, cancelled): the document read is wrapped with it.
+    const QString nfe = ElementoNFe(atual);
+    if (!nfe.isEmpty() && nfe == ElementoNFe(antes)) {
+        const int i = atual.indexOf(QLatin1String("<protNFe"));
+        const int f = atual.indexOf(QLatin1String("</protNFe>"));
+        m_xmlLido = i >= 0 && f > i ? MontarNFeProc(m_xmlLido, atual.mid(i, f + 10 - i), NFe.infNFe.GetVersaoStr().section(QLatin1Char('"'), 1, 1))
+                                    : comDeclaracao(ElementoNFe(m_xmlLido));
+        return m_xmlLido;
+    }
+    // Changed by the program: from now on it is written from the model (and must be signed again).
+    m_xmlLido.clear();
+    return atual;
+}
+
+void NotaFiscal::salvaAssinado()
+{
+    const auto& arq = configuracoes().Arquivos();
+    if (arq.Salvar && !arq.SalvarApenasNFeProcessadas)
+        m_dono.SalvarArquivo(NomeArq.isEmpty() ? CalcularNomeArquivoCompleto() : NomeArq, XMLAssinado, true);
+}
+
 void NotaFiscal::Assinar()
 {
+    if (NFe.ide.modelo == 65)
+        m_dono.ConfereEnderecosNFCe(NFe.ide.cUF, NFe.ide.tpAmb, NFe.infNFe.GetVersao());
+    GerarXML();
+    // A document read with its signature and not changed is already signed: it is kept as issued.
+    if (!m_xmlLido.isEmpty() && !XMLAssinado.isEmpty()) {
+        salvaAssinado();
+        return;
+    }
     TDFeSSL& ssl = *m_dono.SSL();
     if (!ssl.AntesDeAssinar) {
         const QString doc = SoNumeros(NFe.Emit.CNPJCPF);
@@ -119,9 +168,6 @@ void NotaFiscal::Assinar()
                 throw EFisDFeException(QStringLiteral("O CNPJ do Documento é diferente do CNPJ do Certificado Digital"));
         }
     }
-    if (NFe.ide.modelo == 65)
-        m_dono.ConfereEnderecosNFCe(NFe.ide.cUF, NFe.ide.tpAmb, NFe.infNFe.GetVersao());
-    GerarXML();
     QString xml = XMLOriginal;
     if (ssl.AntesDeAssinar)
         ssl.AntesDeAssinar(xml);
@@ -137,15 +183,30 @@ void NotaFiscal::Assinar()
         const QString dest = !NFe.dest.idEstrangeiro.isEmpty() ? NFe.dest.idEstrangeiro : NFe.dest.CNPJCPF.trimmed();
         NFe.infNFeSupl.qrCode = m_dono.MontaURLQRCode(NFe.ide.cUF, NFe.ide.tpAmb, NFe.infNFe.GetVersao(), NFe.signature.DigestValue,
                                                       NFe.total.ICMSTot.vICMS, NFe.total.ICMSTot.vNF, NFe.ide.dEmi, dest, NumID());
-        if (NFe.infNFe.GetVersao() >= 4.0 - 1e-9)
+        const bool v4 = NFe.infNFe.GetVersao() >= 4.0 - 1e-9;
+        if (v4)
             NFe.infNFeSupl.urlChave = m_dono.PegaURLConsultaNFCe(NFe.ide.cUF, NFe.ide.tpAmb, NFe.infNFe.GetVersao());
-        // Written again: the supplement goes between infNFe and the signature, which is rebuilt from
-        // the stored values and still covers infNFe unchanged.
-        GerarXML();
+        if (m_xmlLido.isEmpty()) {
+            // Written again: the supplement goes between infNFe and the signature, which is rebuilt
+            // from the stored values and still covers infNFe unchanged.
+            GerarXML();
+        } else {
+            // The text read, signed as it stands: the supplement is put in front of the signature.
+            const QString& qr = NFe.infNFeSupl.qrCode;
+            const QString supl = QStringLiteral("<infNFeSupl><qrCode>")
+                + (qr.contains(QLatin1String("?p=")) ? qr : QStringLiteral("<![CDATA[") + qr + QStringLiteral("]]>"))
+                + QStringLiteral("</qrCode>") + (v4 ? QStringLiteral("<urlChave>") + NFe.infNFeSupl.urlChave + QStringLiteral("</urlChave>") : QString())
+                + QStringLiteral("</infNFeSupl>");
+            QString t = assinado;
+            const int s = t.indexOf(QLatin1String("<Signature"));
+            if (s >= 0)
+                t.insert(s, supl);
+            SetXML(t);
+        }
     }
-    const auto& arq = configuracoes().Arquivos();
-    if (arq.Salvar && !arq.SalvarApenasNFeProcessadas)
-        m_dono.SalvarArquivo(NomeArq.isEmpty() ? CalcularNomeArquivoCompleto() : NomeArq, XMLAssinado, true);
+    if (!m_xmlLido.isEmpty())
+        m_xmlLido = XMLOriginal;
+    salvaAssinado();
 }
 
 QString NotaFiscal::GetXMLAssinado()
@@ -155,13 +216,38 @@ QString NotaFiscal::GetXMLAssinado()
     return XMLAssinado;
 }
 
-bool NotaFiscal::LerXML(const QString& xml)
+void NotaFiscal::lerModelo(const QString& xml)
 {
-    SetXML(xml);
     QString t = xml;
     t.remove(QStringLiteral(" xmlns=\"http://www.portalfiscal.inf.br/nfe\""));
     NFeR.Leitor.Arquivo = t;
     NFeR.LerXml();
+}
+
+bool NotaFiscal::LerXML(const QString& xml)
+{
+    // The document itself, without what stood before it in the text (a batch envelope).
+    QString documento = xml;
+    bool autorizado = false;
+    for (const char* raiz : {"nfeProc", "procNFe"}) {
+        const QString fecha = QStringLiteral("</%1>").arg(QLatin1String(raiz));
+        const int i = xml.indexOf(QLatin1Char('<') + QLatin1String(raiz));
+        if (i >= 0 && xml.trimmed().endsWith(fecha)) {
+            documento = xml.mid(i);
+            autorizado = true;
+            break;
+        }
+    }
+    if (!autorizado) {
+        static const QRegularExpression nfe(QStringLiteral("<NFe[\\s>]"));
+        const QRegularExpressionMatch m = nfe.match(xml);
+        if (m.hasMatch())
+            documento = xml.mid(m.capturedStart());
+    }
+    m_xmlLido.clear();
+    SetXML(documento.trimmed());
+    lerModelo(xml);
+    m_xmlLido = XMLOriginal;
     return true;
 }
 

@@ -59,10 +59,21 @@ public:
     // ("DANFCe" for the NFC-e model).
     void ImprimeDanfe();
 
+    // True for a document read from XML whose text is still the one read (the program changed
+    // nothing the writer shows, or only its protocol).
+    bool OriginalLido() const { return !m_xmlLido.isEmpty(); }
+
 private:
     TConfiguracoesNFe& configuracoes() const;
     QString gera(bool txt);
+    void escreve(bool txt);
+    void lerModelo(const QString& xml);
+    QString textoDoLido();
+    void salvaAssinado();
     TFisNFe& m_dono;
+    // The document as read (from its NFe or nfeProc element on, with the XML declaration): written,
+    // sent and wrapped as it stands while the program does not change the document.
+    QString m_xmlLido;
 };
 
 class TNotasFiscais {

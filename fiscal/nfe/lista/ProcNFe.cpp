@@ -47,14 +47,32 @@ QString primeiro(const QString& texto, const QString& tag)
 
 } // namespace
 
+QString ElementoNFe(const QString& xml)
+{
+    static const QRegularExpression abertura(QStringLiteral("<NFe[\\s>]"));
+    const QRegularExpressionMatch m = abertura.match(xml);
+    if (!m.hasMatch())
+        return {};
+    const int i = int(m.capturedStart());
+    const int f = xml.indexOf(QLatin1String("</NFe>"), i);
+    if (f < 0)
+        return {};
+    QString e = xml.mid(i, f + 6 - i);
+    // Inside an nfeProc the namespace may be declared on the wrapper only: the element alone needs
+    // it (its canonical form, and so its signature, is the same).
+    const int fimTag = e.indexOf(QLatin1Char('>'));
+    if (!e.left(fimTag).contains(QLatin1String("xmlns=")))
+        e.insert(4, QStringLiteral(" xmlns=\"%1\"").arg(kNamespace));
+    return e;
+}
+
 QString MontarNFeProc(const QString& xmlNFe, const QString& xmlProtocolo, const QString& versao)
 {
-    const int i = xmlNFe.indexOf(QLatin1String("<NFe xmlns"));
-    const int f = xmlNFe.indexOf(QLatin1String("</NFe>"), i);
-    if (i < 0 || f < i || xmlProtocolo.isEmpty())
+    const QString nfe = ElementoNFe(xmlNFe);
+    if (nfe.isEmpty() || xmlProtocolo.isEmpty())
         return {};
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc versao=\"%1\" xmlns=\"%2\">").arg(versao, kNamespace)
-        + xmlNFe.mid(i, f - i) + QStringLiteral("</NFe>") + xmlProtocolo + QStringLiteral("</nfeProc>");
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc versao=\"%1\" xmlns=\"%2\">").arg(versao, kNamespace) + nfe
+        + xmlProtocolo + QStringLiteral("</nfeProc>");
 }
 
 bool GerarNFeProc(TProcNFe& p)

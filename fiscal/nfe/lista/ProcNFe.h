@@ -10,6 +10,10 @@ namespace nfe {
 // True when no alert was raised; the document is then in proc.Gerador.ArquivoFormatoXML.
 bool GerarNFeProc(TProcNFe& proc);
 
+// The NFe element of a text (a bare NF-e or an nfeProc), with the NF-e namespace declared on it;
+// empty when there is none.
+QString ElementoNFe(const QString& xml);
+
 // The nfeProc of a signed NF-e text and a protNFe text (empty when either is missing).
 QString MontarNFeProc(const QString& xmlNFe, const QString& xmlProtocolo, const QString& versao);
 

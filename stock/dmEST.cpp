@@ -7,6 +7,7 @@
 #include "framework/TrataErro.h"
 #include "framework/dmSYS.h"
 #include "platform/core/Abort.h"
+#include "platform/data/Transacao.h"
 #include "platform/ui/Dialogos.h"
 #include "stock/RotinasMercadoria.h"
 
@@ -510,17 +511,28 @@ int TdmEST::TipoParametro(const QString& chave)
     }
 }
 
-void TdmEST::procReprocessaSaldo(int id) { dmSYS->Executa(QStringLiteral("EXECUTE PROCEDURE SP_SALDO_ESTOQUE(?)"), {id}); }
-void TdmEST::procReprocessaGrade(int id) { dmSYS->Executa(QStringLiteral("EXECUTE PROCEDURE SP_SALDO_ESTOQUE_GRADE(?)"), {id}); }
+namespace {
+// The balance procedures run in a short read-committed transaction of their own, which waits for
+// a balance another workstation is writing and then counts its lines; inside a transaction the
+// caller holds they run in it (its own uncommitted lines count).
+void executaSaldo(const QString& sql, int id)
+{
+    if (Transacao::ativa(dmSYS->SQLConn))
+        dmSYS->Executa(sql, {id});
+    else
+        dmSYS->ExecutaProcedimento(sql, {id});
+}
+} // namespace
+
+void TdmEST::procReprocessaSaldo(int id) { executaSaldo(QStringLiteral("EXECUTE PROCEDURE SP_SALDO_ESTOQUE(?)"), id); }
+void TdmEST::procReprocessaGrade(int id) { executaSaldo(QStringLiteral("EXECUTE PROCEDURE SP_SALDO_ESTOQUE_GRADE(?)"), id); }
 void TdmEST::procReprocessaGradeUnica(int id)
 {
-    dmSYS->Executa(QStringLiteral("EXECUTE PROCEDURE SP_SALDO_ESTOQUE_GRADEUNICA(?)"), {id});
+    executaSaldo(QStringLiteral("EXECUTE PROCEDURE SP_SALDO_ESTOQUE_GRADEUNICA(?)"), id);
 }
 
 bool MercadoriaTemMovimento(int idMercadoria)
 {
-    // The movement items come with the stock engine; before that no product has any.
-    if (!ExisteCampo(QStringLiteral("ENS_ITENSMOVIMENTO"), QStringLiteral("ID_MERCADORIA"))) return false;
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT COUNT(ID_MERCADORIA) AS TOTAL  FROM ENS_ITENSMOVIMENTO "
                                                 "WHERE ID_MERCADORIA = ?"),
                                  {idMercadoria});

@@ -90,6 +90,9 @@ public:
         bool operator==(const ConfiguracaoEtiqueta&) const = default;
     };
 
+    // Set to -1 by VerificaSaldoGrade when it refused an exit.
+    int qrySaldoGradeTag = 0;
+
     // Runs a balance procedure for a product (0 = every product).
     void procReprocessaSaldo(int id);
     void procReprocessaGrade(int id);

@@ -70,3 +70,15 @@ TEST(RegrasCliFor, MovimentoContaSoVisoesExistentes)
     EXPECT_EQ(ContaMovimento(id), 1);
     EXPECT_EQ(ContaMovimento(id + 1), 0);
 }
+
+TEST(RegrasCliFor, NotaVivaImpedeExclusaoNotaExcluidaNao)
+{
+    AmbienteClientes a;
+    const int comNota = a.criaCliFor(QStringLiteral("COM NOTA"));
+    const int notaExcluida = a.criaCliFor(QStringLiteral("NOTA EXCLUIDA"));
+    executaSql(a.db(), QStringLiteral("INSERT INTO ENS_MOVIMENTO (ID_MOVIMENTO, TIPO, ID_CLIFOR) VALUES (1, '3', ?)"), {comNota});
+    executaSql(a.db(), QStringLiteral("INSERT INTO ENS_MOVIMENTO (ID_MOVIMENTO, TIPO, ID_CLIFOR, STATUS) VALUES (2, '3', ?, 'E')"),
+               {notaExcluida});
+    EXPECT_EQ(ContaMovimento(comNota), 1);
+    EXPECT_EQ(ContaMovimento(notaExcluida), 0);
+}

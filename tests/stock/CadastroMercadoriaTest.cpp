@@ -295,8 +295,10 @@ TEST(CadastroMercadoria, ExclusaoLogicaERecusadaComMovimento)
     AmbienteCadastro amb;
     const int livre = amb.mercadoria(QStringLiteral("SEM MOVIMENTO"));
     const int movimentada = amb.mercadoria(QStringLiteral("COM MOVIMENTO"));
-    amb.executa(QStringLiteral("CREATE TABLE ENS_ITENSMOVIMENTO (ID_ITENSMOVIMENTO INTEGER, ID_MERCADORIA INTEGER, CODGRADE INTEGER)"));
-    amb.executa(QStringLiteral("INSERT INTO ENS_ITENSMOVIMENTO VALUES (1, ?, 1)"), {movimentada});
+    amb.executa(QStringLiteral("INSERT INTO ENS_MOVIMENTO (ID_MOVIMENTO, TIPO) VALUES (1, '3')"));
+    amb.executa(QStringLiteral("INSERT INTO ENS_ITENSMOVIMENTO (ID_ITENSMOVIMENTO, ID_MOVIMENTO, ID_MERCADORIA, QUANTIDADE, TIPO) "
+                               "VALUES (1, 1, ?, 1, 'M')"),
+                {movimentada});
 
     TformEstoqueMercadoria janela;
     janela.MercadoriaInicial = movimentada;

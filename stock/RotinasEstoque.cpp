@@ -1,0 +1,164 @@
+#include "stock/RotinasEstoque.h"
+
+#include "framework/Acesso.h"
+#include "framework/Parametros.h"
+#include "framework/dmSYS.h"
+#include "framework/formPrincipal.h"
+#include "platform/data/Formatos.h"
+#include "platform/ui/Dialogos.h"
+#include "stock/dmENS.h"
+#include "stock/dmEST.h"
+
+#include <QPlainTextEdit>
+#include <QSet>
+#include <QSqlQuery>
+
+namespace {
+
+bool gradesEmUso() { return PegaParametro(QStringLiteral("GE_TRABALHA_GRADE")).Ligado(); }
+
+int parametroInteiro(const QString& chave)
+{
+    try {
+        return PegaParametro(chave).Inteiro(0);
+    } catch (const std::invalid_argument&) {
+        return 0;
+    }
+}
+
+int garanteTipoNota(const QString& parametro, const QString& nome, const QString& baixaSaldo, const QString& baixaGrade)
+{
+    const int atual = parametroInteiro(parametro);
+    if (atual > 0 && dmSYS->Executa(QStringLiteral("SELECT 1 FROM GER_TIPONOTA WHERE CODTIPONOTA = ?"), {atual}).next())
+        return atual;
+    const int codigo = dmSYS->NovoCodigo(QStringLiteral("CODTIPONOTA"));
+    dmSYS->Executa(QStringLiteral("INSERT INTO GER_TIPONOTA (CODTIPONOTA, NOME, BAIXASALDO, BAIXAGRADE, GERAPARCELA, MODULO, "
+                                  "TIPOPS, ATIVO) VALUES (?, ?, ?, ?, 'N', 'E', 'P', 'S')"),
+                   {codigo, nome, baixaSaldo, baixaGrade});
+    dmSYS->MudaValorParametro(parametro, QString::number(codigo));
+    return codigo;
+}
+
+// Inserts the adjustment movement unless it is there; a workstation that loses the race to
+// another finds the other's row.
+void garanteMovimentoAcerto(int idMovimento, int grade)
+{
+    if (formPrincipal && formPrincipal->memo1)
+        formPrincipal->memo1->setPlainText(QStringLiteral("select id_movimento from ens_movimento i\nwhere id_movimento = :ID"));
+    if (dmENS->qTemMovAcerto(idMovimento)) return;
+    const int tipoNota = TipoNotaAcerto(grade != 0);
+    const QDate hoje = DataServidor();
+    try {
+        dmSYS->Executa(QStringLiteral("INSERT INTO ENS_MOVIMENTO (ID_MOVIMENTO, TIPO, CODTIPONOTA, NUMERO, CLIENTECADASTRADO, "
+                                      "DTEMISSAO, DTENTRADA, DTCADASTRO, DTFECHAMENTO, DT_INC_ALT, HR_INC_ALT) "
+                                      "VALUES (?, '4', ?, 'ACERTO', 'S', ?, ?, ?, ?, ?, ?)"),
+                       {idMovimento, tipoNota, hoje, hoje, hoje, hoje, hoje, HoraServidor()});
+    } catch (const std::runtime_error&) {
+        if (!dmENS->qTemMovAcerto(idMovimento)) throw;
+    }
+}
+
+} // namespace
+
+void ReprocessaSaldoGrade(int idMercadoria)
+{
+    if (gradesEmUso())
+        dmEST->procReprocessaGrade(idMercadoria);
+    else
+        dmEST->procReprocessaGradeUnica(idMercadoria);
+}
+
+void ReprocessaSaldoMercadoria(int idMercadoria)
+{
+    dmEST->procReprocessaSaldo(idMercadoria);
+    ReprocessaSaldoGrade(idMercadoria);
+}
+
+void ReprocessaSaldos(const QList<int>& produtos)
+{
+    if (produtos.size() > LimiteReprocessaPorItem) {
+        ReprocessaSaldoMercadoria(0);
+        return;
+    }
+    QSet<int> feitos;
+    for (int id : produtos) {
+        if (id <= 0 || feitos.contains(id)) continue;
+        feitos.insert(id);
+        ReprocessaSaldoMercadoria(id);
+    }
+}
+
+int TipoNotaAcerto(bool grade)
+{
+    return grade ? garanteTipoNota(QStringLiteral("ES_ACERTO_GRADE"), QStringLiteral("ACERTO GRADE"), QStringLiteral("N"),
+                                   QStringLiteral("S"))
+                 : garanteTipoNota(QStringLiteral("ES_ACERTO_SALDO"), QStringLiteral("ACERTO SALDO"), QStringLiteral("S"),
+                                   QStringLiteral("N"));
+}
+
+int TipoNotaFabricacao()
+{
+    return garanteTipoNota(QStringLiteral("ES_TIPONOTA_FAB"), QStringLiteral("FABRICACAO"), QStringLiteral("S"),
+                           QStringLiteral("S"));
+}
+
+void CriaMovimentoAcerto(int idMovimento, int grade)
+{
+    if (dmENS->qTemMovAcerto(idMovimento)) {
+        if (formPrincipal && formPrincipal->memo1)
+            formPrincipal->memo1->setPlainText(QStringLiteral("select id_movimento from ens_movimento i\nwhere id_movimento = :ID"));
+        return;
+    }
+    garanteMovimentoAcerto(idMovimento, grade);
+    dmENS->AbreMovimentoSaidaPorId(idMovimento);
+}
+
+void CriaMovimentoAcerto2(int idMovimento, int grade)
+{
+    garanteMovimentoAcerto(idMovimento, grade);
+    dmENS->AbreMovimentoSaida2(QStringLiteral("WHERE ID_MOVIMENTO = :ID"), {{QStringLiteral("ID"), idMovimento}});
+}
+
+double VerificaSaldoGrade(int idMercadoria, int grade, const QString& origem, double quantidade, double anterior)
+{
+    dmEST->qrySaldoGradeTag = 0;
+    int codGrade = grade;
+    if (!gradesEmUso()) {
+        const int unica = parametroInteiro(QStringLiteral("GE_GRADE_UNICA"));
+        codGrade = unica > 0 ? unica : 1;
+    }
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT SUM(SALDO) AS SALDOGRADE FROM EST_MERCADORIAGRADE "
+                                                "WHERE ID_MERCADORIA = ? AND CODGRADE = ?"),
+                                 {idMercadoria, codGrade});
+    const double saldo = q.next() ? q.value(0).toDouble() : 0.0;
+    const double disponivel = saldo + anterior;
+    if (!PegaParametro(QStringLiteral("VE_INIBE_MSG_EST_NEG")).Ligado() && disponivel - quantidade < 0) {
+        Dialogos::Mensagem(QStringLiteral("Estoque grade ficará negativo!\r\rEstoque Anterior: (") +
+                           Formatos::numero(disponivel) + QStringLiteral(") - Qte.Saída: (") + Formatos::numero(quantidade) +
+                           QStringLiteral(") = Saldo Atual: (") + Formatos::numero(disponivel - quantidade) +
+                           QStringLiteral(")"));
+        if (origem == QStringLiteral("VE") &&
+            !TemAcesso(nullptr, QStringLiteral("formVendaCadastro"), QStringLiteral("BOTAO"),
+                       QStringLiteral("Venda de Mercadoria sem Estoque"))) {
+            Dialogos::Mensagem(QStringLiteral("Este perfil não tem permissão para lançar mercadorias cujo\r"
+                                              "estoque ficará negativo!"));
+            dmEST->qrySaldoGradeTag = -1;
+        }
+    }
+    return saldo;
+}
+
+double PegaSaldoConsignado(int idMercadoria)
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("EXECUTE PROCEDURE SP_PEGA_SALDO_CONSIGNADO(?)"), {idMercadoria});
+    return q.next() ? q.value(0).toDouble() : 0.0;
+}
+
+void AbreEnderecoCliFor(int idCliFor)
+{
+    if (idCliFor == 0) return;
+    DataSet* ds = dmENS->cdsEndClifor;
+    ds->Close();
+    ds->setParametro(QStringLiteral("ID"), idCliFor == -999 ? -1 : idCliFor);
+    ds->Open();
+}

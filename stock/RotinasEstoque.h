@@ -1,0 +1,45 @@
+#pragma once
+// The stock routines every window calls: balance re-computation by the rule of the system, the
+// two stock-adjustment movements, the grade-balance check before an exit, the consigned
+// quantity, the customer-address record of a note.
+
+#include <QList>
+#include <QString>
+
+// Product balance, then grade balances (SP_SALDO_ESTOQUE_GRADE with GE_TRABALHA_GRADE on,
+// SP_SALDO_ESTOQUE_GRADEUNICA off) for one product; 0 recomputes every product.
+void ReprocessaSaldoMercadoria(int idMercadoria);
+// Grade balances of one product (0: all) by GE_TRABALHA_GRADE.
+void ReprocessaSaldoGrade(int idMercadoria);
+// The products a note touched: per product up to 500 lines, the whole stock above.
+void ReprocessaSaldos(const QList<int>& produtos);
+constexpr int LimiteReprocessaPorItem = 500;
+
+// The note kind of the adjustment movements (ES_ACERTO_SALDO, or ES_ACERTO_GRADE when `grade`)
+// and of productions (ES_TIPONOTA_FAB). A parameter that names no kind gets one made for it
+// ("ACERTO SALDO" moves the product balance only, "ACERTO GRADE" the grade balances only,
+// "FABRICACAO" both), so that these movements always count.
+int TipoNotaAcerto(bool grade);
+int TipoNotaFabricacao();
+
+// Makes sure the adjustment movement (9999998 product balance, 9999999 grade balances) exists:
+// TIPO "4", NUMERO "ACERTO", CLIENTECADASTRADO "S", dates the server date. When it had to be
+// created, dmENS->cdsMovimentoSaida is left open on it; an existing one leaves it untouched.
+// Two workstations creating it at once both find it afterwards.
+constexpr int MovimentoAcertoSaldo = 9999998;
+constexpr int MovimentoAcertoGrade = 9999999;
+void CriaMovimentoAcerto(int idMovimento, int grade);
+// The same on dmENS->cdsMovimentoSaida2, which is left open on the movement.
+void CriaMovimentoAcerto2(int idMovimento, int grade);
+
+// Balance of a product's grade (the single grade when the business works without grades) before
+// an exit of `quantidade` replacing `anterior`. Warns when it would become negative (unless
+// VE_INIBE_MSG_EST_NEG); origin "VE" refuses without the right "Venda de Mercadoria sem Estoque"
+// and leaves dmEST->qrySaldoGradeTag at -1.
+double VerificaSaldoGrade(int idMercadoria, int grade, const QString& origem, double quantidade, double anterior);
+
+// Quantity of the product out on consignment (open notes of the kind VE_NOTA_CONSIGNADA).
+double PegaSaldoConsignado(int idMercadoria);
+
+// Opens dmENS->cdsEndClifor for the customer; 0 does nothing; -999 opens it empty.
+void AbreEnderecoCliFor(int idCliFor);

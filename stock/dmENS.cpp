@@ -1,0 +1,476 @@
+#include "stock/dmENS.h"
+
+#include "framework/ModulosDados.h"
+#include "framework/Parametros.h"
+#include "framework/TrataErro.h"
+#include "framework/dmSYS.h"
+#include "framework/formSplash.h"
+#include "stock/RotinasEstoque.h"
+#include "stock/dmEST.h"
+
+#include <QSqlQuery>
+
+#include <cmath>
+
+TdmENS* dmENS = nullptr;
+TdmVND* dmVND = nullptr;
+
+BALCORA_REGISTRA_MODULO(TdmENS)
+BALCORA_REGISTRA_MODULO(TdmVND)
+
+namespace {
+
+void trataErro(DataSet&, const ErroBanco& e) { TrataErroGravacao(e.mensagem()); }
+
+QString sqlMovimento(const QString& linhaWhere)
+{
+    QStringList linhas{QStringLiteral("SELECT *")};
+    while (linhas.size() < 7) linhas << QString();
+    linhas << QStringLiteral("  FROM ENS_MOVIMENTO") << linhaWhere;
+    return linhas.join(QLatin1Char('\n'));
+}
+
+void reabre(DataSet* ds, const QString& sql, const QVariantMap& valores)
+{
+    ds->Close();
+    ds->setSQL(sql);
+    ds->limpaParametros();
+    for (auto it = valores.begin(); it != valores.end(); ++it) ds->setParametro(it.key(), it.value());
+    ds->Open();
+    for (DataSet* d : ds->detalhes())
+        if (!d->Active()) d->Open();
+}
+
+bool inserindo(const DataSet& ds) { return ds.State() == DataSet::Estado::Insercao; }
+
+void chaveNova(DataSet& ds, const QString& campo, const QString& contador, bool sempre = false)
+{
+    if (!inserindo(ds)) return;
+    Campo& c = ds.FieldByName(campo);
+    if (sempre || c.IsNull()) c.SetValue(dmSYS->NovoCodigo(contador));
+}
+
+// Header datasets: a new row without a key draws one and is dated; every post is stamped.
+void carimbaCabecalho(DataSet& ds)
+{
+    if (inserindo(ds) && ds.FieldByName(QStringLiteral("ID_MOVIMENTO")).IsNull()) {
+        ds.FieldByName(QStringLiteral("ID_MOVIMENTO")).SetValue(dmSYS->NovoCodigo(QStringLiteral("ID_MOVIMENTO")));
+        ds.FieldByName(QStringLiteral("DTCADASTRO")).SetAsDate(DataServidor());
+    }
+    ds.FieldByName(QStringLiteral("DT_INC_ALT")).SetAsDate(DataServidor());
+    ds.FieldByName(QStringLiteral("HR_INC_ALT")).SetValue(HoraServidor());
+}
+
+// Line datasets: on insert, key, date and time of entry where empty.
+void carimbaItem(DataSet& ds)
+{
+    if (!inserindo(ds)) return;
+    chaveNova(ds, QStringLiteral("ID_ITENSMOVIMENTO"), QStringLiteral("ID_ITENSMOVIMENTO"));
+    if (ds.FieldByName(QStringLiteral("DTLANCAMENTO")).IsNull())
+        ds.FieldByName(QStringLiteral("DTLANCAMENTO")).SetAsDate(DataServidor());
+    if (ds.FieldByName(QStringLiteral("HRLANCAMENTO")).IsNull())
+        ds.FieldByName(QStringLiteral("HRLANCAMENTO")).SetValue(HoraServidor());
+}
+
+// A row posted under a header that is already stored is applied at once (with the header);
+// under a header being inserted or edited it waits for the header's post.
+void aplicaPeloMestre(DataSet& ds)
+{
+    DataSet* mestre = ds.mestre();
+    if (!mestre || mestre->emEdicao()) return;
+    mestre->ApplyUpdates(0);
+}
+
+// SALDO of a line: the product's balance in the product search list; ITEM: the record number.
+void saldoDaLista(DataSet& ds)
+{
+    QVariant saldo;
+    const int id = int(ds.FieldByName(QStringLiteral("ID_MERCADORIA")).AsInteger());
+    if (id > 0 && dmEST && dmEST->cdsBuscaMerc->Active())
+        saldo = dmEST->cdsBuscaMerc->Lookup(QStringLiteral("CODIGO"), id, QStringLiteral("SALDO"));
+    ds.FieldByName(QStringLiteral("SALDO")).SetValue(saldo.isValid() ? saldo.toDouble() : 0.0);
+    ds.FieldByName(QStringLiteral("ITEM")).SetValue(ds.RecNo());
+}
+
+double arredonda2(double v) { return std::nearbyint(v * 100.0) / 100.0; }   // ties to even under the default mode
+
+} // namespace
+
+TdmENS::TdmENS(QObject* parent) : QObject(parent)
+{
+    dmENS = this;
+    AtualizaSplash(QStringLiteral("Criando ambiente de entrada e saida..."));
+
+    cdsMovimentoSaida = cria(sqlMovimento(QStringLiteral("WHERE ID_MOVIMENTO = :ID")), QStringLiteral("ENS_MOVIMENTO"),
+                             {QStringLiteral("ID_MOVIMENTO")});
+    m_linhaWhere = QStringLiteral("WHERE ID_MOVIMENTO = :ID");
+    cdsMovimentoSaida->BeforePost = carimbaCabecalho;
+    cdsMovimentoSaida->AfterCancel = [](DataSet& ds) { ds.CancelUpdates(); };
+    criaDetalhesSaida();
+
+    cdsMovimentoSaida2 = cria(sqlMovimento(QStringLiteral("WHERE ID_MOVIMENTO = :ID")), QStringLiteral("ENS_MOVIMENTO"),
+                              {QStringLiteral("ID_MOVIMENTO")});
+    cdsMovimentoSaida2->BeforePost = carimbaCabecalho;
+    cdsMovimentoSaida2->AfterCancel = [](DataSet& ds) { ds.CancelUpdates(); };
+
+    cdsMovimentoEntrada = cria(sqlMovimento(QStringLiteral("WHERE ID_MOVIMENTO <0")) + QStringLiteral("\nORDER BY NUMERO ASC"),
+                               QStringLiteral("ENS_MOVIMENTO"), {QStringLiteral("ID_MOVIMENTO")});
+    cdsMovimentoEntrada->BeforePost = carimbaCabecalho;
+    cdsMovimentoEntrada->AfterCancel = [](DataSet& ds) { ds.CancelUpdates(); };
+    cdsItensMovimentoEntrada =
+        detalhe(cdsMovimentoEntrada,
+                QStringLiteral("SELECT * FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = :ID_MOVIMENTO ORDER BY ID_ITENSMOVIMENTO"),
+                QStringLiteral("ENS_ITENSMOVIMENTO"), {QStringLiteral("ID_ITENSMOVIMENTO")});
+    cdsItensMovimentoEntrada->BeforePost = carimbaItem;
+    cdsNotaFiscalEntrada = detalhe(cdsMovimentoEntrada, QStringLiteral("SELECT * FROM ENS_NOTAFISCAL WHERE ID_MOVIMENTO = :ID_MOVIMENTO"),
+                                   QStringLiteral("ENS_NOTAFISCAL"), {QStringLiteral("ID_MOVIMENTO")});
+    cdsMovimentoGradeEntrada =
+        detalhe(cdsMovimentoEntrada, QStringLiteral("SELECT * FROM ENS_MOVIMENTOGRADE WHERE ID_MOVIMENTO = :ID_MOVIMENTO"),
+                QStringLiteral("ENS_MOVIMENTOGRADE"), {QStringLiteral("CODMOVIMENTOGRADE")});
+    cdsMovimentoGradeEntrada->BeforePost = [this](DataSet& ds) {
+        if (!inserindo(ds)) return;
+        chaveNova(ds, QStringLiteral("CODMOVIMENTOGRADE"), QStringLiteral("CODMOVIMENTOGRADE"), true);
+        if (ds.FieldByName(QStringLiteral("ID_ITENSMOVIMENTO")).IsNull() && cdsItensMovimentoEntrada->Active() &&
+            !cdsItensMovimentoEntrada->IsEmpty())
+            ds.FieldByName(QStringLiteral("ID_ITENSMOVIMENTO"))
+                .SetValue(cdsItensMovimentoEntrada->FieldByName(QStringLiteral("ID_ITENSMOVIMENTO")).Value());
+    };
+
+    cdsAcertoTarpel = cria(QStringLiteral("SELECT * FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = :ID ORDER BY ID_ITENSMOVIMENTO"),
+                           QStringLiteral("ENS_ITENSMOVIMENTO"), {QStringLiteral("ID_ITENSMOVIMENTO")});
+    cdsAcertoTarpel->setGravacao(DataSet::Gravacao::Pendente);
+    cdsAcertoTarpel->BeforePost = carimbaItem;
+    cdsAcertoTarpel->adicionaCalculado(QStringLiteral("SALDO"), TipoCampo::Decimal);
+    cdsAcertoTarpel->adicionaCalculado(QStringLiteral("ITEM"), TipoCampo::Inteiro);
+    cdsAcertoTarpel->OnCalcFields = saldoDaLista;
+
+    cdsBuscaNotaSaida = cria(QStringLiteral("SELECT * FROM VW_NOTAFISCAL\nWHERE ID_MOVIMENTO < 0"));
+    cdsBuscaNotaEntrada = cria(QStringLiteral("SELECT * FROM VW_NOTAFISCAL\nWHERE TIPO = 'ENTRADA'\nAND ID_MOVIMENTO < 0"));
+
+    cdsItensVenda = cria(QStringLiteral(
+        "SELECT I.*, M.DESCRICAO, M.PRECOVENDA, M.PRECOCUSTO, M.PRECOCOMPRA, M.CODALIQUOTA AS CODALIQUOTAMERC, "
+        "G.NOME AS GRADE, AV.DESCRICAO AS DESCRICAOAVULSA, V.APELIDO AS VENDEDOR, N.DESCONTOPERCENTUAL "
+        "FROM ENS_ITENSMOVIMENTO I "
+        "JOIN ENS_MOVIMENTO N ON N.ID_MOVIMENTO = I.ID_MOVIMENTO "
+        "LEFT JOIN EST_MERCADORIA M ON M.ID_MERCADORIA = I.ID_MERCADORIA "
+        "LEFT JOIN EST_GRADE G ON G.CODGRADE = I.CODGRADE "
+        "LEFT JOIN ENS_MERCADORIAAVULSA AV ON AV.ID_MOVIMENTO = I.ID_MOVIMENTO AND AV.ID_ITENSMOVIMENTO = I.ID_ITENSMOVIMENTO "
+        "LEFT JOIN USR_FUNCIONARIO V ON V.ID_FUNCIONARIO = I.ID_VENDEDOR "
+        "WHERE I.ID_MOVIMENTO = :ID\n"
+        "ORDER BY I.ID_ITENSMOVIMENTO"));
+    for (const char* c : {"PRECOTOTAL", "PRECOLIQUIDO", "MARKUP", "MARKUP2", "SIMULA_MARKUP", "DIFERENCAPV"})
+        cdsItensVenda->adicionaCalculado(QLatin1String(c), TipoCampo::Decimal);
+    cdsItensVenda->adicionaCalculado(QStringLiteral("RATEIOST"), TipoCampo::Texto, 3);
+    cdsItensVenda->adicionaCalculado(QStringLiteral("ITEM"), TipoCampo::Inteiro);
+    cdsItensVenda->OnCalcFields = [](DataSet& ds) {
+        auto f = [&](const char* n) -> Campo& { return ds.FieldByName(QLatin1String(n)); };
+        const QString st = PegaParametro(QStringLiteral("ES_ALIQUOTA_ST")).Texto().trimmed();
+        if (!st.isEmpty() && f("CODALIQUOTAMERC").AsString() == st) f("RATEIOST").SetValue(QStringLiteral("SIM"));
+        const double quantidade = f("QUANTIDADE").AsFloat();
+        const double preco = f("VALORMERCADORIA").AsFloat();
+        double liquido = preco;
+        double total = f("VALORTOTAL").AsFloat();
+        const QString tipo = f("TIPO").AsString().trimmed();
+        if (f("DESCONTOUNITARIO").IsNull()) {
+            const double perc = f("DESCONTOPERCENTUAL").AsFloat();
+            const bool levaDesconto = tipo == QStringLiteral("M") ||
+                                      (tipo == QStringLiteral("A") && PegaParametro(QStringLiteral("VE_DESC_MERC_AVULSA")).Ligado());
+            if (perc > 0 && levaDesconto) {
+                liquido = preco - arredonda2(perc * preco / 100.0);
+                total = quantidade * liquido;
+            }
+        } else {
+            liquido = arredonda2(preco - f("DESCONTOUNITARIO").AsFloat());
+            total = quantidade * liquido;
+        }
+        f("PRECOLIQUIDO").SetValue(liquido);
+        f("PRECOTOTAL").SetValue(total);
+        const double custo = f("VALORCUSTO").AsFloat();
+        const double base = PegaParametro(QStringLiteral("VE_TIPO_MARKUP")).Igual(1) ? custo : f("PRECOCOMPRA").AsFloat();
+        if (liquido > 0 && base > 0) f("MARKUP").SetValue((liquido - custo) / base * 100.0);
+        const double pv = f("PRECOVENDA").AsFloat(), pc = f("PRECOCUSTO").AsFloat();
+        if (pv > 0 && pc > 0) f("MARKUP2").SetValue((pv - pc) / pc * 100.0);
+        const double spv = f("SIMULAPV").AsFloat(), spc = f("SIMULAPC").AsFloat();
+        if (spv > 0 && spc > 0) f("SIMULA_MARKUP").SetValue((spv - spc) / spc * 100.0);
+        f("ITEM").SetValue(ds.RecNo());
+        const double original = f("PVORIGINAL").AsFloat();
+        if (preco < original) f("DIFERENCAPV").SetValue(original - preco);
+    };
+
+    cdsItensAgrupado = cria(QStringLiteral(
+        "SELECT I.CODIGOMERCADORIA, I.CODIGO_PADRAO, I.GRADE, I.CODGRADE, I.MERCADORIA, I.ID_MERCADORIAAVULSA, I.TIPO, "
+        "I.ID_KIT, I.KIT, SUM(I.SAIDA) AS SAIDA, SUM(I.ENTRADA) AS ENTRADA, SUM(I.SAIDA - I.ENTRADA) AS SALDO, "
+        "SUM(I.QT_VENDIDA) AS QT_VENDIDA, "
+        "CASE WHEN SUM(I.SAIDA - I.ENTRADA) = 0 THEN 0 ELSE CAST(CAST(SUM((I.SAIDA - I.ENTRADA) * I.VALORMERCADORIA) "
+        "AS NUMERIC(12,2)) / SUM(I.SAIDA - I.ENTRADA) AS NUMERIC(12,2)) END AS VALORMERCADORIA, "
+        "CAST(SUM((I.SAIDA - I.ENTRADA) * I.VALORMERCADORIA) AS NUMERIC(10,2)) AS VALORTOTAL "
+        "FROM VW_ITENS_VENDA I WHERE ID_MOVIMENTO = :ID "
+        "GROUP BY I.CODIGOMERCADORIA, I.CODIGO_PADRAO, I.GRADE, I.CODGRADE, I.MERCADORIA, I.ID_MERCADORIAAVULSA, I.TIPO, "
+        "I.ID_KIT, I.KIT\n\nORDER BY I.MERCADORIA"));
+
+    const QString cardex = QStringLiteral("SELECT * \n   FROM VW_MERCADORIA_MOVIMENTO\n      WHERE ID_MERCADORIA = :ID");
+    cdsCardex = cria(cardex);
+    cdsCardexGrade = cria(QString(cardex).replace(QStringLiteral("VW_MERCADORIA_MOVIMENTO"),
+                                                  QStringLiteral("VW_MERCADORIA_MOVIMENTO_GRADE")));
+
+    cdsEndClifor = cria(QStringLiteral("SELECT E.*, C.CODCLASSIFICACAOCF FROM VW_CLIFORENDERECO E "
+                                       "JOIN CLF_CLIFOR C ON C.ID_CLIFOR = E.ID_CLIFOR WHERE E.ID_CLIFOR = :ID"));
+    cdsEndClifor->adicionaCalculado(QStringLiteral("LOGRADOURO"), TipoCampo::Texto, 100);
+    cdsEndClifor->OnCalcFields = [](DataSet& ds) {
+        const QStringList partes{ds.FieldByName(QStringLiteral("ENDERECO")).AsString(),
+                                 ds.FieldByName(QStringLiteral("NUMERORUA")).AsString(),
+                                 ds.FieldByName(QStringLiteral("COMPLEMENTO")).AsString()};
+        ds.FieldByName(QStringLiteral("LOGRADOURO")).SetValue(partes.join(QLatin1Char(' ')).simplified());
+    };
+
+    cdsLib = cria(QStringLiteral("SELECT * FROM ENS_LIBERACAO WHERE ID_LIBERACAO = :ID"), QStringLiteral("ENS_LIBERACAO"),
+                  {QStringLiteral("ID_LIBERACAO")});
+    cdsLib->BeforePost = [](DataSet& ds) { chaveNova(ds, QStringLiteral("ID_LIBERACAO"), QStringLiteral("ID_LIBERACAO")); };
+    cdsFat = cria(QStringLiteral("SELECT * FROM ENS_FATURAMENTO"), QStringLiteral("ENS_FATURAMENTO"), {QStringLiteral("ID_MOVIMENTO")});
+}
+
+TdmENS::~TdmENS()
+{
+    if (dmENS == this) dmENS = nullptr;
+}
+
+void TdmENS::criaDetalhesSaida()
+{
+    DataSet* m = cdsMovimentoSaida;
+    cdsItensMovimentoSaida = detalhe(m,
+                                     QStringLiteral("SELECT * FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = :ID_MOVIMENTO "
+                                                    "ORDER BY ID_MERCADORIA, ID_ITENSMOVIMENTO"),
+                                     QStringLiteral("ENS_ITENSMOVIMENTO"), {QStringLiteral("ID_ITENSMOVIMENTO")});
+    cdsItensMovimentoSaida->BeforePost = carimbaItem;
+    cdsItensMovimentoSaida->adicionaCalculado(QStringLiteral("SALDO"), TipoCampo::Decimal);
+    cdsItensMovimentoSaida->adicionaCalculado(QStringLiteral("ITEM"), TipoCampo::Inteiro);
+    cdsItensMovimentoSaida->OnCalcFields = saldoDaLista;
+
+    cdsMercadoriaAvulsa = detalhe(m, QStringLiteral("SELECT * FROM ENS_MERCADORIAAVULSA WHERE ID_MOVIMENTO = :ID_MOVIMENTO"),
+                                  QStringLiteral("ENS_MERCADORIAAVULSA"), {QStringLiteral("ID_MERCADORIAAVULSA")});
+    cdsMercadoriaAvulsa->BeforePost = [this](DataSet& ds) {
+        if (!inserindo(ds)) return;
+        chaveNova(ds, QStringLiteral("ID_MERCADORIAAVULSA"), QStringLiteral("ID_MERCADORIAAVULSA"));
+        Campo& item = ds.FieldByName(QStringLiteral("ID_ITENSMOVIMENTO"));
+        if (item.IsNull() && cdsItensMovimentoSaida->Active() && !cdsItensMovimentoSaida->IsEmpty())
+            item.SetValue(cdsItensMovimentoSaida->FieldByName(QStringLiteral("ID_ITENSMOVIMENTO")).Value());
+    };
+
+    cdsServicoMovimento = detalhe(m, QStringLiteral("SELECT * FROM ENS_SERVICOSOS WHERE ID_MOVIMENTO = :ID_MOVIMENTO "
+                                                    "ORDER BY ID_SERVICOSOS"),
+                                  QStringLiteral("ENS_SERVICOSOS"), {QStringLiteral("ID_SERVICOSOS")});
+    cdsServicoMovimento->BeforePost = [](DataSet& ds) {
+        if (!inserindo(ds)) return;
+        chaveNova(ds, QStringLiteral("ID_SERVICOSOS"), QStringLiteral("ID_SERVICOSOS"), true);
+        if (ds.FieldByName(QStringLiteral("DTLANCAMENTO")).IsNull()) {
+            ds.FieldByName(QStringLiteral("DTLANCAMENTO")).SetAsDate(DataServidor());
+            ds.FieldByName(QStringLiteral("HRLANCAMENTO")).SetValue(HoraServidor());
+        }
+    };
+    cdsServicoMovimento->adicionaCalculado(QStringLiteral("VALORTOTAL"), TipoCampo::Decimal);
+    cdsServicoMovimento->adicionaCalculado(QStringLiteral("TIPOLANCTO"), TipoCampo::Texto, 12);
+    cdsServicoMovimento->OnCalcFields = [](DataSet& ds) {
+        ds.FieldByName(QStringLiteral("VALORTOTAL"))
+            .SetValue(ds.FieldByName(QStringLiteral("VALOR")).AsFloat() * ds.FieldByName(QStringLiteral("QUANTIDADE")).AsFloat());
+        const QString t = ds.FieldByName(QStringLiteral("TIPO")).AsString().trimmed();
+        QString texto;
+        if (t == QStringLiteral("I")) texto = QStringLiteral("Interno");
+        else if (t == QStringLiteral("S")) texto = QStringLiteral("Interno S/C");
+        else if (t == QStringLiteral("X")) texto = QStringLiteral("Externo");
+        ds.FieldByName(QStringLiteral("TIPOLANCTO")).SetValue(texto);
+    };
+    cdsServicoAvulso = detalhe(m, QStringLiteral("SELECT * FROM ENS_SERVICOAVULSO WHERE ID_MOVIMENTO = :ID_MOVIMENTO"),
+                               QStringLiteral("ENS_SERVICOAVULSO"), {QStringLiteral("ID_SERVICOSOS")});
+    cdsServicoAvulso->BeforePost = [this](DataSet& ds) {
+        Campo& s = ds.FieldByName(QStringLiteral("ID_SERVICOSOS"));
+        if (inserindo(ds) && s.IsNull() && cdsServicoMovimento->Active() && !cdsServicoMovimento->IsEmpty())
+            s.SetValue(cdsServicoMovimento->FieldByName(QStringLiteral("ID_SERVICOSOS")).Value());
+    };
+
+    cdsMovimentoGradeSaida = detalhe(m, QStringLiteral("SELECT * FROM ENS_MOVIMENTOGRADE WHERE ID_MOVIMENTO = :ID_MOVIMENTO"),
+                                     QStringLiteral("ENS_MOVIMENTOGRADE"), {QStringLiteral("CODMOVIMENTOGRADE")});
+    cdsMovimentoGradeSaida->BeforePost = [this](DataSet& ds) {
+        if (!inserindo(ds)) return;
+        chaveNova(ds, QStringLiteral("CODMOVIMENTOGRADE"), QStringLiteral("CODMOVIMENTOGRADE"), true);
+        ds.FieldByName(QStringLiteral("ID_ITENSMOVIMENTO")).SetValue(qryMovimentoGradeSaidaTag);
+    };
+
+    auto umPorNota = [&](const QString& tabela) {
+        return detalhe(m, QStringLiteral("SELECT * FROM %1 WHERE ID_MOVIMENTO = :ID_MOVIMENTO").arg(tabela), tabela,
+                       {QStringLiteral("ID_MOVIMENTO")});
+    };
+    cdsOrdemServico = umPorNota(QStringLiteral("ENS_ORDEMSERVICO"));
+    cdsClienteAvulso = umPorNota(QStringLiteral("ENS_CLIENTEAVULSO"));
+    cdsVeiculoAvulso = umPorNota(QStringLiteral("ENS_VEICULOAVULSO"));
+    cdsOrcamentoEquipamento = umPorNota(QStringLiteral("ENS_ORCAMENTOEQUIPAMENTO"));
+    cdsEnderecoEntrega = umPorNota(QStringLiteral("ENS_ENDERECOENTREGA"));
+    cdsMovimentoEvento = umPorNota(QStringLiteral("ENS_MOVIMENTO_EVENTO"));
+    cdsConsignacao = umPorNota(QStringLiteral("ENS_MOVIMENTO_CONSIGNACAO"));
+    cdsNotaSaida = umPorNota(QStringLiteral("ENS_NOTASAIDA"));
+    cdsNotaFiscalSaida = umPorNota(QStringLiteral("ENS_NOTAFISCAL"));
+
+    cdsMedicao = detalhe(m, QStringLiteral("SELECT * FROM ENS_MOVIMENTO_MEDICAO WHERE ID_MOVIMENTO = :ID_MOVIMENTO ORDER BY ID_MEDICAO"),
+                         QStringLiteral("ENS_MOVIMENTO_MEDICAO"), {QStringLiteral("ID_MEDICAO")});
+    cdsMedicao->BeforePost = [](DataSet& ds) { chaveNova(ds, QStringLiteral("ID_MEDICAO"), QStringLiteral("ID_MEDICAO")); };
+    cdsSerComissao = detalhe(m, QStringLiteral("SELECT * FROM ENS_SERVICOCOMISSAO WHERE ID_MOVIMENTO = :ID_MOVIMENTO"),
+                             QStringLiteral("ENS_SERVICOCOMISSAO"), {QStringLiteral("CODSERVICOCOMISSAO")});
+    cdsSerComissao->BeforePost = [this](DataSet& ds) {
+        if (!inserindo(ds)) return;
+        chaveNova(ds, QStringLiteral("CODSERVICOCOMISSAO"), QStringLiteral("CODSERVICOCOMISSAO"));
+        if (cdsServicoMovimento->Active() && !cdsServicoMovimento->IsEmpty())
+            ds.FieldByName(QStringLiteral("ID_SERVICOSOS"))
+                .SetValue(cdsServicoMovimento->FieldByName(QStringLiteral("ID_SERVICOSOS")).Value());
+    };
+    cdsMovimentoLib = detalhe(m, QStringLiteral("SELECT * FROM ENS_MOVIMENTOLIBERACAO WHERE ID_MOVIMENTO = :ID_MOVIMENTO"),
+                              QStringLiteral("ENS_MOVIMENTOLIBERACAO"),
+                              {QStringLiteral("ID_MOVIMENTO"), QStringLiteral("DATA"), QStringLiteral("HORA")});
+    cdsNotaFiscal_OS = detalhe(m, QStringLiteral("SELECT * FROM ENS_NOTAFISCAL_OS WHERE ID_MOVIMENTO = :ID_MOVIMENTO"),
+                               QStringLiteral("ENS_NOTAFISCAL_OS"), {QStringLiteral("ID_MOVIMENTO"), QStringLiteral("ID_MOVIMENTO_OS")});
+    cdsCupomFiscal = detalhe(m, QStringLiteral("SELECT * FROM ENS_MOVIMENTO_CUPOMFISCAL WHERE ID_MOVIMENTO = :ID_MOVIMENTO"),
+                             QStringLiteral("ENS_MOVIMENTO_CUPOMFISCAL"),
+                             {QStringLiteral("ID_MOVIMENTO"), QStringLiteral("CODECF"), QStringLiteral("COO")});
+}
+
+DataSet* TdmENS::cria(const QString& sql, const QString& tabela, const QStringList& chaves)
+{
+    auto* ds = new DataSet(dmSYS->SQLConn, sql, this);
+    if (!tabela.isEmpty()) ds->setTabelaAtualizacao(tabela);
+    if (!chaves.isEmpty()) ds->setCamposChave(chaves);
+    ds->setGravacao(DataSet::Gravacao::AplicaEMantem);
+    ds->OnPostError = trataErro;
+    ds->OnReconcileError = trataErro;
+    return ds;
+}
+
+DataSet* TdmENS::detalhe(DataSet* mestre, const QString& sql, const QString& tabela, const QStringList& chaves)
+{
+    DataSet* ds = cria(sql, tabela, chaves);
+    ds->setGravacao(DataSet::Gravacao::Pendente);
+    ds->setMestre(mestre, {QStringLiteral("ID_MOVIMENTO")});
+    ds->AfterPost = aplicaPeloMestre;
+    ds->AfterDelete = aplicaPeloMestre;
+    return ds;
+}
+
+void TdmENS::AbreMovimentoSaida(const QString& linhaWhere, const QVariantMap& valores)
+{
+    m_linhaWhere = linhaWhere;
+    reabre(cdsMovimentoSaida, sqlMovimento(linhaWhere), valores);
+}
+
+void TdmENS::AbreMovimentoSaidaPorId(int id)
+{
+    AbreMovimentoSaida(QStringLiteral("WHERE ID_MOVIMENTO = :ID"), {{QStringLiteral("ID"), id}});
+}
+
+void TdmENS::AbreMovimentoSaida2(const QString& linhaWhere, const QVariantMap& valores)
+{
+    reabre(cdsMovimentoSaida2, sqlMovimento(linhaWhere), valores);
+}
+
+void TdmENS::AbreMovimentoEntrada(const QString& linhaWhere, const QVariantMap& valores)
+{
+    reabre(cdsMovimentoEntrada, sqlMovimento(linhaWhere) + QStringLiteral("\nORDER BY NUMERO ASC"), valores);
+}
+
+TdmENS::SomaItens TdmENS::qrySomaItens(int idMovimento) const
+{
+    QSqlQuery q = dmSYS->Executa(
+        QStringLiteral("SELECT "
+                       "SUM(CASE WHEN I.TIPO IN ('M', 'A') THEN CAST(I.QUANTIDADE * I.VALORMERCADORIA AS NUMERIC(12,2)) ELSE 0 END), "
+                       "SUM(CASE WHEN I.TIPO IN ('S', 'V') THEN CAST(I.QUANTIDADE * I.VALORMERCADORIA AS NUMERIC(12,2)) ELSE 0 END), "
+                       "SUM(CASE WHEN I.TIPO = 'A' THEN CAST(I.QUANTIDADE * I.VALORMERCADORIA AS NUMERIC(12,2)) ELSE 0 END), "
+                       "SUM(CASE WHEN I.PVORIGINAL > I.VALORMERCADORIA THEN (I.QUANTIDADE * I.PVORIGINAL) - "
+                       "(I.QUANTIDADE * I.VALORMERCADORIA) ELSE 0 END), "
+                       "CAST(SUM(I.QUANTIDADE * COALESCE(M.PESO, 0)) AS NUMERIC(12,4)) "
+                       "FROM ENS_ITENSMOVIMENTO I LEFT JOIN EST_MERCADORIA M ON M.ID_MERCADORIA = I.ID_MERCADORIA "
+                       "WHERE I.ID_MOVIMENTO = ? AND I.ID_KIT IS NULL"),
+        {idMovimento});
+    SomaItens s;
+    if (q.next()) {
+        s.totalProduto = q.value(0).toDouble();
+        s.totalConsumo = q.value(1).toDouble();
+        s.totalAvulsa = q.value(2).toDouble();
+        s.totalDescontoItem = q.value(3).toDouble();
+        s.totalPeso = q.value(4).toDouble();
+    }
+    return s;
+}
+
+double TdmENS::qryQte(int idMovimento) const
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT SUM(QUANTIDADE) FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ? "
+                                                "AND TIPO IN ('M', 'A')"),
+                                 {idMovimento});
+    return q.next() ? q.value(0).toDouble() : 0;
+}
+
+bool TdmENS::qTemMovAcerto(int idMovimento) const
+{
+    return dmSYS->Executa(QStringLiteral("select id_movimento from ens_movimento i\nwhere id_movimento = ?"), {idMovimento})
+        .next();
+}
+
+double TdmENS::qryValorAtivo(int idCliFor, int outroMovimento) const
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT SUM(VALORNOTA) FROM VW_NOTAFISCAL WHERE ID_CLIFOR = ? "
+                                                "AND TIPO = 'ORCAMENTO' AND TIPO_O <> 'S' AND DTFECHAMENTO IS NULL "
+                                                "AND ID_MOVIMENTO <> ?"),
+                                 {idCliFor, outroMovimento});
+    return q.next() ? q.value(0).toDouble() : 0;
+}
+
+void TdmENS::ReprocessaMercadorias(const QList<int>& produtos) const { ReprocessaSaldos(produtos); }
+
+// --- note kinds --------------------------------------------------------------------------------
+
+bool TipoNotaOrcamento(const QString& baixaSaldo, const QString& baixaGrade, const QString& geraParcela)
+{
+    const QString n = QStringLiteral("N");
+    return baixaSaldo.trimmed() == n && baixaGrade.trimmed() == n && geraParcela.trimmed() == n;
+}
+
+void NormalizaTipoNota(DataSet& ds, const QString& modulo)
+{
+    if (inserindo(ds)) {
+        chaveNova(ds, QStringLiteral("CODTIPONOTA"), QStringLiteral("CODTIPONOTA"));
+        ds.FieldByName(QStringLiteral("MODULO")).SetValue(modulo);
+        Campo& ps = ds.FieldByName(QStringLiteral("TIPOPS"));
+        if (ps.AsString().trimmed() != QStringLiteral("S")) ps.SetValue(QStringLiteral("P"));
+    }
+    for (const char* nome : {"BAIXASALDO", "BAIXAGRADE", "GERAPARCELA"}) {
+        Campo& c = ds.FieldByName(QLatin1String(nome));
+        const QString v = c.AsString().trimmed();
+        if (v != QStringLiteral("S") && v != QStringLiteral("N")) c.SetValue(QStringLiteral("S"));
+    }
+}
+
+TdmVND::TdmVND(QObject* parent) : QObject(parent)
+{
+    dmVND = this;
+    auto tipos = [this](const QString& filtro) {
+        auto* ds = new DataSet(dmSYS->SQLConn, QStringLiteral("SELECT * FROM GER_TIPONOTA ORDER BY NOME"), this);
+        ds->setTabelaAtualizacao(QStringLiteral("GER_TIPONOTA"));
+        ds->setCamposChave({QStringLiteral("CODTIPONOTA")});
+        ds->setGravacao(DataSet::Gravacao::AplicaEMantem);
+        ds->OnPostError = trataErro;
+        ds->OnReconcileError = trataErro;
+        ds->BeforePost = [](DataSet& d) { NormalizaTipoNota(d, QStringLiteral("V")); };
+        if (!filtro.isEmpty()) {
+            ds->setFilter(filtro);
+            ds->setFiltered(true);
+        }
+        return ds;
+    };
+    cdsTipoNotaVenda = tipos(QStringLiteral("MODULO = 'V'"));
+    cdsTipoNotaVenda2 = tipos(QStringLiteral("(BAIXASALDO  <> 'N' or BAIXAGRADE  <> 'N' or GERAPARCELA <> 'N') and "
+                                             "MODULO = 'V' AND ATIVO = 'S'"));
+    cdsTeste = tipos(QStringLiteral("MODULO = 'V'"));
+    cdsPerfil = new DataSet(dmSYS->SQLConn,
+                            QStringLiteral("SELECT * FROM USR_ACESSO A\nWHERE A.FORMULARIO = 'formVendaCadastro'"), this);
+}
+
+TdmVND::~TdmVND()
+{
+    if (dmVND == this) dmVND = nullptr;
+}

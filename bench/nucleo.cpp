@@ -2,12 +2,14 @@
 // embedded engine. Prints its figures.
 //   bench_nucleo            (needs the Firebird server on 127.0.0.1; see scripts/start-firebird.sh)
 #include "framework/Parametros.h"
+#include "framework/Usuarios.h"
 #include "framework/dmSYS.h"
 #include "tests/support/BancoTeste.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSet>
+#include <QSqlQuery>
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
@@ -66,12 +68,34 @@ void parametros()
                 tempos[tempos.size() * 95 / 100]);
 }
 
+// Identification by password alone (authorising prompts) among 50 active users.
+void identificacaoPorSenha()
+{
+    BancoTeste banco;
+    TdmSYS sys;
+    sys.UsaConexao(banco.db());
+    sys.Executa(QStringLiteral("INSERT INTO USR_PERFIL (CODPERFIL, NOME) VALUES (1, 'CAIXA')"));
+    constexpr int Usuarios = 50;
+    for (int i = 1; i <= Usuarios; ++i)
+        GravaUsuario(0, QStringLiteral("USUARIO%1").arg(i), QStringLiteral("Usuário %1").arg(i), 1, QStringLiteral("senha-%1").arg(i), true);
+    for (const QString& senha : {QStringLiteral("senha-%1").arg(Usuarios), QStringLiteral("nenhuma")}) {
+        QElapsedTimer t;
+        t.start();
+        const int id = IdentificaUsuarioPorSenha(senha);
+        std::printf("Identificação por senha entre %d usuários ativos (%s): %lld ms\n", Usuarios,
+                    id ? "achado" : "não achado", static_cast<long long>(t.elapsed()));
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc <= 1) parametros();
+    if (argc <= 1) {
+        parametros();
+        identificacaoPorSenha();
+    }
     BancoTeste servidor(BancoTeste::Modo::Servidor);
     chaves(servidor, argc > 1 ? std::atoi(argv[1]) : 4);
     return 0;

@@ -2,6 +2,8 @@
 
 #include "framework/Senha.h"
 #include "framework/Sessao.h"
+#include "framework/TentativasAcesso.h"
+#include "framework/Usuarios.h"
 #include "framework/dmSYS.h"
 #include "platform/ui/Dialogos.h"
 
@@ -26,6 +28,15 @@ double descontoMaximoDoPerfilDe(int idFuncionario)
     return q.next() ? q.value(0).toDouble() : 0.0;
 }
 
+// False (after saying how long) while identification by password must wait after failures.
+bool avisaEspera()
+{
+    const int segundos = TentativasAcesso::EsperaRestante(LoginSomenteSenha());
+    if (segundos <= 0) return true;
+    Dialogos::MostraAviso(TentativasAcesso::MensagemEspera(segundos));
+    return false;
+}
+
 // Asks for an authorising password until an active user's password is typed, or the prompt is
 // cancelled. Returns the authoriser's id, 0 when cancelled.
 int autorizaPorSenha()
@@ -33,6 +44,7 @@ int autorizaPorSenha()
     for (;;) {
         std::optional<QString> senha = pedeSenhaDigitada(QStringLiteral("Senha de autorização"));
         if (!senha) return 0;
+        if (!avisaEspera()) continue;
         const int id = IdentificaPorSenha(*senha);
         if (id == 0) {
             Dialogos::MostraAviso(QStringLiteral("Senha inválida!"));
@@ -97,21 +109,12 @@ int VerificaAcessoFuncionario(int perfil, const QString& formulario, const QStri
     return sessao().IdUsuario;
 }
 
-int IdentificaPorSenha(const QString& senha)
-{
-    if (senha.isEmpty()) return 0;
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT ID_FUNCIONARIO, SENHA FROM USR_FUNCIONARIO "
-                                                "WHERE DTDEMISSAO IS NULL AND USUARIO = 'S' AND SENHA IS NOT NULL"));
-    while (q.next()) {
-        if (ConfereSenha(senha, q.value(1).toString())) return q.value(0).toInt();
-    }
-    return 0;
-}
+int IdentificaPorSenha(const QString& senha) { return IdentificaUsuarioPorSenha(senha); }
 
 int PedeSenha()
 {
     std::optional<QString> senha = pedeSenhaDigitada(QStringLiteral("SOMENTE SENHA"));
-    if (!senha) return 0;
+    if (!senha || !avisaEspera()) return 0;
     const int id = IdentificaPorSenha(*senha);
     if (id == UsuarioMestre) return 0;
     if (id > 0) sessao().TagFuncionario = id;

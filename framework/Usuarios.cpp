@@ -2,22 +2,92 @@
 
 #include "framework/Senha.h"
 #include "framework/Sessao.h"
+#include "framework/TentativasAcesso.h"
 #include "framework/dmSYS.h"
 
 #include <QSqlQuery>
+
+#include <openssl/rand.h>
 #include <stdexcept>
+
+namespace {
+
+// The database's salt for identification keys, created by the first workstation that needs it.
+QByteArray salIdentificacao()
+{
+    for (int tentativa = 0; tentativa < 2; ++tentativa) {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT SAL_IDENTIFICACAO FROM USR_SEGURANCA WHERE ID = 1"));
+        if (q.next()) return QByteArray::fromBase64(q.value(0).toString().toLatin1());
+        QByteArray sal(32, '\0');
+        if (RAND_bytes(reinterpret_cast<unsigned char*>(sal.data()), int(sal.size())) != 1)
+            throw std::runtime_error("Falha ao gerar o sal de identificação de senhas.");
+        try {
+            dmSYS->Executa(QStringLiteral("INSERT INTO USR_SEGURANCA (ID, SAL_IDENTIFICACAO) VALUES (1, ?)"),
+                           {QString::fromLatin1(sal.toBase64())});
+        } catch (const std::exception&) {
+            // another workstation created it first: read theirs
+        }
+    }
+    throw std::runtime_error("Não foi possível ler o sal de identificação de senhas.");
+}
+
+} // namespace
+
+void GravaSenhaUsuario(int id, const QString& senha)
+{
+    dmSYS->Executa(QStringLiteral("UPDATE USR_FUNCIONARIO SET SENHA = ?, SENHA_IDENTIFICACAO = ? WHERE ID_FUNCIONARIO = ?"),
+                   {CodificaSenha(senha), ChaveIdentificacaoSenha(senha, salIdentificacao()), id});
+}
 
 std::optional<UsuarioAutenticado> AutenticaUsuario(const QString& apelido, const QString& senha)
 {
+    if (TentativasAcesso::EsperaRestante(apelido) > 0) return std::nullopt;
     QSqlQuery q = dmSYS->Executa(
-        QStringLiteral("SELECT F.ID_FUNCIONARIO, F.APELIDO, F.NOME, F.CODPERFIL, P.NOME, F.SENHA FROM USR_FUNCIONARIO F "
-                       "LEFT JOIN USR_PERFIL P ON P.CODPERFIL = F.CODPERFIL "
+        QStringLiteral("SELECT F.ID_FUNCIONARIO, F.APELIDO, F.NOME, F.CODPERFIL, P.NOME, F.SENHA, F.SENHA_IDENTIFICACAO "
+                       "FROM USR_FUNCIONARIO F LEFT JOIN USR_PERFIL P ON P.CODPERFIL = F.CODPERFIL "
                        "WHERE UPPER(F.APELIDO) = ? AND F.USUARIO = 'S' AND F.DTDEMISSAO IS NULL"),
         {apelido.trimmed().toUpper()});
-    if (!q.next()) return std::nullopt;
-    if (!ConfereSenha(senha, q.value(5).toString())) return std::nullopt;
-    return UsuarioAutenticado{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toInt(),
-                              q.value(4).toString()};
+    if (!q.next() || !ConfereSenha(senha, q.value(5).toString())) {
+        TentativasAcesso::RegistraFalha(apelido);
+        return std::nullopt;
+    }
+    const UsuarioAutenticado u{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toInt(),
+                               q.value(4).toString()};
+    const bool atualizar = SenhaDesatualizada(q.value(5).toString()) || q.value(6).isNull();
+    q = QSqlQuery();
+    TentativasAcesso::Limpa(apelido);
+    if (atualizar) GravaSenhaUsuario(u.id, senha);
+    return u;
+}
+
+QString LoginSomenteSenha() { return QStringLiteral("*SENHA*"); }
+
+int IdentificaUsuarioPorSenha(const QString& senha)
+{
+    if (senha.isEmpty() || TentativasAcesso::EsperaRestante(LoginSomenteSenha()) > 0) return 0;
+    const QString filtro = QStringLiteral(" AND DTDEMISSAO IS NULL AND USUARIO = 'S' AND SENHA IS NOT NULL");
+    int achado = 0;
+    {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT ID_FUNCIONARIO, SENHA FROM USR_FUNCIONARIO WHERE SENHA_IDENTIFICACAO = ?") + filtro,
+                                     {ChaveIdentificacaoSenha(senha, salIdentificacao())});
+        while (!achado && q.next())
+            if (ConfereSenha(senha, q.value(1).toString())) achado = q.value(0).toInt();
+    }
+    bool atualizar = false;
+    if (!achado) {
+        // passwords stored before identification keys existed: tested one by one, then given their key
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT ID_FUNCIONARIO, SENHA FROM USR_FUNCIONARIO WHERE SENHA_IDENTIFICACAO IS NULL") + filtro);
+        while (!achado && q.next())
+            if (ConfereSenha(senha, q.value(1).toString())) achado = q.value(0).toInt();
+        atualizar = achado != 0;
+    }
+    if (!achado) {
+        TentativasAcesso::RegistraFalha(LoginSomenteSenha());
+        return 0;
+    }
+    TentativasAcesso::Limpa(LoginSomenteSenha());
+    if (atualizar) GravaSenhaUsuario(achado, senha);
+    return achado;
 }
 
 void IniciaSessao(const UsuarioAutenticado& u)
@@ -60,16 +130,15 @@ int GravaUsuario(int id, const QString& apelido, const QString& nome, int perfil
     const QVariant demissao = ativo ? QVariant(QMetaType(QMetaType::QDate)) : QVariant(DataServidor());
     if (id == 0) {
         id = dmSYS->NovoCodigo(QStringLiteral("ID_FUNCIONARIO"));
-        dmSYS->Executa(QStringLiteral("INSERT INTO USR_FUNCIONARIO (ID_FUNCIONARIO, NOME, APELIDO, SENHA, CODPERFIL, USUARIO, "
-                                      "DTADMISSAO, DTDEMISSAO) VALUES (?, ?, ?, ?, ?, 'S', CURRENT_DATE, ?)"),
-                       {id, nome.trimmed(), login, CodificaSenha(senha), perfil, demissao});
+        dmSYS->Executa(QStringLiteral("INSERT INTO USR_FUNCIONARIO (ID_FUNCIONARIO, NOME, APELIDO, CODPERFIL, USUARIO, "
+                                      "DTADMISSAO, DTDEMISSAO) VALUES (?, ?, ?, ?, 'S', CURRENT_DATE, ?)"),
+                       {id, nome.trimmed(), login, perfil, demissao});
+        GravaSenhaUsuario(id, senha);
     } else {
         dmSYS->Executa(QStringLiteral("UPDATE USR_FUNCIONARIO SET NOME = ?, APELIDO = ?, CODPERFIL = ?, USUARIO = 'S', "
                                       "DTDEMISSAO = ? WHERE ID_FUNCIONARIO = ?"),
                        {nome.trimmed(), login, perfil, demissao, id});
-        if (!senha.isEmpty())
-            dmSYS->Executa(QStringLiteral("UPDATE USR_FUNCIONARIO SET SENHA = ? WHERE ID_FUNCIONARIO = ?"),
-                           {CodificaSenha(senha), id});
+        if (!senha.isEmpty()) GravaSenhaUsuario(id, senha);
     }
     return id;
 }

@@ -14,8 +14,18 @@ struct UsuarioAutenticado {
     QString nomePerfil;
 };
 
-// The active user with this login (any letter case) and password.
+// The active user with this login (any letter case) and password. A failure is counted for this
+// login and workstation; while the growing wait after repeated failures lasts nothing is checked
+// (TentativasAcesso). A hash made with an older work factor is rewritten on success.
 std::optional<UsuarioAutenticado> AutenticaUsuario(const QString& apelido, const QString& senha);
+// The active user whose password this is (identification by password alone), 0 when none. Counted
+// and delayed like a login under the name "*SENHA*".
+int IdentificaUsuarioPorSenha(const QString& senha);
+// Login under which failed identifications by password alone are counted.
+QString LoginSomenteSenha();
+
+// Stores a user's new password (hash and identification key).
+void GravaSenhaUsuario(int id, const QString& senha);
 // Puts the user in the session (sessao()).
 void IniciaSessao(const UsuarioAutenticado& u);
 

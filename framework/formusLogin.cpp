@@ -1,5 +1,6 @@
 #include "framework/formusLogin.h"
 
+#include "framework/TentativasAcesso.h"
 #include "platform/ui/Dialogos.h"
 
 #include <QDialogButtonBox>
@@ -39,6 +40,12 @@ void TformusLogin::btnEntrarClick()
     if (edtUsuario->text().trimmed().isEmpty()) {
         Dialogos::MostraAviso(QStringLiteral("Informe o usuário!"));
         edtUsuario->setFocus();
+        return;
+    }
+    if (const int espera = TentativasAcesso::EsperaRestante(edtUsuario->text()); espera > 0) {
+        edtSenha->clear();
+        Dialogos::MostraAviso(TentativasAcesso::MensagemEspera(espera));
+        edtSenha->setFocus();
         return;
     }
     ++m_tentativas;

@@ -4,6 +4,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QRegularExpression>
 
 namespace Sped {
 
@@ -71,8 +74,14 @@ void ComponenteSped::SetTrimString(bool valor)
 
 void ComponenteSped::SetCurMascara(const QString& valor)
 {
-    if (valor.isEmpty())
-        throw EFisSPEDFiscalException(QStringLiteral("Campo não pode ser vazio! Para deixar sem mascara digite #"));
+    if (valor.isEmpty()) throw EFisSPEDFiscalException(QStringLiteral("Campo não pode ser vazio!"));
+    // Numbers are always written with a decimal comma, without grouping and with the decimals each field
+    // declares; a picture that would drop the comma ("#") or group thousands would make the file invalid.
+    static const QRegularExpression aceita(QStringLiteral("^#*0\\.0+$"));
+    if (!aceita.match(valor).hasMatch())
+        throw EFisSPEDFiscalException(QStringLiteral("A máscara \"%1\" não serve ao SPED: os valores são gravados com vírgula "
+                                                     "decimal, sem separador de milhar, com as casas decimais de cada campo.")
+                                          .arg(valor));
     m_mascara = valor;
     for (Elo& e : m_elos) aplicaConfiguracao(*e.bloco);
     aplicaConfiguracao(m_bloco9);
@@ -120,7 +129,20 @@ void ComponenteSped::IniciaGeracao()
     if (m_arquivo.trimmed().isEmpty() || m_path.trimmed().isEmpty())
         throw EFisSPEDFiscalException(QStringLiteral("Caminho ou nome do arquivo não informado!"));
     m_txt.SetNomeArquivo(NomeCompleto());
-    m_txt.ApagaArquivo();
+    m_txt.Linhas.clear();
+    // The file already at the target (last month's good one) stays until the new one is complete.
+    // One generation per target at a time; the temporary files a killed run left behind go now.
+    const QFileInfo alvo(NomeCompleto());
+    QDir().mkpath(alvo.absolutePath());
+    auto trava = std::make_unique<QLockFile>(alvo.absolutePath() + QStringLiteral("/.") + alvo.fileName() + QStringLiteral(".lock"));
+    trava->setStaleLockTime(0);
+    if (!trava->tryLock(0))
+        throw EFisSPEDFiscalException(QStringLiteral("O arquivo %1 já está sendo gerado por outro processo.").arg(NomeCompleto()));
+    const QDir pasta(alvo.absolutePath());
+    for (const QString& resto :
+         pasta.entryList({QStringLiteral(".") + alvo.fileName() + QStringLiteral(".*.tmp")}, QDir::Files | QDir::Hidden))
+        QFile::remove(pasta.filePath(resto));
+    m_trava = std::move(trava);
     m_saida = std::make_unique<ArquivoAtomico>(NomeCompleto());
     m_saida->abre();
     for (Elo& e : m_elos) {
@@ -158,7 +180,8 @@ void ComponenteSped::terminaGeracao()
     m_iniciada = false;
     for (Elo& e : m_elos) e.bloco->SetSaida(nullptr);
     m_bloco9.SetSaida(nullptr);
-    m_saida.reset();   // an unfinished file is dropped
+    m_saida.reset();   // an unfinished file is dropped; the one already at the target stays
+    m_trava.reset();
 }
 
 void ComponenteSped::LimpaBlocos()
@@ -176,6 +199,13 @@ void ComponenteSped::gravaElo(int indice, bool fecha)
         if (!m_iniciada) throw EFisSPEDFiscalException(QStringLiteral("Métodos \"IniciaGeracao\" não foi executado"));
         if (e.anterior >= 0 && !m_elos[size_t(e.anterior)].bloco->BlocoEscrito) gravaElo(e.anterior, true);
         if (e.condicao && !e.condicao()) {
+            if (e.bloco->TemRegistrosInformados()) {
+                reporta(QStringLiteral("Bloco %1: os registros informados não foram gravados: o bloco não faz parte deste "
+                                       "arquivo.").arg(e.bloco->Abertura().codigo().left(1)));
+                e.bloco->LimpaRegistros();
+                e.bloco->SetSaida(m_saida.get());
+                if (e.condicao()) return gravaElo(indice, fecha);   // without its records the block is written empty
+            }
             if (e.marcaSemCondicao) {
                 e.bloco->Linhas.clear();
                 e.bloco->BlocoEscrito = true;
@@ -185,6 +215,11 @@ void ComponenteSped::gravaElo(int indice, bool fecha)
         // A block written whole that says it has data but holds no record is written as without data.
         const bool inteiro = fecha || !e.fatiavel;
         if (inteiro && !e.bloco->AberturaEscrita() && e.bloco->IND_MOV() == 0 && !e.bloco->TemRegistros()) e.bloco->SetIND_MOV(1);
+        // A block said to be without data (IND_MOV 1) never drops the records put into it.
+        if (e.bloco->IND_MOV() != 0 && e.bloco->TemRegistrosInformados())
+            throw EFisSPEDFiscalException(
+                QStringLiteral("Bloco %1: o registro %2 indica bloco sem dados (IND_MOV 1), mas o bloco contém registros. "
+                               "Nenhum arquivo foi gravado.").arg(e.bloco->Abertura().codigo().left(1), e.bloco->Abertura().codigo()));
         e.bloco->EscreveAbertura();
         const bool fechar = inteiro || e.bloco->IND_MOV() != 0;
         if (fechar) {

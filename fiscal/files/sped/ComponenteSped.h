@@ -2,8 +2,8 @@
 // What both SPED writer components share: the file settings copied into every block, the start of a
 // generation with its checks, the chain that writes the blocks once each in the layout's order, the
 // 9900/9990/9999 totals of block 9, and the output file. The file is written under a temporary name
-// and renamed over the target only when block 9 is complete: on any error, and when a generation is
-// cancelled, no file is left at the target name.
+// and renamed over the target in one step only when block 9 is complete: on any error, and when a
+// generation is cancelled, the file already at the target (the previous month's) is left untouched.
 
 #include "fiscal/files/sped/SpedBloco.h"
 
@@ -11,6 +11,7 @@
 #include <vector>
 
 class ArquivoAtomico;
+class QLockFile;
 
 namespace Sped {
 
@@ -95,6 +96,7 @@ private:
     bool m_iniciada = false;
     std::vector<std::pair<QString, int>> m_9900;
     std::unique_ptr<ArquivoAtomico> m_saida;
+    std::unique_ptr<QLockFile> m_trava;   // held from the start of a generation to its end
 };
 
 } // namespace Sped

@@ -74,9 +74,17 @@ LayoutBloco* criaBloco0()
 {
     auto* l = new LayoutBloco;
     auto& r0000 = l->adiciona("0000", "",
-        "COD_VER:E[001,002,003,004,005,006,007,008,009,010,011,012,013,014,015] COD_FIN:N1 DT_INI:D DT_FIN:D NOME:T CNPJ:T "
+        "COD_VER:E[001,002,003,004,005,006,007,008,009,010,011,012,013,014,015] COD_FIN:N1 DT_INI:D DT_FIN:D NOME:T! CNPJ:T "
         "CPF:T UF:T IE:T COD_MUN:N7 IM:T SUFRAMA:T IND_PERFIL:E[A,B,C] IND_ATIV:N1");
     r0000.antesDaLinha = [](BlocoSped& b, Registro& r) {
+        // The layout version is the one of the file's period: another one would be refused by the validator.
+        const QString versao = ConverteCOD_VEREmTexto(b.contexto().codVer);
+        const QString esperada = VersaoDoPeriodo(b.DT_INI);
+        if (!esperada.isEmpty() && versao != esperada)
+            b.lanca(QStringLiteral("Registro 0000, campo COD_VER: a versão de leiaute \"%1\" não corresponde ao período %2 a %3, "
+                                   "que usa a versão \"%4\". Nenhum arquivo foi gravado.")
+                        .arg(versao, b.DT_INI.toString(QStringLiteral("dd/MM/yyyy")), b.DT_FIN.toString(QStringLiteral("dd/MM/yyyy")),
+                             esperada));
         b.VerificaFmt(ValidaCNPJ(r.texto("CNPJ")), QStringLiteral("(0-0000) ENTIDADE: O CNPJ \"%s\" digitado é inválido!"), r.texto("CNPJ"));
         b.VerificaFmt(ValidaCPF(r.texto("CPF")), QStringLiteral("(0-0000) ENTIDADE: O CPF \"%s\" digitado é inválido!"), r.texto("CPF"));
         b.VerificaFmt(ValidaUF(r.texto("UF")), QStringLiteral("(0-0000) ENTIDADE: A UF \"%s\" digitada é inválido!"), r.texto("UF"));
@@ -166,16 +174,16 @@ LayoutBloco* criaBlocoB()
         "VL_CONT:M VL_MAT_TERC:M VL_SUB:M VL_ISNT_ISS:M VL_DED_BC:M VL_BC_ISS:M VL_BC_ISS_RT:M VL_ISS_RT:M VL_ISS:M COD_INF_OBS:T")
         .esvazia = true;
     l->adiciona("B025", "B020", "VL_CONT_P:M VL_BC_ISS_P:M ALIQ_ISS:M VL_ISS_P:M VL_ISNT_ISS_P:M COD_SERV:T");
-    l->adiciona("B030", "B001", "COD_MOD:T SER:T NUM_DOC_INI:T NUM_DOC_FIN:T DT_DOC:D QTD_CANC:M VL_CONT:M? VL_ISNT_ISS:M? "
+    l->adiciona("B030", "B001", "COD_MOD:T SER:T NUM_DOC_INI:T NUM_DOC_FIN:T DT_DOC:D QTD_CANC:N VL_CONT:M? VL_ISNT_ISS:M? "
                                 "VL_BC_ISS:M? VL_ISS:M? COD_INF_OBS:T").esvazia = true;
     l->adiciona("B035", "B030", "VL_CONT_P:M VL_BC_ISS_P:M ALIQ_ISS:M VL_ISS_P:M VL_ISNT_ISS_P:M COD_SERV:T");
-    l->adiciona("B350", "B001", "COD_CTD:T CTA_ISS:T CTA_COSIF:T8 QTD_OCOR:M COD_SERV:T4 VL_CONT:M VL_BC_ISS:M ALIQ_ISS:M VL_ISS:M COD_INF_OBS:T");
+    l->adiciona("B350", "B001", "COD_CTD:T CTA_ISS:T CTA_COSIF:T8 QTD_OCOR:N COD_SERV:T4 VL_CONT:M VL_BC_ISS:M ALIQ_ISS:M VL_ISS:M COD_INF_OBS:T");
     l->adiciona("B420", "B001", "VL_CONT:M VL_BC_ISS:M ALIQ_ISS:M VL_ISNT_ISS:M VL_ISS:M COD_SERV:T");
     l->adiciona("B440", "B001", "IND_OPER:E[0,1] COD_PART:T VL_CONT_RT:M VL_BC_ISS_RT:M VL_ISS_RT:M");
     l->adiciona("B460", "B001", "IND_DED:E[0,1,2,9] VL_DED:M NUM_PROC:T IND_PROC:E[0,1,2,9] PROC:T COD_INF_OBS:T IND_OBR:E[0,1,2]");
     l->adiciona("B470", "B001", "VL_CONT:M VL_MAT_TERC:M VL_MAT_PROP:M VL_SUB:M VL_ISNT:M VL_DED_BC:M VL_BC_ISS:M VL_BC_ISS_RT:M "
                                 "VL_ISS:M VL_ISS_RT:M VL_DED:M VL_ISS_REC:M VL_ISS_ST:M VL_ISS_REC_UNI:M");
-    l->adiciona("B500", "B001", "VL_REC:M QTD_PROF:M VL_OR:M");
+    l->adiciona("B500", "B001", "VL_REC:M QTD_PROF:N VL_OR:M");
     l->adiciona("B510", "B500", "IND_PROF:T IND_ESC:T IND_SOC:T CPF:T NOME:T");
     l->adiciona("B990", "", "QTD_LIN_B:N");
     l->conclui();
@@ -188,13 +196,14 @@ LayoutBloco* criaBlocoC()
     const QString perfilAB = QStringLiteral("PerfilA,PerfilB");
     l->adiciona("C001", "", "IND_MOV:N");
     auto& c100 = l->adiciona("C100", "C001",
-        "IND_OPER:N IND_EMIT:N COD_PART:T COD_MOD:T " + cs("COD_SIT") + " SER:T NUM_DOC:T CHV_NFE:T DT_DOC:Dc DT_E_S:Dc VL_DOC:Mc "
+        "IND_OPER:N IND_EMIT:N COD_PART:Tc2 COD_MOD:T " + cs("COD_SIT") + " SER:T NUM_DOC:T! CHV_NFE:T DT_DOC:Dc! DT_E_S:Dc VL_DOC:Mc "
         "IND_PGTO:E[0,1,,9]c@ini<2012-07-01 IND_PGTO:E[0,1,2]c@ini>=2012-07-01 VL_DESC:Mc VL_ABAT_NT:Mc VL_MERC:Mc "
         "IND_FRT:E[1,2,0,1,2,9]c@ini<2012-01-01 IND_FRT:E[0,1,2,0,1,9]c@ini>=2012-01-01@ini<2018-01-01 "
-        "IND_FRT:E[0,1,2,3,4,9]c@ini>=2018-01-01 VL_FRT:Mc VL_SEG:Mc VL_OUT_DA:Mc VL_BC_ICMS:Mc VL_ICMS:Mc VL_BC_ICMS_ST:Mc2 "
-        "VL_ICMS_ST:Mc2 VL_IPI:Mc2 VL_PIS:M? VL_COFINS:M? VL_PIS_ST:M? VL_COFINS_ST:M?");
+        "IND_FRT:E[0,1,2,3,4,9]c@ini>=2018-01-01 VL_FRT:Mc VL_SEG:Mc VL_OUT_DA:Mc VL_BC_ICMS:Mc VL_ICMS:Mc VL_BC_ICMS_ST:Mx2 "
+        "VL_ICMS_ST:Mx2 VL_IPI:Mx2 VL_PIS:M?x2 VL_COFINS:M?x2 VL_PIS_ST:M?x2 VL_COFINS_ST:M?x2");
     c100.esvazia = true;
-    // 1: void document; 2: void document or consumer e-invoice (model 65).
+    // 1: void document; 2: void document or consumer e-invoice (model 65), whose participant, ST, IPI, PIS
+    // and COFINS fields stay empty whatever the caller gave.
     c100.situacao = [](const BlocoSped&, const Registro& r) {
         const bool nulo = anulado(r);
         return (nulo ? 1 : 0) | (nulo || r.texto("COD_MOD") == QLatin1String("65") ? 2 : 0);
@@ -227,11 +236,11 @@ LayoutBloco* criaBlocoC()
     l->adiciona("C141", "C140", "NUM_PARC:T DT_VCTO:D VL_PARC:M");
     l->adiciona("C160", "C100", "COD_PART:T VEIC_ID:T QTD_VOL:N PESO_BRT:M PESO_LIQ:M UF_ID:T").verificaLista =
         recusa([](BlocoSped&, const Registro* p) { return indOperC100(p) == 0; }, msgSaidaAB("C160", "entrada"), perfilAB.split(u','));
-    l->adiciona("C165", "C100", "COD_PART:T VEIC_ID:T COD_AUT:T NR_PASSE:T HORA:T TEMPER:T QTD_VOL:N PESO_BRT:M PESO_LIQ:M "
+    l->adiciona("C165", "C100", "COD_PART:T VEIC_ID:T COD_AUT:T NR_PASSE:T HORA:T TEMPER:V1 QTD_VOL:N PESO_BRT:M PESO_LIQ:M "
                                 "NOM_MOT:T CPF:T UF_ID:T").verificaLista =
         recusa([](BlocoSped&, const Registro* p) { return indOperC100(p) == 0; }, msgSaidaAB("C165", "entrada"), perfilAB.split(u','));
     l->adiciona("C170", "C100",
-        "NUM_ITEM:T COD_ITEM:T DESCR_COMPL:T QTD:M#0.00000 UNID:T VL_ITEM:M VL_DESC:M IND_MOV:N CST_ICMS:T3 CFOP:T4 COD_NAT:T "
+        "NUM_ITEM:T COD_ITEM:T! DESCR_COMPL:T QTD:V5 UNID:T! VL_ITEM:M VL_DESC:M IND_MOV:N CST_ICMS:T3 CFOP:T4 COD_NAT:T "
         "VL_BC_ICMS:M ALIQ_ICMS:M VL_ICMS:M VL_BC_ICMS_ST:M ALIQ_ST:M VL_ICMS_ST:M IND_APUR:E[0,1] CST_IPI:T2? COD_ENQ:T "
         "VL_BC_IPI:M ALIQ_IPI:M VL_IPI:M CST_PIS:T2? VL_BC_PIS:M? ALIQ_PIS:M#0.00?@ini<2012-01-01 ALIQ_PIS:M#0.0000?@ini>=2012-01-01 "
         "QUANT_BC_PIS:M#0.000? ALIQ_PIS_QUANT:M#0.0000? VL_PIS:M? CST_COFINS:T2? VL_BC_COFINS:M? "
@@ -250,7 +259,7 @@ LayoutBloco* criaBlocoC()
         "COD_MOT_RES:E[1,2,3,4,5,6,9]@ini>=2017-01-01 CHAVE_NFE_RET:T@ini>=2017-01-01 COD_PART_NFE_RET:T@ini>=2017-01-01 "
         "SER_NFE_RET:T@ini>=2017-01-01 NUM_NFE_RET:T@ini>=2017-01-01 ITEM_NFE_RET:T@ini>=2017-01-01 COD_DA:T@ini>=2017-01-01 "
         "NUM_DA:T@ini>=2017-01-01 VL_UNIT_RES_FCP_ST:M3@ini>=2017-01-01@v>=013");
-    l->adiciona("C177", "C170", "COD_INF_ITEM:T@v>=013 COD_SELO_IPI:T@v<013 QT_SELO_IPI:M0@v<013 @uf=PE");
+    l->adiciona("C177", "C170", "COD_INF_ITEM:T@v>=013 COD_SELO_IPI:T@v<013 QT_SELO_IPI:N@v<013");
     l->adiciona("C178", "C170", "CL_ENQ:T VL_UNID:M QUANT_PAD:V3");
     l->adiciona("C179", "C170", "BC_ST_ORIG_DEST:M ICMS_ST_REP:M ICMS_ST_COMPL:M BC_RET:M ICMS_RET:M");
     auto saidaOuC = [](BlocoSped& b, const Registro* p) { return indOperC100(p) == 1 || b.contexto().perfil == 2; };
@@ -291,7 +300,7 @@ LayoutBloco* criaBlocoC()
         .verificaLista = saidaPerfil("C321", 0);
     l->adiciona("C330", "C321", QLatin1String(kUnitariosConv));
     l->adiciona("C350", "C001", "SER:T SUB_SER:T NUM_DOC:T DT_DOC:D CNPJ_CPF:T VL_MERC:M VL_DOC:M VL_DESC:M VL_PIS:M VL_COFINS:M COD_CTA:T");
-    l->adiciona("C370", "C350", "NUM_ITEM:T3 COD_ITEM:T QTD:V3 UNID:T VL_ITEM:M3 VL_DESC:M3").verificaLista = saidaPerfil("C370", 1);
+    l->adiciona("C370", "C350", "NUM_ITEM:T3 COD_ITEM:T QTD:V3 UNID:T VL_ITEM:M VL_DESC:M").verificaLista = saidaPerfil("C370", 1);
     l->adiciona("C380", "C370", QLatin1String(kUnitariosConv) + "CST_ICMS:T CFOP:T");
     l->adiciona("C390", "C350", "CST_ICMS:T3 CFOP:T4 ALIQ_ICMS:M VL_OPR:M VL_BC_ICMS:M VL_ICMS:M VL_RED_BC:M COD_OBS:T")
         .verificaLista = saidaPerfil("C390", 1);
@@ -354,11 +363,11 @@ LayoutBloco* criaBlocoC()
     l->adiciona("C591", "C590", "VL_FCP_OP:M VL_FCP_ST:M");
     l->adiciona("C595", "C500", "COD_OBS:T TXT_COMPL:T");
     l->adiciona("C597", "C595", "COD_AJ:T DESCR_COMPL_AJ:T COD_ITEM:T VL_BC_ICMS:M ALIQ_ICMS:M6.2 VL_ICMS:M VL_OUTROS:M");
-    l->adiciona("C600", "C001", "COD_MOD:T2 COD_MUN:T7 SER:T4 SUB:T3 COD_CONS:T2 QTD_CONS:M QTD_CANC:M DT_DOC:D VL_DOC:M VL_DESC:M "
-                                "CONS:M VL_FORN:M VL_SERV_NT:M VL_TERC:M VL_DA:M VL_BC_ICMS:M VL_ICMS:M VL_BC_ICMS_ST:M "
+    l->adiciona("C600", "C001", "COD_MOD:T2 COD_MUN:T7 SER:T4 SUB:T3 COD_CONS:T2 QTD_CONS:N QTD_CANC:N DT_DOC:D VL_DOC:M VL_DESC:M "
+                                "CONS:N VL_FORN:M VL_SERV_NT:M VL_TERC:M VL_DA:M VL_BC_ICMS:M VL_ICMS:M VL_BC_ICMS_ST:M "
                                 "VL_ICMS_ST:M VL_PIS:M VL_COFINS:M").verificaLista = refPerfil("C600", 0);
     l->adiciona("C601", "C600", "NUM_DOC_CANC:T").verificaLista = refPerfil("C601", 0);
-    l->adiciona("C610", "C600", "COD_CLASS:T4 COD_ITEM:T QTD:M3 UNID:T VL_ITEM:M VL_DESC:M CST_ICMS:T3 CFOP:T4 ALIQ_ICMS:M3 "
+    l->adiciona("C610", "C600", "COD_CLASS:T4 COD_ITEM:T QTD:M3 UNID:T VL_ITEM:M VL_DESC:M CST_ICMS:T3 CFOP:T4 ALIQ_ICMS:M "
                                 "VL_BC_ICMS:M VL_ICMS:M VL_BC_ICMS_ST:M VL_ICMS_ST:M VL_PIS:M VL_COFINS:M COD_CTA:T")
         .verificaLista = refPerfil("C610", 0);
     l->adiciona("C690", "C600", "CST_ICMS:T3 CFOP:T4 ALIQ_ICMS:M6.2 VL_OPR:M VL_BC_ICMS:M VL_ICMS:M VL_RED_BC:M VL_BC_ICMS_ST:M "
@@ -371,11 +380,11 @@ LayoutBloco* criaBlocoC()
         "COD_MOD:T2 " + cs("COD_SIT") + " NUM_CFE:T6 DT_DOC:D VL_CFE:Mc VL_PIS:Mc VL_COFINS:Mc CNPJ_CPF:T NR_SAT:T9 CHV_CFE:T "
         "VL_DESC:Mc VL_MERC:Mc VL_OUT_DA:Mc VL_ICMS:Mc VL_PIS_ST:Mc VL_COFINS_ST:Mc");
     c800.situacao = [](const BlocoSped&, const Registro& r) { return anulado(r) ? 1 : 0; };
-    l->adiciona("C810", "C800", "NUM_ITEM:T COD_ITEM:T QTD:M5 UNID:T VL_ITEM:M CST_ICMS:T CFOP:T");
+    l->adiciona("C810", "C800", "NUM_ITEM:T COD_ITEM:T! QTD:V5 UNID:T! VL_ITEM:M CST_ICMS:T3 CFOP:T4");
     l->adiciona("C815", "C810", QLatin1String(kC815), true);
     l->adiciona("C850", "C800", "CST_ICMS:T3 CFOP:T4 ALIQ_ICMS:M6.2 VL_OPR:M VL_BC_ICMS:M VL_ICMS:M COD_OBS:T");
     l->adiciona("C860", "C001", "COD_MOD:T2 NR_SAT:T DT_DOC:D DOC_INI:T DOC_FIM:T");
-    l->adiciona("C870", "C860", "COD_ITEM:T QTD:M5 UNID:T CST_ICMS:T CFOP:T");
+    l->adiciona("C870", "C860", "COD_ITEM:T! QTD:V5 UNID:T! CST_ICMS:T3 CFOP:T4");
     l->adiciona("C880", "C870", QLatin1String(kC815), true);
     l->adiciona("C890", "C860", "CST_ICMS:T3 CFOP:T4 ALIQ_ICMS:M6.2 VL_OPR:M VL_BC_ICMS:M VL_ICMS:M COD_OBS:T");
     l->adiciona("C990", "", "QTD_LIN_C:N");
@@ -392,7 +401,7 @@ LayoutBloco* criaBlocoD()
     auto* l = new LayoutBloco;
     l->adiciona("D001", "", "IND_MOV:N");
     auto& d100 = l->adiciona("D100", "D001",
-        "IND_OPER:N IND_EMIT:N COD_PART:T COD_MOD:T " + cs("COD_SIT") + " SER:T SUB:T NUM_DOC:T CHV_CTE:Tc2 DT_DOC:D DT_A_P:D "
+        "IND_OPER:N IND_EMIT:N COD_PART:T COD_MOD:T " + cs("COD_SIT") + " SER:T SUB:T NUM_DOC:T! CHV_CTE:Tc2 DT_DOC:D DT_A_P:D "
         "TP_CT-e:T CHV_CTE_REF:T VL_DOC:Mc VL_DESC:Mc IND_FRT:E[1,2,0,1,2,9]@ini<2012-07-01 IND_FRT:E[0,1,2,0,1,9]@ini>=2012-07-01 "
         "VL_SERV:Mc VL_BC_ICMS:Mc VL_ICMS:Mc VL_NT:Mc COD_INF:T COD_CTA:T COD_MUN_ORIG:T@ini>=2018-01-01 COD_MUN_DEST:T@ini>=2018-01-01");
     d100.situacao = [](const BlocoSped&, const Registro& r) { return (anulado(r) ? 1 : 0) | (codSit(r) == 5 ? 2 : 0); };
@@ -416,7 +425,7 @@ LayoutBloco* criaBlocoD()
         .antesDaLinha = [](BlocoSped&, Registro& r) { r["CFOP"] = LimpaCFOP(r.texto("CFOP")); };
     l->adiciona("D195", "D100", "COD_OBS:T TXT_COMPL:T");
     l->adiciona("D197", "D195", "COD_AJ:T DESCR_COMPL_AJ:T COD_ITEM:T VL_BC_ICMS:M ALIQ_ICMS:M6.2 VL_ICMS:M VL_OUTROS:M");
-    l->adiciona("D300", "D001", "COD_MOD:T SER:T SUB:T NUM_DOC_INI:T NUM_DOC_FIN:T CST_ICMS:T CFOP:T ALIQ_ICMS:M DT_DOC:D VL_OPR:M "
+    l->adiciona("D300", "D001", "COD_MOD:T SER:T SUB:T NUM_DOC_INI:T NUM_DOC_FIN:T CST_ICMS:T3 CFOP:T4 ALIQ_ICMS:M DT_DOC:D VL_OPR:M "
                                 "VL_DESC:M VL_SERV:M VL_SEG:M VL_OUT_DESP:M VL_BC_ICMS:M VL_ICMS:M VL_RED_BC:M COD_OBS:T COD_CTA:T");
     l->adiciona("D301", "D300", "NUM_DOC_CANC:T");
     l->adiciona("D310", "D300", "COD_MUN_ORIG:T VL_SERV:M VL_BC_ICMS:M VL_ICMS:M");
@@ -425,10 +434,10 @@ LayoutBloco* criaBlocoD()
     l->adiciona("D360", "D355", "VL_PIS:M VL_COFINS:M");
     l->adiciona("D365", "D355", "COD_TOT_PAR:T VLR_ACUM_TOT:M NR_TOT:T DESCR_NR_TOT:T");
     l->adiciona("D370", "D365", "COD_MUN_ORIG:T VL_SERV:M QTD_BILH:N VL_BC_ICMS:M VL_ICMS:M");
-    l->adiciona("D390", "D355", "CST_ICMS:T CFOP:T ALIQ_ICMS:M VL_OPR:M VL_BC_ISSQN:M ALIQ_ISSQN:M VL_ISSQN:M VL_BC_ICMS:M VL_ICMS:M COD_OBS:T");
+    l->adiciona("D390", "D355", "CST_ICMS:T3 CFOP:T4 ALIQ_ICMS:M VL_OPR:M VL_BC_ISSQN:M ALIQ_ISSQN:M VL_ISSQN:M VL_BC_ICMS:M VL_ICMS:M COD_OBS:T");
     l->adiciona("D400", "D001", "COD_PART:T COD_MOD:T " + cs("COD_SIT") + " SER:T SUB:T NUM_DOC:T DT_DOC:D VL_DOC:M VL_DESC:M "
                                 "VL_SERV:M VL_BC_ICMS:M VL_ICMS:M VL_PIS:M VL_COFINS:M COD_CTA:T");
-    l->adiciona("D410", "D400", "COD_MOD:T SER:T SUB:T NUM_DOC_INI:T NUM_DOC_FIN:T DT_DOC:D CST_ICMS:T CFOP:T ALIQ_ICMS:M VL_OPR:M "
+    l->adiciona("D410", "D400", "COD_MOD:T SER:T SUB:T NUM_DOC_INI:T NUM_DOC_FIN:T DT_DOC:D CST_ICMS:T3 CFOP:T4 ALIQ_ICMS:M VL_OPR:M "
                                 "VL_DESC:M VL_SERV:M VL_BC_ICMS:M VL_ICMS:M");
     l->adiciona("D411", "D410", "NUM_DOC_CANC:T");
     l->adiciona("D420", "D400", "COD_MUN_ORIG:T VL_SERV:M VL_BC_ICMS:M VL_ICMS:M");
@@ -447,19 +456,22 @@ LayoutBloco* criaBlocoD()
     l->adiciona("D530", "D500", "IND_SERV:E[0,1,2,3,4|9] DT_INI_SERV:D DT_FIN_SERV:D PER_FISCAL:T COD_AREA:T TERMINAL:T");
     l->adiciona("D590", "D500", "CST_ICMS:T3 CFOP:T4 ALIQ_ICMS:M6.2 VL_OPR:M VL_BC_ICMS:M VL_ICMS:M VL_BC_ICMS_UF:M VL_ICMS_UF:M "
                                 "VL_RED_BC:M COD_OBS:T");
-    l->adiciona("D600", "D001", "").verificaLista = [](BlocoSped& b, const Registro*) {
+    l->adiciona("D600", "D001", "COD_MOD:T2 COD_MUN:N7 SER:T SUB:N? COD_CONS:T2 QTD_CONS:N DT_DOC:D VL_DOC:M VL_DESC:M "
+                                "VL_SERV:M VL_SERV_NT:M VL_TERC:M VL_DA:M VL_BC_ICMS:M VL_ICMS:M VL_PIS:M VL_COFINS:M").verificaLista = [](BlocoSped& b, const Registro*) {
         if (b.contexto().perfil == 0)
             b.lanca(QStringLiteral("O RegistroD600, não deve ser gerado em movimentações de entrada nem saída, no PerfilA"));
     };
-    l->adiciona("D610", "D600", "");
-    l->adiciona("D690", "D600", "");
+    l->adiciona("D610", "D600", "COD_CLASS:T4 COD_ITEM:T QTD:V3 UNID:T VL_ITEM:M VL_DESC:M CST_ICMS:T3 CFOP:T4 ALIQ_ICMS:M "
+                                "VL_BC_ICMS:M VL_ICMS:M VL_BC_ICMS_UF:M VL_ICMS_UF:M VL_RED_BC:M VL_PIS:M VL_COFINS:M COD_CTA:T");
+    l->adiciona("D690", "D600", "CST_ICMS:T3 CFOP:T4 ALIQ_ICMS:M VL_OPR:M VL_BC_ICMS:M VL_ICMS:M VL_BC_ICMS_UF:M VL_ICMS_UF:M "
+                                "VL_RED_BC:M COD_OBS:T");
     l->adiciona("D695", "D001", "COD_MOD:T SER:T NRO_ORD_INI:N9 NRO_ORD_FIN:N9 DT_DOC_INI:D DT_DOC_FIN:D NOM_MEST:T CHV_COD_DIG:T");
     l->adiciona("D696", "D695", "CST_ICMS:T3 CFOP:T4 ALIQ_ICMS:M6.2 VL_OPR:M VL_BC_ICMS:M VL_ICMS:M VL_BC_ICMS_UF:M VL_ICMS_UF:M "
                                 "VL_RED_BC:M COD_OBS:T");
     l->adiciona("D697", "D696", "UF:T2 VL_BC_ICMS:M VL_ICMS:M");
     l->adiciona("D990", "", "QTD_LIN_D:N");
     l->conclui();
-    l->ordemFilhos("D100", {"D110", "D101", "D130", "D140", "D150", "D160", "D170", "D180", "D190", "D195"});
+    l->ordemFilhos("D100", {"D101", "D110", "D130", "D140", "D150", "D160", "D170", "D180", "D190", "D195"});
     return l;
 }
 
@@ -521,7 +533,7 @@ LayoutBloco* criaBlocoG()
                                 "VL_IMOB_ICMS_FRT:M VL_IMOB_ICMS_DIF:M NUM_PARC:N3 VL_PARC_PASS:M VL_PARC_APROP:M@v=003 @v>=003");
     l->adiciona("G126", "G125", "DT_INI:D DT_FIN:D NUM_PARC:N3 VL_PARC_PASS:M VL_TRIB_OC:M VL_TOTAL:M IND_PER_SAI:V8 VL_PARC_APROP:M @v>=004");
     l->adiciona("G130", "G125", "IND_EMIT:N COD_PART:T COD_MOD:T SERIE:T NUM_DOC:T CHV_NFE_CTE:T DT_DOC:D NUM_DA:T@v>=014");
-    l->adiciona("G140", "G130", "NUM_ITEM:T3 COD_ITEM:T QTDE:M@v>=014 UNID:T@v>=014 VL_ICMS_OP_APLICADO:M@v>=014 "
+    l->adiciona("G140", "G130", "NUM_ITEM:T3 COD_ITEM:T QTDE:V5@v>=014 UNID:T@v>=014 VL_ICMS_OP_APLICADO:M@v>=014 "
                                 "VL_ICMS_ST_APLICADO:M@v>=014 VL_ICMS_FRT_APLICADO:M@v>=014 VL_ICMS_DIF_APLICADO:M@v>=014")
         .antesDaLinha = [](BlocoSped& b, Registro& r) {
         b.VerificaFmt(b.existeItem && b.existeItem(r.texto("COD_ITEM")),
@@ -539,7 +551,7 @@ LayoutBloco* criaBlocoH()
     l->adiciona("H005", "H001", "DT_INV:D VL_INV:M MOT_INV:E[01,02,03,04,05,06|01]@v>=005@fin>=2012-07-01");
     l->adiciona("H010", "H005", "COD_ITEM:T UNID:T QTD:V3 VL_UNIT:V6 VL_ITEM:M IND_PROP:N COD_PART:T TXT_COMPL:T COD_CTA:T "
                                 "VL_ITEM_IR:M@ini>=2015-01-01");
-    l->adiciona("H020", "H010", "CST_ICMS:T BC_ICMS:M VL_ICMS:M @v>=005 @ini>=2012-07-01");
+    l->adiciona("H020", "H010", "CST_ICMS:T3 BC_ICMS:M VL_ICMS:M @v>=005 @ini>=2012-07-01");
     l->adiciona("H030", "H010", "VL_ICMS_OP:M6 VL_BC_ICMS_ST:M6 VL_ICMS_ST:M6 VL_FCP:M6 @v>=005 @ini>=2012-07-01");
     l->adiciona("H990", "", "QTD_LIN_H:N");
     l->conclui();
@@ -666,17 +678,17 @@ LayoutBloco* criaBloco1()
     l->adiciona("1350", "1001", "SERIE:T FABRICANTE:T MODELO:T TIPO_MEDICAO:N");
     l->adiciona("1360", "1350", "NUM_LACRE:T DT_APLICACAO:D");
     l->adiciona("1370", "1350", "NUM_BICO:T COD_ITEM:T NUM_TANQUE:T");
-    l->adiciona("1390", "1001", "COD_PROD:T");
+    l->adiciona("1390", "1001", "COD_PROD:T2");
     l->adiciona("1391", "1390", "DT_REGISTRO:D QTD_MOID:M ESTQ_INI:M QTD_PRODUZ:M ENT_ANID_HID:M OUTR_ENTR:M PERDA:M CONS:M "
                                 "SAI_ANI_HID:M SAIDAS:M ESTQ_FIN:M ESTQ_INI_MEL:M PROD_DIA_MEL:M UTIL_MEL:M PROD_ALC_MEL:M OBS:T "
-                                "COD_ITEM:T@v>=014 TP_RESIDUO:N?@v>=014 QTD_RESIDUO:M@v>=014");
+                                "COD_ITEM:T@v>=014 TP_RESIDUO:N2?@v>=014 QTD_RESIDUO:M@v>=014");
     l->adiciona("1400", "1001", "COD_ITEM_IPM:T MUN:T VALOR:M");
     l->adiciona("1500", "1001", "IND_OPER:T IND_EMIT:T COD_PART:T COD_MOD:T " + cs("COD_SIT") + " SER:T SUB:T "
                                 "COD_CONS:E[01,02,03,04,05,06,07,08] NUM_DOC:T DT_DOC:D DT_E_S:D VL_DOC:M VL_DESC:M VL_FORN:M "
                                 "VL_SERV_NT:M VL_TERC:M VL_DA:M VL_BC_ICMS:M VL_ICMS:M VL_BC_ICMS_ST:M VL_ICMS_ST:M COD_INF:T "
                                 "VL_PIS:M VL_COFINS:M TP_LIGACAO:E[1,1,2,3|1] "
                                 "COD_GRUPO_TENSAO:E[,01,02,03,04,05,06,07,08,09,10,11,12,13,14]");
-    l->adiciona("1510", "1500", "NUM_ITEM:T COD_ITEM:T COD_CLASS:T QTD:V3 UNID:T VL_ITEM:M VL_DESC:M CST_ICMS:T3 CFOP:T4 "
+    l->adiciona("1510", "1500", "NUM_ITEM:T COD_ITEM:T COD_CLASS:T4 QTD:V3 UNID:T VL_ITEM:M VL_DESC:M CST_ICMS:T3 CFOP:T4 "
                                 "VL_BC_ICMS:M ALIQ_ICMS:M VL_ICMS:M VL_BC_ICMS_ST:M ALIQ_ST:M VL_ICMS_ST:M IND_REC:N COD_PART:T "
                                 "VL_PIS:M VL_COFINS:M COD_CTA:T");
     l->adiciona("1600", "1001", "COD_PART:T TOT_CREDITO:M TOT_DEBITO:M");
@@ -692,7 +704,7 @@ LayoutBloco* criaBloco1()
         b.VerificaFmt(soDigitos(r.texto("NUM_DOC_INI")), pre + QStringLiteral("Documento Inicial"), r.texto("NUM_DOC_INI"));
         b.VerificaFmt(soDigitos(r.texto("NUM_DOC_FIN")), pre + QStringLiteral("Documento Final"), r.texto("NUM_DOC_FIN"));
     };
-    l->adiciona("1800", "1001", "VL_CARGA:M? VL_PASS:M? VL_FAT:M? IND_RAT:M6.2? VL_ICMS_ANT:M? VL_BC_ICMS:M? VL_ICMS_APUR:M? "
+    l->adiciona("1800", "1001", "VL_CARGA:M? VL_PASS:M? VL_FAT:M? IND_RAT:V6? VL_ICMS_ANT:M? VL_BC_ICMS:M? VL_ICMS_APUR:M? "
                                 "VL_BC_ICMS_APUR:M? VL_DIF:M?");
     l->adiciona("1900", "1001", "IND_APUR_ICMS:T1 DESCR_COMPL_OUT_APUR:T");
     l->adiciona("1910", "1900", "DT_INI:D DT_FIN:D");
@@ -704,11 +716,11 @@ LayoutBloco* criaBloco1()
     l->adiciona("1923", "1921", "COD_PART:T COD_MOD:T SER:T SUB:T NUM_DOC:T DT_DOC:D COD_ITEM:T VL_AJ_ITEM:M CHV_DOCe:T");
     l->adiciona("1925", "1920", "COD_INF_ADIC:T VL_INF_ADIC:M DESCR_COMPL_AJ:T");
     l->adiciona("1926", "1920", "COD_OR:T VL_OR:M DT_VCTO:D COD_REC:T NUM_PROC:T IND_PROC:T PROC:T TXT_COMPL:T MES_REF:T");
-    l->adiciona("1960", "1001", "IND_AP:T G1_01:M G1_02:M G1_03:M G1_04:M G1_05:M G1_06:M G1_07:M G1_08:M G1_09:M G1_10:M G1_11:M "
+    l->adiciona("1960", "1001", "IND_AP:T2 G1_01:M G1_02:M G1_03:M G1_04:M G1_05:M G1_06:M G1_07:M G1_08:M G1_09:M G1_10:M G1_11:M "
                                 "@v>=013 @uf=PE");
-    l->adiciona("1970", "1001", "IND_AP:T G3_01:M G3_02:M G3_03:M G3_04:M G3_05:M G3_06:M G3_07:M G3_T:M G3_08:M G3_09:M @v>=013 @uf=PE");
+    l->adiciona("1970", "1001", "IND_AP:T2 G3_01:M G3_02:M G3_03:M G3_04:M G3_05:M G3_06:M G3_07:M G3_T:M G3_08:M G3_09:M @v>=013 @uf=PE");
     l->adiciona("1975", "1970", "ALIQ_IMP_BASE:M G3_10:M G3_11:M G3_12:M");
-    l->adiciona("1980", "1001", "IND_AP:T G4_01:M G4_02:M G4_03:M G4_04:M G4_05:M G4_06:M G4_07:M G4_08:M G4_09:M G4_10:M G4_11:M "
+    l->adiciona("1980", "1001", "IND_AP:T2 G4_01:M G4_02:M G4_03:M G4_04:M G4_05:M G4_06:M G4_07:M G4_08:M G4_09:M G4_10:M G4_11:M "
                                 "G4_12:M @v>=013 @uf=PE");
     l->adiciona("1990", "", "QTD_LIN_1:N");
     l->conclui();

@@ -1,5 +1,7 @@
 #include "fiscal/files/sped/FisEFDTabelas.h"
 
+#include <algorithm>
+
 #include "platform/core/MunicipiosIBGE.h"
 #include "platform/core/ValidadorDocumento.h"
 
@@ -107,6 +109,17 @@ int ConverteTextoEmCOD_VER(const QString& texto)
     for (int i = 0; i < COD_VER_QTD; ++i)
         if (texto == ConverteCOD_VEREmTexto(i)) return i;
     throw EFisSPEDFiscalException(QStringLiteral("Versão desconhecida. Versao \"%1\" não é um valor válido.").arg(texto));
+}
+
+QString VersaoDoPeriodo(const QDate& inicio)
+{
+    if (!inicio.isValid() || inicio.year() < 2009) return QString();
+    // 2009 "002" ... 2011 "004"; 2012 splits at July ("005", "006"); from 2013 one a year up to "015" in 2021.
+    int v;
+    if (inicio.year() <= 2011) v = inicio.year() - 2007;
+    else if (inicio.year() == 2012) v = inicio.month() < 7 ? 5 : 6;
+    else v = std::min(inicio.year() - 2006, 15);
+    return QString::number(v).rightJustified(3, u'0');
 }
 
 QString ConverteCOD_VEREmTexto(int ordinal)

@@ -1,6 +1,7 @@
 #pragma once
 // Code tables, validators and code converters shared by both SPED writers.
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -37,6 +38,9 @@ inline bool CodigoGeneroValido(const QString& v) { return ValidaCodGenero(v); }
 
 int ConverteTextoEmCOD_VER(const QString& texto);          // raises EFisSPEDFiscalException
 QString ConverteCOD_VEREmTexto(int ordinal);
+// Layout version of the EFD ICMS/IPI file for a period starting on `inicio` ("002" for 2009 ... "015"
+// from 2021); empty before 2009.
+QString VersaoDoPeriodo(const QDate& inicio);
 QString ConverteCodSitEmTexto(int ordinal);
 QString ConverteGrupoTensaoEmTexto(int ordinal);
 int ConverteTipoLigacao(int ordinal);

@@ -88,7 +88,7 @@ void ganchoDosNulos(RegistroDef& d, const char* primeiro)
             ItemLayout valor = it;
             valor.variante = false;
             valor.nulo = n[k];
-            if (k == 4) valor.fmt = ItemLayout::Dinheiro;
+            if (k == 4) { valor.fmt = ItemLayout::Decimal; valor.decimais = 2; }
             b.anexaItem(l, valor, r, 0);
         }
         return l;
@@ -100,7 +100,7 @@ LayoutBloco* criaBloco0()
     auto* l = new LayoutBloco;
     auto& r0000 = l->adiciona("0000", "",
         "COD_VER:E[001,002,002,003,004,005,006|!TFisCodVer] TIPO_ESCRIT:E[0,1] IND_SIT_ESP:E[0,1,2,3,4] NUM_REC_ANTERIOR:Tx "
-        "DT_INI:D DT_FIN:D NOME:T CNPJ:T UF:T COD_MUN:N7 SUFRAMA:T9? IND_NAT_PJ:E[00,01,02,03,04,05] IND_ATIV:E[0,1,2,3,4,9]");
+        "DT_INI:D DT_FIN:D NOME:T! CNPJ:T UF:T COD_MUN:N7 SUFRAMA:T9? IND_NAT_PJ:E[00,01,02,03,04,05] IND_ATIV:E[0,1,2,3,4,9]");
     r0000.situacao = [](const BlocoSped&, const Registro& r) { return r.inteiro("TIPO_ESCRIT") == 1 ? 0 : 1; };
     r0000.antesDaLinha = [](BlocoSped& b, Registro& r) {
         b.VerificaFmt(CNPJValido(r.texto("CNPJ")), QStringLiteral("(0-0000) ENTIDADE: O CNPJ \"%s\" digitado é inválido!"), r.texto("CNPJ"));
@@ -110,7 +110,7 @@ LayoutBloco* criaBloco0()
     };
     l->adiciona("0001", "", "IND_MOV:N");
     l->adiciona("0035", "0001", "COD_SCP:T14 DESC_SCP:T INF_COMP:T @ini>=2014-03-01");
-    l->adiciona("0100", "0001", "NOME:T CPF:T CRC:T CNPJ:T CEP:T8 END:T NUM:T COMPL:T BAIRRO:T FONE:T10 FAX:T10? EMAIL:T COD_MUN:N7")
+    l->adiciona("0100", "0001", "NOME:T CPF:T CRC:T CNPJ:T CEP:T8 END:T NUM:T COMPL:T BAIRRO:T FONE:T FAX:T EMAIL:T COD_MUN:N7")
         .antesDaLinha = [](BlocoSped& b, Registro& r) {
         const QString nome = r.texto("NOME"), cpf = r.texto("CPF"), cnpj = r.texto("CNPJ");
         b.VerificaFmt(!cpf.trimmed().isEmpty() || !cnpj.trimmed().isEmpty(), QStringLiteral("(0-0100) CONTADOR %s: O CNPJ/CPF é obrigatório!"), nome);
@@ -155,7 +155,7 @@ LayoutBloco* criaBloco0()
     };
     l->adiciona("0190", "0140", "UNID:T DESCR:T");
     l->adiciona("0200", "0140", "COD_ITEM:T DESCR_ITEM:T COD_BARRA:T COD_ANT_ITEM:T UNID_INV:T "
-                                "TIPO_ITEM:E[00,01,02,03,04,05,06,07,08,09,10,99] COD_NCM:T EX_IPI:T COD_GEN:T COD_LST:T ALIQ_ICMS:M6.2~")
+                                "TIPO_ITEM:E[00,01,02,03,04,05,06,07,08,09,10,99] COD_NCM:T EX_IPI:T COD_GEN:T2? COD_LST:T ALIQ_ICMS:M6.2~")
         .antesDaLinha = [](BlocoSped& b, Registro& r) {
         const QString gen = r.texto("COD_GEN");
         b.VerificaFmt(gen.isEmpty() || CodigoGeneroValido(gen), QStringLiteral("(0-0200) O código do gênero \"%s\" digitado é inválido!"), gen);
@@ -211,8 +211,8 @@ LayoutBloco* criaBlocoA()
     l->adiciona("A120", "A100", "VL_TOT_SERV:M VL_BC_PIS:M VL_PIS_IMP:M DT_PAG_PIS:D VL_BC_COFINS:M VL_COFINS_IMP:M DT_PAG_COFINS:D "
                                 "LOC_EXE_SERV:E[0,1]");
     l->adiciona("A170", "A100", "NUM_ITEM:N COD_ITEM:T DESCR_COMPL:T VL_ITEM:M VL_DESC:M " + c("NAT_BC_CRED", natBcCred()) +
-                                "IND_ORIG_CRED:E[0,1] " + c("CST_PIS", cstPis()) + "VL_BC_PIS:M ALIQ_PIS:M4 VL_PIS:M " +
-                                c("CST_COFINS", cstPis()) + "VL_BC_COFINS:M ALIQ_COFINS:M4 VL_COFINS:M COD_CTA:T COD_CCUS:T");
+                                "IND_ORIG_CRED:E[0,1] " + c("CST_PIS", cstPis()) + "VL_BC_PIS:M ALIQ_PIS:M VL_PIS:M " +
+                                c("CST_COFINS", cstPis()) + "VL_BC_COFINS:M ALIQ_COFINS:M VL_COFINS:M COD_CTA:T COD_CCUS:T");
     l->adiciona("A990", "", "QTD_LIN_A:N");
     l->conclui();
     return l;
@@ -229,7 +229,7 @@ LayoutBloco* criaBlocoC()
     c010.incremental = true;
     c010.antesDaLinha = confereCnpj("C-010");
     auto& c100 = l->adiciona("C100", "C010",
-        "IND_OPER:N IND_EMIT:E[0,1] COD_PART:Tc COD_MOD:T " + c("COD_SIT", kCodSit) + "SER:T NUM_DOC:T CHV_NFE:Tc2 DT_DOC:Dc "
+        "IND_OPER:N IND_EMIT:E[0,1] COD_PART:Tc COD_MOD:T " + c("COD_SIT", kCodSit) + "SER:T NUM_DOC:T! CHV_NFE:Tc2 DT_DOC:Dc! "
         "DT_E_S:Dc VL_DOC:Mx IND_PGTO:E[0,1,9]x@ini<2012-07-01 IND_PGTO:E[0,1,2]x@ini>=2012-07-01 VL_DESC:Mx VL_ABAT_NT:Mx "
         "VL_MERC:Mx IND_FRT:E[0,1,2,3,4,9]x VL_FRT:Mx VL_SEG:Mx VL_OUT_DA:Mx VL_BC_ICMS:Mx VL_ICMS:Mx VL_BC_ICMS_ST:Mx "
         "VL_ICMS_ST:Mx VL_IPI:Mx VL_PIS:Mx VL_COFINS:Mx VL_PIS_ST:Mx VL_COFINS_ST:Mx");
@@ -291,13 +291,22 @@ LayoutBloco* criaBlocoC()
     l->adiciona("C501", "C500", pisC501);
     l->adiciona("C505", "C500", cofins(pisC501));
     l->adiciona("C509", "C500", "NUM_PROC:T " + c("IND_PROC", kIndProc));
-    l->adiciona("C600", "C010", "COD_MOD:T2 COD_MUN:N7 SER:T4 SUB:N3 COD_CONS:N2 QTD_CONS:M QTD_CANC:M DT_DOC:D VL_DOC:M VL_DESC:M "
-                                "CONS:M VL_FORN:M VL_SERV_NT:M VL_TERC:M VL_DA:M VL_BC_ICMS:M VL_ICMS:M VL_BC_ICMS_ST:M "
+    l->adiciona("C600", "C010", "COD_MOD:T2 COD_MUN:N7 SER:T4 SUB:N3 COD_CONS:N2 QTD_CONS:N QTD_CANC:N DT_DOC:D VL_DOC:M VL_DESC:M "
+                                "CONS:N VL_FORN:M VL_SERV_NT:M VL_TERC:M VL_DA:M VL_BC_ICMS:M VL_ICMS:M VL_BC_ICMS_ST:M "
                                 "VL_ICMS_ST:M VL_PIS:M VL_COFINS:M").esvazia = true;
     const QString pisC601 = c("CST_PIS", cstPis()) + "VL_ITEM:M VL_BC_PIS:M ALIQ_PIS:V4 VL_PIS:M COD_CTA:T";
     l->adiciona("C601", "C600", pisC601);
     l->adiciona("C605", "C600", cofins(pisC601));
     l->adiciona("C609", "C600", "NUM_PROC:T " + c("IND_PROC", kIndProc));
+    auto& c800 = l->adiciona("C800", "C010", "COD_MOD:T2 " + c("COD_SIT", kCodSit) + "NUM_CFE:N DT_DOC:D! VL_CFE:M VL_PIS:M VL_COFINS:M "
+                                             "CNPJ_CPF:T NR_SAT:N9 CHV_CFE:T VL_DESC:M VL_MERC:M VL_OUT_DA:M VL_ICMS:M VL_PIS_ST:M "
+                                             "VL_COFINS_ST:M");
+    c800.esvazia = true;
+    l->adiciona("C810", "C800", "CFOP:T4 VL_ITEM:M COD_ITEM:T " + c("CST_PIS", cstPis()) + "VL_BC_PIS:M ALIQ_PIS:V4 VL_PIS:M " +
+                                c("CST_COFINS", cstPis()) + "VL_BC_COFINS:M ALIQ_COFINS:V4 VL_COFINS:M COD_CTA:T");
+    l->adiciona("C820", "C800", "CFOP:T4 VL_ITEM:M COD_ITEM:T " + c("CST_PIS", cstPis()) + "QUANT_BC_PIS:V3 ALIQ_PIS_QUANT:V4 VL_PIS:M " +
+                                c("CST_COFINS", cstPis()) + "QUANT_BC_COFINS:V3 ALIQ_COFINS_QUANT:V4 VL_COFINS:M COD_CTA:T");
+    l->adiciona("C830", "C800", "NUM_PROC:T " + c("IND_PROC", kIndProc));
     auto& c860 = l->adiciona("C860", "C010", "COD_MOD:T2 NR_SAT:N9 DT_DOC:D DOC_INI:N6 DOC_FIN:N6 @ini>=2015-05-01");
     c860.esvazia = true;
     auto& c870 = l->adiciona("C870", "C860", "COD_ITEM:T CFOP:T4 VL_ITEM:M VL_DESC:M " + c("CST_PIS", cstPis()) +
@@ -308,7 +317,7 @@ LayoutBloco* criaBlocoC()
         return (codigoCst(r, "CST_PIS") == QLatin1String("05") ? 1 : 0) | (codigoCst(r, "CST_COFINS") == QLatin1String("05") ? 2 : 0);
     };
     const QString pisC880 = c("CST_PIS", cstPis()) + "QUANT_BC_PIS:M3 ALIQ_PIS_QUANT:M4 VL_PIS:M ";
-    l->adiciona("C880", "C860", "COD_ITEM:T CFOP:T4 VL_ITEM:M " + pisC880 + cofins(pisC880) + "COD_CTA:T");
+    l->adiciona("C880", "C860", "COD_ITEM:T CFOP:T4 VL_ITEM:M VL_DESC:M " + pisC880 + cofins(pisC880) + "COD_CTA:T");
     l->adiciona("C890", "C860", "NUM_PROC:T " + c("IND_PROC", kIndProc));
     l->adiciona("C990", "", "QTD_LIN_C:N");
     l->conclui();
@@ -376,17 +385,17 @@ LayoutBloco* criaBlocoF()
                                 "VL_BC_PIS:M#0.0000 ALIQ_PIS:M#0.0000 VL_PIS:M " + cc + "VL_BC_COFINS:M#0.0000 ALIQ_COFINS:M#0.0000 "
                                 "VL_COFINS:M " + nat + "IND_ORIG_CRED:E[0,1] COD_CTA:T COD_CCUS:T DESC_DOC_OPER:T");
     l->adiciona("F111", "F100", proc);
-    l->adiciona("F120", "F010", nat + "IDENT_BEM_IMOB:T IND_ORIG_CRED:T IND_UTIL_BEM_IMOB:T VL_OPER_DEP:M PARC_OPER_NAO_BC_CRED:M " + cp +
+    l->adiciona("F120", "F010", nat + "IDENT_BEM_IMOB:T2 IND_ORIG_CRED:T IND_UTIL_BEM_IMOB:T VL_OPER_DEP:M PARC_OPER_NAO_BC_CRED:M " + cp +
                                 "VL_BC_PIS:M ALIQ_PIS:V4 VL_PIS:M " + cc + "VL_BC_COFINS:M ALIQ_COFINS:V4 VL_COFINS:M COD_CTA:T "
                                 "COD_CCUS:T DESC_BEM_IMOB:T");
     l->adiciona("F129", "F120", proc);
-    l->adiciona("F130", "F010", nat + "IDENT_BEM_IMOB:T IND_ORIG_CRED:T IND_UTIL_BEM_IMOB:T MES_OPER_AQUIS:T VL_OPER_AQUIS:M "
+    l->adiciona("F130", "F010", nat + "IDENT_BEM_IMOB:T2 IND_ORIG_CRED:T IND_UTIL_BEM_IMOB:T MES_OPER_AQUIS:T VL_OPER_AQUIS:M "
                                 "PARC_OPER_NAO_BC_CRED:M VL_BC_CRED:M IND_NR_PARC:N1 " + cp + "VL_BC_PIS:M ALIQ_PIS:V4 VL_PIS:M " + cc +
                                 "VL_BC_COFINS:M ALIQ_COFINS:V4 VL_COFINS:M COD_CTA:T COD_CCUS:T DESC_BEM_IMOB:T");
     l->adiciona("F139", "F130", proc);
     l->adiciona("F150", "F010", nat + "VL_TOT_EST:M EST_IMP:M VL_BC_EST:M VL_BC_MEN_EST:M " + cp + "ALIQ_PIS:V4 VL_CRED_PIS:M " + cc +
                                 "ALIQ_COFINS:V4 VL_CRED_COFINS:M DESC_EST:T COD_CTA:T");
-    l->adiciona("F200", "F010", "IND_OPER:T UNID_IMOB:T IDENT_EMP:T DESC_UNID_IMOB:T NUM_CONT:T CPF_CNPJ_ADQU:T DT_OPER:D VL_TOT_VEND:M "
+    l->adiciona("F200", "F010", "IND_OPER:T2 UNID_IMOB:T2 IDENT_EMP:T DESC_UNID_IMOB:T NUM_CONT:T CPF_CNPJ_ADQU:T DT_OPER:D VL_TOT_VEND:M "
                                 "VL_REC_ACUM:M VL_TOT_REC:M " + cp + "VL_BC_PIS:M ALIQ_PIS:V4 VL_PIS:M " + cc + "VL_BC_COFINS:M "
                                 "ALIQ_COFINS:V4 VL_COFINS:M PERC_REC_RECEB:M IND_NAT_EMP:T INF_COMP:T");
     l->adiciona("F205", "F200", "VL_CUS_INC_ACUM_ANT:M VL_CUS_INC_PER_ESC:M VL_CUS_INC_ACUM:M VL_EXC_BC_CUS_INC_ACUM:M VL_BC_CUS_INC:M " +
@@ -402,9 +411,11 @@ LayoutBloco* criaBlocoF()
     l->adiciona("F211", "F200", proc);
     l->adiciona("F500", "F010", "VL_REC_CAIXA:M " + cp + "VL_DESC_PIS:M VL_BC_PIS:V2 ALIQ_PIS:V4 VL_PIS:M " + cc + "VL_DESC_COFINS:M "
                                 "VL_BC_COFINS:V2 ALIQ_COFINS:V4 VL_COFINS:M COD_MOD:T CFOP:N4? COD_CTA:T INFO_COMPL:T @ini>=2012-01-01");
-    l->adiciona("F510", "F010", "VL_REC_CAIXA:M " + cp + "VL_DESC_PIS:M QUANT_BC_PIS:M ALIQ_PIS_QUANT:M VL_PIS:M " + cc + "VL_DESC_COFINS:M "
-                                "QUANT_BC_COFINS:M ALIQ_COFINS_QUANT:M VL_COFINS:M COD_MOD:T CFOP:N4 COD_CTA:T INFO_COMPL:T "
+    l->adiciona("F509", "F500", "NUM_PROC:T IND_PROC:E[1,3,9|0]");
+    l->adiciona("F510", "F010", "VL_REC_CAIXA:M " + cp + "VL_DESC_PIS:M QUANT_BC_PIS:V3 ALIQ_PIS_QUANT:V4 VL_PIS:M " + cc + "VL_DESC_COFINS:M "
+                                "QUANT_BC_COFINS:V3 ALIQ_COFINS_QUANT:V4 VL_COFINS:M COD_MOD:T CFOP:N4 COD_CTA:T INFO_COMPL:T "
                                 "@ini>=2012-01-01");
+    l->adiciona("F519", "F510", "NUM_PROC:T IND_PROC:E[1,3,9|0]");
     l->adiciona("F525", "F010", "VL_REC:M IND_REC:E[01,02,03,04,05,99] CNPJ_CPF:T NUM_DOC:T COD_ITEM:T VL_REC_DET:M " + cp + cc +
                                 "INFO_COMPL:T COD_CTA:T @ini>=2012-01-01");
     l->adiciona("F550", "F010", "VL_REC_COMP:M " + cp + "VL_DESC_PIS:M VL_BC_PIS:V2 ALIQ_PIS:V4 VL_PIS:M " + cc + "VL_DESC_COFINS:M "
@@ -413,11 +424,12 @@ LayoutBloco* criaBlocoF()
     l->adiciona("F560", "F010", "VL_REC_COMP:M " + cp + "VL_DESC_PIS:M QUANT_BC_PIS:V3 ALIQ_PIS_QUANT:V4 VL_PIS:M " + cc +
                                 "VL_DESC_COFINS:M QUANT_BC_COFINS:V3 ALIQ_COFINS_QUANT:V4 VL_COFINS:M COD_MOD:T CFOP:N4? COD_CTA:T "
                                 "INFO_COMPL:T");
+    l->adiciona("F569", "F560", "NUM_PROC:T IND_PROC:E[1,3,9|0]");
     l->adiciona("F600", "F010", "IND_NAT_RET:E[01,02,03,04,05,99] DT_RET:D VL_BC_RET:V4 VL_RET:M COD_REC:T "
                                 "IND_NAT_REC:E[0,1] CNPJ:T VL_RET_PIS:M VL_RET_COFINS:M IND_DEC:T");
     l->adiciona("F700", "F010", "IND_ORI_DED:E[01,02,03,04,99] IND_NAT_DED:E[0,1] VL_DED_PIS:M VL_DED_COFINS:M VL_BC_OPER:M CNPJ:T "
                                 "INF_COMP:T");
-    l->adiciona("F800", "F010", "IND_NAT_EVEN:T DT_EVEN:D CNPJ_SUCED:T PA_CONT_CRED:T "
+    l->adiciona("F800", "F010", "IND_NAT_EVEN:T2 DT_EVEN:D CNPJ_SUCED:T PA_CONT_CRED:T "
                                 "COD_CRED:E[101,102,103,104,105,106,108,109,199,201,202,203,204,205,206,208,299,301,302,303,304,305,"
                                 "306,307,308,399] VL_CRED_PIS:M VL_CRED_COFINS:M PER_CRED_CIS:M");
     l->adiciona("F990", "", "QTD_LIN_F:N");
@@ -519,7 +531,7 @@ LayoutBloco* criaBlocoP()
     l->adiciona("P010", "P001", "CNPJ:T14").antesDaLinha = confereCnpj("P-010");
     l->adiciona("P100", "P010", "DT_INI:D DT_FIN:D VL_REC_TOT_EST:M COD_ATIV_ECON:T VL_REC_ATIV_ESTAB:M VL_EXC:M VL_BC_CONT:M "
                                 "ALIQ_CONT:M4 VL_CONT_APU:M COD_CTA:T INFO_COMPL:T");
-    l->adiciona("P110", "P100", "NUM_CAMPO:T COD_DET:T DET_VALOR:M INF_COMPL:T");
+    l->adiciona("P110", "P100", "NUM_CAMPO:T2 COD_DET:T DET_VALOR:M INF_COMPL:T");
     l->adiciona("P199", "P100", "NUM_PROC:T IND_PROC:T");
     l->adiciona("P200", "P001", "PER_REF:T VL_TOT_CONT_APU:M VL_TOT_AJ_REDUC:M VL_TOT_AJ_ACRES:M VL_TOT_CONT_DEV:M COD_REC:T");
     l->adiciona("P210", "P200", "IND_AJ:T VL_AJ:M COD_AJ:T NUM_DOC:T DESCR_AJ:T DT_REF:D");
@@ -565,7 +577,7 @@ LayoutBloco* criaBloco1()
     l->adiciona("1101", "1100", r1101);
     l->adiciona("1102", "1101", "VL_CRED_PIS_TRIB_MI:V2~ VL_CRED_PIS_NT_MI:V2~ VL_CRED_PIS_EXP:V2~").escreve = rateio("CST_PIS");
     l->adiciona("1200", "1001", r1200);
-    l->adiciona("1210", "1200", "CNPJ:T " + cp + "COD_PART:T DT_OPER:D VL_OPER:M VL_BC_PIS:M ALIQ_PIS:M VL_PIS:M COD_CTA:T DESC_COMPL:T");
+    l->adiciona("1210", "1200", "CNPJ:T " + cp + "COD_PART:T DT_OPER:D VL_OPER:M VL_BC_PIS:V3 ALIQ_PIS:V4 VL_PIS:M COD_CTA:T DESC_COMPL:T");
     l->adiciona("1220", "1200", r1220);
     l->adiciona("1300", "1001", r1300);
     l->adiciona("1500", "1001", credito);

@@ -78,7 +78,11 @@ void TBloco_B::antesDaAbertura()
 {
     // Only taxpayers of the Federal District have this block; for the others it is always empty,
     // and its opening record says so.
-    if (!fonteUF || fonteUF() != QLatin1String("DF")) SetIND_MOV(1);
+    if (fonteUF && fonteUF() == QLatin1String("DF")) return;
+    if (TemRegistrosInformados())
+        lanca(QStringLiteral("Bloco B: os registros do ISS só existem para contribuintes do Distrito Federal (UF \"%1\"). "
+                             "Nenhum arquivo foi gravado.").arg(fonteUF ? fonteUF() : QString()));
+    SetIND_MOV(1);
 }
 
 TBloco_C::TBloco_C() : BlocoSped(LayoutFiscal('C'), QStringLiteral("C001"), QStringLiteral("C990")) {}

@@ -70,16 +70,16 @@ const TWriteRegistroNulosEvent* TBloco_C::ganchoNulos(const QString& codigo) con
 TFisSPEDPisCofins::TFisSPEDPisCofins()
     : Bloco_A('A'), Bloco_D('D'), Bloco_F('F'), Bloco_I('I'), Bloco_M('M'), Bloco_P('P'), Bloco_1('1')
 {
-    const QDate inicioI(2014, 1, 1);
+    const QDate inicioI(2013, 7, 1);
     m_elos = {
         {&Bloco_0, -1, {}, true, false},
         {&Bloco_A, 0, {}, true, true},
         {&Bloco_C, 1, {}, true, true},
         {&Bloco_D, 2, {}, true, false},
         {&Bloco_F, 3, {}, true, false},
-        // Block I only from 2014; it is in no chain: written only when called for.
-        {&Bloco_I, 4, [this, inicioI] { return DT_INI() >= inicioI; }, false, false},
-        {&Bloco_M, 4, {}, true, false},
+        // Block I is part of every file from 07/2013 (without data it still has I001 and I990).
+        {&Bloco_I, 4, [this, inicioI] { return DT_INI() >= inicioI; }, true, false},
+        {&Bloco_M, 5, {}, true, false},
         // Block P only when block 0 declared a gross-revenue breakdown (0145), or without data.
         {&Bloco_P, 6, [this] { return Bloco_0.Contador(QStringLiteral("0145")) > 0 || Bloco_P.IND_MOV() == 1; }, false, false},
         {&Bloco_1, 7, {}, true, false},
@@ -119,7 +119,7 @@ void TFisSPEDPisCofins::gravaTudo()
 {
     GravaBloco_0();
     for (int i = 1; i < int(m_elos.size()); ++i)
-        if (m_elos[size_t(i)].bloco->IND_MOV() == 0) gravaElo(i, true);
+        if (m_elos[size_t(i)].bloco->IND_MOV() == 0 || m_elos[size_t(i)].bloco == &Bloco_I) gravaElo(i, true);
     GravaBloco_9();
 }
 

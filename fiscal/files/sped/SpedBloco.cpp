@@ -1,5 +1,7 @@
 #include "fiscal/files/sped/SpedBloco.h"
 
+#include <cmath>
+
 namespace Sped {
 
 BlocoSped::BlocoSped(const LayoutBloco& layout, const QString& abertura, const QString& fechamento)
@@ -88,6 +90,70 @@ void BlocoSped::atualizaContexto()
     m_ctx.fin = DT_FIN;
 }
 
+namespace {
+
+// Largest count of integer digits a number of the layouts carries (fields without a size in the guide).
+constexpr int kDigitosMaximos = 15;
+
+// Text of a number given as text, as the file's callers write it ("1234,56" or "1234.56"); false
+// when it is not a number.
+bool numeroDeTexto(const QString& s, double& v)
+{
+    QString t = s.trimmed();
+    if (t.isEmpty()) { v = 0; return true; }
+    if (t.count(u',') + t.count(u'.') > 1) return false;
+    t.replace(u',', u'.');
+    bool ok = false;
+    v = t.toDouble(&ok);
+    return ok && std::isfinite(v);
+}
+
+// The dates of a document of the period (issue, entry or exit): never after the period's end.
+bool ehDataDoDocumento(const Registro& r, const ItemLayout& it)
+{
+    const Registro* pai = r.pai();
+    if (!pai || !(pai->codigo().endsWith(QLatin1String("001")) || pai->codigo().endsWith(QLatin1String("010")))) return false;
+    const QString& nome = r.def().campos.at(it.slot);
+    return nome == QLatin1String("DT_DOC") || nome == QLatin1String("DT_E_S") || nome == QLatin1String("DT_A_P") ||
+           nome == QLatin1String("DT_ENT");
+}
+
+int digitosInteiros(double v)
+{
+    v = std::fabs(v);
+    int n = 1;
+    while (v >= 10.0 && n <= 400) { v /= 10.0; ++n; }
+    return n;
+}
+
+} // namespace
+
+QString BlocoSped::documentoDe(const Registro& r)
+{
+    // The nearest record (the register itself or a parent) that names a document, item or participant.
+    static const char* const chaves[] = {"NUM_DOC", "NUM_CFE", "NUM_DOC_INI", "CHV_NFE", "CHV_CTE", "COD_ITEM", "COD_PART", "CNPJ"};
+    for (const Registro* p = &r; p; p = p->pai()) {
+        for (const char* chave : chaves) {
+            if (p->def().slot(std::string_view(chave)) < 0) continue;
+            const QString v = p->texto(chave).trimmed();
+            if (v.isEmpty()) continue;
+            QString d = QStringLiteral("%1 %2 %3").arg(p->codigo(), QLatin1String(chave), v);
+            if (p->def().slot(std::string_view("SER")) >= 0 && !p->texto("SER").trimmed().isEmpty())
+                d += QStringLiteral(" série ") + p->texto("SER").trimmed();
+            if (const QDate dt = p->data("DT_DOC"); dt.isValid()) d += QStringLiteral(" de ") + dt.toString(QStringLiteral("dd/MM/yyyy"));
+            return d;
+        }
+    }
+    return QStringLiteral("registro %1").arg(r.codigo());
+}
+
+void BlocoSped::recusa(const Registro& r, const ItemLayout& it, const QString& motivo) const
+{
+    const QString campo = it.slot >= 0 ? r.def().campos.value(it.slot) : QString();
+    throw EFisSPEDFiscalException(QStringLiteral("Registro %1, campo %2: %3 (%4). Nenhum arquivo foi gravado.")
+                                      .arg(r.codigo(), campo, motivo, documentoDe(r)));
+}
+
 void BlocoSped::anexaItem(QString& l, const ItemLayout& it, const Registro& r, int situacao) const
 {
     static const Valor vazio;
@@ -98,38 +164,97 @@ void BlocoSped::anexaItem(QString& l, const ItemLayout& it, const Registro& r, i
         l += Delimitador;
         return;
     }
+    const QString* texto = std::get_if<QString>(&v);
+    if (it.obrigatorio && !porSituacao) {
+        const bool vazioNoCampo = c.nulo() || (texto && texto->trimmed().isEmpty()) ||
+                                  (std::holds_alternative<QDate>(v) && !std::get<QDate>(v).isValid());
+        if (vazioNoCampo) recusa(r, it, QStringLiteral("campo obrigatório não informado"));
+    }
     switch (it.fmt) {
-    case ItemLayout::Texto:
-        if (porSituacao) l += Delimitador;
-        else if (const QString* s = std::get_if<QString>(&v)) anexaTexto(l, *s, it.largura, it.nulo);
-        else anexaTexto(l, c.texto(), it.largura, it.nulo);
+    case ItemLayout::Texto: {
+        if (porSituacao) {
+            l += Delimitador;
+            return;
+        }
+        const QString t = texto ? *texto : c.texto();
+        const int maximo = it.largura > 0 ? it.largura : (it.tamanhoMaximo > 0 ? it.tamanhoMaximo : 0);
+        if (maximo > 0 && t.size() > maximo && t.trimmed().size() > maximo)
+            recusa(r, it, QStringLiteral("o texto \"%1\" tem %2 caracteres, o leiaute admite %3").arg(t.trimmed()).arg(t.trimmed().size()).arg(maximo));
+        anexaTexto(l, t, it.largura, it.nulo);
         return;
-    case ItemLayout::Inteiro:
-        if (const QString* s = std::get_if<QString>(&v)) anexaTexto(l, *s, it.largura, it.nulo || porSituacao);
-        else anexaInteiro(l, c.inteiro(), it.largura, it.nulo || porSituacao);
+    }
+    case ItemLayout::Inteiro: {
+        int64_t n = 0;
+        if (texto) {
+            // Digits given as text are written as they are (leading zeros kept).
+            const QString t = texto->trimmed();
+            for (qsizetype i = 0; i < t.size(); ++i)
+                if (!t.at(i).isDigit() && !(i == 0 && t.at(i) == u'-' && it.comSinal))
+                    recusa(r, it, QStringLiteral("\"%1\" não é um número inteiro sem sinal").arg(t));
+            if (it.largura > 0 && t.size() > it.largura)
+                recusa(r, it, QStringLiteral("o número %1 tem mais de %2 dígitos").arg(t).arg(it.largura));
+            anexaTexto(l, t, it.largura, it.nulo || porSituacao);
+            return;
+        } else if (const double* d = std::get_if<double>(&v)) {
+            if (!std::isfinite(*d)) recusa(r, it, QStringLiteral("valor não numérico"));
+            if (*d != std::floor(*d)) recusa(r, it, QStringLiteral("%1 não é um número inteiro").arg(*d));
+            if (digitosInteiros(*d) > 18) recusa(r, it, QStringLiteral("valor maior que o campo admite"));
+            n = c.inteiro();
+        } else {
+            n = c.inteiro();
+        }
+        if (n < 0 && !it.comSinal) recusa(r, it, QStringLiteral("valor negativo (%1) num campo sem sinal").arg(n));
+        if (it.largura > 0 && QString::number(n).size() > it.largura)
+            recusa(r, it, QStringLiteral("o número %1 tem mais de %2 dígitos").arg(n).arg(it.largura));
+        anexaInteiro(l, n, it.largura, it.nulo || porSituacao);
         return;
+    }
     case ItemLayout::Data:
-        if (porSituacao) l += Delimitador;
-        else anexaData(l, c.data());
+        if (porSituacao) {
+            l += Delimitador;
+            return;
+        }
+        if (texto && !texto->trimmed().isEmpty()) recusa(r, it, QStringLiteral("\"%1\" não é uma data").arg(*texto));
+        if (const QDate d = c.data(); d.isValid() && DT_FIN.isValid() && d > DT_FIN && ehDataDoDocumento(r, it))
+            recusa(r, it, QStringLiteral("a data %1 é posterior ao período do arquivo (%2 a %3)")
+                              .arg(d.toString(QStringLiteral("dd/MM/yyyy")), DT_INI.toString(QStringLiteral("dd/MM/yyyy")),
+                                   DT_FIN.toString(QStringLiteral("dd/MM/yyyy"))));
+        anexaData(l, c.data());
         return;
     case ItemLayout::InicioPeriodo: anexaData(l, DT_INI); return;
     case ItemLayout::FimPeriodo: anexaData(l, DT_FIN); return;
-    case ItemLayout::Decimal:
-        if (it.variante && c.nulo()) l += Delimitador;
-        else if (const Currency* m = std::get_if<Currency>(&v)) anexaDecimal(l, *m, it.decimais, it.nulo || porSituacao);
-        else anexaDecimal(l, c.real(), it.decimais, it.nulo || porSituacao);
+    case ItemLayout::Decimal: {
+        if (it.variante && c.nulo()) {
+            l += Delimitador;
+            return;
+        }
+        const bool nulo = it.nulo || porSituacao;
+        if (const Currency* m = std::get_if<Currency>(&v)) {
+            if (m->raw() < 0 && !it.comSinal) recusa(r, it, QStringLiteral("valor negativo (%1) num campo sem sinal").arg(decimalTexto(*m, it.decimais)));
+            anexaDecimal(l, *m, it.decimais, nulo);
+            return;
+        }
+        double d = 0;
+        if (texto) {
+            if (!numeroDeTexto(*texto, d)) recusa(r, it, QStringLiteral("\"%1\" não é um número").arg(*texto));
+        } else {
+            d = c.real();
+        }
+        if (!std::isfinite(d)) recusa(r, it, QStringLiteral("valor não numérico"));
+        if (d < 0 && !it.comSinal && decimalTexto(-d, it.decimais) != decimalTexto(0.0, it.decimais))
+            recusa(r, it, QStringLiteral("valor negativo (%1) num campo sem sinal").arg(decimalTexto(d, it.decimais)));
+        if (digitosInteiros(d) > kDigitosMaximos)
+            recusa(r, it, QStringLiteral("valor maior que o campo admite (%1 dígitos inteiros)").arg(digitosInteiros(d)));
+        anexaDecimal(l, d, it.decimais, nulo);
         return;
+    }
     case ItemLayout::Dinheiro:
-        if (const QString* s = std::get_if<QString>(&v); s && it.variante && !Currency::deTexto(*s))
-            throw EFisTXTClassErro(QStringLiteral("Parâmetro \"Value\" não possui um valor numérico."));
-        if (it.variante && c.nulo()) l += Delimitador;
-        else anexaValor(l, c.dinheiro(), it.largura, it.decimais, it.nulo || porSituacao, u'0', it.mascara);
-        return;
+        break;
     case ItemLayout::Codigo: {
         if (porSituacao) {
             l += Delimitador;
-        } else if (const QString* s = std::get_if<QString>(&v)) {
-            anexaTexto(l, *s, 0, true);
+        } else if (texto) {
+            anexaTexto(l, *texto, 0, true);
         } else {
             const int64_t o = c.inteiro();
             const bool valido = o >= 0 && o < it.codigos.size();
@@ -206,7 +331,13 @@ void BlocoSped::escreveFilhos(const RegistroDef& def, Registro& r)
 
 void BlocoSped::escreveLista(const RegistroDef& def, ListaRegistros& lista, Registro* pai, bool topo)
 {
-    if (!def.condicoes.empty() && !todasValem(def.condicoes, m_ctx)) return;
+    if (!def.condicoes.empty() && !todasValem(def.condicoes, m_ctx)) {
+        // Filled records that the file's version, period or state leave out: said, never dropped silently.
+        if (!lista.empty() && (!topo || !def.incremental || m_escritos[size_t(def.indice)] < int(lista.size())))
+            reporta(QStringLiteral("Registro %1: %2 registro(s) informado(s) não gravado(s): o registro não faz parte do leiaute "
+                                   "desta versão, período ou UF.").arg(def.codigo).arg(lista.size()));
+        return;
+    }
     if (!lista.empty() && def.verificaLista) def.verificaLista(*this, pai);
     const Ganchos& g = m_ganchos[size_t(def.indice)];
     chamaGancho(g.antes);
@@ -247,6 +378,14 @@ bool BlocoSped::TemRegistros() const
     const RegistroDef& d = *m_layout->def(m_codAbertura);
     for (size_t i = 0; i < d.filhos.size(); ++i)
         if (!m_abertura->lista(int(i)).empty()) return true;
+    return false;
+}
+
+bool BlocoSped::TemRegistrosInformados() const
+{
+    const RegistroDef& d = *m_layout->def(m_codAbertura);
+    for (size_t i = 0; i < d.filhos.size(); ++i)
+        if (!m_layout->def(d.filhos[i]).unico && !m_abertura->lista(int(i)).empty()) return true;
     return false;
 }
 

@@ -60,6 +60,8 @@ public:
     virtual void EscreveAbertura();
     // Whether the opening record holds any record below it.
     bool TemRegistros() const;
+    // Whether the caller put records into the block (the records created with their parent excluded).
+    bool TemRegistrosInformados() const;
     bool AberturaEscrita() const { return m_aberturaEscrita; }
     virtual void EscreveFechamento();
 
@@ -78,6 +80,10 @@ public:
     // Line of one record by its layout (used also by the hand-built lines).
     QString montaLinhaPadrao(const Registro& r) const;
     void anexaItem(QString& linha, const ItemLayout& it, const Registro& r, int situacao) const;
+    // The document (or item, participant) a record belongs to, for the messages of refused values.
+    static QString documentoDe(const Registro& r);
+    // Refuses a value of a record: raises EFisSPEDFiscalException naming register, field and document.
+    [[noreturn]] void recusa(const Registro& r, const ItemLayout& it, const QString& motivo) const;
     // Adds a built line of register `def` and counts it.
     void adicionaRegistro(const RegistroDef& def, QString linha);
     // Adds a line that a hook made (counted by the register code it begins with).

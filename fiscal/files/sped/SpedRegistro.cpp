@@ -92,6 +92,8 @@ void parseItem(RegistroDef& def, const QString& token)
     auto pegaSufixos = [&] {
         for (;;) {
             if (f.endsWith(u'?')) { it.nulo = true; f.chop(1); continue; }
+            if (f.endsWith(u'!')) { it.obrigatorio = true; f.chop(1); continue; }
+            if (f.endsWith(u'-')) { it.comSinal = true; f.chop(1); continue; }
             if (f.endsWith(u'~')) { it.variante = true; f.chop(1); continue; }
             bool achou = false;
             for (QChar letra : {QChar(u'c'), QChar(u'x')}) {
@@ -119,11 +121,18 @@ void parseItem(RegistroDef& def, const QString& token)
         else it.decimais = f.toInt();
         break;
     case 'M':
-        it.fmt = ItemLayout::Dinheiro;
+        // Money and other numbers given by a picture or a count of decimals: written with exactly the
+        // decimals they declare.
+        it.fmt = ItemLayout::Decimal;
         it.decimais = 2;
-        if (f.startsWith(u'#') || f.startsWith(u'0')) it.mascara = f;
-        else if (f.contains(u'.')) { it.largura = f.section(u'.', 0, 0).toInt(); it.decimais = f.section(u'.', 1).toInt(); }
-        else if (!f.isEmpty()) it.decimais = f.toInt();
+        if (f.startsWith(u'#') || (f.startsWith(u'0') && f.size() > 1)) {
+            const qsizetype ponto = f.indexOf(u'.');
+            it.decimais = ponto < 0 ? 0 : int(f.size() - ponto - 1);
+        } else if (f.contains(u'.')) {
+            it.decimais = f.section(u'.', 1).toInt();
+        } else if (!f.isEmpty()) {
+            it.decimais = f.toInt();
+        }
         break;
     case 'E': {
         it.fmt = ItemLayout::Codigo;
@@ -158,6 +167,17 @@ uint64_t chave(const QString& codigo)
     uint64_t k = 0;
     for (QChar ch : codigo) k = (k << 16) | ch.unicode();
     return k;
+}
+
+// Free texts whose longest length the guides fix, whatever the register.
+int tamanhoDoTexto(const QString& campo)
+{
+    static const QHash<QString, int> tamanhos{
+        {"NOME", 100}, {"COD_PART", 60}, {"COD_ITEM", 60}, {"UNID", 6}, {"UNID_INV", 6}, {"UNID_CONV", 6}, {"COD_NAT", 10},
+        {"END", 60}, {"COMPL", 60}, {"BAIRRO", 60}, {"FANTASIA", 60}, {"NOME_CTA", 60}, {"COD_INF", 6}, {"COD_OBS", 6},
+        {"UF", 2}, {"IE", 14}, {"SUFRAMA", 9}, {"CRC", 15}, {"FONE", 11}, {"FAX", 11}, {"COD_NCM", 8}, {"EX_IPI", 3},
+        {"COD_ANT_ITEM", 60}, {"CCUS", 60}, {"NUM_ACDRAW", 20}};
+    return tamanhos.value(campo, 0);
 }
 
 } // namespace
@@ -204,6 +224,14 @@ RegistroDef& LayoutBloco::adiciona(const QString& codigo, const QString& pai, co
 
 void LayoutBloco::conclui()
 {
+    for (auto& d : m_defs)
+        for (ItemLayout& it : d->itens)
+            if (it.fmt == ItemLayout::Texto && it.slot >= 0) {
+                const QString& nome = d->campos.at(it.slot);
+                if (it.largura == 0) it.tamanhoMaximo = tamanhoDoTexto(nome);
+                // An operation code is never left out: an empty one would be written as 0000.
+                if (nome == QLatin1String("CFOP") && it.largura == 4 && !it.nulo) it.obrigatorio = true;
+            }
     for (auto& d : m_defs) {
         if (d->pai.isEmpty()) continue;
         const RegistroDef* pai = def(d->pai);

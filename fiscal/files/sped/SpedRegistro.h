@@ -9,9 +9,12 @@
 //   N Nw N? Nw?       integer, padded like Tw; ? empty when 0
 //   D                 date ddmmyyyy, empty when not set
 //   Vd Vd? Vq Vq?     number with d decimals and a comma; q = 3 decimals before layout 013, 6 from it
-//   M M? Md Mw.d M~   money through the picture (M~ may be null: empty); M#0.000 gives the picture
+//   M M? Md Mw.d M~   number with d decimals (2 when not given; M~ may be null: empty); M#0.000 gives
+//                     the decimals by its picture. A number is always written with the decimals its field
+//                     declares, whatever picture the caller set.
 //   E[a,b,,c|x]       enumeration: the ordinal picks the code (x for any other ordinal, else empty)
 //   E[...|!Nome]      an ordinal without code raises "Valor informado inválido para ser convertido em Nome"
+//   suffix !          required: an empty value refuses the file (unless the situation empties the field)
 //   suffix c or cK    empty (texts, dates, codes) or empty when zero (numbers) when the record's
 //                     situation flags (RegistroDef::situacao) hold bit K (1 by default)
 //   suffix x or xK    always empty when the situation flags hold bit K
@@ -71,6 +74,9 @@ struct ItemLayout {
     bool variante = false;
     int bitSituacao = 0;
     int bitVazio = 0;
+    bool obrigatorio = false;
+    bool comSinal = false;     // a number that may be negative (most fields of the layouts have no sign)
+    int tamanhoMaximo = 0;     // texts: the longest text the layout admits (0: no limit known)
     QString erroCodigo;
     QString mascara;
     QStringList codigos;

@@ -59,17 +59,20 @@ QStringList linhasDo(const QStringList& linhas, const QString& reg)
 
 TEST(SpedContribuicoesArquivo, ArquivosCompletosPorPeriodoECondicao)
 {
-    struct Caso { const char* golden; QDate ini, fim; const char* versao; bool blocoI; bool r0145; const char* blocos; } casos[] = {
-        {"efd_contribuicoes_2019_03_v006.txt", {2019, 3, 1}, {2019, 3, 31}, "006", false, true, "0ACDFMP19"},
-        {"efd_contribuicoes_2014_04_v003_bloco_i.txt", {2014, 4, 1}, {2014, 4, 30}, "003", true, false, "0ACDFIM19"},
-        {"efd_contribuicoes_2013_06_v002.txt", {2013, 6, 1}, {2013, 6, 30}, "002", true, true, "0ACDFMP19"},
+    // Blocks filled that do not belong to the file are said (block I before July 2013, block P without 0145).
+    struct Caso { const char* golden; QDate ini, fim; const char* versao; bool blocoI; bool r0145; const char* blocos; const char* aviso; } casos[] = {
+        {"efd_contribuicoes_2019_03_v006.txt", {2019, 3, 1}, {2019, 3, 31}, "006", false, true, "0ACDFIMP19", nullptr},
+        {"efd_contribuicoes_2014_04_v003_bloco_i.txt", {2014, 4, 1}, {2014, 4, 30}, "003", true, false, "0ACDFIMP19",
+         "Bloco P: os registros informados não foram gravados: o bloco não faz parte deste arquivo."},
+        {"efd_contribuicoes_2013_06_v002.txt", {2013, 6, 1}, {2013, 6, 30}, "002", true, true, "0ACDFMP19",
+         "Bloco I: os registros informados não foram gravados: o bloco não faz parte deste arquivo."},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.golden);
         const Resultado r = gera(c.ini, c.fim, QString::fromLatin1(c.versao), c.blocoI, c.r0145);
         EXPECT_EQ(EmpresaPequena::confereEstrutura(r.linhas), QString());
         EXPECT_EQ(ordemDosBlocos(r.linhas), QString::fromLatin1(c.blocos));
-        EXPECT_EQ(r.erros, QStringList());
+        EXPECT_EQ(r.erros, c.aviso ? QStringList{QString::fromUtf8(c.aviso)} : QStringList());
         const QString caminho = QStringLiteral(BALCORA_FONTES "/tests/fiscal/sped/golden/") + QLatin1String(c.golden);
         if (qEnvironmentVariableIsSet("SPED_ATUALIZA_GOLDEN")) {
             QFile g(caminho);
@@ -97,6 +100,7 @@ QStringList arquivoMinimo(QDate ini, const QString& codVer, const std::function<
     sped.IniciaGeracao();
     Registro& r0000 = sped.Bloco_0.PegaRegistro0000();
     r0000["COD_VER"] = codVer;
+    r0000["NOME"] = "Empresa";
     r0000["CNPJ"] = "11222333000181";
     r0000["UF"] = "SP";
     r0000["COD_MUN"] = 3550308;
@@ -159,21 +163,26 @@ TEST(SpedContribuicoesArquivo, LinhasDosRegistros)
              Registro& n = s.Bloco_C.NovoRegistro(QStringLiteral("C100"));
              n["COD_MOD"] = "55";
              n["COD_SIT"] = 5;
+             n["NUM_DOC"] = "89";
              n["CHV_NFE"] = "35190311222333000181550010000000891000000890";
              n["VL_DOC"] = Currency(150);
-         }, "C100", "|C100|0|0||55|05||||||||||||||||||||||||"},
+         }, "C100", "|C100|0|0||55|05||89||||||||||||||||||||||"},
         {"C100 com pagamento a prazo antes de julho de 2012", {2012, 6, 1}, "002",
          [](TFisSPEDPisCofins& s) {
              c010(s);
              Registro& n = s.Bloco_C.NovoRegistro(QStringLiteral("C100"));
              n["COD_MOD"] = "55";
+             n["NUM_DOC"] = "1";
+             n["DT_DOC"] = QDate(2012, 6, 5);
              n["IND_PGTO"] = 2;
              n["IND_FRT"] = 6;
-         }, "C100", "|C100|0|0||55|00||||||0,00|9|0,00|0,00|0,00||0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|"},
+         }, "C100", "|C100|0|0||55|00||1||05062012||0,00|9|0,00|0,00|0,00||0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|"},
         {"C120 completa o drawback e C199 não", {2019, 3, 1}, "006",
          [](TFisSPEDPisCofins& s) {
              c010(s);
-             s.Bloco_C.NovoRegistro(QStringLiteral("C100"));
+             Registro& n = s.Bloco_C.NovoRegistro(QStringLiteral("C100"));
+             n["NUM_DOC"] = "1";
+             n["DT_DOC"] = QDate(2019, 3, 5);
              s.Bloco_C.NovoRegistro(QStringLiteral("C120"));
          }, "C120", "|C120|0||0,00|0,00|00000000000000000000|"},
         {"C380 sem número inicial", {2019, 3, 1}, "006",
@@ -188,7 +197,8 @@ TEST(SpedContribuicoesArquivo, LinhasDosRegistros)
              Registro& i = s.Bloco_C.NovoRegistro(QStringLiteral("C870"));
              i["CST_PIS"] = 4;
              i["CST_COFINS"] = 0;
-         }, "C870", "|C870||0000|0,00|0,00|05|0,00||0,00|01|0,00|0,0000|0,00||"},
+             i["CFOP"] = "5102";
+         }, "C870", "|C870||5102|0,00|0,00|05|0,00||0,00|01|0,00|0,0000|0,00||"},
         {"C500 da versão 006 tem a chave", {2019, 3, 1}, "006",
          [](TFisSPEDPisCofins& s) {
              c010(s);
@@ -262,7 +272,7 @@ TEST(SpedContribuicoesArquivo, LinhasDosRegistros)
 TEST(SpedContribuicoesArquivo, RegistrosForaDoArquivo)
 {
     // Not written: C860 before May 2015; F500 before 2012; F205 in the cumulative regime; 1102 with other CST;
-    // M350 without payroll; block I before 2014 even with data.
+    // M350 without payroll; block I before July 2013 even with data.
     const QStringList l = arquivoMinimo({2011, 12, 1}, QStringLiteral("001"), [](TFisSPEDPisCofins& s) {
         c010(s);
         s.Bloco_C.NovoRegistro(QStringLiteral("C860"));

@@ -260,6 +260,8 @@ void preencheFiscal(TFisSPEDFiscal& sped, const QString& codVer, const std::func
         h010["VL_UNIT"] = k == 0 ? 35.0 : 40.0;
         h010["VL_ITEM"] = k == 0 ? Currency(350) : Currency(1220);
         h010["IND_PROP"] = 0;
+        // The ICMS of the inventory exists from layout 005 in periods from July 2012.
+        if (codVer < QLatin1String("005") || sped.DT_INI() < QDate(2012, 7, 1)) continue;
         Registro& h020 = h.NovoRegistroH020();
         h020["CST_ICMS"] = "000";
         h020["BC_ICMS"] = h010.dinheiro("VL_ITEM");

@@ -27,7 +27,7 @@ TEST(SpedContribuicoesErros, VerificacoesQueInterrompemNaoDeixamArquivo)
          }, QStringLiteral("O registro 0150 deve ser filho do registro 0140, e não existe nenhum 0140 pai!")},
         {"valor opcional que não é número", [](TFisSPEDPisCofins& s) {
              s.Bloco_M.NovoRegistro(QStringLiteral("M210"))["VL_CONT_DIFER"] = "abc";
-         }, QStringLiteral("Parâmetro \"Value\" não possui um valor numérico.")},
+         }, QStringLiteral("Registro M210, campo VL_CONT_DIFER: \"abc\" não é um número (registro M210). Nenhum arquivo foi gravado.")},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -61,6 +61,7 @@ TEST(SpedContribuicoesErros, BlocoComDadosSemEstabelecimento)
     sped.SetDT_INI(QDate(2019, 3, 1));
     sped.SetDT_FIN(QDate(2019, 3, 31));
     sped.IniciaGeracao();
+    sped.Bloco_0.PegaRegistro0000()["NOME"] = "Empresa";
     sped.Bloco_C.SetIND_MOV(0);
     try {
         sped.GravaBloco_C(false);   // a slice of a block with data needs its establishment
@@ -72,6 +73,7 @@ TEST(SpedContribuicoesErros, BlocoComDadosSemEstabelecimento)
     EXPECT_EQ(sped.Bloco_C.IND_MOV(), 1);   // the blocks are back to their empty state
     EXPECT_FALSE(sped.GeracaoIniciada());
     // Written whole, a block that says it has data and holds nothing is written as without data.
+    sped.Bloco_0.PegaRegistro0000()["NOME"] = "Empresa";
     sped.Bloco_C.SetIND_MOV(0);
     sped.Bloco_D.SetIND_MOV(0);
     sped.GeraArquivoTXT();
@@ -123,9 +125,10 @@ TEST(SpedContribuicoesErros, DuasGeracoesSeguidasBlocoABloco)
         arquivos[i] = EmpresaPequena::lerLinhas(dir.filePath(QStringLiteral("x.txt")));
         EXPECT_EQ(EmpresaPequena::confereEstrutura(arquivos[i]), QString());
     }
-    // The second file is the second period's only, without block P (no 0145 this time).
+    // The second file is the second period's only; without 0145 this time its block P is written without data.
     EXPECT_TRUE(arquivos[1].first().contains(QStringLiteral("|01042019|30042019|")));
     EXPECT_TRUE(arquivos[0].contains(QStringLiteral("|P001|0|")));
-    EXPECT_FALSE(arquivos[1].contains(QStringLiteral("|P001|0|")));
-    EXPECT_EQ(arquivos[0].size() - arquivos[1].size(), 2 * (5 + 1));   // block P and 0145, with their 9900 entries
+    EXPECT_TRUE(arquivos[1].contains(QStringLiteral("|P001|1|")));
+    // 0145 and the P010, P100 and P200 lines, with their 9900 entries.
+    EXPECT_EQ(arquivos[0].size() - arquivos[1].size(), 2 * 4);
 }

@@ -1,10 +1,13 @@
-// Checks that stop the EFD ICMS/IPI writer: each gives its message and leaves no file behind.
+// Checks that stop the EFD ICMS/IPI writer: each gives its message, writes no file and leaves the
+// file of an earlier generation as it was.
 #include "EmpresaPequena.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace Sped;
 
@@ -41,10 +44,12 @@ void confereErro(const CasoErro& c)
             obtida = QString::fromStdString(e.what());
         }
         EXPECT_EQ(obtida, c.mensagem);
-        EXPECT_FALSE(QFile::exists(alvo));
     }
-    // Nor any temporary file once the writer is gone.
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    // Last month's file untouched, and no temporary file once the writer is gone.
+    QFile antigo(alvo);
+    ASSERT_TRUE(antigo.open(QIODevice::ReadOnly));
+    EXPECT_EQ(antigo.readAll(), QByteArray("|0000|antigo|\r\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("SpedFiscal.txt")});
 }
 
 Registro& k100(TFisSPEDFiscal& s, QDate ini = {2019, 3, 1}, QDate fim = {2019, 3, 31})
@@ -54,6 +59,37 @@ Registro& k100(TFisSPEDFiscal& s, QDate ini = {2019, 3, 1}, QDate fim = {2019, 3
     r["DT_INI"] = ini;
     r["DT_FIN"] = fim;
     return r;
+}
+
+// One more note with one item, both complete, for the cases to spoil.
+Registro& nota(TFisSPEDFiscal& s)
+{
+    Registro& c = s.Bloco_C.NovoRegistroC100();
+    c["IND_OPER"] = 1;
+    c["IND_EMIT"] = 0;
+    c["COD_PART"] = "C1";
+    c["COD_MOD"] = "55";
+    c["COD_SIT"] = 0;
+    c["SER"] = "1";
+    c["NUM_DOC"] = "9999";
+    c["CHV_NFE"] = "35190311222333000181550010000099991000099990";
+    c["DT_DOC"] = QDate(2019, 3, 10);
+    c["VL_DOC"] = Currency(10);
+    return c;
+}
+
+Registro& item(TFisSPEDFiscal& s)
+{
+    nota(s);
+    Registro& i = s.Bloco_C.NovoRegistroC170();
+    i["NUM_ITEM"] = "1";
+    i["COD_ITEM"] = "P1";
+    i["QTD"] = 1.0;
+    i["UNID"] = "UN";
+    i["VL_ITEM"] = Currency(10);
+    i["CST_ICMS"] = "000";
+    i["CFOP"] = "5102";
+    return i;
 }
 
 } // namespace
@@ -85,14 +121,48 @@ TEST(SpedFiscalErros, VerificacoesQueInterrompemNaoDeixamArquivo)
          }, QStringLiteral("Não é admitida quantidade negativa, valor deve ser maior que zero, informado em QTD do Registro K291")},
         {"D600 no perfil A", [](TFisSPEDFiscal& s) { s.Bloco_D.NovoRegistro(QStringLiteral("D600")); },
          QStringLiteral("O RegistroD600, não deve ser gerado em movimentações de entrada nem saída, no PerfilA")},
-        {"C500 com destinatário inválido", [](TFisSPEDFiscal& s) {
-             s.Bloco_0.PegaRegistro0000()["COD_VER"] = "014";
-             s.Bloco_C.NovoRegistroC500()["IND_DEST"] = 3;
-         }, QStringLiteral("TFisIndicadorDestinatarioAcessante com valor inválido.")},
         {"filho sem pai", [](TFisSPEDFiscal& s) { s.Bloco_H.NovoRegistroH020(); },
          QStringLiteral("O registro H020 deve ser filho do registro H010, e não existe nenhum H010 pai!")},
         {"campo inexistente", [](TFisSPEDFiscal& s) { s.Bloco_C.NovoRegistroC100()["VL_INEXISTENTE"] = 1; },
          QStringLiteral("O registro C100 não tem o campo VL_INEXISTENTE.")},
+        // Bad values: refused with the register, the field and the document they came from.
+        {"nota sem número", [](TFisSPEDFiscal& s) { nota(s)["NUM_DOC"] = QString(); },
+         QStringLiteral("Registro C100, campo NUM_DOC: campo obrigatório não informado (C100 CHV_NFE "
+                        "35190311222333000181550010000099991000099990 série 1 de 10/03/2019). Nenhum arquivo foi gravado.")},
+        {"nota sem data", [](TFisSPEDFiscal& s) { nota(s)["DT_DOC"] = QDate(); },
+         QStringLiteral("Registro C100, campo DT_DOC: campo obrigatório não informado (C100 NUM_DOC 9999 série 1). Nenhum arquivo foi gravado.")},
+        {"nota depois do período", [](TFisSPEDFiscal& s) { nota(s)["DT_DOC"] = QDate(2019, 4, 2); },
+         QStringLiteral("Registro C100, campo DT_DOC: a data 02/04/2019 é posterior ao período do arquivo (01/03/2019 a 31/03/2019) "
+                        "(C100 NUM_DOC 9999 série 1 de 02/04/2019). Nenhum arquivo foi gravado.")},
+        {"item sem código", [](TFisSPEDFiscal& s) { item(s)["COD_ITEM"] = QString(); },
+         QStringLiteral("Registro C170, campo COD_ITEM: campo obrigatório não informado (C100 NUM_DOC 9999 série 1 de 10/03/2019). "
+                        "Nenhum arquivo foi gravado.")},
+        {"item sem unidade", [](TFisSPEDFiscal& s) { item(s)["UNID"] = QString(); },
+         QStringLiteral("Registro C170, campo UNID: campo obrigatório não informado (C170 COD_ITEM P1). Nenhum arquivo foi gravado.")},
+        {"item sem CFOP", [](TFisSPEDFiscal& s) { item(s)["CFOP"] = QString(); },
+         QStringLiteral("Registro C170, campo CFOP: campo obrigatório não informado (C170 COD_ITEM P1). Nenhum arquivo foi gravado.")},
+        {"quantidade em texto", [](TFisSPEDFiscal& s) { item(s)["QTD"] = "abc"; },
+         QStringLiteral("Registro C170, campo QTD: \"abc\" não é um número (C170 COD_ITEM P1). Nenhum arquivo foi gravado.")},
+        {"quantidade que não é número", [](TFisSPEDFiscal& s) { item(s)["QTD"] = std::nan(""); },
+         QStringLiteral("Registro C170, campo QTD: valor não numérico (C170 COD_ITEM P1). Nenhum arquivo foi gravado.")},
+        {"valor maior que o campo", [](TFisSPEDFiscal& s) { item(s)["VL_ITEM"] = 1e300; },
+         QStringLiteral("Registro C170, campo VL_ITEM: valor maior que o campo admite (301 dígitos inteiros) (C170 COD_ITEM P1). "
+                        "Nenhum arquivo foi gravado.")},
+        {"valor negativo", [](TFisSPEDFiscal& s) { item(s)["VL_DESC"] = Currency(-5); },
+         QStringLiteral("Registro C170, campo VL_DESC: valor negativo (-5,00) num campo sem sinal (C170 COD_ITEM P1). "
+                        "Nenhum arquivo foi gravado.")},
+        {"texto maior que o campo", [](TFisSPEDFiscal& s) { item(s)["UNID"] = "CAIXA12"; },
+         QStringLiteral("Registro C170, campo UNID: o texto \"CAIXA12\" tem 7 caracteres, o leiaute admite 6 (C170 COD_ITEM P1). "
+                        "Nenhum arquivo foi gravado.")},
+        {"nome da empresa vazio", [](TFisSPEDFiscal& s) { s.Bloco_0.PegaRegistro0000()["NOME"] = " "; },
+         QStringLiteral("Registro 0000, campo NOME: campo obrigatório não informado (0000 CNPJ 11222333000181). Nenhum arquivo foi gravado.")},
+        {"versão de outro período", [](TFisSPEDFiscal& s) { s.Bloco_0.PegaRegistro0000()["COD_VER"] = "014"; },
+         QStringLiteral("Registro 0000, campo COD_VER: a versão de leiaute \"014\" não corresponde ao período 01/03/2019 a 31/03/2019, "
+                        "que usa a versão \"013\". Nenhum arquivo foi gravado.")},
+        {"bloco sem movimento com registros", [](TFisSPEDFiscal& s) {
+             s.Bloco_K.NovoRegistro(QStringLiteral("K100"));
+         }, QStringLiteral("Bloco K: o registro K001 indica bloco sem dados (IND_MOV 1), mas o bloco contém registros. "
+                           "Nenhum arquivo foi gravado.")},
     };
     for (const CasoErro& c : casos) confereErro(c);
 }
@@ -130,6 +200,9 @@ TEST(SpedFiscalErros, InicioSemDadosObrigatorios)
         EXPECT_EQ(e.mensagem(), QStringLiteral("Métodos \"IniciaGeracao\" não foi executado"));
     }
     EXPECT_THROW(sped.SetCurMascara(QString()), EFisSPEDFiscalException);
+    // A picture without the decimal comma (100,00 written as 10000) or with grouping is refused.
+    for (const char* m : {"#", "#,##0.00", "0"}) EXPECT_THROW(sped.SetCurMascara(QString::fromLatin1(m)), EFisSPEDFiscalException) << m;
+    sped.SetCurMascara(QStringLiteral("#0.00"));
     EXPECT_THROW(sped.SetPath(QStringLiteral("  ")), EFisSPEDFiscalException);
 }
 
@@ -153,6 +226,45 @@ TEST(SpedFiscalErros, CancelarDescartaOQueFoiGravado)
     EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("sub"))).isEmpty());
 }
 
+TEST(SpedFiscalErros, ArquivoAnteriorFicaAteONovoEstarCompleto)
+{
+    QTemporaryDir dir;
+    const QString alvo = dir.filePath(QStringLiteral("SpedFiscal.txt"));
+    const QString resto = dir.filePath(QStringLiteral(".SpedFiscal.txt.0123456789ab.tmp"));   // left by a killed run
+    for (const QString& f : {alvo, resto}) {
+        QFile a(f);
+        ASSERT_TRUE(a.open(QIODevice::WriteOnly));
+        a.write("|0000|antigo|\r\n");
+    }
+    auto conteudo = [&] {
+        QFile a(alvo);
+        return a.open(QIODevice::ReadOnly) ? a.readAll() : QByteArray();
+    };
+    TFisSPEDFiscal sped;
+    sped.SetArquivo(alvo);
+    sped.SetDT_INI(QDate(2019, 3, 1));
+    sped.SetDT_FIN(QDate(2019, 3, 31));
+    sped.IniciaGeracao();
+    EXPECT_FALSE(QFile::exists(resto));
+    // A second generation of the same target waits for this one.
+    TFisSPEDFiscal outro;
+    outro.SetArquivo(alvo);
+    outro.SetDT_INI(QDate(2019, 3, 1));
+    outro.SetDT_FIN(QDate(2019, 3, 31));
+    try {
+        outro.IniciaGeracao();
+        ADD_FAILURE();
+    } catch (const EFisSPEDFiscalException& e) {
+        EXPECT_EQ(e.mensagem(), QStringLiteral("O arquivo %1 já está sendo gerado por outro processo.").arg(alvo));
+    }
+    EmpresaPequena::preencheFiscal(sped, QStringLiteral("013"));
+    sped.GravaBloco_E();
+    EXPECT_EQ(conteudo(), QByteArray("|0000|antigo|\r\n"));   // blocks already written, last month's file still whole
+    sped.GeraArquivoTXT();
+    EXPECT_TRUE(conteudo().startsWith("|0000|013|0|01032019|31032019|"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("SpedFiscal.txt")});
+}
+
 TEST(SpedFiscalErros, BlocosVaziosEFatiasSomam)
 {
     QTemporaryDir dir;
@@ -163,14 +275,17 @@ TEST(SpedFiscalErros, BlocosVaziosEFatiasSomam)
     sped.SetLinhasBuffer(0);
     sped.IniciaGeracao();
     sped.Bloco_0.PegaRegistro0000()["COD_VER"] = "013";
+    sped.Bloco_0.PegaRegistro0000()["NOME"] = "Empresa";
     sped.Bloco_0.PegaRegistro0000()["UF"] = "SP";
     sped.Bloco_B.SetIND_MOV(0);   // not a taxpayer of the Federal District: written without data
     sped.Bloco_E.PegaRegistroE001()["IND_MOV"] = 0;   // says it has data but holds nothing
     sped.Bloco_C.PegaRegistroC001()["IND_MOV"] = 0;
     for (int fatia = 0; fatia < 3; ++fatia) {
         for (int n = 0; n < 2; ++n) {
-            sped.Bloco_C.NovoRegistroC100()["NUM_DOC"] = QString::number(fatia * 2 + n);
-            sped.Bloco_C.NovoRegistroC190();
+            Registro& c100 = sped.Bloco_C.NovoRegistroC100();
+            c100["NUM_DOC"] = QString::number(fatia * 2 + n);
+            c100["DT_DOC"] = QDate(2019, 3, 5);
+            sped.Bloco_C.NovoRegistroC190()["CFOP"] = "5102";
         }
         sped.GravaBloco_C(false);
         EXPECT_THROW(sped.Bloco_C.NovoRegistroC170(), EFisSPEDFiscalException);

@@ -26,6 +26,7 @@ Arquivo arquivoMinimo(QDate ini, const QString& codVer, const QString& uf, const
     sped.IniciaGeracao();
     Registro& r0000 = sped.Bloco_0.PegaRegistro0000();
     r0000["COD_VER"] = codVer;
+    r0000["NOME"] = "Empresa";
     r0000["UF"] = uf;
     r0000["IND_PERFIL"] = 0;
     r0000["IND_ATIV"] = 1;
@@ -47,6 +48,25 @@ Registro& novo(BlocoSped& b, const char* reg)
 {
     b.SetIND_MOV(0);
     return b.NovoRegistro(QString::fromLatin1(reg));
+}
+
+// A note with what every note needs (number and date), and one with an item.
+Registro& nota(TFisSPEDFiscal& s, QDate dia)
+{
+    Registro& n = novo(s.Bloco_C, "C100");
+    n["NUM_DOC"] = "1";
+    n["DT_DOC"] = dia;
+    return n;
+}
+
+Registro& item(TFisSPEDFiscal& s)
+{
+    nota(s, {2019, 3, 10});
+    Registro& i = s.Bloco_C.NovoRegistroC170();
+    i["COD_ITEM"] = "P1";
+    i["UNID"] = "UN";
+    i["CFOP"] = "5102";
+    return i;
 }
 
 } // namespace
@@ -75,42 +95,49 @@ TEST(SpedFiscalRegistros, LinhasPorVersaoPeriodoEEstado)
          [](TFisSPEDFiscal& s) { novo(s.Bloco_0, "0200")["COD_GEN"] = "5"; }, "0200", "|0200||||||00|||05|||"},
         {"pagamento sem código depois de 2012", {2019, 3, 1}, "013", "SP",
          [](TFisSPEDFiscal& s) {
-             Registro& n = novo(s.Bloco_C, "C100");
+             Registro& n = nota(s, {2019, 3, 10});
              n["COD_MOD"] = "01";
              n["IND_PGTO"] = 3;
              n["IND_FRT"] = 4;
-         }, "C100", "|C100|0|0||01|00||||||0,00||0,00|0,00|0,00|4|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|||||"},
+         }, "C100", "|C100|0|0||01|00||1||10032019||0,00||0,00|0,00|0,00|4|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|||||"},
         {"frete do destinatário em 2011", {2011, 6, 1}, "004", "SP",
          [](TFisSPEDFiscal& s) {
-             Registro& n = novo(s.Bloco_C, "C100");
+             Registro& n = nota(s, {2011, 6, 10});
              n["COD_MOD"] = "01";
              n["IND_FRT"] = 4;
-         }, "C100", "|C100|0|0||01|00||||||0,00|0|0,00|0,00|0,00|2|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|||||"},
+         }, "C100", "|C100|0|0||01|00||1||10062011||0,00|0|0,00|0,00|0,00|2|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|||||"},
+        {"NFC-e sem participante nem ST, IPI, PIS e COFINS", {2019, 3, 1}, "013", "SP",
+         [](TFisSPEDFiscal& s) {
+             Registro& n = nota(s, {2019, 3, 10});
+             n["COD_MOD"] = "65";
+             n["COD_PART"] = "C1";
+             n["VL_DOC"] = Currency(50);
+             for (const char* v : {"VL_BC_ICMS_ST", "VL_ICMS_ST", "VL_IPI", "VL_PIS", "VL_COFINS", "VL_PIS_ST", "VL_COFINS_ST"})
+                 n[v] = Currency(1);
+         }, "C100", "|C100|0|0||65|00||1||10032019||50,00|0|0,00|0,00|0,00|0|0,00|0,00|0,00|0,00|0,00||||||||"},
         {"redução Z antes de outubro de 2013", {2013, 9, 1}, "007", "SP",
          [](TFisSPEDFiscal& s) {
              novo(s.Bloco_C, "C400");
              s.Bloco_C.NovoRegistroC405()["NUM_COO_FIN"] = 1234;
              Registro& cupom = s.Bloco_C.NovoRegistroC460();
-             cupom["NUM_DOC"] = "1234567";
+             cupom["NUM_DOC"] = "123456";
          }, "C405", "|C405||000|000000|001234|0,00|0,00|"},
-        {"cupom com número cortado e valores vazios", {2013, 9, 1}, "007", "SP",
+        {"cupom com valores vazios", {2013, 9, 1}, "007", "SP",
          [](TFisSPEDFiscal& s) {
              novo(s.Bloco_C, "C400");
              s.Bloco_C.NovoRegistroC405();
-             s.Bloco_C.NovoRegistroC460()["NUM_DOC"] = "1234567";
-         }, "C460", "|C460||00|123456|||||||"},
+             s.Bloco_C.NovoRegistroC460()["NUM_DOC"] = "1234";
+         }, "C460", "|C460||00|001234|||||||"},
         {"C177 em Pernambuco", {2019, 3, 1}, "013", "PE",
          [](TFisSPEDFiscal& s) {
-             novo(s.Bloco_C, "C100");
-             s.Bloco_C.NovoRegistroC170();
+             item(s);
              s.Bloco_C.NovoRegistro(QStringLiteral("C177"))["COD_INF_ITEM"] = "X1";
          }, "C177", "|C177|X1|"},
-        {"C177 fora de Pernambuco", {2019, 3, 1}, "013", "SP",
+        {"C177 em qualquer estado", {2019, 3, 1}, "013", "SP",
          [](TFisSPEDFiscal& s) {
-             novo(s.Bloco_C, "C100");
-             s.Bloco_C.NovoRegistroC170();
+             item(s);
              s.Bloco_C.NovoRegistro(QStringLiteral("C177"))["COD_INF_ITEM"] = "X1";
-         }, "C177", ""},
+         }, "C177", "|C177|X1|"},
         {"SAT cancelado sem data nem valores", {2019, 3, 1}, "013", "SP",
          [](TFisSPEDFiscal& s) { novo(s.Bloco_C, "C800")["COD_SIT"] = 2; }, "C800", "|C800|00|02|000000||||||000000000||||||||"},
         {"C500 da versão 014 com grupo de tensão", {2020, 3, 1}, "014", "SP",
@@ -120,7 +147,7 @@ TEST(SpedFiscalRegistros, LinhasPorVersaoPeriodoEEstado)
              c["COD_GRUPO_TENSAO"] = 4;
              c["FIN_DOCe"] = 2;
          }, "C500", "|C500|0|0||66|00||||000000000|||0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|||||04||2||1|||"},
-        {"E113 antes de 2017", {2016, 12, 1}, "011", "SP",
+        {"E113 antes de 2017", {2016, 12, 1}, "010", "SP",
          [](TFisSPEDFiscal& s) {
              novo(s.Bloco_E, "E100");
              s.Bloco_E.NovoRegistro(QStringLiteral("E111"));
@@ -142,15 +169,15 @@ TEST(SpedFiscalRegistros, LinhasPorVersaoPeriodoEEstado)
              novo(s.Bloco_E, "E500");
              s.Bloco_E.NovoRegistro(QStringLiteral("E510"))["CFOP"] = "510";
          }, "E510", "|E510|0510||0,00|0,00|0,00|"},
-        {"G110 da versão 011 usa o período", {2020, 1, 1}, "011", "SP",
+        {"G110 da versão 011 usa o período", {2017, 1, 1}, "011", "SP",
          [](TFisSPEDFiscal& s) { novo(s.Bloco_G, "G110")["IND_PER_SAI"] = 0.5; }, "G110",
-         "|G110|01012020|31012020|0,00|0,00|0,00|0,00|0,50000000|0,00|0,00|"},
-        {"G125 com parcela cortada", {2020, 1, 1}, "011", "SP",
+         "|G110|01012017|31012017|0,00|0,00|0,00|0,00|0,50000000|0,00|0,00|"},
+        {"G125 com movimento de outro tipo", {2017, 1, 1}, "011", "SP",
          [](TFisSPEDFiscal& s) {
              novo(s.Bloco_G, "G110");
              Registro& g = s.Bloco_G.NovoRegistro(QStringLiteral("G125"));
              g["TIPO_MOV"] = 8;
-             g["NUM_PARC"] = 1234;
+             g["NUM_PARC"] = 123;
          }, "G125", "|G125|||OT|0,00|0,00|0,00|0,00|123|0,00|"},
         {"H010 com quantidade e valor unitário", {2014, 12, 1}, "008", "SP",
          [](TFisSPEDFiscal& s) {
@@ -173,8 +200,8 @@ TEST(SpedFiscalRegistros, LinhasPorVersaoPeriodoEEstado)
              Registro& k = novo(s.Bloco_K, "K100");
              k["DT_INI"] = QDate(2019, 3, 1);
              k["DT_FIN"] = QDate(2019, 3, 31);
-             s.Bloco_K.NovoRegistro(QStringLiteral("K270"))["QTD_COR_NEG"] = -2.0;
-         }, "K270", "|K270||||||-2,000000||"},
+             s.Bloco_K.NovoRegistro(QStringLiteral("K270"))["QTD_COR_NEG"] = 2.0;
+         }, "K270", "|K270||||||2,000000||"},
         {"1010 da versão 014", {2020, 3, 1}, "014", "SP",
          [](TFisSPEDFiscal& s) { novo(s.Bloco_1, "1010")["IND_EXP"] = "N"; }, "1010", "|1010|N|||||||||||||"},
         {"1700 com numeração completada", {2019, 3, 1}, "013", "SP",
@@ -193,7 +220,7 @@ TEST(SpedFiscalRegistros, LinhasPorVersaoPeriodoEEstado)
              Registro& b = novo(s.Bloco_B, "B350");
              b["CTA_COSIF"] = "123";
              b["COD_SERV"] = "101";
-         }, "B350", "|B350|||00000123|0,00|0101|0,00|0,00|0,00|0,00||"},
+         }, "B350", "|B350|||00000123|0|0101|0,00|0,00|0,00|0,00||"},
     };
     for (const Caso& c : casos) {
         const Arquivo a = arquivoMinimo(c.ini, QString::fromLatin1(c.versao), QString::fromLatin1(c.uf), c.prepara);
@@ -211,13 +238,14 @@ TEST(SpedFiscalRegistros, AvisosDeConteudo)
         novo(s.Bloco_C, "C495");
         novo(s.Bloco_C, "C350");
         s.Bloco_C.NovoRegistro(QStringLiteral("C370"));
-        Registro& c100 = s.Bloco_C.NovoRegistroC100();
+        Registro& c100 = nota(s, {2014, 3, 10});
         c100["IND_OPER"] = 0;
         s.Bloco_C.NovoRegistro(QStringLiteral("C160"));
         novo(s.Bloco_G, "G110");
         s.Bloco_G.NovoRegistro(QStringLiteral("G125"));
         s.Bloco_G.NovoRegistro(QStringLiteral("G130"));
         s.Bloco_G.NovoRegistro(QStringLiteral("G140"))["COD_ITEM"] = "p1";
+        novo(s.Bloco_1, "1960");   // a register of Pernambuco only: said, not dropped silently
     });
     const QStringList esperadas{
         QStringLiteral("(1-1700) Documento Fiscal: Numeração incorreta \"12A\" para Documento Inicial"),
@@ -227,7 +255,25 @@ TEST(SpedFiscalRegistros, AvisosDeConteudo)
         QStringLiteral("O RegistroC370, não deve ser gerado em movimentações de saída, no PerfilB, conforme ATO COTEPE 09/08"),
         QStringLiteral("O RegistroC160, não deve ser gerado em movimentações de entrada, no PerfilA e no PerfilB, conforme ATO COTEPE 09/08"),
         QStringLiteral("(G-G140) ITENS: O código do item \"p1\" não existe no registro 0200!"),
+        QStringLiteral("Registro 1960: 1 registro(s) informado(s) não gravado(s): o registro não faz parte do leiaute desta versão, "
+                       "período ou UF."),
     };
     for (const QString& m : esperadas) EXPECT_TRUE(a.erros.contains(m)) << qPrintable(m);
     EXPECT_FALSE(a.erros.contains(QStringLiteral("(1-1700) Documento Fiscal: Numeração incorreta \"1\" para Documento Final")));
+}
+
+TEST(SpedFiscalRegistros, ComplementoDoCTeLogoAposOCTe)
+{
+    const Arquivo a = arquivoMinimo({2019, 3, 1}, QStringLiteral("013"), QStringLiteral("SP"), [](TFisSPEDFiscal& s) {
+        Registro& d = novo(s.Bloco_D, "D100");
+        d["NUM_DOC"] = "7";
+        s.Bloco_D.NovoRegistro(QStringLiteral("D110"))["NUM_ITEM"] = 1;
+        s.Bloco_D.NovoRegistro(QStringLiteral("D120"));
+        s.Bloco_D.NovoRegistro(QStringLiteral("D101"))["VL_FCP_UF_DEST"] = Currency(3);
+        s.Bloco_D.NovoRegistroD190()["CFOP"] = "5353";
+    });
+    QString ordem;
+    for (const QString& l : a.linhas)
+        if (l.startsWith(QLatin1String("|D1"))) ordem += l.mid(1, 4) + u' ';
+    EXPECT_EQ(ordem, QStringLiteral("D100 D101 D110 D120 D190 "));
 }

@@ -18,6 +18,13 @@ struct Sessao {
     int TagFuncionario = 0;
     // The authorising user's maximum discount, set when a password authorises a right.
     double DescontoAutorizado = 0;
+
+    // Values the main window holds for the money windows.
+    // The employee who authorised the current financial operation (counts when above 0 and not
+    // the master user); written into the cash movements posted meanwhile.
+    int FuncionarioBaixa = 0;
+    // The total of the invoice whose instalments the invoice window is editing.
+    double ValorTotalNota = 0;
 };
 
 Sessao& sessao();

@@ -63,12 +63,14 @@ TEST(RegrasCliFor, MovimentoContaSoVisoesExistentes)
 {
     AmbienteClientes a;
     const int id = a.criaCliFor(QStringLiteral("COM CHEQUE"));
-    EXPECT_EQ(ContaMovimento(id), 0);   // no movement view exists yet
-    executaSql(a.db(), QStringLiteral("CREATE TABLE TESTE_CHEQUE (ID_CHEQUE INTEGER, ID_CLIFOR INTEGER)"));
-    executaSql(a.db(), QStringLiteral("CREATE VIEW VW_CHEQUES AS SELECT ID_CHEQUE, ID_CLIFOR FROM TESTE_CHEQUE"));
-    executaSql(a.db(), QStringLiteral("INSERT INTO TESTE_CHEQUE VALUES (1, ?)"), {id});
+    EXPECT_EQ(ContaMovimento(id), 0);
+    executaSql(a.db(), QStringLiteral("INSERT INTO CNT_CHEQUE (ID_CHEQUE, ID_CLIFOR, TIPO, NUMERO, VALOR) VALUES (1, ?, 'R', '000001', 10)"),
+               {id});
     EXPECT_EQ(ContaMovimento(id), 1);
     EXPECT_EQ(ContaMovimento(id + 1), 0);
+    // A view registered by an area whose schema is not there yet counts nothing.
+    RegistraMovimento(QStringLiteral("VW_TESTE_INEXISTENTE"));
+    EXPECT_EQ(ContaMovimento(id), 1);
 }
 
 TEST(RegrasCliFor, NotaVivaImpedeExclusaoNotaExcluidaNao)

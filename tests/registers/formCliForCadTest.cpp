@@ -216,9 +216,8 @@ TEST(CadastroCliFor, ExcluirMarcaStatusComAuditoriaOuRecusaComMovimento)
     AmbienteClientes a;
     const int livre = a.criaCliFor(QStringLiteral("SEM MOVIMENTO"));
     const int comCheque = a.criaCliFor(QStringLiteral("COM CHEQUE"));
-    executaSql(a.db(), QStringLiteral("CREATE TABLE TESTE_CHEQUE (ID_CHEQUE INTEGER, ID_CLIFOR INTEGER)"));
-    executaSql(a.db(), QStringLiteral("CREATE VIEW VW_CHEQUES AS SELECT ID_CHEQUE, ID_CLIFOR FROM TESTE_CHEQUE"));
-    executaSql(a.db(), QStringLiteral("INSERT INTO TESTE_CHEQUE VALUES (1, ?)"), {comCheque});
+    executaSql(a.db(), QStringLiteral("INSERT INTO CNT_CHEQUE (ID_CHEQUE, ID_CLIFOR, TIPO, NUMERO, VALOR) VALUES (1, ?, 'R', '000001', 10)"),
+               {comCheque});
     // The register browses the search list; the delete works on the record under its cursor.
     DataSet* busca = dmCLF->cdsBuscaCliFor;
     busca->setSQL(QStringLiteral("SELECT * FROM VW_CADCLIFOR ORDER BY NOME"));
@@ -326,8 +325,7 @@ TEST(CadastroCliFor, CategoriaInativaComContasAbertasNaoGrava)
     const int inativa = a.criaCategoria(QStringLiteral("INATIVOS"));
     const int id = a.criaCliFor(QStringLiteral("DEVEDOR"));
     a.parametro(QStringLiteral("CL_CATCLI_INATIVO"), QString::number(inativa));
-    executaSql(a.db(), QStringLiteral("CREATE TABLE CNT_CONTA (ID_CONTA INTEGER, ID_CLIFOR INTEGER, STATUS CHAR(1), ABERTA SMALLINT)"));
-    executaSql(a.db(), QStringLiteral("INSERT INTO CNT_CONTA VALUES (1, ?, NULL, 1)"), {id});
+    executaSql(a.db(), QStringLiteral("INSERT INTO CNT_CONTA (ID_CONTA, ID_CLIFOR, TIPO, VALOR, ABERTA) VALUES (1, ?, 'R', 10, 1)"), {id});
     int contasAbertas = 0;
     TformCliForCad::DefineAcaoContas([&](int cliente, const QString&) { contasAbertas = cliente; });
     auto cad = abreCadastro(QStringLiteral("C"), -id);

@@ -1,0 +1,354 @@
+#include "finance/RotinasCaixa.h"
+
+#include "finance/dmCXA.h"
+#include "framework/Parametros.h"
+#include "framework/Sessao.h"
+#include "framework/dmSYS.h"
+#include "platform/data/Transacao.h"
+#include "platform/ui/Dialogos.h"
+
+#include <QSqlQuery>
+
+#include <stdexcept>
+
+namespace {
+
+const QString NaoEncontrado = QStringLiteral("Movimento de caixa não encontrado verifique!");
+
+QVariant nulo() { return QVariant(QMetaType(QMetaType::Int)); }
+
+QVariant ouNulo(const QVariant& v) { return v.isValid() && !v.isNull() ? v : nulo(); }
+
+QVariant dataOuNulo(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull()) return QVariant(QMetaType(QMetaType::QDate));
+    return v.toDate();
+}
+
+Currency moeda(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull()) return Currency();
+    return Currency::deTextoOuZero(v.toString());
+}
+
+int parametroInteiro(const QString& chave)
+{
+    try {
+        return PegaParametro(chave).Inteiro(0);
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+Currency parametroValor(const QString& chave)
+{
+    return Currency::deTextoOuZero(PegaParametro(chave).Texto().trimmed().replace(QLatin1Char(','), QLatin1Char('.')));
+}
+
+bool comecaEstorno(const QString& historico) { return historico.trimmed().startsWith(QStringLiteral("ESTORNO")); }
+
+// The employee written into ID_USUARIO: the one of the current financial operation, unless none
+// or the master user.
+QVariant usuarioMovimento()
+{
+    const int f = sessao().FuncionarioBaixa;
+    return f > 0 && f != UsuarioMestre ? QVariant(f) : nulo();
+}
+
+// The cash-flow class of a posting, when classes are switched on.
+QVariant fluxoCaixa(const TCaixaMovimento& m)
+{
+    if (!PegaParametro(QStringLiteral("CX_CAIXA_COM_FC")).Ligado()) return nulo();
+    if (m.ID_CONTA.isValid() && !m.ID_CONTA.isNull()) {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODFLUXOCAIXA FROM CNT_CONTA WHERE ID_CONTA = ?"), {m.ID_CONTA});
+        if (q.next() && q.value(0).toInt() > 0) return q.value(0).toInt();
+    }
+    if (m.TIPO == QStringLiteral("E")) {
+        const int padrao = parametroInteiro(QStringLiteral("CX_FC_RECEBIMENTO"));
+        if (padrao > 0) return padrao;
+    }
+    return nulo();
+}
+
+int insere(const TCaixaMovimento& m, const QVariant& fluxo)
+{
+    const int id = dmSYS->NovoCodigo(QStringLiteral("ID_CAIXAMOVIMENTO"));
+    const bool comParceiro = m.ID_MOVIMENTOORIGEMDESTINO.isValid() && !m.ID_MOVIMENTOORIGEMDESTINO.isNull();
+    dmSYS->Executa(QStringLiteral("INSERT INTO CXA_CAIXAMOVIMENTO (ID_CAIXAMOVIMENTO, CODCAIXA, ID_CONTA, ID_CHEQUE, "
+                                  "CODFORMAPAGAMENTO, ID_MOVIMENTOORIGEMDESTINO, DOCUMENTO, DTMOVIMENTO, DTCOMPENSACAO, TIPO, "
+                                  "STATUS, VALOR, VALORTROCO, HISTORICO, ID_CHEQUETROCO, ID_USUARIO, CODFLUXOCAIXA) "
+                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                   {id, ouNulo(m.CODCAIXA), ouNulo(m.ID_CONTA), ouNulo(m.ID_CHEQUE), ouNulo(m.CODFORMAPAGAMENTO),
+                    ouNulo(m.ID_MOVIMENTOORIGEMDESTINO),
+                    comParceiro ? QVariant(QStringLiteral("TROCO/CH")) : QVariant(QMetaType(QMetaType::QString)),
+                    dataOuNulo(m.DTMOVIMENTO), dataOuNulo(m.DTCOMPENSACAO), m.TIPO, m.STATUS,
+                    m.VALOR.arredondado(2).paraTextoSql(2), m.VALORTROCO.arredondado(2).paraTextoSql(2), m.HISTORICO.left(60),
+                    ouNulo(m.ID_CHEQUETROCO), usuarioMovimento(), fluxo});
+    return id;
+}
+
+struct Movimento {
+    int id = 0;
+    TCaixaMovimento dados;
+};
+
+// A stored movement, as a record to build its reversal from.
+Movimento leMovimento(int id)
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT ID_CAIXAMOVIMENTO, CODCAIXA, CODFORMAPAGAMENTO, ID_CHEQUE, ID_CONTA, "
+                                                "DTCOMPENSACAO, VALOR, VALORTROCO, TIPO, HISTORICO FROM CXA_CAIXAMOVIMENTO "
+                                                "WHERE ID_CAIXAMOVIMENTO = ?"),
+                                 {id});
+    Movimento m;
+    if (!q.next()) return m;
+    m.id = q.value(0).toInt();
+    m.dados.CODCAIXA = q.value(1);
+    m.dados.CODFORMAPAGAMENTO = q.value(2);
+    m.dados.ID_CHEQUE = q.value(3);
+    m.dados.ID_CONTA = q.value(4);
+    m.dados.DTCOMPENSACAO = q.value(5);
+    m.dados.VALOR = moeda(q.value(6));
+    m.dados.VALORTROCO = moeda(q.value(7));
+    m.dados.TIPO = q.value(8).toString().trimmed();
+    m.dados.HISTORICO = q.value(9).toString();
+    return m;
+}
+
+// Marks a live movement reversed; false when it is no longer live (reversed meanwhile).
+bool marcaEstornado(int id)
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("UPDATE CXA_CAIXAMOVIMENTO SET STATUS = 'T' WHERE ID_CAIXAMOVIMENTO = ? "
+                                                "AND STATUS <> 'T' AND STATUS <> 'E'"),
+                                 {id});
+    return q.numRowsAffected() == 1;
+}
+
+// The reversal entry of a movement just marked "T".
+void lancaEstorno(const Movimento& m, const QString& motivo)
+{
+    TCaixaMovimento e;
+    e.CODCAIXA = m.dados.CODCAIXA;
+    e.CODFORMAPAGAMENTO = m.dados.CODFORMAPAGAMENTO;
+    e.ID_CHEQUE = m.dados.ID_CHEQUE;
+    e.ID_CONTA = m.dados.ID_CONTA;
+    e.DTCOMPENSACAO = m.dados.DTCOMPENSACAO;
+    e.VALOR = m.dados.VALOR;
+    e.VALORTROCO = m.dados.VALORTROCO;
+    e.TIPO = m.dados.TIPO == QStringLiteral("E") ? QStringLiteral("S") : QStringLiteral("E");
+    e.ID_MOVIMENTOORIGEMDESTINO = m.id;
+    e.DTMOVIMENTO = DataServidor();
+    e.STATUS = QStringLiteral("E");
+    e.HISTORICO = QStringLiteral("ESTORNO ") + m.dados.HISTORICO.trimmed() + QStringLiteral(" - MOTIVO: ") + motivo;
+    LancaMovimentoCaixa(e);
+}
+
+QList<DadosAcessorio> leDadosAcessorio(const QString& condicao, const QVariant& valor)
+{
+    QList<DadosAcessorio> lista;
+    QSqlQuery q = dmSYS->Executa(
+        QStringLiteral("SELECT M.VALORMERCADORIAS, M.VALORDESCONTO, MC.VALORACESSORIO, MC.DESCONTOACESSORIO, E.AGRUPAMENTO "
+                       "FROM CNT_CONTA C "
+                       "LEFT JOIN ENS_MOVIMENTO M ON M.ID_MOVIMENTO = C.ID_MOVIMENTO "
+                       "LEFT JOIN ENS_MOVIMENTO_CONSIGNACAO MC ON MC.ID_MOVIMENTO = C.ID_MOVIMENTO "
+                       "LEFT JOIN GER_FORMAPAGAMENTO F ON F.CODFORMAPAGAMENTO = C.CODFORMAPAGAMENTO "
+                       "LEFT JOIN GER_ESPECIE E ON E.CODESPECIE = F.CODESPECIE ")
+            + condicao,
+        {valor});
+    while (q.next()) {
+        DadosAcessorio d;
+        d.valorMercadorias = moeda(q.value(0));
+        d.valorDesconto = moeda(q.value(1));
+        d.valorAcessorio = moeda(q.value(2));
+        d.descontoAcessorio = moeda(q.value(3));
+        d.agrupamento = q.value(4).toString().trimmed();
+        lista << d;
+    }
+    return lista;
+}
+
+bool existeTabela(const QString& nome)
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"), {nome});
+    return q.next();
+}
+
+Currency taxaCartao(const DadosAcessorio& d, Currency credito, Currency taxa)
+{
+    if (d.agrupamento.left(4).toUpper() == QStringLiteral("CART") && taxa > Currency())
+        return credito - credito * taxa / Currency(100);
+    return credito;
+}
+
+bool positivo(const DadosAcessorio& d, Currency valor)
+{
+    const Currency acessorios = d.valorAcessorio - d.descontoAcessorio;
+    const Currency mercadorias = d.valorMercadorias - d.valorDesconto;
+    return d.valorAcessorio > Currency() && d.valorMercadorias > Currency() && acessorios > Currency()
+           && mercadorias > Currency() && valor > Currency();
+}
+
+} // namespace
+
+Currency CreditoAcessorio(const DadosAcessorio& d, Currency valor, Currency taxa)
+{
+    if (!positivo(d, valor)) return Currency();
+    const Currency acessorios = d.valorAcessorio - d.descontoAcessorio;
+    const Currency mercadorias = d.valorMercadorias - d.valorDesconto;
+    return taxaCartao(d, valor * acessorios / mercadorias, taxa);
+}
+
+Currency CreditoAcessorioCheque(const QList<DadosAcessorio>& contas, Currency valor, Currency taxa)
+{
+    Currency total;
+    for (const DadosAcessorio& d : contas) total += d.valorMercadorias - d.valorDesconto;
+    if (total <= Currency()) return Currency();
+    Currency credito;
+    for (const DadosAcessorio& d : contas) {
+        if (!positivo(d, valor)) continue;
+        const Currency acessorios = d.valorAcessorio - d.descontoAcessorio;
+        const Currency mercadorias = d.valorMercadorias - d.valorDesconto;
+        credito += taxaCartao(d, acessorios / mercadorias * (valor * mercadorias / total), taxa);
+    }
+    return credito;
+}
+
+Currency CalculaCreditoAcessorio(const QVariant& idCheque, const QVariant& idConta, Currency valor)
+{
+    // Without the sale tables there is no consignment to take accessories from.
+    if (!existeTabela(QStringLiteral("ENS_MOVIMENTO_CONSIGNACAO"))) return Currency();
+    const Currency taxa = parametroValor(QStringLiteral("CX_TX_CARTAO"));
+    if (idConta.isValid() && !idConta.isNull()) {
+        const QList<DadosAcessorio> d = leDadosAcessorio(QStringLiteral("WHERE C.ID_CONTA = ?"), idConta);
+        return d.isEmpty() ? Currency() : CreditoAcessorio(d.first(), valor, taxa);
+    }
+    if (!idCheque.isValid() || idCheque.isNull()) return Currency();
+    return CreditoAcessorioCheque(
+        leDadosAcessorio(QStringLiteral("WHERE C.ID_CONTA IN (SELECT L.ID_CONTA FROM CNT_CONTACHEQUE L WHERE L.ID_CHEQUE = ?)"),
+                         idCheque),
+        valor, taxa);
+}
+
+int LancaMovimentoCaixa(const TCaixaMovimento& m)
+{
+    Transacao t(dmSYS->SQLConn);
+    const QVariant fluxo = fluxoCaixa(m);
+    const int id = insere(m, fluxo);
+
+    if (m.STATUS != QStringLiteral("E")) {
+        const int acessorio = parametroInteiro(QStringLiteral("CX_ACESSORIO"));
+        if (acessorio > 0 && PegaRamoAtividade().toUpper().contains(QStringLiteral("CONSIGNADA"))) {
+            const Currency credito = CalculaCreditoAcessorio(m.ID_CHEQUE, m.ID_CONTA, m.VALOR).arredondado(2);
+            if (credito > Currency()) {
+                TCaixaMovimento a;
+                a.CODCAIXA = acessorio;
+                a.ID_CONTA = m.ID_CONTA;
+                a.ID_CHEQUE = m.ID_CHEQUE;
+                a.CODFORMAPAGAMENTO = m.CODFORMAPAGAMENTO;
+                a.ID_MOVIMENTOORIGEMDESTINO = m.ID_MOVIMENTOORIGEMDESTINO;
+                a.DTMOVIMENTO = m.DTMOVIMENTO;
+                a.DTCOMPENSACAO = m.DTCOMPENSACAO;
+                a.TIPO = m.TIPO;
+                a.STATUS = QStringLiteral("C");
+                a.VALOR = credito;
+                a.HISTORICO = QStringLiteral("CREDITO ACESSORIO");
+                insere(a, fluxoCaixa(a));
+            }
+        }
+    }
+    t.commit();
+    if (dmCXA) {
+        dmCXA->cdsCaixaMovimento->Tag = id;
+        dmCXA->cdsCaixaMovimento->Close();
+    }
+    return id;
+}
+
+bool EstornaMovimentoCaixa(int id, const QString& motivo, Currency valor, bool porCheque)
+{
+    const QString valorTexto = valor.truncado(2).paraTextoSql(2);
+    const QString coluna = porCheque ? QStringLiteral("ID_CHEQUE") : QStringLiteral("ID_CONTA");
+    const QString vivos = QStringLiteral("SELECT ID_CAIXAMOVIMENTO, HISTORICO FROM CXA_CAIXAMOVIMENTO "
+                                         "WHERE STATUS <> 'E' AND STATUS <> 'T' AND %1 = ? ")
+                              .arg(coluna);
+    const int acessorio = parametroInteiro(QStringLiteral("CX_ACESSORIO"));
+    const QString foraAcessorio = acessorio > 0 ? QStringLiteral(" AND CODCAIXA <> %1").arg(acessorio) : QString();
+
+    // The main movement first: nothing is changed when it is not there.
+    auto procura = [&](const QString& condicaoValor) {
+        QSqlQuery q = dmSYS->Executa(vivos + condicaoValor + foraAcessorio + QStringLiteral(" ORDER BY ID_CAIXAMOVIMENTO"),
+                                     {id, valorTexto});
+        return q.next() ? std::pair<int, QString>{q.value(0).toInt(), q.value(1).toString()} : std::pair<int, QString>{0, {}};
+    };
+    std::pair<int, QString> achado{0, {}};
+    if (porCheque) achado = procura(QStringLiteral(" AND VALOR - COALESCE(VALORTROCO, 0) = ?"));
+    if (achado.first == 0) achado = procura(QStringLiteral(" AND VALOR = ?"));
+    if (achado.first == 0 || comecaEstorno(achado.second)) {
+        Dialogos::Mensagem(NaoEncontrado);
+        return false;
+    }
+
+    Transacao t(dmSYS->SQLConn);
+    if (acessorio > 0) {
+        QSqlQuery q = dmSYS->Executa(vivos + QStringLiteral(" AND CODCAIXA = ? ORDER BY ID_CAIXAMOVIMENTO"), {id, acessorio});
+        if (q.next() && !comecaEstorno(q.value(1).toString())) marcaEstornado(q.value(0).toInt());
+    }
+
+    const Movimento principal = leMovimento(achado.first);
+    if (!marcaEstornado(principal.id)) {
+        Dialogos::Mensagem(NaoEncontrado);
+        return false;   // reversed by another workstation meanwhile: nothing of ours is kept
+    }
+    lancaEstorno(principal, motivo);
+
+    // The partner (the change payment of a cheque receipt, the other row of a pair).
+    {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT ID_CAIXAMOVIMENTO, HISTORICO FROM CXA_CAIXAMOVIMENTO "
+                                                    "WHERE ID_MOVIMENTOORIGEMDESTINO = ? AND STATUS <> 'E' AND STATUS <> 'T' "
+                                                    "ORDER BY ID_CAIXAMOVIMENTO"),
+                                     {principal.id});
+        while (q.next()) {
+            if (comecaEstorno(q.value(1).toString())) continue;
+            const Movimento parceiro = leMovimento(q.value(0).toInt());
+            if (marcaEstornado(parceiro.id)) lancaEstorno(parceiro, motivo);
+            break;
+        }
+    }
+
+    // The received cheques handed over with it come back into the account.
+    {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT T.ID_CAIXAMOVIMENTO, M.ID_CHEQUE FROM CXA_CAIXACHEQUETROCO T "
+                                                    "LEFT JOIN CXA_CAIXAMOVIMENTO M ON M.ID_CAIXAMOVIMENTO = T.ID_CAIXAMOVIMENTO "
+                                                    "WHERE T.ID_BAIXA = ?"),
+                                     {principal.id});
+        QList<std::pair<int, QVariant>> entregues;
+        while (q.next()) entregues.append({q.value(0).toInt(), q.value(1)});
+        for (const auto& [movimento, cheque] : entregues) {
+            dmSYS->Executa(QStringLiteral("UPDATE CXA_CAIXAMOVIMENTO SET STATUS = 'N', DTCOMPENSACAO = NULL "
+                                          "WHERE ID_CAIXAMOVIMENTO = ?"),
+                           {movimento});
+            if (!cheque.isNull())
+                dmSYS->Executa(QStringLiteral("UPDATE CNT_CHEQUE SET DTBAIXA = NULL, DTCOMPENSADO = NULL, HISTORICO = NULL "
+                                              "WHERE ID_CHEQUE = ?"),
+                               {cheque});
+        }
+        dmSYS->Executa(QStringLiteral("DELETE FROM CXA_CAIXACHEQUETROCO WHERE ID_BAIXA = ?"), {principal.id});
+    }
+    t.commit();
+    return true;
+}
+
+void AbreMovimentoCaixa(int id, const QString& condicao)
+{
+    if (!dmCXA) return;
+    dmCXA->AbreMovimento(condicao, id > 0 ? QVariant(id) : QVariant());
+}
+
+bool EspecieACompensar(int codFormaPagamento)
+{
+    if (codFormaPagamento <= 0) return false;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODESPECIE FROM GER_FORMAPAGAMENTO WHERE CODFORMAPAGAMENTO = ?"),
+                                 {codFormaPagamento});
+    if (!q.next()) return false;
+    const int especie = q.value(0).toInt();
+    return especie == 3 || especie == 4;
+}

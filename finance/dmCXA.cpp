@@ -1,0 +1,123 @@
+#include "finance/dmCXA.h"
+
+#include "framework/GravacaoDados.h"
+#include "framework/ModulosDados.h"
+#include "framework/RotinasDados.h"
+#include "framework/dmSYS.h"
+#include "framework/formSplash.h"
+
+TdmCXA* dmCXA = nullptr;
+
+BALCORA_REGISTRA_MODULO(TdmCXA)
+
+namespace {
+
+DataSet* editavel(QObject* dono, const QString& nome, const QString& sql, const QString& tabela, const QStringList& chaves)
+{
+    DataSet* ds = NovoDataSet(dono, sql, nome);
+    ds->setTabelaAtualizacao(tabela);
+    ds->setCamposChave(chaves);
+    ConfiguraGravacao(*ds);
+    return ds;
+}
+
+// On insert an empty key takes the next value of its counter.
+void chaveDoContador(DataSet& ds, const QString& chave)
+{
+    if (ds.State() == DataSet::Estado::Insercao && ds.FieldByName(chave).IsNull())
+        ds.FieldByName(chave).SetAsInteger(dmSYS->NovoCodigo(chave));
+}
+
+QString sqlMovimento(const QString& condicao)
+{
+    QStringList linhas{QStringLiteral("SELECT *")};
+    while (linhas.size() < TdmCXA::LinhaFiltro - 1) linhas << QString();
+    linhas << QStringLiteral("  FROM CXA_CAIXAMOVIMENTO") << condicao;
+    return linhas.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+TdmCXA::TdmCXA(QObject* parent) : QObject(parent)
+{
+    dmCXA = this;
+    AtualizaSplash(QStringLiteral("Criando ambiente de saídas..."));
+
+    auto regraCaixa = [](DataSet& ds) { chaveDoContador(ds, QStringLiteral("CODCAIXA")); };
+    cdsCaixa = editavel(this, QStringLiteral("cdsCaixa"), QStringLiteral("SELECT * FROM CXA_CAIXA ORDER BY NOME"),
+                        QStringLiteral("CXA_CAIXA"), {QStringLiteral("CODCAIXA")});
+    cdsCaixa->BeforePost = regraCaixa;
+    cdsCaixa2 = editavel(this, QStringLiteral("cdsCaixa2"), QStringLiteral("SELECT *  FROM CXA_CAIXA\nWHERE CODCAIXA = :ID"),
+                         QStringLiteral("CXA_CAIXA"), {QStringLiteral("CODCAIXA")});
+    cdsCaixa2->BeforePost = regraCaixa;
+    cdsCaixa2->OnNewRecord = [](DataSet& ds) {
+        ds.FieldByName(QStringLiteral("CODTIPOCAIXA")).SetAsInteger(1);
+        ds.FieldByName(QStringLiteral("DATAPADRAO")).SetValue(QStringLiteral("M"));
+        ds.FieldByName(QStringLiteral("ATIVO")).SetValue(QStringLiteral("S"));
+        ds.FieldByName(QStringLiteral("MOVIMENTOFINANCEIRO")).SetValue(QStringLiteral("S"));
+    };
+    cdsCaixaFunc = editavel(this, QStringLiteral("cdsCaixaFunc"),
+                            QStringLiteral("SELECT *  FROM CXA_CAIXA_FUNC     WHERE CODCAIXA = :CODCAIXA"),
+                            QStringLiteral("CXA_CAIXA_FUNC"), {QStringLiteral("CODCAIXA"), QStringLiteral("ID_FUNCIONARIO")});
+    cdsCaixaFunc->BeforePost = [this](DataSet& ds) {
+        if (ds.FieldByName(QStringLiteral("ACESSOMOVCAIXA")).AsString().trimmed().isEmpty())
+            ds.FieldByName(QStringLiteral("ACESSOMOVCAIXA")).SetValue(QStringLiteral("S"));
+        if (ds.FieldByName(QStringLiteral("CODCAIXA")).IsNull() && cdsCaixa2->Active() && !cdsCaixa2->IsEmpty())
+            ds.FieldByName(QStringLiteral("CODCAIXA")).SetValue(cdsCaixa2->FieldByName(QStringLiteral("CODCAIXA")).Value());
+    };
+
+    cdsBuscaCaixa = NovoDataSet(this, QStringLiteral("SELECT *  FROM VW_CAIXA ORDER BY NOME"), QStringLiteral("cdsBuscaCaixa"));
+    cdsContaCaixa = NovoDataSet(this, QStringLiteral("SELECT *  FROM VW_CONTACAIXA ORDER BY NOME"), QStringLiteral("cdsContaCaixa"));
+    cdsContaAtiva = NovoDataSet(this, QStringLiteral("SELECT *  FROM VW_CAIXA_ATIVO ORDER BY NOME"), QStringLiteral("cdsContaAtiva"));
+    cdsTipoCaixa = NovoDataSet(this, QStringLiteral("SELECT *  FROM CXA_TIPOCAIXA"), QStringLiteral("cdsTipoCaixa"));
+
+    cdsCaixaMovimento = editavel(this, QStringLiteral("cdsCaixaMovimento"), sqlMovimento(QStringLiteral("WHERE ID_CAIXAMOVIMENTO <=0")),
+                                 QStringLiteral("CXA_CAIXAMOVIMENTO"), {QStringLiteral("ID_CAIXAMOVIMENTO")});
+    // The insert's time (whole minutes) is set by the database when the row is written.
+    cdsCaixaMovimento->BeforePost = [](DataSet& ds) { chaveDoContador(ds, QStringLiteral("ID_CAIXAMOVIMENTO")); };
+
+    cdsBuscaCaixaMov = NovoDataSet(this, QStringLiteral("SELECT * FROM VW_CAIXAMOVIMENTOCOMPLETO3\nORDER BY DTMOVIMENTO"),
+                                   QStringLiteral("cdsBuscaCaixaMov"));
+    cdsCaixaPCCC = editavel(this, QStringLiteral("cdsCaixaPCCC"), QStringLiteral("SELECT * FROM CXA_CAIXAPCCC"),
+                            QStringLiteral("CXA_CAIXAPCCC"),
+                            {QStringLiteral("ID_CAIXAMOVIMENTO"), QStringLiteral("CODCENTROCUSTO"), QStringLiteral("CODPLANOCONTA")});
+    cdsCaixaPCCC2 = editavel(this, QStringLiteral("cdsCaixaPCCC2"),
+                             QStringLiteral("SELECT * FROM CXA_CAIXAPCCC WHERE ID_CAIXAMOVIMENTO = :ID"),
+                             QStringLiteral("CXA_CAIXAPCCC"),
+                             {QStringLiteral("ID_CAIXAMOVIMENTO"), QStringLiteral("CODCENTROCUSTO"), QStringLiteral("CODPLANOCONTA")});
+    cdsCaixaChequeTroco = editavel(this, QStringLiteral("cdsCaixaChequeTroco"), QStringLiteral("SELECT * FROM CXA_CAIXACHEQUETROCO"),
+                                   QStringLiteral("CXA_CAIXACHEQUETROCO"),
+                                   {QStringLiteral("ID_BAIXA"), QStringLiteral("ID_CAIXAMOVIMENTO")});
+    cdsCaixaSaldoFormaPagamento = editavel(this, QStringLiteral("cdsCaixaSaldoFormaPagamento"),
+                                           QStringLiteral("SELECT * FROM CXA_CAIXASALDOFORMAPAGAMENTO"),
+                                           QStringLiteral("CXA_CAIXASALDOFORMAPAGAMENTO"),
+                                           {QStringLiteral("CODCAIXA"), QStringLiteral("CODFORMAPAGAMENTO")});
+    cdsJuros = editavel(this, QStringLiteral("cdsJuros"), QStringLiteral("SELECT * FROM CXA_JUROSDESCONTO ORDER BY DIASINICIAL"),
+                        QStringLiteral("CXA_JUROSDESCONTO"), {QStringLiteral("CODJUROSDESCONTO")});
+    cdsJuros->BeforePost = [this](DataSet& ds) {
+        if (ds.State() != DataSet::Estado::Insercao) return;
+        chaveDoContador(ds, QStringLiteral("CODJUROSDESCONTO"));
+        if (BancoJuros > 0) ds.FieldByName(QStringLiteral("CODBANCO")).SetAsInteger(BancoJuros);
+    };
+    cdsPDV = editavel(this, QStringLiteral("cdsPDV"), QStringLiteral("SELECT * FROM CXA_PDV WHERE CODCAIXA = :ID ORDER BY ORDEM, TIPO, ESPECIE"),
+                      QStringLiteral("CXA_PDV"), {QStringLiteral("CODPDV")});
+    cdsPDV->BeforePost = [](DataSet& ds) { chaveDoContador(ds, QStringLiteral("CODPDV")); };
+
+    FechaTabelas(this);
+}
+
+TdmCXA::~TdmCXA()
+{
+    if (dmCXA == this) dmCXA = nullptr;
+}
+
+void TdmCXA::AbreMovimento(const QString& condicao, const QVariant& id)
+{
+    cdsCaixaMovimento->Close();
+    cdsCaixaMovimento->setSQL(sqlMovimento(condicao));
+    cdsCaixaMovimento->limpaParametros();
+    if (id.isValid() && cdsCaixaMovimento->nomesParametros().contains(QStringLiteral("ID")))
+        cdsCaixaMovimento->setParametro(QStringLiteral("ID"), id);
+    cdsCaixaMovimento->Open();
+    cdsCaixaMovimento->First();
+}

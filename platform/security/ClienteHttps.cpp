@@ -22,9 +22,20 @@ struct Contexto {
     QString erro;
 };
 
+struct Recepcao {
+    QByteArray* corpo;
+    qint64 limite;
+    bool excedeu = false;
+};
+
 size_t recebe(char* p, size_t tam, size_t n, void* destino)
 {
-    static_cast<QByteArray*>(destino)->append(p, qsizetype(tam * n));
+    auto* r = static_cast<Recepcao*>(destino);
+    if (r->corpo->size() + qint64(tam * n) > r->limite) {
+        r->excedeu = true;
+        return 0;   // stops the transfer
+    }
+    r->corpo->append(p, qsizetype(tam * n));
     return tam * n;
 }
 
@@ -105,7 +116,16 @@ RespostaHttps envia(const RequisicaoHttps& req)
     if (req.certificado && !req.certificado->temChavePrivada())
         throw ErroTransporte(QStringLiteral("Certificado do cliente sem chave privada."), CURLE_SSL_CERTPROBLEM, 0);
 
+    const bool proxyCifrado = req.proxyHost.trimmed().startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+    if (!req.proxyHost.isEmpty() && !req.proxyUsuario.isEmpty() && !proxyCifrado && !req.proxySenhaSemTls)
+        throw ErroTransporte(QStringLiteral("O proxy %1 é acessado sem criptografia: a senha do proxy não foi enviada.\n"
+                                            "Informe o proxy como https://servidor ou permita nas configurações o envio da "
+                                            "senha sem criptografia.")
+                                 .arg(req.proxyHost),
+                             CURLE_LOGIN_DENIED, 0);
+
     RespostaHttps resp;
+    Recepcao recepcao{&resp.corpo, req.limiteResposta > 0 ? req.limiteResposta : (qint64(32) << 20)};
     Contexto ctx{&req, {}};
     char erroCurl[CURL_ERROR_SIZE] = {0};
     CURL* h = curl_easy_init();
@@ -123,7 +143,7 @@ RespostaHttps envia(const RequisicaoHttps& req)
     curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(req.corpo.size()));
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, cab);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, recebe);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &resp.corpo);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &recepcao);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, erroCurl);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(req.tempoLimiteMs > 0 ? req.tempoLimiteMs : 5000));
@@ -152,7 +172,11 @@ RespostaHttps envia(const RequisicaoHttps& req)
 
     if (rc != CURLE_OK) {
         QString msg;
-        if (rc == CURLE_OPERATION_TIMEDOUT)
+        if (recepcao.excedeu)
+            msg = QStringLiteral("A resposta de %1 passou do limite de %2 MB e foi recusada.")
+                      .arg(req.url)
+                      .arg(recepcao.limite / (1024 * 1024));
+        else if (rc == CURLE_OPERATION_TIMEDOUT)
             msg = QStringLiteral("Tempo limite de %1 ms esgotado aguardando a resposta de %2")
                       .arg(req.tempoLimiteMs).arg(req.url);
         else if (!ctx.erro.isEmpty())

@@ -17,6 +17,11 @@ struct RequisicaoHttps {
     int tempoLimiteMs = 5000;
     bool tls13Minimo = false;       // TLS 1.3 only; otherwise 1.2 or later
     QString proxyHost, proxyPorta, proxyUsuario, proxySenha;
+    // The proxy's user and password go only to a proxy reached over TLS ("https://host"); to one
+    // reached in clear only when the settings say so explicitly.
+    bool proxySenhaSemTls = false;
+    // A service's answer is never this large: a longer one is cut off and refused.
+    qint64 limiteResposta = 32 * 1024 * 1024;
 };
 
 struct RespostaHttps {

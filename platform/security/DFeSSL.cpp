@@ -78,6 +78,7 @@ QString TDFeSSL::Enviar(const QString& conteudo, const QString& url, const QStri
     r.proxyPorta = ProxyPort;
     r.proxyUsuario = ProxyUser;
     r.proxySenha = ProxyPass;
+    r.proxySenhaSemTls = ProxySenhaSemTLS;
     try {
         const RespostaHttps resp = ClienteHttps::envia(r);
         m_codigoHttp = resp.codigoHttp;

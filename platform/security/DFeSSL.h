@@ -26,6 +26,7 @@ public:
     // Transport settings.
     QString NameSpaceURI;
     QString ProxyHost, ProxyPort, ProxyUser, ProxyPass;
+    bool ProxySenhaSemTLS = false;   // send the proxy password to a proxy reached in clear
     int TimeOut = 5000;
     bool TimeOutPorThread = false;
     int SSLType = 0;                // 6 (TLS 1.3) asks for TLS 1.3; every other choice gives TLS 1.2 or later

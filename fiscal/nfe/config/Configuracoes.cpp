@@ -261,6 +261,7 @@ void TWebServicesConf::SetProxyHost(const QString& v) { m_proxyHost = v; BALCORA
 void TWebServicesConf::SetProxyPort(const QString& v) { m_proxyPort = v; BALCORA_ENCAMINHA(ProxyPort, v) }
 void TWebServicesConf::SetProxyUser(const QString& v) { m_proxyUser = v; BALCORA_ENCAMINHA(ProxyUser, v) }
 void TWebServicesConf::SetProxyPass(const QString& v) { m_proxyPass = v; BALCORA_ENCAMINHA(ProxyPass, v) }
+void TWebServicesConf::SetProxySenhaSemTLS(bool v) { m_proxySenhaSemTls = v; BALCORA_ENCAMINHA(ProxySenhaSemTLS, v) }
 void TWebServicesConf::SetTimeOut(int v) { m_timeOut = v; BALCORA_ENCAMINHA(TimeOut, v) }
 void TWebServicesConf::SetTimeOutPorThread(bool v) { m_timeOutPorThread = v; BALCORA_ENCAMINHA(TimeOutPorThread, v) }
 void TWebServicesConf::SetSSLType(TSSLType v) { m_sslType = v; BALCORA_ENCAMINHA(SSLType, int(v)) }
@@ -298,6 +299,7 @@ void TWebServicesConf::CopiarDe(const TWebServicesConf& o)
     SetProxyPort(o.m_proxyPort);
     SetProxyUser(o.m_proxyUser);
     SetProxyPass(o.m_proxyPass);
+    SetProxySenhaSemTLS(o.m_proxySenhaSemTls);
     AguardarConsultaRet = o.AguardarConsultaRet;
     SetTentativas(o.m_tentativas);
     SetIntervaloTentativas(o.m_intervalo);
@@ -325,6 +327,7 @@ void TWebServicesConf::GravarIni(QSettings& ini) const
     ini.setValue(QStringLiteral("Porta"), m_proxyPort);
     ini.setValue(QStringLiteral("Usuario"), m_proxyUser);
     GravaSegredo(ini, QStringLiteral("Senha"), m_proxyPass.toUtf8());
+    ini.setValue(QStringLiteral("SenhaSemCriptografia"), m_proxySenhaSemTls);
     ini.endGroup();
     if (m_dono->SessaoIni.isEmpty())
         return;
@@ -360,6 +363,7 @@ void TWebServicesConf::LerIni(QSettings& ini)
     SetProxyPort(ini.value(QStringLiteral("Porta"), m_proxyPort).toString());
     SetProxyUser(ini.value(QStringLiteral("Usuario"), m_proxyUser).toString());
     SetProxyPass(QString::fromUtf8(LeSegredo(ini, QStringLiteral("Senha"), m_proxyPass.toUtf8(), m_proxyHost)));
+    SetProxySenhaSemTLS(ini.value(QStringLiteral("SenhaSemCriptografia"), m_proxySenhaSemTls).toBool());
     ini.endGroup();
     if (m_dono->SessaoIni.isEmpty())
         return;

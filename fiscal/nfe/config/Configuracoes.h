@@ -98,6 +98,9 @@ public:
     void SetProxyUser(const QString& v);
     const QString& ProxyPass() const { return m_proxyPass; }
     void SetProxyPass(const QString& v);
+    // The proxy password is sent to a proxy reached in clear (not "https://") only when this is on.
+    bool ProxySenhaSemTLS() const { return m_proxySenhaSemTls; }
+    void SetProxySenhaSemTLS(bool v);
     int Tentativas() const { return m_tentativas; }
     void SetTentativas(int v) { m_tentativas = v <= 0 ? 5 : v; }
     int IntervaloTentativas() const { return m_intervalo; }
@@ -135,6 +138,7 @@ private:
     int m_ufCodigo = 35;
     TTipoAmbiente m_ambiente = TTipoAmbiente::taHomologacao;
     QString m_proxyHost, m_proxyPort, m_proxyUser, m_proxyPass, m_pastaCAs;
+    bool m_proxySenhaSemTls = false;
     int m_tentativas = 5;
     int m_intervalo = 1000;
     int m_timeOut = 5000;

@@ -87,9 +87,17 @@ QString TFisDFeReport::FormatarValorUnitario(double valor) const
 
 // ---- TFisDFeDANFeReport ----------------------------------------------------------------------
 
+MotorDANFE::~MotorDANFE()
+{
+    if (m_danfeLigado && m_danfeLigado->m_fisNFe == this) m_danfeLigado->m_fisNFe = nullptr;
+}
+
 TFisDFeDANFeReport::~TFisDFeDANFeReport()
 {
-    if (m_fisNFe && m_fisNFe->DANFE() == this) m_fisNFe->SetDANFE(nullptr);
+    // the engine is alive here: one that went first has already cleared m_fisNFe
+    if (!m_fisNFe) return;
+    if (m_fisNFe->m_danfeLigado == this) m_fisNFe->m_danfeLigado = nullptr;
+    if (m_fisNFe->DANFE() == this) m_fisNFe->SetDANFE(nullptr);
 }
 
 void TFisDFeDANFeReport::SetFisNFe(MotorDANFE* motor)
@@ -97,8 +105,17 @@ void TFisDFeDANFeReport::SetFisNFe(MotorDANFE* motor)
     if (motor == m_fisNFe) return;
     MotorDANFE* antigo = m_fisNFe;
     m_fisNFe = motor;
-    if (antigo && antigo->DANFE() == this) antigo->SetDANFE(nullptr);
-    if (motor && motor->DANFE() != this) motor->SetDANFE(this);
+    if (antigo) {
+        if (antigo->m_danfeLigado == this) antigo->m_danfeLigado = nullptr;
+        if (antigo->DANFE() == this) antigo->SetDANFE(nullptr);
+    }
+    if (motor) {
+        // an engine has one DANFE: the one it had lets go of it
+        TFisDFeDANFeReport* anterior = motor->m_danfeLigado;
+        if (anterior && anterior != this && anterior->m_fisNFe == motor) anterior->m_fisNFe = nullptr;
+        motor->m_danfeLigado = this;
+        if (motor->DANFE() != this) motor->SetDANFE(this);
+    }
 }
 
 void TFisDFeDANFeReport::NaoImplementado(const char* operacao) const

@@ -155,6 +155,7 @@ protected:
     std::vector<const TNFe*> DocumentosDaChamada(const TNFe* nfe) const;
 
 private:
+    friend class MotorDANFE;
     MotorDANFE* m_fisNFe = nullptr;
     TTipoImpressao m_tipoDANFE = TTipoImpressao::tiRetrato;
 };

@@ -52,7 +52,8 @@ struct InutilizacaoImpressa {
 // The engine as the printouts see it. The NF-e component implements it; tests use a plain holder.
 class MotorDANFE {
 public:
-    virtual ~MotorDANFE() = default;
+    // A DANFE still linked to this engine lets go of it, whichever of the two goes first.
+    virtual ~MotorDANFE();
     virtual int QuantidadeNotas() const = 0;
     virtual const TNFe& Nota(int indice) const = 0;          // out of range throws
     virtual const std::vector<EventoImpresso>* Eventos() const = 0;        // none = no event batch
@@ -76,6 +77,10 @@ public:
     virtual bool AdicionarLiteral() const { return false; }
     virtual bool EmissaoPathNFe() const { return false; }
     virtual QString NomeModeloConfigurado() const { return {}; }
+
+private:
+    friend class TFisDFeDANFeReport;
+    TFisDFeDANFeReport* m_danfeLigado = nullptr;   // kept by TFisDFeDANFeReport::SetFisNFe
 };
 
 // The DANFE linked to the engine; callers that print through the engine stop with

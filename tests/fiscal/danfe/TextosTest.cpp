@@ -93,6 +93,28 @@ TEST(DANFEComponente, EntradasNaoAtendidasEVinculoComOMotor)
     EXPECT_EQ(m2.DANFE(), &c);
 }
 
+TEST(DANFEComponente, VinculoSeDesfazQualquerQueSejaOPrimeiroADeixarDeExistir)
+{
+    TFisNFeDANFCeFortes c;
+    {
+        amostras::Motor m;
+        c.SetFisNFe(&m);
+    }
+    EXPECT_EQ(c.FisNFe(), nullptr);   // never a pointer to a destroyed engine
+    amostras::Motor m;
+    {
+        TFisNFeDANFCeFortes d;
+        d.SetFisNFe(&m);
+        // the engine takes another DANFE: the first one lets go of the engine
+        c.SetFisNFe(&m);
+        EXPECT_EQ(d.FisNFe(), nullptr);
+        EXPECT_EQ(m.DANFE(), &c);
+        d.SetFisNFe(&m);
+    }
+    EXPECT_EQ(m.DANFE(), nullptr);
+    EXPECT_EQ(c.FisNFe(), nullptr);
+}
+
 TEST(DANFETextos, DadosAdicionaisEDetalhes)
 {
     TNFe n;

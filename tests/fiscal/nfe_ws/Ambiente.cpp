@@ -22,7 +22,7 @@ MotorNFe::MotorNFe()
     c.WebServices().SetUF(QStringLiteral("SP"));
     c.WebServices().SetAmbiente(TTipoAmbiente::taHomologacao);
     c.WebServices().SetPastaCertificadosCA(pki.pastaCA);
-    c.WebServices().SetTimeOut(5000);
+    c.WebServices().SetTimeOut(30000);   // generous: the machine may be busy
     c.WebServices().Params = servico.tabelaServicos().split(QLatin1Char('\n'));
     c.WebServices().TimeZoneConf.SetModoDeteccao(TTimeZoneModoDeteccao::tzManual);
     c.WebServices().TimeZoneConf.SetTimeZoneStr(QStringLiteral("-03:00"));

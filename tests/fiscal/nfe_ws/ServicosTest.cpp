@@ -161,7 +161,7 @@ TEST_F(MotorNFe, FalhasDaComunicacaoTemMensagemPropria)
     servico.defineFalha(ServicoSefaz::Falha::TempoEsgotado);
     EXPECT_EQ(erroDe([&] { s.Executar(); }), inativo + QStringLiteral("Tempo limite de 300 ms esgotado aguardando a resposta de ") + url);
 
-    motor.Configuracoes().WebServices().SetTimeOut(5000);
+    motor.Configuracoes().WebServices().SetTimeOut(30000);
     servico.defineFalha(ServicoSefaz::Falha::Http500);
     EXPECT_EQ(erroDe([&] { s.Executar(); }), inativo + QStringLiteral("Erro HTTP 500 ao acessar ") + url);
 

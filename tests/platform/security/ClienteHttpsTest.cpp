@@ -5,6 +5,7 @@
 #include "tests/fiscal/servico_sefaz/ServicoSefaz.h"
 
 #include <QTemporaryDir>
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -28,7 +29,7 @@ struct ClienteHttps_ : ::testing::Test {
         req.corpo = kStatus;
         req.certificado = &cert;
         req.pastaCertificadosCA = PkiTeste::instancia().pastaCA;
-        req.tempoLimiteMs = 3000;
+        req.tempoLimiteMs = 30000;   // generous: the machine may be busy; the time-out test sets its own
     }
 
     ErroTransporte falha()
@@ -79,7 +80,7 @@ TEST_F(ClienteHttps_, TempoEsgotadoErroHttpEFalhaSoap)
     EXPECT_TRUE(e.tempoEsgotado());
     EXPECT_EQ(e.mensagem(), QStringLiteral("Tempo limite de 300 ms esgotado aguardando a resposta de ") + req.url);
 
-    req.tempoLimiteMs = 3000;
+    req.tempoLimiteMs = 30000;
     servico.defineFalha(ServicoSefaz::Falha::Http500);
     const ErroTransporte h = falha();
     EXPECT_EQ(h.codigoHttp(), 500);
@@ -93,4 +94,34 @@ TEST_F(ClienteHttps_, TempoEsgotadoErroHttpEFalhaSoap)
 
     req.url = QStringLiteral("http://127.0.0.1:%1/ws/x").arg(servico.porta());   // plain HTTP is never used
     EXPECT_NE(falha().codigoInterno(), 0);
+}
+
+TEST_F(ClienteHttps_, RespostaGrandeDemaisEhRecusada)
+{
+    req.limiteResposta = 64;
+    const ErroTransporte e = falha();
+    EXPECT_EQ(e.mensagem(), QStringLiteral("A resposta de %1 passou do limite de 0 MB e foi recusada.").arg(req.url));
+    req.limiteResposta = 1024 * 1024;
+    EXPECT_EQ(ClienteHttps::envia(req).codigoHttp, 200);
+}
+
+TEST_F(ClienteHttps_, SenhaDoProxySoViajaCifradaOuComPermissao)
+{
+    // a proxy reached in clear: the password is not sent, nothing is even tried
+    req.proxyHost = QStringLiteral("127.0.0.1");
+    req.proxyPorta = QStringLiteral("9");
+    req.proxyUsuario = QStringLiteral("usuario");
+    req.proxySenha = QStringLiteral("segredo");
+    ErroTransporte e = falha();
+    EXPECT_TRUE(e.mensagem().contains(QStringLiteral("sem criptografia"))) << e.mensagem().toStdString();
+    EXPECT_EQ(e.codigoInterno(), int(CURLE_LOGIN_DENIED));
+    // allowed by the settings: it is tried (and fails here, no proxy listens on port 9)
+    req.proxySenhaSemTls = true;
+    e = falha();
+    EXPECT_NE(e.codigoInterno(), int(CURLE_LOGIN_DENIED));
+    EXPECT_FALSE(e.mensagem().contains(QStringLiteral("sem criptografia")));
+    // without a user there is nothing to protect
+    req.proxySenhaSemTls = false;
+    req.proxyUsuario.clear();
+    EXPECT_NE(falha().codigoInterno(), int(CURLE_LOGIN_DENIED));
 }

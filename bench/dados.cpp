@@ -1,7 +1,9 @@
-// The dataset layer on the embedded engine: 100,000 rows opened into a dataset and its grid
-// model (time and memory), scrolled and filtered in memory, and 10,000 inserts applied in one
-// transaction. Prints its figures.
-//   bench_dados
+// The dataset layer on the embedded engine: a 100,000-row list opened into a dataset and its grid
+// (time to the first screen and to the last row, memory), walked and filtered, and 10,000 inserts
+// applied in one transaction. Prints its figures. With "inteiro" the list is read whole on
+// opening, as before packets, for comparison.
+//   bench_dados [inteiro]
+#include "platform/data/DBGrid.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/ModeloGrade.h"
 #include "tests/support/BancoTeste.h"
@@ -42,21 +44,33 @@ int main(int argc, char** argv)
     BancoTeste banco;
     preparaTabela(banco.db(), Linhas);
 
+    const bool inteiro = argc > 1 && QByteArray(argv[1]) == "inteiro";
     const long antes = memoriaKb();
     QElapsedTimer t;
     t.start();
     DataSet ds(banco.db(), QStringLiteral("SELECT * FROM B_CONTA ORDER BY ID"));
+    if (inteiro) ds.setPacketRecords(0);
     ds.Open();
-    ModeloGrade modelo(&ds);
+    DBGrid grade;
+    grade.resize(1000, 600);
+    grade.setDataSet(&ds);
+    ModeloGrade& modelo = *grade.modelo();
+    grade.show();
+    QCoreApplication::processEvents();
+    const double msTela = t.nsecsElapsed() / 1e6;
+    std::printf("Abrir até a primeira tela da grade: %.1f ms (meta ≤ 50 ms); linhas lidas: %d\n", msTela, ds.linhasLidas());
+    ds.Last();
     const double sAbrir = t.elapsed() / 1000.0;
     const long depois = memoriaKb();
-    std::printf("Abrir %d linhas no conjunto de dados e no modelo da grade: %.2f s (meta < 1,5 s), memória +%.0f MB "
-                "(meta < 200 MB); linhas no modelo: %d\n",
-                ds.RecordCount(), sAbrir, (depois - antes) / 1024.0, modelo.rowCount());
+    std::printf("Abrir até a última linha: %.2f s (meta ≤ 1,5 s), memória +%.0f MB (leitura inteira de antes: +46 MB); "
+                "linhas no modelo: %d\n",
+                sAbrir, (depois - antes) / 1024.0, modelo.rowCount());
 
     t.restart();
     qint64 soma = 0;
+    ds.DisableControls();
     for (ds.First(); !ds.Eof(); ds.Next()) soma += ds.FieldByName("VALOR").AsCurrency().raw();
+    ds.EnableControls();
     for (int r = 0; r < modelo.rowCount(); r += 7) soma += modelo.data(modelo.index(r, 2)).toString().size();
     std::printf("Percorrer as %d linhas e ler o modelo: %.2f s (sem recarregar; soma %lld)\n", ds.RecordCount(),
                 t.elapsed() / 1000.0, static_cast<long long>(soma));

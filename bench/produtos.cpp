@@ -58,16 +58,19 @@ double primeiraPagina(QSqlDatabase& db, const CriteriosBuscaMercadoria& c, int* 
     return t.nsecsElapsed() / 1e6;
 }
 
-// Milliseconds to open a built search in a dataset, as the search window does (every row).
-double abreNoConjunto(QSqlDatabase& db, const CriteriosBuscaMercadoria& c, int* linhas)
+// Milliseconds to open a built search in a dataset, as the search window does (its first packet),
+// and, in `todas`, to read every row after that.
+double abreNoConjunto(QSqlDatabase& db, const CriteriosBuscaMercadoria& c, int* linhas, double* todas = nullptr)
 {
     QElapsedTimer t;
     t.start();
     DataSet ds(db, QString());
     ds.setConsulta(MontaSQLBuscaMercadoria(c));
     ds.Open();
+    const double ms = t.nsecsElapsed() / 1e6;
     *linhas = ds.RecordCount();
-    return t.nsecsElapsed() / 1e6;
+    if (todas) *todas = t.nsecsElapsed() / 1e6;
+    return ms;
 }
 
 } // namespace
@@ -137,16 +140,21 @@ int main(int argc, char** argv)
         for (int i = 0; i < 5; ++i) pior = std::max(pior, primeiraPagina(db, c, &pagina));
         std::printf("Descrição %s \"%s\": primeira página em %.1f ms (pior de 5; meta < 100 ms), %d linha(s)", caso.modo, caso.texto,
                     pior, pagina);
-        const double lista = abreNoConjunto(db, c, &linhas);
-        std::printf("; lista inteira aberta: %.0f ms, %d linhas\n", lista, linhas);
+        double todas = 0;
+        double lista = 0;
+        for (int i = 0; i < 3; ++i) lista = std::max(lista, abreNoConjunto(db, c, &linhas, &todas));
+        std::printf("; na lista da janela: primeiro pacote em %.1f ms (pior de 3), todas as %d linhas em %.0f ms\n", lista, linhas, todas);
     }
-    // The search window's starting list when ES_VEREST_VAZIO is off: every product, loaded whole.
-    {
+    // The search window's starting list when ES_VEREST_VAZIO is off: every product.
+    for (int i = 0; i < 3; ++i) {
         QElapsedTimer l;
         l.start();
         DataSet todas(db, TdmEST::SQLBuscaMercadoria() + QStringLiteral(" ORDER BY DESCRICAO"));
         todas.Open();
-        std::printf("Lista inicial da busca (todas as mercadorias): %.1f s, %d linhas\n", l.elapsed() / 1000.0, todas.RecordCount());
+        const double ms = l.nsecsElapsed() / 1e6;
+        const int n = todas.RecordCount();
+        std::printf("Lista inicial da busca (todas as mercadorias): primeira página em %.1f ms (meta ≤ 100 ms), "
+                    "todas as %d linhas em %.1f s\n", ms, n, l.elapsed() / 1000.0);
     }
     return 0;
 }

@@ -9,7 +9,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include "db/ErroFirebird.h"
+#include "platform/data/ErroFirebird.h"
 
 #include <ibase.h>
 

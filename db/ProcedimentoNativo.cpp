@@ -2,7 +2,7 @@
 
 #include <QSqlDriver>
 
-#include "db/ErroFirebird.h"
+#include "platform/data/ErroFirebird.h"
 
 #include <ibase.h>
 

@@ -76,7 +76,7 @@ protected:
     {
         QStyledItemDelegate::initStyleOption(opcao, indice);
         DataSet* ds = m_grid->dataSet();
-        if (!ds || !ds->Active() || indice.row() >= ds->RecordCount()) return;
+        if (!ds || !ds->Active() || indice.row() >= ds->linhasLidas()) return;
         Campo* ativo = ds->FindField(QStringLiteral("ATIVO"));
         const QVariant v = ativo ? ds->valorNaLinha(indice.row(), ativo->Index()) : QVariant();
         const bool estaAtivo = v.isNull() || !v.isValid() || v.toInt() == 1;

@@ -1,7 +1,11 @@
 #include "platform/data/DataSet.h"
 
 #include "platform/data/ConsultaSql.h"
+#include "platform/data/CursorFirebird.h"
 #include "platform/data/Filtro.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
 
 #include <QMutex>
 #include <QRegularExpression>
@@ -25,6 +29,8 @@ DataSet::EventoErro& tratamentoPadrao()
     static DataSet::EventoErro t;
     return t;
 }
+
+int g_esperaLeituraRestante = 1000;
 
 void dispara(const DataSet::Evento& e, DataSet& ds)
 {
@@ -222,12 +228,18 @@ QVariant valorLido(TipoCampo tipo, bool aparar, QVariant v)
 
 // ------------------------------------------------------------------------------------------------
 
-DataSet::DataSet(QObject* parent) : QObject(parent) {}
+DataSet::DataSet(QObject* parent) : DataSet(QSqlDatabase(), QString(), parent) {}
 
-DataSet::DataSet(const QSqlDatabase& db, const QString& sql, QObject* parent) : QObject(parent), m_db(db), m_sql(sql) {}
+DataSet::DataSet(const QSqlDatabase& db, const QString& sql, QObject* parent) : QObject(parent), m_db(db), m_sql(sql)
+{
+    m_leituraRestante = new QTimer(this);
+    m_leituraRestante->setSingleShot(true);
+    connect(m_leituraRestante, &QTimer::timeout, this, [this] { leRestante(); });
+}
 
 DataSet::~DataSet()
 {
+    fechaLeitura();
     if (m_mestre) m_mestre->m_detalhes.removeAll(this);
     for (DataSet* d : m_detalhes) d->m_mestre = nullptr;
 }
@@ -250,6 +262,30 @@ void DataSet::setConsulta(const ConsultaSql& consulta)
 void DataSet::setParametro(const QString& nome, const QVariant& valor) { m_parametros.insert(nome.toUpper(), valor); }
 
 QVariant DataSet::parametro(const QString& nome) const { return m_parametros.value(nome.toUpper()); }
+
+QString DataSet::sqlPosicional() const
+{
+    QString r;
+    r.reserve(m_sql.size());
+    bool emTexto = false;
+    for (int i = 0; i < m_sql.size(); ++i) {
+        QChar c = m_sql[i];
+        if (c == QLatin1Char('\'')) emTexto = !emTexto;
+        if (emTexto || c != QLatin1Char(':')) {
+            r += c;
+            continue;
+        }
+        int j = i + 1;
+        while (j < m_sql.size() && (m_sql[j].isLetterOrNumber() || m_sql[j] == QLatin1Char('_'))) ++j;
+        if (j > i + 1) {
+            r += QLatin1Char('?');
+            i = j - 1;
+        } else {
+            r += c;
+        }
+    }
+    return r;
+}
 
 QStringList DataSet::nomesParametros() const
 {
@@ -423,11 +459,9 @@ void DataSet::Open()
         return;
     }
     if (!m_db.isValid() || !m_db.isOpen()) throw ErroDados(QStringLiteral("Conexão com o banco de dados não está aberta."));
-    QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    if (!q.prepare(m_sql)) throw ErroBanco(textoErro(q.lastError()));
     const QStringList nomes = nomesParametros();
     QVariantList ligacao = valoresLigacao();
+    QVariantList valores;
     for (int i = 0; i < nomes.size(); ++i) {
         const QString& n = nomes[i];
         QVariant v;
@@ -436,40 +470,178 @@ void DataSet::Open()
         else v = m_parametros.value(n);
         if (v.metaType() == QMetaType::fromType<Currency>()) v = v.value<Currency>().paraTextoSql(4);
         if (!v.isValid()) v = QVariant(QMetaType::fromType<QString>());
-        q.bindValue(i, v);
+        valores << v;
     }
-    if (!q.exec()) throw ErroBanco(textoErro(q.lastError()));
-    defineCampos(q.record());
+    fechaLeitura();
     m_emMemoria = false;
     m_linhas.clear();
     m_excluidas.clear();
-    const int nCampos = FieldCount();
-    const int nColunas = q.record().count();
-    std::vector<TipoCampo> tipos;
-    std::vector<bool> aparar;   // CHAR columns come padded with blanks
-    for (int i = 0; i < nColunas; ++i) {
-        tipos.push_back(m_campos[size_t(i)]->DataType());
-        aparar.push_back(m_campos[size_t(i)]->m_charFixo);
+    m_visiveis.clear();
+    auto preparaColunas = [this](int nColunas) {
+        m_tiposLidos.clear();
+        m_apararLidos.clear();
+        for (int i = 0; i < nColunas; ++i) {
+            m_tiposLidos.push_back(m_campos[size_t(i)]->DataType());
+            m_apararLidos.push_back(m_campos[size_t(i)]->m_charFixo);
+        }
+        m_temCalculados = false;
+        for (auto& c : m_campos) m_temCalculados |= c->FieldKind() == TipoConteudo::Calculado;
+    };
+
+    std::unique_ptr<CursorFirebird> leitor;
+    if (!conexaoEmTransacao()) leitor = CursorFirebird::abre(m_db, sqlPosicional(), valores);
+    if (leitor) {
+        defineCampos(leitor->registro());
+        preparaColunas(leitor->registro().count());
+        m_leitor = std::move(leitor);
+        m_estado = Estado::Navegacao;
+        try {
+            leLinhas(m_pacote > 0 ? m_pacote : -1, false);
+            while (m_leitor && m_visiveis.empty()) leLinhas(m_pacote, false);   // a filter hid them all
+        } catch (...) {
+            fechaLeitura();
+            m_estado = Estado::Inativo;
+            m_linhas.clear();
+            m_visiveis.clear();
+            throw;
+        }
+    } else {
+        // Inside a transaction of the connection (or a statement the cursor does not read): the
+        // whole result through Qt's driver, in the connection's transaction.
+        QSqlQuery q(m_db);
+        q.setForwardOnly(true);
+        if (!q.prepare(m_sql)) throw ErroBanco(textoErro(q.lastError()));
+        for (int i = 0; i < valores.size(); ++i) q.bindValue(i, valores[i]);
+        if (!q.exec()) throw ErroBanco(textoErro(q.lastError()));
+        const QSqlRecord registro = q.record();
+        defineCampos(registro);
+        const int nCampos = FieldCount();
+        const int nColunas = registro.count();
+        preparaColunas(nColunas);
+        while (q.next()) {
+            Linha l;
+            l.v.resize(nCampos);
+            for (int i = 0; i < nColunas; ++i) l.v[i] = valorLido(m_tiposLidos[size_t(i)], m_apararLidos[size_t(i)], q.value(i));
+            m_linhas.push_back(std::move(l));
+        }
+        q.finish();
+        m_estado = Estado::Navegacao;
+        if (m_temCalculados)
+            for (auto& l : m_linhas) calculaLinha(l.v);
+        refazVisiveis();
     }
-    bool temCalculados = false;
-    for (auto& c : m_campos) temCalculados |= c->FieldKind() == TipoConteudo::Calculado;
-    while (q.next()) {
-        Linha l;
-        l.v.resize(nCampos);
-        for (int i = 0; i < nColunas; ++i) l.v[i] = valorLido(tipos[size_t(i)], aparar[size_t(i)], q.value(i));
-        m_linhas.push_back(std::move(l));
-    }
-    q.finish();
-    m_estado = Estado::Navegacao;
-    if (temCalculados)
-        for (auto& l : m_linhas) calculaLinha(l.v);
     ++m_versao;
-    refazVisiveis();
     dispara(AfterOpen, *this);
     emit aberto();
     emit recarregado();
     posiciona(m_visiveis.empty() ? -1 : 0);
     recarregaDetalhes();
+}
+
+bool DataSet::conexaoEmTransacao()
+{
+    if (Transacao::ativa(m_db)) return true;
+    // A transaction opened on the connection by other code: starting one is refused.
+    if (!m_db.transaction()) return true;
+    m_db.rollback();
+    return false;
+}
+
+// --- reading in packets ----------------------------------------------------------------------
+
+void DataSet::defineEsperaLeituraRestante(int ms) { g_esperaLeituraRestante = std::max(0, ms); }
+
+bool DataSet::temMaisLinhas() const { return m_leitor != nullptr; }
+
+void DataSet::fechaLeitura()
+{
+    m_leitor.reset();
+    if (m_leituraRestante) m_leituraRestante->stop();
+}
+
+int DataSet::leLinhas(int n, bool avisa)
+{
+    if (!m_leitor) return 0;
+    const int visiveisAntes = int(m_visiveis.size());
+    const int nCampos = FieldCount();
+    const int nColunas = int(m_tiposLidos.size());
+    QVector<QVariant> brutos;
+    int lidas = 0;
+    try {
+        while (n < 0 || lidas < n) {
+            if (!m_leitor->proxima(brutos)) {
+                fechaLeitura();
+                break;
+            }
+            Linha l;
+            l.v.resize(nCampos);
+            for (int i = 0; i < nColunas; ++i) l.v[i] = valorLido(m_tiposLidos[size_t(i)], m_apararLidos[size_t(i)], brutos[i]);
+            if (m_temCalculados) calculaLinha(l.v);
+            m_linhas.push_back(std::move(l));
+            ++lidas;
+            const int linha = int(m_linhas.size()) - 1;
+            if (passaFiltro(linha)) m_visiveis.push_back(linha);
+        }
+    } catch (...) {
+        fechaLeitura();
+        throw;
+    }
+    if (lidas > 0) ++m_versao;
+    if (m_leitor) m_leituraRestante->start(g_esperaLeituraRestante);
+    const int novas = int(m_visiveis.size()) - visiveisAntes;
+    if (avisa && novas > 0) emit maisLinhas();
+    return novas;
+}
+
+bool DataSet::garanteVisiveis(int n)
+{
+    while (m_leitor && int(m_visiveis.size()) < n)
+        leLinhas(std::max(m_pacote > 0 ? m_pacote : LinhasPorPacote, n - int(m_visiveis.size())));
+    return int(m_visiveis.size()) >= n;
+}
+
+int DataSet::buscaMaisLinhas()
+{
+    // At least one more visible row, unless the statement has no more.
+    int novas = 0;
+    while (m_leitor && novas == 0) novas = leLinhas(m_pacote > 0 ? m_pacote : LinhasPorPacote);
+    return novas;
+}
+
+void DataSet::FetchAll()
+{
+    if (m_leitor) leLinhas(-1);
+}
+
+void DataSet::leRestante()
+{
+    // A portion at a time between events, so the window stays responsive.
+    QElapsedTimer t;
+    t.start();
+    try {
+        while (m_leitor && t.elapsed() < 20) leLinhas(200);
+    } catch (const ErroBanco& e) {
+        try {
+            tratarErro(e, OnReconcileError);
+        } catch (...) {
+        }
+        return;
+    } catch (...) {
+        return;
+    }
+    if (m_leitor) m_leituraRestante->start(0);
+}
+
+int DataSet::RecordCount() const
+{
+    if (m_leitor) const_cast<DataSet*>(this)->FetchAll();
+    return int(m_visiveis.size());
+}
+
+bool DataSet::IsEmpty() const
+{
+    if (m_leitor && m_visiveis.empty()) const_cast<DataSet*>(this)->garanteVisiveis(1);
+    return m_visiveis.empty();
 }
 
 void DataSet::CreateDataSet()
@@ -505,6 +677,7 @@ void DataSet::Close()
         if (d->Active()) d->m_abrirComMestre = true;
         d->Close();
     }
+    fechaLeitura();
     m_estado = Estado::Inativo;
     m_linhas.clear();
     m_excluidas.clear();
@@ -538,6 +711,7 @@ void DataSet::EmptyDataSet()
 {
     verificaAtivo();
     if (emEdicao()) Cancel();
+    fechaLeitura();
     m_linhas.clear();
     m_excluidas.clear();
     ++m_versao;
@@ -654,7 +828,7 @@ QVariant DataSet::valorNaLinha(int linhaVisivel, int campo) const
 int DataSet::linhaEmInsercao() const
 {
     if (m_estado != Estado::Insercao) return -1;
-    if (m_insercaoNoFim || m_cursor < 0) return RecordCount();
+    if (m_insercaoNoFim || m_cursor < 0) return linhasLidas();
     return m_cursor;
 }
 
@@ -717,6 +891,7 @@ void DataSet::First() { verificaNavegacao(); posiciona(0); m_bof = true; }
 void DataSet::Last()
 {
     verificaNavegacao();
+    FetchAll();
     posiciona(int(m_visiveis.size()) - 1);
     m_eof = true;
 }
@@ -724,6 +899,7 @@ void DataSet::Last()
 void DataSet::Next()
 {
     verificaNavegacao();
+    garanteVisiveis(m_cursor + 2);
     if (m_cursor + 1 >= int(m_visiveis.size())) { m_eof = true; return; }
     posiciona(m_cursor + 1);
 }
@@ -739,6 +915,7 @@ void DataSet::MoveBy(int n)
 {
     verificaNavegacao();
     int alvo = m_cursor + n;
+    if (n > 0) garanteVisiveis(alvo + 1);
     if (alvo >= int(m_visiveis.size())) { posiciona(int(m_visiveis.size()) - 1); m_eof = true; return; }
     if (alvo < 0) { posiciona(0); m_bof = true; return; }
     posiciona(alvo);
@@ -749,7 +926,7 @@ int DataSet::RecNo() const { return m_cursor + 1; }
 void DataSet::setRecNo(int n)
 {
     verificaNavegacao();
-    if (n >= 1 && n <= int(m_visiveis.size())) posiciona(n - 1);
+    if (n >= 1 && garanteVisiveis(n)) posiciona(n - 1);
 }
 
 bool DataSet::Locate(const QString& campo, const QVariant& valor)
@@ -759,7 +936,7 @@ bool DataSet::Locate(const QString& campo, const QVariant& valor)
     if (i < 0) FieldByName(campo);
     const Campo& c = *m_campos[size_t(i)];
     QVariant alvo = c.converte(valor);
-    for (int k = 0; k < int(m_visiveis.size()); ++k) {
+    for (int k = 0; garanteVisiveis(k + 1); ++k) {
         if (valorNaLinha(k, i) == alvo) {
             posiciona(k);
             return true;
@@ -780,7 +957,7 @@ bool DataSet::Locate(const QStringList& campos, const QVariantList& valores, boo
         alvos << c.converte(valores[k]);
     }
     const Qt::CaseSensitivity caixa = semCaixa ? Qt::CaseInsensitive : Qt::CaseSensitive;
-    for (int linha = 0; linha < int(m_visiveis.size()); ++linha) {
+    for (int linha = 0; garanteVisiveis(linha + 1); ++linha) {
         bool todos = true;
         for (size_t k = 0; k < indices.size() && todos; ++k) {
             const QVariant v = valorNaLinha(linha, indices[k]);
@@ -819,6 +996,7 @@ QVariant DataSet::Lookup(const QString& chave, const QVariant& valor, const QStr
     int k = indiceCampo(chave);
     int r = indiceCampo(resultado);
     if (k < 0 || r < 0 || !valor.isValid()) return QVariant();
+    if (m_leitor) const_cast<DataSet*>(this)->FetchAll();
     if (m_versaoIndice != m_versao) {
         m_indicesLookup.clear();
         m_versaoIndice = m_versao;
@@ -879,6 +1057,7 @@ void DataSet::aplicaFiltro()
 {
     if (emEdicao()) Post();
     refazVisiveis();
+    garanteVisiveis(1);
     emit recarregado();
     m_cursor = -2;   // always announce the move
     posiciona(m_visiveis.empty() ? -1 : 0);
@@ -937,6 +1116,7 @@ void DataSet::ordena(const QStringList& campos, bool decrescente)
     verificaNavegacao();
     std::vector<int> indices;
     for (const QString& n : campos) indices.push_back(FieldByName(n).Index());
+    FetchAll();
     int atual = m_cursor >= 0 ? m_visiveis[size_t(m_cursor)] : -1;
     std::vector<int> ordem(m_linhas.size());
     for (size_t i = 0; i < ordem.size(); ++i) ordem[i] = int(i);
@@ -975,6 +1155,7 @@ void DataSet::ordena(const QStringList& campos, bool decrescente)
 void DataSet::iniciaInsercao(bool noFim)
 {
     verificaNavegacao();
+    if (noFim) FetchAll();   // the new record goes after the last row
     dispara(BeforeInsert, *this);
     m_insercaoNoFim = noFim;
     m_posInsercao = noFim || m_cursor < 0 ? int(m_linhas.size()) : m_visiveis[size_t(m_cursor)];

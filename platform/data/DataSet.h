@@ -3,6 +3,21 @@
 //
 // - Opened from SQL with bound parameters (":NAME"), or created in memory from field definitions.
 // - Rows live in memory; fields by name with types from the database (money as Currency).
+// - Rows are read in packets (PacketRecords, LinhasPorPacote by default): Open returns after the
+//   first packet, and more are read when code or a grid needs them. What reading costs:
+//     Open, First, Prior, IsEmpty, Eof, Bof, RecNo, values of the current record: at most the
+//       first packet (more only while a filter hides every row read so far);
+//     Next, MoveBy(n), setRecNo(n): the packets up to that row, when it was not read yet;
+//     Locate: the packets up to the row found (every row when none matches);
+//     Last, RecordCount, Lookup, ordena, Append, FetchAll: every row left;
+//     a grid: the packets that fill its screen, then more as it scrolls to the end.
+//   A filter applies to rows as they arrive, so it keeps its meaning over rows not read yet.
+//   The rows left are read in the database's own cursor (a read-only, read-committed transaction
+//   of its own that ends with the last row; edits are saved in transactions of their own, and a
+//   row saved before it is read is read as saved). When nothing asks for rows for a moment (one
+//   second by default), the rest is read in small portions between events, so no list keeps a
+//   transaction open for long. Inside a transaction of the connection the statement is read
+//   whole through Qt's driver, in that transaction, as before.
 // - States browse/edit/insert; Append/Insert/Edit/Post/Cancel/Delete and navigation, with the
 //   events the windows hook (OnNewRecord, BeforePost, AfterPost, BeforeDelete, AfterDelete,
 //   AfterScroll, OnCalcFields, BeforeApplyUpdates ...).
@@ -33,6 +48,8 @@
 #include <vector>
 
 class ConsultaSql;
+class CursorFirebird;
+class QTimer;
 
 class DataSet : public QObject {
     Q_OBJECT
@@ -100,6 +117,20 @@ public:
     int FieldCount() const { return int(m_campos.size()); }
     Campo& Fields(int i) const { return *m_campos[size_t(i)]; }
 
+    // --- reading in packets ----------------------------------------------------------------
+    static constexpr int LinhasPorPacote = 150;
+    // Rows per packet; 0 or less reads every row on opening. Takes effect on the next Open.
+    void setPacketRecords(int n) { m_pacote = n; }
+    int PacketRecords() const { return m_pacote; }
+    // True while rows of the statement were not read yet.
+    bool temMaisLinhas() const;
+    // Reads the next packet; returns how many rows it made visible (0 at the end).
+    int buscaMaisLinhas();
+    // Reads every row left.
+    void FetchAll();
+    // Idle time before a list's remaining rows are read in the background (milliseconds).
+    static void defineEsperaLeituraRestante(int ms);
+
     // --- life cycle ------------------------------------------------------------------------
     void Open();
     void Close();
@@ -124,8 +155,8 @@ public:
     bool Bof() const { return m_bof; }
     int RecNo() const;                 // 1-based; 0 when empty
     void setRecNo(int n);
-    int RecordCount() const { return int(m_visiveis.size()); }
-    bool IsEmpty() const { return m_visiveis.empty(); }
+    int RecordCount() const;   // reads every row left
+    bool IsEmpty() const;
     bool Locate(const QString& campo, const QVariant& valor);
     // Several fields at once; `semCaixa` ignores letter case and `parcial` matches the beginning
     // of texts (the platform's loCaseInsensitive and loPartialKey).
@@ -187,9 +218,11 @@ public:
 
     // --- access for grids and reports (no cursor movement) ---------------------------------
     QVariant valorNaLinha(int linhaVisivel, int campo) const;
-    // Rows a grid shows: the visible rows plus the record being inserted, which appears at
-    // linhaEmInsercao() (-1 when not inserting).
-    int linhasExibidas() const { return RecordCount() + (m_estado == Estado::Insercao ? 1 : 0); }
+    // Visible rows read so far (reads nothing).
+    int linhasLidas() const { return int(m_visiveis.size()); }
+    // Rows a grid shows: the visible rows read so far plus the record being inserted, which
+    // appears at linhaEmInsercao() (-1 when not inserting).
+    int linhasExibidas() const { return linhasLidas() + (m_estado == Estado::Insercao ? 1 : 0); }
     int linhaEmInsercao() const;
     QVariant valorExibido(int linhaExibida, int campo) const;
     // Writes a value into a shown row as a user typing in a grid would: moves there (posting the
@@ -206,6 +239,7 @@ signals:
     void rolou();                // current record changed
     void estadoMudou();
     void linhaAlterada(int linhaVisivel);
+    void maisLinhas();           // rows read from the database were added at the end
     void campoAlterado(Campo* campo);
 
 private:
@@ -221,6 +255,14 @@ private:
     void calculaLinha(QVector<QVariant>& valores);
 
     void verificaAtivo() const;
+    // Reads up to n rows (n < 0: all) from the open cursor; returns the visible rows added.
+    int leLinhas(int n, bool avisa = true);
+    // Reads until at least n rows are visible or the statement has no more; true when they are.
+    bool garanteVisiveis(int n);
+    void fechaLeitura();
+    void leRestante();
+    bool conexaoEmTransacao();
+    QString sqlPosicional() const;
     void verificaNavegacao();
     void defineCampos(const class QSqlRecord& registro);
     void carrega();
@@ -254,6 +296,13 @@ private:
     std::vector<std::unique_ptr<Campo>> m_campos;
     std::vector<std::unique_ptr<Campo>> m_definidos;   // definitions made before opening
     QHash<QString, int> m_indicePorNome;
+
+    std::unique_ptr<CursorFirebird> m_leitor;   // rows still to read
+    QTimer* m_leituraRestante = nullptr;
+    int m_pacote = LinhasPorPacote;
+    std::vector<TipoCampo> m_tiposLidos;          // per column read: its field type
+    std::vector<bool> m_apararLidos;              // CHAR columns come padded with blanks
+    bool m_temCalculados = false;
 
     std::vector<Linha> m_linhas;
     std::vector<Linha> m_excluidas;

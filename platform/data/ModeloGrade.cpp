@@ -15,6 +15,19 @@ ModeloGrade::ModeloGrade(DataSet* ds, QObject* parent) : QAbstractTableModel(par
         endResetModel();
     });
     m_linhas = ds->Active() ? ds->linhasExibidas() : 0;
+    connect(ds, &DataSet::maisLinhas, this, [this] {
+        const int linhas = m_ds ? m_ds->linhasExibidas() : 0;
+        const int insercao = m_ds ? m_ds->linhaEmInsercao() : -1;
+        if (linhas > m_linhas && (insercao < 0 || insercao < m_linhas - 1)) {
+            beginInsertRows(QModelIndex(), m_linhas, linhas - 1);
+            m_linhas = linhas;
+            endInsertRows();
+        } else if (linhas != m_linhas) {
+            beginResetModel();
+            m_linhas = linhas;
+            endResetModel();
+        }
+    });
     connect(ds, &DataSet::linhaAlterada, this, [this](int linha) {
         if (linha >= 0 && !m_colunas.isEmpty())
             emit dataChanged(index(linha, 0), index(linha, int(m_colunas.size()) - 1));
@@ -158,4 +171,19 @@ bool ModeloGrade::setData(const QModelIndex& indice, const QVariant& valor, int 
         return false;
     }
     return true;
+}
+
+bool ModeloGrade::canFetchMore(const QModelIndex& pai) const
+{
+    return !pai.isValid() && m_ds && m_ds->Active() && m_ds->temMaisLinhas();
+}
+
+void ModeloGrade::fetchMore(const QModelIndex& pai)
+{
+    if (pai.isValid() || !m_ds || !m_ds->Active()) return;
+    try {
+        m_ds->buscaMaisLinhas();
+    } catch (const ErroDados& e) {
+        AvisaErroEdicao(e.mensagem());
+    }
 }

@@ -2,6 +2,9 @@
 // Grid view of a DataSet: one column per visible field (header = display label), rows = the rows
 // the dataset's filter lets through, texts in Brazilian formats. Reads rows in place, so opening,
 // scrolling and filtering never copy the data; edits go through the dataset (edit, set, post).
+// The rows are those the dataset has read: the view asks for the next packet (canFetchMore /
+// fetchMore) when its screen is not full or it scrolls to the end, and the scroll range grows as
+// rows arrive, until it holds every row.
 
 #include <QAbstractTableModel>
 #include <QPointer>
@@ -32,6 +35,8 @@ public:
     QVariant headerData(int secao, Qt::Orientation orientacao, int papel = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& indice) const override;
     bool setData(const QModelIndex& indice, const QVariant& valor, int papel = Qt::EditRole) override;
+    bool canFetchMore(const QModelIndex& pai) const override;
+    void fetchMore(const QModelIndex& pai) override;
 
 private:
     void refazColunas();

@@ -21,7 +21,7 @@ TEST(Configuracoes, IniGuardaSegredosCifradosELeDeVolta)
         auto& c = a.Configuracoes();
         c.Certificados().SetArquivoPFX(QStringLiteral("C:\\certificados\\empresa.pfx"));
         c.Certificados().SetSenha(QStringLiteral("s3nh@-do-pfx"));
-        c.Certificados().SetDadosPFX(QByteArray("\x30\x82\x01\x02 dados", 10));
+        c.Certificados().SetDadosPFX(QByteArray("\x30\x82\x01\x02 zqxv7", 10));
         c.WebServices().SetProxyHost(QStringLiteral("proxy.local"));
         c.WebServices().SetProxyPass(QStringLiteral("senha-proxy"));
         c.WebServices().SetUF(QStringLiteral("MG"));
@@ -39,7 +39,7 @@ TEST(Configuracoes, IniGuardaSegredosCifradosELeDeVolta)
     QFile f(ini);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray texto = f.readAll();
-    for (const char* segredo : {"s3nh@", "senha-proxy", "CSC-SECRETO", "CSRT-SECRETO", "dados"})
+    for (const char* segredo : {"s3nh@", "senha-proxy", "CSC-SECRETO", "CSRT-SECRETO", "zqxv7"})
         EXPECT_FALSE(texto.contains(segredo)) << segredo;
     EXPECT_TRUE(texto.contains("enc1:"));
 
@@ -49,7 +49,7 @@ TEST(Configuracoes, IniGuardaSegredosCifradosELeDeVolta)
     c.LerIni(s);
     EXPECT_EQ(c.Certificados().Senha(), QStringLiteral("s3nh@-do-pfx"));
     EXPECT_EQ(c.Certificados().ArquivoPFX(), QStringLiteral("C:/certificados/empresa.pfx"));
-    EXPECT_EQ(c.Certificados().DadosPFX(), QByteArray("\x30\x82\x01\x02 dados", 10));
+    EXPECT_EQ(c.Certificados().DadosPFX(), QByteArray("\x30\x82\x01\x02 zqxv7", 10));
     EXPECT_EQ(c.WebServices().ProxyPass(), QStringLiteral("senha-proxy"));
     EXPECT_EQ(c.WebServices().UF(), QStringLiteral("MG"));
     EXPECT_EQ(c.WebServices().UFCodigo(), 31);

@@ -1,0 +1,390 @@
+#include "platform/data/CursorFirebird.h"
+
+#include "platform/data/ErroDados.h"
+#include "platform/data/ErroFirebird.h"
+
+#include <QDateTime>
+#include <QSqlDriver>
+#include <QSqlField>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+std::atomic<int> g_abertos{0};
+
+const QDate BaseDatas(1858, 11, 17);
+
+XSQLDA* novaArea(int n)
+{
+    auto* a = static_cast<XSQLDA*>(std::calloc(1, XSQLDA_LENGTH(n)));
+    a->version = SQLDA_VERSION1;
+    a->sqln = short(n);
+    return a;
+}
+
+struct Area {
+    XSQLDA* a = nullptr;
+    ~Area() { std::free(a); }
+};
+
+// Storage of one column or parameter (8-byte aligned).
+struct Buffer {
+    std::vector<qint64> dados;
+    short nulo = 0;
+    char* reserva(size_t bytes)
+    {
+        dados.assign((bytes + 7) / 8 + 1, 0);
+        return reinterpret_cast<char*>(dados.data());
+    }
+};
+
+QString decimalExato(qint64 valor, int escala)
+{
+    // escala < 0: places after the point.
+    const bool negativo = valor < 0;
+    quint64 abs = negativo ? quint64(0) - quint64(valor) : quint64(valor);
+    QString digitos = QString::number(abs);
+    const int casas = -escala;
+    if (digitos.size() <= casas) digitos = QString(casas - digitos.size() + 1, QLatin1Char('0')) + digitos;
+    digitos.insert(digitos.size() - casas, QLatin1Char('.'));
+    // As Qt's driver gives it: no trailing zeros after the point, nor a lone point.
+    qsizetype fim = digitos.size();
+    while (digitos[fim - 1] == QLatin1Char('0')) --fim;
+    if (digitos[fim - 1] == QLatin1Char('.')) --fim;
+    digitos.truncate(fim);
+    return negativo ? QLatin1Char('-') + digitos : digitos;
+}
+
+QDate deDataIsc(ISC_DATE d) { return BaseDatas.addDays(d); }
+QTime deHoraIsc(ISC_TIME t) { return QTime(0, 0).addMSecs(int(t / 10)); }
+ISC_DATE paraDataIsc(const QDate& d) { return ISC_DATE(BaseDatas.daysTo(d)); }
+ISC_TIME paraHoraIsc(const QTime& t) { return ISC_TIME(QTime(0, 0).msecsTo(t)) * 10; }
+
+QMetaType tipoQt(const XSQLVAR& v)
+{
+    const bool escala = v.sqlscale < 0;
+    switch (v.sqltype & ~1) {
+    case SQL_VARYING: case SQL_TEXT: return QMetaType(QMetaType::QString);
+    case SQL_SHORT: case SQL_LONG: return QMetaType(escala ? QMetaType::Double : QMetaType::Int);
+    case SQL_INT64: return QMetaType(escala ? QMetaType::Double : QMetaType::LongLong);
+    case SQL_FLOAT: case SQL_DOUBLE: case SQL_D_FLOAT: return QMetaType(QMetaType::Double);
+    case SQL_TIMESTAMP: return QMetaType(QMetaType::QDateTime);
+    case SQL_TYPE_TIME: return QMetaType(QMetaType::QTime);
+    case SQL_TYPE_DATE: return QMetaType(QMetaType::QDate);
+    case SQL_BLOB: return QMetaType(QMetaType::QByteArray);
+    case SQL_BOOLEAN: return QMetaType(QMetaType::Bool);
+    default: return QMetaType();
+    }
+}
+
+size_t tamanhoSaida(const XSQLVAR& v)
+{
+    switch (v.sqltype & ~1) {
+    case SQL_VARYING: return size_t(v.sqllen) + 2;
+    case SQL_TEXT: return size_t(v.sqllen);
+    case SQL_SHORT: return 2;
+    case SQL_LONG: case SQL_FLOAT: case SQL_TYPE_DATE: case SQL_TYPE_TIME: return 4;
+    case SQL_BOOLEAN: return 1;
+    default: return 8;   // INT64, DOUBLE, TIMESTAMP, BLOB and ARRAY ids
+    }
+}
+
+int tipoComando(isc_stmt_handle& comando)
+{
+    ISC_STATUS_ARRAY status{};
+    char pedido[] = {isc_info_sql_stmt_type};
+    char resposta[16]{};
+    if (isc_dsql_sql_info(status, &comando, sizeof pedido, pedido, sizeof resposta, resposta)) return -1;
+    if (resposta[0] != isc_info_sql_stmt_type) return -1;
+    const short n = short(isc_vax_integer(resposta + 1, 2));
+    return int(isc_vax_integer(resposta + 3, n));
+}
+
+} // namespace
+
+struct CursorFirebird::Dados {
+    isc_db_handle banco = 0;
+    isc_tr_handle transacao = 0;
+    isc_stmt_handle comando = 0;
+    Area entrada, saida;
+    std::vector<Buffer> parametros, colunas;
+    QSqlRecord registro;
+    bool contado = false;
+
+    void libera()
+    {
+        ISC_STATUS_ARRAY status{};
+        if (comando) isc_dsql_free_statement(status, &comando, DSQL_drop);
+        comando = 0;
+        // A read-only transaction: its end has nothing to write.
+        if (transacao && isc_commit_transaction(status, &transacao)) isc_rollback_transaction(status, &transacao);
+        transacao = 0;
+        if (contado) --g_abertos;
+        contado = false;
+    }
+    [[noreturn]] void falha(const ISC_STATUS* status)
+    {
+        const QString texto = mensagemFirebird(status);
+        libera();
+        throw ErroBanco(texto);
+    }
+    QByteArray leBlob(ISC_QUAD id)
+    {
+        ISC_STATUS_ARRAY status{};
+        isc_blob_handle blob = 0;
+        if (isc_open_blob2(status, &banco, &transacao, &blob, &id, 0, nullptr)) falha(status);
+        QByteArray r;
+        char pedaco[32768];
+        for (;;) {
+            unsigned short lidos = 0;
+            const ISC_STATUS s = isc_get_segment(status, &blob, &lidos, sizeof pedaco, pedaco);
+            if (s != 0 && s != isc_segment) {
+                if (s == isc_segstr_eof) break;
+                ISC_STATUS_ARRAY s2{};
+                isc_close_blob(s2, &blob);
+                falha(status);
+            }
+            r.append(pedaco, lidos);
+        }
+        isc_close_blob(status, &blob);
+        return r;
+    }
+};
+
+CursorFirebird::CursorFirebird() : d(std::make_unique<Dados>()) {}
+
+CursorFirebird::~CursorFirebird() { fecha(); }
+
+int CursorFirebird::abertos() { return g_abertos.load(); }
+
+const QSqlRecord& CursorFirebird::registro() const { return d->registro; }
+
+bool CursorFirebird::aberto() const { return d->comando != 0; }
+
+void CursorFirebird::fecha() { d->libera(); }
+
+std::unique_ptr<CursorFirebird> CursorFirebird::abre(const QSqlDatabase& db, const QString& sql, const QVariantList& valores)
+{
+    if (db.driverName() != QLatin1String("QIBASE") || !db.isOpen() || !db.driver()) return nullptr;
+    const QVariant h = db.driver()->handle();
+    if (!h.isValid() || h.metaType().sizeOf() != sizeof(isc_db_handle)) return nullptr;
+    std::unique_ptr<CursorFirebird> c(new CursorFirebird);
+    Dados& d = *c->d;
+    d.banco = *static_cast<const isc_db_handle*>(h.constData());
+
+    ISC_STATUS_ARRAY status{};
+    static char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_nowait};
+    if (isc_start_transaction(status, &d.transacao, 1, &d.banco, short(sizeof tpb), tpb)) d.falha(status);
+    ++g_abertos;
+    d.contado = true;
+    if (isc_dsql_allocate_statement(status, &d.banco, &d.comando)) d.falha(status);
+    d.saida.a = novaArea(32);
+    const QByteArray texto = sql.toUtf8();
+    if (isc_dsql_prepare(status, &d.transacao, &d.comando, 0, texto.constData(), SQL_DIALECT_V6, d.saida.a)) d.falha(status);
+    const int tipo = tipoComando(d.comando);
+    if (tipo != isc_info_sql_stmt_select && tipo != isc_info_sql_stmt_select_for_upd) {
+        d.libera();
+        return nullptr;
+    }
+    if (d.saida.a->sqld > d.saida.a->sqln) {
+        const int n = d.saida.a->sqld;
+        std::free(d.saida.a);
+        d.saida.a = novaArea(n);
+        if (isc_dsql_describe(status, &d.comando, SQL_DIALECT_V6, d.saida.a)) d.falha(status);
+    }
+    d.entrada.a = novaArea(std::max<int>(1, int(valores.size())));
+    if (isc_dsql_describe_bind(status, &d.comando, SQL_DIALECT_V6, d.entrada.a)) d.falha(status);
+    if (d.entrada.a->sqld > d.entrada.a->sqln) {
+        const int n = d.entrada.a->sqld;
+        std::free(d.entrada.a);
+        d.entrada.a = novaArea(n);
+        if (isc_dsql_describe_bind(status, &d.comando, SQL_DIALECT_V6, d.entrada.a)) d.falha(status);
+    }
+
+    // Parameters, each in the form its value and the statement's place for it agree on; the
+    // server converts text to the column's type where they do not.
+    XSQLDA* e = d.entrada.a;
+    d.parametros.resize(size_t(e->sqld));
+    for (int i = 0; i < e->sqld; ++i) {
+        XSQLVAR& v = e->sqlvar[i];
+        Buffer& b = d.parametros[size_t(i)];
+        const short tipoParam = short(v.sqltype & ~1);
+        if (tipoParam == SQL_BLOB || tipoParam == SQL_ARRAY) {
+            d.libera();
+            return nullptr;
+        }
+        const QVariant valor = valores.value(i);
+        v.sqlind = &b.nulo;
+        if (!valor.isValid() || valor.isNull()) {
+            b.nulo = -1;
+            if (tipoParam == SQL_NULL) v.sqltype = SQL_VARYING | 1;
+            v.sqltype |= 1;
+            v.sqldata = b.reserva(tamanhoSaida(v));
+            continue;
+        }
+        b.nulo = 0;
+        const int id = valor.typeId();
+        auto comoTexto = [&](const QByteArray& bytes, bool manterConjunto) {
+            v.sqltype = SQL_VARYING | 1;
+            if (!manterConjunto) v.sqlsubtype = 0;
+            v.sqlscale = 0;
+            v.sqllen = short(std::min<qsizetype>(bytes.size(), 32765));
+            char* p = b.reserva(size_t(v.sqllen) + 2);
+            const short n = v.sqllen;
+            std::memcpy(p, &n, 2);
+            std::memcpy(p + 2, bytes.constData(), size_t(n));
+            v.sqldata = p;
+        };
+        const bool numeroInteiro = id == QMetaType::Int || id == QMetaType::LongLong || id == QMetaType::UInt ||
+                                   id == QMetaType::ULongLong || id == QMetaType::Short || id == QMetaType::Long;
+        const bool destinoTexto = tipoParam == SQL_TEXT || tipoParam == SQL_VARYING;
+        if (destinoTexto) {
+            comoTexto(id == QMetaType::QDate ? valor.toDate().toString(Qt::ISODate).toUtf8() : valor.toString().toUtf8(), true);
+        } else if ((tipoParam == SQL_SHORT || tipoParam == SQL_LONG || tipoParam == SQL_INT64) && v.sqlscale == 0 &&
+                   (numeroInteiro || id == QMetaType::Bool)) {
+            v.sqltype = SQL_INT64 | 1;
+            v.sqllen = 8;
+            char* p = b.reserva(8);
+            const ISC_INT64 n = valor.toLongLong();
+            std::memcpy(p, &n, 8);
+            v.sqldata = p;
+        } else if ((tipoParam == SQL_FLOAT || tipoParam == SQL_DOUBLE || tipoParam == SQL_D_FLOAT) &&
+                   (numeroInteiro || id == QMetaType::Double || id == QMetaType::Float)) {
+            v.sqltype = SQL_DOUBLE | 1;
+            v.sqlscale = 0;
+            v.sqllen = 8;
+            char* p = b.reserva(8);
+            const double x = valor.toDouble();
+            std::memcpy(p, &x, 8);
+            v.sqldata = p;
+        } else if (tipoParam == SQL_BOOLEAN && (id == QMetaType::Bool || numeroInteiro)) {
+            v.sqltype = SQL_BOOLEAN | 1;
+            v.sqllen = 1;
+            char* p = b.reserva(1);
+            *p = valor.toBool() ? 1 : 0;
+            v.sqldata = p;
+        } else if (id == QMetaType::QDate || id == QMetaType::QDateTime || id == QMetaType::QTime) {
+            const QDateTime dt = id == QMetaType::QDate   ? QDateTime(valor.toDate(), QTime(0, 0))
+                                 : id == QMetaType::QTime ? QDateTime(BaseDatas, valor.toTime())
+                                                          : valor.toDateTime();
+            if (tipoParam == SQL_TYPE_DATE) {
+                v.sqltype = SQL_TYPE_DATE | 1;
+                v.sqllen = 4;
+                char* p = b.reserva(4);
+                const ISC_DATE x = paraDataIsc(dt.date());
+                std::memcpy(p, &x, 4);
+                v.sqldata = p;
+            } else if (tipoParam == SQL_TYPE_TIME) {
+                v.sqltype = SQL_TYPE_TIME | 1;
+                v.sqllen = 4;
+                char* p = b.reserva(4);
+                const ISC_TIME x = paraHoraIsc(dt.time());
+                std::memcpy(p, &x, 4);
+                v.sqldata = p;
+            } else if (tipoParam == SQL_TIMESTAMP) {
+                v.sqltype = SQL_TIMESTAMP | 1;
+                v.sqllen = 8;
+                char* p = b.reserva(8);
+                ISC_TIMESTAMP x{paraDataIsc(dt.date()), paraHoraIsc(dt.time())};
+                std::memcpy(p, &x, 8);
+                v.sqldata = p;
+            } else {
+                comoTexto(dt.toString(id == QMetaType::QDate ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toUtf8(), false);
+            }
+        } else if (id == QMetaType::Double || id == QMetaType::Float) {
+            comoTexto(QByteArray::number(valor.toDouble(), 'g', 17), false);
+        } else if (id == QMetaType::QByteArray) {
+            comoTexto(valor.toByteArray(), false);
+        } else {
+            comoTexto(valor.toString().toUtf8(), false);
+        }
+    }
+
+    // Output columns, every one with its null flag.
+    XSQLDA* s = d.saida.a;
+    d.colunas.resize(size_t(s->sqld));
+    for (int i = 0; i < s->sqld; ++i) {
+        XSQLVAR& v = s->sqlvar[i];
+        QSqlField f(QString::fromUtf8(v.aliasname, v.aliasname_length).simplified(), tipoQt(v),
+                    QString::fromUtf8(v.relname, v.relname_length));
+        f.setLength(v.sqllen);
+        f.setPrecision(std::abs(int(v.sqlscale)));
+        f.setRequiredStatus((v.sqltype & 1) == 0 ? QSqlField::Required : QSqlField::Optional);
+        f.setSqlType(v.sqltype);
+        d.registro.append(f);
+        Buffer& b = d.colunas[size_t(i)];
+        v.sqltype |= 1;
+        v.sqldata = b.reserva(tamanhoSaida(v));
+        v.sqlind = &b.nulo;
+    }
+    if (isc_dsql_execute(status, &d.transacao, &d.comando, SQL_DIALECT_V6, e->sqld > 0 ? e : nullptr)) d.falha(status);
+    return c;
+}
+
+bool CursorFirebird::proxima(QVector<QVariant>& valores)
+{
+    if (!d->comando) return false;
+    ISC_STATUS_ARRAY status{};
+    const ISC_STATUS r = isc_dsql_fetch(status, &d->comando, SQL_DIALECT_V6, d->saida.a);
+    if (r == 100) {
+        d->libera();
+        return false;
+    }
+    if (r != 0) d->falha(status);
+    const XSQLDA* s = d->saida.a;
+    if (valores.size() < s->sqld) valores.resize(s->sqld);
+    for (int i = 0; i < s->sqld; ++i) {
+        const XSQLVAR& v = s->sqlvar[i];
+        const Buffer& b = d->colunas[size_t(i)];
+        if (b.nulo) {
+            valores[i] = QVariant(d->registro.field(i).metaType());
+            continue;
+        }
+        const char* p = v.sqldata;
+        QVariant& x = valores[i];
+        switch (v.sqltype & ~1) {
+        case SQL_VARYING: {
+            short n;
+            std::memcpy(&n, p, 2);
+            x = QString::fromUtf8(p + 2, n);
+            break;
+        }
+        case SQL_TEXT:
+            x = QString::fromUtf8(p, v.sqllen);
+            break;
+        case SQL_SHORT: case SQL_LONG: case SQL_INT64: {
+            qint64 n = 0;
+            if ((v.sqltype & ~1) == SQL_SHORT) { qint16 k; std::memcpy(&k, p, 2); n = k; }
+            else if ((v.sqltype & ~1) == SQL_LONG) { qint32 k; std::memcpy(&k, p, 4); n = k; }
+            else std::memcpy(&n, p, 8);
+            if (v.sqlscale < 0) x = decimalExato(n, v.sqlscale);
+            else if ((v.sqltype & ~1) == SQL_INT64) x = qlonglong(n);
+            else x = int(n);
+            break;
+        }
+        case SQL_FLOAT: { float f; std::memcpy(&f, p, 4); x = double(f); break; }
+        case SQL_DOUBLE: case SQL_D_FLOAT: { double f; std::memcpy(&f, p, 8); x = f; break; }
+        case SQL_TYPE_DATE: { ISC_DATE k; std::memcpy(&k, p, 4); x = deDataIsc(k); break; }
+        case SQL_TYPE_TIME: { ISC_TIME k; std::memcpy(&k, p, 4); x = deHoraIsc(k); break; }
+        case SQL_TIMESTAMP: {
+            ISC_TIMESTAMP k;
+            std::memcpy(&k, p, 8);
+            x = QDateTime(deDataIsc(k.timestamp_date), deHoraIsc(k.timestamp_time));
+            break;
+        }
+        case SQL_BOOLEAN: x = *p != 0; break;
+        case SQL_BLOB: {
+            ISC_QUAD id;
+            std::memcpy(&id, p, sizeof id);
+            x = d->leBlob(id);
+            break;
+        }
+        default: x = QVariant(); break;
+        }
+    }
+    return true;
+}

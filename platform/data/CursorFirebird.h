@@ -1,0 +1,46 @@
+#pragma once
+// A SELECT read row by row through the Firebird client library, in a read-only read-committed
+// transaction of its own (the transaction lives exactly as long as the cursor: it ends when the
+// last row is read, or when the cursor is closed or destroyed).
+//
+// Qt's driver runs a SELECT in a snapshot read-write transaction that it keeps open for as long as
+// the query object lives; a list that keeps its query to read more rows later would hide what was
+// saved meanwhile and hold the server's garbage collection back. This cursor is what a dataset
+// keeps instead. It never writes: changes are saved in transactions of their own.
+//
+// Rows come back as Qt's driver hands them (exact decimals as text, text blobs as bytes), and the
+// columns are described as the driver describes them, so the dataset treats both alike.
+
+#include <QSqlDatabase>
+#include <QSqlRecord>
+#include <QVariant>
+#include <QVector>
+
+#include <memory>
+
+class CursorFirebird {
+public:
+    // Prepares and runs the statement with its "?" markers bound to `valores`, in order. Returns
+    // nothing when the statement cannot be read this way (not a Firebird connection, not a
+    // SELECT, a blob or array parameter): the caller then reads it through Qt's driver. Throws
+    // ErroBanco with the database's message when the statement fails.
+    static std::unique_ptr<CursorFirebird> abre(const QSqlDatabase& db, const QString& sql, const QVariantList& valores);
+    ~CursorFirebird();
+    CursorFirebird(const CursorFirebird&) = delete;
+    CursorFirebird& operator=(const CursorFirebird&) = delete;
+
+    const QSqlRecord& registro() const;
+    // The next row into `valores` (one value per column); false at the end, when the statement
+    // is freed and the transaction ended. Throws ErroBanco (the cursor is then closed).
+    bool proxima(QVector<QVariant>& valores);
+    bool aberto() const;
+    void fecha();
+
+    // Transactions this program holds open for cursors right now (all connections).
+    static int abertos();
+
+private:
+    CursorFirebird();
+    struct Dados;
+    std::unique_ptr<Dados> d;
+};

@@ -1,0 +1,151 @@
+#include "platform/data/CursorFirebird.h"
+#include "platform/data/ErroDados.h"
+#include "tests/support/BancoTeste.h"
+
+#include <QSqlField>
+#include <QSqlQuery>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Every column type, nulls, blobs, exact decimals and fixed-size text, read by the cursor and by
+// Qt's driver: the dataset must see the same values and column descriptions through both.
+TEST(CursorFirebird, LeComoODriverDoQt)
+{
+    BancoTeste banco;
+    executaSql(banco.db(), QStringLiteral(
+        "CREATE TABLE T_TIPOS (ID INTEGER NOT NULL PRIMARY KEY, PEQ SMALLINT, GRANDE BIGINT, N2 NUMERIC(15,2), "
+        "N4 NUMERIC(9,4), N1 NUMERIC(4,1), DUPLO DOUBLE PRECISION, REAL_ FLOAT, DATA DATE, HORA TIME, MOMENTO TIMESTAMP, "
+        "FIXO CHAR(3), TEXTO VARCHAR(20), MEMO BLOB SUB_TYPE TEXT, BIN BLOB SUB_TYPE 0, LOGICO BOOLEAN, "
+        "OCTETOS CHAR(4) CHARACTER SET OCTETS)"));
+    executaSql(banco.db(), QStringLiteral(
+        "INSERT INTO T_TIPOS VALUES (1, -7, 9007199254740993, -1234567890123.45, 0.0001, -0.5, 1.25, 0.5, "
+        "'2024-02-29', '13:45:07.123', '2023-12-31 23:59:58.5', 'ab', 'ação ç', 'memo çãõ\nlinha', "
+        "x'00FF10', TRUE, x'01020304')"));
+    executaSql(banco.db(), QStringLiteral("INSERT INTO T_TIPOS (ID) VALUES (2)"));
+    executaSql(banco.db(), QStringLiteral("INSERT INTO T_TIPOS (ID, N2, N4) VALUES (3, 0.05, -12.5)"));
+    const QString sql = QStringLiteral(
+        "SELECT T.*, ' ' AS BRANCO, 'x' || TEXTO AS JUNTO, N2 * 2 AS DOBRO, CAST(ID AS NUMERIC(18,3)) AS ESCALADO, "
+        "COUNT(*) OVER () AS TOTAL FROM T_TIPOS T WHERE ID > ? ORDER BY ID");
+
+    QSqlQuery q(banco.db());
+    q.setForwardOnly(true);
+    ASSERT_TRUE(q.prepare(sql));
+    q.addBindValue(0);
+    ASSERT_TRUE(q.exec());
+    const QSqlRecord rq = q.record();
+
+    auto c = CursorFirebird::abre(banco.db(), sql, {0});
+    ASSERT_TRUE(c);
+    const QSqlRecord rc = c->registro();
+    ASSERT_EQ(rc.count(), rq.count());
+    for (int i = 0; i < rq.count(); ++i) {
+        SCOPED_TRACE(rq.fieldName(i).toStdString());
+        EXPECT_EQ(rc.fieldName(i), rq.fieldName(i));
+        EXPECT_EQ(rc.field(i).metaType(), rq.field(i).metaType());
+        EXPECT_EQ(rc.field(i).precision(), rq.field(i).precision());
+        if (rq.field(i).precision() == 0) {
+            EXPECT_EQ(rc.field(i).length(), rq.field(i).length());
+        }
+    }
+    int linhas = 0;
+    QVector<QVariant> v;
+    while (q.next()) {
+        ASSERT_TRUE(c->proxima(v));
+        ++linhas;
+        for (int i = 0; i < rq.count(); ++i) {
+            SCOPED_TRACE(QStringLiteral("%1 na linha %2").arg(rq.fieldName(i)).arg(linhas).toStdString());
+            EXPECT_EQ(v[i].isNull(), q.value(i).isNull());
+            if (q.value(i).isNull()) continue;
+            EXPECT_EQ(v[i].typeId(), q.value(i).typeId());
+            if (rq.field(i).metaType().id() == QMetaType::Double && rq.field(i).precision() > 0) {
+                // Exact decimals: the driver goes through a double for the smaller ones.
+                EXPECT_EQ(v[i].toDouble(), q.value(i).toDouble()) << v[i].toString().toStdString();
+            } else {
+                EXPECT_EQ(v[i], q.value(i)) << v[i].toString().toStdString() << " / " << q.value(i).toString().toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(linhas, 3);
+    auto exato = CursorFirebird::abre(banco.db(), QStringLiteral("SELECT N2, N4 FROM T_TIPOS WHERE ID = 1"), {});
+    ASSERT_TRUE(exato->proxima(v));
+    EXPECT_EQ(v[0].toString(), QStringLiteral("-1234567890123.45"));
+    EXPECT_EQ(v[1].toString(), QStringLiteral("0.0001"));
+    EXPECT_FALSE(c->proxima(v));
+    EXPECT_FALSE(c->aberto());
+}
+
+TEST(CursorFirebird, ParametrosErrosETransacao)
+{
+    BancoTeste banco;
+    executaSql(banco.db(), QStringLiteral("CREATE TABLE T_P (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(20), "
+                                          "VALOR NUMERIC(15,2), DATA DATE, MOMENTO TIMESTAMP, LOGICO BOOLEAN)"));
+    executaSql(banco.db(), QStringLiteral("INSERT INTO T_P VALUES (1, 'Ação', 10.25, '2024-01-31', '2024-01-31 10:00:00', TRUE)"));
+    executaSql(banco.db(), QStringLiteral("INSERT INTO T_P VALUES (2, 'O''Neil %_', 0.1, '2024-02-01', NULL, FALSE)"));
+    struct Caso { const char* onde; QVariantList valores; int id; };
+    const Caso casos[] = {
+        {"ID = ?", {2}, 2},
+        {"ID = ?", {QStringLiteral("2")}, 2},
+        {"NOME = ?", {QStringLiteral("O'Neil %_")}, 2},
+        {"NOME STARTING WITH ?", {QStringLiteral("Aç")}, 1},
+        {"VALOR = ?", {QStringLiteral("10.25")}, 1},
+        {"VALOR = ?", {0.1}, 2},
+        {"DATA = ?", {QDate(2024, 2, 1)}, 2},
+        {"MOMENTO = ?", {QDateTime(QDate(2024, 1, 31), QTime(10, 0))}, 1},
+        {"LOGICO = ?", {true}, 1},
+        {"(? IS NULL AND ID = ?)", {QVariant(), 1}, 1},
+        {"MOMENTO IS NOT DISTINCT FROM ?", {QVariant(QMetaType::fromType<QDateTime>())}, 2},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.onde);
+        auto c = CursorFirebird::abre(banco.db(), QStringLiteral("SELECT ID FROM T_P WHERE ") + QString::fromUtf8(caso.onde), caso.valores);
+        ASSERT_TRUE(c);
+        QVector<QVariant> v;
+        ASSERT_TRUE(c->proxima(v));
+        EXPECT_EQ(v[0].toInt(), caso.id);
+        EXPECT_FALSE(c->proxima(v));
+    }
+
+    // Only a SELECT is read this way; the rest goes through Qt's driver.
+    EXPECT_FALSE(CursorFirebird::abre(banco.db(), QStringLiteral("UPDATE T_P SET NOME = NOME"), {}));
+    EXPECT_EQ(CursorFirebird::abertos(), 0);
+
+    // A bad statement throws the database's message and leaves no transaction behind.
+    try {
+        CursorFirebird::abre(banco.db(), QStringLiteral("SELECT NADA FROM T_P"), {});
+        ADD_FAILURE() << "devia falhar";
+    } catch (const ErroBanco& e) {
+        EXPECT_TRUE(e.mensagem().contains(QStringLiteral("NADA"))) << e.mensagem().toStdString();
+    }
+    try {
+        auto c = CursorFirebird::abre(banco.db(), QStringLiteral("SELECT 1 / (ID - 2) FROM T_P ORDER BY ID DESC"), {});
+        QVector<QVariant> v;
+        while (c->proxima(v)) {}
+        ADD_FAILURE() << "devia falhar";
+    } catch (const ErroBanco& e) {
+        EXPECT_TRUE(e.mensagem().contains(QStringLiteral("divi"), Qt::CaseInsensitive)) << e.mensagem().toStdString();
+    }
+    EXPECT_EQ(CursorFirebird::abertos(), 0);
+
+    // The cursor's transaction is read-only and read-committed: a row saved after the cursor was
+    // opened is seen when the cursor gets to it, and the cursor cannot write.
+    executaSql(banco.db(), QStringLiteral("EXECUTE BLOCK AS DECLARE I INT = 3; BEGIN WHILE (I < 400) DO BEGIN "
+                                          "INSERT INTO T_P (ID, NOME) VALUES (:I, 'N' || :I); I = I + 1; END END"));
+    auto c = CursorFirebird::abre(banco.db(), QStringLiteral("SELECT ID, NOME FROM T_P ORDER BY ID"), {});
+    QVector<QVariant> v;
+    ASSERT_TRUE(c->proxima(v));
+    EXPECT_EQ(CursorFirebird::abertos(), 1);
+    EXPECT_EQ(valorSql(banco.db(), QStringLiteral(
+                  "SELECT COUNT(*) FROM MON$TRANSACTIONS WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION "
+                  "AND MON$READ_ONLY = 1 AND MON$ISOLATION_MODE IN (2, 3)")).toInt(), 1);
+    executaSql(banco.db(), QStringLiteral("UPDATE T_P SET NOME = 'ALTERADO' WHERE ID = 399"));
+    while (c->proxima(v) && v[0].toInt() != 399) {}
+    EXPECT_EQ(v[1].toString(), QStringLiteral("ALTERADO"));
+    EXPECT_FALSE(c->proxima(v));
+    EXPECT_EQ(CursorFirebird::abertos(), 0);
+    EXPECT_EQ(valorSql(banco.db(), QStringLiteral(
+                  "SELECT COUNT(*) FROM MON$TRANSACTIONS WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION AND MON$READ_ONLY = 1")).toInt(), 0);
+}
+
+} // namespace

@@ -1,0 +1,278 @@
+// Lists read in packets: a 10,000-row statement opened, walked, filtered, sorted and searched
+// agrees row for row with the same statement read whole; the grid follows; no transaction is left
+// behind.
+#include "platform/data/CursorFirebird.h"
+#include "platform/data/DBGrid.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/ModeloGrade.h"
+#include "platform/data/Transacao.h"
+#include "tests/support/BancoTeste.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QScrollBar>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int Linhas = 10000;
+const QString Sql = QStringLiteral("SELECT * FROM T_LISTA ORDER BY ID");
+
+class LeituraEmPacotes : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        executaSql(banco.db(), QStringLiteral("CREATE TABLE T_LISTA (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(40), "
+                                              "GRUPO INTEGER, VALOR NUMERIC(15,2), DATA DATE)"));
+        executaSql(banco.db(), QStringLiteral(
+            "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
+            "INSERT INTO T_LISTA VALUES (:I, 'NOME ' || LPAD(MOD(:I * 7919, 10007), 5, '0'), MOD(:I, 7), "
+            "MOD(:I, 1000) + 0.25, DATEADD(MOD(:I, 365) DAY TO DATE '2024-01-01')); I = I + 1; END END").arg(Linhas));
+        DataSet::defineTratamentoErroPadrao(nullptr);
+    }
+    void TearDown() override { DataSet::defineEsperaLeituraRestante(1000); }
+
+    // Read-only transactions of this connection (the cursors'), from the monitoring tables.
+    int transacoesDeLeitura()
+    {
+        return valorSql(banco.db(), QStringLiteral("SELECT COUNT(*) FROM MON$TRANSACTIONS WHERE MON$ATTACHMENT_ID = "
+                                                   "CURRENT_CONNECTION AND MON$READ_ONLY = 1")).toInt();
+    }
+    // Every row of the statement read whole (no packets).
+    std::unique_ptr<DataSet> inteiro(const QString& sql = Sql)
+    {
+        auto ds = std::make_unique<DataSet>(banco.db(), sql);
+        ds->setPacketRecords(0);
+        ds->Open();
+        return ds;
+    }
+    static QVariantList linha(DataSet& ds)
+    {
+        QVariantList r;
+        for (int i = 0; i < ds.FieldCount(); ++i) r << ds.Fields(i).Value();
+        return r;
+    }
+    // Walks `ds` from its first row and compares each with `ref`, row for row.
+    static void comparaPercorrendo(DataSet& ds, DataSet& ref)
+    {
+        int n = 0;
+        ref.First();
+        for (ds.First(); !ds.Eof(); ds.Next(), ref.Next()) {
+            ASSERT_FALSE(ref.Eof()) << "linha a mais: " << n;
+            ASSERT_EQ(linha(ds), linha(ref)) << "linha " << n;
+            ++n;
+        }
+        EXPECT_TRUE(ref.Eof());
+        EXPECT_EQ(n, ref.RecordCount());
+    }
+
+    BancoTeste banco;
+};
+
+TEST_F(LeituraEmPacotes, AbreComUmPacoteEConcordaComALeituraInteira)
+{
+    auto ref = inteiro();
+    ASSERT_EQ(ref->RecordCount(), Linhas);
+    EXPECT_FALSE(ref->temMaisLinhas());
+    EXPECT_EQ(transacoesDeLeitura(), 0);
+
+    DataSet ds(banco.db(), Sql);
+    ds.Open();
+    EXPECT_EQ(ds.linhasLidas(), DataSet::LinhasPorPacote);
+    EXPECT_TRUE(ds.temMaisLinhas());
+    EXPECT_FALSE(ds.IsEmpty());
+    EXPECT_EQ(transacoesDeLeitura(), 1);
+
+    comparaPercorrendo(ds, *ref);
+    EXPECT_FALSE(ds.temMaisLinhas());
+    EXPECT_EQ(ds.RecordCount(), Linhas);
+    // The last fetch ended the cursor's transaction.
+    EXPECT_EQ(transacoesDeLeitura(), 0);
+    EXPECT_EQ(CursorFirebird::abertos(), 0);
+}
+
+TEST_F(LeituraEmPacotes, NavegacaoLocateFiltroEOrdemSobreLinhasAindaNaoLidas)
+{
+    auto ref = inteiro();
+
+    // Moves past what was read.
+    {
+        DataSet ds(banco.db(), Sql);
+        ds.Open();
+        ds.setRecNo(5000);
+        EXPECT_EQ(ds.RecNo(), 5000);
+        EXPECT_LT(ds.linhasLidas(), 5000 + DataSet::LinhasPorPacote + 1);
+        ref->setRecNo(5000);
+        EXPECT_EQ(linha(ds), linha(*ref));
+        ds.MoveBy(3000);
+        EXPECT_EQ(ds.FieldByName("ID").AsInteger(), 8000);
+        ds.Last();
+        EXPECT_EQ(ds.RecNo(), Linhas);
+        EXPECT_TRUE(ds.Eof());
+        ref->Last();
+        EXPECT_EQ(linha(ds), linha(*ref));
+        EXPECT_FALSE(ds.temMaisLinhas());
+    }
+    // Locate reads up to the row it finds, and everything when none matches.
+    {
+        DataSet ds(banco.db(), Sql);
+        ds.Open();
+        ASSERT_TRUE(ds.Locate(QStringLiteral("ID"), 9876));
+        EXPECT_EQ(ds.RecNo(), 9876);
+        EXPECT_TRUE(ds.temMaisLinhas());
+        ref->Locate(QStringLiteral("ID"), 9876);
+        EXPECT_EQ(linha(ds), linha(*ref));
+        const QString nome = ref->FieldByName("NOME").AsString();
+        ds.First();
+        ASSERT_TRUE(ds.Locate({QStringLiteral("NOME")}, {nome.toLower()}, true, false));
+        EXPECT_EQ(ds.FieldByName("ID").AsInteger(), 9876);
+        EXPECT_FALSE(ds.Locate(QStringLiteral("ID"), Linhas + 1));
+        EXPECT_FALSE(ds.temMaisLinhas());
+        EXPECT_EQ(ds.Lookup(QStringLiteral("ID"), 9876, QStringLiteral("NOME")).toString(), nome);
+    }
+    // A filter set before or after opening applies to the rows still to come.
+    for (bool antes : {true, false}) {
+        SCOPED_TRACE(antes ? "filtro antes de abrir" : "filtro depois de abrir");
+        auto refFiltrado = inteiro(QStringLiteral("SELECT * FROM T_LISTA WHERE GRUPO = 3 AND VALOR > 500 ORDER BY ID"));
+        DataSet ds(banco.db(), Sql);
+        ds.setFilter(QStringLiteral("GRUPO = 3 AND VALOR > 500"));
+        if (antes) ds.setFiltered(true);
+        ds.Open();
+        if (!antes) ds.setFiltered(true);
+        EXPECT_TRUE(ds.temMaisLinhas());
+        comparaPercorrendo(ds, *refFiltrado);
+        EXPECT_EQ(ds.RecordCount(), refFiltrado->RecordCount());
+    }
+    // A filter that hides every row of the first packets still finds the first one it lets through.
+    {
+        DataSet ds(banco.db(), Sql);
+        ds.setFilter(QStringLiteral("ID > 9990"));
+        ds.setFiltered(true);
+        ds.Open();
+        EXPECT_FALSE(ds.IsEmpty());
+        EXPECT_EQ(ds.FieldByName("ID").AsInteger(), 9991);
+    }
+    // Sorting reads every row first.
+    {
+        auto refOrdem = inteiro(QStringLiteral("SELECT * FROM T_LISTA ORDER BY NOME DESC"));
+        DataSet ds(banco.db(), Sql);
+        ds.Open();
+        ds.ordena({QStringLiteral("NOME")}, true);
+        EXPECT_FALSE(ds.temMaisLinhas());
+        comparaPercorrendo(ds, *refOrdem);
+    }
+}
+
+TEST_F(LeituraEmPacotes, GradeMostraAsLinhasLidasELeMaisAoRolar)
+{
+    DataSet ds(banco.db(), Sql);
+    ds.Open();
+    DBGrid grade;
+    grade.resize(600, 400);
+    grade.setDataSet(&ds);
+    grade.show();
+    QCoreApplication::processEvents();
+    ModeloGrade* m = grade.modelo();
+    // The screen is full, and only the first packet was read.
+    EXPECT_EQ(m->rowCount(), DataSet::LinhasPorPacote);
+    EXPECT_TRUE(m->canFetchMore(QModelIndex()));
+    const int id = m->colunaDoCampo(QStringLiteral("ID"));
+
+    // Scrolling to the end reads the next packet; the scroll range follows.
+    grade.scrollToBottom();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m->rowCount(), 2 * DataSet::LinhasPorPacote);
+    EXPECT_EQ(grade.verticalHeader()->count(), m->rowCount());
+    EXPECT_EQ(m->data(m->index(2 * DataSet::LinhasPorPacote - 1, id)).toString(), QStringLiteral("300"));
+
+    // Moving the dataset past what the grid shows brings the grid along.
+    ds.setRecNo(1234);
+    EXPECT_EQ(m->rowCount(), ds.linhasLidas());
+    EXPECT_EQ(grade.currentIndex().row(), 1233);
+    EXPECT_EQ(m->data(m->index(1233, id)).toString(), QStringLiteral("1234"));
+
+    // Left alone, the rest is read in the background and the cursor's transaction ends.
+    DataSet::defineEsperaLeituraRestante(0);
+    ds.buscaMaisLinhas();
+    QElapsedTimer t;
+    t.start();
+    while (ds.temMaisLinhas() && t.elapsed() < 20000) QCoreApplication::processEvents();
+    EXPECT_FALSE(ds.temMaisLinhas());
+    EXPECT_EQ(m->rowCount(), Linhas);
+    EXPECT_EQ(grade.verticalHeader()->count(), Linhas);
+    EXPECT_EQ(m->data(m->index(Linhas - 1, id)).toString(), QStringLiteral("10000"));
+    EXPECT_EQ(grade.currentIndex().row(), 1233);
+    EXPECT_EQ(transacoesDeLeitura(), 0);
+}
+
+TEST_F(LeituraEmPacotes, GravacoesAparecemENenhumaTransacaoFicaAberta)
+{
+    DataSet lista(banco.db(), Sql);
+    lista.setGravacao(DataSet::Gravacao::AplicaECancela);
+    lista.Open();
+    ASSERT_TRUE(lista.temMaisLinhas());
+
+    // An edit saved while the list's cursor is open: written in a transaction of its own, at
+    // once, while the cursor's stays read-only.
+    lista.Edit();
+    lista.FieldByName("NOME").SetAsString(QStringLiteral("EDITADO"));
+    lista.Post();
+    EXPECT_EQ(valorSql(banco.db(), QStringLiteral("SELECT NOME FROM T_LISTA WHERE ID = 1")).toString(), QStringLiteral("EDITADO"));
+    EXPECT_EQ(transacoesDeLeitura(), 1);
+    EXPECT_TRUE(lista.temMaisLinhas());
+
+    // A row saved elsewhere before the list gets to it is read as saved.
+    DataSet outra(banco.db(), QStringLiteral("SELECT * FROM T_LISTA WHERE ID = 9000"));
+    outra.setGravacao(DataSet::Gravacao::AplicaECancela);
+    outra.Open();
+    outra.Edit();
+    outra.FieldByName("VALOR").SetAsCurrency(Currency::deCentavos(12345));
+    outra.Post();
+    ASSERT_TRUE(lista.Locate(QStringLiteral("ID"), 9000));
+    EXPECT_EQ(lista.FieldByName("VALOR").AsCurrency(), Currency::deCentavos(12345));
+
+    // An insert goes after the last row (every row read first).
+    lista.Append();
+    lista.FieldByName("ID").SetAsInteger(Linhas + 1);
+    lista.FieldByName("NOME").SetAsString(QStringLiteral("NOVO"));
+    lista.Post();
+    EXPECT_EQ(lista.RecNo(), Linhas + 1);
+    EXPECT_EQ(transacoesDeLeitura(), 0);
+
+    lista.Refresh();
+    EXPECT_EQ(lista.RecNo(), Linhas + 1);
+    EXPECT_EQ(lista.FieldByName("NOME").AsString(), QStringLiteral("NOVO"));
+    lista.First();
+    EXPECT_EQ(lista.FieldByName("NOME").AsString(), QStringLiteral("EDITADO"));
+    ASSERT_TRUE(lista.Locate(QStringLiteral("ID"), 9000));
+    EXPECT_EQ(lista.FieldByName("VALOR").AsCurrency(), Currency::deCentavos(12345));
+
+    // Closed before its end: nothing stays open either.
+    lista.Close();
+    lista.Open();
+    EXPECT_TRUE(lista.temMaisLinhas());
+    EXPECT_EQ(transacoesDeLeitura(), 1);
+    lista.Close();
+    EXPECT_EQ(transacoesDeLeitura(), 0);
+    {
+        DataSet passageira(banco.db(), Sql);
+        passageira.Open();
+        EXPECT_EQ(transacoesDeLeitura(), 1);
+    }
+    EXPECT_EQ(transacoesDeLeitura(), 0);
+}
+
+TEST_F(LeituraEmPacotes, DentroDeUmaTransacaoLeTudoNela)
+{
+    Transacao t(banco.db());
+    executaSql(banco.db(), QStringLiteral("INSERT INTO T_LISTA (ID, NOME) VALUES (0, 'AINDA NÃO GRAVADO')"));
+    DataSet ds(banco.db(), Sql);
+    ds.Open();
+    EXPECT_FALSE(ds.temMaisLinhas());
+    EXPECT_EQ(ds.linhasLidas(), Linhas + 1);
+    EXPECT_EQ(ds.FieldByName("NOME").AsString(), QStringLiteral("AINDA NÃO GRAVADO"));
+}
+
+} // namespace

@@ -25,6 +25,8 @@ struct CredenciaisBanco {
 // its own that stays open (with its snapshot) for as long as the QSqlQuery object lives, even
 // after finish(). Read the rows and let the query go: a kept query reads stale data and holds
 // back the server's garbage collection. (Non-SELECT statements are committed after each run.)
+// Datasets read their lists through platform/data/CursorFirebird instead: a read-only,
+// read-committed transaction of the cursor's own, ended with the last row read.
 //
 // Opens a named connection (UTF-8, exact decimals). Throws std::runtime_error with the driver's
 // message when the database cannot be opened.

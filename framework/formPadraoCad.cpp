@@ -12,6 +12,7 @@
 #include <QAbstractItemView>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -64,6 +65,20 @@ bool editorVazio(QWidget* w, LigacaoCampo* l)
 }
 
 } // namespace
+
+QString RotuloCampo(QWidget* editor)
+{
+    if (!editor) return QString();
+    for (QLabel* l : editor->window()->findChildren<QLabel*>()) {
+        if (l->buddy() != editor) continue;
+        QString t = l->text().remove(QLatin1Char('&')).trimmed();
+        if (t.endsWith(QLatin1Char(':'))) t.chop(1);
+        if (!t.isEmpty()) return t;
+    }
+    LigacaoCampo* l = LigacaoCampo::de(editor);
+    if (!l) return editor->objectName();
+    return l->campo() ? l->campo()->DisplayLabel() : l->nomeCampo();
+}
 
 void ColoreCampos(QWidget* form, const QColor& cor)
 {
@@ -183,11 +198,18 @@ void TformPadraoCad::btnAlterarClick()
 
 void TformPadraoCad::btnSalvarClick()
 {
-    // (1) A value typed in a field and not confirmed with Enter or Tab.
+    // (1) A value typed in a field and not confirmed with Enter or Tab: the click confirms it, as
+    // leaving the field would; a value the field cannot take refuses the save.
     if (m_ultimaImprimivel && m_campoDigitado) {
         LigacaoCampo* l = LigacaoCampo::de(m_campoDigitado);
         if (l && l->pendente()) {
-            QString nome = l->campo() ? l->campo()->DisplayLabel() : l->nomeCampo();
+            try {
+                l->confirma();
+            } catch (const std::exception&) {
+            }
+        }
+        if (l && l->pendente()) {
+            QString nome = RotuloCampo(m_campoDigitado);
             Dialogos::MostraAviso(QStringLiteral("Após alteração do campo") + QStringLiteral(" ") + QStringLiteral("\"") + nome +
                                   QStringLiteral("\"") + QStringLiteral(" pressione \"ENTER\" ou \"TAB\"") + QStringLiteral("\n") +
                                   QStringLiteral("para confirmar a digitação!"));

@@ -87,3 +87,6 @@ void ColoreCampos(QWidget* form, const QColor& cor);
 // Number of empty required fields (data editors with Tag 99, enabled with their parent; Tag -10
 // never counts); the empty ones are painted yellow.
 int ContaCamposRequeridos(QWidget* form);
+// The name a user knows a data editor by: the caption of its label ("Apelido"), else its field's
+// display label.
+QString RotuloCampo(QWidget* editor);

@@ -156,11 +156,12 @@ TformEstoqueBusca::TformEstoqueBusca(QWidget* parent) : QDialog(parent)
     auto botao = [this](const QString& texto, auto acao) {
         auto* b = new QPushButton(texto, this);
         b->setToolTip(texto);
+        b->setAutoDefault(false);   // Enter belongs to the text box and the list
         connect(b, &QPushButton::clicked, this, acao);
         return b;
     };
     sbFiltra = botao(QStringLiteral("Executar filtro"), [this] { actFiltrarExecute(); });
-    sbConcluido = botao(QStringLiteral("Conluir busca"), [this] { actConluidoExecute(); });
+    sbConcluido = botao(QStringLiteral("Concluir busca"), [this] { actConluidoExecute(); });
     sbLimpaFiltro = botao(QStringLiteral("Cancela Filtro"), [this] { sbLimpaFiltroClick(); });
     btnNovo = botao(QStringLiteral("Incluir Mercadoria"), [this] { btnNovoClick(); });
     btnVisualizar2 = botao(QStringLiteral("Visualizar Mercadorias"), [this] { btnVisualizar2Click(); });

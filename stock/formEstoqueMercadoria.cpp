@@ -1244,7 +1244,7 @@ void TformEstoqueMercadoria::SalvaEtiqueta(int quantidade)
 void TformEstoqueMercadoria::reject()
 {
     if (dmEST->cdsMercadoria->emEdicao()) {
-        Dialogos::Mensagem(QStringLiteral("Registro está em modo de Ediçao!"));
+        Dialogos::Mensagem(QStringLiteral("Registro está em modo de Edição!"));
         return;
     }
     QDialog::reject();
@@ -1253,7 +1253,7 @@ void TformEstoqueMercadoria::reject()
 void TformEstoqueMercadoria::closeEvent(QCloseEvent* e)
 {
     if (dmEST->cdsMercadoria->emEdicao()) {
-        Dialogos::Mensagem(QStringLiteral("Registro está em modo de Ediçao!"));
+        Dialogos::Mensagem(QStringLiteral("Registro está em modo de Edição!"));
         e->ignore();
         return;
     }

@@ -1,6 +1,9 @@
 -- Customers and suppliers: the one register with its companions, its lookup registers (cities,
 -- districts, streets, banks ...), the per-customer rows of the vertical modules, and the views the
 -- searches, pickers and the duplicate check read.
+-- Names that users search by (people, districts, cities, streets) compare and sort ignoring case
+-- and accents (collation UNICODE_CI_AI): "avila" finds "Ávila" in every match mode, through the
+-- column's index.
 
 -- Lookup registers ------------------------------------------------------------------------------
 
@@ -15,7 +18,7 @@ CREATE TABLE CLF_ESTADO (
 
 CREATE TABLE CLF_CIDADE (
   CODCIDADE     INTEGER NOT NULL,
-  NOME          VARCHAR(50) NOT NULL,
+  NOME          VARCHAR(50) NOT NULL COLLATE UNICODE_CI_AI,
   SIGLAESTADO   CHAR(2),
   CEP           VARCHAR(8),
   CODIGO_IBGE   VARCHAR(8),
@@ -30,7 +33,7 @@ CREATE INDEX IX_CLF_CIDADE_IBGE ON CLF_CIDADE (CODIGO_IBGE);
 
 CREATE TABLE CLF_BAIRRO (
   CODBAIRRO   INTEGER NOT NULL,
-  NOME        VARCHAR(50) NOT NULL,
+  NOME        VARCHAR(50) NOT NULL COLLATE UNICODE_CI_AI,
   DT_INC_ALT  DATE,
   HR_INC_ALT  TIME,
   CONSTRAINT PK_CLF_BAIRRO PRIMARY KEY (CODBAIRRO)
@@ -54,7 +57,7 @@ CREATE TABLE CLF_CLIFORTIPOENDERECO (
 CREATE TABLE CLF_ENDERECO (
   CODENDERECO  INTEGER NOT NULL,
   CODTIPO      INTEGER,
-  LOGRADOURO   VARCHAR(50) NOT NULL,
+  LOGRADOURO   VARCHAR(50) NOT NULL COLLATE UNICODE_CI_AI,
   CODBAIRRO    INTEGER,
   CODCIDADE    INTEGER,
   CEP          CHAR(8),
@@ -137,7 +140,7 @@ CREATE TABLE CLF_CLIFOR (
   CODCATEGORIA        INTEGER,
   CODCLASSIFICACAOCF  INTEGER,
   DTCADASTRO          DATE,
-  NOME                VARCHAR(50),
+  NOME                VARCHAR(50) COLLATE UNICODE_CI_AI,
   SITE                VARCHAR(50),
   EMAIL               VARCHAR(50),
   OBSERVACAO          BLOB SUB_TYPE TEXT,
@@ -198,8 +201,8 @@ CREATE TABLE CLF_PESSOAFISICA (
   APELIDO               VARCHAR(30),
   FOTO                  BLOB SUB_TYPE 0,
   CODNATURAL            INTEGER,
-  PAI                   VARCHAR(50),
-  MAE                   VARCHAR(50),
+  PAI                   VARCHAR(50) COLLATE UNICODE_CI_AI,
+  MAE                   VARCHAR(50) COLLATE UNICODE_CI_AI,
   CODESTADOCIVIL        INTEGER,
   CODPROFISSAO          INTEGER,
   CODTIPORESIDENCIA     INTEGER,
@@ -224,7 +227,7 @@ CREATE INDEX IX_CLF_PESSOAFISICA_CPF ON CLF_PESSOAFISICA (CPF);
 
 CREATE TABLE CLF_PESSOAJURIDICA (
   ID_CLIFOR      INTEGER NOT NULL,
-  NOMEFANTASIA   VARCHAR(50),
+  NOMEFANTASIA   VARCHAR(50) COLLATE UNICODE_CI_AI,
   CNPJ           CHAR(14),
   INSCESTADUAL   VARCHAR(20),
   INSCMUNICIPAL  VARCHAR(20),
@@ -242,7 +245,7 @@ CREATE TABLE CLF_CLIFORENDERECO (
   CODCLIFORENDERECO  INTEGER NOT NULL,
   ID_CLIFOR          INTEGER NOT NULL,
   CODTIPO            INTEGER,
-  LOGRADOURO         VARCHAR(50) NOT NULL,
+  LOGRADOURO         VARCHAR(50) NOT NULL COLLATE UNICODE_CI_AI,
   NUMERO             INTEGER,
   COMPLEMENTO        VARCHAR(20),
   CODBAIRRO          INTEGER,
@@ -676,7 +679,7 @@ INSERT INTO SYS_ID_CONTADOR (CAMPO, SEQUENCIA, DESCRICAO) VALUES ('CODTIPOTELEFO
 CREATE SEQUENCE SEQ_CODTIPOTELEFONE;
 ALTER SEQUENCE SEQ_CODTIPOTELEFONE RESTART WITH 10;
 
--- A number that moves whenever a name, kind or category of the register changes: the name index
+-- A number that moves whenever a name, kind, category or deletion mark of the register changes: the name index
 -- that the customer search keeps in memory is read again when it moved.
 CREATE SEQUENCE SEQ_CLF_NOMES;
 SET TERM ^ ;
@@ -687,7 +690,7 @@ BEGIN
   IF (INSERTING OR DELETING) THEN
     V = GEN_ID(SEQ_CLF_NOMES, 1);
   ELSE IF (NEW.NOME IS DISTINCT FROM OLD.NOME OR NEW.TIPO IS DISTINCT FROM OLD.TIPO
-           OR NEW.CODCATEGORIA IS DISTINCT FROM OLD.CODCATEGORIA) THEN
+           OR NEW.CODCATEGORIA IS DISTINCT FROM OLD.CODCATEGORIA OR NEW.STATUS IS DISTINCT FROM OLD.STATUS) THEN
     V = GEN_ID(SEQ_CLF_NOMES, 1);
 END^
 SET TERM ; ^

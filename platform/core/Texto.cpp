@@ -39,3 +39,13 @@ QString TiraAcentos(const QString& texto)
     for (QChar& c : r) c = maiusculaAZ(semAcentoImpressao(c));
     return r;
 }
+
+QString ChaveBusca(const QString& texto)
+{
+    const QString decomposto = texto.normalized(QString::NormalizationForm_D);
+    QString r;
+    r.reserve(decomposto.size());
+    for (QChar c : decomposto)
+        if (c.category() != QChar::Mark_NonSpacing) r += c;
+    return r.toUpper();
+}

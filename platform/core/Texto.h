@@ -10,3 +10,8 @@ QString RetiraZerosEsquerda(const QString& texto);
 // Accented letters and "ç" become plain capitals, "º" and "ª" become ".", a-z become A-Z; every
 // other character stays. The length never changes.
 QString TiraAcentos(const QString& texto);
+
+// The text as searches compare it, ignoring case and accents the way the database's
+// case- and accent-insensitive names do: capitals, every accent and cedilla taken off
+// ("Ávila Gonçalves" -> "AVILA GONCALVES").
+QString ChaveBusca(const QString& texto);

@@ -3,6 +3,7 @@
 #include "framework/Parametros.h"
 #include "framework/dmSYS.h"
 #include "framework/geFuncoes.h"
+#include "platform/core/Texto.h"
 #include "platform/ui/Dialogos.h"
 #include "registers/clientes/IndiceNomesCliFor.h"
 #include "registers/clientes/dmCLF.h"
@@ -46,6 +47,9 @@ const Coluna& coluna(const QString& titulo)
         if (titulo == QString::fromUtf8(c.titulo)) return c;
     return kColunas[8];   // "Nome"
 }
+
+// Deleted records (STATUS "E") are kept for history and never listed.
+const char* kNaoExcluido = " AND (VW_CADCLIFOR.STATUS IS NULL OR VW_CADCLIFOR.STATUS <> 'E')";
 
 const char* kSelect =
     "SELECT%1 VW_CADCLIFOR.ID_CLIFOR, VW_CADCLIFOR.CPFCNPJ, VW_CADCLIFOR.CODIGO, "
@@ -94,10 +98,14 @@ ConsultaSql MontaSQL(const OpcoesBuscaCliFor& o)
 
     QVariantMap v;
     v[QStringLiteral("TIPO")] = o.tipo.isEmpty() ? QStringLiteral("A") : o.tipo;
-    v[QStringLiteral("ULTIMO")] = o.ultimoId;
+    // The record created last joins a list that shows no typed text and no plate filter (so a
+    // record just created is seen at once); a search lists only what matches it.
+    const bool comUltimo = !comTexto && o.idsPlaca.isEmpty();
+    if (comUltimo) v[QStringLiteral("ULTIMO")] = o.ultimoId;
     QString filtros;
     if (o.listaVazia || !o.idsPlaca.isEmpty()) filtros += QStringLiteral("VW_CADCLIFOR.ID_CLIFOR < 0 AND ");
     filtros += QStringLiteral("VW_CADCLIFOR.TIPO IN ('A', :TIPO)");
+    filtros += QString::fromLatin1(kNaoExcluido);
     if (o.vendedor > 0) {
         filtros += QStringLiteral(" AND (VW_CADCLIFOR.ID_VENDEDOR = :VENDEDOR OR VW_CADCLIFOR.ID_VENDEDOR_NEG = :VENDEDOR)");
         v[QStringLiteral("VENDEDOR")] = o.vendedor;
@@ -148,8 +156,9 @@ ConsultaSql MontaSQL(const OpcoesBuscaCliFor& o)
                    QStringLiteral(")");
         filtros += QStringLiteral(" AND ") + cond;
     }
-    QString onde = QStringLiteral("(") + filtros +
-                   QStringLiteral(") OR (VW_CADCLIFOR.TIPO IN ('A', :TIPO) AND VW_CADCLIFOR.ID_CLIFOR >= :ULTIMO)");
+    const QString ultimo = QStringLiteral(" OR (VW_CADCLIFOR.TIPO IN ('A', :TIPO) AND VW_CADCLIFOR.ID_CLIFOR >= :ULTIMO") +
+                           QString::fromLatin1(kNaoExcluido) + QStringLiteral(")");
+    QString onde = QStringLiteral("(") + filtros + QStringLiteral(")") + (comUltimo ? ultimo : QString());
     if (!o.idsPlaca.isEmpty()) {
         QStringList marcas;
         for (int i = 0; i < o.idsPlaca.size(); ++i) {
@@ -167,15 +176,16 @@ ConsultaSql MontaSQL(const OpcoesBuscaCliFor& o)
                            !o.listaVazia && o.idsPlaca.isEmpty() && modoBusca != QLatin1String("COMECE COM") &&
                            modoBusca != QLatin1String("IGUAL");
     if (naMemoria) {
+        // Compared as the database compares names: case and accents ignored.
         QStringList termos;
-        if (modoBusca == QLatin1String("CONTENHA")) termos << o.texto;
+        if (modoBusca == QLatin1String("CONTENHA")) termos << ChaveBusca(o.texto);
         else
             for (int i = 1; i <= ContaPalavras(o.texto); ++i)
-                if (!PegaPalavra(o.texto, i).isEmpty()) termos << PegaPalavra(o.texto, i);
+                if (!PegaPalavra(o.texto, i).isEmpty()) termos << ChaveBusca(PegaPalavra(o.texto, i));
         const bool todos = modoBusca != QLatin1String("QUALQUER TERMO");
         auto casa = [&termos, todos](const QString& nome) {
             for (const QString& t : termos) {
-                const bool tem = nome.contains(t, Qt::CaseInsensitive);
+                const bool tem = nome.contains(t);
                 if (todos && !tem) return false;
                 if (!todos && tem) return true;
             }
@@ -189,9 +199,8 @@ ConsultaSql MontaSQL(const OpcoesBuscaCliFor& o)
             marcas << QStringLiteral(":") + nome;
             v[nome] = ids[i];
         }
-        onde = (marcas.isEmpty() ? QStringLiteral("1 = 0")
-                                 : QStringLiteral("VW_CADCLIFOR.ID_CLIFOR IN (") + marcas.join(QStringLiteral(", ")) + QStringLiteral(")")) +
-               QStringLiteral(" OR (VW_CADCLIFOR.TIPO IN ('A', :TIPO) AND VW_CADCLIFOR.ID_CLIFOR >= :ULTIMO)");
+        onde = marcas.isEmpty() ? QStringLiteral("1 = 0")
+                                : QStringLiteral("VW_CADCLIFOR.ID_CLIFOR IN (") + marcas.join(QStringLiteral(", ")) + QStringLiteral(")");
     }
     sql += QStringLiteral("\nWHERE ") + onde;
     sql += QStringLiteral("\nORDER BY ") + nomeCol;
@@ -246,7 +255,7 @@ void AtualizaBuscaCliFor(const QString& tipo)
 int AchaCliFor(const QString& nome, const QString& tipo)
 {
     DataSet* ds = dmCLF->cdsAchaClifor;
-    QString sql = QStringLiteral("SELECT * FROM VW_CLIFORENDERECO WHERE ");
+    QString sql = QStringLiteral("SELECT * FROM VW_CLIFORENDERECO WHERE (STATUS IS NULL OR STATUS <> 'E') AND ");
     if (tipo == QLatin1String("C")) sql += QStringLiteral("TIPO IN ('C', 'A') AND ");
     else if (tipo == QLatin1String("F")) sql += QStringLiteral("TIPO IN ('F', 'A') AND ");
     sql += PegaParametro(QStringLiteral("CL_LOC_FANTASIA")).Ligado()
@@ -287,7 +296,8 @@ bool MostraCliForMesmoNome(const QString& nome, int idProprio)
     if (nome.trimmed().isEmpty()) return false;
     DataSet* ds = dmCLF->cdsAchaClifor;
     ds->Close();
-    ds->setSQL(QStringLiteral("SELECT * FROM VW_CLIFORENDERECO WHERE NOME = :NOME AND ID_CLIFOR <> :ID ORDER BY NOME"));
+    ds->setSQL(QStringLiteral("SELECT * FROM VW_CLIFORENDERECO WHERE NOME = :NOME AND ID_CLIFOR <> :ID "
+                                 "AND (STATUS IS NULL OR STATUS <> 'E') ORDER BY NOME"));
     ds->setParametro(QStringLiteral("NOME"), nome.trimmed());
     ds->setParametro(QStringLiteral("ID"), idProprio);
     ds->Open();

@@ -22,7 +22,7 @@ struct OpcoesBuscaCliFor {
     int vendedor = 0;          // seller filter (occupational medicine)
     int categoriaInativa = 0;  // CL_CATCLI_INATIVO
     bool somenteDesativados = false;
-    int ultimoId = 0;          // the last ID_CLIFOR drawn: that record is always listed
+    int ultimoId = 0;          // the last ID_CLIFOR drawn: that record joins a list without text or plate
     int limite = 0;            // rows of one page (0 = all)
 };
 

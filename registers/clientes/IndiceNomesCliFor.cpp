@@ -1,5 +1,7 @@
 #include "registers/clientes/IndiceNomesCliFor.h"
 
+#include "platform/core/Texto.h"
+
 #include "framework/dmSYS.h"
 
 #include <QSqlQuery>
@@ -27,10 +29,12 @@ void IndiceNomesCliFor::atualiza()
     std::vector<Nome> nomes;
     QSqlQuery q(dmSYS->SQLConn);
     q.setForwardOnly(true);
-    q.exec(QStringLiteral("SELECT ID_CLIFOR, TIPO, CODCATEGORIA, NOME FROM CLF_CLIFOR WHERE NOME IS NOT NULL"));
+    q.exec(QStringLiteral("SELECT ID_CLIFOR, TIPO, CODCATEGORIA, NOME FROM CLF_CLIFOR WHERE NOME IS NOT NULL "
+                          "AND (STATUS IS NULL OR STATUS <> 'E')"));
     while (q.next())
-        nomes.push_back({q.value(0).toInt(), q.value(1).toString().trimmed().front(), q.value(2).toInt(), q.value(3).toString()});
-    // The database's order of names (code point order), ties by key.
+        nomes.push_back({q.value(0).toInt(), q.value(1).toString().trimmed().front(), q.value(2).toInt(),
+                         ChaveBusca(q.value(3).toString())});
+    // The database's order of names (case and accents ignored), ties by key.
     std::sort(nomes.begin(), nomes.end(), [](const Nome& a, const Nome& b) {
         const int c = QString::compare(a.nome, b.nome, Qt::CaseSensitive);
         return c != 0 ? c < 0 : a.id < b.id;

@@ -14,7 +14,8 @@ class IndiceNomesCliFor {
 public:
     static IndiceNomesCliFor& instancia();
 
-    // Ids of the first `limite` records (0 = all) of kind "A" or `tipo` whose name `casa` accepts,
+    // Ids of the first `limite` records (0 = all) of kind "A" or `tipo` whose name `casa` accepts
+    // (it is given the name in capitals without accents, as ChaveBusca writes it),
     // in name order; `categoriaInativa` above 0 leaves out (or, with `somenteDesativados`, keeps
     // only) the records of that category.
     QList<int> Procura(const std::function<bool(const QString&)>& casa, const QString& tipo, int categoriaInativa,

@@ -5,6 +5,7 @@
 #include "framework/Sessao.h"
 #include "framework/dmSYS.h"
 #include "framework/formPrincipal.h"
+#include "platform/core/Texto.h"
 #include "platform/data/DBGrid.h"
 #include "platform/data/ModeloGrade.h"
 #include "platform/ui/Componentes.h"
@@ -42,6 +43,8 @@ const ColunaLista kColunasLista[] = {
 QPushButton* botao(QWidget* pai, const QString& texto, QBoxLayout* l)
 {
     auto* b = new QPushButton(texto, pai);
+    // Enter belongs to the text box and the list, never to a button the dialog would press.
+    b->setAutoDefault(false);
     l->addWidget(b);
     return b;
 }
@@ -83,6 +86,18 @@ TformCliForBusca::TformCliForBusca(QWidget* parent) : FormBusca(parent)
     detalhes->addWidget(dbgTelefone, 1);
     detalhes->addWidget(dbgEndereco, 2);
     layout->addLayout(detalhes, 1);
+    btnNovo->setObjectName(QStringLiteral("btnNovo"));
+    btnVisualizar->setObjectName(QStringLiteral("btnVisualizar"));
+    btnCC->setObjectName(QStringLiteral("btnCC"));
+    btnPlaca->setObjectName(QStringLiteral("btnPlaca"));
+    btnBusca->setObjectName(QStringLiteral("btnBusca"));
+    sbConcluido->setObjectName(QStringLiteral("sbConcluido"));
+    sbLimpaFiltro->setObjectName(QStringLiteral("sbLimpaFiltro"));
+    cbCamposBusca->setObjectName(QStringLiteral("cbCamposBusca"));
+    cbOpcoesBusca->setObjectName(QStringLiteral("cbOpcoesBusca"));
+    eTexto->setObjectName(QStringLiteral("eTexto"));
+    dbgTelefone->setObjectName(QStringLiteral("dbgTelefone"));
+    dbgEndereco->setObjectName(QStringLiteral("dbgEndereco"));
     layout->addWidget(new QLabel(QStringLiteral("[Duplo clique] Acessa cadastro completo     -     [F10] Repassa Cliente ou Fornecedor"), this));
 
     connect(btnBusca, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnBuscaClick(); }); });
@@ -224,9 +239,9 @@ void TformCliForBusca::eTextoChange()
     DataSet* ds = dmCLF->cdsBuscaCliFor;
     if (!ds->Active()) return;
     const int k = ds->FieldByName(titulo == QLatin1String("Nome") ? QStringLiteral("NOME") : QStringLiteral("NOMEFANTASIA")).Index();
-    const QString t = eTexto->text().toUpper();
+    const QString t = ChaveBusca(eTexto->text());
     for (int i = 0; i < ds->RecordCount(); ++i)
-        if (ds->valorNaLinha(i, k).toString().toUpper().startsWith(t)) {
+        if (ChaveBusca(ds->valorNaLinha(i, k).toString()).startsWith(t)) {
             ds->setRecNo(i + 1);
             AtualizaDetalhes();
             return;

@@ -42,7 +42,7 @@ public:
     // Plate (or prescription) search: asks for the plate and the model, then ProcuraPlaca.
     void btnPlacaClick();
     // The owners of the vehicles (or prescriptions) whose plate and model contain the texts become
-    // the list, with the record created last; none found says so and leaves the list.
+    // the list; none found says so and leaves the list.
     void ProcuraPlaca(const QString& placa, const QString& modelo);
     void AtualizaDetalhes();
     static void GravaComandoSql(const QString& sql);

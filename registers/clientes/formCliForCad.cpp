@@ -219,7 +219,7 @@ QWidget* TformCliForCad::montaGeral()
     btnIncluiTelefone = botao(w, QStringLiteral("I"), bf);
     btnAlteraTelefone = botao(w, QStringLiteral("A"), bf);
     btnExcluiTelefone = botao(w, QStringLiteral("E"), bf);
-    SetHint(btnIncluiTelefone, QStringLiteral("Inserir um Telefeone! - Atalho: \"I\""));
+    SetHint(btnIncluiTelefone, QStringLiteral("Inserir um Telefone! - Atalho: \"I\""));
     colFone->addLayout(bf);
     auto* colEnd = new QVBoxLayout;
     dbgEndereco = new DBGrid(w);
@@ -593,6 +593,7 @@ void TformCliForCad::btnExcluirClick()
     if (!Dialogos::Confirma(QStringLiteral("Deseja excluir o cadastro?"))) return;
     dmSYS->ExcluirTupla(id, usuario, QStringLiteral("CFO"));
     dmCLF->cdsCliFor->Refresh();
+    estadoCliFor().ClienteGravado = true;   // the search rebuilds its list without the record
     done(QDialog::Accepted);
 }
 
@@ -839,7 +840,7 @@ bool TformCliForCad::eventFilter(QObject* alvo, QEvent* e)
 void TformCliForCad::reject()
 {
     if (m_editando) {
-        Dialogos::Mensagem(QStringLiteral("Registro está em modo de Ediçao!\r\rEscolha entre as opções \"Salvar ou Cancelar\"!"));
+        Dialogos::Mensagem(QStringLiteral("Registro está em modo de Edição!\r\rEscolha entre as opções \"Salvar ou Cancelar\"!"));
         return;
     }
     TformPadraoCad::reject();
@@ -848,7 +849,7 @@ void TformCliForCad::reject()
 void TformCliForCad::closeEvent(QCloseEvent* e)
 {
     if (m_editando) {
-        Dialogos::Mensagem(QStringLiteral("Registro está em modo de Ediçao!\r\rEscolha entre as opções \"Salvar ou Cancelar\"!"));
+        Dialogos::Mensagem(QStringLiteral("Registro está em modo de Edição!\r\rEscolha entre as opções \"Salvar ou Cancelar\"!"));
         e->ignore();
         return;
     }

@@ -142,9 +142,9 @@ TEST(BuscaCliFor, JanelaEmModoDeEscolhaDevolveOId)
     janela.cbOpcoesBusca->setCurrentText(QStringLiteral("COMECE COM"));
     janela.eTexto->setText(QStringLiteral("MARIA"));
     janela.eTextoEnter();   // text typed: searches
-    // The record created last is always listed besides what was found.
-    ASSERT_EQ(dmCLF->cdsBuscaCliFor->RecordCount(), 2);
-    EXPECT_EQ(dmCLF->cdsBuscaCliFor->FieldByName(QStringLiteral("NOME")).AsString(), QStringLiteral("INATIVO SILVA"));
+    // Only what was found: the record created last joins only a list without typed text.
+    ASSERT_EQ(dmCLF->cdsBuscaCliFor->RecordCount(), 1);
+    EXPECT_EQ(dmCLF->cdsBuscaCliFor->FieldByName(QStringLiteral("NOME")).AsString(), QStringLiteral("MARIA SILVA"));
     EXPECT_TRUE(janela.eTexto->text().isEmpty());
     dmCLF->cdsBuscaCliFor->Locate(QStringLiteral("ID_CLIFOR"), c.maria);
     janela.eTextoEnter();   // empty text in pick mode: picks
@@ -200,10 +200,10 @@ TEST(BuscaCliFor, PlacaOuModeloTrazemOsDonos)
         return l;
     };
     janela.ProcuraPlaca(QStringLiteral("9A8"), QString());
-    EXPECT_EQ(nomes(), (QStringList{"INATIVO SILVA", "MARIA SILVA"}));   // the owner and the record created last
+    EXPECT_EQ(nomes(), (QStringList{"MARIA SILVA"}));   // the owner only
     janela.ProcuraPlaca(QString(), QStringLiteral("GOL"));
     EXPECT_EQ(c.a.amb.dialogos.textos().last(), QStringLiteral("Placa não encontrada!"));
-    EXPECT_EQ(nomes(), (QStringList{"INATIVO SILVA", "MARIA SILVA"}));   // unchanged
+    EXPECT_EQ(nomes(), (QStringList{"MARIA SILVA"}));   // unchanged
     janela.btnBuscaClick();   // a plain search drops the plate filter
     EXPECT_GT(nomes().size(), 2);
 }

@@ -467,7 +467,7 @@ TEST(CadastroMercadoria, JanelaMostradaComoNoPrograma)
     // Closing while editing keeps the window open.
     janela.close();
     EXPECT_TRUE(janela.isVisible());
-    EXPECT_EQ(amb.dialogos.textos().last(), QStringLiteral("Registro está em modo de Ediçao!"));
+    EXPECT_EQ(amb.dialogos.textos().last(), QStringLiteral("Registro está em modo de Edição!"));
     janela.btnCancelar->click();
     janela.close();
     EXPECT_FALSE(janela.isVisible());

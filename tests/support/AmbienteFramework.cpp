@@ -81,7 +81,8 @@ PrincipalTeste::PrincipalTeste(AmbienteFramework& amb)
     m_janela->show();
     m_janela->timerPrincipal->stop();
     m_janela->activateWindow();
-    if (!QTest::qWaitForWindowActive(m_janela.get(), 1000)) QApplication::setActiveWindow(m_janela.get());
+    QCoreApplication::processEvents();
+    if (QApplication::activeWindow() != m_janela.get()) QApplication::setActiveWindow(m_janela.get());
 }
 
 PrincipalTeste::~PrincipalTeste() = default;

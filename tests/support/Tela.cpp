@@ -38,7 +38,8 @@ void ativa(QWidget* janela)
     if (!topo->isVisible()) topo->show();
     if (QApplication::activeWindow() == topo) return;
     topo->activateWindow();
-    if (!QTest::qWaitForWindowActive(topo, 200)) QApplication::setActiveWindow(topo);
+    QCoreApplication::processEvents();
+    if (QApplication::activeWindow() != topo) QApplication::setActiveWindow(topo);
 }
 
 // Types one character as the keyboard does (QTest's own typing only knows ASCII keys).

@@ -26,6 +26,8 @@
 // F-keys reach the same handlers they reach on screen; digita() first gives the focus to the
 // widget as a click or Tab would, so the widget that had it sees it leave.
 
+#include "tests/support/ImprimeQString.h"
+
 #include <QDialog>
 #include <QString>
 #include <QStringList>

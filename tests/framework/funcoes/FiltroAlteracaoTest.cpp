@@ -5,7 +5,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
-#include "ImprimeQString.h"
+#include "tests/support/ImprimeQString.h"
 
 #include <gtest/gtest.h>
 

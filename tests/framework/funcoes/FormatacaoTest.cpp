@@ -1,7 +1,7 @@
 // Number pictures and edit masks: the cases the screens, printouts and outside files rely on.
 #include "platform/core/Formatacao.h"
 
-#include "ImprimeQString.h"
+#include "tests/support/ImprimeQString.h"
 
 #include <gtest/gtest.h>
 

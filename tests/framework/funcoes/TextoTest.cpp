@@ -5,7 +5,7 @@
 
 #include <QTemporaryDir>
 #include <QFile>
-#include "ImprimeQString.h"
+#include "tests/support/ImprimeQString.h"
 
 #include <gtest/gtest.h>
 

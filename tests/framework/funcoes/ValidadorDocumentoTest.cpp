@@ -1,7 +1,7 @@
 // Document numbers: published examples pass, and a wrong check digit or a wrong shape never does.
 #include "platform/core/ValidadorDocumento.h"
 
-#include "ImprimeQString.h"
+#include "tests/support/ImprimeQString.h"
 
 #include <gtest/gtest.h>
 

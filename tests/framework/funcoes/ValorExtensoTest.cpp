@@ -1,7 +1,7 @@
 // Amounts in words as promissory notes, receipts and letters print them.
 #include "framework/geFuncoes.h"
 
-#include "ImprimeQString.h"
+#include "tests/support/ImprimeQString.h"
 
 #include <gtest/gtest.h>
 

@@ -43,7 +43,7 @@ public:
         campos->addRow("Nome", edtNome);
         campos->addRow("CNPJ", edtCnpj);
         campos->addRow("Limite", edtLimite);
-        pnlDados->layout()->addItem(campos);
+        static_cast<QBoxLayout*>(pnlDados->layout())->addLayout(campos);
         for (DBEdit* e : {edtNome, edtCnpj, edtLimite}) e->ligacao()->AutoEdit = false;
 
         cdsCliente->Open();
@@ -144,17 +144,21 @@ TEST_F(Cadastro, SalvarRecusaCampoNaoConfirmadoECampoObrigatorioVazio)
     EXPECT_EQ(form->edtNome->property("corCampo").value<QColor>(), QColor(0xFF, 0xFF, 0x00));
     EXPECT_EQ(form->cdsCliente->State(), DataSet::Estado::Insercao);
 
+    // Saving right after typing confirms the field as leaving it would.
     form->edtNome->setFocus();
     digitaEm(form->edtNome, "Sem Enter");
     teclaEm(form->edtNome, Qt::Key_S, Qt::AltModifier);
-    ASSERT_EQ(amb.dialogos.textos().size(), 2);
-    EXPECT_EQ(amb.dialogos.textos()[1], "Após alteração do campo \"Nome\" pressione \"ENTER\" ou \"TAB\"\npara confirmar a digitação!");
-    EXPECT_EQ(form->cdsCliente->State(), DataSet::Estado::Insercao);
-    EXPECT_EQ(conta("SELECT COUNT(*) FROM T_CLIENTE"), 0);
-
-    teclaEm(form->edtNome, Qt::Key_Return);
-    form->btnSalvar->click();
+    EXPECT_EQ(amb.dialogos.textos().size(), 1);
     EXPECT_EQ(conta("SELECT COUNT(*) FROM T_CLIENTE WHERE NOME = 'Sem Enter'"), 1);
+
+    // A typed value the field cannot take refuses the save, naming the field by its label.
+    form->btnAlterar->click();
+    form->edtLimite->setFocus();
+    digitaEm(form->edtLimite, "1,2,3");
+    teclaEm(form->edtLimite, Qt::Key_S, Qt::AltModifier);
+    ASSERT_EQ(amb.dialogos.textos().size(), 2);
+    EXPECT_EQ(amb.dialogos.textos()[1], "Após alteração do campo \"Limite\" pressione \"ENTER\" ou \"TAB\"\npara confirmar a digitação!");
+    EXPECT_EQ(form->cdsCliente->State(), DataSet::Estado::Edicao);
 }
 
 TEST_F(Cadastro, DuplicidadeMostraMensagemTraduzidaEFicaEmEdicao)

@@ -1,0 +1,100 @@
+// The customer register as the user meets it: opened from the main menu and its key, records
+// created, found, changed and deleted through the windows' own widgets.
+#include "framework/formPrincipal.h"
+#include "registers/clientes/dmCLF.h"
+#include "tests/registers/AmbienteClientes.h"
+#include "tests/support/Tela.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kNome = QStringLiteral("Nome");
+const QString kLista = QStringLiteral("dbgPadrao");
+
+// The names a grid column shows, one text for readable failures.
+QString nomes(Tela& t) { return t.coluna(kLista, kNome).join(QStringLiteral(" | ")); }
+
+// Types a search on the open customer search and runs it with Enter.
+void busca(Tela& t, const QString& campo, const QString& modo, const QString& texto)
+{
+    t.escolhe(QStringLiteral("cbCamposBusca"), campo);
+    t.escolhe(QStringLiteral("cbOpcoesBusca"), modo);
+    t.digita(QStringLiteral("eTexto"), texto);
+    t.tecla(Qt::Key_Return);
+}
+
+// Creates a customer from the open search: Novo, the name typed, Salvar, Fechar.
+void novoCliente(AmbienteClientes& a, Tela& busca, const QString& nome)
+{
+    a.amb.dialogos.naJanela(Tela::roteiro([&](Tela& cad) {
+        cad.digita(kNome, nome);
+        cad.clica(QStringLiteral("btnSalvar"));
+        EXPECT_FALSE(cad.habilitado(QStringLiteral("btnSalvar"))) << a.amb.dialogos.textos().join(QLatin1Char('\n')).toStdString();
+        cad.clica(QStringLiteral("btnFechar"));
+    }));
+    busca.clica(QStringLiteral("btnNovo"));
+}
+
+} // namespace
+
+TEST(JornadaClientes, CriaAchaPorTodosOsModosIgnorandoCaixaEAcentosAlteraEExclui)
+{
+    AmbienteClientes a;
+    PrincipalTeste principal(a.amb);
+    a.criaCliFor(QStringLiteral("JOSÉ MARIANO"));
+    a.criaCliFor(QStringLiteral("Ana Gonçalves Prado"));
+
+    a.amb.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        novoCliente(a, t, QStringLiteral("Maria D'Ávila Gonçalves"));
+        struct Caso {
+            QString modo, texto;
+            QStringList achados;
+        };
+        const QList<Caso> casos = {
+            {"COMECE COM", "mar", {"Maria D'Ávila Gonçalves"}},
+            {"COMECE COM", "MARIA D'AV", {"Maria D'Ávila Gonçalves"}},
+            {"CONTENHA", "avila", {"Maria D'Ávila Gonçalves"}},
+            {"CONTENHA", "ÁVILA", {"Maria D'Ávila Gonçalves"}},
+            {"CONTENHA", "goncalves", {"Ana Gonçalves Prado", "Maria D'Ávila Gonçalves"}},
+            {"IGUAL", "maria d'avila goncalves", {"Maria D'Ávila Gonçalves"}},
+            {"QUALQUER TERMO", "prado jose", {"Ana Gonçalves Prado", "JOSÉ MARIANO"}},
+            {"TODOS OS TERMOS", "gonçalves MARIA", {"Maria D'Ávila Gonçalves"}},
+            // Nothing found lists nothing: the record created last is not added to every search.
+            {"CONTENHA", "xyz", {}},
+        };
+        for (const Caso& c : casos) {
+            SCOPED_TRACE((c.modo + QLatin1Char('/') + c.texto).toStdString());
+            busca(t, kNome, c.modo, c.texto);
+            EXPECT_EQ(nomes(t), c.achados.join(QStringLiteral(" | ")));
+        }
+
+        // Changed: the register opened by a double click, the name typed over, saved with a click
+        // right after typing (the click confirms the field).
+        busca(t, kNome, QStringLiteral("COMECE COM"), QStringLiteral("maria"));
+        a.amb.dialogos.naJanela(Tela::roteiro([&](Tela& cad) {
+            cad.clica(QStringLiteral("btnAlterar"));
+            cad.digita(kNome, QStringLiteral("Maria Ávila Gonçalves"));
+            cad.clica(QStringLiteral("btnSalvar"));
+            EXPECT_FALSE(cad.habilitado(QStringLiteral("btnSalvar"))) << a.amb.dialogos.textos().join(QLatin1Char('\n')).toStdString();
+            cad.clica(QStringLiteral("btnFechar"));
+        }));
+        t.clicaCelula(kLista, 0, kNome, 2);
+        busca(t, kNome, QStringLiteral("CONTENHA"), QStringLiteral("avila"));
+        EXPECT_EQ(nomes(t), QStringLiteral("Maria Ávila Gonçalves"));
+
+        // Deleted: gone from the list at once and from every search after.
+        a.amb.dialogos.responde(Dialogos::Resposta::Sim);
+        a.amb.dialogos.naJanela(Tela::roteiro([&](Tela& cad) { cad.clica(QStringLiteral("btnExcluir")); }));
+        t.clicaCelula(kLista, 0, kNome, 2);
+        EXPECT_EQ(nomes(t), QStringLiteral("Ana Gonçalves Prado | JOSÉ MARIANO"));
+        busca(t, kNome, QStringLiteral("CONTENHA"), QStringLiteral("avila"));
+        EXPECT_EQ(nomes(t), QString());
+        busca(t, kNome, QStringLiteral("COMECE COM"), QString());
+        EXPECT_EQ(nomes(t), QStringLiteral("Ana Gonçalves Prado | JOSÉ MARIANO"));
+        t.tecla(Qt::Key_Escape);
+    }));
+    principal.tecla(Qt::Key_F5);
+    EXPECT_EQ(a.amb.dialogos.janelas(), (QStringList{"formCliForBusca", "formCliForCad", "formCliForCad", "formCliForCad"}));
+    EXPECT_EQ(a.amb.dialogos.respostasPendentes(), 0);
+}

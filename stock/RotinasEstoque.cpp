@@ -5,6 +5,7 @@
 #include "framework/dmSYS.h"
 #include "framework/formPrincipal.h"
 #include "platform/data/Formatos.h"
+#include "platform/data/Transacao.h"
 #include "platform/ui/Dialogos.h"
 #include "stock/dmENS.h"
 #include "stock/dmEST.h"
@@ -12,6 +13,8 @@
 #include <QPlainTextEdit>
 #include <QSet>
 #include <QSqlQuery>
+
+#include <algorithm>
 
 namespace {
 
@@ -80,12 +83,20 @@ void ReprocessaSaldos(const QList<int>& produtos)
         ReprocessaSaldoMercadoria(0);
         return;
     }
-    QSet<int> feitos;
-    for (int id : produtos) {
-        if (id <= 0 || feitos.contains(id)) continue;
-        feitos.insert(id);
-        ReprocessaSaldoMercadoria(id);
-    }
+    QList<int> ids;
+    for (int id : produtos)
+        if (id > 0 && !ids.contains(id)) ids << id;
+    if (ids.isEmpty()) return;
+    std::sort(ids.begin(), ids.end());   // every workstation locks the products in the same order
+    QStringList texto;
+    for (int id : ids) texto << QString::number(id);
+    const QString sql = QStringLiteral("EXECUTE PROCEDURE SP_SALDO_ESTOQUE_LISTA(?, ?)");
+    const QVariantList valores{texto.join(QLatin1Char(',')), gradesEmUso() ? 1 : 2};
+    // One short read-committed transaction for the whole note (see TdmEST::procReprocessaSaldo).
+    if (Transacao::ativa(dmSYS->SQLConn))
+        dmSYS->Executa(sql, valores);
+    else
+        dmSYS->ExecutaProcedimento(sql, valores);
 }
 
 int TipoNotaAcerto(bool grade)

@@ -1,0 +1,2 @@
+add_executable(bench_estoque ${CMAKE_CURRENT_LIST_DIR}/estoque.cpp)
+target_link_libraries(bench_estoque PRIVATE balcora_stock balcora_testframework)

@@ -2,6 +2,9 @@
 
 #include <QFile>
 #include <QHash>
+#include <QMultiHash>
+
+#include <algorithm>
 
 namespace {
 
@@ -34,5 +37,29 @@ namespace MunicipiosIBGE {
 bool existe(int codigo) { return tabela().contains(codigo); }
 QString nome(int codigo) { return tabela().value(codigo).nome; }
 QString uf(int codigo) { return tabela().value(codigo).uf; }
+
+QString nomeComparavel(const QString& nome)
+{
+    QString r;
+    for (QChar c : nome.normalized(QString::NormalizationForm_D))
+        if (c.category() != QChar::Mark_NonSpacing)
+            r += c;
+    r = r.toUpper();
+    r.replace(QLatin1Char('-'), QLatin1Char(' ')).replace(QLatin1Char('\''), QLatin1Char(' '));
+    return r.simplified();
+}
+
+QList<int> buscaPorNome(const QString& nome)
+{
+    static const QMultiHash<QString, int> indice = [] {
+        QMultiHash<QString, int> h;
+        for (auto it = tabela().cbegin(); it != tabela().cend(); ++it)
+            h.insert(nomeComparavel(it->nome), it.key());
+        return h;
+    }();
+    QList<int> r = indice.values(nomeComparavel(nome));
+    std::sort(r.begin(), r.end());
+    return r;
+}
 
 } // namespace MunicipiosIBGE

@@ -127,13 +127,15 @@ bool qrCodeConfere(xmlNodePtr nfe, const QString& chave)
     const int p = qr.indexOf(QLatin1String("?p="));
     if (p < 0)
         return false;
+    // Online: key|2|tpAmb|idCSC|hash; offline (form of issue 9 in the key): key|2|tpAmb|day|vNF|digVal|idCSC|hash.
     const QStringList partes = qr.mid(p + 3).split(QLatin1Char('|'));
-    if (partes.size() != 5 || partes[0] != chave || partes[1] != QLatin1String("2"))
+    const bool offline = chave.mid(34, 1) == QLatin1String("9");
+    if (partes.size() != (offline ? 8 : 5) || partes[0] != chave || partes[1] != QLatin1String("2"))
         return false;
-    const QString base = partes[0] + QLatin1Char('|') + partes[1] + QLatin1Char('|') + partes[2] + QLatin1Char('|');
-    const QByteArray hash = QCryptographicHash::hash((base + partes[3] + QLatin1String(ServicoSefaz::kCsc)).toUtf8(),
+    const QString base = partes.mid(0, partes.size() - 1).join(QLatin1Char('|'));
+    const QByteArray hash = QCryptographicHash::hash((base + QLatin1String(ServicoSefaz::kCsc)).toUtf8(),
                                                      QCryptographicHash::Sha1).toHex().toUpper();
-    return partes[4].toLatin1() == hash;
+    return partes.last().toLatin1() == hash;
 }
 
 struct Rejeicao {
@@ -156,6 +158,7 @@ struct ServicoSefaz::Dados {
     QString ultimo;
     qint64 contador = 0;
     QHash<QString, Nota> notas;                 // by key
+    QHash<QString, QString> numeros;            // CNPJ, model, series and number (key digits 7-34) -> key
     QHash<QString, QStringList> lotes;          // receipt -> protNFe texts
     QHash<QString, int> consultasLote;          // receipt -> queries so far
     QSet<QString> inutilizadas;
@@ -286,6 +289,11 @@ QString ServicoSefaz::Dados::atende(const QString& servico, xmlNodePtr msg, cons
             } else if (notas.contains(chave)) {
                 c = 204;
                 motivo = QStringLiteral("Rejeicao: Duplicidade de NF-e");
+            } else if (numeros.contains(chave.mid(6, 28)) && numeros.value(chave.mid(6, 28)) != chave) {
+                // Same emitter, model, series and number under another key.
+                c = 539;
+                motivo = QStringLiteral("Rejeicao: Duplicidade de NF-e com diferenca na Chave de Acesso [chNFe:%1][nRec:%2]")
+                             .arg(numeros.value(chave.mid(6, 28)), novoNumero("351"));
             }
             const QString nProt = c == 100 ? novoNumero("135") : QString();
             const QString prot = QStringLiteral("<protNFe versao=\"4.00\"><infProt Id=\"ID%1\"><tpAmb>2</tpAmb>"
@@ -296,8 +304,10 @@ QString ServicoSefaz::Dados::atende(const QString& servico, xmlNodePtr msg, cons
                                           digest)
                                      .arg(c)
                                      .arg(motivo);
-            if (c == 100)
+            if (c == 100) {
                 notas.insert(chave, Nota{prot, nProt, false, {}});
+                numeros.insert(chave.mid(6, 28), chave);
+            }
             else
                 rejeita(c, motivo);
             protocolos.append(prot);

@@ -1,0 +1,947 @@
+#include "fiscal/monitor/MonitorFiscal.h"
+
+#include "fiscal/monitor/Comando.h"
+#include "fiscal/monitor/DocumentoIni.h"
+#include "fiscal/monitor/EnvioEmail.h"
+#include "fiscal/nfe/codes/DataHora.h"
+#include "fiscal/nfe/codes/TextoDataHora.h"
+#include "fiscal/nfe/danfe/DANFCeFortes.h"
+#include "fiscal/nfe/danfe/DANFeRL.h"
+#include "fiscal/nfe/danfe/MotorFisNFe.h"
+#include "fiscal/nfe/document/Excecao.h"
+#include "fiscal/nfe/ws/FisNFe.h"
+#include "platform/core/ArquivoAtomico.h"
+#include "platform/core/Codificacao.h"
+#include "platform/core/Espera.h"
+#include "platform/core/MunicipiosIBGE.h"
+#include "platform/security/CofreSegredos.h"
+#include "platform/windows/Caminhos.h"
+#include "platform/windows/IniTexto.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTimer>
+
+using namespace nfe;
+
+namespace monitor {
+
+namespace {
+
+const QString kIni = QStringLiteral("MonitorFiscal.ini");
+const QString kIniMotor = QStringLiteral("MonitorFiscalNFe.ini");
+
+QString so(const QString& t)
+{
+    QString r;
+    for (QChar c : t)
+        if (c.isDigit())
+            r += c;
+    return r;
+}
+
+QString chaveEm(const QString& texto)
+{
+    static const QRegularExpression re(QStringLiteral("(?<!\\d)(\\d{44})(?!\\d)"));
+    const auto m = re.match(texto);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+QString comBarra(QString p)
+{
+    if (!p.isEmpty() && !p.endsWith(QLatin1Char('\\')) && !p.endsWith(QLatin1Char('/')))
+        p += QLatin1Char('\\');
+    return p;
+}
+
+// The answer: a status line and INI sections.
+struct Resposta {
+    QString status;
+    QStringList linhasExtras;   // lines between the status line and the sections
+    IniTexto ini;
+    QString texto() const
+    {
+        QString r = status + QStringLiteral("\r\n");
+        for (const QString& l : linhasExtras)
+            r += l + QStringLiteral("\r\n");
+        return r + ini.texto();
+    }
+    IniTexto::Secao& secao(const QString& nome) { return ini.novaSecao(nome); }
+};
+
+void poe(IniTexto::Secao& s, const QString& chave, const QString& valor) { IniTexto::acrescenta(s, chave, valor); }
+void poe(IniTexto::Secao& s, const QString& chave, int valor) { IniTexto::acrescenta(s, chave, QString::number(valor)); }
+
+QString dataHora(TDateTime v) { return v == 0 ? QString() : QDateTimeDe(v).toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")); }
+
+QString erro(const QString& m) { return QStringLiteral("ERRO: ") + m; }
+
+QString semQuebras(QString t)
+{
+    t.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return t.simplified();
+}
+
+} // namespace
+
+struct MonitorFiscal::Dados {
+    QString pastaLocal;
+    QString pathNFeWindows;
+    int formaEmissao = 1;
+    QString impressora;
+    QString pastaPDFWindows;
+    ContaEmail conta;
+    QString assuntoEmail, corpoEmail;
+    TFisNFe motor;
+    QStringList historico;
+    std::unique_ptr<QFileSystemWatcher> vigia;
+    std::unique_ptr<QTimer> varredura;
+    bool processando = false;
+    int lote = 0;
+};
+
+MonitorFiscal::MonitorFiscal(const QString& pastaWindows) : d(std::make_unique<Dados>())
+{
+    m_pastaWindows = comBarra(pastaWindows.trimmed().isEmpty() ? QString::fromLatin1(kPastaPadrao) : pastaWindows.trimmed());
+    QString local = Caminhos::mapeia(m_pastaWindows);
+    if (!local.endsWith(QLatin1Char('/')))
+        local += QLatin1Char('/');
+    d->pastaLocal = local;
+    QDir().mkpath(local + QStringLiteral("Logs"));
+    QDir().mkpath(local + QStringLiteral("Arqs"));
+    RecarregaConfiguracoes();
+}
+
+MonitorFiscal::~MonitorFiscal() = default;
+
+QString MonitorFiscal::PastaDoUsuario(const QString& usuario)
+{
+    const IniTexto ini = IniTexto::deArquivo(Caminhos::mapeia(QStringLiteral("temp\\USUARIOMONITOR.ini")));
+    return ini.valor(QStringLiteral("Usuarios"), usuario).trimmed();
+}
+
+QString MonitorFiscal::PastaLocal() const { return d->pastaLocal; }
+QString MonitorFiscal::PathNFeWindows() const { return d->pathNFeWindows; }
+TFisNFe& MonitorFiscal::Motor() { return d->motor; }
+const QStringList& MonitorFiscal::Historico() const { return d->historico; }
+
+void MonitorFiscal::RecarregaConfiguracoes()
+{
+    const QString arq = d->pastaLocal + kIni;
+    IniTexto ini = IniTexto::deArquivo(arq);
+    bool regravar = !QFileInfo::exists(arq);
+    d->pathNFeWindows = ini.valor(QStringLiteral("Arquivos"), QStringLiteral("PathNFe"));
+    if (d->pathNFeWindows.isEmpty()) {
+        d->pathNFeWindows = m_pastaWindows + QStringLiteral("NFe");
+        ini.define(QStringLiteral("Arquivos"), QStringLiteral("PathNFe"), d->pathNFeWindows);
+        regravar = true;
+    }
+    while (d->pathNFeWindows.endsWith(QLatin1Char('\\')))
+        d->pathNFeWindows.chop(1);
+    d->formaEmissao = ini.valor(QStringLiteral("Monitor"), QStringLiteral("FormaEmissao"), QStringLiteral("1")).toInt();
+    if (d->formaEmissao < 1 || d->formaEmissao > 9)
+        d->formaEmissao = 1;
+    d->impressora = ini.valor(QStringLiteral("DANFE"), QStringLiteral("Impressora"));
+    d->pastaPDFWindows = comBarra(ini.valor(QStringLiteral("DANFE"), QStringLiteral("PastaPDF"), m_pastaWindows + QStringLiteral("PDF")));
+
+    const QString e = QStringLiteral("Email");
+    ContaEmail& c = d->conta;
+    c.servidor = ini.valor(e, QStringLiteral("Servidor"));
+    c.porta = ini.valor(e, QStringLiteral("Porta"), QStringLiteral("587")).toInt();
+    c.usuario = ini.valor(e, QStringLiteral("Usuario"));
+    c.remetente = ini.valor(e, QStringLiteral("Remetente"));
+    c.nomeRemetente = ini.valor(e, QStringLiteral("NomeRemetente"));
+    c.pastaCertificadosCA = ini.valor(e, QStringLiteral("PastaCertificadosCA"));
+    const QString seg = ini.valor(e, QStringLiteral("Seguranca"), QStringLiteral("STARTTLS")).toUpper();
+    c.seguranca = seg == QLatin1String("TLS") ? ContaEmail::Seguranca::TlsDireto
+                : seg == QLatin1String("NENHUMA") ? ContaEmail::Seguranca::Nenhuma
+                                                  : ContaEmail::Seguranca::StartTls;
+    d->assuntoEmail = ini.valor(e, QStringLiteral("Assunto"));
+    d->corpoEmail = ini.valor(e, QStringLiteral("Mensagem"), QStringLiteral("Segue em anexo o XML e o DANFE do documento fiscal."));
+    const QString senha = ini.valor(e, QStringLiteral("Senha"));
+    if (!senha.isEmpty() && !CofreSegredos::cifrado(senha)) {
+        // A password typed in clear is kept only encrypted from now on.
+        ini.define(e, QStringLiteral("Senha"), CofreSegredos::cifra(senha.toUtf8()));
+        regravar = true;
+        c.senha = senha;
+    } else {
+        c.senha = senha.isEmpty() ? QString() : QString::fromUtf8(CofreSegredos::decifra(senha));
+    }
+    if (regravar)
+        ini.grava(arq);
+
+    // The engine's settings, re-saved at once so that its secrets are stored encrypted.
+    auto& conf = d->motor.Configuracoes();
+    QSettings s(d->pastaLocal + kIniMotor, QSettings::IniFormat);
+    conf.LerIni(s);
+    conf.GravarIni(s);
+    s.sync();
+    // The monitor files every document itself, at the paths the program relies on.
+    conf.Geral().Salvar = false;
+    conf.Arquivos().Salvar = false;
+    conf.WebServices().Salvar = false;
+    conf.WebServices().Visualizar = false;
+    conf.Arquivos().SetPathSalvar(d->pastaLocal + QStringLiteral("Logs"));
+}
+
+void MonitorFiscal::exigeConfigurado() const
+{
+    const auto& cert = d->motor.Configuracoes().Certificados();
+    if (cert.ArquivoPFX().isEmpty() && cert.DadosPFX().isEmpty())
+        throw std::runtime_error(("Monitor fiscal não configurado: informe o certificado digital (ArquivoPFX e Senha) em "
+                                  + d->pastaLocal + kIniMotor)
+                                     .toStdString());
+}
+
+QString MonitorFiscal::localDe(const QString& caminhoWindows) const { return Caminhos::mapeia(caminhoWindows); }
+
+QString MonitorFiscal::windowsDe(const QString& caminhoLocal) const
+{
+    const QString pastaNFe = Caminhos::mapeia(d->pathNFeWindows);
+    auto troca = [](QString rel) { return rel.replace(QLatin1Char('/'), QLatin1Char('\\')); };
+    if (!pastaNFe.isEmpty() && caminhoLocal.startsWith(pastaNFe + QLatin1Char('/')))
+        return d->pathNFeWindows + troca(caminhoLocal.mid(pastaNFe.size()));
+    if (caminhoLocal.startsWith(d->pastaLocal))
+        return m_pastaWindows + troca(caminhoLocal.mid(d->pastaLocal.size()));
+    return caminhoLocal;
+}
+
+QString MonitorFiscal::caminhoPermitido(const QString& caminhoWindows) const
+{
+    QString p = caminhoWindows.trimmed();
+    if (p.startsWith(QLatin1Char('"')) && p.endsWith(QLatin1Char('"')) && p.size() >= 2)
+        p = p.mid(1, p.size() - 2);
+    if (p.isEmpty())
+        throw std::runtime_error("Informe o caminho do arquivo XML");
+    // A relative name is taken inside the monitor folder.
+    const bool absoluto = p.size() > 2 && p.at(1) == QLatin1Char(':');
+    const QString local = absoluto ? localDe(p) : localDe(m_pastaWindows + p);
+    const QString canonico = QFileInfo(local).canonicalFilePath();
+    if (canonico.isEmpty())
+        throw std::runtime_error(("Arquivo não encontrado: " + p).toStdString());
+    const QStringList raizes = {QFileInfo(d->pastaLocal).canonicalFilePath(), QFileInfo(localDe(d->pathNFeWindows)).canonicalFilePath()};
+    for (const QString& r : raizes)
+        if (!r.isEmpty() && canonico.startsWith(r + QLatin1Char('/')))
+            return canonico;
+    throw std::runtime_error(("Arquivo fora das pastas do monitor: " + p).toStdString());
+}
+
+QString MonitorFiscal::pastaDocumentos(const QString& cnpj, const QDate& mes, const QString& sub) const
+{
+    return d->pathNFeWindows + QLatin1Char('\\') + cnpj + QStringLiteral("\\NFe\\") + mes.toString(QStringLiteral("yyyyMM")) + QLatin1Char('\\') + sub;
+}
+
+void MonitorFiscal::grava(const QString& caminhoLocal, const QString& conteudo) const
+{
+    ArquivoAtomico a(caminhoLocal);
+    a.abre();
+    QByteArray b = conteudo.toUtf8();
+    if (!conteudo.startsWith(QLatin1String("<?xml")))
+        b.prepend("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+    a.escreve(b);
+    a.confirma();
+}
+
+QString MonitorFiscal::NomeResposta(const QString& entrada)
+{
+    QString r = entrada;
+    static const char* para = "sai";
+    for (int i = 0; i < 3 && i < r.size(); ++i) {
+        const bool maiuscula = r.at(i).isUpper();
+        const QChar c = QLatin1Char(para[i]);
+        r[i] = maiuscula ? c.toUpper() : c;
+    }
+    return r;
+}
+
+// ---------------------------------------------------------------- watching
+
+void MonitorFiscal::Inicia(int intervaloVarreduraMs)
+{
+    d->vigia = std::make_unique<QFileSystemWatcher>(QStringList{d->pastaLocal});
+    QObject::connect(d->vigia.get(), &QFileSystemWatcher::directoryChanged, [this](const QString&) { ProcessaEntradas(); });
+    d->varredura = std::make_unique<QTimer>();
+    d->varredura->setInterval(intervaloVarreduraMs);
+    QObject::connect(d->varredura.get(), &QTimer::timeout, [this] { ProcessaEntradas(); });
+    d->varredura->start();
+    QTimer::singleShot(0, [this] { ProcessaEntradas(); });
+}
+
+int MonitorFiscal::ProcessaEntradas()
+{
+    if (d->processando)
+        return 0;   // a command running now finishes before the next is taken
+    d->processando = true;
+    int feitos = 0;
+    static const QRegularExpression entrada(QStringLiteral("^ent.*\\.txt$"), QRegularExpression::CaseInsensitiveOption);
+    for (;;) {
+        QDir pasta(d->pastaLocal);
+        const QFileInfoList arquivos = pasta.entryInfoList(QDir::Files, QDir::Time | QDir::Reversed);
+        bool achou = false;
+        for (const QFileInfo& fi : arquivos) {
+            if (!entrada.match(fi.fileName()).hasMatch())
+                continue;
+            QFile f(fi.absoluteFilePath());
+            if (fi.size() == 0 && fi.lastModified().msecsTo(QDateTime::currentDateTime()) < 1000)
+                continue;   // still being written; the next change or poll takes it
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            QByteArray bytes = f.readAll();
+            f.close();
+            if (!QFile::remove(fi.absoluteFilePath()))
+                continue;   // taken by someone else
+            achou = true;
+            ++feitos;
+            QString resposta;
+            try {
+                resposta = Executa(Codificacao::deWindows1252(bytes));
+            } catch (...) {
+                resposta = erro(QStringLiteral("Falha inesperada ao executar o comando"));
+            }
+            d->historico.append(fi.fileName() + QStringLiteral(": ") + resposta.section(QLatin1Char('\n'), 0, 0).trimmed());
+            if (d->historico.size() > 200)
+                d->historico.removeFirst();
+            if (resposta.isEmpty())
+                continue;
+            try {
+                ArquivoAtomico a(d->pastaLocal + NomeResposta(fi.fileName()));
+                a.abre();
+                a.escreve(Codificacao::paraWindows1252(resposta));
+                a.confirma();
+            } catch (const std::exception& e) {
+                d->historico.append(QStringLiteral("Resposta não gravada: ") + QString::fromUtf8(e.what()));
+            }
+            break;   // list again: new entries may have come meanwhile
+        }
+        if (!achou)
+            break;
+    }
+    d->processando = false;
+    return feitos;
+}
+
+QString MonitorFiscal::Executa(const QString& texto)
+{
+    try {
+        return executaComando(Comando::interpreta(texto));
+    } catch (const ErroComando& e) {
+        return erro(e.mensagem());
+    } catch (const ErroDocumento& e) {
+        return erro(e.mensagem());
+    } catch (const EFisDFeException& e) {
+        QString m = e.Mensagem();
+        if (m.startsWith(QLatin1String("ERRO: ")))
+            m = m.mid(6);
+        return erro(semQuebras(m));
+    } catch (const std::exception& e) {
+        return erro(semQuebras(QString::fromUtf8(e.what())));
+    } catch (...) {
+        return erro(QStringLiteral("Falha inesperada ao executar o comando"));
+    }
+}
+
+QString MonitorFiscal::executaComando(const Comando& c)
+{
+    if (c.e("NFe.CriarEnviarNFe"))
+        return criarNFe(c, true);
+    if (c.e("NFe.CriarNFe"))
+        return criarNFe(c, false);
+    if (c.e("NFe.EnviarNFe"))
+        return enviarNFe(c);
+    if (c.e("NFe.ConsultarNFe"))
+        return consultar(c);
+    if (c.e("NFe.CancelarNFe"))
+        return cancelar(c);
+    if (c.e("NFe.CartaDeCorrecao"))
+        return cartaCorrecao(c);
+    if (c.e("NFe.InutilizarNFe"))
+        return inutilizar(c);
+    if (c.e("NFe.SetFormaEmissao"))
+        return formaEmissao(c);
+    if (c.e("NFe.ImprimirDanfe"))
+        return imprimirDanfe(c, false);
+    if (c.e("NFe.ImprimirDanfePDF"))
+        return imprimirDanfe(c, true);
+    if (c.e("NFe.ImprimirEvento"))
+        return imprimirEvento(c);
+    if (c.e("NFe.EnviarEmail"))
+        return enviarEmail(c);
+    if (c.e("NFe.StatusServico"))
+        return statusServico();
+    if (c.e("IBGE.BuscarPorNome"))
+        return buscarCidade(c);
+    const QString g = c.grupo().toUpper();
+    if (g == QLatin1String("BOLETO"))
+        return boleto(c);
+    if (g == QLatin1String("MDFE") || g == QLatin1String("ESCPOS"))
+        return erro(QStringLiteral("Comando %1 não disponível neste monitor").arg(c.nome()));
+    return erro(QStringLiteral("Comando desconhecido: %1").arg(c.nome()));
+}
+
+// ---------------------------------------------------------------- NF-e documents
+
+QString MonitorFiscal::criarNFe(const Comando& c, bool enviar)
+{
+    exigeConfigurado();
+    const IniTexto doc = IniTexto::deTexto(c.documento());
+    TFisNFe& m = d->motor;
+    m.NotasFiscais.Clear();
+    NotaFiscal& nota = m.NotasFiscais.Add();
+    OpcoesDocumento op;
+    op.ambiente = m.Configuracoes().WebServices().AmbienteCodigo();
+    op.formaEmissao = d->formaEmissao;
+    LeDocumentoIni(doc, nota.NFe, op);
+    m.Configuracoes().Geral().SetModeloDF(nota.NFe.ide.modelo == 65 ? TModeloDF::moNFCe : TModeloDF::moNFe);
+    m.Configuracoes().Geral().SetFormaEmissao(nota.NFe.ide.tpEmis);
+    nota.GerarXML();
+    nota.Assinar();
+    nota.ValidaSchema();
+    const QString chave = so(nota.NFe.infNFe.ID);
+    // Every document created is kept in Logs until it is authorised.
+    const QString logs = d->pastaLocal + QStringLiteral("Logs/") + chave + QStringLiteral("-nfe.xml");
+    grava(logs, nota.XMLAssinado);
+    nota.NomeArq = logs;
+    if (!enviar || nota.NFe.ide.tpEmis == TTipoEmissao::teOffLine)
+        return respostaEnvio(nota, QString(), true);
+    QString falha;
+    try {
+        const QString lote = QString::number(++d->lote);
+        grava(d->pastaLocal + QStringLiteral("Logs/1-env-lot.xml"),
+              QStringLiteral("<enviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><idLote>%1</idLote><indSinc>%2</indSinc>")
+                      .arg(lote, nota.NFe.ide.modelo == 65 ? QStringLiteral("1") : QStringLiteral("0"))
+                  + QString(nota.XMLAssinado).remove(QRegularExpression(QStringLiteral("^<\\?xml[^>]*\\?>")))
+                  + QStringLiteral("</enviNFe>"));
+        m.WebServices().Envia(lote, nota.NFe.ide.modelo == 65);
+    } catch (const EFisDFeException& e) {
+        falha = e.Mensagem();
+    } catch (const std::exception& e) {
+        falha = QString::fromUtf8(e.what());
+    }
+    return respostaEnvio(nota, falha, false);
+}
+
+QString MonitorFiscal::respostaEnvio(NotaFiscal& nota, const QString& falhaEnvio, bool criarSemEnviar)
+{
+    TFisNFe& m = d->motor;
+    const QString chave = so(nota.NFe.infNFe.ID);
+    const int numero = nota.NFe.ide.nNF;
+    const auto& env = m.WebServices().Enviar;
+    const auto& ret = m.WebServices().Retorno;
+    Resposta r;
+    const QString logsWin = m_pastaWindows + QStringLiteral("Logs\\") + chave + QStringLiteral("-nfe.xml");
+
+    if (criarSemEnviar) {
+        r.status = QStringLiteral("OK: ") + logsWin;
+        r.linhasExtras << QStringLiteral("Arquivo=") + logsWin;
+        auto& s = r.secao(QStringLiteral("NFe%1").arg(numero));
+        poe(s, QStringLiteral("chDFe"), chave);
+        poe(s, QStringLiteral("ChNFe"), chave);
+        poe(s, QStringLiteral("Arquivo"), logsWin);
+        poe(r.secao(QStringLiteral("NFe_Arq%1").arg(numero)), QStringLiteral("Arquivo"), logsWin);
+        return r.texto();
+    }
+
+    int cStat = nota.NFe.procNFe.cStat;
+    QString xMotivo = nota.NFe.procNFe.xMotivo;
+    bool emProcessamento = false;
+    if (cStat == 0) {
+        if (ret.cStat == 105 || (env.cStat == 103 && ret.cStat == 0 && !falhaEnvio.isEmpty())) {
+            emProcessamento = ret.cStat == 105;
+        }
+        cStat = ret.cStat != 0 && ret.cStat != 104 ? ret.cStat : env.cStat;
+        xMotivo = ret.cStat != 0 && ret.cStat != 104 ? ret.xMotivo : env.xMotivo;
+    }
+    if (emProcessamento) {
+        cStat = 105;
+        xMotivo = QStringLiteral("Lote em processamento");
+    }
+    const bool semResposta = cStat == 0;
+    const bool autorizada = TFisNFe::CstatProcessado(nota.NFe.procNFe.cStat) && !nota.NFe.procNFe.nProt.isEmpty();
+    if (semResposta)
+        xMotivo = semQuebras(falhaEnvio.isEmpty() ? QStringLiteral("Sem resposta do serviço") : falhaEnvio);
+
+    // The authority reports the key it holds for a duplicate: the program takes it between brackets.
+    if (cStat == 539) {
+        const QString outra = chaveEm(xMotivo.mid(xMotivo.indexOf(QLatin1Char('['))));
+        xMotivo = QStringLiteral("Rejeicao: Duplicidade de NF-e com diferenca na Chave de Acesso [%1]").arg(outra);
+    }
+
+    QString arquivoWin = logsWin;
+    if (autorizada) {
+        const QString pasta = pastaDocumentos(so(nota.NFe.Emit.CNPJCPF), DataDe(nota.NFe.ide.dEmi), QStringLiteral("NFe"));
+        arquivoWin = pasta + QLatin1Char('\\') + chave + QStringLiteral("-nfe.xml");
+        grava(localDe(arquivoWin), nota.XMLOriginal);
+        // The authorised document also stands in Arqs, where a later duplicate points.
+        grava(d->pastaLocal + QStringLiteral("Arqs/") + chave + QStringLiteral("-nfe.xml"), nota.XMLOriginal);
+        QFile::remove(d->pastaLocal + QStringLiteral("Logs/") + chave + QStringLiteral("-nfe.xml"));
+        nota.NomeArq = localDe(arquivoWin);
+    }
+
+    if (autorizada)
+        r.status = QStringLiteral("OK: ") + (nota.NFe.ide.modelo == 65 ? arquivoWin : xMotivo);
+    else if (emProcessamento)
+        r.status = QStringLiteral("OK: Lote em processamento");
+    else
+        r.status = erro(xMotivo);
+
+    auto& envio = r.secao(QStringLiteral("Envio"));
+    poe(envio, QStringLiteral("Versao"), QStringLiteral("4.00"));
+    poe(envio, QStringLiteral("TpAmb"), m.Configuracoes().WebServices().AmbienteCodigo());
+    poe(envio, QStringLiteral("VerAplic"), env.verAplic);
+    // "0": the service did not answer (the program offers the offline issue).
+    poe(envio, QStringLiteral("CStat"), semResposta ? 0 : env.cStat);
+    poe(envio, QStringLiteral("XMotivo"), semResposta ? xMotivo : env.xMotivo);
+    poe(envio, QStringLiteral("CUF"), env.cUF);
+    poe(envio, QStringLiteral("NRec"), env.Recibo);
+    poe(envio, QStringLiteral("DhRecbto"), dataHora(env.dhRecbto));
+
+    auto& retorno = r.secao(QStringLiteral("RETORNO"));
+    poe(retorno, QStringLiteral("Versao"), QStringLiteral("4.00"));
+    poe(retorno, QStringLiteral("TpAmb"), m.Configuracoes().WebServices().AmbienteCodigo());
+    poe(retorno, QStringLiteral("NRec"), env.Recibo);
+    poe(retorno, QStringLiteral("CStat"), cStat);
+    poe(retorno, QStringLiteral("XMotivo"), xMotivo);
+    poe(retorno, QStringLiteral("Msg"), xMotivo);
+    poe(retorno, QStringLiteral("ChNFe"), chave);
+    poe(retorno, QStringLiteral("NProt"), nota.NFe.procNFe.nProt);
+
+    auto& s = r.secao(QStringLiteral("NFe%1").arg(numero));
+    poe(s, QStringLiteral("Versao"), QStringLiteral("4.00"));
+    poe(s, QStringLiteral("TpAmb"), m.Configuracoes().WebServices().AmbienteCodigo());
+    poe(s, QStringLiteral("cStat"), cStat);
+    poe(s, QStringLiteral("xMotivo"), xMotivo);
+    poe(s, QStringLiteral("cUF"), nota.NFe.ide.cUF);
+    poe(s, QStringLiteral("chDFe"), chave);
+    poe(s, QStringLiteral("chNFe"), chave);
+    poe(s, QStringLiteral("DhRecbto"), dataHora(nota.NFe.procNFe.dhRecbto));
+    poe(s, QStringLiteral("NProt"), nota.NFe.procNFe.nProt);
+    poe(s, QStringLiteral("DigVal"), nota.NFe.procNFe.digVal);
+    poe(s, QStringLiteral("Arquivo"), arquivoWin);
+    poe(r.secao(QStringLiteral("NFe_Arq%1").arg(numero)), QStringLiteral("Arquivo"), arquivoWin);
+    return r.texto();
+}
+
+QString MonitorFiscal::enviarNFe(const Comando& c)
+{
+    exigeConfigurado();
+    const QStringList a = c.argumentos();
+    if (a.isEmpty())
+        throw ErroComando(QStringLiteral("NFe.EnviarNFe: informe o caminho do XML"));
+    const QString arquivo = caminhoPermitido(a.first());
+    TFisNFe& m = d->motor;
+    m.NotasFiscais.Clear();
+    if (!m.NotasFiscais.LoadFromFile(arquivo) || m.NotasFiscais.Count() != 1)
+        throw std::runtime_error(("Não foi possível ler a NF-e do arquivo " + a.first()).toStdString());
+    NotaFiscal& nota = m.NotasFiscais[0];
+    if (TFisNFe::CstatProcessado(nota.NFe.procNFe.cStat) && !nota.NFe.procNFe.nProt.isEmpty())
+        throw std::runtime_error(("Esta NF-e já está autorizada: " + a.first()).toStdString());
+    m.Configuracoes().Geral().SetModeloDF(nota.NFe.ide.modelo == 65 ? TModeloDF::moNFCe : TModeloDF::moNFe);
+    // The document is sent as it was signed: an offline NFC-e keeps its contingency form.
+    nota.NomeArq = arquivo;
+    QString falha;
+    try {
+        nota.ValidaSchema();
+        m.WebServices().Envia(QString::number(++d->lote), nota.NFe.ide.modelo == 65);
+    } catch (const EFisDFeException& e) {
+        falha = e.Mensagem();
+    }
+    return respostaEnvio(nota, falha, false);
+}
+
+QString MonitorFiscal::consultar(const Comando& c)
+{
+    exigeConfigurado();
+    const QString arg = c.argumentoUnico();
+    const QString chave = chaveEm(arg);
+    if (chave.isEmpty())
+        throw ErroComando(QStringLiteral("NFe.ConsultarNFe: nenhuma chave de acesso de 44 dígitos em %1").arg(arg.left(120)));
+    TFisNFe& m = d->motor;
+    m.NotasFiscais.Clear();
+    // The document kept in Logs (not yet authorised) receives its protocol.
+    const QString logs = d->pastaLocal + QStringLiteral("Logs/") + chave + QStringLiteral("-nfe.xml");
+    bool temDocumento = false;
+    if (QFileInfo::exists(logs) && m.NotasFiscais.LoadFromFile(logs) && m.NotasFiscais.Count() == 1)
+        temDocumento = true;
+    else
+        m.NotasFiscais.Clear();
+    auto& ws = m.WebServices().Consulta;
+    ws.Limpar();
+    try {
+        if (temDocumento)
+            m.Consulta();
+        else
+            m.Consulta(chave);
+    } catch (const EFisDFeException& e) {
+        // A rejection (unknown key ...) is an answer like any other; without one, the failure is.
+        if (ws.cStat == 0)
+            throw;
+    }
+    Resposta r;
+    r.status = (ws.cStat == 100 || ws.cStat == 101 || ws.cStat == 150 || ws.cStat == 151 ? QStringLiteral("OK: ") : QStringLiteral("ERRO: ")) + ws.xMotivo;
+    auto& s = r.secao(QStringLiteral("CONSULTA"));
+    poe(s, QStringLiteral("Versao"), ws.versao);
+    poe(s, QStringLiteral("TpAmb"), m.Configuracoes().WebServices().AmbienteCodigo());
+    poe(s, QStringLiteral("VerAplic"), ws.verAplic);
+    poe(s, QStringLiteral("CStat"), ws.cStat);
+    poe(s, QStringLiteral("XMotivo"), ws.xMotivo);
+    poe(s, QStringLiteral("CUF"), ws.cUF);
+    poe(s, QStringLiteral("ChNFe"), chave);
+    poe(s, QStringLiteral("DhRecbto"), dataHora(ws.DhRecbto));
+    poe(s, QStringLiteral("NProt"), ws.Protocolo);
+    if (temDocumento && ws.cStat == 100) {
+        // Authorised meanwhile: filed as any authorised document, and answered as one.
+        NotaFiscal& nota = m.NotasFiscais[0];
+        return r.texto() + respostaEnvio(nota, QString(), false).section(QStringLiteral("\r\n"), 1);
+    }
+    return r.texto();
+}
+
+QString MonitorFiscal::cancelar(const Comando& c)
+{
+    exigeConfigurado();
+    const QString dentro = c.argumentoUnico();
+    // The key comes first; everything after its comma is the justification (commas and all).
+    const int virgula = dentro.indexOf(QLatin1Char(','));
+    const QString chave = so(virgula < 0 ? dentro : dentro.left(virgula));
+    QString just = virgula < 0 ? QString() : dentro.mid(virgula + 1).trimmed();
+    if (just.startsWith(QLatin1Char('"')) && just.endsWith(QLatin1Char('"')) && just.size() >= 2)
+        just = just.mid(1, just.size() - 2);
+    if (chave.size() != 44)
+        throw ErroComando(QStringLiteral("NFe.CancelarNFe: chave de acesso inválida: %1").arg(dentro.left(60)));
+    if (semQuebras(just).size() < 15)
+        throw ErroComando(QStringLiteral("NFe.CancelarNFe: a justificativa deve ter pelo menos 15 caracteres"));
+    TFisNFe& m = d->motor;
+    // The authorisation protocol comes from the authority itself.
+    m.NotasFiscais.Clear();
+    m.Consulta(chave);
+    const QString protocolo = m.WebServices().Consulta.Protocolo;
+    m.EventoNFe.Evento.Clear();
+    TInfEventoCollectionItem& e = m.EventoNFe.Evento.New();
+    e.InfEvento.chNFe = chave;
+    e.InfEvento.CNPJ = chave.mid(6, 14);
+    e.InfEvento.cOrgao = chave.left(2).toInt();
+    e.InfEvento.tpEvento = TTipoEvento::teCancelamento;
+    e.InfEvento.nSeqEvento = 1;
+    e.InfEvento.dhEvento = DataHoraDeQDateTime(Espera::agora());
+    e.InfEvento.detEvento.nProt = protocolo;
+    e.InfEvento.detEvento.xJust = semQuebras(just);
+    QString falha;
+    try {
+        m.TransmiteLoteEventos(1);
+    } catch (const EFisDFeException& ex) {
+        falha = ex.Mensagem();
+    }
+    const TRetInfEvento& ri = e.RetInfEvento;
+    Resposta r;
+    const QString motivo = ri.cStat != 0 ? ri.xMotivo : semQuebras(falha.isEmpty() ? m.WebServices().EnvEvento.xMotivo : falha);
+    QString arquivoWin;
+    if (ri.cStat == 135 || ri.cStat == 155) {
+        arquivoWin = pastaDocumentos(chave.mid(6, 14), Espera::agora().date(), QStringLiteral("Evento\\Cancelamento")) + QStringLiteral("\\110111")
+            + chave + QStringLiteral("01-procEventoNFe.xml");
+        grava(localDe(arquivoWin), e.XML);
+        r.status = QStringLiteral("OK: ") + motivo;
+    } else {
+        r.status = erro(motivo);
+    }
+    auto& s = r.secao(QStringLiteral("CANCELAMENTO"));
+    poe(s, QStringLiteral("Versao"), QStringLiteral("1.00"));
+    poe(s, QStringLiteral("TpAmb"), m.Configuracoes().WebServices().AmbienteCodigo());
+    poe(s, QStringLiteral("CStat"), ri.cStat);
+    poe(s, QStringLiteral("XMotivo"), motivo);
+    poe(s, QStringLiteral("ChNFe"), chave);
+    poe(s, QStringLiteral("DhRecbto"), dataHora(ri.dhRegEvento));
+    poe(s, QStringLiteral("NProt"), ri.nProt);
+    poe(s, QStringLiteral("Arquivo"), arquivoWin);
+    return r.texto();
+}
+
+QString MonitorFiscal::cartaCorrecao(const Comando& c)
+{
+    exigeConfigurado();
+    const IniTexto doc = IniTexto::deTexto(c.documento());
+    TFisNFe& m = d->motor;
+    m.EventoNFe.Evento.Clear();
+    QList<TInfEventoCollectionItem*> eventos;
+    for (int n = 1; n <= 20; ++n) {
+        const QString s = QStringLiteral("EVENTO%1").arg(n, 3, 10, QLatin1Char('0'));
+        if (!doc.temSecao(s))
+            break;
+        const QString chave = so(doc.valor(s, QStringLiteral("chNFe")));
+        if (chave.size() != 44)
+            throw ErroDocumento(QStringLiteral("Valor inválido em [%1] chNFe: a chave tem 44 dígitos").arg(s));
+        const QString texto = semQuebras(doc.primeiroPreenchido(s, QStringLiteral("xCorrecao")));
+        if (texto.size() < 15 || texto.size() > 1000)
+            throw ErroDocumento(QStringLiteral("Valor inválido em [%1] xCorrecao: a correção tem de 15 a 1000 caracteres").arg(s));
+        TInfEventoCollectionItem& e = m.EventoNFe.Evento.New();
+        e.InfEvento.chNFe = chave;
+        const QString cnpj = so(doc.valor(s, QStringLiteral("CNPJ")));
+        e.InfEvento.CNPJ = cnpj.isEmpty() ? chave.mid(6, 14) : cnpj;
+        e.InfEvento.cOrgao = doc.valor(s, QStringLiteral("cOrgao"), chave.left(2)).toInt();
+        e.InfEvento.tpEvento = TTipoEvento::teCCe;
+        bool ok = false;
+        e.InfEvento.nSeqEvento = doc.valor(s, QStringLiteral("nSeqEvento"), QStringLiteral("1")).toInt(&ok);
+        if (!ok || e.InfEvento.nSeqEvento < 1 || e.InfEvento.nSeqEvento > 20)
+            throw ErroDocumento(QStringLiteral("Valor inválido em [%1] nSeqEvento: use de 1 a 20").arg(s));
+        const double quando = LeDataHora(doc.valor(s, QStringLiteral("dhEvento")), s + QStringLiteral(" dhEvento"));
+        e.InfEvento.dhEvento = quando == 0 ? DataHoraDeQDateTime(Espera::agora()) : quando;
+        e.InfEvento.detEvento.xCorrecao = texto;
+        eventos.append(&e);
+    }
+    if (eventos.isEmpty())
+        throw ErroDocumento(QStringLiteral("Carta de correção sem a seção [EVENTO001]"));
+    QString falha;
+    try {
+        m.TransmiteLoteEventos(doc.valor(QStringLiteral("CCE"), QStringLiteral("idLote"), QStringLiteral("1")).toInt());
+    } catch (const EFisDFeException& ex) {
+        falha = ex.Mensagem();
+    }
+    Resposta r;
+    bool todos = true;
+    for (int i = 0; i < eventos.size(); ++i) {
+        TInfEventoCollectionItem& e = *eventos[i];
+        const TRetInfEvento& ri = e.RetInfEvento;
+        QString arquivoWin;
+        if (ri.cStat == 135 || ri.cStat == 136) {
+            arquivoWin = pastaDocumentos(e.InfEvento.CNPJ, Espera::agora().date(), QStringLiteral("Evento\\CCe")) + QStringLiteral("\\110110")
+                + e.InfEvento.chNFe + QStringLiteral("%1-procEventoNFe.xml").arg(e.InfEvento.nSeqEvento, 2, 10, QLatin1Char('0'));
+            grava(localDe(arquivoWin), e.XML);
+        } else {
+            todos = false;
+        }
+        auto& s = r.secao(QStringLiteral("EVENTO%1").arg(i + 1, 3, 10, QLatin1Char('0')));
+        poe(s, QStringLiteral("tpAmb"), m.Configuracoes().WebServices().AmbienteCodigo());
+        poe(s, QStringLiteral("cStat"), ri.cStat);
+        poe(s, QStringLiteral("xMotivo"), ri.cStat != 0 ? ri.xMotivo : semQuebras(falha));
+        poe(s, QStringLiteral("chNFe"), e.InfEvento.chNFe);
+        poe(s, QStringLiteral("tpEvento"), QStringLiteral("110110"));
+        poe(s, QStringLiteral("nSeqEvento"), e.InfEvento.nSeqEvento);
+        poe(s, QStringLiteral("dhRegEvento"), dataHora(ri.dhRegEvento));
+        poe(s, QStringLiteral("nProt"), ri.nProt);
+        poe(s, QStringLiteral("Arquivo"), arquivoWin);
+    }
+    const TRetInfEvento& primeiro = eventos.first()->RetInfEvento;
+    r.status = todos ? QStringLiteral("OK: ") + primeiro.xMotivo
+                     : erro(primeiro.cStat != 0 && primeiro.cStat != 135 ? primeiro.xMotivo : semQuebras(falha.isEmpty() ? QStringLiteral("Evento não registrado") : falha));
+    return r.texto();
+}
+
+QString MonitorFiscal::inutilizar(const Comando& c)
+{
+    exigeConfigurado();
+    const QStringList a = c.argumentos();
+    // CNPJ first, five numbers last; the justification is what stands between (commas and all).
+    if (a.size() < 7)
+        throw ErroComando(QStringLiteral("NFe.InutilizarNFe: informe CNPJ, justificativa, ano, modelo, série, número inicial e final"));
+    const QString cnpj = so(a.first());
+    QList<int> nums;
+    for (int i = a.size() - 5; i < a.size(); ++i) {
+        bool ok = false;
+        const int v = a[i].trimmed().toInt(&ok);
+        if (!ok)
+            throw ErroComando(QStringLiteral("NFe.InutilizarNFe: valor não numérico: %1").arg(a[i].trimmed()));
+        nums.append(v);
+    }
+    const QString just = semQuebras(a.mid(1, a.size() - 6).join(QLatin1Char(',')));
+    int ano = nums[0];
+    if (ano > 2000)
+        ano -= 2000;
+    if (nums[3] <= 0 || nums[4] < nums[3])
+        throw ErroComando(QStringLiteral("NFe.InutilizarNFe: faixa de números inválida: %1 a %2").arg(nums[3]).arg(nums[4]));
+    TFisNFe& m = d->motor;
+    auto& ws = m.WebServices().Inutilizacao;
+    QString falha;
+    try {
+        m.WebServices().Inutiliza(cnpj, just, ano, nums[1], nums[2], nums[3], nums[4]);
+    } catch (const EFisDFeException& e) {
+        falha = e.Mensagem();
+    }
+    Resposta r;
+    QString arquivoWin;
+    if (ws.cStat == 102) {
+        arquivoWin = pastaDocumentos(cnpj, Espera::agora().date(), QStringLiteral("Inu")) + QLatin1Char('\\') + so(ws.ID)
+            + QStringLiteral("-procInutNFe.xml");
+        grava(localDe(arquivoWin), ws.XML_ProcInutNFe);
+        r.status = QStringLiteral("OK: ") + ws.xMotivo;
+    } else {
+        r.status = erro(ws.cStat != 0 ? ws.xMotivo : semQuebras(falha));
+    }
+    auto& s = r.secao(QStringLiteral("INUTILIZACAO"));
+    poe(s, QStringLiteral("Versao"), ws.versao);
+    poe(s, QStringLiteral("TpAmb"), m.Configuracoes().WebServices().AmbienteCodigo());
+    poe(s, QStringLiteral("CStat"), ws.cStat);
+    poe(s, QStringLiteral("XMotivo"), ws.cStat != 0 ? ws.xMotivo : semQuebras(falha));
+    poe(s, QStringLiteral("CUF"), ws.cUF);
+    poe(s, QStringLiteral("Ano"), ano);
+    poe(s, QStringLiteral("Modelo"), nums[1]);
+    poe(s, QStringLiteral("Serie"), nums[2]);
+    poe(s, QStringLiteral("NumeroInicial"), nums[3]);
+    poe(s, QStringLiteral("NumeroFinal"), nums[4]);
+    poe(s, QStringLiteral("DhRecbto"), dataHora(ws.dhRecbto));
+    poe(s, QStringLiteral("NProt"), ws.Protocolo);
+    poe(s, QStringLiteral("Arquivo"), arquivoWin);
+    return r.texto();
+}
+
+QString MonitorFiscal::formaEmissao(const Comando& c)
+{
+    const QStringList a = c.argumentos();
+    bool ok = false;
+    const int forma = a.value(0).toInt(&ok);
+    if (a.size() != 1 || !ok || forma < 1 || forma > 9)
+        throw ErroComando(QStringLiteral("NFe.SetFormaEmissao: informe a forma de emissão de 1 a 9"));
+    IniTexto ini = IniTexto::deArquivo(d->pastaLocal + kIni);
+    ini.define(QStringLiteral("Monitor"), QStringLiteral("FormaEmissao"), QString::number(forma));
+    ini.grava(d->pastaLocal + kIni);
+    d->formaEmissao = forma;
+    return QStringLiteral("OK: Forma de emissão %1").arg(forma);
+}
+
+// ---------------------------------------------------------------- printing and mail
+
+namespace {
+
+// Links the engine to the printout of the document's model for one call.
+struct Impressao {
+    danfe::TFisNFeDANFeRL retrato;
+    danfe::TFisNFeDANFCeFortes cupom;
+    std::unique_ptr<danfe::MotorFisNFe> ligacao;
+    danfe::TFisDFeDANFeReport* componente = nullptr;
+    Impressao(TFisNFe& motor, bool nfce, const QString& pastaPDF, const QString& impressora)
+    {
+        componente = nfce ? static_cast<danfe::TFisDFeDANFeReport*>(&cupom) : &retrato;
+        ligacao = std::make_unique<danfe::MotorFisNFe>(motor, *componente);
+        componente->SetPathPDF(pastaPDF);
+        componente->MostraPreview = false;
+        componente->Impressora = impressora;
+    }
+};
+
+} // namespace
+
+QString MonitorFiscal::imprimirDanfe(const Comando& c, bool soPDF)
+{
+    const QStringList a = c.argumentos();
+    const QString arquivo = caminhoPermitido(a.value(0));
+    TFisNFe& m = d->motor;
+    m.NotasFiscais.Clear();
+    if (!m.NotasFiscais.LoadFromFile(arquivo) || m.NotasFiscais.Count() == 0)
+        throw std::runtime_error(("Não foi possível ler a NF-e do arquivo " + a.value(0)).toStdString());
+    const bool nfce = m.NotasFiscais[0].NFe.ide.modelo == 65;
+    m.Configuracoes().Geral().SetModeloDF(nfce ? TModeloDF::moNFCe : TModeloDF::moNFe);
+    Impressao imp(m, nfce, localDe(d->pastaPDFWindows), d->impressora);
+    imp.componente->ImprimirDANFEPDF(&m.NotasFiscais[0].NFe);
+    const QString pdf = windowsDe(danfe::TFisDFeReport::CaminhoLocal(imp.componente->ArquivoPDF()));
+    if (!soPDF && !d->impressora.isEmpty())
+        imp.componente->ImprimirDANFE(&m.NotasFiscais[0].NFe);
+    return QStringLiteral("OK: ") + pdf;
+}
+
+QString MonitorFiscal::imprimirEvento(const Comando& c)
+{
+    const QString arquivo = caminhoPermitido(c.argumentos().value(0));
+    TFisNFe& m = d->motor;
+    m.EventoNFe.Evento.Clear();
+    m.NotasFiscais.Clear();
+    if (!m.EventoNFe.LeArquivoXml(arquivo) || m.EventoNFe.Evento.Count() == 0)
+        throw std::runtime_error(("Não foi possível ler o evento do arquivo " + c.argumentos().value(0)).toStdString());
+    // The document the event refers to, when the monitor holds it, completes the printout.
+    const QString chave = so(m.EventoNFe.Evento[0].InfEvento.chNFe);
+    const QString arqs = d->pastaLocal + QStringLiteral("Arqs/") + chave + QStringLiteral("-nfe.xml");
+    if (QFileInfo::exists(arqs))
+        m.NotasFiscais.LoadFromFile(arqs);
+    Impressao imp(m, false, localDe(d->pastaPDFWindows), d->impressora);
+    imp.retrato.ImprimirEVENTOPDF(m.NotasFiscais.Count() ? &m.NotasFiscais[0].NFe : nullptr);
+    const QString pdf = windowsDe(danfe::TFisDFeReport::CaminhoLocal(imp.retrato.ArquivoPDF()));
+    if (!d->impressora.isEmpty())
+        imp.retrato.ImprimirEVENTO(m.NotasFiscais.Count() ? &m.NotasFiscais[0].NFe : nullptr);
+    return QStringLiteral("OK: ") + pdf;
+}
+
+QString MonitorFiscal::enviarEmail(const Comando& c)
+{
+    const QStringList a = c.argumentos();
+    if (a.size() < 2)
+        throw ErroComando(QStringLiteral("NFe.EnviarEmail: informe o destinatário e o XML"));
+    const QString para = a[0].trimmed();
+    const QString arquivo = caminhoPermitido(a[1]);
+    const bool comPDF = a.value(2, QStringLiteral("1")).trimmed() != QLatin1String("0");
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error(("Não foi possível ler " + a[1]).toStdString());
+    QList<Anexo> anexos{{QFileInfo(arquivo).fileName(), f.readAll(), QStringLiteral("application/xml")}};
+    TFisNFe& m = d->motor;
+    m.NotasFiscais.Clear();
+    QString assunto = a.value(3).trimmed();
+    if (m.NotasFiscais.LoadFromFile(arquivo) && m.NotasFiscais.Count() > 0) {
+        const TNFe& n = m.NotasFiscais[0].NFe;
+        if (assunto.isEmpty())
+            assunto = d->assuntoEmail.isEmpty() ? QStringLiteral("NF-e %1 de %2").arg(n.ide.nNF).arg(n.Emit.xNome) : d->assuntoEmail;
+        if (comPDF) {
+            const bool nfce = n.ide.modelo == 65;
+            m.Configuracoes().Geral().SetModeloDF(nfce ? TModeloDF::moNFCe : TModeloDF::moNFe);
+            Impressao imp(m, nfce, localDe(d->pastaPDFWindows), QString());
+            imp.componente->ImprimirDANFEPDF(&m.NotasFiscais[0].NFe);
+            QFile p(danfe::TFisDFeReport::CaminhoLocal(imp.componente->ArquivoPDF()));
+            if (p.open(QIODevice::ReadOnly))
+                anexos.append({QFileInfo(p.fileName()).fileName(), p.readAll(), QStringLiteral("application/pdf")});
+        }
+    }
+    if (assunto.isEmpty())
+        assunto = QStringLiteral("Documento fiscal");
+    EnviaEmail(d->conta, para, assunto, d->corpoEmail, anexos);
+    return QStringLiteral("OK: Email enviado para ") + para;
+}
+
+QString MonitorFiscal::statusServico()
+{
+    exigeConfigurado();
+    auto& s = d->motor.WebServices().StatusServico;
+    const bool ok = s.Executar();
+    Resposta r;
+    r.status = ok && s.cStat == 107 ? QStringLiteral("OK: ") + s.xMotivo : erro(s.cStat ? s.xMotivo : semQuebras(s.Msg));
+    auto& sec = r.secao(QStringLiteral("STATUS"));
+    poe(sec, QStringLiteral("Versao"), s.versao);
+    poe(sec, QStringLiteral("TpAmb"), d->motor.Configuracoes().WebServices().AmbienteCodigo());
+    poe(sec, QStringLiteral("CStat"), s.cStat);
+    poe(sec, QStringLiteral("XMotivo"), s.xMotivo);
+    poe(sec, QStringLiteral("CUF"), s.cUF);
+    poe(sec, QStringLiteral("DhRecbto"), dataHora(s.dhRecbto));
+    return r.texto();
+}
+
+QString MonitorFiscal::buscarCidade(const Comando& c)
+{
+    const QStringList a = c.argumentos();
+    const QString nome = a.value(0).trimmed();
+    const QString uf = a.value(1).trimmed().toUpper();
+    if (nome.isEmpty())
+        throw ErroComando(QStringLiteral("IBGE.BuscarPorNome: informe o nome da cidade"));
+    const QList<int> codigos = MunicipiosIBGE::buscaPorNome(nome);
+    Resposta r;
+    int n = 0;
+    for (int codigo : codigos) {
+        if (!uf.isEmpty() && MunicipiosIBGE::uf(codigo) != uf)
+            continue;
+        auto& s = r.secao(QStringLiteral("Cidade%1").arg(++n));
+        // Code fifth (columns 12-18 of the answer's fifth line for the first city).
+        poe(s, QStringLiteral("UF"), MunicipiosIBGE::uf(codigo));
+        poe(s, QStringLiteral("Municipio"), MunicipiosIBGE::nome(codigo));
+        poe(s, QStringLiteral("CodigoIBGE"), codigo);
+        poe(s, QStringLiteral("CodUF"), codigo / 100000);
+    }
+    if (n == 0)
+        return erro(QStringLiteral("Nenhuma cidade encontrada com o nome %1").arg(a.value(0)));
+    r.status = QStringLiteral("OK: %1 cidade(s) encontrada(s)").arg(n);
+    return r.texto();
+}
+
+QString MonitorFiscal::boleto(const Comando& c)
+{
+    return erro(QStringLiteral("Comando %1 não disponível neste monitor: os boletos deste banco são emitidos pelo próprio sistema").arg(c.nome()));
+}
+
+} // namespace monitor

@@ -1,0 +1,356 @@
+#include "tests/fiscal/monitor/Ambiente.h"
+
+#include "platform/core/Codificacao.h"
+#include "platform/windows/Caminhos.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+using monitor::MonitorFiscal;
+
+namespace {
+
+QString le(const QString& caminho)
+{
+    QFile f(caminho);
+    f.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(f.readAll());
+}
+
+} // namespace
+
+TEST(NomesDoMonitor, RespostaDeCadaEntrada)
+{
+    const QList<QPair<QString, QString>> casos = {
+        {"ent.txt", "sai.txt"}, {"ENT.TXT", "SAI.TXT"}, {"entcidade.txt", "saicidade.txt"}, {"ENT123.txt", "SAI123.txt"},
+        {"ENTInutilizarNFe.txt", "SAIInutilizarNFe.txt"}, {"entProvisorioEnvioNFceOffLine.txt", "saiProvisorioEnvioNFceOffLine.txt"},
+        {"ENT_MDFe.txt", "SAI_MDFe.txt"}, {"EntLimparLista.TXT", "SaiLimparLista.TXT"}};
+    for (const auto& [e, s] : casos)
+        EXPECT_EQ(MonitorFiscal::NomeResposta(e), s) << e.toStdString();
+}
+
+TEST_F(AmbienteMonitor, ComandosMalFormadosDesconhecidosOuForaDasPastasRespondemErro)
+{
+    criaMonitor();
+    const QList<QPair<QString, QString>> casos = {
+        {" \r\n \r\n", "ERRO: Arquivo de comando vazio"},
+        {"isto nao e um comando", "ERRO: Comando mal formado"},
+        {"NFe.Inexistente(\"x\")", "ERRO: Comando desconhecido: NFe.Inexistente"},
+        {"MDFe.CRIARENVIARMDFE(\"[infMDFe]\r\nversao=3.00\r\n\")", "ERRO: Comando MDFe.CRIARENVIARMDFE não disponível"},
+        {"ESCPOS.Imprimir(\"x\")", "ERRO: Comando ESCPOS.Imprimir não disponível"},
+        {"NFe.CancelarNFe(123", "ERRO: Comando NFe.CancelarNFe incompleto"},
+        {"NFe.SetFormaEmissao(12)", "ERRO: NFe.SetFormaEmissao: informe a forma de emissão de 1 a 9"},
+        {"NFe.ImprimirDanfe(\"/etc/passwd\")", "ERRO: Arquivo não encontrado"},
+        {"NFe.ImprimirDanfe(\"C:\\MonitorFiscalNF\\..\\..\\..\\chave-segredos\")", "ERRO: Arquivo fora das pastas do monitor"},
+        {"NFe.EnviarNFe(C:\\Windows\\nada.xml, 1,1,1,1)", "ERRO: Arquivo não encontrado"},
+        {"NFe.ConsultarNFe(\"Logs\\sem-chave.xml\")", "ERRO: NFe.ConsultarNFe: nenhuma chave de acesso"},
+        {"NFe.CriarEnviarNFe([Identificacao]\r\nModelo=55\r\nNumero=1\r\ndhEmi=31/02/2024 10:00:00", "ERRO: Data inválida"},
+        {"NFe.CriarEnviarNFe([Identificacao]\r\nModelo=57\r\nNumero=1", "ERRO: Valor inválido em [Identificacao] Modelo=57"},
+    };
+    for (const auto& [comando, inicio] : casos) {
+        const Resposta r = envia(QStringLiteral("ent.txt"), comando);
+        ASSERT_TRUE(r.existe) << comando.toStdString();
+        EXPECT_TRUE(r.linhas.value(0).startsWith(inicio)) << comando.toStdString() << " -> " << r.linhas.value(0).toStdString();
+    }
+    // The entry files were taken (deleted) and every one answered.
+    EXPECT_FALSE(QFile::exists(monitor->PastaLocal() + QStringLiteral("ent.txt")));
+}
+
+TEST_F(AmbienteMonitor, DocumentoComValorRuimNomeiaSecaoEChave)
+{
+    criaMonitor();
+    const QString doc = ComandoDocumento(Documento{});
+    const QList<QPair<QString, QString>> trocas = {
+        {"Quantidade=2.0000", "Quantidade=dois"},
+        {"NCM=22021000", "NCM=2202"},
+        {"CFOP=5102", "CFOP=51"},
+        {"[Emitente]\r\nCNPJ=11222333000181", "[Emitente]\r\nCNPJ="},
+        {"[Produto001]", "[ProdutoXYZ]"},
+    };
+    const QStringList esperados = {"ERRO: Valor inválido em [Produto001] Quantidade=dois", "ERRO: Valor inválido em [Produto001] NCM=2202",
+                                   "ERRO: Valor inválido em [Produto001] CFOP=51", "ERRO: Valor inválido em [Emitente] CNPJ=",
+                                   "ERRO: Documento sem itens"};
+    for (int i = 0; i < trocas.size(); ++i) {
+        QString ruim = doc;
+        ruim.replace(trocas[i].first, trocas[i].second);
+        const Resposta r = envia(QStringLiteral("ent.txt"), ruim);
+        EXPECT_TRUE(r.linhas.value(0).startsWith(esperados[i])) << r.linhas.value(0).toStdString();
+    }
+    EXPECT_TRUE(servico.mensagensRecebidas().isEmpty());
+}
+
+TEST_F(AmbienteMonitor, MonitorSemCertificadoDizQueNaoEstaConfigurado)
+{
+    MonitorFiscal m(QStringLiteral("C:\\MonitorNaoConfigurado\\"));
+    const Resposta r = envia(QStringLiteral("ent.txt"), ComandoDocumento(Documento{}), &m);
+    EXPECT_TRUE(r.linhas.value(0).startsWith(QStringLiteral("ERRO: Monitor fiscal não configurado"))) << r.texto.toStdString();
+    // Its settings file exists from the start, with the XML folder the program reads.
+    const IniTexto ini = IniTexto::deArquivo(m.PastaLocal() + QStringLiteral("MonitorFiscal.ini"));
+    EXPECT_EQ(ini.valor(QStringLiteral("Arquivos"), QStringLiteral("PathNFe")), QStringLiteral("C:\\MonitorNaoConfigurado\\NFe"));
+}
+
+TEST_F(AmbienteMonitor, CidadePeloNomeSemAcentosNaQuintaLinha)
+{
+    criaMonitor();
+    const QList<QPair<QString, QString>> casos = {{"SAO JOAO DEL-REI", "3162500"}, {"são joão del rei", "3162500"},
+                                                  {"ALTA FLORESTA D'OESTE", "1100015"}, {"SAO PAULO", "3550308"}};
+    for (const auto& [cidade, codigo] : casos) {
+        const Resposta r = envia(QStringLiteral("entcidade.txt"), QStringLiteral("IBGE.BuscarPorNome(\"%1\")").arg(cidade));
+        ASSERT_GE(r.linhas.size(), 5) << r.texto.toStdString();
+        EXPECT_EQ(r.linhas[4].mid(11, 7), codigo) << cidade.toStdString();
+    }
+    // Several cities of one name: each its own section; the state narrows it.
+    Resposta r = envia(QStringLiteral("entcidade.txt"), QStringLiteral("IBGE.BuscarPorNome(\"BOM JESUS\")"));
+    EXPECT_TRUE(r.ini.temSecao(QStringLiteral("Cidade2")));
+    r = envia(QStringLiteral("entcidade.txt"), QStringLiteral("IBGE.BuscarPorNome(\"BOM JESUS\",\"RS\")"));
+    EXPECT_EQ(r.valor(QStringLiteral("Cidade1"), QStringLiteral("UF")), QStringLiteral("RS"));
+    EXPECT_FALSE(r.ini.temSecao(QStringLiteral("Cidade2")));
+    r = envia(QStringLiteral("entcidade.txt"), QStringLiteral("IBGE.BuscarPorNome(\"CIDADE QUE NAO EXISTE\")"));
+    EXPECT_TRUE(r.linhas.value(0).startsWith(QStringLiteral("ERRO: Nenhuma cidade encontrada")));
+    EXPECT_LT(r.linhas.size(), 5);
+}
+
+TEST_F(AmbienteMonitor, NFeAutorizadaRejeitadaEDuplicadaComOutraChave)
+{
+    criaMonitor();
+    Documento doc;
+    doc.numero = 123;
+    doc.dhEmi = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    // With the single-space framing lines some writers add.
+    Resposta r = envia(QStringLiteral("ent.txt"), QStringLiteral(" \r\n") + ComandoDocumento(doc) + QStringLiteral(" \r\n"));
+    ASSERT_TRUE(r.existe);
+    EXPECT_EQ(r.linhas[0], QStringLiteral("OK: Autorizado o uso da NF-e")) << r.texto.toStdString();
+    EXPECT_EQ(r.valor(QStringLiteral("NFe123"), QStringLiteral("cStat")), QStringLiteral("100"));
+    EXPECT_EQ(r.valor(QStringLiteral("RETORNO"), QStringLiteral("XMotivo")), QStringLiteral("Autorizado o uso da NF-e"));
+    const QString chave = r.valor(QStringLiteral("NFE123"), QStringLiteral("chDFe"));
+    ASSERT_EQ(chave.size(), 44);
+    EXPECT_EQ(chave.mid(25, 9), QStringLiteral("000000123"));
+    EXPECT_EQ(chave.mid(35, 8), QStringLiteral("00004321"));   // the movement id the program wrote as cNF
+    const QString arquivo = r.valor(QStringLiteral("NFe_Arq123"), QStringLiteral("Arquivo"));
+    EXPECT_EQ(arquivo, r.valor(QStringLiteral("NFE_ARQ123"), QStringLiteral("arquivo")));
+    // Filed under PathNFe by CNPJ and month of issue, where the program's invoice search looks.
+    const QString mes = QDate::currentDate().toString(QStringLiteral("yyyyMM"));
+    EXPECT_EQ(arquivo, QStringLiteral("C:\\MonitorFiscalNF\\NFe\\11222333000181\\NFe\\") + mes + QStringLiteral("\\NFe\\") + chave
+                           + QStringLiteral("-nfe.xml"));
+    EXPECT_FALSE(arquivo.contains(QStringLiteral("Logs")));
+    const QString proc = local(arquivo);
+    ASSERT_TRUE(QFile::exists(proc));
+    EXPECT_TRUE(le(proc).contains(QStringLiteral("<cStat>100</cStat>")));
+    QString saida;
+    EXPECT_TRUE(SchemaAceita(proc, QStringLiteral("procNFe_v4.00.xsd"), &saida)) << saida.toStdString();
+    EXPECT_TRUE(Xmlsec1Aceita(proc, QStringLiteral("infNFe"), &saida)) << saida.toStdString();
+    EXPECT_TRUE(servico.rejeicoes().isEmpty()) << servico.rejeicoes().join(QLatin1Char('\n')).toStdString();
+    // The last batch sent is kept for the program.
+    EXPECT_TRUE(le(monitor->PastaLocal() + QStringLiteral("Logs/1-env-lot.xml")).contains(chave));
+
+    // The same document again: the authority refuses it (rejection above 200, with its text), and it is kept in Logs.
+    r = envia(QStringLiteral("ent.txt"), ComandoDocumento(doc));
+    EXPECT_EQ(r.linhas[0], QStringLiteral("ERRO: Rejeicao: Duplicidade de NF-e"));
+    EXPECT_EQ(r.valor(QStringLiteral("NFe123"), QStringLiteral("cStat")), QStringLiteral("204"));
+    EXPECT_EQ(r.valor(QStringLiteral("RETORNO"), QStringLiteral("CStat")), QStringLiteral("204"));
+    EXPECT_EQ(r.valor(QStringLiteral("NFe_Arq123"), QStringLiteral("Arquivo")),
+              QStringLiteral("C:\\MonitorFiscalNF\\Logs\\") + chave + QStringLiteral("-nfe.xml"));
+
+    // Same number under another key (another movement): 539, the authorised key between brackets,
+    // and that document in Arqs.
+    doc.cNF = 9876;
+    r = envia(QStringLiteral("ent.txt"), ComandoDocumento(doc));
+    EXPECT_EQ(r.valor(QStringLiteral("RETORNO"), QStringLiteral("CStat")), QStringLiteral("539"));
+    const QString motivo = r.valor(QStringLiteral("RETORNO"), QStringLiteral("XMOTIVO"));
+    const int a = motivo.indexOf(QLatin1Char('['));
+    EXPECT_EQ(motivo.mid(a + 1, motivo.indexOf(QLatin1Char(']')) - a - 1), chave) << motivo.toStdString();
+    EXPECT_TRUE(QFile::exists(monitor->PastaLocal() + QStringLiteral("Arqs/") + chave + QStringLiteral("-nfe.xml")));
+
+    // The DANFE of the stored document, as PDF through the printouts.
+    r = envia(QStringLiteral("ENT55.txt"), QStringLiteral("NFe.ImprimirDanfe(\"%1\")").arg(arquivo));
+    ASSERT_TRUE(r.linhas.value(0).startsWith(QStringLiteral("OK: "))) << r.texto.toStdString();
+    EXPECT_TRUE(QFile::exists(local(r.linhas[0].mid(4)))) << r.linhas[0].toStdString();
+}
+
+TEST_F(AmbienteMonitor, LoteEmProcessamentoDepoisConsultado)
+{
+    criaMonitor();
+    servico.defineConsultasEmProcessamento(100);
+    Documento doc;
+    doc.numero = 77;
+    doc.interestadual = true;
+    Resposta r = envia(QStringLiteral("ent.txt"), ComandoDocumento(doc));
+    EXPECT_EQ(r.valor(QStringLiteral("RETORNO"), QStringLiteral("XMotivo")), QStringLiteral("Lote em processamento")) << r.texto.toStdString();
+    const QString chave = r.valor(QStringLiteral("NFe77"), QStringLiteral("chDFe"));
+    const QString logs = QStringLiteral("C:\\MonitorFiscalNF\\Logs\\") + chave + QStringLiteral("-nfe.xml");
+    EXPECT_EQ(r.valor(QStringLiteral("NFe_Arq77"), QStringLiteral("Arquivo")), logs);
+    ASSERT_TRUE(QFile::exists(local(logs)));
+    // The program reloads the last batch and consults the document kept in Logs (relative path in
+    // the fixed-folder mode, "Logs\" before the stored full path).
+    r = envia(QStringLiteral("ent.txt"), QStringLiteral(" \r\nNFe.CONSULTARNFE(\"Logs\\%1\")\r\n ").arg(logs));
+    EXPECT_EQ(r.valor(QStringLiteral("CONSULTA"), QStringLiteral("XMotivo")), QStringLiteral("Autorizado o uso da NF-e")) << r.texto.toStdString();
+    EXPECT_EQ(r.valor(QStringLiteral("NFe77"), QStringLiteral("cStat")), QStringLiteral("100"));
+    const QString arquivo = r.valor(QStringLiteral("NFe_Arq77"), QStringLiteral("Arquivo"));
+    EXPECT_FALSE(arquivo.contains(QStringLiteral("Logs")));
+    QString saida;
+    EXPECT_TRUE(SchemaAceita(local(arquivo), QStringLiteral("procNFe_v4.00.xsd"), &saida)) << saida.toStdString();
+    EXPECT_TRUE(Xmlsec1Aceita(local(arquivo), QStringLiteral("infNFe"), &saida)) << saida.toStdString();
+    EXPECT_FALSE(QFile::exists(local(logs)));
+
+    // A key the authority does not know.
+    QString outra = chave.left(25) + QStringLiteral("000000999") + chave.mid(34, 9);
+    int soma = 0;
+    for (int i = 42, peso = 2; i >= 0; --i, peso = peso == 9 ? 2 : peso + 1)
+        soma += outra.at(i).digitValue() * peso;
+    outra += QString::number(soma % 11 < 2 ? 0 : 11 - soma % 11);
+    r = envia(QStringLiteral("ent.txt"), QStringLiteral("NFe.CONSULTARNFE(\"%1-nfe.xml\")").arg(outra));
+    EXPECT_EQ(r.valor(QStringLiteral("CONSULTA"), QStringLiteral("XMotivo")), QStringLiteral("Rejeicao: NF-e nao consta na base de dados da SEFAZ"));
+}
+
+TEST_F(AmbienteMonitor, CancelamentoCartaDeCorrecaoEInutilizacao)
+{
+    criaMonitor();
+    Documento doc;
+    doc.numero = 500;
+    Resposta r = envia(QStringLiteral("ent.txt"), ComandoDocumento(doc));
+    const QString chave = r.valor(QStringLiteral("NFe500"), QStringLiteral("chDFe"));
+    ASSERT_EQ(r.valor(QStringLiteral("NFe500"), QStringLiteral("cStat")), QStringLiteral("100"));
+    const QString mes = QDate::currentDate().toString(QStringLiteral("yyyyMM"));
+    const QString eventos = QStringLiteral("C:\\MonitorFiscalNF\\NFe\\11222333000181\\NFe\\") + mes + QStringLiteral("\\Evento\\");
+
+    // Correction letter as the program writes it: quoted document, text in capitals.
+    r = envia(QStringLiteral("ENT.TXT"), QStringLiteral("NFE.CARTADECORRECAO(\"[CCE]\r\nidLote=1\r\n[EVENTO001]\r\nchNFe=%1\r\ncOrgao=35\r\n"
+                                                          "CNPJ=11222333000181\r\ndhEvento=%2\r\nnSeqEvento=1\r\n"
+                                                          "xCorrecao=TROCA DE CFOP, ENDERECO DE ENTREGA CORRIGIDO\"")
+                                              .arg(chave, QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))));
+    EXPECT_EQ(r.valor(QStringLiteral("EVENTO001"), QStringLiteral("cStat")), QStringLiteral("135")) << r.texto.toStdString();
+    EXPECT_EQ(r.valor(QStringLiteral("EVENTO001"), QStringLiteral("nSeqEvento")), QStringLiteral("1"));
+    EXPECT_EQ(r.valor(QStringLiteral("EVENTO001"), QStringLiteral("chNFe")), chave);
+    const QString cce = eventos + QStringLiteral("CCe\\110110") + chave + QStringLiteral("01-procEventoNFe.xml");
+    EXPECT_EQ(r.valor(QStringLiteral("EVENTO001"), QStringLiteral("Arquivo")), cce);
+    QString saida;
+    EXPECT_TRUE(SchemaAceita(local(cce), QStringLiteral("procCCeNFe_v1.00.xsd"), &saida)) << saida.toStdString();
+    EXPECT_TRUE(Xmlsec1Aceita(local(cce), QStringLiteral("infEvento"), &saida)) << saida.toStdString();
+    r = envia(QStringLiteral("ent.txt"), QStringLiteral("NFe.ImprimirEvento(%1)").arg(cce));
+    EXPECT_TRUE(r.linhas.value(0).startsWith(QStringLiteral("OK: "))) << r.texto.toStdString();
+
+    // Cancellation: key, then a justification holding a comma (kept whole).
+    r = envia(QStringLiteral("ent.txt"), QStringLiteral(" \r\nNFe.CancelarNFe(%1,CLIENTE DESISTIU, PEDIDO REFEITO)\r\n ").arg(chave));
+    EXPECT_EQ(r.valor(QStringLiteral("CANCELAMENTO"), QStringLiteral("XMotivo")), QStringLiteral("Evento registrado e vinculado a NF-e"))
+        << r.texto.toStdString();
+    EXPECT_EQ(r.valor(QStringLiteral("CANCELAMENTO"), QStringLiteral("ChNFe")), chave);
+    // The path the program composes for the cancellation event.
+    const QString canc = eventos + QStringLiteral("Cancelamento\\110111") + chave + QStringLiteral("01-procEventoNFe.xml");
+    ASSERT_TRUE(QFile::exists(local(canc)));
+    EXPECT_TRUE(le(local(canc)).contains(QStringLiteral("CLIENTE DESISTIU, PEDIDO REFEITO")));
+    EXPECT_TRUE(SchemaAceita(local(canc), QStringLiteral("procEventoCancNFe_v1.00.xsd"), &saida)) << saida.toStdString();
+    EXPECT_TRUE(Xmlsec1Aceita(local(canc), QStringLiteral("infEvento"), &saida)) << saida.toStdString();
+    // Again: already cancelled.
+    r = envia(QStringLiteral("ent.txt"), QStringLiteral("NFe.CancelarNFe(%1,CLIENTE DESISTIU DA COMPRA)").arg(chave));
+    EXPECT_EQ(r.valor(QStringLiteral("CANCELAMENTO"), QStringLiteral("XMotivo")), QStringLiteral("Rejeicao: Duplicidade de Evento"));
+    r = envia(QStringLiteral("ent.txt"), QStringLiteral("NFe.CONSULTARNFE(\"%1\")").arg(chave));
+    EXPECT_EQ(r.valor(QStringLiteral("CONSULTA"), QStringLiteral("XMotivo")), QStringLiteral("Cancelamento de NF-e homologado"));
+    // A justification too short is refused before anything is sent.
+    const int antes = servico.mensagensRecebidas().size();
+    r = envia(QStringLiteral("ent.txt"), QStringLiteral("NFe.CancelarNFe(%1,ERRO)").arg(chave));
+    EXPECT_TRUE(r.linhas.value(0).startsWith(QStringLiteral("ERRO: NFe.CancelarNFe: a justificativa")));
+    EXPECT_EQ(servico.mensagensRecebidas().size(), antes);
+
+    // Number voiding: blank after the parenthesis, ", " between values, as typed.
+    const QString inut = QStringLiteral("NFE.InutilizarNFe( 11222333000181, NUMERACAO PULADA POR FALHA, 2026, 55, 1, 600, 605)");
+    r = envia(QStringLiteral("ENTInutilizarNFe.txt"), inut);
+    EXPECT_EQ(r.linhas.value(0), QStringLiteral("OK: Inutilizacao de numero homologado")) << r.texto.toStdString();
+    const QString arqInut = r.valor(QStringLiteral("INUTILIZACAO"), QStringLiteral("Arquivo"));
+    EXPECT_TRUE(SchemaAceita(local(arqInut), QStringLiteral("procInutNFe_v4.00.xsd"), &saida)) << saida.toStdString();
+    EXPECT_TRUE(Xmlsec1Aceita(local(arqInut), QStringLiteral("infInut"), &saida)) << saida.toStdString();
+    r = envia(QStringLiteral("ENTInutilizarNFe.txt"), inut);
+    EXPECT_TRUE(r.linhas.value(0).startsWith(QStringLiteral("ERRO: Rejeicao: Ja existe pedido de Inutilizacao"))) << r.texto.toStdString();
+}
+
+TEST_F(AmbienteMonitor, NFCeComQRCodeEOffLineReenviada)
+{
+    criaMonitor();
+    Documento doc;
+    doc.modelo = 65;
+    doc.numero = 31;
+    doc.itens = 3;
+    Resposta r = envia(QStringLiteral("ent.txt"), ComandoDocumento(doc));
+    EXPECT_EQ(r.valor(QStringLiteral("NFe31"), QStringLiteral("cStat")), QStringLiteral("100")) << r.texto.toStdString();
+    const QString arquivo = r.valor(QStringLiteral("NFe_Arq31"), QStringLiteral("Arquivo"));
+    EXPECT_EQ(r.linhas[0], QStringLiteral("OK: ") + arquivo);
+    EXPECT_NE(r.valor(QStringLiteral("Envio"), QStringLiteral("CStat")), QStringLiteral("0"));   // "0" would mean: go offline
+    const QString xml = le(local(arquivo));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<qrCode><![CDATA[")) || xml.contains(QStringLiteral("<qrCode>"))) << xml.left(400).toStdString();
+    EXPECT_TRUE(xml.contains(QStringLiteral("|2|2|1|")));
+    QString saida;
+    EXPECT_TRUE(SchemaAceita(local(arquivo), QStringLiteral("procNFe_v4.00.xsd"), &saida)) << saida.toStdString();
+    EXPECT_TRUE(Xmlsec1Aceita(local(arquivo), QStringLiteral("infNFe"), &saida)) << saida.toStdString();
+
+    // Offline: the form of issue switched to 9, the document created and kept in Logs.
+    r = envia(QStringLiteral("ENTSetFormaEmissao.txt"), QStringLiteral("NFe.SetFormaEmissao(9)"));
+    EXPECT_TRUE(r.linhas.value(0).startsWith(QStringLiteral("OK")));
+    doc.numero = 32;
+    doc.offline = true;
+    r = envia(QStringLiteral("ent.txt"), ComandoDocumento(doc));
+    ASSERT_TRUE(r.linhas.value(0).startsWith(QStringLiteral("OK: C:\\MonitorFiscalNF\\Logs\\"))) << r.texto.toStdString();
+    // The program reads the key at column 29 of the status line and the path from column 5.
+    const QString chave = r.linhas[0].mid(28, 44);
+    EXPECT_EQ(chave.mid(34, 1), QStringLiteral("9"));
+    EXPECT_EQ(r.linhas[0].mid(4), QStringLiteral("C:\\MonitorFiscalNF\\Logs\\") + chave + QStringLiteral("-nfe.xml"));
+    EXPECT_EQ(r.linhas[1], QStringLiteral("Arquivo=") + r.linhas[0].mid(4));
+    EXPECT_TRUE(servico.mensagensRecebidas().size() == 1);   // nothing sent offline
+    envia(QStringLiteral("ENTSetFormaEmissao.txt"), QStringLiteral("NFe.SetFormaEmissao(1)"));
+
+    // Re-sent later by the pending panel.
+    r = envia(QStringLiteral("entProvisorioEnvioNFceOffLine.txt"), QStringLiteral("NFe.EnviarNFe(%1, 1,1,1,1)").arg(r.linhas[0].mid(4)));
+    EXPECT_EQ(r.valor(QStringLiteral("NFe32"), QStringLiteral("CStat")), QStringLiteral("100")) << r.texto.toStdString();
+    const QString autorizado = r.valor(QStringLiteral("NFe_Arq32"), QStringLiteral("Arquivo"));
+    EXPECT_FALSE(autorizado.contains(QStringLiteral("Logs")));
+    EXPECT_TRUE(le(local(autorizado)).contains(QStringLiteral("<tpEmis>9</tpEmis>")));
+    EXPECT_TRUE(SchemaAceita(local(autorizado), QStringLiteral("procNFe_v4.00.xsd"), &saida)) << saida.toStdString();
+    EXPECT_TRUE(Xmlsec1Aceita(local(autorizado), QStringLiteral("infNFe"), &saida)) << saida.toStdString();
+    EXPECT_TRUE(servico.rejeicoes().isEmpty()) << servico.rejeicoes().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(AmbienteMonitor, DuasPastasDeUsuarioServidasAoMesmoTempo)
+{
+    // The installer's file: one folder per Windows user.
+    QFile usuarios(Caminhos::pastaTemp() + QStringLiteral("/USUARIOMONITOR.ini"));
+    ASSERT_TRUE(usuarios.open(QIODevice::WriteOnly));
+    usuarios.write("[Usuarios]\r\ncaixa1=D:\\Monitores\\Caixa1\\\r\ncaixa2=D:\\Monitores\\Caixa2\\\r\n");
+    usuarios.close();
+    const QString p1 = MonitorFiscal::PastaDoUsuario(QStringLiteral("caixa1"));
+    const QString p2 = MonitorFiscal::PastaDoUsuario(QStringLiteral("CAIXA2"));
+    ASSERT_EQ(p2, QStringLiteral("D:\\Monitores\\Caixa2\\"));
+    configuraMotor(local(p1), servico, raiz.path());
+    configuraMotor(local(p2), servico, raiz.path());
+    MonitorFiscal m1(p1), m2(p2);
+    m1.Inicia(5000);
+    m2.Inicia(5000);
+    Documento a, b;
+    a.numero = 901;
+    b.numero = 902;
+    b.cNF = 902;
+    auto grava = [](const QString& arquivo, const QString& texto) {
+        // As the program delivers: the scratch file copied onto the entry file in one step.
+        QFile f(arquivo + QStringLiteral(".tmp"));
+        f.open(QIODevice::WriteOnly);
+        f.write(Codificacao::paraWindows1252(texto));
+        f.close();
+        QFile::rename(arquivo + QStringLiteral(".tmp"), arquivo);
+    };
+    grava(m1.PastaLocal() + QStringLiteral("ent.txt"), ComandoDocumento(a));
+    grava(m2.PastaLocal() + QStringLiteral("ent.txt"), ComandoDocumento(b));
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 20000 && !(QFile::exists(m1.PastaLocal() + QStringLiteral("sai.txt")) && QFile::exists(m2.PastaLocal() + QStringLiteral("sai.txt"))))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    const IniTexto r1 = IniTexto::deArquivo(m1.PastaLocal() + QStringLiteral("sai.txt"));
+    const IniTexto r2 = IniTexto::deArquivo(m2.PastaLocal() + QStringLiteral("sai.txt"));
+    EXPECT_EQ(r1.valor(QStringLiteral("NFe901"), QStringLiteral("cStat")), QStringLiteral("100"));
+    EXPECT_EQ(r2.valor(QStringLiteral("NFe902"), QStringLiteral("cStat")), QStringLiteral("100"));
+    EXPECT_FALSE(r1.temSecao(QStringLiteral("NFe902")));
+    EXPECT_FALSE(r2.temSecao(QStringLiteral("NFe901")));
+    EXPECT_TRUE(r1.valor(QStringLiteral("NFe_Arq901"), QStringLiteral("Arquivo")).startsWith(QStringLiteral("D:\\Monitores\\Caixa1\\NFe\\")));
+    EXPECT_TRUE(r2.valor(QStringLiteral("NFe_Arq902"), QStringLiteral("Arquivo")).startsWith(QStringLiteral("D:\\Monitores\\Caixa2\\NFe\\")));
+    EXPECT_LT(t.elapsed(), 4000);   // notified, not found by the 5 s poll
+}

@@ -1,6 +1,9 @@
 #include "fiscal/monitor/EnvioEmail.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <curl/curl.h>
 #include <stdexcept>
@@ -49,6 +52,28 @@ bool enderecoValido(const QString& e)
         && !e.contains(QLatin1Char('\r')) && !e.contains(QLatin1Char('\n'));
 }
 
+// The trusted roots: a PEM file, or every PEM file of a folder.
+QByteArray certificadosCA(const QString& local)
+{
+    if (local.isEmpty())
+        return {};
+    QByteArray r;
+    const QFileInfo fi(local);
+    const QStringList arquivos = fi.isDir() ? QDir(local).entryList({QStringLiteral("*.pem"), QStringLiteral("*.crt"), QStringLiteral("*.cer")}, QDir::Files)
+                                            : QStringList{fi.fileName()};
+    for (const QString& a : arquivos) {
+        QFile f((fi.isDir() ? QDir(local) : fi.dir()).filePath(a));
+        if (f.open(QIODevice::ReadOnly)) {
+            const QByteArray b = f.readAll();
+            if (b.contains("-----BEGIN CERTIFICATE-----"))
+                r += b + "\n";
+        }
+    }
+    if (r.isEmpty())
+        throw std::runtime_error(("Nenhum certificado de autoridade certificadora em " + local).toStdString());
+    return r;
+}
+
 } // namespace
 
 QByteArray MontaMensagem(const ContaEmail& conta, const QString& para, const QString& assunto, const QString& corpo,
@@ -90,7 +115,8 @@ void EnviaEmail(const ContaEmail& conta, const QString& para, const QString& ass
     const QByteArray url = (direto ? "smtps://" : "smtp://") + conta.servidor.toUtf8() + ":" + QByteArray::number(conta.porta);
     const QByteArray de = "<" + conta.remetente.toUtf8() + ">";
     const QByteArray ate = "<" + para.toUtf8() + ">";
-    const QByteArray usuario = conta.usuario.toUtf8(), senha = conta.senha.toUtf8(), cas = conta.pastaCertificadosCA.toUtf8();
+    const QByteArray usuario = conta.usuario.toUtf8(), senha = conta.senha.toUtf8();
+    const QByteArray cas = certificadosCA(conta.pastaCertificadosCA);
     curl_slist* destinatarios = curl_slist_append(nullptr, ate.constData());
     char erro[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
@@ -108,8 +134,10 @@ void EnviaEmail(const ContaEmail& conta, const QString& para, const QString& ass
         curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
         curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
-        if (!cas.isEmpty())
-            curl_easy_setopt(c, CURLOPT_CAPATH, cas.constData());
+        if (!cas.isEmpty()) {
+            curl_blob blob{const_cast<char*>(cas.constData()), size_t(cas.size()), CURL_BLOB_COPY};
+            curl_easy_setopt(c, CURLOPT_CAINFO_BLOB, &blob);
+        }
     }
     if (!usuario.isEmpty()) {
         curl_easy_setopt(c, CURLOPT_USERNAME, usuario.constData());

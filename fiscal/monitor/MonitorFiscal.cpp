@@ -92,6 +92,7 @@ struct MonitorFiscal::Dados {
     QString pastaLocal;
     QString pathNFeWindows;
     int formaEmissao = 1;
+    bool sincrono = true;
     QString impressora;
     QString pastaPDFWindows;
     ContaEmail conta;
@@ -145,6 +146,8 @@ void MonitorFiscal::RecarregaConfiguracoes()
     d->formaEmissao = ini.valor(QStringLiteral("Monitor"), QStringLiteral("FormaEmissao"), QStringLiteral("1")).toInt();
     if (d->formaEmissao < 1 || d->formaEmissao > 9)
         d->formaEmissao = 1;
+    // One document, one exchange: the authority answers at once where it can (1), else by receipt.
+    d->sincrono = ini.valor(QStringLiteral("Monitor"), QStringLiteral("EnvioSincrono"), QStringLiteral("1")) != QLatin1String("0");
     d->impressora = ini.valor(QStringLiteral("DANFE"), QStringLiteral("Impressora"));
     d->pastaPDFWindows = comBarra(ini.valor(QStringLiteral("DANFE"), QStringLiteral("PastaPDF"), m_pastaWindows + QStringLiteral("PDF")));
 
@@ -412,10 +415,10 @@ QString MonitorFiscal::criarNFe(const Comando& c, bool enviar)
         const QString lote = QString::number(++d->lote);
         grava(d->pastaLocal + QStringLiteral("Logs/1-env-lot.xml"),
               QStringLiteral("<enviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><idLote>%1</idLote><indSinc>%2</indSinc>")
-                      .arg(lote, nota.NFe.ide.modelo == 65 ? QStringLiteral("1") : QStringLiteral("0"))
+                      .arg(lote, d->sincrono ? QStringLiteral("1") : QStringLiteral("0"))
                   + QString(nota.XMLAssinado).remove(QRegularExpression(QStringLiteral("^<\\?xml[^>]*\\?>")))
                   + QStringLiteral("</enviNFe>"));
-        m.WebServices().Envia(lote, nota.NFe.ide.modelo == 65);
+        m.WebServices().Envia(lote, d->sincrono);
     } catch (const EFisDFeException& e) {
         falha = e.Mensagem();
     } catch (const std::exception& e) {
@@ -545,7 +548,7 @@ QString MonitorFiscal::enviarNFe(const Comando& c)
     QString falha;
     try {
         nota.ValidaSchema();
-        m.WebServices().Envia(QString::number(++d->lote), nota.NFe.ide.modelo == 65);
+        m.WebServices().Envia(QString::number(++d->lote), d->sincrono);
     } catch (const EFisDFeException& e) {
         falha = e.Mensagem();
     }

@@ -5,6 +5,7 @@
 
 #include "fiscal/monitor/MonitorFiscal.h"
 #include "platform/windows/IniTexto.h"
+#include "tests/fiscal/monitor/DocumentoTeste.h"
 #include "tests/fiscal/servico_sefaz/ServicoSefaz.h"
 
 #include <QTemporaryDir>
@@ -12,19 +13,6 @@
 #include <memory>
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
-struct Documento {
-    int numero = 1;
-    int cNF = 4321;
-    int modelo = 55;
-    int itens = 2;
-    QString dhEmi;              // "dd/mm/yyyy hh:mm:ss"; empty = now
-    bool offline = false;       // "NFe.CriarNFe(" with the contingency keys
-    bool interestadual = false;
-};
-
-// The command document as the main program composes it.
-QString ComandoDocumento(const Documento& d);
 
 struct Resposta {
     QString texto;

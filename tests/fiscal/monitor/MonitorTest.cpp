@@ -1,4 +1,6 @@
 #include "tests/fiscal/monitor/Ambiente.h"
+#include "tests/fiscal/monitor/ServidorSmtp.h"
+#include "tests/fiscal/servico_sefaz/PkiTeste.h"
 
 #include "platform/core/Codificacao.h"
 #include "platform/windows/Caminhos.h"
@@ -173,6 +175,11 @@ TEST_F(AmbienteMonitor, NFeAutorizadaRejeitadaEDuplicadaComOutraChave)
 
 TEST_F(AmbienteMonitor, LoteEmProcessamentoDepoisConsultado)
 {
+    // Sent by receipt (the authority's asynchronous way), which it still has in processing.
+    IniTexto ini;
+    ini.define(QStringLiteral("Monitor"), QStringLiteral("EnvioSincrono"), QStringLiteral("0"));
+    QDir().mkpath(local(QStringLiteral("C:\\MonitorFiscalNF\\")));
+    ini.grava(local(QStringLiteral("C:\\MonitorFiscalNF\\MonitorFiscal.ini")));
     criaMonitor();
     servico.defineConsultasEmProcessamento(100);
     Documento doc;
@@ -353,4 +360,68 @@ TEST_F(AmbienteMonitor, DuasPastasDeUsuarioServidasAoMesmoTempo)
     EXPECT_TRUE(r1.valor(QStringLiteral("NFe_Arq901"), QStringLiteral("Arquivo")).startsWith(QStringLiteral("D:\\Monitores\\Caixa1\\NFe\\")));
     EXPECT_TRUE(r2.valor(QStringLiteral("NFe_Arq902"), QStringLiteral("Arquivo")).startsWith(QStringLiteral("D:\\Monitores\\Caixa2\\NFe\\")));
     EXPECT_LT(t.elapsed(), 4000);   // notified, not found by the 5 s poll
+}
+
+TEST_F(AmbienteMonitor, EmailComXmlEDanfePorSmtpComTls)
+{
+    ServidorSmtp smtp;
+    IniTexto ini;
+    const QString e = QStringLiteral("Email");
+    ini.define(e, QStringLiteral("Servidor"), QStringLiteral("127.0.0.1"));
+    ini.define(e, QStringLiteral("Porta"), QString::number(smtp.porta()));
+    ini.define(e, QStringLiteral("Usuario"), QStringLiteral("loja@balcora.com.br"));
+    ini.define(e, QStringLiteral("Senha"), QStringLiteral("senha-do-email"));
+    ini.define(e, QStringLiteral("Remetente"), QStringLiteral("loja@balcora.com.br"));
+    ini.define(e, QStringLiteral("Seguranca"), QStringLiteral("STARTTLS"));
+    ini.define(e, QStringLiteral("PastaCertificadosCA"), PkiTeste::instancia().pastaCA);
+    const QString arqIni = local(QStringLiteral("C:\\MonitorFiscalNF\\MonitorFiscal.ini"));
+    QDir().mkpath(QFileInfo(arqIni).path());
+    ini.grava(arqIni);
+    criaMonitor();
+    // The password typed in clear is kept only encrypted.
+    EXPECT_FALSE(le(arqIni).contains(QStringLiteral("senha-do-email")));
+    EXPECT_TRUE(IniTexto::deArquivo(arqIni).valor(e, QStringLiteral("Senha")).startsWith(QStringLiteral("enc1:")));
+
+    Documento doc;
+    doc.numero = 71;
+    Resposta r = envia(QStringLiteral("ent.txt"), ComandoDocumento(doc));
+    const QString arquivo = r.valor(QStringLiteral("NFe_Arq71"), QStringLiteral("Arquivo"));
+    ASSERT_EQ(r.valor(QStringLiteral("NFe71"), QStringLiteral("cStat")), QStringLiteral("100"));
+    r = envia(QStringLiteral("ENTEMAIL.txt"), QStringLiteral("NFe.EnviarEmail(\"COMPRAS@CLIENTE.COM.BR\",\"%1\",1,\"Envio de NFe\")").arg(arquivo));
+    EXPECT_EQ(r.linhas.value(0), QStringLiteral("OK: Email enviado para COMPRAS@CLIENTE.COM.BR")) << r.texto.toStdString();
+    ASSERT_EQ(smtp.mensagens().size(), 1);
+    const ServidorSmtp::Mensagem m = smtp.mensagens().first();
+    EXPECT_TRUE(m.cifrada);
+    EXPECT_EQ(m.usuario, QStringLiteral("loja@balcora.com.br"));
+    EXPECT_EQ(m.senha, QStringLiteral("senha-do-email"));
+    EXPECT_EQ(m.para, QStringList{QStringLiteral("<COMPRAS@CLIENTE.COM.BR>")});
+    EXPECT_TRUE(m.dados.contains("Subject: Envio de NFe"));
+    EXPECT_TRUE(m.dados.contains("-nfe.xml\"")) << m.dados.left(600).toStdString();
+    EXPECT_TRUE(m.dados.contains("application/pdf"));
+
+    // An address that could inject headers or commands is refused; nothing is sent.
+    r = envia(QStringLiteral("ENTEMAIL.txt"), QStringLiteral("NFe.EnviarEmail(\"a@b.com>\r\nRCPT TO:<x@y.com\",\"%1\",1,\"x\")").arg(arquivo));
+    EXPECT_TRUE(r.linhas.value(0).startsWith(QStringLiteral("ERRO: "))) << r.texto.toStdString();
+    EXPECT_EQ(smtp.mensagens().size(), 1);
+}
+
+TEST_F(AmbienteMonitor, EmailRecusaServidorSemCertificadoConfiavel)
+{
+    ServidorSmtp smtp;
+    IniTexto ini;
+    ini.define(QStringLiteral("Email"), QStringLiteral("Servidor"), QStringLiteral("127.0.0.1"));
+    ini.define(QStringLiteral("Email"), QStringLiteral("Porta"), QString::number(smtp.porta()));
+    ini.define(QStringLiteral("Email"), QStringLiteral("Remetente"), QStringLiteral("loja@balcora.com.br"));
+    const QString arqIni = local(QStringLiteral("C:\\MonitorFiscalNF\\MonitorFiscal.ini"));
+    QDir().mkpath(QFileInfo(arqIni).path());
+    ini.grava(arqIni);
+    criaMonitor();
+    Documento doc;
+    doc.numero = 72;
+    Resposta r = envia(QStringLiteral("ent.txt"), ComandoDocumento(doc));
+    const QString arquivo = r.valor(QStringLiteral("NFe_Arq72"), QStringLiteral("Arquivo"));
+    // The test CA is not among the system's roots: the server is not trusted, nothing is sent.
+    r = envia(QStringLiteral("ENTEMAIL.txt"), QStringLiteral("NFe.EnviarEmail(\"compras@cliente.com.br\",\"%1\",1,\"Envio de NFe\")").arg(arquivo));
+    EXPECT_TRUE(r.linhas.value(0).startsWith(QStringLiteral("ERRO: Falha no envio do e-mail"))) << r.texto.toStdString();
+    EXPECT_TRUE(smtp.mensagens().isEmpty());
 }

@@ -31,15 +31,6 @@ Currency moeda(const QVariant& v)
     return Currency::deTextoOuZero(v.toString());
 }
 
-int parametroInteiro(const QString& chave)
-{
-    try {
-        return PegaParametro(chave).Inteiro(0);
-    } catch (const std::exception&) {
-        return 0;
-    }
-}
-
 Currency parametroValor(const QString& chave)
 {
     return Currency::deTextoOuZero(PegaParametro(chave).Texto().trimmed().replace(QLatin1Char(','), QLatin1Char('.')));
@@ -55,62 +46,84 @@ QVariant usuarioMovimento()
     return f > 0 && f != UsuarioMestre ? QVariant(f) : nulo();
 }
 
-// The cash-flow class of a posting, when classes are switched on.
-QVariant fluxoCaixa(const TCaixaMovimento& m)
+// The cash parameters a posting reads, in one statement.
+struct ParametrosCaixa {
+    bool comFluxo = false;   // CX_CAIXA_COM_FC
+    int fluxoRecebimento = 0;   // CX_FC_RECEBIMENTO
+    int acessorio = 0;       // CX_ACESSORIO
+};
+
+ParametrosCaixa leParametros()
 {
-    if (!PegaParametro(QStringLiteral("CX_CAIXA_COM_FC")).Ligado()) return nulo();
-    if (m.ID_CONTA.isValid() && !m.ID_CONTA.isNull()) {
-        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODFLUXOCAIXA FROM CNT_CONTA WHERE ID_CONTA = ?"), {m.ID_CONTA});
-        if (q.next() && q.value(0).toInt() > 0) return q.value(0).toInt();
+    ParametrosCaixa p;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT NOME, VALOR FROM SYS_PARAMETRO "
+                                                "WHERE NOME IN ('CX_CAIXA_COM_FC', 'CX_FC_RECEBIMENTO', 'CX_ACESSORIO')"));
+    auto inteiro = [](const QString& t) {
+        try {
+            return ValorParametro(t).Inteiro(0);
+        } catch (const std::exception&) {
+            return 0;
+        }
+    };
+    while (q.next()) {
+        const QString nome = q.value(0).toString().trimmed();
+        const QString valor = q.value(1).toString();
+        if (nome == QLatin1String("CX_CAIXA_COM_FC")) p.comFluxo = ValorParametro(valor).Ligado();
+        else if (nome == QLatin1String("CX_FC_RECEBIMENTO")) p.fluxoRecebimento = inteiro(valor);
+        else if (nome == QLatin1String("CX_ACESSORIO")) p.acessorio = inteiro(valor);
     }
-    if (m.TIPO == QStringLiteral("E")) {
-        const int padrao = parametroInteiro(QStringLiteral("CX_FC_RECEBIMENTO"));
-        if (padrao > 0) return padrao;
-    }
-    return nulo();
+    return p;
 }
 
-int insere(const TCaixaMovimento& m, const QVariant& fluxo)
+// Writes one movement and returns its key. The key comes from the movement counter and, with
+// cash-flow classes on, the class from the instalment (when above 0) or, for an entry,
+// CX_FC_RECEBIMENTO — all inside the one insert.
+int insere(const TCaixaMovimento& m, const ParametrosCaixa& p)
 {
-    const int id = dmSYS->NovoCodigo(QStringLiteral("ID_CAIXAMOVIMENTO"));
     const bool comParceiro = m.ID_MOVIMENTOORIGEMDESTINO.isValid() && !m.ID_MOVIMENTOORIGEMDESTINO.isNull();
-    dmSYS->Executa(QStringLiteral("INSERT INTO CXA_CAIXAMOVIMENTO (ID_CAIXAMOVIMENTO, CODCAIXA, ID_CONTA, ID_CHEQUE, "
-                                  "CODFORMAPAGAMENTO, ID_MOVIMENTOORIGEMDESTINO, DOCUMENTO, DTMOVIMENTO, DTCOMPENSACAO, TIPO, "
-                                  "STATUS, VALOR, VALORTROCO, HISTORICO, ID_CHEQUETROCO, ID_USUARIO, CODFLUXOCAIXA) "
-                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                   {id, ouNulo(m.CODCAIXA), ouNulo(m.ID_CONTA), ouNulo(m.ID_CHEQUE), ouNulo(m.CODFORMAPAGAMENTO),
-                    ouNulo(m.ID_MOVIMENTOORIGEMDESTINO),
-                    comParceiro ? QVariant(QStringLiteral("TROCO/CH")) : QVariant(QMetaType(QMetaType::QString)),
-                    dataOuNulo(m.DTMOVIMENTO), dataOuNulo(m.DTCOMPENSACAO), m.TIPO, m.STATUS,
-                    m.VALOR.arredondado(2).paraTextoSql(2), m.VALORTROCO.arredondado(2).paraTextoSql(2), m.HISTORICO.left(60),
-                    ouNulo(m.ID_CHEQUETROCO), usuarioMovimento(), fluxo});
-    return id;
+    const int padrao = m.TIPO == QStringLiteral("E") && p.fluxoRecebimento > 0 ? p.fluxoRecebimento : 0;
+    QSqlQuery q = dmSYS->Executa(
+        QStringLiteral("INSERT INTO CXA_CAIXAMOVIMENTO (ID_CAIXAMOVIMENTO, CODCAIXA, ID_CONTA, ID_CHEQUE, CODFORMAPAGAMENTO, "
+                       "ID_MOVIMENTOORIGEMDESTINO, DOCUMENTO, DTMOVIMENTO, DTCOMPENSACAO, TIPO, STATUS, VALOR, VALORTROCO, "
+                       "HISTORICO, ID_CHEQUETROCO, ID_USUARIO, CODFLUXOCAIXA) "
+                       "VALUES ((SELECT CODIGO FROM SP_NOVO_CODIGO('ID_CAIXAMOVIMENTO')), ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                       "IIF(CAST(? AS INTEGER) = 1, NULLIF(COALESCE((SELECT IIF(C.CODFLUXOCAIXA > 0, C.CODFLUXOCAIXA, NULL) "
+                       "FROM CNT_CONTA C WHERE C.ID_CONTA = CAST(? AS INTEGER)), CAST(? AS INTEGER)), 0), NULL)) "
+                       "RETURNING ID_CAIXAMOVIMENTO"),
+        {ouNulo(m.CODCAIXA), ouNulo(m.ID_CONTA), ouNulo(m.ID_CHEQUE), ouNulo(m.CODFORMAPAGAMENTO),
+         ouNulo(m.ID_MOVIMENTOORIGEMDESTINO),
+         comParceiro ? QVariant(QStringLiteral("TROCO/CH")) : QVariant(QMetaType(QMetaType::QString)), dataOuNulo(m.DTMOVIMENTO),
+         dataOuNulo(m.DTCOMPENSACAO), m.TIPO, m.STATUS, m.VALOR.arredondado(2).paraTextoSql(2),
+         m.VALORTROCO.arredondado(2).paraTextoSql(2), m.HISTORICO.left(60), ouNulo(m.ID_CHEQUETROCO), usuarioMovimento(),
+         p.comFluxo ? 1 : 0, ouNulo(m.ID_CONTA), padrao});
+    if (!q.next()) throw std::runtime_error("O movimento de caixa não foi gravado.");
+    return q.value(0).toInt();
 }
+
+int lanca(const TCaixaMovimento& m, const ParametrosCaixa& p);
 
 struct Movimento {
     int id = 0;
     TCaixaMovimento dados;
 };
 
-// A stored movement, as a record to build its reversal from.
-Movimento leMovimento(int id)
+const QString ColunasMovimento = QStringLiteral("ID_CAIXAMOVIMENTO, HISTORICO, CODCAIXA, CODFORMAPAGAMENTO, ID_CHEQUE, ID_CONTA, "
+                                                "DTCOMPENSACAO, VALOR, VALORTROCO, TIPO");
+
+// A movement read with ColunasMovimento, as a record to build its reversal from.
+Movimento leMovimento(const QSqlQuery& q)
 {
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT ID_CAIXAMOVIMENTO, CODCAIXA, CODFORMAPAGAMENTO, ID_CHEQUE, ID_CONTA, "
-                                                "DTCOMPENSACAO, VALOR, VALORTROCO, TIPO, HISTORICO FROM CXA_CAIXAMOVIMENTO "
-                                                "WHERE ID_CAIXAMOVIMENTO = ?"),
-                                 {id});
     Movimento m;
-    if (!q.next()) return m;
     m.id = q.value(0).toInt();
-    m.dados.CODCAIXA = q.value(1);
-    m.dados.CODFORMAPAGAMENTO = q.value(2);
-    m.dados.ID_CHEQUE = q.value(3);
-    m.dados.ID_CONTA = q.value(4);
-    m.dados.DTCOMPENSACAO = q.value(5);
-    m.dados.VALOR = moeda(q.value(6));
-    m.dados.VALORTROCO = moeda(q.value(7));
-    m.dados.TIPO = q.value(8).toString().trimmed();
-    m.dados.HISTORICO = q.value(9).toString();
+    m.dados.HISTORICO = q.value(1).toString();
+    m.dados.CODCAIXA = q.value(2);
+    m.dados.CODFORMAPAGAMENTO = q.value(3);
+    m.dados.ID_CHEQUE = q.value(4);
+    m.dados.ID_CONTA = q.value(5);
+    m.dados.DTCOMPENSACAO = q.value(6);
+    m.dados.VALOR = moeda(q.value(7));
+    m.dados.VALORTROCO = moeda(q.value(8));
+    m.dados.TIPO = q.value(9).toString().trimmed();
     return m;
 }
 
@@ -124,7 +137,7 @@ bool marcaEstornado(int id)
 }
 
 // The reversal entry of a movement just marked "T".
-void lancaEstorno(const Movimento& m, const QString& motivo)
+void lancaEstorno(const Movimento& m, const QString& motivo, const ParametrosCaixa& p, const QDate& hoje)
 {
     TCaixaMovimento e;
     e.CODCAIXA = m.dados.CODCAIXA;
@@ -136,10 +149,10 @@ void lancaEstorno(const Movimento& m, const QString& motivo)
     e.VALORTROCO = m.dados.VALORTROCO;
     e.TIPO = m.dados.TIPO == QStringLiteral("E") ? QStringLiteral("S") : QStringLiteral("E");
     e.ID_MOVIMENTOORIGEMDESTINO = m.id;
-    e.DTMOVIMENTO = DataServidor();
+    e.DTMOVIMENTO = hoje;
     e.STATUS = QStringLiteral("E");
     e.HISTORICO = QStringLiteral("ESTORNO ") + m.dados.HISTORICO.trimmed() + QStringLiteral(" - MOTIVO: ") + motivo;
-    LancaMovimentoCaixa(e);
+    lanca(e, p);
 }
 
 QList<DadosAcessorio> leDadosAcessorio(const QString& condicao, const QVariant& valor)
@@ -228,34 +241,39 @@ Currency CalculaCreditoAcessorio(const QVariant& idCheque, const QVariant& idCon
         valor, taxa);
 }
 
-int LancaMovimentoCaixa(const TCaixaMovimento& m)
+namespace {
+
+int lanca(const TCaixaMovimento& m, const ParametrosCaixa& p)
 {
     Transacao t(dmSYS->SQLConn);
-    const QVariant fluxo = fluxoCaixa(m);
-    const int id = insere(m, fluxo);
-
-    if (m.STATUS != QStringLiteral("E")) {
-        const int acessorio = parametroInteiro(QStringLiteral("CX_ACESSORIO"));
-        if (acessorio > 0 && PegaRamoAtividade().toUpper().contains(QStringLiteral("CONSIGNADA"))) {
-            const Currency credito = CalculaCreditoAcessorio(m.ID_CHEQUE, m.ID_CONTA, m.VALOR).arredondado(2);
-            if (credito > Currency()) {
-                TCaixaMovimento a;
-                a.CODCAIXA = acessorio;
-                a.ID_CONTA = m.ID_CONTA;
-                a.ID_CHEQUE = m.ID_CHEQUE;
-                a.CODFORMAPAGAMENTO = m.CODFORMAPAGAMENTO;
-                a.ID_MOVIMENTOORIGEMDESTINO = m.ID_MOVIMENTOORIGEMDESTINO;
-                a.DTMOVIMENTO = m.DTMOVIMENTO;
-                a.DTCOMPENSACAO = m.DTCOMPENSACAO;
-                a.TIPO = m.TIPO;
-                a.STATUS = QStringLiteral("C");
-                a.VALOR = credito;
-                a.HISTORICO = QStringLiteral("CREDITO ACESSORIO");
-                insere(a, fluxoCaixa(a));
-            }
+    const int id = insere(m, p);
+    if (m.STATUS != QStringLiteral("E") && p.acessorio > 0 && PegaRamoAtividade().toUpper().contains(QStringLiteral("CONSIGNADA"))) {
+        const Currency credito = CalculaCreditoAcessorio(m.ID_CHEQUE, m.ID_CONTA, m.VALOR).arredondado(2);
+        if (credito > Currency()) {
+            TCaixaMovimento a;
+            a.CODCAIXA = p.acessorio;
+            a.ID_CONTA = m.ID_CONTA;
+            a.ID_CHEQUE = m.ID_CHEQUE;
+            a.CODFORMAPAGAMENTO = m.CODFORMAPAGAMENTO;
+            a.ID_MOVIMENTOORIGEMDESTINO = m.ID_MOVIMENTOORIGEMDESTINO;
+            a.DTMOVIMENTO = m.DTMOVIMENTO;
+            a.DTCOMPENSACAO = m.DTCOMPENSACAO;
+            a.TIPO = m.TIPO;
+            a.STATUS = QStringLiteral("C");
+            a.VALOR = credito;
+            a.HISTORICO = QStringLiteral("CREDITO ACESSORIO");
+            insere(a, p);
         }
     }
     t.commit();
+    return id;
+}
+
+} // namespace
+
+int LancaMovimentoCaixa(const TCaixaMovimento& m)
+{
+    const int id = lanca(m, leParametros());
     if (dmCXA) {
         dmCXA->cdsCaixaMovimento->Tag = id;
         dmCXA->cdsCaixaMovimento->Close();
@@ -265,53 +283,52 @@ int LancaMovimentoCaixa(const TCaixaMovimento& m)
 
 bool EstornaMovimentoCaixa(int id, const QString& motivo, Currency valor, bool porCheque)
 {
+    const ParametrosCaixa p = leParametros();
     const QString valorTexto = valor.truncado(2).paraTextoSql(2);
     const QString coluna = porCheque ? QStringLiteral("ID_CHEQUE") : QStringLiteral("ID_CONTA");
-    const QString vivos = QStringLiteral("SELECT ID_CAIXAMOVIMENTO, HISTORICO FROM CXA_CAIXAMOVIMENTO "
-                                         "WHERE STATUS <> 'E' AND STATUS <> 'T' AND %1 = ? ")
-                              .arg(coluna);
-    const int acessorio = parametroInteiro(QStringLiteral("CX_ACESSORIO"));
-    const QString foraAcessorio = acessorio > 0 ? QStringLiteral(" AND CODCAIXA <> %1").arg(acessorio) : QString();
+    const QString vivos = QStringLiteral("SELECT %1 FROM CXA_CAIXAMOVIMENTO WHERE STATUS <> 'E' AND STATUS <> 'T' AND %2 = ? ")
+                              .arg(ColunasMovimento, coluna);
+    const QString foraAcessorio = p.acessorio > 0 ? QStringLiteral(" AND CODCAIXA <> %1").arg(p.acessorio) : QString();
 
     // The main movement first: nothing is changed when it is not there.
     auto procura = [&](const QString& condicaoValor) {
         QSqlQuery q = dmSYS->Executa(vivos + condicaoValor + foraAcessorio + QStringLiteral(" ORDER BY ID_CAIXAMOVIMENTO"),
                                      {id, valorTexto});
-        return q.next() ? std::pair<int, QString>{q.value(0).toInt(), q.value(1).toString()} : std::pair<int, QString>{0, {}};
+        return q.next() ? leMovimento(q) : Movimento{};
     };
-    std::pair<int, QString> achado{0, {}};
-    if (porCheque) achado = procura(QStringLiteral(" AND VALOR - COALESCE(VALORTROCO, 0) = ?"));
-    if (achado.first == 0) achado = procura(QStringLiteral(" AND VALOR = ?"));
-    if (achado.first == 0 || comecaEstorno(achado.second)) {
+    Movimento principal;
+    if (porCheque) principal = procura(QStringLiteral(" AND VALOR - COALESCE(VALORTROCO, 0) = ?"));
+    if (principal.id == 0) principal = procura(QStringLiteral(" AND VALOR = ?"));
+    if (principal.id == 0 || comecaEstorno(principal.dados.HISTORICO)) {
         Dialogos::Mensagem(NaoEncontrado);
         return false;
     }
 
+    const QDate hoje = DataServidor();
     Transacao t(dmSYS->SQLConn);
-    if (acessorio > 0) {
-        QSqlQuery q = dmSYS->Executa(vivos + QStringLiteral(" AND CODCAIXA = ? ORDER BY ID_CAIXAMOVIMENTO"), {id, acessorio});
+    if (p.acessorio > 0) {
+        QSqlQuery q = dmSYS->Executa(vivos + QStringLiteral(" AND CODCAIXA = ? ORDER BY ID_CAIXAMOVIMENTO"), {id, p.acessorio});
         if (q.next() && !comecaEstorno(q.value(1).toString())) marcaEstornado(q.value(0).toInt());
     }
-
-    const Movimento principal = leMovimento(achado.first);
     if (!marcaEstornado(principal.id)) {
         Dialogos::Mensagem(NaoEncontrado);
         return false;   // reversed by another workstation meanwhile: nothing of ours is kept
     }
-    lancaEstorno(principal, motivo);
+    lancaEstorno(principal, motivo, p, hoje);
 
     // The partner (the change payment of a cheque receipt, the other row of a pair).
     {
-        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT ID_CAIXAMOVIMENTO, HISTORICO FROM CXA_CAIXAMOVIMENTO "
-                                                    "WHERE ID_MOVIMENTOORIGEMDESTINO = ? AND STATUS <> 'E' AND STATUS <> 'T' "
-                                                    "ORDER BY ID_CAIXAMOVIMENTO"),
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT %1 FROM CXA_CAIXAMOVIMENTO WHERE ID_MOVIMENTOORIGEMDESTINO = ? "
+                                                    "AND STATUS <> 'E' AND STATUS <> 'T' ORDER BY ID_CAIXAMOVIMENTO")
+                                         .arg(ColunasMovimento),
                                      {principal.id});
+        Movimento parceiro;
         while (q.next()) {
             if (comecaEstorno(q.value(1).toString())) continue;
-            const Movimento parceiro = leMovimento(q.value(0).toInt());
-            if (marcaEstornado(parceiro.id)) lancaEstorno(parceiro, motivo);
+            parceiro = leMovimento(q);
             break;
         }
+        if (parceiro.id && marcaEstornado(parceiro.id)) lancaEstorno(parceiro, motivo, p, hoje);
     }
 
     // The received cheques handed over with it come back into the account.
@@ -331,7 +348,8 @@ bool EstornaMovimentoCaixa(int id, const QString& motivo, Currency valor, bool p
                                               "WHERE ID_CHEQUE = ?"),
                                {cheque});
         }
-        dmSYS->Executa(QStringLiteral("DELETE FROM CXA_CAIXACHEQUETROCO WHERE ID_BAIXA = ?"), {principal.id});
+        if (!entregues.isEmpty())
+            dmSYS->Executa(QStringLiteral("DELETE FROM CXA_CAIXACHEQUETROCO WHERE ID_BAIXA = ?"), {principal.id});
     }
     t.commit();
     return true;

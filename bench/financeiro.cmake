@@ -1,0 +1,2 @@
+add_executable(bench_financeiro ${CMAKE_CURRENT_LIST_DIR}/financeiro.cpp)
+target_link_libraries(bench_financeiro PRIVATE balcora_financeiro balcora_testframework)

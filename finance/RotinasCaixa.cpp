@@ -179,11 +179,6 @@ QList<DadosAcessorio> leDadosAcessorio(const QString& condicao, const QVariant& 
     return lista;
 }
 
-bool existeTabela(const QString& nome)
-{
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"), {nome});
-    return q.next();
-}
 
 Currency taxaCartao(const DadosAcessorio& d, Currency credito, Currency taxa)
 {
@@ -227,8 +222,6 @@ Currency CreditoAcessorioCheque(const QList<DadosAcessorio>& contas, Currency va
 
 Currency CalculaCreditoAcessorio(const QVariant& idCheque, const QVariant& idConta, Currency valor)
 {
-    // Without the sale tables there is no consignment to take accessories from.
-    if (!existeTabela(QStringLiteral("ENS_MOVIMENTO_CONSIGNACAO"))) return Currency();
     const Currency taxa = parametroValor(QStringLiteral("CX_TX_CARTAO"));
     if (idConta.isValid() && !idConta.isNull()) {
         const QList<DadosAcessorio> d = leDadosAcessorio(QStringLiteral("WHERE C.ID_CONTA = ?"), idConta);

@@ -65,10 +65,9 @@ Currency moeda(const QVariant& v)
 // Receivables of a customer that count: not deleted, and not of a deleted sale.
 QString receitasVivas()
 {
-    QString s = QStringLiteral("FROM CNT_CONTA C WHERE C.ID_CLIFOR = ? AND C.TIPO = 'R' AND (C.STATUS IS NULL OR C.STATUS <> 'E')");
-    if (ExisteCampo(QStringLiteral("ENS_MOVIMENTO"), QStringLiteral("STATUS")))
-        s += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM ENS_MOVIMENTO M WHERE M.ID_MOVIMENTO = C.ID_MOVIMENTO AND M.STATUS = 'E')");
-    return s;
+    return QStringLiteral("FROM CNT_CONTA C LEFT JOIN ENS_MOVIMENTO M ON M.ID_MOVIMENTO = C.ID_MOVIMENTO "
+                          "WHERE C.ID_CLIFOR = ? AND C.TIPO = 'R' AND (C.STATUS IS NULL OR C.STATUS <> 'E') "
+                          "AND (M.STATUS IS NULL OR M.STATUS <> 'E')");
 }
 
 } // namespace

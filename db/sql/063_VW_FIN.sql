@@ -1,7 +1,7 @@
 -- Views of the money side: instalments, cheques and their links, the slip queue, collectors, cash
 -- accounts and cash movements with the derived columns the windows and reports read.
 
--- One row per instalment that is not deleted, with the names of what it points to, the
+-- One row per instalment that is not deleted (nor its sale), with the names of what it points to, the
 -- counterpart's classification, main city and phone, and the open value by direction.
 CREATE VIEW VW_CONTAS AS
   SELECT C.ID_CONTA, C.ID_MOVIMENTO, C.ID_CLIFOR, C.CODMOEDA, C.CODBANCO, C.CODFORMAPAGAMENTO,
@@ -37,7 +37,8 @@ CREATE VIEW VW_CONTAS AS
     LEFT JOIN CNT_TIPOFLUXOCAIXA FC ON FC.CODFLUXOCAIXA = C.CODFLUXOCAIXA
     LEFT JOIN CNT_MOEDA M ON M.CODMOEDA = C.CODMOEDA
     LEFT JOIN CXA_CAIXA CX ON CX.CODCAIXA = C.CODCAIXA
-   WHERE C.STATUS IS NULL OR C.STATUS <> 'E';
+    LEFT JOIN ENS_MOVIMENTO MV ON MV.ID_MOVIMENTO = C.ID_MOVIMENTO
+   WHERE (C.STATUS IS NULL OR C.STATUS <> 'E') AND (MV.STATUS IS NULL OR MV.STATUS <> 'E');
 
 -- Open instalments with their days overdue (the cash-flow ageing bands).
 CREATE VIEW VW_CONTAS_DIASATRASO AS
@@ -45,7 +46,8 @@ CREATE VIEW VW_CONTAS_DIASATRASO AS
          CAST(CURRENT_DATE - C.DTVENCIMENTO AS INTEGER) AS DIASATRASO
     FROM CNT_CONTA C
     LEFT JOIN CLF_CLIFOR CF ON CF.ID_CLIFOR = C.ID_CLIFOR
-   WHERE (C.STATUS IS NULL OR C.STATUS <> 'E') AND C.ABERTA = 1;
+    LEFT JOIN ENS_MOVIMENTO MV ON MV.ID_MOVIMENTO = C.ID_MOVIMENTO
+   WHERE (C.STATUS IS NULL OR C.STATUS <> 'E') AND (MV.STATUS IS NULL OR MV.STATUS <> 'E') AND C.ABERTA = 1;
 
 -- One row per cheque that is not deleted, with its bank's number, its holder's name and its
 -- situation as text (from the dates and the returned flag; nothing stored).

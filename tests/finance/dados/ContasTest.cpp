@@ -121,6 +121,9 @@ TEST(CreditoCliente, SomasDeAbertoUsadoAtrasoEMaiorAtraso)
     a.executa(QStringLiteral("UPDATE CNT_CONTA SET CODTIPODOCUMENTO = 9 WHERE ID_CONTA = ?"), {notaCredito});
     a.parametro(QStringLiteral("VE_NOTACREDITO"), QStringLiteral("9"));
     a.conta(outro, QStringLiteral("R"), QStringLiteral("5.00"), hoje.addDays(-100));
+    // The instalments of a deleted sale count nowhere.
+    a.executa(QStringLiteral("INSERT INTO ENS_MOVIMENTO (ID_MOVIMENTO, TIPO, STATUS) VALUES (6, '3', 'E')"));
+    a.conta(cli, QStringLiteral("R"), QStringLiteral("333.00"), hoje.addDays(-200), QDate(), 6);
 
     EXPECT_EQ(PegaValorAberto(cli), Currency(130));
     EXPECT_EQ(PegaValorAberto(cli, 5), Currency(80));
@@ -148,6 +151,8 @@ TEST(Visoes, ContasEChequesComAsColunasLidasESemExcluidos)
     const int pagar = a.conta(cli, QStringLiteral("P"), QStringLiteral("40.00"), QDate(2026, 5, 10));
     const int excluida = a.conta(cli, QStringLiteral("R"), QStringLiteral("1.00"), QDate(2026, 5, 10));
     a.executa(QStringLiteral("UPDATE CNT_CONTA SET STATUS = 'E' WHERE ID_CONTA = ?"), {excluida});
+    a.executa(QStringLiteral("INSERT INTO ENS_MOVIMENTO (ID_MOVIMENTO, TIPO, STATUS) VALUES (6, '3', 'E')"));
+    a.conta(cli, QStringLiteral("R"), QStringLiteral("2.00"), QDate(2026, 5, 10), QDate(), 6);
     a.executa(QStringLiteral("UPDATE CNT_CONTA SET CODFORMAPAGAMENTO = 3 WHERE ID_CONTA = ?"), {receber});
     const int ch = a.cheque(cli, QStringLiteral("000123"), QStringLiteral("100.00"));
     a.executa(QStringLiteral("INSERT INTO CNT_CONTACHEQUE (ID_CONTA, ID_CHEQUE) VALUES (?, ?)"), {receber, ch});
@@ -173,7 +178,7 @@ TEST(Visoes, ContasEChequesComAsColunasLidasESemExcluidos)
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toInt(), pagar);
     EXPECT_EQ(Currency::deTextoOuZero(q.value(31).toString()), Currency(40));
-    EXPECT_FALSE(q.next());   // the deleted one is left out
+    EXPECT_FALSE(q.next());   // the deleted one and the deleted sale's are left out
 
     ASSERT_TRUE(q.exec(QStringLiteral(
         "SELECT ID_CHEQUE, CODBANCO, BANCO, ID_CLIFOR, NOME, AGENCIA, TIPO, NUMERO, EMITENTE, VALOR, DTEMISSAO, DTVENCIMENTO, "

@@ -248,3 +248,50 @@ TEST(CreditoAcessorio, ContaChequeETaxaDeCartao)
     EXPECT_EQ(CreditoAcessorioCheque({venda, outra}, Currency(300), Currency()), Currency(70));
     EXPECT_EQ(CreditoAcessorioCheque({}, Currency(300), Currency()), Currency());
 }
+
+// A consignment shop with an accessory account: a receipt of 100,00 for an instalment whose sale had
+// goods of 200,00 and accessories of 50,00 less 10,00 posts 20,00 of accessory credit; paid by card
+// with a 5 % fee, 19,00. Reversing marks the credit reversed, without an entry of its own.
+TEST(LancaMovimentoCaixa, CreditoAcessorioNaLojaConsignadaEEstorno)
+{
+    AmbienteFinanceiro a;
+    const int caixa = a.caixa(QStringLiteral("CAIXA"));
+    const int acessorios = a.caixa(QStringLiteral("ACESSÓRIOS"));
+    a.executa(QStringLiteral("INSERT INTO SYS_RAMOATIVIDADE (CODRAMOATIVIDADE, NOME) VALUES (4, 'LOJA CONSIGNADA')"));
+    a.parametro(QStringLiteral("GE_RAMOATIVIDADE"), QStringLiteral("4"));
+    a.parametro(QStringLiteral("CX_ACESSORIO"), QString::number(acessorios));
+    a.parametro(QStringLiteral("CX_TX_CARTAO"), QStringLiteral("5"));
+    a.executa(QStringLiteral("INSERT INTO ENS_MOVIMENTO (ID_MOVIMENTO, TIPO, VALORMERCADORIAS, VALORDESCONTO) VALUES (50, '3', 200, 0)"));
+    a.executa(QStringLiteral("INSERT INTO ENS_MOVIMENTO_CONSIGNACAO (ID_MOVIMENTO, VALORACESSORIO, DESCONTOACESSORIO) VALUES (50, 50, 10)"));
+    const int cli = a.cliente(QStringLiteral("ANA"));
+    const int dinheiro = a.conta(cli, QStringLiteral("R"), QStringLiteral("100.00"), QDate(2026, 3, 1), QDate(2026, 3, 2), 50);
+    const int cartao = a.conta(cli, QStringLiteral("R"), QStringLiteral("100.00"), QDate(2026, 4, 1), QDate(2026, 3, 2), 50);
+    a.executa(QStringLiteral("UPDATE CNT_CONTA SET CODFORMAPAGAMENTO = 1 WHERE ID_CONTA = ?"), {dinheiro});
+    a.executa(QStringLiteral("UPDATE CNT_CONTA SET CODFORMAPAGAMENTO = 4 WHERE ID_CONTA = ?"), {cartao});
+
+    const QString credito = QStringLiteral("SELECT VALOR || '|' || STATUS || '|' || HISTORICO FROM CXA_CAIXAMOVIMENTO "
+                                           "WHERE CODCAIXA = ? AND ID_CONTA = ?");
+    TCaixaMovimento m = movimento(caixa, QStringLiteral("E"), QStringLiteral("C"), Currency(100));
+    m.ID_CONTA = dinheiro;
+    LancaMovimentoCaixa(m);
+    EXPECT_EQ(a.texto(credito, {acessorios, dinheiro}), QStringLiteral("20.00|C|CREDITO ACESSORIO"));
+    m = movimento(caixa, QStringLiteral("E"), QStringLiteral("N"), Currency(100), 4);
+    m.ID_CONTA = cartao;
+    LancaMovimentoCaixa(m);
+    EXPECT_EQ(a.texto(credito, {acessorios, cartao}), QStringLiteral("19.00|C|CREDITO ACESSORIO"));
+
+    // A reversal entry never produces a credit.
+    TCaixaMovimento e = movimento(caixa, QStringLiteral("S"), QStringLiteral("E"), Currency(100));
+    e.ID_CONTA = dinheiro;
+    e.HISTORICO = QStringLiteral("ESTORNO");
+    LancaMovimentoCaixa(e);
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM CXA_CAIXAMOVIMENTO WHERE CODCAIXA = ?"), {acessorios}).toInt(), 2);
+    a.executa(QStringLiteral("DELETE FROM CXA_CAIXAMOVIMENTO WHERE STATUS = 'E'"));
+
+    ASSERT_TRUE(EstornaMovimentoCaixa(dinheiro, QStringLiteral("CANCELAMENTO"), Currency(100), false));
+    EXPECT_EQ(a.texto(credito, {acessorios, dinheiro}), QStringLiteral("20.00|T|CREDITO ACESSORIO"));
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT LIST(CODCAIXA || ':' || STATUS, ' ') FROM (SELECT CODCAIXA, STATUS FROM "
+                                     "CXA_CAIXAMOVIMENTO WHERE ID_CONTA = ? ORDER BY ID_CAIXAMOVIMENTO)"),
+                      {dinheiro}),
+              QStringLiteral("%1:T %2:T %1:E").arg(caixa).arg(acessorios));
+}

@@ -74,6 +74,25 @@ TdmGER::TdmGER(QObject* parent) : QObject(parent)
     cdsCondicaoPagamento = registro(this, QStringLiteral("cdsCondicaoPagamento"),
                                     QStringLiteral("SELECT * FROM GER_CONDICAOPAGAMENTO ORDER BY NOME"),
                                     QStringLiteral("GER_CONDICAOPAGAMENTO"), QStringLiteral("CODCONDICAOPAGAMENTO"));
+    {
+        // The list shows code, name and the active mark; the other columns are edited beside it.
+        auto campo = [this](const char* nome, TipoCampo tipo, const char* rotulo, bool visivel, int tamanho = 0, int casas = 0) {
+            Campo& c = cdsCondicaoPagamento->adicionaCampo(QLatin1String(nome), tipo, tamanho, casas);
+            c.setDisplayLabel(QString::fromUtf8(rotulo));
+            c.setVisible(visivel);
+            return &c;
+        };
+        campo("CODCONDICAOPAGAMENTO", TipoCampo::Inteiro, "Código", true);
+        campo("NOME", TipoCampo::Texto, "Condição de Pagamento", true, 60);
+        campo("PARCELAS", TipoCampo::Inteiro, "Parcelas", false);
+        campo("INTERVALO", TipoCampo::Inteiro, "Intervalo", false);
+        campo("ENTRADA", TipoCampo::Inteiro, "Entrada", false);
+        campo("TAXA", TipoCampo::Moeda, "Taxa", false, 15, 2)->setDisplayFormat(QStringLiteral("#0.00%"));
+        campo("TIPO", TipoCampo::Texto, "Tipo", false, 1);
+        campo("ATIVO", TipoCampo::Texto, "Ativo?", true, 1);
+        campo("TXDESCONTOCOMISSAO", TipoCampo::Moeda, "Tx.desconto por parcela na base cálculo da comissão", false, 15, 2)
+            ->setDisplayFormat(QStringLiteral("#0.00%"));
+    }
     cdsCondicaoPagamento->setFilter(FiltroCondicaoPadrao());
     cdsCondicaoPagamento->setFiltered(true);
     cdsParcelas = NovoDataSet(this,
@@ -83,6 +102,13 @@ TdmGER::TdmGER(QObject* parent) : QObject(parent)
     cdsParcelas->setTabelaAtualizacao(QStringLiteral("GER_PARCELAS"));
     cdsParcelas->setCamposChave({QStringLiteral("CODCONDICAOPAGAMENTO"), QStringLiteral("CODPARCELAS")});
     ConfiguraGravacao(*cdsParcelas);
+    cdsParcelas->adicionaCampo(QStringLiteral("CODCONDICAOPAGAMENTO"), TipoCampo::Inteiro).setVisible(false);
+    {
+        Campo& numero = cdsParcelas->adicionaCampo(QStringLiteral("CODPARCELAS"), TipoCampo::Inteiro);
+        numero.setDisplayLabel(QStringLiteral("Número da Parcela"));
+        numero.setReadOnly(true);
+    }
+    cdsParcelas->adicionaCampo(QStringLiteral("INTERVALO"), TipoCampo::Inteiro).setDisplayLabel(QStringLiteral("Intervalo em Dias"));
     cdsFiltraCondicaoPagamento = NovoDataSet(
         this,
         QStringLiteral("SELECT CODCONDICAOPAGAMENTO, NOME, PARCELAS, TAXA, TIPO, INTERVALO, ENTRADA, ATIVO "

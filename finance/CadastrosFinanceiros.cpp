@@ -1,0 +1,144 @@
+#include "finance/CadastrosFinanceiros.h"
+
+#include "finance/dmCNT.h"
+#include "finance/formCadCondicaoPagamento.h"
+#include "framework/Acesso.h"
+#include "framework/Busca.h"
+#include "framework/MenuPrincipal.h"
+#include "framework/dmGER.h"
+#include "framework/formCadGrid.h"
+#include "framework/formPrincipal.h"
+#include "platform/ui/Dialogos.h"
+
+#include <functional>
+
+namespace CadastrosFinanceiros {
+
+namespace {
+
+struct Cadastro {
+    const char* acao;
+    const char* item;      // rights item and menu caption
+    const char* legenda;   // the register window's caption
+    std::function<DataSet*()> lista;
+};
+
+const QList<Cadastro>& cadastros()
+{
+    static const QList<Cadastro> c = {
+        {"actCadFormaPagamentoExecute", "&Forma de Pagamento", "Forma de Pagamento", [] { return dmGER->cdsFormaPagamento; }},
+        {"actCadEspecieExecute", "Espécie de Pagamento", "Espécie de Pagamento", [] { return dmGER->cdsEspecie; }},
+        {"actCadPlanoContasExecute", "&Plano de Contas", "Plano de Contas", [] { return dmGER->cdsPlanoConta; }},
+        {"actCadCentroCustoExecute", "Centro de Custos", "Centro de Custos", [] { return dmGER->cdsCentroCusto; }},
+        {"actCadTpDocumentoExecute", "Tipo de Documento", "Tipo de Documento", [] { return dmGER->cdsTpDocumento; }},
+        {"actCadMoedasExecute", "Moedas", "Cadastro de Moedas", [] { return dmCNT->cdsMoeda; }},
+        {"actCadLocalCobrancaExecute", "Local de Cobrança", "Local de Cobrança", [] { return dmCNT->cdsLocal; }},
+        {"actCadClassificacaoContaExecute", "Classificação", "Classificação de Documentos", [] { return dmCNT->cdsClassif; }},
+        {"FluxodeCaixa1Click", "Classificação Fluxo Caixa", "Classificação Fluxo Caixa", [] { return dmCNT->cdsFluxoCaixa; }},
+        {"actCadGrupoDREExecute", "Grupos do DRE", "Grupos do DRE", [] { return dmGER->cdsGrupoDRE; }},
+        {"actCadFeriadoExecute", "Feriados", "Cadastro de Feriados", [] { return dmGER->cdsFeriado; }},
+    };
+    return c;
+}
+
+const Cadastro* procura(const QString& acao)
+{
+    for (const Cadastro& c : cadastros())
+        if (acao == QLatin1String(c.acao)) return &c;
+    return nullptr;
+}
+
+QString semE(const char* t) { return QString::fromUtf8(t).remove(QLatin1Char('&')); }
+
+bool direito(const Cadastro& c)
+{
+    return TemAcesso(nullptr, QStringLiteral("formPrincipal"), QStringLiteral("Contas"), semE(c.item));
+}
+
+// Column titles of the registers (a field shown though narrow gets a Tag).
+void rotula(DataSet& ds, std::initializer_list<std::tuple<const char*, const char*, bool>> campos)
+{
+    for (const auto& [campo, rotulo, mostra] : campos) {
+        Campo* c = ds.FindField(QLatin1String(campo));
+        if (!c) continue;
+        c->setDisplayLabel(QString::fromUtf8(rotulo));
+        if (mostra) c->Tag = 1;
+    }
+}
+
+const bool ajustes = [] {
+    auto registra = [](const char* nome, std::initializer_list<std::tuple<const char*, const char*, bool>> campos) {
+        const std::vector<std::tuple<const char*, const char*, bool>> lista(campos);
+        TformCadGrid::registraAjuste(QLatin1String(nome), [lista](TformCadGrid&, DataSet& ds) {
+            for (const auto& [campo, rotulo, mostra] : lista) rotula(ds, {{campo, rotulo, mostra}});
+        });
+    };
+    registra("cdsFormaPagamento", {{"NOME", "Forma de Pagamento", false}, {"CODESPECIE", "Espécie", true},
+                                   {"CLIENTEAVULSO", "Cliente Avulso?", true}, {"ATIVO", "Ativo?", true},
+                                   {"DESCONTOBASECOMISSAO", "Desc. Base Comissão", false}});
+    registra("cdsEspecie", {{"CODESPECIE", "Código", true}, {"NOME", "Espécie", false}, {"AGRUPAMENTO", "Agrupamento", false}});
+    registra("cdsPlanoConta", {{"CODPC", "Código", false}, {"NOME", "Plano de Contas", false}, {"PLANO", "Plano", false},
+                               {"TIPO", "Tipo (R/D)", true}, {"NIVEL", "Nível (S/A)", true},
+                               {"CLASSIFICACAO", "Classificação (F/V/G)", true}, {"COD_DRE", "Grupo DRE", true},
+                               {"ATIVO", "Ativo?", true}});
+    registra("cdsCentroCusto", {{"CODCC", "Código", false}, {"NOME", "Centro de Custo", false}, {"NIVEL", "Nível (S/A)", true},
+                                {"ATIVO", "Ativo?", true}});
+    registra("cdsTpDocumento", {{"NOME", "Tipo de Documento", false}});
+    registra("cdsMoeda", {{"NOME", "Moeda", false}, {"SIMBOLO", "Símbolo", true}});
+    registra("cdsLocal", {{"NOME", "Local de Cobrança", false}});
+    registra("cdsClassif", {{"NOME", "Classificação", false}});
+    registra("cdsFluxoCaixa", {{"NOME", "Classificação Fluxo Caixa", false}});
+    registra("cdsGrupoDRE", {{"IDENTIFICADOR", "Identificador", true}, {"NOME", "Nome", false}, {"TIPO", "Tipo G/F", true},
+                             {"FORMULA", "Fórmula (Identificador)", false}});
+    registra("cdsFeriado", {{"FERIADO", "Dia/Mês (ddmm)", true}, {"NOME", "Feriado", false}});
+    registra("cdsCondForma", {{"ESPECIE", "Espécie", false}, {"TAXA", "Taxa", true}});
+
+    MenuPrincipal::Registra({{QStringLiteral("&Contas"), QStringLiteral("Cadastros"), QStringLiteral("Condições de Pagamento")},
+                             QStringLiteral("Contas"), QStringLiteral("Condição de Pagamento"),
+                             [] { AbreFormModal<TformCadCondicaoPagamento>(formPrincipal); }, {}, {},
+                             QStringLiteral("actCadCondicaoPagamentoExecute")});
+    for (const Cadastro& c : cadastros()) {
+        const QString acao = QLatin1String(c.acao);
+        MenuPrincipal::Registra({{QStringLiteral("&Contas"), QStringLiteral("Cadastros"), QString::fromUtf8(c.item)},
+                                 QStringLiteral("Contas"), semE(c.item),
+                                 [acao] {
+                                     const Cadastro* k = procura(acao);
+                                     if (k) AbreCadGrid(QString::fromUtf8(k->legenda), k->lista());
+                                 },
+                                 {}, {}, acao});
+    }
+    return true;
+}();
+
+} // namespace
+
+bool Abre(const QString& acao)
+{
+    (void)ajustes;
+    const Cadastro* c = procura(acao);
+    if (!c || !direito(*c)) return false;
+    AbreCadGrid(QString::fromUtf8(c->legenda), c->lista());
+    return true;
+}
+
+bool Escolhe(const QString& acao, DataSet& alvo, const QString& campo, const QString& chave)
+{
+    const Cadastro* c = procura(acao);
+    if (!c || !direito(*c)) return false;
+    DataSet* ds = c->lista();
+    if (!ds->Active()) ds->Open();
+    ds->Tag = 99;
+    AbreCadGrid(QString::fromUtf8(c->legenda), ds);
+    const bool escolheu = ds->Tag == 100;
+    if (escolheu && !ds->IsEmpty()) RetornaBusca(alvo, campo, *ds, chave);
+    ds->Tag = 0;
+    return escolheu;
+}
+
+void AbreCondicaoPagamento()
+{
+    if (!TemAcesso(nullptr, QStringLiteral("formPrincipal"), QStringLiteral("Contas"), QStringLiteral("Condição de Pagamento"))) return;
+    AbreFormModal<TformCadCondicaoPagamento>(formPrincipal);
+}
+
+} // namespace CadastrosFinanceiros

@@ -196,7 +196,7 @@ void MonitorFiscal::exigeConfigurado() const
     const auto& cert = d->motor.Configuracoes().Certificados();
     if (cert.ArquivoPFX().isEmpty() && cert.DadosPFX().isEmpty())
         throw std::runtime_error(("Monitor fiscal não configurado: informe o certificado digital (ArquivoPFX e Senha) em "
-                                  + d->pastaLocal + kIniMotor)
+                                  + m_pastaWindows + kIniMotor)
                                      .toStdString());
 }
 

@@ -2,6 +2,7 @@
 #include "tests/fiscal/monitor/ServidorSmtp.h"
 #include "tests/fiscal/servico_sefaz/PkiTeste.h"
 
+#include "fiscal/nfe/ws/FisNFe.h"
 #include "platform/core/Codificacao.h"
 #include "platform/windows/Caminhos.h"
 
@@ -191,6 +192,18 @@ TEST_F(AmbienteMonitor, LoteEmProcessamentoDepoisConsultado)
     const QString logs = QStringLiteral("C:\\MonitorFiscalNF\\Logs\\") + chave + QStringLiteral("-nfe.xml");
     EXPECT_EQ(r.valor(QStringLiteral("NFe_Arq77"), QStringLiteral("Arquivo")), logs);
     ASSERT_TRUE(QFile::exists(local(logs)));
+    QString saida;
+    EXPECT_TRUE(SchemaAceita(local(logs), QStringLiteral("nfe_v4.00.xsd"), &saida)) << saida.toStdString();
+    EXPECT_TRUE(Xmlsec1Aceita(local(logs), QStringLiteral("infNFe"), &saida)) << saida.toStdString();
+    // The last batch, as the program reloads it through the engine to find the key.
+    const QString lote = monitor->PastaLocal() + QStringLiteral("Logs/1-env-lot.xml");
+    EXPECT_TRUE(SchemaAceita(lote, QStringLiteral("enviNFe_v4.00.xsd"), &saida)) << saida.toStdString();
+    {
+        nfe::TFisNFe leitor;
+        ASSERT_TRUE(leitor.NotasFiscais.LoadFromFile(lote));
+        ASSERT_EQ(leitor.NotasFiscais.Count(), 1);
+        EXPECT_EQ(leitor.NotasFiscais[0].NFe.infNFe.ID.mid(3), chave);
+    }
     // The program reloads the last batch and consults the document kept in Logs (relative path in
     // the fixed-folder mode, "Logs\" before the stored full path).
     r = envia(QStringLiteral("ent.txt"), QStringLiteral(" \r\nNFe.CONSULTARNFE(\"Logs\\%1\")\r\n ").arg(logs));
@@ -198,7 +211,6 @@ TEST_F(AmbienteMonitor, LoteEmProcessamentoDepoisConsultado)
     EXPECT_EQ(r.valor(QStringLiteral("NFe77"), QStringLiteral("cStat")), QStringLiteral("100"));
     const QString arquivo = r.valor(QStringLiteral("NFe_Arq77"), QStringLiteral("Arquivo"));
     EXPECT_FALSE(arquivo.contains(QStringLiteral("Logs")));
-    QString saida;
     EXPECT_TRUE(SchemaAceita(local(arquivo), QStringLiteral("procNFe_v4.00.xsd"), &saida)) << saida.toStdString();
     EXPECT_TRUE(Xmlsec1Aceita(local(arquivo), QStringLiteral("infNFe"), &saida)) << saida.toStdString();
     EXPECT_FALSE(QFile::exists(local(logs)));
@@ -291,6 +303,11 @@ TEST_F(AmbienteMonitor, NFCeComQRCodeEOffLineReenviada)
     QString saida;
     EXPECT_TRUE(SchemaAceita(local(arquivo), QStringLiteral("procNFe_v4.00.xsd"), &saida)) << saida.toStdString();
     EXPECT_TRUE(Xmlsec1Aceita(local(arquivo), QStringLiteral("infNFe"), &saida)) << saida.toStdString();
+
+    // The DANFC-e of the sale, as the program asks for it after the answer.
+    r = envia(QStringLiteral("entImprimeNFC-e.txt"), QStringLiteral(" \r\nNFe.ImprimirDanfe(\"%1\")\r\n ").arg(arquivo));
+    ASSERT_TRUE(r.linhas.value(0).startsWith(QStringLiteral("OK: "))) << r.texto.toStdString();
+    EXPECT_TRUE(le(local(r.linhas[0].mid(4))).startsWith(QStringLiteral("%PDF")));
 
     // Offline: the form of issue switched to 9, the document created and kept in Logs.
     r = envia(QStringLiteral("ENTSetFormaEmissao.txt"), QStringLiteral("NFe.SetFormaEmissao(9)"));

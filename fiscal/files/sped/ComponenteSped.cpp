@@ -117,7 +117,7 @@ void ComponenteSped::preparaBloco(TFisSPED& b)
     b.SetNomeArquivo(m_txt.NomeArquivo());
     b.SetLinhasBuffer(m_txt.LinhasBuffer());
     b.BlocoEscrito = false;
-    b.Linhas.clear();
+    b.DescartaLinhas();
     b.SetSaida(m_saida.get());
 }
 
@@ -129,7 +129,7 @@ void ComponenteSped::IniciaGeracao()
     if (m_arquivo.trimmed().isEmpty() || m_path.trimmed().isEmpty())
         throw EFisSPEDFiscalException(QStringLiteral("Caminho ou nome do arquivo não informado!"));
     m_txt.SetNomeArquivo(NomeCompleto());
-    m_txt.Linhas.clear();
+    m_txt.DescartaLinhas();
     // The file already at the target (last month's good one) stays until the new one is complete.
     // One generation per target at a time; the temporary files a killed run left behind go now.
     const QFileInfo alvo(NomeCompleto());
@@ -176,7 +176,7 @@ void ComponenteSped::protegido(F&& f)
 void ComponenteSped::terminaGeracao()
 {
     LimpaBlocos();
-    m_txt.Linhas.clear();
+    m_txt.DescartaLinhas();
     m_iniciada = false;
     for (Elo& e : m_elos) e.bloco->SetSaida(nullptr);
     m_bloco9.SetSaida(nullptr);
@@ -207,7 +207,7 @@ void ComponenteSped::gravaElo(int indice, bool fecha)
                 if (e.condicao()) return gravaElo(indice, fecha);   // without its records the block is written empty
             }
             if (e.marcaSemCondicao) {
-                e.bloco->Linhas.clear();
+                e.bloco->DescartaLinhas();
                 e.bloco->BlocoEscrito = true;
             }
             return;
@@ -227,7 +227,7 @@ void ComponenteSped::gravaElo(int indice, bool fecha)
             for (auto& entrada : e.bloco->Entradas9900()) m_9900.push_back(std::move(entrada));
         }
         e.bloco->GravaArquivo();
-        e.bloco->Linhas.clear();
+        e.bloco->DescartaLinhas();
         e.bloco->BlocoEscrito = fechar;
     });
 }
@@ -253,7 +253,7 @@ void ComponenteSped::GravaBloco_9()
             if (e.bloco->BlocoEscrito) total += e.bloco->QtdLinhas();
         b.AdicionaLinha(b.FormataTexto(QStringLiteral("9999")) + b.FormataInteiro(total));
         b.GravaArquivo();
-        b.Linhas.clear();
+        b.DescartaLinhas();
         b.BlocoEscrito = true;
         m_saida->confirma();
     });

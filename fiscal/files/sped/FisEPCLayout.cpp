@@ -88,6 +88,7 @@ void ganchoDosNulos(RegistroDef& d, const char* primeiro)
             ItemLayout valor = it;
             valor.variante = false;
             valor.nulo = n[k];
+            valor.temVazio = false;
             if (k == 4) { valor.fmt = ItemLayout::Decimal; valor.decimais = 2; }
             b.anexaItem(l, valor, r, 0);
         }

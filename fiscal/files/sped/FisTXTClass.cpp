@@ -6,6 +6,9 @@
 #include <QFile>
 
 #include <charconv>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cmath>
 
 namespace {
@@ -30,6 +33,7 @@ int64_t potencia10(int n)
 // Raw four-place value rounded half away from zero to `casas` places (0..4), as a scaled integer.
 int64_t arredondaRaw(int64_t raw, int casas)
 {
+    if (casas == 2) return raw >= 0 ? (raw + 50) / 100 : -((-raw + 50) / 100);   // money, the usual case
     if (casas >= 4) return raw * potencia10(casas - 4);
     const int64_t div = potencia10(4 - casas);
     const int64_t meio = div / 2;
@@ -37,35 +41,56 @@ int64_t arredondaRaw(int64_t raw, int casas)
 }
 
 // Scaled integer with `casas` implied places as decimal text with a comma, appended to a line.
+void anexaEscala(LinhaSped& linha, int64_t v, int casas)
+{
+    const bool neg = v < 0;
+    const uint64_t a = neg ? uint64_t(-(v + 1)) + 1 : uint64_t(v);
+    char buf[48];
+    char* q = buf;
+    if (neg && a != 0) *q++ = '-';
+    if (casas == 2) {
+        q = std::to_chars(q, buf + 24, a / 100).ptr;
+        const unsigned c = unsigned(a % 100);
+        *q++ = ',';
+        *q++ = char('0' + c / 10);
+        *q++ = char('0' + c % 10);
+    } else {
+        const uint64_t p = uint64_t(potencia10(casas));
+        q = std::to_chars(q, buf + 24, a / p).ptr;
+        if (casas > 0) {
+            *q++ = ',';
+            char frac[24];
+            char* f = std::to_chars(frac, frac + sizeof frac, a % p).ptr;
+            const int n = int(f - frac);
+            for (int i = n; i < casas; ++i) *q++ = '0';
+            for (int i = 0; i < n; ++i) *q++ = frac[i];
+        }
+    }
+    linha.poeLatin1(buf, qsizetype(q - buf));
+}
+
 void anexaEscala(QString& linha, int64_t v, int casas)
 {
-    char buf[48];
-    char* fim = buf + sizeof buf;
-    char* p = fim;
-    const bool neg = v < 0;
-    uint64_t a = neg ? uint64_t(-(v + 1)) + 1 : uint64_t(v);
-    bool naoZero = a != 0;
-    for (int i = 0; i < casas; ++i) {
-        *--p = char('0' + a % 10);
-        a /= 10;
-    }
-    if (casas > 0) *--p = ',';
-    do {
-        *--p = char('0' + a % 10);
-        a /= 10;
-    } while (a != 0);
-    if (neg && naoZero) *--p = '-';
-    linha += QLatin1String(p, qsizetype(fim - p));
+    LinhaSped l(linha);
+    anexaEscala(l, v, casas);
 }
 
 // A number with exactly `casas` decimals, a comma and no grouping, appended to a line.
-void anexaReal(QString& linha, double valor, int casas)
+void anexaReal(LinhaSped& linha, double valor, int casas)
 {
     if (!std::isfinite(valor)) valor = 0;
+    // A value that is a whole number of its last decimal (1,5 with 3 decimals) needs no rounding.
+    if (casas <= 12 && std::fabs(valor) < 1e15) {
+        const double escalado = valor * double(potencia10(casas));
+        if (escalado == std::floor(escalado) && std::fabs(escalado) < 9e15) {
+            anexaEscala(linha, int64_t(escalado), casas);
+            return;
+        }
+    }
     char buf[400];
     auto [fim, ec] = std::to_chars(buf, buf + sizeof buf, valor, std::chars_format::fixed, casas);
     if (ec != std::errc()) {
-        linha += u'0';
+        linha.poe(u'0');
         return;
     }
     char* ini = buf;
@@ -75,7 +100,41 @@ void anexaReal(QString& linha, double valor, int casas)
         else if (*p >= '1' && *p <= '9') zero = false;
     }
     if (*ini == '-' && zero) ++ini;   // no "-0,00"
-    linha += QLatin1String(ini, qsizetype(fim - ini));
+    linha.poeLatin1(ini, qsizetype(fim - ini));
+}
+
+void anexaReal(QString& linha, double valor, int casas)
+{
+    LinhaSped l(linha);
+    anexaReal(l, valor, casas);
+}
+
+// Narrows UTF-16 text whose characters are all in Latin-1 outside 0x80-0x9F (the same bytes in
+// Windows-1252); false when any other character is present (`saida` then holds garbage).
+bool estreita(const char16_t* p, qsizetype n, char* saida)
+{
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i c80 = _mm_set1_epi16(0x80);
+    const __m128i c1f = _mm_set1_epi16(0x1F);
+    __m128i fora = zero;
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        // Above 0xFF: a high byte; 0x80-0x9F: v - 0x80 at most 0x1F.
+        fora = _mm_or_si128(fora, _mm_srli_epi16(v, 8));
+        const __m128i c1 = _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(v, c80), c1f), zero);
+        fora = _mm_or_si128(fora, c1);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(saida + i), _mm_packus_epi16(v, v));
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(fora, zero)) != 0xFFFF) return false;
+#endif
+    for (; i < n; ++i) {
+        const char16_t u = p[i];
+        if (u > 0xFF || (u >= 0x80 && u < 0xA0)) return false;
+        saida[i] = char(u);
+    }
+    return true;
 }
 
 // Decimals of the usual pictures "#0" and "#0.00..." (fixed decimals, no grouping), else -1.
@@ -92,9 +151,41 @@ int casasFixas(const QString& mascara)
 
 } // namespace
 
+int TFisTXTClass::adicionaLinha(QStringView linha, bool delimitadorFinal)
+{
+    if (!m_direto) return AdicionaLinha(linha.toString(), delimitadorFinal);
+    if (TrimString) {
+        // Spaces and control characters off both ends, as aparaTexto does.
+        while (!linha.isEmpty() && linha.front().unicode() <= 32) linha = linha.sliced(1);
+        while (!linha.isEmpty() && linha.back().unicode() <= 32) linha.chop(1);
+    }
+    if (linha.isEmpty()) return -1;
+    const qsizetype inicio = m_pendentes.size();
+    if (m_pendentes.capacity() == 0) m_pendentes.reserve(qsizetype(std::clamp(m_linhasBuffer, 16, 4096)) * 192);
+    m_pendentes.resize(inicio + linha.size() + Delimitador.size() + 2);
+    char* saida = m_pendentes.data() + inicio;
+    if (estreita(reinterpret_cast<const char16_t*>(linha.utf16()), linha.size(), saida)) {
+        saida += linha.size();
+        if (delimitadorFinal)
+            for (QChar c : Delimitador) *saida++ = char(c.unicode());
+        *saida++ = '\r';
+        *saida++ = '\n';
+        m_pendentes.resize(saida - m_pendentes.constData());
+    } else {
+        // Characters outside Latin-1 go through the code-page conversion.
+        m_pendentes.resize(inicio);
+        m_pendentes += Codificacao::paraWindows1252(linha.toString() + (delimitadorFinal ? Delimitador : QString()) +
+                                                    QLatin1String("\r\n"));
+    }
+    const int indice = m_qtdPendentes++;
+    if (m_linhasBuffer > 0 && m_qtdPendentes >= m_linhasBuffer) GravaArquivo();
+    return indice;
+}
+
 int TFisTXTClass::AdicionaLinha(QString linha, bool delimitadorFinal)
 {
-    if (TrimString) linha = aparaTexto(linha);
+    if (m_direto) return adicionaLinha(QStringView(linha), delimitadorFinal);
+    if (TrimString && !linha.isEmpty() && (linha.front().unicode() <= 32 || linha.back().unicode() <= 32)) linha = aparaTexto(linha);
     if (linha.isEmpty()) return -1;
     if (delimitadorFinal) linha += Delimitador;
     Linhas.append(std::move(linha));
@@ -106,6 +197,11 @@ int TFisTXTClass::AdicionaLinha(QString linha, bool delimitadorFinal)
 void TFisTXTClass::GravaArquivo()
 {
     if (m_nomeArquivo.isEmpty()) throw EFisTXTClassErro(QStringLiteral("\"NomeArquivo\" não especificado"));
+    if (!m_pendentes.isEmpty()) {
+        gravaBytes(m_pendentes);
+        m_pendentes.resize(0);   // the room stays for the next lines
+        m_qtdPendentes = 0;
+    }
     if (!Linhas.isEmpty()) {
         // Text within Latin-1 outside 0x80-0x9F has the same bytes in Windows-1252; anything else
         // goes through the code-page conversion.
@@ -116,33 +212,36 @@ void TFisTXTClass::GravaArquivo()
         char* saida = bytes.data();
         bool latin1 = true;
         for (const QString& l : std::as_const(Linhas)) {
+            // Branch-free loops (the compiler vectorises them): narrow, and note any character outside.
             const char16_t* p = reinterpret_cast<const char16_t*>(l.constData());
-            for (qsizetype i = 0, n = l.size(); i < n; ++i) {
-                const char16_t u = p[i];
-                if (u > 0xFF || (u >= 0x80 && u < 0xA0)) { latin1 = false; break; }
-                *saida++ = char(u);
-            }
-            if (!latin1) break;
+            const qsizetype n = l.size();
+            if (!estreita(p, n, saida)) { latin1 = false; break; }
+            saida += n;
             *saida++ = '\r';
             *saida++ = '\n';
         }
         if (!latin1) bytes = Codificacao::paraWindows1252(Linhas.join(QLatin1String("\r\n")) + QLatin1String("\r\n"));
-        if (m_saida) {
-            m_saida->escreve(bytes);
-        } else {
-            QFile f(m_nomeArquivo);
-            if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
-                throw EFisTXTClassErro(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(m_nomeArquivo, f.errorString()));
-            if (f.write(bytes) != bytes.size())
-                throw EFisTXTClassErro(QStringLiteral("Erro ao gravar o arquivo %1: %2").arg(m_nomeArquivo, f.errorString()));
-        }
+        gravaBytes(bytes);
     }
     if (m_linhasBuffer > 0) Linhas.clear();
 }
 
+void TFisTXTClass::gravaBytes(const QByteArray& bytes)
+{
+    if (m_saida) {
+        m_saida->escreve(bytes);
+        return;
+    }
+    QFile f(m_nomeArquivo);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+        throw EFisTXTClassErro(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(m_nomeArquivo, f.errorString()));
+    if (f.write(bytes) != bytes.size())
+        throw EFisTXTClassErro(QStringLiteral("Erro ao gravar o arquivo %1: %2").arg(m_nomeArquivo, f.errorString()));
+}
+
 void TFisTXTClass::ApagaArquivo()
 {
-    Linhas.clear();
+    DescartaLinhas();
     if (!m_nomeArquivo.isEmpty() && QFile::exists(m_nomeArquivo)) QFile::remove(m_nomeArquivo);
 }
 
@@ -185,46 +284,53 @@ QString TFisTXTClass::limpaTexto(const QString& valor) const
     return r;
 }
 
-void TFisTXTClass::anexaTexto(QString& linha, const QString& valor, int largura, bool nulo, QChar preenche) const
+void TFisTXTClass::anexaTexto(LinhaSped& linha, QStringView valor, int largura, bool nulo, QChar preenche) const
 {
-    linha += Delimitador;
+    anexaDelimitador(linha);
     if (nulo && valor.isEmpty()) return;
     // The usual case: nothing to clean, trim, cut or fill.
     const qsizetype n = valor.size();
     if (largura == 0 || largura == n) {
         bool limpo = n == 0 || !TrimString || (valor.at(0).unicode() > 32 && valor.at(n - 1).unicode() > 32);
         const char16_t delim = Delimitador.isEmpty() ? 0 : Delimitador.at(0).unicode();
-        for (qsizetype i = 0; limpo && i < n; ++i) {
-            const char16_t c = valor.at(i).unicode();
-            limpo = c >= 32 && c != 127 && c != delim;
-        }
+        const char16_t* c = valor.utf16();
+        for (qsizetype i = 0; limpo && i < n; ++i) limpo = c[i] >= 32 && c[i] != 127 && c[i] != delim;
         if (limpo) {
-            linha += valor;
+            linha.poe(valor);
             return;
         }
     }
-    QString t = limpaTexto(valor);
+    QString t = limpaTexto(valor.toString());
     if (TrimString) t = aparaTexto(t);
     if (largura > 0 && t.size() > largura) {
-        linha += QStringView(t).left(largura);
+        linha.poe(QStringView(t).left(largura));
         return;
     }
-    if (largura > t.size()) linha += QString(largura - t.size(), preenche);
-    linha += t;
+    if (largura > t.size()) linha.repete(preenche.unicode(), largura - t.size());
+    linha.poe(t);
 }
 
-void TFisTXTClass::anexaInteiro(QString& linha, int64_t valor, int largura, bool nulo, QChar preenche) const
+void TFisTXTClass::anexaInteiro(LinhaSped& linha, int64_t valor, int largura, bool nulo, QChar preenche) const
 {
     if (nulo && valor == 0) {
-        linha += Delimitador;
+        anexaDelimitador(linha);
         return;
     }
-    anexaTexto(linha, QString::number(valor), largura, false, preenche);
+    char buf[24];
+    auto [fim, ec] = std::to_chars(buf, buf + sizeof buf, valor);
+    const qsizetype n = qsizetype(fim - buf);
+    anexaDelimitador(linha);
+    if (largura > 0 && n > largura) {
+        linha.poeLatin1(buf, largura);
+        return;
+    }
+    if (largura > n) linha.repete(preenche.unicode(), largura - n);
+    linha.poeLatin1(buf, n);
 }
 
-void TFisTXTClass::anexaData(QString& linha, const QDate& data) const
+void TFisTXTClass::anexaData(LinhaSped& linha, const QDate& data) const
 {
-    linha += Delimitador;
+    anexaDelimitador(linha);
     // A date that is not set is always written empty (never as the zero date of the calendar).
     if (!data.isValid()) return;
     char b[8];
@@ -233,22 +339,52 @@ void TFisTXTClass::anexaData(QString& linha, const QDate& data) const
     b[2] = char('0' + m / 10); b[3] = char('0' + m % 10);
     b[4] = char('0' + a / 1000 % 10); b[5] = char('0' + a / 100 % 10);
     b[6] = char('0' + a / 10 % 10); b[7] = char('0' + a % 10);
-    linha += QLatin1String(b, 8);
+    linha.poeLatin1(b, 8);
 }
 
-void TFisTXTClass::anexaDecimal(QString& linha, Currency valor, int decimais, bool nulo) const
+void TFisTXTClass::anexaDecimal(LinhaSped& linha, Currency valor, int decimais, bool nulo) const
 {
-    linha += Delimitador;
+    anexaDelimitador(linha);
     if (nulo && valor.isZero()) return;
     if (decimais < 0) decimais = 0;
     anexaEscala(linha, arredondaRaw(valor.raw(), decimais), decimais);
 }
 
-void TFisTXTClass::anexaDecimal(QString& linha, double valor, int decimais, bool nulo) const
+void TFisTXTClass::anexaDecimal(LinhaSped& linha, double valor, int decimais, bool nulo) const
 {
-    linha += Delimitador;
+    anexaDelimitador(linha);
     if (nulo && valor == 0) return;
     anexaReal(linha, valor, decimais < 0 ? 0 : decimais);
+}
+
+void TFisTXTClass::anexaTexto(QString& linha, const QString& valor, int largura, bool nulo, QChar preenche) const
+{
+    LinhaSped l(linha);
+    anexaTexto(l, QStringView(valor), largura, nulo, preenche);
+}
+
+void TFisTXTClass::anexaInteiro(QString& linha, int64_t valor, int largura, bool nulo, QChar preenche) const
+{
+    LinhaSped l(linha);
+    anexaInteiro(l, valor, largura, nulo, preenche);
+}
+
+void TFisTXTClass::anexaData(QString& linha, const QDate& data) const
+{
+    LinhaSped l(linha);
+    anexaData(l, data);
+}
+
+void TFisTXTClass::anexaDecimal(QString& linha, Currency valor, int decimais, bool nulo) const
+{
+    LinhaSped l(linha);
+    anexaDecimal(l, valor, decimais, nulo);
+}
+
+void TFisTXTClass::anexaDecimal(QString& linha, double valor, int decimais, bool nulo) const
+{
+    LinhaSped l(linha);
+    anexaDecimal(l, valor, decimais, nulo);
 }
 
 void TFisTXTClass::anexaValor(QString& linha, Currency valor, int largura, int decimais, bool nulo, QChar preenche,

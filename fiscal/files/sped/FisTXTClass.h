@@ -9,12 +9,69 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <stdexcept>
 
 class ArquivoAtomico;
+
+// A line under construction, written straight into the characters of a QString (appended to what it
+// already holds); the text is cut to what was written when the builder goes away.
+class LinhaSped {
+public:
+    explicit LinhaSped(QString& s, char16_t delimitador = 0) : m_s(s), m_usado(s.size()), m_delim(delimitador) { cresce(256); }
+    char16_t delimitador() const { return m_delim; }
+    ~LinhaSped() { m_s.resize(m_usado); }
+    LinhaSped(const LinhaSped&) = delete;
+    LinhaSped& operator=(const LinhaSped&) = delete;
+
+    void poe(char16_t c)
+    {
+        if (m_usado == m_cap) cresce(1);
+        m_p[m_usado++] = c;
+    }
+    void poe(QStringView v)
+    {
+        const qsizetype n = v.size();
+        if (m_usado + n > m_cap) cresce(n);
+        char16_t* d = m_p + m_usado;
+        const char16_t* o = v.utf16();
+        if (n <= 16)
+            for (qsizetype i = 0; i < n; ++i) d[i] = o[i];
+        else
+            std::memcpy(d, o, size_t(n) * sizeof(char16_t));
+        m_usado += n;
+    }
+    void poeLatin1(const char* b, qsizetype n)
+    {
+        if (m_usado + n > m_cap) cresce(n);
+        char16_t* d = m_p + m_usado;
+        for (qsizetype i = 0; i < n; ++i) d[i] = char16_t(uchar(b[i]));
+        m_usado += n;
+    }
+    void repete(char16_t c, qsizetype n)
+    {
+        if (m_usado + n > m_cap) cresce(n);
+        std::fill_n(m_p + m_usado, n, c);
+        m_usado += n;
+    }
+
+private:
+    void cresce(qsizetype n)
+    {
+        m_s.resize(std::max(m_usado + n, m_cap * 2 + 64));
+        m_p = reinterpret_cast<char16_t*>(m_s.data());
+        m_cap = m_s.size();
+    }
+    QString& m_s;
+    char16_t* m_p = nullptr;
+    qsizetype m_usado = 0;
+    qsizetype m_cap = 0;
+    char16_t m_delim = 0;
+};
 
 // Receives every message of the content checks.
 using TErrorEvent = std::function<void(const QString& MsnError)>;
@@ -67,6 +124,18 @@ public:
     int AdicionaLinha(QString linha, bool delimitadorFinal = true);
     void GravaArquivo();
     void ApagaArquivo();
+    // Drops the lines not yet written.
+    void DescartaLinhas()
+    {
+        Linhas.clear();
+        m_pendentes.clear();
+        m_qtdPendentes = 0;
+    }
+    // Lines go straight into the bytes of the file as they are added (Linhas stays empty): what the
+    // blocks of the writers do, so that a million lines cost no million strings.
+    void SetDireto(bool direto) { m_direto = direto; }
+    // AdicionaLinha of a line that the caller keeps (nothing is copied but the bytes).
+    int adicionaLinha(QStringView linha, bool delimitadorFinal = true);
 
     void Verifica(bool condicao, const QString& mensagem);
     template <typename... A>
@@ -88,6 +157,19 @@ public:
                                 QChar preenche = u'0', const QString& mascara = QString()) const;
 
     // The same formats appended to a line under construction (no intermediate strings).
+    void anexaTexto(LinhaSped& linha, QStringView valor, int largura = 0, bool nulo = false, QChar preenche = u'0') const;
+    void anexaInteiro(LinhaSped& linha, int64_t valor, int largura = 0, bool nulo = false, QChar preenche = u'0') const;
+    void anexaData(LinhaSped& linha, const QDate& data) const;
+    void anexaDecimal(LinhaSped& linha, Currency valor, int decimais, bool nulo = false) const;
+    void anexaDecimal(LinhaSped& linha, double valor, int decimais, bool nulo = false) const;
+    [[gnu::always_inline]] void anexaDelimitador(LinhaSped& linha) const
+    {
+        if (linha.delimitador()) linha.poe(linha.delimitador());
+        else if (Delimitador.size() == 1) linha.poe(reinterpret_cast<const char16_t*>(Delimitador.constData())[0]);
+        else linha.poe(Delimitador);
+    }
+    // The delimiter as one character for a LinhaSped (0 when it has another length).
+    char16_t delimitadorSimples() const { return Delimitador.size() == 1 ? Delimitador.at(0).unicode() : char16_t(0); }
     void anexaTexto(QString& linha, const QString& valor, int largura = 0, bool nulo = false, QChar preenche = u'0') const;
     void anexaInteiro(QString& linha, int64_t valor, int largura = 0, bool nulo = false, QChar preenche = u'0') const;
     void anexaData(QString& linha, const QDate& data) const;
@@ -110,6 +192,10 @@ private:
     int m_linhasBuffer = 0;
     QString m_nomeArquivo;
     ArquivoAtomico* m_saida = nullptr;
+    void gravaBytes(const QByteArray& bytes);
+    bool m_direto = false;
+    QByteArray m_pendentes;     // the lines added in direct mode, as bytes of the file
+    int m_qtdPendentes = 0;
 };
 
 // Base of every block of the SPED writers.
@@ -121,10 +207,11 @@ public:
 
     virtual void CriaRegistros() {}
     virtual void LiberaRegistros() {}
+    TFisSPED() { SetDireto(true); }
     virtual void LimpaRegistros()
     {
         LiberaRegistros();
-        Linhas.clear();
+        DescartaLinhas();
         CriaRegistros();
     }
 };

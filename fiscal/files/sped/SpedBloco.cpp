@@ -1,5 +1,6 @@
 #include "fiscal/files/sped/SpedBloco.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Sped {
@@ -86,6 +87,9 @@ void BlocoSped::atualizaContexto()
         if (fonteGanchos)
             for (int i = 0; i < m_layout->quantidade(); ++i) m_ganchos[size_t(i)] = fonteGanchos(m_layout->def(i).codigo);
     }
+    m_ganchoLista.assign(m_ganchos.size(), false);
+    for (size_t i = 0; i < m_ganchos.size(); ++i)
+        m_ganchoLista[i] = (m_ganchos[i].antes && *m_ganchos[i].antes) || (m_ganchos[i].depois && *m_ganchos[i].depois);
     m_ctx.ini = DT_INI;
     m_ctx.fin = DT_FIN;
 }
@@ -116,6 +120,14 @@ bool ehDataDoDocumento(const Registro& r, const ItemLayout& it)
     const QString& nome = r.def().campos.at(it.slot);
     return nome == QLatin1String("DT_DOC") || nome == QLatin1String("DT_E_S") || nome == QLatin1String("DT_A_P") ||
            nome == QLatin1String("DT_ENT");
+}
+
+// Empty or only spaces and control characters.
+bool ehBranco(const QString& s)
+{
+    for (QChar c : s)
+        if (c.unicode() > 32) return false;
+    return true;
 }
 
 int digitosInteiros(double v)
@@ -154,29 +166,38 @@ void BlocoSped::recusa(const Registro& r, const ItemLayout& it, const QString& m
                                       .arg(r.codigo(), campo, motivo, documentoDe(r)));
 }
 
-void BlocoSped::anexaItem(QString& l, const ItemLayout& it, const Registro& r, int situacao) const
+void BlocoSped::anexaItem(LinhaSped& l, const ItemLayout& it, const Registro& r, int situacao) const
 {
     static const Valor vazio;
     const Valor& v = it.slot >= 0 ? r.valor(it.slot) : vazio;
-    Campo c(const_cast<Valor&>(v));
+    if (situacao == 0 && !it.obrigatorio && v.index() == 0) {
+        if (it.temVazio) {
+            anexaDelimitador(l);
+            l.poe(QStringView(it.vazio));
+            return;
+        }
+        if (anexaVazio(l, it)) return;
+    }
+    Campo c(v);
     const bool porSituacao = it.bitSituacao != 0 && (situacao & it.bitSituacao) != 0;
     if (it.bitVazio != 0 && (situacao & it.bitVazio) != 0) {
-        l += Delimitador;
+        anexaDelimitador(l);
         return;
     }
     const QString* texto = std::get_if<QString>(&v);
     if (it.obrigatorio && !porSituacao) {
-        const bool vazioNoCampo = c.nulo() || (texto && texto->trimmed().isEmpty()) ||
+        const bool vazioNoCampo = c.nulo() || (texto && ehBranco(*texto)) ||
                                   (std::holds_alternative<QDate>(v) && !std::get<QDate>(v).isValid());
         if (vazioNoCampo) recusa(r, it, QStringLiteral("campo obrigatório não informado"));
     }
     switch (it.fmt) {
     case ItemLayout::Texto: {
         if (porSituacao) {
-            l += Delimitador;
+            anexaDelimitador(l);
             return;
         }
-        const QString t = texto ? *texto : c.texto();
+        QString outro;
+        const QString& t = texto ? *texto : (outro = c.texto());
         const int maximo = it.largura > 0 ? it.largura : (it.tamanhoMaximo > 0 ? it.tamanhoMaximo : 0);
         if (maximo > 0 && t.size() > maximo && t.trimmed().size() > maximo)
             recusa(r, it, QStringLiteral("o texto \"%1\" tem %2 caracteres, o leiaute admite %3").arg(t.trimmed()).arg(t.trimmed().size()).arg(maximo));
@@ -211,7 +232,7 @@ void BlocoSped::anexaItem(QString& l, const ItemLayout& it, const Registro& r, i
     }
     case ItemLayout::Data:
         if (porSituacao) {
-            l += Delimitador;
+            anexaDelimitador(l);
             return;
         }
         if (texto && !texto->trimmed().isEmpty()) recusa(r, it, QStringLiteral("\"%1\" não é uma data").arg(*texto));
@@ -225,7 +246,7 @@ void BlocoSped::anexaItem(QString& l, const ItemLayout& it, const Registro& r, i
     case ItemLayout::FimPeriodo: anexaData(l, DT_FIN); return;
     case ItemLayout::Decimal: {
         if (it.variante && c.nulo()) {
-            l += Delimitador;
+            anexaDelimitador(l);
             return;
         }
         const bool nulo = it.nulo || porSituacao;
@@ -252,7 +273,7 @@ void BlocoSped::anexaItem(QString& l, const ItemLayout& it, const Registro& r, i
         break;
     case ItemLayout::Codigo: {
         if (porSituacao) {
-            l += Delimitador;
+            anexaDelimitador(l);
         } else if (texto) {
             anexaTexto(l, *texto, 0, true);
         } else {
@@ -265,26 +286,78 @@ void BlocoSped::anexaItem(QString& l, const ItemLayout& it, const Registro& r, i
         return;
     }
     }
-    l += Delimitador;
+    anexaDelimitador(l);
+}
+
+bool BlocoSped::anexaVazio(LinhaSped& l, const ItemLayout& it) const
+{
+    // A field never set, written the way its format writes an empty or zero value.
+    static const QString zeros(32, u'0');
+    static const QString zeroDecimal = QStringLiteral("0,") + QString(16, u'0');
+    switch (it.fmt) {
+    case ItemLayout::Texto:
+        if (it.largura > zeros.size()) return false;
+        anexaDelimitador(l);
+        if (it.largura > 0 && !it.nulo) l.poe(QStringView(zeros).left(it.largura));
+        return true;
+    case ItemLayout::Inteiro:
+        if (it.largura > zeros.size()) return false;
+        anexaDelimitador(l);
+        if (!it.nulo) l.poe(QStringView(zeros).left(std::max(it.largura, 1)));
+        return true;
+    case ItemLayout::Data:
+        anexaDelimitador(l);
+        return true;
+    case ItemLayout::Decimal:
+        if (it.decimais > 16) return false;
+        anexaDelimitador(l);
+        if (!it.nulo && !it.variante) {
+            if (it.decimais <= 0) l.poe(u'0');
+            else l.poe(QStringView(zeroDecimal).left(2 + it.decimais));
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+void BlocoSped::anexaItem(QString& linha, const ItemLayout& it, const Registro& r, int situacao) const
+{
+    LinhaSped l(linha);
+    anexaItem(l, it, r, situacao);
 }
 
 QString BlocoSped::montaLinhaPadrao(const Registro& r) const
 {
-    const RegistroDef& d = r.def();
-    const int sit = d.situacao ? d.situacao(*this, r) : 0;
-    QString l;
-    l.reserve(160);
-    anexaTexto(l, d.codigo);
-    for (const ItemLayout& it : d.itens) {
-        if (!it.condicoes.empty() && !todasValem(it.condicoes, m_ctx)) continue;
-        anexaItem(l, it, r, sit);
-    }
-    return l;
+    QString linha;
+    montaLinhaPadrao(r, linha);
+    return linha;
 }
 
-void BlocoSped::adicionaRegistro(const RegistroDef& def, QString linha)
+void BlocoSped::montaLinhaPadrao(const Registro& r, QString& linha) const
 {
-    if (AdicionaLinha(std::move(linha), true) < 0) return;   // a hook emptied it: nothing written, nothing counted
+    linha.resize(0);
+    const RegistroDef& d = r.def();
+    const int sit = d.situacao ? d.situacao(*this, r) : 0;
+    {
+        LinhaSped l(linha, delimitadorSimples());
+        anexaTexto(l, QStringView(d.codigo));
+        for (const ItemLayout& it : d.itens) {
+            if (!it.condicoes.empty() && !todasValem(it.condicoes, m_ctx)) continue;
+            // The usual field of a long register: never set, and written the same way for every record.
+            if (sit == 0 && it.temVazio && !it.obrigatorio && !r.temValor(it.slot)) {
+                anexaDelimitador(l);
+                l.poe(QStringView(it.vazio));
+                continue;
+            }
+            anexaItem(l, it, r, sit);
+        }
+    }
+}
+
+void BlocoSped::adicionaRegistro(const RegistroDef& def, const QString& linha)
+{
+    if (adicionaLinha(QStringView(linha), true) < 0) return;   // a hook emptied it: nothing written, nothing counted
     ++m_contadores[size_t(def.indice)];
     ++m_qtdLinhas;
 }
@@ -311,10 +384,12 @@ void BlocoSped::chamaGancho(const TWriteRegistroEvent* e)
 void BlocoSped::escreveLinha(const RegistroDef& def, Registro& r)
 {
     if (def.antesDaLinha) def.antesDaLinha(*this, r);
-    QString linha = def.montaLinha ? def.montaLinha(*this, r) : montaLinhaPadrao(r);
+    QString& linha = m_linha;   // one buffer for every line of the block
+    if (def.montaLinha) linha = def.montaLinha(*this, r);
+    else montaLinhaPadrao(r, linha);
     const TWriteRegistroEvent* escrita = m_ganchos[size_t(def.indice)].escrita;
     if (escrita && *escrita) (*escrita)(linha);
-    adicionaRegistro(def, std::move(linha));
+    adicionaRegistro(def, linha);
 }
 
 void BlocoSped::escreveRegistro(const RegistroDef& def, Registro& r)
@@ -325,8 +400,12 @@ void BlocoSped::escreveRegistro(const RegistroDef& def, Registro& r)
 
 void BlocoSped::escreveFilhos(const RegistroDef& def, Registro& r)
 {
-    for (size_t i = 0; i < def.filhos.size(); ++i)
-        escreveLista(m_layout->def(def.filhos[i]), r.lista(int(i)), &r, false);
+    for (size_t i = 0; i < def.filhos.size(); ++i) {
+        const RegistroDef& f = m_layout->def(def.filhos[i]);
+        // A record without children only calls the hooks around its (empty) lists.
+        if (!r.temFilhos() && !m_ganchoLista[size_t(f.indice)]) continue;
+        escreveLista(f, r.lista(int(i)), &r, false);
+    }
 }
 
 void BlocoSped::escreveLista(const RegistroDef& def, ListaRegistros& lista, Registro* pai, bool topo)

@@ -79,13 +79,17 @@ public:
 
     // Line of one record by its layout (used also by the hand-built lines).
     QString montaLinhaPadrao(const Registro& r) const;
+    void montaLinhaPadrao(const Registro& r, QString& linha) const;
     void anexaItem(QString& linha, const ItemLayout& it, const Registro& r, int situacao) const;
+    void anexaItem(LinhaSped& linha, const ItemLayout& it, const Registro& r, int situacao) const;
+    // Appends a field never set (false when its format needs the general way).
+    bool anexaVazio(LinhaSped& linha, const ItemLayout& it) const;
     // The document (or item, participant) a record belongs to, for the messages of refused values.
     static QString documentoDe(const Registro& r);
     // Refuses a value of a record: raises EFisSPEDFiscalException naming register, field and document.
     [[noreturn]] void recusa(const Registro& r, const ItemLayout& it, const QString& motivo) const;
     // Adds a built line of register `def` and counts it.
-    void adicionaRegistro(const RegistroDef& def, QString linha);
+    void adicionaRegistro(const RegistroDef& def, const QString& linha);
     // Adds a line that a hook made (counted by the register code it begins with).
     void adicionaLivre(const QString& linha);
 
@@ -110,7 +114,9 @@ protected:
     std::vector<int> m_escritos;        // records of incremental lists already written
     std::map<QString, int> m_extras;
     std::vector<Ganchos> m_ganchos;     // per register, taken from fonteGanchos once
+    std::vector<bool> m_ganchoLista;    // per register: a hook runs before or after its list
     int m_qtdLinhas = 0;
+    QString m_linha;                    // the line being built
     bool m_aberturaEscrita = false;   // X001 is written once per generation
     Contexto m_ctx;
 };

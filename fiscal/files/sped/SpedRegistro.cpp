@@ -3,6 +3,7 @@
 #include "fiscal/files/sped/FisTXTClass.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace Sped {
 
@@ -82,6 +83,7 @@ void parseItem(RegistroDef& def, const QString& token)
         if (def.indiceCampo.find(chave) == def.indiceCampo.end()) {
             def.indiceCampo.emplace(chave, int(def.campos.size()));
             def.campos << nome;
+            def.nomes.push_back(chave);
         }
         it.slot = def.indiceCampo.find(chave)->second;
     }
@@ -200,6 +202,21 @@ bool todasValem(const std::vector<Condicao>& conds, const Contexto& c)
     return true;
 }
 
+int RegistroDef::slot(const char* nome) const
+{
+    // Address (48 bits) and slot (8 bits) in one word; a hit is confirmed by the name itself.
+    std::atomic<uint64_t>& e = lembrados[(reinterpret_cast<uintptr_t>(nome) >> 3) & 31];
+    const uint64_t v = e.load(std::memory_order_relaxed);
+    const uint64_t endereco = reinterpret_cast<uintptr_t>(nome) & 0xFFFFFFFFFFFFull;
+    if (v != 0 && (v >> 8) == endereco) {
+        const size_t s = size_t(v & 0xFF);
+        if (s < nomes.size() && std::strcmp(nomes[s].c_str(), nome) == 0) return int(s);
+    }
+    const int s = slot(std::string_view(nome));
+    if (s >= 0) e.store((endereco << 8) | uint64_t(s), std::memory_order_relaxed);
+    return s;
+}
+
 int RegistroDef::slot(std::string_view nome) const
 {
     auto it = indiceCampo.find(nome);
@@ -224,14 +241,37 @@ RegistroDef& LayoutBloco::adiciona(const QString& codigo, const QString& pai, co
 
 void LayoutBloco::conclui()
 {
-    for (auto& d : m_defs)
-        for (ItemLayout& it : d->itens)
+    for (auto& d : m_defs) {
+        if (d->campos.size() > Registro::kMaxCampos) erroLayout(d->codigo + QStringLiteral(" com campos demais"));
+        for (ItemLayout& it : d->itens) {
+            switch (it.fmt) {
+            case ItemLayout::Texto:
+                it.vazio = it.largura > 0 && !it.nulo ? QString(it.largura, u'0') : QString();
+                it.temVazio = true;
+                break;
+            case ItemLayout::Inteiro:
+                it.vazio = it.nulo ? QString() : QString(std::max(it.largura, 1), u'0');
+                it.temVazio = true;
+                break;
+            case ItemLayout::Data:
+                it.temVazio = true;
+                break;
+            case ItemLayout::Decimal:
+                if (!it.nulo && !it.variante)
+                    it.vazio = it.decimais > 0 ? QStringLiteral("0,") + QString(it.decimais, u'0') : QStringLiteral("0");
+                it.temVazio = true;
+                break;
+            default:
+                break;
+            }
             if (it.fmt == ItemLayout::Texto && it.slot >= 0) {
                 const QString& nome = d->campos.at(it.slot);
                 if (it.largura == 0) it.tamanhoMaximo = tamanhoDoTexto(nome);
                 // An operation code is never left out: an empty one would be written as 0000.
                 if (nome == QLatin1String("CFOP") && it.largura == 4 && !it.nulo) it.obrigatorio = true;
             }
+        }
+    }
     for (auto& d : m_defs) {
         if (d->pai.isEmpty()) continue;
         const RegistroDef* pai = def(d->pai);
@@ -270,6 +310,17 @@ RegistroDef& LayoutBloco::altera(const QString& codigo)
     return *m_defs[size_t(d->indice)];
 }
 
+const Valor& Campo::valor() const
+{
+    return m_r ? std::as_const(*m_r).valor(m_slot) : *m_v;
+}
+
+Valor& Campo::escreve()
+{
+    if (!m_r) throw EFisSPEDException(QStringLiteral("Valor sem registro não pode ser alterado."));
+    return m_r->valor(m_slot);
+}
+
 QString Campo::texto() const
 {
     return std::visit([](const auto& v) -> QString {
@@ -280,7 +331,7 @@ QString Campo::texto() const
         else if constexpr (std::is_same_v<T, double>) return TFisTXTClass::decimalTexto(v, 2);
         else if constexpr (std::is_same_v<T, QDate>) return v.isValid() ? v.toString(QStringLiteral("ddMMyyyy")) : QString();
         else return QString();
-    }, m_v);
+    }, valor());
 }
 
 int64_t Campo::inteiro() const
@@ -292,7 +343,7 @@ int64_t Campo::inteiro() const
         else if constexpr (std::is_same_v<T, Currency>) return v.raw() / Currency::Escala;
         else if constexpr (std::is_same_v<T, double>) return std::isfinite(v) ? int64_t(std::llround(v)) : 0;
         else return 0;
-    }, m_v);
+    }, valor());
 }
 
 Currency Campo::dinheiro() const
@@ -304,7 +355,7 @@ Currency Campo::dinheiro() const
         else if constexpr (std::is_same_v<T, Currency>) return v;
         else if constexpr (std::is_same_v<T, double>) return Currency::deDouble(v);
         else return Currency();
-    }, m_v);
+    }, valor());
 }
 
 double Campo::real() const
@@ -316,55 +367,91 @@ double Campo::real() const
         else if constexpr (std::is_same_v<T, Currency>) return v.toDouble();
         else if constexpr (std::is_same_v<T, double>) return v;
         else return 0.0;
-    }, m_v);
+    }, valor());
 }
 
 QDate Campo::data() const
 {
-    if (const QDate* d = std::get_if<QDate>(&m_v)) return *d;
+    if (const QDate* d = std::get_if<QDate>(&valor())) return *d;
     return QDate();
 }
 
-Registro::Registro(const RegistroDef& def, Registro* pai, const LayoutBloco& layout)
-    : m_def(&def), m_pai(pai), m_layout(&layout), m_valores(size_t(def.campos.size())), m_filhos(def.filhos.size())
+namespace {
+
+// Freed records of this thread, kept for the next ones (never given back: the list lives as long as the
+// program, so that no record outlives it).
+std::vector<void*>& registrosLivres()
 {
+    thread_local std::vector<void*>* livres = new std::vector<void*>();
+    return *livres;
+}
+
+} // namespace
+
+void* Registro::operator new(size_t tamanho)
+{
+    std::vector<void*>& livres = registrosLivres();
+    if (tamanho == sizeof(Registro) && !livres.empty()) {
+        void* p = livres.back();
+        livres.pop_back();
+        return p;
+    }
+    return ::operator new(tamanho);
+}
+
+void Registro::operator delete(void* p, size_t tamanho)
+{
+    std::vector<void*>& livres = registrosLivres();
+    if (tamanho == sizeof(Registro) && livres.size() < 65536) livres.push_back(p);
+    else ::operator delete(p);
+}
+
+Registro::~Registro()
+{
+    for (uint8_t i = 0; i < std::min(m_quantos, kInternos); ++i) std::destroy_at(std::launder(reinterpret_cast<Valor*>(interno(i))));
+}
+
+Registro::Registro(const RegistroDef& def, Registro* pai, const LayoutBloco& layout)
+    : m_def(&def), m_pai(pai), m_layout(&layout)
+{
+    std::memset(m_posicao, kSemValor, sizeof m_posicao);
     for (size_t i = 0; i < def.filhos.size(); ++i) {
         const RegistroDef& f = layout.def(def.filhos[i]);
-        if (f.unico) m_filhos[i].push_back(std::make_unique<Registro>(f, this, layout));
+        if (f.unico) lista(int(i)).push_back(std::make_unique<Registro>(f, this, layout));
     }
 }
 
 Campo Registro::operator[](const char* nome)
 {
-    const int s = m_def->slot(std::string_view(nome));
+    const int s = m_def->slot(nome);
     if (s < 0) throw EFisSPEDException(QStringLiteral("O registro %1 não tem o campo %2.").arg(m_def->codigo, QLatin1String(nome)));
-    return Campo(m_valores[size_t(s)]);
+    return Campo(*this, s);
 }
 
 Campo Registro::operator[](const QString& nome)
 {
     const int s = m_def->slot(nome);
     if (s < 0) throw EFisSPEDException(QStringLiteral("O registro %1 não tem o campo %2.").arg(m_def->codigo, nome));
-    return Campo(m_valores[size_t(s)]);
+    return Campo(*this, s);
 }
 
 const Valor& Registro::valorPorNome(const char* nome) const
 {
     static const Valor vazio;
-    const int s = m_def->slot(std::string_view(nome));
-    return s < 0 ? vazio : m_valores[size_t(s)];
+    const int s = m_def->slot(nome);
+    return s < 0 ? vazio : valor(s);
 }
 
-QString Registro::texto(const char* nome) const { return Campo(const_cast<Valor&>(valorPorNome(nome))).texto(); }
-int64_t Registro::inteiro(const char* nome) const { return Campo(const_cast<Valor&>(valorPorNome(nome))).inteiro(); }
-Currency Registro::dinheiro(const char* nome) const { return Campo(const_cast<Valor&>(valorPorNome(nome))).dinheiro(); }
-double Registro::real(const char* nome) const { return Campo(const_cast<Valor&>(valorPorNome(nome))).real(); }
-QDate Registro::data(const char* nome) const { return Campo(const_cast<Valor&>(valorPorNome(nome))).data(); }
+QString Registro::texto(const char* nome) const { return Campo(valorPorNome(nome)).texto(); }
+int64_t Registro::inteiro(const char* nome) const { return Campo(valorPorNome(nome)).inteiro(); }
+Currency Registro::dinheiro(const char* nome) const { return Campo(valorPorNome(nome)).dinheiro(); }
+double Registro::real(const char* nome) const { return Campo(valorPorNome(nome)).real(); }
+QDate Registro::data(const char* nome) const { return Campo(valorPorNome(nome)).data(); }
 
 ListaRegistros& Registro::lista(const QString& codigo)
 {
     for (size_t i = 0; i < m_def->filhos.size(); ++i)
-        if (m_layout->def(m_def->filhos[i]).codigo == codigo) return m_filhos[i];
+        if (m_layout->def(m_def->filhos[i]).codigo == codigo) return lista(int(i));
     throw EFisSPEDException(QStringLiteral("O registro %1 não é filho do registro %2.").arg(codigo, m_def->codigo));
 }
 
@@ -384,7 +471,8 @@ Registro& Registro::novo(const QString& codigo)
 
 Registro& Registro::novo(const RegistroDef& d)
 {
-    ListaRegistros& l = m_filhos[size_t(d.posicaoNoPai)];
+    ListaRegistros& l = lista(d.posicaoNoPai);
+    if (l.capacity() == 0) l.reserve(8);
     l.push_back(std::make_unique<Registro>(d, this, *m_layout));
     return *l.back();
 }

@@ -30,8 +30,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -80,6 +82,9 @@ struct ItemLayout {
     QString erroCodigo;
     QString mascara;
     QStringList codigos;
+    // What a field never set writes (after its delimiter), when that does not depend on the record.
+    QString vazio;
+    bool temVazio = false;
     QString codigoOutro;
     std::vector<Condicao> condicoes;
 };
@@ -120,6 +125,10 @@ struct RegistroDef {
     std::function<QString(BlocoSped&, const Registro&)> montaLinha;
 
     int slot(std::string_view nome) const;   // -1 when absent
+    // The same for a name given as a C string, remembered by its address (the literals of the callers).
+    int slot(const char* nome) const;
+    std::vector<std::string> nomes;          // the field names, as the callers spell them
+    mutable std::atomic<uint64_t> lembrados[32] = {};
     int slot(const QString& nome) const { return slot(std::string_view(nome.toLatin1().constData())); }
 };
 
@@ -142,36 +151,50 @@ private:
     std::unordered_map<uint64_t, int> m_indice;   // by the four characters of the code
 };
 
-// Reference to one value of a record, to read and set it by name.
+// Reference to one value of a record, to read and set it by name. Setting goes to the record itself
+// (a reference stays valid while other fields of the record are set).
 class Campo {
 public:
-    explicit Campo(Valor& v) : m_v(v) {}
-    Campo& operator=(const QString& s) { m_v = s; return *this; }
-    Campo& operator=(const char* s) { m_v = QString::fromUtf8(s); return *this; }
+    explicit Campo(const Valor& v) : m_v(&v) {}
+    Campo(Registro& r, int slot) : m_r(&r), m_slot(slot) {}
+    Campo& operator=(const QString& s) { escreve() = s; return *this; }
+    Campo& operator=(const char* s) { escreve() = QString::fromUtf8(s); return *this; }
     template <typename I>
         requires std::is_integral_v<I>
-    Campo& operator=(I i) { m_v = int64_t(i); return *this; }
-    Campo& operator=(Currency c) { m_v = c; return *this; }
-    Campo& operator=(double d) { m_v = d; return *this; }
-    Campo& operator=(const QDate& d) { m_v = d; return *this; }
-    Campo& operator=(std::nullopt_t) { m_v = std::monostate{}; return *this; }
-    Campo& operator=(const std::optional<Currency>& c) { if (c) m_v = *c; else m_v = std::monostate{}; return *this; }
+    Campo& operator=(I i) { escreve() = int64_t(i); return *this; }
+    Campo& operator=(Currency c) { escreve() = c; return *this; }
+    Campo& operator=(double d) { escreve() = d; return *this; }
+    Campo& operator=(const QDate& d) { escreve() = d; return *this; }
+    Campo& operator=(std::nullopt_t) { escreve() = std::monostate{}; return *this; }
+    Campo& operator=(const std::optional<Currency>& c) { if (c) escreve() = *c; else escreve() = std::monostate{}; return *this; }
 
     QString texto() const;
     int64_t inteiro() const;
     Currency dinheiro() const;
     double real() const;
     QDate data() const;
-    bool nulo() const { return std::holds_alternative<std::monostate>(m_v); }
-    const Valor& valor() const { return m_v; }
+    bool nulo() const { return std::holds_alternative<std::monostate>(valor()); }
+    const Valor& valor() const;
 
 private:
-    Valor& m_v;
+    Valor& escreve();
+    const Valor* m_v = nullptr;
+    Registro* m_r = nullptr;
+    int m_slot = -1;
 };
 
 class Registro {
 public:
+    // Fields a register may have (its stored values are kept only for the fields set).
+    static constexpr int kMaxCampos = 64;
+
     explicit Registro(const RegistroDef& def, Registro* pai, const class LayoutBloco& layout);
+    ~Registro();
+    Registro(const Registro&) = delete;
+    Registro& operator=(const Registro&) = delete;
+    // Records come and go by the million: their memory is reused.
+    static void* operator new(size_t tamanho);
+    static void operator delete(void* p, size_t tamanho);
     const RegistroDef& def() const { return *m_def; }
     const QString& codigo() const { return m_def->codigo; }
     Registro* pai() const { return m_pai; }
@@ -179,8 +202,24 @@ public:
     // Field by name; an unknown name raises EFisSPEDException.
     Campo operator[](const QString& nome);
     Campo operator[](const char* nome);
-    const Valor& valor(int slot) const { return m_valores[size_t(slot)]; }
-    Valor& valor(int slot) { return m_valores[size_t(slot)]; }
+    // The value of a field (empty when never set); the non-const form creates it.
+    const Valor& valor(int slot) const
+    {
+        static const Valor vazio;
+        const uint8_t p = m_posicao[slot];
+        return p == kSemValor ? vazio : em(p);
+    }
+    Valor& valor(int slot)
+    {
+        uint8_t& p = m_posicao[slot];
+        if (p == kSemValor) {
+            p = m_quantos++;
+            if (p < kInternos) new (interno(p)) Valor();
+            else m_extras.emplace_back();
+        }
+        return const_cast<Valor&>(em(p));
+    }
+    bool temValor(int slot) const { return m_posicao[slot] != kSemValor; }
     QString texto(const char* nome) const;
     int64_t inteiro(const char* nome) const;
     Currency dinheiro(const char* nome) const;
@@ -189,8 +228,18 @@ public:
 
     // The list of child records of that register (raises for a register that is not a child).
     ListaRegistros& lista(const QString& codigo);
-    ListaRegistros& lista(int posicaoFilho) { return m_filhos[size_t(posicaoFilho)]; }
-    const ListaRegistros& lista(int posicaoFilho) const { return m_filhos[size_t(posicaoFilho)]; }
+    ListaRegistros& lista(int posicaoFilho)
+    {
+        if (!m_filhos) m_filhos = std::make_unique<ListaRegistros[]>(m_def->filhos.size());
+        return m_filhos[size_t(posicaoFilho)];
+    }
+    const ListaRegistros& lista(int posicaoFilho) const
+    {
+        static const ListaRegistros vazia;
+        return m_filhos ? m_filhos[size_t(posicaoFilho)] : vazia;
+    }
+    // Whether any child record was ever put under this one.
+    bool temFilhos() const { return m_filhos != nullptr; }
     // The one child record of a register created with its parent (E110 of E100 ...).
     Registro& filho(const QString& codigo);
     // New record at the end of a child list.
@@ -198,12 +247,19 @@ public:
     Registro& novo(const RegistroDef& def);   // `def` must be a child register of this one
 
 private:
+    static constexpr uint8_t kSemValor = 0xFF;
     const Valor& valorPorNome(const char* nome) const;
     const RegistroDef* m_def;
     Registro* m_pai;
     const LayoutBloco* m_layout;
-    std::vector<Valor> m_valores;
-    std::vector<ListaRegistros> m_filhos;
+    static constexpr uint8_t kInternos = 12;
+    const Valor& em(uint8_t p) const { return p < kInternos ? *std::launder(reinterpret_cast<const Valor*>(m_internos + p * sizeof(Valor))) : m_extras[p - kInternos]; }
+    void* interno(uint8_t p) { return m_internos + p * sizeof(Valor); }
+    uint8_t m_posicao[kMaxCampos];          // field slot -> position among the values set
+    uint8_t m_quantos = 0;                  // values set, in the order they were first set:
+    alignas(Valor) unsigned char m_internos[kInternos * sizeof(Valor)];   // the first ones here,
+    std::vector<Valor> m_extras;            // the others here
+    std::unique_ptr<ListaRegistros[]> m_filhos;
 };
 
 } // namespace Sped

@@ -442,3 +442,82 @@ TEST_F(AmbienteMonitor, EmailRecusaServidorSemCertificadoConfiavel)
     EXPECT_TRUE(r.linhas.value(0).startsWith(QStringLiteral("ERRO: Falha no envio do e-mail"))) << r.texto.toStdString();
     EXPECT_TRUE(smtp.mensagens().isEmpty());
 }
+
+namespace {
+
+// Replaces `de` (which must be there) in the document.
+QString com(QString doc, const QString& de, const QString& para)
+{
+    EXPECT_TRUE(doc.contains(de)) << de.toStdString();
+    return doc.replace(de, para);
+}
+
+} // namespace
+
+TEST_F(AmbienteMonitor, VariantesDoDocumentoGeramXmlValido)
+{
+    criaMonitor();
+    Documento base;
+    base.offline = false;
+    const QString nfe = com(ComandoDocumento(base), QStringLiteral("NFe.CriarEnviarNFe("), QStringLiteral("NFe.CriarNFe("));
+    const QString item1 = QStringLiteral("[ICMS001]\r\nOrig=0\r\nCST=00\r\nmodBC=3\r\nvBC=22.0000\r\npICMS=18.0000\r\nvICMS=3.9600");
+    struct Caso {
+        const char* nome;
+        QList<QPair<QString, QString>> trocas;
+        QStringList noXml;
+    };
+    const QList<Caso> casos = {
+        {"Simples Nacional com CSOSN repetido",
+         {{"CRT=3", "CRT=1"}, {item1, "[ICMS001]\r\nCSOSN=102\r\nOrig=0\r\nCSOSN=102"},
+          {"[ICMS002]\r\nOrig=0\r\nCST=00", "[ICMS002]\r\nCSOSN=900\r\nCST=90\r\nOrig=0"}},
+         {"<CRT>1</CRT>", "<CSOSN>102</CSOSN>", "<CSOSN>900</CSOSN>"}},
+        {"Importacao com declaracao e adicao",
+         {{"[Produto001]\r\nCFOP=5102", "[Produto001]\r\nCFOP=3102"},
+          {"[ICMS001]", "[impostoDevol001]\r\nnDi=2412345678\r\ndDi=20/04/2024\r\nxLocDesemb=PORTO DE SANTOS\r\nUFDesemb=SP\r\n"
+                        "dDesemb=25/04/2024\r\ntpViaTransp=1\r\nvAFRMM=25.00\r\ntpIntermedio=1\r\nCNPJ=11222333000181\r\nUFTerceiro=\r\n"
+                        "cExportador=0\r\n[LADI001001001]\r\nnAdicao=1\r\nnSeqAdi=1\r\ncFabricante=0\r\nnDraw=001\r\n[ICMS001]"},
+          {"[PIS001]\r\nCST=04", "[IPI001]\r\ncEnq=999\r\nCST=99\r\nvBC= 11.0000\r\npIPI=0.0000\r\nvIPI=0.0000\r\n[II001]\r\nvBC=0.0000\r\n"
+                                 "vDespAdu=0.0000\r\nvII=0.0000\r\nvIOF=0.0000\r\n[PIS001]\r\nCST=99\r\nvBC=0.0000\r\npPIS=0.0000\r\n"
+                                 "qBCProd=0.0000\r\nvAliqProd=0.0000\r\nvPIS=0.0000"}},
+         {"<nDI>2412345678</nDI>", "<nAdicao>1</nAdicao>", "<II>", "<CST>99</CST>"}},
+        {"Destinatario estrangeiro",
+         {{"idDest=1", "idDest=3"},
+          {"[Destinatario]\r\nCNPJ=11444777000161\r\nIE=\r\nindIEDest=9\r\nNomeRazao=CLIENTE DE SAO PAULO LTDA",
+           "[Destinatario]\r\nidEstrangeiro=\r\nindIEDest=9\r\nNomeRazao=FOREIGN BUYER CO"},
+          {"Cidade=SAO PAULO\r\nUF=SP\r\nIM=\r\nPaisCod=1058\r\nPais=Brasil", "Cidade=XANGAI\r\nUF=EX\r\nPaisCod=1600\r\nPais=CHINA  REPUBLICA POPULAR"},
+          {"CFOP=5102", "CFOP=7102"}},
+         {"<idEstrangeiro", "<UF>EX</UF>", "<cPais>1600</cPais>", "<idDest>3</idDest>"}},
+        {"Devolucao com IPI devolvido e referencia",
+         {{"Finalidade=1", "Finalidade=4"},
+          {"[Emitente]", "[NFRef001]\r\nTipo=NFe\r\nrefNFe=35240511222333000181550010000001011234567890\r\n[NFRef002]\r\nTipo=ECF\r\nModECF=2D\r\nnECF=1\r\nnCOO=4567\r\n[Emitente]"},
+          {"[ICMS001]", "[impostoDevol001]\r\npDevol=100\r\nvIPIDevol=\r\n[ICMS001]"}},
+         {"<finNFe>4</finNFe>", "<refNFe>35240511222333000181550010000001011234567890</refNFe>", "<nCOO>004567</nCOO>", "<pDevol>100.00</pDevol>"}},
+        {"Transporte, fatura, duplicatas e pagamentos divididos",
+         {{"[Transportador]\r\nmodFrete=9",
+           "[Transportador]\r\nmodFrete=0\r\nCNPJCPF=11444777000161\r\nxNome=TRANSPORTES RAPIDOS\r\nIE=ISENTO\r\nxEnder=RODOVIA DUTRA KM 200 CENTRO\r\n"
+           "xMun=GUARULHOS\r\nUF=SP\r\nvServ=0.0000\r\nvBCRet=0.0000\r\nCFOP=\r\ncMunFG=\r\nPlaca=\r\nUFPlaca=\r\nRNTC=\r\n"
+           "[Volume001]\r\nqvol=3\r\nesp=CAIXA\r\nMarca=UTIL\r\nnVol=1\r\npesoB=32.125\r\npesoL=30.5\r\n"
+           "[Fatura]\r\nnFat=1534\r\nvOrig=46.0000\r\nvDesc=0.00\r\nvLiq=46.0000\r\n[Duplicata001]\r\nnDup=001\r\ndVenc=10/06/2030\r\nvDup=23.0000\r\n"
+           "[Duplicata002]\r\nnDup=002\r\ndVenc=10/07/2030\r\nvDup=23.0000"},
+          {"[PAG001]\r\ntpag=01\r\nvPag=46.0000\r\nCNPJ=\r\ntBand=\r\ncAut=",
+           "[PAG001]\r\ntpag=01\r\nvPag=23.0000\r\nCNPJ=\r\ntBand=\r\ncAut=\r\n[PAG002]\r\ntpag=04\r\nvPag=23.0000\r\ntpIntegra=2\r\ntBand=01\r\ncAut=067522"},
+          {"[DadosAdicionais]", "[Compra]\r\nxNEmp=EMPENHO 55\r\nxCont=CONTRATO 9\r\n[DadosAdicionais]"}},
+         {"<xNome>TRANSPORTES RAPIDOS</xNome>", "<qVol>3</qVol>", "<nDup>002</nDup>", "<tPag>04</tPag>", "<tpIntegra>2</tpIntegra>", "<xNEmp>EMPENHO 55</xNEmp>"}},
+        {"Nota de entrada sem pagamento e partilha do ICMS",
+         {{"Tipo=1", "Tipo=0"}, {"tpag=01\r\nvPag=46.0000", "tpag=90\r\nvPag="},
+          {"[PIS001]", "[ICMSUFDest001]\r\nvBCUFDest=0.0000\r\npFCPUFDest=18.00\r\npICMSUFDest=0.0000\r\npICMSInter=4.00\r\npICMSInterPart=100\r\n"
+                       "vFCPUFDest=0.0000\r\nvICMSUFDest=0.0000\r\nvICMSUFRemet=0.0000\r\n[PIS001]"}},
+         {"<tpNF>0</tpNF>", "<tPag>90</tPag>", "<pICMSInter>4.00</pICMSInter>"}},
+    };
+    for (const Caso& c : casos) {
+        QString doc = nfe;
+        for (const auto& [de, para] : c.trocas)
+            doc = com(doc, de, para);
+        const Resposta r = envia(QStringLiteral("ent.txt"), doc);
+        EXPECT_TRUE(r.linhas.value(0).startsWith(QStringLiteral("OK: C:\\MonitorFiscalNF\\Logs\\"))) << c.nome << ": " << r.linhas.value(0).toStdString();
+        const QString xml = le(local(r.linhas.value(0).mid(4)));
+        for (const QString& trecho : c.noXml)
+            EXPECT_TRUE(xml.contains(trecho)) << c.nome << ": " << trecho.toStdString();
+    }
+    EXPECT_TRUE(servico.mensagensRecebidas().isEmpty());   // created and validated, nothing sent
+}

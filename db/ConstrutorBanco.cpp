@@ -1,5 +1,6 @@
 #include "db/ConstrutorBanco.h"
 
+#include "db/AtualizacaoEsquema.h"
 #include "db/ScriptSql.h"
 
 #include <QCryptographicHash>
@@ -72,9 +73,11 @@ QString assinaturaEsquema()
     return QString::fromLatin1(h.result().toHex().left(16));
 }
 
-void aplicaEsquema(QSqlDatabase& db)
+void aplicaEsquema(QSqlDatabase& db) { aplicaEsquema(db, scripts()); }
+
+void aplicaEsquema(QSqlDatabase& db, const QList<QPair<QString, QString>>& lista)
 {
-    for (const auto& [nome, texto] : scripts()) {
+    for (const auto& [nome, texto] : lista) {
         const QStringList comandos = divideScriptSql(texto);
         for (const QString& comando : comandos) {
             QSqlQuery q(db);
@@ -88,6 +91,11 @@ void aplicaEsquema(QSqlDatabase& db)
 }
 
 void criaBanco(const LocalBanco& local, const CredenciaisBanco& credenciais)
+{
+    criaBanco(local, credenciais, {});
+}
+
+void criaBanco(const LocalBanco& local, const CredenciaisBanco& credenciais, const QList<QPair<QString, QString>>& lista)
 {
     if (local.caminho.trimmed().isEmpty())
         throw std::runtime_error("O caminho do banco de dados não foi informado.");
@@ -117,7 +125,12 @@ void criaBanco(const LocalBanco& local, const CredenciaisBanco& credenciais)
     try {
         {
             QSqlDatabase db = abreConexao(nomeConexao, local, credenciais);
-            aplicaEsquema(db);
+            if (lista.isEmpty()) {
+                aplicaEsquema(db);
+                AtualizacaoEsquema::registraVersao(db, AtualizacaoEsquema::versaoDoPrograma(), QStringLiteral("CRIACAO"));
+            } else {
+                aplicaEsquema(db, lista);
+            }
             db.close();
         }
         QSqlDatabase::removeDatabase(nomeConexao);

@@ -13,12 +13,16 @@ QList<QPair<QString, QString>> scripts();
 // A fingerprint of the whole schema text: changes whenever any script changes.
 QString assinaturaEsquema();
 
-// Creates the database file at `local` and runs every script. Throws std::runtime_error with a
+// Creates the database file at `local`, runs every script and records the schema's version. Throws std::runtime_error with a
 // Portuguese message naming the location (or the failing statement) on failure; a database that
 // could not be completed is dropped again.
 void criaBanco(const LocalBanco& local, const CredenciaisBanco& credenciais);
 
+// The same from other scripts (an older schema kept by the tests), with no version recorded.
+void criaBanco(const LocalBanco& local, const CredenciaisBanco& credenciais, const QList<QPair<QString, QString>>& scripts);
+
 // Runs the scripts on an open connection (used by criaBanco).
 void aplicaEsquema(QSqlDatabase& db);
+void aplicaEsquema(QSqlDatabase& db, const QList<QPair<QString, QString>>& scripts);
 
 } // namespace ConstrutorBanco

@@ -1,26 +1,71 @@
-// Creates a new Balcora database from the project's schema.
+// Creates a new Balcora database from the project's schema, or brings an existing one up to it.
 //   balcora-banco <path | host:path> [--usuario SYSDBA] [--senha-env VARIAVEL]
+//   balcora-banco --atualiza <path | host:path> [--backup PASTA] [--usuario SYSDBA] [--senha-env VARIAVEL]
 // The password is never taken on the command line (other users could read it from the process
 // list): it comes from the environment variable named by --senha-env (default ISC_PASSWORD).
+// The upgrade backs the database up first (into --backup, default the "backup" folder beside an
+// embedded database, or the current folder for a server) and puts the backup back if it fails.
 
 #include "db/ConstrutorBanco.h"
+#include "framework/AtualizacaoBanco.h"
+#include "framework/dmSYS.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <cstdio>
 #include <stdexcept>
+
+namespace {
+
+int atualiza(const LocalBanco& lb, const CredenciaisBanco& credenciais, QString pastaBackup)
+{
+    if (lb.embarcado() && !QFileInfo::exists(lb.caminho)) {
+        std::fprintf(stderr, "Banco de dados não encontrado: %s\n", qPrintable(lb.caminho));
+        return 1;
+    }
+    if (pastaBackup.isEmpty())
+        pastaBackup = lb.embarcado() ? QFileInfo(lb.caminho).absolutePath() + QStringLiteral("/backup") : QDir::currentPath();
+    TdmSYS sys;
+    try {
+        sys.Conecta(lb, credenciais);
+        const AtualizacaoBanco::Comparacao c = AtualizacaoBanco::Compara(sys);
+        if (c.situacao == AtualizacaoEsquema::Situacao::Atual) {
+            std::printf("O banco de dados %s já está na versão %d.\n", qPrintable(lb.texto()), c.programa.numero);
+            return 0;
+        }
+        const AtualizacaoBanco::Resultado r = AtualizacaoBanco::Atualiza(sys, pastaBackup, {}, [](const QString& passo) {
+            std::printf("%s\n", qPrintable(passo));
+            std::fflush(stdout);
+        });
+        std::printf("Backup feito antes da atualização: %s\n", qPrintable(r.backup));
+        std::printf("Banco de dados %s atualizado da versão %d para a versão %d.\n", qPrintable(lb.texto()), c.banco.numero,
+                    c.programa.numero);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     QString local;
+    QString pastaBackup;
+    bool atualizar = false;
     CredenciaisBanco credenciais;
     QString variavelSenha = QStringLiteral("ISC_PASSWORD");
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--usuario") && i + 1 < args.size()) credenciais.usuario = args[++i];
         else if (args[i] == QLatin1String("--senha-env") && i + 1 < args.size()) variavelSenha = args[++i];
+        else if (args[i] == QLatin1String("--backup") && i + 1 < args.size()) pastaBackup = args[++i];
+        else if (args[i] == QLatin1String("--atualiza")) atualizar = true;
         else if (args[i] == QLatin1String("--assinatura")) {
             std::printf("%s\n", qPrintable(ConstrutorBanco::assinaturaEsquema()));
             return 0;
@@ -31,11 +76,13 @@ int main(int argc, char** argv)
         }
     }
     if (local.isEmpty()) {
-        std::fprintf(stderr, "Uso: balcora-banco <caminho | servidor:caminho> [--usuario NOME] [--senha-env VARIAVEL]\n");
+        std::fprintf(stderr, "Uso: balcora-banco [--atualiza] <caminho | servidor:caminho> [--backup PASTA] [--usuario NOME] "
+                             "[--senha-env VARIAVEL]\n");
         return 2;
     }
     LocalBanco lb = LocalBanco::interpreta(local);
     if (!lb.embarcado()) credenciais.senha = qEnvironmentVariable(qPrintable(variavelSenha));
+    if (atualizar) return atualiza(lb, credenciais, pastaBackup);
     try {
         ConstrutorBanco::criaBanco(lb, credenciais);
     } catch (const std::exception& e) {

@@ -296,4 +296,21 @@ bool RestauraBackupGbak(TdmSYS& sys, const QString& arquivoBackup, const std::fu
     return true;
 }
 
+void RepoeBackupGbak(TdmSYS& sys, const QString& arquivoBackup)
+{
+    QSqlDatabase db = sys.SQLConn;
+    const QString local = localCompleto(db);
+    db.close();
+    try {
+        executaFerramenta(db, QStringLiteral("gbak"), {QStringLiteral("-rep"), arquivoBackup, local},
+                          QStringLiteral("O gbak não conseguiu repor o backup %1").arg(arquivoBackup));
+    } catch (...) {
+        db.open();
+        sys.UsaConexao(db);
+        throw;
+    }
+    if (!db.open()) falha(QStringLiteral("O backup foi reposto, mas o banco de dados não abriu."));
+    sys.UsaConexao(db);
+}
+
 } // namespace Backup

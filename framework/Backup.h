@@ -43,6 +43,10 @@ void FazBackupGbak(TdmSYS& sys, const QString& arquivoDestino);
 // in place. Returns false when cancelled.
 bool RestauraBackupGbak(TdmSYS& sys, const QString& arquivoBackup, const std::function<bool()>& confirma);
 
+// Puts a gbak backup back over the connected database through the server (gbak -rep), with no
+// question: for undoing a failed change the caller made itself. Nobody else may be connected.
+void RepoeBackupGbak(TdmSYS& sys, const QString& arquivoBackup);
+
 // The name suggested for a backup made now: "<folder>/BALCORA_yyyyMMdd_hhmmss.bkp".
 QString NomeSugerido(const QString& pasta);
 

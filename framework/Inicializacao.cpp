@@ -3,6 +3,8 @@
 #include "platform/core/ArquivoAtomico.h"
 
 #include "framework/Janelas.h"
+#include "framework/formAtualizacaoBanco.h"
+#include "framework/formBackup.h"
 #include "framework/LocalizacaoBanco.h"
 #include "framework/ModulosDados.h"
 #include "framework/Usuarios.h"
@@ -62,6 +64,24 @@ void TrataBancoNaoEncontrado()
 
 } // namespace
 
+bool ConfereVersaoDoBanco(TdmSYS& sys)
+{
+    AtualizacaoBanco::Comparacao c;
+    try {
+        c = AtualizacaoBanco::Compara(sys);
+    } catch (const std::exception& e) {
+        Dialogos::MostraErro(QString::fromUtf8(e.what()));
+        return false;
+    }
+    if (c.situacao == AtualizacaoEsquema::Situacao::Atual) return true;
+    LocalBanco local;
+    local.servidor = sys.SQLConn.hostName();
+    local.porta = qMax(0, sys.SQLConn.port());
+    local.caminho = sys.SQLConn.databaseName();
+    TformAtualizacaoBanco janela(sys, c, local, PastaBackup());
+    return Dialogos::Modal(janela) == QDialog::Accepted;
+}
+
 std::unique_ptr<TformPrincipal> Inicia(QApplication& app, TdmSYS& sys)
 {
     app.setApplicationName(QStringLiteral("Balcora"));
@@ -75,6 +95,9 @@ std::unique_ptr<TformPrincipal> Inicia(QApplication& app, TdmSYS& sys)
             TrataBancoNaoEncontrado();
             return nullptr;
         }
+        splash.hide();
+        if (!ConfereVersaoDoBanco(sys)) return nullptr;
+        splash.show();
         InstalaJanelas();
         ModulosDados::CriaTodos(&app, AtualizaSplash);
     }

@@ -15,6 +15,10 @@ namespace Inicializacao {
 // several). Returns false when there is no usable location or the database does not open.
 bool ConectaBancoDeDados(TdmSYS& sys);
 
+// Compares the connected database's schema version with the program's; when they differ, shows
+// the upgrade window (offering the upgrade on the embedded engine). True when the program may go on.
+bool ConfereVersaoDoBanco(TdmSYS& sys);
+
 // Runs the start-up up to the main window (not shown). Returns nullptr when the program must end
 // (each reason already told to the user). `sys` must outlive the window.
 std::unique_ptr<TformPrincipal> Inicia(QApplication& app, TdmSYS& sys);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, creates the embedded demo database (and its location file)
-# when there is none, and starts Balcora.
+# when there is none or brings it up to the program's schema (backup first), and starts Balcora.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,6 +15,8 @@ BANCO=${BALCORA_BANCO:-$BALCORA_RAIZ/dados/BALCORA.FDB}
 mkdir -p "$PROGRAMA/temp" "$(dirname "$BANCO")"
 if [ ! -f "$BANCO" ]; then
   "$BUILD_DIR/db/balcora-banco" "$BANCO"
+else
+  "$BUILD_DIR/db/balcora-banco" --atualiza "$BANCO"
 fi
 if [ ! -f "$PROGRAMA/temp/CVBanco.dll" ]; then
   printf '%s\r\n' "$BANCO" > "$PROGRAMA/temp/CVBanco.dll"

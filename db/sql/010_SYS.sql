@@ -95,6 +95,17 @@ CREATE TABLE SYS_BKP (
 );
 CREATE INDEX IX_SYS_BKP_DATA ON SYS_BKP (DT_BKP);
 
+-- Schema versions this database went through: one row when it is built and one per upgrade;
+-- the row with the highest ID_VERSAO is the version it stands at.
+CREATE TABLE SYS_VERSAO (
+  ID_VERSAO   INTEGER NOT NULL,
+  VERSAO      INTEGER NOT NULL,
+  ASSINATURA  VARCHAR(16) NOT NULL,
+  DT_HR       TIMESTAMP NOT NULL,
+  ORIGEM      VARCHAR(12) NOT NULL,
+  CONSTRAINT PK_SYS_VERSAO PRIMARY KEY (ID_VERSAO)
+);
+
 SET TERM ^ ;
 
 -- The sequence behind a counter, created (with its row) when the counter is first used.

@@ -1,0 +1,908 @@
+#include "db/AtualizacaoEsquema.h"
+
+#include "db/ConstrutorBanco.h"
+#include "db/ScriptSql.h"
+
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace AtualizacaoEsquema {
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Statements as tokens
+
+struct Token {
+    enum Tipo { Palavra, NomeAspas, Texto, Numero, Simbolo } tipo;
+    QString texto;   // words in upper case; quoted names without their quotes; literals as written
+    int inicio = 0;
+    int fim = 0;
+};
+
+QList<Token> tokeniza(const QString& s)
+{
+    QList<Token> t;
+    const int n = s.size();
+    int i = 0;
+    auto letra = [](QChar c) { return c.isLetter() || c == QLatin1Char('_'); };
+    while (i < n) {
+        const QChar c = s.at(i);
+        if (c.isSpace()) { ++i; continue; }
+        if (c == QLatin1Char('-') && i + 1 < n && s.at(i + 1) == QLatin1Char('-')) {
+            while (i < n && s.at(i) != QLatin1Char('\n')) ++i;
+            continue;
+        }
+        if (c == QLatin1Char('/') && i + 1 < n && s.at(i + 1) == QLatin1Char('*')) {
+            const int f = s.indexOf(QStringLiteral("*/"), i + 2);
+            i = f < 0 ? n : f + 2;
+            continue;
+        }
+        const int inicio = i;
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            int j = i + 1;
+            while (j < n) {
+                if (s.at(j) == c) {
+                    if (j + 1 < n && s.at(j + 1) == c) { j += 2; continue; }
+                    break;
+                }
+                ++j;
+            }
+            i = qMin(j + 1, n);
+            if (c == QLatin1Char('"'))
+                t.append({Token::NomeAspas, s.mid(inicio + 1, i - inicio - 2).replace(QStringLiteral("\"\""), QStringLiteral("\"")), inicio, i});
+            else
+                t.append({Token::Texto, s.mid(inicio, i - inicio), inicio, i});
+            continue;
+        }
+        if (letra(c)) {
+            while (i < n && (letra(s.at(i)) || s.at(i).isDigit() || s.at(i) == QLatin1Char('$'))) ++i;
+            t.append({Token::Palavra, s.mid(inicio, i - inicio).toUpper(), inicio, i});
+            continue;
+        }
+        if (c.isDigit()) {
+            while (i < n && (s.at(i).isDigit() || s.at(i) == QLatin1Char('.'))) ++i;
+            t.append({Token::Numero, s.mid(inicio, i - inicio), inicio, i});
+            continue;
+        }
+        ++i;
+        t.append({Token::Simbolo, QString(c), inicio, i});
+    }
+    return t;
+}
+
+// A text with its layout, comments and the case of its words set aside: two sources compare equal
+// when only those differ.
+QString normaliza(const QList<Token>& t, int de = 0, int ate = -1)
+{
+    if (ate < 0) ate = int(t.size());
+    QStringList partes;
+    for (int i = de; i < ate; ++i)
+        partes << (t[i].tipo == Token::NomeAspas ? QLatin1Char('"') + t[i].texto + QLatin1Char('"') : t[i].texto);
+    return partes.join(QLatin1Char(' '));
+}
+
+QString normaliza(const QString& texto) { return normaliza(tokeniza(texto)); }
+
+// ---------------------------------------------------------------------------------------------
+// What a statement creates or changes
+
+enum class Tipo {
+    Tabela, Indice, Sequencia, AjusteSequencia, Visao, Procedimento, Funcao, Gatilho, Dominio, Excecao, Papel,
+    FuncaoExterna, Concessao, Comentario, AlteraTabela, Insercao, Dados, Outro
+};
+
+struct Comando {
+    QString arquivo;
+    QString sql;
+    QList<Token> t;
+    Tipo tipo = Tipo::Outro;
+    QString nome;      // the object created (or the sequence / table changed)
+    QString tabela;    // of an index or a trigger
+    int posTipo = 0;   // token of the object kind ("VIEW", "PROCEDURE" ...)
+};
+
+struct Genero {
+    const char* palavra;
+    bool feminino;
+};
+
+Genero genero(Tipo tipo)
+{
+    switch (tipo) {
+    case Tipo::Tabela: case Tipo::AlteraTabela: case Tipo::Insercao: case Tipo::Dados: return {"tabela", true};
+    case Tipo::Indice: return {"índice", false};
+    case Tipo::Sequencia: case Tipo::AjusteSequencia: return {"sequência", true};
+    case Tipo::Visao: return {"visão", true};
+    case Tipo::Procedimento: return {"procedimento", false};
+    case Tipo::Funcao: case Tipo::FuncaoExterna: return {"função", true};
+    case Tipo::Gatilho: return {"gatilho", false};
+    case Tipo::Dominio: return {"domínio", false};
+    case Tipo::Excecao: return {"exceção", true};
+    case Tipo::Papel: return {"papel", false};
+    default: return {"comando", false};
+    }
+}
+
+// "a tabela X", "o índice Y"
+QString objeto(Tipo tipo, const QString& nome)
+{
+    const Genero g = genero(tipo);
+    return QStringLiteral("%1 %2 %3").arg(g.feminino ? QStringLiteral("a") : QStringLiteral("o"), QString::fromUtf8(g.palavra), nome);
+}
+
+QString palavra(const QList<Token>& t, int i) { return i < t.size() && t[i].tipo == Token::Palavra ? t[i].texto : QString(); }
+
+QString nome(const QList<Token>& t, int i)
+{
+    if (i >= t.size()) return {};
+    return t[i].tipo == Token::Palavra || t[i].tipo == Token::NomeAspas ? t[i].texto : QString();
+}
+
+// The first "AS" outside parentheses after token `de` (the start of a view's query or a routine's body).
+int posicaoAs(const QList<Token>& t, int de)
+{
+    int nivel = 0;
+    for (int i = de; i < t.size(); ++i) {
+        if (t[i].tipo == Token::Simbolo) {
+            if (t[i].texto == QLatin1String("(")) ++nivel;
+            else if (t[i].texto == QLatin1String(")")) --nivel;
+        } else if (nivel == 0 && t[i].tipo == Token::Palavra && t[i].texto == QLatin1String("AS")) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+Comando classifica(const QString& arquivo, const QString& sql)
+{
+    Comando c;
+    c.arquivo = arquivo;
+    c.sql = sql;
+    c.t = tokeniza(sql);
+    const QList<Token>& t = c.t;
+    const QString w0 = palavra(t, 0);
+    auto objetoCriado = [&](int i) {
+        const QString k = palavra(t, i);
+        c.posTipo = i;
+        if (k == QLatin1String("TABLE")) { c.tipo = Tipo::Tabela; c.nome = nome(t, i + 1); }
+        else if (k == QLatin1String("GLOBAL") && palavra(t, i + 2) == QLatin1String("TABLE")) { c.tipo = Tipo::Tabela; c.nome = nome(t, i + 3); }
+        else if (k == QLatin1String("SEQUENCE") || k == QLatin1String("GENERATOR")) { c.tipo = Tipo::Sequencia; c.nome = nome(t, i + 1); }
+        else if (k == QLatin1String("VIEW")) { c.tipo = Tipo::Visao; c.nome = nome(t, i + 1); }
+        else if (k == QLatin1String("PROCEDURE")) { c.tipo = Tipo::Procedimento; c.nome = nome(t, i + 1); }
+        else if (k == QLatin1String("FUNCTION")) { c.tipo = Tipo::Funcao; c.nome = nome(t, i + 1); }
+        else if (k == QLatin1String("TRIGGER")) {
+            c.tipo = Tipo::Gatilho;
+            c.nome = nome(t, i + 1);
+            for (int j = i + 2; j + 1 < t.size() && palavra(t, j) != QLatin1String("AS"); ++j)
+                if (palavra(t, j) == QLatin1String("FOR") || palavra(t, j) == QLatin1String("ON")) { c.tabela = nome(t, j + 1); break; }
+        }
+        else if (k == QLatin1String("EXCEPTION")) { c.tipo = Tipo::Excecao; c.nome = nome(t, i + 1); }
+        else if (k == QLatin1String("DOMAIN")) { c.tipo = Tipo::Dominio; c.nome = nome(t, i + 1); }
+        else if (k == QLatin1String("ROLE")) { c.tipo = Tipo::Papel; c.nome = nome(t, i + 1); }
+        else {
+            // [UNIQUE] [ASC | DESC] INDEX name ON table
+            int j = i;
+            while (j < i + 3 && palavra(t, j) != QLatin1String("INDEX")) ++j;
+            if (palavra(t, j) == QLatin1String("INDEX") && palavra(t, j + 2) == QLatin1String("ON")) {
+                c.tipo = Tipo::Indice;
+                c.nome = nome(t, j + 1);
+                c.tabela = nome(t, j + 3);
+            }
+        }
+    };
+    if (w0 == QLatin1String("CREATE")) {
+        objetoCriado(palavra(t, 1) == QLatin1String("OR") && palavra(t, 2) == QLatin1String("ALTER") ? 3 : 1);
+    } else if (w0 == QLatin1String("RECREATE")) {
+        objetoCriado(1);
+    } else if (w0 == QLatin1String("ALTER") && (palavra(t, 1) == QLatin1String("SEQUENCE") || palavra(t, 1) == QLatin1String("GENERATOR"))) {
+        c.tipo = Tipo::AjusteSequencia;
+        c.nome = nome(t, 2);
+    } else if (w0 == QLatin1String("SET") && palavra(t, 1) == QLatin1String("GENERATOR")) {
+        c.tipo = Tipo::AjusteSequencia;
+        c.nome = nome(t, 2);
+    } else if (w0 == QLatin1String("ALTER") && palavra(t, 1) == QLatin1String("TABLE")) {
+        c.tipo = Tipo::AlteraTabela;
+        c.nome = nome(t, 2);
+    } else if (w0 == QLatin1String("DECLARE") && palavra(t, 1) == QLatin1String("EXTERNAL") && palavra(t, 2) == QLatin1String("FUNCTION")) {
+        c.tipo = Tipo::FuncaoExterna;
+        c.nome = nome(t, 3);
+    } else if (w0 == QLatin1String("INSERT") && palavra(t, 1) == QLatin1String("INTO")) {
+        c.tipo = Tipo::Insercao;
+        c.nome = nome(t, 2);
+    } else if (w0 == QLatin1String("UPDATE") && palavra(t, 1) == QLatin1String("OR")) {
+        c.tipo = Tipo::Dados;
+        c.nome = nome(t, 4);
+    } else if (w0 == QLatin1String("UPDATE")) {
+        c.tipo = Tipo::Dados;
+        c.nome = nome(t, 1);
+    } else if ((w0 == QLatin1String("DELETE") && palavra(t, 1) == QLatin1String("FROM")) ||
+               (w0 == QLatin1String("MERGE") && palavra(t, 1) == QLatin1String("INTO"))) {
+        c.tipo = Tipo::Dados;
+        c.nome = nome(t, 2);
+    } else if (w0 == QLatin1String("GRANT")) {
+        c.tipo = Tipo::Concessao;
+    } else if (w0 == QLatin1String("COMMENT")) {
+        c.tipo = Tipo::Comentario;
+    }
+    if (c.nome.isEmpty() && c.tipo != Tipo::Concessao && c.tipo != Tipo::Comentario) c.tipo = Tipo::Outro;
+    return c;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Columns: as declared in a CREATE TABLE, and as the system tables hold them
+
+// Firebird's own type names, one spelling per type, so a declaration and the system tables can
+// be compared. Empty when the declaration is not understood (it is then left as it is).
+QString tipoDeclarado(const QList<Token>& t)
+{
+    if (t.isEmpty()) return {};
+    int i = 0;
+    auto w = [&](int k) { return palavra(t, k); };
+    auto numeros = [&](int& k, QList<int>& v) {
+        if (k >= t.size() || t[k].texto != QLatin1String("(")) return;
+        ++k;
+        while (k < t.size() && t[k].texto != QLatin1String(")")) {
+            if (t[k].tipo == Token::Numero) v << t[k].texto.toInt();
+            ++k;
+        }
+        ++k;
+    };
+    QString tipo;
+    const QString w0 = w(0);
+    i = 1;
+    if (w0 == QLatin1String("SMALLINT") || w0 == QLatin1String("INTEGER") || w0 == QLatin1String("BIGINT") ||
+        w0 == QLatin1String("FLOAT") || w0 == QLatin1String("DATE") || w0 == QLatin1String("TIME") ||
+        w0 == QLatin1String("TIMESTAMP") || w0 == QLatin1String("BOOLEAN")) {
+        tipo = w0;
+    } else if (w0 == QLatin1String("INT")) {
+        tipo = QStringLiteral("INTEGER");
+    } else if (w0 == QLatin1String("REAL")) {
+        tipo = QStringLiteral("FLOAT");
+    } else if (w0 == QLatin1String("DOUBLE") && w(1) == QLatin1String("PRECISION")) {
+        tipo = QStringLiteral("DOUBLE PRECISION");
+        i = 2;
+    } else if (w0 == QLatin1String("VARCHAR") || w0 == QLatin1String("CHAR") || w0 == QLatin1String("CHARACTER")) {
+        bool variavel = w0 == QLatin1String("VARCHAR");
+        if (w0 == QLatin1String("CHARACTER") && w(1) == QLatin1String("VARYING")) { variavel = true; i = 2; }
+        QList<int> v;
+        numeros(i, v);
+        if (v.isEmpty() && variavel) return {};
+        tipo = QStringLiteral("%1(%2)").arg(variavel ? QStringLiteral("VARCHAR") : QStringLiteral("CHAR")).arg(v.value(0, 1));
+    } else if (w0 == QLatin1String("NUMERIC") || w0 == QLatin1String("DECIMAL")) {
+        QList<int> v;
+        numeros(i, v);
+        if (v.isEmpty()) return {};
+        tipo = QStringLiteral("%1(%2,%3)").arg(w0).arg(v.value(0)).arg(v.value(1, 0));
+    } else if (w0 == QLatin1String("BLOB")) {
+        QString sub = QStringLiteral("BINARY");
+        while (i < t.size()) {
+            if (w(i) == QLatin1String("SUB_TYPE") && i + 1 < t.size()) {
+                const QString s = t[i + 1].texto;
+                sub = s == QLatin1String("1") || s == QLatin1String("TEXT") ? QStringLiteral("TEXT")
+                    : s == QLatin1String("0") || s == QLatin1String("BINARY") ? QStringLiteral("BINARY") : s;
+                i += 2;
+            } else if (w(i) == QLatin1String("SEGMENT") && w(i + 1) == QLatin1String("SIZE")) {
+                i += 3;
+            } else {
+                break;
+            }
+        }
+        tipo = QStringLiteral("BLOB SUB_TYPE ") + sub;
+    } else if (t.size() == 1 && (t[0].tipo == Token::Palavra || t[0].tipo == Token::NomeAspas)) {
+        return QStringLiteral("DOMINIO ") + t[0].texto;
+    } else {
+        return {};
+    }
+    if (w(i) == QLatin1String("CHARACTER") && w(i + 1) == QLatin1String("SET")) {
+        const QString cs = nome(t, i + 2);
+        if (cs != QLatin1String("UTF8")) tipo += QStringLiteral(" CHARACTER SET ") + cs;
+        i += 3;
+    }
+    return i == t.size() ? tipo : QString();
+}
+
+struct ColunaBanco {
+    QString tipo;        // as tipoDeclarado writes it
+    QString padrao;      // normalised "DEFAULT ..." of the column itself
+    bool naoNulo = false;
+    bool dominio = false;
+    bool calculada = false;
+    int posicao = 0;
+};
+
+QString tipoDoSistema(int tipo, int subtipo, int tamanho, int precisao, int escala, const QString& conjunto)
+{
+    QString r;
+    switch (tipo) {
+    case 7: case 8: case 16:
+        if (subtipo == 1 || subtipo == 2 || escala < 0)
+            r = QStringLiteral("%1(%2,%3)").arg(subtipo == 2 ? QStringLiteral("DECIMAL") : QStringLiteral("NUMERIC")).arg(precisao).arg(-escala);
+        else
+            r = tipo == 7 ? QStringLiteral("SMALLINT") : tipo == 8 ? QStringLiteral("INTEGER") : QStringLiteral("BIGINT");
+        return r;
+    case 10: return QStringLiteral("FLOAT");
+    case 27: return QStringLiteral("DOUBLE PRECISION");
+    case 12: return QStringLiteral("DATE");
+    case 13: return QStringLiteral("TIME");
+    case 35: return QStringLiteral("TIMESTAMP");
+    case 23: return QStringLiteral("BOOLEAN");
+    case 14: r = QStringLiteral("CHAR(%1)").arg(tamanho); break;
+    case 37: r = QStringLiteral("VARCHAR(%1)").arg(tamanho); break;
+    case 261:
+        r = QStringLiteral("BLOB SUB_TYPE ") + (subtipo == 1 ? QStringLiteral("TEXT") : subtipo == 0 ? QStringLiteral("BINARY") : QString::number(subtipo));
+        if (subtipo != 1) return r;
+        break;
+    default: return {};
+    }
+    if (!conjunto.isEmpty() && conjunto != QLatin1String("UTF8")) r += QStringLiteral(" CHARACTER SET ") + conjunto;
+    return r;
+}
+
+// One item of a CREATE TABLE: a column or a table constraint.
+struct Item {
+    QString texto;
+    QList<Token> t;
+    bool restricao = false;
+    // columns
+    QString coluna;
+    QString tipo;          // tipoDeclarado; empty when not understood
+    QString tipoTexto;     // as written
+    QString padrao;        // normalised "DEFAULT ..."; empty = none
+    QString padraoValor;   // the value as written
+    bool naoNulo = false;
+    bool calculada = false;
+    bool temRestricao = false;   // an inline constraint (PRIMARY KEY, REFERENCES ...)
+};
+
+bool palavraDeParada(const QString& w)
+{
+    static const QSet<QString> paradas{QStringLiteral("DEFAULT"), QStringLiteral("NOT"), QStringLiteral("NULL"),
+                                       QStringLiteral("CONSTRAINT"), QStringLiteral("PRIMARY"), QStringLiteral("UNIQUE"),
+                                       QStringLiteral("REFERENCES"), QStringLiteral("CHECK"), QStringLiteral("COLLATE"),
+                                       QStringLiteral("COMPUTED"), QStringLiteral("GENERATED")};
+    return paradas.contains(w);
+}
+
+Item leItem(const QString& sql, const QList<Token>& t)
+{
+    Item it;
+    it.t = t;
+    it.texto = sql.mid(t.first().inicio, t.last().fim - t.first().inicio);
+    const QString w0 = palavra(t, 0);
+    if (t.first().tipo == Token::Palavra &&
+        (w0 == QLatin1String("CONSTRAINT") || w0 == QLatin1String("PRIMARY") || w0 == QLatin1String("UNIQUE") ||
+         w0 == QLatin1String("FOREIGN") || w0 == QLatin1String("CHECK"))) {
+        it.restricao = true;
+        return it;
+    }
+    it.coluna = nome(t, 0);
+    int i = 1;
+    int nivel = 0;
+    auto parada = [&](int k) { return nivel == 0 && t[k].tipo == Token::Palavra && palavraDeParada(t[k].texto); };
+    const int inicioTipo = i;
+    while (i < t.size()) {
+        if (t[i].texto == QLatin1String("(")) ++nivel;
+        else if (t[i].texto == QLatin1String(")")) --nivel;
+        if (parada(i)) break;
+        ++i;
+    }
+    if (i > inicioTipo) {
+        it.tipoTexto = sql.mid(t[inicioTipo].inicio, t[i - 1].fim - t[inicioTipo].inicio);
+        it.tipo = tipoDeclarado(t.mid(inicioTipo, i - inicioTipo));
+    }
+    while (i < t.size()) {
+        const QString w = palavra(t, i);
+        if (w == QLatin1String("DEFAULT")) {
+            const int de = ++i;
+            if (i < t.size()) ++i;   // the value's first token may itself be NULL
+            nivel = 0;
+            while (i < t.size()) {
+                if (t[i].texto == QLatin1String("(")) ++nivel;
+                else if (t[i].texto == QLatin1String(")")) --nivel;
+                if (parada(i)) break;
+                ++i;
+            }
+            if (i > de) {
+                it.padraoValor = sql.mid(t[de].inicio, t[i - 1].fim - t[de].inicio);
+                it.padrao = QStringLiteral("DEFAULT ") + normaliza(t, de, i);
+            }
+        } else if (w == QLatin1String("NOT") && palavra(t, i + 1) == QLatin1String("NULL")) {
+            it.naoNulo = true;
+            i += 2;
+        } else if (w == QLatin1String("COMPUTED") || w == QLatin1String("GENERATED")) {
+            it.calculada = true;
+            break;
+        } else {
+            if (w == QLatin1String("CONSTRAINT") || w == QLatin1String("PRIMARY") || w == QLatin1String("UNIQUE") ||
+                w == QLatin1String("REFERENCES") || w == QLatin1String("CHECK"))
+                it.temRestricao = true;
+            ++i;
+        }
+    }
+    return it;
+}
+
+// The items between the outer parentheses of a CREATE TABLE.
+QList<Item> itensDaTabela(const Comando& c)
+{
+    QList<Item> itens;
+    const QList<Token>& t = c.t;
+    int i = 0;
+    while (i < t.size() && t[i].texto != QLatin1String("(")) ++i;
+    int nivel = 0;
+    int inicio = i + 1;
+    for (; i < t.size(); ++i) {
+        if (t[i].texto == QLatin1String("(")) {
+            ++nivel;
+        } else if (t[i].texto == QLatin1String(")")) {
+            if (--nivel == 0) {
+                if (i > inicio) itens << leItem(c.sql, t.mid(inicio, i - inicio));
+                break;
+            }
+        } else if (nivel == 1 && t[i].texto == QLatin1String(",")) {
+            if (i > inicio) itens << leItem(c.sql, t.mid(inicio, i - inicio));
+            inicio = i + 1;
+        }
+    }
+    return itens;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The database as it stands
+
+struct Banco {
+    QSet<QString> tabelas, visoes, indices, sequencias, dominios, excecoes, papeis, funcoesExternas;
+    QHash<QString, QString> fonteVisao, fonteProcedimento, fonteFuncao, fonteGatilho, mensagemExcecao;
+    QHash<QString, QHash<QString, ColunaBanco>> colunas;
+    QHash<QString, QStringList> ordem;                 // columns of each table by position
+    QHash<QString, QSet<QString>> restricoes;          // constraint names per table
+    QSet<QString> comChavePrimaria;
+};
+
+QString texto(const QVariant& v)
+{
+    if (v.isNull()) return {};
+    if (v.typeId() == QMetaType::QByteArray) return QString::fromUtf8(v.toByteArray());
+    return v.toString();
+}
+
+void consulta(QSqlDatabase& db, const QString& sql, const std::function<void(const QSqlQuery&)>& linha)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(sql)) throw std::runtime_error(("Erro ao ler o dicionário do banco: " + q.lastError().text()).toStdString());
+    while (q.next()) linha(q);
+}
+
+Banco leBanco(QSqlDatabase& db)
+{
+    Banco b;
+    db.transaction();
+    auto nomeDe = [](const QSqlQuery& q, int i) { return q.value(i).toString().trimmed(); };
+    consulta(db, QStringLiteral("SELECT RDB$RELATION_NAME, RDB$VIEW_SOURCE, RDB$VIEW_BLR IS NOT NULL FROM RDB$RELATIONS "
+                                "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"),
+             [&](const QSqlQuery& q) {
+                 if (q.value(2).toBool()) {
+                     b.visoes << nomeDe(q, 0);
+                     b.fonteVisao.insert(nomeDe(q, 0), normaliza(texto(q.value(1))));
+                 } else {
+                     b.tabelas << nomeDe(q, 0);
+                 }
+             });
+    consulta(db, QStringLiteral(
+                     "SELECT RF.RDB$RELATION_NAME, RF.RDB$FIELD_NAME, RF.RDB$FIELD_POSITION, RF.RDB$FIELD_SOURCE, "
+                     "RF.RDB$NULL_FLAG, RF.RDB$DEFAULT_SOURCE, F.RDB$FIELD_TYPE, F.RDB$FIELD_SUB_TYPE, "
+                     "COALESCE(F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_LENGTH), F.RDB$FIELD_PRECISION, F.RDB$FIELD_SCALE, "
+                     "CS.RDB$CHARACTER_SET_NAME, F.RDB$COMPUTED_BLR IS NOT NULL "
+                     "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+                     "LEFT JOIN RDB$CHARACTER_SETS CS ON CS.RDB$CHARACTER_SET_ID = F.RDB$CHARACTER_SET_ID "
+                     "WHERE COALESCE(RF.RDB$SYSTEM_FLAG, 0) = 0 ORDER BY RF.RDB$RELATION_NAME, RF.RDB$FIELD_POSITION"),
+             [&](const QSqlQuery& q) {
+                 ColunaBanco c;
+                 const QString fonte = nomeDe(q, 3);
+                 c.dominio = !fonte.startsWith(QLatin1String("RDB$"));
+                 c.tipo = c.dominio ? QStringLiteral("DOMINIO ") + fonte
+                                    : tipoDoSistema(q.value(6).toInt(), q.value(7).toInt(), q.value(8).toInt(), q.value(9).toInt(),
+                                                    q.value(10).toInt(), nomeDe(q, 11));
+                 c.naoNulo = q.value(4).toInt() == 1;
+                 const QString padrao = texto(q.value(5));
+                 c.padrao = padrao.isEmpty() ? QString() : normaliza(padrao);
+                 c.calculada = q.value(12).toBool();
+                 c.posicao = q.value(2).toInt();
+                 b.colunas[nomeDe(q, 0)].insert(nomeDe(q, 1), c);
+                 b.ordem[nomeDe(q, 0)] << nomeDe(q, 1);
+             });
+    consulta(db, QStringLiteral("SELECT RDB$INDEX_NAME FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"),
+             [&](const QSqlQuery& q) { b.indices << nomeDe(q, 0); });
+    consulta(db, QStringLiteral("SELECT RDB$GENERATOR_NAME FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"),
+             [&](const QSqlQuery& q) { b.sequencias << nomeDe(q, 0); });
+    consulta(db, QStringLiteral("SELECT RDB$FIELD_NAME FROM RDB$FIELDS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+                                "AND RDB$FIELD_NAME NOT STARTING WITH 'RDB$'"),
+             [&](const QSqlQuery& q) { b.dominios << nomeDe(q, 0); });
+    consulta(db, QStringLiteral("SELECT RDB$EXCEPTION_NAME, RDB$MESSAGE FROM RDB$EXCEPTIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"),
+             [&](const QSqlQuery& q) {
+                 b.excecoes << nomeDe(q, 0);
+                 b.mensagemExcecao.insert(nomeDe(q, 0), q.value(1).toString());
+             });
+    consulta(db, QStringLiteral("SELECT RDB$ROLE_NAME FROM RDB$ROLES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"),
+             [&](const QSqlQuery& q) { b.papeis << nomeDe(q, 0); });
+    consulta(db, QStringLiteral("SELECT RDB$PROCEDURE_NAME, RDB$PROCEDURE_SOURCE FROM RDB$PROCEDURES "
+                                "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$PACKAGE_NAME IS NULL"),
+             [&](const QSqlQuery& q) { b.fonteProcedimento.insert(nomeDe(q, 0), normaliza(texto(q.value(1)))); });
+    consulta(db, QStringLiteral("SELECT RDB$FUNCTION_NAME, RDB$FUNCTION_SOURCE, RDB$MODULE_NAME IS NOT NULL FROM RDB$FUNCTIONS "
+                                "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$PACKAGE_NAME IS NULL"),
+             [&](const QSqlQuery& q) {
+                 if (q.value(2).toBool()) b.funcoesExternas << nomeDe(q, 0);
+                 else b.fonteFuncao.insert(nomeDe(q, 0), normaliza(texto(q.value(1))));
+             });
+    consulta(db, QStringLiteral("SELECT RDB$TRIGGER_NAME, RDB$TRIGGER_SOURCE FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"),
+             [&](const QSqlQuery& q) { b.fonteGatilho.insert(nomeDe(q, 0), normaliza(texto(q.value(1)))); });
+    consulta(db, QStringLiteral("SELECT RDB$RELATION_NAME, RDB$CONSTRAINT_NAME, RDB$CONSTRAINT_TYPE FROM RDB$RELATION_CONSTRAINTS"),
+             [&](const QSqlQuery& q) {
+                 b.restricoes[nomeDe(q, 0)] << nomeDe(q, 1);
+                 if (nomeDe(q, 2) == QLatin1String("PRIMARY KEY")) b.comChavePrimaria << nomeDe(q, 0);
+             });
+    db.commit();
+    return b;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Running the steps
+
+class Atualizador {
+public:
+    Atualizador(QSqlDatabase& db, const std::function<void(const QString&)>& progresso) : m_db(db), m_progresso(progresso) {}
+
+    void aplica(const QList<Comando>& comandos);
+    QStringList feito;
+
+private:
+    QSqlDatabase& m_db;
+    std::function<void(const QString&)> m_progresso;
+    Banco m_banco;
+    QSet<QString> m_criadas;   // tables and sequences created by this run
+
+    void passo(const QString& verbo, const QString& feitoTexto, const QString& obj, const QString& arquivo,
+               const QStringList& sqls, bool registra = true);
+    int executaLinhas(const QString& sql, const QString& obj, const QString& arquivo);
+    void tabela(const Comando& c);
+    void alteraTabela(const Comando& c);
+    void rotina(const Comando& c, const QHash<QString, QString>& fontes, bool incluiAs);
+    void insercoes(const QList<Comando>& grupo);
+};
+
+QString maiuscula(const QString& s) { return s.isEmpty() ? s : s.left(1).toUpper() + s.mid(1); }
+
+void Atualizador::passo(const QString& verbo, const QString& feitoTexto, const QString& obj, const QString& arquivo,
+                        const QStringList& sqls, bool registra)
+{
+    if (registra && m_progresso) m_progresso(maiuscula(QStringLiteral("%1 %2...").arg(verbo, obj)));
+    for (const QString& sql : sqls) {
+        m_db.transaction();
+        QSqlQuery q(m_db);
+        if (!q.exec(sql)) {
+            const QString erro = q.lastError().text();
+            q = QSqlQuery();
+            m_db.rollback();
+            throw Erro(verbo, obj, arquivo, erro);
+        }
+        q = QSqlQuery();
+        if (!m_db.commit()) throw Erro(verbo, obj, arquivo, m_db.lastError().text());
+    }
+    if (registra) feito << maiuscula(QStringLiteral("%1 %2").arg(feitoTexto, obj));
+}
+
+void Atualizador::tabela(const Comando& c)
+{
+    if (!m_banco.tabelas.contains(c.nome)) {
+        QString sql = c.sql;
+        if (palavra(c.t, 0) == QLatin1String("RECREATE")) sql = QStringLiteral("CREATE") + sql.mid(c.t[0].fim);
+        passo(QStringLiteral("criar"), QStringLiteral("criada"), objeto(Tipo::Tabela, c.nome), c.arquivo, {sql});
+        m_banco.tabelas << c.nome;
+        m_criadas << c.nome;
+        for (const Item& it : itensDaTabela(c))
+            if (!it.restricao) m_banco.colunas[c.nome].insert(it.coluna, {});
+        return;
+    }
+    if (m_criadas.contains(c.nome)) return;
+    const QList<Item> itens = itensDaTabela(c);
+    QHash<QString, ColunaBanco>& existentes = m_banco.colunas[c.nome];
+    QStringList declaradas;
+    for (const Item& it : itens) {
+        if (it.restricao) continue;
+        declaradas << it.coluna;
+        const QString obj = QStringLiteral("a coluna %1.%2").arg(c.nome, it.coluna);
+        auto coluna = existentes.constFind(it.coluna);
+        if (coluna == existentes.constEnd()) {
+            passo(QStringLiteral("incluir"), QStringLiteral("incluída"), obj, c.arquivo,
+                  {QStringLiteral("ALTER TABLE %1 ADD %2").arg(c.nome, it.texto)});
+            existentes.insert(it.coluna, {});
+            m_banco.ordem[c.nome] << it.coluna;
+            continue;
+        }
+        const ColunaBanco& b = *coluna;
+        if (it.calculada || b.calculada || it.tipo.isEmpty() || b.tipo.isEmpty()) continue;
+        if (it.tipo != b.tipo)
+            passo(QStringLiteral("alterar"), QStringLiteral("alterado"), QStringLiteral("o tipo da coluna %1.%2").arg(c.nome, it.coluna), c.arquivo,
+                  {QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3").arg(c.nome, it.coluna, it.tipoTexto)});
+        if (it.padrao != b.padrao)
+            passo(QStringLiteral("alterar"), QStringLiteral("alterado"), QStringLiteral("o valor padrão da coluna %1.%2").arg(c.nome, it.coluna),
+                  c.arquivo,
+                  {it.padrao.isEmpty() ? QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 DROP DEFAULT").arg(c.nome, it.coluna)
+                                       : QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 SET DEFAULT %3").arg(c.nome, it.coluna, it.padraoValor)});
+        if (!b.dominio && it.naoNulo != b.naoNulo)
+            passo(it.naoNulo ? QStringLiteral("tornar obrigatória") : QStringLiteral("tornar opcional"),
+                  it.naoNulo ? QStringLiteral("tornada obrigatória") : QStringLiteral("tornada opcional"), obj, c.arquivo,
+                  {QStringLiteral("ALTER TABLE %1 ALTER %2 %3 NOT NULL").arg(c.nome, it.coluna, it.naoNulo ? QStringLiteral("SET") : QStringLiteral("DROP"))});
+    }
+    // The columns in the scripts' order (columns the scripts do not know stay after them).
+    QStringList desejada = declaradas;
+    for (const QString& col : m_banco.ordem.value(c.nome))
+        if (!desejada.contains(col)) desejada << col;
+    if (desejada != m_banco.ordem.value(c.nome)) {
+        QStringList sqls;
+        for (int i = 0; i < declaradas.size(); ++i)
+            sqls << QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 POSITION %3").arg(c.nome, declaradas[i]).arg(i + 1);
+        passo(QStringLiteral("ordenar"), QStringLiteral("ordenadas"), QStringLiteral("as colunas da tabela %1").arg(c.nome), c.arquivo, sqls);
+        m_banco.ordem[c.nome] = desejada;
+    }
+    // Constraints: named ones by name; an unnamed primary key when the table has none.
+    for (const Item& it : itens) {
+        if (!it.restricao) continue;
+        const QString w0 = palavra(it.t, 0);
+        if (w0 == QLatin1String("CONSTRAINT")) {
+            const QString restricao = nome(it.t, 1);
+            if (m_banco.restricoes.value(c.nome).contains(restricao)) continue;
+            passo(QStringLiteral("incluir"), QStringLiteral("incluída"), QStringLiteral("a restrição %1 da tabela %2").arg(restricao, c.nome),
+                  c.arquivo, {QStringLiteral("ALTER TABLE %1 ADD %2").arg(c.nome, it.texto)});
+            m_banco.restricoes[c.nome] << restricao;
+        } else if (w0 == QLatin1String("PRIMARY") && !m_banco.comChavePrimaria.contains(c.nome)) {
+            passo(QStringLiteral("incluir"), QStringLiteral("incluída"), QStringLiteral("a chave primária da tabela %1").arg(c.nome),
+                  c.arquivo, {QStringLiteral("ALTER TABLE %1 ADD %2").arg(c.nome, it.texto)});
+            m_banco.comChavePrimaria << c.nome;
+        }
+    }
+}
+
+// ALTER TABLE in a script: a column or a named constraint is added when missing; any other change
+// runs only on a table created by this run.
+void Atualizador::alteraTabela(const Comando& c)
+{
+    if (m_criadas.contains(c.nome)) {
+        passo(QStringLiteral("alterar"), QStringLiteral("alterada"), objeto(Tipo::Tabela, c.nome), c.arquivo, {c.sql}, false);
+        return;
+    }
+    const QList<Token>& t = c.t;
+    if (palavra(t, 3) != QLatin1String("ADD") || t.size() < 6) return;
+    if (palavra(t, 4) == QLatin1String("CONSTRAINT")) {
+        const QString restricao = nome(t, 5);
+        if (m_banco.restricoes.value(c.nome).contains(restricao)) return;
+        passo(QStringLiteral("incluir"), QStringLiteral("incluída"), QStringLiteral("a restrição %1 da tabela %2").arg(restricao, c.nome),
+              c.arquivo, {c.sql});
+        m_banco.restricoes[c.nome] << restricao;
+        return;
+    }
+    static const QSet<QString> restricoes{QStringLiteral("PRIMARY"), QStringLiteral("UNIQUE"), QStringLiteral("FOREIGN"), QStringLiteral("CHECK")};
+    const QString coluna = nome(t, 4);
+    if (restricoes.contains(palavra(t, 4)) || coluna.isEmpty() || m_banco.colunas.value(c.nome).contains(coluna)) return;
+    passo(QStringLiteral("incluir"), QStringLiteral("incluída"), QStringLiteral("a coluna %1.%2").arg(c.nome, coluna), c.arquivo, {c.sql});
+    m_banco.colunas[c.nome].insert(coluna, {});
+}
+
+void Atualizador::rotina(const Comando& c, const QHash<QString, QString>& fontes, bool incluiAs)
+{
+    const QString obj = objeto(c.tipo, c.nome);
+    const QString corpo = QStringLiteral("CREATE OR ALTER ") + c.sql.mid(c.t[c.posTipo].inicio);
+    auto existente = fontes.constFind(c.nome);
+    if (existente == fontes.constEnd()) {
+        passo(QStringLiteral("criar"), genero(c.tipo).feminino ? QStringLiteral("criada") : QStringLiteral("criado"), obj, c.arquivo, {corpo});
+        return;
+    }
+    const int as = posicaoAs(c.t, c.posTipo + 2);
+    if (as < 0) return;
+    if (normaliza(c.t, incluiAs ? as : as + 1) == *existente) return;
+    passo(QStringLiteral("alterar"), genero(c.tipo).feminino ? QStringLiteral("alterada") : QStringLiteral("alterado"), obj, c.arquivo, {corpo});
+}
+
+int Atualizador::executaLinhas(const QString& sql, const QString& obj, const QString& arquivo)
+{
+    m_db.transaction();
+    QSqlQuery q(m_db);
+    int n = 0;
+    if (!q.exec(sql)) {
+        const QString erro = q.lastError().text();
+        q = QSqlQuery();
+        m_db.rollback();
+        throw Erro(QStringLiteral("incluir"), obj, arquivo, erro);
+    }
+    if (q.next()) n = q.value(0).toInt();
+    q = QSqlQuery();
+    if (!m_db.commit()) throw Erro(QStringLiteral("incluir"), obj, arquivo, m_db.lastError().text());
+    return n;
+}
+
+// The rows a script inserts into a table that already existed: each row whose key is already
+// there is left as it stands (the user may have changed it); the others are added.
+void Atualizador::insercoes(const QList<Comando>& grupo)
+{
+    const QString tabela = grupo.first().nome;
+    const QString obj = QStringLiteral("as linhas iniciais da tabela %1").arg(tabela);
+    if (m_progresso) m_progresso(maiuscula(QStringLiteral("conferir %1...").arg(obj)));
+    int incluidas = 0;
+    constexpr int Lote = 100;
+    for (int i = 0; i < grupo.size(); i += Lote) {
+        QString bloco = QStringLiteral("EXECUTE BLOCK RETURNS (N INTEGER) AS\nBEGIN\n  N = 0;\n");
+        for (int j = i; j < qMin(i + Lote, int(grupo.size())); ++j)
+            bloco += QStringLiteral("  BEGIN\n    %1;\n    N = N + ROW_COUNT;\n    WHEN SQLCODE -803 DO BEGIN END\n  END\n").arg(grupo[j].sql);
+        bloco += QStringLiteral("  SUSPEND;\nEND");
+        incluidas += executaLinhas(bloco, obj, grupo.first().arquivo);
+    }
+    if (incluidas > 0) feito << QStringLiteral("Incluídas %1 linhas iniciais na tabela %2").arg(incluidas).arg(tabela);
+}
+
+void Atualizador::aplica(const QList<Comando>& comandos)
+{
+    m_banco = leBanco(m_db);
+    for (int i = 0; i < comandos.size(); ++i) {
+        const Comando& c = comandos[i];
+        switch (c.tipo) {
+        case Tipo::Tabela: tabela(c); break;
+        case Tipo::AlteraTabela: alteraTabela(c); break;
+        case Tipo::Indice:
+            if (m_banco.indices.contains(c.nome)) break;
+            passo(QStringLiteral("criar"), QStringLiteral("criado"), objeto(c.tipo, c.nome), c.arquivo, {c.sql});
+            m_banco.indices << c.nome;
+            break;
+        case Tipo::Sequencia:
+            if (m_banco.sequencias.contains(c.nome)) break;
+            passo(QStringLiteral("criar"), QStringLiteral("criada"), objeto(c.tipo, c.nome), c.arquivo, {c.sql});
+            m_banco.sequencias << c.nome;
+            m_criadas << c.nome;
+            break;
+        case Tipo::AjusteSequencia:
+            // A counter in use is never moved back.
+            if (m_criadas.contains(c.nome)) passo(QStringLiteral("ajustar"), QString(), objeto(c.tipo, c.nome), c.arquivo, {c.sql}, false);
+            break;
+        case Tipo::Dominio:
+        case Tipo::Papel:
+        case Tipo::FuncaoExterna: {
+            QSet<QString>& existentes = c.tipo == Tipo::Dominio ? m_banco.dominios : c.tipo == Tipo::Papel ? m_banco.papeis : m_banco.funcoesExternas;
+            if (existentes.contains(c.nome)) break;
+            passo(QStringLiteral("criar"), genero(c.tipo).feminino ? QStringLiteral("criada") : QStringLiteral("criado"), objeto(c.tipo, c.nome),
+                  c.arquivo, {c.sql});
+            existentes << c.nome;
+            break;
+        }
+        case Tipo::Excecao: {
+            const QString mensagem = c.t.size() > c.posTipo + 2 && c.t[c.posTipo + 2].tipo == Token::Texto
+                                         ? c.t[c.posTipo + 2].texto.mid(1, c.t[c.posTipo + 2].texto.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"))
+                                         : QString();
+            auto existente = m_banco.mensagemExcecao.constFind(c.nome);
+            if (existente != m_banco.mensagemExcecao.constEnd() && *existente == mensagem) break;
+            const bool nova = existente == m_banco.mensagemExcecao.constEnd();
+            passo(nova ? QStringLiteral("criar") : QStringLiteral("alterar"), nova ? QStringLiteral("criada") : QStringLiteral("alterada"),
+                  objeto(c.tipo, c.nome), c.arquivo, {QStringLiteral("CREATE OR ALTER ") + c.sql.mid(c.t[c.posTipo].inicio)});
+            m_banco.mensagemExcecao.insert(c.nome, mensagem);
+            break;
+        }
+        case Tipo::Visao: rotina(c, m_banco.fonteVisao, false); break;
+        case Tipo::Procedimento: rotina(c, m_banco.fonteProcedimento, false); break;
+        case Tipo::Funcao: rotina(c, m_banco.fonteFuncao, false); break;
+        case Tipo::Gatilho: rotina(c, m_banco.fonteGatilho, true); break;
+        case Tipo::Concessao:
+        case Tipo::Comentario:
+            passo(QStringLiteral("aplicar"), QString(), QStringLiteral("o comando \"%1\"").arg(c.sql.left(80)), c.arquivo, {c.sql}, false);
+            break;
+        case Tipo::Insercao: {
+            QList<Comando> grupo{c};
+            while (i + 1 < comandos.size() && comandos[i + 1].tipo == Tipo::Insercao && comandos[i + 1].nome == c.nome) grupo << comandos[++i];
+            if (m_criadas.contains(c.nome)) {
+                QStringList sqls;
+                for (const Comando& g : grupo) sqls << g.sql;
+                passo(QStringLiteral("incluir"), QString(), QStringLiteral("as linhas iniciais da tabela %1").arg(c.nome), c.arquivo, sqls, false);
+            } else {
+                insercoes(grupo);
+            }
+            break;
+        }
+        case Tipo::Dados:
+            if (m_criadas.contains(c.nome)) passo(QStringLiteral("preencher"), QString(), objeto(c.tipo, c.nome), c.arquivo, {c.sql}, false);
+            break;
+        case Tipo::Outro:
+            break;
+        }
+    }
+}
+
+Versao lidaDoArquivo()
+{
+    Versao v;
+    QFile f(QStringLiteral(":/versao-esquema/versao-esquema.txt"));
+    if (f.open(QIODevice::ReadOnly)) {
+        static const QRegularExpression re(QStringLiteral("^versao\\s*=\\s*(\\d+)"), QRegularExpression::MultilineOption);
+        const QRegularExpressionMatch m = re.match(QString::fromUtf8(f.readAll()));
+        if (m.hasMatch()) v.numero = m.captured(1).toInt();
+    }
+    return v;
+}
+
+} // namespace
+
+Erro::Erro(const QString& acao, const QString& objeto_, const QString& arquivo_, const QString& detalhe_)
+    : std::runtime_error(QStringLiteral("Não foi possível %1 %2 (arquivo %3):\n%4").arg(acao, objeto_, arquivo_, detalhe_.trimmed()).toStdString()),
+      objeto(objeto_), arquivo(arquivo_), detalhe(detalhe_)
+{
+}
+
+Versao versaoDoPrograma()
+{
+    Versao v = lidaDoArquivo();
+    v.assinatura = ConstrutorBanco::assinaturaEsquema();
+    return v;
+}
+
+Versao versaoDoBanco(QSqlDatabase& db)
+{
+    Versao v;
+    {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'SYS_VERSAO'")) || !q.next() ||
+            q.value(0).toInt() == 0)
+            return v;
+    }
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("SELECT FIRST 1 VERSAO, ASSINATURA FROM SYS_VERSAO ORDER BY ID_VERSAO DESC")) && q.next()) {
+        v.numero = q.value(0).toInt();
+        v.assinatura = q.value(1).toString().trimmed();
+    }
+    return v;
+}
+
+Situacao compara(const Versao& banco, const Versao& programa)
+{
+    if (banco.numero > programa.numero) return Situacao::Posterior;
+    if (banco.numero < programa.numero || banco.assinatura != programa.assinatura) return Situacao::Anterior;
+    return Situacao::Atual;
+}
+
+void registraVersao(QSqlDatabase& db, const Versao& versao, const QString& origem)
+{
+    db.transaction();
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("INSERT INTO SYS_VERSAO (ID_VERSAO, VERSAO, ASSINATURA, DT_HR, ORIGEM) "
+                             "SELECT COALESCE(MAX(ID_VERSAO), 0) + 1, ?, ?, CURRENT_TIMESTAMP, ? FROM SYS_VERSAO"));
+    q.addBindValue(versao.numero);
+    q.addBindValue(versao.assinatura);
+    q.addBindValue(origem);
+    if (!q.exec()) {
+        const QString erro = q.lastError().text();
+        q = QSqlQuery();
+        db.rollback();
+        throw std::runtime_error(QStringLiteral("Não foi possível gravar a versão do banco de dados: %1").arg(erro).toStdString());
+    }
+    q = QSqlQuery();
+    db.commit();
+}
+
+QStringList atualiza(QSqlDatabase& db, const Scripts& scripts, const Versao& versao, const std::function<void(const QString&)>& progresso)
+{
+    QList<Comando> comandos;
+    for (const auto& [arquivo, texto] : scripts)
+        for (const QString& sql : divideScriptSql(texto)) comandos << classifica(arquivo, sql);
+    Atualizador a(db, progresso);
+    a.aplica(comandos);
+    const Versao atual = versaoDoBanco(db);
+    if (atual.numero != versao.numero || atual.assinatura != versao.assinatura) {
+        registraVersao(db, versao, QStringLiteral("ATUALIZACAO"));
+        a.feito << QStringLiteral("Banco de dados na versão %1").arg(versao.numero);
+    }
+    return a.feito;
+}
+
+} // namespace AtualizacaoEsquema

@@ -1,0 +1,218 @@
+// Upgrading existing databases to the current schema: an older schema filled with rows, changed
+// tables and routines, rows a user changed, and the version recorded.
+#include "db/AtualizacaoEsquema.h"
+#include "db/ConstrutorBanco.h"
+#include "tests/support/BancoTeste.h"
+#include "tests/support/EsquemaTeste.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace AtualizacaoEsquema;
+
+namespace {
+
+struct BancoAberto {
+    QTemporaryDir pasta;
+    LocalBanco local;
+    QSqlDatabase db;
+    explicit BancoAberto(const Scripts& scripts = {}, const QString& conexao = QStringLiteral("atualizacao"))
+    {
+        local.caminho = pasta.path() + QStringLiteral("/banco.fdb");
+        if (scripts.isEmpty()) EsquemaTeste::copiaBancoAnterior(local.caminho);
+        else ConstrutorBanco::criaBanco(local, {}, scripts);
+        db = abreConexao(conexao, local, {});
+    }
+    ~BancoAberto()
+    {
+        const QString nome = db.connectionName();
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(nome);
+    }
+};
+
+} // namespace
+
+TEST(AtualizacaoEsquema, VersaoDoProgramaAcompanhaOsScripts)
+{
+    QFile f(QStringLiteral(BALCORA_FONTES) + QStringLiteral("/db/versao-esquema.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString texto = QString::fromUtf8(f.readAll());
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^assinatura=(\\w+)"), QRegularExpression::MultilineOption).match(texto);
+    const Versao v = versaoDoPrograma();
+    EXPECT_EQ(m.captured(1), v.assinatura)
+        << "O esquema (db/sql) mudou: em db/versao-esquema.txt, some 1 à versão (" << v.numero << " -> " << v.numero + 1
+        << ") e grave assinatura=" << v.assinatura.toStdString();
+    EXPECT_GT(v.numero, 0);
+
+    // A database built now records the program's version.
+    BancoTeste banco;
+    const Versao gravada = versaoDoBanco(banco.db());
+    EXPECT_EQ(gravada.numero, v.numero);
+    EXPECT_EQ(gravada.assinatura, v.assinatura);
+    EXPECT_EQ(compara(gravada, v), Situacao::Atual);
+}
+
+TEST(AtualizacaoEsquema, ComparaVersoes)
+{
+    struct Caso { Versao banco, programa; Situacao esperada; };
+    const Caso casos[] = {
+        {{0, {}}, {3, QStringLiteral("abc")}, Situacao::Anterior},                          // before versions were kept
+        {{2, QStringLiteral("x")}, {3, QStringLiteral("abc")}, Situacao::Anterior},
+        {{3, QStringLiteral("abc")}, {3, QStringLiteral("abc")}, Situacao::Atual},
+        {{3, QStringLiteral("outra")}, {3, QStringLiteral("abc")}, Situacao::Anterior},      // same number, other scripts
+        {{4, QStringLiteral("y")}, {3, QStringLiteral("abc")}, Situacao::Posterior},
+    };
+    for (const Caso& c : casos) EXPECT_EQ(compara(c.banco, c.programa), c.esperada) << c.banco.numero << " " << c.programa.numero;
+}
+
+// The database of an earlier schema, with rows in every table, ends with the same metadata as a
+// database built now, keeps every row, and a second run finds nothing to do.
+TEST(AtualizacaoEsquema, EsquemaAnteriorFicaIgualAoNovoSemPerderLinhas)
+{
+    BancoAberto antigo;
+    EsquemaTeste::preencheTodasAsTabelas(antigo.db);
+    const QMap<QString, QStringList> colunas = EsquemaTeste::colunasDasTabelas(antigo.db);
+    const QMap<QString, QStringList> antes = EsquemaTeste::linhas(antigo.db, colunas);
+    ASSERT_GT(colunas.size(), 60);
+    for (auto it = antes.cbegin(); it != antes.cend(); ++it) ASSERT_FALSE(it.value().isEmpty()) << it.key().toStdString();
+    EXPECT_EQ(versaoDoBanco(antigo.db).numero, 0);
+
+    QStringList avisos;
+    const QStringList passos = atualiza(antigo.db, ConstrutorBanco::scripts(), versaoDoPrograma(), [&](const QString& p) { avisos << p; });
+    for (const char* esperado : {"Criada a tabela EST_MERCADORIA", "Criada a visão VW_CLIFORTELEFONE", "Criado o gatilho TG_CLF_CLIFOR_NOMES",
+                                 "Criada a sequência SEQ_CLF_NOMES", "Criado o procedimento SP_SALDO_ESTOQUE", "Criada a tabela SYS_VERSAO"})
+        EXPECT_TRUE(passos.contains(QString::fromUtf8(esperado))) << esperado << "\n" << passos.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(avisos.contains(QStringLiteral("Criar a tabela EST_MERCADORIA...")));
+
+    BancoTeste novo;
+    const QStringList metaNovo = EsquemaTeste::metadados(novo.db());
+    const QStringList metaAtualizado = EsquemaTeste::metadados(antigo.db);
+    EXPECT_EQ(metaAtualizado, metaNovo) << EsquemaTeste::diferencas(metaNovo, metaAtualizado).toStdString();
+    const QMap<QString, QStringList> depois = EsquemaTeste::linhas(antigo.db, colunas);
+    for (auto it = antes.cbegin(); it != antes.cend(); ++it)
+        EXPECT_EQ(depois.value(it.key()), it.value()) << it.key().toStdString();
+    const Versao v = versaoDoBanco(antigo.db);
+    EXPECT_EQ(compara(v, versaoDoPrograma()), Situacao::Atual);
+    // The new tables work with the old rows (a product under the old customer as supplier).
+    executaSql(antigo.db, QStringLiteral("INSERT INTO EST_GRUPO (CODGRUPO, NOME) VALUES (1, 'GERAL')"));
+
+    // Second run: nothing to do, nothing changes.
+    const QMap<QString, QStringList> colunasAgora = EsquemaTeste::colunasDasTabelas(antigo.db);
+    const QMap<QString, QStringList> linhasAgora = EsquemaTeste::linhas(antigo.db, colunasAgora);
+    EXPECT_EQ(atualiza(antigo.db, ConstrutorBanco::scripts(), versaoDoPrograma()), QStringList());
+    EXPECT_EQ(EsquemaTeste::metadados(antigo.db), metaAtualizado);
+    EXPECT_EQ(EsquemaTeste::linhas(antigo.db, colunasAgora), linhasAgora);
+}
+
+// Changed tables and routines: columns added between others (NOT NULL with a default), a wider
+// type, a new default, a new foreign key and index, altered view, procedure and trigger; the rows a
+// user changed or added, and the counters in use, stay as they are.
+TEST(AtualizacaoEsquema, AlteraTabelasERotinasSemReescreverLinhas)
+{
+    const Scripts antes{{QStringLiteral("010_A.sql"), QStringLiteral(R"(
+CREATE TABLE T_A (ID INTEGER NOT NULL, NOME VARCHAR(10), OBS VARCHAR(20) DEFAULT 'X',
+  CONSTRAINT PK_T_A PRIMARY KEY (ID));
+CREATE SEQUENCE SEQ_A;
+ALTER SEQUENCE SEQ_A RESTART WITH 100;
+INSERT INTO T_A (ID, NOME) VALUES (1, 'UM');
+INSERT INTO T_A (ID, NOME) VALUES (2, 'DOIS');
+CREATE VIEW VW_A (ID, NOME) AS SELECT ID, NOME FROM T_A;
+SET TERM ^ ;
+CREATE PROCEDURE SP_A RETURNS (N INTEGER) AS BEGIN SELECT COUNT(*) FROM T_A INTO :N; SUSPEND; END^
+CREATE TRIGGER TG_A FOR T_A BEFORE INSERT AS BEGIN NEW.NOME = UPPER(NEW.NOME); END^
+SET TERM ; ^
+)")}};
+    const Scripts depois{{QStringLiteral("010_A.sql"), QStringLiteral(R"(
+CREATE TABLE T_B (ID INTEGER NOT NULL, CONSTRAINT PK_T_B PRIMARY KEY (ID));
+INSERT INTO T_B (ID) VALUES (1);
+CREATE TABLE T_A (
+  ID     INTEGER NOT NULL,
+  ATIVO  CHAR(1) DEFAULT 'S' NOT NULL,
+  NOME   VARCHAR(40) DEFAULT 'SEM NOME',
+  OBS    VARCHAR(20),
+  ID_B   INTEGER,
+  CONSTRAINT PK_T_A PRIMARY KEY (ID),
+  CONSTRAINT FK_T_A_B FOREIGN KEY (ID_B) REFERENCES T_B (ID)
+);
+CREATE INDEX IX_T_A_NOME ON T_A (NOME);
+CREATE SEQUENCE SEQ_A;
+ALTER SEQUENCE SEQ_A RESTART WITH 100;
+INSERT INTO T_A (ID, NOME) VALUES (1, 'UM');
+INSERT INTO T_A (ID, NOME) VALUES (2, 'DOIS');
+INSERT INTO T_A (ID, NOME) VALUES (3, 'TRÊS');
+UPDATE T_A SET NOME = 'APAGADO';
+CREATE VIEW VW_A (ID, NOME, ATIVO) AS SELECT ID, NOME, ATIVO FROM T_A;
+SET TERM ^ ;
+CREATE PROCEDURE SP_A RETURNS (N INTEGER) AS BEGIN SELECT COUNT(*) FROM T_A WHERE ATIVO = 'S' INTO :N; SUSPEND; END^
+CREATE TRIGGER TG_A FOR T_A BEFORE INSERT AS BEGIN NEW.NOME = TRIM(UPPER(NEW.NOME)); END^
+SET TERM ; ^
+GRANT SELECT ON VW_A TO PUBLIC;
+)")},
+                         ConstrutorBanco::scripts().first()};
+    BancoAberto banco(antes);
+    executaSql(banco.db, QStringLiteral("UPDATE T_A SET NOME = 'MEU UM' WHERE ID = 1"));
+    executaSql(banco.db, QStringLiteral("DELETE FROM T_A WHERE ID = 2"));
+    executaSql(banco.db, QStringLiteral("INSERT INTO T_A (ID, NOME, OBS) VALUES (10, 'meu', NULL)"));
+    const int contador = valorSql(banco.db, QStringLiteral("SELECT GEN_ID(SEQ_A, 1) FROM RDB$DATABASE")).toInt();
+    EXPECT_GE(contador, 100);
+
+    const Versao v{7, QStringLiteral("teste")};
+    const QStringList passos = atualiza(banco.db, depois, v);
+    for (const char* esperado : {"Criada a tabela T_B", "Incluída a coluna T_A.ATIVO", "Incluída a coluna T_A.ID_B",
+                                 "Alterado o tipo da coluna T_A.NOME", "Alterado o valor padrão da coluna T_A.NOME",
+                                 "Alterado o valor padrão da coluna T_A.OBS", "Ordenadas as colunas da tabela T_A",
+                                 "Incluída a restrição FK_T_A_B da tabela T_A", "Criado o índice IX_T_A_NOME",
+                                 "Incluídas 2 linhas iniciais na tabela T_A", "Alterada a visão VW_A", "Alterado o procedimento SP_A",
+                                 "Alterado o gatilho TG_A", "Criada a tabela SYS_VERSAO"})
+        EXPECT_TRUE(passos.contains(QString::fromUtf8(esperado))) << esperado << "\n" << passos.join(QLatin1Char('\n')).toStdString();
+
+    // The same metadata as a database built from the new scripts.
+    BancoAberto novo(depois, QStringLiteral("novo"));
+    EXPECT_EQ(EsquemaTeste::metadados(banco.db), EsquemaTeste::metadados(novo.db))
+        << EsquemaTeste::diferencas(EsquemaTeste::metadados(novo.db), EsquemaTeste::metadados(banco.db)).toStdString();
+
+    // The user's rows as they were (the changed one not rewritten, the deleted seed row back with
+    // the new one as rows the program needs), the new column's default in the old rows.
+    QStringList linhas;
+    QSqlQuery q(banco.db);
+    q.exec(QStringLiteral("SELECT ID, TRIM(ATIVO), NOME, COALESCE(OBS, '-') FROM T_A ORDER BY ID"));
+    while (q.next()) linhas << QStringLiteral("%1 %2 %3 %4").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString());
+    q = QSqlQuery();
+    EXPECT_EQ(linhas.join(QStringLiteral(" / ")).toStdString(), "1 S MEU UM X / 2 S DOIS - / 3 S TRÊS - / 10 S MEU -");
+    // The counter goes on from where it was; the new routines run.
+    EXPECT_EQ(valorSql(banco.db, QStringLiteral("SELECT GEN_ID(SEQ_A, 1) FROM RDB$DATABASE")).toInt(), contador + 1);
+    EXPECT_EQ(valorSql(banco.db, QStringLiteral("SELECT N FROM SP_A")).toInt(), 4);
+    executaSql(banco.db, QStringLiteral("INSERT INTO T_A (ID, NOME, ID_B) VALUES (11, ' novo ', 1)"));
+    EXPECT_EQ(valorSql(banco.db, QStringLiteral("SELECT NOME FROM VW_A WHERE ID = 11")).toString(), QStringLiteral("NOVO"));
+    EXPECT_EQ(versaoDoBanco(banco.db).numero, 7);
+
+    // Nothing left to do the second time.
+    EXPECT_EQ(atualiza(banco.db, depois, v), QStringList());
+}
+
+// A step that cannot be done stops the upgrade, naming the object and its file; the version is
+// not recorded.
+TEST(AtualizacaoEsquema, FalhaNomeiaOObjetoENaoGravaVersao)
+{
+    BancoAberto banco(Scripts{{QStringLiteral("010_A.sql"), QStringLiteral("CREATE TABLE T_A (ID INTEGER NOT NULL);")}});
+    executaSql(banco.db, QStringLiteral("INSERT INTO T_A (ID) VALUES (1)"));
+    const Scripts depois{
+        {QStringLiteral("010_A.sql"), QStringLiteral("CREATE TABLE T_A (ID INTEGER NOT NULL, OBRIGATORIO INTEGER NOT NULL);")},
+        {QStringLiteral("010_SYS.sql"), ConstrutorBanco::scripts().first().second}};
+    try {
+        atualiza(banco.db, depois, {2, QStringLiteral("x")});
+        FAIL() << "devia falhar";
+    } catch (const Erro& e) {
+        EXPECT_EQ(e.objeto, QStringLiteral("a coluna T_A.OBRIGATORIO"));
+        EXPECT_EQ(e.arquivo, QStringLiteral("010_A.sql"));
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QStringLiteral("Não foi possível incluir a coluna T_A.OBRIGATORIO (arquivo 010_A.sql):")))
+            << e.what();
+    }
+    EXPECT_EQ(versaoDoBanco(banco.db).numero, 0);
+    EXPECT_EQ(valorSql(banco.db, QStringLiteral("SELECT COUNT(*) FROM T_A")).toInt(), 1);
+}

@@ -200,6 +200,11 @@ Comando classifica(const QString& arquivo, const QString& sql)
         objetoCriado(palavra(t, 1) == QLatin1String("OR") && palavra(t, 2) == QLatin1String("ALTER") ? 3 : 1);
     } else if (w0 == QLatin1String("RECREATE")) {
         objetoCriado(1);
+    } else if (w0 == QLatin1String("ALTER") &&
+               QStringList({QStringLiteral("VIEW"), QStringLiteral("PROCEDURE"), QStringLiteral("FUNCTION"), QStringLiteral("TRIGGER"),
+                            QStringLiteral("EXCEPTION")}).contains(palavra(t, 1))) {
+        // A routine redefined by a later script: the same as CREATE OR ALTER.
+        objetoCriado(1);
     } else if (w0 == QLatin1String("ALTER") && (palavra(t, 1) == QLatin1String("SEQUENCE") || palavra(t, 1) == QLatin1String("GENERATOR"))) {
         c.tipo = Tipo::AjusteSequencia;
         c.nome = nome(t, 2);
@@ -309,6 +314,7 @@ QString tipoDeclarado(const QList<Token>& t)
 
 struct ColunaBanco {
     QString tipo;        // as tipoDeclarado writes it
+    QString colacao;     // the collation in force (text columns)
     QString padrao;      // normalised "DEFAULT ..." of the column itself
     bool naoNulo = false;
     bool dominio = false;
@@ -355,6 +361,7 @@ struct Item {
     QString tipoTexto;     // as written
     QString padrao;        // normalised "DEFAULT ..."; empty = none
     QString padraoValor;   // the value as written
+    QString colacao;       // COLLATE; empty = the character set's own
     bool naoNulo = false;
     bool calculada = false;
     bool temRestricao = false;   // an inline constraint (PRIMARY KEY, REFERENCES ...)
@@ -414,6 +421,9 @@ Item leItem(const QString& sql, const QList<Token>& t)
             }
         } else if (w == QLatin1String("NOT") && palavra(t, i + 1) == QLatin1String("NULL")) {
             it.naoNulo = true;
+            i += 2;
+        } else if (w == QLatin1String("COLLATE")) {
+            it.colacao = nome(t, i + 1);
             i += 2;
         } else if (w == QLatin1String("COMPUTED") || w == QLatin1String("GENERATED")) {
             it.calculada = true;
@@ -499,9 +509,11 @@ Banco leBanco(QSqlDatabase& db)
                      "SELECT RF.RDB$RELATION_NAME, RF.RDB$FIELD_NAME, RF.RDB$FIELD_POSITION, RF.RDB$FIELD_SOURCE, "
                      "RF.RDB$NULL_FLAG, RF.RDB$DEFAULT_SOURCE, F.RDB$FIELD_TYPE, F.RDB$FIELD_SUB_TYPE, "
                      "COALESCE(F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_LENGTH), F.RDB$FIELD_PRECISION, F.RDB$FIELD_SCALE, "
-                     "CS.RDB$CHARACTER_SET_NAME, F.RDB$COMPUTED_BLR IS NOT NULL "
+                     "CS.RDB$CHARACTER_SET_NAME, F.RDB$COMPUTED_BLR IS NOT NULL, CO.RDB$COLLATION_NAME "
                      "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
                      "LEFT JOIN RDB$CHARACTER_SETS CS ON CS.RDB$CHARACTER_SET_ID = F.RDB$CHARACTER_SET_ID "
+                     "LEFT JOIN RDB$COLLATIONS CO ON CO.RDB$CHARACTER_SET_ID = F.RDB$CHARACTER_SET_ID "
+                     "AND CO.RDB$COLLATION_ID = COALESCE(RF.RDB$COLLATION_ID, F.RDB$COLLATION_ID, 0) "
                      "WHERE COALESCE(RF.RDB$SYSTEM_FLAG, 0) = 0 ORDER BY RF.RDB$RELATION_NAME, RF.RDB$FIELD_POSITION"),
              [&](const QSqlQuery& q) {
                  ColunaBanco c;
@@ -514,6 +526,7 @@ Banco leBanco(QSqlDatabase& db)
                  const QString padrao = texto(q.value(5));
                  c.padrao = padrao.isEmpty() ? QString() : normaliza(padrao);
                  c.calculada = q.value(12).toBool();
+                 c.colacao = nomeDe(q, 13);
                  c.posicao = q.value(2).toInt();
                  b.colunas[nomeDe(q, 0)].insert(nomeDe(q, 1), c);
                  b.ordem[nomeDe(q, 0)] << nomeDe(q, 1);
@@ -573,7 +586,7 @@ private:
     int executaLinhas(const QString& sql, const QString& obj, const QString& arquivo);
     void tabela(const Comando& c);
     void alteraTabela(const Comando& c);
-    void rotina(const Comando& c, const QHash<QString, QString>& fontes, bool incluiAs);
+    void rotina(const Comando& c, QHash<QString, QString>& fontes, bool incluiAs);
     void insercoes(const QList<Comando>& grupo);
 };
 
@@ -636,6 +649,21 @@ void Atualizador::tabela(const Comando& c)
                   c.arquivo,
                   {it.padrao.isEmpty() ? QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 DROP DEFAULT").arg(c.nome, it.coluna)
                                        : QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 SET DEFAULT %3").arg(c.nome, it.coluna, it.padraoValor)});
+        // Firebird changes a column's collation only through a domain: the column goes to a
+        // domain of the new collation and back to its plain type, which keeps the collation.
+        const bool textual = it.tipo.startsWith(QLatin1String("CHAR(")) || it.tipo.startsWith(QLatin1String("VARCHAR(")) ||
+                             it.tipo.startsWith(QLatin1String("BLOB SUB_TYPE TEXT"));
+        const int conjunto = it.tipo.indexOf(QLatin1String(" CHARACTER SET "));
+        const QString colacao = !it.colacao.isEmpty() ? it.colacao : conjunto < 0 ? QStringLiteral("UTF8") : it.tipo.mid(conjunto + 15);
+        if (textual && !b.colacao.isEmpty() && colacao != b.colacao) {
+            const QString dominio = QStringLiteral("TMP_ATUALIZACAO_COLACAO");
+            passo(QStringLiteral("alterar"), QStringLiteral("alterada"), QStringLiteral("a ordenação (COLLATE) da coluna %1.%2").arg(c.nome, it.coluna),
+                  c.arquivo,
+                  {QStringLiteral("CREATE DOMAIN %1 AS %2 COLLATE %3").arg(dominio, it.tipoTexto, colacao),
+                   QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3").arg(c.nome, it.coluna, dominio),
+                   QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3").arg(c.nome, it.coluna, it.tipoTexto),
+                   QStringLiteral("DROP DOMAIN %1").arg(dominio)});
+        }
         if (!b.dominio && it.naoNulo != b.naoNulo)
             passo(it.naoNulo ? QStringLiteral("tornar obrigatória") : QStringLiteral("tornar opcional"),
                   it.naoNulo ? QStringLiteral("tornada obrigatória") : QStringLiteral("tornada opcional"), obj, c.arquivo,
@@ -695,19 +723,25 @@ void Atualizador::alteraTabela(const Comando& c)
     m_banco.colunas[c.nome].insert(coluna, {});
 }
 
-void Atualizador::rotina(const Comando& c, const QHash<QString, QString>& fontes, bool incluiAs)
+void Atualizador::rotina(const Comando& c, QHash<QString, QString>& fontes, bool incluiAs)
 {
     const QString obj = objeto(c.tipo, c.nome);
-    const QString corpo = QStringLiteral("CREATE OR ALTER ") + c.sql.mid(c.t[c.posTipo].inicio);
+    const int as = posicaoAs(c.t, c.posTipo + 2);
     auto existente = fontes.constFind(c.nome);
-    if (existente == fontes.constEnd()) {
-        passo(QStringLiteral("criar"), genero(c.tipo).feminino ? QStringLiteral("criada") : QStringLiteral("criado"), obj, c.arquivo, {corpo});
+    if (as < 0) {
+        // ALTER TRIGGER x ACTIVE / INACTIVE / POSITION n: the header only, the same every time.
+        if (existente != fontes.constEnd() && palavra(c.t, 0) == QLatin1String("ALTER"))
+            passo(QStringLiteral("alterar"), QString(), obj, c.arquivo, {c.sql}, false);
         return;
     }
-    const int as = posicaoAs(c.t, c.posTipo + 2);
-    if (as < 0) return;
-    if (normaliza(c.t, incluiAs ? as : as + 1) == *existente) return;
-    passo(QStringLiteral("alterar"), genero(c.tipo).feminino ? QStringLiteral("alterada") : QStringLiteral("alterado"), obj, c.arquivo, {corpo});
+    const QString fonte = normaliza(c.t, incluiAs ? as : as + 1);
+    const QString sql = QStringLiteral("CREATE OR ALTER ") + c.sql.mid(c.t[c.posTipo].inicio);
+    const bool feminino = genero(c.tipo).feminino;
+    if (existente == fontes.constEnd())
+        passo(QStringLiteral("criar"), feminino ? QStringLiteral("criada") : QStringLiteral("criado"), obj, c.arquivo, {sql});
+    else if (fonte != *existente)
+        passo(QStringLiteral("alterar"), feminino ? QStringLiteral("alterada") : QStringLiteral("alterado"), obj, c.arquivo, {sql});
+    fontes.insert(c.nome, fonte);
 }
 
 int Atualizador::executaLinhas(const QString& sql, const QString& obj, const QString& arquivo)
@@ -749,8 +783,23 @@ void Atualizador::insercoes(const QList<Comando>& grupo)
 void Atualizador::aplica(const QList<Comando>& comandos)
 {
     m_banco = leBanco(m_db);
+    // A routine defined more than once (an empty body first, the real one in a later script) is
+    // compared only at its last definition; the earlier ones create it when it is missing.
+    QHash<QString, int> ultima;
+    for (int i = 0; i < comandos.size(); ++i) {
+        const Tipo t = comandos[i].tipo;
+        if (t == Tipo::Visao || t == Tipo::Procedimento || t == Tipo::Funcao || t == Tipo::Gatilho)
+            ultima.insert(QString::number(int(t)) + QLatin1Char(' ') + comandos[i].nome, i);
+    }
+    auto redefinida = [&](int i) { return ultima.value(QString::number(int(comandos[i].tipo)) + QLatin1Char(' ') + comandos[i].nome) != i; };
     for (int i = 0; i < comandos.size(); ++i) {
         const Comando& c = comandos[i];
+        if (redefinida(i)) {
+            const QHash<QString, QString>& fontes = c.tipo == Tipo::Visao ? m_banco.fonteVisao
+                                                  : c.tipo == Tipo::Procedimento ? m_banco.fonteProcedimento
+                                                  : c.tipo == Tipo::Funcao ? m_banco.fonteFuncao : m_banco.fonteGatilho;
+            if (fontes.contains(c.nome)) continue;
+        }
         switch (c.tipo) {
         case Tipo::Tabela: tabela(c); break;
         case Tipo::AlteraTabela: alteraTabela(c); break;

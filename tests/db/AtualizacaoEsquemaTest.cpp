@@ -93,9 +93,12 @@ TEST(AtualizacaoEsquema, EsquemaAnteriorFicaIgualAoNovoSemPerderLinhas)
     const QStringList metaNovo = EsquemaTeste::metadados(novo.db());
     const QStringList metaAtualizado = EsquemaTeste::metadados(antigo.db);
     EXPECT_EQ(metaAtualizado, metaNovo) << EsquemaTeste::diferencas(metaNovo, metaAtualizado).toStdString();
+    // Every row is still there, unchanged (tables with rows the new scripts insert have those too).
     const QMap<QString, QStringList> depois = EsquemaTeste::linhas(antigo.db, colunas);
     for (auto it = antes.cbegin(); it != antes.cend(); ++it)
-        EXPECT_EQ(depois.value(it.key()), it.value()) << it.key().toStdString();
+        for (const QString& linha : it.value())
+            EXPECT_TRUE(depois.value(it.key()).contains(linha)) << it.key().toStdString() << ": " << linha.toStdString();
+    EXPECT_GT(depois.value(QStringLiteral("SYS_ID_CONTADOR")).size(), antes.value(QStringLiteral("SYS_ID_CONTADOR")).size());
     const Versao v = versaoDoBanco(antigo.db);
     EXPECT_EQ(compara(v, versaoDoPrograma()), Situacao::Atual);
     // The new tables work with the old rows (a product under the old customer as supplier).
@@ -104,7 +107,7 @@ TEST(AtualizacaoEsquema, EsquemaAnteriorFicaIgualAoNovoSemPerderLinhas)
     // Second run: nothing to do, nothing changes.
     const QMap<QString, QStringList> colunasAgora = EsquemaTeste::colunasDasTabelas(antigo.db);
     const QMap<QString, QStringList> linhasAgora = EsquemaTeste::linhas(antigo.db, colunasAgora);
-    EXPECT_EQ(atualiza(antigo.db, ConstrutorBanco::scripts(), versaoDoPrograma()), QStringList());
+    EXPECT_EQ(atualiza(antigo.db, ConstrutorBanco::scripts(), versaoDoPrograma()).join(QLatin1Char('\n')).toStdString(), "");
     EXPECT_EQ(EsquemaTeste::metadados(antigo.db), metaAtualizado);
     EXPECT_EQ(EsquemaTeste::linhas(antigo.db, colunasAgora), linhasAgora);
 }
@@ -115,8 +118,9 @@ TEST(AtualizacaoEsquema, EsquemaAnteriorFicaIgualAoNovoSemPerderLinhas)
 TEST(AtualizacaoEsquema, AlteraTabelasERotinasSemReescreverLinhas)
 {
     const Scripts antes{{QStringLiteral("010_A.sql"), QStringLiteral(R"(
-CREATE TABLE T_A (ID INTEGER NOT NULL, NOME VARCHAR(10), OBS VARCHAR(20) DEFAULT 'X',
+CREATE TABLE T_A (ID INTEGER NOT NULL, NOME VARCHAR(10), OBS VARCHAR(20) DEFAULT 'X' COLLATE UNICODE_CI,
   CONSTRAINT PK_T_A PRIMARY KEY (ID));
+CREATE INDEX IX_T_A_OBS ON T_A (OBS);
 CREATE SEQUENCE SEQ_A;
 ALTER SEQUENCE SEQ_A RESTART WITH 100;
 INSERT INTO T_A (ID, NOME) VALUES (1, 'UM');
@@ -133,13 +137,14 @@ INSERT INTO T_B (ID) VALUES (1);
 CREATE TABLE T_A (
   ID     INTEGER NOT NULL,
   ATIVO  CHAR(1) DEFAULT 'S' NOT NULL,
-  NOME   VARCHAR(40) DEFAULT 'SEM NOME',
+  NOME   VARCHAR(40) DEFAULT 'SEM NOME' COLLATE UNICODE_CI_AI,
   OBS    VARCHAR(20),
   ID_B   INTEGER,
   CONSTRAINT PK_T_A PRIMARY KEY (ID),
   CONSTRAINT FK_T_A_B FOREIGN KEY (ID_B) REFERENCES T_B (ID)
 );
 CREATE INDEX IX_T_A_NOME ON T_A (NOME);
+CREATE INDEX IX_T_A_OBS ON T_A (OBS);
 CREATE SEQUENCE SEQ_A;
 ALTER SEQUENCE SEQ_A RESTART WITH 100;
 INSERT INTO T_A (ID, NOME) VALUES (1, 'UM');
@@ -166,6 +171,7 @@ GRANT SELECT ON VW_A TO PUBLIC;
     for (const char* esperado : {"Criada a tabela T_B", "Incluída a coluna T_A.ATIVO", "Incluída a coluna T_A.ID_B",
                                  "Alterado o tipo da coluna T_A.NOME", "Alterado o valor padrão da coluna T_A.NOME",
                                  "Alterado o valor padrão da coluna T_A.OBS", "Ordenadas as colunas da tabela T_A",
+                                 "Alterada a ordenação (COLLATE) da coluna T_A.NOME", "Alterada a ordenação (COLLATE) da coluna T_A.OBS",
                                  "Incluída a restrição FK_T_A_B da tabela T_A", "Criado o índice IX_T_A_NOME",
                                  "Incluídas 2 linhas iniciais na tabela T_A", "Alterada a visão VW_A", "Alterado o procedimento SP_A",
                                  "Alterado o gatilho TG_A", "Criada a tabela SYS_VERSAO"})
@@ -189,10 +195,12 @@ GRANT SELECT ON VW_A TO PUBLIC;
     EXPECT_EQ(valorSql(banco.db, QStringLiteral("SELECT N FROM SP_A")).toInt(), 4);
     executaSql(banco.db, QStringLiteral("INSERT INTO T_A (ID, NOME, ID_B) VALUES (11, ' novo ', 1)"));
     EXPECT_EQ(valorSql(banco.db, QStringLiteral("SELECT NOME FROM VW_A WHERE ID = 11")).toString(), QStringLiteral("NOVO"));
+    // Names now compare ignoring case and accents, through the index.
+    EXPECT_EQ(valorSql(banco.db, QStringLiteral("SELECT ID FROM T_A WHERE NOME = 'tres'")).toInt(), 3);
     EXPECT_EQ(versaoDoBanco(banco.db).numero, 7);
 
     // Nothing left to do the second time.
-    EXPECT_EQ(atualiza(banco.db, depois, v), QStringList());
+    EXPECT_EQ(atualiza(banco.db, depois, v).join(QLatin1Char('\n')).toStdString(), "");
 }
 
 // A step that cannot be done stops the upgrade, naming the object and its file; the version is

@@ -174,7 +174,7 @@ QStringList metadados(QSqlDatabase& db)
              m);
     linhasDe(db, QStringLiteral("coluna"),
              QStringLiteral("SELECT RF.RDB$RELATION_NAME, RF.RDB$FIELD_NAME, RF.RDB$FIELD_POSITION, RF.RDB$FIELD_SOURCE, RF.RDB$NULL_FLAG, "
-                            "RF.RDB$DEFAULT_SOURCE, RF.RDB$COLLATION_ID, %1 FROM RDB$RELATION_FIELDS RF "
+                            "RF.RDB$DEFAULT_SOURCE, COALESCE(RF.RDB$COLLATION_ID, F.RDB$COLLATION_ID), %1 FROM RDB$RELATION_FIELDS RF "
                             "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE WHERE COALESCE(RF.RDB$SYSTEM_FLAG, 0) = 0")
                  .arg(QLatin1String(TipoCampo)),
              m);

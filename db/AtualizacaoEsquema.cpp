@@ -473,6 +473,7 @@ struct Banco {
     QHash<QString, QStringList> ordem;                 // columns of each table by position
     QHash<QString, QSet<QString>> restricoes;          // constraint names per table
     QSet<QString> comChavePrimaria;
+    QHash<QString, QSet<QString>> dependenciasVisao;   // relations each view reads
 };
 
 QString texto(const QVariant& v)
@@ -561,6 +562,9 @@ Banco leBanco(QSqlDatabase& db)
                  b.restricoes[nomeDe(q, 0)] << nomeDe(q, 1);
                  if (nomeDe(q, 2) == QLatin1String("PRIMARY KEY")) b.comChavePrimaria << nomeDe(q, 0);
              });
+    consulta(db, QStringLiteral("SELECT RDB$DEPENDENT_NAME, RDB$DEPENDED_ON_NAME FROM RDB$DEPENDENCIES "
+                                "WHERE RDB$DEPENDENT_TYPE = 1 AND RDB$DEPENDED_ON_TYPE = 0"),
+             [&](const QSqlQuery& q) { b.dependenciasVisao[nomeDe(q, 0)] << nomeDe(q, 1); });
     db.commit();
     return b;
 }
@@ -580,6 +584,7 @@ private:
     std::function<void(const QString&)> m_progresso;
     Banco m_banco;
     QSet<QString> m_criadas;   // tables and sequences created by this run
+    QSet<QString> m_mudadas;   // tables whose column types or collations changed, and views redone
 
     void passo(const QString& verbo, const QString& feitoTexto, const QString& obj, const QString& arquivo,
                const QStringList& sqls, bool registra = true);
@@ -641,6 +646,7 @@ void Atualizador::tabela(const Comando& c)
         }
         const ColunaBanco& b = *coluna;
         if (it.calculada || b.calculada || it.tipo.isEmpty() || b.tipo.isEmpty()) continue;
+        if (it.tipo != b.tipo) m_mudadas << c.nome;
         if (it.tipo != b.tipo)
             passo(QStringLiteral("alterar"), QStringLiteral("alterado"), QStringLiteral("o tipo da coluna %1.%2").arg(c.nome, it.coluna), c.arquivo,
                   {QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3").arg(c.nome, it.coluna, it.tipoTexto)});
@@ -656,6 +662,7 @@ void Atualizador::tabela(const Comando& c)
         const int conjunto = it.tipo.indexOf(QLatin1String(" CHARACTER SET "));
         const QString colacao = !it.colacao.isEmpty() ? it.colacao : conjunto < 0 ? QStringLiteral("UTF8") : it.tipo.mid(conjunto + 15);
         if (textual && !b.colacao.isEmpty() && colacao != b.colacao) {
+            m_mudadas << c.nome;
             const QString dominio = QStringLiteral("TMP_ATUALIZACAO_COLACAO");
             passo(QStringLiteral("alterar"), QStringLiteral("alterada"), QStringLiteral("a ordenação (COLLATE) da coluna %1.%2").arg(c.nome, it.coluna),
                   c.arquivo,
@@ -737,10 +744,17 @@ void Atualizador::rotina(const Comando& c, QHash<QString, QString>& fontes, bool
     const QString fonte = normaliza(c.t, incluiAs ? as : as + 1);
     const QString sql = QStringLiteral("CREATE OR ALTER ") + c.sql.mid(c.t[c.posTipo].inicio);
     const bool feminino = genero(c.tipo).feminino;
-    if (existente == fontes.constEnd())
+    if (existente == fontes.constEnd()) {
         passo(QStringLiteral("criar"), feminino ? QStringLiteral("criada") : QStringLiteral("criado"), obj, c.arquivo, {sql});
-    else if (fonte != *existente)
+    } else if (fonte != *existente) {
         passo(QStringLiteral("alterar"), feminino ? QStringLiteral("alterada") : QStringLiteral("alterado"), obj, c.arquivo, {sql});
+        if (c.tipo == Tipo::Visao) m_mudadas << c.nome;
+    } else if (c.tipo == Tipo::Visao && m_banco.dependenciasVisao.value(c.nome).intersects(m_mudadas)) {
+        // A view takes its columns' types and collations when it is made: made again after the
+        // columns it reads changed.
+        passo(QStringLiteral("refazer"), QStringLiteral("refeita"), obj, c.arquivo, {sql});
+        m_mudadas << c.nome;
+    }
     fontes.insert(c.nome, fonte);
 }
 

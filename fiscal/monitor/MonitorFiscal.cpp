@@ -620,8 +620,26 @@ QString MonitorFiscal::cancelar(const Comando& c)
     TFisNFe& m = d->motor;
     // The authorisation protocol comes from the authority itself.
     m.NotasFiscais.Clear();
-    m.Consulta(chave);
-    const QString protocolo = m.WebServices().Consulta.Protocolo;
+    auto& consulta = m.WebServices().Consulta;
+    consulta.Limpar();
+    try {
+        m.Consulta(chave);
+    } catch (const EFisDFeException&) {
+        if (consulta.cStat == 0)
+            throw;
+    }
+    const int situacao = consulta.cStat;
+    if (situacao != 100 && situacao != 150 && situacao != 101 && situacao != 151 && situacao != 155) {
+        // Not there to cancel: the authority's answer is the cancellation's.
+        Resposta r;
+        r.status = erro(consulta.xMotivo);
+        auto& s = r.secao(QStringLiteral("CANCELAMENTO"));
+        poe(s, QStringLiteral("CStat"), consulta.cStat);
+        poe(s, QStringLiteral("XMotivo"), consulta.xMotivo);
+        poe(s, QStringLiteral("ChNFe"), chave);
+        return r.texto();
+    }
+    const QString protocolo = consulta.protNFe.nProt.isEmpty() ? consulta.Protocolo : consulta.protNFe.nProt;
     m.EventoNFe.Evento.Clear();
     TInfEventoCollectionItem& e = m.EventoNFe.Evento.New();
     e.InfEvento.chNFe = chave;
@@ -756,6 +774,7 @@ QString MonitorFiscal::inutilizar(const Comando& c)
         throw ErroComando(QStringLiteral("NFe.InutilizarNFe: faixa de números inválida: %1 a %2").arg(nums[3]).arg(nums[4]));
     TFisNFe& m = d->motor;
     auto& ws = m.WebServices().Inutilizacao;
+    ws.Limpar();   // no status of an earlier voiding may answer for this one
     QString falha;
     try {
         m.WebServices().Inutiliza(cnpj, just, ano, nums[1], nums[2], nums[3], nums[4]);

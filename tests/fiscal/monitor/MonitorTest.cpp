@@ -24,6 +24,16 @@ QString le(const QString& caminho)
     return QString::fromUtf8(f.readAll());
 }
 
+// The key of another number (digits 26-34) with its check digit.
+QString chaveComNumero(const QString& chave, int numero)
+{
+    QString outra = chave.left(25) + QStringLiteral("%1").arg(numero, 9, 10, QLatin1Char('0')) + chave.mid(34, 9);
+    int soma = 0;
+    for (int i = 42, peso = 2; i >= 0; --i, peso = peso == 9 ? 2 : peso + 1)
+        soma += outra.at(i).digitValue() * peso;
+    return outra + QString::number(soma % 11 < 2 ? 0 : 11 - soma % 11);
+}
+
 } // namespace
 
 TEST(NomesDoMonitor, RespostaDeCadaEntrada)
@@ -216,11 +226,7 @@ TEST_F(AmbienteMonitor, LoteEmProcessamentoDepoisConsultado)
     EXPECT_FALSE(QFile::exists(local(logs)));
 
     // A key the authority does not know.
-    QString outra = chave.left(25) + QStringLiteral("000000999") + chave.mid(34, 9);
-    int soma = 0;
-    for (int i = 42, peso = 2; i >= 0; --i, peso = peso == 9 ? 2 : peso + 1)
-        soma += outra.at(i).digitValue() * peso;
-    outra += QString::number(soma % 11 < 2 ? 0 : 11 - soma % 11);
+    const QString outra = chaveComNumero(chave, 999);
     r = envia(QStringLiteral("ent.txt"), QStringLiteral("NFe.CONSULTARNFE(\"%1-nfe.xml\")").arg(outra));
     EXPECT_EQ(r.valor(QStringLiteral("CONSULTA"), QStringLiteral("XMotivo")), QStringLiteral("Rejeicao: NF-e nao consta na base de dados da SEFAZ"));
 }
@@ -283,6 +289,14 @@ TEST_F(AmbienteMonitor, CancelamentoCartaDeCorrecaoEInutilizacao)
     EXPECT_TRUE(Xmlsec1Aceita(local(arqInut), QStringLiteral("infInut"), &saida)) << saida.toStdString();
     r = envia(QStringLiteral("ENTInutilizarNFe.txt"), inut);
     EXPECT_TRUE(r.linhas.value(0).startsWith(QStringLiteral("ERRO: Rejeicao: Ja existe pedido de Inutilizacao"))) << r.texto.toStdString();
+    // A CNPJ that is no CNPJ never reaches the authority, and no earlier status answers for it.
+    r = envia(QStringLiteral("ENTInutilizarNFe.txt"), QStringLiteral("NFE.InutilizarNFe( 11222333000180, NUMERACAO PULADA POR FALHA, 2026, 55, 1, 610, 611)"));
+    EXPECT_TRUE(r.linhas.value(0).startsWith(QStringLiteral("ERRO: CNPJ: 11222333000180, inválido"))) << r.texto.toStdString();
+    EXPECT_EQ(r.valor(QStringLiteral("INUTILIZACAO"), QStringLiteral("CStat")), QStringLiteral("0"));
+    // Cancelling a key the authority does not know answers in the cancellation's section.
+    const QString outra = chaveComNumero(chave, 999);
+    r = envia(QStringLiteral("ent.txt"), QStringLiteral("NFe.CancelarNFe(%1,CLIENTE DESISTIU DA COMPRA)").arg(outra));
+    EXPECT_TRUE(r.valor(QStringLiteral("CANCELAMENTO"), QStringLiteral("XMotivo")).startsWith(QStringLiteral("Rejeicao"))) << r.texto.toStdString();
 }
 
 TEST_F(AmbienteMonitor, NFCeComQRCodeEOffLineReenviada)

@@ -4,8 +4,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
-#include <QLockFile>
 #include <QRegularExpression>
 
 namespace Sped {
@@ -130,19 +128,8 @@ void ComponenteSped::IniciaGeracao()
         throw EFisSPEDFiscalException(QStringLiteral("Caminho ou nome do arquivo não informado!"));
     m_txt.SetNomeArquivo(NomeCompleto());
     m_txt.DescartaLinhas();
-    // The file already at the target (last month's good one) stays until the new one is complete.
-    // One generation per target at a time; the temporary files a killed run left behind go now.
-    const QFileInfo alvo(NomeCompleto());
-    QDir().mkpath(alvo.absolutePath());
-    auto trava = std::make_unique<QLockFile>(alvo.absolutePath() + QStringLiteral("/.") + alvo.fileName() + QStringLiteral(".lock"));
-    trava->setStaleLockTime(0);
-    if (!trava->tryLock(0))
-        throw EFisSPEDFiscalException(QStringLiteral("O arquivo %1 já está sendo gerado por outro processo.").arg(NomeCompleto()));
-    const QDir pasta(alvo.absolutePath());
-    for (const QString& resto :
-         pasta.entryList({QStringLiteral(".") + alvo.fileName() + QStringLiteral(".*.tmp")}, QDir::Files | QDir::Hidden))
-        QFile::remove(pasta.filePath(resto));
-    m_trava = std::move(trava);
+    // The file already at the target (last month's good one) stays until the new one is complete;
+    // the temporary files a killed run left behind are removed when the new one is opened.
     m_saida = std::make_unique<ArquivoAtomico>(NomeCompleto());
     m_saida->abre();
     for (Elo& e : m_elos) {
@@ -181,7 +168,6 @@ void ComponenteSped::terminaGeracao()
     for (Elo& e : m_elos) e.bloco->SetSaida(nullptr);
     m_bloco9.SetSaida(nullptr);
     m_saida.reset();   // an unfinished file is dropped; the one already at the target stays
-    m_trava.reset();
 }
 
 void ComponenteSped::LimpaBlocos()

@@ -11,7 +11,6 @@
 #include <vector>
 
 class ArquivoAtomico;
-class QLockFile;
 
 namespace Sped {
 
@@ -96,7 +95,6 @@ private:
     bool m_iniciada = false;
     std::vector<std::pair<QString, int>> m_9900;
     std::unique_ptr<ArquivoAtomico> m_saida;
-    std::unique_ptr<QLockFile> m_trava;   // held from the start of a generation to its end
 };
 
 } // namespace Sped

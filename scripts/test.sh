@@ -15,9 +15,20 @@ if [ -z "${BALCORA_SENHA_BANCO:-}" ]; then
   export BALCORA_SENHA_BANCO
 fi
 
+# --sanitizers: the same tests built with AddressSanitizer and UBSan, in a build folder of their own.
+SANITIZERS=OFF
+if [ "${1:-}" = "--sanitizers" ]; then
+  shift
+  SANITIZERS=ON
+  BUILD_DIR=${BUILD_DIR:-build-sanitizers}
+  # Firebird's client library and Qt's plugins are not built with the sanitizers: leaks in them are
+  # not ours, and the embedded engine's own threads outlive main().
+  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
+  export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+fi
 BUILD_DIR=${BUILD_DIR:-build}
 JOBS=${JOBS:-$(nproc)}
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBALCORA_SANITIZERS=$SANITIZERS >/dev/null
 cmake --build "$BUILD_DIR" -j "$JOBS"
 cd "$BUILD_DIR"
 ctest -j "$JOBS" --output-on-failure --timeout 600 "$@"

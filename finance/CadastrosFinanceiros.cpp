@@ -10,7 +10,11 @@
 #include "framework/formPrincipal.h"
 #include "platform/ui/Dialogos.h"
 
+#include <QHash>
+
 #include <functional>
+#include <tuple>
+#include <vector>
 
 namespace CadastrosFinanceiros {
 
@@ -55,44 +59,58 @@ bool direito(const Cadastro& c)
     return TemAcesso(nullptr, QStringLiteral("formPrincipal"), QStringLiteral("Contas"), semE(c.item));
 }
 
-// Column titles of the registers (a field shown though narrow gets a Tag).
-void rotula(DataSet& ds, std::initializer_list<std::tuple<const char*, const char*, bool>> campos)
+using Rotulos = std::vector<std::tuple<const char*, const char*, bool>>;
+
+// Titles of the registers' columns, by dataset.
+const QHash<QString, Rotulos>& rotulos()
 {
-    for (const auto& [campo, rotulo, mostra] : campos) {
-        Campo* c = ds.FindField(QLatin1String(campo));
+    static const QHash<QString, Rotulos> r = {
+        {QStringLiteral("cdsFormaPagamento"),
+         {{"NOME", "Forma de Pagamento", false}, {"CODESPECIE", "Espécie", true}, {"CLIENTEAVULSO", "Cliente Avulso?", true},
+          {"ATIVO", "Ativo?", true}, {"DESCONTOBASECOMISSAO", "Desc. Base Comissão", false}}},
+        {QStringLiteral("cdsEspecie"), {{"CODESPECIE", "Código", true}, {"NOME", "Espécie", false}, {"AGRUPAMENTO", "Agrupamento", false}}},
+        {QStringLiteral("cdsPlanoConta"),
+         {{"CODPC", "Código", false}, {"NOME", "Plano de Contas", false}, {"PLANO", "Plano", false}, {"TIPO", "Tipo (R/D)", true},
+          {"NIVEL", "Nível (S/A)", true}, {"CLASSIFICACAO", "Classificação (F/V/G)", true}, {"COD_DRE", "Grupo DRE", true},
+          {"ATIVO", "Ativo?", true}}},
+        {QStringLiteral("cdsCentroCusto"),
+         {{"CODCC", "Código", false}, {"NOME", "Centro de Custo", false}, {"NIVEL", "Nível (S/A)", true}, {"ATIVO", "Ativo?", true}}},
+        {QStringLiteral("cdsTpDocumento"), {{"NOME", "Tipo de Documento", false}}},
+        {QStringLiteral("cdsMoeda"), {{"NOME", "Moeda", false}, {"SIMBOLO", "Símbolo", true}}},
+        {QStringLiteral("cdsLocal"), {{"NOME", "Local de Cobrança", false}}},
+        {QStringLiteral("cdsClassif"), {{"NOME", "Classificação", false}}},
+        {QStringLiteral("cdsFluxoCaixa"), {{"NOME", "Classificação Fluxo Caixa", false}}},
+        {QStringLiteral("cdsGrupoDRE"),
+         {{"IDENTIFICADOR", "Identificador", true}, {"NOME", "Nome", false}, {"TIPO", "Tipo G/F", true},
+          {"FORMULA", "Fórmula (Identificador)", false}}},
+        {QStringLiteral("cdsFeriado"), {{"FERIADO", "Dia/Mês (ddmm)", true}, {"NOME", "Feriado", false}}},
+        {QStringLiteral("cdsCondForma"), {{"ESPECIE", "Espécie", false}, {"TAXA", "Taxa", true}}},
+    };
+    return r;
+}
+
+// Opens a register in the grid with its titles (set on the open dataset, which the grid then
+// keeps open); closes it again when it was closed.
+} // namespace
+
+int AbreGrade(const QString& legenda, DataSet* ds)
+{
+    const bool fechado = !ds->Active();
+    if (fechado) ds->Open();
+    for (const auto& [campo, rotulo, mostra] : rotulos().value(ds->objectName())) {
+        Campo* c = ds->FindField(QLatin1String(campo));
         if (!c) continue;
         c->setDisplayLabel(QString::fromUtf8(rotulo));
         if (mostra) c->Tag = 1;
     }
+    const int r = AbreCadGrid(legenda, ds);
+    if (fechado && ds->Active() && !ds->emEdicao()) ds->Close();
+    return r;
 }
 
-const bool ajustes = [] {
-    auto registra = [](const char* nome, std::initializer_list<std::tuple<const char*, const char*, bool>> campos) {
-        const std::vector<std::tuple<const char*, const char*, bool>> lista(campos);
-        TformCadGrid::registraAjuste(QLatin1String(nome), [lista](TformCadGrid&, DataSet& ds) {
-            for (const auto& [campo, rotulo, mostra] : lista) rotula(ds, {{campo, rotulo, mostra}});
-        });
-    };
-    registra("cdsFormaPagamento", {{"NOME", "Forma de Pagamento", false}, {"CODESPECIE", "Espécie", true},
-                                   {"CLIENTEAVULSO", "Cliente Avulso?", true}, {"ATIVO", "Ativo?", true},
-                                   {"DESCONTOBASECOMISSAO", "Desc. Base Comissão", false}});
-    registra("cdsEspecie", {{"CODESPECIE", "Código", true}, {"NOME", "Espécie", false}, {"AGRUPAMENTO", "Agrupamento", false}});
-    registra("cdsPlanoConta", {{"CODPC", "Código", false}, {"NOME", "Plano de Contas", false}, {"PLANO", "Plano", false},
-                               {"TIPO", "Tipo (R/D)", true}, {"NIVEL", "Nível (S/A)", true},
-                               {"CLASSIFICACAO", "Classificação (F/V/G)", true}, {"COD_DRE", "Grupo DRE", true},
-                               {"ATIVO", "Ativo?", true}});
-    registra("cdsCentroCusto", {{"CODCC", "Código", false}, {"NOME", "Centro de Custo", false}, {"NIVEL", "Nível (S/A)", true},
-                                {"ATIVO", "Ativo?", true}});
-    registra("cdsTpDocumento", {{"NOME", "Tipo de Documento", false}});
-    registra("cdsMoeda", {{"NOME", "Moeda", false}, {"SIMBOLO", "Símbolo", true}});
-    registra("cdsLocal", {{"NOME", "Local de Cobrança", false}});
-    registra("cdsClassif", {{"NOME", "Classificação", false}});
-    registra("cdsFluxoCaixa", {{"NOME", "Classificação Fluxo Caixa", false}});
-    registra("cdsGrupoDRE", {{"IDENTIFICADOR", "Identificador", true}, {"NOME", "Nome", false}, {"TIPO", "Tipo G/F", true},
-                             {"FORMULA", "Fórmula (Identificador)", false}});
-    registra("cdsFeriado", {{"FERIADO", "Dia/Mês (ddmm)", true}, {"NOME", "Feriado", false}});
-    registra("cdsCondForma", {{"ESPECIE", "Espécie", false}, {"TAXA", "Taxa", true}});
+namespace {
 
+const bool menus = [] {
     MenuPrincipal::Registra({{QStringLiteral("&Contas"), QStringLiteral("Cadastros"), QStringLiteral("Condições de Pagamento")},
                              QStringLiteral("Contas"), QStringLiteral("Condição de Pagamento"),
                              [] { AbreFormModal<TformCadCondicaoPagamento>(formPrincipal); }, {}, {},
@@ -103,7 +121,7 @@ const bool ajustes = [] {
                                  QStringLiteral("Contas"), semE(c.item),
                                  [acao] {
                                      const Cadastro* k = procura(acao);
-                                     if (k) AbreCadGrid(QString::fromUtf8(k->legenda), k->lista());
+                                     if (k) AbreGrade(QString::fromUtf8(k->legenda), k->lista());
                                  },
                                  {}, {}, acao});
     }
@@ -114,10 +132,10 @@ const bool ajustes = [] {
 
 bool Abre(const QString& acao)
 {
-    (void)ajustes;
+    (void)menus;
     const Cadastro* c = procura(acao);
     if (!c || !direito(*c)) return false;
-    AbreCadGrid(QString::fromUtf8(c->legenda), c->lista());
+    AbreGrade(QString::fromUtf8(c->legenda), c->lista());
     return true;
 }
 
@@ -128,7 +146,7 @@ bool Escolhe(const QString& acao, DataSet& alvo, const QString& campo, const QSt
     DataSet* ds = c->lista();
     if (!ds->Active()) ds->Open();
     ds->Tag = 99;
-    AbreCadGrid(QString::fromUtf8(c->legenda), ds);
+    AbreGrade(QString::fromUtf8(c->legenda), ds);
     const bool escolheu = ds->Tag == 100;
     if (escolheu && !ds->IsEmpty()) RetornaBusca(alvo, campo, *ds, chave);
     ds->Tag = 0;

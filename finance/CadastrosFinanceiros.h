@@ -16,6 +16,8 @@ namespace CadastrosFinanceiros {
 bool Abre(const QString& acao);
 // The same as a picker: when a row was chosen, its key `chave` is copied into `campo` of `alvo`.
 bool Escolhe(const QString& acao, DataSet& alvo, const QString& campo, const QString& chave);
+// Opens a register of the money side in the generic grid with its column titles.
+int AbreGrade(const QString& legenda, DataSet* ds);
 // The payment condition register (after its right).
 void AbreCondicaoPagamento();
 

@@ -4,7 +4,7 @@
 #include "framework/Registros.h"
 #include "framework/Grade.h"
 #include "framework/dmGER.h"
-#include "framework/formCadGrid.h"
+#include "finance/CadastrosFinanceiros.h"
 #include "platform/core/Abort.h"
 #include "platform/data/DBGrid.h"
 #include "platform/data/Editores.h"
@@ -15,6 +15,7 @@
 
 #include <QAbstractItemDelegate>
 #include <QFormLayout>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QSqlQuery>
@@ -85,6 +86,7 @@ TformCadCondicaoPagamento::TformCadCondicaoPagamento(QWidget* owner) : TformPadr
     gbDados = new QGroupBox(QStringLiteral(" Dados da Condição "), pnlDados);
     gbDados->setObjectName(QStringLiteral("gbDados"));
     auto* form = new QFormLayout(gbDados);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     dbeCodigo = edit(gbDados, "dbeCodigo", ds, "CODCONDICAOPAGAMENTO");
     dbeCodigo->setReadOnly(true);
     SetTag(dbeCodigo, -1);
@@ -95,6 +97,7 @@ TformCadCondicaoPagamento::TformCadCondicaoPagamento(QWidget* owner) : TformPadr
         e->setCursorPosition(pos);
     });
     SetTag(dbeNome, 99);
+    dbeNome->setMinimumWidth(320);
     dbeParcelas = edit(gbDados, "dbeParcelas", ds, "PARCELAS");
     dbeIntervalo = edit(gbDados, "dbeIntervalo", ds, "INTERVALO");
     chkEntrada = new DBCheckBox(QStringLiteral("Entrada"), gbDados);
@@ -102,6 +105,7 @@ TformCadCondicaoPagamento::TformCadCondicaoPagamento(QWidget* owner) : TformPadr
     chkEntrada->ValueChecked = QStringLiteral("1");
     chkEntrada->ValueUnchecked = QStringLiteral("0");
     chkEntrada->setCampo(ds, QStringLiteral("ENTRADA"));
+    chkEntrada->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     lblTaxa = new QLabel(QStringLiteral("Taxa"), gbDados);
     dbeTaxa = edit(gbDados, "dbeTaxa", ds, "TAXA");
     lblTaxa->setBuddy(dbeTaxa);
@@ -140,8 +144,14 @@ TformCadCondicaoPagamento::TformCadCondicaoPagamento(QWidget* owner) : TformPadr
 
     if (!ds->Active()) ds->Open();
     dbgCondicao->setDataSet(ds);
+    // Code and mark as wide as their titles, the name takes the rest.
+    dbgCondicao->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    for (int c = 0; c < dbgCondicao->model()->columnCount(); ++c)
+        if (dbgCondicao->campoDaColuna(c) == QLatin1String("NOME"))
+            dbgCondicao->horizontalHeader()->setSectionResizeMode(c, QHeaderView::Stretch);
     reabreParcelas();
     dbgCC->setDataSet(par);
+    dbgCC->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     // Rows come from the condition: none can be added by hand.
     m_insercaoParcelasAntes = par->AfterInsert;
     par->AfterInsert = [](DataSet& d) { d.Cancel(); };
@@ -435,7 +445,7 @@ void TformCadCondicaoPagamento::btnFormaClick()
     DataSet* formas = dmGER->cdsCondForma;
     formas->setFilter(QStringLiteral("CODCONDICAOPAGAMENTO = %1").arg(ds->FieldByName(QStringLiteral("CODCONDICAOPAGAMENTO")).AsInteger()));
     formas->setFiltered(true);
-    AbreCadGrid(QStringLiteral("Condição de Pagamento por Forma"), formas);
+    CadastrosFinanceiros::AbreGrade(QStringLiteral("Condição de Pagamento por Forma"), formas);
     formas->setFiltered(false);
     formas->setFilter(QString());
 }

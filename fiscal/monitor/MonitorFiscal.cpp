@@ -202,14 +202,16 @@ void MonitorFiscal::exigeConfigurado() const
 
 QString MonitorFiscal::localDe(const QString& caminhoWindows) const { return Caminhos::mapeia(caminhoWindows); }
 
-QString MonitorFiscal::windowsDe(const QString& caminhoLocal) const
+QString MonitorFiscal::windowsDe(const QString& caminhoOriginal) const
 {
-    const QString pastaNFe = Caminhos::mapeia(d->pathNFeWindows);
+    const QString caminhoLocal = QDir::cleanPath(caminhoOriginal);
+    const QString pastaNFe = QDir::cleanPath(Caminhos::mapeia(d->pathNFeWindows));
     auto troca = [](QString rel) { return rel.replace(QLatin1Char('/'), QLatin1Char('\\')); };
     if (!pastaNFe.isEmpty() && caminhoLocal.startsWith(pastaNFe + QLatin1Char('/')))
         return d->pathNFeWindows + troca(caminhoLocal.mid(pastaNFe.size()));
-    if (caminhoLocal.startsWith(d->pastaLocal))
-        return m_pastaWindows + troca(caminhoLocal.mid(d->pastaLocal.size()));
+    const QString pasta = QDir::cleanPath(d->pastaLocal) + QLatin1Char('/');
+    if (caminhoLocal.startsWith(pasta))
+        return m_pastaWindows + troca(caminhoLocal.mid(pasta.size()));
     return caminhoLocal;
 }
 

@@ -4,6 +4,7 @@
 
 #include "fiscal/nfe/ws/FisNFe.h"
 #include "platform/core/Codificacao.h"
+#include "platform/report/SaidaGravada.h"
 #include "platform/windows/Caminhos.h"
 
 #include <QCoreApplication>
@@ -534,4 +535,33 @@ TEST_F(AmbienteMonitor, VariantesDoDocumentoGeramXmlValido)
             EXPECT_TRUE(xml.contains(trecho)) << c.nome << ": " << trecho.toStdString();
     }
     EXPECT_TRUE(servico.mensagensRecebidas().isEmpty());   // created and validated, nothing sent
+}
+
+TEST_F(AmbienteMonitor, DanfeEEventoVaoParaAImpressoraConfigurada)
+{
+    SaidaGravada saida;   // prints are recorded, never sent to a printer
+    IniTexto ini;
+    ini.define(QStringLiteral("DANFE"), QStringLiteral("Impressora"), QStringLiteral("Balcao"));
+    const QString arqIni = local(QStringLiteral("C:\\MonitorFiscalNF\\MonitorFiscal.ini"));
+    QDir().mkpath(QFileInfo(arqIni).path());
+    ini.grava(arqIni);
+    criaMonitor();
+    Documento doc;
+    doc.numero = 88;
+    Resposta r = envia(QStringLiteral("ent.txt"), ComandoDocumento(doc));
+    const QString arquivo = r.valor(QStringLiteral("NFe_Arq88"), QStringLiteral("Arquivo"));
+    const QString chave = r.valor(QStringLiteral("NFe88"), QStringLiteral("chDFe"));
+    r = envia(QStringLiteral("ent.txt"), QStringLiteral(" \r\nNFe.ImprimirDanfe(\"%1\")\r\n ").arg(arquivo));
+    EXPECT_TRUE(r.linhas.value(0).startsWith(QStringLiteral("OK: C:\\MonitorFiscalNF\\PDF\\"))) << r.texto.toStdString();
+    ASSERT_EQ(saida.impressoes.size(), 1u);
+    EXPECT_EQ(saida.impressoes[0].impressora, QStringLiteral("Balcao"));
+    EXPECT_FALSE(saida.impressoes[0].documento.paginas.empty());
+    EXPECT_TRUE(saida.previas.empty());   // never a preview window: the monitor runs unattended
+
+    r = envia(QStringLiteral("ent.txt"), QStringLiteral("NFe.CancelarNFe(%1,CLIENTE DESISTIU DA COMPRA)").arg(chave));
+    const QString mes = QDate::currentDate().toString(QStringLiteral("yyyyMM"));
+    r = envia(QStringLiteral("ent.txt"), QStringLiteral("NFe.ImprimirEvento(C:\\MonitorFiscalNF\\NFe\\11222333000181\\NFe\\") + mes
+                                             + QStringLiteral("\\Evento\\Cancelamento\\110111") + chave + QStringLiteral("01-procEventoNFe.xml)"));
+    EXPECT_TRUE(r.linhas.value(0).startsWith(QStringLiteral("OK: "))) << r.texto.toStdString();
+    EXPECT_EQ(saida.impressoes.size(), 2u);
 }

@@ -79,11 +79,13 @@ void anexaEscala(QString& linha, int64_t v, int casas)
 void anexaReal(LinhaSped& linha, double valor, int casas)
 {
     if (!std::isfinite(valor)) valor = 0;
-    // A value that is a whole number of its last decimal (1,5 with 3 decimals) needs no rounding.
+    // Away from a half (where only the exact decimal expansion can tell), the value scaled to its
+    // decimals and rounded to the nearest integer is the correctly rounded text.
     if (casas <= 12 && std::fabs(valor) < 1e15) {
         const double escalado = valor * double(potencia10(casas));
-        if (escalado == std::floor(escalado) && std::fabs(escalado) < 9e15) {
-            anexaEscala(linha, int64_t(escalado), casas);
+        const double inteiro = std::nearbyint(escalado);
+        if (std::fabs(escalado - inteiro) < 0.4 && std::fabs(inteiro) < 9e15) {
+            anexaEscala(linha, int64_t(inteiro), casas);
             return;
         }
     }

@@ -252,7 +252,7 @@ private:
     const RegistroDef* m_def;
     Registro* m_pai;
     const LayoutBloco* m_layout;
-    static constexpr uint8_t kInternos = 12;
+    static constexpr uint8_t kInternos = 16;
     const Valor& em(uint8_t p) const { return p < kInternos ? *std::launder(reinterpret_cast<const Valor*>(m_internos + p * sizeof(Valor))) : m_extras[p - kInternos]; }
     void* interno(uint8_t p) { return m_internos + p * sizeof(Valor); }
     uint8_t m_posicao[kMaxCampos];          // field slot -> position among the values set

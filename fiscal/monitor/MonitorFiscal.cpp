@@ -86,6 +86,19 @@ QString semQuebras(QString t)
     return t.simplified();
 }
 
+// Empty, without its name and parenthesis, or a list without its closing parenthesis. Documents
+// (NF-e, correction letter, MDF-e, titles) have no closing mark and are delivered by copy.
+bool pareceIncompleto(const QByteArray& bytes)
+{
+    const QByteArray t = bytes.trimmed();
+    if (t.isEmpty() || !t.contains('('))
+        return true;
+    const QByteArray nome = t.left(t.indexOf('(')).trimmed().toUpper();
+    static const QList<QByteArray> documentos = {"NFE.CRIARENVIARNFE", "NFE.CRIARNFE", "NFE.CARTADECORRECAO", "MDFE.CRIARENVIARMDFE",
+                                                 "MDFE.ENCERRARMDFE", "BOLETO.INCLUIRTITULOS"};
+    return !documentos.contains(nome) && !t.endsWith(')');
+}
+
 } // namespace
 
 struct MonitorFiscal::Dados {
@@ -291,12 +304,15 @@ int MonitorFiscal::ProcessaEntradas()
             if (!entrada.match(fi.fileName()).hasMatch())
                 continue;
             QFile f(fi.absoluteFilePath());
-            if (fi.size() == 0 && fi.lastModified().msecsTo(QDateTime::currentDateTime()) < 1000)
-                continue;   // still being written; the next change or poll takes it
             if (!f.open(QIODevice::ReadOnly))
                 continue;
             QByteArray bytes = f.readAll();
             f.close();
+            // A writer that creates the entry file and writes into it may not have finished: a
+            // young file that is visibly cut is left for the next look (the poll takes it whole,
+            // or answers what it holds once it has stopped changing).
+            if (fi.lastModified().msecsTo(QDateTime::currentDateTime()) < 1000 && pareceIncompleto(bytes))
+                continue;
             if (!QFile::remove(fi.absoluteFilePath()))
                 continue;   // taken by someone else
             achou = true;

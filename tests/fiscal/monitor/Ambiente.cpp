@@ -59,6 +59,10 @@ Resposta AmbienteMonitor::envia(const QString& entrada, const QString& texto, mo
     f.open(QIODevice::WriteOnly);
     f.write(Codificacao::paraWindows1252(texto));
     f.close();
+    // A file its writer has finished with (a young, visibly cut one waits for the next look).
+    f.open(QIODevice::ReadWrite);
+    f.setFileTime(QDateTime::currentDateTime().addSecs(-5), QFileDevice::FileModificationTime);
+    f.close();
     m->ProcessaEntradas();
     Resposta r;
     QFile s(saida);

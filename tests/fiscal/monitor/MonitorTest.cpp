@@ -51,6 +51,7 @@ TEST_F(AmbienteMonitor, ComandosMalFormadosDesconhecidosOuForaDasPastasRespondem
 {
     criaMonitor();
     const QList<QPair<QString, QString>> casos = {
+        {"", "ERRO: Arquivo de comando vazio"},
         {" \r\n \r\n", "ERRO: Arquivo de comando vazio"},
         {"isto nao e um comando", "ERRO: Comando mal formado"},
         {"NFe.Inexistente(\"x\")", "ERRO: Comando desconhecido: NFe.Inexistente"},
@@ -72,6 +73,34 @@ TEST_F(AmbienteMonitor, ComandosMalFormadosDesconhecidosOuForaDasPastasRespondem
     }
     // The entry files were taken (deleted) and every one answered.
     EXPECT_FALSE(QFile::exists(monitor->PastaLocal() + QStringLiteral("ent.txt")));
+}
+
+TEST_F(AmbienteMonitor, EntradaAindaSendoEscritaEsperaPelaProximaVarredura)
+{
+    criaMonitor();
+    const QString entrada = monitor->PastaLocal() + QStringLiteral("ENTInutilizarNFe.txt");
+    QFile f(entrada);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("NFE.InutilizarNFe( 11222333000181, NUMERACAO");   // the writer is not done
+    f.flush();
+    EXPECT_EQ(monitor->ProcessaEntradas(), 0);
+    EXPECT_TRUE(QFile::exists(entrada));
+    f.write(" PULADA, 2026, 55, 1, 700, 701)\r\n");
+    f.close();
+    EXPECT_EQ(monitor->ProcessaEntradas(), 1);
+    const IniTexto r = IniTexto::deArquivo(monitor->PastaLocal() + QStringLiteral("SAIInutilizarNFe.txt"));
+    EXPECT_EQ(r.valor(QStringLiteral("INUTILIZACAO"), QStringLiteral("CStat")), QStringLiteral("102"));
+    EXPECT_EQ(r.valor(QStringLiteral("INUTILIZACAO"), QStringLiteral("NumeroInicial")), QStringLiteral("700"));
+    // Cut and left that way: once it stops changing it is answered, not kept forever.
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("NFe.CancelarNFe(3526");
+    f.close();
+    EXPECT_EQ(monitor->ProcessaEntradas(), 0);
+    f.open(QIODevice::ReadWrite);
+    f.setFileTime(QDateTime::currentDateTime().addSecs(-2), QFileDevice::FileModificationTime);
+    f.close();
+    EXPECT_EQ(monitor->ProcessaEntradas(), 1);
+    EXPECT_TRUE(IniTexto::deArquivo(monitor->PastaLocal() + QStringLiteral("SAIInutilizarNFe.txt")).texto().startsWith(QStringLiteral("ERRO: Comando NFe.CancelarNFe incompleto")));
 }
 
 TEST_F(AmbienteMonitor, DocumentoComValorRuimNomeiaSecaoEChave)

@@ -45,6 +45,7 @@ int main(int argc, char** argv)
     AmbienteFramework amb;
     QSqlDatabase& db = amb.banco.db();
     const int produtos = variavel("BENCH_PRODUTOS", 20000);
+    const bool soNota = qEnvironmentVariableIsSet("BENCH_SO_NOTA");
     const int itens = variavel("BENCH_ITENS", 1000000);
 
     executaSql(db, QStringLiteral("INSERT INTO GER_TIPONOTA (CODTIPONOTA, NOME, BAIXASALDO, BAIXAGRADE, GERAPARCELA, MODULO) "
@@ -82,7 +83,16 @@ int main(int argc, char** argv)
                 t.nsecsElapsed() / 1e6 / vezes);
 
     // A 50-line note through the movement data module, with its balances.
-    double total = 0;
+    {
+        QElapsedTimer k;
+        k.start();
+        for (int i = 0; i < 100; ++i) amb.sys.NovoCodigo(QStringLiteral("ID_ITENSMOVIMENTO"));
+        std::printf("Uma chave do contador: %.2f ms\n", k.nsecsElapsed() / 1e6 / 100);
+        k.restart();
+        for (int i = 0; i < 100; ++i) DataServidor();
+        std::printf("Uma leitura da data do servidor: %.2f ms\n", k.nsecsElapsed() / 1e6 / 100);
+    }
+    double total = 0, gravacao = 0;
     const int notas = 5;
     for (int n = 0; n < notas; ++n) {
         t.restart();
@@ -104,11 +114,14 @@ int main(int argc, char** argv)
             tocados << produto;
         }
         ens.cdsMovimentoSaida->Post();
+        gravacao += t.nsecsElapsed() / 1e6;
         ens.ReprocessaMercadorias(tocados);
         total += t.nsecsElapsed() / 1e6;
     }
-    std::printf("Nota de 50 linhas gravada com os saldos: %.1f ms (meta 200 ms)\n", total / notas);
+    std::printf("Nota de 50 linhas gravada com os saldos: %.1f ms (meta 200 ms), dos quais a gravação %.1f ms\n", total / notas,
+                gravacao / notas);
 
+    if (soNota) return 0;
     t.restart();
     est.procReprocessaSaldo(0);
     const double saldo = t.elapsed() / 1000.0;

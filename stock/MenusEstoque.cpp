@@ -9,6 +9,11 @@
 #include "stock/formEstoqueBusca.h"
 #include "stock/formEstoqueFabricante.h"
 #include "stock/formEstoqueReajuste.h"
+#include "framework/Sessao.h"
+#include "stock/RotinasMercadoria.h"
+#include "stock/formEstoqueAutoAcerto.h"
+#include "stock/formEstoqueFabricar.h"
+#include "stock/formEstoqueReprocessaSaldo.h"
 
 namespace {
 
@@ -57,6 +62,30 @@ const bool registrados = [] {
     MenuPrincipal::Registra({{QStringLiteral("&Estoque"), QStringLiteral("&Reajustar Preços")}, QStringLiteral("Gerenciar Preços"),
                              QStringLiteral("Reajustar Preços"), [] { AbreFormModal<TformEstoqueReajuste>(formPrincipal); }, {},
                              {}, QStringLiteral("actReajustarPrecos")});
+    MenuPrincipal::Registra({{QStringLiteral("&Estoque"), QStringLiteral("&Ajustar Estoque")}, QStringLiteral("Gerenciar Saldos"),
+                             QStringLiteral("Ajustar Estoque"),
+                             [] {
+                                 const int tag = sessao().TagFuncionario;
+                                 if (tag == UsuarioMestre) {
+                                     Dialogos::Mensagem(QStringLiteral("O menu \"Acerto Automático\" tem que estar configurado\r"
+                                                                       "para \"Pedir Senha\", para que no acerto fique registrado\r"
+                                                                       "o funcionário!"));
+                                     return;
+                                 }
+                                 if (tag > 0) AbreFormModal<TformEstoqueAutoAcerto>(formPrincipal);
+                             },
+                             {}, {}, QStringLiteral("AcertoAutomtico1")});
+    MenuPrincipal::Registra({{QStringLiteral("&Estoque"), QStringLiteral("&Reprocessar Saldos")}, QStringLiteral("Gerenciar Saldos"),
+                             QStringLiteral("Reprocessar Saldos"),
+                             [] {
+                                 AbreFormModal<TformEstoqueReprocessaTudo>(formPrincipal);
+                                 AtualizaBuscaMercadoria();
+                             },
+                             {}, {}, QStringLiteral("ReprocessarMercadorias1")});
+    MenuPrincipal::Registra({{QStringLiteral("&Estoque"), QStringLiteral("&Fabricação de Mercadorias")}, QStringLiteral("Cadastros"),
+                             QStringLiteral("Fabricação de Mercadorias"),
+                             [] { AbreFormModal<TformEstoqueFabricar>(formPrincipal, 2); }, {}, {},
+                             QStringLiteral("FabricaodeMercadorias1")});
     for (const Cadastro& c : cadastros) {
         const QString acao = QLatin1String(c.acao);
         MenuPrincipal::Registra({{QStringLiteral("&Estoque"), QStringLiteral("Cadastros"), QString::fromUtf8(c.item)}, QString(),

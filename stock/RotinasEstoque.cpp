@@ -77,6 +77,34 @@ void ReprocessaSaldoMercadoria(int idMercadoria)
     ReprocessaSaldoGrade(idMercadoria);
 }
 
+namespace {
+void executaLista(const QList<int>& ids)
+{
+    QStringList texto;
+    for (int id : ids) texto << QString::number(id);
+    const QString sql = QStringLiteral("EXECUTE PROCEDURE SP_SALDO_ESTOQUE_LISTA(?, ?)");
+    const QVariantList valores{texto.join(QLatin1Char(',')), gradesEmUso() ? 1 : 2};
+    // One short read-committed transaction (see TdmEST::procReprocessaSaldo).
+    if (Transacao::ativa(dmSYS->SQLConn))
+        dmSYS->Executa(sql, valores);
+    else
+        dmSYS->ExecutaProcedimento(sql, valores);
+}
+} // namespace
+
+void ReprocessaTodoEstoque(const std::function<bool(int, int)>& progresso)
+{
+    QList<int> ids;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT ID_MERCADORIA FROM EST_MERCADORIA ORDER BY ID_MERCADORIA"));
+    while (q.next()) ids << q.value(0).toInt();
+    const int lote = 250;
+    for (int i = 0; i < ids.size(); i += lote) {
+        if (progresso && !progresso(i, int(ids.size()))) return;
+        executaLista(ids.mid(i, lote));
+    }
+    if (progresso) progresso(int(ids.size()), int(ids.size()));
+}
+
 void ReprocessaSaldos(const QList<int>& produtos)
 {
     if (produtos.size() > LimiteReprocessaPorItem) {
@@ -88,15 +116,7 @@ void ReprocessaSaldos(const QList<int>& produtos)
         if (id > 0 && !ids.contains(id)) ids << id;
     if (ids.isEmpty()) return;
     std::sort(ids.begin(), ids.end());   // every workstation locks the products in the same order
-    QStringList texto;
-    for (int id : ids) texto << QString::number(id);
-    const QString sql = QStringLiteral("EXECUTE PROCEDURE SP_SALDO_ESTOQUE_LISTA(?, ?)");
-    const QVariantList valores{texto.join(QLatin1Char(',')), gradesEmUso() ? 1 : 2};
-    // One short read-committed transaction for the whole note (see TdmEST::procReprocessaSaldo).
-    if (Transacao::ativa(dmSYS->SQLConn))
-        dmSYS->Executa(sql, valores);
-    else
-        dmSYS->ExecutaProcedimento(sql, valores);
+    executaLista(ids);
 }
 
 int TipoNotaAcerto(bool grade)

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 // Product balance, then grade balances (SP_SALDO_ESTOQUE_GRADE with GE_TRABALHA_GRADE on,
 // SP_SALDO_ESTOQUE_GRADEUNICA off) for one product; 0 recomputes every product.
 void ReprocessaSaldoMercadoria(int idMercadoria);
@@ -14,6 +16,10 @@ void ReprocessaSaldoGrade(int idMercadoria);
 // The products a note touched: per product up to 500 lines, the whole stock above.
 void ReprocessaSaldos(const QList<int>& produtos);
 constexpr int LimiteReprocessaPorItem = 500;
+
+// Every product's balances, in batches of products each written in a short transaction of its
+// own, telling `progresso` how many of how many are done (it may return false to stop).
+void ReprocessaTodoEstoque(const std::function<bool(int feitos, int total)>& progresso = {});
 
 // The note kind of the adjustment movements (ES_ACERTO_SALDO, or ES_ACERTO_GRADE when `grade`)
 // and of productions (ES_TIPONOTA_FAB). A parameter that names no kind gets one made for it

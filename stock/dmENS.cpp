@@ -61,15 +61,12 @@ void carimbaCabecalho(DataSet& ds)
     ds.FieldByName(QStringLiteral("HR_INC_ALT")).SetValue(HoraServidor());
 }
 
-// Line datasets: on insert, key, date and time of entry where empty.
+// Line datasets: on insert, the key where empty; the date and time of entry, where empty, are the
+// server's, stamped by the database as the line is written.
 void carimbaItem(DataSet& ds)
 {
     if (!inserindo(ds)) return;
     chaveNova(ds, QStringLiteral("ID_ITENSMOVIMENTO"), QStringLiteral("ID_ITENSMOVIMENTO"));
-    if (ds.FieldByName(QStringLiteral("DTLANCAMENTO")).IsNull())
-        ds.FieldByName(QStringLiteral("DTLANCAMENTO")).SetAsDate(DataServidor());
-    if (ds.FieldByName(QStringLiteral("HRLANCAMENTO")).IsNull())
-        ds.FieldByName(QStringLiteral("HRLANCAMENTO")).SetValue(HoraServidor());
 }
 
 // A row posted under a header that is already stored is applied at once (with the header);

@@ -23,6 +23,9 @@
 #include <QSqlQuery>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 TformEstoqueAcerto::TformEstoqueAcerto(QWidget* parent, int idMercadoria)
     : QDialog(parent), m_idMercadoria(idMercadoria), m_vendedor(sessao().TagFuncionario)
 {
@@ -135,25 +138,67 @@ void TformEstoqueAcerto::btnSalvarClick()
     accept();
 }
 
-void AbreAcertoEstoque(QWidget* parent, int idMercadoria, const QString& formulario, int tag)
+int IdentificaAjustador(const QString& formulario)
 {
     if (dmENS->qryMovimentoSaidaTag == 99) {
         Dialogos::Mensagem(QStringLiteral("Não é possível fazer acerto de estoque com a tela de\rnota de Venda Ativa!"));
-        return;
+        return 0;
     }
     if (dmENS->qryMovimentoSaidaTag == 98) {
         Dialogos::Mensagem(QStringLiteral("Não é possível fazer acerto de estoque com a tela de\rnota fiscal Ativa!"));
-        return;
+        return 0;
     }
     sessao().TagFuncionario = 0;
-    if (!TemAcesso(nullptr, formulario, QStringLiteral("BOTAO"), QStringLiteral("Acerto de Estoque"))) return;
+    if (!TemAcesso(nullptr, formulario, QStringLiteral("BOTAO"), QStringLiteral("Acerto de Estoque"))) return 0;
     if (sessao().TagFuncionario == UsuarioMestre) {
         Dialogos::Mensagem(QStringLiteral("O botão de \"Acerto de Estoque\" tem que estar configurado\rpara \"Pedir Senha\", para "
                                           "que seja registrado o funcionário que\restá efetuando o acerto!"));
-        return;
+        return 0;
     }
-    if (sessao().TagFuncionario <= 0) return;
+    return std::max(sessao().TagFuncionario, 0);
+}
+
+void AbreAcertoEstoque(QWidget* parent, int idMercadoria, const QString& formulario, int tag)
+{
+    if (IdentificaAjustador(formulario) <= 0) return;
     auto janela = std::make_unique<TformEstoqueAcerto>(parent, idMercadoria);
     janela->Tag = tag;
     Dialogos::Modal(*janela);
+}
+
+int GravaAcertoGrade(int idMercadoria, const QMap<int, QPair<double, double>>& atualENovo, int ajustador)
+{
+    CriaMovimentoAcerto(MovimentoAcertoGrade, 1);
+    DataSet& item = *dmENS->cdsAcertoTarpel;
+    item.Close();
+    item.setParametro(QStringLiteral("ID"), MovimentoAcertoGrade);
+    item.Open();
+    const QDate hoje = DataServidor();
+    int linhas = 0;
+    for (auto it = atualENovo.begin(); it != atualENovo.end(); ++it) {
+        const double d = it.value().first - it.value().second;
+        if (std::abs(d) < 0.005) continue;
+        item.Append();
+        item.FieldByName(QStringLiteral("ID_MOVIMENTO")).SetValue(MovimentoAcertoGrade);
+        item.FieldByName(QStringLiteral("ID_MERCADORIA")).SetValue(idMercadoria);
+        item.FieldByName(QStringLiteral("ID_VENDEDOR")).SetValue(ajustador);
+        item.FieldByName(QStringLiteral("QUANTIDADE")).SetValue(d);
+        for (const char* c : {"VALORCUSTO", "VALORMERCADORIA", "VALORTOTAL"}) item.FieldByName(QLatin1String(c)).SetValue(0);
+        item.FieldByName(QStringLiteral("TIPO")).SetValue(QStringLiteral("M"));
+        item.FieldByName(QStringLiteral("DTMOVIMENTO")).SetAsDate(hoje);
+        item.FieldByName(QStringLiteral("DTLANCAMENTO")).SetAsDate(hoje);
+        item.FieldByName(QStringLiteral("HRLANCAMENTO")).SetValue(HoraServidor());
+        item.FieldByName(QStringLiteral("CODGRADE")).SetValue(it.key());
+        item.Post();
+        ++linhas;
+    }
+    if (linhas > 0) {
+        dmSYS->Executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET DT_INC_ALT = ?, HR_INC_ALT = ? WHERE ID_MOVIMENTO = ?"),
+                       {hoje, HoraServidor(), MovimentoAcertoGrade});
+        if (item.ApplyUpdates(0) > 0) linhas = 0;
+    }
+    item.Close();
+    CompletaGradeMercadoria(idMercadoria);
+    dmEST->procReprocessaGrade(idMercadoria);
+    return linhas;
 }

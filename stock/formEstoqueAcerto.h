@@ -4,6 +4,8 @@
 // adjustment movement, with the authorising staff member; the balance procedures then derive it.
 
 #include <QDialog>
+#include <QMap>
+#include <QPair>
 
 class QDoubleSpinBox;
 class QLineEdit;
@@ -35,7 +37,13 @@ private:
     double m_saldoAtual = 0;
 };
 
-// Opens the manual adjustment for a product as the search and the register do: refuses while a
-// note window holds the movement datasets, asks the right "Acerto de Estoque" (which must ask for
-// a password, so that the adjuster is known). `formulario` is the rights form of the caller.
+// Before any stock adjustment: refuses while a note window holds the movement datasets and asks
+// the right "Acerto de Estoque" of the caller's rights form, which must ask for a password so that
+// the adjuster is known. The adjuster's id, or 0 when the adjustment must not go on.
+int IdentificaAjustador(const QString& formulario);
+// Opens the manual adjustment for a product as the search does (after IdentificaAjustador).
 void AbreAcertoEstoque(QWidget* parent, int idMercadoria, const QString& formulario, int tag);
+// Writes the grade adjustment lines (old balance - new balance per grade, those not 0) on the
+// grade-balance adjustment movement in one transaction, with the adjuster; the grade balances are
+// then recomputed. Returns the number of lines written.
+int GravaAcertoGrade(int idMercadoria, const QMap<int, QPair<double, double>>& atualENovo, int ajustador);

@@ -1,5 +1,10 @@
 #include "stock/formEstoqueBusca.h"
 
+#include "stock/RotinasEstoque.h"
+#include "stock/dmENS.h"
+#include "stock/formEstoqueAcerto.h"
+#include "stock/formEstoqueMovimento.h"
+
 #include "framework/Acesso.h"
 #include "framework/AcessoBotoes.h"
 #include "platform/core/Formatacao.h"
@@ -165,10 +170,15 @@ TformEstoqueBusca::TformEstoqueBusca(QWidget* parent) : QDialog(parent)
     sbLimpaFiltro = botao(QStringLiteral("Cancela Filtro"), [this] { sbLimpaFiltroClick(); });
     btnNovo = botao(QStringLiteral("Incluir Mercadoria"), [this] { btnNovoClick(); });
     btnVisualizar2 = botao(QStringLiteral("Visualizar Mercadorias"), [this] { btnVisualizar2Click(); });
+    btnAcerto = botao(QStringLiteral("Acerto de Estoque"), [this] { btnAcertoClick(); });
+    btnAcerto->setText(QStringLiteral("Acer&to"));
+    btnAcerto->setObjectName(QStringLiteral("btnAcerto"));
     // Rights items of the popup's actions, set in the profile like the buttons.
     auto* btnAtv = botao(QStringLiteral("Ativar/Desativar Mercadoria"), [] {});
     btnAtv->setVisible(false);
-    for (QPushButton* b : {btnNovo, btnVisualizar2, btnAtv}) SetTag(b, 1);
+    auto* btnMov = botao(QStringLiteral("Ver Movimentação da Mercadoria"), [] {});
+    btnMov->setVisible(false);
+    for (QPushButton* b : {btnNovo, btnVisualizar2, btnAtv, btnAcerto, btnMov}) SetTag(b, 1);
     for (QRadioButton* rb : {rbAtivas, rbInativas, rbTodas})
         connect(rb, &QRadioButton::toggled, this, [this, rb](bool marcado) {
             if (!marcado) return;
@@ -186,6 +196,7 @@ TformEstoqueBusca::TformEstoqueBusca(QWidget* parent) : QDialog(parent)
         menu.addAction(ativo ? QStringLiteral("Desativar") : QStringLiteral("Ativar"), this, [this] { Ativar1Click(); })->setEnabled(linha);
         menu.addAction(QStringLiteral("Visualisar todas as classificações"), this, [this] { menuTodasClassificacoesClick(); });
         menu.addAction(QStringLiteral("Fotos Mercadorias"), this, [this] { FotosMercadoriasClick(); })->setEnabled(linha);
+        menu.addAction(QStringLiteral("Movimento Mercadoria"), this, [this] { MovimentoMercadoriaClick(); })->setEnabled(linha);
         menu.exec(dbgBusca->viewport()->mapToGlobal(pos));
     });
     connect(dbgBusca, &QAbstractItemView::doubleClicked, this, [this] {
@@ -208,7 +219,8 @@ TformEstoqueBusca::TformEstoqueBusca(QWidget* parent) : QDialog(parent)
     completa->addRow(QStringLiteral("Subgrupo"), edtSubgrupo);
     completa->addRow(QStringLiteral("Dt.inclusão/alt."), edtDtCadastro);
     auto* situacao = new QHBoxLayout;
-    for (QWidget* w : std::initializer_list<QWidget*>{rbAtivas, rbInativas, rbTodas, cbCampoFiltro, edtFiltro, btnNovo, btnVisualizar2})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{rbAtivas, rbInativas, rbTodas, cbCampoFiltro, edtFiltro, btnNovo, btnVisualizar2, btnAcerto})
         situacao->addWidget(w);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(busca);
@@ -238,6 +250,26 @@ TformEstoqueBusca::~TformEstoqueBusca()
     DataSet* lista = dmEST->cdsBuscaMerc;
     lista->restaura(m_sqlOriginal);
     if (PegaParametro(QStringLiteral("ES_VEREST_VAZIO")).Ligado()) EsvaziaBuscaMercadoria();
+    // The sale window's customer, whose record the windows opened from here may have replaced.
+    if (m_clienteVenda > 0 && dmENS) AbreEnderecoCliFor(m_clienteVenda);
+}
+
+void TformEstoqueBusca::btnAcertoClick()
+{
+    DataSet* l = dmEST->cdsBuscaMerc;
+    if (!l->Active() || l->IsEmpty()) return;
+    AbreAcertoEstoque(this, int(l->FieldByName(QStringLiteral("CODIGO")).AsInteger()), QStringLiteral("formEstoqueBusca"), 99);
+}
+
+void TformEstoqueBusca::MovimentoMercadoriaClick()
+{
+    DataSet* l = dmEST->cdsBuscaMerc;
+    if (!l->Active() || l->IsEmpty()) return;
+    if (!TemAcesso(nullptr, QStringLiteral("formEstoqueBusca"), QStringLiteral("BOTAO"), QStringLiteral("Ver Movimentação da Mercadoria")))
+        return;
+    TformEstoqueMovimento janela(this, int(l->FieldByName(QStringLiteral("CODIGO")).AsInteger()));
+    janela.MostraPreco = btnVisualizar2->isEnabled();
+    Dialogos::Modal(janela);
 }
 
 void TformEstoqueBusca::showEvent(QShowEvent* e)
@@ -249,6 +281,8 @@ void TformEstoqueBusca::showEvent(QShowEvent* e)
 void TformEstoqueBusca::FormShow()
 {
     TodasClassificacoes = false;
+    m_clienteVenda = dmENS && dmENS->cdsEndClifor->Active() ? dmENS->cdsEndClifor->parametro(QStringLiteral("ID")).toInt() : 0;
+    btnAcerto->setVisible(!PegaParametro(QStringLiteral("GE_TRABALHA_GRADE")).Ligado());
     dmEST->cdsMercadoria->Tag = 0;
     CodigoEscolhido = 0;
     UltimoIdAnterior = dmSYS->PegaCodigo(QStringLiteral("ID_MERCADORIA")) - 1;

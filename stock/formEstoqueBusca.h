@@ -40,7 +40,7 @@ public:
     DBGrid* dbgGrade = nullptr;   // the product's balances by grade (with GE_TRABALHA_GRADE)
     QLabel* lblMensagem = nullptr;
     QPushButton *sbFiltra = nullptr, *sbConcluido = nullptr, *sbLimpaFiltro = nullptr, *btnNovo = nullptr,
-                *btnVisualizar2 = nullptr;
+                *btnVisualizar2 = nullptr, *btnAcerto = nullptr;
     DataSet* cdsBuscaCodMercadoria = nullptr;
 
     // The chosen product id (0 until a search is concluded).
@@ -61,6 +61,10 @@ public:
     // open the invoices.
     void menuTodasClassificacoesClick();
     void FotosMercadoriasClick();
+    // "Acer&to" (businesses without grades): the manual adjustment of the current product.
+    void btnAcertoClick();
+    // "Movimento Mercadoria": the current product's stock card.
+    void MovimentoMercadoriaClick();
     // Enter in the search text: switches the field when the text is blank, else searches.
     void edtTextoEnter();
     // Selects the search field by its name (the last item whose first 50 characters match).
@@ -83,6 +87,7 @@ private:
     void abreLista(const ConsultaSql& consulta);
     void abreRegistro(int id);
     bool m_visualizarBloqueado = false;
+    int m_clienteVenda = 0;   // customer of the sale window open when the search was shown
     CriteriosBuscaMercadoria::Situacao m_situacao = CriteriosBuscaMercadoria::Situacao::Ativas;
     DataSet::Instantaneo m_sqlOriginal;
 };

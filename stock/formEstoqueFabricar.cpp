@@ -8,6 +8,7 @@
 #include "stock/RotinasEstoque.h"
 #include "stock/RotinasMercadoria.h"
 #include "stock/dmEST.h"
+#include "stock/formEstoqueMercadoria.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -34,11 +35,21 @@ void carrega(QComboBox* combo, const QString& sql)
 
 QVariant textoNumero(double v, int casas) { return QString::number(v, 'f', casas); }
 
+// The register's production button opens this window on its product.
+const bool ligaCadastro = [] {
+    TformEstoqueMercadoria::AbreFabricacao = [](QWidget* dono) {
+        if (!dmEST->cdsMercadoria->Active() || dmEST->cdsMercadoria->IsEmpty()) return;
+        AbreFormModal<TformEstoqueFabricar>(dono, 1, int(dmEST->cdsMercadoria->FieldByName(QStringLiteral("ID_MERCADORIA")).AsInteger()));
+    };
+    return true;
+}();
+
 } // namespace
 
 TformEstoqueFabricar::TformEstoqueFabricar(QWidget* parent, int modo, int idMercadoria)
     : QDialog(parent), m_idMercadoria(idMercadoria), m_autorizou(sessao().TagFuncionario)
 {
+    (void)ligaCadastro;
     setObjectName(QStringLiteral("formEstoqueFabricar"));
     setWindowTitle(QStringLiteral("Fabricação"));
     grpProducao = new QGroupBox(QStringLiteral("Produção"), this);

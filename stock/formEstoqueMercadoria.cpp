@@ -17,6 +17,8 @@
 #include "stock/CodigosMercadoria.h"
 #include "stock/RotinasMercadoria.h"
 #include "stock/dmEST.h"
+#include "stock/formEstoqueAcerto.h"
+#include "stock/formEstoqueMovimento.h"
 #include "stock/formEstoqueGrade.h"
 
 #include <QCloseEvent>
@@ -111,6 +113,23 @@ TformEstoqueMercadoria::TformEstoqueMercadoria(QWidget* parent) : TformPadraoCad
     btnGrade->setFocusPolicy(Qt::NoFocus);
     static_cast<QHBoxLayout*>(pnlBotoes->layout())->insertWidget(9, btnGrade);
     connect(btnGrade, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnGradeClick(); }); });
+    btnAcerto = new QPushButton(QStringLiteral("Acerto de Estoque"), pnlBotoes);
+    btnAcerto->setObjectName(QStringLiteral("btnAcerto"));
+    btnAcerto->setToolTip(btnAcerto->text());
+    btnAcerto->setFocusPolicy(Qt::NoFocus);
+    static_cast<QHBoxLayout*>(pnlBotoes->layout())->insertWidget(9, btnAcerto);
+    connect(btnAcerto, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnAcertoClick(); }); });
+    btnMovimento = new QPushButton(QStringLiteral("&Movimento"), pnlBotoes);
+    btnMovimento->setObjectName(QStringLiteral("btnMovimento"));
+    btnMovimento->setFocusPolicy(Qt::NoFocus);
+    static_cast<QHBoxLayout*>(pnlBotoes->layout())->insertWidget(9, btnMovimento);
+    connect(btnMovimento, &QPushButton::clicked, this, [this] {
+        ExecutaAcao([this] {
+            if (idAtual() <= 0) return;
+            TformEstoqueMovimento janela(this, idAtual());
+            Dialogos::Modal(janela);
+        });
+    });
     btnRemarcar = new QPushButton(QStringLiteral("Remarcar Mercadoria"), pnlBotoes);
     btnRemarcar->setToolTip(btnRemarcar->text());
     btnRemarcar->setFocusPolicy(Qt::NoFocus);
@@ -122,7 +141,7 @@ TformEstoqueMercadoria::TformEstoqueMercadoria(QWidget* parent) : TformPadraoCad
     btnMarkup->setToolTip(btnMarkup->text());
     btnMarkup->setVisible(false);
     // The buttons whose rights the profile sets (form "formEstoqueMercadoria", group "BOTAO").
-    for (QPushButton* b : {btnNovo, btnAlterar, btnExcluir, btnGrade, btnRemarcar, btnMarkup}) SetTag(b, 1);
+    for (QPushButton* b : {btnNovo, btnAlterar, btnExcluir, btnGrade, btnAcerto, btnRemarcar, btnMarkup}) SetTag(b, 1);
 
     auto edit = [this](const char* nome) {
         auto* e = new DBEdit(this);
@@ -883,6 +902,7 @@ bool TformEstoqueMercadoria::salva(bool pulaMarkup)
             }
         }
         const bool inclusao = m->State() == DataSet::Estado::Insercao || m->UpdateStatus() == DataSet::StatusAtualizacao::Inserido;
+        GradeUnica();
         m->Post();
         const int id = idAtual();
         const QString alteracoes = textoAlteracoes(*m, inclusao);
@@ -1219,6 +1239,81 @@ void TformEstoqueMercadoria::btnGradeClick()
     TformEstoqueGrade janela(this);
     Dialogos::Modal(janela);
     dmEST->cdsTipoGrade->Tag = 0;
+}
+
+void TformEstoqueMercadoria::GradeUnica()
+{
+    if (PegaParametro(QStringLiteral("GE_TRABALHA_GRADE")).Ligado()) return;
+    const int unica = TdmEST::TipoParametro(QStringLiteral("GE_GRADE_UNICA"));
+    if (unica <= 0 || !dmSYS->Executa(QStringLiteral("SELECT 1 FROM EST_GRADE WHERE CODGRADE = ?"), {unica}).next()) return;
+    DataSet* grades = dmEST->cdsMercadoriaGrade;
+    if (!grades->Active()) grades->Open();
+    if (!grades->IsEmpty()) return;
+    grades->Append();
+    grades->FieldByName(QStringLiteral("CODGRADE")).SetValue(unica);
+    grades->FieldByName(QStringLiteral("SALDO")).SetValue(0);
+    grades->Post();
+}
+
+void TformEstoqueMercadoria::btnAcertoClick()
+{
+    const int id = idAtual();
+    if (id <= 0) return;
+    if (dmEST->cdsMercadoria->emEdicao()) {
+        Dialogos::Mensagem(QStringLiteral("Registro está em modo de Edição!"));
+        return;
+    }
+    const int ajustador = IdentificaAjustador(Formulario);
+    if (ajustador <= 0) return;
+    bool saldo = true;
+    if (PegaParametro(QStringLiteral("GE_TRABALHA_GRADE")).Ligado()) {
+        const int tipo = Dialogos::Pergunta(QStringLiteral("Confirmação!"), QStringLiteral("*2*Informe o tipo de Lançamento:"),
+                                            QStringLiteral("Saldo"), QStringLiteral("*"), QStringLiteral("Saldo Grade"));
+        if (tipo != 1 && tipo != 3) return;
+        saldo = tipo == 1;
+    }
+    if (saldo) {
+        TformEstoqueAcerto janela(this, id);
+        Dialogos::Modal(janela);
+        MostraMercadoria(id);
+        return;
+    }
+    AcertoGrade(id, ajustador);
+}
+
+void TformEstoqueMercadoria::AcertoGrade(int id, int ajustador)
+{
+    CompletaGradeMercadoria(id);
+    dmEST->procReprocessaGrade(id);
+    MostraMercadoria(id);
+    // The balances as they are now: the work list of the adjustment.
+    QMap<int, QPair<double, double>> grades;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODGRADE, SALDO FROM EST_MERCADORIAGRADE WHERE ID_MERCADORIA = ?"), {id});
+    while (q.next()) grades.insert(q.value(0).toInt(), {q.value(1).toDouble(), 0.0});
+    if (campo("CODTIPOGRADE").AsInteger() <= 0) {
+        Dialogos::Mensagem(QStringLiteral("Tipo de Grade não foi informado na Guia \"Dados Adicionais\"!"));
+        return;
+    }
+    dmEST->cdsMercadoriaGrade->Tag = 0;
+    dmEST->cdsTipoGrade->Tag = 2;   // the grade entry window takes new balances
+    {
+        TformEstoqueGrade janela(this);
+        Dialogos::Modal(janela);
+    }
+    dmEST->cdsTipoGrade->Tag = 0;
+    if (dmEST->cdsMercadoriaGrade->Tag == -100) {
+        // The balances typed: grades left empty come to 0.
+        QSqlQuery n = dmSYS->Executa(QStringLiteral("SELECT CODGRADE, SALDO FROM EST_MERCADORIAGRADE WHERE ID_MERCADORIA = ?"), {id});
+        while (n.next()) {
+            auto it = grades.find(n.value(0).toInt());
+            if (it == grades.end()) it = grades.insert(n.value(0).toInt(), {0.0, 0.0});
+            it->second = n.value(1).toDouble();
+        }
+        GravaAcertoGrade(id, grades, ajustador);
+        AtualizaBuscaMercadoria();
+    }
+    dmEST->cdsMercadoriaGrade->Tag = 0;
+    MostraMercadoria(id);
 }
 
 void TformEstoqueMercadoria::SalvaEtiqueta(int quantidade)

@@ -55,6 +55,8 @@ public:
     QLabel *lblMarkupCusto = nullptr, *lblMarkupMedio = nullptr, *lblCustoTotal = nullptr, *lblVendaTotal = nullptr;
     QPushButton* btnRemarcar = nullptr;
     QPushButton* btnGrade = nullptr;   // balances by colour and size (with GE_TRABALHA_GRADE)
+    QPushButton* btnAcerto = nullptr;  // "Acerto de Estoque"
+    QPushButton* btnMovimento = nullptr;   // the product's stock card
 
     void FormShow() override;
     // Shows a product: the given id, else the search list's current row (or MercadoriaInicial).
@@ -113,6 +115,12 @@ public:
     // itself here.
     void btnFabClick();
     void btnGradeClick();
+    // "Acerto de Estoque": the product balance in the adjustment window, or (with grades) the grade
+    // balances typed in the grade entry window, each written as an adjustment line.
+    void btnAcertoClick();
+    void AcertoGrade(int id, int ajustador);
+    // Without grades a product keeps one grade row, of the grade GE_GRADE_UNICA.
+    void GradeUnica();
     static inline std::function<void(QWidget*)> AbreFabricacao;
 
     // The label batch: quantity of labels of this product.

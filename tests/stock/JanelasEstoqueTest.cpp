@@ -4,9 +4,16 @@
 #include "stock/formEstoqueAcerto.h"
 #include "stock/formEstoqueFabricar.h"
 #include "stock/formEstoqueMovimento.h"
+#include "stock/formEstoqueAutoAcerto.h"
+#include "stock/formEstoqueGrade.h"
+#include "stock/formEstoqueMercadoria.h"
+#include "stock/formEstoqueReprocessaSaldo.h"
+#include "platform/ui/Dialogos.h"
 #include "tests/stock/AmbienteMovimento.h"
 #include "tests/support/Tela.h"
 
+#include <QDoubleSpinBox>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -128,4 +135,114 @@ TEST(JanelasEstoque, FichaMostraSaldoCorrenteESaldoAnteriorDoPeriodo)
     EXPECT_EQ(t.coluna(QStringLiteral("dbgMovimento"), QStringLiteral("Saldo")),
               (QStringList{QStringLiteral("7,00"), QStringLiteral("8,00")}));
     EXPECT_EQ(t.texto(QStringLiteral("lblEntrada")), QStringLiteral("0,00"));
+}
+
+TEST(JanelasEstoque, AcertoAutomaticoIgualaContabilAoFisicoComAuditoria)
+{
+    AmbienteJanelas amb;
+    const int g = amb.grade(QStringLiteral("UN"));
+    amb.parametro(QStringLiteral("GE_GRADE_UNICA"), QString::number(g));
+    const int a = amb.mercadoria(QStringLiteral("ALICATE"));
+    const int b = amb.mercadoria(QStringLiteral("TRENA"));
+    amb.linhaGrade(a, g);
+    amb.linhaGrade(b, g);
+    amb.item(amb.movimento(QStringLiteral("2"), amb.compra), a, 5, g);
+    amb.item(amb.movimento(QStringLiteral("2"), amb.compra), b, 4, g);
+    CriaMovimentoAcerto(MovimentoAcertoGrade, 1);
+    amb.item(MovimentoAcertoGrade, a, 2, g);   // the physical balance of A is 3
+    sessao().TagFuncionario = sessao().IdUsuario;
+
+    TformEstoqueAutoAcerto janela;
+    janela.show();
+    Tela t(&janela);
+    t.clica(QStringLiteral("rbOpcao4"));
+    amb.dialogos.responde(Dialogos::Resposta::Sim);
+    t.clica(QStringLiteral("Confirmar"));
+    ASSERT_FALSE(amb.dialogos.textos().isEmpty());
+    EXPECT_EQ(amb.dialogos.textos().last(), QStringLiteral("Processamento Finalizado!!!  1 registros acertados!"));
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT LIST(ID_MERCADORIA || ':' || QUANTIDADE) FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"),
+                        {MovimentoAcertoSaldo})
+                  .toString(),
+              QStringLiteral("%1:2.00000").arg(a));
+    EXPECT_DOUBLE_EQ(amb.saldo(a), 3);
+    EXPECT_DOUBLE_EQ(amb.saldo(b), 4);
+    EXPECT_TRUE(t.texto(QStringLiteral("mmProcessamento")).contains(QStringLiteral("TRENA")));
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT ALTERACAO FROM SYS_AUDITORIAALTERACAO WHERE SIGLATABELA = 'MER'")).toString(),
+              QStringLiteral("ACERTO AUTOMÁTICO DO ESTOQUE: OPÇÃO: Igualar Estoque Contábil = Físico (1 registros acertados)"));
+
+    amb.dialogos.responde(Dialogos::Resposta::Sim);
+    t.clica(QStringLiteral("Confirmar"));   // nothing left to adjust
+    EXPECT_EQ(amb.dialogos.textos().last(), QStringLiteral("Nenhum acerto foi realizado!"));
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT COUNT(*) FROM SYS_AUDITORIAALTERACAO WHERE SIGLATABELA = 'MER'")).toInt(), 1);
+}
+
+TEST(JanelasEstoque, AcertoDeGradeNoCadastroDe3Para5LancaMenos2)
+{
+    AmbienteJanelas amb;
+    amb.parametro(QStringLiteral("GE_TRABALHA_GRADE"), QStringLiteral("S"));
+    amb.executa(QStringLiteral("INSERT INTO EST_TIPOGRADE (CODTIPOGRADE, DESCRICAO, DIVISAO) VALUES (1, 'ROUPA', 'P/M/G')"));
+    amb.executa(QStringLiteral("INSERT INTO EST_COR (CODCOR, NOME, SIGLA) VALUES (1, 'AZUL', 'AZ')"));
+    int tamanho = 0;
+    QList<int> grades;
+    for (const char* t : {"P", "M", "G"}) {
+        amb.executa(QStringLiteral("INSERT INTO EST_TAMANHO (CODTAMANHO, NOME) VALUES (?, ?)"), {++tamanho, QLatin1String(t)});
+        const int g = amb.grade(QStringLiteral("AZ-") + QLatin1String(t));
+        amb.executa(QStringLiteral("UPDATE EST_GRADE SET CODCOR = 1, CODTAMANHO = ? WHERE CODGRADE = ?"), {tamanho, g});
+        grades << g;
+    }
+    const int id = amb.mercadoria(QStringLiteral("CAMISETA"));
+    amb.executa(QStringLiteral("UPDATE EST_MERCADORIA SET CODTIPOGRADE = 1 WHERE ID_MERCADORIA = ?"), {id});
+    amb.linhaGrade(id, grades[0]);
+    amb.item(amb.movimento(QStringLiteral("2"), amb.compra), id, 3, grades[0]);
+    ReprocessaSaldoMercadoria(id);
+    const int gerente = amb.criaUsuario(QStringLiteral("GERENTE"), QStringLiteral("g-1"), 1);
+    amb.defineDireito(1, QStringLiteral("formEstoqueMercadoria"), QStringLiteral("BOTAO"), QStringLiteral("Acerto de Estoque"), 2);
+
+    TformEstoqueMercadoria cadastro;
+    cadastro.MercadoriaInicial = id;
+    cadastro.show();
+    amb.dialogos.digita(QStringLiteral("g-1"));
+    amb.dialogos.escolhe(3);   // "Saldo Grade"
+    amb.dialogos.naJanela([](QDialog& d) {
+        auto& grade = static_cast<TformEstoqueGrade&>(d);
+        grade.FormShow();
+        grade.btnAlterarClick();
+        grade.edtQ[0]->setValue(5);
+        grade.btnSalvarClick();
+        return 1;
+    });
+    Tela(&cadastro).clica(QStringLiteral("btnAcerto"));
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT QUANTIDADE || '|' || CODGRADE || '|' || ID_VENDEDOR FROM ENS_ITENSMOVIMENTO "
+                                       "WHERE ID_MOVIMENTO = ?"),
+                        {MovimentoAcertoGrade})
+                  .toString(),
+              QStringLiteral("-2.00000|%1|%2").arg(grades[0]).arg(gerente));
+    EXPECT_DOUBLE_EQ(amb.saldoGrade(id, grades[0]), 5);
+}
+
+TEST(JanelasEstoque, BaixarEstoqueProcessaCadaItemDaNota)
+{
+    AmbienteJanelas amb;
+    const int g = amb.grade(QStringLiteral("UN"));
+    amb.parametro(QStringLiteral("GE_GRADE_UNICA"), QString::number(g));
+    const int a = amb.mercadoria(QStringLiteral("LIXA")), b = amb.mercadoria(QStringLiteral("COLA"));
+    const int nota = amb.movimento(QStringLiteral("3"), amb.venda);
+    amb.item(nota, a, 2);
+    amb.item(nota, b, 1);
+    amb.item(nota, a, 1);
+    amb.ens->cdsItensVenda->Close();
+    amb.ens->cdsItensVenda->setParametro(QStringLiteral("ID"), nota);
+    amb.ens->cdsItensVenda->Open();
+    OrigemBaixa = QStringLiteral("F7");
+    TformEstoqueReprocessaSaldo janela;
+    janela.show();
+    Tela t(&janela);
+    // It works by itself once shown, and closes.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return janela.result() == QDialog::Accepted; }, 10000));
+    EXPECT_EQ(t.texto(QStringLiteral("lblProgresso")), QStringLiteral("Item 3 de 3"));
+    EXPECT_EQ(t.coluna(QStringLiteral("dbgItens"), QStringLiteral("Qtidade")).size(), 3);
+    EXPECT_DOUBLE_EQ(amb.saldo(a), -3);
+    EXPECT_DOUBLE_EQ(amb.saldo(b), -1);
+    EXPECT_DOUBLE_EQ(amb.saldoGrade(a, g), -3);   // without grades: the single grade row
+    OrigemBaixa.clear();
 }

@@ -257,3 +257,24 @@ TEST(Movimento, ConsignadoEVerificacaoDoSaldoDaGrade)
     VerificaSaldoGrade(a, g, QStringLiteral("VE"), 5, 0);
     EXPECT_EQ(amb.est->qrySaldoGradeTag, 0);
 }
+
+TEST(Movimento, NotaExcluidaOuTipoQueDeixaDeMovimentarSaemDoSaldo)
+{
+    AmbienteMovimento amb;
+    const int venda = amb.tipoNota(QStringLiteral("VENDA"), QStringLiteral("S"), QStringLiteral("S"), QStringLiteral("S"));
+    const int condicional = amb.tipoNota(QStringLiteral("CONDICIONAL"), QStringLiteral("S"), QStringLiteral("S"), QStringLiteral("N"));
+    const int a = amb.mercadoria(QStringLiteral("CANETA"));
+    const int nota = amb.movimento(QStringLiteral("3"), venda);
+    amb.item(nota, a, 2);
+    amb.item(amb.movimento(QStringLiteral("3"), condicional), a, 5);
+    amb.est->procReprocessaSaldo(a);
+    EXPECT_DOUBLE_EQ(amb.saldo(a), -7);
+
+    amb.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET STATUS = 'E' WHERE ID_MOVIMENTO = ?"), {nota});
+    amb.executa(QStringLiteral("UPDATE GER_TIPONOTA SET BAIXASALDO = 'N' WHERE CODTIPONOTA = ?"), {condicional});
+    amb.est->procReprocessaSaldo(a);
+    EXPECT_DOUBLE_EQ(amb.saldo(a), 0);
+    amb.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET STATUS = NULL WHERE ID_MOVIMENTO = ?"), {nota});   // restored
+    amb.est->procReprocessaSaldo(a);
+    EXPECT_DOUBLE_EQ(amb.saldo(a), -2);
+}

@@ -181,8 +181,8 @@ ConsultaSql MontaSQLBuscaMercadoria(const CriteriosBuscaMercadoria& c)
         case CriteriosBuscaMercadoria::Item::Campo: {
             coluna = ConsultaSql::colunaPermitida(c.campo, ColunasBuscaMercadoria());
             const QString valor = coluna == QStringLiteral("ATIVO") ? SoNumeros(v) : v;
-            w = base + QStringLiteral(" WHERE ") + situacaoView + criterios + QStringLiteral(" ((CODIGO > ") + n +
-                QStringLiteral(") OR (") +
+            // A typed search lists only what matches it (products created meanwhile included).
+            w = base + QStringLiteral(" WHERE ") + situacaoView + criterios + QStringLiteral(" ((") +
                 condicaoModo(m, c.modo, coluna, Textos.contains(coluna), ColunaInteira(coluna), valor);
             break;
         }

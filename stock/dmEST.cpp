@@ -96,6 +96,12 @@ TdmEST::TdmEST(QObject* parent) : QObject(parent)
                                        "ORDER BY CODTIPOCODIGOMERCADORIA, CODIGO"),
                         QStringLiteral("EST_CODIGOMERCADORIA"), {QStringLiteral("CODMERCADORIA")});
     cdsCodigo->BeforePost = [this](DataSet& ds) { verificaCodigo(ds); };
+    // What the code grid shows: the type by name, prefix, code, suffix; keys stay hidden.
+    for (const char* chave : {"CODMERCADORIA", "ID_MERCADORIA", "CODTIPOCODIGOMERCADORIA", "TAMANHO"})
+        cdsCodigo->adicionaCampo(QLatin1String(chave), TipoCampo::Inteiro).setVisible(false);
+    cdsCodigo->adicionaCampo(QStringLiteral("PREFIXO"), TipoCampo::Texto).setDisplayLabel(QStringLiteral("Prefixo"));
+    cdsCodigo->adicionaCampo(QStringLiteral("CODIGO"), TipoCampo::Texto).setDisplayLabel(QStringLiteral("Código"));
+    cdsCodigo->adicionaCampo(QStringLiteral("SUFIXO"), TipoCampo::Texto).setDisplayLabel(QStringLiteral("Sufixo"));
 
     cdsPreco = detalhe(QStringLiteral("SELECT * FROM EST_PRECOMERCADORIA WHERE ID_MERCADORIA = :ID_MERCADORIA "
                                       "ORDER BY CODCONDICAOPAGAMENTO, CODTIPOPRECO"),
@@ -154,6 +160,9 @@ TdmEST::TdmEST(QObject* parent) : QObject(parent)
     cdsTpCodigo = registro(QStringLiteral("SELECT * FROM EST_TIPOCODIGOMERCADORIA ORDER BY CODTIPOCODIGOMERCADORIA"),
                            QStringLiteral("EST_TIPOCODIGOMERCADORIA"), QStringLiteral("CODTIPOCODIGOMERCADORIA"),
                            QStringLiteral("CODTIPOCODIGOMERCADORIA"));
+    cdsCodigo->adicionaLookup(QStringLiteral("TIPOCODIGO"), TipoCampo::Texto, cdsTpCodigo, QStringLiteral("CODTIPOCODIGOMERCADORIA"),
+                              QStringLiteral("NOME"), QStringLiteral("CODTIPOCODIGOMERCADORIA"))
+        .setDisplayLabel(QStringLiteral("Tipo de Código: F10"));
     {
         auto chave = cdsTpCodigo->BeforePost;
         cdsTpCodigo->BeforePost = [chave](DataSet& ds) {
@@ -165,6 +174,33 @@ TdmEST::TdmEST(QObject* parent) : QObject(parent)
                              QStringLiteral("CODFABRICANTE"), QStringLiteral("CODFABRICANTE"));
     cdsTpPreco = registro(QStringLiteral("SELECT * FROM EST_TIPOPRECO ORDER BY NOME"), QStringLiteral("EST_TIPOPRECO"),
                           QStringLiteral("CODTIPOPRECO"), QStringLiteral("CODTIPOPRECO"));
+    // Titles of the register's detail grids (the window chooses the columns).
+    cdsPreco->adicionaLookup(QStringLiteral("TIPOPRECO"), TipoCampo::Texto, cdsTpPreco, QStringLiteral("CODTIPOPRECO"),
+                             QStringLiteral("NOME"), QStringLiteral("CODTIPOPRECO"))
+        .setDisplayLabel(QStringLiteral("Tipo de Preço: F10"));
+    cdsPreco->adicionaCampo(QStringLiteral("PRECO"), TipoCampo::Moeda).setDisplayLabel(QStringLiteral("Preço"));
+    cdsPreco->adicionaCampo(QStringLiteral("MARKUP"), TipoCampo::Decimal).setDisplayLabel(QStringLiteral("Markup"));
+    cdsCotacao->adicionaCampo(QStringLiteral("LOCALCOTACAO"), TipoCampo::Texto).setDisplayLabel(QStringLiteral("Local da Cotação"));
+    cdsCotacao->adicionaCampo(QStringLiteral("DATA"), TipoCampo::Data).setDisplayLabel(QStringLiteral("Data"));
+    cdsCotacao->adicionaCampo(QStringLiteral("VALOR"), TipoCampo::Moeda).setDisplayLabel(QStringLiteral("Valor"));
+    {
+        Campo& codigo = cdsMercComponente->adicionaCampo(QStringLiteral("ID_COMPONENTE"), TipoCampo::Inteiro);
+        codigo.setDisplayLabel(QStringLiteral("Código"));
+        codigo.setDisplayFormat(QStringLiteral("000000"));
+        cdsMercComponente->adicionaCampo(QStringLiteral("DESCRICAO"), TipoCampo::Texto).setDisplayLabel(QStringLiteral("Descrição"));
+        Campo& qtd = cdsMercComponente->adicionaCampo(QStringLiteral("QUANTIDADE"), TipoCampo::Decimal);
+        qtd.setDisplayLabel(QStringLiteral("Qtidade"));
+        qtd.setDisplayFormat(QStringLiteral("#0.00000"));
+        cdsMercComponente->adicionaCampo(QStringLiteral("PRECOCUSTO"), TipoCampo::Moeda).setDisplayLabel(QStringLiteral("Pr.Unit.Custo"));
+        cdsMercComponente->adicionaCampo(QStringLiteral("CUSTOTOTAL"), TipoCampo::Moeda).setDisplayLabel(QStringLiteral("Pr.Total Custo"));
+        cdsMercComponente->adicionaCampo(QStringLiteral("PRECOVENDA"), TipoCampo::Moeda).setDisplayLabel(QStringLiteral("Pr.Unit.Venda"));
+        cdsMercComponente->adicionaCampo(QStringLiteral("VENDATOTAL"), TipoCampo::Moeda).setDisplayLabel(QStringLiteral("Pr.Total Venda"));
+    }
+    cdsMercProcedimento->adicionaCampo(QStringLiteral("ID_ORDEM"), TipoCampo::Inteiro).setDisplayLabel(QStringLiteral("Ordem"));
+    cdsMercProcedimento->adicionaCampo(QStringLiteral("PROCEDIMENTO"), TipoCampo::Texto)
+        .setDisplayLabel(QStringLiteral("Descrição do Procedimento"));
+    cdsMercProcedimento->adicionaCampo(QStringLiteral("AGENDAR_AUTOMATICO"), TipoCampo::Texto)
+        .setDisplayLabel(QStringLiteral("Agendar Automático?"));
     cdsGrade = registro(QStringLiteral("SELECT * FROM EST_GRADE ORDER BY NOME"), QStringLiteral("EST_GRADE"),
                         QStringLiteral("CODGRADE"), QStringLiteral("CODGRADE"));
     cdsGrade->adicionaCalculado(QStringLiteral("GRADE"), TipoCampo::Texto, 10);
@@ -299,9 +335,16 @@ TdmEST::TdmEST(QObject* parent) : QObject(parent)
                                       "WHERE MG.ID_MERCADORIA = :ID AND (G.ATIVO = 'S' OR G.ATIVO IS NULL OR G.ATIVO = '') "
                                       "ORDER BY G.NOME"),
                        QStringLiteral("EST_MERCADORIAGRADE"), {QStringLiteral("ID_MERCADORIA"), QStringLiteral("CODGRADE")});
+    for (const char* chave : {"ID_MERCADORIA", "CODGRADE", "DESCRICAO"})
+        cdsMerGrade->adicionaCampo(QLatin1String(chave), TipoCampo::Texto).setVisible(false);
+    cdsMerGrade->adicionaCampo(QStringLiteral("GRADE"), TipoCampo::Texto).setDisplayLabel(QStringLiteral("Grade"));
+    cdsMerGrade->adicionaCampo(QStringLiteral("SALDO"), TipoCampo::Texto).setDisplayLabel(QStringLiteral("Saldo"));
     cdsLocMerc = cria(QStringLiteral("SELECT L.NOME, L.ABREVIACAO, ML.VALOR FROM EST_MERC_LOCALIZACAO ML "
                                      "JOIN EST_LOCALIZACAO L ON L.CODLOCALIZACAO = ML.CODLOCALIZACAO "
                                      "WHERE ML.ID_MERCADORIA = :ID ORDER BY ML.CODLOCALIZACAO"));
+    cdsLocMerc->adicionaCampo(QStringLiteral("NOME"), TipoCampo::Texto).setDisplayLabel(QStringLiteral("Localização"));
+    cdsLocMerc->adicionaCampo(QStringLiteral("ABREVIACAO"), TipoCampo::Texto).setDisplayLabel(QStringLiteral("Abreviação"));
+    cdsLocMerc->adicionaCampo(QStringLiteral("VALOR"), TipoCampo::Texto).setDisplayLabel(QStringLiteral("Valor"));
     cdsMerc = new DataSet(this);
     for (const char* c : {"ID_INICIAL", "ID_FINAL"}) cdsMerc->adicionaCampo(QLatin1String(c), TipoCampo::Inteiro);
     for (const char* c : {"CP_INICIAL", "CP_FINAL"}) cdsMerc->adicionaCampo(QLatin1String(c), TipoCampo::Texto, 30);

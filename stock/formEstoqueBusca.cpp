@@ -51,21 +51,80 @@ const QString CabecalhoCampos = QStringLiteral("Campos de Mercadoria");
 const QString CabecalhoTipos = QStringLiteral("Tipos de Código");
 const QString TodosCodigos = QStringLiteral("TODOS OS CÓDIGOS");
 
-// The labels of the list's columns; the other fields show their names.
+// The titles of the list's fields (the search-field list shows them in capitals); the columns
+// shown are those of `colunasVisiveis`.
 const std::map<QString, QString>& rotulos()
 {
     static const std::map<QString, QString> r = {
         {QStringLiteral("CODIGO"), QStringLiteral("Código")},
         {QStringLiteral("CODIGO_PADRAO"), QStringLiteral("Codigo Padrão")},
+        {QStringLiteral("PREFIXO"), QStringLiteral("Prefixo")},
+        {QStringLiteral("SUFIXO"), QStringLiteral("Sufixo")},
+        {QStringLiteral("TAMANHO"), QStringLiteral("Tamanho do Código")},
+        {QStringLiteral("TIPO_CODIGO"), QStringLiteral("Tipo de Código")},
         {QStringLiteral("DESCRICAO"), QStringLiteral("Descrição")},
         {QStringLiteral("SALDO"), QStringLiteral("Saldo")},
         {QStringLiteral("SALDOGRADE"), QStringLiteral("Sld.Grade")},
         {QStringLiteral("MAXCONSIGNACAO"), QStringLiteral("Máx.Consig.")},
+        {QStringLiteral("CODALIQUOTA"), QStringLiteral("Cód.Alíquota")},
+        {QStringLiteral("PRECOF6"), QStringLiteral("Preço à Vista")},
         {QStringLiteral("PRECOF62"), QStringLiteral("Preço")},
+        {QStringLiteral("PRECOVENDA"), QStringLiteral("Preço de Venda")},
+        {QStringLiteral("LOCALIZACAO"), QStringLiteral("Localização")},
+        {QStringLiteral("APLICACAO"), QStringLiteral("Aplicação")},
+        {QStringLiteral("FORNECEDOR"), QStringLiteral("Fornecedor")},
+        {QStringLiteral("FABRICANTE"), QStringLiteral("Fabricante")},
+        {QStringLiteral("GRUPO"), QStringLiteral("Grupo")},
+        {QStringLiteral("SUBGRUPO"), QStringLiteral("Subgrupo")},
+        {QStringLiteral("IPI"), QStringLiteral("IPI")},
+        {QStringLiteral("PRECOCUSTO"), QStringLiteral("Preço de Custo")},
+        {QStringLiteral("DTREMARCACAOVENDA"), QStringLiteral("Dt.Remarcação Venda")},
+        {QStringLiteral("DTREMARCACAOCUSTO"), QStringLiteral("Dt.Remarcação Custo")},
+        {QStringLiteral("UNIDADE"), QStringLiteral("Unidade")},
+        {QStringLiteral("PRECOCOMPRA"), QStringLiteral("Preço de Compra")},
+        {QStringLiteral("PRECOMEDIO"), QStringLiteral("Preço Médio")},
+        {QStringLiteral("PRECOINVENTARIO"), QStringLiteral("Preço de Inventário")},
+        {QStringLiteral("ESTOQUEMIN"), QStringLiteral("Estoque Mínimo")},
+        {QStringLiteral("ESTOQUEMAX"), QStringLiteral("Estoque Máximo")},
+        {QStringLiteral("PRINCIPIO"), QStringLiteral("Princípio Ativo")},
+        {QStringLiteral("APRESENTACAO"), QStringLiteral("Apresentação")},
+        {QStringLiteral("GENERICO"), QStringLiteral("Genérico")},
+        {QStringLiteral("TIPOPRECO"), QStringLiteral("Tipo de Preço")},
+        {QStringLiteral("TIPOLISTA"), QStringLiteral("Tipo de Lista")},
+        {QStringLiteral("TIPOPRODUTO"), QStringLiteral("Tipo de Produto")},
+        {QStringLiteral("ATIVO"), QStringLiteral("Ativo")},
+        {QStringLiteral("INVENTARIO"), QStringLiteral("Inventário")},
+        {QStringLiteral("CLASSIFICACAO"), QStringLiteral("Classificação")},
+        {QStringLiteral("ALIQUOTA"), QStringLiteral("Alíquota")},
+        {QStringLiteral("NOMEALIQUOTA"), QStringLiteral("Nome da Alíquota")},
         {QStringLiteral("ABREVIACAOALIQ"), QStringLiteral("Alíq.")},
         {QStringLiteral("CODCST"), QStringLiteral("CST")},
+        {QStringLiteral("CODCLASSIFICACAOMER"), QStringLiteral("Cód.Classificação")},
+        {QStringLiteral("DT_INC_ALT"), QStringLiteral("Dt.Inclusão/Alt.")},
+        {QStringLiteral("CODIPI"), QStringLiteral("Cód.IPI")},
+        {QStringLiteral("CODPIS"), QStringLiteral("Cód.PIS")},
+        {QStringLiteral("CODCOFINS"), QStringLiteral("Cód.COFINS")},
+        {QStringLiteral("BASEPIS"), QStringLiteral("Base PIS")},
+        {QStringLiteral("PERCPIS"), QStringLiteral("% PIS")},
+        {QStringLiteral("BASEPIS_ST"), QStringLiteral("Base PIS ST")},
+        {QStringLiteral("PERCPIS_ST"), QStringLiteral("% PIS ST")},
+        {QStringLiteral("BASECOFINS"), QStringLiteral("Base COFINS")},
+        {QStringLiteral("PERCCOFINS"), QStringLiteral("% COFINS")},
+        {QStringLiteral("BASECOFINS_ST"), QStringLiteral("Base COFINS ST")},
+        {QStringLiteral("PERCCOFINS_ST"), QStringLiteral("% COFINS ST")},
+        {QStringLiteral("FLAGTRANS"), QStringLiteral("Transferido")},
+        {QStringLiteral("CODGRUPO"), QStringLiteral("Cód.Grupo")},
+        {QStringLiteral("CODSUBGRUPO"), QStringLiteral("Cód.Subgrupo")},
     };
     return r;
+}
+
+const QStringList& colunasVisiveis()
+{
+    static const QStringList c = {QStringLiteral("CODIGO"), QStringLiteral("CODIGO_PADRAO"), QStringLiteral("DESCRICAO"),
+                                  QStringLiteral("SALDO"), QStringLiteral("SALDOGRADE"), QStringLiteral("MAXCONSIGNACAO"),
+                                  QStringLiteral("PRECOF62"), QStringLiteral("ABREVIACAOALIQ"), QStringLiteral("CODCST")};
+    return c;
 }
 
 bool temLinhas(DataSet* ds) { return ds->Active() && !ds->IsEmpty(); }
@@ -106,12 +165,21 @@ TformEstoqueBusca::TformEstoqueBusca(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Buscar Mercadorias - Ativas"));
     DataSet* lista = dmEST->cdsBuscaMerc;
     m_sqlOriginal = lista->guarda();
+    // Titles and columns of the list on every opening (each search opens it anew).
+    m_afterOpenOriginal = lista->AfterOpen;
+    lista->AfterOpen = [this](DataSet& ds) {
+        if (m_afterOpenOriginal) m_afterOpenOriginal(ds);
+        rotulaLista(ds);
+    };
 
     cbCamposBusca = new QComboBox(this);
     cbOpcoesBusca = new QComboBox(this);
     cbOpcoesBusca->addItems({QStringLiteral("COMECE COM"), QStringLiteral("CONTENHA"), QStringLiteral("IGUAL"),
                              QStringLiteral("QUALQUER TERMO"), QStringLiteral("TODOS OS TERMOS")});
     edtTexto = new QLineEdit(this);
+    cbCamposBusca->setObjectName(QStringLiteral("cbCamposBusca"));
+    cbOpcoesBusca->setObjectName(QStringLiteral("cbOpcoesBusca"));
+    edtTexto->setObjectName(QStringLiteral("edtTexto"));
     rbAtivas = new QRadioButton(QStringLiteral("Ativas"), this);
     rbInativas = new QRadioButton(QStringLiteral("Inativas"), this);
     rbTodas = new QRadioButton(QStringLiteral("Todas"), this);
@@ -133,6 +201,7 @@ TformEstoqueBusca::TformEstoqueBusca(QWidget* parent) : QDialog(parent)
     cbCampoFiltro->addItems({QStringLiteral("APLICACAO"), QStringLiteral("FABRICANTE"), QStringLiteral("FORNECEDOR")});
     edtFiltro = linha();
     dbgBusca = new DBGrid(this);
+    dbgBusca->setObjectName(QStringLiteral("dbgBusca"));
     dbgBusca->setDataSet(lista);
     dbgBusca->setItemDelegate(new PinturaLista(dbgBusca, !PegaParametro(QStringLiteral("ES_CODMERC_MAIOR")).Ligado()));
     connect(dbgBusca, &DBGrid::tituloClicado, this, [this](int coluna) {
@@ -144,11 +213,20 @@ TformEstoqueBusca::TformEstoqueBusca(QWidget* parent) : QDialog(parent)
                                                        "C.CODTIPOCODIGOMERCADORIA WHERE C.ID_MERCADORIA = :CODIGO "
                                                        "ORDER BY C.TAMANHO, C.CODIGO"),
                                         this);
+    cdsBuscaCodMercadoria->adicionaCampo(QStringLiteral("NOME"), TipoCampo::Texto).setDisplayLabel(QStringLiteral("Tipo de Código"));
+    cdsBuscaCodMercadoria->adicionaCampo(QStringLiteral("PREFIXO"), TipoCampo::Texto).setDisplayLabel(QStringLiteral("Prefixo"));
+    cdsBuscaCodMercadoria->adicionaCampo(QStringLiteral("CODIGO"), TipoCampo::Texto).setDisplayLabel(QStringLiteral("Código"));
+    cdsBuscaCodMercadoria->adicionaCampo(QStringLiteral("SUFIXO"), TipoCampo::Texto).setDisplayLabel(QStringLiteral("Sufixo"));
     dbgCodigos = new DBGrid(this);
+    dbgCodigos->setObjectName(QStringLiteral("dbgCodigos"));
     dbgCodigos->setDataSet(cdsBuscaCodMercadoria);
     dbgLocalizacao = new DBGrid(this);
+    dbgLocalizacao->setObjectName(QStringLiteral("dbgLocalizacao"));
     dbgLocalizacao->setDataSet(dmEST->cdsLocMerc);
     dbgGrade = new DBGrid(this);
+    dbgGrade->setObjectName(QStringLiteral("dbgGrade"));
+    // The lists only show: nothing is edited in their cells.
+    for (DBGrid* g : {dbgBusca, dbgCodigos, dbgLocalizacao, dbgGrade}) g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dbgGrade->setDataSet(dmEST->cdsMerGrade);
     // Typing a description moves the list to the first product that begins with it.
     connect(edtTexto, &QLineEdit::textEdited, this, [this](const QString& texto) {
@@ -248,6 +326,7 @@ TformEstoqueBusca::TformEstoqueBusca(QWidget* parent) : QDialog(parent)
 TformEstoqueBusca::~TformEstoqueBusca()
 {
     DataSet* lista = dmEST->cdsBuscaMerc;
+    lista->AfterOpen = m_afterOpenOriginal;
     lista->restaura(m_sqlOriginal);
     if (PegaParametro(QStringLiteral("ES_VEREST_VAZIO")).Ligado()) EsvaziaBuscaMercadoria();
     // The sale window's customer, whose record the windows opened from here may have replaced.
@@ -306,11 +385,10 @@ void TformEstoqueBusca::FormShow()
     cbOpcoesBusca->setCurrentIndex(posModo < 0 ? 0 : posModo);
     // Column titles and the grade balance by the parameters.
     DataSet* lista = dmEST->cdsBuscaMerc;
-    const QString tituloPadrao = PegaParametro(QStringLiteral("ES_TITULO_CPADRAO")).Texto().trimmed();
-    if (!tituloPadrao.isEmpty()) lista->FieldByName(QStringLiteral("CODIGO_PADRAO")).setDisplayLabel(tituloPadrao);
-    const QString tituloGrade = PegaParametro(QStringLiteral("ES_TIT_SLD_GRADE")).Texto().trimmed();
-    if (!tituloGrade.isEmpty()) lista->FieldByName(QStringLiteral("SALDOGRADE")).setDisplayLabel(tituloGrade);
-    lista->FieldByName(QStringLiteral("SALDOGRADE")).setVisible(PegaParametro(QStringLiteral("ES_MOSTRAR_SALDO_GRA")).Ligado());
+    if (lista->Active()) {
+        rotulaLista(*lista);
+        dbgBusca->setDataSet(lista);   // the columns as now titled
+    }
     AplicaAcessoBotoes(Formulario, this);
     m_visualizarBloqueado = !btnVisualizar2->isEnabled();
     DesabilitaBotoesBloqueados(this);
@@ -318,16 +396,29 @@ void TformEstoqueBusca::FormShow()
     AtualizaDetalhes();
 }
 
+void TformEstoqueBusca::rotulaLista(DataSet& lista)
+{
+    const bool consignada = PegaRamoAtividade().contains(QStringLiteral("CONSIGNADA"));
+    for (int i = 0; i < lista.FieldCount(); ++i) {
+        Campo& c = lista.Fields(i);
+        auto r = rotulos().find(c.FieldName());
+        if (r != rotulos().end()) c.setDisplayLabel(r->second);
+        c.setVisible(colunasVisiveis().contains(c.FieldName()) && (c.FieldName() != QStringLiteral("MAXCONSIGNACAO") || consignada));
+    }
+    const QString tituloPadrao = PegaParametro(QStringLiteral("ES_TITULO_CPADRAO")).Texto().trimmed();
+    if (!tituloPadrao.isEmpty()) lista.FieldByName(QStringLiteral("CODIGO_PADRAO")).setDisplayLabel(tituloPadrao);
+    const QString tituloGrade = PegaParametro(QStringLiteral("ES_TIT_SLD_GRADE")).Texto().trimmed();
+    if (!tituloGrade.isEmpty()) lista.FieldByName(QStringLiteral("SALDOGRADE")).setDisplayLabel(tituloGrade);
+    lista.FieldByName(QStringLiteral("SALDOGRADE")).setVisible(PegaParametro(QStringLiteral("ES_MOSTRAR_SALDO_GRA")).Ligado());
+}
+
 void TformEstoqueBusca::montaCamposBusca()
 {
     DataSet* lista = dmEST->cdsBuscaMerc;
-    const bool consignada = PegaRamoAtividade().contains(QStringLiteral("CONSIGNADA"));
     QList<QPair<QString, QString>> campos;   // label upper-cased, field
+    if (lista->Active()) rotulaLista(*lista);
     for (int i = 0; i < lista->FieldCount(); ++i) {
         Campo& c = lista->Fields(i);
-        auto r = rotulos().find(c.FieldName());
-        if (r != rotulos().end()) c.setDisplayLabel(r->second);
-        c.setVisible(r != rotulos().end() && (c.FieldName() != QStringLiteral("MAXCONSIGNACAO") || consignada));
         if (c.FieldKind() != TipoConteudo::Dados) continue;   // a calculated price names no column
         campos << qMakePair(MaiusculaTexto(c.DisplayLabel()), c.FieldName());
     }

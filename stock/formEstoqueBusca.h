@@ -90,4 +90,7 @@ private:
     int m_clienteVenda = 0;   // customer of the sale window open when the search was shown
     CriteriosBuscaMercadoria::Situacao m_situacao = CriteriosBuscaMercadoria::Situacao::Ativas;
     DataSet::Instantaneo m_sqlOriginal;
+    DataSet::Evento m_afterOpenOriginal;
+    // The list's titles and shown columns (labels, parameters, line of activity).
+    void rotulaLista(DataSet& lista);
 };

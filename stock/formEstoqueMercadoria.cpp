@@ -1,5 +1,6 @@
 #include "stock/formEstoqueMercadoria.h"
 
+#include "framework/Grade.h"
 #include "framework/Acesso.h"
 #include "framework/AcessoBotoes.h"
 #include "platform/core/Formatacao.h"
@@ -9,6 +10,7 @@
 #include "framework/dmSYS.h"
 #include "platform/core/Abort.h"
 #include "platform/data/DBGrid.h"
+#include "platform/data/ModeloGrade.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Editores.h"
 #include "platform/ui/Componentes.h"
@@ -180,6 +182,8 @@ TformEstoqueMercadoria::TformEstoqueMercadoria(QWidget* parent) : TformPadraoCad
         return g;
     };
     dbgCodigo = grade(dmEST->cdsCodigo);
+    dbgCodigo->setObjectName(QStringLiteral("dbgCodigo"));
+    dbgCodigo->setEnterAvanca(true);
     dbgPreco = grade(dmEST->cdsPreco);
     dbgCotacao = grade(dmEST->cdsCotacao);
     dbgComponente = grade(dmEST->cdsMercComponente);
@@ -200,7 +204,32 @@ TformEstoqueMercadoria::TformEstoqueMercadoria(QWidget* parent) : TformPadraoCad
     fGeral->addRow(QStringLiteral("Markup s/ médio"), lblMarkupMedio);
     fGeral->addRow(QStringLiteral("Cálculo Automático do Preço no lançamento da NF Entrada"), dbeMarkup);
     fGeral->addRow(QStringLiteral("Desc.Máx."), dbeDesconto);
-    fGeral->addRow(QStringLiteral("Códigos"), dbgCodigo);
+    {
+        // The code grid with its insert, change and delete buttons (keys I, A, E in the grid).
+        auto* caixa = new QWidget;
+        auto* l = new QVBoxLayout(caixa);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(dbgCodigo);
+        auto* b = new QHBoxLayout;
+        auto botaoGrade = [&](const char* nome, const QString& texto, const QString& dica) {
+            auto* bt = new QPushButton(texto, caixa);
+            bt->setObjectName(QLatin1String(nome));
+            bt->setToolTip(dica);
+            bt->setAutoDefault(false);
+            bt->setFocusPolicy(Qt::NoFocus);
+            b->addWidget(bt);
+            return bt;
+        };
+        btnIncluiCodigo = botaoGrade("btnIncluiCodigo", QStringLiteral("I"), QStringLiteral("Inserir Código - Atalho: \"I\""));
+        btnAlteraCodigo = botaoGrade("btnAlteraCodigo", QStringLiteral("A"), QStringLiteral("Alterar Código - Atalho: \"A\""));
+        btnExcluiCodigo = botaoGrade("btnExcluiCodigo", QStringLiteral("E"), QStringLiteral("Excluir Código - Atalho: \"E\""));
+        b->addStretch();
+        l->addLayout(b);
+        fGeral->addRow(QStringLiteral("Códigos"), caixa);
+        connect(btnIncluiCodigo, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnIncluiCodigoClick(); }); });
+        connect(btnAlteraCodigo, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnAlteraCodigoClick(); }); });
+        connect(btnExcluiCodigo, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnExcluiCodigoClick(); }); });
+    }
     pgcPaginas->addTab(geral, QStringLiteral(" Dados Gerais "));
     auto* adicional = new QWidget;
     auto* fAdicional = new QFormLayout(adicional);
@@ -225,9 +254,31 @@ TformEstoqueMercadoria::TformEstoqueMercadoria(QWidget* parent) : TformPadraoCad
     montaPaineis();
     setDataSetCadastro(dmEST->cdsMercadoria);
     connect(dmEST->cdsMercadoria, &DataSet::estadoMudou, this, [this] { ajustaBotoes(); });
+    m_afterOpenOriginal = dmEST->cdsMercadoria->AfterOpen;
+    dmEST->cdsMercadoria->AfterOpen = [this](DataSet& ds) {
+        if (m_afterOpenOriginal) m_afterOpenOriginal(ds);
+        formataPrecos(ds);
+    };
+    if (dmEST->cdsMercadoria->Active()) formataPrecos(*dmEST->cdsMercadoria);
 }
 
-TformEstoqueMercadoria::~TformEstoqueMercadoria() = default;
+TformEstoqueMercadoria::~TformEstoqueMercadoria()
+{
+    if (dmEST) dmEST->cdsMercadoria->AfterOpen = m_afterOpenOriginal;
+}
+
+// Cost, purchase and average prices and their previous values show and take the decimals of
+// GE_CASAS_PC ("#,##0." and that many zeros).
+void TformEstoqueMercadoria::formataPrecos(DataSet& ds)
+{
+    const int casas = std::clamp(PegaParametro(QStringLiteral("GE_CASAS_PC")).Inteiro(2), 0, 8);
+    const QString formato = QStringLiteral("#,##0") + (casas > 0 ? QStringLiteral(".") + QString(casas, QLatin1Char('0')) : QString());
+    for (const char* nome : {"PRECOCUSTO", "PRECOCOMPRA", "PRECOMEDIO", "PRECOCUSTOANTERIOR", "PRECOCOMPRAANTERIOR",
+                             "PRECOMEDIOANTERIOR"})
+        if (Campo* c = ds.FindField(QLatin1String(nome))) c->setDisplayFormat(formato);
+    for (const char* nome : {"PRECOVENDA", "PRECOVENDAANTERIOR"})
+        if (Campo* c = ds.FindField(QLatin1String(nome))) c->setDisplayFormat(QStringLiteral("#,##0.00"));
+}
 
 namespace {
 
@@ -487,6 +538,19 @@ void TformEstoqueMercadoria::FormShow()
     m_mostrado = true;
     AplicaAcessoBotoes(Formulario, this);
     carregaListas();
+    for (DataSet* lista : {dmEST->cdsTpCodigo, dmEST->cdsTpPreco})
+        if (!lista->Active()) lista->Open();
+    dbgPreco->modelo()->defineColunas({QStringLiteral("TIPOPRECO"), QStringLiteral("PRECO"), QStringLiteral("MARKUP")});
+    dbgCotacao->modelo()->defineColunas({QStringLiteral("LOCALCOTACAO"), QStringLiteral("DATA"), QStringLiteral("VALOR")});
+    dbgComponente->modelo()->defineColunas({QStringLiteral("ID_COMPONENTE"), QStringLiteral("DESCRICAO"), QStringLiteral("QUANTIDADE"),
+                                            QStringLiteral("PRECOCUSTO"), QStringLiteral("CUSTOTOTAL"), QStringLiteral("PRECOVENDA"),
+                                            QStringLiteral("VENDATOTAL")});
+    dbgProcedimento->modelo()->defineColunas({QStringLiteral("ID_ORDEM"), QStringLiteral("PROCEDIMENTO"),
+                                              QStringLiteral("AGENDAR_AUTOMATICO")});
+    dbgCodigo->modelo()->defineColunas(PegaParametro(QStringLiteral("ES_PREFIXO_SUFIXO")).Ligado()
+                                           ? QStringList{QStringLiteral("TIPOCODIGO"), QStringLiteral("PREFIXO"), QStringLiteral("CODIGO"),
+                                                         QStringLiteral("SUFIXO")}
+                                           : QStringList{QStringLiteral("TIPOCODIGO"), QStringLiteral("CODIGO")});
     btnGrade->setVisible(PegaParametro(QStringLiteral("GE_TRABALHA_GRADE")).Ligado());
     for (int i = 0; i < pgcPaginas->count(); ++i) {
         if (pgcPaginas->tabText(i) == QStringLiteral("Componentes"))
@@ -1394,6 +1458,9 @@ bool TformEstoqueMercadoria::teclaPropria(QKeyEvent* e)
             return true;
         }
     }
+    if (dbgCodigo->hasFocus() && e->modifiers() == Qt::NoModifier && !dbgCodigo->editandoCelula() &&
+        !dmEST->cdsCodigo->emEdicao() && AtalhoBotoesGrade(e->key(), btnIncluiCodigo, btnAlteraCodigo, btnExcluiCodigo))
+        return true;
     if (e->key() == Qt::Key_Escape) {
         for (DataSet* ds : {dmEST->cdsMercLocalizacao, dmEST->cdsPreco, dmEST->cdsCodigo}) {
             if (ds->emEdicao()) {
@@ -1415,4 +1482,30 @@ void TformEstoqueMercadoria::keyPressEvent(QKeyEvent* e)
 {
     if (teclaPropria(e)) return;
     TformPadraoCad::keyPressEvent(e);
+}
+
+// --- the code grid ------------------------------------------------------------------------------
+
+void TformEstoqueMercadoria::btnIncluiCodigoClick()
+{
+    DataSet* cod = dmEST->cdsCodigo;
+    if (!dmEST->cdsMercadoria->emEdicao()) return;
+    if (cod->emEdicao()) cod->Post();
+    cod->Append();
+    dbgCodigo->editaColuna(QStringLiteral("TIPOCODIGO"));
+}
+
+void TformEstoqueMercadoria::btnAlteraCodigoClick()
+{
+    DataSet* cod = dmEST->cdsCodigo;
+    if (!dmEST->cdsMercadoria->emEdicao() || cod->IsEmpty()) return;
+    if (!cod->emEdicao()) cod->Edit();
+    dbgCodigo->editaColuna(QStringLiteral("TIPOCODIGO"));
+}
+
+void TformEstoqueMercadoria::btnExcluiCodigoClick()
+{
+    DataSet* cod = dmEST->cdsCodigo;
+    if (!dmEST->cdsMercadoria->emEdicao() || cod->IsEmpty()) return;
+    if (Dialogos::Confirma(QStringLiteral("Confirma exclusão do registro?"))) cod->Delete();
 }

@@ -40,6 +40,10 @@ public:
     // Look-up boxes over the registers a product points to.
     DBComboBox *dblGrupo = nullptr, *dblSubGrupo = nullptr, *dblUnidade = nullptr, *dblFabricante = nullptr,
                *dblAliquota = nullptr, *dblCST = nullptr, *dblClas = nullptr;
+    QPushButton *btnIncluiCodigo = nullptr, *btnAlteraCodigo = nullptr, *btnExcluiCodigo = nullptr;
+    void btnIncluiCodigoClick();
+    void btnAlteraCodigoClick();
+    void btnExcluiCodigoClick();
     DBGrid *dbgCodigo = nullptr, *dbgPreco = nullptr, *dbgCotacao = nullptr, *dbgComponente = nullptr,
            *dbgProcedimento = nullptr;
     // Panels: repricing, promotional prices, price calculator, component and procedure entry, labels.
@@ -134,6 +138,8 @@ protected:
     void reject() override;
 
 private:
+    DataSet::Evento m_afterOpenOriginal;
+    static void formataPrecos(DataSet& ds);
     void montaPaineis();
     void carregaListas();
     // F6 (the search is already open) and Esc over a grid being edited.

@@ -1,10 +1,14 @@
 #include "platform/data/DBGrid.h"
 
+#include "platform/core/Abort.h"
 #include "platform/data/DataSet.h"
+#include "platform/data/Editores.h"
+#include "platform/data/ErroDados.h"
 #include "platform/data/ModeloGrade.h"
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -138,5 +142,70 @@ void DBGrid::confirmaEdicao()
         if (!editor->isVisible()) continue;
         commitData(editor);
         closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
+void DBGrid::editaColuna(const QString& campo)
+{
+    if (!m_modelo || !m_ds) return;
+    int coluna = -1;
+    for (int c = 0; c < m_modelo->columnCount(); ++c) {
+        if (isColumnHidden(c)) continue;
+        const QModelIndex i = m_modelo->index(std::max(0, linhaDoRegistro()), c);
+        if (!(m_modelo->flags(i) & Qt::ItemIsEditable)) continue;
+        if (campo.isEmpty() || campoDaColuna(c) == campo) {
+            coluna = c;
+            break;
+        }
+    }
+    if (coluna < 0) return;
+    const QModelIndex i = m_modelo->index(std::max(0, linhaDoRegistro()), coluna);
+    setFocus();
+    setCurrentIndex(i);
+    edit(i);
+}
+
+void DBGrid::avancaColuna()
+{
+    if (!m_modelo || !m_ds || !m_ds->emEdicao()) return;
+    const QModelIndex atual = currentIndex();
+    for (int c = atual.column() + 1; c < m_modelo->columnCount(); ++c) {
+        if (isColumnHidden(c)) continue;
+        const QModelIndex i = m_modelo->index(atual.row(), c);
+        if (!(m_modelo->flags(i) & Qt::ItemIsEditable)) continue;
+        setCurrentIndex(i);
+        edit(i);
+        return;
+    }
+    // The last column: the row is posted (a refusal keeps it in edit, with its message shown).
+    try {
+        m_ds->Post();
+    } catch (const ErroDados& e) {
+        AvisaErroEdicao(e.mensagem());
+    } catch (const EAbort&) {
+        // Refused and already told.
+    }
+}
+
+void DBGrid::keyPressEvent(QKeyEvent* e)
+{
+    if (m_enterAvanca && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && m_ds && m_ds->emEdicao() &&
+        state() != QAbstractItemView::EditingState) {
+        avancaColuna();
+        return;
+    }
+    QTableView::keyPressEvent(e);
+}
+
+void DBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint dica)
+{
+    QTableView::closeEditor(editor, dica);
+    // Enter in an open cell (the delegate submits): on to the next column, as Enter does.
+    if (m_enterAvanca && dica == QAbstractItemDelegate::SubmitModelCache && !m_avancando) {
+        m_avancando = true;
+        QMetaObject::invokeMethod(this, [this] {
+            m_avancando = false;
+            avancaColuna();
+        }, Qt::QueuedConnection);
     }
 }

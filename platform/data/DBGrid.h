@@ -22,9 +22,21 @@ public:
     void confirmaEdicao();
     // Field name of a column ("" when none).
     QString campoDaColuna(int coluna) const;
+    // Detail-grid entry: while the dataset is editing or inserting, Enter confirms the cell and
+    // moves to the next editable column, and on the last one posts the row.
+    void setEnterAvanca(bool s) { m_enterAvanca = s; }
+    // A cell editor is open.
+    bool editandoCelula() const { return state() == QAbstractItemView::EditingState; }
+    // Opens the editor of `campo`'s column on the current row (the first editable column when
+    // empty).
+    void editaColuna(const QString& campo = QString());
 
 signals:
     void tituloClicado(int coluna);
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint dica) override;
 
 private:
     void seguirDataSet();
@@ -32,4 +44,7 @@ private:
     QPointer<DataSet> m_ds;
     ModeloGrade* m_modelo = nullptr;
     bool m_sincronizando = false;
+    bool m_enterAvanca = false;
+    bool m_avancando = false;
+    void avancaColuna();
 };

@@ -344,6 +344,13 @@ Campo& DataSet::adicionaCampo(const QString& nome, TipoCampo tipo, int tamanho, 
     return *m_definidos.back();
 }
 
+Campo* DataSet::FindDefinicao(const QString& nome) const
+{
+    for (const auto& d : m_definidos)
+        if (d->FieldName().compare(nome, Qt::CaseInsensitive) == 0) return d.get();
+    return nullptr;
+}
+
 Campo& DataSet::adicionaCalculado(const QString& nome, TipoCampo tipo, int tamanho, int casas)
 {
     Campo& c = adicionaCampo(nome, tipo, tamanho, casas);

@@ -112,6 +112,8 @@ public:
     Campo& adicionaCalculado(const QString& nome, TipoCampo tipo, int tamanho = 0, int casas = 0);
     Campo& adicionaLookup(const QString& nome, TipoCampo tipo, DataSet* lista, const QString& chaveLista,
                           const QString& resultado, const QString& chaveLocal);
+    // A definition made before opening (calculated, lookup or column properties); nullptr when none.
+    Campo* FindDefinicao(const QString& nome) const;
     Campo& FieldByName(const QString& nome) const;   // throws ErroDados when missing
     Campo* FindField(const QString& nome) const;
     int FieldCount() const { return int(m_campos.size()); }

@@ -197,6 +197,26 @@ TdmCLF::TdmCLF(QObject* parent) : QObject(parent)
                                               ds.FieldByName(QStringLiteral("COMPLEMENTO")).AsString(),
                                               ds.FieldByName(QStringLiteral("BAIRRO")).AsString()));
     };
+    // Titles of what the lists show (the windows choose which columns).
+    for (DataSet* fones : {cdsTelefoneCli, cdsTelefoneJur, cdsBuscaTelCliFor}) {
+        fones->adicionaCampo(QStringLiteral("DDD"), TipoCampo::Texto).setDisplayLabel(QStringLiteral("DDD"));
+        fones->adicionaCampo(QStringLiteral("NUMERO"), TipoCampo::Texto).setDisplayLabel(QStringLiteral("Número"));
+        fones->adicionaCampo(QStringLiteral("RAMAL"), TipoCampo::Texto).setDisplayLabel(QStringLiteral("Ramal"));
+    }
+    cdsBuscaTelCliFor->adicionaCampo(QStringLiteral("TIPOTELEFONE"), TipoCampo::Texto).setDisplayLabel(QStringLiteral("Tipo ou Contato"));
+    cdsTelefoneJur->adicionaCampo(QStringLiteral("EMAIL"), TipoCampo::Texto).setDisplayLabel(QStringLiteral("E-mail"));
+    for (DataSet* fones : {cdsTelefoneCli, cdsTelefoneJur}) {
+        fones->FindDefinicao(QStringLiteral("TIPOTELEFONE"))->setDisplayLabel(QStringLiteral("Tipo ou Contato"));
+        fones->FindDefinicao(QStringLiteral("FONEPRINCIPAL"))->setDisplayLabel(QStringLiteral("Principal"));
+    }
+    cdsEndClifor3->FindDefinicao(QStringLiteral("ENDCOMPLETO2"))->setDisplayLabel(QStringLiteral("Endereço"));
+    cdsEndClifor3->adicionaCampo(QStringLiteral("CIDADE"), TipoCampo::Texto).setDisplayLabel(QStringLiteral("Cidade"));
+    cdsEndCliFor->FindDefinicao(QStringLiteral("ENDCOMPLETO2"))->setDisplayLabel(QStringLiteral("Endereço"));
+    cdsEndCliFor->FindDefinicao(QStringLiteral("ENDPRINCIPAL"))->setDisplayLabel(QStringLiteral("Principal"));
+    cdsEndCliFor->FindDefinicao(QStringLiteral("CIDADE"))->setDisplayLabel(QStringLiteral("Cidade"));
+    cdsEndCliFor->FindDefinicao(QStringLiteral("SIGLAESTADO"))->setDisplayLabel(QStringLiteral("UF"));
+    cdsEndCliFor->FindDefinicao(QStringLiteral("TIPOENDERECO"))->setDisplayLabel(QStringLiteral("Tipo"));
+    cdsEndCliFor->adicionaCampo(QStringLiteral("CEP"), TipoCampo::Texto).setDisplayLabel(QStringLiteral("CEP"));
     cdsSelCliFor = cria(QStringLiteral(
         "SELECT ID_CLIFOR, NOME, CODIGO AS CODCF, CPFCNPJ, INSCESTADUAL, OBSERVACAO, LIMITECREDITO, "
         "NOMEFANTASIA AS FANTASIA, CODCATEGORIA FROM VW_CADCLIFOR WHERE TIPO IN ('C', 'A') AND PESSOA IN ('F', 'J') "

@@ -97,6 +97,8 @@ TformCliForBusca::TformCliForBusca(QWidget* parent) : FormBusca(parent)
     cbOpcoesBusca->setObjectName(QStringLiteral("cbOpcoesBusca"));
     eTexto->setObjectName(QStringLiteral("eTexto"));
     dbgTelefone->setObjectName(QStringLiteral("dbgTelefone"));
+    // The lists only show: nothing is edited in their cells.
+    for (DBGrid* g : {dbgPadrao, dbgTelefone, dbgEndereco}) g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dbgEndereco->setObjectName(QStringLiteral("dbgEndereco"));
     layout->addWidget(new QLabel(QStringLiteral("[Duplo clique] Acessa cadastro completo     -     [F10] Repassa Cliente ou Fornecedor"), this));
 
@@ -408,12 +410,19 @@ void TformCliForBusca::AtualizaDetalhes()
     const QVariant id = ds->Active() && !ds->IsEmpty() ? ds->FieldByName(QStringLiteral("ID_CLIFOR")).Value() : QVariant(-1);
     DataSet* fones = dmCLF->cdsBuscaTelCliFor;
     if (!fones->Active()) fones->Open();
-    dbgTelefone->setDataSet(fones);
+    if (dbgTelefone->dataSet() != fones) {
+        dbgTelefone->setDataSet(fones);
+        dbgTelefone->modelo()->defineColunas({QStringLiteral("DDD"), QStringLiteral("NUMERO"), QStringLiteral("RAMAL"),
+                                              QStringLiteral("TIPOTELEFONE")});
+    }
     DataSet* ends = dmCLF->cdsEndClifor3;
     ends->Close();
     ends->setParametro(QStringLiteral("ID"), id);
     ends->Open();
-    dbgEndereco->setDataSet(ends);
+    if (dbgEndereco->dataSet() != ends) {
+        dbgEndereco->setDataSet(ends);
+        dbgEndereco->modelo()->defineColunas({QStringLiteral("ENDCOMPLETO2"), QStringLiteral("CIDADE")});
+    }
     btnVisualizar->setEnabled(ds->Active() && !ds->IsEmpty());
 }
 

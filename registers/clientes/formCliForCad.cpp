@@ -7,6 +7,7 @@
 #include "framework/geFuncoes.h"
 #include "platform/core/Abort.h"
 #include "platform/data/DBGrid.h"
+#include "platform/data/ModeloGrade.h"
 #include "platform/data/Editores.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
@@ -210,6 +211,12 @@ QWidget* TformCliForCad::montaGeral()
     dbgTelefoneCli->setDataSet(dmCLF->cdsTelefoneCli);
     dbgTelefoneJur = new DBGrid(pilhaFone);
     dbgTelefoneJur->setDataSet(dmCLF->cdsTelefoneJur);
+    dbgTelefoneCli->setObjectName(QStringLiteral("dbgTelefoneCli"));
+    dbgTelefoneJur->setObjectName(QStringLiteral("dbgTelefoneJur"));
+    const QStringList colunasFone = {QStringLiteral("FONEPRINCIPAL"), QStringLiteral("TIPOTELEFONE"), QStringLiteral("DDD"),
+                                     QStringLiteral("NUMERO"), QStringLiteral("RAMAL")};
+    dbgTelefoneCli->modelo()->defineColunas(colunasFone);
+    dbgTelefoneJur->modelo()->defineColunas(colunasFone + QStringList{QStringLiteral("EMAIL")});
     pilhaFone->addWidget(dbgTelefoneCli);
     pilhaFone->addWidget(dbgTelefoneJur);
     connect(cbPessoa, &QComboBox::currentIndexChanged, pilhaFone, &QStackedWidget::setCurrentIndex);
@@ -223,7 +230,10 @@ QWidget* TformCliForCad::montaGeral()
     colFone->addLayout(bf);
     auto* colEnd = new QVBoxLayout;
     dbgEndereco = new DBGrid(w);
+    dbgEndereco->setObjectName(QStringLiteral("dbgEndereco"));
     dbgEndereco->setDataSet(dmCLF->cdsEndCliFor);
+    dbgEndereco->modelo()->defineColunas({QStringLiteral("ENDPRINCIPAL"), QStringLiteral("TIPOENDERECO"), QStringLiteral("ENDCOMPLETO2"),
+                                          QStringLiteral("CIDADE"), QStringLiteral("SIGLAESTADO"), QStringLiteral("CEP")});
     colEnd->addWidget(dbgEndereco);
     auto* be = new QHBoxLayout;
     btnIncluiEndereco = botao(w, QStringLiteral("I"), be);

@@ -28,6 +28,7 @@ void busca(Tela& t, const QString& campo, const QString& modo, const QString& te
 void novoCliente(AmbienteClientes& a, Tela& busca, const QString& nome)
 {
     a.amb.dialogos.naJanela(Tela::roteiro([&](Tela& cad) {
+        EXPECT_EQ(TitulosCrus(cad.titulosDasGrades(), ColunasDoBanco(a.db())).join(QStringLiteral(", ")).toStdString(), "");
         cad.digita(kNome, nome);
         cad.clica(QStringLiteral("btnSalvar"));
         EXPECT_FALSE(cad.habilitado(QStringLiteral("btnSalvar"))) << a.amb.dialogos.textos().join(QLatin1Char('\n')).toStdString();
@@ -46,6 +47,10 @@ TEST(JornadaClientes, CriaAchaPorTodosOsModosIgnorandoCaixaEAcentosAlteraEExclui
     a.criaCliFor(QStringLiteral("Ana Gonçalves Prado"));
 
     a.amb.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        // No grid shows the database's own column names.
+        const QStringList titulos = t.titulosDasGrades();
+        EXPECT_TRUE(titulos.contains(QStringLiteral("dbgTelefone: Tipo ou Contato"))) << titulos.join(QLatin1Char(',')).toStdString();
+        EXPECT_EQ(TitulosCrus(titulos, ColunasDoBanco(a.db()), {QStringLiteral("ID")}).join(QStringLiteral(", ")).toStdString(), "");
         novoCliente(a, t, QStringLiteral("Maria D'Ávila Gonçalves"));
         struct Caso {
             QString modo, texto;

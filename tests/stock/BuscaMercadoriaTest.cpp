@@ -163,11 +163,11 @@ TEST(BuscaMercadoria, ListaVaziaMostraSoAsIncluidasDepoisDeAbrir)
     janela.edtTexto->clear();
     janela.actFiltrarExecute();
     EXPECT_EQ(ids(amb.est->cdsBuscaMerc), QList<int>{nova});
-    // A typed text lists the matches plus what was created since.
+    // A typed text lists only its matches, not what was created since.
     janela.cbOpcoesBusca->setCurrentText(QStringLiteral("CONTENHA"));
     janela.edtTexto->setText(QStringLiteral("PORCA"));
     janela.actFiltrarExecute();
-    EXPECT_EQ(ids(amb.est->cdsBuscaMerc), (QList<int>{nova, amb.porca}));
+    EXPECT_EQ(ids(amb.est->cdsBuscaMerc), (QList<int>{amb.porca}));
 }
 
 TEST(BuscaMercadoria, AtivarDesativarEClassificacoes)

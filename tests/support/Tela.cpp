@@ -226,6 +226,20 @@ QStringList Tela::titulos(const QString& nome) const
     return l;
 }
 
+QStringList Tela::titulosDasGrades() const
+{
+    QStringList l;
+    for (QTableView* g : m_janela->findChildren<QTableView*>()) {
+        if (!g->model()) continue;
+        QHeaderView* cab = g->horizontalHeader();
+        for (int c = 0; c < g->model()->columnCount(); ++c) {
+            if (cab->isSectionHidden(c) || cab->sectionSize(c) == 0) continue;
+            l << g->objectName() + QStringLiteral(": ") + g->model()->headerData(c, Qt::Horizontal).toString();
+        }
+    }
+    return l;
+}
+
 int Tela::colunaDoTitulo(QAbstractItemView* g, const QString& titulo) const
 {
     for (int c = 0; c < g->model()->columnCount(); ++c)
@@ -276,6 +290,40 @@ void Tela::clicaCelula(const QString& nome, int linha, const QString& titulo, in
     processa();
 }
 
+void Tela::digitaNaCelula(const QString& nome, const QString& titulo, const QString& texto)
+{
+    QAbstractItemView* g = grade(nome);
+    const int linha = g->currentIndex().isValid() ? g->currentIndex().row() : 0;
+    const QModelIndex i = g->model()->index(linha, colunaDoTitulo(g, titulo));
+    if (!i.isValid()) falha(QStringLiteral("A grade %1 não tem linha atual").arg(nome));
+    ativa(m_janela);
+    QWidget* foco = QApplication::focusWidget();
+    const bool aberto = foco && g->viewport()->isAncestorOf(foco) && g->currentIndex() == i;
+    if (!aberto) {
+        g->setFocus(Qt::MouseFocusReason);
+        g->setCurrentIndex(i);
+        QTest::keyClick(g, Qt::Key_F2);
+        processa();
+    }
+    QWidget* editor = QApplication::focusWidget();
+    if (!editor || editor == g || !g->viewport()->isAncestorOf(editor))
+        falha(QStringLiteral("A célula \"%1\" da grade %2 não abriu para edição").arg(titulo, nome));
+    if (auto* c = qobject_cast<QComboBox*>(editor); c && !c->isEditable()) {
+        const int k = c->findText(texto);
+        if (k < 0) {
+            QStringList l;
+            for (int j = 0; j < c->count(); ++j) l << c->itemText(j);
+            falha(QStringLiteral("A lista da célula \"%1\" não tem \"%2\" (itens: %3)").arg(titulo, texto, l.join(QLatin1String(", "))));
+        }
+        c->setCurrentIndex(k);
+        emit c->activated(k);
+    } else {
+        if (auto* e = qobject_cast<QLineEdit*>(editor)) e->selectAll();
+        for (QChar c : texto) digitaCaractere(editor, c);
+    }
+    processa();
+}
+
 void Tela::processa()
 {
     QCoreApplication::processEvents();
@@ -295,7 +343,18 @@ std::function<int(QDialog&)> Tela::roteiro(std::function<void(Tela&)> passos)
 QStringList TitulosCrus(const QStringList& titulos, const QStringList& colunasDoBanco, const QStringList& permitidos)
 {
     QStringList crus;
-    for (const QString& t : titulos)
-        if (colunasDoBanco.contains(t) && !permitidos.contains(t)) crus << t;
+    for (const QString& t : titulos) {
+        const QString titulo = t.section(QStringLiteral(": "), -1);   // "grid: title" or the title
+        if (colunasDoBanco.contains(titulo) && !permitidos.contains(titulo) && !SiglasPermitidas().contains(titulo)) crus << t;
+    }
     return crus;
+}
+
+const QStringList& SiglasPermitidas()
+{
+    static const QStringList s = {QStringLiteral("DDD"), QStringLiteral("CEP"), QStringLiteral("UF"), QStringLiteral("CST"),
+                                  QStringLiteral("IPI"), QStringLiteral("NCM"), QStringLiteral("CFOP"), QStringLiteral("CEST"),
+                                  QStringLiteral("GTIN"), QStringLiteral("EAN"), QStringLiteral("ICMS"), QStringLiteral("PIS"),
+                                  QStringLiteral("COFINS"), QStringLiteral("CNPJ"), QStringLiteral("CPF"), QStringLiteral("RG")};
+    return s;
 }

@@ -77,6 +77,8 @@ public:
     // Grids (any table view): titles of the columns shown (hidden ones left out), number of rows,
     // the text a cell shows, the texts of a column from top to bottom.
     QStringList titulos(const QString& grade) const;
+    // The titles shown by every grid of the window (open or not), as "grid: title".
+    QStringList titulosDasGrades() const;
     int linhas(const QString& grade) const;
     QString celula(const QString& grade, int linha, const QString& titulo) const;
     QStringList coluna(const QString& grade, const QString& titulo) const;
@@ -86,6 +88,10 @@ public:
     int linhaAtual(const QString& grade) const;
     // Clicks (cliques = 2: double-clicks) a cell with the mouse, scrolling it into view first.
     void clicaCelula(const QString& grade, int linha, const QString& titulo, int cliques = 1);
+    // Types into a cell of the grid's current row: opens its editor (F2) unless it is open, then
+    // picks the item of that text from a list cell or types the text over an edit cell. Enter,
+    // Tab and Esc are left to the test.
+    void digitaNaCelula(const QString& grade, const QString& titulo, const QString& texto);
 
     // Delivers the events the clicks and keys queued (timers of 0 ms, deferred deletes).
     static void processa();
@@ -105,3 +111,5 @@ private:
 // lists column names that are also the proper title ("UF", "CEP", "NCM").
 QStringList TitulosCrus(const QStringList& titulos, const QStringList& colunasDoBanco,
                         const QStringList& permitidos = {});
+// Words that are at once column names and proper titles.
+const QStringList& SiglasPermitidas();

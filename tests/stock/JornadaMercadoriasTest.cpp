@@ -1,0 +1,95 @@
+// The product register as the user meets it: opened with its key from the main window, a product
+// created with a barcode typed into the codes grid, then found by its description (any case and
+// accents) and by the barcode.
+#include "tests/stock/AmbienteEstoque.h"
+#include "tests/support/Tela.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kLista = QStringLiteral("dbgBusca");
+
+void busca(Tela& t, const QString& campo, const QString& modo, const QString& texto)
+{
+    t.escolhe(QStringLiteral("cbCamposBusca"), campo);
+    t.escolhe(QStringLiteral("cbOpcoesBusca"), modo);
+    t.digita(QStringLiteral("edtTexto"), texto);
+    t.tecla(Qt::Key_Return);
+}
+
+QString descricoes(Tela& t) { return t.coluna(kLista, QStringLiteral("Descrição")).join(QStringLiteral(" | ")); }
+
+} // namespace
+
+TEST(JornadaMercadorias, NovaComCodigoDeBarrasAchadaPelaDescricaoEPeloCodigo)
+{
+    AmbienteEstoque amb;
+    const int ean = amb.tipoCodigo(QStringLiteral("EAN-13"));
+    amb.tipoCodigo(QStringLiteral("INTERNO"));
+    amb.mercadoria(QStringLiteral("ARROZ TIPO 1"), 25);
+    PrincipalTeste principal(amb);
+
+    amb.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        amb.dialogos.naJanela(Tela::roteiro([&](Tela& cad) {
+            EXPECT_EQ(TitulosCrus(cad.titulosDasGrades(), ColunasDoBanco(amb.banco.db())).join(QStringLiteral(", ")).toStdString(), "");
+            cad.digita(QStringLiteral("Descrição"), QStringLiteral("Café Torrado 500g"));
+            cad.tecla(Qt::Key_Return);
+            cad.digita(QStringLiteral("Pr.Custo"), QStringLiteral("12,5"));
+            cad.tecla(Qt::Key_Return);
+            cad.digita(QStringLiteral("Pr.Venda"), QStringLiteral("19,9"));
+            cad.tecla(Qt::Key_Return);
+            cad.clica(QStringLiteral("btnIncluiCodigo"));
+            cad.digitaNaCelula(QStringLiteral("dbgCodigo"), QStringLiteral("Tipo de Código: F10"), QStringLiteral("EAN-13"));
+            cad.tecla(Qt::Key_Return);   // on to the code
+            cad.digitaNaCelula(QStringLiteral("dbgCodigo"), QStringLiteral("Código"), QStringLiteral("7891234567895"));
+            cad.tecla(Qt::Key_Return);   // the last column posts the row
+            EXPECT_EQ(cad.coluna(QStringLiteral("dbgCodigo"), QStringLiteral("Código")), QStringList{QStringLiteral("7891234567895")});
+            EXPECT_EQ(cad.coluna(QStringLiteral("dbgCodigo"), QStringLiteral("Tipo de Código: F10")), QStringList{QStringLiteral("EAN-13")});
+            EXPECT_EQ(cad.titulos(QStringLiteral("dbgCodigo")), (QStringList{QStringLiteral("Tipo de Código: F10"), QStringLiteral("Código")}));
+            cad.clica(QStringLiteral("btnSalvar"));
+            EXPECT_FALSE(cad.habilitado(QStringLiteral("btnSalvar"))) << amb.dialogos.textos().join(QLatin1Char('\n')).toStdString();
+            // Prices as the pictures write them: cost with GE_CASAS_PC decimals, markup in percent.
+            EXPECT_EQ(cad.texto(QStringLiteral("Pr.Custo")), QStringLiteral("12,50"));
+            EXPECT_EQ(cad.texto(QStringLiteral("Pr.Venda")), QStringLiteral("19,90"));
+            EXPECT_EQ(cad.texto(QStringLiteral("Markup s/ custo")), QStringLiteral("59,20%"));
+            cad.clica(QStringLiteral("btnFechar"));
+        }));
+        t.clica(QStringLiteral("Incluir Mercadoria"));
+
+        struct Caso {
+            QString campo, modo, texto, achados;
+        };
+        const QList<Caso> casos = {
+            {"DESCRIÇÃO", "COMECE COM", "cafe", "Café Torrado 500g"},
+            {"DESCRIÇÃO", "CONTENHA", "TORRADO", "Café Torrado 500g"},
+            {"DESCRIÇÃO", "IGUAL", "CAFÉ TORRADO 500G", "Café Torrado 500g"},
+            {"DESCRIÇÃO", "TODOS OS TERMOS", "torrado CAFE", "Café Torrado 500g"},
+            {"DESCRIÇÃO", "QUALQUER TERMO", "arroz café", "ARROZ TIPO 1 | Café Torrado 500g"},
+            {"DESCRIÇÃO", "CONTENHA", "xyz", ""},
+            {"TODOS OS CÓDIGOS", "IGUAL", "7891234567895", "Café Torrado 500g"},
+        };
+        for (const Caso& c : casos) {
+            SCOPED_TRACE((c.campo + QLatin1Char('/') + c.modo + QLatin1Char('/') + c.texto).toStdString());
+            busca(t, c.campo, c.modo, c.texto);
+            EXPECT_EQ(descricoes(t), c.achados);
+        }
+        // Neither the grids nor the field list show the database's own column names.
+        EXPECT_EQ(TitulosCrus(t.titulosDasGrades(), ColunasDoBanco(amb.banco.db())).join(QStringLiteral(", ")).toStdString(), "");
+        // (The field list writes the titles in capitals: these are words, not raw names.)
+        const QStringList palavras = {"ATIVO", "FABRICANTE", "FORNECEDOR", "GRUPO", "PREFIXO", "SALDO", "SUBGRUPO", "SUFIXO", "UNIDADE"};
+        EXPECT_EQ(TitulosCrus(t.itens(QStringLiteral("cbCamposBusca")), ColunasDoBanco(amb.banco.db()), palavras).join(QStringLiteral(", ")).toStdString(), "");
+        // The barcode by its own type in the field list.
+        const int item = t.itens(QStringLiteral("cbCamposBusca")).indexOf(QStringLiteral("Tipos de Código")) + 1;
+        busca(t, t.itens(QStringLiteral("cbCamposBusca")).at(item), QStringLiteral("COMECE COM"), QStringLiteral("789123"));
+        EXPECT_EQ(descricoes(t), QStringLiteral("Café Torrado 500g"));
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgCodigos"), QStringLiteral("Código")), QStringList{QStringLiteral("7891234567895")});
+        t.tecla(Qt::Key_Escape);
+    }));
+    principal.tecla(Qt::Key_F6);
+    EXPECT_EQ(amb.dialogos.janelas(), (QStringList{"formEstoqueBusca", "formEstoqueMercadoria"}));
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT COUNT(*) FROM EST_CODIGOMERCADORIA WHERE CODTIPOCODIGOMERCADORIA = ? AND CODIGO = ?"),
+                        {ean, QStringLiteral("7891234567895")})
+                  .toInt(),
+              1);
+}

@@ -63,6 +63,13 @@ TEST(SpedFormatos, CamposPorNotacao)
         {"decimal sem agrupamento", t.FormataDecimal(1234567.25, 2), "|1234567,25"},
         {"decimal sem casas", t.FormataDecimal(7.6, 0), "|8"},
         {"decimal nulo", t.FormataDecimal(0.0, 2, true), "|"},
+        // Rounding of a float goes by its exact binary value: 1.005 is stored a little below, 0.125 is a
+        // true half (kept even), 1.65 a little below 1.6500 that still reads 1,6500.
+        {"decimal logo abaixo da metade", t.FormataDecimal(1.005, 2), "|1,00"},
+        {"decimal na metade exata", t.FormataDecimal(0.125, 2), "|0,12"},
+        {"decimal de quatro casas", t.FormataDecimal(1.65, 4), "|1,6500"},
+        {"decimal de seis casas", t.FormataDecimal(1.2345678, 6), "|1,234568"},
+        {"decimal negativo arredondado", t.FormataDecimal(-2.675, 2), "|-2,67"},
         {"variante nula", t.FormataValorVariant(std::nullopt), "|"},
         {"variante zero", t.FormataValorVariant(Currency(0)), "|0,00"},
         {"decimal variante nulo", t.FormataDecimalVariant(std::nullopt, 3), "|"},

@@ -91,6 +91,13 @@ TEST(SpedFiscalRegistros, LinhasPorVersaoPeriodoEEstado)
              p["END"] = "Lima";
              p["COD_MUN"] = 3550308;
          }, "0150", "|0150|X|Andina|||||9999999||Lima||||"},
+        {"texto com caracteres do Windows-1252 fora do Latin-1", {2019, 3, 1}, "013", "SP",
+         [](TFisSPEDFiscal& s) {
+             Registro& p = novo(s.Bloco_0, "0150");
+             p["COD_PART"] = "X";
+             p["NOME"] = QStringLiteral("Café – Filial €");
+             p["END"] = "Lima";
+         }, "0150", "|0150|X|Café – Filial €|||||9999999||Lima||||"},
         {"gênero completado com zero", {2016, 3, 1}, "010", "SP",
          [](TFisSPEDFiscal& s) { novo(s.Bloco_0, "0200")["COD_GEN"] = "5"; }, "0200", "|0200||||||00|||05|||"},
         {"pagamento sem código depois de 2012", {2019, 3, 1}, "013", "SP",

@@ -34,7 +34,7 @@ void BlocoSped::LiberaRegistros()
 Registro* BlocoSped::ultimo(const RegistroDef& d)
 {
     if (!d.defPai) return nullptr;
-    Registro* pai = d.defPai->codigo == m_codAbertura ? m_abertura.get() : ultimo(*d.defPai);
+    Registro* pai = d.defPai == &m_abertura->def() ? m_abertura.get() : ultimo(*d.defPai);
     if (!pai) return nullptr;
     ListaRegistros& l = pai->lista(d.posicaoNoPai);
     return l.empty() ? nullptr : l.back().get();
@@ -50,7 +50,7 @@ Registro& BlocoSped::NovoRegistro(const QString& codigo)
 {
     const RegistroDef* d = m_layout->def(codigo);
     if (!d || !d->defPai) throw EFisSPEDException(QStringLiteral("Registro %1 desconhecido neste bloco.").arg(codigo));
-    Registro* pai = d->pai == m_codAbertura ? m_abertura.get() : ultimo(*d->defPai);
+    Registro* pai = d->defPai == &m_abertura->def() ? m_abertura.get() : ultimo(*d->defPai);
     if (!pai)
         throw EFisSPEDFiscalException(
             QStringLiteral("O registro %1 deve ser filho do registro %2, e não existe nenhum %2 pai!").arg(codigo, d->pai));

@@ -284,6 +284,15 @@ void LayoutBloco::conclui()
             filhos.push_back(d->indice);
         }
     }
+    marcaFilhosUnicos();
+}
+
+void LayoutBloco::marcaFilhosUnicos()
+{
+    for (auto& d : m_defs) {
+        d->temFilhoUnico = false;
+        for (int f : d->filhos) d->temFilhoUnico = d->temFilhoUnico || m_defs[size_t(f)]->unico;
+    }
 }
 
 void LayoutBloco::ordemFilhos(const QString& pai, const QStringList& filhos)
@@ -295,6 +304,7 @@ void LayoutBloco::ordemFilhos(const QString& pai, const QStringList& filhos)
         filho.posicaoNoPai = int(p.filhos.size());
         p.filhos.push_back(filho.indice);
     }
+    marcaFilhosUnicos();
 }
 
 const RegistroDef* LayoutBloco::def(const QString& codigo) const
@@ -415,6 +425,7 @@ Registro::Registro(const RegistroDef& def, Registro* pai, const LayoutBloco& lay
     : m_def(&def), m_pai(pai), m_layout(&layout)
 {
     std::memset(m_posicao, kSemValor, sizeof m_posicao);
+    if (!def.temFilhoUnico) return;
     for (size_t i = 0; i < def.filhos.size(); ++i) {
         const RegistroDef& f = layout.def(def.filhos[i]);
         if (f.unico) lista(int(i)).push_back(std::make_unique<Registro>(f, this, layout));

@@ -108,6 +108,7 @@ struct RegistroDef {
     const RegistroDef* defPai = nullptr;
     std::vector<Condicao> condicoes;    // the register is written (and counted) only when these hold
     std::vector<int> filhos;            // indices of the child registers in the block's layout, in writing order
+    bool temFilhoUnico = false;         // a child register created with each record of this one
     int indice = -1;                    // position in the block's layout (the 9900 order)
     bool esvazia = false;               // a list emptied (its records freed) once written
     bool incremental = false;           // a top-level list written in passes: each pass writes the records
@@ -147,6 +148,7 @@ public:
     void ordemFilhos(const QString& pai, const QStringList& filhos);
 
 private:
+    void marcaFilhosUnicos();
     std::vector<std::unique_ptr<RegistroDef>> m_defs;
     std::unordered_map<uint64_t, int> m_indice;   // by the four characters of the code
 };

@@ -162,9 +162,11 @@ int TFisTXTClass::adicionaLinha(QStringView linha, bool delimitadorFinal)
         while (!linha.isEmpty() && linha.back().unicode() <= 32) linha.chop(1);
     }
     if (linha.isEmpty()) return -1;
-    const qsizetype inicio = m_pendentes.size();
-    if (m_pendentes.capacity() == 0) m_pendentes.reserve(qsizetype(std::clamp(m_linhasBuffer, 16, 4096)) * 192);
-    m_pendentes.resize(inicio + linha.size() + Delimitador.size() + 2);
+    const qsizetype precisa = linha.size() + Delimitador.size() + 2;
+    if (m_pendentes.size() + size_t(precisa) > m_pendentes.capacity())
+        m_pendentes.reserve(std::max(m_pendentes.capacity() * 2, m_pendentes.size() + size_t(precisa) + 64 * 1024));
+    const size_t inicio = m_pendentes.size();
+    m_pendentes.resize(inicio + size_t(precisa));   // within the room reserved: no allocation
     char* saida = m_pendentes.data() + inicio;
     if (estreita(reinterpret_cast<const char16_t*>(linha.utf16()), linha.size(), saida)) {
         saida += linha.size();
@@ -172,12 +174,13 @@ int TFisTXTClass::adicionaLinha(QStringView linha, bool delimitadorFinal)
             for (QChar c : Delimitador) *saida++ = char(c.unicode());
         *saida++ = '\r';
         *saida++ = '\n';
-        m_pendentes.resize(saida - m_pendentes.constData());
+        m_pendentes.resize(size_t(saida - m_pendentes.data()));
     } else {
         // Characters outside Latin-1 go through the code-page conversion.
         m_pendentes.resize(inicio);
-        m_pendentes += Codificacao::paraWindows1252(linha.toString() + (delimitadorFinal ? Delimitador : QString()) +
-                                                    QLatin1String("\r\n"));
+        const QByteArray b = Codificacao::paraWindows1252(linha.toString() + (delimitadorFinal ? Delimitador : QString()) +
+                                                          QLatin1String("\r\n"));
+        m_pendentes.append(b.constData(), size_t(b.size()));
     }
     const int indice = m_qtdPendentes++;
     if (m_linhasBuffer > 0 && m_qtdPendentes >= m_linhasBuffer) GravaArquivo();
@@ -199,9 +202,9 @@ int TFisTXTClass::AdicionaLinha(QString linha, bool delimitadorFinal)
 void TFisTXTClass::GravaArquivo()
 {
     if (m_nomeArquivo.isEmpty()) throw EFisTXTClassErro(QStringLiteral("\"NomeArquivo\" não especificado"));
-    if (!m_pendentes.isEmpty()) {
-        gravaBytes(m_pendentes);
-        m_pendentes.resize(0);   // the room stays for the next lines
+    if (!m_pendentes.empty()) {
+        gravaBytes(QByteArray::fromRawData(m_pendentes.data(), qsizetype(m_pendentes.size())));
+        m_pendentes.clear();   // the room stays for the next lines
         m_qtdPendentes = 0;
     }
     if (!Linhas.isEmpty()) {

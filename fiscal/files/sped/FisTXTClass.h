@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 class ArquivoAtomico;
 
@@ -194,7 +195,7 @@ private:
     ArquivoAtomico* m_saida = nullptr;
     void gravaBytes(const QByteArray& bytes);
     bool m_direto = false;
-    QByteArray m_pendentes;     // the lines added in direct mode, as bytes of the file
+    std::string m_pendentes;    // the lines added in direct mode, as bytes of the file
     int m_qtdPendentes = 0;
 };
 

@@ -468,11 +468,9 @@ QString MonitorFiscal::respostaEnvio(NotaFiscal& nota, const QString& falhaEnvio
 
     int cStat = nota.NFe.procNFe.cStat;
     QString xMotivo = nota.NFe.procNFe.xMotivo;
-    bool emProcessamento = false;
+    // Received (103) but still in processing after the receipt queries (105).
+    const bool emProcessamento = cStat == 0 && ret.cStat == 105;
     if (cStat == 0) {
-        if (ret.cStat == 105 || (env.cStat == 103 && ret.cStat == 0 && !falhaEnvio.isEmpty())) {
-            emProcessamento = ret.cStat == 105;
-        }
         cStat = ret.cStat != 0 && ret.cStat != 104 ? ret.cStat : env.cStat;
         xMotivo = ret.cStat != 0 && ret.cStat != 104 ? ret.xMotivo : env.xMotivo;
     }

@@ -11,14 +11,10 @@
 // settings "MonitorFiscalNFe.ini" beside it (certificate, environment, state, CSC, service table;
 // secrets encrypted by the engine).
 
-#include <QObject>
+#include <QDate>
 #include <QString>
-#include <functional>
+#include <QStringList>
 #include <memory>
-
-class QFileSystemWatcher;
-class QTimer;
-class IniTexto;
 
 namespace nfe {
 class TFisNFe;

@@ -377,6 +377,17 @@ TEST_F(AmbienteMonitor, NFCeComQRCodeEOffLineReenviada)
     EXPECT_TRUE(SchemaAceita(local(autorizado), QStringLiteral("procNFe_v4.00.xsd"), &saida)) << saida.toStdString();
     EXPECT_TRUE(Xmlsec1Aceita(local(autorizado), QStringLiteral("infNFe"), &saida)) << saida.toStdString();
     EXPECT_TRUE(servico.rejeicoes().isEmpty()) << servico.rejeicoes().join(QLatin1Char('\n')).toStdString();
+
+    // The authority out of service: "Envio" CStat 0 (the sale form offers the offline issue) and
+    // the document kept in Logs.
+    servico.defineFalha(ServicoSefaz::Falha::Http500);
+    doc.numero = 33;
+    doc.offline = false;
+    r = envia(QStringLiteral("ent.txt"), ComandoDocumento(doc));
+    EXPECT_TRUE(r.linhas.value(0).startsWith(QStringLiteral("ERRO: "))) << r.texto.toStdString();
+    EXPECT_EQ(r.valor(QStringLiteral("Envio"), QStringLiteral("CStat")), QStringLiteral("0"));
+    EXPECT_NE(r.valor(QStringLiteral("RETORNO"), QStringLiteral("XMotivo")), QStringLiteral("Autorizado o uso da NF-e"));
+    EXPECT_TRUE(r.valor(QStringLiteral("NFe_Arq33"), QStringLiteral("Arquivo")).startsWith(QStringLiteral("C:\\MonitorFiscalNF\\Logs\\")));
 }
 
 TEST_F(AmbienteMonitor, DuasPastasDeUsuarioServidasAoMesmoTempo)

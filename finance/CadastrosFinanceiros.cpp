@@ -93,8 +93,20 @@ const QHash<QString, Rotulos>& rotulos()
 // keeps open); closes it again when it was closed.
 } // namespace
 
-int AbreGrade(const QString& legenda, DataSet* ds)
+int AbreGrade(const QString& legenda, DataSet* ds, bool todos)
 {
+    // The register shows every row (inactive payment forms too); the other windows' filter is
+    // put back afterwards.
+    const bool filtrado = ds->Filtered();
+    if (todos && filtrado) ds->setFiltered(false);
+    struct Refiltra {
+        DataSet* ds;
+        bool filtrado;
+        ~Refiltra()
+        {
+            if (filtrado) ds->setFiltered(true);
+        }
+    } refiltra{ds, todos && filtrado};
     const bool fechado = !ds->Active();
     if (fechado) ds->Open();
     for (const auto& [campo, rotulo, mostra] : rotulos().value(ds->objectName())) {
@@ -121,7 +133,7 @@ const bool menus = [] {
                                  QStringLiteral("Contas"), semE(c.item),
                                  [acao] {
                                      const Cadastro* k = procura(acao);
-                                     if (k) AbreGrade(QString::fromUtf8(k->legenda), k->lista());
+                                     if (k) AbreGrade(QString::fromUtf8(k->legenda), k->lista(), true);
                                  },
                                  {}, {}, acao});
     }
@@ -135,7 +147,7 @@ bool Abre(const QString& acao)
     (void)menus;
     const Cadastro* c = procura(acao);
     if (!c || !direito(*c)) return false;
-    AbreGrade(QString::fromUtf8(c->legenda), c->lista());
+    AbreGrade(QString::fromUtf8(c->legenda), c->lista(), true);
     return true;
 }
 

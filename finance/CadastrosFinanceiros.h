@@ -16,8 +16,9 @@ namespace CadastrosFinanceiros {
 bool Abre(const QString& acao);
 // The same as a picker: when a row was chosen, its key `chave` is copied into `campo` of `alvo`.
 bool Escolhe(const QString& acao, DataSet& alvo, const QString& campo, const QString& chave);
-// Opens a register of the money side in the generic grid with its column titles.
-int AbreGrade(const QString& legenda, DataSet* ds);
+// Opens a register of the money side in the generic grid with its column titles; `todos` shows
+// the rows the dataset's filter hides, and the filter is put back afterwards.
+int AbreGrade(const QString& legenda, DataSet* ds, bool todos = false);
 // The payment condition register (after its right).
 void AbreCondicaoPagamento();
 

@@ -151,3 +151,23 @@ TEST(CadastrosFinanceiros, RegistroNaGradeComTitulosEChave)
     principal.menu({QStringLiteral("Contas"), QStringLiteral("Cadastros"), QStringLiteral("Feriados")});
     EXPECT_EQ(a.dialogos.janelas().size(), 1);
 }
+
+// The payment-form register shows the inactive forms too; the sale windows' filter comes back.
+TEST(CadastrosFinanceiros, FormasInativasNoCadastroEFiltroDevolvido)
+{
+    AmbienteFinanceiro a;
+    PrincipalTeste principal(a);
+    a.executa(QStringLiteral("UPDATE GER_FORMAPAGAMENTO SET ATIVO = 'N' WHERE CODFORMAPAGAMENTO = 4"));
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgCadastro"), QStringLiteral("Forma de Pagamento")),
+                  (QStringList{QStringLiteral("CARTÃO CRÉDITO"), QStringLiteral("CARTÃO DÉBITO"), QStringLiteral("CHEQUE"),
+                               QStringLiteral("DINHEIRO")}));
+        EXPECT_EQ(t.celula(QStringLiteral("dbgCadastro"), 0, QStringLiteral("Ativo?")), QStringLiteral("N"));
+        t.tecla(Qt::Key_Escape);
+    }));
+    principal.menu({QStringLiteral("Contas"), QStringLiteral("Cadastros"), QStringLiteral("Forma de Pagamento")});
+    DataSet* formas = a.ger->cdsFormaPagamento;
+    EXPECT_TRUE(formas->Filtered());
+    formas->Open();
+    EXPECT_EQ(formas->RecordCount(), 3);
+}

@@ -127,13 +127,20 @@ Movimento leMovimento(const QSqlQuery& q)
     return m;
 }
 
-// Marks a live movement reversed; false when it is no longer live (reversed meanwhile).
+// Marks a live movement reversed; false when it is no longer live: reversed meanwhile, or being
+// reversed by another workstation right now (its change wins, ours is refused).
 bool marcaEstornado(int id)
 {
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("UPDATE CXA_CAIXAMOVIMENTO SET STATUS = 'T' WHERE ID_CAIXAMOVIMENTO = ? "
-                                                "AND STATUS <> 'T' AND STATUS <> 'E'"),
-                                 {id});
-    return q.numRowsAffected() == 1;
+    try {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("UPDATE CXA_CAIXAMOVIMENTO SET STATUS = 'T' WHERE ID_CAIXAMOVIMENTO = ? "
+                                                    "AND STATUS <> 'T' AND STATUS <> 'E'"),
+                                     {id});
+        return q.numRowsAffected() == 1;
+    } catch (const std::runtime_error& e) {
+        const QString texto = QString::fromUtf8(e.what()).toLower();
+        if (texto.contains(QLatin1String("update conflict")) || texto.contains(QLatin1String("deadlock"))) return false;
+        throw;
+    }
 }
 
 // The reversal entry of a movement just marked "T".

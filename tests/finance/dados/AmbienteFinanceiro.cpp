@@ -1,6 +1,6 @@
 #include "tests/finance/dados/AmbienteFinanceiro.h"
 
-AmbienteFinanceiro::AmbienteFinanceiro()
+AmbienteFinanceiro::AmbienteFinanceiro(BancoTeste::Modo modo) : AmbienteFramework(modo)
 {
     ger = new TdmGER;
     cnt = new TdmCNT;

@@ -10,7 +10,7 @@
 #include <QDate>
 
 struct AmbienteFinanceiro : AmbienteFramework {
-    AmbienteFinanceiro();
+    explicit AmbienteFinanceiro(BancoTeste::Modo modo = BancoTeste::Modo::Embarcado);
     ~AmbienteFinanceiro();
     TdmGER* ger = nullptr;
     TdmCNT* cnt = nullptr;

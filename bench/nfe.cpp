@@ -1,13 +1,18 @@
-// Times building and writing a 100-item NF-e, and validating it against the schema (parsed once).
+// Times building and writing a 100-item NF-e, validating it against the schema (parsed once), and
+// reading NF-e files of 100 and 5,000 items and one with a 20 MB text into the document list.
 // Prints the median of each over many runs.
 
 #include "fiscal/nfe/codes/TextoDataHora.h"
 #include "fiscal/nfe/document/NFeW.h"
 #include "fiscal/nfe/document/ValidadorSchema.h"
+#include "fiscal/nfe/ws/FisNFe.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <vector>
 
@@ -15,7 +20,7 @@ using namespace nfe;
 
 namespace {
 
-void monta(TNFe& nfe)
+void monta(TNFe& nfe, int itens = 100)
 {
     nfe.infNFe.Versao = 4.00;
     TIde& ide = nfe.ide;
@@ -46,7 +51,7 @@ void monta(TNFe& nfe)
     nfe.dest.xNome = QStringLiteral("Cliente Atacadista S.A.");
     nfe.dest.enderDest = nfe.Emit.enderEmit;
     nfe.dest.IE = QStringLiteral("110042490114");
-    for (int i = 1; i <= 100; ++i) {
+    for (int i = 1; i <= itens; ++i) {
         TDetCollectionItem& item = nfe.det.New();
         TProd& p = item.Prod;
         p.nItem = i;
@@ -76,6 +81,24 @@ void monta(TNFe& nfe)
     pag.vPag = Currency(10000);
     nfe.signature.DigestValue = QStringLiteral("AAAAAAAAAAAAAAAAAAAAAAAAAAA=");
     nfe.signature.SignatureValue = nfe.signature.X509Certificate = QStringLiteral("QUJDRA==");
+}
+
+QString documento(int itens, const QString& infCpl = QString())
+{
+    TNFe nfe;
+    monta(nfe, itens);
+    nfe.infAdic.infCpl = infCpl;
+    TNFeW w(nfe);
+    w.GerarXml();
+    return w.Gerador.ArquivoFormatoXML;
+}
+
+// CPU time of this thread in milliseconds: the figure does not depend on what else the machine runs.
+double tempoCpu()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 double mediana(std::vector<double> v)
@@ -123,5 +146,30 @@ int main(int argc, char** argv)
     std::printf("NF-e de 100 itens (%lld bytes)\n", static_cast<long long>(xml.size()));
     std::printf("montar e escrever: mediana %.3f ms (meta < 1 ms)\n", mediana(escrita));
     std::printf("validar no schema: mediana %.3f ms (meta < 5 ms)\n", mediana(validacao));
+
+    // Reading into the document list (the main program's LoadFromFile), from the file's bytes.
+    QTemporaryDir pasta;
+    TFisNFe motor;
+    auto leitura = [&](const char* titulo, const QString& texto, int rodadas, double meta) {
+        const QString arquivo = pasta.filePath(QStringLiteral("nfe.xml"));
+        QFile f(arquivo);
+        f.open(QIODevice::WriteOnly);
+        f.write(texto.toUtf8());
+        f.close();
+        std::vector<double> t, cpu;
+        for (int i = 0; i < rodadas; ++i) {
+            motor.NotasFiscais.Clear();
+            const auto t0 = relogio::now();
+            const double c0 = tempoCpu();
+            motor.NotasFiscais.LoadFromFile(arquivo);
+            cpu.push_back(tempoCpu() - c0);
+            t.push_back(std::chrono::duration<double, std::milli>(relogio::now() - t0).count());
+        }
+        std::printf("ler %s (%lld KB, %d itens lidos): mediana %.3f ms de CPU, %.3f ms de relógio (meta <= %.0f ms)\n", titulo,
+                    static_cast<long long>(f.size() / 1024), motor.NotasFiscais[0].NFe.det.Count(), mediana(cpu), mediana(t), meta);
+    };
+    leitura("NF-e de 100 itens", documento(100), 200, 2);
+    leitura("NF-e de 5.000 itens", documento(5000), 15, 100);
+    leitura("NF-e de 100 itens com texto de 20 MB", documento(100, QString(20 * 1024 * 1024, QLatin1Char('x'))), 5, 600);
     return 0;
 }

@@ -123,6 +123,9 @@ QString FiltrarTextoXML(bool retirarEspacos, const QString& texto, bool retirarA
 
 QString RestaurarTextoXML(const QString& texto)
 {
+    // Most values hold neither an entity nor a CDATA section.
+    if (!texto.contains(QLatin1Char('&')) && !texto.contains(QLatin1Char('<')))
+        return texto.trimmed();
     QString r = texto;
     const int cdata = r.indexOf(QLatin1String("<![CDATA["));
     if (cdata >= 0) {

@@ -2,9 +2,13 @@
 
 #include "fiscal/nfe/codes/DataHora.h"
 #include "fiscal/nfe/codes/TextoDataHora.h"
+#include "fiscal/nfe/document/Excecao.h"
 
 #include <QFile>
-#include <QTextStream>
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <string>
 #include <stdexcept>
 
 namespace nfe {
@@ -21,7 +25,6 @@ QString maiusculas(const QString& s)
     return r;
 }
 
-int pos(const QString& sub, const QString& texto, int de = 0) { return texto.indexOf(sub, de); }
 
 int digitos(const QString& s, int inicio, int n, bool& ok)
 {
@@ -38,12 +41,12 @@ int digitos(const QString& s, int inicio, int n, bool& ok)
     return p.toInt();
 }
 
-[[noreturn]] void erroConversao(const QString& tag, const QString& valor)
+[[noreturn]] void erroConversao(QStringView tag, const QString& valor)
 {
-    throw std::runtime_error(QStringLiteral("'%1' não é uma data ou hora válida (%2)").arg(valor, tag).toStdString());
+    throw std::runtime_error(QStringLiteral("'%1' não é uma data ou hora válida (%2)").arg(valor, tag.toString()).toStdString());
 }
 
-double data(const QString& tag, const QString& v, int pa, int pm, int pd)
+double data(QStringView tag, const QString& v, int pa, int pm, int pd)
 {
     bool ok = true;
     const int a = digitos(v, pa, 4, ok), m = digitos(v, pm, 2, ok), d = digitos(v, pd, 2, ok);
@@ -52,7 +55,7 @@ double data(const QString& tag, const QString& v, int pa, int pm, int pd)
     return EncodeDate(a, m, d);
 }
 
-double hora(const QString& tag, const QString& v, int ph, int pn, int ps)
+double hora(QStringView tag, const QString& v, int ph, int pn, int ps)
 {
     bool ok = true;
     const int h = digitos(v, ph, 2, ok), n = digitos(v, pn, 2, ok), s = digitos(v, ps, 2, ok);
@@ -61,8 +64,60 @@ double hora(const QString& tag, const QString& v, int ph, int pn, int ps)
     return (h * 3600 + n * 60 + s) / 86400.0;
 }
 
-double numero(QString v)
+// The same text: the kept copy holds its data alive, so equal data and size mean the text has not
+// changed (a change detaches the text first).
+bool mesmoTexto(const QString& a, const QString& guardado) { return a.constData() == guardado.constData() && a.size() == guardado.size(); }
+
+// Position of `agulha` in `texto` from `de`, or -1: a plain scan, quicker than the library's search
+// for the short tags and group texts the reader looks into.
+qsizetype procura(QStringView texto, QStringView agulha, qsizetype de = 0)
 {
+    const qsizetype n = texto.size(), m = agulha.size();
+    if (m == 0)
+        return de <= n ? de : -1;
+    const char16_t* t = texto.utf16();
+    const char16_t* a = agulha.utf16();
+    const char16_t primeiro = a[0];
+    for (qsizetype i = de < 0 ? 0 : de; i + m <= n; ++i)
+        if (t[i] == primeiro && std::char_traits<char16_t>::compare(t + i, a, size_t(m)) == 0)
+            return i;
+    return -1;
+}
+
+double numero(QStringView texto)
+{
+    // Plain numbers ("123", "-4.5600") are read digit by digit: an integer mantissa divided by an
+    // exact power of ten is the correctly rounded value.
+    {
+        const QStringView t = texto.trimmed();
+        qsizetype i = 0;
+        const bool negativo = !t.isEmpty() && t[0] == QLatin1Char('-');
+        if (negativo)
+            ++i;
+        qint64 mantissa = 0;
+        int digitos = 0, decimais = -1;
+        bool simples = i < t.size();
+        for (; simples && i < t.size(); ++i) {
+            const QChar c = t[i];
+            if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+                mantissa = mantissa * 10 + (c.unicode() - '0');
+                if (++digitos > 15)
+                    simples = false;
+                if (decimais >= 0)
+                    ++decimais;
+            } else if (c == QLatin1Char('.') && decimais < 0) {
+                decimais = 0;
+            } else {
+                simples = false;
+            }
+        }
+        if (simples && digitos > 0) {
+            static const double potencias[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+            const double r = double(mantissa) / potencias[decimais < 0 ? 0 : decimais];
+            return negativo ? -r : r;
+        }
+    }
+    QString v = texto.toString();
     v.replace(QLatin1Char(','), QLatin1Char('.'));
     while (v.count(QLatin1Char('.')) > 1)
         v.remove(v.indexOf(QLatin1Char('.')), 1);
@@ -79,17 +134,102 @@ TLeitor::TLeitor()
         m_niveis.append(QString());
 }
 
+qsizetype PosicaoUtf8Invalida(QByteArrayView bytes)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    while (i < n) {
+        // Plain ASCII eight bytes at a time.
+        while (i + 8 <= n) {
+            quint64 w;
+            std::memcpy(&w, p + i, 8);
+            if (w & 0x8080808080808080ULL)
+                break;
+            i += 8;
+        }
+        if (i >= n)
+            break;
+        const unsigned c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int tam;
+        quint32 minimo;
+        if (c >= 0xC2 && c <= 0xDF) {
+            tam = 2;
+            minimo = 0x80;
+        } else if ((c & 0xF0) == 0xE0) {
+            tam = 3;
+            minimo = 0x800;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            tam = 4;
+            minimo = 0x10000;
+        } else {
+            return i;
+        }
+        if (i + tam > n)
+            return i;
+        quint32 cp = c & (0x7Fu >> tam);
+        for (int k = 1; k < tam; ++k) {
+            const unsigned cc = p[i + k];
+            if ((cc & 0xC0) != 0x80)
+                return i;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        if (cp < minimo || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return i;
+        i += tam;
+    }
+    return -1;
+}
+
+QString TextoXmlUtf8(const QByteArray& bytes, const QString& origem)
+{
+    const qsizetype pos = PosicaoUtf8Invalida(bytes);
+    if (pos >= 0) {
+        const QByteArrayView antes(bytes.constData(), pos);
+        const qsizetype linha = antes.count('\n') + 1;
+        const qsizetype coluna = pos - (antes.lastIndexOf('\n') + 1) + 1;
+        throw EFisDFeException(QStringLiteral("O arquivo %1 não está em UTF-8 válido: byte 0x%2 inválido na posição %3 (linha %4, coluna %5). "
+                                              "O documento não foi lido.")
+                                   .arg(origem, QString::number(uchar(bytes.at(pos)), 16).toUpper())
+                                   .arg(pos + 1)
+                                   .arg(linha)
+                                   .arg(coluna));
+    }
+    const bool bom = bytes.startsWith("\xEF\xBB\xBF");
+    return QString::fromUtf8(bom ? QByteArrayView(bytes).sliced(3) : QByteArrayView(bytes));
+}
+
 bool TLeitor::LerArquivo(const QString& caminho)
 {
     QFile f(caminho);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!f.open(QIODevice::ReadOnly))
         throw std::runtime_error(QStringLiteral("Não foi possível abrir o arquivo: %1").arg(caminho).toStdString());
-    QTextStream in(&f);
+    // Lines end in CR LF, as the reader expects of a file.
+    const QStringList linhas = TextoXmlUtf8(f.readAll(), caminho).split(QLatin1Char('\n'));
     QString r;
-    while (!in.atEnd())
-        r += in.readLine() + QStringLiteral("\r\n");
+    for (qsizetype i = 0; i < linhas.size(); ++i) {
+        if (i == linhas.size() - 1 && linhas[i].isEmpty())
+            break;
+        QString l = linhas[i];
+        if (l.endsWith(QLatin1Char('\r')))
+            l.chop(1);
+        r += l + QStringLiteral("\r\n");
+    }
     Arquivo = r;
     return true;
+}
+
+void TLeitor::DefinirGrupo(int nivel, const QString& texto)
+{
+    if (nivel < 1 || nivel > 10)
+        return;
+    m_niveis[0] = Arquivo;
+    m_niveis[nivel] = texto;
+    Grupo = texto;
 }
 
 QString TLeitor::ExtrairGrupo(int nivel, const QString& aberturaOrig, const QString& fechamentoOrig, int ocorrencia)
@@ -101,51 +241,287 @@ QString TLeitor::ExtrairGrupo(int nivel, const QString& aberturaOrig, const QStr
         fechamento = abertura;
     if (nivel < 1 || nivel > 10)
         return {};
-    QString texto = m_niveis[nivel - 1];
+    // Positions in the parent's text; only the group found is copied, so reading a group of a large
+    // document costs the search, never a copy of the document.
+    const QString& pai = m_niveis[nivel - 1];
+    const QStringView tudo(pai);
     Grupo.clear();
+    // A group whose name never opens in the parent is absent: answered from the parent's list of
+    // names, without searching its text (most optional groups of an item are absent).
+    if (!abertura.isEmpty() && std::all_of(abertura.cbegin(), abertura.cend(), [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); })) {
+        NomesDoTexto& nomes = m_nomes[nivel - 1];
+        if (!mesmoTexto(pai, nomes.texto))
+            nomes.indexa(pai);
+        const IndiceNomes::Posicoes* q = nomes.nomes.acha(QStringView(abertura), false);
+        if (!q || (q->abre < 0 && q->abreEspaco < 0 && q->abreDoisPontos < 0))
+            return {};
+        // The first occurrence of a group whose closing tag has the same name: its place comes from
+        // the index (the searches below would find the same tags).
+        if (ocorrencia == 1 && fechamento == abertura) {
+            const qsizetype tam = abertura.size();
+            const qsizetype p = q->fecha >= 0 ? q->fecha : q->fechaDoisPontos;
+            qsizetype ate = p >= 0 ? p + tam + 3 : tudo.size();
+            qsizetype ini = -1;
+            for (qsizetype a : {q->abre, q->abreEspaco, q->abreDoisPontos})
+                if (a >= 0 && a + tam + 2 <= ate) {
+                    ini = a;
+                    break;
+                }
+            if (ini < 0)
+                return {};
+            if (p < 0 || p >= ini) {
+                while (ate > ini && tudo.at(ate - 1).isSpace())
+                    --ate;
+                m_niveis[nivel] = pai.mid(ini, ate - ini);
+                Grupo = m_niveis[nivel];
+                return Grupo;
+            }
+        }
+    }
     const QString fecha = QStringLiteral("</") + fechamento + QLatin1Char('>');
+    const QString fechaPrefixo = QStringLiteral("</") + fechamento + QLatin1Char(':');
+    qsizetype de = 0;
     for (int k = 1; k < ocorrencia; ++k) {
-        const int p = pos(fecha, texto);
+        const qsizetype p = procura(tudo, fecha, de);
         if (p < 0)
             return {};
-        texto = texto.mid(p + fechamento.size() + 3);
+        de = p + fechamento.size() + 3;
     }
-    auto acha = [&](const QString& t) {
-        int p = pos(fecha, t);
+    auto acha = [&](qsizetype a, qsizetype b) {
+        const QStringView t = tudo.mid(a, b - a);
+        qsizetype p = procura(t, fecha);
         if (p < 0)
-            p = pos(QStringLiteral("</") + fechamento + QLatin1Char(':'), t);
-        return p;
+            p = procura(t, fechaPrefixo);
+        return p < 0 ? qsizetype(-1) : a + p;
     };
-    int p = acha(texto);
+    qsizetype ate = tudo.size();
+    qsizetype p = acha(de, ate);
     if (p >= 0)
-        texto = texto.left(p + fechamento.size() + 3);
-    int ini = pos(QLatin1Char('<') + abertura + QLatin1Char('>'), texto);
+        ate = p + fechamento.size() + 3;
+    const QStringView trecho = tudo.mid(de, ate - de);
+    qsizetype ini = procura(trecho, QString(QLatin1Char('<') + abertura + QLatin1Char('>')));
     if (ini < 0)
-        ini = pos(QLatin1Char('<') + abertura + QLatin1Char(' '), texto);
+        ini = procura(trecho, QString(QLatin1Char('<') + abertura + QLatin1Char(' ')));
     if (ini < 0)
-        ini = pos(QLatin1Char('<') + abertura + QLatin1Char(':'), texto);
+        ini = procura(trecho, QString(QLatin1Char('<') + abertura + QLatin1Char(':')));
     if (ini < 0)
         return {};
-    texto = texto.mid(ini);
-    p = acha(texto);
+    ini += de;
+    p = acha(ini, ate);
     if (p >= 0)
-        texto = texto.left(p + fechamento.size() + 3);
-    while (!texto.isEmpty() && texto.back().isSpace())
-        texto.chop(1);
-    m_niveis[nivel] = texto;
-    Grupo = texto;
-    return texto;
+        ate = p + fechamento.size() + 3;
+    while (ate > ini && tudo.at(ate - 1).isSpace())
+        --ate;
+    m_niveis[nivel] = pai.mid(ini, ate - ini);
+    Grupo = m_niveis[nivel];
+    return Grupo;
 }
 
-QVariant TLeitor::LerCampo(TFormatoCampo formato, const QString& tagOrig, const QString& paradaOrig)
+void TLeitor::IndiceNomes::limpa()
 {
-    const QString tag = maiusculas(tagOrig.trimmed());
-    const QString grupo = maiusculas(Grupo);
-    const int o = pos(QLatin1Char('<') + tag + QLatin1Char('>'), grupo);
-    const int fim = pos(QStringLiteral("</") + tag + QLatin1Char('>'), grupo);
+    if (++m_geracao == 0) {
+        for (Entrada& e : m_t)
+            e.geracao = 0;
+        m_geracao = 1;
+    }
+    m_usados = 0;
+}
+
+void TLeitor::IndiceNomes::cresce()
+{
+    std::vector<Entrada> velho;
+    velho.swap(m_t);
+    m_t.assign(velho.size() * 2, Entrada());
+    const quint32 g = m_geracao;
+    m_geracao = 1;
+    m_usados = 0;
+    for (const Entrada& e : velho)
+        if (e.geracao == g)
+            *acha(e.nome, true) = e.p;
+}
+
+TLeitor::IndiceNomes::Posicoes* TLeitor::IndiceNomes::acha(QStringView nome, bool cria)
+{
+    if (cria && (m_usados + 1) * 2 > qsizetype(m_t.size()))
+        cresce();
+    // Names compare without regard to a-z case.
+    const bool semCaixa = m_semCaixa;
+    auto maiuscula = [semCaixa](char16_t c) { return semCaixa && c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; };
+    const char16_t* n = nome.utf16();
+    const qsizetype tam = nome.size();
+    quint32 h = 2166136261u;
+    for (qsizetype i = 0; i < tam; ++i)
+        h = (h ^ maiuscula(n[i])) * 16777619u;
+    const size_t mascara = m_t.size() - 1;
+    for (size_t i = h & mascara;; i = (i + 1) & mascara) {
+        Entrada& e = m_t[i];
+        if (e.geracao != m_geracao) {
+            if (!cria)
+                return nullptr;
+            e.nome = nome;
+            e.p = Posicoes();
+            e.geracao = m_geracao;
+            ++m_usados;
+            return &e.p;
+        }
+        if (e.nome.size() == tam) {
+            const char16_t* m = e.nome.utf16();
+            qsizetype i = 0;
+            while (i < tam && maiuscula(m[i]) == maiuscula(n[i]))
+                ++i;
+            if (i == tam)
+                return &e.p;
+        }
+    }
+}
+
+void TLeitor::NomesDoTexto::indexa(const QString& t)
+{
+    nomes.limpa();
+    texto = t;
+    const QChar* d = texto.constData();
+    const qsizetype n = texto.size();
+    for (qsizetype i = 0; i + 1 < n; ++i) {
+        if (d[i] != QLatin1Char('<'))
+            continue;
+        const bool fecha = d[i + 1] == QLatin1Char('/');
+        const qsizetype ini = i + 1 + (fecha ? 1 : 0);
+        qsizetype j = ini;
+        while (j < n && d[j] != QLatin1Char('>') && d[j] != QLatin1Char(':') && d[j] != QLatin1Char('<') && (fecha || d[j] != QLatin1Char(' ')))
+            ++j;
+        if (j < n && d[j] != QLatin1Char('<')) {
+            IndiceNomes::Posicoes& p = *nomes.acha(QStringView(d + ini, j - ini), true);
+            qsizetype& onde = fecha ? (d[j] == QLatin1Char('>') ? p.fecha : p.fechaDoisPontos)
+                                    : (d[j] == QLatin1Char('>') ? p.abre : d[j] == QLatin1Char(' ') ? p.abreEspaco : p.abreDoisPontos);
+            if (onde < 0)
+                onde = i;
+        }
+        i = j - 1;
+    }
+}
+
+TLeitor::IndiceNomes::Posicoes TLeitor::procuraNoGrupo(QStringView tag) const
+{
+    // First "<TAG>" and "</TAG>" of the group, a-z case not counting.
+    IndiceNomes::Posicoes r;
+    const QChar* d = Grupo.constData();
+    const qsizetype n = Grupo.size(), m = tag.size();
+    auto igual = [&](qsizetype de) {
+        for (qsizetype k = 0; k < m; ++k) {
+            char16_t c = d[de + k].unicode();
+            if (c >= u'a' && c <= u'z')
+                c = char16_t(c - 32);
+            if (c != tag[k].unicode())
+                return false;
+        }
+        return true;
+    };
+    for (qsizetype i = 0; i < n && (r.abre < 0 || r.fecha < 0); ++i) {
+        if (d[i] != QLatin1Char('<'))
+            continue;
+        const bool fecha = i + 1 < n && d[i + 1] == QLatin1Char('/');
+        const qsizetype ini = i + 1 + (fecha ? 1 : 0);
+        if (ini + m < n && d[ini + m] == QLatin1Char('>') && igual(ini)) {
+            qsizetype& onde = fecha ? r.fecha : r.abre;
+            if (onde < 0)
+                onde = i;
+        }
+    }
+    return r;
+}
+
+void TLeitor::indexaGrupo()
+{
+    // One pass over the group notes where each "<NAME>" and "</NAME>" first occurs (names in
+    // capitals): every field of the group is then found without searching the text again.
+    m_indice.limpa();
+    m_grupoLido = Grupo;
+    const QChar* d = m_grupoLido.constData();
+    const qsizetype n = m_grupoLido.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (d[i] != QLatin1Char('<'))
+            continue;
+        qsizetype j = i + 1;
+        while (j < n && d[j] != QLatin1Char('>') && d[j] != QLatin1Char('<'))
+            ++j;
+        if (j >= n)
+            break;
+        if (d[j] == QLatin1Char('<')) {
+            i = j - 1;
+            continue;
+        }
+        const bool fecha = j > i + 1 && d[i + 1] == QLatin1Char('/');
+        IndiceNomes::Posicoes& p = *m_indice.acha(QStringView(d + i + 1 + (fecha ? 1 : 0), j - i - 1 - (fecha ? 1 : 0)), true);
+        qsizetype& onde = fecha ? p.fecha : p.abre;
+        if (onde < 0)
+            onde = i;
+        i = j;
+    }
+}
+
+namespace {
+
+// A tag in capitals (a-z raised, blanks at both ends dropped) in a buffer: no allocation for the
+// usual short names.
+class TagMaiuscula {
+public:
+    explicit TagMaiuscula(QAnyStringView t)
+    {
+        t.visit([this](auto s) {
+            qsizetype a = 0, b = s.size();
+            while (a < b && QChar(s[a]).isSpace())
+                ++a;
+            while (b > a && QChar(s[b - 1]).isSpace())
+                --b;
+            if (b - a > qsizetype(sizeof m_buffer / sizeof *m_buffer)) {
+                m_longa = maiusculas(QAnyStringView(s).toString().mid(a, b - a));
+                m_vista = m_longa;
+                return;
+            }
+            for (qsizetype i = a; i < b; ++i) {
+                const char16_t c = QChar(s[i]).unicode();
+                m_buffer[i - a] = c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
+            }
+            m_vista = QStringView(m_buffer, b - a);
+        });
+    }
+    QStringView vista() const { return m_vista; }
+
+private:
+    char16_t m_buffer[64];
+    QString m_longa;
+    QStringView m_vista;
+};
+
+} // namespace
+
+QVariant TLeitor::LerCampo(TFormatoCampo formato, QAnyStringView tagOrig, QAnyStringView paradaOrig)
+{
+    const TagMaiuscula maiuscula(tagOrig);
+    const QStringView tag = maiuscula.vista();
+    // The first field read from a group is looked for in its text; from the second on the group is
+    // indexed once and every field is found in the index.
+    const TagMaiuscula paradaMaiuscula(paradaOrig);
+    IndiceNomes::Posicoes achado, parada;
+    if (!mesmoTexto(Grupo, m_grupoLido) && !mesmoTexto(Grupo, m_grupoProcurado)) {
+        m_grupoProcurado = Grupo;
+        achado = procuraNoGrupo(tag);
+        if (!paradaMaiuscula.vista().isEmpty())
+            parada = procuraNoGrupo(paradaMaiuscula.vista());
+    } else {
+        if (!mesmoTexto(Grupo, m_grupoLido))
+            indexaGrupo();
+        if (const IndiceNomes::Posicoes* p = m_indice.acha(tag, false))
+            achado = *p;
+        if (!paradaMaiuscula.vista().isEmpty())
+            if (const IndiceNomes::Posicoes* p = m_indice.acha(paradaMaiuscula.vista(), false))
+                parada = *p;
+    }
+    const int o = int(achado.abre);
+    const int fim = int(achado.fecha);
     int c;
-    if (!paradaOrig.trimmed().isEmpty()) {
-        c = pos(QLatin1Char('<') + maiusculas(paradaOrig.trimmed()) + QLatin1Char('>'), grupo);
+    if (!paradaMaiuscula.vista().isEmpty()) {
+        c = int(parada.abre);
         if (c < 0)
             c = o;
     } else {
@@ -153,38 +529,51 @@ QVariant TLeitor::LerCampo(TFormatoCampo formato, const QString& tagOrig, const 
     }
     // Positions from 1 as the rule is written: absent is 0.
     const int o1 = o + 1, c1 = c + 1;
-    QString bruto;
+    QStringView vista;
     if (!(o1 > c1)) {
         int inicio;
         if (o >= 0)
-            inicio = o + tag.size() + 2;
+            inicio = o + int(tag.size()) + 2;
         else {
-            const int ultimo = Grupo.left(c < 0 ? 0 : c).lastIndexOf(QLatin1Char('>'));
+            const int ultimo = int(QStringView(Grupo).left(c < 0 ? 0 : c).lastIndexOf(QLatin1Char('>')));
             inicio = ultimo + 1;
         }
         if (fim >= 0 && fim >= inicio)
-            bruto = Grupo.mid(inicio, fim - inicio).trimmed();
+            vista = QStringView(Grupo).mid(inicio, fim - inicio).trimmed();
     }
     const int kind = int(formato);
     if (kind > 15)
-        throw std::runtime_error(QStringLiteral("Tag <%1> com conteúdo inválido. %2").arg(tag, bruto).toStdString());
+        throw std::runtime_error(QStringLiteral("Tag <%1> com conteúdo inválido. %2").arg(tag.toString(), vista.toString()).toStdString());
     switch (formato) {
     case TFormatoCampo::fcTexto:
-        return RestaurarTextoXML(bruto);
+        return RestaurarTextoXML(vista.toString());
     case TFormatoCampo::fcNumerico:
-        return bruto.trimmed();
+        return vista.toString();
     case TFormatoCampo::fcInteiro: {
-        QString d;
-        for (QChar ch : bruto)
-            if (ch.isDigit())
-                d += ch;
-        bool ok = false;
-        const int v = d.toInt(&ok);
-        return ok ? v : 0;
+        // The digits of the value, as one number (0 when none, or too large for an integer).
+        qint64 v = 0;
+        bool algum = false;
+        for (QChar ch : vista)
+            if (ch.isDigit()) {
+                algum = true;
+                v = v * 10 + ch.digitValue();
+                if (v > std::numeric_limits<int>::max())
+                    return 0;
+            }
+        return algum ? int(v) : 0;
     }
-    default:
+    case TFormatoCampo::fcData:
+    case TFormatoCampo::fcDataHora:
+    case TFormatoCampo::fcHora:
+    case TFormatoCampo::fcDataSemSeparador:
+    case TFormatoCampo::fcHoraSemSeparador:
+    case TFormatoCampo::fcDataBR:
+    case TFormatoCampo::fcSemFormato:
         break;
+    default:
+        return vista.isEmpty() ? 0.0 : numero(vista);
     }
+    const QString bruto = vista.toString();
     if (bruto.isEmpty())
         return 0.0;
     switch (formato) {
@@ -240,9 +629,10 @@ QString TLeitor::LerAtributo(const QString& atributoOrig, const QString& tagOrig
         p = PosicaoAtributo(atributo, Grupo, t);
     if (p <= 0)
         return {};
-    QString resto = Grupo.mid(p - 1 + atributo.size()).trimmed();
-    const int aspas = resto.indexOf(QLatin1Char('"'));
-    const int apos = resto.indexOf(QLatin1Char('\''));
+    // The value between the first pair of quotes (double or single) after the attribute's name.
+    const QStringView resto = QStringView(Grupo).mid(p - 1 + atributo.size());
+    const qsizetype aspas = resto.indexOf(QLatin1Char('"'));
+    const qsizetype apos = resto.indexOf(QLatin1Char('\''));
     QChar q;
     if (aspas >= 0 && (apos < 0 || aspas < apos))
         q = QLatin1Char('"');
@@ -250,11 +640,11 @@ QString TLeitor::LerAtributo(const QString& atributoOrig, const QString& tagOrig
         q = QLatin1Char('\'');
     else
         return {};
-    const int a = resto.indexOf(q);
-    const int b = resto.indexOf(q, a + 1);
+    const qsizetype a = resto.indexOf(q);
+    const qsizetype b = resto.indexOf(q, a + 1);
     if (b < 0)
         return {};
-    const QString v = resto.mid(a + 1, b - a - 1).trimmed();
+    const QString v = resto.mid(a + 1, b - a - 1).trimmed().toString();
     return v.isEmpty() ? QString() : RestaurarTextoXML(v);
 }
 

@@ -6,9 +6,13 @@
 
 #include "fiscal/nfe/document/Gerador.h"
 
+#include <QAnyStringView>
+#include <QByteArrayView>
 #include <QString>
+#include <QStringView>
 #include <QStringList>
 #include <QVariant>
+#include <vector>
 
 namespace nfe {
 
@@ -22,22 +26,71 @@ public:
     bool LerArquivo(const QString& caminho);
     // The k-th (from 1) group of level n (1 to 10) cut from level n-1; "" when absent.
     QString ExtrairGrupo(int nivel, const QString& abertura, const QString& fechamento = QString(), int ocorrencia = 1);
+    // Takes `texto` as the group of level n, as ExtrairGrupo would when the caller has already cut it.
+    void DefinirGrupo(int nivel, const QString& texto);
     // Text (QString), integer (int), number (double) or date-time (double, days from 30/12/1899).
-    QVariant LerCampo(TFormatoCampo formato, const QString& tag, const QString& parada = QString());
+    QVariant LerCampo(TFormatoCampo formato, QAnyStringView tag, QAnyStringView parada = {});
     QString LerCNPJouCPF(const QString& parada = QString());
     QString LerAtributo(const QString& atributo, const QString& tag = QString());
     int PosicaoUltima(const QString& padrao, const QString& texto) const;
     const QString& Nivel(int n) const { return m_niveis.at(n); }
 
     // Convenience over LerCampo.
-    QString Texto(const QString& tag, const QString& parada = QString()) { return LerCampo(TFormatoCampo::fcTexto, tag, parada).toString(); }
-    int Inteiro(const QString& tag) { return LerCampo(TFormatoCampo::fcInteiro, tag).toInt(); }
-    double Numero(const QString& tag) { return LerCampo(TFormatoCampo::fcDecimal2, tag).toDouble(); }
-    double DataHora(const QString& tag) { return LerCampo(TFormatoCampo::fcDataHora, tag).toDouble(); }
+    QString Texto(QAnyStringView tag, QAnyStringView parada = {}) { return LerCampo(TFormatoCampo::fcTexto, tag, parada).toString(); }
+    int Inteiro(QAnyStringView tag) { return LerCampo(TFormatoCampo::fcInteiro, tag).toInt(); }
+    double Numero(QAnyStringView tag) { return LerCampo(TFormatoCampo::fcDecimal2, tag).toDouble(); }
+    double DataHora(QAnyStringView tag) { return LerCampo(TFormatoCampo::fcDataHora, tag).toDouble(); }
 
 private:
+    // Element names of one text with the first position of their tags: a flat table reused from
+    // text to text, so indexing a small group costs no allocation.
+    class IndiceNomes {
+    public:
+        struct Posicoes {
+            qsizetype abre = -1;             // "<NAME>"
+            qsizetype fecha = -1;            // "</NAME>"
+            qsizetype abreEspaco = -1;       // "<NAME "
+            qsizetype abreDoisPontos = -1;   // "<NAME:"
+            qsizetype fechaDoisPontos = -1;  // "</NAME:"
+        };
+        explicit IndiceNomes(bool semCaixa) : m_semCaixa(semCaixa) {}
+        void limpa();
+        Posicoes* acha(QStringView nome, bool cria);
+
+    private:
+        struct Entrada {
+            QStringView nome;
+            Posicoes p;
+            quint32 geracao = 0;
+        };
+        void cresce();
+        std::vector<Entrada> m_t = std::vector<Entrada>(256);
+        quint32 m_geracao = 1;
+        qsizetype m_usados = 0;
+        bool m_semCaixa;
+    };
+    void indexaGrupo();
+    IndiceNomes::Posicoes procuraNoGrupo(QStringView tag) const;
+    // The element names of a text with the first position of each form of their tags, per level
+    // (letter case counts).
+    struct NomesDoTexto {
+        QString texto;
+        IndiceNomes nomes{false};
+        void indexa(const QString& t);
+    };
+    NomesDoTexto m_nomes[10];
     QStringList m_niveis;
+    QString m_grupoLido, m_grupoProcurado;
+    IndiceNomes m_indice{true};
 };
+
+// Position (from 0) of the first byte that does not begin a valid UTF-8 sequence (overlong forms,
+// surrogates and code points above U+10FFFF are invalid), or -1 when the whole text is valid.
+qsizetype PosicaoUtf8Invalida(QByteArrayView bytes);
+// The text of an XML file's bytes, which the layouts require in UTF-8 (a byte-order mark is dropped).
+// Invalid UTF-8 raises EFisDFeException naming the file and the byte's position, line and column:
+// nothing is read with replacement characters in its names or values.
+QString TextoXmlUtf8(const QByteArray& bytes, const QString& origem);
 
 // Position (from 1) of the attribute name in `texto`, searched from `inicio` (see LerAtributo).
 int PosicaoAtributo(const QString& atributo, const QString& texto, int inicio);

@@ -62,6 +62,16 @@ bool TNFeR::LerXml()
         throw std::runtime_error("Não encontrei o atributo: versao");
     NFe.infNFe.Versao = versao;
     NFe.Lido = true;
+    // The document's groups stand outside its items: they are looked for in the text without the
+    // items, so a large document is not searched through once per group.
+    const QString tudo = l.Arquivo;
+    {
+        const qsizetype ini = tudo.indexOf(QLatin1String("<det nItem="));
+        const qsizetype fim = ini < 0 ? -1 : tudo.indexOf(QLatin1String("<total"), ini);
+        if (fim > ini)
+            l.Arquivo = tudo.left(ini).append(QStringView(tudo).mid(fim));
+        l.Grupo = l.Arquivo;
+    }
     const bool v3 = versao >= 3.0 - 1e-9, v4 = versao >= 4.0 - 1e-9;
 
     if (!l.ExtrairGrupo(1, QStringLiteral("ide")).isEmpty()) {
@@ -204,7 +214,7 @@ bool TNFeR::LerXml()
     for (int k = 1; !l.ExtrairGrupo(1, QStringLiteral("autXML"), QString(), k).isEmpty(); ++k)
         NFe.autXML.New().CNPJCPF = l.LerCNPJouCPF();
 
-    lerItens();
+    lerItens(tudo);
 
     if (!l.ExtrairGrupo(1, QStringLiteral("total")).isEmpty() && !l.ExtrairGrupo(2, QStringLiteral("ICMSTot")).isEmpty()) {
         TICMSTot& t = NFe.total.ICMSTot;
@@ -404,7 +414,9 @@ bool TNFeR::LerXml()
         NFe.infRespTec.email = texto(l, "email");
         NFe.infRespTec.fone = texto(l, "fone");
     }
-    l.Grupo = l.Arquivo;
+    // The first signature values of the text: those of the Signature element when there is one.
+    if (l.ExtrairGrupo(1, QStringLiteral("Signature")).isEmpty())
+        l.Grupo = l.Arquivo;
     NFe.signature.URI = l.LerAtributo(QStringLiteral("Reference URI="));
     NFe.signature.DigestValue = texto(l, "DigestValue");
     NFe.signature.SignatureValue = texto(l, "SignatureValue");
@@ -745,10 +757,10 @@ void TNFeR::lerImposto(TImposto& im)
     }
 }
 
-void TNFeR::lerItens()
+void TNFeR::lerItens(const QString& tudo)
 {
     TLeitor& l = Leitor;
-    const QString tudo = l.Arquivo;
+    const QString semItens = l.Arquivo;
     const QChar aspas = tudo.contains(QLatin1String("versao=\"")) ? QLatin1Char('"') : QLatin1Char('\'');
     const int ini = tudo.indexOf(QLatin1String("<det nItem="));
     NFe.det.Clear();
@@ -757,12 +769,15 @@ void TNFeR::lerItens()
     int fim = tudo.indexOf(QLatin1String("<total"), ini);
     QString resto = tudo.mid(ini, fim < 0 ? -1 : fim - ini);
     resto.remove(QStringLiteral("\r\n"));
-    while (resto.contains(QLatin1String("<det nItem="))) {
-        const int f = resto.indexOf(QLatin1String("</det>"));
+    // Items are taken in turn by position: each is read from its own text only, and nothing is
+    // copied but the item itself.
+    qsizetype de = 0;
+    while (resto.indexOf(QLatin1String("<det nItem="), de) >= 0) {
+        const qsizetype f = resto.indexOf(QLatin1String("</det>"), de);
         if (f < 0)
             break;
-        const QString item = resto.left(f + 6);
-        resto = resto.mid(f + 6);
+        const QString item = resto.mid(de, f + 6 - de);
+        de = f + 6;
         l.Arquivo = item;
         const int a = item.indexOf(QStringLiteral("nItem=") + aspas) + 7;
         const QString numero = item.mid(a, item.indexOf(aspas, a) - a);
@@ -771,7 +786,14 @@ void TNFeR::lerItens()
         if (!ok)
             throw std::runtime_error(("'" + numero + "' não é um número de item válido").toStdString());
         l.Grupo = item;
-        l.ExtrairGrupo(1, QStringLiteral("det nItem=") + aspas + numero + aspas, QStringLiteral("det"));
+        // The item text runs to its first "</det>": when it starts with its opening tag it is the
+        // group itself.
+        const QString abertura = QStringLiteral("<det nItem=") + aspas + numero + aspas + QLatin1Char('>');
+        const qsizetype ini = item.indexOf(abertura);
+        if (ini >= 0)
+            l.DefinirGrupo(1, item.mid(ini).trimmed());
+        else
+            l.ExtrairGrupo(1, QStringLiteral("det nItem=") + aspas + numero + aspas, QStringLiteral("det"));
         TDetCollectionItem& d = NFe.det.New();
         d.Prod.nItem = nItem;
         d.infAdProd = texto(l, "infAdProd");
@@ -818,7 +840,7 @@ void TNFeR::lerItens()
                 d.vIPIDevol = dinheiro(l, "vIPIDevol");
         }
     }
-    l.Arquivo = tudo;
+    l.Arquivo = semItens;
 }
 
 } // namespace nfe

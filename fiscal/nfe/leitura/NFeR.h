@@ -17,7 +17,7 @@ public:
 
 private:
     void lerEndereco(TEndereco& e);
-    void lerItens();
+    void lerItens(const QString& tudo);
     void lerProduto(TProd& p);
     void lerImposto(TImposto& im);
 };

@@ -16,7 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
-#include <QRegularExpression>
 
 namespace nfe {
 
@@ -32,6 +31,17 @@ QString comDeclaracao(const QString& xml)
     if (t.startsWith(QLatin1String("<?xml")))
         t = t.mid(t.indexOf(QLatin1String("?>")) + 2);
     return kDeclaracao + t;
+}
+
+// Whether the text holds "<signature" in any letter case (looked for from each "<").
+bool temAssinatura(const QString& xml)
+{
+    static const QLatin1String kNome("signature");
+    const QStringView t(xml);
+    for (qsizetype i = t.indexOf(QLatin1Char('<')); i >= 0 && i + 10 <= t.size(); i = t.indexOf(QLatin1Char('<'), i + 1))
+        if (t.mid(i + 1, 9).compare(kNome, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -64,7 +74,7 @@ bool NotaFiscal::Confirmada() const { return TFisNFe::CstatProcessado(NFe.procNF
 void NotaFiscal::SetXML(const QString& xml)
 {
     XMLOriginal = comDeclaracao(xml);
-    XMLAssinado = XMLOriginal.contains(QLatin1String("<signature"), Qt::CaseInsensitive) ? XMLOriginal : QString();
+    XMLAssinado = temAssinatura(XMLOriginal) ? XMLOriginal : QString();
 }
 
 QString NotaFiscal::GerarXML() { return gera(false); }
@@ -239,10 +249,9 @@ bool NotaFiscal::LerXML(const QString& xml)
         }
     }
     if (!autorizado) {
-        static const QRegularExpression nfe(QStringLiteral("<NFe[\\s>]"));
-        const QRegularExpressionMatch m = nfe.match(xml);
-        if (m.hasMatch())
-            documento = xml.mid(m.capturedStart());
+        const qsizetype i = InicioNFe(xml);
+        if (i >= 0)
+            documento = xml.mid(i);
     }
     m_xmlLido.clear();
     SetXML(documento.trimmed());
@@ -375,7 +384,7 @@ bool TNotasFiscais::LoadFromFile(const QString& caminho, bool gerarXML)
     if (!f.open(QIODevice::ReadOnly))
         throw EFisDFeException(QStringLiteral("Não foi possível abrir o arquivo: ") + caminho);
     const int antes = Count();
-    const bool r = LoadFromString(QString::fromUtf8(f.readAll()), gerarXML);
+    const bool r = LoadFromString(TextoXmlUtf8(f.readAll(), caminho), gerarXML);
     for (int i = antes; i < Count(); ++i)
         GetItem(i).NomeArq = caminho;
     return r;

@@ -7,7 +7,6 @@
 #include "fiscal/nfe/leitura/Leitor.h"
 
 #include <QFile>
-#include <QRegularExpression>
 
 namespace nfe {
 
@@ -47,13 +46,19 @@ QString primeiro(const QString& texto, const QString& tag)
 
 } // namespace
 
+qsizetype InicioNFe(const QString& xml)
+{
+    for (qsizetype i = xml.indexOf(QLatin1String("<NFe")); i >= 0; i = xml.indexOf(QLatin1String("<NFe"), i + 4))
+        if (i + 4 < xml.size() && (xml.at(i + 4) == QLatin1Char('>') || xml.at(i + 4).isSpace()))
+            return i;
+    return -1;
+}
+
 QString ElementoNFe(const QString& xml)
 {
-    static const QRegularExpression abertura(QStringLiteral("<NFe[\\s>]"));
-    const QRegularExpressionMatch m = abertura.match(xml);
-    if (!m.hasMatch())
+    const qsizetype i = InicioNFe(xml);
+    if (i < 0)
         return {};
-    const int i = int(m.capturedStart());
     const int f = xml.indexOf(QLatin1String("</NFe>"), i);
     if (f < 0)
         return {};

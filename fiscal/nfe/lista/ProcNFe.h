@@ -10,6 +10,9 @@ namespace nfe {
 // True when no alert was raised; the document is then in proc.Gerador.ArquivoFormatoXML.
 bool GerarNFeProc(TProcNFe& proc);
 
+// Position of the first "<NFe" opening tag (followed by a blank or ">") in a text, or -1.
+qsizetype InicioNFe(const QString& xml);
+
 // The NFe element of a text (a bare NF-e or an nfeProc), with the NF-e namespace declared on it;
 // empty when there is none.
 QString ElementoNFe(const QString& xml);

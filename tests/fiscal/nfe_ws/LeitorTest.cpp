@@ -1,4 +1,5 @@
 #include "fiscal/nfe/codes/DataHora.h"
+#include "fiscal/nfe/document/Excecao.h"
 #include "fiscal/nfe/leitura/Leitor.h"
 
 #include <gtest/gtest.h>
@@ -64,4 +65,38 @@ TEST(Leitor, AtributoDoElementoPedido)
     EXPECT_EQ(l.LerAtributo(QStringLiteral("versao")), QStringLiteral("4.00"));
     EXPECT_TRUE(l.LerAtributo(QStringLiteral("nada")).isEmpty());
     EXPECT_EQ(l.PosicaoUltima(QStringLiteral("versao"), l.Grupo), 37);
+}
+
+// XML files must be UTF-8: a document with a byte that starts no valid sequence is refused with the
+// byte's place, never read with replacement characters in its names and values.
+TEST(Leitor, ArquivoComUtf8InvalidoERecusadoComAPosicao)
+{
+    struct Caso { QByteArray bytes; qsizetype posicao; };
+    const Caso casos[] = {
+        {"<xNome>Jo\xC3\xA3o</xNome>", -1},                  // accented letter
+        {"<x>\xF0\x9F\x98\x80</x>", -1},                      // four-byte sequence
+        {"<xNome>Jo\xE3o</xNome>", 9},                        // Latin-1 byte
+        {"<x>\x80</x>", 3},                                    // continuation byte alone
+        {"<x>\xC0\xAF</x>", 3},                                // overlong form
+        {"<x>\xED\xA0\x80</x>", 3},                            // surrogate
+        {"<x>\xF4\x90\x80\x80</x>", 3},                        // above U+10FFFF
+        {"<x>abc\xE2\x82", 6},                                 // cut at the end
+        {QByteArray(100, 'a') + "\xFF", 100},                  // after the fast ASCII stretch
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.bytes.toHex().toStdString());
+        EXPECT_EQ(PosicaoUtf8Invalida(c.bytes), c.posicao);
+    }
+
+    const QByteArray doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<NFe><infNFe Id=\"NFe1\" versao=\"4.00\">\n"
+                           "<emit><xNome>Jos\xE9 Ltda</xNome></emit></infNFe></NFe>";
+    try {
+        TextoXmlUtf8(doc, QStringLiteral("nota.xml"));
+        ADD_FAILURE() << "aceito";
+    } catch (const EFisDFeException& e) {
+        EXPECT_EQ(e.Mensagem(), QStringLiteral("O arquivo nota.xml não está em UTF-8 válido: byte 0xE9 inválido na posição 94 (linha 3, "
+                                               "coluna 17). O documento não foi lido."));
+    }
+    // A byte-order mark is not part of the text.
+    EXPECT_EQ(TextoXmlUtf8("\xEF\xBB\xBF<a>\xC3\xA7</a>", QString()), QStringLiteral("<a>ç</a>"));
 }

@@ -255,3 +255,21 @@ TEST_F(MotorNFe, EnderecoDoQrCodeNasVersoes1E2)
     EXPECT_TRUE(url.endsWith(p1 + QStringLiteral("000012&cHashQRCode=") + sha1(p1 + QStringLiteral("000012") + QLatin1String(ServicoSefaz::kCsc))))
         << url.toStdString();
 }
+
+TEST_F(MotorNFe, ArquivoComUtf8InvalidoNaoECarregado)
+{
+    NotaFiscal& n = adicionaNFe();
+    QByteArray xml = n.GerarXML().toUtf8();
+    xml.replace("Rua Augusta", "Rua Augusta \xE1");
+    const QString arquivo = caminho(QStringLiteral("latin1.xml"));
+    QFile f(arquivo);
+    f.open(QIODevice::WriteOnly);
+    f.write(xml);
+    f.close();
+    motor.NotasFiscais.Clear();
+    const QString erro = erroDe([&] { motor.NotasFiscais.LoadFromFile(arquivo); });
+    EXPECT_TRUE(erro.startsWith(QStringLiteral("O arquivo ") + arquivo + QStringLiteral(" não está em UTF-8 válido: byte 0xE1 inválido na posição ")
+                                + QString::number(xml.indexOf('\xE1') + 1)))
+        << erro.toStdString();
+    EXPECT_EQ(motor.NotasFiscais.Count(), 0);
+}

@@ -578,6 +578,10 @@ void leCobrancaEPagamento(const Leitor& l, TNFe& nfe)
         pg.CNPJ = so(l.texto(p, QStringLiteral("CNPJ")));
         pg.tBand = l.codigo(p, QStringLiteral("tBand"), &TextoParaBandeiraCartao, TBandeiraCartao::bcOutros);
         pg.cAut = l.texto(p, QStringLiteral("cAut"));
+        // The form's "FormaPag" (0 cash, 1 on credit) is the payment indicator of layout 4.00.
+        const QString forma = l.texto(QStringLiteral("Identificacao"), QStringLiteral("FormaPag"));
+        if (pg.tPag != TFormaPagamento::fpSemPagamento && (forma == QLatin1String("0") || forma == QLatin1String("1")))
+            pg.indPag = forma == QLatin1String("0") ? TIndicadorPagamento::ipVista : TIndicadorPagamento::ipPrazo;
         const bool cartao = pg.tPag == TFormaPagamento::fpCartaoCredito || pg.tPag == TFormaPagamento::fpCartaoDebito;
         if (cartao && pg.tpIntegra == TTipoIntegracao::tiNaoInformado)
             pg.tpIntegra = TTipoIntegracao::tiPagNaoIntegrado;

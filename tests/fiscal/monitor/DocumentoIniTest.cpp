@@ -59,6 +59,7 @@ TEST(DocumentoIni, LinhasComoOProgramaEscreve)
     EXPECT_TRUE(nfe.infAdic.infCpl.endsWith(QStringLiteral("Cupom fiscal vinculado; Tipo ECF; Modelo 2D; ECF 1; N.Cupom 4567")));
     EXPECT_EQ(nfe.transp.modFrete, TModalidadeFrete::mfSemFrete);
     EXPECT_EQ(nfe.pag[0].vPag, Currency(22));
+    EXPECT_EQ(nfe.pag[0].indPag, TIndicadorPagamento::ipVista);   // FormaPag=0
 }
 
 TEST(DocumentoIni, FormaDeEmissaoEConsumidor)

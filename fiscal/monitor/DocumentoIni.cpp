@@ -129,7 +129,8 @@ void leIdentificacao(const Leitor& l, TNFe& nfe, const OpcoesDocumento& op)
     if (ide.modelo == 65 && forma != 1)
         forma = 9;
     if (ide.modelo == 55 && forma == 9)
-        throw ErroDocumento(QStringLiteral("A emissão off-line (forma 9) só existe para a NFC-e (modelo 65)"));
+        throw ErroDocumento(QStringLiteral("A emissão off-line (forma 9) só existe para a NFC-e (modelo 65): "
+                                           "escolha outra forma de emissão para a NF-e (NFe.SetFormaEmissao)"));
     bool ok = false;
     ide.tpEmis = TextoParaTipoEmissao(ok, QString::number(forma));
     if (!ok)

@@ -124,20 +124,20 @@ TdmCNT::TdmCNT(QObject* parent) : QObject(parent)
                                            "WHERE P.ID_CONTA = :ID"),
                             QStringLiteral("CNT_CONTAPCCC"), chavePCCC);
     cdsContaParcial = leitura(this, QStringLiteral("cdsContaParcial"),
-                              QStringLiteral("SELECT * FROM VW_CONTAS WHERE ID_CONTAORIGINAL = :ID ORDER BY ID_CONTA, DTPAGAMENTO DESC"));
+                              QStringLiteral("SELECT C.*, LPAD(ROW_NUMBER() OVER (ORDER BY C.ID_CONTA, C.DTPAGAMENTO DESC), 2, '0') || 'º' "
+                                             "AS PAGAMENTO FROM VW_CONTAS C WHERE C.ID_CONTAORIGINAL = :ID "
+                                             "ORDER BY C.ID_CONTA, C.DTPAGAMENTO DESC"));
     cdsListaACD = leitura(this, QStringLiteral("cdsListaACD"),
                           QStringLiteral("SELECT C.ID_CONTA, C.DUPLICATA, C.DTVENCIMENTO, C.DTPAGAMENTO, C.VALORPAGO, C.CLIFOR, "
                                          "C.CODTIPODOCUMENTO, C.HISTORICO, "
-                                         "CASE WHEN C.CODTIPODOCUMENTO = :NOTACREDITO THEN -C.VALOR ELSE C.VALOR END AS VALOR "
+                                         "CASE WHEN C.CODTIPODOCUMENTO = :NOTACREDITO THEN -C.VALOR ELSE C.VALOR END AS VALOR, "
+                                         "LPAD(ROW_NUMBER() OVER (ORDER BY C.ID_CONTA), 2, '0') || 'º' AS PAGAMENTO "
                                          "FROM VW_CONTAS C JOIN CNT_CONTASACORDODUPLICATA A ON A.ID_CONTA = C.ID_CONTA "
                                          "WHERE A.ID_ACORDODUPLICATA = :ID ORDER BY C.ID_CONTA"));
+    // PAGAMENTO, the row's number in two digits and "º", comes with the rows.
     for (DataSet* ds : {cdsContaParcial, cdsListaACD}) {
-        ds->adicionaCalculado(QStringLiteral("PAGAMENTO"), TipoCampo::Texto, 3);
         ds->adicionaCalculado(QStringLiteral("valor2"), TipoCampo::Moeda, 0, 2);
-        ds->OnCalcFields = [](DataSet& d) {
-            d.FieldByName(QStringLiteral("PAGAMENTO")).SetValue(QStringLiteral("%1º").arg(d.RecNo(), 2, 10, QLatin1Char('0')));
-            d.FieldByName(QStringLiteral("valor2")).SetValue(d.FieldByName(QStringLiteral("VALOR")).Value());
-        };
+        ds->OnCalcFields = [](DataSet& d) { d.FieldByName(QStringLiteral("valor2")).SetValue(d.FieldByName(QStringLiteral("VALOR")).Value()); };
     }
     cdsContaAcordoDuplicata = editavel(this, QStringLiteral("cdsContaAcordoDuplicata"),
                                        QStringLiteral("SELECT * FROM CNT_CONTASACORDODUPLICATA WHERE ID_ACORDODUPLICATA = :ID"),
@@ -190,8 +190,9 @@ TdmCNT::TdmCNT(QObject* parent) : QObject(parent)
 
     cdsLoteBoleta = editavel(this, QStringLiteral("cdsLoteBoleta"), QStringLiteral("SELECT * FROM CNT_LOTEBOLETA"),
                              QStringLiteral("CNT_LOTEBOLETA"), idConta);
-    cdsBuscaLoteBoleta = leitura(this, QStringLiteral("cdsBuscaLoteBoleta"), QStringLiteral("SELECT * FROM VW_LOTEBOLETA ORDER BY NOME"));
-    cdsBuscaLoteBoleta->adicionaCalculado(QStringLiteral("PAGAMENTO"), TipoCampo::Texto, 3);
+    cdsBuscaLoteBoleta = leitura(this, QStringLiteral("cdsBuscaLoteBoleta"),
+                                 QStringLiteral("SELECT L.*, LPAD(ROW_NUMBER() OVER (ORDER BY L.NOME, L.ID_CONTA), 2, '0') || 'º' AS PAGAMENTO "
+                                                "FROM VW_LOTEBOLETA L ORDER BY L.NOME, L.ID_CONTA"));
     cdsBuscaLoteBoleta->adicionaCalculado(QStringLiteral("valor2"), TipoCampo::Moeda, 0, 2);
     cdsBuscaLoteBoleta->OnCalcFields = cdsContaParcial->OnCalcFields;
     cdsCobrador = registro(this, QStringLiteral("cdsCobrador"), QStringLiteral("SELECT * FROM CNT_CONTROLECOBRADOR"),
@@ -228,6 +229,19 @@ void TdmCNT::ConfiguraConstantes()
     constantes.taxaMulta = taxa(QStringLiteral("CO_TAXA_MULTA"));
     constantes.taxaAntecipacao = taxa(QStringLiteral("CO_TX_ANTECIPACAO"));
     constantes.hoje = DataServidor();
+}
+
+void TdmCNT::AbreListaACD(int idAcordoDuplicata)
+{
+    int notaCredito = -1;
+    try {
+        notaCredito = PegaParametro(QStringLiteral("VE_NOTACREDITO")).Inteiro(-1);
+    } catch (const std::exception&) {
+    }
+    cdsListaACD->Close();
+    cdsListaACD->setParametro(QStringLiteral("NOTACREDITO"), notaCredito);
+    cdsListaACD->setParametro(QStringLiteral("ID"), idAcordoDuplicata);
+    cdsListaACD->Open();
 }
 
 QList<Currency> AjustaParcelasNota(const QList<ParcelaNota>& parcelas, int editada, Currency totalNota, AcertoParcelas acerto)

@@ -25,7 +25,7 @@ public:
     DataSet* cdsAlteraPCCC;             // the split of one instalment (:ID)
     DataSet* cdsEditaPCCC;              // split rows with cost-centre and plan names
     DataSet* cdsContaParcial;           // the chain of partial settlements (:ID = ID_CONTAORIGINAL)
-    DataSet* cdsListaACD;               // the instalments of one agreement (:ID = ID_ACORDODUPLICATA)
+    DataSet* cdsListaACD;               // the instalments of one agreement: open with AbreListaACD
     DataSet* cdsContaAcordoDuplicata;   // CNT_CONTASACORDODUPLICATA
     DataSet* cdsContaCli;               // a customer's instalments (:ID)
     DataSet* cdsContaExame;             // exam lines of one instalment (:ID)
@@ -64,6 +64,10 @@ public:
     };
     Constantes constantes;
     void ConfiguraConstantes();
+
+    // Opens cdsListaACD on the instalments an agreement or renegotiation closed, credit notes
+    // (VE_NOTACREDITO) with their value negated.
+    void AbreListaACD(int idAcordoDuplicata);
 
     // The invoice window arms the instalment rule by setting the Tag of cdsAlterarParcelasConta
     // to 99 while the user is in the value column (the invoice total in sessao().ValorTotalNota).

@@ -223,12 +223,22 @@ TEST(Cadastros, ChaveDoContadorETipoDeExame)
         {a.ger->cdsCentroCusto, "CODCENTROCUSTO", {QStringLiteral("NOME"), QStringLiteral("LOJA")}},
         {a.ger->cdsTpDocumento, "CODTIPODOCUMENTO", {QStringLiteral("NOME"), QStringLiteral("BOLETO")}},
         {a.ger->cdsFormaPagamento, "CODFORMAPAGAMENTO", {QStringLiteral("NOME"), QStringLiteral("PIX")}},
+        {a.cnt->cdsCobrador, "ID_CONTROLECOBRADOR", {QStringLiteral("SITUACAO"), QStringLiteral("A")}},
+        {a.cnt->cdsExtratoCob, "ID_EXTRATOCOB", {QStringLiteral("IMPRIMIR"), QStringLiteral("S")}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.chave);
         const QString chave = QString::fromLatin1(c.chave);
         const int proximo = a.sys.PegaCodigo(chave);
         c.ds->Open();
+        if (c.campos[1].size() == 1) {   // a one-letter column: the edit below writes the other letter
+            c.ds->Append();
+            c.ds->FieldByName(c.campos[0]).SetValue(c.campos[1]);
+            c.ds->Post();
+            EXPECT_EQ(c.ds->FieldByName(chave).AsInteger(), proximo);
+            c.ds->Close();
+            continue;
+        }
         c.ds->Append();
         c.ds->FieldByName(c.campos[0]).SetValue(c.campos[1]);
         c.ds->Post();
@@ -313,4 +323,53 @@ TEST(CondicaoPagamento, LinhasDasParcelasFeitasPeloBanco)
     EXPECT_EQ(linhas(1), QStringLiteral("1:30 2:45 3:90"));
     EXPECT_THROW(a.executa(QStringLiteral("INSERT INTO GER_CONDICAOPAGAMENTO (CODCONDICAOPAGAMENTO, NOME, PARCELAS) VALUES (3, 'X', 0)")),
                  std::exception);
+}
+
+// The partial-payment chain and an agreement's instalments, numbered "01º", "02º" ...
+TEST(ListasConta, CadeiaParcialEAcordoComNotaDeCredito)
+{
+    AmbienteFinanceiro a;
+    const int cli = a.cliente(QStringLiteral("ANA"));
+    const int primeira = a.conta(cli, QStringLiteral("R"), QStringLiteral("100.00"), QDate(2026, 3, 1), QDate(2026, 3, 5));
+    const int resto = a.conta(cli, QStringLiteral("R"), QStringLiteral("40.00"), QDate(2026, 3, 1));
+    a.executa(QStringLiteral("UPDATE CNT_CONTA SET ID_CONTAORIGINAL = ?, ID_CONTAPARCIAL = ? WHERE ID_CONTA = ?"), {primeira, primeira, resto});
+    DataSet* cadeia = a.cnt->cdsContaParcial;
+    cadeia->setParametro(QStringLiteral("ID"), primeira);
+    cadeia->Open();
+    ASSERT_EQ(cadeia->RecordCount(), 2);
+    cadeia->Last();
+    EXPECT_EQ(cadeia->FieldByName(QStringLiteral("PAGAMENTO")).AsString(), QStringLiteral("02º"));
+    EXPECT_EQ(cadeia->FieldByName(QStringLiteral("ID_CONTA")).AsInteger(), resto);
+    cadeia->Close();
+
+    const int credito = a.conta(cli, QStringLiteral("R"), QStringLiteral("15.00"), QDate(2026, 2, 1));
+    a.executa(QStringLiteral("UPDATE CNT_CONTA SET CODTIPODOCUMENTO = 9 WHERE ID_CONTA = ?"), {credito});
+    a.parametro(QStringLiteral("VE_NOTACREDITO"), QStringLiteral("9"));
+    for (int id : {resto, credito}) a.executa(QStringLiteral("INSERT INTO CNT_CONTASACORDODUPLICATA (ID_CONTA, ID_ACORDODUPLICATA) VALUES (?, 5)"), {id});
+    a.cnt->AbreListaACD(5);
+    DataSet* acordo = a.cnt->cdsListaACD;
+    ASSERT_EQ(acordo->RecordCount(), 2);
+    EXPECT_EQ(acordo->FieldByName(QStringLiteral("VALOR")).AsCurrency(), Currency(40));
+    acordo->Next();
+    EXPECT_EQ(acordo->FieldByName(QStringLiteral("VALOR")).AsCurrency(), Currency(-15));
+    EXPECT_EQ(acordo->FieldByName(QStringLiteral("valor2")).AsCurrency(), Currency(-15));
+    EXPECT_EQ(acordo->FieldByName(QStringLiteral("PAGAMENTO")).AsString(), QStringLiteral("02º"));
+    acordo->Close();
+}
+
+// Every dataset of the general, accounts and cash modules opens on the schema (statements and
+// columns the windows will read are all there).
+TEST(Modulos, TodosOsConjuntosAbrem)
+{
+    AmbienteFinanceiro a;
+    for (QObject* modulo : {static_cast<QObject*>(a.ger), static_cast<QObject*>(a.cnt), static_cast<QObject*>(a.cxa)}) {
+        for (DataSet* ds : modulo->findChildren<DataSet*>()) {
+            SCOPED_TRACE(ds->objectName().toStdString());
+            for (const QString& p : ds->nomesParametros())
+                if (!ds->parametros().contains(p)) ds->setParametro(p, p == QLatin1String("EXAME") || p == QLatin1String("TIPO") ? QVariant(QStringLiteral("X")) : QVariant(-1));
+            const bool fechado = !ds->Active();
+            EXPECT_NO_THROW(ds->Open());
+            if (fechado) ds->Close();
+        }
+    }
 }

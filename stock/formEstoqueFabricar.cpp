@@ -3,6 +3,7 @@
 #include "framework/Sessao.h"
 #include "framework/dmSYS.h"
 #include "platform/data/DBGrid.h"
+#include "platform/data/ModeloGrade.h"
 #include "platform/data/Transacao.h"
 #include "platform/ui/Dialogos.h"
 #include "stock/RotinasEstoque.h"
@@ -229,13 +230,13 @@ void TformEstoqueFabricar::btnFiltrarClick()
     static const Coluna colunas[] = {{"DTMOVIMENTO", "Fabricação"}, {"ID_MERCADORIA", "Código"}, {"GRADE", "Grade"},
                                      {"DESCRICAO", "Descrição"},    {"QUANTIDADE", "Qte"},        {"PRODUTIVO", "Produtivo"},
                                      {"REQUISITANTE", "Lançado por"}};
-    for (int i = 0; i < cdsFabricacao->FieldCount(); ++i) cdsFabricacao->Fields(i).setVisible(false);
+    QStringList ordem;
     for (const Coluna& c : colunas) {
-        Campo& f = cdsFabricacao->FieldByName(QLatin1String(c.campo));
-        f.setVisible(true);
-        f.setDisplayLabel(QString::fromUtf8(c.titulo));
+        cdsFabricacao->FieldByName(QLatin1String(c.campo)).setDisplayLabel(QString::fromUtf8(c.titulo));
+        ordem << QLatin1String(c.campo);
     }
     dbgFabricacao->setDataSet(cdsFabricacao);
+    dbgFabricacao->modelo()->defineColunas(ordem);
 }
 
 // Withdraws the listed production: its product line is deleted and each component gets back what

@@ -4,6 +4,7 @@
 #include "framework/dmSYS.h"
 #include "platform/data/DBGrid.h"
 #include "platform/data/Formatos.h"
+#include "platform/data/ModeloGrade.h"
 #include "platform/ui/Dialogos.h"
 #include "stock/dmEST.h"
 
@@ -156,19 +157,22 @@ void TformEstoqueMovimento::configuraColunas(DataSet* ds)
         {"VENDEDOR", "Vendedor/Usuário"}, {"SOLICITANTE", "Solicitante"},
     };
     const bool saldoVisivel = rbTudo->isChecked();
-    for (int i = 0; i < ds->FieldCount(); ++i) ds->Fields(i).setVisible(false);
+    QStringList ordem;
     for (const Coluna& c : colunas) {
-        const QString campo = c.campo == QStringLiteral("TIPO3") && !m_grade ? QStringLiteral("TIPO") : QLatin1String(c.campo);
+        QString campo = c.campo == QStringLiteral("TIPO3") && !m_grade ? QStringLiteral("TIPO") : QLatin1String(c.campo);
+        if (campo == QStringLiteral("PRLIQUIDO2") && PegaParametro(QStringLiteral("ES_MOVMER_PRBRUTO")).Ligado())
+            campo = QStringLiteral("PRECOUNITARIO");
         Campo* f = ds->FindField(campo);
-        if (!f) continue;
-        if (campo == QStringLiteral("PRLIQUIDO2") && !MostraPreco) continue;
-        f->setVisible(true);
+        if (!f || (c.campo == QStringLiteral("PRLIQUIDO2") && !MostraPreco) || (campo == QStringLiteral("SALDO") && !saldoVisivel))
+            continue;
         f->setDisplayLabel(QString::fromUtf8(c.titulo));
+        ordem << campo;
     }
-    ds->FieldByName(QStringLiteral("SALDO")).setVisible(saldoVisivel);
+    ds->FieldByName(QStringLiteral("QUANTIDADE")).setDisplayFormat(QStringLiteral("#,##0.00"));
     dbgMovimento->setDataSet(ds);
+    dbgMovimento->modelo()->defineColunas(ordem);
+    dbgMovimento->resizeColumnsToContents();
 }
-
 
 // Running balance: the opening balance plus the quantities of every row shown up to each row.
 void TformEstoqueMovimento::calculaSaldos()

@@ -474,7 +474,30 @@ struct Banco {
     QHash<QString, QSet<QString>> restricoes;          // constraint names per table
     QSet<QString> comChavePrimaria;
     QHash<QString, QSet<QString>> dependenciasVisao;   // relations each view reads
+    QHash<QString, QString> definicaoIndice;
 };
+
+// An index statement written as Banco::definicaoIndice writes the system tables' one.
+QString definicaoIndice(const Comando& c)
+{
+    const QList<Token>& t = c.t;
+    QString r;
+    int i = 1;
+    for (; i < t.size() && palavra(t, i) != QLatin1String("INDEX"); ++i) {
+        const QString w = palavra(t, i);
+        if (w == QLatin1String("UNIQUE")) r += QStringLiteral("UNIQUE ");
+        else if (w == QLatin1String("DESC") || w == QLatin1String("DESCENDING")) r += QStringLiteral("DESC ");
+    }
+    i += 2;   // INDEX name
+    r += QStringLiteral("ON ") + nome(t, i + 1) + QLatin1Char(' ');
+    i += 2;   // ON table
+    if (palavra(t, i) == QLatin1String("COMPUTED")) {
+        ++i;
+        if (palavra(t, i) == QLatin1String("BY")) ++i;
+        return r + QStringLiteral("COMPUTED BY ") + normaliza(t, i);
+    }
+    return r + normaliza(t, i);
+}
 
 QString texto(const QVariant& v)
 {
@@ -532,8 +555,21 @@ Banco leBanco(QSqlDatabase& db)
                  b.colunas[nomeDe(q, 0)].insert(nomeDe(q, 1), c);
                  b.ordem[nomeDe(q, 0)] << nomeDe(q, 1);
              });
-    consulta(db, QStringLiteral("SELECT RDB$INDEX_NAME FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"),
-             [&](const QSqlQuery& q) { b.indices << nomeDe(q, 0); });
+    // Indexes as "UNIQUE DESC ON table (A, B)" or "... COMPUTED BY (expression)", to compare with the scripts'.
+    QHash<QString, QStringList> segmentos;
+    consulta(db, QStringLiteral("SELECT S.RDB$INDEX_NAME, S.RDB$FIELD_NAME FROM RDB$INDEX_SEGMENTS S ORDER BY S.RDB$INDEX_NAME, S.RDB$FIELD_POSITION"),
+             [&](const QSqlQuery& q) { segmentos[nomeDe(q, 0)] << nomeDe(q, 1); });
+    consulta(db, QStringLiteral("SELECT RDB$INDEX_NAME, RDB$RELATION_NAME, COALESCE(RDB$UNIQUE_FLAG, 0), COALESCE(RDB$INDEX_TYPE, 0), "
+                                "RDB$EXPRESSION_SOURCE FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"),
+             [&](const QSqlQuery& q) {
+                 b.indices << nomeDe(q, 0);
+                 const QString expressao = texto(q.value(4));
+                 b.definicaoIndice.insert(nomeDe(q, 0), QStringLiteral("%1%2ON %3 %4")
+                                                            .arg(q.value(2).toInt() == 1 ? QStringLiteral("UNIQUE ") : QString(),
+                                                                 q.value(3).toInt() == 1 ? QStringLiteral("DESC ") : QString(), nomeDe(q, 1),
+                                                                 expressao.isEmpty() ? QStringLiteral("( ") + segmentos.value(nomeDe(q, 0)).join(QStringLiteral(" , ")) + QStringLiteral(" )")
+                                                                                     : QStringLiteral("COMPUTED BY ") + normaliza(expressao)));
+             });
     consulta(db, QStringLiteral("SELECT RDB$GENERATOR_NAME FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"),
              [&](const QSqlQuery& q) { b.sequencias << nomeDe(q, 0); });
     consulta(db, QStringLiteral("SELECT RDB$FIELD_NAME FROM RDB$FIELDS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
@@ -818,9 +854,15 @@ void Atualizador::aplica(const QList<Comando>& comandos)
         case Tipo::Tabela: tabela(c); break;
         case Tipo::AlteraTabela: alteraTabela(c); break;
         case Tipo::Indice:
-            if (m_banco.indices.contains(c.nome)) break;
-            passo(QStringLiteral("criar"), QStringLiteral("criado"), objeto(c.tipo, c.nome), c.arquivo, {c.sql});
-            m_banco.indices << c.nome;
+            if (!m_banco.indices.contains(c.nome)) {
+                passo(QStringLiteral("criar"), QStringLiteral("criado"), objeto(c.tipo, c.nome), c.arquivo, {c.sql});
+                m_banco.indices << c.nome;
+            } else if (definicaoIndice(c) != m_banco.definicaoIndice.value(c.nome)) {
+                // An index holds no data of its own: changed columns or order, it is made again.
+                passo(QStringLiteral("refazer"), QStringLiteral("refeito"), objeto(c.tipo, c.nome), c.arquivo,
+                      {QStringLiteral("DROP INDEX ") + c.nome, c.sql});
+            }
+            m_banco.definicaoIndice.insert(c.nome, definicaoIndice(c));
             break;
         case Tipo::Sequencia:
             if (m_banco.sequencias.contains(c.nome)) break;

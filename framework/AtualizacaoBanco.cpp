@@ -16,12 +16,8 @@ namespace {
 
 [[noreturn]] void falha(const QString& texto) { throw std::runtime_error(texto.toStdString()); }
 
-// The file can be copied from here: the embedded engine, or a server on this machine.
-bool arquivoAcessivel(const QSqlDatabase& db)
-{
-    const QString h = db.hostName();
-    return (h.isEmpty() || h == QLatin1String("127.0.0.1") || h == QLatin1String("localhost")) && QFileInfo(db.databaseName()).isReadable();
-}
+// The embedded engine's file is copied by the program itself; a server's database goes through gbak.
+bool embarcado(const QSqlDatabase& db) { return db.hostName().isEmpty(); }
 
 int outrasConexoes(TdmSYS& sys)
 {
@@ -55,7 +51,7 @@ Resultado Atualiza(TdmSYS& sys, const QString& pastaBackup, const AtualizacaoEsq
     if (!QDir().mkpath(pastaBackup)) falha(QStringLiteral("Não foi possível criar a pasta de backup %1.").arg(pastaBackup));
 
     Resultado r;
-    const bool arquivo = arquivoAcessivel(sys.SQLConn);
+    const bool arquivo = embarcado(sys.SQLConn);
     if (progresso) progresso(QStringLiteral("Fazendo o backup do banco de dados..."));
     if (arquivo) {
         r.backup = Backup::NomeSugerido(pastaBackup);

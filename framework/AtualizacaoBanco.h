@@ -1,8 +1,8 @@
 #pragma once
 // Upgrading the connected database to this program's schema, safely: nobody else connected, a
-// backup first (the program's own container when the database file is reachable from here, else
-// gbak through the server), then the upgrade; when a step fails the backup is put back, so the
-// database stays as it was, at its previous version.
+// backup first (the program's own container on the embedded engine, gbak through a server), then
+// the upgrade; when a step fails the backup is put back (the file swapped back, or gbak -rep), so
+// the database stays as it was, at its previous version.
 
 #include "db/AtualizacaoEsquema.h"
 #include "db/Conexao.h"

@@ -121,6 +121,7 @@ TEST(AtualizacaoEsquema, AlteraTabelasERotinasSemReescreverLinhas)
 CREATE TABLE T_A (ID INTEGER NOT NULL, NOME VARCHAR(10), OBS VARCHAR(20) DEFAULT 'X' COLLATE UNICODE_CI,
   CONSTRAINT PK_T_A PRIMARY KEY (ID));
 CREATE INDEX IX_T_A_OBS ON T_A (OBS);
+CREATE UNIQUE INDEX UK_T_A_NOME ON T_A COMPUTED BY (UPPER(NOME));
 CREATE SEQUENCE SEQ_A;
 ALTER SEQUENCE SEQ_A RESTART WITH 100;
 INSERT INTO T_A (ID, NOME) VALUES (1, 'UM');
@@ -144,13 +145,14 @@ CREATE TABLE T_A (
   CONSTRAINT FK_T_A_B FOREIGN KEY (ID_B) REFERENCES T_B (ID)
 );
 CREATE INDEX IX_T_A_NOME ON T_A (NOME);
-CREATE INDEX IX_T_A_OBS ON T_A (OBS);
+CREATE DESC INDEX IX_T_A_OBS ON T_A (OBS, ID);
+CREATE UNIQUE INDEX UK_T_A_NOME ON T_A COMPUTED BY (UPPER(TRIM(NOME)));
 CREATE SEQUENCE SEQ_A;
 ALTER SEQUENCE SEQ_A RESTART WITH 100;
 INSERT INTO T_A (ID, NOME) VALUES (1, 'UM');
 INSERT INTO T_A (ID, NOME) VALUES (2, 'DOIS');
 INSERT INTO T_A (ID, NOME) VALUES (3, 'TRÊS');
-UPDATE T_A SET NOME = 'APAGADO';
+UPDATE T_A SET OBS = 'APAGADO';
 CREATE VIEW VW_A (ID, NOME, ATIVO) AS SELECT ID, NOME, ATIVO FROM T_A;
 SET TERM ^ ;
 CREATE PROCEDURE SP_A RETURNS (N INTEGER) AS BEGIN SELECT COUNT(*) FROM T_A WHERE ATIVO = 'S' INTO :N; SUSPEND; END^
@@ -172,7 +174,8 @@ GRANT SELECT ON VW_A TO PUBLIC;
                                  "Alterado o tipo da coluna T_A.NOME", "Alterado o valor padrão da coluna T_A.NOME",
                                  "Alterado o valor padrão da coluna T_A.OBS", "Ordenadas as colunas da tabela T_A",
                                  "Alterada a ordenação (COLLATE) da coluna T_A.NOME", "Alterada a ordenação (COLLATE) da coluna T_A.OBS",
-                                 "Incluída a restrição FK_T_A_B da tabela T_A", "Criado o índice IX_T_A_NOME",
+                                 "Incluída a restrição FK_T_A_B da tabela T_A", "Criado o índice IX_T_A_NOME", "Refeito o índice IX_T_A_OBS",
+                                 "Refeito o índice UK_T_A_NOME",
                                  "Incluídas 2 linhas iniciais na tabela T_A", "Alterada a visão VW_A", "Alterado o procedimento SP_A",
                                  "Alterado o gatilho TG_A", "Criada a tabela SYS_VERSAO"})
         EXPECT_TRUE(passos.contains(QString::fromUtf8(esperado))) << esperado << "\n" << passos.join(QLatin1Char('\n')).toStdString();

@@ -43,12 +43,13 @@ void consulta(QSqlDatabase& db, const QString& sql, const std::function<void(con
     while (q.next()) linha(q);
 }
 
-// Each column of the query as text, joined by "|".
+// Each column of the query as text, joined by "|". An unset flag or number is written 0 whether
+// the system table holds NULL or 0 (a database restored by gbak holds 0 where the engine left NULL).
 void linhasDe(QSqlDatabase& db, const QString& prefixo, const QString& sql, QStringList& saida)
 {
     consulta(db, sql, [&](const QSqlQuery& q) {
         QStringList c{prefixo};
-        for (int i = 0; i < q.record().count(); ++i) c << texto(q.value(i));
+        for (int i = 0; i < q.record().count(); ++i) c << (q.value(i).isNull() ? QStringLiteral("0") : texto(q.value(i)));
         saida << semNomesAutomaticos(c.join(QLatin1Char('|')));
     });
 }
@@ -283,7 +284,7 @@ QString diferencas(const QStringList& a, const QStringList& b)
         if (!sb.contains(s)) d << QStringLiteral("- ") + s;
     for (const QString& s : b)
         if (!sa.contains(s)) d << QStringLiteral("+ ") + s;
-    return d.mid(0, 60).join(QLatin1Char('\n'));
+    return d.mid(0, 400).join(QLatin1Char('\n'));
 }
 
 } // namespace EsquemaTeste

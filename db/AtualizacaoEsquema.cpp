@@ -995,15 +995,38 @@ void registraVersao(QSqlDatabase& db, const Versao& versao, const QString& orige
     db.commit();
 }
 
-QStringList atualiza(QSqlDatabase& db, const Scripts& scripts, const Versao& versao, const std::function<void(const QString&)>& progresso)
+QStringList atualiza(QSqlDatabase& db, const Scripts& scripts, const Versao& versao, const std::function<void(const QString&)>& progresso,
+                     const Scripts& atualizacoesDeDados)
 {
     QList<Comando> comandos;
     for (const auto& [arquivo, texto] : scripts)
         for (const QString& sql : divideScriptSql(texto)) comandos << classifica(arquivo, sql);
+    const Versao anterior = versaoDoBanco(db);
     Atualizador a(db, progresso);
     a.aplica(comandos);
-    const Versao atual = versaoDoBanco(db);
-    if (atual.numero != versao.numero || atual.assinatura != versao.assinatura) {
+
+    // The data updates of the versions after the database's, each file in one transaction.
+    static const QRegularExpression numero(QStringLiteral("^(\\d+)_"));
+    for (const auto& [arquivo, texto] : atualizacoesDeDados) {
+        const int n = numero.match(arquivo).captured(1).toInt();
+        if (n <= anterior.numero || n > versao.numero) continue;
+        const QString obj = QStringLiteral("a atualização de dados %1").arg(arquivo);
+        if (progresso) progresso(QStringLiteral("Aplicar %1...").arg(obj));
+        db.transaction();
+        for (const QString& sql : divideScriptSql(texto)) {
+            QSqlQuery q(db);
+            if (!q.exec(sql)) {
+                const QString erro = q.lastError().text();
+                q = QSqlQuery();
+                db.rollback();
+                throw Erro(QStringLiteral("aplicar"), obj, arquivo, erro);
+            }
+        }
+        if (!db.commit()) throw Erro(QStringLiteral("aplicar"), obj, arquivo, db.lastError().text());
+        a.feito << QStringLiteral("Aplicada a atualização de dados %1").arg(arquivo);
+    }
+
+    if (anterior.numero != versao.numero || anterior.assinatura != versao.assinatura) {
         registraVersao(db, versao, QStringLiteral("ATUALIZACAO"));
         a.feito << QStringLiteral("Banco de dados na versão %1").arg(versao.numero);
     }

@@ -15,6 +15,9 @@
 //    only the rows whose key is not there yet are added;
 //  - anything else that changes rows (UPDATE, DELETE, MERGE, sequence restarts) runs only for
 //    objects created now: a user's rows and counters are never rewritten, nothing is dropped.
+// Rows that must change with a version (a new column computed from the others) are the job of
+// that version's data update, db/sql/atualizacoes/<version>_<name>.sql, run once by the upgrade
+// from an older version; it must give the same result when run on rows already right.
 // Each step is committed on its own (Firebird commits its metadata per statement); the first
 // failure stops the upgrade with a message naming the object. Putting the previous database back
 // after a failure is the caller's part (framework/AtualizacaoBanco takes a backup first).
@@ -59,10 +62,12 @@ public:
 
 using Scripts = QList<QPair<QString, QString>>;   // (file name, text), in running order
 
-// Brings the database up to `scripts` and, when everything worked, records `versao`. Returns what
-// was done, one line per step (empty when the database already matched). `progresso` is told of
-// each step before it runs. Throws Erro at the first step that fails.
+// Brings the database up to `scripts`, then runs the data updates ("<version>_<name>.sql") of the
+// versions after the database's up to `versao`, each file in one transaction, and, when everything
+// worked, records `versao`. Returns what was done, one line per step (empty when the database
+// already matched). `progresso` is told of each step before it runs. Throws Erro at the first
+// step that fails.
 QStringList atualiza(QSqlDatabase& db, const Scripts& scripts, const Versao& versao,
-                     const std::function<void(const QString&)>& progresso = {});
+                     const std::function<void(const QString&)>& progresso = {}, const Scripts& atualizacoesDeDados = {});
 
 } // namespace AtualizacaoEsquema

@@ -63,6 +63,19 @@ QList<QPair<QString, QString>> scripts()
     return lista;
 }
 
+QList<QPair<QString, QString>> atualizacoesDeDados()
+{
+    QList<QPair<QString, QString>> lista;
+    QDir dir(QStringLiteral(":/atualizacoes"));
+    const QStringList nomes = dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+    for (const QString& nome : nomes) {
+        QFile f(dir.filePath(nome));
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        lista.append({nome, QString::fromUtf8(f.readAll())});
+    }
+    return lista;
+}
+
 QString assinaturaEsquema()
 {
     QCryptographicHash h(QCryptographicHash::Sha256);

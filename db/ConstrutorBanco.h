@@ -10,6 +10,8 @@ namespace ConstrutorBanco {
 
 // The schema scripts, in the order they run (name order), as (file name, text).
 QList<QPair<QString, QString>> scripts();
+// The data updates of the versions (db/sql/atualizacoes/<version>_<name>.sql), in name order.
+QList<QPair<QString, QString>> atualizacoesDeDados();
 // A fingerprint of the whole schema text: changes whenever any script changes.
 QString assinaturaEsquema();
 

@@ -63,7 +63,9 @@ Resultado Atualiza(TdmSYS& sys, const QString& pastaBackup, const AtualizacaoEsq
 
     try {
         QSqlDatabase db = sys.SQLConn;
-        r.passos = AtualizacaoEsquema::atualiza(db, scripts.isEmpty() ? ConstrutorBanco::scripts() : scripts, c.programa, progresso);
+        r.passos = scripts.isEmpty() ? AtualizacaoEsquema::atualiza(db, ConstrutorBanco::scripts(), c.programa, progresso,
+                                                                    ConstrutorBanco::atualizacoesDeDados())
+                                     : AtualizacaoEsquema::atualiza(db, scripts, c.programa, progresso);
     } catch (const std::exception& e) {
         const QString erro = QString::fromUtf8(e.what());
         if (progresso) progresso(QStringLiteral("Repondo o backup..."));

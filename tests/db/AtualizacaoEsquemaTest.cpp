@@ -83,8 +83,9 @@ TEST(AtualizacaoEsquema, EsquemaAnteriorFicaIgualAoNovoSemPerderLinhas)
     EXPECT_EQ(versaoDoBanco(antigo.db).numero, 0);
 
     QStringList avisos;
-    const QStringList passos = atualiza(antigo.db, ConstrutorBanco::scripts(), versaoDoPrograma(), [&](const QString& p) { avisos << p; });
-    for (const char* esperado : {"Criada a tabela EST_MERCADORIA", "Criada a visão VW_CLIFORTELEFONE", "Criado o gatilho TG_CLF_CLIFOR_NOMES",
+    const QStringList passos = atualiza(antigo.db, ConstrutorBanco::scripts(), versaoDoPrograma(), [&](const QString& p) { avisos << p; },
+                                        ConstrutorBanco::atualizacoesDeDados());
+    for (const char* esperado : {"Criada a tabela EST_MERCADORIA", "Aplicada a atualização de dados 0002_sinal_estoque.sql", "Criada a visão VW_CLIFORTELEFONE", "Criado o gatilho TG_CLF_CLIFOR_NOMES",
                                  "Criada a sequência SEQ_CLF_NOMES", "Criado o procedimento SP_SALDO_ESTOQUE", "Criada a tabela SYS_VERSAO"})
         EXPECT_TRUE(passos.contains(QString::fromUtf8(esperado))) << esperado << "\n" << passos.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(avisos.contains(QStringLiteral("Criar a tabela EST_MERCADORIA...")));
@@ -107,7 +108,10 @@ TEST(AtualizacaoEsquema, EsquemaAnteriorFicaIgualAoNovoSemPerderLinhas)
     // Second run: nothing to do, nothing changes.
     const QMap<QString, QStringList> colunasAgora = EsquemaTeste::colunasDasTabelas(antigo.db);
     const QMap<QString, QStringList> linhasAgora = EsquemaTeste::linhas(antigo.db, colunasAgora);
-    EXPECT_EQ(atualiza(antigo.db, ConstrutorBanco::scripts(), versaoDoPrograma()).join(QLatin1Char('\n')).toStdString(), "");
+    EXPECT_EQ(atualiza(antigo.db, ConstrutorBanco::scripts(), versaoDoPrograma(), {}, ConstrutorBanco::atualizacoesDeDados())
+                  .join(QLatin1Char('\n'))
+                  .toStdString(),
+              "");
     EXPECT_EQ(EsquemaTeste::metadados(antigo.db), metaAtualizado);
     EXPECT_EQ(EsquemaTeste::linhas(antigo.db, colunasAgora), linhasAgora);
 }
@@ -168,8 +172,11 @@ GRANT SELECT ON VW_A TO PUBLIC;
     const int contador = valorSql(banco.db, QStringLiteral("SELECT GEN_ID(SEQ_A, 1) FROM RDB$DATABASE")).toInt();
     EXPECT_GE(contador, 100);
 
+    // Data updates of the versions after the database's (0) up to the program's (7), once.
+    const Scripts dados{{QStringLiteral("0003_inativos.sql"), QStringLiteral("UPDATE T_A SET ATIVO = 'N' WHERE ID = 10;")},
+                        {QStringLiteral("0008_futura.sql"), QStringLiteral("UPDATE T_A SET NOME = 'FUTURA';")}};
     const Versao v{7, QStringLiteral("teste")};
-    const QStringList passos = atualiza(banco.db, depois, v);
+    const QStringList passos = atualiza(banco.db, depois, v, {}, dados);
     for (const char* esperado : {"Criada a tabela T_B", "Incluída a coluna T_A.ATIVO", "Incluída a coluna T_A.ID_B",
                                  "Alterado o tipo da coluna T_A.NOME", "Alterado o valor padrão da coluna T_A.NOME",
                                  "Alterado o valor padrão da coluna T_A.OBS", "Ordenadas as colunas da tabela T_A",
@@ -177,7 +184,8 @@ GRANT SELECT ON VW_A TO PUBLIC;
                                  "Incluída a restrição FK_T_A_B da tabela T_A", "Criado o índice IX_T_A_NOME", "Refeito o índice IX_T_A_OBS",
                                  "Refeito o índice UK_T_A_NOME",
                                  "Incluídas 2 linhas iniciais na tabela T_A", "Alterada a visão VW_A", "Alterado o procedimento SP_A",
-                                 "Alterado o gatilho TG_A", "Criada a tabela SYS_VERSAO"})
+                                 "Alterado o gatilho TG_A", "Criada a tabela SYS_VERSAO",
+                                 "Aplicada a atualização de dados 0003_inativos.sql"})
         EXPECT_TRUE(passos.contains(QString::fromUtf8(esperado))) << esperado << "\n" << passos.join(QLatin1Char('\n')).toStdString();
 
     // The same metadata as a database built from the new scripts.
@@ -192,10 +200,10 @@ GRANT SELECT ON VW_A TO PUBLIC;
     q.exec(QStringLiteral("SELECT ID, TRIM(ATIVO), NOME, COALESCE(OBS, '-') FROM T_A ORDER BY ID"));
     while (q.next()) linhas << QStringLiteral("%1 %2 %3 %4").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString());
     q = QSqlQuery();
-    EXPECT_EQ(linhas.join(QStringLiteral(" / ")).toStdString(), "1 S MEU UM X / 2 S DOIS - / 3 S TRÊS - / 10 S MEU -");
+    EXPECT_EQ(linhas.join(QStringLiteral(" / ")).toStdString(), "1 S MEU UM X / 2 S DOIS - / 3 S TRÊS - / 10 N MEU -");
     // The counter goes on from where it was; the new routines run.
     EXPECT_EQ(valorSql(banco.db, QStringLiteral("SELECT GEN_ID(SEQ_A, 1) FROM RDB$DATABASE")).toInt(), contador + 1);
-    EXPECT_EQ(valorSql(banco.db, QStringLiteral("SELECT N FROM SP_A")).toInt(), 4);
+    EXPECT_EQ(valorSql(banco.db, QStringLiteral("SELECT N FROM SP_A")).toInt(), 3);
     executaSql(banco.db, QStringLiteral("INSERT INTO T_A (ID, NOME, ID_B) VALUES (11, ' novo ', 1)"));
     EXPECT_EQ(valorSql(banco.db, QStringLiteral("SELECT NOME FROM VW_A WHERE ID = 11")).toString(), QStringLiteral("NOVO"));
     // Names now compare ignoring case and accents, through the index.
@@ -203,7 +211,7 @@ GRANT SELECT ON VW_A TO PUBLIC;
     EXPECT_EQ(versaoDoBanco(banco.db).numero, 7);
 
     // Nothing left to do the second time.
-    EXPECT_EQ(atualiza(banco.db, depois, v).join(QLatin1Char('\n')).toStdString(), "");
+    EXPECT_EQ(atualiza(banco.db, depois, v, {}, dados).join(QLatin1Char('\n')).toStdString(), "");
 }
 
 // A step that cannot be done stops the upgrade, naming the object and its file; the version is

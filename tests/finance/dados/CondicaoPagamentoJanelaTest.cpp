@@ -171,3 +171,35 @@ TEST(CadastrosFinanceiros, FormasInativasNoCadastroEFiltroDevolvido)
     formas->Open();
     EXPECT_EQ(formas->RecordCount(), 3);
 }
+
+TEST(JanelaCondicaoPagamento, NavegacaoEExclusaoComSuasParcelas)
+{
+    AmbienteFinanceiro a;
+    PrincipalTeste principal(a);
+    for (int i = 1; i <= 2; ++i)
+        a.executa(QStringLiteral("INSERT INTO GER_CONDICAOPAGAMENTO (CODCONDICAOPAGAMENTO, NOME, PARCELAS, INTERVALO) VALUES (?, ?, 2, 15)"),
+                  {i, QStringLiteral("COND %1").arg(i)});
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        EXPECT_FALSE(t.habilitado(QStringLiteral("Primeiro")));
+        EXPECT_FALSE(t.habilitado(QStringLiteral("Anterior")));
+        EXPECT_TRUE(t.habilitado(QStringLiteral("Próximo")));
+        t.clica(QStringLiteral("Último"));
+        EXPECT_FALSE(t.habilitado(QStringLiteral("Próximo")));
+        EXPECT_EQ(t.texto(QStringLiteral("dbeNome")), QStringLiteral("COND 2"));
+        EXPECT_EQ(linhasParcelas(t), (QStringList{QStringLiteral("1:15"), QStringLiteral("2:30")}));
+        a.dialogos.responde(Dialogos::Resposta::Sim);
+        t.clica(QStringLiteral("Excluir"));
+        EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Confirma exclusão do registro?"));
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgCondicao"), QStringLiteral("Condição de Pagamento")), QStringList{QStringLiteral("COND 1")});
+        // Cancel leaves a change unstored.
+        t.clica(QStringLiteral("Alterar"));
+        t.digita(QStringLiteral("dbeNome"), QStringLiteral("OUTRO NOME"));
+        t.tecla(Qt::Key_Tab);
+        t.clica(QStringLiteral("Cancelar"));
+        EXPECT_EQ(t.texto(QStringLiteral("dbeNome")), QStringLiteral("COND 1"));
+        t.tecla(Qt::Key_Escape);
+    }));
+    principal.menu(MenuCondicoes);
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT LIST(NOME) FROM GER_CONDICAOPAGAMENTO")), QStringLiteral("COND 1"));
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM GER_PARCELAS WHERE CODCONDICAOPAGAMENTO = 2")).toInt(), 0);
+}

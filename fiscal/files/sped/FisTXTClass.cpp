@@ -296,15 +296,21 @@ void TFisTXTClass::anexaTexto(LinhaSped& linha, QStringView valor, int largura, 
     // The usual case: nothing to clean, trim, cut or fill.
     const qsizetype n = valor.size();
     if (largura == 0 || largura == n) {
-        bool limpo = n == 0 || !TrimString || (valor.at(0).unicode() > 32 && valor.at(n - 1).unicode() > 32);
-        const char16_t delim = Delimitador.isEmpty() ? 0 : Delimitador.at(0).unicode();
         const char16_t* c = valor.utf16();
-        for (qsizetype i = 0; limpo && i < n; ++i) limpo = c[i] >= 32 && c[i] != 127 && c[i] != delim;
-        if (limpo) {
+        const char16_t delim = linha.delimitador() ? linha.delimitador() : (Delimitador.isEmpty() ? 0 : Delimitador.at(0).unicode());
+        bool limpo = n == 0 || !TrimString || (c[0] > 32 && c[n - 1] > 32);
+        unsigned sujo = 0;
+        for (qsizetype i = 0; i < n; ++i) sujo |= unsigned(c[i] < 32) | unsigned(c[i] == 127) | unsigned(c[i] == delim);
+        if (limpo && !sujo) {
             linha.poe(valor);
             return;
         }
     }
+    anexaTextoLimpo(linha, valor, largura, preenche);
+}
+
+void TFisTXTClass::anexaTextoLimpo(LinhaSped& linha, QStringView valor, int largura, QChar preenche) const
+{
     QString t = limpaTexto(valor.toString());
     if (TrimString) t = aparaTexto(t);
     if (largura > 0 && t.size() > largura) {

@@ -194,6 +194,8 @@ private:
     QString m_nomeArquivo;
     ArquivoAtomico* m_saida = nullptr;
     void gravaBytes(const QByteArray& bytes);
+    // The rare texts that need cleaning, trimming, cutting or filling.
+    void anexaTextoLimpo(LinhaSped& linha, QStringView valor, int largura, QChar preenche) const;
     bool m_direto = false;
     std::string m_pendentes;    // the lines added in direct mode, as bytes of the file
     int m_qtdPendentes = 0;

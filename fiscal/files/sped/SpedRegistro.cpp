@@ -202,18 +202,11 @@ bool todasValem(const std::vector<Condicao>& conds, const Contexto& c)
     return true;
 }
 
-int RegistroDef::slot(const char* nome) const
+int RegistroDef::slotLembrando(const char* nome) const
 {
-    // Address (48 bits) and slot (8 bits) in one word; a hit is confirmed by the name itself.
-    std::atomic<uint64_t>& e = lembrados[(reinterpret_cast<uintptr_t>(nome) >> 3) & 31];
-    const uint64_t v = e.load(std::memory_order_relaxed);
-    const uint64_t endereco = reinterpret_cast<uintptr_t>(nome) & 0xFFFFFFFFFFFFull;
-    if (v != 0 && (v >> 8) == endereco) {
-        const size_t s = size_t(v & 0xFF);
-        if (s < nomes.size() && std::strcmp(nomes[s].c_str(), nome) == 0) return int(s);
-    }
+    const uintptr_t endereco = reinterpret_cast<uintptr_t>(nome) & 0xFFFFFFFFFFFFull;
     const int s = slot(std::string_view(nome));
-    if (s >= 0) e.store((endereco << 8) | uint64_t(s), std::memory_order_relaxed);
+    if (s >= 0) lembrados[lugar(endereco)].store((uint64_t(endereco) << 8) | uint64_t(s), std::memory_order_relaxed);
     return s;
 }
 
@@ -325,10 +318,9 @@ const Valor& Campo::valor() const
     return m_r ? std::as_const(*m_r).valor(m_slot) : *m_v;
 }
 
-Valor& Campo::escreve()
+void Campo::semRegistro()
 {
-    if (!m_r) throw EFisSPEDException(QStringLiteral("Valor sem registro não pode ser alterado."));
-    return m_r->valor(m_slot);
+    throw EFisSPEDException(QStringLiteral("Valor sem registro não pode ser alterado."));
 }
 
 QString Campo::texto() const
@@ -432,11 +424,9 @@ Registro::Registro(const RegistroDef& def, Registro* pai, const LayoutBloco& lay
     }
 }
 
-Campo Registro::operator[](const char* nome)
+void Registro::semCampo(const char* nome) const
 {
-    const int s = m_def->slot(nome);
-    if (s < 0) throw EFisSPEDException(QStringLiteral("O registro %1 não tem o campo %2.").arg(m_def->codigo, QLatin1String(nome)));
-    return Campo(*this, s);
+    throw EFisSPEDException(QStringLiteral("O registro %1 não tem o campo %2.").arg(m_def->codigo, QLatin1String(nome)));
 }
 
 Campo Registro::operator[](const QString& nome)

@@ -126,10 +126,27 @@ struct RegistroDef {
     std::function<QString(BlocoSped&, const Registro&)> montaLinha;
 
     int slot(std::string_view nome) const;   // -1 when absent
-    // The same for a name given as a C string, remembered by its address (the literals of the callers).
-    int slot(const char* nome) const;
+    // The same for a name given as a C string, remembered by its address (the literals of the callers);
+    // a remembered address is confirmed by the name itself.
+    int slot(const char* nome) const
+    {
+        const uintptr_t endereco = reinterpret_cast<uintptr_t>(nome) & 0xFFFFFFFFFFFFull;
+        const uint64_t v = lembrados[lugar(endereco)].load(std::memory_order_relaxed);
+        if (v != 0 && (v >> 8) == endereco) {
+            const size_t s = size_t(v & 0xFF);
+            if (s < nomes.size()) {
+                const char* a = nomes[s].c_str();
+                const char* b = nome;
+                while (*a != 0 && *a == *b) ++a, ++b;
+                if (*a == *b) return int(s);
+            }
+        }
+        return slotLembrando(nome);
+    }
+    int slotLembrando(const char* nome) const;
+    static size_t lugar(uint64_t endereco) { return size_t((endereco * 0x9E3779B97F4A7C15ull) >> 58); }
     std::vector<std::string> nomes;          // the field names, as the callers spell them
-    mutable std::atomic<uint64_t> lembrados[32] = {};
+    mutable std::atomic<uint64_t> lembrados[64] = {};
     int slot(const QString& nome) const { return slot(std::string_view(nome.toLatin1().constData())); }
 };
 
@@ -179,7 +196,8 @@ public:
     const Valor& valor() const;
 
 private:
-    Valor& escreve();
+    inline Valor& escreve();
+    [[noreturn]] static void semRegistro();
     const Valor* m_v = nullptr;
     Registro* m_r = nullptr;
     int m_slot = -1;
@@ -203,7 +221,12 @@ public:
 
     // Field by name; an unknown name raises EFisSPEDException.
     Campo operator[](const QString& nome);
-    Campo operator[](const char* nome);
+    Campo operator[](const char* nome)
+    {
+        const int s = m_def->slot(nome);
+        if (s < 0) semCampo(nome);
+        return Campo(*this, s);
+    }
     // The value of a field (empty when never set); the non-const form creates it.
     const Valor& valor(int slot) const
     {
@@ -249,6 +272,7 @@ public:
     Registro& novo(const RegistroDef& def);   // `def` must be a child register of this one
 
 private:
+    [[noreturn]] void semCampo(const char* nome) const;
     static constexpr uint8_t kSemValor = 0xFF;
     const Valor& valorPorNome(const char* nome) const;
     const RegistroDef* m_def;
@@ -263,5 +287,11 @@ private:
     std::vector<Valor> m_extras;            // the others here
     std::unique_ptr<ListaRegistros[]> m_filhos;
 };
+
+inline Valor& Campo::escreve()
+{
+    if (!m_r) semRegistro();
+    return m_r->valor(m_slot);
+}
 
 } // namespace Sped

@@ -3,9 +3,44 @@
 #include "framework/TrataErro.h"
 #include "framework/dmSYS.h"
 
-void PostError(DataSet&, const ErroBanco& erro) { TrataErroGravacao(erro.mensagem()); }
+#include <QRegularExpression>
 
-void ReconcileError(DataSet&, const ErroBanco& erro) { TrataErroReconciliacao(erro.mensagem()); }
+namespace {
+
+// The title of the column a refusal names ("TABELA"."COLUNA"), from the dataset applied or one of
+// its details; the column's own name when no field shows it.
+QString campoRecusado(DataSet& ds, const QString& erro)
+{
+    // The database names "TABELA"."COLUNA"; the dataset's own check names Field 'COLUNA'.
+    static const QRegularExpression doBanco(QStringLiteral("\"([A-Z0-9_$]+)\"\\.\"([A-Z0-9_$]+)\""));
+    static const QRegularExpression doConjunto(QStringLiteral("Field '([A-Za-z0-9_$]+)'"));
+    QString tabela, coluna;
+    if (const QRegularExpressionMatch m = doBanco.match(erro); m.hasMatch()) {
+        tabela = m.captured(1);
+        coluna = m.captured(2);
+    } else if (const QRegularExpressionMatch c = doConjunto.match(erro); c.hasMatch()) {
+        tabela = ds.tabelaAtualizacao();
+        coluna = c.captured(1).toUpper();
+    } else {
+        return QString();
+    }
+    QList<DataSet*> conjuntos{&ds};
+    conjuntos << ds.detalhes();
+    for (DataSet* d : conjuntos) {
+        if (d->tabelaAtualizacao().compare(tabela, Qt::CaseInsensitive) != 0) continue;
+        if (Campo* c = d->FindField(coluna); c && c->DisplayLabel() != coluna) return c->DisplayLabel();
+    }
+    return coluna;
+}
+
+} // namespace
+
+void PostError(DataSet& ds, const ErroBanco& erro) { TrataErroGravacao(erro.mensagem(), campoRecusado(ds, erro.mensagem())); }
+
+void ReconcileError(DataSet& ds, const ErroBanco& erro)
+{
+    TrataErroReconciliacao(erro.mensagem(), campoRecusado(ds, erro.mensagem()));
+}
 
 void ConfiguraGravacao(DataSet& ds, RecusaGravacao recusa)
 {

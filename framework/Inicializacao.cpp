@@ -22,7 +22,7 @@
 
 namespace Inicializacao {
 
-bool ConectaBancoDeDados(TdmSYS& sys)
+bool ConectaBancoDeDados(TdmSYS& sys, QString* erro)
 {
     try {
         std::optional<LocalizacaoBanco> local = LocalizacaoBanco::localiza();
@@ -36,9 +36,17 @@ bool ConectaBancoDeDados(TdmSYS& sys)
         const LocalBanco lb = LocalBanco::interpreta(caminho);
         sys.Conecta(lb, CredenciaisPara(lb, local->senha));
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        if (erro) *erro = QString::fromUtf8(e.what());
         return false;
     }
+}
+
+bool BancoEmUsoPorOutraCopia(const QString& erro)
+{
+    // The embedded engine keeps the file for the one process that opened it.
+    return erro.contains(QLatin1String("already opened with engine instance"), Qt::CaseInsensitive) ||
+           erro.contains(QLatin1String("\"lock\" operation"), Qt::CaseInsensitive);
 }
 
 namespace {
@@ -90,9 +98,12 @@ std::unique_ptr<TformPrincipal> Inicia(QApplication& app, TdmSYS& sys)
         TformSplash splash;
         splash.show();
         AtualizaSplash(QStringLiteral("Conectando ao banco de dados..."));
-        if (!ConectaBancoDeDados(sys)) {
+        QString erro;
+        if (!ConectaBancoDeDados(sys, &erro)) {
             splash.close();
-            TrataBancoNaoEncontrado();
+            // A database another copy holds is where it should be: the location is left alone.
+            if (BancoEmUsoPorOutraCopia(erro)) Dialogos::MostraAviso(MensagemBancoEmUso(), QStringLiteral("Banco de dados"));
+            else TrataBancoNaoEncontrado();
             return nullptr;
         }
         splash.hide();

@@ -3,6 +3,8 @@
 // among the "MP:" lines), data modules in their order, first administrator on a new database,
 // sign-in (three attempts), main window.
 
+#include <QString>
+
 #include <memory>
 
 class QApplication;
@@ -13,7 +15,9 @@ namespace Inicializacao {
 
 // Finds the database and connects `sys` to it (asking which company when the location file lists
 // several). Returns false when there is no usable location or the database does not open.
-bool ConectaBancoDeDados(TdmSYS& sys);
+bool ConectaBancoDeDados(TdmSYS& sys, QString* erro = nullptr);
+// The engine's refusal says another program holds the embedded database file.
+bool BancoEmUsoPorOutraCopia(const QString& erro);
 
 // Compares the connected database's schema version with the program's; when they differ, shows
 // the upgrade window (offering the upgrade on the embedded engine). True when the program may go on.

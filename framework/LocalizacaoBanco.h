@@ -47,6 +47,15 @@ CredenciaisBanco CredenciaisPara(const LocalBanco& local, OpcaoSenha opcao);
 QString ArquivoSenhasBanco();
 void DefineSenhaBanco(OpcaoSenha opcao, const QString& senha);
 
+// The message shown when another copy of the program holds the embedded database.
+inline QString MensagemBancoEmUso()
+{
+    return QStringLiteral("O banco de dados está em uso por outra cópia do programa neste computador.\n"
+                          "O banco embarcado atende a um programa por vez: para usar o sistema em várias estações "
+                          "(ou o ECF ao mesmo tempo), instale o servidor Firebird e informe o banco como "
+                          "servidor:caminho, como explica o README.");
+}
+
 // The message shown when the database cannot be found or opened.
 inline QString MensagemCaminhoBanco()
 {

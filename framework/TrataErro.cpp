@@ -66,9 +66,9 @@ void registraNoLog(const QString& erroBruto)
     log.write(texto.toUtf8());
 }
 
-[[noreturn]] void mostraEAborta(const QString& erroBruto)
+[[noreturn]] void mostraEAborta(const QString& erroBruto, const QString& campo)
 {
-    const QString traduzido = TraduzErroBanco(erroBruto).trimmed();
+    const QString traduzido = TraduzErroBanco(erroBruto, campo).trimmed();
     if (traduzido != QStringLiteral("Tipo de array variant está bloqueado."))
         Dialogos::MostraErro(traduzido, QStringLiteral("Erro"));
     Abort();
@@ -76,17 +76,20 @@ void registraNoLog(const QString& erroBruto)
 
 } // namespace
 
-QString TraduzErroBanco(const QString& erroBruto)
+QString TraduzErroBanco(const QString& erroBruto, const QString& campo)
 {
     registraNoLog(erroBruto);
     if (dmSYS) ++dmSYS->qt_erro;
     const QString maiusculo = erroBruto.toUpper();
     for (const Traducao& t : traducoes()) {
-        if (maiusculo.contains(QLatin1String(t.chave))) return t.linhas.join(QLatin1Char('\n'));
+        if (!maiusculo.contains(QLatin1String(t.chave))) continue;
+        QString texto = t.linhas.join(QLatin1Char('\n'));
+        if (!campo.isEmpty() && texto == QStringLiteral("Campo obrigatório em branco!")) texto += QStringLiteral("\nCampo: ") + campo;
+        return texto;
     }
     return erroBruto;
 }
 
-void TrataErroGravacao(const QString& erroBruto) { mostraEAborta(erroBruto); }
+void TrataErroGravacao(const QString& erroBruto, const QString& campo) { mostraEAborta(erroBruto, campo); }
 
-void TrataErroReconciliacao(const QString& erroBruto) { mostraEAborta(erroBruto); }
+void TrataErroReconciliacao(const QString& erroBruto, const QString& campo) { mostraEAborta(erroBruto, campo); }

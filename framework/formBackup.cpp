@@ -16,6 +16,34 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+QString TraduzErroGbak(const QString& erro)
+{
+    struct Caso {
+        const char* chave;
+        const char* texto;
+    };
+    static const Caso casos[] = {
+        {"unable to complete network request", "O servidor Firebird não respondeu. Verifique se ele está em execução."},
+        {"connection refused", "O servidor Firebird não respondeu. Verifique se ele está em execução."},
+        {"user name and password are not defined", "O servidor Firebird recusou o usuário ou a senha do banco de dados."},
+        {"cannot open backup file", "O servidor Firebird não conseguiu gravar o arquivo de backup nesta pasta "
+                                    "(a pasta precisa existir no servidor e aceitar gravação pelo Firebird)."},
+        {"permission denied", "O servidor Firebird não tem permissão para gravar o arquivo de backup nesta pasta."},
+        {"no space left", "Não há espaço em disco para o arquivo de backup."},
+        {"no such file", "O servidor Firebird não encontrou o arquivo do banco de dados."},
+        {"i/o error", "Erro de leitura ou gravação de arquivo no servidor Firebird."},
+        {"is in use", "O banco de dados está em uso e não pôde ser copiado pelo servidor."},
+    };
+    const QString minusculo = erro.toLower();
+    QString texto = QStringLiteral("O backup pelo servidor não foi feito.");
+    for (const Caso& c : casos)
+        if (minusculo.contains(QLatin1String(c.chave))) {
+            texto += QLatin1Char('\n') + QString::fromUtf8(c.texto);
+            break;
+        }
+    return texto + QStringLiteral("\n\nMensagem do Firebird: ") + erro.trimmed();
+}
+
 QString PastaBackup()
 {
     const QString registro =
@@ -34,6 +62,11 @@ TformBackup::TformBackup(QWidget* parent) : QDialog(parent)
     rbArquivo = new QRadioButton(QStringLiteral("Cópia compactada do banco de dados"), this);
     rbGbak = new QRadioButton(QStringLiteral("Backup pelo servidor (gbak)"), this);
     rbArquivo->setChecked(true);
+    edtPasta->setObjectName(QStringLiteral("edtPasta"));
+    rbArquivo->setObjectName(QStringLiteral("rbArquivo"));
+    rbGbak->setObjectName(QStringLiteral("rbGbak"));
+    // gbak works through the server: an embedded database (a plain path) is copied by the program.
+    rbGbak->setVisible(dmSYS && !dmSYS->SQLConn.hostName().isEmpty());
     form->addRow(QStringLiteral("Tipo:"), rbArquivo);
     form->addRow(QString(), rbGbak);
     layout->addLayout(form);
@@ -45,6 +78,8 @@ TformBackup::TformBackup(QWidget* parent) : QDialog(parent)
     botoes->addWidget(btnRestaurar);
     botoes->addWidget(btnFechar);
     layout->addLayout(botoes);
+    btnBackup->setObjectName(QStringLiteral("btnBackup"));
+    btnRestaurar->setObjectName(QStringLiteral("btnRestaurar"));
     connect(btnBackup, &QPushButton::clicked, this, [this] { btnBackupClick(); });
     connect(btnRestaurar, &QPushButton::clicked, this, [this] {
         const QString arquivo = QFileDialog::getOpenFileName(this, QStringLiteral("Restaurar Backup"), edtPasta->text(),
@@ -62,11 +97,12 @@ bool TformBackup::btnBackupClick()
         return false;
     }
     const QString destino = Backup::NomeSugerido(pasta);
+    const bool gbak = rbGbak->isChecked() && rbGbak->isVisible();
     try {
-        if (rbGbak->isChecked()) Backup::FazBackupGbak(*dmSYS, destino.left(destino.size() - 4) + QStringLiteral(".fbk"));
+        if (gbak) Backup::FazBackupGbak(*dmSYS, destino.left(destino.size() - 4) + QStringLiteral(".fbk"));
         else Backup::FazBackup(*dmSYS, destino);
     } catch (const std::exception& e) {
-        Dialogos::MostraErro(QString::fromUtf8(e.what()));
+        Dialogos::MostraErro(gbak ? TraduzErroGbak(QString::fromUtf8(e.what())) : QString::fromUtf8(e.what()));
         return false;
     }
     Dialogos::Mensagem(QStringLiteral("Backup realizado com sucesso!"));

@@ -27,3 +27,5 @@ public:
 
 // The backup folder: CaminhoBackup of the registry, else <data root>/backup.
 QString PastaBackup();
+// What gbak or the server said, in Portuguese (the engine's own words kept after it).
+QString TraduzErroGbak(const QString& erro);

@@ -1,5 +1,6 @@
 #include "stock/dmENS.h"
 
+#include "framework/GravacaoDados.h"
 #include "framework/ModulosDados.h"
 #include "framework/Parametros.h"
 #include "framework/TrataErro.h"
@@ -20,7 +21,7 @@ BALCORA_REGISTRA_MODULO(TdmVND)
 
 namespace {
 
-void trataErro(DataSet&, const ErroBanco& e) { TrataErroGravacao(e.mensagem()); }
+void trataErro(DataSet& ds, const ErroBanco& e) { PostError(ds, e); }
 
 QString sqlMovimento(const QString& linhaWhere)
 {

@@ -1,5 +1,6 @@
 #include "stock/dmEST.h"
 
+#include "framework/GravacaoDados.h"
 #include "framework/Busca.h"
 #include "framework/ModulosDados.h"
 #include "framework/formSplash.h"
@@ -43,7 +44,7 @@ QString sqlMercadoria(const QString& linhaWhere)
     return linhas.join(QLatin1Char('\n'));
 }
 
-void trataErro(DataSet&, const ErroBanco& e) { TrataErroGravacao(e.mensagem()); }
+void trataErro(DataSet& ds, const ErroBanco& e) { PostError(ds, e); }
 
 // A flag that holds anything but "S" or "N" becomes "S".
 void normalizaFlag(DataSet& ds, const QString& campo)

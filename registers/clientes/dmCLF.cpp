@@ -1,5 +1,6 @@
 #include "registers/clientes/dmCLF.h"
 
+#include "framework/GravacaoDados.h"
 #include "framework/Busca.h"
 #include "framework/ModulosDados.h"
 #include "framework/TrataErro.h"
@@ -13,8 +14,8 @@ TdmCLF* dmCLF = nullptr;
 
 namespace {
 
-void trataGravacao(DataSet&, const ErroBanco& e) { TrataErroGravacao(e.mensagem()); }
-void trataReconciliacao(DataSet&, const ErroBanco& e) { TrataErroReconciliacao(e.mensagem()); }
+void trataGravacao(DataSet& ds, const ErroBanco& e) { PostError(ds, e); }
+void trataReconciliacao(DataSet& ds, const ErroBanco& e) { ReconcileError(ds, e); }
 
 void carimbaAlteracao(DataSet& ds)
 {
@@ -205,6 +206,8 @@ TdmCLF::TdmCLF(QObject* parent) : QObject(parent)
     }
     cdsBuscaTelCliFor->adicionaCampo(QStringLiteral("TIPOTELEFONE"), TipoCampo::Texto).setDisplayLabel(QStringLiteral("Tipo ou Contato"));
     cdsTelefoneJur->adicionaCampo(QStringLiteral("EMAIL"), TipoCampo::Texto).setDisplayLabel(QStringLiteral("E-mail"));
+    for (DataSet* fones : {cdsTelefoneCli, cdsTelefoneJur})
+        fones->adicionaCampo(QStringLiteral("CODTIPO"), TipoCampo::Inteiro).setDisplayLabel(QStringLiteral("Tipo do Telefone"));
     for (DataSet* fones : {cdsTelefoneCli, cdsTelefoneJur}) {
         fones->FindDefinicao(QStringLiteral("TIPOTELEFONE"))->setDisplayLabel(QStringLiteral("Tipo ou Contato"));
         fones->FindDefinicao(QStringLiteral("FONEPRINCIPAL"))->setDisplayLabel(QStringLiteral("Principal"));

@@ -176,6 +176,8 @@ QWidget* TformCliForCad::montaGeral()
     dblCategoria->setLista(dmCLF->cdsCategoria, QStringLiteral("CODCATEGORIA"), QStringLiteral("NOME"));
     topo->addRow(QStringLiteral("Categoria:"), dblCategoria);
     dbeNome = campo(w, topo, QStringLiteral("Nome:"), dmCLF->cdsCliFor, QStringLiteral("NOME"));
+    dbeNome->setObjectName(QStringLiteral("dbeNome"));
+    SetTag(dbeNome, 99);   // a record without a name is refused by the save's required-field check
     l->addLayout(topo);
 
     nbPessoa = new QStackedWidget(w);
@@ -227,6 +229,9 @@ QWidget* TformCliForCad::montaGeral()
     btnAlteraTelefone = botao(w, QStringLiteral("A"), bf);
     btnExcluiTelefone = botao(w, QStringLiteral("E"), bf);
     SetHint(btnIncluiTelefone, QStringLiteral("Inserir um Telefone! - Atalho: \"I\""));
+    btnIncluiTelefone->setObjectName(QStringLiteral("btnIncluiTelefone"));
+    btnAlteraTelefone->setObjectName(QStringLiteral("btnAlteraTelefone"));
+    btnExcluiTelefone->setObjectName(QStringLiteral("btnExcluiTelefone"));
     colFone->addLayout(bf);
     auto* colEnd = new QVBoxLayout;
     dbgEndereco = new DBGrid(w);

@@ -1,5 +1,6 @@
 #include "registers/veiculos/dmVCL.h"
 
+#include "framework/GravacaoDados.h"
 #include "framework/ModulosDados.h"
 #include "framework/TrataErro.h"
 #include "framework/dmSYS.h"
@@ -16,8 +17,8 @@ DataSet* CriaCadastroSimples(QObject* dono, const QString& sql, const QString& c
     ds->BeforePost = [chave](DataSet& d) {
         if (d.State() == DataSet::Estado::Insercao) d.FieldByName(chave).SetAsInteger(dmSYS->NovoCodigo(chave));
     };
-    ds->OnPostError = [](DataSet&, const ErroBanco& e) { TrataErroGravacao(e.mensagem()); };
-    ds->OnReconcileError = [](DataSet&, const ErroBanco& e) { TrataErroReconciliacao(e.mensagem()); };
+    ds->OnPostError = PostError;
+    ds->OnReconcileError = ReconcileError;
     return ds;
 }
 

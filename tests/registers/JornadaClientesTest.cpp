@@ -103,3 +103,30 @@ TEST(JornadaClientes, CriaAchaPorTodosOsModosIgnorandoCaixaEAcentosAlteraEExclui
     EXPECT_EQ(a.amb.dialogos.janelas(), (QStringList{"formCliForBusca", "formCliForCad", "formCliForCad", "formCliForCad"}));
     EXPECT_EQ(a.amb.dialogos.respostasPendentes(), 0);
 }
+
+TEST(JornadaClientes, SemNomeOuTelefoneSemTipoRecusaDizendoOCampo)
+{
+    AmbienteClientes a;
+    PrincipalTeste principal(a.amb);
+    a.amb.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        a.amb.dialogos.naJanela(Tela::roteiro([&](Tela& cad) {
+            cad.clica(QStringLiteral("btnSalvar"));   // nothing typed: the name is required
+            EXPECT_EQ(a.amb.dialogos.textos().value(0).toStdString(),
+                      "Existe 1 campo necessário vazio!\nPreencha o campo destacado para realizar o cadastro!");
+            EXPECT_TRUE(cad.habilitado(QStringLiteral("btnSalvar")));
+            cad.digita(kNome, QStringLiteral("Sem Tipo de Telefone"));
+            cad.clica(QStringLiteral("btnIncluiTelefone"));
+            cad.digitaNaCelula(QStringLiteral("dbgTelefoneCli"), QStringLiteral("Número"), QStringLiteral("34999990000"));
+            cad.tecla(Qt::Key_Return);
+            cad.clica(QStringLiteral("btnSalvar"));   // the phone has no type: the database refuses, naming it
+            EXPECT_EQ(a.amb.dialogos.textos().value(1).toStdString(), "Campo obrigatório em branco!\nCampo: Tipo do Telefone");
+            EXPECT_TRUE(cad.habilitado(QStringLiteral("btnSalvar")));
+            cad.clica(QStringLiteral("btnCancelar"));
+        }));
+        t.clica(QStringLiteral("btnNovo"));
+        t.tecla(Qt::Key_Escape);
+    }));
+    principal.menu({QStringLiteral("Clientes"), QStringLiteral("Cadastro")});
+    EXPECT_EQ(a.conta(QStringLiteral("SELECT COUNT(*) FROM CLF_CLIFOR")), 0);
+    EXPECT_EQ(a.amb.dialogos.textos().size(), 2) << a.amb.dialogos.textos().join(QLatin1Char('\n')).toStdString();
+}

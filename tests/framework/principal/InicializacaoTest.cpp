@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -150,4 +151,29 @@ TEST(Inicio, BancoNaoEncontradoPerguntaEDeixaInformarOCaminho)
     amb.dialogos.responde(Dialogos::Resposta::Nao);
     EXPECT_FALSE(amb.inicia());
     EXPECT_EQ(amb.dialogos.textos(), QStringList{MensagemCaminhoBanco()});
+}
+
+TEST(Inicio, BancoAbertoPorOutraCopiaDizQueEstaEmUsoSemMexerNoCaminho)
+{
+    AmbienteInicio amb;
+    // A database file that another program (the engine's own console) holds open.
+    const QString arquivo = amb.pastaPrograma.path() + QStringLiteral("/OUTRA.FDB");
+    ASSERT_TRUE(QFile::copy(BancoTeste::modelo(), arquivo));
+    QFile::setPermissions(arquivo, QFile::ReadOwner | QFile::WriteOwner);
+    QProcess outra;
+    outra.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), arquivo, QStringLiteral("-user"), QStringLiteral("SYSDBA")});
+    ASSERT_TRUE(outra.waitForStarted(10000));
+    outra.write("SELECT 'ABERTO' FROM RDB$DATABASE;\n");
+    for (int i = 0; i < 100 && !outra.readAllStandardOutput().contains("ABERTO"); ++i) outra.waitForReadyRead(100);
+    const QString local = amb.pastaPrograma.path() + QStringLiteral("/temp/CVBanco.dll");
+    {
+        QFile f(local);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(arquivo.toUtf8() + "\r\n");
+    }
+    EXPECT_FALSE(amb.inicia());
+    EXPECT_EQ(amb.dialogos.textos(), QStringList{MensagemBancoEmUso()});
+    EXPECT_EQ(amb.lePasta(QStringLiteral("temp/CVBanco.dll")), arquivo + QStringLiteral("\r\n"));   // untouched
+    outra.closeWriteChannel();
+    outra.waitForFinished(10000);
 }

@@ -1,11 +1,14 @@
 // gbak backup and restore through the Firebird server.
 #include "framework/Backup.h"
+#include "framework/formBackup.h"
+#include "tests/support/Tela.h"
 #include "tests/support/AmbienteFramework.h"
 #include "tests/support/DiscoPequeno.h"
 
 #include <QElapsedTimer>
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 TEST(BackupGbak, IdaEVoltaPeloServidor)
@@ -61,4 +64,37 @@ TEST(BackupGbak, DiscoCheioNaoTravaEGuardaOBackupAnterior)
     EXPECT_EQ(anterior.readAll(), QByteArray("backup de ontem"));
     EXPECT_EQ(disco.arquivos(), QStringList{QStringLiteral("BALCORA.fbk")});
     EXPECT_EQ(valorSql(amb.sys.SQLConn, QStringLiteral("SELECT COUNT(*) FROM SYS_BKP")).toInt(), 0);
+}
+
+// The backup window offers gbak only for a database on the server, and tells in Portuguese why
+// the server could not write the backup.
+TEST(BackupGbak, JanelaOfereceGbakSoPeloServidorETraduzARecusa)
+{
+    {
+        AmbienteFramework embarcado;
+        TformBackup janela;
+        Tela t(&janela);
+        EXPECT_FALSE(t.visivel(QStringLiteral("rbGbak")));
+    }
+    AmbienteFramework amb(BancoTeste::Modo::Servidor);
+    TformBackup janela;
+    Tela t(&janela);
+    ASSERT_TRUE(t.visivel(QStringLiteral("rbGbak")));
+    // What gbak says about a database the server cannot open reaches the user in Portuguese.
+    QSqlDatabase outra = QSqlDatabase::cloneDatabase(amb.banco.db(), QStringLiteral("inexistente"));
+    outra.setDatabaseName(amb.banco.pasta() + QStringLiteral("/NAOEXISTE.FDB"));
+    TdmSYS sys;
+    sys.UsaConexao(outra);
+    QString erro;
+    try {
+        Backup::FazBackupGbak(sys, amb.banco.pasta() + QStringLiteral("/x.fbk"));
+    } catch (const std::exception& e) {
+        erro = QString::fromUtf8(e.what());
+    }
+    ASSERT_FALSE(erro.isEmpty());
+    const QString traduzido = TraduzErroGbak(erro);
+    EXPECT_TRUE(traduzido.startsWith(QStringLiteral("O backup pelo servidor não foi feito.\n"))) << traduzido.toStdString();
+    EXPECT_EQ(traduzido.section(QLatin1Char('\n'), 1, 1), QStringLiteral("O servidor Firebird não encontrou o arquivo do banco de dados."))
+        << traduzido.toStdString();
+    EXPECT_TRUE(traduzido.contains(QStringLiteral("\n\nMensagem do Firebird: ")));   // the engine's own words after it
 }

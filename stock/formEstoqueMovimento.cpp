@@ -5,7 +5,13 @@
 #include "platform/data/DBGrid.h"
 #include "platform/data/Formatos.h"
 #include "platform/data/ModeloGrade.h"
+#include "framework/FonteDataSet.h"
+#include "framework/formgeImpressao.h"
+#include "framework/geFuncoes.h"
+#include "platform/report/Diagramacao.h"
+#include "platform/report/Saida.h"
 #include "platform/ui/Dialogos.h"
+#include "stock/dmENS.h"
 #include "stock/dmEST.h"
 
 #include <QFormLayout>
@@ -14,6 +20,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
@@ -23,11 +30,12 @@
 
 namespace {
 
-QString sqlCardex(const QString& visao)
+// `ordem` is a column of the view chosen from the grid's own list, never typed text.
+QString sqlCardex(const QString& visao, const QString& ordem = QStringLiteral("DTMOVIMENTO"))
 {
-    return QStringLiteral("SELECT * FROM %1 WHERE ID_MERCADORIA = :ID ORDER BY DTMOVIMENTO, DTLANCAMENTO, HRLANCAMENTO, "
+    return QStringLiteral("SELECT * FROM %1 WHERE ID_MERCADORIA = :ID ORDER BY %2, DTMOVIMENTO, DTLANCAMENTO, HRLANCAMENTO, "
                           "ID_ITENSMOVIMENTO")
-        .arg(visao);
+        .arg(visao, ordem);
 }
 
 } // namespace
@@ -82,6 +90,8 @@ TformEstoqueMovimento::TformEstoqueMovimento(QWidget* parent, int idMercadoria) 
     botao(btnFiltrar, "btnFiltrar", QStringLiteral("Filtrar"));
     botao(btnCancelar, "btnCancelar", QStringLiteral("Cancelar Filtro"));
     botao(btnMovimento, "btnMovimento", QStringLiteral("&Movimento 2"));
+    botao(btnImprimir, "btnImprimir", QStringLiteral("Im&primir"));
+    connect(btnImprimir, &QPushButton::clicked, this, [this] { btnImprimirClick(); });
     botao(btnFechar, "btnFechar", QStringLiteral("&Fechar"));
     connect(btnFiltrar, &QPushButton::clicked, this, [this] { btnFiltrarClick(); });
     connect(btnCancelar, &QPushButton::clicked, this, [this] { btnCancelarClick(); });
@@ -98,6 +108,21 @@ TformEstoqueMovimento::TformEstoqueMovimento(QWidget* parent, int idMercadoria) 
 
     dbgMovimento = new DBGrid(this);
     dbgMovimento->setObjectName(QStringLiteral("dbgMovimento"));
+    connect(dbgMovimento, &DBGrid::tituloClicado, this, [this](int coluna) {
+        const QString campo = dbgMovimento->campoDaColuna(coluna);
+        if (campo == QStringLiteral("SALDO")) {
+            Dialogos::MostraAviso(QStringLiteral("Campo calculado não pode ser ordenado!"));
+            return;
+        }
+        OrdenaCardex(campo == QStringLiteral("PRLIQUIDO2") ? QStringLiteral("PRECOLIQUIDO") : campo);
+    });
+    dbgMovimento->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(dbgMovimento, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        QMenu menu(this);
+        menu.addAction(QStringLiteral("Visualisar Nota"), this, [this] { VisualisarNotaClick(); })
+            ->setEnabled(atual()->Active() && !atual()->IsEmpty());
+        menu.exec(dbgMovimento->viewport()->mapToGlobal(pos));
+    });
 
     auto* periodo = new QHBoxLayout;
     periodo->addWidget(new QLabel(QStringLiteral("Período:"), this));
@@ -121,6 +146,7 @@ TformEstoqueMovimento::TformEstoqueMovimento(QWidget* parent, int idMercadoria) 
     rodape->addLayout(totais);
     rodape->addStretch();
     rodape->addWidget(btnMovimento);
+    rodape->addWidget(btnImprimir);
     rodape->addWidget(btnFechar);
     auto* l = new QVBoxLayout(this);
     l->addLayout(periodo);
@@ -139,8 +165,10 @@ TformEstoqueMovimento::~TformEstoqueMovimento() = default;
 void TformEstoqueMovimento::abre(DataSet* ds)
 {
     ds->Close();
+    ds->setSQL(sqlCardex(m_grade ? QStringLiteral("VW_MERCADORIA_MOVIMENTO_GRADE") : QStringLiteral("VW_MERCADORIA_MOVIMENTO")));
     ds->setParametro(QStringLiteral("ID"), IdMercadoria);
     ds->Open();
+    m_ordem = QStringLiteral("DTMOVIMENTO");
     calculaSaldos();
 }
 
@@ -252,6 +280,99 @@ void TformEstoqueMovimento::btnMovimentoClick()
     SaldoAnterior = 0;
     abre(atual());
     CalculaTotais();
+}
+
+void TformEstoqueMovimento::OrdenaCardex(const QString& campo)
+{
+    DataSet* ds = atual();
+    if (!ds->FindField(campo) || ds->FieldByName(campo).FieldKind() != TipoConteudo::Dados) return;
+    m_ordem = campo;
+    const bool filtrado = ds->Filtered();
+    ds->Close();
+    ds->setSQL(sqlCardex(m_grade ? QStringLiteral("VW_MERCADORIA_MOVIMENTO_GRADE") : QStringLiteral("VW_MERCADORIA_MOVIMENTO"),
+                         m_ordem));
+    ds->setParametro(QStringLiteral("ID"), IdMercadoria);
+    ds->Open();
+    ds->setFiltered(filtrado);
+    calculaSaldos();
+    dbgMovimento->modelo()->setColunaOrdem(campo);
+}
+
+void TformEstoqueMovimento::VisualisarNotaClick()
+{
+    DataSet* ds = atual();
+    if (!ds->Active() || ds->IsEmpty()) return;
+    const int id = int(ds->FieldByName(QStringLiteral("ID_MOVIMENTO")).AsInteger());
+    if (dmENS) dmENS->dspMovimentoSaidaTag = -id;
+    if (AbreDocumento)
+        AbreDocumento(this, id, ds->FieldByName(QStringLiteral("TIPO2")).AsString().trimmed(),
+                      ds->FieldByName(QStringLiteral("TIPO")).AsString().trimmed());
+    if (dmENS) dmENS->dspMovimentoSaidaTag = -999999;
+}
+
+// "Relatório das Mercadorias": the list as shown, landscape A4, previewed.
+void TformEstoqueMovimento::btnImprimirClick()
+{
+    using namespace Relatorio;
+    DataSet* ds = atual();
+    if (!ds->Active()) return;
+    Definicao d;
+    d.titulo = QStringLiteral("Relatório das Mercadorias");
+    d.papel = Papel::a4Paisagem();
+    d.dados = std::make_shared<FonteDataSet>(*ds);
+    const QString logo = PegaLogomarca();
+    double x0 = 0;
+    if (logo.size() > 1) {
+        const QImage imagem(logo);
+        if (!imagem.isNull()) {
+            d.cabecalhoPagina.imagem({0, 0, 30, 14}, imagem);
+            x0 = 32;
+        }
+    }
+    d.cabecalhoPagina.altura = 16;
+    d.cabecalhoPagina.texto({x0, 0, 200, 7}, TformgeImpressao::NomeEmpresa ? TformgeImpressao::NomeEmpresa() : QString())
+        .negrito().tamanho(12);
+    d.cabecalhoPagina.texto({x0, 7, 240, 6}, QStringLiteral("Movimento da Mercadoria: ") + descricao() + QStringLiteral(" - ") +
+                                                 edtDtIni->text() + QStringLiteral(" a ") + edtDtFim->text())
+        .tamanho(9);
+    struct Coluna {
+        const char* campo;
+        const char* titulo;
+        double largura;
+        const char* mascara;
+    };
+    const Coluna colunas[] = {{"NUMERONOTA", "Nº Nota", 18, "00000"}, {"SERIENOTA", "Série", 10, ""},
+                              {"DTMOVIMENTO", "Dt.Movto", 20, ""},    {"TIPONOTA", "Tipo Nota", 30, ""},
+                              {m_grade ? "TIPO3" : "TIPO", "Tipo", 22, ""}, {"QUANTIDADE", "Qtidade", 20, "#,##0.00"},
+                              {"PRECOLIQUIDO", "Pr.Unit.", 20, "#,##0.00"}, {"SALDO", "Saldo", 20, "#,##0.00"},
+                              {"NOMECLIFOR", "Cliente/Fornecedor", 60, ""}, {"VENDEDOR", "Vendedor/Usuário", 27, ""},
+                              {"SOLICITANTE", "Solicitante", 27, ""}};
+    double x = 0;
+    d.cabecalhoColunas.altura = 6;
+    d.detalhe.altura = 5;
+    for (const Coluna& c : colunas) {
+        if (QByteArray(c.campo) == "SALDO" && !rbTudo->isChecked()) continue;
+        if (QByteArray(c.campo) == "PRECOLIQUIDO" && !MostraPreco) continue;
+        const bool numero = QByteArray(c.mascara).startsWith('#');
+        d.cabecalhoColunas.texto({x, 0, c.largura, 5}, QString::fromUtf8(c.titulo))
+            .negrito()
+            .tamanho(8)
+            .alinha(numero ? Alinhamento::Direita : Alinhamento::Esquerda);
+        d.detalhe.campo({x, 0, c.largura, 5}, QLatin1String(c.campo), QString::fromUtf8(c.mascara))
+            .tamanho(8)
+            .alinha(numero ? Alinhamento::Direita : Alinhamento::Esquerda);
+        x += c.largura + 2;
+    }
+    d.cabecalhoColunas.linha({0, 5.5}, {x, 5.5});
+    d.rodapePagina.altura = 6;
+    d.rodapePagina.sistema({200, 1, 77, 5}, QStringLiteral("Página {pagina} de {paginas}")).alinha(Alinhamento::Direita).tamanho(7);
+    Relatorio::Saida::previa(diagrama(d), d.titulo);
+}
+
+QString TformEstoqueMovimento::descricao() const
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT DESCRICAO FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {IdMercadoria});
+    return q.next() ? q.value(0).toString() : QString();
 }
 
 void TformEstoqueMovimento::CalculaTotais()

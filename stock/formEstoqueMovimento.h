@@ -8,6 +8,8 @@
 #include <QDialog>
 #include <QHash>
 
+#include <functional>
+
 class DBGrid;
 class QLineEdit;
 class QLabel;
@@ -31,9 +33,19 @@ public:
     QLabel *lblEntrada = nullptr, *lblSaida = nullptr, *lblDevolucao = nullptr, *lblAcerto = nullptr;
     QRadioButton *rbEntrada = nullptr, *rbSaida = nullptr, *rbTudo = nullptr, *rbEntradaDev = nullptr, *rbSaidaDev = nullptr,
                  *rbCondicional = nullptr;
-    QPushButton *btnFiltrar = nullptr, *btnCancelar = nullptr, *btnMovimento = nullptr, *btnFechar = nullptr;
+    QPushButton *btnFiltrar = nullptr, *btnCancelar = nullptr, *btnMovimento = nullptr, *btnImprimir = nullptr,
+                *btnFechar = nullptr;
+
+    // The sale note window (family "3" and "5") or the invoice window opens the document of a line
+    // (the note windows register themselves here).
+    static inline std::function<void(QWidget* dono, int idMovimento, const QString& tipo2, const QString& tipo)>
+        AbreDocumento;
 
     void btnFiltrarClick();
+    // Title click: sorts both the list and its running balance by the column.
+    void OrdenaCardex(const QString& campo);
+    void btnImprimirClick();
+    void VisualisarNotaClick();
     void btnCancelarClick();
     void btnMovimentoClick();
     void CalculaTotais();
@@ -43,6 +55,8 @@ private:
     void abre(DataSet* ds);
     void calculaSaldos();
     void configuraColunas(DataSet* ds);
+    QString descricao() const;
     bool m_grade = false;
+    QString m_ordem = QStringLiteral("DTMOVIMENTO");
     QHash<int, double> m_saldos;   // running balance per line id over the rows shown
 };

@@ -10,9 +10,12 @@
 #include "stock/formEstoqueReprocessaSaldo.h"
 #include "platform/ui/Dialogos.h"
 #include "tests/stock/AmbienteMovimento.h"
+#include "platform/report/SaidaGravada.h"
 #include "tests/support/Tela.h"
 
 #include <QDoubleSpinBox>
+#include <QHeaderView>
+#include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -122,6 +125,7 @@ TEST(JanelasEstoque, FichaMostraSaldoCorrenteESaldoAnteriorDoPeriodo)
     datado(QStringLiteral("3"), amb.venda, -1, QStringLiteral("10/03/2026"));   // goods back
 
     TformEstoqueMovimento janela(nullptr, produto);
+    janela.show();
     Tela t(&janela);
     EXPECT_EQ(t.coluna(QStringLiteral("dbgMovimento"), QStringLiteral("Saldo")),
               (QStringList{QStringLiteral("10,00"), QStringLiteral("7,00"), QStringLiteral("8,00")}));
@@ -135,6 +139,22 @@ TEST(JanelasEstoque, FichaMostraSaldoCorrenteESaldoAnteriorDoPeriodo)
     EXPECT_EQ(t.coluna(QStringLiteral("dbgMovimento"), QStringLiteral("Saldo")),
               (QStringList{QStringLiteral("7,00"), QStringLiteral("8,00")}));
     EXPECT_EQ(t.texto(QStringLiteral("lblEntrada")), QStringLiteral("0,00"));
+
+    // Sorted by quantity (a title click), the running balance follows the rows as shown.
+    t.clica(QStringLiteral("Cancelar Filtro"));
+    auto* grade = t.widget<QTableView>(QStringLiteral("dbgMovimento"));
+    const int coluna = t.titulos(QStringLiteral("dbgMovimento")).indexOf(QStringLiteral("Qtidade"));
+    emit grade->horizontalHeader()->sectionClicked(coluna);   // the title clicked
+    Tela::processa();
+    EXPECT_EQ(t.coluna(QStringLiteral("dbgMovimento"), QStringLiteral("Qtidade")),
+              (QStringList{QStringLiteral("-3,00"), QStringLiteral("1,00"), QStringLiteral("10,00")}));
+    EXPECT_EQ(t.coluna(QStringLiteral("dbgMovimento"), QStringLiteral("Saldo")),
+              (QStringList{QStringLiteral("-3,00"), QStringLiteral("-2,00"), QStringLiteral("8,00")}));
+
+    SaidaGravada saida;
+    t.clica(QStringLiteral("Imprimir"));
+    ASSERT_EQ(saida.previas.size(), 1u);
+    EXPECT_EQ(saida.legendas[0], QStringLiteral("Relatório das Mercadorias"));
 }
 
 TEST(JanelasEstoque, AcertoAutomaticoIgualaContabilAoFisicoComAuditoria)

@@ -19,6 +19,13 @@ Comando Comando::interpreta(const QString& texto)
     const int abre = primeira.indexOf(QLatin1Char('('));
     static const QRegularExpression nomeValido(QStringLiteral("^[A-Za-z][A-Za-z0-9_]*\\.[A-Za-z][A-Za-z0-9_]*$"));
     const QString nome = abre < 0 ? primeira : primeira.left(abre).trimmed();
+    if (abre < 0 && linhas.size() == 1 && nomeValido.match(nome).hasMatch()) {
+        // A command without arguments may come without parentheses ("BOLETO.LimparLista").
+        Comando c;
+        c.m_nome = nome;
+        c.m_resto = QStringLiteral(")");
+        return c;
+    }
     if (abre < 0 || !nomeValido.match(nome).hasMatch())
         throw ErroComando(QStringLiteral("Comando mal formado (esperado Grupo.Comando(...)): ") + primeira.left(80));
     Comando c;

@@ -1,5 +1,6 @@
 #include "fiscal/monitor/MonitorFiscal.h"
 
+#include "fiscal/monitor/Boletos.h"
 #include "fiscal/monitor/Comando.h"
 #include "fiscal/monitor/DocumentoIni.h"
 #include "fiscal/monitor/EnvioEmail.h"
@@ -14,6 +15,8 @@
 #include "platform/core/Codificacao.h"
 #include "platform/core/Espera.h"
 #include "platform/core/MunicipiosIBGE.h"
+#include "platform/report/Pintura.h"
+#include "platform/report/Saida.h"
 #include "platform/security/CofreSegredos.h"
 #include "platform/windows/Caminhos.h"
 #include "platform/windows/IniTexto.h"
@@ -91,6 +94,9 @@ QString semQuebras(QString t)
 bool pareceIncompleto(const QByteArray& bytes)
 {
     const QByteArray t = bytes.trimmed();
+    static const QRegularExpression semArgumentos(QStringLiteral("^[A-Za-z]\\w*\\.[A-Za-z]\\w*$"));
+    if (!t.isEmpty() && !t.contains('(') && semArgumentos.match(QString::fromLatin1(t)).hasMatch())
+        return false;
     if (t.isEmpty() || !t.contains('('))
         return true;
     const QByteArray nome = t.left(t.indexOf('(')).trimmed().toUpper();
@@ -112,6 +118,8 @@ struct MonitorFiscal::Dados {
     QString assuntoEmail, corpoEmail;
     TFisNFe motor;
     QStringList historico;
+    ContaBoleto contaBoleto;
+    QList<TituloBoleto> titulos;   // the slip list: kept between commands until BOLETO.LimparLista
     std::unique_ptr<QFileSystemWatcher> vigia;
     std::unique_ptr<QTimer> varredura;
     bool processando = false;
@@ -187,6 +195,7 @@ void MonitorFiscal::RecarregaConfiguracoes()
     } else {
         c.senha = senha.isEmpty() ? QString() : QString::fromUtf8(CofreSegredos::decifra(senha));
     }
+    d->contaBoleto = ContaBoleto::de(ini);
     if (regravar)
         ini.grava(arq);
 
@@ -979,7 +988,51 @@ QString MonitorFiscal::buscarCidade(const Comando& c)
 
 QString MonitorFiscal::boleto(const Comando& c)
 {
-    return erro(QStringLiteral("Comando %1 não disponível neste monitor: os boletos deste banco são emitidos pelo próprio sistema").arg(c.nome()));
+    if (c.e("BOLETO.LimparLista")) {
+        d->titulos.clear();
+        return QStringLiteral("OK: Lista de boletos limpa");
+    }
+    if (c.e("BOLETO.IncluirTitulos")) {
+        // "<document>", "<output>": I print, E e-mail (later BOLETO.EnviarEmail), empty list only.
+        static const QRegularExpression forma(QStringLiteral("^\\s*\"(.*)\"\\s*,\\s*\"([^\"]*)\"\\s*$"),
+                                              QRegularExpression::DotMatchesEverythingOption);
+        const auto m = forma.match(c.argumentoUnico());
+        if (!m.hasMatch())
+            throw ErroComando(QStringLiteral("BOLETO.IncluirTitulos: esperado (\"[Titulo1]...\", \"I\")"));
+        const QString tipo = m.captured(2).trimmed().toUpper();
+        if (!tipo.isEmpty() && tipo != QLatin1String("I") && tipo != QLatin1String("E"))
+            throw ErroComando(QStringLiteral("BOLETO.IncluirTitulos: tipo de saída desconhecido: %1 (use I, E ou vazio)").arg(tipo));
+        const QList<TituloBoleto> novos = LeTitulos(m.captured(1));
+        for (const TituloBoleto& t : novos)
+            CalculaBoleto(d->contaBoleto, t);   // a title that cannot become a slip is refused now
+        d->titulos += novos;
+        if (tipo != QLatin1String("I"))
+            return QStringLiteral("OK: %1 título(s) incluído(s) - SUCESSO").arg(novos.size());
+        const Relatorio::Documento doc = MontaBoletos(d->contaBoleto, novos);
+        const QString pdfWin = d->pastaPDFWindows + QStringLiteral("boletos-")
+            + Espera::agora().toString(QStringLiteral("yyyyMMdd-HHmmsszzz")) + QStringLiteral(".pdf");
+        QDir().mkpath(QFileInfo(localDe(pdfWin)).path());
+        Relatorio::gravaPdf(doc, localDe(pdfWin));
+        if (!d->impressora.isEmpty() && !Relatorio::Saida::imprimeEm(doc, d->impressora))
+            throw std::runtime_error(("Boletos gravados em " + pdfWin + ", mas a impressora " + d->impressora + " não os recebeu").toStdString());
+        return QStringLiteral("OK: %1 boleto(s) em %2 - SUCESSO").arg(novos.size()).arg(pdfWin);
+    }
+    if (c.e("BOLETO.EnviarEmail")) {
+        const QString para = c.argumentos().value(0).trimmed();
+        if (d->titulos.isEmpty())
+            throw std::runtime_error("Nenhum boleto na lista para enviar");
+        const QString tmp = d->pastaLocal + QStringLiteral("Logs/boletos-email.pdf");
+        Relatorio::gravaPdf(MontaBoletos(d->contaBoleto, d->titulos), tmp);
+        QFile f(tmp);
+        f.open(QIODevice::ReadOnly);
+        const QList<Anexo> anexos{{QStringLiteral("boletos.pdf"), f.readAll(), QStringLiteral("application/pdf")}};
+        f.close();
+        QFile::remove(tmp);
+        EnviaEmail(d->conta, para, QStringLiteral("Boletos de ") + d->contaBoleto.cedente,
+                   QStringLiteral("Segue em anexo o(s) boleto(s) para pagamento."), anexos);
+        return QStringLiteral("OK: Boletos enviados por e-mail para %1 - SUCESSO").arg(para);
+    }
+    return erro(QStringLiteral("Comando %1 não disponível neste monitor: a remessa destes boletos é gerada pelo próprio sistema").arg(c.nome()));
 }
 
 } // namespace monitor

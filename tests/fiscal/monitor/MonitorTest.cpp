@@ -13,6 +13,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 
 using monitor::MonitorFiscal;
 
@@ -604,4 +606,89 @@ TEST_F(AmbienteMonitor, DanfeEEventoVaoParaAImpressoraConfigurada)
                                              + QStringLiteral("\\Evento\\Cancelamento\\110111") + chave + QStringLiteral("01-procEventoNFe.xml)"));
     EXPECT_TRUE(r.linhas.value(0).startsWith(QStringLiteral("OK: "))) << r.texto.toStdString();
     EXPECT_EQ(saida.impressoes.size(), 2u);
+}
+
+namespace {
+
+QString executa(const QString& programa, const QStringList& args)
+{
+    QProcess p;
+    p.start(programa, args);
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString titulo(int n, const QString& valor, const QString& nosso)
+{
+    return QStringLiteral("[Titulo%1]\r\nNumeroDocumento=000123-%1\r\nNossoNumero=%2\r\nCarteira=09\r\nValorDocumento=%3\r\n"
+                          "Sacado.NomeSacado=JOSE DA SILVA                           \r\nSacado.Pessoa=0\r\nSacado.CNPJCPF=529.982.247-25\r\n"
+                          "Sacado.Logradouro=RUA DAS FLORES\r\nSacado.Numero=10\r\nSacado.Bairro=CENTRO\r\nSacado.Complemento=\r\n"
+                          "Sacado.Cidade=SAO PAULO\r\nSacado.UF=SP\r\nSacado.CEP=01001-000\r\nSacado.Email=jose@exemplo.com.br\r\n"
+                          "Mensagem=NAO RECEBER APOS 30 DIAS|||\r\nValorMoraJuros=0,05\r\nVencimento=10/05/2024\r\nDataMulta=13/05/2024\r\n"
+                          "DataMoraJuros=13/05/2024")
+        .arg(n)
+        .arg(nosso, valor);
+}
+
+} // namespace
+
+TEST_F(AmbienteMonitor, BoletosDaListaImpressosEmPdfEEnviadosPorEmail)
+{
+    ServidorSmtp smtp;
+    IniTexto ini;
+    const QString b = QStringLiteral("Boleto");
+    ini.define(b, QStringLiteral("Banco"), QStringLiteral("237"));
+    ini.define(b, QStringLiteral("Agencia"), QStringLiteral("01234"));
+    ini.define(b, QStringLiteral("Conta"), QStringLiteral("0012345"));
+    ini.define(b, QStringLiteral("DigitoConta"), QStringLiteral("6"));
+    ini.define(b, QStringLiteral("Cedente"), QStringLiteral("COMERCIAL BALCORA LTDA"));
+    ini.define(QStringLiteral("Email"), QStringLiteral("Servidor"), QStringLiteral("127.0.0.1"));
+    ini.define(QStringLiteral("Email"), QStringLiteral("Porta"), QString::number(smtp.porta()));
+    ini.define(QStringLiteral("Email"), QStringLiteral("Remetente"), QStringLiteral("loja@balcora.com.br"));
+    ini.define(QStringLiteral("Email"), QStringLiteral("PastaCertificadosCA"), PkiTeste::instancia().pastaCA);
+    const QString arqIni = local(QStringLiteral("C:\\MonitorFiscalNF\\MonitorFiscal.ini"));
+    QDir().mkpath(QFileInfo(arqIni).path());
+    ini.grava(arqIni);
+    criaMonitor();
+
+    Resposta r = envia(QStringLiteral("ENT.TXT"), QStringLiteral("BOLETO.LimparLista"));
+    EXPECT_TRUE(r.linhas.value(0).startsWith(QStringLiteral("OK"))) << r.texto.toStdString();
+    // Two titles, the command closed after the last one's date with the output type.
+    r = envia(QStringLiteral("ENT.TXT"), QStringLiteral("BOLETO.IncluirTitulos(\"") + titulo(1, QStringLiteral("150,00"), QStringLiteral("500"))
+                                            + QStringLiteral("\r\n\r\n") + titulo(2, QStringLiteral("1.234,56"), QStringLiteral("501"))
+                                            + QStringLiteral("\", \"I\")"));
+    ASSERT_TRUE(r.linhas.value(0).startsWith(QStringLiteral("OK: 2 boleto(s) em C:\\MonitorFiscalNF\\PDF\\"))) << r.texto.toStdString();
+    const QString pdf = local(r.linhas[0].section(QStringLiteral(" em "), 1).section(QStringLiteral(" - "), 0, 0));
+    ASSERT_TRUE(QFile::exists(pdf)) << pdf.toStdString();
+    const QString texto = executa(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    EXPECT_TRUE(texto.contains(QStringLiteral("JOSE DA SILVA"))) << texto.left(500).toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("1.234,56")));
+    // The bar code as the bank reads it: bank 237, currency 9, the due-date factor (days since
+    // 07/10/1997), the value in cents, then the free field with agency, wallet and our-number.
+    QTemporaryDir imagens;
+    executa(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"), pdf, imagens.filePath(QStringLiteral("p"))});
+    const QString lidos = executa(QStringLiteral("zbarimg"), {QStringLiteral("-q"), imagens.filePath(QStringLiteral("p-1.png"))});
+    const QString barras = lidos.section(QLatin1Char(':'), 1).trimmed();
+    ASSERT_EQ(barras.size(), 44) << lidos.toStdString();
+    EXPECT_EQ(barras.left(4), QStringLiteral("2379"));
+    EXPECT_EQ(barras.mid(5, 4), QString::number(QDate(1997, 10, 7).daysTo(QDate(2024, 5, 10))));
+    EXPECT_EQ(barras.mid(9, 10), QStringLiteral("0000015000"));
+    EXPECT_EQ(barras.mid(19, 4), QStringLiteral("1234"));          // agency without its digit
+    EXPECT_EQ(barras.mid(23, 2), QStringLiteral("09"));            // wallet
+    EXPECT_EQ(barras.mid(25, 11), QStringLiteral("00000000500"));  // our-number
+    EXPECT_EQ(barras.mid(36, 7), QStringLiteral("0012345"));       // account
+
+    // The e-mail run: the list's slips to the customer, answered with SUCESSO on the last line.
+    r = envia(QStringLiteral("ENT.TXT"), QStringLiteral("BOLETO.EnviarEmail(\"jose@exemplo.com.br\")"));
+    EXPECT_TRUE(r.linhas.value(0).contains(QStringLiteral("SUCESSO"))) << r.texto.toStdString();
+    ASSERT_EQ(smtp.mensagens().size(), 1);
+    EXPECT_TRUE(smtp.mensagens()[0].dados.contains("boletos.pdf"));
+
+    // A title that cannot become a slip is refused whole.
+    r = envia(QStringLiteral("ENT.TXT"), QStringLiteral("BOLETO.IncluirTitulos(\"") + titulo(1, QStringLiteral("dez reais"), QStringLiteral("502"))
+                                            + QStringLiteral("\", \"\")"));
+    EXPECT_TRUE(r.linhas.value(0).startsWith(QStringLiteral("ERRO: Valor inválido em [Titulo1] ValorDocumento"))) << r.texto.toStdString();
+    r = envia(QStringLiteral("ENT.TXT"), QStringLiteral("BOLETO.LimparLista"));
+    r = envia(QStringLiteral("ENT.TXT"), QStringLiteral("BOLETO.EnviarEmail(\"jose@exemplo.com.br\")"));
+    EXPECT_TRUE(r.linhas.value(0).startsWith(QStringLiteral("ERRO: Nenhum boleto na lista")));
 }

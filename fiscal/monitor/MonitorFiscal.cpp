@@ -1,5 +1,6 @@
 #include "fiscal/monitor/MonitorFiscal.h"
 
+#include "finance/cobranca/RemessaBradesco.h"
 #include "fiscal/monitor/Boletos.h"
 #include "fiscal/monitor/Comando.h"
 #include "fiscal/monitor/DocumentoIni.h"
@@ -1032,7 +1033,84 @@ QString MonitorFiscal::boleto(const Comando& c)
                    QStringLiteral("Segue em anexo o(s) boleto(s) para pagamento."), anexos);
         return QStringLiteral("OK: Boletos enviados por e-mail para %1 - SUCESSO").arg(para);
     }
-    return erro(QStringLiteral("Comando %1 não disponível neste monitor: a remessa destes boletos é gerada pelo próprio sistema").arg(c.nome()));
+    if (c.e("BOLETO.GerarRemessa"))
+        return gerarRemessa(c);
+    return erro(QStringLiteral("Comando desconhecido: %1").arg(c.nome()));
+}
+
+QString MonitorFiscal::gerarRemessa(const Comando& c)
+{
+    // ("<folder>\remessa\", <number>, <file name>): the remittance of the listed titles, in the
+    // layout of the account's bank.
+    const QStringList a = c.argumentos();
+    if (a.size() != 3)
+        throw ErroComando(QStringLiteral("BOLETO.GerarRemessa: informe pasta, número da remessa e nome do arquivo"));
+    bool ok = false;
+    const int64_t numero = a[1].trimmed().toLongLong(&ok);
+    const QString nome = a[2].trimmed();
+    static const QRegularExpression nomeSimples(QStringLiteral("^[A-Za-z0-9_.-]+$"));
+    if (!ok || numero <= 0)
+        throw ErroComando(QStringLiteral("BOLETO.GerarRemessa: número de remessa inválido: %1").arg(a[1].trimmed()));
+    if (!nomeSimples.match(nome).hasMatch() || nome.startsWith(QLatin1Char('.')))
+        throw ErroComando(QStringLiteral("BOLETO.GerarRemessa: nome de arquivo inválido: %1").arg(nome));
+    const QString pasta = QDir::cleanPath(localDe(comBarra(a[0].trimmed())));
+    if (!(pasta + QLatin1Char('/')).startsWith(QDir::cleanPath(d->pastaLocal) + QLatin1Char('/')))
+        throw std::runtime_error(("Pasta fora da pasta do monitor: " + a[0].trimmed()).toStdString());
+    if (d->titulos.isEmpty())
+        throw std::runtime_error("Nenhum boleto na lista para a remessa");
+    const ContaBoleto& conta = d->contaBoleto;
+    if (conta.banco != QLatin1String("237"))
+        throw std::runtime_error(("Remessa do banco " + conta.banco + " não disponível neste monitor: configure Banco=237 (Bradesco) na seção [Boleto]").toStdString());
+    const IniTexto ini = IniTexto::deArquivo(d->pastaLocal + kIni);
+    const QString b = QStringLiteral("Boleto");
+    Cobranca::ParametrosBradesco p;
+    p.numRemessa = numero;
+    p.nossoNum = 1;
+    p.convenio = ini.valor(b, QStringLiteral("Convenio"));
+    p.empresa = conta.cedente;
+    p.carteira = ini.valor(b, QStringLiteral("Carteira"), d->titulos.first().carteira).toInt();
+    p.agencia = conta.agencia;
+    p.cc = conta.conta;
+    p.digCc = conta.digitoConta;
+    p.diasProtesto = d->titulos.first().diasProtesto;
+    p.juros = Cobranca::Taxa::deTexto(ini.valor(b, QStringLiteral("JurosDia"), QStringLiteral("0")));
+    p.multa = Cobranca::Taxa::deTexto(d->titulos.first().percentualMulta.paraTextoSql(2));
+    std::vector<Cobranca::TituloLote> lote;
+    const QDate hoje = Espera::agora().date();
+    for (int i = 0; i < d->titulos.size(); ++i) {
+        const TituloBoleto& t = d->titulos[i];
+        Cobranca::TituloLote l;
+        l.idConta = i + 1;
+        l.duplicata = t.documento;
+        l.dtEmissao = hoje;
+        l.dtVencimento = t.vencimento;
+        l.valor = t.valor;
+        l.nome = t.nome;
+        l.pessoa = t.pessoaJuridica ? QStringLiteral("J") : QStringLiteral("F");
+        l.cgcCpf = so(t.cnpjCpf);
+        l.nossoNumero = t.nossoNumero;
+        l.endereco.endereco = t.logradouro;
+        bool numeroOk = false;
+        const int64_t rua = t.numero.toLongLong(&numeroOk);
+        if (numeroOk)
+            l.endereco.numeroRua = rua;
+        l.endereco.complemento = t.complemento;
+        l.endereco.bairro = t.bairro;
+        l.endereco.cidade = t.cidade;
+        l.endereco.estado = t.uf;
+        l.endereco.cep = t.cep;
+        const QStringList instr = t.mensagem.split(QLatin1Char('|'));
+        for (int k = 0; k < 4 && k < instr.size(); ++k)
+            l.instrucao[size_t(k)] = instr[k];
+        lote.push_back(l);
+    }
+    Cobranca::OpcoesBradesco o;
+    o.hoje = hoje;
+    Cobranca::Remessa r = Cobranca::GeraRemessaBradesco(p, lote, o);
+    r.arquivos.front().nome = nome;
+    QDir().mkpath(pasta);
+    Cobranca::gravaArquivos(r, pasta);
+    return QStringLiteral("OK: Remessa %1 gerada com %2 título(s): %3 - SUCESSO").arg(numero).arg(r.titulos).arg(windowsDe(pasta + QLatin1Char('/') + nome));
 }
 
 } // namespace monitor

@@ -86,6 +86,7 @@ private:
     QString statusServico();
     QString buscarCidade(const Comando& c);
     QString boleto(const Comando& c);
+    QString gerarRemessa(const Comando& c);
 
     QString respostaEnvio(nfe::NotaFiscal& nota, const QString& erroEnvio, bool criarSemEnviar);
     void exigeConfigurado() const;

@@ -684,6 +684,30 @@ TEST_F(AmbienteMonitor, BoletosDaListaImpressosEmPdfEEnviadosPorEmail)
     ASSERT_EQ(smtp.mensagens().size(), 1);
     EXPECT_TRUE(smtp.mensagens()[0].dados.contains("boletos.pdf"));
 
+    // The remittance of the list (list-only titles count as well), in the bank's CNAB 400 layout:
+    // detail record "1", our-number at 71-81, due date at 121-126, value in cents at 127-139.
+    r = envia(QStringLiteral("ENT.TXT"), QStringLiteral("BOLETO.GerarRemessa(\"C:\\MonitorFiscalNF\\remessa\\\", 15,000015.rem )"));
+    ASSERT_TRUE(r.linhas.value(0).contains(QStringLiteral("SUCESSO"))) << r.texto.toStdString();
+    QFile rem(monitor->PastaLocal() + QStringLiteral("remessa/000015.rem"));
+    ASSERT_TRUE(rem.open(QIODevice::ReadOnly));
+    const QList<QByteArray> registros = rem.readAll().split('\n');
+    ASSERT_GE(registros.size(), 4);
+    EXPECT_TRUE(registros[0].startsWith("01REMESSA01COBRANCA"));
+    EXPECT_EQ(registros[0].mid(76, 3), "237");
+    EXPECT_EQ(registros[1].left(1), "1");
+    EXPECT_EQ(registros[1].mid(70, 11), "00000000500");
+    EXPECT_EQ(registros[1].mid(120, 6), "100524");
+    EXPECT_EQ(registros[1].mid(126, 13), "0000000015000");
+    EXPECT_EQ(registros[2].mid(126, 13), "0000000123456");
+    EXPECT_EQ(registros[3].left(1), "9");
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(registros[i].size(), 401) << i;   // 400 characters and the CR
+    // Never outside the monitor folder, never a path for a name.
+    r = envia(QStringLiteral("ENT.TXT"), QStringLiteral("BOLETO.GerarRemessa(\"C:\\Outra\\\", 16,000016.rem )"));
+    EXPECT_TRUE(r.linhas.value(0).startsWith(QStringLiteral("ERRO: Pasta fora da pasta do monitor"))) << r.texto.toStdString();
+    r = envia(QStringLiteral("ENT.TXT"), QStringLiteral("BOLETO.GerarRemessa(\"C:\\MonitorFiscalNF\\remessa\\\", 16,../000016.rem )"));
+    EXPECT_TRUE(r.linhas.value(0).startsWith(QStringLiteral("ERRO: BOLETO.GerarRemessa: nome de arquivo inválido"))) << r.texto.toStdString();
+
     // A title that cannot become a slip is refused whole.
     r = envia(QStringLiteral("ENT.TXT"), QStringLiteral("BOLETO.IncluirTitulos(\"") + titulo(1, QStringLiteral("dez reais"), QStringLiteral("502"))
                                             + QStringLiteral("\", \"\")"));

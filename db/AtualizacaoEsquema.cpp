@@ -475,7 +475,141 @@ struct Banco {
     QSet<QString> comChavePrimaria;
     QHash<QString, QSet<QString>> dependenciasVisao;   // relations each view reads
     QHash<QString, QString> definicaoIndice;
+    QHash<QString, QString> definicaoRestricao;
+    QHash<QString, QString> parametrosProcedimento;   // "IN A INTEGER | OUT X VARCHAR(10)"
+    QHash<QString, QString> cabecalhoGatilho;         // "ACTIVE BEFORE INSERT OR UPDATE POSITION 0"
 };
+
+// A table trigger's header as Banco::cabecalhoGatilho writes it, from the tokens between its name
+// and AS; empty when not a plain table trigger.
+QString cabecalhoDeclarado(const QList<Token>& t, int de, int ate)
+{
+    QString ativo = QStringLiteral("ACTIVE"), momento;
+    QStringList eventos;
+    int posicao = 0;
+    for (int i = de; i < ate; ++i) {
+        const QString w = palavra(t, i);
+        if (w == QLatin1String("FOR") || w == QLatin1String("ON")) ++i;
+        else if (w == QLatin1String("ACTIVE") || w == QLatin1String("INACTIVE")) ativo = w;
+        else if (w == QLatin1String("BEFORE") || w == QLatin1String("AFTER")) momento = w;
+        else if (w == QLatin1String("INSERT") || w == QLatin1String("UPDATE") || w == QLatin1String("DELETE")) eventos << w;
+        else if (w == QLatin1String("POSITION") && i + 1 < ate) posicao = t[++i].texto.toInt();
+        else if (w != QLatin1String("OR")) return {};
+    }
+    if (momento.isEmpty() || eventos.isEmpty()) return {};
+    return QStringLiteral("%1 %2 %3 POSITION %4").arg(ativo, momento, eventos.join(QStringLiteral(" OR "))).arg(posicao);
+}
+
+// The same from the system tables (the events are packed two bits each after the moment's bit).
+QString cabecalhoDoSistema(qint64 tipo, int posicao, bool inativo)
+{
+    if (tipo <= 0 || tipo >= 8192) return {};
+    const qint64 v = tipo + 1;
+    QStringList eventos;
+    for (int slot = 1; slot <= 3; ++slot) {
+        const int e = int((v >> (slot * 2 - 1)) & 3);
+        if (e == 1) eventos << QStringLiteral("INSERT");
+        else if (e == 2) eventos << QStringLiteral("UPDATE");
+        else if (e == 3) eventos << QStringLiteral("DELETE");
+    }
+    return QStringLiteral("%1 %2 %3 POSITION %4")
+        .arg(inativo ? QStringLiteral("INACTIVE") : QStringLiteral("ACTIVE"), (v & 1) ? QStringLiteral("AFTER") : QStringLiteral("BEFORE"),
+             eventos.join(QStringLiteral(" OR ")))
+        .arg(posicao);
+}
+
+// A procedure's parameters as Banco::parametrosProcedimento writes them, from the tokens between
+// its name and AS; empty when a type is not understood.
+QString parametrosDeclarados(const QList<Token>& t, int de, int ate)
+{
+    QStringList r;
+    QString direcao = QStringLiteral("IN");
+    int i = de;
+    while (i < ate) {
+        if (palavra(t, i) == QLatin1String("RETURNS")) {
+            direcao = QStringLiteral("OUT");
+            ++i;
+            continue;
+        }
+        if (t[i].texto != QLatin1String("(")) return {};
+        ++i;
+        while (i < ate && t[i].texto != QLatin1String(")")) {
+            const QString parametro = nome(t, i++);
+            const int inicioTipo = i;
+            int nivel = 0;
+            while (i < ate) {
+                if (t[i].texto == QLatin1String("(")) ++nivel;
+                else if (t[i].texto == QLatin1String(")") && nivel-- == 0) break;
+                if (nivel == 0 && (t[i].texto == QLatin1String(",") || t[i].texto == QLatin1String("=") ||
+                                   (t[i].tipo == Token::Palavra && palavraDeParada(t[i].texto))))
+                    break;
+                ++i;
+            }
+            const QString tipo = tipoDeclarado(t.mid(inicioTipo, i - inicioTipo));
+            if (parametro.isEmpty() || tipo.isEmpty()) return {};
+            r << direcao + QLatin1Char(' ') + parametro + QLatin1Char(' ') + tipo;
+            // the rest of the parameter (default, NOT NULL, COLLATE) up to the next one
+            nivel = 0;
+            while (i < ate) {
+                if (t[i].texto == QLatin1String("(")) ++nivel;
+                else if (t[i].texto == QLatin1String(")") && nivel-- == 0) break;
+                if (nivel == 0 && t[i].texto == QLatin1String(",")) { ++i; break; }
+                ++i;
+            }
+        }
+        ++i;
+    }
+    return r.join(QStringLiteral(" | "));
+}
+
+// A named table constraint ("CONSTRAINT X ...") written as Banco::definicaoRestricao writes the
+// system tables' one; empty when not understood.
+QString definicaoRestricao(const QList<Token>& t)
+{
+    int i = 2;   // after CONSTRAINT name
+    auto lista = [&](int& k) {
+        // "( A , B )" from the parentheses at k, leaving k after them
+        if (k >= t.size() || t[k].texto != QLatin1String("(")) return QString();
+        const int de = k;
+        while (k < t.size() && t[k].texto != QLatin1String(")")) ++k;
+        ++k;
+        return normaliza(t, de, qMin(k, int(t.size())));
+    };
+    const QString w = palavra(t, i);
+    if (w == QLatin1String("PRIMARY") && palavra(t, i + 1) == QLatin1String("KEY")) {
+        i += 2;
+        return QStringLiteral("PRIMARY KEY ") + lista(i);
+    }
+    if (w == QLatin1String("UNIQUE")) {
+        ++i;
+        return QStringLiteral("UNIQUE ") + lista(i);
+    }
+    if (w == QLatin1String("CHECK")) return normaliza(t, i);
+    if (w != QLatin1String("FOREIGN") || palavra(t, i + 1) != QLatin1String("KEY")) return {};
+    i += 2;
+    const QString de = lista(i);
+    if (palavra(t, i) != QLatin1String("REFERENCES")) return {};
+    const QString tabela = nome(t, i + 1);
+    i += 2;
+    const QString para = lista(i);
+    if (para.isEmpty()) return {};   // the referenced table's key, not written: left as it is
+    QString atualiza = QStringLiteral("RESTRICT"), apaga = QStringLiteral("RESTRICT");
+    while (palavra(t, i) == QLatin1String("ON")) {
+        QString& regra = palavra(t, i + 1) == QLatin1String("DELETE") ? apaga : atualiza;
+        const QString a = palavra(t, i + 2);
+        if (a == QLatin1String("SET")) {
+            regra = QStringLiteral("SET ") + palavra(t, i + 3);
+            i += 4;
+        } else if (a == QLatin1String("NO")) {
+            regra = QStringLiteral("RESTRICT");
+            i += 4;
+        } else {
+            regra = a;
+            i += 3;
+        }
+    }
+    return QStringLiteral("FOREIGN KEY %1 REFERENCES %2 %3 ON UPDATE %4 ON DELETE %5").arg(de, tabela, para, atualiza, apaga);
+}
 
 // An index statement written as Banco::definicaoIndice writes the system tables' one.
 QString definicaoIndice(const Comando& c)
@@ -584,19 +718,71 @@ Banco leBanco(QSqlDatabase& db)
              [&](const QSqlQuery& q) { b.papeis << nomeDe(q, 0); });
     consulta(db, QStringLiteral("SELECT RDB$PROCEDURE_NAME, RDB$PROCEDURE_SOURCE FROM RDB$PROCEDURES "
                                 "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$PACKAGE_NAME IS NULL"),
-             [&](const QSqlQuery& q) { b.fonteProcedimento.insert(nomeDe(q, 0), normaliza(texto(q.value(1)))); });
+             [&](const QSqlQuery& q) {
+                 b.fonteProcedimento.insert(nomeDe(q, 0), normaliza(texto(q.value(1))));
+                 b.parametrosProcedimento.insert(nomeDe(q, 0), QString());
+             });
+    {
+        QHash<QString, QStringList> parametros;
+        QSet<QString> desconhecidos;
+        consulta(db, QStringLiteral("SELECT P.RDB$PROCEDURE_NAME, P.RDB$PARAMETER_NAME, P.RDB$PARAMETER_TYPE, P.RDB$FIELD_SOURCE, "
+                                    "F.RDB$FIELD_TYPE, F.RDB$FIELD_SUB_TYPE, COALESCE(F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_LENGTH), "
+                                    "F.RDB$FIELD_PRECISION, F.RDB$FIELD_SCALE, CS.RDB$CHARACTER_SET_NAME, P.RDB$RELATION_NAME "
+                                    "FROM RDB$PROCEDURE_PARAMETERS P JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = P.RDB$FIELD_SOURCE "
+                                    "LEFT JOIN RDB$CHARACTER_SETS CS ON CS.RDB$CHARACTER_SET_ID = F.RDB$CHARACTER_SET_ID "
+                                    "WHERE P.RDB$PACKAGE_NAME IS NULL AND COALESCE(P.RDB$SYSTEM_FLAG, 0) = 0 "
+                                    "ORDER BY P.RDB$PROCEDURE_NAME, P.RDB$PARAMETER_TYPE, P.RDB$PARAMETER_NUMBER"),
+                 [&](const QSqlQuery& q) {
+                     const QString fonte = nomeDe(q, 3);
+                     const QString tipo = !nomeDe(q, 10).isEmpty() ? QString()   // TYPE OF COLUMN
+                                        : fonte.startsWith(QLatin1String("RDB$"))
+                                            ? tipoDoSistema(q.value(4).toInt(), q.value(5).toInt(), q.value(6).toInt(), q.value(7).toInt(),
+                                                            q.value(8).toInt(), nomeDe(q, 9))
+                                            : QStringLiteral("DOMINIO ") + fonte;
+                     if (tipo.isEmpty()) desconhecidos << nomeDe(q, 0);
+                     parametros[nomeDe(q, 0)] << QStringLiteral("%1 %2 %3").arg(q.value(2).toInt() == 0 ? QStringLiteral("IN") : QStringLiteral("OUT"),
+                                                                                  nomeDe(q, 1), tipo);
+                 });
+        for (auto it = parametros.cbegin(); it != parametros.cend(); ++it)
+            b.parametrosProcedimento.insert(it.key(), desconhecidos.contains(it.key()) ? QStringLiteral("?") : it.value().join(QStringLiteral(" | ")));
+    }
     consulta(db, QStringLiteral("SELECT RDB$FUNCTION_NAME, RDB$FUNCTION_SOURCE, RDB$MODULE_NAME IS NOT NULL FROM RDB$FUNCTIONS "
                                 "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$PACKAGE_NAME IS NULL"),
              [&](const QSqlQuery& q) {
                  if (q.value(2).toBool()) b.funcoesExternas << nomeDe(q, 0);
                  else b.fonteFuncao.insert(nomeDe(q, 0), normaliza(texto(q.value(1))));
              });
-    consulta(db, QStringLiteral("SELECT RDB$TRIGGER_NAME, RDB$TRIGGER_SOURCE FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"),
-             [&](const QSqlQuery& q) { b.fonteGatilho.insert(nomeDe(q, 0), normaliza(texto(q.value(1)))); });
-    consulta(db, QStringLiteral("SELECT RDB$RELATION_NAME, RDB$CONSTRAINT_NAME, RDB$CONSTRAINT_TYPE FROM RDB$RELATION_CONSTRAINTS"),
+    consulta(db, QStringLiteral("SELECT RDB$TRIGGER_NAME, RDB$TRIGGER_SOURCE, RDB$TRIGGER_TYPE, COALESCE(RDB$TRIGGER_SEQUENCE, 0), "
+                                "COALESCE(RDB$TRIGGER_INACTIVE, 0) FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"),
              [&](const QSqlQuery& q) {
+                 b.fonteGatilho.insert(nomeDe(q, 0), normaliza(texto(q.value(1))));
+                 b.cabecalhoGatilho.insert(nomeDe(q, 0), cabecalhoDoSistema(q.value(2).toLongLong(), q.value(3).toInt(), q.value(4).toInt() == 1));
+             });
+    // Constraints as "PRIMARY KEY ( A , B )", "FOREIGN KEY ( A ) REFERENCES T ( B ) ON UPDATE RESTRICT
+    // ON DELETE CASCADE", "CHECK ( ... )", to compare with the scripts' (definicaoRestricao).
+    QHash<QString, QString> verificacoes;
+    consulta(db, QStringLiteral("SELECT K.RDB$CONSTRAINT_NAME, T.RDB$TRIGGER_SOURCE FROM RDB$CHECK_CONSTRAINTS K "
+                                "JOIN RDB$TRIGGERS T ON T.RDB$TRIGGER_NAME = K.RDB$TRIGGER_NAME WHERE T.RDB$TRIGGER_TYPE = 1"),
+             [&](const QSqlQuery& q) { verificacoes.insert(nomeDe(q, 0), normaliza(texto(q.value(1)))); });
+    auto colunas = [&](const QString& indice) { return QStringLiteral("( ") + segmentos.value(indice).join(QStringLiteral(" , ")) + QStringLiteral(" )"); };
+    consulta(db, QStringLiteral("SELECT C.RDB$RELATION_NAME, C.RDB$CONSTRAINT_NAME, C.RDB$CONSTRAINT_TYPE, C.RDB$INDEX_NAME, "
+                                "R.RDB$UPDATE_RULE, R.RDB$DELETE_RULE, U.RDB$RELATION_NAME, U.RDB$INDEX_NAME "
+                                "FROM RDB$RELATION_CONSTRAINTS C "
+                                "LEFT JOIN RDB$REF_CONSTRAINTS R ON R.RDB$CONSTRAINT_NAME = C.RDB$CONSTRAINT_NAME "
+                                "LEFT JOIN RDB$RELATION_CONSTRAINTS U ON U.RDB$CONSTRAINT_NAME = R.RDB$CONST_NAME_UQ"),
+             [&](const QSqlQuery& q) {
+                 const QString tipo = nomeDe(q, 2);
                  b.restricoes[nomeDe(q, 0)] << nomeDe(q, 1);
-                 if (nomeDe(q, 2) == QLatin1String("PRIMARY KEY")) b.comChavePrimaria << nomeDe(q, 0);
+                 if (tipo == QLatin1String("PRIMARY KEY")) b.comChavePrimaria << nomeDe(q, 0);
+                 QString definicao;
+                 if (tipo == QLatin1String("PRIMARY KEY") || tipo == QLatin1String("UNIQUE"))
+                     definicao = tipo + QLatin1Char(' ') + colunas(nomeDe(q, 3));
+                 else if (tipo == QLatin1String("FOREIGN KEY"))
+                     definicao = QStringLiteral("FOREIGN KEY %1 REFERENCES %2 %3 ON UPDATE %4 ON DELETE %5")
+                                     .arg(colunas(nomeDe(q, 3)), nomeDe(q, 6), colunas(nomeDe(q, 7)), nomeDe(q, 4), nomeDe(q, 5));
+                 else if (tipo == QLatin1String("CHECK"))
+                     definicao = verificacoes.value(nomeDe(q, 1));
+                 if (!definicao.isEmpty()) b.definicaoRestricao.insert(nomeDe(q, 1), definicao);
              });
     consulta(db, QStringLiteral("SELECT RDB$DEPENDENT_NAME, RDB$DEPENDED_ON_NAME FROM RDB$DEPENDENCIES "
                                 "WHERE RDB$DEPENDENT_TYPE = 1 AND RDB$DEPENDED_ON_TYPE = 0"),
@@ -628,6 +814,7 @@ private:
     void tabela(const Comando& c);
     void alteraTabela(const Comando& c);
     void rotina(const Comando& c, QHash<QString, QString>& fontes, bool incluiAs);
+    bool cabecalhoMudou(const Comando& c, int as) const;
     void insercoes(const QList<Comando>& grupo);
 };
 
@@ -729,10 +916,18 @@ void Atualizador::tabela(const Comando& c)
         const QString w0 = palavra(it.t, 0);
         if (w0 == QLatin1String("CONSTRAINT")) {
             const QString restricao = nome(it.t, 1);
-            if (m_banco.restricoes.value(c.nome).contains(restricao)) continue;
-            passo(QStringLiteral("incluir"), QStringLiteral("incluída"), QStringLiteral("a restrição %1 da tabela %2").arg(restricao, c.nome),
-                  c.arquivo, {QStringLiteral("ALTER TABLE %1 ADD %2").arg(c.nome, it.texto)});
-            m_banco.restricoes[c.nome] << restricao;
+            const QString obj = QStringLiteral("a restrição %1 da tabela %2").arg(restricao, c.nome);
+            if (!m_banco.restricoes.value(c.nome).contains(restricao)) {
+                passo(QStringLiteral("incluir"), QStringLiteral("incluída"), obj, c.arquivo, {QStringLiteral("ALTER TABLE %1 ADD %2").arg(c.nome, it.texto)});
+                m_banco.restricoes[c.nome] << restricao;
+                continue;
+            }
+            // Changed (other columns, rules or condition): made again, checked against the rows.
+            const QString definicao = definicaoRestricao(it.t);
+            if (!definicao.isEmpty() && m_banco.definicaoRestricao.contains(restricao) && definicao != m_banco.definicaoRestricao.value(restricao))
+                passo(QStringLiteral("refazer"), QStringLiteral("refeita"), obj, c.arquivo,
+                      {QStringLiteral("ALTER TABLE %1 DROP CONSTRAINT %2").arg(c.nome, restricao),
+                       QStringLiteral("ALTER TABLE %1 ADD %2").arg(c.nome, it.texto)});
         } else if (w0 == QLatin1String("PRIMARY") && !m_banco.comChavePrimaria.contains(c.nome)) {
             passo(QStringLiteral("incluir"), QStringLiteral("incluída"), QStringLiteral("a chave primária da tabela %1").arg(c.nome),
                   c.arquivo, {QStringLiteral("ALTER TABLE %1 ADD %2").arg(c.nome, it.texto)});
@@ -782,7 +977,7 @@ void Atualizador::rotina(const Comando& c, QHash<QString, QString>& fontes, bool
     const bool feminino = genero(c.tipo).feminino;
     if (existente == fontes.constEnd()) {
         passo(QStringLiteral("criar"), feminino ? QStringLiteral("criada") : QStringLiteral("criado"), obj, c.arquivo, {sql});
-    } else if (fonte != *existente) {
+    } else if (fonte != *existente || cabecalhoMudou(c, as)) {
         passo(QStringLiteral("alterar"), feminino ? QStringLiteral("alterada") : QStringLiteral("alterado"), obj, c.arquivo, {sql});
         if (c.tipo == Tipo::Visao) m_mudadas << c.nome;
     } else if (c.tipo == Tipo::Visao && m_banco.dependenciasVisao.value(c.nome).intersects(m_mudadas)) {
@@ -792,6 +987,23 @@ void Atualizador::rotina(const Comando& c, QHash<QString, QString>& fontes, bool
         m_mudadas << c.nome;
     }
     fontes.insert(c.nome, fonte);
+    if (c.tipo == Tipo::Procedimento) m_banco.parametrosProcedimento.insert(c.nome, parametrosDeclarados(c.t, c.posTipo + 2, as));
+    if (c.tipo == Tipo::Gatilho) m_banco.cabecalhoGatilho.insert(c.nome, cabecalhoDeclarado(c.t, c.posTipo + 2, as));
+}
+
+// A procedure whose parameters (names, order, types), or a trigger whose moment, events, position
+// or activity differ from the database's, its body the same.
+bool Atualizador::cabecalhoMudou(const Comando& c, int as) const
+{
+    if (c.tipo == Tipo::Gatilho) {
+        const QString declarado = cabecalhoDeclarado(c.t, c.posTipo + 2, as);
+        const QString existente = m_banco.cabecalhoGatilho.value(c.nome);
+        return !declarado.isEmpty() && !existente.isEmpty() && declarado != existente;
+    }
+    if (c.tipo != Tipo::Procedimento) return false;
+    const QString declarados = parametrosDeclarados(c.t, c.posTipo + 2, as);
+    const QString existentes = m_banco.parametrosProcedimento.value(c.nome);
+    return !declarados.isEmpty() && existentes != QLatin1String("?") && declarados != existentes;
 }
 
 int Atualizador::executaLinhas(const QString& sql, const QString& obj, const QString& arquivo)

@@ -6,10 +6,11 @@
 // their order, does only what the database lacks:
 //  - tables, sequences, indexes, domains, exceptions, roles and external functions that do not
 //    exist are created; a table that exists gets the columns it lacks (with their defaults), the
-//    named constraints it lacks, changed column types, defaults and NOT NULL, and its columns in
-//    the scripts' order;
+//    named constraints it lacks, changed column types, defaults, NOT NULL and collations, and its
+//    columns in the scripts' order; changed named constraints and indexes are made again;
 //  - views, procedures, functions and triggers are created when missing and altered (CREATE OR
-//    ALTER) when their source differs;
+//    ALTER) when their source differs (or a procedure's parameters, a trigger's header); views
+//    reading columns whose type or collation changed are made again;
 //  - grants and comments are run again (they change nothing when already there);
 //  - the rows a script inserts go into a table created now; into a table that already existed
 //    only the rows whose key is not there yet are added;

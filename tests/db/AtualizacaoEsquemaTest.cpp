@@ -122,6 +122,8 @@ TEST(AtualizacaoEsquema, EsquemaAnteriorFicaIgualAoNovoSemPerderLinhas)
 TEST(AtualizacaoEsquema, AlteraTabelasERotinasSemReescreverLinhas)
 {
     const Scripts antes{{QStringLiteral("010_A.sql"), QStringLiteral(R"(
+CREATE TABLE T_C (ID INTEGER NOT NULL, TIPO CHAR(1), ID_PAI INTEGER, CONSTRAINT PK_T_C PRIMARY KEY (ID),
+  CONSTRAINT CK_T_C_TIPO CHECK (TIPO IN ('A', 'B')), CONSTRAINT FK_T_C_PAI FOREIGN KEY (ID_PAI) REFERENCES T_C (ID));
 CREATE TABLE T_A (ID INTEGER NOT NULL, NOME VARCHAR(10), OBS VARCHAR(20) DEFAULT 'X' COLLATE UNICODE_CI,
   CONSTRAINT PK_T_A PRIMARY KEY (ID));
 CREATE INDEX IX_T_A_OBS ON T_A (OBS);
@@ -133,10 +135,15 @@ INSERT INTO T_A (ID, NOME) VALUES (2, 'DOIS');
 CREATE VIEW VW_A (ID, NOME) AS SELECT ID, NOME FROM T_A;
 SET TERM ^ ;
 CREATE PROCEDURE SP_A RETURNS (N INTEGER) AS BEGIN SELECT COUNT(*) FROM T_A INTO :N; SUSPEND; END^
+CREATE PROCEDURE SP_B (X VARCHAR(10), F NUMERIC(9,2) = 1) RETURNS (Y VARCHAR(10)) AS BEGIN Y = X || F; SUSPEND; END^
+CREATE TRIGGER TG_C FOR T_C ACTIVE BEFORE INSERT POSITION 0 AS BEGIN NEW.TIPO = UPPER(NEW.TIPO); END^
 CREATE TRIGGER TG_A FOR T_A BEFORE INSERT AS BEGIN NEW.NOME = UPPER(NEW.NOME); END^
 SET TERM ; ^
 )")}};
     const Scripts depois{{QStringLiteral("010_A.sql"), QStringLiteral(R"(
+CREATE TABLE T_C (ID INTEGER NOT NULL, TIPO CHAR(1), ID_PAI INTEGER, CONSTRAINT PK_T_C PRIMARY KEY (ID),
+  CONSTRAINT CK_T_C_TIPO CHECK (TIPO IN ('A', 'B', 'C')),
+  CONSTRAINT FK_T_C_PAI FOREIGN KEY (ID_PAI) REFERENCES T_C (ID) ON DELETE CASCADE);
 CREATE TABLE T_B (ID INTEGER NOT NULL, CONSTRAINT PK_T_B PRIMARY KEY (ID));
 INSERT INTO T_B (ID) VALUES (1);
 CREATE TABLE T_A (
@@ -160,12 +167,16 @@ UPDATE T_A SET OBS = 'APAGADO';
 CREATE VIEW VW_A (ID, NOME, ATIVO) AS SELECT ID, NOME, ATIVO FROM T_A;
 SET TERM ^ ;
 CREATE PROCEDURE SP_A RETURNS (N INTEGER) AS BEGIN SELECT COUNT(*) FROM T_A WHERE ATIVO = 'S' INTO :N; SUSPEND; END^
+CREATE PROCEDURE SP_B (X VARCHAR(40), F NUMERIC(9,2) = 1) RETURNS (Y VARCHAR(60)) AS BEGIN Y = X || F; SUSPEND; END^
+CREATE TRIGGER TG_C FOR T_C ACTIVE BEFORE INSERT OR UPDATE POSITION 5 AS BEGIN NEW.TIPO = UPPER(NEW.TIPO); END^
 CREATE TRIGGER TG_A FOR T_A BEFORE INSERT AS BEGIN NEW.NOME = TRIM(UPPER(NEW.NOME)); END^
 SET TERM ; ^
 GRANT SELECT ON VW_A TO PUBLIC;
 )")},
                          ConstrutorBanco::scripts().first()};
     BancoAberto banco(antes);
+    executaSql(banco.db, QStringLiteral("INSERT INTO T_C (ID, TIPO, ID_PAI) VALUES (1, 'A', NULL)"));
+    executaSql(banco.db, QStringLiteral("INSERT INTO T_C (ID, TIPO, ID_PAI) VALUES (2, 'B', 1)"));
     executaSql(banco.db, QStringLiteral("UPDATE T_A SET NOME = 'MEU UM' WHERE ID = 1"));
     executaSql(banco.db, QStringLiteral("DELETE FROM T_A WHERE ID = 2"));
     executaSql(banco.db, QStringLiteral("INSERT INTO T_A (ID, NOME, OBS) VALUES (10, 'meu', NULL)"));
@@ -185,7 +196,9 @@ GRANT SELECT ON VW_A TO PUBLIC;
                                  "Refeito o índice UK_T_A_NOME",
                                  "Incluídas 2 linhas iniciais na tabela T_A", "Alterada a visão VW_A", "Alterado o procedimento SP_A",
                                  "Alterado o gatilho TG_A", "Criada a tabela SYS_VERSAO",
-                                 "Aplicada a atualização de dados 0003_inativos.sql"})
+                                 "Aplicada a atualização de dados 0003_inativos.sql", "Refeita a restrição CK_T_C_TIPO da tabela T_C",
+                                 "Refeita a restrição FK_T_C_PAI da tabela T_C", "Alterado o procedimento SP_B",
+                                 "Alterado o gatilho TG_C"})
         EXPECT_TRUE(passos.contains(QString::fromUtf8(esperado))) << esperado << "\n" << passos.join(QLatin1Char('\n')).toStdString();
 
     // The same metadata as a database built from the new scripts.
@@ -203,6 +216,10 @@ GRANT SELECT ON VW_A TO PUBLIC;
     EXPECT_EQ(linhas.join(QStringLiteral(" / ")).toStdString(), "1 S MEU UM X / 2 S DOIS - / 3 S TRÊS - / 10 N MEU -");
     // The counter goes on from where it was; the new routines run.
     EXPECT_EQ(valorSql(banco.db, QStringLiteral("SELECT GEN_ID(SEQ_A, 1) FROM RDB$DATABASE")).toInt(), contador + 1);
+    // The remade constraints hold the user's rows and apply their new rules.
+    executaSql(banco.db, QStringLiteral("INSERT INTO T_C (ID, TIPO, ID_PAI) VALUES (3, 'C', 1)"));
+    executaSql(banco.db, QStringLiteral("DELETE FROM T_C WHERE ID = 1"));
+    EXPECT_EQ(valorSql(banco.db, QStringLiteral("SELECT COUNT(*) FROM T_C")).toInt(), 0);
     EXPECT_EQ(valorSql(banco.db, QStringLiteral("SELECT N FROM SP_A")).toInt(), 3);
     executaSql(banco.db, QStringLiteral("INSERT INTO T_A (ID, NOME, ID_B) VALUES (11, ' novo ', 1)"));
     EXPECT_EQ(valorSql(banco.db, QStringLiteral("SELECT NOME FROM VW_A WHERE ID = 11")).toString(), QStringLiteral("NOVO"));

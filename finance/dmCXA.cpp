@@ -103,6 +103,36 @@ TdmCXA::TdmCXA(QObject* parent) : QObject(parent)
                       QStringLiteral("CXA_PDV"), {QStringLiteral("CODPDV")});
     cdsPDV->BeforePost = [](DataSet& ds) { chaveDoContador(ds, QStringLiteral("CODPDV")); };
 
+    cdsDepVinculado = NovoDataSet(this, QStringLiteral("SELECT * FROM VW_CAIXAMOVIMENTO\nWHERE ID_DEPOSITO = :ID\nORDER BY DTMOVIMENTO"),
+                                  QStringLiteral("cdsDepVinculado"));
+    cdsDupDesc = editavel(this, QStringLiteral("cdsDupDesc"), QStringLiteral("SELECT * FROM CXA_CAIXADUPDESC WHERE ID_CAIXAMOVIMENTO = :ID"),
+                          QStringLiteral("CXA_CAIXADUPDESC"), {QStringLiteral("CODDUPDESC")});
+    cdsDupDesc->BeforePost = [](DataSet& ds) { chaveDoContador(ds, QStringLiteral("CODDUPDESC")); };
+    cdsBuscaDupDesc = NovoDataSet(
+        this,
+        QStringLiteral("SELECT CXA_CAIXADUPDESC.ID_CAIXAMOVIMENTO, CXA_CAIXADUPDESC.ID_CONTA, CXA_CAIXADUPDESC.CODDUPDESC, "
+                       "VW_CONTAS.DOCORIGINAL, VW_CONTAS.DUPLICATA, VW_CONTAS.DTVENCIMENTO, VW_CONTAS.DTPAGAMENTO, VW_CONTAS.VALOR, "
+                       "VW_CONTAS.VALORPAGO, VW_CONTAS.CLIFOR, VW_CONTAS.LOCALCOBRANCA, VW_CONTAS.CODBANCO FROM CXA_CAIXADUPDESC "
+                       "LEFT OUTER JOIN VW_CONTAS ON VW_CONTAS.ID_CONTA = CXA_CAIXADUPDESC.ID_CONTA "
+                       "WHERE CXA_CAIXADUPDESC.ID_CAIXAMOVIMENTO = :ID AND CXA_CAIXADUPDESC.STATUS = 'A'"),
+        QStringLiteral("cdsBuscaDupDesc"));
+    cdsSaldoCaixa = NovoDataSet(
+        this,
+        QStringLiteral("SELECT CODCAIXA, NOMECAIXA, FORMAPGSALDO, SUM(VALORCOMPENSADO) AS COMPENSADO, "
+                       "SUM(VALORNAOCOMPENSADO) AS NAOCOMPENSADO FROM VW_CAIXAMOVIMENTO "
+                       "WHERE DTSALDO <= :DT AND LETRASTATUS IN ('C', 'N') AND ID_DEPOSITO IS NULL "
+                       "GROUP BY CODCAIXA, NOMECAIXA, FORMAPGSALDO ORDER BY NOMECAIXA, FORMAPGSALDO"),
+        QStringLiteral("cdsSaldoCaixa"));
+    qNota = NovoDataSet(this, QStringLiteral("SELECT DTLANCAMENTO,DTEMISSAO,DTPAGAMENTO,ID_FUNC_BAIXA FROM CNT_CONTA\nWHERE ID_CONTA = :ID"),
+                        QStringLiteral("qNota"));
+    qNota2 = NovoDataSet(this, QStringLiteral("SELECT SUM(VALOR) AS VALOR FROM VW_CONTAS WHERE ID_MOVIMENTO = :ID AND DTPAGAMENTO IS NULL"),
+                         QStringLiteral("qNota2"));
+    const QString usuario = QStringLiteral("SELECT FIRST 1 M.ID_USUARIO, F.APELIDO FROM CXA_CAIXAMOVIMENTO M "
+                                           "LEFT JOIN USR_FUNCIONARIO F ON F.ID_FUNCIONARIO = M.ID_USUARIO "
+                                           "WHERE M.%1 = :ID AND M.STATUS <> 'E' AND M.STATUS <> 'T' ORDER BY M.ID_CAIXAMOVIMENTO");
+    qUsuario = NovoDataSet(this, usuario.arg(QStringLiteral("ID_CONTA")), QStringLiteral("qUsuario"));
+    qUsuarioCh = NovoDataSet(this, usuario.arg(QStringLiteral("ID_CHEQUE")), QStringLiteral("qUsuarioCh"));
+
     FechaTabelas(this);
 }
 

@@ -28,6 +28,14 @@ public:
     DataSet* cdsCaixaSaldoFormaPagamento;   // CXA_CAIXASALDOFORMAPAGAMENTO
     DataSet* cdsJuros;                      // CXA_JUROSDESCONTO by DIASINICIAL
     DataSet* cdsPDV;                        // CXA_PDV
+    DataSet* cdsDepVinculado;               // the movements gathered into a group (:ID = the group movement)
+    DataSet* cdsDupDesc;                    // CXA_CAIXADUPDESC
+    DataSet* cdsBuscaDupDesc;               // the active rows of a discount batch with their instalments (:ID)
+    DataSet* cdsSaldoCaixa;                 // balances per account and payment-form group up to :DT
+    DataSet* qNota;                         // one instalment's dates and settling employee (:ID)
+    DataSet* qNota2;                        // the open amount of a sale's instalments (:ID = ID_MOVIMENTO)
+    DataSet* qUsuario;                      // the user who posted the live movement of an instalment (:ID)
+    DataSet* qUsuarioCh;                    // the same for a cheque (:ID)
 
     // The movement query as numbered lines; line 8 holds the condition.
     static constexpr int LinhaFiltro = 8;

@@ -366,7 +366,10 @@ TEST(Modulos, TodosOsConjuntosAbrem)
         for (DataSet* ds : modulo->findChildren<DataSet*>()) {
             SCOPED_TRACE(ds->objectName().toStdString());
             for (const QString& p : ds->nomesParametros())
-                if (!ds->parametros().contains(p)) ds->setParametro(p, p == QLatin1String("EXAME") || p == QLatin1String("TIPO") ? QVariant(QStringLiteral("X")) : QVariant(-1));
+                if (!ds->parametros().contains(p))
+                    ds->setParametro(p, p == QLatin1String("EXAME") || p == QLatin1String("TIPO") ? QVariant(QStringLiteral("X"))
+                                        : p == QLatin1String("DT")                                  ? QVariant(QDate(2026, 1, 1))
+                                                                                                    : QVariant(-1));
             const bool fechado = !ds->Active();
             EXPECT_NO_THROW(ds->Open());
             if (fechado) ds->Close();

@@ -21,17 +21,20 @@ TCaixaMovimento movimento(int caixa, const QString& tipo, const QString& status,
 }
 
 // Compensated and not compensated balance of an account per payment-form group, as the balance
-// windows read it from the movement view.
+// window reads it (the cash module's balance list).
 QMap<QString, QString> saldos(AmbienteFinanceiro& a, int caixa)
 {
     QMap<QString, QString> s;
-    QSqlQuery q(a.db());
-    q.prepare(QStringLiteral("SELECT FORMAPGSALDO, SUM(VALORCOMPENSADO), SUM(VALORNAOCOMPENSADO) FROM VW_CAIXAMOVIMENTO "
-                             "WHERE CODCAIXA = ? AND LETRASTATUS IN ('C', 'N') AND ID_DEPOSITO IS NULL GROUP BY FORMAPGSALDO"));
-    q.addBindValue(caixa);
-    EXPECT_TRUE(q.exec());
-    while (q.next())
-        s.insert(q.value(0).toString(), q.value(1).toString() + QLatin1Char('|') + q.value(2).toString());
+    DataSet* ds = a.cxa->cdsSaldoCaixa;
+    ds->Close();
+    ds->setParametro(QStringLiteral("DT"), QDate(2100, 1, 1));
+    ds->Open();
+    for (ds->First(); !ds->Eof(); ds->Next())
+        if (ds->FieldByName(QStringLiteral("CODCAIXA")).AsInteger() == caixa)
+            s.insert(ds->FieldByName(QStringLiteral("FORMAPGSALDO")).AsString(),
+                     ds->FieldByName(QStringLiteral("COMPENSADO")).AsString() + QLatin1Char('|')
+                         + ds->FieldByName(QStringLiteral("NAOCOMPENSADO")).AsString());
+    ds->Close();
     return s;
 }
 

@@ -28,6 +28,7 @@ TformAtualizacaoBanco::TformAtualizacaoBanco(TdmSYS& sys, const AtualizacaoBanco
     lblMensagem->setObjectName(QStringLiteral("lblMensagem"));
     lblMensagem->setWordWrap(true);
     lblMensagem->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblMensagem->setMinimumWidth(540);
     lblMensagem->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(lblMensagem);
 
@@ -66,7 +67,8 @@ TformAtualizacaoBanco::TformAtualizacaoBanco(TdmSYS& sys, const AtualizacaoBanco
         btnAtualizar->setFocus();
     } else if (anterior) {
         lblMensagem->setText(situacao + QStringLiteral("\n\nO banco de dados está no servidor e só o administrador pode atualizá-lo: "
-                                                       "com todos os usuários fora do sistema, execute no servidor o comando abaixo "
+                                                       "com todos os usuários fora do sistema, execute no servidor o comando abaixo, "
+                                                       "com a senha do usuário SYSDBA na variável de ambiente ISC_PASSWORD "
                                                        "(ele faz um backup antes)."));
         btnAtualizar->hide();
         memPassos->hide();
@@ -82,6 +84,7 @@ TformAtualizacaoBanco::TformAtualizacaoBanco(TdmSYS& sys, const AtualizacaoBanco
         memPassos->hide();
     }
     if (!btnAtualizar->isHidden()) memPassos->hide();
+    adjustSize();
 
     connect(btnAtualizar, &QPushButton::clicked, this, &TformAtualizacaoBanco::btnAtualizarClick);
     connect(btnFechar, &QPushButton::clicked, this, [this] {

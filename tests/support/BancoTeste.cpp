@@ -1,5 +1,6 @@
 #include "tests/support/BancoTeste.h"
 
+#include "db/AtualizacaoEsquema.h"
 #include "db/ConstrutorBanco.h"
 
 #include <QDir>
@@ -42,7 +43,9 @@ QString BancoTeste::modelo()
     if (!caminhoPronto.isEmpty()) return caminhoPronto;
     QString pasta = QStringLiteral(BALCORA_BUILD_DIR) + QStringLiteral("/testes-bancos");
     QDir().mkpath(pasta);
-    QString caminho = pasta + QStringLiteral("/modelo-") + ConstrutorBanco::assinaturaEsquema() + QStringLiteral(".fdb");
+    // Named by the scripts' signature and the schema version the builder records in it.
+    QString caminho = pasta + QStringLiteral("/modelo-") + ConstrutorBanco::assinaturaEsquema() + QStringLiteral("-v") +
+                      QString::number(AtualizacaoEsquema::versaoDoPrograma().numero) + QStringLiteral(".fdb");
     QLockFile trava(pasta + QStringLiteral("/modelo.lock"));
     trava.setStaleLockTime(600000);
     if (!trava.lock()) throw std::runtime_error("Não foi possível travar o banco modelo dos testes.");

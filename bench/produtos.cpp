@@ -1,7 +1,7 @@
 // Product look-ups at volume on the embedded engine: 200,000 products with 400,000 codes (a
 // standard code and a barcode each). Prints the time of a barcode look-up, of the search by
-// barcode, and of the first page (50 rows) of description searches. Goals: barcode look-up
-// under 5 ms; a description search's first page under 100 ms.
+// barcode, and of the first page (one packet) of searches in every match mode and of the starting
+// list. Goals: barcode look-up under 5 ms; a search's first page within 100 ms.
 //   bench_produtos
 #include "stock/MontaBuscaMercadoria.h"
 #include "stock/dmEST.h"
@@ -37,25 +37,6 @@ void preenche(QSqlDatabase& db)
     executaSql(db, QStringLiteral("INSERT INTO EST_TIPOCODIGOMERCADORIA (CODTIPOCODIGOMERCADORIA, NOME) VALUES (2, 'BARRA')"));
     executaSql(db, QStringLiteral("SET STATISTICS INDEX IX_EST_CODIGOMERC_TIPO_CODIGO"));
     executaSql(db, QStringLiteral("SET STATISTICS INDEX IX_EST_MERCADORIA_DESCRICAO"));
-}
-
-// Milliseconds to run a built search and read its first 50 rows.
-double primeiraPagina(QSqlDatabase& db, const CriteriosBuscaMercadoria& c, int* linhas = nullptr)
-{
-    QElapsedTimer t;
-    t.start();
-    const ConsultaSql consulta = MontaSQLBuscaMercadoria(c);
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    // Bound the way the dataset layer binds: the statement's ":NAME" markers in order.
-    q.prepare(consulta.texto());
-    const QStringList nomes = DataSet(db, consulta.texto()).nomesParametros();
-    for (int i = 0; i < nomes.size(); ++i) q.bindValue(i, consulta.valores().value(nomes[i]));
-    if (!q.exec()) std::printf("erro: %s\n", qPrintable(q.lastError().text()));
-    int n = 0;
-    while (n < 50 && q.next()) ++n;
-    if (linhas) *linhas = n;
-    return t.nsecsElapsed() / 1e6;
 }
 
 // Milliseconds to open a built search in a dataset, as the search window does (its first packet),
@@ -131,19 +112,23 @@ int main(int argc, char** argv)
         {"COMECE COM", "PARAFUSO INOX"}, {"COMECE COM", "TINTA PRETO 1999"}, {"CONTENHA", "INOX 12"},
         {"TODOS OS TERMOS", "CANETA AZUL"}, {"QUALQUER TERMO", "CABO PORCA"},
     };
+    {
+        // The descriptions kept in memory are read on the first search after a change.
+        c.modo = QStringLiteral("CONTENHA");
+        c.texto = QStringLiteral("X");
+        QElapsedTimer l;
+        l.start();
+        MontaSQLBuscaMercadoria(c);
+        std::printf("Índice de descrições lido (primeira busca depois de uma alteração): %.0f ms\n", l.nsecsElapsed() / 1e6);
+    }
     for (const Caso& caso : casos) {
         c.modo = QString::fromUtf8(caso.modo);
         c.texto = QString::fromUtf8(caso.texto);
-        primeiraPagina(db, c);
-        double pior = 0;
-        int pagina = 0;
-        for (int i = 0; i < 5; ++i) pior = std::max(pior, primeiraPagina(db, c, &pagina));
-        std::printf("Descrição %s \"%s\": primeira página em %.1f ms (pior de 5; meta < 100 ms), %d linha(s)", caso.modo, caso.texto,
-                    pior, pagina);
         double todas = 0;
-        double lista = 0;
-        for (int i = 0; i < 3; ++i) lista = std::max(lista, abreNoConjunto(db, c, &linhas, &todas));
-        std::printf("; na lista da janela: primeiro pacote em %.1f ms (pior de 3), todas as %d linhas em %.0f ms\n", lista, linhas, todas);
+        double pior = 0;
+        for (int i = 0; i < 5; ++i) pior = std::max(pior, abreNoConjunto(db, c, &linhas, &todas));
+        std::printf("Descrição %s \"%s\": primeira página (um pacote de %d linhas) em %.1f ms (pior de 5; meta ≤ 100 ms); "
+                    "todas as %d linhas em %.0f ms\n", caso.modo, caso.texto, DataSet::LinhasPorPacote, pior, linhas, todas);
     }
     // The search window's starting list when ES_VEREST_VAZIO is off: every product.
     for (int i = 0; i < 3; ++i) {

@@ -50,6 +50,12 @@ bool OrdenaGrid(DBGrid* grid, int coluna, DataSet& ds, const QStringList& permit
         return false;
     }
     aceitas << colunas;
+    if (ds.lidoPorChaves()) {
+        // Rows found outside the database come in their keys' order: sorted here, every row read.
+        if (ds.Active()) ds.ordena(colunas);
+        DestacaColunaOrdem(grid, colunas.first());
+        return true;
+    }
     ConsultaSql consulta(ds.SQL());
     consulta.ordem(colunas, aceitas);
     const bool aberto = ds.Active();

@@ -2,7 +2,10 @@
 
 #include "framework/geFuncoes.h"
 #include "platform/data/ErroDados.h"
+#include "stock/IndiceDescricoesMercadoria.h"
 #include "stock/dmEST.h"
+
+#include <QStringMatcher>
 
 namespace {
 
@@ -122,6 +125,38 @@ QString condicaoModo(Montador& m, const QString& modo, const QString& k, bool co
     throw ErroDados(QStringLiteral("Modo de busca desconhecido: ") + modo);
 }
 
+// The modes a description search answers from the descriptions kept in memory: a contained text
+// can use no index, so the database would read every product, in description order, to fill even
+// the first page.
+bool descricaoNaMemoria(const QString& modo)
+{
+    return modo == QStringLiteral("CONTENHA") || modo == QStringLiteral("QUALQUER TERMO") || modo == QStringLiteral("TODOS OS TERMOS");
+}
+
+// condicaoModo's CONTENHA and term modes over a description in memory (the same texts, the same
+// letter case: LIKE '%text%' is a plain contained text).
+std::function<bool(const QString&)> casaDescricao(const QString& modo, const QString& v)
+{
+    std::vector<QStringMatcher> termos;
+    if (modo != QStringLiteral("CONTENHA")) {
+        const int n = ContaPalavras(v);
+        for (int i = 1; i <= n; ++i) {
+            const QString w = PegaPalavra(v, i);
+            if (!w.isEmpty()) termos.emplace_back(w);
+        }
+    }
+    if (termos.empty()) termos.emplace_back(v);
+    const bool todos = modo != QStringLiteral("QUALQUER TERMO");
+    return [termos = std::move(termos), todos](const QString& d) {
+        for (const QStringMatcher& t : termos) {
+            const bool tem = t.indexIn(d) >= 0;
+            if (todos && !tem) return false;
+            if (!todos && tem) return true;
+        }
+        return todos;
+    };
+}
+
 } // namespace
 
 const QStringList& ColunasBuscaMercadoria()
@@ -173,6 +208,8 @@ ConsultaSql MontaSQLBuscaMercadoria(const CriteriosBuscaMercadoria& c)
         w = base + QStringLiteral(" WHERE ") + situacaoView + QStringLiteral(" (((CODIGO < 0) OR (CODIGO > ") + n + QStringLiteral(")");
     QString coluna;
     bool buscaCampo = true;
+    bool porChaves = false;
+    QList<qint64> chaves;
     if (!vazio) {
         const QString v = c.texto.trimmed();
         switch (c.item) {
@@ -181,6 +218,14 @@ ConsultaSql MontaSQLBuscaMercadoria(const CriteriosBuscaMercadoria& c)
         case CriteriosBuscaMercadoria::Item::Campo: {
             coluna = ConsultaSql::colunaPermitida(c.campo, ColunasBuscaMercadoria());
             const QString valor = coluna == QStringLiteral("ATIVO") ? SoNumeros(v) : v;
+            if (coluna == QStringLiteral("DESCRICAO") && descricaoNaMemoria(c.modo)) {
+                // The matching products, in description order, found in memory; the database reads
+                // their rows by key with every other condition.
+                chaves = IndiceDescricoesMercadoria::instancia().Procura(casaDescricao(c.modo, valor));
+                porChaves = true;
+                w = base + QStringLiteral(" WHERE ") + situacaoView + criterios + QStringLiteral(" ((CODIGO IN (:CHAVES)");
+                break;
+            }
             // A typed search lists only what matches it (products created meanwhile included).
             w = base + QStringLiteral(" WHERE ") + situacaoView + criterios + QStringLiteral(" ((") +
                 condicaoModo(m, c.modo, coluna, Textos.contains(coluna), ColunaInteira(coluna), valor);
@@ -219,5 +264,6 @@ ConsultaSql MontaSQLBuscaMercadoria(const CriteriosBuscaMercadoria& c)
 
     ConsultaSql consulta(r);
     for (auto it = m.valores().begin(); it != m.valores().end(); ++it) consulta.valor(it.key(), it.value());
+    if (porChaves) consulta.porChaves(QStringLiteral("CODIGO"), chaves);
     return consulta;
 }

@@ -43,5 +43,8 @@ bool ColunaInteira(const QString& coluna);
 bool TextoBuscaVazio(const QString& texto);
 
 // The statement. Throws ErroDados with a message for the user when the criteria cannot be
-// searched (a heading chosen as field, a non-number compared with a number column).
+// searched (a heading chosen as field, a non-number compared with a number column). A description
+// that merely contains the texts (CONTENHA and the term modes) is found among the descriptions
+// kept in memory; the statement then reads the products found by key, in their order
+// (ConsultaSql::porChaves), with every other condition.
 ConsultaSql MontaSQLBuscaMercadoria(const CriteriosBuscaMercadoria& c);

@@ -130,3 +130,10 @@ ConsultaSql& ConsultaSql::ordem(const QStringList& colunas, const QStringList& p
     m_linhas = base.split(QLatin1Char('\n'));
     return *this;
 }
+
+ConsultaSql& ConsultaSql::porChaves(const QString& campo, const QList<qint64>& chaves)
+{
+    m_campoChave = campo.trimmed().toUpper();
+    m_chaves = chaves;
+    return *this;
+}

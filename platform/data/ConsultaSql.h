@@ -31,6 +31,15 @@ public:
     ConsultaSql& ordem(const QStringList& colunas, const QStringList& permitidas);
     ConsultaSql& ordem(const QString& coluna, const QStringList& permitidas) { return ordem(QStringList{coluna}, permitidas); }
 
+    // The rows of these keys, in this order: the statement holds the keys' place as ":CHAVES"
+    // (e.g. "WHERE CODIGO IN (:CHAVES) AND ..."), `campo` is the result column of the key, and
+    // the dataset reads the rows a packet of keys at a time (a key the statement does not return
+    // is left out). For lists whose order and selection were found outside the database.
+    ConsultaSql& porChaves(const QString& campo, const QList<qint64>& chaves);
+    bool lidaPorChaves() const { return !m_campoChave.isEmpty(); }
+    const QString& campoChave() const { return m_campoChave; }
+    const QList<qint64>& chaves() const { return m_chaves; }
+
     QString texto() const { return m_linhas.join(QLatin1Char('\n')); }
     const QStringList& linhas() const { return m_linhas; }
     const QVariantMap& valores() const { return m_valores; }
@@ -45,4 +54,6 @@ private:
     QStringList m_linhas;
     QVariantMap m_valores;
     int m_contador = 0;
+    QString m_campoChave;
+    QList<qint64> m_chaves;
 };

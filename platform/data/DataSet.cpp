@@ -15,6 +15,7 @@
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <deque>
 
 struct DataSet::Linha {
     QVector<QVariant> v;      // current values, one per field (calculated ones included)
@@ -228,6 +229,100 @@ QVariant valorLido(TipoCampo tipo, bool aparar, QVariant v)
 
 // ------------------------------------------------------------------------------------------------
 
+// Where the rows of a dataset come from while it reads them in packets.
+class FonteLinhas {
+public:
+    virtual ~FonteLinhas() = default;
+    virtual const QSqlRecord& registro() const = 0;
+    // The next row; false when there is none (the source is then done with the database).
+    virtual bool proxima(QVector<QVariant>& valores) = 0;
+};
+
+namespace {
+
+class FonteCursor : public FonteLinhas {
+public:
+    explicit FonteCursor(std::unique_ptr<CursorFirebird> c) : m_c(std::move(c)) {}
+    const QSqlRecord& registro() const override { return m_c->registro(); }
+    bool proxima(QVector<QVariant>& valores) override { return m_c->proxima(valores); }
+
+private:
+    std::unique_ptr<CursorFirebird> m_c;
+};
+
+// The rows of a list of keys, in the list's order, one packet of keys per statement (each read
+// whole in a short transaction of its own; through Qt's driver inside a transaction of the
+// connection).
+class FonteChaves : public FonteLinhas {
+public:
+    using Montador = std::function<std::pair<QString, QVariantList>(const QList<qint64>&)>;
+    FonteChaves(const QSqlDatabase& db, bool usaCursor, Montador monta, const QString& campo, const QList<qint64>& chaves, int pacote)
+        : m_db(db), m_usaCursor(usaCursor), m_monta(std::move(monta)), m_campo(campo), m_chaves(chaves), m_pacote(pacote)
+    {
+        leProximoPacote();   // the columns come with the first packet (none when there are no keys)
+    }
+    const QSqlRecord& registro() const override { return m_registro; }
+    bool proxima(QVector<QVariant>& valores) override
+    {
+        while (m_fila.empty()) {
+            if (m_pos >= m_chaves.size()) return false;
+            leProximoPacote();
+        }
+        valores = std::move(m_fila.front());
+        m_fila.pop_front();
+        return true;
+    }
+
+private:
+    void leProximoPacote()
+    {
+        // The first packet is what was asked for; later ones take more keys, as preparing the
+        // statement costs more than reading its rows (a statement takes up to 1,500 keys).
+        const QList<qint64> pacote = m_chaves.mid(m_pos, m_pos == 0 ? m_pacote : std::max(m_pacote, 1000));
+        m_pos += int(pacote.size());
+        const auto [sql, valores] = m_monta(pacote);
+        std::vector<QVector<QVariant>> linhas;
+        std::unique_ptr<CursorFirebird> c = m_usaCursor ? CursorFirebird::abre(m_db, sql, valores) : nullptr;
+        if (c) {
+            m_registro = c->registro();
+            QVector<QVariant> v;
+            while (c->proxima(v)) linhas.push_back(v);
+        } else {
+            QSqlQuery q(m_db);
+            q.setForwardOnly(true);
+            if (!q.prepare(sql)) throw ErroBanco(textoErro(q.lastError()));
+            for (int i = 0; i < valores.size(); ++i) q.bindValue(i, valores[i]);
+            if (!q.exec()) throw ErroBanco(textoErro(q.lastError()));
+            m_registro = q.record();
+            while (q.next()) {
+                QVector<QVariant> v(m_registro.count());
+                for (int i = 0; i < v.size(); ++i) v[i] = q.value(i);
+                linhas.push_back(std::move(v));
+            }
+        }
+        const int k = m_registro.indexOf(m_campo);
+        if (k < 0) throw ErroDados(QStringLiteral("Campo \"") + m_campo + QStringLiteral("\" não encontrado."));
+        QHash<qint64, int> porChave;
+        for (int i = 0; i < int(linhas.size()); ++i) porChave.insert(linhas[size_t(i)][k].toLongLong(), i);
+        for (qint64 chave : pacote) {
+            auto it = porChave.constFind(chave);
+            if (it != porChave.constEnd()) m_fila.push_back(linhas[size_t(*it)]);
+        }
+    }
+
+    QSqlDatabase m_db;
+    bool m_usaCursor;
+    Montador m_monta;
+    QString m_campo;
+    QList<qint64> m_chaves;
+    int m_pacote;
+    int m_pos = 0;
+    QSqlRecord m_registro;
+    std::deque<QVector<QVariant>> m_fila;
+};
+
+} // namespace
+
 DataSet::DataSet(QObject* parent) : DataSet(QSqlDatabase(), QString(), parent) {}
 
 DataSet::DataSet(const QSqlDatabase& db, const QString& sql, QObject* parent) : QObject(parent), m_db(db), m_sql(sql)
@@ -251,19 +346,29 @@ void DataSet::setSQL(const QString& sql)
     if (Active()) Close();
     m_sql = sql;
     m_metadadosLidos = false;
+    m_campoChaves.clear();
+    m_chavesLeitura.clear();
 }
 
 void DataSet::setConsulta(const ConsultaSql& consulta)
 {
     setSQL(consulta.texto());
     m_parametros = consulta.valores();
+    if (consulta.lidaPorChaves()) setChavesLeitura(consulta.campoChave(), consulta.chaves());
+}
+
+void DataSet::setChavesLeitura(const QString& campo, const QList<qint64>& chaves)
+{
+    if (Active()) Close();
+    m_campoChaves = campo.trimmed().toUpper();
+    m_chavesLeitura = chaves;
 }
 
 void DataSet::setParametro(const QString& nome, const QVariant& valor) { m_parametros.insert(nome.toUpper(), valor); }
 
 QVariant DataSet::parametro(const QString& nome) const { return m_parametros.value(nome.toUpper()); }
 
-QString DataSet::sqlPosicional() const
+QString DataSet::sqlPosicional(int chaves) const
 {
     QString r;
     r.reserve(m_sql.size());
@@ -278,7 +383,13 @@ QString DataSet::sqlPosicional() const
         int j = i + 1;
         while (j < m_sql.size() && (m_sql[j].isLetterOrNumber() || m_sql[j] == QLatin1Char('_'))) ++j;
         if (j > i + 1) {
-            r += QLatin1Char('?');
+            if (!m_campoChaves.isEmpty() && m_sql.mid(i + 1, j - i - 1).compare(QLatin1String("CHAVES"), Qt::CaseInsensitive) == 0) {
+                QStringList marcas;
+                for (int k = 0; k < chaves; ++k) marcas << QStringLiteral("?");
+                r += chaves > 0 ? marcas.join(QStringLiteral(", ")) : QStringLiteral("NULL");
+            } else {
+                r += QLatin1Char('?');
+            }
             i = j - 1;
         } else {
             r += c;
@@ -318,16 +429,19 @@ void DataSet::setCamposChave(const QStringList& campos)
     for (auto& c : m_campos) c->ProviderInKey = m_chaves.contains(c->FieldName());
 }
 
-DataSet::Instantaneo DataSet::guarda() const { return {m_sql, m_parametros, m_filtro, m_filtrado}; }
+DataSet::Instantaneo DataSet::guarda() const { return {m_sql, m_parametros, m_filtro, m_filtrado, m_campoChaves, m_chavesLeitura}; }
 
 void DataSet::restaura(const Instantaneo& i)
 {
-    bool mudouSql = i.sql != m_sql || i.parametros != m_parametros;
+    bool mudouSql = i.sql != m_sql || i.parametros != m_parametros || i.campoChaves != m_campoChaves ||
+                    i.chaves != m_chavesLeitura;
     bool estavaAtivo = Active();
     if (mudouSql) {
         if (estavaAtivo) Close();
         m_sql = i.sql;
         m_parametros = i.parametros;
+        m_campoChaves = i.campoChaves;
+        m_chavesLeitura = i.chaves;
         m_metadadosLidos = false;
     }
     if (i.filtro != m_filtro) setFilter(i.filtro);
@@ -466,19 +580,7 @@ void DataSet::Open()
         return;
     }
     if (!m_db.isValid() || !m_db.isOpen()) throw ErroDados(QStringLiteral("Conexão com o banco de dados não está aberta."));
-    const QStringList nomes = nomesParametros();
-    QVariantList ligacao = valoresLigacao();
-    QVariantList valores;
-    for (int i = 0; i < nomes.size(); ++i) {
-        const QString& n = nomes[i];
-        QVariant v;
-        int posLigacao = int(m_ligacao.indexOf(n));
-        if (m_mestre && posLigacao >= 0) v = ligacao.value(posLigacao);
-        else v = m_parametros.value(n);
-        if (v.metaType() == QMetaType::fromType<Currency>()) v = v.value<Currency>().paraTextoSql(4);
-        if (!v.isValid()) v = QVariant(QMetaType::fromType<QString>());
-        valores << v;
-    }
+    const QVariantList valores = valoresParametros();
     fechaLeitura();
     m_emMemoria = false;
     m_linhas.clear();
@@ -495,8 +597,25 @@ void DataSet::Open()
         for (auto& c : m_campos) m_temCalculados |= c->FieldKind() == TipoConteudo::Calculado;
     };
 
-    std::unique_ptr<CursorFirebird> leitor;
-    if (!conexaoEmTransacao()) leitor = CursorFirebird::abre(m_db, sqlPosicional(), valores);
+    std::unique_ptr<FonteLinhas> leitor;
+    const bool emTransacao = conexaoEmTransacao();
+    if (!m_campoChaves.isEmpty()) {
+        auto monta = [this, valores](const QList<qint64>& chaves) {
+            QVariantList v;
+            const QStringList nomes = nomesParametros();
+            for (int i = 0; i < nomes.size(); ++i) {
+                if (nomes[i] == QLatin1String("CHAVES"))
+                    for (qint64 c : chaves) v << QVariant(qlonglong(c));
+                else
+                    v << valores.value(i);
+            }
+            return std::make_pair(sqlPosicional(int(chaves.size())), v);
+        };
+        leitor = std::make_unique<FonteChaves>(m_db, !emTransacao, monta, m_campoChaves, m_chavesLeitura,
+                                               m_pacote > 0 ? m_pacote : LinhasPorPacote);
+    } else if (!emTransacao) {
+        if (auto c = CursorFirebird::abre(m_db, sqlPosicional(), valores)) leitor = std::make_unique<FonteCursor>(std::move(c));
+    }
     if (leitor) {
         defineCampos(leitor->registro());
         preparaColunas(leitor->registro().count());
@@ -543,6 +662,24 @@ void DataSet::Open()
     emit recarregado();
     posiciona(m_visiveis.empty() ? -1 : 0);
     recarregaDetalhes();
+}
+
+QVariantList DataSet::valoresParametros() const
+{
+    const QStringList nomes = nomesParametros();
+    QVariantList ligacao = valoresLigacao();
+    QVariantList valores;
+    for (int i = 0; i < nomes.size(); ++i) {
+        const QString& n = nomes[i];
+        QVariant v;
+        int posLigacao = int(m_ligacao.indexOf(n));
+        if (m_mestre && posLigacao >= 0) v = ligacao.value(posLigacao);
+        else v = m_parametros.value(n);
+        if (v.metaType() == QMetaType::fromType<Currency>()) v = v.value<Currency>().paraTextoSql(4);
+        if (!v.isValid()) v = QVariant(QMetaType::fromType<QString>());
+        valores << v;
+    }
+    return valores;
 }
 
 bool DataSet::conexaoEmTransacao()

@@ -48,7 +48,7 @@
 #include <vector>
 
 class ConsultaSql;
-class CursorFirebird;
+class FonteLinhas;
 class QTimer;
 
 class DataSet : public QObject {
@@ -81,8 +81,11 @@ public:
     QSqlDatabase conexao() const { return m_db; }
     const QString& SQL() const { return m_sql; }
     void setSQL(const QString& sql);
-    // A statement built by ConsultaSql: its text and its bound values.
+    // A statement built by ConsultaSql: its text, its bound values and the keys it reads by.
     void setConsulta(const ConsultaSql& consulta);
+    // Reads the rows of these keys in this order (see ConsultaSql::porChaves); setSQL ends it.
+    void setChavesLeitura(const QString& campo, const QList<qint64>& chaves);
+    bool lidoPorChaves() const { return !m_campoChaves.isEmpty(); }
     void setParametro(const QString& nome, const QVariant& valor);
     QVariant parametro(const QString& nome) const;
     const QVariantMap& parametros() const { return m_parametros; }
@@ -100,6 +103,8 @@ public:
         QVariantMap parametros;
         QString filtro;
         bool filtrado = false;
+        QString campoChaves;
+        QList<qint64> chaves;
     };
     Instantaneo guarda() const;
     // Puts them back; reopens the dataset when it is open and the statement or its values changed.
@@ -264,7 +269,9 @@ private:
     void fechaLeitura();
     void leRestante();
     bool conexaoEmTransacao();
-    QString sqlPosicional() const;
+    // The statement with "?" for its markers (":CHAVES" as `chaves` markers) and the values in order.
+    QString sqlPosicional(int chaves = 0) const;
+    QVariantList valoresParametros() const;
     void verificaNavegacao();
     void defineCampos(const class QSqlRecord& registro);
     void carrega();
@@ -299,7 +306,9 @@ private:
     std::vector<std::unique_ptr<Campo>> m_definidos;   // definitions made before opening
     QHash<QString, int> m_indicePorNome;
 
-    std::unique_ptr<CursorFirebird> m_leitor;   // rows still to read
+    std::unique_ptr<FonteLinhas> m_leitor;      // rows still to read
+    QString m_campoChaves;
+    QList<qint64> m_chavesLeitura;
     QTimer* m_leituraRestante = nullptr;
     int m_pacote = LinhasPorPacote;
     std::vector<TipoCampo> m_tiposLidos;          // per column read: its field type

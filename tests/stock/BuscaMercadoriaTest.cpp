@@ -1,6 +1,8 @@
 // The product search: every match mode on list columns, code types and every code; typed
 // quotes, "%" and "_" taken literally; what is handed back on conclusion.
 #include "framework/MenuPrincipal.h"
+#include "platform/data/DBGrid.h"
+#include "platform/data/ModeloGrade.h"
 #include "stock/RotinasMercadoria.h"
 #include "stock/formEstoqueBusca.h"
 #include "stock/formEstoqueCodigoSemelhante.h"
@@ -9,6 +11,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSqlQuery>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -295,4 +300,75 @@ TEST(BuscaMercadoria, BuscaCompletaEFiltroDetalhado)
     janela.edtFiltro->setText(QStringLiteral("MARCEN"));
     janela.actFiltrarExecute();
     EXPECT_EQ(ids(amb.est->cdsBuscaMerc), (QList<int>{amb.arruela, amb.parafuso}));
+}
+
+// Descriptions that merely contain texts are found in memory: the same products, in the same
+// order, as the database's own LIKE over the descriptions, and the index follows what is saved.
+TEST(BuscaMercadoria, DescricaoNaMemoriaConcordaComOBanco)
+{
+    AmbienteBusca amb;
+    for (const char* d : {"caneta azul", "CANETA AZUL", "CANETA  AZUL FINA", "AZULEJO CANETADO", "AÇÚCAR 1KG", "acucar",
+                          "50% OFF_X", "50 OFF X", "ZETA", "CANETA AZUL"})
+        amb.mercadoria(QString::fromUtf8(d));
+    const int semDescricao = amb.mercadoria(QString());
+    amb.executa(QStringLiteral("UPDATE EST_MERCADORIA SET DESCRICAO = NULL WHERE ID_MERCADORIA = ?"), {semDescricao});
+    TformEstoqueBusca janela;
+    janela.FormShow();
+    janela.cbCamposBusca->setCurrentIndex(janela.IndiceCampo(QStringLiteral("DESCRIÇÃO")));
+
+    // The database's answer: every term as LIKE '%term%', active products, by description.
+    auto doBanco = [&](const QStringList& termos, bool todos) {
+        QStringList partes;
+        QVariantList valores;
+        for (QString t : termos) {
+            t.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('%'), QStringLiteral("\\%")).replace(QLatin1Char('_'), QStringLiteral("\\_"));
+            partes << QStringLiteral("DESCRICAO LIKE ? ESCAPE '\\'");
+            valores << QStringLiteral("%") + t + QStringLiteral("%");
+        }
+        QSqlQuery q(amb.banco.db());
+        q.prepare(QStringLiteral("SELECT ID_MERCADORIA FROM EST_MERCADORIA WHERE (ATIVO IS NULL OR ATIVO = 1) AND (") +
+                  partes.join(todos ? QStringLiteral(" AND ") : QStringLiteral(" OR ")) +
+                  QStringLiteral(") ORDER BY DESCRICAO, ID_MERCADORIA"));
+        for (int i = 0; i < valores.size(); ++i) q.bindValue(i, valores[i]);
+        EXPECT_TRUE(q.exec());
+        QList<int> r;
+        while (q.next()) r << q.value(0).toInt();
+        return r;
+    };
+    struct Caso { const char* modo; const char* texto; QStringList termos; bool todos; };
+    const Caso casos[] = {
+        {"CONTENHA", "CANETA AZUL", {QStringLiteral("CANETA AZUL")}, true},
+        {"CONTENHA", "azul", {QStringLiteral("azul")}, true},
+        {"CONTENHA", "50% OFF_", {QStringLiteral("50% OFF_")}, true},
+        {"CONTENHA", "ÇÚ", {QStringLiteral("ÇÚ")}, true},
+        {"TODOS OS TERMOS", "AZUL CANETA", {QStringLiteral("AZUL"), QStringLiteral("CANETA")}, true},
+        {"TODOS OS TERMOS", "NETA ZUL", {QStringLiteral("NETA"), QStringLiteral("ZUL")}, true},
+        {"QUALQUER TERMO", "ZETA 1KG FINA", {QStringLiteral("ZETA"), QStringLiteral("1KG"), QStringLiteral("FINA")}, false},
+        {"QUALQUER TERMO", "NADA", {QStringLiteral("NADA")}, false},
+    };
+    for (const Caso& c : casos) {
+        janela.cbOpcoesBusca->setCurrentText(QString::fromUtf8(c.modo));
+        janela.edtTexto->setText(QString::fromUtf8(c.texto));
+        janela.actFiltrarExecute();
+        EXPECT_TRUE(amb.est->cdsBuscaMerc->lidoPorChaves());
+        EXPECT_EQ(ids(amb.est->cdsBuscaMerc), doBanco(c.termos, c.todos)) << c.modo << " " << c.texto;
+    }
+
+    // A description saved meanwhile is searched as saved; a new product shows up.
+    amb.executa(QStringLiteral("UPDATE EST_MERCADORIA SET DESCRICAO = 'BORRACHA' WHERE DESCRICAO = 'ZETA'"));
+    const int nova = amb.mercadoria(QStringLiteral("ZETA NOVA"));
+    janela.cbOpcoesBusca->setCurrentText(QStringLiteral("CONTENHA"));
+    janela.edtTexto->setText(QStringLiteral("ZETA"));
+    janela.actFiltrarExecute();
+    EXPECT_EQ(ids(amb.est->cdsBuscaMerc), QList<int>{nova});
+
+    // A clicked column title sorts the rows found.
+    janela.edtTexto->setText(QStringLiteral("CANETA"));
+    janela.actFiltrarExecute();
+    const QList<int> porDescricao = ids(amb.est->cdsBuscaMerc);
+    ASSERT_EQ(porDescricao.size(), 5);   // four that contain it and the one created since the window opened
+    emit janela.dbgBusca->tituloClicado(janela.dbgBusca->modelo()->colunaDoCampo(QStringLiteral("CODIGO")));
+    QList<int> crescente = porDescricao;
+    std::sort(crescente.begin(), crescente.end());
+    EXPECT_EQ(ids(amb.est->cdsBuscaMerc), crescente);
 }

@@ -1,6 +1,7 @@
 // Lists read in packets: a 10,000-row statement opened, walked, filtered, sorted and searched
 // agrees row for row with the same statement read whole; the grid follows; no transaction is left
 // behind.
+#include "platform/data/ConsultaSql.h"
 #include "platform/data/CursorFirebird.h"
 #include "platform/data/DBGrid.h"
 #include "platform/data/DataSet.h"
@@ -262,6 +263,48 @@ TEST_F(LeituraEmPacotes, GravacoesAparecemENenhumaTransacaoFicaAberta)
         EXPECT_EQ(transacoesDeLeitura(), 1);
     }
     EXPECT_EQ(transacoesDeLeitura(), 0);
+}
+
+// A list whose rows and order were found outside the database: read by key, a packet at a time,
+// with the statement's other conditions.
+TEST_F(LeituraEmPacotes, LidaPorChavesNaOrdemDasChaves)
+{
+    QList<qint64> chaves;
+    for (int id = Linhas; id >= 1; id -= 3) chaves << id;   // backwards, every third
+    chaves.insert(10, Linhas + 50);                           // a key with no row
+    ConsultaSql c(QStringLiteral("SELECT * FROM T_LISTA WHERE ID IN (:CHAVES) AND GRUPO <> :GRUPO ORDER BY NOME"));
+    c.valor(QStringLiteral("GRUPO"), 3).porChaves(QStringLiteral("ID"), chaves);
+    DataSet ds(banco.db(), QString());
+    ds.setConsulta(c);
+    ds.Open();
+    EXPECT_TRUE(ds.temMaisLinhas());
+    EXPECT_LE(ds.linhasLidas(), DataSet::LinhasPorPacote);
+    EXPECT_EQ(transacoesDeLeitura(), 0);   // each packet of keys is read whole
+
+    QList<qint64> esperadas;
+    for (qint64 id : chaves)
+        if (id <= Linhas && id % 7 != 3) esperadas << id;
+    QList<qint64> lidas;
+    for (ds.First(); !ds.Eof(); ds.Next()) lidas << ds.FieldByName("ID").AsInteger();
+    EXPECT_EQ(lidas, esperadas);
+    ASSERT_TRUE(ds.Locate(QStringLiteral("ID"), 4));
+    EXPECT_EQ(ds.FieldByName("VALOR").AsCurrency(), *Currency::deTexto(QStringLiteral("4.25")));
+
+    // Put back by a window that borrowed the dataset: the keys come back with the statement.
+    const DataSet::Instantaneo guardado = ds.guarda();
+    ds.setSQL(QStringLiteral("SELECT * FROM T_LISTA WHERE ID < 0"));
+    ds.Open();
+    EXPECT_TRUE(ds.IsEmpty());
+    ds.restaura(guardado);
+    ds.Open();
+    EXPECT_EQ(ds.RecordCount(), esperadas.size());
+
+    // No keys: no rows, and the columns all the same.
+    c.porChaves(QStringLiteral("ID"), {});
+    ds.setConsulta(c);
+    ds.Open();
+    EXPECT_TRUE(ds.IsEmpty());
+    EXPECT_EQ(ds.FieldByName("NOME").DataType(), TipoCampo::Texto);
 }
 
 TEST_F(LeituraEmPacotes, DentroDeUmaTransacaoLeTudoNela)

@@ -1,0 +1,53 @@
+#include "stock/IndiceDescricoesMercadoria.h"
+
+#include "framework/dmSYS.h"
+
+#include <QSqlQuery>
+
+#include <algorithm>
+
+IndiceDescricoesMercadoria& IndiceDescricoesMercadoria::instancia()
+{
+    static IndiceDescricoesMercadoria i;
+    return i;
+}
+
+void IndiceDescricoesMercadoria::Invalida()
+{
+    m_descricoes.clear();
+    m_versao = -1;
+}
+
+void IndiceDescricoesMercadoria::atualiza()
+{
+    const QString banco = dmSYS->SQLConn.connectionName() + QLatin1Char('|') + dmSYS->SQLConn.databaseName();
+    QSqlQuery v = dmSYS->Executa(QStringLiteral("SELECT GEN_ID(SEQ_EST_DESCRICOES, 0) FROM RDB$DATABASE"));
+    const qint64 versao = v.next() ? v.value(0).toLongLong() : 0;
+    v = QSqlQuery();
+    if (versao == m_versao && banco == m_banco) return;
+    std::vector<Descricao> descricoes;
+    {
+        QSqlQuery q(dmSYS->SQLConn);
+        q.setForwardOnly(true);
+        q.exec(QStringLiteral("SELECT ID_MERCADORIA, DESCRICAO FROM EST_MERCADORIA"));
+        while (q.next()) descricoes.push_back({q.value(0).toLongLong(), q.value(1).isNull(), q.value(1).toString()});
+    }
+    // The database's order: no description first, then by code point; ties by id.
+    std::sort(descricoes.begin(), descricoes.end(), [](const Descricao& a, const Descricao& b) {
+        if (a.nula != b.nula) return a.nula;
+        const int c = QString::compare(a.texto, b.texto, Qt::CaseSensitive);
+        return c != 0 ? c < 0 : a.id < b.id;
+    });
+    m_descricoes = std::move(descricoes);
+    m_versao = versao;
+    m_banco = banco;
+}
+
+QList<qint64> IndiceDescricoesMercadoria::Procura(const std::function<bool(const QString&)>& casa)
+{
+    atualiza();
+    QList<qint64> ids;
+    for (const Descricao& d : m_descricoes)
+        if (!d.nula && casa(d.texto)) ids << d.id;
+    return ids;
+}

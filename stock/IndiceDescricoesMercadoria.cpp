@@ -1,10 +1,10 @@
 #include "stock/IndiceDescricoesMercadoria.h"
 
 #include "framework/dmSYS.h"
+#include "platform/core/Texto.h"
 
 #include <QSqlQuery>
 
-#include <algorithm>
 
 IndiceDescricoesMercadoria& IndiceDescricoesMercadoria::instancia()
 {
@@ -25,19 +25,15 @@ void IndiceDescricoesMercadoria::atualiza()
     const qint64 versao = v.next() ? v.value(0).toLongLong() : 0;
     v = QSqlQuery();
     if (versao == m_versao && banco == m_banco) return;
+    // In the database's own order of descriptions (its collation ignores case and accents; no
+    // description first), ties by id; kept as ChaveBusca writes them, for matching.
     std::vector<Descricao> descricoes;
     {
         QSqlQuery q(dmSYS->SQLConn);
         q.setForwardOnly(true);
-        q.exec(QStringLiteral("SELECT ID_MERCADORIA, DESCRICAO FROM EST_MERCADORIA"));
-        while (q.next()) descricoes.push_back({q.value(0).toLongLong(), q.value(1).isNull(), q.value(1).toString()});
+        q.exec(QStringLiteral("SELECT ID_MERCADORIA, DESCRICAO FROM EST_MERCADORIA ORDER BY DESCRICAO, ID_MERCADORIA"));
+        while (q.next()) descricoes.push_back({q.value(0).toLongLong(), q.value(1).isNull(), ChaveBusca(q.value(1).toString())});
     }
-    // The database's order: no description first, then by code point; ties by id.
-    std::sort(descricoes.begin(), descricoes.end(), [](const Descricao& a, const Descricao& b) {
-        if (a.nula != b.nula) return a.nula;
-        const int c = QString::compare(a.texto, b.texto, Qt::CaseSensitive);
-        return c != 0 ? c < 0 : a.id < b.id;
-    });
     m_descricoes = std::move(descricoes);
     m_versao = versao;
     m_banco = banco;

@@ -1,6 +1,7 @@
 #include "stock/MontaBuscaMercadoria.h"
 
 #include "framework/geFuncoes.h"
+#include "platform/core/Texto.h"
 #include "platform/data/ErroDados.h"
 #include "stock/IndiceDescricoesMercadoria.h"
 #include "stock/dmEST.h"
@@ -133,8 +134,9 @@ bool descricaoNaMemoria(const QString& modo)
     return modo == QStringLiteral("CONTENHA") || modo == QStringLiteral("QUALQUER TERMO") || modo == QStringLiteral("TODOS OS TERMOS");
 }
 
-// condicaoModo's CONTENHA and term modes over a description in memory (the same texts, the same
-// letter case: LIKE '%text%' is a plain contained text).
+// condicaoModo's CONTENHA and term modes over a description in memory: LIKE '%text%' on the
+// description's collation is a contained text with case and accents ignored, so both sides are
+// compared as ChaveBusca writes them.
 std::function<bool(const QString&)> casaDescricao(const QString& modo, const QString& v)
 {
     std::vector<QStringMatcher> termos;
@@ -142,10 +144,10 @@ std::function<bool(const QString&)> casaDescricao(const QString& modo, const QSt
         const int n = ContaPalavras(v);
         for (int i = 1; i <= n; ++i) {
             const QString w = PegaPalavra(v, i);
-            if (!w.isEmpty()) termos.emplace_back(w);
+            if (!w.isEmpty()) termos.emplace_back(ChaveBusca(w));
         }
     }
-    if (termos.empty()) termos.emplace_back(v);
+    if (termos.empty()) termos.emplace_back(ChaveBusca(v));
     const bool todos = modo != QStringLiteral("QUALQUER TERMO");
     return [termos = std::move(termos), todos](const QString& d) {
         for (const QStringMatcher& t : termos) {

@@ -303,7 +303,8 @@ TEST(BuscaMercadoria, BuscaCompletaEFiltroDetalhado)
 }
 
 // Descriptions that merely contain texts are found in memory: the same products, in the same
-// order, as the database's own LIKE over the descriptions, and the index follows what is saved.
+// order, as the database's own LIKE over the descriptions (case and accents ignored by their
+// collation), and the index follows what is saved.
 TEST(BuscaMercadoria, DescricaoNaMemoriaConcordaComOBanco)
 {
     AmbienteBusca amb;
@@ -366,7 +367,7 @@ TEST(BuscaMercadoria, DescricaoNaMemoriaConcordaComOBanco)
     janela.edtTexto->setText(QStringLiteral("CANETA"));
     janela.actFiltrarExecute();
     const QList<int> porDescricao = ids(amb.est->cdsBuscaMerc);
-    ASSERT_EQ(porDescricao.size(), 5);   // four that contain it and the one created since the window opened
+    ASSERT_EQ(porDescricao.size(), 6);   // five that contain it (in any case) and the one created since the window opened
     emit janela.dbgBusca->tituloClicado(janela.dbgBusca->modelo()->colunaDoCampo(QStringLiteral("CODIGO")));
     QList<int> crescente = porDescricao;
     std::sort(crescente.begin(), crescente.end());

@@ -195,6 +195,29 @@ TdmCNT::TdmCNT(QObject* parent) : QObject(parent)
                                                 "FROM VW_LOTEBOLETA L ORDER BY L.NOME, L.ID_CONTA"));
     cdsBuscaLoteBoleta->adicionaCalculado(QStringLiteral("valor2"), TipoCampo::Moeda, 0, 2);
     cdsBuscaLoteBoleta->OnCalcFields = cdsContaParcial->OnCalcFields;
+    cdsBuscaLoteBoleta2 = leitura(
+        this, QStringLiteral("cdsBuscaLoteBoleta2"),
+        QStringLiteral("SELECT L.ID_CONTA, L.TIPOBOLETA, L.STATUS, L.INSTRUCAO1, L.INSTRUCAO2, L.INSTRUCAO3, L.INSTRUCAO4, L.INSTRUCAO60, "
+                       "COALESCE(L.DTVENCIMENTO, C.DTVENCIMENTO) AS DTVENCIMENTO, C.DTEMISSAO, C.DUPLICATA, C.DOCORIGINAL, C.VALOR, "
+                       "C.NOSSONUMERO, C.ID_CLIFOR, E.NOME, E.NOMEFANTASIA, E.CPFCNPJ AS CGC_CPF, E.ENDERECO, E.NUMERORUA, "
+                       "E.COMPLEMENTO, E.BAIRRO, E.CIDADE, E.ESTADO, E.CEP "
+                       "FROM CNT_LOTEBOLETA L JOIN CNT_CONTA C ON C.ID_CONTA = L.ID_CONTA "
+                       "LEFT JOIN VW_CLIFORENDERECO E ON E.ID_CLIFOR = C.ID_CLIFOR ORDER BY E.NOME, L.ID_CONTA"));
+    for (const char* c : {"FANTASIA", "RESTRICAO", "TEMRESTRICAO", "CNPJ", "ENDERECO2"})
+        cdsBuscaLoteBoleta2->adicionaCalculado(QLatin1String(c), TipoCampo::Texto, 150);
+    cdsBuscaLoteBoleta2->adicionaCalculado(QStringLiteral("VALOR2"), TipoCampo::Moeda, 0, 2);
+    cdsBuscaLoteBoleta2->OnCalcFields = [this](DataSet& d) {
+        auto t = [&d](const char* c) { return d.FieldByName(QLatin1String(c)).AsString(); };
+        const ChecagemBoleta r = ChecaBoleta({t("NOME"), t("NOMEFANTASIA"), t("CGC_CPF"), t("CIDADE"), t("BAIRRO"), t("CEP"), t("ENDERECO"),
+                                              t("NUMERORUA"), t("COMPLEMENTO")},
+                                             BancoLoteBoleta == 5);
+        d.FieldByName(QStringLiteral("VALOR2")).SetValue(d.FieldByName(QStringLiteral("VALOR")).Value());
+        d.FieldByName(QStringLiteral("FANTASIA")).SetValue(r.fantasia);
+        d.FieldByName(QStringLiteral("RESTRICAO")).SetValue(r.restricao);
+        d.FieldByName(QStringLiteral("TEMRESTRICAO")).SetValue(r.temRestricao);
+        d.FieldByName(QStringLiteral("CNPJ")).SetValue(r.cnpj);
+        d.FieldByName(QStringLiteral("ENDERECO2")).SetValue(r.endereco2);
+    };
     cdsCobrador = registro(this, QStringLiteral("cdsCobrador"), QStringLiteral("SELECT * FROM CNT_CONTROLECOBRADOR"),
                            QStringLiteral("CNT_CONTROLECOBRADOR"), QStringLiteral("ID_CONTROLECOBRADOR"));
     cdsBuscaCobrador = leitura(this, QStringLiteral("cdsBuscaCobrador"), QStringLiteral("SELECT * FROM VW_CONTROLECOBRADOR ORDER BY DTENTREGA"));
@@ -229,6 +252,39 @@ void TdmCNT::ConfiguraConstantes()
     constantes.taxaMulta = taxa(QStringLiteral("CO_TAXA_MULTA"));
     constantes.taxaAntecipacao = taxa(QStringLiteral("CO_TX_ANTECIPACAO"));
     constantes.hoje = DataServidor();
+}
+
+ChecagemBoleta ChecaBoleta(const DadosBoleta& d, bool unibanco)
+{
+    ChecagemBoleta r;
+    const QString nome = d.nome.trimmed();
+    const QString fantasia = d.nomeFantasia.trimmed();
+    if (!fantasia.isEmpty() && fantasia != nome) r.fantasia = QLatin1Char('(') + fantasia + QLatin1Char(')');
+    QString restricao;
+    auto falta = [&restricao](bool vazio, const char* texto) {
+        if (vazio) restricao += QString::fromUtf8(texto);
+    };
+    falta(d.cpfCnpj.trimmed().isEmpty(), "CPF ou CNPJ em Branco, ");
+    falta(d.cidade.trimmed().isEmpty(), "Cidade em Branco, ");
+    falta(d.bairro.trimmed().isEmpty(), "Bairro em Branco, ");
+    falta(d.cep.trimmed().isEmpty(), "CEP em Branco, ");
+    if (unibanco && (d.rua.trimmed() + QLatin1Char(' ') + d.numero.trimmed()).size() > 30)
+        restricao += QStringLiteral("Nome/Núm.Rua maior que permitido (30), ");
+    if (!restricao.isEmpty()) {
+        r.restricao = restricao.left(restricao.size() - 2);
+        r.temRestricao = QStringLiteral("S");
+    }
+    const QString doc = d.cpfCnpj.trimmed();
+    if (doc.size() == 14)
+        r.cnpj = (QStringLiteral("CNPJ: ") + doc.mid(0, 2) + QLatin1Char('.') + doc.mid(2, 3) + QLatin1Char('.') + doc.mid(5, 3)
+                  + QLatin1Char('/') + doc.mid(8, 4) + QLatin1Char('-') + doc.mid(12, 2))
+                     .leftJustified(66, QLatin1Char(' '));
+    else
+        r.cnpj = QStringLiteral("CPF: ") + doc.mid(0, 3) + QLatin1Char('.') + doc.mid(3, 3) + QLatin1Char('.') + doc.mid(6, 3)
+                 + QLatin1Char('-') + doc.mid(9, 2);
+    r.endereco2 = d.rua.trimmed() + QLatin1Char(' ') + d.numero.trimmed() + QLatin1Char(' ') + d.complemento.trimmed()
+                  + QStringLiteral(" - ") + d.bairro.trimmed();
+    return r;
 }
 
 void TdmCNT::AbreListaACD(int idAcordoDuplicata)

@@ -47,6 +47,10 @@ public:
     // --- bank collection ----------------------------------------------------------------------
     DataSet* cdsLoteBoleta;             // CNT_LOTEBOLETA
     DataSet* cdsBuscaLoteBoleta;        // VW_LOTEBOLETA
+    DataSet* cdsBuscaLoteBoleta2;       // the slip batch with address and the checks of each slip
+    // The bank chosen in the slip-batch window, by its position in that window's list (5 = Unibanco,
+    // whose street field is limited).
+    int BancoLoteBoleta = 0;
     DataSet* cdsCobrador;               // CNT_CONTROLECOBRADOR
     DataSet* cdsBuscaCobrador;          // VW_CONTROLECOBRADOR
     DataSet* cdsLoteCob;                // CNT_LOTECOBRANCA
@@ -90,6 +94,19 @@ struct ParcelaNota {
 // instalment just edited. Spreading gives each other unpaid instalment d / n rounded to cents, the
 // last of them taking the remainder so the instalments sum to the total.
 QList<Currency> AjustaParcelasNota(const QList<ParcelaNota>& parcelas, int editada, Currency totalNota, AcertoParcelas acerto);
+
+// What a slip of the batch is checked from, and what the checks give.
+struct DadosBoleta {
+    QString nome, nomeFantasia, cpfCnpj, cidade, bairro, cep, rua, numero, complemento;
+};
+struct ChecagemBoleta {
+    QString fantasia;       // "(" + trade name + ")" when it differs from the name
+    QString restricao;      // what is missing, e.g. "CPF ou CNPJ em Branco, Cidade em Branco"
+    QString temRestricao;   // "S" when anything is missing
+    QString cnpj;           // "CNPJ: 99.999.999/9999-99" padded to 66, or "CPF: 999.999.999-99"
+    QString endereco2;      // street, number, complement " - " district
+};
+ChecagemBoleta ChecaBoleta(const DadosBoleta& d, bool unibanco);
 
 // Customer credit figures over the customer's receivables that are not deleted (nor their sale).
 // Open receivables, leaving out one movement (-1 or 0 for none).

@@ -376,3 +376,40 @@ TEST(Modulos, TodosOsConjuntosAbrem)
         }
     }
 }
+
+TEST(LoteBoleta, RestricoesDocumentoEEnderecoDeCadaBoleta)
+{
+    DadosBoleta completo{QStringLiteral("MERCADO BOM PRECO LTDA"), QStringLiteral("BOM PREÇO"), QStringLiteral("11222333000181"),
+                         QStringLiteral("UBERABA"), QStringLiteral("CENTRO"), QStringLiteral("38010000"),
+                         QStringLiteral("AVENIDA LEOPOLDINO DE OLIVEIRA"), QStringLiteral("1200"), QStringLiteral("SALA 2")};
+    ChecagemBoleta r = ChecaBoleta(completo, false);
+    EXPECT_EQ(r.restricao, QString());
+    EXPECT_EQ(r.temRestricao, QString());
+    EXPECT_EQ(r.fantasia, QStringLiteral("(BOM PREÇO)"));
+    EXPECT_EQ(r.cnpj, QStringLiteral("CNPJ: 11.222.333/0001-81").leftJustified(66));
+    EXPECT_EQ(r.endereco2, QStringLiteral("AVENIDA LEOPOLDINO DE OLIVEIRA 1200 SALA 2 - CENTRO"));
+    // The Unibanco slip takes street and number up to 30 characters.
+    EXPECT_EQ(ChecaBoleta(completo, true).restricao, QStringLiteral("Nome/Núm.Rua maior que permitido (30)"));
+
+    DadosBoleta semDocumentoECidade{QStringLiteral("ANA"), QStringLiteral("ANA"), QString(), QString(), QStringLiteral("CENTRO"),
+                                    QStringLiteral("38010000"), QStringLiteral("RUA A"), QStringLiteral("1"), QString()};
+    r = ChecaBoleta(semDocumentoECidade, false);
+    EXPECT_EQ(r.restricao, QStringLiteral("CPF ou CNPJ em Branco, Cidade em Branco"));
+    EXPECT_EQ(r.temRestricao, QStringLiteral("S"));
+    EXPECT_EQ(r.fantasia, QString());   // the same as the name
+    DadosBoleta cpf = semDocumentoECidade;
+    cpf.cpfCnpj = QStringLiteral("52998224725");
+    EXPECT_EQ(ChecaBoleta(cpf, false).cnpj, QStringLiteral("CPF: 529.982.247-25"));
+
+    // The batch list computes them for each queued slip.
+    AmbienteFinanceiro a;
+    const int cli = a.cliente(QStringLiteral("ANA"));
+    const int conta = a.conta(cli, QStringLiteral("R"), QStringLiteral("75.00"), QDate(2026, 5, 10));
+    a.executa(QStringLiteral("INSERT INTO CNT_LOTEBOLETA (ID_CONTA, STATUS) VALUES (?, 'E')"), {conta});
+    DataSet* lote = a.cnt->cdsBuscaLoteBoleta2;
+    lote->Open();
+    ASSERT_EQ(lote->RecordCount(), 1);
+    EXPECT_EQ(lote->FieldByName(QStringLiteral("RESTRICAO")).AsString(), QStringLiteral("CPF ou CNPJ em Branco, Cidade em Branco, Bairro em Branco, CEP em Branco"));
+    EXPECT_EQ(lote->FieldByName(QStringLiteral("VALOR2")).AsCurrency(), Currency(75));
+    lote->Close();
+}

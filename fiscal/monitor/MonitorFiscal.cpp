@@ -1,6 +1,7 @@
 #include "fiscal/monitor/MonitorFiscal.h"
 
 #include "finance/cobranca/RemessaBradesco.h"
+#include "finance/cobranca/RemessaCaixa240.h"
 #include "fiscal/monitor/Boletos.h"
 #include "fiscal/monitor/Comando.h"
 #include "fiscal/monitor/DocumentoIni.h"
@@ -1059,8 +1060,8 @@ QString MonitorFiscal::gerarRemessa(const Comando& c)
     if (d->titulos.isEmpty())
         throw std::runtime_error("Nenhum boleto na lista para a remessa");
     const ContaBoleto& conta = d->contaBoleto;
-    if (conta.banco != QLatin1String("237"))
-        throw std::runtime_error(("Remessa do banco " + conta.banco + " não disponível neste monitor: configure Banco=237 (Bradesco) na seção [Boleto]").toStdString());
+    if (conta.banco != QLatin1String("237") && conta.banco != QLatin1String("104"))
+        throw std::runtime_error(("Remessa do banco " + conta.banco + " não disponível neste monitor: configure Banco=237 (Bradesco) ou 104 (Caixa) na seção [Boleto]").toStdString());
     const IniTexto ini = IniTexto::deArquivo(d->pastaLocal + kIni);
     const QString b = QStringLiteral("Boleto");
     Cobranca::ParametrosBradesco p;
@@ -1104,9 +1105,38 @@ QString MonitorFiscal::gerarRemessa(const Comando& c)
             l.instrucao[size_t(k)] = instr[k];
         lote.push_back(l);
     }
-    Cobranca::OpcoesBradesco o;
-    o.hoje = hoje;
-    Cobranca::Remessa r = Cobranca::GeraRemessaBradesco(p, lote, o);
+    Cobranca::Remessa r;
+    if (conta.banco == QLatin1String("104")) {
+        // Caixa SIGCB, CNAB 240: the company prints the slips; the other codes as the bank's
+        // usual registration (settings of the same names in [Boleto]).
+        Cobranca::ParametrosCaixa240 c;
+        c.emissao = 2;
+        c.numRemessa = numero;
+        c.tipoRemessa = ini.valor(b, QStringLiteral("TipoRemessa"), QStringLiteral("2")).toLongLong();
+        c.cnpj = conta.cnpj;
+        c.agencia = conta.agencia;
+        c.digAgencia = ini.valor(b, QStringLiteral("DigitoAgencia"));
+        c.cedente = conta.agencia.left(4) + QLatin1Char('.') + conta.beneficiario.left(6) + QLatin1Char('-') + conta.beneficiario.mid(6, 1);
+        c.razao = conta.cedente;
+        c.tipoServico = ini.valor(b, QStringLiteral("TipoServico"), QStringLiteral("01"));
+        c.modalidade = ini.valor(b, QStringLiteral("Modalidade"), QStringLiteral("14")).toLongLong();
+        c.forma = ini.valor(b, QStringLiteral("Forma"), QStringLiteral("1"));
+        c.postagem = ini.valor(b, QStringLiteral("Postagem"), QStringLiteral("0"));
+        c.especie = ini.valor(b, QStringLiteral("Especie"), QStringLiteral("99"));
+        c.aceite = ini.valor(b, QStringLiteral("Aceite"), QStringLiteral("N"));
+        c.juros = p.juros;
+        c.protesto = p.diasProtesto;
+        c.codBaixa = ini.valor(b, QStringLiteral("CodigoBaixa"), QStringLiteral("1"));
+        c.diasBaixa = ini.valor(b, QStringLiteral("DiasBaixa"), QStringLiteral("60")).toLongLong();
+        c.nossoNum = 1;
+        for (Cobranca::TituloLote& l : lote)
+            l.nossoNumero = CalculaBoleto(conta, d->titulos[int(l.idConta - 1)]).nossoNumeroImpresso.left(17);
+        r = Cobranca::GeraRemessaCaixa(c, lote, hoje, Espera::agora());
+    } else {
+        Cobranca::OpcoesBradesco o;
+        o.hoje = hoje;
+        r = Cobranca::GeraRemessaBradesco(p, lote, o);
+    }
     r.arquivos.front().nome = nome;
     QDir().mkpath(pasta);
     Cobranca::gravaArquivos(r, pasta);

@@ -716,3 +716,37 @@ TEST_F(AmbienteMonitor, BoletosDaListaImpressosEmPdfEEnviadosPorEmail)
     r = envia(QStringLiteral("ENT.TXT"), QStringLiteral("BOLETO.EnviarEmail(\"jose@exemplo.com.br\")"));
     EXPECT_TRUE(r.linhas.value(0).startsWith(QStringLiteral("ERRO: Nenhum boleto na lista")));
 }
+
+TEST_F(AmbienteMonitor, BoletosDaCaixaComCodigoDeBarrasERemessa240)
+{
+    IniTexto ini;
+    const QString b = QStringLiteral("Boleto");
+    ini.define(b, QStringLiteral("Banco"), QStringLiteral("104"));
+    ini.define(b, QStringLiteral("Agencia"), QStringLiteral("1234"));
+    ini.define(b, QStringLiteral("DigitoAgencia"), QStringLiteral("5"));
+    ini.define(b, QStringLiteral("Beneficiario"), QStringLiteral("1234567"));
+    ini.define(b, QStringLiteral("Cedente"), QStringLiteral("COMERCIAL BALCORA LTDA"));
+    ini.define(b, QStringLiteral("CNPJ"), QStringLiteral("11.222.333/0001-81"));
+    const QString arqIni = local(QStringLiteral("C:\\MonitorFiscalNF\\MonitorFiscal.ini"));
+    QDir().mkpath(QFileInfo(arqIni).path());
+    ini.grava(arqIni);
+    criaMonitor();
+    envia(QStringLiteral("ENT.TXT"), QStringLiteral("BOLETO.LimparLista"));
+    Resposta r = envia(QStringLiteral("ENT.TXT"), QStringLiteral("BOLETO.IncluirTitulos(\"") + titulo(1, QStringLiteral("150,00"), QStringLiteral("123"))
+                                                      + QStringLiteral("\", \"\")"));
+    ASSERT_TRUE(r.linhas.value(0).startsWith(QStringLiteral("OK: 1 título(s)"))) << r.texto.toStdString();
+    r = envia(QStringLiteral("ENT.TXT"), QStringLiteral("BOLETO.GerarRemessa(\"C:\\MonitorFiscalNF\\remessa\\\", 7,000007.rem )"));
+    ASSERT_TRUE(r.linhas.value(0).contains(QStringLiteral("SUCESSO"))) << r.texto.toStdString();
+    QFile rem(monitor->PastaLocal() + QStringLiteral("remessa/000007.rem"));
+    ASSERT_TRUE(rem.open(QIODevice::ReadOnly));
+    const QList<QByteArray> l = rem.readAll().split('\n');
+    ASSERT_GE(l.size(), 6);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(l[i].size(), 241) << i;   // 240 characters and the CR
+    EXPECT_EQ(l[0].left(3), "104");
+    EXPECT_EQ(l[0].mid(157, 6), "000007");              // remittance number, 158-163
+    EXPECT_EQ(l[2].mid(8, 6), "00001P");                // segment P
+    EXPECT_EQ(l[2].mid(40, 17), "14000000000000123");   // modality 14 and the our-number
+    EXPECT_EQ(l[2].mid(77, 8), "10052024");             // due date, 78-85
+    EXPECT_EQ(l[2].mid(85, 15), "000000000015000");     // value, 86-100
+}

@@ -129,5 +129,11 @@ int main(int argc, char** argv)
     est.procReprocessaGrade(0);
     std::printf("Reprocessamento de todo o estoque: saldos %.1f s, grades %.1f s, total %.1f s (meta 60 s)\n", saldo,
                 t.elapsed() / 1000.0, saldo + t.elapsed() / 1000.0);
+    // As the menu runs it: in batches, the progress told after each one.
+    t.restart();
+    int avisos = 0;
+    ReprocessaTodoEstoque([&](int, int) { return ++avisos > 0; });
+    std::printf("Reprocessamento de todo o estoque em lotes com progresso: %.1f s, %d avisos de progresso (meta 60 s)\n",
+                t.elapsed() / 1000.0, avisos);
     return 0;
 }

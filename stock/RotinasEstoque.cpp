@@ -4,6 +4,7 @@
 #include "framework/Parametros.h"
 #include "framework/dmSYS.h"
 #include "framework/formPrincipal.h"
+#include "platform/core/Currency.h"
 #include "platform/data/Formatos.h"
 #include "platform/data/Transacao.h"
 #include "platform/ui/Dialogos.h"
@@ -176,6 +177,11 @@ double VerificaSaldoGrade(int idMercadoria, int grade, const QString& origem, do
             dmEST->qrySaldoGradeTag = -1;
         }
     }
+    if (dmEST->qrySaldoGradeTag == 0 && OfereceVendaPerdida && PegaParametro(QStringLiteral("VE_VENDA_PERDIA_ITEM")).Ligado()) {
+        QSqlQuery m = dmSYS->Executa(QStringLiteral("SELECT ESTOQUEMIM FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {idMercadoria});
+        if (m.next() && !m.value(0).isNull() && disponivel - quantidade <= m.value(0).toDouble())
+            OfereceVendaPerdida(idMercadoria, saldo);
+    }
     return saldo;
 }
 
@@ -183,6 +189,12 @@ double PegaSaldoConsignado(int idMercadoria)
 {
     QSqlQuery q = dmSYS->Executa(QStringLiteral("EXECUTE PROCEDURE SP_PEGA_SALDO_CONSIGNADO(?)"), {idMercadoria});
     return q.next() ? q.value(0).toDouble() : 0.0;
+}
+
+double ValorNumerico(const QVariant& v)
+{
+    if (v.metaType() == QMetaType::fromType<Currency>()) return v.value<Currency>().toDouble();
+    return v.toDouble();
 }
 
 void AbreEnderecoCliFor(int idCliFor)

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 
@@ -43,9 +44,18 @@ void CriaMovimentoAcerto2(int idMovimento, int grade);
 // VE_INIBE_MSG_EST_NEG); origin "VE" refuses without the right "Venda de Mercadoria sem Estoque"
 // and leaves dmEST->qrySaldoGradeTag at -1.
 double VerificaSaldoGrade(int idMercadoria, int grade, const QString& origem, double quantidade, double anterior);
+// At or below the product's minimum stock, the lost-sale register may be offered
+// (VE_VENDA_PERDIA_ITEM); the lost-sale window registers itself here.
+inline std::function<void(int idMercadoria, double saldo)> OfereceVendaPerdida;
+// After a manual adjustment of the product balance with EC_ATUALIZA_CHART on, the product goes to
+// the outside front end; the front-end exchange registers itself here.
+inline std::function<void(int idMercadoria)> AtualizaMercadoriaFrenteLoja;
 
 // Quantity of the product out on consignment (open notes of the kind VE_NOTA_CONSIGNADA).
 double PegaSaldoConsignado(int idMercadoria);
+
+// A number read from a dataset row (money columns come as Currency).
+double ValorNumerico(const QVariant& v);
 
 // Opens dmENS->cdsEndClifor for the customer; 0 does nothing; -999 opens it empty.
 void AbreEnderecoCliFor(int idCliFor);

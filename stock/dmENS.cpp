@@ -79,15 +79,14 @@ void aplicaPeloMestre(DataSet& ds)
     mestre->ApplyUpdates(0);
 }
 
-// SALDO of a line: the product's balance in the product search list; ITEM: the record number.
+// SALDO of a line: the product's balance in the product search list (the grids number the lines).
 void saldoDaLista(DataSet& ds)
 {
     QVariant saldo;
     const int id = int(ds.FieldByName(QStringLiteral("ID_MERCADORIA")).AsInteger());
     if (id > 0 && dmEST && dmEST->cdsBuscaMerc->Active())
         saldo = dmEST->cdsBuscaMerc->Lookup(QStringLiteral("CODIGO"), id, QStringLiteral("SALDO"));
-    ds.FieldByName(QStringLiteral("SALDO")).SetValue(saldo.isValid() ? saldo.toDouble() : 0.0);
-    ds.FieldByName(QStringLiteral("ITEM")).SetValue(ds.RecNo());
+    ds.FieldByName(QStringLiteral("SALDO")).SetValue(saldo.isValid() ? ValorNumerico(saldo) : 0.0);
 }
 
 double arredonda2(double v) { return std::nearbyint(v * 100.0) / 100.0; }   // ties to even under the default mode
@@ -139,7 +138,6 @@ TdmENS::TdmENS(QObject* parent) : QObject(parent)
     cdsAcertoTarpel->setGravacao(DataSet::Gravacao::Pendente);
     cdsAcertoTarpel->BeforePost = carimbaItem;
     cdsAcertoTarpel->adicionaCalculado(QStringLiteral("SALDO"), TipoCampo::Decimal);
-    cdsAcertoTarpel->adicionaCalculado(QStringLiteral("ITEM"), TipoCampo::Inteiro);
     cdsAcertoTarpel->OnCalcFields = saldoDaLista;
 
     cdsBuscaNotaSaida = cria(QStringLiteral("SELECT * FROM VW_NOTAFISCAL\nWHERE ID_MOVIMENTO < 0"));
@@ -159,7 +157,6 @@ TdmENS::TdmENS(QObject* parent) : QObject(parent)
     for (const char* c : {"PRECOTOTAL", "PRECOLIQUIDO", "MARKUP", "MARKUP2", "SIMULA_MARKUP", "DIFERENCAPV"})
         cdsItensVenda->adicionaCalculado(QLatin1String(c), TipoCampo::Decimal);
     cdsItensVenda->adicionaCalculado(QStringLiteral("RATEIOST"), TipoCampo::Texto, 3);
-    cdsItensVenda->adicionaCalculado(QStringLiteral("ITEM"), TipoCampo::Inteiro);
     cdsItensVenda->OnCalcFields = [](DataSet& ds) {
         auto f = [&](const char* n) -> Campo& { return ds.FieldByName(QLatin1String(n)); };
         const QString st = PegaParametro(QStringLiteral("ES_ALIQUOTA_ST")).Texto().trimmed();
@@ -190,7 +187,6 @@ TdmENS::TdmENS(QObject* parent) : QObject(parent)
         if (pv > 0 && pc > 0) f("MARKUP2").SetValue((pv - pc) / pc * 100.0);
         const double spv = f("SIMULAPV").AsFloat(), spc = f("SIMULAPC").AsFloat();
         if (spv > 0 && spc > 0) f("SIMULA_MARKUP").SetValue((spv - spc) / spc * 100.0);
-        f("ITEM").SetValue(ds.RecNo());
         const double original = f("PVORIGINAL").AsFloat();
         if (preco < original) f("DIFERENCAPV").SetValue(original - preco);
     };
@@ -241,7 +237,6 @@ void TdmENS::criaDetalhesSaida()
                                      QStringLiteral("ENS_ITENSMOVIMENTO"), {QStringLiteral("ID_ITENSMOVIMENTO")});
     cdsItensMovimentoSaida->BeforePost = carimbaItem;
     cdsItensMovimentoSaida->adicionaCalculado(QStringLiteral("SALDO"), TipoCampo::Decimal);
-    cdsItensMovimentoSaida->adicionaCalculado(QStringLiteral("ITEM"), TipoCampo::Inteiro);
     cdsItensMovimentoSaida->OnCalcFields = saldoDaLista;
 
     cdsMercadoriaAvulsa = detalhe(m, QStringLiteral("SELECT * FROM ENS_MERCADORIAAVULSA WHERE ID_MOVIMENTO = :ID_MOVIMENTO"),

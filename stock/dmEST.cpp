@@ -120,6 +120,8 @@ TdmEST::TdmEST(QObject* parent) : QObject(parent)
                                                 "WHERE MG.ID_MERCADORIA = :ID_MERCADORIA ORDER BY MG.CODGRADE"),
                                  QStringLiteral("EST_MERCADORIAGRADE"),
                                  {QStringLiteral("ID_MERCADORIA"), QStringLiteral("CODGRADE")});
+    cdsMercadoriaGrade->adicionaCampo(QStringLiteral("GRADE"), TipoCampo::Texto, 10).setDisplayLabel(QStringLiteral("Grade"));
+    cdsMercadoriaGrade->adicionaCampo(QStringLiteral("SALDO"), TipoCampo::Moeda, 0, 2).setDisplayLabel(QStringLiteral("Saldo"));
     cdsMercLocalizacao = detalhe(QStringLiteral("SELECT ML.*, L.NOME AS LOCALIZACAO, L.ABREVIACAO FROM EST_MERC_LOCALIZACAO ML "
                                                 "LEFT JOIN EST_LOCALIZACAO L ON L.CODLOCALIZACAO = ML.CODLOCALIZACAO "
                                                 "WHERE ML.ID_MERCADORIA = :ID_MERCADORIA ORDER BY ML.CODLOCALIZACAO"),

@@ -126,9 +126,11 @@ void TformEstoqueAcerto::btnSalvarClick()
     item.Close();
     if (erros > 0) return;
     mmProcessamento->appendPlainText(QStringLiteral("Atualizando Saldos..."));
-    if (saldo)
+    if (saldo) {
         dmEST->procReprocessaSaldo(m_idMercadoria);
-    else
+        if (AtualizaMercadoriaFrenteLoja && PegaParametro(QStringLiteral("EC_ATUALIZA_CHART")).Ligado())
+            AtualizaMercadoriaFrenteLoja(m_idMercadoria);
+    } else
         dmEST->procReprocessaGradeUnica(m_idMercadoria);
     mmProcessamento->appendPlainText(QStringLiteral("Atualizando Tabelas 1..."));
     AtualizaBuscaMercadoria();

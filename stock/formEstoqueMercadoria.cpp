@@ -7,6 +7,7 @@
 #include "framework/Parametros.h"
 #include "framework/Sessao.h"
 #include "framework/TrataErro.h"
+#include "framework/formCadGrid.h"
 #include "framework/dmSYS.h"
 #include "platform/core/Abort.h"
 #include "platform/data/DBGrid.h"
@@ -19,6 +20,7 @@
 #include "stock/CodigosMercadoria.h"
 #include "stock/RotinasMercadoria.h"
 #include "stock/dmEST.h"
+#include "stock/RotinasEstoque.h"
 #include "stock/formEstoqueAcerto.h"
 #include "stock/formEstoqueMovimento.h"
 #include "stock/formEstoqueGrade.h"
@@ -1299,6 +1301,33 @@ void TformEstoqueMercadoria::btnFabClick()
 void TformEstoqueMercadoria::btnGradeClick()
 {
     if (!temDireito(QStringLiteral("Grade")) || idAtual() <= 0) return;
+    const int id = idAtual();
+    if (PegaParametro(QStringLiteral("ES_TIPOLAN_GRADE")).Igual(1)) {
+        if (dmEST->cdsMercadoria->emEdicao()) {
+            Dialogos::Mensagem(QStringLiteral("Registro está em modo de Edição!"));
+            return;
+        }
+        // The grade rows in the generic grid; what was changed there is checked against the lines.
+        DataSet* grades = dmEST->cdsMercadoriaGrade;
+        grades->Tag = -200;
+        setEnabled(false);
+        AbreCadGrid(QStringLiteral("Saldos por Grade"), grades);
+        setEnabled(true);
+        if (grades->ChangeCount() > 0) {
+            Dialogos::Mensagem(QStringLiteral("Os saldos por Grade serão checados, devido às\rmodificações efetuadas!"));
+            if (grades->emEdicao()) grades->Post();
+            dmEST->cdsMercadoria->ApplyUpdates(0);
+            CompletaGradeMercadoria(id);
+            dmEST->procReprocessaGrade(id);
+            MostraMercadoria(id);
+        }
+        grades->Tag = 0;
+        return;
+    }
+    if (campo("CODTIPOGRADE").AsInteger() <= 0) {
+        Dialogos::Mensagem(QStringLiteral("Tipo de Grade não foi informado na Guia \"Dados Adicionais\"!"));
+        return;
+    }
     dmEST->cdsTipoGrade->Tag = 1;   // viewing: no new or changed balances from here
     TformEstoqueGrade janela(this);
     Dialogos::Modal(janela);
@@ -1358,21 +1387,45 @@ void TformEstoqueMercadoria::AcertoGrade(int id, int ajustador)
         Dialogos::Mensagem(QStringLiteral("Tipo de Grade não foi informado na Guia \"Dados Adicionais\"!"));
         return;
     }
-    dmEST->cdsMercadoriaGrade->Tag = 0;
-    dmEST->cdsTipoGrade->Tag = 2;   // the grade entry window takes new balances
-    {
-        TformEstoqueGrade janela(this);
-        Dialogos::Modal(janela);
-    }
-    dmEST->cdsTipoGrade->Tag = 0;
-    if (dmEST->cdsMercadoriaGrade->Tag == -100) {
-        // The balances typed: grades left empty come to 0.
-        QSqlQuery n = dmSYS->Executa(QStringLiteral("SELECT CODGRADE, SALDO FROM EST_MERCADORIAGRADE WHERE ID_MERCADORIA = ?"), {id});
-        while (n.next()) {
-            auto it = grades.find(n.value(0).toInt());
-            if (it == grades.end()) it = grades.insert(n.value(0).toInt(), {0.0, 0.0});
-            it->second = n.value(1).toDouble();
+    DataSet* linhas = dmEST->cdsMercadoriaGrade;
+    linhas->Tag = 0;
+    setEnabled(false);
+    if (PegaParametro(QStringLiteral("ES_TIPOLAN_GRADE")).Igual(1)) {
+        // Typed in the generic grid: the balances are read from its rows, which are then dropped.
+        AbreCadGrid(QStringLiteral("Acerto do Saldo por Grade"), linhas);
+        if (linhas->emEdicao()) linhas->Post();
+        if (linhas->ChangeCount() > 0) {
+            linhas->Tag = -100;
+            const int campoGrade = linhas->FieldByName(QStringLiteral("CODGRADE")).Index();
+            const int campoSaldo = linhas->FieldByName(QStringLiteral("SALDO")).Index();
+            for (int r = 0; r < linhas->RecordCount(); ++r) {
+                const int grade = linhas->valorNaLinha(r, campoGrade).toInt();
+                auto it = grades.find(grade);
+                if (it == grades.end()) it = grades.insert(grade, {0.0, 0.0});
+                it->second = ValorNumerico(linhas->valorNaLinha(r, campoSaldo));
+            }
+            linhas->CancelUpdates();
         }
+    } else {
+        dmEST->cdsTipoGrade->Tag = 2;   // the grade entry window takes new balances
+        {
+            TformEstoqueGrade janela(this);
+            Dialogos::Modal(janela);
+        }
+        dmEST->cdsTipoGrade->Tag = 0;
+        if (linhas->Tag == -100) {
+            // The balances typed there (it stores them): grades left empty come to 0.
+            QSqlQuery n = dmSYS->Executa(QStringLiteral("SELECT CODGRADE, SALDO FROM EST_MERCADORIAGRADE WHERE ID_MERCADORIA = ?"),
+                                         {id});
+            while (n.next()) {
+                auto it = grades.find(n.value(0).toInt());
+                if (it == grades.end()) it = grades.insert(n.value(0).toInt(), {0.0, 0.0});
+                it->second = n.value(1).toDouble();
+            }
+        }
+    }
+    setEnabled(true);
+    if (linhas->Tag == -100) {
         GravaAcertoGrade(id, grades, ajustador);
         AtualizaBuscaMercadoria();
     }

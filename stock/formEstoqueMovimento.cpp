@@ -11,6 +11,7 @@
 #include "platform/report/Diagramacao.h"
 #include "platform/report/Saida.h"
 #include "platform/ui/Dialogos.h"
+#include "stock/RotinasEstoque.h"
 #include "stock/dmENS.h"
 #include "stock/dmEST.h"
 
@@ -211,7 +212,7 @@ void TformEstoqueMovimento::calculaSaldos()
     const int campoQtde = ds->FieldByName(QStringLiteral("QUANTIDADE")).Index();
     double saldo = SaldoAnterior;
     for (int r = 0; r < ds->RecordCount(); ++r) {
-        saldo += ds->valorNaLinha(r, campoQtde).toDouble();
+        saldo += ValorNumerico(ds->valorNaLinha(r, campoQtde));
         if (!m_grade) saldo = std::nearbyint(saldo * 1000.0) / 1000.0;
         m_saldos.insert(ds->valorNaLinha(r, campoItem).toInt(), saldo);
     }
@@ -248,7 +249,7 @@ void TformEstoqueMovimento::btnFiltrarClick()
     const int campoQtde = ds->FieldByName(QStringLiteral("QUANTIDADE")).Index();
     for (int r = 0; r < ds->RecordCount(); ++r) {
         if (ds->valorNaLinha(r, campoItem).toInt() == primeiro) break;
-        anterior += ds->valorNaLinha(r, campoQtde).toDouble();
+        anterior += ValorNumerico(ds->valorNaLinha(r, campoQtde));
     }
     SaldoAnterior = condicoes.isEmpty() ? 0 : anterior;
     ds->setFiltered(!condicoes.isEmpty());

@@ -16,6 +16,7 @@
 #include <QDoubleSpinBox>
 #include <QHeaderView>
 #include <QTableView>
+#include <QApplication>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -151,6 +152,13 @@ TEST(JanelasEstoque, FichaMostraSaldoCorrenteESaldoAnteriorDoPeriodo)
     EXPECT_EQ(t.coluna(QStringLiteral("dbgMovimento"), QStringLiteral("Saldo")),
               (QStringList{QStringLiteral("-3,00"), QStringLiteral("-2,00"), QStringLiteral("8,00")}));
 
+    // The list by grade keeps its own running balance (quantities read as money there).
+    t.clica(QStringLiteral("btnMovimento"));
+    EXPECT_EQ(t.coluna(QStringLiteral("dbgMovimento"), QStringLiteral("Saldo")),
+              (QStringList{QStringLiteral("10,00"), QStringLiteral("7,00"), QStringLiteral("8,00")}));
+    EXPECT_EQ(t.coluna(QStringLiteral("dbgMovimento"), QStringLiteral("Tipo")),
+              (QStringList{QStringLiteral("ENTRADA"), QStringLiteral("SAIDA"), QStringLiteral("DEVOLUCAO")}));
+
     SaidaGravada saida;
     t.clica(QStringLiteral("Imprimir"));
     ASSERT_EQ(saida.previas.size(), 1u);
@@ -265,4 +273,40 @@ TEST(JanelasEstoque, BaixarEstoqueProcessaCadaItemDaNota)
     EXPECT_DOUBLE_EQ(amb.saldo(b), -1);
     EXPECT_DOUBLE_EQ(amb.saldoGrade(a, g), -3);   // without grades: the single grade row
     OrigemBaixa.clear();
+}
+
+TEST(JanelasEstoque, AcertoDeGradeNaGradeGenericaLancaADiferenca)
+{
+    AmbienteJanelas amb;
+    amb.parametro(QStringLiteral("GE_TRABALHA_GRADE"), QStringLiteral("S"));
+    amb.parametro(QStringLiteral("ES_TIPOLAN_GRADE"), QStringLiteral("1"));
+    amb.executa(QStringLiteral("INSERT INTO EST_TIPOGRADE (CODTIPOGRADE, DESCRICAO, DIVISAO) VALUES (1, 'UNICA', 'U')"));
+    const int g = amb.grade(QStringLiteral("U"));
+    const int id = amb.mercadoria(QStringLiteral("BONE"));
+    amb.executa(QStringLiteral("UPDATE EST_MERCADORIA SET CODTIPOGRADE = 1 WHERE ID_MERCADORIA = ?"), {id});
+    amb.linhaGrade(id, g);
+    amb.item(amb.movimento(QStringLiteral("2"), amb.compra), id, 3, g);
+    ReprocessaSaldoMercadoria(id);
+    amb.criaUsuario(QStringLiteral("GERENTE"), QStringLiteral("g-1"), 1);
+    amb.defineDireito(1, QStringLiteral("formEstoqueMercadoria"), QStringLiteral("BOTAO"), QStringLiteral("Acerto de Estoque"), 2);
+
+    TformEstoqueMercadoria cadastro;
+    cadastro.MercadoriaInicial = id;
+    cadastro.show();
+    amb.dialogos.digita(QStringLiteral("g-1"));
+    amb.dialogos.escolhe(3);   // "Saldo Grade"
+    amb.dialogos.naJanela(Tela::roteiro([](Tela& grade) {
+        EXPECT_EQ(grade.coluna(QStringLiteral("dbgCadastro"), QStringLiteral("Saldo")), QStringList{QStringLiteral("3,00")});
+        grade.clica(QStringLiteral("Alterar"));
+        grade.clicaCelula(QStringLiteral("dbgCadastro"), 0, QStringLiteral("Saldo"), 2);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1"));
+        grade.tecla(Qt::Key_Return);
+        grade.clica(QStringLiteral("Gravar"));
+        grade.clica(QStringLiteral("Fechar"));
+    }));
+    Tela(&cadastro).clica(QStringLiteral("btnAcerto"));
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT QUANTIDADE FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"), {MovimentoAcertoGrade})
+                  .toDouble(),
+              2.0);
+    EXPECT_DOUBLE_EQ(amb.saldoGrade(id, g), 1);
 }

@@ -278,3 +278,67 @@ TEST(Movimento, NotaExcluidaOuTipoQueDeixaDeMovimentarSaemDoSaldo)
     amb.est->procReprocessaSaldo(a);
     EXPECT_DOUBLE_EQ(amb.saldo(a), -2);
 }
+
+TEST(Movimento, LinhaMostraOSaldoDaListaDeMercadorias)
+{
+    AmbienteMovimento amb;
+    const int venda = amb.tipoNota(QStringLiteral("VENDA"), QStringLiteral("S"), QStringLiteral("S"), QStringLiteral("S"));
+    const int a = amb.mercadoria(QStringLiteral("PREGO"));
+    amb.executa(QStringLiteral("UPDATE EST_MERCADORIA SET SALDO = 12.5 WHERE ID_MERCADORIA = ?"), {a});
+    const int nota = amb.movimento(QStringLiteral("3"), venda);
+    amb.item(nota, a, 1);
+    amb.est->cdsBuscaMerc->Close();
+    amb.est->cdsBuscaMerc->setSQL(TdmEST::SQLBuscaMercadoria());
+    amb.est->cdsBuscaMerc->Open();
+    amb.ens->AbreMovimentoSaidaPorId(nota);
+    EXPECT_DOUBLE_EQ(amb.ens->cdsItensMovimentoSaida->FieldByName(QStringLiteral("SALDO")).AsFloat(), 12.5);
+}
+
+TEST(Movimento, CarimbosEPrecoLiquidoDasLinhas)
+{
+    AmbienteMovimento amb;
+    const int venda = amb.tipoNota(QStringLiteral("VENDA"), QStringLiteral("S"), QStringLiteral("S"), QStringLiteral("S"));
+    TdmENS& ens = *amb.ens;
+    // A header posted with its id keeps it and gets no registration date; a grade row takes the
+    // line parked in the tag even when it names another.
+    ens.AbreMovimentoSaidaPorId(-1);
+    ens.cdsMovimentoSaida->Append();
+    ens.cdsMovimentoSaida->FieldByName(QStringLiteral("ID_MOVIMENTO")).SetValue(4242);
+    ens.cdsMovimentoSaida->FieldByName(QStringLiteral("TIPO")).SetValue(QStringLiteral("3"));
+    ens.cdsMovimentoSaida->FieldByName(QStringLiteral("CODTIPONOTA")).SetValue(venda);
+    ens.cdsMovimentoSaida->FieldByName(QStringLiteral("DESCONTOPERCENTUAL")).SetValue(10);
+    ens.qryMovimentoGradeSaidaTag = 77;
+    ens.cdsMovimentoGradeSaida->Append();
+    ens.cdsMovimentoGradeSaida->FieldByName(QStringLiteral("ID_ITENSMOVIMENTO")).SetValue(5);
+    ens.cdsMovimentoGradeSaida->Post();
+    ens.cdsMovimentoSaida->Post();
+    EXPECT_TRUE(amb.valor(QStringLiteral("SELECT DTCADASTRO FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = 4242")).isNull());
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT ID_ITENSMOVIMENTO FROM ENS_MOVIMENTOGRADE")).toInt(), 77);
+
+    // Net price of each line: the note's 10 % on goods lines, a unit discount (even 0) instead.
+    struct Caso {
+        const char* tipo;
+        QVariant descontoUnitario;
+        double liquido;
+    } casos[] = {{"M", QVariant(), 9.0}, {"M", QString(QStringLiteral("0")), 10.0}, {"M", QString(QStringLiteral("1.5")), 8.5},
+                 {"A", QVariant(), 10.0}, {"S", QVariant(), 10.0}};
+    for (const Caso& c : casos) {
+        const int item = amb.item(4242, 0, 2, 0, QLatin1String(c.tipo));
+        amb.executa(QStringLiteral("UPDATE ENS_ITENSMOVIMENTO SET VALORMERCADORIA = 10, VALORTOTAL = 20, DESCONTOUNITARIO = ? "
+                                   "WHERE ID_ITENSMOVIMENTO = ?"),
+                    {c.descontoUnitario.isValid() ? c.descontoUnitario : QVariant(QMetaType(QMetaType::QString)), item});
+    }
+    DataSet& v = *ens.cdsItensVenda;
+    v.setParametro(QStringLiteral("ID"), 4242);
+    v.Open();
+    ASSERT_EQ(v.RecordCount(), 5);
+    for (int i = 0; i < 5; ++i) {
+        v.setRecNo(i + 1);
+        EXPECT_DOUBLE_EQ(v.FieldByName(QStringLiteral("PRECOLIQUIDO")).AsFloat(), casos[i].liquido) << i;
+        EXPECT_DOUBLE_EQ(v.FieldByName(QStringLiteral("PRECOTOTAL")).AsFloat(), 2 * casos[i].liquido) << i;
+    }
+    amb.parametro(QStringLiteral("VE_DESC_MERC_AVULSA"), QStringLiteral("S"));
+    v.Refresh();
+    v.setRecNo(4);
+    EXPECT_DOUBLE_EQ(v.FieldByName(QStringLiteral("PRECOLIQUIDO")).AsFloat(), 9.0);
+}

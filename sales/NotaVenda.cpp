@@ -1,0 +1,524 @@
+#include "sales/NotaVenda.h"
+
+#include "framework/Acesso.h"
+#include "framework/Parametros.h"
+#include "framework/Sessao.h"
+#include "framework/dmSYS.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/Transacao.h"
+#include "platform/ui/Dialogos.h"
+#include "sales/RegrasVenda.h"
+#include "stock/RotinasEstoque.h"
+#include "stock/RotinasMercadoria.h"
+#include "stock/dmENS.h"
+#include "stock/dmEST.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+LiberacaoVenda& liberacao()
+{
+    static LiberacaoVenda l;
+    return l;
+}
+
+Campo& campo(DataSet& ds, const char* nome) { return ds.FieldByName(QLatin1String(nome)); }
+
+void executa(QSqlDatabase& db, const QString& sql, const QVariantList& valores)
+{
+    QSqlQuery q(db);
+    q.prepare(sql);
+    for (const QVariant& v : valores) q.addBindValue(v);
+    if (!q.exec()) throw std::runtime_error(q.lastError().text().toStdString());
+}
+
+// A deleted note: STATUS "E", its measurements gone, the movements grouped into it active again
+// and their links removed, in the transaction of its deletion audit.
+const bool exclusaoNota = (TdmSYS::RegistraExclusaoLogica(QStringLiteral("MOV"),
+                                                          [](QSqlDatabase& db, int chave) {
+                                                              executa(db,
+                                                                      QStringLiteral("DELETE FROM ENS_MOVIMENTO_MEDICAO "
+                                                                                     "WHERE ID_MOVIMENTO = ?"),
+                                                                      {chave});
+                                                              executa(db,
+                                                                      QStringLiteral("UPDATE ENS_MOVIMENTO SET STATUS = 'E' "
+                                                                                     "WHERE ID_MOVIMENTO = ?"),
+                                                                      {chave});
+                                                              executa(db,
+                                                                      QStringLiteral(
+                                                                          "UPDATE ENS_MOVIMENTO SET STATUS = NULL WHERE "
+                                                                          "ID_MOVIMENTO IN (SELECT ID_MOVIMENTO_ORIGEM FROM "
+                                                                          "ENS_MOVIMENTOAGRUPADO WHERE ID_MOVIMENTO_DESTINO = ?)"),
+                                                                      {chave});
+                                                              executa(db,
+                                                                      QStringLiteral("DELETE FROM ENS_MOVIMENTOAGRUPADO "
+                                                                                     "WHERE ID_MOVIMENTO_DESTINO = ?"),
+                                                                      {chave});
+                                                          }),
+                           true);
+
+} // namespace
+
+void DefineLiberacaoVenda(LiberacaoVenda l) { liberacao() = std::move(l); }
+
+NotaVenda::NotaVenda(ModoNota modo) : m_modo(modo) {}
+
+DataSet& NotaVenda::cabecalho() const { return *dmENS->cdsMovimentoSaida; }
+DataSet& NotaVenda::itens() const { return *dmENS->cdsItensMovimentoSaida; }
+
+int NotaVenda::idMovimento() const
+{
+    DataSet& c = cabecalho();
+    if (!c.Active() || (c.IsEmpty() && !c.emEdicao())) return 0;
+    return int(campo(c, "ID_MOVIMENTO").AsInteger());
+}
+
+bool NotaVenda::excluida() const
+{
+    DataSet& c = cabecalho();
+    return c.Active() && !c.IsEmpty() && campo(c, "STATUS").AsString().trimmed() == QStringLiteral("E");
+}
+
+bool NotaVenda::aberta() const
+{
+    DataSet& c = cabecalho();
+    if (!c.Active() || (c.IsEmpty() && !c.emEdicao())) return false;
+    return campo(c, "DTFECHAMENTO").IsNull() && !excluida();
+}
+
+void NotaVenda::Carrega(int id)
+{
+    dmENS->AbreMovimentoSaidaPorId(id > 0 ? id : -1);
+    m_nova = false;
+    m_mercAvulsa = id > 0 ? AtualizaTotaisItens(cabecalho(), id) : 0;
+}
+
+void NotaVenda::Novo()
+{
+    // The header dataset opened on no row: the window only inserts into it.
+    dmENS->AbreMovimentoSaidaPorId(-1);
+    m_retrato.clear();
+    m_retratoInclusao = true;
+    m_nova = true;
+    m_numeroSorteado = 0;
+    m_contadorNumero.clear();
+    DataSet& c = cabecalho();
+    c.Append();
+    const QDate hoje = DataServidor();
+    campo(c, "TIPO").SetValue(QStringLiteral("3"));
+    for (const char* d : {"DTCADASTRO", "DTEMISSAO", "DTENTRADA"}) campo(c, d).SetAsDate(hoje);
+    campo(c, "HORA_ABRIU").SetValue(HoraServidor());
+    campo(c, "CLIENTECADASTRADO").SetValue(QStringLiteral("S"));
+    for (const char* z : {"VALORMERCADORIAS", "VALORDESCONTO", "DESCONTOPERCENTUAL", "VALORACRESCIMO", "VALORNOTA", "VALORENTRADA"})
+        campo(c, z).SetValue(0);
+    const int plano = PegaParametro(QStringLiteral("VE_PLANO_NV")).Inteiro(0);
+    if (plano > 0) campo(c, "CODCONDICAOPAGAMENTO").SetValue(plano);
+    if (PegaParametro(QStringLiteral("VE_TAXA_AVULSA")).Ligado()) {
+        const int taxa = PegaParametro(QStringLiteral("VE_TAXA_PADRAO")).Inteiro(0);
+        if (taxa > 0) campo(c, "CODTAXA").SetValue(taxa);
+    }
+    if (m_modo == ModoNota::Orcamento) {
+        const QString termo = QStringList{PegaParametro(QStringLiteral("VE_MSG_ORC1")).Texto().trimmed(),
+                                          PegaParametro(QStringLiteral("VE_MSG_ORC2")).Texto().trimmed(),
+                                          PegaParametro(QStringLiteral("VE_MSG_ORC3")).Texto().trimmed()}
+                                  .join(QLatin1Char(' '));
+        if (!termo.trimmed().isEmpty()) campo(c, "TERMORESPONSA").SetValue(termo);
+    }
+    m_valorNotaAnterior = 0;
+    m_condicaoAnterior = 0;
+    m_idCliForParcelas = 0;
+    m_clienteCadastradoAnterior = QStringLiteral("S");
+    m_mercAvulsa = 0;
+    IdVendedorPadrao = 0;
+    MotivoBloqueio.clear();
+}
+
+void NotaVenda::retrato()
+{
+    m_retrato.clear();
+    DataSet& c = cabecalho();
+    for (int i = 0; i < c.FieldCount(); ++i) {
+        Campo& f = c.Fields(i);
+        if (f.FieldKind() != TipoConteudo::Dados || f.DataType() == TipoCampo::Binario) continue;
+        m_retrato.insert(f.FieldName(), f.Value());
+    }
+}
+
+bool NotaVenda::Alterar()
+{
+    DataSet& c = cabecalho();
+    if (!campo(c, "DTFECHAMENTO").IsNull()) {
+        Dialogos::MostraAviso(QStringLiteral("Nota Encerrada!!!\r\rPara modificá-la é necessário desfazer o encerramento,\r"
+                                             "tornando a Nota Ativa novamente."));
+        return false;
+    }
+    retrato();
+    m_retratoInclusao = false;
+    MotivoBloqueio.clear();
+    m_valorNotaAnterior = campo(c, "VALORNOTA").AsFloat();
+    c.Edit();
+    if (m_modo == ModoNota::Orcamento && campo(c, "TERMORESPONSA").IsNull()) {
+        const QString termo = QStringList{PegaParametro(QStringLiteral("VE_MSG_ORC1")).Texto().trimmed(),
+                                          PegaParametro(QStringLiteral("VE_MSG_ORC2")).Texto().trimmed(),
+                                          PegaParametro(QStringLiteral("VE_MSG_ORC3")).Texto().trimmed()}
+                                  .join(QLatin1Char(' '));
+        if (!termo.trimmed().isEmpty()) campo(c, "TERMORESPONSA").SetValue(termo);
+    }
+    for (const char* z : {"VALORMERCADORIAS", "VALORDESCONTO", "DESCONTOPERCENTUAL", "VALORACRESCIMO"})
+        if (campo(c, z).IsNull()) campo(c, z).SetValue(0);
+    if (!campo(c, "CODCONDICAOPAGAMENTO").IsNull()) m_condicaoAnterior = int(campo(c, "CODCONDICAOPAGAMENTO").AsInteger());
+    m_clienteCadastradoAnterior = campo(c, "CLIENTECADASTRADO").AsString().trimmed();
+    const int cli = int(campo(c, "ID_CLIFOR").AsInteger());
+    m_idCliForParcelas = 0;
+    if (cli > 0) {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 1 FROM VW_CONTAS WHERE ID_MOVIMENTO = ?"), {idMovimento()});
+        if (q.next()) m_idCliForParcelas = cli;
+    }
+    IdVendedorPadrao = 0;
+    m_mercAvulsa = AtualizaTotaisItens(c, idMovimento());
+    return true;
+}
+
+bool NotaVenda::DefineTipoNota(int codTipoNota)
+{
+    DataSet& c = cabecalho();
+    if (codTipoNota <= 0) {
+        Dialogos::Mensagem(QStringLiteral("Escolha o Tipo de Lançamento!"));
+        return false;
+    }
+    if (!c.emEdicao()) c.Edit();
+    campo(c, "CODTIPONOTA").SetValue(codTipoNota);
+    if (!campo(c, "NUMERO").AsString().trimmed().isEmpty()) return true;
+    QString contador;
+    QString prefixo;
+    if (m_modo == ModoNota::Orcamento) {
+        contador = QStringLiteral("CODORCAMENTO");
+    } else if (PegaParametro(QStringLiteral("VE_NUM_NOTA")).Igual(2)) {
+        if (PegaParametro(QStringLiteral("VE_TIPOLAN_NUMDIF")).Igual(codTipoNota)) {
+            contador = QStringLiteral("CODNOTASEPARADA");
+            prefixo = QStringLiteral("NV");
+        } else {
+            contador = QStringLiteral("CODNOTAVENDA");
+        }
+    }
+    if (contador.isEmpty()) return true;
+    const int n = dmSYS->NovoCodigo(contador);
+    campo(c, "NUMERO").SetValue(prefixo + QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0')));
+    m_numeroSorteado = n;
+    m_contadorNumero = contador;
+    return true;
+}
+
+bool NotaVenda::ehOrcamentoTipo() const
+{
+    const int tipo = int(campo(cabecalho(), "CODTIPONOTA").AsInteger());
+    if (tipo <= 0) return m_modo == ModoNota::Orcamento;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT BAIXASALDO, BAIXAGRADE, GERAPARCELA FROM GER_TIPONOTA WHERE CODTIPONOTA = ?"),
+                                 {tipo});
+    if (!q.next()) return false;
+    return TipoNotaOrcamento(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+}
+
+double NotaVenda::PrecoMercadoria(int idMercadoria) const
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT PRECOVENDA, PRECOCUSTO FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"),
+                                 {idMercadoria});
+    if (!q.next()) return 0;
+    const int tipo = int(campo(cabecalho(), "CODTIPONOTA").AsInteger());
+    if (tipo > 0) {
+        QSqlQuery t = dmSYS->Executa(QStringLiteral("SELECT TIPOPRECO FROM GER_TIPONOTA WHERE CODTIPONOTA = ?"), {tipo});
+        if (t.next() && t.value(0).toString().trimmed() == QStringLiteral("C")) return q.value(1).toDouble();
+    }
+    return q.value(0).toDouble();
+}
+
+void NotaVenda::atualizaTotais()
+{
+    DataSet& c = cabecalho();
+    if (!c.emEdicao()) c.Edit();
+    m_mercAvulsa = AtualizaTotaisItens(c, idMovimento());
+    AjustaTotaisNota(c, NotaPrestacaoServico(), dmENS->cdsOrdemServico);
+    c.Post();
+    c.ApplyUpdates(0);
+}
+
+NotaVenda::Recusa NotaVenda::GravaItem(Linha l)
+{
+    DataSet& c = cabecalho();
+    if (l.valor == 0) {
+        Dialogos::Mensagem(QStringLiteral("Informe um valor para a mercadoria"));
+        return Recusa::Valor;
+    }
+    const bool completa = l.idMercadoria > 0 && l.quantidade > 0 &&
+                          !(PegaParametro(QStringLiteral("GE_TRABALHA_GRADE")).Ligado() && l.codGrade <= 0);
+    // Credit: only the increase of the line is tested.
+    const double aumento = ArredondaMoeda(l.quantidade * l.valor) - l.valorItemAnterior;
+    if (modoVenda()) {
+        const ResultadoLimite r = VerificaLimiteItem(int(campo(c, "ID_CLIFOR").AsInteger()), idMovimento(),
+                                                     campo(c, "VALORNOTA").AsFloat(), aumento, true);
+        if (!r.passa) {
+            Dialogos::MostraAviso(r.mensagem);
+            MotivoBloqueio = MotivoLimiteEstourado;
+            const bool direito = TemAcesso(nullptr, FormularioVenda, QStringLiteral("BOTAO"),
+                                           QStringLiteral("Liberar compras acima do Limite"));
+            if (!direito) {
+                if (sessao().TagFuncionario != 0)
+                    Dialogos::Mensagem(QStringLiteral("Este perfil não tem permissão para liberar compras\r"
+                                                      "acima do limite de crédito!"));
+                return Recusa::Limite;
+            }
+            if (!liberacao() || !liberacao()(MotivoBloqueio)) return Recusa::Limite;
+        }
+    }
+    const bool orcamento = ehOrcamentoTipo();
+    if (!orcamento && l.idMercadoria > 0 && l.quantidade != 0) {
+        if (l.idMercadoria != l.idMercadoriaAnterior) l.quantidadeAnterior = 0;
+        VerificaSaldoGrade(l.idMercadoria, l.codGrade, QStringLiteral("VE"), l.quantidade, l.quantidadeAnterior);
+        if (dmEST->qrySaldoGradeTag == -1) {
+            dmEST->qrySaldoGradeTag = 0;
+            return Recusa::Estoque;
+        }
+    }
+    if (!completa) {
+        Dialogos::MostraAviso(QStringLiteral("Dados incompletos!!!\rProduto, Valor, Quantidade são obrigatórios!"));
+        return Recusa::Incompleta;
+    }
+
+    // The header is stored first, so that the line has its note.
+    if (c.emEdicao()) {
+        c.Post();
+        c.ApplyUpdates(0);
+    }
+    DataSet& it = itens();
+    double custo = 0;
+    {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT PRECOCUSTO FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {l.idMercadoria});
+        if (q.next()) custo = q.value(0).toDouble();
+    }
+    if (l.idItem > 0) {
+        if (!it.Locate(QStringLiteral("ID_ITENSMOVIMENTO"), l.idItem)) throw std::runtime_error("linha não encontrada");
+        it.Edit();
+    } else {
+        it.Append();
+    }
+    campo(it, "ID_MOVIMENTO").SetValue(idMovimento());
+    campo(it, "ID_MERCADORIA").SetValue(l.idMercadoria);
+    if (l.codGrade > 0) campo(it, "CODGRADE").SetValue(l.codGrade);
+    else campo(it, "CODGRADE").SetValue(QVariant());
+    campo(it, "QUANTIDADE").SetValue(l.quantidade);
+    campo(it, "VALORMERCADORIA").SetValue(l.valor);
+    if (l.quantidade > 0) campo(it, "VALORTOTAL").SetValue(ArredondaMoeda(l.quantidade * l.valor));
+    campo(it, "VALORCUSTO").SetValue(custo);
+    campo(it, "TIPO").SetValue(QStringLiteral("M"));
+    campo(it, "DTMOVIMENTO").SetAsDate(DataServidor());
+    if (campo(it, "ID_VENDEDOR").IsNull()) {
+        const int vendedor = l.idVendedor > 0 ? l.idVendedor : IdVendedorPadrao;
+        if (vendedor > 0) campo(it, "ID_VENDEDOR").SetValue(vendedor);
+    }
+    it.Post();   // applied at once: the header is stored
+    atualizaTotais();
+    if (!orcamento) {
+        ReprocessaSaldoMercadoria(l.idMercadoria);
+        if (l.idMercadoriaAnterior > 0 && l.idMercadoriaAnterior != l.idMercadoria) ReprocessaSaldoMercadoria(l.idMercadoriaAnterior);
+    }
+    c.Edit();
+    return Recusa::Nenhuma;
+}
+
+void NotaVenda::ExcluiItem(int idItem)
+{
+    DataSet& c = cabecalho();
+    if (c.emEdicao()) {
+        c.Post();
+        c.ApplyUpdates(0);
+    }
+    DataSet& it = itens();
+    if (!it.Locate(QStringLiteral("ID_ITENSMOVIMENTO"), idItem)) return;
+    const int produto = int(campo(it, "ID_MERCADORIA").AsInteger());
+    const QString tipo = campo(it, "TIPO").AsString().trimmed();
+    if (tipo == QStringLiteral("A") || tipo == QStringLiteral("V")) {
+        DataSet& av = *dmENS->cdsMercadoriaAvulsa;
+        if (av.Locate(QStringLiteral("ID_ITENSMOVIMENTO"), idItem)) av.Delete();
+    }
+    it.Delete();
+    atualizaTotais();
+    if (!ehOrcamentoTipo() && produto > 0) ReprocessaSaldoMercadoria(produto);
+    c.Edit();
+}
+
+void NotaVenda::DescontoPercentualDigitado(double percentual)
+{
+    DataSet& c = cabecalho();
+    if (!c.emEdicao()) return;
+    campo(c, "DESCONTOPERCENTUAL").SetValue(percentual);
+    if (percentual > 0)
+        campo(c, "VALORDESCONTO").SetValue(DescontoDoPercentual(campo(c, "VALORMERCADORIAS").AsFloat(), m_mercAvulsa, percentual));
+    else
+        campo(c, "VALORDESCONTO").SetValue(0);
+    AjustaTotaisNota(c, NotaPrestacaoServico(), dmENS->cdsOrdemServico);
+}
+
+void NotaVenda::DescontoValorDigitado(double valor)
+{
+    DataSet& c = cabecalho();
+    if (!c.emEdicao()) return;
+    campo(c, "VALORDESCONTO").SetValue(valor);
+    campo(c, "DESCONTOPERCENTUAL").SetValue(PercentualDoDesconto(campo(c, "VALORMERCADORIAS").AsFloat(), m_mercAvulsa, valor));
+    AjustaTotaisNota(c, NotaPrestacaoServico(), dmENS->cdsOrdemServico);
+}
+
+void NotaVenda::excluiParcelasSeMudou()
+{
+    DataSet& c = cabecalho();
+    const int id = idMovimento();
+    if (id <= 0) return;
+    const int cli = int(campo(c, "ID_CLIFOR").AsInteger());
+    const QString cadastrado = campo(c, "CLIENTECADASTRADO").AsString().trimmed();
+    const bool condicaoDefinida = !campo(c, "CODCONDICAOPAGAMENTO").IsNull();
+    const int condicao = int(campo(c, "CODCONDICAOPAGAMENTO").AsInteger());
+    const double valorNota = campo(c, "VALORNOTA").AsFloat();
+    const bool clienteMudou = (cli > 0 && cli != m_idCliForParcelas) || cadastrado != m_clienteCadastradoAnterior;
+    const bool valorMudou = std::abs(valorNota - m_valorNotaAnterior) > 0.004;
+    if (!((condicaoDefinida && m_condicaoAnterior > 0) || valorMudou || clienteMudou)) return;
+    QList<int> contas;
+    {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT ID_CONTA FROM VW_CONTAS WHERE ID_MOVIMENTO = ?"), {id});
+        while (q.next()) contas << q.value(0).toInt();
+    }
+    if (contas.isEmpty()) return;
+    QString t;
+    if (condicaoDefinida && condicao != m_condicaoAnterior) t += QStringLiteral("A condição de Pagamento foi modificada!\r");
+    if (valorMudou) t += QStringLiteral("O Valor Anterior da Nota foi modificado!\r");
+    if (clienteMudou) t += QStringLiteral("O cliente foi modificado!\r");
+    if (t.isEmpty()) return;
+    Dialogos::MostraAviso(t + QStringLiteral("\rO sistema excluirá as parcelas atuais para que no Encerramento\r"
+                                             "sejam geradas novas parcelas."));
+    Transacao tr(dmSYS->SQLConn);
+    for (int conta : contas) {
+        dmSYS->Executa(QStringLiteral("UPDATE CNT_CONTA SET STATUS = 'E' WHERE ID_CONTA = ?"), {conta});
+        dmSYS->ExcluirTupla(conta, funcionarioAuditoria, QStringLiteral("CNA"));
+    }
+    tr.commit();
+}
+
+void NotaVenda::gravaAuditoria()
+{
+    const int f = funcionarioAuditoria;
+    if (f == 0 || f == UsuarioMestre) return;
+    const int id = idMovimento();
+    if (m_retratoInclusao) {
+        dmSYS->AlterarTupla(id, f, QStringLiteral("MOV"), QStringLiteral("INCLUSÃO"));
+        return;
+    }
+    DataSet& c = cabecalho();
+    QStringList linhas;
+    static const QStringList carimbos = {QStringLiteral("DT_INC_ALT"), QStringLiteral("HR_INC_ALT")};
+    for (auto it = m_retrato.constBegin(); it != m_retrato.constEnd(); ++it) {
+        if (carimbos.contains(it.key())) continue;
+        Campo* f2 = c.FindField(it.key());
+        if (!f2) continue;
+        const QString antes = f2->formata(it.value());
+        const QString depois = f2->formata(f2->Value());
+        if (antes == depois) continue;
+        linhas << f2->DisplayLabel() + QStringLiteral(": ") + antes + QStringLiteral(" para ") + depois;
+    }
+    if (!linhas.isEmpty()) dmSYS->AlterarTupla(id, f, QStringLiteral("MOV"), linhas.join(QLatin1Char('\n')));
+}
+
+bool NotaVenda::Salvar()
+{
+    DataSet& c = cabecalho();
+    if (!c.emEdicao()) return true;
+    const bool servico = NotaPrestacaoServico();
+    if (modoVenda() && (PegaParametro(QStringLiteral("VE_NV_CLIOBRIGATORIO")).Ligado() ||
+                        (servico && PegaParametro(QStringLiteral("VE_OS_CLIOBRIGATORIO")).Ligado()))) {
+        if (campo(c, "CLIENTECADASTRADO").AsString().trimmed() == QStringLiteral("N") || campo(c, "ID_CLIFOR").IsNull()) {
+            Dialogos::MostraAviso(QStringLiteral("Cliente obrigatório!"));
+            return false;
+        }
+    }
+    AjustaTotaisNota(c, servico, dmENS->cdsOrdemServico);
+    excluiParcelasSeMudou();
+    if (campo(c, "CLIENTECADASTRADO").AsString().trimmed() == QStringLiteral("N")) {
+        campo(c, "ID_CLIFOR").SetValue(QVariant());
+    } else {
+        DataSet& av = *dmENS->cdsClienteAvulso;
+        if (av.Active() && !av.IsEmpty()) av.Delete();
+    }
+    c.Post();
+    if (c.ApplyUpdates(0) > 0) {
+        c.Edit();
+        return false;
+    }
+    gravaAuditoria();
+    m_nova = false;
+    m_retratoInclusao = false;
+    m_numeroSorteado = 0;
+    MotivoBloqueio.clear();
+    return true;
+}
+
+bool NotaVenda::Excluir()
+{
+    const int id = idMovimento();
+    if (id <= 0) return false;
+    {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 1 FROM CNT_CONTA WHERE ID_MOVIMENTO = ? AND DTPAGAMENTO IS NOT NULL "
+                                                    "AND (STATUS IS NULL OR STATUS <> 'E')"),
+                                     {id});
+        if (q.next()) {
+            Dialogos::Confirma(QStringLiteral("Existe parcela quitada nesta nota!!!\r\rO valor da quitação está vinculado ao caixa, "
+                                              "por isso a exclusão\rnão será possível.\r\rPara excluí-la é necessário desfazer a "
+                                              "baixa da Parcela\rno Cadastro de Contas.\r\rDeseja acessar o Cadastro de Contas para "
+                                              "Cancelar a Baixa?"));
+            return false;
+        }
+    }
+    {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 1 FROM ENS_MOVIMENTOAGRUPADO WHERE ID_MOVIMENTO_DESTINO = ?"), {id});
+        if (q.next() && !Dialogos::Confirma(QStringLiteral("Esta nota tem movimentos de origem relacionados!\r\rEstes voltarão à "
+                                                           "ficar ativos!\r\rProsseguir?")))
+            return false;
+    }
+    if (!Dialogos::Confirma(QStringLiteral("Deseja excluir a Nota?"))) return false;
+    QList<int> produtos;
+    {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT DISTINCT COALESCE(ID_MERCADORIA, 0) FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"),
+                                     {id});
+        while (q.next()) produtos << q.value(0).toInt();
+    }
+    dmSYS->ExcluirTupla(id, funcionarioAuditoria, QStringLiteral("MOV"));
+    Carrega(id);
+    // A deleted note's goods count no more: their balances are brought up to date (lines without a
+    // product have no balance to bring).
+    produtos.removeAll(0);
+    ReprocessaSaldos(produtos);
+    AtualizaBuscaMercadoria();
+    Dialogos::Mensagem(QStringLiteral("Nota Excluída com sucesso!"));
+    return true;
+}
+
+int NotaVenda::NumeroInteiro(const QString& numero)
+{
+    const QString n = numero.trimmed();
+    if (n.startsWith(QStringLiteral("NV"))) return n.mid(2, 6).toInt();
+    return n.toInt();
+}
+
+void NotaVenda::CancelaCabecalho()
+{
+    DataSet& c = cabecalho();
+    if (c.emEdicao()) c.Cancel();
+    const int id = idMovimento();
+    if (m_nova && id > 0) Carrega(id);   // the lines already saved keep their note
+    m_nova = false;
+    const int mostrado = c.Active() && !c.IsEmpty() ? NumeroInteiro(campo(c, "NUMERO").AsString()) : 0;
+    if (m_numeroSorteado > 0 && m_numeroSorteado != mostrado) dmSYS->VoltaCodigo(m_contadorNumero, m_numeroSorteado);
+    m_numeroSorteado = 0;
+    MotivoBloqueio.clear();
+}

@@ -1,0 +1,116 @@
+#pragma once
+// The sale note being written on the note window, over dmENS->cdsMovimentoSaida and its lines:
+// new note, change, goods lines (price, stock and credit checks), totals and discount, save
+// with its audit, deletion and the cancel of header changes. The window drives it and shows
+// what it refuses; every refusal leaves what was typed in place.
+
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+
+class DataSet;
+
+// What the note window's mode is: sale notes, quotes or fiscal coupons.
+enum class ModoNota { Venda = 1, Orcamento = 2, Cupom = 5 };
+
+// The rights of the note window's buttons (form "formVendaCadastro", group "BOTAO", the hint).
+inline const QString FormularioVenda = QStringLiteral("formVendaCadastro");
+
+// The credit-release box of a note whose line passed the limit (built with the credit-limit
+// window; while none is installed a user with the release right is refused like the others).
+// Returns true when the sale was released.
+using LiberacaoVenda = std::function<bool(const QString& motivo)>;
+void DefineLiberacaoVenda(LiberacaoVenda liberacao);
+
+class NotaVenda {
+public:
+    explicit NotaVenda(ModoNota modo = ModoNota::Venda);
+
+    ModoNota modo() const { return m_modo; }
+    bool modoVenda() const { return m_modo == ModoNota::Venda; }
+    DataSet& cabecalho() const;
+    DataSet& itens() const;
+    int idMovimento() const;
+    // The note on screen is not empty, not closed and not deleted.
+    bool aberta() const;
+    bool excluida() const;
+    bool nova() const { return m_nova; }
+
+    // The employee who acted (rights check), recorded by the audit.
+    int funcionarioAuditoria = 0;
+    int IdVendedorPadrao = 0;
+    QString MotivoBloqueio;
+
+    // Loads a note (its id), or leaves the dataset empty for 0.
+    void Carrega(int idMovimento);
+    // Starts a new note in the header dataset with its defaults.
+    void Novo();
+    // Opens the note for change; refuses a closed note (message) and returns false.
+    bool Alterar();
+
+    // The kind chosen (leaving the kind box): "Escolha o Tipo de Lançamento!" without one; draws
+    // the note's number (quotes, or sale notes with VE_NUM_NOTA 2) when it has none.
+    bool DefineTipoNota(int codTipoNota);
+
+    // A goods line as typed on the entry panel.
+    struct Linha {
+        int idItem = 0;              // 0 for a new line
+        int idMercadoria = 0;
+        int codGrade = 0;
+        double quantidade = 1;
+        double valor = 0;            // unit price
+        int idVendedor = 0;
+        // The line's figures when its change began (0 for a new line).
+        int idMercadoriaAnterior = 0;
+        double quantidadeAnterior = 0;
+        double valorItemAnterior = 0;
+    };
+    enum class Recusa { Nenhuma, Valor, Limite, Estoque, Incompleta };
+    // Checks and writes a goods line; the header is stored with it and its totals follow.
+    // Shows its refusal and returns it (the line is not written).
+    Recusa GravaItem(Linha linha);
+    // The unit price of a product on this note: its cost price for a cost-price kind, else its
+    // sale price for the note's payment condition.
+    double PrecoMercadoria(int idMercadoria) const;
+    // Deletes a line (after the window's confirmation) and brings the totals up to date.
+    void ExcluiItem(int idItem);
+
+    // The discount boxes: leaving the percentage gives the value; leaving the value gives the
+    // percentage (4 decimals).
+    void DescontoPercentualDigitado(double percentual);
+    void DescontoValorDigitado(double valor);
+    double mercAvulsa() const { return m_mercAvulsa; }
+
+    // "Salvar": checks (customer required), totals, instalments that no longer match the note
+    // deleted, header stored, audit. False with the note still in edit when refused.
+    bool Salvar();
+    // "Excluir" after the rights check: paid instalment refused, grouped origins confirmed,
+    // confirmation; STATUS "E" with its audit, origins active again, balances re-computed.
+    bool Excluir();
+    // "Cancelar" after the user confirmed: the header's changes dropped and a drawn number
+    // that the note does not keep given back.
+    void CancelaCabecalho();
+
+    // The note's number as an integer (characters 3 to 8 of an "NV" number).
+    static int NumeroInteiro(const QString& numero);
+
+private:
+    void retrato();
+    void gravaAuditoria();
+    void atualizaTotais();
+    bool ehOrcamentoTipo() const;
+    void excluiParcelasSeMudou();
+
+    ModoNota m_modo;
+    bool m_nova = false;
+    double m_mercAvulsa = 0;
+    double m_valorNotaAnterior = 0;
+    int m_condicaoAnterior = 0;
+    int m_idCliForParcelas = 0;
+    QString m_clienteCadastradoAnterior;
+    int m_numeroSorteado = 0;
+    QString m_contadorNumero;
+    QVariantMap m_retrato;    // the header when the change began (empty for a new note)
+    bool m_retratoInclusao = false;
+};

@@ -1,0 +1,200 @@
+#include "sales/RegrasVenda.h"
+
+#include "finance/dmCNT.h"
+#include "framework/Parametros.h"
+#include "framework/dmSYS.h"
+#include "platform/core/Formatacao.h"
+#include "platform/data/DataSet.h"
+#include "stock/dmENS.h"
+
+#include <QSqlQuery>
+
+#include <cmath>
+
+namespace {
+
+Campo& campo(DataSet& ds, const char* nome) { return ds.FieldByName(QLatin1String(nome)); }
+double valor(DataSet& ds, const char* nome) { return campo(ds, nome).AsFloat(); }
+
+// Writes a value, putting the dataset in edit first when it is browsing.
+void escreve(DataSet& ds, const char* nome, const QVariant& v)
+{
+    Campo& c = campo(ds, nome);
+    if (c.Value() == v && c.IsNull() == v.isNull()) return;
+    if (!ds.emEdicao()) ds.Edit();
+    c.SetValue(v);
+}
+
+QString num(double v) { return FormataFloat(QStringLiteral("#0.00"), v); }
+
+bool atividade(const char* nome) { return PegaRamoAtividade().contains(QLatin1String(nome)); }
+
+} // namespace
+
+double LimiteCreditoCliente(int idCliFor)
+{
+    if (idCliFor <= 0) return 0;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT LIMITECREDITO, TIPOLIMITE FROM CLF_CLIENTE WHERE ID_CLIFOR = ?"), {idCliFor});
+    if (!q.next()) return 0;
+    const double limite = q.value(0).toDouble();
+    if (!atividade("CONSIGNADA") || q.value(1).toString().trimmed() != QStringLiteral("A")) return limite;
+    // Automatic limit of a consignment customer: from the last four closed consignment notes.
+    QSqlQuery u = dmSYS->Executa(
+        QStringLiteral("SELECT FIRST 4 VALORNOTA FROM VW_NOTAFISCAL WHERE ID_CLIFOR = ? AND TIPO = 'ORCAMENTO' AND TIPO_O = 'N' "
+                       "AND VALORNOTA > 0 AND DTFECHAMENTO IS NOT NULL AND CODTIPONOTA = ? "
+                       "ORDER BY DTFECHAMENTO DESC, ID_MOVIMENTO DESC"),
+        {idCliFor, PegaParametro(QStringLiteral("VE_NOTA_CONSIGNADA")).Inteiro(-1)});
+    double soma = 0;
+    int n = 0;
+    while (u.next()) {
+        soma += u.value(0).toDouble();
+        ++n;
+    }
+    if (n < 4) return limite;
+    return std::max(500.0, ArredondaMoeda(soma / 4 * 3.3333));
+}
+
+double ValorNotasAbertas(int idCliFor, int idMovimento)
+{
+    if (idCliFor <= 0 || !dmENS) return 0;
+    return dmENS->qryValorAtivo(idCliFor, idMovimento);
+}
+
+bool NotaPrestacaoServico(int codTipoNota)
+{
+    if (!atividade("ASSISTENCIA TECNICA") && !atividade("OFICINA MECANICA")) return false;
+    if (codTipoNota <= 0) return false;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT TIPOPS FROM GER_TIPONOTA WHERE CODTIPONOTA = ?"), {codTipoNota});
+    return q.next() && q.value(0).toString().trimmed() == QStringLiteral("S");
+}
+
+bool NotaPrestacaoServico()
+{
+    if (!dmENS || !dmENS->cdsMovimentoSaida->Active()) return false;
+    DataSet& m = *dmENS->cdsMovimentoSaida;
+    if (m.IsEmpty() && !m.emEdicao()) return false;
+    return NotaPrestacaoServico(int(campo(m, "CODTIPONOTA").AsInteger()));
+}
+
+double TotalVendidoConsignacao(int idMovimento)
+{
+    if (idMovimento <= 0 || !atividade("CONSIGNADA") || !PegaParametro(QStringLiteral("VE_DESC_JAVEN")).Ligado()) return 0;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT SUM(CAST(COALESCE(QT_VENDIDA, 0) * VALORMERCADORIA AS NUMERIC(15,2))) "
+                                                "FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"),
+                                 {idMovimento});
+    return q.next() ? q.value(0).toDouble() : 0;
+}
+
+ResultadoLimite TestaLimiteItem(const FigurasLimite& f)
+{
+    ResultadoLimite r;
+    if (f.limite <= 0) return r;
+    // A cash-only release lets any value pass.
+    if (f.temLiberacao && f.valorLiberado == 0 && f.tipoLiberado.trimmed() <= QStringLiteral("2")) return r;
+    const double g = f.vendaGarantida;
+    const double v = f.valorNota + f.aumento - g;
+    const QString pontos(70, QLatin1Char('.'));
+    double excesso = 0;
+    QString t;
+    if (f.valorLiberado > 0) {
+        if (!(v > f.valorLiberado)) return r;
+        t = QStringLiteral("LIMITE MÁXIMO DA NOTA ESTOURADO!\r") + pontos + QStringLiteral("\r") +
+            QStringLiteral("(+)Valor Máximo para esta Nota: ") + num(f.valorLiberado) + QStringLiteral("\r\r") +
+            QStringLiteral("(-)Valor desta Nota: ") + num(g + v) + QStringLiteral("\r\r");
+        excesso = v - f.valorLiberado;
+    } else {
+        const double a = f.valorAberto;
+        const double o = f.outrasNotas;
+        if (!(f.limite < o + v + a)) return r;
+        t = QStringLiteral("LIMITE DE CRÉDITO ESTOURADO!\r") + pontos + QStringLiteral("\r\r") +
+            QStringLiteral("(+)Valor do Limite: ") + num(f.limite) + QStringLiteral("\r\r");
+        if (a > 0) t += QStringLiteral("(-)Valor em Aberto: ") + num(a) + QStringLiteral("\r");
+        t += QStringLiteral("(-)Outras Notas Ativas: ") + num(o) + QStringLiteral("\r") + QStringLiteral("(-)Valor desta Nota: ") +
+             num(g + v) + QStringLiteral("\r\r");
+        excesso = v + o + a - f.limite;
+    }
+    if (f.mostraGarantida) t += QStringLiteral("(+)Venda Garantida: ") + num(g) + QStringLiteral("\r\r");
+    t += QStringLiteral("(=)Valor Acima do Limite: ") + num(excesso);
+    r.passa = false;
+    r.mensagem = t;
+    return r;
+}
+
+ResultadoLimite VerificaLimiteItem(int idCliFor, int idMovimento, double valorNota, double aumento, bool modoVenda)
+{
+    FigurasLimite f;
+    f.vendaGarantida = TotalVendidoConsignacao(idMovimento);
+    if (!PegaParametro(QStringLiteral("VE_TESTAR_LIMITE")).Ligado() || !modoVenda) return {};
+    f.limite = LimiteCreditoCliente(idCliFor);
+    if (f.limite <= 0) return {};
+    if (idMovimento > 0) {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 VALORLIBERADO, TIPOLIBERADO FROM ENS_MOVIMENTOLIBERACAO "
+                                                    "WHERE ID_MOVIMENTO = ? ORDER BY DATA DESC, HORA DESC"),
+                                     {idMovimento});
+        if (q.next()) {
+            f.temLiberacao = true;
+            f.valorLiberado = q.value(0).toDouble();
+            f.tipoLiberado = q.value(1).toString();
+        }
+    }
+    f.valorNota = valorNota;
+    f.aumento = aumento;
+    if (PegaParametro(QStringLiteral("VE_INCABERTO_LIM")).Ligado()) f.valorAberto = PegaValorAberto(idCliFor, idMovimento).toDouble();
+    f.outrasNotas = ValorNotasAbertas(idCliFor, idMovimento);
+    f.mostraGarantida = atividade("CONSIGNADA") && PegaParametro(QStringLiteral("VE_DESC_JAVEN")).Ligado();
+    return TestaLimiteItem(f);
+}
+
+double ArredondaMoeda(double v) { return std::nearbyint(v * 100.0) / 100.0; }
+
+double DescontoDoPercentual(double valorMercadorias, double mercAvulsa, double percentual)
+{
+    return ArredondaMoeda((valorMercadorias - mercAvulsa) * percentual / 100.0);
+}
+
+double PercentualDoDesconto(double valorMercadorias, double mercAvulsa, double desconto)
+{
+    const double base = valorMercadorias - mercAvulsa;
+    if (desconto <= 0 || base == 0) return 0;
+    return std::nearbyint(desconto / base * 100.0 * 10000.0) / 10000.0;
+}
+
+double AtualizaTotaisItens(DataSet& cab, int idMovimento)
+{
+    const TdmENS::SomaItens s = dmENS->qrySomaItens(idMovimento);
+    const double mercAvulsa = PegaParametro(QStringLiteral("VE_DESC_MERC_AVULSA")).Ligado() ? 0 : s.totalAvulsa;
+    if (!cab.emEdicao()) return mercAvulsa;
+    campo(cab, "VALORDESCONTOITEM").SetValue(s.totalDescontoItem);
+    if (valor(cab, "VALORMERCADORIAS") != s.totalProduto) {
+        campo(cab, "VALORMERCADORIAS").SetValue(s.totalProduto);
+        if (valor(cab, "VALORDESCONTO") > 0)
+            campo(cab, "VALORDESCONTO").SetValue(DescontoDoPercentual(s.totalProduto, mercAvulsa, valor(cab, "DESCONTOPERCENTUAL")));
+        if (s.totalProduto == 0) {
+            campo(cab, "VALORDESCONTO").SetValue(0);
+            campo(cab, "DESCONTOPERCENTUAL").SetValue(0);
+        }
+    }
+    return mercAvulsa;
+}
+
+void AjustaTotaisNota(DataSet& cab, bool servico, DataSet* os)
+{
+    if (valor(cab, "VALORMERCADORIAS") == 0 && (valor(cab, "DESCONTOPERCENTUAL") > 0 || valor(cab, "VALORDESCONTO") > 0)) {
+        escreve(cab, "DESCONTOPERCENTUAL", 0);
+        escreve(cab, "VALORDESCONTO", 0);
+    }
+    const bool temOs = servico && os && os->Active() && (!os->IsEmpty() || os->emEdicao());
+    if (temOs && valor(*os, "VALORSERVICO") == 0 && (valor(*os, "DESCPERCENTUALSERV") > 0 || valor(*os, "VALORDESCONTOSERVICO") > 0)) {
+        escreve(*os, "DESCPERCENTUALSERV", 0);
+        escreve(*os, "VALORDESCONTOSERVICO", 0);
+    }
+    const double descServ = temOs ? valor(*os, "VALORDESCONTOSERVICO") : 0;
+    if (valor(cab, "VALORDESCONTO") == 0 && descServ == 0 &&
+        (!campo(cab, "ID_USRCONFERIU").IsNull() || !campo(cab, "DT_DESCONTO").IsNull() || !campo(cab, "HR_DESCONTO").IsNull())) {
+        for (const char* n : {"ID_USRCONFERIU", "DT_DESCONTO", "HR_DESCONTO"}) escreve(cab, n, QVariant());
+    }
+    double total = valor(cab, "VALORMERCADORIAS") - valor(cab, "VALORDESCONTO") + valor(cab, "VALORACRESCIMO");
+    if (temOs && !campo(*os, "VALORSERVICO").IsNull())
+        total += valor(*os, "VALORSERVICO") + valor(*os, "VALOREXTERNO") - descServ;
+    if (std::abs(valor(cab, "VALORNOTA") - total) > 1e-9 || campo(cab, "VALORNOTA").IsNull()) escreve(cab, "VALORNOTA", total);
+}

@@ -1,0 +1,68 @@
+#pragma once
+// The rules of the sale note that hold without a window: the customer's credit figures, the
+// credit test of a goods line with its itemised message, and the note totals (goods sums, the
+// note discount kept at its percentage, the note total).
+
+#include <QString>
+
+class DataSet;
+
+// The customer's credit limit: LIMITECREDITO; in a consignment business (line of activity with
+// "CONSIGNADA") for a customer whose limit type is automatic ("A") and who has at least four
+// closed consignment notes, the average of the last four times 3.3333, at least 500. 0 when none.
+double LimiteCreditoCliente(int idCliFor);
+// Σ VALORNOTA of the customer's other open sale notes (not deleted, not closed, not quotes).
+double ValorNotasAbertas(int idCliFor, int idMovimento);
+// True when the line of activity is technical assistance or mechanic workshop and the kind of
+// the note in dmENS->cdsMovimentoSaida is a service kind (TIPOPS "S").
+bool NotaPrestacaoServico();
+bool NotaPrestacaoServico(int codTipoNota);
+// The value already sold of the consignment on the note (consignment activity with VE_DESC_JAVEN),
+// else 0.
+double TotalVendidoConsignacao(int idMovimento);
+
+// --- credit test of a goods line ---------------------------------------------------------------
+
+struct FigurasLimite {
+    double limite = 0;           // L, the customer's limit
+    double valorNota = 0;        // the note's VALORNOTA before the line
+    double aumento = 0;          // the line's new value less its value before the change
+    double vendaGarantida = 0;   // G
+    bool temLiberacao = false;   // the note has a credit-release row
+    double valorLiberado = 0;    // its VALORLIBERADO (maximum of this note, 0 = none)
+    QString tipoLiberado;        // its TIPOLIBERADO ("1".."4")
+    double valorAberto = 0;      // A (0 unless VE_INCABERTO_LIM)
+    double outrasNotas = 0;      // O
+    bool mostraGarantida = false;   // consignment activity with VE_DESC_JAVEN
+};
+struct ResultadoLimite {
+    bool passa = true;
+    QString mensagem;   // the itemised text of a refusal ("\r" line breaks)
+};
+// The test itself (no database): the per-note maximum when one was released, else the
+// customer's limit less what the customer owes and the other open notes.
+ResultadoLimite TestaLimiteItem(const FigurasLimite& f);
+inline const QString MotivoLimiteEstourado = QStringLiteral("LIMITE DE CREDITO ESTOURADO");
+
+// Gathers the figures of the customer and note (limit, open accounts, other open notes,
+// release row of dmENS->cdsMovimentoLib) and runs the test. VE_TESTAR_LIMITE off, a customer
+// without a limit, or a mode other than sale notes: pass.
+ResultadoLimite VerificaLimiteItem(int idCliFor, int idMovimento, double valorNota, double aumento, bool modoVenda);
+
+// --- totals --------------------------------------------------------------------------------------
+
+// Money rounded to cents, ties to the even neighbour.
+double ArredondaMoeda(double v);
+// The discount of a percentage over the discountable goods (goods less unregistered goods).
+double DescontoDoPercentual(double valorMercadorias, double mercAvulsa, double percentual);
+// The percentage of a discount value, 4 decimals; 0 when the base is 0 or the value is 0 or less.
+double PercentualDoDesconto(double valorMercadorias, double mercAvulsa, double desconto);
+
+// Brings the header (in edit or insertion) in line with the note's lines: VALORDESCONTOITEM,
+// VALORMERCADORIAS and, when it changed, VALORDESCONTO from the kept percentage (both 0 when no
+// goods are left). Returns the unregistered goods total the note discount does not apply to.
+double AtualizaTotaisItens(DataSet& cabecalho, int idMovimento);
+// The consistency fix before storing: discounts with no goods cleared, the discount authoriser
+// cleared with no discount, VALORNOTA = goods − discount + surcharge (+ services of a service
+// note). Puts the header in edit only when something changes.
+void AjustaTotaisNota(DataSet& cabecalho, bool servico = false, DataSet* ordemServico = nullptr);

@@ -1,0 +1,209 @@
+// The sale note's data side: new note, goods lines with stock and credit checks, discount kept at
+// its percentage, save with its audit, deletion and the give-back of a drawn number.
+#include "framework/Sessao.h"
+#include "sales/NotaVenda.h"
+#include "sales/RegrasVenda.h"
+#include "tests/sales/AmbienteVenda.h"
+#include "tests/support/ImprimeQString.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Nota : ::testing::Test {
+    AmbienteVenda a;
+    int venda = a.tipoNota(QStringLiteral("VENDA"));
+    int cli = a.cliente(QStringLiteral("JOÃO DA SILVA"), 1000);
+    int caneta = a.mercadoria(QStringLiteral("CANETA AZUL"), 2.5, 100);
+    int caderno = a.mercadoria(QStringLiteral("CADERNO"), 20, 3);
+
+    NotaVenda::Linha linha(int produto, double qt, double preco)
+    {
+        NotaVenda::Linha l;
+        l.idMercadoria = produto;
+        l.quantidade = qt;
+        l.valor = preco;
+        return l;
+    }
+    double cab(NotaVenda& n, const char* c) { return n.cabecalho().FieldByName(QLatin1String(c)).AsFloat(); }
+};
+
+TEST_F(Nota, LinhasDescontoESalvar)
+{
+    a.parametro(QStringLiteral("VE_TESTAR_LIMITE"), QStringLiteral("SIM"));
+    NotaVenda n(ModoNota::Venda);
+    n.funcionarioAuditoria = a.usuario;
+    n.Novo();
+    ASSERT_TRUE(n.DefineTipoNota(venda));
+    n.cabecalho().FieldByName(QStringLiteral("ID_CLIFOR")).SetValue(cli);
+
+    EXPECT_EQ(n.GravaItem(linha(caneta, 10, 2.5)), NotaVenda::Recusa::Nenhuma);
+    const int id = n.idMovimento();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(n.GravaItem(linha(caderno, 2, 20)), NotaVenda::Recusa::Nenhuma);
+    EXPECT_DOUBLE_EQ(cab(n, "VALORMERCADORIAS"), 65.0);
+    EXPECT_DOUBLE_EQ(a.saldo(caderno), 1.0);
+
+    // 10 % kept when a line changes the goods total.
+    n.DescontoPercentualDigitado(10);
+    EXPECT_DOUBLE_EQ(cab(n, "VALORDESCONTO"), 6.5);
+    EXPECT_EQ(n.GravaItem(linha(caneta, 2, 2.5)), NotaVenda::Recusa::Nenhuma);
+    EXPECT_DOUBLE_EQ(cab(n, "VALORMERCADORIAS"), 70.0);
+    EXPECT_DOUBLE_EQ(cab(n, "DESCONTOPERCENTUAL"), 10.0);
+    EXPECT_DOUBLE_EQ(cab(n, "VALORDESCONTO"), 7.0);
+    n.DescontoValorDigitado(3.5);
+    EXPECT_DOUBLE_EQ(cab(n, "DESCONTOPERCENTUAL"), 5.0);
+
+    ASSERT_TRUE(n.Salvar());
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}).toInt(), 3);
+    EXPECT_DOUBLE_EQ(a.valor(QStringLiteral("SELECT VALORNOTA FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}).toDouble(), 66.5);
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT TIPO FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}), QStringLiteral("3"));
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT ALTERACAO FROM SYS_AUDITORIAALTERACAO WHERE SIGLATABELA = 'MOV' AND CODTABELA = ?"), {id}),
+              QStringLiteral("INCLUSÃO"));
+    EXPECT_DOUBLE_EQ(a.valor(QStringLiteral("SELECT VALORTOTAL FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ? AND ID_MERCADORIA = ?"),
+                             {id, caderno}).toDouble(), 40.0);
+
+    // A change is audited field by field.
+    ASSERT_TRUE(n.Alterar());
+    n.cabecalho().FieldByName(QStringLiteral("VALORACRESCIMO")).SetValue(1.5);
+    ASSERT_TRUE(n.Salvar());
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM SYS_AUDITORIAALTERACAO WHERE CODTABELA = ? AND ALTERACAO LIKE "
+                                     "'%VALORACRESCIMO: 0%para 1%5%'"), {id}).toInt(), 1)
+        << a.texto(QStringLiteral("SELECT LIST(ALTERACAO, '|') FROM SYS_AUDITORIAALTERACAO WHERE CODTABELA = ?"), {id}).toStdString();
+}
+
+TEST_F(Nota, RecusasDeixamANotaComoEstava)
+{
+    a.parametro(QStringLiteral("VE_TESTAR_LIMITE"), QStringLiteral("SIM"));
+    a.defineDireito(1, FormularioVenda, QStringLiteral("BOTAO"), QStringLiteral("Liberar compras acima do Limite"), 1);
+    a.defineDireito(1, QStringLiteral("formVendaCadastro"), QStringLiteral("BOTAO"), QStringLiteral("Venda de Mercadoria sem Estoque"), 1);
+    a.nota(venda, cli, 900);   // another open note of the customer
+    NotaVenda n(ModoNota::Venda);
+    n.Novo();
+    n.DefineTipoNota(venda);
+    n.cabecalho().FieldByName(QStringLiteral("ID_CLIFOR")).SetValue(cli);
+
+    EXPECT_EQ(n.GravaItem(linha(caneta, 1, 0)), NotaVenda::Recusa::Valor);
+    EXPECT_EQ(n.GravaItem(linha(caneta, 40, 2.5)), NotaVenda::Recusa::Nenhuma);   // 900 + 100 = limit
+    EXPECT_EQ(n.GravaItem(linha(caneta, 1, 2.5)), NotaVenda::Recusa::Limite);
+    EXPECT_EQ(n.MotivoBloqueio, QStringLiteral("LIMITE DE CREDITO ESTOURADO"));
+    EXPECT_TRUE(a.dialogos.textos().contains(QStringLiteral("Este perfil não tem permissão para liberar compras\r"
+                                                            "acima do limite de crédito!")));
+    // Raising an existing line tests only its increase.
+    NotaVenda::Linha mesma = linha(caneta, 40, 2.5);
+    mesma.idItem = a.valor(QStringLiteral("SELECT ID_ITENSMOVIMENTO FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"), {n.idMovimento()}).toInt();
+    mesma.idMercadoriaAnterior = caneta;
+    mesma.quantidadeAnterior = 40;
+    mesma.valorItemAnterior = 100;
+    EXPECT_EQ(n.GravaItem(mesma), NotaVenda::Recusa::Nenhuma);
+
+    // Stock: 3 notebooks, 4 refused for a profile without the right to sell without stock.
+    a.executa(QStringLiteral("UPDATE CLF_CLIENTE SET LIMITECREDITO = 0 WHERE ID_CLIFOR = ?"), {cli});
+    EXPECT_EQ(n.GravaItem(linha(caderno, 4, 20)), NotaVenda::Recusa::Estoque);
+    EXPECT_DOUBLE_EQ(a.saldo(caderno), 3.0);
+    EXPECT_DOUBLE_EQ(cab(n, "VALORMERCADORIAS"), 100.0);
+    EXPECT_EQ(n.GravaItem(linha(caderno, 3, 20)), NotaVenda::Recusa::Nenhuma);
+    EXPECT_DOUBLE_EQ(a.saldo(caderno), 0.0);
+}
+
+TEST_F(Nota, ExcluirReativaOrigensEGuardaAuditoria)
+{
+    const int origem1 = a.nota(venda, cli, 10, QStringLiteral("E"));
+    const int origem2 = a.nota(venda, cli, 20, QStringLiteral("E"));
+    NotaVenda n(ModoNota::Venda);
+    n.Novo();
+    n.DefineTipoNota(venda);
+    ASSERT_EQ(n.GravaItem(linha(caderno, 2, 20)), NotaVenda::Recusa::Nenhuma);
+    ASSERT_TRUE(n.Salvar());
+    const int id = n.idMovimento();
+    for (int o : {origem1, origem2})
+        a.executa(QStringLiteral("INSERT INTO ENS_MOVIMENTOAGRUPADO (ID_MOVIMENTO_ORIGEM, ID_MOVIMENTO_DESTINO) VALUES (?, ?)"), {o, id});
+    const int aberta = a.conta(cli, id, 40);
+    EXPECT_DOUBLE_EQ(a.saldo(caderno), 1.0);
+
+    // Declining either question changes nothing.
+    a.dialogos.responde(Dialogos::Resposta::Sim).responde(Dialogos::Resposta::Nao);
+    n.funcionarioAuditoria = a.usuario;
+    EXPECT_FALSE(n.Excluir());
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT COALESCE(STATUS, '') FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}), QString());
+
+    a.dialogos.responde(Dialogos::Resposta::Sim).responde(Dialogos::Resposta::Sim);
+    EXPECT_TRUE(n.Excluir());
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT STATUS FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}), QStringLiteral("E"));
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO IN (?, ?) AND STATUS IS NULL"),
+                      {origem1, origem2}).toInt(), 2);
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_MOVIMENTOAGRUPADO WHERE ID_MOVIMENTO_DESTINO = ?"), {id}).toInt(), 0);
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT CODUSUARIO FROM SYS_AUDITORIAEXCLUSAO WHERE SIGLATABELA = 'MOV' AND CODTABELA = ?"), {id}).toInt(),
+              a.usuario);
+    EXPECT_TRUE(a.valor(QStringLiteral("SELECT STATUS FROM CNT_CONTA WHERE ID_CONTA = ?"), {aberta}).isNull());   // instalments remain
+    EXPECT_DOUBLE_EQ(a.saldo(caderno), 3.0);
+    EXPECT_TRUE(n.excluida());
+    EXPECT_TRUE(a.dialogos.textos().contains(QStringLiteral("Nota Excluída com sucesso!")));
+
+    // A paid instalment prevents the deletion whatever the answer.
+    const int outra = a.nota(venda, cli, 5);
+    a.conta(cli, outra, 5, QDate::currentDate());
+    n.Carrega(outra);
+    a.dialogos.responde(Dialogos::Resposta::Sim);
+    EXPECT_FALSE(n.Excluir());
+    EXPECT_TRUE(a.valor(QStringLiteral("SELECT STATUS FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {outra}).isNull());
+}
+
+TEST_F(Nota, ParcelasRefeitasQuandoOValorMuda)
+{
+    NotaVenda n(ModoNota::Venda);
+    const int id = a.nota(venda, cli, 40);
+    a.item(id, caneta, 16, 2.5);
+    const int c1 = a.conta(cli, id, 20);
+    const int c2 = a.conta(cli, id, 20);
+    n.Carrega(id);
+    ASSERT_TRUE(n.Alterar());
+    ASSERT_TRUE(n.Salvar());   // nothing changed: instalments stay
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM CNT_CONTA WHERE ID_MOVIMENTO = ? AND STATUS IS NULL"), {id}).toInt(), 2);
+    ASSERT_TRUE(n.Alterar());
+    ASSERT_EQ(n.GravaItem(linha(caneta, 2, 2.5)), NotaVenda::Recusa::Nenhuma);
+    ASSERT_TRUE(n.Salvar());
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM CNT_CONTA WHERE ID_MOVIMENTO = ? AND STATUS = 'E'"), {id}).toInt(), 2);
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM SYS_AUDITORIAEXCLUSAO WHERE SIGLATABELA = 'CNA' AND CODTABELA IN (?, ?)"),
+                      {c1, c2}).toInt(), 2);
+    EXPECT_TRUE(a.dialogos.textos().last().startsWith(QStringLiteral("O Valor Anterior da Nota foi modificado!\r")));
+}
+
+TEST_F(Nota, CancelarDevolveONumeroSorteado)
+{
+    a.parametro(QStringLiteral("VE_NUM_NOTA"), QStringLiteral("2"));
+    const int separada = a.tipoNota(QStringLiteral("VENDA SEPARADA"));
+    a.parametro(QStringLiteral("VE_TIPOLAN_NUMDIF"), QString::number(separada));
+    NotaVenda n(ModoNota::Venda);
+    n.Novo();
+    n.DefineTipoNota(separada);
+    const QString numero = n.cabecalho().FieldByName(QStringLiteral("NUMERO")).AsString().trimmed();
+    ASSERT_TRUE(numero.startsWith(QStringLiteral("NV")));
+    EXPECT_EQ(numero.size(), 8);
+    const int sorteado = NotaVenda::NumeroInteiro(numero);
+    n.CancelaCabecalho();
+    EXPECT_EQ(a.sys.PegaCodigo(QStringLiteral("CODNOTASEPARADA")), sorteado);   // given back
+
+    // A number the note keeps is not given back; without VE_NUM_NOTA 2 a sale note draws none.
+    n.Novo();
+    n.DefineTipoNota(venda);
+    ASSERT_EQ(n.GravaItem(linha(caneta, 1, 2.5)), NotaVenda::Recusa::Nenhuma);
+    const int kept = NotaVenda::NumeroInteiro(n.cabecalho().FieldByName(QStringLiteral("NUMERO")).AsString());
+    n.CancelaCabecalho();
+    EXPECT_EQ(a.sys.PegaCodigo(QStringLiteral("CODNOTAVENDA")), kept + 1);
+    a.parametro(QStringLiteral("VE_NUM_NOTA"), QStringLiteral("1"));
+    n.Novo();
+    n.DefineTipoNota(venda);
+    EXPECT_TRUE(n.cabecalho().FieldByName(QStringLiteral("NUMERO")).AsString().trimmed().isEmpty());
+    n.CancelaCabecalho();
+
+    // Quotes always draw from their own counter.
+    NotaVenda q(ModoNota::Orcamento);
+    q.Novo();
+    q.DefineTipoNota(a.tipoNota(QStringLiteral("ORÇAMENTO"), true));
+    EXPECT_EQ(q.cabecalho().FieldByName(QStringLiteral("NUMERO")).AsString().trimmed(),
+              QStringLiteral("%1").arg(a.sys.PegaCodigo(QStringLiteral("CODORCAMENTO")) - 1, 6, 10, QLatin1Char('0')));
+    q.CancelaCabecalho();
+}
+
+} // namespace

@@ -1,0 +1,115 @@
+// The credit test of a goods line and the note totals, against the figures the user reads.
+#include "sales/RegrasVenda.h"
+#include "tests/sales/AmbienteVenda.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString Pontos(70, QLatin1Char('.'));
+
+TEST(LimiteItem, PassaOuRecusaComOTextoItemizado)
+{
+    struct Caso {
+        const char* nome;
+        FigurasLimite f;
+        bool passa;
+        QString texto;
+    };
+    FigurasLimite base;
+    base.limite = 1000;
+    base.valorNota = 700;
+    base.outrasNotas = 200;
+    auto com = [&](auto mudar) {
+        FigurasLimite f = base;
+        mudar(f);
+        return f;
+    };
+    const Caso casos[] = {
+        {"dentro do limite", com([](FigurasLimite& f) { f.aumento = 100; }), true, {}},
+        {"sem limite nunca testa", com([](FigurasLimite& f) { f.limite = 0; f.aumento = 1e6; }), true, {}},
+        {"passa do limite, sem contas em aberto",
+         com([](FigurasLimite& f) { f.aumento = 150; }), false,
+         QStringLiteral("LIMITE DE CRÉDITO ESTOURADO!\r") + Pontos +
+             QStringLiteral("\r\r(+)Valor do Limite: 1000,00\r\r(-)Outras Notas Ativas: 200,00\r(-)Valor desta Nota: 850,00\r\r"
+                            "(=)Valor Acima do Limite: 50,00")},
+        {"contas em aberto contam e aparecen",
+         com([](FigurasLimite& f) { f.aumento = 50; f.valorAberto = 80.5; }), false,
+         QStringLiteral("LIMITE DE CRÉDITO ESTOURADO!\r") + Pontos +
+             QStringLiteral("\r\r(+)Valor do Limite: 1000,00\r\r(-)Valor em Aberto: 80,50\r(-)Outras Notas Ativas: 200,00\r"
+                            "(-)Valor desta Nota: 750,00\r\r(=)Valor Acima do Limite: 30,50")},
+        {"máximo da nota liberado",
+         com([](FigurasLimite& f) { f.temLiberacao = true; f.valorLiberado = 720; f.tipoLiberado = QStringLiteral("4"); f.aumento = 30; }),
+         false,
+         QStringLiteral("LIMITE MÁXIMO DA NOTA ESTOURADO!\r") + Pontos +
+             QStringLiteral("\r(+)Valor Máximo para esta Nota: 720,00\r\r(-)Valor desta Nota: 730,00\r\r"
+                            "(=)Valor Acima do Limite: 10,00")},
+        {"baixar a quantidade nunca passa do máximo",
+         com([](FigurasLimite& f) { f.temLiberacao = true; f.valorLiberado = 720; f.aumento = -300; }), true, {}},
+        {"liberação só à vista deixa passar",
+         com([](FigurasLimite& f) { f.temLiberacao = true; f.tipoLiberado = QStringLiteral("2"); f.aumento = 5000; }), true, {}},
+        {"liberação tipo 3 volta ao limite do cliente",
+         com([](FigurasLimite& f) { f.temLiberacao = true; f.tipoLiberado = QStringLiteral("3"); f.aumento = 150; }), false,
+         QStringLiteral("LIMITE DE CRÉDITO ESTOURADO!\r") + Pontos +
+             QStringLiteral("\r\r(+)Valor do Limite: 1000,00\r\r(-)Outras Notas Ativas: 200,00\r(-)Valor desta Nota: 850,00\r\r"
+                            "(=)Valor Acima do Limite: 50,00")},
+        {"venda garantida da consignação",
+         com([](FigurasLimite& f) { f.aumento = 150; f.vendaGarantida = 40; f.mostraGarantida = true; }), false,
+         QStringLiteral("LIMITE DE CRÉDITO ESTOURADO!\r") + Pontos +
+             QStringLiteral("\r\r(+)Valor do Limite: 1000,00\r\r(-)Outras Notas Ativas: 200,00\r(-)Valor desta Nota: 850,00\r\r"
+                            "(+)Venda Garantida: 40,00\r\r(=)Valor Acima do Limite: 10,00")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const ResultadoLimite r = TestaLimiteItem(c.f);
+        EXPECT_EQ(r.passa, c.passa);
+        EXPECT_EQ(r.mensagem, c.texto);
+    }
+}
+
+TEST(TotaisNota, PercentualEValorDoDesconto)
+{
+    // 100 of registered goods, 20 of unregistered goods (not discounted): 10 % is 8.00 and back.
+    EXPECT_DOUBLE_EQ(DescontoDoPercentual(120, 20, 10), 10.0);
+    EXPECT_DOUBLE_EQ(DescontoDoPercentual(100, 20, 10), 8.0);
+    EXPECT_DOUBLE_EQ(PercentualDoDesconto(100, 20, 8), 10.0);
+    EXPECT_DOUBLE_EQ(PercentualDoDesconto(300, 0, 10), 3.3333);
+    EXPECT_DOUBLE_EQ(PercentualDoDesconto(20, 20, 5), 0.0);   // no discountable goods
+    EXPECT_DOUBLE_EQ(ArredondaMoeda(0.125), 0.12);             // ties to even
+    EXPECT_DOUBLE_EQ(ArredondaMoeda(0.135), 0.14);
+}
+
+TEST(CreditoCliente, LimiteNotasAbertasEServico)
+{
+    AmbienteVenda a;
+    const int venda = a.tipoNota(QStringLiteral("VENDA"));
+    const int orc = a.tipoNota(QStringLiteral("ORÇAMENTO"), true);
+    const int cli = a.cliente(QStringLiteral("MARIA"), 800);
+    EXPECT_DOUBLE_EQ(LimiteCreditoCliente(cli), 800.0);
+    EXPECT_DOUBLE_EQ(LimiteCreditoCliente(0), 0.0);
+
+    const int n1 = a.nota(venda, cli, 100);
+    a.nota(venda, cli, 50);
+    a.nota(venda, cli, 70, QStringLiteral("E"));   // deleted
+    a.nota(orc, cli, 999);                          // quote
+    const int fechada = a.nota(venda, cli, 300);
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET DTFECHAMENTO = CURRENT_DATE WHERE ID_MOVIMENTO = ?"), {fechada});
+    EXPECT_DOUBLE_EQ(ValorNotasAbertas(cli, n1), 50.0);
+    EXPECT_DOUBLE_EQ(ValorNotasAbertas(cli, 0), 150.0);
+
+    // Automatic limit of a consignment customer: last four closed consignment notes × 3.3333, at least 500.
+    const int consig = a.tipoNota(QStringLiteral("CONSIGNADA"));
+    a.parametro(QStringLiteral("VE_NOTA_CONSIGNADA"), QString::number(consig));
+    a.executa(QStringLiteral("UPDATE CLF_CLIENTE SET TIPOLIMITE = 'A' WHERE ID_CLIFOR = ?"), {cli});
+    for (double v : {100.0, 200.0, 300.0, 600.0, 9000.0}) {
+        const int n = a.nota(consig, cli, v);
+        a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET DTFECHAMENTO = ? WHERE ID_MOVIMENTO = ?"),
+                  {QDate::currentDate().addDays(v > 5000 ? -60 : -int(v / 100)), n});
+    }
+    EXPECT_DOUBLE_EQ(LimiteCreditoCliente(cli), 800.0);   // not a consignment business
+    a.executa(QStringLiteral("INSERT INTO SYS_RAMOATIVIDADE (CODRAMOATIVIDADE, NOME) VALUES (77, 'LOJA CONSIGNADA')"));
+    a.parametro(QStringLiteral("GE_RAMOATIVIDADE"), QStringLiteral("77"));
+    EXPECT_DOUBLE_EQ(LimiteCreditoCliente(cli), 999.99);   // (100+200+300+600)/4 × 3.3333
+}
+
+} // namespace

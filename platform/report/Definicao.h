@@ -174,6 +174,8 @@ struct Definicao {
     Banda cabecalhoColunas;         // every page, under the page header (and the title)
     std::vector<Grupo> grupos;      // outermost first
     Banda detalhe;
+    Banda fechamentoDetalhe;        // on every page that holds detail rows, right under the last of
+                                    // them (closes a frame of columns); its room is kept with each row
     std::vector<SubDetalhe> subDetalhes;
     Banda resumo;                   // after the last row
     Banda rodapePagina;             // at the foot of every page; a page where its condition (imprimeSe)

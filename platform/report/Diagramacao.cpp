@@ -209,12 +209,14 @@ public:
                 // a group header never stays alone at the foot of a page: it keeps the first row
                 coloca(m_def.grupos[g].cabecalho, atual, m_def.detalhe.altura);
             }
-            coloca(m_def.detalhe, atual);
+            coloca(m_def.detalhe, atual, alturaFechamento(atual));
+            m_detalheNaPagina = true;
             acumula(fonte, linha);
             for (const SubDetalhe& sub : m_def.subDetalhes) subDetalhe(sub, atual);
             anterior = linha;
         }
         const Contexto ultimo = anterior >= 0 ? contexto(fonte, anterior) : contexto(nullptr, -1);
+        fechaDetalhe();
         if (anterior >= 0) fechaGrupos(0, ultimo);
         coloca(m_def.resumo, ultimo);
         terminaPagina();
@@ -239,6 +241,22 @@ private:
     std::vector<std::pair<size_t, size_t>> m_pendentes;   // (page, item) texts with {pagina}/{paginas}
     const FonteDados* m_ultimaFonte = nullptr;             // the last detail row placed
     int m_ultimaLinha = -1;
+    bool m_detalheNaPagina = false;                        // a detail row stands on this page, not yet closed
+
+    double alturaFechamento(const Contexto& c) const
+    {
+        const Banda& f = m_def.fechamentoDetalhe;
+        if (f.imprimeSe && !f.imprimeSe(c)) return 0;
+        return qMax(0.0, f.alturaPara(c));
+    }
+
+    // Closes the detail rows of the page (the room was kept when each row was placed).
+    void fechaDetalhe()
+    {
+        if (!m_detalheNaPagina) return;
+        m_detalheNaPagina = false;
+        emite(m_def.fechamentoDetalhe, contexto(m_ultimaFonte, m_ultimaLinha));
+    }
 
     double limite() const
     {
@@ -262,7 +280,7 @@ private:
                 if (e.tipo == Elemento::Tipo::Soma) m_camposSomados.insert(e.campo.toUpper());
         };
         coleta(m_def.bandaTitulo); coleta(m_def.cabecalhoPrimeiraPagina); coleta(m_def.cabecalhoPagina); coleta(m_def.cabecalhoColunas);
-        coleta(m_def.detalhe); coleta(m_def.resumo); coleta(m_def.rodapePagina);
+        coleta(m_def.detalhe); coleta(m_def.fechamentoDetalhe); coleta(m_def.resumo); coleta(m_def.rodapePagina);
         for (const Grupo& g : m_def.grupos) { coleta(g.cabecalho); coleta(g.rodape); }
         for (const SubDetalhe& s : m_def.subDetalhes) { coleta(s.cabecalho); coleta(s.detalhe); coleta(s.rodape); }
     }
@@ -359,6 +377,7 @@ private:
 
     void quebraPagina()
     {
+        fechaDetalhe();
         terminaPagina();
         iniciaPagina();
     }

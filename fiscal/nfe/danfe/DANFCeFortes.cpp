@@ -1,4 +1,5 @@
 #include "fiscal/nfe/danfe/DANFCeFortes.h"
+#include "fiscal/nfe/danfe/DANFeRL.h"
 
 #include "fiscal/nfe/danfe/Formatacao.h"
 #include "fiscal/nfe/danfe/ReportFortes.h"
@@ -339,11 +340,15 @@ void TFisNFeDANFCeFortes::Imprime(const TNFe* nfe, bool cancelamento, bool resum
 {
     if (!nfe && !FisNFe()) throw std::runtime_error("Componente FisNFe não atribuído");
     const TNFe& doc = DocumentoOuPrimeiro(nfe);
-    const Relatorio::Definicao def = cancelamento ? Cancelamento(doc) : Venda(doc, resumido);
+    Relatorio::Definicao def = cancelamento ? Cancelamento(doc) : Venda(doc, resumido);
     if (saida == Saida::PDF) {
+        // The file is named after the job; the PDF's own title follows the rule of every printout
+        // of the engine ("DANFE - Nota fiscal nº ...").
         QString nome = def.titulo;
         nome = nome.left(nome.lastIndexOf(QLatin1Char('.')) < 0 ? nome.size() : nome.lastIndexOf(QLatin1Char('.'))) + QStringLiteral(".pdf");
         const QString arquivo = GetPathPDF() + nome;
+        def.titulo = TfrlDANFeRL::TituloPDF(cancelamento ? QStringLiteral("DANFC-e cancelada") : QStringLiteral("DANFC-e"), doc);
+        def.palavrasChave = TfrlDANFeRL::PalavrasChavePDF(doc, true);
         Emitir({def}, *this, TDFeReportFortes::AjustarFiltroPDF(*this, arquivo));
         m_arquivoPDF = arquivo;
         return;

@@ -284,9 +284,17 @@ QString TFisNFeDANFEClass::TextoPagamentos(const TNFe& nfe) const
 
 QString TFisNFeDANFEClass::TextoDadosAdicionais(const TNFe& nfe) const
 {
-    QString t = TextoProtocoloAutorizacao(nfe) + TextoSuframa(nfe) + TextoPagamentos(nfe) + TextoDocumentosReferenciados(nfe)
-                + TextoInfAdFisco(nfe) + TextoObsFisco(nfe) + TextoProcessosReferenciados(nfe) + TextoObsCont(nfe)
-                + TextoInfCpl(nfe) + TextoContingencia(nfe);
+    // Each part starts on a line of its own: a part that does not end in a separator is followed by one.
+    const QString partes[] = {TextoProtocoloAutorizacao(nfe), TextoSuframa(nfe), TextoPagamentos(nfe), TextoDocumentosReferenciados(nfe),
+                              TextoInfAdFisco(nfe), TextoObsFisco(nfe), TextoProcessosReferenciados(nfe), TextoObsCont(nfe),
+                              TextoInfCpl(nfe), TextoContingencia(nfe)};
+    QString t;
+    for (const QString& p : partes) {
+        if (p.isEmpty()) continue;
+        if (!t.isEmpty() && !t.endsWith(QLatin1Char(';')) && !t.endsWith(QLatin1Char('\n')) && !t.endsWith(QLatin1Char(' ')))
+            t += QLatin1Char(';');
+        t += p;
+    }
     return t.replace(QLatin1Char(';'), QStringLiteral("\r\n"));
 }
 

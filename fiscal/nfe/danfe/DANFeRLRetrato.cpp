@@ -66,6 +66,7 @@ public:
         def.criador = QStringLiteral("Corvane Software (Componente NF-e)");
         def.autor = QStringLiteral("Balcora - relatórios");
         m_W = mmParaPx(def.papel.tamanhoMm().width() - def.papel.margemEsquerda - def.papel.margemDireita);
+        m_margemEsquerda = def.papel.margemEsquerda;
         // a discount printed as a percentage cannot give a net total: the net total is off for this
         // printout (the component's own setting stays as the caller left it)
         m_liquido = m_c.ImprimeTotalLiquido && !m_c.ImprimeDescPorPercentual;
@@ -100,6 +101,26 @@ private:
     double m_h = 30;
     double m_W = 752;
     double m_esq = 0;
+    double m_margemEsquerda = 0;   // mm, where the page's drawing starts
+
+    // The key's Code 128 in a field of the header (x, y, w, h in pixels): each of its modules is
+    // two pixels at 150 dpi (four at 300) and its bars start on that grid, so a page printed or
+    // scanned at 150 dpi still reads; centred in the field. A field too narrow for that (or other
+    // data) gets the bars across the field less its quiet zone.
+    void barrasDaChave(Banda& b, double x, double y, double w, double h, const QString& dados) const
+    {
+        const double pixel150 = 25.4 / 150;
+        const double modulo = 2 * pixel150;
+        const bool digitos = dados.size() % 2 == 0 && std::all_of(dados.cbegin(), dados.cend(), [](QChar c) { return c.isDigit(); });
+        const double largura = (11 * (dados.size() / 2) + 35) * modulo;   // start C, digit pairs, check, stop
+        const double campo = px(w);
+        if (!digitos || dados.isEmpty() || largura + 2 * modulo > campo) {
+            b.codigoBarras({px(x + 24), px(y), px(w - 48), px(h)}, Relatorio::TipoBarras::Code128, dados);
+            return;
+        }
+        const double inicio = std::round((m_margemEsquerda + px(x) + (campo - largura) / 2) / pixel150) * pixel150;
+        b.codigoBarras({inicio - m_margemEsquerda, px(y), largura, px(h)}, Relatorio::TipoBarras::Code128, dados);
+    }
     Banda m_canhotoRodape;
     Colunas m_col{};
     bool m_liquido = true;
@@ -252,7 +273,7 @@ private:
         m_ultimaBanda = &b;
         Quadro q(b, m_e);
         const double H = kEmitenteAltura;
-        const double wEmit = m_paisagem ? 430 : 272;
+        const double wEmit = m_paisagem ? 430 : 254;
         const double xDanfe = wEmit + 2, wDanfe = m_paisagem ? 150 : 110;
         const double xChave = xDanfe + wDanfe + 2, wChave = m_W - xChave;
         const bool pre = m_c.FormularioContinuo;
@@ -323,7 +344,7 @@ private:
 
         // key box: bar code, key, status, portal lines
         if (!pre) q.caixa(xChave, 0, wChave, H);
-        b.codigoBarras({px(xChave + 24), px(4), px(wChave - 48), px(38)}, Relatorio::TipoBarras::Code128, chave());
+        barrasDaChave(b, xChave, 4, wChave, 38, chave());
         if (!pre) q.linha(xChave, 44, xChave + wChave, 44);
         if (!pre) q.texto(xChave + 2, 45, wChave - 4, 9, QStringLiteral("CHAVE DE ACESSO"), m_e.titulo);
         const QString chaveTexto = FormataChaveAcesso(chave());
@@ -884,6 +905,9 @@ private:
         for (const Coluna& c : cols) b.linha({px(c.x), 0}, {px(c.x), 0}, 0.2).esticado();
         b.linha({px(m_W), 0}, {px(m_W), 0}, 0.2).esticado();
         b.linha({0, 0}, {px(m_W), 0}, 0.1).cor = QColor(0xC0, 0xC0, 0xC0);
+        // the frame of the items is closed under the last row of every page
+        def.fechamentoDetalhe.altura = px(1);
+        def.fechamentoDetalhe.linha({0, 0}, {px(m_W), 0}, 0.2);
         for (size_t k = 0; k < cols.size() && k < mostra.size(); ++k) {
             const Coluna& c = cols[k];
             Relatorio::Elemento& e = b.expressao({px(c.x + 2), px(1), px(c.w - 4), px(200)}, campo(mostra[k]));
@@ -922,20 +946,24 @@ private:
         const double x0 = m_esq;
         const double wInfo = (m_W - m_esq) * 0.68 - 4;
         const double hMemoPadrao = 88;
+        // the homologation stamp has its own line at the foot of the box, under the text
+        const bool homologacao = m_nfe.ide.tpAmb == TTipoAmbiente::taHomologacao;
+        const double hCarimbo = homologacao ? 14 : 0;
         const QString texto = m_c.TextoDadosAdicionais(m_nfe).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         const double alturaTexto = mmParaPx(Relatorio::Medida::alturaQuebrada(m_e.info, texto, px(wInfo)));
         double hMemo = hMemoPadrao;
+        const double hTexto = hMemoPadrao - hCarimbo;
         QString cabe = texto, resto;
         if (m_c.ExpandirDadosAdicionaisAuto) {
-            hMemo = qMax(hMemoPadrao, alturaTexto + 4);
-        } else if (alturaTexto > hMemoPadrao) {
+            hMemo = qMax(hMemoPadrao, alturaTexto + 4 + hCarimbo);
+        } else if (alturaTexto > hTexto) {
             // cut at the last blank or line break while the head is taller than the box
             int corte = int(texto.size());
             while (corte > 0) {
                 const int a = int(qMax(texto.lastIndexOf(QLatin1Char(' '), corte - 1), texto.lastIndexOf(QLatin1Char('\n'), corte - 1)));
                 if (a <= 0) { corte = 0; break; }
                 corte = a;
-                if (mmParaPx(Relatorio::Medida::alturaQuebrada(m_e.info, texto.left(corte), px(wInfo))) <= hMemoPadrao) break;
+                if (mmParaPx(Relatorio::Medida::alturaQuebrada(m_e.info, texto.left(corte), px(wInfo))) <= hTexto) break;
             }
             cabe = texto.left(corte);
             resto = texto.mid(corte).trimmed();
@@ -945,11 +973,11 @@ private:
         q.caixa(x0, yDados, wInfo + 4, hQuadro);
         q.caixa(x0 + wInfo + 4, yDados, m_W - x0 - wInfo - 4, hQuadro);
         q.texto(x0 + 2, yDados + 1, wInfo, 9, QStringLiteral("INFORMAÇÕES COMPLEMENTARES"), m_e.titulo);
-        q.texto(x0 + 2, yDados + 10, wInfo, hMemo, cabe, m_e.info, Alinhamento::Esquerda, true);
+        q.texto(x0 + 2, yDados + 10, wInfo, hMemo - hCarimbo, cabe, m_e.info, Alinhamento::Esquerda, true);
         q.texto(x0 + wInfo + 6, yDados + 1, m_W - x0 - wInfo - 8, 9, QStringLiteral("RESERVADO AO FISCO"), m_e.titulo);
         q.texto(x0 + wInfo + 6, yDados + 10, m_W - x0 - wInfo - 8, hMemo, m_nfe.procNFe.xMsg, m_e.info, Alinhamento::Esquerda, true);
-        if (m_nfe.ide.tpAmb == TTipoAmbiente::taHomologacao)
-            q.texto(x0, yDados + hQuadro / 2 - 8, wInfo, 16, QStringLiteral("AMBIENTE DE HOMOLOGAÇÃO - NF-E SEM VALOR FISCAL"),
+        if (homologacao)
+            q.texto(x0, yDados + 10 + hMemo - hCarimbo, wInfo, hCarimbo, QStringLiteral("AMBIENTE DE HOMOLOGAÇÃO - NF-E SEM VALOR FISCAL"),
                     fonte(QStringLiteral("Arial"), 10, true), Alinhamento::Centro);
         double yFim = yDados + hQuadro + 1;
         if (!m_c.Usuario.isEmpty())

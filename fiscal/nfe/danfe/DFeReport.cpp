@@ -210,7 +210,7 @@ QString TFisDFeDANFeReport::TextoValoresUnitarios(double vUnCom, double vUnTrib)
 
 QString TFisDFeDANFeReport::TextoInfAdFisco(const TNFe& nfe) const
 {
-    const QString& fisco = nfe.infAdic.infAdFisco;
+    const QString fisco = nfe.infAdic.infAdFisco.simplified();
     if (fisco.isEmpty()) return {};
     if (nfe.infAdic.infCpl.isEmpty()) return fisco;
     return fisco.endsWith(QLatin1Char(';')) ? fisco : fisco + QStringLiteral("; ");
@@ -219,8 +219,7 @@ QString TFisDFeDANFeReport::TextoInfAdFisco(const TNFe& nfe) const
 QString TFisDFeDANFeReport::TextoDocumentoDestinatario(const QString& numero) const
 {
     if (numero.isEmpty()) return {};
-    return numero.size() == 14 ? QStringLiteral(" CNPJ: ") + FormatarCNPJ(numero)
-                               : QStringLiteral(" CPF: ") + FormatarCPF(numero);
+    return (numero.size() == 14 ? QStringLiteral(" CNPJ: ") : QStringLiteral(" CPF: ")) + FormatarCNPJouCPF(numero);
 }
 
 QString TFisDFeDANFeReport::TextoInfAdProd(const TNFe& nfe, int item) const
@@ -237,7 +236,9 @@ QString TFisDFeDANFeReport::TextoDescricaoProduto(const TNFe& nfe, int item) con
     return nfe.det[item].Prod.xProd + TextoInfAdProd(nfe, item);
 }
 
-QString TFisDFeDANFeReport::TextoInfCpl(const TNFe& nfe) const { return nfe.infAdic.infCpl; }
+// The complementary texts as running text: the line breaks and indentation of the XML they came
+// from are not the issuer's (its line breaks are the ";" separators).
+QString TFisDFeDANFeReport::TextoInfCpl(const TNFe& nfe) const { return nfe.infAdic.infCpl.simplified(); }
 
 namespace {
 QString juntaObs(const TobsContCollection& obs)

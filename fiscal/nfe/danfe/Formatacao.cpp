@@ -30,7 +30,10 @@ QString FormatarCNPJouCPF(const QString& numero)
 {
     const QString d = SoNumeros(numero);
     if (d.isEmpty()) return {};
-    return d.size() == 14 ? FormatarCNPJ(d) : FormatarCPF(d);
+    if (d.size() == 14) return FormatarCNPJ(d);
+    if (d.size() <= 11) return FormatarCPF(d);
+    // Neither a CNPJ nor a CPF: printed as the document holds it, never cut to a mask.
+    return numero.trimmed();
 }
 
 QString FormatarCEP(const QString& cep)

@@ -103,6 +103,55 @@ TEST_F(Layouts, RetratoDeQuarentaItensEmVariasPaginas)
     for (int p = 0; p < m; ++p) EXPECT_TRUE(codigos[size_t(p)].contains(chave)) << "página " << p + 1;
 }
 
+// What another issuer's document brings: a 12-digit recipient number, a complementary text with its
+// file's line breaks and indentation, contingency and homologation, items over two pages.
+TEST_F(Layouts, RetratoFechaOsItensESeparaOsDadosAdicionais)
+{
+    TNFe& n = motor.nova();
+    amostras::preencheNFe(n, 40);
+    n.ide.tpEmis = TTipoEmissao::teContingencia;
+    n.dest.CNPJCPF = QStringLiteral("014345733810");
+    n.infAdic.infCpl = QStringLiteral("Trib aprox R$ 12,34 Federal\n        Fonte: IBPT (Instituto Brasileiro de Planejamento e Tributario)");
+    TFisNFeDANFeRL danfe;
+    danfe.SetFisNFe(&motor);
+    const QString arquivo = pasta.path() + QStringLiteral("/retrato.pdf");
+    const Relatorio::Documento doc = TfrlDANFeRLRetrato().SalvarPDF(danfe, n, arquivo);
+    ASSERT_GE(doc.quantidade(), 2);
+
+    // every page closes the frame of its items: a rule across the page right under its last row
+    for (int p = 0; p < doc.quantidade(); ++p) {
+        SCOPED_TRACE(p);
+        double fundo = 0;
+        for (const Relatorio::ItemPagina* i : doc[p].contendo(QStringLiteral("PRODUTO DE TESTE NUMERO"))) fundo = qMax(fundo, i->area.top());
+        ASSERT_GT(fundo, 0);
+        bool fechado = false;
+        for (const Relatorio::ItemPagina& i : doc[p].itens)
+            fechado |= i.tipo == Relatorio::ItemPagina::Tipo::Linha && i.cor == QColor(Qt::black) && qAbs(i.area.top() - i.area.bottom()) < 0.01
+                       && i.area.top() > fundo && i.area.top() < fundo + 6 && i.area.width() > doc[p].tamanho.width() * 0.9;
+        EXPECT_TRUE(fechado);
+    }
+    // the number as the document holds it, not cut to a CPF
+    EXPECT_EQ(doc[0].acha(QStringLiteral("014345733810")).size(), 1u);
+    // complementary text as running text, the contingency on its own line, the homologation stamp
+    // under the text, not over it
+    const auto info = doc[0].contendo(QStringLiteral("PROTOCOLO DE AUTORIZAÇÃO DE USO: 135260000012345"));
+    ASSERT_EQ(info.size(), 1u);
+    EXPECT_TRUE(info[0]->texto.contains(QStringLiteral("Trib aprox R$ 12,34 Federal Fonte: IBPT (Instituto Brasileiro de Planejamento e Tributario)\n"
+                                                       "DANFE EM CONTINGÊNCIA, IMPRESSO EM DECORRÊNCIA DE PROBLEMAS TÉCNICOS")))
+        << info[0]->texto.toStdString();
+    const auto carimbo = doc[0].acha(QStringLiteral("AMBIENTE DE HOMOLOGAÇÃO - NF-E SEM VALOR FISCAL"));
+    ASSERT_EQ(carimbo.size(), 1u);
+    EXPECT_GE(carimbo[0]->area.top(), info[0]->area.bottom() - 0.01);
+
+    // the key's bar code reads from a page rendered at 150 dpi
+    QTemporaryDir imagens;
+    executa(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                         QStringLiteral("1"), QStringLiteral("-png"), arquivo, imagens.path() + QStringLiteral("/p")});
+    const QStringList png = QDir(imagens.path()).entryList({QStringLiteral("p*.png")});
+    ASSERT_EQ(png.size(), 1);
+    EXPECT_TRUE(executa(QStringLiteral("zbarimg"), {QStringLiteral("-q"), imagens.filePath(png[0])}).contains(SoNumeros(n.infNFe.ID)));
+}
+
 TEST_F(Layouts, TresNotasNumUnicoTrabalhoRecomecamANumeracao)
 {
     amostras::preencheNFe(motor.nova(), 40, 1);
@@ -144,6 +193,8 @@ TEST_F(Layouts, DANFCeComQRCodeLegivel)
     const auto codigos = codigosPorPagina(arquivo, 1, imagens.path());
     ASSERT_EQ(codigos.size(), 1u);
     EXPECT_TRUE(codigos[0].contains(n.infNFeSupl.qrCode));
+    // the PDF's title follows the rule of the DANFE; the file keeps the job's name
+    EXPECT_TRUE(executa(QStringLiteral("pdfinfo"), {arquivo}).contains(QStringLiteral("DANFC-e - Nota fiscal nº 000.000.077")));
 
     // 285 pixels of paper are 75 mm; the summary keeps totals but drops the item lines
     d.LarguraBobina = 285;

@@ -46,21 +46,25 @@ double mediana(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+// The list as the search window opens it (no cap): its first packet, then every row.
 void mede(const char* nome, const OpcoesBuscaCliFor& o)
 {
     std::vector<double> tempos;
-    int linhas = 0;
+    int linhas = 0, pagina = 0;
+    double todas = 0;
     for (int i = 0; i < 7; ++i) {
         QElapsedTimer t;
         t.start();
         DataSet ds(dmSYS->SQLConn, QString());
         ds.setConsulta(BuscaCliFor::MontaSQL(o));
         ds.Open();
-        linhas = ds.RecordCount();
         tempos.push_back(t.nsecsElapsed() / 1e6);
+        pagina = ds.linhasLidas();
+        linhas = ds.RecordCount();
+        todas = std::max(todas, t.nsecsElapsed() / 1e6);
     }
-    std::printf("busca %-28s primeira página (%d linhas): mediana %.1f ms, melhor %.1f ms, pior %.1f ms\n", nome, linhas,
-                mediana(tempos), *std::min_element(tempos.begin(), tempos.end()), *std::max_element(tempos.begin(), tempos.end()));
+    std::printf("busca %-28s primeira página (%d linhas): mediana %.1f ms, pior %.1f ms (meta ≤ 100 ms); todas as %d linhas: %.0f ms\n",
+                nome, pagina, mediana(tempos), *std::max_element(tempos.begin(), tempos.end()), linhas, todas);
 }
 
 } // namespace
@@ -83,7 +87,6 @@ int main(int argc, char** argv)
     o.tipo = QStringLiteral("C");
     o.campo = QStringLiteral("Nome");
     o.ultimoId = total;
-    o.limite = BuscaCliFor::LinhasPorPagina;
     o.modo = QStringLiteral("COMECE COM");
     o.texto = QStringLiteral("MARIA");
     mede("COMECE COM 'MARIA'", o);

@@ -175,6 +175,7 @@ ConsultaSql MontaSQL(const OpcoesBuscaCliFor& o)
     const bool naMemoria = comTexto && QString::fromUtf8(col.titulo) == QLatin1String("Nome") && o.vendedor <= 0 &&
                            !o.listaVazia && o.idsPlaca.isEmpty() && modoBusca != QLatin1String("COMECE COM") &&
                            modoBusca != QLatin1String("IGUAL");
+    QList<qint64> chaves;
     if (naMemoria) {
         // Compared as the database compares names: case and accents ignored.
         QStringList termos;
@@ -191,21 +192,16 @@ ConsultaSql MontaSQL(const OpcoesBuscaCliFor& o)
             }
             return todos;
         };
-        const QList<int> ids = IndiceNomesCliFor::instancia().Procura(casa, o.tipo, o.categoriaInativa,
-                                                                     o.somenteDesativados, o.limite);
-        QStringList marcas;
-        for (int i = 0; i < ids.size(); ++i) {
-            const QString nome = QStringLiteral("ID%1").arg(i);
-            marcas << QStringLiteral(":") + nome;
-            v[nome] = ids[i];
-        }
-        onde = marcas.isEmpty() ? QStringLiteral("1 = 0")
-                                : QStringLiteral("VW_CADCLIFOR.ID_CLIFOR IN (") + marcas.join(QStringLiteral(", ")) + QStringLiteral(")");
+        // Every match, in name order: the dataset reads their rows by key, a packet at a time.
+        for (int id : IndiceNomesCliFor::instancia().Procura(casa, o.tipo, o.categoriaInativa, o.somenteDesativados, o.limite))
+            chaves << id;
+        onde = QStringLiteral("VW_CADCLIFOR.ID_CLIFOR IN (:CHAVES)");
     }
     sql += QStringLiteral("\nWHERE ") + onde;
     sql += QStringLiteral("\nORDER BY ") + nomeCol;
     ConsultaSql c(sql);
     for (auto it = v.constBegin(); it != v.constEnd(); ++it) c.valor(it.key(), it.value());
+    if (naMemoria) c.porChaves(QStringLiteral("ID_CLIFOR"), chaves);
     return c;
 }
 

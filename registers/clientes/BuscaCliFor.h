@@ -23,7 +23,7 @@ struct OpcoesBuscaCliFor {
     int categoriaInativa = 0;  // CL_CATCLI_INATIVO
     bool somenteDesativados = false;
     int ultimoId = 0;          // the last ID_CLIFOR drawn: that record joins a list without text or plate
-    int limite = 0;            // rows of one page (0 = all)
+    int limite = 0;            // at most this many rows (0 = all; the list reads them in packets as it is scrolled)
 };
 
 namespace BuscaCliFor {
@@ -34,8 +34,6 @@ QStringList TitulosCampos();
 QString ColunaDoTitulo(const QString& titulo);
 // The statement, its values bound.
 ConsultaSql MontaSQL(const OpcoesBuscaCliFor& o);
-// Rows shown per page of the search list.
-constexpr int LinhasPorPagina = 500;
 
 } // namespace BuscaCliFor
 

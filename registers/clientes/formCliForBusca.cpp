@@ -174,7 +174,6 @@ OpcoesBuscaCliFor TformCliForBusca::Opcoes() const
     o.categoriaInativa = PegaParametro(QStringLiteral("CL_CATCLI_INATIVO")).Inteiro(0);
     o.somenteDesativados = dmCLF->dsClifor.Tag == 99;
     o.ultimoId = dmSYS->PegaCodigo(QStringLiteral("ID_CLIFOR")) - 1;
-    o.limite = BuscaCliFor::LinhasPorPagina;
     return o;
 }
 

@@ -207,3 +207,32 @@ TEST(BuscaCliFor, PlacaOuModeloTrazemOsDonos)
     janela.btnBuscaClick();   // a plain search drops the plate filter
     EXPECT_GT(nomes().size(), 2);
 }
+
+// No page cap: a search lists every match, read in packets as the list is scrolled, whether the
+// database or the names kept in memory find them.
+TEST(BuscaCliFor, ListaTodosOsResultadosEmPacotes)
+{
+    AmbienteClientes a;
+    executaSql(a.db(), QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 700) DO BEGIN "
+        "INSERT INTO CLF_CLIFOR (ID_CLIFOR, CODCF, TIPO, PESSOA, NOME, DTCADASTRO) "
+        "VALUES (1000 + :I, 1000 + :I, 'C', 'F', 'CLIENTE ' || LPAD(MOD(:I * 37, 701), 3, '0') || ' SOUZA', CURRENT_DATE); "
+        "INSERT INTO CLF_PESSOAFISICA (ID_CLIFOR, CPF) VALUES (1000 + :I, LPAD(:I, 11, '0')); "
+        "INSERT INTO CLF_CLIENTE (ID_CLIFOR, LIMITECREDITO) VALUES (1000 + :I, 0); "
+        "I = I + 1; END END"));
+    for (const char* modo : {"COMECE COM", "CONTENHA", "TODOS OS TERMOS"}) {
+        SCOPED_TRACE(modo);
+        const OpcoesBuscaCliFor o = opcoes(QStringLiteral("C"), QStringLiteral("Nome"), QString::fromUtf8(modo),
+                                           QString::fromUtf8(modo) == QLatin1String("COMECE COM") ? QStringLiteral("cliente")
+                                                                                               : QStringLiteral("souza"));
+        DataSet ds(dmSYS->SQLConn, QString());
+        ds.setConsulta(BuscaCliFor::MontaSQL(o));
+        ds.Open();
+        EXPECT_EQ(ds.linhasLidas(), DataSet::LinhasPorPacote);
+        const QStringList nomes = busca(o);
+        ASSERT_EQ(nomes.size(), 700);
+        QStringList ordenados = nomes;
+        ordenados.sort();
+        EXPECT_EQ(nomes, ordenados);
+    }
+}

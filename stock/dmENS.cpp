@@ -121,6 +121,9 @@ TdmENS::TdmENS(QObject* parent) : QObject(parent)
     cdsItensMovimentoEntrada->BeforePost = carimbaItem;
     cdsNotaFiscalEntrada = detalhe(cdsMovimentoEntrada, QStringLiteral("SELECT * FROM ENS_NOTAFISCAL WHERE ID_MOVIMENTO = :ID_MOVIMENTO"),
                                    QStringLiteral("ENS_NOTAFISCAL"), {QStringLiteral("ID_MOVIMENTO")});
+    cdsContaEntrada = detalhe(cdsMovimentoEntrada,
+                              QStringLiteral("SELECT * FROM VW_CONTAS WHERE ID_MOVIMENTO = :ID_MOVIMENTO ORDER BY DTVENCIMENTO, ID_CONTA"),
+                              QStringLiteral("CNT_CONTA"), {QStringLiteral("ID_CONTA")});
     cdsMovimentoGradeEntrada =
         detalhe(cdsMovimentoEntrada, QStringLiteral("SELECT * FROM ENS_MOVIMENTOGRADE WHERE ID_MOVIMENTO = :ID_MOVIMENTO"),
                 QStringLiteral("ENS_MOVIMENTOGRADE"), {QStringLiteral("CODMOVIMENTOGRADE")});
@@ -319,6 +322,9 @@ void TdmENS::criaDetalhesSaida()
                               {QStringLiteral("ID_MOVIMENTO"), QStringLiteral("DATA"), QStringLiteral("HORA")});
     cdsNotaFiscal_OS = detalhe(m, QStringLiteral("SELECT * FROM ENS_NOTAFISCAL_OS WHERE ID_MOVIMENTO = :ID_MOVIMENTO"),
                                QStringLiteral("ENS_NOTAFISCAL_OS"), {QStringLiteral("ID_MOVIMENTO"), QStringLiteral("ID_MOVIMENTO_OS")});
+    // The note's receivables, read only (written by the instalment form).
+    cdsContaSaida = detalhe(m, QStringLiteral("SELECT * FROM VW_CONTAS WHERE ID_MOVIMENTO = :ID_MOVIMENTO ORDER BY DTVENCIMENTO, ID_CONTA"),
+                            QStringLiteral("CNT_CONTA"), {QStringLiteral("ID_CONTA")});
     cdsCupomFiscal = detalhe(m, QStringLiteral("SELECT * FROM ENS_MOVIMENTO_CUPOMFISCAL WHERE ID_MOVIMENTO = :ID_MOVIMENTO"),
                              QStringLiteral("ENS_MOVIMENTO_CUPOMFISCAL"),
                              {QStringLiteral("ID_MOVIMENTO"), QStringLiteral("CODECF"), QStringLiteral("COO")});

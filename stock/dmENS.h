@@ -45,6 +45,7 @@ public:
     DataSet* cdsNotaFiscalSaida;        // ENS_NOTAFISCAL
     DataSet* cdsNotaFiscal_OS;          // ENS_NOTAFISCAL_OS
     DataSet* cdsCupomFiscal;            // ENS_MOVIMENTO_CUPOMFISCAL
+    DataSet* cdsContaSaida;             // the note's receivables (VW_CONTAS), read only
 
     // The movement query as numbered lines; line 8 is the WHERE line callers set.
     static constexpr int LinhaWhere = 8;
@@ -68,6 +69,7 @@ public:
     DataSet* cdsItensMovimentoEntrada;
     DataSet* cdsNotaFiscalEntrada;
     DataSet* cdsMovimentoGradeEntrada;
+    DataSet* cdsContaEntrada;           // the invoice's payables (VW_CONTAS), read only
     void AbreMovimentoEntrada(const QString& linhaWhere, const QVariantMap& valores = {});
 
     // --- stock-adjustment lines (applied with their own apply) ------------------------------

@@ -77,6 +77,14 @@ TEST(Movimento, NotaComMercadoriaAvulsaEServicoNumaSoGravacao)
     itens.Post();
     EXPECT_EQ(amb.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}).toInt(), 3);
     EXPECT_FALSE(amb.valor(QStringLiteral("SELECT HR_INC_ALT FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}).isNull());
+
+    // The note's receivables come with it (read only).
+    amb.executa(QStringLiteral("INSERT INTO CNT_CONTA (ID_CONTA, TIPO, ID_MOVIMENTO, VALOR, DTVENCIMENTO) "
+                               "VALUES (1, 'R', ?, 40, CURRENT_DATE)"),
+                {id});
+    ens.AbreMovimentoSaidaPorId(id);
+    EXPECT_EQ(ens.cdsContaSaida->RecordCount(), 1);
+    EXPECT_EQ(ens.cdsItensMovimentoSaida->RecordCount(), 3);
 }
 
 TEST(Movimento, NotaRecusadaNaoDeixaNadaGravado)

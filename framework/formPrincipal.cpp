@@ -24,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QSqlQuery>
 #include <QStatusBar>
+#include <QSet>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -146,7 +147,11 @@ void TformPrincipal::montaMenus()
             const QList<QAction*> acoes = menu ? menu->actions() : menuBar()->actions();
             QMenu* achado = nullptr;
             for (QAction* a : acoes) {
-                if (a->menu() && a->text() == e.caminho[i]) { achado = a->menu(); break; }
+                // The same menu whatever letter an area marked as its key.
+                if (a->menu() && QString(a->text()).remove(QLatin1Char('&')) == QString(e.caminho[i]).remove(QLatin1Char('&'))) {
+                    achado = a->menu();
+                    break;
+                }
             }
             if (!achado) achado = menu ? menu->addMenu(e.caminho[i]) : menuBar()->addMenu(e.caminho[i]);
             menu = achado;
@@ -160,6 +165,24 @@ void TformPrincipal::montaMenus()
             if (entrada.acao) entrada.acao();
         });
         m_acoes << acao;
+    }
+    // Alt and a letter opens one menu only: a menu whose letter another took gets the next free
+    // letter of its caption.
+    QSet<QChar> usadas;
+    for (QAction* a : menuBar()->actions()) {
+        const QString texto = a->text();
+        const QString limpo = QString(texto).remove(QLatin1Char('&'));
+        const int marcada = int(texto.indexOf(QLatin1Char('&')));
+        QList<int> candidatas;
+        if (marcada >= 0 && marcada < limpo.size()) candidatas << marcada;
+        for (int i = 0; i < limpo.size(); ++i) candidatas << i;
+        for (int i : candidatas) {
+            const QChar letra = limpo.at(i).toUpper();
+            if (!letra.isLetter() || usadas.contains(letra)) continue;
+            usadas.insert(letra);
+            a->setText(limpo.left(i) + QLatin1Char('&') + limpo.mid(i));
+            break;
+        }
     }
 }
 

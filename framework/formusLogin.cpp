@@ -14,6 +14,7 @@ TformusLogin::TformusLogin(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("formusLogin"));
     setWindowTitle(QStringLiteral("Acesso ao Sistema"));
+    setMinimumWidth(360);   // the caption shows whole in the title bar
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     edtUsuario = new QLineEdit(this);
@@ -71,6 +72,7 @@ TformusPrimeiroAcesso::TformusPrimeiroAcesso(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("formusPrimeiroAcesso"));
     setWindowTitle(QStringLiteral("Primeiro acesso - Administrador do sistema"));
+    setMinimumWidth(460);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Este banco de dados ainda não tem usuários.\n"
                                                 "Cadastre o administrador do sistema:"),

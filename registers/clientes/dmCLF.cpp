@@ -219,7 +219,13 @@ TdmCLF::TdmCLF(QObject* parent) : QObject(parent)
     cdsEndCliFor->FindDefinicao(QStringLiteral("CIDADE"))->setDisplayLabel(QStringLiteral("Cidade"));
     cdsEndCliFor->FindDefinicao(QStringLiteral("SIGLAESTADO"))->setDisplayLabel(QStringLiteral("UF"));
     cdsEndCliFor->FindDefinicao(QStringLiteral("TIPOENDERECO"))->setDisplayLabel(QStringLiteral("Tipo"));
-    cdsEndCliFor->adicionaCampo(QStringLiteral("CEP"), TipoCampo::Texto).setDisplayLabel(QStringLiteral("CEP"));
+    // A CEP is typed as the post office writes it, 01310-100, and kept as its eight digits.
+    {
+        Campo& cep = cdsEndCliFor->adicionaCampo(QStringLiteral("CEP"), TipoCampo::Texto);
+        cep.setDisplayLabel(QStringLiteral("CEP"));
+        cep.setEditMask(QStringLiteral("99999-999;0;_"));
+        cdsEnderecoCad->adicionaCampo(QStringLiteral("CEP"), TipoCampo::Texto).setEditMask(QStringLiteral("99999-999;0;_"));
+    }
     cdsSelCliFor = cria(QStringLiteral(
         "SELECT ID_CLIFOR, NOME, CODIGO AS CODCF, CPFCNPJ, INSCESTADUAL, OBSERVACAO, LIMITECREDITO, "
         "NOMEFANTASIA AS FANTASIA, CODCATEGORIA FROM VW_CADCLIFOR WHERE TIPO IN ('C', 'A') AND PESSOA IN ('F', 'J') "

@@ -74,7 +74,7 @@ TformCliForBusca::TformCliForBusca(QWidget* parent) : FormBusca(parent)
     SetHint(btnBusca, QStringLiteral("Filtra Dados"));
     sbConcluido = botao(this, QStringLiteral("OK"), topo);
     SetHint(sbConcluido, QStringLiteral("Repassa Dados"));
-    sbLimpaFiltro = botao(this, QStringLiteral("X"), topo);
+    sbLimpaFiltro = botao(this, QStringLiteral("Limpar"), topo);   // clears the text and searches again (Esc closes)
     SetHint(sbLimpaFiltro, QStringLiteral("Cancela Filtro"));
     layout->addLayout(topo);
     dbgPadrao = new DBGrid(this);

@@ -487,6 +487,7 @@ void TformCliForCad::btnSalvarClick()
     for (DBEdit* e : findChildren<DBEdit*>())
         if (e->ligacao() && e->ligacao()->pendente()) e->ligacao()->confirma();
     if (!verificaCategoriaInativa()) Abort();
+    if (!validaDias()) Abort();
     estadoCliFor().ClienteGravado = true;
     if (m_tipoCliFor == QLatin1String("C") && !validaCliente()) Abort();
     gravaRegistro();   // a database refusal was shown and aborts; everything stays pending
@@ -494,6 +495,30 @@ void TformCliForCad::btnSalvarClick()
     m_editando = false;
     if (m_navegacao == 1) m_navegacao = 2;
     atualizaTela();
+}
+
+// The closing and due days of the terms are days of a month.
+bool TformCliForCad::validaDias()
+{
+    DataSet* t = dmCLF->cdsCliente;
+    if (!t->Active() || t->IsEmpty()) return true;
+    const struct {
+        const char* campo;
+        const char* nome;
+        DBEdit* editor;
+    } dias[] = {{"DIAFECHA", "fechamento", nullptr}, {"DIAVENCIMENTO", "vencimento", dbeDiaVencimento}};
+    for (const auto& d : dias) {
+        const QString texto = t->FieldByName(QLatin1String(d.campo)).AsString().trimmed();
+        if (texto.isEmpty()) continue;
+        bool ok = false;
+        const int dia = texto.toInt(&ok);
+        if (ok && dia >= 1 && dia <= 31) continue;
+        Dialogos::MostraAviso(QStringLiteral("Dia de %1 inválido: informe um dia de 1 a 31.").arg(QLatin1String(d.nome)));
+        pgcCadastro->setCurrentWidget(tsAdicional);
+        if (d.editor) d.editor->setFocus();
+        return false;
+    }
+    return true;
 }
 
 // Step 4 of the save: what a customer must have.

@@ -111,6 +111,7 @@ private:
     bool verificaDocumento(bool cnpj);
     bool verificaCategoriaInativa();
     bool validaCliente();
+    bool validaDias();
     void gravaRegistro();
     void garanteLinha(DataSet* ds);
     DataSet* navegacao() const;

@@ -5,6 +5,8 @@
 #include "tests/registers/AmbienteClientes.h"
 #include "tests/support/Tela.h"
 
+#include <QAction>
+#include <QMenuBar>
 #include <gtest/gtest.h>
 
 namespace {
@@ -129,4 +131,25 @@ TEST(JornadaClientes, SemNomeOuTelefoneSemTipoRecusaDizendoOCampo)
     principal.menu({QStringLiteral("Clientes"), QStringLiteral("Cadastro")});
     EXPECT_EQ(a.conta(QStringLiteral("SELECT COUNT(*) FROM CLF_CLIFOR")), 0);
     EXPECT_EQ(a.amb.dialogos.textos().size(), 2) << a.amb.dialogos.textos().join(QLatin1Char('\n')).toStdString();
+}
+
+// Alt and a letter opens one menu of the main window: no two menus share their key.
+TEST(JornadaClientes, MenusDaJanelaPrincipalComTeclasDistintas)
+{
+    AmbienteClientes a;
+    PrincipalTeste principal(a.amb);
+    QStringList teclas, menus;
+    for (QAction* m : principal.janela().menuBar()->actions()) {
+        const QString texto = m->text();
+        const int i = int(texto.indexOf(QLatin1Char('&')));
+        ASSERT_GE(i, 0) << texto.toStdString();
+        const QString tecla = texto.mid(i + 1, 1).toUpper();
+        EXPECT_FALSE(teclas.contains(tecla)) << "Alt+" << tecla.toStdString() << ": " << menus.join(QLatin1Char(',')).toStdString() << ", "
+                                             << texto.toStdString();
+        teclas << tecla;
+        menus << texto;
+    }
+    QStringList limpos = menus;
+    for (QString& m : limpos) m.remove(QLatin1Char('&'));
+    EXPECT_TRUE(limpos.contains(QStringLiteral("Arquivo")) && limpos.contains(QStringLiteral("Arquivos"))) << menus.join(QLatin1Char(',')).toStdString();
 }

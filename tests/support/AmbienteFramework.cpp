@@ -77,6 +77,7 @@ PrincipalTeste::PrincipalTeste(AmbienteFramework& amb)
         imagem.fill(Qt::darkBlue);
         imagem.save(fundo);
     }
+    RegistraMenusDoFramework();   // as the start-up does before the main window
     m_janela = std::make_unique<TformPrincipal>();
     m_janela->show();
     m_janela->timerPrincipal->stop();

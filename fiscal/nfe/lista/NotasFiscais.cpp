@@ -3,6 +3,7 @@
 
 #include "fiscal/nfe/codes/TextoDataHora.h"
 #include "fiscal/nfe/codes/Validacao.h"
+#include "fiscal/nfe/document/ArquivoTXT.h"
 #include "fiscal/nfe/document/Excecao.h"
 #include "fiscal/nfe/document/Utilitarios.h"
 #include "fiscal/nfe/leitura/Leitor.h"
@@ -81,8 +82,15 @@ QString NotaFiscal::GerarXML() { return gera(false); }
 
 QString NotaFiscal::GeraTxt()
 {
-    gera(true);
-    return NFeW.Gerador.ArquivoFormatoTXT;
+    return XmlParaTxt(XMLOriginal.isEmpty() ? GerarXML() : XMLOriginal);
+}
+
+bool NotaFiscal::LerTXT(const QString& xmlDoTxt)
+{
+    m_xmlLido.clear();
+    lerModelo(xmlDoTxt);
+    GerarXML();
+    return true;
 }
 
 void NotaFiscal::EnviaEmail() { m_dono.EnviarEmail(); }
@@ -385,6 +393,27 @@ bool TNotasFiscais::LoadFromFile(const QString& caminho, bool gerarXML)
         throw EFisDFeException(QStringLiteral("Não foi possível abrir o arquivo: ") + caminho);
     const int antes = Count();
     const bool r = LoadFromString(TextoXmlUtf8(f.readAll(), caminho), gerarXML);
+    for (int i = antes; i < Count(); ++i)
+        GetItem(i).NomeArq = caminho;
+    return r;
+}
+
+bool TNotasFiscais::LoadFromTXT(const QString& texto)
+{
+    for (const QString& xml : TxtParaXml(texto))
+        Add().LerTXT(xml);
+    return !m_itens.empty();
+}
+
+bool TNotasFiscais::LoadFromFileTXT(const QString& caminho)
+{
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EFisDFeException(QStringLiteral("Não foi possível abrir o arquivo: ") + caminho);
+    const QByteArray bytes = f.readAll();
+    const QString texto = PosicaoUtf8Invalida(bytes) < 0 ? QString::fromUtf8(bytes) : Codificacao::deWindows1252(bytes);
+    const int antes = Count();
+    const bool r = LoadFromTXT(texto);
     for (int i = antes; i < Count(); ++i)
         GetItem(i).NomeArq = caminho;
     return r;

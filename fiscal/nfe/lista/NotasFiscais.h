@@ -38,8 +38,10 @@ public:
     bool Processada() const { return Confirmada(); }
 
     QString GerarXML();
-    // Generates the XML and, alongside, the TXT layout of the free issuer; returns the TXT.
+    // The document's records in the TXT layout of its version (the free issuer's format).
     QString GeraTxt();
+    // Reads one document of a TXT file, as TxtParaXml gives it, into the model and writes its XML.
+    bool LerTXT(const QString& xmlDoTxt);
     void Assinar();
     QString GetXMLAssinado();
     bool LerXML(const QString& xml);
@@ -88,6 +90,10 @@ public:
     void Clear() { m_itens.clear(); }
 
     bool LoadFromFile(const QString& caminho, bool gerarXML = false);
+    // Documents of a TXT file of the free issuer's layout (each one added); the file is read as
+    // UTF-8 when it is valid UTF-8, else as Windows-1252 (the code page GravaTxt writes).
+    bool LoadFromTXT(const QString& texto);
+    bool LoadFromFileTXT(const QString& caminho);
     bool LoadFromString(const QString& xml, bool gerarXML = false);
 
     void GerarNFe() { GeraXmlTodas(); }

@@ -350,3 +350,27 @@ TEST(Movimento, CarimbosEPrecoLiquidoDasLinhas)
     v.setRecNo(4);
     EXPECT_DOUBLE_EQ(v.FieldByName(QStringLiteral("PRECOLIQUIDO")).AsFloat(), 9.0);
 }
+
+TEST(Movimento, TipoDeNotaNovoGanhaChaveModuloEFlags)
+{
+    AmbienteMovimento amb;
+    DataSet& tipos = *amb.vnd->cdsTeste;
+    tipos.Open();
+    tipos.Append();
+    tipos.FieldByName(QStringLiteral("NOME")).SetValue(QStringLiteral("ORCAMENTO"));
+    tipos.FieldByName(QStringLiteral("TIPOPS")).SetValue(QStringLiteral("X"));
+    tipos.FieldByName(QStringLiteral("BAIXASALDO")).SetValue(QStringLiteral("N"));
+    tipos.FieldByName(QStringLiteral("BAIXAGRADE")).Clear();
+    tipos.FieldByName(QStringLiteral("GERAPARCELA")).SetValue(QStringLiteral("?"));
+    tipos.Post();
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT CODTIPONOTA || MODULO || TIPOPS || BAIXASALDO || BAIXAGRADE || GERAPARCELA "
+                                       "FROM GER_TIPONOTA")).toString(),
+              QStringLiteral("%1VPNSS").arg(amb.sys.PegaCodigo(QStringLiteral("CODTIPONOTA")) - 1));
+    // A changed kind keeps what was typed in TIPOPS.
+    tipos.Edit();
+    tipos.FieldByName(QStringLiteral("TIPOPS")).SetValue(QStringLiteral("X"));
+    tipos.Post();
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT TRIM(TIPOPS) FROM GER_TIPONOTA")).toString(), QStringLiteral("X"));
+    EXPECT_TRUE(TipoNotaOrcamento(QStringLiteral("N"), QStringLiteral("N"), QStringLiteral("N")));
+    EXPECT_FALSE(TipoNotaOrcamento(QStringLiteral("N"), QStringLiteral("S"), QStringLiteral("N")));
+}

@@ -62,7 +62,7 @@ int main(int argc, char** argv)
     ds.Last();
     const double sAbrir = t.elapsed() / 1000.0;
     const long depois = memoriaKb();
-    std::printf("Abrir até a última linha: %.2f s (meta ≤ 1,5 s), memória +%.0f MB (leitura inteira de antes: +46 MB); "
+    std::printf("Abrir até a última linha: %.2f s (meta ≤ 1,5 s), memória +%.0f MB (compare com \"inteiro\"); "
                 "linhas no modelo: %d\n",
                 sAbrir, (depois - antes) / 1024.0, modelo.rowCount());
 

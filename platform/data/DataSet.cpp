@@ -848,7 +848,7 @@ void DataSet::Refresh()
     int rec = RecNo();
     Close();
     Open();
-    if (rec > 0 && rec <= RecordCount()) setRecNo(rec);
+    if (rec > 1) setRecNo(rec);   // reads up to it; stays on the first row when it is gone
 }
 
 void DataSet::EmptyDataSet()

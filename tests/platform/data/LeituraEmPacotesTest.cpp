@@ -85,6 +85,12 @@ TEST_F(LeituraEmPacotes, AbreComUmPacoteEConcordaComALeituraInteira)
     EXPECT_TRUE(ds.temMaisLinhas());
     EXPECT_FALSE(ds.IsEmpty());
     EXPECT_EQ(transacoesDeLeitura(), 1);
+    // A refresh reads again up to the current row, not the whole list.
+    ds.setRecNo(5);
+    ds.Refresh();
+    EXPECT_EQ(ds.RecNo(), 5);
+    EXPECT_TRUE(ds.temMaisLinhas());
+    EXPECT_EQ(transacoesDeLeitura(), 1);
 
     comparaPercorrendo(ds, *ref);
     EXPECT_FALSE(ds.temMaisLinhas());

@@ -1,0 +1,866 @@
+#include "sales/formVendaCadastro.h"
+
+#include "framework/Acesso.h"
+#include "framework/Parametros.h"
+#include "framework/Sessao.h"
+#include "framework/dmSYS.h"
+#include "platform/core/Abort.h"
+#include "platform/core/Formatacao.h"
+#include "platform/data/DBGrid.h"
+#include "platform/data/Editores.h"
+#include "platform/data/ModeloGrade.h"
+#include "platform/ui/Componentes.h"
+#include "platform/ui/Dialogos.h"
+#include "registers/clientes/BuscaCliFor.h"
+#include "sales/RegrasVenda.h"
+#include "stock/RotinasMercadoria.h"
+#include "stock/dmENS.h"
+#include "stock/dmEST.h"
+
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+FaturamentoNota& faturamento()
+{
+    static FaturamentoNota f;
+    return f;
+}
+
+Campo& cab(const char* nome) { return dmENS->cdsMovimentoSaida->FieldByName(QLatin1String(nome)); }
+
+QString dinheiro(double v) { return FormataFloat(QStringLiteral("#,##0.00"), v); }
+
+// A number as the user types it: "1.234,56", "10,5", "10".
+bool leNumero(const QString& texto, double& valor)
+{
+    QString t = texto.trimmed();
+    if (t.isEmpty()) {
+        valor = 0;
+        return true;
+    }
+    if (t.contains(QLatin1Char(','))) t = t.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    valor = t.toDouble(&ok);
+    return ok;
+}
+
+QLineEdit* caixa(QWidget* dono, const char* nome, int largura = 0)
+{
+    auto* e = new QLineEdit(dono);
+    e->setObjectName(QLatin1String(nome));
+    if (largura > 0) e->setFixedWidth(largura);
+    return e;
+}
+
+QPushButton* botao(QWidget* dono, const char* nome, const QString& texto, const QString& dica = QString())
+{
+    auto* b = new QPushButton(texto, dono);
+    b->setObjectName(QLatin1String(nome));
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setAutoDefault(false);
+    if (!dica.isEmpty()) b->setToolTip(dica);
+    return b;
+}
+
+} // namespace
+
+void DefineFaturamentoNota(FaturamentoNota f) { faturamento() = std::move(f); }
+
+TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPadraoCad(owner), m_nota(modo)
+{
+    setObjectName(QStringLiteral("formVendaCadastro"));
+    const QString titulo = PegaParametro(QStringLiteral("VE_TITULO_VENDA")).Texto().trimmed();
+    setWindowTitle(titulo.isEmpty() ? QStringLiteral("Pré-Venda") : titulo);
+    resize(798, 540);
+    m_notaUnica = dmENS->dspMovimentoSaidaTag < 0;
+    if (m_notaUnica) IdMovimentoInicial = -dmENS->dspMovimentoSaidaTag;
+    dmENS->qryMovimentoSaidaTag = 99;
+
+    // Rights items of the buttons (their hints).
+    const bool orcamento = modo == ModoNota::Orcamento;
+    btnNovo->setToolTip(orcamento ? QStringLiteral("Incluir Orçamento") : QStringLiteral("Incluir Cadastro"));
+    btnAlterar->setToolTip(orcamento ? QStringLiteral("Alterar Orçamento") : QStringLiteral("Alterar Cadastro"));
+    btnExcluir->setToolTip(orcamento ? QStringLiteral("Excluir Orçamento") : QStringLiteral("Excluir Cadastro"));
+
+    // Kinds of the window's mode.
+    m_tipos = new DataSet(dmSYS->SQLConn,
+                          QStringLiteral("SELECT CODTIPONOTA, NOME FROM GER_TIPONOTA WHERE MODULO = 'V' AND ") +
+                              (orcamento ? QStringLiteral("(BAIXASALDO = 'N' AND BAIXAGRADE = 'N' AND GERAPARCELA = 'N')")
+                                         : QStringLiteral("(BAIXASALDO <> 'N' OR BAIXAGRADE <> 'N' OR GERAPARCELA <> 'N')")) +
+                              QStringLiteral(" AND (ATIVO = 'S' OR ATIVO IS NULL) ORDER BY NOME"),
+                          this);
+    m_tipos->Open();
+
+    auto* raiz = qobject_cast<QVBoxLayout*>(pnlDados->layout());
+    auto* cabecalho = new QWidget(pnlDados);
+    cabecalho->setObjectName(QStringLiteral("pnCabecalho"));
+    auto* linha1 = new QHBoxLayout(cabecalho);
+    linha1->setContentsMargins(0, 0, 0, 0);
+    auto* f1 = new QFormLayout;
+    dblcbTipoLan = new DBLookupComboBox(cabecalho);
+    dblcbTipoLan->setObjectName(QStringLiteral("dblcbTipoLan"));
+    dblcbTipoLan->setLista(m_tipos, QStringLiteral("CODTIPONOTA"), QStringLiteral("NOME"));
+    dblcbTipoLan->setCampo(dmENS->cdsMovimentoSaida, QStringLiteral("CODTIPONOTA"));
+    dblcbTipoLan->setMinimumWidth(220);
+    f1->addRow(QStringLiteral("Tipo de Lançamento:"), dblcbTipoLan);
+    dbeNumero = new DBEdit(cabecalho);
+    dbeNumero->setObjectName(QStringLiteral("dbeNumero"));
+    dbeNumero->setCampo(dmENS->cdsMovimentoSaida, QStringLiteral("NUMERO"));
+    dbeNumero->setReadOnly(true);
+    SetTag(dbeNumero, -1);
+    dbeNumero->setFixedWidth(110);
+    f1->addRow(QStringLiteral("Número:"), dbeNumero);
+    linha1->addLayout(f1);
+    dbrCliCad = new QGroupBox(QStringLiteral("Cliente Cadastrado?"), cabecalho);
+    dbrCliCad->setObjectName(QStringLiteral("dbrCliCad"));
+    auto* rl = new QHBoxLayout(dbrCliCad);
+    rbCliSim = new QRadioButton(QStringLiteral("Sim"), dbrCliCad);
+    rbCliSim->setObjectName(QStringLiteral("rbCliSim"));
+    rbCliNao = new QRadioButton(QStringLiteral("Não"), dbrCliCad);
+    rbCliNao->setObjectName(QStringLiteral("rbCliNao"));
+    rl->addWidget(rbCliSim);
+    rl->addWidget(rbCliNao);
+    linha1->addWidget(dbrCliCad);
+    auto* f2 = new QFormLayout;
+    auto* cli = new QHBoxLayout;
+    edtCliente = caixa(cabecalho, "edtCliente", 90);
+    lblNomeCliente = new QLabel(cabecalho);
+    lblNomeCliente->setObjectName(QStringLiteral("lblNomeCliente"));
+    lblNomeCliente->setMinimumWidth(260);
+    cli->addWidget(edtCliente);
+    cli->addWidget(lblNomeCliente, 1);
+    f2->addRow(QStringLiteral("Cliente:"), cli);
+    linha1->addLayout(f2, 1);
+    raiz->addWidget(cabecalho);
+
+    // Goods lines.
+    auto* grupo = new QGroupBox(QStringLiteral(" Ítens do Orçamento"), pnlDados);
+    grupo->setObjectName(QStringLiteral("gbItens"));
+    auto* gl = new QVBoxLayout(grupo);
+    dbgProdutos = new DBGrid(grupo);
+    dbgProdutos->setObjectName(QStringLiteral("dbgProdutos"));
+    dbgProdutos->setDataSet(dmENS->cdsItensVenda);
+    dbgProdutos->modelo()->setSomenteLeitura(true);
+    gl->addWidget(dbgProdutos, 1);
+    auto* rodape = new QHBoxLayout;
+    sbGridInsereProd = botao(grupo, "sbGridInsereProd", QStringLiteral("Incluir (I)"), QStringLiteral("Incluir Mercadoria"));
+    sbGridAlteraProd = botao(grupo, "sbGridAlteraProd", QStringLiteral("Alterar (A)"), QStringLiteral("Alterar Mercadoria"));
+    sbGridExcluiProd = botao(grupo, "sbGridExcluiProd", QStringLiteral("Excluir (E)"), QStringLiteral("Excluir Mercadoria"));
+    rodape->addWidget(sbGridInsereProd);
+    rodape->addWidget(sbGridAlteraProd);
+    rodape->addWidget(sbGridExcluiProd);
+    rodape->addStretch();
+    lTotItens = new QLabel(QStringLiteral("Qt.ítens: 0,00"), grupo);
+    lTotItens->setObjectName(QStringLiteral("lTotItens"));
+    rodape->addWidget(lTotItens);
+    gl->addLayout(rodape);
+
+    pnProdutos = new QWidget(grupo);
+    pnProdutos->setObjectName(QStringLiteral("pnProdutos"));
+    auto* pl = new QHBoxLayout(pnProdutos);
+    pl->setContentsMargins(0, 0, 0, 0);
+    auto rotulo = [&](const QString& texto, QWidget* editor) {
+        auto* l = new QLabel(texto, pnProdutos);
+        l->setBuddy(editor);
+        pl->addWidget(l);
+        pl->addWidget(editor);
+    };
+    edtCodigo = caixa(pnProdutos, "edtCodigo", 130);
+    edtCodigo->setMaxLength(22);
+    dbeProduto3 = caixa(pnProdutos, "dbeProduto3");
+    dbeProduto3->setMaxLength(50);
+    dbeQtdeProduto = caixa(pnProdutos, "dbeQtdeProduto", 70);
+    dbePrecoProduto = caixa(pnProdutos, "dbePrecoProduto", 90);
+    rotulo(QStringLiteral("Código:"), edtCodigo);
+    rotulo(QStringLiteral("Descrição:"), dbeProduto3);
+    rotulo(QStringLiteral("Qtde:"), dbeQtdeProduto);
+    rotulo(QStringLiteral("Preço:"), dbePrecoProduto);
+    btnSalvarProd = botao(pnProdutos, "btnSalvarProd", QStringLiteral("Ok"), QStringLiteral("Salvar a inclusão ou alteração"));
+    btnCancelarProd = botao(pnProdutos, "btnCancelarProd", QStringLiteral("Canc."), QStringLiteral("Cancelar a inclusão ou alteração"));
+    pl->addWidget(btnSalvarProd);
+    pl->addWidget(btnCancelarProd);
+    pnProdutos->setVisible(false);
+    gl->addWidget(pnProdutos);
+    raiz->addWidget(grupo, 1);
+
+    // Totals.
+    auto* totais = new QWidget(pnlDados);
+    totais->setObjectName(QStringLiteral("pnTotais"));
+    auto* tl = new QHBoxLayout(totais);
+    tl->setContentsMargins(0, 0, 0, 0);
+    auto total = [&](const QString& texto, QLineEdit* e) {
+        auto* l = new QLabel(texto, totais);
+        l->setBuddy(e);
+        tl->addWidget(l);
+        tl->addWidget(e);
+        e->setAlignment(Qt::AlignRight);
+    };
+    dbeTotalMercadorias = caixa(totais, "dbeTotalMercadorias", 100);
+    dbeTotalMercadorias->setReadOnly(true);
+    dbeDescPerc = caixa(totais, "dbeDescPerc", 80);
+    dbeDesconto = caixa(totais, "dbeDesconto", 90);
+    dbeAcrescimo = caixa(totais, "dbeAcrescimo", 90);
+    dbeTotalNota = caixa(totais, "dbeTotalNota", 110);
+    dbeTotalNota->setReadOnly(true);
+    total(QStringLiteral("Total Peças:"), dbeTotalMercadorias);
+    total(QStringLiteral("Desconto (%):"), dbeDescPerc);
+    total(QStringLiteral("Valor do Desconto:"), dbeDesconto);
+    total(QStringLiteral("Acréscimo:"), dbeAcrescimo);
+    total(QStringLiteral("Total da Nota:"), dbeTotalNota);
+    QFont negrito = dbeTotalNota->font();
+    negrito.setBold(true);
+    dbeTotalNota->setFont(negrito);
+    raiz->addWidget(totais);
+
+    // Single-note mode: "Faturar" in the menu's place.
+    pnFaturamento = new QWidget(this);
+    pnFaturamento->setObjectName(QStringLiteral("pnFaturamento"));
+    auto* fl = new QHBoxLayout(pnFaturamento);
+    fl->setContentsMargins(0, 0, 0, 0);
+    btnFaturar = botao(pnFaturamento, "btnFaturar", orcamento ? QStringLiteral("Aprova&r") : QStringLiteral("&Faturar"),
+                       orcamento ? QStringLiteral("Aprovar Orçamento") : QStringLiteral("Faturar Nota"));
+    fl->addWidget(btnFaturar);
+    fl->addStretch();
+    qobject_cast<QVBoxLayout*>(layout())->insertWidget(0, pnFaturamento);
+    pnFaturamento->setVisible(m_notaUnica);
+    pnlBotoes->setVisible(!m_notaUnica);
+
+    // Handlers.
+    connect(rbCliSim, &QRadioButton::clicked, this, [this] {
+        ExecutaAcao([this] {
+            if (editando()) cab("CLIENTECADASTRADO").SetValue(QStringLiteral("S"));
+            MostraCliente();
+        });
+    });
+    connect(rbCliNao, &QRadioButton::clicked, this, [this] {
+        ExecutaAcao([this] {
+            if (editando()) cab("CLIENTECADASTRADO").SetValue(QStringLiteral("N"));
+            MostraCliente();
+        });
+    });
+    connect(sbGridInsereProd, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { abreLinha(true); }); });
+    connect(sbGridAlteraProd, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { abreLinha(false); }); });
+    connect(sbGridExcluiProd, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { excluiLinha(); }); });
+    connect(btnSalvarProd, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { salvaLinha(); }); });
+    connect(btnCancelarProd, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { fechaLinha(); }); });
+    connect(btnFaturar, &QPushButton::clicked, this, [this] {
+        ExecutaAcao([this] {
+            if (faturamento() && m_nota.idMovimento() > 0) faturamento()(m_nota.idMovimento());
+        });
+    });
+    for (QWidget* w : std::initializer_list<QWidget*>{edtCliente, dblcbTipoLan, edtCodigo, dbeProduto3, dbeQtdeProduto,
+                                                      dbePrecoProduto, dbeDescPerc, dbeDesconto, dbeAcrescimo, dbgProdutos})
+        w->installEventFilter(this);
+    AtualizaBotoesNota();
+}
+
+TformVendaCadastro::~TformVendaCadastro()
+{
+    if (dmENS) {
+        dmENS->qryMovimentoSaidaTag = 0;
+        if (dmENS->cdsMovimentoSaida->emEdicao()) dmENS->cdsMovimentoSaida->Cancel();
+        dmENS->AbreMovimentoSaidaPorId(-1);
+    }
+}
+
+bool TformVendaCadastro::editando() const { return dmENS->cdsMovimentoSaida->Active() && dmENS->cdsMovimentoSaida->emEdicao(); }
+
+void TformVendaCadastro::showEvent(QShowEvent* e)
+{
+    TformPadraoCad::showEvent(e);
+    AtualizaBotoesNota();
+    if (!m_iniciada) {
+        m_iniciada = true;
+        // The start runs on the first tick, once the window is on screen.
+        QTimer::singleShot(0, this, [this] { ExecutaAcao([this] { inicia(); }); });
+    }
+}
+
+void TformVendaCadastro::inicia()
+{
+    if (IdMovimentoInicial != 0) CarregaNota(IdMovimentoInicial);
+    else if (!m_notaUnica) btnNovoClick();
+}
+
+void TformVendaCadastro::CarregaNota(int id)
+{
+    m_nota.Carrega(id);
+    AbreItensNota();
+    MostraCabecalho();
+    AtualizaBotoesNota();
+}
+
+void TformVendaCadastro::AbreItensNota()
+{
+    DataSet* ds = dmENS->cdsItensVenda;
+    ds->Close();
+    ds->setParametro(QStringLiteral("ID"), m_nota.idMovimento() > 0 ? m_nota.idMovimento() : -1);
+    ds->Open();
+    const struct {
+        const char* campo;
+        const char* titulo;
+    } titulos[] = {{"ID_MERCADORIA", "Código"},        {"DESCRICAO", "Descrição"}, {"QUANTIDADE", "Qtde"},
+                   {"VALORMERCADORIA", "Pr.Unitário"}, {"VALORTOTAL", "Total"},    {"VENDEDOR", "Vendedor"}};
+    QStringList campos;
+    for (const auto& t : titulos) {
+        ds->FieldByName(QLatin1String(t.campo)).setDisplayLabel(QString::fromUtf8(t.titulo));
+        campos << QLatin1String(t.campo);
+    }
+    dbgProdutos->modelo()->defineColunas(campos);
+    lTotItens->setText(QStringLiteral("Qt.ítens: ") +
+                       FormataFloat(QStringLiteral("#0.00"), m_nota.idMovimento() > 0 ? dmENS->qryQte(m_nota.idMovimento()) : 0.0));
+}
+
+void TformVendaCadastro::MostraCabecalho()
+{
+    DataSet* c = dmENS->cdsMovimentoSaida;
+    const bool tem = c->Active() && (!c->IsEmpty() || c->emEdicao());
+    auto valor = [&](const char* n) { return tem ? cab(n).AsFloat() : 0.0; };
+    dbeTotalMercadorias->setText(dinheiro(valor("VALORMERCADORIAS")));
+    dbeDescPerc->setText(FormataFloat(QStringLiteral("#0.00##"), valor("DESCONTOPERCENTUAL")));
+    dbeDesconto->setText(dinheiro(valor("VALORDESCONTO")));
+    dbeAcrescimo->setText(dinheiro(valor("VALORACRESCIMO")));
+    dbeTotalNota->setText(dinheiro(valor("VALORNOTA")));
+    for (QLineEdit* e : {dbeDescPerc, dbeDesconto, dbeAcrescimo}) e->setModified(false);
+    const bool avulso = tem && cab("CLIENTECADASTRADO").AsString().trimmed() == QStringLiteral("N");
+    rbCliSim->setChecked(!avulso);
+    rbCliNao->setChecked(avulso);
+    MostraCliente();
+    atualizaCaption();
+}
+
+void TformVendaCadastro::MostraCliente()
+{
+    DataSet* c = dmENS->cdsMovimentoSaida;
+    const bool tem = c->Active() && (!c->IsEmpty() || c->emEdicao());
+    const int id = tem ? int(cab("ID_CLIFOR").AsInteger()) : 0;
+    const bool avulso = tem && cab("CLIENTECADASTRADO").AsString().trimmed() == QStringLiteral("N");
+    edtCliente->setEnabled(!avulso && editando());
+    if (id <= 0 || avulso) {
+        edtCliente->clear();
+        lblNomeCliente->setText(avulso ? QStringLiteral("CLIENTE NÃO CADASTRADO") : QString());
+        return;
+    }
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODCF, NOME FROM CLF_CLIFOR WHERE ID_CLIFOR = ?"), {id});
+    if (q.next()) {
+        edtCliente->setText(q.value(0).toString().trimmed());
+        lblNomeCliente->setText(q.value(1).toString().trimmed());
+    }
+    edtCliente->setModified(false);
+}
+
+void TformVendaCadastro::atualizaCaption()
+{
+    DataSet* c = dmENS->cdsMovimentoSaida;
+    const bool tem = c->Active() && (!c->IsEmpty() || c->emEdicao());
+    const QString numero = tem ? cab("NUMERO").AsString().trimmed() : QString();
+    const QString titulo = m_nota.modo() == ModoNota::Orcamento ? QStringLiteral("Orçamento nº: ") : QStringLiteral("Nota nº: ");
+    QString t = titulo + numero;
+    if (tem && !m_nota.nova() && !lblNomeCliente->text().isEmpty()) t += QStringLiteral("  - ") + lblNomeCliente->text();
+    setWindowTitle(t);
+}
+
+bool TformVendaCadastro::direitoBotao(QPushButton* b)
+{
+    const bool ok = TemAcesso(b, FormularioVenda, QStringLiteral("BOTAO"), b->toolTip());
+    m_nota.funcionarioAuditoria = sessao().TagFuncionario;
+    return ok;
+}
+
+void TformVendaCadastro::AtualizaBotoesNota()
+{
+    DataSet* c = dmENS->cdsMovimentoSaida;
+    const bool ed = editando();
+    const bool excluida = m_nota.excluida();
+    const bool aberta = m_nota.aberta() && !m_nota.nova();
+    btnNovo->setEnabled(!ed && !excluida && m_nota.modo() != ModoNota::Cupom);
+    btnNovo->setVisible(!excluida);
+    btnAlterar->setEnabled(!ed && aberta);
+    btnAlterar->setVisible(!excluida);
+    btnSalvar->setEnabled(ed && !excluida && !m_linhaAberta);
+    btnSalvar->setVisible(!excluida);
+    btnCancelar->setEnabled(ed && !excluida && !m_linhaAberta);
+    btnExcluir->setEnabled(!ed && aberta);
+    btnFechar->setEnabled(!btnSalvar->isEnabled() && !m_linhaAberta);
+    for (QPushButton* b : {btnPrimeiro, btnAnterior, btnProximo, btnUltimo}) b->setEnabled(false);
+    const bool itens = ed && !excluida && !m_linhaAberta;
+    sbGridInsereProd->setEnabled(itens);
+    sbGridAlteraProd->setEnabled(itens && !dmENS->cdsItensVenda->IsEmpty());
+    sbGridExcluiProd->setEnabled(itens && !dmENS->cdsItensVenda->IsEmpty());
+    for (QWidget* w : std::initializer_list<QWidget*>{dblcbTipoLan, dbrCliCad, dbeDescPerc, dbeDesconto, dbeAcrescimo})
+        w->setEnabled(ed && !m_linhaAberta);
+    edtCliente->setEnabled(ed && !m_linhaAberta && rbCliSim->isChecked());
+    btnFaturar->setEnabled(m_nota.aberta() && static_cast<bool>(faturamento()));
+    // Profile rights that block a button.
+    for (QPushButton* b : {btnNovo, btnAlterar, btnExcluir}) {
+        if (b->isEnabled() && !AcessoLiberado(b, FormularioVenda, QStringLiteral("BOTAO"), b->toolTip())) b->setEnabled(false);
+    }
+    ColoreCampos(this, btnCancelar->isEnabled() ? CorEdicao : CorNavegacao);
+    Q_UNUSED(c);
+}
+
+// --- buttons -------------------------------------------------------------------------------------
+
+void TformVendaCadastro::btnNovoClick()
+{
+    if (m_notaUnica || m_linhaAberta) return;
+    if (!direitoBotao(btnNovo)) return;
+    resetaMemoriaTeclas();
+    m_nota.Novo();
+    AbreItensNota();
+    MostraCabecalho();
+    AtualizaBotoesNota();
+    dblcbTipoLan->setFocus();
+    // A single kind for the mode is chosen at once.
+    if (m_tipos->RecordCount() == 1) {
+        m_tipos->First();
+        dblcbTipoLan->setCurrentIndex(0);
+        tipoEscolhido();
+    }
+}
+
+void TformVendaCadastro::btnAlterarClick()
+{
+    if (m_notaUnica || m_linhaAberta) return;
+    if (!direitoBotao(btnAlterar)) return;
+    resetaMemoriaTeclas();
+    if (!m_nota.Alterar()) return;
+    MostraCabecalho();
+    AtualizaBotoesNota();
+    dblcbTipoLan->setFocus();
+}
+
+void TformVendaCadastro::btnSalvarClick()
+{
+    if (m_notaUnica || m_linhaAberta || !editando()) return;
+    if (dbeDesconto->isModified()) {
+        Dialogos::MostraAviso(QStringLiteral("Após alteração do \"Valor do Desconto\" é preciso dar Enter para confirmar!"));
+        dbeDesconto->setFocus();
+        return;
+    }
+    if (dbeDescPerc->isModified()) {
+        Dialogos::MostraAviso(QStringLiteral("Após alteração de \"Percentual do Desconto\" é preciso dar Enter para confirmar!"));
+        dbeDescPerc->setFocus();
+        return;
+    }
+    if (edtCliente->isModified()) clienteDigitado();
+    TformPadraoCad::btnSalvarClick();   // the base checks (typed field not confirmed, required fields)
+    if (!m_nota.Salvar()) {
+        if (m_nota.modoVenda() && PegaParametro(QStringLiteral("VE_NV_CLIOBRIGATORIO")).Ligado()) edtCliente->setFocus();
+        AtualizaBotoesNota();
+        return;
+    }
+    AbreItensNota();
+    MostraCabecalho();
+    AtualizaBotoesNota();
+}
+
+void TformVendaCadastro::btnCancelarClick()
+{
+    if (m_notaUnica || m_linhaAberta) return;
+    if (editando()) {
+        if (!Dialogos::Confirma(QStringLiteral("Esta opção \"não cancela\" as inclusões/alterações nos ítens da Nota!\r\r"
+                                               "Tem certeza que deseja abandonar as Modificações\rfeitas no restante da Nota?"))) {
+            MostraCabecalho();
+            AtualizaBotoesNota();
+            return;
+        }
+        const bool novaSemLinhas = m_nota.nova() && m_nota.idMovimento() <= 0;
+        m_nota.CancelaCabecalho();
+        if (novaSemLinhas && IdMovimentoInicial == 0) {
+            // A brand-new note and no note to go back to: the window closes.
+            AtualizaBotoesNota();
+            QDialog::reject();
+            return;
+        }
+        if (novaSemLinhas) m_nota.Carrega(IdMovimentoInicial);
+    }
+    AbreItensNota();
+    MostraCabecalho();
+    AtualizaBotoesNota();
+}
+
+void TformVendaCadastro::btnExcluirClick()
+{
+    if (m_notaUnica || m_linhaAberta || editando()) return;
+    if (!direitoBotao(btnExcluir)) return;
+    if (!m_nota.Excluir()) return;
+    AbreItensNota();
+    MostraCabecalho();
+    AtualizaBotoesNota();
+}
+
+void TformVendaCadastro::reject()
+{
+    if (m_linhaAberta) {
+        fechaLinha();
+        return;
+    }
+    if (editando()) {
+        Dialogos::Mensagem(QStringLiteral("Registro está em modo de Ediçao!"));
+        return;
+    }
+    QDialog::reject();
+}
+
+// --- header boxes --------------------------------------------------------------------------------
+
+void TformVendaCadastro::tipoEscolhido()
+{
+    if (!editando()) return;
+    const int tipo = dblcbTipoLan->currentIndex() >= 0 ? dblcbTipoLan->currentData().toInt() : 0;
+    if (!m_nota.DefineTipoNota(tipo > 0 ? tipo : int(cab("CODTIPONOTA").AsInteger()))) {
+        dblcbTipoLan->setFocus();
+        return;
+    }
+    atualizaCaption();
+}
+
+void TformVendaCadastro::clienteDigitado()
+{
+    if (!editando() || !edtCliente->isModified()) return;
+    edtCliente->setModified(false);
+    const QString texto = edtCliente->text().trimmed();
+    if (texto.isEmpty()) {
+        cab("ID_CLIFOR").SetValue(QVariant());
+        MostraCliente();
+        return;
+    }
+    int id = 0;
+    bool numero = false;
+    const qint64 codigo = texto.toLongLong(&numero);
+    if (numero) {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT ID_CLIFOR FROM CLF_CLIFOR WHERE CODCF = ? AND TIPO IN ('C', 'A') "
+                                                    "AND (STATUS IS NULL OR STATUS <> 'E')"),
+                                     {codigo});
+        if (q.next()) id = q.value(0).toInt();
+        else Dialogos::Mensagem(QStringLiteral("Cliente não encontrado!"));
+    } else {
+        id = AchaCliFor(texto, QStringLiteral("C"));
+    }
+    if (id <= 0) {
+        edtCliente->setFocus();
+        edtCliente->selectAll();
+        Abort();
+    }
+    cab("ID_CLIFOR").SetValue(id);
+    MostraCliente();
+}
+
+// --- goods lines ---------------------------------------------------------------------------------
+
+void TformVendaCadastro::abreLinha(bool nova)
+{
+    if (m_linhaAberta || !editando()) return;
+    m_linha = NotaVenda::Linha{};
+    edtCodigo->clear();
+    dbeProduto3->clear();
+    dbeQtdeProduto->setText(QStringLiteral("1"));
+    dbePrecoProduto->clear();
+    if (!nova) {
+        DataSet* l = dmENS->cdsItensVenda;
+        if (l->IsEmpty()) return;
+        m_linha.idItem = int(l->FieldByName(QStringLiteral("ID_ITENSMOVIMENTO")).AsInteger());
+        m_linha.idMercadoria = m_linha.idMercadoriaAnterior = int(l->FieldByName(QStringLiteral("ID_MERCADORIA")).AsInteger());
+        m_linha.codGrade = int(l->FieldByName(QStringLiteral("CODGRADE")).AsInteger());
+        m_linha.quantidade = l->FieldByName(QStringLiteral("QUANTIDADE")).AsFloat();
+        m_linha.quantidadeAnterior = m_linha.idMercadoria > 0 ? m_linha.quantidade : 0;
+        m_linha.valor = l->FieldByName(QStringLiteral("VALORMERCADORIA")).AsFloat();
+        m_linha.valorItemAnterior = l->FieldByName(QStringLiteral("VALORTOTAL")).AsFloat();
+        m_linha.idVendedor = int(l->FieldByName(QStringLiteral("ID_VENDEDOR")).AsInteger());
+        edtCodigo->setText(QString::number(m_linha.idMercadoria));
+        dbeProduto3->setText(l->FieldByName(QStringLiteral("DESCRICAO")).AsString().trimmed());
+        dbeQtdeProduto->setText(FormataFloat(QStringLiteral("#0.###"), m_linha.quantidade));
+        dbePrecoProduto->setText(FormataFloat(QStringLiteral("#0.00###"), m_linha.valor));
+    }
+    m_codigoAnterior = edtCodigo->text();
+    m_descricaoAnterior = dbeProduto3->text();
+    m_linhaAberta = true;
+    pnProdutos->setVisible(true);
+    AtualizaBotoesNota();
+    if (PegaParametro(QStringLiteral("ES_FOCO_PREFERIDO")).Texto().trimmed().startsWith(QLatin1Char('D'))) dbeProduto3->setFocus();
+    else edtCodigo->setFocus();
+}
+
+void TformVendaCadastro::fechaLinha()
+{
+    m_linhaAberta = false;
+    pnProdutos->setVisible(false);
+    AtualizaBotoesNota();
+    dbgProdutos->setFocus();
+}
+
+// The product of the typed code: the system code (VE_CODIGO_PREFERIDO 1 or 3, or none) or the
+// standard code (2). Shows the product with its price.
+bool TformVendaCadastro::resolveCodigo()
+{
+    const QString texto = edtCodigo->text().trimmed().toUpper();
+    if (texto.isEmpty() || texto == m_codigoAnterior) return true;
+    int id = 0;
+    if (PegaParametro(QStringLiteral("VE_CODIGO_PREFERIDO")).Igual(2)) {
+        const int achou = AchaMercadoria(texto, QStringLiteral("C"));
+        if (achou < 0) {
+            edtCodigo->setFocus();
+            return false;
+        }
+        if (achou > 0) id = dmEST->cdsCodigoPadrao->Tag;
+    } else {
+        bool ok = false;
+        const int n = PegaParametro(QStringLiteral("GE_MASCARA_CODIGO")).Texto().trimmed().size();
+        const QString parte = (n > 0 ? texto.left(n) : texto).trimmed();
+        const qint64 codigo = parte.toLongLong(&ok);
+        if (!ok) {
+            Dialogos::MostraAviso(QStringLiteral("Código Inválido!"));
+            edtCodigo->setFocus();
+            return false;
+        }
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT ID_MERCADORIA FROM EST_MERCADORIA WHERE ID_MERCADORIA = ? "
+                                                    "AND (STATUS IS NULL OR STATUS <> 'E') AND (ATIVO IS NULL OR ATIVO = 1)"),
+                                     {codigo});
+        if (q.next()) id = q.value(0).toInt();
+    }
+    if (id <= 0) {
+        Dialogos::MostraAviso(QStringLiteral("Código não encontrado!"));
+        edtCodigo->setFocus();
+        edtCodigo->selectAll();
+        return false;
+    }
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT DESCRICAO FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {id});
+    if (q.next()) dbeProduto3->setText(q.value(0).toString().trimmed());
+    m_descricaoAnterior = dbeProduto3->text();
+    m_codigoAnterior = edtCodigo->text();
+    if (id != m_linha.idMercadoria || dbePrecoProduto->text().trimmed().isEmpty())
+        dbePrecoProduto->setText(FormataFloat(QStringLiteral("#0.00###"), m_nota.PrecoMercadoria(id)));
+    m_linha.idMercadoria = id;
+    return true;
+}
+
+bool TformVendaCadastro::resolveDescricao()
+{
+    const QString texto = dbeProduto3->text().trimmed().toUpper();
+    if (texto.isEmpty() || texto == m_descricaoAnterior.toUpper()) return true;
+    const int achou = AchaMercadoria(texto, QStringLiteral("D"));
+    if (achou == 0) {
+        Dialogos::MostraAviso(QStringLiteral("Mercadoria não encontrada!"));
+        edtCodigo->setFocus();
+        return false;
+    }
+    if (achou < 0) {
+        dbeProduto3->setFocus();
+        return false;
+    }
+    const int id = dmEST->cdsCodigoPadrao->Tag;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT DESCRICAO FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {id});
+    if (q.next()) dbeProduto3->setText(q.value(0).toString().trimmed());
+    m_descricaoAnterior = dbeProduto3->text();
+    edtCodigo->setText(QString::number(id));
+    m_codigoAnterior = edtCodigo->text();
+    if (id != m_linha.idMercadoria || dbePrecoProduto->text().trimmed().isEmpty())
+        dbePrecoProduto->setText(FormataFloat(QStringLiteral("#0.00###"), m_nota.PrecoMercadoria(id)));
+    m_linha.idMercadoria = id;
+    return true;
+}
+
+void TformVendaCadastro::salvaLinha()
+{
+    if (!m_linhaAberta) return;
+    if (!resolveCodigo() || !resolveDescricao()) return;
+    double qt = 0, preco = 0;
+    if (!leNumero(dbeQtdeProduto->text(), qt)) {
+        Dialogos::MostraAviso(QStringLiteral("Quantidade inválida!"));
+        dbeQtdeProduto->setFocus();
+        return;
+    }
+    if (!leNumero(dbePrecoProduto->text(), preco)) {
+        Dialogos::MostraAviso(QStringLiteral("Preço inválido!"));
+        dbePrecoProduto->setFocus();
+        return;
+    }
+    NotaVenda::Linha l = m_linha;
+    l.quantidade = qt;
+    l.valor = preco;
+    const bool nova = l.idItem == 0;
+    switch (m_nota.GravaItem(l)) {
+    case NotaVenda::Recusa::Nenhuma:
+        break;
+    case NotaVenda::Recusa::Valor:
+    case NotaVenda::Recusa::Limite:
+        dbePrecoProduto->setFocus();
+        return;
+    case NotaVenda::Recusa::Estoque:
+        dbeQtdeProduto->setFocus();
+        return;
+    case NotaVenda::Recusa::Incompleta:
+        edtCodigo->setFocus();
+        return;
+    }
+    m_linhaAberta = false;
+    pnProdutos->setVisible(false);
+    AbreItensNota();
+    dmENS->cdsItensVenda->Last();
+    MostraCabecalho();
+    AtualizaBotoesNota();
+    dbgProdutos->setFocus();
+    // After an insertion the next line starts at once.
+    if (nova) abreLinha(true);
+}
+
+void TformVendaCadastro::excluiLinha()
+{
+    if (m_linhaAberta || !editando()) return;
+    DataSet* l = dmENS->cdsItensVenda;
+    if (l->IsEmpty()) return;
+    const int linha = l->RecNo();
+    const int id = int(l->FieldByName(QStringLiteral("ID_ITENSMOVIMENTO")).AsInteger());
+    if (!Dialogos::Confirma(QStringLiteral("Confirma exclusão do registro?"))) return;
+    m_nota.ExcluiItem(id);
+    AbreItensNota();
+    if (!l->IsEmpty()) l->setRecNo(std::min(linha, l->RecordCount()));
+    MostraCabecalho();
+    AtualizaBotoesNota();
+    dbgProdutos->setFocus();
+}
+
+void TformVendaCadastro::descontoPercentualSaiu()
+{
+    if (!editando() || !dbeDescPerc->isModified()) return;
+    double p = 0;
+    if (!leNumero(dbeDescPerc->text(), p) || p < 0 || p > 100) {
+        Dialogos::MostraAviso(QStringLiteral("Percentual inválido!"));
+        dbeDescPerc->setFocus();
+        Abort();
+    }
+    dbeDescPerc->setModified(false);
+    m_nota.DescontoPercentualDigitado(p);
+    MostraCabecalho();
+    dbeDesconto->setFocus();
+}
+
+void TformVendaCadastro::descontoValorSaiu()
+{
+    if (!editando() || !dbeDesconto->isModified()) return;
+    double v = 0;
+    if (!leNumero(dbeDesconto->text(), v) || v < 0) {
+        Dialogos::MostraAviso(QStringLiteral("Valor inválido!"));
+        dbeDesconto->setFocus();
+        Abort();
+    }
+    dbeDesconto->setModified(false);
+    m_nota.DescontoValorDigitado(v);
+    MostraCabecalho();
+}
+
+void TformVendaCadastro::acrescimoSaiu()
+{
+    if (!editando() || !dbeAcrescimo->isModified()) return;
+    double v = 0;
+    if (!leNumero(dbeAcrescimo->text(), v)) {
+        Dialogos::MostraAviso(QStringLiteral("Valor inválido!"));
+        dbeAcrescimo->setFocus();
+        Abort();
+    }
+    dbeAcrescimo->setModified(false);
+    cab("VALORACRESCIMO").SetValue(v);
+    AjustaTotaisNota(*dmENS->cdsMovimentoSaida, NotaPrestacaoServico(), dmENS->cdsOrdemServico);
+    MostraCabecalho();
+}
+
+// Keys: Enter walks the boxes (and saves the line from its last box), Esc cancels the line, F10
+// in the code box runs the product search, I/A/E on the grid press its buttons.
+bool TformVendaCadastro::eventFilter(QObject* alvo, QEvent* e)
+{
+    if (e->type() == QEvent::FocusOut) {
+        if (alvo == edtCliente) ExecutaAcao([this] { clienteDigitado(); });
+        else if (alvo == dbeDescPerc) ExecutaAcao([this] { descontoPercentualSaiu(); });
+        else if (alvo == dbeDesconto) ExecutaAcao([this] { descontoValorSaiu(); });
+        else if (alvo == dbeAcrescimo) ExecutaAcao([this] { acrescimoSaiu(); });
+        else if (alvo == dblcbTipoLan) ExecutaAcao([this] { tipoEscolhido(); });
+    }
+    if (e->type() != QEvent::KeyPress) return TformPadraoCad::eventFilter(alvo, e);
+    auto* k = static_cast<QKeyEvent*>(e);
+    const int tecla = k->key();
+    const bool enter = tecla == Qt::Key_Return || tecla == Qt::Key_Enter;
+    if (alvo == dbgProdutos) {
+        const QString t = k->text().toUpper();
+        QPushButton* b = t == QStringLiteral("I") ? sbGridInsereProd
+                         : t == QStringLiteral("A") ? sbGridAlteraProd
+                         : t == QStringLiteral("E") ? sbGridExcluiProd
+                                                    : nullptr;
+        if (b) {
+            if (b->isEnabled()) b->click();
+            return true;
+        }
+        if (enter && btnSalvar->isEnabled()) {
+            dbeDescPerc->setFocus();
+            return true;
+        }
+        if (tecla == Qt::Key_Delete) return true;
+        return TformPadraoCad::eventFilter(alvo, e);
+    }
+    if (alvo == edtCodigo || alvo == dbeProduto3 || alvo == dbeQtdeProduto || alvo == dbePrecoProduto) {
+        if (tecla == Qt::Key_Escape) {
+            ExecutaAcao([this] { fechaLinha(); });
+            return true;
+        }
+        if (alvo == edtCodigo && tecla == Qt::Key_F10) {
+            ExecutaAcao([this] {
+                const int id = BuscaMercadoria(this);
+                if (id > 0) {
+                    edtCodigo->setText(QString::number(id));
+                    m_codigoAnterior.clear();
+                    if (resolveCodigo()) dbeQtdeProduto->setFocus();
+                }
+            });
+            return true;
+        }
+        if (enter) {
+            ExecutaAcao([this, alvo] {
+                if (alvo == edtCodigo) {
+                    if (edtCodigo->text().trimmed().isEmpty()) dbeProduto3->setFocus();
+                    else if (resolveCodigo()) dbeQtdeProduto->setFocus();
+                } else if (alvo == dbeProduto3) {
+                    if (resolveDescricao()) dbeQtdeProduto->setFocus();
+                } else if (alvo == dbeQtdeProduto) {
+                    dbePrecoProduto->setFocus();
+                    dbePrecoProduto->selectAll();
+                } else {
+                    salvaLinha();
+                }
+            });
+            return true;
+        }
+        return TformPadraoCad::eventFilter(alvo, e);
+    }
+    if (enter && (alvo == edtCliente || alvo == dbeDescPerc || alvo == dbeDesconto || alvo == dbeAcrescimo || alvo == dblcbTipoLan)) {
+        ExecutaAcao([this, alvo] {
+            if (alvo == edtCliente) {
+                clienteDigitado();
+                dbgProdutos->setFocus();
+            } else if (alvo == dblcbTipoLan) {
+                tipoEscolhido();
+                if (edtCliente->isEnabled()) edtCliente->setFocus();
+            } else if (alvo == dbeDescPerc) {
+                if (dbeDescPerc->isModified()) descontoPercentualSaiu();
+                else dbeDesconto->setFocus();
+            } else if (alvo == dbeDesconto) {
+                descontoValorSaiu();
+                dbeAcrescimo->setFocus();
+            } else {
+                acrescimoSaiu();
+                dbgProdutos->setFocus();
+            }
+        });
+        return true;
+    }
+    return TformPadraoCad::eventFilter(alvo, e);
+}

@@ -1,0 +1,110 @@
+#pragma once
+// The sale note window ("Pré-Venda"): a sale note or quote is written, shown and deleted here.
+// It opens on a note id (0 starts a new note at once) or, in single-note mode, on the one note a
+// caller names; it edits the movement of dmENS through NotaVenda. Keyboard first: the kind, the
+// customer, then the goods lines typed by code or description, quantity and price, Enter from box
+// to box; Alt+S saves, Esc leaves a line or the window.
+
+#include "framework/formPadraoCad.h"
+#include "sales/NotaVenda.h"
+
+#include <QPointer>
+#include <functional>
+
+class DBEdit;
+class DBGrid;
+class DBLookupComboBox;
+class QLabel;
+class QLineEdit;
+class QGroupBox;
+class QRadioButton;
+
+// The invoicing command ("Faturar"), built with the invoicing window; while none is installed the
+// single-note panel shows the button disabled.
+using FaturamentoNota = std::function<void(int idMovimento)>;
+void DefineFaturamentoNota(FaturamentoNota faturar);
+
+class TformVendaCadastro : public TformPadraoCad {
+    Q_OBJECT
+public:
+    explicit TformVendaCadastro(QWidget* owner = nullptr, ModoNota modo = ModoNota::Venda);
+    ~TformVendaCadastro() override;
+
+    // Set by the caller before showing: the note to open (0 = a new note).
+    int IdMovimentoInicial = 0;
+    // Single-note mode: only that note, no menu bar (set by callers through dmENS->dspMovimentoSaidaTag < 0).
+    bool notaUnica() const { return m_notaUnica; }
+    NotaVenda& nota() { return m_nota; }
+
+    // Header.
+    DBLookupComboBox* dblcbTipoLan;
+    DBEdit* dbeNumero;
+    QGroupBox* dbrCliCad;
+    QRadioButton* rbCliSim;
+    QRadioButton* rbCliNao;
+    QLineEdit* edtCliente;
+    QLabel* lblNomeCliente;
+    // Lines.
+    DBGrid* dbgProdutos;
+    QPushButton* sbGridInsereProd;
+    QPushButton* sbGridAlteraProd;
+    QPushButton* sbGridExcluiProd;
+    QWidget* pnProdutos;
+    QLineEdit* edtCodigo;
+    QLineEdit* dbeProduto3;
+    QLineEdit* dbeQtdeProduto;
+    QLineEdit* dbePrecoProduto;
+    QPushButton* btnSalvarProd;
+    QPushButton* btnCancelarProd;
+    // Totals.
+    QLabel* lTotItens;
+    QLineEdit* dbeTotalMercadorias;
+    QLineEdit* dbeDescPerc;
+    QLineEdit* dbeDesconto;
+    QLineEdit* dbeAcrescimo;
+    QLineEdit* dbeTotalNota;
+    QWidget* pnFaturamento;
+    QPushButton* btnFaturar;
+
+    void btnNovoClick() override;
+    void btnAlterarClick() override;
+    void btnSalvarClick() override;
+    void btnCancelarClick() override;
+    void btnExcluirClick() override;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void reject() override;
+    bool eventFilter(QObject* alvo, QEvent* e) override;
+
+private:
+    void inicia();
+    void CarregaNota(int id);
+    void AbreItensNota();
+    void AtualizaBotoesNota();
+    void MostraCabecalho();
+    void MostraCliente();
+    bool direitoBotao(QPushButton* b);
+    void clienteDigitado();
+    void tipoEscolhido();
+    void abreLinha(bool nova);
+    void fechaLinha();
+    bool resolveCodigo();
+    bool resolveDescricao();
+    void salvaLinha();
+    void excluiLinha();
+    void descontoPercentualSaiu();
+    void descontoValorSaiu();
+    void acrescimoSaiu();
+    void atualizaCaption();
+    bool editando() const;
+
+    NotaVenda m_nota;
+    bool m_notaUnica = false;
+    bool m_iniciada = false;
+    bool m_linhaAberta = false;
+    NotaVenda::Linha m_linha;
+    QString m_codigoAnterior;
+    QString m_descricaoAnterior;
+    DataSet* m_tipos = nullptr;
+};

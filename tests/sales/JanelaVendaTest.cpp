@@ -1,0 +1,200 @@
+// The sale note window as the seller meets it: opened from the main menu (F7) on a new note,
+// typed through its boxes and keys, refused lines keeping what was typed, saved, deleted, and
+// the quote and single-note modes.
+#include "framework/Sessao.h"
+#include "registers/clientes/dmCLF.h"
+#include "sales/formVendaCadastro.h"
+#include "tests/sales/AmbienteVenda.h"
+#include "tests/support/Tela.h"
+
+#include <QApplication>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct JanelaVenda : ::testing::Test {
+    AmbienteVenda a;
+    TdmCLF clf;
+    int venda = a.tipoNota(QStringLiteral("VENDA"));
+    int cli = a.cliente(QStringLiteral("JOÃO DA SILVA"), 200);
+    int caneta = a.mercadoria(QStringLiteral("CANETA AZUL"), 2.5, 100);
+    int caderno = a.mercadoria(QStringLiteral("CADERNO UNIVERSITARIO"), 20, 3);
+
+    // A goods line typed in the entry panel: code (or description), quantity, Enter through the price.
+    static void linha(Tela& t, const QString& codigo, const QString& descricao, const QString& quantidade)
+    {
+        if (!codigo.isEmpty()) {
+            t.digita(QStringLiteral("edtCodigo"), codigo);
+            t.tecla(Qt::Key_Return);
+        } else {
+            t.digita(QStringLiteral("dbeProduto3"), descricao);
+            t.tecla(Qt::Key_Return);
+        }
+        EXPECT_EQ(t.focado(), QStringLiteral("dbeQtdeProduto"));
+        t.digita(QStringLiteral("dbeQtdeProduto"), quantidade);
+        t.tecla(Qt::Key_Return);
+        t.tecla(Qt::Key_Return);
+    }
+};
+
+TEST_F(JanelaVenda, NotaComLinhasLimiteEstoqueDescontoESalvar)
+{
+    a.parametro(QStringLiteral("VE_TESTAR_LIMITE"), QStringLiteral("SIM"));
+    a.defineDireito(1, FormularioVenda, QStringLiteral("BOTAO"), QStringLiteral("Incluir Cadastro"), 2);   // asks who
+    a.defineDireito(1, FormularioVenda, QStringLiteral("BOTAO"), QStringLiteral("Liberar compras acima do Limite"), 1);
+    a.defineDireito(1, FormularioVenda, QStringLiteral("BOTAO"), QStringLiteral("Venda de Mercadoria sem Estoque"), 1);
+    a.nota(venda, cli, 100);   // another open note of the customer
+    PrincipalTeste principal(a);
+    a.dialogos.digita(QStringLiteral("vend-1"));
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        // Opened on id 0: a new note, the kind box first.
+        EXPECT_TRUE(t.habilitado(QStringLiteral("Salvar")));
+        EXPECT_FALSE(t.habilitado(QStringLiteral("Fechar")));
+        t.escolhe(QStringLiteral("dblcbTipoLan"), QStringLiteral("VENDA"));
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(t.focado(), QStringLiteral("edtCliente"));
+        t.digita(QStringLiteral("edtCliente"), QString::number(cli));
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(t.texto(QStringLiteral("lblNomeCliente")), QStringLiteral("JOÃO DA SILVA"));
+
+        // Two lines: by code and by the beginning of the description.
+        t.tecla(Qt::Key_I);
+        EXPECT_TRUE(t.visivel(QStringLiteral("pnProdutos")));
+        t.digita(QStringLiteral("edtCodigo"), QString::number(caneta));
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(t.texto(QStringLiteral("dbeProduto3")), QStringLiteral("CANETA AZUL"));
+        EXPECT_EQ(t.texto(QStringLiteral("dbePrecoProduto")), QStringLiteral("2,50"));
+        t.digita(QStringLiteral("dbeQtdeProduto"), QStringLiteral("4"));
+        t.tecla(Qt::Key_Return);
+        t.tecla(Qt::Key_Return);
+        EXPECT_TRUE(t.visivel(QStringLiteral("pnProdutos")));   // the next line starts at once
+        linha(t, {}, QStringLiteral("CADER"), QStringLiteral("2"));
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgProdutos"), QStringLiteral("Descrição")),
+                  (QStringList{QStringLiteral("CANETA AZUL"), QStringLiteral("CADERNO UNIVERSITARIO")}));
+        EXPECT_EQ(t.texto(QStringLiteral("dbeTotalNota")), QStringLiteral("50,00"));
+
+        // 30 pens would take the customer past the limit: 200 − (100 other note + 50 + 75).
+        linha(t, QString::number(caneta), {}, QStringLiteral("30"));
+        const QString limite = a.dialogos.textos().at(a.dialogos.textos().size() - 2);
+        EXPECT_TRUE(limite.startsWith(QStringLiteral("LIMITE DE CRÉDITO ESTOURADO!\r")));
+        EXPECT_TRUE(limite.contains(QStringLiteral("(+)Valor do Limite: 200,00\r\r(-)Outras Notas Ativas: 100,00\r"
+                                                   "(-)Valor desta Nota: 125,00\r\r(=)Valor Acima do Limite: 25,00")));
+        EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Este perfil não tem permissão para liberar compras\r"
+                                                             "acima do limite de crédito!"));
+        EXPECT_EQ(t.texto(QStringLiteral("dbeQtdeProduto")), QStringLiteral("30"));   // nothing typed lost
+        EXPECT_EQ(t.focado(), QStringLiteral("dbePrecoProduto"));
+        EXPECT_EQ(t.linhas(QStringLiteral("dbgProdutos")), 2);
+
+        // Two more notebooks: only one is left in stock.
+        t.digita(QStringLiteral("edtCodigo"), QString::number(caderno));
+        t.tecla(Qt::Key_Return);
+        t.digita(QStringLiteral("dbeQtdeProduto"), QStringLiteral("2"));
+        t.tecla(Qt::Key_Return);
+        t.tecla(Qt::Key_Return);
+        EXPECT_TRUE(a.dialogos.textos().contains(QStringLiteral("Este perfil não tem permissão para lançar mercadorias cujo\r"
+                                                                "estoque ficará negativo!")));
+        EXPECT_EQ(t.focado(), QStringLiteral("dbeQtdeProduto"));
+        t.tecla(Qt::Key_Escape);
+        EXPECT_FALSE(t.visivel(QStringLiteral("pnProdutos")));
+
+        // 10 % off, kept when a line is added.
+        t.digita(QStringLiteral("dbeDescPerc"), QStringLiteral("10"));
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(t.texto(QStringLiteral("dbeDesconto")), QStringLiteral("5,00"));
+        t.clica(QStringLiteral("sbGridInsereProd"));
+        linha(t, QString::number(caneta), {}, QStringLiteral("2"));
+        t.tecla(Qt::Key_Escape);
+        EXPECT_EQ(t.texto(QStringLiteral("dbeTotalMercadorias")), QStringLiteral("55,00"));
+        EXPECT_EQ(t.texto(QStringLiteral("dbeDescPerc")), QStringLiteral("10,00"));
+        EXPECT_EQ(t.texto(QStringLiteral("dbeDesconto")), QStringLiteral("5,50"));
+        EXPECT_EQ(t.texto(QStringLiteral("dbeTotalNota")), QStringLiteral("49,50"));
+
+        t.tecla(Qt::Key_S, Qt::AltModifier);
+        EXPECT_FALSE(t.habilitado(QStringLiteral("Salvar")));
+        EXPECT_TRUE(t.habilitado(QStringLiteral("Alterar")));
+        EXPECT_TRUE(t.janela()->windowTitle().endsWith(QStringLiteral("JOÃO DA SILVA")));
+        t.tecla(Qt::Key_Escape);
+    }));
+    principal.tecla(Qt::Key_F7);
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
+    const int id = a.valor(QStringLiteral("SELECT MAX(ID_MOVIMENTO) FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO < 9999998")).toInt();
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT TIPO || '|' || CODTIPONOTA || '|' || ID_CLIFOR || '|' || VALORMERCADORIAS || '|' || "
+                                     "VALORDESCONTO || '|' || VALORNOTA FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}),
+              QStringLiteral("3|%1|%2|55.00|5.50|49.50").arg(venda).arg(cli));
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT LIST(ID_MERCADORIA || 'x' || CAST(QUANTIDADE AS INTEGER) || '=' || VALORTOTAL, ' ') "
+                                     "FROM (SELECT * FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ? ORDER BY ID_ITENSMOVIMENTO)"), {id}),
+              QStringLiteral("%1x4=10.00 %2x2=40.00 %1x2=5.00").arg(caneta).arg(caderno));
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT ALTERACAO || '|' || CODUSUARIO FROM SYS_AUDITORIAALTERACAO WHERE SIGLATABELA = 'MOV' "
+                                     "AND CODTABELA = ?"), {id}),
+              QStringLiteral("INCLUSÃO|%1").arg(a.usuario));
+    EXPECT_DOUBLE_EQ(a.saldo(caderno), 1.0);
+}
+
+TEST_F(JanelaVenda, ExcluirCancelarEModos)
+{
+    const int origem = a.nota(venda, cli, 10, QStringLiteral("E"));
+    const int id = a.nota(venda, cli, 40);
+    a.item(id, caderno, 2, 20);
+    a.executa(QStringLiteral("INSERT INTO ENS_MOVIMENTOAGRUPADO (ID_MOVIMENTO_ORIGEM, ID_MOVIMENTO_DESTINO) VALUES (?, ?)"), {origem, id});
+    a.defineDireito(1, FormularioVenda, QStringLiteral("BOTAO"), QStringLiteral("Excluir Cadastro"), 2);
+
+    // "Excluir": origins confirmed, deletion confirmed; only the deletion audit's button is left.
+    a.dialogos.digita(QStringLiteral("vend-1")).responde(Dialogos::Resposta::Sim).responde(Dialogos::Resposta::Sim);
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        EXPECT_EQ(t.linhas(QStringLiteral("dbgProdutos")), 1);
+        EXPECT_FALSE(t.habilitado(QStringLiteral("Salvar")));
+        t.clica(QStringLiteral("Excluir"));
+        EXPECT_FALSE(t.visivel(QStringLiteral("btnNovo")));
+        EXPECT_FALSE(t.habilitado(QStringLiteral("btnExcluir")));
+        t.tecla(Qt::Key_Escape);
+    }));
+    {
+        TformVendaCadastro janela(nullptr);
+        janela.IdMovimentoInicial = id;
+        Dialogos::Modal(janela);
+    }
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT STATUS FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}), QStringLiteral("E"));
+    EXPECT_TRUE(a.valor(QStringLiteral("SELECT STATUS FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {origem}).isNull());
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT CODUSUARIO FROM SYS_AUDITORIAEXCLUSAO WHERE SIGLATABELA = 'MOV' AND CODTABELA = ?"), {id}).toInt(),
+              a.usuario);
+    EXPECT_TRUE(a.dialogos.textos().contains(QStringLiteral("Nota Excluída com sucesso!")));
+
+    // Quote mode: a new quote draws its number; cancelling with nothing saved gives it back and closes.
+    const int orcamento = a.tipoNota(QStringLiteral("ORÇAMENTO"), true);
+    const int proximo = a.sys.PegaCodigo(QStringLiteral("CODORCAMENTO"));
+    a.dialogos.responde(Dialogos::Resposta::Sim);
+    int resultado = -1;
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        EXPECT_EQ(t.itens(QStringLiteral("dblcbTipoLan")), QStringList{QStringLiteral("ORÇAMENTO")});   // quote kinds only
+        EXPECT_EQ(t.texto(QStringLiteral("dbeNumero")), QStringLiteral("%1").arg(proximo, 6, 10, QLatin1Char('0')));
+        EXPECT_TRUE(t.janela()->windowTitle().startsWith(QStringLiteral("Orçamento nº: ")));
+        t.tecla(Qt::Key_Escape);   // refused while editing
+        EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Registro está em modo de Ediçao!"));
+        t.tecla(Qt::Key_C, Qt::AltModifier);
+    }));
+    {
+        TformVendaCadastro janela(nullptr, ModoNota::Orcamento);
+        resultado = Dialogos::Modal(janela);
+    }
+    EXPECT_EQ(resultado, int(QDialog::Rejected));
+    EXPECT_EQ(a.sys.PegaCodigo(QStringLiteral("CODORCAMENTO")), proximo);
+    Q_UNUSED(orcamento);
+
+    // Single-note mode: no menu bar, "Faturar" in its place (disabled until invoicing is built).
+    const int outra = a.nota(venda, cli, 5);
+    a.ens->dspMovimentoSaidaTag = -outra;
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        EXPECT_FALSE(t.visivel(QStringLiteral("pnlBotoes")));
+        EXPECT_TRUE(t.visivel(QStringLiteral("btnFaturar")));
+        EXPECT_EQ(t.texto(QStringLiteral("dbeTotalNota")), QStringLiteral("5,00"));
+        t.janela()->close();
+    }));
+    {
+        TformVendaCadastro janela(nullptr);
+        Dialogos::Modal(janela);
+    }
+    a.ens->dspMovimentoSaidaTag = 0;
+}
+
+} // namespace

@@ -13,8 +13,10 @@
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringMatcher>
 
 #include <limits>
+#include <vector>
 
 namespace BuscaCliFor {
 
@@ -184,9 +186,11 @@ ConsultaSql MontaSQL(const OpcoesBuscaCliFor& o)
             for (int i = 1; i <= ContaPalavras(o.texto); ++i)
                 if (!PegaPalavra(o.texto, i).isEmpty()) termos << ChaveBusca(PegaPalavra(o.texto, i));
         const bool todos = modoBusca != QLatin1String("QUALQUER TERMO");
-        auto casa = [&termos, todos](const QString& nome) {
-            for (const QString& t : termos) {
-                const bool tem = nome.contains(t);
+        std::vector<QStringMatcher> procurados;   // each term's search prepared once for every name
+        for (const QString& t : termos) procurados.emplace_back(t);
+        auto casa = [&procurados, todos](const QString& nome) {
+            for (const QStringMatcher& t : procurados) {
+                const bool tem = t.indexIn(nome) >= 0;
                 if (todos && !tem) return false;
                 if (!todos && tem) return true;
             }

@@ -134,6 +134,23 @@ TLeitor::TLeitor()
         m_niveis.append(QString());
 }
 
+void RemoveTodos(QString& texto, QStringView trecho)
+{
+    qsizetype p = procura(texto, trecho);
+    if (p < 0 || trecho.isEmpty())
+        return;
+    QString r;
+    r.reserve(texto.size());
+    qsizetype de = 0;
+    while (p >= 0) {
+        r.append(QStringView(texto).mid(de, p - de));
+        de = p + trecho.size();
+        p = procura(texto, trecho, de);
+    }
+    r.append(QStringView(texto).mid(de));
+    texto = r;
+}
+
 qsizetype PosicaoUtf8Invalida(QByteArrayView bytes)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -340,20 +357,56 @@ void TLeitor::IndiceNomes::cresce()
             *acha(e.nome, true) = e.p;
 }
 
+namespace {
+
+// Element names are short: a hash of their length and three of their characters spreads them well.
+template <bool SemCaixa>
+inline char16_t letra(char16_t c)
+{
+    if constexpr (SemCaixa)
+        return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
+    return c;
+}
+
+template <bool SemCaixa>
+inline quint32 espalha(const char16_t* n, qsizetype tam)
+{
+    if (tam == 0)
+        return 0;
+    quint32 h = quint32(tam) * 0x9E3779B1u;
+    h ^= quint32(letra<SemCaixa>(n[0])) * 0x85EBCA77u;
+    h ^= quint32(letra<SemCaixa>(n[tam - 1])) * 0xC2B2AE3Du;
+    h ^= quint32(letra<SemCaixa>(n[tam / 2])) * 0x27D4EB2Fu;
+    return h ^ (h >> 15);
+}
+
+template <bool SemCaixa>
+inline bool mesmoNome(const char16_t* a, const char16_t* b, qsizetype tam)
+{
+    if constexpr (!SemCaixa)
+        return std::char_traits<char16_t>::compare(a, b, size_t(tam)) == 0;
+    for (qsizetype i = 0; i < tam; ++i)
+        if (letra<true>(a[i]) != letra<true>(b[i]))
+            return false;
+    return true;
+}
+
+} // namespace
+
 TLeitor::IndiceNomes::Posicoes* TLeitor::IndiceNomes::acha(QStringView nome, bool cria)
+{
+    return m_semCaixa ? procura<true>(nome, cria) : procura<false>(nome, cria);
+}
+
+template <bool SemCaixa>
+TLeitor::IndiceNomes::Posicoes* TLeitor::IndiceNomes::procura(QStringView nome, bool cria)
 {
     if (cria && (m_usados + 1) * 2 > qsizetype(m_t.size()))
         cresce();
-    // Names compare without regard to a-z case.
-    const bool semCaixa = m_semCaixa;
-    auto maiuscula = [semCaixa](char16_t c) { return semCaixa && c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; };
     const char16_t* n = nome.utf16();
     const qsizetype tam = nome.size();
-    quint32 h = 2166136261u;
-    for (qsizetype i = 0; i < tam; ++i)
-        h = (h ^ maiuscula(n[i])) * 16777619u;
     const size_t mascara = m_t.size() - 1;
-    for (size_t i = h & mascara;; i = (i + 1) & mascara) {
+    for (size_t i = espalha<SemCaixa>(n, tam) & mascara;; i = (i + 1) & mascara) {
         Entrada& e = m_t[i];
         if (e.geracao != m_geracao) {
             if (!cria)
@@ -364,14 +417,8 @@ TLeitor::IndiceNomes::Posicoes* TLeitor::IndiceNomes::acha(QStringView nome, boo
             ++m_usados;
             return &e.p;
         }
-        if (e.nome.size() == tam) {
-            const char16_t* m = e.nome.utf16();
-            qsizetype i = 0;
-            while (i < tam && maiuscula(m[i]) == maiuscula(n[i]))
-                ++i;
-            if (i == tam)
-                return &e.p;
-        }
+        if (e.nome.size() == tam && mesmoNome<SemCaixa>(e.nome.utf16(), n, tam))
+            return &e.p;
     }
 }
 

@@ -64,6 +64,8 @@ private:
             quint32 geracao = 0;
         };
         void cresce();
+        template <bool SemCaixa>
+        Posicoes* procura(QStringView nome, bool cria);
         std::vector<Entrada> m_t = std::vector<Entrada>(256);
         quint32 m_geracao = 1;
         qsizetype m_usados = 0;
@@ -83,6 +85,9 @@ private:
     QString m_grupoLido, m_grupoProcurado;
     IndiceNomes m_indice{true};
 };
+
+// Removes every occurrence of `trecho` from `texto` in one pass (texts of whole documents).
+void RemoveTodos(QString& texto, QStringView trecho);
 
 // Position (from 0) of the first byte that does not begin a valid UTF-8 sequence (overlong forms,
 // surrogates and code points above U+10FFFF are invalid), or -1 when the whole text is valid.

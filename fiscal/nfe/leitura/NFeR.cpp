@@ -768,7 +768,7 @@ void TNFeR::lerItens(const QString& tudo)
         return;
     int fim = tudo.indexOf(QLatin1String("<total"), ini);
     QString resto = tudo.mid(ini, fim < 0 ? -1 : fim - ini);
-    resto.remove(QStringLiteral("\r\n"));
+    RemoveTodos(resto, u"\r\n");
     // Items are taken in turn by position: each is read from its own text only, and nothing is
     // copied but the item itself.
     qsizetype de = 0;

@@ -237,7 +237,7 @@ QString NotaFiscal::GetXMLAssinado()
 void NotaFiscal::lerModelo(const QString& xml)
 {
     QString t = xml;
-    t.remove(QStringLiteral(" xmlns=\"http://www.portalfiscal.inf.br/nfe\""));
+    RemoveTodos(t, u" xmlns=\"http://www.portalfiscal.inf.br/nfe\"");
     NFeR.Leitor.Arquivo = t;
     NFeR.LerXml();
 }

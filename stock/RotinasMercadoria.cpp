@@ -19,7 +19,7 @@ int BuscaMercadoria(QWidget* parent)
     return janela.PegaCodigoEscolhido();
 }
 
-int AchaMercadoria(const QString& texto, const QString& modo)
+int AchaMercadoria(const QString& texto, const QString& modo, bool somenteMateriaPrima)
 {
     DataSet* lista = dmEST->cdsCodigoPadrao;
     lista->Tag = 0;
@@ -39,6 +39,7 @@ int AchaMercadoria(const QString& texto, const QString& modo)
             sql += QStringLiteral(" AND (") + partes.join(QStringLiteral(" OR ")) + QStringLiteral(")");
         }
     }
+    if (somenteMateriaPrima) sql += QStringLiteral(" AND CODCLASSIFICACAOMER = 4");
     sql += porDescricao ? QStringLiteral(" ORDER BY DESCRICAO") : QStringLiteral(" ORDER BY CODIGO_PADRAO");
     lista->Close();
     lista->setSQL(sql);

@@ -12,7 +12,8 @@ int BuscaMercadoria(QWidget* parent = nullptr);
 // Active products by code prefix (mode "C…") or description start (mode "D…"); a second letter
 // "V" keeps only the classifications of ES_CLASSIFICACAO_F6. 0 when none; 1 when one was found
 // or chosen among several (its id in dmEST->cdsCodigoPadrao->Tag); -1 when the choice was cancelled.
-int AchaMercadoria(const QString& texto, const QString& modo);
+// `somenteMateriaPrima` keeps only raw materials (product type 4).
+int AchaMercadoria(const QString& texto, const QString& modo, bool somenteMateriaPrima = false);
 // Refreshes the product search list (unless ES_VEREST_VAZIO) and the selection list when open.
 void AtualizaBuscaMercadoria();
 // The product search list emptied ("WHERE CODIGO < 0 ").

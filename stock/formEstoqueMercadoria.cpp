@@ -5,6 +5,7 @@
 #include "framework/AcessoBotoes.h"
 #include "platform/core/Formatacao.h"
 #include "framework/Parametros.h"
+#include "framework/ServicosCliFor.h"
 #include "framework/Sessao.h"
 #include "framework/TrataErro.h"
 #include "framework/formCadGrid.h"
@@ -198,6 +199,28 @@ TformEstoqueMercadoria::TformEstoqueMercadoria(QWidget* parent) : TformPadraoCad
     fGeral->addRow(QStringLiteral("Grupo"), dblGrupo);
     fGeral->addRow(QStringLiteral("SubGrupo"), dblSubGrupo);
     fGeral->addRow(QStringLiteral("Fabricante"), dblFabricante);
+    {
+        edtFornecedor = new QLineEdit(this);
+        edtFornecedor->setObjectName(QStringLiteral("edtFornecedor"));
+        sbCadFornecedor = new QPushButton(QStringLiteral("..."), this);
+        sbCadFornecedor->setObjectName(QStringLiteral("sbCadFornecedor"));
+        sbCadFornecedor->setToolTip(QStringLiteral("Buscar Fornecedor"));
+        sbCadFornecedor->setAutoDefault(false);
+        sbCadFornecedor->setFocusPolicy(Qt::NoFocus);
+        auto* linha = new QHBoxLayout;
+        linha->addWidget(edtFornecedor, 1);
+        linha->addWidget(sbCadFornecedor);
+        fGeral->addRow(QStringLiteral("Fornecedor"), linha);
+        connect(edtFornecedor, &QLineEdit::editingFinished, this, [this] { ExecutaAcao([this] { edtFornecedorExit(); }); });
+        connect(sbCadFornecedor, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbCadFornecedorClick(); }); });
+        // The name follows the product shown, a cancel and every change of ID_CLIFOR.
+        DataSet* m = dmEST->cdsMercadoria;
+        for (auto sinal : {&DataSet::rolou, &DataSet::recarregado, &DataSet::estadoMudou, &DataSet::fechado})
+            connect(m, sinal, this, [this] { mostraFornecedor(); });
+        connect(m, &DataSet::campoAlterado, this, [this](Campo* c) {
+            if (c && c->FieldName() == QLatin1String("ID_CLIFOR")) mostraFornecedor();
+        });
+    }
     fGeral->addRow(QStringLiteral("Unidade"), dblUnidade);
     fGeral->addRow(QStringLiteral("Pr.Custo"), dbePrcCusto);
     fGeral->addRow(QStringLiteral("Pr.Médio"), dbePrcMedio);
@@ -237,6 +260,37 @@ TformEstoqueMercadoria::TformEstoqueMercadoria(QWidget* parent) : TformPadraoCad
     auto* fAdicional = new QFormLayout(adicional);
     fAdicional->addRow(QStringLiteral(" Cotação "), dbgCotacao);
     fAdicional->addRow(QStringLiteral(" Preços Promocionais "), dbgPreco);
+    {
+        gbFarmacia = new QGroupBox(QStringLiteral(" Farmácia "), this);
+        gbFarmacia->setObjectName(QStringLiteral("gbFarmacia"));
+        gbFarmacia->setVisible(false);
+        auto* f = new QFormLayout(gbFarmacia);
+        DataSet* farma = dmEST->cdsMercadoriaFarma;
+        auto escolhas = [&](const char* nome, const QString& titulo, const QStringList& itens, const QStringList& valores) {
+            auto* c = new DBComboBox(gbFarmacia);
+            c->setObjectName(QLatin1String(nome));
+            c->setItens(itens, valores);
+            c->setCampo(farma, QString::fromLatin1(nome).mid(3).toUpper());
+            f->addRow(titulo, c);
+        };
+        escolhas("dbcGenerico", QStringLiteral("Genérico"), {QStringLiteral("Sim"), QStringLiteral("Não")},
+                 {QStringLiteral("S"), QStringLiteral("N")});
+        escolhas("dbcTipoPreco", QStringLiteral("Tipo Preço"),
+                 {QStringLiteral("Monitorado"), QStringLiteral("Não Monitorado"), QStringLiteral("Liberado"), QStringLiteral("Relacionado")},
+                 {QStringLiteral("M"), QStringLiteral("N"), QStringLiteral("L"), QStringLiteral("C")});
+        escolhas("dbcTipoLista", QStringLiteral("Lista"),
+                 {QStringLiteral("Positiva"), QStringLiteral("Negativa"), QStringLiteral("Neutra"), QStringLiteral("Outros")},
+                 {QStringLiteral("+"), QStringLiteral("-"), QStringLiteral("N"), QStringLiteral("O")});
+        escolhas("dbcTipoProduto", QStringLiteral("Produto"), {QStringLiteral("Ético"), QStringLiteral("Bonificado")},
+                 {QStringLiteral("E"), QStringLiteral("B")});
+        for (const auto& [nome, titulo] : {std::pair{"dbeApresentacao", "Apresentação"}, std::pair{"dbePrincipio", "Princípio Ativo"}}) {
+            auto* e = new DBEdit(gbFarmacia);
+            e->setObjectName(QLatin1String(nome));
+            e->setCampo(farma, QString::fromLatin1(nome).mid(3).toUpper());
+            f->addRow(QString::fromUtf8(titulo), e);
+        }
+        fAdicional->addRow(gbFarmacia);
+    }
     fAdicional->addRow(QStringLiteral("Tipo de Produto"), dblClas);
     auto* tributacao = new QWidget;
     auto* fTributacao = new QFormLayout(tributacao);
@@ -422,11 +476,22 @@ void TformEstoqueMercadoria::montaPaineis()
     edtCodigoComponente = new QLineEdit(pnlComponente);
     edtQuantidadeComponente = caixaNumero(pnlComponente, 5);
     auto* fComp = new QFormLayout(pnlComponente);
+    edtCodigoComponente->setObjectName(QStringLiteral("edtCodigoComponente"));
+    edtDescricaoComponente = new QLineEdit(pnlComponente);
+    edtDescricaoComponente->setObjectName(QStringLiteral("edtDescricaoComponente"));
+    edtQuantidadeComponente->setObjectName(QStringLiteral("edtQuantidadeComponente"));
     fComp->addRow(QStringLiteral("Código"), edtCodigoComponente);
+    fComp->addRow(QStringLiteral("Descrição"), edtDescricaoComponente);
     fComp->addRow(QStringLiteral("Qtidade"), edtQuantidadeComponente);
+    connect(edtDescricaoComponente, &QLineEdit::editingFinished, this, [this] { ExecutaAcao([this] { edtDescricaoComponenteExit(); }); });
+    connect(edtCodigoComponente, &QLineEdit::textEdited, this, [this] { m_componenteAchado = 0; });
     fComp->addRow(botao(pnlComponente, QStringLiteral("Salvar"), [this] {
                       const QString codigo = edtCodigoComponente->text().trimmed();
                       int id = 0;
+                      if (m_componenteAchado > 0) {
+                          if (SalvaComponente(m_componenteAchado, edtQuantidadeComponente->value())) pnlComponente->hide();
+                          return;
+                      }
                       if (PegaParametro(QStringLiteral("ES_CODIGO_PREFERIDO")).Igual(2) &&
                           PegaParametro(QStringLiteral("GE_TRABALHA_GRUPOSEQ")).Ligado()) {
                           // Group-sequence codes: exactly the standard code typed.
@@ -454,11 +519,15 @@ void TformEstoqueMercadoria::montaPaineis()
                       if (SalvaComponente(id, edtQuantidadeComponente->value())) pnlComponente->hide();
                   }),
                   botao(pnlComponente, QStringLiteral("Cancelar"), [this] { pnlComponente->hide(); }));
+    fComp->itemAt(fComp->rowCount() - 1, QFormLayout::LabelRole)->widget()->setObjectName(QStringLiteral("btnSalvaComponente"));
     auto* botoesComp = new QHBoxLayout;
     auto* incluiComp = new QPushButton(QStringLiteral("Incluir"), this);
+    incluiComp->setObjectName(QStringLiteral("btnIncluiComponente"));
     auto* excluiComp = new QPushButton(QStringLiteral("Excluir"), this);
     connect(incluiComp, &QPushButton::clicked, this, [this] {
         edtCodigoComponente->clear();
+        edtDescricaoComponente->clear();
+        m_componenteAchado = 0;
         edtQuantidadeComponente->setValue(1);
         pnlComponente->show();
         edtCodigoComponente->setFocus();
@@ -554,6 +623,15 @@ void TformEstoqueMercadoria::FormShow()
                                                          QStringLiteral("SUFIXO")}
                                            : QStringList{QStringLiteral("TIPOCODIGO"), QStringLiteral("CODIGO")});
     btnGrade->setVisible(PegaParametro(QStringLiteral("GE_TRABALHA_GRADE")).Ligado());
+    // Pharmacies keep the pharmacy data in place of the promotional prices.
+    m_farmacia = PegaRamoAtividade().toUpper().contains(QStringLiteral("FARMACIA"));
+    if (auto* f = static_cast<QFormLayout*>(pgcPaginas->widget(1)->layout())) {
+        f->setRowVisible(dbgPreco, !m_farmacia);
+        f->setRowVisible(gbFarmacia, m_farmacia);
+    }
+    if (m_farmacia)
+        if (auto* rotulo = qobject_cast<QLabel*>(static_cast<QFormLayout*>(pgcPaginas->widget(0)->layout())->labelForField(dblFabricante)))
+            rotulo->setText(QStringLiteral("Laboratório ou Fabricante"));
     for (int i = 0; i < pgcPaginas->count(); ++i) {
         if (pgcPaginas->tabText(i) == QStringLiteral("Componentes"))
             pgcPaginas->setTabVisible(i, PegaParametro(QStringLiteral("ES_EXIBIR_COMP")).Ligado());
@@ -665,6 +743,7 @@ void TformEstoqueMercadoria::btnNovoClick()
     campo("ATIVO").SetValue(1);
     campo("REL_INV").SetValue(1);
     campo("UNIDADEFABRICACAO").SetValue(1);
+    iniciaFarmacia();
     campo("FABRICACAO").SetValue(QStringLiteral("1"));
     campo("COMPORTAMENTO").SetValue(QStringLiteral("1"));
     auto parametroInteiro = [](const char* chave) -> QVariant {
@@ -820,6 +899,7 @@ void TformEstoqueMercadoria::btnAlterarClick()
     if (!temLinhas(m)) return;
     m->Edit();
     if (campo("CODCLASSIFICACAO").IsNull()) campo("CODCLASSIFICACAO").SetValue(1);
+    iniciaFarmacia();
     m_subgrupoInicial = int(campo("CODSUBGRUPO").AsInteger());
     m_custoInicial = campo("PRECOCUSTO").AsFloat();
     dbeDescricao->setFocus();
@@ -1561,4 +1641,88 @@ void TformEstoqueMercadoria::btnExcluiCodigoClick()
     DataSet* cod = dmEST->cdsCodigo;
     if (!dmEST->cdsMercadoria->emEdicao() || cod->IsEmpty()) return;
     if (Dialogos::Confirma(QStringLiteral("Confirma exclusão do registro?"))) cod->Delete();
+}
+
+// --- supplier and pharmacy data ------------------------------------------------------------------
+
+void TformEstoqueMercadoria::mostraFornecedor()
+{
+    DataSet* m = dmEST->cdsMercadoria;
+    const qint64 id = m->Active() && !m->IsEmpty() ? campo("ID_CLIFOR").AsInteger() : 0;
+    QString nome;
+    if (id > 0) {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT NOME FROM CLF_CLIFOR WHERE ID_CLIFOR = ?"), {id});
+        if (q.next()) nome = q.value(0).toString();
+    }
+    edtFornecedor->setText(nome);
+}
+
+void TformEstoqueMercadoria::edtFornecedorExit()
+{
+    if (!edtFornecedor->isModified() || !dmEST->cdsMercadoria->emEdicao()) return;
+    edtFornecedor->setModified(false);
+    const QString nome = edtFornecedor->text().trimmed();
+    if (nome.isEmpty()) {
+        campo("ID_CLIFOR").Clear();
+        return;
+    }
+    const int id = ServicosCliFor::Acha(nome, QStringLiteral("F"));
+    if (id <= 0) {
+        // Not found or not chosen: the name stays to be corrected.
+        edtFornecedor->setModified(true);
+        edtFornecedor->setFocus();
+        return;
+    }
+    campo("ID_CLIFOR").SetValue(id);
+    mostraFornecedor();
+}
+
+void TformEstoqueMercadoria::sbCadFornecedorClick()
+{
+    DataSet* m = dmEST->cdsMercadoria;
+    if (!m->emEdicao()) return;
+    ServicosCliFor::Escolhe(this, 3, QStringLiteral("Buscar Clientes"), *m, QStringLiteral("ID_CLIFOR"));
+    mostraFornecedor();
+}
+
+void TformEstoqueMercadoria::iniciaFarmacia()
+{
+    DataSet* farma = dmEST->cdsMercadoriaFarma;
+    if (!m_farmacia || !farma->Active() || !farma->IsEmpty()) return;
+    farma->Append();
+}
+
+void TformEstoqueMercadoria::edtDescricaoComponenteExit()
+{
+    const QString texto = edtDescricaoComponente->text().trimmed();
+    if (texto.isEmpty() || !edtCodigoComponente->text().trimmed().isEmpty()) return;
+    const bool soMateriaPrima = campo("CODCLASSIFICACAO").AsInteger() == TdmEST::TipoParametro(QStringLiteral("ES_FABRICACAO")) &&
+                                PegaParametro(QStringLiteral("ES_SO_MATPRIMA")).Ligado();
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 ID_MERCADORIA FROM EST_MERCADORIA WHERE DESCRICAO STARTING WITH ? "
+                                                "AND (ATIVO IS NULL OR ATIVO = 1) AND (STATUS IS NULL OR STATUS <> 'E')") +
+                                     (soMateriaPrima ? QStringLiteral(" AND CODCLASSIFICACAO = 4") : QString()) +
+                                     QStringLiteral(" ORDER BY DESCRICAO"),
+                                 {texto.toUpper()});
+    if (!q.next()) {
+        Dialogos::Mensagem(QStringLiteral("Mercadoria não encontrada!"));
+        edtCodigoComponente->setFocus();
+        return;
+    }
+    const int primeiro = q.value(0).toInt();
+    const int achou = AchaMercadoria(texto.toUpper(), QStringLiteral("D"), soMateriaPrima);
+    if (achou < 0) {
+        edtDescricaoComponente->setFocus();
+        return;
+    }
+    const int id = achou == 1 ? dmEST->cdsCodigoPadrao->Tag : primeiro;
+    if (!CarregaMercadoria(id, QStringLiteral("L"), nullptr, nullptr)) return;
+    m_componenteAchado = id;
+    edtDescricaoComponente->setText(dmEST->cdsSelMerc2->FieldByName(QStringLiteral("DESCRICAO")).AsString());
+    if (PegaParametro(QStringLiteral("ES_CODIGO_PREFERIDO")).Igual(2)) {
+        QSqlQuery c = dmSYS->Executa(QStringLiteral("SELECT CODIGO_PADRAO FROM VW_MERCADORIA_CODIGO_PADRAO WHERE CODIGO = ?"), {id});
+        edtCodigoComponente->setText(c.next() ? c.value(0).toString() : QString());
+    } else {
+        edtCodigoComponente->setText(QStringLiteral("%1").arg(id, 5, 10, QLatin1Char('0')));
+    }
+    edtQuantidadeComponente->setFocus();
 }

@@ -52,11 +52,20 @@ public:
     QDoubleSpinBox *edtPC = nullptr, *edtMarkupRemarcar = nullptr, *edtPV = nullptr;
     QDoubleSpinBox *edtPCCalculo = nullptr, *edtDescontoCalculo = nullptr, *edtPVCalculo = nullptr;
     QLineEdit* edtCodigoComponente = nullptr;
+    QLineEdit* edtDescricaoComponente = nullptr;
     QDoubleSpinBox* edtQuantidadeComponente = nullptr;
     QComboBox* dblProcedimento = nullptr;
     QCheckBox* chkAgendarAutomatico = nullptr;
     QSpinBox* edtQuantidadeEtiqueta = nullptr;
     QLabel *lblMarkupCusto = nullptr, *lblMarkupMedio = nullptr, *lblCustoTotal = nullptr, *lblVendaTotal = nullptr;
+    // The supplier (ID_CLIFOR) by name: leaving the edit with a changed name searches suppliers; F10
+    // and the button beside it open the customer search.
+    QLineEdit* edtFornecedor = nullptr;
+    QPushButton* sbCadFornecedor = nullptr;
+    void edtFornecedorExit();
+    void sbCadFornecedorClick();
+    // The pharmacy data (line of activity "FARMACIA"), shown in place of the price grid.
+    QGroupBox* gbFarmacia = nullptr;
     QPushButton* btnRemarcar = nullptr;
     QPushButton* btnGrade = nullptr;   // balances by colour and size (with GE_TRABALHA_GRADE)
     QPushButton* btnAcerto = nullptr;  // "Acerto de Estoque"
@@ -107,6 +116,9 @@ public:
 
     // Kits: components and their totals.
     void AtualizaTotaisComposicao(bool precoDigitado = false);
+    // Leaving the component's description with no code: the component found by the description's
+    // start (raw materials only for a manufactured product with ES_SO_MATPRIMA).
+    void edtDescricaoComponenteExit();
     // Adds or changes a component (codComponente 0 = new); false with a message when refused.
     bool SalvaComponente(int idComponente, double quantidade, int codComponente = 0);
     void ExcluiComponente(int codComponente);
@@ -159,4 +171,8 @@ private:
     int m_subgrupoInicial = 0;
     double m_custoInicial = 0;
     bool m_atualizaBusca = false;
+    void mostraFornecedor();
+    void iniciaFarmacia();
+    bool m_farmacia = false;
+    int m_componenteAchado = 0;   // the component loaded by its description
 };

@@ -1,12 +1,15 @@
 #include "registers/clientes/BuscaCliFor.h"
 
+#include "framework/Busca.h"
 #include "framework/Parametros.h"
+#include "framework/ServicosCliFor.h"
 #include "framework/dmSYS.h"
 #include "framework/geFuncoes.h"
 #include "platform/core/Texto.h"
 #include "platform/ui/Dialogos.h"
 #include "registers/clientes/IndiceNomesCliFor.h"
 #include "registers/clientes/dmCLF.h"
+#include "registers/clientes/formCliForBusca.h"
 #include "registers/clientes/formCliforSeleciona.h"
 
 #include <QLineEdit>
@@ -307,4 +310,20 @@ bool MostraCliForMesmoNome(const QString& nome, int idProprio)
     Dialogos::Modal(janela);
     dmCLF->dspAchaClifor.Tag = 0;
     return true;
+}
+
+void RegistraServicosCliFor()
+{
+    ServicosCliFor::Registra({
+        [](const QString& nome, const QString& tipo) { return AchaCliFor(nome, tipo); },
+        [](QWidget* dono, int tipo, const QString& legenda, DataSet& alvo, const QString& campo) {
+            DataSet* busca = dmCLF->cdsBuscaCliFor;
+            busca->Tag = 99;
+            AbreBuscaCliFor(dono, tipo, legenda);
+            const bool escolheu = busca->Tag == 100;
+            RetornaBusca(alvo, campo, *busca, QStringLiteral("ID_CLIFOR"));
+            busca->Tag = 0;
+            return escolheu;
+        },
+    });
 }

@@ -59,3 +59,6 @@ int AchaCliFor(const QString& nome, const QString& tipo);
 QString BuscaNomeCliFor(QLineEdit* edit);
 // Lists the other records with exactly this name in the picker (information only); true when any.
 bool MostraCliForMesmoNome(const QString& nome, int idProprio);
+// Offers AchaCliFor and the pick from the customer search to the areas that do not depend on this
+// register (ServicosCliFor); the data module calls it when it is created.
+void RegistraServicosCliFor();

@@ -37,6 +37,7 @@ TdmCLF::TdmCLF(QObject* parent) : QObject(parent)
     dmCLF = this;
     AtualizaSplash(QStringLiteral("Criando ambiente de cliente e fornecedor..."));
     RegrasCliFor::RegistraExclusaoLogica();
+    RegistraServicosCliFor();
     auto lista = [this](const QString& tabela, const QString& chave, const QString& contador = QString()) {
         return criaLookup(QStringLiteral("SELECT %1, NOME FROM %2 ORDER BY NOME").arg(chave, tabela), chave, contador);
     };

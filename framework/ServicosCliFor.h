@@ -1,0 +1,31 @@
+#pragma once
+// Customer and supplier look-ups for areas that do not depend on the customer register (the
+// product register's supplier field ...). The customer register installs them when its data
+// module is created; until then each one answers "nothing found".
+
+#include <QString>
+
+#include <functional>
+
+class DataSet;
+class QWidget;
+
+namespace ServicosCliFor {
+
+struct Servicos {
+    // Finds customers ("C"), suppliers ("F") or anyone ("T") by the beginning of the name: none
+    // says so and gives 0; one gives its ID_CLIFOR; several let the user pick (-1 when cancelled).
+    std::function<int(const QString& nome, const QString& tipo)> acha;
+    // Opens the customer search (`tipo` 1 customers, 2 suppliers) with `legenda` for a pick and
+    // copies the chosen ID_CLIFOR into `campo` of `alvo`; true when a record was chosen.
+    std::function<bool(QWidget* dono, int tipo, const QString& legenda, DataSet& alvo, const QString& campo)> escolhe;
+};
+
+void Registra(Servicos servicos);
+const Servicos& Registrados();
+
+// The registered look-ups, or their "nothing found" answers.
+int Acha(const QString& nome, const QString& tipo);
+bool Escolhe(QWidget* dono, int tipo, const QString& legenda, DataSet& alvo, const QString& campo);
+
+} // namespace ServicosCliFor

@@ -10,10 +10,13 @@
 #include "platform/ui/Dialogos.h"
 
 #include <QAbstractItemView>
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -139,6 +142,13 @@ TformPadraoCad::TformPadraoCad(QWidget* owner) : QDialog(owner)
     botoes->addStretch();
     cria(btnFechar, "btnFechar", QStringLiteral("Fechar"), &TformPadraoCad::btnFecharClick);
     layout->addWidget(pnlBotoes);
+    // A second row for the buttons that do not fit the screen's width (see cabeNaTela).
+    pnlBotoes2 = new QWidget(this);
+    pnlBotoes2->setObjectName(QStringLiteral("pnlBotoes2"));
+    auto* linhas = new QVBoxLayout(pnlBotoes2);
+    linhas->setContentsMargins(0, 0, 0, 0);
+    pnlBotoes2->hide();
+    layout->addWidget(pnlBotoes2);
     pnlDados = new QWidget(this);
     pnlDados->setObjectName(QStringLiteral("pnlDados"));
     new QVBoxLayout(pnlDados);
@@ -335,8 +345,55 @@ void TformPadraoCad::keyPressEvent(QKeyEvent* e)
     QDialog::keyPressEvent(e);
 }
 
+// Every window fits the screen (1366 × 768 and up): buttons a descendant added beyond the
+// screen's width go to a second row, and the window is no wider or taller than the screen.
+void TformPadraoCad::cabeNaTela()
+{
+    QScreen* tela = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!tela) return;
+    const QRect area = tela->availableGeometry();
+    const int limite = area.width() - 24;
+    auto* linha1 = static_cast<QHBoxLayout*>(pnlBotoes->layout());
+    QList<QWidget*> movidos;
+    while (linha1->sizeHint().width() > limite) {
+        // The last button before the stretch (Fechar stays at the right of the first row).
+        int estica = -1;
+        for (int i = 0; i < linha1->count(); ++i)
+            if (linha1->itemAt(i)->spacerItem()) estica = i;
+        QWidget* w = estica > 1 ? linha1->itemAt(estica - 1)->widget() : nullptr;
+        if (!w) break;
+        linha1->removeWidget(w);
+        movidos.prepend(w);
+    }
+    // The moved buttons fill as many further rows as they need, in their order.
+    auto* linhas = static_cast<QVBoxLayout*>(pnlBotoes2->layout());
+    QHBoxLayout* linha = nullptr;
+    int usado = 0;
+    for (QWidget* w : movidos) {
+        const int largura = w->isHidden() ? 0 : w->sizeHint().width() + 6;
+        if (!linha || usado + largura > limite) {
+            if (linha) linha->addStretch();
+            linha = new QHBoxLayout;
+            linhas->addLayout(linha);
+            usado = 0;
+        }
+        linha->addWidget(w);
+        usado += largura;
+    }
+    if (linha) {
+        linha->addStretch();
+        pnlBotoes2->show();
+    }
+    pnlBotoes->layout()->invalidate();
+    layout()->invalidate();
+    layout()->activate();
+    if (width() > area.width() || height() > area.height())
+        resize(std::min(width(), area.width()), std::min(height(), area.height() - 32));
+}
+
 void TformPadraoCad::showEvent(QShowEvent* e)
 {
+    cabeNaTela();
     QDialog::showEvent(e);
     instalaFiltros();
     FormShow();

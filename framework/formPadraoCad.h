@@ -25,6 +25,7 @@ public:
     DataSet* dataSetCadastro() const { return m_ds; }
 
     QWidget* pnlBotoes;
+    QWidget* pnlBotoes2;   // second row, for buttons beyond the screen's width
     QWidget* pnlDados;
     QPushButton* btnNovo;
     QPushButton* btnAlterar;
@@ -70,6 +71,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void reject() override;
     void resetaMemoriaTeclas();
+    void cabeNaTela();
 
 private:
     void instalaFiltros();

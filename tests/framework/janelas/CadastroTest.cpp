@@ -11,6 +11,8 @@
 #include "tests/support/AmbienteFramework.h"
 
 #include <QFormLayout>
+#include <QPushButton>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 namespace {
@@ -294,4 +296,21 @@ TEST_F(Cadastro, ExcluirPerguntaENavegacao)
     EXPECT_EQ(form->edtNome->text(), "Cliente 3");
     form->btnPrimeiro->click();
     EXPECT_EQ(form->edtNome->text(), "Cliente 1");
+}
+
+// A register with more buttons than the screen is wide puts the rest on a second row and stays
+// within the screen.
+TEST(CadastroTela, BotoesAlemDaLarguraVaoParaSegundaLinha)
+{
+    AmbienteFramework amb;
+    TformPadraoCad form;
+    for (int i = 0; i < 12; ++i)
+        static_cast<QBoxLayout*>(form.pnlBotoes->layout())->insertWidget(9, new QPushButton(QStringLiteral("Botão acrescentado %1").arg(i), form.pnlBotoes));
+    form.show();
+    const QRect area = form.screen()->availableGeometry();
+    EXPECT_LE(form.width(), area.width());
+    EXPECT_LE(form.pnlBotoes->sizeHint().width(), area.width());
+    EXPECT_TRUE(form.pnlBotoes2->isVisible());
+    EXPECT_TRUE(form.btnFechar->isVisible());
+    EXPECT_EQ(form.btnFechar->parentWidget(), form.pnlBotoes);
 }

@@ -23,6 +23,8 @@ struct Sessao {
     // The employee who authorised the current financial operation (counts when above 0 and not
     // the master user); written into the cash movements posted meanwhile.
     int FuncionarioBaixa = 0;
+    // The plan of accounts a settlement writes on the instalments it settles (counts above 0).
+    int PlanoContaDesconto = 0;
     // The total of the invoice whose instalments the invoice window is editing.
     double ValorTotalNota = 0;
 };

@@ -168,6 +168,17 @@ void TdmSYS::RegistraExclusaoLogica(const QString& siglaTabela, AcaoTupla exclui
     acoesTupla().insert(siglaTabela, {std::move(excluir), std::move(recuperar)});
 }
 
+int TdmSYS::GravaChequeConta(int idConta, int codBanco, int codCaixa, const QString& emitente, const QString& numero,
+                             const QString& agencia, const QString& observacao)
+{
+    auto chave = [](int v) { return v > 0 ? QVariant(v) : QVariant(QMetaType(QMetaType::Int)); };
+    QSqlQuery q = Executa(QStringLiteral("SELECT ID_CHEQUE FROM SP_GRAVA_CH_CNT(?, ?, ?, ?, ?, ?, ?)"),
+                          {idConta, chave(codBanco), chave(codCaixa), emitente.left(50), numero.left(6), agencia.left(20),
+                           observacao.left(50)});
+    if (!q.next()) throw std::runtime_error("O cheque não foi gravado.");
+    return q.value(0).toInt();
+}
+
 void TdmSYS::GravaOcorrencia(int usuario, int codigoRegistro, const QString& descricao, const QString& siglaTabela,
                              const QString& tipo)
 {

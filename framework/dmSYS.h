@@ -52,6 +52,11 @@ public:
     // Each area registers how its records are deleted logically and brought back ("CFO", "MER" ...).
     static void RegistraExclusaoLogica(const QString& siglaTabela, AcaoTupla excluir, AcaoTupla recuperar = {});
 
+    // Records a cheque given for an instalment and its link (SP_GRAVA_CH_CNT) in the transaction
+    // in course and returns the new ID_CHEQUE. Throws std::runtime_error when the database refuses.
+    int GravaChequeConta(int idConta, int codBanco, int codCaixa, const QString& emitente, const QString& numero,
+                         const QString& agencia, const QString& observacao);
+
     // One SYS_OCORRENCIA row (server date and time, this computer's name).
     void GravaOcorrencia(int usuario, int codigoRegistro, const QString& descricao, const QString& siglaTabela,
                          const QString& tipo);

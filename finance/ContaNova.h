@@ -1,0 +1,175 @@
+#pragma once
+// Creation of the instalments of one account (receivable or payable): the amounts and due dates a
+// payment condition gives, the split over cost centres and plans of accounts, the writing of the
+// instalments with their split in one transaction (renegotiated accounts closed in the same one),
+// the settlement at once of cash-sale instalments, and what the review of new instalments writes
+// when it closes (cheques with their movements, card settlement of a payable, slip queue).
+
+#include "platform/core/Currency.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// One row of the split of an account: a cost centre and a plan of accounts with their share.
+struct LinhaRateio {
+    int codCentroCusto = 0;
+    QString centroCusto;
+    int codPlanoConta = 0;
+    QString planoConta;
+    double percentual = 0;   // 4 decimals
+    Currency valor;
+    bool operator==(const LinhaRateio&) const = default;
+};
+
+// Totals of a split after its last row took the difference: when the percentages do not add up
+// to 100 the last row's percentage is corrected; otherwise, when the values do not add up to the
+// account's value, the last row's value is.
+struct TotaisRateio {
+    double percentual = 0;
+    Currency valor;
+};
+TotaisRateio TotalizaRateio(QList<LinhaRateio>& rateio, Currency valorConta);
+// The rows' values from their percentages on a new account value, then TotalizaRateio.
+void RecalculaRateio(QList<LinhaRateio>& rateio, Currency valorConta);
+// A plan's default distribution over cost centres (GER_PLANOCONTACENTROCUSTO) on a value.
+QList<LinhaRateio> RateioPadraoPlano(int codPlanoConta, Currency valorConta);
+// The split of a sale: the net value of each item that is not part of a kit (less the note's
+// percentage discount, plus the surcharge in percent), summed by the plan and cost centre of its
+// product's group (or of the loose item); items without both codes add nothing. Percentages are
+// taken over the account's value and are not brought to 100.
+QList<LinhaRateio> RateioItensVenda(int idMovimento, Currency valorConta, double percAcrescimo);
+// The split of the accounts being renegotiated, summed by cost centre and plan: with one account
+// its percentages, with several their values over the original total.
+QList<LinhaRateio> RateioRenegociacao(const QList<int>& idsContaOriginal, Currency valorConta, Currency valorOriginal);
+
+// The instalments' amounts: the first is the entry when there is one and the others share the
+// rest, or all share the value; each rounded to cents, the last takes the remainder. With one
+// instalment the entry is ignored.
+QList<Currency> ValoresParcelas(Currency valor, Currency entrada, int parcelas);
+// Due date of a condition row: whole months when the interval is a multiple of 30, else days.
+QDate VencimentoParcela(const QDate& emissao, int intervalo);
+// The split of one instalment: each row's share of the instalment's value by its percentage (the
+// last row takes what the others leave), rows of the same cost centre and plan merged, with their
+// percentage over the instalment's value.
+QList<LinhaRateio> RateioParcela(const QList<LinhaRateio>& rateio, Currency valorParcela);
+
+// Everything the creation needs, as the creation window holds it when confirmed.
+struct ContaNova {
+    QString tipo = QStringLiteral("R");        // "R" receivable, "P" payable
+    QString categoria = QStringLiteral("C");   // "C" ordinary, "A" agreement, "D" renegotiated duplicate
+    QString documento;
+    QDate emissao;
+    Currency valor;
+    Currency entrada;
+    int codCliFor = 0;
+    int codMoeda = 0;
+    int codLocalCobranca = 0;
+    int codTipoDocumento = 0;
+    int codCondicao = 0;
+    int codFormaEntrada = 0;
+    int codFormaRestante = 0;
+    int codCaixaEntrada = 0;
+    int codCaixa = 0;
+    QString historico;
+    bool tipoContabil = false;
+    int codPlanoConta = 0;
+    int codClassificacao = 0;
+    int codCentroCusto = 0;
+    int codFluxoCaixa = 0;
+    bool semContaCentroCusto = false;          // "Lançto sem Conta e C.Custo"
+    QList<LinhaRateio> rateio;
+    QString numeroCartao;
+    // Origin marker ("PF:", "IDPE:", "IDNF:", "IDSI:" + six digits) and the freight texts.
+    QString origem;
+    QString historicoOrigem, docOriginalOrigem, duplicataOrigem;
+    int idMovimento = 0;
+    bool modoVenda = false;                    // sale invoicing or the quick sale
+    QString observacaoMovimento;               // the sale's OBSERVACAO (document type, due dates)
+    // Renegotiation: the accounts it closes and the movement of the browser's current account.
+    QList<int> contasRenegociadas;
+    int idMovimentoRenegociacao = 0;
+};
+
+// The sale panel's checks and the checks of the confirmation that need the database, in their
+// order; the first refusal's message (empty when all pass) and the field it concerns.
+struct RecusaConta {
+    QString mensagem;
+    QString campo;   // "CODCONDICAOPAGAMENTO", "CODFORMAENTRADA", ... or empty
+    bool recusada() const { return !mensagem.isEmpty(); }
+};
+RecusaConta ValidaPainelVenda(const ContaNova& c, int idCliFor);
+RecusaConta ValidaContaNova(ContaNova& c);
+
+// The condition's rows (GER_PARCELAS) in order: their intervals in days.
+QList<int> IntervalosCondicao(int codCondicao);
+
+// A sequential document number reserved from its counter ("CODCONTARECEBER", "CODACORDOPAGAR" ...).
+struct ReservaDocumento {
+    QString contador;
+    int numero = 0;
+    bool devolvido = false;
+    bool reservado() const { return numero > 0 && !devolvido; }
+};
+// The counter of a category ("A", "C", "D") and type ("R", "P").
+QString ContadorDocumento(const QString& categoria, const QString& tipo);
+// The document text of a number: "AC" + ten digits (agreement), twelve digits (ordinary), six
+// digits + `complementoDuplicata` (renegotiated duplicate).
+QString FormataDocumento(const QString& categoria, int numero, const QString& complementoDuplicata = QString());
+// Draws the next number of the counter and returns the reservation (the document in `documento`).
+ReservaDocumento ReservaNumeroDocumento(const QString& categoria, const QString& tipo, QString* documento);
+// Gives a reserved number back to its counter (once).
+void DevolveNumeroDocumento(ReservaDocumento& reserva);
+
+// Writes the instalments (and their split; renegotiated accounts closed with their group) in one
+// transaction and returns their keys in order. Nothing is written when the database refuses any
+// row: the error (std::runtime_error) reaches the caller, and a reserved document number is given
+// back to its counter; a later attempt draws the number again (the document follows it).
+QList<int> GravaContaNova(ContaNova& c, ReservaDocumento* reserva = nullptr);
+
+// Opens dmCNT->cdsAlterarParcelasConta on the given instalments (with their movement's data).
+void AbreParcelasRevisao(const QList<int>& idsConta);
+
+// Settles one instalment at once and posts its cash movement ("RECEBIMENTO (A VISTA)" when the
+// instalment's emission and due dates are equal, else "RECEBIMENTO DE CONTA"; a payable's is
+// "PAGAMENTO DE NOTA DE CRÉDITO"), one transaction.
+void QuitaParcela(int idConta, int codFormaPagamento, int codCaixa, const QString& historico, Currency valor, const QDate& data);
+// After the review of a sale: each instalment whose form (the entry form for the first when there
+// is an entry, else the remainder form) is of species 1, 3, 4 or 5 is settled at once when
+// CO_QUITAR_AVISTA is on. Returns how many were settled.
+int QuitaParcelasAVista(const ContaNova& c, const QList<int>& idsConta, const QDate& data);
+
+// Cheque data of one instalment in the review.
+struct ChequeParcela {
+    int idConta = 0;
+    int codBanco = 0;
+    int codCaixa = 0;
+    QString emitente, numero, agencia, observacao;
+    bool completo() const { return codBanco > 0 && codCaixa > 0 && !numero.trimmed().isEmpty() && !agencia.trimmed().isEmpty(); }
+};
+// Copies the first cheque's data to every row and numbers them consecutively from its number, six
+// digits each; false (nothing changed) when that number is not a whole number.
+bool NumeraChequesConsecutivos(QList<ChequeParcela>& cheques);
+// Settles the instalments paid by cheque, records each cheque with its link and posts one cash
+// movement per cheque ("RECEBIMENTO COM CHEQUE" entry / "PAGAMENTO COM CHEQUE" exit, status "N"),
+// all in one transaction.
+void GravaChequesRevisao(const QString& tipo, const QList<ChequeParcela>& cheques, const QDate& data);
+// Settles every instalment of a payable paid by card, each with its cash movement, in one transaction.
+void QuitaParcelasCartao(const QList<int>& idsConta, int codCaixa, int codFormaPagamento, const QDate& data);
+// Queues the unpaid instalments for bank-slip issue when the first one's bank and document type are
+// those of the slip parameters; an instalment already queued is not queued again. Returns how many
+// were queued.
+int EnfileiraBoletas(const QList<int>& idsConta);
+
+// Instalment review values handed by the creation.
+struct RevisaoParcelas {
+    QDate data;
+    Currency total;
+    bool modoCheque = false;
+    bool modoCartao = false;
+    int codCaixaCheque = 0;
+    QList<ChequeParcela> cheques;   // prepared for cheque mode
+};
+// What the review is given after GravaContaNova (cheque rows prepared in instalment order).
+RevisaoParcelas PreparaRevisao(const ContaNova& c, const QList<int>& idsConta, const QDate& dataFaturamento);

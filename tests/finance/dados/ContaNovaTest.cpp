@@ -1,0 +1,380 @@
+#include "finance/ContaNova.h"
+#include "tests/finance/dados/AmbienteFinanceiro.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A shop with a cash account, cash and cheque payment forms, a three-row condition (0, 30, 60
+// days), a bank, two cost centres and two plans of accounts, and a sale of two products of
+// different groups (60,00 and 40,00).
+struct Loja {
+    AmbienteFinanceiro a;
+    int cliente = 0, caixa = 0, banco = 7, tipoDoc = 3, condicao = 5, dinheiro = 11, cheque = 12, crediario = 13;
+    int centroA = 21, centroB = 22, planoA = 31, planoB = 32, venda = 0;
+
+    Loja()
+    {
+        cliente = a.cliente(QStringLiteral("MARIA DA SILVA"));
+        caixa = a.caixa(QStringLiteral("CAIXA LOJA"));
+        a.executa(QStringLiteral("INSERT INTO CLF_BANCO (CODBANCO, NOME, NUMERO) VALUES (?, 'BANCO DO BRASIL', '001')"), {banco});
+        a.executa(QStringLiteral("INSERT INTO GER_TIPODOCUMENTO (CODTIPODOCUMENTO, NOME) VALUES (?, 'DUPLICATA')"), {tipoDoc});
+        a.executa(QStringLiteral("INSERT INTO GER_FORMAPAGAMENTO (CODFORMAPAGAMENTO, NOME, CODESPECIE) VALUES (?, 'DINHEIRO', 1)"), {dinheiro});
+        a.executa(QStringLiteral("INSERT INTO GER_FORMAPAGAMENTO (CODFORMAPAGAMENTO, NOME, CODESPECIE, CLIENTEAVULSO) VALUES (?, 'CHEQUE', 2, 'N')"),
+                  {cheque});
+        a.executa(QStringLiteral("INSERT INTO GER_FORMAPAGAMENTO (CODFORMAPAGAMENTO, NOME, CODESPECIE) VALUES (?, 'CREDIÁRIO', 6)"), {crediario});
+        a.executa(QStringLiteral("INSERT INTO GER_CONDICAOPAGAMENTO (CODCONDICAOPAGAMENTO, NOME, PARCELAS, ENTRADA) VALUES (?, '3X', 3, 1)"),
+                  {condicao});
+        // The condition's rows are made by the database; they are set to 0, 30 and 60 days.
+        for (int k = 0; k < 3; ++k)
+            a.executa(QStringLiteral("UPDATE GER_PARCELAS SET INTERVALO = ? WHERE CODCONDICAOPAGAMENTO = ? AND CODPARCELAS = ?"),
+                      {k * 30, condicao, k + 1});
+        for (auto [cod, nome] : {std::pair{centroA, "LOJA"}, std::pair{centroB, "OFICINA"}})
+            a.executa(QStringLiteral("INSERT INTO GER_CENTROCUSTO (CODCENTROCUSTO, NOME) VALUES (?, ?)"), {cod, QString::fromUtf8(nome)});
+        for (auto [cod, nome] : {std::pair{planoA, "VENDAS"}, std::pair{planoB, "SERVICOS"}})
+            a.executa(QStringLiteral("INSERT INTO GER_PLANOCONTA (CODPLANOCONTA, NOME, TIPO, NIVEL) VALUES (?, ?, 'R', 'A')"),
+                      {cod, QString::fromUtf8(nome)});
+        a.executa(QStringLiteral("INSERT INTO EST_GRUPO (CODGRUPO, NOME, CODCENTROCUSTO, CODPLANOCONTA) VALUES (1, 'ROUPAS', ?, ?)"), {centroA, planoA});
+        a.executa(QStringLiteral("INSERT INTO EST_GRUPO (CODGRUPO, NOME, CODCENTROCUSTO, CODPLANOCONTA) VALUES (2, 'AJUSTES', ?, ?)"), {centroB, planoB});
+        a.executa(QStringLiteral("INSERT INTO EST_MERCADORIA (ID_MERCADORIA, DESCRICAO, CODGRUPO) VALUES (1, 'CAMISA', 1)"));
+        a.executa(QStringLiteral("INSERT INTO EST_MERCADORIA (ID_MERCADORIA, DESCRICAO, CODGRUPO) VALUES (2, 'BAINHA', 2)"));
+        venda = a.sys.NovoCodigo(QStringLiteral("ID_MOVIMENTO"));
+        a.executa(QStringLiteral("INSERT INTO ENS_MOVIMENTO (ID_MOVIMENTO, TIPO, NUMERO, ID_CLIFOR, VALORENTRADA) VALUES (?, '1', '000123', ?, 40)"),
+                  {venda, cliente});
+        item(1, 2, QStringLiteral("30"));   // 60,00
+        item(2, 1, QStringLiteral("40"));   // 40,00
+        a.parametro(QStringLiteral("CO_QUITAR_AVISTA"), QStringLiteral("SIM"));
+        a.parametro(QStringLiteral("CO_FORMA_PG_CH"), QString::number(cheque));
+        a.parametro(QStringLiteral("CX_FORMA_CHEQUE"), QString::number(cheque));
+    }
+    void item(int mercadoria, int quantidade, const QString& preco, const QString& kit = QString())
+    {
+        a.executa(QStringLiteral("INSERT INTO ENS_ITENSMOVIMENTO (ID_ITENSMOVIMENTO, ID_MOVIMENTO, ID_MERCADORIA, QUANTIDADE, VALORMERCADORIA, KIT) "
+                                 "VALUES (?, ?, ?, ?, ?, ?)"),
+                  {a.sys.NovoCodigo(QStringLiteral("ID_ITENSMOVIMENTO")), venda, mercadoria, quantidade, preco,
+                   kit.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(kit)});
+    }
+    // The sale of 100,00 in three with 40,00 down in cash and the rest by cheque.
+    ContaNova contaVenda()
+    {
+        ContaNova c;
+        c.modoVenda = true;
+        c.documento = QStringLiteral("000123");
+        c.emissao = QDate(2026, 1, 31);
+        c.valor = Currency::deCentavos(10000);
+        c.entrada = Currency::deCentavos(4000);
+        c.codCliFor = cliente;
+        c.codLocalCobranca = banco;
+        c.codTipoDocumento = tipoDoc;
+        c.codCondicao = condicao;
+        c.codFormaEntrada = dinheiro;
+        c.codFormaRestante = cheque;
+        c.codCaixaEntrada = caixa;
+        c.codCaixa = caixa;
+        c.idMovimento = venda;
+        c.rateio = RateioItensVenda(venda, c.valor, 0);
+        return c;
+    }
+    QStringList linhas(const QString& sql, const QVariantList& v = {})
+    {
+        QStringList r;
+        QSqlQuery q = a.sys.Executa(sql, v);
+        while (q.next()) {
+            QStringList cols;
+            for (int i = 0; i < q.record().count(); ++i)
+                cols << (q.value(i).metaType().id() == QMetaType::QDate ? q.value(i).toDate().toString(QStringLiteral("dd/MM/yyyy"))
+                                                                          : q.value(i).toString().trimmed());
+            r << cols.join(QLatin1Char('|'));
+        }
+        return r;
+    }
+    int conta(const QString& sql, const QVariantList& v = {}) { return a.valor(QStringLiteral("SELECT COUNT(*) ") + sql, v).toInt(); }
+};
+
+QString ids(const QList<int>& l)
+{
+    QStringList s;
+    for (int i : l) s << QString::number(i);
+    return s.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+TEST(ContaNova, ValoresVencimentosERateioDeUmaParcela)
+{
+    struct Valores {
+        const char* valor;
+        const char* entrada;
+        int n;
+        QStringList esperado;
+    };
+    for (const Valores& v : {Valores{"100.00", "0", 3, {"33.33", "33.33", "33.34"}}, Valores{"100.00", "40.00", 3, {"40.00", "30.00", "30.00"}},
+                             Valores{"100.00", "40.00", 1, {"100.00"}}, Valores{"10.00", "0", 3, {"3.33", "3.33", "3.34"}}}) {
+        QStringList r;
+        for (const Currency& c : ValoresParcelas(Currency::deTextoOuZero(QString::fromLatin1(v.valor)), Currency::deTextoOuZero(QString::fromLatin1(v.entrada)), v.n))
+            r << c.paraTextoSql(2);
+        EXPECT_EQ(r, v.esperado) << v.valor << " " << v.entrada << " " << v.n;
+    }
+    const QDate d(2024, 1, 31);
+    EXPECT_EQ(VencimentoParcela(d, 0), QDate(2024, 1, 31));
+    EXPECT_EQ(VencimentoParcela(d, 30), QDate(2024, 2, 29));
+    EXPECT_EQ(VencimentoParcela(d, 45), QDate(2024, 3, 16));
+    EXPECT_EQ(VencimentoParcela(d, 60), QDate(2024, 3, 31));
+    EXPECT_EQ(VencimentoParcela(d, 28), QDate(2024, 2, 28));
+
+    // 60 % / 40 % on a 33,33 instalment; two rows of one cost centre and plan become one.
+    QList<LinhaRateio> g{{1, {}, 9, {}, 60, Currency::deCentavos(6000)}, {2, {}, 9, {}, 40, Currency::deCentavos(4000)}};
+    QList<LinhaRateio> p = RateioParcela(g, Currency::deCentavos(3333));
+    ASSERT_EQ(p.size(), 2);
+    EXPECT_EQ(p[0].valor.paraTextoSql(2), QStringLiteral("20.00"));
+    EXPECT_EQ(p[1].valor.paraTextoSql(2), QStringLiteral("13.33"));
+    g[1].codCentroCusto = 1;
+    p = RateioParcela(g, Currency::deCentavos(3333));
+    ASSERT_EQ(p.size(), 1);
+    EXPECT_EQ(p[0].valor.paraTextoSql(2), QStringLiteral("33.33"));
+    EXPECT_DOUBLE_EQ(p[0].percentual, 100.0);
+}
+
+TEST(ContaNova, TotalizaRateioAcertaAUltimaLinha)
+{
+    const Currency cem = Currency::deCentavos(10000);
+    // Three thirds: values 33,33 each, the last percentage becomes 33,3334; the next totalling
+    // finds 100 % and raises the last value to 33,34.
+    QList<LinhaRateio> tercos{{1, {}, 9, {}, 33.3333, {}}, {2, {}, 9, {}, 33.3333, {}}, {3, {}, 9, {}, 33.3333, {}}};
+    RecalculaRateio(tercos, cem);
+    EXPECT_EQ(tercos[2].valor.paraTextoSql(2), QStringLiteral("33.33"));
+    EXPECT_DOUBLE_EQ(tercos[2].percentual, 33.3334);
+    TotaisRateio t = TotalizaRateio(tercos, cem);
+    EXPECT_EQ(tercos[2].valor.paraTextoSql(2), QStringLiteral("33.34"));
+    EXPECT_EQ(t.valor, cem);
+
+    // 60 % + 30 % typed as 60,00 + 30,00: the first totalling mends the percentage only, so the
+    // creation stops on the difference; the second mends the value.
+    QList<LinhaRateio> falta{{1, {}, 9, {}, 60, Currency::deCentavos(6000)}, {2, {}, 9, {}, 30, Currency::deCentavos(3000)}};
+    t = TotalizaRateio(falta, cem);
+    EXPECT_DOUBLE_EQ(falta[1].percentual, 40.0);
+    EXPECT_EQ(t.valor.paraTextoSql(2), QStringLiteral("90.00"));
+    t = TotalizaRateio(falta, cem);
+    EXPECT_EQ(falta[1].valor.paraTextoSql(2), QStringLiteral("40.00"));
+    EXPECT_EQ(t.valor, cem);
+}
+
+TEST(ContaNova, VendaEmTresComEntradaEmDinheiroERestoEmCheque)
+{
+    Loja l;
+    l.item(1, 5, QStringLiteral("10"), QStringLiteral("S"));   // part of a kit: not in the split
+    ContaNova c = l.contaVenda();
+    ASSERT_EQ(c.rateio.size(), 2);
+    EXPECT_EQ(c.rateio[0].centroCusto + c.rateio[0].valor.paraTextoSql(2), QStringLiteral("LOJA60.00"));
+    EXPECT_EQ(c.rateio[1].planoConta + c.rateio[1].valor.paraTextoSql(2), QStringLiteral("SERVICOS40.00"));
+    EXPECT_FALSE(ValidaPainelVenda(c, l.cliente).recusada());
+    EXPECT_FALSE(ValidaContaNova(c).recusada());
+
+    const QList<int> novas = GravaContaNova(c);
+    ASSERT_EQ(novas.size(), 3);
+    const QString em = QStringLiteral(" FROM CNT_CONTA WHERE ID_CONTA IN (%1) ORDER BY ID_CONTA").arg(ids(novas));
+    EXPECT_EQ(l.linhas(QStringLiteral("SELECT DUPLICATA, DOCORIGINAL, CAST(VALOR AS VARCHAR(20)), DTVENCIMENTO, ID_MOVIMENTO, CODBANCO, ABERTA") + em),
+              (QStringList{QStringLiteral("000123-01|000123|40.00|31/01/2026|%1|7|1").arg(l.venda),
+                           QStringLiteral("000123-02|000123|30.00|28/02/2026|%1|7|1").arg(l.venda),
+                           QStringLiteral("000123-03|000123|30.00|31/03/2026|%1|7|1").arg(l.venda)}));
+    // Each instalment's split follows the items: 60 % to the shop, 40 % to the workshop.
+    EXPECT_EQ(l.linhas(QStringLiteral("SELECT P.CODCENTROCUSTO, CAST(P.VALOR AS VARCHAR(20)), CAST(P.PERCENTUAL AS VARCHAR(20)) FROM CNT_CONTAPCCC P WHERE P.ID_CONTA = ? "
+                                      "ORDER BY P.CODCENTROCUSTO"),
+                       {novas[1]}),
+              (QStringList{QStringLiteral("21|18.00|60.0000"), QStringLiteral("22|12.00|40.0000")}));
+
+    // Review: cheques for the second and third instalments, preset with the cash account, the
+    // bank and the customer.
+    RevisaoParcelas r = PreparaRevisao(c, novas, QDate(2026, 1, 31));
+    EXPECT_TRUE(r.modoCheque);
+    ASSERT_EQ(r.cheques.size(), 2);
+    EXPECT_EQ(r.cheques[0].idConta, novas[1]);
+    EXPECT_EQ(r.cheques[0].codCaixa, l.caixa);
+    EXPECT_EQ(r.cheques[0].codBanco, l.banco);
+    EXPECT_EQ(r.cheques[0].emitente, QStringLiteral("MARIA DA SILVA"));
+    r.cheques[0].agencia = QStringLiteral("1234-5");
+    r.cheques[0].numero = QStringLiteral("450");
+    ASSERT_TRUE(NumeraChequesConsecutivos(r.cheques));
+    EXPECT_EQ(r.cheques[1].numero, QStringLiteral("000451"));
+    EXPECT_TRUE(r.cheques[1].completo());
+    GravaChequesRevisao(c.tipo, r.cheques, r.data);
+    EXPECT_EQ(QuitaParcelasAVista(c, novas, r.data), 1);
+
+    EXPECT_EQ(l.linhas(QStringLiteral("SELECT ABERTA, DTPAGAMENTO, CAST(VALORPAGO AS VARCHAR(20)), CODFORMAPAGAMENTO, HISTORICO") + em),
+              (QStringList{QStringLiteral("0|31/01/2026|40.00|11|RC PRESTACAO"), QStringLiteral("0|31/01/2026|30.00|12|"),
+                           QStringLiteral("0|31/01/2026|30.00|12|")}));
+    EXPECT_EQ(l.linhas(QStringLiteral("SELECT CH.NUMERO, CH.AGENCIA, CH.CODBANCO, CH.EMITENTE, CAST(CH.VALOR AS VARCHAR(20)), CH.DTVENCIMENTO, L.ID_CONTA "
+                                      "FROM CNT_CHEQUE CH JOIN CNT_CONTACHEQUE L ON L.ID_CHEQUE = CH.ID_CHEQUE ORDER BY CH.NUMERO")),
+              (QStringList{QStringLiteral("000450|1234-5|7|MARIA DA SILVA|30.00|28/02/2026|%1").arg(novas[1]),
+                           QStringLiteral("000451|1234-5|7|MARIA DA SILVA|30.00|31/03/2026|%1").arg(novas[2])}));
+    EXPECT_EQ(l.linhas(QStringLiteral("SELECT M.ID_CONTA, M.TIPO, M.STATUS, M.HISTORICO, CAST(M.VALOR AS VARCHAR(20)), M.CODCAIXA, M.DTCOMPENSACAO, "
+                                      "CASE WHEN M.ID_CHEQUE IS NULL THEN 'SEM' ELSE 'CHEQUE' END "
+                                      "FROM CXA_CAIXAMOVIMENTO M ORDER BY M.ID_CONTA")),
+              (QStringList{QStringLiteral("%1|E|C|RECEBIMENTO (A VISTA)|40.00|%2|31/01/2026|SEM").arg(novas[0]).arg(l.caixa),
+                           QStringLiteral("%1|E|N|RECEBIMENTO COM CHEQUE|30.00|%2||CHEQUE").arg(novas[1]).arg(l.caixa),
+                           QStringLiteral("%1|E|N|RECEBIMENTO COM CHEQUE|30.00|%2||CHEQUE").arg(novas[2]).arg(l.caixa)}));
+}
+
+TEST(ContaNova, RecusasDoPainelDeVenda)
+{
+    Loja l;
+    l.a.parametro(QStringLiteral("VE_CLIENTE_AVULSO"), QString::number(l.cliente));
+    struct Caso {
+        const char* nome;
+        std::function<void(ContaNova&)> muda;
+        QString mensagem;
+    };
+    const Caso casos[] = {
+        {"crediário na entrada", [&](ContaNova& c) { c.codFormaEntrada = l.crediario; }, QStringLiteral("Não é aceito Crediário como forma de pagamento da entrada")},
+        {"sem condição", [](ContaNova& c) { c.codCondicao = -1; }, QStringLiteral("Escolha a Condição de Pagamento!")},
+        {"entrada sem forma", [](ContaNova& c) { c.codFormaEntrada = 0; }, QStringLiteral("Escolha a Forma de Pagamento da Entrada!")},
+        {"resto sem forma", [](ContaNova& c) { c.codFormaRestante = 0; }, QStringLiteral("Escolha a Forma de Pagamento do Restante da Nota!")},
+        {"entrada sem caixa", [](ContaNova& c) { c.codCaixaEntrada = 0; }, QStringLiteral("Escolha a Conta\\Caixa da entrada!")},
+        {"resto sem caixa", [](ContaNova& c) { c.codCaixa = 0; }, QStringLiteral("Escolha a Conta\\Caixa do valor restante!")},
+        {"resto em crediário sem caixa", [&](ContaNova& c) { c.codCaixa = 0; c.codFormaRestante = l.crediario; }, QString()},
+        {"cheque não aceito sem cadastro", [](ContaNova&) {},
+         QStringLiteral("Alguma das formas de Pagamento acima não aceitam\nCliente sem Cadastro!\n\nVerifique o Cadastro de Formas de Pagamento!")},
+        {"nota de crédito em dinheiro", [&](ContaNova& c) { c.tipo = QStringLiteral("P"); c.codFormaRestante = l.crediario; },
+         QStringLiteral("Esta é uma \"Nota de Crédito\"!\n\nFeche-a como \"Crediário\" e faça a quitação na\nbaixa de contas!")},
+    };
+    for (const Caso& caso : casos) {
+        ContaNova c = l.contaVenda();
+        caso.muda(c);
+        const int cli = std::string(caso.nome) == "cheque não aceito sem cadastro" ? l.cliente : 0;
+        EXPECT_EQ(ValidaPainelVenda(c, cli).mensagem, caso.mensagem) << caso.nome;
+    }
+
+    // The confirmation's own checks, in order.
+    ContaNova c = l.contaVenda();
+    c.modoVenda = false;
+    c.rateio = {{l.centroA, {}, l.planoA, {}, 60, Currency::deCentavos(6000)}, {l.centroB, {}, l.planoA, {}, 30, Currency::deCentavos(3000)}};
+    EXPECT_EQ(ValidaContaNova(c).mensagem, QStringLiteral("Existe uma diferença no centro de custo!"));
+    EXPECT_FALSE(ValidaContaNova(c).recusada());   // the second confirmation finds it mended
+    c.rateio.clear();
+    EXPECT_EQ(ValidaContaNova(c).mensagem, QStringLiteral("Você tem que lançar o Centro de Custo!"));
+    c.codPlanoConta = l.planoA;
+    c.codCentroCusto = l.centroB;
+    c.codCondicao = 99;
+    EXPECT_EQ(ValidaContaNova(c).mensagem, QStringLiteral("Condição de Pagamento Inválida!"));
+    ASSERT_EQ(c.rateio.size(), 1);   // the plan and cost centre chosen became the split
+    EXPECT_EQ(c.rateio[0].valor, c.valor);
+    l.a.executa(QStringLiteral("UPDATE GER_PLANOCONTA SET NIVEL = 'S' WHERE CODPLANOCONTA = ?"), {l.planoA});
+    EXPECT_EQ(ValidaContaNova(c).mensagem, QStringLiteral("Conta do Plano de Contas não é Analítica!"));
+}
+
+TEST(ContaNova, RenegociacaoSubstituiAsContasAntigasESeuRateio)
+{
+    Loja l;
+    const int velha1 = l.a.conta(l.cliente, QStringLiteral("R"), QStringLiteral("70.00"), QDate(2025, 12, 10));
+    const int velha2 = l.a.conta(l.cliente, QStringLiteral("R"), QStringLiteral("50.00"), QDate(2025, 12, 20));
+    l.a.executa(QStringLiteral("INSERT INTO CNT_CONTAPCCC (ID_CONTA, CODCENTROCUSTO, CODPLANOCONTA, PERCENTUAL, VALOR) VALUES (?, ?, ?, 100, 70)"),
+                {velha1, l.centroA, l.planoA});
+    l.a.executa(QStringLiteral("INSERT INTO CNT_CONTAPCCC (ID_CONTA, CODCENTROCUSTO, CODPLANOCONTA, PERCENTUAL, VALOR) VALUES (?, ?, ?, 100, 50)"),
+                {velha2, l.centroB, l.planoA});
+
+    ContaNova c;
+    c.categoria = QStringLiteral("A");
+    QString doc;
+    ReservaDocumento reserva = ReservaNumeroDocumento(c.categoria, c.tipo, &doc);
+    EXPECT_EQ(doc, QStringLiteral("AC") + QString::number(reserva.numero).rightJustified(10, QLatin1Char('0')));
+    c.documento = doc;
+    c.emissao = QDate(2026, 1, 10);
+    c.valor = Currency::deCentavos(12000);
+    c.codCliFor = l.cliente;
+    c.codCondicao = l.condicao;
+    c.contasRenegociadas = {velha1, velha2};
+    c.rateio = RateioRenegociacao({velha1, velha2}, c.valor, Currency::deCentavos(12000));
+    ASSERT_EQ(c.rateio.size(), 2);
+    ASSERT_FALSE(ValidaContaNova(c).recusada());
+    const QList<int> novas = GravaContaNova(c, &reserva);
+    ASSERT_EQ(novas.size(), 3);
+
+    EXPECT_EQ(l.linhas(QStringLiteral("SELECT STATUS FROM CNT_CONTA WHERE ID_CONTA IN (?, ?)"), {velha1, velha2}),
+              (QStringList{QStringLiteral("E"), QStringLiteral("E")}));
+    const int grupo = l.a.valor(QStringLiteral("SELECT ID_ACORDODUPLICATA FROM CNT_CONTA WHERE ID_CONTA = ?"), {novas[0]}).toInt();
+    EXPECT_GT(grupo, 0);
+    EXPECT_EQ(l.conta(QStringLiteral("FROM CNT_CONTASACORDODUPLICATA WHERE ID_ACORDODUPLICATA = ?"), {grupo}), 2);
+    EXPECT_EQ(l.conta(QStringLiteral("FROM CNT_CONTA WHERE ID_ACORDODUPLICATA = ? AND CATEGORIA = 'A'"), {grupo}), 3);
+    // 70/120 and 50/120 of each 40,00 instalment.
+    EXPECT_EQ(l.linhas(QStringLiteral("SELECT CAST(VALOR AS VARCHAR(20)) FROM CNT_CONTAPCCC WHERE ID_CONTA = ? ORDER BY CODCENTROCUSTO"), {novas[0]}),
+              (QStringList{QStringLiteral("23.33"), QStringLiteral("16.67")}));
+    EXPECT_EQ(l.conta(QStringLiteral("FROM VW_CONTAS WHERE ID_CLIFOR = ?"), {l.cliente}), 3);
+}
+
+TEST(ContaNova, FalhaDoBancoNaoDeixaNadaEDevolveONumero)
+{
+    Loja l;
+    const int velha = l.a.conta(l.cliente, QStringLiteral("R"), QStringLiteral("100.00"), QDate(2025, 12, 10));
+    l.a.executa(QStringLiteral("CREATE EXCEPTION EX_TESTE_FALHA 'falha injetada'"));
+    l.a.executa(QStringLiteral("CREATE TRIGGER TG_TESTE_FALHA FOR CNT_CONTAPCCC BEFORE INSERT AS "
+                               "BEGIN IF (EXISTS (SELECT 1 FROM CNT_CONTA C WHERE C.ID_CONTA = NEW.ID_CONTA AND C.DUPLICATA LIKE '%-03')) "
+                               "THEN EXCEPTION EX_TESTE_FALHA; END"));
+    const int antes = l.conta(QStringLiteral("FROM CNT_CONTA"));
+
+    ContaNova c;
+    c.categoria = QStringLiteral("D");
+    l.a.parametro(QStringLiteral("CO_COMPL_NUMDUP"), QStringLiteral("/A"));
+    ReservaDocumento reserva = ReservaNumeroDocumento(c.categoria, c.tipo, &c.documento);
+    EXPECT_EQ(c.documento, QString::number(reserva.numero).rightJustified(6, QLatin1Char('0')) + QStringLiteral("/A"));
+    c.emissao = QDate(2026, 1, 10);
+    c.valor = Currency::deCentavos(10000);
+    c.codCliFor = l.cliente;
+    c.codCondicao = l.condicao;
+    c.codPlanoConta = l.planoA;
+    c.codCentroCusto = l.centroA;
+    c.contasRenegociadas = {velha};
+    ASSERT_FALSE(ValidaContaNova(c).recusada());
+    EXPECT_THROW(GravaContaNova(c, &reserva), std::exception);
+
+    EXPECT_EQ(l.conta(QStringLiteral("FROM CNT_CONTA")), antes);
+    EXPECT_EQ(l.conta(QStringLiteral("FROM CNT_CONTAPCCC")), 0);
+    EXPECT_EQ(l.conta(QStringLiteral("FROM CNT_CONTASACORDODUPLICATA")), 0);
+    EXPECT_TRUE(l.a.valor(QStringLiteral("SELECT STATUS FROM CNT_CONTA WHERE ID_CONTA = ?"), {velha}).isNull());
+    EXPECT_TRUE(reserva.devolvido);
+    EXPECT_EQ(l.a.sys.PegaCodigo(reserva.contador), reserva.numero);
+
+    // Once the fault is gone, the next confirmation draws the number again and writes.
+    l.a.executa(QStringLiteral("DROP TRIGGER TG_TESTE_FALHA"));
+    const QList<int> novas = GravaContaNova(c, &reserva);
+    EXPECT_EQ(novas.size(), 3);
+    EXPECT_FALSE(reserva.devolvido);
+    EXPECT_EQ(c.documento, FormataDocumento(QStringLiteral("D"), reserva.numero, QStringLiteral("/A")));
+}
+
+TEST(ContaNova, FilaDeBoletasUmaVezPorParcelaEPagamentoComCartao)
+{
+    Loja l;
+    l.a.parametro(QStringLiteral("BB_BANCO"), QString::number(l.banco));
+    l.a.parametro(QStringLiteral("CO_TIPODOC_BOL1"), QString::number(l.tipoDoc));
+    l.a.parametro(QStringLiteral("CO_INSTRUCAO2"), QStringLiteral("NAO RECEBER APOS 30 DIAS"));
+    ContaNova c = l.contaVenda();
+    c.modoVenda = false;
+    c.entrada = Currency();
+    c.rateio.clear();
+    c.codPlanoConta = l.planoA;
+    c.codCentroCusto = l.centroA;
+    ASSERT_FALSE(ValidaContaNova(c).recusada());
+    const QList<int> novas = GravaContaNova(c);
+    l.a.executa(QStringLiteral("UPDATE CNT_CONTA SET DTPAGAMENTO = CURRENT_DATE WHERE ID_CONTA = ?"), {novas[0]});
+    EXPECT_EQ(EnfileiraBoletas(novas), 2);
+    EXPECT_EQ(EnfileiraBoletas(novas), 0);   // a second close queues nothing twice
+    EXPECT_EQ(l.linhas(QStringLiteral("SELECT INSTRUCAO1, INSTRUCAO2 FROM CNT_LOTEBOLETA ORDER BY ID_CONTA")),
+              (QStringList{QStringLiteral("|NAO RECEBER APOS 30 DIAS"), QStringLiteral("|NAO RECEBER APOS 30 DIAS")}));
+    l.a.parametro(QStringLiteral("CO_TIPODOC_BOL1"), QStringLiteral("99"));
+    l.a.executa(QStringLiteral("DELETE FROM CNT_LOTEBOLETA"));
+    EXPECT_EQ(EnfileiraBoletas(novas), 0);
+
+    // A payable paid by card: every instalment settled with its movement, not compensated.
+    ContaNova p = c;
+    p.tipo = QStringLiteral("P");
+    p.documento = QStringLiteral("NF555");
+    const QList<int> pagar = GravaContaNova(p);
+    QuitaParcelasCartao(pagar, l.caixa, l.dinheiro, QDate(2026, 2, 1));
+    EXPECT_EQ(l.linhas(QStringLiteral("SELECT M.TIPO, M.STATUS, M.HISTORICO, CAST(M.VALOR AS VARCHAR(20)) FROM CXA_CAIXAMOVIMENTO M WHERE M.ID_CONTA IN (%1) "
+                                      "ORDER BY M.ID_CONTA").arg(ids(pagar))),
+              (QStringList{QStringLiteral("S|N|PAGAMENTO DE CONTA|33.33"), QStringLiteral("S|N|PAGAMENTO DE CONTA|33.33"),
+                           QStringLiteral("S|N|PAGAMENTO DE CONTA|33.34")}));
+    EXPECT_EQ(l.conta(QStringLiteral("FROM CNT_CONTA WHERE ABERTA = 1 AND ID_CONTA IN (%1)").arg(ids(pagar))), 0);
+}

@@ -56,8 +56,16 @@ double LimiteCreditoCliente(int idCliFor)
 
 double ValorNotasAbertas(int idCliFor, int idMovimento)
 {
-    if (idCliFor <= 0 || !dmENS) return 0;
-    return dmENS->qryValorAtivo(idCliFor, idMovimento);
+    if (idCliFor <= 0) return 0;
+    // The sale notes of the customer (not quotes), open and not deleted, read through the
+    // customer's index rather than the note list's view.
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT SUM(M.VALORNOTA) FROM ENS_MOVIMENTO M "
+                                                "JOIN GER_TIPONOTA T ON T.CODTIPONOTA = M.CODTIPONOTA "
+                                                "WHERE M.ID_CLIFOR = ? AND M.TIPO = '3' AND M.DTFECHAMENTO IS NULL "
+                                                "AND (M.STATUS IS NULL OR M.STATUS <> 'E') AND M.ID_MOVIMENTO <> ? "
+                                                "AND NOT (T.BAIXASALDO = 'N' AND T.BAIXAGRADE = 'N' AND T.GERAPARCELA = 'N')"),
+                                 {idCliFor, idMovimento});
+    return q.next() ? q.value(0).toDouble() : 0;
 }
 
 bool NotaPrestacaoServico(int codTipoNota)
@@ -83,6 +91,24 @@ double TotalVendidoConsignacao(int idMovimento)
                                                 "FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"),
                                  {idMovimento});
     return q.next() ? q.value(0).toDouble() : 0;
+}
+
+int MercadoriaPorCodigoPadrao(const QString& texto)
+{
+    const int tipo = PegaParametro(QStringLiteral("ES_COD_PADRAO")).Inteiro(0);
+    if (texto.isEmpty() || tipo <= 0) return 0;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 2 CP.ID_MERCADORIA FROM EST_CODIGOMERCADORIA CP "
+                                                "JOIN EST_MERCADORIA M ON M.ID_MERCADORIA = CP.ID_MERCADORIA "
+                                                "WHERE CP.CODTIPOCODIGOMERCADORIA = ? AND CP.CODIGO STARTING WITH ? "
+                                                "AND (M.ATIVO IS NULL OR M.ATIVO = 1) AND (M.STATUS IS NULL OR M.STATUS <> 'E')"),
+                                 {tipo, texto});
+    int id = 0;
+    int n = 0;
+    while (q.next()) {
+        id = q.value(0).toInt();
+        ++n;
+    }
+    return n == 1 ? id : (n == 0 ? 0 : -1);
 }
 
 ResultadoLimite TestaLimiteItem(const FigurasLimite& f)
@@ -122,9 +148,8 @@ ResultadoLimite TestaLimiteItem(const FigurasLimite& f)
 
 ResultadoLimite VerificaLimiteItem(int idCliFor, int idMovimento, double valorNota, double aumento, bool modoVenda)
 {
-    FigurasLimite f;
-    f.vendaGarantida = TotalVendidoConsignacao(idMovimento);
     if (!PegaParametro(QStringLiteral("VE_TESTAR_LIMITE")).Ligado() || !modoVenda) return {};
+    FigurasLimite f;
     f.limite = LimiteCreditoCliente(idCliFor);
     if (f.limite <= 0) return {};
     if (idMovimento > 0) {
@@ -139,6 +164,7 @@ ResultadoLimite VerificaLimiteItem(int idCliFor, int idMovimento, double valorNo
     }
     f.valorNota = valorNota;
     f.aumento = aumento;
+    f.vendaGarantida = TotalVendidoConsignacao(idMovimento);
     if (PegaParametro(QStringLiteral("VE_INCABERTO_LIM")).Ligado()) f.valorAberto = PegaValorAberto(idCliFor, idMovimento).toDouble();
     f.outrasNotas = ValorNotasAbertas(idCliFor, idMovimento);
     f.mostraGarantida = atividade("CONSIGNADA") && PegaParametro(QStringLiteral("VE_DESC_JAVEN")).Ligado();

@@ -21,6 +21,12 @@ bool NotaPrestacaoServico(int codTipoNota);
 // else 0.
 double TotalVendidoConsignacao(int idMovimento);
 
+// The product of a typed standard code (code type ES_COD_PADRAO, active, not deleted): its id when
+// exactly one code begins with the text (read through the code index, so a barcode scanned at the
+// counter is found at once); 0 when none; -1 when several begin with it (the caller lets the user
+// choose among them).
+int MercadoriaPorCodigoPadrao(const QString& texto);
+
 // --- credit test of a goods line ---------------------------------------------------------------
 
 struct FigurasLimite {

@@ -316,7 +316,11 @@ void TformVendaCadastro::AbreItensNota()
         ds->FieldByName(QLatin1String(t.campo)).setDisplayLabel(QString::fromUtf8(t.titulo));
         campos << QLatin1String(t.campo);
     }
+    ds->FieldByName(QStringLiteral("QUANTIDADE")).setDisplayFormat(QStringLiteral("#,##0.00"));
+    ds->FieldByName(QStringLiteral("VALORMERCADORIA")).setDisplayFormat(QStringLiteral("#,##0.00"));
+    ds->FieldByName(QStringLiteral("VALORTOTAL")).setDisplayFormat(QStringLiteral("#,##0.00"));
     dbgProdutos->modelo()->defineColunas(campos);
+    dbgProdutos->setColumnWidth(1, 330);
     lTotItens->setText(QStringLiteral("Qt.ítens: ") +
                        FormataFloat(QStringLiteral("#0.00"), m_nota.idMovimento() > 0 ? dmENS->qryQte(m_nota.idMovimento()) : 0.0));
 }
@@ -608,12 +612,17 @@ bool TformVendaCadastro::resolveCodigo()
     if (texto.isEmpty() || texto == m_codigoAnterior) return true;
     int id = 0;
     if (PegaParametro(QStringLiteral("VE_CODIGO_PREFERIDO")).Igual(2)) {
-        const int achou = AchaMercadoria(texto, QStringLiteral("C"));
-        if (achou < 0) {
-            edtCodigo->setFocus();
-            return false;
+        id = MercadoriaPorCodigoPadrao(texto);
+        if (id < 0) {
+            // Several codes begin with the text: the user picks one.
+            id = 0;
+            const int achou = AchaMercadoria(texto, QStringLiteral("C"));
+            if (achou < 0) {
+                edtCodigo->setFocus();
+                return false;
+            }
+            if (achou > 0) id = dmEST->cdsCodigoPadrao->Tag;
         }
-        if (achou > 0) id = dmEST->cdsCodigoPadrao->Tag;
     } else {
         bool ok = false;
         const int n = PegaParametro(QStringLiteral("GE_MASCARA_CODIGO")).Texto().trimmed().size();

@@ -4,6 +4,7 @@
 #include "framework/ModulosDados.h"
 #include "framework/RotinasDados.h"
 #include "framework/dmSYS.h"
+#include "framework/formRelVideo.h"
 #include "framework/formSplash.h"
 #include "framework/geFuncoes.h"
 
@@ -169,11 +170,25 @@ TdmGER::TdmGER(QObject* parent) : QObject(parent)
     cdsFeriado->adicionaCampo(QStringLiteral("NOME"), TipoCampo::Texto, 40).setDisplayLabel(QStringLiteral("Feriado"));
 
     FechaTabelas(this);
+
+    cdsRel = NovoDataSet(this, QString(), QStringLiteral("cdsRel"));
+    cdsRel->adicionaCampo(QStringLiteral("LINHA"), TipoCampo::Texto, 220);
+    cdsRel->CreateDataSet();
+    TformRelVideo::LinhasPadrao = [] {
+        QStringList linhas;
+        DataSet* rel = dmGER ? dmGER->cdsRel : nullptr;
+        if (!rel || !rel->Active()) return linhas;
+        for (rel->First(); !rel->Eof(); rel->Next()) linhas << rel->FieldByName(QStringLiteral("LINHA")).AsString();
+        return linhas;
+    };
 }
 
 TdmGER::~TdmGER()
 {
-    if (dmGER == this) dmGER = nullptr;
+    if (dmGER == this) {
+        dmGER = nullptr;
+        TformRelVideo::LinhasPadrao = nullptr;
+    }
 }
 
 int VerificaFeriado(const QDate& data)

@@ -29,6 +29,9 @@ public:
     DataSet* cdsTpDocumento;           // GER_TIPODOCUMENTO by NOME
     DataSet* cdsGrupoDRE;              // GER_DRE by IDENTIFICADOR
     DataSet* cdsFeriado;               // GER_FERIADO
+    // The lines of the last text report (LINHA), kept in memory: what the text preview shows when
+    // its caller gave it no lines of its own. Callers empty it before writing.
+    DataSet* cdsRel;
 
     // The filter the sale windows use to offer only active sale conditions.
     static QString FiltroCondicaoPadrao() { return QStringLiteral("ativo = 'S' and tipo <> 'C'"); }

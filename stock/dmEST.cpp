@@ -4,6 +4,7 @@
 #include "framework/Busca.h"
 #include "framework/ModulosDados.h"
 #include "framework/formSplash.h"
+#include "framework/geImpressao.h"
 #include "framework/Parametros.h"
 #include "framework/TrataErro.h"
 #include "framework/dmSYS.h"
@@ -80,6 +81,7 @@ TdmEST::TdmEST(QObject* parent) : QObject(parent)
 {
     (void)registroExclusao;
     (void)etapaBuscaMercadorias;
+    geImpressao::SomenteSugestaoDeCompra = [] { return dmEST && dmEST->dspBuscaMercTag == 99; };
     dmEST = this;
     AtualizaSplash(QStringLiteral("Criando ambiente de estoque..."));
 
@@ -368,7 +370,10 @@ TdmEST::TdmEST(QObject* parent) : QObject(parent)
 
 TdmEST::~TdmEST()
 {
-    if (dmEST == this) dmEST = nullptr;
+    if (dmEST == this) {
+        dmEST = nullptr;
+        geImpressao::SomenteSugestaoDeCompra = nullptr;
+    }
 }
 
 QString TdmEST::SQLBuscaMercadoria() { return QStringLiteral("SELECT  *\n  FROM VW_MERCADORIA_CODIGO_PADRAO"); }

@@ -55,6 +55,9 @@ public:
     // INICIAL/FINAL. The report sets TagFaixa to 97 (first product) or 98 (last) before the search.
     DataSet* cdsMerc;
     int TagFaixa = 0;
+    // 99 while the purchase suggestion prints only its rows with SUGESTAO above 0: the text report
+    // and the spreadsheet export then leave the others out.
+    int dspBuscaMercTag = 0;
 
     // What the product search hands back and what the register tells it (kept for every window).
     QString CodigoPadraoEscolhido;   // standard code of the product chosen last

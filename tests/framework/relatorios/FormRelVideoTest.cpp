@@ -2,6 +2,7 @@
 #include "platform/devices/DocumentoTexto.h"
 #include "platform/report/Pintura.h"
 #include "platform/report/SaidaGravada.h"
+#include "framework/dmGER.h"
 #include "framework/dmSYS.h"
 #include "tests/support/AmbienteFramework.h"
 #include "platform/windows/Caminhos.h"
@@ -222,3 +223,32 @@ TEST_F(FormRelVideoTest, ModoPROMostraAsPromissoriasNoTamanhoDoParametro)
 }
 
 } // namespace
+
+// Lines left by the caller in the general module's report lines are what the preview prints
+// when it was given none of its own.
+TEST_F(FormRelVideoTest, LinhasDoModuloGeralQuandoOChamadorNaoDeuLinhas)
+{
+    AmbienteFramework ambiente;
+    Caminhos::defineRaizDados(pasta.path());
+    TdmGER ger;
+    for (const char* linha : {"RELATORIO DE CONTAS", "JOSE DA SILVA    10,00"}) {
+        ger.cdsRel->Append();
+        ger.cdsRel->FieldByName(QStringLiteral("LINHA")).SetAsString(QLatin1String(linha));
+        ger.cdsRel->Post();
+    }
+    TformRelVideo form;
+    form.Modo = QStringLiteral("I80");
+    form.FormShow();
+    form.FormActivate();
+    ASSERT_EQ(saida.previas.size(), 1u);
+    EXPECT_EQ(saida.previas[0][0].textos(), (QStringList{QStringLiteral("RELATORIO DE CONTAS"), QStringLiteral("JOSE DA SILVA    10,00")}));
+
+    saida.previas.clear();
+    TformRelVideo propria;
+    propria.Modo = QStringLiteral("I80");
+    propria.Linhas = QStringList{QStringLiteral("DO CHAMADOR")};
+    propria.FormShow();
+    propria.FormActivate();
+    ASSERT_EQ(saida.previas.size(), 1u);
+    EXPECT_EQ(saida.previas[0][0].textos(), QStringList{QStringLiteral("DO CHAMADOR")});
+}

@@ -1,5 +1,7 @@
 #include "db/Conexao.h"
 
+#include "db/UsuarioAplicacao.h"
+
 #include <QSqlError>
 #include <stdexcept>
 
@@ -43,7 +45,10 @@ QSqlDatabase abreConexao(const QString& nomeConexao, const LocalBanco& local, co
     db.setDatabaseName(local.caminho);
     db.setUserName(credenciais.usuario);
     db.setPassword(credenciais.senha);
-    db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
+    // Any user but the administrator works through the application's role (its rights are there).
+    db.setConnectOptions(UsuarioAplicacao::administrador(credenciais.usuario)
+                             ? QStringLiteral("ISC_DPB_LC_CTYPE=UTF8")
+                             : QStringLiteral("ISC_DPB_LC_CTYPE=UTF8;ISC_DPB_SQL_ROLE_NAME=") + UsuarioAplicacao::Papel);
     db.setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (!db.open()) {
         QString erro = db.lastError().text();

@@ -28,6 +28,6 @@ struct CredenciaisBanco {
 // Datasets read their lists through platform/data/CursorFirebird instead: a read-only,
 // read-committed transaction of the cursor's own, ended with the last row read.
 //
-// Opens a named connection (UTF-8, exact decimals). Throws std::runtime_error with the driver's
+// Opens a named connection (UTF-8, exact decimals; a user other than SYSDBA with the application's role). Throws std::runtime_error with the driver's
 // message when the database cannot be opened.
 QSqlDatabase abreConexao(const QString& nomeConexao, const LocalBanco& local, const CredenciaisBanco& credenciais);

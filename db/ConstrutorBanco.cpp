@@ -2,6 +2,7 @@
 
 #include "db/AtualizacaoEsquema.h"
 #include "db/ScriptSql.h"
+#include "db/UsuarioAplicacao.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -141,6 +142,7 @@ void criaBanco(const LocalBanco& local, const CredenciaisBanco& credenciais, con
             if (lista.isEmpty()) {
                 aplicaEsquema(db);
                 AtualizacaoEsquema::registraVersao(db, AtualizacaoEsquema::versaoDoPrograma(), QStringLiteral("CRIACAO"));
+                UsuarioAplicacao::concedeDireitos(db);
             } else {
                 aplicaEsquema(db, lista);
             }

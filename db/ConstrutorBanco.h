@@ -15,7 +15,8 @@ QList<QPair<QString, QString>> atualizacoesDeDados();
 // A fingerprint of the whole schema text: changes whenever any script changes.
 QString assinaturaEsquema();
 
-// Creates the database file at `local`, runs every script and records the schema's version. Throws std::runtime_error with a
+// Creates the database file at `local`, runs every script, records the schema's version and grants
+// the application's role its rights (see UsuarioAplicacao). Throws std::runtime_error with a
 // Portuguese message naming the location (or the failing statement) on failure; a database that
 // could not be completed is dropped again.
 void criaBanco(const LocalBanco& local, const CredenciaisBanco& credenciais);

@@ -1,12 +1,17 @@
 // Creates a new Balcora database from the project's schema, or brings an existing one up to it.
-//   balcora-banco <path | host:path> [--usuario SYSDBA] [--senha-env VARIAVEL]
+//   balcora-banco <path | host:path> [--usuario SYSDBA] [--senha-env VARIAVEL] [--usuario-aplicacao NOME]
 //   balcora-banco --atualiza <path | host:path> [--backup PASTA] [--usuario SYSDBA] [--senha-env VARIAVEL]
+//                 [--usuario-aplicacao NOME]
 // The password is never taken on the command line (other users could read it from the process
 // list): it comes from the environment variable named by --senha-env (default ISC_PASSWORD).
 // The upgrade backs the database up first (into --backup, default the "backup" folder beside an
 // embedded database, or the current folder for a server) and puts the backup back if it fails.
+// Both grant the application's role its rights on the database; on a server they also create the
+// application's user (default BALCORA), or change its password, when BALCORA_SENHA_APLICACAO
+// holds one.
 
 #include "db/ConstrutorBanco.h"
+#include "db/UsuarioAplicacao.h"
 #include "framework/AtualizacaoBanco.h"
 #include "framework/dmSYS.h"
 
@@ -19,6 +24,36 @@
 #include <stdexcept>
 
 namespace {
+
+// Grants the role its rights and, on a server, sets up the application's user. False (with the
+// reason printed) on failure.
+bool preparaUsuarioAplicacao(const LocalBanco& lb, const CredenciaisBanco& credenciais, const QString& usuario)
+{
+    const QString nomeConexao = QStringLiteral("usuario-aplicacao");
+    bool ok = true;
+    try {
+        QSqlDatabase db = abreConexao(nomeConexao, lb, credenciais);
+        UsuarioAplicacao::concedeDireitos(db);
+        if (!lb.embarcado()) {
+            const QString senha = qEnvironmentVariable("BALCORA_SENHA_APLICACAO");
+            if (senha.isEmpty()) {
+                std::printf("O usuário do sistema %s não foi criado nem teve a senha trocada: informe a senha dele na variável de "
+                            "ambiente BALCORA_SENHA_APLICACAO e execute \"balcora-banco --atualiza %s\".\n",
+                            qPrintable(usuario.toUpper()), qPrintable(lb.texto()));
+            } else {
+                UsuarioAplicacao::defineUsuario(db, usuario, senha);
+                std::printf("Usuário do sistema %s pronto no servidor (papel %s).\n", qPrintable(usuario.toUpper()),
+                            qPrintable(UsuarioAplicacao::Papel));
+            }
+        }
+        db.close();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        ok = false;
+    }
+    QSqlDatabase::removeDatabase(nomeConexao);
+    return ok;
+}
 
 int atualiza(const LocalBanco& lb, const CredenciaisBanco& credenciais, QString pastaBackup)
 {
@@ -61,8 +96,10 @@ int main(int argc, char** argv)
     bool atualizar = false;
     CredenciaisBanco credenciais;
     QString variavelSenha = QStringLiteral("ISC_PASSWORD");
+    QString usuarioAplicacao = UsuarioAplicacao::UsuarioPadrao;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--usuario") && i + 1 < args.size()) credenciais.usuario = args[++i];
+        else if (args[i] == QLatin1String("--usuario-aplicacao") && i + 1 < args.size()) usuarioAplicacao = args[++i];
         else if (args[i] == QLatin1String("--senha-env") && i + 1 < args.size()) variavelSenha = args[++i];
         else if (args[i] == QLatin1String("--backup") && i + 1 < args.size()) pastaBackup = args[++i];
         else if (args[i] == QLatin1String("--atualiza")) atualizar = true;
@@ -77,12 +114,15 @@ int main(int argc, char** argv)
     }
     if (local.isEmpty()) {
         std::fprintf(stderr, "Uso: balcora-banco [--atualiza] <caminho | servidor:caminho> [--backup PASTA] [--usuario NOME] "
-                             "[--senha-env VARIAVEL]\n");
+                             "[--senha-env VARIAVEL] [--usuario-aplicacao NOME]\n");
         return 2;
     }
     LocalBanco lb = LocalBanco::interpreta(local);
     if (!lb.embarcado()) credenciais.senha = qEnvironmentVariable(qPrintable(variavelSenha));
-    if (atualizar) return atualiza(lb, credenciais, pastaBackup);
+    if (atualizar) {
+        const int r = atualiza(lb, credenciais, pastaBackup);
+        return r != 0 ? r : (preparaUsuarioAplicacao(lb, credenciais, usuarioAplicacao) ? 0 : 1);
+    }
     try {
         ConstrutorBanco::criaBanco(lb, credenciais);
     } catch (const std::exception& e) {
@@ -90,5 +130,5 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("Banco de dados criado em %s\n", qPrintable(lb.texto()));
-    return 0;
+    return preparaUsuarioAplicacao(lb, credenciais, usuarioAplicacao) ? 0 : 1;
 }

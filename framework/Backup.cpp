@@ -1,5 +1,6 @@
 #include "framework/Backup.h"
 
+#include "db/Conexao.h"
 #include "framework/dmSYS.h"
 #include "platform/core/ArquivoAtomico.h"
 #include "platform/core/Espera.h"
@@ -13,10 +14,13 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QUuid>
 
 #include <zlib.h>
 
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -44,19 +48,85 @@ void registraBackup(TdmSYS& sys, const QString& arquivo, const QString& tipo)
                  Sistema::PegaNomeComputador()});
 }
 
-int outrasConexoes(TdmSYS& sys)
+LocalBanco localDe(const QSqlDatabase& db)
 {
-    QSqlQuery q = sys.Executa(QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
-                                             "AND MON$SYSTEM_FLAG = 0"));
-    return q.next() ? q.value(0).toInt() : 0;
+    LocalBanco l;
+    l.servidor = db.hostName();
+    l.porta = db.port() > 0 ? db.port() : 0;
+    l.caminho = db.databaseName();
+    return l;
+}
+
+// A connection of its own as the server's administrator, for what the application's user may
+// neither do nor see; closed when it goes.
+class ConexaoAdministrador {
+public:
+    ConexaoAdministrador(const QSqlDatabase& base, const CredenciaisBanco& administrador)
+        : m_nome(QStringLiteral("backup-administrador-") + QUuid::createUuid().toString(QUuid::Id128))
+    {
+        try {
+            m_db = abreConexao(m_nome, localDe(base), administrador);
+        } catch (const std::exception& e) {
+            falha(QStringLiteral("O servidor Firebird recusou a conexão como %1: %2").arg(administrador.usuario, QString::fromUtf8(e.what())));
+        }
+    }
+    ~ConexaoAdministrador()
+    {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_nome);
+    }
+    ConexaoAdministrador(const ConexaoAdministrador&) = delete;
+    ConexaoAdministrador& operator=(const ConexaoAdministrador&) = delete;
+
+    void executa(const QString& sql)
+    {
+        QSqlQuery q(m_db);
+        if (!q.exec(sql)) falha(q.lastError().text());
+    }
+    QSqlDatabase& db() { return m_db; }
+
+private:
+    QString m_nome;
+    QSqlDatabase m_db;
+};
+
+// Other connections to the database. The application's user sees only its own in the monitoring
+// tables: with the administrator's credentials they are counted through a connection of theirs.
+int outrasConexoes(TdmSYS& sys, const std::optional<CredenciaisBanco>& administrador = std::nullopt)
+{
+    if (!administrador) {
+        QSqlQuery q = sys.Executa(QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
+                                                 "AND MON$SYSTEM_FLAG = 0"));
+        return q.next() ? q.value(0).toInt() : 0;
+    }
+    qint64 propria = 0;
+    {
+        QSqlQuery q = sys.Executa(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE"));
+        if (q.next()) propria = q.value(0).toLongLong();
+    }
+    ConexaoAdministrador adm(sys.SQLConn, *administrador);
+    QSqlQuery q(adm.db());
+    q.prepare(QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
+                             "AND MON$ATTACHMENT_ID <> ? AND MON$SYSTEM_FLAG = 0"));
+    q.addBindValue(propria);
+    if (!q.exec() || !q.next()) falha(q.lastError().text());
+    return q.value(0).toInt();
 }
 
 // Puts the restored file `novo` in place of the live database `vivo` and reopens the connection;
 // the old file is kept beside it. Refused while other workstations are connected; on any failure
 // the old database is put back.
-void trocaBanco(TdmSYS& sys, const QString& vivo, const QString& novo)
+void trocaBanco(TdmSYS& sys, const QString& vivo, const QString& novo, const std::optional<CredenciaisBanco>& administrador)
 {
-    if (outrasConexoes(sys) > 0) {
+    int outras = 0;
+    try {
+        outras = outrasConexoes(sys, administrador);
+    } catch (...) {
+        QFile::remove(novo);
+        throw;
+    }
+    if (outras > 0) {
         QFile::remove(novo);
         falha(QStringLiteral("Há outros usuários conectados ao banco de dados.\n"
                              "Feche o sistema nas outras estações antes de restaurar o backup."));
@@ -83,15 +153,22 @@ void trocaBanco(TdmSYS& sys, const QString& vivo, const QString& novo)
     sys.UsaConexao(db);
 }
 
-// Runs a Firebird tool with the connection's user and password in its environment. Its input is
-// closed: gbak asks on its input for a new volume when the disk fills up, and would wait forever.
-void executaFerramenta(const QSqlDatabase& db, const QString& programa, const QStringList& argumentos, const QString& erro,
+// The user a Firebird tool runs as: the administrator when given, else the connection's own.
+CredenciaisBanco credenciaisFerramenta(const QSqlDatabase& db, const std::optional<CredenciaisBanco>& administrador)
+{
+    return administrador ? *administrador : CredenciaisBanco{db.userName(), db.password()};
+}
+
+// Runs a Firebird tool with the user and password in its environment (never on its command line).
+// Its input is closed: gbak asks on its input for a new volume when the disk fills up, and would
+// wait forever.
+void executaFerramenta(const CredenciaisBanco& credenciais, const QString& programa, const QStringList& argumentos, const QString& erro,
                        const QString& arquivoGravado = QString())
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ISC_USER"), db.userName());
-    env.insert(QStringLiteral("ISC_PASSWORD"), db.password());
+    env.insert(QStringLiteral("ISC_USER"), credenciais.usuario);
+    env.insert(QStringLiteral("ISC_PASSWORD"), credenciais.senha);
     p.setProcessEnvironment(env);
     p.setStandardInputFile(QProcess::nullDevice());
     p.start(programa, argumentos);
@@ -119,21 +196,28 @@ QString NomeSugerido(const QString& pasta)
     return QDir(pasta).filePath(QStringLiteral("BALCORA_%1.bkp").arg(Espera::agora().toString(QStringLiteral("yyyyMMdd_hhmmss"))));
 }
 
-void FazBackup(TdmSYS& sys, const QString& arquivoDestino)
+void FazBackup(TdmSYS& sys, const QString& arquivoDestino, const std::optional<CredenciaisBanco>& administrador)
 {
     const QString origem = arquivoDoBanco(sys.SQLConn);
     ArquivoAtomico destino(arquivoDestino);
     destino.abre();
 
-    // Freeze the file: changes go to a side file until the backup lock is released.
-    sys.Executa(QStringLiteral("ALTER DATABASE BEGIN BACKUP"));
+    // Freeze the file: changes go to a side file until the backup lock is released (the
+    // administrator's right, through a connection of theirs when given).
+    std::unique_ptr<ConexaoAdministrador> adm;
+    if (administrador) adm = std::make_unique<ConexaoAdministrador>(sys.SQLConn, *administrador);
+    const auto trava = [&](const QString& sql) {
+        if (adm) adm->executa(sql);
+        else sys.Executa(sql);
+    };
+    trava(QStringLiteral("ALTER DATABASE BEGIN BACKUP"));
     struct Libera {
-        TdmSYS& sys;
+        const std::function<void(const QString&)> trava;
         ~Libera()
         {
-            try { sys.Executa(QStringLiteral("ALTER DATABASE END BACKUP")); } catch (...) {}
+            try { trava(QStringLiteral("ALTER DATABASE END BACKUP")); } catch (...) {}
         }
-    } libera{sys};
+    } libera{trava};
 
     QFile banco(origem);
     if (!banco.open(QIODevice::ReadOnly)) falha(QStringLiteral("Não foi possível ler o arquivo do banco de dados %1.").arg(origem));
@@ -231,7 +315,8 @@ Cabecalho ExtraiBackup(const QString& arquivoBackup, const QString& arquivoSaida
     return c;
 }
 
-bool RestauraBackup(TdmSYS& sys, const QString& arquivoBackup, const std::function<bool(const Cabecalho&)>& confirma)
+bool RestauraBackup(TdmSYS& sys, const QString& arquivoBackup, const std::function<bool(const Cabecalho&)>& confirma,
+                    const std::optional<CredenciaisBanco>& administrador)
 {
     QSqlDatabase db = sys.SQLConn;
     const QString vivo = arquivoDoBanco(db);
@@ -258,22 +343,23 @@ bool RestauraBackup(TdmSYS& sys, const QString& arquivoBackup, const std::functi
         QFile::remove(novo);
         return false;
     }
-    trocaBanco(sys, vivo, novo);
+    trocaBanco(sys, vivo, novo, administrador);
     return true;
 }
 
-void FazBackupGbak(TdmSYS& sys, const QString& arquivoDestino)
+void FazBackupGbak(TdmSYS& sys, const QString& arquivoDestino, const std::optional<CredenciaisBanco>& administrador)
 {
     // gbak writes under a name of its own beside the target, renamed over it only when complete.
     ArquivoAtomico destino(arquivoDestino);
-    executaFerramenta(sys.SQLConn, QStringLiteral("gbak"),
+    executaFerramenta(credenciaisFerramenta(sys.SQLConn, administrador), QStringLiteral("gbak"),
                       {QStringLiteral("-b"), QStringLiteral("-g"), localCompleto(sys.SQLConn), destino.reservaTemporario()},
                       QStringLiteral("O gbak não conseguiu fazer o backup"), arquivoDestino);
     destino.confirmaExterno();
     registraBackup(sys, arquivoDestino, QStringLiteral("GBAK"));
 }
 
-bool RestauraBackupGbak(TdmSYS& sys, const QString& arquivoBackup, const std::function<bool()>& confirma)
+bool RestauraBackupGbak(TdmSYS& sys, const QString& arquivoBackup, const std::function<bool()>& confirma,
+                        const std::optional<CredenciaisBanco>& administrador)
 {
     const QSqlDatabase db = sys.SQLConn;
     const QString vivo = arquivoDoBanco(db);
@@ -282,7 +368,7 @@ bool RestauraBackupGbak(TdmSYS& sys, const QString& arquivoBackup, const std::fu
     const QString destino = db.hostName().isEmpty() ? novo : db.hostName() + QLatin1Char(':') + novo;
     try {
         // Into a new file first: the live database is not touched until this has worked.
-        executaFerramenta(db, QStringLiteral("gbak"), {QStringLiteral("-c"), arquivoBackup, destino},
+        executaFerramenta(credenciaisFerramenta(db, administrador), QStringLiteral("gbak"), {QStringLiteral("-c"), arquivoBackup, destino},
                           QStringLiteral("O gbak não conseguiu restaurar o backup"));
     } catch (...) {
         QFile::remove(novo);
@@ -292,7 +378,7 @@ bool RestauraBackupGbak(TdmSYS& sys, const QString& arquivoBackup, const std::fu
         QFile::remove(novo);
         return false;
     }
-    trocaBanco(sys, vivo, novo);
+    trocaBanco(sys, vivo, novo, administrador);
     return true;
 }
 
@@ -302,7 +388,7 @@ void RepoeBackupGbak(TdmSYS& sys, const QString& arquivoBackup)
     const QString local = localCompleto(db);
     db.close();
     try {
-        executaFerramenta(db, QStringLiteral("gbak"), {QStringLiteral("-rep"), arquivoBackup, local},
+        executaFerramenta(credenciaisFerramenta(db, std::nullopt), QStringLiteral("gbak"), {QStringLiteral("-rep"), arquivoBackup, local},
                           QStringLiteral("O gbak não conseguiu repor o backup %1").arg(arquivoBackup));
     } catch (...) {
         db.open();

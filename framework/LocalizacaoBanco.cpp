@@ -1,5 +1,7 @@
 #include "framework/LocalizacaoBanco.h"
 
+#include "db/UsuarioAplicacao.h"
+
 #include "platform/windows/Caminhos.h"
 #include "platform/windows/Registro.h"
 
@@ -102,11 +104,16 @@ CredenciaisBanco CredenciaisPara(const LocalBanco& local, OpcaoSenha opcao)
 {
     CredenciaisBanco c;
     QSettings s(ArquivoSenhasBanco(), QSettings::IniFormat);
-    c.usuario = s.value(QStringLiteral("Banco/Usuario"), QStringLiteral("SYSDBA")).toString();
+    // A server is used through the application's own user; the embedded engine checks no password.
+    const QString usuarioPadrao = local.embarcado() ? QStringLiteral("SYSDBA") : UsuarioAplicacao::UsuarioPadrao;
+    c.usuario = s.value(QStringLiteral("Banco/Usuario"), usuarioPadrao).toString().trimmed();
+    if (c.usuario.isEmpty()) c.usuario = usuarioPadrao;
     if (local.embarcado()) return c;
     const QString ambiente = qEnvironmentVariable("BALCORA_SENHA_BANCO");
-    // The server's factory password is the default, as installers leave it.
-    c.senha = !ambiente.isEmpty() ? ambiente : s.value(nomeSenha(opcao), QStringLiteral("masterkey")).toString();
+    // Only SYSDBA has a factory password ("masterkey", as server installers leave it); the
+    // application user's is whatever the installer set.
+    const QString senhaPadrao = UsuarioAplicacao::administrador(c.usuario) ? QStringLiteral("masterkey") : QString();
+    c.senha = !ambiente.isEmpty() ? ambiente : s.value(nomeSenha(opcao), senhaPadrao).toString();
     return c;
 }
 

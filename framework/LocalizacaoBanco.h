@@ -39,9 +39,11 @@ struct LocalizacaoBanco {
     static QStringList arquivosProcurados();
 };
 
-// The database user and password for a location's password option (settings BancoUsuario,
-// SenhaPrincipal, SenhaSecundaria, SenhaPadrao in the user's private settings file; environment
-// BALCORA_SENHA_BANCO overrides). The embedded engine needs no password.
+// The database user and password for a location's password option (settings Banco/Usuario,
+// Banco/SenhaPrincipal, Banco/SenhaSecundaria, Banco/SenhaPadrao in the user's private settings
+// file; environment BALCORA_SENHA_BANCO overrides the password). A server is used as the
+// application's user (BALCORA unless Banco/Usuario names another); the embedded engine as SYSDBA
+// with no password.
 CredenciaisBanco CredenciaisPara(const LocalBanco& local, OpcaoSenha opcao);
 // The user's private settings file for the database passwords (created readable by the user only).
 QString ArquivoSenhasBanco();

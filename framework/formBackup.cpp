@@ -1,5 +1,6 @@
 #include "framework/formBackup.h"
 
+#include "db/UsuarioAplicacao.h"
 #include "framework/Backup.h"
 #include "framework/dmSYS.h"
 #include "framework/formPrincipal.h"
@@ -89,6 +90,19 @@ TformBackup::TformBackup(QWidget* parent) : QDialog(parent)
     connect(btnFechar, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+bool TformBackup::PedeAdministrador(std::optional<CredenciaisBanco>& administrador)
+{
+    administrador.reset();
+    if (!dmSYS || dmSYS->SQLConn.hostName().isEmpty() || UsuarioAplicacao::administrador(dmSYS->SQLConn.userName())) return true;
+    const std::optional<QString> senha =
+        Dialogos::InputBox(windowTitle(), QStringLiteral("Backup e restauração são feitos pelo administrador do servidor.\n"
+                                                         "Senha do usuário SYSDBA do servidor Firebird:"),
+                           QString(), true);
+    if (!senha || senha->isEmpty()) return false;
+    administrador = CredenciaisBanco{QStringLiteral("SYSDBA"), *senha};
+    return true;
+}
+
 bool TformBackup::btnBackupClick()
 {
     const QString pasta = edtPasta->text().trimmed();
@@ -98,9 +112,11 @@ bool TformBackup::btnBackupClick()
     }
     const QString destino = Backup::NomeSugerido(pasta);
     const bool gbak = rbGbak->isChecked() && rbGbak->isVisible();
+    std::optional<CredenciaisBanco> administrador;
+    if (!PedeAdministrador(administrador)) return false;
     try {
-        if (gbak) Backup::FazBackupGbak(*dmSYS, destino.left(destino.size() - 4) + QStringLiteral(".fbk"));
-        else Backup::FazBackup(*dmSYS, destino);
+        if (gbak) Backup::FazBackupGbak(*dmSYS, destino.left(destino.size() - 4) + QStringLiteral(".fbk"), administrador);
+        else Backup::FazBackup(*dmSYS, destino, administrador);
     } catch (const std::exception& e) {
         Dialogos::MostraErro(gbak ? TraduzErroGbak(QString::fromUtf8(e.what())) : QString::fromUtf8(e.what()));
         return false;
@@ -112,12 +128,14 @@ bool TformBackup::btnBackupClick()
 
 bool TformBackup::Restaura(const QString& arquivo)
 {
+    std::optional<CredenciaisBanco> administrador;
+    if (!PedeAdministrador(administrador)) return false;
     try {
         return Backup::RestauraBackup(*dmSYS, arquivo, [](const Backup::Cabecalho& c) {
             return Dialogos::Confirma(QStringLiteral("O banco de dados atual será substituído pelo backup de %1.\n"
                                                      "Deseja continuar?")
                                           .arg(c.data.toString(QStringLiteral("dd/MM/yyyy hh:mm"))));
-        }) && (Dialogos::Mensagem(QStringLiteral("Backup restaurado com sucesso!")), true);
+        }, administrador) && (Dialogos::Mensagem(QStringLiteral("Backup restaurado com sucesso!")), true);
     } catch (const std::exception& e) {
         Dialogos::MostraErro(QString::fromUtf8(e.what()));
         return false;

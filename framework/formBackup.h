@@ -1,7 +1,11 @@
 #pragma once
 // Backup and restore window: the program's own container or gbak, to the folder CaminhoBackup.
 
+#include "db/Conexao.h"
+
 #include <QDialog>
+
+#include <optional>
 
 class QLineEdit;
 class QPushButton;
@@ -23,6 +27,11 @@ public:
     bool btnBackupClick();
     // Restores the given container after the user confirms.
     bool Restaura(const QString& arquivo);
+
+private:
+    // Connected as the application's user to a server, asks for SYSDBA's password (kept only for
+    // the one operation). False when the user gives none.
+    bool PedeAdministrador(std::optional<CredenciaisBanco>& administrador);
 };
 
 // The backup folder: CaminhoBackup of the registry, else <data root>/backup.

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -73,14 +74,29 @@ TEST(LocalizacaoBanco, SenhasSaoAjustesDoUsuarioNaoDoArquivo)
     const QByteArray ambiente = qgetenv("BALCORA_SENHA_BANCO");
     qunsetenv("BALCORA_SENHA_BANCO");
     LocalBanco servidor = LocalBanco::interpreta(QStringLiteral("srv:/d/b.fdb"));
+    const LocalBanco embarcado = LocalBanco::interpreta(QStringLiteral("/d/b.fdb"));
+    // A server is used as the application's user, which has no factory password; the embedded engine as SYSDBA.
+    EXPECT_EQ(CredenciaisPara(servidor, OpcaoSenha::Principal).usuario, QStringLiteral("BALCORA"));
+    EXPECT_EQ(CredenciaisPara(servidor, OpcaoSenha::Principal).senha, QString());
+    EXPECT_EQ(CredenciaisPara(embarcado, OpcaoSenha::Principal).usuario, QStringLiteral("SYSDBA"));
+    {
+        QSettings s(ArquivoSenhasBanco(), QSettings::IniFormat);
+        s.setValue(QStringLiteral("Banco/Usuario"), QStringLiteral("SYSDBA"));
+    }
     EXPECT_EQ(CredenciaisPara(servidor, OpcaoSenha::Principal).senha, QStringLiteral("masterkey"));
+    {
+        QSettings s(ArquivoSenhasBanco(), QSettings::IniFormat);
+        s.setValue(QStringLiteral("Banco/Usuario"), QStringLiteral("LOJA"));
+    }
+    EXPECT_EQ(CredenciaisPara(servidor, OpcaoSenha::Principal).usuario, QStringLiteral("LOJA"));
+    QFile::remove(ArquivoSenhasBanco());
     const mode_t mascara = ::umask(0);   // even where every new file is world-readable
     DefineSenhaBanco(OpcaoSenha::Principal, QStringLiteral("pri-123"));
     ::umask(mascara);
     DefineSenhaBanco(OpcaoSenha::Secundaria, QStringLiteral("seg-456"));
     EXPECT_EQ(CredenciaisPara(servidor, OpcaoSenha::Principal).senha, QStringLiteral("pri-123"));
     EXPECT_EQ(CredenciaisPara(servidor, OpcaoSenha::Secundaria).senha, QStringLiteral("seg-456"));
-    EXPECT_EQ(CredenciaisPara(LocalBanco::interpreta(QStringLiteral("/d/b.fdb")), OpcaoSenha::Principal).senha, QString());
+    EXPECT_EQ(CredenciaisPara(embarcado, OpcaoSenha::Principal).senha, QString());
     EXPECT_EQ(QFile::permissions(ArquivoSenhasBanco()) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
     if (!ambiente.isEmpty()) qputenv("BALCORA_SENHA_BANCO", ambiente);
     qunsetenv("BALCORA_SENHAS_BANCO");

@@ -2,6 +2,7 @@
 
 #include "db/ConstrutorBanco.h"
 #include "db/ScriptSql.h"
+#include "db/UsuarioAplicacao.h"
 
 #include <QFile>
 #include <QHash>
@@ -1237,6 +1238,9 @@ QStringList atualiza(QSqlDatabase& db, const Scripts& scripts, const Versao& ver
         if (!db.commit()) throw Erro(QStringLiteral("aplicar"), obj, arquivo, db.lastError().text());
         a.feito << QStringLiteral("Aplicada a atualização de dados %1").arg(arquivo);
     }
+
+    // What the scripts added is usable by the application's user too.
+    UsuarioAplicacao::concedeDireitos(db);
 
     if (anterior.numero != versao.numero || anterior.assinatura != versao.assinatura) {
         registraVersao(db, versao, QStringLiteral("ATUALIZACAO"));

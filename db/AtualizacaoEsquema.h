@@ -64,7 +64,8 @@ public:
 using Scripts = QList<QPair<QString, QString>>;   // (file name, text), in running order
 
 // Brings the database up to `scripts`, then runs the data updates ("<version>_<name>.sql") of the
-// versions after the database's up to `versao`, each file in one transaction, and, when everything
+// versions after the database's up to `versao`, each file in one transaction, grants the
+// application's role its rights on every object (see UsuarioAplicacao) and, when everything
 // worked, records `versao`. Returns what was done, one line per step (empty when the database
 // already matched). `progresso` is told of each step before it runs. Throws Erro at the first
 // step that fails.

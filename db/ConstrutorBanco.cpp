@@ -142,10 +142,10 @@ void criaBanco(const LocalBanco& local, const CredenciaisBanco& credenciais, con
             if (lista.isEmpty()) {
                 aplicaEsquema(db);
                 AtualizacaoEsquema::registraVersao(db, AtualizacaoEsquema::versaoDoPrograma(), QStringLiteral("CRIACAO"));
-                UsuarioAplicacao::concedeDireitos(db);
             } else {
                 aplicaEsquema(db, lista);
             }
+            UsuarioAplicacao::concedeDireitos(db);
             db.close();
         }
         QSqlDatabase::removeDatabase(nomeConexao);

@@ -21,7 +21,8 @@ QString assinaturaEsquema();
 // could not be completed is dropped again.
 void criaBanco(const LocalBanco& local, const CredenciaisBanco& credenciais);
 
-// The same from other scripts (an older schema kept by the tests), with no version recorded.
+// The same from other scripts (an older schema kept by the tests), with no version recorded
+// (the role's rights granted all the same).
 void criaBanco(const LocalBanco& local, const CredenciaisBanco& credenciais, const QList<QPair<QString, QString>>& scripts);
 
 // Runs the scripts on an open connection (used by criaBanco).

@@ -1,7 +1,6 @@
 #include "framework/AtualizacaoBanco.h"
 
 #include "db/ConstrutorBanco.h"
-#include "db/UsuarioAplicacao.h"
 #include "framework/Backup.h"
 #include "framework/dmSYS.h"
 
@@ -67,8 +66,6 @@ Resultado Atualiza(TdmSYS& sys, const QString& pastaBackup, const AtualizacaoEsq
         r.passos = scripts.isEmpty() ? AtualizacaoEsquema::atualiza(db, ConstrutorBanco::scripts(), c.programa, progresso,
                                                                     ConstrutorBanco::atualizacoesDeDados())
                                      : AtualizacaoEsquema::atualiza(db, scripts, c.programa, progresso);
-        // What the new scripts added is usable by the application's user too.
-        UsuarioAplicacao::concedeDireitos(db);
     } catch (const std::exception& e) {
         const QString erro = QString::fromUtf8(e.what());
         if (progresso) progresso(QStringLiteral("Repondo o backup..."));

@@ -43,9 +43,11 @@ QString BancoTeste::modelo()
     if (!caminhoPronto.isEmpty()) return caminhoPronto;
     QString pasta = QStringLiteral(BALCORA_BUILD_DIR) + QStringLiteral("/testes-bancos");
     QDir().mkpath(pasta);
-    // Named by the scripts' signature and the schema version the builder records in it.
+    // Named by the scripts' signature and the schema version the builder records in it, and by
+    // what the builder adds beyond the scripts (raise the "-c" number when that changes: a
+    // template built before would miss it).
     QString caminho = pasta + QStringLiteral("/modelo-") + ConstrutorBanco::assinaturaEsquema() + QStringLiteral("-v") +
-                      QString::number(AtualizacaoEsquema::versaoDoPrograma().numero) + QStringLiteral(".fdb");
+                      QString::number(AtualizacaoEsquema::versaoDoPrograma().numero) + QStringLiteral("-c2.fdb");
     QLockFile trava(pasta + QStringLiteral("/modelo.lock"));
     trava.setStaleLockTime(600000);
     if (!trava.lock()) throw std::runtime_error("Não foi possível travar o banco modelo dos testes.");

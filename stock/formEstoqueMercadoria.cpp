@@ -622,6 +622,8 @@ void TformEstoqueMercadoria::FormShow()
                                            ? QStringList{QStringLiteral("TIPOCODIGO"), QStringLiteral("PREFIXO"), QStringLiteral("CODIGO"),
                                                          QStringLiteral("SUFIXO")}
                                            : QStringList{QStringLiteral("TIPOCODIGO"), QStringLiteral("CODIGO")});
+    dbgCodigo->setColumnWidth(0, 200);   // the type's name and its title read whole
+    for (int c = 1; c < dbgCodigo->modelo()->columnCount(); ++c) dbgCodigo->setColumnWidth(c, 140);
     btnGrade->setVisible(PegaParametro(QStringLiteral("GE_TRABALHA_GRADE")).Ligado());
     // Pharmacies keep the pharmacy data in place of the promotional prices.
     m_farmacia = PegaRamoAtividade().toUpper().contains(QStringLiteral("FARMACIA"));

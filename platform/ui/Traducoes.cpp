@@ -9,6 +9,8 @@ bool InstalaTraducoesQt(QCoreApplication& app)
 {
     const QString pasta = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
+    // Dates, months and decimal commas of Qt's own widgets the Brazilian way too.
+    QLocale::setDefault(brasil);
     bool carregou = false;
     for (const char* modulo : {"qtbase", "qt"}) {
         auto* t = new QTranslator(&app);

@@ -1,6 +1,6 @@
 #pragma once
 // Qt's own texts (the buttons of the standard boxes, the print, page set-up and file dialogs, the
-// edit menus of text boxes) in Brazilian Portuguese, from the translations Debian ships
+// edit menus of text boxes) and its default locale (dates, decimal comma) in Brazilian Portuguese, from the translations Debian ships
 // (qt6-translations-l10n), whatever the machine's language. Called once at start-up of each
 // program; false when the translations are not installed (Qt then shows its English texts).
 

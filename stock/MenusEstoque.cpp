@@ -5,15 +5,19 @@
 #include "framework/formPrincipal.h"
 #include "stock/CadastrosEstoque.h"
 #include "stock/dmEST.h"
+#include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
 #include "stock/formEstoqueBusca.h"
 #include "stock/formEstoqueFabricante.h"
 #include "stock/formEstoqueReajuste.h"
 #include "framework/Sessao.h"
+#include "stock/RotinasEstoque.h"
 #include "stock/RotinasMercadoria.h"
 #include "stock/formEstoqueAutoAcerto.h"
 #include "stock/formEstoqueFabricar.h"
 #include "stock/formEstoqueReprocessaSaldo.h"
+
+#include <QTimer>
 
 namespace {
 
@@ -53,6 +57,21 @@ void abreBuscaMercadoria()
 }
 
 const bool registrados = [] {
+    // The main window checks now and then whether the day's stock re-computation is due, so a
+    // program left open overnight rebuilds the balances of the new day too.
+    TformPrincipal::RegistraAcaoInicial([](TformPrincipal& principal) {
+        if (principal.findChild<QTimer*>(QStringLiteral("tmrReprocessaEstoque"))) return;
+        auto* timer = new QTimer(&principal);
+        timer->setObjectName(QStringLiteral("tmrReprocessaEstoque"));
+        timer->setInterval(IntervaloReprocessamentoDiarioMs);
+        QObject::connect(timer, &QTimer::timeout, &principal, [] {
+            if (!dmEST) return;
+            ExecutaAcao([] {
+                if (ReprocessamentoDiario()) AtualizaBuscaMercadoria();
+            });
+        });
+        timer->start();
+    });
     MenuPrincipal::Registra({{QStringLiteral("&Estoque"), QStringLiteral("&Mercadorias")}, QStringLiteral("Cadastros"),
                              QStringLiteral("Mercadorias"), abreBuscaMercadoria, {}, QKeySequence(Qt::Key_F6),
                              QStringLiteral("actCadMercadoria")});

@@ -106,6 +106,20 @@ void ReprocessaTodoEstoque(const std::function<bool(int, int)>& progresso)
     if (progresso) progresso(int(ids.size()), int(ids.size()));
 }
 
+bool ReprocessamentoDiario(const std::function<bool(int, int)>& progresso)
+{
+    if (!PegaParametro(QStringLiteral("UT_REPROCESSAR")).Ligado()) return false;
+    const QString hoje = DataServidor().toString(QStringLiteral("dd/MM/yyyy"));
+    if (PegaParametro(QStringLiteral("UT_DT_REPROCESSAR")).Texto().trimmed() == hoje) return false;
+    bool completo = true;
+    ReprocessaTodoEstoque([&](int feitos, int total) {
+        if (progresso && !progresso(feitos, total)) completo = false;
+        return completo;
+    });
+    if (completo) dmSYS->MudaValorParametro(QStringLiteral("UT_DT_REPROCESSAR"), hoje);
+    return completo;
+}
+
 void ReprocessaSaldos(const QList<int>& produtos)
 {
     if (produtos.size() > LimiteReprocessaPorItem) {

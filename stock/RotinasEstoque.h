@@ -21,6 +21,12 @@ constexpr int LimiteReprocessaPorItem = 500;
 // Every product's balances, in batches of products each written in a short transaction of its
 // own, telling `progresso` how many of how many are done (it may return false to stop).
 void ReprocessaTodoEstoque(const std::function<bool(int feitos, int total)>& progresso = {});
+// The daily re-computation of the whole stock: with UT_REPROCESSAR on, the first call of a server
+// day recomputes every balance and keeps the day in UT_DT_REPROCESSAR (dd/mm/yyyy), so that the
+// other calls of that day, from any workstation, do nothing. True when it ran to the end.
+bool ReprocessamentoDiario(const std::function<bool(int feitos, int total)>& progresso = {});
+// How often the main window checks whether the day's re-computation is due.
+constexpr int IntervaloReprocessamentoDiarioMs = 30 * 60 * 1000;
 
 // The note kind of the adjustment movements (ES_ACERTO_SALDO, or ES_ACERTO_GRADE when `grade`)
 // and of productions (ES_TIPONOTA_FAB). A parameter that names no kind gets one made for it

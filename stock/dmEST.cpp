@@ -11,6 +11,7 @@
 #include "platform/core/Abort.h"
 #include "platform/data/Transacao.h"
 #include "platform/ui/Dialogos.h"
+#include "stock/RotinasEstoque.h"
 #include "stock/RotinasMercadoria.h"
 
 #include <QSqlError>
@@ -30,6 +31,19 @@ const bool etapaBuscaMercadorias = (ModulosDados::RegistraEtapa(QStringLiteral("
                                                                     if (!dmEST->cdsAliquota->Active()) dmEST->cdsAliquota->Open();
                                                                 }),
                                     true);
+// Once a day (UT_REPROCESSAR) every stock balance is rebuilt while the program starts.
+const bool etapaReprocessamento = (ModulosDados::RegistraEtapa(QStringLiteral("TdmREL"),
+                                                               QStringLiteral("Reprocessando saldos do estoque..."),
+                                                               [] {
+                                                                   if (!dmEST) return;
+                                                                   ReprocessamentoDiario([](int feitos, int total) {
+                                                                       AtualizaSplash(QStringLiteral("Reprocessando saldos do estoque... %1 de %2")
+                                                                                          .arg(feitos)
+                                                                                          .arg(total));
+                                                                       return true;
+                                                                   });
+                                                               }),
+                                   true);
 } // namespace
 
 namespace {
@@ -81,6 +95,7 @@ TdmEST::TdmEST(QObject* parent) : QObject(parent)
 {
     (void)registroExclusao;
     (void)etapaBuscaMercadorias;
+    (void)etapaReprocessamento;
     geImpressao::SomenteSugestaoDeCompra = [] { return dmEST && dmEST->dspBuscaMercTag == 99; };
     dmEST = this;
     AtualizaSplash(QStringLiteral("Criando ambiente de estoque..."));

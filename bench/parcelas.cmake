@@ -1,0 +1,2 @@
+add_executable(bench_parcelas ${CMAKE_CURRENT_LIST_DIR}/parcelas.cpp)
+target_link_libraries(bench_parcelas PRIVATE balcora_financeiro balcora_testframework)

@@ -1,4 +1,7 @@
 #include "finance/ContaNova.h"
+#include "finance/formContaInclui.h"
+#include "platform/ui/Dialogos.h"
+#include "tests/support/Tela.h"
 #include "tests/finance/dados/AmbienteFinanceiro.h"
 
 #include <QSqlQuery>
@@ -377,4 +380,150 @@ TEST(ContaNova, FilaDeBoletasUmaVezPorParcelaEPagamentoComCartao)
               (QStringList{QStringLiteral("S|N|PAGAMENTO DE CONTA|33.33"), QStringLiteral("S|N|PAGAMENTO DE CONTA|33.33"),
                            QStringLiteral("S|N|PAGAMENTO DE CONTA|33.34")}));
     EXPECT_EQ(l.conta(QStringLiteral("FROM CNT_CONTA WHERE ABERTA = 1 AND ID_CONTA IN (%1)").arg(ids(pagar))), 0);
+}
+
+TEST(JanelaContaInclui, VendaPeloPainelDePagamentoComChequesNaRevisao)
+{
+    Loja l;
+    l.a.parametro(QStringLiteral("VE_LOCAL_PADRAO"), QString::number(l.banco));
+    l.a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        EXPECT_TRUE(t.visivel("pnIncluiNV"));
+        EXPECT_FALSE(t.visivel("pnInclui"));
+        EXPECT_EQ(t.texto("lValorNota"), QStringLiteral("100,00"));
+        t.tecla(Qt::Key_Escape);   // no way out but Cancel or OK
+        t.escolhe("cbCondicaoNV", QStringLiteral("3X"));
+        EXPECT_EQ(t.texto("edtEntrada"), QStringLiteral("40,00"));   // the sale's down payment
+        EXPECT_EQ(t.texto("edtRestante"), QStringLiteral("60,00"));
+        t.escolhe("cbFormaEntrada", QStringLiteral("DINHEIRO"));
+        t.escolhe("cbCaixaEntrada", QStringLiteral("CAIXA LOJA"));
+        t.escolhe("cbFormaRestante", QStringLiteral("CHEQUE"));
+        t.clica("btnOKnv");
+        EXPECT_EQ(t.focado(), QStringLiteral("cbCaixaRestante"));
+        t.escolhe("cbCaixaRestante", QStringLiteral("CAIXA LOJA"));
+        t.clica("btnOKnv");
+    }));
+    l.a.dialogos.naJanela(Tela::roteiro([&](Tela& r) {
+        EXPECT_TRUE(r.visivel("gbCheque"));
+        EXPECT_EQ(r.texto("edtEmitente"), QStringLiteral("MARIA DA SILVA"));
+        EXPECT_EQ(r.texto("cbBanco"), QStringLiteral("001"));
+        EXPECT_FALSE(r.habilitado("cbCaixaCheque"));
+        r.clica("btnOKCheque");
+        r.digita("edtNumeroCheque", QStringLiteral("450"));
+        r.digita("edtAgencia", QStringLiteral("1234-5"));
+        r.clica("btnOKCheque");
+        EXPECT_EQ(r.texto("edtNumeroCheque"), QStringLiteral("000450"));
+        EXPECT_EQ(r.coluna("dbgParcelas", QStringLiteral("Documento")),
+                  (QStringList{QStringLiteral("000123-01"), QStringLiteral("000123-02"), QStringLiteral("000123-03")}));
+        EXPECT_EQ(r.coluna("dbgParcelas", QStringLiteral("Valor")),
+                  (QStringList{QStringLiteral("40,00"), QStringLiteral("30,00"), QStringLiteral("30,00")}));
+        EXPECT_EQ(r.coluna("dbgParcelas", QStringLiteral("Vencimento")),
+                  (QStringList{QStringLiteral("31/01/2026"), QStringLiteral("28/02/2026"), QStringLiteral("31/03/2026")}));
+        r.clica("btnFechar");
+    }));
+    TformContaInclui f;
+    f.ModoVenda = true;
+    f.IdMovimento = l.venda;
+    f.IdCliFor = l.cliente;
+    f.DataEmissao = QDate(2026, 1, 31);
+    f.DataFaturamento = QDate(2026, 1, 31);
+    f.ValorNota = 100;
+    f.CodCondicao = -1;
+    f.Documento = QStringLiteral("000123");
+    Dialogos::Modal(f);
+
+    EXPECT_FALSE(f.Cancelado);
+    EXPECT_EQ(l.a.dialogos.textos(), (QStringList{QStringLiteral("Escolha a Conta\\Caixa do valor restante!"),
+                                                  QStringLiteral("Os dados do cheque estão incompletos!")}));
+    ASSERT_EQ(f.ContasCriadas.size(), 3);
+    EXPECT_EQ(l.linhas(QStringLiteral("SELECT CH.NUMERO, L.ID_CONTA FROM CNT_CHEQUE CH JOIN CNT_CONTACHEQUE L ON L.ID_CHEQUE = CH.ID_CHEQUE "
+                                      "ORDER BY CH.NUMERO")),
+              (QStringList{QStringLiteral("000450|%1").arg(f.ContasCriadas[1]), QStringLiteral("000451|%1").arg(f.ContasCriadas[2])}));
+    EXPECT_EQ(l.linhas(QStringLiteral("SELECT M.HISTORICO, M.STATUS FROM CXA_CAIXAMOVIMENTO M ORDER BY M.ID_CONTA")),
+              (QStringList{QStringLiteral("RECEBIMENTO (A VISTA)|C"), QStringLiteral("RECEBIMENTO COM CHEQUE|N"),
+                           QStringLiteral("RECEBIMENTO COM CHEQUE|N")}));
+    EXPECT_EQ(l.conta(QStringLiteral("FROM CNT_CONTAPCCC")), 6);
+}
+
+TEST(JanelaContaInclui, ContaAvulsaComNumeroSequencialRevisaoEFalhaDoBanco)
+{
+    Loja l;
+    l.a.parametro(QStringLiteral("BB_BANCO"), QString::number(l.banco));
+    l.a.parametro(QStringLiteral("CO_TIPODOC_BOL1"), QString::number(l.tipoDoc));
+    l.a.executa(QStringLiteral("INSERT INTO GER_PLANOCONTACENTROCUSTO (CODPLANOCONTA, CODCENTROCUSTO, PERCENTUAL) VALUES (?, ?, 70)"), {l.planoA, l.centroA});
+    l.a.executa(QStringLiteral("INSERT INTO GER_PLANOCONTACENTROCUSTO (CODPLANOCONTA, CODCENTROCUSTO, PERCENTUAL) VALUES (?, ?, 30)"), {l.planoA, l.centroB});
+    l.a.executa(QStringLiteral("CREATE EXCEPTION EX_TESTE_FALHA 'falha injetada'"));
+    l.a.executa(QStringLiteral("CREATE TRIGGER TG_TESTE_FALHA FOR CNT_CONTA BEFORE INSERT AS "
+                               "BEGIN IF (NEW.DUPLICATA LIKE '%-02') THEN EXCEPTION EX_TESTE_FALHA; END"));
+    const int proximo = l.a.sys.PegaCodigo(QStringLiteral("CODCONTARECEBER"));
+    l.a.dialogos.responde(Dialogos::Resposta::Sim);   // "Deseja obter o código sequencial?"
+    l.a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        EXPECT_EQ(t.janela()->windowTitle(), QStringLiteral("Inclusão de Conta à Receber"));
+        EXPECT_EQ(t.texto("edtDocumento"), QString::number(proximo).rightJustified(12, QLatin1Char('0')));
+        t.escolhe("cbCliente", QStringLiteral("MARIA DA SILVA"));
+        t.digita("edtEmissao", QStringLiteral("10012026"));
+        t.digita("edtValor", QStringLiteral("10,00"));
+        t.tecla(Qt::Key_Return);
+        t.escolhe("cbPlanoConta", QStringLiteral("VENDAS"));
+        EXPECT_EQ(t.coluna("dbgPCCC", QStringLiteral("Valor")), (QStringList{QStringLiteral("7,00"), QStringLiteral("3,00")}));
+        t.escolhe("cbTipoDocumento", QStringLiteral("DUPLICATA"));
+        t.escolhe("cbCondicao", QStringLiteral("3X"));
+        t.clica("btnOK");
+        EXPECT_EQ(t.focado(), QStringLiteral("cbLocalCobranca"));
+        t.escolhe("cbLocalCobranca", QStringLiteral("BANCO DO BRASIL"));
+        t.clica("btnOK");   // refused by the database: nothing written, the number given back
+        EXPECT_EQ(l.conta(QStringLiteral("FROM CNT_CONTA")), 0);
+        EXPECT_EQ(l.a.sys.PegaCodigo(QStringLiteral("CODCONTARECEBER")), proximo);
+        l.a.executa(QStringLiteral("DROP TRIGGER TG_TESTE_FALHA"));
+        t.clica("btnOK");
+    }));
+    l.a.dialogos.naJanela(Tela::roteiro([&](Tela& r) {
+        EXPECT_FALSE(r.visivel("gbCheque"));
+        EXPECT_EQ(r.coluna("dbgParcelas", QStringLiteral("Valor")),
+                  (QStringList{QStringLiteral("3,33"), QStringLiteral("3,33"), QStringLiteral("3,34")}));
+        r.clica("btnAlterar");
+        r.clicaCelula("dbgParcelas", 2, QStringLiteral("Valor"));
+        r.digitaNaCelula("dbgParcelas", QStringLiteral("Valor"), QStringLiteral("3,35"));
+        r.tecla(Qt::Key_Return);
+        EXPECT_EQ(r.texto("lTotal"), QStringLiteral("Total: R$ 10,01"));
+        r.clica("btnFechar");   // the sum does not match: the review stays
+        r.clicaCelula("dbgParcelas", 2, QStringLiteral("Valor"));
+        r.digitaNaCelula("dbgParcelas", QStringLiteral("Valor"), QStringLiteral("3,34"));
+        r.tecla(Qt::Key_Return);
+        r.clicaCelula("dbgParcelas", 0, QStringLiteral("Vencimento"));
+        r.digitaNaCelula("dbgParcelas", QStringLiteral("Vencimento"), QStringLiteral("01/01/2026"));   // before the emission
+        r.tecla(Qt::Key_Return);
+        EXPECT_EQ(r.celula("dbgParcelas", 0, QStringLiteral("Vencimento")), QStringLiteral("10/01/2026"));
+        r.clica("btnFechar");
+    }));
+    TformContaInclui f;
+    Dialogos::Modal(f);
+    const QStringList msgs = l.a.dialogos.textos();
+    ASSERT_EQ(msgs.size(), 4);
+    EXPECT_EQ(msgs[0], QStringLiteral("Deseja obter o código sequencial?"));
+    EXPECT_EQ(msgs[1], QStringLiteral("Local de Cobrança obrigatório!"));
+    EXPECT_TRUE(msgs[2].startsWith(QStringLiteral("As parcelas não foram gravadas:"))) << msgs[2].toStdString();
+    EXPECT_EQ(msgs[3], QStringLiteral("A soma do valor das parcelas não confere com o valor total da conta!"));
+    ASSERT_EQ(f.ContasCriadas.size(), 3);
+    EXPECT_EQ(l.a.texto(QStringLiteral("SELECT DOCORIGINAL FROM CNT_CONTA WHERE ID_CONTA = ?"), {f.ContasCriadas[0]}),
+              QString::number(proximo).rightJustified(12, QLatin1Char('0')));
+    EXPECT_EQ(l.conta(QStringLiteral("FROM CNT_LOTEBOLETA")), 3);
+    EXPECT_EQ(l.linhas(QStringLiteral("SELECT CAST(VALOR AS VARCHAR(20)) FROM CNT_CONTAPCCC WHERE ID_CONTA = ? ORDER BY CODCENTROCUSTO"),
+                       {f.ContasCriadas[2]}),
+              (QStringList{QStringLiteral("2.34"), QStringLiteral("1.00")}));
+}
+
+TEST(JanelaContaInclui, CancelarDevolveONumeroReservado)
+{
+    Loja l;
+    l.a.dialogos.responde(Dialogos::Resposta::Sim);
+    QString doc;
+    l.a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        doc = t.texto("edtDocumento");
+        t.clica("BtnCancelar");
+    }));
+    TformContaInclui f;
+    f.SetCategoria(QStringLiteral("C"));
+    Dialogos::Modal(f);
+    EXPECT_TRUE(f.Cancelado);
+    EXPECT_EQ(QString::number(l.a.sys.PegaCodigo(QStringLiteral("CODCONTARECEBER"))).rightJustified(12, QLatin1Char('0')), doc);
 }

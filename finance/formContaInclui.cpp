@@ -1,0 +1,746 @@
+#include "finance/formContaInclui.h"
+
+#include "framework/Parametros.h"
+#include "framework/Sessao.h"
+#include "framework/dmSYS.h"
+#include "finance/dmCNT.h"
+#include "platform/data/Transacao.h"
+#include "platform/ui/Dialogos.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QComboBox* lista(QWidget* dono, const char* nome, const QString& sql, const QVariantList& valores = {})
+{
+    auto* c = new QComboBox(dono);
+    c->setObjectName(QString::fromLatin1(nome));
+    c->addItem(QString(), 0);
+    QSqlQuery q = dmSYS->Executa(sql, valores);
+    while (q.next()) c->addItem(q.value(1).toString().trimmed(), q.value(0).toInt());
+    return c;
+}
+
+void escolhe(QComboBox* c, int codigo)
+{
+    const int i = c->findData(codigo);
+    c->setCurrentIndex(i < 0 ? 0 : i);
+}
+
+int codigo(const QComboBox* c) { return c->currentData().toInt(); }
+
+QLineEdit* edit(QWidget* dono, const char* nome)
+{
+    auto* e = new QLineEdit(dono);
+    e->setObjectName(QString::fromLatin1(nome));
+    return e;
+}
+
+QPushButton* botao(QWidget* dono, const char* nome, const QString& legenda)
+{
+    auto* b = new QPushButton(legenda, dono);
+    b->setObjectName(QString::fromLatin1(nome));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QString texto(Currency v) { return v.formatado(2, true); }
+
+int parametroInteiro(const QString& chave)
+{
+    try {
+        return PegaParametro(chave).Inteiro(0);
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+} // namespace
+
+// --- creation window -----------------------------------------------------------------------------
+
+TformContaInclui::TformContaInclui(QWidget* owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("formContaInclui"));
+    setWindowTitle(QStringLiteral("Inclusão de Contas"));
+    auto* raiz = new QVBoxLayout(this);
+
+    pnIncluiNV = new QWidget(this);
+    pnIncluiNV->setObjectName(QStringLiteral("pnIncluiNV"));
+    auto* fnv = new QFormLayout(pnIncluiNV);
+    const QString condicoes = QStringLiteral("SELECT CODCONDICAOPAGAMENTO, NOME FROM GER_CONDICAOPAGAMENTO WHERE ATIVO = 'S' ORDER BY NOME");
+    const QString formas = QStringLiteral("SELECT CODFORMAPAGAMENTO, NOME FROM GER_FORMAPAGAMENTO WHERE ATIVO = 'S' ORDER BY NOME");
+    const QString caixas = QStringLiteral("SELECT CODCAIXA, NOME FROM CXA_CAIXA ORDER BY NOME");
+    lValorNota = new QLabel(pnIncluiNV);
+    lValorNota->setObjectName(QStringLiteral("lValorNota"));
+    fnv->addRow(QStringLiteral("Valor da Nota:"), lValorNota);
+    cbCondicaoNV = lista(pnIncluiNV, "cbCondicaoNV", condicoes);
+    fnv->addRow(QStringLiteral("Condição de Pagamento:"), cbCondicaoNV);
+    edtEntrada = edit(pnIncluiNV, "edtEntrada");
+    fnv->addRow(QStringLiteral("Entrada:"), edtEntrada);
+    cbFormaEntrada = lista(pnIncluiNV, "cbFormaEntrada", formas);
+    fnv->addRow(QStringLiteral("Forma da Entrada:"), cbFormaEntrada);
+    cbCaixaEntrada = lista(pnIncluiNV, "cbCaixaEntrada", caixas);
+    fnv->addRow(QStringLiteral("Conta\\Caixa da Entrada:"), cbCaixaEntrada);
+    edtRestante = edit(pnIncluiNV, "edtRestante");
+    edtRestante->setReadOnly(true);
+    fnv->addRow(QStringLiteral("Restante:"), edtRestante);
+    cbFormaRestante = lista(pnIncluiNV, "cbFormaRestante", formas);
+    fnv->addRow(QStringLiteral("Forma do Restante:"), cbFormaRestante);
+    cbCaixaRestante = lista(pnIncluiNV, "cbCaixaRestante", caixas);
+    fnv->addRow(QStringLiteral("Conta\\Caixa do Restante:"), cbCaixaRestante);
+    lTroco = new QLabel(pnIncluiNV);
+    lTroco->setObjectName(QStringLiteral("lTroco"));
+    fnv->addRow(lTroco);
+    auto* bnv = new QHBoxLayout;
+    btnOKnv = botao(pnIncluiNV, "btnOKnv", QStringLiteral("&OK"));
+    btnCancelarNV = botao(pnIncluiNV, "btnCancelarNV", QStringLiteral("&Cancelar"));
+    bnv->addStretch();
+    bnv->addWidget(btnOKnv);
+    bnv->addWidget(btnCancelarNV);
+    fnv->addRow(bnv);
+    raiz->addWidget(pnIncluiNV);
+
+    pnInclui = new QWidget(this);
+    pnInclui->setObjectName(QStringLiteral("pnInclui"));
+    auto* f = new QFormLayout(pnInclui);
+    cbCliente = new QComboBox(pnInclui);
+    cbCliente->setObjectName(QStringLiteral("cbCliente"));
+    f->addRow(QStringLiteral("Cliente:"), cbCliente);
+    edtDocumento = edit(pnInclui, "edtDocumento");
+    edtDocumento->setMaxLength(12);
+    f->addRow(QStringLiteral("Documento:"), edtDocumento);
+    edtEmissao = edit(pnInclui, "edtEmissao");
+    edtEmissao->setInputMask(QStringLiteral("99/99/9999"));
+    f->addRow(QStringLiteral("Emissão:"), edtEmissao);
+    edtValor = edit(pnInclui, "edtValor");
+    f->addRow(QStringLiteral("Valor à Receber:"), edtValor);
+    edtHistorico = edit(pnInclui, "edtHistorico");
+    edtHistorico->setMaxLength(50);
+    f->addRow(QStringLiteral("Histórico:"), edtHistorico);
+    cbPlanoConta = new QComboBox(pnInclui);
+    cbPlanoConta->setObjectName(QStringLiteral("cbPlanoConta"));
+    f->addRow(QStringLiteral("Plano de Contas:"), cbPlanoConta);
+    cbMoeda = lista(pnInclui, "cbMoeda", QStringLiteral("SELECT CODMOEDA, NOME FROM CNT_MOEDA ORDER BY NOME"));
+    f->addRow(QStringLiteral("Moeda:"), cbMoeda);
+    cbTipoDocumento = lista(pnInclui, "cbTipoDocumento", QStringLiteral("SELECT CODTIPODOCUMENTO, NOME FROM GER_TIPODOCUMENTO ORDER BY NOME"));
+    f->addRow(QStringLiteral("Tipo de Documento:"), cbTipoDocumento);
+    cbLocalCobranca = lista(pnInclui, "cbLocalCobranca", QStringLiteral("SELECT CODBANCO, NOME FROM CLF_BANCO ORDER BY NOME"));
+    f->addRow(QStringLiteral("Local de Cobrança:"), cbLocalCobranca);
+    cbCondicao = lista(pnInclui, "cbCondicao", condicoes);
+    f->addRow(QStringLiteral("Condição de Pagamento:"), cbCondicao);
+    cbClassificacao = lista(pnInclui, "cbClassificacao", QStringLiteral("SELECT CODCLASSIFICACAO, NOME FROM CNT_CLASSIFICACAO ORDER BY NOME"));
+    f->addRow(QStringLiteral("Classificação:"), cbClassificacao);
+    cbCentroCusto = lista(pnInclui, "cbCentroCusto",
+                          QStringLiteral("SELECT CODCENTROCUSTO, NOME FROM GER_CENTROCUSTO WHERE ATIVO = 'S' AND NIVEL = 'A' ORDER BY NOME"));
+    f->addRow(QStringLiteral("Centro de Custo:"), cbCentroCusto);
+    chkSemContaCC = new QCheckBox(QStringLiteral("Lançto sem Conta e C.Custo"), pnInclui);
+    chkSemContaCC->setObjectName(QStringLiteral("chkSemContaCC"));
+    f->addRow(chkSemContaCC);
+    dbgPCCC = new QTableWidget(0, 4, pnInclui);
+    dbgPCCC->setObjectName(QStringLiteral("dbgPCCC"));
+    dbgPCCC->setHorizontalHeaderLabels({QStringLiteral("Centro de Custo"), QStringLiteral("Percentual"), QStringLiteral("Valor"),
+                                        QStringLiteral("Plano de Conta")});
+    dbgPCCC->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dbgPCCC->horizontalHeader()->setStretchLastSection(true);
+    dbgPCCC->setMinimumHeight(110);
+    f->addRow(dbgPCCC);
+    lTotalRateio = new QLabel(pnInclui);
+    lTotalRateio->setObjectName(QStringLiteral("lTotalRateio"));
+    f->addRow(lTotalRateio);
+    auto* b = new QHBoxLayout;
+    btnOK = botao(pnInclui, "btnOK", QStringLiteral("&OK"));
+    BtnCancelar = botao(pnInclui, "BtnCancelar", QStringLiteral("&Cancelar"));
+    b->addStretch();
+    b->addWidget(btnOK);
+    b->addWidget(BtnCancelar);
+    f->addRow(b);
+    raiz->addWidget(pnInclui);
+
+    connect(btnOK, &QPushButton::clicked, this, &TformContaInclui::btnOKClick);
+    connect(btnOKnv, &QPushButton::clicked, this, &TformContaInclui::btnOKnvClick);
+    connect(BtnCancelar, &QPushButton::clicked, this, &TformContaInclui::btnCancelarClick);
+    connect(btnCancelarNV, &QPushButton::clicked, this, &TformContaInclui::btnCancelarClick);
+    connect(edtValor, &QLineEdit::editingFinished, this, &TformContaInclui::saiValor);
+    connect(cbPlanoConta, &QComboBox::activated, this, &TformContaInclui::saiPlano);
+    connect(cbCondicaoNV, &QComboBox::activated, this, &TformContaInclui::saiCondicaoNV);
+    connect(edtEntrada, &QLineEdit::editingFinished, this, &TformContaInclui::saiEntrada);
+    for (QLineEdit* e : findChildren<QLineEdit*>()) e->installEventFilter(this);
+    for (QComboBox* c : findChildren<QComboBox*>()) c->installEventFilter(this);
+}
+
+Currency TformContaInclui::moeda(QLineEdit* e) const
+{
+    QString t = e->text().trimmed();
+    t.remove(QLatin1Char('.'));
+    return Currency::deTextoOuZero(t.replace(QLatin1Char(','), QLatin1Char('.'))).arredondado(2);
+}
+
+void TformContaInclui::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (!m_preparada) {
+        m_preparada = true;
+        preparaJanela();
+    }
+}
+
+void TformContaInclui::preparaJanela()
+{
+    sessao().PlanoContaDesconto = 0;
+    const bool receber = m_tipo != QStringLiteral("P");
+    const QString nomeCategoria = m_categoria == QStringLiteral("A") ? QStringLiteral("Acordo")
+                                  : m_categoria == QStringLiteral("D") ? QStringLiteral("Duplicata")
+                                                                       : QStringLiteral("Conta");
+    setWindowTitle(QStringLiteral("Inclusão de ") + nomeCategoria + (receber ? QStringLiteral(" à Receber") : QStringLiteral(" à Pagar")));
+    if (auto* l = qobject_cast<QLabel*>(static_cast<QFormLayout*>(pnInclui->layout())->labelForField(edtValor)))
+        l->setText(receber ? QStringLiteral("Valor à Receber:") : QStringLiteral("Valor à Pagar:"));
+    if (auto* l = qobject_cast<QLabel*>(static_cast<QFormLayout*>(pnInclui->layout())->labelForField(cbCliente)))
+        l->setText(receber ? QStringLiteral("Cliente:") : QStringLiteral("Fornecedor:"));
+    cbCliente->addItem(QString(), 0);
+    {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT ID_CLIFOR, NOME FROM CLF_CLIFOR WHERE TIPO IN (?, 'A') ORDER BY NOME"),
+                                     {receber ? QStringLiteral("C") : QStringLiteral("F")});
+        while (q.next()) cbCliente->addItem(q.value(1).toString().trimmed(), q.value(0).toInt());
+        QSqlQuery p = dmSYS->Executa(QStringLiteral("SELECT CODPLANOCONTA, NOME FROM GER_PLANOCONTA WHERE ATIVO = 'S' AND NIVEL = 'A' "
+                                                    "AND TIPO = ? ORDER BY NOME"),
+                                     {receber ? QStringLiteral("R") : QStringLiteral("D")});
+        cbPlanoConta->addItem(QString(), 0);
+        while (p.next()) cbPlanoConta->addItem(p.value(1).toString().trimmed(), p.value(0).toInt());
+    }
+    if (IdCliFor < -1) IdCliFor = 0;
+    if (IdMovimento < -1) IdMovimento = 0;
+    escolhe(cbMoeda, parametroInteiro(QStringLiteral("CO_MOEDA_PADRAO")));
+    escolhe(cbClassificacao, parametroInteiro(QStringLiteral("CO_CLASSIF_PADRAO")));
+    if (cbCentroCusto->count() == 2)
+        cbCentroCusto->setCurrentIndex(1);
+    else
+        escolhe(cbCentroCusto, parametroInteiro(QStringLiteral("CO_CC_PARAO")));
+
+    pnIncluiNV->setVisible(ModoVenda);
+    pnInclui->setVisible(!ModoVenda);
+    pnInclui->setEnabled(!ModoVenda);
+    btnCancelarNV->setEnabled(ModoVenda);
+
+    if (m_categoria != QStringLiteral("C")) {
+        escolhe(cbCliente, IdCliFor);
+        cbCliente->setEnabled(false);
+        cbPlanoConta->setEnabled(false);
+        edtValor->setText(texto(m_valorRenegociacao.arredondado(2)));
+        m_rateio = RateioRenegociacao(ContasRenegociadas, m_valorRenegociacao.arredondado(2), Currency::deDouble(ValorOriginal));
+        RecalculaRateio(m_rateio, m_valorRenegociacao.arredondado(2));
+        dbgPCCC->setEnabled(false);
+    }
+    if (IdMovimento < 1 && Origem.isEmpty()) {
+        if (Dialogos::Confirma(QStringLiteral("Deseja obter o código sequencial?"))) {
+            QString doc;
+            m_reserva = ReservaNumeroDocumento(m_categoria, m_tipo, &doc);
+            edtDocumento->setText(doc);
+        }
+    } else {
+        escolhe(cbCliente, IdCliFor);
+        edtDocumento->setText(Documento);
+        edtEmissao->setText(DataEmissao.toString(QStringLiteral("dd/MM/yyyy")));
+        const Currency nota = Currency::deDouble(ValorNota).arredondado(2);
+        edtValor->setText(texto(nota));
+        lValorNota->setText(texto(nota));
+        cbCliente->setEnabled(false);
+        edtValor->setEnabled(false);
+        edtEmissao->setEnabled(false);
+        escolhe(cbLocalCobranca, parametroInteiro(QStringLiteral("VE_LOCAL_PADRAO")));
+        escolhe(cbTipoDocumento, parametroInteiro(ModoVenda && m_tipo == QStringLiteral("P") ? QStringLiteral("VE_NOTACREDITO")
+                                                                                               : QStringLiteral("VE_DOCTO_PADRAO")));
+        escolhe(cbFormaEntrada, parametroInteiro(QStringLiteral("VE_FORMAPG_ENTRADA")));
+        escolhe(cbFormaRestante, parametroInteiro(QStringLiteral("VE_FORMAPG_RESTANTE")));
+        escolhe(cbCondicao, CodCondicao);
+        escolhe(cbCondicaoNV, CodCondicao);
+        Currency entrada;
+        if (ModoVenda && IdMovimento > 0) {
+            QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT VALORENTRADA, OBSERVACAO FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {IdMovimento});
+            if (q.next()) entrada = Currency::deTextoOuZero(q.value(0).toString());
+        }
+        edtEntrada->setText(texto(entrada));
+        edtRestante->setText(texto(nota - entrada));
+        if (ModoVenda) {
+            // The employee's cash accounts; one alone serves the entry and the remainder.
+            QList<int> proprias;
+            QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODCAIXA FROM CXA_CAIXA_FUNC WHERE ID_FUNCIONARIO = ?"), {IdFuncionario});
+            while (q.next()) proprias << q.value(0).toInt();
+            if (proprias.size() == 1) {
+                escolhe(cbCaixaEntrada, proprias.first());
+                escolhe(cbCaixaRestante, proprias.first());
+            }
+            m_rateio = RateioItensVenda(IdMovimento, nota, PercAcrescimo);
+            cbCondicaoNV->setFocus();
+        }
+    }
+    mostraRateio();
+    adjustSize();
+}
+
+void TformContaInclui::mostraRateio()
+{
+    dbgPCCC->setRowCount(int(m_rateio.size()));
+    double perc = 0;
+    Currency total;
+    for (int i = 0; i < m_rateio.size(); ++i) {
+        const LinhaRateio& l = m_rateio[i];
+        dbgPCCC->setItem(i, 0, new QTableWidgetItem(l.centroCusto));
+        dbgPCCC->setItem(i, 1, new QTableWidgetItem(QLocale().toString(l.percentual, 'f', 4) + QStringLiteral("%")));
+        dbgPCCC->setItem(i, 2, new QTableWidgetItem(texto(l.valor)));
+        dbgPCCC->setItem(i, 3, new QTableWidgetItem(l.planoConta));
+        perc += l.percentual;
+        total += l.valor;
+    }
+    lTotalRateio->setText(QStringLiteral("Percentual: ") + QLocale().toString(perc, 'f', 2) + QStringLiteral("% - Valor: ") + texto(total));
+}
+
+void TformContaInclui::saiValor()
+{
+    if (m_rateio.isEmpty()) return mostraRateio();
+    if (edtValor->text().trimmed().isEmpty()) {
+        m_rateio.clear();
+    } else {
+        RecalculaRateio(m_rateio, moeda(edtValor));
+    }
+    mostraRateio();
+}
+
+void TformContaInclui::saiPlano()
+{
+    if (moeda(edtValor).isZero()) {
+        Dialogos::MostraAviso(QStringLiteral("É necessário informar o valor da conta primeiro!"));
+        cbPlanoConta->setCurrentIndex(0);
+        edtValor->setFocus();
+        return;
+    }
+    if (codigo(cbPlanoConta) <= 0) return;
+    m_rateio = RateioPadraoPlano(codigo(cbPlanoConta), moeda(edtValor));
+    mostraRateio();
+}
+
+void TformContaInclui::saiCondicaoNV()
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT ENTRADA, PARCELAS FROM GER_CONDICAOPAGAMENTO WHERE CODCONDICAOPAGAMENTO = ?"),
+                                 {codigo(cbCondicaoNV)});
+    const bool comEntrada = q.next() && q.value(0).toInt() == 1;
+    const int parcelas = q.isValid() ? std::max(1, q.value(1).toInt()) : 1;
+    const Currency valor = Currency::deDouble(ValorNota).arredondado(2);
+    for (QWidget* w : {static_cast<QWidget*>(edtEntrada), static_cast<QWidget*>(cbFormaEntrada), static_cast<QWidget*>(cbCaixaEntrada)})
+        w->setEnabled(comEntrada);
+    if (!comEntrada) {
+        cbFormaEntrada->setCurrentIndex(0);
+        edtEntrada->setText(texto(Currency()));
+        edtRestante->setText(texto(valor));
+        cbFormaRestante->setFocus();
+        return;
+    }
+    Currency entrada;
+    if (IdMovimento > 0) {
+        QSqlQuery m = dmSYS->Executa(QStringLiteral("SELECT VALORENTRADA FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {IdMovimento});
+        if (m.next()) entrada = Currency::deTextoOuZero(m.value(0).toString());
+    }
+    if (entrada <= Currency()) entrada = (valor / parcelas).arredondado(2);
+    edtEntrada->setText(texto(entrada));
+    edtRestante->setText(texto(valor - entrada));
+    if (codigo(cbFormaEntrada) <= 0) escolhe(cbFormaEntrada, parametroInteiro(QStringLiteral("VE_FORMAPG_ENTRADA")));
+    edtEntrada->setFocus();
+}
+
+void TformContaInclui::saiEntrada()
+{
+    const Currency valor = Currency::deDouble(ValorNota).arredondado(2);
+    const Currency entrada = moeda(edtEntrada);
+    edtRestante->setText(texto(entrada > valor ? Currency() : valor - entrada));
+    lTroco->setText(entrada > valor ? QStringLiteral("TROCO: R$ ") + QLocale().toString((entrada - valor).toDouble(), 'f', 2) : QString());
+}
+
+ContaNova TformContaInclui::montaConta() const
+{
+    ContaNova c;
+    c.tipo = m_tipo;
+    c.categoria = m_categoria;
+    c.documento = edtDocumento->text().trimmed();
+    c.emissao = QDate::fromString(edtEmissao->text(), QStringLiteral("dd/MM/yyyy"));
+    if (!c.emissao.isValid()) c.emissao = DataServidor();
+    c.valor = moeda(edtValor);
+    c.codCliFor = codigo(cbCliente) > 0 ? codigo(cbCliente) : IdCliFor;
+    c.codMoeda = codigo(cbMoeda);
+    c.codLocalCobranca = codigo(cbLocalCobranca);
+    c.codTipoDocumento = codigo(cbTipoDocumento);
+    c.codCondicao = ModoVenda ? codigo(cbCondicaoNV) : codigo(cbCondicao);
+    if (ModoVenda && c.codCondicao <= 0) c.codCondicao = -1;
+    c.historico = edtHistorico->text().trimmed();
+    c.tipoContabil = TipoContabil;
+    c.codPlanoConta = codigo(cbPlanoConta);
+    c.codClassificacao = codigo(cbClassificacao);
+    c.codCentroCusto = codigo(cbCentroCusto);
+    c.semContaCentroCusto = chkSemContaCC->isChecked();
+    c.rateio = m_rateio;
+    c.origem = Origem;
+    c.historicoOrigem = HistoricoOrigem;
+    c.docOriginalOrigem = DocOriginalOrigem;
+    c.duplicataOrigem = DuplicataOrigem;
+    c.idMovimento = IdMovimento;
+    c.contasRenegociadas = ContasRenegociadas;
+    c.modoVenda = ModoVenda;
+    if (ModoVenda) {
+        c.entrada = edtEntrada->isEnabled() ? moeda(edtEntrada) : Currency();
+        c.codFormaEntrada = codigo(cbFormaEntrada);
+        c.codFormaRestante = codigo(cbFormaRestante);
+        c.codCaixaEntrada = codigo(cbCaixaEntrada);
+        c.codCaixa = codigo(cbCaixaRestante);
+        if (IdMovimento > 0) {
+            QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT OBSERVACAO FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {IdMovimento});
+            if (q.next()) c.observacaoMovimento = q.value(0).toString();
+        }
+    }
+    return c;
+}
+
+void TformContaInclui::btnOKnvClick()
+{
+    ContaNova c = montaConta();
+    const RecusaConta r = ValidaPainelVenda(c, IdCliFor);
+    if (r.recusada()) {
+        Dialogos::MostraAviso(r.mensagem);
+        const QHash<QString, QWidget*> campos{{QStringLiteral("CODCONDICAOPAGAMENTO"), cbCondicaoNV},
+                                              {QStringLiteral("CODFORMAENTRADA"), cbFormaEntrada},
+                                              {QStringLiteral("CODFORMAPAGAMENTO"), cbFormaRestante},
+                                              {QStringLiteral("CODCAIXAE"), cbCaixaEntrada},
+                                              {QStringLiteral("CODCAIXA"), cbCaixaRestante}};
+        if (QWidget* w = campos.value(r.campo)) w->setFocus();
+        return;
+    }
+    if (moeda(edtEntrada) > Currency::deDouble(ValorNota).arredondado(2))
+        edtEntrada->setText(texto(Currency::deDouble(ValorNota).arredondado(2)));
+    btnOKClick();
+}
+
+void TformContaInclui::btnOKClick()
+{
+    ContaNova c = montaConta();
+    if (!ModoVenda) {
+        if (c.codLocalCobranca <= 0) {
+            Dialogos::MostraAviso(QStringLiteral("Local de Cobrança obrigatório!"));
+            cbLocalCobranca->setFocus();
+            return;
+        }
+        if (c.codTipoDocumento <= 0) {
+            Dialogos::MostraAviso(QStringLiteral("Tipo de Documento obrigatório!"));
+            cbTipoDocumento->setFocus();
+            return;
+        }
+        if (c.codCondicao <= 0) {
+            Dialogos::MostraAviso(QStringLiteral("Condição de Pagamento obrigatória!"));
+            cbCondicao->setFocus();
+            return;
+        }
+        int vazios = 0;
+        for (QWidget* w : {static_cast<QWidget*>(edtDocumento), static_cast<QWidget*>(edtValor)})
+            if (qobject_cast<QLineEdit*>(w)->text().trimmed().isEmpty()) ++vazios;
+        if (c.codCliFor <= 0) ++vazios;
+        if (vazios == 1) {
+            Dialogos::MostraAviso(QStringLiteral("Existe 1 campo necessário vazio!\nPreencha o campo destacado para realizar o cadastro!"));
+            return;
+        }
+        if (vazios > 1) {
+            Dialogos::MostraAviso(QStringLiteral("Existem %1 campos necessários vazios!\nPreencha os campos destacados para realizar o cadastro!")
+                                      .arg(vazios));
+            return;
+        }
+    }
+    const RecusaConta r = ValidaContaNova(c);
+    m_rateio = c.rateio;
+    mostraRateio();
+    if (r.recusada()) {
+        Dialogos::MostraAviso(r.mensagem);
+        return;
+    }
+    QList<int> ids;
+    try {
+        ids = GravaContaNova(c, &m_reserva);
+    } catch (const std::exception& e) {
+        Dialogos::MostraErro(QStringLiteral("As parcelas não foram gravadas:\n") + QString::fromUtf8(e.what()));
+        return;
+    }
+    edtDocumento->setText(c.documento);
+    m_gravou = true;
+    btnCancelarNV->setEnabled(false);
+    BtnCancelar->setEnabled(false);
+    ContasCriadas = ids;
+    const RevisaoParcelas revisao = PreparaRevisao(c, ids, DataFaturamento);
+    {
+        TformContaAlteraParcelas rev(this, c.tipo, ids, revisao);
+        Dialogos::Modal(rev);
+        IdContaRevisada = rev.IdContaAtual;
+    }
+    IdCliFor = c.codCliFor;
+    try {
+        QuitaParcelasAVista(c, ids, DataFaturamento.isValid() ? DataFaturamento : c.emissao);
+    } catch (const std::exception& e) {
+        Dialogos::MostraErro(QStringLiteral("As parcelas à vista não foram quitadas:\n") + QString::fromUtf8(e.what()));
+    }
+    accept();
+}
+
+void TformContaInclui::btnCancelarClick()
+{
+    DevolveNumeroDocumento(m_reserva);
+    Cancelado = true;
+    QDialog::reject();
+}
+
+void TformContaInclui::reject()
+{
+    // Sale mode before OK closes only through Cancel; after the writing only through OK.
+    if (m_gravou || (ModoVenda && btnCancelarNV->isEnabled())) return;
+    btnCancelarClick();
+}
+
+bool TformContaInclui::eventFilter(QObject* alvo, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            focusNextChild();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(alvo, e);
+}
+
+// --- review --------------------------------------------------------------------------------------
+
+TformContaAlteraParcelas::TformContaAlteraParcelas(QWidget* owner, const QString& tipo, const QList<int>& idsConta,
+                                                   const RevisaoParcelas& revisao)
+    : QDialog(owner), m_tipo(tipo), m_ids(idsConta), m_revisao(revisao)
+{
+    setObjectName(QStringLiteral("formContaAlteraParcelas"));
+    setWindowTitle(QStringLiteral("Alterar Parcelas da Conta"));
+    auto* raiz = new QHBoxLayout(this);
+
+    auto* gbParcelas = new QWidget(this);
+    auto* vp = new QVBoxLayout(gbParcelas);
+    dbgParcelas = new QTableWidget(0, 4, gbParcelas);
+    dbgParcelas->setObjectName(QStringLiteral("dbgParcelas"));
+    dbgParcelas->setHorizontalHeaderLabels({QStringLiteral("Documento"), QStringLiteral("Emissão"), QStringLiteral("Vencimento"), QStringLiteral("Valor")});
+    dbgParcelas->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dbgParcelas->setSelectionBehavior(QAbstractItemView::SelectRows);
+    dbgParcelas->horizontalHeader()->setStretchLastSection(true);
+    AbreParcelasRevisao(idsConta);
+    DataSet* ds = dmCNT->cdsAlterarParcelasConta;
+    int linha = 0;
+    dbgParcelas->setRowCount(ds->RecordCount());
+    for (ds->First(); !ds->Eof(); ds->Next(), ++linha) {
+        auto item = [](const QString& t, bool editavel) {
+            auto* i = new QTableWidgetItem(t);
+            if (!editavel) i->setFlags(i->flags() & ~Qt::ItemIsEditable);
+            return i;
+        };
+        auto* doc = item(ds->FieldByName(QStringLiteral("DUPLICATA")).AsString(), false);
+        doc->setData(Qt::UserRole, ds->FieldByName(QStringLiteral("ID_CONTA")).AsInteger());
+        dbgParcelas->setItem(linha, 0, doc);
+        dbgParcelas->setItem(linha, 1, item(ds->FieldByName(QStringLiteral("DTEMISSAO")).AsDate().toString(QStringLiteral("dd/MM/yyyy")), false));
+        dbgParcelas->setItem(linha, 2, item(ds->FieldByName(QStringLiteral("DTVENCIMENTO")).AsDate().toString(QStringLiteral("dd/MM/yyyy")), true));
+        dbgParcelas->setItem(linha, 3, item(texto(ds->FieldByName(QStringLiteral("VALOR")).AsCurrency()), true));
+    }
+    if (dbgParcelas->rowCount() > 0) dbgParcelas->setCurrentCell(0, 0);
+    vp->addWidget(dbgParcelas);
+    lTotal = new QLabel(gbParcelas);
+    lTotal->setObjectName(QStringLiteral("lTotal"));
+    vp->addWidget(lTotal);
+    auto* bp = new QHBoxLayout;
+    btnAlterar = botao(gbParcelas, "btnAlterar", QStringLiteral("&Alterar"));
+    btnFechar = botao(gbParcelas, "btnFechar", QStringLiteral("&Fechar"));
+    bp->addWidget(btnAlterar);
+    bp->addStretch();
+    bp->addWidget(btnFechar);
+    vp->addLayout(bp);
+    raiz->addWidget(gbParcelas);
+
+    gbCheque = new QGroupBox(QStringLiteral("Dados do Cheque"), this);
+    gbCheque->setObjectName(QStringLiteral("gbCheque"));
+    auto* fc = new QFormLayout(gbCheque);
+    edtEmitente = edit(gbCheque, "edtEmitente");
+    fc->addRow(QStringLiteral("Emitente:"), edtEmitente);
+    edtNumeroCheque = edit(gbCheque, "edtNumeroCheque");
+    fc->addRow(QStringLiteral("Nº Primeiro Chq:"), edtNumeroCheque);
+    cbBanco = lista(gbCheque, "cbBanco", QStringLiteral("SELECT CODBANCO, NUMERO FROM CLF_BANCO ORDER BY NUMERO"));
+    fc->addRow(QStringLiteral("Banco:"), cbBanco);
+    edtAgencia = edit(gbCheque, "edtAgencia");
+    fc->addRow(QStringLiteral("Agência:"), edtAgencia);
+    cbCaixaCheque = lista(gbCheque, "cbCaixaCheque", QStringLiteral("SELECT CODCAIXA, NOME FROM CXA_CAIXA ORDER BY NOME"));
+    fc->addRow(QStringLiteral("Conta\\Caixa:"), cbCaixaCheque);
+    edtObservacao = edit(gbCheque, "edtObservacao");
+    fc->addRow(QStringLiteral("Observação:"), edtObservacao);
+    btnOKCheque = botao(gbCheque, "btnOKCheque", QStringLiteral("OK"));
+    fc->addRow(btnOKCheque);
+    raiz->addWidget(gbCheque);
+
+    pnCartao = new QWidget(this);
+    pnCartao->setObjectName(QStringLiteral("pnCartao"));
+    auto* fk = new QFormLayout(pnCartao);
+    cbCaixaCartao = lista(pnCartao, "cbCaixaCartao", QStringLiteral("SELECT CODCAIXA, NOME FROM CXA_CAIXA ORDER BY NOME"));
+    fk->addRow(QStringLiteral("Conta\\Caixa:"), cbCaixaCartao);
+    cbFormaCartao = lista(pnCartao, "cbFormaCartao", QStringLiteral("SELECT CODFORMAPAGAMENTO, NOME FROM GER_FORMAPAGAMENTO ORDER BY NOME"));
+    fk->addRow(QStringLiteral("Forma de Pagamento"), cbFormaCartao);
+    raiz->addWidget(pnCartao);
+
+    pnCartao->setVisible(m_revisao.modoCartao);
+    if (m_revisao.modoCartao) escolhe(cbFormaCartao, parametroInteiro(QStringLiteral("CO_FORMA_PG_CC")));
+    gbCheque->setVisible(m_revisao.modoCheque && !m_revisao.cheques.isEmpty());
+    if (gbCheque->isVisible() || (m_revisao.modoCheque && !m_revisao.cheques.isEmpty())) {
+        gbParcelas->setVisible(false);
+        const ChequeParcela& p = m_revisao.cheques.first();
+        edtEmitente->setText(p.emitente);
+        escolhe(cbBanco, p.codBanco);
+        if (p.codCaixa > 0) {
+            escolhe(cbCaixaCheque, p.codCaixa);
+            cbCaixaCheque->setEnabled(false);
+        }
+        connect(btnOKCheque, &QPushButton::clicked, this, [this, gbParcelas] {
+            okCheque();
+            if (m_chequeConfirmado) gbParcelas->setVisible(true);
+        });
+        connect(edtNumeroCheque, &QLineEdit::editingFinished, this, &TformContaAlteraParcelas::saiNumero);
+    }
+    connect(btnAlterar, &QPushButton::clicked, this, [this] {
+        dbgParcelas->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked);
+        dbgParcelas->setCurrentCell(std::max(0, dbgParcelas->currentRow()), 2);
+        dbgParcelas->setFocus();
+    });
+    connect(dbgParcelas, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* it) {
+        if (it->column() == 2) {
+            // A due date before the emission goes back to what it was.
+            const QDate emissao = QDate::fromString(dbgParcelas->item(it->row(), 1)->text(), QStringLiteral("dd/MM/yyyy"));
+            const QDate nova = QDate::fromString(it->text(), QStringLiteral("dd/MM/yyyy"));
+            if (!nova.isValid() || nova < emissao) {
+                QSignalBlocker b(dbgParcelas);
+                it->setText(it->data(Qt::UserRole + 1).toString());
+            }
+        }
+        atualizaTotal();
+    });
+    for (int i = 0; i < dbgParcelas->rowCount(); ++i) dbgParcelas->item(i, 2)->setData(Qt::UserRole + 1, dbgParcelas->item(i, 2)->text());
+    connect(btnFechar, &QPushButton::clicked, this, [this] {
+        m_fechar = true;
+        btnFechar->setEnabled(false);
+        accept();
+    });
+    atualizaTotal();
+}
+
+void TformContaAlteraParcelas::atualizaTotal()
+{
+    Currency soma;
+    for (int i = 0; i < dbgParcelas->rowCount(); ++i) {
+        QString t = dbgParcelas->item(i, 3)->text().trimmed();
+        t.remove(QLatin1Char('.'));
+        soma += Currency::deTextoOuZero(t.replace(QLatin1Char(','), QLatin1Char('.')));
+    }
+    lTotal->setText(QStringLiteral("Total: R$ ") + texto(soma));
+}
+
+void TformContaAlteraParcelas::saiNumero()
+{
+    bool ok = false;
+    edtNumeroCheque->text().trimmed().toLongLong(&ok);
+    if (!ok) {
+        Dialogos::MostraErro(QStringLiteral("Número não válido!"));
+        edtNumeroCheque->setFocus();
+    }
+}
+
+void TformContaAlteraParcelas::okCheque()
+{
+    ChequeParcela& p = m_revisao.cheques.first();
+    p.emitente = edtEmitente->text().trimmed().toUpper();
+    p.numero = edtNumeroCheque->text().trimmed();
+    p.codBanco = codigo(cbBanco);
+    p.agencia = edtAgencia->text().trimmed().toUpper();
+    p.codCaixa = codigo(cbCaixaCheque);
+    p.observacao = edtObservacao->text().trimmed().toUpper();
+    if (!p.completo() || !NumeraChequesConsecutivos(m_revisao.cheques)) {
+        Dialogos::MostraAviso(QStringLiteral("Os dados do cheque estão incompletos!"));
+        cbBanco->setFocus();
+        return;
+    }
+    m_chequeConfirmado = true;
+    btnOKCheque->setEnabled(false);
+    cbCaixaCheque->setEnabled(false);
+    if (auto* l = qobject_cast<QLabel*>(static_cast<QFormLayout*>(gbCheque->layout())->labelForField(edtNumeroCheque)))
+        l->setText(QStringLiteral("Nº Cheque"));
+    edtNumeroCheque->setText(m_revisao.cheques.first().numero);
+    dbgParcelas->setFocus();
+}
+
+void TformContaAlteraParcelas::done(int r)
+{
+    if (m_gravado) return QDialog::done(r);
+    if (m_revisao.modoCartao) {
+        if (codigo(cbCaixaCartao) <= 0) {
+            Dialogos::MostraAviso(QStringLiteral("Escolha a Conta\\Caixa!"));
+            btnFechar->setEnabled(true);
+            return;
+        }
+        if (codigo(cbFormaCartao) <= 0) {
+            Dialogos::MostraAviso(QStringLiteral("Escolha a Forma de Pagamento!"));
+            btnFechar->setEnabled(true);
+            return;
+        }
+    }
+    const bool modoCheque = m_revisao.modoCheque && !m_revisao.cheques.isEmpty();
+    if ((modoCheque && !m_chequeConfirmado) || !m_fechar) {
+        btnFechar->setEnabled(true);
+        m_fechar = false;
+        return;
+    }
+    const int atual = std::max(0, dbgParcelas->currentRow());
+    IdContaAtual = dbgParcelas->rowCount() > 0 ? dbgParcelas->item(atual, 0)->data(Qt::UserRole).toInt() : 0;
+    dmCNT->cdsAlterarParcelasConta->Tag = IdContaAtual;
+    Currency soma;
+    QList<std::pair<QDate, Currency>> linhas;
+    for (int i = 0; i < dbgParcelas->rowCount(); ++i) {
+        QString t = dbgParcelas->item(i, 3)->text().trimmed();
+        t.remove(QLatin1Char('.'));
+        const Currency v = Currency::deTextoOuZero(t.replace(QLatin1Char(','), QLatin1Char('.'))).arredondado(2);
+        soma += v;
+        linhas.append({QDate::fromString(dbgParcelas->item(i, 2)->text(), QStringLiteral("dd/MM/yyyy")), v});
+    }
+    if (soma != m_revisao.total) {
+        Dialogos::MostraErro(QStringLiteral("A soma do valor das parcelas não confere com o valor total da conta!"));
+        btnFechar->setEnabled(true);
+        m_fechar = false;
+        return;
+    }
+    try {
+        Transacao t(dmSYS->SQLConn);
+        for (int i = 0; i < linhas.size(); ++i)
+            dmSYS->Executa(QStringLiteral("UPDATE CNT_CONTA SET DTVENCIMENTO = ?, VALOR = ? WHERE ID_CONTA = ?"),
+                           {linhas[i].first, linhas[i].second.paraTextoSql(2), dbgParcelas->item(i, 0)->data(Qt::UserRole).toInt()});
+        if (m_revisao.modoCartao) QuitaParcelasCartao(m_ids, codigo(cbCaixaCartao), codigo(cbFormaCartao), m_revisao.data);
+        if (modoCheque) GravaChequesRevisao(m_tipo, m_revisao.cheques, m_revisao.data);
+        else if (m_tipo != QStringLiteral("P")) EnfileiraBoletas(m_ids);
+        t.commit();
+    } catch (const std::exception& e) {
+        Dialogos::MostraErro(QString::fromUtf8(e.what()));
+        btnFechar->setEnabled(true);
+        m_fechar = false;
+        return;
+    }
+    m_gravado = true;
+    QDialog::done(r);
+}

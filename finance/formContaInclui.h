@@ -1,0 +1,148 @@
+#pragma once
+// The instalment creation window ("Inclusão de Contas") and the review of the instalments it wrote
+// ("Alterar Parcelas da Conta"). Callers create the creation window, fill its public values, show
+// it modally (Dialogos::Modal) and read `IdCliFor` and `Cancelado` afterwards. Sale mode (sale
+// invoicing, the quick sale) shows only the sale payment panel; every other use the full account
+// panel. The writing and the rules live in finance/ContaNova.
+
+#include "finance/ContaNova.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+class TformContaInclui : public QDialog {
+    Q_OBJECT
+public:
+    explicit TformContaInclui(QWidget* owner = nullptr);
+
+    // --- call interface ---
+    void SetTipoConta(const QString& tipo) { m_tipo = tipo; }
+    QString GetTipoConta() const { return m_tipo; }
+    void SetCategoria(const QString& categoria) { m_categoria = categoria; }
+    QString GetCategoria() const { return m_categoria; }
+    void SetValor(Currency valor) { m_valorRenegociacao = valor; }
+    Currency GetValor() const { return m_valorRenegociacao; }
+    int IdCliFor = 0;
+    int IdMovimento = 0;
+    QDate DataEmissao;
+    int CodCondicao = 0;
+    QString Documento;
+    QString Origem;
+    QString HistoricoOrigem, DocOriginalOrigem, DuplicataOrigem;
+    double ValorNota = 0;
+    double ValorOriginal = 0;
+    bool TipoContabil = false;
+    double PercAcrescimo = 0;
+    int IdFuncionario = 0;
+    QDate DataFaturamento;
+    bool ModoVenda = false;                 // the sale-mode signal of sale invoicing and the quick sale
+    QList<int> ContasRenegociadas;          // renegotiation: the accounts it closes
+    // --- results ---
+    bool Cancelado = false;                 // nothing was written
+    QList<int> ContasCriadas;
+    int IdContaRevisada = 0;                // the instalment current when the review closed
+
+    // Sale payment panel.
+    QWidget* pnIncluiNV;
+    QComboBox* cbCondicaoNV;
+    QLineEdit* edtEntrada;
+    QComboBox* cbFormaEntrada;
+    QComboBox* cbCaixaEntrada;
+    QLineEdit* edtRestante;
+    QComboBox* cbFormaRestante;
+    QComboBox* cbCaixaRestante;
+    QLabel* lValorNota;
+    QLabel* lTroco;
+    QPushButton* btnOKnv;
+    QPushButton* btnCancelarNV;
+    // Full account panel.
+    QWidget* pnInclui;
+    QComboBox* cbCliente;
+    QLineEdit* edtDocumento;
+    QLineEdit* edtEmissao;
+    QLineEdit* edtValor;
+    QLineEdit* edtHistorico;
+    QComboBox* cbPlanoConta;
+    QComboBox* cbMoeda;
+    QComboBox* cbTipoDocumento;
+    QComboBox* cbLocalCobranca;
+    QComboBox* cbCondicao;
+    QComboBox* cbClassificacao;
+    QComboBox* cbCentroCusto;
+    QCheckBox* chkSemContaCC;
+    QTableWidget* dbgPCCC;
+    QLabel* lTotalRateio;
+    QPushButton* btnOK;
+    QPushButton* BtnCancelar;
+
+    void btnOKClick();
+    void btnOKnvClick();
+    void btnCancelarClick();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void reject() override;
+    bool eventFilter(QObject* alvo, QEvent* e) override;
+
+private:
+    void preparaJanela();
+    void mostraRateio();
+    void saiValor();
+    void saiPlano();
+    void saiCondicaoNV();
+    void saiEntrada();
+    ContaNova montaConta() const;
+    Currency moeda(QLineEdit* e) const;
+    QString m_tipo = QStringLiteral("R");
+    QString m_categoria = QStringLiteral("C");
+    Currency m_valorRenegociacao;
+    QList<LinhaRateio> m_rateio;
+    ReservaDocumento m_reserva;
+    bool m_preparada = false;
+    bool m_gravou = false;
+};
+
+class TformContaAlteraParcelas : public QDialog {
+    Q_OBJECT
+public:
+    TformContaAlteraParcelas(QWidget* owner, const QString& tipo, const QList<int>& idsConta, const RevisaoParcelas& revisao);
+
+    QTableWidget* dbgParcelas;
+    QLabel* lTotal;
+    QPushButton* btnAlterar;
+    QPushButton* btnFechar;
+    QGroupBox* gbCheque;
+    QLineEdit* edtEmitente;
+    QLineEdit* edtNumeroCheque;
+    QComboBox* cbBanco;
+    QLineEdit* edtAgencia;
+    QComboBox* cbCaixaCheque;
+    QLineEdit* edtObservacao;
+    QPushButton* btnOKCheque;
+    QWidget* pnCartao;
+    QComboBox* cbCaixaCartao;
+    QComboBox* cbFormaCartao;
+
+    int IdContaAtual = 0;
+
+protected:
+    void done(int r) override;
+
+private:
+    void okCheque();
+    void atualizaTotal();
+    void saiNumero();
+    QString m_tipo;
+    QList<int> m_ids;
+    RevisaoParcelas m_revisao;
+    bool m_chequeConfirmado = false;
+    bool m_fechar = false;
+    bool m_gravado = false;
+};

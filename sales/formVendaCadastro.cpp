@@ -20,6 +20,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -788,7 +789,14 @@ void TformVendaCadastro::acrescimoSaiu()
 // in the code box runs the product search, I/A/E on the grid press its buttons.
 bool TformVendaCadastro::eventFilter(QObject* alvo, QEvent* e)
 {
-    if (e->type() == QEvent::FocusOut) {
+    // Entering the quantity or the price selects it: what is typed replaces the 1 or the list price.
+    if (e->type() == QEvent::FocusIn && (alvo == dbeQtdeProduto || alvo == dbePrecoProduto)) {
+        auto* caixaValor = static_cast<QLineEdit*>(alvo);
+        QTimer::singleShot(0, caixaValor, [caixaValor] { caixaValor->selectAll(); });
+    }
+    // Leaving a box runs its exit, but not when a list or a message box only took the focus for a while.
+    const auto razao = e->type() == QEvent::FocusOut ? static_cast<QFocusEvent*>(e)->reason() : Qt::OtherFocusReason;
+    if (e->type() == QEvent::FocusOut && razao != Qt::PopupFocusReason && razao != Qt::ActiveWindowFocusReason) {
         if (alvo == edtCliente) ExecutaAcao([this] { clienteDigitado(); });
         else if (alvo == dbeDescPerc) ExecutaAcao([this] { descontoPercentualSaiu(); });
         else if (alvo == dbeDesconto) ExecutaAcao([this] { descontoValorSaiu(); });

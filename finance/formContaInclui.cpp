@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTableWidget>
@@ -57,6 +58,12 @@ QPushButton* botao(QWidget* dono, const char* nome, const QString& legenda)
 }
 
 QString texto(Currency v) { return v.formatado(2, true); }
+
+const QLocale& brasil()
+{
+    static const QLocale l(QLocale::Portuguese, QLocale::Brazil);
+    return l;
+}
 
 int parametroInteiro(const QString& chave)
 {
@@ -156,6 +163,7 @@ TformContaInclui::TformContaInclui(QWidget* owner) : QDialog(owner)
     dbgPCCC->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dbgPCCC->horizontalHeader()->setStretchLastSection(true);
     dbgPCCC->setMinimumHeight(110);
+    dbgPCCC->setMinimumWidth(600);
     f->addRow(dbgPCCC);
     lTotalRateio = new QLabel(pnInclui);
     lTotalRateio->setObjectName(QStringLiteral("lTotalRateio"));
@@ -298,13 +306,14 @@ void TformContaInclui::mostraRateio()
     for (int i = 0; i < m_rateio.size(); ++i) {
         const LinhaRateio& l = m_rateio[i];
         dbgPCCC->setItem(i, 0, new QTableWidgetItem(l.centroCusto));
-        dbgPCCC->setItem(i, 1, new QTableWidgetItem(QLocale().toString(l.percentual, 'f', 4) + QStringLiteral("%")));
+        dbgPCCC->setItem(i, 1, new QTableWidgetItem(brasil().toString(l.percentual, 'f', 4) + QStringLiteral("%")));
         dbgPCCC->setItem(i, 2, new QTableWidgetItem(texto(l.valor)));
         dbgPCCC->setItem(i, 3, new QTableWidgetItem(l.planoConta));
         perc += l.percentual;
         total += l.valor;
     }
-    lTotalRateio->setText(QStringLiteral("Percentual: ") + QLocale().toString(perc, 'f', 2) + QStringLiteral("% - Valor: ") + texto(total));
+    dbgPCCC->resizeColumnsToContents();
+    lTotalRateio->setText(QStringLiteral("Percentual: ") + brasil().toString(perc, 'f', 2) + QStringLiteral("% - Valor: ") + texto(total));
 }
 
 void TformContaInclui::saiValor()
@@ -364,7 +373,7 @@ void TformContaInclui::saiEntrada()
     const Currency valor = Currency::deDouble(ValorNota).arredondado(2);
     const Currency entrada = moeda(edtEntrada);
     edtRestante->setText(texto(entrada > valor ? Currency() : valor - entrada));
-    lTroco->setText(entrada > valor ? QStringLiteral("TROCO: R$ ") + QLocale().toString((entrada - valor).toDouble(), 'f', 2) : QString());
+    lTroco->setText(entrada > valor ? QStringLiteral("TROCO: R$ ") + brasil().toString((entrada - valor).toDouble(), 'f', 2) : QString());
 }
 
 ContaNova TformContaInclui::montaConta() const
@@ -558,6 +567,8 @@ TformContaAlteraParcelas::TformContaAlteraParcelas(QWidget* owner, const QString
         dbgParcelas->setItem(linha, 3, item(texto(ds->FieldByName(QStringLiteral("VALOR")).AsCurrency()), true));
     }
     if (dbgParcelas->rowCount() > 0) dbgParcelas->setCurrentCell(0, 0);
+    dbgParcelas->resizeColumnsToContents();
+    dbgParcelas->setMinimumWidth(420);
     vp->addWidget(dbgParcelas);
     lTotal = new QLabel(gbParcelas);
     lTotal->setObjectName(QStringLiteral("lTotal"));

@@ -8,7 +8,9 @@
 #include "framework/dmGER.h"
 #include "framework/dmSYS.h"
 #include "framework/formSplash.h"
+#include "framework/geImpressao.h"
 #include "platform/core/Abort.h"
+#include "platform/report/Formato.h"
 #include "platform/ui/Dialogos.h"
 
 #include <QSqlQuery>
@@ -239,11 +241,29 @@ TdmCNT::TdmCNT(QObject* parent) : QObject(parent)
                              QStringLiteral("CNT_EXTRATOCOB"), QStringLiteral("ID_EXTRATOCOB"));
 
     FechaTabelas(this);
+
+    cdsSaldo = NovoDataSet(this, QString(), QStringLiteral("cdsSaldo"));
+    QStringList faixas;
+    for (const char* direcao : {"RC", "PG"})
+        for (const char* atraso : {"", "_"})
+            for (const char* dias : {"10", "30", "180", "180MAIS"}) faixas << QLatin1String(direcao) + QLatin1String(atraso) + QLatin1String(dias);
+    for (const QString& f : faixas) cdsSaldo->adicionaCampo(f, TipoCampo::Decimal, 15, 2);
+    cdsSaldo->CreateDataSet();
+    geImpressao::SaldosFluxoCaixa = [faixas] {
+        QHash<QString, Currency> valores;
+        DataSet* s = dmCNT ? dmCNT->cdsSaldo : nullptr;
+        if (!s || !s->Active() || s->IsEmpty()) return valores;
+        for (const QString& f : faixas) valores.insert(f, Formato::comoCurrency(s->FieldByName(f).Value()));
+        return valores;
+    };
 }
 
 TdmCNT::~TdmCNT()
 {
-    if (dmCNT == this) dmCNT = nullptr;
+    if (dmCNT == this) {
+        dmCNT = nullptr;
+        geImpressao::SaldosFluxoCaixa = nullptr;
+    }
 }
 
 void TdmCNT::ConfiguraConstantes()

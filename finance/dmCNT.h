@@ -43,6 +43,10 @@ public:
     DataSet* cdsClassif;                // CNT_CLASSIFICACAO
     DataSet* cdsFluxoCaixa;             // CNT_TIPOFLUXOCAIXA by NOME
     DataSet* cdsListaCliFor;            // VW_CADCLIFOR: ID_CLIFOR, NOME by NOME
+    // The cash flow's sums due outside its period, one row in memory: RC (receivable) or PG
+    // (payable), "_" for overdue, and the band 10, 30, 180 or 180MAIS days (RC10 ... PG_180MAIS).
+    // The cash-flow print reads it.
+    DataSet* cdsSaldo;
 
     // --- bank collection ----------------------------------------------------------------------
     DataSet* cdsLoteBoleta;             // CNT_LOTEBOLETA

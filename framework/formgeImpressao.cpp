@@ -119,6 +119,8 @@ void TformgeImpressao::btnImprimirClick()
     o.paginaFinal = edtPagFinal->value();
     o.matricial = matricial;
     o.ignoraLinha = geImpressao::filtroDoTitulo(Titulo, geImpressao::somenteSugestaoDeCompra());
+    o.somentePeriodo = SomentePeriodo;
+    if (Titulo.contains(QLatin1String("FLUXO DE CAIXA")) && geImpressao::SaldosFluxoCaixa) o.saldosFluxo = geImpressao::SaldosFluxoCaixa();
     const FonteDataSet fonte(*Dados);
     QString modo;
     try {
@@ -152,12 +154,13 @@ void TformgeImpressao::btnImprimirClick()
     accept();
 }
 
-void AbreImpressao(const QString& titulo, const QString& campoQuebra, DataSet& dados, int limite)
+void AbreImpressao(const QString& titulo, const QString& campoQuebra, DataSet& dados, int limite, bool somentePeriodo)
 {
     TformgeImpressao form;
     form.Titulo = titulo;
     form.CampoQuebra = campoQuebra;
     form.Dados = &dados;
     form.Limite = limite;
+    form.SomentePeriodo = somentePeriodo;
     Dialogos::Modal(form);
 }

@@ -23,6 +23,7 @@ public:
     QString CampoQuebra;
     DataSet* Dados = nullptr;
     int Limite = 0;
+    bool SomentePeriodo = false;   // the cash flow without its band lines
 
     QRadioButton* rbMatricial = nullptr;
     QRadioButton* rbVideo = nullptr;
@@ -45,4 +46,5 @@ public:
 
 // Opens the print window for the dataset, modally, and frees it. `limite` > 0 stops after that
 // many rows.
-void AbreImpressao(const QString& titulo, const QString& campoQuebra, DataSet& dados, int limite = 0);
+// `somentePeriodo`: a "FLUXO DE CAIXA" report prints only the period's rows.
+void AbreImpressao(const QString& titulo, const QString& campoQuebra, DataSet& dados, int limite = 0, bool somentePeriodo = false);

@@ -6,6 +6,7 @@
 namespace geImpressao {
 
 std::function<bool()> SomenteSugestaoDeCompra;
+std::function<QHash<QString, Currency>()> SaldosFluxoCaixa;
 
 bool somenteSugestaoDeCompra()
 {
@@ -47,6 +48,8 @@ public:
         m_somas.assign(colunas.size(), Currency());
         m_subtotais.assign(colunas.size(), Currency());
         for (const ColunaImpressao& c : colunas) m_temSoma = m_temSoma || c.soma;
+        m_fluxo = o.titulo.contains(QLatin1String("FLUXO DE CAIXA"));
+        m_saldo = faixa(QStringLiteral("RC_10")) - faixa(QStringLiteral("PG_10"));
     }
 
     int executa()
@@ -56,6 +59,7 @@ public:
         const bool quebra = !m_o.campoQuebra.trimmed().isEmpty();
         const bool grupoComSubgrupo = m_o.campoQuebra == QLatin1String("GRUPO");
         const bool requisicoes = m_o.titulo.contains(QLatin1String("REQUISICOES"));
+        if (m_fluxo && !m_o.somentePeriodo) linhaFaixa(QStringLiteral("ATRASO ATE 10 DIAS"), QStringLiteral("PG_10"), QStringLiteral("RC_10"), false);
         QVariant chaveAnterior;
         bool primeira = true;
         int impressas = 0;
@@ -80,13 +84,24 @@ public:
                 }
             }
             primeira = false;
+            if (m_fluxo) {
+                // the day's (or month's) receivables in, payables out
+                for (const ColunaImpressao& col : m_colunas) {
+                    const QString r = col.rotulo.trimmed();
+                    const Currency x = Formato::comoCurrency(m_dados.valor(i, col.campo));
+                    if (r == QLatin1String("A RECEBER") || r == QLatin1String("TOTAL A RECEBER")) m_saldo += x;
+                    else if (r == QLatin1String("A PAGAR") || r == QLatin1String("TOTAL A PAGAR")) m_saldo -= x;
+                }
+            }
             QString texto;
             for (size_t c = 0; c < m_colunas.size(); ++c) {
                 const ColunaImpressao& col = m_colunas[c];
-                const QVariant v = m_dados.valor(i, col.campo);
-                const bool numero = Formato::ehMascaraNumero(col.mascara);
+                const bool saldoCorrente = m_fluxo && col.rotulo.trimmed() == QLatin1String("SALDO");
+                const QVariant v = saldoCorrente ? QVariant::fromValue(m_saldo) : m_dados.valor(i, col.campo);
+                const bool numero = saldoCorrente || Formato::ehMascaraNumero(col.mascara);
                 if (c > 0) texto += QLatin1Char(' ');
-                texto += celula(valorFormatado(col, v), col.largura, numero, numero);
+                texto += celula(saldoCorrente ? Formato::numero(m_saldo, kMascaraTotal) : valorFormatado(col, v), col.largura, numero,
+                                numero);
                 if (col.soma) {
                     const Currency x = Formato::comoCurrency(v);
                     m_somas[c] += x;
@@ -103,6 +118,17 @@ public:
             if (m_o.titulo.contains(QLatin1String("RETORNO DA COBRANCA")))
                 total += (m_temSoma ? QStringLiteral("   ") : QString()) + QStringLiteral("QTDE: ") + QString::number(impressas);
             linha(total);
+        }
+        if (m_fluxo && !m_o.somentePeriodo) {
+            const struct {
+                const char* rotulo;
+                const char* faixa;
+            } faixas[] = {{"A VENCER ATE 10 DIAS", "10"},   {"A VENCER 11 A 30 DIAS", "30"}, {"A VENCER 31 A 180 DIAS", "180"},
+                          {"A VENCER ACIMA 180 DIAS", "180MAIS"}, {"ATRASO 11 A 30 DIAS", "_30"}, {"ATRASO 31 A 180 DIAS", "_180"},
+                          {"ATRASO ACIMA 180 DIAS", "_180MAIS"}};
+            for (const auto& f : faixas)
+                linhaFaixa(QLatin1String(f.rotulo), QStringLiteral("PG") + QLatin1String(f.faixa), QStringLiteral("RC") + QLatin1String(f.faixa),
+                           true);
         }
         if (m_paginaAberta && m_o.matricial) m_saida.controle(EscP::SaltoPagina);
         if (m_condensado) m_saida.controle(EscP::FimCondensado);
@@ -122,6 +148,19 @@ private:
     bool m_paginaAberta = false;  // the current page is being written (inside the chosen range)
     bool m_parou = false;
     int m_paginasEscritas = 0;
+    bool m_fluxo = false;         // the cash-flow layout
+    Currency m_saldo;             // its running balance
+
+    Currency faixa(const QString& nome) const { return m_o.saldosFluxo.value(nome); }
+
+    // A band of the cash flow: label, payables, receivables and the running balance (which the
+    // band first moves, except for the overdue amounts the balance starts from).
+    void linhaFaixa(const QString& rotulo, const QString& pagar, const QString& receber, bool soma)
+    {
+        if (soma) m_saldo += faixa(receber) - faixa(pagar);
+        linha(rotulo.leftJustified(23, QLatin1Char(' '), true) + Formato::numero(faixa(pagar), kMascaraTotal).rightJustified(17) +
+              Formato::numero(faixa(receber), kMascaraTotal).rightJustified(17) + Formato::numero(m_saldo, kMascaraTotal).rightJustified(17));
+    }
 
     QString somas(const std::vector<Currency>& valores) const
     {

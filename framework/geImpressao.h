@@ -2,9 +2,11 @@
 // The generic fixed-width text report behind AbreImpressao: columns, page heads, group breaks,
 // subtotals and totals, written to a printer port or to the text file the preview shows.
 // No window and no database here: the rows come from any Relatorio::FonteDados.
+#include "platform/core/Currency.h"
 #include "platform/report/FonteDados.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -33,6 +35,11 @@ struct OpcoesImpressao {
     int linhasPorPagina = 62;
     // Rows the report leaves out (the consignment and purchase-suggestion reports).
     std::function<bool(const Relatorio::FonteDados&, int linha)> ignoraLinha;
+    // The cash-flow layout (titles holding "FLUXO DE CAIXA"): the sums due outside the period by
+    // direction and band ("RC10", "PG30", "RC_180MAIS" ...; "_" before the period) and whether
+    // only the period prints (no band lines).
+    QHash<QString, Currency> saldosFluxo;
+    bool somentePeriodo = false;
 };
 
 namespace geImpressao {
@@ -41,6 +48,8 @@ namespace geImpressao {
 // text report and the spreadsheet export then leave out rows whose SUGESTAO is not above 0.
 // Wired by the stock area; unset means off.
 extern std::function<bool()> SomenteSugestaoDeCompra;
+// The cash flow's band sums (the accounts module's balance row), wired by that module.
+extern std::function<QHash<QString, Currency>()> SaldosFluxoCaixa;
 bool somenteSugestaoDeCompra();
 
 inline constexpr int kLarguraMaximaMatricial = 134;

@@ -321,6 +321,30 @@ RecusaConta ValidaPainelVenda(const ContaNova& c, int idCliFor)
     return {};
 }
 
+bool DocumentoExiste(const QString& documento)
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 1 FROM VW_CONTAS WHERE DOCORIGINAL = ?"), {documento.trimmed()});
+    return q.next();
+}
+
+QDate EmissaoRenegociacaoPagar(const QList<int>& idsConta)
+{
+    QList<QDate> meses;
+    QHash<QDate, int> contagem;
+    for (int id : idsConta) {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT DTEMISSAO FROM CNT_CONTA WHERE ID_CONTA = ?"), {id});
+        if (!q.next() || !q.value(0).toDate().isValid()) continue;
+        const QDate d = q.value(0).toDate();
+        const QDate mes(d.year(), d.month(), 1);
+        if (!contagem.contains(mes)) meses << mes;
+        ++contagem[mes];
+    }
+    QDate melhor;
+    for (const QDate& m : meses)
+        if (!melhor.isValid() || contagem.value(m) > contagem.value(melhor)) melhor = m;
+    return melhor.isValid() ? melhor.addMonths(1).addDays(-1) : QDate();
+}
+
 QList<int> IntervalosCondicao(int codCondicao)
 {
     QList<int> r;

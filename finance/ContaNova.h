@@ -102,6 +102,12 @@ struct RecusaConta {
 RecusaConta ValidaPainelVenda(const ContaNova& c, int idCliFor);
 RecusaConta ValidaContaNova(ContaNova& c);
 
+// Whether an account (of any type or category) already carries the document as DOCORIGINAL.
+bool DocumentoExiste(const QString& documento);
+// Emission date of a payable renegotiation: the last day of the month most of the accounts were
+// emitted in (ties: the month met first in the list's order).
+QDate EmissaoRenegociacaoPagar(const QList<int>& idsConta);
+
 // The condition's rows (GER_PARCELAS) in order: their intervals in days.
 QList<int> IntervalosCondicao(int codCondicao);
 

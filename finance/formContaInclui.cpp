@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -185,6 +186,7 @@ TformContaInclui::TformContaInclui(QWidget* owner) : QDialog(owner)
     connect(cbPlanoConta, &QComboBox::activated, this, &TformContaInclui::saiPlano);
     connect(cbCondicaoNV, &QComboBox::activated, this, &TformContaInclui::saiCondicaoNV);
     connect(edtEntrada, &QLineEdit::editingFinished, this, &TformContaInclui::saiEntrada);
+    connect(edtDocumento, &QLineEdit::editingFinished, this, &TformContaInclui::saiDocumento);
     for (QLineEdit* e : findChildren<QLineEdit*>()) e->installEventFilter(this);
     for (QComboBox* c : findChildren<QComboBox*>()) c->installEventFilter(this);
 }
@@ -251,7 +253,13 @@ void TformContaInclui::preparaJanela()
         RecalculaRateio(m_rateio, m_valorRenegociacao.arredondado(2));
         dbgPCCC->setEnabled(false);
     }
-    if (IdMovimento < 1 && Origem.isEmpty()) {
+    if (m_categoria != QStringLiteral("C") && m_tipo == QStringLiteral("P")) {
+        const QDate d = EmissaoRenegociacaoPagar(ContasRenegociadas);
+        if (d.isValid()) edtEmissao->setText(d.toString(QStringLiteral("dd/MM/yyyy")));
+    }
+    if (!Origem.isEmpty()) {
+        preparaOrigem();
+    } else if (IdMovimento < 1) {
         if (Dialogos::Confirma(QStringLiteral("Deseja obter o código sequencial?"))) {
             QString doc;
             m_reserva = ReservaNumeroDocumento(m_categoria, m_tipo, &doc);
@@ -296,6 +304,85 @@ void TformContaInclui::preparaJanela()
     }
     mostraRateio();
     adjustSize();
+}
+
+void TformContaInclui::preparaOrigem()
+{
+    escolhe(cbCliente, IdCliFor);
+    edtDocumento->setText(Documento);
+    edtEmissao->setText(DataEmissao.toString(QStringLiteral("dd/MM/yyyy")));
+    const Currency nota = Currency::deDouble(ValorNota).arredondado(2);
+    edtValor->setText(texto(nota));
+    escolhe(cbCondicao, CodCondicao);
+    auto usa = [](QComboBox* c, const char* chave) { escolhe(c, parametroInteiro(QString::fromLatin1(chave))); };
+    const bool frete = Origem.startsWith(QStringLiteral("PF:"));
+    const bool nota4 = Origem.startsWith(QStringLiteral("IDNF")) || Origem.startsWith(QStringLiteral("IDSI"));
+    if (frete) {
+        usa(cbLocalCobranca, "TR_LOCAL_FRETE");
+        usa(cbTipoDocumento, "TR_DOCTO_FRETE");
+        usa(cbPlanoConta, "TR_PC_FRETE");
+        usa(cbCentroCusto, "TR_CC_FRETE");
+        edtHistorico->setText(HistoricoOrigem);
+    } else if (nota4) {
+        cbCliente->setEnabled(false);
+        edtValor->setReadOnly(true);
+        if (Origem.startsWith(QStringLiteral("IDNF"))) {
+            usa(cbPlanoConta, "CP_PC_NF");
+        } else {
+            usa(cbPlanoConta, "CP_PC_SIMULACAO");
+            try {
+                edtHistorico->setText(PegaParametro(QStringLiteral("CP_HIS_SIMULACAO")).Texto());
+            } catch (const std::exception&) {
+            }
+        }
+    } else {
+        usa(cbLocalCobranca, "ES_LOCAL_PEDIDO");
+        usa(cbTipoDocumento, "ES_DOCTO_PEDIDO");
+        usa(cbPlanoConta, "ES_PC_PEDIDO");
+        usa(cbCentroCusto, "ES_CC_PEDIDO");
+    }
+    if (codigo(cbPlanoConta) > 0) m_rateio = RateioPadraoPlano(codigo(cbPlanoConta), nota);
+    // Freight and purchase orders confirm by themselves once shown.
+    if (!nota4) QTimer::singleShot(0, this, &TformContaInclui::btnOKClick);
+}
+
+void TformContaInclui::saiDocumento()
+{
+    const QString doc = edtDocumento->text().trimmed();
+    if (doc.isEmpty() || doc == m_documentoVerificado) return;
+    bool repetidos = false;
+    try {
+        repetidos = PegaParametro(QStringLiteral("CO_NUM_CNT_REPETIDO")).Ligado();
+    } catch (const std::exception&) {
+    }
+    if (repetidos || !DocumentoExiste(doc)) return;
+    m_documentoVerificado = doc;
+    if (Dialogos::Confirma(QStringLiteral("'Número de Documento' já cadastrado! Não é possível incluir um Número de Documento existente na "
+                                          "base de dados! Gostaria que o sistema gerasse um número para você?"))) {
+        const QString contador = m_tipo == QStringLiteral("P") ? QStringLiteral("CODCONTAPAGAR") : QStringLiteral("CODCONTARECEBER");
+        edtDocumento->setText(FormataDocumento(QStringLiteral("C"), dmSYS->NovoCodigo(contador)));
+        m_documentoVerificado = edtDocumento->text();
+    }
+    edtDocumento->setFocus();
+}
+
+void TformContaInclui::saiEmissao()
+{
+    const QDate d = QDate::fromString(edtEmissao->text(), QStringLiteral("dd/MM/yyyy"));
+    const QDate hoje = DataServidor();
+    if (!d.isValid()) {
+        edtEmissao->setText(hoje.toString(QStringLiteral("dd/MM/yyyy")));
+        return;
+    }
+    bool checar = false;
+    try {
+        checar = PegaParametro(QStringLiteral("CO_CHECAR_DTEMISSAO")).Ligado();
+    } catch (const std::exception&) {
+    }
+    if (checar && d > hoje) {
+        Dialogos::MostraAviso(QStringLiteral("Data inválida!"));
+        QTimer::singleShot(0, edtEmissao, [this] { edtEmissao->setFocus(); });
+    }
 }
 
 void TformContaInclui::mostraRateio()
@@ -521,6 +608,8 @@ void TformContaInclui::reject()
 
 bool TformContaInclui::eventFilter(QObject* alvo, QEvent* e)
 {
+    // A masked date that is not complete never reports its end of editing: its leaving does.
+    if (alvo == edtEmissao && e->type() == QEvent::FocusOut) saiEmissao();
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {

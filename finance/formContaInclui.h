@@ -98,6 +98,9 @@ private:
     void saiPlano();
     void saiCondicaoNV();
     void saiEntrada();
+    void saiDocumento();
+    void saiEmissao();
+    void preparaOrigem();
     ContaNova montaConta() const;
     Currency moeda(QLineEdit* e) const;
     QString m_tipo = QStringLiteral("R");
@@ -107,6 +110,7 @@ private:
     ReservaDocumento m_reserva;
     bool m_preparada = false;
     bool m_gravou = false;
+    QString m_documentoVerificado;
 };
 
 class TformContaAlteraParcelas : public QDialog {

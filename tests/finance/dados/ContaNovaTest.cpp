@@ -304,6 +304,14 @@ TEST(ContaNova, RenegociacaoSubstituiAsContasAntigasESeuRateio)
     EXPECT_EQ(l.linhas(QStringLiteral("SELECT CAST(VALOR AS VARCHAR(20)) FROM CNT_CONTAPCCC WHERE ID_CONTA = ? ORDER BY CODCENTROCUSTO"), {novas[0]}),
               (QStringList{QStringLiteral("23.33"), QStringLiteral("16.67")}));
     EXPECT_EQ(l.conta(QStringLiteral("FROM VW_CONTAS WHERE ID_CLIFOR = ?"), {l.cliente}), 3);
+
+    // A payable renegotiation is emitted on the last day of the month most accounts share.
+    QList<int> pagar;
+    for (const QDate& d : {QDate(2024, 4, 2), QDate(2024, 3, 5), QDate(2024, 3, 20), QDate(2024, 4, 9), QDate(2024, 5, 1)}) {
+        pagar << l.a.conta(l.cliente, QStringLiteral("P"), QStringLiteral("10.00"), d.addDays(30));
+    }
+    EXPECT_EQ(EmissaoRenegociacaoPagar(pagar), QDate(2024, 4, 30));   // tie between 04 and 03: April is met first
+    EXPECT_EQ(EmissaoRenegociacaoPagar(pagar.mid(1, 3)), QDate(2024, 3, 31));
 }
 
 TEST(ContaNova, FalhaDoBancoNaoDeixaNadaEDevolveONumero)
@@ -515,15 +523,67 @@ TEST(JanelaContaInclui, ContaAvulsaComNumeroSequencialRevisaoEFalhaDoBanco)
 TEST(JanelaContaInclui, CancelarDevolveONumeroReservado)
 {
     Loja l;
+    l.a.conta(l.cliente, QStringLiteral("P"), QStringLiteral("10.00"), QDate(2026, 1, 1));   // document = its key
+    const int existente = l.a.valor(QStringLiteral("SELECT MAX(ID_CONTA) FROM CNT_CONTA")).toInt();
+    l.a.parametro(QStringLiteral("CO_CHECAR_DTEMISSAO"), QStringLiteral("SIM"));
     l.a.dialogos.responde(Dialogos::Resposta::Sim);
+    l.a.dialogos.responde(Dialogos::Resposta::Sim);   // the repeated document: generate a number
     QString doc;
     l.a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
         doc = t.texto("edtDocumento");
+        t.digita("edtEmissao", DataServidor().addDays(1).toString(QStringLiteral("ddMMyyyy")));
+        t.tecla(Qt::Key_Tab);
+        EXPECT_EQ(t.focado(), QStringLiteral("edtEmissao"));
+        t.digita("edtEmissao", QString());
+        t.tecla(Qt::Key_Delete);   // the date emptied
+        t.digita("edtDocumento", QStringLiteral("%1'--").arg(existente));   // not a repeated one, and harmless
+        t.tecla(Qt::Key_Tab);
+        t.digita("edtDocumento", QString::number(existente));
+        t.tecla(Qt::Key_Tab);
+        EXPECT_EQ(t.focado(), QStringLiteral("edtDocumento"));
+        EXPECT_EQ(t.texto("edtEmissao"), DataServidor().toString(QStringLiteral("dd/MM/yyyy")));
+        EXPECT_EQ(t.texto("edtDocumento").size(), 12);
+        EXPECT_NE(t.texto("edtDocumento"), doc);
         t.clica("BtnCancelar");
     }));
     TformContaInclui f;
     f.SetCategoria(QStringLiteral("C"));
     Dialogos::Modal(f);
     EXPECT_TRUE(f.Cancelado);
-    EXPECT_EQ(QString::number(l.a.sys.PegaCodigo(QStringLiteral("CODCONTARECEBER"))).rightJustified(12, QLatin1Char('0')), doc);
+    EXPECT_EQ(l.a.dialogos.textos().mid(1), (QStringList{QStringLiteral("Data inválida!"),
+                                                          QStringLiteral("'Número de Documento' já cadastrado! Não é possível incluir um Número "
+                                                                         "de Documento existente na base de dados! Gostaria que o sistema gerasse "
+                                                                         "um número para você?")}));
+    EXPECT_EQ(l.conta(QStringLiteral("FROM CNT_CONTA")), 1);
+}
+
+TEST(JanelaContaInclui, PedidoDeCompraConfirmaSozinho)
+{
+    Loja l;
+    const int fornecedor = l.a.cliente(QStringLiteral("FORNECEDOR LTDA"), QStringLiteral("F"));
+    l.a.executa(QStringLiteral("INSERT INTO GER_PLANOCONTA (CODPLANOCONTA, NOME, TIPO, NIVEL) VALUES (41, 'COMPRAS', 'D', 'A')"));
+    l.a.parametro(QStringLiteral("ES_LOCAL_PEDIDO"), QString::number(l.banco));
+    l.a.parametro(QStringLiteral("ES_DOCTO_PEDIDO"), QString::number(l.tipoDoc));
+    l.a.parametro(QStringLiteral("ES_PC_PEDIDO"), QStringLiteral("41"));
+    l.a.parametro(QStringLiteral("ES_CC_PEDIDO"), QString::number(l.centroB));
+    l.a.dialogos.naJanela(Tela::roteiro([](Tela&) { Tela::processa(); }));
+    l.a.dialogos.naJanela(Tela::roteiro([](Tela& r) {
+        EXPECT_EQ(r.coluna("dbgParcelas", QStringLiteral("Valor")),
+                  (QStringList{QStringLiteral("83,33"), QStringLiteral("83,33"), QStringLiteral("83,34")}));
+        r.clica("btnFechar");
+    }));
+    TformContaInclui f;
+    f.SetTipoConta(QStringLiteral("P"));
+    f.IdCliFor = fornecedor;
+    f.DataEmissao = QDate(2026, 2, 10);
+    f.ValorNota = 250;
+    f.CodCondicao = l.condicao;
+    f.Documento = QStringLiteral("77");
+    f.Origem = QStringLiteral("IDPE:000077");
+    Dialogos::Modal(f);
+    EXPECT_FALSE(f.Cancelado);
+    EXPECT_EQ(l.linhas(QStringLiteral("SELECT DOCORIGINAL, DUPLICATA, TIPO, ID_CLIFOR FROM CNT_CONTA ORDER BY ID_CONTA")).value(0),
+              QStringLiteral("IDPE:000077|77-01|P|%1").arg(fornecedor));
+    EXPECT_EQ(l.linhas(QStringLiteral("SELECT DISTINCT CODCENTROCUSTO, CODPLANOCONTA FROM CNT_CONTAPCCC")),
+              (QStringList{QStringLiteral("%1|41").arg(l.centroB)}));
 }

@@ -57,7 +57,10 @@ TdmCLF::TdmCLF(QObject* parent) : QObject(parent)
             ds.FieldByName(QStringLiteral("CODBAIRRO")).SetAsInteger(dmSYS->NovoCodigo(QStringLiteral("CODBAIRRO")));
         carimbaAlteracao(ds);
     };
-    cdsCidade = criaLookup(QStringLiteral("SELECT * FROM CLF_CIDADE ORDER BY NOME"), QStringLiteral("CODCIDADE"));
+    // NOMEUF names a city with its state: many cities share a name.
+    cdsCidade = criaLookup(QStringLiteral("SELECT C.*, C.NOME || ' - ' || COALESCE(C.SIGLAESTADO, '') AS NOMEUF FROM CLF_CIDADE C "
+                                          "ORDER BY C.NOME, C.SIGLAESTADO"),
+                           QStringLiteral("CODCIDADE"));
     cdsCidade->BeforePost = [](DataSet& ds) {
         if (ds.State() == DataSet::Estado::Insercao)
             ds.FieldByName(QStringLiteral("CODCIDADE")).SetAsInteger(dmSYS->NovoCodigo(QStringLiteral("CODCIDADE")));

@@ -18,7 +18,11 @@ TFormCadLogradouro::TFormCadLogradouro(QWidget* parent, int codigo, int codCidad
     setWindowTitle(QStringLiteral("Dados do Endereço"));
     DataSet* ds = dmCLF->cdsEnderecoCad;
     for (DataSet* l : {dmCLF->cdsTpEndereco, dmCLF->cdsBairro, dmCLF->cdsCidade})
-        if (!l->Active()) l->Open();
+    {
+        // Read again: a district or city renamed meanwhile shows its new name.
+        l->Close();
+        l->Open();
+    }
     ds->Close();
     ds->setParametro(QStringLiteral("CODENDERECO"), codigo);
     ds->Open();
@@ -38,9 +42,11 @@ TFormCadLogradouro::TFormCadLogradouro(QWidget* parent, int codigo, int codCidad
     dblBairro = new DBLookupComboBox(this);
     dblBairro->setCampo(ds, QStringLiteral("CODBAIRRO"));
     dblBairro->setLista(dmCLF->cdsBairro, QStringLiteral("CODBAIRRO"), QStringLiteral("NOME"));
+    dblBairro->setObjectName(QStringLiteral("dblBairro"));
     dblCidade = new DBLookupComboBox(this);
     dblCidade->setCampo(ds, QStringLiteral("CODCIDADE"));
-    dblCidade->setLista(dmCLF->cdsCidade, QStringLiteral("CODCIDADE"), QStringLiteral("NOME"));
+    dblCidade->setLista(dmCLF->cdsCidade, QStringLiteral("CODCIDADE"), QStringLiteral("NOMEUF"));
+    dblCidade->setObjectName(QStringLiteral("dblCidade"));
     edtEstado = new QLineEdit(this);
     edtEstado->setReadOnly(true);
     f->addRow(QStringLiteral("Código:"), dbeCodigo);

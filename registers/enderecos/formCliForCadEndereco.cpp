@@ -21,7 +21,11 @@ TformCliForCadEndereco::TformCliForCadEndereco(QWidget* parent, int codigo, int 
     setObjectName(QStringLiteral("formCliForCadEndereco"));
     setWindowTitle(legenda.isEmpty() ? QStringLiteral("Cadastro de Endereços") : legenda);
     for (DataSet* l : {dmCLF->cdsTipoEndereco, dmCLF->cdsCidade, dmCLF->cdsBairro, dmCLF->cdsEstado})
-        if (!l->Active()) l->Open();
+    {
+        // Read again: a district or city renamed meanwhile shows its new name.
+        l->Close();
+        l->Open();
+    }
     DataSet* ds = dmCLF->cdsEndCliFor;
 
     auto* layout = new QVBoxLayout(this);
@@ -49,10 +53,12 @@ TformCliForCadEndereco::TformCliForCadEndereco(QWidget* parent, int codigo, int 
     dblBairro = new DBLookupComboBox(this);
     dblBairro->setCampo(ds, QStringLiteral("CODBAIRRO"));
     dblBairro->setLista(dmCLF->cdsBairro, QStringLiteral("CODBAIRRO"), QStringLiteral("NOME"));
+    dblBairro->setObjectName(QStringLiteral("dblBairro"));
     f->addRow(QStringLiteral("Bairro"), CadastrosAuxiliares::ComBotao(dblBairro, btnBairro, QStringLiteral("Cadastro de Bairros")));
     dblCidade = new DBLookupComboBox(this);
     dblCidade->setCampo(ds, QStringLiteral("CODCIDADE"));
-    dblCidade->setLista(dmCLF->cdsCidade, QStringLiteral("CODCIDADE"), QStringLiteral("NOME"));
+    dblCidade->setLista(dmCLF->cdsCidade, QStringLiteral("CODCIDADE"), QStringLiteral("NOMEUF"));
+    dblCidade->setObjectName(QStringLiteral("dblCidade"));
     f->addRow(QStringLiteral("Cidade"), CadastrosAuxiliares::ComBotao(dblCidade, btnCidade, QStringLiteral("Cadastro de Cidades")));
     connect(btnTipo, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnTipoClick(); }); });
     connect(btnBairro, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnBairroClick(); }); });

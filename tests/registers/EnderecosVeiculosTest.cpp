@@ -11,9 +11,11 @@
 #include "registers/veiculos/formAnimaisCad.h"
 #include "registers/veiculos/formVeiculoCad.h"
 #include "tests/registers/AmbienteClientes.h"
+#include "tests/support/Tela.h"
 
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 TEST(Logradouros, EditorExigeTudoEListaOrdenaSoPorTresColunas)
@@ -195,4 +197,25 @@ TEST(Veiculos, IncluirMaisTrazOutroVeiculoAtivoNaCidadePadrao)
     EXPECT_TRUE(v->FieldByName(QStringLiteral("PLACA")).IsNull());
     janela.btnCancelarClick();
     EXPECT_EQ(v->RecordCount(), 1);
+}
+
+// The address editor names each city with its state (many share a name) and shows a district
+// renamed after the lists were first read under its new name.
+TEST(Logradouros, EditorMostraCidadeComUFEBairroRenomeado)
+{
+    AmbienteClientes a;
+    a.criaRua(QStringLiteral("RUA"), QStringLiteral("DAS FLORES"), QStringLiteral("CENTRO"), 1, QStringLiteral("76954000"));
+    const int id = a.criaCliFor(QStringLiteral("CLIENTE"));
+    dmCLF->AbreCliFor(id);
+    dmCLF->cdsCliFor->Edit();
+    { TformCliForCadEndereco primeiro(nullptr, 0, 0, true, QString()); }
+    executaSql(a.db(), QStringLiteral("UPDATE CLF_BAIRRO SET NOME = 'CENTRO HISTÓRICO' WHERE NOME = 'CENTRO'"));
+    TformCliForCadEndereco editor(nullptr, 0, 0, true, QString());
+    Tela t(&editor);
+    EXPECT_TRUE(t.itens(QStringLiteral("dblBairro")).contains(QStringLiteral("CENTRO HISTÓRICO")));
+    EXPECT_FALSE(t.itens(QStringLiteral("dblBairro")).contains(QStringLiteral("CENTRO")));
+    const QStringList cidades = t.itens(QStringLiteral("dblCidade"));
+    const QString primeira = cidades.value(1);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral(" - [A-Z]{2}$")).match(primeira).hasMatch()) << primeira.toStdString();
+    editor.reject();
 }

@@ -7,6 +7,8 @@
 #include "framework/Sessao.h"
 #include "framework/dmGER.h"
 #include "framework/dmSYS.h"
+#include "framework/FonteDataSet.h"
+#include "framework/formRelVideo.h"
 #include "framework/formSplash.h"
 #include "framework/geImpressao.h"
 #include "platform/core/Abort.h"
@@ -249,6 +251,17 @@ TdmCNT::TdmCNT(QObject* parent) : QObject(parent)
             for (const char* dias : {"10", "30", "180", "180MAIS"}) faixas << QLatin1String(direcao) + QLatin1String(atraso) + QLatin1String(dias);
     for (const QString& f : faixas) cdsSaldo->adicionaCampo(f, TipoCampo::Decimal, 15, 2);
     cdsSaldo->CreateDataSet();
+
+    cdsPromissoria = NovoDataSet(this, QString(), QStringLiteral("cdsPromissoria"));
+    for (const char* nome : {"NUMERO", "VENCIMENTO1", "VENCIMENTO2", "EMITENTE", "EMPRESA", "CGC", "ENDERECO", "CPFCGCCLI",
+                             "LOCALPAGAMENTO", "DTEMISSAO", "VALOR1", "VALOR2", "ENDERECOCLI"})
+        cdsPromissoria->adicionaCampo(QLatin1String(nome), TipoCampo::Texto, 255);
+    cdsPromissoria->adicionaCampo(QStringLiteral("VALOR"), TipoCampo::Moeda, 15, 2);
+    cdsPromissoria->CreateDataSet();
+    TformRelVideo::PromissoriasPadrao = []() -> std::shared_ptr<const Relatorio::FonteDados> {
+        if (!dmCNT || !dmCNT->cdsPromissoria->Active() || dmCNT->cdsPromissoria->IsEmpty()) return nullptr;
+        return std::make_shared<FonteDataSet>(*dmCNT->cdsPromissoria);
+    };
     geImpressao::SaldosFluxoCaixa = [faixas] {
         QHash<QString, Currency> valores;
         DataSet* s = dmCNT ? dmCNT->cdsSaldo : nullptr;
@@ -263,6 +276,7 @@ TdmCNT::~TdmCNT()
     if (dmCNT == this) {
         dmCNT = nullptr;
         geImpressao::SaldosFluxoCaixa = nullptr;
+        TformRelVideo::PromissoriasPadrao = nullptr;
     }
 }
 

@@ -47,6 +47,9 @@ public:
     // (payable), "_" for overdue, and the band 10, 30, 180 or 180MAIS days (RC10 ... PG_180MAIS).
     // The cash-flow print reads it.
     DataSet* cdsSaldo;
+    // The promissory notes to print, in memory, one row per note (dates and the amount in words
+    // as text); the text preview's "PRO" mode prints them when its caller gave no notes.
+    DataSet* cdsPromissoria;
 
     // --- bank collection ----------------------------------------------------------------------
     DataSet* cdsLoteBoleta;             // CNT_LOTEBOLETA

@@ -23,6 +23,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace {
 
 QComboBox* lista(QWidget* dono, const char* nome, const QString& sql, const QVariantList& valores = {})
@@ -168,7 +170,76 @@ TformContaInclui::TformContaInclui(QWidget* owner) : QDialog(owner)
     f->addRow(dbgPCCC);
     lTotalRateio = new QLabel(pnInclui);
     lTotalRateio->setObjectName(QStringLiteral("lTotalRateio"));
-    f->addRow(lTotalRateio);
+    auto* br = new QHBoxLayout;
+    btnInserePCCC = botao(pnInclui, "btnInserePCCC", QStringLiteral("Inserir"));
+    btnInserePCCC->setToolTip(QStringLiteral("Inserir um Lançamento - Atalho: \"I\""));
+    btnAlteraPCCC = botao(pnInclui, "btnAlteraPCCC", QStringLiteral("Alterar"));
+    btnAlteraPCCC->setToolTip(QStringLiteral("Alterar um Lançamento - Atalho: \"A\""));
+    btnExcluiPCCC = botao(pnInclui, "btnExcluiPCCC", QStringLiteral("Excluir"));
+    btnExcluiPCCC->setToolTip(QStringLiteral("Excluir um Lançamento - Atalho: \"E\""));
+    br->addWidget(lTotalRateio);
+    br->addStretch();
+    br->addWidget(btnInserePCCC);
+    br->addWidget(btnAlteraPCCC);
+    br->addWidget(btnExcluiPCCC);
+    f->addRow(br);
+    pnEditaPCCC = new QWidget(pnInclui);
+    pnEditaPCCC->setObjectName(QStringLiteral("pnEditaPCCC"));
+    auto* fe = new QFormLayout(pnEditaPCCC);
+    cbEdCentroCusto = lista(pnEditaPCCC, "cbEdCentroCusto",
+                            QStringLiteral("SELECT CODCENTROCUSTO, NOME FROM GER_CENTROCUSTO WHERE NIVEL = 'A' AND ATIVO = 'S' ORDER BY NOME"));
+    fe->addRow(QStringLiteral("Centro de Custo:"), cbEdCentroCusto);
+    edtEdPercentual = edit(pnEditaPCCC, "edtEdPercentual");
+    fe->addRow(QStringLiteral("Percentual:"), edtEdPercentual);
+    edtEdValor = edit(pnEditaPCCC, "edtEdValor");
+    fe->addRow(QStringLiteral("Valor:"), edtEdValor);
+    cbEdPlanoConta = new QComboBox(pnEditaPCCC);
+    cbEdPlanoConta->setObjectName(QStringLiteral("cbEdPlanoConta"));
+    fe->addRow(QStringLiteral("Plano de Conta:"), cbEdPlanoConta);
+    auto* be = new QHBoxLayout;
+    btnOKPCCC = botao(pnEditaPCCC, "btnOKPCCC", QStringLiteral("OK"));
+    btnCancelaPCCC = botao(pnEditaPCCC, "btnCancelaPCCC", QStringLiteral("Cancelar"));
+    be->addStretch();
+    be->addWidget(btnOKPCCC);
+    be->addWidget(btnCancelaPCCC);
+    fe->addRow(be);
+    pnEditaPCCC->setVisible(false);
+    f->addRow(pnEditaPCCC);
+    connect(btnInserePCCC, &QPushButton::clicked, this, [this] {
+        if (moeda(edtValor).isZero()) {
+            Dialogos::MostraAviso(QStringLiteral("É necessário informar o valor da conta primeiro!"));
+            edtValor->setFocus();
+            return;
+        }
+        editaLinhaRateio(-1);
+    });
+    connect(btnAlteraPCCC, &QPushButton::clicked, this, [this] {
+        if (dbgPCCC->currentRow() >= 0 && dbgPCCC->currentRow() < m_rateio.size()) editaLinhaRateio(dbgPCCC->currentRow());
+    });
+    connect(btnExcluiPCCC, &QPushButton::clicked, this, [this] {
+        const int l = dbgPCCC->currentRow();
+        if (l < 0 || l >= m_rateio.size()) return;
+        if (!Dialogos::Confirma(QStringLiteral("Confirma a exclusão do registro?"))) return;
+        m_rateio.removeAt(l);
+        mostraRateio();
+    });
+    connect(btnOKPCCC, &QPushButton::clicked, this, &TformContaInclui::confirmaLinhaRateio);
+    connect(btnCancelaPCCC, &QPushButton::clicked, this, [this] {
+        pnEditaPCCC->setVisible(false);
+        mostraRateio();
+    });
+    connect(edtEdPercentual, &QLineEdit::editingFinished, this, [this] {
+        const Currency conta = moeda(edtValor);
+        if (conta.isZero()) return;
+        const double p = brasil().toDouble(edtEdPercentual->text().trimmed());
+        edtEdValor->setText(texto((conta * (p / 100.0)).arredondado(2)));
+    });
+    connect(edtEdValor, &QLineEdit::editingFinished, this, [this] {
+        const Currency conta = moeda(edtValor);
+        if (conta.isZero()) return;
+        const double p = moeda(edtEdValor).toDouble() / conta.toDouble() * 100.0;
+        edtEdPercentual->setText(brasil().toString(std::round(p * 10000.0) / 10000.0, 'f', 4));
+    });
     auto* b = new QHBoxLayout;
     btnOK = botao(pnInclui, "btnOK", QStringLiteral("&OK"));
     BtnCancelar = botao(pnInclui, "BtnCancelar", QStringLiteral("&Cancelar"));
@@ -189,6 +260,7 @@ TformContaInclui::TformContaInclui(QWidget* owner) : QDialog(owner)
     connect(edtDocumento, &QLineEdit::editingFinished, this, &TformContaInclui::saiDocumento);
     for (QLineEdit* e : findChildren<QLineEdit*>()) e->installEventFilter(this);
     for (QComboBox* c : findChildren<QComboBox*>()) c->installEventFilter(this);
+    dbgPCCC->installEventFilter(this);
 }
 
 Currency TformContaInclui::moeda(QLineEdit* e) const
@@ -383,6 +455,55 @@ void TformContaInclui::saiEmissao()
         Dialogos::MostraAviso(QStringLiteral("Data inválida!"));
         QTimer::singleShot(0, edtEmissao, [this] { edtEmissao->setFocus(); });
     }
+}
+
+void TformContaInclui::editaLinhaRateio(int linha)
+{
+    if (cbEdPlanoConta->count() == 0)
+        for (int i = 0; i < cbPlanoConta->count(); ++i) cbEdPlanoConta->addItem(cbPlanoConta->itemText(i), cbPlanoConta->itemData(i));
+    m_linhaEditada = linha;
+    LinhaRateio l;
+    if (linha >= 0) {
+        l = m_rateio[linha];
+    } else {
+        l.codPlanoConta = codigo(cbPlanoConta);
+        if (m_rateio.isEmpty()) {
+            l.valor = moeda(edtValor);
+            l.percentual = 100;
+        }
+    }
+    escolhe(cbEdCentroCusto, l.codCentroCusto);
+    escolhe(cbEdPlanoConta, l.codPlanoConta);
+    edtEdPercentual->setText(brasil().toString(l.percentual, 'f', 4));
+    edtEdValor->setText(texto(l.valor));
+    pnEditaPCCC->setVisible(true);
+    cbEdCentroCusto->setFocus();
+}
+
+void TformContaInclui::confirmaLinhaRateio()
+{
+    LinhaRateio l;
+    l.codCentroCusto = codigo(cbEdCentroCusto);
+    l.centroCusto = cbEdCentroCusto->currentText();
+    l.codPlanoConta = codigo(cbEdPlanoConta);
+    l.planoConta = cbEdPlanoConta->currentText();
+    l.percentual = std::round(brasil().toDouble(edtEdPercentual->text().trimmed()) * 10000.0) / 10000.0;
+    l.valor = moeda(edtEdValor);
+    if (l.codPlanoConta <= 0 || l.codCentroCusto <= 0 || l.percentual <= 0 || l.valor <= Currency()) {
+        Dialogos::MostraAviso(QStringLiteral("Todos os dados são Obrigatórios!"));
+        return;
+    }
+    if (l.valor > moeda(edtValor)) {
+        Dialogos::MostraAviso(QStringLiteral("Valor por C.Custo > Valor total do documento!"));
+        return;
+    }
+    if (m_linhaEditada >= 0 && m_linhaEditada < m_rateio.size())
+        m_rateio[m_linhaEditada] = l;
+    else
+        m_rateio << l;
+    pnEditaPCCC->setVisible(false);
+    mostraRateio();
+    dbgPCCC->setFocus();
 }
 
 void TformContaInclui::mostraRateio()
@@ -612,6 +733,18 @@ bool TformContaInclui::eventFilter(QObject* alvo, QEvent* e)
     if (alvo == edtEmissao && e->type() == QEvent::FocusOut) saiEmissao();
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
+        if (alvo == dbgPCCC && dbgPCCC->isEnabled()) {
+            // I, A and E in the split grid: insert, change, delete.
+            const QString letra = k->text().toUpper();
+            QPushButton* b = letra == QStringLiteral("I")   ? btnInserePCCC
+                             : letra == QStringLiteral("A") ? btnAlteraPCCC
+                             : letra == QStringLiteral("E") ? btnExcluiPCCC
+                                                            : nullptr;
+            if (b) {
+                b->click();
+                return true;
+            }
+        }
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
             focusNextChild();
             return true;

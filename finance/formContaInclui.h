@@ -79,6 +79,16 @@ public:
     QCheckBox* chkSemContaCC;
     QTableWidget* dbgPCCC;
     QLabel* lTotalRateio;
+    QPushButton* btnInserePCCC;
+    QPushButton* btnAlteraPCCC;
+    QPushButton* btnExcluiPCCC;
+    QWidget* pnEditaPCCC;             // row editor of the split
+    QComboBox* cbEdCentroCusto;
+    QLineEdit* edtEdPercentual;
+    QLineEdit* edtEdValor;
+    QComboBox* cbEdPlanoConta;
+    QPushButton* btnOKPCCC;
+    QPushButton* btnCancelaPCCC;
     QPushButton* btnOK;
     QPushButton* BtnCancelar;
 
@@ -101,6 +111,9 @@ private:
     void saiDocumento();
     void saiEmissao();
     void preparaOrigem();
+    void editaLinhaRateio(int linha);
+    void confirmaLinhaRateio();
+    int m_linhaEditada = -1;
     ContaNova montaConta() const;
     Currency moeda(QLineEdit* e) const;
     QString m_tipo = QStringLiteral("R");

@@ -587,3 +587,45 @@ TEST(JanelaContaInclui, PedidoDeCompraConfirmaSozinho)
     EXPECT_EQ(l.linhas(QStringLiteral("SELECT DISTINCT CODCENTROCUSTO, CODPLANOCONTA FROM CNT_CONTAPCCC")),
               (QStringList{QStringLiteral("%1|41").arg(l.centroB)}));
 }
+
+TEST(JanelaContaInclui, RateioDigitadoQueNaoFechaEmCemPorCento)
+{
+    Loja l;
+    l.a.parametro(QStringLiteral("VE_LOCAL_PADRAO"), QString::number(l.banco));
+    l.a.dialogos.responde(Dialogos::Resposta::Nao);   // no sequential number
+    l.a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.escolhe("cbCliente", QStringLiteral("MARIA DA SILVA"));
+        t.digita("edtDocumento", QStringLiteral("NF900"));
+        t.digita("edtEmissao", QStringLiteral("10012026"));
+        t.foca("dbgPCCC");
+        t.tecla(Qt::Key_I);
+        EXPECT_FALSE(t.visivel("pnEditaPCCC"));   // no value yet
+        t.digita("edtValor", QStringLiteral("100,00"));
+        t.escolhe("cbPlanoConta", QStringLiteral("VENDAS"));
+        for (auto [centro, perc] : {std::pair{"LOJA", "60"}, std::pair{"OFICINA", "30"}}) {
+            t.foca("dbgPCCC");
+            t.tecla(Qt::Key_I);
+            t.escolhe("cbEdCentroCusto", QString::fromUtf8(centro));
+            t.digita("edtEdPercentual", QString::fromUtf8(perc));
+            t.tecla(Qt::Key_Tab);
+            t.clica("btnOKPCCC");
+        }
+        EXPECT_EQ(t.coluna("dbgPCCC", QStringLiteral("Valor")), (QStringList{QStringLiteral("60,00"), QStringLiteral("30,00")}));
+        t.escolhe("cbTipoDocumento", QStringLiteral("DUPLICATA"));
+        t.escolhe("cbLocalCobranca", QStringLiteral("BANCO DO BRASIL"));
+        t.escolhe("cbCondicao", QStringLiteral("3X"));
+        t.clica("btnOK");
+        EXPECT_EQ(t.coluna("dbgPCCC", QStringLiteral("Percentual")), (QStringList{QStringLiteral("60,0000%"), QStringLiteral("40,0000%")}));
+        EXPECT_EQ(l.conta(QStringLiteral("FROM CNT_CONTA")), 0);
+        t.clica("btnOK");
+    }));
+    l.a.dialogos.naJanela(Tela::roteiro([](Tela& r) { r.clica("btnFechar"); }));
+    TformContaInclui f;
+    Dialogos::Modal(f);
+    EXPECT_EQ(l.a.dialogos.textos().mid(1), (QStringList{QStringLiteral("É necessário informar o valor da conta primeiro!"),
+                                                          QStringLiteral("Existe uma diferença no centro de custo!")}));
+    ASSERT_EQ(f.ContasCriadas.size(), 3);
+    EXPECT_EQ(l.linhas(QStringLiteral("SELECT CAST(VALOR AS VARCHAR(20)) FROM CNT_CONTAPCCC WHERE ID_CONTA = ? ORDER BY CODCENTROCUSTO"),
+                       {f.ContasCriadas[2]}),
+              (QStringList{QStringLiteral("20.00"), QStringLiteral("13.34")}));
+}

@@ -1683,7 +1683,7 @@ void TformEstoqueMercadoria::sbCadFornecedorClick()
 {
     DataSet* m = dmEST->cdsMercadoria;
     if (!m->emEdicao()) return;
-    ServicosCliFor::Escolhe(this, 3, QStringLiteral("Buscar Clientes"), *m, QStringLiteral("ID_CLIFOR"));
+    ServicosCliFor::Escolhe(this, 2, QStringLiteral("Buscar Clientes"), *m, QStringLiteral("ID_CLIFOR"));
     mostraFornecedor();
 }
 

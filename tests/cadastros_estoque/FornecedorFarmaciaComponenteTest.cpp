@@ -147,3 +147,29 @@ TEST(CadastroMercadoriaComponente, DescricaoAchaComponenteSoMateriaPrimaNoFabric
               QStringLiteral("%1:2").arg(farinha));
     janela.close();
 }
+
+TEST(CadastroMercadoriaFornecedor, BotaoAoLadoEscolheNaBuscaDeClientes)
+{
+    Ambiente amb;
+    const int sol = amb.cliFor(QStringLiteral("DISTRIBUIDORA SOL"), QStringLiteral("F"));
+    const int id = amb.mercadoria(QStringLiteral("PARAFUSO 8MM"), 1, 0.5);
+
+    TformEstoqueMercadoria janela;
+    janela.MercadoriaInicial = id;
+    janela.show();
+    Tela cad(&janela);
+    cad.clica(QStringLiteral("btnAlterar"));
+    amb.dialogos.naJanela(Tela::roteiro([](Tela& busca) {
+        EXPECT_EQ(busca.janela()->windowTitle(), QStringLiteral("Buscar Clientes"));
+        busca.escolhe(QStringLiteral("cbCamposBusca"), QStringLiteral("Nome"));
+        busca.escolhe(QStringLiteral("cbOpcoesBusca"), QStringLiteral("COMECE COM"));
+        busca.digita(QStringLiteral("eTexto"), QStringLiteral("DISTRIB"));
+        busca.tecla(Qt::Key_Return);   // searches
+        busca.tecla(Qt::Key_Return);   // nothing typed: picks the row
+    }));
+    cad.clica(QStringLiteral("sbCadFornecedor"));
+    EXPECT_EQ(cad.texto(QStringLiteral("edtFornecedor")), QStringLiteral("DISTRIBUIDORA SOL"));
+    cad.clica(QStringLiteral("btnSalvar"));
+    EXPECT_EQ(amb.fornecedorDe(id).toInt(), sol);
+    janela.close();
+}

@@ -366,12 +366,33 @@ void TformContaInclui::preparaJanela()
             QList<int> proprias;
             QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODCAIXA FROM CXA_CAIXA_FUNC WHERE ID_FUNCIONARIO = ?"), {IdFuncionario});
             while (q.next()) proprias << q.value(0).toInt();
+            if (IdFuncionario > 0) {
+                for (QComboBox* c : {cbCaixaEntrada, cbCaixaRestante})
+                    for (int i = c->count() - 1; i > 0; --i)
+                        if (!proprias.contains(c->itemData(i).toInt())) c->removeItem(i);
+            }
             if (proprias.size() == 1) {
                 escolhe(cbCaixaEntrada, proprias.first());
                 escolhe(cbCaixaRestante, proprias.first());
             }
             m_rateio = RateioItensVenda(IdMovimento, nota, PercAcrescimo);
-            cbCondicaoNV->setFocus();
+            if (VendaRapida) {
+                auto valor = [](double v) { return texto(v > 0 ? Currency::deDouble(v).arredondado(2) : Currency()); };
+                edtEntrada->setText(valor(ValorEntrada));
+                edtRestante->setText(valor(ValorRestante));
+                escolhe(cbFormaEntrada, FormaEntrada);
+                escolhe(cbFormaRestante, FormaRestante);
+                if (CodCaixaEntrada > 0) escolhe(cbCaixaEntrada, CodCaixaEntrada);
+                if (CodCaixaRestante > 0) escolhe(cbCaixaRestante, CodCaixaRestante);
+                if (CampoParada == 1)
+                    cbFormaEntrada->setFocus();
+                else if (CampoParada == 2)
+                    cbFormaRestante->setFocus();
+                else
+                    QTimer::singleShot(0, this, &TformContaInclui::btnOKnvClick);
+            } else {
+                cbCondicaoNV->setFocus();
+            }
         }
     }
     mostraRateio();

@@ -43,6 +43,13 @@ public:
     int IdFuncionario = 0;
     QDate DataFaturamento;
     bool ModoVenda = false;                 // the sale-mode signal of sale invoicing and the quick sale
+    // Quick sale: payment already chosen; CampoParada 0 confirms at once, 1 stops at the entry
+    // form, 2 at the remainder form.
+    bool VendaRapida = false;
+    double ValorEntrada = 0, ValorRestante = 0;
+    int FormaEntrada = 0, FormaRestante = 0;
+    int CodCaixaEntrada = 0, CodCaixaRestante = 0;
+    int CampoParada = 0;
     QList<int> ContasRenegociadas;          // renegotiation: the accounts it closes
     // --- results ---
     bool Cancelado = false;                 // nothing was written

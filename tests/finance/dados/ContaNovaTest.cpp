@@ -629,3 +629,36 @@ TEST(JanelaContaInclui, RateioDigitadoQueNaoFechaEmCemPorCento)
                        {f.ContasCriadas[2]}),
               (QStringList{QStringLiteral("20.00"), QStringLiteral("13.34")}));
 }
+
+TEST(JanelaContaInclui, VendaRapidaEmDinheiroConfirmaEQuitaSozinha)
+{
+    Loja l;
+    l.a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET VALORENTRADA = 0 WHERE ID_MOVIMENTO = ?"), {l.venda});
+    l.a.executa(QStringLiteral("INSERT INTO GER_CONDICAOPAGAMENTO (CODCONDICAOPAGAMENTO, NOME, PARCELAS) VALUES (8, 'A VISTA', 1)"));
+    l.a.executa(QStringLiteral("INSERT INTO CXA_CAIXA_FUNC (CODCAIXA, ID_FUNCIONARIO) VALUES (?, 78)"), {l.a.caixa(QStringLiteral("CAIXA DO OUTRO"))});
+    const int vendedor = 77;
+    l.a.executa(QStringLiteral("INSERT INTO CXA_CAIXA_FUNC (CODCAIXA, ID_FUNCIONARIO) VALUES (?, ?)"), {l.caixa, vendedor});
+    l.a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        EXPECT_EQ(t.itens("cbCaixaRestante"), (QStringList{QString(), QStringLiteral("CAIXA LOJA")}));   // only the seller's
+        Tela::processa();
+    }));
+    l.a.dialogos.naJanela(Tela::roteiro([](Tela& r) { Tela::processa(); r.clica("btnFechar"); }));
+    TformContaInclui f;
+    f.ModoVenda = true;
+    f.VendaRapida = true;
+    f.IdMovimento = l.venda;
+    f.IdCliFor = l.cliente;
+    f.IdFuncionario = vendedor;
+    f.DataEmissao = QDate(2026, 3, 2);
+    f.DataFaturamento = QDate(2026, 3, 2);
+    f.ValorNota = 100;
+    f.CodCondicao = 8;
+    f.Documento = QStringLiteral("000124");
+    f.ValorRestante = 100;
+    f.FormaRestante = l.dinheiro;
+    Dialogos::Modal(f);
+    EXPECT_FALSE(f.Cancelado);
+    EXPECT_EQ(l.linhas(QStringLiteral("SELECT C.DUPLICATA, C.ABERTA, C.HISTORICO, M.HISTORICO, M.STATUS, M.CODCAIXA FROM CNT_CONTA C "
+                                      "JOIN CXA_CAIXAMOVIMENTO M ON M.ID_CONTA = C.ID_CONTA")),
+              (QStringList{QStringLiteral("000124-01|0|RC PRESTACAO|RECEBIMENTO (A VISTA)|C|%1").arg(l.caixa)}));
+}

@@ -1571,6 +1571,10 @@ bool TformEstoqueMercadoria::teclaPropria(QKeyEvent* e)
         return true;
     }
     // F10 in a look-up box opens its register; the lists are read again afterwards.
+    if (e->key() == Qt::Key_F10 && edtFornecedor->hasFocus()) {
+        ExecutaAcao([this] { sbCadFornecedorClick(); });
+        return true;
+    }
     if (e->key() == Qt::Key_F10) {
         const struct {
             QWidget* caixa;

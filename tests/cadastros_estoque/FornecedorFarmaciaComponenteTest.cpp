@@ -158,18 +158,30 @@ TEST(CadastroMercadoriaFornecedor, BotaoAoLadoEscolheNaBuscaDeClientes)
     janela.MercadoriaInicial = id;
     janela.show();
     Tela cad(&janela);
-    cad.clica(QStringLiteral("btnAlterar"));
-    amb.dialogos.naJanela(Tela::roteiro([](Tela& busca) {
-        EXPECT_EQ(busca.janela()->windowTitle(), QStringLiteral("Buscar Clientes"));
-        busca.escolhe(QStringLiteral("cbCamposBusca"), QStringLiteral("Nome"));
-        busca.escolhe(QStringLiteral("cbOpcoesBusca"), QStringLiteral("COMECE COM"));
-        busca.digita(QStringLiteral("eTexto"), QStringLiteral("DISTRIB"));
-        busca.tecla(Qt::Key_Return);   // searches
-        busca.tecla(Qt::Key_Return);   // nothing typed: picks the row
-    }));
-    cad.clica(QStringLiteral("sbCadFornecedor"));
-    EXPECT_EQ(cad.texto(QStringLiteral("edtFornecedor")), QStringLiteral("DISTRIBUIDORA SOL"));
-    cad.clica(QStringLiteral("btnSalvar"));
-    EXPECT_EQ(amb.fornecedorDe(id).toInt(), sol);
+    // The button beside the name, then F10 in the name: each opens the search for a pick.
+    for (bool pelaTecla : {false, true}) {
+        SCOPED_TRACE(pelaTecla ? "F10" : "botão");
+        cad.clica(QStringLiteral("btnAlterar"));
+        amb.dialogos.naJanela(Tela::roteiro([](Tela& busca) {
+            EXPECT_EQ(busca.janela()->windowTitle(), QStringLiteral("Buscar Clientes"));
+            busca.escolhe(QStringLiteral("cbCamposBusca"), QStringLiteral("Nome"));
+            busca.escolhe(QStringLiteral("cbOpcoesBusca"), QStringLiteral("COMECE COM"));
+            busca.digita(QStringLiteral("eTexto"), QStringLiteral("DISTRIB"));
+            busca.tecla(Qt::Key_Return);   // searches
+            busca.tecla(Qt::Key_Return);   // nothing typed: picks the row
+        }));
+        if (pelaTecla) {
+            cad.foca(QStringLiteral("edtFornecedor"));
+            cad.tecla(Qt::Key_F10);
+        } else {
+            cad.clica(QStringLiteral("sbCadFornecedor"));
+        }
+        EXPECT_EQ(cad.texto(QStringLiteral("edtFornecedor")), QStringLiteral("DISTRIBUIDORA SOL"));
+        cad.clica(QStringLiteral("btnSalvar"));
+        EXPECT_EQ(amb.fornecedorDe(id).toInt(), sol);
+        amb.executa(QStringLiteral("UPDATE EST_MERCADORIA SET ID_CLIFOR = NULL WHERE ID_MERCADORIA = ?"), {id});
+        janela.MostraMercadoria(id);
+        EXPECT_EQ(cad.texto(QStringLiteral("edtFornecedor")), QString());
+    }
     janela.close();
 }

@@ -27,13 +27,13 @@ namespace TentativasAcesso {
 
 int EsperaRestante(const QString& login)
 {
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FALHAS, DATEDIFF(SECOND FROM DT_ULTIMA TO CURRENT_TIMESTAMP) "
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FALHAS, DATEDIFF(MILLISECOND FROM DT_ULTIMA TO CURRENT_TIMESTAMP) "
                                                 "FROM USR_FALHA_ACESSO WHERE LOGIN = ? AND TERMINAL = ?"),
                                  {chave(login), Sistema::PegaNomeComputador()});
     if (!q.next()) return 0;
-    const int espera = esperaPara(q.value(0).toInt());
-    const int passou = q.value(1).toInt();
-    return std::max(0, espera - passou);
+    const qint64 espera = qint64(esperaPara(q.value(0).toInt())) * 1000;
+    const qint64 passou = std::max<qint64>(0, q.value(1).toLongLong());   // a clock put back never lengthens it
+    return int((std::max<qint64>(0, espera - passou) + 999) / 1000);
 }
 
 QString MensagemEspera(int segundos)

@@ -34,6 +34,12 @@ QStringList tentaEntrar(AmbienteFramework& amb, const QString& usuario, const QS
     return amb.dialogos.textos().mid(antes);
 }
 
+// The last failure happened "just now" for the rest of the test, however slow the machine is.
+void congelaRelogio(AmbienteFramework& amb)
+{
+    executaSql(amb.sys.SQLConn, QStringLiteral("UPDATE USR_FALHA_ACESSO SET DT_ULTIMA = DATEADD(3600 SECOND TO CURRENT_TIMESTAMP)"));
+}
+
 } // namespace
 
 TEST(Senhas, LoginComHashAntigoAtualizaEPedeSenhaAchaPeloIndice)
@@ -78,6 +84,7 @@ TEST(Senhas, FalhasSeguidasFazemEsperarCadaVezMaisEFicamNaAuditoria)
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(tentaEntrar(amb, QStringLiteral("CAIXA1"), QStringLiteral("errada")), QStringList{QStringLiteral("Usuário ou senha inválidos!")});
     // now even the right password must wait, and is not checked meanwhile
+    congelaRelogio(amb);
     bool aceito = true;
     EXPECT_EQ(tentaEntrar(amb, QStringLiteral("caixa1"), QStringLiteral("cx-123"), &aceito),
               QStringList{QStringLiteral("Muitas tentativas sem sucesso. Aguarde 2 segundos e tente novamente.")});
@@ -86,22 +93,25 @@ TEST(Senhas, FalhasSeguidasFazemEsperarCadaVezMaisEFicamNaAuditoria)
     EXPECT_EQ(TentativasAcesso::EsperaRestante(QStringLiteral("OUTRO")), 0);
 
     // after the wait, one more failure doubles it
-    executaSql(amb.sys.SQLConn, QStringLiteral("UPDATE USR_FALHA_ACESSO SET DT_ULTIMA = DATEADD(-10 SECOND TO DT_ULTIMA)"));
+    executaSql(amb.sys.SQLConn, QStringLiteral("UPDATE USR_FALHA_ACESSO SET DT_ULTIMA = DATEADD(-10 SECOND TO CURRENT_TIMESTAMP)"));
     EXPECT_EQ(tentaEntrar(amb, QStringLiteral("CAIXA1"), QStringLiteral("errada")), QStringList{QStringLiteral("Usuário ou senha inválidos!")});
+    congelaRelogio(amb);
     EXPECT_EQ(TentativasAcesso::EsperaRestante(QStringLiteral("caixa1")), 4);
     EXPECT_EQ(valorSql(amb.sys.SQLConn, QStringLiteral("SELECT COUNT(*) FROM SYS_OCORRENCIA WHERE TIPO = 'ACESSO NEGADO' AND SIGLATABELA = 'USR'"))
                   .toInt(),
               4);
 
     // the right password after the wait signs in and clears the count
-    executaSql(amb.sys.SQLConn, QStringLiteral("UPDATE USR_FALHA_ACESSO SET DT_ULTIMA = DATEADD(-10 SECOND TO DT_ULTIMA)"));
+    executaSql(amb.sys.SQLConn, QStringLiteral("UPDATE USR_FALHA_ACESSO SET DT_ULTIMA = DATEADD(-10 SECOND TO CURRENT_TIMESTAMP)"));
     EXPECT_TRUE(tentaEntrar(amb, QStringLiteral("caixa1"), QStringLiteral("cx-123"), &aceito).isEmpty());
     EXPECT_TRUE(aceito);
     EXPECT_EQ(valorSql(amb.sys.SQLConn, QStringLiteral("SELECT COUNT(*) FROM USR_FALHA_ACESSO")).toInt(), 0);
 
     // identification by password alone is counted the same way
-    amb.dialogos.digita(QStringLiteral("a")).digita(QStringLiteral("b")).digita(QStringLiteral("c")).digita(QStringLiteral("cx-123"));
+    amb.dialogos.digita(QStringLiteral("a")).digita(QStringLiteral("b")).digita(QStringLiteral("c"));
     for (int i = 0; i < 3; ++i) EXPECT_EQ(PedeSenha(), 0);
+    congelaRelogio(amb);
+    amb.dialogos.digita(QStringLiteral("cx-123"));
     EXPECT_EQ(PedeSenha(), 0);
     EXPECT_EQ(amb.dialogos.textos().last(), QStringLiteral("Muitas tentativas sem sucesso. Aguarde 2 segundos e tente novamente."));
 }

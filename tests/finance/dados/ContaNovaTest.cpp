@@ -662,3 +662,42 @@ TEST(JanelaContaInclui, VendaRapidaEmDinheiroConfirmaEQuitaSozinha)
                                       "JOIN CXA_CAIXAMOVIMENTO M ON M.ID_CONTA = C.ID_CONTA")),
               (QStringList{QStringLiteral("000124-01|0|RC PRESTACAO|RECEBIMENTO (A VISTA)|C|%1").arg(l.caixa)}));
 }
+
+TEST(JanelaContaInclui, AcordoPeloNavegadorSubstituiAsContas)
+{
+    Loja l;
+    l.a.parametro(QStringLiteral("VE_LOCAL_PADRAO"), QString::number(l.banco));
+    const int velha1 = l.a.conta(l.cliente, QStringLiteral("R"), QStringLiteral("60.00"), QDate(2025, 11, 10));
+    const int velha2 = l.a.conta(l.cliente, QStringLiteral("R"), QStringLiteral("40.00"), QDate(2025, 12, 10));
+    for (int v : {velha1, velha2})
+        l.a.executa(QStringLiteral("INSERT INTO CNT_CONTAPCCC (ID_CONTA, CODCENTROCUSTO, CODPLANOCONTA, PERCENTUAL, VALOR) "
+                                   "SELECT ID_CONTA, ?, ?, 100, VALOR FROM CNT_CONTA WHERE ID_CONTA = ?"),
+                    {v == velha1 ? l.centroA : l.centroB, l.planoA, v});
+    l.a.dialogos.responde(Dialogos::Resposta::Sim);
+    l.a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        EXPECT_EQ(t.janela()->windowTitle(), QStringLiteral("Inclusão de Acordo à Receber"));
+        EXPECT_TRUE(t.texto("edtDocumento").startsWith(QStringLiteral("AC")));
+        EXPECT_EQ(t.texto("edtValor"), QStringLiteral("110,00"));   // with the fine and interest
+        EXPECT_FALSE(t.habilitado("cbCliente"));
+        EXPECT_EQ(t.coluna("dbgPCCC", QStringLiteral("Valor")), (QStringList{QStringLiteral("66,00"), QStringLiteral("44,00")}));
+        t.digita("edtEmissao", QStringLiteral("15012026"));
+        t.escolhe("cbTipoDocumento", QStringLiteral("DUPLICATA"));
+        t.escolhe("cbLocalCobranca", QStringLiteral("BANCO DO BRASIL"));
+        t.escolhe("cbCondicao", QStringLiteral("3X"));
+        t.clica("btnOK");
+    }));
+    l.a.dialogos.naJanela(Tela::roteiro([](Tela& r) { r.clica("btnFechar"); }));
+    TformContaInclui f;
+    f.SetCategoria(QStringLiteral("A"));
+    f.IdCliFor = l.cliente;
+    f.SetValor(Currency::deCentavos(11000));
+    f.ValorOriginal = 100;
+    f.ContasRenegociadas = {velha1, velha2};
+    Dialogos::Modal(f);
+    ASSERT_EQ(f.ContasCriadas.size(), 3);
+    EXPECT_EQ(l.linhas(QStringLiteral("SELECT STATUS FROM CNT_CONTA WHERE ID_CONTA IN (?, ?)"), {velha1, velha2}),
+              (QStringList{QStringLiteral("E"), QStringLiteral("E")}));
+    EXPECT_EQ(l.linhas(QStringLiteral("SELECT CATEGORIA, CAST(VALOR AS VARCHAR(20)) FROM VW_CONTAS WHERE ID_CLIFOR = ? ORDER BY ID_CONTA"),
+                       {l.cliente}),
+              (QStringList{QStringLiteral("A|36.67"), QStringLiteral("A|36.67"), QStringLiteral("A|36.66")}));
+}

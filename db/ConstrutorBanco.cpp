@@ -51,10 +51,13 @@ void removeBanco(const LocalBanco& local, const CredenciaisBanco& credenciais)
 
 namespace ConstrutorBanco {
 
-QList<QPair<QString, QString>> scripts()
+namespace {
+
+// The .sql files of a resource folder, in name order.
+QList<QPair<QString, QString>> arquivosSql(const QString& pasta)
 {
     QList<QPair<QString, QString>> lista;
-    QDir dir(QStringLiteral(":/esquema"));
+    QDir dir(pasta);
     const QStringList nomes = dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
     for (const QString& nome : nomes) {
         QFile f(dir.filePath(nome));
@@ -64,18 +67,11 @@ QList<QPair<QString, QString>> scripts()
     return lista;
 }
 
-QList<QPair<QString, QString>> atualizacoesDeDados()
-{
-    QList<QPair<QString, QString>> lista;
-    QDir dir(QStringLiteral(":/atualizacoes"));
-    const QStringList nomes = dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
-    for (const QString& nome : nomes) {
-        QFile f(dir.filePath(nome));
-        if (!f.open(QIODevice::ReadOnly)) continue;
-        lista.append({nome, QString::fromUtf8(f.readAll())});
-    }
-    return lista;
-}
+} // namespace
+
+QList<QPair<QString, QString>> scripts() { return arquivosSql(QStringLiteral(":/esquema")); }
+
+QList<QPair<QString, QString>> atualizacoesDeDados() { return arquivosSql(QStringLiteral(":/atualizacoes")); }
 
 QString assinaturaEsquema()
 {

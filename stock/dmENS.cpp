@@ -21,7 +21,6 @@ BALCORA_REGISTRA_MODULO(TdmVND)
 
 namespace {
 
-void trataErro(DataSet& ds, const ErroBanco& e) { PostError(ds, e); }
 
 QString sqlMovimento(const QString& linhaWhere)
 {
@@ -335,9 +334,7 @@ DataSet* TdmENS::cria(const QString& sql, const QString& tabela, const QStringLi
     auto* ds = new DataSet(dmSYS->SQLConn, sql, this);
     if (!tabela.isEmpty()) ds->setTabelaAtualizacao(tabela);
     if (!chaves.isEmpty()) ds->setCamposChave(chaves);
-    ds->setGravacao(DataSet::Gravacao::AplicaEMantem);
-    ds->OnPostError = trataErro;
-    ds->OnReconcileError = trataErro;
+    ConfiguraGravacao(*ds, RecusaGravacao::Mantem);
     return ds;
 }
 
@@ -451,9 +448,7 @@ TdmVND::TdmVND(QObject* parent) : QObject(parent)
         auto* ds = new DataSet(dmSYS->SQLConn, QStringLiteral("SELECT * FROM GER_TIPONOTA ORDER BY NOME"), this);
         ds->setTabelaAtualizacao(QStringLiteral("GER_TIPONOTA"));
         ds->setCamposChave({QStringLiteral("CODTIPONOTA")});
-        ds->setGravacao(DataSet::Gravacao::AplicaEMantem);
-        ds->OnPostError = trataErro;
-        ds->OnReconcileError = trataErro;
+        ConfiguraGravacao(*ds, RecusaGravacao::Mantem);
         ds->BeforePost = [](DataSet& d) { NormalizaTipoNota(d, QStringLiteral("V")); };
         if (!filtro.isEmpty()) {
             ds->setFilter(filtro);

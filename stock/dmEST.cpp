@@ -59,7 +59,6 @@ QString sqlMercadoria(const QString& linhaWhere)
     return linhas.join(QLatin1Char('\n'));
 }
 
-void trataErro(DataSet& ds, const ErroBanco& e) { PostError(ds, e); }
 
 // A flag that holds anything but "S" or "N" becomes "S".
 void normalizaFlag(DataSet& ds, const QString& campo)
@@ -398,9 +397,7 @@ DataSet* TdmEST::cria(const QString& sql, const QString& tabela, const QStringLi
     auto* ds = new DataSet(dmSYS->SQLConn, sql, this);
     if (!tabela.isEmpty()) ds->setTabelaAtualizacao(tabela);
     if (!chaves.isEmpty()) ds->setCamposChave(chaves);
-    ds->setGravacao(DataSet::Gravacao::AplicaEMantem);
-    ds->OnPostError = trataErro;
-    ds->OnReconcileError = trataErro;
+    ConfiguraGravacao(*ds, RecusaGravacao::Mantem);
     return ds;
 }
 

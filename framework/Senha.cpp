@@ -46,11 +46,17 @@ bool interpreta(const QString& guardado, HashGuardado& h)
 
 int IteracoesSenha() { return Iteracoes; }
 
-QString CodificaSenha(const QString& senha)
+QByteArray NovoSal(int bytes)
 {
-    QByteArray sal(TamanhoSal, '\0');
+    QByteArray sal(bytes, '\0');
     if (RAND_bytes(reinterpret_cast<unsigned char*>(sal.data()), int(sal.size())) != 1)
         throw std::runtime_error("Falha ao gerar o sal da senha.");
+    return sal;
+}
+
+QString CodificaSenha(const QString& senha)
+{
+    const QByteArray sal = NovoSal(TamanhoSal);
     return QStringLiteral("pbkdf2-sha256$%1$%2$%3")
         .arg(Iteracoes)
         .arg(QString::fromLatin1(sal.toBase64()), QString::fromLatin1(deriva(senha, sal, Iteracoes).toBase64()));

@@ -20,5 +20,7 @@ bool ConfereSenha(const QString& senha, const QString& hashGuardado);
 // True when the stored hash was made with fewer iterations than today's (rewrite it on the next
 // successful login).
 bool SenhaDesatualizada(const QString& hashGuardado);
+// A new random salt of `bytes` bytes (for hashes and for the database's identification salt).
+QByteArray NovoSal(int bytes);
 // The password's derivation under the database's identification salt (Base64).
 QString ChaveIdentificacaoSenha(const QString& senha, const QByteArray& salBanco);

@@ -6,8 +6,6 @@
 #include "framework/dmSYS.h"
 
 #include <QSqlQuery>
-
-#include <openssl/rand.h>
 #include <stdexcept>
 
 namespace {
@@ -18,9 +16,7 @@ QByteArray salIdentificacao()
     for (int tentativa = 0; tentativa < 2; ++tentativa) {
         QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT SAL_IDENTIFICACAO FROM USR_SEGURANCA WHERE ID = 1"));
         if (q.next()) return QByteArray::fromBase64(q.value(0).toString().toLatin1());
-        QByteArray sal(32, '\0');
-        if (RAND_bytes(reinterpret_cast<unsigned char*>(sal.data()), int(sal.size())) != 1)
-            throw std::runtime_error("Falha ao gerar o sal de identificação de senhas.");
+        const QByteArray sal = NovoSal(32);
         try {
             dmSYS->Executa(QStringLiteral("INSERT INTO USR_SEGURANCA (ID, SAL_IDENTIFICACAO) VALUES (1, ?)"),
                            {QString::fromLatin1(sal.toBase64())});

@@ -162,6 +162,17 @@ CREATE TABLE ENS_ITENSMOVIMENTO (
   VOUTRO                      NUMERIC(15,5),
   SINALSALDO                  SMALLINT DEFAULT 0,
   SINALGRADE                  SMALLINT DEFAULT 0,
+  VALORICMS_DESONERADO        NUMERIC(15,2),
+  MOTIVO_DESONERACAO_ICMS     SMALLINT,
+  NDI                         VARCHAR(12),
+  DDI                         DATE,
+  XLOCDESEMB                  VARCHAR(60),
+  UFDESEMB                    CHAR(2),
+  DDESEMB                     DATE,
+  TPVIATRANSP                 SMALLINT,
+  VAFRMM                      NUMERIC(15,2),
+  TPINTERMEDIO                SMALLINT,
+  UFTERCEIRO                  CHAR(2),
   CONSTRAINT PK_ENS_ITENSMOVIMENTO PRIMARY KEY (ID_ITENSMOVIMENTO),
   CONSTRAINT FK_ENS_ITENSMOVIMENTO_MOV FOREIGN KEY (ID_MOVIMENTO) REFERENCES ENS_MOVIMENTO (ID_MOVIMENTO)
     ON DELETE CASCADE
@@ -491,25 +502,61 @@ CREATE TABLE ENS_TRANSPORTE_EQUIPE (
 );
 CREATE INDEX IX_ENS_TRANSP_EQUIPE_MOV ON ENS_TRANSPORTE_EQUIPE (ID_MOVIMENTO);
 
--- Fiscal data of a movement's invoice; the issuing columns come with the invoice issuing.
+-- Fiscal data of a movement's invoice, NF-e or NFC-e: the note's tax totals (written by the invoice
+-- and sale sides) and the electronic issue state (written by the issuing through the command
+-- monitor). STATUS_NFE_NFCE: A authorised, C cancelled, N generated but not transmitted, empty
+-- before any answer; CONTIGENCIA "S" marks an NFC-e generated offline; ERRO_MONITOR,
+-- COD_ERRO_NFE and ERRO_COMPLETO_SAI_TXT keep the last rejection.
 CREATE TABLE ENS_NOTAFISCAL (
-  ID_MOVIMENTO     INTEGER NOT NULL,
-  SERIE            VARCHAR(3),
-  CODMODELONF      INTEGER,
-  CODCFOP          INTEGER,
-  CODTIPOFRETE     INTEGER,
-  VALORFRETE       NUMERIC(15,2),
-  VALORSEGURO      NUMERIC(15,2),
-  VALOROUTRASDESP  NUMERIC(15,2),
-  BASEICMS         NUMERIC(15,2),
-  VALORICMS        NUMERIC(15,2),
-  BASEICMSST       NUMERIC(15,2),
-  VALORICMSST      NUMERIC(15,2),
-  VALORIPI         NUMERIC(15,2),
-  BASEISS          NUMERIC(15,2),
-  VALORISS         NUMERIC(15,2),
+  ID_MOVIMENTO           INTEGER NOT NULL,
+  CODPEDIDO              INTEGER,
+  CODCFOP                INTEGER,
+  CODTIPOFRETE           INTEGER,
+  CODCENTROCUSTO         INTEGER,
+  CODMODELONF            INTEGER,
+  CODCIDADEORIGEM        INTEGER,
+  CODCIDADEDESTINO       INTEGER,
+  SERIE                  VARCHAR(3),
+  BASECALCICM            NUMERIC(15,2),
+  VALORICM               NUMERIC(15,2),
+  BASECALCST             NUMERIC(15,2),
+  VALORST                NUMERIC(15,2),
+  VALORSTFORANOTA        NUMERIC(15,2),
+  VALORFRETE             NUMERIC(15,2),
+  VALORFRETEFORANOTA     NUMERIC(15,2),
+  VALORSEGURO            NUMERIC(15,2),
+  VALOROUTRASDESP        NUMERIC(15,2),
+  VALORIPI               NUMERIC(15,2),
+  BASECALCULOISS         NUMERIC(15,2),
+  ALIQUOTAISS            NUMERIC(15,2),
+  VALORISS               NUMERIC(15,2),
+  VALOR_ICMS_DESONERADO  NUMERIC(15,5),
+  ALTERARPRECOS          SMALLINT,
+  NUMEROFATURA           VARCHAR(15),
+  DTSINTEGRA             DATE,
+  OBSERVACAOFISCO        BLOB SUB_TYPE TEXT,
+  RPS                    INTEGER,
+  NUMERO_EMPENHO         VARCHAR(20),
+  XCONT_EMPENHO          VARCHAR(60),
+  CHAVE                  VARCHAR(100),
+  ARQUIVO                VARCHAR(255),
+  CONTIGENCIA            VARCHAR(1),
+  STATUS_NFE_NFCE        VARCHAR(1),
+  CHAVE_NFE_CANCELADA    VARCHAR(100),
+  ARQUIVO_CANCELADO      VARCHAR(255),
+  XML_ARQUIVO            BLOB SUB_TYPE TEXT,
+  LEITURA_XML            VARCHAR(1),
+  ERRO_MONITOR           VARCHAR(255),
+  COD_ERRO_NFE           INTEGER,
+  ERRO_COMPLETO_SAI_TXT  BLOB SUB_TYPE TEXT,
+  TOTAL_DINHEIRO         NUMERIC(15,2),
+  TOTAL_CARTAO_C         NUMERIC(15,2),
+  TOTAL_CARTAO_D         NUMERIC(15,2),
+  TOTAL_CHEQUE           NUMERIC(15,2),
+  TOTAL_CREDIARIO        NUMERIC(15,2),
   CONSTRAINT PK_ENS_NOTAFISCAL PRIMARY KEY (ID_MOVIMENTO)
 );
+CREATE INDEX IX_ENS_NOTAFISCAL_STATUS ON ENS_NOTAFISCAL (STATUS_NFE_NFCE);
 
 -- Transport data of a movement's invoice.
 CREATE TABLE ENS_NOTASAIDA (

@@ -38,6 +38,8 @@ bool aguarda(const std::function<bool()>& pronto, int limite, int intervalo)
     }
 }
 
+int intervalo(int milissegundos) { return g_instantaneo ? 1 : milissegundos; }
+
 QDateTime agora()
 {
     return g_agoraFixo.isValid() ? g_agoraFixo : QDateTime::currentDateTime();

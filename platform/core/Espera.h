@@ -13,6 +13,10 @@ void dorme(int milissegundos);
 // Polls `pronto` every `intervalo` ms until it is true or `limite` ms have passed. Returns whether it became true.
 bool aguarda(const std::function<bool()>& pronto, int limite, int intervalo = 100);
 
+// The interval of a window's timer: the given milliseconds, or 1 ms while waits are instant (so a
+// test sees the ticks at once).
+int intervalo(int milissegundos);
+
 // The workstation's clock (never the server's: that comes from the database).
 QDateTime agora();
 

@@ -1,0 +1,1044 @@
+#include "fiscal/issuing/formEmissaoNFE.h"
+
+#include "fiscal/ecf/dmECF.h"
+#include "fiscal/issuing/MonitorNFe.h"
+#include "fiscal/issuing/dmNFE.h"
+#include "framework/Parametros.h"
+#include "framework/dmSYS.h"
+#include "framework/geFuncoes.h"
+#include "platform/core/Espera.h"
+#include "platform/security/XmlSeguro.h"
+#include "platform/ui/Componentes.h"
+#include "platform/ui/Dialogos.h"
+#include "stock/dmENS.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <libxml/tree.h>
+
+namespace {
+
+const QString RespostaNome = QStringLiteral("sai.txt");
+const QString RespostaApaga = QStringLiteral("SAI.TXT");
+
+template <class T>
+T* nomeado(T* w, const char* nome)
+{
+    w->setObjectName(QString::fromLatin1(nome));
+    return w;
+}
+
+QComboBox* combo(const char* nome, const QStringList& itens, int inicial = 0)
+{
+    auto* c = nomeado(new QComboBox, nome);
+    c->addItems(itens);
+    c->setCurrentIndex(inicial);
+    return c;
+}
+
+QPushButton* botao(const char* nome, const QString& texto)
+{
+    auto* b = nomeado(new QPushButton(texto), nome);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLineEdit* edita(const char* nome, const QString& texto = QString())
+{
+    auto* e = nomeado(new QLineEdit(texto), nome);
+    return e;
+}
+
+// The code at the start of a list item ("9-Sem frete" → 9, "1 - NFe normal " → 1).
+int codigo(const QComboBox* c)
+{
+    const QString t = c->currentText();
+    int i = 0;
+    while (i < t.size() && t.at(i).isDigit()) ++i;
+    return t.left(i).toInt();
+}
+
+// The key of an NF-e XML file name ("…\35200…-nfe.xml").
+QString chaveDoArquivo(const QString& caminho)
+{
+    const QString nome = caminho.section(QLatin1Char('\\'), -1).section(QLatin1Char('/'), -1);
+    QString chave;
+    for (QChar c : nome) {
+        if (!c.isDigit()) break;
+        chave += c;
+    }
+    return chave.size() == 44 ? chave : QString();
+}
+
+double numeroDigitado(const QLineEdit* e, bool* ok)
+{
+    return QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(e->text().trimmed(), ok);
+}
+
+} // namespace
+
+QString ExtraiTextoEntre(const QString& texto, const QString& abre, const QString& fecha)
+{
+    const int p = texto.indexOf(abre) + 1;    // 1-based, 0 when absent
+    const int q = texto.indexOf(fecha) + 1;
+    const int n = abre.size();
+    const int quantos = q - p - n;
+    if (quantos <= 0) return {};
+    return texto.mid(p + n - 1, quantos);
+}
+
+TformEmissaoNFE::TformEmissaoNFE(QWidget* parent, const EntradaEmissaoNFe& entrada) : QDialog(parent), m_entrada(entrada)
+{
+    setObjectName(QStringLiteral("formEmissaoNFE"));
+    setWindowTitle(QStringLiteral("Emissao de NF-e"));
+    auto* raiz = new QVBoxLayout(this);
+    auto* banner = new QLabel(QStringLiteral("Emissor de NF-e"));
+    banner->setStyleSheet(QStringLiteral("font-size: 16pt; font-weight: bold; color: navy;"));
+    raiz->addWidget(banner);
+
+    // Search group.
+    auto* gPesquisa = new QGroupBox(QStringLiteral(" Pesquisar "));
+    auto* lp = new QHBoxLayout(gPesquisa);
+    lp->addWidget(new QLabel(QStringLiteral("Número")));
+    editPesquisa = edita("editPesquisa");
+    editPesquisa->setReadOnly(true);
+    lp->addWidget(editPesquisa);
+    btnPesquisar = botao("btnPesquisar", QStringLiteral("Pesquisar"));
+    lp->addWidget(btnPesquisar);
+    lprov = nomeado(new QLabel(QStringLiteral("Prov=N")), "lprov");
+    lprov->setCursor(Qt::PointingHandCursor);
+    lprov->installEventFilter(this);
+    lp->addWidget(lprov);
+    raiz->addWidget(gPesquisa);
+
+    // Options.
+    auto* gOpcoes = new QGroupBox(QStringLiteral(" Opções "));
+    auto* lo = new QGridLayout(gOpcoes);
+    cbFinalidadeOperacao = combo("cbFinalidadeOperacao", {QStringLiteral("1 - NFe normal "), QStringLiteral("2 - NFe complementar "),
+                                                          QStringLiteral("3 - NFe de ajuste "), QStringLiteral("4 - Devolução/Retorno")});
+    cbFormaEmissao = combo("cbFormaEmissao", {QStringLiteral("1-Normal"), QStringLiteral("2-Contingencia"), QStringLiteral("3-SCAN"),
+                                              QStringLiteral("4-DPEC"), QStringLiteral("5-FSDA"), QStringLiteral("6-SVCAN"),
+                                              QStringLiteral("7-SVCRS"), QStringLiteral("8-SVCSP"), QStringLiteral("9-OffLine")});
+    cbConsumidorFinal = combo("cbConsumidorFinal", {QStringLiteral("0-Não"), QStringLiteral("1-Sim")}, 1);
+    cbPresenciClienteNFe = combo("cbPresenciClienteNFe",
+                                 {QStringLiteral("0-Não se aplica"), QStringLiteral("1-Operação presencial"),
+                                  QStringLiteral("2-Não presencial, internet"), QStringLiteral("3-Não presencial, teleatendimento"),
+                                  QStringLiteral("4-NFC-e entrega em domicílio"),
+                                  QStringLiteral("5-Operação presencial, fora do estabelecimento"), QStringLiteral("9-Não presencial, outros")});
+    cbFreteNFe = combo("cbFreteNFe",
+                       {QStringLiteral("0-Remetente"), QStringLiteral("1-Destinatário"), QStringLiteral("2-Terceiros"),
+                        QStringLiteral("3-Transporte próprio"), QStringLiteral("4-Frete por contado destinatario sem onus"),
+                        QStringLiteral("9-Sem frete")},
+                       5);
+    cbDestacarICMS = combo("cbDestacarICMS", {QStringLiteral("Não"), QStringLiteral("Sim")});
+    cbIndicadorIEdestinatario = combo("cbIndicadorIEdestinatario",
+                                      {QStringLiteral("1 - Contribuinte ICMS"), QStringLiteral("2 - Contribuinte isento de inscrição"),
+                                       QStringLiteral("9 - Não Contribuinte")});
+    cbDtSaidaEmBranco = combo("cbDtSaidaEmBranco", {QStringLiteral("Não"), QStringLiteral("Sim")});
+    cbFormaPagamento = combo("cbFormaPagamento",
+                             {QStringLiteral("01-Dinheiro"), QStringLiteral("02-Cheque"), QStringLiteral("03-Cartão de Crédito"),
+                              QStringLiteral("04-Cartão de Débito"), QStringLiteral("05-Crédito Loja"), QStringLiteral("10-Vale Alimentação"),
+                              QStringLiteral("11-Vale Refeição"), QStringLiteral("12-Vale Presente"), QStringLiteral("13-Vale Combustível"),
+                              QStringLiteral("14-Duplicata Mercantil"), QStringLiteral("15-Boleto Bancario"), QStringLiteral("90-Sem Pagamento"),
+                              QStringLiteral("99-Outros"), QStringLiteral("Mais formas de PGTO")});
+    editNumeroEmpenho = edita("editNumeroEmpenho");
+    editComplementoEmpenho = edita("editComplementoEmpenho");
+    editCancelamentoExteporanio = edita("editCancelamentoExteporanio");
+    lblCancelamentoExteporanio = new QLabel(QStringLiteral("Informacoes NF-e Ajuste (Cancelamento extemporâneo)"));
+    const QList<QPair<QString, QWidget*>> opcoes{
+        {QStringLiteral("Finalidade NF-e"), cbFinalidadeOperacao}, {QStringLiteral("Forma de Emissão"), cbFormaEmissao},
+        {QStringLiteral("Consumidor Final"), cbConsumidorFinal}, {QStringLiteral("Cliente presencial"), cbPresenciClienteNFe},
+        {QStringLiteral("Frete"), cbFreteNFe}, {QStringLiteral("Destacar ICMS"), cbDestacarICMS},
+        {QStringLiteral("Indicador da IE do destinatário"), cbIndicadorIEdestinatario}, {QStringLiteral("Dt.Saída/Branco"), cbDtSaidaEmBranco},
+        {QStringLiteral("Forma Pagamento"), cbFormaPagamento}, {QStringLiteral("Número Empenho"), editNumeroEmpenho},
+        {QStringLiteral("Texto Empenho"), editComplementoEmpenho}};
+    for (int i = 0; i < opcoes.size(); ++i) {
+        auto* rotulo = new QLabel(opcoes[i].first);
+        rotulo->setBuddy(opcoes[i].second);
+        lo->addWidget(rotulo, i / 2, (i % 2) * 2);
+        lo->addWidget(opcoes[i].second, i / 2, (i % 2) * 2 + 1);
+    }
+    lblCancelamentoExteporanio->setBuddy(editCancelamentoExteporanio);
+    lo->addWidget(lblCancelamentoExteporanio, 6, 0, 1, 2);
+    lo->addWidget(editCancelamentoExteporanio, 6, 2, 1, 2);
+    raiz->addWidget(gOpcoes);
+
+    // Per-kind payment totals.
+    pnlFormasPagamento = nomeado(new QGroupBox(QStringLiteral("Formas de pagamento")), "pnlFormasPagamento");
+    auto* lf = new QHBoxLayout(pnlFormasPagamento);
+    const auto total = [lf](const char* nome, const QString& rotulo) {
+        auto* e = edita(nome, QStringLiteral("0"));
+        auto* l = new QLabel(rotulo);
+        l->setBuddy(e);
+        lf->addWidget(l);
+        lf->addWidget(e);
+        return e;
+    };
+    editTotalDinheiro = total("editTotalDinheiro", QStringLiteral("Tt.Dinheiro"));
+    editTotalCartaoCredito = total("editTotalCartaoCredito", QStringLiteral("Tt.Cartão C."));
+    editTotalCartaoDebito = total("editTotalCartaoDebito", QStringLiteral("Tt.Cartão D."));
+    editTotalCheque = total("editTotalCheque", QStringLiteral("Tt.Cheque"));
+    editTotalCrediario = total("editTotalCrediario", QStringLiteral("Tt.Crediário"));
+    btnConfirmar = botao("btnConfirmar", QStringLiteral("Confirmar"));
+    lf->addWidget(btnConfirmar);
+    raiz->addWidget(pnlFormasPagamento);
+
+    // Tools, with the notice laid over them.
+    auto* gFerr = new QGroupBox(QStringLiteral(" Ferramentas "));
+    auto* lt = new QGridLayout(gFerr);
+    btnEnviarNFe2 = botao("btnEnviarNFe2", QStringLiteral("Enviar NF-e"));
+    Teste = botao("Teste", QStringLiteral("Enviar NF-e"));
+    Teste->hide();
+    btnImprimirNFe2 = botao("btnImprimirNFe2", QStringLiteral("Imprimir NF-e"));
+    btnImprimirNFe = botao("btnImprimirNFe", QStringLiteral("Imprimir"));
+    btnImprimirNFe->hide();
+    btnConsultarSefaz = botao("btnConsultarSefaz", QStringLiteral("Consultar NF-e"));
+    btnCancelarNFe = botao("btnCancelarNFe", QStringLiteral("Cancelar NF-e"));
+    btnCartaCorrecao = botao("btnCartaCorrecao", QStringLiteral("Carta Correção"));
+    btnEnviarEmail = botao("btnEnviarEmail", QStringLiteral("Enviar NF-e email"));
+    const QList<QPushButton*> ferramentas{btnEnviarNFe2, btnImprimirNFe2, btnConsultarSefaz, btnCancelarNFe, btnCartaCorrecao, btnEnviarEmail};
+    for (int i = 0; i < ferramentas.size(); ++i) lt->addWidget(ferramentas[i], 0, i);
+    pnlAtencao = nomeado(new QWidget, "pnlAtencao");
+    pnlAtencao->setAutoFillBackground(true);
+    auto* la = new QVBoxLayout(pnlAtencao);
+    auto* Memo1 = nomeado(new QPlainTextEdit, "Memo1");
+    Memo1->setReadOnly(true);
+    Memo1->setPlainText(QStringLiteral(
+        "A Nota Fiscal Eletrônica é o arquivo XML, assinado digitalmente e agregado com a sua respectiva autorização de uso.\n"
+        "Todos calculos de Impostos e informações sobre CFOP, CST, CSOSN, Aliquota e demais campos é responsabilidade do usuário. \n"
+        "Esses elementos é que devem ser armazenados, no mesmo formato que foi transmitido e autorizado.  \n"
+        "A manutenção das informações em banco de dados é decisão do contribuinte, porém isto não substitui a obrigação da guarda do "
+        "XML da NF-e."));
+    Memo1->setMaximumHeight(90);
+    CheckBox1 = nomeado(new QCheckBox(QStringLiteral("Estou ciente")), "CheckBox1");
+    btnContinuar = botao("btnContinuar", QStringLiteral("Continuar"));
+    btnContinuar->setEnabled(false);
+    la->addWidget(Memo1);
+    auto* lc = new QHBoxLayout;
+    lc->addWidget(CheckBox1);
+    lc->addWidget(btnContinuar);
+    lc->addStretch();
+    la->addLayout(lc);
+    lt->addWidget(pnlAtencao, 0, 0, 2, ferramentas.size());
+    raiz->addWidget(gFerr);
+
+    // Cancellation, correction letter and e-mail panels.
+    const auto painel = [raiz](const char* nome, const QString& titulo) {
+        auto* p = nomeado(new QGroupBox(titulo), nome);
+        p->hide();
+        raiz->addWidget(p);
+        return p;
+    };
+    pnlJustificativa = painel("pnlJustificativa", QStringLiteral("Cancelamento"));
+    {
+        auto* l = new QHBoxLayout(pnlJustificativa);
+        editJustiticativa = edita("editJustiticativa");
+        SetHint(editJustiticativa, QStringLiteral("Informe pelo menos 15 caracteres para o cancelamento"));
+        btnEnviarCancelamento = botao("btnEnviarCancelamento", QStringLiteral("Enviar cancelamento NF-e"));
+        btnSairCancelamento = botao("btnSairCancelamento", QStringLiteral("Sair"));
+        l->addWidget(editJustiticativa);
+        l->addWidget(btnEnviarCancelamento);
+        l->addWidget(btnSairCancelamento);
+    }
+    pnlCartaCorrecao = painel("pnlCartaCorrecao", QStringLiteral("Carta de correção"));
+    {
+        auto* l = new QHBoxLayout(pnlCartaCorrecao);
+        editCartaCorrecao = edita("editCartaCorrecao");
+        SetHint(editCartaCorrecao, QStringLiteral("Informe pelo menos 15 caracteres para a carta de correção"));
+        editNumeroEvento = edita("editNumeroEvento", QStringLiteral("1"));
+        auto* r = new QLabel(QStringLiteral("Nº - Evento"));
+        r->setBuddy(editNumeroEvento);
+        btnEnviarCartaCorrecao = botao("btnEnviarCartaCorrecao", QStringLiteral("Enviar carta de correção"));
+        btnSairCartaCorrecao = botao("btnSairCartaCorrecao", QStringLiteral("Sair"));
+        l->addWidget(editCartaCorrecao);
+        l->addWidget(r);
+        l->addWidget(editNumeroEvento);
+        l->addWidget(btnEnviarCartaCorrecao);
+        l->addWidget(btnSairCartaCorrecao);
+    }
+    pnlEnviarEmailNFe = painel("pnlEnviarEmailNFe", QStringLiteral("Enviar NF-e por e-mail"));
+    {
+        auto* l = new QGridLayout(pnlEnviarEmailNFe);
+        editEmailCliente = edita("editEmailCliente");
+        editAssunto = edita("editAssunto");
+        DBEdit2 = edita("DBEdit2");
+        DBEdit2->setReadOnly(true);
+        SetHint(pnlEnviarEmailNFe, QStringLiteral("Para envio de NF-e, é necessário configurar o servidor de e-mail do remetente da NF-e"));
+        btnEnviarEmailNFe = botao("btnEnviarEmailNFe", QStringLiteral("Enviar"));
+        btnSairEnviarEmailNFe = botao("btnSairEnviarEmailNFe", QStringLiteral("Sair"));
+        l->addWidget(new QLabel(QStringLiteral("Para")), 0, 0);
+        l->addWidget(editEmailCliente, 0, 1);
+        l->addWidget(new QLabel(QStringLiteral("Assunto")), 1, 0);
+        l->addWidget(editAssunto, 1, 1);
+        l->addWidget(new QLabel(QStringLiteral("Arquivo")), 2, 0);
+        l->addWidget(DBEdit2, 2, 1);
+        l->addWidget(btnEnviarEmailNFe, 0, 2);
+        l->addWidget(btnSairEnviarEmailNFe, 1, 2);
+    }
+
+    // Answer.
+    auto* gResp = new QGroupBox(QStringLiteral(" Resposta do servidor de NF-e "));
+    auto* lr = new QVBoxLayout(gResp);
+    lblRespostaServidor = nomeado(new QLabel, "lblRespostaServidor");
+    lblChave = nomeado(new QLabel, "lblChave");
+    lblArquivo = nomeado(new QLabel, "lblArquivo");
+    memoRetornoSaiTXT = nomeado(new QPlainTextEdit, "memoRetornoSaiTXT");
+    memoRetornoSaiTXT->setReadOnly(true);
+    lr->addWidget(lblRespostaServidor);
+    lr->addWidget(new QLabel(QStringLiteral("Chave da Nota Fiscal:")));
+    lr->addWidget(lblChave);
+    lr->addWidget(lblArquivo);
+    lr->addWidget(memoRetornoSaiTXT);
+    raiz->addWidget(gResp);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+
+    const auto liga = [this](QPushButton* b, void (TformEmissaoNFE::*acao)()) {
+        connect(b, &QPushButton::clicked, this, [this, acao] { ExecutaAcao([this, acao] { (this->*acao)(); }); });
+    };
+    liga(btnPesquisar, &TformEmissaoNFE::pesquisar);
+    liga(btnEnviarNFe2, &TformEmissaoNFE::enviar);
+    liga(Teste, &TformEmissaoNFE::enviar);
+    liga(btnImprimirNFe2, &TformEmissaoNFE::imprimir);
+    liga(btnImprimirNFe, &TformEmissaoNFE::imprimir);
+    liga(btnConsultarSefaz, &TformEmissaoNFE::consultar);
+    liga(btnCancelarNFe, &TformEmissaoNFE::cancelar);
+    liga(btnEnviarCancelamento, &TformEmissaoNFE::enviarCancelamento);
+    liga(btnCartaCorrecao, &TformEmissaoNFE::cartaCorrecao);
+    liga(btnEnviarCartaCorrecao, &TformEmissaoNFE::enviarCartaCorrecao);
+    liga(btnEnviarEmail, &TformEmissaoNFE::abreEmail);
+    liga(btnEnviarEmailNFe, &TformEmissaoNFE::enviarEmailNFe);
+    liga(btnConfirmar, &TformEmissaoNFE::confirmarPagamento);
+    connect(btnSairCancelamento, &QPushButton::clicked, this, [this] {
+        pnlJustificativa->hide();
+        editJustiticativa->clear();
+    });
+    connect(btnSairCartaCorrecao, &QPushButton::clicked, this, [this] {
+        pnlCartaCorrecao->hide();
+        editCartaCorrecao->clear();
+    });
+    connect(btnSairEnviarEmailNFe, &QPushButton::clicked, this, [this] {
+        pnlEnviarEmailNFe->hide();
+        editEmailCliente->clear();
+        editAssunto->clear();
+    });
+    connect(CheckBox1, &QCheckBox::toggled, btnContinuar, &QPushButton::setEnabled);
+    connect(btnContinuar, &QPushButton::clicked, pnlAtencao, &QWidget::hide);
+    connect(cbFinalidadeOperacao, &QComboBox::currentIndexChanged, this, [this] { finalidadeMudou(); });
+    connect(cbFormaPagamento, &QComboBox::currentIndexChanged, this, [this] { formaPagamentoMudou(); });
+    connect(Timer1, &QTimer::timeout, this, [this] { ExecutaAcao([this] { tick(); }); });
+
+    mostra();
+    // The form of issue is sent to the monitor when the user changes it (not by the opening).
+    connect(cbFormaEmissao, &QComboBox::currentIndexChanged, this, [this] { ExecutaAcao([this] { formaEmissaoMudou(); }); });
+    connect(cbConsumidorFinal, &QComboBox::currentIndexChanged, this, [this] { ExecutaAcao([this] { formaEmissaoMudou(); }); });
+}
+
+TformEmissaoNFE::~TformEmissaoNFE()
+{
+    try {
+        MonitorNFe::Apaga(RespostaApaga, pasta());
+    } catch (...) {
+    }
+}
+
+int TformEmissaoNFE::AbreDaNotaFiscal(QWidget* parent, const EntradaEmissaoNFe& entrada)
+{
+    EntradaEmissaoNFe e = entrada;
+    e.origem.modoNota = true;
+    if (e.origem.idMovimento <= 0) e.origem.idMovimento = e.origem.idNota;
+    MonitorNFe::Apaga(RespostaApaga);
+    return AbreFormModal<TformEmissaoNFE>(parent, e);
+}
+
+int TformEmissaoNFE::AbreDaVenda(QWidget* parent, int idNFCe, int idVenda)
+{
+    EntradaEmissaoNFe e;
+    e.origem.idNota = idNFCe;
+    e.origem.idMovimento = idVenda > 0 ? idVenda : idNFCe;
+    e.origem.modoNota = false;
+    return AbreFormModal<TformEmissaoNFE>(parent, e);
+}
+
+QString TformEmissaoNFE::pasta() const { return MonitorNFe::PastaMonitor(); }
+
+void TformEmissaoNFE::status(const QString& texto, const char* cor)
+{
+    lblRespostaServidor->setText(texto);
+    lblRespostaServidor->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(QString::fromLatin1(cor)));
+}
+
+QString TformEmissaoNFE::numeroNota() const
+{
+    return DMNFE->cdsConsultaNFe->Active() ? DMNFE->cdsConsultaNFe->FieldByName(QStringLiteral("NUMERONF")).AsString().trimmed() : QString();
+}
+
+double TformEmissaoNFE::valorNota() const
+{
+    return DMNFE->cdsConsultaNFe->Active() ? DMNFE->cdsConsultaNFe->FieldByName(QStringLiteral("VALORNOTA")).AsFloat() : 0.0;
+}
+
+void TformEmissaoNFE::pesquisar()
+{
+    DMNFE->AbreConsultaNFe(idNota());
+    const DataSet& n = *DMNFE->cdsConsultaNFe;
+    lblChave->setText(n.FieldByName(QStringLiteral("CHAVE")).AsString());
+    lblArquivo->setText(n.FieldByName(QStringLiteral("ARQUIVO")).AsString());
+    DBEdit2->setText(n.FieldByName(QStringLiteral("ARQUIVO")).AsString());
+}
+
+void TformEmissaoNFE::mostra()
+{
+    pnlFormasPagamento->hide();
+    for (QLineEdit* e : {editTotalDinheiro, editTotalCartaoCredito, editTotalCartaoDebito, editTotalCheque, editTotalCrediario})
+        e->setText(QStringLiteral("0"));
+    editComplementoEmpenho->clear();
+    pnlAtencao->show();
+    pnlAtencao->raise();
+    CheckBox1->setChecked(false);
+    btnContinuar->setEnabled(false);
+    cbFormaEmissao->setCurrentIndex(0);
+    editCancelamentoExteporanio->hide();
+    lblCancelamentoExteporanio->hide();
+    resize(910, 650);
+    if (m_entrada.frete == 0 || m_entrada.frete == 1) cbFreteNFe->setCurrentIndex(m_entrada.frete);
+
+    pesquisar();
+    editPesquisa->setText(numeroNota());
+    btnEnviarNFe2->setEnabled(true);
+    pnlEnviarEmailNFe->hide();
+    editEmailCliente->clear();
+    editAssunto->clear();
+    status(QString(), "blue");
+    btnImprimirNFe->setEnabled(!DMNFE->cdsConsultaNFe->FieldByName(QStringLiteral("CHAVE")).AsString().trimmed().isEmpty());
+    btnImprimirNFe2->setEnabled(true);
+    MonitorNFe::Apaga(RespostaApaga, pasta());
+    cbDestacarICMS->setCurrentIndex(PegaParametro(QStringLiteral("ES_NFE_CRT")).Igual(1) ? 0 : 1);
+    const ValorParametro consumidor = PegaParametro(QStringLiteral("ES_CONSUMIDOR_NFE"));
+    if (consumidor.Igual(0)) cbConsumidorFinal->setCurrentIndex(0);
+    if (consumidor.Igual(1)) cbConsumidorFinal->setCurrentIndex(1);
+
+    // The recipient's IE indicator: as stored after the last authorisation, else from the registration.
+    const int cliente = DMNFE->cdsConsultaNFe->FieldByName(QStringLiteral("ID_CLIFOR")).AsInteger();
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT C.INDIEDEST, C.PESSOA, J.INSCESTADUAL FROM CLF_CLIFOR C "
+                                                "LEFT JOIN CLF_PESSOAJURIDICA J ON J.ID_CLIFOR = C.ID_CLIFOR WHERE C.ID_CLIFOR = ?"),
+                                 {cliente});
+    if (q.next()) {
+        const QString indie = q.value(0).toString().trimmed();
+        if (!indie.isEmpty() && indie.toInt() >= 0 && indie.toInt() <= 2) {
+            cbIndicadorIEdestinatario->setCurrentIndex(indie.toInt());
+        } else {
+            const QString ie = q.value(2).toString().trimmed().toUpper();
+            QString digitos;
+            for (QChar c : ie)
+                if (c.isDigit()) digitos += c;
+            if (!digitos.isEmpty()) cbIndicadorIEdestinatario->setCurrentIndex(0);
+            if (q.value(1).toString().trimmed() == QLatin1String("F")) cbIndicadorIEdestinatario->setCurrentIndex(1);
+            if (ie == QLatin1String("ISENTO") || ie == QLatin1String("INSENTO")) cbIndicadorIEdestinatario->setCurrentIndex(2);
+        }
+    }
+    const QString arquivo = DMNFE->cdsConsultaNFe->FieldByName(QStringLiteral("ARQUIVO")).AsString();
+    const bool pode = arquivo.trimmed().isEmpty() || arquivo.contains(QLatin1String("Logs"));
+    btnEnviarNFe2->setEnabled(pode);
+    Teste->setEnabled(pode);
+}
+
+void TformEmissaoNFE::finalidadeMudou()
+{
+    const bool ajuste = cbFinalidadeOperacao->currentIndex() == 2;
+    editCancelamentoExteporanio->setVisible(ajuste);
+    lblCancelamentoExteporanio->setVisible(ajuste);
+    if (ajuste) editCancelamentoExteporanio->clear();
+}
+
+void TformEmissaoNFE::formaPagamentoMudou()
+{
+    const QString total = QLocale(QLocale::Portuguese, QLocale::Brazil).toString(valorNota(), 'f', 2);
+    const int i = cbFormaPagamento->currentIndex();
+    QLineEdit* alvo[] = {editTotalDinheiro, editTotalCheque, editTotalCartaoCredito, editTotalCartaoDebito, editTotalCrediario};
+    if (i >= 0 && i <= 4) alvo[i]->setText(total);
+    if (i == 13) {
+        for (QLineEdit* e : {editTotalCheque, editTotalCartaoCredito, editTotalCartaoDebito, editTotalCrediario}) e->setText(QStringLiteral("0"));
+        editTotalDinheiro->setText(total);
+        pnlFormasPagamento->show();
+    } else {
+        pnlFormasPagamento->hide();
+    }
+}
+
+void TformEmissaoNFE::confirmarPagamento()
+{
+    double soma = 0;
+    for (const QLineEdit* e : {editTotalDinheiro, editTotalCheque, editTotalCartaoCredito, editTotalCartaoDebito, editTotalCrediario}) {
+        bool ok = false;
+        const double v = numeroDigitado(e, &ok);
+        if (!ok) {
+            Dialogos::MostraErro(QStringLiteral("'%1' não é um valor válido").arg(e->text()));
+            return;
+        }
+        soma += v;
+    }
+    if (std::llround(soma * 100) != std::llround(valorNota() * 100)) {
+        Dialogos::MostraAviso(QStringLiteral("Total informado nos campos não confere com o total da Nota"));
+        return;
+    }
+    pnlFormasPagamento->hide();
+}
+
+OpcoesNFe TformEmissaoNFE::opcoes() const
+{
+    OpcoesNFe o;
+    o.modoNota = m_entrada.origem.modoNota;
+    o.entrada = m_entrada.entrada;
+    o.finalidade = cbFinalidadeOperacao->currentIndex() + 1;
+    o.formaEmissao = cbFormaEmissao->currentIndex() + 1;
+    o.consumidorFinal = cbConsumidorFinal->currentIndex();
+    o.presenca = codigo(cbPresenciClienteNFe);
+    o.frete = codigo(cbFreteNFe);
+    o.destacarIcms = cbDestacarICMS->currentIndex() == 1;
+    o.indicadorIE = codigo(cbIndicadorIEdestinatario);
+    o.dtSaidaEmBranco = cbDtSaidaEmBranco->currentIndex() == 1;
+    static const FormaPagamentoNFe formas[] = {FormaPagamentoNFe::Dinheiro, FormaPagamentoNFe::Cheque, FormaPagamentoNFe::CartaoCredito,
+                                               FormaPagamentoNFe::CartaoDebito, FormaPagamentoNFe::CreditoLoja};
+    const int i = cbFormaPagamento->currentIndex();
+    o.formaPagamento = i >= 0 && i <= 4 ? formas[i] : i == 13 ? FormaPagamentoNFe::MaisFormas : FormaPagamentoNFe::Outra;
+    bool ok = false;
+    o.totais.dinheiro = numeroDigitado(editTotalDinheiro, &ok);
+    o.totais.cartaoCredito = numeroDigitado(editTotalCartaoCredito, &ok);
+    o.totais.cartaoDebito = numeroDigitado(editTotalCartaoDebito, &ok);
+    o.totais.cheque = numeroDigitado(editTotalCheque, &ok);
+    o.totais.crediario = numeroDigitado(editTotalCrediario, &ok);
+    o.numeroEmpenho = editNumeroEmpenho->text();
+    o.textoEmpenho = editComplementoEmpenho->text();
+    o.textoAjuste = editCancelamentoExteporanio->text();
+    return o;
+}
+
+void TformEmissaoNFE::lprovClick()
+{
+    if (lprov->text() == QLatin1String("Prov=N")) {
+        lprov->setText(QStringLiteral("Prov=S"));
+        ExecutaAcao([this] { enviar(); });
+    }
+    lprov->setText(QStringLiteral("Prov=N"));
+}
+
+bool TformEmissaoNFE::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == lprov && e->type() == QEvent::MouseButtonRelease) {
+        lprovClick();
+        return true;
+    }
+    return QDialog::eventFilter(o, e);
+}
+
+void TformEmissaoNFE::enviar()
+{
+    // Whatever way the send ends, the compose-only switch goes back to "deliver".
+    struct Volta {
+        QLabel* l;
+        ~Volta() { l->setText(QStringLiteral("Prov=N")); }
+    } volta{lprov};
+    const bool soCompoe = lprov->text() == QLatin1String("Prov=S");
+    btnEnviarNFe2->setEnabled(false);
+    status(QString(), "blue");
+    setWindowTitle(QStringLiteral("Emissao de NF-e"));
+    OpcoesNFe o = opcoes();
+    const QDate dataEmissao = [this] {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT DTEMISSAO FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"),
+                                     {m_entrada.origem.idMovimento > 0 ? m_entrada.origem.idMovimento : idNota()});
+        return q.next() ? q.value(0).toDate() : Espera::agora().date();
+    }();
+    o.dataHoraEmissao = dataEmissao.toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char(' ') + Espera::agora().time().toString(QStringLiteral("hh:mm:ss"));
+
+    const QString f = pasta();
+    const bool porUsuario = MonitorNFe::PastaPorUsuario();
+    if (!porUsuario) {
+        MonitorNFe::Apaga(RespostaApaga, f);
+        Espera::dorme(1000);
+        MonitorNFe::Apaga(QStringLiteral("provisorio.txt"), f);
+        Espera::dorme(1000);
+        MonitorNFe::Apaga(QStringLiteral("ent.txt"), f);
+    } else {
+        MonitorNFe::Apaga(RespostaApaga, f);
+    }
+    Espera::dorme(3000);
+    if (MonitorNFe::LeIni(RespostaNome, QStringLiteral("RETORNO"), QStringLiteral("XMotivo"), {}, f) == QLatin1String("Lote em processamento")) {
+        status(QStringLiteral("Lote em processamento"), "blue");
+        MonitorNFe::Apaga(RespostaApaga, f);
+        return;
+    }
+    status(QStringLiteral("Enviando NF-e..."), "blue");
+    pesquisar();
+    const DadosNFe dados = CarregaDadosNFe(m_entrada.origem);
+    const ComposicaoNFe c = ComponheDocumentoNFe(dados, o, [this](const QString& cidade) {
+        Timer1->stop();
+        Dialogos::MostraAviso(MensagensNFe::DestinatarioSemIbge);
+        return MonitorNFe::BuscaCodigoIbge(cidade);
+    });
+    for (const QString& aviso : c.avisos)
+        if (aviso != MensagensNFe::DestinatarioSemIbge) Dialogos::MostraAviso(aviso);
+    if (!c.erro.isEmpty()) {
+        status(QStringLiteral("NF-e não enviada"), "red");
+        Dialogos::MostraAviso(c.erro);
+        return;
+    }
+    MonitorNFe::Grava(QStringLiteral("provisorio.txt"), c.linhas, f);
+    for (const auto& [coluna, valor] : c.totaisPagamento) DMNFE->GravaTotalPagamento(idNota(), coluna, valor);
+    if (soCompoe) return;
+    if (porUsuario) MonitorNFe::Apaga(RespostaApaga, f);
+    MonitorNFe::Entrega(QStringLiteral("provisorio.txt"), QStringLiteral("ent.txt"), f);
+    Timer1->start(Espera::intervalo(MonitorNFe::IntervaloResposta));
+}
+
+void TformEmissaoNFE::imprimir()
+{
+    pesquisar();
+    const QString arquivo = DMNFE->cdsConsultaNFe->FieldByName(QStringLiteral("ARQUIVO")).AsString().trimmed();
+    if (arquivo.isEmpty()) {
+        Dialogos::MostraAviso(QStringLiteral("Não foi encontrado o arquivo XML desta NF."));
+        return;
+    }
+    MonitorNFe::Comando(QStringLiteral("ent.txt"), QStringLiteral("NFe.ImprimirDanfe(\"%1\")").arg(MonitorNFe::ArgumentoAspas(arquivo)), pasta());
+    Timer1->stop();
+    btnImprimirNFe->setEnabled(false);
+    MonitorNFe::Apaga(RespostaApaga, pasta());
+    status(QStringLiteral("Ultima NF emitida ") + numeroNota(), "blue");
+}
+
+void TformEmissaoNFE::cancelar()
+{
+    MonitorNFe::Apaga(RespostaApaga, pasta());
+    pnlJustificativa->show();
+    editJustiticativa->clear();
+    editJustiticativa->setFocus();
+}
+
+void TformEmissaoNFE::enviarCancelamento()
+{
+    pesquisar();
+    const QString chave = DMNFE->cdsConsultaNFe->FieldByName(QStringLiteral("CHAVE")).AsString().trimmed();
+    MonitorNFe::Comando(QStringLiteral("ent.txt"),
+                        QStringLiteral("NFe.CancelarNFe(%1,%2)").arg(chave, MonitorNFe::ArgumentoLivre(editJustiticativa->text())), pasta());
+    pnlJustificativa->hide();
+    editJustiticativa->clear();
+    status(QStringLiteral("Enviando cancelamento de NF-e"), "blue");
+    Timer1->start(Espera::intervalo(MonitorNFe::IntervaloResposta));
+}
+
+void TformEmissaoNFE::cartaCorrecao()
+{
+    MonitorNFe::Apaga(RespostaApaga, pasta());
+    pnlCartaCorrecao->show();
+    editCartaCorrecao->clear();
+    editCartaCorrecao->setFocus();
+}
+
+void TformEmissaoNFE::enviarCartaCorrecao()
+{
+    const QVariantMap emitente = ConfiguracaoEmitente();
+    pesquisar();
+    const QString chave = DMNFE->cdsConsultaNFe->FieldByName(QStringLiteral("CHAVE")).AsString().trimmed();
+    const QString f = pasta();
+    MonitorNFe::Apaga(RespostaApaga, f);
+    const QDateTime agora = Espera::agora();
+    MonitorNFe::Grava(QStringLiteral("ENT.TXT"),
+                      {QStringLiteral(" "), QStringLiteral("NFE.CARTADECORRECAO(\"[CCE]"), QStringLiteral("idLote=1"), QStringLiteral("[EVENTO001]"),
+                       QStringLiteral("chNFe=") + chave, QStringLiteral("cOrgao=") + chave.left(2),
+                       QStringLiteral("CNPJ=") + emitente.value(QStringLiteral("CNPJ")).toString().trimmed(),
+                       QStringLiteral("dhEvento=") + agora.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")),
+                       QStringLiteral("nSeqEvento=") + QString::number(qMax(1, editNumeroEvento->text().trimmed().toInt())),
+                       QStringLiteral("xCorrecao=") + MonitorNFe::ArgumentoAspas(editCartaCorrecao->text()).toUpper() + QLatin1Char('"'),
+                       QStringLiteral(" ")},
+                      f);
+    pnlCartaCorrecao->hide();
+    status(QStringLiteral("Enviando carta de correção de NF-e"), "blue");
+    Timer1->start(Espera::intervalo(MonitorNFe::IntervaloResposta));
+}
+
+void TformEmissaoNFE::consultar()
+{
+    const QString f = pasta();
+    MonitorNFe::Apaga(RespostaApaga, f);
+    pesquisar();
+    // The stored XML path is a full path: the monitor is asked about that file itself (a bare file
+    // name is taken from the folder's Logs).
+    QString arquivo = DMNFE->cdsConsultaNFe->FieldByName(QStringLiteral("ARQUIVO")).AsString().trimmed();
+    if (!arquivo.contains(QLatin1Char('\\'))) arquivo = (MonitorNFe::PastaPorUsuario() ? f : QString()) + QStringLiteral("Logs\\") + arquivo;
+    MonitorNFe::Comando(QStringLiteral("ent.txt"), QStringLiteral("NFe.CONSULTARNFE(\"%1\")").arg(MonitorNFe::ArgumentoAspas(arquivo)), f);
+    Timer1->start(Espera::intervalo(MonitorNFe::IntervaloResposta));
+}
+
+void TformEmissaoNFE::abreEmail()
+{
+    pnlEnviarEmailNFe->show();
+    Timer1->stop();
+    editEmailCliente->setText(DMNFE->cdsConsultaNFe->FieldByName(QStringLiteral("EMAIL")).AsString().trimmed());
+    editAssunto->setText(editPesquisa->text() + QStringLiteral(" NF-e Emitida para:") +
+                         DMNFE->cdsConsultaNFe->FieldByName(QStringLiteral("RAZAOSOCIAL")).AsString().trimmed());
+}
+
+void TformEmissaoNFE::enviarEmailNFe()
+{
+    pesquisar();
+    status(QStringLiteral("Enviando..."), "blue");
+    const QString f = pasta();
+    MonitorNFe::Apaga(QStringLiteral("SAIEMAIL.TXT"), f);
+    MonitorNFe::Grava(QStringLiteral("EMAILprovisorio.txt"),
+                      {QStringLiteral("NFe.EnviarEmail(\"%1\",\"%2\",1,\"Envio de NFe\")")
+                           .arg(MonitorNFe::ArgumentoLivre(editEmailCliente->text()).remove(QLatin1Char(' ')), MonitorNFe::ArgumentoAspas(DBEdit2->text()))},
+                      f);
+    MonitorNFe::Entrega(QStringLiteral("EMAILprovisorio.txt"), QStringLiteral("ENTEMAIL.txt"), f);
+    // The monitor sends with its own mail settings; its answer tells how it went.
+    const bool respondeu = Espera::aguarda([&] { return MonitorNFe::Existe(QStringLiteral("SAIEMAIL.TXT"), f); }, 4000, 500);
+    const QStringList resposta = MonitorNFe::Linhas(QStringLiteral("SAIEMAIL.TXT"), f);
+    if (respondeu && !resposta.isEmpty() && !resposta.first().startsWith(QLatin1String("OK"))) {
+        status(QStringLiteral("E-mail não enviado"), "red");
+        Dialogos::MostraAviso(resposta.first());
+        return;
+    }
+    Dialogos::Mensagem(respondeu ? QStringLiteral("Email enviado com sucesso") : QStringLiteral("Email entregue ao monitor para envio"));
+    status(respondeu ? QStringLiteral("NF-e enviada som sucesso.") : QStringLiteral("E-mail aguardando o monitor"), "blue");
+}
+
+void TformEmissaoNFE::formaEmissaoMudou()
+{
+    const QString f = pasta();
+    MonitorNFe::Apaga(QStringLiteral("PROVISORIOSetFormaEmissao.TXT"), f);
+    Espera::dorme(4000);
+    MonitorNFe::Grava(QStringLiteral("PROVISORIOSetFormaEmissao.txt"),
+                      {QStringLiteral("NFe.SetFormaEmissao(%1)").arg(cbFormaEmissao->currentIndex() + 1)}, f);
+    MonitorNFe::Entrega(QStringLiteral("PROVISORIOSetFormaEmissao.txt"), QStringLiteral("ENTSetFormaEmissao.txt"), f);
+}
+
+void TformEmissaoNFE::mostraResposta(const QStringList& linhas, int aPartirDe)
+{
+    memoRetornoSaiTXT->clear();
+    QStringList mostradas;
+    for (int i = aPartirDe - 1; i < linhas.size(); ++i)
+        if (i >= 0) mostradas << TiraAcentosSimbolos(linhas.at(i));
+    memoRetornoSaiTXT->setPlainText(mostradas.join(QLatin1Char('\n')));
+}
+
+void TformEmissaoNFE::fechaResposta()
+{
+    Timer1->stop();
+    MonitorNFe::Apaga(RespostaApaga, pasta());
+    Espera::dorme(4000);
+}
+
+void TformEmissaoNFE::atualizaPendentes()
+{
+    DMNFE->cdsNFCeOffLine->Close();
+    DMNFE->cdsNFCeOffLine->Open();
+    if (AtualizaPendentes) AtualizaPendentes();
+}
+
+// The last batch the monitor sent (Logs\1-env-lot.xml): each document of this note (its number)
+// gets its key and the path kept in Logs, and the consultation of that file is written.
+void TformEmissaoNFE::recarregaLote()
+{
+    const QString f = pasta();
+    MonitorNFe::Apaga(RespostaApaga, f);
+    QFile arq(MonitorNFe::Local(QStringLiteral("Logs\\1-env-lot.xml"), f));
+    if (!arq.open(QIODevice::ReadOnly)) return;
+    xmlDoc* doc = XmlSeguro::le(arq.readAll());
+    if (!doc) return;
+    const QString numero = QString::number(numeroNota().toLongLong());
+    QList<xmlNode*> pilha{xmlDocGetRootElement(doc)};
+    while (!pilha.isEmpty()) {
+        xmlNode* n = pilha.takeFirst();
+        for (; n; n = n->next) {
+            if (n->type != XML_ELEMENT_NODE) continue;
+            if (xmlStrcmp(n->name, reinterpret_cast<const xmlChar*>("infNFe")) == 0) {
+                xmlChar* id = xmlGetProp(n, reinterpret_cast<const xmlChar*>("Id"));
+                const QString chave = QString::fromUtf8(reinterpret_cast<const char*>(id)).mid(3);
+                xmlFree(id);
+                // Another workstation's document in the shared batch is not this note's.
+                if (chave.size() == 44 && QString::number(chave.mid(25, 9).toLongLong()) == numero) {
+                    const QString caminho = f + QStringLiteral("Logs\\") + chave + QStringLiteral("-nfe.xml");
+                    DMNFE->GravaChaveArquivo(idNota(), chave, caminho, QString());
+                    MonitorNFe::Comando(QStringLiteral("ent.txt"), QStringLiteral("NFe.CONSULTARNFE(\"%1\")").arg(caminho), f);
+                }
+                continue;
+            }
+            pilha << n->children;
+        }
+    }
+    xmlFreeDoc(doc);
+}
+
+void TformEmissaoNFE::notaCancelada()
+{
+    // The note turns into the cancelled kind and its products' balances are brought up to date.
+    const int tipo = PegaParametro(QStringLiteral("ES_NF_CANCELADA")).Inteiro();
+    if (tipo > 0) {
+        const int mov = m_entrada.origem.modoNota ? m_entrada.origem.idMovimento : idNota();
+        dmSYS->Executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET CODTIPONOTA = ? WHERE ID_MOVIMENTO = ?"), {tipo, mov});
+        QList<int> produtos;
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT DISTINCT ID_MERCADORIA FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ? AND "
+                                                    "ID_MERCADORIA IS NOT NULL"),
+                                     {mov});
+        while (q.next()) produtos << q.value(0).toInt();
+        if (dmENS) dmENS->ReprocessaMercadorias(produtos);
+    }
+}
+
+void TformEmissaoNFE::tick()
+{
+    const QString f = pasta();
+    const int nota = idNota();
+    const auto presente = [&] { return MonitorNFe::Existe(RespostaNome, f); };
+    const QString n = QString::number(editPesquisa->text().trimmed().toLongLong());
+    const QString secaoNota = QStringLiteral("NFe") + n;
+    lprov->setText(QStringLiteral("Prov=N"));
+
+    // 1-3. The answer, its note status and a catalogued rejection.
+    Espera::dorme(2000);
+    QString l1, l2;
+    if (presente()) {
+        m_linhasResposta = MonitorNFe::Linhas(RespostaNome, f);
+        l1 = m_linhasResposta.value(0);
+        l2 = m_linhasResposta.value(1);
+        mostraResposta(m_linhasResposta, 3);
+    }
+    Espera::dorme(2000);
+    IniTexto r;
+    QString cStat;
+    if (presente()) {
+        m_linhasResposta = MonitorNFe::Linhas(RespostaNome, f);
+        r = MonitorNFe::Resposta(RespostaNome, f);
+        cStat = r.valor(secaoNota, QStringLiteral("cStat")).trimmed();
+        const int codigo = cStat.toInt();
+        if (codigo > 200) {
+            const QString descricao = DMNFE->DescricaoErro(codigo);
+            // A code the catalogue lacks is stored with the authority's own reason.
+            const QString motivo = descricao.isEmpty() ? r.valor(secaoNota, QStringLiteral("xMotivo")) : descricao;
+            mostraResposta(m_linhasResposta, 3);
+            DMNFE->GravaErro(nota, QStringLiteral("Cód Rejeição:") + cStat + QStringLiteral(" Descrição:") + motivo, codigo,
+                             memoRetornoSaiTXT->toPlainText());
+        }
+        mostraResposta(m_linhasResposta, 3);
+    }
+    const QString pathNFe = MonitorNFe::LeIni(QStringLiteral("MonitorFiscal.ini"), QStringLiteral("Arquivos"), QStringLiteral("PathNFe"), {}, f);
+    const QString cnpj = ConfiguracaoEmitente().value(QStringLiteral("CNPJ")).toString().trimmed();
+    const QString anoMes = Espera::agora().toString(QStringLiteral("yyyyMM"));
+
+    // 5. Authorised.
+    if (presente() && cStat == QLatin1String("100")) {
+        DMNFE->GravaStatus(nota, QStringLiteral("A"));
+        QString k = r.valor(secaoNota, QStringLiteral("chNFe"));
+        if (k.isEmpty()) k = r.valor(secaoNota, QStringLiteral("chDFe"));
+        const QString a = r.valor(QStringLiteral("NFE_Arq") + n, QStringLiteral("Arquivo"));
+        GravaXmlBanco(a, nota);
+        DMNFE->GravaChaveArquivo(nota, k, a, QString());
+        status(QStringLiteral("Ultima NF emitida ") + numeroNota(), "blue");
+        pesquisar();
+        abreEmail();
+        Timer1->stop();
+        atualizaPendentes();
+        return;
+    }
+    if (presente()) {
+        if (cStat == QLatin1String("102")) status(QStringLiteral("102 - Inutilização de número homologado"), "blue");
+        if (cStat == QLatin1String("108")) status(QStringLiteral("108 - Serviço Paralisado Momentaneamente (curto prazo)"), "red");
+        if (cStat == QLatin1String("109"))
+            status(QStringLiteral("109 - Serviço Paralisado sem Previsão, Verifique a possiblidade de entrar em contigencia ou emissão "
+                                  "off-line caso seja NFCe"),
+                   "red");
+        if (cStat == QLatin1String("110")) {
+            status(QStringLiteral("110 - Uso Denegado"), "red");
+            Dialogos::MostraAviso(QStringLiteral("Verifique: I.E. Suspensa ou I.E. Cancelada ou I.E. Baixada ou I.E. Em Processo de Baixa"));
+        }
+        if (cStat == QLatin1String("101")) {
+            DMNFE->GravaStatus(nota, QStringLiteral("C"));
+            status(QStringLiteral("101 - Cancelamento de NF-e homologado"), "blue");
+        }
+    }
+
+    // 6-7. An NFC-e generated offline: "OK: <path of the XML>" (the key is the file's name).
+    const bool nfce = DMNFE->cdsConsultaNFe->FieldByName(QStringLiteral("IDENTIFICADOR")).AsString().trimmed() == QLatin1String("65");
+    if (nfce && l1.startsWith(QLatin1String("OK")) && !l1.startsWith(QLatin1String("OK: Servico em operacao"))) {
+        const QString b = l1.mid(4).trimmed();
+        const QString k = chaveDoArquivo(b);
+        if (!k.isEmpty()) {
+            const QString a = l2.startsWith(QLatin1String("Arquivo=")) ? l2.mid(8).trimmed() : b;
+            GravaXmlBanco(a, nota);
+            setWindowTitle(QStringLiteral("Emissao de NF-e *"));
+            DMNFE->GravaChaveArquivo(nota, k, a, QStringLiteral("S"));
+            Timer1->stop();
+            Espera::dorme(4000);
+            editPesquisa->setText(numeroNota());
+            MonitorNFe::Comando(QStringLiteral("entImprimeNFC-e.txt"), QStringLiteral("NFe.ImprimirDanfe(\"%1\")").arg(b), f);
+            Espera::dorme(4000);
+            MonitorNFe::Apaga(RespostaApaga, f);
+            atualizaPendentes();
+            return;
+        }
+    }
+
+    // 8. Shown from its second line.
+    if (presente()) mostraResposta(m_linhasResposta, 2);
+
+    // 9. ST without CEST.
+    if (presente() && r.valor(secaoNota, QStringLiteral("xMotivo")) == QLatin1String("Rejeicao: Operacao com ICMS-ST sem informacao do CEST.")) {
+        Timer1->stop();
+        status(QStringLiteral("NFC-e não enviada"), "red");
+        Dialogos::MostraAviso(QStringLiteral("Sua NFC-e foi criada, mas não foi enviada para a SEFAZ, existe produtos sem CEST/NCM, verifique no "
+                                             "cadastro de Notas Fiscais"));
+        return;
+    }
+
+    // 10. A processed batch.
+    const QString motivoRetorno = r.valor(QStringLiteral("RETORNO"), QStringLiteral("XMotivo"));
+    if (presente() && (motivoRetorno == QLatin1String("Autorizado o uso da NF-e") || lblRespostaServidor->text() == QLatin1String("OK: Autorizado o uso da NF-e") ||
+                       r.valor(QStringLiteral("RETORNO"), QStringLiteral("Msg")) == QLatin1String("Autorizado o uso da NF-e") ||
+                       motivoRetorno == QLatin1String("Lote processado"))) {
+        status(lblRespostaServidor->text(), "blue");
+        QString k = r.valor(secaoNota, QStringLiteral("chNFe"));
+        if (k.isEmpty()) k = r.valor(secaoNota, QStringLiteral("chDFe"));
+        QString a = r.valor(QStringLiteral("NFE") + n, QStringLiteral("Arquivo"));
+        if (r.temSecao(QStringLiteral("NFe_Arq") + n)) a = r.valor(QStringLiteral("NFe_Arq") + n, QStringLiteral("Arquivo"));
+        GravaXmlBanco(a, nota);
+        if (a.contains(QLatin1String("Logs"))) DMNFE->GravaStatus(nota, QStringLiteral("N"));
+        if (!k.isEmpty() && !a.isEmpty()) {
+            setWindowTitle(QStringLiteral("Emissao de NF-e *"));
+            DMNFE->GravaChaveArquivo(nota, k, a, QString());
+            Timer1->stop();
+        } else {
+            setWindowTitle(QStringLiteral("Emissao de NF-e ***"));
+        }
+        if (!DMNFE->cdsConsultaNFe->FieldByName(QStringLiteral("RAZAOSOCIAL")).AsString().trimmed().isEmpty())
+            dmSYS->Executa(QStringLiteral("UPDATE CLF_CLIFOR SET INDIEDEST = ? WHERE ID_CLIFOR = ?"),
+                           {QString::number(cbIndicadorIEdestinatario->currentIndex()),
+                            DMNFE->cdsConsultaNFe->FieldByName(QStringLiteral("ID_CLIFOR")).AsInteger()});
+        else
+            pnlEnviarEmailNFe->hide();
+        fechaResposta();
+    }
+
+    // 11. Price rejection.
+    const QString rejPreco = QStringLiteral("Rejeicao: Valor do Produto difere do produto Valor Unitario de Comercializacao e Quantidade Comercial");
+    if (presente() && motivoRetorno == rejPreco) {
+        status(rejPreco, "red");
+        fechaResposta();
+    }
+
+    // 12. Unhandled failure: the last batch is consulted.
+    if (presente() && motivoRetorno == QLatin1String("2999 - Falha nao tratada")) {
+        recarregaLote();
+        status(QStringLiteral("Lote em processamento, aguarde a autorização"), "blue");
+        fechaResposta();
+    }
+
+    // 13. The rejection catalogue and the duplicate with another key.
+    if (presente()) {
+        const QString cst = r.valor(QStringLiteral("RETORNO"), QStringLiteral("CStat")).trimmed();
+        if (cst == QLatin1String("539") && DMNFE->ErroCatalogado(539)) {
+            const QString k = ExtraiTextoEntre(motivoRetorno, QStringLiteral("["), QStringLiteral("]"));
+            const QString a = f + QStringLiteral("Arqs\\") + k + QStringLiteral("-nfe.xml");
+            if (!k.isEmpty()) {
+                setWindowTitle(QStringLiteral("Emissao de NF-e *"));
+                DMNFE->GravaChaveArquivo(nota, k, a, QString());
+                Timer1->stop();
+            }
+            Dialogos::Mensagem(QStringLiteral("Chave NFE:") + k);
+            pesquisar();
+            MonitorNFe::Comando(QStringLiteral("ent.txt"), QStringLiteral("NFe.ImprimirDanfe(\"%1\")").arg(a), f);
+            Timer1->stop();
+            MonitorNFe::Apaga(RespostaApaga, f);
+            atualizaPendentes();
+            return;
+        }
+        const int codigo = cst.toInt();
+        if (codigo > 0 && DMNFE->ErroCatalogado(codigo)) {
+            status(cst + QStringLiteral("-") + DMNFE->DescricaoErro(codigo), "red");
+            DMNFE->GravaErro(nota, QStringLiteral("Cód Rejeição:") + cst + QStringLiteral(" Descrição:") + DMNFE->DescricaoErro(codigo), codigo,
+                             memoRetornoSaiTXT->toPlainText());
+            fechaResposta();
+        } else if (codigo > 200 && cStat.toInt() > 200 && codigo != 539) {
+            // A rejection the catalogue lacks: stored and shown with the authority's reason, and the
+            // polling ends (the same answer would be read forever).
+            status(cst + QStringLiteral("-") + motivoRetorno, "red");
+            fechaResposta();
+        }
+        btnEnviarNFe2->setEnabled(true);
+    }
+
+    // 14. Batch still in process, or unknown to the authority.
+    if (presente() && (motivoRetorno == QLatin1String("Lote em processamento") ||
+                       r.valor(QStringLiteral("CONSULTA"), QStringLiteral("XMotivo")) == QLatin1String("Rejeicao: NF-e nao consta na base de dados da SEFAZ"))) {
+        recarregaLote();
+        status(QStringLiteral("Lote em processamento, aguarde a autorização"), "blue");
+        fechaResposta();
+    }
+
+    // 15. Cancellation registered.
+    const QString motivoCanc = r.valor(QStringLiteral("CANCELAMENTO"), QStringLiteral("XMotivo"));
+    if (presente() && (motivoCanc == QLatin1String("Evento registrado e vinculado a NF-e.") ||
+                       motivoCanc == QLatin1String("Evento registrado e vinculado a NF-e"))) {
+        DMNFE->GravaStatus(nota, QStringLiteral("C"));
+        const QString chave = DMNFE->cdsConsultaNFe->FieldByName(QStringLiteral("CHAVE")).AsString().trimmed();
+        const QString caminho = pathNFe + QLatin1Char('\\') + cnpj + QStringLiteral("\\NFe\\") + anoMes + QStringLiteral("\\Evento\\Cancelamento\\110111") +
+                                chave + QStringLiteral("01-procEventoNFe.xml");
+        DMNFE->GravaCancelamento(nota, r.valor(QStringLiteral("CANCELAMENTO"), QStringLiteral("ChNFe")), caminho);
+        status(QStringLiteral("Cancelamento recebido"), "blue");
+        MonitorNFe::Apaga(RespostaApaga, f);
+        MonitorNFe::Comando(QStringLiteral("ent.txt"), QStringLiteral("NFe.ImprimirEvento(%1)").arg(caminho), f);
+        notaCancelada();
+        fechaResposta();
+    }
+
+    // 16. Already cancelled.
+    if (presente() && (motivoCanc == QLatin1String("Rejeicao: Duplicidade de Evento") ||
+                       r.valor(QStringLiteral("CONSULTA"), QStringLiteral("XMotivo")) == QLatin1String("Cancelamento de NF-e homologado"))) {
+        status(QStringLiteral("Essa NF-e já foi cancelada"), "blue");
+        MonitorNFe::Apaga(RespostaApaga, f);
+        Espera::dorme(4000);
+        MonitorNFe::Comando(QStringLiteral("ent.txt"),
+                            QStringLiteral("NFe.ImprimirEvento(%1)").arg(DMNFE->cdsConsultaNFe->FieldByName(QStringLiteral("ARQUIVO_CANCELADO")).AsString()),
+                            f);
+        notaCancelada();
+        fechaResposta();
+    }
+
+    // 17. Correction letter registered.
+    if (presente() && r.valor(QStringLiteral("EVENTO001"), QStringLiteral("cStat")).trimmed() == QLatin1String("135")) {
+        const QString chave = r.valor(QStringLiteral("EVENTO001"), QStringLiteral("chNFe"));
+        const QString seq = r.valor(QStringLiteral("EVENTO001"), QStringLiteral("nSeqEvento"));
+        const QString caminho = pathNFe + QLatin1Char('\\') + cnpj + QStringLiteral("\\NFe\\") + anoMes + QStringLiteral("\\Evento\\CCe\\110110") +
+                                chave + QStringLiteral("%1-procEventoNFe.xml").arg(qMax(1, seq.toInt()), 2, 10, QLatin1Char('0'));
+        DMNFE->GravaCartaCorrecao(nota, seq, chave, caminho, editCartaCorrecao->text());
+        status(QStringLiteral("Carta de Correção recebida"), "blue");
+        MonitorNFe::Apaga(RespostaApaga, f);
+        Espera::dorme(4000);
+        MonitorNFe::Comando(QStringLiteral("ent.txt"), QStringLiteral("NFe.ImprimirEvento(%1)").arg(caminho), f);
+        fechaResposta();
+    }
+
+    // 18-19.
+    if (presente()) mostraResposta(MonitorNFe::Linhas(RespostaNome, f), 2);
+    pesquisar();
+    atualizaPendentes();
+}
+
+void TformEmissaoNFE::closeEvent(QCloseEvent* e)
+{
+    MonitorNFe::Apaga(RespostaApaga, pasta());
+    Timer1->stop();
+    QDialog::closeEvent(e);
+}

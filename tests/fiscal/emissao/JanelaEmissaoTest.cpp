@@ -1,0 +1,287 @@
+// The issuing window as the user meets it: the notice, sending through the real command monitor on
+// the local test service (the answer timer polls through the wait service), the answer rules on
+// the monitor's answers, the follow-up commands and the stop messages.
+
+#include "fiscal/issuing/MonitorNFe.h"
+#include "fiscal/issuing/formEmissaoNFE.h"
+#include "fiscal/monitor/MonitorFiscal.h"
+#include "platform/core/Espera.h"
+#include "platform/windows/Caminhos.h"
+#include "platform/windows/Sistema.h"
+#include "tests/fiscal/emissao/AmbienteEmissao.h"
+#include "tests/fiscal/monitor/DocumentoTeste.h"
+#include "tests/fiscal/servico_sefaz/ServicoSefaz.h"
+#include "tests/support/Tela.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTimer>
+
+namespace {
+
+// Lets the answer timer tick until it stops (or a few seconds pass).
+void aguardaRespostas(Tela& t)
+{
+    auto* timer = t.janela()->findChild<QTimer*>(QStringLiteral("Timer1"));
+    QElapsedTimer relogio;
+    relogio.start();
+    do {
+        Tela::processa();
+    } while (timer->isActive() && relogio.elapsed() < 5000);
+}
+
+void passaAviso(Tela& t)
+{
+    EXPECT_TRUE(t.visivel(QStringLiteral("pnlAtencao")));
+    EXPECT_FALSE(t.habilitado(QStringLiteral("btnContinuar")));
+    t.marca(QStringLiteral("CheckBox1"), true);
+    t.clica(QStringLiteral("btnContinuar"));
+    EXPECT_FALSE(t.visivel(QStringLiteral("pnlAtencao")));
+}
+
+struct ComMonitor {
+    ServicoSefaz servico{1200};
+    std::unique_ptr<monitor::MonitorFiscal> monitor;
+    explicit ComMonitor(AmbienteEmissao& amb)
+    {
+        ConfiguraMotorTeste(Caminhos::mapeia(QStringLiteral("C:\\MonitorFiscalNF\\")), servico, amb.raiz.path());
+        monitor = std::make_unique<monitor::MonitorFiscal>();
+    }
+};
+
+TEST(JanelaEmissaoNFe, NFCeAutorizadaPeloMonitorGravaChaveArquivoEXml)
+{
+    AmbienteEmissao amb;
+    ComMonitor m(amb);
+    amb.parametro(QStringLiteral("ES_NFE_CRT"), QStringLiteral("1"));
+    amb.parametro(QStringLiteral("UT_GRAVAR_XML_BANCO"), QStringLiteral("SIM"));
+    amb.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        EXPECT_EQ(t.janela()->windowTitle(), QStringLiteral("Emissao de NF-e"));
+        EXPECT_EQ(t.texto(QStringLiteral("editPesquisa")), QStringLiteral("000123"));
+        passaAviso(t);
+        t.clica(QStringLiteral("btnEnviarNFe2"));
+        // The document reached the monitor whole: the scratch file and its copy.
+        EXPECT_EQ(amb.le(QStringLiteral("ent.txt")), amb.le(QStringLiteral("provisorio.txt")));
+        EXPECT_TRUE(amb.le(QStringLiteral("provisorio.txt")).startsWith(QStringLiteral("NFe.CriarEnviarNFe([Identificacao]")));
+        EXPECT_EQ(m.monitor->ProcessaEntradas(), 1);
+        aguardaRespostas(t);
+        EXPECT_EQ(t.texto(QStringLiteral("lblRespostaServidor")), QStringLiteral("Ultima NF emitida 000123"));
+        EXPECT_TRUE(t.visivel(QStringLiteral("pnlEnviarEmailNFe")));
+        EXPECT_EQ(t.texto(QStringLiteral("editEmailCliente")), QStringLiteral("jose@exemplo.com.br"));
+        EXPECT_EQ(t.texto(QStringLiteral("editAssunto")), QStringLiteral("000123 NF-e Emitida para:José da Silva"));
+        t.clica(QStringLiteral("btnSairEnviarEmailNFe"));
+        t.janela()->close();
+    }));
+    TformEmissaoNFE::AbreDaVenda(nullptr, amb.nfce, amb.venda);
+    EXPECT_EQ(amb.campoNota(amb.nfce, QStringLiteral("STATUS_NFE_NFCE")), QStringLiteral("A"));
+    const QString chave = amb.campoNota(amb.nfce, QStringLiteral("CHAVE"));
+    EXPECT_EQ(chave.size(), 44);
+    EXPECT_EQ(chave.mid(20, 2), QStringLiteral("65"));
+    EXPECT_TRUE(amb.campoNota(amb.nfce, QStringLiteral("ARQUIVO")).endsWith(chave + QStringLiteral("-nfe.xml")));
+    EXPECT_TRUE(amb.campoNota(amb.nfce, QStringLiteral("CONTIGENCIA")).isEmpty());
+    EXPECT_TRUE(amb.campoNota(amb.nfce, QStringLiteral("XML_ARQUIVO")).contains(QStringLiteral("<protNFe")));
+    // The answer was read and put away.
+    EXPECT_FALSE(QFile::exists(amb.local(QStringLiteral("sai.txt"))));
+}
+
+TEST(JanelaEmissaoNFe, SoCompoeComProvSEmensagensQueParamNaoEntregamNada)
+{
+    AmbienteEmissao amb;
+    amb.executa(QStringLiteral("UPDATE ECF_CONFIGURACAO SET CODIBGE = NULL"));
+    amb.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        passaAviso(t);
+        t.clica(QStringLiteral("btnEnviarNFe2"));
+        EXPECT_FALSE(QFile::exists(amb.local(QStringLiteral("ent.txt"))));
+        EXPECT_EQ(t.texto(QStringLiteral("lprov")), QStringLiteral("Prov=N"));
+        t.janela()->close();
+    }));
+    TformEmissaoNFE::AbreDaVenda(nullptr, amb.nfce, amb.venda);
+    EXPECT_TRUE(amb.dialogos.textos().contains(MensagensNFe::EmitenteSemIbge));
+
+    // Compose only: the scratch file is complete, nothing is delivered and the switch comes back.
+    amb.executa(QStringLiteral("UPDATE ECF_CONFIGURACAO SET CODIBGE = 3550308"));
+    amb.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        passaAviso(t);
+        t.clica(QStringLiteral("lprov"));
+        EXPECT_TRUE(amb.le(QStringLiteral("provisorio.txt")).contains(QStringLiteral("[Total]")));
+        EXPECT_FALSE(QFile::exists(amb.local(QStringLiteral("ent.txt"))));
+        EXPECT_EQ(t.texto(QStringLiteral("lprov")), QStringLiteral("Prov=N"));
+        t.janela()->close();
+    }));
+    TformEmissaoNFE::AbreDaVenda(nullptr, amb.nfce, amb.venda);
+}
+
+// Sends, then puts the monitor's answer in place and lets the timer read it.
+void respondeEnvio(AmbienteEmissao& amb, Tela& t, const QString& resposta)
+{
+    t.clica(QStringLiteral("btnEnviarNFe2"));
+    amb.grava(QStringLiteral("sai.txt"), resposta);
+    aguardaRespostas(t);
+}
+
+TEST(JanelaEmissaoNFe, RegrasDaResposta)
+{
+    const QString chave = QStringLiteral("35260311222333000181650010000001231000000026");
+    struct Caso {
+        const char* nome;
+        QString resposta;
+        std::function<void(AmbienteEmissao&, Tela&)> confere;
+    };
+    const QList<Caso> casos{
+        {"rejeição do catálogo",
+         QStringLiteral("ERRO: Rejeicao: CNPJ do destinatario invalido\n[RETORNO]\nCStat=208\nXMotivo=Rejeicao: CNPJ do destinatario invalido\n"
+                        "[NFe123]\ncStat=208\nxMotivo=Rejeicao: CNPJ do destinatario invalido\n"),
+         [](AmbienteEmissao& amb, Tela& t) {
+             EXPECT_EQ(t.texto(QStringLiteral("lblRespostaServidor")), QStringLiteral("208-CNPJ do destinatário inválido"));
+             EXPECT_EQ(amb.campoNota(amb.nfce, QStringLiteral("ERRO_MONITOR")),
+                       QStringLiteral("Cód Rejeição:208 Descrição:CNPJ do destinatário inválido"));
+             EXPECT_EQ(amb.campoNota(amb.nfce, QStringLiteral("COD_ERRO_NFE")), QStringLiteral("208"));
+             EXPECT_TRUE(amb.campoNota(amb.nfce, QStringLiteral("ERRO_COMPLETO_SAI_TXT")).contains(QStringLiteral("CSTAT=208")));
+             EXPECT_TRUE(t.habilitado(QStringLiteral("btnEnviarNFe2")));
+         }},
+        {"lote em processamento",
+         QStringLiteral("OK: Lote em processamento\n[RETORNO]\nCStat=105\nXMotivo=Lote em processamento\n"),
+         [chave](AmbienteEmissao& amb, Tela& t) {
+             EXPECT_EQ(t.texto(QStringLiteral("lblRespostaServidor")), QStringLiteral("Lote em processamento, aguarde a autorização"));
+             EXPECT_EQ(amb.campoNota(amb.nfce, QStringLiteral("CHAVE")), chave);
+             const QString logs = QStringLiteral("C:\\MonitorFiscalNF\\Logs\\") + chave + QStringLiteral("-nfe.xml");
+             EXPECT_EQ(amb.campoNota(amb.nfce, QStringLiteral("ARQUIVO")), logs);
+             EXPECT_EQ(amb.le(QStringLiteral("ent.txt")), QStringLiteral(" \r\nNFe.CONSULTARNFE(\"%1\")\r\n \r\n").arg(logs));
+         }},
+        {"falha não tratada",
+         QStringLiteral("ERRO: 2999\n[RETORNO]\nXMotivo=2999 - Falha nao tratada\n"),
+         [chave](AmbienteEmissao& amb, Tela&) {
+             EXPECT_EQ(amb.campoNota(amb.nfce, QStringLiteral("CHAVE")), chave);
+             EXPECT_TRUE(amb.le(QStringLiteral("ent.txt")).contains(QStringLiteral("NFe.CONSULTARNFE")));
+         }},
+        {"NFC-e off-line",
+         QStringLiteral("OK: C:\\MonitorFiscalNF\\Logs\\%1-nfe.xml\nArquivo=C:\\MonitorFiscalNF\\Logs\\%1-nfe.xml\n").arg(chave),
+         [chave](AmbienteEmissao& amb, Tela& t) {
+             EXPECT_EQ(amb.campoNota(amb.nfce, QStringLiteral("CONTIGENCIA")), QStringLiteral("S"));
+             EXPECT_EQ(amb.campoNota(amb.nfce, QStringLiteral("CHAVE")), chave);
+             EXPECT_EQ(t.janela()->windowTitle(), QStringLiteral("Emissao de NF-e *"));
+             EXPECT_TRUE(amb.le(QStringLiteral("entImprimeNFC-e.txt")).contains(QStringLiteral("NFe.ImprimirDanfe(\"C:\\MonitorFiscalNF\\Logs\\")));
+             // Listed by the main window's pending panel.
+             amb.nfe->cdsNFCeOffLine->Close();
+             amb.nfe->cdsNFCeOffLine->Open();
+             EXPECT_TRUE(amb.nfe->cdsNFCeOffLine->Locate(QStringLiteral("ID_MOVIMENTO"), amb.nfce));
+         }},
+        {"duplicidade 539",
+         QStringLiteral("ERRO: Rejeicao\n[RETORNO]\nCStat=539\nXMotivo=Rejeicao: Duplicidade de NF-e com diferenca na Chave de Acesso [%1]\n").arg(chave),
+         [chave](AmbienteEmissao& amb, Tela&) {
+             EXPECT_EQ(amb.campoNota(amb.nfce, QStringLiteral("CHAVE")), chave);
+             EXPECT_EQ(amb.campoNota(amb.nfce, QStringLiteral("ARQUIVO")), QStringLiteral("C:\\MonitorFiscalNF\\Arqs\\") + chave + QStringLiteral("-nfe.xml"));
+             EXPECT_TRUE(amb.le(QStringLiteral("ent.txt")).contains(QStringLiteral("NFe.ImprimirDanfe(\"C:\\MonitorFiscalNF\\Arqs\\")));
+             EXPECT_TRUE(amb.dialogos.textos().contains(QStringLiteral("Chave NFE:") + chave));
+         }},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        AmbienteEmissao amb;
+        amb.parametro(QStringLiteral("ES_NFE_CRT"), QStringLiteral("1"));
+        amb.executa(QStringLiteral("INSERT INTO ENS_ERROS_NFE (COD_ERRO_NFE, DESCRICAO) VALUES (208, 'CNPJ do destinatário inválido')"));
+        amb.executa(QStringLiteral("INSERT INTO ENS_ERROS_NFE (COD_ERRO_NFE, DESCRICAO) VALUES (539, 'Duplicidade de NF-e com diferença na chave')"));
+        // The last batch the monitor sent holds this note (number 123) and another workstation's (124).
+        QFile lote(amb.local(QStringLiteral("Logs\\1-env-lot.xml")));
+        lote.open(QIODevice::WriteOnly);
+        lote.write(QStringLiteral("<enviNFe><NFe><infNFe Id=\"NFe35260311222333000181650010000001241000000031\"/></NFe>"
+                                  "<NFe><infNFe Id=\"NFe%1\"/></NFe></enviNFe>")
+                       .arg(chave)
+                       .toUtf8());
+        lote.close();
+        amb.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+            passaAviso(t);
+            respondeEnvio(amb, t, caso.resposta);
+            caso.confere(amb, t);
+            t.janela()->close();
+        }));
+        TformEmissaoNFE::AbreDaVenda(nullptr, amb.nfce, amb.venda);
+    }
+}
+
+TEST(JanelaEmissaoNFe, CancelamentoECartaDeCorrecao)
+{
+    const QString chave = QStringLiteral("35260311222333000181650010000001231000000026");
+    AmbienteEmissao amb;
+    amb.parametro(QStringLiteral("ES_NF_CANCELADA"), QStringLiteral("9"));
+    amb.executa(QStringLiteral("UPDATE ENS_NOTAFISCAL SET CHAVE = ?, ARQUIVO = 'C:\\NFe\\x-nfe.xml', STATUS_NFE_NFCE = 'A' WHERE ID_MOVIMENTO = ?"),
+                {chave, amb.nfce});
+    amb.grava(QStringLiteral("MonitorFiscal.ini"), QStringLiteral("[Arquivos]\nPathNFe=C:\\NFe\n"));
+    amb.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        passaAviso(t);
+        // Cancellation: a justification with a comma cannot add an argument.
+        t.clica(QStringLiteral("btnCancelarNFe"));
+        t.digita(QStringLiteral("editJustiticativa"), QStringLiteral("Erro no valor, cliente desistiu)"));
+        t.clica(QStringLiteral("btnEnviarCancelamento"));
+        EXPECT_EQ(amb.le(QStringLiteral("ent.txt")),
+                  QStringLiteral(" \r\nNFe.CancelarNFe(%1,Erro no valor  cliente desistiu)\r\n \r\n").arg(chave));
+        amb.grava(QStringLiteral("sai.txt"), QStringLiteral("OK: Evento registrado\n[CANCELAMENTO]\nCStat=135\nXMotivo=Evento registrado e vinculado a "
+                                                             "NF-e.\nChNFe=%1\n").arg(chave));
+        aguardaRespostas(t);
+        EXPECT_EQ(t.texto(QStringLiteral("lblRespostaServidor")), QStringLiteral("Cancelamento recebido"));
+        const QString evento = QStringLiteral("C:\\NFe\\11222333000181\\NFe\\202603\\Evento\\Cancelamento\\110111") + chave +
+                               QStringLiteral("01-procEventoNFe.xml");
+        EXPECT_EQ(amb.le(QStringLiteral("ent.txt")), QStringLiteral(" \r\nNFe.ImprimirEvento(%1)\r\n \r\n").arg(evento));
+
+        // Correction letter: sent in capitals, stored as typed, with a key of its own.
+        t.clica(QStringLiteral("btnCartaCorrecao"));
+        t.digita(QStringLiteral("editCartaCorrecao"), QStringLiteral("troca de cfop \"5102\""));
+        t.digita(QStringLiteral("editNumeroEvento"), QStringLiteral("2"));
+        t.clica(QStringLiteral("btnEnviarCartaCorrecao"));
+        const QString cce = amb.le(QStringLiteral("ENT.TXT"));
+        EXPECT_TRUE(cce.contains(QStringLiteral("NFE.CARTADECORRECAO(\"[CCE]\r\nidLote=1\r\n[EVENTO001]\r\nchNFe=") + chave));
+        EXPECT_TRUE(cce.contains(QStringLiteral("\r\ncOrgao=35\r\nCNPJ=11222333000181\r\ndhEvento=10/03/2026 ")));
+        EXPECT_TRUE(cce.contains(QStringLiteral("\r\nnSeqEvento=2\r\n")));
+        EXPECT_TRUE(cce.contains(QStringLiteral("xCorrecao=TROCA DE CFOP  5102\"\r\n"))) << cce.toStdString();
+        amb.grava(QStringLiteral("sai.txt"), QStringLiteral("OK: Evento registrado\n[EVENTO001]\ncStat=135\nnSeqEvento=2\nchNFe=%1\n").arg(chave));
+        aguardaRespostas(t);
+        EXPECT_EQ(t.texto(QStringLiteral("lblRespostaServidor")), QStringLiteral("Carta de Correção recebida"));
+        t.janela()->close();
+    }));
+    TformEmissaoNFE::AbreDaVenda(nullptr, amb.nfce, amb.venda);
+    EXPECT_EQ(amb.campoNota(amb.nfce, QStringLiteral("STATUS_NFE_NFCE")), QStringLiteral("C"));
+    EXPECT_EQ(amb.campoNota(amb.nfce, QStringLiteral("CHAVE_NFE_CANCELADA")), chave);
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT CODTIPONOTA FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {amb.nfce}).toInt(), 9);
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_NOTAFISCAL_CC WHERE ID_MOVIMENTO = ? AND TEXTO_CORRECAO = ? AND "
+                                       "ORDEM_EVENTO = '2' AND STATUS = 'A'"),
+                        {amb.nfce, QStringLiteral("troca de cfop \"5102\"")})
+                  .toInt(),
+              1);
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT CAMINHO_XML FROM ENS_NOTAFISCAL_CC")).toString(),
+              QStringLiteral("C:\\NFe\\11222333000181\\NFe\\202603\\Evento\\CCe\\110110") + chave + QStringLiteral("02-procEventoNFe.xml"));
+}
+
+TEST(JanelaEmissaoNFe, CodigoIbgePeloMonitorEPastaPorUsuario)
+{
+    AmbienteEmissao amb;
+    ComMonitor m(amb);
+    // The IBGE round trip with the monitor watching its folder: the program's real 3-second wait.
+    Espera::modoInstantaneo(false);
+    m.monitor->Inicia(200);
+    EXPECT_EQ(MonitorNFe::BuscaCodigoIbge(QStringLiteral("Ribeirão Preto")), QStringLiteral("3543402"));
+    Espera::modoInstantaneo(true);
+
+    // Per-user folders: the folder of the Windows user in temp\USUARIOMONITOR.ini.
+    amb.parametro(QStringLiteral("ES_MONITOR_USUARIO"), QStringLiteral("SIM"));
+    EXPECT_EQ(MonitorNFe::PastaMonitor(), QString());
+    QFile ini(Caminhos::pastaTemp() + QStringLiteral("/USUARIOMONITOR.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[Usuarios]\r\n%1=D:\\Monitores\\Caixa2\\\r\n").arg(Sistema::PegaUsuarioWindows()).toUtf8());
+    ini.close();
+    EXPECT_EQ(MonitorNFe::PastaMonitor(), QStringLiteral("D:\\Monitores\\Caixa2\\"));
+    QDir().mkpath(Caminhos::mapeia(QStringLiteral("D:\\Monitores\\Caixa2")));
+    amb.parametro(QStringLiteral("ES_NFE_CRT"), QStringLiteral("1"));
+    amb.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        passaAviso(t);
+        t.clica(QStringLiteral("btnEnviarNFe2"));
+        t.janela()->close();
+    }));
+    TformEmissaoNFE::AbreDaVenda(nullptr, amb.nfce, amb.venda);
+    EXPECT_TRUE(QFile::exists(Caminhos::mapeia(QStringLiteral("D:\\Monitores\\Caixa2\\ent.txt"))));
+    EXPECT_FALSE(QFile::exists(amb.local(QStringLiteral("ent.txt"))));
+}
+
+} // namespace

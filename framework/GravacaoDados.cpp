@@ -57,3 +57,18 @@ DataSet* NovoDataSet(QObject* dono, const QString& sql, const QString& nome)
     ds->setObjectName(nome);
     return ds;
 }
+
+DataSet* NovoRegistro(QObject* dono, const QString& nome, const QString& sql, const QString& tabela, const QString& chave,
+                      const QString& contador)
+{
+    DataSet* ds = NovoDataSet(dono, sql, nome);
+    ds->setTabelaAtualizacao(tabela);
+    ds->setCamposChave({chave});
+    ConfiguraGravacao(*ds);
+    const QString nomeContador = contador.isEmpty() ? chave : contador;
+    ds->BeforePost = [chave, nomeContador](DataSet& d) {
+        if (d.State() == DataSet::Estado::Insercao && d.FieldByName(chave).IsNull())
+            d.FieldByName(chave).SetAsInteger(dmSYS->NovoCodigo(nomeContador));
+    };
+    return ds;
+}

@@ -21,5 +21,11 @@ void ConfiguraGravacao(DataSet& ds, RecusaGravacao recusa = RecusaGravacao::Canc
 // Makes the translator the route of every dataset that sets no handler of its own (start-up).
 void InstalaTratamentoErrosDados();
 
+// A lookup register of a data module on the program's connection: applied at once, a refused
+// change cancelled; on insert an empty key `chave` takes the next value of its counter (`contador`,
+// by default named like the key).
+DataSet* NovoRegistro(QObject* dono, const QString& nome, const QString& sql, const QString& tabela, const QString& chave,
+                      const QString& contador = QString());
+
 // A dataset on the program's connection (dmSYS->SQLConn).
 DataSet* NovoDataSet(QObject* dono, const QString& sql, const QString& nome = QString());

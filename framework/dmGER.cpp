@@ -16,21 +16,6 @@ BALCORA_REGISTRA_MODULO(TdmGER)
 
 namespace {
 
-// A register: applied at once, a refused change cancelled; on insert an empty key takes the next
-// value of its counter.
-DataSet* registro(QObject* dono, const QString& nome, const QString& sql, const QString& tabela, const QString& chave)
-{
-    DataSet* ds = NovoDataSet(dono, sql, nome);
-    ds->setTabelaAtualizacao(tabela);
-    ds->setCamposChave({chave});
-    ConfiguraGravacao(*ds);
-    ds->BeforePost = [chave](DataSet& d) {
-        if (d.State() == DataSet::Estado::Insercao && d.FieldByName(chave).IsNull())
-            d.FieldByName(chave).SetAsInteger(dmSYS->NovoCodigo(chave));
-    };
-    return ds;
-}
-
 // A flag that is empty becomes "S".
 void ativoPadrao(DataSet& ds, const QString& campo = QStringLiteral("ATIVO"))
 {
@@ -44,7 +29,7 @@ TdmGER::TdmGER(QObject* parent) : QObject(parent)
     dmGER = this;
     AtualizaSplash(QStringLiteral("Criando ambiente geral..."));
 
-    cdsFormaPagamento = registro(this, QStringLiteral("cdsFormaPagamento"),
+    cdsFormaPagamento = NovoRegistro(this, QStringLiteral("cdsFormaPagamento"),
                                  QStringLiteral("SELECT * FROM GER_FORMAPAGAMENTO  ORDER BY NOME"),
                                  QStringLiteral("GER_FORMAPAGAMENTO"), QStringLiteral("CODFORMAPAGAMENTO"));
     {
@@ -65,14 +50,14 @@ TdmGER::TdmGER(QObject* parent) : QObject(parent)
                            QStringLiteral("SELECT F.CODFORMAPAGAMENTO, F.NOME, F.CODESPECIE, E.AGRUPAMENTO FROM GER_FORMAPAGAMENTO F "
                                           "LEFT JOIN GER_ESPECIE E ON E.CODESPECIE = F.CODESPECIE WHERE F.ATIVO = 'S' ORDER BY F.NOME"),
                            QStringLiteral("cdsForma"));
-    cdsEspecie = registro(this, QStringLiteral("cdsEspecie"), QStringLiteral("SELECT * FROM GER_ESPECIE ORDER BY CODESPECIE"),
+    cdsEspecie = NovoRegistro(this, QStringLiteral("cdsEspecie"), QStringLiteral("SELECT * FROM GER_ESPECIE ORDER BY CODESPECIE"),
                           QStringLiteral("GER_ESPECIE"), QStringLiteral("CODESPECIE"));
     cdsEspecieAgrupado = NovoDataSet(this,
                                      QStringLiteral("SELECT AGRUPAMENTO, MIN(CODESPECIE) AS CODESPECIE FROM GER_ESPECIE "
                                                     "GROUP BY AGRUPAMENTO ORDER BY 2"),
                                      QStringLiteral("cdsEspecieAgrupado"));
 
-    cdsCondicaoPagamento = registro(this, QStringLiteral("cdsCondicaoPagamento"),
+    cdsCondicaoPagamento = NovoRegistro(this, QStringLiteral("cdsCondicaoPagamento"),
                                     QStringLiteral("SELECT * FROM GER_CONDICAOPAGAMENTO ORDER BY NOME"),
                                     QStringLiteral("GER_CONDICAOPAGAMENTO"), QStringLiteral("CODCONDICAOPAGAMENTO"));
     {
@@ -128,7 +113,7 @@ TdmGER::TdmGER(QObject* parent) : QObject(parent)
                                  QStringLiteral("AGRUPAMENTO"), QStringLiteral("CODESPECIE"))
         .setDisplayLabel(QStringLiteral("Espécie"));
 
-    cdsPlanoConta = registro(this, QStringLiteral("cdsPlanoConta"),
+    cdsPlanoConta = NovoRegistro(this, QStringLiteral("cdsPlanoConta"),
                              QStringLiteral("SELECT CODPLANOCONTA, CODPC, NOME, PLANO, TIPO, NIVEL, CLASSIFICACAO, COD_DRE, ATIVO "
                                             "FROM GER_PLANOCONTA ORDER BY CODPC"),
                              QStringLiteral("GER_PLANOCONTA"), QStringLiteral("CODPLANOCONTA"));
@@ -145,7 +130,7 @@ TdmGER::TdmGER(QObject* parent) : QObject(parent)
                                  QStringLiteral("SELECT CODPLANOCONTA, CODPC, NOME, TIPO FROM GER_PLANOCONTA "
                                                 "WHERE ATIVO = 'S' AND NIVEL = 'A' AND TIPO = :TIPO ORDER BY NOME"),
                                  QStringLiteral("cdsPlanoConta2"));
-    cdsCentroCusto = registro(this, QStringLiteral("cdsCentroCusto"),
+    cdsCentroCusto = NovoRegistro(this, QStringLiteral("cdsCentroCusto"),
                               QStringLiteral("SELECT CODCENTROCUSTO, CODCC, NOME, NIVEL, ATIVO FROM GER_CENTROCUSTO ORDER BY NOME"),
                               QStringLiteral("GER_CENTROCUSTO"), QStringLiteral("CODCENTROCUSTO"));
     {
@@ -155,16 +140,21 @@ TdmGER::TdmGER(QObject* parent) : QObject(parent)
             ativoPadrao(ds);
         };
     }
-    cdsTpDocumento = registro(this, QStringLiteral("cdsTpDocumento"),
+    cdsTpDocumento = NovoRegistro(this, QStringLiteral("cdsTpDocumento"),
                               QStringLiteral("SELECT CODTIPODOCUMENTO, NOME FROM GER_TIPODOCUMENTO ORDER BY NOME"),
                               QStringLiteral("GER_TIPODOCUMENTO"), QStringLiteral("CODTIPODOCUMENTO"));
-    cdsGrupoDRE = registro(this, QStringLiteral("cdsGrupoDRE"), QStringLiteral("SELECT *  FROM GER_DRE ORDER BY IDENTIFICADOR"),
+    cdsTipoFrete = NovoRegistro(this, QStringLiteral("cdsTipoFrete"),
+                                QStringLiteral("SELECT CODTIPOFRETE, NOME FROM GER_TIPOFRETE ORDER BY CODTIPOFRETE"),
+                                QStringLiteral("GER_TIPOFRETE"), QStringLiteral("CODTIPOFRETE"));
+    cdsTipoFrete->adicionaCampo(QStringLiteral("CODTIPOFRETE"), TipoCampo::Inteiro).setDisplayLabel(QStringLiteral("Código"));
+    cdsTipoFrete->adicionaCampo(QStringLiteral("NOME"), TipoCampo::Texto, 30).setDisplayLabel(QStringLiteral("Tipo de Frete"));
+    cdsGrupoDRE = NovoRegistro(this, QStringLiteral("cdsGrupoDRE"), QStringLiteral("SELECT *  FROM GER_DRE ORDER BY IDENTIFICADOR"),
                            QStringLiteral("GER_DRE"), QStringLiteral("COD_DRE"));
     cdsGrupoDRE->adicionaCampo(QStringLiteral("COD_DRE"), TipoCampo::Inteiro).setDisplayLabel(QStringLiteral("Código"));
     cdsGrupoDRE->adicionaCampo(QStringLiteral("TIPO"), TipoCampo::Texto, 1).setDisplayLabel(QStringLiteral("Tipo G/F"));
     cdsGrupoDRE->adicionaCampo(QStringLiteral("FORMULA"), TipoCampo::Texto, 30)
         .setDisplayLabel(QStringLiteral("Fórmula (Identificador)"));
-    cdsFeriado = registro(this, QStringLiteral("cdsFeriado"), QStringLiteral("SELECT CODFERIADO, FERIADO, NOME FROM GER_FERIADO ORDER BY FERIADO"),
+    cdsFeriado = NovoRegistro(this, QStringLiteral("cdsFeriado"), QStringLiteral("SELECT CODFERIADO, FERIADO, NOME FROM GER_FERIADO ORDER BY FERIADO"),
                           QStringLiteral("GER_FERIADO"), QStringLiteral("CODFERIADO"));
     cdsFeriado->adicionaCampo(QStringLiteral("FERIADO"), TipoCampo::Texto, 4).setDisplayLabel(QStringLiteral("Dia/Mês (ddmm)"));
     cdsFeriado->adicionaCampo(QStringLiteral("NOME"), TipoCampo::Texto, 40).setDisplayLabel(QStringLiteral("Feriado"));

@@ -4,7 +4,9 @@
 #include "framework/Busca.h"
 #include "framework/MenuPrincipal.h"
 #include "framework/formCadGrid.h"
+#include "framework/dmGER.h"
 #include "registers/clientes/dmCLF.h"
+#include "registers/confeccao/dmCNF.h"
 #include "platform/ui/Componentes.h"
 #include "registers/veiculos/dmVCL.h"
 
@@ -42,6 +44,11 @@ const QList<Cadastro>& cadastros()
         {"actCadEstadoCivilExecute", "Cliente", "Estado Civil", "Cadastro de Estado Civil", [] { return dmCLF->cdsEstadoCivil; }, {}},
         {"actCadTpTelefoneExecute", "Cliente", "Tipo de Telefone", "Classificação de Tipos de Telefone",
          [] { return dmCLF->cdsTpTelefone; }, {}},
+        {"actCadCartaoExecute", "Cliente", "Cartão de Crédito", "Cadastro de Cartões de Crédito", [] { return dmCNF->cdsCartao; },
+         {}},
+        {"actCadParentescoExecute", "Cliente", "Parentesco", "Cadastro de Grau de Parentesco",
+         [] { return dmCNF->cdsParentesco; }, {}},
+        {"actCadTipoFreteExecute", "Diversos", "Tipo de Frete", "Cadastro de Tipo de Frete", [] { return dmGER->cdsTipoFrete; }, {}},
         {"actCadCartasExecute", "Cliente", "Cartas", "Cadastro de Cartas", [] { return dmCLF->cdsCarta; }, {}},
         {"ClassificacaoCFClick", "Cliente", "Classificação", "Classificação de Clientes", [] { return dmCLF->cdsClas; }, {}},
         {"Nacionalidade1Click", "Cadastros", "Nacionalidade", "Nacionalidade", [] { return dmCLF->cdsNac; }, {}},

@@ -10,7 +10,6 @@
 #include "registers/clientes/formCliForBusca.h"
 #include "registers/enderecos/formLogradouro.h"
 #include "registers/otica/formOticaRelReceita.h"
-#include "registers/transportadoras/formTransportadoraCadastro.h"
 
 namespace {
 
@@ -48,11 +47,6 @@ const bool registrado = [] {
                              QStringLiteral("Relação das Receitas"), [] { AbreFormModal<TformOticaRelReceita>(formPrincipal); },
                              [] { return PegaRamoAtividade().toUpper().contains(QStringLiteral("ÓTICA")); }, {},
                              QStringLiteral("RelacaodasReceitas1Click")});
-    MenuPrincipal::Registra({{QStringLiteral("&Estoque"), QStringLiteral("Cadastros"), QStringLiteral("Diversos"),
-                              QStringLiteral("Transportadora")},
-                             QStringLiteral("Diversos"), QStringLiteral("Transportadora"),
-                             [] { AbreFormModal<TformTransportadoraCadastro>(formPrincipal); }, {}, {},
-                             QStringLiteral("actCadTransportadoraExecute")});
     CadastrosAuxiliares::RegistraMenus();
     return true;
 }();

@@ -6,7 +6,7 @@
 #include "finance/dmCXA.h"
 #include "framework/dmGER.h"
 #include "registers/clientes/dmCLF.h"
-#include "stock/pedidos/dmENT.h"
+#include "purchasing/dmENT.h"
 #include "tests/stock/AmbienteMovimento.h"
 
 struct AmbientePedidos : AmbienteMovimento {

@@ -3,7 +3,7 @@
 #include "framework/GravacaoDados.h"
 #include "registers/CadastrosAuxiliares.h"
 #include "registers/confeccao/dmCNF.h"
-#include "registers/transportadoras/formTransportadoraCadastro.h"
+#include "purchasing/formTransportadoraCadastro.h"
 #include "tests/pedidos/AmbientePedidos.h"
 #include "tests/support/Tela.h"
 

@@ -1,7 +1,7 @@
 // The printed order's text (dot-matrix layout with its page breaks) and page rows, and the order
 // list's filter.
 #include "platform/core/Codificacao.h"
-#include "stock/pedidos/RegrasPedido.h"
+#include "purchasing/RegrasPedido.h"
 #include "tests/pedidos/AmbientePedidos.h"
 
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 // Receiving an order into an entry note: the note's rows, the CFOP and rate by the supplier's
 // state, the split of what is missing into a new order, an existing open note, grades.
-#include "stock/pedidos/RegrasPedido.h"
+#include "purchasing/RegrasPedido.h"
 #include "tests/pedidos/AmbientePedidos.h"
 
 #include <QSqlError>

@@ -1,4 +1,4 @@
-#include "stock/pedidos/RegrasPedido.h"
+#include "purchasing/RegrasPedido.h"
 
 #include "framework/Parametros.h"
 #include "framework/dmSYS.h"
@@ -7,7 +7,7 @@
 #include "platform/core/Codificacao.h"
 #include "platform/core/Formatacao.h"
 #include "platform/data/Transacao.h"
-#include "stock/pedidos/dmENT.h"
+#include "purchasing/dmENT.h"
 
 #include <QSqlQuery>
 #include <QVariant>

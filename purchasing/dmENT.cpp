@@ -1,4 +1,4 @@
-#include "stock/pedidos/dmENT.h"
+#include "purchasing/dmENT.h"
 
 #include "framework/GravacaoDados.h"
 #include "framework/ModulosDados.h"

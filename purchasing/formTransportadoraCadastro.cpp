@@ -1,4 +1,4 @@
-#include "registers/transportadoras/formTransportadoraCadastro.h"
+#include "purchasing/formTransportadoraCadastro.h"
 
 #include "framework/Registros.h"
 #include "framework/dmSYS.h"
@@ -8,7 +8,7 @@
 #include "platform/data/Editores.h"
 #include "platform/ui/Componentes.h"
 #include "registers/CadastrosAuxiliares.h"
-#include "stock/pedidos/dmENT.h"
+#include "purchasing/dmENT.h"
 
 #include <QButtonGroup>
 #include <QFormLayout>

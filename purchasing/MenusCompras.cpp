@@ -1,0 +1,18 @@
+// The main window's entries of purchasing.
+#include "framework/MenuPrincipal.h"
+#include "framework/formPrincipal.h"
+#include "platform/ui/Dialogos.h"
+#include "purchasing/formTransportadoraCadastro.h"
+
+namespace {
+
+const bool registrado = [] {
+    MenuPrincipal::Registra({{QStringLiteral("&Estoque"), QStringLiteral("Cadastros"), QStringLiteral("Diversos"),
+                              QStringLiteral("Transportadora")},
+                             QStringLiteral("Diversos"), QStringLiteral("Transportadora"),
+                             [] { AbreFormModal<TformTransportadoraCadastro>(formPrincipal); }, {}, {},
+                             QStringLiteral("actCadTransportadoraExecute")});
+    return true;
+}();
+
+} // namespace

@@ -1,11 +1,11 @@
-#include "finance/cobranca/RegistroFixo.h"
+#include "platform/core/RegistroFixo.h"
 
 #include <QHash>
 #include <algorithm>
 #include <array>
 #include <string>
 
-namespace Cobranca {
+namespace Fixo {
 
 namespace {
 
@@ -240,4 +240,4 @@ QString Registro::linha() const
     return m_linha;
 }
 
-} // namespace Cobranca
+} // namespace Fixo

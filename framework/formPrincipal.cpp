@@ -8,6 +8,7 @@
 #include "framework/geFuncoes.h"
 #include "framework/formParametrosConfig.h"
 #include "platform/core/Espera.h"
+#include "platform/data/DBGrid.h"
 #include "platform/ui/Dialogos.h"
 #include "platform/windows/Caminhos.h"
 
@@ -22,6 +23,7 @@
 #include <QMenuBar>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QStatusBar>
 #include <QSet>
@@ -80,6 +82,20 @@ TformPrincipal::TformPrincipal(QWidget* parent) : QMainWindow(parent)
     ls->addWidget(memo1);
     pnlComandosSQL->hide();
     paineis->addWidget(pnlComandosSQL);
+    pnlNFCeOffLine = new QFrame(central);
+    pnlNFCeOffLine->setObjectName(QStringLiteral("pnlNFCeOffLine"));
+    pnlNFCeOffLine->setFrameShape(QFrame::StyledPanel);
+    auto* ln = new QVBoxLayout(pnlNFCeOffLine);
+    ln->addWidget(new QLabel(QStringLiteral("NFC-e / NF-e pendentes de transmissão"), pnlNFCeOffLine));
+    dbGridNFCeOffLine = new DBGrid(pnlNFCeOffLine);
+    dbGridNFCeOffLine->setObjectName(QStringLiteral("dbGridNFCeOffLine"));
+    ln->addWidget(dbGridNFCeOffLine);
+    btnReenviarNFCe = new QPushButton(QStringLiteral("Reenviar"), pnlNFCeOffLine);
+    btnReenviarNFCe->setObjectName(QStringLiteral("btnReenviarNFCe"));
+    btnReenviarNFCe->setAutoDefault(false);
+    ln->addWidget(btnReenviarNFCe);
+    pnlNFCeOffLine->hide();
+    paineis->addWidget(pnlNFCeOffLine);
     layout->addLayout(paineis);
     setCentralWidget(central);
 

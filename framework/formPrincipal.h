@@ -11,6 +11,8 @@ class QPlainTextEdit;
 class QTimer;
 class QFrame;
 class QAction;
+class QPushButton;
+class DBGrid;
 
 class TformPrincipal : public QMainWindow {
     Q_OBJECT
@@ -46,6 +48,10 @@ public:
     QLabel* lblTituloBKP = nullptr;
     QPlainTextEdit* mmBackup = nullptr;
     QFrame* pnlComandosSQL = nullptr;
+    // NF-e / NFC-e pending transmission (filled and shown by the fiscal issuing, hidden when empty).
+    QFrame* pnlNFCeOffLine = nullptr;
+    DBGrid* dbGridNFCeOffLine = nullptr;
+    QPushButton* btnReenviarNFCe = nullptr;
     QPlainTextEdit* memo1 = nullptr;
     QTimer* timerPrincipal = nullptr;
 

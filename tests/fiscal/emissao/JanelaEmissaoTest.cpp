@@ -5,6 +5,8 @@
 #include "fiscal/issuing/MonitorNFe.h"
 #include "fiscal/issuing/formEmissaoNFE.h"
 #include "fiscal/monitor/MonitorFiscal.h"
+#include "framework/formPrincipal.h"
+#include "platform/ui/Dialogos.h"
 #include "platform/core/Espera.h"
 #include "platform/windows/Caminhos.h"
 #include "platform/windows/Sistema.h"
@@ -17,6 +19,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFrame>
 #include <QFile>
 #include <QTimer>
 
@@ -282,6 +285,49 @@ TEST(JanelaEmissaoNFe, CodigoIbgePeloMonitorEPastaPorUsuario)
     TformEmissaoNFE::AbreDaVenda(nullptr, amb.nfce, amb.venda);
     EXPECT_TRUE(QFile::exists(Caminhos::mapeia(QStringLiteral("D:\\Monitores\\Caixa2\\ent.txt"))));
     EXPECT_FALSE(QFile::exists(amb.local(QStringLiteral("ent.txt"))));
+}
+
+} // namespace
+
+namespace {
+
+TEST(JanelaEmissaoNFe, NFCeOffLineNoPainelDePendentesEReenviada)
+{
+    AmbienteEmissao amb;
+    ComMonitor m(amb);
+    PrincipalTeste principal(amb);
+    Tela janela(&principal.janela());
+    amb.parametro(QStringLiteral("ES_NFE_CRT"), QStringLiteral("1"));
+    EXPECT_FALSE(principal.janela().pnlNFCeOffLine->isVisibleTo(&principal.janela()));
+
+    // Offline: the form of issue goes to the monitor, the NFC-e is created and kept in Logs.
+    amb.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        passaAviso(t);
+        t.escolhe(QStringLiteral("cbFormaEmissao"), QStringLiteral("9-OffLine"));
+        EXPECT_EQ(amb.le(QStringLiteral("ENTSetFormaEmissao.txt")), QStringLiteral("NFe.SetFormaEmissao(9)\r\n"));
+        t.clica(QStringLiteral("btnEnviarNFe2"));
+        EXPECT_TRUE(amb.le(QStringLiteral("ent.txt")).startsWith(QStringLiteral("NFe.CriarNFe([Identificacao]")));
+        EXPECT_EQ(m.monitor->ProcessaEntradas(), 2);
+        aguardaRespostas(t);
+        EXPECT_EQ(t.janela()->windowTitle(), QStringLiteral("Emissao de NF-e *"));
+        t.janela()->close();
+    }));
+    TformEmissaoNFE::AbreDaVenda(nullptr, amb.nfce, amb.venda);
+    EXPECT_EQ(amb.campoNota(amb.nfce, QStringLiteral("CONTIGENCIA")), QStringLiteral("S"));
+    EXPECT_TRUE(amb.campoNota(amb.nfce, QStringLiteral("ARQUIVO")).contains(QStringLiteral("\\Logs\\")));
+    EXPECT_TRUE(amb.le(QStringLiteral("entImprimeNFC-e.txt")).contains(QStringLiteral("NFe.ImprimirDanfe(")));
+
+    // The main window lists it; "Reenviar" sends it through the monitor (the program's real waits).
+    ASSERT_TRUE(principal.janela().pnlNFCeOffLine->isVisibleTo(&principal.janela()));
+    EXPECT_EQ(janela.coluna(QStringLiteral("dbGridNFCeOffLine"), QStringLiteral("Número")), QStringList{QStringLiteral("000123")});
+    Espera::modoInstantaneo(false);
+    m.monitor->Inicia(200);
+    amb.dialogos.responde(Dialogos::Resposta::Ok);
+    janela.clica(QStringLiteral("btnReenviarNFCe"));
+    Espera::modoInstantaneo(true);
+    EXPECT_EQ(amb.campoNota(amb.nfce, QStringLiteral("STATUS_NFE_NFCE")), QStringLiteral("A")) << amb.dialogos.textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(amb.campoNota(amb.nfce, QStringLiteral("CONTIGENCIA")).isEmpty());
+    EXPECT_FALSE(principal.janela().pnlNFCeOffLine->isVisibleTo(&principal.janela()));
 }
 
 } // namespace

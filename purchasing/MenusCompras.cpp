@@ -2,6 +2,7 @@
 #include "framework/MenuPrincipal.h"
 #include "framework/formPrincipal.h"
 #include "platform/ui/Dialogos.h"
+#include "purchasing/formPedidoBusca.h"
 #include "purchasing/formTransportadoraCadastro.h"
 
 namespace {
@@ -12,6 +13,9 @@ const bool registrado = [] {
                              QStringLiteral("Diversos"), QStringLiteral("Transportadora"),
                              [] { AbreFormModal<TformTransportadoraCadastro>(formPrincipal); }, {}, {},
                              QStringLiteral("actCadTransportadoraExecute")});
+    MenuPrincipal::Registra({{QStringLiteral("&Estoque"), QStringLiteral("Pedidos de Compra")}, QStringLiteral("Cadastros"),
+                             QStringLiteral("Pedidos de Compra"), [] { AbreFormModal<TformPedidoBusca>(formPrincipal); }, {}, {},
+                             QStringLiteral("actCadPedidosExecute")});
     return true;
 }();
 

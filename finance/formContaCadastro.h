@@ -1,0 +1,145 @@
+#pragma once
+// "Cadastro de Contas": the accounts browser. Finds the receivables or payables of a customer or a
+// period, shows each with its state, charges and totals, and settles or unsettles the selection.
+// Callers use AbreContas (or create it, SetTipoConta, set Origem and the preset, show it modally).
+
+#include "finance/BaixaContas.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <optional>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QComboBox;
+class QPushButton;
+class QRadioButton;
+class QTableWidget;
+class QWidget;
+
+// Windows of later packages that the browser opens; each is installed by its own area, and the
+// button that needs one is hidden while it is missing.
+namespace GanchosContas {
+struct Ganchos {
+    std::function<void(int idVenda)> vendaRM;                  // "Detalhes" of an "ID:" sale
+    std::function<void(int idMovimento)> detalhesMovimento;     // "Detalhes" of a movement
+    std::function<int(int* situacao)> localizar;               // account search: the instalment found
+    std::function<void()> legenda;                              // state legend window
+    std::function<void(int idCliFor)> cadastroSPC;              // credit-bureau register
+    std::function<void(const QList<int>& idsConta, const QString& declaracao)> recibo;   // receipt after settling
+};
+void Define(Ganchos g);
+const Ganchos& Atuais();
+} // namespace GanchosContas
+
+class TformContaCadastro : public QDialog {
+    Q_OBJECT
+public:
+    explicit TformContaCadastro(QWidget* owner = nullptr);
+    ~TformContaCadastro() override;
+
+    void SetTipoConta(const QString& tipo) { m_tipo = tipo; }
+    QString GetTipoConta() const { return m_tipo; }
+    QString Origem;              // "", "CLF", "BCLF", "COBRADOR", "NV", "PF:" + code
+    int IdCliForInicial = 0;     // a customer to preselect
+    int IdMovimentoInicial = 0;  // "NV": the sale whose instalments are listed
+    int IdContaCobrador = 0;     // "COBRADOR": the instalment picked
+
+    // Opens the browser modally.
+    static void AbreContas(QWidget* dono, const QString& tipo, const QString& origem, int idCliFor = 0, int idMovimento = 0);
+
+    // State read by the settlement window.
+    QList<const LinhaConta*> Selecao() const;
+    const LinhaConta* ContaAtual() const;
+    TSituacaoConta SituacaoContaAtual() const;
+    Currency CalculaEncargo(const QString& tipo, const LinhaConta& l) const;
+    QString NomeCliFor() const;
+    bool DescontoBaixaLiberado() const;
+    const TaxasEncargo& Taxas() const { return m_taxas; }
+    int FuncionarioOperacao = 0;
+    int ChequeMultiplo = 0;
+
+    void Soma();
+    void BuscaContas(int ordem, const QString& coluna = QString());
+    void Filtrar();
+    void btnQuitarClick();
+    void btnDesfazerClick();
+
+    // Search panel.
+    QLineEdit* eCli;
+    QLineEdit* dbeDtInicial;
+    QLineEdit* dbDtFim;
+    QComboBox* cbDatas;
+    QGroupBox* rgSituacao;
+    QRadioButton* rbSituacao[4];
+    QPushButton* btnFiltrar;
+    QPushButton* btnCancelaFiltro;
+    QLabel* lEnd;
+    QLabel* lStatus;
+    QLabel* pnLembrete;
+    QLabel* lblMediaDiasAtraso;
+    QLabel* pnTaxa;
+    QWidget* pnBusca;
+    // List and totals.
+    QTableWidget* dbgConta;
+    QGroupBox* gbDados;
+    QLineEdit *eTotal, *eAberta, *ePago, *eAbertaJuros, *eVencida, *eVencidaJuros;
+    QLabel *lAberta, *lAbertaJuros;
+    // Buttons.
+    QWidget* pnBotoes;
+    QPushButton *btnQuitar, *btnDesfazer, *btnTaxas, *btnLocalizar, *btnDetalhes, *btnImagem, *btnCliente, *btnSQL, *btnFechar;
+    QPushButton* btnDescontoBaixa;
+    // Rates panel.
+    QWidget* pnTaxaEdicao;
+    QLineEdit *eTxJuros, *eTxMulta, *eDtCalculo;
+    QPushButton* btnOKTaxa;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* alvo, QEvent* e) override;
+    void done(int r) override;
+
+private:
+    void preparaJanela();
+    void mostraLista();
+    void mostraColunas();
+    void saiCliente();
+    void escolheCliente(int id);
+    void mudaSituacao(int i);
+    void limpaFiltro();
+    void abreTaxas();
+    void confirmaTaxas();
+    void leTaxas();
+    void selecionaTodas();
+    void selecionaContas(const QList<int>& ids);
+    bool temParcela();
+    bool quitarDesquitarSelecao(int modo);
+    int confereChequesSelecao(int modo);   // 1 passes, 0 mixed, -1 payment forecast
+    void detalhes();
+    void abreSQL();
+    void oferecerRecibo();
+    FiltroContas filtro(int ordem, const QString& coluna) const;
+    void atualizaOrdemSelecao();
+
+    QString m_tipo = QStringLiteral("R");
+    int m_idCliFor = 0;
+    QString m_textoCliente;
+    QDate m_hoje;
+    TaxasEncargo m_taxas;
+    bool m_negociado = false;
+    int m_codNotaCredito = 0;
+    int m_codPrejuizo = 0;
+    int m_spc = 0;
+    QString m_conferencia = QStringLiteral("T");
+    QList<LinhaConta> m_linhas;
+    QList<int> m_ordemSelecao;   // rows in the order they were selected
+    bool m_preparada = false;
+    int m_situacao = 0;
+    QString m_ultimoSql;
+};
+
+// The instalments of a sale ("NV"): the sale note's accounts button.
+void AbreContasVenda(QWidget* dono, int idMovimento);

@@ -1,0 +1,423 @@
+#include "finance/BaixaContas.h"
+#include "finance/formContaCadastro.h"
+#include "finance/formContaQuitar.h"
+#include "tests/finance/dados/AmbienteFinanceiro.h"
+#include "tests/support/Tela.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+Currency R(const char* t) { return Currency::deTextoOuZero(QString::fromLatin1(t)); }
+
+// --- charges and shares (no window) --------------------------------------------------------------
+
+TEST(EncargosConta, MultaJurosEDescontoAntecipado)
+{
+    TaxasEncargo t;
+    t.juros = 0.033;
+    t.multa = 2;
+    t.carencia = 5;
+    t.data = QDate(2026, 3, 20);
+    const QDate venc(2026, 3, 10);
+    EXPECT_EQ(CalculaEncargo(QStringLiteral("JUROS"), R("1000"), venc, t), R("3.30"));
+    EXPECT_EQ(CalculaEncargo(QStringLiteral("MULTA"), R("1000"), venc, t), R("20.00"));
+    LinhaConta l;
+    l.valor = R("1000");
+    l.dtVencimento = venc;
+    EXPECT_EQ(ValorAtrasoConta(l, t, 0), R("1023.30"));
+    EXPECT_EQ(DiasAtrasoConta(l, t), 10);
+    // Within the grace days: no charges, still overdue in the totals.
+    t.carencia = 10;
+    EXPECT_EQ(ValorAtrasoConta(l, t, 0), R("1000"));
+    TotaisContas s = SomaContas({&l}, t, 0);
+    EXPECT_EQ(s.vencido, R("1000"));
+    EXPECT_EQ(s.vencidoComEncargos(), R("1000"));
+    // Due on the calculation day: overdue, no charge, no discount.
+    l.dtVencimento = t.data;
+    t.antecipacao = 0.1;
+    s = SomaContas({&l}, t, 0);
+    EXPECT_EQ(s.vencido, R("1000"));
+    EXPECT_EQ(s.encargos(), Currency());
+    // Thirty days early at 0.1 % a day: 3,00 off.
+    l.valor = R("100");
+    l.dtVencimento = t.data.addDays(30);
+    EXPECT_EQ(CalculaEncargo(QStringLiteral("DESCONTO"), l.valor, l.dtVencimento, t), R("-3.00"));
+    EXPECT_EQ(ValorAtrasoConta(l, t, 0), R("97.00"));
+    s = SomaContas({&l}, t, 0);
+    EXPECT_EQ(s.abertoComEncargos(), R("97.00"));
+    EXPECT_EQ(CalculaEncargo(QStringLiteral("OUTRO"), l.valor, l.dtVencimento, t), Currency());
+    // An open credit note lowers the open total.
+    LinhaConta nota;
+    nota.valor = R("30");
+    nota.codTipoDocumento = 9;
+    nota.dtVencimento = t.data.addDays(1);
+    s = SomaContas({&l, &nota}, t, 9);
+    EXPECT_EQ(s.aberto, R("70"));
+}
+
+TEST(EncargosConta, EstadosDasContas)
+{
+    const QDate hoje(2026, 3, 20);
+    struct Caso {
+        const char* categoria;
+        bool aberta, vencida, cheque, parcial, cartao;
+        int esperado;
+    } casos[] = {
+        {"C", true, false, false, false, false, 0}, {"C", false, false, false, false, false, 1}, {"C", true, true, false, false, false, 4},
+        {"C", true, true, true, true, false, 10},  {"C", false, false, false, true, true, 12},  {"D", false, false, false, false, false, 15},
+        {"D", true, true, true, false, false, 19}, {"A", true, false, false, true, false, 35},  {"A", false, false, false, false, true, 41},
+    };
+    for (const Caso& c : casos) {
+        LinhaConta l;
+        l.categoria = QString::fromLatin1(c.categoria);
+        l.aberta = c.aberta;
+        l.dtVencimento = c.vencida ? hoje.addDays(-1) : hoje;
+        l.idCheque = c.cheque ? 5 : 0;
+        l.tipoPagamento = c.parcial ? QStringLiteral("P") : QStringLiteral("T");
+        l.codEspecie = c.cartao ? 3 : 1;
+        EXPECT_EQ(ImagemConta(l, hoje, 9, 7), c.esperado) << c.categoria << c.esperado;
+    }
+    LinhaConta l;
+    l.codTipoDocumento = 9;
+    EXPECT_EQ(ImagemConta(l, hoje, 9, 7), 42);
+    EXPECT_EQ(LegendaImagemConta(42), QStringLiteral("Nota de crédito"));
+    l.codTipoDocumento = 0;
+    l.spc = true;
+    EXPECT_EQ(ImagemConta(l, hoje, 9, 7), 43);
+    EXPECT_EQ(LegendaImagemConta(43), QStringLiteral("Prejuízo ou SPC"));
+}
+
+TEST(RateioQuitacao, ParcialEProporcional)
+{
+    QList<ContaAQuitar> tres;
+    for (int i = 1; i <= 3; ++i) tres.append({i, R("100"), {}, {}, {}, R("100")});
+    RegistroQuitacao r;
+    r.valor = r.totalLiquido = R("300");
+    r.tipoPagamento = QStringLiteral("P");
+    struct Caso {
+        const char* pago;
+        QString tipo;
+        QStringList pagos, faltas, tipos;
+        QList<bool> pulados;
+    } casos[] = {
+        {"150", QStringLiteral("P"), {"100.00", "50.00", "0.00"}, {"0.00", "50.00", "0.00"}, {"T", "P", ""}, {false, false, true}},
+        // The money ends on the second: the third stays open and untouched (no settlement of 0,00).
+        {"200", QStringLiteral("P"), {"100.00", "100.00", "0.00"}, {"0.00", "0.00", "100.00"}, {"T", "T", "P"}, {false, false, true}},
+        {"200", QStringLiteral("T"), {"66.67", "66.67", "66.66"}, {"33.33", "33.33", "33.34"}, {"T", "T", "T"}, {false, false, false}},
+    };
+    for (const Caso& c : casos) {
+        r.valorPago = R(c.pago);
+        r.tipoPagamento = c.tipo;
+        const QList<ParteQuitacao> p = RateiaQuitacao(tres, r);
+        ASSERT_EQ(p.size(), 3);
+        Currency soma;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(p[i].pular, c.pulados[i]) << c.pago << c.tipo.toStdString() << i;
+            if (p[i].pular) continue;
+            EXPECT_EQ(p[i].pago.paraTextoSql(2), c.pagos[i]) << c.pago << c.tipo.toStdString() << i;
+            EXPECT_EQ(p[i].falta.paraTextoSql(2), c.faltas[i]) << c.pago << c.tipo.toStdString() << i;
+            EXPECT_EQ(p[i].tipoPagamento, c.tipos[i]) << c.pago << c.tipo.toStdString() << i;
+            soma += p[i].pago;
+        }
+        EXPECT_EQ(soma, R(c.pago));
+    }
+}
+
+// --- the browser and the settlement window -------------------------------------------------------
+
+struct Caixa {
+    AmbienteFinanceiro a;
+    int cliente = 0, caixa = 0, operador = 0, dinheiro = 11, cheque = 12, notaCredito = 9;
+    QDate hoje;
+    Caixa()
+    {
+        hoje = DataServidor();
+        cliente = a.cliente(QStringLiteral("JOSE PEREIRA"));
+        caixa = a.caixa(QStringLiteral("CAIXA LOJA"));
+        a.criaPerfil(1, QStringLiteral("CAIXA"));
+        operador = a.criaUsuario(QStringLiteral("LUCIA"), QStringLiteral("4321"), 1);
+        sessao().CodPerfil = 1;
+        sessao().IdUsuario = operador;
+        for (const char* item : {"Quitar contas selecionadas", "Desquitar contas selecionadas"})
+            a.defineDireito(1, QStringLiteral("formContaCadastro"), QStringLiteral("BOTAO"), QString::fromUtf8(item), 2);
+        a.executa(QStringLiteral("INSERT INTO CXA_CAIXA_FUNC (CODCAIXA, ID_FUNCIONARIO) VALUES (?, ?)"), {caixa, operador});
+        a.executa(QStringLiteral("INSERT INTO GER_FORMAPAGAMENTO (CODFORMAPAGAMENTO, NOME, CODESPECIE) VALUES (?, 'DINHEIRO', 1)"), {dinheiro});
+        a.executa(QStringLiteral("INSERT INTO GER_FORMAPAGAMENTO (CODFORMAPAGAMENTO, NOME, CODESPECIE) VALUES (?, 'CHEQUE', 2)"), {cheque});
+        a.executa(QStringLiteral("INSERT INTO GER_TIPODOCUMENTO (CODTIPODOCUMENTO, NOME) VALUES (?, 'NOTA DE CREDITO')"), {notaCredito});
+        a.parametro(QStringLiteral("VE_NOTACREDITO"), QString::number(notaCredito));
+        a.parametro(QStringLiteral("CO_TAXA_JUROS"), QStringLiteral("0,033"));
+        a.parametro(QStringLiteral("CO_TAXA_MULTA"), QStringLiteral("2"));
+        a.parametro(QStringLiteral("CO_CARENCIA"), QStringLiteral("5"));
+        a.parametro(QStringLiteral("CO_TX_ANTECIPACAO"), QStringLiteral("0"));
+        a.parametro(QStringLiteral("CO_VER_CONTA_PARCIAL"), QStringLiteral("SIM"));
+    }
+    int n(const QString& sql, const QVariantList& v = {}) { return a.valor(sql, v).toInt(); }
+    QString t(const QString& sql, const QVariantList& v = {}) { return a.texto(sql, v); }
+    // Opens the browser on the customer ("CLF", as the register's button does) and runs `passos`.
+    // Windows the browser opens in turn come in `depois`.
+    void navegador(std::function<void(Tela&)> passos, QList<DialogosRoteiro::AcaoModal> depois = {}, const QString& tipo = QStringLiteral("R"),
+                   int idCliFor = 0)
+    {
+        a.dialogos.naJanela(Tela::roteiro(std::move(passos)));
+        for (auto& d : depois) a.dialogos.naJanela(d);
+        TformContaCadastro::AbreContas(nullptr, tipo, QStringLiteral("CLF"), idCliFor > 0 ? idCliFor : cliente);
+    }
+    // The settlement window: cash account, form and the amount paid, then "&Quitar".
+    static std::function<int(QDialog&)> quitacao(const QString& forma, const QString& pago, std::function<void(Tela&)> antes = {})
+    {
+        return Tela::roteiro([=](Tela& q) {
+            if (antes) antes(q);
+            q.escolhe("cbCaixa", QStringLiteral("CAIXA LOJA"));
+            q.escolhe("cbForma", forma);
+            q.digita("dbeValorPago", pago);
+            q.tecla(Qt::Key_Tab);
+            q.clica("btnOK");
+        });
+    }
+};
+
+TEST(JanelaContaCadastro, ListaEstadosETotaisDoCliente)
+{
+    Caixa c;
+    const int aberta = c.a.conta(c.cliente, QStringLiteral("R"), QStringLiteral("50.00"), c.hoje.addDays(10));
+    const int vencida = c.a.conta(c.cliente, QStringLiteral("R"), QStringLiteral("1000.00"), c.hoje.addDays(-10));
+    const int paga = c.a.conta(c.cliente, QStringLiteral("R"), QStringLiteral("80.00"), c.hoje.addDays(-40), c.hoje.addDays(-38));
+    const int nota = c.a.conta(c.cliente, QStringLiteral("P"), QStringLiteral("30.00"), c.hoje.addDays(5));
+    c.a.executa(QStringLiteral("UPDATE CNT_CONTA SET CODTIPODOCUMENTO = ? WHERE ID_CONTA = ?"), {c.notaCredito, nota});
+    c.a.executa(QStringLiteral("UPDATE CNT_CONTA SET TOTALLIQUIDO = 80 WHERE ID_CONTA = ?"), {paga});
+    c.a.conta(c.a.cliente(QStringLiteral("OUTRO")), QStringLiteral("R"), QStringLiteral("9.00"), c.hoje);
+    (void)aberta;
+    (void)vencida;
+
+    c.navegador([&](Tela& t) {
+        EXPECT_EQ(t.texto("eCli"), QStringLiteral("JOSE PEREIRA"));
+        // Open instalments (the credit note among receivables), by due date.
+        EXPECT_EQ(t.coluna("dbgConta", QStringLiteral("Valor")),
+                  (QStringList{QStringLiteral("1.000,00"), QStringLiteral("30,00"), QStringLiteral("50,00")}));
+        EXPECT_EQ(t.coluna("dbgConta", QStringLiteral("Dias Atraso")), (QStringList{QStringLiteral("10"), QStringLiteral("0"), QStringLiteral("0")}));
+        EXPECT_EQ(t.texto("eTotal"), QStringLiteral("3"));
+        EXPECT_EQ(t.texto("eAberta"), QStringLiteral("R$ 1.020,00"));
+        EXPECT_EQ(t.texto("eVencida"), QStringLiteral("R$ 1.000,00"));
+        EXPECT_EQ(t.texto("eVencidaJuros"), QStringLiteral("R$ 1.023,30"));
+        EXPECT_EQ(t.texto("lAberta"), QStringLiteral("Total em Aberto"));
+        // Settled ones with what they were paid.
+        t.clica("rbBaixados");
+        EXPECT_EQ(t.coluna("dbgConta", QStringLiteral("Valor Pago")), QStringList{QStringLiteral("80,00")});
+        EXPECT_EQ(t.texto("ePago"), QStringLiteral("R$ 80,00"));
+        t.clica("rbTodos");
+        EXPECT_EQ(t.linhas("dbgConta"), 4);
+        // Selecting two rows speaks of the selection.
+        t.clica("rbAberto");
+        t.tecla(Qt::Key_T, Qt::ControlModifier);
+        EXPECT_EQ(t.texto("lAberta"), QStringLiteral("Total Selecionado"));
+        EXPECT_EQ(t.texto("eTotal"), QStringLiteral("3"));
+        // A credit note with other instalments cannot be settled together.
+        t.clica("btnQuitar");
+        t.tecla(Qt::Key_Escape);
+    });
+    EXPECT_TRUE(c.a.dialogos.textos().contains(QStringLiteral("Existe(m) nota(s) de crédito(s) na Seleção!\n\nBaixe-a(s) separadamente.")))
+        << c.a.dialogos.textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(c.n(QStringLiteral("SELECT COUNT(*) FROM CXA_CAIXAMOVIMENTO")), 0);
+}
+
+TEST(JanelaContaCadastro, FiltrarSemClienteNemDatasAvisa)
+{
+    Caixa c;
+    c.a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        EXPECT_EQ(t.linhas("dbgConta"), 0);
+        t.clica("btnFiltrar");
+        t.tecla(Qt::Key_Escape);
+    }));
+    TformContaCadastro::AbreContas(nullptr, QStringLiteral("P"), QString());
+    EXPECT_EQ(c.a.dialogos.textos(), QStringList{QStringLiteral("Informe algum Fornecedor ou datas para efetivar a busca!")});
+}
+
+// Three instalments of 100,00 settled partially with 150,00: the first in full, the second in
+// part with its remainder, the third untouched; then the last partial is undone.
+TEST(JanelaContaCadastro, QuitacaoParcialEDesfazer)
+{
+    Caixa c;
+    QList<int> ids;
+    for (int i = 0; i < 3; ++i) ids << c.a.conta(c.cliente, QStringLiteral("R"), QStringLiteral("100.00"), c.hoje.addDays(i));
+    c.a.dialogos.digita(QStringLiteral("4321"));            // the operator's password for "&Quitar"
+    c.a.dialogos.responde(Dialogos::Resposta::Sim);         // "Quitação parcial?"
+    c.navegador(
+        [&](Tela& t) {
+            t.tecla(Qt::Key_T, Qt::ControlModifier);
+            t.clica("btnQuitar");
+            EXPECT_EQ(t.linhas("dbgConta"), 2);             // the remainder and the untouched third
+            t.tecla(Qt::Key_Escape);
+        },
+        {Caixa::quitacao(QStringLiteral("DINHEIRO"), QStringLiteral("150,00"), [](Tela& q) {
+            EXPECT_EQ(q.texto("dbeValor"), QStringLiteral("300,00"));
+            EXPECT_EQ(q.texto("dbeLiquido"), QStringLiteral("300,00"));
+            EXPECT_EQ(q.texto("dbeValorPago"), QStringLiteral("300,00"));
+            EXPECT_FALSE(q.habilitado("btnChTer"));
+        })});
+    EXPECT_EQ(c.t(QStringLiteral("SELECT TIPOPAGAMENTO || ' ' || VALORPAGO || ' ' || DESCONTO FROM CNT_CONTA WHERE ID_CONTA = ?"), {ids[0]}),
+              QStringLiteral("T 100.00 0.00"));
+    EXPECT_EQ(c.t(QStringLiteral("SELECT TIPOPAGAMENTO || ' ' || VALORPAGO || ' ' || DESCONTO FROM CNT_CONTA WHERE ID_CONTA = ?"), {ids[1]}),
+              QStringLiteral("P 50.00 50.00"));
+    EXPECT_EQ(c.n(QStringLiteral("SELECT ABERTA FROM CNT_CONTA WHERE ID_CONTA = ?"), {ids[2]}), 1);
+    EXPECT_EQ(c.t(QStringLiteral("SELECT VALOR || ' ' || ABERTA || ' ' || ID_CONTAORIGINAL FROM CNT_CONTA WHERE ID_CONTAPARCIAL = ?"), {ids[1]}),
+              QStringLiteral("50.00 1 %1").arg(ids[1]));
+    EXPECT_EQ(c.t(QStringLiteral("SELECT LIST(VALOR || ' ' || TIPO || ' ' || STATUS || ' ' || ID_USUARIO, '|') FROM "
+                                 "(SELECT VALOR, TIPO, STATUS, ID_USUARIO FROM CXA_CAIXAMOVIMENTO ORDER BY ID_CONTA)")),
+              QStringLiteral("100.00 E C %1|50.00 E C %1").arg(c.operador));
+
+    // Undo the partial one: its remainder is deleted, its movement reversed, the undo audited.
+    c.a.dialogos.digita(QStringLiteral("4321"));
+    c.a.dialogos.responde(Dialogos::Resposta::Sim);         // "Confirma o cancelamento ..."
+    c.navegador([&](Tela& t) {
+        t.clica("rbTodos");
+        const QStringList ids2 = t.coluna("dbgConta", QStringLiteral("ID Conta"));
+        t.clicaCelula("dbgConta", int(ids2.indexOf(QString::number(ids[1]))), QStringLiteral("Duplicata"));
+        t.clica("btnDesfazer");
+        t.tecla(Qt::Key_Escape);
+    });
+    EXPECT_EQ(c.n(QStringLiteral("SELECT ABERTA FROM CNT_CONTA WHERE ID_CONTA = ?"), {ids[1]}), 1);
+    EXPECT_EQ(c.t(QStringLiteral("SELECT STATUS FROM CNT_CONTA WHERE ID_CONTAPARCIAL = ?"), {ids[1]}), QStringLiteral("E"));
+    EXPECT_EQ(c.n(QStringLiteral("SELECT COUNT(*) FROM CXA_CAIXAMOVIMENTO WHERE ID_CONTA = ? AND STATUS = 'T'"), {ids[1]}), 1);
+    EXPECT_EQ(c.n(QStringLiteral("SELECT COUNT(*) FROM CXA_CAIXAMOVIMENTO WHERE ID_CONTA = ? AND STATUS = 'E'"), {ids[1]}), 1);
+    EXPECT_TRUE(c.t(QStringLiteral("SELECT ALTERACAO FROM SYS_AUDITORIAALTERACAO WHERE SIGLATABELA = 'CNT' AND CODTABELA = ?"), {ids[1]})
+                    .startsWith(QStringLiteral("CONTA DESQUITADA:JOSE PEREIRA VALOR:100,00 Pelo usuário:%1 LUCIA").arg(c.operador)));
+    EXPECT_EQ(c.n(QStringLiteral("SELECT ABERTA FROM CNT_CONTA WHERE ID_CONTA = ?"), {ids[0]}), 0);
+}
+
+// Undoing the first part of a chain whose last part is settled is refused.
+TEST(JanelaContaCadastro, DesfazerParteDoMeioDaCadeiaRecusado)
+{
+    Caixa c;
+    const int primeira = c.a.conta(c.cliente, QStringLiteral("R"), QStringLiteral("100.00"), c.hoje);
+    PagamentoQuitacao pg;
+    pg.codCaixa = c.caixa;
+    pg.codFormaPagamento = c.dinheiro;
+    pg.dtPagamento = c.hoje;
+    QuitaConta({primeira, {}, {}, R("60"), R("100"), R("40"), {}, QStringLiteral("P"), false}, pg);
+    const int resto = c.n(QStringLiteral("SELECT ID_CONTA FROM CNT_CONTA WHERE ID_CONTAPARCIAL = ?"), {primeira});
+    QuitaConta({resto, {}, {}, {}, R("60"), R("60"), {}, QStringLiteral("T"), false}, pg);
+    EXPECT_TRUE(DesfazBaixas({primeira}, 0, c.operador).isEmpty());
+    EXPECT_EQ(c.a.dialogos.textos(),
+              QStringList{QStringLiteral("Não é possível cancelar a quitação desta conta, pois não é a ultima conta parcial quitada.")});
+    EXPECT_EQ(DesfazBaixas({resto}, 0, c.operador), QList<int>{resto});
+    EXPECT_EQ(c.n(QStringLiteral("SELECT ABERTA FROM CNT_CONTA WHERE ID_CONTA = ?"), {primeira}), 0);
+    // Settling an instalment already settled is refused, with nothing written.
+    EXPECT_THROW(QuitaConta({primeira, {}, {}, {}, R("100"), R("100"), {}, QStringLiteral("T"), false}, pg), ContaJaQuitada);
+}
+
+TEST(JanelaContaCadastro, QuitacaoProporcionalComDesconto)
+{
+    Caixa c;
+    c.a.parametro(QStringLiteral("CO_VER_CONTA_PARCIAL"), QStringLiteral("NÃO"));
+    QList<int> ids;
+    for (int i = 0; i < 3; ++i) ids << c.a.conta(c.cliente, QStringLiteral("R"), QStringLiteral("100.00"), c.hoje.addDays(i + 1));
+    c.a.dialogos.digita(QStringLiteral("4321"));
+    c.navegador(
+        [&](Tela& t) {
+            t.tecla(Qt::Key_T, Qt::ControlModifier);
+            t.clica("btnQuitar");
+            t.tecla(Qt::Key_Escape);
+        },
+        {Caixa::quitacao(QStringLiteral("DINHEIRO"), QStringLiteral("200,00"))});
+    EXPECT_EQ(c.t(QStringLiteral("SELECT LIST(VALORPAGO || '/' || DESCONTO || '/' || TIPOPAGAMENTO, ' ') FROM "
+                                 "(SELECT VALORPAGO, DESCONTO, TIPOPAGAMENTO FROM CNT_CONTA ORDER BY ID_CONTA)")),
+              QStringLiteral("66.67/33.33/T 66.67/33.33/T 66.66/33.34/T"));
+    EXPECT_EQ(c.t(QStringLiteral("SELECT SUM(VALOR) || ' ' || COUNT(*) FROM CXA_CAIXAMOVIMENTO WHERE TIPO = 'E'")), QStringLiteral("200.00 3"));
+}
+
+// A received cheque of 120,00 for 100,00 with the change in money.
+TEST(JanelaContaCadastro, QuitacaoComChequeETroco)
+{
+    Caixa c;
+    const int conta = c.a.conta(c.cliente, QStringLiteral("R"), QStringLiteral("100.00"), c.hoje);
+    int chequeGravado = 0;
+    GanchosQuitacao::Ganchos g;
+    g.cheque = [&](const GanchosQuitacao::PedidoCheque& p) -> std::optional<ChequeQuitacao> {
+        EXPECT_EQ(p.tipoCheque, QStringLiteral("R"));
+        EXPECT_EQ(p.valorPago, R("100"));
+        chequeGravado = c.a.cheque(p.idCliFor, QStringLiteral("000777"), QStringLiteral("120.00"));
+        ChequeQuitacao ch;
+        ch.idCheque = chequeGravado;
+        ch.numero = QStringLiteral("000777");
+        ch.valor = R("120");
+        ch.troco = R("20");
+        return ch;
+    };
+    GanchosQuitacao::Define(g);
+    c.a.dialogos.digita(QStringLiteral("4321"));
+    c.navegador(
+        [&](Tela& t) {
+            t.clicaCelula("dbgConta", 0, QStringLiteral("Duplicata"));
+            t.clica("btnQuitar");
+            t.tecla(Qt::Key_Escape);
+        },
+        {Caixa::quitacao(QStringLiteral("CHEQUE"), QStringLiteral("100,00"))});
+    GanchosQuitacao::Define({});
+    EXPECT_EQ(c.n(QStringLiteral("SELECT ID_CHEQUE FROM CNT_CONTACHEQUE WHERE ID_CONTA = ?"), {conta}), chequeGravado);
+    EXPECT_EQ(c.t(QStringLiteral("SELECT LIST(TIPO || ' ' || VALOR || ' ' || COALESCE(VALORTROCO, 0) || ' ' || STATUS || ' ' || HISTORICO, '|') FROM "
+                                 "(SELECT * FROM CXA_CAIXAMOVIMENTO ORDER BY ID_CAIXAMOVIMENTO)")),
+              QStringLiteral("E 120.00 20.00 N RECEBIMENTO DE CHEQUE COM TROCO|S 20.00 0.00 C PAGAMENTO TROCO/CH: 000777"));
+    EXPECT_EQ(c.n(QStringLiteral("SELECT COUNT(*) FROM CXA_CAIXAMOVIMENTO WHERE ID_CONTA = ?"), {conta}), 0);
+    EXPECT_EQ(c.n(QStringLiteral("SELECT ABERTA FROM CNT_CONTA WHERE ID_CONTA = ?"), {conta}), 0);
+}
+
+// A supplier paid with held customer cheques: the cheques' entries are compensated and linked.
+TEST(JanelaContaCadastro, PagamentoComChequesDeTerceiros)
+{
+    Caixa c;
+    const int fornecedor = c.a.cliente(QStringLiteral("ATACADO SUL"), QStringLiteral("F"));
+    const int conta = c.a.conta(fornecedor, QStringLiteral("P"), QStringLiteral("70.00"), c.hoje);
+    const int chequeCliente = c.a.cheque(c.cliente, QStringLiteral("000123"), QStringLiteral("70.00"));
+    c.a.executa(QStringLiteral("INSERT INTO CXA_CAIXAMOVIMENTO (ID_CAIXAMOVIMENTO, CODCAIXA, ID_CHEQUE, TIPO, STATUS, VALOR, DTMOVIMENTO) "
+                               "VALUES (900, ?, ?, 'E', 'N', 70, CURRENT_DATE)"),
+                {c.caixa, chequeCliente});
+    GanchosQuitacao::Ganchos g;
+    g.chequesTerceiros = [&](int codCaixa, Currency valor) -> std::optional<QList<int>> {
+        EXPECT_EQ(codCaixa, c.caixa);
+        EXPECT_EQ(valor, R("70"));
+        return QList<int>{900};
+    };
+    GanchosQuitacao::Define(g);
+    c.a.dialogos.digita(QStringLiteral("4321"));
+    c.navegador(
+        [&](Tela& t) {
+            t.clicaCelula("dbgConta", 0, QStringLiteral("Duplicata"));
+            t.clica("btnQuitar");
+            t.tecla(Qt::Key_Escape);
+        },
+        {Tela::roteiro([](Tela& q) {
+            q.escolhe("cbCaixa", QStringLiteral("CAIXA LOJA"));
+            q.escolhe("cbForma", QStringLiteral("CHEQUE"));
+            q.clica("btnChTer");
+        })},
+        QStringLiteral("P"), fornecedor);
+    GanchosQuitacao::Define({});
+    EXPECT_EQ(c.n(QStringLiteral("SELECT ABERTA FROM CNT_CONTA WHERE ID_CONTA = ?"), {conta}), 0);
+    EXPECT_EQ(c.t(QStringLiteral("SELECT STATUS FROM CXA_CAIXAMOVIMENTO WHERE ID_CAIXAMOVIMENTO = 900")), QStringLiteral("C"));
+    EXPECT_EQ(c.t(QStringLiteral("SELECT HISTORICO FROM CNT_CHEQUE WHERE ID_CHEQUE = ?"), {chequeCliente}),
+              QStringLiteral("PG.CH.TERCEIROS A ATACADO SUL"));
+    EXPECT_EQ(c.t(QStringLiteral("SELECT TIPO || ' ' || STATUS || ' ' || HISTORICO FROM CXA_CAIXAMOVIMENTO M JOIN CXA_CAIXACHEQUETROCO T "
+                                 "ON T.ID_BAIXA = M.ID_CAIXAMOVIMENTO WHERE T.ID_CAIXAMOVIMENTO = 900")),
+              QStringLiteral("S C PG.CH.TERCEIROS A ATACADO SUL"));
+}
+
+// The credit-bureau gate: a customer listed whose overdue receivables would stay open is told so;
+// settling all of them asks to take the customer off the list and, declined, stops.
+TEST(JanelaContaCadastro, PortaDoSPC)
+{
+    Caixa c;
+    c.a.conta(c.cliente, QStringLiteral("R"), QStringLiteral("40.00"), c.hoje.addDays(-20));
+    c.a.conta(c.cliente, QStringLiteral("R"), QStringLiteral("60.00"), c.hoje.addDays(-10));
+    c.a.executa(QStringLiteral("INSERT INTO CLF_SPC (CODSPC, ID_CLIFOR, INCEXC) VALUES (1, ?, 'I')"), {c.cliente});
+    c.a.dialogos.responde(Dialogos::Resposta::Nao);   // "Deseja retirá-lo agora?"
+    c.navegador([&](Tela& t) {
+        t.tecla(Qt::Key_T, Qt::ControlModifier);
+        t.clica("btnQuitar");
+        t.tecla(Qt::Key_Escape);
+    });
+    EXPECT_EQ(c.a.dialogos.textos().first().left(26), QStringLiteral("Cliente no Cadastro do SPC"));
+    EXPECT_EQ(c.n(QStringLiteral("SELECT COUNT(*) FROM CNT_CONTA WHERE ABERTA = 0")), 0);
+}
+
+} // namespace

@@ -30,7 +30,7 @@ int main(int argc, char** argv)
     TdmCXA cxa;
 
     executaSql(db, QStringLiteral("INSERT INTO CXA_CAIXA (CODCAIXA, NOME) VALUES (1, 'CAIXA')"));
-    executaSql(db, QStringLiteral("INSERT INTO GER_FORMAPAGAMENTO (CODFORMAPAGAMENTO, NOME, CODESPECIE) VALUES (1, 'DINHEIRO', 1)"));
+    executaSql(db, QStringLiteral("INSERT INTO GER_FORMAPAGAMENTO (CODFORMAPAGAMENTO, NOME, CODESPECIE) VALUES (101, 'DINHEIRO BENCH', 1)"));
     // 500 customers with 1,000 instalments each (customer 1 is the one browsed).
     executaSql(db, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 500) DO BEGIN "
                                   "INSERT INTO CLF_CLIFOR (ID_CLIFOR, CODCF, TIPO, PESSOA, NOME) VALUES (:I, :I, 'C', 'F', 'CLIENTE ' || :I); "
@@ -76,7 +76,7 @@ int main(int argc, char** argv)
     r.valorPago = Currency(9000);
     PagamentoQuitacao pg;
     pg.codCaixa = 1;
-    pg.codFormaPagamento = 1;
+    pg.codFormaPagamento = 101;
     pg.dtPagamento = QDate::currentDate();
     QElapsedTimer q;
     q.start();

@@ -11,7 +11,6 @@
 #include "framework/dmSYS.h"
 #include "framework/formgeImpressao.h"
 #include "platform/ui/Dialogos.h"
-#include "registers/clientes/formCliForCad.h"
 
 #include <QDesktopServices>
 #include <QFormLayout>
@@ -346,12 +345,7 @@ TformContaCadastro::TformContaCadastro(QWidget* owner) : QDialog(owner)
     });
     connect(btnCliente, &QPushButton::clicked, this, [this] {
         if (eCli->text().trimmed().isEmpty() || m_idCliFor <= 0) return;
-        TformCliForCad f(this);
-        f.setProperty("Tag", 1);
-        f.SetTipoCliFor(QStringLiteral("C"));
-        f.SetTipoPessoa(QStringLiteral("F"));
-        f.SetIdCliFor(m_idCliFor);
-        Dialogos::Modal(f);
+        ServicosCliFor::Mostra(this, m_idCliFor, QStringLiteral("C"));
     });
     connect(dbgConta->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int col) {
         if (col == cImg) {
@@ -1106,8 +1100,8 @@ const bool registro = [] {
                                  t == QLatin1String("R") ? QStringLiteral("actContasReceberExecute") : QStringLiteral("actContasPagarExecute")});
     }
     // The customer register's "Contas" button lists the record's accounts.
-    TformCliForCad::DefineAcaoContas([](int id, const QString& tipo) {
-        TformContaCadastro::AbreContas(formPrincipal, tipo == QLatin1String("F") ? QStringLiteral("P") : QStringLiteral("R"), QStringLiteral("CLF"), id);
+    ServicosCliFor::RegistraContas([](QWidget* dono, const QString& tipo, const QString& origem, int idCliFor, int idMovimento) {
+        TformContaCadastro::AbreContas(dono ? dono : formPrincipal, tipo, origem, idCliFor, idMovimento);
     });
     return true;
 }();

@@ -21,4 +21,24 @@ bool Escolhe(QWidget* dono, int tipo, const QString& legenda, DataSet& alvo, con
     return registrados().escolhe ? registrados().escolhe(dono, tipo, legenda, alvo, campo) : false;
 }
 
+void Mostra(QWidget* dono, int idCliFor, const QString& tipo)
+{
+    if (registrados().mostra) registrados().mostra(dono, idCliFor, tipo);
+}
+
+namespace {
+AbreContas& contas()
+{
+    static AbreContas a;
+    return a;
+}
+} // namespace
+
+void RegistraContas(AbreContas abre) { contas() = std::move(abre); }
+
+void Contas(QWidget* dono, const QString& tipo, const QString& origem, int idCliFor, int idMovimento)
+{
+    if (contas()) contas()(dono, tipo, origem, idCliFor, idMovimento);
+}
+
 } // namespace ServicosCliFor

@@ -19,6 +19,8 @@ struct Servicos {
     // Opens the customer search (`tipo` 1 customers, 2 suppliers) with `legenda` for a pick and
     // copies the chosen ID_CLIFOR into `campo` of `alvo`; true when a record was chosen.
     std::function<bool(QWidget* dono, int tipo, const QString& legenda, DataSet& alvo, const QString& campo)> escolhe;
+    // Shows the register of one customer ("C") or supplier ("F") modally.
+    std::function<void(QWidget* dono, int idCliFor, const QString& tipo)> mostra;
 };
 
 void Registra(Servicos servicos);
@@ -27,5 +29,13 @@ const Servicos& Registrados();
 // The registered look-ups, or their "nothing found" answers.
 int Acha(const QString& nome, const QString& tipo);
 bool Escolhe(QWidget* dono, int tipo, const QString& legenda, DataSet& alvo, const QString& campo);
+void Mostra(QWidget* dono, int idCliFor, const QString& tipo);
+
+// The accounts browser for areas that do not depend on the accounts area (the customer register's
+// "Contas" button): kind "R"/"P", opening context ("CLF", "NV" ...), a customer or a sale. The
+// accounts area installs it; until then nothing opens.
+using AbreContas = std::function<void(QWidget* dono, const QString& tipo, const QString& origem, int idCliFor, int idMovimento)>;
+void RegistraContas(AbreContas abre);
+void Contas(QWidget* dono, const QString& tipo, const QString& origem, int idCliFor, int idMovimento = 0);
 
 } // namespace ServicosCliFor

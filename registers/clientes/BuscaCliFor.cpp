@@ -10,6 +10,7 @@
 #include "registers/clientes/IndiceNomesCliFor.h"
 #include "registers/clientes/dmCLF.h"
 #include "registers/clientes/formCliForBusca.h"
+#include "registers/clientes/formCliForCad.h"
 #include "registers/clientes/formCliforSeleciona.h"
 
 #include <QLineEdit>
@@ -324,6 +325,14 @@ void RegistraServicosCliFor()
             RetornaBusca(alvo, campo, *busca, QStringLiteral("ID_CLIFOR"));
             busca->Tag = 0;
             return escolheu;
+        },
+        [](QWidget* dono, int idCliFor, const QString& tipo) {
+            TformCliForCad f(dono);
+            f.setProperty("Tag", 1);
+            f.SetTipoCliFor(tipo);
+            f.SetTipoPessoa(QStringLiteral("F"));
+            f.SetIdCliFor(idCliFor);
+            Dialogos::Modal(f);
         },
     });
 }

@@ -2,6 +2,7 @@
 
 #include "framework/Acesso.h"
 #include "framework/Parametros.h"
+#include "framework/ServicosCliFor.h"
 #include "framework/Sessao.h"
 #include "framework/dmSYS.h"
 #include "framework/geFuncoes.h"
@@ -70,7 +71,10 @@ void TformCliForCad::DefineAcaoContas(std::function<void(int, const QString&)> a
 
 void TformCliForCad::AbreContas(int id, const QString& tipo)
 {
-    if (acaoContas()) acaoContas()(id, tipo);
+    if (acaoContas())
+        acaoContas()(id, tipo);
+    else
+        ServicosCliFor::Contas(nullptr, tipo == QLatin1String("F") ? QStringLiteral("P") : QStringLiteral("R"), QStringLiteral("CLF"), id);
 }
 
 TformCliForCad::TformCliForCad(QWidget* parent) : TformPadraoCad(parent)
@@ -642,7 +646,7 @@ void TformCliForCad::btnContasClick()
     if (!TemAcesso(btnContas, kForm, QStringLiteral("BOTAO"), Hint(btnContas))) return;
     const int id = int(dmCLF->cdsCliFor->FieldByName(QStringLiteral("ID_CLIFOR")).AsInteger());
     dmCLF->cdsCliFor->Tag = id;
-    if (acaoContas()) acaoContas()(id, m_tipoCliFor);
+    AbreContas(id, m_tipoCliFor);
     dmCLF->cdsCliFor->Tag = 0;
 }
 

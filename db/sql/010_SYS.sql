@@ -106,6 +106,13 @@ CREATE TABLE SYS_VERSAO (
   CONSTRAINT PK_SYS_VERSAO PRIMARY KEY (ID_VERSAO)
 );
 
+-- Scratch table of the XML numbering check: the numbers and movements of the authorised XML files
+-- read; emptied each time the check window opens.
+CREATE TABLE SYS_CONFERIR_NUMERACAO (
+  NUMERO_DOC_XML  INTEGER,
+  ID_MOVIMENTO    INTEGER
+);
+
 SET TERM ^ ;
 
 -- The sequence behind a counter, created (with its row) when the counter is first used.

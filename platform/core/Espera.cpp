@@ -7,6 +7,7 @@
 namespace {
 bool g_instantaneo = false;
 QDateTime g_agoraFixo;
+std::function<void(int)> g_aoDormir;
 } // namespace
 
 namespace Espera {
@@ -16,6 +17,7 @@ void dorme(int milissegundos)
     if (milissegundos <= 0) return;
     if (g_instantaneo) {
         if (g_agoraFixo.isValid()) g_agoraFixo = g_agoraFixo.addMSecs(milissegundos);
+        if (g_aoDormir) g_aoDormir(milissegundos);
         return;
     }
     QElapsedTimer t;
@@ -47,5 +49,6 @@ QDateTime agora()
 
 void modoInstantaneo(bool ligado) { g_instantaneo = ligado; }
 void fixaAgora(const QDateTime& momento) { g_agoraFixo = momento; }
+void aoDormir(std::function<void(int)> acao) { g_aoDormir = std::move(acao); }
 
 } // namespace Espera

@@ -23,5 +23,8 @@ QDateTime agora();
 // For tests: waits return at once (the clock advances by the time asked) and `agora` is fixed.
 void modoInstantaneo(bool ligado);
 void fixaAgora(const QDateTime& momento);   // invalid QDateTime = real clock again
+// For tests: what happens during each instant wait (another program's work while this one
+// pauses, e.g. the command monitor answering); empty = nothing.
+void aoDormir(std::function<void(int)> acao);
 
 } // namespace Espera

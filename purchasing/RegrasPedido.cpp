@@ -9,6 +9,8 @@
 #include "platform/data/Transacao.h"
 #include "purchasing/dmENT.h"
 
+#include <QHash>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -89,6 +91,42 @@ QStringList quebraLinhas(const QString& texto, int largura)
     return linhas;
 }
 
+// A statement prepared once and run for many rows (the receipt writes hundreds).
+class Comando {
+public:
+    explicit Comando(const QString& sql) : m_q(dmSYS->SQLConn)
+    {
+        m_q.setForwardOnly(true);
+        if (!m_q.prepare(sql)) throw std::runtime_error(m_q.lastError().text().toStdString());
+    }
+    QSqlQuery& roda(const QVariantList& valores)
+    {
+        for (int i = 0; i < valores.size(); ++i) m_q.bindValue(i, valores[i]);
+        if (!m_q.exec()) throw std::runtime_error(m_q.lastError().text().toStdString());
+        return m_q;
+    }
+    // Runs an INSERT ... RETURNING and gives the first returned value.
+    int chave(const QVariantList& valores)
+    {
+        QSqlQuery& q = roda(valores);
+        const int v = q.next() ? q.value(0).toInt() : 0;
+        q.finish();
+        return v;
+    }
+
+private:
+    QSqlQuery m_q;
+};
+
+// Rows of (grade, quantity) per order item, read in one statement.
+QHash<int, QList<std::pair<QVariant, QVariant>>> gradesPorItem(const QString& sql, int codPedido)
+{
+    QHash<int, QList<std::pair<QVariant, QVariant>>> r;
+    QSqlQuery q = dmSYS->Executa(sql, {codPedido});
+    while (q.next()) r[q.value(0).toInt()].append({q.value(1), q.value(2)});
+    return r;
+}
+
 } // namespace
 
 // --- receipt ------------------------------------------------------------------------------------
@@ -163,29 +201,26 @@ ResultadoRecebimento RecebePedido(const Recebimento& r)
                 itens.value(dentro ? 6 : 7)};
         linhas << l;
     }
+    const auto recebidas = gradesPorItem(QStringLiteral("SELECT CODITENSPEDIDO, CODGRADE, QUANTIDADE FROM ENT_PEDIDOGRADEATENDIDA "
+                                                        "WHERE CODPEDIDO = ? ORDER BY CODITENSPEDIDO, CODMOVIMENTOGRADE"),
+                                         r.codPedido);
+    Comando insereItem(QStringLiteral(
+        "INSERT INTO ENS_ITENSMOVIMENTO (ID_ITENSMOVIMENTO, ID_MOVIMENTO, CODCFOP, ID_MERCADORIA, CODPEDIDO, QUANTIDADE, "
+        "VALORMERCADORIA, VALORTOTAL, DTMOVIMENTO, DTLANCAMENTO, HRLANCAMENTO, TIPO, CODALIQUOTA, CODCST) "
+        "VALUES ((SELECT CODIGO FROM SP_NOVO_CODIGO('ID_ITENSMOVIMENTO')), ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'M', ?, ?) "
+        "RETURNING ID_ITENSMOVIMENTO"));
+    Comando insereGrade(QStringLiteral(
+        "INSERT INTO ENS_MOVIMENTOGRADE (CODMOVIMENTOGRADE, ID_MOVIMENTO, ID_ITENSMOVIMENTO, CODGRADE, QUANTIDADE) "
+        "VALUES ((SELECT CODIGO FROM SP_NOVO_CODIGO('CODMOVIMENTOGRADE')), ?, ?, ?, ?)"));
     for (const Linha& l : linhas) {
         const Currency quantidade = moeda(l.atendido);
         const Currency total = (moeda(l.valor) * quantidade).arredondado(2);
-        const int idItem = dmSYS->NovoCodigo(QStringLiteral("ID_ITENSMOVIMENTO"));
         const bool temCst = !l.cst.isNull() && !l.cst.toString().trimmed().isEmpty();
-        dmSYS->Executa(QStringLiteral("INSERT INTO ENS_ITENSMOVIMENTO (ID_ITENSMOVIMENTO, ID_MOVIMENTO, CODCFOP, ID_MERCADORIA, CODPEDIDO, "
-                                      "QUANTIDADE, VALORMERCADORIA, VALORTOTAL, DTMOVIMENTO, DTLANCAMENTO, HRLANCAMENTO, TIPO, "
-                                      "CODALIQUOTA, CODCST) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'M', ?, ?)"),
-                       {idItem, res.idMovimento,
-                        temCst && !l.cfop.isNull() ? l.cfop : chaveOuNulo(cfopNota), l.produto, r.codPedido,
-                        dinheiro(quantidade, 4), moeda(l.valor).paraTextoSql(4), dinheiro(total),
-                        r.chegada, hoje, agora,
-                        temCst && !l.aliquota.isNull() ? l.aliquota : chaveOuNulo(aliquota),
-                        temCst ? l.cst : nulo(QMetaType::QString)});
-        QSqlQuery grades = dmSYS->Executa(QStringLiteral("SELECT CODGRADE, QUANTIDADE FROM ENT_PEDIDOGRADEATENDIDA "
-                                                         "WHERE CODPEDIDO = ? AND CODITENSPEDIDO = ? ORDER BY CODMOVIMENTOGRADE"),
-                                          {r.codPedido, l.item});
-        QList<std::pair<QVariant, QVariant>> recebidas;
-        while (grades.next()) recebidas.append({grades.value(0), grades.value(1)});
-        for (const auto& [grade, qtd] : recebidas)
-            dmSYS->Executa(QStringLiteral("INSERT INTO ENS_MOVIMENTOGRADE (CODMOVIMENTOGRADE, ID_MOVIMENTO, ID_ITENSMOVIMENTO, CODGRADE, "
-                                          "QUANTIDADE) VALUES (?, ?, ?, ?, ?)"),
-                           {dmSYS->NovoCodigo(QStringLiteral("CODMOVIMENTOGRADE")), res.idMovimento, idItem, grade, qtd});
+        const int idItem = insereItem.chave({res.idMovimento, temCst && !l.cfop.isNull() ? l.cfop : chaveOuNulo(cfopNota), l.produto,
+                                             r.codPedido, dinheiro(quantidade, 4), moeda(l.valor).paraTextoSql(4), dinheiro(total),
+                                             r.chegada, hoje, agora, temCst && !l.aliquota.isNull() ? l.aliquota : chaveOuNulo(aliquota),
+                                             temCst ? l.cst : nulo(QMetaType::QString)});
+        for (const auto& [grade, qtd] : recebidas.value(l.item)) insereGrade.roda({res.idMovimento, idItem, grade, qtd});
         res.valorItens += total;
         ++res.itensNota;
     }
@@ -224,35 +259,32 @@ ResultadoRecebimento RecebePedido(const Recebimento& r)
             while (contas.next()) previstas << contas.value(0).toInt();
             for (int id : previstas) dmSYS->ExcluirTupla(id, 0, QStringLiteral("CNA"));
 
+            const auto faltantes = gradesPorItem(QStringLiteral("SELECT CODITENSPEDIDO, CODGRADEPEDIDA, QUANTIDADEPEDIDA-QUANTIDADE "
+                                                                "FROM ENT_PEDIDOGRADEATENDIDA WHERE CODPEDIDO = ? "
+                                                                "AND QUANTIDADEPEDIDA-QUANTIDADE > 0 ORDER BY CODITENSPEDIDO, CODMOVIMENTOGRADE"),
+                                                 r.codPedido);
+            const auto comRecebidas = gradesPorItem(QStringLiteral("SELECT CODITENSPEDIDO, CODGRADE, QUANTIDADE FROM ENT_PEDIDOGRADEATENDIDA "
+                                                                   "WHERE CODPEDIDO = ?"),
+                                                    r.codPedido);
+            const auto pedidas = gradesPorItem(QStringLiteral("SELECT CODITENSPEDIDO, CODGRADE, QUANTIDADE FROM ENT_PEDIDOGRADE "
+                                                              "WHERE CODPEDIDO = ? ORDER BY CODITENSPEDIDO, CODMOVIMENTOGRADE"),
+                                               r.codPedido);
+            Comando insereItemPedido(QStringLiteral(
+                "INSERT INTO ENT_ITENSPEDIDO (CODITENSPEDIDO, CODPEDIDO, ID_MERCADORIA, QUANTIDADE, VALOR, TIPO, PERCENTUALIPI, DESCONTO) "
+                "VALUES ((SELECT CODIGO FROM SP_NOVO_CODIGO('CODITENSPEDIDO')), ?, ?, ?, ?, ?, ?, ?) RETURNING CODITENSPEDIDO"));
+            Comando insereGradePedido(QStringLiteral(
+                "INSERT INTO ENT_PEDIDOGRADE (CODMOVIMENTOGRADE, CODPEDIDO, CODITENSPEDIDO, CODGRADE, QUANTIDADE) "
+                "VALUES ((SELECT CODIGO FROM SP_NOVO_CODIGO('CODMOVIMENTOGRADE')), ?, ?, ?, ?)"));
             for (const QVariantList& v : pendentes) {
-                const int novo = dmSYS->NovoCodigo(QStringLiteral("CODITENSPEDIDO"));
+                const int novo = insereItemPedido.chave({res.pedidoNovo, v[1], v[2], v[3], v[4], v[5], v[6]});
                 res.log << QString::number(novo) + QLatin1Char(' ') + FormataFloat(QStringLiteral("#0.00"), moeda(v[3]));
-                dmSYS->Executa(QStringLiteral("INSERT INTO ENT_ITENSPEDIDO (CODITENSPEDIDO, CODPEDIDO, ID_MERCADORIA, QUANTIDADE, VALOR, "
-                                              "TIPO, PERCENTUALIPI, DESCONTO) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                               {novo, res.pedidoNovo, v[1], v[2], v[3], v[4], v[5], v[6]});
                 if (v[4].toString().trimmed() == QStringLiteral("A"))
                     dmSYS->Executa(QStringLiteral("INSERT INTO ENT_ITENSPEDIDOAVULSO (CODITENSPEDIDO, DESCRICAO) VALUES (?, ?)"), {novo, v[7]});
                 if (!r.trabalhaGrade) continue;
-                QList<std::pair<QVariant, QVariant>> grades;
-                QSqlQuery g = dmSYS->Executa(QStringLiteral("SELECT CODGRADEPEDIDA AS CODGRADE,QUANTIDADEPEDIDA-QUANTIDADE AS QUANTIDADE "
-                                                            "FROM ENT_PEDIDOGRADEATENDIDA WHERE CODPEDIDO = ? AND CODITENSPEDIDO = ? "
-                                                            "AND QUANTIDADEPEDIDA-QUANTIDADE > 0 ORDER BY CODMOVIMENTOGRADE"),
-                                             {r.codPedido, v[0]});
-                while (g.next()) grades.append({g.value(0), g.value(1)});
-                const bool temRecebidas = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 1 FROM ENT_PEDIDOGRADEATENDIDA "
-                                                                        "WHERE CODPEDIDO = ? AND CODITENSPEDIDO = ?"),
-                                                         {r.codPedido, v[0]})
-                                              .next();
-                if (!temRecebidas) {
-                    QSqlQuery o = dmSYS->Executa(QStringLiteral("SELECT CODGRADE,QUANTIDADE FROM ENT_PEDIDOGRADE WHERE CODPEDIDO = ? "
-                                                                "AND CODITENSPEDIDO = ? ORDER BY CODMOVIMENTOGRADE"),
-                                                 {r.codPedido, v[0]});
-                    while (o.next()) grades.append({o.value(0), o.value(1)});
-                }
-                for (const auto& [grade, qtd] : grades)
-                    dmSYS->Executa(QStringLiteral("INSERT INTO ENT_PEDIDOGRADE (CODMOVIMENTOGRADE, CODPEDIDO, CODITENSPEDIDO, CODGRADE, "
-                                                  "QUANTIDADE) VALUES (?, ?, ?, ?, ?)"),
-                                   {dmSYS->NovoCodigo(QStringLiteral("CODMOVIMENTOGRADE")), res.pedidoNovo, novo, grade, qtd});
+                const int antigo = v[0].toInt();
+                // the ordered grades still missing, or every ordered grade when none was received
+                const auto grades = comRecebidas.contains(antigo) ? faltantes.value(antigo) : pedidas.value(antigo);
+                for (const auto& [grade, qtd] : grades) insereGradePedido.roda({res.pedidoNovo, novo, grade, qtd});
             }
             // Quantity times price only: the full rule applies at the order's next save.
             QSqlQuery s = dmSYS->Executa(QStringLiteral("SELECT SUM(CAST(I.QUANTIDADE*I.VALOR AS NUMERIC (12,2))) AS \"TOTAL\" "

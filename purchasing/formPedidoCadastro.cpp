@@ -423,6 +423,20 @@ TformPedidoCadastro::TformPedidoCadastro(QWidget* owner, int abreExistente) : Tf
     pcPedido->addTab(adicionais, QStringLiteral("Dados Adicionais"));
 
     setDataSetCadastro(ds);
+    // The navigation buttons move the order list and load its current order.
+    const std::pair<QPushButton*, void (*)(DataSet&)> navegacao[] = {
+        {btnPrimeiro, PrimeiroRegistro}, {btnAnterior, RegistroAnterior}, {btnProximo, ProximoRegistro}, {btnUltimo, UltimoRegistro}};
+    for (const auto& [botao, move] : navegacao) {
+        disconnect(botao, &QPushButton::clicked, nullptr, nullptr);
+        connect(botao, &QPushButton::clicked, this, [this, move = move] {
+            ExecutaAcao([this, move] {
+                DataSet* b = dmENT->cdsBuscaPedido;
+                if (!b->Active() || b->IsEmpty() || pedido()->emEdicao()) return;
+                move(*b);
+                CarregaPedido();
+            });
+        });
+    }
     connect(ds, &DataSet::estadoMudou, this, [this] { ajustaEstado(); });
     connect(ds, &DataSet::recarregado, this, [this] { ajustaEstado(); });
     connect(ds, &DataSet::rolou, this, [this] { ajustaEstado(); });
@@ -636,6 +650,12 @@ void TformPedidoCadastro::btnExcluirClick()
 }
 
 void TformPedidoCadastro::btnFecharClick() { close(); }
+
+void TformPedidoCadastro::showEvent(QShowEvent* e)
+{
+    TformPadraoCad::showEvent(e);
+    ajustaEstado();   // the navigation buttons follow the order list, not the one order held
+}
 
 void TformPedidoCadastro::closeEvent(QCloseEvent* e)
 {

@@ -13,7 +13,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTableWidget>
+#include <QTableView>
 
 #include <algorithm>
 #include <cstdio>
@@ -47,6 +47,17 @@ int main(int argc, char** argv)
                            .arg(1000000 + (bloco + 1) * 50000));
     std::printf("500.000 parcelas carregadas em %.1f s\n", carga.nsecsElapsed() / 1e9);
 
+    {
+        FiltroContas fc;
+        fc.idCliFor = 1;
+        fc.ordem = 4;
+        for (int i = 0; i < 3; ++i) {
+            QElapsedTimer t;
+            t.start();
+            const QList<LinhaConta> l = CarregaContas(MontaComandoContas(fc, 0), TaxasDosParametros(QDate::currentDate()), QDate::currentDate(), 0, 0);
+            std::printf("  (leitura da lista: %lld linhas em %.1f ms)\n", (long long)l.size(), t.nsecsElapsed() / 1e6);
+        }
+    }
     std::vector<double> abrir;
     for (int i = 0; i < 5; ++i) {
         QElapsedTimer t;
@@ -57,7 +68,7 @@ int main(int argc, char** argv)
         f.IdCliForInicial = 1;
         f.show();
         QApplication::processEvents();
-        const int linhas = f.dbgConta->rowCount();
+        const int linhas = f.dbgConta->model()->rowCount();
         abrir.push_back(t.nsecsElapsed() / 1e6);
         if (linhas != 1000) {
             std::printf("lista com %d linhas (esperadas 1000)\n", linhas);
@@ -77,6 +88,7 @@ int main(int argc, char** argv)
     PagamentoQuitacao pg;
     pg.codCaixa = 1;
     pg.codFormaPagamento = 101;
+    pg.codNotaCredito = 0;
     pg.dtPagamento = QDate::currentDate();
     QElapsedTimer q;
     q.start();

@@ -147,6 +147,7 @@ struct PagamentoQuitacao {
     QString cartao;            // card number
     int idCheque = 0;          // a cheque pays them: no movement per instalment
     bool notaCredito = false;
+    int codNotaCredito = -1;   // VE_NOTACREDITO; -1 = read it
 };
 
 // Raised when an instalment was settled (or deleted) by another workstation meanwhile; nothing of

@@ -27,7 +27,9 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSqlQuery>
-#include <QTableWidget>
+#include <QAbstractTableModel>
+#include <QSet>
+#include <QTableView>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
@@ -156,6 +158,91 @@ QPixmap imagemEstado(int codigo)
 
 } // namespace
 
+// The list as the grid shows it, read on demand from the loaded rows.
+class ModeloContas : public QAbstractTableModel {
+public:
+    ModeloContas(TformContaCadastro* dono, const QList<LinhaConta>& linhas) : QAbstractTableModel(dono), m_dono(dono), m_linhas(linhas) {}
+    int rowCount(const QModelIndex& p = QModelIndex()) const override { return p.isValid() ? 0 : int(m_linhas.size()); }
+    int columnCount(const QModelIndex& p = QModelIndex()) const override { return p.isValid() ? 0 : NColunas; }
+    QVariant headerData(int secao, Qt::Orientation o, int papel) const override
+    {
+        if (o != Qt::Horizontal || secao < 0 || secao >= NColunas) return QVariant();
+        if (papel == Qt::DisplayRole)
+            return secao == cCliFor && comprador ? QStringLiteral("Comprador") : QString::fromUtf8(colunas[secao].titulo);
+        if (papel == Qt::FontRole) {
+            QFont f;
+            f.setBold(true);
+            f.setUnderline(secao == colunaOrdem);
+            return f;
+        }
+        return QVariant();
+    }
+    QVariant data(const QModelIndex& i, int papel) const override
+    {
+        if (!i.isValid() || i.row() >= m_linhas.size()) return QVariant();
+        const LinhaConta& l = m_linhas[i.row()];
+        const int c = i.column();
+        if (papel == Qt::DecorationRole && c == cImg) return imagemEstado(l.imagem);
+        if (papel == Qt::ToolTipRole && c == cImg) return LegendaImagemConta(l.imagem);
+        if (papel == Qt::TextAlignmentRole) {
+            static const QSet<int> direita = {cValor, cTotal, cPago, cDias, cAtraso, 20, 21, 22};
+            return direita.contains(c) ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+        }
+        if (papel == Qt::ForegroundRole) {
+            // Overdue open rows in red; losses and customers listed with the credit bureau in orange.
+            const bool notaCredito = codNotaCredito > 0 && l.codTipoDocumento == codNotaCredito;
+            if (l.aberta && ((codPrejuizo > 0 && l.codClassificacao == codPrejuizo) || (spc && !notaCredito))) return QColor(255, 140, 0);
+            if (l.aberta && l.dtVencimento.isValid() && l.dtVencimento < hoje) return QColor(Qt::red);
+            return QVariant();
+        }
+        if (papel != Qt::DisplayRole) return QVariant();
+        switch (c) {
+        case cImg: return QString();
+        case cCliFor: return comprador ? l.nomeComprador : l.cliFor;
+        case cDuplicata: return l.duplicata;
+        case cDoc: return l.docOriginal;
+        case cEmis: return textoData(l.dtEmissao);
+        case cVenc: return textoData(l.dtVencimento);
+        case cValor: return valor(l.valor);
+        case cPag: return textoData(l.dtPagamento);
+        case cTotal: return l.dtPagamento.isValid() ? valor(l.totalLiquido) : QString();
+        case cPago: return l.dtPagamento.isValid() ? valor(l.valorPago) : QString();
+        case cDias: return QString::number(l.diasAtraso);
+        case cAtraso: return valor(l.valorAtraso);
+        case cCompens: return textoData(l.dtCompensado);
+        case 13: return l.nossoNumero;
+        case 14: return l.tipoDocumento;
+        case 15: return l.classificacao;
+        case 16: return l.localCobranca;
+        case 17: return l.hisCheque;
+        case 18: return l.obsCheque;
+        case 19: return l.historico;
+        case 20: return QString::number(l.idConta);
+        case 21: return l.idMovimento > 0 ? QString::number(l.idMovimento) : QString();
+        case 22: return l.idCheque > 0 ? QString::number(l.idCheque) : QString();
+        default: return QVariant();
+        }
+    }
+    void reinicia()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+    void cabecalho() { emit headerDataChanged(Qt::Horizontal, 0, NColunas - 1); }
+    bool comprador = false;
+    bool spc = false;
+    int codNotaCredito = 0, codPrejuizo = 0, colunaOrdem = -1;
+    QDate hoje;
+
+private:
+    TformContaCadastro* m_dono;
+    const QList<LinhaConta>& m_linhas;
+};
+
+namespace {
+
+} // namespace
+
 // --- window --------------------------------------------------------------------------------------
 
 TformContaCadastro::TformContaCadastro(QWidget* owner) : QDialog(owner)
@@ -258,12 +345,10 @@ TformContaCadastro::TformContaCadastro(QWidget* owner) : QDialog(owner)
     pnTaxaEdicao->hide();
     raiz->addWidget(pnTaxaEdicao);
 
-    dbgConta = new QTableWidget(this);
+    dbgConta = new QTableView(this);
     dbgConta->setObjectName(QStringLiteral("dbgConta"));
-    dbgConta->setColumnCount(NColunas);
-    QStringList titulos;
-    for (const Coluna& c : colunas) titulos << QString::fromUtf8(c.titulo);
-    dbgConta->setHorizontalHeaderLabels(titulos);
+    m_modelo = new ModeloContas(this, m_linhas);
+    dbgConta->setModel(m_modelo);
     dbgConta->setSelectionBehavior(QAbstractItemView::SelectRows);
     dbgConta->setSelectionMode(QAbstractItemView::ExtendedSelection);
     dbgConta->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -272,7 +357,7 @@ TformContaCadastro::TformContaCadastro(QWidget* owner) : QDialog(owner)
     dbgConta->horizontalHeader()->setSectionsClickable(true);
     dbgConta->setColumnWidth(cImg, 24);
     dbgConta->setColumnWidth(cCliFor, 300);
-    dbgConta->setStyleSheet(QStringLiteral("QTableWidget::item:selected { background: teal; color: white; }"));
+    dbgConta->setStyleSheet(QStringLiteral("QTableView::item:selected { background: teal; color: white; }"));
     dbgConta->installEventFilter(this);
     raiz->addWidget(dbgConta, 1);
 
@@ -353,15 +438,10 @@ TformContaCadastro::TformContaCadastro(QWidget* owner) : QDialog(owner)
             return;
         }
         BuscaContas(1, QString::fromLatin1(colunas[col].campo));
-        for (int i = 0; i < NColunas; ++i) {
-            QTableWidgetItem* h = dbgConta->horizontalHeaderItem(i);
-            QFont f = h->font();
-            f.setBold(true);
-            f.setUnderline(i == col);
-            h->setFont(f);
-        }
+        m_modelo->colunaOrdem = col;
+        m_modelo->cabecalho();
     });
-    connect(dbgConta, &QTableWidget::cellDoubleClicked, this, [this] {
+    connect(dbgConta, &QTableView::doubleClicked, this, [this] {
         if (m_linhas.isEmpty()) return;
         if (Origem == QLatin1String("COBRADOR")) {
             if (const LinhaConta* l = ContaAtual()) IdContaCobrador = l->idConta;
@@ -568,7 +648,11 @@ void TformContaCadastro::BuscaContas(int ordem, const QString& coluna)
     }
     m_spc = ContaSPC(eCli->text().trimmed().isEmpty() ? 0 : m_idCliFor);
     const ComandoContas c = MontaComandoContas(filtro(ordem, coluna), m_codNotaCredito);
-    m_linhas = CarregaContas(c, m_taxas, m_hoje, m_codNotaCredito, m_codPrejuizo);
+    // The empty list (no search yet) needs no trip to the database.
+    if (ordem == 0)
+        m_linhas.clear();
+    else
+        m_linhas = CarregaContas(c, m_taxas, m_hoje, m_codNotaCredito, m_codPrejuizo);
     m_ultimoSql = c.sql;
     mostraLista();
     mostraColunas();
@@ -578,57 +662,19 @@ void TformContaCadastro::BuscaContas(int ordem, const QString& coluna)
 
 void TformContaCadastro::mostraLista()
 {
-    const bool comCliente = !eCli->text().trimmed().isEmpty() && m_idCliFor > 0;
-    dbgConta->horizontalHeaderItem(cCliFor)->setText(comCliente ? QStringLiteral("Comprador") : QStringLiteral("Cliente/Fornecedor"));
-    const QSignalBlocker bloqueio(dbgConta->selectionModel());
-    dbgConta->clearSelection();
-    m_ordemSelecao.clear();
-    dbgConta->setUpdatesEnabled(false);
-    dbgConta->setRowCount(0);
-    dbgConta->setRowCount(int(m_linhas.size()));
-    for (int r = 0; r < m_linhas.size(); ++r) {
-        const LinhaConta& l = m_linhas[r];
-        auto texto = [&](int col, const QString& t, bool direita = false) {
-            auto* it = new QTableWidgetItem(t);
-            if (direita) it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            dbgConta->setItem(r, col, it);
-            return it;
-        };
-        auto* img = texto(cImg, QString());
-        img->setData(Qt::DecorationRole, imagemEstado(l.imagem));
-        img->setToolTip(LegendaImagemConta(l.imagem));
-        img->setData(Qt::UserRole, l.imagem);
-        texto(cCliFor, comCliente ? l.nomeComprador : l.cliFor);
-        texto(cDuplicata, l.duplicata);
-        texto(cDoc, l.docOriginal);
-        texto(cEmis, textoData(l.dtEmissao));
-        texto(cVenc, textoData(l.dtVencimento));
-        texto(cValor, valor(l.valor), true);
-        texto(cPag, textoData(l.dtPagamento));
-        texto(cTotal, l.dtPagamento.isValid() ? valor(l.totalLiquido) : QString(), true);
-        texto(cPago, l.dtPagamento.isValid() ? valor(l.valorPago) : QString(), true);
-        texto(cDias, QString::number(l.diasAtraso), true);
-        texto(cAtraso, valor(l.valorAtraso), true);
-        texto(cCompens, textoData(l.dtCompensado));
-        texto(13, l.nossoNumero);
-        texto(14, l.tipoDocumento);
-        texto(15, l.classificacao);
-        texto(16, l.localCobranca);
-        texto(17, l.hisCheque);
-        texto(18, l.obsCheque);
-        texto(19, l.historico);
-        texto(20, QString::number(l.idConta), true);
-        texto(21, l.idMovimento > 0 ? QString::number(l.idMovimento) : QString(), true);
-        texto(22, l.idCheque > 0 ? QString::number(l.idCheque) : QString(), true);
-        // Overdue open rows in red; losses and customers listed with the credit bureau in orange.
-        const bool notaCredito = m_codNotaCredito > 0 && l.codTipoDocumento == m_codNotaCredito;
-        QColor cor = palette().color(QPalette::Text);
-        if (l.aberta && l.dtVencimento.isValid() && l.dtVencimento < m_hoje) cor = Qt::red;
-        if (l.aberta && ((m_codPrejuizo > 0 && l.codClassificacao == m_codPrejuizo) || (m_spc > 0 && !notaCredito))) cor = QColor(255, 140, 0);
-        for (int c = 0; c < NColunas; ++c) dbgConta->item(r, c)->setForeground(cor);
+    m_modelo->comprador = !eCli->text().trimmed().isEmpty() && m_idCliFor > 0;
+    m_modelo->spc = m_spc > 0;
+    m_modelo->codNotaCredito = m_codNotaCredito;
+    m_modelo->codPrejuizo = m_codPrejuizo;
+    m_modelo->hoje = m_hoje;
+    {
+        const QSignalBlocker bloqueio(dbgConta->selectionModel());
+        m_modelo->reinicia();
+        dbgConta->clearSelection();
+        m_ordemSelecao.clear();
     }
-    dbgConta->setUpdatesEnabled(true);
-    if (!m_linhas.isEmpty()) dbgConta->setCurrentCell(0, cCliFor, QItemSelectionModel::NoUpdate);
+    m_modelo->cabecalho();
+    if (!m_linhas.isEmpty()) dbgConta->selectionModel()->setCurrentIndex(m_modelo->index(0, cCliFor), QItemSelectionModel::NoUpdate);
 }
 
 void TformContaCadastro::mostraColunas()
@@ -718,7 +764,7 @@ QList<const LinhaConta*> TformContaCadastro::Selecao() const
 
 const LinhaConta* TformContaCadastro::ContaAtual() const
 {
-    const int r = dbgConta->currentRow();
+    const int r = dbgConta->currentIndex().row();
     return r >= 0 && r < m_linhas.size() ? &m_linhas[r] : nullptr;
 }
 
@@ -779,7 +825,7 @@ void TformContaCadastro::selecionaContas(const QList<int>& ids)
         dbgConta->selectionModel()->select(dbgConta->model()->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
         ultima = r;
     }
-    if (ultima >= 0) dbgConta->setCurrentCell(ultima, cCliFor, QItemSelectionModel::NoUpdate);
+    if (ultima >= 0) dbgConta->selectionModel()->setCurrentIndex(m_modelo->index(ultima, cCliFor), QItemSelectionModel::NoUpdate);
 }
 
 void TformContaCadastro::abreTaxas()

@@ -16,7 +16,8 @@ class QLineEdit;
 class QComboBox;
 class QPushButton;
 class QRadioButton;
-class QTableWidget;
+class QTableView;
+class ModeloContas;
 class QWidget;
 
 // Windows of later packages that the browser opens; each is installed by its own area, and the
@@ -83,7 +84,7 @@ public:
     QLabel* pnTaxa;
     QWidget* pnBusca;
     // List and totals.
-    QTableWidget* dbgConta;
+    QTableView* dbgConta;
     QGroupBox* gbDados;
     QLineEdit *eTotal, *eAberta, *ePago, *eAbertaJuros, *eVencida, *eVencidaJuros;
     QLabel *lAberta, *lAbertaJuros;
@@ -139,6 +140,7 @@ private:
     bool m_preparada = false;
     int m_situacao = 0;
     QString m_ultimoSql;
+    ModeloContas* m_modelo = nullptr;
 };
 
 // The instalments of a sale ("NV"): the sale note's accounts button.

@@ -400,6 +400,7 @@ void TformContaQuitar::btnOKClick()
     pg.codPlanoConta = sessao().PlanoContaDesconto;
     pg.cartao = eCartao->text();
     pg.notaCredito = NotaCredito;
+    pg.codNotaCredito = parametroInteiro(QStringLiteral("VE_NOTACREDITO"));
     // Held cheques pay by cheque whatever the form chosen.
     const bool porCheque = esp == 2 || m_terceiros;
     const QString tipo = m_browser->GetTipoConta();

@@ -4,6 +4,7 @@
 #include "framework/Parametros.h"
 #include "framework/dmSYS.h"
 
+#include <QHash>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -31,16 +32,6 @@ QString tx(const QVariantMap& r, const char* c)
     return v.isNull() ? QString() : v.toString();
 }
 double nu(const QVariantMap& r, const char* c) { return r.value(QString::fromLatin1(c)).toDouble(); }
-
-// The code of one code type of a product (lowest code first); empty when none or no type.
-QString codigoDoTipo(int idMercadoria, int tipo)
-{
-    if (tipo <= 0) return {};
-    return tx(umaLinha(QStringLiteral("SELECT FIRST 1 CODIGO FROM EST_CODIGOMERCADORIA WHERE ID_MERCADORIA = ? AND "
-                                       "CODTIPOCODIGOMERCADORIA = ? ORDER BY CODIGO"),
-                       {idMercadoria, tipo}),
-              "CODIGO");
-}
 
 } // namespace
 
@@ -160,6 +151,9 @@ DadosNFe CarregaDadosNFe(const OrigemNFe& origem)
     const int tipoNcm = PegaParametro(QStringLiteral("ES_CODIGO_NCM")).Inteiro();
     const int tipoCest = PegaParametro(QStringLiteral("ES_CODIGO_CEST")).Inteiro();
     const int tipoAnp = PegaParametro(QStringLiteral("ES_CODIGO_ANP")).Inteiro();
+    // The standard code's type (ES_COD_PADRAO), as the product search reads it.
+    const QVariantMap padrao = umaLinha(QStringLiteral("SELECT CODTIPO FROM VW_EST_TIPO_CODIGO_PADRAO"), {});
+    const int tipoPadrao = padrao.isEmpty() ? -1 : padrao.value(QStringLiteral("CODTIPO")).toInt();
 
     // Items in their order.
     QSqlQuery q = dmSYS->Executa(
@@ -170,13 +164,20 @@ DadosNFe CarregaDadosNFe(const OrigemNFe& origem)
             "I.XLOCDESEMB, I.UFDESEMB, I.DDESEMB, I.TPVIATRANSP, I.VAFRMM, I.TPINTERMEDIO, I.UFTERCEIRO, EM.CODPIS, EM.CODCOFINS, "
             "EM.PERCPIS_SAIDA, EM.PERCCOFINS_SAIDA, G.NCM AS NCMGRUPO, G.CEST AS CESTGRUPO, "
             "(SELECT MIN(X.CODIGO) FROM EST_CODIGOMERCADORIA X WHERE X.ID_MERCADORIA = I.ID_MERCADORIA AND "
-            "X.CODTIPOCODIGOMERCADORIA = ?) AS NCMMERCADORIA "
+            "X.CODTIPOCODIGOMERCADORIA = ?) AS NCMMERCADORIA, "
+            "(SELECT MIN(X.CODIGO) FROM EST_CODIGOMERCADORIA X WHERE X.ID_MERCADORIA = I.ID_MERCADORIA AND "
+            "X.CODTIPOCODIGOMERCADORIA = ?) AS CEST, "
+            "(SELECT MIN(X.CODIGO) FROM EST_CODIGOMERCADORIA X WHERE X.ID_MERCADORIA = I.ID_MERCADORIA AND "
+            "X.CODTIPOCODIGOMERCADORIA = ?) AS ANP, "
+            "(SELECT MIN(X.CODIGO) FROM EST_CODIGOMERCADORIA X WHERE X.ID_MERCADORIA = I.ID_MERCADORIA AND "
+            "X.CODTIPOCODIGOMERCADORIA = ?) AS CODIGO_PADRAO "
             "FROM ENS_ITENSMOVIMENTO I LEFT JOIN EST_MERCADORIA EM ON EM.ID_MERCADORIA = I.ID_MERCADORIA "
-            "LEFT JOIN ENS_MERCADORIAAVULSA MA ON MA.ID_ITENSMOVIMENTO = I.ID_ITENSMOVIMENTO "
+            "LEFT JOIN ENS_MERCADORIAAVULSA MA ON MA.ID_MOVIMENTO = I.ID_MOVIMENTO AND MA.ID_ITENSMOVIMENTO = I.ID_ITENSMOVIMENTO "
             "LEFT JOIN EST_UNIDADE U ON U.CODUNIDADE = EM.CODUNIDADE LEFT JOIN ENS_CFOP CF ON CF.CODCFOP = I.CODCFOP "
             "LEFT JOIN EST_ALIQUOTA A ON A.CODALIQUOTA = I.CODALIQUOTA LEFT JOIN EST_GRUPO G ON G.CODGRUPO = EM.CODGRUPO "
             "WHERE I.ID_MOVIMENTO = ? ORDER BY I.ID_ITENSMOVIMENTO"),
-        {tipoNcm, origem.idNota});
+        {tipoNcm, tipoCest > 0 ? tipoCest : -1, tipoAnp > 0 ? tipoAnp : -1, tipoPadrao, origem.idNota});
+    QHash<QString, std::optional<double>> ibpts;   // one look-up per NCM code
     while (q.next()) {
         const QVariantMap r = registro(q);
         ItemNFe it;
@@ -217,14 +218,15 @@ DadosNFe CarregaDadosNFe(const OrigemNFe& origem)
         it.ncm = tx(r, "NCMMERCADORIA");
         it.ncmGrupo = tx(r, "NCMGRUPO");
         it.cestGrupo = tx(r, "CESTGRUPO");
-        it.codigoPadrao = tx(umaLinha(QStringLiteral("SELECT FIRST 1 CODIGO_PADRAO FROM VW_MERCADORIA_CODIGO_PADRAO WHERE CODIGO = ?"),
-                                      {it.idMercadoria}),
-                             "CODIGO_PADRAO");
-        it.cest = codigoDoTipo(it.idMercadoria, tipoCest);
-        it.anp = codigoDoTipo(it.idMercadoria, tipoAnp);
+        it.codigoPadrao = tx(r, "CODIGO_PADRAO");
+        it.cest = tx(r, "CEST");
+        it.anp = tx(r, "ANP");
         const QString ncm = it.ncm.trimmed().isEmpty() ? it.ncmGrupo.trimmed() : it.ncm.trimmed();
-        const QVariantMap ibpt = umaLinha(QStringLiteral("SELECT ALIQNAC FROM EST_IBPTAX WHERE CODIGO = ?"), {ncm});
-        if (!ibpt.isEmpty()) it.aliqIbpt = nu(ibpt, "ALIQNAC");
+        if (!ibpts.contains(ncm)) {
+            const QVariantMap ibpt = umaLinha(QStringLiteral("SELECT ALIQNAC FROM EST_IBPTAX WHERE CODIGO = ?"), {ncm});
+            ibpts.insert(ncm, ibpt.isEmpty() ? std::optional<double>() : std::optional<double>(nu(ibpt, "ALIQNAC")));
+        }
+        it.aliqIbpt = ibpts.value(ncm);
         d.itens << it;
     }
 

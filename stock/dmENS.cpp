@@ -126,6 +126,8 @@ TdmENS::TdmENS(QObject* parent) : QObject(parent)
     cdsMovimentoGradeEntrada =
         detalhe(cdsMovimentoEntrada, QStringLiteral("SELECT * FROM ENS_MOVIMENTOGRADE WHERE ID_MOVIMENTO = :ID_MOVIMENTO"),
                 QStringLiteral("ENS_MOVIMENTOGRADE"), {QStringLiteral("CODMOVIMENTOGRADE")});
+    cdsNotaEntrada = detalhe(cdsMovimentoEntrada, QStringLiteral("SELECT * FROM ENS_NOTASAIDA WHERE ID_MOVIMENTO = :ID_MOVIMENTO"),
+                             QStringLiteral("ENS_NOTASAIDA"), {QStringLiteral("ID_MOVIMENTO")});
     cdsMovimentoGradeEntrada->BeforePost = [this](DataSet& ds) {
         if (!inserindo(ds)) return;
         chaveNova(ds, QStringLiteral("CODMOVIMENTOGRADE"), QStringLiteral("CODMOVIMENTOGRADE"), true);

@@ -57,6 +57,11 @@ public:
     int qryMovimentoSaidaTag = 0;
     // The movement id the history hands to the note window (minus the id; -999999 after it closed).
     int dspMovimentoSaidaTag = 0;
+    // Hand-over markers of the invoice window: the note's direction for the transport window and
+    // the printed forms (qryImpMerc: 1 outgoing, 2 incoming) and for the issuing form (qryFone: 0
+    // outgoing, 1 incoming).
+    int qryImpMercTag = 0;
+    int qryFoneTag = 0;
     // The line id a new grade row takes (set by the caller before inserting grade rows).
     int qryMovimentoGradeSaidaTag = 0;
 
@@ -69,6 +74,7 @@ public:
     DataSet* cdsItensMovimentoEntrada;
     DataSet* cdsNotaFiscalEntrada;
     DataSet* cdsMovimentoGradeEntrada;
+    DataSet* cdsNotaEntrada;            // ENS_NOTASAIDA (the transport row) of the incoming note
     DataSet* cdsContaEntrada;           // the invoice's payables (VW_CONTAS), read only
     void AbreMovimentoEntrada(const QString& linhaWhere, const QVariantMap& valores = {});
 

@@ -558,18 +558,21 @@ CREATE TABLE ENS_NOTAFISCAL (
 );
 CREATE INDEX IX_ENS_NOTAFISCAL_STATUS ON ENS_NOTAFISCAL (STATUS_NFE_NFCE);
 
--- Transport data of a movement's invoice.
+-- Transport data of a movement's invoice (either direction): vehicle, volumes as typed (weights
+-- are kept as the user wrote them), the transport CFOP and the services description printed on
+-- the note and sent as NFS-e text. The carrier itself is ENS_MOVIMENTO.CODTRANSPORTADORA.
 CREATE TABLE ENS_NOTASAIDA (
-  ID_MOVIMENTO       INTEGER NOT NULL,
-  CODTRANSPORTADORA  INTEGER,
-  PLACAVEICULO       VARCHAR(8),
-  UFVEICULO          CHAR(2),
-  QUANTIDADE         NUMERIC(15,2),
-  ESPECIE            VARCHAR(30),
-  MARCA              VARCHAR(30),
-  NUMERACAO          VARCHAR(30),
-  PESOBRUTO          NUMERIC(15,3),
-  PESOLIQUIDO        NUMERIC(15,3),
+  ID_MOVIMENTO        INTEGER NOT NULL,
+  PLACA               VARCHAR(10),
+  CODCIDADE           INTEGER,
+  QUANTIDADE          NUMERIC(15,2),
+  ESPECIE             VARCHAR(30),
+  MARCA               VARCHAR(30),
+  NUMERO              VARCHAR(15),
+  PESOBRUTO           VARCHAR(15),
+  PESOLIQUIDO         VARCHAR(15),
+  CODCFOP_TRANSPORTE  INTEGER,
+  DESCRICAOSERVICO    BLOB SUB_TYPE TEXT,
   CONSTRAINT PK_ENS_NOTASAIDA PRIMARY KEY (ID_MOVIMENTO)
 );
 

@@ -1,0 +1,970 @@
+#include "fiscal/invoices/NotaFiscal.h"
+
+#include "framework/Acesso.h"
+#include "framework/Parametros.h"
+#include "framework/dmSYS.h"
+#include "platform/core/Formatacao.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/Transacao.h"
+#include "platform/ui/Dialogos.h"
+#include "stock/RotinasEstoque.h"
+#include "stock/dmENS.h"
+
+#include <QSqlQuery>
+
+#include <cmath>
+
+using namespace NotaFiscalRegras;
+
+namespace {
+
+Campo& f(DataSet& ds, const char* nome) { return ds.FieldByName(QLatin1String(nome)); }
+QString P(const char* chave) { return PegaParametro(QLatin1String(chave)).Texto().trimmed(); }
+bool ligado(const char* chave) { return PegaParametro(QLatin1String(chave)).Ligado(); }
+int inteiro(const char* chave) { return PegaParametro(QLatin1String(chave)).Inteiro(0); }
+// Money and quantities are bound as decimal text.
+QString dec(double v, int casas) { return QString::number(v, 'f', casas); }
+bool temRegistro(const DataSet& ds) { return ds.Active() && (!ds.IsEmpty() || ds.emEdicao()); }
+
+// The numbers of a note number ("000123" → 123; "PENDENTE" → 0).
+int numeroInteiro(const QString& numero)
+{
+    QString d;
+    for (QChar c : numero)
+        if (c.isDigit()) d += c;
+    return d.isEmpty() || d.size() > 9 ? 0 : d.toInt();
+}
+
+} // namespace
+
+NotaFiscal::NotaFiscal(const QString& tipoCliFor) : m_tipo(tipoCliFor == QStringLiteral("F") ? tipoCliFor : QStringLiteral("C")) {}
+
+DataSet& NotaFiscal::mov() const { return entrada() ? *dmENS->cdsMovimentoEntrada : *dmENS->cdsMovimentoSaida; }
+DataSet& NotaFiscal::nota() const { return entrada() ? *dmENS->cdsNotaFiscalEntrada : *dmENS->cdsNotaFiscalSaida; }
+DataSet& NotaFiscal::itens() const { return entrada() ? *dmENS->cdsItensMovimentoEntrada : *dmENS->cdsItensMovimentoSaida; }
+DataSet& NotaFiscal::grade() const { return entrada() ? *dmENS->cdsMovimentoGradeEntrada : *dmENS->cdsMovimentoGradeSaida; }
+DataSet& NotaFiscal::transporte() const { return entrada() ? *dmENS->cdsNotaEntrada : *dmENS->cdsNotaSaida; }
+DataSet* NotaFiscal::servicos() const { return entrada() ? nullptr : dmENS->cdsServicoMovimento; }
+
+bool NotaFiscal::temNota() const { return temRegistro(mov()); }
+bool NotaFiscal::editando() const { return mov().Active() && mov().emEdicao(); }
+
+int NotaFiscal::idMovimento() const { return temNota() ? int(f(mov(), "ID_MOVIMENTO").AsInteger()) : 0; }
+
+bool NotaFiscal::fechada() const { return temNota() && !f(mov(), "DTFECHAMENTO").IsNull(); }
+
+void NotaFiscal::Carrega(int id)
+{
+    if (entrada()) dmENS->AbreMovimentoEntrada(QStringLiteral("WHERE ID_MOVIMENTO = :ID"), {{QStringLiteral("ID"), id > 0 ? id : -1}});
+    else dmENS->AbreMovimentoSaidaPorId(id > 0 ? id : -1);
+    m_nova = false;
+    CarregaParte();
+    m_conferencia = temNota() ? somaimpostos() : 0;
+}
+
+QString NotaFiscal::UfCasa()
+{
+    const int cidade = PegaParametro(QStringLiteral("CF_CIDADE_PADRAO")).Inteiro(0);
+    if (cidade > 0) {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT SIGLAESTADO FROM CLF_CIDADE WHERE CODCIDADE = ?"), {cidade});
+        if (q.next() && !q.value(0).toString().trimmed().isEmpty()) return q.value(0).toString().trimmed().toUpper();
+    }
+    return QStringLiteral("MG");
+}
+
+bool NotaFiscal::dentroEstado() const { return m_parte.uf.isEmpty() || m_parte.uf == UfCasa(); }
+
+void NotaFiscal::CarregaParte()
+{
+    m_parte = Parte{};
+    const int id = temNota() ? int(f(mov(), "ID_CLIFOR").AsInteger()) : 0;
+    AbreEnderecoCliFor(id > 0 ? id : -999);
+    if (id <= 0) return;
+    QSqlQuery q = dmSYS->Executa(
+        QStringLiteral("SELECT C.NOME, C.PESSOA, C.CREDITO_ICMS, C.CODCATEGORIA, CI.SIGLAESTADO, CL.USAR_ST, CL.ALIQ_INTERNA, "
+                       "CL.ALIQ_EXTERNA, UF.ALIQ_INTERNA, UF.ALIQ_EXTERNA "
+                       "FROM CLF_CLIFOR C LEFT JOIN CLF_CLIENTE CL ON CL.ID_CLIFOR = C.ID_CLIFOR "
+                       "LEFT JOIN CLF_CLIFORENDERECO E ON E.CODCLIFORENDERECO = (SELECT FIRST 1 X.CODCLIFORENDERECO FROM "
+                       "CLF_CLIFORENDERECO X WHERE X.ID_CLIFOR = C.ID_CLIFOR ORDER BY X.PRINCIPAL DESC NULLS LAST, "
+                       "X.CODCLIFORENDERECO) "
+                       "LEFT JOIN CLF_CIDADE CI ON CI.CODCIDADE = E.CODCIDADE LEFT JOIN CLF_ESTADO UF ON UF.SIGLA = CI.SIGLAESTADO "
+                       "WHERE C.ID_CLIFOR = ?"),
+        {id});
+    if (!q.next()) return;
+    m_parte.id = id;
+    m_parte.nome = q.value(0).toString().trimmed();
+    m_parte.pessoa = q.value(1).toString().trimmed();
+    m_parte.creditoIcms = q.value(2).toString().trimmed();
+    m_parte.codCategoria = q.value(3).toInt();
+    m_parte.uf = q.value(4).toString().trimmed().toUpper();
+    const bool usarSt = !q.value(5).isNull() && q.value(5).toInt() != 0;
+    const double internaCli = q.value(6).toDouble(), externaCli = q.value(7).toDouble();
+    m_parte.stCompleto = usarSt && !q.value(6).isNull() && !q.value(7).isNull() && std::trunc(internaCli) != 0 &&
+                         std::trunc(externaCli) != 0;
+    m_parte.aliqInterna = !q.value(6).isNull() ? internaCli : q.value(8).toDouble();
+    m_parte.aliqExterna = !q.value(9).isNull() ? q.value(9).toDouble() : externaCli;
+}
+
+FaixaCfop NotaFiscal::FaixaCFOP() const { return NotaFiscalRegras::FaixaCFOP(m_parte.uf.isEmpty() ? UfCasa() : m_parte.uf, UfCasa(), entrada()); }
+
+QString NotaFiscal::CfopTexto(int codCfop) const
+{
+    if (codCfop <= 0) return {};
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CFOP FROM ENS_CFOP WHERE CODCFOP = ?"), {codCfop});
+    return q.next() ? q.value(0).toString().trimmed() : QString();
+}
+
+QString NotaFiscal::CfopNota() const { return temRegistro(nota()) ? CfopTexto(int(f(nota(), "CODCFOP").AsInteger())) : QString(); }
+
+void NotaFiscal::PresetCFOP()
+{
+    DataSet& n = nota();
+    if (!n.emEdicao() || !f(n, "CODCFOP").IsNull()) return;
+    const bool dentro = m_parte.uf != QStringLiteral("EX") && dentroEstado();
+    const char* chave = entrada() ? (dentro ? "ES_CFOP_ENT_DENTRO" : "ES_CFOP_ENT_FORA") : (dentro ? "ES_CFOP_SAI_DENTRO" : "ES_CFOP_SAI_FORA");
+    const int cfop = inteiro(chave);
+    if (cfop > 0) f(n, "CODCFOP").SetValue(cfop);
+}
+
+// --- new, change, save, cancel, delete ----------------------------------------------------------
+
+bool NotaFiscal::Novo()
+{
+    m_nova = true;
+    m_numeroSorteado = 0;
+    m_contador = QStringLiteral("CODNOTAFISCAL");
+    if (entrada()) dmENS->AbreMovimentoEntrada(QStringLiteral("WHERE ID_MOVIMENTO = :ID"), {{QStringLiteral("ID"), -1}});
+    else dmENS->AbreMovimentoSaidaPorId(-1);
+    DataSet& m = mov();
+    m.Append();
+    DataSet& n = nota();
+    n.Append();
+    if (!dataJanela.isValid()) dataJanela = DataServidor();
+    for (const char* d : {"DTCADASTRO", "DTEMISSAO", "DTENTRADA"}) f(m, d).SetAsDate(dataJanela);
+    f(m, "TIPO").SetValue(entrada() ? QStringLiteral("2") : QStringLiteral("1"));
+    f(m, "CLIENTECADASTRADO").SetValue(QStringLiteral("S"));
+    const int tipoSaida = inteiro("ES_TIPO_NF_SAIDA");
+    f(m, "CODTIPONOTA").SetValue(!entrada() && tipoSaida > 0 ? tipoSaida : 1);
+    f(n, "ALTERARPRECOS").SetValue(ligado("ES_ATU_CUSTO") ? 0 : 1);
+    if (!entrada()) {
+        const int modelo = inteiro("ES_MODELONF_SAIDA");
+        if (modelo > 0) f(n, "CODMODELONF").SetValue(modelo);
+    }
+    if (emprestimo) {
+        const int tipo = inteiro("ES_NOTA_EMPRESTIMO");
+        if (tipo > 0) f(m, "CODTIPONOTA").SetValue(tipo);
+        const int cc = inteiro("CO_CC_PARAO");
+        if (cc > 0) f(n, "CODCENTROCUSTO").SetValue(cc);
+    }
+    CarregaParte();
+    m_conferencia = 0;
+    if (entrada()) return true;
+    // The number of an outgoing note.
+    if (emprestimo) {
+        m_contador = QStringLiteral("CODEMPRESTIMO");
+        m_numeroSorteado = dmSYS->NovoCodigo(m_contador);
+        f(m, "NUMERO").SetValue(QStringLiteral("%1").arg(m_numeroSorteado, 4, 10, QLatin1Char('0')));
+        return true;
+    }
+    if (!ligado("ES_NF_SAIDA_SEQ")) return true;
+    if (ligado("ES_PERGUNTAR_SEQ")) {
+        const int r = Dialogos::Pergunta(QStringLiteral("Confirmação!"), QStringLiteral("Informe o tipo de Nota:"), QStringLiteral("NF.Peça"),
+                                         QStringLiteral("NF.Serviço"), QStringLiteral("NFC-e"));
+        if (r <= 0) return false;
+        if (r == 2) m_contador = QStringLiteral("0");
+        if (r == 3) {
+            m_contador = QStringLiteral("CODNFCE");
+            const int modelo = inteiro("VE_MODELO_NFCE");
+            if (modelo > 0) f(n, "CODMODELONF").SetValue(modelo);
+        }
+    }
+    m_numeroSorteado = dmSYS->NovoCodigo(m_contador);
+    f(m, "NUMERO").SetValue(QStringLiteral("%1").arg(m_numeroSorteado, 6, 10, QLatin1Char('0')));
+    return true;
+}
+
+bool NotaFiscal::Alterar()
+{
+    if (fechada()) {
+        Dialogos::MostraAviso(QStringLiteral("Nota Encerrada!!!\rPara modificá-la é necessário desfazer o encerramento,\r"
+                                             "tornando a Nota Ativa novamente."));
+        return false;
+    }
+    if (!temNota()) return false;
+    if (!dataJanela.isValid()) dataJanela = DataServidor();
+    mov().Edit();
+    if (nota().IsEmpty()) nota().Append();
+    else nota().Edit();
+    somaimpostos();
+    return true;
+}
+
+NotaFiscal::RecusaSalvar NotaFiscal::Salvar()
+{
+    DataSet& m = mov();
+    DataSet& n = nota();
+    if (!m.emEdicao()) return RecusaSalvar::Nenhuma;
+    if (!n.emEdicao()) {
+        if (n.IsEmpty()) n.Append();
+        else n.Edit();
+    }
+    if (f(n, "VALORST").AsFloat() < 0) f(n, "VALORST").SetValue(-f(n, "VALORST").AsFloat());
+    if (!entrada()) f(m, "VALORNOTA").Clear();
+    if (!f(m, "DTEMISSAO").IsNull() && !f(m, "DTENTRADA").IsNull() && f(m, "DTEMISSAO").AsDate() > f(m, "DTENTRADA").AsDate()) {
+        Dialogos::Mensagem(QStringLiteral("Dt.Movimento é menor que Dt.Emissão!"));
+        return RecusaSalvar::Datas;
+    }
+    if (!CfopValido(CfopNota(), m_tipo)) {
+        Dialogos::Mensagem(QStringLiteral("CFOP inválido!"));
+        return RecusaSalvar::Cfop;
+    }
+    f(m, "TIPO").SetValue(entrada() ? QStringLiteral("2") : QStringLiteral("1"));
+    const double conf = somaimpostos();
+    if (entrada() && !emprestimo) {
+        if (ligado("ES_SOMA_ICMS") && ligado("ES_VERIFICAR_NOTA_FI")) {
+            const SomaLinhas s = SomaICMSItens();
+            f(n, "VALORICM").SetValue(ArredondaPar(s.valorIcms, 2));
+            f(n, "BASECALCICM").SetValue(ArredondaPar(s.baseIcms, 2));
+        }
+    } else {
+        f(m, "VALORNOTA").SetValue(conf);
+    }
+    const double digitado = f(m, "VALORNOTA").AsFloat();
+    if (ArredondaPar(digitado, 2) != conf) {
+        const QString texto =
+            QStringLiteral("A soma dos valores que formam o Total desta Nota Fiscal não\rconferem com o valor informado no campo "
+                           "\"Total da Nota\"!\r\rVocê poderá salvá-la, porém o programa não permitirá que esta\rnota seja "
+                           "encerrada com diferença.\r\rValor Informado no Total da Nota: ") +
+            FormataFloat(QStringLiteral("#0.00"), digitado) + QStringLiteral("\rValor da Conferência: ") +
+            FormataFloat(QStringLiteral("#0.00"), conf) + QStringLiteral("\r\rDeseja salvá-la mesmo assim?");
+        if (!Dialogos::Confirma(texto)) return RecusaSalvar::Total;
+    }
+    // Every goods row takes the movement date.
+    DataSet& it = itens();
+    const QDate dt = f(m, "DTENTRADA").AsDate();
+    if (dt.isValid() && it.Active() && !it.IsEmpty()) {
+        const int marca = it.RecNo();
+        it.DisableControls();
+        for (it.First(); !it.Eof(); it.Next()) {
+            if (f(it, "DTMOVIMENTO").AsDate() == dt) continue;
+            it.Edit();
+            f(it, "DTMOVIMENTO").SetAsDate(dt);
+            it.Post();
+        }
+        if (marca > 0) it.setRecNo(marca);
+        it.EnableControls();
+    }
+    for (const char* z : {"VALORSTFORANOTA", "VALORST", "BASECALCST", "BASECALCICM", "VALORICM", "BASECALCULOISS", "VALORFRETE",
+                          "VALORFRETEFORANOTA", "VALORSEGURO", "VALOROUTRASDESP", "VALORIPI"})
+        if (f(n, z).IsNull()) f(n, z).SetValue(0);
+    if (f(m, "VALORDESCONTO").IsNull()) f(m, "VALORDESCONTO").SetValue(0);
+    // The ICMS relief of outgoing notes: the stored total is the conference total less the relief
+    // (an incoming note's typed total already is the supplier's, relief excluded).
+    if (!entrada() && idMovimento() > 0) {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT SUM(VALORICMS_DESONERADO) FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"),
+                                     {idMovimento()});
+        const double desonerado = q.next() ? q.value(0).toDouble() : 0;
+        if (desonerado > 0) f(m, "VALORNOTA").SetValue(f(m, "VALORNOTA").AsFloat() - desonerado);
+    }
+    m.Post();
+    if (m.ApplyUpdates(0) > 0) {
+        m.Edit();
+        return RecusaSalvar::Banco;
+    }
+    m_nova = false;
+    m_numeroSorteado = 0;
+    return RecusaSalvar::Nenhuma;
+}
+
+void NotaFiscal::Cancelar()
+{
+    DataSet& m = mov();
+    const bool eraNova = m_nova;
+    const int id = idMovimento();
+    if (m.emEdicao()) m.Cancel();
+    if (eraNova && id > 0) Carrega(id);   // goods rows already stored keep their note
+    m_nova = false;
+    if (m_numeroSorteado > 0) {
+        const int mostrado = temNota() ? numeroInteiro(f(m, "NUMERO").AsString()) : 0;
+        if (emprestimo || m_numeroSorteado != mostrado) dmSYS->VoltaCodigo(m_contador, m_numeroSorteado);
+    }
+    m_numeroSorteado = 0;
+    CarregaParte();
+}
+
+bool NotaFiscal::Excluir()
+{
+    const int id = idMovimento();
+    if (id <= 0) return false;
+    {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT STATUS_NFE_NFCE FROM ENS_NOTAFISCAL WHERE ID_MOVIMENTO = ?"), {id});
+        if (q.next() && q.value(0).toString().trimmed() == QStringLiteral("A")) {
+            Dialogos::Mensagem(QStringLiteral("Documento NFe/NFCe com status de Autorizado, não é possível efetuar a exclusão!"));
+            return false;
+        }
+    }
+    {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 1 FROM CNT_CONTA WHERE ID_MOVIMENTO = ? AND DTPAGAMENTO IS NOT NULL "
+                                                    "AND (STATUS IS NULL OR STATUS <> 'E')"),
+                                     {id});
+        if (q.next()) {
+            Dialogos::Confirma(QStringLiteral("Existe parcela quitada nesta nota!!!\r\rO valor da quitação está vinculado ao caixa, "
+                                              "por isso a exclusão\rnão será possível.\r\rPara excluí-la é necessário desfazer a "
+                                              "baixa da Parcela\rno Cadastro de Contas.\r\rDeseja acessar o Cadastro de Contas para "
+                                              "Cancelar a Baixa?"));
+            return false;
+        }
+    }
+    if (!Dialogos::Confirma(QStringLiteral("Deseja excluir a Nota?"))) return false;
+    QList<int> produtos;
+    {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT DISTINCT ID_MERCADORIA FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ? "
+                                                    "AND ID_MERCADORIA IS NOT NULL"),
+                                     {id});
+        while (q.next()) produtos << q.value(0).toInt();
+    }
+    const QString numero = f(mov(), "NUMERO").AsString().trimmed();
+    {
+        Transacao t(dmSYS->SQLConn);
+        dmSYS->Executa(QStringLiteral("UPDATE ENS_MOVIMENTO_MEDICAO SET ID_MOVIMENTONF = NULL WHERE ID_MOVIMENTONF = ?"), {id});
+        dmSYS->Executa(QStringLiteral("DELETE FROM ENS_NOTAFISCAL_OS WHERE ID_MOVIMENTO = ?"), {id});
+        dmSYS->ExcluirTupla(id, funcionarioItens, QStringLiteral("MOV"));
+        t.commit();
+    }
+    if (!entrada()) {
+        const int n = numeroInteiro(numero);
+        if (n > 0 && n + 1 == dmSYS->PegaCodigo(QStringLiteral("CODNOTAFISCAL"))) dmSYS->VoltaCodigo(QStringLiteral("CODNOTAFISCAL"), n);
+    }
+    Carrega(id);
+    ReprocessaSaldos(produtos);
+    return true;
+}
+
+// --- totals ---------------------------------------------------------------------------------------
+
+double NotaFiscal::aliquotaDe(int codAliquota) const
+{
+    if (codAliquota <= 0) return 0;
+    auto it = m_aliquotas.constFind(codAliquota);
+    if (it != m_aliquotas.constEnd()) return *it;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT ALIQUOTA FROM EST_ALIQUOTA WHERE CODALIQUOTA = ?"), {codAliquota});
+    const double a = q.next() ? q.value(0).toDouble() : 0;
+    m_aliquotas.insert(codAliquota, a);
+    return a;
+}
+
+double NotaFiscal::somaimpostos()
+{
+    if (!temNota()) return m_conferencia = 0;
+    ValoresNota v;
+    DataSet& m = mov();
+    v.mercadorias = f(m, "VALORMERCADORIAS").AsFloat();
+    v.desconto = f(m, "VALORDESCONTO").AsFloat();
+    if (temRegistro(nota())) {
+        DataSet& n = nota();
+        v.st = f(n, "VALORST").AsFloat();
+        v.frete = f(n, "VALORFRETE").AsFloat();
+        v.seguro = f(n, "VALORSEGURO").AsFloat();
+        v.outrasDesp = f(n, "VALOROUTRASDESP").AsFloat();
+        v.ipi = f(n, "VALORIPI").AsFloat();
+        v.servicos = f(n, "BASECALCULOISS").AsFloat();
+    }
+    const int dif = inteiro("ES_CAT_FOR_DIF");
+    return m_conferencia = ConferenciaTotal(v, dif > 0 && m_parte.codCategoria == dif);
+}
+
+namespace {
+
+QList<LinhaSoma> linhasSoma(DataSet& it, const std::function<double(int)>& aliquota)
+{
+    QList<LinhaSoma> linhas;
+    if (!it.Active() || it.IsEmpty()) return linhas;
+    const int marca = it.RecNo();
+    it.DisableControls();
+    for (it.First(); !it.Eof(); it.Next()) {
+        LinhaSoma l;
+        if (!f(it, "VALORTOTAL").IsNull()) l.valorTotal = f(it, "VALORTOTAL").AsFloat();
+        if (!f(it, "CODALIQUOTA").IsNull()) l.icm = aliquota(int(f(it, "CODALIQUOTA").AsInteger()));
+        l.valorIpi = f(it, "VALORIPI").AsFloat();
+        l.desconto = f(it, "DESCONTO").AsFloat();
+        l.baseIcms = f(it, "BASEICMS").AsFloat();
+        l.baseSt = f(it, "BASEST").AsFloat();
+        l.aliquotaSt = f(it, "ALIQUOTAST").AsFloat();
+        l.valorSt = f(it, "VALORST").AsFloat();
+        l.stNfe = f(it, "ST_NFE").AsInteger() == 1;
+        linhas << l;
+    }
+    if (marca > 0) it.setRecNo(marca);
+    it.EnableControls();
+    return linhas;
+}
+
+} // namespace
+
+SomaLinhas NotaFiscal::SomaICMSItens() const
+{
+    return SomaItens(linhasSoma(itens(), [this](int c) { return aliquotaDe(c); }), m_parte.aliqInterna);
+}
+
+SomaLinhas NotaFiscal::TotalizaItens()
+{
+    DataSet& m = mov();
+    DataSet& it = itens();
+    SomaLinhas s;
+    if (!m.emEdicao() || it.emEdicao()) {
+        somaimpostos();
+        return SomaICMSItens();
+    }
+    s = SomaICMSItens();
+    DataSet& n = nota();
+    if (!n.emEdicao()) {
+        if (n.IsEmpty()) n.Append();
+        else n.Edit();
+    }
+    f(m, "VALORMERCADORIAS").SetValue(s.mercadorias);
+    f(n, "VALORIPI").SetValue(s.ipi);
+    if (ligado("ES_SOMA_ICMS")) {
+        f(n, "VALORICM").SetValue(s.valorIcms);
+        f(n, "BASECALCICM").SetValue(s.baseIcms);
+    }
+    if (!entrada()) {
+        f(n, "VALORST").SetValue(s.valorSt);
+        f(n, "BASECALCST").SetValue(s.baseSt);
+    }
+    if (s.desconto > 0) f(m, "VALORDESCONTO").SetValue(s.desconto);
+    const int dif = inteiro("ES_CAT_FOR_DIF");
+    if (dif > 0 && m_parte.codCategoria == dif) {
+        const double desconto = f(m, "VALORDESCONTO").AsFloat(), outras = f(n, "VALOROUTRASDESP").AsFloat();
+        f(n, "BASECALCICM").SetValue(s.baseIcms - desconto + outras);
+        f(m, "VALORMERCADORIAS").SetValue(s.mercadorias - desconto + outras);
+    }
+    somaimpostos();
+    return s;
+}
+
+QString NotaFiscal::MostraValorBruto() const
+{
+    double quantidade = 0, valor = 0;
+    const int id = idMovimento();
+    if (id > 0) {
+        QSqlQuery q = dmSYS->Executa(
+            QStringLiteral("SELECT CAST(SUM(CASE WHEN COALESCE(PRECOBRUTO, 0) = 0 THEN VALORTOTAL ELSE 0 END) AS NUMERIC(15,2)), "
+                           "CAST(SUM(CASE WHEN COALESCE(PRECOBRUTO, 0) = 0 THEN 0 ELSE PRECOBRUTO * QUANTIDADE END) AS NUMERIC(15,2)), "
+                           "SUM(QUANTIDADE) FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ? AND TIPO = 'M'"),
+            {id});
+        if (q.next()) {
+            valor = q.value(0).toDouble() + q.value(1).toDouble();
+            quantidade = q.value(2).toDouble();
+        }
+    }
+    return QStringLiteral("Qt.total: ") + FormataFloat(QStringLiteral("#,##0.00"), quantidade) + QStringLiteral("   VB: ") +
+           FormataFloat(QStringLiteral("#,##0.00"), valor);
+}
+
+// --- goods rows -----------------------------------------------------------------------------------
+
+void NotaFiscal::ProdutoEscolhido(int idMercadoria, bool produtoMudou)
+{
+    DataSet& it = itens();
+    if (!it.emEdicao() || idMercadoria <= 0) return;
+    f(it, "ID_MERCADORIA").SetValue(idMercadoria);
+    if (!produtoMudou || entrada()) return;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT PRECOVENDA, IPI, PRECOCUSTO, CODALIQUOTA FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"),
+                                 {idMercadoria});
+    if (!q.next()) return;
+    f(it, "VALORMERCADORIA").SetValue(q.value(0).toDouble());
+    f(it, "PERCENTUALIPI").SetValue(q.value(1).toDouble());
+    f(it, "VALORCUSTO").SetValue(q.value(2).toDouble());
+    if (f(it, "CODALIQUOTA").IsNull() && !q.value(3).isNull()) f(it, "CODALIQUOTA").SetValue(q.value(3));
+}
+
+void NotaFiscal::DefaultsCfopAliquota(int& stPadrao)
+{
+    const QString cfopNota = CfopNota();
+    if (cfopNota == QStringLiteral("5102") || cfopNota == QStringLiteral("6102")) stPadrao = 0;
+    DataSet& it = itens();
+    if (entrada() || !it.emEdicao()) return;
+    if (f(it, "ST_NFE").IsNull()) f(it, "ST_NFE").SetValue(stPadrao);
+    const int produto = int(f(it, "ID_MERCADORIA").AsInteger());
+    int cfopDentro = 0;
+    QVariant aliquota;
+    if (produto > 0) {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT C.CFOP_SAIDA_DENTRO, M.CODALIQUOTA FROM EST_MERCADORIA M "
+                                                    "LEFT JOIN EST_CST C ON C.CODCST = M.CODCST WHERE M.ID_MERCADORIA = ?"),
+                                     {produto});
+        if (q.next()) {
+            cfopDentro = q.value(0).toInt();
+            aliquota = q.value(1);
+        }
+    }
+    const QVariant cfopDaNota = temRegistro(nota()) ? f(nota(), "CODCFOP").Value() : QVariant();
+    if (dentroEstado()) f(it, "CODCFOP").SetValue(cfopDentro > 0 ? QVariant(cfopDentro) : cfopDaNota);
+    else if (cfopDentro == 0) f(it, "CODCFOP").SetValue(cfopDaNota);
+    if (f(it, "CODALIQUOTA").IsNull() && !aliquota.isNull()) f(it, "CODALIQUOTA").SetValue(aliquota);
+}
+
+void NotaFiscal::DefaultCST()
+{
+    DataSet& it = itens();
+    if (!it.emEdicao()) return;
+    if (f(it, "CODCST").AsString().trimmed() == QStringLiteral("900")) return;
+    const int produto = int(f(it, "ID_MERCADORIA").AsInteger());
+    if (produto <= 0) return;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODCST FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {produto});
+    QString cst = q.next() ? q.value(0).toString().trimmed() : QString();
+    const int crt = inteiro("ES_NFE_CRT");
+    if (crt != 2 && crt != 3 && !entrada()) {
+        cst = CsosnDoCst(cst, m_parte.creditoIcms == QStringLiteral("S"));
+        if (CfopNota() == QStringLiteral("6403")) cst = QStringLiteral("201");
+    }
+    if (!cst.isEmpty()) f(it, "CODCST").SetValue(cst);
+}
+
+void NotaFiscal::CfopAliquotaDoCst(const QString& cstAoEntrar)
+{
+    DataSet& it = itens();
+    if (!it.emEdicao()) return;
+    const QString cst = f(it, "CODCST").AsString().trimmed();
+    const int memo = int(f(it, "CODCFOP").AsInteger());
+    if (!cst.isEmpty() && cst != cstAoEntrar.trimmed()) {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODALIQUOTA_COMPRA, CFOP_ENTRADA_FORA, CFOP_SAIDA_FORA, CFOP_ENTRADA_DENTRO, "
+                                                    "CFOP_SAIDA_DENTRO FROM EST_CST WHERE CODCST = ?"),
+                                     {cst});
+        if (q.next()) {
+            QVariant aliquota = q.value(0);
+            if (!entrada()) {
+                QSqlQuery p = dmSYS->Executa(QStringLiteral("SELECT CODALIQUOTA FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"),
+                                             {f(it, "ID_MERCADORIA").AsInteger()});
+                aliquota = p.next() ? p.value(0) : QVariant();
+            }
+            const bool dentro = dentroEstado();
+            const QVariant cfop = entrada() ? (dentro ? q.value(3) : q.value(1)) : (dentro ? q.value(4) : q.value(2));
+            if (!aliquota.isNull()) f(it, "CODALIQUOTA").SetValue(aliquota);
+            if (!cfop.isNull() && cfop.toInt() > 0) f(it, "CODCFOP").SetValue(cfop);
+        }
+    }
+    const int crt = inteiro("ES_NFE_CRT");
+    const QString meio = cst.mid(1, 2);
+    const QString cfopNota = CfopNota();
+    if ((crt == 2 || crt == 3) && (meio == QStringLiteral("60") || meio == QStringLiteral("00")) &&
+        (cfopNota.startsWith(QLatin1Char('5')) || cfopNota.startsWith(QLatin1Char('6')))) {
+        if (memo > 0) {
+            f(it, "CODCFOP").SetValue(memo);
+        } else {
+            QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CFOP_SAIDA_DENTRO, CFOP_SAIDA_FORA FROM EST_CST WHERE CODCST = ?"), {cst});
+            if (q.next()) {
+                const QVariant c = cfopNota.startsWith(QLatin1Char('5')) ? q.value(0) : q.value(1);
+                if (!c.isNull()) f(it, "CODCFOP").SetValue(c);
+            }
+        }
+    }
+}
+
+void NotaFiscal::BaseIcms()
+{
+    DataSet& it = itens();
+    if (!it.emEdicao() || P("ES_NFE_CRT") == QStringLiteral("1")) return;
+    const QString cst = f(it, "CODCST").AsString().trimmed();
+    if (aliquotaDe(int(f(it, "CODALIQUOTA").AsInteger())) > 0) {
+        const bool reduzida = cst == QStringLiteral("020") && f(it, "BASEICMS").AsFloat() != 0;
+        if (!reduzida)
+            f(it, "BASEICMS").SetValue(ArredondaPar(f(it, "QUANTIDADE").AsFloat() * f(it, "VALORMERCADORIA").AsFloat(), 2));
+    }
+    if (!cst.isEmpty()) {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT BASEICMS FROM EST_CST WHERE CODCST = ?"), {cst});
+        if (q.next() && q.value(0).toString().trimmed() == QStringLiteral("N")) f(it, "BASEICMS").SetValue(0);
+    }
+}
+
+void NotaFiscal::IpiDoPercentual()
+{
+    DataSet& it = itens();
+    if (!it.emEdicao()) return;
+    const double p = f(it, "PERCENTUALIPI").AsFloat();
+    if (p > 0) f(it, "VALORIPI").SetValue(ValorIpi(f(it, "QUANTIDADE").AsFloat(), f(it, "VALORMERCADORIA").AsFloat(), p));
+}
+
+void NotaFiscal::PercentualDoIpi()
+{
+    DataSet& it = itens();
+    if (!it.emEdicao()) return;
+    f(it, "PERCENTUALIPI")
+        .SetValue(PercentualIpi(f(it, "QUANTIDADE").AsFloat(), f(it, "VALORMERCADORIA").AsFloat(), f(it, "VALORIPI").AsFloat()));
+}
+
+void NotaFiscal::CalculaBaseSt()
+{
+    DataSet& it = itens();
+    if (!it.emEdicao()) return;
+    if (f(it, "CODCST").AsString().trimmed() == QStringLiteral("102")) {
+        for (const char* c : {"BASEST", "ALIQUOTAST", "VALORST"}) f(it, c).SetValue(0);
+        return;
+    }
+    const int crt = inteiro("ES_NFE_CRT");
+    double mva = 0;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT MVA_ST FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {f(it, "ID_MERCADORIA").AsInteger()});
+    if (q.next()) mva = q.value(0).toDouble();
+    f(it, "BASEST").SetValue(BaseSt(crt != 2 && crt != 3, f(it, "VALORIPI").AsFloat(), f(it, "QUANTIDADE").AsFloat(),
+                                    f(it, "VALORMERCADORIA").AsFloat(), mva));
+    if (f(it, "ST_NFE").AsInteger() == 1) f(it, "ALIQUOTAST").SetValue(m_parte.aliqExterna);
+}
+
+void NotaFiscal::CalculaValorSt()
+{
+    DataSet& it = itens();
+    if (!it.emEdicao()) return;
+    const QString cst = f(it, "CODCST").AsString().trimmed();
+    const double proprio = IcmsProprio(f(it, "BASEICMS").AsFloat(), aliquotaDe(int(f(it, "CODALIQUOTA").AsInteger())), cst);
+    const double base = f(it, "BASEST").AsFloat(), aliquota = f(it, "ALIQUOTAST").AsFloat();
+    if (base > 0 && aliquota > 0) f(it, "VALORST").SetValue(ValorSt(base, aliquota, proprio));
+    if (cst == QStringLiteral("102"))
+        for (const char* c : {"BASEST", "ALIQUOTAST", "VALORST"}) f(it, c).SetValue(0);
+}
+
+bool NotaFiscal::tipoMovimentaSaldo(const char* coluna) const
+{
+    const int tipo = int(f(mov(), "CODTIPONOTA").AsInteger());
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT %1 FROM GER_TIPONOTA WHERE CODTIPONOTA = ?").arg(QLatin1String(coluna)), {tipo});
+    return q.next() && q.value(0).toString().trimmed() == QStringLiteral("S");
+}
+
+NotaFiscal::RecusaItem NotaFiscal::GravaItem(const EditorItem& e)
+{
+    DataSet& it = itens();
+    if (!CfopValido(e.cfopTexto, m_tipo)) {
+        Dialogos::Mensagem(QStringLiteral("CFOP inválido!"));
+        return RecusaItem::Cfop;
+    }
+    const int produto = int(f(it, "ID_MERCADORIA").AsInteger());
+    const double quantidade = f(it, "QUANTIDADE").AsFloat();
+    if (!entrada() && produto > 0) {
+        const QString classes = P("ES_CLASSIFICACAO_F6");
+        if (!classes.isEmpty() && classes != QStringLiteral("*")) {
+            QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT C.TIPO FROM EST_MERCADORIA M JOIN EST_CLASSIFICACAO C ON "
+                                                        "C.CODCLASSIFICACAOMER = M.CODCLASSIFICACAO WHERE M.ID_MERCADORIA = ?"),
+                                         {produto});
+            const QString tipo = q.next() ? q.value(0).toString().trimmed() : QString();
+            if (!tipo.isEmpty() && !classes.contains(tipo)) {
+                Dialogos::Mensagem(QStringLiteral("Classificação da mercadoria inválida para venda!!!"));
+                if (!TemAcesso(nullptr, FormularioNotaFiscal, QStringLiteral("BOTAO"), QStringLiteral("Liberar venda de qualquer classif.Merc.")))
+                    return RecusaItem::Classificacao;
+            }
+        }
+    }
+    if (!entrada() && produto > 0 && !ligado("VE_INIBE_MSG_EST_NEG") && tipoMovimentaSaldo("BAIXASALDO")) {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT SALDO FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {produto});
+        const double disponivel = (q.next() ? q.value(0).toDouble() : 0) + e.quantidadeAnterior;
+        if (disponivel - quantidade < 0) {
+            auto g = [](double v) { return FormataFloat(QStringLiteral("#0.#####"), v); };
+            Dialogos::Mensagem(QStringLiteral("Estoque ficará negativo!\r\rEstoque Anterior: (") + g(disponivel) + QStringLiteral(") - Qte.Saída: (") +
+                               g(quantidade) + QStringLiteral(") = Saldo Atual: (") + g(disponivel - quantidade) + QStringLiteral(")"));
+            if (!TemAcesso(nullptr, FormularioNotaFiscal, QStringLiteral("BOTAO"), QStringLiteral("Venda de Mercadoria sem Estoque"))) {
+                Dialogos::Mensagem(QStringLiteral("Este perfil não tem permissão para lançar mercadorias cujo\restoque ficará negativo!"));
+                return RecusaItem::Estoque;
+            }
+        }
+    }
+    if (entrada() && produto > 0 && !ligado("ES_TESTA_LOC")) {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT COUNT(CODLOCALIZACAO) FROM EST_MERC_LOCALIZACAO WHERE ID_MERCADORIA = ?"), {produto});
+        if (!q.next() || q.value(0).toInt() == 0) {
+            Dialogos::MostraAviso(QStringLiteral("Mercadoria sem Localização!"));
+            return RecusaItem::Localizacao;
+        }
+    }
+    if (!it.emEdicao()) return RecusaItem::Incompleto;
+    const bool semAliquota = f(it, "CODALIQUOTA").AsInteger() <= 0 && !emprestimo;
+    if (e.codigo.trimmed().isEmpty() || produto <= 0 || f(it, "VALORMERCADORIA").AsFloat() <= 0 || quantidade <= 0 || semAliquota) {
+        Dialogos::MostraAviso(QStringLiteral("Dados incompletos!!!\rProduto, Valor, Quantidade e ICMS são obrigatórios!"));
+        return RecusaItem::Incompleto;
+    }
+    const double valor = f(it, "VALORMERCADORIA").AsFloat();
+    f(it, "VALORTOTAL").SetValue(quantidade * valor);
+    f(it, "TIPO").SetValue(QStringLiteral("M"));
+    f(it, "DTMOVIMENTO").SetAsDate(f(mov(), "DTENTRADA").AsDate());
+    it.Post();
+    gravaCabecalho();
+    precoSnapshot(produto, valor, quantidade);
+    if (e.markup && ligado("ES_PEDIR_MARKUP_NF"))
+        dmSYS->Executa(QStringLiteral("UPDATE EST_MERCADORIA SET MARKUP = ? WHERE ID_MERCADORIA = ?"), {dec(*e.markup, 2), produto});
+    auto codigo = [&](const char* tipoParametro, const QString& texto) {
+        const int tipo = inteiro(tipoParametro);
+        if (tipo <= 0 || texto.trimmed().isEmpty()) return;
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODMERCADORIA FROM EST_CODIGOMERCADORIA WHERE ID_MERCADORIA = ? AND "
+                                                    "CODTIPOCODIGOMERCADORIA = ?"),
+                                     {produto, tipo});
+        if (q.next())
+            dmSYS->Executa(QStringLiteral("UPDATE EST_CODIGOMERCADORIA SET CODIGO = ? WHERE CODMERCADORIA = ?"), {texto.trimmed(), q.value(0)});
+        else
+            dmSYS->Executa(QStringLiteral("INSERT INTO EST_CODIGOMERCADORIA (CODMERCADORIA, ID_MERCADORIA, CODTIPOCODIGOMERCADORIA, CODIGO, "
+                                          "SUFIXO, PREFIXO) VALUES (?, ?, ?, ?, '', '')"),
+                           {dmSYS->NovoCodigo(QStringLiteral("CODMERCADORIA")), produto, tipo, texto.trimmed()});
+    };
+    codigo("ES_CODIGO_NCM", e.ncm);
+    codigo("ES_CODIGO_CEST", e.cest);
+    TotalizaItens();
+    if (temRegistro(nota()) && f(nota(), "VALORST").AsFloat() < 0) f(nota(), "VALORST").SetValue(-f(nota(), "VALORST").AsFloat());
+    return RecusaItem::Nenhuma;
+}
+
+// The header is stored with the rows posted under it, and put back in edit.
+void NotaFiscal::gravaCabecalho()
+{
+    DataSet& m = mov();
+    if (!m.emEdicao()) return;
+    f(m, "TIPO").SetValue(entrada() ? QStringLiteral("2") : QStringLiteral("1"));
+    m.Post();
+    if (m.ApplyUpdates(0) > 0) {
+        m.Edit();
+        return;
+    }
+    m.Edit();
+    if (nota().IsEmpty()) nota().Append();
+    else nota().Edit();
+}
+
+void NotaFiscal::precoSnapshot(int idMercadoria, double valor, double quantidade)
+{
+    const int id = idMovimento();
+    const QVariant funcionario = funcionarioItens > 0 ? QVariant(funcionarioItens) : QVariant();
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT VALORMERCADORIANF, QUANTIDADENF FROM ENS_MOVIMENTO_PRECOMERC WHERE ID_MOVIMENTO = ? "
+                                                "AND ID_MERCADORIA = ?"),
+                                 {id, idMercadoria});
+    if (q.next()) {
+        dmSYS->Executa(QStringLiteral("UPDATE ENS_MOVIMENTO_PRECOMERC SET VALORMERCADORIAANTERIOR = VALORMERCADORIANF, QUANTIDADEANTERIOR = "
+                                      "QUANTIDADENF, VALORMERCADORIANF = ?, QUANTIDADENF = ?, DTMODIFICACAO = ?, FUNC_MODIFICACAO = "
+                                      "COALESCE(?, FUNC_MODIFICACAO) WHERE ID_MOVIMENTO = ? AND ID_MERCADORIA = ?"),
+                       {dec(valor, 5), dec(quantidade, 5), DataServidor(), funcionario, id, idMercadoria});
+        return;
+    }
+    dmSYS->Executa(QStringLiteral("INSERT INTO ENS_MOVIMENTO_PRECOMERC (ID_MOVIMENTO, ID_MERCADORIA, PRECOCOMPRA, PRECOMEDIO, PRECOVENDA, "
+                                  "PRECOCUSTO, PRECOINVENTARIO, PRECOCOMPRAANTERIOR, PRECOMEDIOANTERIOR, PRECOVENDAANTERIOR, "
+                                  "PRECOCUSTOANTERIOR, DTREMARCACAOVENDA, DTREMARCACAOCUSTO, VALORMERCADORIANF, QUANTIDADENF, "
+                                  "DTLANCAMENTO, FUNC_LANCAMENTO) "
+                                  "SELECT ?, M.ID_MERCADORIA, M.PRECOCOMPRA, M.PRECOMEDIO, M.PRECOVENDA, M.PRECOCUSTO, M.PRECOINVENTARIO, "
+                                  "M.PRECOCOMPRAANTERIOR, M.PRECOMEDIOANTERIOR, M.PRECOVENDAANTERIOR, M.PRECOCUSTOANTERIOR, "
+                                  "M.DTREMARCACAOVENDA, M.DTREMARCACAOCUSTO, ?, ?, ?, ? FROM EST_MERCADORIA M WHERE M.ID_MERCADORIA = ?"),
+                   {id, dec(valor, 5), dec(quantidade, 5), DataServidor(), funcionario, idMercadoria});
+}
+
+void NotaFiscal::ExcluiItem(int idItem)
+{
+    DataSet& it = itens();
+    if (!it.Locate(QStringLiteral("ID_ITENSMOVIMENTO"), idItem)) return;
+    if (!entrada()) {
+        DataSet& av = *dmENS->cdsMercadoriaAvulsa;
+        while (av.Active() && av.Locate(QStringLiteral("ID_ITENSMOVIMENTO"), idItem)) av.Delete();
+    }
+    DataSet& g = grade();
+    while (g.Active() && g.Locate(QStringLiteral("ID_ITENSMOVIMENTO"), idItem)) g.Delete();
+    it.Delete();
+    gravaCabecalho();
+    TotalizaItens();
+}
+
+bool NotaFiscal::GravaFrete(int, const QString& cst, int codAliquota, int codCfop, double base, double valor)
+{
+    if (valor == 0) {
+        Dialogos::Mensagem(QStringLiteral("Informe um Valor para a operação"));
+        return false;
+    }
+    if (base == 0) {
+        Dialogos::Mensagem(QStringLiteral("Informe um Valor para a operação"));
+        return false;
+    }
+    if (codCfop <= 0) {
+        Dialogos::Mensagem(QStringLiteral("Informe um CFOP para a operação"));
+        return false;
+    }
+    const int id = idMovimento();
+    if (id <= 0) return false;
+    dmSYS->Executa(QStringLiteral("INSERT INTO ENS_ITENSMOVIMENTO (ID_ITENSMOVIMENTO, ID_MOVIMENTO, ID_MERCADORIA, QUANTIDADE, DTMOVIMENTO, "
+                                  "DTLANCAMENTO, HRLANCAMENTO, CODCST, CODALIQUOTA, CODCFOP, VALORMERCADORIA, VALORTOTAL, TIPO, BASEICMS) "
+                                  "VALUES (?, ?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, 'M', ?)"),
+                   {dmSYS->NovoCodigo(QStringLiteral("ID_ITENSMOVIMENTO")), id,
+                    inteiro("EM_MERC_PADRAO_FRETE") > 0 ? QVariant(inteiro("EM_MERC_PADRAO_FRETE")) : QVariant(), DataServidor(),
+                    DataServidor(), HoraServidor(), cst.isEmpty() ? QVariant() : QVariant(cst),
+                    codAliquota > 0 ? QVariant(codAliquota) : QVariant(), codCfop, dec(valor, 5), dec(valor, 2), dec(base, 2)});
+    Dialogos::Mensagem(QStringLiteral("Detalhe de frete vinculado ao lançamento com sucesso"));
+    return true;
+}
+
+// --- services -------------------------------------------------------------------------------------
+
+bool NotaFiscal::GravaServico()
+{
+    DataSet* s = servicos();
+    if (!s || !s->emEdicao()) return false;
+    if (f(*s, "CODENSSERVICO").AsInteger() <= 0 || f(*s, "VALOR").AsFloat() <= 0 || f(*s, "QUANTIDADE").AsFloat() <= 0 ||
+        f(*s, "ALIQUOTAISS").AsFloat() <= 0) {
+        Dialogos::MostraAviso(QStringLiteral("Dados incompletos!!!\rServiço, Qtde, Valor e ISS são obrigatórios!"));
+        return false;
+    }
+    if (f(*s, "CADASTRADO").IsNull()) f(*s, "CADASTRADO").SetValue(QStringLiteral("S"));
+    s->Post();
+    SomaISS();
+    return true;
+}
+
+void NotaFiscal::SomaISS()
+{
+    DataSet* s = servicos();
+    if (!s || !s->Active()) return;
+    QList<LinhaServico> linhas;
+    if (!s->IsEmpty()) {
+        const int marca = s->RecNo();
+        s->DisableControls();
+        for (s->First(); !s->Eof(); s->Next())
+            linhas << LinhaServico{f(*s, "VALOR").AsFloat(), f(*s, "QUANTIDADE").AsFloat(), f(*s, "ALIQUOTAISS").AsFloat()};
+        if (marca > 0) s->setRecNo(marca);
+        s->EnableControls();
+    }
+    DataSet& n = nota();
+    if (!n.emEdicao()) return;
+    const SomaIss soma = SomaServicos(linhas);
+    f(n, "BASECALCULOISS").SetValue(soma.base);
+    f(n, "VALORISS").SetValue(soma.iss);
+    somaimpostos();
+}
+
+// --- cost and price update --------------------------------------------------------------------------
+
+void NotaFiscal::AtualizaCustosMercadorias(bool simulacao, const std::function<void(const QString&)>& progresso)
+{
+    const int id = idMovimento();
+    if (id <= 0 || !entrada() || emprestimo) return;
+    DataSet& m = mov();
+    const QVariantMap cab = [&] {
+        QVariantMap c;
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT M.VALORMERCADORIAS, M.VALORDESCONTO, N.VALORFRETE, N.VALORFRETEFORANOTA, "
+                                                    "N.VALORSEGURO, N.VALOROUTRASDESP, N.VALORST, N.VALORSTFORANOTA, N.ALTERARPRECOS, "
+                                                    "M.ID_CLIFOR, CF.NATUREZA, T.BAIXASALDO, T.BAIXAGRADE FROM ENS_MOVIMENTO M "
+                                                    "LEFT JOIN ENS_NOTAFISCAL N ON N.ID_MOVIMENTO = M.ID_MOVIMENTO "
+                                                    "LEFT JOIN ENS_CFOP CF ON CF.CODCFOP = N.CODCFOP "
+                                                    "LEFT JOIN GER_TIPONOTA T ON T.CODTIPONOTA = M.CODTIPONOTA WHERE M.ID_MOVIMENTO = ?"),
+                                     {id});
+        if (q.next()) {
+            const char* nomes[] = {"MERC", "DESC", "FRETE", "FRETEFORA", "SEGURO", "OUTRAS", "ST", "STFORA", "ALTERAR", "CLIFOR",
+                                   "NATUREZA", "BXSALDO", "BXGRADE"};
+            for (int i = 0; i < 13; ++i) c.insert(QLatin1String(nomes[i]), q.value(i));
+        }
+        return c;
+    }();
+    auto d = [&](const char* n) { return cab.value(QLatin1String(n)).toDouble(); };
+    const QString stAliquota = P("ES_ALIQUOTA_ST");
+    double descontoItens = 0, baseSt = 0;
+    struct Linha {
+        int idItem, produto;
+        double quantidade, valor, bruto, desconto, ipi;
+        bool produtoSt;
+        QString descricao;
+        int numero;
+    };
+    QList<Linha> linhas;
+    {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT I.ID_ITENSMOVIMENTO, I.ID_MERCADORIA, I.QUANTIDADE, I.VALORMERCADORIA, I.PRECOBRUTO, "
+                                                    "I.DESCONTO, I.VALORIPI, M.CODALIQUOTA, M.DESCRICAO FROM ENS_ITENSMOVIMENTO I "
+                                                    "JOIN EST_MERCADORIA M ON M.ID_MERCADORIA = I.ID_MERCADORIA "
+                                                    "WHERE I.ID_MOVIMENTO = ? AND I.TIPO = 'M' ORDER BY I.ID_ITENSMOVIMENTO"),
+                                     {id});
+        int n = 0;
+        while (q.next()) {
+            Linha l{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toDouble(), q.value(3).toDouble(), q.value(4).toDouble(),
+                    q.value(5).toDouble(), q.value(6).toDouble(),
+                    !stAliquota.isEmpty() && q.value(7).toString().trimmed() == stAliquota, q.value(8).toString().trimmed(), ++n};
+            descontoItens += l.desconto;
+            if (l.produtoSt) baseSt += l.quantidade * l.valor;
+            linhas << l;
+        }
+    }
+    const double taxa = TaxaDespesas(d("FRETE"), d("FRETEFORA"), d("SEGURO"), d("OUTRAS"), d("DESC"), descontoItens, d("MERC"));
+    const double taxaSt = TaxaSt(d("ST") + d("STFORA"), baseSt);
+    const bool alterar = cab.value(QStringLiteral("ALTERAR")).toInt() == 0 && !cab.value(QStringLiteral("ALTERAR")).isNull();
+    const bool baixaGrade = cab.value(QStringLiteral("BXGRADE")).toString().trimmed() == QStringLiteral("S");
+    const bool baixaSaldo = cab.value(QStringLiteral("BXSALDO")).toString().trimmed() == QStringLiteral("S");
+    const bool devolucao = cab.value(QStringLiteral("NATUREZA")).toString().trimmed().toUpper().startsWith(QStringLiteral("DEV"));
+    const int casas = PegaParametro(QStringLiteral("GE_CASAS_PC")).Inteiro(2);
+    const double markupGeral = PegaParametro(QStringLiteral("ES_MARKUP_GERAL")).Numero(0);
+    const int baseMarkup = inteiro("ES_PRBASE_MARKUP");
+    const bool reajustaVenda = simulacao || ligado("ES_PRVENDA_REAJ");
+    const bool manterMaior = ligado("ES_MANTER_PV_MAIOR");
+    const bool precos = ligado("ES_ATU_PRC_PRO");
+    const bool fornecedor = ligado("ES_ATUALIZA_FORNEC") && !devolucao;
+
+    Transacao t(dmSYS->SQLConn);
+    for (const Linha& l : linhas) {
+        if (progresso)
+            progresso(QStringLiteral("%1  %2  %3").arg(l.numero, 3, 10, QLatin1Char('0')).arg(l.produto, 5, 10, QLatin1Char('0')).arg(l.descricao));
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT M.PRECOCUSTO, M.PRECOVENDA, M.MARKUP, S.MARKUP, "
+                                                    "(SELECT SUM(G.SALDO) FROM EST_MERCADORIAGRADE G WHERE G.ID_MERCADORIA = M.ID_MERCADORIA), "
+                                                    "M.PRECOMEDIO FROM EST_MERCADORIA M LEFT JOIN EST_SUBGRUPO S ON S.CODSUBGRUPO = M.CODSUBGRUPO "
+                                                    "WHERE M.ID_MERCADORIA = ?"),
+                                     {l.produto});
+        if (!q.next()) continue;
+        EntradaCusto e;
+        e.valorUnitario = l.valor;
+        e.precoBruto = l.bruto;
+        e.quantidade = l.quantidade;
+        e.desconto = l.desconto;
+        e.valorIpi = l.ipi;
+        e.taxaDespesas = taxa;
+        e.taxaSt = taxaSt;
+        e.produtoSt = l.produtoSt;
+        e.saldo = q.value(4).toDouble();
+        e.precoCustoAtual = q.value(0).toDouble();
+        const CustoLinha c = CalculaCusto(e);
+        double custo = q.value(0).toDouble(), medio = q.value(5).toDouble(), venda = q.value(1).toDouble();
+        if (!alterar) continue;   // "Atualizar todos os Custos?" = "Não": nothing of the product is stored
+        QStringList sets;
+        QVariantList valores;
+        if (baixaGrade) {
+            custo = ArredondaPar(c.temBruto ? c.custoBruto : c.custo, casas);
+            medio = ArredondaPar(c.temBruto ? c.medioBruto : c.medio, casas);
+            sets << QStringLiteral("PRECOCUSTO = ?") << QStringLiteral("PRECOMEDIO = ?");
+            valores << dec(custo, 8) << dec(medio, 8);
+        }
+        sets << QStringLiteral("PRECOCOMPRA = ?");
+        valores << dec(l.valor, 8);
+        double basePreco = -1;
+        if (reajustaVenda) {
+            double markup = q.value(2).toDouble();
+            if (!(markup > 0)) markup = q.value(3).toDouble();
+            if (!(markup > 0)) markup = markupGeral;
+            if (markup > 0) {
+                if (baseMarkup == 1) basePreco = custo;
+                else if (baseMarkup == 2) basePreco = medio;
+                else if (baseMarkup == 3) basePreco = std::max(custo, medio);
+                if (basePreco >= 0) {
+                    const double novo = PrecoComMarkup(basePreco, markup);
+                    if (!(manterMaior && novo <= venda)) venda = novo;
+                }
+            }
+        }
+        if (simulacao) {
+            dmSYS->Executa(QStringLiteral("UPDATE ENS_ITENSMOVIMENTO SET SIMULAPV = ?, SIMULAPC = ? WHERE ID_ITENSMOVIMENTO = ?"),
+                           {dec(ArredondaPar(venda, 2), 2), dec(ArredondaPar(custo, 2), 2), l.idItem});
+            continue;
+        }
+        sets << QStringLiteral("PRECOVENDA = ?");
+        valores << dec(venda, 2);
+        if (baixaSaldo) {
+            sets << QStringLiteral("PRECOINVENTARIO = ?");
+            valores << dec(c.custo, 2);
+        }
+        if (fornecedor && cab.value(QStringLiteral("CLIFOR")).toInt() > 0) {
+            sets << QStringLiteral("ID_CLIFOR = ?");
+            valores << cab.value(QStringLiteral("CLIFOR"));
+        }
+        valores << l.produto;
+        dmSYS->Executa(QStringLiteral("UPDATE EST_MERCADORIA SET ") + sets.join(QStringLiteral(", ")) +
+                           QStringLiteral(" WHERE ID_MERCADORIA = ?"),
+                       valores);
+        if (precos && basePreco >= 0)
+            dmSYS->Executa(QStringLiteral("UPDATE EST_PRECOMERCADORIA SET PRECO = ? + MARKUP * ? / 100 WHERE ID_MERCADORIA = ? AND MARKUP > 0"),
+                           {dec(basePreco, 8), dec(basePreco, 8), l.produto});
+    }
+    t.commit();
+    if (simulacao && m.Active()) {
+        const bool ed = m.emEdicao();
+        if (!ed) Carrega(id);
+    }
+}

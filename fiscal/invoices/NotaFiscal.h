@@ -1,0 +1,145 @@
+#pragma once
+// The invoice being written on the invoice window, over the datasets of its direction in dmENS:
+// outgoing notes to a customer ("C": cdsMovimentoSaida and its nested rows) and incoming notes
+// from a supplier ("F": cdsMovimentoEntrada and its nested rows). New (with its number), change,
+// save with the conference total, cancel (the drawn number given back), delete (audited), the
+// goods rows with their fiscal defaults and checks, the service rows with the ISS sum, the header
+// sums and the cost and price update of an incoming note. The window drives it and shows what it
+// refuses; every refusal leaves what was typed in place.
+
+#include "fiscal/invoices/RegrasNotaFiscal.h"
+
+#include <QDate>
+#include <QHash>
+#include <QString>
+
+class DataSet;
+
+// The rights of the invoice window's buttons (form "formNotaFiscalCadastro", group "BOTAO", the hint).
+inline const QString FormularioNotaFiscal = QStringLiteral("formNotaFiscalCadastro");
+
+class NotaFiscal {
+public:
+    // "C" outgoing note to a customer, "F" incoming note from a supplier.
+    explicit NotaFiscal(const QString& tipoCliFor = QStringLiteral("C"));
+
+    const QString& tipoCliFor() const { return m_tipo; }
+    bool entrada() const { return m_tipo == QStringLiteral("F"); }
+    // A loan note (the data group reads "Dados do empréstimo").
+    bool emprestimo = false;
+    // The server date read once when the window opened: every date the note writes.
+    QDate dataJanela;
+    // The employee who started the note or its change (0 for the support user): stamped on the price snapshot.
+    int funcionarioItens = 0;
+
+    DataSet& mov() const;
+    DataSet& nota() const;        // ENS_NOTAFISCAL, nested
+    DataSet& itens() const;       // ENS_ITENSMOVIMENTO, nested
+    DataSet& grade() const;       // ENS_MOVIMENTOGRADE, nested
+    DataSet& transporte() const;  // ENS_NOTASAIDA, nested
+    DataSet* servicos() const;    // ENS_SERVICOSOS, nested (outgoing notes only)
+
+    int idMovimento() const;
+    bool temNota() const;         // a note is shown (or being created)
+    bool editando() const;
+    bool nova() const { return m_nova; }
+    bool fechada() const;
+    int numeroSorteado() const { return m_numeroSorteado; }
+
+    // Loads a note (0 or less leaves the datasets empty).
+    void Carrega(int idMovimento);
+    // New note with its defaults and, for outgoing notes, its number. False when the kind-of-note
+    // question was closed without an answer (the inserted rows stay until Cancel).
+    bool Novo();
+    // Refuses a closed note (message) and returns false.
+    bool Alterar();
+    // The save steps: dates, CFOP, totals (the conference-total question), item dates, empty
+    // values as 0, the relief of outgoing notes, one apply. False with the note still in edit.
+    enum class RecusaSalvar { Nenhuma, Datas, Cfop, Total, Banco };
+    RecusaSalvar Salvar();
+    // After the user confirmed: the changes dropped and a drawn number the shown note does not
+    // carry given back (only while nobody drew a later one).
+    void Cancelar();
+    // "Excluir" after the rights check: an authorised NF-e refused, a paid instalment refused,
+    // confirmation, links released, STATUS "E" audited, the number given back, balances brought up to date.
+    bool Excluir();
+
+    // The party of the note.
+    struct Parte {
+        int id = 0;
+        QString nome, pessoa, uf, creditoIcms;
+        int codCategoria = 0;
+        double aliqInterna = 0, aliqExterna = 0;
+        bool stCompleto = false;
+    };
+    const Parte& parte() const { return m_parte; }
+    void CarregaParte();
+    // The company's state: that of the default city CF_CIDADE_PADRAO, "MG" when it has none.
+    static QString UfCasa();
+    bool dentroEstado() const;
+    // CFOP range of the party (header and goods lookups).
+    NotaFiscalRegras::FaixaCfop FaixaCFOP() const;
+    // An empty header CFOP preset from ES_CFOP_ENT_DENTRO, ES_CFOP_ENT_FORA, ES_CFOP_SAI_DENTRO or ES_CFOP_SAI_FORA.
+    void PresetCFOP();
+    QString CfopTexto(int codCfop) const;
+    QString CfopNota() const;
+
+    // Totals.
+    double somaimpostos();                               // the conference total
+    NotaFiscalRegras::SomaLinhas TotalizaItens();        // the header from the goods rows, then somaimpostos
+    NotaFiscalRegras::SomaLinhas SomaICMSItens() const;  // the two ICMS sums only
+    double conferencia() const { return m_conferencia; }
+    // "Qt.total: 12,00   VB: 345,67"
+    QString MostraValorBruto() const;
+
+    // A goods row as the editor holds it (the row itself is the current row of itens(), in insert or edit).
+    struct EditorItem {
+        QString codigo;            // the editor's code box
+        QString cfopTexto;         // what the row's CFOP lookup shows
+        QString cstTexto;          // what the row's CST lookup shows
+        double quantidadeAnterior = 0;
+        QString ncm, cest;
+        std::optional<double> markup;
+    };
+    enum class RecusaItem { Nenhuma, Cfop, Classificacao, Estoque, Localizacao, Incompleto };
+    // Checks and stores the current goods row (Algorithm of the row editor): the header is stored
+    // with it, the price snapshot written, the header sums recomputed. Shows its refusal.
+    RecusaItem GravaItem(const EditorItem& e);
+    void ExcluiItem(int idItem);
+    // Defaults of a row: product chosen (outgoing: price, IPI, cost, aliquot); CFOP and aliquot
+    // (entering the quantity); CST (entering the CST box); CFOP and aliquot from a chosen CST;
+    // ICMS base; IPI; ST.
+    void ProdutoEscolhido(int idMercadoria, bool produtoMudou);
+    void DefaultsCfopAliquota(int& stPadrao);
+    void DefaultCST();
+    void CfopAliquotaDoCst(const QString& cstAoEntrar);
+    void BaseIcms();
+    void IpiDoPercentual();
+    void PercentualDoIpi();
+    void CalculaBaseSt();
+    void CalculaValorSt();
+    double aliquotaDe(int codAliquota) const;
+    // The freight goods row ("Informar Dados Frete").
+    bool GravaFrete(int codCst, const QString& cst, int codAliquota, int codCfop, double base, double valor);
+
+    // Services (outgoing notes): the current row of servicos() stored, and the ISS sum.
+    bool GravaServico();
+    void SomaISS();
+
+    // The cost and price update of an incoming note (closing, or the simulation of the goods grid).
+    // `progresso` receives one line per goods row.
+    void AtualizaCustosMercadorias(bool simulacao, const std::function<void(const QString&)>& progresso = {});
+
+private:
+    void precoSnapshot(int idMercadoria, double valor, double quantidade);
+    void gravaCabecalho();
+    bool tipoMovimentaSaldo(const char* coluna) const;
+
+    QString m_tipo;
+    bool m_nova = false;
+    int m_numeroSorteado = 0;
+    QString m_contador = QStringLiteral("CODNOTAFISCAL");
+    double m_conferencia = 0;
+    Parte m_parte;
+    mutable QHash<int, double> m_aliquotas;
+};

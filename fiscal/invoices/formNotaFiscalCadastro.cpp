@@ -1,0 +1,1355 @@
+#include "fiscal/invoices/formNotaFiscalCadastro.h"
+
+#include "fiscal/invoices/formNotaFiscalTransportadoraCad.h"
+#include "framework/Acesso.h"
+#include "framework/AcessoBotoes.h"
+#include "framework/Parametros.h"
+#include "framework/Sessao.h"
+#include "framework/dmSYS.h"
+#include "platform/core/Abort.h"
+#include "platform/core/Formatacao.h"
+#include "platform/data/DBGrid.h"
+#include "platform/data/Editores.h"
+#include "platform/data/ModeloGrade.h"
+#include "platform/ui/Componentes.h"
+#include "platform/ui/Dialogos.h"
+#include "framework/ServicosCliFor.h"
+#include "sales/RegrasVenda.h"
+#include "stock/RotinasMercadoria.h"
+#include "stock/dmENS.h"
+#include "stock/dmEST.h"
+#include "stock/formEstoqueReprocessaSaldo.h"
+
+#include <QFocusEvent>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace NotaFiscalRegras;
+
+namespace {
+
+QPointer<TformNotaFiscalCadastro>& janelaAberta()
+{
+    static QPointer<TformNotaFiscalCadastro> j;
+    return j;
+}
+
+Campo& f(DataSet& ds, const char* nome) { return ds.FieldByName(QLatin1String(nome)); }
+bool ligado(const char* chave) { return PegaParametro(QLatin1String(chave)).Ligado(); }
+
+template <class T>
+T* nomeado(T* w, const char* nome)
+{
+    w->setObjectName(QLatin1String(nome));
+    return w;
+}
+
+QPushButton* botao(QWidget* dono, const char* nome, const QString& texto, const QString& dica = QString())
+{
+    auto* b = nomeado(new QPushButton(texto, dono), nome);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setAutoDefault(false);
+    if (!dica.isEmpty()) b->setToolTip(dica);
+    return b;
+}
+
+DBEdit* dbedit(QWidget* dono, const char* nome, int largura = 0)
+{
+    auto* e = nomeado(new DBEdit(dono), nome);
+    if (largura > 0) e->setFixedWidth(largura);
+    return e;
+}
+
+DataSet* lista(QObject* dono, const QString& sql)
+{
+    auto* ds = new DataSet(dmSYS->SQLConn, sql, dono);
+    ds->Open();
+    return ds;
+}
+
+} // namespace
+
+// --- construction -----------------------------------------------------------------------------------
+
+TformNotaFiscalCadastro::TformNotaFiscalCadastro(QWidget* owner) : TformPadraoCad(owner)
+{
+    setObjectName(QStringLiteral("formNotaFiscalCadastro"));
+    setWindowTitle(QStringLiteral("Cadastro de Nota Fiscal"));
+    resize(980, 620);
+    btnFechar->setVisible(false);
+    janelaAberta() = this;
+    dmENS->qryMovimentoSaidaTag = 98;
+
+    cdsListaCFOP = lista(this, QStringLiteral("SELECT CODCFOP, CFOP, NATUREZA FROM ENS_CFOP ORDER BY CFOP"));
+    cdsListaCFOPItem = lista(this, QStringLiteral("SELECT CODCFOP, CFOP, NATUREZA FROM ENS_CFOP ORDER BY CFOP"));
+    cdsModelo = lista(this, QStringLiteral("SELECT CODMODELONF, NOME, IDENTIFICADOR FROM ENS_MODELONF ORDER BY NOME"));
+    cdsTipoNota = lista(this, QStringLiteral("SELECT CODTIPONOTA, NOME, BAIXASALDO, BAIXAGRADE FROM GER_TIPONOTA ORDER BY NOME"));
+    cdsCondicao = lista(this, QStringLiteral("SELECT CODCONDICAOPAGAMENTO, NOME, TIPO, ATIVO FROM GER_CONDICAOPAGAMENTO ORDER BY NOME"));
+    cdsAliquota = lista(this, QStringLiteral("SELECT CODALIQUOTA, NOME, ALIQUOTA, ABREVIACAO FROM EST_ALIQUOTA ORDER BY ABREVIACAO"));
+    cdsCST = lista(this, QStringLiteral("SELECT CODCST, DESCRICAO FROM EST_CST ORDER BY CODCST"));
+    cdsServico = lista(this, QStringLiteral("SELECT CODENSSERVICO, NOME, VALOR, ALIQUOTAISS, CODPREFEITURA FROM ENS_SERVICO ORDER BY NOME"));
+    cdsItensNota = new DataSet(dmSYS->SQLConn,
+                               QStringLiteral("SELECT I.ID_ITENSMOVIMENTO, I.ID_MERCADORIA AS CODIGOMERCADORIA, M.DESCRICAO AS MERCADORIA, "
+                                              "I.QUANTIDADE, I.VALORMERCADORIA, I.VALORTOTAL, CF.CFOP, A.ABREVIACAO AS ICMABREVIACAO, "
+                                              "COALESCE(I.CODCST, M.CODCST) AS CODCST, I.BASEICMS, "
+                                              "CAST(CASE WHEN I.BASEICMS > 0 AND A.ALIQUOTA > 0 THEN I.BASEICMS * A.ALIQUOTA / 100 ELSE 0 END "
+                                              "AS NUMERIC(10,4)) AS VALORICMS, I.VALORIPI, I.BASEST, I.VALORST, I.DESCONTO, "
+                                              "M.PRECOCUSTO, M.PRECOVENDA, I.SIMULAPC, I.SIMULAPV "
+                                              "FROM ENS_ITENSMOVIMENTO I LEFT JOIN EST_MERCADORIA M ON M.ID_MERCADORIA = I.ID_MERCADORIA "
+                                              "LEFT JOIN EST_ALIQUOTA A ON A.CODALIQUOTA = I.CODALIQUOTA "
+                                              "LEFT JOIN ENS_CFOP CF ON CF.CODCFOP = I.CODCFOP "
+                                              "WHERE I.ID_MOVIMENTO = :ID AND I.TIPO = 'M' ORDER BY I.ID_ITENSMOVIMENTO"),
+                               this);
+    cdsServicosNota = new DataSet(dmSYS->SQLConn,
+                                  QStringLiteral("SELECT S.ID_SERVICOSOS, S.CODENSSERVICO, E.NOME, S.QUANTIDADE, S.VALOR, "
+                                                 "CAST(S.QUANTIDADE * S.VALOR AS NUMERIC(15,2)) AS VALORTOTAL, S.ALIQUOTAISS, E.CODPREFEITURA "
+                                                 "FROM ENS_SERVICOSOS S LEFT JOIN ENS_SERVICO E ON E.CODENSSERVICO = S.CODENSSERVICO "
+                                                 "WHERE S.ID_MOVIMENTO = :ID ORDER BY S.ID_SERVICOSOS"),
+                                  this);
+
+    auto* raiz = qobject_cast<QVBoxLayout*>(pnlDados->layout());
+    pcNota = nomeado(new QTabWidget(pnlDados), "pcNota");
+    raiz->addWidget(pcNota, 1);
+
+    // --- tab 1: header and totals ---
+    auto* tab1 = new QWidget;
+    auto* t1 = new QVBoxLayout(tab1);
+    gbDados = nomeado(new QGroupBox(QStringLiteral("Dados da Nota"), tab1), "gbDados");
+    auto* g = new QGridLayout(gbDados);
+    auto* tipo = nomeado(new QGroupBox(gbDados), "dbrgTipoNota");
+    auto* tl = new QHBoxLayout(tipo);
+    rbSaida = nomeado(new QRadioButton(QStringLiteral("Saída"), tipo), "rbSaida");
+    rbEntrada = nomeado(new QRadioButton(QStringLiteral("Entrada"), tipo), "rbEntrada");
+    tl->addWidget(rbSaida);
+    tl->addWidget(rbEntrada);
+    tipo->setEnabled(false);
+    dbeNumero = dbedit(gbDados, "dbeNumero", 100);
+    dbeDataEmissao = dbedit(gbDados, "dbeDataEmissao", 100);
+    dbeDataEntrada = dbedit(gbDados, "dbeDataEntrada", 100);
+    dbSerie = dbedit(gbDados, "dbSerie", 50);
+    dblMod = nomeado(new DBLookupComboBox(gbDados), "dblMod");
+    dblMod->setLista(cdsModelo, QStringLiteral("CODMODELONF"), QStringLiteral("NOME"));
+    dbeDtCadastro = dbedit(gbDados, "dbeDtCadastro", 100);
+    dbeDtFecha = dbedit(gbDados, "dbeDtFecha", 100);
+    for (DBEdit* e : {dbeDtCadastro, dbeDtFecha}) {
+        e->setReadOnly(true);
+        SetTag(e, -1);
+    }
+    int c = 0;
+    auto par = [&](int linha, const QString& rotulo, QWidget* w, int colunas = 1) {
+        auto* l = new QLabel(rotulo, gbDados);
+        l->setBuddy(w);
+        g->addWidget(l, linha, c);
+        g->addWidget(w, linha, c + 1, 1, colunas);
+        c += 1 + colunas;
+    };
+    g->addWidget(tipo, 0, 0, 1, 2);
+    c = 2;
+    par(0, QStringLiteral("Nº Nota"), dbeNumero);
+    par(0, QStringLiteral("Série"), dbSerie);
+    par(0, QStringLiteral("Modelo"), dblMod);
+    c = 0;
+    par(1, QStringLiteral("Dt.Emissão"), dbeDataEmissao);
+    auto* lDtEntrada = new QLabel(QStringLiteral("Dt.Movimento"), gbDados);
+    lDtEntrada->setObjectName(QStringLiteral("lblDtEntrada"));
+    g->addWidget(lDtEntrada, 1, c);
+    g->addWidget(dbeDataEntrada, 1, c + 1);
+    c += 2;
+    par(1, QStringLiteral("Dt.Cadastro"), dbeDtCadastro);
+    par(1, QStringLiteral("Fechamento"), dbeDtFecha);
+    lblCli = nomeado(new QLabel(QStringLiteral("Destinatario / Remetente"), gbDados), "lblCli");
+    eCli = nomeado(new QLineEdit(gbDados), "eCli");
+    btnCadCliFor = botao(gbDados, "btnCadCliFor", QStringLiteral("..."), QStringLiteral("Buscar (F10)"));
+    g->addWidget(lblCli, 2, 0);
+    g->addWidget(eCli, 2, 1, 1, 4);
+    g->addWidget(btnCadCliFor, 2, 5);
+    lblEndereco = nomeado(new QLabel(gbDados), "lblEndereco");
+    dbeEstado = nomeado(new QLabel(gbDados), "dbeEstado");
+    lblCpfCnpj = nomeado(new QLabel(gbDados), "lblCpfCnpj");
+    g->addWidget(lblEndereco, 3, 0, 1, 5);
+    g->addWidget(new QLabel(QStringLiteral("UF"), gbDados), 3, 5);
+    g->addWidget(dbeEstado, 3, 6);
+    g->addWidget(new QLabel(QStringLiteral("CPF/CNPJ"), gbDados), 3, 7);
+    g->addWidget(lblCpfCnpj, 3, 8);
+    dblkcbCFOP = nomeado(new DBLookupComboBox(gbDados), "dblkcbCFOP");
+    dblkcbCFOP->setLista(cdsListaCFOP, QStringLiteral("CODCFOP"), QStringLiteral("CFOP"));
+    dbeNaturezaOP = nomeado(new QLabel(gbDados), "dbeNaturezaOP");
+    c = 0;
+    par(4, QStringLiteral("CFOP"), dblkcbCFOP);
+    g->addWidget(new QLabel(QStringLiteral("Natureza da Operação"), gbDados), 4, c);
+    g->addWidget(dbeNaturezaOP, 4, c + 1, 1, 4);
+    dblTipoLan = nomeado(new DBLookupComboBox(gbDados), "dblTipoLan");
+    dblTipoLan->setLista(cdsTipoNota, QStringLiteral("CODTIPONOTA"), QStringLiteral("NOME"));
+    dblcbPlano = nomeado(new DBLookupComboBox(gbDados), "dblcbPlano");
+    dblcbPlano->setLista(cdsCondicao, QStringLiteral("CODCONDICAOPAGAMENTO"), QStringLiteral("NOME"));
+    dbeFatura = dbedit(gbDados, "dbeFatura", 120);
+    c = 0;
+    par(5, QStringLiteral("Tipo de Lançamento"), dblTipoLan);
+    par(5, QStringLiteral("Plano de Pagamento"), dblcbPlano);
+    par(5, QStringLiteral("Nº Fatura"), dbeFatura);
+    dbrgCustos = nomeado(new QGroupBox(QStringLiteral("Atualizar todos os Custos?"), gbDados), "dbrgCustos");
+    auto* cl = new QHBoxLayout(dbrgCustos);
+    rbCustosSim = nomeado(new QRadioButton(QStringLiteral("Sim"), dbrgCustos), "rbCustosSim");
+    rbCustosNao = nomeado(new QRadioButton(QStringLiteral("Não"), dbrgCustos), "rbCustosNao");
+    cl->addWidget(rbCustosSim);
+    cl->addWidget(rbCustosNao);
+    rgFrete = nomeado(new QGroupBox(QStringLiteral("Frete por Conta"), gbDados), "rgFrete");
+    auto* fl = new QHBoxLayout(rgFrete);
+    rbFreteEmitente = nomeado(new QRadioButton(QStringLiteral("Emitente"), rgFrete), "rbFreteEmitente");
+    rbFreteDestinatario = nomeado(new QRadioButton(QStringLiteral("Destinatário"), rgFrete), "rbFreteDestinatario");
+    fl->addWidget(rbFreteEmitente);
+    fl->addWidget(rbFreteDestinatario);
+    g->addWidget(dbrgCustos, 6, 0, 1, 4);
+    g->addWidget(rgFrete, 6, 4, 1, 4);
+    t1->addWidget(gbDados);
+
+    auto* gbTotais = nomeado(new QGroupBox(QStringLiteral(" Cálculo do imposto "), tab1), "gbTotais");
+    auto* tg = new QGridLayout(gbTotais);
+    struct Tot {
+        DBEdit** e;
+        const char* nome;
+        const char* rotulo;
+    };
+    const Tot totais[] = {{&dbeBaseICMS, "dbeBaseICMS", "Base ICMS"},           {&dbeValorICMS, "dbeValorICMS", "Valor do ICMS"},
+                          {&dbeBaseST, "dbeBaseST", "Base Subst.Trib."},       {&dbeValorST, "dbeValorST", "Valor ICMS ST"},
+                          {&dbeSTFora, "dbeSTFora", "ICMS ST Fora NF"},        {&dbeTotalProdutos, "dbeTotalProdutos", "Total em Produtos"},
+                          {&dbeFrete, "dbeFrete", "Valor do Frete"},           {&dbeSeguro, "dbeSeguro", "Seguro"},
+                          {&dbeOutras, "dbeOutras", "Outras despesas"},        {&dbeIPI, "dbeIPI", "Total IPI"},
+                          {&dbeTotalNota, "dbeTotalNota", "Total da Nota"},    {&dbeFreteFora, "dbeFreteFora", "Frete Fora NF"},
+                          {&dbeDesconto, "dbeDesconto", "Desconto"},           {&dbeValorServico, "dbeValorServico", "Valor Serviço"}};
+    int i = 0;
+    for (const Tot& t : totais) {
+        *t.e = dbedit(gbTotais, t.nome, 110);
+        (*t.e)->setAlignment(Qt::AlignRight);
+        auto* l = new QLabel(QString::fromUtf8(t.rotulo), gbTotais);
+        l->setBuddy(*t.e);
+        tg->addWidget(l, (i / 5) * 2, i % 5);
+        tg->addWidget(*t.e, (i / 5) * 2 + 1, i % 5);
+        ++i;
+    }
+    lConferencia = nomeado(new QLabel(gbTotais), "lConferencia");
+    tg->addWidget(lConferencia, 6, 0, 1, 5);
+    t1->addWidget(gbTotais);
+    t1->addStretch();
+    pcNota->addTab(tab1, QStringLiteral("&1 - Nota Fiscal"));
+
+    // --- tab 2: goods ---
+    auto* tab2 = new QWidget;
+    auto* t2 = new QVBoxLayout(tab2);
+    auto* gbItens = nomeado(new QGroupBox(QStringLiteral(" Ítens do Pedido "), tab2), "gbItens");
+    auto* gl = new QVBoxLayout(gbItens);
+    dbgProdutos = nomeado(new DBGrid(gbItens), "dbgProdutos");
+    dbgProdutos->setDataSet(cdsItensNota);
+    dbgProdutos->modelo()->setSomenteLeitura(true);
+    gl->addWidget(dbgProdutos, 1);
+    pnRodapeProd = nomeado(new QWidget(gbItens), "pnRodapeProd");
+    auto* rl = new QHBoxLayout(pnRodapeProd);
+    rl->setContentsMargins(0, 0, 0, 0);
+    sbGridInsereProd = botao(pnRodapeProd, "sbGridInsereProd", QStringLiteral("Incluir (I)"), QStringLiteral("Inserir um Produto - Atalho: \"I\""));
+    sbGridAlteraProd = botao(pnRodapeProd, "sbGridAlteraProd", QStringLiteral("Alterar (A)"), QStringLiteral("Alterar um Produto - Atalho: \"A\""));
+    sbGridExcluiProd = botao(pnRodapeProd, "sbGridExcluiProd", QStringLiteral("Excluir (E)"), QStringLiteral("Excluir um Produto - Atalho: \"E\""));
+    sbSimulaCusto = botao(pnRodapeProd, "sbSimulaCusto", QStringLiteral("Simular Preço de Custo/Venda"));
+    for (QPushButton* b : {sbGridInsereProd, sbGridAlteraProd, sbGridExcluiProd, sbSimulaCusto}) rl->addWidget(b);
+    rl->addStretch();
+    lIcmsItens = nomeado(new QLabel(pnRodapeProd), "lIcmsItens");
+    lValorBruto = nomeado(new QLabel(pnRodapeProd), "lValorBruto");
+    rl->addWidget(lIcmsItens);
+    rl->addWidget(lValorBruto);
+    gl->addWidget(pnRodapeProd);
+
+    pnProdutos = nomeado(new QWidget(gbItens), "pnProdutos");
+    auto* pg = new QGridLayout(pnProdutos);
+    pg->setContentsMargins(0, 0, 0, 0);
+    edtCodigo = nomeado(new QLineEdit(pnProdutos), "edtCodigo");
+    edtCodigo->setFixedWidth(110);
+    dbeProduto3 = nomeado(new QLineEdit(pnProdutos), "dbeProduto3");
+    dbeNCM = nomeado(new QLineEdit(pnProdutos), "dbeNCM");
+    dbeNCM->setFixedWidth(90);
+    dbeQtdeProduto = dbedit(pnProdutos, "dbeQtdeProduto", 80);
+    dbeValorProduto = dbedit(pnProdutos, "dbeValorProduto", 90);
+    dblkcbICMS = nomeado(new DBLookupComboBox(pnProdutos), "dblkcbICMS");
+    dblkcbICMS->setLista(cdsAliquota, QStringLiteral("CODALIQUOTA"), QStringLiteral("ABREVIACAO"));
+    dblCFOP = nomeado(new DBLookupComboBox(pnProdutos), "dblCFOP");
+    dblCFOP->setLista(cdsListaCFOPItem, QStringLiteral("CODCFOP"), QStringLiteral("CFOP"));
+    dblCST = nomeado(new DBLookupComboBox(pnProdutos), "dblCST");
+    dblCST->setLista(cdsCST, QStringLiteral("CODCST"), QStringLiteral("CODCST"));
+    dbeBaseICMS2 = dbedit(pnProdutos, "dbeBaseICMS2", 90);
+    dbePercentualIPI = dbedit(pnProdutos, "dbePercentualIPI", 60);
+    dbeValorIPI = dbedit(pnProdutos, "dbeValorIPI", 80);
+    dbcCalcST = nomeado(new DBCheckBox(QStringLiteral("Usar cálculo Subst.Tributária na NFe"), pnProdutos), "dbcCalcST");
+    dbcCalcST->ValueChecked = QStringLiteral("1");
+    dbcCalcST->ValueUnchecked = QStringLiteral("0");
+    pnST = nomeado(new QWidget(pnProdutos), "pnST");
+    auto* sl = new QHBoxLayout(pnST);
+    sl->setContentsMargins(0, 0, 0, 0);
+    DBEdit26 = dbedit(pnST, "DBEdit26", 80);
+    DBEdit23 = dbedit(pnST, "DBEdit23", 60);
+    DBEdit24 = dbedit(pnST, "DBEdit24", 80);
+    for (auto [t, e] : {std::pair{"Base ST", DBEdit26}, {"ST(%)", DBEdit23}, {"ICMS ST", DBEdit24}}) {
+        auto* l = new QLabel(QLatin1String(t), pnST);
+        l->setBuddy(e);
+        sl->addWidget(l);
+        sl->addWidget(e);
+    }
+    btnSalvarProd = botao(pnProdutos, "btnSalvarProd", QStringLiteral("Ok"), QStringLiteral("Salvar a inclusão ou alteração"));
+    btnCancelarProd = botao(pnProdutos, "btnCancelarProd", QStringLiteral("Canc."), QStringLiteral("Cancelar a inclusão ou alteração"));
+    int col = 0;
+    auto campo = [&](int linha, const QString& rotulo, QWidget* w, int colunas = 1) {
+        auto* l = new QLabel(rotulo, pnProdutos);
+        l->setBuddy(w);
+        pg->addWidget(l, linha, col);
+        pg->addWidget(w, linha, col + 1, 1, colunas);
+        col += 1 + colunas;
+    };
+    campo(0, QStringLiteral("Código"), edtCodigo);
+    campo(0, QStringLiteral("Produto"), dbeProduto3, 3);
+    campo(0, QStringLiteral("NCM"), dbeNCM);
+    col = 0;
+    campo(1, QStringLiteral("Qtidade"), dbeQtdeProduto);
+    campo(1, QStringLiteral("Valor"), dbeValorProduto);
+    campo(1, QStringLiteral("ICMS"), dblkcbICMS);
+    campo(1, QStringLiteral("CFOP"), dblCFOP);
+    campo(1, QStringLiteral("CST"), dblCST);
+    col = 0;
+    campo(2, QStringLiteral("Base ICMS"), dbeBaseICMS2);
+    campo(2, QStringLiteral("IPI %"), dbePercentualIPI);
+    campo(2, QStringLiteral("Valor IPI"), dbeValorIPI);
+    pg->addWidget(dbcCalcST, 2, col, 1, 3);
+    pg->addWidget(pnST, 3, 0, 1, 8);
+    pg->addWidget(btnSalvarProd, 3, 8);
+    pg->addWidget(btnCancelarProd, 3, 9);
+    pnProdutos->setVisible(false);
+    gl->addWidget(pnProdutos);
+    t2->addWidget(gbItens);
+    pcNota->addTab(tab2, QStringLiteral("&2 - Mercadorias"));
+
+    // --- tab 3: services ---
+    auto* tab3 = new QWidget;
+    tab3->setObjectName(QStringLiteral("tsServicos"));
+    auto* t3 = new QVBoxLayout(tab3);
+    dbgServicos = nomeado(new DBGrid(tab3), "dbgServicos");
+    dbgServicos->setDataSet(cdsServicosNota);
+    dbgServicos->modelo()->setSomenteLeitura(true);
+    t3->addWidget(dbgServicos, 1);
+    pnRodapeServ = nomeado(new QWidget(tab3), "pnRodapeServ");
+    auto* rs = new QHBoxLayout(pnRodapeServ);
+    rs->setContentsMargins(0, 0, 0, 0);
+    sbGridInsereServ = botao(pnRodapeServ, "sbGridInsereServ", QStringLiteral("Incluir (I)"), QStringLiteral("Inserir um ítem de Serviço - Atalho: \"I\""));
+    sbGridAlteraServ = botao(pnRodapeServ, "sbGridAlteraServ", QStringLiteral("Alterar (A)"), QStringLiteral("Alterar um ítem de Serviço - Atalho: \"A\""));
+    sbGridExcluiServ = botao(pnRodapeServ, "sbGridExcluiServ", QStringLiteral("Excluir (E)"), QStringLiteral("Excluir um ítem de Serviço - Atalho: \"E\""));
+    for (QPushButton* b : {sbGridInsereServ, sbGridAlteraServ, sbGridExcluiServ}) rs->addWidget(b);
+    rs->addStretch();
+    dbeTotalServicos = dbedit(pnRodapeServ, "dbeTotalServicos", 100);
+    dbeValorISS = dbedit(pnRodapeServ, "dbeValorISS", 100);
+    for (DBEdit* e : {dbeTotalServicos, dbeValorISS}) {
+        e->setReadOnly(true);
+        SetTag(e, -1);
+    }
+    rs->addWidget(new QLabel(QStringLiteral("Total dos Serviços:"), pnRodapeServ));
+    rs->addWidget(dbeTotalServicos);
+    rs->addWidget(new QLabel(QStringLiteral("Valor ISS:"), pnRodapeServ));
+    rs->addWidget(dbeValorISS);
+    t3->addWidget(pnRodapeServ);
+    pnServico = nomeado(new QWidget(tab3), "pnServico");
+    auto* ps = new QHBoxLayout(pnServico);
+    ps->setContentsMargins(0, 0, 0, 0);
+    dblkcbServico = nomeado(new DBLookupComboBox(pnServico), "dblkcbServico");
+    dblkcbServico->setLista(cdsServico, QStringLiteral("CODENSSERVICO"), QStringLiteral("NOME"));
+    dblkcbServico->setMinimumWidth(250);
+    dbeValorServico2 = dbedit(pnServico, "dbeValorServico2", 90);
+    dbeISS = dbedit(pnServico, "dbeISS", 60);
+    dbeQte = dbedit(pnServico, "dbeQte", 60);
+    for (auto [t, w] : {std::pair<const char*, QWidget*>{"Serviço", dblkcbServico}, {"Valor", dbeValorServico2}, {"Alíquota ISS", dbeISS},
+                        {"Qtde", dbeQte}}) {
+        auto* l = new QLabel(QString::fromUtf8(t), pnServico);
+        l->setBuddy(w);
+        ps->addWidget(l);
+        ps->addWidget(w);
+    }
+    btnSalvarServ = botao(pnServico, "btnSalvarServ", QStringLiteral("Ok"));
+    btnCancelarServ = botao(pnServico, "btnCancelarServ", QStringLiteral("Canc."));
+    ps->addWidget(btnSalvarServ);
+    ps->addWidget(btnCancelarServ);
+    pnServico->setVisible(false);
+    t3->addWidget(pnServico);
+    pcNota->addTab(tab3, QStringLiteral("&3 - Serviços"));
+
+    // --- tab 4: instalments (written by the closing) ---
+    auto* tab4 = new QWidget;
+    tab4->setObjectName(QStringLiteral("tsParcelas"));
+    auto* t4 = new QVBoxLayout(tab4);
+    dbgParcelas = nomeado(new DBGrid(tab4), "dbgParcelas");
+    t4->addWidget(dbgParcelas);
+    pcNota->addTab(tab4, QStringLiteral("&4 - Parcelas"));
+
+    // Print: the transport window, from which the documents are issued.
+    btnImprimir = botao(pnlBotoes, "btnImprimir", QStringLiteral("Im&primir"));
+    pnlBotoes->layout()->addWidget(btnImprimir);
+
+    // --- handlers ---
+    connect(btnImprimir, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnImprimirClick(); }); });
+    connect(btnCadCliFor, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnCadCliForClick(); }); });
+    connect(sbGridInsereProd, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbGridInsereProdClick(); }); });
+    connect(sbGridAlteraProd, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbGridAlteraProdClick(); }); });
+    connect(sbGridExcluiProd, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbGridExcluiProdClick(); }); });
+    connect(sbSimulaCusto, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { SimulaCustoClick(); }); });
+    connect(btnSalvarProd, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnSalvarProdClick(); }); });
+    connect(btnCancelarProd, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnCancelarProdClick(); }); });
+    connect(sbGridInsereServ, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbGridInsereServClick(); }); });
+    connect(sbGridAlteraServ, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbGridAlteraServClick(); }); });
+    connect(sbGridExcluiServ, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbGridExcluiServClick(); }); });
+    connect(btnSalvarServ, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnSalvarServClick(); }); });
+    connect(btnCancelarServ, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnCancelarServClick(); }); });
+    connect(dbcCalcST, &QCheckBox::clicked, this, [this] { atualizaPainelSt(); });
+    connect(rbCustosSim, &QRadioButton::clicked, this, [this] {
+        if (m_nota.nota().emEdicao()) f(m_nota.nota(), "ALTERARPRECOS").SetValue(0);
+    });
+    connect(rbCustosNao, &QRadioButton::clicked, this, [this] {
+        if (m_nota.nota().emEdicao()) f(m_nota.nota(), "ALTERARPRECOS").SetValue(1);
+    });
+    connect(rbFreteEmitente, &QRadioButton::clicked, this, [this] {
+        if (m_nota.nota().emEdicao()) f(m_nota.nota(), "CODTIPOFRETE").SetValue(1);
+    });
+    connect(rbFreteDestinatario, &QRadioButton::clicked, this, [this] {
+        if (m_nota.nota().emEdicao()) f(m_nota.nota(), "CODTIPOFRETE").SetValue(2);
+    });
+    connect(dblkcbServico, &QComboBox::activated, this, [this] {
+        ExecutaAcao([this] {
+            DataSet* s = m_nota.servicos();
+            if (!s || !s->emEdicao() || m_nota.tipoCliFor() != QStringLiteral("C")) return;
+            const QVariant cod = dblkcbServico->currentData();
+            if (!cod.isValid()) return;
+            f(*s, "CODENSSERVICO").SetValue(cod.toInt());
+            f(*s, "VALOR").SetValue(cdsServico->Lookup(QStringLiteral("CODENSSERVICO"), cod.toInt(), QStringLiteral("VALOR")));
+            f(*s, "ALIQUOTAISS").SetValue(cdsServico->Lookup(QStringLiteral("CODENSSERVICO"), cod.toInt(), QStringLiteral("ALIQUOTAISS")));
+        });
+    });
+    connect(pcNota, &QTabWidget::currentChanged, this, [this](int) {
+        if (pcNota->currentWidget() == dbgProdutos->parentWidget()->parentWidget()) lIcmsItens->setText(TextoIcmsItens(m_nota.SomaICMSItens()));
+    });
+    const std::initializer_list<QWidget*> filtrados = {eCli, dbeNumero, dbSerie, dbeDataEntrada, dblkcbCFOP, edtCodigo, dbeProduto3,
+                                                       dbeQtdeProduto, dbeValorProduto, dblCFOP, dblCST, dbeBaseICMS2, dbePercentualIPI,
+                                                       dbeValorIPI, DBEdit26, DBEdit23, DBEdit24, dbgProdutos, dbgServicos, dbeFrete,
+                                                       dbeSeguro, dbeOutras, dbeDesconto, dbeSTFora, dbeFreteFora, dbeTotalProdutos,
+                                                       dbeBaseST, dbeValorST, dbeIPI, dbeBaseICMS, dbeValorICMS};
+    for (QWidget* w : filtrados) w->installEventFilter(this);
+
+    // The stock re-computation reads the open invoice's goods rows.
+    ItensNotaFiscalAberta = [] {
+        TformNotaFiscalCadastro* j = TformNotaFiscalCadastro::aberta();
+        return j ? &j->nota().itens() : static_cast<DataSet*>(nullptr);
+    };
+}
+
+TformNotaFiscalCadastro::~TformNotaFiscalCadastro()
+{
+    if (janelaAberta() == this) janelaAberta() = nullptr;
+    ItensNotaFiscalAberta = nullptr;
+    if (dmENS) {
+        dmENS->qryMovimentoSaidaTag = 0;
+        dmENS->dspMovimentoSaidaTag = 0;
+        if (m_nota.mov().Active() && m_nota.mov().emEdicao()) m_nota.mov().Cancel();
+    }
+}
+
+TformNotaFiscalCadastro* TformNotaFiscalCadastro::aberta() { return janelaAberta(); }
+
+void TformNotaFiscalCadastro::SetTipoCliFor(const QString& tipo)
+{
+    const bool emp = m_nota.emprestimo;
+    m_nota = NotaFiscal(tipo);
+    m_nota.emprestimo = emp;
+}
+
+void TformNotaFiscalCadastro::DefineEmprestimo(bool emprestimo)
+{
+    m_nota.emprestimo = emprestimo;
+    gbDados->setTitle(emprestimo ? QStringLiteral("Dados do empréstimo") : QStringLiteral("Dados da Nota"));
+}
+
+// --- opening --------------------------------------------------------------------------------------
+
+void TformNotaFiscalCadastro::showEvent(QShowEvent* e)
+{
+    TformPadraoCad::showEvent(e);
+    if (!m_iniciada) {
+        m_iniciada = true;
+        m_visualizar = windowTitle() == QStringLiteral("*");
+        m_umaNota = dmENS->dspMovimentoSaidaTag < 0;
+        if (m_umaNota) IdMovimento = -dmENS->dspMovimentoSaidaTag;
+        ligaDirecao();
+        QTimer::singleShot(0, this, [this] { ExecutaAcao([this] { inicia(); }); });
+    }
+}
+
+void TformNotaFiscalCadastro::ligaDirecao()
+{
+    const bool entrada = m_nota.entrada();
+    DataSet* mov = &m_nota.mov();
+    DataSet* nf = &m_nota.nota();
+    dbeNumero->setCampo(mov, QStringLiteral("NUMERO"));
+    dbeDataEmissao->setCampo(mov, QStringLiteral("DTEMISSAO"));
+    dbeDataEntrada->setCampo(mov, QStringLiteral("DTENTRADA"));
+    dbeDtCadastro->setCampo(mov, QStringLiteral("DTCADASTRO"));
+    dbeDtFecha->setCampo(mov, QStringLiteral("DTFECHAMENTO"));
+    dblTipoLan->setCampo(mov, QStringLiteral("CODTIPONOTA"));
+    dblcbPlano->setCampo(mov, QStringLiteral("CODCONDICAOPAGAMENTO"));
+    dbSerie->setCampo(nf, QStringLiteral("SERIE"));
+    dblMod->setCampo(nf, QStringLiteral("CODMODELONF"));
+    dblkcbCFOP->setCampo(nf, QStringLiteral("CODCFOP"));
+    dbeFatura->setCampo(nf, QStringLiteral("NUMEROFATURA"));
+    const std::pair<DBEdit*, const char*> nota[] = {{dbeBaseICMS, "BASECALCICM"},  {dbeValorICMS, "VALORICM"},        {dbeBaseST, "BASECALCST"},
+                                                   {dbeValorST, "VALORST"},       {dbeSTFora, "VALORSTFORANOTA"},   {dbeFrete, "VALORFRETE"},
+                                                   {dbeSeguro, "VALORSEGURO"},    {dbeOutras, "VALOROUTRASDESP"},   {dbeIPI, "VALORIPI"},
+                                                   {dbeFreteFora, "VALORFRETEFORANOTA"}, {dbeValorServico, "BASECALCULOISS"},
+                                                   {dbeTotalServicos, "BASECALCULOISS"}, {dbeValorISS, "VALORISS"}};
+    for (const auto& [e, c] : nota) e->setCampo(nf, QLatin1String(c));
+    dbeTotalProdutos->setCampo(mov, QStringLiteral("VALORMERCADORIAS"));
+    dbeTotalNota->setCampo(mov, QStringLiteral("VALORNOTA"));
+    dbeDesconto->setCampo(mov, QStringLiteral("VALORDESCONTO"));
+    DataSet* it = &m_nota.itens();
+    dbeQtdeProduto->setCampo(it, QStringLiteral("QUANTIDADE"));
+    dbeValorProduto->setCampo(it, QStringLiteral("VALORMERCADORIA"));
+    dblkcbICMS->setCampo(it, QStringLiteral("CODALIQUOTA"));
+    dblCFOP->setCampo(it, QStringLiteral("CODCFOP"));
+    dblCST->setCampo(it, QStringLiteral("CODCST"));
+    dbeBaseICMS2->setCampo(it, QStringLiteral("BASEICMS"));
+    dbePercentualIPI->setCampo(it, QStringLiteral("PERCENTUALIPI"));
+    dbeValorIPI->setCampo(it, QStringLiteral("VALORIPI"));
+    dbcCalcST->setCampo(it, QStringLiteral("ST_NFE"));
+    DBEdit26->setCampo(it, QStringLiteral("BASEST"));
+    DBEdit23->setCampo(it, QStringLiteral("ALIQUOTAST"));
+    DBEdit24->setCampo(it, QStringLiteral("VALORST"));
+    if (DataSet* s = m_nota.servicos()) {
+        dblkcbServico->setCampo(s, QStringLiteral("CODENSSERVICO"));
+        dbeValorServico2->setCampo(s, QStringLiteral("VALOR"));
+        dbeISS->setCampo(s, QStringLiteral("ALIQUOTAISS"));
+        dbeQte->setCampo(s, QStringLiteral("QUANTIDADE"));
+    }
+    dbgParcelas->setDataSet(entrada ? dmENS->cdsContaEntrada : dmENS->cdsContaSaida);
+    dbgParcelas->modelo()->setSomenteLeitura(true);
+    rbSaida->setChecked(!entrada);
+    rbEntrada->setChecked(entrada);
+    // Directions: labels, tabs and the rights items of the buttons.
+    const QString quem = entrada ? QStringLiteral("Nota de Entrada") : QStringLiteral("Nota de Saída");
+    btnNovo->setToolTip(QStringLiteral("Incluir ") + quem);
+    btnAlterar->setToolTip(QStringLiteral("Alterar ") + quem);
+    btnExcluir->setToolTip(QStringLiteral("Excluir ") + quem);
+    btnImprimir->setToolTip(QStringLiteral("Imprimir ") + quem);
+    lblCli->setText(entrada ? QStringLiteral("Nome do Fornecedor") : QStringLiteral("Nome do Cliente"));
+    if (auto* l = findChild<QLabel*>(QStringLiteral("lblDtEntrada"))) l->setText(entrada ? QStringLiteral("Dt.Entrada") : QStringLiteral("Dt.Saída"));
+    dbeValorServico->setEnabled(false);
+    dbrgCustos->setEnabled(entrada && !m_nota.emprestimo && ligado("ES_ACESSA_ATU_CUSTO"));
+    sbSimulaCusto->setVisible(entrada && !m_nota.emprestimo);
+    if (entrada || m_nota.emprestimo) {
+        const int servicos = pcNota->indexOf(findChild<QWidget*>(QStringLiteral("tsServicos")));
+        if (servicos >= 0) pcNota->removeTab(servicos);
+    }
+    if (m_nota.emprestimo) {
+        const int parcelas = pcNota->indexOf(findChild<QWidget*>(QStringLiteral("tsParcelas")));
+        if (parcelas >= 0) pcNota->removeTab(parcelas);
+        pcNota->setTabText(0, QStringLiteral("Empréstimo"));
+    } else if (entrada) {
+        pcNota->setTabText(pcNota->indexOf(findChild<QWidget*>(QStringLiteral("tsParcelas"))), QStringLiteral("&3 - Parcelas"));
+    }
+    btnImprimir->setVisible(ligado("GE_NF_FORMULARIO") && !m_nota.emprestimo);
+    dmENS->qryImpMercTag = entrada ? 2 : 1;
+    const bool naoEdita = !ligado("ES_NCM_XML_IMP");
+    dbeNCM->setReadOnly(naoEdita);
+}
+
+void TformNotaFiscalCadastro::inicia()
+{
+    m_nota.dataJanela = DataServidor();
+    if (!m_nota.entrada()) {
+        const int tipo = PegaParametro(QStringLiteral("ES_TIPO_NF_SAIDA")).Inteiro(0);
+        if (!AcessoLiberado(nullptr, FormularioNotaFiscal, QStringLiteral("BOTAO"), QStringLiteral("* Aceitar qualquer tipo lançamento"))) {
+            dblTipoLan->setEnabled(false);
+            if (tipo < 1) {
+                Dialogos::Mensagem(QStringLiteral("Configure o parâmetro 421 do Estoque!"));
+                QDialog::reject();
+                return;
+            }
+        }
+    }
+    if (IdMovimento != 0) {
+        m_nota.Carrega(IdMovimento);
+        CarregaNota();
+    } else if (!m_visualizar) {
+        btnNovoClick();
+    }
+    AplicaAcessoBotoes(FormularioNotaFiscal, this);
+    AtualizaBotoesNota();
+}
+
+// --- loading and showing ---------------------------------------------------------------------------
+
+void TformNotaFiscalCadastro::CarregaNota()
+{
+    if (m_visualizar) pnlBotoes->setVisible(false);
+    abreItens();
+    abreServicos();
+    CarregaCliFor();
+    mostraCabecalho();
+}
+
+void TformNotaFiscalCadastro::abreItens()
+{
+    DataSet* ds = cdsItensNota;
+    ds->Close();
+    ds->setParametro(QStringLiteral("ID"), m_nota.idMovimento() > 0 ? m_nota.idMovimento() : -1);
+    ds->Open();
+    const struct {
+        const char* campo;
+        const char* titulo;
+        const char* formato;
+    } colunas[] = {{"CODIGOMERCADORIA", "Código", nullptr}, {"MERCADORIA", "Produto", nullptr},      {"QUANTIDADE", "Qtidade", "#,##0.00"},
+                   {"VALORMERCADORIA", "Valor", "#,##0.00"}, {"VALORTOTAL", "Total", "#,##0.00"},   {"CFOP", "CFOP", nullptr},
+                   {"ICMABREVIACAO", "ICM", nullptr},       {"CODCST", "CST", nullptr},             {"BASEICMS", "Base ICMS", "#,##0.00"},
+                   {"VALORICMS", "Vlr.ICMS", "#,##0.00"},   {"VALORIPI", "IPI", "#,##0.00"},        {"VALORST", "ICMS ST", "#,##0.00"},
+                   {"PRECOCUSTO", "PC atual", "#,##0.00"},  {"PRECOVENDA", "PV atual", "#,##0.00"}, {"SIMULAPC", "PC Simul.", "#,##0.00"},
+                   {"SIMULAPV", "PV Simul.", "#,##0.00"}};
+    QStringList campos;
+    for (const auto& c : colunas) {
+        Campo& cp = ds->FieldByName(QLatin1String(c.campo));
+        cp.setDisplayLabel(QString::fromUtf8(c.titulo));
+        if (c.formato) cp.setDisplayFormat(QLatin1String(c.formato));
+        campos << QLatin1String(c.campo);
+    }
+    if (!m_nota.entrada()) campos.removeAll(QStringLiteral("SIMULAPC")), campos.removeAll(QStringLiteral("SIMULAPV"));
+    dbgProdutos->modelo()->defineColunas(campos);
+    dbgProdutos->setColumnWidth(1, 280);
+    lValorBruto->setText(m_nota.MostraValorBruto());
+    lIcmsItens->setText(TextoIcmsItens(m_nota.SomaICMSItens()));
+}
+
+void TformNotaFiscalCadastro::abreServicos()
+{
+    DataSet* ds = cdsServicosNota;
+    ds->Close();
+    ds->setParametro(QStringLiteral("ID"), m_nota.idMovimento() > 0 ? m_nota.idMovimento() : -1);
+    ds->Open();
+    const std::pair<const char*, const char*> colunas[] = {{"CODENSSERVICO", "Cód. Serviço"}, {"NOME", "Serviço"},     {"QUANTIDADE", "Qtidade"},
+                                                          {"VALOR", "Valor"},                  {"VALORTOTAL", "Valor Total"}, {"ALIQUOTAISS", "Alíq.ISS"},
+                                                          {"CODPREFEITURA", "Pref."}};
+    QStringList campos;
+    for (const auto& [c, t] : colunas) {
+        ds->FieldByName(QLatin1String(c)).setDisplayLabel(QString::fromUtf8(t));
+        campos << QLatin1String(c);
+    }
+    for (const char* c : {"QUANTIDADE", "VALOR", "VALORTOTAL", "ALIQUOTAISS"}) ds->FieldByName(QLatin1String(c)).setDisplayFormat(QStringLiteral("#,##0.00"));
+    dbgServicos->modelo()->defineColunas(campos);
+}
+
+void TformNotaFiscalCadastro::mostraCabecalho()
+{
+    const bool tem = m_nota.temNota();
+    QString titulo = QStringLiteral("Nota nº: ") + (tem ? f(m_nota.mov(), "NUMERO").AsString().trimmed() : QString()) + QStringLiteral(" ");
+    if (!m_nota.parte().nome.isEmpty()) titulo += QStringLiteral(" - ") + m_nota.parte().nome;
+    if (!m_visualizar) setWindowTitle(titulo);
+    const bool temNf = tem && m_nota.nota().Active() && (!m_nota.nota().IsEmpty() || m_nota.nota().emEdicao());
+    const int cfop = temNf ? int(f(m_nota.nota(), "CODCFOP").AsInteger()) : 0;
+    QString natureza;
+    if (cfop > 0) natureza = cdsListaCFOP->Lookup(QStringLiteral("CODCFOP"), cfop, QStringLiteral("NATUREZA")).toString().trimmed();
+    dbeNaturezaOP->setText(natureza);
+    const QVariant custos = temNf ? f(m_nota.nota(), "ALTERARPRECOS").Value() : QVariant();
+    rbCustosSim->setChecked(custos.isValid() && custos.toInt() == 0);
+    rbCustosNao->setChecked(custos.isValid() && custos.toInt() != 0);
+    const int frete = temNf ? int(f(m_nota.nota(), "CODTIPOFRETE").AsInteger()) : 0;
+    rbFreteEmitente->setAutoExclusive(false);
+    rbFreteDestinatario->setAutoExclusive(false);
+    rbFreteEmitente->setChecked(frete == 1);
+    rbFreteDestinatario->setChecked(frete == 2);
+    rbFreteEmitente->setAutoExclusive(true);
+    rbFreteDestinatario->setAutoExclusive(true);
+    lConferencia->setText(tem ? QStringLiteral("Valor da Conferência: ") + FormataFloat(QStringLiteral("#,##0.00"), m_nota.conferencia()) : QString());
+}
+
+void TformNotaFiscalCadastro::CarregaCliFor()
+{
+    m_nota.CarregaParte();
+    const NotaFiscal::Parte& p = m_nota.parte();
+    eCli->setText(p.nome);
+    eCli->setModified(false);
+    DataSet* e = dmENS->cdsEndClifor;
+    const bool temEnd = e->Active() && !e->IsEmpty();
+    lblEndereco->setText(temEnd ? f(*e, "LOGRADOURO").AsString() + QStringLiteral(" - ") + f(*e, "BAIRRO").AsString().trimmed() +
+                                      QStringLiteral(" - ") + f(*e, "CIDADE").AsString().trimmed()
+                                : QString());
+    dbeEstado->setText(p.uf);
+    lblCpfCnpj->setText(temEnd ? f(*e, "CPFCNPJ").AsString().trimmed() : QString());
+    // The ST choice of the goods editor.
+    bool st = p.stCompleto || p.id <= 0;
+    if (!p.uf.isEmpty() && p.uf != NotaFiscal::UfCasa()) st = true;
+    dbcCalcST->setEnabled(st);
+    m_stPadrao = (!p.uf.isEmpty() && p.uf != NotaFiscal::UfCasa()) ? 1 : 0;
+}
+
+// --- buttons ---------------------------------------------------------------------------------------
+
+bool TformNotaFiscalCadastro::direito(QPushButton* b)
+{
+    const bool ok = TemAcesso(b, FormularioNotaFiscal, QStringLiteral("BOTAO"), b->toolTip());
+    const int f = sessao().TagFuncionario;
+    m_nota.funcionarioItens = f == UsuarioMestre ? 0 : f;
+    return ok;
+}
+
+void TformNotaFiscalCadastro::AtualizaBotoesNota()
+{
+    const bool ed = m_nota.editando();
+    const bool tem = m_nota.temNota() && m_nota.idMovimento() > 0;
+    const bool aberta = tem && !m_nota.fechada();
+    const bool linha = m_linhaAberta || m_servicoAberto;
+    btnNovo->setEnabled(!ed && !m_umaNota);
+    btnAlterar->setEnabled(!ed && aberta);
+    btnExcluir->setEnabled(!ed && aberta);
+    btnSalvar->setEnabled(ed && !linha);
+    btnCancelar->setEnabled(ed && !linha);
+    btnImprimir->setEnabled(!ed && tem);
+    for (QPushButton* b : {btnPrimeiro, btnAnterior, btnProximo, btnUltimo}) b->setEnabled(false);
+    gbDados->setEnabled(ed && !linha);
+    for (QWidget* w : {static_cast<QWidget*>(dbeFrete), static_cast<QWidget*>(dbeSeguro), static_cast<QWidget*>(dbeOutras),
+                       static_cast<QWidget*>(dbeDesconto), static_cast<QWidget*>(dbeSTFora), static_cast<QWidget*>(dbeFreteFora),
+                       static_cast<QWidget*>(dbeTotalNota), static_cast<QWidget*>(dbeTotalProdutos), static_cast<QWidget*>(dbeBaseICMS),
+                       static_cast<QWidget*>(dbeValorICMS), static_cast<QWidget*>(dbeBaseST), static_cast<QWidget*>(dbeValorST),
+                       static_cast<QWidget*>(dbeIPI)})
+        w->setEnabled(ed && !linha);
+    pnRodapeProd->setEnabled(ed && !linha);
+    sbGridAlteraProd->setEnabled(!cdsItensNota->IsEmpty());
+    sbGridExcluiProd->setEnabled(!cdsItensNota->IsEmpty());
+    pnRodapeServ->setEnabled(ed && !linha && !m_nota.entrada());
+    sbGridAlteraServ->setEnabled(!cdsServicosNota->IsEmpty());
+    sbGridExcluiServ->setEnabled(!cdsServicosNota->IsEmpty());
+    for (QPushButton* b : {btnNovo, btnAlterar, btnExcluir, btnImprimir})
+        if (b->isEnabled() && !AcessoLiberado(b, FormularioNotaFiscal, QStringLiteral("BOTAO"), b->toolTip())) b->setEnabled(false);
+    ColoreCampos(this, ed ? CorEdicao : CorNavegacao);
+}
+
+void TformNotaFiscalCadastro::btnNovoClick()
+{
+    if (m_linhaAberta || m_servicoAberto || m_umaNota) return;
+    if (!direito(btnNovo)) return;
+    resetaMemoriaTeclas();
+    const bool seguiu = m_nota.Novo();
+    CarregaNota();
+    pcNota->setCurrentIndex(0);
+    AtualizaBotoesNota();
+    if (!seguiu) return;
+    dblMod->setFocus();
+    if (m_nota.entrada())
+        Dialogos::Pergunta(QStringLiteral("IMPORTANTE!"), QStringLiteral("ATENÇÃO! Para dar entrada em NFe faça leitura do XML!"), QStringLiteral("OK"));
+    else
+        dbeNumero->setReadOnly(ligado("ES_BLOQUEAR_NUMERO"));
+}
+
+void TformNotaFiscalCadastro::btnAlterarClick()
+{
+    if (m_linhaAberta || m_servicoAberto) return;
+    lblCli->setText(m_nota.entrada() ? QStringLiteral("Nome do fornecedor") : QStringLiteral("Nome do cliente"));
+    if (!direito(btnAlterar)) return;
+    resetaMemoriaTeclas();
+    if (!m_nota.Alterar()) return;
+    mostraCabecalho();
+    AtualizaBotoesNota();
+    dbeNumero->setFocus();
+}
+
+void TformNotaFiscalCadastro::btnSalvarClick()
+{
+    if (m_linhaAberta || m_servicoAberto || !m_nota.editando()) return;
+    if (eCli->isModified() && !eCliExit()) return;
+    TformPadraoCad::btnSalvarClick();   // the base checks
+    pcNota->setCurrentIndex(0);
+    switch (m_nota.Salvar()) {
+    case NotaFiscal::RecusaSalvar::Nenhuma:
+        break;
+    case NotaFiscal::RecusaSalvar::Datas:
+        dbeDataEntrada->setFocus();
+        return;
+    case NotaFiscal::RecusaSalvar::Cfop:
+        dblkcbCFOP->setFocus();
+        return;
+    case NotaFiscal::RecusaSalvar::Total:
+    case NotaFiscal::RecusaSalvar::Banco:
+        mostraCabecalho();
+        return;
+    }
+    if (!m_umaNota) IdMovimento = m_nota.idMovimento();
+    m_nota.Carrega(m_nota.idMovimento());
+    CarregaNota();
+    AtualizaBotoesNota();
+}
+
+void TformNotaFiscalCadastro::btnCancelarClick()
+{
+    if (m_linhaAberta || m_servicoAberto) return;
+    if (m_nota.editando() &&
+        !Dialogos::Confirma(QStringLiteral("Tem certeza que deseja abandonar as Modificações\rfeitas nesta Nota Fiscal?")))
+        return;
+    m_nota.Cancelar();
+    if (!m_nota.temNota() && IdMovimento > 0) m_nota.Carrega(IdMovimento);
+    CarregaNota();
+    AtualizaBotoesNota();
+}
+
+void TformNotaFiscalCadastro::btnExcluirClick()
+{
+    if (m_nota.editando() || m_nota.idMovimento() <= 0) return;
+    if (!direito(btnExcluir)) return;
+    if (!m_nota.Excluir()) return;
+    CarregaNota();
+    AtualizaBotoesNota();
+}
+
+void TformNotaFiscalCadastro::btnImprimirClick()
+{
+    if (m_nota.idMovimento() <= 0 || m_nota.editando()) return;
+    if (!direito(btnImprimir)) return;
+    dmENS->qryFoneTag = m_nota.entrada() ? 1 : 0;
+    TformNotaFiscalTransportadoraCad janela(this, this);
+    Dialogos::Modal(janela);
+    m_nota.Carrega(m_nota.idMovimento());
+    CarregaNota();
+    AtualizaBotoesNota();
+}
+
+void TformNotaFiscalCadastro::reject()
+{
+    if (m_linhaAberta) {
+        btnCancelarProdClick();
+        return;
+    }
+    if (m_servicoAberto) {
+        btnCancelarServClick();
+        return;
+    }
+    if (m_nota.editando()) {
+        Dialogos::Mensagem(QStringLiteral("Registro está em modo de Ediçao!"));
+        return;
+    }
+    QDialog::reject();
+}
+
+void TformNotaFiscalCadastro::somaimpostos()
+{
+    m_nota.somaimpostos();
+    mostraCabecalho();
+}
+
+void TformNotaFiscalCadastro::TotalizaItens()
+{
+    lIcmsItens->setText(TextoIcmsItens(m_nota.TotalizaItens()));
+    mostraCabecalho();
+}
+
+// --- party ----------------------------------------------------------------------------------------
+
+bool TformNotaFiscalCadastro::eCliExit()
+{
+    if (!m_nota.editando() || !eCli->isModified()) return true;
+    eCli->setModified(false);
+    const QString texto = eCli->text().trimmed();
+    if (texto.isEmpty()) return true;
+    const int id = ServicosCliFor::Acha(texto, m_nota.tipoCliFor());
+    if (id <= 0) {
+        eCli->setFocus();
+        return false;
+    }
+    f(m_nota.mov(), "ID_CLIFOR").SetValue(id);
+    CarregaCliFor();
+    m_nota.PresetCFOP();
+    mostraCabecalho();
+    // A company customer of an NF-e without an answer on ICMS credit.
+    if (ligado("GE_NFE") && !m_nota.entrada() && m_nota.parte().pessoa == QStringLiteral("J") && m_nota.parte().creditoIcms.isEmpty()) {
+        const int r = Dialogos::Pergunta(QStringLiteral("Cliente gera crédito de ICMS"),
+                                         QStringLiteral("- Informação obrigatória para NF Eletrônica.\r- A responsabilidade é do usuário do sistema."),
+                                         QStringLiteral("Sim"), QStringLiteral("Não"));
+        if (r == 1 || r == 2) {
+            dmSYS->Executa(QStringLiteral("UPDATE CLF_CLIFOR SET CREDITO_ICMS = ? WHERE ID_CLIFOR = ?"),
+                           {r == 1 ? QStringLiteral("S") : QStringLiteral("N"), id});
+            CarregaCliFor();
+        }
+    }
+    return true;
+}
+
+void TformNotaFiscalCadastro::btnCadCliForClick()
+{
+    if (!m_nota.editando()) return;
+    const bool entrada = m_nota.entrada();
+    if (!ServicosCliFor::Escolhe(this, entrada ? 2 : 1, entrada ? QStringLiteral("Buscar Fornecedores") : QStringLiteral("Buscar Clientes"),
+                                 m_nota.mov(), QStringLiteral("ID_CLIFOR")))
+        return;
+    CarregaCliFor();
+    m_nota.PresetCFOP();
+    mostraCabecalho();
+    dblkcbCFOP->setFocus();
+}
+
+void TformNotaFiscalCadastro::filtraCfop(DataSet* lista, bool filtra)
+{
+    if (!filtra) {
+        lista->setFiltered(false);
+        return;
+    }
+    const FaixaCfop faixa = m_nota.FaixaCFOP();
+    lista->OnFilterRecord = [faixa](DataSet& ds) { return faixa.contem(ds.FieldByName(QStringLiteral("CFOP")).AsString().trimmed().toInt()); };
+    lista->setFiltered(true);
+}
+
+void TformNotaFiscalCadastro::numeroExit()
+{
+    DataSet& m = m_nota.mov();
+    if (!m.emEdicao()) return;
+    const QString numero = f(m, "NUMERO").AsString().trimmed();
+    DataSet& n = m_nota.nota();
+    if (numero != QStringLiteral("PENDENTE") && n.emEdicao() && f(n, "NUMEROFATURA").AsString().trimmed().isEmpty() && !numero.isEmpty())
+        f(n, "NUMEROFATURA").SetValue(numero);
+    const int modelo = int(f(n, "CODMODELONF").AsInteger());
+    if (!m_nota.entrada() && !numero.isEmpty() && numero != QStringLiteral("PENDENTE") && modelo > 0) {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT M.NUMERO FROM VW_NOTAFISCAL M WHERE NOT M.NUMERO IS NULL AND M.NUMERO = ? AND "
+                                                    "M.ID_MOVIMENTO <> ? AND M.CODMODELONF = ? AND M.TIPO = 'SAIDA'"),
+                                     {numero, m_nota.idMovimento(), modelo});
+        if (q.next()) {
+            const QString nome = cdsModelo->Lookup(QStringLiteral("CODMODELONF"), modelo, QStringLiteral("NOME")).toString().trimmed();
+            Dialogos::Mensagem(QStringLiteral("Número \"") + numero + QStringLiteral("\" repetido para o modelo \"") + nome + QStringLiteral("\" !"));
+            f(m, "NUMERO").Clear();
+            dbeNumero->setFocus();
+            return;
+        }
+    }
+    const QString nomeModelo = modelo > 0 ? cdsModelo->Lookup(QStringLiteral("CODMODELONF"), modelo, QStringLiteral("NOME")).toString().trimmed() : QString();
+    dbeNumero->setReadOnly(nomeModelo.startsWith(QStringLiteral("55")) || nomeModelo.startsWith(QStringLiteral("65")) ||
+                           (!m_nota.entrada() && ligado("ES_BLOQUEAR_NUMERO")));
+}
+
+void TformNotaFiscalCadastro::serieExit()
+{
+    DataSet& n = m_nota.nota();
+    if (!n.emEdicao()) return;
+    const QString serie = f(n, "SERIE").AsString();
+    const int modelo = int(f(n, "CODMODELONF").AsInteger());
+    const QString nome = modelo > 0 ? cdsModelo->Lookup(QStringLiteral("CODMODELONF"), modelo, QStringLiteral("NOME")).toString().trimmed() : QString();
+    if ((nome.startsWith(QStringLiteral("55")) || nome.startsWith(QStringLiteral("57"))) && serie.trimmed().isEmpty()) {
+        Dialogos::Mensagem(QStringLiteral("Série inválida!"));
+        dbSerie->setFocus();
+        return;
+    }
+    const QString normal = NormalizaSerie(serie);
+    if (normal != serie) f(n, "SERIE").SetValue(normal);
+}
+
+// --- goods rows -----------------------------------------------------------------------------------
+
+void TformNotaFiscalCadastro::sbGridInsereProdClick()
+{
+    if (m_linhaAberta || !m_nota.editando()) return;
+    if (PegaRamoAtividade().contains(QStringLiteral("MEDICINA DO TRABALHO"))) {
+        Dialogos::Mensagem(QStringLiteral("Módulo de Estoque não incluso neste sistema!"));
+        return;
+    }
+    m_qtAnterior = 0;
+    m_produtoAntes = 0;
+    m_codigoLembrado.clear();
+    edtCodigo->clear();
+    dbeProduto3->clear();
+    dbeNCM->clear();
+    m_descricaoAoEntrar.clear();
+    m_nota.itens().Append();
+    m_linhaAberta = true;
+    pnProdutos->setVisible(true);
+    AtualizaBotoesNota();
+    atualizaPainelSt();
+    if (PegaParametro(QStringLiteral("ES_FOCO_PREFERIDO")).Texto().trimmed().startsWith(QLatin1Char('D'))) dbeProduto3->setFocus();
+    else edtCodigo->setFocus();
+}
+
+void TformNotaFiscalCadastro::sbGridAlteraProdClick()
+{
+    if (m_linhaAberta || !m_nota.editando() || cdsItensNota->IsEmpty()) return;
+    const int id = int(cdsItensNota->FieldByName(QStringLiteral("ID_ITENSMOVIMENTO")).AsInteger());
+    DataSet& it = m_nota.itens();
+    if (!it.Locate(QStringLiteral("ID_ITENSMOVIMENTO"), id)) return;
+    const int produto = int(f(it, "ID_MERCADORIA").AsInteger());
+    m_produtoAntes = produto;
+    m_qtAnterior = f(it, "QUANTIDADE").AsFloat();
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT DESCRICAO FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {produto});
+    dbeProduto3->setText(q.next() ? q.value(0).toString().trimmed() : QString());
+    m_descricaoAoEntrar = dbeProduto3->text();
+    edtCodigo->setText(produto > 0 ? QStringLiteral("%1").arg(produto, 5, 10, QLatin1Char('0')) : QString());
+    m_codigoLembrado = edtCodigo->text();
+    it.Edit();
+    m_linhaAberta = true;
+    pnProdutos->setVisible(true);
+    AtualizaBotoesNota();
+    atualizaPainelSt();
+    edtCodigo->setFocus();
+}
+
+void TformNotaFiscalCadastro::sbGridExcluiProdClick()
+{
+    if (m_linhaAberta || !m_nota.editando() || cdsItensNota->IsEmpty()) return;
+    if (!Dialogos::Confirma(QStringLiteral("Deseja excluir a Mercadoria selecionada?"))) return;
+    m_nota.ExcluiItem(int(cdsItensNota->FieldByName(QStringLiteral("ID_ITENSMOVIMENTO")).AsInteger()));
+    abreItens();
+    TotalizaItens();
+    AtualizaBotoesNota();
+}
+
+void TformNotaFiscalCadastro::fechaEditorItem()
+{
+    m_linhaAberta = false;
+    pnProdutos->setVisible(false);
+    AtualizaBotoesNota();
+    dbgProdutos->setFocus();
+}
+
+void TformNotaFiscalCadastro::btnCancelarProdClick()
+{
+    if (!m_linhaAberta) return;
+    edtCodigo->clear();
+    DataSet& it = m_nota.itens();
+    if (it.emEdicao()) it.Cancel();
+    fechaEditorItem();
+}
+
+// The code box left: the product by its key (or its standard code with ES_CODIGO_PREFERIDO 2).
+bool TformNotaFiscalCadastro::codigoSaiu()
+{
+    const QString texto = edtCodigo->text().trimmed();
+    if (texto.isEmpty() || texto == m_codigoLembrado) return true;
+    DataSet& it = m_nota.itens();
+    const int antes = int(f(it, "ID_MERCADORIA").AsInteger());
+    int id = 0;
+    if (PegaParametro(QStringLiteral("ES_CODIGO_PREFERIDO")).Igual(2)) {
+        id = MercadoriaPorCodigoPadrao(texto);
+        if (id < 0) {
+            const int achou = AchaMercadoria(texto, QStringLiteral("C"));
+            if (achou < 0) {
+                edtCodigo->setFocus();
+                return false;
+            }
+            id = achou > 0 ? dmEST->cdsCodigoPadrao->Tag : 0;
+        }
+    } else {
+        bool ok = false;
+        const qint64 codigo = texto.toLongLong(&ok);
+        if (!ok) {
+            Dialogos::MostraAviso(QStringLiteral("Código Inválido!"));
+            edtCodigo->setFocus();
+            return false;
+        }
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT ID_MERCADORIA FROM EST_MERCADORIA WHERE ID_MERCADORIA = ? "
+                                                    "AND (STATUS IS NULL OR STATUS <> 'E') AND (ATIVO IS NULL OR ATIVO = 1)"),
+                                     {codigo});
+        if (q.next()) id = q.value(0).toInt();
+    }
+    if (id <= 0) {
+        Dialogos::MostraAviso(QStringLiteral("Código não encontrado!"));
+        edtCodigo->clear();
+        edtCodigo->setFocus();
+        return false;
+    }
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT DESCRICAO FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {id});
+    dbeProduto3->setText(q.next() ? q.value(0).toString().trimmed() : QString());
+    m_descricaoAoEntrar = dbeProduto3->text();
+    m_nota.ProdutoEscolhido(id, id != antes);
+    m_codigoLembrado = edtCodigo->text();
+    return true;
+}
+
+// The description box left: the product by the beginning of its description (bound, quotes and
+// wildcards typed are plain text).
+bool TformNotaFiscalCadastro::descricaoSaiu()
+{
+    const QString texto = dbeProduto3->text().trimmed();
+    if (texto.isEmpty() || texto == m_descricaoAoEntrar) return true;
+    const int achou = AchaMercadoria(texto.toUpper(), QStringLiteral("D"));
+    if (achou == 0) {
+        Dialogos::MostraAviso(QStringLiteral("Mercadoria não encontrada!"));
+        edtCodigo->setFocus();
+        return false;
+    }
+    if (achou < 0) {
+        dbeProduto3->setFocus();
+        return false;
+    }
+    const int id = dmEST->cdsCodigoPadrao->Tag;
+    const int antes = int(f(m_nota.itens(), "ID_MERCADORIA").AsInteger());
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT DESCRICAO FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {id});
+    dbeProduto3->setText(q.next() ? q.value(0).toString().trimmed() : QString());
+    m_descricaoAoEntrar = dbeProduto3->text();
+    m_nota.ProdutoEscolhido(id, id != antes || edtCodigo->text().trimmed().isEmpty());
+    edtCodigo->setText(QStringLiteral("%1").arg(id, 5, 10, QLatin1Char('0')));
+    m_codigoLembrado = edtCodigo->text();
+    return true;
+}
+
+void TformNotaFiscalCadastro::atualizaPainelSt()
+{
+    if (!m_nota.editando()) return;
+    DataSet& it = m_nota.itens();
+    const QString cst = it.emEdicao() ? f(it, "CODCST").AsString().trimmed() : QString();
+    const bool st = cst == QStringLiteral("900") || cst == QStringLiteral("202") || (it.emEdicao() && f(it, "ST_NFE").AsInteger() == 1) ||
+                    dbcCalcST->isChecked();
+    pnST->setEnabled(st);
+}
+
+void TformNotaFiscalCadastro::itemEntrou(QObject* alvo)
+{
+    DataSet& it = m_nota.itens();
+    if (!m_linhaAberta || !it.emEdicao()) return;
+    if (alvo == edtCodigo) atualizaPainelSt();
+    else if (alvo == dbeProduto3) m_descricaoAoEntrar = dbeProduto3->text().trimmed();
+    else if (alvo == dbeQtdeProduto) m_nota.DefaultsCfopAliquota(m_stPadrao);
+    else if (alvo == dblCST) {
+        m_cstAoEntrar = f(it, "CODCST").AsString();
+        m_nota.DefaultCST();
+    } else if (alvo == dblCFOP) filtraCfop(cdsListaCFOPItem, true);
+    else if (alvo == dbeBaseICMS2) m_nota.BaseIcms();
+    else if (alvo == DBEdit26) m_nota.CalculaBaseSt();
+    else if (alvo == DBEdit24) m_nota.CalculaValorSt();
+    else if (alvo == DBEdit23 && f(it, "CODCST").AsString().trimmed() == QStringLiteral("102"))
+        for (const char* c : {"BASEST", "ALIQUOTAST", "VALORST"}) f(it, c).SetValue(0);
+}
+
+void TformNotaFiscalCadastro::itemSaiu(QObject* alvo)
+{
+    DataSet& it = m_nota.itens();
+    if (!m_linhaAberta || !it.emEdicao()) return;
+    if (alvo == edtCodigo) codigoSaiu();
+    else if (alvo == dbeProduto3) descricaoSaiu();
+    else if (alvo == dblCST) {
+        m_nota.CfopAliquotaDoCst(m_cstAoEntrar);
+        atualizaPainelSt();
+    } else if (alvo == dblCFOP) {
+        filtraCfop(cdsListaCFOPItem, false);
+        const QString t = dblCFOP->currentText().trimmed();
+        if (t == QStringLiteral("5102") || t == QStringLiteral("6102")) {
+            m_stPadrao = 0;
+            dbcCalcST->setEnabled(false);
+        }
+    } else if (alvo == dbePercentualIPI) m_nota.IpiDoPercentual();
+    else if (alvo == dbeValorIPI) m_nota.PercentualDoIpi();
+    else if ((alvo == DBEdit26 || alvo == DBEdit23 || alvo == DBEdit24) && f(it, "BASEST").AsFloat() == 0)
+        for (const char* c : {"BASEST", "ALIQUOTAST", "VALORST"}) f(it, c).SetValue(0);
+}
+
+void TformNotaFiscalCadastro::btnSalvarProdClick()
+{
+    if (!m_linhaAberta) return;
+    // Typed values not yet confirmed are taken first.
+    for (DBEdit* e : {dbeQtdeProduto, dbeValorProduto, dbeBaseICMS2, dbePercentualIPI, dbeValorIPI, DBEdit26, DBEdit23, DBEdit24})
+        if (e->ligacao()->pendente()) e->ligacao()->confirma();
+    if (!codigoSaiu() || !descricaoSaiu()) return;
+    DataSet& it = m_nota.itens();
+    const bool nova = it.State() == DataSet::Estado::Insercao;
+    NotaFiscal::EditorItem e;
+    e.codigo = edtCodigo->text();
+    e.cfopTexto = m_nota.CfopTexto(int(f(it, "CODCFOP").AsInteger()));
+    e.cstTexto = f(it, "CODCST").AsString();
+    e.quantidadeAnterior = m_qtAnterior;
+    e.ncm = dbeNCM->text();
+    switch (m_nota.GravaItem(e)) {
+    case NotaFiscal::RecusaItem::Nenhuma:
+        break;
+    case NotaFiscal::RecusaItem::Cfop:
+        dblCFOP->setFocus();
+        return;
+    case NotaFiscal::RecusaItem::Estoque:
+        dbeQtdeProduto->setFocus();
+        return;
+    default:
+        edtCodigo->setFocus();
+        return;
+    }
+    m_linhaAberta = false;
+    pnProdutos->setVisible(false);
+    abreItens();
+    cdsItensNota->Last();
+    mostraCabecalho();
+    AtualizaBotoesNota();
+    dbgProdutos->setFocus();
+    const QString cst = e.cstTexto.trimmed();
+    if (cst.mid(1, 2) == QStringLiteral("40"))
+        Dialogos::Mensagem(QStringLiteral("Produto vendido com CST final 40, favor informar os seguintes dados:"));
+    if (nova) sbGridInsereProdClick();
+}
+
+void TformNotaFiscalCadastro::SimulaCustoClick()
+{
+    if (!m_nota.entrada() || m_nota.idMovimento() <= 0) return;
+    if (m_nota.editando() && m_nota.Salvar() != NotaFiscal::RecusaSalvar::Nenhuma) return;
+    m_nota.AtualizaCustosMercadorias(true);
+    m_nota.Carrega(m_nota.idMovimento());
+    if (!m_nota.fechada()) m_nota.Alterar();
+    CarregaNota();
+    AtualizaBotoesNota();
+}
+
+// --- services -------------------------------------------------------------------------------------
+
+void TformNotaFiscalCadastro::sbGridInsereServClick()
+{
+    DataSet* s = m_nota.servicos();
+    if (!s || m_servicoAberto || !m_nota.editando()) return;
+    s->Append();
+    m_servicoAberto = true;
+    pnServico->setVisible(true);
+    AtualizaBotoesNota();
+    dblkcbServico->setFocus();
+}
+
+void TformNotaFiscalCadastro::sbGridAlteraServClick()
+{
+    DataSet* s = m_nota.servicos();
+    if (!s || m_servicoAberto || !m_nota.editando() || cdsServicosNota->IsEmpty()) return;
+    if (!s->Locate(QStringLiteral("ID_SERVICOSOS"), cdsServicosNota->FieldByName(QStringLiteral("ID_SERVICOSOS")).AsInteger())) return;
+    s->Edit();
+    m_servicoAberto = true;
+    pnServico->setVisible(true);
+    AtualizaBotoesNota();
+    dblkcbServico->setFocus();
+}
+
+void TformNotaFiscalCadastro::sbGridExcluiServClick()
+{
+    DataSet* s = m_nota.servicos();
+    if (!s || m_servicoAberto || !m_nota.editando() || cdsServicosNota->IsEmpty()) return;
+    if (!s->Locate(QStringLiteral("ID_SERVICOSOS"), cdsServicosNota->FieldByName(QStringLiteral("ID_SERVICOSOS")).AsInteger())) return;
+    if (!Dialogos::Confirma(QStringLiteral("Confirma exclusão do registro?"))) return;
+    s->Delete();
+    m_nota.SomaISS();
+    m_nota.Salvar();
+    m_nota.Alterar();
+    abreServicos();
+    mostraCabecalho();
+    AtualizaBotoesNota();
+}
+
+void TformNotaFiscalCadastro::fechaEditorServico()
+{
+    m_servicoAberto = false;
+    pnServico->setVisible(false);
+    AtualizaBotoesNota();
+    dbgServicos->setFocus();
+}
+
+void TformNotaFiscalCadastro::btnSalvarServClick()
+{
+    if (!m_servicoAberto) return;
+    for (DBEdit* e : {dbeValorServico2, dbeISS, dbeQte})
+        if (e->ligacao()->pendente()) e->ligacao()->confirma();
+    if (!m_nota.GravaServico()) {
+        dblkcbServico->setFocus();
+        return;
+    }
+    // The note is stored with its service rows (nothing typed is left only in memory).
+    if (m_nota.Salvar() == NotaFiscal::RecusaSalvar::Nenhuma) m_nota.Alterar();
+    abreServicos();
+    mostraCabecalho();
+    fechaEditorServico();
+}
+
+void TformNotaFiscalCadastro::btnCancelarServClick()
+{
+    if (!m_servicoAberto) return;
+    if (DataSet* s = m_nota.servicos(); s && s->emEdicao()) s->Cancel();
+    fechaEditorServico();
+}
+
+// --- keys and focus ---------------------------------------------------------------------------------
+
+bool TformNotaFiscalCadastro::eventFilter(QObject* alvo, QEvent* e)
+{
+    const auto razao = (e->type() == QEvent::FocusOut || e->type() == QEvent::FocusIn) ? static_cast<QFocusEvent*>(e)->reason()
+                                                                                       : Qt::OtherFocusReason;
+    const bool real = razao != Qt::PopupFocusReason && razao != Qt::ActiveWindowFocusReason;
+    if (e->type() == QEvent::FocusIn && real) {
+        if (alvo == dblkcbCFOP) filtraCfop(cdsListaCFOP, true);
+        ExecutaAcao([this, alvo] { itemEntrou(alvo); });
+    }
+    if (e->type() == QEvent::FocusOut && real) {
+        // A value typed in a data box is written into its field before the box's exit runs.
+        if (auto* ed = qobject_cast<DBEdit*>(alvo); ed && ed->ligacao()->pendente())
+            ExecutaAcao([ed] { ed->ligacao()->confirma(); });
+        if (alvo == eCli) ExecutaAcao([this] { eCliExit(); });
+        else if (alvo == dbeNumero) ExecutaAcao([this] { numeroExit(); });
+        else if (alvo == dbSerie) ExecutaAcao([this] { serieExit(); });
+        else if (alvo == dblkcbCFOP) {
+            filtraCfop(cdsListaCFOP, false);
+            mostraCabecalho();
+        } else if (alvo == dbeDataEntrada && m_nota.editando()) {
+            DataSet& m = m_nota.mov();
+            if (!f(m, "DTEMISSAO").IsNull() && !f(m, "DTENTRADA").IsNull() && f(m, "DTEMISSAO").AsDate() > f(m, "DTENTRADA").AsDate()) {
+                Dialogos::Mensagem(QStringLiteral("Dt.Movimento é menor que Dt.Emissão!"));
+                QTimer::singleShot(0, dbeDataEntrada, [this] { dbeDataEntrada->setFocus(); });
+            }
+        } else if (alvo == dbeFrete || alvo == dbeSeguro || alvo == dbeOutras || alvo == dbeDesconto || alvo == dbeSTFora ||
+                   alvo == dbeFreteFora || alvo == dbeTotalProdutos || alvo == dbeBaseST || alvo == dbeValorST || alvo == dbeIPI ||
+                   alvo == dbeBaseICMS || alvo == dbeValorICMS) {
+            ExecutaAcao([this] { somaimpostos(); });
+        } else {
+            ExecutaAcao([this, alvo] { itemSaiu(alvo); });
+        }
+    }
+    if (e->type() != QEvent::KeyPress) return TformPadraoCad::eventFilter(alvo, e);
+    auto* k = static_cast<QKeyEvent*>(e);
+    const int tecla = k->key();
+    if (alvo == dbgProdutos || alvo == dbgServicos) {
+        if (tecla == Qt::Key_Delete || tecla == Qt::Key_Shift || tecla == Qt::Key_Control) return true;
+        const QString t = k->text().toUpper();
+        const bool prod = alvo == dbgProdutos;
+        QWidget* rodape = prod ? pnRodapeProd : pnRodapeServ;
+        QPushButton* b = t == QStringLiteral("I")   ? (prod ? sbGridInsereProd : sbGridInsereServ)
+                         : t == QStringLiteral("A") ? (prod ? sbGridAlteraProd : sbGridAlteraServ)
+                         : t == QStringLiteral("E") ? (prod ? sbGridExcluiProd : sbGridExcluiServ)
+                                                    : nullptr;
+        if (b) {
+            if (rodape->isEnabled() && b->isEnabled()) b->click();
+            return true;
+        }
+        return TformPadraoCad::eventFilter(alvo, e);
+    }
+    if ((alvo == edtCodigo || alvo == dbeProduto3) && tecla == Qt::Key_Escape) {
+        ExecutaAcao([this] { btnCancelarProdClick(); });
+        return true;
+    }
+    if (alvo == edtCodigo && tecla == Qt::Key_F10) {
+        ExecutaAcao([this] {
+            const int id = BuscaMercadoria(this);
+            if (id <= 0) return;
+            edtCodigo->setText(QStringLiteral("%1").arg(id, 5, 10, QLatin1Char('0')));
+            m_codigoLembrado.clear();
+            if (codigoSaiu()) dbeQtdeProduto->setFocus();
+        });
+        return true;
+    }
+    if (alvo == eCli && tecla == Qt::Key_F10) {
+        ExecutaAcao([this] { btnCadCliForClick(); });
+        return true;
+    }
+    if (alvo == edtCodigo && PegaParametro(QStringLiteral("ES_CODIGO_PREFERIDO")).Texto().trimmed() == QStringLiteral("CODIGO DO SISTEMA")) {
+        const QString t = k->text();
+        if (!t.isEmpty() && t.at(0).isPrint() && (!t.at(0).isDigit() || edtCodigo->text().size() >= 5)) return true;
+    }
+    if (alvo == dbeNumero && k->text() == QStringLiteral("*") && m_nota.entrada() && m_nota.editando()) {
+        ExecutaAcao([this] {
+            const int n = dmSYS->NovoCodigo(QStringLiteral("CODNOTAFISCAL"));
+            f(m_nota.mov(), "NUMERO").SetValue(QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0')));
+        });
+        return true;
+    }
+    return TformPadraoCad::eventFilter(alvo, e);
+}

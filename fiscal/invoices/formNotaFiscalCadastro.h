@@ -1,0 +1,199 @@
+#pragma once
+// "Cadastro de Nota Fiscal": an outgoing note to a customer or an incoming note from a supplier is
+// written, shown, changed and deleted here, through NotaFiscal over the datasets of its direction
+// in dmENS. Five tabs: the header with the party, CFOP, kind, payment condition and the totals
+// group " Cálculo do imposto "; the goods rows with their fiscal editor; the service rows with
+// the ISS; the instalments; the linked coupons. "Im&primir" opens the transport window, from
+// which the note's documents are issued.
+//
+// Opening protocol: create; SetTipoCliFor("C" or "F"); to open one given note set
+// dmENS->dspMovimentoSaidaTag to minus its id; IdMovimento (0 starts a new note); setWindowTitle("*")
+// for view only; show modally.
+
+#include "fiscal/invoices/NotaFiscal.h"
+#include "framework/formPadraoCad.h"
+
+#include <QPointer>
+
+class DBCheckBox;
+class DBEdit;
+class DBGrid;
+class DBLookupComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QTabWidget;
+class QTimer;
+
+class TformNotaFiscalCadastro : public TformPadraoCad {
+    Q_OBJECT
+public:
+    explicit TformNotaFiscalCadastro(QWidget* owner = nullptr);
+    ~TformNotaFiscalCadastro() override;
+
+    // The open invoice window (the stock re-computation reads its goods rows; the issuing form
+    // works in invoice mode while it is set).
+    static TformNotaFiscalCadastro* aberta();
+
+    void SetTipoCliFor(const QString& tipo);
+    QString PegaTipoCliFor() const { return m_nota.tipoCliFor(); }
+    int IdMovimento = 0;
+    // A loan note: the data group caption "Dados do empréstimo".
+    void DefineEmprestimo(bool emprestimo);
+    NotaFiscal& nota() { return m_nota; }
+
+    QTabWidget* pcNota;
+    // Header.
+    QGroupBox* gbDados;
+    QRadioButton* rbSaida;
+    QRadioButton* rbEntrada;
+    DBEdit* dbeNumero;
+    DBEdit* dbeDataEmissao;
+    DBEdit* dbeDataEntrada;
+    DBEdit* dbSerie;
+    DBLookupComboBox* dblMod;
+    DBEdit* dbeDtCadastro;
+    DBEdit* dbeDtFecha;
+    QLabel* lblCli;
+    QLineEdit* eCli;
+    QPushButton* btnCadCliFor;
+    QLabel* lblEndereco;
+    QLabel* dbeEstado;
+    QLabel* lblCpfCnpj;
+    DBLookupComboBox* dblkcbCFOP;
+    QLabel* dbeNaturezaOP;
+    DBLookupComboBox* dblTipoLan;
+    DBLookupComboBox* dblcbPlano;
+    DBEdit* dbeFatura;
+    QGroupBox* dbrgCustos;
+    QRadioButton* rbCustosSim;
+    QRadioButton* rbCustosNao;
+    QGroupBox* rgFrete;
+    QRadioButton* rbFreteEmitente;
+    QRadioButton* rbFreteDestinatario;
+    DBEdit *dbeBaseICMS, *dbeValorICMS, *dbeBaseST, *dbeValorST, *dbeSTFora, *dbeTotalProdutos, *dbeFrete, *dbeSeguro, *dbeOutras,
+        *dbeIPI, *dbeTotalNota, *dbeFreteFora, *dbeDesconto, *dbeValorServico;
+    QLabel* lConferencia;
+    QPushButton* btnImprimir;
+    // Goods.
+    DBGrid* dbgProdutos;
+    QPushButton* sbGridInsereProd;
+    QPushButton* sbGridAlteraProd;
+    QPushButton* sbGridExcluiProd;
+    QPushButton* sbSimulaCusto;
+    QWidget* pnRodapeProd;
+    QLabel* lIcmsItens;
+    QLabel* lValorBruto;
+    QWidget* pnProdutos;
+    QLineEdit* edtCodigo;
+    QLineEdit* dbeProduto3;
+    QLineEdit* dbeNCM;
+    DBEdit* dbeQtdeProduto;
+    DBEdit* dbeValorProduto;
+    DBLookupComboBox* dblkcbICMS;
+    DBLookupComboBox* dblCFOP;
+    DBLookupComboBox* dblCST;
+    DBEdit* dbeBaseICMS2;
+    DBEdit* dbePercentualIPI;
+    DBEdit* dbeValorIPI;
+    DBCheckBox* dbcCalcST;
+    QWidget* pnST;
+    DBEdit* DBEdit26;   // BASEST
+    DBEdit* DBEdit23;   // ALIQUOTAST
+    DBEdit* DBEdit24;   // VALORST
+    QPushButton* btnSalvarProd;
+    QPushButton* btnCancelarProd;
+    // Services.
+    DBGrid* dbgServicos;
+    QWidget* pnRodapeServ;
+    QPushButton* sbGridInsereServ;
+    QPushButton* sbGridAlteraServ;
+    QPushButton* sbGridExcluiServ;
+    QWidget* pnServico;
+    DBLookupComboBox* dblkcbServico;
+    DBEdit* dbeValorServico2;
+    DBEdit* dbeISS;
+    DBEdit* dbeQte;
+    QPushButton* btnSalvarServ;
+    QPushButton* btnCancelarServ;
+    DBEdit* dbeTotalServicos;
+    DBEdit* dbeValorISS;
+    // Instalments and coupons (read only here).
+    DBGrid* dbgParcelas;
+
+    void btnNovoClick() override;
+    void btnAlterarClick() override;
+    void btnSalvarClick() override;
+    void btnCancelarClick() override;
+    void btnExcluirClick() override;
+    void btnImprimirClick();
+    void CarregaNota();
+    void AtualizaBotoesNota();
+    void somaimpostos();
+    void TotalizaItens();
+
+    // Goods editor.
+    void sbGridInsereProdClick();
+    void sbGridAlteraProdClick();
+    void sbGridExcluiProdClick();
+    void btnSalvarProdClick();
+    void btnCancelarProdClick();
+    void SimulaCustoClick();
+    // Services editor.
+    void sbGridInsereServClick();
+    void sbGridAlteraServClick();
+    void sbGridExcluiServClick();
+    void btnSalvarServClick();
+    void btnCancelarServClick();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void reject() override;
+    bool eventFilter(QObject* alvo, QEvent* e) override;
+
+private:
+    void inicia();
+    void ligaDirecao();
+    void mostraCabecalho();
+    void abreItens();
+    void abreServicos();
+    void CarregaCliFor();
+    bool eCliExit();
+    void btnCadCliForClick();
+    void filtraCfop(DataSet* lista, bool filtra);
+    void numeroExit();
+    void serieExit();
+    bool direito(QPushButton* b);
+    bool somenteVisualizar() const { return m_visualizar; }
+    void itemEntrou(QObject* alvo);
+    void itemSaiu(QObject* alvo);
+    bool codigoSaiu();
+    bool descricaoSaiu();
+    void fechaEditorItem();
+    void atualizaPainelSt();
+    void fechaEditorServico();
+
+    NotaFiscal m_nota;
+    bool m_iniciada = false;
+    bool m_visualizar = false;
+    bool m_umaNota = false;
+    bool m_linhaAberta = false;
+    bool m_servicoAberto = false;
+    double m_qtAnterior = 0;
+    int m_produtoAntes = 0;
+    QString m_codigoLembrado;
+    QString m_descricaoAoEntrar;
+    QString m_cstAoEntrar;
+    int m_stPadrao = 0;
+    DataSet* cdsListaCFOP = nullptr;
+    DataSet* cdsListaCFOPItem = nullptr;
+    DataSet* cdsModelo = nullptr;
+    DataSet* cdsTipoNota = nullptr;
+    DataSet* cdsCondicao = nullptr;
+    DataSet* cdsAliquota = nullptr;
+    DataSet* cdsCST = nullptr;
+    DataSet* cdsServico = nullptr;
+    DataSet* cdsItensNota = nullptr;      // the goods grid view
+    DataSet* cdsServicosNota = nullptr;   // the services grid view
+};

@@ -1,0 +1,388 @@
+// The invoice window as the user meets it: outgoing and incoming notes typed through their boxes,
+// goods found by code and by description with their fiscal defaults, services with ISS, the
+// conference-total question, the number given back on Cancel, the audited delete, the cost update
+// of an incoming note, and the transport window with its volumes, return keys and NF-e launch.
+#include "fiscal/invoices/NotaFiscal.h"
+#include "fiscal/invoices/formNotaFiscalCadastro.h"
+#include "fiscal/invoices/formNotaFiscalTransportadoraCad.h"
+#include "registers/clientes/dmCLF.h"
+#include "stock/RotinasEstoque.h"
+#include "stock/formEstoqueReprocessaSaldo.h"
+#include "tests/sales/AmbienteVenda.h"
+#include "tests/support/Tela.h"
+
+#include <QRadioButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct JanelaNotaFiscal : ::testing::Test {
+    AmbienteVenda a;
+    TdmCLF clf;
+    int tipoSaida = a.tipoNota(QStringLiteral("VENDA NF"));
+    int tipoEntrada = a.tipoNota(QStringLiteral("COMPRA"));
+    int cli = a.cliente(QStringLiteral("MERCADO CENTRAL"));
+    int forn = 0;
+    int caneta = a.mercadoria(QStringLiteral("CANETA AZUL"), 2.5, 100);
+    int caderno = a.mercadoria(QStringLiteral("CADERNO UNIVERSITARIO"), 20, 50);
+    int cfop5102 = 0, cfop1102 = 0, aliq18 = 0, modelo55 = 0, mg = 0;
+
+    JanelaNotaFiscal()
+    {
+        mg = a.sys.NovoCodigo(QStringLiteral("CODCIDADE"));
+        a.executa(QStringLiteral("UPDATE CLF_ESTADO SET ALIQ_INTERNA = 18, ALIQ_EXTERNA = 12 WHERE SIGLA = 'MG'"));
+        a.executa(QStringLiteral("INSERT INTO CLF_CIDADE (CODCIDADE, NOME, SIGLAESTADO) VALUES (?, 'BELO HORIZONTE', 'MG')"), {mg});
+        a.parametro(QStringLiteral("CF_CIDADE_PADRAO"), QString::number(mg));
+        int cod = 0;
+        for (const auto& [cfop, natureza] : {std::pair{"5102", "VENDA"}, {"6102", "VENDA FORA"}, {"1102", "COMPRA"}, {"2102", "COMPRA FORA"}}) {
+            cod = a.sys.NovoCodigo(QStringLiteral("CODCFOP"));
+            a.executa(QStringLiteral("INSERT INTO ENS_CFOP (CODCFOP, CFOP, NATUREZA) VALUES (?, ?, ?)"),
+                      {cod, QLatin1String(cfop), QLatin1String(natureza)});
+            if (QLatin1String(cfop) == QLatin1String("5102")) cfop5102 = cod;
+            if (QLatin1String(cfop) == QLatin1String("1102")) cfop1102 = cod;
+        }
+        aliq18 = a.sys.NovoCodigo(QStringLiteral("CODALIQUOTA"));
+        a.executa(QStringLiteral("INSERT INTO EST_ALIQUOTA (CODALIQUOTA, NOME, ALIQUOTA, ABREVIACAO) VALUES (?, 'DEZOITO', 18, '18%')"), {aliq18});
+        a.executa(QStringLiteral("INSERT INTO EST_CST (CODCST, DESCRICAO, BASEICMS, CFOP_SAIDA_DENTRO, CFOP_ENTRADA_DENTRO, CODALIQUOTA_COMPRA) "
+                                 "VALUES ('000', 'TRIBUTADA', 'S', ?, ?, ?)"),
+                  {cfop5102, cfop1102, aliq18});
+        a.executa(QStringLiteral("INSERT INTO EST_CST (CODCST, DESCRICAO, BASEICMS) VALUES ('060', 'ST', 'N')"));
+        a.executa(QStringLiteral("UPDATE EST_MERCADORIA SET CODALIQUOTA = ?, CODCST = '000'"), {aliq18});
+        modelo55 = a.sys.NovoCodigo(QStringLiteral("CODMODELONF"));
+        a.executa(QStringLiteral("INSERT INTO ENS_MODELONF (CODMODELONF, NOME, IDENTIFICADOR) VALUES (?, '55 - NF-e', '55')"), {modelo55});
+        forn = a.sys.NovoCodigo(QStringLiteral("ID_CLIFOR"));
+        a.executa(QStringLiteral("INSERT INTO CLF_CLIFOR (ID_CLIFOR, CODCF, TIPO, PESSOA, NOME) VALUES (?, ?, 'F', 'J', 'DISTRIBUIDORA NORTE')"),
+                  {forn, forn});
+        a.executa(QStringLiteral("INSERT INTO CLF_PESSOAJURIDICA (ID_CLIFOR) VALUES (?)"), {forn});
+        a.parametro(QStringLiteral("ES_TIPO_NF_SAIDA"), QString::number(tipoSaida));
+        a.parametro(QStringLiteral("ES_NF_SAIDA_SEQ"), QStringLiteral("SIM"));
+        a.parametro(QStringLiteral("ES_SOMA_ICMS"), QStringLiteral("SIM"));
+        a.parametro(QStringLiteral("ES_NFE_CRT"), QStringLiteral("3"));
+        a.parametro(QStringLiteral("ES_CFOP_SAI_DENTRO"), QString::number(cfop5102));
+        a.parametro(QStringLiteral("ES_CFOP_ENT_DENTRO"), QString::number(cfop1102));
+        a.parametro(QStringLiteral("ES_TESTA_LOC"), QStringLiteral("SIM"));
+        a.parametro(QStringLiteral("GE_NF_FORMULARIO"), QStringLiteral("SIM"));
+        a.parametro(QStringLiteral("VE_INIBE_MSG_EST_NEG"), QStringLiteral("SIM"));
+    }
+
+    // Opens the invoice window for a direction on a note (0: a new one) and runs `passos` in it.
+    void janela(const QString& tipo, int id, std::function<void(Tela&)> passos)
+    {
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+            Tela::processa();
+            passos(t);
+        }));
+        TformNotaFiscalCadastro j(nullptr);
+        j.SetTipoCliFor(tipo);
+        j.IdMovimento = id;
+        Dialogos::Modal(j);
+    }
+    // A goods row typed in the editor: code or description, quantity, then "Ok".
+    static void linha(Tela& t, const QString& codigo, const QString& descricao, const QString& quantidade, const QString& valor = {})
+    {
+        if (!codigo.isEmpty()) t.digita(QStringLiteral("edtCodigo"), codigo);
+        else t.digita(QStringLiteral("dbeProduto3"), descricao);
+        t.digita(QStringLiteral("dbeQtdeProduto"), quantidade);
+        if (!valor.isEmpty()) t.digita(QStringLiteral("dbeValorProduto"), valor);
+        t.foca(QStringLiteral("dblCST"));
+        t.foca(QStringLiteral("dbeBaseICMS2"));
+        t.clica(QStringLiteral("btnSalvarProd"));
+    }
+    int ultimaNota() { return a.valor(QStringLiteral("SELECT MAX(ID_MOVIMENTO) FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO < 9999998")).toInt(); }
+};
+
+TEST_F(JanelaNotaFiscal, SaidaComMercadoriasTotaisCancelarEExcluir)
+{
+    const int numero = a.sys.PegaCodigo(QStringLiteral("CODNOTAFISCAL"));
+    janela(QStringLiteral("C"), 0, [&](Tela& t) {
+        // New: an outgoing note with its number, kind and CFOP preset once the customer is chosen.
+        EXPECT_TRUE(t.habilitado(QStringLiteral("Salvar")));
+        EXPECT_EQ(t.texto(QStringLiteral("dbeNumero")), QStringLiteral("%1").arg(numero, 6, 10, QLatin1Char('0')));
+        EXPECT_EQ(t.texto(QStringLiteral("dblTipoLan")), QStringLiteral("VENDA NF"));
+        t.digita(QStringLiteral("dbSerie"), QStringLiteral("1"));
+        t.digita(QStringLiteral("eCli"), QStringLiteral("MERCADO"));
+        t.foca(QStringLiteral("dbeFatura"));
+        EXPECT_EQ(t.texto(QStringLiteral("dbSerie")), QStringLiteral("001"));
+        EXPECT_EQ(t.texto(QStringLiteral("eCli")), QStringLiteral("MERCADO CENTRAL"));
+        EXPECT_EQ(t.texto(QStringLiteral("dblkcbCFOP")), QStringLiteral("5102"));
+        EXPECT_EQ(t.texto(QStringLiteral("dbeNaturezaOP")), QStringLiteral("VENDA"));
+
+        // Goods: by code, then by the beginning of the description; the next row starts by itself.
+        t.tecla(Qt::Key_2, Qt::AltModifier);
+        t.clica(QStringLiteral("sbGridInsereProd"));
+        EXPECT_TRUE(t.visivel(QStringLiteral("pnProdutos")));
+        EXPECT_FALSE(t.habilitado(QStringLiteral("Salvar")));
+        linha(t, QString::number(caneta), {}, QStringLiteral("4"));
+        EXPECT_EQ(t.texto(QStringLiteral("dbeProduto3")), QString());   // the next row
+        EXPECT_TRUE(t.visivel(QStringLiteral("pnProdutos")));
+        linha(t, {}, QStringLiteral("CADER"), QStringLiteral("2"));
+        t.tecla(Qt::Key_Escape);
+        EXPECT_FALSE(t.visivel(QStringLiteral("pnProdutos")));
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgProdutos"), QStringLiteral("Produto")),
+                  (QStringList{QStringLiteral("CANETA AZUL"), QStringLiteral("CADERNO UNIVERSITARIO")}));
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgProdutos"), QStringLiteral("CFOP")), (QStringList{QStringLiteral("5102"), QStringLiteral("5102")}));
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgProdutos"), QStringLiteral("Base ICMS")),
+                  (QStringList{QStringLiteral("10,00"), QStringLiteral("40,00")}));
+        EXPECT_EQ(t.texto(QStringLiteral("dbeTotalProdutos")), QStringLiteral("50,00"));
+        EXPECT_EQ(t.texto(QStringLiteral("dbeBaseICMS")), QStringLiteral("50,00"));
+        EXPECT_EQ(t.texto(QStringLiteral("dbeValorICMS")), QStringLiteral("9,00"));
+        EXPECT_EQ(t.texto(QStringLiteral("lIcmsItens")), QStringLiteral("Base icms nos ítens: 50,00  Vlr Icms: 9,00"));
+        EXPECT_EQ(t.texto(QStringLiteral("lValorBruto")), QStringLiteral("Qt.total: 6,00   VB: 50,00"));
+
+        // Freight 7,50 enters the conference total; Save sets the total to it.
+        t.tecla(Qt::Key_1, Qt::AltModifier);
+        t.digita(QStringLiteral("dbeFrete"), QStringLiteral("7,50"));
+        t.foca(QStringLiteral("dbeSeguro"));
+        EXPECT_EQ(t.texto(QStringLiteral("lConferencia")), QStringLiteral("Valor da Conferência: 57,50"));
+        t.clica(QStringLiteral("Salvar"));
+        EXPECT_FALSE(t.habilitado(QStringLiteral("Salvar")));
+        EXPECT_TRUE(t.habilitado(QStringLiteral("Alterar")));
+        EXPECT_EQ(t.texto(QStringLiteral("dbeTotalNota")), QStringLiteral("57,50"));
+        EXPECT_TRUE(t.janela()->windowTitle().endsWith(QStringLiteral(" - MERCADO CENTRAL")));
+        t.tecla(Qt::Key_Escape);
+    });
+    const int id = ultimaNota();
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT M.TIPO || '|' || TRIM(M.NUMERO) || '|' || M.CODTIPONOTA || '|' || M.ID_CLIFOR || '|' || "
+                                     "M.VALORMERCADORIAS || '|' || M.VALORNOTA || '|' || N.SERIE || '|' || N.CODCFOP || '|' || N.BASECALCICM || "
+                                     "'|' || N.VALORICM || '|' || N.VALORFRETE FROM ENS_MOVIMENTO M JOIN ENS_NOTAFISCAL N ON "
+                                     "N.ID_MOVIMENTO = M.ID_MOVIMENTO WHERE M.ID_MOVIMENTO = ?"),
+                      {id}),
+              QStringLiteral("1|%1|%2|%3|50.00|57.50|001|%4|50.00|9.00|7.50")
+                  .arg(numero, 6, 10, QLatin1Char('0'))
+                  .arg(tipoSaida)
+                  .arg(cli)
+                  .arg(cfop5102));
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT LIST(ID_MERCADORIA || 'x' || CAST(QUANTIDADE AS INTEGER) || '=' || VALORTOTAL || '/' || CODCST, ' ') "
+                                     "FROM (SELECT * FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ? ORDER BY ID_ITENSMOVIMENTO)"),
+                      {id}),
+              QStringLiteral("%1x4=10.00/000 %2x2=40.00/000").arg(caneta).arg(caderno));
+    // The price snapshot of each product the note brought.
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT PRECOVENDA || '|' || VALORMERCADORIANF || '|' || QUANTIDADENF FROM ENS_MOVIMENTO_PRECOMERC "
+                                     "WHERE ID_MOVIMENTO = ? AND ID_MERCADORIA = ?"),
+                      {id, caderno}),
+              QStringLiteral("20.00|20.00000|2.00000"));
+
+    // "Excluir": confirmed, STATUS "E" with its audit, the last number given back.
+    a.dialogos.responde(Dialogos::Resposta::Sim);
+    janela(QStringLiteral("C"), id, [&](Tela& t) {
+        t.clica(QStringLiteral("Excluir"));
+        t.tecla(Qt::Key_Escape);
+    });
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT STATUS FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}), QStringLiteral("E"));
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM SYS_AUDITORIAEXCLUSAO WHERE SIGLATABELA = 'MOV' AND CODTABELA = ?"), {id}).toInt(), 1);
+    EXPECT_EQ(a.sys.PegaCodigo(QStringLiteral("CODNOTAFISCAL")), numero);
+    // A new note drawn and abandoned gives its number back.
+    a.dialogos.responde(Dialogos::Resposta::Sim);
+    janela(QStringLiteral("C"), 0, [&](Tela& t) {
+        EXPECT_EQ(t.texto(QStringLiteral("dbeNumero")), QStringLiteral("%1").arg(numero, 6, 10, QLatin1Char('0')));
+        t.clica(QStringLiteral("Cancelar"));
+        EXPECT_EQ(t.texto(QStringLiteral("dbeNumero")), QString());
+        t.tecla(Qt::Key_Escape);
+    });
+    EXPECT_EQ(a.sys.PegaCodigo(QStringLiteral("CODNOTAFISCAL")), numero);
+
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
+}
+
+TEST_F(JanelaNotaFiscal, AutorizadaNaoSeExcluiENumeroRepetido)
+{
+    const int id = a.nota(tipoSaida, cli, 10);
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET TIPO = '1', NUMERO = '000777' WHERE ID_MOVIMENTO = ?"), {id});
+    a.executa(QStringLiteral("INSERT INTO ENS_NOTAFISCAL (ID_MOVIMENTO, CODMODELONF, CODCFOP, STATUS_NFE_NFCE) VALUES (?, ?, ?, 'A')"),
+              {id, modelo55, cfop5102});
+    janela(QStringLiteral("C"), id, [&](Tela& t) {
+        t.clica(QStringLiteral("Excluir"));   // refused before any question
+        EXPECT_EQ(a.dialogos.textos().last(),
+                  QStringLiteral("Documento NFe/NFCe com status de Autorizado, não é possível efetuar a exclusão!"));
+        // Another note with the same number of the same model.
+        a.parametro(QStringLiteral("ES_NF_SAIDA_SEQ"), QStringLiteral("NÃO"));
+        t.clica(QStringLiteral("Novo"));
+        t.escolhe(QStringLiteral("dblMod"), QStringLiteral("55 - NF-e"));
+        t.digita(QStringLiteral("dbeNumero"), QStringLiteral("000777"));
+        t.foca(QStringLiteral("dbeDataEmissao"));
+        EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Número \"000777\" repetido para o modelo \"55 - NF-e\" !"));
+        EXPECT_EQ(t.texto(QStringLiteral("dbeNumero")), QString());
+        a.dialogos.responde(Dialogos::Resposta::Sim);
+        t.clica(QStringLiteral("Cancelar"));
+        t.tecla(Qt::Key_Escape);
+    });
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT STATUS FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}), QString());
+}
+
+TEST_F(JanelaNotaFiscal, EntradaComTotalDigitadoECustos)
+{
+    a.parametro(QStringLiteral("ES_ATU_CUSTO"), QStringLiteral("SIM"));
+    a.parametro(QStringLiteral("ES_PRVENDA_REAJ"), QStringLiteral("SIM"));
+    a.parametro(QStringLiteral("ES_PRBASE_MARKUP"), QStringLiteral("1"));
+    a.parametro(QStringLiteral("GE_CASAS_PC"), QStringLiteral("2"));
+    a.executa(QStringLiteral("UPDATE EST_MERCADORIA SET MARKUP = 50, PRECOCUSTO = 12, PRECOVENDA = 30 WHERE ID_MERCADORIA = ?"), {caderno});
+    // 50 notebooks in stock at 12; the note brings 10 at 10 with freight 10: cost 11, average (11 × 10 + 12 × 50) / 60.
+    a.dialogos.escolhe(1);   // "IMPORTANTE!"
+    janela(QStringLiteral("F"), 0, [&](Tela& t) {
+        EXPECT_EQ(a.dialogos.mensagens().last().titulo, QStringLiteral("IMPORTANTE!"));
+        EXPECT_TRUE(t.texto(QStringLiteral("lblCli")).contains(QStringLiteral("Fornecedor")));
+        t.escolhe(QStringLiteral("dblTipoLan"), QStringLiteral("COMPRA"));
+        t.digita(QStringLiteral("dbeNumero"), QStringLiteral("4521"));
+        t.digita(QStringLiteral("eCli"), QStringLiteral("DISTRIB"));
+        t.foca(QStringLiteral("dbeFatura"));
+        EXPECT_EQ(t.texto(QStringLiteral("dblkcbCFOP")), QStringLiteral("1102"));
+        t.tecla(Qt::Key_2, Qt::AltModifier);
+        t.clica(QStringLiteral("sbGridInsereProd"));
+        linha(t, QString::number(caderno), {}, QStringLiteral("10"), QStringLiteral("10"));
+        t.tecla(Qt::Key_Escape);
+        t.tecla(Qt::Key_1, Qt::AltModifier);
+        t.digita(QStringLiteral("dbeFrete"), QStringLiteral("10"));
+        t.digita(QStringLiteral("dbeTotalNota"), QStringLiteral("111"));
+        t.foca(QStringLiteral("dbeSeguro"));
+        // The typed total differs from the conference total (110): No keeps the note in editing.
+        a.dialogos.responde(Dialogos::Resposta::Nao);
+        t.clica(QStringLiteral("Salvar"));
+        const QString aviso = a.dialogos.textos().last();
+        EXPECT_TRUE(aviso.startsWith(QStringLiteral("A soma dos valores que formam o Total desta Nota Fiscal não\r")));
+        EXPECT_TRUE(aviso.contains(QStringLiteral("Valor Informado no Total da Nota: 111,00\rValor da Conferência: 110,00")));
+        EXPECT_TRUE(t.habilitado(QStringLiteral("Salvar")));
+        t.digita(QStringLiteral("dbeTotalNota"), QStringLiteral("110"));
+        t.foca(QStringLiteral("dbeSeguro"));
+        t.clica(QStringLiteral("Salvar"));
+        EXPECT_FALSE(t.habilitado(QStringLiteral("Salvar")));
+        // The simulation shows the new cost and price beside each row and changes no product.
+        t.clica(QStringLiteral("Alterar"));
+        t.tecla(Qt::Key_2, Qt::AltModifier);
+        t.clica(QStringLiteral("sbSimulaCusto"));
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgProdutos"), QStringLiteral("PC Simul.")), QStringList{QStringLiteral("11,00")});
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgProdutos"), QStringLiteral("PV Simul.")), QStringList{QStringLiteral("16,50")});
+        a.dialogos.responde(Dialogos::Resposta::Sim);
+        t.clica(QStringLiteral("Cancelar"));
+        t.tecla(Qt::Key_Escape);
+    });
+    const int id = ultimaNota();
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT TIPO || '|' || TRIM(NUMERO) || '|' || VALORNOTA FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}),
+              QStringLiteral("2|4521|110.00"));
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT PRECOCUSTO || '|' || PRECOVENDA FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {caderno}),
+              QStringLiteral("12.00000000|30.00"));
+
+    // Closing mode: the product takes the note's cost and the balance-weighted average, and the
+    // sale price from its markup over the cost. The stock re-computation ran before (the note counts).
+    ReprocessaSaldoMercadoria(caderno);
+    NotaFiscal nota(QStringLiteral("F"));
+    nota.Carrega(id);
+    nota.AtualizaCustosMercadorias(false);
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT PRECOCUSTO || '|' || PRECOMEDIO || '|' || PRECOCOMPRA || '|' || PRECOVENDA || '|' || "
+                                     "PRECOINVENTARIO FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"),
+                      {caderno}),
+              QStringLiteral("11.00000000|11.83000000|10.00000000|16.50|11.00"));
+}
+
+TEST_F(JanelaNotaFiscal, ServicosComIss)
+{
+    const int conserto = a.sys.NovoCodigo(QStringLiteral("CODENSSERVICO"));
+    const int instalacao = a.sys.NovoCodigo(QStringLiteral("CODENSSERVICO"));
+    a.executa(QStringLiteral("INSERT INTO ENS_SERVICO (CODENSSERVICO, NOME, VALOR, ALIQUOTAISS, CODPREFEITURA) VALUES (?, 'CONSERTO', 100, 5, '1401')"),
+              {conserto});
+    a.executa(QStringLiteral("INSERT INTO ENS_SERVICO (CODENSSERVICO, NOME, VALOR, ALIQUOTAISS) VALUES (?, 'INSTALACAO', 50, 2)"), {instalacao});
+    janela(QStringLiteral("C"), 0, [&](Tela& t) {
+        t.digita(QStringLiteral("eCli"), QStringLiteral("MERCADO"));
+        t.foca(QStringLiteral("dbeFatura"));
+        t.tecla(Qt::Key_3, Qt::AltModifier);
+        // A row without its rate is refused; the register's value and rate come with the service.
+        t.clica(QStringLiteral("sbGridInsereServ"));
+        t.digita(QStringLiteral("dbeQte"), QStringLiteral("1"));
+        t.clica(QStringLiteral("btnSalvarServ"));
+        EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Dados incompletos!!!\rServiço, Qtde, Valor e ISS são obrigatórios!"));
+        t.escolhe(QStringLiteral("dblkcbServico"), QStringLiteral("CONSERTO"));
+        EXPECT_EQ(t.texto(QStringLiteral("dbeValorServico2")), QStringLiteral("100,00"));
+        t.clica(QStringLiteral("btnSalvarServ"));
+        t.clica(QStringLiteral("sbGridInsereServ"));
+        t.escolhe(QStringLiteral("dblkcbServico"), QStringLiteral("INSTALACAO"));
+        t.digita(QStringLiteral("dbeQte"), QStringLiteral("2"));
+        t.clica(QStringLiteral("btnSalvarServ"));
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgServicos"), QStringLiteral("Serviço")),
+                  (QStringList{QStringLiteral("CONSERTO"), QStringLiteral("INSTALACAO")}));
+        EXPECT_EQ(t.texto(QStringLiteral("dbeTotalServicos")), QStringLiteral("200,00"));
+        EXPECT_EQ(t.texto(QStringLiteral("dbeValorISS")), QStringLiteral("7,00"));
+        t.clica(QStringLiteral("Salvar"));
+        EXPECT_EQ(t.texto(QStringLiteral("dbeTotalNota")), QStringLiteral("200,00"));
+        t.tecla(Qt::Key_Escape);
+    });
+    const int id = ultimaNota();
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT N.BASECALCULOISS || '|' || N.VALORISS || '|' || M.VALORNOTA FROM ENS_NOTAFISCAL N "
+                                     "JOIN ENS_MOVIMENTO M ON M.ID_MOVIMENTO = N.ID_MOVIMENTO WHERE N.ID_MOVIMENTO = ?"),
+                      {id}),
+              QStringLiteral("200.00|7.00|200.00"));
+}
+
+TEST_F(JanelaNotaFiscal, TransporteVolumesChavesEEmissao)
+{
+    const int id = a.nota(tipoSaida, cli, 10);
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET TIPO = '1', NUMERO = '000123' WHERE ID_MOVIMENTO = ?"), {id});
+    a.executa(QStringLiteral("INSERT INTO ENS_NOTAFISCAL (ID_MOVIMENTO, CODCFOP, CODTIPOFRETE) VALUES (?, ?, 2)"), {id, cfop5102});
+    struct Chamada {
+        int id = 0, frete = -9;
+        bool entrada = true;
+        bool janelaAberta = false;
+    } chamada;
+    documentosNotaFiscal().emissaoNFe = [&](QWidget*, int idMovimento, bool entrada, int frete) {
+        chamada = {idMovimento, frete, entrada, TformNotaFiscalCadastro::aberta() != nullptr};
+    };
+    const QString chave = QStringLiteral("31260111222333000181550010000001231000001234");
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        Tela::processa();
+        EXPECT_EQ(dmENS->qryImpMercTag, 1);
+        t.clica(QStringLiteral("btnImprimir"));
+        t.tecla(Qt::Key_Escape);
+    }));
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        Tela::processa();
+        EXPECT_FALSE(t.habilitado(QStringLiteral("dbePlaca")));   // browsing: disabled until "Alterar"
+        EXPECT_TRUE(t.widget<QRadioButton>(QStringLiteral("rbDestinatario"))->isChecked());
+        t.clica(QStringLiteral("Alterar"));
+        t.digita(QStringLiteral("dbePlaca"), QStringLiteral("abc1d23"));
+        t.digita(QStringLiteral("dbeQuantidade"), QStringLiteral("3"));
+        t.digita(QStringLiteral("dbeEspecie"), QStringLiteral("caixa"));
+        t.digita(QStringLiteral("dbePesoBruto"), QStringLiteral("12,5 KG"));
+        t.clica(QStringLiteral("rbEmitente"));
+        t.clica(QStringLiteral("Salvar"));
+        // A return key, after the notice naming the recipient.
+        a.dialogos.escolhe(1);
+        t.clica(QStringLiteral("btnInsereDev"));
+        EXPECT_TRUE(a.dialogos.mensagens().last().texto.contains(QStringLiteral("MERCADO CENTRAL. Verifique!")));
+        t.digitaNaCelula(QStringLiteral("dbgDev"), QStringLiteral("CHAVE NF"), chave);
+        t.tecla(Qt::Key_Return);
+        t.clica(QStringLiteral("btnNFE2"));
+        t.tecla(Qt::Key_Escape);
+    }));
+    {
+        TformNotaFiscalCadastro j(nullptr);
+        j.SetTipoCliFor(QStringLiteral("C"));
+        j.IdMovimento = id;
+        Dialogos::Modal(j);
+    }
+    documentosNotaFiscal().emissaoNFe = nullptr;
+    EXPECT_EQ(chamada.id, id);
+    EXPECT_EQ(chamada.frete, 0);
+    EXPECT_FALSE(chamada.entrada);
+    EXPECT_TRUE(chamada.janelaAberta);   // invoice mode: the invoice window is open
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT PLACA || '|' || QUANTIDADE || '|' || ESPECIE || '|' || PESOBRUTO FROM ENS_NOTASAIDA "
+                                     "WHERE ID_MOVIMENTO = ?"),
+                      {id}),
+              QStringLiteral("ABC1D23|3.00|CAIXA|12,5 KG"));
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT CODTIPOFRETE FROM ENS_NOTAFISCAL WHERE ID_MOVIMENTO = ?"), {id}), QStringLiteral("1"));
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT CHAVENF FROM ENS_NOTA_DEVOLUCAO WHERE ID_MOVIMENTO = ?"), {id}), chave);
+}
+
+TEST_F(JanelaNotaFiscal, ReprocessamentoLeOsItensDaNotaAberta)
+{
+    const int id = a.nota(tipoSaida, cli, 10);
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET TIPO = '1' WHERE ID_MOVIMENTO = ?"), {id});
+    a.item(id, caneta, 3, 2.5);
+    janela(QStringLiteral("C"), id, [&](Tela& t) {
+        ASSERT_TRUE(ItensNotaFiscalAberta);
+        DataSet* itens = ItensNotaFiscalAberta();
+        ASSERT_NE(itens, nullptr);
+        EXPECT_EQ(itens->RecordCount(), 1);
+        t.tecla(Qt::Key_Escape);
+    });
+    EXPECT_FALSE(ItensNotaFiscalAberta);
+}
+
+} // namespace

@@ -1,11 +1,17 @@
-// The main window's entries of the invoice window (until the invoice search opens it) and the
-// stock history's opening of an invoice line's note.
+// The main window's entries of the invoice window (until the invoice search opens it), the stock
+// history's opening of an invoice line's note, and the NF-e issuing form in invoice mode behind
+// the transport window's "NF-e (CV)".
 #include "fiscal/invoices/formNotaFiscalCadastro.h"
+#include "fiscal/invoices/formNotaFiscalTransportadoraCad.h"
+#include "fiscal/issuing/formEmissaoNFE.h"
+#include "framework/dmSYS.h"
 #include "framework/MenuPrincipal.h"
 #include "framework/formPrincipal.h"
 #include "platform/ui/Dialogos.h"
 #include "stock/dmENS.h"
 #include "stock/formEstoqueMovimento.h"
+
+#include <QSqlQuery>
 
 namespace {
 
@@ -17,7 +23,35 @@ void abreNota(const QString& tipo)
     Dialogos::Modal(janela);
 }
 
+// The note's return keys, linked coupons and observation, as the issuing form composes them.
+void emiteNFe(QWidget* dono, int idMovimento, bool entrada, int frete)
+{
+    EntradaEmissaoNFe e;
+    e.origem.idNota = idMovimento;
+    e.origem.idMovimento = idMovimento;
+    e.origem.modoNota = true;
+    e.entrada = entrada;
+    e.frete = frete;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CHAVENF FROM ENS_NOTA_DEVOLUCAO WHERE ID_MOVIMENTO = ? ORDER BY ID_NOTA_DEVOLUCAO"),
+                                 {idMovimento});
+    while (q.next())
+        if (!q.value(0).toString().trimmed().isEmpty()) e.origem.chavesReferenciadas << q.value(0).toString().trimmed();
+    q = dmSYS->Executa(QStringLiteral("SELECT COALESCE(TRIM(E.IDENTIFICACAO), C.CODECF), C.COO FROM ENS_MOVIMENTO_CUPOMFISCAL C "
+                                      "LEFT JOIN ECF_IMPRESSORA E ON E.CODECF = C.CODECF WHERE C.ID_MOVIMENTO = ?"),
+                       {idMovimento});
+    while (q.next()) e.origem.cupons << CupomNFe{q.value(0).toString(), q.value(1).toString()};
+    q = dmSYS->Executa(QStringLiteral("SELECT OBSERVACAO FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {idMovimento});
+    if (q.next()) {
+        QString obs = q.value(0).toString();
+        obs.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        for (const QString& l : obs.split(QLatin1Char('\n')))
+            if (!l.trimmed().isEmpty()) e.origem.observacao << l;
+    }
+    TformEmissaoNFE::AbreDaNotaFiscal(dono, e);
+}
+
 const bool registrado = [] {
+    documentosNotaFiscal().emissaoNFe = emiteNFe;
     MenuPrincipal::Registra({{QStringLiteral("&Estoque"), QStringLiteral("&Notas Fiscais"), QStringLiteral("Nota Fiscal de &Saída")},
                              QStringLiteral("Notas Fiscais"), QStringLiteral("Nota Fiscal de Saída"),
                              [] { abreNota(QStringLiteral("C")); }, {}, {}, QStringLiteral("actNotaFiscalSaida")});

@@ -10,6 +10,8 @@
 #include "platform/data/ModeloGrade.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
+#include "purchasing/dmENT.h"
+#include "purchasing/formTransportadoraCadastro.h"
 #include "stock/dmENS.h"
 
 #include <QFormLayout>
@@ -73,15 +75,9 @@ TformNotaFiscalTransportadoraCad::TformNotaFiscalTransportadoraCad(QWidget* owne
     btnExcluir->setVisible(false);
     for (QPushButton* b : {btnPrimeiro, btnAnterior, btnProximo, btnUltimo}) b->setVisible(false);
 
-    // The carrier register (ENT_TRANSPORTADORA) lists its carriers by fantasy name.
-    const bool temTransportadora =
-        dmSYS->Executa(QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'ENT_TRANSPORTADORA'")).next();
+    // The carriers by fantasy name.
     cdsTransportadora = new DataSet(dmSYS->SQLConn,
-                                    temTransportadora ? QStringLiteral("SELECT CODTRANSPORTADORA, NOMEFANTASIA FROM ENT_TRANSPORTADORA "
-                                                                       "ORDER BY NOMEFANTASIA")
-                                                      : QStringLiteral("SELECT CAST(NULL AS INTEGER) AS CODTRANSPORTADORA, "
-                                                                       "CAST(NULL AS VARCHAR(60)) AS NOMEFANTASIA FROM RDB$DATABASE WHERE 1 = 0"),
-                                    this);
+                                    QStringLiteral("SELECT CODTRANSPORTADORA, NOMEFANTASIA FROM ENT_TRANSPORTADORA ORDER BY NOMEFANTASIA"), this);
     cdsCidade = new DataSet(dmSYS->SQLConn, QStringLiteral("SELECT CODCIDADE, NOME, SIGLAESTADO FROM CLF_CIDADE ORDER BY NOME"), this);
     cdsCFOP = new DataSet(dmSYS->SQLConn, QStringLiteral("SELECT CODCFOP, CFOP, NATUREZA FROM ENS_CFOP ORDER BY CFOP"), this);
     cdsDev = new DataSet(dmSYS->SQLConn, QStringLiteral("SELECT * FROM ENS_NOTA_DEVOLUCAO WHERE ID_MOVIMENTO = :ID ORDER BY ID_NOTA_DEVOLUCAO"),
@@ -214,9 +210,13 @@ TformNotaFiscalTransportadoraCad::TformNotaFiscalTransportadoraCad(QWidget* owne
         if (nota().nota().emEdicao()) f(nota().nota(), "CODTIPOFRETE").SetValue(2);
     });
     connect(dblCidade, &QComboBox::currentIndexChanged, this, [this] { mostraUF(); });
+    // The carriers register, then the list again so that a new carrier can be chosen at once.
     connect(sbTransportadora, &QPushButton::clicked, this, [this] {
-        cdsTransportadora->Close();
-        cdsTransportadora->Open();
+        ExecutaAcao([this] {
+            if (dmENT) AbreFormModal<TformTransportadoraCadastro>(this);
+            cdsTransportadora->Close();
+            cdsTransportadora->Open();
+        });
     });
     connect(btnInsereDev, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnInsereDevClick(); }); });
     connect(btnExcluiDev, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnExcluiDevClick(); }); });

@@ -321,6 +321,8 @@ TEST_F(JanelaNotaFiscal, TransporteVolumesChavesEEmissao)
         bool entrada = true;
         bool janelaAberta = false;
     } chamada;
+    const auto emissaoInstalada = documentosNotaFiscal().emissaoNFe;
+    ASSERT_TRUE(emissaoInstalada);   // the issuing form in invoice mode
     documentosNotaFiscal().emissaoNFe = [&](QWidget*, int idMovimento, bool entrada, int frete) {
         chamada = {idMovimento, frete, entrada, TformNotaFiscalCadastro::aberta() != nullptr};
     };
@@ -357,7 +359,7 @@ TEST_F(JanelaNotaFiscal, TransporteVolumesChavesEEmissao)
         j.IdMovimento = id;
         Dialogos::Modal(j);
     }
-    documentosNotaFiscal().emissaoNFe = nullptr;
+    documentosNotaFiscal().emissaoNFe = emissaoInstalada;
     EXPECT_EQ(chamada.id, id);
     EXPECT_EQ(chamada.frete, 0);
     EXPECT_FALSE(chamada.entrada);

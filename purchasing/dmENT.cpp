@@ -63,6 +63,15 @@ const char* const sqlItens =
     "WHERE I.CODPEDIDO = :ID\n"
     "ORDER BY CODIGOMERCADORIA, I.CODITENSPEDIDO";
 
+// The order list: every column of VW_PEDIDOBUSCA, in the order the search grid shows them.
+QString sqlBusca()
+{
+    return QStringLiteral("SELECT CODPEDIDO, NUMERO, DTPEDIDO, CLIFOR, VALORFRETE, DESCONTO, DESPESA, TOTAL, FORMAPAGAMENTO, "
+                          "CONDICAOPAGAMENTO, VENDEDOR, DTBAIXA, TIPOFRETE, TRANSPORTADORA, SITUACAO2, ID_CLIFOR, CODFORMAPAGAMENTO, "
+                          "CODCONDICAOPAGAMENTO, CODTIPOFRETE, DTPREVISAO, OBSERVACAO, SITUACAO, CIDADE_UF, CODFABRICANTE, "
+                          "CODPEDIDOORIGEM, COD_USUARIO_ABRIU, COD_USUARIO_ACEITOU FROM VW_PEDIDOBUSCA");
+}
+
 } // namespace
 
 QString TextoSituacaoPedido(int situacao)
@@ -133,6 +142,8 @@ TdmENT::TdmENT(QObject* parent) : QObject(parent)
     };
     cdsItensPedido = detalhe(QStringLiteral("SELECT * FROM ENT_ITENSPEDIDO WHERE CODPEDIDO = :CODPEDIDO ORDER BY CODITENSPEDIDO"),
                              QStringLiteral("cdsItensPedido"), QStringLiteral("ENT_ITENSPEDIDO"), QStringLiteral("CODITENSPEDIDO"));
+    for (const char* c : {"QUANTIDADE", "VALOR"})
+        cdsItensPedido->adicionaCampo(QLatin1String(c), TipoCampo::Decimal).setDisplayFormat(QStringLiteral("#,##0.00"));
     cdsItensPedido->BeforePost = [](DataSet& ds) {
         chaveNova(ds, QStringLiteral("CODITENSPEDIDO"), QStringLiteral("CODITENSPEDIDO"));
         for (const char* c : {"DESCONTO", "PERCENTUALIPI"})
@@ -190,7 +201,7 @@ TdmENT::TdmENT(QObject* parent) : QObject(parent)
     } colunas[] = {
         {"CODIGOMERCADORIA", TipoCampo::Inteiro, "Código", ""},
         {"CODIGO_PADRAO", TipoCampo::Texto, "Referência", ""},
-        {"MERCADORIA", TipoCampo::Texto, "Mercadoria", ""},
+        {"MERCADORIA", TipoCampo::Texto, "Mercadoria", ""},   // shown 40 wide (below)
         {"SALDOGRADE", TipoCampo::Moeda, "Saldo", "#,##0.00"},
         {"QUANTIDADE", TipoCampo::Decimal, "Qte", "#,##0.00"},
         {"VALOR", TipoCampo::Decimal, "Valor", "#,##0.00"},
@@ -206,6 +217,7 @@ TdmENT::TdmENT(QObject* parent) : QObject(parent)
         f.setDisplayLabel(QString::fromUtf8(c.titulo));
         if (*c.formato) f.setDisplayFormat(QLatin1String(c.formato));
     }
+    cdsItens->FindDefinicao(QStringLiteral("MERCADORIA"))->setDisplayWidth(40);
     for (const char* oculto : {"CODPEDIDO", "TIPO", "TOTALGRADE"})
         cdsItens->adicionaCampo(QLatin1String(oculto), TipoCampo::Texto).setVisible(false);
     cdsItens->adicionaCalculado(QStringLiteral("DIFERENCA"), TipoCampo::Decimal).setDisplayLabel(QStringLiteral("Dif."));
@@ -228,7 +240,7 @@ TdmENT::TdmENT(QObject* parent) : QObject(parent)
         "WHERE I.CODPEDIDO = :ID ORDER BY 10, I.ID_MERCADORIA, EG.NOME"),
         QStringLiteral("qryItensGrade2"));
 
-    cdsBuscaPedido = cria(QStringLiteral("SELECT * FROM VW_PEDIDOBUSCA\nWHERE CODPEDIDO < 0"), QStringLiteral("cdsBuscaPedido"));
+    cdsBuscaPedido = cria(sqlBusca() + QStringLiteral("\nWHERE CODPEDIDO < 0"), QStringLiteral("cdsBuscaPedido"));
     cdsBuscaPedido->adicionaCalculado(QStringLiteral("TOTAL2"), TipoCampo::Decimal);
     cdsBuscaPedido->OnCalcFields = [](DataSet& ds) {
         ds.FieldByName(QStringLiteral("TOTAL2")).SetAsFloat(ds.FieldByName(QStringLiteral("TOTAL")).AsFloat());
@@ -305,7 +317,7 @@ void TdmENT::AbreContas(int codPedido)
 void TdmENT::AbreBuscaPedido(const QString& filtro, const QVariantMap& valores)
 {
     cdsBuscaPedido->Close();
-    cdsBuscaPedido->setSQL(QStringLiteral("SELECT * FROM VW_PEDIDOBUSCA\n") + filtro);
+    cdsBuscaPedido->setSQL(sqlBusca() + QLatin1Char('\n') + filtro);
     cdsBuscaPedido->limpaParametros();
     for (auto it = valores.begin(); it != valores.end(); ++it) cdsBuscaPedido->setParametro(it.key(), it.value());
     cdsBuscaPedido->Open();

@@ -89,7 +89,7 @@ Relatorio::Documento TformPedidoImpressao::DocumentoPagina() const
     d.titulo = QStringLiteral("Pedido");
     d.papel = Papel::a4Retrato();
     d.dados = itens;
-    d.cabecalhoPagina.altura = 24;
+    d.cabecalhoPagina.altura = 20;
     double x0 = 0;
     const QString logo = PegaLogomarca();
     if (logo.size() > 1) {
@@ -121,8 +121,8 @@ Relatorio::Documento TformPedidoImpressao::DocumentoPagina() const
         d.bandaTitulo.texto({t.x + 22, t.y, 100, 5}, t.valor).tamanho(8);
     }
     d.bandaTitulo.texto({0, 25, 22, 5}, QStringLiteral("Observação:")).negrito().tamanho(8);
-    d.bandaTitulo.texto({22, 25, 168, 10}, p.observacao).tamanho(8).quebra();
-    d.bandaTitulo.altura = 37;
+    d.bandaTitulo.texto({22, 25, 168, 6}, p.observacao).tamanho(8).quebra();
+    d.bandaTitulo.altura = 32;
 
     struct Coluna {
         const char* campo;
@@ -136,15 +136,15 @@ Relatorio::Documento TformPedidoImpressao::DocumentoPagina() const
                               {"IPI", "IPI", 14, true}};
     double x = 0;
     d.cabecalhoColunas.altura = 6;
-    d.detalhe.altura = 4.5;
+    d.detalhe.altura = 4;
     for (const Coluna& c : colunas) {
         const Alinhamento a = c.numero ? Alinhamento::Direita : Alinhamento::Esquerda;
         d.cabecalhoColunas.texto({x, 0, c.largura, 5}, QString::fromUtf8(c.titulo)).negrito().tamanho(8).alinha(a);
-        d.detalhe.campo({x, 0, c.largura, 4.5}, QLatin1String(c.campo)).tamanho(8).alinha(a);
+        d.detalhe.campo({x, 0, c.largura, 4}, QLatin1String(c.campo)).tamanho(8).alinha(a);
         x += c.largura;
     }
     d.cabecalhoColunas.linha({0, 5.5}, {x, 5.5});
-    d.resumo.altura = 40;
+    d.resumo.altura = 28;
     const struct {
         const char* rotulo;
         Currency valor;
@@ -155,7 +155,7 @@ Relatorio::Documento TformPedidoImpressao::DocumentoPagina() const
         d.resumo.texto({t.x, 3, 22, 5}, QString::fromUtf8(t.rotulo)).negrito().tamanho(8);
         d.resumo.texto({t.x + 22, 3, 24, 5}, FormataFloat(QStringLiteral("#,##0.00"), t.valor)).tamanho(8).alinha(Alinhamento::Direita);
     }
-    d.resumo.texto({45, 25, 100, 5}, QString(48, QLatin1Char('_'))).alinha(Alinhamento::Centro).tamanho(8);
-    d.resumo.texto({45, 30, 100, 5}, e.nome).alinha(Alinhamento::Centro).tamanho(8);
+    d.resumo.texto({45, 17, 100, 5}, QString(48, QLatin1Char('_'))).alinha(Alinhamento::Centro).tamanho(8);
+    d.resumo.texto({45, 22, 100, 5}, e.nome).alinha(Alinhamento::Centro).tamanho(8);
     return diagrama(d);
 }

@@ -228,6 +228,7 @@ TEST(JanelaPedido, BuscaAprovacaoEImpressao)
     }));
     b.clica(QStringLiteral("btnVisualizar"));
     ASSERT_EQ(saida.previas.size(), 2u);
+    EXPECT_EQ(saida.previas.back().paginas.size(), 1u);   // 44 item rows and the totals fit one A4 page
     QStringList textos;
     for (const auto& p : saida.previas.back().paginas)
         for (const auto& i : p.itens) textos << i.texto;

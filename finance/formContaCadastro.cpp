@@ -555,10 +555,11 @@ void TformContaCadastro::escolheCliente(int id)
                                  {id});
     if (q.next()) {
         eCli->setText(q.value(0).toString().trimmed());
-        QString end = QStringList{q.value(1).toString().trimmed(), q.value(2).toString().trimmed(), q.value(3).toString().trimmed(),
-                                  q.value(4).toString().trimmed()}
-                          .join(QLatin1Char(' '));
-        if (!q.value(5).isNull()) end += QStringLiteral(" Fone: ") + q.value(5).toString().trimmed();
+        QStringList partes;
+        for (int i = 1; i <= 4; ++i)
+            if (!q.value(i).isNull() && !q.value(i).toString().trimmed().isEmpty()) partes << q.value(i).toString().trimmed();
+        QString end = partes.join(QLatin1Char(' '));
+        if (!q.value(5).isNull() && !q.value(5).toString().trimmed().isEmpty()) end += QStringLiteral(" Fone: ") + q.value(5).toString().trimmed();
         lEnd->setText(end);
     }
     m_textoCliente = eCli->text();

@@ -1,6 +1,7 @@
 #include "finance/BaixaContas.h"
 #include "finance/formContaCadastro.h"
 #include "finance/formContaQuitar.h"
+#include "registers/clientes/formCliForCad.h"
 #include "tests/finance/dados/AmbienteFinanceiro.h"
 #include "tests/support/Tela.h"
 
@@ -418,6 +419,20 @@ TEST(JanelaContaCadastro, PortaDoSPC)
     });
     EXPECT_EQ(c.a.dialogos.textos().first().left(26), QStringLiteral("Cliente no Cadastro do SPC"));
     EXPECT_EQ(c.n(QStringLiteral("SELECT COUNT(*) FROM CNT_CONTA WHERE ABERTA = 0")), 0);
+}
+
+// The customer register's "Contas" button lists that customer's receivables.
+TEST(JanelaContaCadastro, BotaoContasDoCadastroDeClientes)
+{
+    Caixa c;
+    c.a.conta(c.cliente, QStringLiteral("R"), QStringLiteral("25.00"), c.hoje);
+    c.a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        EXPECT_EQ(t.texto("eCli"), QStringLiteral("JOSE PEREIRA"));
+        EXPECT_EQ(t.coluna("dbgConta", QStringLiteral("Valor")), QStringList{QStringLiteral("25,00")});
+        t.clica("btnFechar");
+    }));
+    TformCliForCad::AbreContas(c.cliente, QStringLiteral("C"));
+    EXPECT_EQ(c.a.dialogos.janelas(), QStringList{QStringLiteral("formContaCadastro")});
 }
 
 } // namespace

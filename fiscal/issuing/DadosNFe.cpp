@@ -3,6 +3,7 @@
 #include "fiscal/ecf/dmECF.h"
 #include "framework/Parametros.h"
 #include "framework/dmSYS.h"
+#include "purchasing/dmENT.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -37,11 +38,17 @@ double nu(const QVariantMap& r, const char* c) { return r.value(QString::fromLat
 
 QVariantMap LeTransportadoraNFe(int codigo)
 {
-    return umaLinha(QStringLiteral("SELECT T.CNPJ, T.NOME, T.INSCRICAOESTADUAL, T.LOGRADOURO, T.NUMLOGRADOURO, B.NOME AS BAIRRO, "
-                                   "CI.NOME AS CIDADE, CI.SIGLAESTADO AS ESTADO, T.RNTC FROM ENT_TRANSPORTADORA T "
-                                   "LEFT JOIN CLF_BAIRRO B ON B.CODBAIRRO = T.CODBAIRRO LEFT JOIN CLF_CIDADE CI ON CI.CODCIDADE = T.CODCIDADE "
-                                   "WHERE T.CODTRANSPORTADORA = ?"),
-                    {codigo});
+    if (!dmENT) return {};
+    DataSet& q = *dmENT->qLocTransp;
+    q.Close();
+    q.setParametro(QStringLiteral("ID"), codigo);
+    q.Open();
+    QVariantMap r;
+    if (q.IsEmpty()) return r;
+    for (const char* c : {"CNPJ", "NOME", "INSCRICAOESTADUAL", "LOGRADOURO", "NUMLOGRADOURO", "BAIRRO", "CIDADE", "ESTADO", "RNTC"})
+        r.insert(QString::fromLatin1(c), q.FieldByName(QString::fromLatin1(c)).Value());
+    q.Close();
+    return r;
 }
 
 EmitenteNFe CarregaEmitente()
@@ -258,6 +265,8 @@ DadosNFe CarregaDadosNFe(const OrigemNFe& origem)
             v.numero = tx(t, "NUMERACAO");
             v.pesoBruto = tx(t, "PESOBRUTO");
             v.pesoLiquido = tx(t, "PESOLIQUIDO");
+            v.placa = tx(t, "PLACAVEICULO");
+            v.ufPlaca = tx(t, "UFVEICULO");
             d.volume = v;
         }
     }

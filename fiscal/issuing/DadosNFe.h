@@ -18,8 +18,8 @@ struct OrigemNFe {
 // Fills every source of the document. Throws std::runtime_error when the note does not exist.
 DadosNFe CarregaDadosNFe(const OrigemNFe& origem);
 
-// The carrier as the document uses it (CNPJ, NOME, INSCRICAOESTADUAL, LOGRADOURO, NUMLOGRADOURO,
-// BAIRRO, CIDADE, ESTADO, RNTC); empty when there is none.
+// The carrier as the document uses it (the purchasing module's carrier look-up: CNPJ, NOME,
+// INSCRICAOESTADUAL, LOGRADOURO, NUMLOGRADOURO, BAIRRO, CIDADE, ESTADO, RNTC); empty when none.
 QVariantMap LeTransportadoraNFe(int codigo);
 
 // The emitter row as the document uses it.

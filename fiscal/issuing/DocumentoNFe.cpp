@@ -607,8 +607,14 @@ private:
         w.chave(QStringLiteral("UF"), t.uf.trimmed());
         w.chave(QStringLiteral("vServ"), v4(0));
         w.chave(QStringLiteral("vBCRet"), v4(0));
-        for (const char* k : {"CFOP", "cMunFG", "Placa", "UFPlaca"}) w.chave(QString::fromLatin1(k), QString());
-        w.chave(QStringLiteral("RNTC"), t.rntc.trimmed());
+        for (const char* k : {"CFOP", "cMunFG"}) w.chave(QString::fromLatin1(k), QString());
+        // The vehicle (and the carrier's RNTC, which belongs to it) only when the transport row
+        // names a plate: an empty plate is no vehicle.
+        if (d.volume && !d.volume->placa.trimmed().isEmpty()) {
+            w.chave(QStringLiteral("Placa"), d.volume->placa.trimmed().toUpper());
+            w.chave(QStringLiteral("UFPlaca"), d.volume->ufPlaca.trimmed().toUpper());
+            w.chave(QStringLiteral("RNTC"), t.rntc.trimmed());
+        }
         if (d.volume && int(d.volume->qtd) > 0) {
             const VolumeNFe& v = *d.volume;
             w.secao(QStringLiteral("Volume001"));

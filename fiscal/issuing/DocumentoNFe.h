@@ -73,6 +73,7 @@ struct TransportadoraNFe {
 
 struct VolumeNFe {
     QString quantidade, especie, marca, numero, pesoBruto, pesoLiquido;
+    QString placa, ufPlaca;    // the vehicle of the transport row
     double qtd = 0;
 };
 

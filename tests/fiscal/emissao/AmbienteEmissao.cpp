@@ -15,6 +15,7 @@ AmbienteEmissao::AmbienteEmissao()
     Caminhos::defineRaizDados(raiz.filePath(QStringLiteral("dados")));
     QDir().mkpath(Caminhos::mapeia(QStringLiteral("C:\\MonitorFiscalNF\\Logs")));
     ecf = new TdmECF;
+    ent = new TdmENT;
     nfe = new TDMNFE;
     ens = new TdmENS;
     criaPerfil(1, QStringLiteral("FISCAL"));
@@ -106,6 +107,14 @@ AmbienteEmissao::AmbienteEmissao()
     item(nota, 101, 1, 10, QStringLiteral("000"), 10);
     item(nota, 102, 2, 5, QStringLiteral("000"), 10);
     item(nota, 103, 1, 10, QStringLiteral("000"), 10);
+    // Its carrier and volumes.
+    executa(QStringLiteral("INSERT INTO ENT_TRANSPORTADORA (CODTRANSPORTADORA, CODCIDADE, CODBAIRRO, NOME, PESSOA, CNPJ, INSCRICAOESTADUAL, "
+                           "RNTC, LOGRADOURO, NUMLOGRADOURO) VALUES (7, 1, 1, 'Rápido Paulista, Transportes', 'J', '11222333000262', "
+                           "'110042490114', '12345678', 'Av. do Estado, km 2', 900)"));
+    executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET CODTRANSPORTADORA = 7 WHERE ID_MOVIMENTO = ?"), {nota});
+    executa(QStringLiteral("INSERT INTO ENS_NOTASAIDA (ID_MOVIMENTO, CODTRANSPORTADORA, QUANTIDADE, ESPECIE, MARCA, NUMERACAO, PESOBRUTO, "
+                           "PESOLIQUIDO, PLACAVEICULO, UFVEICULO) VALUES (?, 7, 2, 'Caixa', 'Própria', '1-2', 12.5, 12, 'abc1d23', 'SP')"),
+            {nota});
     for (int i = 1; i <= 3; ++i)
         executa(QStringLiteral("INSERT INTO CNT_CONTA (ID_CONTA, ID_CLIFOR, TIPO, DOCORIGINAL, DUPLICATA, DTEMISSAO, DTVENCIMENTO, VALOR, "
                                "ABERTA, ID_MOVIMENTO) VALUES (?, ?, 'R', '456', ?, '2026-03-10', ?, 10, 1, ?)"),
@@ -114,6 +123,7 @@ AmbienteEmissao::AmbienteEmissao()
 
 AmbienteEmissao::~AmbienteEmissao()
 {
+    delete ent;
     delete ens;
     delete nfe;
     delete ecf;

@@ -6,6 +6,7 @@
 
 #include "fiscal/ecf/dmECF.h"
 #include "fiscal/issuing/dmNFE.h"
+#include "purchasing/dmENT.h"
 #include "stock/dmENS.h"
 #include "tests/support/AmbienteFramework.h"
 
@@ -19,6 +20,7 @@ struct AmbienteEmissao : AmbienteFramework {
     TdmECF* ecf = nullptr;
     TDMNFE* nfe = nullptr;
     TdmENS* ens = nullptr;
+    TdmENT* ent = nullptr;
 
     int nfce = 0;      // the NFC-e movement (model 65)
     int venda = 0;     // the sale it came from

@@ -565,25 +565,44 @@ void AbreParcelasRevisao(const QList<int>& idsConta)
 
 void QuitaParcela(int idConta, int codFormaPagamento, int codCaixa, const QString& historico, Currency valor, const QDate& data)
 {
+    QuitacaoParcela q;
+    q.idConta = idConta;
+    q.codFormaPagamento = codFormaPagamento;
+    q.codCaixa = codCaixa;
+    q.historicoConta = historico;
+    q.valor = valor;
+    q.data = data;
+    QuitaParcela(q);
+}
+
+bool QuitaParcela(const QuitacaoParcela& b)
+{
     Transacao t(dmSYS->SQLConn);
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT TIPO, DTEMISSAO, DTVENCIMENTO FROM CNT_CONTA WHERE ID_CONTA = ?"), {idConta});
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT TIPO, DTEMISSAO, DTVENCIMENTO FROM CNT_CONTA WHERE ID_CONTA = ?"), {b.idConta});
     if (!q.next()) throw std::runtime_error("Parcela não encontrada.");
     const QString tipo = q.value(0).toString().trimmed();
     const bool mesmoDia = q.value(1).toDate() == q.value(2).toDate();
-    const int plano = sessao().PlanoContaDesconto;
-    dmSYS->Executa(QStringLiteral("UPDATE CNT_CONTA SET CODCAIXA = ?, CODFORMAPAGAMENTO = ?, TIPOPAGAMENTO = 'T', DTPAGAMENTO = ?, "
-                                  "ID_FUNC_BAIXA = COALESCE(?, ID_FUNC_BAIXA), CODPLANOCONTA = COALESCE(?, CODPLANOCONTA), HISTORICO = ?, "
-                                  "JUROS = 0, MULTA = 0, DESCONTO = 0, TOTALLIQUIDO = ?, VALORPAGO = ?, ABERTA = 0 WHERE ID_CONTA = ?"),
-                   {chave(codCaixa), chave(codFormaPagamento), data, chave(funcionarioBaixa()), chave(plano), texto(historico.left(50)),
-                    valor.paraTextoSql(2), valor.paraTextoSql(2), idConta});
-    const bool compensa = !EspecieACompensar(codFormaPagamento);
-    if (tipo == QStringLiteral("P"))
-        lancaMovimento(codCaixa, idConta, QVariant(QMetaType(QMetaType::Int)), codFormaPagamento, data, compensa, QStringLiteral("S"),
-                       QStringLiteral("PAGAMENTO DE NOTA DE CRÉDITO"), valor);
-    else
-        lancaMovimento(codCaixa, idConta, QVariant(QMetaType(QMetaType::Int)), codFormaPagamento, data, compensa, QStringLiteral("E"),
-                       mesmoDia ? QStringLiteral("RECEBIMENTO (A VISTA)") : QStringLiteral("RECEBIMENTO DE CONTA"), valor);
+    const int plano = b.planoDesconto ? sessao().PlanoContaDesconto : 0;
+    QSqlQuery u = dmSYS->Executa(
+        QStringLiteral("UPDATE CNT_CONTA SET CODCAIXA = ?, CODFORMAPAGAMENTO = ?, TIPOPAGAMENTO = 'T', DTPAGAMENTO = ?, "
+                       "ID_FUNC_BAIXA = COALESCE(?, ID_FUNC_BAIXA), CODPLANOCONTA = COALESCE(?, CODPLANOCONTA), "
+                       "HISTORICO = CASE WHEN ? = 1 THEN ? ELSE HISTORICO END, JUROS = ?, MULTA = 0, DESCONTO = 0, TOTALLIQUIDO = ?, VALORPAGO = ?, ABERTA = 0 "
+                       "WHERE ID_CONTA = ?") +
+            (b.somenteAberta ? QStringLiteral(" AND COALESCE(VALORPAGO, 0) = 0") : QString()),
+        {chave(b.codCaixa), chave(b.codFormaPagamento), b.data, chave(funcionarioBaixa()), chave(plano),
+         b.historicoConta ? 1 : 0, b.historicoConta ? texto(b.historicoConta->left(50)) : QVariant(QMetaType(QMetaType::QString)), b.juros.paraTextoSql(2),
+         b.valor.paraTextoSql(2), b.valor.paraTextoSql(2), b.idConta});
+    if (u.numRowsAffected() <= 0) return false;
+    const bool compensa = b.compensado.value_or(!EspecieACompensar(b.codFormaPagamento));
+    const bool pagar = tipo == QStringLiteral("P");
+    QString historico = b.historicoMovimento;
+    if (historico.isEmpty())
+        historico = pagar ? QStringLiteral("PAGAMENTO DE NOTA DE CRÉDITO")
+                          : mesmoDia ? QStringLiteral("RECEBIMENTO (A VISTA)") : QStringLiteral("RECEBIMENTO DE CONTA");
+    lancaMovimento(b.codCaixa, b.idConta, QVariant(QMetaType(QMetaType::Int)), b.codFormaPagamento, b.data, compensa,
+                   pagar ? QStringLiteral("S") : QStringLiteral("E"), historico, b.valor);
     t.commit();
+    return true;
 }
 
 int QuitaParcelasAVista(const ContaNova& c, const QList<int>& idsConta, const QDate& data)

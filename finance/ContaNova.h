@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // One row of the split of an account: a cost centre and a plan of accounts with their share.
 struct LinhaRateio {
     int codCentroCusto = 0;
@@ -141,6 +143,24 @@ void AbreParcelasRevisao(const QList<int>& idsConta);
 // instalment's emission and due dates are equal, else "RECEBIMENTO DE CONTA"; a payable's is
 // "PAGAMENTO DE NOTA DE CRÉDITO"), one transaction.
 void QuitaParcela(int idConta, int codFormaPagamento, int codCaixa, const QString& historico, Currency valor, const QDate& data);
+// The settlement of one instalment with its cash movement, as other areas ask for it (the bank
+// return's among them).
+struct QuitacaoParcela {
+    int idConta = 0;
+    int codFormaPagamento = 0;
+    int codCaixa = 0;
+    QDate data;
+    Currency valor;                      // VALORPAGO and TOTALLIQUIDO, and the movement's value
+    Currency juros;                      // JUROS written to the instalment
+    std::optional<QString> historicoConta;   // written to the instalment's HISTORICO when set
+    QString historicoMovimento;          // empty: the standard receipt/payment text
+    std::optional<bool> compensado;      // the movement's status "C"/"N"; unset: by the form's species
+    bool planoDesconto = true;           // the session's discount plan of account (CODPLANOCONTA)
+    bool somenteAberta = false;          // settle only an instalment still unpaid (VALORPAGO 0)
+};
+// Joins the caller's transaction. Returns false, changing nothing, when `somenteAberta` is set and
+// the instalment was already paid (by another workstation too).
+bool QuitaParcela(const QuitacaoParcela& q);
 // After the review of a sale: each instalment whose form (the entry form for the first when there
 // is an entry, else the remainder form) is of species 1, 3, 4 or 5 is settled at once when
 // CO_QUITAR_AVISTA is on. Returns how many were settled.

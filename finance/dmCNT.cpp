@@ -1,5 +1,7 @@
 #include "finance/dmCNT.h"
 
+#include "finance/LoteBoleta.h"
+
 #include "framework/GravacaoDados.h"
 #include "framework/ModulosDados.h"
 #include "framework/Parametros.h"
@@ -16,6 +18,8 @@
 #include "platform/ui/Dialogos.h"
 
 #include <QSqlQuery>
+
+#include <string_view>
 
 TdmCNT* dmCNT = nullptr;
 
@@ -199,14 +203,14 @@ TdmCNT::TdmCNT(QObject* parent) : QObject(parent)
                                                 "FROM VW_LOTEBOLETA L ORDER BY L.NOME, L.ID_CONTA"));
     cdsBuscaLoteBoleta->adicionaCalculado(QStringLiteral("valor2"), TipoCampo::Moeda, 0, 2);
     cdsBuscaLoteBoleta->OnCalcFields = cdsContaParcial->OnCalcFields;
-    cdsBuscaLoteBoleta2 = leitura(
-        this, QStringLiteral("cdsBuscaLoteBoleta2"),
-        QStringLiteral("SELECT L.ID_CONTA, L.TIPOBOLETA, L.STATUS, L.INSTRUCAO1, L.INSTRUCAO2, L.INSTRUCAO3, L.INSTRUCAO4, L.INSTRUCAO60, "
-                       "COALESCE(L.DTVENCIMENTO, C.DTVENCIMENTO) AS DTVENCIMENTO, C.DTEMISSAO, C.DUPLICATA, C.DOCORIGINAL, C.VALOR, "
-                       "C.NOSSONUMERO, C.ID_CLIFOR, E.NOME, E.NOMEFANTASIA, E.CPFCNPJ AS CGC_CPF, E.ENDERECO, E.NUMERORUA, "
-                       "E.COMPLEMENTO, E.BAIRRO, E.CIDADE, E.ESTADO, E.CEP "
-                       "FROM CNT_LOTEBOLETA L JOIN CNT_CONTA C ON C.ID_CONTA = L.ID_CONTA "
-                       "LEFT JOIN VW_CLIFORENDERECO E ON E.ID_CLIFOR = C.ID_CLIFOR ORDER BY E.NOME, L.ID_CONTA"));
+    cdsBuscaLoteBoleta2 = leitura(this, QStringLiteral("cdsBuscaLoteBoleta2"), LoteBoleta::SqlListaLote(QString(), QString()));
+    for (auto [campo, rotulo] : {std::pair{"CODIGO", "Código"}, {"NOME", "Cliente"}, {"DUPLICATA", "Duplicata"}, {"DTVENCIMENTO", "Vencimento"},
+                                 {"VALOR", "Valor"}, {"NOSSONUMERO", "Nosso Número"}, {"STATUS", "Status"}, {"DOCUMENTO", "Documento"}})
+        cdsBuscaLoteBoleta2->adicionaCampo(QLatin1String(campo), campo == std::string_view("VALOR")          ? TipoCampo::Moeda
+                                                                 : campo == std::string_view("DTVENCIMENTO") ? TipoCampo::Data
+                                                                 : campo == std::string_view("CODIGO")       ? TipoCampo::Inteiro
+                                                                                                             : TipoCampo::Texto)
+            .setDisplayLabel(QString::fromUtf8(rotulo));
     for (const char* c : {"FANTASIA", "RESTRICAO", "TEMRESTRICAO", "CNPJ", "ENDERECO2"})
         cdsBuscaLoteBoleta2->adicionaCalculado(QLatin1String(c), TipoCampo::Texto, 150);
     cdsBuscaLoteBoleta2->adicionaCalculado(QStringLiteral("VALOR2"), TipoCampo::Moeda, 0, 2);

@@ -62,7 +62,7 @@ CREATE TABLE CNT_CONTA (
   VALORPAGO                NUMERIC(15,2),
   HISTORICO                VARCHAR(50),
   REFERENCIA               INTEGER,
-  NOSSONUMERO              VARCHAR(15),
+  NOSSONUMERO              VARCHAR(20),
   TIPOCONTABIL             SMALLINT,
   ABERTA                   SMALLINT DEFAULT 1,
   STATUS                   CHAR(1),

@@ -1,0 +1,141 @@
+#include "finance/ImpressaoLote.h"
+
+#include "framework/Parametros.h"
+#include "framework/dmSYS.h"
+#include "framework/formgeImpressao.h"
+#include "framework/geFuncoes.h"
+#include "platform/report/Definicao.h"
+#include "platform/report/Diagramacao.h"
+#include "platform/report/FonteDados.h"
+
+#include <QSqlQuery>
+
+namespace ImpressaoLote {
+
+namespace {
+
+QString numeroRua(const Cobranca::TituloLote& t) { return t.endereco.numeroRua ? QString::number(*t.endereco.numeroRua) : QString(); }
+
+} // namespace
+
+QStringList ProtocoloTexto(const std::vector<Cobranca::TituloLote>& titulos, int linhasPorPagina, bool todos,
+                           const std::function<QString(int64_t idCliFor)>& segundoEndereco)
+{
+    QStringList l;
+    int usadas = 0;
+    for (size_t i = 0; i < titulos.size();) {
+        size_t fim = i;
+        while (fim < titulos.size() && titulos[fim].idCliFor == titulos[i].idCliFor) ++fim;
+        int positivos = 0;
+        for (size_t k = i; k < fim; ++k)
+            if (titulos[k].valor > Currency()) ++positivos;
+        const Cobranca::TituloLote& c = titulos[i];
+        if (positivos == 0 && !todos) {
+            i = fim;
+            continue;
+        }
+        if (linhasPorPagina < usadas + positivos + 16) {
+            for (; usadas < linhasPorPagina; ++usadas) l << QString();
+            usadas = 0;
+        }
+        l << QStringLiteral("Recebemos nesta data, os documentos abaixo especificados:") << QString() << QString() << QString();
+        int bloco = 11;
+        if (c.valor > Currency()) {
+            l << QStringLiteral("Num.Conta                 Vencimento                   Valor");
+            ++bloco;
+            for (size_t k = i; k < fim; ++k) {
+                const Cobranca::TituloLote& t = titulos[k];
+                l << PreencheEspacosDireita(t.duplicata, 26) + t.dtVencimento.toString(QStringLiteral("dd/MM/yyyy")) + QString(10, QLatin1Char(' ')) +
+                         PreencheEspacosEsquerda(t.valor.formatado(2, true), 14);
+                ++bloco;
+            }
+        }
+        l << QString() << QString() << QStringLiteral("Data: __/__/__  Ass.Cliente: ___________________________________________________");
+        l << QString(29, QLatin1Char(' ')) + CentralizaTexto(c.nome, 52);
+        l << (c.nomeFantasia.trimmed().isEmpty() || c.nomeFantasia == c.nome ? QString()
+                                                                              : QString(29, QLatin1Char(' ')) + CentralizaTexto(c.nomeFantasia, 52));
+        l << QString();
+        l << QStringLiteral("Endereco: ") + c.endereco.endereco + QLatin1Char(' ') + numeroRua(c) + QLatin1Char(' ') + c.endereco.complemento;
+        l << QStringLiteral("Bairro..: ") + c.endereco.bairro + QStringLiteral("    Cidade: ") + c.endereco.cidade + QLatin1Char(' ') + c.endereco.estado;
+        l << (segundoEndereco ? segundoEndereco(c.idCliFor) : QString());
+        l << QString(80, QLatin1Char('.')) << QString();
+        usadas += bloco;
+        i = fim;
+    }
+    return l;
+}
+
+QString SegundoEndereco(int64_t idCliFor)
+{
+    const int tipo = PegaParametro(QStringLiteral("CO_SEGUNDO_END")).Inteiro(0);
+    if (tipo <= 0) return {};
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 E.LOGRADOURO, E.NUMERO, E.COMPLEMENTO, B.NOME, C.NOME, C.SIGLAESTADO "
+                                                "FROM CLF_CLIFORENDERECO E LEFT JOIN CLF_BAIRRO B ON B.CODBAIRRO = E.CODBAIRRO "
+                                                "LEFT JOIN CLF_CIDADE C ON C.CODCIDADE = E.CODCIDADE WHERE E.ID_CLIFOR = ? AND E.CODTIPO = ?"),
+                                 {qint64(idCliFor), tipo});
+    if (!q.next() || q.value(0).toString().trimmed().isEmpty()) return {};
+    auto s = [&q](int i) { return q.value(i).toString().trimmed(); };
+    return QStringLiteral("End(2)..: ") + s(0) + QLatin1Char(' ') + s(1) + QLatin1Char(' ') + s(2) + QLatin1Char(' ') + s(3) + QStringLiteral(" - ") +
+           s(4) + QLatin1Char(' ') + s(5);
+}
+
+Relatorio::Documento RelacaoBoletas(const std::vector<Cobranca::TituloLote>& titulos, const QDate& de, const QDate& ate)
+{
+    using namespace Relatorio;
+    auto dados = std::make_shared<TabelaMemoria>(QStringList{QStringLiteral("DUPLICATA"), QStringLiteral("NOMEFANTASIA"), QStringLiteral("NOME"),
+                                                            QStringLiteral("DTVENCIMENTO"), QStringLiteral("VALOR")});
+    for (const Cobranca::TituloLote& t : titulos)
+        dados->acrescenta({t.duplicata, t.nomeFantasia, t.nome, t.dtVencimento.toString(QStringLiteral("dd/MM/yyyy")), t.valor.formatado(2, true)});
+    Currency total;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT SUM(VALOR) FROM VW_LOTEBOLETA WHERE DTVENCIMENTO BETWEEN ? AND ?"), {de, ate});
+    if (q.next()) total = Currency::deTextoOuZero(q.value(0).toString());
+    Definicao d;
+    d.titulo = QStringLiteral("Relatório das Boletas-");
+    d.dados = dados;
+    const QString empresa = TformgeImpressao::NomeEmpresa ? TformgeImpressao::NomeEmpresa() : QString();
+    d.cabecalhoPagina.altura = 16;
+    d.cabecalhoPagina.texto({0, 0, 190, 6}, empresa).negrito().tamanho(11);
+    d.cabecalhoPagina.texto({0, 7, 190, 6}, QStringLiteral("Relatório das Boletas-")).negrito().tamanho(12);
+    d.cabecalhoColunas.altura = 6;
+    const std::pair<double, double> cols[] = {{0, 30}, {30, 50}, {80, 60}, {140, 22}, {162, 28}};
+    const char* const titulosCol[] = {"Nº Conta", "Nome Fantasia", "Razão Social", "Dt.Vencto", "Valor da Boleta"};
+    const char* const campos[] = {"DUPLICATA", "NOMEFANTASIA", "NOME", "DTVENCIMENTO", "VALOR"};
+    d.detalhe.altura = 5;
+    for (int i = 0; i < 5; ++i) {
+        d.cabecalhoColunas.texto({cols[i].first, 0, cols[i].second, 5}, QString::fromUtf8(titulosCol[i])).negrito().tamanho(8);
+        auto& e = d.detalhe.campo({cols[i].first, 0, cols[i].second, 5}, QLatin1String(campos[i])).tamanho(8);
+        if (i == 4) e.alinha(Alinhamento::Direita);
+    }
+    d.resumo.altura = 12;
+    d.resumo.texto({0, 2, 60, 5}, QStringLiteral("Qte. Boleta: %1").arg(titulos.size())).negrito().tamanho(9);
+    d.resumo.texto({100, 2, 90, 5}, QStringLiteral("Valor Total: ") + total.formatado(2, true)).negrito().tamanho(9).alinha(Alinhamento::Direita);
+    d.rodapePagina.altura = 6;
+    d.rodapePagina.sistema({0, 0, 90, 5}, QStringLiteral("Impresso em: {data}")).tamanho(7);
+    d.rodapePagina.sistema({100, 0, 90, 5}, QStringLiteral("Página - {pagina}")).tamanho(7).alinha(Alinhamento::Direita);
+    return diagrama(d);
+}
+
+Relatorio::Documento Etiquetas(const std::vector<Cobranca::TituloLote>& titulos)
+{
+    using namespace Relatorio;
+    Definicao d;
+    d.titulo = QStringLiteral("Etiquetas");
+    Banda& b = d.bandaTitulo;
+    const double largura = 95, altura = 30;
+    b.altura = altura * double((titulos.size() + 1) / 2);
+    for (size_t i = 0; i < titulos.size(); ++i) {
+        const Cobranca::TituloLote& t = titulos[i];
+        const double x = double(i % 2) * largura, y = double(i / 2) * altura;
+        QStringList rua;
+        if (!t.endereco.endereco.trimmed().isEmpty()) {
+            for (const QString& p : {t.endereco.endereco, numeroRua(t), t.endereco.complemento})
+                if (!p.trimmed().isEmpty()) rua << p.trimmed();
+        }
+        const QStringList linhas{t.nome, rua.join(QLatin1Char(' ')), t.endereco.bairro, t.endereco.cidade + QStringLiteral(" - ") + t.endereco.estado,
+                                 QStringLiteral("CEP: ") + t.endereco.cep};
+        b.texto({x + 2, y + 2, largura - 4, altura - 4}, linhas.join(QLatin1Char('\n'))).tamanho(9).quebra();
+    }
+    return diagrama(d);
+}
+
+} // namespace ImpressaoLote

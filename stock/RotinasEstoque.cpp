@@ -67,14 +67,14 @@ void garanteMovimentoAcerto(int idMovimento, int grade)
 void ReprocessaSaldoGrade(int idMercadoria)
 {
     if (gradesEmUso())
-        dmEST->procReprocessaGrade(idMercadoria);
+        TdmEST::procReprocessaGrade(idMercadoria);
     else
-        dmEST->procReprocessaGradeUnica(idMercadoria);
+        TdmEST::procReprocessaGradeUnica(idMercadoria);
 }
 
 void ReprocessaSaldoMercadoria(int idMercadoria)
 {
-    dmEST->procReprocessaSaldo(idMercadoria);
+    TdmEST::procReprocessaSaldo(idMercadoria);
     ReprocessaSaldoGrade(idMercadoria);
 }
 

@@ -97,9 +97,10 @@ public:
     int qrySaldoGradeTag = 0;
 
     // Runs a balance procedure for a product (0 = every product).
-    void procReprocessaSaldo(int id);
-    void procReprocessaGrade(int id);
-    void procReprocessaGradeUnica(int id);
+    // Static: they need only the connection (the point-of-sale program has no product module).
+    static void procReprocessaSaldo(int id);
+    static void procReprocessaGrade(int id);
+    static void procReprocessaGradeUnica(int id);
 
 private:
     DataSet* cria(const QString& sql, const QString& tabela = QString(), const QStringList& chaves = {});

@@ -105,9 +105,10 @@ VendaCriada InsereVenda(const CabecalhoVenda& c)
             {v.idMovimento, c.idCliFor, c.codCondicao, usuario, usuario, usuario,
              c.vinculoProprio ? QVariant(v.idMovimento) : nulo(QMetaType::Int), TipoNotaNFCe, v.numero, hoje, hoje, hoje,
              dinheiro(c.valorMercadorias), dinheiro(c.valorDesconto), dinheiro(c.valorNota), hoje, agora});
-    executa(QStringLiteral("INSERT INTO ENS_NOTAFISCAL (ID_MOVIMENTO, CODCFOP, CODMODELONF, SERIE, BASEICMS, VALORICMS, "
-                           "BASEICMSST, VALORICMSST, VALORFRETE, VALORSEGURO, VALOROUTRASDESP, VALORIPI, BASEISS) "
-                           "VALUES (?, ?, ?, '1', 0, 0, 0, 0, 0, 0, 0, 0, 0)"),
+    executa(QStringLiteral("INSERT INTO ENS_NOTAFISCAL (ID_MOVIMENTO, CODCFOP, CODCENTROCUSTO, CODMODELONF, SERIE, "
+                           "BASECALCICM, VALORICM, BASECALCST, VALORST, VALORSTFORANOTA, VALORFRETE, VALORFRETEFORANOTA, "
+                           "VALORSEGURO, VALOROUTRASDESP, VALORIPI, BASECALCULOISS) "
+                           "VALUES (?, ?, 1, ?, '1', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)"),
             {v.idMovimento, parametroInteiro(QStringLiteral("VE_CFOP_NFCE")),
              parametroInteiro(QStringLiteral("VE_MODELO_NFCE"))});
     t.commit();

@@ -48,6 +48,7 @@ TdmECF2::TdmECF2(QObject* parent) : QObject(parent)
              QStringLiteral("SELECT * FROM GER_CONDICAOPAGAMENTO WHERE CODCONDICAOPAGAMENTO = :PCODCONDICAOPAGAMENTO"));
     cdsENS_MOVIMENTO =
         novo(this, "cdsENS_MOVIMENTO", QStringLiteral("SELECT * FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = :PID_MOVIMENTO"));
+    cdsECF_CONFIGURACAO = novo(this, "cdsECF_CONFIGURACAO", QStringLiteral("SELECT * FROM ECF_CONFIGURACAO"));
     cdsItensNF = novo(
         this, "cdsItensNF",
         QStringLiteral("SELECT I.ID_ITENSMOVIMENTO, I.ID_MOVIMENTO, I.ID_MERCADORIA, M.DESCRICAO AS NOMEMERCADORIA, "
@@ -77,6 +78,12 @@ void TdmECF2::AbrePlano(int codCondicao)
     reabre(cdsGER_CONDICAOPAGAMENTO, QStringLiteral("PCODCONDICAOPAGAMENTO"), codCondicao);
 }
 void TdmECF2::AbreMovimento(int idMovimento) { reabre(cdsENS_MOVIMENTO, QStringLiteral("PID_MOVIMENTO"), idMovimento); }
+
+void TdmECF2::AbreConfiguracao()
+{
+    cdsECF_CONFIGURACAO->Close();
+    cdsECF_CONFIGURACAO->Open();
+}
 
 void TdmECF2::AbreItensNF(int idMovimento, int codTipoNcm)
 {

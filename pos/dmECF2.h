@@ -26,6 +26,8 @@ public:
     DataSet* cdsGER_CONDICAOPAGAMENTO = nullptr;
     // The sale header (read by the payment closing).
     DataSet* cdsENS_MOVIMENTO = nullptr;
+    // The emitter (ECF_CONFIGURACAO, its first row), reopened with each sale's defaults.
+    DataSet* cdsECF_CONFIGURACAO = nullptr;
     // The items of the sale's fiscal document, one row per line in line order, with the codes
     // of the product (NCMMERCADORIA: its code of the type :CODNCM).
     DataSet* cdsItensNF = nullptr;
@@ -35,6 +37,7 @@ public:
     void AbrePlano(int codCondicao);
     void AbreMovimento(int idMovimento);
     void AbreItensNF(int idMovimento, int codTipoNcm);
+    void AbreConfiguracao();
 };
 
 extern TdmECF2* dmECF2;

@@ -256,6 +256,7 @@ TformPrincipal::~TformPrincipal()
         dmECF2->cdsENS_ITENSMOVIMENTO->Close();
         dmECF2->cdsVW_CLIFOR->Close();
         dmECF2->cdsGER_CONDICAOPAGAMENTO->Close();
+        dmECF2->cdsECF_CONFIGURACAO->Close();
     }
 }
 
@@ -306,6 +307,7 @@ void TformPrincipal::showEvent(QShowEvent* e)
 void TformPrincipal::ValoresPadrao(bool aoMostrar)
 {
     editBuscaProduto->setFocus();
+    dmECF2->AbreConfiguracao();
     lblPrevenda->setText(QStringLiteral("0"));
     const std::optional<int> cliente = ClienteAvulso();
     if (!cliente) {

@@ -105,6 +105,10 @@ TEST_F(TelaVenda, VendaComDuasMercadoriasDescontoExclusaoEF8)
     EXPECT_EQ(a.valor(QStringLiteral("SELECT CODMODELONF FROM ENS_NOTAFISCAL WHERE ID_MOVIMENTO = ?"), {venda}).toInt(), 65);
     EXPECT_EQ(a.valor(QStringLiteral("SELECT CODCFOP FROM ENS_NOTAFISCAL WHERE ID_MOVIMENTO = ?"), {venda}).toInt(), a.cfopNfce);
     EXPECT_EQ(a.texto(QStringLiteral("SELECT SERIE FROM ENS_NOTAFISCAL WHERE ID_MOVIMENTO = ?"), {venda}), QStringLiteral("1"));
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT CODCENTROCUSTO FROM ENS_NOTAFISCAL WHERE ID_MOVIMENTO = ?"), {venda}).toInt(), 1);
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT VALORFRETEFORANOTA + BASECALCICM + BASECALCULOISS FROM ENS_NOTAFISCAL "
+                                     "WHERE ID_MOVIMENTO = ?"), {venda}).toDouble(), 0);
+    EXPECT_TRUE(a.valor(QStringLiteral("SELECT STATUS_NFE_NFCE FROM ENS_NOTAFISCAL WHERE ID_MOVIMENTO = ?"), {venda}).isNull());
     // Items with their CFOP and CST rules: CST 060 → ES_CFOP_PADRAO_060, 102 → ES_CFOP_PADRAO_000,
     // no CST → VE_CST_NFCE with VE_CFOP_NFCE.
     auto item = [&](int produto, const QString& coluna) {

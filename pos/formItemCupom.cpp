@@ -57,6 +57,7 @@ TformDeletarItemCupom::TformDeletarItemCupom(TformPrincipal& tela, QWidget* pare
 {
     setObjectName(QStringLiteral("formDeletarItemCupom"));
     setWindowTitle(QStringLiteral("Deletar item do cupom"));
+    setMinimumWidth(320);
     auto* raiz = new QVBoxLayout(this);
     lblID_ITENSMOVIMENTO_DELETADO = oculto(this, "lblID_ITENSMOVIMENTO_DELETADO", tela.lblItemExcluido->text());
     raiz->addWidget(lblID_ITENSMOVIMENTO_DELETADO);
@@ -104,6 +105,7 @@ TformDescontoAcrecimoItem::TformDescontoAcrecimoItem(TformPrincipal& tela, bool 
 {
     setObjectName(QStringLiteral("formDescontoAcrecimoItem"));
     setWindowTitle(QStringLiteral("Desconto/Acrecimo Item"));
+    setMinimumWidth(360);
     auto* raiz = new QVBoxLayout(this);
     lblID_ITENSMOVIMENTO = oculto(this, "lblID_ITENSMOVIMENTO", tela.lblItemExcluido->text());
     QString descricao;
@@ -121,8 +123,10 @@ TformDescontoAcrecimoItem::TformDescontoAcrecimoItem(TformPrincipal& tela, bool 
     lblNomeMercadoria->setObjectName(QStringLiteral("lblNomeMercadoria"));
     lblValorMercadoria = new QLabel(FormataFloat(QStringLiteral("###.00"), unitario), this);
     lblValorMercadoria->setObjectName(QStringLiteral("lblValorMercadoria"));
-    raiz->addWidget(lblNomeMercadoria);
-    raiz->addWidget(lblValorMercadoria);
+    auto* dados = new QFormLayout;
+    dados->addRow(QStringLiteral("Produto:"), lblNomeMercadoria);
+    dados->addRow(QStringLiteral("Valor unitário R$:"), lblValorMercadoria);
+    raiz->addLayout(dados);
 
     auto* tipos = new QHBoxLayout;
     rbAcrecimo = new QRadioButton(QStringLiteral("Acréscimo"), this);
@@ -135,6 +139,7 @@ TformDescontoAcrecimoItem::TformDescontoAcrecimoItem(TformPrincipal& tela, bool 
     (acrescimo ? rbAcrecimo : rbDesconto)->setChecked(true);
     tipos->addWidget(rbAcrecimo);
     tipos->addWidget(rbDesconto);
+    tipos->addStretch(1);
     raiz->addLayout(tipos);
     auto* formas = new QHBoxLayout;
     rbPercentual = new QRadioButton(QStringLiteral("Percentual"), this);
@@ -147,6 +152,7 @@ TformDescontoAcrecimoItem::TformDescontoAcrecimoItem(TformPrincipal& tela, bool 
     rbPercentual->setChecked(true);
     formas->addWidget(rbPercentual);
     formas->addWidget(rbValor);
+    formas->addStretch(1);
     raiz->addLayout(formas);
 
     auto* grupoValor = new QGroupBox(QStringLiteral(" Informe o Valor "), this);

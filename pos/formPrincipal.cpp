@@ -145,7 +145,7 @@ TformPrincipal::TformPrincipal(QWidget* parent) : QDialog(parent)
     dbGridItens->setObjectName(QStringLiteral("dbGridItens"));
     dbGridItens->setSelectionBehavior(QAbstractItemView::SelectRows);
     dbGridItens->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    dbGridItens->horizontalHeader()->setStretchLastSection(true);
+    dbGridItens->horizontalHeader()->setStretchLastSection(false);
     meio->addWidget(dbGridItens, 3);
 
     auto* lado = new QVBoxLayout;
@@ -284,6 +284,12 @@ void TformPrincipal::RecarregaItens()
         dmECF2->AbreItens(id);
     else
         dmECF2->cdsENS_ITENSMOVIMENTO->Close();
+    // The description takes the width the number columns leave.
+    QHeaderView* titulos = dbGridItens->horizontalHeader();
+    if (titulos->count() == 5) {
+        titulos->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int c = 1; c < 5; ++c) titulos->resizeSection(c, 110);
+    }
 }
 
 void TformPrincipal::LimpaEntrada()

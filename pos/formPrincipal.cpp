@@ -29,6 +29,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace Ecf {
@@ -70,6 +71,27 @@ Currency numeroDigitado(const QLineEdit* e)
 }
 
 QString valorMostrado(Currency v) { return FormataFloat(QStringLiteral("###.00"), v); }
+
+// A line whose quantity is 0 is drawn in red: bold red text, a red bar when selected.
+class DelegadoItens : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* opcao, const QModelIndex& indice) const override
+    {
+        QStyledItemDelegate::initStyleOption(opcao, indice);
+        const QString quantidade = indice.sibling(indice.row(), ColunaQuantidade).data().toString();
+        const std::optional<Currency> q = Currency::deTexto(quantidade);
+        if (!q || !q->isZero()) return;
+        opcao->font.setBold(true);
+        opcao->palette.setColor(QPalette::Text, Qt::red);
+        opcao->palette.setColor(QPalette::Highlight, Qt::red);
+    }
+
+public:
+    static constexpr int ColunaQuantidade = 3;
+};
 
 } // namespace
 
@@ -146,6 +168,7 @@ TformPrincipal::TformPrincipal(QWidget* parent) : QDialog(parent)
     dbGridItens->setSelectionBehavior(QAbstractItemView::SelectRows);
     dbGridItens->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dbGridItens->horizontalHeader()->setStretchLastSection(false);
+    dbGridItens->setItemDelegate(new DelegadoItens(dbGridItens));
     meio->addWidget(dbGridItens, 3);
 
     auto* lado = new QVBoxLayout;

@@ -239,8 +239,7 @@ DadosNFe CarregaDadosNFe(const OrigemNFe& origem)
 
     // Carrier and volumes (transport row of the note).
     const QVariantMap t = umaLinha(QStringLiteral("SELECT * FROM ENS_NOTASAIDA WHERE ID_MOVIMENTO = ?"), {origem.idNota});
-    const int transportadora = m.value(QStringLiteral("CODTRANSPORTADORA")).toInt() > 0 ? m.value(QStringLiteral("CODTRANSPORTADORA")).toInt()
-                                                                                           : t.value(QStringLiteral("CODTRANSPORTADORA")).toInt();
+    const int transportadora = m.value(QStringLiteral("CODTRANSPORTADORA")).toInt();
     if (transportadora > 0) {
         const QVariantMap c = LeTransportadoraNFe(transportadora);
         if (!c.isEmpty()) {
@@ -262,11 +261,14 @@ DadosNFe CarregaDadosNFe(const OrigemNFe& origem)
             v.quantidade = tx(t, "QUANTIDADE");
             v.especie = tx(t, "ESPECIE");
             v.marca = tx(t, "MARCA");
-            v.numero = tx(t, "NUMERACAO");
+            v.numero = tx(t, "NUMERO");
             v.pesoBruto = tx(t, "PESOBRUTO");
             v.pesoLiquido = tx(t, "PESOLIQUIDO");
-            v.placa = tx(t, "PLACAVEICULO");
-            v.ufPlaca = tx(t, "UFVEICULO");
+            v.placa = tx(t, "PLACA");
+            // The vehicle's state: that of the transport row's city.
+            v.ufPlaca = tx(umaLinha(QStringLiteral("SELECT SIGLAESTADO FROM CLF_CIDADE WHERE CODCIDADE = ?"),
+                                    {t.value(QStringLiteral("CODCIDADE"))}),
+                           "SIGLAESTADO");
             d.volume = v;
         }
     }

@@ -112,8 +112,8 @@ AmbienteEmissao::AmbienteEmissao()
                            "RNTC, LOGRADOURO, NUMLOGRADOURO) VALUES (7, 1, 1, 'Rápido Paulista, Transportes', 'J', '11222333000262', "
                            "'110042490114', '12345678', 'Av. do Estado, km 2', 900)"));
     executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET CODTRANSPORTADORA = 7 WHERE ID_MOVIMENTO = ?"), {nota});
-    executa(QStringLiteral("INSERT INTO ENS_NOTASAIDA (ID_MOVIMENTO, CODTRANSPORTADORA, QUANTIDADE, ESPECIE, MARCA, NUMERACAO, PESOBRUTO, "
-                           "PESOLIQUIDO, PLACAVEICULO, UFVEICULO) VALUES (?, 7, 2, 'Caixa', 'Própria', '1-2', 12.5, 12, 'abc1d23', 'SP')"),
+    executa(QStringLiteral("INSERT INTO ENS_NOTASAIDA (ID_MOVIMENTO, QUANTIDADE, ESPECIE, MARCA, NUMERO, PESOBRUTO, PESOLIQUIDO, PLACA, "
+                           "CODCIDADE) VALUES (?, 2, 'Caixa', 'Própria', '1-2', '12.5', '12', 'abc1d23', 1)"),
             {nota});
     for (int i = 1; i <= 3; ++i)
         executa(QStringLiteral("INSERT INTO CNT_CONTA (ID_CONTA, ID_CLIFOR, TIPO, DOCORIGINAL, DUPLICATA, DTEMISSAO, DTVENCIMENTO, VALOR, "

@@ -301,6 +301,7 @@ TformNotaFiscalCadastro::TformNotaFiscalCadastro(QWidget* owner) : TformPadraoCa
         sl->addWidget(l);
         sl->addWidget(e);
     }
+    sl->addStretch();
     btnSalvarProd = botao(pnProdutos, "btnSalvarProd", QStringLiteral("Ok"), QStringLiteral("Salvar a inclusão ou alteração"));
     btnCancelarProd = botao(pnProdutos, "btnCancelarProd", QStringLiteral("Canc."), QStringLiteral("Cancelar a inclusão ou alteração"));
     int col = 0;
@@ -683,9 +684,11 @@ void TformNotaFiscalCadastro::CarregaCliFor()
     eCli->setModified(false);
     DataSet* e = dmENS->cdsEndClifor;
     const bool temEnd = e->Active() && !e->IsEmpty();
-    lblEndereco->setText(temEnd ? f(*e, "LOGRADOURO").AsString() + QStringLiteral(" - ") + f(*e, "BAIRRO").AsString().trimmed() +
-                                      QStringLiteral(" - ") + f(*e, "CIDADE").AsString().trimmed()
-                                : QString());
+    QStringList endereco;
+    if (temEnd)
+        for (const QString& parte : {f(*e, "LOGRADOURO").AsString().trimmed(), f(*e, "BAIRRO").AsString().trimmed(), f(*e, "CIDADE").AsString().trimmed()})
+            if (!parte.isEmpty()) endereco << parte;
+    lblEndereco->setText(endereco.join(QStringLiteral(" - ")));
     dbeEstado->setText(p.uf);
     lblCpfCnpj->setText(temEnd ? f(*e, "CPFCNPJ").AsString().trimmed() : QString());
     // The ST choice of the goods editor.

@@ -349,6 +349,7 @@ void TformNotaFiscalTransportadoraCad::btnSalvarClick()
         return;
     }
     cdsDev->Refresh();
+    dbgDev->setColumnWidth(0, 420);
     AtualizaBotoesTransporte();
 }
 

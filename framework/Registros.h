@@ -20,3 +20,15 @@ void PrimeiroRegistro(DataSet& ds);
 void RegistroAnterior(DataSet& ds);
 void ProximoRegistro(DataSet& ds);
 void UltimoRegistro(DataSet& ds);
+
+class DBComboBox;
+class QWidget;
+// The buttons of a simple register window follow its dataset: browsing enables Novo, the list
+// and, with rows, Alterar and Excluir; editing enables Salvar, Cancelar and the data panel.
+void AjustaBotoesRegistro(const DataSet& ds, QWidget* novo, QWidget* alterar, QWidget* excluir, QWidget* salvar, QWidget* cancelar,
+                          QWidget* dados, QWidget* lista);
+// A fixed list filled from a statement of two columns (stored value, shown text), with an empty
+// first item.
+void EncheListaSql(DBComboBox* lista, const QString& sql);
+// The state (UF) of a city of CLF_CIDADE; empty for none.
+QString EstadoDaCidade(const QVariant& codCidade);

@@ -1055,17 +1055,20 @@ void TformPedidoCadastro::pesquisaCodigo()
         carregaProduto(id);
         return;
     }
-    const int r = AchaMercadoria(codigo, QStringLiteral("C"));
+    escolheMercadoria(codigo, QStringLiteral("C"), QStringLiteral("Código não encontrado!"), edtCodigo);
+}
+
+void TformPedidoCadastro::escolheMercadoria(const QString& texto, const QString& modo, const QString& naoAchou, QWidget* seCancelar)
+{
+    const int r = AchaMercadoria(texto, modo);
     if (r == 0) {
-        Dialogos::MostraAviso(QStringLiteral("Código não encontrado!"));
+        Dialogos::MostraAviso(naoAchou);
         edtCodigo->setFocus();
-        return;
+    } else if (r < 0) {
+        seCancelar->setFocus();
+    } else {
+        carregaProduto(dmEST->cdsCodigoPadrao->Tag);
     }
-    if (r < 0) {
-        edtCodigo->setFocus();
-        return;
-    }
-    carregaProduto(dmEST->cdsCodigoPadrao->Tag);
 }
 
 void TformPedidoCadastro::edtDescricaoEnter()
@@ -1080,17 +1083,7 @@ void TformPedidoCadastro::edtDescricaoExit()
 {
     const QString texto = edtDescricao->text();
     if (texto.trimmed().isEmpty() || texto == m_descricaoInicial) return;
-    const int r = AchaMercadoria(texto, QStringLiteral("D"));
-    if (r == 0) {
-        Dialogos::MostraAviso(QStringLiteral("Mercadoria não encontrada!"));
-        edtCodigo->setFocus();
-        return;
-    }
-    if (r < 0) {
-        edtDescricao->setFocus();
-        return;
-    }
-    carregaProduto(dmEST->cdsCodigoPadrao->Tag);
+    escolheMercadoria(texto, QStringLiteral("D"), QStringLiteral("Mercadoria não encontrada!"), edtDescricao);
 }
 
 void TformPedidoCadastro::btnBuscaProdutoClick()

@@ -107,6 +107,8 @@ private:
     void recalculaEGrava();
     void garanteChave();
     void pesquisaCodigo();
+    // Finds a product by code ("C") or description ("D"), letting the user pick among several.
+    void escolheMercadoria(const QString& texto, const QString& modo, const QString& naoAchou, QWidget* seCancelar);
     void carregaProduto(int idMercadoria);
     void mostraCodigoItem();
     void fechaPainel();

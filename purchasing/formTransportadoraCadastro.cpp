@@ -1,7 +1,6 @@
 #include "purchasing/formTransportadoraCadastro.h"
 
 #include "framework/Registros.h"
-#include "framework/dmSYS.h"
 #include "platform/core/Abort.h"
 #include "platform/data/DBGrid.h"
 #include "platform/data/DataSet.h"
@@ -18,7 +17,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSqlQuery>
 #include <QVBoxLayout>
 
 namespace {
@@ -205,42 +203,20 @@ TformTransportadoraCadastro::TformTransportadoraCadastro(QWidget* parent) : QDia
 
 void TformTransportadoraCadastro::carregaListas()
 {
-    auto enche = [](DBComboBox* c, const QString& sql) {
-        QStringList nomes{QString()}, chaves{QString()};
-        QSqlQuery q = dmSYS->Executa(sql);
-        while (q.next()) {
-            chaves << q.value(0).toString();
-            nomes << q.value(1).toString();
-        }
-        c->setItens(nomes, chaves);
-    };
-    enche(dblBairro, QStringLiteral("SELECT CODBAIRRO, NOME FROM CLF_BAIRRO ORDER BY NOME"));
-    enche(dblCidade, QStringLiteral("SELECT CODCIDADE, NOME || ' - ' || COALESCE(SIGLAESTADO, '') FROM CLF_CIDADE ORDER BY NOME"));
+    EncheListaSql(dblBairro, QStringLiteral("SELECT CODBAIRRO, NOME FROM CLF_BAIRRO ORDER BY NOME"));
+    EncheListaSql(dblCidade, QStringLiteral("SELECT CODCIDADE, NOME || ' - ' || COALESCE(SIGLAESTADO, '') FROM CLF_CIDADE ORDER BY NOME"));
 }
 
 void TformTransportadoraCadastro::mostraUF()
 {
     DataSet* ds = transportadoras();
-    QString uf;
-    if (ds->Active() && (ds->emEdicao() || !ds->IsEmpty()) && !ds->FieldByName(QStringLiteral("CODCIDADE")).IsNull()) {
-        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT SIGLAESTADO FROM CLF_CIDADE WHERE CODCIDADE = ?"),
-                                     {ds->FieldByName(QStringLiteral("CODCIDADE")).AsInteger()});
-        if (q.next()) uf = q.value(0).toString().trimmed();
-    }
-    lblUF->setText(uf);
+    const bool temLinha = ds->Active() && (ds->emEdicao() || !ds->IsEmpty());
+    lblUF->setText(temLinha ? EstadoDaCidade(ds->FieldByName(QStringLiteral("CODCIDADE")).Value()) : QString());
 }
 
 void TformTransportadoraCadastro::ajustaBotoes()
 {
-    DataSet* ds = transportadoras();
-    const bool editando = ds->emEdicao();
-    btnNovo->setEnabled(!editando);
-    btnAlterar->setEnabled(!editando && !ds->IsEmpty());
-    btnExcluir->setEnabled(btnAlterar->isEnabled());
-    btnSalvar->setEnabled(editando);
-    btnCancelar->setEnabled(editando);
-    gbDados->setEnabled(editando);
-    dbgTransportadoras->setEnabled(!editando);
+    AjustaBotoesRegistro(*transportadoras(), btnNovo, btnAlterar, btnExcluir, btnSalvar, btnCancelar, gbDados, dbgTransportadoras);
 }
 
 void TformTransportadoraCadastro::MostraPessoa(const QString& pessoa)

@@ -1,18 +1,17 @@
 #include "stock/formEstoqueFabricante.h"
 
+#include "framework/Registros.h"
 #include "platform/core/Abort.h"
 #include "platform/data/DBGrid.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Editores.h"
 #include "platform/ui/Dialogos.h"
-#include "framework/dmSYS.h"
 #include "stock/dmEST.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QSqlQuery>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -69,13 +68,7 @@ TformEstoqueFabricante::TformEstoqueFabricante(QWidget* parent) : QDialog(parent
     auto lista = [&](const char* campo, const QString& sql) {
         auto* c = new DBComboBox(this);
         c->setCampo(ds, QLatin1String(campo));
-        QStringList nomes{QString()}, chaves{QString()};
-        QSqlQuery q = dmSYS->Executa(sql);
-        while (q.next()) {
-            chaves << q.value(0).toString();
-            nomes << q.value(1).toString();
-        }
-        c->setItens(nomes, chaves);
+        EncheListaSql(c, sql);
         return c;
     };
     dblBairro = lista("CODBAIRRO", QStringLiteral("SELECT CODBAIRRO, NOME FROM CLF_BAIRRO ORDER BY NOME"));
@@ -85,13 +78,8 @@ TformEstoqueFabricante::TformEstoqueFabricante(QWidget* parent) : QDialog(parent
     form->addRow(QStringLiteral("Cidade"), dblCidade);
     form->addRow(QStringLiteral("UF"), lblUF);
     auto mostraUF = [this, ds] {
-        QString uf;
-        if (ds->Active() && (ds->emEdicao() || !ds->IsEmpty()) && !ds->FieldByName(QStringLiteral("CODCIDADE")).IsNull()) {
-            QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT SIGLAESTADO FROM CLF_CIDADE WHERE CODCIDADE = ?"),
-                                         {ds->FieldByName(QStringLiteral("CODCIDADE")).AsInteger()});
-            if (q.next()) uf = q.value(0).toString().trimmed();
-        }
-        lblUF->setText(uf);
+        const bool temLinha = ds->Active() && (ds->emEdicao() || !ds->IsEmpty());
+        lblUF->setText(temLinha ? EstadoDaCidade(ds->FieldByName(QStringLiteral("CODCIDADE")).Value()) : QString());
     };
     connect(ds, &DataSet::rolou, this, mostraUF);
     connect(ds, &DataSet::campoAlterado, this, mostraUF);
@@ -121,15 +109,7 @@ TformEstoqueFabricante::TformEstoqueFabricante(QWidget* parent) : QDialog(parent
 
 void TformEstoqueFabricante::ajustaBotoes()
 {
-    DataSet* ds = fabricantes();
-    const bool editando = ds->emEdicao();
-    btnNovo->setEnabled(!editando);
-    btnAlterar->setEnabled(!editando && !ds->IsEmpty());
-    btnExcluir->setEnabled(btnAlterar->isEnabled());
-    btnSalvar->setEnabled(editando);
-    btnCancelar->setEnabled(editando);
-    gbDados->setEnabled(editando);
-    dbgFabricantes->setEnabled(!editando);
+    AjustaBotoesRegistro(*fabricantes(), btnNovo, btnAlterar, btnExcluir, btnSalvar, btnCancelar, gbDados, dbgFabricantes);
 }
 
 void TformEstoqueFabricante::btnNovoClick()

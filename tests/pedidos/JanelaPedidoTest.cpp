@@ -323,3 +323,57 @@ TEST(JanelaPedido, ItemNovoCadastraMercadoriaCodigosEGrades)
     // the order's total follows: 25 + 10 × (20 − 2) × 1,10
     EXPECT_EQ(t.texto(QStringLiteral("dbeTotal")), QStringLiteral("223,00"));
 }
+
+TEST(JanelaPedido, GradesDoItemRecebidasEExclusaoDoItem)
+{
+    Compras c;
+    c.a.parametro(QStringLiteral("GE_TRABALHA_GRADE"), QStringLiteral("S"));
+    const int p = c.a.grade(QStringLiteral("P")), m = c.a.grade(QStringLiteral("M"));
+    const int pedido = c.pedidoComItem();
+    TformPedidoCadastro janela(nullptr, 1);
+    janela.show();
+    Tela t(&janela);
+    EXPECT_TRUE(t.visivel(QStringLiteral("sbGridGrade")));
+    EXPECT_FALSE(t.visivel(QStringLiteral("sbGridTodas")));
+    EXPECT_EQ(t.texto(QStringLiteral("sbGridBaixa")), QStringLiteral("Grade Atendida"));
+    t.clica(QStringLiteral("btnAlterar"));
+
+    // Grades typed for the item: 4 P and 3 M make the item's quantity 7.
+    c.a.dialogos.naJanela(Tela::roteiro([&](Tela& g) {
+        EXPECT_EQ(g.janela()->windowTitle(), QStringLiteral("Lançamentos por Grade"));
+        DataSet* ds = c.a.ent->cdsItensGrade;
+        for (auto [grade, qtd] : {std::pair{p, 4}, std::pair{m, 3}}) {
+            g.clica(QStringLiteral("btnIncluir"));
+            ds->FieldByName(QStringLiteral("CODGRADE")).SetValue(grade);
+            ds->FieldByName(QStringLiteral("QUANTIDADE")).SetValue(qtd);
+            g.clica(QStringLiteral("btnGravar"));
+        }
+        EXPECT_EQ(g.coluna(QStringLiteral("dbgCadastro"), QStringLiteral("GRADE")), (QStringList{QStringLiteral("P"), QStringLiteral("M")}));
+    }));
+    t.clica(QStringLiteral("sbGridGrade"));
+    EXPECT_EQ(t.coluna(QStringLiteral("dbgItens"), QStringLiteral("Qte")), QStringList{QStringLiteral("7,00")});
+    EXPECT_EQ(t.texto(QStringLiteral("dbeTotal")), QStringLiteral("17,50"));
+    EXPECT_EQ(c.texto(QStringLiteral("SELECT COUNT(*) FROM ENT_PEDIDOGRADE WHERE CODPEDIDO = ?"), {pedido}), QStringLiteral("2"));
+
+    // The first opening of the received grades copies the ordered ones as received.
+    c.a.dialogos.naJanela(Tela::roteiro([&](Tela& g) {
+        EXPECT_EQ(g.janela()->windowTitle(), QStringLiteral("Lançamentos da Grade Atendida"));
+        EXPECT_EQ(g.linhas(QStringLiteral("dbgCadastro")), 2);
+    }));
+    t.clica(QStringLiteral("sbGridBaixa"));
+    EXPECT_EQ(c.texto(QStringLiteral("SELECT CAST(SUM(QUANTIDADE) AS INTEGER) || '|' || COUNT(*) FROM ENT_PEDIDOGRADEATENDIDA "
+                                     "WHERE CODPEDIDO = ?"),
+                      {pedido}),
+              QStringLiteral("7|2"));
+    EXPECT_EQ(t.coluna(QStringLiteral("dbgItens"), QStringLiteral("Qt.Atend.")), QStringList{QStringLiteral("7,00")});
+
+    // Deleting the item takes its grade rows with it.
+    c.a.dialogos.responde(Dialogos::Resposta::Sim);
+    t.clica(QStringLiteral("sbGridExcluiProd"));
+    EXPECT_EQ(t.linhas(QStringLiteral("dbgItens")), 0);
+    EXPECT_EQ(c.texto(QStringLiteral("SELECT (SELECT COUNT(*) FROM ENT_ITENSPEDIDO WHERE CODPEDIDO = ?) + (SELECT COUNT(*) FROM "
+                                     "ENT_PEDIDOGRADE WHERE CODPEDIDO = ?) + (SELECT COUNT(*) FROM ENT_PEDIDOGRADEATENDIDA WHERE "
+                                     "CODPEDIDO = ?) FROM RDB$DATABASE"),
+                      {pedido, pedido, pedido}),
+              QStringLiteral("0"));
+}

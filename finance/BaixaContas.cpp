@@ -233,12 +233,29 @@ const char* const ColunasLista =
     "ON S.ID_CLIFOR = C.ID_CLIFOR "
     "WHERE (C.STATUS <> 'E' OR C.STATUS IS NULL) AND (MV.STATUS <> 'E' OR MV.STATUS IS NULL)";
 
+QStringList& modeloBusca()
+{
+    static QStringList linhas = QString::fromLatin1(ColunasLista).replace(QStringLiteral(" FROM "), QStringLiteral("\nFROM "))
+                                    .replace(QStringLiteral(" LEFT JOIN "), QStringLiteral("\nLEFT JOIN "))
+                                    .replace(QStringLiteral(" WHERE (C.STATUS"), QStringLiteral("\nWHERE (C.STATUS"))
+                                    .split(QLatin1Char('\n'));
+    return linhas;
+}
+
 } // namespace
+
+const QStringList& SqlBuscaContas() { return modeloBusca(); }
+
+void TrocaTextoSQLBuscaConta(const QString& antigo, const QString& novo)
+{
+    if (antigo.isEmpty()) return;
+    for (QString& linha : modeloBusca()) linha.replace(antigo, novo);
+}
 
 ComandoContas MontaComandoContas(const FiltroContas& f, int codNotaCredito)
 {
     ComandoContas c;
-    c.sql = QString::fromLatin1(ColunasLista);
+    c.sql = modeloBusca().join(QLatin1Char(' '));
     if (f.idMovimento > 0) {
         c.sql += QStringLiteral(" AND C.ID_MOVIMENTO = ?");
         c.valores << f.idMovimento;

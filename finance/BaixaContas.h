@@ -96,6 +96,11 @@ struct ComandoContas {
     QVariantList valores;
 };
 ComandoContas MontaComandoContas(const FiltroContas& f, int codNotaCredito);
+// The list's statement before its conditions (columns, joins, and the base condition at the end so
+// that conditions can be appended), as the accounts reports copy it; TrocaTextoSQLBuscaConta
+// replaces a text in every line of it where it occurs.
+const QStringList& SqlBuscaContas();
+void TrocaTextoSQLBuscaConta(const QString& antigo, const QString& novo);
 // Runs the statement and works out each row's days, value with charges and state.
 QList<LinhaConta> CarregaContas(const ComandoContas& c, const TaxasEncargo& t, const QDate& hoje, int codNotaCredito, int codPrejuizo);
 // Number of active credit-bureau entries (INCEXC "I", no exclusion date) of a customer.

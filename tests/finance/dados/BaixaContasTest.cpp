@@ -5,6 +5,7 @@
 #include "tests/finance/dados/AmbienteFinanceiro.h"
 #include "tests/support/Tela.h"
 
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 namespace {
@@ -419,6 +420,46 @@ TEST(JanelaContaCadastro, PortaDoSPC)
     });
     EXPECT_EQ(c.a.dialogos.textos().first().left(26), QStringLiteral("Cliente no Cadastro do SPC"));
     EXPECT_EQ(c.n(QStringLiteral("SELECT COUNT(*) FROM CNT_CONTA WHERE ABERTA = 0")), 0);
+}
+
+// Negotiated rates: 3 % a month is a daily rate of 0,1 %, the bar repeats what was typed, and the
+// totals and the list's values with charges use them up to the chosen date.
+TEST(JanelaContaCadastro, TaxasNegociadas)
+{
+    Caixa c;
+    c.a.conta(c.cliente, QStringLiteral("R"), QStringLiteral("1000.00"), c.hoje.addDays(-10));
+    c.navegador([&](Tela& t) {
+        EXPECT_EQ(t.texto("eAbertaJuros"), QStringLiteral("R$ 1.023,30"));
+        t.clica("btnTaxas");
+        EXPECT_EQ(t.texto("eTxJuros"), QStringLiteral("0,99"));
+        t.digita("eTxJuros", QStringLiteral("3"));
+        t.digita("eTxMulta", QStringLiteral("1"));
+        t.clica("btnOKTaxa");
+        EXPECT_FALSE(t.visivel("pnTaxaEdicao"));
+        EXPECT_EQ(t.texto("pnTaxa"), QStringLiteral("Negociação: Juros ao mês: 3% - Multa: 1% - Calculado até a data: %1")
+                                         .arg(c.hoje.toString(QStringLiteral("dd/MM/yyyy"))));
+        EXPECT_EQ(t.texto("eAbertaJuros"), QStringLiteral("R$ 1.020,00"));   // 10 days × 0,1 % + 1 %
+        // "Filtrar" ends the negotiation.
+        t.clica("btnFiltrar");
+        EXPECT_FALSE(t.visivel("pnTaxa"));
+        EXPECT_EQ(t.texto("eAbertaJuros"), QStringLiteral("R$ 1.023,30"));
+        t.tecla(Qt::Key_Escape);
+    });
+}
+
+TEST(EncargosConta, TrocaTextoDoComandoDeBusca)
+{
+    AmbienteFinanceiro a;
+    const QStringList antes = SqlBuscaContas();
+    EXPECT_TRUE(antes.first().startsWith(QStringLiteral("SELECT ")));
+    EXPECT_TRUE(antes.last().startsWith(QStringLiteral("WHERE (C.STATUS <> 'E' OR C.STATUS IS NULL)")));
+    TrocaTextoSQLBuscaConta(QStringLiteral("CF.NOME AS CLIFOR"), QStringLiteral("CF.NOME AS CLIFOR, CF.CODCF"));
+    EXPECT_TRUE(SqlBuscaContas().join(QLatin1Char(' ')).contains(QStringLiteral("CF.NOME AS CLIFOR, CF.CODCF")));
+    FiltroContas f;
+    f.ordem = 4;
+    EXPECT_NO_THROW(dmSYS->Executa(MontaComandoContas(f, 0).sql, MontaComandoContas(f, 0).valores));
+    TrocaTextoSQLBuscaConta(QStringLiteral("CF.NOME AS CLIFOR, CF.CODCF"), QStringLiteral("CF.NOME AS CLIFOR"));
+    EXPECT_EQ(SqlBuscaContas(), antes);
 }
 
 // The customer register's "Contas" button lists that customer's receivables.

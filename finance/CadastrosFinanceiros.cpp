@@ -165,6 +165,19 @@ bool Escolhe(const QString& acao, DataSet& alvo, const QString& campo, const QSt
     return escolheu;
 }
 
+int EscolheCodigo(const QString& acao, const QString& chave)
+{
+    const Cadastro* c = procura(acao);
+    if (!c || !direito(*c)) return 0;
+    DataSet* ds = c->lista();
+    if (!ds->Active()) ds->Open();
+    ds->Tag = 99;
+    AbreGrade(QString::fromUtf8(c->legenda), ds);
+    const int codigo = ds->Tag == 100 && !ds->IsEmpty() ? ds->FieldByName(chave).AsInteger() : 0;
+    ds->Tag = 0;
+    return codigo;
+}
+
 void AbreCondicaoPagamento()
 {
     if (!TemAcesso(nullptr, QStringLiteral("formPrincipal"), QStringLiteral("Contas"), QStringLiteral("Condição de Pagamento"))) return;

@@ -16,6 +16,8 @@ namespace CadastrosFinanceiros {
 bool Abre(const QString& acao);
 // The same as a picker: when a row was chosen, its key `chave` is copied into `campo` of `alvo`.
 bool Escolhe(const QString& acao, DataSet& alvo, const QString& campo, const QString& chave);
+// The same, giving the key `chave` of the chosen row (0 when nothing was chosen).
+int EscolheCodigo(const QString& acao, const QString& chave);
 // Opens a register of the money side in the generic grid with its column titles; `todos` shows
 // the rows the dataset's filter hides, and the filter is put back afterwards.
 int AbreGrade(const QString& legenda, DataSet* ds, bool todos = false);

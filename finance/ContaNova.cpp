@@ -170,23 +170,13 @@ void nomeiaRateio(QList<LinhaRateio>& r)
 QList<LinhaRateio> RateioItensVenda(int idMovimento, Currency valorConta, double percAcrescimo)
 {
     QList<LinhaRateio> r;
-    QSqlQuery q = dmSYS->Executa(
-        QStringLiteral("SELECT I.QUANTIDADE, I.VALORMERCADORIA, N.DESCONTOPERCENTUAL, "
-                       "COALESCE(AV.CODPLANOCONTA, G.CODPLANOCONTA, 0), COALESCE(AV.CODCENTROCUSTO, G.CODCENTROCUSTO, 0) "
-                       "FROM ENS_ITENSMOVIMENTO I JOIN ENS_MOVIMENTO N ON N.ID_MOVIMENTO = I.ID_MOVIMENTO "
-                       "LEFT JOIN EST_MERCADORIA M ON M.ID_MERCADORIA = I.ID_MERCADORIA "
-                       "LEFT JOIN EST_GRUPO G ON G.CODGRUPO = M.CODGRUPO "
-                       "LEFT JOIN ENS_MERCADORIAAVULSA AV ON AV.ID_MOVIMENTO = I.ID_MOVIMENTO AND AV.ID_ITENSMOVIMENTO = I.ID_ITENSMOVIMENTO "
-                       "WHERE I.ID_MOVIMENTO = ? AND (I.KIT IS NULL OR TRIM(I.KIT) = '') ORDER BY I.ID_ITENSMOVIMENTO"),
-        {idMovimento});
-    while (q.next()) {
-        const double valor = q.value(0).toDouble() * q.value(1).toDouble();
-        const double descPerc = q.value(2).toDouble();
+    // The net value of a line under its plan and cost centre: summed into the row of both codes,
+    // or a new row when both are set.
+    auto soma = [&](double valor, double descPerc, int plano, int centro, bool mesmoZero) {
         const double desconto = descPerc > 0 ? valor * descPerc / 100.0 : 0;
         const double acrescimo = percAcrescimo > 0 ? valor * percAcrescimo / 100.0 : 0;
         const Currency liquido = Currency::deDouble(valor - desconto + acrescimo).arredondado(4);
-        if (liquido.isZero()) continue;
-        const int plano = q.value(3).toInt(), centro = q.value(4).toInt();
+        if (liquido.isZero() && !mesmoZero) return;
         auto it = std::find_if(r.begin(), r.end(), [&](const LinhaRateio& l) { return l.codPlanoConta == plano && l.codCentroCusto == centro; });
         if (it != r.end()) {
             it->valor += liquido;
@@ -197,6 +187,30 @@ QList<LinhaRateio> RateioItensVenda(int idMovimento, Currency valorConta, double
             l.valor = liquido;
             r << l;
         }
+    };
+    QSqlQuery q = dmSYS->Executa(
+        QStringLiteral("SELECT I.QUANTIDADE, I.VALORMERCADORIA, N.DESCONTOPERCENTUAL, "
+                       "COALESCE(AV.CODPLANOCONTA, G.CODPLANOCONTA, 0), COALESCE(AV.CODCENTROCUSTO, G.CODCENTROCUSTO, 0) "
+                       "FROM ENS_ITENSMOVIMENTO I JOIN ENS_MOVIMENTO N ON N.ID_MOVIMENTO = I.ID_MOVIMENTO "
+                       "LEFT JOIN EST_MERCADORIA M ON M.ID_MERCADORIA = I.ID_MERCADORIA "
+                       "LEFT JOIN EST_GRUPO G ON G.CODGRUPO = M.CODGRUPO "
+                       "LEFT JOIN ENS_MERCADORIAAVULSA AV ON AV.ID_MOVIMENTO = I.ID_MOVIMENTO AND AV.ID_ITENSMOVIMENTO = I.ID_ITENSMOVIMENTO "
+                       "WHERE I.ID_MOVIMENTO = ? AND (I.KIT IS NULL OR TRIM(I.KIT) = '') ORDER BY I.ID_ITENSMOVIMENTO"),
+        {idMovimento});
+    while (q.next()) soma(q.value(0).toDouble() * q.value(1).toDouble(), q.value(2).toDouble(), q.value(3).toInt(), q.value(4).toInt(), false);
+    // The service lines of a service order: the order's service discount (never on external
+    // services, kind "X"), under the plan and cost centre the line carries (unregistered services
+    // keep theirs in ENS_SERVICOAVULSO); added also when their net value is 0.
+    QSqlQuery s = dmSYS->Executa(
+        QStringLiteral("SELECT S.QUANTIDADE, S.VALOR, S.TIPO, OS.DESCPERCENTUALSERV, COALESCE(AV.CODPLANOCONTA, 0), "
+                       "COALESCE(AV.CODCENTROCUSTO, 0) FROM ENS_SERVICOSOS S "
+                       "LEFT JOIN ENS_ORDEMSERVICO OS ON OS.ID_MOVIMENTO = S.ID_MOVIMENTO "
+                       "LEFT JOIN ENS_SERVICOAVULSO AV ON AV.ID_SERVICOSOS = S.ID_SERVICOSOS "
+                       "WHERE S.ID_MOVIMENTO = ? ORDER BY S.ID_SERVICOSOS"),
+        {idMovimento});
+    while (s.next()) {
+        const bool externo = s.value(2).toString().trimmed() == QStringLiteral("X");
+        soma(s.value(0).toDouble() * s.value(1).toDouble(), externo ? 0 : s.value(3).toDouble(), s.value(4).toInt(), s.value(5).toInt(), true);
     }
     for (LinhaRateio& l : r) {
         l.valor = l.valor.arredondado(2);

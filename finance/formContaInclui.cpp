@@ -1,6 +1,13 @@
 #include "finance/formContaInclui.h"
 
+#include "finance/CadastrosFinanceiros.h"
+#include "framework/MenuPrincipal.h"
 #include "framework/Parametros.h"
+#include "framework/ServicosCliFor.h"
+#include "framework/formCalculadora.h"
+#include "framework/formPadraoCad.h"
+#include "platform/core/Texto.h"
+#include "platform/ui/Componentes.h"
 #include "framework/Sessao.h"
 #include "framework/dmSYS.h"
 #include "finance/dmCNT.h"
@@ -9,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -93,27 +101,54 @@ TformContaInclui::TformContaInclui(QWidget* owner) : QDialog(owner)
     const QString condicoes = QStringLiteral("SELECT CODCONDICAOPAGAMENTO, NOME FROM GER_CONDICAOPAGAMENTO WHERE ATIVO = 'S' ORDER BY NOME");
     const QString formas = QStringLiteral("SELECT CODFORMAPAGAMENTO, NOME FROM GER_FORMAPAGAMENTO WHERE ATIVO = 'S' ORDER BY NOME");
     const QString caixas = QStringLiteral("SELECT CODCAIXA, NOME FROM CXA_CAIXA ORDER BY NOME");
+    auto guarda = [this](QComboBox* c, const QString& sql) {
+        m_sqlLista.insert(c, sql);
+        return c;
+    };
     lValorNota = new QLabel(pnIncluiNV);
     lValorNota->setObjectName(QStringLiteral("lValorNota"));
     fnv->addRow(QStringLiteral("Valor da Nota:"), lValorNota);
-    cbCondicaoNV = lista(pnIncluiNV, "cbCondicaoNV", condicoes);
-    fnv->addRow(QStringLiteral("Condição de Pagamento:"), cbCondicaoNV);
+    cbCondicaoNV = guarda(lista(pnIncluiNV, "cbCondicaoNV", condicoes), condicoes);
+    fnv->addRow(QStringLiteral("Condição de Pagamento:"), comBotao(pnIncluiNV, cbCondicaoNV, "sbCondicaoNV"));
     edtEntrada = edit(pnIncluiNV, "edtEntrada");
     fnv->addRow(QStringLiteral("Entrada:"), edtEntrada);
-    cbFormaEntrada = lista(pnIncluiNV, "cbFormaEntrada", formas);
-    fnv->addRow(QStringLiteral("Forma da Entrada:"), cbFormaEntrada);
+    cbFormaEntrada = guarda(lista(pnIncluiNV, "cbFormaEntrada", formas), formas);
+    fnv->addRow(QStringLiteral("Forma da Entrada:"), comBotao(pnIncluiNV, cbFormaEntrada, "sbFormaEntrada"));
     cbCaixaEntrada = lista(pnIncluiNV, "cbCaixaEntrada", caixas);
     fnv->addRow(QStringLiteral("Conta\\Caixa da Entrada:"), cbCaixaEntrada);
     edtRestante = edit(pnIncluiNV, "edtRestante");
     edtRestante->setReadOnly(true);
     fnv->addRow(QStringLiteral("Restante:"), edtRestante);
-    cbFormaRestante = lista(pnIncluiNV, "cbFormaRestante", formas);
-    fnv->addRow(QStringLiteral("Forma do Restante:"), cbFormaRestante);
+    cbFormaRestante = guarda(lista(pnIncluiNV, "cbFormaRestante", formas), formas);
+    fnv->addRow(QStringLiteral("Forma do Restante:"), comBotao(pnIncluiNV, cbFormaRestante, "sbFormaRestante"));
     cbCaixaRestante = lista(pnIncluiNV, "cbCaixaRestante", caixas);
     fnv->addRow(QStringLiteral("Conta\\Caixa do Restante:"), cbCaixaRestante);
     lTroco = new QLabel(pnIncluiNV);
     lTroco->setObjectName(QStringLiteral("lTroco"));
     fnv->addRow(lTroco);
+    chkDiversasFormas = new QCheckBox(QStringLiteral("Diversas Formas"), pnIncluiNV);
+    chkDiversasFormas->setObjectName(QStringLiteral("chkDiversasFormas"));
+    btnAlteraTipoDoc = botao(pnIncluiNV, "btnAlteraTipoDoc", QStringLiteral("Alterar Tipo Documento"));
+    auto* opcoes = new QHBoxLayout;
+    opcoes->addWidget(chkDiversasFormas);
+    opcoes->addStretch();
+    opcoes->addWidget(btnAlteraTipoDoc);
+    fnv->addRow(opcoes);
+    gbTipoDoc = new QGroupBox(QStringLiteral("Tipo de documento"), pnIncluiNV);
+    gbTipoDoc->setObjectName(QStringLiteral("gbTipoDoc"));
+    auto* ftd = new QHBoxLayout(gbTipoDoc);
+    const QString tiposDoc = QStringLiteral("SELECT CODTIPODOCUMENTO, NOME FROM GER_TIPODOCUMENTO ORDER BY NOME");
+    cbTipoDocumento2 = guarda(lista(gbTipoDoc, "cbTipoDocumento2", tiposDoc), tiposDoc);
+    ftd->addWidget(comBotao(gbTipoDoc, cbTipoDocumento2, "sbTipoDocumento2"));
+    gbTipoDoc->setVisible(false);
+    fnv->addRow(gbTipoDoc);
+    gbCartao = new QGroupBox(QStringLiteral("Entre com o nº do cartão de crédito"), this);
+    gbCartao->setObjectName(QStringLiteral("gbCartao"));
+    auto* fca = new QHBoxLayout(gbCartao);
+    edtNumeroCartao = edit(gbCartao, "edtNumeroCartao");
+    edtNumeroCartao->setMaxLength(15);   // NOSSONUMERO holds 15 characters
+    fca->addWidget(edtNumeroCartao);
+    gbCartao->setVisible(false);
     auto* bnv = new QHBoxLayout;
     btnOKnv = botao(pnIncluiNV, "btnOKnv", QStringLiteral("&OK"));
     btnCancelarNV = botao(pnIncluiNV, "btnCancelarNV", QStringLiteral("&Cancelar"));
@@ -122,13 +157,14 @@ TformContaInclui::TformContaInclui(QWidget* owner) : QDialog(owner)
     bnv->addWidget(btnCancelarNV);
     fnv->addRow(bnv);
     raiz->addWidget(pnIncluiNV);
+    raiz->addWidget(gbCartao);
 
     pnInclui = new QWidget(this);
     pnInclui->setObjectName(QStringLiteral("pnInclui"));
     auto* f = new QFormLayout(pnInclui);
     cbCliente = new QComboBox(pnInclui);
     cbCliente->setObjectName(QStringLiteral("cbCliente"));
-    f->addRow(QStringLiteral("Cliente:"), cbCliente);
+    f->addRow(QStringLiteral("Cliente:"), comBotao(pnInclui, cbCliente, "sbCliente"));
     edtDocumento = edit(pnInclui, "edtDocumento");
     edtDocumento->setMaxLength(12);
     f->addRow(QStringLiteral("Documento:"), edtDocumento);
@@ -142,20 +178,35 @@ TformContaInclui::TformContaInclui(QWidget* owner) : QDialog(owner)
     f->addRow(QStringLiteral("Histórico:"), edtHistorico);
     cbPlanoConta = new QComboBox(pnInclui);
     cbPlanoConta->setObjectName(QStringLiteral("cbPlanoConta"));
-    f->addRow(QStringLiteral("Plano de Contas:"), cbPlanoConta);
-    cbMoeda = lista(pnInclui, "cbMoeda", QStringLiteral("SELECT CODMOEDA, NOME FROM CNT_MOEDA ORDER BY NOME"));
-    f->addRow(QStringLiteral("Moeda:"), cbMoeda);
-    cbTipoDocumento = lista(pnInclui, "cbTipoDocumento", QStringLiteral("SELECT CODTIPODOCUMENTO, NOME FROM GER_TIPODOCUMENTO ORDER BY NOME"));
-    f->addRow(QStringLiteral("Tipo de Documento:"), cbTipoDocumento);
-    cbLocalCobranca = lista(pnInclui, "cbLocalCobranca", QStringLiteral("SELECT CODBANCO, NOME FROM CLF_BANCO ORDER BY NOME"));
-    f->addRow(QStringLiteral("Local de Cobrança:"), cbLocalCobranca);
-    cbCondicao = lista(pnInclui, "cbCondicao", condicoes);
-    f->addRow(QStringLiteral("Condição de Pagamento:"), cbCondicao);
-    cbClassificacao = lista(pnInclui, "cbClassificacao", QStringLiteral("SELECT CODCLASSIFICACAO, NOME FROM CNT_CLASSIFICACAO ORDER BY NOME"));
-    f->addRow(QStringLiteral("Classificação:"), cbClassificacao);
-    cbCentroCusto = lista(pnInclui, "cbCentroCusto",
-                          QStringLiteral("SELECT CODCENTROCUSTO, NOME FROM GER_CENTROCUSTO WHERE ATIVO = 'S' AND NIVEL = 'A' ORDER BY NOME"));
-    f->addRow(QStringLiteral("Centro de Custo:"), cbCentroCusto);
+    {
+        auto* linhaPlano = new QWidget(pnInclui);
+        auto* lp = new QHBoxLayout(linhaPlano);
+        lp->setContentsMargins(0, 0, 0, 0);
+        lp->addWidget(comBotao(linhaPlano, cbPlanoConta, "sbPlanoConta"), 1);
+        btnTodasContas = botao(linhaPlano, "btnTodasContas", QStringLiteral("Visualizar todas as Contas"));
+        btnTodasContas->setFocusPolicy(Qt::NoFocus);
+        lp->addWidget(btnTodasContas);
+        f->addRow(QStringLiteral("Plano de Contas:"), linhaPlano);
+    }
+    const QString moedas = QStringLiteral("SELECT CODMOEDA, NOME FROM CNT_MOEDA ORDER BY NOME");
+    cbMoeda = guarda(lista(pnInclui, "cbMoeda", moedas), moedas);
+    f->addRow(QStringLiteral("Moeda:"), comBotao(pnInclui, cbMoeda, "sbMoeda"));
+    cbTipoDocumento = guarda(lista(pnInclui, "cbTipoDocumento", tiposDoc), tiposDoc);
+    f->addRow(QStringLiteral("Tipo de Documento:"), comBotao(pnInclui, cbTipoDocumento, "sbTipoDocumento"));
+    const QString bancos = QStringLiteral("SELECT CODBANCO, NOME FROM CLF_BANCO ORDER BY NOME");
+    cbLocalCobranca = guarda(lista(pnInclui, "cbLocalCobranca", bancos), bancos);
+    f->addRow(QStringLiteral("Local de Cobrança:"), comBotao(pnInclui, cbLocalCobranca, "sbLocalCobranca"));
+    cbCondicao = guarda(lista(pnInclui, "cbCondicao", condicoes), condicoes);
+    f->addRow(QStringLiteral("Condição de Pagamento:"), comBotao(pnInclui, cbCondicao, "sbCondicao"));
+    const QString classificacoes = QStringLiteral("SELECT CODCLASSIFICACAO, NOME FROM CNT_CLASSIFICACAO ORDER BY NOME");
+    cbClassificacao = guarda(lista(pnInclui, "cbClassificacao", classificacoes), classificacoes);
+    f->addRow(QStringLiteral("Classificação:"), comBotao(pnInclui, cbClassificacao, "sbClassificacao"));
+    const QString centros = QStringLiteral("SELECT CODCENTROCUSTO, NOME FROM GER_CENTROCUSTO WHERE ATIVO = 'S' AND NIVEL = 'A' ORDER BY NOME");
+    cbCentroCusto = guarda(lista(pnInclui, "cbCentroCusto", centros), centros);
+    f->addRow(QStringLiteral("Centro de Custo:"), comBotao(pnInclui, cbCentroCusto, "sbCentroCusto"));
+    const QString fluxos = QStringLiteral("SELECT CODFLUXOCAIXA, NOME FROM CNT_TIPOFLUXOCAIXA ORDER BY NOME");
+    cbFluxoCaixa = guarda(lista(pnInclui, "cbFluxoCaixa", fluxos), fluxos);
+    f->addRow(QStringLiteral("Classificação Fluxo Caixa:"), comBotao(pnInclui, cbFluxoCaixa, "sbFluxoCaixa"));
     chkSemContaCC = new QCheckBox(QStringLiteral("Lançto sem Conta e C.Custo"), pnInclui);
     chkSemContaCC->setObjectName(QStringLiteral("chkSemContaCC"));
     f->addRow(chkSemContaCC);
@@ -186,16 +237,15 @@ TformContaInclui::TformContaInclui(QWidget* owner) : QDialog(owner)
     pnEditaPCCC = new QWidget(pnInclui);
     pnEditaPCCC->setObjectName(QStringLiteral("pnEditaPCCC"));
     auto* fe = new QFormLayout(pnEditaPCCC);
-    cbEdCentroCusto = lista(pnEditaPCCC, "cbEdCentroCusto",
-                            QStringLiteral("SELECT CODCENTROCUSTO, NOME FROM GER_CENTROCUSTO WHERE NIVEL = 'A' AND ATIVO = 'S' ORDER BY NOME"));
-    fe->addRow(QStringLiteral("Centro de Custo:"), cbEdCentroCusto);
+    cbEdCentroCusto = guarda(lista(pnEditaPCCC, "cbEdCentroCusto", centros), centros);
+    fe->addRow(QStringLiteral("Centro de Custo:"), comBotao(pnEditaPCCC, cbEdCentroCusto, "sbEdCentroCusto"));
     edtEdPercentual = edit(pnEditaPCCC, "edtEdPercentual");
     fe->addRow(QStringLiteral("Percentual:"), edtEdPercentual);
     edtEdValor = edit(pnEditaPCCC, "edtEdValor");
     fe->addRow(QStringLiteral("Valor:"), edtEdValor);
     cbEdPlanoConta = new QComboBox(pnEditaPCCC);
     cbEdPlanoConta->setObjectName(QStringLiteral("cbEdPlanoConta"));
-    fe->addRow(QStringLiteral("Plano de Conta:"), cbEdPlanoConta);
+    fe->addRow(QStringLiteral("Plano de Conta:"), comBotao(pnEditaPCCC, cbEdPlanoConta, "sbEdPlanoConta"));
     auto* be = new QHBoxLayout;
     btnOKPCCC = botao(pnEditaPCCC, "btnOKPCCC", QStringLiteral("OK"));
     btnCancelaPCCC = botao(pnEditaPCCC, "btnCancelaPCCC", QStringLiteral("Cancelar"));
@@ -258,9 +308,138 @@ TformContaInclui::TformContaInclui(QWidget* owner) : QDialog(owner)
     connect(cbCondicaoNV, &QComboBox::activated, this, &TformContaInclui::saiCondicaoNV);
     connect(edtEntrada, &QLineEdit::editingFinished, this, &TformContaInclui::saiEntrada);
     connect(edtDocumento, &QLineEdit::editingFinished, this, &TformContaInclui::saiDocumento);
+    connect(btnAlteraTipoDoc, &QPushButton::clicked, this, [this] {
+        gbTipoDoc->setVisible(true);
+        cbTipoDocumento2->setFocus();
+    });
+    connect(cbTipoDocumento2, &QComboBox::currentIndexChanged, this, [this] { escolhe(cbTipoDocumento, codigo(cbTipoDocumento2)); });
+    connect(cbTipoDocumento, &QComboBox::currentIndexChanged, this, [this] {
+        QSignalBlocker b(cbTipoDocumento2);
+        escolhe(cbTipoDocumento2, codigo(cbTipoDocumento));
+    });
+    connect(btnTodasContas, &QPushButton::clicked, this, [this] {
+        // Every active analytic plan, receivable or payable.
+        const int atual = codigo(cbPlanoConta);
+        m_sqlLista.insert(cbPlanoConta, QStringLiteral("SELECT CODPLANOCONTA, NOME FROM GER_PLANOCONTA WHERE ATIVO = 'S' AND NIVEL = 'A' ORDER BY NOME"));
+        recarrega(cbPlanoConta, atual);
+        cbPlanoConta->setFocus();
+    });
+    connect(chkSemContaCC, &QCheckBox::toggled, this, [this](bool semConta) {
+        // Without plan and cost centre those two are no longer required.
+        for (QComboBox* c : {cbPlanoConta, cbCentroCusto}) {
+            SetTag(c, semConta ? -10 : (m_categoria == QStringLiteral("C") ? 99 : 0));
+            if (semConta) c->setPalette(QPalette());
+        }
+    });
+    // The data fields: the ones the creation needs are required; the user may require others.
+    for (QWidget* w : std::initializer_list<QWidget*>{edtDocumento, edtEmissao, edtValor, cbPlanoConta, cbMoeda, cbTipoDocumento,
+                                                      cbTipoDocumento2, cbLocalCobranca, cbCondicao, cbClassificacao, cbCentroCusto,
+                                                      cbCliente, cbFluxoCaixa}) {
+        w->setProperty("campoDados", true);
+        SetTag(w, 99);
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{edtHistorico, cbCondicaoNV, edtEntrada, cbFormaEntrada, cbCaixaEntrada, cbFormaRestante,
+                                                      cbCaixaRestante})
+        w->setProperty("campoDados", true);
+    ConfiguraCampoRequerido(this);
     for (QLineEdit* e : findChildren<QLineEdit*>()) e->installEventFilter(this);
     for (QComboBox* c : findChildren<QComboBox*>()) c->installEventFilter(this);
     dbgPCCC->installEventFilter(this);
+    gbTipoDoc->installEventFilter(this);
+}
+
+QWidget* TformContaInclui::comBotao(QWidget* dono, QComboBox* caixa, const char* nomeBotao)
+{
+    auto* w = new QWidget(dono);
+    auto* l = new QHBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    caixa->setParent(w);
+    l->addWidget(caixa, 1);
+    auto* b = new QPushButton(QStringLiteral("..."), w);
+    b->setObjectName(QString::fromLatin1(nomeBotao));
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setAutoDefault(false);
+    b->setFixedWidth(28);
+    l->addWidget(b);
+    connect(b, &QPushButton::clicked, this, [this, caixa] {
+        if (!caixa->isEnabled()) return;
+        ExecutaAcao([&] { abreRegistro(caixa); });
+    });
+    return w;
+}
+
+void TformContaInclui::recarrega(QComboBox* caixa, int codigoEscolhido)
+{
+    const QString sql = m_sqlLista.value(caixa);
+    if (sql.isEmpty()) {
+        if (caixa == cbEdPlanoConta || caixa == cbPlanoConta) {
+            QSignalBlocker b(caixa);
+            const int atual = codigoEscolhido > 0 ? codigoEscolhido : codigo(caixa);
+            caixa->clear();
+            caixa->addItem(QString(), 0);
+            QSqlQuery p = dmSYS->Executa(QStringLiteral("SELECT CODPLANOCONTA, NOME FROM GER_PLANOCONTA WHERE ATIVO = 'S' AND NIVEL = 'A' "
+                                                        "AND TIPO = ? ORDER BY NOME"),
+                                         {m_tipo == QStringLiteral("P") ? QStringLiteral("D") : QStringLiteral("R")});
+            while (p.next()) caixa->addItem(p.value(1).toString().trimmed(), p.value(0).toInt());
+            escolhe(caixa, atual);
+        }
+        return;
+    }
+    QSignalBlocker b(caixa);
+    const int atual = codigoEscolhido > 0 ? codigoEscolhido : codigo(caixa);
+    // The sale's cash accounts and the filtered remainder forms keep their own lists.
+    caixa->clear();
+    caixa->addItem(QString(), 0);
+    QSqlQuery q = dmSYS->Executa(sql);
+    while (q.next()) caixa->addItem(q.value(1).toString().trimmed(), q.value(0).toInt());
+    escolhe(caixa, atual);
+}
+
+void TformContaInclui::abreRegistro(QComboBox* caixa)
+{
+    // The register of each look-up; the chosen row (or the list read again) comes back.
+    struct Registro {
+        QComboBox* caixa;
+        const char* acao;
+        const char* chave;
+    };
+    const Registro registros[] = {
+        {cbTipoDocumento, "actCadTpDocumentoExecute", "CODTIPODOCUMENTO"},
+        {cbTipoDocumento2, "actCadTpDocumentoExecute", "CODTIPODOCUMENTO"},
+        {cbMoeda, "actCadMoedasExecute", "CODMOEDA"},
+        {cbFluxoCaixa, "FluxodeCaixa1Click", "CODFLUXOCAIXA"},
+        {cbPlanoConta, "actCadPlanoContasExecute", "CODPLANOCONTA"},
+        {cbEdPlanoConta, "actCadPlanoContasExecute", "CODPLANOCONTA"},
+        {cbCentroCusto, "actCadCentroCustoExecute", "CODCENTROCUSTO"},
+        {cbEdCentroCusto, "actCadCentroCustoExecute", "CODCENTROCUSTO"},
+        {cbFormaEntrada, "actCadFormaPagamentoExecute", "CODFORMAPAGAMENTO"},
+        {cbFormaRestante, "actCadFormaPagamentoExecute", "CODFORMAPAGAMENTO"},
+        {cbClassificacao, "actCadClassificacaoContaExecute", "CODCLASSIFICACAO"},
+    };
+    for (const Registro& r : registros) {
+        if (r.caixa != caixa) continue;
+        const int escolhido = CadastrosFinanceiros::EscolheCodigo(QLatin1String(r.acao), QLatin1String(r.chave));
+        recarrega(caixa, escolhido);
+        if (escolhido > 0 && (caixa == cbPlanoConta)) saiPlano();
+        return;
+    }
+    if (caixa == cbCondicao || caixa == cbCondicaoNV) {
+        CadastrosFinanceiros::AbreCondicaoPagamento();
+        recarrega(caixa, 0);
+    } else if (caixa == cbLocalCobranca) {
+        MenuPrincipal::Executa(QStringLiteral("actCadBancoExecute"));
+        recarrega(caixa, 0);
+    } else if (caixa == cbCliente && cbCliente->isEnabled()) {
+        const bool receber = m_tipo != QStringLiteral("P");
+        const int id = ServicosCliFor::EscolheId(this, receber ? 1 : 2,
+                                                 receber ? QStringLiteral("Buscar Clientes") : QStringLiteral("Buscar Fornecedores"));
+        if (id <= 0) return;
+        if (cbCliente->findData(id) < 0) {
+            QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT NOME FROM CLF_CLIFOR WHERE ID_CLIFOR = ?"), {id});
+            if (q.next()) cbCliente->addItem(q.value(0).toString().trimmed(), id);
+        }
+        escolhe(cbCliente, id);
+    }
 }
 
 Currency TformContaInclui::moeda(QLineEdit* e) const
@@ -289,7 +468,7 @@ void TformContaInclui::preparaJanela()
     setWindowTitle(QStringLiteral("Inclusão de ") + nomeCategoria + (receber ? QStringLiteral(" à Receber") : QStringLiteral(" à Pagar")));
     if (auto* l = qobject_cast<QLabel*>(static_cast<QFormLayout*>(pnInclui->layout())->labelForField(edtValor)))
         l->setText(receber ? QStringLiteral("Valor à Receber:") : QStringLiteral("Valor à Pagar:"));
-    if (auto* l = qobject_cast<QLabel*>(static_cast<QFormLayout*>(pnInclui->layout())->labelForField(cbCliente)))
+    if (auto* l = qobject_cast<QLabel*>(static_cast<QFormLayout*>(pnInclui->layout())->labelForField(cbCliente->parentWidget())))
         l->setText(receber ? QStringLiteral("Cliente:") : QStringLiteral("Fornecedor:"));
     cbCliente->addItem(QString(), 0);
     {
@@ -311,12 +490,35 @@ void TformContaInclui::preparaJanela()
     else
         escolhe(cbCentroCusto, parametroInteiro(QStringLiteral("CO_CC_PARAO")));
 
+    auto ligado = [](const char* chave) {
+        try {
+            return PegaParametro(QString::fromLatin1(chave)).Ligado();
+        } catch (const std::exception&) {
+            return false;
+        }
+    };
+    const bool pedeTipoDoc = ligado("VE_PEDIR_TIPODOC");
+    btnAlteraTipoDoc->setVisible(pedeTipoDoc);
+    gbTipoDoc->setEnabled(pedeTipoDoc);   // its look-up counts only where it can be reached
+    chkSemContaCC->setVisible(ligado("CX_CAIXA_SEM_PC"));
+    const bool comFluxo = ligado("CX_CAIXA_COM_FC");
+    auto* form = static_cast<QFormLayout*>(pnInclui->layout());
+    form->setRowVisible(cbFluxoCaixa->parentWidget(), comFluxo);
+    cbFluxoCaixa->setEnabled(comFluxo);
+    if (!comFluxo) SetTag(cbFluxoCaixa, 0);
+    else if (receber) escolhe(cbFluxoCaixa, parametroInteiro(QStringLiteral("CX_FC_RECEBIMENTO")));
+    else if (ModoVenda) escolhe(cbFluxoCaixa, parametroInteiro(QStringLiteral("CX_FC_DEVOLUCAO")));
+    chkDiversasFormas->setVisible(ModoVenda);
+
     pnIncluiNV->setVisible(ModoVenda);
     pnInclui->setVisible(!ModoVenda);
     pnInclui->setEnabled(!ModoVenda);
     btnCancelarNV->setEnabled(ModoVenda);
 
     if (m_categoria != QStringLiteral("C")) {
+        // A renegotiation keeps the split of the accounts it replaces: plan and cost centre optional.
+        SetTag(cbPlanoConta, 0);
+        SetTag(cbCentroCusto, 0);
         escolhe(cbCliente, IdCliFor);
         cbCliente->setEnabled(false);
         cbPlanoConta->setEnabled(false);
@@ -670,43 +872,44 @@ void TformContaInclui::btnOKnvClick()
 void TformContaInclui::btnOKClick()
 {
     ContaNova c = montaConta();
-    if (!ModoVenda) {
-        if (c.codLocalCobranca <= 0) {
-            Dialogos::MostraAviso(QStringLiteral("Local de Cobrança obrigatório!"));
-            cbLocalCobranca->setFocus();
+    // Empty required fields: the creation's own and the ones the users declared (the sale mode's
+    // full panel is disabled and does not count).
+    const int vazios = std::max(0, ContaCamposRequeridos(this));
+    if (vazios == 0 && !ModoVenda) {
+        const struct {
+            int codigo;
+            QComboBox* caixa;
+            const char* mensagem;
+        } obrigatorios[] = {{c.codLocalCobranca, cbLocalCobranca, "Local de Cobrança obrigatório!"},
+                            {c.codTipoDocumento, cbTipoDocumento, "Tipo de Documento obrigatório!"},
+                            {c.codCondicao, cbCondicao, "Condição de Pagamento obrigatória!"}};
+        for (const auto& o : obrigatorios) {
+            if (o.codigo > 0) continue;
+            Dialogos::MostraAviso(QString::fromUtf8(o.mensagem));
+            o.caixa->setFocus();
             return;
         }
-        if (c.codTipoDocumento <= 0) {
-            Dialogos::MostraAviso(QStringLiteral("Tipo de Documento obrigatório!"));
-            cbTipoDocumento->setFocus();
-            return;
-        }
-        if (c.codCondicao <= 0) {
-            Dialogos::MostraAviso(QStringLiteral("Condição de Pagamento obrigatória!"));
-            cbCondicao->setFocus();
-            return;
-        }
-        int vazios = 0;
-        for (QWidget* w : {static_cast<QWidget*>(edtDocumento), static_cast<QWidget*>(edtValor)})
-            if (qobject_cast<QLineEdit*>(w)->text().trimmed().isEmpty()) ++vazios;
-        if (c.codCliFor <= 0) ++vazios;
-        if (vazios == 1) {
-            Dialogos::MostraAviso(QStringLiteral("Existe 1 campo necessário vazio!\nPreencha o campo destacado para realizar o cadastro!"));
-            return;
-        }
-        if (vazios > 1) {
-            Dialogos::MostraAviso(QStringLiteral("Existem %1 campos necessários vazios!\nPreencha os campos destacados para realizar o cadastro!")
-                                      .arg(vazios));
-            return;
-        }
+    }
+    if (vazios == 1) {
+        Dialogos::MostraAviso(QStringLiteral("Existe 1 campo necessário vazio!\nPreencha o campo destacado para realizar o cadastro!"));
+        return;
+    }
+    if (vazios > 1) {
+        Dialogos::MostraAviso(QStringLiteral("Existem %1 campos necessários vazios!\nPreencha os campos destacados para realizar o cadastro!").arg(vazios));
+        return;
     }
     const RecusaConta r = ValidaContaNova(c);
     m_rateio = c.rateio;
     mostraRateio();
     if (r.recusada()) {
         Dialogos::MostraAviso(r.mensagem);
+        if (r.campo == QStringLiteral("CODFLUXOCAIXA")) cbFluxoCaixa->setFocus();
+        else if (r.campo == QStringLiteral("CODCENTROCUSTO")) cbCentroCusto->setFocus();
+        else if (r.campo == QStringLiteral("CODCONDICAOPAGAMENTO")) (ModoVenda ? cbCondicaoNV : cbCondicao)->setFocus();
         return;
     }
+    if (pedeNumeroCartao()) return;
+    c.numeroCartao = edtNumeroCartao->text().trimmed();
     QList<int> ids;
     try {
         ids = GravaContaNova(c, &m_reserva);
@@ -726,12 +929,65 @@ void TformContaInclui::btnOKClick()
         IdContaRevisada = rev.IdContaAtual;
     }
     IdCliFor = c.codCliFor;
+    DiversasFormas = ModoVenda && chkDiversasFormas->isChecked();
     try {
         QuitaParcelasAVista(c, ids, DataFaturamento.isValid() ? DataFaturamento : c.emissao);
     } catch (const std::exception& e) {
         Dialogos::MostraErro(QStringLiteral("As parcelas à vista não foram quitadas:\n") + QString::fromUtf8(e.what()));
     }
     accept();
+}
+
+bool TformContaInclui::pedeNumeroCartao()
+{
+    // A card payment asks for the card's number (CO_PEDIR_NUMCARTAO); Enter in the box confirms again.
+    bool pede = false;
+    try {
+        pede = PegaParametro(QStringLiteral("CO_PEDIR_NUMCARTAO")).Ligado();
+    } catch (const std::exception&) {
+    }
+    auto cartao = [](const QComboBox* c) {
+        const QString nome = c->currentText().toUpper();
+        return nome.contains(QStringLiteral("CART")) || nome.contains(QStringLiteral("C."));
+    };
+    if (pede && edtNumeroCartao->text().trimmed().isEmpty() && (cartao(cbFormaEntrada) || cartao(cbFormaRestante))) {
+        gbCartao->setVisible(true);
+        edtNumeroCartao->setFocus();
+        return true;
+    }
+    gbCartao->setVisible(false);
+    return false;
+}
+
+void TformContaInclui::filtraFormaRestante(bool filtra)
+{
+    // GE_CONDICAO_FORMA: in a sale the remainder is paid by a form of the sale's species group.
+    if (!ModoVenda || IdMovimento <= 0) return;
+    try {
+        if (!PegaParametro(QStringLiteral("GE_CONDICAO_FORMA")).Ligado()) return;
+    } catch (const std::exception&) {
+        return;
+    }
+    const QString todas = QStringLiteral("SELECT CODFORMAPAGAMENTO, NOME FROM GER_FORMAPAGAMENTO WHERE ATIVO = 'S' ORDER BY NOME");
+    if (!filtra) {
+        m_sqlLista.insert(cbFormaRestante, todas);
+        recarrega(cbFormaRestante, 0);
+        return;
+    }
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODESPECIE FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {IdMovimento});
+    const int especie = q.next() ? q.value(0).toInt() : 0;
+    const QHash<int, QString> grupos{{1, QStringLiteral("DINHEIRO")}, {2, QStringLiteral("CHEQUE")}, {3, QStringLiteral("CARTÃO")},
+                                     {6, QStringLiteral("CREDIÁRIO")}};
+    if (!grupos.contains(especie)) return;
+    const QString grupo = ChaveBusca(grupos.value(especie));
+    cbFormaRestante->setCurrentIndex(0);
+    QSignalBlocker b(cbFormaRestante);
+    cbFormaRestante->clear();
+    cbFormaRestante->addItem(QString(), 0);
+    QSqlQuery f = dmSYS->Executa(QStringLiteral("SELECT F.CODFORMAPAGAMENTO, F.NOME, E.AGRUPAMENTO FROM GER_FORMAPAGAMENTO F JOIN GER_ESPECIE E ON "
+                                                "E.CODESPECIE = F.CODESPECIE WHERE F.ATIVO = 'S' ORDER BY F.NOME"));
+    while (f.next())
+        if (ChaveBusca(f.value(2).toString().trimmed()) == grupo) cbFormaRestante->addItem(f.value(1).toString().trimmed(), f.value(0).toInt());
 }
 
 void TformContaInclui::btnCancelarClick()
@@ -752,8 +1008,38 @@ bool TformContaInclui::eventFilter(QObject* alvo, QEvent* e)
 {
     // A masked date that is not complete never reports its end of editing: its leaving does.
     if (alvo == edtEmissao && e->type() == QEvent::FocusOut) saiEmissao();
+    if (e->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason) {
+        if (alvo == cbTipoDocumento2) gbTipoDoc->setVisible(false);
+        if (alvo == edtNumeroCartao) gbCartao->setVisible(false);
+        if (alvo == cbFormaRestante) filtraFormaRestante(false);
+    }
+    if (e->type() == QEvent::FocusIn && alvo == cbFormaRestante && static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason)
+        filtraFormaRestante(true);
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_F9) {
+            TformCalculadora calculadora(this);
+            Dialogos::Modal(calculadora);
+            return true;
+        }
+        if (alvo == edtNumeroCartao && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
+            if (!edtNumeroCartao->text().trimmed().isEmpty()) QTimer::singleShot(0, this, ModoVenda ? &TformContaInclui::btnOKnvClick : &TformContaInclui::btnOKClick);
+            return true;
+        }
+        if (auto* caixa = qobject_cast<QComboBox*>(alvo); caixa && caixa->isEnabled()) {
+            // F10 opens the look-up's register (not the cash accounts and the classification);
+            // Del and Backspace clear it (not the currency and the cash-flow class).
+            const bool semTeclas = caixa == cbCaixaEntrada || caixa == cbCaixaRestante || caixa == cbClassificacao;
+            if (k->key() == Qt::Key_F10 && !semTeclas && caixa != cbCentroCusto) {
+                ExecutaAcao([&] { abreRegistro(caixa); });
+                return true;
+            }
+            if ((k->key() == Qt::Key_Delete || k->key() == Qt::Key_Backspace) && !semTeclas && caixa != cbMoeda && caixa != cbFluxoCaixa &&
+                caixa != cbCliente) {
+                caixa->setCurrentIndex(0);
+                return true;
+            }
+        }
         if (alvo == dbgPCCC && dbgPCCC->isEnabled()) {
             // I, A and E in the split grid: insert, change, delete.
             const QString letra = k->text().toUpper();
@@ -819,7 +1105,10 @@ TformContaAlteraParcelas::TformContaAlteraParcelas(QWidget* owner, const QString
     auto* bp = new QHBoxLayout;
     btnAlterar = botao(gbParcelas, "btnAlterar", QStringLiteral("&Alterar"));
     btnFechar = botao(gbParcelas, "btnFechar", QStringLiteral("&Fechar"));
+    btnEmissaoVencimento = botao(gbParcelas, "btnEmissaoVencimento", QStringLiteral("Emissão=Vencimento"));
+    btnEmissaoVencimento->setVisible(tipo == QStringLiteral("P"));
     bp->addWidget(btnAlterar);
+    bp->addWidget(btnEmissaoVencimento);
     bp->addStretch();
     bp->addWidget(btnFechar);
     vp->addLayout(bp);
@@ -833,15 +1122,37 @@ TformContaAlteraParcelas::TformContaAlteraParcelas(QWidget* owner, const QString
     edtNumeroCheque = edit(gbCheque, "edtNumeroCheque");
     fc->addRow(QStringLiteral("Nº Primeiro Chq:"), edtNumeroCheque);
     cbBanco = lista(gbCheque, "cbBanco", QStringLiteral("SELECT CODBANCO, NUMERO FROM CLF_BANCO ORDER BY NUMERO"));
-    fc->addRow(QStringLiteral("Banco:"), cbBanco);
+    sbBanco = botao(gbCheque, "sbBanco", QStringLiteral("..."));
+    sbBanco->setFocusPolicy(Qt::NoFocus);
+    {
+        auto* l = new QHBoxLayout;
+        l->addWidget(cbBanco, 1);
+        l->addWidget(sbBanco);
+        fc->addRow(QStringLiteral("Banco:"), l);
+    }
     edtAgencia = edit(gbCheque, "edtAgencia");
     fc->addRow(QStringLiteral("Agência:"), edtAgencia);
     cbCaixaCheque = lista(gbCheque, "cbCaixaCheque", QStringLiteral("SELECT CODCAIXA, NOME FROM CXA_CAIXA ORDER BY NOME"));
-    fc->addRow(QStringLiteral("Conta\\Caixa:"), cbCaixaCheque);
+    sbCaixaCheque = botao(gbCheque, "sbCaixaCheque", QStringLiteral("..."));
+    sbCaixaCheque->setFocusPolicy(Qt::NoFocus);
+    {
+        auto* l = new QHBoxLayout;
+        l->addWidget(cbCaixaCheque, 1);
+        l->addWidget(sbCaixaCheque);
+        fc->addRow(QStringLiteral("Conta\\Caixa:"), l);
+    }
     edtObservacao = edit(gbCheque, "edtObservacao");
     fc->addRow(QStringLiteral("Observação:"), edtObservacao);
     btnOKCheque = botao(gbCheque, "btnOKCheque", QStringLiteral("OK"));
-    fc->addRow(btnOKCheque);
+    chkSequenciais = new QCheckBox(QStringLiteral("Sequênciais"), gbCheque);
+    chkSequenciais->setObjectName(QStringLiteral("chkSequenciais"));
+    {
+        auto* l = new QHBoxLayout;
+        l->addWidget(chkSequenciais);
+        l->addStretch();
+        l->addWidget(btnOKCheque);
+        fc->addRow(l);
+    }
     raiz->addWidget(gbCheque);
 
     pnCartao = new QWidget(this);
@@ -871,6 +1182,28 @@ TformContaAlteraParcelas::TformContaAlteraParcelas(QWidget* owner, const QString
         });
         connect(edtNumeroCheque, &QLineEdit::editingFinished, this, &TformContaAlteraParcelas::saiNumero);
     }
+    // The bank and cash-account registers, then their lists read again.
+    auto reabre = [this](QComboBox* c, const QString& sql, const QString& acao) {
+        ExecutaAcao([&] { MenuPrincipal::Executa(acao); });
+        const int atual = codigo(c);
+        c->clear();
+        c->addItem(QString(), 0);
+        QSqlQuery q = dmSYS->Executa(sql);
+        while (q.next()) c->addItem(q.value(1).toString().trimmed(), q.value(0).toInt());
+        escolhe(c, atual);
+    };
+    connect(sbBanco, &QPushButton::clicked, this, [reabre, this] {
+        reabre(cbBanco, QStringLiteral("SELECT CODBANCO, NUMERO FROM CLF_BANCO ORDER BY NUMERO"), QStringLiteral("actCadBancoExecute"));
+    });
+    connect(sbCaixaCheque, &QPushButton::clicked, this, [reabre, this] {
+        if (!cbCaixaCheque->isEnabled()) return;
+        reabre(cbCaixaCheque, QStringLiteral("SELECT CODCAIXA, NOME FROM CXA_CAIXA ORDER BY NOME"), QStringLiteral("actCadContaCaixaExecute"));
+    });
+    connect(chkSequenciais, &QCheckBox::clicked, this, [this] { copiaCheques(false); });
+    connect(btnEmissaoVencimento, &QPushButton::clicked, this, [this] {
+        // Every instalment emitted on its due date.
+        for (int i = 0; i < dbgParcelas->rowCount(); ++i) dbgParcelas->item(i, 1)->setText(dbgParcelas->item(i, 2)->text());
+    });
     connect(btnAlterar, &QPushButton::clicked, this, [this] {
         dbgParcelas->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked);
         dbgParcelas->setCurrentCell(std::max(0, dbgParcelas->currentRow()), 2);
@@ -918,8 +1251,10 @@ void TformContaAlteraParcelas::saiNumero()
     }
 }
 
-void TformContaAlteraParcelas::okCheque()
+void TformContaAlteraParcelas::copiaCheques(bool exigeCompleto)
 {
+    // The first cheque's data to every cheque row, numbered on from its number.
+    if (m_revisao.cheques.isEmpty()) return;
     ChequeParcela& p = m_revisao.cheques.first();
     p.emitente = edtEmitente->text().trimmed().toUpper();
     p.numero = edtNumeroCheque->text().trimmed();
@@ -927,6 +1262,19 @@ void TformContaAlteraParcelas::okCheque()
     p.agencia = edtAgencia->text().trimmed().toUpper();
     p.codCaixa = codigo(cbCaixaCheque);
     p.observacao = edtObservacao->text().trimmed().toUpper();
+    if (!exigeCompleto) {
+        // "Sequênciais": the copy at once, whatever is filled; a number that is not a whole
+        // number leaves the numbers as they are.
+        if (!NumeraChequesConsecutivos(m_revisao.cheques))
+            for (ChequeParcela& c : m_revisao.cheques) {
+                c.emitente = p.emitente;
+                c.codBanco = p.codBanco;
+                c.agencia = p.agencia;
+                c.codCaixa = p.codCaixa;
+                c.observacao = p.observacao;
+            }
+        return;
+    }
     if (!p.completo() || !NumeraChequesConsecutivos(m_revisao.cheques)) {
         Dialogos::MostraAviso(QStringLiteral("Os dados do cheque estão incompletos!"));
         cbBanco->setFocus();
@@ -939,6 +1287,18 @@ void TformContaAlteraParcelas::okCheque()
         l->setText(QStringLiteral("Nº Cheque"));
     edtNumeroCheque->setText(m_revisao.cheques.first().numero);
     dbgParcelas->setFocus();
+}
+
+void TformContaAlteraParcelas::okCheque() { copiaCheques(true); }
+
+void TformContaAlteraParcelas::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_F9) {
+        TformCalculadora calculadora(this);
+        Dialogos::Modal(calculadora);
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 void TformContaAlteraParcelas::done(int r)
@@ -966,13 +1326,18 @@ void TformContaAlteraParcelas::done(int r)
     IdContaAtual = dbgParcelas->rowCount() > 0 ? dbgParcelas->item(atual, 0)->data(Qt::UserRole).toInt() : 0;
     dmCNT->cdsAlterarParcelasConta->Tag = IdContaAtual;
     Currency soma;
-    QList<std::pair<QDate, Currency>> linhas;
+    struct Linha {
+        QDate emissao, vencimento;
+        Currency valor;
+    };
+    QList<Linha> linhas;
     for (int i = 0; i < dbgParcelas->rowCount(); ++i) {
         QString t = dbgParcelas->item(i, 3)->text().trimmed();
         t.remove(QLatin1Char('.'));
         const Currency v = Currency::deTextoOuZero(t.replace(QLatin1Char(','), QLatin1Char('.'))).arredondado(2);
         soma += v;
-        linhas.append({QDate::fromString(dbgParcelas->item(i, 2)->text(), QStringLiteral("dd/MM/yyyy")), v});
+        linhas.append({QDate::fromString(dbgParcelas->item(i, 1)->text(), QStringLiteral("dd/MM/yyyy")),
+                       QDate::fromString(dbgParcelas->item(i, 2)->text(), QStringLiteral("dd/MM/yyyy")), v});
     }
     if (soma != m_revisao.total) {
         Dialogos::MostraErro(QStringLiteral("A soma do valor das parcelas não confere com o valor total da conta!"));
@@ -983,8 +1348,9 @@ void TformContaAlteraParcelas::done(int r)
     try {
         Transacao t(dmSYS->SQLConn);
         for (int i = 0; i < linhas.size(); ++i)
-            dmSYS->Executa(QStringLiteral("UPDATE CNT_CONTA SET DTVENCIMENTO = ?, VALOR = ? WHERE ID_CONTA = ?"),
-                           {linhas[i].first, linhas[i].second.paraTextoSql(2), dbgParcelas->item(i, 0)->data(Qt::UserRole).toInt()});
+            dmSYS->Executa(QStringLiteral("UPDATE CNT_CONTA SET DTEMISSAO = ?, DTVENCIMENTO = ?, VALOR = ? WHERE ID_CONTA = ?"),
+                           {linhas[i].emissao, linhas[i].vencimento, linhas[i].valor.paraTextoSql(2),
+                            dbgParcelas->item(i, 0)->data(Qt::UserRole).toInt()});
         if (m_revisao.modoCartao) QuitaParcelasCartao(m_ids, codigo(cbCaixaCartao), codigo(cbFormaCartao), m_revisao.data);
         if (modoCheque) GravaChequesRevisao(m_tipo, m_revisao.cheques, m_revisao.data);
         else if (m_tipo != QStringLiteral("P")) EnfileiraBoletas(m_ids);

@@ -8,6 +8,7 @@
 #include "finance/ContaNova.h"
 
 #include <QDialog>
+#include <QHash>
 
 class QCheckBox;
 class QComboBox;
@@ -53,6 +54,7 @@ public:
     QList<int> ContasRenegociadas;          // renegotiation: the accounts it closes
     // --- results ---
     bool Cancelado = false;                 // nothing was written
+    bool DiversasFormas = false;            // confirmed with "Diversas Formas": the sale opens its own instalment editor
     QList<int> ContasCriadas;
     int IdContaRevisada = 0;                // the instalment current when the review closed
 
@@ -67,6 +69,12 @@ public:
     QComboBox* cbCaixaRestante;
     QLabel* lValorNota;
     QLabel* lTroco;
+    QCheckBox* chkDiversasFormas;
+    QPushButton* btnAlteraTipoDoc;          // "Alterar Tipo Documento" (VE_PEDIR_TIPODOC)
+    QGroupBox* gbTipoDoc;                   // "Tipo de documento"
+    QComboBox* cbTipoDocumento2;
+    QGroupBox* gbCartao;                    // "Entre com o nº do cartão de crédito"
+    QLineEdit* edtNumeroCartao;
     QPushButton* btnOKnv;
     QPushButton* btnCancelarNV;
     // Full account panel.
@@ -83,6 +91,8 @@ public:
     QComboBox* cbCondicao;
     QComboBox* cbClassificacao;
     QComboBox* cbCentroCusto;
+    QComboBox* cbFluxoCaixa;
+    QPushButton* btnTodasContas;            // "Visualizar todas as Contas"
     QCheckBox* chkSemContaCC;
     QTableWidget* dbgPCCC;
     QLabel* lTotalRateio;
@@ -118,6 +128,11 @@ private:
     void saiDocumento();
     void saiEmissao();
     void preparaOrigem();
+    void abreRegistro(QComboBox* caixa);
+    void recarrega(QComboBox* caixa, int codigoEscolhido);
+    void filtraFormaRestante(bool filtra);
+    bool pedeNumeroCartao();
+    QWidget* comBotao(QWidget* dono, QComboBox* caixa, const char* nomeBotao);
     void editaLinhaRateio(int linha);
     void confirmaLinhaRateio();
     int m_linhaEditada = -1;
@@ -131,6 +146,7 @@ private:
     bool m_preparada = false;
     bool m_gravou = false;
     QString m_documentoVerificado;
+    QHash<QComboBox*, QString> m_sqlLista;    // each look-up's statement, to read it again after its register
 };
 
 class TformContaAlteraParcelas : public QDialog {
@@ -150,6 +166,10 @@ public:
     QComboBox* cbCaixaCheque;
     QLineEdit* edtObservacao;
     QPushButton* btnOKCheque;
+    QCheckBox* chkSequenciais;              // "Sequênciais"
+    QPushButton* btnEmissaoVencimento;      // "Emissão=Vencimento" (payables)
+    QPushButton* sbBanco;
+    QPushButton* sbCaixaCheque;
     QWidget* pnCartao;
     QComboBox* cbCaixaCartao;
     QComboBox* cbFormaCartao;
@@ -158,9 +178,11 @@ public:
 
 protected:
     void done(int r) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void okCheque();
+    void copiaCheques(bool exigeCompleto);
     void atualizaTotal();
     void saiNumero();
     QString m_tipo;

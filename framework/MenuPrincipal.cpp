@@ -1,5 +1,7 @@
 #include "framework/MenuPrincipal.h"
 
+#include "framework/Acesso.h"
+
 namespace {
 QList<EntradaMenu>& lista()
 {
@@ -19,6 +21,18 @@ QString ItemDireito(const EntradaMenu& e)
     if (!e.item.isEmpty()) return e.item;
     QString t = e.caminho.isEmpty() ? QString() : e.caminho.last();
     return t.remove(QLatin1Char('&')).trimmed();
+}
+
+bool Executa(const QString& nome)
+{
+    for (const EntradaMenu& e : lista()) {
+        if (e.nome != nome || !e.acao) continue;
+        if (e.visivel && !e.visivel()) return false;
+        if (!e.grupo.isEmpty() && !TemAcesso(nullptr, QStringLiteral("formPrincipal"), e.grupo, ItemDireito(e))) return false;
+        e.acao();
+        return true;
+    }
+    return false;
 }
 
 } // namespace MenuPrincipal

@@ -26,5 +26,8 @@ void Registra(const EntradaMenu& entrada);
 const QList<EntradaMenu>& Entradas();
 // The rights item of an entry (its item, or its caption without "&").
 QString ItemDireito(const EntradaMenu& e);
+// Runs the entry registered under the action name `nome` ("actCadBancoExecute" ...) after its
+// right, as its menu item would; false when no area registered it or the right was refused.
+bool Executa(const QString& nome);
 
 } // namespace MenuPrincipal

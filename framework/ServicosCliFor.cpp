@@ -41,4 +41,9 @@ void Contas(QWidget* dono, const QString& tipo, const QString& origem, int idCli
     if (contas()) contas()(dono, tipo, origem, idCliFor, idMovimento);
 }
 
+int EscolheId(QWidget* dono, int tipo, const QString& legenda)
+{
+    return registrados().escolheId ? registrados().escolheId(dono, tipo, legenda) : 0;
+}
+
 } // namespace ServicosCliFor

@@ -21,6 +21,8 @@ struct Servicos {
     std::function<bool(QWidget* dono, int tipo, const QString& legenda, DataSet& alvo, const QString& campo)> escolhe;
     // Shows the register of one customer ("C") or supplier ("F") modally.
     std::function<void(QWidget* dono, int idCliFor, const QString& tipo)> mostra;
+    // The same pick, giving the chosen ID_CLIFOR (0 when nothing was chosen).
+    std::function<int(QWidget* dono, int tipo, const QString& legenda)> escolheId;
 };
 
 void Registra(Servicos servicos);
@@ -37,5 +39,6 @@ void Mostra(QWidget* dono, int idCliFor, const QString& tipo);
 using AbreContas = std::function<void(QWidget* dono, const QString& tipo, const QString& origem, int idCliFor, int idMovimento)>;
 void RegistraContas(AbreContas abre);
 void Contas(QWidget* dono, const QString& tipo, const QString& origem, int idCliFor, int idMovimento = 0);
+int EscolheId(QWidget* dono, int tipo, const QString& legenda);
 
 } // namespace ServicosCliFor

@@ -2,7 +2,9 @@
 
 #include "framework/geFuncoes.h"
 
+#include "framework/Acesso.h"
 #include "framework/Registros.h"
+#include "framework/dmSYS.h"
 #include "platform/core/Abort.h"
 #include "platform/data/Editores.h"
 #include "platform/data/Formatos.h"
@@ -10,6 +12,9 @@
 #include "platform/ui/Dialogos.h"
 
 #include <QAbstractItemView>
+#include <QComboBox>
+#include <QRegularExpression>
+#include <QSqlQuery>
 #include <algorithm>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -93,14 +98,59 @@ void ColoreCampos(QWidget* form, const QColor& cor)
     }
 }
 
+namespace {
+
+// A data field of a window: an editor bound to a field, or a control the window marks as one
+// (property "campoDados") because it keeps its value itself.
+bool campoDeDados(QWidget* w) { return LigacaoCampo::de(w) || w->property("campoDados").toBool(); }
+
+bool controleVazio(QWidget* w)
+{
+    if (LigacaoCampo* l = LigacaoCampo::de(w)) return editorVazio(w, l);
+    if (auto* le = qobject_cast<QLineEdit*>(w)) {
+        QString t = le->text();
+        // A masked edit shows its separators when empty ("  /  /    ").
+        if (!le->inputMask().isEmpty()) t.remove(QRegularExpression(QStringLiteral("[^\\p{L}\\p{N}]")));
+        return t.trimmed().isEmpty();
+    }
+    if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentIndex() < 0 || c->currentText().trimmed().isEmpty();
+    if (auto* pe = qobject_cast<QPlainTextEdit*>(w)) return pe->toPlainText().trimmed().isEmpty();
+    return false;
+}
+
+} // namespace
+
+namespace CamposRequeridos {
+
+QSet<QString> Lista(const QString& formulario)
+{
+    QSet<QString> campos;
+    if (formulario.isEmpty() || !dmSYS) return campos;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CAMPO FROM SYS_CAMPOREQUERIDO WHERE FORMULARIO = ?"), {formulario});
+    while (q.next()) campos.insert(q.value(0).toString().trimmed());
+    return campos;
+}
+
+void Define(const QString& formulario, const QString& campo, bool requerido)
+{
+    if (requerido)
+        dmSYS->Executa(QStringLiteral("UPDATE OR INSERT INTO SYS_CAMPOREQUERIDO (FORMULARIO, CAMPO) VALUES (?, ?) MATCHING (FORMULARIO, CAMPO)"),
+                       {formulario, campo});
+    else
+        dmSYS->Executa(QStringLiteral("DELETE FROM SYS_CAMPOREQUERIDO WHERE FORMULARIO = ? AND CAMPO = ?"), {formulario, campo});
+}
+
+} // namespace CamposRequeridos
+
 int ContaCamposRequeridos(QWidget* form)
 {
+    const QSet<QString> doUsuario = CamposRequeridos::Lista(form->objectName());
     int vazios = 0;
     for (QWidget* w : form->findChildren<QWidget*>()) {
-        LigacaoCampo* l = LigacaoCampo::de(w);
-        if (!l || Tag(w) != 99) continue;
+        if (!campoDeDados(w) || Tag(w) == -10) continue;
+        if (Tag(w) != 99 && (w->objectName().isEmpty() || !doUsuario.contains(w->objectName()))) continue;
         if (!w->isEnabled() || (w->parentWidget() && !w->parentWidget()->isEnabled())) continue;
-        if (editorVazio(w, l)) {
+        if (controleVazio(w)) {
             ++vazios;
             pinta(w, CorRequeridoVazio);
         } else {
@@ -108,6 +158,32 @@ int ContaCamposRequeridos(QWidget* form)
         }
     }
     return vazios;
+}
+
+void ConfiguraCampoRequerido(QWidget* form)
+{
+    if (!dmSYS) return;
+    try {
+        if (!AcessoLiberado(nullptr, QStringLiteral("formPrincipal"), QStringLiteral("Usuários"), QStringLiteral("Cadastro do Perfil")))
+            return;
+    } catch (const std::exception&) {
+        return;
+    }
+    for (QWidget* w : form->findChildren<QWidget*>()) {
+        if (!campoDeDados(w) || w->objectName().isEmpty() || w->property("campoRequeridoLigado").toBool()) continue;
+        w->setProperty("campoRequeridoLigado", true);
+        w->setContextMenuPolicy(Qt::CustomContextMenu);
+        QObject::connect(w, &QWidget::customContextMenuRequested, w, [form, w] {
+            const QString formulario = form->objectName();
+            const bool requerido = CamposRequeridos::Lista(formulario).contains(w->objectName());
+            const QString pergunta = QStringLiteral("O campo \"") + RotuloCampo(w) + QStringLiteral("\"") +
+                                     (requerido ? QStringLiteral(" deixará de ser obrigatório nesta janela.")
+                                                : QStringLiteral(" passará a ser obrigatório nesta janela.")) +
+                                     QStringLiteral("\nConfirma?");
+            if (!Dialogos::Confirma(pergunta)) return;
+            ExecutaAcao([&] { CamposRequeridos::Define(formulario, w->objectName(), !requerido); });
+        });
+    }
 }
 
 void TformPadraoCad::defineTeclasAtalho(TeclaGlobal teclas) { teclasAtalho() = std::move(teclas); }
@@ -396,6 +472,7 @@ void TformPadraoCad::showEvent(QShowEvent* e)
     cabeNaTela();
     QDialog::showEvent(e);
     instalaFiltros();
+    ConfiguraCampoRequerido(this);
     FormShow();
     AtualizaBotoes();
 }

@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 
 #include <functional>
 
@@ -86,9 +87,18 @@ private:
 // Colours the editable data controls of a window (enabled, not read-only, Tag not -1) with `cor`,
 // the others with the window colour.
 void ColoreCampos(QWidget* form, const QColor& cor);
-// Number of empty required fields (data editors with Tag 99, enabled with their parent; Tag -10
-// never counts); the empty ones are painted yellow.
+// Number of empty required fields: data fields (bound editors, or controls with the property
+// "campoDados") with Tag 99 or in the users' list of the window (its object name), enabled with
+// their parent; Tag -10 never counts. The empty ones are painted yellow, the filled light yellow.
 int ContaCamposRequeridos(QWidget* form);
+// For users with the right to the profile register: the right button on each data field of the
+// window switches it in or out of the window's required-field list (SYS_CAMPOREQUERIDO).
+void ConfiguraCampoRequerido(QWidget* form);
+namespace CamposRequeridos {
+// The names of the controls the users declared required on a window.
+QSet<QString> Lista(const QString& formulario);
+void Define(const QString& formulario, const QString& campo, bool requerido);
+} // namespace CamposRequeridos
 // The name a user knows a data editor by: the caption of its label ("Apelido"), else its field's
 // display label.
 QString RotuloCampo(QWidget* editor);

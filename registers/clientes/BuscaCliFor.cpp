@@ -334,5 +334,13 @@ void RegistraServicosCliFor()
             f.SetIdCliFor(idCliFor);
             Dialogos::Modal(f);
         },
+        [](QWidget* dono, int tipo, const QString& legenda) {
+            DataSet* busca = dmCLF->cdsBuscaCliFor;
+            busca->Tag = 99;
+            AbreBuscaCliFor(dono, tipo, legenda);
+            const int id = busca->Tag == 100 && busca->Active() && !busca->IsEmpty() ? busca->FieldByName(QStringLiteral("ID_CLIFOR")).AsInteger() : 0;
+            busca->Tag = 0;
+            return id;
+        },
     });
 }

@@ -145,6 +145,27 @@ TEST(Movimento, ListaDeNotasSeparaOrcamentoDeVenda)
     }
 }
 
+TEST(Movimento, ListaDeNotasMostraCondicaoModeloEMarca)
+{
+    AmbienteMovimento amb;
+    const int venda = amb.tipoNota(QStringLiteral("VENDA"), QStringLiteral("S"), QStringLiteral("N"), QStringLiteral("N"));
+    amb.executa(QStringLiteral("INSERT INTO GER_CONDICAOPAGAMENTO (CODCONDICAOPAGAMENTO, NOME, PARCELAS) VALUES (7, '30/60 DIAS', 2)"));
+    amb.executa(QStringLiteral("INSERT INTO VCL_MARCA (CODMARCA, NOME) VALUES (3, 'FIAT')"));
+    amb.executa(QStringLiteral("INSERT INTO VCL_MODELO (CODMODELO, CODMARCA, NOME) VALUES (5, 3, 'UNO MILLE')"));
+    const int comTudo = amb.movimento(QStringLiteral("3"), venda, 0, QString());
+    amb.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET CODCONDICAOPAGAMENTO = 7 WHERE ID_MOVIMENTO = ?"), {comTudo});
+    amb.executa(QStringLiteral("INSERT INTO ENS_VEICULOAVULSO (ID_MOVIMENTO, PLACA, CODMODELO) VALUES (?, 'ABC1D23', 5)"), {comTudo});
+    const int semNada = amb.movimento(QStringLiteral("3"), venda, 0, QString());
+    auto linha = [&](int id) {
+        return amb.valor(QStringLiteral("SELECT COALESCE(CONDICAOPAGTO, '-') || '|' || COALESCE(MODELO, '-') || '|' || "
+                                        "COALESCE(MARCA, '-') || '|' || COALESCE(PLACA, '-') FROM VW_NOTAFISCAL WHERE ID_MOVIMENTO = ?"),
+                         {id})
+            .toString();
+    };
+    EXPECT_EQ(linha(comTudo), QStringLiteral("30/60 DIAS|UNO MILLE|FIAT|ABC1D23"));
+    EXPECT_EQ(linha(semNada), QStringLiteral("-|-|-|-"));
+}
+
 TEST(Movimento, SaldosContamSoOsTiposQueMovimentamEstoque)
 {
     AmbienteMovimento amb;

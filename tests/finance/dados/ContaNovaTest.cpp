@@ -4,6 +4,8 @@
 #include "tests/support/Tela.h"
 #include "tests/finance/dados/AmbienteFinanceiro.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <gtest/gtest.h>
@@ -49,6 +51,12 @@ struct Loja {
         item(1, 2, QStringLiteral("30"));   // 60,00
         item(2, 1, QStringLiteral("40"));   // 40,00
         a.parametro(QStringLiteral("CO_QUITAR_AVISTA"), QStringLiteral("SIM"));
+        // The currency, classification and cost centre a new account starts with.
+        a.executa(QStringLiteral("INSERT INTO CNT_MOEDA (CODMOEDA, NOME, SIMBOLO) VALUES (1, 'REAL', 'R$')"));
+        a.executa(QStringLiteral("INSERT INTO CNT_CLASSIFICACAO (CODCLASSIFICACAO, NOME) VALUES (1, 'NORMAL')"));
+        a.parametro(QStringLiteral("CO_MOEDA_PADRAO"), QStringLiteral("1"));
+        a.parametro(QStringLiteral("CO_CLASSIF_PADRAO"), QStringLiteral("1"));
+        a.parametro(QStringLiteral("CO_CC_PARAO"), QString::number(centroA));
         a.parametro(QStringLiteral("CO_FORMA_PG_CH"), QString::number(cheque));
         a.parametro(QStringLiteral("CX_FORMA_CHEQUE"), QString::number(cheque));
     }
@@ -418,6 +426,8 @@ TEST(JanelaContaInclui, VendaPeloPainelDePagamentoComChequesNaRevisao)
         r.clica("btnOKCheque");
         r.digita("edtNumeroCheque", QStringLiteral("450"));
         r.digita("edtAgencia", QStringLiteral("1234-5"));
+        r.clica("chkSequenciais");   // numbered at once, the layout unchanged
+        EXPECT_FALSE(r.visivel("dbgParcelas"));
         r.clica("btnOKCheque");
         EXPECT_EQ(r.texto("edtNumeroCheque"), QStringLiteral("000450"));
         EXPECT_EQ(r.coluna("dbgParcelas", QStringLiteral("Documento")),
@@ -464,6 +474,7 @@ TEST(JanelaContaInclui, ContaAvulsaComNumeroSequencialRevisaoEFalhaDoBanco)
                                "BEGIN IF (NEW.DUPLICATA LIKE '%-02') THEN EXCEPTION EX_TESTE_FALHA; END"));
     const int proximo = l.a.sys.PegaCodigo(QStringLiteral("CODCONTARECEBER"));
     l.a.dialogos.responde(Dialogos::Resposta::Sim);   // "Deseja obter o código sequencial?"
+    l.a.dialogos.responde(Dialogos::Resposta::Sim);   // the history required
     l.a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
         EXPECT_EQ(t.janela()->windowTitle(), QStringLiteral("Inclusão de Conta à Receber"));
         EXPECT_EQ(t.texto("edtDocumento"), QString::number(proximo).rightJustified(12, QLatin1Char('0')));
@@ -475,8 +486,12 @@ TEST(JanelaContaInclui, ContaAvulsaComNumeroSequencialRevisaoEFalhaDoBanco)
         EXPECT_EQ(t.coluna("dbgPCCC", QStringLiteral("Valor")), (QStringList{QStringLiteral("7,00"), QStringLiteral("3,00")}));
         t.escolhe("cbTipoDocumento", QStringLiteral("DUPLICATA"));
         t.escolhe("cbCondicao", QStringLiteral("3X"));
-        t.clica("btnOK");
-        EXPECT_EQ(t.focado(), QStringLiteral("cbLocalCobranca"));
+        // The user made the history required on this window (right button on it).
+        QContextMenuEvent direito(QContextMenuEvent::Mouse, QPoint(2, 2), QPoint(2, 2));
+        QApplication::sendEvent(t.janela()->findChild<QWidget*>(QStringLiteral("edtHistorico")), &direito);
+        t.clica("btnOK");   // collection place and history empty
+        t.digita("edtHistorico", QStringLiteral("venda balcão"));
+        t.clica("btnOK");   // collection place empty
         t.escolhe("cbLocalCobranca", QStringLiteral("BANCO DO BRASIL"));
         t.clica("btnOK");   // refused by the database: nothing written, the number given back
         EXPECT_EQ(l.conta(QStringLiteral("FROM CNT_CONTA")), 0);
@@ -506,11 +521,15 @@ TEST(JanelaContaInclui, ContaAvulsaComNumeroSequencialRevisaoEFalhaDoBanco)
     TformContaInclui f;
     Dialogos::Modal(f);
     const QStringList msgs = l.a.dialogos.textos();
-    ASSERT_EQ(msgs.size(), 4);
+    ASSERT_EQ(msgs.size(), 6);
     EXPECT_EQ(msgs[0], QStringLiteral("Deseja obter o código sequencial?"));
-    EXPECT_EQ(msgs[1], QStringLiteral("Local de Cobrança obrigatório!"));
-    EXPECT_TRUE(msgs[2].startsWith(QStringLiteral("As parcelas não foram gravadas:"))) << msgs[2].toStdString();
-    EXPECT_EQ(msgs[3], QStringLiteral("A soma do valor das parcelas não confere com o valor total da conta!"));
+    EXPECT_EQ(msgs[1], QStringLiteral("O campo \"Histórico\" passará a ser obrigatório nesta janela.\nConfirma?"));
+    EXPECT_EQ(msgs[2], QStringLiteral("Existem 2 campos necessários vazios!\nPreencha os campos destacados para realizar o cadastro!"));
+    EXPECT_EQ(msgs[3], QStringLiteral("Existe 1 campo necessário vazio!\nPreencha o campo destacado para realizar o cadastro!"));
+    EXPECT_TRUE(msgs[4].startsWith(QStringLiteral("As parcelas não foram gravadas:"))) << msgs[4].toStdString();
+    EXPECT_EQ(msgs[5], QStringLiteral("A soma do valor das parcelas não confere com o valor total da conta!"));
+    EXPECT_EQ(l.a.texto(QStringLiteral("SELECT TRIM(CAMPO) FROM SYS_CAMPOREQUERIDO WHERE FORMULARIO = 'formContaInclui'")),
+              QStringLiteral("edtHistorico"));
     ASSERT_EQ(f.ContasCriadas.size(), 3);
     EXPECT_EQ(l.a.texto(QStringLiteral("SELECT DOCORIGINAL FROM CNT_CONTA WHERE ID_CONTA = ?"), {f.ContasCriadas[0]}),
               QString::number(proximo).rightJustified(12, QLatin1Char('0')));
@@ -570,6 +589,8 @@ TEST(JanelaContaInclui, PedidoDeCompraConfirmaSozinho)
     l.a.dialogos.naJanela(Tela::roteiro([](Tela& r) {
         EXPECT_EQ(r.coluna("dbgParcelas", QStringLiteral("Valor")),
                   (QStringList{QStringLiteral("83,33"), QStringLiteral("83,33"), QStringLiteral("83,34")}));
+        r.clica("btnEmissaoVencimento");   // each instalment emitted on its due date
+        EXPECT_EQ(r.coluna("dbgParcelas", QStringLiteral("Emissão")), r.coluna("dbgParcelas", QStringLiteral("Vencimento")));
         r.clica("btnFechar");
     }));
     TformContaInclui f;
@@ -586,6 +607,59 @@ TEST(JanelaContaInclui, PedidoDeCompraConfirmaSozinho)
               QStringLiteral("IDPE:000077|77-01|P|%1").arg(fornecedor));
     EXPECT_EQ(l.linhas(QStringLiteral("SELECT DISTINCT CODCENTROCUSTO, CODPLANOCONTA FROM CNT_CONTAPCCC")),
               (QStringList{QStringLiteral("%1|41").arg(l.centroB)}));
+    EXPECT_EQ(l.conta(QStringLiteral("FROM CNT_CONTA WHERE DTEMISSAO = DTVENCIMENTO")), 3);
+}
+
+TEST(JanelaContaInclui, VendaNoCartaoComNumeroTipoDeDocumentoEDiversasFormas)
+{
+    Loja l;
+    l.a.parametro(QStringLiteral("VE_LOCAL_PADRAO"), QString::number(l.banco));
+    l.a.parametro(QStringLiteral("VE_DOCTO_PADRAO"), QString::number(l.tipoDoc));
+    for (const char* chave : {"VE_PEDIR_TIPODOC", "CO_PEDIR_NUMCARTAO", "GE_CONDICAO_FORMA"}) l.a.parametro(QLatin1String(chave), QStringLiteral("SIM"));
+    l.a.executa(QStringLiteral("INSERT INTO GER_TIPODOCUMENTO (CODTIPODOCUMENTO, NOME) VALUES (4, 'CARTAO')"));
+    l.a.executa(QStringLiteral("INSERT INTO GER_CONDICAOPAGAMENTO (CODCONDICAOPAGAMENTO, NOME, PARCELAS) VALUES (8, 'A VISTA', 1)"));
+    l.a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET VALORENTRADA = 0, CODESPECIE = 3 WHERE ID_MOVIMENTO = ?"), {l.venda});
+    l.a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.escolhe("cbCondicaoNV", QStringLiteral("A VISTA"));
+        t.foca("cbCondicaoNV");
+        t.tecla(Qt::Key_F9);
+        t.foca("cbFormaRestante");   // a card sale offers the card forms only
+        EXPECT_EQ(t.itens("cbFormaRestante"), (QStringList{QString(), QStringLiteral("CARTÃO CRÉDITO"), QStringLiteral("CARTÃO DÉBITO")}));
+        t.escolhe("cbFormaRestante", QStringLiteral("CARTÃO CRÉDITO"));
+        t.escolhe("cbCaixaRestante", QStringLiteral("CAIXA LOJA"));
+        EXPECT_FALSE(t.visivel("gbTipoDoc"));
+        t.clica("btnAlteraTipoDoc");
+        EXPECT_TRUE(t.visivel("gbTipoDoc"));
+        EXPECT_EQ(t.texto("cbTipoDocumento2"), QStringLiteral("DUPLICATA"));
+        t.escolhe("cbTipoDocumento2", QStringLiteral("CARTAO"));
+        t.clica("chkDiversasFormas");
+        t.clica("btnOKnv");
+        EXPECT_TRUE(t.visivel("gbCartao"));
+        EXPECT_EQ(t.focado(), QStringLiteral("edtNumeroCartao"));
+        EXPECT_EQ(l.conta(QStringLiteral("FROM CNT_CONTA")), 0);
+        t.digita("edtNumeroCartao", QStringLiteral("4111111111111111"));
+        t.tecla(Qt::Key_Return);
+        Tela::processa();
+    }));
+    l.a.dialogos.naJanela(Tela::roteiro([](Tela& c) {
+        EXPECT_EQ(c.janela()->windowTitle(), QStringLiteral("Calculadora"));   // F9
+        c.janela()->close();
+    }));
+    l.a.dialogos.naJanela(Tela::roteiro([](Tela& r) { r.clica("btnFechar"); }));
+    TformContaInclui f;
+    f.ModoVenda = true;
+    f.IdMovimento = l.venda;
+    f.IdCliFor = l.cliente;
+    f.DataEmissao = QDate(2026, 1, 31);
+    f.DataFaturamento = QDate(2026, 1, 31);
+    f.ValorNota = 100;
+    f.CodCondicao = -1;
+    f.Documento = QStringLiteral("000123");
+    Dialogos::Modal(f);
+    EXPECT_FALSE(f.Cancelado);
+    EXPECT_TRUE(f.DiversasFormas);
+    EXPECT_EQ(l.linhas(QStringLiteral("SELECT NOSSONUMERO, CODTIPODOCUMENTO, CAST(VALOR AS VARCHAR(20)) FROM CNT_CONTA")),
+              (QStringList{QStringLiteral("411111111111111|4|100.00")}));   // the box holds 15 digits
 }
 
 TEST(JanelaContaInclui, RateioDigitadoQueNaoFechaEmCemPorCento)

@@ -297,6 +297,41 @@ int IncluiContasNoLote(const QList<int>& idsConta, int numeroBanco)
     return n;
 }
 
+const QString MsgNotaNaoInclusa =
+    QStringLiteral("Operação não realizada!\r\rMotivos:\rConta(s) já quitada(s) ou já se encontra(m) no lote.");
+
+int EnviaParcelasNotaAoLote(int idMovimento, int escolha)
+{
+    const int banco = escolha == 1 ? CEF : escolha == 2 ? Brasil : escolha == 3 ? Bradesco : -1;
+    if (banco < 0) return 0;
+    const int codBanco = CodigoBanco(banco);
+    const int tipoDoc = int(inteiro(QStringLiteral("CO_TIPODOC_BOL1"), 0));
+    const QString i60 = linha(texto(QStringLiteral("BD_MENSAGEM60")), 60), i2 = linha(texto(QStringLiteral("CO_INSTRUCAO2")), 40),
+                  i3 = linha(texto(QStringLiteral("CO_INSTRUCAO3")), 40), i4 = linha(texto(QStringLiteral("CO_INSTRUCAO4")), 40);
+    int n = 0;
+    Transacao t(dmSYS->SQLConn);
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT C.ID_CONTA FROM CNT_CONTA C WHERE C.ID_MOVIMENTO = ? AND C.DTPAGAMENTO IS NULL "
+                                                "AND (C.STATUS IS NULL OR C.STATUS <> 'E') "
+                                                "AND NOT EXISTS (SELECT 1 FROM CNT_LOTEBOLETA L WHERE L.ID_CONTA = C.ID_CONTA) ORDER BY C.ID_CONTA"),
+                                 {idMovimento});
+    QList<int> ids;
+    while (q.next()) ids << q.value(0).toInt();
+    for (int id : ids) {
+        if (codBanco > 0) {
+            dmSYS->Executa(QStringLiteral("UPDATE CNT_CONTA SET CODBANCO = ?, CODTIPODOCUMENTO = ? WHERE ID_CONTA = ?"),
+                           {codBanco, chaveOuNulo(tipoDoc), id});
+            ++n;
+        }
+        if (banco == Bradesco)
+            dmSYS->Executa(QStringLiteral("INSERT INTO CNT_LOTEBOLETA (ID_CONTA, INSTRUCAO60) VALUES (?, ?)"), {id, i60});
+        else
+            dmSYS->Executa(QStringLiteral("INSERT INTO CNT_LOTEBOLETA (ID_CONTA, INSTRUCAO1, INSTRUCAO2, INSTRUCAO3, INSTRUCAO4) VALUES (?, '', ?, ?, ?)"),
+                           {id, i2, i3, i4});
+    }
+    t.commit();
+    return n;
+}
+
 // --- the lot's titles ------------------------------------------------------------------------
 
 std::vector<Cobranca::TituloLote> LeTitulos(const CondicaoLote& c)

@@ -112,6 +112,15 @@ void IncluiContasLoteBoleta(const QList<int>& idsConta);
 extern const QString MsgContasInclusas;
 extern const QString MsgContasNaoInclusas;
 
+// A sale note's open instalments not yet in the lot into it: `escolha` 1 CEF, 2 Brasil,
+// 3 Bradesco. With the bank's code set, each gets that code and CO_TIPODOC_BOL1 and is counted;
+// its lot row gets BD_MENSAGEM60 as INSTRUCAO60 (Bradesco) or an empty INSTRUCAO1 and
+// CO_INSTRUCAO2..4. One transaction; returns how many were counted.
+int EnviaParcelasNotaAoLote(int idMovimento, int escolha);
+// Asks the bank ("CEF", "Brasil", "Bradesco"), sends and tells the outcome.
+void EnviaNotaAoLote(int idMovimento);
+extern const QString MsgNotaNaoInclusa;
+
 // --- the lot's titles ------------------------------------------------------------------------
 struct CondicaoLote {
     int codBanco = 0;

@@ -100,4 +100,12 @@ void IncluiContasLoteBoleta(const QList<int>& idsConta)
         Dialogos::MostraAviso(MsgContasNaoInclusas);
 }
 
+void EnviaNotaAoLote(int idMovimento)
+{
+    const int escolha = Dialogos::Pergunta(QStringLiteral("Confirmação!"), QStringLiteral("Informe o tipo de Lançamento:"), QStringLiteral("CEF"),
+                                           QStringLiteral("Brasil"), QStringLiteral("Bradesco"));
+    const int n = escolha > 0 ? EnviaParcelasNotaAoLote(idMovimento, escolha) : 0;
+    Dialogos::Mensagem(n > 0 ? MsgContasInclusas : MsgNotaNaoInclusa);
+}
+
 } // namespace LoteBoleta

@@ -170,8 +170,13 @@ TformLoteBoleta::TformLoteBoleta(QWidget* owner) : QDialog(owner)
 
     pnlBotoes = new QWidget(this);
     pnlBotoes->setObjectName(QStringLiteral("pnlBotoes"));
-    auto* lb = new QHBoxLayout(pnlBotoes);
-    lb->setContentsMargins(0, 0, 0, 0);
+    // Two rows of buttons, so the window keeps its width.
+    auto* linhasBotoes = new QVBoxLayout(pnlBotoes);
+    linhasBotoes->setContentsMargins(0, 0, 0, 0);
+    auto* lb = new QHBoxLayout;
+    auto* lb2 = new QHBoxLayout;
+    linhasBotoes->addLayout(lb);
+    linhasBotoes->addLayout(lb2);
     btnNovo = botao(pnlBotoes, lb, "btnNovo", QStringLiteral("&Novo"));
     btnAlterar = botao(pnlBotoes, lb, "btnAlterar", QStringLiteral("&Alterar"));
     btnExcluir = botao(pnlBotoes, lb, "btnExcluir", QStringLiteral("&Excluir"));
@@ -180,13 +185,13 @@ TformLoteBoleta::TformLoteBoleta(QWidget* owner) : QDialog(owner)
     btnImprimir = botao(pnlBotoes, lb, "btnImprimir", QStringLiteral("Im&primir"));
     btnBoleta = botao(pnlBotoes, lb, "btnBoleta", QStringLiteral("&Boleta"));
     btnConfig = botao(pnlBotoes, lb, "btnConfig", QStringLiteral("Confi&gurar"));
-    btnResumo = botao(pnlBotoes, lb, "btnResumo", QStringLiteral("&Resumo"));
-    btnNum = botao(pnlBotoes, lb, "btnNum", QStringLiteral("Alt.Nº"));
-    btnCC = botao(pnlBotoes, lb, "btnCC", QStringLiteral("C&ontas"));
-    btnCli = botao(pnlBotoes, lb, "btnCli", QStringLiteral("Cadastro"));
-    btnXML = botao(pnlBotoes, lb, "btnXML", QStringLiteral("&XML"));
-    btnEmailMonitor = botao(pnlBotoes, lb, "btnEmailMonitor", QStringLiteral("Email Boleto Monitor"));
-    btnFechar = botao(pnlBotoes, lb, "btnFechar", QStringLiteral("&Fechar"));
+    btnResumo = botao(pnlBotoes, lb2, "btnResumo", QStringLiteral("&Resumo"));
+    btnNum = botao(pnlBotoes, lb2, "btnNum", QStringLiteral("Alt.Nº"));
+    btnCC = botao(pnlBotoes, lb2, "btnCC", QStringLiteral("C&ontas"));
+    btnCli = botao(pnlBotoes, lb2, "btnCli", QStringLiteral("Cadastro"));
+    btnXML = botao(pnlBotoes, lb2, "btnXML", QStringLiteral("&XML"));
+    btnEmailMonitor = botao(pnlBotoes, lb2, "btnEmailMonitor", QStringLiteral("Email Boleto Monitor"));
+    btnFechar = botao(pnlBotoes, lb2, "btnFechar", QStringLiteral("&Fechar"));
     raiz->addWidget(pnlBotoes);
 
     pnlPrincipal = new QWidget(this);

@@ -763,3 +763,27 @@ TEST(LoteBoletaMonitor, ComandosDoMonitorDeBoletos)
     EXPECT_EQ(PegaParametro(QStringLiteral("SI_NUMREMESSA")).Texto(), QStringLiteral("16"));
     MonitorBoleto::Dorme = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
 }
+
+// A sale note's instalments to the lot: of three, one paid and one already queued, only the third
+// goes (Bradesco with its 60-character line); a second sending counts nothing.
+TEST(LoteBoletaNota, ParcelasDaNotaParaOLote)
+{
+    Lote l;
+    l.a.parametro(QStringLiteral("BD_MENSAGEM60"), QStringLiteral("NAO RECEBER APOS 30 DIAS DO VENCIMENTO"));
+    const int ana = l.a.cliente(QStringLiteral("ANA"));
+    const int mov = 77;
+    const int paga = l.a.conta(ana, QStringLiteral("R"), QStringLiteral("10.00"), QDate(2026, 6, 1), QDate(2026, 5, 1), mov);
+    const int naFila = l.a.conta(ana, QStringLiteral("R"), QStringLiteral("10.00"), QDate(2026, 7, 1), QDate(), mov);
+    const int terceira = l.a.conta(ana, QStringLiteral("R"), QStringLiteral("10.00"), QDate(2026, 8, 1), QDate(), mov);
+    l.a.executa(QStringLiteral("INSERT INTO CNT_LOTEBOLETA (ID_CONTA) VALUES (?)"), {naFila});
+    l.a.dialogos.escolhe(3).escolhe(3);
+    EnviaNotaAoLote(mov);
+    EXPECT_EQ(l.a.dialogos.textos().last(), MsgContasInclusas);
+    EXPECT_EQ(l.a.texto(QStringLiteral("SELECT C.CODBANCO || '|' || L.INSTRUCAO60 || '|' || COALESCE(L.INSTRUCAO1, '-') FROM CNT_LOTEBOLETA L "
+                                       "JOIN CNT_CONTA C ON C.ID_CONTA = L.ID_CONTA WHERE L.ID_CONTA = ?"),
+                        {terceira}),
+              QStringLiteral("30|NAO RECEBER APOS 30 DIAS DO VENCIMENTO|-"));
+    EXPECT_EQ(l.a.valor(QStringLiteral("SELECT COUNT(*) FROM CNT_LOTEBOLETA WHERE ID_CONTA = ?"), {paga}).toInt(), 0);
+    EnviaNotaAoLote(mov);
+    EXPECT_EQ(l.a.dialogos.textos().last(), MsgNotaNaoInclusa);
+}

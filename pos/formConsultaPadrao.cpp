@@ -11,6 +11,7 @@
 #include "platform/ui/Dialogos.h"
 #include "pos/dmECF2.h"
 #include "pos/formPrincipal.h"
+#include "pos/Maiusculas.h"
 #include "stock/IndiceDescricoesMercadoria.h"
 
 #include <QComboBox>
@@ -146,13 +147,7 @@ TformConsultaPadrao::TformConsultaPadrao(TformPrincipal& tela, Tipo tipo, QWidge
     dmECF2->cdsConsultaPadrao->Close();
     dbGridConsultaPadrao->setDataSet(dmECF2->cdsConsultaPadrao);
 
-    connect(editConsultaPadrao, &QLineEdit::textEdited, this, [this](const QString& t) {
-        if (t != t.toUpper()) {
-            const int pos = editConsultaPadrao->cursorPosition();
-            editConsultaPadrao->setText(t.toUpper());
-            editConsultaPadrao->setCursorPosition(pos);
-        }
-    });
+    MaiusculasAoDigitar(editConsultaPadrao);
     connect(btnConsultar, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnConsultarClick(); }); });
     connect(dbGridConsultaPadrao, &QAbstractItemView::doubleClicked, this, [this] { ExecutaAcao([this] { Escolhe(false); }); });
     connect(dbGridConsultaPadrao, &QAbstractItemView::clicked, this, [this] { ExecutaAcao([this] { MostraCodigosProduto(); }); });
@@ -210,7 +205,8 @@ void TformConsultaPadrao::btnConsultarClick()
     dbGridConsultaPadrao->setDataSet(ds);
     dbGridConsultaPadrao->modelo()->defineColunas(campos);
     dbGridConsultaPadrao->resizeColumnsToContents();
-    MostraCodigosProduto();
+    editNCM->clear();   // shown for the row the operator clicks or moves to
+    editCEST->clear();
 }
 
 void TformConsultaPadrao::MostraCodigosProduto()

@@ -1,4 +1,5 @@
 #include "pos/formLogin.h"
+#include "pos/Maiusculas.h"
 
 #include "framework/TentativasAcesso.h"
 #include "framework/dmSYS.h"
@@ -47,14 +48,7 @@ TformLogin::TformLogin(QWidget* parent) : QDialog(parent)
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setAutoDefault(false);
     layout->addWidget(Button1);
-    // Logins are shown in capitals, as typed on the counter terminals.
-    connect(editUsuario, &QLineEdit::textEdited, this, [this](const QString& t) {
-        if (t != t.toUpper()) {
-            const int pos = editUsuario->cursorPosition();
-            editUsuario->setText(t.toUpper());
-            editUsuario->setCursorPosition(pos);
-        }
-    });
+    MaiusculasAoDigitar(editUsuario);
     connect(Button1, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { Button1Click(); }); });
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
 }

@@ -17,6 +17,7 @@
 #include "pos/formItemCupom.h"
 #include "pos/formMenuFiscal.h"
 #include "pos/formPreVenda.h"
+#include "pos/Maiusculas.h"
 
 #include <QContextMenuEvent>
 #include <QGridLayout>
@@ -236,13 +237,7 @@ TformPrincipal::TformPrincipal(QWidget* parent) : QDialog(parent)
     sButton2->setEnabled(bool(ConfiguracaoNFCe));
     btnVerificarWS->setEnabled(bool(ConfiguracaoNFCe));
 
-    connect(editBuscaProduto, &QLineEdit::textEdited, this, [this](const QString& t) {
-        if (t != t.toUpper()) {
-            const int pos = editBuscaProduto->cursorPosition();
-            editBuscaProduto->setText(t.toUpper());
-            editBuscaProduto->setCursorPosition(pos);
-        }
-    });
+    MaiusculasAoDigitar(editBuscaProduto);
     connect(edtQuantidade, &QLineEdit::textEdited, this, [this] { CalculaTotal(true); });
     connect(editPrecoUnitario, &QLineEdit::textEdited, this, [this] { CalculaTotal(false); });
 

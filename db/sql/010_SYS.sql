@@ -113,6 +113,16 @@ CREATE TABLE SYS_CONFERIR_NUMERACAO (
   ID_MOVIMENTO    INTEGER
 );
 
+-- Reconciliation of service notes between the municipal service file (VALOR1) and the Sintegra
+-- file (VALOR2), one row per movement.
+CREATE TABLE GER_TESTE (
+  ID_MOVIMENTO  INTEGER NOT NULL,
+  NUMERO        VARCHAR(10),
+  VALOR1        NUMERIC(15,2),
+  VALOR2        NUMERIC(15,2),
+  CONSTRAINT PK_GER_TESTE PRIMARY KEY (ID_MOVIMENTO)
+);
+
 SET TERM ^ ;
 
 -- The sequence behind a counter, created (with its row) when the counter is first used.

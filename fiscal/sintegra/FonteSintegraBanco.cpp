@@ -1,0 +1,428 @@
+#include "fiscal/sintegra/FonteSintegraBanco.h"
+
+#include "framework/Parametros.h"
+#include "framework/dmSYS.h"
+#include "platform/core/Currency.h"
+
+#include <QVariant>
+
+using namespace Sintegra;
+
+namespace {
+
+Currency dinheiro(const QVariant& v) { return v.isNull() ? Currency() : Currency::deTextoOuZero(v.toString()); }
+QString texto(const QVariant& v) { return v.toString().trimmed(); }
+int64_t chave(const QString& parametro) { return PegaParametro(parametro).Texto().trimmed().toLongLong(); }
+
+// The note row: movement, fiscal note, model, CFOP and participant.
+const char* const SelecaoNota =
+    "SELECT M.ID_MOVIMENTO, M.NUMERO, NF.SERIE, M.DTEMISSAO, M.DTENTRADA, M.VALORNOTA, M.VALORMERCADORIAS, "
+    "M.VALORDESCONTO, M.VALORACRESCIMO, NF.VALOROUTRASDESP, NF.VALORIPI, NF.VALORICM, NF.VALORSEGURO, NF.VALORFRETE, "
+    "NF.VALORST, NF.VALORSTFORANOTA, NF.BASECALCST, NF.BASECALCICM, NF.BASECALCULOISS, NF.CODTIPOFRETE, "
+    "NF.STATUS_NFE_NFCE, MO.IDENTIFICADOR, CF.CFOP, NF.CODCFOP, C.NOME, C.PESSOA, J.CNPJ, F.CPF, J.INSCESTADUAL, "
+    "E.ESTADO, J.INSCMUNICIPAL, J.RAMOATIVIDADE, M.CODTIPONOTA, NF.CHAVE "
+    "FROM ENS_MOVIMENTO M "
+    "JOIN ENS_NOTAFISCAL NF ON NF.ID_MOVIMENTO = M.ID_MOVIMENTO "
+    "JOIN GER_TIPONOTA T ON T.CODTIPONOTA = M.CODTIPONOTA "
+    "JOIN ENS_MODELONF MO ON MO.CODMODELONF = NF.CODMODELONF "
+    "LEFT JOIN ENS_CFOP CF ON CF.CODCFOP = NF.CODCFOP "
+    "LEFT JOIN CLF_CLIFOR C ON C.ID_CLIFOR = M.ID_CLIFOR "
+    "LEFT JOIN CLF_PESSOAJURIDICA J ON J.ID_CLIFOR = M.ID_CLIFOR "
+    "LEFT JOIN CLF_PESSOAFISICA F ON F.ID_CLIFOR = M.ID_CLIFOR "
+    "LEFT JOIN VW_CLIFORENDERECO E ON E.ID_CLIFOR = M.ID_CLIFOR "
+    "WHERE T.SINTEGRA = 'S' AND M.NUMERO NOT IN ('PENDENTE', 'EXCLUIDO') AND MO.REGISTROSINTEGRA = ? "
+    "AND M.DTENTRADA BETWEEN ? AND ? AND M.TIPO IN ('1', '2') AND (M.STATUS IS NULL OR M.STATUS <> 'E') ";
+
+Nota leNota(const QSqlQuery& q, const QString& canceladas)
+{
+    Nota n;
+    n.idMovimento = q.value(0).toLongLong();
+    n.numero = texto(q.value(1));
+    n.serie = q.value(2).toString();
+    n.emissao = q.value(3).toDate();
+    n.entrada = q.value(4).toDate();
+    n.valorNota = dinheiro(q.value(5));
+    n.valorMercadorias = dinheiro(q.value(6));
+    n.valorDesconto = dinheiro(q.value(7));
+    n.valorDespesas = dinheiro(q.value(8));
+    n.valorOutrasDesp = dinheiro(q.value(9));
+    n.valorIpi = dinheiro(q.value(10));
+    n.valorIcm = dinheiro(q.value(11));
+    n.valorSeguro = dinheiro(q.value(12));
+    n.valorFrete = dinheiro(q.value(13));
+    n.valorSt = dinheiro(q.value(14));
+    n.valorStForaNota = dinheiro(q.value(15));
+    n.baseSt = dinheiro(q.value(16));
+    n.baseIcm = dinheiro(q.value(17));
+    n.baseIss = dinheiro(q.value(18));
+    n.codTipoFrete = q.value(19).isNull() ? QString() : q.value(19).toString();
+    n.statusNfe = texto(q.value(20));
+    n.modelo = texto(q.value(21));
+    n.cfop = texto(q.value(22));
+    n.codCfop = q.value(23).toLongLong();
+    n.razao = texto(q.value(24));
+    const QString cnpj = texto(q.value(26)), cpf = texto(q.value(27));
+    const bool juridica = texto(q.value(25)) == QLatin1String("J") || !cnpj.isEmpty();
+    n.pessoa = juridica ? QStringLiteral("J") : QStringLiteral("F");
+    n.cnpjCpf = juridica ? cnpj : cpf;
+    if (juridica) n.inscricao = q.value(28).isNull() ? QString() : q.value(28).toString().trimmed();
+    n.estadoEndereco = texto(q.value(29));
+    n.estado = n.estadoEndereco;
+    // A participant registered with "*UF*" in the municipal registration has its state in the
+    // line of business (a company of another state with an address here).
+    if (texto(q.value(30)).contains(QLatin1String("*UF*"))) n.estado = texto(q.value(31)).left(2).toUpper();
+    n.cancelada = !canceladas.isEmpty() && q.value(32).toString() == canceladas;
+    return n;
+}
+
+} // namespace
+
+FonteSintegraBanco::FonteSintegraBanco(const Parametros& parametros, const OpcoesInventario& inventario)
+    : m_p(parametros), m_inv(inventario), m_canceladas(PegaParametro(QStringLiteral("ES_NF_CANCELADA")).Texto().trimmed())
+{
+}
+
+Parametros FonteSintegraBanco::ParametrosDaEmpresa()
+{
+    Parametros p;
+    // The company's state: the state of the default city, "MG" when there is none.
+    QSqlQuery uf = dmSYS->Executa(QStringLiteral("SELECT SIGLAESTADO FROM CLF_CIDADE WHERE CODCIDADE = ?"),
+                                  {PegaParametro(QStringLiteral("CF_CIDADE_PADRAO")).Inteiro(0)});
+    p.ufEmpresa = uf.next() && !texto(uf.value(0)).isEmpty() ? texto(uf.value(0)) : QStringLiteral("MG");
+    p.impostoEmOutras = PegaParametro(QStringLiteral("EC_IMPOSTO_EM_OUTRAS")).Ligado();
+    p.freteLocalIsento = PegaParametro(QStringLiteral("EC_FRETE_LOCAL_ISEN")).Ligado();
+    p.variasImpressoras = PegaParametro(QStringLiteral("EC_RELACAO_ECF")).Texto().contains(QLatin1Char(','));
+    p.servicoDentro = chave(QStringLiteral("ES_SERVICO_DENTRO"));
+    p.servicoFora = chave(QStringLiteral("ES_SERVICO_FORA"));
+    p.entradaServicoDentro = chave(QStringLiteral("ES_ENTCFOP_SER_DEN"));
+    p.entradaServicoFora = chave(QStringLiteral("ES_ENTCFOP_SER_FORA"));
+    p.cfopStDentro = chave(QStringLiteral("ES_CFOP_ST_DENTRO"));
+    p.cfopStFora = chave(QStringLiteral("ES_CFOP_ST_FORA"));
+    return p;
+}
+
+Emitente FonteSintegraBanco::emitente()
+{
+    Emitente e;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral(
+        "SELECT CNPJ, INSCRICAO, RAZAO, CIDADE, ESTADO, FAX, ENDERECO, NUMERO, COMPLEMENTO, BAIRRO, CEP, RESPONSAVEL, "
+        "TELEFONE, MODELO_ECF, ORDEM_ECF FROM ECF_CONFIGURACAO"));
+    if (!q.next()) return e;
+    e.cnpj = texto(q.value(0));
+    e.inscricao = q.value(1).toString();
+    e.razao = q.value(2).toString();
+    e.cidade = q.value(3).toString();
+    e.estado = texto(q.value(4));
+    e.fax = texto(q.value(5));
+    e.endereco = q.value(6).toString();
+    e.numero = q.value(7).toLongLong();
+    e.complemento = q.value(8).toString();
+    e.bairro = q.value(9).toString();
+    e.cep = texto(q.value(10));
+    e.responsavel = q.value(11).toString();
+    e.telefone = texto(q.value(12));
+    e.modeloEcf = q.value(13).toString();
+    e.ordemEcf = q.value(14).toString();
+    return e;
+}
+
+std::vector<Nota> FonteSintegraBanco::notas(int registro)
+{
+    std::vector<Nota> r;
+    QString sql = QLatin1String(SelecaoNota)
+        + QStringLiteral("AND M.DTFECHAMENTO IS NOT NULL AND (M.CODTIPONOTA IS DISTINCT FROM ?) ORDER BY M.DTEMISSAO, M.NUMERO");
+    QSqlQuery q = dmSYS->Executa(sql, {registro, m_p.dataInicial, m_p.dataFinal,
+                                       m_canceladas.isEmpty() ? QVariant() : QVariant(m_canceladas.toLongLong())});
+    while (q.next()) {
+        Nota n = leNota(q, m_canceladas);
+        Classifica(n, m_p);
+        r.push_back(std::move(n));
+    }
+    return r;
+}
+
+std::vector<FonteSintegraBanco::LinhaAviso> FonteSintegraBanco::avisos(Aviso tipo, int registro)
+{
+    QString condicao;
+    switch (tipo) {
+    case Aviso::Ativas: condicao = QStringLiteral("AND M.DTFECHAMENTO IS NULL"); break;
+    case Aviso::EncerradasNaoAutorizadas:
+        condicao = QStringLiteral("AND M.DTFECHAMENTO IS NOT NULL AND NF.STATUS_NFE_NFCE IN ('N', 'P') AND NF.CHAVE IS NOT NULL");
+        break;
+    case Aviso::ComChaveNaoAutorizadas: condicao = QStringLiteral("AND NF.STATUS_NFE_NFCE IN ('N', 'P') AND NF.CHAVE IS NOT NULL"); break;
+    case Aviso::SemChave: condicao = QStringLiteral("AND M.DTFECHAMENTO IS NOT NULL AND NF.CHAVE IS NULL"); break;
+    }
+    std::vector<LinhaAviso> r;
+    QSqlQuery q = dmSYS->Executa(QLatin1String(SelecaoNota) + condicao + QStringLiteral(" ORDER BY M.DTEMISSAO, M.NUMERO"),
+                                 {registro, m_p.dataInicial, m_p.dataFinal});
+    while (q.next()) r.push_back({texto(q.value(1)), texto(q.value(24)), texto(q.value(22)), texto(q.value(33))});
+    return r;
+}
+
+std::vector<GrupoCfop> FonteSintegraBanco::grupos(const Nota& nota, int64_t chaveServico)
+{
+    std::vector<GrupoCfop> r;
+    // With the taxes in "other values" the rate is left out, so the items group by CFOP alone.
+    const QString aliquota = m_p.impostoEmOutras ? QStringLiteral("CAST(NULL AS NUMERIC(15,2))") : QStringLiteral("A.ALIQUOTA");
+    QSqlQuery q = dmSYS->Executa(
+        QStringLiteral("SELECT I.CODCFOP, CF.CFOP, %1, M.VALORMERCADORIAS, SUM(I.VALORTOTAL), SUM(I.BASEICMS), SUM(I.VALORICMS) "
+                       "FROM ENS_ITENSMOVIMENTO I JOIN ENS_MOVIMENTO M ON M.ID_MOVIMENTO = I.ID_MOVIMENTO "
+                       "LEFT JOIN ENS_CFOP CF ON CF.CODCFOP = I.CODCFOP LEFT JOIN EST_ALIQUOTA A ON A.CODALIQUOTA = I.CODALIQUOTA "
+                       "WHERE I.ID_MOVIMENTO = ? GROUP BY 1, 2, 3, 4 ORDER BY 2, 3")
+            .arg(aliquota),
+        {qlonglong(nota.idMovimento)});
+    while (q.next()) {
+        GrupoCfop g;
+        g.codCfop = q.value(0).toLongLong();
+        g.cfop = texto(q.value(1));
+        g.aliquota = dinheiro(q.value(2));
+        g.valorMercadorias = dinheiro(q.value(3));
+        g.valorTotal = dinheiro(q.value(4));
+        g.baseIcms = dinheiro(q.value(5));
+        g.valorIcms = dinheiro(q.value(6));
+        r.push_back(g);
+    }
+    if (nota.baseIss > Currency()) {
+        QSqlQuery s = dmSYS->Executa(QStringLiteral("SELECT NF.ALIQUOTAISS, NF.BASECALCULOISS, NF.BASECALCICM, NF.VALORICM "
+                                                    "FROM ENS_NOTAFISCAL NF WHERE NF.ID_MOVIMENTO = ?"),
+                                     {qlonglong(nota.idMovimento)});
+        if (s.next()) {
+            GrupoCfop g;
+            g.codCfop = chaveServico;
+            g.cfop = cfopDaChave(chaveServico);
+            g.aliquota = dinheiro(s.value(0));
+            g.valorMercadorias = g.valorTotal = dinheiro(s.value(1));
+            g.baseIcms = dinheiro(s.value(2));
+            g.valorIcms = dinheiro(s.value(3));
+            r.push_back(g);
+        }
+    }
+    return r;
+}
+
+std::vector<ItemNota> FonteSintegraBanco::itens(const Nota& nota)
+{
+    std::vector<ItemNota> r;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral(
+        "SELECT DISTINCT I.ID_MERCADORIA, A.CODSINTEGRA, A.ALIQUOTA, I.QUANTIDADE, I.VALORTOTAL, I.VALORIPI, "
+        "M.VALORDESCONTO, M.VALORMERCADORIAS, CASE WHEN I.BASEICMS > 0 THEN I.BASEICMS ELSE 0 END, "
+        "CASE WHEN A.CODSINTEGRA = 'FF' THEN I.VALORTOTAL ELSE 0 END, COALESCE(I.CODCST, P.CODCST), CF.CFOP, P.DESCRICAO "
+        "FROM ENS_ITENSMOVIMENTO I JOIN ENS_MOVIMENTO M ON M.ID_MOVIMENTO = I.ID_MOVIMENTO "
+        "LEFT JOIN EST_MERCADORIA P ON P.ID_MERCADORIA = I.ID_MERCADORIA "
+        "LEFT JOIN EST_ALIQUOTA A ON A.CODALIQUOTA = I.CODALIQUOTA LEFT JOIN ENS_CFOP CF ON CF.CODCFOP = I.CODCFOP "
+        "WHERE I.ID_MOVIMENTO = ? AND M.NUMERO NOT IN ('PENDENTE', 'EXCLUIDO') AND M.VALORNOTA > 0 "
+        "ORDER BY 13, 1"),
+        {qlonglong(nota.idMovimento)});
+    while (q.next()) {
+        ItemNota it;
+        it.idMercadoria = q.value(0).toLongLong();
+        it.codSintegra = texto(q.value(1));
+        it.aliquota = dinheiro(q.value(2));
+        it.quantidade = dinheiro(q.value(3));
+        it.valorTotal = dinheiro(q.value(4));
+        it.valorIpi = dinheiro(q.value(5));
+        it.valorDescontoNota = dinheiro(q.value(6));
+        it.valorMercadoriasNota = dinheiro(q.value(7));
+        it.baseIcms = dinheiro(q.value(8));
+        it.baseSt = dinheiro(q.value(9));
+        it.codCst = texto(q.value(10));
+        it.cfop = texto(q.value(11));
+        r.push_back(it);
+    }
+    return r;
+}
+
+std::vector<Reducao> FonteSintegraBanco::reducoes()
+{
+    std::vector<Reducao> r;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral(
+        "SELECT R.DATA, R.GRANDETOTAL, R.CUPOM_INICIAL, R.CUPOM_FINAL, R.VENDA_LIQUIDA, R.VENDA_BRUTA, R.NUM_REDUCAOZ, "
+        "R.CONTADOR_REINICIO, P.NUMERO_SERIE_ECF, P.NOME FROM ECF_REDUCAO R JOIN ECF_IMPRESSORA P ON P.CODECF = R.CODECF "
+        "WHERE R.DATA BETWEEN ? AND ? ORDER BY R.DATA, R.NUM_REDUCAOZ"),
+        {m_p.dataInicial, m_p.dataFinal});
+    while (q.next()) {
+        Reducao z;
+        z.data = q.value(0).toDate();
+        z.grandeTotal = dinheiro(q.value(1));
+        z.cupomInicial = q.value(2).toLongLong();
+        z.cupomFinal = q.value(3).toLongLong();
+        z.vendaLiquida = dinheiro(q.value(4));
+        z.vendaBruta = dinheiro(q.value(5));
+        z.numeroReducao = q.value(6).toLongLong();
+        z.contadorReinicio = q.value(7).toLongLong();
+        z.serieEcf = q.value(8).toString().trimmed();
+        z.ordemEcf = q.value(9).toString();
+        r.push_back(z);
+    }
+    return r;
+}
+
+std::vector<TotalAliquota> FonteSintegraBanco::totaisAliquota(const QDate& dia)
+{
+    std::vector<TotalAliquota> r;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral(
+        "SELECT R.DATA, P.NUMERO_SERIE_ECF, T.SINTEGRA, SUM(D.VALORVENDA) FROM ECF_REDUCAODETALHE D "
+        "JOIN ECF_REDUCAO R ON R.CODREDUCAO = D.CODREDUCAO JOIN ECF_IMPRESSORA P ON P.CODECF = R.CODECF "
+        "JOIN ECF_TIPOREDUCAO T ON T.CODTIPOREDUCAO = D.CODTIPOREDUCAO "
+        "WHERE R.DATA = ? AND TRIM(COALESCE(T.SINTEGRA, '')) <> '' AND D.VALORVENDA > 0 GROUP BY 1, 2, 3 ORDER BY 2, 3"),
+        {dia});
+    while (q.next()) r.push_back({q.value(0).toDate(), q.value(1).toString().trimmed(), q.value(2).toString(), dinheiro(q.value(3))});
+    return r;
+}
+
+namespace {
+// The coupon items of one day (movements of kind 5 not deleted), with their printer.
+const char* const ItensCupomDia =
+    "FROM ENS_ITENSMOVIMENTO I JOIN ENS_MOVIMENTO M ON M.ID_MOVIMENTO = I.ID_MOVIMENTO "
+    "JOIN EST_MERCADORIA P ON P.ID_MERCADORIA = I.ID_MERCADORIA LEFT JOIN EST_ALIQUOTA A ON A.CODALIQUOTA = I.CODALIQUOTA "
+    "LEFT JOIN ENS_MOVIMENTO_CUPOMFISCAL CP ON CP.ID_MOVIMENTO = M.ID_MOVIMENTO "
+    "LEFT JOIN ECF_IMPRESSORA E ON E.CODECF = CP.CODECF "
+    "WHERE M.TIPO = '5' AND (M.STATUS IS NULL OR M.STATUS <> 'E') AND M.DTENTRADA = ? ";
+} // namespace
+
+std::vector<ProdutoCupomDia> FonteSintegraBanco::produtosCupomDia(const QDate& dia)
+{
+    std::vector<ProdutoCupomDia> r;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT M.DTENTRADA, I.ID_MERCADORIA, P.DESCRICAO, A.CODIMPFISCAL, A.ALIQUOTA, "
+                                                "E.NUMERO_SERIE_ECF, SUM(I.QUANTIDADE), SUM(I.VALORTOTAL) ")
+                                     + QLatin1String(ItensCupomDia) + QStringLiteral("GROUP BY 1, 2, 3, 4, 5, 6 ORDER BY 1, 3"),
+                                 {dia});
+    while (q.next()) {
+        ProdutoCupomDia p;
+        p.data = q.value(0).toDate();
+        p.idMercadoria = q.value(1).toLongLong();
+        p.descricao = texto(q.value(2));
+        p.codSintegra = texto(q.value(3));
+        p.aliquota = dinheiro(q.value(4));
+        p.serieEcf = q.value(5).toString().trimmed();
+        p.quantidade = dinheiro(q.value(6));
+        p.valorTotal = dinheiro(q.value(7));
+        r.push_back(p);
+    }
+    return r;
+}
+
+std::vector<ItemCupom> FonteSintegraBanco::itensCupom(const QDate& dia)
+{
+    std::vector<ItemCupom> r;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT M.NUMERO, M.DTENTRADA, I.ID_MERCADORIA, P.DESCRICAO, A.CODIMPFISCAL, "
+                                                "A.ALIQUOTA, E.NUMERO_SERIE_ECF, I.QUANTIDADE, I.VALORMERCADORIA, I.VALORTOTAL ")
+                                     + QLatin1String(ItensCupomDia) + QStringLiteral("ORDER BY M.NUMERO, I.ID_ITENSMOVIMENTO"),
+                                 {dia});
+    while (q.next()) {
+        ItemCupom it;
+        it.numero = texto(q.value(0));
+        it.data = q.value(1).toDate();
+        it.idMercadoria = q.value(2).toLongLong();
+        it.descricao = texto(q.value(3));
+        it.codSintegra = texto(q.value(4));
+        it.aliquota = dinheiro(q.value(5));
+        it.serieEcf = q.value(6).toString().trimmed();
+        it.quantidade = dinheiro(q.value(7));
+        it.valorUnitario = dinheiro(q.value(8));
+        it.valorTotal = dinheiro(q.value(9));
+        r.push_back(it);
+    }
+    return r;
+}
+
+std::vector<ProdutoNFCe> FonteSintegraBanco::produtosNFCe()
+{
+    std::vector<ProdutoNFCe> r;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral(
+        "SELECT I.ID_MERCADORIA, P.DESCRICAO, A.CODSINTEGRA, A.ALIQUOTA, U.NOME, SUM(I.QUANTIDADE), "
+        "SUM(CAST(I.QUANTIDADE * I.VALORMERCADORIA - CASE WHEN COALESCE(M.VALORMERCADORIAS, 0) = 0 THEN 0 ELSE "
+        "I.QUANTIDADE * I.VALORMERCADORIA * COALESCE(M.VALORDESCONTO, 0) / M.VALORMERCADORIAS END AS NUMERIC(15,2))) "
+        "FROM ENS_ITENSMOVIMENTO I JOIN ENS_MOVIMENTO M ON M.ID_MOVIMENTO = I.ID_MOVIMENTO "
+        "JOIN ENS_NOTAFISCAL NF ON NF.ID_MOVIMENTO = M.ID_MOVIMENTO JOIN ENS_MODELONF MO ON MO.CODMODELONF = NF.CODMODELONF "
+        "JOIN GER_TIPONOTA T ON T.CODTIPONOTA = M.CODTIPONOTA JOIN EST_MERCADORIA P ON P.ID_MERCADORIA = I.ID_MERCADORIA "
+        "LEFT JOIN EST_ALIQUOTA A ON A.CODALIQUOTA = P.CODALIQUOTA LEFT JOIN EST_UNIDADE U ON U.CODUNIDADE = P.CODUNIDADE "
+        "WHERE MO.REGISTROSINTEGRA = 61 AND T.SINTEGRA = 'S' AND M.DTFECHAMENTO IS NOT NULL "
+        "AND (M.STATUS IS NULL OR M.STATUS <> 'E') AND M.DTENTRADA BETWEEN ? AND ? GROUP BY 1, 2, 3, 4, 5 ORDER BY 2, 1"),
+        {m_p.dataInicial, m_p.dataFinal});
+    while (q.next()) {
+        ProdutoNFCe p;
+        p.idMercadoria = q.value(0).toLongLong();
+        p.descricao = texto(q.value(1));
+        p.codSintegra = texto(q.value(2));
+        p.aliquota = dinheiro(q.value(3));
+        p.unidade = texto(q.value(4));
+        p.quantidade = dinheiro(q.value(5));
+        p.valorTotal = dinheiro(q.value(6));
+        r.push_back(p);
+    }
+    return r;
+}
+
+// The company's own freight documents come from the freight module's tables, which this database
+// does not have yet: no record 70/71 of freight documents until then.
+std::vector<DocumentoFrete> FonteSintegraBanco::documentosFrete() { return {}; }
+
+std::vector<Produto> FonteSintegraBanco::inventario()
+{
+    static const char* const precos[] = {"PRECOINVENTARIO", "PRECOMEDIO", "PRECOCUSTO", "PRECOCOMPRA", "PRECOVENDA"};
+    const int preco = std::clamp(m_inv.preco, 0, 4);
+    QString filtro;
+    if (m_inv.ativos == 0) filtro += QStringLiteral(" AND (V.ATIVO IS NULL OR V.ATIVO = 1)");
+    if (m_inv.ativos == 1) filtro += QStringLiteral(" AND (V.ATIVO = 0)");
+    if (m_inv.tipo == 0) filtro += QStringLiteral(" AND (V.CLASSIFICACAO IS NULL OR V.CLASSIFICACAO = 'V')");
+    if (m_inv.tipo == 1) filtro += QStringLiteral(" AND (V.CLASSIFICACAO IS NOT NULL AND V.CLASSIFICACAO <> 'V')");
+    std::vector<Produto> r;
+    QSqlQuery q = dmSYS->Executa(
+        QStringLiteral("SELECT V.CODIGO, V.DESCRICAO, V.ALIQUOTA, V.UNIDADE, "
+                       "(SELECT SUM(MM.QUANTIDADE) FROM VW_MERCADORIA_MOVIMENTO MM WHERE MM.ID_MERCADORIA = V.CODIGO "
+                       "AND (MM.DTMOVIMENTO IS NULL OR MM.DTMOVIMENTO <= ?)), V.%1 "
+                       "FROM VW_MERCADORIA_CODIGO_PADRAO V WHERE V.CODIGO > 0 AND V.INVENTARIO = 1%2 ORDER BY V.DESCRICAO")
+            .arg(QLatin1String(precos[preco]), filtro),
+        {m_inv.data.isValid() ? m_inv.data : m_p.dataFinal});
+    while (q.next()) {
+        Produto p;
+        p.idMercadoria = q.value(0).toLongLong();
+        p.descricao = texto(q.value(1));
+        p.aliquota = dinheiro(q.value(2));
+        p.unidade = texto(q.value(3));
+        p.saldo = dinheiro(q.value(4));
+        p.precoInventario = dinheiro(q.value(5));
+        r.push_back(p);
+    }
+    return r;
+}
+
+std::vector<Produto> FonteSintegraBanco::produtosMovidos()
+{
+    std::vector<Produto> r;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral(
+        "SELECT DISTINCT P.ID_MERCADORIA, P.DESCRICAO, A.ALIQUOTA, U.NOME FROM ENS_ITENSMOVIMENTO I "
+        "JOIN ENS_MOVIMENTO M ON M.ID_MOVIMENTO = I.ID_MOVIMENTO JOIN GER_TIPONOTA T ON T.CODTIPONOTA = M.CODTIPONOTA "
+        "JOIN EST_MERCADORIA P ON P.ID_MERCADORIA = I.ID_MERCADORIA LEFT JOIN EST_ALIQUOTA A ON A.CODALIQUOTA = P.CODALIQUOTA "
+        "LEFT JOIN EST_UNIDADE U ON U.CODUNIDADE = P.CODUNIDADE "
+        "WHERE (M.TIPO IN ('1', '2', '5') OR M.CODTIPONOTA IS NOT DISTINCT FROM ?) AND T.SINTEGRA = 'S' "
+        "AND (M.STATUS IS NULL OR M.STATUS <> 'E') AND M.DTENTRADA BETWEEN ? AND ? ORDER BY 2, 1"),
+        {m_canceladas.isEmpty() ? QVariant() : QVariant(m_canceladas.toLongLong()), m_p.dataInicial, m_p.dataFinal});
+    while (q.next()) {
+        Produto p;
+        p.idMercadoria = q.value(0).toLongLong();
+        p.descricao = texto(q.value(1));
+        p.aliquota = dinheiro(q.value(2));
+        p.unidade = texto(q.value(3));
+        r.push_back(p);
+    }
+    return r;
+}
+
+QString FonteSintegraBanco::ncm(int64_t idMercadoria)
+{
+    const QString tipo = PegaParametro(QStringLiteral("ES_CODIGO_NCM")).Texto().trimmed();
+    if (tipo.isEmpty()) return QString();
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 CODIGO FROM EST_CODIGOMERCADORIA WHERE ID_MERCADORIA = ? "
+                                                "AND CODTIPOCODIGOMERCADORIA = ?"),
+                                 {qlonglong(idMercadoria), tipo.toLongLong()});
+    return q.next() ? texto(q.value(0)) : QString();
+}
+
+QString FonteSintegraBanco::cfopDaChave(int64_t c)
+{
+    if (c == 0) return QString();
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CFOP FROM ENS_CFOP WHERE CODCFOP = ?"), {qlonglong(c)});
+    return q.next() ? texto(q.value(0)) : QString();
+}

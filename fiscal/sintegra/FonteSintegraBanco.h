@@ -1,0 +1,53 @@
+#pragma once
+// The rows of the Sintegra file read from the database: the period's notes by their model's
+// Sintegra record, their CFOP groups and items, the fiscal printers' reductions and coupons, the
+// NFC-e, the stock and the products. Every value is bound; the inventory options choose among
+// fixed texts only.
+
+#include "fiscal/files/sintegra/GeradorSintegra.h"
+
+#include <QDate>
+#include <QSqlQuery>
+
+struct OpcoesInventario {
+    int preco = 0;      // 0 inventory price, 1 average, 2 cost, 3 purchase, 4 selling
+    int ativos = 2;     // 0 active only, 1 inactive only, 2 both
+    int tipo = 0;       // 0 for resale, 1 consumption/other, 2 all
+    QDate data;         // stock summed up to this date
+};
+
+class FonteSintegraBanco : public Sintegra::Fonte {
+public:
+    FonteSintegraBanco(const Sintegra::Parametros& parametros, const OpcoesInventario& inventario);
+
+    Sintegra::Emitente emitente() override;
+    std::vector<Sintegra::Nota> notas(int registro) override;
+    std::vector<Sintegra::GrupoCfop> grupos(const Sintegra::Nota& nota, int64_t chaveServico) override;
+    std::vector<Sintegra::ItemNota> itens(const Sintegra::Nota& nota) override;
+    std::vector<Sintegra::Reducao> reducoes() override;
+    std::vector<Sintegra::TotalAliquota> totaisAliquota(const QDate& dia) override;
+    std::vector<Sintegra::ProdutoCupomDia> produtosCupomDia(const QDate& dia) override;
+    std::vector<Sintegra::ItemCupom> itensCupom(const QDate& dia) override;
+    std::vector<Sintegra::ProdutoNFCe> produtosNFCe() override;
+    std::vector<Sintegra::DocumentoFrete> documentosFrete() override;
+    std::vector<Sintegra::Produto> inventario() override;
+    std::vector<Sintegra::Produto> produtosMovidos() override;
+    QString ncm(int64_t idMercadoria) override;
+    QString cfopDaChave(int64_t chave) override;
+
+    // The warning lists of the window: the notes of the period (by model record) that will be
+    // missing from the file or stand in a doubtful state. Each row: number, name, CFOP, key.
+    enum class Aviso { Ativas, EncerradasNaoAutorizadas, ComChaveNaoAutorizadas, SemChave };
+    struct LinhaAviso {
+        QString numero, razao, cfop, chave;
+    };
+    std::vector<LinhaAviso> avisos(Aviso tipo, int registro);
+
+    // The parameters of a run read from the settings (dates and inventory left to the caller).
+    static Sintegra::Parametros ParametrosDaEmpresa();
+
+private:
+    Sintegra::Parametros m_p;
+    OpcoesInventario m_inv;
+    QString m_canceladas;
+};

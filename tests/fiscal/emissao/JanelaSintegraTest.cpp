@@ -1,0 +1,111 @@
+// The Sintegra window as the user meets it: opened from the main menu, the period chosen, the
+// official file written from the database with its warning list, the notes stamped; the emitter's
+// data kept through its panel.
+
+#include "fiscal/sintegra/formEstoqueSintegra.h"
+#include "platform/windows/Caminhos.h"
+#include "tests/fiscal/emissao/AmbienteEmissao.h"
+#include "tests/support/ImprimeQString.h"
+#include "tests/support/Tela.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateEdit>
+#include <QFile>
+
+namespace {
+
+QString campo(const QString& linha, int de, int ate) { return linha.mid(de - 1, ate - de + 1); }
+
+// The outgoing invoice of the fixture closed in March 2026, its model and kind going to Sintegra,
+// the company in São Paulo (local participant).
+void preparaMes(AmbienteEmissao& amb)
+{
+    amb.executa(QStringLiteral("UPDATE ENS_MODELONF SET REGISTROSINTEGRA = 50 WHERE IDENTIFICADOR = '55'"));
+    amb.executa(QStringLiteral("UPDATE ENS_MODELONF SET REGISTROSINTEGRA = 61 WHERE IDENTIFICADOR = '65'"));
+    amb.executa(QStringLiteral("UPDATE GER_TIPONOTA SET SINTEGRA = 'S' WHERE CODTIPONOTA = 3"));
+    amb.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET DTENTRADA = '2026-03-10', DTFECHAMENTO = '2026-03-10' WHERE ID_MOVIMENTO = ?"), {amb.nota});
+    amb.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET DTENTRADA = '2026-03-10' WHERE ID_MOVIMENTO = ?"), {amb.nfce});
+    amb.executa(QStringLiteral("UPDATE ENS_ITENSMOVIMENTO SET VALORICMS = 1.80 WHERE ID_MOVIMENTO = ?"), {amb.nota});
+    amb.executa(QStringLiteral("UPDATE CLF_CLIFORENDERECO SET CODCIDADE = 1 WHERE ID_CLIFOR = ?"), {amb.empresa});
+    amb.parametro(QStringLiteral("CF_CIDADE_PADRAO"), QStringLiteral("1"));
+    amb.parametro(QStringLiteral("EC_GRAVA_DTSINTEGRA"), QStringLiteral("SIM"));
+}
+
+} // namespace
+
+TEST(JanelaSintegra, ArquivoOficialDoMesComAvisosENotasMarcadas)
+{
+    AmbienteEmissao amb;
+    preparaMes(amb);
+    PrincipalTeste principal(amb);
+    amb.dialogos.escolhe(2);   // "Arquivo Oficial"
+    amb.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        EXPECT_EQ(t.janela()->windowTitle(), QStringLiteral("Sintegra"));
+        EXPECT_EQ(t.texto(QStringLiteral("ePasta")), QStringLiteral("C:\\SINTEGRA"));
+        EXPECT_FALSE(t.visivel(QStringLiteral("btnSped")));
+        t.widget<QDateEdit>(QStringLiteral("dtpDatai"))->setDate(QDate(2026, 3, 1));
+        t.foca(QStringLiteral("dtpDataf"));   // entering the final date closes the month
+        EXPECT_EQ(t.texto(QStringLiteral("dtpDataf")), QStringLiteral("31/03/2026"));
+        t.clica(QStringLiteral("btnConfirmar"));
+        EXPECT_EQ(t.texto(QStringLiteral("pnRod")), QStringLiteral("Arquivo gerado com sucesso!"));
+        EXPECT_TRUE(t.texto(QStringLiteral("meLog")).contains(QStringLiteral("Reg: 50 - NF:000456")));
+        EXPECT_TRUE(t.texto(QStringLiteral("meErro")).contains(QStringLiteral("!!ATENÇÃO!! - NFCe ativas - !!ATENÇÃO!!\nNFCe Ativa Nº.000123 - José da Silva")));
+        EXPECT_EQ(t.texto(QStringLiteral("lTotal74")), QStringLiteral("Reg.74= R$ 0,00"));
+        t.clica(QStringLiteral("btnCancelar"));
+    }));
+    principal.menu({QStringLiteral("Estoque"), QStringLiteral("Módulo ECF"), QStringLiteral("Sintegra")});
+    EXPECT_TRUE(amb.dialogos.textos().contains(TformEstoqueSintegra::TextoAviso()));
+
+    QFile f(Caminhos::mapeia(QStringLiteral("C:\\SINTEGRA\\MOV03-26.TXT")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList linhas = QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QStringList r50, r54;
+    for (const QString& l : linhas) {
+        EXPECT_EQ(l.size(), 126) << l.toStdString();
+        if (l.startsWith(QLatin1String("50"))) r50 << l;
+        if (l.startsWith(QLatin1String("54"))) r54 << l;
+    }
+    ASSERT_EQ(r50.size(), 1);
+    EXPECT_EQ(campo(r50[0], 3, 16), QStringLiteral("11444777000161"));
+    EXPECT_EQ(campo(r50[0], 17, 30), QStringLiteral("582016712113  "));
+    EXPECT_EQ(campo(r50[0], 31, 38), QStringLiteral("20260310"));
+    EXPECT_EQ(campo(r50[0], 39, 45), QStringLiteral("SP55001"));
+    EXPECT_EQ(campo(r50[0], 46, 56), QStringLiteral("0004565102P"));
+    EXPECT_EQ(campo(r50[0], 57, 69), QStringLiteral("0000000003000"));   // freight 10,00 less discount 10,00
+    EXPECT_EQ(campo(r50[0], 70, 95), QStringLiteral("00000000030000000000000540"));
+    EXPECT_EQ(campo(r50[0], 122, 126), QStringLiteral("1800N"));
+    // Items by description, the discount spread 3,33 / 3,33 / 3,34, then the freight line.
+    ASSERT_EQ(r54.size(), 4);
+    EXPECT_EQ(campo(r54[0], 38, 43), QStringLiteral("000103"));
+    EXPECT_EQ(campo(r54[1], 38, 43), QStringLiteral("000101"));
+    EXPECT_EQ(campo(r54[2], 38, 43), QStringLiteral("000102"));
+    EXPECT_EQ(campo(r54[2], 52, 62), QStringLiteral("00000002000"));
+    EXPECT_EQ(campo(r54[0], 75, 86), QStringLiteral("000000000333"));
+    EXPECT_EQ(campo(r54[2], 75, 86), QStringLiteral("000000000334"));
+    EXPECT_EQ(campo(r54[3], 35, 37), QStringLiteral("991"));
+    EXPECT_EQ(campo(r54[3], 75, 86), QStringLiteral("000000001000"));
+    EXPECT_EQ(linhas.last().left(2), QStringLiteral("90"));
+    EXPECT_EQ(amb.campoNota(amb.nota, QStringLiteral("DTSINTEGRA")), amb.valor(QStringLiteral("SELECT CURRENT_DATE FROM RDB$DATABASE")).toString());
+}
+
+TEST(JanelaSintegra, SoDadosDoEmitenteGravaEFecha)
+{
+    AmbienteEmissao amb;
+    amb.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        EXPECT_FALSE(t.visivel(QStringLiteral("gbImporta")));
+        EXPECT_EQ(t.texto(QStringLiteral("eRazao")), QStringLiteral("LOJA MODELO LTDA"));
+        t.digita(QStringLiteral("eNumero"), QStringLiteral("12A"));
+        t.clica(QStringLiteral("btnConfirma2"));
+        EXPECT_EQ(t.focado(), QStringLiteral("eNumero"));
+        t.digita(QStringLiteral("eNumero"), QStringLiteral("120"));
+        t.digita(QStringLiteral("eResponsavel"), QStringLiteral("Maria Souza"));
+        t.clica(QStringLiteral("btnConfirma2"));
+    }));
+    TformEstoqueSintegra janela(nullptr, true);
+    EXPECT_EQ(Dialogos::Modal(janela), QDialog::Accepted);
+    EXPECT_TRUE(amb.dialogos.textos().contains(QStringLiteral("O campo \"Número\" aceita só algarismos.")));
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT NUMERO FROM ECF_CONFIGURACAO")).toInt(), 120);
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT RESPONSAVEL FROM ECF_CONFIGURACAO")).toString(), QStringLiteral("Maria Souza"));
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT COUNT(*) FROM ECF_CONFIGURACAO")).toInt(), 1);
+}

@@ -7,6 +7,7 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/Transacao.h"
 #include "platform/ui/Dialogos.h"
+#include "sales/CreditoVenda.h"
 #include "sales/RegrasVenda.h"
 #include "stock/RotinasEstoque.h"
 #include "stock/RotinasMercadoria.h"
@@ -20,12 +21,6 @@
 #include <stdexcept>
 
 namespace {
-
-LiberacaoVenda& liberacao()
-{
-    static LiberacaoVenda l;
-    return l;
-}
 
 Campo& campo(DataSet& ds, const char* nome) { return ds.FieldByName(QLatin1String(nome)); }
 
@@ -63,8 +58,6 @@ const bool exclusaoNota = (TdmSYS::RegistraExclusaoLogica(QStringLiteral("MOV"),
                            true);
 
 } // namespace
-
-void DefineLiberacaoVenda(LiberacaoVenda l) { liberacao() = std::move(l); }
 
 NotaVenda::NotaVenda(ModoNota modo) : m_modo(modo) {}
 
@@ -234,7 +227,8 @@ double NotaVenda::PrecoMercadoria(int idMercadoria) const
         QSqlQuery t = dmSYS->Executa(QStringLiteral("SELECT TIPOPRECO FROM GER_TIPONOTA WHERE CODTIPONOTA = ?"), {tipo});
         if (t.next() && t.value(0).toString().trimmed() == QStringLiteral("C")) return q.value(1).toDouble();
     }
-    return q.value(0).toDouble();
+    return CalculaPrecoCondicao(idMercadoria, q.value(0).toDouble(), int(campo(cabecalho(), "CODCONDICAOPAGAMENTO").AsInteger()),
+                                int(campo(cabecalho(), "CODESPECIE").AsInteger()));
 }
 
 void NotaVenda::atualizaTotais()
@@ -272,7 +266,19 @@ NotaVenda::Recusa NotaVenda::GravaItem(Linha l)
                                                       "acima do limite de crédito!"));
                 return Recusa::Limite;
             }
-            if (!liberacao() || !liberacao()(MotivoBloqueio)) return Recusa::Limite;
+            // The release box: how far this note may go, and by which payment forms.
+            const double valorNota = campo(c, "VALORNOTA").AsFloat();
+            TformVendaLiberacaoLimite caixa(nullptr, idMovimento(), valorNota, valorNota + aumento, MotivoBloqueio,
+                                            sessao().TagFuncionario);
+            Dialogos::Modal(caixa);
+            if (!caixa.Liberado) return Recusa::Limite;
+            if (caixa.PlanoAVista) {
+                const int aVista = PegaParametro(QStringLiteral("VE_PLANO_AVISTA")).Inteiro(0);
+                if (aVista > 0) {
+                    if (!c.emEdicao()) c.Edit();
+                    campo(c, "CODCONDICAOPAGAMENTO").SetValue(aVista);
+                }
+            }
         }
     }
     const bool orcamento = ehOrcamentoTipo();

@@ -17,12 +17,6 @@ enum class ModoNota { Venda = 1, Orcamento = 2, Cupom = 5 };
 // The rights of the note window's buttons (form "formVendaCadastro", group "BOTAO", the hint).
 inline const QString FormularioVenda = QStringLiteral("formVendaCadastro");
 
-// The credit-release box of a note whose line passed the limit (built with the credit-limit
-// window; while none is installed a user with the release right is refused like the others).
-// Returns true when the sale was released.
-using LiberacaoVenda = std::function<bool(const QString& motivo)>;
-void DefineLiberacaoVenda(LiberacaoVenda liberacao);
-
 class NotaVenda {
 public:
     explicit NotaVenda(ModoNota modo = ModoNota::Venda);
@@ -73,6 +67,8 @@ public:
     // The unit price of a product on this note: its cost price for a cost-price kind, else its
     // sale price for the note's payment condition.
     double PrecoMercadoria(int idMercadoria) const;
+    // Brings the header's totals in line with the lines and stores it.
+    void RecalculaTotais() { atualizaTotais(); }
     // Deletes a line (after the window's confirmation) and brings the totals up to date.
     void ExcluiItem(int idItem);
 

@@ -224,3 +224,37 @@ void AjustaTotaisNota(DataSet& cab, bool servico, DataSet* os)
         total += valor(*os, "VALORSERVICO") + valor(*os, "VALOREXTERNO") - descServ;
     if (std::abs(valor(cab, "VALORNOTA") - total) > 1e-9 || campo(cab, "VALORNOTA").IsNull()) escreve(cab, "VALORNOTA", total);
 }
+
+bool LeNumeroDigitado(const QString& texto, double& valor)
+{
+    QString t = texto.trimmed();
+    if (t.isEmpty()) {
+        valor = 0;
+        return true;
+    }
+    if (t.contains(QLatin1Char(','))) t = t.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    valor = t.toDouble(&ok);
+    return ok;
+}
+
+double CalculaPrecoCondicao(int idMercadoria, double base, int codCondicao, int codEspecie)
+{
+    Q_UNUSED(idMercadoria);
+    if (codCondicao <= 0 || PegaParametro(QStringLiteral("VE_TAXA_AVULSA")).Ligado()) return base;
+    double taxa = 0;
+    bool achou = false;
+    if (codEspecie > 0 && PegaParametro(QStringLiteral("GE_CONDICAO_FORMA")).Ligado()) {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT TAXA FROM GER_CONDICAOPAGAMENTO_FORMA WHERE CODCONDICAOPAGAMENTO = ? AND CODESPECIE = ?"),
+                                     {codCondicao, codEspecie});
+        if (q.next()) {
+            taxa = q.value(0).toDouble();
+            achou = true;
+        }
+    }
+    if (!achou) {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT TAXA FROM GER_CONDICAOPAGAMENTO WHERE CODCONDICAOPAGAMENTO = ?"), {codCondicao});
+        if (q.next()) taxa = q.value(0).toDouble();
+    }
+    return taxa == 0 ? base : ArredondaMoeda(base * (1 + taxa / 100));
+}

@@ -21,6 +21,11 @@ bool NotaPrestacaoServico(int codTipoNota);
 // else 0.
 double TotalVendidoConsignacao(int idMovimento);
 
+// The unit price of a product for a payment condition, from a base price (its sale price, or the
+// gross price of a line brought from another movement): the base with the condition's rate (the
+// rate of the note's species with GE_CONDICAO_FORMA), none with VE_TAXA_AVULSA; 2 decimals.
+double CalculaPrecoCondicao(int idMercadoria, double base, int codCondicao, int codEspecie = 0);
+
 // The product of a typed standard code (code type ES_COD_PADRAO, active, not deleted): its id when
 // exactly one code begins with the text (read through the code index, so a barcode scanned at the
 // counter is found at once); 0 when none; -1 when several begin with it (the caller lets the user
@@ -57,6 +62,8 @@ ResultadoLimite VerificaLimiteItem(int idCliFor, int idMovimento, double valorNo
 
 // --- totals --------------------------------------------------------------------------------------
 
+// A number as the user types it in the sale windows: "1.234,56", "10,5", "10"; empty is 0.
+bool LeNumeroDigitado(const QString& texto, double& valor);
 // Money rounded to cents, ties to the even neighbour.
 double ArredondaMoeda(double v);
 // The discount of a percentage over the discountable goods (goods less unregistered goods).

@@ -31,29 +31,30 @@
 
 namespace {
 
-FaturamentoNota& faturamento()
+AcaoNotaVenda& impressaoNota()
 {
-    static FaturamentoNota f;
-    return f;
+    static AcaoNotaVenda a;
+    return a;
+}
+AcaoNotaVenda& aprovacaoOrcamento()
+{
+    static AcaoNotaVenda a;
+    return a;
+}
+AcaoNotaVenda& parcelasNota()
+{
+    static AcaoNotaVenda a;
+    return a;
+}
+bool& faturamentoOculto()
+{
+    static bool o = false;
+    return o;
 }
 
 Campo& cab(const char* nome) { return dmENS->cdsMovimentoSaida->FieldByName(QLatin1String(nome)); }
 
 QString dinheiro(double v) { return FormataFloat(QStringLiteral("#,##0.00"), v); }
-
-// A number as the user types it: "1.234,56", "10,5", "10".
-bool leNumero(const QString& texto, double& valor)
-{
-    QString t = texto.trimmed();
-    if (t.isEmpty()) {
-        valor = 0;
-        return true;
-    }
-    if (t.contains(QLatin1Char(','))) t = t.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    valor = t.toDouble(&ok);
-    return ok;
-}
 
 QLineEdit* caixa(QWidget* dono, const char* nome, int largura = 0)
 {
@@ -75,7 +76,22 @@ QPushButton* botao(QWidget* dono, const char* nome, const QString& texto, const 
 
 } // namespace
 
-void DefineFaturamentoNota(FaturamentoNota f) { faturamento() = std::move(f); }
+void DefineImpressaoNota(AcaoNotaVenda a) { impressaoNota() = std::move(a); }
+void DefineAprovacaoOrcamento(AcaoNotaVenda a) { aprovacaoOrcamento() = std::move(a); }
+void DefineParcelasNota(AcaoNotaVenda a) { parcelasNota() = std::move(a); }
+void OcultaFaturamentoNota(bool ocultar) { faturamentoOculto() = ocultar; }
+void ImprimeNotaVenda(int idMovimento)
+{
+    if (impressaoNota()) impressaoNota()(idMovimento);
+}
+void AprovaOrcamento(int idMovimento)
+{
+    if (aprovacaoOrcamento()) aprovacaoOrcamento()(idMovimento);
+}
+void AbreParcelasNota(int idMovimento)
+{
+    if (parcelasNota()) parcelasNota()(idMovimento);
+}
 
 TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPadraoCad(owner), m_nota(modo)
 {
@@ -101,6 +117,16 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
                               QStringLiteral(" AND (ATIVO = 'S' OR ATIVO IS NULL) ORDER BY NOME"),
                           this);
     m_tipos->Open();
+    m_condicoes = new DataSet(dmSYS->SQLConn,
+                              QStringLiteral("SELECT CODCONDICAOPAGAMENTO, NOME, PARCELAS, ENTRADA, ATIVO, TIPO FROM GER_CONDICAOPAGAMENTO "
+                                             "ORDER BY NOME"),
+                              this);
+    m_condicoes->Open();
+    m_formas = new DataSet(dmSYS->SQLConn,
+                           QStringLiteral("SELECT CODFORMAPAGAMENTO, NOME, CODESPECIE, ATIVO FROM GER_FORMAPAGAMENTO ORDER BY NOME"), this);
+    m_formas->Open();
+    m_tiposDevolucao = PegaParametro(QStringLiteral("VE_TIPONOTA_DEVOL")).Texto().trimmed() +
+                       PegaParametro(QStringLiteral("VE_TIPONOTA_DEVOL2")).Texto().trimmed();
 
     auto* raiz = qobject_cast<QVBoxLayout*>(pnlDados->layout());
     auto* cabecalho = new QWidget(pnlDados);
@@ -141,6 +167,23 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     cli->addWidget(edtCliente);
     cli->addWidget(lblNomeCliente, 1);
     f2->addRow(QStringLiteral("Cliente:"), cli);
+    auto* pagamento = new QHBoxLayout;
+    dblcbPlano = new DBLookupComboBox(cabecalho);
+    dblcbPlano->setObjectName(QStringLiteral("dblcbPlano"));
+    dblcbPlano->setLista(m_condicoes, QStringLiteral("CODCONDICAOPAGAMENTO"), QStringLiteral("NOME"));
+    dblcbPlano->setCampo(dmENS->cdsMovimentoSaida, QStringLiteral("CODCONDICAOPAGAMENTO"));
+    dblcbPlano->setMinimumWidth(160);
+    dbFormaPagamento = new DBLookupComboBox(cabecalho);
+    dbFormaPagamento->setObjectName(QStringLiteral("dbFormaPagamento"));
+    dbFormaPagamento->setLista(m_formas, QStringLiteral("CODFORMAPAGAMENTO"), QStringLiteral("NOME"));
+    dbFormaPagamento->setCampo(dmENS->cdsMovimentoSaida, QStringLiteral("CODFORMAPAGAMENTO"));
+    dbFormaPagamento->setMinimumWidth(140);
+    pagamento->addWidget(dblcbPlano, 1);
+    auto* rotuloForma = new QLabel(QStringLiteral("Espécie:"), cabecalho);
+    rotuloForma->setBuddy(dbFormaPagamento);
+    pagamento->addWidget(rotuloForma);
+    pagamento->addWidget(dbFormaPagamento, 1);
+    f2->addRow(QStringLiteral("Plano de Pagamento:"), pagamento);
     linha1->addLayout(f2, 1);
     raiz->addWidget(cabecalho);
 
@@ -223,18 +266,24 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     dbeTotalNota->setFont(negrito);
     raiz->addWidget(totais);
 
-    // Single-note mode: "Faturar" in the menu's place.
+    // The note's commands: invoicing, re-opening, discount and instalments.
     pnFaturamento = new QWidget(this);
     pnFaturamento->setObjectName(QStringLiteral("pnFaturamento"));
     auto* fl = new QHBoxLayout(pnFaturamento);
     fl->setContentsMargins(0, 0, 0, 0);
-    btnFaturar = botao(pnFaturamento, "btnFaturar", orcamento ? QStringLiteral("Aprova&r") : QStringLiteral("&Faturar"),
+    btnFaturar = botao(pnFaturamento, "btnFaturar", orcamento ? QStringLiteral("Aprova&r") : QStringLiteral("Fa&turar"),
                        orcamento ? QStringLiteral("Aprovar Orçamento") : QStringLiteral("Faturar Nota"));
-    fl->addWidget(btnFaturar);
+    btnAtivar = botao(pnFaturamento, "btnAtivar", QStringLiteral("Ati&var"), QStringLiteral("Ativar Nota"));
+    btnDesconto = botao(pnFaturamento, "btnDesconto", QStringLiteral("&Desconto"), QStringLiteral("Efetuar Desconto na Nota"));
+    sbParcelas = botao(pnFaturamento, "sbParcelas", QStringLiteral("Parce&las"), QStringLiteral("Visualizar Parcelas da Nota"));
+    for (QPushButton* b : {btnFaturar, btnAtivar, btnDesconto, sbParcelas}) fl->addWidget(b);
     fl->addStretch();
-    qobject_cast<QVBoxLayout*>(layout())->insertWidget(0, pnFaturamento);
-    pnFaturamento->setVisible(m_notaUnica);
+    qobject_cast<QVBoxLayout*>(layout())->insertWidget(m_notaUnica ? 0 : 1, pnFaturamento);
     pnlBotoes->setVisible(!m_notaUnica);
+    // Opened for inspection from the audit release list: no invoicing.
+    btnFaturar->setVisible(!faturamentoOculto());
+    // A profile whose discount right is blocked does not see the discount button.
+    btnDesconto->setVisible(AcessoLiberado(btnDesconto, FormularioVenda, QStringLiteral("BOTAO"), btnDesconto->toolTip()));
 
     // Handlers.
     connect(rbCliSim, &QRadioButton::clicked, this, [this] {
@@ -254,12 +303,11 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     connect(sbGridExcluiProd, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { excluiLinha(); }); });
     connect(btnSalvarProd, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { salvaLinha(); }); });
     connect(btnCancelarProd, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { fechaLinha(); }); });
-    connect(btnFaturar, &QPushButton::clicked, this, [this] {
-        ExecutaAcao([this] {
-            if (faturamento() && m_nota.idMovimento() > 0) faturamento()(m_nota.idMovimento());
-        });
-    });
-    for (QWidget* w : std::initializer_list<QWidget*>{edtCliente, dblcbTipoLan, edtCodigo, dbeProduto3, dbeQtdeProduto,
+    connect(btnFaturar, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnFaturarClick(); }); });
+    connect(btnAtivar, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnAtivarClick(); }); });
+    connect(btnDesconto, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnDescontoClick(); }); });
+    connect(sbParcelas, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbParcelasClick(); }); });
+    for (QWidget* w : std::initializer_list<QWidget*>{edtCliente, dblcbTipoLan, dblcbPlano, edtCodigo, dbeProduto3, dbeQtdeProduto,
                                                       dbePrecoProduto, dbeDescPerc, dbeDesconto, dbeAcrescimo, dbgProdutos})
         w->installEventFilter(this);
     AtualizaBotoesNota();
@@ -402,10 +450,17 @@ void TformVendaCadastro::AtualizaBotoesNota()
     sbGridInsereProd->setEnabled(itens);
     sbGridAlteraProd->setEnabled(itens && !dmENS->cdsItensVenda->IsEmpty());
     sbGridExcluiProd->setEnabled(itens && !dmENS->cdsItensVenda->IsEmpty());
-    for (QWidget* w : std::initializer_list<QWidget*>{dblcbTipoLan, dbrCliCad, dbeDescPerc, dbeDesconto, dbeAcrescimo})
+    for (QWidget* w : std::initializer_list<QWidget*>{dblcbTipoLan, dbrCliCad, dbeDescPerc, dbeDesconto, dbeAcrescimo, dblcbPlano,
+                                                      dbFormaPagamento})
         w->setEnabled(ed && !m_linhaAberta);
     edtCliente->setEnabled(ed && !m_linhaAberta && rbCliSim->isChecked());
-    btnFaturar->setEnabled(m_nota.aberta() && static_cast<bool>(faturamento()));
+    const bool orcamento = m_nota.modo() == ModoNota::Orcamento;
+    btnFaturar->setEnabled(!ed && !m_linhaAberta && m_nota.aberta() && !m_nota.nova() &&
+                           (!orcamento || static_cast<bool>(aprovacaoOrcamento())));
+    btnAtivar->setEnabled(!ed && !m_linhaAberta && !excluida && m_nota.idMovimento() > 0 && !m_nota.aberta() &&
+                          m_nota.modo() != ModoNota::Cupom);
+    btnDesconto->setEnabled(!ed && !m_linhaAberta && aberta);
+    sbParcelas->setEnabled(!ed && !m_linhaAberta && m_nota.idMovimento() > 0 && !excluida);
     // Profile rights that block a button.
     for (QPushButton* b : {btnNovo, btnAlterar, btnExcluir}) {
         if (b->isEnabled() && !AcessoLiberado(b, FormularioVenda, QStringLiteral("BOTAO"), b->toolTip())) b->setEnabled(false);
@@ -686,12 +741,12 @@ void TformVendaCadastro::salvaLinha()
     if (!m_linhaAberta) return;
     if (!resolveCodigo() || !resolveDescricao()) return;
     double qt = 0, preco = 0;
-    if (!leNumero(dbeQtdeProduto->text(), qt)) {
+    if (!LeNumeroDigitado(dbeQtdeProduto->text(), qt)) {
         Dialogos::MostraAviso(QStringLiteral("Quantidade inválida!"));
         dbeQtdeProduto->setFocus();
         return;
     }
-    if (!leNumero(dbePrecoProduto->text(), preco)) {
+    if (!LeNumeroDigitado(dbePrecoProduto->text(), preco)) {
         Dialogos::MostraAviso(QStringLiteral("Preço inválido!"));
         dbePrecoProduto->setFocus();
         return;
@@ -745,7 +800,7 @@ void TformVendaCadastro::descontoPercentualSaiu()
 {
     if (!editando() || !dbeDescPerc->isModified()) return;
     double p = 0;
-    if (!leNumero(dbeDescPerc->text(), p) || p < 0 || p > 100) {
+    if (!LeNumeroDigitado(dbeDescPerc->text(), p) || p < 0 || p > 100) {
         Dialogos::MostraAviso(QStringLiteral("Percentual inválido!"));
         dbeDescPerc->setFocus();
         Abort();
@@ -760,7 +815,7 @@ void TformVendaCadastro::descontoValorSaiu()
 {
     if (!editando() || !dbeDesconto->isModified()) return;
     double v = 0;
-    if (!leNumero(dbeDesconto->text(), v) || v < 0) {
+    if (!LeNumeroDigitado(dbeDesconto->text(), v) || v < 0) {
         Dialogos::MostraAviso(QStringLiteral("Valor inválido!"));
         dbeDesconto->setFocus();
         Abort();
@@ -774,7 +829,7 @@ void TformVendaCadastro::acrescimoSaiu()
 {
     if (!editando() || !dbeAcrescimo->isModified()) return;
     double v = 0;
-    if (!leNumero(dbeAcrescimo->text(), v)) {
+    if (!LeNumeroDigitado(dbeAcrescimo->text(), v)) {
         Dialogos::MostraAviso(QStringLiteral("Valor inválido!"));
         dbeAcrescimo->setFocus();
         Abort();
@@ -794,6 +849,9 @@ bool TformVendaCadastro::eventFilter(QObject* alvo, QEvent* e)
         auto* caixaValor = static_cast<QLineEdit*>(alvo);
         QTimer::singleShot(0, caixaValor, [caixaValor] { caixaValor->selectAll(); });
     }
+    if (e->type() == QEvent::FocusIn && alvo == dblcbPlano && static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason &&
+        static_cast<QFocusEvent*>(e)->reason() != Qt::ActiveWindowFocusReason)
+        ExecutaAcao([this] { planoEntrou(); });
     // Leaving a box runs its exit, but not when a list or a message box only took the focus for a while.
     const auto razao = e->type() == QEvent::FocusOut ? static_cast<QFocusEvent*>(e)->reason() : Qt::OtherFocusReason;
     if (e->type() == QEvent::FocusOut && razao != Qt::PopupFocusReason && razao != Qt::ActiveWindowFocusReason) {
@@ -802,6 +860,7 @@ bool TformVendaCadastro::eventFilter(QObject* alvo, QEvent* e)
         else if (alvo == dbeDesconto) ExecutaAcao([this] { descontoValorSaiu(); });
         else if (alvo == dbeAcrescimo) ExecutaAcao([this] { acrescimoSaiu(); });
         else if (alvo == dblcbTipoLan) ExecutaAcao([this] { tipoEscolhido(); });
+        else if (alvo == dblcbPlano) ExecutaAcao([this] { planoSaiu(); });
     }
     if (e->type() != QEvent::KeyPress) return TformPadraoCad::eventFilter(alvo, e);
     auto* k = static_cast<QKeyEvent*>(e);

@@ -6,6 +6,8 @@
 // to box; Alt+S saves, Esc leaves a line or the window.
 
 #include "framework/formPadraoCad.h"
+#include "sales/CreditoVenda.h"
+#include "sales/DescontoVenda.h"
 #include "sales/NotaVenda.h"
 
 #include <QPointer>
@@ -19,10 +21,16 @@ class QLineEdit;
 class QGroupBox;
 class QRadioButton;
 
-// The invoicing command ("Faturar"), built with the invoicing window; while none is installed the
-// single-note panel shows the button disabled.
-using FaturamentoNota = std::function<void(int idMovimento)>;
-void DefineFaturamentoNota(FaturamentoNota faturar);
+// Windows of later areas that the note window opens, installed by them: the sale print form
+// (after "Faturar" with VE_FATURAR_IMPRIME, and the print command), the quote approval (the
+// "Aprovar" button of quote mode) and the accounts browser on a note's instalments. While one is
+// not installed its command does nothing (the buttons it alone serves are disabled).
+using AcaoNotaVenda = std::function<void(int idMovimento)>;
+void DefineImpressaoNota(AcaoNotaVenda imprimir);
+void DefineAprovacaoOrcamento(AcaoNotaVenda aprovar);
+void DefineParcelasNota(AcaoNotaVenda abrir);
+// A caller that opens one note for inspection hides its "Faturar" while set (the audit release list).
+void OcultaFaturamentoNota(bool ocultar);
 
 class TformVendaCadastro : public TformPadraoCad {
     Q_OBJECT
@@ -44,6 +52,8 @@ public:
     QRadioButton* rbCliNao;
     QLineEdit* edtCliente;
     QLabel* lblNomeCliente;
+    DBLookupComboBox* dblcbPlano;         // payment condition
+    DBLookupComboBox* dbFormaPagamento;   // payment form
     // Lines.
     DBGrid* dbgProdutos;
     QPushButton* sbGridInsereProd;
@@ -65,6 +75,23 @@ public:
     QLineEdit* dbeTotalNota;
     QWidget* pnFaturamento;
     QPushButton* btnFaturar;
+    QPushButton* btnAtivar;
+    QPushButton* btnDesconto;
+    QPushButton* sbParcelas;
+
+    // The employee identified by the invoicing password (stamped as who closed the note).
+    int IdUsuarioFechamento = 0;
+    // Values exchanged with the note's dialogs, and what the last customer credit check left.
+    OpcoesVenda Opcoes;
+    EstadoCredito Credito;
+
+    void btnFaturarClick();
+    void btnAtivarClick();
+    void btnDescontoClick();
+    void sbParcelasClick();
+    void sbGridAlteraParcClick();
+    // Re-prices the goods lines for the note's current payment condition.
+    void AtualizaPrecosCondicao();
 
     void btnNovoClick() override;
     void btnAlterarClick() override;
@@ -98,6 +125,12 @@ private:
     void acrescimoSaiu();
     void atualizaCaption();
     bool editando() const;
+    bool faturaNota();
+    bool checaClienteFaturamento(int& clienteCheque, int& clienteCartao);
+    bool criaParcelas(const QDate& dataFaturamento, int clienteCheque, int clienteCartao, bool& cancelado);
+    void planoEntrou();
+    void planoSaiu();
+    void limpaCliente();
 
     NotaVenda m_nota;
     bool m_notaUnica = false;
@@ -107,4 +140,8 @@ private:
     QString m_codigoAnterior;
     QString m_descricaoAnterior;
     DataSet* m_tipos = nullptr;
+    DataSet* m_condicoes = nullptr;
+    DataSet* m_formas = nullptr;
+    QString m_tiposDevolucao;
+    int m_planoAnterior = -1;   // the condition when the condition box was entered (-1 none kept)
 };

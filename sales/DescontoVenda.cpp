@@ -1,0 +1,347 @@
+#include "sales/DescontoVenda.h"
+
+#include "framework/Acesso.h"
+#include "framework/Parametros.h"
+#include "framework/Sessao.h"
+#include "framework/dmSYS.h"
+#include "platform/core/Formatacao.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/Transacao.h"
+#include "platform/ui/Dialogos.h"
+#include "sales/NotaVenda.h"
+#include "sales/RegrasVenda.h"
+
+#include <QSqlQuery>
+
+#include <cmath>
+
+namespace {
+
+const QString DireitoAlemPermitido = QStringLiteral("Dar desconto além do permitido");
+
+bool direitoAlemDoPermitido()
+{
+    return TemAcesso(nullptr, FormularioVenda, QStringLiteral("BOTAO"), DireitoAlemPermitido);
+}
+
+double arredonda6(double v) { return std::nearbyint(v * 1e6) / 1e6; }
+
+double descontoProduto(int idMercadoria)
+{
+    if (idMercadoria <= 0) return 0;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT DESCONTO FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {idMercadoria});
+    return q.next() ? q.value(0).toDouble() : 0;
+}
+
+QString porcento(double v) { return FormataFloat(QStringLiteral("#,##0.00"), v) + QStringLiteral("%"); }
+
+} // namespace
+
+bool DescontoAutomatico(int codTipoNota)
+{
+    if (!PegaParametro(QStringLiteral("VE_DESCONTO_AUTO")).Ligado()) return false;
+    return !PegaParametro(QStringLiteral("VE_NOTA_NAODESC1")).Igual(codTipoNota) &&
+           !PegaParametro(QStringLiteral("VE_NOTA_NAODESC2")).Igual(codTipoNota);
+}
+
+// --- line discounts ----------------------------------------------------------------------------
+
+bool VerificaDescontoMaximo(DataSet& linha, const QString& campoLista, const QString& campoLimite, double precoLista,
+                            const QString& campoLiquido)
+{
+    Q_UNUSED(campoLista);
+    Campo& liquido = linha.FieldByName(campoLiquido);
+    const double proprio = descontoProduto(int(linha.FieldByName(QStringLiteral("ID_MERCADORIA")).AsInteger()));
+    const bool usaLimiteLinha = !campoLimite.isEmpty() && campoLimite != QStringLiteral("XXX") && linha.FindField(campoLimite);
+    const double limiteLinha = usaLimiteLinha ? linha.FieldByName(campoLimite).AsFloat() : 0.0;
+    const double limite = limiteLinha > 0 ? limiteLinha : proprio > 0 ? proprio : PegaParametro(QStringLiteral("VE_DESC_MAX_MERC")).Numero(0);
+    const double preco = liquido.AsFloat();
+    if (limite <= 0 || precoLista <= 0 || preco >= precoLista) return true;
+    const double desconto = (precoLista - preco) / precoLista * 100;
+    const bool limiteProprio = proprio > 0 || limiteLinha > 0;
+    if (limiteProprio && desconto <= limite + 1e-9) return true;
+    if (limiteProprio) {
+        const double minimo = ArredondaMoeda(precoLista * (100 - limite) / 100);
+        const int b = Dialogos::Pergunta(QStringLiteral("Confirmação!"),
+                                         QStringLiteral("Desconto máximo (") + porcento(limite) + QStringLiteral(") ultrapassado!"),
+                                         QStringLiteral("Manter Desconto"),
+                                         QStringLiteral("Pr.Mín.:") + FormataFloat(QStringLiteral("#0.00"), minimo),
+                                         QStringLiteral("Preço Original"));
+        switch (b) {
+        case 1:
+            if (direitoAlemDoPermitido()) return true;
+            liquido.SetValue(precoLista);
+            return false;
+        case 2:
+            liquido.SetValue(minimo);
+            return true;
+        case 3:
+            liquido.SetValue(precoLista);
+            return true;
+        default:
+            liquido.SetValue(precoLista);
+            return false;
+        }
+    }
+    if (!direitoAlemDoPermitido()) {
+        Dialogos::MostraAviso(QStringLiteral("Produto não permite desconto"));
+        liquido.SetValue(precoLista);
+    }
+    return true;
+}
+
+bool ConfirmaDescontoMaximo(DataSet& linha, const QString& campoLista, const QString& campoLimite, double precoLista,
+                            const QString& campoLiquido)
+{
+    return VerificaDescontoMaximo(linha, campoLista, campoLimite, precoLista, campoLiquido);
+}
+
+// --- note discount limits ----------------------------------------------------------------------
+
+double DescontoMaximoMercadoria(int idMovimento, int idMercadoria)
+{
+    const bool avulsa = PegaParametro(QStringLiteral("VE_DESC_MERC_AVULSA")).Ligado();
+    if (!avulsa && idMercadoria <= 0) return 0;
+    const double proprio = descontoProduto(idMercadoria);
+    const double taxa = proprio > 0 ? proprio : PegaParametro(QStringLiteral("VE_DESC_MAX_MERC")).Numero(0);
+    if (taxa <= 0) return 0;
+    // Each line at its price before any change (its price when it has none).
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT SUM(QUANTIDADE * COALESCE(NULLIF(PVORIGINAL, 0), VALORMERCADORIA)) "
+                                                "FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ? AND COALESCE(ID_MERCADORIA, 0) = ?"),
+                                 {idMovimento, std::max(idMercadoria, 0)});
+    const double valor = q.next() ? q.value(0).toDouble() : 0;
+    return taxa * valor / 100;
+}
+
+double CalculaDescontoMaximoNota(int idMovimento)
+{
+    double soma = 0;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT DISTINCT COALESCE(ID_MERCADORIA, 0) FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"),
+                                 {idMovimento});
+    while (q.next()) soma += DescontoMaximoMercadoria(idMovimento, q.value(0).toInt());
+    if (soma == 0) {
+        // No product limit: the parameter's percentage of the goods (an amount, like the sum).
+        QSqlQuery m = dmSYS->Executa(QStringLiteral("SELECT VALORMERCADORIAS FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {idMovimento});
+        const double mercadorias = m.next() ? m.value(0).toDouble() : 0;
+        soma = PegaParametro(QStringLiteral("VE_DESC_MAX_MERC")).Numero(0) * mercadorias / 100;
+    }
+    return ArredondaMoeda(soma);
+}
+
+bool ConfereDescontoMaximo(double percentual)
+{
+    const double limite = PegaParametro(QStringLiteral("VE_DESC_MAX_SERV")).Numero(0);
+    if (limite <= 0 || percentual <= limite) return true;
+    Dialogos::MostraAviso(QStringLiteral("Desconto máximo de serviço (") + FormataFloat(QStringLiteral("#.00"), limite) +
+                          QStringLiteral("%) ultrapassado!"));
+    // The right of the signed-in user's own profile (a supervisor may type a password).
+    if (VerificaAcessoFuncionario(sessao().CodPerfil, FormularioVenda, QStringLiteral("BOTAO"), DireitoAlemPermitido) > 0) return true;
+    Dialogos::MostraAviso(QStringLiteral("Desconto não permitido!"));
+    return false;
+}
+
+bool ConfereDescontoNota(const FigurasDescontoNota& n, double& valor, double& percentual, double percentualMostrado)
+{
+    const double i = n.descontoItem;
+    const double m = CalculaDescontoMaximoNota(n.idMovimento);
+    const double resto = ArredondaMoeda(m - i);
+    if (PegaParametro(QStringLiteral("VE_DESCONTO_AUTO")).Ligado() && valor > 0 && valor > resto + 1e-9) {
+        const QString texto = i > 0 ? QStringLiteral("Desconto máximo ultrapassado:") + FormataFloat(QStringLiteral("R$ #0.00"), m) +
+                                          QStringLiteral("\rLembrete: Nota com desconto no ítem: ") + FormataFloat(QStringLiteral("R$ #0.00"), i)
+                                    : QStringLiteral("Desconto máximo ultrapassado!");
+        const QString segundo = resto > 0 ? QStringLiteral("Desc.Rest.:") + FormataFloat(QStringLiteral("#0.00"), resto)
+                                          : QStringLiteral("Desc.Máx.: 0,00");
+        int b = Dialogos::Pergunta(QStringLiteral("Confirmação!"), texto, QStringLiteral("Manter Desconto"), segundo,
+                                   QStringLiteral("Sem Desconto"));
+        if (b == 2 && resto <= 0) b = 3;
+        if (b == 1) return direitoAlemDoPermitido();
+        if (b == 2) {
+            valor = resto;
+            const double base = n.valorMercadorias - n.mercAvulsa;
+            if (resto > 0 && base > 0) percentual = arredonda6(resto / base * 100);
+            return true;
+        }
+        valor = 0;
+        percentual = 0;
+        return true;
+    }
+    const double maximo = PegaParametro(QStringLiteral("VE_DESC_MAX_MERC")).Numero(0);
+    if (ArredondaMoeda(percentualMostrado) > maximo) {
+        sessao().DescontoAutorizado = 0;
+        if (!direitoAlemDoPermitido()) return false;
+        const double u = sessao().DescontoAutorizado;
+        sessao().DescontoAutorizado = 0;
+        if (u > 0) {
+            if (u < maximo) {
+                Dialogos::MostraAviso(QStringLiteral("Desconto não permitido!"));
+                return false;
+            }
+            const double permitido = n.valorMercadorias * u / 100 - i;
+            if (valor > permitido + 1e-9) {
+                Dialogos::MostraAviso(QStringLiteral("Desconto não permitido!"));
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// --- consignment range discount ---------------------------------------------------------------
+
+namespace {
+
+double coluna(char c, double g, double a) { return c == 'G' ? g : c == 'A' ? a : g + a; }
+
+} // namespace
+
+QString DescontoConsignacao::textoVenda(char c) const { return FormataFloat(QStringLiteral("#,##0.00"), coluna(c, vendaG, vendaA)); }
+
+QString DescontoConsignacao::textoDesconto(char c) const
+{
+    const double d = coluna(c, descG, descA);
+    const double v = coluna(c, vendaG, vendaA);
+    QString t = FormataFloat(QStringLiteral("#,##0.00"), d);
+    if (c != 'T' && d > 0 && v > 0) t += QStringLiteral("  (") + FormataFloat(QStringLiteral("#,##0.00"), d / v * 100) + QStringLiteral("%)");
+    return t;
+}
+
+QString DescontoConsignacao::textoLiquido(char c) const
+{
+    return FormataFloat(QStringLiteral("#,##0.00"), coluna(c, vendaG - descG, vendaA - descA));
+}
+
+DescontoConsignacao CalculaDescontoConsignacao(int idMovimento, bool aplicar)
+{
+    DescontoConsignacao r;
+    const int acessorios = PegaParametro(QStringLiteral("VE_GRUPO_ACES")).Inteiro(0);
+    {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT I.QUANTIDADE * I.VALORMERCADORIA, M.CODGRUPO FROM ENS_ITENSMOVIMENTO I "
+                                                    "LEFT JOIN EST_MERCADORIA M ON M.ID_MERCADORIA = I.ID_MERCADORIA "
+                                                    "WHERE I.ID_MOVIMENTO = ?"),
+                                     {idMovimento});
+        while (q.next()) {
+            const double v = q.value(0).toDouble();
+            if (acessorios > 0 && !q.value(1).isNull() && q.value(1).toInt() == acessorios) r.vendaA += v;
+            else r.vendaG += v;
+        }
+    }
+    int tipoNota = 0;
+    double valorDesconto = 0, percentualNota = 0;
+    {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODTIPONOTA, VALORDESCONTO, DESCONTOPERCENTUAL FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"),
+                                     {idMovimento});
+        if (q.next()) {
+            tipoNota = q.value(0).toInt();
+            valorDesconto = q.value(1).toDouble();
+            percentualNota = q.value(2).toDouble();
+        }
+    }
+    int adicional = 0;
+    double acordado = 0;
+    {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT DESCONTOADICIONAL, PERCENTUALDESCONTO FROM ENS_MOVIMENTO_CONSIGNACAO "
+                                                    "WHERE ID_MOVIMENTO = ?"),
+                                     {idMovimento});
+        if (q.next()) {
+            adicional = q.value(0).toInt();
+            acordado = q.value(1).toDouble();
+        }
+    }
+    if (aplicar) {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT TIPO, VALORINICIAL, VALORFINAL, DESCONTO FROM ENS_DESCONTO WHERE CODTIPONOTA = ? "
+                                                    "AND DESCONTO > 0 ORDER BY TIPO, CODTIPONOTA, VALORINICIAL"),
+                                     {tipoNota});
+        // Bounds are compared in cents: a total equal to a bound matches the range.
+        auto dentro = [](double total, double de, double ate) {
+            const qint64 t = std::llround(total * 100);
+            return total > 0 && std::llround(de * 100) <= t && t <= std::llround(ate * 100);
+        };
+        while (q.next()) {
+            const QString tipo = q.value(0).toString().trimmed();
+            const double d = q.value(3).toDouble();
+            if (tipo == QStringLiteral("A") && dentro(r.vendaA, q.value(1).toDouble(), q.value(2).toDouble())) r.descA += d * r.vendaA / 100;
+            else if (tipo == QStringLiteral("G") && dentro(r.vendaG, q.value(1).toDouble(), q.value(2).toDouble())) {
+                if (adicional == 1) r.descG += r.vendaG * 35 / 100;
+                else if (acordado > 0) r.descG += acordado * r.vendaG / 100;
+                else r.descG += d * r.vendaG / 100;
+            }
+        }
+    }
+    if (r.total() == 0 && valorDesconto > 0) {
+        r.descA = percentualNota / 100 * r.vendaA;
+        r.descG = percentualNota / 100 * r.vendaG;
+    }
+    return r;
+}
+
+// --- spread over the lines ---------------------------------------------------------------------
+
+bool DistribuiDescontoItens(int idMovimento)
+{
+    double d = 0, p = 0, mercadorias = 0;
+    {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT VALORDESCONTO, DESCONTOPERCENTUAL, VALORMERCADORIAS FROM ENS_MOVIMENTO "
+                                                    "WHERE ID_MOVIMENTO = ?"),
+                                     {idMovimento});
+        if (!q.next()) return false;
+        d = q.value(0).toDouble();
+        p = q.value(1).toDouble();
+        mercadorias = q.value(2).toDouble();
+    }
+    Transacao t(dmSYS->SQLConn);
+    if (d == 0) {
+        dmSYS->Executa(QStringLiteral("UPDATE ENS_ITENSMOVIMENTO SET DESCONTOUNITARIO = NULL WHERE ID_MOVIMENTO = ?"), {idMovimento});
+        t.commit();
+        return true;
+    }
+    const bool avulsa = PegaParametro(QStringLiteral("VE_DESC_MERC_AVULSA")).Ligado();
+    double a = 0;
+    if (!avulsa) {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT SUM(QUANTIDADE * VALORMERCADORIA) FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ? "
+                                                    "AND TIPO = 'A'"),
+                                     {idMovimento});
+        if (q.next()) a = q.value(0).toDouble();
+        if (a > 0 && mercadorias - a > 0) p = d / (mercadorias - a) * 100;
+    }
+    struct Linha {
+        int id, produto;
+        double quantidade, unitario, total, proprio;
+    };
+    QList<Linha> linhas;
+    {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT I.ID_ITENSMOVIMENTO, COALESCE(I.ID_MERCADORIA, 0), I.QUANTIDADE, I.VALORMERCADORIA, "
+                                                    "I.VALORTOTAL, COALESCE(M.DESCONTO, 0) FROM ENS_ITENSMOVIMENTO I "
+                                                    "LEFT JOIN EST_MERCADORIA M ON M.ID_MERCADORIA = I.ID_MERCADORIA "
+                                                    "WHERE I.ID_MOVIMENTO = ? ORDER BY I.ID_ITENSMOVIMENTO"),
+                                     {idMovimento});
+        while (q.next())
+            linhas << Linha{q.value(0).toInt(),    q.value(1).toInt(),    q.value(2).toDouble(),
+                            q.value(3).toDouble(), q.value(4).toDouble(), q.value(5).toDouble()};
+    }
+    auto grava = [](int id, double v) {
+        dmSYS->Executa(QStringLiteral("UPDATE ENS_ITENSMOVIMENTO SET DESCONTOUNITARIO = ? WHERE ID_ITENSMOVIMENTO = ?"),
+                       {QString::number(v, 'f', 2), id});
+    };
+    double s = 0, tLimitados = 0;
+    for (const Linha& l : linhas) {
+        if (l.produto <= 0 || l.total == 0 || l.proprio <= 0) continue;
+        const double taxa = std::min(l.proprio, p);
+        const double unitario = ArredondaMoeda(l.unitario * taxa / 100);
+        grava(l.id, unitario);
+        s += l.quantidade * unitario;
+        tLimitados += l.total;
+    }
+    const double resto = d - s;
+    if (resto > 0) {
+        const double livre = mercadorias - tLimitados - a;
+        // The rest cannot be spread over the goods left: nothing is written.
+        if (livre <= 0 || resto >= livre) return false;
+        const double razao = resto / livre;
+        for (const Linha& l : linhas) {
+            if (!avulsa && l.produto == 0) grava(l.id, 0);
+            else if (l.total != 0 && l.proprio <= 0) grava(l.id, ArredondaMoeda(l.unitario * razao));
+        }
+    }
+    t.commit();
+    return true;
+}

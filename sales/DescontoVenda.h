@@ -1,0 +1,98 @@
+#pragma once
+// Discounts of the sale note: the limits (by parameter, by product, by the authorising user's
+// profile), the line discount test used by the product lines and requisitions, the consignment
+// range discount, and the spread of a note discount over its goods lines as a per-unit discount.
+
+#include <QString>
+
+class DataSet;
+
+// The values the note window exchanges with its dialogs (discount entry, billing date, credit).
+struct OpcoesVenda {
+    double descontoPercentual = 0;    // goods (or the one service item), 6 decimals
+    double descontoValor = 0;
+    double sDescontoPercentual = 0;   // services
+    double sDescontoValor = 0;
+    double valorPecas = 0;            // base of the goods discount: goods less unregistered goods
+    double valorServico = 0;          // base of the services discount
+    double mercAvulsa = 0;
+    QString servico;                  // the service item whose discount is typed
+    double limite = 0;                // the customer's credit limit
+    double limiteUsado = 0;
+    int modo = 0;                     // 0 note discount, 1 discount of one service item
+    bool automatico = false;          // the percentage is set by the consignment rule
+    bool servicos = false;            // the note is a service note (goods and services apart)
+    double unitarioServico = 0, quantidadeServico = 0;   // the service item (mode 1)
+};
+
+// The automatic discount applies to the note kind (VE_DESCONTO_AUTO, and the kind is neither
+// VE_NOTA_NAODESC1 nor VE_NOTA_NAODESC2).
+bool DescontoAutomatico(int codTipoNota);
+
+// --- line discounts ----------------------------------------------------------------------------
+
+// The discount test of a line with a net price below its list price. Limit: the line's limit field
+// when above 0, else the product's own DESCONTO (with the limit field "XXX" or empty), else
+// VE_DESC_MAX_MERC. No limit, or a net price not below the list price: true. Within the limit with
+// a product discount: true. Beyond it, with a product discount, the question "Desconto máximo (L)
+// ultrapassado!" with "Manter Desconto" (needs "Dar desconto além do permitido"), "Pr.Mín.:" (net
+// price := minimum price) and "Preço Original" (net price := list price); closing it puts the list
+// price back and gives false. Without a product discount a user without the right gets "Produto não
+// permite desconto" and the list price; one with the right keeps the price. The dataset is the
+// line (in edit), with ID_MERCADORIA.
+bool VerificaDescontoMaximo(DataSet& linha, const QString& campoLista, const QString& campoLimite, double precoLista,
+                            const QString& campoLiquido);
+// The same test for the requisition window.
+bool ConfirmaDescontoMaximo(DataSet& linha, const QString& campoLista, const QString& campoLimite, double precoLista,
+                            const QString& campoLiquido);
+
+// --- note discount limits ----------------------------------------------------------------------
+
+// The largest discount of one product of the note: its rate (own DESCONTO, else VE_DESC_MAX_MERC)
+// over its quantity on the note at its original price; 0 for unregistered goods unless
+// VE_DESC_MERC_AVULSA.
+double DescontoMaximoMercadoria(int idMovimento, int idMercadoria);
+// The largest goods discount of the note: the sum over its products (2 decimals); when no product
+// gives one, VE_DESC_MAX_MERC of the goods total.
+double CalculaDescontoMaximoNota(int idMovimento);
+// The services limit test (VE_DESC_MAX_SERV); beyond it the message and the right "Dar desconto
+// além do permitido"; false with "Desconto não permitido!".
+bool ConfereDescontoMaximo(double percentual);
+// The goods discount test against the note's maximum. `valor` and `percentual` are the proposed
+// discount (changed when the user takes the rest or no discount); `percentualMostrado` the
+// percentage the discount dialog showed.
+struct FigurasDescontoNota {
+    int idMovimento = 0;
+    int codTipoNota = 0;
+    double valorMercadorias = 0;
+    double mercAvulsa = 0;
+    double descontoItem = 0;   // VALORDESCONTOITEM
+};
+bool ConfereDescontoNota(const FigurasDescontoNota& n, double& valor, double& percentual, double percentualMostrado);
+
+// --- consignment range discount ---------------------------------------------------------------
+
+struct DescontoConsignacao {
+    double vendaG = 0, vendaA = 0;   // goods totals: other goods, accessories (group VE_GRUPO_ACES)
+    double descG = 0, descA = 0;
+    double total() const { return descG + descA; }
+    // The nine boxes: totals, discounts (with "  (p%)" when both are above 0) and net values,
+    // each as G, A, T.
+    QString textoVenda(char coluna) const;
+    QString textoDesconto(char coluna) const;
+    QString textoLiquido(char coluna) const;
+};
+// The ranges of ENS_DESCONTO of the note's kind for its two goods totals (bounds included,
+// overlapping ranges added; the additional cash discount gives 35 % of the general total, an agreed
+// percentage of the consignment row replaces the range's). With `aplicar` false only the note's own
+// discount is shown, split by its percentage.
+DescontoConsignacao CalculaDescontoConsignacao(int idMovimento, bool aplicar);
+
+// --- spread over the lines ---------------------------------------------------------------------
+
+// Spreads the note's VALORDESCONTO over its goods lines as DESCONTOUNITARIO: products with their
+// own maximum get at most that rate (and at most the note's percentage), the rest in proportion to
+// the unit prices of the others; unregistered goods get 0 unless VE_DESC_MERC_AVULSA (and then the
+// percentage counts over the registered goods only). A discount of 0 clears every line. False, with
+// nothing written, when the rest cannot be spread over the goods left.
+bool DistribuiDescontoItens(int idMovimento);

@@ -1,0 +1,79 @@
+#pragma once
+// What invoicing ("Faturar") and re-opening ("Ativar") write about a sale note, without the
+// window: the re-spread of the instalments over a changed note value, the closing stamps, the
+// consignment limit type, the invoice-issue queue, the kit entry movement, the figures the
+// instalment creation is given, and the undoing of a closing. The note window runs them inside
+// the transaction of its command.
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+// --- instalments of a note ---------------------------------------------------------------------
+
+struct ParcelaFaturada {
+    int idConta = 0;
+    double valor = 0;
+    bool paga = false;
+    int codCondicao = 0;
+    QDate emissao, vencimento;
+};
+// The note's instalments that are not deleted, by due date.
+QList<ParcelaFaturada> ParcelasNota(int idMovimento);
+
+// The re-spread of the note value N over its instalments: each open instalment scaled by the
+// same ratio (rounded to cents), the last one taking the cent remainder. Paid instalments keep
+// their value (the open ones take what the paid ones leave of N); open instalments summing to 0
+// share it equally.
+enum class AjusteParcelas { SemMudanca, Ajustadas, TodasPagas };
+AjusteParcelas AjustaParcelasNota(int idMovimento, double valorNota);
+
+// Emission date of a note's instalments: the consignment balance date (VE_DATA_NV 3), the note's
+// emission (VE_DATA_NV 1 for a sale note, VE_DATA_OS 1 for a service note), else the billing date.
+QDate EmissaoParcelasNota(int idMovimento, bool servico, const QDate& dataFaturamento);
+// The surcharge as a percentage of the goods (plus services and outside services on a service note).
+double PercentualAcrescimoNota(int idMovimento, bool servico);
+
+// --- closing ---------------------------------------------------------------------------------
+
+// The closing stamps (date, server time, employee), the empty discount and surcharge figures set
+// to 0, the discount percentage re-derived from the discount (4 decimals); on a service note the
+// service discount figures set to 0 where empty.
+void FechaNota(int idMovimento, const QDate& dataFaturamento, int idUsuarioFechou, bool servico);
+// The customer's limit becomes automatic ("A"), for consignment businesses.
+void LimiteAutomaticoCliente(int idCliFor);
+// The invoice-issue queue (ENS_FATURAMENTO).
+bool NotaNaFilaFaturamento(int idMovimento);
+void EnfileiraFaturamento(int idMovimento);
+
+// --- kit entry movement ----------------------------------------------------------------------
+
+// The number of a note's kit entry movement: "KIT" + the note's number, or, for the ten-character
+// room of a number, "KITV" + the digits of an "NV" number.
+QString NumeroEntradaKit(const QString& numeroNota);
+// The note's kit entry movement (0 when none).
+int EntradaKitNota(int idMovimento);
+// Writes the kit entry movement of a closed note: the header found by its number is reused, its
+// lines are replaced by the sold kits' components (component quantity × kit quantity) each kit
+// followed by the kit itself with minus its quantity, all at value 0; balances recomputed.
+// Returns the movement's id.
+int GeraEntradaKit(int idMovimento);
+// Removes the lines of the note's kit entry movement (the header stays) and recomputes the
+// balances of their products.
+void EsvaziaEntradaKit(int idMovimento);
+
+// --- re-opening --------------------------------------------------------------------------------
+
+struct NegociacaoParcela {
+    QString duplicata;
+    QDate vencimento;
+    double valor = 0;
+};
+// The agreement or duplicate accounts made from the note's instalments.
+QList<NegociacaoParcela> NegociacoesNota(int idMovimento);
+// The text listing them: "Nº:" + duplicate + " - Valor:" + value + " - Vencto:" + due date + "\r".
+QString TextoNegociacoes(const QList<NegociacaoParcela>& negociacoes);
+// Undoes the closing in one transaction: measurements removed, entry value 0, closing stamps
+// cleared, every instalment flagged deleted with its deletion audit, the "ATIVOU NOTA" audit for an
+// identified employee, and (VE_CLASSIF_PLACA > 0) the kit entry movement emptied.
+void ReabreNota(int idMovimento, int funcionario);

@@ -1,0 +1,682 @@
+// The note window's commands around the closing of a note: "Faturar" (the note becomes a sale with
+// its instalments, all written in one transaction), "Ativar" (the closing undone), "Desconto" (a
+// discount authorised and stamped), the instalments and the payment condition box.
+#include "sales/formVendaCadastro.h"
+
+#include "finance/dmCNT.h"
+#include "finance/formContaInclui.h"
+#include "framework/Acesso.h"
+#include "framework/Parametros.h"
+#include "framework/Sessao.h"
+#include "framework/dmSYS.h"
+#include "platform/core/Abort.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/Editores.h"
+#include "platform/data/Transacao.h"
+#include "platform/ui/Componentes.h"
+#include "platform/ui/Dialogos.h"
+#include "registers/clientes/formCliForCad.h"
+#include "sales/Faturamento.h"
+#include "sales/RegrasVenda.h"
+#include "sales/formVendaDataFaturamento.h"
+#include "sales/formVendaDesconto.h"
+#include "stock/RotinasEstoque.h"
+#include "stock/dmENS.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSqlQuery>
+
+#include <cmath>
+
+void ImprimeNotaVenda(int idMovimento);
+void AprovaOrcamento(int idMovimento);
+void AbreParcelasNota(int idMovimento);
+
+namespace {
+
+Campo& cab(const char* nome) { return dmENS->cdsMovimentoSaida->FieldByName(QLatin1String(nome)); }
+
+// Stores the header being edited; a refusal of the database (already shown) ends the command.
+void gravaCabecalho()
+{
+    DataSet* c = dmENS->cdsMovimentoSaida;
+    if (c->emEdicao()) c->Post();
+    if (c->ApplyUpdates(0) > 0) Abort();
+}
+
+struct TipoNota {
+    bool geraParcela = false;
+    bool baixaSaldo = false;
+};
+TipoNota tipoNota(int cod)
+{
+    TipoNota t;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT GERAPARCELA, BAIXASALDO FROM GER_TIPONOTA WHERE CODTIPONOTA = ?"), {cod});
+    if (q.next()) {
+        t.geraParcela = q.value(0).toString().trimmed() == QStringLiteral("S");
+        t.baixaSaldo = q.value(1).toString().trimmed() == QStringLiteral("S");
+    }
+    return t;
+}
+
+struct Condicao {
+    int parcelas = 0;
+    int entrada = 0;
+};
+Condicao condicao(int cod)
+{
+    Condicao c;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT PARCELAS, ENTRADA FROM GER_CONDICAOPAGAMENTO WHERE CODCONDICAOPAGAMENTO = ?"), {cod});
+    if (q.next()) {
+        c.parcelas = q.value(0).toInt();
+        c.entrada = q.value(1).toInt();
+    }
+    return c;
+}
+
+bool consignada() { return PegaRamoAtividade().toUpper().contains(QStringLiteral("CONSIGNADA")); }
+
+} // namespace
+
+// --- "Faturar" -----------------------------------------------------------------------------------
+
+void TformVendaCadastro::btnFaturarClick()
+{
+    const int id = m_nota.idMovimento();
+    if (id <= 0 || m_linhaAberta || editando()) return;
+    if (m_nota.modo() == ModoNota::Orcamento) {
+        AprovaOrcamento(id);
+        CarregaNota(id);
+        return;
+    }
+    Dialogos::Mensagem(QStringLiteral("ATENÇÃO - Não esqueça de tirar o documento fiscal! - ATENÇÃO"));
+    bool feito = false;
+    try {
+        feito = faturaNota();
+    } catch (...) {
+        // Whatever failed left the database as it was: the note is shown again as stored.
+        sessao().FuncionarioBaixa = 0;
+        CarregaNota(id);
+        throw;
+    }
+    CarregaNota(id);
+    if (!feito) return;
+    if (PegaParametro(QStringLiteral("VE_FATURAR_IMPRIME")).Ligado() &&
+        TemAcesso(nullptr, FormularioVenda, QStringLiteral("BOTAO"), QStringLiteral("Imprimir Nota")))
+        ImprimeNotaVenda(id);
+    // The balances of the note's goods (closing a note changes what they count).
+    if (!PegaParametro(QStringLiteral("GE_TRABALHA_REQ")).Ligado()) {
+        QList<int> produtos;
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT DISTINCT ID_MERCADORIA FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ? "
+                                                    "AND ID_MERCADORIA IS NOT NULL"),
+                                     {id});
+        while (q.next()) produtos << q.value(0).toInt();
+        ReprocessaSaldos(produtos);
+    }
+}
+
+bool TformVendaCadastro::checaClienteFaturamento(int& clienteCheque, int& clienteCartao)
+{
+    const bool avulso = cab("CLIENTECADASTRADO").AsString().trimmed() == QStringLiteral("N");
+    const Condicao cond = condicao(int(cab("CODCONDICAOPAGAMENTO").AsInteger()));
+    if (!avulso && cab("ID_CLIFOR").AsInteger() <= 0) {
+        Dialogos::MostraAviso(QStringLiteral("Informe o Cliente!"));
+        if (edtCliente->isEnabled()) edtCliente->setFocus();
+        return false;
+    }
+    if (!avulso || !(cond.parcelas > 1 || cond.entrada <= 0)) return true;
+    const bool cheque = PegaParametro(QStringLiteral("VE_ACEITA_CH_SC")).Ligado();
+    const bool cartao = PegaParametro(QStringLiteral("VE_ACEITA_CT_SC")).Ligado();
+    if (cheque || cartao) {
+        const QString texto = QStringLiteral("Tipo de Venda para \"CLIENTE SEM CADASTRO\"");
+        int b = cheque && cartao ? Dialogos::Pergunta(QStringLiteral("Confirmação!"), texto, QStringLiteral("Venda Cheque"),
+                                                      QStringLiteral("Venda Cartão"), QStringLiteral("Abandonar"))
+                                 : Dialogos::Pergunta(QStringLiteral("Confirmação!"), texto,
+                                                      cheque ? QStringLiteral("Venda Cheque") : QStringLiteral("Venda Cartão"),
+                                                      QStringLiteral("Abandonar"));
+        if (!(cheque && cartao) && b == 1) b = cheque ? 1 : 2;
+        else if (!(cheque && cartao) && b == 2) b = 3;
+        SetTag(dbrCliCad, b);
+        if (b == 1) clienteCheque = PegaParametro(QStringLiteral("VE_CLIENTE_CH_SC")).Inteiro(0);
+        else if (b == 2) clienteCartao = PegaParametro(QStringLiteral("VE_CLIENTE_CT_SC")).Inteiro(0);
+        else return false;
+    } else {
+        Dialogos::MostraAviso(QStringLiteral("Cliente sem cadastro!\r\rSomente para plano de pagamento à vista ou\rpara tipo de "
+                                             "\"Lançamento\" e/ou \"Plano de Pagamento\"\rque não gerem parcelas."));
+    }
+    if (clienteCheque + clienteCartao == 0) {
+        if (edtCliente->isEnabled()) edtCliente->setFocus();
+        return false;
+    }
+    return true;
+}
+
+bool TformVendaCadastro::criaParcelas(const QDate& dataFaturamento, int clienteCheque, int clienteCartao, bool& cancelado)
+{
+    const int id = m_nota.idMovimento();
+    const bool servico = NotaPrestacaoServico();
+    const double valorNota = cab("VALORNOTA").AsFloat();
+    const bool avulso = cab("CLIENTECADASTRADO").AsString().trimmed() == QStringLiteral("N");
+    TformContaInclui f(this);
+    f.SetTipoConta(valorNota >= 0 ? QStringLiteral("R") : QStringLiteral("P"));
+    f.Origem.clear();
+    f.IdMovimento = id;
+    f.IdCliFor = !avulso ? int(cab("ID_CLIFOR").AsInteger())
+                 : clienteCheque > 0 ? clienteCheque
+                 : clienteCartao > 0 ? clienteCartao
+                                     : PegaParametro(QStringLiteral("VE_CLIENTE_AVULSO")).Inteiro(0);
+    f.DataEmissao = EmissaoParcelasNota(id, servico, dataFaturamento);
+    f.DataFaturamento = dataFaturamento;
+    f.TipoContabil = tipoNota(int(cab("CODTIPONOTA").AsInteger())).baixaSaldo;
+    f.ValorNota = ArredondaMoeda(std::abs(valorNota));
+    f.CodCondicao = cab("CODCONDICAOPAGAMENTO").IsNull() ? -1 : int(cab("CODCONDICAOPAGAMENTO").AsInteger());
+    f.Documento = cab("NUMERO").AsString().trimmed();
+    f.PercAcrescimo = PercentualAcrescimoNota(id, servico);
+    f.SetCategoria(QStringLiteral("C"));
+    f.IdFuncionario = IdUsuarioFechamento;
+    f.ModoVenda = true;
+    dmENS->cdsItensMovimentoSaida->Tag = 99;   // the instalment form serves a sale invoicing
+    Dialogos::Modal(f);
+    dmENS->cdsItensMovimentoSaida->Tag = 0;
+    sessao().FuncionarioBaixa = 0;
+    cancelado = f.Cancelado;
+    if (cancelado) return false;
+    // The note follows its first instalment: its condition, and an entry paid on the day.
+    const QList<ParcelaFaturada> parcelas = ParcelasNota(id);
+    if (!parcelas.isEmpty()) {
+        const ParcelaFaturada& p = parcelas.first();
+        QStringList mudou;
+        if (p.codCondicao > 0 && p.codCondicao != int(cab("CODCONDICAOPAGAMENTO").AsInteger()))
+            dmSYS->Executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET CODCONDICAOPAGAMENTO = ? WHERE ID_MOVIMENTO = ?"), {p.codCondicao, id});
+        if (p.emissao.isValid() && p.emissao == p.vencimento && std::abs(cab("VALORENTRADA").AsFloat() - p.valor) > 0.004)
+            dmSYS->Executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET VALORENTRADA = ? WHERE ID_MOVIMENTO = ?"),
+                           {QString::number(p.valor, 'f', 2), id});
+    }
+    return true;
+}
+
+bool TformVendaCadastro::faturaNota()
+{
+    const int id = m_nota.idMovimento();
+    DataSet* c = dmENS->cdsMovimentoSaida;
+    if (!VerificaCreditoCliente(QStringLiteral("A"), int(cab("ID_CLIFOR").AsInteger()), id, int(cab("CODCONDICAOPAGAMENTO").AsInteger()),
+                                Credito)) {
+        limpaCliente();
+        return false;
+    }
+    if (!PegaParametro(QStringLiteral("VE_ACESSA_COND_FECH")).Ligado()) {
+        if (cab("CODFORMAPAGAMENTO").AsInteger() <= 0) {
+            Dialogos::MostraAviso(QStringLiteral("Informe uma espécie"));
+            return false;
+        }
+        if (lblNomeCliente->text().trimmed().isEmpty()) {
+            Dialogos::MostraAviso(QStringLiteral("Informe um Cliente"));
+            return false;
+        }
+    }
+    // Who invoices: the right must ask for a password, so that the employee is stamped.
+    sessao().TagFuncionario = 0;
+    if (!TemAcesso(btnFaturar, FormularioVenda, QStringLiteral("BOTAO"), QStringLiteral("Faturar Nota"))) return false;
+    const int quem = sessao().TagFuncionario;
+    if (quem == UsuarioMestre) {
+        Dialogos::Mensagem(QStringLiteral("O botão de \"Faturar Nota\" tem que estar configurado\rpara \"Pedir Senha\", para que seja "
+                                          "registrado o funcionário que\restá efetuando a operação!"));
+        return false;
+    }
+    if (quem == 0) return false;
+    IdUsuarioFechamento = quem;
+    sessao().FuncionarioBaixa = quem;
+    m_nota.funcionarioAuditoria = quem;
+
+    const int cliente = int(cab("ID_CLIFOR").AsInteger());
+    if (PegaParametro(QStringLiteral("VE_VER_ATRASO_FATURA")).Ligado() && cliente > 0 && PegaMaiorAtraso(cliente) >= 1) {
+        const int b = Dialogos::Pergunta(QStringLiteral("Confirmação!"), QStringLiteral("Cliente em Atraso!!!"), QStringLiteral("Faturar"),
+                                         QStringLiteral("Detalhar Atraso"), QStringLiteral("Cancelar"));
+        if (b == 2) TformCliForCad::AbreContas(cliente, QStringLiteral("R"));
+        if (b != 1) {
+            sessao().FuncionarioBaixa = 0;
+            return false;
+        }
+    }
+    // A consignment note with value is invoiced as the closing kind of consignments.
+    if (!PegaParametro(QStringLiteral("VE_FAT_CONSIGNADA")).Ligado() &&
+        PegaParametro(QStringLiteral("VE_NOTA_CONSIGNADA")).Igual(int(cab("CODTIPONOTA").AsInteger())) && cab("VALORNOTA").AsFloat() != 0) {
+        c->Edit();
+        cab("CODTIPONOTA").SetValue(PegaParametro(QStringLiteral("VE_NOTA_FECHACOND")).Inteiro(0));
+        gravaCabecalho();
+    }
+    if (!cab("DTFECHAMENTO").IsNull()) {
+        Dialogos::MostraAviso(QStringLiteral("Nota já encerrada!"));
+        return false;
+    }
+    const TipoNota tipo = tipoNota(int(cab("CODTIPONOTA").AsInteger()));
+    const Condicao cond = condicao(int(cab("CODCONDICAOPAGAMENTO").AsInteger()));
+    int clienteCheque = 0, clienteCartao = 0;
+    if (tipo.geraParcela && cond.parcelas > 0) {
+        if (!PegaParametro(QStringLiteral("VE_FECHAR_ZERADA")).Ligado() && cab("VALORNOTA").AsFloat() == 0) {
+            // Only the exchange and return kinds close without value (the kind's code among theirs).
+            const QStringList devolucao = m_tiposDevolucao.split(QRegularExpression(QStringLiteral("[^0-9]+")), Qt::SkipEmptyParts);
+            const QString codigo = QString::number(cab("CODTIPONOTA").AsInteger());
+            const bool listada = devolucao.size() > 1 ? devolucao.contains(codigo) : m_tiposDevolucao.trimmed() == codigo;
+            if (!listada) {
+                Dialogos::MostraAviso(QStringLiteral("Nota não possui valor!\r\rSomente notas com Tipo de Lançamento \"Troca/Devolução\"\r"
+                                                     "podem ser fechadas sem valor!"));
+                return false;
+            }
+        }
+        if (!checaClienteFaturamento(clienteCheque, clienteCartao)) return false;
+    }
+
+    // The totals are brought up to date and stored before anything else is asked.
+    QDate dataFaturamento = DataServidor();
+    m_nota.RecalculaTotais();
+    if (c->emEdicao()) gravaCabecalho();
+    const bool servico = NotaPrestacaoServico();
+    if (PegaParametro(QStringLiteral("VE_DESCONTO_AUTO")).Ligado() && consignada()) {
+        c->Edit();
+        if (DescontoAutomatico(int(cab("CODTIPONOTA").AsInteger())))
+            cab("VALORDESCONTO").SetValue(ArredondaMoeda(CalculaDescontoConsignacao(id, true).total()));
+        cab("DESCONTOPERCENTUAL").SetValue(0);
+        const double desconto = cab("VALORDESCONTO").AsFloat(), mercadorias = cab("VALORMERCADORIAS").AsFloat();
+        if (desconto > 0 && mercadorias > 0) cab("DESCONTOPERCENTUAL").SetValue(desconto / mercadorias * 100);
+        AjustaTotaisNota(*c, servico, dmENS->cdsOrdemServico);
+        gravaCabecalho();
+    } else if (!PegaParametro(QStringLiteral("VE_DESCONTO_AUTO")).Ligado() && PegaParametro(QStringLiteral("VE_PEDIR_DESCONTO")).Ligado()) {
+        Opcoes.valorPecas = cab("VALORMERCADORIAS").AsFloat() - m_nota.mercAvulsa();
+        Opcoes.mercAvulsa = m_nota.mercAvulsa();
+        Opcoes.descontoPercentual = cab("DESCONTOPERCENTUAL").AsFloat();
+        Opcoes.descontoValor = cab("VALORDESCONTO").AsFloat();
+        Opcoes.modo = 0;
+        Opcoes.automatico = false;
+        Opcoes.servicos = servico;
+        TformVendaDesconto d(this, Opcoes);
+        Dialogos::Modal(d);
+        if (!d.Confirmado) {
+            sessao().FuncionarioBaixa = 0;
+            return false;
+        }
+        c->Edit();
+        cab("DESCONTOPERCENTUAL").SetValue(Opcoes.descontoPercentual);
+        cab("VALORDESCONTO").SetValue(ArredondaMoeda(Opcoes.descontoPercentual * (cab("VALORMERCADORIAS").AsFloat() - m_nota.mercAvulsa()) / 100));
+        AjustaTotaisNota(*c, servico, dmENS->cdsOrdemServico);
+        gravaCabecalho();
+    }
+    MostraCabecalho();
+    if (PegaParametro(QStringLiteral("VE_PEDIR_DT_FATURAR")).Ligado() && m_nota.modoVenda()) {
+        TformVendaDataFaturamento d(this, DataServidor());
+        Dialogos::Modal(d);
+        if (!d.Data.isValid()) {
+            sessao().FuncionarioBaixa = 0;
+            return false;
+        }
+        dataFaturamento = d.Data;
+    }
+    if (!btnDesconto->isVisible() && PegaParametro(QStringLiteral("VE_GRAVA_DESC_INDIV")).Ligado()) {
+        TformVendaVerificaDesconto d(this, id);
+        Dialogos::Modal(d);
+    }
+    if (!Dialogos::Confirma(QStringLiteral("Confirma faturamento da Nota?"))) {
+        sessao().FuncionarioBaixa = 0;
+        return false;
+    }
+
+    // From here on everything is one transaction: instalments, closing stamps, queue, kit movement.
+    Transacao t(dmSYS->SQLConn);
+    {
+        // Another workstation may have closed it meanwhile: the row is read again and held.
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT DTFECHAMENTO FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ? FOR UPDATE WITH LOCK"), {id});
+        if (q.next() && !q.value(0).isNull()) {
+            t.commit();
+            sessao().FuncionarioBaixa = 0;
+            Dialogos::MostraAviso(QStringLiteral("Nota já encerrada!"));
+            return false;
+        }
+    }
+    const double valorNota = cab("VALORNOTA").AsFloat();
+    bool cancelado = false;
+    if (m_nota.modoVenda()) {
+        const QList<ParcelaFaturada> parcelas = ParcelasNota(id);
+        if (!parcelas.isEmpty()) {
+            double soma = 0;
+            for (const ParcelaFaturada& p : parcelas) soma += p.valor;
+            if (std::abs(ArredondaMoeda(soma) - ArredondaMoeda(std::abs(valorNota))) >= 0.005) {
+                Dialogos::Mensagem(QStringLiteral("Os valores das parcelas serão ajustados devido\rà mudança nos valores da Nota!"));
+                if (AjustaParcelasNota(id, valorNota) == AjusteParcelas::TodasPagas) {
+                    sessao().FuncionarioBaixa = 0;
+                    Dialogos::MostraAviso(QStringLiteral("As parcelas desta nota estão quitadas e não podem ser ajustadas ao novo "
+                                                         "valor da Nota!\r\rPara modificá-las é necessário desfazer a baixa no "
+                                                         "Cadastro de Contas."));
+                    return false;
+                }
+            }
+        } else if (tipo.geraParcela && cond.parcelas > 0 && valorNota != 0) {
+            criaParcelas(dataFaturamento, clienteCheque, clienteCartao, cancelado);
+        }
+    }
+    if (cancelado) {
+        // The instalment form was cancelled: the note stays open and nothing more is written.
+        sessao().FuncionarioBaixa = 0;
+        t.commit();
+        return false;
+    }
+    FechaNota(id, dataFaturamento, IdUsuarioFechamento, servico);
+    if (cliente > 0 && consignada()) LimiteAutomaticoCliente(cliente);
+    if (PegaParametro(QStringLiteral("VE_FATURAR_FECHA")).Ligado() && !NotaNaFilaFaturamento(id) &&
+        Dialogos::Pergunta(QStringLiteral("Confirmação!"), QStringLiteral("Emitir NF:"), QStringLiteral("SIM"), QStringLiteral("NÃO")) == 1)
+        EnfileiraFaturamento(id);
+    if (PegaParametro(QStringLiteral("VE_CLASSIF_PLACA")).Inteiro(0) > 0) GeraEntradaKit(id);
+    t.commit();
+    sessao().FuncionarioBaixa = 0;
+    return true;
+}
+
+// --- "Ativar" ------------------------------------------------------------------------------------
+
+void TformVendaCadastro::btnAtivarClick()
+{
+    const int id = m_nota.idMovimento();
+    if (id <= 0 || m_linhaAberta || editando()) return;
+    if (m_nota.modo() == ModoNota::Cupom) {
+        Dialogos::Mensagem(QStringLiteral("Impossível alteração de Cupons Fiscais!"));
+        return;
+    }
+    const QDate hoje = DataServidor();
+    const bool fechada = !cab("DTFECHAMENTO").IsNull();
+    sessao().TagFuncionario = 0;
+    if (!TemAcesso(btnAtivar, FormularioVenda, QStringLiteral("BOTAO"), QStringLiteral("Ativar Nota"))) {
+        // On the note's own day the right may not be needed.
+        const bool noDia = (PegaParametro(QStringLiteral("VE_ATIVAR_NO_DIA")).Ligado() && fechada && cab("DTEMISSAO").AsDate() == hoje) ||
+                           (PegaParametro(QStringLiteral("VE_ATIVA_FECH_DIA")).Ligado() && fechada && cab("DTFECHAMENTO").AsDate() == hoje);
+        if (!noDia) return;
+    }
+    const int funcionario = sessao().TagFuncionario;
+    for (const ParcelaFaturada& p : ParcelasNota(id)) {
+        if (!p.paga) continue;
+        if (Dialogos::Confirma(QStringLiteral("Existe parcela quitada nesta nota!!!\r\rO valor da quitação está vinculado ao caixa, por "
+                                              "isso a exclusão\rnão será possível.\r\rPara modificá-la ou excluí-la é necessário desfazer a "
+                                              "baixa da Parcela\rno Cadastro de Contas.\r\rDeseja acessar o Cadastro de Contas para Cancelar "
+                                              "a Baixa?")))
+            sbGridAlteraParcClick();
+        return;
+    }
+    const QList<NegociacaoParcela> negociacoes = NegociacoesNota(id);
+    if (!negociacoes.isEmpty()) {
+        Dialogos::MostraAviso(QStringLiteral("Impossível ativar esta nota!\r\rExiste uma negociação (duplicata ou acordo) envolvendo\r"
+                                             "uma ou mais parcelas desta nota!\r\r") +
+                              TextoNegociacoes(negociacoes));
+        return;
+    }
+    if (!fechada) return;
+    const QString pergunta = m_nota.modo() == ModoNota::Orcamento
+                                 ? QStringLiteral("Orçamento Aprovado!!!\r\rPara modificá-lo é necessário desfazer a aprovação.\rConfirma ativação?")
+                                 : QStringLiteral("Nota Encerrada!!!\r\rPara modificá-la é necessário desfazer o encerramento.\rCancelar Encerramento?");
+    if (!Dialogos::Confirma(pergunta)) return;
+    try {
+        ReabreNota(id, funcionario);
+    } catch (...) {
+        CarregaNota(id);
+        throw;
+    }
+    CarregaNota(id);
+}
+
+// --- "Desconto" ----------------------------------------------------------------------------------
+
+void TformVendaCadastro::btnDescontoClick()
+{
+    const int id = m_nota.idMovimento();
+    if (id <= 0 || m_linhaAberta || editando() || !m_nota.aberta()) return;
+    const int codTipo = int(cab("CODTIPONOTA").AsInteger());
+    const bool automatico = DescontoAutomatico(codTipo);
+    if (automatico) Dialogos::Mensagem(QStringLiteral("Desconto para esta nota é automático!\r\rSó altere se for necessário!"));
+    sessao().TagFuncionario = 0;
+    if (!TemAcesso(btnDesconto, FormularioVenda, QStringLiteral("BOTAO"), QStringLiteral("Efetuar Desconto na Nota"))) return;
+    const int quem = sessao().TagFuncionario;
+    if (quem == UsuarioMestre) {
+        Dialogos::Mensagem(QStringLiteral("O botão de \"Desconto\" tem que estar configurado\rpara \"Pedir Senha\", para que seja registrado "
+                                          "o funcionário que\restá efetuando a operação!"));
+        return;
+    }
+    if (quem == 0) return;
+    m_nota.RecalculaTotais();
+    const bool servico = NotaPrestacaoServico();
+    double valorServico = 0, descServico = 0, percServico = 0, percConsignacao = 0;
+    {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT VALORSERVICO, VALORDESCONTOSERVICO, DESCPERCENTUALSERV FROM ENS_ORDEMSERVICO "
+                                                    "WHERE ID_MOVIMENTO = ?"),
+                                     {id});
+        if (q.next()) {
+            valorServico = q.value(0).toDouble();
+            descServico = q.value(1).toDouble();
+            percServico = q.value(2).toDouble();
+        }
+        QSqlQuery k = dmSYS->Executa(QStringLiteral("SELECT PERCENTUALDESCONTO FROM ENS_MOVIMENTO_CONSIGNACAO WHERE ID_MOVIMENTO = ?"), {id});
+        if (k.next()) percConsignacao = k.value(0).toDouble();
+    }
+    const double mercadorias = cab("VALORMERCADORIAS").AsFloat();
+    Opcoes = OpcoesVenda{};
+    Opcoes.mercAvulsa = m_nota.mercAvulsa();
+    Opcoes.valorPecas = mercadorias - Opcoes.mercAvulsa;
+    Opcoes.automatico = automatico;
+    Opcoes.servicos = servico;
+    if (automatico) {
+        Opcoes.descontoPercentual = percConsignacao;
+    } else {
+        Opcoes.valorServico = valorServico;
+        Opcoes.descontoValor = cab("VALORDESCONTO").AsFloat();
+        Opcoes.descontoPercentual = cab("DESCONTOPERCENTUAL").AsFloat();
+        Opcoes.sDescontoValor = descServico;
+        Opcoes.sDescontoPercentual = percServico;
+    }
+    TformVendaDesconto d(this, Opcoes);
+    Dialogos::Modal(d);
+    m_nota.funcionarioAuditoria = quem;
+    if (!d.Confirmado) {
+        // A note left without goods loses a discount it still carries.
+        if (mercadorias == 0 && (cab("DESCONTOPERCENTUAL").AsFloat() > 0 || cab("VALORDESCONTO").AsFloat() > 0) && m_nota.Alterar()) {
+            cab("DESCONTOPERCENTUAL").SetValue(0);
+            cab("VALORDESCONTO").SetValue(0);
+            if (!m_nota.Salvar()) m_nota.CancelaCabecalho();
+        }
+        CarregaNota(id);
+        return;
+    }
+    double mostrado = 0;
+    {
+        QString t = d.PercentualMostrado;
+        LeNumeroDigitado(t.remove(QLatin1Char('%')), mostrado);
+    }
+    auto consignacao = [&](const QVariant& valorAcessorio, const QVariant& descontoAcessorio, const QVariant& percentual) {
+        if (!dmSYS->Executa(QStringLiteral("SELECT 1 FROM ENS_MOVIMENTO_CONSIGNACAO WHERE ID_MOVIMENTO = ?"), {id}).next())
+            dmSYS->Executa(QStringLiteral("INSERT INTO ENS_MOVIMENTO_CONSIGNACAO (ID_MOVIMENTO) VALUES (?)"), {id});
+        dmSYS->Executa(QStringLiteral("UPDATE ENS_MOVIMENTO_CONSIGNACAO SET VALORACESSORIO = ?, DESCONTOACESSORIO = ?, "
+                                      "PERCENTUALDESCONTO = COALESCE(?, PERCENTUALDESCONTO) WHERE ID_MOVIMENTO = ?"),
+                       {valorAcessorio, descontoAcessorio, percentual, id});
+    };
+    if (automatico) {
+        const double p = Opcoes.descontoPercentual;
+        if (p > PegaParametro(QStringLiteral("VE_DESC_MAX_MERC")).Numero(0) &&
+            VerificaAcessoFuncionario(sessao().CodPerfil, FormularioVenda, QStringLiteral("BOTAO"),
+                                      QStringLiteral("Dar desconto além do permitido")) <= 0) {
+            Dialogos::MostraAviso(QStringLiteral("Desconto não permitido!"));
+            return;
+        }
+        Transacao t(dmSYS->SQLConn);
+        const DescontoConsignacao faixas = CalculaDescontoConsignacao(id, true);
+        if (p > 0) consignacao(QString::number(p * faixas.vendaA / 100, 'f', 2), QString::number(p, 'f', 2), QString::number(p, 'f', 8));
+        else consignacao(QString::number(faixas.vendaA, 'f', 2), QString::number(faixas.descA, 'f', 2), QString::number(0.0, 'f', 8));
+        if (!m_nota.Alterar()) return;
+        if (p > 0) {
+            cab("DESCONTOPERCENTUAL").SetValue(std::nearbyint(p * 1e6) / 1e6);
+            cab("VALORDESCONTO").SetValue(ArredondaMoeda(p * mercadorias / 100));
+        } else {
+            cab("VALORDESCONTO").SetValue(ArredondaMoeda(faixas.total()));
+            if (faixas.total() > 0 && mercadorias > 0) cab("DESCONTOPERCENTUAL").SetValue(faixas.total() / mercadorias * 100);
+        }
+        cab("ID_USRCONFERIU").SetValue(quem);
+        cab("DT_DESCONTO").SetAsDate(DataServidor());
+        cab("HR_DESCONTO").SetValue(HoraServidor());
+        if (!m_nota.Salvar()) {
+            m_nota.CancelaCabecalho();
+            return;
+        }
+        t.commit();
+        CarregaNota(id);
+        return;
+    }
+    // Manual: the goods and the services are decided apart.
+    bool s = Opcoes.sDescontoPercentual != percServico;
+    bool g = Opcoes.descontoPercentual != cab("DESCONTOPERCENTUAL").AsFloat() || cab("VALORDESCONTO").AsFloat() == 0;
+    if (Opcoes.sDescontoPercentual > 0 && Opcoes.sDescontoPercentual != percServico) s = ConfereDescontoMaximo(Opcoes.sDescontoPercentual);
+    if (Opcoes.descontoPercentual > 0 && Opcoes.descontoPercentual != cab("DESCONTOPERCENTUAL").AsFloat()) {
+        FigurasDescontoNota n;
+        n.idMovimento = id;
+        n.codTipoNota = codTipo;
+        n.valorMercadorias = mercadorias;
+        n.mercAvulsa = Opcoes.mercAvulsa;
+        n.descontoItem = cab("VALORDESCONTOITEM").AsFloat();
+        g = ConfereDescontoNota(n, Opcoes.descontoValor, Opcoes.descontoPercentual, mostrado);
+    }
+    if (mercadorias <= 0) g = false;
+    if (valorServico <= 0) s = false;
+    if (!g && !s) {
+        CarregaNota(id);
+        return;
+    }
+    Transacao t(dmSYS->SQLConn);
+    if (s)
+        dmSYS->Executa(QStringLiteral("UPDATE ENS_ORDEMSERVICO SET VALORDESCONTOSERVICO = ?, DESCPERCENTUALSERV = ? WHERE ID_MOVIMENTO = ?"),
+                       {QString::number(Opcoes.sDescontoValor, 'f', 2), QString::number(Opcoes.sDescontoPercentual, 'f', 8), id});
+    if (!m_nota.Alterar()) return;
+    if (g) {
+        cab("DESCONTOPERCENTUAL").SetValue(std::nearbyint(Opcoes.descontoPercentual * 1e6) / 1e6);
+        cab("VALORDESCONTO").SetValue(Opcoes.descontoValor);
+    }
+    if (consignada()) {
+        const DescontoConsignacao faixas = CalculaDescontoConsignacao(id, automatico);
+        cab("VALORDESCONTO").SetValue(ArredondaMoeda(faixas.total()));
+        consignacao(QString::number(faixas.vendaA, 'f', 2), QString::number(faixas.descA, 'f', 2), QVariant(QMetaType(QMetaType::QString)));
+        if (faixas.total() > 0 && mercadorias > 0) cab("DESCONTOPERCENTUAL").SetValue(faixas.total() / mercadorias * 100);
+    }
+    cab("ID_USRCONFERIU").SetValue(quem);
+    cab("DT_DESCONTO").SetAsDate(DataServidor());
+    cab("HR_DESCONTO").SetValue(HoraServidor());
+    if (!m_nota.Salvar()) {
+        m_nota.CancelaCabecalho();
+        CarregaNota(id);
+        return;
+    }
+    t.commit();
+    if (g && PegaParametro(QStringLiteral("VE_GRAVA_DESC_INDIV")).Ligado()) {
+        TformVendaVerificaDesconto v(this, id);
+        Dialogos::Modal(v);
+        if (!v.Gravado)
+            Dialogos::MostraAviso(QStringLiteral("O desconto da nota não pôde ser distribuído entre os ítens:\ro restante do desconto "
+                                                 "é maior que o valor das mercadorias sem desconto próprio."));
+    }
+    CarregaNota(id);
+}
+
+// --- instalments and payment condition ---------------------------------------------------------
+
+void TformVendaCadastro::sbParcelasClick()
+{
+    if (m_linhaAberta || editando()) return;
+    if (!TemAcesso(sbParcelas, FormularioVenda, QStringLiteral("BOTAO"), QStringLiteral("Visualizar Parcelas da Nota"))) return;
+    sbGridAlteraParcClick();
+}
+
+void TformVendaCadastro::sbGridAlteraParcClick()
+{
+    const int id = m_nota.idMovimento();
+    if (ParcelasNota(id).isEmpty()) {
+        Dialogos::MostraAviso(QStringLiteral("Nota não possui parcelas vinculadas!"));
+        return;
+    }
+    AbreParcelasNota(id);
+    if (id > 0 && !editando()) CarregaNota(id);
+}
+
+void TformVendaCadastro::limpaCliente()
+{
+    if (editando()) cab("ID_CLIFOR").SetValue(QVariant());
+    edtCliente->clear();
+    lblNomeCliente->clear();
+    if (edtCliente->isEnabled()) edtCliente->setFocus();
+}
+
+void TformVendaCadastro::planoEntrou()
+{
+    if (!editando()) return;
+    m_planoAnterior = cab("CODCONDICAOPAGAMENTO").IsNull() ? 0 : int(cab("CODCONDICAOPAGAMENTO").AsInteger());
+}
+
+void TformVendaCadastro::planoSaiu()
+{
+    if (!editando() || m_planoAnterior < 0) return;
+    const int anterior = m_planoAnterior;
+    const int atual = cab("CODCONDICAOPAGAMENTO").IsNull() ? 0 : int(cab("CODCONDICAOPAGAMENTO").AsInteger());
+    const int cliente = int(cab("ID_CLIFOR").AsInteger());
+    if (atual == anterior) {
+        m_planoAnterior = -1;
+        return;
+    }
+    const int aVista = PegaParametro(QStringLiteral("VE_PLANO_AVISTA")).Inteiro(0);
+    if (cliente > 0 && aVista > 0 && anterior == aVista) {
+        // Leaving the cash plan: the customer's credit is checked again.
+        Credito.clienteAnterior = 0;
+        const bool passa = VerificaCreditoCliente(QStringLiteral("A"), cliente, m_nota.idMovimento(), atual, Credito);
+        if (!passa || (PegaParametro(QStringLiteral("VE_BLOQUEAR_ATRASO")).Inteiro(0) > 0 && Credito.idLiberouLimite == 0)) {
+            cab("CODCONDICAOPAGAMENTO").SetValue(anterior > 0 ? QVariant(anterior) : QVariant());
+            m_planoAnterior = -1;
+            dblcbPlano->setFocus();
+            return;
+        }
+    }
+    if (PegaParametro(QStringLiteral("VE_MUDANCA_CPAGTO")).Igual(1)) return;
+    if (!PegaParametro(QStringLiteral("VE_TAXA_AVULSA")).Ligado() && anterior > 0 && !dmENS->cdsItensVenda->IsEmpty())
+        AtualizaPrecosCondicao();
+    m_planoAnterior = -1;
+}
+
+void TformVendaCadastro::AtualizaPrecosCondicao()
+{
+    const ValorParametro mudanca = PegaParametro(QStringLiteral("VE_MUDANCA_CPAGTO"));
+    if (mudanca.Igual(2) && !Dialogos::Confirma(QStringLiteral("A condição de pagamento foi alterada!\rAlterar os preços das mercadorias "
+                                                               "conforme a nova condição?")))
+        return;
+    if (mudanca.Igual(3))
+        Dialogos::Mensagem(QStringLiteral("A condição de pagamento foi alterada!\rOs preços serão alterados automaticamente!"));
+    const int id = m_nota.idMovimento();
+    if (id <= 0) return;
+    DataSet* c = dmENS->cdsMovimentoSaida;
+    const int condicao = int(cab("CODCONDICAOPAGAMENTO").AsInteger());
+    const int especie = int(cab("CODESPECIE").AsInteger());
+    // The header (with its new condition) is stored with the new prices.
+    Transacao t(dmSYS->SQLConn);
+    if (c->emEdicao()) {
+        c->Post();
+        if (c->ApplyUpdates(0) > 0) Abort();
+    }
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT I.ID_ITENSMOVIMENTO, I.ID_MERCADORIA, I.QUANTIDADE, I.PRECOBRUTO, I.ID_MOVIMENTOORIGEM, "
+                                                "M.PRECOVENDA FROM ENS_ITENSMOVIMENTO I JOIN EST_MERCADORIA M ON M.ID_MERCADORIA = I.ID_MERCADORIA "
+                                                "WHERE I.ID_MOVIMENTO = ? AND I.TIPO = 'M'"),
+                                 {id});
+    while (q.next()) {
+        const double bruto = q.value(3).toDouble();
+        const double base = bruto > 0 && q.value(4).toInt() > 0 ? bruto : q.value(5).toDouble();
+        const double preco = CalculaPrecoCondicao(q.value(1).toInt(), base, condicao, especie);
+        dmSYS->Executa(QStringLiteral("UPDATE ENS_ITENSMOVIMENTO SET VALORMERCADORIA = ?, VALORTOTAL = ? WHERE ID_ITENSMOVIMENTO = ?"),
+                       {QString::number(preco, 'f', 5), QString::number(ArredondaMoeda(q.value(2).toDouble() * preco), 'f', 2), q.value(0).toInt()});
+    }
+    m_nota.RecalculaTotais();
+    t.commit();
+    if (!c->emEdicao()) c->Edit();
+    AbreItensNota();
+    MostraCabecalho();
+    AtualizaBotoesNota();
+}

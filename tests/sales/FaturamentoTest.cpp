@@ -1,0 +1,534 @@
+// Invoicing a sale note ("Faturar") as the seller meets it in the note window: the password of
+// the employee who invoices, the instalment form, the closing stamps, the invoice-issue queue and
+// the kit entry movement, all or nothing; re-opening ("Ativar") and its refusals; the discount
+// button with a supervisor's authorisation; the credit release of a note and the release list; the
+// payment condition re-pricing the lines; and the rules behind them (consignment ranges, the
+// spread of a discount over the lines, the re-spread of instalments).
+#include "finance/dmCNT.h"
+#include "finance/dmCXA.h"
+#include "framework/Sessao.h"
+#include "framework/dmGER.h"
+#include "registers/clientes/dmCLF.h"
+#include "sales/DescontoVenda.h"
+#include "sales/Faturamento.h"
+#include "sales/formVendaCadastro.h"
+#include "sales/formVendaCondicao.h"
+#include "sales/formVendaLibAuditoria.h"
+#include "tests/sales/AmbienteVenda.h"
+#include "tests/support/Tela.h"
+
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Faturamento : ::testing::Test {
+    AmbienteVenda a;
+    TdmCLF clf;
+    TdmGER ger;
+    TdmCNT cnt;
+    TdmCXA cxa;
+    int venda = a.tipoNota(QStringLiteral("VENDA"));
+    int cli = a.cliente(QStringLiteral("MARIA DA SILVA"), 0);
+    int caneta = a.mercadoria(QStringLiteral("CANETA AZUL"), 2.5, 100);
+    int caderno = a.mercadoria(QStringLiteral("CADERNO"), 20, 100);
+    int estojo = a.mercadoria(QStringLiteral("ESTOJO ESCOLAR (KIT)"), 40, 10);
+    int supervisor = 0, caixa = 0, banco = 7, crediario = 13, dinheiro = 11, condicao = 5, aVista = 6;
+
+    Faturamento()
+    {
+        a.criaPerfil(2, QStringLiteral("GERENCIA"), 20);
+        supervisor = a.criaUsuario(QStringLiteral("GERENTE"), QStringLiteral("ger-9"), 2);
+        caixa = a.sys.NovoCodigo(QStringLiteral("CODCAIXA"));
+        a.executa(QStringLiteral("INSERT INTO CXA_CAIXA (CODCAIXA, NOME, CODTIPOCAIXA) VALUES (?, 'CAIXA LOJA', 1)"), {caixa});
+        a.executa(QStringLiteral("INSERT INTO CXA_CAIXA_FUNC (CODCAIXA, ID_FUNCIONARIO) VALUES (?, ?)"), {caixa, supervisor});
+        a.executa(QStringLiteral("INSERT INTO CLF_BANCO (CODBANCO, NOME, NUMERO) VALUES (?, 'BANCO DO BRASIL', '001')"), {banco});
+        a.executa(QStringLiteral("INSERT INTO GER_FORMAPAGAMENTO (CODFORMAPAGAMENTO, NOME, CODESPECIE) VALUES (?, 'DINHEIRO', 1)"), {dinheiro});
+        a.executa(QStringLiteral("INSERT INTO GER_FORMAPAGAMENTO (CODFORMAPAGAMENTO, NOME, CODESPECIE) VALUES (?, 'CREDIÁRIO', 6)"), {crediario});
+        a.executa(QStringLiteral("INSERT INTO GER_CONDICAOPAGAMENTO (CODCONDICAOPAGAMENTO, NOME, PARCELAS, ENTRADA, TAXA) VALUES (?, '3X', 3, 0, 10)"),
+                  {condicao});
+        a.executa(QStringLiteral("INSERT INTO GER_CONDICAOPAGAMENTO (CODCONDICAOPAGAMENTO, NOME, PARCELAS, ENTRADA) VALUES (?, 'A VISTA', 1, 1)"),
+                  {aVista});
+        for (int k = 0; k < 3; ++k)
+            a.executa(QStringLiteral("UPDATE GER_PARCELAS SET INTERVALO = ? WHERE CODCONDICAOPAGAMENTO = ? AND CODPARCELAS = ?"),
+                      {(k + 1) * 30, condicao, k + 1});
+        a.parametro(QStringLiteral("VE_LOCAL_PADRAO"), QString::number(banco));
+        // The kit: a pencil case made of two pens and a notebook.
+        a.executa(QStringLiteral("INSERT INTO EST_MERCADORIA_COMPONENTE (CODCOMPONENTE, ID_MERCADORIA, ID_COMPONENTE, QUANTIDADE) VALUES (1, ?, ?, 2)"),
+                  {estojo, caneta});
+        a.executa(QStringLiteral("INSERT INTO EST_MERCADORIA_COMPONENTE (CODCOMPONENTE, ID_MERCADORIA, ID_COMPONENTE, QUANTIDADE) VALUES (2, ?, ?, 1)"),
+                  {estojo, caderno});
+        // Invoicing and re-opening ask for the employee's password.
+        a.defineDireito(1, FormularioVenda, QStringLiteral("BOTAO"), QStringLiteral("Faturar Nota"), 2);
+        a.defineDireito(1, FormularioVenda, QStringLiteral("BOTAO"), QStringLiteral("Ativar Nota"), 2);
+    }
+    ~Faturamento() override { dmENS->dspMovimentoSaidaTag = 0; }
+
+    // A note of 4 pens, 1 notebook and 2 kits: 10 + 20 + 80 = 110,00, on the 3X condition.
+    int notaComKit()
+    {
+        const int id = a.nota(venda, cli, 110);
+        a.item(id, caneta, 4, 2.5);
+        a.item(id, caderno, 1, 20);
+        a.item(id, estojo, 2, 40);
+        a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET CODCONDICAOPAGAMENTO = ?, CODFORMAPAGAMENTO = ?, NUMERO = 'NV000123' "
+                                 "WHERE ID_MOVIMENTO = ?"),
+                  {condicao, crediario, id});
+        return id;
+    }
+    // The note window on one note (single-note mode), driven by `passos`; `seguintes` scripts the
+    // windows it opens.
+    void abreNota(int id, std::function<void(Tela&)> passos, const std::function<void()>& seguintes = {})
+    {
+        dmENS->dspMovimentoSaidaTag = -id;
+        TformVendaCadastro janela(nullptr);
+        a.dialogos.naJanela(Tela::roteiro(std::move(passos)));
+        if (seguintes) seguintes();
+        Dialogos::Modal(janela);
+        dmENS->dspMovimentoSaidaTag = 0;
+    }
+    // The instalment form in sale mode: the condition, the remainder form and its cash account.
+    void parcelas()
+    {
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& f) {
+            EXPECT_EQ(f.texto("lValorNota"), QStringLiteral("110,00"));
+            f.escolhe("cbCondicaoNV", QStringLiteral("3X"));
+            f.escolhe("cbFormaRestante", QStringLiteral("CREDIÁRIO"));
+            f.escolhe("cbCaixaRestante", QStringLiteral("CAIXA LOJA"));
+            f.clica("btnOKnv");
+        }));
+        a.dialogos.naJanela([](QDialog& revisao) {
+            revisao.accept();
+            return int(QDialog::Accepted);
+        });
+    }
+    QStringList linhas(const QString& sql, const QVariantList& valores = {})
+    {
+        QStringList r;
+        QSqlQuery q(a.db());
+        q.prepare(sql);
+        for (const QVariant& v : valores) q.addBindValue(v);
+        EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        while (q.next()) {
+            QStringList c;
+            // Numbers with decimals (money, percentages) as 2-decimal text.
+            for (int i = 0; i < q.record().count(); ++i) {
+                const QVariant v = q.value(i);
+                const bool decimal = q.record().field(i).metaType().id() == QMetaType::Double;
+                c << (v.isNull() ? QString() : decimal ? QString::number(v.toDouble(), 'f', 2) : v.toString().trimmed());
+            }
+            r << c.join(QLatin1Char('|'));
+        }
+        return r;
+    }
+};
+
+TEST_F(Faturamento, FaturarEscreveParcelasCarimbosFilaEKitNumaTransacao)
+{
+    a.parametro(QStringLiteral("VE_CLASSIF_PLACA"), QStringLiteral("1"));
+    a.parametro(QStringLiteral("VE_FATURAR_FECHA"), QStringLiteral("SIM"));
+    const int id = notaComKit();
+    a.dialogos.digita(QStringLiteral("ger-9"));      // the invoicing employee's password
+    a.dialogos.responde(Dialogos::Resposta::Sim);   // "Confirma faturamento da Nota?"
+    a.dialogos.escolhe(1);                          // "Emitir NF:" SIM
+    abreNota(
+        id,
+        [&](Tela& t) {
+            EXPECT_TRUE(t.habilitado("btnFaturar"));
+            EXPECT_FALSE(t.habilitado("btnAtivar"));
+            t.clica("btnFaturar");
+            EXPECT_FALSE(t.habilitado("btnFaturar"));
+            EXPECT_TRUE(t.habilitado("btnAtivar"));
+            t.tecla(Qt::Key_Escape);
+        },
+        [&] { parcelas(); });
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
+    EXPECT_EQ(a.dialogos.textos().first(), QStringLiteral("ATENÇÃO - Não esqueça de tirar o documento fiscal! - ATENÇÃO"));
+    // Three instalments summing to the note.
+    EXPECT_EQ(linhas(QStringLiteral("SELECT VALOR, ID_CLIFOR FROM CNT_CONTA WHERE ID_MOVIMENTO = ? AND (STATUS IS NULL OR STATUS <> 'E') "
+                                    "ORDER BY DTVENCIMENTO"),
+                     {id}),
+              (QStringList{QStringLiteral("36.67|%1").arg(cli), QStringLiteral("36.67|%1").arg(cli), QStringLiteral("36.66|%1").arg(cli)}));
+    // The closing stamps: today, the employee whose password was typed.
+    EXPECT_EQ(linhas(QStringLiteral("SELECT DTFECHAMENTO = CURRENT_DATE, HORA_FECHOU IS NOT NULL, ID_USRFECHOU, VALORDESCONTO, VALORACRESCIMO "
+                                    "FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"),
+                     {id}),
+              QStringList{QStringLiteral("true|true|%1|0.00|0.00").arg(supervisor)});
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_FATURAMENTO WHERE ID_MOVIMENTO = ?"), {id}).toInt(), 1);
+    // The kit movement: each kit's components (component quantity x 2 kits) then the kit itself out.
+    const int kit = EntradaKitNota(id);
+    ASSERT_GT(kit, 0);
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT TIPO || '|' || CODTIPONOTA || '|' || NUMERO || '|' || VALORNOTA FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"),
+                      {kit}),
+              QStringLiteral("1|2|KITV000123|0.00"));
+    EXPECT_EQ(linhas(QStringLiteral("SELECT ID_MERCADORIA, CAST(QUANTIDADE AS INTEGER), VALORTOTAL FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ? "
+                                    "ORDER BY ID_ITENSMOVIMENTO"),
+                     {kit}),
+              (QStringList{QStringLiteral("%1|4|0.00").arg(caneta), QStringLiteral("%1|2|0.00").arg(caderno),
+                           QStringLiteral("%1|-2|0.00").arg(estojo)}));
+}
+
+TEST_F(Faturamento, FalhaEmQualquerPassoDeixaANotaComoEstava)
+{
+    a.parametro(QStringLiteral("VE_CLASSIF_PLACA"), QStringLiteral("1"));
+    a.parametro(QStringLiteral("VE_FATURAR_FECHA"), QStringLiteral("SIM"));
+    // The queue refuses its row: the last write before the kit movement fails.
+    a.executa(QStringLiteral("CREATE EXCEPTION E_FILA_TESTE 'fila recusada'"));
+    a.executa(QStringLiteral("CREATE TRIGGER T_FILA_TESTE FOR ENS_FATURAMENTO BEFORE INSERT AS BEGIN EXCEPTION E_FILA_TESTE; END"));
+    const int id = notaComKit();
+    const int contas = a.valor(QStringLiteral("SELECT COUNT(*) FROM CNT_CONTA")).toInt();
+    a.dialogos.digita(QStringLiteral("ger-9"));
+    a.dialogos.responde(Dialogos::Resposta::Sim);
+    a.dialogos.escolhe(1);
+    abreNota(
+        id,
+        [&](Tela& t) {
+            t.clica("btnFaturar");
+            EXPECT_TRUE(t.habilitado("btnFaturar"));   // still open
+            t.tecla(Qt::Key_Escape);
+        },
+        [&] { parcelas(); });
+    EXPECT_TRUE(a.dialogos.textos().last().contains(QStringLiteral("fila recusada")));
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM CNT_CONTA")).toInt(), contas);
+    EXPECT_TRUE(a.valor(QStringLiteral("SELECT DTFECHAMENTO FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}).isNull());
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_FATURAMENTO")).toInt(), 0);
+    EXPECT_EQ(EntradaKitNota(id), 0);
+}
+
+TEST_F(Faturamento, DireitoSemSenhaOuSenhaCanceladaNaoFatura)
+{
+    const int id = notaComKit();
+    const QString direito = QStringLiteral("UPDATE USR_ACESSO SET STATUS = ? WHERE OPCAO = 'Faturar Nota'");
+    a.executa(direito, {0});   // allowed, no password
+    abreNota(id, [&](Tela& t) {
+        t.clica("btnFaturar");
+        a.executa(direito, {2});
+        a.dialogos.digita(std::nullopt);   // the prompt cancelled
+        t.clica("btnFaturar");
+        t.tecla(Qt::Key_Escape);
+    });
+    EXPECT_TRUE(a.dialogos.textos().contains(QStringLiteral(
+        "O botão de \"Faturar Nota\" tem que estar configurado\rpara \"Pedir Senha\", para que seja registrado o funcionário que\r"
+        "está efetuando a operação!")));
+    EXPECT_TRUE(a.valor(QStringLiteral("SELECT DTFECHAMENTO FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}).isNull());
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM CNT_CONTA")).toInt(), 0);
+}
+
+TEST_F(Faturamento, ParcelasExistentesSaoAjustadasAoValorDaNota)
+{
+    const int id = notaComKit();
+    // Instalments of an older value (100,00): scaled to 110,00, the last taking the cents.
+    a.conta(cli, id, 33.33);
+    a.conta(cli, id, 33.33);
+    a.conta(cli, id, 33.34);
+    a.dialogos.digita(QStringLiteral("ger-9"));
+    a.dialogos.responde(Dialogos::Resposta::Sim);
+    abreNota(id, [&](Tela& t) {
+        t.clica("btnFaturar");
+        t.tecla(Qt::Key_Escape);
+    });
+    EXPECT_TRUE(a.dialogos.textos().contains(QStringLiteral("Os valores das parcelas serão ajustados devido\rà mudança nos valores da Nota!")));
+    EXPECT_EQ(linhas(QStringLiteral("SELECT SUM(VALOR) FROM CNT_CONTA WHERE ID_MOVIMENTO = ?"), {id}), QStringList{QStringLiteral("110.00")});
+    EXPECT_EQ(linhas(QStringLiteral("SELECT VALOR FROM CNT_CONTA WHERE ID_MOVIMENTO = ? ORDER BY ID_CONTA"), {id}),
+              (QStringList{QStringLiteral("36.66"), QStringLiteral("36.66"), QStringLiteral("36.68")}));
+    EXPECT_FALSE(a.valor(QStringLiteral("SELECT DTFECHAMENTO FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}).isNull());
+}
+
+TEST_F(Faturamento, AtivarMarcaParcelasExcluidasERecusaPagaOuNegociada)
+{
+    a.parametro(QStringLiteral("VE_CLASSIF_PLACA"), QStringLiteral("1"));
+    const int id = notaComKit();
+    a.dialogos.digita(QStringLiteral("ger-9"));
+    a.dialogos.responde(Dialogos::Resposta::Sim);
+    abreNota(id, [&](Tela& t) { t.clica("btnFaturar"); }, [&] { parcelas(); });
+    const QStringList contas = linhas(QStringLiteral("SELECT ID_CONTA FROM CNT_CONTA WHERE ID_MOVIMENTO = ? ORDER BY ID_CONTA"), {id});
+    ASSERT_EQ(contas.size(), 3);
+
+    // One paid instalment blocks it; an agreement made of one lists the new account.
+    a.executa(QStringLiteral("UPDATE CNT_CONTA SET DTPAGAMENTO = CURRENT_DATE WHERE ID_CONTA = ?"), {contas[0].toInt()});
+    const int acordo = a.conta(cli, 0, 73.33);
+    a.executa(QStringLiteral("UPDATE CNT_CONTA SET ID_ACORDODUPLICATA = 900, DUPLICATA = 'AC0000000001', DTVENCIMENTO = '2027-01-10' "
+                             "WHERE ID_CONTA = ?"),
+              {acordo});
+    a.executa(QStringLiteral("INSERT INTO CNT_CONTASACORDODUPLICATA (ID_CONTA, ID_ACORDODUPLICATA) VALUES (?, 900)"), {contas[1].toInt()});
+    a.dialogos.digita(QStringLiteral("ger-9")).responde(Dialogos::Resposta::Nao);
+    a.dialogos.digita(QStringLiteral("ger-9"));
+    abreNota(id, [&](Tela& t) {
+        t.clica("btnAtivar");
+        a.executa(QStringLiteral("UPDATE CNT_CONTA SET DTPAGAMENTO = NULL WHERE ID_CONTA = ?"), {contas[0].toInt()});
+        t.clica("btnAtivar");
+    });
+    EXPECT_TRUE(a.dialogos.textos().contains(QStringLiteral(
+        "Impossível ativar esta nota!\r\rExiste uma negociação (duplicata ou acordo) envolvendo\ruma ou mais parcelas desta nota!\r\r"
+        "Nº:AC0000000001 - Valor:73,33 - Vencto:10/01/2027\r")));
+    EXPECT_FALSE(a.valor(QStringLiteral("SELECT DTFECHAMENTO FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}).isNull());
+
+    // Without them: the instalments flagged deleted, the stamps cleared, the kit movement emptied.
+    a.executa(QStringLiteral("DELETE FROM CNT_CONTASACORDODUPLICATA"));
+    a.dialogos.digita(QStringLiteral("ger-9")).responde(Dialogos::Resposta::Sim);
+    abreNota(id, [&](Tela& t) {
+        t.clica("btnAtivar");
+        EXPECT_TRUE(t.habilitado("btnFaturar"));
+    });
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM CNT_CONTA WHERE ID_MOVIMENTO = ? AND STATUS = 'E'"), {id}).toInt(), 3);
+    EXPECT_EQ(linhas(QStringLiteral("SELECT DTFECHAMENTO, HORA_FECHOU, ID_USRFECHOU, VALORENTRADA FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}),
+              QStringList{QStringLiteral("|||0.00")});
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM SYS_AUDITORIAEXCLUSAO WHERE SIGLATABELA = 'CNA'")).toInt(), 3);
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT CODUSUARIO FROM SYS_AUDITORIAALTERACAO WHERE SIGLATABELA = 'MOV' AND ALTERACAO = 'ATIVOU NOTA' "
+                                     "AND CODTABELA = ?"),
+                      {id}),
+              QString::number(supervisor));
+    const int kit = EntradaKitNota(id);
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"), {kit}).toInt(), 0);
+
+    // Invoiced again: new instalments, the same kit movement filled again.
+    a.dialogos.digita(QStringLiteral("ger-9"));
+    a.dialogos.responde(Dialogos::Resposta::Sim);
+    abreNota(id, [&](Tela& t) { t.clica("btnFaturar"); }, [&] { parcelas(); });
+    EXPECT_EQ(EntradaKitNota(id), kit);
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"), {kit}).toInt(), 3);
+    EXPECT_EQ(linhas(QStringLiteral("SELECT SUM(VALOR) FROM VW_CONTAS WHERE ID_MOVIMENTO = ?"), {id}), QStringList{QStringLiteral("110.00")});
+}
+
+TEST_F(Faturamento, DescontoAlemDoLimiteAutorizadoPorSenhaCarimbaQuemAutorizou)
+{
+    a.parametro(QStringLiteral("VE_DESC_MAX_MERC"), QStringLiteral("5"));
+    a.defineDireito(1, FormularioVenda, QStringLiteral("BOTAO"), QStringLiteral("Efetuar Desconto na Nota"), 2);
+    a.defineDireito(1, FormularioVenda, QStringLiteral("BOTAO"), QStringLiteral("Dar desconto além do permitido"), 2);
+    const int id = notaComKit();
+    a.dialogos.digita(QStringLiteral("ger-9"));   // the discount button
+    a.dialogos.digita(QStringLiteral("ger-9"));   // beyond the 5 % limit: the supervisor (up to 20 %)
+    abreNota(
+        id,
+        [&](Tela& t) {
+            t.clica("btnDesconto");
+            EXPECT_EQ(t.texto("dbeDesconto"), QStringLiteral("11,00"));
+            EXPECT_EQ(t.texto("dbeTotalNota"), QStringLiteral("99,00"));
+        },
+        [&] {
+            a.dialogos.naJanela(Tela::roteiro([&](Tela& d) {
+                EXPECT_TRUE(d.visivel("pnPecas"));
+                d.digita("DBEdit2", QStringLiteral("10"));
+                d.tecla(Qt::Key_Return);
+                EXPECT_EQ(d.texto("dbeValor"), QStringLiteral("11,00"));
+                d.clica("btnConfirmaData");
+            }));
+        });
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
+    EXPECT_EQ(linhas(QStringLiteral("SELECT VALORDESCONTO, DESCONTOPERCENTUAL, VALORNOTA, ID_USRCONFERIU, DT_DESCONTO = CURRENT_DATE, "
+                                    "HR_DESCONTO IS NOT NULL FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"),
+                     {id}),
+              QStringList{QStringLiteral("11.00|10.00|99.00|%1|true|true").arg(supervisor)});
+
+    // A profile whose maximum is below the parameter's may not go beyond it.
+    a.criaPerfil(3, QStringLiteral("CAIXA"), 3);
+    a.criaUsuario(QStringLiteral("CAIXA"), QStringLiteral("cx-3"), 3);
+    a.dialogos.digita(QStringLiteral("ger-9"));
+    a.dialogos.digita(QStringLiteral("cx-3"));
+    abreNota(id, [&](Tela& t) { t.clica("btnDesconto"); },
+             [&] {
+                 a.dialogos.naJanela(Tela::roteiro([&](Tela& d) {
+                     d.digita("DBEdit2", QStringLiteral("15"));
+                     d.tecla(Qt::Key_Return);
+                     d.clica("btnConfirmaData");
+                 }));
+             });
+    EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Desconto não permitido!"));
+    EXPECT_EQ(linhas(QStringLiteral("SELECT VALORDESCONTO FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}), QStringList{QStringLiteral("11.00")});
+}
+
+TEST_F(Faturamento, CondicaoDePagamentoRefazOsPrecosDasLinhas)
+{
+    const int id = notaComKit();
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET CODCONDICAOPAGAMENTO = ? WHERE ID_MOVIMENTO = ?"), {aVista, id});
+    a.defineDireito(1, FormularioVenda, QStringLiteral("BOTAO"), QStringLiteral("Alterar Cadastro"), 0);
+    a.executa(QStringLiteral("UPDATE ENS_ITENSMOVIMENTO SET PRECOBRUTO = 30, ID_MOVIMENTOORIGEM = 1 WHERE ID_MOVIMENTO = ? AND ID_MERCADORIA = ?"),
+              {id, caderno});
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.clica("Alterar");
+        t.foca("dblcbPlano");
+        t.escolhe("dblcbPlano", QStringLiteral("3X"));
+        t.foca("dbeDescPerc");
+        // 10 % on the condition: pens 2,75, the notebook from its gross price 33,00, kits 44,00.
+        EXPECT_EQ(t.coluna("dbgProdutos", QStringLiteral("Pr.Unitário")),
+                  (QStringList{QStringLiteral("2,75"), QStringLiteral("33,00"), QStringLiteral("44,00")}));
+        EXPECT_EQ(t.texto("dbeTotalNota"), QStringLiteral("132,00"));
+        t.tecla(Qt::Key_S, Qt::AltModifier);
+        t.tecla(Qt::Key_Escape);
+    }));
+    TformVendaCadastro janela(nullptr);
+    janela.IdMovimentoInicial = id;
+    Dialogos::Modal(janela);
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT VALORNOTA || '|' || CODCONDICAOPAGAMENTO FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}),
+              QStringLiteral("132.00|%1").arg(condicao));
+}
+
+TEST_F(Faturamento, EscolhaDaCondicaoMostraOsValoresPorEspecie)
+{
+    a.executa(QStringLiteral("INSERT INTO GER_CONDICAOPAGAMENTO_FORMA (CODCONDICAOPAGAMENTO, CODESPECIE, TAXA) VALUES (?, 3, 20)"), {condicao});
+    a.dialogos.escolhe(3);   // "Cartão"
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        EXPECT_EQ(t.texto("lValor"), QStringLiteral("Valor Bruto: R$ 100,00"));
+        EXPECT_EQ(t.coluna("dbgCondicao", QStringLiteral("Código")), (QStringList{QStringLiteral("3X"), QStringLiteral("A VISTA")}));
+        EXPECT_EQ(t.celula("dbgCondicao", 0, QStringLiteral("Cartão")), QStringLiteral("3x40,00"));   // 20 % on card
+        EXPECT_EQ(t.celula("dbgCondicao", 0, QStringLiteral("Cheque")), QStringLiteral("3x36,67"));   // the condition's 10 %
+        t.foca("dbgCondicao");
+        t.tecla(Qt::Key_Return);
+    }));
+    TformVendaCondicao c(nullptr, 100);
+    Dialogos::Modal(c);
+    EXPECT_EQ(c.FormaEscolhida, 2);
+    EXPECT_EQ(c.CondicaoEscolhida, condicao);
+    EXPECT_EQ(a.dialogos.mensagens().last().legendas.mid(0, 4),
+              (QStringList{QStringLiteral("Dinheiro"), QStringLiteral("Cheque"), QStringLiteral("Cartão"), QStringLiteral("Crediário")}));
+}
+
+TEST_F(Faturamento, LiberacaoDeCreditoDaNotaEListaDeAuditoria)
+{
+    a.parametro(QStringLiteral("VE_TESTAR_LIMITE"), QStringLiteral("SIM"));
+    a.defineDireito(1, FormularioVenda, QStringLiteral("BOTAO"), QStringLiteral("Liberar compras acima do Limite"), 2);
+    a.executa(QStringLiteral("UPDATE CLF_CLIENTE SET LIMITECREDITO = 50 WHERE ID_CLIFOR = ?"), {cli});
+    const int id = a.nota(venda, cli, 0);
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.clica("Alterar");
+        t.clica("sbGridInsereProd");
+        t.digita("edtCodigo", QString::number(caderno));
+        t.tecla(Qt::Key_Return);
+        t.digita("dbeQtdeProduto", QStringLiteral("3"));
+        t.tecla(Qt::Key_Return);
+        t.tecla(Qt::Key_Return);
+        t.tecla(Qt::Key_Escape);
+        EXPECT_EQ(t.texto("dbeTotalNota"), QStringLiteral("60,00"));
+        t.tecla(Qt::Key_S, Qt::AltModifier);
+        t.tecla(Qt::Key_Escape);
+    }));
+    a.dialogos.digita(QStringLiteral("ger-9"));   // the supervisor releases the note
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& l) {
+        EXPECT_EQ(l.texto("dbeMotivo"), QStringLiteral("LIMITE DE CREDITO ESTOURADO"));
+        l.escolhe("dbcTipoLiberado", QStringLiteral("Liberado"));
+        l.digita("dbeValorLiberado", QStringLiteral("40"));
+        l.clica("btnConfirmaLim");   // below the note's new value: refused, the box stays
+        l.digita("dbeValorLiberado", QStringLiteral("100"));
+        l.clica("btnConfirmaLim");
+    }));
+    TformVendaCadastro janela(nullptr);
+    janela.IdMovimentoInicial = id;
+    Dialogos::Modal(janela);
+    EXPECT_TRUE(a.dialogos.textos().contains(QStringLiteral(
+        "Apos salvar este ítem o novo Valor desta Nota será:\r60,00\r\rEste novo Valor ultrapassará o Limite Máximo Permitido!\r\r"
+        "Limite Atual desta nota: 40,00")));
+    EXPECT_EQ(linhas(QStringLiteral("SELECT CODLIBEROU, VALORLIBERADO, TIPOLIBERADO, MOTIVOBLOQUEIO FROM ENS_MOVIMENTOLIBERACAO WHERE ID_MOVIMENTO = ?"),
+                     {id}),
+              QStringList{QStringLiteral("%1|100.00|4|LIMITE DE CREDITO ESTOURADO").arg(supervisor)});
+
+    // The release list: only released blocks of the period; the note opened without "Faturar".
+    const QDate hoje = DataServidor();
+    a.executa(QStringLiteral("INSERT INTO ENS_LIBERACAO (ID_LIBERACAO, ID_CLIFOR, ID_MOVIMENTO, ID_FUNCIONARIO, DTBLOQUEIO, VALORBLOQUEIO, "
+                             "VALORLIBERADO, SITUACAO, MOTIVOBLOQUEIO) VALUES (1, ?, ?, ?, ?, 60, 100, 'L', 'LIMITE DE CREDITO ESTOURADO')"),
+              {cli, id, supervisor, hoje});
+    a.executa(QStringLiteral("INSERT INTO ENS_LIBERACAO (ID_LIBERACAO, ID_CLIFOR, ID_MOVIMENTO, DTBLOQUEIO, SITUACAO) VALUES (2, ?, ?, ?, 'B')"),
+              {cli, id, hoje});
+    a.executa(QStringLiteral("INSERT INTO ENS_LIBERACAO (ID_LIBERACAO, ID_CLIFOR, ID_MOVIMENTO, DTBLOQUEIO, SITUACAO) VALUES (3, ?, ?, ?, 'L')"),
+              {cli, id, hoje.addDays(-2)});
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& l) {
+        EXPECT_EQ(l.linhas("dbgLiberacao"), 0);
+        l.clica("sbFiltra");
+        EXPECT_EQ(l.coluna("dbgLiberacao", QStringLiteral("ID Lib")), QStringList{QStringLiteral("1")});
+        EXPECT_EQ(l.celula("dbgLiberacao", 0, QStringLiteral("Caixa")), QStringLiteral("GERENTE"));
+        EXPECT_EQ(l.celula("dbgLiberacao", 0, QStringLiteral("Valor Lib.")), QStringLiteral("100,00"));
+        l.clica("btnVisualizar");
+        l.clica("btnFechar");
+    }));
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& n) {
+        EXPECT_FALSE(n.visivel("btnFaturar"));
+        n.tecla(Qt::Key_Escape);
+    }));
+    TFormVendaLibAuditoria lista(nullptr);
+    Dialogos::Modal(lista);
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
+    TformVendaCadastro depois(nullptr);
+    EXPECT_FALSE(depois.btnFaturar->isHidden());   // opened from elsewhere it shows again
+}
+
+// --- rules -----------------------------------------------------------------------------------------
+
+TEST_F(Faturamento, DescontoConsignacaoPorFaixas)
+{
+    a.parametro(QStringLiteral("VE_GRUPO_ACES"), QStringLiteral("7"));
+    a.executa(QStringLiteral("INSERT INTO EST_GRUPO (CODGRUPO, NOME) VALUES (7, 'ACESSORIOS')"));
+    a.executa(QStringLiteral("UPDATE EST_MERCADORIA SET CODGRUPO = 7 WHERE ID_MERCADORIA = ?"), {caneta});
+    const int id = a.nota(venda, cli, 0);
+    a.item(id, caneta, 40, 2.5);   // accessories 100,00
+    a.item(id, caderno, 10, 20);   // goods 200,00
+    auto faixa = [&](int cod, const char* tipo, double de, double ate, double desconto) {
+        a.executa(QStringLiteral("INSERT INTO ENS_DESCONTO (CODDESCONTO, TIPO, CODTIPONOTA, NOME, VALORINICIAL, VALORFINAL, DESCONTO) "
+                                 "VALUES (?, ?, ?, 'FAIXA', ?, ?, ?)"),
+                  {cod, QLatin1String(tipo), venda, de, ate, desconto});
+    };
+    faixa(1, "A", 0, 100, 10);     // the bound itself matches
+    faixa(2, "G", 150, 300, 20);
+    faixa(3, "G", 200, 250, 5);    // overlapping ranges add
+    faixa(4, "G", 301, 900, 50);
+    DescontoConsignacao d = CalculaDescontoConsignacao(id, true);
+    EXPECT_DOUBLE_EQ(d.descA, 10);
+    EXPECT_DOUBLE_EQ(d.descG, 50);
+    EXPECT_DOUBLE_EQ(d.total(), 60);
+    EXPECT_EQ(d.textoDesconto('G'), QStringLiteral("50,00  (25,00%)"));
+    EXPECT_EQ(d.textoLiquido('T'), QStringLiteral("240,00"));
+    // The additional cash discount: 35 % of the general goods for every matching range.
+    a.executa(QStringLiteral("INSERT INTO ENS_MOVIMENTO_CONSIGNACAO (ID_MOVIMENTO, DESCONTOADICIONAL) VALUES (?, 1)"), {id});
+    EXPECT_DOUBLE_EQ(CalculaDescontoConsignacao(id, true).descG, 140);
+    // Not applied: the note's own discount split by its percentage.
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET VALORDESCONTO = 30, DESCONTOPERCENTUAL = 10 WHERE ID_MOVIMENTO = ?"), {id});
+    d = CalculaDescontoConsignacao(id, false);
+    EXPECT_DOUBLE_EQ(d.descA, 10);
+    EXPECT_DOUBLE_EQ(d.descG, 20);
+}
+
+TEST_F(Faturamento, DistribuicaoDoDescontoNasLinhas)
+{
+    const int id = a.nota(venda, cli, 90);
+    a.item(id, caneta, 4, 2.5);    // 10,00: its product allows 5 % at most
+    a.item(id, caderno, 4, 20);    // 80,00
+    a.item(id, estojo, 1, 10);     // 10,00
+    a.executa(QStringLiteral("UPDATE EST_MERCADORIA SET DESCONTO = 5 WHERE ID_MERCADORIA = ?"), {caneta});
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET VALORMERCADORIAS = 100, VALORDESCONTO = 10, DESCONTOPERCENTUAL = 10 WHERE ID_MOVIMENTO = ?"),
+              {id});
+    ASSERT_TRUE(DistribuiDescontoItens(id));
+    // Pens 5 % of 2,50 (0,125 to the even cent); the rest (10 − 0,48) over the other 90,00: 10,58 % of each unit price.
+    EXPECT_EQ(linhas(QStringLiteral("SELECT DESCONTOUNITARIO FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ? ORDER BY ID_ITENSMOVIMENTO"), {id}),
+              (QStringList{QStringLiteral("0.12"), QStringLiteral("2.12"), QStringLiteral("1.06")}));
+    // A discount the free goods cannot take: nothing written.
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET VALORDESCONTO = 95 WHERE ID_MOVIMENTO = ?"), {id});
+    EXPECT_FALSE(DistribuiDescontoItens(id));
+    EXPECT_EQ(linhas(QStringLiteral("SELECT DESCONTOUNITARIO FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ? ORDER BY ID_ITENSMOVIMENTO ROWS 2 TO 2"),
+                     {id}),
+              QStringList{QStringLiteral("2.12")});
+    // No discount: every line cleared.
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET VALORDESCONTO = 0 WHERE ID_MOVIMENTO = ?"), {id});
+    EXPECT_TRUE(DistribuiDescontoItens(id));
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ? AND DESCONTOUNITARIO IS NOT NULL"), {id}).toInt(),
+              0);
+}
+
+TEST_F(Faturamento, ReajusteDeParcelasPreservaAsPagas)
+{
+    const int id = a.nota(venda, cli, 100);
+    a.conta(cli, id, 40, QDate::currentDate());   // paid: kept
+    a.conta(cli, id, 30);
+    a.conta(cli, id, 30);
+    EXPECT_EQ(AjustaParcelasNota(id, 100), AjusteParcelas::SemMudanca);
+    EXPECT_EQ(AjustaParcelasNota(id, -121), AjusteParcelas::Ajustadas);   // a payable note: its absolute value
+    EXPECT_EQ(linhas(QStringLiteral("SELECT VALOR FROM CNT_CONTA WHERE ID_MOVIMENTO = ? ORDER BY ID_CONTA"), {id}),
+              (QStringList{QStringLiteral("40.00"), QStringLiteral("40.50"), QStringLiteral("40.50")}));
+    a.executa(QStringLiteral("UPDATE CNT_CONTA SET DTPAGAMENTO = CURRENT_DATE WHERE ID_MOVIMENTO = ?"), {id});
+    EXPECT_EQ(AjustaParcelasNota(id, 90), AjusteParcelas::TodasPagas);
+    EXPECT_EQ(NumeroEntradaKit(QStringLiteral("000123")), QStringLiteral("KIT000123"));
+    EXPECT_EQ(NumeroEntradaKit(QStringLiteral("NV000123")), QStringLiteral("KITV000123"));
+}
+
+} // namespace

@@ -1,5 +1,7 @@
 #include "fiscal/issuing/formEmissaoNFE.h"
 
+#include "fiscal/issuing/Inutilizacao.h"
+
 #include "fiscal/ecf/dmECF.h"
 #include "fiscal/issuing/MonitorNFe.h"
 #include "fiscal/issuing/dmNFE.h"
@@ -209,7 +211,9 @@ TformEmissaoNFE::TformEmissaoNFE(QWidget* parent, const EntradaEmissaoNFe& entra
     btnCancelarNFe = botao("btnCancelarNFe", QStringLiteral("Cancelar NF-e"));
     btnCartaCorrecao = botao("btnCartaCorrecao", QStringLiteral("Carta Correção"));
     btnEnviarEmail = botao("btnEnviarEmail", QStringLiteral("Enviar NF-e email"));
-    const QList<QPushButton*> ferramentas{btnEnviarNFe2, btnImprimirNFe2, btnConsultarSefaz, btnCancelarNFe, btnCartaCorrecao, btnEnviarEmail};
+    btnInutilizarNFe = botao("btnInutilizarNFe", QStringLiteral("Inutilizar NFe"));
+    const QList<QPushButton*> ferramentas{btnEnviarNFe2, btnImprimirNFe2, btnConsultarSefaz, btnCancelarNFe, btnCartaCorrecao, btnEnviarEmail,
+                                          btnInutilizarNFe};
     for (int i = 0; i < ferramentas.size(); ++i) lt->addWidget(ferramentas[i], 0, i);
     pnlAtencao = nomeado(new QWidget, "pnlAtencao");
     pnlAtencao->setAutoFillBackground(true);
@@ -234,6 +238,11 @@ TformEmissaoNFE::TformEmissaoNFE(QWidget* parent, const EntradaEmissaoNFe& entra
     la->addLayout(lc);
     lt->addWidget(pnlAtencao, 0, 0, 2, ferramentas.size());
     raiz->addWidget(gFerr);
+    // Number voiding: the panel appears in place of nothing else and hides again on "Sair".
+    pnlInutilizacao = new PainelInutilizacao(PainelInutilizacao::Local::Emissao);
+    pnlInutilizacao->hide();
+    raiz->addWidget(pnlInutilizacao);
+    connect(btnInutilizarNFe, &QPushButton::clicked, this, [this] { pnlInutilizacao->aparece(); });
 
     // Cancellation, correction letter and e-mail panels.
     const auto painel = [raiz](const char* nome, const QString& titulo) {

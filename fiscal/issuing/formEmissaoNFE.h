@@ -25,6 +25,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTimer;
 class QWidget;
+class PainelInutilizacao;
 
 struct EntradaEmissaoNFe {
     OrigemNFe origem;
@@ -46,7 +47,7 @@ public:
     // --- controls (named as the tests and the other windows address them) ----------------------
     QLineEdit* editPesquisa;
     QPushButton *btnPesquisar, *btnEnviarNFe2, *Teste, *btnImprimirNFe2, *btnImprimirNFe, *btnConsultarSefaz,
-        *btnCancelarNFe, *btnCartaCorrecao, *btnEnviarEmail;
+        *btnCancelarNFe, *btnCartaCorrecao, *btnEnviarEmail, *btnInutilizarNFe;
     QLabel *lblRespostaServidor, *lblChave, *lblArquivo, *lprov;
     QPlainTextEdit* memoRetornoSaiTXT;
     QComboBox *cbFinalidadeOperacao, *cbFormaEmissao, *cbConsumidorFinal, *cbPresenciClienteNFe, *cbFreteNFe,
@@ -72,6 +73,7 @@ public:
     QLineEdit *editEmailCliente, *editAssunto, *DBEdit2;
     QPushButton *btnEnviarEmailNFe, *btnSairEnviarEmailNFe;
     QTimer* Timer1;
+    PainelInutilizacao* pnlInutilizacao;
 
     // The main window's pending panel is refreshed through this after every answer (set by the
     // main window's side; empty in tests that have no main window).

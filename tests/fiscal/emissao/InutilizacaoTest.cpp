@@ -2,6 +2,7 @@
 // user meets them: from the main menu, typing into the panel, clicking, reading what is shown.
 
 #include "fiscal/issuing/formConferenciaXML.h"
+#include "fiscal/issuing/formEmissaoNFE.h"
 #include "fiscal/monitor/MonitorFiscal.h"
 #include "platform/core/Espera.h"
 #include "platform/windows/Caminhos.h"
@@ -218,4 +219,25 @@ TEST(ConferenciaXML, FiltrarComparaOsXmlComAsNotasEMarcaAsNaoEnviadas)
     t.clica(QStringLiteral("btnDeletarNFCeGeradaNaoEnviada"));
     EXPECT_TRUE(amb.valor(QStringLiteral("SELECT STATUS FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {p1}).isNull());
     EXPECT_EQ(amb.valor(QStringLiteral("SELECT STATUS FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {p2}).toString().trimmed(), QStringLiteral("E"));
+}
+
+TEST(InutilizacaoNumeros, PainelDaJanelaDeEmissaoApareceESaiLimpo)
+{
+    AmbienteEmissao amb;
+    amb.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.marca(QStringLiteral("CheckBox1"), true);
+        t.clica(QStringLiteral("btnContinuar"));
+        EXPECT_FALSE(t.visivel(QStringLiteral("pnlInutilizacao")));
+        t.clica(QStringLiteral("btnInutilizarNFe"));
+        EXPECT_TRUE(t.visivel(QStringLiteral("pnlInutilizacao")));
+        EXPECT_EQ(t.texto(QStringLiteral("editAnoInutilizacao")), QStringLiteral("2021"));
+        EXPECT_EQ(t.texto(QStringLiteral("editModeloInutilizacao")), QStringLiteral("55"));
+        t.digita(QStringLiteral("editNumeroInicial"), QStringLiteral("10"));
+        t.clica(QStringLiteral("btnFecharInutilizacao"));
+        EXPECT_FALSE(t.visivel(QStringLiteral("pnlInutilizacao")));
+        EXPECT_TRUE(t.texto(QStringLiteral("editNumeroInicial")).isEmpty());
+        EXPECT_TRUE(t.texto(QStringLiteral("editModeloInutilizacao")).isEmpty());
+        t.janela()->close();
+    }));
+    TformEmissaoNFE::AbreDaVenda(nullptr, amb.nfce, amb.venda);
 }

@@ -37,6 +37,11 @@ struct Compras {
         a.executa(QStringLiteral("INSERT INTO GER_TIPODOCUMENTO (CODTIPODOCUMENTO, NOME) VALUES (3, 'DUPLICATA')"));
         a.executa(QStringLiteral("INSERT INTO GER_PLANOCONTA (CODPLANOCONTA, NOME, TIPO, NIVEL) VALUES (41, 'COMPRAS', 'D', 'A')"));
         a.executa(QStringLiteral("INSERT INTO GER_CENTROCUSTO (CODCENTROCUSTO, NOME) VALUES (21, 'LOJA')"));
+        // the currency and classification every new account carries
+        a.executa(QStringLiteral("INSERT INTO CNT_MOEDA (CODMOEDA, NOME, SIMBOLO) VALUES (1, 'REAL', 'R$')"));
+        a.executa(QStringLiteral("INSERT INTO CNT_CLASSIFICACAO (CODCLASSIFICACAO, NOME) VALUES (1, 'NORMAL')"));
+        a.parametro(QStringLiteral("CO_MOEDA_PADRAO"), QStringLiteral("1"));
+        a.parametro(QStringLiteral("CO_CLASSIF_PADRAO"), QStringLiteral("1"));
         for (auto [chave, valor] : {std::pair{"ES_LOCAL_PEDIDO", "7"}, std::pair{"ES_DOCTO_PEDIDO", "3"}, std::pair{"ES_PC_PEDIDO", "41"},
                                     std::pair{"ES_CC_PEDIDO", "21"}})
             a.parametro(QLatin1String(chave), QLatin1String(valor));

@@ -56,7 +56,7 @@ TEST(AtualizacaoBanco, FalhaNoMeioRepoeOBancoAnterior)
     AtualizacaoEsquema::Scripts scripts = ConstrutorBanco::scripts();
     scripts.append({QStringLiteral("045_FALHA.sql"), QStringLiteral("CREATE VIEW VW_FALHA (X) AS SELECT X FROM TABELA_QUE_NAO_EXISTE;")});
     std::sort(scripts.begin(), scripts.end());
-    ASSERT_EQ(scripts.last().first, QStringLiteral("180_VCL_RAC_OTC.sql"));
+    ASSERT_NE(scripts.last().first, QStringLiteral("045_FALHA.sql"));   // later scripts still follow the failing one
     try {
         AtualizacaoBanco::Atualiza(b.sys, b.pastaBackup(), scripts);
         FAIL() << "devia falhar";

@@ -25,25 +25,9 @@ const bool exclusaoCheque = (TdmSYS::RegistraExclusaoLogica(
 
 QVariant chave(int v) { return v > 0 ? QVariant(v) : QVariant(QMetaType(QMetaType::Int)); }
 
-ValorParametro parametro(const QString& nome)
-{
-    try {
-        return PegaParametro(nome);
-    } catch (const std::exception&) {
-        return ValorParametro();
-    }
-}
-int parametroInteiro(const QString& nome)
-{
-    try {
-        return parametro(nome).Inteiro(0);
-    } catch (const std::exception&) {
-        return 0;
-    }
-}
 double parametroNumero(const QString& nome)
 {
-    QString t = parametro(nome).Texto().trimmed();
+    QString t = PegaParametroOuVazio(nome).Texto().trimmed();
     t.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
     const double v = t.toDouble(&ok);
@@ -334,8 +318,8 @@ QList<LinhaConta> CarregaContas(const ComandoContas& c, const TaxasEncargo& t, c
     QList<LinhaConta> linhas;
     QSqlQuery q = dmSYS->Executa(c.sql, c.valores);
     q.setForwardOnly(true);
-    const int formaCD = parametroInteiro(QStringLiteral("CO_FORMA_PG_CD"));
-    const int formaCC = parametroInteiro(QStringLiteral("CO_FORMA_PG_CC"));
+    const int formaCD = PegaParametroInteiro(QStringLiteral("CO_FORMA_PG_CD"));
+    const int formaCC = PegaParametroInteiro(QStringLiteral("CO_FORMA_PG_CC"));
     while (q.next()) {
         LinhaConta l;
         int i = 0;
@@ -521,7 +505,7 @@ void QuitaConta(const ParteQuitacao& p, const PagamentoQuitacao& pg)
     const QString tipo = q.value(0).toString().trimmed();
     const bool aVista = q.value(1).toDate() == q.value(2).toDate();
     const QString duplicata = q.value(3).toString().trimmed();
-    const int codNotaCredito = pg.codNotaCredito >= 0 ? pg.codNotaCredito : parametroInteiro(QStringLiteral("VE_NOTACREDITO"));
+    const int codNotaCredito = pg.codNotaCredito >= 0 ? pg.codNotaCredito : PegaParametroInteiro(QStringLiteral("VE_NOTACREDITO"));
     const bool notaCredito = pg.notaCredito || (codNotaCredito > 0 && q.value(4).toInt() == codNotaCredito);
     const int original = q.value(5).isNull() ? p.idConta : q.value(5).toInt();
     const QString cartao = pg.cartao.trimmed();
@@ -705,7 +689,7 @@ void QuitaContasCheque(int idCheque, int idConta, bool quitar, const QDate& dia)
 
 void AjustaClassificacaoContas()
 {
-    const int classificacao = parametroInteiro(QStringLiteral("CO_CLASSIF_PADRAO"));
+    const int classificacao = PegaParametroInteiro(QStringLiteral("CO_CLASSIF_PADRAO"));
     Transacao t(dmSYS->SQLConn);
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT C.ID_CONTA, P.ID_LIVRE FROM CNT_CONTA C LEFT JOIN CNT_CONTA P "
                                                 "ON P.ID_CONTA = C.ID_CONTAPARCIAL WHERE C.ID_CONTAPARCIAL IS NOT NULL "

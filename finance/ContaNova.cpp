@@ -36,23 +36,6 @@ double arred(double v, int casas)
 QVariant chave(int v) { return v > 0 ? QVariant(v) : QVariant(QMetaType(QMetaType::Int)); }
 QVariant texto(const QString& t) { return t.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(t); }
 
-ValorParametro parametro(const QString& nome)
-{
-    try {
-        return PegaParametro(nome);
-    } catch (const std::exception&) {
-        return ValorParametro();
-    }
-}
-int parametroInteiro(const QString& nome)
-{
-    try {
-        return parametro(nome).Inteiro(0);
-    } catch (const std::exception&) {
-        return 0;
-    }
-}
-
 struct Forma {
     QString nome;
     int especie = 0;
@@ -325,7 +308,7 @@ RecusaConta ValidaPainelVenda(const ContaNova& c, int idCliFor)
         return {QStringLiteral("Escolha a Conta\\Caixa do valor restante!"), QStringLiteral("CODCAIXA")};
     const bool usaEntrada = c.entrada > Currency() && c.codFormaEntrada > 0;
     const bool usaResto = rest > Currency() && c.codFormaRestante > 0;
-    const int avulso = parametroInteiro(QStringLiteral("VE_CLIENTE_AVULSO"));
+    const int avulso = PegaParametroInteiro(QStringLiteral("VE_CLIENTE_AVULSO"));
     if (avulso > 0 && idCliFor == avulso && ((usaEntrada && !entrada.aceitaAvulso) || (usaResto && !resto.aceitaAvulso)))
         return {QStringLiteral("Alguma das formas de Pagamento acima não aceitam\nCliente sem Cadastro!\n\nVerifique o Cadastro de Formas de Pagamento!"),
                 QString()};
@@ -389,7 +372,7 @@ RecusaConta ValidaContaNova(ContaNova& c)
         if (q.next() && q.value(0).toInt() > 1 && c.rateio.isEmpty())
             return {QStringLiteral("Você tem que lançar o Centro de Custo!"), QStringLiteral("CODCENTROCUSTO")};
     }
-    if (parametro(QStringLiteral("CX_CAIXA_COM_FC")).Ligado() && c.codFluxoCaixa <= 0)
+    if (PegaParametroOuVazio(QStringLiteral("CX_CAIXA_COM_FC")).Ligado() && c.codFluxoCaixa <= 0)
         return {QStringLiteral("Classificação do Fluxo de Caixa obrigatório!"), QStringLiteral("CODFLUXOCAIXA")};
     if (!c.modoVenda && !c.rateio.isEmpty()) {
         const TotaisRateio t = TotalizaRateio(c.rateio, c.valor);
@@ -435,7 +418,7 @@ QString FormataDocumento(const QString& categoria, int numero, const QString& co
 namespace {
 QString formataReserva(const QString& categoria, int numero)
 {
-    return FormataDocumento(categoria, numero, categoria == QStringLiteral("D") ? parametro(QStringLiteral("CO_COMPL_NUMDUP")).Texto() : QString());
+    return FormataDocumento(categoria, numero, categoria == QStringLiteral("D") ? PegaParametroOuVazio(QStringLiteral("CO_COMPL_NUMDUP")).Texto() : QString());
 }
 } // namespace
 
@@ -535,7 +518,7 @@ QList<int> gravaContaNova(const ContaNova& c)
             QList<LinhaRateio> linhas;
             if (c.rateio.isEmpty() && c.codPlanoConta > 0) {
                 LinhaRateio l;
-                l.codCentroCusto = parametroInteiro(QStringLiteral("CO_CC_PARAO"));
+                l.codCentroCusto = PegaParametroInteiro(QStringLiteral("CO_CC_PARAO"));
                 l.codPlanoConta = c.codPlanoConta;
                 l.percentual = 100;
                 l.valor = valores[k];
@@ -621,7 +604,7 @@ bool QuitaParcela(const QuitacaoParcela& b)
 
 int QuitaParcelasAVista(const ContaNova& c, const QList<int>& idsConta, const QDate& data)
 {
-    if (!c.modoVenda || !parametro(QStringLiteral("CO_QUITAR_AVISTA")).Ligado()) return 0;
+    if (!c.modoVenda || !PegaParametroOuVazio(QStringLiteral("CO_QUITAR_AVISTA")).Ligado()) return 0;
     const QHash<int, int> especies{{c.codFormaEntrada, forma(c.codFormaEntrada).especie}, {c.codFormaRestante, forma(c.codFormaRestante).especie}};
     int quitadas = 0;
     Transacao t(dmSYS->SQLConn);
@@ -662,8 +645,8 @@ bool NumeraChequesConsecutivos(QList<ChequeParcela>& cheques)
 
 void GravaChequesRevisao(const QString& tipo, const QList<ChequeParcela>& cheques, const QDate& data)
 {
-    const int formaCheque = parametroInteiro(QStringLiteral("CX_FORMA_CHEQUE"));
-    const int formaMovimento = parametroInteiro(QStringLiteral("CO_FORMA_PG_CH"));
+    const int formaCheque = PegaParametroInteiro(QStringLiteral("CX_FORMA_CHEQUE"));
+    const int formaMovimento = PegaParametroInteiro(QStringLiteral("CO_FORMA_PG_CH"));
     const bool receber = tipo != QStringLiteral("P");
     Transacao t(dmSYS->SQLConn);
     for (const ChequeParcela& ch : cheques) {
@@ -702,12 +685,12 @@ int EnfileiraBoletas(const QList<int>& idsConta)
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODBANCO, CODTIPODOCUMENTO FROM CNT_CONTA WHERE ID_CONTA = ?"), {idsConta.first()});
     if (!q.next()) return 0;
     const int banco = q.value(0).toInt(), tipoDoc = q.value(1).toInt();
-    auto igual = [](const QString& chaveParametro, int v) { return v > 0 && parametro(chaveParametro).Igual(v); };
+    auto igual = [](const QString& chaveParametro, int v) { return v > 0 && PegaParametroOuVazio(chaveParametro).Igual(v); };
     if (!igual(QStringLiteral("CE_BANCO"), banco) && !igual(QStringLiteral("BB_BANCO"), banco) && !igual(QStringLiteral("BD_BANCO"), banco))
         return 0;
     if (!igual(QStringLiteral("CO_TIPODOC_BOL1"), tipoDoc) && !igual(QStringLiteral("CO_TIPODOC_BOL2"), tipoDoc)) return 0;
-    const QString i2 = parametro(QStringLiteral("CO_INSTRUCAO2")).Texto().left(40), i3 = parametro(QStringLiteral("CO_INSTRUCAO3")).Texto().left(40),
-                  i4 = parametro(QStringLiteral("CO_INSTRUCAO4")).Texto().left(40);
+    const QString i2 = PegaParametroOuVazio(QStringLiteral("CO_INSTRUCAO2")).Texto().left(40), i3 = PegaParametroOuVazio(QStringLiteral("CO_INSTRUCAO3")).Texto().left(40),
+                  i4 = PegaParametroOuVazio(QStringLiteral("CO_INSTRUCAO4")).Texto().left(40);
     int n = 0;
     Transacao t(dmSYS->SQLConn);
     for (int id : idsConta) {
@@ -727,9 +710,9 @@ RevisaoParcelas PreparaRevisao(const ContaNova& c, const QList<int>& idsConta, c
     RevisaoParcelas r;
     r.data = dataFaturamento.isValid() ? dataFaturamento : c.emissao;
     r.total = c.valor;
-    const int tipoCheque = parametroInteiro(QStringLiteral("CO_TIPO_DOC_CH"));
+    const int tipoCheque = PegaParametroInteiro(QStringLiteral("CO_TIPO_DOC_CH"));
     r.modoCheque = tipoCheque > 0 && c.codTipoDocumento == tipoCheque;
-    const int tipoCartao = parametroInteiro(QStringLiteral("CO_TIPO_DOC_CARTAO"));
+    const int tipoCartao = PegaParametroInteiro(QStringLiteral("CO_TIPO_DOC_CARTAO"));
     r.modoCartao = c.tipo == QStringLiteral("P") && tipoCartao > 0 && c.codTipoDocumento == tipoCartao;
     const Currency rest = restante(c);
     bool entradaCheque = false, restoCheque = false;

@@ -51,23 +51,6 @@ namespace {
 
 const QString kForm = QStringLiteral("formContaCadastro");
 
-ValorParametro parametro(const QString& nome)
-{
-    try {
-        return PegaParametro(nome);
-    } catch (const std::exception&) {
-        return ValorParametro();
-    }
-}
-int parametroInteiro(const QString& nome)
-{
-    try {
-        return parametro(nome).Inteiro(0);
-    } catch (const std::exception&) {
-        return 0;
-    }
-}
-
 QPushButton* botao(QWidget* dono, const char* nome, const QString& legenda, const QString& dica = QString())
 {
     auto* b = new QPushButton(legenda, dono);
@@ -488,11 +471,11 @@ void TformContaCadastro::leTaxas()
 
 void TformContaCadastro::preparaJanela()
 {
-    const bool geSql = parametro(QStringLiteral("GE_SQL")).Ligado();
-    btnSQL->setVisible(geSql && parametroInteiro(QStringLiteral("GE_SQL_PERFIL")) == sessao().CodPerfil);
+    const bool geSql = PegaParametroOuVazio(QStringLiteral("GE_SQL")).Ligado();
+    btnSQL->setVisible(geSql && PegaParametroInteiro(QStringLiteral("GE_SQL_PERFIL")) == sessao().CodPerfil);
     m_hoje = DataServidor();
-    m_codPrejuizo = parametroInteiro(QStringLiteral("CO_PREJUIZO"));
-    m_codNotaCredito = parametroInteiro(QStringLiteral("VE_NOTACREDITO"));
+    m_codPrejuizo = PegaParametroInteiro(QStringLiteral("CO_PREJUIZO"));
+    m_codNotaCredito = PegaParametroInteiro(QStringLiteral("VE_NOTACREDITO"));
     m_conferencia = QStringLiteral("T");
     leTaxas();
     AplicaAcessoBotoes(kForm, this);
@@ -535,7 +518,7 @@ void TformContaCadastro::preparaJanela()
             eCli->setText(l.cliFor);
         }
         if (Origem != QLatin1String("BCLF") && Origem != QLatin1String("CLF")) {
-            const QString livre = parametro(QStringLiteral("CO_USUARIO_BUSCA_NV")).Texto().trimmed();
+            const QString livre = PegaParametroOuVazio(QStringLiteral("CO_USUARIO_BUSCA_NV")).Texto().trimmed();
             if (livre.isEmpty() || qEnvironmentVariable("USER") != livre) restrita();
         }
     }
@@ -611,7 +594,7 @@ void TformContaCadastro::mudaSituacao(int i)
         dbeDtInicial->clear();
         dbDtFim->clear();
         cbDatas->setCurrentIndex(0);
-    } else if (i == 2 && parametro(QStringLiteral("VE_GRADE_ALFA")).Ligado()) {
+    } else if (i == 2 && PegaParametroOuVazio(QStringLiteral("VE_GRADE_ALFA")).Ligado()) {
         dbeDtInicial->setText(textoData(m_hoje));
         dbDtFim->setText(textoData(m_hoje));
         cbDatas->setCurrentIndex(3);
@@ -639,7 +622,7 @@ FiltroContas TformContaCadastro::filtro(int ordem, const QString& coluna) const
 void TformContaCadastro::BuscaContas(int ordem, const QString& coluna)
 {
     // The walk-in customer without dates: the last two days only.
-    const int avulso = parametroInteiro(QStringLiteral("VE_CLIENTE_AVULSO"));
+    const int avulso = PegaParametroInteiro(QStringLiteral("VE_CLIENTE_AVULSO"));
     if (ordem != 0 && avulso > 0 && m_idCliFor == avulso && !eCli->text().trimmed().isEmpty() && leData(dbeDtInicial).isNull()
         && leData(dbDtFim).isNull() && m_situacao >= 2) {
         cbDatas->setCurrentIndex(m_situacao == 2 ? 3 : 4);
@@ -702,7 +685,7 @@ void TformContaCadastro::Filtrar()
         return;
     }
     dbgConta->setColumnWidth(cCliFor, eCli->text().isEmpty() ? 300 : 132);
-    if (parametro(QStringLiteral("GE_SQL")).Ligado()) {
+    if (PegaParametroOuVazio(QStringLiteral("GE_SQL")).Ligado()) {
         QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 ID_COMANDOS_SQL FROM SYS_COMANDOS_SQL WHERE CODTABELA = 'CNT' AND STATUS = 'T'"));
         if (q.next())
             dmSYS->Executa(QStringLiteral("UPDATE SYS_COMANDOS_SQL SET NOME_COMANDO = 'Filtro Contas', SQL_ORIGINAL = ?, WHERE_COMANDO = '' "
@@ -934,7 +917,7 @@ bool TformContaCadastro::quitarDesquitarSelecao(int modo)
 
 int TformContaCadastro::confereChequesSelecao(int modo)
 {
-    const int previsao = parametroInteiro(QStringLiteral("ES_DOCTO_PEDIDO"));
+    const int previsao = PegaParametroInteiro(QStringLiteral("ES_DOCTO_PEDIDO"));
     int r = 1;
     for (const LinhaConta* l : Selecao()) {
         if (previsao > 0 && l->codTipoDocumento == previsao) {
@@ -968,7 +951,7 @@ void TformContaCadastro::btnQuitarClick()
                                                   "Deseja retirá-lo agora?"))
                 && GanchosContas::Atuais().cadastroSPC)
                 GanchosContas::Atuais().cadastroSPC(idCli);
-            if (!parametro(QStringLiteral("CO_ACEITAR_BX_SPC")).Ligado() && ContaSPC(idCli) > 0) return;
+            if (!PegaParametroOuVazio(QStringLiteral("CO_ACEITAR_BX_SPC")).Ligado() && ContaSPC(idCli) > 0) return;
         }
     }
     bool quitou = false;
@@ -1025,7 +1008,7 @@ void TformContaCadastro::btnQuitarClick()
 
 void TformContaCadastro::oferecerRecibo()
 {
-    const int recibo = parametroInteiro(QStringLiteral("CO_RECIBO"));
+    const int recibo = PegaParametroInteiro(QStringLiteral("CO_RECIBO"));
     const bool devido = recibo == 3 || (recibo == 1 && m_tipo == QLatin1String("R")) || (recibo == 2 && m_tipo == QLatin1String("P"));
     if (!devido || Origem == QLatin1String("NV") || !GanchosContas::Atuais().recibo) return;
     QList<int> ids;
@@ -1088,7 +1071,7 @@ void TformContaCadastro::detalhes()
 
 void TformContaCadastro::abreSQL()
 {
-    const QString servidor = parametro(QStringLiteral("UT_SERVIDOR")).Texto().trimmed();
+    const QString servidor = PegaParametroOuVazio(QStringLiteral("UT_SERVIDOR")).Texto().trimmed();
     if (servidor.isEmpty()) return;
     QThread::msleep(2000);
     QDesktopServices::openUrl(QUrl(servidor + QStringLiteral("Apps/ComandosSQL.aspx?SQL=3")));

@@ -76,15 +76,6 @@ const QLocale& brasil()
     return l;
 }
 
-int parametroInteiro(const QString& chave)
-{
-    try {
-        return PegaParametro(chave).Inteiro(0);
-    } catch (const std::exception&) {
-        return 0;
-    }
-}
-
 } // namespace
 
 // --- creation window -----------------------------------------------------------------------------
@@ -483,12 +474,12 @@ void TformContaInclui::preparaJanela()
     }
     if (IdCliFor < -1) IdCliFor = 0;
     if (IdMovimento < -1) IdMovimento = 0;
-    escolhe(cbMoeda, parametroInteiro(QStringLiteral("CO_MOEDA_PADRAO")));
-    escolhe(cbClassificacao, parametroInteiro(QStringLiteral("CO_CLASSIF_PADRAO")));
+    escolhe(cbMoeda, PegaParametroInteiro(QStringLiteral("CO_MOEDA_PADRAO")));
+    escolhe(cbClassificacao, PegaParametroInteiro(QStringLiteral("CO_CLASSIF_PADRAO")));
     if (cbCentroCusto->count() == 2)
         cbCentroCusto->setCurrentIndex(1);
     else
-        escolhe(cbCentroCusto, parametroInteiro(QStringLiteral("CO_CC_PARAO")));
+        escolhe(cbCentroCusto, PegaParametroInteiro(QStringLiteral("CO_CC_PARAO")));
 
     auto ligado = [](const char* chave) {
         try {
@@ -506,8 +497,8 @@ void TformContaInclui::preparaJanela()
     form->setRowVisible(cbFluxoCaixa->parentWidget(), comFluxo);
     cbFluxoCaixa->setEnabled(comFluxo);
     if (!comFluxo) SetTag(cbFluxoCaixa, 0);
-    else if (receber) escolhe(cbFluxoCaixa, parametroInteiro(QStringLiteral("CX_FC_RECEBIMENTO")));
-    else if (ModoVenda) escolhe(cbFluxoCaixa, parametroInteiro(QStringLiteral("CX_FC_DEVOLUCAO")));
+    else if (receber) escolhe(cbFluxoCaixa, PegaParametroInteiro(QStringLiteral("CX_FC_RECEBIMENTO")));
+    else if (ModoVenda) escolhe(cbFluxoCaixa, PegaParametroInteiro(QStringLiteral("CX_FC_DEVOLUCAO")));
     chkDiversasFormas->setVisible(ModoVenda);
 
     pnIncluiNV->setVisible(ModoVenda);
@@ -549,11 +540,11 @@ void TformContaInclui::preparaJanela()
         cbCliente->setEnabled(false);
         edtValor->setEnabled(false);
         edtEmissao->setEnabled(false);
-        escolhe(cbLocalCobranca, parametroInteiro(QStringLiteral("VE_LOCAL_PADRAO")));
-        escolhe(cbTipoDocumento, parametroInteiro(ModoVenda && m_tipo == QStringLiteral("P") ? QStringLiteral("VE_NOTACREDITO")
+        escolhe(cbLocalCobranca, PegaParametroInteiro(QStringLiteral("VE_LOCAL_PADRAO")));
+        escolhe(cbTipoDocumento, PegaParametroInteiro(ModoVenda && m_tipo == QStringLiteral("P") ? QStringLiteral("VE_NOTACREDITO")
                                                                                                : QStringLiteral("VE_DOCTO_PADRAO")));
-        escolhe(cbFormaEntrada, parametroInteiro(QStringLiteral("VE_FORMAPG_ENTRADA")));
-        escolhe(cbFormaRestante, parametroInteiro(QStringLiteral("VE_FORMAPG_RESTANTE")));
+        escolhe(cbFormaEntrada, PegaParametroInteiro(QStringLiteral("VE_FORMAPG_ENTRADA")));
+        escolhe(cbFormaRestante, PegaParametroInteiro(QStringLiteral("VE_FORMAPG_RESTANTE")));
         escolhe(cbCondicao, CodCondicao);
         escolhe(cbCondicaoNV, CodCondicao);
         Currency entrada;
@@ -609,7 +600,7 @@ void TformContaInclui::preparaOrigem()
     const Currency nota = Currency::deDouble(ValorNota).arredondado(2);
     edtValor->setText(texto(nota));
     escolhe(cbCondicao, CodCondicao);
-    auto usa = [](QComboBox* c, const char* chave) { escolhe(c, parametroInteiro(QString::fromLatin1(chave))); };
+    auto usa = [](QComboBox* c, const char* chave) { escolhe(c, PegaParametroInteiro(QString::fromLatin1(chave))); };
     const bool frete = Origem.startsWith(QStringLiteral("PF:"));
     const bool nota4 = Origem.startsWith(QStringLiteral("IDNF")) || Origem.startsWith(QStringLiteral("IDSI"));
     if (frete) {
@@ -795,7 +786,7 @@ void TformContaInclui::saiCondicaoNV()
     if (entrada <= Currency()) entrada = (valor / parcelas).arredondado(2);
     edtEntrada->setText(texto(entrada));
     edtRestante->setText(texto(valor - entrada));
-    if (codigo(cbFormaEntrada) <= 0) escolhe(cbFormaEntrada, parametroInteiro(QStringLiteral("VE_FORMAPG_ENTRADA")));
+    if (codigo(cbFormaEntrada) <= 0) escolhe(cbFormaEntrada, PegaParametroInteiro(QStringLiteral("VE_FORMAPG_ENTRADA")));
     edtEntrada->setFocus();
 }
 
@@ -1165,7 +1156,7 @@ TformContaAlteraParcelas::TformContaAlteraParcelas(QWidget* owner, const QString
     raiz->addWidget(pnCartao);
 
     pnCartao->setVisible(m_revisao.modoCartao);
-    if (m_revisao.modoCartao) escolhe(cbFormaCartao, parametroInteiro(QStringLiteral("CO_FORMA_PG_CC")));
+    if (m_revisao.modoCartao) escolhe(cbFormaCartao, PegaParametroInteiro(QStringLiteral("CO_FORMA_PG_CC")));
     gbCheque->setVisible(m_revisao.modoCheque && !m_revisao.cheques.isEmpty());
     if (gbCheque->isVisible() || (m_revisao.modoCheque && !m_revisao.cheques.isEmpty())) {
         gbParcelas->setVisible(false);

@@ -39,23 +39,6 @@ namespace {
 
 const QString kForm = QStringLiteral("formContaQuitar");
 
-ValorParametro parametro(const QString& nome)
-{
-    try {
-        return PegaParametro(nome);
-    } catch (const std::exception&) {
-        return ValorParametro();
-    }
-}
-int parametroInteiro(const QString& nome)
-{
-    try {
-        return parametro(nome).Inteiro(0);
-    } catch (const std::exception&) {
-        return 0;
-    }
-}
-
 QPushButton* botao(QWidget* dono, const char* nome, const QString& legenda, const QString& dica = QString())
 {
     auto* b = new QPushButton(legenda, dono);
@@ -87,7 +70,7 @@ TformContaDespesa::TformContaDespesa(QWidget* owner, const QString& tipo) : QDia
     auto* f = new QFormLayout(this);
     dblkcbPlanoConta1 = lista(this, "dblkcbPlanoConta1", QStringLiteral("SELECT CODPLANOCONTA, NOME FROM GER_PLANOCONTA ORDER BY NOME"));
     f->addRow(QStringLiteral("Plano de Conta"), dblkcbPlanoConta1);
-    const int padrao = parametroInteiro(tipo == QLatin1String("P") ? QStringLiteral("CO_PC_DESC_RECEBIDO") : QStringLiteral("CO_PC_DESC_CONCEDIDO"));
+    const int padrao = PegaParametroInteiro(tipo == QLatin1String("P") ? QStringLiteral("CO_PC_DESC_RECEBIDO") : QStringLiteral("CO_PC_DESC_CONCEDIDO"));
     const int i = dblkcbPlanoConta1->findData(padrao);
     dblkcbPlanoConta1->setCurrentIndex(i < 0 ? 0 : i);
     auto* b = new QHBoxLayout;
@@ -227,7 +210,7 @@ void TformContaQuitar::showEvent(QShowEvent* e)
     m_terceiros = false;
 
     const LinhaConta* atual = m_browser->ContaAtual();
-    NotaCredito = atual && atual->codTipoDocumento > 0 && atual->codTipoDocumento == parametroInteiro(QStringLiteral("VE_NOTACREDITO"));
+    NotaCredito = atual && atual->codTipoDocumento > 0 && atual->codTipoDocumento == PegaParametroInteiro(QStringLiteral("VE_NOTACREDITO"));
     Currency valor, multa, juros, antecipacao;
     for (const LinhaConta* l : m_browser->Selecao()) {
         ContaAQuitar c;
@@ -268,8 +251,8 @@ void TformContaQuitar::showEvent(QShowEvent* e)
     if (NotaCredito) gbInformacoes->setTitle(gbInformacoes->title() + QStringLiteral("- Nota de Crédito"));
     const QString tipo = m_browser->GetTipoConta();
     const bool libera = m_contas.size() == 1
-                        && ((tipo == QLatin1String("P") && parametro(QStringLiteral("CO_LIB_JURO_PG")).Ligado())
-                            || (tipo == QLatin1String("R") && parametro(QStringLiteral("CO_LIB_JURO_RC")).Ligado()));
+                        && ((tipo == QLatin1String("P") && PegaParametroOuVazio(QStringLiteral("CO_LIB_JURO_PG")).Ligado())
+                            || (tipo == QLatin1String("R") && PegaParametroOuVazio(QStringLiteral("CO_LIB_JURO_RC")).Ligado()));
     for (QLineEdit* e : {dbeMulta, dbeJuros, dbeAntecipacao}) e->setReadOnly(!libera);
     cbCaixa->setFocus();
 }
@@ -351,7 +334,7 @@ void TformContaQuitar::btnOKClick()
         dbeData->setFocus();
         return;
     }
-    if (parametro(QStringLiteral("CO_CHECAR_DTPG")).Ligado() && dia != hoje
+    if (PegaParametroOuVazio(QStringLiteral("CO_CHECAR_DTPG")).Ligado() && dia != hoje
         && !Dialogos::Confirma(QStringLiteral("Data de pagamento diferente da data atual!\n\nProsseguir mesmo assim?")))
         return;
     {
@@ -370,7 +353,7 @@ void TformContaQuitar::btnOKClick()
     m_reg.antecipacao = campo(dbeAntecipacao);
     m_reg.totalLiquido = campo(dbeLiquido);
     m_reg.valorPago = campo(dbeValorPago);
-    if (m_reg.totalLiquido > m_reg.valorPago && m_reg.tipoPagamento == QLatin1String("T") && parametro(QStringLiteral("CO_VER_CONTA_PARCIAL")).Ligado()) {
+    if (m_reg.totalLiquido > m_reg.valorPago && m_reg.tipoPagamento == QLatin1String("T") && PegaParametroOuVazio(QStringLiteral("CO_VER_CONTA_PARCIAL")).Ligado()) {
         if (Dialogos::Confirma(QStringLiteral("Quitação parcial?"))) {
             m_reg.tipoPagamento = QStringLiteral("P");
         } else {
@@ -381,7 +364,7 @@ void TformContaQuitar::btnOKClick()
                 return;
             }
             sessao().PlanoContaDesconto = 0;
-            if (parametro(QStringLiteral("CX_CAIXA_COM_FC")).Ligado()) {
+            if (PegaParametroOuVazio(QStringLiteral("CX_CAIXA_COM_FC")).Ligado()) {
                 TformContaDespesa d(this, m_browser->GetTipoConta());
                 Dialogos::Modal(d);
                 if (sessao().PlanoContaDesconto == 0) {
@@ -400,7 +383,7 @@ void TformContaQuitar::btnOKClick()
     pg.codPlanoConta = sessao().PlanoContaDesconto;
     pg.cartao = eCartao->text();
     pg.notaCredito = NotaCredito;
-    pg.codNotaCredito = parametroInteiro(QStringLiteral("VE_NOTACREDITO"));
+    pg.codNotaCredito = PegaParametroInteiro(QStringLiteral("VE_NOTACREDITO"));
     // Held cheques pay by cheque whatever the form chosen.
     const bool porCheque = esp == 2 || m_terceiros;
     const QString tipo = m_browser->GetTipoConta();

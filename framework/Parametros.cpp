@@ -55,6 +55,24 @@ ValorParametro PegaParametro(const QString& chave)
     return ValorParametro(v.toString());
 }
 
+ValorParametro PegaParametroOuVazio(const QString& chave)
+{
+    try {
+        return PegaParametro(chave);
+    } catch (const std::exception&) {
+        return ValorParametro();
+    }
+}
+
+int PegaParametroInteiro(const QString& chave)
+{
+    try {
+        return PegaParametro(chave).Inteiro(0);
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
 bool ExisteParametro(const QString& chave)
 {
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT 1 FROM SYS_PARAMETRO WHERE NOME = ?"), {chave.trimmed()});

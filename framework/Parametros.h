@@ -35,6 +35,10 @@ private:
 };
 
 ValorParametro PegaParametro(const QString& chave);
+// For settings whose absence has a safe meaning: the value, or an empty value when the store cannot
+// be read; as a whole number, 0 when empty, not a number or unreadable.
+ValorParametro PegaParametroOuVazio(const QString& chave);
+int PegaParametroInteiro(const QString& chave);
 bool ExisteParametro(const QString& chave);
 // The name of the company's line of activity (SYS_RAMOATIVIDADE of GE_RAMOATIVIDADE); "" when none.
 QString PegaRamoAtividade();

@@ -611,7 +611,7 @@ void LancaChequeQuitacao(const QList<ParteQuitacao>& partes, const PagamentoQuit
     m.HISTORICO = m.HISTORICO.left(50);
     const int idMovimento = LancaMovimentoCaixa(m);
 
-    if (ch.troco > Currency() && ch.movimentosTerceiros.isEmpty()) {
+    if (ch.troco > Currency()) {
         TCaixaMovimento tr;
         tr.CODCAIXA = chave(pg.codCaixa);
         tr.ID_CONTA = QVariant(QMetaType(QMetaType::Int));
@@ -632,7 +632,7 @@ void LancaChequeQuitacao(const QList<ParteQuitacao>& partes, const PagamentoQuit
         for (int entrada : ch.movimentosTerceiros) {
             dmSYS->Executa(QStringLiteral("INSERT INTO CXA_CAIXACHEQUETROCO (ID_CAIXAMOVIMENTO, ID_BAIXA) VALUES (?, ?)"), {entrada, idMovimento});
             QSqlQuery u = dmSYS->Executa(QStringLiteral("UPDATE CXA_CAIXAMOVIMENTO SET STATUS = 'C', DTCOMPENSACAO = ?, DTMOVIMENTO = ? "
-                                                        "WHERE ID_CAIXAMOVIMENTO = ? AND STATUS = 'N'"),
+                                                        "WHERE ID_CAIXAMOVIMENTO = ? AND STATUS IN ('N', 'P')"),
                                          {pg.dtPagamento, pg.dtPagamento, entrada});
             // A held cheque passed on by another workstation meanwhile: nothing of this settlement is kept.
             if (u.numRowsAffected() != 1) throw ContaJaQuitada(QStringLiteral("(cheque de terceiros)"));

@@ -1,5 +1,7 @@
 #include "finance/formContaQuitar.h"
 
+#include "finance/dmCNT.h"
+#include "finance/formCaixaCheque.h"
 #include "finance/formContaCadastro.h"
 #include "framework/Acesso.h"
 #include "framework/AcessoBotoes.h"
@@ -22,18 +24,6 @@
 #include <QSqlQuery>
 #include <QTimer>
 #include <QVBoxLayout>
-
-namespace GanchosQuitacao {
-namespace {
-Ganchos& ganchos()
-{
-    static Ganchos g;
-    return g;
-}
-} // namespace
-void Define(Ganchos g) { ganchos() = std::move(g); }
-const Ganchos& Atuais() { return ganchos(); }
-} // namespace GanchosQuitacao
 
 namespace {
 
@@ -387,19 +377,22 @@ void TformContaQuitar::btnOKClick()
     // Held cheques pay by cheque whatever the form chosen.
     const bool porCheque = esp == 2 || m_terceiros;
     const QString tipo = m_browser->GetTipoConta();
-    const GanchosQuitacao::Ganchos& g = GanchosQuitacao::Atuais();
-    if (porCheque && !(m_terceiros ? bool(g.chequesTerceiros) : bool(g.cheque))) {
-        Dialogos::MostraAviso(QStringLiteral("A quitação com cheque não está disponível nesta instalação!"));
-        return;
-    }
+    QString emitenteCaixa;
+    int cliForCaixa = 0, bancoCaixa = 0;
+    QString agenciaCaixa;
     if (porCheque && !m_terceiros && (tipo == QLatin1String("P") || NotaCredito)) {
-        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT ID_CLIFOR, AGENCIA, CODBANCO FROM CXA_CAIXA WHERE CODCAIXA = ?"), {pg.codCaixa});
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 ID_CLIFOR, AGENCIA, CODBANCO, NOMECLIFOR FROM VW_CONTACAIXA WHERE CODCAIXA = ?"),
+                                     {pg.codCaixa});
         if (!q.next() || q.value(0).isNull() || q.value(1).toString().trimmed().isEmpty() || q.value(2).isNull()) {
             Dialogos::MostraAviso(QStringLiteral("A Conta/Caixa escolhida, não tem as informações necessárias\npara o cadastro do cheque!\n\n"
                                                  "Informações como \"Agência, Banco e Fornecedor\", são obrigatórios!\n\n"
                                                  "Confira os dados no cadastro da Conta/Caixa!"));
             return;
         }
+        cliForCaixa = q.value(0).toInt();
+        agenciaCaixa = q.value(1).toString().trimmed();
+        bancoCaixa = q.value(2).toInt();
+        emitenteCaixa = q.value(3).toString().trimmed();
     }
 
     // Everything from the cheque on is one transaction: a settlement stopped or refused leaves
@@ -408,31 +401,68 @@ void TformContaQuitar::btnOKClick()
         Transacao t(dmSYS->SQLConn);
         ChequeQuitacao ch;
         if (m_terceiros) {
-            const std::optional<QList<int>> entradas = g.chequesTerceiros(pg.codCaixa, m_reg.valorPago);
-            if (!entradas) return;
+            TformCaixaChequeTroco escolha(this);
+            escolha.PagamentoTerceiros = true;
+            escolha.ValorTroco = m_reg.valorPago;
+            escolha.CodCaixa = pg.codCaixa;
+            Dialogos::Modal(escolha);
+            if (!escolha.Confirmado) return;
             ch.terceiros = true;
             ch.rotulo = QStringLiteral("-");
-            ch.movimentosTerceiros = *entradas;
+            ch.movimentosTerceiros = escolha.Movimentos;
             ch.idCheque = dmSYS->NovoCodigo(QStringLiteral("ID_CHEQUE"));
             ch.valor = m_reg.valorPago;
             dmSYS->Executa(QStringLiteral("INSERT INTO CNT_CHEQUE (ID_CHEQUE, TIPO, OBSERVACAO, VALOR, DTEMISSAO, DTVENCIMENTO) "
                                           "VALUES (?, 'T', 'PAGAMENTO COM CHEQUE DE TERCEIROS', ?, ?, ?)"),
                            {ch.idCheque, ch.valor.paraTextoSql(2), hoje, dia});
         } else if (porCheque) {
-            GanchosQuitacao::PedidoCheque p;
-            const bool recebido = tipo == QLatin1String("R") && !NotaCredito;
-            p.tipoCheque = recebido ? QStringLiteral("R") : QStringLiteral("P");
-            p.preenche = recebido;
-            p.idCliFor = m_browser->ContaAtual() ? m_browser->ContaAtual()->idCliFor : 0;
-            p.valorPago = m_reg.valorPago;
-            p.codCaixa = pg.codCaixa;
-            p.data = dia;
-            const std::optional<ChequeQuitacao> c = g.cheque(p);
-            if (!c) {
+            DataSet* cheque = dmCNT->cdsCheque;
+            cheque->Tag = 0;
+            TformCaixaCheque f(this);
+            f.OrigemCheque = QStringLiteral("CONTAS");
+            f.ValorBaixa = m_reg.valorPago;
+            f.DataBaixa = dia;
+            f.CodCaixa = pg.codCaixa;
+            if (tipo == QLatin1String("R") && !NotaCredito) {
+                // The customer's cheque, typed by the user.
+                f.TipoCheque = QStringLiteral("R");
+                f.PreencheCheque = true;
+                f.IdCliFor = m_browser->ContaAtual() ? m_browser->ContaAtual()->idCliFor : 0;
+                f.IdCheque = 0;
+            } else {
+                // Our own cheque, drawn on the chosen account.
+                cheque->Close();
+                cheque->setParametro(QStringLiteral("ID"), 0);
+                cheque->Open();
+                cheque->Append();
+                cheque->FieldByName(QStringLiteral("ID_CLIFOR")).SetAsInteger(cliForCaixa);
+                cheque->FieldByName(QStringLiteral("EMITENTE")).SetAsString(emitenteCaixa.left(50));
+                cheque->FieldByName(QStringLiteral("AGENCIA")).SetAsString(agenciaCaixa);
+                cheque->FieldByName(QStringLiteral("CODBANCO")).SetAsInteger(bancoCaixa);
+                cheque->FieldByName(QStringLiteral("TIPO")).SetAsString(QStringLiteral("P"));
+                cheque->FieldByName(QStringLiteral("VALOR")).SetAsCurrency(m_reg.valorPago);
+                cheque->FieldByName(QStringLiteral("DTBAIXA")).SetAsDate(dia);
+                cheque->FieldByName(QStringLiteral("DTEMISSAO")).SetAsDate(hoje);
+                cheque->FieldByName(QStringLiteral("DTVENCIMENTO")).SetAsDate(dia);
+                cheque->FieldByName(QStringLiteral("HISTORICO")).SetAsString(QStringLiteral("PAGAMENTO COM CHEQUE"));
+                f.TipoCheque = QStringLiteral("P");
+                f.PreencheCheque = false;
+                f.IdCheque = -1;
+            }
+            Dialogos::Modal(f);
+            // Closed without storing the cheque counts as cancelled: nothing is settled.
+            if (!f.Gravou) {
+                if (cheque->Active() && cheque->emEdicao()) cheque->Cancel();
+                cheque->Tag = 0;
                 BtnCancelar->setFocus();
                 return;
             }
-            ch = *c;
+            ch.idCheque = int(cheque->FieldByName(QStringLiteral("ID_CHEQUE")).AsInteger());
+            ch.numero = cheque->FieldByName(QStringLiteral("NUMERO")).AsString().trimmed();
+            ch.valor = cheque->FieldByName(QStringLiteral("VALOR")).AsCurrency();
+            ch.troco = f.Troco;
+            ch.movimentosTerceiros = f.MovimentosTroco;
+            ch.rotulo = ch.numero + QStringLiteral(" - ") + f.eNome->text().trimmed();
         }
         pg.idCheque = porCheque ? ch.idCheque : 0;
         const QList<ParteQuitacao> partes = RateiaQuitacao(m_contas, m_reg);

@@ -9,37 +9,12 @@
 
 #include <QDialog>
 
-#include <functional>
-#include <optional>
-
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class TformContaCadastro;
-
-// The cheque windows of the settlement (cheque data, held cheques), installed by the area that
-// builds them. Without them a settlement by cheque is refused with a message.
-namespace GanchosQuitacao {
-struct PedidoCheque {
-    QString tipoCheque;        // "R" received, "P" issued
-    bool preenche = false;     // the user types a received cheque
-    int idCliFor = 0;
-    Currency valorPago;
-    int codCaixa = 0;
-    QDate data;
-};
-struct Ganchos {
-    // The cheque stored for the settlement (its key, number, value, change and held cheques for
-    // the change); nullopt when cancelled. Runs inside the settlement's transaction.
-    std::function<std::optional<ChequeQuitacao>(const PedidoCheque&)> cheque;
-    // The cash entries of held cheques of an account that add up to `valor`; nullopt when cancelled.
-    std::function<std::optional<QList<int>>(int codCaixa, Currency valor)> chequesTerceiros;
-};
-void Define(Ganchos g);
-const Ganchos& Atuais();
-} // namespace GanchosQuitacao
 
 class TformContaDespesa : public QDialog {
     Q_OBJECT

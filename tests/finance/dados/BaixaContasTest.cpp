@@ -1,10 +1,12 @@
 #include "finance/BaixaContas.h"
+#include "finance/formCaixaCheque.h"
 #include "finance/formContaCadastro.h"
 #include "finance/formContaQuitar.h"
 #include "registers/clientes/formCliForCad.h"
 #include "tests/finance/dados/AmbienteFinanceiro.h"
 #include "tests/support/Tela.h"
 
+#include <QLineEdit>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
@@ -328,59 +330,192 @@ TEST(JanelaContaCadastro, QuitacaoProporcionalComDesconto)
     EXPECT_EQ(c.t(QStringLiteral("SELECT SUM(VALOR) || ' ' || COUNT(*) FROM CXA_CAIXAMOVIMENTO WHERE TIPO = 'E'")), QStringLiteral("200.00 3"));
 }
 
-// A received cheque of 120,00 for 100,00 with the change in money.
+// The cheque window as the cashier fills it for a received cheque, then "&Confirmar".
+std::function<int(QDialog&)> chequeRecebido(const QString& numero, const QString& valor, std::function<void(Tela&)> depois = {})
+{
+    return Tela::roteiro([=](Tela& ch) {
+        ch.escolhe("dblkcbBanco", QStringLiteral("001"));
+        ch.digita("dbeAgencia", QStringLiteral("0123-4"));
+        ch.digita("dbeNumero", numero);
+        ch.digita("dbeValor", valor);
+        ch.tecla(Qt::Key_Tab);
+        ch.clica("btnConfirmar");
+        if (depois) depois(ch);
+    });
+}
+
+// Picks the rows of the held-cheque list whose value is among `valores`, then "&Confirmar".
+void escolheCheques(Tela& t, const QStringList& valores)
+{
+    const QStringList lista = t.coluna("dbgCheques", QStringLiteral("Valor"));
+    for (const QString& v : valores) t.clicaCelula("dbgCheques", int(lista.indexOf(v)), QStringLiteral("Valor"));
+    t.clica("btnConfirmar");
+}
+
+struct CaixaComCheques : Caixa {
+    int banco = 1;
+    CaixaComCheques() { a.executa(QStringLiteral("INSERT INTO CLF_BANCO (CODBANCO, NOME, NUMERO) VALUES (1, 'BANCO DO BRASIL', '001')")); }
+    // A customer's cheque lying in the cash account: its entry with the given status.
+    int guardado(const char* numero, const char* valor, const char* status)
+    {
+        const int ch = a.cheque(cliente, QString::fromLatin1(numero), QString::fromLatin1(valor));
+        const int id = a.sys.NovoCodigo(QStringLiteral("ID_CAIXAMOVIMENTO"));
+        a.executa(QStringLiteral("INSERT INTO CXA_CAIXAMOVIMENTO (ID_CAIXAMOVIMENTO, CODCAIXA, ID_CHEQUE, CODFORMAPAGAMENTO, TIPO, STATUS, VALOR, "
+                                 "DTMOVIMENTO) VALUES (?, ?, ?, ?, 'E', ?, ?, CURRENT_DATE)"),
+                  {id, caixa, ch, cheque, QString::fromLatin1(status), QString::fromLatin1(valor)});
+        return id;
+    }
+};
+
+// A received cheque worth more than the settlement: the change in money, or partly or wholly in
+// held cheques (customers' cheques still in the account, pending ones offered too, compensated ones
+// not); held cheques worth more than the change are refused.
 TEST(JanelaContaCadastro, QuitacaoComChequeETroco)
 {
-    Caixa c;
-    const int conta = c.a.conta(c.cliente, QStringLiteral("R"), QStringLiteral("100.00"), c.hoje);
-    int chequeGravado = 0;
-    GanchosQuitacao::Ganchos g;
-    g.cheque = [&](const GanchosQuitacao::PedidoCheque& p) -> std::optional<ChequeQuitacao> {
-        EXPECT_EQ(p.tipoCheque, QStringLiteral("R"));
-        EXPECT_EQ(p.valorPago, R("100"));
-        chequeGravado = c.a.cheque(p.idCliFor, QStringLiteral("000777"), QStringLiteral("120.00"));
-        ChequeQuitacao ch;
-        ch.idCheque = chequeGravado;
-        ch.numero = QStringLiteral("000777");
-        ch.valor = R("120");
-        ch.troco = R("20");
-        return ch;
+    struct Caso {
+        Dialogos::Resposta dinheiro;   // "O valor do TROCO é somente "DINHEIRO"?"
+        QStringList escolhidos;
+        QString observacao;
+    } casos[] = {
+        {Dialogos::Resposta::Sim, {}, QStringLiteral("TROCO DE R$ 30,00 EM DINHEIRO")},
+        {Dialogos::Resposta::Nao, {QStringLiteral("20,00")}, QStringLiteral("TROCO CH.TERCEIROS:20,00 - DINHEIRO:10,00")},
+        {Dialogos::Resposta::Nao, {QStringLiteral("30,00")}, QStringLiteral("TROCO DE R$ 30,00 EM CH.TERCEIROS")},
     };
-    GanchosQuitacao::Define(g);
+    for (const Caso& k : casos) {
+        CaixaComCheques c;
+        const int conta = c.a.conta(c.cliente, QStringLiteral("R"), QStringLiteral("70.00"), c.hoje);
+        const QList<int> guardados = {c.guardado("000901", "20.00", "N"), c.guardado("000902", "30.00", "P"),
+                                      c.guardado("000903", "35.00", "N"), c.guardado("000904", "15.00", "C")};
+        c.a.dialogos.digita(QStringLiteral("4321"));
+        c.a.dialogos.responde(k.dinheiro);
+        QList<DialogosRoteiro::AcaoModal> janelas = {Caixa::quitacao(QStringLiteral("CHEQUE"), QStringLiteral("70,00")),
+                                                     chequeRecebido(QStringLiteral("000777"), QStringLiteral("100,00"))};
+        if (k.dinheiro == Dialogos::Resposta::Nao)
+            janelas << Tela::roteiro([&](Tela& tr) {
+                EXPECT_EQ(tr.coluna("dbgCheques", QStringLiteral("Valor")),
+                          (QStringList{QStringLiteral("20,00"), QStringLiteral("30,00"), QStringLiteral("35,00")}));
+                EXPECT_EQ(tr.texto("eValorTroco"), QStringLiteral("R$ 30,00"));
+                escolheCheques(tr, k.escolhidos);
+            });
+        c.navegador(
+            [&](Tela& t) {
+                t.clicaCelula("dbgConta", 0, QStringLiteral("Duplicata"));
+                t.clica("btnQuitar");
+                t.tecla(Qt::Key_Escape);
+            },
+            janelas);
+        const int cheque = c.n(QStringLiteral("SELECT ID_CHEQUE FROM CNT_CONTACHEQUE WHERE ID_CONTA = ?"), {conta});
+        ASSERT_GT(cheque, 0) << k.observacao.toStdString();
+        EXPECT_EQ(c.t(QStringLiteral("SELECT TIPO || ' ' || NUMERO || ' ' || VALOR || ' ' || EMITENTE || ' ' || OBSERVACAO FROM CNT_CHEQUE "
+                                     "WHERE ID_CHEQUE = ?"),
+                      {cheque}),
+                  QStringLiteral("R 000777 100.00 JOSE PEREIRA ") + k.observacao);
+        EXPECT_EQ(c.n(QStringLiteral("SELECT ABERTA FROM CNT_CONTA WHERE ID_CONTA = ?"), {conta}), 0);
+        // The cheque's entry with its change, and the change paid out (held cheques handed over are
+        // compensated into the account and leave with it).
+        const int entrada = c.n(QStringLiteral("SELECT ID_CAIXAMOVIMENTO FROM CXA_CAIXAMOVIMENTO WHERE ID_CHEQUE = ?"), {cheque});
+        EXPECT_EQ(c.t(QStringLiteral("SELECT LIST(TIPO || ' ' || VALOR || ' ' || COALESCE(VALORTROCO, 0) || ' ' || STATUS || ' ' || HISTORICO, '|') "
+                                     "FROM (SELECT * FROM CXA_CAIXAMOVIMENTO WHERE ID_CAIXAMOVIMENTO = ? OR ID_MOVIMENTOORIGEMDESTINO = ? "
+                                     "ORDER BY ID_CAIXAMOVIMENTO)"),
+                      {entrada, entrada}),
+                  QStringLiteral("E 100.00 30.00 N RECEBIMENTO DE CHEQUE COM TROCO|S 30.00 0.00 C PAGAMENTO TROCO/CH: 000777"));
+        EXPECT_EQ(c.t(QStringLiteral("SELECT LIST(M.VALOR || ' ' || M.STATUS || ' ' || CH.HISTORICO, '|') FROM CXA_CAIXACHEQUETROCO T "
+                                     "JOIN CXA_CAIXAMOVIMENTO M ON M.ID_CAIXAMOVIMENTO = T.ID_CAIXAMOVIMENTO "
+                                     "JOIN CNT_CHEQUE CH ON CH.ID_CHEQUE = M.ID_CHEQUE WHERE T.ID_BAIXA = ?"),
+                      {entrada}),
+                  k.escolhidos.isEmpty() ? QString()
+                                         : QString(k.escolhidos.first()).replace(QLatin1Char(','), QLatin1Char('.'))
+                                               + QStringLiteral(" C CH/TROCO DO CH:000777 - JOSE PEREIRA"));
+        EXPECT_EQ(c.t(QStringLiteral("SELECT LIST(STATUS, '') FROM (SELECT STATUS FROM CXA_CAIXAMOVIMENTO WHERE ID_CAIXAMOVIMENTO IN (?, ?, ?, ?) "
+                                     "ORDER BY ID_CAIXAMOVIMENTO)"),
+                      {guardados[0], guardados[1], guardados[2], guardados[3]}),
+                  k.escolhidos.isEmpty()                              ? QStringLiteral("NPNC")
+                  : k.escolhidos.first() == QStringLiteral("20,00") ? QStringLiteral("CPNC")
+                                                                      : QStringLiteral("NCNC"));
+        if (k.escolhidos.isEmpty()) continue;
+        // What the movement handed over, as the cash book's history shows it.
+        TformCaixaChequeTroco consulta;
+        consulta.ConsultaTroco = true;
+        consulta.IdBaixa = entrada;
+        consulta.ValorTroco = R("30");
+        c.a.dialogos.naJanela(Tela::roteiro([&](Tela& tr) {
+            EXPECT_FALSE(tr.visivel("btnConfirmar"));
+            EXPECT_EQ(tr.coluna("dbgCheques", QStringLiteral("Nº Cheque")),
+                      QStringList{k.escolhidos.first() == QStringLiteral("20,00") ? QStringLiteral("000901") : QStringLiteral("000902")});
+            EXPECT_EQ(tr.texto("lTotal"), QStringLiteral("Total Cheques"));
+            EXPECT_EQ(tr.texto("eTotal"), QStringLiteral("R$ ") + k.escolhidos.first());
+            tr.clica("btnFechar");
+        }));
+        Dialogos::Modal(consulta);
+    }
+}
+
+// The cheque window refuses incomplete data and a cheque below the amount; held cheques worth more
+// than the change are refused; leaving the cheque window without storing settles nothing.
+TEST(JanelaContaCadastro, ChequeIncompletoMenorOuCanceladoNaoQuita)
+{
+    CaixaComCheques c;
+    const int conta = c.a.conta(c.cliente, QStringLiteral("R"), QStringLiteral("70.00"), c.hoje);
+    c.guardado("000901", "35.00", "N");
     c.a.dialogos.digita(QStringLiteral("4321"));
+    c.a.dialogos.responde(Dialogos::Resposta::Nao);
     c.navegador(
         [&](Tela& t) {
             t.clicaCelula("dbgConta", 0, QStringLiteral("Duplicata"));
             t.clica("btnQuitar");
             t.tecla(Qt::Key_Escape);
         },
-        {Caixa::quitacao(QStringLiteral("CHEQUE"), QStringLiteral("100,00"))});
-    GanchosQuitacao::Define({});
-    EXPECT_EQ(c.n(QStringLiteral("SELECT ID_CHEQUE FROM CNT_CONTACHEQUE WHERE ID_CONTA = ?"), {conta}), chequeGravado);
-    EXPECT_EQ(c.t(QStringLiteral("SELECT LIST(TIPO || ' ' || VALOR || ' ' || COALESCE(VALORTROCO, 0) || ' ' || STATUS || ' ' || HISTORICO, '|') FROM "
-                                 "(SELECT * FROM CXA_CAIXAMOVIMENTO ORDER BY ID_CAIXAMOVIMENTO)")),
-              QStringLiteral("E 120.00 20.00 N RECEBIMENTO DE CHEQUE COM TROCO|S 20.00 0.00 C PAGAMENTO TROCO/CH: 000777"));
-    EXPECT_EQ(c.n(QStringLiteral("SELECT COUNT(*) FROM CXA_CAIXAMOVIMENTO WHERE ID_CONTA = ?"), {conta}), 0);
-    EXPECT_EQ(c.n(QStringLiteral("SELECT ABERTA FROM CNT_CONTA WHERE ID_CONTA = ?"), {conta}), 0);
+        {Tela::roteiro([](Tela& q) {
+             q.escolhe("cbCaixa", QStringLiteral("CAIXA LOJA"));
+             q.escolhe("cbForma", QStringLiteral("CHEQUE"));
+             q.clica("btnOK");
+             // Cancelled in the cheque window: the settlement stays open with nothing written.
+             EXPECT_TRUE(q.janela()->isVisible());
+             q.clica("BtnCancelar");
+         }),
+         Tela::roteiro([](Tela& ch) {
+             EXPECT_EQ(ch.texto("eNome"), QStringLiteral("JOSE PEREIRA"));
+             EXPECT_EQ(ch.texto("dbeValor"), QStringLiteral("70,00"));
+             EXPECT_EQ(ch.texto("dbeEmitente"), QStringLiteral("JOSE PEREIRA"));
+             ch.clica("btnConfirmar");   // no bank, agency nor number
+             ch.escolhe("dblkcbBanco", QStringLiteral("001"));
+             ch.digita("dbeAgencia", QStringLiteral("0123"));
+             ch.digita("dbeNumero", QStringLiteral("000555"));
+             ch.digita("dbeValor", QStringLiteral("60,00"));
+             ch.clica("btnConfirmar");
+             EXPECT_EQ(ch.focado(), QStringLiteral("dbeValor"));
+             ch.digita("dbeValor", QStringLiteral("100,00"));
+             ch.clica("btnConfirmar");   // not only money: held cheques over the change, then "&Fechar"
+             EXPECT_EQ(ch.janela()->focusWidget()->objectName(), QStringLiteral("dbeValor"));
+             ch.clica("btnCancelar");
+         }),
+         Tela::roteiro([](Tela& tr) {
+             escolheCheques(tr, {QStringLiteral("35,00")});
+             EXPECT_EQ(tr.texto("eTrocoDinheiro"), QStringLiteral("R$ -5,00"));
+             tr.clica("btnFechar");
+         })});
+    EXPECT_EQ(c.a.dialogos.textos().mid(1, 3),
+              (QStringList{QStringLiteral("Alguns campos deste formulário são obrigatórios:\nBanco, Agência, Num.Cheque, Valor, Datas, Nome do Cliente!"),
+                           QStringLiteral("Valor do Cheque não pode ser menor que o valor da baixa!"),
+                           QStringLiteral("Valor do Cheque é maior que o valor da Quitação!\n\nValor Pago:70,00\nValor Cheque:100,00\n\nValor Troco:30,00\n\n"
+                                          "O valor do TROCO é somente \"DINHEIRO\"?")}));
+    EXPECT_TRUE(c.a.dialogos.textos().contains(QStringLiteral("Valor Selecionado ultrapassou o valor do troco!")));
+    EXPECT_EQ(c.n(QStringLiteral("SELECT ABERTA FROM CNT_CONTA WHERE ID_CONTA = ?"), {conta}), 1);
+    EXPECT_EQ(c.n(QStringLiteral("SELECT COUNT(*) FROM CNT_CHEQUE WHERE NUMERO = '000555'")), 0);
+    EXPECT_EQ(c.n(QStringLiteral("SELECT COUNT(*) FROM CXA_CAIXAMOVIMENTO WHERE TIPO = 'S' OR STATUS = 'C'")), 0);
 }
 
-// A supplier paid with held customer cheques: the cheques' entries are compensated and linked.
+// A supplier paid with held customer cheques: only a pick that equals the amount is taken; the
+// cheques' entries are compensated and linked.
 TEST(JanelaContaCadastro, PagamentoComChequesDeTerceiros)
 {
-    Caixa c;
+    CaixaComCheques c;
     const int fornecedor = c.a.cliente(QStringLiteral("ATACADO SUL"), QStringLiteral("F"));
-    const int conta = c.a.conta(fornecedor, QStringLiteral("P"), QStringLiteral("70.00"), c.hoje);
-    const int chequeCliente = c.a.cheque(c.cliente, QStringLiteral("000123"), QStringLiteral("70.00"));
-    c.a.executa(QStringLiteral("INSERT INTO CXA_CAIXAMOVIMENTO (ID_CAIXAMOVIMENTO, CODCAIXA, ID_CHEQUE, TIPO, STATUS, VALOR, DTMOVIMENTO) "
-                               "VALUES (900, ?, ?, 'E', 'N', 70, CURRENT_DATE)"),
-                {c.caixa, chequeCliente});
-    GanchosQuitacao::Ganchos g;
-    g.chequesTerceiros = [&](int codCaixa, Currency valor) -> std::optional<QList<int>> {
-        EXPECT_EQ(codCaixa, c.caixa);
-        EXPECT_EQ(valor, R("70"));
-        return QList<int>{900};
-    };
-    GanchosQuitacao::Define(g);
+    const int conta = c.a.conta(fornecedor, QStringLiteral("P"), QStringLiteral("50.00"), c.hoje);
+    const int vinte = c.guardado("000123", "20.00", "N");
+    c.guardado("000124", "29.99", "N");
+    const int trinta = c.guardado("000125", "30.00", "N");
+    const int chequeVinte = c.n(QStringLiteral("SELECT ID_CHEQUE FROM CXA_CAIXAMOVIMENTO WHERE ID_CAIXAMOVIMENTO = ?"), {vinte});
     c.a.dialogos.digita(QStringLiteral("4321"));
     c.navegador(
         [&](Tela& t) {
@@ -392,16 +527,70 @@ TEST(JanelaContaCadastro, PagamentoComChequesDeTerceiros)
             q.escolhe("cbCaixa", QStringLiteral("CAIXA LOJA"));
             q.escolhe("cbForma", QStringLiteral("CHEQUE"));
             q.clica("btnChTer");
-        })},
+        }),
+         Tela::roteiro([](Tela& tr) {
+        EXPECT_EQ(tr.janela()->windowTitle(), QStringLiteral("Pagamento com Cheque de Terceiros"));
+        EXPECT_EQ(tr.texto("lValorTroco"), QStringLiteral("Valor Quitação"));
+        escolheCheques(tr, {QStringLiteral("20,00"), QStringLiteral("29,99")});
+        EXPECT_EQ(tr.texto("eTrocoDinheiro"), QStringLiteral("R$ 0,01"));
+        tr.clicaCelula("dbgCheques", 1, QStringLiteral("Valor"));   // 29,99 off
+        escolheCheques(tr, {QStringLiteral("30,00")});
+    })},
         QStringLiteral("P"), fornecedor);
-    GanchosQuitacao::Define({});
+    EXPECT_TRUE(c.a.dialogos.textos().contains(QStringLiteral("Valor da Quitação tem que ser igual ao valor dos cheques selecionados!\n\n"
+                                                              "Se necessário, volte à tela anterior e mude o valor da quitação!")));
     EXPECT_EQ(c.n(QStringLiteral("SELECT ABERTA FROM CNT_CONTA WHERE ID_CONTA = ?"), {conta}), 0);
-    EXPECT_EQ(c.t(QStringLiteral("SELECT STATUS FROM CXA_CAIXAMOVIMENTO WHERE ID_CAIXAMOVIMENTO = 900")), QStringLiteral("C"));
-    EXPECT_EQ(c.t(QStringLiteral("SELECT HISTORICO FROM CNT_CHEQUE WHERE ID_CHEQUE = ?"), {chequeCliente}),
-              QStringLiteral("PG.CH.TERCEIROS A ATACADO SUL"));
-    EXPECT_EQ(c.t(QStringLiteral("SELECT TIPO || ' ' || STATUS || ' ' || HISTORICO FROM CXA_CAIXAMOVIMENTO M JOIN CXA_CAIXACHEQUETROCO T "
-                                 "ON T.ID_BAIXA = M.ID_CAIXAMOVIMENTO WHERE T.ID_CAIXAMOVIMENTO = 900")),
-              QStringLiteral("S C PG.CH.TERCEIROS A ATACADO SUL"));
+    EXPECT_EQ(c.t(QStringLiteral("SELECT LIST(STATUS, '') FROM (SELECT STATUS FROM CXA_CAIXAMOVIMENTO WHERE TIPO = 'E' ORDER BY ID_CAIXAMOVIMENTO)")),
+              QStringLiteral("CNC"));
+    EXPECT_EQ(c.t(QStringLiteral("SELECT HISTORICO FROM CNT_CHEQUE WHERE ID_CHEQUE = ?"), {chequeVinte}), QStringLiteral("PG.CH.TERCEIROS A ATACADO SUL"));
+    EXPECT_EQ(c.t(QStringLiteral("SELECT LIST(T.ID_CAIXAMOVIMENTO || ' ' || M.TIPO || ' ' || M.VALOR || ' ' || M.STATUS || ' ' || M.HISTORICO, '|') "
+                                 "FROM CXA_CAIXACHEQUETROCO T JOIN CXA_CAIXAMOVIMENTO M ON T.ID_BAIXA = M.ID_CAIXAMOVIMENTO")),
+              QString::number(vinte) + QStringLiteral(" S 50.00 C PG.CH.TERCEIROS A ATACADO SUL|") + QString::number(trinta)
+                  + QStringLiteral(" S 50.00 C PG.CH.TERCEIROS A ATACADO SUL"));
+}
+
+// A payable paid with our own cheque: the cheque comes filled from the account's bank data and
+// leaves by an exit; an account without them is refused before anything is written.
+TEST(JanelaContaCadastro, PagamentoComChequeProprio)
+{
+    CaixaComCheques c;
+    const int fornecedor = c.a.cliente(QStringLiteral("ATACADO SUL"), QStringLiteral("F"));
+    const int titular = c.a.cliente(QStringLiteral("LOJA DO JOSE LTDA"), QStringLiteral("F"));
+    const int conta = c.a.conta(fornecedor, QStringLiteral("P"), QStringLiteral("50.00"), c.hoje);
+    const auto paga = [&](QList<DialogosRoteiro::AcaoModal> cheque) {
+        c.a.dialogos.digita(QStringLiteral("4321"));
+        c.navegador(
+            [&](Tela& t) {
+                t.clicaCelula("dbgConta", 0, QStringLiteral("Duplicata"));
+                t.clica("btnQuitar");
+                t.tecla(Qt::Key_Escape);
+            },
+            QList<DialogosRoteiro::AcaoModal>{Caixa::quitacao(QStringLiteral("CHEQUE"), QStringLiteral("50,00"))} + cheque, QStringLiteral("P"),
+            fornecedor);
+    };
+    paga({});
+    EXPECT_TRUE(c.a.dialogos.textos().last().startsWith(QStringLiteral("A Conta/Caixa escolhida, não tem as informações necessárias")));
+    EXPECT_EQ(c.n(QStringLiteral("SELECT COUNT(*) FROM CNT_CHEQUE")), 0);
+
+    c.a.executa(QStringLiteral("UPDATE CXA_CAIXA SET CODBANCO = 1, AGENCIA = '3344', ID_CLIFOR = ? WHERE CODCAIXA = ?"), {titular, c.caixa});
+    paga({Tela::roteiro([](Tela& ch) {
+        EXPECT_EQ(ch.focado(), QStringLiteral("dbeVencimento"));
+        EXPECT_EQ(ch.texto("dblkcbBanco"), QStringLiteral("001"));
+        EXPECT_EQ(ch.texto("dbeAgencia"), QStringLiteral("3344"));
+        EXPECT_EQ(ch.texto("eNome"), QStringLiteral("LOJA DO JOSE LTDA"));
+        EXPECT_EQ(ch.texto("dbeHistorico"), QStringLiteral("PAGAMENTO COM CHEQUE"));
+        EXPECT_TRUE(ch.widget<QLineEdit>("eNome")->isReadOnly());
+        ch.digita("dbeNumero", QStringLiteral("004711"));
+        ch.clica("btnConfirmar");
+    })});
+    const int cheque = c.n(QStringLiteral("SELECT ID_CHEQUE FROM CNT_CONTACHEQUE WHERE ID_CONTA = ?"), {conta});
+    EXPECT_EQ(c.t(QStringLiteral("SELECT TIPO || ' ' || NUMERO || ' ' || VALOR || ' ' || EMITENTE || ' ' || (DTBAIXA - CURRENT_DATE) FROM CNT_CHEQUE "
+                                 "WHERE ID_CHEQUE = ?"),
+                  {cheque}),
+              QStringLiteral("P 004711 50.00 LOJA DO JOSE LTDA 0"));
+    EXPECT_EQ(c.t(QStringLiteral("SELECT TIPO || ' ' || VALOR || ' ' || STATUS || ' ' || HISTORICO FROM CXA_CAIXAMOVIMENTO WHERE ID_CHEQUE = ?"), {cheque}),
+              QStringLiteral("S 50.00 N PAGAMENTO COM CHEQUE"));
+    EXPECT_EQ(c.n(QStringLiteral("SELECT ABERTA FROM CNT_CONTA WHERE ID_CONTA = ?"), {conta}), 0);
 }
 
 // The credit-bureau gate: a customer listed whose overdue receivables would stay open is told so;

@@ -21,6 +21,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QActionGroup>
+#include <QMenu>
 #include <QComboBox>
 #include <QPainter>
 #include <QPushButton>
@@ -342,7 +344,28 @@ TformContaCadastro::TformContaCadastro(QWidget* owner) : QDialog(owner)
     dbgConta->setColumnWidth(cCliFor, 300);
     dbgConta->setStyleSheet(QStringLiteral("QTableView::item:selected { background: teal; color: white; }"));
     dbgConta->installEventFilter(this);
+    dbgConta->setContextMenuPolicy(Qt::CustomContextMenu);
     raiz->addWidget(dbgConta, 1);
+    pmConferencia = new QMenu(this);
+    pmConferencia->setObjectName(QStringLiteral("pmConferencia"));
+    auto* grupoConferencia = new QActionGroup(pmConferencia);
+    const struct {
+        const char* nome;
+        const char* legenda;
+        const char* filtro;
+    } conferencias[] = {{"SomenteConferidas", "Somente Conferidas", "C"},
+                        {"NaoConferidas", "Não Conferidas", "N"},
+                        {"AcordoDuplicatas", "Acordo/Duplicatas", "A"},
+                        {"Todas", "Todas", "T"}};
+    for (const auto& c : conferencias) {
+        QAction* a = pmConferencia->addAction(QString::fromUtf8(c.legenda));
+        a->setObjectName(QString::fromLatin1(c.nome));
+        a->setCheckable(true);
+        a->setData(QString::fromLatin1(c.filtro));
+        grupoConferencia->addAction(a);
+        connect(a, &QAction::triggered, this, [this, a] { filtraConferencia(a->data().toString()); });
+    }
+    connect(dbgConta, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) { menuConferencia(p); });
 
     gbDados = new QGroupBox(this);
     gbDados->setObjectName(QStringLiteral("gbDados"));
@@ -723,6 +746,28 @@ void TformContaCadastro::limpaFiltro()
     pnLembrete->clear();
     BuscaContas(0);
     eCli->setFocus();
+}
+
+void TformContaCadastro::menuConferencia(const QPoint& ponto)
+{
+    // Verification is kept for receivables (2), payables (1) or both (3).
+    const int conferente = PegaParametroInteiro(QStringLiteral("CO_CONFERENTE"));
+    const bool liberado = m_tipo == QLatin1String("P") ? (conferente == 1 || conferente == 3) : (conferente == 2 || conferente == 3);
+    if (!liberado) return;
+    for (QAction* a : pmConferencia->actions()) a->setChecked(a->data().toString() == m_conferencia);
+    pmConferencia->popup(dbgConta->viewport()->mapToGlobal(ponto));
+}
+
+void TformContaCadastro::filtraConferencia(const QString& filtro)
+{
+    m_conferencia = filtro;
+    QString status;
+    for (QAction* a : pmConferencia->actions()) {
+        a->setChecked(a->data().toString() == filtro);
+        if (a->isChecked() && filtro != QLatin1String("T")) status = QStringLiteral("Status: ") + a->text();
+    }
+    lStatus->setText(status);
+    Filtrar();
 }
 
 void TformContaCadastro::atualizaOrdemSelecao()

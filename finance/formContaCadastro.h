@@ -12,6 +12,7 @@
 
 class QGroupBox;
 class QLabel;
+class QMenu;
 class QLineEdit;
 class QComboBox;
 class QPushButton;
@@ -85,6 +86,7 @@ public:
     QWidget* pnBusca;
     // List and totals.
     QTableView* dbgConta;
+    QMenu* pmConferencia;        // the list's verification filter (right button)
     QGroupBox* gbDados;
     QLineEdit *eTotal, *eAberta, *ePago, *eAbertaJuros, *eVencida, *eVencidaJuros;
     QLabel *lAberta, *lAbertaJuros;
@@ -111,6 +113,8 @@ private:
     void escolheCliente(int id);
     void mudaSituacao(int i);
     void limpaFiltro();
+    void menuConferencia(const QPoint& ponto);
+    void filtraConferencia(const QString& filtro);
     void abreTaxas();
     void confirmaTaxas();
     void leTaxas();

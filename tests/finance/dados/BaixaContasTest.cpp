@@ -6,7 +6,13 @@
 #include "tests/finance/dados/AmbienteFinanceiro.h"
 #include "tests/support/Tela.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QTableView>
+#include <QTest>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
@@ -591,6 +597,55 @@ TEST(JanelaContaCadastro, PagamentoComChequeProprio)
     EXPECT_EQ(c.t(QStringLiteral("SELECT TIPO || ' ' || VALOR || ' ' || STATUS || ' ' || HISTORICO FROM CXA_CAIXAMOVIMENTO WHERE ID_CHEQUE = ?"), {cheque}),
               QStringLiteral("S 50.00 N PAGAMENTO COM CHEQUE"));
     EXPECT_EQ(c.n(QStringLiteral("SELECT ABERTA FROM CNT_CONTA WHERE ID_CONTA = ?"), {conta}), 0);
+}
+
+// The list's right-button menu filters by verification on the kinds CO_CONFERENTE keeps it for
+// (receivables 2 or 3, payables 1 or 3); agreements and duplicates pass every filter.
+TEST(JanelaContaCadastro, FiltroDeConferencia)
+{
+    Caixa c;
+    const int conferida = c.a.conta(c.cliente, QStringLiteral("R"), QStringLiteral("10.00"), c.hoje.addDays(1));
+    c.a.conta(c.cliente, QStringLiteral("R"), QStringLiteral("20.00"), c.hoje.addDays(2));
+    const int acordo = c.a.conta(c.cliente, QStringLiteral("R"), QStringLiteral("30.00"), c.hoje.addDays(3));
+    c.a.executa(QStringLiteral("UPDATE CNT_CONTA SET ID_CONFERENTE = ? WHERE ID_CONTA = ?"), {c.operador, conferida});
+    c.a.executa(QStringLiteral("UPDATE CNT_CONTA SET CATEGORIA = 'A' WHERE ID_CONTA = ?"), {acordo});
+    // Right button on the list; then the item, when the menu opened.
+    const auto menu = [](Tela& t, const char* item) {
+        QWidget* vp = t.widget<QTableView>("dbgConta")->viewport();
+        QContextMenuEvent e(QContextMenuEvent::Mouse, vp->rect().center(), vp->mapToGlobal(vp->rect().center()));
+        QApplication::sendEvent(vp, &e);
+        auto* m = t.widget<QMenu>("pmConferencia");
+        if (!m->isVisible()) return false;
+        auto* a = m->findChild<QAction*>(QString::fromLatin1(item));
+        QTest::mouseClick(m, Qt::LeftButton, Qt::NoModifier, m->actionGeometry(a).center());
+        Tela::processa();
+        return true;
+    };
+    c.a.parametro(QStringLiteral("CO_CONFERENTE"), QStringLiteral("1"));
+    c.navegador([&](Tela& t) {
+        EXPECT_FALSE(menu(t, "SomenteConferidas"));
+        t.tecla(Qt::Key_Escape);
+    });
+    c.a.parametro(QStringLiteral("CO_CONFERENTE"), QStringLiteral("3"));
+    c.navegador([&](Tela& t) {
+        const struct {
+            const char* item;
+            QStringList valores;
+            QString status;
+        } casos[] = {
+            {"SomenteConferidas", {QStringLiteral("10,00"), QStringLiteral("30,00")}, QStringLiteral("Status: Somente Conferidas")},
+            {"NaoConferidas", {QStringLiteral("20,00"), QStringLiteral("30,00")}, QStringLiteral("Status: Não Conferidas")},
+            {"AcordoDuplicatas", {QStringLiteral("30,00")}, QStringLiteral("Status: Acordo/Duplicatas")},
+            {"Todas", {QStringLiteral("10,00"), QStringLiteral("20,00"), QStringLiteral("30,00")}, QString()},
+        };
+        for (const auto& k : casos) {
+            ASSERT_TRUE(menu(t, k.item)) << k.item;
+            EXPECT_EQ(t.coluna("dbgConta", QStringLiteral("Valor")), k.valores) << k.item;
+            EXPECT_EQ(t.texto("lStatus"), k.status) << k.item;
+            EXPECT_TRUE(t.widget<QMenu>("pmConferencia")->findChild<QAction*>(QString::fromLatin1(k.item))->isChecked());
+        }
+        t.tecla(Qt::Key_Escape);
+    });
 }
 
 // The credit-bureau gate: a customer listed whose overdue receivables would stay open is told so;

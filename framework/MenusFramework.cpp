@@ -2,6 +2,7 @@
 #include "framework/MenuPrincipal.h"
 #include "framework/formBackup.h"
 #include "framework/formCalculadora.h"
+#include "framework/formImpressaoCupom.h"
 #include "framework/formParametrosConfig.h"
 #include "framework/formPrincipal.h"
 #include "framework/formRelVideo.h"
@@ -36,6 +37,9 @@ void RegistraMenusDoFramework()
     MenuPrincipal::Registra({{QStringLiteral("&Utilitários"), QStringLiteral("&Calculadora")}, QString(), QString(),
                              [] { AbreFormModal<TformCalculadora>(formPrincipal); }, {}, QKeySequence(Qt::Key_F9),
                              QStringLiteral("Calculadora1")});
+    MenuPrincipal::Registra({{QStringLiteral("&Utilitários"), QStringLiteral("Imprimir Impressora Não Fiscal")}, QString(), QString(),
+                             [] { TformImpressaoCupom::AbreConfiguracao(formPrincipal); }, {}, QKeySequence(),
+                             QStringLiteral("ImprimirImpressoraNaoFiscal1Click")});
     MenuPrincipal::Registra({{QStringLiteral("&Utilitários"), QStringLiteral("Relatório em &Vídeo")}, QString(), QString(),
                              [] {
                                  TformRelVideo janela(formPrincipal);

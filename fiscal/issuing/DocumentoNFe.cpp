@@ -242,21 +242,7 @@ private:
 
         // 1. Discount share; the running sum never passes the note's discount and the last item takes
         // what is left.
-        double desconto = 0;
-        if (n.valorDesconto > 0 && n.valorMercadorias > 0) {
-            desconto = arredonda(n.valorDesconto * bruto / n.valorMercadorias);
-            if (desconto > 0) {
-                s.descontoDado += desconto;
-                if (n.valorDesconto < s.descontoDado) {
-                    desconto -= s.descontoDado - n.valorDesconto;
-                    s.descontoDado = n.valorDesconto;
-                } else if (n.valorDesconto > s.descontoDado && ultimo) {
-                    desconto += n.valorDesconto - s.descontoDado;
-                    s.descontoDado = n.valorDesconto;
-                }
-                desconto = arredonda(desconto);
-            }
-        }
+        const double desconto = ParteDescontoNFe(n.valorDesconto, n.valorMercadorias, bruto, ultimo, s.descontoDado);
         // 2. Freight and other expenses shares; the last item takes the note's remainder.
         const MovimentoNFe& m = d.movimento;
         const double razaoFrete = m.valorFrete > 0 && m.valorMercadorias > 0 ? m.valorFrete / m.valorMercadorias : 0;
@@ -744,6 +730,24 @@ private:
 };
 
 } // namespace
+
+double ArredondaNFe(double valor) { return arredonda(valor); }
+
+double ParteDescontoNFe(double descontoNota, double mercadoriasNota, double brutoItem, bool ultimo, double& dado)
+{
+    if (descontoNota <= 0 || mercadoriasNota <= 0) return 0;
+    double desconto = arredonda(descontoNota * brutoItem / mercadoriasNota);
+    if (desconto <= 0) return 0;
+    dado += desconto;
+    if (descontoNota < dado) {
+        desconto -= dado - descontoNota;
+        dado = descontoNota;
+    } else if (descontoNota > dado && ultimo) {
+        desconto += descontoNota - dado;
+        dado = descontoNota;
+    }
+    return arredonda(desconto);
+}
 
 QString TextoMonitor(const QString& texto)
 {

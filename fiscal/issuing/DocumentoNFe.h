@@ -153,6 +153,13 @@ using BuscaCodigoIbge = std::function<QString(const QString& cidade)>;
 
 ComposicaoNFe ComponheDocumentoNFe(const DadosNFe& dados, const OpcoesNFe& opcoes, const BuscaCodigoIbge& buscaIbge = {});
 
+// Rounded to cents, a tie to the even cent (the rounding of the document's shares).
+double ArredondaNFe(double valor);
+// An item's share of the note's discount: the discount in the proportion of the item's gross value
+// to the note's goods, rounded to cents. `dado` is the running sum of the shares given so far
+// (updated): it never passes the note's discount, and the last item takes what is left.
+double ParteDescontoNFe(double descontoNota, double mercadoriasNota, double brutoItem, bool ultimo, double& dado);
+
 // A free text made safe for a document line: accents and "(", ")", ",", '"' removed as the monitor
 // documents have always had them, and line breaks and tabs turned into blanks.
 QString TextoMonitor(const QString& texto);

@@ -1,14 +1,19 @@
 #include "fiscal/issuing/MonitorNFe.h"
 
 #include "fiscal/issuing/DocumentoNFe.h"
+#include "fiscal/issuing/dmNFE.h"
 #include "framework/Parametros.h"
 #include "platform/core/ArquivoAtomico.h"
 #include "platform/core/Codificacao.h"
 #include "platform/core/Espera.h"
+#include "platform/security/XmlSeguro.h"
 #include "platform/windows/Caminhos.h"
 #include "platform/windows/Sistema.h"
 
 #include <QFile>
+#include <QList>
+
+#include <libxml/tree.h>
 
 #include <stdexcept>
 
@@ -85,6 +90,47 @@ QString BuscaCodigoIbge(const QString& cidade)
     const QStringList l = Linhas(QStringLiteral("saicidade.txt"), pasta);
     if (l.size() < 5) return {};
     return l.at(4).mid(11, 7).trimmed();
+}
+
+QString ChaveDoArquivo(const QString& caminho)
+{
+    const QString nome = caminho.section(QLatin1Char('\\'), -1).section(QLatin1Char('/'), -1);
+    QString chave;
+    for (QChar c : nome) {
+        if (!c.isDigit()) break;
+        chave += c;
+    }
+    return chave.size() == 44 ? chave : QString();
+}
+
+void RecarregaLote(int idNota, const QString& numeroNota, const QString& pasta)
+{
+    Apaga(QStringLiteral("SAI.TXT"), pasta);
+    QFile arq(Local(QStringLiteral("Logs\\1-env-lot.xml"), pasta));
+    if (!arq.open(QIODevice::ReadOnly)) return;
+    xmlDoc* doc = XmlSeguro::le(arq.readAll());
+    if (!doc) return;
+    const QString numero = QString::number(numeroNota.trimmed().toLongLong());
+    QList<xmlNode*> pilha{xmlDocGetRootElement(doc)};
+    while (!pilha.isEmpty()) {
+        xmlNode* n = pilha.takeFirst();
+        for (; n; n = n->next) {
+            if (n->type != XML_ELEMENT_NODE) continue;
+            if (xmlStrcmp(n->name, reinterpret_cast<const xmlChar*>("infNFe")) == 0) {
+                xmlChar* id = xmlGetProp(n, reinterpret_cast<const xmlChar*>("Id"));
+                const QString chave = QString::fromUtf8(reinterpret_cast<const char*>(id)).mid(3);
+                xmlFree(id);
+                if (chave.size() == 44 && QString::number(chave.mid(25, 9).toLongLong()) == numero) {
+                    const QString caminho = pasta + QStringLiteral("Logs\\") + chave + QStringLiteral("-nfe.xml");
+                    DMNFE->GravaChaveArquivo(idNota, chave, caminho, QString());
+                    Comando(QStringLiteral("ent.txt"), QStringLiteral("NFe.CONSULTARNFE(\"%1\")").arg(caminho), pasta);
+                }
+                continue;
+            }
+            pilha << n->children;
+        }
+    }
+    xmlFreeDoc(doc);
 }
 
 QString ArgumentoLivre(const QString& texto)

@@ -44,6 +44,15 @@ QString LeIni(const QString& nome, const QString& secao, const QString& chave, c
 // answer's fifth line), after a 3-second wait; empty when no answer came.
 QString BuscaCodigoIbge(const QString& cidade);
 
+// The key of an NF-e XML file name ("…\35200…-nfe.xml"); empty when the name holds none.
+QString ChaveDoArquivo(const QString& caminho);
+
+// The last batch the monitor sent ("Logs\1-env-lot.xml"): each document of the note numbered
+// `numeroNota` gets its key and the file kept in the folder's Logs stored on movement `idNota`, and
+// the consultation of that file is written to "ent.txt". The answer file is deleted first. Another
+// workstation's document in the shared batch is left alone.
+void RecarregaLote(int idNota, const QString& numeroNota, const QString& pasta = PastaMonitor());
+
 // The justification of a cancellation, a correction text, an address: made safe for the argument
 // style of their command (nothing that would close the argument list, the quotes or the line).
 QString ArgumentoLivre(const QString& texto);

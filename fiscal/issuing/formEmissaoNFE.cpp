@@ -9,7 +9,6 @@
 #include "framework/dmSYS.h"
 #include "framework/geFuncoes.h"
 #include "platform/core/Espera.h"
-#include "platform/security/XmlSeguro.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
 #include "stock/dmENS.h"
@@ -29,7 +28,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <libxml/tree.h>
 
 namespace {
 
@@ -71,18 +69,6 @@ int codigo(const QComboBox* c)
     int i = 0;
     while (i < t.size() && t.at(i).isDigit()) ++i;
     return t.left(i).toInt();
-}
-
-// The key of an NF-e XML file name ("…\35200…-nfe.xml").
-QString chaveDoArquivo(const QString& caminho)
-{
-    const QString nome = caminho.section(QLatin1Char('\\'), -1).section(QLatin1Char('/'), -1);
-    QString chave;
-    for (QChar c : nome) {
-        if (!c.isDigit()) break;
-        chave += c;
-    }
-    return chave.size() == 44 ? chave : QString();
 }
 
 double numeroDigitado(const QLineEdit* e, bool* ok)
@@ -757,39 +743,7 @@ void TformEmissaoNFE::atualizaPendentes()
     if (AtualizaPendentes) AtualizaPendentes();
 }
 
-// The last batch the monitor sent (Logs\1-env-lot.xml): each document of this note (its number)
-// gets its key and the path kept in Logs, and the consultation of that file is written.
-void TformEmissaoNFE::recarregaLote()
-{
-    const QString f = pasta();
-    MonitorNFe::Apaga(RespostaApaga, f);
-    QFile arq(MonitorNFe::Local(QStringLiteral("Logs\\1-env-lot.xml"), f));
-    if (!arq.open(QIODevice::ReadOnly)) return;
-    xmlDoc* doc = XmlSeguro::le(arq.readAll());
-    if (!doc) return;
-    const QString numero = QString::number(numeroNota().toLongLong());
-    QList<xmlNode*> pilha{xmlDocGetRootElement(doc)};
-    while (!pilha.isEmpty()) {
-        xmlNode* n = pilha.takeFirst();
-        for (; n; n = n->next) {
-            if (n->type != XML_ELEMENT_NODE) continue;
-            if (xmlStrcmp(n->name, reinterpret_cast<const xmlChar*>("infNFe")) == 0) {
-                xmlChar* id = xmlGetProp(n, reinterpret_cast<const xmlChar*>("Id"));
-                const QString chave = QString::fromUtf8(reinterpret_cast<const char*>(id)).mid(3);
-                xmlFree(id);
-                // Another workstation's document in the shared batch is not this note's.
-                if (chave.size() == 44 && QString::number(chave.mid(25, 9).toLongLong()) == numero) {
-                    const QString caminho = f + QStringLiteral("Logs\\") + chave + QStringLiteral("-nfe.xml");
-                    DMNFE->GravaChaveArquivo(idNota(), chave, caminho, QString());
-                    MonitorNFe::Comando(QStringLiteral("ent.txt"), QStringLiteral("NFe.CONSULTARNFE(\"%1\")").arg(caminho), f);
-                }
-                continue;
-            }
-            pilha << n->children;
-        }
-    }
-    xmlFreeDoc(doc);
-}
+void TformEmissaoNFE::recarregaLote() { MonitorNFe::RecarregaLote(idNota(), numeroNota(), pasta()); }
 
 void TformEmissaoNFE::notaCancelada()
 {
@@ -883,7 +837,7 @@ void TformEmissaoNFE::tick()
     const bool nfce = DMNFE->cdsConsultaNFe->FieldByName(QStringLiteral("IDENTIFICADOR")).AsString().trimmed() == QLatin1String("65");
     if (nfce && l1.startsWith(QLatin1String("OK")) && !l1.startsWith(QLatin1String("OK: Servico em operacao"))) {
         const QString b = l1.mid(4).trimmed();
-        const QString k = chaveDoArquivo(b);
+        const QString k = MonitorNFe::ChaveDoArquivo(b);
         if (!k.isEmpty()) {
             const QString a = l2.startsWith(QLatin1String("Arquivo=")) ? l2.mid(8).trimmed() : b;
             GravaXmlBanco(a, nota);

@@ -1,0 +1,902 @@
+#include "sales/formVendaImpVenda.h"
+
+#include "fiscal/ecf/dmECF.h"
+#include "fiscal/issuing/DadosNFe.h"
+#include "fiscal/issuing/MonitorNFe.h"
+#include "fiscal/issuing/PendentesNFe.h"
+#include "fiscal/issuing/dmNFE.h"
+#include "fiscal/issuing/formEmissaoNFE.h"
+#include "framework/Parametros.h"
+#include "framework/dmSYS.h"
+#include "framework/geFuncoes.h"
+#include "platform/core/Espera.h"
+#include "platform/data/Transacao.h"
+#include "platform/ui/Componentes.h"
+#include "platform/ui/Dialogos.h"
+#include "sales/CupomTexto.h"
+#include "sales/NFCeVenda.h"
+#include "sales/formVendaCadastro.h"
+#include "stock/RotinasMercadoria.h"
+#include "stock/dmENS.h"
+#include "stock/formEstoqueReprocessaSaldo.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMap>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QSqlQuery>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace {
+
+const QString Resposta = QStringLiteral("sai.txt");
+const QString RespostaApaga = QStringLiteral("SAI.TXT");
+
+QMap<DocumentoVenda, EscritorDocumentoVenda>& escritores()
+{
+    static QMap<DocumentoVenda, EscritorDocumentoVenda> m;
+    return m;
+}
+
+template <class T>
+T* nomeado(T* w, const char* nome)
+{
+    w->setObjectName(QString::fromLatin1(nome));
+    return w;
+}
+
+QPushButton* botao(QWidget* dono, const char* nome, const QString& texto)
+{
+    auto* b = nomeado(new QPushButton(texto, dono), nome);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QComboBox* combo(QWidget* dono, const char* nome, const QStringList& itens)
+{
+    auto* c = nomeado(new QComboBox(dono), nome);
+    c->addItems(itens);
+    return c;
+}
+
+// A look-up list: shown text and stored code of each row, positioned on `codigo`.
+void enche(QComboBox* c, const QString& sql, const QString& codigo)
+{
+    c->clear();
+    QSqlQuery q = dmSYS->Executa(sql);
+    while (q.next()) c->addItem(q.value(1).toString().trimmed(), q.value(0));
+    const int i = c->findData(codigo.trimmed(), Qt::UserRole, Qt::MatchFixedString);
+    c->setCurrentIndex(i >= 0 ? i : (c->count() > 0 ? 0 : -1));
+}
+
+double valorDigitado(const QLineEdit* e)
+{
+    bool ok = false;
+    const double v = QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(e->text().trimmed(), &ok);
+    if (ok) return v;
+    return e->text().trimmed().toDouble(&ok);
+}
+
+} // namespace
+
+QString& OrigemImpressao()
+{
+    static QString o;
+    return o;
+}
+
+int& FormaEmissaoNFCe()
+{
+    static int f = 0;
+    return f;
+}
+
+void DefineDocumentoVenda(DocumentoVenda documento, EscritorDocumentoVenda escritor) { escritores()[documento] = std::move(escritor); }
+
+// The sale entry's print command and "Faturar" with VE_FATURAR_IMPRIME open this window.
+namespace {
+const bool ligado = [] {
+    DefineImpressaoNota([](int id) { TformVendaImpVenda::AbreDaVenda(nullptr, id); });
+    return true;
+}();
+} // namespace
+
+TformVendaImpVenda::TformVendaImpVenda(QWidget* parent, int idMovimento) : QDialog(parent), m_id(idMovimento)
+{
+    setObjectName(QStringLiteral("formVendaImpVenda"));
+    setWindowTitle(QStringLiteral("Pré-Venda"));
+
+    gbImpressao = nomeado(new QGroupBox(QStringLiteral("Impressão"), this), "gbImpressao");
+    cbImpressao = combo(gbImpressao, "cbImpressao",
+                        {QStringLiteral("Carnê"), QStringLiteral("Cupom"), QStringLiteral("Nota/OS"), QStringLiteral("Nota Promissória"),
+                         QStringLiteral("Código Segurança"), QStringLiteral("Conciliação Pedido/Venda"), QStringLiteral("Vendas Relacionadas"),
+                         QStringLiteral("Pesquisa"), QStringLiteral("Cupom promocional"), QStringLiteral("DAV"), QStringLiteral("NFC-e")});
+    auto* rotuloTipo = new QLabel(QStringLiteral("Tipo de Documento"), gbImpressao);
+    rotuloTipo->setBuddy(cbImpressao);
+    seCopia = nomeado(new QSpinBox(gbImpressao), "seCopia");
+    seCopia->setRange(1, 99);
+    auto* rotuloCopia = new QLabel(QStringLiteral("Nº Cópias"), gbImpressao);
+    rotuloCopia->setBuddy(seCopia);
+
+    auto* grupoImpressao = new QGroupBox(QStringLiteral("Tipo de Impressão"), gbImpressao);
+    rgImpressao = new QButtonGroup(this);
+    rbMatricial = nomeado(new QRadioButton(QStringLiteral("Matricial"), grupoImpressao), "rbMatricial");
+    rbJatoTinta = nomeado(new QRadioButton(QStringLiteral("J.Tinta/Laser"), grupoImpressao), "rbJatoTinta");
+    rbMatricialVideo = nomeado(new QRadioButton(QStringLiteral("Matricial/Vídeo"), grupoImpressao), "rbMatricialVideo");
+    auto* li = new QVBoxLayout(grupoImpressao);
+    int n = 0;
+    for (QRadioButton* r : {rbMatricial, rbJatoTinta, rbMatricialVideo}) {
+        rgImpressao->addButton(r, n++);
+        li->addWidget(r);
+    }
+    grupoImpressao->setObjectName(QStringLiteral("rgImpressao"));
+    auto* grupoCodigo = nomeado(new QGroupBox(QStringLiteral("Tipo Código"), gbImpressao), "rgCodigo");
+    rgCodigo = new QButtonGroup(this);
+    rbCodSistema = nomeado(new QRadioButton(QStringLiteral("Cód.Sistema"), grupoCodigo), "rbCodSistema");
+    rbCodFabricante = nomeado(new QRadioButton(QStringLiteral("Cód.Fabricante"), grupoCodigo), "rbCodFabricante");
+    rgCodigo->addButton(rbCodSistema, 0);
+    rgCodigo->addButton(rbCodFabricante, 1);
+    auto* lc = new QVBoxLayout(grupoCodigo);
+    lc->addWidget(rbCodSistema);
+    lc->addWidget(rbCodFabricante);
+    cbTipo = combo(gbImpressao, "cbTipo", {QStringLiteral("Pré Venda"), QStringLiteral("Nota Recibo")});
+    auto* rotuloNota = new QLabel(QStringLiteral("Tipo de Nota (j.tinta/laser)"), gbImpressao);
+    rotuloNota->setBuddy(cbTipo);
+    chKit = nomeado(new QCheckBox(QStringLiteral("Imprimir ítens do kit"), gbImpressao), "chKit");
+    chkCadaParcela = nomeado(new QCheckBox(QStringLiteral("Uma via para cada parcela?"), gbImpressao), "chkCadaParcela");
+    chkEmissao = nomeado(new QCheckBox(QStringLiteral("Imprimir Data de Emissão"), gbImpressao), "chkEmissao");
+    chkVencto = nomeado(new QCheckBox(QStringLiteral("Imprimir Data  de Vencimento"), gbImpressao), "chkVencto");
+    btnImprimir = botao(gbImpressao, "btnImprimir", QStringLiteral("&Imprimir"));
+    btnCanImp = botao(gbImpressao, "btnCanImp", QStringLiteral("&Cancelar"));
+
+    auto* g = new QGridLayout(gbImpressao);
+    g->addWidget(rotuloTipo, 0, 0);
+    g->addWidget(cbImpressao, 0, 1);
+    g->addWidget(rotuloCopia, 0, 2);
+    g->addWidget(seCopia, 0, 3);
+    g->addWidget(grupoImpressao, 1, 0, 1, 2);
+    g->addWidget(grupoCodigo, 1, 2, 1, 2);
+    g->addWidget(rotuloNota, 2, 0);
+    g->addWidget(cbTipo, 2, 1);
+    g->addWidget(chKit, 2, 2, 1, 2);
+    g->addWidget(chkCadaParcela, 3, 0, 1, 2);
+    g->addWidget(chkEmissao, 3, 2, 1, 2);
+    g->addWidget(chkVencto, 4, 0, 1, 2);
+    g->addWidget(btnImprimir, 5, 2);
+    g->addWidget(btnCanImp, 5, 3);
+
+    // --- NFC-e group ---------------------------------------------------------------------------
+    groupNFCE = nomeado(new QGroupBox(QStringLiteral("NFC-e"), this), "groupNFCE");
+    cbCFOP = combo(groupNFCE, "cbCFOP", {});
+    cbCST = combo(groupNFCE, "cbCST", {});
+    cbAliquota = combo(groupNFCE, "cbAliquota", {});
+    cbFormaEmissao = combo(groupNFCE, "cbFormaEmissao",
+                           {QStringLiteral("1-Normal"), QStringLiteral("2-Contingencia"), QStringLiteral("3-SCAN"), QStringLiteral("4-DPEC"),
+                            QStringLiteral("5-FSDA"), QStringLiteral("6-SVCAN"), QStringLiteral("7-SVCRS"), QStringLiteral("8-SVCSP"),
+                            QStringLiteral("9-OffLine")});
+    cbPresenciClienteNFe = combo(groupNFCE, "cbPresenciClienteNFe",
+                                 {QStringLiteral("1 - Operação presencial"), QStringLiteral("2 - Não presencial, internet"),
+                                  QStringLiteral("3 - Não presencial, teleatendimento"), QStringLiteral("9 - Não presencial, outros")});
+    cbFinalidadeOperacao = combo(groupNFCE, "cbFinalidadeOperacao",
+                                 {QStringLiteral("1 - NFe normal "), QStringLiteral("2 - NFe complementar "), QStringLiteral("3 - NFe de ajuste "),
+                                  QStringLiteral("4 - Devolução/Retorno")});
+    cbFormaPagamento = combo(groupNFCE, "cbFormaPagamento", FormasPagamentoNFCe());
+    cbFormaPagamento->setEditable(true);
+    cbFormaPagamento->setCurrentIndex(-1);
+    cbFormaPagamento->setEditText(QStringLiteral("01-Dinheiro"));
+    btnNFCE = botao(groupNFCE, "btnNFCE", QStringLiteral("Gerar NFC-e"));
+    lblRespostaServidor = nomeado(new QLabel(groupNFCE), "lblRespostaServidor");
+    lblRespostaServidor->setWordWrap(true);
+    memoRetornoSaiTXT = nomeado(new QPlainTextEdit(groupNFCE), "memoRetornoSaiTXT");
+    memoRetornoSaiTXT->setReadOnly(true);
+    memoRetornoSaiTXT->hide();
+    editPesquisa = nomeado(new QLineEdit(groupNFCE), "editPesquisa");
+    editPesquisa->hide();
+    lblID_MOVIMENTO = nomeado(new QLabel(QStringLiteral("0"), groupNFCE), "lblID_MOVIMENTO");
+    lblID_MOVIMENTO->hide();
+    Gauge1 = nomeado(new QProgressBar(groupNFCE), "Gauge1");
+    Gauge1->hide();
+    Label_Carga = nomeado(new QLabel(groupNFCE), "Label_Carga");
+
+    pnlFormasPagamento = nomeado(new QWidget(groupNFCE), "pnlFormasPagamento");
+    auto* lp = new QGridLayout(pnlFormasPagamento);
+    const auto edita = [&](const char* nome, const QString& rotulo, int linha) {
+        auto* e = nomeado(new QLineEdit(QStringLiteral("0"), pnlFormasPagamento), nome);
+        auto* r = new QLabel(rotulo, pnlFormasPagamento);
+        r->setBuddy(e);
+        lp->addWidget(r, linha, 0);
+        lp->addWidget(e, linha, 1);
+        return e;
+    };
+    editTotalDinheiro = edita("editTotalDinheiro", QStringLiteral("Tt.Dinheiro"), 0);
+    editTotalCartaoCredito = edita("editTotalCartaoCredito", QStringLiteral("Tt.Car.Cr."), 1);
+    editTotalCartaoDebito = edita("editTotalCartaoDebito", QStringLiteral("Tt.Car.Dé."), 2);
+    editTotalCheque = edita("editTotalCheque", QStringLiteral("Tt.Cheque"), 3);
+    editTotalCrediario = edita("editTotalCrediario", QStringLiteral("Tt.Crediário"), 4);
+    btnConfirmar = botao(pnlFormasPagamento, "btnConfirmar", QStringLiteral("Ok"));
+    lp->addWidget(btnConfirmar, 5, 1);
+    pnlFormasPagamento->hide();
+
+    auto* gn = new QGridLayout(groupNFCE);
+    const auto linha = [&](int l, const QString& rotulo, QWidget* w) {
+        auto* r = new QLabel(rotulo, groupNFCE);
+        r->setBuddy(w);
+        gn->addWidget(r, l, 0);
+        gn->addWidget(w, l, 1);
+    };
+    linha(0, QStringLiteral("CFOP"), cbCFOP);
+    linha(1, QStringLiteral("CST"), cbCST);
+    linha(2, QStringLiteral("Alíquota"), cbAliquota);
+    linha(3, QStringLiteral("Forma de Emissão"), cbFormaEmissao);
+    linha(4, QStringLiteral("Presença do Cliente"), cbPresenciClienteNFe);
+    linha(5, QStringLiteral("Finalidade"), cbFinalidadeOperacao);
+    linha(6, QStringLiteral("Forma de Pagamento"), cbFormaPagamento);
+    gn->addWidget(pnlFormasPagamento, 0, 2, 7, 1);
+    gn->addWidget(btnNFCE, 7, 0);
+    gn->addWidget(lblRespostaServidor, 7, 1, 1, 2);
+    gn->addWidget(Gauge1, 8, 0);
+    gn->addWidget(Label_Carga, 8, 1, 1, 2);
+    gn->addWidget(memoRetornoSaiTXT, 9, 0, 1, 3);
+    groupNFCE->hide();
+
+    auto* principal = new QHBoxLayout(this);
+    principal->addWidget(gbImpressao);
+    principal->addWidget(groupNFCE, 1);
+
+    Timer1 = nomeado(new QTimer(this), "Timer1");
+    Timer1->setInterval(Espera::intervalo(MonitorNFe::IntervaloResposta));
+    Timer_Splash = nomeado(new QTimer(this), "Timer_Splash");
+    Timer_Splash->setSingleShot(true);
+    Timer_Splash->setInterval(Espera::intervalo(100));
+    TimerHint = nomeado(new QTimer(this), "TimerHint");
+    TimerHint->setSingleShot(true);
+    TimerHint->setInterval(Espera::intervalo(100));
+
+    connect(cbImpressao, QOverload<int>::of(&QComboBox::activated), this, [this] { cbImpressaoClick(); });
+    connect(rgImpressao, &QButtonGroup::idClicked, this, [this] { rgImpressaoClick(); });
+    connect(chkCadaParcela, &QCheckBox::toggled, this, [this](bool m) { chkVencto->setChecked(m); });
+    connect(btnImprimir, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnImprimirClick(); }); });
+    connect(btnCanImp, &QPushButton::clicked, this, [this] { close(); });
+    connect(btnNFCE, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnNFCEClick(); }); });
+    connect(cbFormaPagamento, QOverload<int>::of(&QComboBox::activated), this, [this](int i) { cbFormaPagamentoChange(i); });
+    connect(cbFormaEmissao, QOverload<int>::of(&QComboBox::activated), this, [this](int i) { cbFormaEmissaoChange(i); });
+    connect(btnConfirmar, &QPushButton::clicked, this, [this] { btnConfirmarClick(); });
+    connect(Timer1, &QTimer::timeout, this, [this] { ExecutaAcao([this] { Timer1Timer(); }); });
+    connect(Timer_Splash, &QTimer::timeout, this, [this] { Timer_SplashTimer(); });
+    connect(TimerHint, &QTimer::timeout, this, [this] { close(); });
+}
+
+TformVendaImpVenda::~TformVendaImpVenda() = default;
+
+void TformVendaImpVenda::AbreDaVenda(QWidget* parent, int idMovimento)
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT C.NOME, M.COMPRADOR, T.NOME, E.AGRUPAMENTO, U.APELIDO, CP.NOME, V.APELIDO "
+                                                "FROM ENS_MOVIMENTO M LEFT JOIN CLF_CLIFOR C ON C.ID_CLIFOR = M.ID_CLIFOR "
+                                                "LEFT JOIN GER_TIPONOTA T ON T.CODTIPONOTA = M.CODTIPONOTA "
+                                                "LEFT JOIN GER_ESPECIE E ON E.CODESPECIE = M.CODESPECIE "
+                                                "LEFT JOIN USR_FUNCIONARIO U ON U.ID_FUNCIONARIO = M.ID_USRFECHOU "
+                                                "LEFT JOIN GER_CONDICAOPAGAMENTO CP ON CP.CODCONDICAOPAGAMENTO = M.CODCONDICAOPAGAMENTO "
+                                                "LEFT JOIN USR_FUNCIONARIO V ON V.ID_FUNCIONARIO = M.ID_USRVENDEDOR WHERE M.ID_MOVIMENTO = ?"),
+                                 {idMovimento});
+    TformVendaImpVenda janela(parent, idMovimento);
+    if (q.next()) {
+        const auto t = [&](int i) { return q.value(i).isNull() ? QString() : q.value(i).toString().trimmed(); };
+        janela.NomeCliente = PreencheEspacosDireita(t(0), 37);
+        janela.NomeComprador = t(1);
+        janela.TipoNota = PreencheEspacosDireita(t(2) + QLatin1Char('/') + t(3), 30) + t(4).left(9);
+        janela.CondicaoPagamento = t(5);
+        janela.NomeVendedor = t(6);
+    }
+    janela.gbImpressao->setTitle(QStringLiteral("VENDA F7"));
+    OrigemImpressao() = QStringLiteral("F7");
+    Dialogos::Modal(janela);
+}
+
+int TformVendaImpVenda::tipoImpressao() const { return std::max(0, rgImpressao->checkedId()); }
+int TformVendaImpVenda::tipoCodigo() const { return std::max(0, rgCodigo->checkedId()); }
+
+void TformVendaImpVenda::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (m_mostrada) return;
+    m_mostrada = true;
+    ExecutaAcao([this] { FormShow(); });
+}
+
+void TformVendaImpVenda::FormShow()
+{
+    cbImpressao->setEnabled(true);
+    groupNFCE->hide();
+    resize(415, 309);
+    chKit->setVisible(PegaParametro(QStringLiteral("ES_TRABALHA_KIT")).Ligado());
+    chKit->setChecked(PegaParametro(QStringLiteral("VE_KIT_IMP_ITENS")).Ligado());
+    for (QCheckBox* c : {chkCadaParcela, chkEmissao, chkVencto}) c->setEnabled(false);
+    rbMatricial->setChecked(true);
+    cbImpressao->setCurrentIndex(2);
+    rgImpressao->button(0)->parentWidget()->setEnabled(true);
+    cbTipo->setEnabled(false);
+    switch (PegaParametro(QStringLiteral("VE_MODELO_NOTA")).Inteiro()) {
+    case 1: rbJatoTinta->setChecked(true); cbTipo->setEnabled(true); break;
+    case 2:
+        cbImpressao->setCurrentIndex(1);
+        rbMatricial->parentWidget()->setEnabled(false);
+        break;
+    case 4:
+        cbImpressao->setCurrentIndex(0);
+        rbMatricial->parentWidget()->setEnabled(false);
+        break;
+    default: break;
+    }
+    const QString titulo = PegaParametro(QStringLiteral("ES_TITULO_CPADRAO")).Texto().trimmed();
+    if (!titulo.isEmpty()) rbCodFabricante->setText(titulo);
+    const int preferido = PegaParametro(QStringLiteral("VE_CODIGO_PREFERIDO")).Inteiro();
+    rbCodSistema->setChecked(true);
+    if (preferido > 1) rbCodFabricante->setChecked(true);
+    if (preferido == 3) rbCodSistema->setChecked(true);
+    if (PegaParametro(QStringLiteral("VE_PEDE_ORCTO")).Ligado() && Tag == 2) cbImpressao->setCurrentIndex(5);
+    if (btnImprimir->isEnabled()) btnImprimir->setFocus();
+
+    // NFC-e: the answer label, the movement the group follows, no old answer.
+    status(QString(), "blue");
+    m_entrada = dmENS && dmENS->qryFoneTag == 1;
+    MonitorNFe::Apaga(RespostaApaga);
+}
+
+void TformVendaImpVenda::abreLookups()
+{
+    enche(cbCFOP, QStringLiteral("SELECT CODCFOP, CFOP || ' - ' || COALESCE(NATUREZA, '') FROM ENS_CFOP ORDER BY CFOP"),
+          PegaParametro(QStringLiteral("VE_CFOP_NFCE")).Texto());
+    enche(cbCST, QStringLiteral("SELECT CODCST, CODCST || ' - ' || COALESCE(DESCRICAO, '') FROM EST_CST ORDER BY CODCST"),
+          PegaParametro(QStringLiteral("VE_CST_NFCE")).Texto());
+    enche(cbAliquota, QStringLiteral("SELECT CODALIQUOTA, NOME FROM EST_ALIQUOTA ORDER BY NOME"),
+          PegaParametro(QStringLiteral("VE_ALIQUOTA_NFCE")).Texto());
+}
+
+void TformVendaImpVenda::cbImpressaoClick()
+{
+    const int k = cbImpressao->currentIndex();
+    rbMatricial->parentWidget()->setEnabled(k == 2);
+    const bool fechada = [this] {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT DTFECHAMENTO FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {m_id});
+        return q.next() && !q.value(0).isNull();
+    }();
+    chkCadaParcela->setEnabled(k == 3 && fechada);
+    chkCadaParcela->setChecked(k == 3 && fechada);
+    chkVencto->setChecked(chkCadaParcela->isEnabled());
+    chkEmissao->setEnabled(k == 3);
+    chkVencto->setEnabled(k == 3);
+    if (PegaParametro(QStringLiteral("VE_MODELO_NOTA")).Inteiro() == 1) rbJatoTinta->setChecked(true);
+    if (k != 2) rbMatricial->setChecked(true);
+    cbTipo->setEnabled(tipoImpressao() == 1);
+    if (k != 10) {
+        groupNFCE->hide();
+        return;
+    }
+    if (!PegaParametro(QStringLiteral("GE_NFC-E")).Ligado()) {
+        Dialogos::MostraAviso(MensagensNFCe::NaoConfigurado + PegaParametro(QStringLiteral("UT_FONE_SUPORTE")).Texto().trimmed());
+        return;
+    }
+    groupNFCE->show();
+    abreLookups();
+    resize(760, 310);
+    cbFormaEmissao->setCurrentIndex(FormaEmissaoNFCe());
+}
+
+void TformVendaImpVenda::rgImpressaoClick()
+{
+    cbTipo->setEnabled(tipoImpressao() == 1);
+    if (cbTipo->isEnabled()) cbTipo->setFocus();
+}
+
+bool TformVendaImpVenda::escreve(DocumentoVenda documento)
+{
+    const EscritorDocumentoVenda& e = escritores().value(documento);
+    if (!e) {
+        Dialogos::MostraAviso(QStringLiteral("A impressão deste documento não está disponível nesta instalação."));
+        return false;
+    }
+    return e(*this);
+}
+
+void TformVendaImpVenda::btnImprimirClick()
+{
+    const int k = cbImpressao->currentIndex();
+    const int tipo = tipoImpressao();
+    if (k == 5) {
+        escreve(DocumentoVenda::Conciliacao);
+        return;
+    }
+    QSqlQuery m = dmSYS->Executa(QStringLiteral("SELECT CODTIPONOTA, DTFECHAMENTO, VALORNOTA FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {m_id});
+    const bool tem = m.next();
+    const int tipoNota = tem ? m.value(0).toInt() : 0;
+    const bool fechada = tem && !m.value(1).isNull();
+    const double valorNota = tem ? m.value(2).toDouble() : 0;
+    const int presente = PegaParametro(QStringLiteral("VE_TIPONOTA_PRESENTE")).Inteiro();
+    bool fecha = true;
+    if (k == 7) {
+        fecha = escreve(DocumentoVenda::Pesquisa);
+    } else if (k == 8) {
+        if (PegaParametro(QStringLiteral("VE_VALORCAMPANHA")).Inteiro() > 0) {
+            QSqlQuery c = dmSYS->Executa(QStringLiteral("SELECT COUNT(*) FROM VW_CONTAS WHERE ID_MOVIMENTO = ? AND (STATUS IS NULL OR STATUS <> 'E')"),
+                                         {m_id});
+            if (c.next() && c.value(0).toInt() > 0) fecha = escreve(DocumentoVenda::CupomPromocional);
+        }
+    } else if (k == 4) {
+        if (tipoNota != presente || !fechada) {
+            Dialogos::MostraAviso(QStringLiteral("Nota não fechada ou não é cupom presente!"));
+            fecha = false;
+        } else {
+            fecha = escreve(DocumentoVenda::CodigoSeguranca);
+        }
+    } else if (k == 2 && tipo == 1) {
+        fecha = escreve(DocumentoVenda::NotaPagina);
+    } else if (k == 1 && PegaParametro(QStringLiteral("EC_TRABALHA_PREVENDA")).Ligado()) {
+        if (tipoNota == presente) {
+            Dialogos::MostraAviso(QStringLiteral("Não emitir cupom para cartão presente!"));
+            fecha = false;
+        } else if (valorNota <= 0) {
+            Dialogos::MostraAviso(QStringLiteral("Valor da Nota inválido!"));
+            fecha = false;
+        } else if (!fechada) {
+            Dialogos::MostraAviso(QStringLiteral("Nota não encerrada!"));
+            fecha = false;
+        } else if (Dialogos::Confirma(QStringLiteral("Imprimir cupom fiscal?"))) {
+            fecha = escreve(DocumentoVenda::CupomFiscal);
+        }
+    } else if (k == 9 && tipo == 0) {
+        PedidoCupom p;
+        p.idMovimento = m_id;
+        p.origem = VendaRapida ? QStringLiteral("VR") : QStringLiteral("NV");
+        p.tipoNota = TipoNota.left(30);
+        p.cliente = NomeCliente;
+        p.vendedor = NomeVendedor;
+        p.comprador = NomeComprador;
+        p.tipoCodigo = tipoCodigo();
+        p.localEntrega = LocalEntrega;
+        p.vendaRapida = VendaRapida;
+        p.valorPago = ValorPago;
+        p.valorTroco = ValorTroco;
+        const QVariantMap e = ConfiguracaoEmitente();
+        const auto t = [&](const char* c) { return e.value(QString::fromLatin1(c)).toString().trimmed(); };
+        p.empresa = t("RAZAO");
+        p.endereco = t("ENDERECO") + (t("NUMERO").isEmpty() ? QString() : QStringLiteral(", ") + t("NUMERO")) +
+                     (t("BAIRRO").isEmpty() ? QString() : QStringLiteral(" - ") + t("BAIRRO"));
+        p.cidade = t("CIDADE") + (t("ESTADO").isEmpty() ? QString() : QStringLiteral(" - ") + t("ESTADO"));
+        p.fone = t("TELEFONE");
+        ImprimeCupomTexto(MontaCupomTexto(p));
+    } else if (k == 2 && (tipo == 0 || tipo == 2)) {
+        fecha = escreve(DocumentoVenda::NotaTexto);
+    } else if (k == 0) {
+        if (PegaParametro(QStringLiteral("VE_CARNE_IMP")).Inteiro() <= 3) fecha = escreve(DocumentoVenda::Carne);
+    } else if (k == 3) {
+        fecha = escreve(DocumentoVenda::Promissoria);
+    }
+    if (fecha) close();
+}
+
+// --- NFC-e -----------------------------------------------------------------------------------------
+
+void TformVendaImpVenda::status(const QString& texto, const char* cor)
+{
+    lblRespostaServidor->setText(texto);
+    lblRespostaServidor->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(QString::fromLatin1(cor)));
+}
+
+void TformVendaImpVenda::cbFormaPagamentoChange(int indice)
+{
+    const QString zero = FormataValorPonto(QStringLiteral("0,00"), 0.0);
+    switch (indice) {
+    case 0: editTotalDinheiro->setText(zero); break;
+    case 1: editTotalCheque->setText(zero); break;
+    case 2: editTotalCartaoCredito->setText(zero); break;
+    case 3: editTotalCartaoDebito->setText(zero); break;
+    case 4: editTotalCrediario->setText(zero); break;
+    default: break;
+    }
+    if (indice == IndiceMaisFormas) {
+        for (QLineEdit* e : {editTotalCheque, editTotalCartaoCredito, editTotalCartaoDebito, editTotalCrediario}) e->setText(QStringLiteral("0"));
+        editTotalDinheiro->setText(zero);
+        pnlFormasPagamento->show();
+    } else {
+        pnlFormasPagamento->hide();
+    }
+}
+
+void TformVendaImpVenda::cbFormaEmissaoChange(int indice)
+{
+    if (indice == IndiceOffLine) btnNFCE->setEnabled(true);
+}
+
+void TformVendaImpVenda::btnConfirmarClick()
+{
+    for (QLineEdit* e : {editTotalDinheiro, editTotalCartaoCredito, editTotalCartaoDebito, editTotalCheque, editTotalCrediario}) {
+        bool ok = false;
+        QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(e->text().trimmed(), &ok);
+        if (!ok) e->text().trimmed().toDouble(&ok);
+        if (!ok) {
+            Dialogos::MostraAviso(QStringLiteral("'%1' não é um valor válido").arg(e->text()));
+            e->setFocus();
+            return;
+        }
+    }
+    pnlFormasPagamento->hide();
+}
+
+int TformVendaImpVenda::notaNFCe() const { return lblID_MOVIMENTO->property("nota").toInt(); }
+
+QString TformVendaImpVenda::numeroNFCe() const
+{
+    return DMNFE->cdsConsultaNFe->Active() ? DMNFE->cdsConsultaNFe->FieldByName(QStringLiteral("NUMERONF")).AsString().trimmed() : QString();
+}
+
+void TformVendaImpVenda::btnNFCEClick()
+{
+    pnlFormasPagamento->hide();
+    btnNFCE->setEnabled(false);
+    QSqlQuery v = dmSYS->Executa(QStringLiteral("SELECT ID_MOVIMENTO_CF FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {m_id});
+    if (v.next() && v.value(0).toInt() >= 1) {
+        Dialogos::MostraAviso(MensagensNFCe::JaEmitido);
+        return;
+    }
+    const QString pasta = MonitorNFe::PastaMonitor();
+    // A batch the monitor is still processing: nothing is copied nor sent.
+    MonitorNFe::Apaga(RespostaApaga, pasta);
+    if (MonitorNFe::Existe(Resposta, pasta) &&
+        MonitorNFe::LeIni(Resposta, QStringLiteral("RETORNO"), QStringLiteral("XMotivo"), {}, pasta) == QLatin1String("Lote em processamento")) {
+        status(QStringLiteral("Lote em processamento"), "blue");
+        MonitorNFe::Apaga(RespostaApaga, pasta);
+        return;
+    }
+    Timer_Splash->start();
+    status(QStringLiteral("Enviando NF-e..."), "blue");
+    setWindowTitle(QStringLiteral("Emissao de NF-e"));
+    const QString momento = Espera::agora().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+
+    OpcoesNFCeVenda o;
+    o.formaEmissao = cbFormaEmissao->currentIndex();
+    o.finalidade = cbFinalidadeOperacao->currentIndex();
+    o.formaPagamento = cbFormaPagamento->currentIndex();
+    if (cbFormaPagamento->currentText() != cbFormaPagamento->itemText(o.formaPagamento)) o.formaPagamento = -1;
+    o.textoFormaPagamento = cbFormaPagamento->currentText();
+    o.totais = {valorDigitado(editTotalDinheiro), valorDigitado(editTotalCartaoCredito), valorDigitado(editTotalCartaoDebito),
+                valorDigitado(editTotalCheque), valorDigitado(editTotalCrediario)};
+    o.origem = OrigemImpressao();
+    o.cartaoVendaRapida = CartaoVendaRapida;
+    o.entrada = m_entrada;
+    o.dataHora = momento;
+    o.volume = VolumeVenda(m_id);
+
+    QStringList avisos;
+    CopiaFiscal copia;
+    ComposicaoNFe c;
+    {
+        Transacao t(dmSYS->SQLConn);
+        copia = GravaCopiaFiscal(LeVendaCopiaFiscal(m_id, OrigemImpressao(), cbCFOP->currentData().toInt()));
+        OrigemNFe origem;
+        origem.idNota = copia.idMovimento;
+        origem.idMovimento = copia.idMovimento;
+        const DadosNFe dados = CarregaDadosNFe(origem);
+        c = ComponheNFCeVenda(dados, o, [this](const QString& cidade) {
+            Timer1->stop();
+            Dialogos::MostraAviso(MensagensNFe::DestinatarioSemIbge);
+            return MonitorNFe::BuscaCodigoIbge(cidade);
+        });
+        if (c.linhas.isEmpty()) {
+            // Nothing of the copy stays: the sale can have its NFC-e once the register is put right.
+            dmSYS->VoltaCodigo(QStringLiteral("CODNFCE"), copia.numero.toInt());
+            status(QStringLiteral("NFC-e não enviada"), "red");
+            btnNFCE->setEnabled(true);
+            Dialogos::MostraAviso(c.erro);
+            return;
+        }
+        for (const auto& [coluna, valor] : c.totaisPagamento) DMNFE->GravaTotalPagamento(copia.idMovimento, coluna, valor);
+        MonitorNFe::Grava(QStringLiteral("provisorio.txt"), c.linhas, pasta);
+        t.commit();
+    }
+    lblID_MOVIMENTO->setText(QString::number(copia.idMovimento));
+    lblID_MOVIMENTO->setProperty("nota", copia.idMovimento);
+    DMNFE->AbreConsultaNFe(copia.idMovimento);
+    editPesquisa->setText(numeroNFCe());
+    MonitorNFe::Entrega(QStringLiteral("provisorio.txt"), QStringLiteral("ent.txt"), pasta);
+    Timer1->start();
+}
+
+void TformVendaImpVenda::Timer_SplashTimer()
+{
+    const bool habilitado = btnNFCE->isEnabled();
+    Gauge1->show();
+    const auto passo = [this](int p, const QString& t) {
+        Gauge1->setValue(p);
+        Label_Carga->setText(t);
+    };
+    passo(habilitado ? 18 : 10, QStringLiteral("Conectando com a SEFAZ"));
+    passo(habilitado ? 35 : 32, habilitado ? QStringLiteral("Transmitindo a NF-e") : QStringLiteral("Validando Login"));
+    Espera::dorme(1000);
+    passo(habilitado ? 68 : 70, QStringLiteral("Recebendo resposta"));
+    passo(100, QString());
+    Espera::dorme(1000);
+    Gauge1->hide();
+}
+
+void TformVendaImpVenda::finaliza()
+{
+    Timer1->stop();
+    MonitorNFe::Apaga(RespostaApaga);
+    Espera::dorme(1000);
+}
+
+void TformVendaImpVenda::fechaTick()
+{
+    if (DMNFE->cdsConsultaNFe->Active()) DMNFE->cdsConsultaNFe->Close();
+    AtualizaPainelPendentes();
+}
+
+void TformVendaImpVenda::Timer1Timer()
+{
+    const QString pasta = MonitorNFe::PastaMonitor();
+    const int nota = notaNFCe();
+    const auto presente = [&] { return MonitorNFe::Existe(Resposta, pasta); };
+    const QString n = QString::number(editPesquisa->text().trimmed().toLongLong());
+    const QString secaoNota = QStringLiteral("NFe") + n;
+    Espera::dorme(2000);
+
+    QString l1, ultima;
+    IniTexto r;
+    if (presente()) {
+        const QStringList linhas = MonitorNFe::Linhas(Resposta, pasta);
+        l1 = linhas.value(0);
+        ultima = linhas.size() > 2 ? linhas.last() : linhas.value(1);
+        QStringList mostradas;
+        for (int i = 2; i < linhas.size(); ++i) mostradas << TiraAcentosSimbolos(linhas.at(i));
+        memoRetornoSaiTXT->setPlainText(mostradas.join(QLatin1Char('\n')));
+        memoRetornoSaiTXT->show();
+        r = MonitorNFe::Resposta(Resposta, pasta);
+        Espera::dorme(2000);
+    }
+    if (!DMNFE->cdsConsultaNFe->Active() && nota > 0) DMNFE->AbreConsultaNFe(nota);
+    const QString numero = numeroNFCe();
+
+    // Rejection recorded with the catalogue's text (a status that is not a number is no rejection).
+    const QString cStat = r.valor(secaoNota, QStringLiteral("cStat")).trimmed();
+    bool numerico = false;
+    const int codigo = cStat.toInt(&numerico);
+    if (numerico && codigo > 200 && DMNFE->ErroCatalogado(codigo))
+        DMNFE->GravaErro(nota, QStringLiteral("Cód Rejeição:") + cStat + QStringLiteral(" Descrição:") + DMNFE->DescricaoErro(codigo), codigo,
+                         memoRetornoSaiTXT->toPlainText());
+
+    const QString pathNFe = MonitorNFe::LeIni(QStringLiteral("MonitorFiscal.ini"), QStringLiteral("Arquivos"), QStringLiteral("PathNFe"), {}, pasta);
+    const QString offline = cbFormaEmissao->currentIndex() == IndiceOffLine ? QStringLiteral("S") : QString();
+
+    // Authorised: the status, the fiscal movement's closing date and the stock.
+    if (cStat == QLatin1String("100")) {
+        DMNFE->GravaStatus(nota, QStringLiteral("A"));
+        dmSYS->Executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET DTFECHAMENTO = ? WHERE ID_MOVIMENTO = ?"), {DataServidor(), nota});
+        OrigemBaixa = OrigemImpressao();
+        if (dmENS && (OrigemBaixa == QLatin1String("VR") || OrigemBaixa == QLatin1String("F7"))) {
+            dmENS->cdsItensVenda->Close();
+            dmENS->cdsItensVenda->setParametro(QStringLiteral("ID"), m_id);
+            dmENS->cdsItensVenda->Open();
+        }
+        AbreFormModal<TformEstoqueReprocessaSaldo>(this);
+    }
+
+    // A created note: "OK: " and its XML file, whose name carries the key.
+    if (presente() && l1.startsWith(QLatin1String("OK")) && !l1.startsWith(QLatin1String("OK: Servico em operacao"))) {
+        const QString arquivoStatus = l1.mid(4).trimmed();
+        const QString chave = MonitorNFe::ChaveDoArquivo(arquivoStatus);
+        if (!chave.isEmpty()) {
+            const QString arquivo = ultima.startsWith(QLatin1String("Arquivo=")) ? ultima.mid(8).trimmed() : arquivoStatus;
+            setWindowTitle(QStringLiteral("Emissao de NF-e *"));
+            DMNFE->GravaChaveArquivo(nota, chave, arquivo, offline);
+            Timer1->stop();
+            status(QStringLiteral("Ultima NF emitida ") + numero, "blue");
+            Espera::dorme(1000);
+            editPesquisa->setText(numero);
+            MonitorNFe::Comando(QStringLiteral("entImprimeNFC-e.txt"),
+                                QStringLiteral("NFe.ImprimirDanfe(\"%1\")").arg(MonitorNFe::ArgumentoAspas(arquivoStatus)), pasta);
+            finaliza();
+            return;
+        }
+        setWindowTitle(QStringLiteral("Emissao de NF-e ***"));
+    }
+
+    if (presente() && r.valor(secaoNota, QStringLiteral("xMotivo")) == QLatin1String("Rejeicao: Operacao com ICMS-ST sem informacao do CEST.")) {
+        Timer1->stop();
+        status(QStringLiteral("NFC-e não enviada"), "red");
+        Dialogos::MostraAviso(QStringLiteral("Sua NFC-e foi criada, mas não foi enviada para a SEFAZ, existe produtos sem CEST/NCM, verifique no "
+                                             "cadastro de Notas Fiscais"));
+        return;
+    }
+
+    const QString motivoRetorno = r.valor(QStringLiteral("RETORNO"), QStringLiteral("XMotivo"));
+    const QString autorizado = QStringLiteral("Autorizado o uso da NF-e");
+    const auto registra = [&](const QString& chave, const QString& arquivo) {
+        GravaXmlBanco(arquivo, nota);
+        if (!chave.isEmpty() && !arquivo.isEmpty()) {
+            DMNFE->GravaChaveArquivo(nota, chave, arquivo, QString());
+            setWindowTitle(QStringLiteral("Emissao de NF-e *"));
+            Timer1->stop();
+        } else {
+            setWindowTitle(QStringLiteral("Emissao de NF-e ***"));
+        }
+        status(QStringLiteral("Ultima NF emitida ") + numero, "blue");
+        Espera::dorme(1000);
+    };
+    // Authorised, answered to a consultation.
+    if (presente() && (r.valor(QStringLiteral("CONSULTA"), QStringLiteral("XMotivo")) == autorizado ||
+                       r.valor(secaoNota, QStringLiteral("XMotivo")) == autorizado || r.valor(QStringLiteral("RETORNO"), QStringLiteral("Msg")) == autorizado)) {
+        editPesquisa->setText(numero);
+        const QString arquivo = r.valor(QStringLiteral("NFe_Arq") + n, QStringLiteral("Arquivo"));
+        registra(r.valor(secaoNota, QStringLiteral("ChNFe")), arquivo);
+        const QString imprimir = r.valor(QStringLiteral("NFE_Arq") + n, QStringLiteral("Arquivo"));
+        if (!imprimir.isEmpty()) {
+            DMNFE->AbreConsultaNFe(nota);
+            MonitorNFe::Comando(QStringLiteral("ent.txt"), QStringLiteral("NFe.ImprimirDanfe(\"%1\")").arg(MonitorNFe::ArgumentoAspas(imprimir)), pasta);
+        } else {
+            Dialogos::MostraAviso(QStringLiteral("Não foi encontrado o arquivo XML desta NF."));
+        }
+        finaliza();
+        return fechaTick();
+    }
+    // Authorised, answered to the send.
+    if (presente() && (motivoRetorno == autorizado || lblRespostaServidor->text() == QLatin1String("OK: Autorizado o uso da NF-e"))) {
+        editPesquisa->setText(numero);
+        QString arquivo = r.valor(QStringLiteral("NFE") + n, QStringLiteral("Arquivo"));
+        const QString arq2 = r.valor(QStringLiteral("NFE_Arq") + n, QStringLiteral("Arquivo"));
+        if (!arq2.isEmpty()) arquivo = arq2;
+        if (arquivo.isEmpty()) {
+            Dialogos::MostraAviso(QStringLiteral("Não foi encontrado o arquivo XML desta NF."));
+            finaliza();
+            return fechaTick();
+        }
+        registra(r.valor(QStringLiteral("NFE") + n, QStringLiteral("ChNFe")), arquivo);
+        MonitorNFe::Grava(QStringLiteral("ent.txt"),
+                          {QStringLiteral(" "), QStringLiteral("NFe.ImprimirDanfe(\"%1\")").arg(MonitorNFe::ArgumentoAspas(arquivo)), QStringLiteral(" ")},
+                          pasta);
+        finaliza();
+        return fechaTick();
+    }
+    const QString rejValor =
+        QStringLiteral("Rejeicao: Valor do Produto difere do produto Valor Unitario de Comercializacao e Quantidade Comercial");
+    if (presente() && motivoRetorno == rejValor) {
+        status(rejValor, "red");
+        finaliza();
+        return fechaTick();
+    }
+    if (presente() && r.valor(QStringLiteral("Envio"), QStringLiteral("CStat")).trimmed() == QLatin1String("0")) {
+        Dialogos::MostraAviso(QStringLiteral("Serviço em contigencia"));
+        cbFormaEmissao->setCurrentIndex(IndiceOffLine);
+        cbFormaEmissao->setStyleSheet(QStringLiteral("color: red;"));
+        FormaEmissaoNFCe() = IndiceOffLine;
+        finaliza();
+        return fechaTick();
+    }
+    if (presente() && motivoRetorno == QLatin1String("2999 - Falha nao tratada")) {
+        MonitorNFe::RecarregaLote(nota, numero, pasta);
+        status(QStringLiteral("Lote em processamento, aguarde a autorização"), "blue");
+        finaliza();
+        return fechaTick();
+    }
+    if (presente()) {
+        const QString cst = r.valor(QStringLiteral("RETORNO"), QStringLiteral("CStat")).trimmed();
+        if (cst == QLatin1String("539")) {
+            const QString k = ExtraiTextoEntre(r.valor(QStringLiteral("RETORNO"), QStringLiteral("XMOTIVO")), QStringLiteral("["), QStringLiteral("]"));
+            const QString a = pasta + QStringLiteral("Arqs\\") + k + QStringLiteral("-nfe.xml");
+            if (!k.isEmpty()) {
+                DMNFE->GravaChaveArquivo(nota, k, a, QString());
+                setWindowTitle(QStringLiteral("Emissao de NF-e *"));
+            }
+            Timer1->stop();
+            Dialogos::Mensagem(QStringLiteral("Chave NFE:") + k);
+            DMNFE->AbreConsultaNFe(nota);
+            MonitorNFe::Comando(QStringLiteral("ent.txt"), QStringLiteral("NFe.ImprimirDanfe(\"%1\")").arg(a), pasta);
+            MonitorNFe::Apaga(RespostaApaga, pasta);
+            return;
+        }
+        bool ok = false;
+        const int rejeicao = cst.toInt(&ok);
+        if (ok && DMNFE->ErroCatalogado(rejeicao)) {
+            status(cst + QLatin1Char('-') + DMNFE->DescricaoErro(rejeicao), "red");
+            finaliza();
+            return fechaTick();
+        }
+        if (ok && rejeicao > 200 && motivoRetorno.startsWith(QLatin1String("Rejeic"))) {
+            // A rejection the catalogue lacks: told with the authority's reason, and the polling
+            // ends (the same answer would be read every 9 seconds for nothing).
+            DMNFE->GravaErro(nota, QStringLiteral("Cód Rejeição:") + cst + QStringLiteral(" Descrição:") + motivoRetorno, rejeicao,
+                             memoRetornoSaiTXT->toPlainText());
+            status(cst + QLatin1Char('-') + motivoRetorno, "red");
+            finaliza();
+            return fechaTick();
+        }
+    }
+    if (presente() && (motivoRetorno == QLatin1String("Lote em processamento") ||
+                       r.valor(QStringLiteral("CONSULTA"), QStringLiteral("XMotivo")) == QLatin1String("Rejeicao: NF-e nao consta na base de dados da SEFAZ"))) {
+        MonitorNFe::RecarregaLote(nota, numero, pasta);
+        status(QStringLiteral("Lote em processamento, aguarde a autorização"), "blue");
+        finaliza();
+        return fechaTick();
+    }
+
+    // Answers to the other commands of this workstation.
+    const QString cnpj = ConfiguracaoEmitente().value(QStringLiteral("CNPJ")).toString().trimmed();
+    const QString anoMes = Espera::agora().toString(QStringLiteral("yyyyMM"));
+    const QString motivoCanc = r.valor(QStringLiteral("CANCELAMENTO"), QStringLiteral("XMotivo"));
+    if (presente() && (motivoCanc == QLatin1String("Evento registrado e vinculado a NF-e.") || motivoCanc == QLatin1String("Evento registrado e vinculado a NF-e"))) {
+        const QString chave = DMNFE->cdsConsultaNFe->Active() ? DMNFE->cdsConsultaNFe->FieldByName(QStringLiteral("CHAVE")).AsString().trimmed() : QString();
+        const QString caminho = pathNFe + QLatin1Char('\\') + cnpj + QStringLiteral("\\NFe\\") + anoMes +
+                                QStringLiteral("\\Evento\\Cancelamento\\110111") + chave + QStringLiteral("01-procEventoNFe.xml");
+        DMNFE->GravaCancelamento(nota, r.valor(QStringLiteral("CANCELAMENTO"), QStringLiteral("ChNFe")), caminho);
+        status(QStringLiteral("Cancelamento recebido"), "blue");
+        MonitorNFe::Apaga(RespostaApaga, pasta);
+        MonitorNFe::Comando(QStringLiteral("ent.txt"), QStringLiteral("NFe.ImprimirEvento(%1)").arg(caminho), pasta);
+        finaliza();
+        return fechaTick();
+    }
+    if (presente() && (motivoCanc == QLatin1String("Rejeicao: Duplicidade de Evento") ||
+                       r.valor(QStringLiteral("CONSULTA"), QStringLiteral("XMotivo")) == QLatin1String("Cancelamento de NF-e homologado"))) {
+        status(QStringLiteral("Essa NF-e já foi cancelada"), "blue");
+        MonitorNFe::Apaga(RespostaApaga, pasta);
+        Espera::dorme(1000);
+        const QString arquivo =
+            DMNFE->cdsConsultaNFe->Active() ? DMNFE->cdsConsultaNFe->FieldByName(QStringLiteral("ARQUIVO_CANCELADO")).AsString().trimmed() : QString();
+        MonitorNFe::Comando(QStringLiteral("ent.txt"), QStringLiteral("NFe.ImprimirEvento(%1)").arg(arquivo), pasta);
+        const int cancelada = PegaParametro(QStringLiteral("ES_NF_CANCELADA")).Inteiro();
+        if (cancelada > 0) dmSYS->Executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET CODTIPONOTA = ? WHERE ID_MOVIMENTO = ?"), {cancelada, m_id});
+        OrigemBaixa = OrigemImpressao();
+        AbreFormModal<TformEstoqueReprocessaSaldo>(this);
+        AtualizaBuscaMercadoria();
+        finaliza();
+        return fechaTick();
+    }
+    if (presente() && r.valor(QStringLiteral("EVENTO001"), QStringLiteral("cStat")).trimmed() == QLatin1String("135")) {
+        const QString chave = r.valor(QStringLiteral("EVENTO001"), QStringLiteral("chNFe")).trimmed();
+        const QString caminho = pathNFe + QLatin1Char('\\') + cnpj + QStringLiteral("\\NFe\\") + anoMes + QStringLiteral("\\Evento\\CCe\\110110") +
+                                chave + QStringLiteral("01-procEventoNFe.xml");
+        DMNFE->GravaCartaCorrecao(nota, r.valor(QStringLiteral("EVENTO001"), QStringLiteral("nSeqEvento")), chave, caminho, QString());
+        status(QStringLiteral("Carta de Correção recebida"), "blue");
+        MonitorNFe::Apaga(RespostaApaga, pasta);
+        Espera::dorme(1000);
+        MonitorNFe::Comando(QStringLiteral("ent.txt"), QStringLiteral("NFe.ImprimirEvento(%1)").arg(caminho), pasta);
+        finaliza();
+        return fechaTick();
+    }
+    const QString situacao = r.valor(QStringLiteral("STATUS"), QStringLiteral("XMotivo"));
+    if (presente() && r.temSecao(QStringLiteral("STATUS"))) {
+        if (situacao != QLatin1String("Servico em Operacao") && situacao != QLatin1String("Servico em operacao")) {
+            status(QStringLiteral("Serviço em contingência, impressão via NF Saída"), "red");
+            cbFormaEmissao->setCurrentIndex(IndiceOffLine);
+            finaliza();
+            return;
+        }
+        status(QStringLiteral("Serviço em operação"), "blue");
+        btnNFCE->setEnabled(true);
+        finaliza();
+    }
+    fechaTick();
+}
+
+void TformVendaImpVenda::closeEvent(QCloseEvent* e)
+{
+    Timer1->stop();
+    OrigemImpressao().clear();
+    try {
+        AtualizaPainelPendentes();
+    } catch (const std::exception&) {
+    }
+    QDialog::closeEvent(e);
+}

@@ -1,0 +1,344 @@
+// The sale print form as the user meets it: "NFC-e" → "Gerar NFC-e" makes the sale's fiscal copy,
+// hands its document to the command monitor (the real one, on the local test service) and
+// records the monitor's answers; "DAV" prints the text receipt on the receipt port; the receipt
+// printer window prints on the port of temp\PortaCV.ini.
+
+#include "fiscal/issuing/MonitorNFe.h"
+#include "fiscal/monitor/MonitorFiscal.h"
+#include "framework/formImpressaoCupom.h"
+#include "platform/core/Codificacao.h"
+#include "platform/core/Espera.h"
+#include "platform/devices/PortaRecibo.h"
+#include "platform/devices/Portas.h"
+#include "platform/windows/Caminhos.h"
+#include "sales/NFCeVenda.h"
+#include "sales/formVendaImpVenda.h"
+#include "stock/formEstoqueReprocessaSaldo.h"
+#include "tests/fiscal/emissao/AmbienteEmissao.h"
+#include "tests/fiscal/monitor/DocumentoTeste.h"
+#include "tests/fiscal/servico_sefaz/ServicoSefaz.h"
+#include "tests/support/Tela.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTimer>
+
+namespace {
+
+// The emitter, customers and products of AmbienteEmissao, the NFC-e settings and sales of three
+// goods lines: 10.00 each (discount 10.00), of CST 060, none and 102.
+struct AmbienteVendaNFCe : AmbienteEmissao {
+    AmbienteVendaNFCe()
+    {
+        for (const auto& [k, v] : std::initializer_list<std::pair<const char*, QString>>{
+                 {"GE_NFC-E", QStringLiteral("SIM")},         {"VE_CFOP_NFCE", QStringLiteral("1")},
+                 {"VE_MODELO_NFCE", QStringLiteral("2")},     {"VE_CONDICAO_PGTO_NFC", QStringLiteral("1")},
+                 {"VE_CST_NFCE", QStringLiteral("102")},      {"ES_CST_PADRAO_500", QStringLiteral("500")},
+                 {"ES_CFOP_PADRAO_060", QStringLiteral("2")}, {"ES_CST_PADRAO_102", QStringLiteral("102")},
+                 {"ES_CFOP_PADRAO_000", QStringLiteral("1")}, {"ES_NFE_CRT", QStringLiteral("1")},
+                 {"ES_NF_CANCELADA", QStringLiteral("9")}})
+            parametro(QString::fromLatin1(k), v);
+        parametro(QStringLiteral("VE_CLIENTE_AVULSO"), QString::number(consumidor));
+        executa(QStringLiteral("UPDATE OR INSERT INTO ENS_CFOP (CODCFOP, CFOP, NATUREZA) VALUES (2, '5405', 'Venda com ST')"));
+        for (const char* c : {"060", "102", "500"})
+            executa(QStringLiteral("UPDATE OR INSERT INTO EST_CST (CODCST, DESCRICAO) VALUES (?, 'CST')"), {QString::fromLatin1(c)});
+        executa(QStringLiteral("INSERT INTO EST_MERCADORIA (ID_MERCADORIA, DESCRICAO, CODUNIDADE, CODGRUPO, CODCST, CODALIQUOTA, ATIVO) "
+                               "VALUES (201, 'Arruela lisa', 1, 1, '060', 1, 1)"));
+        executa(QStringLiteral("INSERT INTO EST_MERCADORIA (ID_MERCADORIA, DESCRICAO, CODUNIDADE, CODGRUPO, ATIVO) "
+                               "VALUES (202, 'Bucha de nylon', 1, 1, 1)"));
+        executa(QStringLiteral("INSERT INTO EST_MERCADORIA (ID_MERCADORIA, DESCRICAO, CODUNIDADE, CODGRUPO, CODCST, CODALIQUOTA, ATIVO) "
+                               "VALUES (203, 'Parafuso sextavado', 1, 1, '102', 1, 1)"));
+        executa(QStringLiteral("UPDATE OR INSERT INTO GER_TIPONOTA (CODTIPONOTA, NOME, MODULO) VALUES (1, 'VENDA', 'V')"));
+        executa(QStringLiteral("INSERT INTO ENS_ERROS_NFE (COD_ERRO_NFE, DESCRICAO, COMO_RESOLVER) VALUES (778, "
+                               "'Informado NCM inexistente', 'Corrija o NCM')"));
+    }
+
+    // A closed sale with the given lines (product, quantity, unit value) and discount.
+    int novaVenda(const QList<std::tuple<int, double, double>>& linhas, double desconto, int cliente = -1)
+    {
+        const int id = sys.NovoCodigo(QStringLiteral("ID_MOVIMENTO"));
+        double mercadorias = 0;
+        for (const auto& [p, q, v] : linhas) mercadorias += q * v;
+        executa(QStringLiteral("INSERT INTO ENS_MOVIMENTO (ID_MOVIMENTO, TIPO, CODTIPONOTA, NUMERO, ID_CLIFOR, DTEMISSAO, DTFECHAMENTO, "
+                               "VALORMERCADORIAS, VALORDESCONTO, VALORACRESCIMO, VALORNOTA, CODCONDICAOPAGAMENTO) VALUES "
+                               "(?, '3', 1, ?, ?, '2026-03-10', '2026-03-10', ?, ?, 0, ?, 1)"),
+                {id, QString::number(id), cliente < 0 ? consumidor : cliente, mercadorias, desconto, mercadorias - desconto});
+        for (const auto& [p, q, v] : linhas)
+            executa(QStringLiteral("INSERT INTO ENS_ITENSMOVIMENTO (ID_ITENSMOVIMENTO, ID_MOVIMENTO, ID_MERCADORIA, TIPO, CODCFOP, QUANTIDADE, "
+                                   "VALORMERCADORIA, VALORTOTAL) VALUES (?, ?, ?, 'M', 1, ?, ?, ?)"),
+                    {sys.NovoCodigo(QStringLiteral("ID_ITENSMOVIMENTO")), id, p, q, v, q * v});
+        return id;
+    }
+    int vendaPadrao() { return novaVenda({{201, 1, 10}, {202, 1, 10}, {203, 1, 10}}, 10); }
+
+    int copia(int venda) { return valor(QStringLiteral("SELECT ID_MOVIMENTO_CF FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {venda}).toInt(); }
+};
+
+struct ComMonitor {
+    ServicoSefaz servico{1200};
+    std::unique_ptr<monitor::MonitorFiscal> monitor;
+    explicit ComMonitor(AmbienteEmissao& amb)
+    {
+        ConfiguraMotorTeste(Caminhos::mapeia(QStringLiteral("C:\\MonitorFiscalNF\\")), servico, amb.raiz.path());
+        monitor = std::make_unique<monitor::MonitorFiscal>();
+    }
+};
+
+void aguardaRespostas(Tela& t)
+{
+    auto* timer = t.janela()->findChild<QTimer*>(QStringLiteral("Timer1"));
+    QElapsedTimer relogio;
+    relogio.start();
+    do {
+        Tela::processa();
+    } while (timer->isActive() && relogio.elapsed() < 5000);
+}
+
+// Opens the print form of a sale from the sale entry and runs `passos` in it.
+void abre(AmbienteVendaNFCe& amb, int venda, std::function<void(Tela&)> passos)
+{
+    amb.dialogos.naJanela(Tela::roteiro(std::move(passos)));
+    TformVendaImpVenda::AbreDaVenda(nullptr, venda);
+}
+
+void escolheNFCe(Tela& t)
+{
+    t.escolhe(QStringLiteral("cbImpressao"), QStringLiteral("NFC-e"));
+    EXPECT_TRUE(t.visivel(QStringLiteral("groupNFCE")));
+    EXPECT_EQ(t.texto(QStringLiteral("cbCFOP")), QStringLiteral("5102 - Venda de mercadoria"));
+}
+
+void maisFormas(Tela& t, const QString& dinheiro, const QString& credito)
+{
+    t.escolhe(QStringLiteral("cbFormaPagamento"), QStringLiteral("Mais formas de PGTO"));
+    EXPECT_TRUE(t.visivel(QStringLiteral("pnlFormasPagamento")));
+    t.digita(QStringLiteral("editTotalDinheiro"), dinheiro);
+    t.digita(QStringLiteral("editTotalCartaoCredito"), credito);
+    t.clica(QStringLiteral("btnConfirmar"));
+}
+
+QString golden(const QString& nome)
+{
+    QFile f(QStringLiteral(BALCORA_GOLDEN_NFE "/") + nome);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << nome.toStdString();
+    return Codificacao::deWindows1252(f.readAll());
+}
+
+// The stock window after an authorisation works on its first tick and closes.
+std::function<int(QDialog&)> baixaEstoque()
+{
+    return [](QDialog& d) {
+        static_cast<TformEstoqueReprocessaSaldo&>(d).TimerTimer();
+        return 1;
+    };
+}
+
+} // namespace
+
+TEST(NFCeVenda, RegraDoCstDaCopia)
+{
+    AmbienteVendaNFCe amb;
+    struct Caso {
+        const char* cstProduto;
+        const char* cst;
+        int cfop;
+    } casos[] = {{"", "102", 7}, {"060", "500", 2}, {"500", "500", 2}, {"000", "102", 1}, {"102", "102", 1}, {"040", "040", 7}};
+    for (const Caso& c : casos) {
+        const CodigosItemNFCe r = RegraCstNFCe(QString::fromLatin1(c.cstProduto), 7);
+        EXPECT_EQ(r.cst, QString::fromLatin1(c.cst)) << c.cstProduto;
+        EXPECT_EQ(r.codCfop, c.cfop) << c.cstProduto;
+    }
+}
+
+TEST(NFCeVenda, GerarNFCeComOMonitorRealAteODanfce)
+{
+    AmbienteVendaNFCe amb;
+    ComMonitor m(amb);
+    const int venda = amb.vendaPadrao();
+    amb.executa(QStringLiteral("UPDATE EST_MERCADORIA SET SALDO = 99 WHERE ID_MERCADORIA = 201"));   // a stale balance
+    int nota = 0;
+    amb.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        escolheNFCe(t);
+        maisFormas(t, QStringLiteral("5,00"), QStringLiteral("15,00"));
+        t.clica(QStringLiteral("btnNFCE"));
+        nota = amb.copia(venda);
+        ASSERT_GT(nota, 0);
+        // The document reached the monitor whole, as the golden INI written from the layout.
+        const QString numero = amb.valor(QStringLiteral("SELECT NUMERO FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {nota}).toString().trimmed();
+        QString esperado = golden(QStringLiteral("nfce-venda.ini"));
+        esperado.replace(QStringLiteral("{cNF}"), QStringLiteral("%1").arg(nota, 8, 10, QLatin1Char('0')));
+        esperado.replace(QStringLiteral("{numero}"), numero);
+        EXPECT_EQ(amb.le(QStringLiteral("ent.txt")), esperado);
+        EXPECT_EQ(t.texto(QStringLiteral("lblRespostaServidor")), QStringLiteral("Enviando NF-e..."));
+        EXPECT_FALSE(t.habilitado(QStringLiteral("btnNFCE")));
+        EXPECT_EQ(m.monitor->ProcessaEntradas(), 1);
+        aguardaRespostas(t);
+        EXPECT_EQ(t.texto(QStringLiteral("lblRespostaServidor")), QStringLiteral("Ultima NF emitida ") + numero);
+        EXPECT_EQ(t.janela()->windowTitle(), QStringLiteral("Emissao de NF-e *"));
+        // The DANFC-e request, and the monitor prints it.
+        const QString danfce = amb.le(QStringLiteral("entImprimeNFC-e.txt"));
+        EXPECT_TRUE(danfce.startsWith(QStringLiteral(" \r\nNFe.ImprimirDanfe(\"C:\\MonitorFiscalNF\\"))) << danfce.toStdString();
+        EXPECT_EQ(m.monitor->ProcessaEntradas(), 1);
+        EXPECT_TRUE(amb.le(QStringLiteral("saiImprimeNFC-e.txt")).startsWith(QStringLiteral("OK"))) << amb.le(QStringLiteral("saiImprimeNFC-e.txt")).toStdString();
+        t.clica(QStringLiteral("btnCanImp"));
+    }));
+    amb.dialogos.naJanela(baixaEstoque());
+    TformVendaImpVenda::AbreDaVenda(nullptr, venda);
+
+    // The fiscal copy: TIPO "1", kind 3, its own NFC-e number, the sale linked, the lines with the
+    // NFC-e's codes in the item source's order.
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT TIPO || '|' || CODTIPONOTA || '|' || VALORNOTA || '|' || ID_CLIFOR FROM ENS_MOVIMENTO "
+                                       "WHERE ID_MOVIMENTO = ?"),
+                        {nota})
+                  .toString(),
+              QStringLiteral("1|3|20.00|%1").arg(amb.consumidor));
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT LIST(ID_MERCADORIA || ':' || CODCST || ':' || CODCFOP, ' ') FROM "
+                                       "(SELECT * FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ? ORDER BY ID_ITENSMOVIMENTO)"),
+                        {nota})
+                  .toString(),
+              QStringLiteral("201:500:2 202:102:1 203:102:1"));
+    EXPECT_EQ(amb.campoNota(nota, QStringLiteral("TOTAL_DINHEIRO")).toDouble(), 5.0);
+    EXPECT_EQ(amb.campoNota(nota, QStringLiteral("TOTAL_CARTAO_C")).toDouble(), 15.0);
+    // The authorisation recorded: key, file, "A", the closing date; the stock brought up to date.
+    const QString chave = amb.campoNota(nota, QStringLiteral("CHAVE"));
+    EXPECT_EQ(chave.size(), 44);
+    EXPECT_EQ(chave.mid(20, 2), QStringLiteral("65"));
+    EXPECT_TRUE(amb.campoNota(nota, QStringLiteral("ARQUIVO")).endsWith(chave + QStringLiteral("-nfe.xml")));
+    EXPECT_EQ(amb.campoNota(nota, QStringLiteral("STATUS_NFE_NFCE")), QStringLiteral("A"));
+    EXPECT_FALSE(amb.valor(QStringLiteral("SELECT DTFECHAMENTO FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {nota}).isNull());
+    EXPECT_TRUE(amb.dialogos.janelas().contains(QStringLiteral("formEstoqueReprocessaSaldo")));
+    EXPECT_NE(amb.valor(QStringLiteral("SELECT SALDO FROM EST_MERCADORIA WHERE ID_MERCADORIA = 201")).toDouble(), 99.0);
+    EXPECT_FALSE(QFile::exists(amb.local(QStringLiteral("sai.txt"))));
+    EXPECT_TRUE(OrigemImpressao().isEmpty());
+
+    // A linked sale gets no second NFC-e.
+    abre(amb, venda, [&](Tela& t) {
+        escolheNFCe(t);
+        t.clica(QStringLiteral("btnNFCE"));
+        t.clica(QStringLiteral("btnCanImp"));
+    });
+    EXPECT_TRUE(amb.dialogos.textos().contains(MensagensNFCe::JaEmitido));
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_MOVIMENTO WHERE TIPO = '1' AND NUMERO IS NOT NULL AND ID_MOVIMENTO > ?"), {nota})
+                  .toInt(),
+              0);
+}
+
+TEST(NFCeVenda, CadastroIncompletoNaoDeixaCopiaNemVinculo)
+{
+    AmbienteVendaNFCe amb;
+    const int venda = amb.vendaPadrao();
+    amb.executa(QStringLiteral("UPDATE CLF_CLIFORENDERECO SET NUMERO = NULL WHERE ID_CLIFOR = ?"), {amb.consumidor});
+    const int movimentos = amb.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_MOVIMENTO")).toInt();
+    abre(amb, venda, [&](Tela& t) {
+        escolheNFCe(t);
+        t.clica(QStringLiteral("btnNFCE"));
+        EXPECT_EQ(t.texto(QStringLiteral("lblRespostaServidor")), QStringLiteral("NFC-e não enviada"));
+        EXPECT_TRUE(t.habilitado(QStringLiteral("btnNFCE")));
+        t.clica(QStringLiteral("btnCanImp"));
+    });
+    EXPECT_TRUE(amb.dialogos.textos().contains(MensagensNFe::ClienteSemNumero));
+    EXPECT_EQ(amb.copia(venda), 0);
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_MOVIMENTO")).toInt(), movimentos);
+    EXPECT_FALSE(QFile::exists(amb.local(QStringLiteral("ent.txt"))));
+
+    // Put right, the same sale is issued, and "Mais formas de PGTO" without amounts is refused.
+    amb.executa(QStringLiteral("UPDATE CLF_CLIFORENDERECO SET NUMERO = 10 WHERE ID_CLIFOR = ?"), {amb.consumidor});
+    abre(amb, venda, [&](Tela& t) {
+        escolheNFCe(t);
+        maisFormas(t, QStringLiteral("0"), QStringLiteral("0"));
+        t.clica(QStringLiteral("btnNFCE"));
+        EXPECT_EQ(amb.copia(venda), 0);
+        t.escolhe(QStringLiteral("cbFormaPagamento"), QStringLiteral("01-Dinheiro"));
+        t.clica(QStringLiteral("btnNFCE"));
+        t.clica(QStringLiteral("btnCanImp"));
+    });
+    EXPECT_TRUE(amb.dialogos.textos().contains(MensagensNFCe::SemFormas));
+    EXPECT_GT(amb.copia(venda), 0);
+    EXPECT_TRUE(amb.le(QStringLiteral("ent.txt")).contains(QStringLiteral("[PAG001]\r\ntpag=01\r\nvPag=20.00\r\n")));
+}
+
+// Sends a fresh sale's NFC-e, puts the monitor's answer in place and lets the timer read it.
+TEST(NFCeVenda, RespostasDoMonitor)
+{
+    AmbienteVendaNFCe amb;
+    amb.grava(QStringLiteral("MonitorFiscal.ini"), QStringLiteral("[Arquivos]\nPathNFe=C:\\NFe\n"));
+    const QString outra = QStringLiteral("35260311222333000181650010000009991000000011");
+    struct Caso {
+        QString nome;
+        QString resposta;   // "{n}" = the note's number
+        std::function<void(AmbienteVendaNFCe&, Tela&, int nota)> confere;
+    };
+    const QList<Caso> casos{
+        {QStringLiteral("rejeição catalogada"), QStringLiteral("ERRO: Rejeicao: Informado NCM inexistente\n[RETORNO]\nCStat=778\nXMotivo=Rejeicao: "
+                                                              "Informado NCM inexistente\n[NFe{n}]\ncStat=778\nxMotivo=Rejeicao: Informado NCM inexistente\n"),
+         [](AmbienteVendaNFCe& a, Tela& t, int nota) {
+             EXPECT_EQ(t.texto(QStringLiteral("lblRespostaServidor")), QStringLiteral("778-Informado NCM inexistente"));
+             EXPECT_EQ(a.campoNota(nota, QStringLiteral("COD_ERRO_NFE")), QStringLiteral("778"));
+             EXPECT_EQ(a.campoNota(nota, QStringLiteral("ERRO_MONITOR")), QStringLiteral("Cód Rejeição:778 Descrição:Informado NCM inexistente"));
+             EXPECT_TRUE(a.campoNota(nota, QStringLiteral("STATUS_NFE_NFCE")).isEmpty());
+         }},
+        {QStringLiteral("contingência"), QStringLiteral("ERRO: Sem resposta do servico\n[Envio]\nCStat=0\n"),
+         [](AmbienteVendaNFCe& a, Tela& t, int) {
+             EXPECT_TRUE(a.dialogos.textos().contains(QStringLiteral("Serviço em contigencia")));
+             EXPECT_EQ(t.texto(QStringLiteral("cbFormaEmissao")), QStringLiteral("9-OffLine"));
+             EXPECT_EQ(FormaEmissaoNFCe(), IndiceOffLine);
+         }},
+        {QStringLiteral("duplicidade 539"),
+         QStringLiteral("ERRO: Rejeicao: Duplicidade\n[RETORNO]\nCStat=539\nXMotivo=Rejeicao: Duplicidade de NF-e com diferenca na Chave de "
+                        "Acesso [%1]\n")
+             .arg(outra),
+         [outra](AmbienteVendaNFCe& a, Tela& t, int nota) {
+             EXPECT_EQ(a.campoNota(nota, QStringLiteral("CHAVE")), outra);
+             EXPECT_EQ(a.campoNota(nota, QStringLiteral("ARQUIVO")), QStringLiteral("C:\\MonitorFiscalNF\\Arqs\\") + outra + QStringLiteral("-nfe.xml"));
+             EXPECT_TRUE(a.dialogos.textos().contains(QStringLiteral("Chave NFE:") + outra));
+             EXPECT_TRUE(a.le(QStringLiteral("ent.txt")).contains(QStringLiteral("NFe.ImprimirDanfe(\"C:\\MonitorFiscalNF\\Arqs\\") + outra));
+             EXPECT_EQ(t.janela()->windowTitle(), QStringLiteral("Emissao de NF-e *"));
+         }},
+        {QStringLiteral("lote em processamento"), QStringLiteral("OK: Lote em processamento\n[RETORNO]\nCStat=105\nXMotivo=Lote em processamento\n"),
+         [](AmbienteVendaNFCe& a, Tela& t, int nota) {
+             EXPECT_EQ(t.texto(QStringLiteral("lblRespostaServidor")), QStringLiteral("Lote em processamento, aguarde a autorização"));
+             const QString chave = a.campoNota(nota, QStringLiteral("CHAVE"));
+             const QString arquivo = QStringLiteral("C:\\MonitorFiscalNF\\Logs\\") + chave + QStringLiteral("-nfe.xml");
+             EXPECT_EQ(chave.size(), 44);
+             EXPECT_EQ(a.campoNota(nota, QStringLiteral("ARQUIVO")), arquivo);
+             EXPECT_EQ(a.le(QStringLiteral("ent.txt")), QStringLiteral(" \r\nNFe.CONSULTARNFE(\"%1\")\r\n \r\n").arg(arquivo));
+         }},
+        {QStringLiteral("carta de correção"), QStringLiteral("OK: Evento registrado\n[EVENTO001]\ncStat=135\nnSeqEvento=1\nchNFe=%1\n").arg(outra),
+         [outra](AmbienteVendaNFCe& a, Tela& t, int nota) {
+             EXPECT_EQ(t.texto(QStringLiteral("lblRespostaServidor")), QStringLiteral("Carta de Correção recebida"));
+             const QString caminho = QStringLiteral("C:\\NFe\\11222333000181\\NFe\\202603\\Evento\\CCe\\110110") + outra +
+                                     QStringLiteral("01-procEventoNFe.xml");
+             EXPECT_EQ(a.valor(QStringLiteral("SELECT CAMINHO_XML FROM ENS_NOTAFISCAL_CC WHERE ID_MOVIMENTO = ?"), {nota}).toString(), caminho);
+             EXPECT_EQ(a.le(QStringLiteral("ent.txt")), QStringLiteral(" \r\nNFe.ImprimirEvento(%1)\r\n \r\n").arg(caminho));
+         }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome.toStdString());
+        const int venda = amb.vendaPadrao();
+        FormaEmissaoNFCe() = 0;
+        abre(amb, venda, [&](Tela& t) {
+            escolheNFCe(t);
+            t.clica(QStringLiteral("btnNFCE"));
+            const int nota = amb.copia(venda);
+            ASSERT_GT(nota, 0);
+            if (c.nome.startsWith(QLatin1String("lote"))) {
+                // The batch the monitor was sending, with this note's document.
+                const QString chave = QStringLiteral("3526031122233300018165001%1").arg(
+                    amb.valor(QStringLiteral("SELECT NUMERO FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {nota}).toString().trimmed().toInt(), 9, 10,
+                    QLatin1Char('0')) + QStringLiteral("1000000017");
+                amb.grava(QStringLiteral("Logs\\1-env-lot.xml"),
+                          QStringLiteral("<enviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><NFe><infNFe Id=\"NFe%1\"/></NFe></enviNFe>").arg(chave));
+            }
+            const QString numero = QString::number(t.texto(QStringLiteral("editPesquisa")).toLongLong());
+            amb.grava(QStringLiteral("sai.txt"), QString(c.resposta).replace(QStringLiteral("{n}"), numero));
+            aguardaRespostas(t);
+            c.confere(amb, t, nota);
+            t.clica(QStringLiteral("btnCanImp"));
+        });
+        QFile::remove(amb.local(QStringLiteral("ent.txt")));
+    }
+}

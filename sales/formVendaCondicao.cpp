@@ -1,5 +1,6 @@
 #include "sales/formVendaCondicao.h"
 
+#include "framework/ServicosVenda.h"
 #include "framework/dmSYS.h"
 #include "platform/core/Formatacao.h"
 #include "platform/ui/Dialogos.h"
@@ -104,3 +105,16 @@ bool TformVendaCondicao::eventFilter(QObject* alvo, QEvent* e)
     }
     return QDialog::eventFilter(alvo, e);
 }
+
+namespace {
+
+// The product search's F4: the sale price under every condition, for looking only.
+const bool registrado = [] {
+    ServicosVenda::RegistraPrecoCondicoes([](QWidget* dono, double preco) {
+        TformVendaCondicao janela(dono, preco, true);
+        Dialogos::Modal(janela);
+    });
+    return true;
+}();
+
+} // namespace

@@ -129,3 +129,18 @@ double ReajustaPreco(double preco, double percentual, int casas)
     if (percentual > 0) return arredondaRacional(c * fator, Int(Escala8) * Escala8 * 100, casas);
     return arredondaRacional(c * 100, fator, casas);
 }
+
+PrecoCondicao PrecoNaCondicao(double precoVenda, double menorPrecoCondicao, double taxa, int parcelas)
+{
+    PrecoCondicao r;
+    if (menorPrecoCondicao > 0) {
+        r.preco = menorPrecoCondicao;
+        r.promocao = true;
+    } else {
+        r.preco = taxa == 0 ? precoVenda : ArredondaPar(precoVenda + precoVenda * taxa / 100, 2);
+    }
+    if (parcelas > 0)
+        r.parcelamento = FormataFloat(QStringLiteral("#0"), parcelas) + QStringLiteral("  x  ") +
+                         FormataFloat(QStringLiteral("R$ #0.00"), r.preco / parcelas);
+    return r;
+}

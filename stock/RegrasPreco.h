@@ -46,3 +46,14 @@ Composicao AplicaComposicao(Composicao atual, double custoTotal, double vendaTot
 // The percentage adjustment of one price: p > 0 multiplies by |p|/100 + 1, p < 0 divides by the
 // same factor; rounded to `casas` decimals, ties to even.
 double ReajustaPreco(double preco, double percentual, int casas);
+
+// A product's price under one payment condition, as the product search lists it: its lowest
+// price row for the condition when above 0 (a promotional price), otherwise the sale price raised
+// by the condition's rate (two decimals, ties to even); with instalments, "n  x  R$ v" per
+// instalment.
+struct PrecoCondicao {
+    double preco = 0;
+    bool promocao = false;
+    QString parcelamento;
+};
+PrecoCondicao PrecoNaCondicao(double precoVenda, double menorPrecoCondicao, double taxa, int parcelas);

@@ -128,6 +128,12 @@ TdmEST::TdmEST(QObject* parent) : QObject(parent)
     cdsPreco->AfterInsert = [](DataSet& ds) {
         if (ds.Tag == 99) ds.Cancel();
     };
+    // A row is chosen by its condition or by its price type (ES_TIPO_PRC_PROMO): the part of the
+    // key the grid does not offer is stored as 0, so the row can be kept.
+    cdsPreco->BeforePost = [](DataSet& ds) {
+        for (const char* chave : {"CODCONDICAOPAGAMENTO", "CODTIPOPRECO"})
+            if (ds.FieldByName(QLatin1String(chave)).IsNull()) ds.FieldByName(QLatin1String(chave)).SetValue(0);
+    };
     cdsCotacao = detalhe(QStringLiteral("SELECT * FROM EST_COTACAO WHERE ID_MERCADORIA = :ID_MERCADORIA ORDER BY DATA"),
                          QStringLiteral("EST_COTACAO"),
                          {QStringLiteral("ID_MERCADORIA"), QStringLiteral("LOCALCOTACAO"), QStringLiteral("DATA")});
@@ -257,7 +263,9 @@ TdmEST::TdmEST(QObject* parent) : QObject(parent)
                         QStringLiteral("CODCLASSIFICACAO2"), QStringLiteral("CODCLASSIFICACAOMER2"));
     cdsTaxa = registro(QStringLiteral("SELECT * FROM EST_TAXA ORDER BY NOME"), QStringLiteral("EST_TAXA"),
                        QStringLiteral("CODTAXA"), QStringLiteral("CODTAXA"));
-    cdsTaxa->adicionaCalculado(QStringLiteral("PRECO"), TipoCampo::Moeda, 0, 2);
+    cdsTaxa->adicionaCampo(QStringLiteral("NOME"), TipoCampo::Texto).setDisplayLabel(QStringLiteral("Taxa"));
+    cdsTaxa->adicionaCampo(QStringLiteral("TAXA"), TipoCampo::Decimal).setDisplayLabel(QStringLiteral("%"));
+    cdsTaxa->adicionaCalculado(QStringLiteral("PRECO"), TipoCampo::Moeda, 0, 2).setDisplayLabel(QStringLiteral("Preço"));
     cdsTaxa->OnCalcFields = [this](DataSet& ds) {
         if (!cdsBuscaMerc->Active() || cdsBuscaMerc->IsEmpty()) return;
         const Currency preco = cdsBuscaMerc->FieldByName(QStringLiteral("PRECOVENDA")).AsCurrency();
@@ -358,6 +366,12 @@ TdmEST::TdmEST(QObject* parent) : QObject(parent)
         cdsMerGrade->adicionaCampo(QLatin1String(chave), TipoCampo::Texto).setVisible(false);
     cdsMerGrade->adicionaCampo(QStringLiteral("GRADE"), TipoCampo::Texto).setDisplayLabel(QStringLiteral("Grade"));
     cdsMerGrade->adicionaCampo(QStringLiteral("SALDO"), TipoCampo::Texto).setDisplayLabel(QStringLiteral("Saldo"));
+    cdsCondicaoPagamento = cria(QStringLiteral("SELECT CODCONDICAOPAGAMENTO, NOME FROM GER_CONDICAOPAGAMENTO ORDER BY NOME"));
+    // A price row is kept per payment condition and price type: with ES_TIPO_PRC_PROMO 1 the
+    // register's price grid names the condition (TIPO), otherwise the price type (TIPOPRECO).
+    cdsPreco->adicionaLookup(QStringLiteral("TIPO"), TipoCampo::Texto, cdsCondicaoPagamento, QStringLiteral("CODCONDICAOPAGAMENTO"),
+                             QStringLiteral("NOME"), QStringLiteral("CODCONDICAOPAGAMENTO"))
+        .setDisplayLabel(QStringLiteral("Tipo de Preço: F10"));
     cdsLocMerc = cria(QStringLiteral("SELECT L.NOME, L.ABREVIACAO, ML.VALOR FROM EST_MERC_LOCALIZACAO ML "
                                      "JOIN EST_LOCALIZACAO L ON L.CODLOCALIZACAO = ML.CODLOCALIZACAO "
                                      "WHERE ML.ID_MERCADORIA = :ID ORDER BY ML.CODLOCALIZACAO"));

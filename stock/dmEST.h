@@ -50,6 +50,7 @@ public:
     DataSet* cdsCodigoPadrao;    // active products by standard code (AchaMercadoria's list)
     DataSet* cdsMerGrade;        // a product's grade rows with names, active grades only (:ID)
     DataSet* cdsLocMerc;         // a product's location names and values (:ID)
+    DataSet* cdsCondicaoPagamento;   // every payment condition by NOME (names of the price rows)
     DataSet* cdsSelMerc2;        // one product as an item needs it (:ID; -1 empties it)
     // A product range chosen in the search for a report: ID_, CP_ (standard code) and DESC_
     // INICIAL/FINAL. The report sets TagFaixa to 97 (first product) or 98 (last) before the search.

@@ -1,5 +1,6 @@
 #include "stock/formEstoqueBusca.h"
 
+#include "stock/RegrasPreco.h"
 #include "stock/RotinasEstoque.h"
 #include "stock/dmENS.h"
 #include "stock/formEstoqueAcerto.h"
@@ -9,12 +10,14 @@
 #include "framework/AcessoBotoes.h"
 #include "platform/core/Formatacao.h"
 #include "framework/Parametros.h"
+#include "framework/ServicosVenda.h"
 #include "framework/Sessao.h"
 #include "framework/TrataErro.h"
 #include "framework/dmSYS.h"
 #include "framework/geFuncoes.h"
 #include "platform/core/Abort.h"
 #include "platform/data/DBGrid.h"
+#include "platform/data/ModeloGrade.h"
 #include "platform/ui/Dialogos.h"
 #include "stock/RotinasMercadoria.h"
 #include "stock/dmEST.h"
@@ -37,6 +40,7 @@
 #include <QRadioButton>
 #include <QSqlQuery>
 #include <QStyledItemDelegate>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <map>
@@ -157,6 +161,20 @@ private:
     bool m_negrito;
 };
 
+// The "*" of a promotional price, in red beside the price.
+class PinturaPromocao : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* opcao, const QModelIndex& indice) const override
+    {
+        QStyledItemDelegate::initStyleOption(opcao, indice);
+        opcao->palette.setColor(QPalette::Text, Qt::red);
+        opcao->palette.setColor(QPalette::HighlightedText, Qt::red);
+    }
+};
+
 } // namespace
 
 TformEstoqueBusca::TformEstoqueBusca(QWidget* parent) : QDialog(parent)
@@ -220,13 +238,53 @@ TformEstoqueBusca::TformEstoqueBusca(QWidget* parent) : QDialog(parent)
     dbgCodigos = new DBGrid(this);
     dbgCodigos->setObjectName(QStringLiteral("dbgCodigos"));
     dbgCodigos->setDataSet(cdsBuscaCodMercadoria);
+    cdsCondicaoPagamento = new DataSet(dmSYS->SQLConn,
+                                       QStringLiteral("SELECT CODCONDICAOPAGAMENTO, NOME, PARCELAS, TAXA, TIPO, INTERVALO, ENTRADA "
+                                                      "FROM GER_CONDICAOPAGAMENTO WHERE TIPO IN ('V', 'A') AND ATIVO = 'S' ORDER BY NOME"),
+                                       this);
+    cdsCondicaoPagamento->adicionaCampo(QStringLiteral("NOME"), TipoCampo::Texto).setDisplayLabel(QStringLiteral("Condição"));
+    {
+        Campo& preco = cdsCondicaoPagamento->adicionaCalculado(QStringLiteral("PRECO"), TipoCampo::Moeda, 0, 2);
+        preco.setDisplayLabel(QStringLiteral("Preço"));
+        preco.setDisplayFormat(QStringLiteral("#,##0.00"));
+    }
+    cdsCondicaoPagamento->adicionaCalculado(QStringLiteral("PROMOCAO"), TipoCampo::Texto, 1).setDisplayLabel(QStringLiteral("Promoção"));
+    cdsCondicaoPagamento->adicionaCalculado(QStringLiteral("PARCELAMENTO"), TipoCampo::Texto, 40)
+        .setDisplayLabel(QStringLiteral("Parcelamento"));
+    cdsCondicaoPagamento->OnCalcFields = [this](DataSet& ds) {
+        DataSet* l = dmEST->cdsBuscaMerc;
+        if (!temLinhas(l) || l->FieldByName(QStringLiteral("PRECOVENDA")).IsNull()) return;
+        const int condicao = int(ds.FieldByName(QStringLiteral("CODCONDICAOPAGAMENTO")).AsInteger());
+        const PrecoCondicao p = PrecoNaCondicao(l->FieldByName(QStringLiteral("PRECOVENDA")).AsFloat(),
+                                                m_menorPrecoCondicao.value(condicao, 0), ds.FieldByName(QStringLiteral("TAXA")).AsFloat(),
+                                                int(ds.FieldByName(QStringLiteral("PARCELAS")).AsInteger()));
+        ds.FieldByName(QStringLiteral("PRECO")).SetValue(p.preco);
+        ds.FieldByName(QStringLiteral("PROMOCAO")).SetValue(p.promocao ? QStringLiteral("*") : QString());
+        ds.FieldByName(QStringLiteral("PARCELAMENTO")).SetValue(p.parcelamento);
+    };
+    dbgCondicao = new DBGrid(this);
+    dbgCondicao->setObjectName(QStringLiteral("dbgCondicao"));
+    dbgCondicao->setDataSet(cdsCondicaoPagamento);
+    dbgCondicao->modelo()->defineColunas({QStringLiteral("NOME"), QStringLiteral("PRECO"), QStringLiteral("PROMOCAO"),
+                                          QStringLiteral("PARCELAMENTO")});
+    dbgCondicao->setItemDelegateForColumn(2, new PinturaPromocao(dbgCondicao));
+    cdsPrecos = new DataSet(dmSYS->SQLConn,
+                            QStringLiteral("SELECT TP.NOME, PM.PRECO FROM EST_PRECOMERCADORIA PM "
+                                           "LEFT JOIN EST_TIPOPRECO TP ON TP.CODTIPOPRECO = PM.CODTIPOPRECO "
+                                           "WHERE PM.ID_MERCADORIA = :ID ORDER BY TP.NOME"),
+                            this);
+    cdsPrecos->adicionaCampo(QStringLiteral("NOME"), TipoCampo::Texto).setDisplayLabel(QStringLiteral("Tipo de Preço"));
+    cdsPrecos->adicionaCampo(QStringLiteral("PRECO"), TipoCampo::Moeda).setDisplayLabel(QStringLiteral("Preço"));
+    dbgOutrosPrecos = new DBGrid(this);
+    dbgOutrosPrecos->setObjectName(QStringLiteral("dbgOutrosPrecos"));
     dbgLocalizacao = new DBGrid(this);
     dbgLocalizacao->setObjectName(QStringLiteral("dbgLocalizacao"));
     dbgLocalizacao->setDataSet(dmEST->cdsLocMerc);
     dbgGrade = new DBGrid(this);
     dbgGrade->setObjectName(QStringLiteral("dbgGrade"));
     // The lists only show: nothing is edited in their cells.
-    for (DBGrid* g : {dbgBusca, dbgCodigos, dbgLocalizacao, dbgGrade}) g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    for (DBGrid* g : {dbgBusca, dbgCodigos, dbgLocalizacao, dbgGrade, dbgCondicao, dbgOutrosPrecos})
+        g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dbgGrade->setDataSet(dmEST->cdsMerGrade);
     // Typing a description moves the list to the first product that begins with it.
     connect(edtTexto, &QLineEdit::textEdited, this, [this](const QString& texto) {
@@ -305,11 +363,21 @@ TformEstoqueBusca::TformEstoqueBusca(QWidget* parent) : QDialog(parent)
     layout->addLayout(completa);
     layout->addLayout(situacao);
     layout->addWidget(dbgBusca, 1);
-    auto* detalhes = new QHBoxLayout;
-    detalhes->addWidget(dbgCodigos, 2);
-    detalhes->addWidget(dbgLocalizacao, 1);
-    detalhes->addWidget(dbgGrade, 1);
-    layout->addLayout(detalhes);
+    tsDados = new QTabWidget(this);
+    tsDados->setObjectName(QStringLiteral("tsDados"));
+    auto pagina = [this](const QString& titulo, std::initializer_list<QWidget*> grades) {
+        auto* p = new QWidget(tsDados);
+        auto* l = new QHBoxLayout(p);
+        l->setContentsMargins(0, 0, 0, 0);
+        for (QWidget* g : grades) l->addWidget(g);
+        tsDados->addTab(p, titulo);
+    };
+    pagina(QStringLiteral("  Condição/Códigos  "), {dbgCondicao, dbgOutrosPrecos, dbgCodigos});
+    pagina(QStringLiteral("  Localização/Dados Gerais  "), {dbgLocalizacao});
+    pagina(QStringLiteral("  Grade  "), {dbgGrade});
+    tsDados->setMaximumHeight(170);
+    layout->addWidget(tsDados);
+    edtTexto->installEventFilter(this);
     layout->addWidget(lblMensagem);
 
     // The window starts on every product (or on none with ES_VEREST_VAZIO).
@@ -389,6 +457,7 @@ void TformEstoqueBusca::FormShow()
         rotulaLista(*lista);
         dbgBusca->setDataSet(lista);   // the columns as now titled
     }
+    arrumaDetalhes();
     AplicaAcessoBotoes(Formulario, this);
     m_visualizarBloqueado = !btnVisualizar2->isEnabled();
     DesabilitaBotoesBloqueados(this);
@@ -682,11 +751,28 @@ void TformEstoqueBusca::AtualizaDetalhes()
     dmEST->cdsLocMerc->Close();
     dmEST->cdsLocMerc->setParametro(QStringLiteral("ID"), id);
     dmEST->cdsLocMerc->Open();
-    dbgGrade->setVisible(PegaParametro(QStringLiteral("GE_TRABALHA_GRADE")).Ligado());
-    if (dbgGrade->isVisibleTo(this)) {
+    if (PegaParametro(QStringLiteral("GE_TRABALHA_GRADE")).Ligado()) {
         dmEST->cdsMerGrade->Close();
         dmEST->cdsMerGrade->setParametro(QStringLiteral("ID"), id);
         dmEST->cdsMerGrade->Open();
+    }
+    // The prices of the price grids follow the current product.
+    m_menorPrecoCondicao.clear();
+    if (dbgCondicao->isVisibleTo(tsDados->widget(0)) && id > 0) {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODCONDICAOPAGAMENTO, MIN(PRECO) FROM EST_PRECOMERCADORIA "
+                                                    "WHERE ID_MERCADORIA = ? GROUP BY CODCONDICAOPAGAMENTO"),
+                                     {id});
+        while (q.next()) m_menorPrecoCondicao.insert(q.value(0).toInt(), q.value(1).toDouble());
+    }
+    cdsCondicaoPagamento->Close();
+    cdsCondicaoPagamento->Open();
+    if (dbgOutrosPrecos->dataSet() == dmEST->cdsTaxa) {
+        dmEST->cdsTaxa->Close();   // its prices are those of the current product
+        dmEST->cdsTaxa->Open();
+    } else {
+        cdsPrecos->Close();
+        cdsPrecos->setParametro(QStringLiteral("ID"), id);
+        cdsPrecos->Open();
     }
     QString mensagem;
     if (id > 0) {
@@ -701,8 +787,66 @@ void TformEstoqueBusca::AtualizaDetalhes()
     lblMensagem->setText(mensagem);
 }
 
+void TformEstoqueBusca::arrumaDetalhes()
+{
+    tsDados->setTabVisible(2, PegaParametro(QStringLiteral("GE_TRABALHA_GRADE")).Ligado());
+    // Where the sale is priced by payment form, F4 shows the conditions in place of the first tab.
+    tsDados->setTabVisible(0, !PegaParametro(QStringLiteral("GE_CONDICAO_FORMA")).Ligado());
+    const bool taxaAvulsa = PegaParametro(QStringLiteral("VE_TAXA_AVULSA")).Ligado();
+    const bool porCondicao = PegaParametro(QStringLiteral("ES_TIPO_PRC_PROMO")).Inteiro() == 1 && !taxaAvulsa;
+    dbgCondicao->setVisible(porCondicao && PegaParametro(QStringLiteral("ES_MOSTRA_COND_F6")).Ligado());
+    dbgOutrosPrecos->setVisible(!porCondicao);
+    if (taxaAvulsa) {
+        dmEST->cdsTaxa->Close();
+        dmEST->cdsTaxa->Open();
+        dbgOutrosPrecos->setDataSet(dmEST->cdsTaxa);
+        dbgOutrosPrecos->modelo()->defineColunas({QStringLiteral("NOME"), QStringLiteral("TAXA"), QStringLiteral("PRECO")});
+    } else {
+        dbgOutrosPrecos->setDataSet(cdsPrecos);
+    }
+    const int aba = PegaParametro(QStringLiteral("ES_TELA_BUSCA")).Inteiro() - 1;
+    if (aba >= 0 && aba < tsDados->count() && tsDados->isTabVisible(aba)) tsDados->setCurrentIndex(aba);
+    else if (!tsDados->isTabVisible(tsDados->currentIndex())) proximaAba();
+}
+
+void TformEstoqueBusca::proximaAba()
+{
+    for (int i = 1; i <= tsDados->count(); ++i) {
+        const int aba = (tsDados->currentIndex() + i) % tsDados->count();
+        if (tsDados->isTabVisible(aba)) {
+            tsDados->setCurrentIndex(aba);
+            return;
+        }
+    }
+}
+
+void TformEstoqueBusca::MostraPrecoCondicoes()
+{
+    DataSet* lista = dmEST->cdsBuscaMerc;
+    if (!PegaParametro(QStringLiteral("GE_CONDICAO_FORMA")).Ligado() || !temLinhas(lista)) return;
+    ServicosVenda::PrecoCondicoes(this, lista->FieldByName(QStringLiteral("PRECOVENDA")).AsFloat());
+}
+
+bool TformEstoqueBusca::eventFilter(QObject* alvo, QEvent* e)
+{
+    // "+" in the search text turns the detail tabs instead of being typed.
+    if (alvo == edtTexto && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->text() == QStringLiteral("+")) {
+        proximaAba();
+        return true;
+    }
+    return QDialog::eventFilter(alvo, e);
+}
+
 void TformEstoqueBusca::keyPressEvent(QKeyEvent* e)
 {
+    if (e->text() == QStringLiteral("+")) {
+        proximaAba();
+        return;
+    }
+    if (e->key() == Qt::Key_F4) {
+        MostraPrecoCondicoes();
+        return;
+    }
     // Ctrl+P: the rights of this window's buttons, for those who may set profiles.
     if (e->key() == Qt::Key_P && (e->modifiers() & Qt::ControlModifier)) {
         if (AcessoLiberado(this, QStringLiteral("formPrincipal"), QStringLiteral("Usuários"), QStringLiteral("Cadastro do Perfil")))

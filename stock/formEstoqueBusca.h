@@ -8,6 +8,7 @@
 #include "stock/MontaBuscaMercadoria.h"
 
 #include <QDialog>
+#include <QMap>
 
 class DBGrid;
 class QComboBox;
@@ -15,6 +16,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QTabWidget;
 
 class TformEstoqueBusca : public QDialog {
     Q_OBJECT
@@ -38,10 +40,19 @@ public:
     DBGrid* dbgCodigos = nullptr;
     DBGrid* dbgLocalizacao = nullptr;
     DBGrid* dbgGrade = nullptr;   // the product's balances by grade (with GE_TRABALHA_GRADE)
+    // The current product's sale price under every active sale condition (promotional prices
+    // marked "*"), or, in its place, its other prices: by surcharge rate (VE_TAXA_AVULSA) or by
+    // price type.
+    DBGrid* dbgCondicao = nullptr;
+    DBGrid* dbgOutrosPrecos = nullptr;
+    // "  Condição/Códigos  ", "  Localização/Dados Gerais  ", "  Grade  ".
+    QTabWidget* tsDados = nullptr;
     QLabel* lblMensagem = nullptr;
     QPushButton *sbFiltra = nullptr, *sbConcluido = nullptr, *sbLimpaFiltro = nullptr, *btnNovo = nullptr,
                 *btnVisualizar2 = nullptr, *btnAcerto = nullptr;
     DataSet* cdsBuscaCodMercadoria = nullptr;
+    DataSet* cdsCondicaoPagamento = nullptr;   // active sale conditions with the current product's prices
+    DataSet* cdsPrecos = nullptr;              // the current product's prices by price type
 
     // The chosen product id (0 until a search is concluded).
     int PegaCodigoEscolhido() const { return CodigoEscolhido; }
@@ -70,6 +81,8 @@ public:
     // Selects the search field by its name (the last item whose first 50 characters match).
     int IndiceCampo(const QString& nome) const;
     void AtualizaDetalhes();
+    // F4 (with GE_CONDICAO_FORMA): the current product's sale price under every condition.
+    void MostraPrecoCondicoes();
 
     int CodigoEscolhido = 0;
     int UltimoIdAnterior = 0;
@@ -81,6 +94,7 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* alvo, QEvent* e) override;
 
 private:
     void montaCamposBusca();
@@ -93,4 +107,8 @@ private:
     DataSet::Evento m_afterOpenOriginal;
     // The list's titles and shown columns (labels, parameters, line of activity).
     void rotulaLista(DataSet& lista);
+    // Shows the detail tabs and price grids the parameters ask for.
+    void arrumaDetalhes();
+    void proximaAba();
+    QMap<int, double> m_menorPrecoCondicao;   // the current product's lowest price per condition
 };

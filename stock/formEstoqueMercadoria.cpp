@@ -229,37 +229,22 @@ TformEstoqueMercadoria::TformEstoqueMercadoria(QWidget* parent) : TformPadraoCad
     fGeral->addRow(QStringLiteral("Markup s/ médio"), lblMarkupMedio);
     fGeral->addRow(QStringLiteral("Cálculo Automático do Preço no lançamento da NF Entrada"), dbeMarkup);
     fGeral->addRow(QStringLiteral("Desc.Máx."), dbeDesconto);
-    {
-        // The code grid with its insert, change and delete buttons (keys I, A, E in the grid).
-        auto* caixa = new QWidget;
-        auto* l = new QVBoxLayout(caixa);
-        l->setContentsMargins(0, 0, 0, 0);
-        l->addWidget(dbgCodigo);
-        auto* b = new QHBoxLayout;
-        auto botaoGrade = [&](const char* nome, const QString& texto, const QString& dica) {
-            auto* bt = new QPushButton(texto, caixa);
-            bt->setObjectName(QLatin1String(nome));
-            bt->setToolTip(dica);
-            bt->setAutoDefault(false);
-            bt->setFocusPolicy(Qt::NoFocus);
-            b->addWidget(bt);
-            return bt;
-        };
-        btnIncluiCodigo = botaoGrade("btnIncluiCodigo", QStringLiteral("I"), QStringLiteral("Inserir Código - Atalho: \"I\""));
-        btnAlteraCodigo = botaoGrade("btnAlteraCodigo", QStringLiteral("A"), QStringLiteral("Alterar Código - Atalho: \"A\""));
-        btnExcluiCodigo = botaoGrade("btnExcluiCodigo", QStringLiteral("E"), QStringLiteral("Excluir Código - Atalho: \"E\""));
-        b->addStretch();
-        l->addLayout(b);
-        fGeral->addRow(QStringLiteral("Códigos"), caixa);
-        connect(btnIncluiCodigo, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnIncluiCodigoClick(); }); });
-        connect(btnAlteraCodigo, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnAlteraCodigoClick(); }); });
-        connect(btnExcluiCodigo, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnExcluiCodigoClick(); }); });
-    }
+    fGeral->addRow(QStringLiteral("Códigos"), caixaGrade(dbgCodigo, QStringLiteral("Codigo"), QStringLiteral("Código"), btnIncluiCodigo,
+                                                          btnAlteraCodigo, btnExcluiCodigo));
+    connect(btnIncluiCodigo, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnIncluiCodigoClick(); }); });
+    connect(btnAlteraCodigo, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnAlteraCodigoClick(); }); });
+    connect(btnExcluiCodigo, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnExcluiCodigoClick(); }); });
     pgcPaginas->addTab(geral, QStringLiteral(" Dados Gerais "));
     auto* adicional = new QWidget;
     auto* fAdicional = new QFormLayout(adicional);
     fAdicional->addRow(QStringLiteral(" Cotação "), dbgCotacao);
-    fAdicional->addRow(QStringLiteral(" Preços Promocionais "), dbgPreco);
+    dbgPreco->setObjectName(QStringLiteral("dbgPreco"));
+    dbgPreco->setEnterAvanca(true);
+    auto* caixaPreco = caixaGrade(dbgPreco, QStringLiteral("Preco"), QStringLiteral("Preço"), btnIncluiPreco, btnAlteraPreco, btnExcluiPreco);
+    fAdicional->addRow(QStringLiteral(" Preços Promocionais "), caixaPreco);
+    connect(btnIncluiPreco, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { incluiLinha(dbgPreco, colunaTipoPreco()); }); });
+    connect(btnAlteraPreco, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { alteraLinha(dbgPreco, colunaTipoPreco()); }); });
+    connect(btnExcluiPreco, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { excluiLinha(dbgPreco); }); });
     {
         gbFarmacia = new QGroupBox(QStringLiteral(" Farmácia "), this);
         gbFarmacia->setObjectName(QStringLiteral("gbFarmacia"));
@@ -609,9 +594,10 @@ void TformEstoqueMercadoria::FormShow()
     m_mostrado = true;
     AplicaAcessoBotoes(Formulario, this);
     carregaListas();
-    for (DataSet* lista : {dmEST->cdsTpCodigo, dmEST->cdsTpPreco})
+    for (DataSet* lista : {dmEST->cdsTpCodigo, dmEST->cdsTpPreco, dmEST->cdsCondicaoPagamento})
         if (!lista->Active()) lista->Open();
-    dbgPreco->modelo()->defineColunas({QStringLiteral("TIPOPRECO"), QStringLiteral("PRECO"), QStringLiteral("MARKUP")});
+    // The price rows are named by their payment condition or by their price type.
+    dbgPreco->modelo()->defineColunas({colunaTipoPreco(), QStringLiteral("PRECO"), QStringLiteral("MARKUP")});
     dbgCotacao->modelo()->defineColunas({QStringLiteral("LOCALCOTACAO"), QStringLiteral("DATA"), QStringLiteral("VALOR")});
     dbgComponente->modelo()->defineColunas({QStringLiteral("ID_COMPONENTE"), QStringLiteral("DESCRICAO"), QStringLiteral("QUANTIDADE"),
                                             QStringLiteral("PRECOCUSTO"), QStringLiteral("CUSTOTOTAL"), QStringLiteral("PRECOVENDA"),
@@ -628,7 +614,7 @@ void TformEstoqueMercadoria::FormShow()
     // Pharmacies keep the pharmacy data in place of the promotional prices.
     m_farmacia = PegaRamoAtividade().toUpper().contains(QStringLiteral("FARMACIA"));
     if (auto* f = static_cast<QFormLayout*>(pgcPaginas->widget(1)->layout())) {
-        f->setRowVisible(dbgPreco, !m_farmacia);
+        f->setRowVisible(dbgPreco->parentWidget(), !m_farmacia);
         f->setRowVisible(gbFarmacia, m_farmacia);
     }
     if (m_farmacia)
@@ -1600,6 +1586,9 @@ bool TformEstoqueMercadoria::teclaPropria(QKeyEvent* e)
     if (dbgCodigo->hasFocus() && e->modifiers() == Qt::NoModifier && !dbgCodigo->editandoCelula() &&
         !dmEST->cdsCodigo->emEdicao() && AtalhoBotoesGrade(e->key(), btnIncluiCodigo, btnAlteraCodigo, btnExcluiCodigo))
         return true;
+    if (dbgPreco->hasFocus() && e->modifiers() == Qt::NoModifier && !dbgPreco->editandoCelula() &&
+        !dmEST->cdsPreco->emEdicao() && AtalhoBotoesGrade(e->key(), btnIncluiPreco, btnAlteraPreco, btnExcluiPreco))
+        return true;
     if (e->key() == Qt::Key_Escape) {
         for (DataSet* ds : {dmEST->cdsMercLocalizacao, dmEST->cdsPreco, dmEST->cdsCodigo}) {
             if (ds->emEdicao()) {
@@ -1625,28 +1614,63 @@ void TformEstoqueMercadoria::keyPressEvent(QKeyEvent* e)
 
 // --- the code grid ------------------------------------------------------------------------------
 
-void TformEstoqueMercadoria::btnIncluiCodigoClick()
+QWidget* TformEstoqueMercadoria::caixaGrade(DBGrid* grade, const QString& nome, const QString& linha, QPushButton*& inclui,
+                                            QPushButton*& altera, QPushButton*& exclui)
 {
-    DataSet* cod = dmEST->cdsCodigo;
+    auto* caixa = new QWidget;
+    auto* l = new QVBoxLayout(caixa);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(grade);
+    auto* b = new QHBoxLayout;
+    auto botaoGrade = [&](const QString& acao, const QString& texto, const QString& verbo) {
+        auto* bt = new QPushButton(texto, caixa);
+        bt->setObjectName(QStringLiteral("btn") + acao + nome);
+        bt->setToolTip(verbo + QLatin1Char(' ') + linha + QStringLiteral(" - Atalho: \"") + texto + QLatin1Char('"'));
+        bt->setAutoDefault(false);
+        bt->setFocusPolicy(Qt::NoFocus);
+        b->addWidget(bt);
+        return bt;
+    };
+    inclui = botaoGrade(QStringLiteral("Inclui"), QStringLiteral("I"), QStringLiteral("Inserir"));
+    altera = botaoGrade(QStringLiteral("Altera"), QStringLiteral("A"), QStringLiteral("Alterar"));
+    exclui = botaoGrade(QStringLiteral("Exclui"), QStringLiteral("E"), QStringLiteral("Excluir"));
+    b->addStretch();
+    l->addLayout(b);
+    return caixa;
+}
+
+void TformEstoqueMercadoria::incluiLinha(DBGrid* grade, const QString& coluna)
+{
+    DataSet* ds = grade->dataSet();
     if (!dmEST->cdsMercadoria->emEdicao()) return;
-    if (cod->emEdicao()) cod->Post();
-    cod->Append();
-    dbgCodigo->editaColuna(QStringLiteral("TIPOCODIGO"));
+    if (ds->emEdicao()) ds->Post();
+    ds->Append();
+    if (ds->emEdicao()) grade->editaColuna(coluna);
 }
 
-void TformEstoqueMercadoria::btnAlteraCodigoClick()
+void TformEstoqueMercadoria::alteraLinha(DBGrid* grade, const QString& coluna)
 {
-    DataSet* cod = dmEST->cdsCodigo;
-    if (!dmEST->cdsMercadoria->emEdicao() || cod->IsEmpty()) return;
-    if (!cod->emEdicao()) cod->Edit();
-    dbgCodigo->editaColuna(QStringLiteral("TIPOCODIGO"));
+    DataSet* ds = grade->dataSet();
+    if (!dmEST->cdsMercadoria->emEdicao() || ds->IsEmpty()) return;
+    if (!ds->emEdicao()) ds->Edit();
+    grade->editaColuna(coluna);
 }
 
-void TformEstoqueMercadoria::btnExcluiCodigoClick()
+void TformEstoqueMercadoria::excluiLinha(DBGrid* grade)
 {
-    DataSet* cod = dmEST->cdsCodigo;
-    if (!dmEST->cdsMercadoria->emEdicao() || cod->IsEmpty()) return;
-    if (Dialogos::Confirma(QStringLiteral("Confirma exclusão do registro?"))) cod->Delete();
+    DataSet* ds = grade->dataSet();
+    if (!dmEST->cdsMercadoria->emEdicao() || ds->IsEmpty()) return;
+    if (Dialogos::Confirma(QStringLiteral("Confirma exclusão do registro?"))) ds->Delete();
+}
+
+void TformEstoqueMercadoria::btnIncluiCodigoClick() { incluiLinha(dbgCodigo, QStringLiteral("TIPOCODIGO")); }
+void TformEstoqueMercadoria::btnAlteraCodigoClick() { alteraLinha(dbgCodigo, QStringLiteral("TIPOCODIGO")); }
+void TformEstoqueMercadoria::btnExcluiCodigoClick() { excluiLinha(dbgCodigo); }
+
+// The price rows are named by their payment condition (ES_TIPO_PRC_PROMO 1) or by their price type.
+QString TformEstoqueMercadoria::colunaTipoPreco() const
+{
+    return PegaParametro(QStringLiteral("ES_TIPO_PRC_PROMO")).Inteiro() == 1 ? QStringLiteral("TIPO") : QStringLiteral("TIPOPRECO");
 }
 
 // --- supplier and pharmacy data ------------------------------------------------------------------

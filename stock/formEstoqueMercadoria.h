@@ -44,6 +44,8 @@ public:
     void btnIncluiCodigoClick();
     void btnAlteraCodigoClick();
     void btnExcluiCodigoClick();
+    // The price rows' insert, change and delete buttons (keys I, A, E in the grid).
+    QPushButton *btnIncluiPreco = nullptr, *btnAlteraPreco = nullptr, *btnExcluiPreco = nullptr;
     DBGrid *dbgCodigo = nullptr, *dbgPreco = nullptr, *dbgCotacao = nullptr, *dbgComponente = nullptr,
            *dbgProcedimento = nullptr;
     // Panels: repricing, promotional prices, price calculator, component and procedure entry, labels.
@@ -156,6 +158,14 @@ private:
     void carregaListas();
     // F6 (the search is already open) and Esc over a grid being edited.
     bool teclaPropria(QKeyEvent* e);
+    // A detail grid with its I, A and E buttons below it.
+    QWidget* caixaGrade(DBGrid* grade, const QString& nome, const QString& linha, QPushButton*& inclui, QPushButton*& altera,
+                        QPushButton*& exclui);
+    // Insert, change (focus on `coluna`) and delete of a detail grid's row while the product is edited.
+    void incluiLinha(DBGrid* grade, const QString& coluna);
+    void alteraLinha(DBGrid* grade, const QString& coluna);
+    void excluiLinha(DBGrid* grade);
+    QString colunaTipoPreco() const;
     bool temDireito(const QString& botao);
     void ajustaBotoes();
     void mostraCalculoMarkup();

@@ -93,3 +93,85 @@ TEST(JornadaMercadorias, NovaComCodigoDeBarrasAchadaPelaDescricaoEPeloCodigo)
                   .toInt(),
               1);
 }
+
+// The search's condition tab: the current product's price under every active sale condition, its
+// own lowest price for a condition marked "*", instalments; the prices follow the list's row.
+TEST(JornadaMercadorias, PrecosPorCondicaoSeguemAMercadoriaDaLista)
+{
+    AmbienteEstoque amb;
+    amb.parametro(QStringLiteral("ES_MOSTRA_COND_F6"), QStringLiteral("SIM"));
+    amb.parametro(QStringLiteral("ES_TIPO_PRC_PROMO"), QStringLiteral("1"));
+    auto condicao = [&](int cod, const QString& nome, int parcelas, double taxa, const QString& tipo, const QString& ativo) {
+        amb.executa(QStringLiteral("INSERT INTO GER_CONDICAOPAGAMENTO (CODCONDICAOPAGAMENTO, NOME, PARCELAS, TAXA, TIPO, ATIVO) "
+                                   "VALUES (?, ?, ?, ?, ?, ?)"),
+                    {cod, nome, parcelas, taxa, tipo, ativo});
+    };
+    condicao(1, QStringLiteral("30/60 DIAS"), 2, 10, QStringLiteral("A"), QStringLiteral("S"));
+    condicao(2, QStringLiteral("A VISTA"), 1, 0, QStringLiteral("V"), QStringLiteral("S"));
+    condicao(3, QStringLiteral("CARTÃO"), 1, 5, QStringLiteral("A"), QStringLiteral("S"));
+    condicao(4, QStringLiteral("ANTIGA"), 1, 0, QStringLiteral("V"), QStringLiteral("N"));      // inactive
+    condicao(5, QStringLiteral("COMPRA 90"), 1, 0, QStringLiteral("C"), QStringLiteral("S"));   // purchases only
+    const int arroz = amb.mercadoria(QStringLiteral("ARROZ TIPO 1"), 100);
+    amb.mercadoria(QStringLiteral("FEIJÃO PRETO"), 10);
+    for (const auto& [tipo, preco] : {std::pair{0, 97.0}, std::pair{1, 95.0}})
+        amb.executa(QStringLiteral("INSERT INTO EST_PRECOMERCADORIA (ID_MERCADORIA, CODCONDICAOPAGAMENTO, CODTIPOPRECO, PRECO) "
+                                   "VALUES (?, 3, ?, ?)"),
+                    {arroz, tipo, preco});
+    PrincipalTeste principal(amb);
+
+    amb.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        const QString g = QStringLiteral("dbgCondicao");
+        EXPECT_TRUE(t.visivel(g));
+        EXPECT_EQ(t.titulos(g), (QStringList{"Condição", "Preço", "Promoção", "Parcelamento"}));
+        EXPECT_EQ(t.coluna(g, QStringLiteral("Condição")), (QStringList{"30/60 DIAS", "A VISTA", "CARTÃO"}));
+        EXPECT_EQ(t.coluna(g, QStringLiteral("Preço")), (QStringList{"110,00", "100,00", "95,00"}));
+        EXPECT_EQ(t.coluna(g, QStringLiteral("Promoção")), (QStringList{"", "", "*"}));
+        EXPECT_EQ(t.coluna(g, QStringLiteral("Parcelamento")), (QStringList{"2  x  R$ 55,00", "1  x  R$ 100,00", "1  x  R$ 95,00"}));
+        t.clicaCelula(kLista, 1, QStringLiteral("Descrição"));
+        EXPECT_EQ(t.coluna(g, QStringLiteral("Preço")), (QStringList{"11,00", "10,00", "10,50"}));
+        EXPECT_EQ(t.coluna(g, QStringLiteral("Promoção")), (QStringList{"", "", ""}));
+        t.tecla(Qt::Key_Escape);
+    }));
+    principal.tecla(Qt::Key_F6);
+    EXPECT_EQ(amb.dialogos.janelas(), QStringList{"formEstoqueBusca"});
+}
+
+// With ES_TIPO_PRC_PROMO 1 a price row of the register is named by its payment condition: typed
+// into the promotional-price grid by the condition's name and stored under that condition.
+TEST(JornadaMercadorias, PrecoPromocionalPorCondicaoDigitadoNaGrade)
+{
+    AmbienteEstoque amb;
+    amb.parametro(QStringLiteral("ES_TIPO_PRC_PROMO"), QStringLiteral("1"));
+    amb.executa(QStringLiteral("INSERT INTO GER_CONDICAOPAGAMENTO (CODCONDICAOPAGAMENTO, NOME, PARCELAS) VALUES (1, 'A VISTA', 1)"));
+    amb.executa(QStringLiteral("INSERT INTO GER_CONDICAOPAGAMENTO (CODCONDICAOPAGAMENTO, NOME, PARCELAS) VALUES (2, 'CARTÃO 3X', 3)"));
+    const int arroz = amb.mercadoria(QStringLiteral("ARROZ TIPO 1"), 20);
+    PrincipalTeste principal(amb);
+    amb.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        amb.dialogos.naJanela(Tela::roteiro([&](Tela& cad) {
+            cad.clica(QStringLiteral("btnAlterar"));
+            cad.abreAba(QStringLiteral("Dados Adicionais"));
+            const QString g = QStringLiteral("dbgPreco"), tipo = QStringLiteral("Tipo de Preço: F10");
+            EXPECT_EQ(cad.titulos(g), (QStringList{tipo, "Preço", "Markup"}));
+            cad.clica(QStringLiteral("btnIncluiPreco"));
+            cad.digitaNaCelula(g, tipo, QStringLiteral("CARTÃO 3X"));
+            cad.tecla(Qt::Key_Return);
+            cad.digitaNaCelula(g, QStringLiteral("Preço"), QStringLiteral("18,50"));
+            cad.tecla(Qt::Key_Return);
+            cad.tecla(Qt::Key_Return);   // past the markup: the row is posted
+            EXPECT_EQ(cad.coluna(g, tipo), QStringList{QStringLiteral("CARTÃO 3X")});
+            EXPECT_EQ(cad.coluna(g, QStringLiteral("Preço")), QStringList{QStringLiteral("18,50")});
+            cad.clica(QStringLiteral("btnSalvar"));
+            EXPECT_FALSE(cad.habilitado(QStringLiteral("btnSalvar"))) << amb.dialogos.textos().join(QLatin1Char('\n')).toStdString();
+            cad.clica(QStringLiteral("btnFechar"));
+        }));
+        t.clicaCelula(kLista, 0, QStringLiteral("Descrição"), 2);
+        t.tecla(Qt::Key_Escape);
+    }));
+    principal.tecla(Qt::Key_F6);
+    EXPECT_EQ(amb.dialogos.janelas(), (QStringList{"formEstoqueBusca", "formEstoqueMercadoria"}));
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT CODCONDICAOPAGAMENTO || '|' || CODTIPOPRECO || '|' || PRECO FROM EST_PRECOMERCADORIA "
+                                       "WHERE ID_MERCADORIA = ?"),
+                        {arroz})
+                  .toString(),
+              QStringLiteral("2|0|18.50"));
+}

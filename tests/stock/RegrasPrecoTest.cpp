@@ -89,3 +89,27 @@ TEST(RegrasPreco, ReajustePercentual)
     };
     for (const Caso& c : casos) EXPECT_DOUBLE_EQ(ReajustaPreco(c.preco, c.percentual, c.casas), c.esperado) << c.preco;
 }
+
+TEST(RegrasPreco, PrecoNaCondicaoDaBusca)
+{
+    struct Caso {
+        double venda, menor, taxa;
+        int parcelas;
+        double preco;
+        bool promocao;
+        const char* parcelamento;
+    } const casos[] = {
+        {100, 0, 0, 1, 100, false, "1  x  R$ 100,00"},
+        {100, 95, 10, 2, 95, true, "2  x  R$ 47,50"},     // the product's own price for the condition wins
+        {100, 0, 10, 3, 110, false, "3  x  R$ 36,67"},    // the sale price with the condition's rate
+        {100, -5, 10, 1, 110, false, "1  x  R$ 110,00"},  // a price row not above 0 is no price
+        {1, 0, 12.5, 1, 1.12, false, "1  x  R$ 1,12"},    // 1,125: ties go to the even cent
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.parcelamento);
+        const PrecoCondicao p = PrecoNaCondicao(c.venda, c.menor, c.taxa, c.parcelas);
+        EXPECT_DOUBLE_EQ(p.preco, c.preco);
+        EXPECT_EQ(p.promocao, c.promocao);
+        EXPECT_EQ(p.parcelamento, QString::fromUtf8(c.parcelamento));
+    }
+}

@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QStyledItemDelegate>
+#include <QTabBar>
 #include <QTableView>
 #include <QTest>
 #include <QTextEdit>
@@ -136,6 +137,25 @@ void Tela::clica(const QString& nome)
     ativa(m_janela);
     QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
     processa();
+}
+
+void Tela::abreAba(const QString& titulo)
+{
+    auto limpo = [](QString t) { return t.remove(QLatin1Char('&')).trimmed(); };
+    QStringList vistas;
+    for (QTabBar* barra : m_janela->findChildren<QTabBar*>()) {
+        if (!barra->isVisible()) continue;
+        for (int i = 0; i < barra->count(); ++i) {
+            if (!barra->isTabVisible(i)) continue;
+            vistas << limpo(barra->tabText(i));
+            if (vistas.last() != limpo(titulo)) continue;
+            ativa(m_janela);
+            QTest::mouseClick(barra, Qt::LeftButton, Qt::NoModifier, barra->tabRect(i).center());
+            processa();
+            return;
+        }
+    }
+    falha(QStringLiteral("nenhuma aba visível \"%1\" (abas: %2)").arg(titulo, vistas.join(QLatin1String(", "))));
 }
 
 void Tela::escolhe(const QString& nome, const QString& item)

@@ -1,0 +1,22 @@
+#include "framework/ServicosVenda.h"
+
+namespace ServicosVenda {
+
+namespace {
+MostraPrecoCondicoes& precoCondicoes()
+{
+    static MostraPrecoCondicoes m;
+    return m;
+}
+} // namespace
+
+void RegistraPrecoCondicoes(MostraPrecoCondicoes mostra) { precoCondicoes() = std::move(mostra); }
+
+bool PrecoCondicoes(QWidget* dono, double preco)
+{
+    if (!precoCondicoes()) return false;
+    precoCondicoes()(dono, preco);
+    return true;
+}
+
+} // namespace ServicosVenda

@@ -10,6 +10,7 @@
 #include "platform/core/Espera.h"
 #include "platform/devices/PortaRecibo.h"
 #include "platform/devices/Portas.h"
+#include "platform/report/SaidaGravada.h"
 #include "platform/windows/Caminhos.h"
 #include "sales/NFCeVenda.h"
 #include "sales/formVendaImpVenda.h"
@@ -24,7 +25,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QTimer>
 
 namespace {
@@ -183,7 +187,9 @@ TEST(NFCeVenda, GerarNFCeComOMonitorRealAteODanfce)
         const QString danfce = amb.le(QStringLiteral("entImprimeNFC-e.txt"));
         EXPECT_TRUE(danfce.startsWith(QStringLiteral(" \r\nNFe.ImprimirDanfe(\"C:\\MonitorFiscalNF\\"))) << danfce.toStdString();
         EXPECT_EQ(m.monitor->ProcessaEntradas(), 1);
-        EXPECT_TRUE(amb.le(QStringLiteral("saiImprimeNFC-e.txt")).startsWith(QStringLiteral("OK"))) << amb.le(QStringLiteral("saiImprimeNFC-e.txt")).toStdString();
+        const QString impresso = amb.le(QStringLiteral("saiImprimeNFC-e.txt"));
+        EXPECT_TRUE(impresso.startsWith(QStringLiteral("OK"))) << impresso.toStdString();
+        EXPECT_TRUE(impresso.contains(QStringLiteral(".pdf"), Qt::CaseInsensitive)) << impresso.toStdString();
         t.clica(QStringLiteral("btnCanImp"));
     }));
     amb.dialogos.naJanela(baixaEstoque());
@@ -341,4 +347,162 @@ TEST(NFCeVenda, RespostasDoMonitor)
         });
         QFile::remove(amb.local(QStringLiteral("ent.txt")));
     }
+}
+
+namespace {
+
+QByteArray leBytes(const QString& caminho)
+{
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+// "DAV" on the dot-matrix print type: the receipt reaches the port whole, byte for byte as the
+// layout gives it (control bytes, centring, columns, totals), in 48 and 58 columns.
+TEST(CupomTexto, ReciboNaPortaEm48E58Colunas)
+{
+    AmbienteVendaNFCe amb;
+    const int venda = amb.novaVenda({{203, 2, 1.5}, {202, 3, 2.0}}, 1);
+    amb.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET NUMERO = '000777' WHERE ID_MOVIMENTO = ?"), {venda});
+    amb.executa(QStringLiteral("UPDATE OR INSERT INTO CLF_TIPOTELEFONE (CODTIPOTELEFONE, NOME) VALUES (1, 'Celular')"));
+    amb.executa(QStringLiteral("INSERT INTO CLF_TELEFONE (CODTELEFONE, ID_CLIFOR, CODTIPO, DDD, NUMERO, PRINCIPAL) VALUES (1, ?, 1, '11', "
+                               "'987654321', 'S')"),
+                {amb.consumidor});
+    amb.parametro(QStringLiteral("VE_PORTA_CUPOM"), QStringLiteral("LPT1"));
+    amb.parametro(QStringLiteral("VE_MENSAGEM1"), QStringLiteral("OBRIGADO PELA PREFERENCIA"));
+    for (const auto& [tamanho, arquivo] : {std::pair{"1", "cupom-48.prn"}, std::pair{"2", "cupom-58.prn"}}) {
+        SCOPED_TRACE(arquivo);
+        const QString porta = amb.raiz.filePath(QStringLiteral("lpt1-%1.prn").arg(QString::fromLatin1(tamanho)));
+        Portas::defineDestino(QStringLiteral("LPT1"), porta);
+        amb.parametro(QStringLiteral("VE_TAM_CUPOM"), QString::fromLatin1(tamanho));
+        abre(amb, venda, [](Tela& t) {
+            t.escolhe(QStringLiteral("cbImpressao"), QStringLiteral("DAV"));
+            EXPECT_FALSE(t.habilitado(QStringLiteral("rbMatricial")));
+            t.clica(QStringLiteral("btnImprimir"));
+        });
+        QFile esperado(QStringLiteral(BALCORA_GOLDEN_NFE "/") + QString::fromLatin1(arquivo));
+        ASSERT_TRUE(esperado.open(QIODevice::ReadOnly));
+        EXPECT_EQ(leBytes(porta), esperado.readAll());
+    }
+    Portas::defineDestino(QStringLiteral("LPT1"), QString());
+
+    // A port naming a ".txt" file: plain text with the heading across the whole width and the
+    // delivery place instead of the signature; an empty port setting is told, not ignored.
+    const QString arquivo = QStringLiteral("C:\\CUPOM.txt");
+    SaidaGravada saida;
+    amb.parametro(QStringLiteral("VE_PORTA_CUPOM"), arquivo);
+    amb.parametro(QStringLiteral("VE_TAM_CUPOM"), QStringLiteral("1"));
+    abre(amb, venda, [](Tela& t) {
+        t.escolhe(QStringLiteral("cbImpressao"), QStringLiteral("DAV"));
+        t.clica(QStringLiteral("btnImprimir"));
+    });
+    const QString texto = Codificacao::deWindows1252(leBytes(Caminhos::mapeia(arquivo)));
+    EXPECT_TRUE(texto.startsWith(QStringLiteral("                LOJA MODELO LTDA\r\n")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("\r\nLocal de Entrega:\r\n")));
+    EXPECT_FALSE(texto.contains(QChar(0x12)));
+    EXPECT_FALSE(texto.contains(QStringLiteral("Qte.Total")));
+    EXPECT_EQ(saida.impressoes.size(), 1u);   // printed at once on the default printer
+    amb.parametro(QStringLiteral("VE_PORTA_CUPOM"), QString());
+    abre(amb, venda, [](Tela& t) {
+        t.escolhe(QStringLiteral("cbImpressao"), QStringLiteral("DAV"));
+        t.clica(QStringLiteral("btnImprimir"));
+        t.clica(QStringLiteral("btnCanImp"));
+    });
+    EXPECT_TRUE(amb.dialogos.textos().join(QLatin1Char('|')).contains(QStringLiteral("VE_PORTA_CUPOM")));
+}
+
+// The receipt printer window prints its text on the port of temp\PortaCV.ini by itself and
+// closes; a printer that does not answer keeps the window and its text.
+TEST(ImpressaoCupom, ImprimeNaPortaDoPortaCVIni)
+{
+    AmbienteVendaNFCe amb;
+    const QString destino = amb.raiz.filePath(QStringLiteral("com9.prn"));
+    Portas::defineDestino(QStringLiteral("COM9"), destino);
+    PortaRecibo::grava(QStringLiteral("COM9"));
+    bool fechou = false;
+    amb.dialogos.naJanela([&](QDialog& d) {
+        auto& j = static_cast<TformImpressaoCupom&>(d);
+        EXPECT_EQ(j.editPorta->text(), QStringLiteral("COM9"));
+        QElapsedTimer relogio;
+        relogio.start();
+        while (j.isVisible() && relogio.elapsed() < 3000) Tela::processa();
+        fechou = !j.isVisible();
+        return j.result();
+    });
+    ImprimeNoCupomNaoFiscal(nullptr, {QStringLiteral("RECIBO 123"), QStringLiteral("Valor: 10,00")});
+    EXPECT_TRUE(fechou);
+    const QByteArray impresso = leBytes(destino);
+    EXPECT_TRUE(impresso.contains("RECIBO 123")) << impresso.toStdString();
+    EXPECT_TRUE(impresso.contains("Valor: 10,00"));
+    EXPECT_EQ(impresso.count(". "), 5);
+
+    // A port that cannot be written: the message stays on the window with the text.
+    Portas::defineDestino(QStringLiteral("COM9"), amb.raiz.path());
+    amb.dialogos.naJanela([&](QDialog& d) {
+        auto& j = static_cast<TformImpressaoCupom&>(d);
+        QElapsedTimer relogio;
+        relogio.start();
+        while (j.lblRetornoImpressora->text() == QLatin1String("Mensagem Impressora") && relogio.elapsed() < 3000) Tela::processa();
+        Tela::processa();
+        EXPECT_TRUE(j.isVisible());
+        EXPECT_EQ(j.lblRetornoImpressora->text(), QStringLiteral("Erro na comunicação com a impressora"));
+        EXPECT_TRUE(j.Memo1->toPlainText().startsWith(QStringLiteral("RECIBO 123")));
+        return 0;
+    });
+    ImprimeNoCupomNaoFiscal(nullptr, {QStringLiteral("RECIBO 123")});
+    Portas::defineDestino(QStringLiteral("COM9"), QString());
+}
+
+void ImprimeNotaVenda(int idMovimento);   // the sale entry's print hook (sales/formVendaCadastro)
+
+// How the window opens with the settings of the shop, and the refusals of its print button.
+TEST(JanelaImpVenda, AberturaPelosParametrosERecusas)
+{
+    AmbienteVendaNFCe amb;
+    const int venda = amb.vendaPadrao();
+    struct Caso {
+        const char* modelo;
+        const char* preferido;
+        const char* documento;
+        bool tipoLivre;
+        bool codFabricante;
+    } casos[] = {{"", "", "Nota/OS", true, false},
+                 {"2", "2", "Cupom", false, true},
+                 {"4", "3", "Carnê", false, false},
+                 {"1", "1", "Nota/OS", true, false}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.modelo);
+        amb.parametro(QStringLiteral("VE_MODELO_NOTA"), QString::fromLatin1(c.modelo));
+        amb.parametro(QStringLiteral("VE_CODIGO_PREFERIDO"), QString::fromLatin1(c.preferido));
+        // The sale entry's print command opens the window on the note.
+        amb.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+            EXPECT_EQ(t.texto(QStringLiteral("cbImpressao")), QString::fromUtf8(c.documento));
+            EXPECT_EQ(t.habilitado(QStringLiteral("rbMatricial")), c.tipoLivre);
+            EXPECT_EQ(t.widget<QRadioButton>(QStringLiteral("rbCodFabricante"))->isChecked(), c.codFabricante);
+            EXPECT_FALSE(t.visivel(QStringLiteral("groupNFCE")));
+            t.clica(QStringLiteral("btnCanImp"));
+        }));
+        ImprimeNotaVenda(venda);
+    }
+    EXPECT_EQ(amb.dialogos.janelas().count(QStringLiteral("formVendaImpVenda")), 4);
+
+    // "Cupom" without the pre-sale front end prints nothing and closes; the security code of a
+    // sale that is not a gift card is refused and the window stays; NFC-e without the issuer set up
+    // is told.
+    amb.parametro(QStringLiteral("VE_MODELO_NOTA"), QStringLiteral("2"));
+    amb.parametro(QStringLiteral("GE_NFC-E"), QStringLiteral("NÃO"));
+    abre(amb, venda, [](Tela& t) {
+        t.escolhe(QStringLiteral("cbImpressao"), QStringLiteral("Código Segurança"));
+        t.clica(QStringLiteral("btnImprimir"));
+        EXPECT_TRUE(t.janela()->isVisible());
+        t.escolhe(QStringLiteral("cbImpressao"), QStringLiteral("NFC-e"));
+        EXPECT_FALSE(t.visivel(QStringLiteral("groupNFCE")));
+        t.escolhe(QStringLiteral("cbImpressao"), QStringLiteral("Cupom"));
+        t.clica(QStringLiteral("btnImprimir"));
+        EXPECT_FALSE(t.janela()->isVisible());
+    });
+    EXPECT_TRUE(amb.dialogos.textos().contains(QStringLiteral("Nota não fechada ou não é cupom presente!")));
+    EXPECT_TRUE(amb.dialogos.textos().contains(MensagensNFCe::NaoConfigurado));
 }

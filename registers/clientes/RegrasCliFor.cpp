@@ -6,6 +6,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace RegrasCliFor {
 
 namespace {
@@ -42,6 +44,28 @@ int IdDocumentoDuplicado(int idRegistro, const QString& digitos, const QString& 
                                                 "AND CPFCNPJ = ? AND TIPO = ?"),
                                  {idRegistro, digitos, tipoRegistro});
     return q.next() ? q.value(0).toInt() : 0;
+}
+
+FigurasConsignacao UltimasConsignacoes(int idCliFor)
+{
+    FigurasConsignacao f;
+    const QString valor = PegaParametro(QStringLiteral("VE_LIMITE_VBRUTO")).Ligado() ? QStringLiteral("VALORMERCADORIAS")
+                                                                                      : QStringLiteral("VALORNOTA");
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 4 COALESCE(%1, 0) FROM VW_NOTAFISCAL WHERE ID_CLIFOR = ? "
+                                                "AND TIPO = 'ORCAMENTO' AND TIPO_O = 'N' AND VALORNOTA > 0 "
+                                                "AND DTFECHAMENTO IS NOT NULL AND CODTIPONOTA = ? "
+                                                "ORDER BY DTEMISSAO DESC, ID_MOVIMENTO DESC")
+                                     .arg(valor),
+                                 {idCliFor, PegaParametro(QStringLiteral("VE_NOTA_CONSIGNADA")).Inteiro(-1)});
+    while (q.next()) {
+        f.soma += q.value(0).toDouble();
+        ++f.notas;
+    }
+    if (f.notas == 4) {
+        f.media = f.soma / 4;
+        f.limiteSugerido = std::max(500.0, f.media * 3.3333);
+    }
+    return f;
 }
 
 int ContasAbertas(int idCliFor)

@@ -29,6 +29,17 @@ int ContaMovimento(int idCliFor);
 // The logical deletion of a record (STATUS "E"), registered as the "CFO" action of the audit.
 void RegistraExclusaoLogica();
 
+// The consignment figures of a customer: its last four closed consignment notes (kind
+// VE_NOTA_CONSIGNADA, newest issue first), each by VALORNOTA, or VALORMERCADORIAS with
+// VE_LIMITE_VBRUTO; their sum, average and the suggested limit (average × 3.3333, at least 500).
+struct FigurasConsignacao {
+    int notas = 0;
+    double soma = 0, media = 0, limiteSugerido = 0;
+    // Shown only for four notes whose sum is above 0.
+    bool completas() const { return notas == 4 && soma > 0; }
+};
+FigurasConsignacao UltimasConsignacoes(int idCliFor);
+
 // The automatic credit limit from the customer's vehicles.
 struct VeiculoLimite {
     int ano = 0;

@@ -7,6 +7,7 @@
 #include "framework/dmSYS.h"
 #include "framework/geFuncoes.h"
 #include "platform/core/Abort.h"
+#include "platform/core/Formatacao.h"
 #include "platform/data/DBGrid.h"
 #include "platform/data/ModeloGrade.h"
 #include "platform/data/Editores.h"
@@ -143,6 +144,33 @@ void TformCliForCad::montaTela()
         l->addWidget(dbgReceita);
     }
     tsObservacao = new QWidget(this);
+    {
+        auto* l = new QVBoxLayout(tsObservacao);
+        cdsUltimaCompra = new DataSet(dmSYS->SQLConn,
+                                      QStringLiteral("SELECT M.DTEMISSAO, M.ID_MOVIMENTO, M.VALORNOTA, C.NOME AS CONDICAO, E.NOME AS ESPECIE, "
+                                                     "COALESCE(F.APELIDO, F.NOME) AS VENDEDOR FROM ENS_MOVIMENTO M "
+                                                     "JOIN GER_TIPONOTA T ON T.CODTIPONOTA = M.CODTIPONOTA "
+                                                     "LEFT JOIN GER_CONDICAOPAGAMENTO C ON C.CODCONDICAOPAGAMENTO = M.CODCONDICAOPAGAMENTO "
+                                                     "LEFT JOIN GER_ESPECIE E ON E.CODESPECIE = M.CODESPECIE "
+                                                     "LEFT JOIN USR_FUNCIONARIO F ON F.ID_FUNCIONARIO = M.ID_USRVENDEDOR "
+                                                     "WHERE M.ID_CLIFOR = :ID AND M.TIPO = '3' AND (M.STATUS IS NULL OR M.STATUS <> 'E') "
+                                                     "AND T.BAIXAGRADE = 'S' ORDER BY M.DTEMISSAO DESC, M.ID_MOVIMENTO DESC"),
+                                      this);
+        cdsUltimaCompra->adicionaCampo(QStringLiteral("DTEMISSAO"), TipoCampo::Data).setDisplayLabel(QStringLiteral("Data"));
+        Campo& nota = cdsUltimaCompra->adicionaCampo(QStringLiteral("ID_MOVIMENTO"), TipoCampo::Inteiro);
+        nota.setDisplayLabel(QStringLiteral("Nota"));
+        nota.setDisplayFormat(QStringLiteral("000000"));
+        cdsUltimaCompra->adicionaCampo(QStringLiteral("VALORNOTA"), TipoCampo::Moeda).setDisplayLabel(QStringLiteral("Valor"));
+        cdsUltimaCompra->adicionaCampo(QStringLiteral("CONDICAO"), TipoCampo::Texto).setDisplayLabel(QStringLiteral("Condição"));
+        cdsUltimaCompra->adicionaCampo(QStringLiteral("ESPECIE"), TipoCampo::Texto).setDisplayLabel(QStringLiteral("Espécie"));
+        cdsUltimaCompra->adicionaCampo(QStringLiteral("VENDEDOR"), TipoCampo::Texto).setDisplayLabel(QStringLiteral("Vendedor"));
+        dbgUltimaCompra = new DBGrid(tsObservacao);
+        dbgUltimaCompra->setObjectName(QStringLiteral("dbgUltimaCompra"));
+        dbgUltimaCompra->setDataSet(cdsUltimaCompra);
+        dbgUltimaCompra->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        l->addWidget(new QLabel(QStringLiteral("Últimas compras:"), tsObservacao));
+        l->addWidget(dbgUltimaCompra);
+    }
     pgcCadastro->addTab(tsVeiculos, QStringLiteral(" &Veículos "));
     pgcCadastro->addTab(tsAnimais, QStringLiteral(" A&nimais "));
     pgcCadastro->addTab(tsReceita, QStringLiteral("Receita"));
@@ -289,6 +317,24 @@ QWidget* TformCliForCad::montaAdicional()
     dblBanco->setCampo(dmCLF->cdsCliente, QStringLiteral("CODBANCO"));
     dblBanco->setLista(dmCLF->cdsBanco, QStringLiteral("CODBANCO"), QStringLiteral("NOME"));
     f->addRow(QStringLiteral("Local de Cobrança:"), dblBanco);
+    gbConsignacao = new QWidget(w);
+    {
+        auto* l = new QHBoxLayout(gbConsignacao);
+        l->setContentsMargins(0, 0, 0, 0);
+        auto figura = [&](const char* nome, const QString& rotulo) {
+            auto* valor = new QLabel(gbConsignacao);
+            valor->setObjectName(QLatin1String(nome));
+            valor->setMinimumWidth(80);
+            l->addWidget(new QLabel(rotulo, gbConsignacao));
+            l->addWidget(valor);
+            return valor;
+        };
+        lblSomaConsig = figura("lblSomaConsig", QStringLiteral("Últimas 4:"));
+        lblMediaConsig = figura("lblMediaConsig", QStringLiteral("Média:"));
+        lblLimiteConsig = figura("lblLimiteConsig", QStringLiteral("Limite sugerido:"));
+        l->addStretch();
+    }
+    f->addRow(QStringLiteral("Consignações:"), gbConsignacao);
     campo(w, f, QStringLiteral("Lembrete:"), dmCLF->cdsCliFor, QStringLiteral("LEMBRETE"));
     campo(w, f, QStringLiteral("Comissão:"), dmCLF->cdsCliFor, QStringLiteral("COMISSAO"));
     auto* credito = new DBCheckBox(QStringLiteral("Gera crédito de ICMS"), w);
@@ -316,6 +362,7 @@ void TformCliForCad::removeAbasInexistentes()
         remove(tsAnimais);
     if (!cliente || !ramoContem(m_ramo, {"ÓTICA", "OTICA"})) remove(tsReceita);
     if (!cliente) remove(tsObservacao);
+    static_cast<QFormLayout*>(tsAdicional->layout())->setRowVisible(gbConsignacao, cliente && m_ramo.contains(QLatin1String("CONSIGNADA")));
 
     // The vertical lists read with each record: those of the tabs shown and of the save rules.
     m_verticais.clear();
@@ -384,6 +431,22 @@ void TformCliForCad::carregaRegistro()
     if (m_navegacao == 2) id = m_idGravado;
     dmCLF->AbreCliFor(id, m_verticais);
     if (m_tipoCliFor == QLatin1String("C")) estadoCliFor().UltimoCliente = id;
+    mostraCompras(id);
+}
+
+void TformCliForCad::mostraCompras(int idCliFor)
+{
+    for (QLabel* l : {lblSomaConsig, lblMediaConsig, lblLimiteConsig}) l->clear();
+    if (pgcCadastro->indexOf(tsObservacao) < 0) return;   // customers only
+    cdsUltimaCompra->Close();
+    cdsUltimaCompra->setParametro(QStringLiteral("ID"), idCliFor);
+    cdsUltimaCompra->Open();
+    if (!m_ramo.contains(QLatin1String("CONSIGNADA")) || idCliFor <= 0) return;
+    const RegrasCliFor::FigurasConsignacao f = RegrasCliFor::UltimasConsignacoes(idCliFor);
+    if (!f.completas()) return;
+    lblSomaConsig->setText(FormataFloat(QStringLiteral("#,##0.00"), f.soma));
+    lblMediaConsig->setText(FormataFloat(QStringLiteral("#,##0.00"), f.media));
+    lblLimiteConsig->setText(FormataFloat(QStringLiteral("#,##0.00"), f.limiteSugerido));
 }
 
 DataSet* TformCliForCad::navegacao() const { return m_navegacao == 2 ? dmCLF->cdsCliFor : dmCLF->cdsBuscaCliFor; }
@@ -431,6 +494,7 @@ void TformCliForCad::btnNovoClick()
     c->FieldByName(QStringLiteral("PESSOA")).SetValue(m_tipoPessoa);
     c->Post();   // draws ID_CLIFOR and DTCADASTRO
     c->Edit();
+    mostraCompras(-1);
     if (m_ramo.contains(QLatin1String("LATICIN"))) garanteLinha(dmCLF->cdsLaticinio);
     if (m_tipoCliFor == QLatin1String("C")) {
         DataSet* t = dmCLF->cdsCliente;

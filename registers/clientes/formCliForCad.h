@@ -63,6 +63,12 @@ public:
     QPushButton *btnIncluiTelefone, *btnAlteraTelefone, *btnExcluiTelefone;
     QPushButton *btnIncluiEndereco, *btnAlteraEndereco, *btnExcluiEndereco;
     QPushButton *btnIncluiVeiculo, *btnIncluiAnimal;
+    // "Observação/Última Compra": the customer's sale notes that moved stock, newest first.
+    DBGrid* dbgUltimaCompra;
+    DataSet* cdsUltimaCompra;
+    // Consignment business: the last four closed consignment notes' sum, average and suggested limit.
+    QWidget* gbConsignacao;
+    QLabel *lblSomaConsig, *lblMediaConsig, *lblLimiteConsig;
 
     // Field handlers.
     void cbPessoaChange();
@@ -106,6 +112,8 @@ private:
     QWidget* montaAdicional();
     void removeAbasInexistentes();
     void carregaRegistro();
+    // The last purchases and consignment figures of the record shown (none for a new one).
+    void mostraCompras(int idCliFor);
     void cancelaEdicao(bool podeFechar);
     void atualizaTela();
     bool verificaDocumento(bool cnpj);

@@ -153,3 +153,74 @@ TEST(JornadaClientes, MenusDaJanelaPrincipalComTeclasDistintas)
     for (QString& m : limpos) m.remove(QLatin1Char('&'));
     EXPECT_TRUE(limpos.contains(QStringLiteral("Arquivo")) && limpos.contains(QStringLiteral("Arquivos"))) << menus.join(QLatin1Char(',')).toStdString();
 }
+
+// A consignment shop's customer register: the last four closed consignment notes' sum, average and
+// suggested limit (at least 500; nothing with fewer than four notes), and, on "Observação/Última
+// Compra", the customer's sale notes that moved stock, newest first, as the record changes.
+TEST(JornadaClientes, ConsignacoesEUltimasComprasAcompanhamOCliente)
+{
+    AmbienteClientes a;
+    auto sql = [&](const QString& s, const QVariantList& v = {}) { executaSql(a.db(), s, v); };
+    sql(QStringLiteral("INSERT INTO SYS_RAMOATIVIDADE VALUES (8, 'LOJA CONSIGNADA')"));
+    a.parametro(QStringLiteral("GE_RAMOATIVIDADE"), QStringLiteral("8"));
+    sql(QStringLiteral("INSERT INTO GER_TIPONOTA (CODTIPONOTA, NOME, BAIXASALDO, BAIXAGRADE, GERAPARCELA) VALUES (1, 'VENDA', 'S', 'S', 'S')"));
+    sql(QStringLiteral("INSERT INTO GER_TIPONOTA (CODTIPONOTA, NOME, BAIXASALDO, BAIXAGRADE, GERAPARCELA) VALUES (2, 'ORÇAMENTO', 'N', 'N', 'N')"));
+    sql(QStringLiteral("INSERT INTO GER_TIPONOTA (CODTIPONOTA, NOME, BAIXASALDO, BAIXAGRADE, GERAPARCELA) VALUES (3, 'CONDICIONAL', 'S', 'N', 'N')"));
+    a.parametro(QStringLiteral("VE_NOTA_CONSIGNADA"), QStringLiteral("3"));
+    sql(QStringLiteral("INSERT INTO GER_CONDICAOPAGAMENTO (CODCONDICAOPAGAMENTO, NOME, PARCELAS) VALUES (1, 'A VISTA', 1)"));
+    sql(QStringLiteral("INSERT INTO USR_FUNCIONARIO (ID_FUNCIONARIO, NOME, APELIDO) VALUES (501, 'CARLOS SOUZA', 'CARLINHOS')"));
+    const int ana = a.criaCliFor(QStringLiteral("ANA"));
+    const int joao = a.criaCliFor(QStringLiteral("JOÃO"));
+    const int maria = a.criaCliFor(QStringLiteral("MARIA"));
+    int numero = 0;
+    auto nota = [&](int cliente, int tipo, const QString& emissao, double valor, bool fechada, const QString& status = QString()) {
+        ++numero;
+        sql(QStringLiteral("INSERT INTO ENS_MOVIMENTO (ID_MOVIMENTO, TIPO, CODTIPONOTA, STATUS, ID_CLIFOR, NUMERO, DTEMISSAO, DTFECHAMENTO, "
+                           "VALORNOTA, VALORMERCADORIAS, CODCONDICAOPAGAMENTO, CODESPECIE, ID_USRVENDEDOR) "
+                           "VALUES (?, '3', ?, ?, ?, ?, ?, ?, ?, ?, 1, 1, 501)"),
+            {numero, tipo, status.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(status), cliente, QString::number(numero),
+             QDate::fromString(emissao, Qt::ISODate),
+             fechada ? QVariant(QDate::fromString(emissao, Qt::ISODate)) : QVariant(QMetaType(QMetaType::QDate)), valor, valor});
+    };
+    // Maria: five closed consignment notes (the oldest left out), one still open, and her purchases.
+    nota(maria, 3, "2026-01-05", 9000, true);
+    for (int i = 1; i <= 4; ++i) nota(maria, 3, QStringLiteral("2026-02-0%1").arg(i), 100 * i, true);
+    nota(maria, 3, "2026-03-01", 700, false);
+    nota(maria, 1, "2026-03-10", 50, true);
+    nota(maria, 1, "2026-04-02", 80.5, false);
+    nota(maria, 1, "2026-04-03", 70, false, QStringLiteral("E"));   // deleted
+    nota(maria, 2, "2026-04-04", 999, false);                       // a quote moves no stock
+    // João: three consignment notes only; Ana: four small ones.
+    for (int i = 1; i <= 3; ++i) nota(joao, 3, QStringLiteral("2026-02-0%1").arg(i), 100, true);
+    for (int i = 1; i <= 4; ++i) nota(ana, 3, QStringLiteral("2026-02-0%1").arg(i), 10, true);
+
+    PrincipalTeste principal(a.amb);
+    a.amb.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        a.amb.dialogos.naJanela(Tela::roteiro([&](Tela& cad) {
+            auto figuras = [&] {
+                return QStringList{cad.texto(QStringLiteral("lblSomaConsig")), cad.texto(QStringLiteral("lblMediaConsig")),
+                                   cad.texto(QStringLiteral("lblLimiteConsig"))}
+                    .join(QLatin1Char('|'));
+            };
+            EXPECT_EQ(figuras(), QStringLiteral("1.000,00|250,00|833,33"));
+            cad.abreAba(QStringLiteral("Observação/Última Compra"));
+            const QString g = QStringLiteral("dbgUltimaCompra");
+            EXPECT_EQ(cad.titulos(g), (QStringList{"Data", "Nota", "Valor", "Condição", "Espécie", "Vendedor"}));
+            EXPECT_EQ(cad.coluna(g, QStringLiteral("Data")), (QStringList{"02/04/2026", "10/03/2026"}));
+            EXPECT_EQ(cad.coluna(g, QStringLiteral("Valor")), (QStringList{"80,50", "50,00"}));
+            EXPECT_EQ(cad.celula(g, 0, QStringLiteral("Condição")) + QLatin1Char('|') + cad.celula(g, 0, QStringLiteral("Espécie")) +
+                          QLatin1Char('|') + cad.celula(g, 0, QStringLiteral("Vendedor")),
+                      QStringLiteral("A VISTA|DINHEIRO|CARLINHOS"));
+            cad.clica(QStringLiteral("btnAnterior"));   // João
+            EXPECT_EQ(figuras(), QStringLiteral("||"));
+            EXPECT_EQ(cad.linhas(g), 0);
+            cad.clica(QStringLiteral("btnAnterior"));   // Ana
+            EXPECT_EQ(figuras(), QStringLiteral("40,00|10,00|500,00"));
+            cad.clica(QStringLiteral("btnFechar"));
+        }));
+        t.clicaCelula(kLista, 2, kNome, 2);
+        t.tecla(Qt::Key_Escape);
+    }));
+    principal.tecla(Qt::Key_F5);
+    EXPECT_EQ(a.amb.dialogos.janelas(), (QStringList{"formCliForBusca", "formCliForCad"}));
+}

@@ -64,10 +64,11 @@ int IdentificaUsuarioPorSenha(const QString& senha)
     const QString filtro = QStringLiteral(" AND DTDEMISSAO IS NULL AND USUARIO = 'S' AND SENHA IS NOT NULL");
     int achado = 0;
     {
-        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT ID_FUNCIONARIO, SENHA FROM USR_FUNCIONARIO WHERE SENHA_IDENTIFICACAO = ?") + filtro,
+        // The key is the password derived at the full work factor: a match is the proof, and the
+        // stored hash is not derived a second time (that doubled the wait of every password box).
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 ID_FUNCIONARIO FROM USR_FUNCIONARIO WHERE SENHA_IDENTIFICACAO = ?") + filtro,
                                      {ChaveIdentificacaoSenha(senha, salIdentificacao())});
-        while (!achado && q.next())
-            if (ConfereSenha(senha, q.value(1).toString())) achado = q.value(0).toInt();
+        if (q.next()) achado = q.value(0).toInt();
     }
     bool atualizar = false;
     if (!achado) {

@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 
 #include <cmath>
+#include <memory>
 
 TdmENS* dmENS = nullptr;
 TdmVND* dmVND = nullptr;
@@ -161,9 +162,25 @@ TdmENS::TdmENS(QObject* parent) : QObject(parent)
     for (const char* c : {"PRECOTOTAL", "PRECOLIQUIDO", "MARKUP", "MARKUP2", "SIMULA_MARKUP", "DIFERENCAPV"})
         cdsItensVenda->adicionaCalculado(QLatin1String(c), TipoCampo::Decimal);
     cdsItensVenda->adicionaCalculado(QStringLiteral("RATEIOST"), TipoCampo::Texto, 3);
-    cdsItensVenda->OnCalcFields = [](DataSet& ds) {
+    // The parameters the lines are computed with are read once per opening, not once per line.
+    struct ParametrosLinha {
+        bool lidos = false;
+        QString aliquotaSt;
+        bool descontoAvulsa = false;
+        bool markupSobreCusto = false;
+    };
+    auto parametros = std::make_shared<ParametrosLinha>();
+    cdsItensVenda->BeforeClose = [parametros](DataSet&) { parametros->lidos = false; };
+    cdsItensVenda->OnCalcFields = [parametros](DataSet& ds) {
         auto f = [&](const char* n) -> Campo& { return ds.FieldByName(QLatin1String(n)); };
-        const QString st = PegaParametro(QStringLiteral("ES_ALIQUOTA_ST")).Texto().trimmed();
+        ParametrosLinha& p = *parametros;
+        if (!p.lidos) {
+            p.aliquotaSt = PegaParametro(QStringLiteral("ES_ALIQUOTA_ST")).Texto().trimmed();
+            p.descontoAvulsa = PegaParametro(QStringLiteral("VE_DESC_MERC_AVULSA")).Ligado();
+            p.markupSobreCusto = PegaParametro(QStringLiteral("VE_TIPO_MARKUP")).Igual(1);
+            p.lidos = true;
+        }
+        const QString& st = p.aliquotaSt;
         if (!st.isEmpty() && f("CODALIQUOTAMERC").AsString() == st) f("RATEIOST").SetValue(QStringLiteral("SIM"));
         const double quantidade = f("QUANTIDADE").AsFloat();
         const double preco = f("VALORMERCADORIA").AsFloat();
@@ -173,7 +190,7 @@ TdmENS::TdmENS(QObject* parent) : QObject(parent)
         if (f("DESCONTOUNITARIO").IsNull()) {
             const double perc = f("DESCONTOPERCENTUAL").AsFloat();
             const bool levaDesconto = tipo == QStringLiteral("M") ||
-                                      (tipo == QStringLiteral("A") && PegaParametro(QStringLiteral("VE_DESC_MERC_AVULSA")).Ligado());
+                                      (tipo == QStringLiteral("A") && p.descontoAvulsa);
             if (perc > 0 && levaDesconto) {
                 liquido = preco - arredonda2(perc * preco / 100.0);
                 total = quantidade * liquido;
@@ -185,7 +202,7 @@ TdmENS::TdmENS(QObject* parent) : QObject(parent)
         f("PRECOLIQUIDO").SetValue(liquido);
         f("PRECOTOTAL").SetValue(total);
         const double custo = f("VALORCUSTO").AsFloat();
-        const double base = PegaParametro(QStringLiteral("VE_TIPO_MARKUP")).Igual(1) ? custo : f("PRECOCOMPRA").AsFloat();
+        const double base = p.markupSobreCusto ? custo : f("PRECOCOMPRA").AsFloat();
         if (liquido > 0 && base > 0) f("MARKUP").SetValue((liquido - custo) / base * 100.0);
         const double pv = f("PRECOVENDA").AsFloat(), pc = f("PRECOCUSTO").AsFloat();
         if (pv > 0 && pc > 0) f("MARKUP2").SetValue((pv - pc) / pc * 100.0);

@@ -1,0 +1,3 @@
+add_executable(bench_faturamento ${CMAKE_CURRENT_LIST_DIR}/faturamento.cpp)
+target_link_libraries(bench_faturamento PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,balcora_sales>" "$<LINK_LIBRARY:WHOLE_ARCHIVE,balcora_stock>"
+                      "$<LINK_LIBRARY:WHOLE_ARCHIVE,balcora_financeiro>" balcora_registers balcora_testframework)

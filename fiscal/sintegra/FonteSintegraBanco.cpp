@@ -4,7 +4,14 @@
 #include "framework/dmSYS.h"
 #include "platform/core/Currency.h"
 
+#include "platform/data/Transacao.h"
+
+#include <QSqlError>
 #include <QVariant>
+
+#include <algorithm>
+#include <stdexcept>
+#include <tuple>
 
 using namespace Sintegra;
 
@@ -14,24 +21,40 @@ Currency dinheiro(const QVariant& v) { return v.isNull() ? Currency() : Currency
 QString texto(const QVariant& v) { return v.toString().trimmed(); }
 int64_t chave(const QString& parametro) { return PegaParametro(parametro).Texto().trimmed().toLongLong(); }
 
-// The note row: movement, fiscal note, model, CFOP and participant.
-const char* const SelecaoNota =
-    "SELECT M.ID_MOVIMENTO, M.NUMERO, NF.SERIE, M.DTEMISSAO, M.DTENTRADA, M.VALORNOTA, M.VALORMERCADORIAS, "
-    "M.VALORDESCONTO, M.VALORACRESCIMO, NF.VALOROUTRASDESP, NF.VALORIPI, NF.VALORICM, NF.VALORSEGURO, NF.VALORFRETE, "
-    "NF.VALORST, NF.VALORSTFORANOTA, NF.BASECALCST, NF.BASECALCICM, NF.BASECALCULOISS, NF.CODTIPOFRETE, "
-    "NF.STATUS_NFE_NFCE, MO.IDENTIFICADOR, CF.CFOP, NF.CODCFOP, C.NOME, C.PESSOA, J.CNPJ, F.CPF, J.INSCESTADUAL, "
-    "E.ESTADO, J.INSCMUNICIPAL, J.RAMOATIVIDADE, M.CODTIPONOTA, NF.CHAVE "
-    "FROM ENS_MOVIMENTO M "
+// The notes of a record and period (joined to the movement M), closed or not (the caller adds the rest of the condition).
+// The groups and items of a walk are read with the same condition, so their rows belong to
+// exactly the notes walked.
+const char* const NotasDoPeriodo =
     "JOIN ENS_NOTAFISCAL NF ON NF.ID_MOVIMENTO = M.ID_MOVIMENTO "
     "JOIN GER_TIPONOTA T ON T.CODTIPONOTA = M.CODTIPONOTA "
     "JOIN ENS_MODELONF MO ON MO.CODMODELONF = NF.CODMODELONF "
-    "LEFT JOIN ENS_CFOP CF ON CF.CODCFOP = NF.CODCFOP "
-    "LEFT JOIN CLF_CLIFOR C ON C.ID_CLIFOR = M.ID_CLIFOR "
-    "LEFT JOIN CLF_PESSOAJURIDICA J ON J.ID_CLIFOR = M.ID_CLIFOR "
-    "LEFT JOIN CLF_PESSOAFISICA F ON F.ID_CLIFOR = M.ID_CLIFOR "
-    "LEFT JOIN VW_CLIFORENDERECO E ON E.ID_CLIFOR = M.ID_CLIFOR "
+    "%1"
     "WHERE T.SINTEGRA = 'S' AND M.NUMERO NOT IN ('PENDENTE', 'EXCLUIDO') AND MO.REGISTROSINTEGRA = ? "
     "AND M.DTENTRADA BETWEEN ? AND ? AND M.TIPO IN ('1', '2') AND (M.STATUS IS NULL OR M.STATUS <> 'E') ";
+
+// The notes of a walk: closed, not of the cancelled-note kind; in the file's order.
+const char* const NotasDoPercurso = "AND M.DTFECHAMENTO IS NOT NULL AND (M.CODTIPONOTA IS DISTINCT FROM ?) ";
+const char* const OrdemDoPercurso = "M.DTEMISSAO, M.NUMERO, M.ID_MOVIMENTO";
+
+// The note row: movement, fiscal note, model, CFOP and participant.
+QString selecaoNota()
+{
+    return QStringLiteral(
+               "SELECT M.ID_MOVIMENTO, M.NUMERO, NF.SERIE, M.DTEMISSAO, M.DTENTRADA, M.VALORNOTA, M.VALORMERCADORIAS, "
+               "M.VALORDESCONTO, M.VALORACRESCIMO, NF.VALOROUTRASDESP, NF.VALORIPI, NF.VALORICM, NF.VALORSEGURO, NF.VALORFRETE, "
+               "NF.VALORST, NF.VALORSTFORANOTA, NF.BASECALCST, NF.BASECALCICM, NF.BASECALCULOISS, NF.CODTIPOFRETE, "
+               "NF.STATUS_NFE_NFCE, MO.IDENTIFICADOR, CF.CFOP, NF.CODCFOP, C.NOME, C.PESSOA, J.CNPJ, F.CPF, J.INSCESTADUAL, "
+               "E.SIGLAESTADO, J.INSCMUNICIPAL, J.RAMOATIVIDADE, M.CODTIPONOTA, NF.CHAVE, NF.ALIQUOTAISS FROM ENS_MOVIMENTO M ")
+        + QString::fromLatin1(NotasDoPeriodo)
+              .arg(QStringLiteral("LEFT JOIN ENS_CFOP CF ON CF.CODCFOP = NF.CODCFOP "
+                                  "LEFT JOIN CLF_CLIFOR C ON C.ID_CLIFOR = M.ID_CLIFOR "
+                                  "LEFT JOIN CLF_PESSOAJURIDICA J ON J.ID_CLIFOR = M.ID_CLIFOR "
+                                  "LEFT JOIN CLF_PESSOAFISICA F ON F.ID_CLIFOR = M.ID_CLIFOR "
+                                  "LEFT JOIN CLF_CLIFORENDERECO EN ON EN.CODCLIFORENDERECO = (SELECT FIRST 1 X.CODCLIFORENDERECO "
+                                  "FROM CLF_CLIFORENDERECO X WHERE X.ID_CLIFOR = M.ID_CLIFOR "
+                                  "ORDER BY X.PRINCIPAL DESC NULLS LAST, X.CODCLIFORENDERECO) "
+                                  "LEFT JOIN CLF_CIDADE E ON E.CODCIDADE = EN.CODCIDADE "));
+}
 
 Nota leNota(const QSqlQuery& q, const QString& canceladas)
 {
@@ -72,6 +95,7 @@ Nota leNota(const QSqlQuery& q, const QString& canceladas)
     // line of business (a company of another state with an address here).
     if (texto(q.value(30)).contains(QLatin1String("*UF*"))) n.estado = texto(q.value(31)).left(2).toUpper();
     n.cancelada = !canceladas.isEmpty() && q.value(32).toString() == canceladas;
+    n.aliquotaIss = dinheiro(q.value(34));
     return n;
 }
 
@@ -81,6 +105,8 @@ FonteSintegraBanco::FonteSintegraBanco(const Parametros& parametros, const Opcoe
     : m_p(parametros), m_inv(inventario), m_canceladas(PegaParametro(QStringLiteral("ES_NF_CANCELADA")).Texto().trimmed())
 {
 }
+
+FonteSintegraBanco::~FonteSintegraBanco() = default;
 
 Parametros FonteSintegraBanco::ParametrosDaEmpresa()
 {
@@ -99,6 +125,36 @@ Parametros FonteSintegraBanco::ParametrosDaEmpresa()
     p.cfopStDentro = chave(QStringLiteral("ES_CFOP_ST_DENTRO"));
     p.cfopStFora = chave(QStringLiteral("ES_CFOP_ST_FORA"));
     return p;
+}
+
+Resultado FonteSintegraBanco::Gera(const Parametros& parametros, const OpcoesInventario& inventario, const QString& pasta,
+                                   const std::function<void(const QString&)>& log)
+{
+    Transacao leitura(dmSYS->SQLConn);
+    Resultado r;
+    {
+        FonteSintegraBanco fonte(parametros, inventario);
+        r = Sintegra::Gera(fonte, parametros, pasta, log);
+    }
+    leitura.commit();
+    return r;
+}
+
+void FonteSintegraBanco::GravaResultado(const Resultado& r, bool oficial)
+{
+    Transacao t(dmSYS->SQLConn);
+    if (oficial) {
+        QSqlQuery marca(dmSYS->SQLConn);
+        marca.prepare(QStringLiteral("UPDATE ENS_NOTAFISCAL SET DTSINTEGRA = CURRENT_DATE WHERE ID_MOVIMENTO = ?"));
+        for (int64_t id : r.notasGravadas) {
+            marca.bindValue(0, qlonglong(id));
+            if (!marca.exec()) throw std::runtime_error(marca.lastError().text().toStdString());
+        }
+    }
+    for (const auto& [id, servico] : r.servicos)
+        dmSYS->Executa(QStringLiteral("UPDATE OR INSERT INTO GER_TESTE (ID_MOVIMENTO, NUMERO, VALOR2) VALUES (?, ?, ?) MATCHING (ID_MOVIMENTO)"),
+                       {qlonglong(id), servico.first, servico.second.paraTextoSql(2)});
+    t.commit();
 }
 
 Emitente FonteSintegraBanco::emitente()
@@ -126,20 +182,58 @@ Emitente FonteSintegraBanco::emitente()
     return e;
 }
 
-std::vector<Nota> FonteSintegraBanco::notas(int registro)
+QVariantList FonteSintegraBanco::valoresPercurso(int registro) const
 {
-    std::vector<Nota> r;
-    QString sql = QLatin1String(SelecaoNota)
-        + QStringLiteral("AND M.DTFECHAMENTO IS NOT NULL AND (M.CODTIPONOTA IS DISTINCT FROM ?) ORDER BY M.DTEMISSAO, M.NUMERO");
-    QSqlQuery q = dmSYS->Executa(sql, {registro, m_p.dataInicial, m_p.dataFinal,
-                                       m_canceladas.isEmpty() ? QVariant() : QVariant(m_canceladas.toLongLong())});
+    return {registro, m_p.dataInicial, m_p.dataFinal, m_canceladas.isEmpty() ? QVariant() : QVariant(m_canceladas.toLongLong())};
+}
+
+void FonteSintegraBanco::notas(int registro, const std::function<void(const Nota&)>& cada)
+{
+    m_registro = registro;
+    m_grupos.reset();
+    m_itens.reset();
+    m_percorridas.clear();
+    QSqlQuery q = dmSYS->Executa(selecaoNota() + QLatin1String(NotasDoPercurso) + QStringLiteral("ORDER BY ")
+                                     + QLatin1String(OrdemDoPercurso),
+                                 valoresPercurso(registro));
     while (q.next()) {
         Nota n = leNota(q, m_canceladas);
         Classifica(n, m_p);
-        r.push_back(std::move(n));
+        m_percorridas.insert(n.idMovimento);
+        cada(n);
     }
-    return r;
+    m_grupos.reset();
+    m_itens.reset();
+    m_percorridas.clear();
 }
+
+// A query over the rows of every note of the walk, in the walk's order, the note's id in the
+// first column: the rows of one note are taken when the walk reaches it. The rows of notes the
+// writer passed over are skipped; rows of a note not reached yet wait for it.
+class FonteSintegraBanco::CursorDoPercurso {
+public:
+    CursorDoPercurso(const QString& sql, const QVariantList& valores) : m_q(dmSYS->Executa(sql, valores))
+    {
+        m_temLinha = m_q.next();
+    }
+    template <typename F>
+    void linhasDe(int64_t id, const std::unordered_set<int64_t>& percorridas, F&& cada)
+    {
+        while (m_temLinha) {
+            const int64_t atual = m_q.value(0).toLongLong();
+            if (atual == id) {
+                cada(m_q);
+            } else if (!percorridas.count(atual)) {
+                return;
+            }
+            m_temLinha = m_q.next();
+        }
+    }
+
+private:
+    QSqlQuery m_q;
+    bool m_temLinha = false;
+};
 
 std::vector<FonteSintegraBanco::LinhaAviso> FonteSintegraBanco::avisos(Aviso tipo, int registro)
 {
@@ -153,7 +247,7 @@ std::vector<FonteSintegraBanco::LinhaAviso> FonteSintegraBanco::avisos(Aviso tip
     case Aviso::SemChave: condicao = QStringLiteral("AND M.DTFECHAMENTO IS NOT NULL AND NF.CHAVE IS NULL"); break;
     }
     std::vector<LinhaAviso> r;
-    QSqlQuery q = dmSYS->Executa(QLatin1String(SelecaoNota) + condicao + QStringLiteral(" ORDER BY M.DTEMISSAO, M.NUMERO"),
+    QSqlQuery q = dmSYS->Executa(selecaoNota() + condicao + QStringLiteral(" ORDER BY M.DTEMISSAO, M.NUMERO"),
                                  {registro, m_p.dataInicial, m_p.dataFinal});
     while (q.next()) r.push_back({texto(q.value(1)), texto(q.value(24)), texto(q.value(22)), texto(q.value(33))});
     return r;
@@ -161,75 +255,104 @@ std::vector<FonteSintegraBanco::LinhaAviso> FonteSintegraBanco::avisos(Aviso tip
 
 std::vector<GrupoCfop> FonteSintegraBanco::grupos(const Nota& nota, int64_t chaveServico)
 {
-    std::vector<GrupoCfop> r;
-    // With the taxes in "other values" the rate is left out, so the items group by CFOP alone.
-    const QString aliquota = m_p.impostoEmOutras ? QStringLiteral("CAST(NULL AS NUMERIC(15,2))") : QStringLiteral("A.ALIQUOTA");
-    QSqlQuery q = dmSYS->Executa(
-        QStringLiteral("SELECT I.CODCFOP, CF.CFOP, %1, M.VALORMERCADORIAS, SUM(I.VALORTOTAL), SUM(I.BASEICMS), SUM(I.VALORICMS) "
-                       "FROM ENS_ITENSMOVIMENTO I JOIN ENS_MOVIMENTO M ON M.ID_MOVIMENTO = I.ID_MOVIMENTO "
-                       "LEFT JOIN ENS_CFOP CF ON CF.CODCFOP = I.CODCFOP LEFT JOIN EST_ALIQUOTA A ON A.CODALIQUOTA = I.CODALIQUOTA "
-                       "WHERE I.ID_MOVIMENTO = ? GROUP BY 1, 2, 3, 4 ORDER BY 2, 3")
-            .arg(aliquota),
-        {qlonglong(nota.idMovimento)});
-    while (q.next()) {
-        GrupoCfop g;
-        g.codCfop = q.value(0).toLongLong();
-        g.cfop = texto(q.value(1));
-        g.aliquota = dinheiro(q.value(2));
-        g.valorMercadorias = dinheiro(q.value(3));
-        g.valorTotal = dinheiro(q.value(4));
-        g.baseIcms = dinheiro(q.value(5));
-        g.valorIcms = dinheiro(q.value(6));
-        r.push_back(g);
+    if (!m_grupos) {
+        // With the taxes in "other values" the rate is left out, so the items group by CFOP alone.
+        const QString aliquota = m_p.impostoEmOutras ? QStringLiteral("CAST(NULL AS NUMERIC(15,2))") : QStringLiteral("A.ALIQUOTA");
+        m_grupos = std::make_unique<CursorDoPercurso>(
+            QStringLiteral("SELECT M.ID_MOVIMENTO, M.DTEMISSAO, M.NUMERO, I.CODCFOP, CF.CFOP, %1, M.VALORMERCADORIAS, "
+                           "SUM(I.VALORTOTAL), SUM(I.BASEICMS), SUM(I.VALORICMS) "
+                           "FROM ENS_ITENSMOVIMENTO I JOIN ENS_MOVIMENTO M ON M.ID_MOVIMENTO = I.ID_MOVIMENTO ")
+                    .arg(aliquota)
+                + QString::fromLatin1(NotasDoPeriodo)
+                      .arg(QStringLiteral("LEFT JOIN ENS_CFOP CF ON CF.CODCFOP = I.CODCFOP "
+                                          "LEFT JOIN EST_ALIQUOTA A ON A.CODALIQUOTA = I.CODALIQUOTA "))
+                + QLatin1String(NotasDoPercurso) + QStringLiteral("GROUP BY 1, 2, 3, 4, 5, 6, 7 ORDER BY 2, 3, 1, 5, 6"),
+            valoresPercurso(m_registro));
     }
+    std::vector<GrupoCfop> r;
+    m_grupos->linhasDe(nota.idMovimento, m_percorridas, [&](const QSqlQuery& q) {
+        GrupoCfop g;
+        g.codCfop = q.value(3).toLongLong();
+        g.cfop = texto(q.value(4));
+        g.aliquota = dinheiro(q.value(5));
+        g.valorMercadorias = dinheiro(q.value(6));
+        g.valorTotal = dinheiro(q.value(7));
+        g.baseIcms = dinheiro(q.value(8));
+        g.valorIcms = dinheiro(q.value(9));
+        r.push_back(g);
+    });
     if (nota.baseIss > Currency()) {
-        QSqlQuery s = dmSYS->Executa(QStringLiteral("SELECT NF.ALIQUOTAISS, NF.BASECALCULOISS, NF.BASECALCICM, NF.VALORICM "
-                                                    "FROM ENS_NOTAFISCAL NF WHERE NF.ID_MOVIMENTO = ?"),
-                                     {qlonglong(nota.idMovimento)});
-        if (s.next()) {
-            GrupoCfop g;
-            g.codCfop = chaveServico;
-            g.cfop = cfopDaChave(chaveServico);
-            g.aliquota = dinheiro(s.value(0));
-            g.valorMercadorias = g.valorTotal = dinheiro(s.value(1));
-            g.baseIcms = dinheiro(s.value(2));
-            g.valorIcms = dinheiro(s.value(3));
-            r.push_back(g);
-        }
+        // The service row: the note's own ISS base and ICMS values.
+        GrupoCfop g;
+        g.codCfop = chaveServico;
+        g.cfop = cfopDaChave(chaveServico);
+        g.aliquota = nota.aliquotaIss;
+        g.valorMercadorias = g.valorTotal = nota.baseIss;
+        g.baseIcms = nota.baseIcm;
+        g.valorIcms = nota.valorIcm;
+        r.push_back(g);
     }
     return r;
 }
 
 std::vector<ItemNota> FonteSintegraBanco::itens(const Nota& nota)
 {
-    std::vector<ItemNota> r;
-    QSqlQuery q = dmSYS->Executa(QStringLiteral(
-        "SELECT DISTINCT I.ID_MERCADORIA, A.CODSINTEGRA, A.ALIQUOTA, I.QUANTIDADE, I.VALORTOTAL, I.VALORIPI, "
-        "M.VALORDESCONTO, M.VALORMERCADORIAS, CASE WHEN I.BASEICMS > 0 THEN I.BASEICMS ELSE 0 END, "
-        "CASE WHEN A.CODSINTEGRA = 'FF' THEN I.VALORTOTAL ELSE 0 END, COALESCE(I.CODCST, P.CODCST), CF.CFOP, P.DESCRICAO "
-        "FROM ENS_ITENSMOVIMENTO I JOIN ENS_MOVIMENTO M ON M.ID_MOVIMENTO = I.ID_MOVIMENTO "
-        "LEFT JOIN EST_MERCADORIA P ON P.ID_MERCADORIA = I.ID_MERCADORIA "
-        "LEFT JOIN EST_ALIQUOTA A ON A.CODALIQUOTA = I.CODALIQUOTA LEFT JOIN ENS_CFOP CF ON CF.CODCFOP = I.CODCFOP "
-        "WHERE I.ID_MOVIMENTO = ? AND M.NUMERO NOT IN ('PENDENTE', 'EXCLUIDO') AND M.VALORNOTA > 0 "
-        "ORDER BY 13, 1"),
-        {qlonglong(nota.idMovimento)});
-    while (q.next()) {
-        ItemNota it;
-        it.idMercadoria = q.value(0).toLongLong();
-        it.codSintegra = texto(q.value(1));
-        it.aliquota = dinheiro(q.value(2));
-        it.quantidade = dinheiro(q.value(3));
-        it.valorTotal = dinheiro(q.value(4));
-        it.valorIpi = dinheiro(q.value(5));
-        it.valorDescontoNota = dinheiro(q.value(6));
-        it.valorMercadoriasNota = dinheiro(q.value(7));
-        it.baseIcms = dinheiro(q.value(8));
-        it.baseSt = dinheiro(q.value(9));
-        it.codCst = texto(q.value(10));
-        it.cfop = texto(q.value(11));
-        r.push_back(it);
+    if (!m_itens) {
+        // The items of the walk in the notes' order only: sorting every item of the month by its
+        // product's description in the database costs more than the rest of the file, so each
+        // note's items are put in description order here, by the products' position in the
+        // period's product list (the database's own order of descriptions).
+        m_itens = std::make_unique<CursorDoPercurso>(
+            QStringLiteral(
+                "SELECT M.ID_MOVIMENTO, I.ID_MERCADORIA, A.CODSINTEGRA, A.ALIQUOTA, I.QUANTIDADE, I.VALORTOTAL, I.VALORIPI, "
+                "M.VALORDESCONTO, M.VALORMERCADORIAS, CASE WHEN I.BASEICMS > 0 THEN I.BASEICMS ELSE 0 END, "
+                "CASE WHEN A.CODSINTEGRA = 'FF' THEN I.VALORTOTAL ELSE 0 END, COALESCE(I.CODCST, P.CODCST), CF.CFOP "
+                "FROM ENS_ITENSMOVIMENTO I JOIN ENS_MOVIMENTO M ON M.ID_MOVIMENTO = I.ID_MOVIMENTO ")
+                + QString::fromLatin1(NotasDoPeriodo)
+                      .arg(QStringLiteral("LEFT JOIN EST_MERCADORIA P ON P.ID_MERCADORIA = I.ID_MERCADORIA "
+                                          "LEFT JOIN EST_ALIQUOTA A ON A.CODALIQUOTA = I.CODALIQUOTA "
+                                          "LEFT JOIN ENS_CFOP CF ON CF.CODCFOP = I.CODCFOP "))
+                + QLatin1String(NotasDoPercurso) + QStringLiteral("AND M.VALORNOTA > 0 ORDER BY ") + QLatin1String(OrdemDoPercurso),
+            valoresPercurso(m_registro));
     }
+    std::vector<ItemNota> r;
+    m_itens->linhasDe(nota.idMovimento, m_percorridas, [&](const QSqlQuery& q) {
+        ItemNota it;
+        it.idMercadoria = q.value(1).toLongLong();
+        it.codSintegra = texto(q.value(2));
+        it.aliquota = dinheiro(q.value(3));
+        it.quantidade = dinheiro(q.value(4));
+        it.valorTotal = dinheiro(q.value(5));
+        it.valorIpi = dinheiro(q.value(6));
+        it.valorDescontoNota = dinheiro(q.value(7));
+        it.valorMercadoriasNota = dinheiro(q.value(8));
+        it.baseIcms = dinheiro(q.value(9));
+        it.baseSt = dinheiro(q.value(10));
+        it.codCst = texto(q.value(11));
+        it.cfop = texto(q.value(12));
+        r.push_back(it);
+    });
+    // By description (a product not in the list first), then product; a line repeated with every
+    // value the same is written once.
+    const auto chave = [this](const ItemNota& it) {
+        const auto p = posicaoProdutos().find(it.idMercadoria);
+        return std::make_tuple(p == posicaoProdutos().end() ? -1 : p->second, it.idMercadoria, it.codSintegra, it.aliquota.raw(),
+                               it.quantidade.raw(), it.valorTotal.raw(), it.valorIpi.raw(), it.baseIcms.raw(), it.baseSt.raw(),
+                               it.codCst, it.cfop);
+    };
+    std::sort(r.begin(), r.end(), [&](const ItemNota& a, const ItemNota& b) { return chave(a) < chave(b); });
+    r.erase(std::unique(r.begin(), r.end(), [&](const ItemNota& a, const ItemNota& b) { return chave(a) == chave(b); }), r.end());
     return r;
+}
+
+const std::unordered_map<int64_t, int>& FonteSintegraBanco::posicaoProdutos()
+{
+    if (!m_posicao) {
+        m_posicao.emplace();
+        int i = 0;
+        for (const Produto& p : produtosMovidos()) m_posicao->try_emplace(p.idMercadoria, i++);
+    }
+    return *m_posicao;
 }
 
 std::vector<Reducao> FonteSintegraBanco::reducoes()
@@ -390,7 +513,8 @@ std::vector<Produto> FonteSintegraBanco::inventario()
 
 std::vector<Produto> FonteSintegraBanco::produtosMovidos()
 {
-    std::vector<Produto> r;
+    if (m_movidos) return *m_movidos;
+    std::vector<Produto>& r = m_movidos.emplace();
     QSqlQuery q = dmSYS->Executa(QStringLiteral(
         "SELECT DISTINCT P.ID_MERCADORIA, P.DESCRICAO, A.ALIQUOTA, U.NOME FROM ENS_ITENSMOVIMENTO I "
         "JOIN ENS_MOVIMENTO M ON M.ID_MOVIMENTO = I.ID_MOVIMENTO JOIN GER_TIPONOTA T ON T.CODTIPONOTA = M.CODTIPONOTA "
@@ -412,17 +536,26 @@ std::vector<Produto> FonteSintegraBanco::produtosMovidos()
 
 QString FonteSintegraBanco::ncm(int64_t idMercadoria)
 {
-    const QString tipo = PegaParametro(QStringLiteral("ES_CODIGO_NCM")).Texto().trimmed();
-    if (tipo.isEmpty()) return QString();
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 CODIGO FROM EST_CODIGOMERCADORIA WHERE ID_MERCADORIA = ? "
-                                                "AND CODTIPOCODIGOMERCADORIA = ?"),
-                                 {qlonglong(idMercadoria), tipo.toLongLong()});
-    return q.next() ? texto(q.value(0)) : QString();
+    if (!m_ncmLido) {
+        // Every product's NCM code read once: the file asks for it product by product.
+        m_ncmLido = true;
+        const QString tipo = PegaParametro(QStringLiteral("ES_CODIGO_NCM")).Texto().trimmed();
+        if (!tipo.isEmpty()) {
+            QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT ID_MERCADORIA, CODIGO FROM EST_CODIGOMERCADORIA "
+                                                        "WHERE CODTIPOCODIGOMERCADORIA = ? ORDER BY CODMERCADORIA"),
+                                         {tipo.toLongLong()});
+            while (q.next()) m_ncm.try_emplace(q.value(0).toLongLong(), texto(q.value(1)));
+        }
+    }
+    const auto i = m_ncm.find(idMercadoria);
+    return i == m_ncm.end() ? QString() : i->second;
 }
 
 QString FonteSintegraBanco::cfopDaChave(int64_t c)
 {
     if (c == 0) return QString();
+    const auto i = m_cfops.find(c);
+    if (i != m_cfops.end()) return i->second;
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CFOP FROM ENS_CFOP WHERE CODCFOP = ?"), {qlonglong(c)});
-    return q.next() ? texto(q.value(0)) : QString();
+    return m_cfops[c] = q.next() ? texto(q.value(0)) : QString();
 }

@@ -8,6 +8,12 @@
 
 #include <QDate>
 #include <QSqlQuery>
+#include <QVariantList>
+
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
 
 struct OpcoesInventario {
     int preco = 0;      // 0 inventory price, 1 average, 2 cost, 3 purchase, 4 selling
@@ -21,7 +27,7 @@ public:
     FonteSintegraBanco(const Sintegra::Parametros& parametros, const OpcoesInventario& inventario);
 
     Sintegra::Emitente emitente() override;
-    std::vector<Sintegra::Nota> notas(int registro) override;
+    void notas(int registro, const std::function<void(const Sintegra::Nota&)>& cada) override;
     std::vector<Sintegra::GrupoCfop> grupos(const Sintegra::Nota& nota, int64_t chaveServico) override;
     std::vector<Sintegra::ItemNota> itens(const Sintegra::Nota& nota) override;
     std::vector<Sintegra::Reducao> reducoes() override;
@@ -46,8 +52,33 @@ public:
     // The parameters of a run read from the settings (dates and inventory left to the caller).
     static Sintegra::Parametros ParametrosDaEmpresa();
 
+    // The file of a period written from the database, every row read in one snapshot of it (notes
+    // closed by other workstations during the run are left for the next run).
+    static Sintegra::Resultado Gera(const Sintegra::Parametros& parametros, const OpcoesInventario& inventario,
+                                    const QString& pasta, const std::function<void(const QString&)>& log = {});
+
+    // Once the file is in place: the notes it holds stamped as sent (an official file only) and
+    // the service totals of this run recorded for the reconciliation, in one transaction.
+    static void GravaResultado(const Sintegra::Resultado& r, bool oficial);
+
+    FonteSintegraBanco(const FonteSintegraBanco&) = delete;
+    FonteSintegraBanco& operator=(const FonteSintegraBanco&) = delete;
+    ~FonteSintegraBanco() override;
+
 private:
+    class CursorDoPercurso;
+    QVariantList valoresPercurso(int registro) const;
+    // Each product moved in the period and its place in description order.
+    const std::unordered_map<int64_t, int>& posicaoProdutos();
+
     Sintegra::Parametros m_p;
     OpcoesInventario m_inv;
     QString m_canceladas;
+    int m_registro = 0;                               // the record of the walk under way
+    std::unordered_set<int64_t> m_percorridas;        // notes of that walk reached so far
+    std::unique_ptr<CursorDoPercurso> m_grupos, m_itens;
+    std::unordered_map<int64_t, QString> m_ncm, m_cfops;
+    bool m_ncmLido = false;
+    std::optional<std::vector<Sintegra::Produto>> m_movidos;
+    std::optional<std::unordered_map<int64_t, int>> m_posicao;
 };

@@ -8,15 +8,16 @@
 #include "framework/formPrincipal.h"
 #include "platform/core/Codificacao.h"
 #include "platform/core/Espera.h"
-#include "platform/data/Transacao.h"
 #include "platform/devices/Portas.h"
 #include "platform/ui/Dialogos.h"
 #include "platform/windows/Caminhos.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -135,6 +136,7 @@ TformEstoqueSintegra::TformEstoqueSintegra(QWidget* parent, bool somenteConfigur
     btnSpedPisCofins = nomeado(new QPushButton(QStringLiteral("SPED Pis Cofins"), gbImporta), "btnSpedPisCofins");
     meLog = nomeado(new QPlainTextEdit(gbImporta), "meLog");
     meLog->setReadOnly(true);
+    meLog->setMaximumBlockCount(5000);   // the latest lines of a long run; memory stays the same
     lblValorTotalNFe = nomeado(new QLabel(QStringLiteral("0"), this), "lblValorTotalNFe");
     lblValorTotalNFCe = nomeado(new QLabel(QStringLiteral("0"), this), "lblValorTotalNFCe");
     lblQtdNFCe = nomeado(new QLabel(QStringLiteral("0"), this), "lblQtdNFCe");
@@ -411,14 +413,38 @@ void TformEstoqueSintegra::geraArquivo()
     inv.tipo = cbTipo->currentIndex();
     inv.data = dtInventario->date();
     avisos(50, false);
-    FonteSintegraBanco fonte(p, inv);
+    // The run's lines reach the log in batches, the window repainted between them: a long month
+    // shows its progress without the log slowing the run down.
+    QStringList pendentes;
+    QElapsedTimer relogio;
+    relogio.start();
+    const auto descarrega = [&] {
+        if (!pendentes.isEmpty()) meLog->appendPlainText(pendentes.join(QLatin1Char('\n')));
+        pendentes.clear();
+    };
+    const auto log = [&](const QString& linha) {
+        pendentes << linha;
+        if (relogio.elapsed() < 100) return;
+        descarrega();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        relogio.restart();
+    };
     Sintegra::Resultado r;
+    const auto botoes = [this](bool ativos) {
+        btnConfirmar->setEnabled(ativos);
+        btnCancelar->setEnabled(ativos);
+    };
+    botoes(false);
     try {
-        r = Sintegra::Gera(fonte, p, Caminhos::mapeia(ePasta->text()), [this](const QString& linha) { meLog->appendPlainText(linha); });
+        r = FonteSintegraBanco::Gera(p, inv, Caminhos::mapeia(ePasta->text()), log);
     } catch (const std::exception& e) {
+        descarrega();
+        botoes(true);
         Dialogos::MostraErro(QString::fromStdString(e.what()));
         return;
     }
+    descarrega();
+    botoes(true);
     meErro->appendPlainText(QString());
     for (const QString& a : r.avisos) meErro->appendPlainText(a);
     meErro->appendPlainText(QStringLiteral("---------NFCE---------"));
@@ -427,21 +453,8 @@ void TformEstoqueSintegra::geraArquivo()
     lblValorTotalNFCe->setText(r.totalNFCe.paraTextoSql(2));
     lblQtdNFCe->setText(QString::number(r.quantidadeNFCe));
     lTotal74->setText(QStringLiteral("Reg.74= R$ ") + r.totalInventario.formatado(2, true));
-    // The file is in place: the notes it holds are stamped and the service totals of this run
-    // recorded for the reconciliation, in one transaction.
     try {
-        Transacao t(dmSYS->SQLConn);
-        {
-            if (tipo == 2)
-                for (int64_t id : r.notasGravadas)
-                    dmSYS->Executa(QStringLiteral("UPDATE ENS_NOTAFISCAL SET DTSINTEGRA = CURRENT_DATE WHERE ID_MOVIMENTO = ?"),
-                                   {qlonglong(id)});
-            for (const auto& [id, servico] : r.servicos)
-                dmSYS->Executa(QStringLiteral("UPDATE OR INSERT INTO GER_TESTE (ID_MOVIMENTO, NUMERO, VALOR2) VALUES (?, ?, ?) "
-                                              "MATCHING (ID_MOVIMENTO)"),
-                               {qlonglong(id), servico.first, servico.second.paraTextoSql(2)});
-        }
-        t.commit();
+        FonteSintegraBanco::GravaResultado(r, tipo == 2);
     } catch (const std::exception& e) {
         Dialogos::MostraErro(QStringLiteral("O arquivo foi gravado, mas as notas não foram marcadas: %1").arg(QString::fromStdString(e.what())));
         return;

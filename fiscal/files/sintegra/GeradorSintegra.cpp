@@ -6,8 +6,10 @@
 #include "platform/core/Texto.h"
 
 #include <QDir>
+#include <QTemporaryFile>
 
 #include <algorithm>
+#include <optional>
 
 namespace Sintegra {
 
@@ -129,9 +131,12 @@ private:
     std::vector<GrupoCfop> grupos(const Nota& n);
 
     void registro10e11();
-    void registro50(const std::vector<Nota>& notas);
-    void registro53(const std::vector<Nota>& notas);
-    void registro54(const std::vector<Nota>& notas);
+    void registros50a54();
+    void registro50(const Nota& n, const std::vector<GrupoCfop>& gs);
+    void registro53(const Nota& n);
+    void registro54(const Nota& n, const std::vector<GrupoCfop>& gs);
+    void desvia(QTemporaryFile& destino, const std::function<void()>& grava);
+    void acrescenta(QTemporaryFile& adiado);
     void registro54Despesa(const Nota& n, const SerieModelo& sm, const char* item, Currency valor, Currency aliquota);
     void registro60();
     void registro61();
@@ -153,6 +158,10 @@ private:
     std::vector<ProdutoNFCe> m_produtosNFCe;
     std::vector<Produto> m_inventario;
     bool m_saidaEm50 = false, m_entradaEm50 = false;
+    // Records 53 and 54 follow every 50 line but come from the same walk of the notes: their
+    // lines wait in temporary files until the 50 lines are written.
+    QTemporaryFile m_adiado53, m_adiado54;
+    QIODevice* m_desvio = nullptr;
 };
 
 void Execucao::grava(const Registro& r, const char* tipo)
@@ -161,7 +170,12 @@ void Execucao::grava(const Registro& r, const char* tipo)
     if (linha.size() != LarguraRegistro)
         throw ErroSintegra(QStringLiteral("o registro ficou com %1 caracteres em vez de %2.")
                                .arg(linha.size()).arg(LarguraRegistro).toStdString());
-    m_arquivo.escreve(linha + "\r\n");
+    if (m_desvio) {
+        if (m_desvio->write(linha + "\r\n") != linha.size() + 2)
+            throw ErroSintegra(QStringLiteral("não foi possível gravar o arquivo temporário (%1).").arg(m_desvio->errorString()).toStdString());
+    } else {
+        m_arquivo.escreve(linha + "\r\n");
+    }
     ++m_r.linhas[QString::fromLatin1(tipo)];
     ++m_r.totalLinhas;
 }
@@ -217,163 +231,200 @@ void Execucao::registro10e11()
     log(QString());
 }
 
-void Execucao::registro50(const std::vector<Nota>& notas)
+void Execucao::registros50a54()
 {
+    for (QTemporaryFile* f : {&m_adiado53, &m_adiado54})
+        if (!f->open())
+            throw ErroSintegra(QStringLiteral("não foi possível criar um arquivo temporário (%1).").arg(f->errorString()).toStdString());
     passo(QStringLiteral("50"));
-    for (const Nota& n : notas) {
-        if (n.modelo == QLatin1String("55") && n.valorNota > Currency()) m_r.totalNFe += n.valorNota;
-        if (n.frete || serieD(n)) continue;
-        const auto gs = grupos(n);
-        const size_t qtd = gs.size();
-        for (const GrupoCfop& g : gs) {
-            m_contexto = QStringLiteral("Registro 50 da nota %1").arg(n.numero);
-            log(QStringLiteral("Reg: 50 - NF:") + n.numero);
-            const SerieModelo sm = serieModelo(n);
-            (saida(n) ? m_saidaEm50 : m_entradaEm50) = true;
-            const QString ie = n.inscricao ? SoNumerosIE(*n.inscricao) : QStringLiteral("ISENTO");
-            QString cfop = n.cfop;
-            int64_t chave = n.codCfop;
-            Currency aliquota = g.aliquota;
-            bool umaParte = true;
-            if (qtd > 1) {
-                umaParte = false;
-                cfop = g.cfop;
-                chave = g.codCfop;
+    m_fonte.notas(50, [this](const Nota& n) {
+        std::vector<GrupoCfop> gs;
+        if (!n.frete && !serieD(n)) gs = grupos(n);
+        registro50(n, gs);
+        desvia(m_adiado53, [&] { registro53(n); });
+        desvia(m_adiado54, [&] { registro54(n, gs); });
+    });
+    log(QString());
+    passo(QStringLiteral("53"));
+    acrescenta(m_adiado53);
+    log(QString());
+    log(QStringLiteral("Abrindo Mercadorias..."));
+    log(QString());
+    passo(QStringLiteral("54"));
+    acrescenta(m_adiado54);
+}
+
+void Execucao::desvia(QTemporaryFile& destino, const std::function<void()>& grava)
+{
+    m_desvio = &destino;
+    try {
+        grava();
+    } catch (...) {
+        m_desvio = nullptr;
+        throw;
+    }
+    m_desvio = nullptr;
+}
+
+void Execucao::acrescenta(QTemporaryFile& adiado)
+{
+    if (!adiado.seek(0))
+        throw ErroSintegra(QStringLiteral("não foi possível ler o arquivo temporário (%1).").arg(adiado.errorString()).toStdString());
+    while (!adiado.atEnd()) {
+        const QByteArray bloco = adiado.read(1 << 20);
+        if (bloco.isEmpty() && !adiado.atEnd())
+            throw ErroSintegra(QStringLiteral("não foi possível ler o arquivo temporário (%1).").arg(adiado.errorString()).toStdString());
+        m_arquivo.escreve(bloco);
+    }
+    adiado.close();
+}
+
+void Execucao::registro50(const Nota& n, const std::vector<GrupoCfop>& gs)
+{
+    if (n.modelo == QLatin1String("55") && n.valorNota > Currency()) m_r.totalNFe += n.valorNota;
+    if (n.frete || serieD(n)) return;
+    const size_t qtd = gs.size();
+    for (const GrupoCfop& g : gs) {
+        m_contexto = QStringLiteral("Registro 50 da nota %1").arg(n.numero);
+        log(QStringLiteral("Reg: 50 - NF:") + n.numero);
+        const SerieModelo sm = serieModelo(n);
+        (saida(n) ? m_saidaEm50 : m_entradaEm50) = true;
+        const QString ie = n.inscricao ? SoNumerosIE(*n.inscricao) : QStringLiteral("ISENTO");
+        QString cfop = n.cfop;
+        int64_t chave = n.codCfop;
+        Currency aliquota = g.aliquota;
+        bool umaParte = true;
+        if (qtd > 1) {
+            umaParte = false;
+            cfop = g.cfop;
+            chave = g.codCfop;
+        }
+        Currency base = g.baseIcms, icms = g.valorIcms, isenta = g.valorIsento;
+        if (aliquota.isZero() && base > Currency() && icms > Currency())
+            aliquota = Currency(int(divideParInteiro(Int128(icms.raw()) * 100, base.raw())));
+        Currency total = g.valorTotal;
+        const Currency diferenca = n.valorMercadorias - total;
+        if (diferenca <= Currency::deCentavos(2) && diferenca >= Currency::deCentavos(-2)) total = n.valorMercadorias;
+        const Currency extra = n.valorSeguro + n.valorFrete + n.valorOutrasDesp + n.valorIpi - n.valorDesconto;
+        if (!extra.isZero())
+            total += umaParte ? duasCasas(extra) : proporcao(extra, g.valorTotal, g.valorMercadorias);
+        const QString fimCfop = g.cfop.mid(1, 3);
+        if (fimCfop == QLatin1String("403") || fimCfop == QLatin1String("405") || qtd == 1) total += n.valorSt;
+        if (g.valorTotal.isZero()) total = n.valorNota;
+        if (!m_p.impostoEmOutras && cfop == QLatin1String("1933")) {
+            isenta = total;
+            base = icms = Currency();
+        }
+        if (m_p.impostoEmOutras) base = icms = isenta = aliquota = Currency();
+        Currency outras = total - base;
+        if (chaveDeServico(chave)) {
+            cfop = cfopServico(n);
+            total = g.valorMercadorias;
+            if (m_p.impostoEmOutras) outras = g.valorMercadorias;
+            if (m_p.freteLocalIsento && local(n) && ie != QLatin1String("ISENTO")) {
+                isenta = g.valorMercadorias;
+                outras = base = icms = Currency();
             }
-            Currency base = g.baseIcms, icms = g.valorIcms, isenta = g.valorIsento;
-            if (aliquota.isZero() && base > Currency() && icms > Currency())
-                aliquota = Currency(int(divideParInteiro(Int128(icms.raw()) * 100, base.raw())));
-            Currency total = g.valorTotal;
-            const Currency diferenca = n.valorMercadorias - total;
-            if (diferenca <= Currency::deCentavos(2) && diferenca >= Currency::deCentavos(-2)) total = n.valorMercadorias;
-            const Currency extra = n.valorSeguro + n.valorFrete + n.valorOutrasDesp + n.valorIpi - n.valorDesconto;
-            if (!extra.isZero())
-                total += umaParte ? duasCasas(extra) : proporcao(extra, g.valorTotal, g.valorMercadorias);
-            const QString fimCfop = g.cfop.mid(1, 3);
-            if (fimCfop == QLatin1String("403") || fimCfop == QLatin1String("405") || qtd == 1) total += n.valorSt;
-            if (g.valorTotal.isZero()) total = n.valorNota;
-            if (!m_p.impostoEmOutras && cfop == QLatin1String("1933")) {
-                isenta = total;
-                base = icms = Currency();
-            }
-            if (m_p.impostoEmOutras) base = icms = isenta = aliquota = Currency();
-            Currency outras = total - base;
-            if (chaveDeServico(chave)) {
-                cfop = cfopServico(n);
-                total = g.valorMercadorias;
-                if (m_p.impostoEmOutras) outras = g.valorMercadorias;
-                if (m_p.freteLocalIsento && local(n) && ie != QLatin1String("ISENTO")) {
-                    isenta = g.valorMercadorias;
-                    outras = base = icms = Currency();
-                }
-            }
-            if (cfop == QLatin1String("6929") || cfop == QLatin1String("5929"))
-                base = icms = isenta = outras = aliquota = Currency();
-            Registro r(Leiaute50());
-            r.texto("cnpj", n.cnpjCpf).texto("inscricao", ie).data("data", n.entrada).texto("uf", n.estado)
-                .texto("modelo", sm.modelo).texto("serie", sm.serie).texto("numero", PreencheZerosNumero(n.numero, 6))
-                .texto("cfop", cfop).texto("emitente", emitente(n)).centavos("valorTotal", centavos(total))
-                .centavos("baseIcms", centavos(base)).centavos("valorIcms", centavos(icms))
-                .centavos("isenta", centavos(isenta)).centavos("outras", centavos(outras))
-                .numero("aliquota", aliquotaR4(aliquota)).texto("situacao", n.cancelada ? QStringLiteral("S") : QStringLiteral("N"));
-            grava(r, "50");
-            m_r.notasGravadas.insert(n.idMovimento);
-            if (cfop == QLatin1String("5933") || cfop == QLatin1String("6933")) {
-                auto& s = m_r.servicos[n.idMovimento];
-                s.first = n.numero;
-                s.second += total;
-            }
+        }
+        if (cfop == QLatin1String("6929") || cfop == QLatin1String("5929"))
+            base = icms = isenta = outras = aliquota = Currency();
+        Registro r(Leiaute50());
+        r.texto("cnpj", n.cnpjCpf).texto("inscricao", ie).data("data", n.entrada).texto("uf", n.estado)
+            .texto("modelo", sm.modelo).texto("serie", sm.serie).texto("numero", PreencheZerosNumero(n.numero, 6))
+            .texto("cfop", cfop).texto("emitente", emitente(n)).centavos("valorTotal", centavos(total))
+            .centavos("baseIcms", centavos(base)).centavos("valorIcms", centavos(icms))
+            .centavos("isenta", centavos(isenta)).centavos("outras", centavos(outras))
+            .numero("aliquota", aliquotaR4(aliquota)).texto("situacao", n.cancelada ? QStringLiteral("S") : QStringLiteral("N"));
+        grava(r, "50");
+        m_r.notasGravadas.insert(n.idMovimento);
+        if (cfop == QLatin1String("5933") || cfop == QLatin1String("6933")) {
+            auto& s = m_r.servicos[n.idMovimento];
+            s.first = n.numero;
+            s.second += total;
         }
     }
 }
 
-void Execucao::registro53(const std::vector<Nota>& notas)
+void Execucao::registro53(const Nota& n)
 {
-    passo(QStringLiteral("53"));
-    for (const Nota& n : notas) {
-        if (!n.st || n.rejeitar || serieD(n)) continue;
-        m_contexto = QStringLiteral("Registro 53 da nota %1").arg(n.numero);
-        log(QStringLiteral("Reg: 53 - NF:") + n.numero);
-        const SerieModelo sm = serieModelo(n);
-        Registro r(Leiaute53());
-        r.texto("cnpj", n.cnpjCpf).texto("inscricao", SoNumerosIE(n.inscricao.value_or(QString())))
-            .data("data", n.entrada).texto("uf", n.estado).texto("modelo", sm.modelo).texto("serie", sm.serie)
-            .texto("numero", PreencheZerosNumero(n.numero, 6)).texto("cfop", n.cfop).texto("emitente", emitente(n))
-            .centavos("baseSt", centavos(n.baseSt)).centavos("icmsRetido", centavos(n.valorSt + n.valorStForaNota))
-            .centavos("despesas", centavos(n.valorDespesas))
-            .texto("situacao", n.cancelada ? QStringLiteral("S") : QStringLiteral("N"));
-        grava(r, "53");
-        m_r.notasGravadas.insert(n.idMovimento);
-    }
+    if (!n.st || n.rejeitar || serieD(n)) return;
+    m_contexto = QStringLiteral("Registro 53 da nota %1").arg(n.numero);
+    log(QStringLiteral("Reg: 53 - NF:") + n.numero);
+    const SerieModelo sm = serieModelo(n);
+    Registro r(Leiaute53());
+    r.texto("cnpj", n.cnpjCpf).texto("inscricao", SoNumerosIE(n.inscricao.value_or(QString())))
+        .data("data", n.entrada).texto("uf", n.estado).texto("modelo", sm.modelo).texto("serie", sm.serie)
+        .texto("numero", PreencheZerosNumero(n.numero, 6)).texto("cfop", n.cfop).texto("emitente", emitente(n))
+        .centavos("baseSt", centavos(n.baseSt)).centavos("icmsRetido", centavos(n.valorSt + n.valorStForaNota))
+        .centavos("despesas", centavos(n.valorDespesas))
+        .texto("situacao", n.cancelada ? QStringLiteral("S") : QStringLiteral("N"));
+    grava(r, "53");
+    m_r.notasGravadas.insert(n.idMovimento);
 }
 
-void Execucao::registro54(const std::vector<Nota>& notas)
+void Execucao::registro54(const Nota& n, const std::vector<GrupoCfop>& gs)
 {
-    passo(QStringLiteral("54"));
-    for (const Nota& n : notas) {
-        if (n.cancelada || n.cfop == QLatin1String("6929") || n.cfop == QLatin1String("5929")) continue;
-        const auto gs = grupos(n);
-        if (n.frete || n.rejeitar || serieD(n)) continue;
-        const auto itens = m_fonte.itens(n);
-        // Item discounts, each rounded; the last item takes the difference so that the note's
-        // items add up to the note's discount.
-        std::vector<Currency> descontos(itens.size());
-        Currency soma;
+    if (n.cancelada || n.cfop == QLatin1String("6929") || n.cfop == QLatin1String("5929")) return;
+    if (n.frete || n.rejeitar || serieD(n)) return;
+    const auto itens = m_fonte.itens(n);
+    // Item discounts, each rounded; the last item takes the difference so that the note's
+    // items add up to the note's discount.
+    std::vector<Currency> descontos(itens.size());
+    Currency soma;
+    for (size_t i = 0; i < itens.size(); ++i) {
+        const ItemNota& it = itens[i];
+        if (it.valorDescontoNota > Currency())
+            descontos[i] = proporcao(it.valorDescontoNota, it.valorTotal, it.valorMercadoriasNota);
+        soma += descontos[i];
+    }
+    if (!itens.empty() && itens.back().valorDescontoNota > Currency())
+        descontos.back() -= soma - duasCasas(itens.back().valorDescontoNota);
+
+    const size_t qtd = gs.size();
+    const SerieModelo sm = serieModelo(n);
+    const QString ie = SoNumerosIE(n.inscricao.value_or(QString()));
+    int item = 0;
+    Currency aliquota;
+    for (const GrupoCfop& g : gs) {
+        QString cfop = n.cfop;
+        int64_t chave = n.codCfop;
+        aliquota = g.aliquota;
+        if (qtd > 1) {
+            cfop = g.cfop;
+            chave = g.codCfop;
+        }
         for (size_t i = 0; i < itens.size(); ++i) {
             const ItemNota& it = itens[i];
-            if (it.valorDescontoNota > Currency())
-                descontos[i] = proporcao(it.valorDescontoNota, it.valorTotal, it.valorMercadoriasNota);
-            soma += descontos[i];
+            const bool pertence = qtd == 1 || (it.cfop == cfop && (m_p.impostoEmOutras || it.aliquota == aliquota));
+            if (!pertence) continue;
+            m_contexto = QStringLiteral("Registro 54 da nota %1, produto %2").arg(n.numero).arg(it.idMercadoria);
+            log(QStringLiteral("Reg: 54 - NF:%1 - Merc:%2").arg(n.numero).arg(it.idMercadoria));
+            if (chave != 0 && chave == m_p.servicoDentro) cfop = cfopServico(n);
+            ++item;
+            Currency base = it.baseIcms;
+            if (m_p.impostoEmOutras) base = aliquota = Currency();
+            if (chave != 0 && chave == m_p.servicoDentro && m_p.freteLocalIsento && local(n) && ie != QLatin1String("ISENTO"))
+                base = Currency();
+            const Currency baseSt = n.st && n.baseSt > Currency() ? it.baseSt : Currency();
+            Registro r(Leiaute54());
+            r.texto("cnpj", n.cnpjCpf).texto("modelo", sm.modelo).texto("serie", sm.serie)
+                .texto("numero", PreencheZerosNumero(n.numero, 6)).texto("cfop", cfop)
+                .texto("cst", it.codCst.trimmed().rightJustified(3, QLatin1Char('0')).left(3))
+                .texto("item", QString::number(item).rightJustified(3, QLatin1Char('0')))
+                .texto("produto", codigoProduto(it.idMercadoria))
+                .numero("quantidade", divideParInteiro(it.quantidade.raw(), 10))
+                .centavos("valorProduto", centavos(duasCasas(it.valorTotal)))
+                .centavos("descontoDespesa", centavos(descontos[i])).centavos("baseIcms", centavos(base))
+                .centavos("baseSt", centavos(baseSt)).centavos("valorIpi", centavos(it.valorIpi))
+                .numero("aliquota", aliquotaR4(aliquota));
+            grava(r, "54");
+            m_marcas.insert(it.idMercadoria);
         }
-        if (!itens.empty() && itens.back().valorDescontoNota > Currency())
-            descontos.back() -= soma - duasCasas(itens.back().valorDescontoNota);
-
-        const size_t qtd = gs.size();
-        const SerieModelo sm = serieModelo(n);
-        const QString ie = SoNumerosIE(n.inscricao.value_or(QString()));
-        int item = 0;
-        Currency aliquota;
-        for (const GrupoCfop& g : gs) {
-            QString cfop = n.cfop;
-            int64_t chave = n.codCfop;
-            aliquota = g.aliquota;
-            if (qtd > 1) {
-                cfop = g.cfop;
-                chave = g.codCfop;
-            }
-            for (size_t i = 0; i < itens.size(); ++i) {
-                const ItemNota& it = itens[i];
-                const bool pertence = qtd == 1 || (it.cfop == cfop && (m_p.impostoEmOutras || it.aliquota == aliquota));
-                if (!pertence) continue;
-                m_contexto = QStringLiteral("Registro 54 da nota %1, produto %2").arg(n.numero).arg(it.idMercadoria);
-                log(QStringLiteral("Reg: 54 - NF:%1 - Merc:%2").arg(n.numero).arg(it.idMercadoria));
-                if (chave != 0 && chave == m_p.servicoDentro) cfop = cfopServico(n);
-                ++item;
-                Currency base = it.baseIcms;
-                if (m_p.impostoEmOutras) base = aliquota = Currency();
-                if (chave != 0 && chave == m_p.servicoDentro && m_p.freteLocalIsento && local(n) && ie != QLatin1String("ISENTO"))
-                    base = Currency();
-                const Currency baseSt = n.st && n.baseSt > Currency() ? it.baseSt : Currency();
-                Registro r(Leiaute54());
-                r.texto("cnpj", n.cnpjCpf).texto("modelo", sm.modelo).texto("serie", sm.serie)
-                    .texto("numero", PreencheZerosNumero(n.numero, 6)).texto("cfop", cfop)
-                    .texto("cst", it.codCst.trimmed().rightJustified(3, QLatin1Char('0')).left(3))
-                    .texto("item", QString::number(item).rightJustified(3, QLatin1Char('0')))
-                    .texto("produto", codigoProduto(it.idMercadoria))
-                    .numero("quantidade", divideParInteiro(it.quantidade.raw(), 10))
-                    .centavos("valorProduto", centavos(duasCasas(it.valorTotal)))
-                    .centavos("descontoDespesa", centavos(descontos[i])).centavos("baseIcms", centavos(base))
-                    .centavos("baseSt", centavos(baseSt)).centavos("valorIpi", centavos(it.valorIpi))
-                    .numero("aliquota", aliquotaR4(aliquota));
-                grava(r, "54");
-                m_marcas.insert(it.idMercadoria);
-            }
-        }
-        if (m_p.impostoEmOutras) aliquota = Currency();
-        if (n.valorFrete > Currency()) registro54Despesa(n, sm, "991", n.valorFrete, aliquota);
-        if (n.valorSeguro > Currency()) registro54Despesa(n, sm, "992", n.valorSeguro, aliquota);
-        if (n.valorOutrasDesp > Currency()) registro54Despesa(n, sm, "999", n.valorOutrasDesp, aliquota);
     }
+    if (m_p.impostoEmOutras) aliquota = Currency();
+    if (n.valorFrete > Currency()) registro54Despesa(n, sm, "991", n.valorFrete, aliquota);
+    if (n.valorSeguro > Currency()) registro54Despesa(n, sm, "992", n.valorSeguro, aliquota);
+    if (n.valorOutrasDesp > Currency()) registro54Despesa(n, sm, "999", n.valorOutrasDesp, aliquota);
 }
 
 void Execucao::registro54Despesa(const Nota& n, const SerieModelo& sm, const char* item, Currency valor, Currency aliquota)
@@ -476,38 +527,42 @@ void Execucao::registro61()
     log(QStringLiteral("Abrindo Notas Fiscais..."));
     log(QString());
     passo(QStringLiteral("61"));
-    const auto notas = m_fonte.notas(61);
-    m_r.quantidadeNFCe = int(notas.size());
-    for (size_t i = 0; i < notas.size();) {
-        const Nota& abre = notas[i];
-        if (abre.statusNfe != QLatin1String("A")) { ++i; continue; }
-        const QDate dia = abre.emissao;
-        const bool d = serieD(abre);
-        const QString primeiro = PreencheZerosNumero(abre.numero, 6);
-        QString ultimo;
-        QDate entrada;
+    // One line per day of issue: the authorised NFC-e of a run of notes of the same day, from the
+    // first to the last number.
+    struct Dia {
+        QDate emissao, entrada;
+        bool serieD = false;
+        QString primeiro, ultimo;
         Currency total, base, icms;
-        size_t j = i;
-        for (; j < notas.size() && notas[j].emissao == dia; ++j) {
-            const Nota& n = notas[j];
-            if (n.statusNfe != QLatin1String("A")) continue;
-            log(QStringLiteral("Reg: 61 - NF:") + n.numero);
-            total += n.valorNota;
-            base += n.baseIcm;
-            icms += n.valorIcm;
-            ultimo = PreencheZerosNumero(n.numero, 6);
-            entrada = n.entrada;
-        }
-        m_contexto = QStringLiteral("Registro 61 de %1").arg(dia.toString(QStringLiteral("dd/MM/yyyy")));
-        m_r.totalNFCe += total;
+    };
+    std::optional<Dia> aberto;
+    const auto fecha = [&] {
+        if (!aberto) return;
+        const Dia& d = *aberto;
+        m_contexto = QStringLiteral("Registro 61 de %1").arg(d.emissao.toString(QStringLiteral("dd/MM/yyyy")));
+        m_r.totalNFCe += d.total;
         Registro r(Leiaute61());
-        r.data("data", entrada).texto("modelo", d ? QStringLiteral("02") : QStringLiteral("65"))
-            .texto("serie", d ? QStringLiteral("D") : QStringLiteral("001")).texto("numeroInicial", primeiro)
-            .texto("numeroFinal", ultimo).centavos("valorTotal", centavos(total)).centavos("baseIcms", centavos(base))
-            .centavos("valorIcms", centavos(icms));
+        r.data("data", d.entrada).texto("modelo", d.serieD ? QStringLiteral("02") : QStringLiteral("65"))
+            .texto("serie", d.serieD ? QStringLiteral("D") : QStringLiteral("001")).texto("numeroInicial", d.primeiro)
+            .texto("numeroFinal", d.ultimo).centavos("valorTotal", centavos(d.total)).centavos("baseIcms", centavos(d.base))
+            .centavos("valorIcms", centavos(d.icms));
         grava(r, "61");
-        i = j;
-    }
+        aberto.reset();
+    };
+    m_r.quantidadeNFCe = 0;
+    m_fonte.notas(61, [&](const Nota& n) {
+        ++m_r.quantidadeNFCe;
+        if (n.statusNfe != QLatin1String("A")) return;
+        if (aberto && aberto->emissao != n.emissao) fecha();
+        if (!aberto) aberto = Dia{n.emissao, {}, serieD(n), PreencheZerosNumero(n.numero, 6), {}, {}, {}, {}};
+        log(QStringLiteral("Reg: 61 - NF:") + n.numero);
+        aberto->total += n.valorNota;
+        aberto->base += n.baseIcm;
+        aberto->icms += n.valorIcm;
+        aberto->ultimo = PreencheZerosNumero(n.numero, 6);
+        aberto->entrada = n.entrada;
+    });
+    fecha();
 }
 
 void Execucao::registro61R()
@@ -528,8 +583,8 @@ void Execucao::registro61R()
 void Execucao::registro70e71()
 {
     passo(QStringLiteral("70"));
-    for (const Nota& n : m_fonte.notas(70)) {
-        if (n.rejeitar) continue;
+    m_fonte.notas(70, [this](const Nota& n) {
+        if (n.rejeitar) return;
         m_contexto = QStringLiteral("Registro 70 da nota %1").arg(n.numero);
         log(QStringLiteral("Reg: 70 - NF:") + n.numero);
         QString serie = n.serie.left(3).leftJustified(3, QLatin1Char(' '));
@@ -557,7 +612,7 @@ void Execucao::registro70e71()
             .texto("cifFob", n.codTipoFrete.trimmed().isEmpty() ? QStringLiteral("1") : n.codTipoFrete.trimmed());
         grava(r, "70");
         m_r.notasGravadas.insert(n.idMovimento);
-    }
+    });
 
     const auto fretes = m_fonte.documentosFrete();
     const auto tomadorDestinatario = [](const DocumentoFrete& f) { return !f.tomador.isEmpty() && f.tomador != QLatin1String("0"); };
@@ -721,15 +776,8 @@ void Execucao::gravaTudo()
     m_emitente = m_fonte.emitente();
     registro10e11();
     log(QStringLiteral("Abrindo Notas Fiscais..."));
-    const auto notas = m_fonte.notas(50);
     log(QString());
-    registro50(notas);
-    log(QString());
-    registro53(notas);
-    log(QString());
-    log(QStringLiteral("Abrindo Mercadorias..."));
-    log(QString());
-    registro54(notas);
+    registros50a54();
     registro60();
     log(QString());
     registro61();

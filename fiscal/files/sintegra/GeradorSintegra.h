@@ -39,6 +39,7 @@ struct Nota {
     Currency valorNota, valorMercadorias, valorDesconto, valorDespesas;
     Currency valorOutrasDesp, valorIpi, valorIcm, valorSeguro, valorFrete, valorSt, valorStForaNota;
     Currency baseSt, baseIcm, baseIss;
+    Currency aliquotaIss;            // the rate of the service row (notes with an ISS base)
     QString codTipoFrete;            // empty when not set
     QString statusNfe;               // "A" authorised, "N", "P" ...
     QString modelo;                  // ENS_MODELONF.IDENTIFICADOR ("55", "65", "57" ...)
@@ -159,9 +160,12 @@ class Fonte {
 public:
     virtual ~Fonte() = default;
     virtual Emitente emitente() = 0;
-    // registro: 50 (records 50, 53, 54), 61 (NFC-e) or 70 (notes of freight models).
-    virtual std::vector<Nota> notas(int registro) = 0;
-    // The note's CFOP groups; chaveServico is the CFOP key of the service row's parameter.
+    // Walks the notes of a record, in the file's order, handing each to `cada`: 50 (records 50,
+    // 53, 54), 61 (NFC-e) or 70 (notes of freight models). Notes are never all held at once, so
+    // a month of any size is written in the same memory; each walk starts over.
+    virtual void notas(int registro, const std::function<void(const Nota&)>& cada) = 0;
+    // The CFOP groups and the items of a note, asked while `cada` runs for it (at most once each
+    // per walk); chaveServico is the CFOP key of the service row's parameter.
     virtual std::vector<GrupoCfop> grupos(const Nota& nota, int64_t chaveServico) = 0;
     virtual std::vector<ItemNota> itens(const Nota& nota) = 0;
     virtual std::vector<Reducao> reducoes() = 0;

@@ -2,6 +2,7 @@
 // official file written from the database with its warning list, the notes stamped; the emitter's
 // data kept through its panel.
 
+#include "fiscal/sintegra/FonteSintegraBanco.h"
 #include "fiscal/sintegra/formEstoqueSintegra.h"
 #include "platform/windows/Caminhos.h"
 #include "tests/fiscal/emissao/AmbienteEmissao.h"
@@ -12,6 +13,10 @@
 
 #include <QDateEdit>
 #include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -108,4 +113,91 @@ TEST(JanelaSintegra, SoDadosDoEmitenteGravaEFecha)
     EXPECT_EQ(amb.valor(QStringLiteral("SELECT NUMERO FROM ECF_CONFIGURACAO")).toInt(), 120);
     EXPECT_EQ(amb.valor(QStringLiteral("SELECT RESPONSAVEL FROM ECF_CONFIGURACAO")).toString(), QStringLiteral("Maria Souza"));
     EXPECT_EQ(amb.valor(QStringLiteral("SELECT COUNT(*) FROM ECF_CONFIGURACAO")).toInt(), 1);
+}
+
+// Notes, groups and items are read in three passes over the month; a note the file leaves out of
+// record 54 (a rejected CFOP), a note without items and notes before and after the fixture invoice
+// must not shift any note's items onto another.
+TEST(FonteSintegraBanco, CadaNotaComSeusGruposEItens)
+{
+    AmbienteEmissao amb;
+    preparaMes(amb);
+    amb.executa(QStringLiteral("UPDATE OR INSERT INTO ENS_CFOP (CODCFOP, CFOP, NATUREZA) VALUES (2, '6102', 'Venda fora do estado')"));
+    const auto nota = [&](const QString& numero, const QString& dia, int cfop, double valor) {
+        const int id = amb.sys.NovoCodigo(QStringLiteral("ID_MOVIMENTO"));
+        amb.executa(QStringLiteral("INSERT INTO ENS_MOVIMENTO (ID_MOVIMENTO, TIPO, CODTIPONOTA, NUMERO, ID_CLIFOR, DTEMISSAO, DTENTRADA, "
+                                   "DTFECHAMENTO, VALORMERCADORIAS, VALORNOTA) VALUES (?, '1', 3, ?, ?, ?, ?, ?, ?, ?)"),
+                    {id, numero, amb.empresa, dia, dia, dia, valor, valor});
+        amb.executa(QStringLiteral("INSERT INTO ENS_NOTAFISCAL (ID_MOVIMENTO, SERIE, CODMODELONF, CODCFOP) VALUES (?, '1', 1, ?)"), {id, cfop});
+        return id;
+    };
+    const auto item = [&](int mov, int produto, double total, int cfop) {
+        amb.executa(QStringLiteral("INSERT INTO ENS_ITENSMOVIMENTO (ID_ITENSMOVIMENTO, ID_MOVIMENTO, ID_MERCADORIA, TIPO, CODCFOP, "
+                                   "CODALIQUOTA, CODCST, QUANTIDADE, VALORMERCADORIA, VALORTOTAL, BASEICMS) "
+                                   "VALUES (?, ?, ?, 'M', ?, 1, '000', 1, ?, ?, 0)"),
+                    {amb.sys.NovoCodigo(QStringLiteral("ID_ITENSMOVIMENTO")), mov, produto, cfop, total, total});
+    };
+    const int rejeitada = nota(QStringLiteral("000457"), QStringLiteral("2026-03-05"), 2, 7);   // 6102 to a local company
+    item(rejeitada, 101, 7, 2);
+    nota(QStringLiteral("000458"), QStringLiteral("2026-03-07"), 1, 4);                         // no items
+    const int depois = nota(QStringLiteral("000459"), QStringLiteral("2026-03-12"), 1, 50);
+    item(depois, 103, 20, 1);
+    item(depois, 102, 30, 1);
+
+    Sintegra::Parametros p = FonteSintegraBanco::ParametrosDaEmpresa();
+    p.dataInicial = QDate(2026, 3, 1);
+    p.dataFinal = QDate(2026, 3, 31);
+    QTemporaryDir pasta;
+    const Sintegra::Resultado r = FonteSintegraBanco::Gera(p, {}, pasta.path());
+    QFile f(r.arquivo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QStringList r50, r54;
+    for (const QString& l : QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+        if (l.startsWith(QLatin1String("50"))) r50 << campo(l, 46, 51) + QLatin1Char(' ') + campo(l, 52, 55) + QLatin1Char(' ') + campo(l, 57, 69);
+        if (l.startsWith(QLatin1String("54"))) r54 << campo(l, 22, 27) + QLatin1Char(' ') + campo(l, 35, 37) + QLatin1Char(' ') + campo(l, 38, 43);
+    }
+    EXPECT_EQ(r50, (QStringList{QStringLiteral("000457 6102 0000000000700"), QStringLiteral("000458 5102 0000000000400"),
+                                QStringLiteral("000456 5102 0000000003000"), QStringLiteral("000459 5102 0000000005000")}));
+    EXPECT_EQ(r54, (QStringList{QStringLiteral("000456 001 000103"), QStringLiteral("000456 002 000101"),
+                                QStringLiteral("000456 003 000102"), QStringLiteral("000456 991       "),
+                                QStringLiteral("000459 001 000103"), QStringLiteral("000459 002 000102")}));
+}
+
+// A long month: while the file is being written the log shows the lines written so far and the
+// buttons wait; when it ends they are back and the log holds the latest lines only.
+TEST(JanelaSintegra, MesLongoMostraAndamento)
+{
+    AmbienteEmissao amb;
+    preparaMes(amb);
+    amb.executa(QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 4000) DO BEGIN "
+        "INSERT INTO ENS_MOVIMENTO (ID_MOVIMENTO, TIPO, CODTIPONOTA, NUMERO, ID_CLIFOR, DTEMISSAO, DTENTRADA, DTFECHAMENTO, "
+        "VALORMERCADORIAS, VALORNOTA) VALUES (100000 + :I, '1', 3, LPAD(:I, 6, '0'), %1, '2026-03-20', '2026-03-20', '2026-03-20', 10, 10); "
+        "INSERT INTO ENS_NOTAFISCAL (ID_MOVIMENTO, SERIE, CODMODELONF, CODCFOP) VALUES (100000 + :I, '1', 1, 1); "
+        "INSERT INTO ENS_ITENSMOVIMENTO (ID_ITENSMOVIMENTO, ID_MOVIMENTO, ID_MERCADORIA, TIPO, CODCFOP, CODALIQUOTA, CODCST, "
+        "QUANTIDADE, VALORMERCADORIA, VALORTOTAL, BASEICMS) VALUES (100000 + :I, 100000 + :I, 101, 'M', 1, 1, '000', 1, 10, 10, 10); "
+        "I = I + 1; END END").arg(amb.empresa));
+    int vistasDuranteAExecucao = 0;
+    QTimer amostra;
+    amb.dialogos.escolhe(1);   // "Arquivo Conferência"
+    amb.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        auto* log = t.widget<QPlainTextEdit>(QStringLiteral("meLog"));
+        auto* confirmar = t.widget<QPushButton>(QStringLiteral("btnConfirmar"));
+        QObject::connect(&amostra, &QTimer::timeout, [&] {
+            if (!confirmar->isEnabled() && log->toPlainText().contains(QLatin1String("Reg: 50 - NF:"))) ++vistasDuranteAExecucao;
+        });
+        amostra.start(20);
+        t.widget<QDateEdit>(QStringLiteral("dtpDatai"))->setDate(QDate(2026, 3, 1));
+        t.foca(QStringLiteral("dtpDataf"));
+        t.clica(QStringLiteral("btnConfirmar"));
+        amostra.stop();
+        EXPECT_EQ(t.texto(QStringLiteral("pnRod")), QStringLiteral("Arquivo gerado com sucesso!"));
+        EXPECT_TRUE(confirmar->isEnabled());
+        EXPECT_LE(log->document()->blockCount(), 5000);
+        EXPECT_TRUE(log->toPlainText().contains(QStringLiteral("Processando Registro \"75\"")));
+        t.clica(QStringLiteral("btnCancelar"));
+    }));
+    PrincipalTeste principal(amb);
+    principal.menu({QStringLiteral("Estoque"), QStringLiteral("Módulo ECF"), QStringLiteral("Sintegra")});
+    EXPECT_GT(vistasDuranteAExecucao, 0);
 }

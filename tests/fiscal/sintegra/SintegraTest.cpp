@@ -33,9 +33,9 @@ struct FonteMemoria : Fonte {
     std::map<int64_t, QString> cfops;
 
     Emitente emitente() override { return dadosEmitente; }
-    std::vector<Nota> notas(int registro) override
+    void notas(int registro, const std::function<void(const Nota&)>& cada) override
     {
-        return registro == 50 ? notas50 : registro == 61 ? notas61 : notas70;
+        for (const Nota& n : registro == 50 ? notas50 : registro == 61 ? notas61 : notas70) cada(n);
     }
     std::vector<GrupoCfop> grupos(const Nota& n, int64_t) override { return gruposPorNota[n.idMovimento]; }
     std::vector<ItemNota> itens(const Nota& n) override { return itensPorNota[n.idMovimento]; }

@@ -36,6 +36,7 @@ TformImpressaoCupom::TformImpressaoCupom(QWidget* parent) : QDialog(parent)
     lblRetornoImpressora->setObjectName(QStringLiteral("lblRetornoImpressora"));
     lblControle = new QLabel(QStringLiteral("Produção"), this);
     lblControle->setObjectName(QStringLiteral("lblControle"));
+    lblControle->hide();   // the window's mode, not for the operator
     for (QPushButton* b : {btnSalvarPorta, Button1}) b->setAutoDefault(false);
 
     auto* g = new QGridLayout(this);

@@ -79,8 +79,10 @@ void enche(QComboBox* c, const QString& sql, const QString& codigo)
     c->clear();
     QSqlQuery q = dmSYS->Executa(sql);
     while (q.next()) c->addItem(q.value(1).toString().trimmed(), q.value(0));
-    const int i = c->findData(codigo.trimmed(), Qt::UserRole, Qt::MatchFixedString);
-    c->setCurrentIndex(i >= 0 ? i : (c->count() > 0 ? 0 : -1));
+    int i = c->count() > 0 ? 0 : -1;
+    for (int k = 0; k < c->count(); ++k)
+        if (c->itemData(k).toString().trimmed() == codigo.trimmed()) i = k;
+    c->setCurrentIndex(i);
 }
 
 double valorDigitado(const QLineEdit* e)

@@ -114,6 +114,7 @@ void escolheNFCe(Tela& t)
     t.escolhe(QStringLiteral("cbImpressao"), QStringLiteral("NFC-e"));
     EXPECT_TRUE(t.visivel(QStringLiteral("groupNFCE")));
     EXPECT_EQ(t.texto(QStringLiteral("cbCFOP")), QStringLiteral("5102 - Venda de mercadoria"));
+    EXPECT_EQ(t.texto(QStringLiteral("cbCST")), QStringLiteral("102 - CST"));
 }
 
 void maisFormas(Tela& t, const QString& dinheiro, const QString& credito)

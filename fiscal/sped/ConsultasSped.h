@@ -59,8 +59,8 @@ extern const char* const UnidadesPeriodo;
 extern const char* const ItensPeriodo;
 // The code type under which products keep their NCM (ES_CODIGO_NCM; null when not set).
 QVariant TipoCodigoNcm();
-// Stock inventory (value: the inventory date): CODIGO, DESCRICAO, stock at the date, UNIDADE, SALDO,
-// ALIQUOTA, PRECOCUSTO.
+// Stock inventory (value: the inventory date): CODIGO, DESCRICAO, the date, UNIDADE, SALDO, ALIQUOTA,
+// PRECOCUSTO. The quantity is the product's current balance.
 extern const char* const Inventario;
 // Items of the coupons of one day (values: day, day), in the coupons' order: ID_MOVIMENTO,
 // ID_MERCADORIA, QUANTIDADE, NOME_SPED, VALORTOTAL, VALORMERCADORIA, CFOP, ALIQUOTA, CODCST.

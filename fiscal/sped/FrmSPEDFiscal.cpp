@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -215,7 +216,11 @@ TFrmSPEDFiscal::TFrmSPEDFiscal(QWidget* parent) : QDialog(parent), m_e(std::make
     mostraContador();
 }
 
-TFrmSPEDFiscal::~TFrmSPEDFiscal() = default;
+TFrmSPEDFiscal::~TFrmSPEDFiscal()
+{
+    // The name edit loses the focus while the window goes: the writer is gone by then.
+    QObject::disconnect(edtFile, nullptr, this, nullptr);
+}
 
 SpedFiscal::Opcoes TFrmSPEDFiscal::opcoes() const
 {
@@ -358,7 +363,12 @@ bool TFrmSPEDFiscal::validar()
     cdsErros->EmptyDataSet();
     std::vector<SpedFiscal::ErroValidacao> erros;
     try {
-        erros = SpedFiscal::Valida(opcoes(), PegaParametroOuVazio(QStringLiteral("ES_SPED_CNPJ_ACEITOS")).Texto(), [this](const QString& l) {
+        // Each document checked is shown, a few times a second (a month has tens of thousands).
+        QElapsedTimer mostrado;
+        mostrado.start();
+        erros = SpedFiscal::Valida(opcoes(), PegaParametroOuVazio(QStringLiteral("ES_SPED_CNPJ_ACEITOS")).Texto(), [&](const QString& l) {
+            if (mostrado.elapsed() < 100) return;
+            mostrado.restart();
             memoError->appendPlainText(l);
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         });
@@ -400,7 +410,10 @@ void TFrmSPEDFiscal::carregaArquivo()
 void TFrmSPEDFiscal::completo()
 {
     if (m_e->ocupado) return;
-    if (!validar()) return;
+    lblProgresso->setText(QStringLiteral("Validando os documentos"));
+    const bool valido = validar();
+    lblProgresso->clear();
+    if (!valido) return;
     m_e->ocupado = true;
     const QList<QPushButton*> botoes = findChildren<QPushButton*>();
     QList<QPushButton*> ligados;

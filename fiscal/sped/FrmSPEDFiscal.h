@@ -53,7 +53,7 @@ public:
     // Lines of the written file shown at most (the whole file stays on disk).
     static constexpr int LinhasMostradas = 5000;
     // Notes of block C written per slice in the complete run.
-    static constexpr int NotasPorFatia = 1000;
+    static inline int NotasPorFatia = 1000;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

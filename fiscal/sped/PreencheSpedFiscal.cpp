@@ -851,6 +851,7 @@ void Preenchimento::Bloco1()
 std::vector<ErroValidacao> Valida(const Opcoes& op, const QString& cnpjsAceitos, const std::function<void(const QString&)>& andamento)
 {
     std::vector<ErroValidacao> erros;
+    QHash<qint64, std::pair<QString, QString>> fornecedores;   // CNPJ and state of each supplier read
     QSqlQuery cfg = dmSYS->Executa(QStringLiteral("SELECT ESTADO, CNPJ FROM ECF_CONFIGURACAO"));
     const bool temCfg = cfg.next();
     const QString ufEmitente = temCfg ? T(cfg.value(0)) : QString(), cnpjEmitente = temCfg ? T(cfg.value(1)) : QString();
@@ -881,10 +882,13 @@ std::vector<ErroValidacao> Valida(const Opcoes& op, const QString& cnpjsAceitos,
                 const QString cnpjChave = chave.mid(6, 14);
                 if (saida && cnpjChave != cnpjEmitente) e += QStringLiteral("CNPJ EMITENTE DIFERE DA CHAVE, ");
                 if (comecaCom(cfop, "123")) {
-                    QSqlQuery f = dmSYS->Executa(QStringLiteral("SELECT CPFCNPJ, ESTADO FROM VW_CLIFORENDERECO WHERE ID_CLIFOR = ?"),
-                                                 {n.value(2)});
-                    const bool temF = f.next();
-                    const QString cnpjF = temF ? T(f.value(0)) : QString(), ufF = temF ? T(f.value(1)) : QString();
+                    const qint64 idF = n.value(2).toLongLong();
+                    if (!fornecedores.contains(idF)) {
+                        QSqlQuery f = dmSYS->Executa(QStringLiteral("SELECT CPFCNPJ, ESTADO FROM VW_CLIFORENDERECO WHERE ID_CLIFOR = ?"),
+                                                     {idF});
+                        fornecedores.insert(idF, f.next() ? std::pair{T(f.value(0)), T(f.value(1))} : std::pair<QString, QString>{});
+                    }
+                    const auto& [cnpjF, ufF] = fornecedores[idF];
                     if (cnpjChave != cnpjF && !cnpjsAceitos.contains(cnpjChave)) e += QStringLiteral("CNPJ EMITENTE DIFERE DA CHAVE, ");
                     if (chave.left(2) != PegaCodigoUF(ufF)) e += QStringLiteral("CÓD.UF DA NF DIFERE DA CHAVE, ");
                 }

@@ -191,7 +191,10 @@ TEST(JanelaSpedFiscal, BlocoABlocoGravaOMesmoArquivoQueAGeracaoCompleta)
     MesFiscal amb;
     QTemporaryDir dir;
     const QString completo = dir.filePath(QStringLiteral("completo.txt")), blocos = dir.filePath(QStringLiteral("blocos.txt"));
+    // The complete run writes block C in slices: one note per slice here.
+    TFrmSPEDFiscal::NotasPorFatia = 1;
     const QStringList esperado = geraCompleto(amb, completo);
+    TFrmSPEDFiscal::NotasPorFatia = 1000;
     amb.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
         preparaMes(t, blocos);
         // Only the first block and the general buttons start enabled; each block hands the turn on.

@@ -23,4 +23,8 @@ inline std::function<void(TformPrincipal& tela, Currency desconto, Currency dinh
 // "Verificar WS"). Unset: "F10 - ADM" and "Verificar WS" are disabled and no check is made.
 inline std::function<void(TformPrincipal& tela, int tag)> ConfiguracaoNFCe;
 
+// Sets both to the payment closing (TformFechamentoVenda) and the NFC-e form
+// (TformConfiguracaoNFCe); the program calls it at start-up.
+void InstalaNFCe();
+
 } // namespace Ecf

@@ -9,6 +9,7 @@
 #include "platform/core/ArquivoAtomico.h"
 #include "platform/ui/Dialogos.h"
 #include "platform/windows/Caminhos.h"
+#include "pos/GanchosECF.h"
 #include "pos/dmECF2.h"
 #include "pos/formLogin.h"
 #include "pos/formPrincipal.h"
@@ -127,6 +128,7 @@ int executa(QApplication& app)
     }
     TformLogin login;
     if (Dialogos::Modal(login) != QDialog::Accepted || !login.Usuario()) return 0;
+    InstalaNFCe();
     TformPrincipal tela;
     tela.DefineOperador(login.Usuario()->id, login.Usuario()->apelido);
     tela.lblNomeECF->setText(NomeImpressoraFiscal());

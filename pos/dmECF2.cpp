@@ -54,11 +54,15 @@ TdmECF2::TdmECF2(QObject* parent) : QObject(parent)
         QStringLiteral("SELECT I.ID_ITENSMOVIMENTO, I.ID_MOVIMENTO, I.ID_MERCADORIA, M.DESCRICAO AS NOMEMERCADORIA, "
                        "M.CODCOFINS, M.CODPIS, M.ESTOQUEMIM, U.NOME AS UNIDADE, F.CFOP, F.NATUREZA, A.NOME, A.ALIQUOTA, "
                        "I.CODCST AS CST, I.CODCST AS CSOSN, I.PERCENTUALIPI, I.VALORIPI, I.DESCONTO, I.QUANTIDADE, "
-                       "I.VALORCUSTO, I.VALORMERCADORIA, I.VALORTOTAL, I.DTMOVIMENTO, I.QT_VENDIDA, "
+                       "I.VALORCUSTO, I.VALORMERCADORIA, I.VALORTOTAL, I.DTMOVIMENTO, I.QT_VENDIDA, I.DESCONTOUNITARIO, "
+                       "G.NCM AS NCMGRUPO, G.CEST AS CESTGRUPO, "
                        "(SELECT MIN(C.CODIGO) FROM EST_CODIGOMERCADORIA C WHERE C.ID_MERCADORIA = I.ID_MERCADORIA "
-                       "AND C.CODTIPOCODIGOMERCADORIA = :CODNCM) AS NCMMERCADORIA "
+                       "AND C.CODTIPOCODIGOMERCADORIA = :CODNCM) AS NCMMERCADORIA, "
+                       "(SELECT MIN(C.CODIGO) FROM EST_CODIGOMERCADORIA C WHERE C.ID_MERCADORIA = I.ID_MERCADORIA "
+                       "AND C.CODTIPOCODIGOMERCADORIA = :CODCEST) AS CESTMERCADORIA "
                        "FROM ENS_ITENSMOVIMENTO I "
                        "LEFT JOIN EST_MERCADORIA M ON M.ID_MERCADORIA = I.ID_MERCADORIA "
+                       "LEFT JOIN EST_GRUPO G ON G.CODGRUPO = M.CODGRUPO "
                        "LEFT JOIN EST_UNIDADE U ON U.CODUNIDADE = M.CODUNIDADE "
                        "LEFT JOIN ENS_CFOP F ON F.CODCFOP = I.CODCFOP "
                        "LEFT JOIN EST_ALIQUOTA A ON A.CODALIQUOTA = I.CODALIQUOTA "
@@ -85,11 +89,12 @@ void TdmECF2::AbreConfiguracao()
     cdsECF_CONFIGURACAO->Open();
 }
 
-void TdmECF2::AbreItensNF(int idMovimento, int codTipoNcm)
+void TdmECF2::AbreItensNF(int idMovimento, int codTipoNcm, int codTipoCest)
 {
     cdsItensNF->Close();
     cdsItensNF->setParametro(QStringLiteral("PID_MOVIMENTO"), idMovimento);
     cdsItensNF->setParametro(QStringLiteral("CODNCM"), codTipoNcm);
+    cdsItensNF->setParametro(QStringLiteral("CODCEST"), codTipoCest);
     cdsItensNF->Open();
 }
 

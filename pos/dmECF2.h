@@ -29,14 +29,15 @@ public:
     // The emitter (ECF_CONFIGURACAO, its first row), reopened with each sale's defaults.
     DataSet* cdsECF_CONFIGURACAO = nullptr;
     // The items of the sale's fiscal document, one row per line in line order, with the codes
-    // of the product (NCMMERCADORIA: its code of the type :CODNCM).
+    // of the product (NCMMERCADORIA / CESTMERCADORIA: its code of the type :CODNCM / :CODCEST)
+    // and of its group (NCMGRUPO, CESTGRUPO).
     DataSet* cdsItensNF = nullptr;
 
     void AbreItens(int idMovimento);
     void AbreCliente(int idCliFor);
     void AbrePlano(int codCondicao);
     void AbreMovimento(int idMovimento);
-    void AbreItensNF(int idMovimento, int codTipoNcm);
+    void AbreItensNF(int idMovimento, int codTipoNcm, int codTipoCest = 0);
     void AbreConfiguracao();
 };
 

@@ -468,6 +468,7 @@ void TformPrincipal::ConcluiVenda()
     RecarregaItens();
     MostraTotalCupom(Currency());
     editDesconto->setText(QStringLiteral("0"));
+    lblPrevenda->setText(QStringLiteral("0"));
     LimpaEntrada();
     ValoresPadrao(false);
 }

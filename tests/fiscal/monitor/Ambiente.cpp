@@ -78,17 +78,6 @@ Resposta AmbienteMonitor::envia(const QString& entrada, const QString& texto, mo
 
 QString AmbienteMonitor::local(const QString& caminhoWindows) const { return Caminhos::mapeia(caminhoWindows); }
 
-bool Xmlsec1Aceita(const QString& arquivo, const QString& elemento, QString* saida)
-{
-    QProcess p;
-    p.start(QStringLiteral("xmlsec1"), {QStringLiteral("--verify"), QStringLiteral("--trusted-pem"), PkiTeste::instancia().caPem,
-                                        QStringLiteral("--id-attr:Id"), elemento, arquivo});
-    p.waitForFinished(20000);
-    if (saida)
-        *saida = QString::fromUtf8(p.readAllStandardError());
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
 bool SchemaAceita(const QString& arquivo, const QString& schema, QString* saida)
 {
     QProcess p;

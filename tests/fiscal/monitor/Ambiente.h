@@ -6,6 +6,7 @@
 #include "fiscal/monitor/MonitorFiscal.h"
 #include "platform/windows/IniTexto.h"
 #include "tests/fiscal/monitor/DocumentoTeste.h"
+#include "tests/fiscal/servico_sefaz/PkiTeste.h"
 #include "tests/fiscal/servico_sefaz/ServicoSefaz.h"
 
 #include <QTemporaryDir>
@@ -37,5 +38,4 @@ struct AmbienteMonitor : ::testing::Test {
     QString local(const QString& caminhoWindows) const;
 };
 
-bool Xmlsec1Aceita(const QString& arquivo, const QString& elemento, QString* saida = nullptr);
 bool SchemaAceita(const QString& arquivo, const QString& schema, QString* saida = nullptr);

@@ -57,17 +57,6 @@ NotaFiscal& MotorNFe::adicionaNFe(int numero)
     return n;
 }
 
-bool Xmlsec1Aceita(const QString& arquivo, const QString& elemento, QString* saida)
-{
-    QProcess p;
-    p.start(QStringLiteral("xmlsec1"), {QStringLiteral("--verify"), QStringLiteral("--trusted-pem"), PkiTeste::instancia().caPem,
-                                        QStringLiteral("--id-attr:Id"), elemento, arquivo});
-    p.waitForFinished(20000);
-    if (saida)
-        *saida = QString::fromUtf8(p.readAllStandardError());
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
 QString LeArquivo(const QString& caminho)
 {
     QFile f(caminho);

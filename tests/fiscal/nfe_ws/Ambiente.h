@@ -4,6 +4,7 @@
 
 #include "fiscal/nfe/document/Excecao.h"
 #include "fiscal/nfe/ws/FisNFe.h"
+#include "tests/fiscal/servico_sefaz/PkiTeste.h"
 #include "tests/fiscal/servico_sefaz/ServicoSefaz.h"
 
 #include <QProcess>
@@ -36,6 +37,4 @@ struct MotorNFe : ::testing::Test {
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
-// The xmlsec1 command line tool, with the test CA as trusted root, on a file.
-bool Xmlsec1Aceita(const QString& arquivo, const QString& elemento, QString* saida = nullptr);
 QString LeArquivo(const QString& caminho);

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <memory>
 #include <stdexcept>
@@ -159,4 +160,15 @@ const PkiTeste& PkiTeste::instancia()
 {
     static const PkiTeste p = constroi();
     return p;
+}
+
+bool Xmlsec1Aceita(const QString& arquivo, const QString& elemento, QString* saida)
+{
+    QProcess p;
+    p.start(QStringLiteral("xmlsec1"), {QStringLiteral("--verify"), QStringLiteral("--trusted-pem"), PkiTeste::instancia().caPem,
+                                        QStringLiteral("--id-attr:Id"), elemento, arquivo});
+    p.waitForFinished(20000);
+    if (saida)
+        *saida = QString::fromUtf8(p.readAllStandardError());
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }

@@ -22,3 +22,6 @@ struct PkiTeste {
 
     static const PkiTeste& instancia();
 };
+
+// The xmlsec1 command line tool, with the test CA as trusted root, on a file.
+bool Xmlsec1Aceita(const QString& arquivo, const QString& elemento, QString* saida = nullptr);

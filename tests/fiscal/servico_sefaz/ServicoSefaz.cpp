@@ -152,6 +152,7 @@ struct ServicoSefaz::Dados {
     int atrasoMs;
     mutable std::mutex trava;
     Falha falha = Falha::Nenhuma;
+    int statusServico = 107;
     int emProcessamento = 1;
     QList<QPair<QString, QByteArray>> distribuicao;
     QStringList recebidas, rejeicoes;
@@ -258,9 +259,11 @@ QString ServicoSefaz::Dados::atende(const QString& servico, xmlNodePtr msg, cons
     }
 
     if (raiz == QLatin1String("consStatServ")) {
-        cStat = 107;
+        cStat = statusServico;
         return ret(QStringLiteral("retConsStatServ"), QStringLiteral("4.00"),
-                   base(107, QStringLiteral("Servico em Operacao"))
+                   base(cStat, cStat == 107 ? QStringLiteral("Servico em Operacao")
+                               : cStat == 108 ? QStringLiteral("Servico Paralisado Momentaneamente (curto prazo)")
+                                              : QStringLiteral("Servico Paralisado sem Previsao"))
                        + QStringLiteral("<cUF>35</cUF><dhRecbto>%1</dhRecbto><tMed>1</tMed>").arg(agora()));
     }
 
@@ -664,6 +667,7 @@ QString ServicoSefaz::tabelaServicos() const
 }
 
 void ServicoSefaz::defineFalha(Falha f) { std::lock_guard<std::mutex> t(d->trava); d->falha = f; }
+void ServicoSefaz::defineStatusServico(int cStat) { std::lock_guard<std::mutex> t(d->trava); d->statusServico = cStat; }
 void ServicoSefaz::defineConsultasEmProcessamento(int n) { std::lock_guard<std::mutex> t(d->trava); d->emProcessamento = n; }
 void ServicoSefaz::defineDocumentosDistribuicao(const QList<QPair<QString, QByteArray>>& docs)
 {

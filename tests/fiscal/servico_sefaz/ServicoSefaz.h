@@ -31,6 +31,9 @@ public:
     QString tabelaServicos() const;
 
     void defineFalha(Falha f);
+    // The status the service-status request answers (107 "in operation" by default; 108 and 109
+    // say the service is stopped).
+    void defineStatusServico(int cStat);
     // How many receipt queries answer 105 (batch in processing) before the batch is processed.
     void defineConsultasEmProcessamento(int n);
     // Documents of the distribution service (each a complete XML text); empty = answer 137.

@@ -1,0 +1,515 @@
+// Closing a sale at the point of sale as the cashier meets it: F8 on the sale screen, the payment
+// closing driven through its widgets, the NFC-e composed from the database, signed, sent to the
+// local tax-authority test service (mutual TLS) and recorded; the DANFC-e printed; the form of
+// issue following the service status; the settings file ECF.ini.
+#include "fiscal/issuing/dmNFE.h"
+#include "fiscal/nfe/danfe/DANFCeFortes.h"
+#include "fiscal/nfe/danfe/DANFeESCPOS.h"
+#include "fiscal/nfe/danfe/MotorFisNFe.h"
+#include "fiscal/nfe/danfe/QRCode.h"
+#include "fiscal/nfe/ws/FisNFe.h"
+#include "platform/core/Espera.h"
+#include "platform/devices/PosPrinter.h"
+#include "platform/report/SaidaGravada.h"
+#include "platform/security/CofreSegredos.h"
+#include "platform/security/XmlSeguro.h"
+#include "platform/windows/Caminhos.h"
+#include "pos/ConfiguracaoECF.h"
+#include "pos/GanchosECF.h"
+#include "pos/NFCeECF.h"
+#include "pos/VendaECF.h"
+#include "pos/formPrincipal.h"
+#include "tests/fiscal/servico_sefaz/PkiTeste.h"
+#include "tests/fiscal/servico_sefaz/ServicoSefaz.h"
+#include "tests/pos/comum/AmbienteECF.h"
+#include "tests/support/Tela.h"
+
+#include <QDate>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace Ecf;
+
+namespace {
+
+QString leArquivo(const QString& caminho)
+{
+    QFile f(caminho);
+    f.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(f.readAll());
+}
+
+void gravaArquivo(const QString& caminho, const QByteArray& conteudo)
+{
+    QFile f(caminho);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(conteudo);
+}
+
+// The text of the first element of that name.
+QString tag(const QString& xml, const QString& nome)
+{
+    const QRegularExpression re(QStringLiteral("<%1>([^<]*)</%1>").arg(nome));
+    return re.match(xml).captured(1);
+}
+
+// A window that closes itself (the NFC-e form, the stock window): waits for it.
+std::function<int(QDialog&)> esperaFechar()
+{
+    return [](QDialog& j) {
+        for (int i = 0; i < 3000 && j.isVisible() && j.result() == QDialog::Rejected; ++i) QTest::qWait(10);
+        return j.result();
+    };
+}
+
+struct FechamentoECF : ::testing::Test {
+    QTemporaryDir pasta;
+    AmbienteECF a;
+    ServicoSefaz servico{1200};
+    SaidaGravada saida;
+    int tipoCest = 3;
+    int pano, balde, rodo;
+
+    FechamentoECF()
+    {
+        CofreSegredos::defineArquivoChave(pasta.filePath(QStringLiteral("chave-segredos")));
+        Espera::modoInstantaneo(true);
+        Caminhos::definePastaPrograma(pasta.path());
+        const PkiTeste& pki = PkiTeste::instancia();
+        gravaArquivo(pasta.filePath(QStringLiteral("servicos.ini")), servico.tabelaServicos().toUtf8());
+        ValoresECF v;
+        const auto poe = [&v](const char* s, const char* k, const QString& valor) { v.insert(Chave(QLatin1String(s), QLatin1String(k)), valor); };
+        poe("Certificado", "Caminho", pki.pfxEmpresa);
+        poe("Certificado", "Senha", QString::fromLatin1(PkiTeste::kSenha));
+        poe("Geral", "ModeloDF", QStringLiteral("1"));
+        poe("Geral", "VersaoDF", QStringLiteral("3"));
+        poe("Geral", "IdToken", QStringLiteral("1"));
+        poe("Geral", "Token", QString::fromLatin1(ServicoSefaz::kCsc));
+        poe("Geral", "PathSalvar", pasta.filePath(QStringLiteral("Logs")));
+        poe("Geral", "PathSchemas", QStringLiteral(BALCORA_SCHEMAS));
+        poe("WebService", "UF", QStringLiteral("SP"));
+        poe("WebService", "Ambiente", QStringLiteral("1"));
+        poe("WebService", "TimeOut", QStringLiteral("30000"));
+        poe("WebService", "PastaCertificadosCA", pki.pastaCA);
+        poe("Arquivos", "Salvar", QStringLiteral("1"));
+        poe("Arquivos", "PathNFe", pasta.filePath(QStringLiteral("nfce")));
+        poe("Arquivos", "IniServicos", pasta.filePath(QStringLiteral("servicos.ini")));
+        poe("NFCe", "CNPJCredenciadora", QStringLiteral("01027058000191"));
+        GravaConfiguracaoECF(ArquivoECFIni(), v);
+
+        // The emitter: the company of the test certificate.
+        a.executa(QStringLiteral("INSERT INTO ECF_CONFIGURACAO (ID_CONFIGURACAO, RAZAO, NOMEFANTASIA, ENDERECO, NUMERO, CEP, BAIRRO, "
+                                 "CIDADE, ESTADO, TELEFONE, CNPJ, INSCRICAO, CODIBGE) VALUES (1, 'LOJA MODELO LTDA', 'Loja Modelo', "
+                                 "'Rua Augusta', 100, '01305000', 'Consolacao', 'Sao Paulo', 'SP', '1133334444', ?, '110042490114', 3550308)"),
+                  {QString::fromLatin1(PkiTeste::kCnpjEmpresa)});
+        a.executa(QStringLiteral("INSERT INTO EST_TIPOCODIGOMERCADORIA (CODTIPOCODIGOMERCADORIA, NOME, OBRIGATORIO, REPETECODIGO, "
+                                 "REPETECONTEUDO) VALUES (3, 'CEST', 'N', 'S', 'S')"));
+        a.parametro(QStringLiteral("ES_CODIGO_CEST"), QStringLiteral("3"));
+        a.parametro(QStringLiteral("ES_NFE_CRT"), QStringLiteral("1"));
+        a.executa(QStringLiteral("INSERT INTO EST_UNIDADE (CODUNIDADE, NOME) VALUES (1, 'UN')"));
+        for (const auto& [codigo, cfop] : {std::pair{11, "5102"}, {12, "5405"}, {13, "5102"}})
+            a.executa(QStringLiteral("UPDATE OR INSERT INTO ENS_CFOP (CODCFOP, CFOP, NATUREZA) VALUES (?, ?, 'VENDA') MATCHING (CODCFOP)"),
+                      {codigo, QString::fromLatin1(cfop)});
+        pano = produto(QStringLiteral("PANO DE PRATO"), 10, QStringLiteral("0101001"));
+        balde = produto(QStringLiteral("BALDE 10L"), 22.5);
+        rodo = produto(QStringLiteral("RODO 40CM"), 7.9);
+        InstalaNFCe();
+    }
+    ~FechamentoECF() override
+    {
+        FechamentoVenda = nullptr;
+        ConfiguracaoNFCe = nullptr;
+        Caminhos::definePastaPrograma(QString());
+        Espera::modoInstantaneo(false);
+        CofreSegredos::defineArquivoChave(QString());
+    }
+
+    int produto(const QString& nome, double preco, const QString& cest = QString())
+    {
+        const int id = a.mercadoria(nome, preco, QStringLiteral("102"), 1, 50);
+        a.executa(QStringLiteral("UPDATE EST_MERCADORIA SET CODUNIDADE = 1 WHERE ID_MERCADORIA = ?"), {id});
+        a.executa(QStringLiteral("INSERT INTO EST_CODIGOMERCADORIA (CODMERCADORIA, ID_MERCADORIA, CODTIPOCODIGOMERCADORIA, CODIGO) "
+                                 "VALUES (?, ?, 2, '63079090')"),
+                  {a.sys.NovoCodigo(QStringLiteral("CODMERCADORIA")), id});
+        if (!cest.isEmpty())
+            a.executa(QStringLiteral("INSERT INTO EST_CODIGOMERCADORIA (CODMERCADORIA, ID_MERCADORIA, CODTIPOCODIGOMERCADORIA, CODIGO) "
+                                     "VALUES (?, ?, 3, ?)"),
+                      {a.sys.NovoCodigo(QStringLiteral("CODMERCADORIA")), id, cest});
+        return id;
+    }
+
+    // The sale screen shown: its status check (service status) runs first.
+    std::unique_ptr<Ecf::TformPrincipal> abreTela()
+    {
+        a.dialogos.naJanela(esperaFechar());
+        return a.abreTela();
+    }
+
+    // A sale on the screen with these lines (product, quantity), as the item entry leaves it.
+    int vendaNaTela(Ecf::TformPrincipal& tela, const QList<QPair<int, double>>& linhas, int cliente = 0)
+    {
+        CabecalhoVenda c;
+        c.idCliFor = cliente ? cliente : a.avulso;
+        c.codCondicao = a.plano;
+        c.idUsuario = a.operador;
+        const VendaCriada v = InsereVenda(c);
+        Currency total;
+        for (const auto& [produto, qtd] : linhas) {
+            const Currency preco = Currency::deDouble(a.valor(QStringLiteral("SELECT PRECOVENDA FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"),
+                                                              {produto})
+                                                          .toDouble());
+            InsereItem(v.idMovimento, produto, RegraFiscalItem(produto, OrigemItem::TelaVenda), qtd, preco, (preco * qtd).arredondado(2));
+            total += (preco * qtd).arredondado(2);
+        }
+        tela.lblID_MOVIMENTO->setText(QString::number(v.idMovimento));
+        tela.lblID_CLIFOR->setText(QString::number(c.idCliFor));
+        tela.RecarregaItens();
+        tela.MostraTotalCupom(total);
+        return v.idMovimento;
+    }
+
+    QVariant nota(int id, const char* coluna)
+    {
+        return a.valor(QStringLiteral("SELECT %1 FROM ENS_NOTAFISCAL WHERE ID_MOVIMENTO = ?").arg(QLatin1String(coluna)), {id});
+    }
+    QVariant movimento(int id, const char* coluna)
+    {
+        return a.valor(QStringLiteral("SELECT %1 FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?").arg(QLatin1String(coluna)), {id});
+    }
+    void mudaConfiguracao(const QString& chave, const QString& valor)
+    {
+        ValoresECF v = LeConfiguracaoECF(ArquivoECFIni());
+        v.insert(chave, valor);
+        GravaConfiguracaoECF(ArquivoECFIni(), v);
+    }
+    bool pendenteNoPainel(int id)
+    {
+        TDMNFE nfe;
+        nfe.cdsNFCeOffLine->Open();
+        return nfe.cdsNFCeOffLine->Locate(QStringLiteral("ID_MOVIMENTO"), id);
+    }
+};
+
+TEST_F(FechamentoECF, DinheiroComTrocoAutorizadaAssinadaGravadaImpressaComEstoque)
+{
+    auto janela = abreTela();
+    Tela t(janela.get());
+    EXPECT_EQ(t.texto(QStringLiteral("lblStatus")), QStringLiteral("Serviço em Operação"));
+    const int venda = vendaNaTela(*janela, {{pano, 2}, {balde, 1}});   // 20,00 + 22,50
+    const double saldoPano = a.saldo(pano);
+
+    a.dialogos.naJanela(Tela::roteiro([](Tela& f) {
+        EXPECT_EQ(f.janela()->windowTitle(), QStringLiteral("Fechamento da NFCe"));
+        EXPECT_EQ(f.texto(QStringLiteral("editTotalDinheiro")), QStringLiteral("42,50"));
+        EXPECT_EQ(f.itens(QStringLiteral("dbFormasPagamento")).size(), 5);
+        f.clica(QStringLiteral("btnCartao"));
+        EXPECT_EQ(f.texto(QStringLiteral("editTotalCartao")), QStringLiteral("42,50"));
+        f.clica(QStringLiteral("btnDinheiro"));
+        EXPECT_EQ(f.texto(QStringLiteral("editTotalCartao")), QStringLiteral("0,00"));
+        f.digita(QStringLiteral("editTotalDinheiro"), QStringLiteral("50,00"));
+        f.tecla(Qt::Key_F8);
+    }));
+    a.dialogos.naJanela(esperaFechar());   // the NFC-e form
+    a.dialogos.naJanela(esperaFechar());   // its stock window (authorised)
+    a.dialogos.naJanela(esperaFechar());   // the closing's stock window
+    t.tecla(Qt::Key_F8);
+    EXPECT_EQ(a.dialogos.janelas(), (QStringList{QStringLiteral("formConfiguracaoNFCe"), QStringLiteral("formFechamentoVenda"),
+                                                 QStringLiteral("formConfiguracaoNFCe"), QStringLiteral("formEstoqueReprocessaSaldoECF"),
+                                                 QStringLiteral("formEstoqueReprocessaSaldoECF")}));
+    EXPECT_TRUE(a.dialogos.textos().contains(QStringLiteral("TROCO: 7,5"))) << a.dialogos.textos().join(QLatin1Char('\n')).toStdString();
+
+    // Recorded: authorised, key, file and XML, closing date; the screen is ready for the next sale.
+    EXPECT_EQ(nota(venda, "STATUS_NFE_NFCE").toString(), QStringLiteral("A"));
+    const QString chave = nota(venda, "CHAVE").toString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^35\\d{4}") + QLatin1String(PkiTeste::kCnpjEmpresa) + QStringLiteral("65001\\d{9}1\\d{9}$"))
+                    .match(chave)
+                    .hasMatch())
+        << chave.toStdString();
+    EXPECT_EQ(movimento(venda, "DTFECHAMENTO").toDate(), QDate::currentDate());
+    EXPECT_EQ(nota(venda, "TOTAL_DINHEIRO").toDouble(), 50.0);
+    const QString xml = nota(venda, "XML_ARQUIVO").toString();
+    EXPECT_EQ(leArquivo(nota(venda, "ARQUIVO").toString()), xml);
+    EXPECT_TRUE(xml.contains(QStringLiteral("<nfeProc"))) << xml.left(300).toStdString();
+    EXPECT_EQ(tag(xml, QStringLiteral("cStat")), QStringLiteral("100"));
+    EXPECT_EQ(tag(xml, QStringLiteral("tpEmis")), QStringLiteral("1"));
+    EXPECT_EQ(tag(xml, QStringLiteral("vNF")), QStringLiteral("42.50"));
+    EXPECT_EQ(tag(xml, QStringLiteral("tPag")), QStringLiteral("01"));
+    EXPECT_EQ(tag(xml, QStringLiteral("vPag")), QStringLiteral("50.00"));
+    EXPECT_EQ(tag(xml, QStringLiteral("vTroco")), QStringLiteral("7.50"));
+    EXPECT_EQ(tag(xml, QStringLiteral("CEST")), QStringLiteral("0101001"));
+    EXPECT_EQ(tag(xml, QStringLiteral("CSOSN")), QStringLiteral("102"));
+    EXPECT_EQ(janela->IdMovimento(), 0);
+    EXPECT_EQ(a.saldo(pano), saldoPano - 2);
+
+    // Against the official schema and xmlsec1; the QR code decodes to the consultation address.
+    QString erro;
+    EXPECT_TRUE(XmlSeguro::validaSchema(xml.toUtf8(), QStringLiteral(BALCORA_SCHEMAS "/procNFe_v4.00.xsd"), erro)) << erro.toStdString();
+    const QString arquivoXml = pasta.filePath(QStringLiteral("nfce.xml"));
+    gravaArquivo(arquivoXml, xml.toUtf8());
+    EXPECT_TRUE(Xmlsec1Aceita(arquivoXml, QStringLiteral("infNFe"), &erro)) << erro.toStdString();
+    const QString qr = QRegularExpression(QStringLiteral("<qrCode>(?:<!\\[CDATA\\[)?(.*?)(?:\\]\\]>)?</qrCode>")).match(xml).captured(1);
+    EXPECT_TRUE(qr.contains(chave + QStringLiteral("|2|2|1|"))) << qr.toStdString();
+    QImage imagem;
+    ASSERT_TRUE(nfe::danfe::DesenharQRCode(qr, imagem, nfe::danfe::TOpcaoQRCode::Utf8));
+    const QString png = pasta.filePath(QStringLiteral("qr.png"));
+    ASSERT_TRUE(imagem.scaled(imagem.size() * 8).save(png));
+    QProcess zbar;
+    zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("-q"), QStringLiteral("--raw"), png});
+    ASSERT_TRUE(zbar.waitForFinished(30000));
+    EXPECT_EQ(QString::fromUtf8(zbar.readAllStandardOutput()).trimmed(), qr);
+
+    // The DANFC-e went to the printer; the stored XML also gives its PDF and its ESC/POS bytes.
+    ASSERT_EQ(saida.impressoes.size(), 1u);
+    nfe::TFisNFe motor;
+    ASSERT_TRUE(motor.NotasFiscais.LoadFromString(xml));
+    nfe::danfe::TFisNFeDANFCeFortes cupom;
+    cupom.SetPathPDF(pasta.filePath(QStringLiteral("pdf")));
+    {
+        nfe::danfe::MotorFisNFe ligacao(motor, cupom);
+        cupom.ImprimirDANFEPDF();
+    }
+    EXPECT_TRUE(leArquivo(nfe::danfe::TFisDFeReport::CaminhoLocal(cupom.ArquivoPDF())).startsWith(QStringLiteral("%PDF")));
+    TFisPosPrinter impressora;
+    impressora.Porta = pasta.filePath(QStringLiteral("escpos.bin"));
+    impressora.Ativar();
+    nfe::danfe::TFisNFeDANFeESCPOS escpos;
+    escpos.PosPrinter = &impressora;
+    {
+        nfe::danfe::MotorFisNFe ligacao(motor, escpos);
+        escpos.ImprimirDANFE();
+    }
+    QFile bytes(impressora.Porta);
+    ASSERT_TRUE(bytes.open(QIODevice::ReadOnly));
+    const QByteArray b = bytes.readAll();
+    EXPECT_TRUE(b.startsWith("\x1b@"));
+    EXPECT_TRUE(b.contains(QByteArray("\x1d(k")));              // the QR code
+    EXPECT_TRUE(b.contains("BALDE 10L"));
+}
+
+// Discount and surcharge confirmed in the closing: what each writes in the lines and the header.
+TEST_F(FechamentoECF, DescontoEAcrescimoEspalhadosNasLinhasENoCabecalho)
+{
+    struct Caso {
+        const char* nome;
+        bool desconto;
+        bool percentual;
+        const char* valor;
+        const char* caixa;             // the cash shown afterwards
+        double pano, balde, rodo;      // the lines' totals afterwards
+        double ajustePano;             // DESCONTO or ACRESCIMO of the cloth line
+        double valorNota;
+    };
+    // Lines: cloth 2 × 10,00 = 20,00; bucket 1 × 22,50; squeegee 1 × 7,90; sale 50,40.
+    const Caso casos[] = {
+        {"10 % de desconto", true, true, "10", "45,36", 18.0, 20.25, 7.11, 2.0, 45.36},
+        {"5,00 de desconto no maior item", true, false, "5", "45,40", 20.0, 17.5, 7.9, 0, 45.4},
+        {"10 % de acréscimo", false, true, "10", "55,44", 22.0, 24.75, 8.69, 2.0, 55.44},
+        {"5,04 de acréscimo proporcional", false, false, "5,04", "55,44", 22.0, 24.75, 8.69, 2.0, 55.44},
+    };
+    auto janela = abreTela();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const int venda = vendaNaTela(*janela, {{pano, 2}, {balde, 1}, {rodo, 1}});
+        a.dialogos.naJanela(Tela::roteiro([&c](Tela& f) {
+            f.clica(QLatin1String(c.desconto ? "btnDesconto" : "btnAcrescimo"));
+            f.clica(QLatin1String(c.desconto ? (c.percentual ? "rbDescontoPercentual" : "rbDescontoValor")
+                                             : (c.percentual ? "rbAcrescimoPercentual" : "rbAcrescimoValor")));
+            f.digita(QLatin1String(c.desconto ? "editDesconto" : "editAcrescimo"), QLatin1String(c.valor));
+            f.tecla(Qt::Key_Return);   // preview: nothing written
+            f.clica(QLatin1String(c.desconto ? "btnConfirmarDesconto" : "btnConfirmarAcrescimo"));
+            EXPECT_EQ(f.texto(QStringLiteral("editTotalDinheiro")), QLatin1String(c.caixa));
+            f.tecla(Qt::Key_Escape);
+        }));
+        Tela(janela.get()).tecla(Qt::Key_F8);
+        const auto total = [&](int produto) {
+            return a.valor(QStringLiteral("SELECT VALORTOTAL FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ? AND ID_MERCADORIA = ?"),
+                           {venda, produto})
+                .toDouble();
+        };
+        EXPECT_DOUBLE_EQ(total(pano), c.pano);
+        EXPECT_DOUBLE_EQ(total(balde), c.balde);
+        EXPECT_NEAR(total(rodo), c.rodo, 0.005);
+        EXPECT_NEAR(a.valor(QStringLiteral("SELECT %1 FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ? AND ID_MERCADORIA = ?")
+                                .arg(QLatin1String(c.desconto ? "COALESCE(DESCONTO, 0)" : "COALESCE(ACRESCIMO, 0)")),
+                            {venda, pano})
+                        .toDouble(),
+                    c.ajustePano, 0.005);
+        EXPECT_NEAR(movimento(venda, "VALORNOTA").toDouble(), c.valorNota, 0.005);
+        EXPECT_NEAR(movimento(venda, c.desconto ? "VALORDESCONTO" : "VALORACRESCIMO").toDouble(),
+                    c.desconto ? 50.4 - c.valorNota : c.valorNota - 50.4, 0.005);
+        // Esc kept the sale on the screen; a new opening takes back what this one spread.
+        EXPECT_EQ(janela->IdMovimento(), venda);
+        a.dialogos.naJanela(Tela::roteiro([](Tela& f) { f.tecla(Qt::Key_Escape); }));
+        Tela(janela.get()).tecla(Qt::Key_F8);
+        EXPECT_DOUBLE_EQ(total(pano), 20.0);
+        janela->CancelaCupom();
+    }
+}
+
+// Card payment with a value discount and a surcharge added at the conclusion, authorised.
+TEST_F(FechamentoECF, CartaoComDescontoEAcrescimoNaNFCe)
+{
+    auto janela = abreTela();
+    const int venda = vendaNaTela(*janela, {{pano, 2}, {balde, 1}, {rodo, 1}});   // 50,40
+    a.dialogos.naJanela(Tela::roteiro([](Tela& f) {
+        f.clica(QStringLiteral("btnDesconto"));
+        f.digita(QStringLiteral("editDesconto"), QStringLiteral("5"));
+        f.clica(QStringLiteral("btnConfirmarDesconto"));
+        f.digita(QStringLiteral("editAdicionarAcrescimo"), QStringLiteral("2"));
+        f.clica(QStringLiteral("btnCartao"));
+        f.clica(QStringLiteral("btnConcluirVenda"));
+    }));
+    for (int i = 0; i < 3; ++i) a.dialogos.naJanela(esperaFechar());
+    Tela(janela.get()).tecla(Qt::Key_F8);
+    ASSERT_EQ(nota(venda, "STATUS_NFE_NFCE").toString(), QStringLiteral("A")) << a.dialogos.textos().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(nota(venda, "TOTAL_CARTAO_C").toDouble(), 45.4);
+    EXPECT_EQ(nota(venda, "VALOROUTRASDESP").toDouble(), 2.0);
+    EXPECT_EQ(movimento(venda, "VALORACRESCIMO").toDouble(), 2.0);
+    EXPECT_DOUBLE_EQ(movimento(venda, "VALORNOTA").toDouble(), 47.4);
+    const QString xml = nota(venda, "XML_ARQUIVO").toString();
+    EXPECT_EQ(tag(xml, QStringLiteral("tPag")), QStringLiteral("03"));
+    EXPECT_EQ(tag(xml, QStringLiteral("tpIntegra")), QStringLiteral("2"));
+    EXPECT_EQ(tag(xml, QStringLiteral("tBand")), QStringLiteral("99"));
+    EXPECT_EQ(tag(xml, QStringLiteral("cAut")), QStringLiteral("067522"));
+    EXPECT_EQ(tag(xml, QStringLiteral("vNF")), QStringLiteral("47.40"));
+    // The discount on the bucket (the largest line), the surcharge on the last line.
+    const auto item = [&xml](int n) {
+        return QRegularExpression(QStringLiteral("<det nItem=\"%1\">(.*?)</det>").arg(n)).match(xml).captured(1);
+    };
+    EXPECT_EQ(tag(item(2), QStringLiteral("vDesc")), QStringLiteral("5.00"));
+    EXPECT_EQ(tag(item(3), QStringLiteral("vOutro")), QStringLiteral("2.00"));
+    EXPECT_EQ(tag(item(1), QStringLiteral("vOutro")), QString());
+}
+
+// A rejection, no answer, or a composition stopped by its checks: the sale stays pending ("N",
+// no closing date), the operator is told, and the main program's pending panel lists it.
+TEST_F(FechamentoECF, RejeicaoSemRespostaOuComposicaoInterrompidaFicamPendentes)
+{
+    struct Caso {
+        const char* nome;
+        std::function<void(FechamentoECF&)> prepara;
+        bool semEndereco;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {"rejeição (código de segurança do QR code errado)",
+         [](FechamentoECF& f) { f.mudaConfiguracao(QStringLiteral("Geral/Token"), QStringLiteral("FFFF0000FFFF0000FFFF0000FFFF0000")); },
+         false, "Rejeicao: Codigo de Hash no QR-Code difere do calculado"},
+        {"sem resposta", [](FechamentoECF& f) { f.servico.defineFalha(ServicoSefaz::Falha::Http500); }, false,
+         "Verifique a emissao de NFC-e pelo retaguarda, detalhes do erro:"},
+        {"cliente sem CEP", [](FechamentoECF&) {}, true, "Cliente esta sem a informação do CEP"},
+    };
+    auto janela = abreTela();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        c.prepara(*this);
+        const int cliente = c.semEndereco ? a.cliente(QStringLiteral("SEM ENDERECO"), false) : 0;
+        const int venda = vendaNaTela(*janela, {{rodo, 1}}, cliente);
+        const int antes = int(a.dialogos.mensagens().size());
+        a.dialogos.naJanela(Tela::roteiro([](Tela& f) { f.tecla(Qt::Key_F8); }));
+        a.dialogos.naJanela(esperaFechar());   // the NFC-e form
+        a.dialogos.naJanela(esperaFechar());   // the closing's stock window
+        Tela(janela.get()).tecla(Qt::Key_F8);
+        EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
+        EXPECT_EQ(nota(venda, "STATUS_NFE_NFCE").toString(), QStringLiteral("N"));
+        EXPECT_TRUE(movimento(venda, "DTFECHAMENTO").isNull());
+        EXPECT_TRUE(pendenteNoPainel(venda));
+        const QStringList novas = a.dialogos.textos().mid(antes);
+        EXPECT_TRUE(std::any_of(novas.begin(), novas.end(), [&c](const QString& m) { return m.contains(QString::fromUtf8(c.mensagem)); }))
+            << novas.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(janela->IdMovimento(), 0);   // the sale left the screen all the same
+        servico.defineFalha(ServicoSefaz::Falha::Nenhuma);
+        mudaConfiguracao(QStringLiteral("Geral/Token"), QString::fromLatin1(ServicoSefaz::kCsc));
+    }
+    EXPECT_TRUE(saida.impressoes.empty());
+}
+
+// The status check sets the form of issue: 108 → offline (the next NFC-e in contingency, kept
+// pending even when authorised), 107 → normal again.
+TEST_F(FechamentoECF, Status108PassaParaOffLineE107Volta)
+{
+    servico.defineStatusServico(108);
+    auto janela = abreTela();
+    Tela t(janela.get());
+    EXPECT_EQ(t.texto(QStringLiteral("lblStatus")), QStringLiteral("Serviço em Off-Line"));
+    EXPECT_TRUE(a.dialogos.textos().contains(MensagemServicoOffLine()));
+    EXPECT_EQ(LeIni(ArquivoECFIni(), QStringLiteral("Geral"), QStringLiteral("FormaEmissao"), QString()), QStringLiteral("8"));
+
+    const int venda = vendaNaTela(*janela, {{balde, 1}});
+    a.dialogos.naJanela(Tela::roteiro([](Tela& f) { f.tecla(Qt::Key_F8); }));
+    for (int i = 0; i < 3; ++i) a.dialogos.naJanela(esperaFechar());
+    t.tecla(Qt::Key_F8);
+    const QString xml = nota(venda, "XML_ARQUIVO").toString();
+    EXPECT_EQ(tag(xml, QStringLiteral("tpEmis")), QStringLiteral("9"));
+    EXPECT_EQ(tag(xml, QStringLiteral("xJust")), QStringLiteral("Sistema fora do ar"));
+    EXPECT_TRUE(tag(xml, QStringLiteral("dhCont")).startsWith(QDate::currentDate().toString(Qt::ISODate) + QStringLiteral("T00:00:00")));
+    EXPECT_EQ(nota(venda, "STATUS_NFE_NFCE").toString(), QStringLiteral("N"));
+    EXPECT_TRUE(movimento(venda, "DTFECHAMENTO").isNull());
+
+    servico.defineStatusServico(107);
+    a.dialogos.naJanela(esperaFechar());
+    janela->btnVerificarWS->click();
+    EXPECT_EQ(t.texto(QStringLiteral("lblStatus")), QStringLiteral("Serviço em Operação"));
+    EXPECT_EQ(LeIni(ArquivoECFIni(), QStringLiteral("Geral"), QStringLiteral("FormaEmissao"), QString()), QStringLiteral("0"));
+}
+
+// ECF.ini: secrets never in clear text (also one typed into the file by hand), and the settings
+// reach the engine.
+TEST_F(FechamentoECF, ConfiguracaoCifraSegredosEChegaAoMotor)
+{
+    const QString texto = leArquivo(ArquivoECFIni());
+    EXPECT_FALSE(texto.contains(QLatin1String(PkiTeste::kSenha)));
+    EXPECT_FALSE(texto.contains(QLatin1String(ServicoSefaz::kCsc)));
+    EXPECT_TRUE(texto.contains(QStringLiteral("enc1:")));
+
+    const QString manual = pasta.filePath(QStringLiteral("manual.ini"));
+    gravaArquivo(manual, QByteArray("[Certificado]\nSenha=abc123\n[Proxy]\nPass=px-9\n[WebService]\nAguardar=15\nIntervalo=1500\n"
+                                    "Tentativas=\nUF=XX\nAmbiente=7\n"));
+    ValoresECF v = LeConfiguracaoECF(manual);
+    EXPECT_EQ(v.value(QStringLiteral("Certificado/Senha")), QStringLiteral("abc123"));
+    const QString regravado = leArquivo(manual);
+    EXPECT_FALSE(regravado.contains(QStringLiteral("abc123")));
+    EXPECT_FALSE(regravado.contains(QStringLiteral("px-9")));
+    EXPECT_EQ(LeConfiguracaoECF(manual).value(QStringLiteral("Proxy/Pass")), QStringLiteral("px-9"));
+    EXPECT_EQ(v.value(QStringLiteral("WebService/Ambiente")), QStringLiteral("0"));   // not a position: the default
+
+    nfe::TFisNFe motor;
+    AplicaConfiguracao(motor, v);
+    auto& w = motor.Configuracoes().WebServices();
+    EXPECT_EQ(motor.Configuracoes().Certificados().Senha(), QStringLiteral("abc123"));
+    EXPECT_EQ(w.ProxyPass(), QStringLiteral("px-9"));
+    EXPECT_EQ(w.AguardarConsultaRet, 15000);          // below 1000: seconds
+    EXPECT_EQ(w.IntervaloTentativas(), 1500);
+    EXPECT_EQ(v.value(QStringLiteral("WebService/Tentativas")), QString::number(w.Tentativas()));   // empty: the engine's value
+    EXPECT_EQ(w.UF(), QStringLiteral("SP"));          // not a state: left as it was
+
+    // "F10 - ADM": the settings pages; saving rewrites the file with the secrets encrypted.
+    auto janela = abreTela();
+    a.dialogos.naJanela(Tela::roteiro([](Tela& f) {
+        EXPECT_TRUE(f.visivel(QStringLiteral("Panel1")));
+        EXPECT_EQ(f.widget<QLineEdit>(QStringLiteral("edtSenha"))->text(), QLatin1String(PkiTeste::kSenha));
+        f.widget<QTabWidget>(QStringLiteral("PageControl4"))->setCurrentIndex(2);   // "WebService"
+        EXPECT_EQ(f.texto(QStringLiteral("cbUF")), QStringLiteral("SP"));
+        f.escolhe(QStringLiteral("rgTipoAmb"), QStringLiteral("Produção"));
+        f.widget<QTabWidget>(QStringLiteral("PageControl4"))->setCurrentIndex(1);   // "Geral"
+        f.digita(QStringLiteral("edtToken"), QStringLiteral("NOVO-CSC-0001"));
+        f.clica(QStringLiteral("btnSalvarConfig"));
+        f.tecla(Qt::Key_Escape);
+    }));
+    janela->sButton2->click();
+    EXPECT_TRUE(a.dialogos.textos().contains(QStringLiteral("Configurações gravadas")));
+    const QString salvo = leArquivo(ArquivoECFIni());
+    EXPECT_FALSE(salvo.contains(QStringLiteral("NOVO-CSC-0001")));
+    EXPECT_EQ(LeConfiguracaoECF(ArquivoECFIni()).value(QStringLiteral("Geral/Token")), QStringLiteral("NOVO-CSC-0001"));
+    EXPECT_EQ(LeIni(ArquivoECFIni(), QStringLiteral("WebService"), QStringLiteral("Ambiente"), QString()), QStringLiteral("0"));
+}
+
+} // namespace

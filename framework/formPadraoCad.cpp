@@ -170,6 +170,12 @@ void ConfiguraCampoRequerido(QWidget* form)
         return;
     }
     for (QWidget* w : form->findChildren<QWidget*>()) {
+        // A bound editor the window left unnamed is kept in the list by its field's name.
+        if (LigacaoCampo* l = LigacaoCampo::de(w); l && w->objectName().isEmpty()) {
+            QString nome = QStringLiteral("campo") + l->nomeCampo();
+            for (int n = 2; form->findChild<QWidget*>(nome); ++n) nome = QStringLiteral("campo%1_%2").arg(l->nomeCampo()).arg(n);
+            w->setObjectName(nome);
+        }
         if (!campoDeDados(w) || w->objectName().isEmpty() || w->property("campoRequeridoLigado").toBool()) continue;
         w->setProperty("campoRequeridoLigado", true);
         w->setContextMenuPolicy(Qt::CustomContextMenu);

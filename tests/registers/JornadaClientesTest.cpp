@@ -224,3 +224,40 @@ TEST(JornadaClientes, ConsignacoesEUltimasComprasAcompanhamOCliente)
     principal.tecla(Qt::Key_F5);
     EXPECT_EQ(a.amb.dialogos.janelas(), (QStringList{"formCliForBusca", "formCliForCad"}));
 }
+
+// A field the user made required with the right button (fields the window left unnamed too): the
+// save is refused while it is empty, the choice is kept for the window and can be undone.
+TEST(JornadaClientes, CampoTornadoObrigatorioPeloUsuario)
+{
+    AmbienteClientes a;
+    PrincipalTeste principal(a.amb);
+    a.amb.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        a.amb.dialogos.naJanela(Tela::roteiro([&](Tela& cad) {
+            cad.digita(kNome, QStringLiteral("Clara Nunes"));
+            cad.abreAba(QStringLiteral("Dados Adicionais"));
+            a.amb.dialogos.responde(Dialogos::Resposta::Sim);
+            cad.clicaDireito(QStringLiteral("E-mail"));
+            cad.clica(QStringLiteral("btnSalvar"));
+            EXPECT_TRUE(cad.habilitado(QStringLiteral("btnSalvar")));
+            cad.digita(QStringLiteral("E-mail"), QStringLiteral("clara@exemplo.com.br"));
+            cad.tecla(Qt::Key_Return);
+            cad.clica(QStringLiteral("btnSalvar"));
+            EXPECT_FALSE(cad.habilitado(QStringLiteral("btnSalvar")));
+            cad.clica(QStringLiteral("btnAlterar"));
+            a.amb.dialogos.responde(Dialogos::Resposta::Sim);
+            cad.clicaDireito(QStringLiteral("E-mail"));   // no longer required
+            cad.clica(QStringLiteral("btnCancelar"));
+            cad.clica(QStringLiteral("btnFechar"));
+        }));
+        t.clica(QStringLiteral("btnNovo"));
+        t.tecla(Qt::Key_Escape);
+    }));
+    principal.tecla(Qt::Key_F5);
+    const QStringList textos = a.amb.dialogos.textos();
+    ASSERT_EQ(textos.size(), 3) << textos.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(textos[0], QStringLiteral("O campo \"E-mail\" passará a ser obrigatório nesta janela.\nConfirma?"));
+    EXPECT_EQ(textos[1], QStringLiteral("Existe 1 campo necessário vazio!\nPreencha o campo destacado para realizar o cadastro!"));
+    EXPECT_EQ(textos[2], QStringLiteral("O campo \"E-mail\" deixará de ser obrigatório nesta janela.\nConfirma?"));
+    EXPECT_EQ(a.conta(QStringLiteral("SELECT COUNT(*) FROM SYS_CAMPOREQUERIDO WHERE FORMULARIO = 'formCliForCad'")), 0);
+    EXPECT_EQ(a.conta(QStringLiteral("SELECT COUNT(*) FROM CLF_CLIFOR WHERE EMAIL = 'clara@exemplo.com.br'")), 1);
+}

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -136,6 +137,17 @@ void Tela::clica(const QString& nome)
     if (!w->isEnabled()) falha(QStringLiteral("\"%1\" está desabilitado").arg(nome));
     ativa(m_janela);
     QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
+    processa();
+}
+
+void Tela::clicaDireito(const QString& nome)
+{
+    QWidget* w = widget(nome);
+    if (!w->isVisible()) falha(QStringLiteral("\"%1\" não está visível").arg(nome));
+    ativa(m_janela);
+    const QPoint p = w->rect().center();
+    QContextMenuEvent e(QContextMenuEvent::Mouse, p, w->mapToGlobal(p));
+    QApplication::sendEvent(w, &e);
     processa();
 }
 

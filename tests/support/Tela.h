@@ -61,6 +61,8 @@ public:
     void tecla(int tecla, Qt::KeyboardModifiers mod = Qt::NoModifier);
     // Clicks a button (or any widget) with the mouse; a hidden or disabled one fails the test.
     void clica(const QString& nome);
+    // The right button on a widget (its context menu or handler).
+    void clicaDireito(const QString& nome);
     // Clicks the visible tab of that caption ("&" and outer blanks ignored) of any tab bar.
     void abreAba(const QString& titulo);
     // Picks an item of a combo box by its text, as the user does from its list.

@@ -15,7 +15,17 @@
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
+
+namespace {
+double tempoCpu()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -67,10 +77,12 @@ int main(int argc, char** argv)
     nota.cabecalho().FieldByName(QStringLiteral("ID_CLIFOR")).SetValue(1);
 
     std::vector<double> tempos;
+    std::vector<double> temposCpu;
     for (int i = 0; i < 100; ++i) {
         const int produto = 1 + int((i * 7919LL) % produtos);
         const QString barras = QStringLiteral("789") + QStringLiteral("%1").arg(produto, 10, 10, QLatin1Char('0'));
         QElapsedTimer l;
+        const double cpu0 = tempoCpu();
         l.start();
         const int id = MercadoriaPorCodigoPadrao(barras);
         const bool achou = id > 0;
@@ -88,12 +100,16 @@ int main(int argc, char** argv)
             return 1;
         }
         tempos.push_back(l.nsecsElapsed() / 1e6);
+        temposCpu.push_back(tempoCpu() - cpu0);
     }
     std::vector<double> ordenados = tempos;
     std::sort(ordenados.begin(), ordenados.end());
     std::printf("linha por código de barras (busca, preço, limite, estoque, gravação, totais, saldos): mediana %.1f ms, "
                 "p90 %.1f ms, pior %.1f ms (meta 30 ms)\n",
                 ordenados[ordenados.size() / 2], ordenados[ordenados.size() * 9 / 10], ordenados.back());
+    // On a shared machine the wall time follows the others' load; the processor time does not.
+    std::sort(temposCpu.begin(), temposCpu.end());
+    std::printf("  tempo de processador da linha (programa e banco embutido): mediana %.1f ms\n", temposCpu[temposCpu.size() / 2]);
 
     QElapsedTimer s;
     s.start();

@@ -3,7 +3,10 @@
 #include "framework/dmSYS.h"
 #include "platform/ui/Dialogos.h"
 
+#include <QHash>
 #include <QSqlQuery>
+
+#include <optional>
 #include <stdexcept>
 
 bool ValorParametro::Ligado() const
@@ -47,12 +50,46 @@ bool ValorParametro::Igual(const QString& texto) const
     return m_texto.trimmed().compare(texto.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
+namespace {
+
+struct MemoriaParametros {
+    int nivel = 0;
+    QHash<QString, ValorParametro> valores;
+    std::optional<QString> ramo;
+};
+MemoriaParametros& memoria()
+{
+    static MemoriaParametros m;
+    return m;
+}
+
+} // namespace
+
+ParametrosDaOperacao::ParametrosDaOperacao() { ++memoria().nivel; }
+
+ParametrosDaOperacao::~ParametrosDaOperacao()
+{
+    if (--memoria().nivel == 0) esquece();
+}
+
+void ParametrosDaOperacao::esquece()
+{
+    memoria().valores.clear();
+    memoria().ramo.reset();
+}
+
 ValorParametro PegaParametro(const QString& chave)
 {
-    const QVariant v =
-        dmSYS->ExecutaProcedimento(QStringLiteral("EXECUTE PROCEDURE SP_PEGA_VALOR_PARAMETRO(?)"), {chave.trimmed()}).value(0);
-    if (v.isNull()) return ValorParametro();
-    return ValorParametro(v.toString());
+    MemoriaParametros& m = memoria();
+    const QString k = chave.trimmed();
+    if (m.nivel > 0) {
+        auto it = m.valores.constFind(k);
+        if (it != m.valores.constEnd()) return *it;
+    }
+    const QVariant v = dmSYS->ExecutaProcedimento(QStringLiteral("EXECUTE PROCEDURE SP_PEGA_VALOR_PARAMETRO(?)"), {k}).value(0);
+    const ValorParametro valor = v.isNull() ? ValorParametro() : ValorParametro(v.toString());
+    if (m.nivel > 0) m.valores.insert(k, valor);
+    return valor;
 }
 
 ValorParametro PegaParametroOuVazio(const QString& chave)
@@ -81,12 +118,19 @@ bool ExisteParametro(const QString& chave)
 
 QString PegaRamoAtividade()
 {
+    MemoriaParametros& m = memoria();
+    if (m.nivel > 0 && m.ramo) return *m.ramo;
     const ValorParametro codigo = PegaParametro(QStringLiteral("GE_RAMOATIVIDADE"));
     bool ok = false;
     int cod = codigo.Texto().trimmed().toInt(&ok);
-    if (!ok) return QString();
+    if (!ok) {
+        if (m.nivel > 0) m.ramo = QString();
+        return QString();
+    }
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT NOME FROM SYS_RAMOATIVIDADE WHERE CODRAMOATIVIDADE = ?"), {cod});
-    return q.next() ? q.value(0).toString().trimmed() : QString();
+    const QString nome = q.next() ? q.value(0).toString().trimmed() : QString();
+    if (m.nivel > 0) m.ramo = nome;
+    return nome;
 }
 
 QString TextoParametrosUtilizados(const QString& chaves)

@@ -1,6 +1,7 @@
 #pragma once
-// The parameter store (SYS_PARAMETRO), read from the database on every call: nothing is cached,
-// so a change made on one workstation is seen at once by every other.
+// The parameter store (SYS_PARAMETRO), read from the database on every call (an operation may
+// hold what it read while it runs, below), so a change made on one workstation is seen at once
+// by every other.
 
 #include <QString>
 #include <QStringList>
@@ -35,6 +36,19 @@ private:
 };
 
 ValorParametro PegaParametro(const QString& chave);
+// One operation (a sale line checked and written, say) reads the same keys many times, each read a
+// call of its own to the database. While an instance lives, each key is read once and its value
+// reused, and so is the line of activity; instances nest, and the values are dropped when the
+// outermost one ends, so the next operation reads them anew.
+class ParametrosDaOperacao {
+public:
+    ParametrosDaOperacao();
+    ~ParametrosDaOperacao();
+    ParametrosDaOperacao(const ParametrosDaOperacao&) = delete;
+    ParametrosDaOperacao& operator=(const ParametrosDaOperacao&) = delete;
+    // Forgets what was read (a key was just changed).
+    static void esquece();
+};
 // For settings whose absence has a safe meaning: the value, or an empty value when the store cannot
 // be read; as a whole number, 0 when empty, not a number or unreadable.
 ValorParametro PegaParametroOuVazio(const QString& chave);

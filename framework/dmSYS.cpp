@@ -1,5 +1,6 @@
 #include "framework/dmSYS.h"
 
+#include "framework/Parametros.h"
 #include "framework/Sessao.h"
 #include "platform/windows/Sistema.h"
 
@@ -135,6 +136,7 @@ bool TdmSYS::VoltaCodigo(const QString& campo, int valor)
 void TdmSYS::MudaValorParametro(const QString& chave, const QString& valor)
 {
     Executa(QStringLiteral("EXECUTE PROCEDURE SP_MUDA_VALOR_PARAMETRO(?, ?)"), {chave.trimmed(), valor});
+    ParametrosDaOperacao::esquece();
 }
 
 void TdmSYS::AlterarTupla(int chave, int usuario, const QString& siglaTabela, const QString& texto)

@@ -59,7 +59,10 @@ const bool exclusaoNota = (TdmSYS::RegistraExclusaoLogica(QStringLiteral("MOV"),
 
 } // namespace
 
-NotaVenda::NotaVenda(ModoNota modo) : m_modo(modo) {}
+NotaVenda::NotaVenda(ModoNota modo) : m_modo(modo)
+{
+    if (dmSYS && dmSYS->Conectado()) DataSessao = DataServidor();
+}
 
 DataSet& NotaVenda::cabecalho() const { return *dmENS->cdsMovimentoSaida; }
 DataSet& NotaVenda::itens() const { return *dmENS->cdsItensMovimentoSaida; }
@@ -87,6 +90,7 @@ bool NotaVenda::aberta() const
 void NotaVenda::Carrega(int id)
 {
     dmENS->AbreMovimentoSaidaPorId(id > 0 ? id : -1);
+    m_tipo = TipoNota{};
     m_nova = false;
     m_mercAvulsa = id > 0 ? AtualizaTotaisItens(cabecalho(), id) : 0;
 }
@@ -98,11 +102,13 @@ void NotaVenda::Novo()
     m_retrato.clear();
     m_retratoInclusao = true;
     m_nova = true;
+    m_tipo = TipoNota{};
     m_numeroSorteado = 0;
     m_contadorNumero.clear();
     DataSet& c = cabecalho();
     c.Append();
-    const QDate hoje = DataServidor();
+    if (!DataSessao.isValid()) DataSessao = DataServidor();
+    const QDate hoje = DataSessao;
     campo(c, "TIPO").SetValue(QStringLiteral("3"));
     for (const char* d : {"DTCADASTRO", "DTEMISSAO", "DTENTRADA"}) campo(c, d).SetAsDate(hoje);
     campo(c, "HORA_ABRIU").SetValue(HoraServidor());
@@ -186,6 +192,7 @@ bool NotaVenda::DefineTipoNota(int codTipoNota)
     }
     if (!c.emEdicao()) c.Edit();
     campo(c, "CODTIPONOTA").SetValue(codTipoNota);
+    m_tipo = TipoNota{};
     if (!campo(c, "NUMERO").AsString().trimmed().isEmpty()) return true;
     QString contador;
     QString prefixo;
@@ -207,26 +214,36 @@ bool NotaVenda::DefineTipoNota(int codTipoNota)
     return true;
 }
 
-bool NotaVenda::ehOrcamentoTipo() const
+const NotaVenda::TipoNota& NotaVenda::tipoNota() const
 {
-    const int tipo = int(campo(cabecalho(), "CODTIPONOTA").AsInteger());
-    if (tipo <= 0) return m_modo == ModoNota::Orcamento;
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT BAIXASALDO, BAIXAGRADE, GERAPARCELA FROM GER_TIPONOTA WHERE CODTIPONOTA = ?"),
-                                 {tipo});
-    if (!q.next()) return false;
-    return TipoNotaOrcamento(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+    const int cod = int(campo(cabecalho(), "CODTIPONOTA").AsInteger());
+    if (cod != m_tipo.codigo) {
+        m_tipo = TipoNota{};
+        m_tipo.codigo = cod;
+        m_tipo.orcamento = cod <= 0 && m_modo == ModoNota::Orcamento;
+        if (cod > 0) {
+            QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT BAIXASALDO, BAIXAGRADE, GERAPARCELA, TIPOPRECO, TIPOPS "
+                                                        "FROM GER_TIPONOTA WHERE CODTIPONOTA = ?"),
+                                         {cod});
+            if (q.next()) {
+                m_tipo.orcamento = TipoNotaOrcamento(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+                m_tipo.precoCusto = q.value(3).toString().trimmed() == QStringLiteral("C");
+                m_tipo.servico = q.value(4).toString().trimmed() == QStringLiteral("S");
+            }
+        }
+    }
+    return m_tipo;
 }
 
-double NotaVenda::PrecoMercadoria(int idMercadoria) const
+bool NotaVenda::ehOrcamentoTipo() const { return tipoNota().orcamento; }
+
+double NotaVenda::PrecoMercadoria(int idMercadoria, bool consumo) const
 {
+    const ParametrosDaOperacao parametros;
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT PRECOVENDA, PRECOCUSTO FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"),
                                  {idMercadoria});
     if (!q.next()) return 0;
-    const int tipo = int(campo(cabecalho(), "CODTIPONOTA").AsInteger());
-    if (tipo > 0) {
-        QSqlQuery t = dmSYS->Executa(QStringLiteral("SELECT TIPOPRECO FROM GER_TIPONOTA WHERE CODTIPONOTA = ?"), {tipo});
-        if (t.next() && t.value(0).toString().trimmed() == QStringLiteral("C")) return q.value(1).toDouble();
-    }
+    if (consumo || tipoNota().precoCusto) return q.value(1).toDouble();
     return CalculaPrecoCondicao(idMercadoria, q.value(0).toDouble(), int(campo(cabecalho(), "CODCONDICAOPAGAMENTO").AsInteger()),
                                 int(campo(cabecalho(), "CODESPECIE").AsInteger()));
 }
@@ -241,20 +258,37 @@ void NotaVenda::atualizaTotais()
     c.ApplyUpdates(0);
 }
 
+void NotaVenda::recarregaAposFalha()
+{
+    // The database kept nothing of the failed write: the datasets go back to what it holds, and
+    // the note stays in edit (the line typed is still on the window).
+    const int id = idMovimento();
+    const bool nova = m_nova;
+    Carrega(id);
+    m_nova = nova;
+    if (!cabecalho().IsEmpty()) cabecalho().Edit();
+}
+
 NotaVenda::Recusa NotaVenda::GravaItem(Linha l)
 {
+    const ParametrosDaOperacao parametros;
     DataSet& c = cabecalho();
     if (l.valor == 0) {
         Dialogos::Mensagem(QStringLiteral("Informe um valor para a mercadoria"));
         return Recusa::Valor;
     }
-    const bool completa = l.idMercadoria > 0 && l.quantidade > 0 &&
-                          !(PegaParametro(QStringLiteral("GE_TRABALHA_GRADE")).Ligado() && l.codGrade <= 0);
+    if (l.avulsa) l.idMercadoria = 0;
     // Credit: only the increase of the line is tested.
     const double aumento = ArredondaMoeda(l.quantidade * l.valor) - l.valorItemAnterior;
     if (modoVenda()) {
-        const ResultadoLimite r = VerificaLimiteItem(int(campo(c, "ID_CLIFOR").AsInteger()), idMovimento(),
-                                                     campo(c, "VALORNOTA").AsFloat(), aumento, true);
+        ResultadoLimite r;
+        {
+            // The figures are read in one transaction (one snapshot, one commit).
+            Transacao leitura(dmSYS->SQLConn);
+            r = VerificaLimiteItem(int(campo(c, "ID_CLIFOR").AsInteger()), idMovimento(), campo(c, "VALORNOTA").AsFloat(), aumento,
+                                   true);
+            leitura.commit();
+        }
         if (!r.passa) {
             Dialogos::MostraAviso(r.mensagem);
             MotivoBloqueio = MotivoLimiteEstourado;
@@ -290,19 +324,50 @@ NotaVenda::Recusa NotaVenda::GravaItem(Linha l)
             return Recusa::Estoque;
         }
     }
+    // Completeness: a registered line needs its product (and grade when grades are in use); an
+    // unregistered one its description, price, and cost centre and account outside quotes.
+    const bool quantidade = l.quantidade > 0;
+    bool completa = false;
+    if (l.avulsa) {
+        const bool contas = m_modo == ModoNota::Orcamento || (l.codCentroCusto > 0 && l.codPlanoConta > 0);
+        completa = !l.descricaoAvulsa.trimmed().isEmpty() && l.valor > 0 && quantidade && contas;
+    } else {
+        const bool grade = !(PegaParametro(QStringLiteral("GE_TRABALHA_GRADE")).Ligado() && l.codGrade <= 0);
+        const bool solicitante = !l.exigeSolicitante || l.consumo || m_modo == ModoNota::Orcamento || l.idSolicitante > 0;
+        completa = l.idMercadoria > 0 && grade && quantidade && solicitante;
+    }
     if (!completa) {
-        Dialogos::MostraAviso(QStringLiteral("Dados incompletos!!!\rProduto, Valor, Quantidade são obrigatórios!"));
+        Dialogos::MostraAviso(QStringLiteral("Dados incompletos!!!\rProduto, Valor, ") +
+                              (l.exigeSolicitante && !l.avulsa ? QStringLiteral("Solicitante, ") : QString()) +
+                              (l.avulsa ? QStringLiteral("Qte, C.Custo e Pl.Conta são obrigatórios!")
+                                        : QStringLiteral("Quantidade são obrigatórios!")));
         return Recusa::Incompleta;
     }
 
     // The header is stored first, so that the line has its note.
-    if (c.emEdicao()) {
-        c.Post();
-        c.ApplyUpdates(0);
+    guardaCabecalho();
+    // The line, its unregistered row and the note's totals are written together.
+    try {
+        Transacao tr(dmSYS->SQLConn);
+        escreveItem(l);
+        atualizaTotais();
+        tr.commit();
+    } catch (...) {
+        recarregaAposFalha();
+        throw;
     }
+    // The balances of the product (and of the one it replaced), in one call.
+    if (!orcamento && !l.avulsa) ReprocessaSaldos({l.idMercadoria, l.idMercadoriaAnterior});
+    c.Edit();
+    return Recusa::Nenhuma;
+}
+
+void NotaVenda::escreveItem(const Linha& l)
+{
     DataSet& it = itens();
     double custo = 0;
-    {
+    if (!l.avulsa) {
+        // The product's data read again as the line is written.
         QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT PRECOCUSTO FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {l.idMercadoria});
         if (q.next()) custo = q.value(0).toDouble();
     }
@@ -313,47 +378,71 @@ NotaVenda::Recusa NotaVenda::GravaItem(Linha l)
         it.Append();
     }
     campo(it, "ID_MOVIMENTO").SetValue(idMovimento());
-    campo(it, "ID_MERCADORIA").SetValue(l.idMercadoria);
-    if (l.codGrade > 0) campo(it, "CODGRADE").SetValue(l.codGrade);
+    if (l.avulsa) campo(it, "ID_MERCADORIA").SetValue(QVariant());
+    else campo(it, "ID_MERCADORIA").SetValue(l.idMercadoria);
+    if (l.codGrade > 0 && !l.avulsa) campo(it, "CODGRADE").SetValue(l.codGrade);
     else campo(it, "CODGRADE").SetValue(QVariant());
     campo(it, "QUANTIDADE").SetValue(l.quantidade);
     campo(it, "VALORMERCADORIA").SetValue(l.valor);
     if (l.quantidade > 0) campo(it, "VALORTOTAL").SetValue(ArredondaMoeda(l.quantidade * l.valor));
-    campo(it, "VALORCUSTO").SetValue(custo);
-    campo(it, "TIPO").SetValue(QStringLiteral("M"));
-    campo(it, "DTMOVIMENTO").SetAsDate(DataServidor());
+    if (!l.avulsa) campo(it, "VALORCUSTO").SetValue(custo);
+    campo(it, "TIPO").SetValue(l.avulsa ? (l.consumo ? QStringLiteral("V") : QStringLiteral("A"))
+                                        : (l.consumo ? QStringLiteral("S") : QStringLiteral("M")));
+    campo(it, "DTMOVIMENTO").SetAsDate(DataSessao);
+    if (l.idSolicitante > 0) campo(it, "ID_SOLICITANTE").SetValue(l.idSolicitante);
     if (campo(it, "ID_VENDEDOR").IsNull()) {
         const int vendedor = l.idVendedor > 0 ? l.idVendedor : IdVendedorPadrao;
         if (vendedor > 0) campo(it, "ID_VENDEDOR").SetValue(vendedor);
     }
-    it.Post();   // applied at once: the header is stored
-    atualizaTotais();
-    if (!orcamento) {
-        ReprocessaSaldoMercadoria(l.idMercadoria);
-        if (l.idMercadoriaAnterior > 0 && l.idMercadoriaAnterior != l.idMercadoria) ReprocessaSaldoMercadoria(l.idMercadoriaAnterior);
+    it.Post();   // applied at once (the header is stored): the line has its key
+    if (!l.avulsa) return;
+    DataSet& av = *dmENS->cdsMercadoriaAvulsa;
+    const QVariant chave = campo(it, "ID_ITENSMOVIMENTO").Value();
+    if (av.Locate(QStringLiteral("ID_ITENSMOVIMENTO"), chave)) {
+        av.Edit();
+    } else {
+        av.Append();
+        campo(av, "ID_ITENSMOVIMENTO").SetValue(chave);
+        campo(av, "ID_MOVIMENTO").SetValue(idMovimento());
     }
-    c.Edit();
-    return Recusa::Nenhuma;
+    campo(av, "DESCRICAO").SetValue(l.descricaoAvulsa.trimmed().left(50));
+    for (auto [nome, valor] : {std::pair{"CODCENTROCUSTO", l.codCentroCusto}, {"CODPLANOCONTA", l.codPlanoConta}})
+        campo(av, nome).SetValue(valor > 0 ? QVariant(valor) : QVariant());
+    av.Post();
+}
+
+void NotaVenda::guardaCabecalho()
+{
+    DataSet& c = cabecalho();
+    if (!c.emEdicao()) return;
+    c.Post();
+    c.ApplyUpdates(0);
 }
 
 void NotaVenda::ExcluiItem(int idItem)
 {
     DataSet& c = cabecalho();
-    if (c.emEdicao()) {
-        c.Post();
-        c.ApplyUpdates(0);
-    }
+    guardaCabecalho();
     DataSet& it = itens();
     if (!it.Locate(QStringLiteral("ID_ITENSMOVIMENTO"), idItem)) return;
     const int produto = int(campo(it, "ID_MERCADORIA").AsInteger());
     const QString tipo = campo(it, "TIPO").AsString().trimmed();
-    if (tipo == QStringLiteral("A") || tipo == QStringLiteral("V")) {
-        DataSet& av = *dmENS->cdsMercadoriaAvulsa;
-        if (av.Locate(QStringLiteral("ID_ITENSMOVIMENTO"), idItem)) av.Delete();
+    const bool avulsa = tipo == QStringLiteral("A") || tipo == QStringLiteral("V");
+    try {
+        Transacao tr(dmSYS->SQLConn);
+        if (avulsa) {
+            DataSet& av = *dmENS->cdsMercadoriaAvulsa;
+            if (av.Locate(QStringLiteral("ID_ITENSMOVIMENTO"), idItem)) av.Delete();
+        }
+        it.Locate(QStringLiteral("ID_ITENSMOVIMENTO"), idItem);
+        it.Delete();
+        atualizaTotais();
+        tr.commit();
+    } catch (...) {
+        recarregaAposFalha();
+        throw;
     }
-    it.Delete();
-    atualizaTotais();
-    if (!ehOrcamentoTipo() && produto > 0) ReprocessaSaldoMercadoria(produto);
+    if (!ehOrcamentoTipo() && produto > 0 && !avulsa) ReprocessaSaldos({produto});
     c.Edit();
 }
 

@@ -4,6 +4,7 @@
 // with its audit, deletion and the cancel of header changes. The window drives it and shows
 // what it refuses; every refusal leaves what was typed in place.
 
+#include <QDate>
 #include <QString>
 #include <QVariantMap>
 
@@ -55,6 +56,14 @@ public:
         double quantidade = 1;
         double valor = 0;            // unit price
         int idVendedor = 0;
+        int idSolicitante = 0;
+        bool exigeSolicitante = false;   // the requester box is in use (service notes)
+        bool consumo = false;            // a consumption-material line (TIPO "S", or "V" unregistered)
+        // Unregistered goods: no product; description, cost centre and account on the line's own row.
+        bool avulsa = false;
+        QString descricaoAvulsa;
+        int codCentroCusto = 0;
+        int codPlanoConta = 0;
         // The line's figures when its change began (0 for a new line).
         int idMercadoriaAnterior = 0;
         double quantidadeAnterior = 0;
@@ -64,9 +73,11 @@ public:
     // Checks and writes a goods line; the header is stored with it and its totals follow.
     // Shows its refusal and returns it (the line is not written).
     Recusa GravaItem(Linha linha);
-    // The unit price of a product on this note: its cost price for a cost-price kind, else its
-    // sale price for the note's payment condition.
-    double PrecoMercadoria(int idMercadoria) const;
+    // The unit price of a product on this note: its cost price for a cost-price kind or a
+    // consumption line, else its sale price for the note's payment condition.
+    double PrecoMercadoria(int idMercadoria, bool consumo = false) const;
+    // The session's date (the server's when the note was opened): the date of new notes and lines.
+    QDate DataSessao;
     // Brings the header's totals in line with the lines and stores it.
     void RecalculaTotais() { atualizaTotais(); }
     // Deletes a line (after the window's confirmation) and brings the totals up to date.
@@ -92,6 +103,17 @@ public:
     static int NumeroInteiro(const QString& numero);
 
 private:
+    struct TipoNota {
+        int codigo = -1;
+        bool orcamento = false;    // moves no stock and makes no instalments
+        bool precoCusto = false;   // priced at cost
+        bool servico = false;      // TIPOPS "S"
+    };
+    // The flags of the note's kind, read once per kind.
+    const TipoNota& tipoNota() const;
+    void escreveItem(const Linha& l);
+    void guardaCabecalho();
+    void recarregaAposFalha();
     void retrato();
     void gravaAuditoria();
     void atualizaTotais();
@@ -99,6 +121,7 @@ private:
     void excluiParcelasSeMudou();
 
     ModoNota m_modo;
+    mutable TipoNota m_tipo;
     bool m_nova = false;
     double m_mercAvulsa = 0;
     double m_valorNotaAnterior = 0;

@@ -45,6 +45,36 @@ TEST(PegaParametro, LeDoBancoACadaChamada)
               QStringLiteral("GE"));
 }
 
+TEST(PegaParametro, UmaOperacaoLeCadaChaveUmaVez)
+{
+    AmbienteFramework amb;
+    amb.sys.MudaValorParametro(QStringLiteral("VE_TESTAR_LIMITE"), QStringLiteral("SIM"));
+    executaSql(amb.banco.db(), QStringLiteral("INSERT INTO SYS_RAMOATIVIDADE VALUES (3, 'CONFECCAO')"));
+    amb.sys.MudaValorParametro(QStringLiteral("GE_RAMOATIVIDADE"), QStringLiteral("3"));
+    QSqlDatabase outra = amb.banco.abreOutraConexao(QStringLiteral("outra"));
+    {
+        const ParametrosDaOperacao operacao;
+        EXPECT_TRUE(PegaParametro(QStringLiteral("VE_TESTAR_LIMITE")).Ligado());
+        EXPECT_EQ(PegaRamoAtividade(), QStringLiteral("CONFECCAO"));
+        executaSql(outra, QStringLiteral("UPDATE SYS_PARAMETRO SET VALOR = 'NÃO' WHERE NOME = 'VE_TESTAR_LIMITE'"));
+        executaSql(outra, QStringLiteral("UPDATE SYS_RAMOATIVIDADE SET NOME = 'OFICINA' WHERE CODRAMOATIVIDADE = 3"));
+        {
+            const ParametrosDaOperacao dentro;   // nested: the same values
+            EXPECT_TRUE(PegaParametro(QStringLiteral(" VE_TESTAR_LIMITE ")).Ligado());
+        }
+        EXPECT_TRUE(PegaParametro(QStringLiteral("VE_TESTAR_LIMITE")).Ligado());
+        EXPECT_EQ(PegaRamoAtividade(), QStringLiteral("CONFECCAO"));
+        // A key changed by this workstation is read anew.
+        amb.sys.MudaValorParametro(QStringLiteral("VE_TESTAR_LIMITE"), QStringLiteral("SIM"));
+        executaSql(outra, QStringLiteral("UPDATE SYS_PARAMETRO SET VALOR = 'NÃO' WHERE NOME = 'VE_TESTAR_LIMITE'"));
+        EXPECT_FALSE(PegaParametro(QStringLiteral("VE_TESTAR_LIMITE")).Ligado());
+    }
+    // The next operation reads what the database holds.
+    executaSql(outra, QStringLiteral("UPDATE SYS_PARAMETRO SET VALOR = 'SIM' WHERE NOME = 'VE_TESTAR_LIMITE'"));
+    EXPECT_TRUE(PegaParametro(QStringLiteral("VE_TESTAR_LIMITE")).Ligado());
+    EXPECT_EQ(PegaRamoAtividade(), QStringLiteral("OFICINA"));
+}
+
 TEST(PegaRamoAtividade, NomeDoRamoOuVazio)
 {
     AmbienteFramework amb;

@@ -128,6 +128,16 @@ void NotaVenda::Novo()
                                   .join(QLatin1Char(' '));
         if (!termo.trimmed().isEmpty()) campo(c, "TERMORESPONSA").SetValue(termo);
     }
+    // Companion rows of a new note: the walk-in vehicle and the delivery address; the event of a
+    // photography business and the consignment row. The walk-in customer row and the service
+    // order's come when the note needs them (acertaCompanheiras).
+    for (DataSet* ds : {dmENS->cdsVeiculoAvulso, dmENS->cdsEnderecoEntrega}) ds->Append();
+    const QString ramo = PegaRamoAtividade();
+    if (ramo.contains(QStringLiteral("FOTOGRAFIA"))) dmENS->cdsMovimentoEvento->Append();
+    if (ramo.contains(QStringLiteral("CONSIGNADA")) && PegaParametro(QStringLiteral("VE_DESC_ADIC")).Ligado()) {
+        dmENS->cdsConsignacao->Append();
+        campo(*dmENS->cdsConsignacao, "DESCONTOADICIONAL").SetValue(0);
+    }
     m_valorNotaAnterior = 0;
     m_condicaoAnterior = 0;
     m_idCliForParcelas = 0;
@@ -180,7 +190,85 @@ bool NotaVenda::Alterar()
     }
     IdVendedorPadrao = 0;
     m_mercAvulsa = AtualizaTotaisItens(c, idMovimento());
+    // The companion rows follow the header's edit (older notes may lack them).
+    for (DataSet* ds : {dmENS->cdsVeiculoAvulso, dmENS->cdsEnderecoEntrega}) {
+        if (ds->IsEmpty()) ds->Append();
+        else ds->Edit();
+    }
+    if (!dmENS->cdsClienteAvulso->IsEmpty()) dmENS->cdsClienteAvulso->Edit();
+    acertaCompanheiras();
     return true;
+}
+
+void NotaVenda::acertaCompanheiras()
+{
+    DataSet& c = cabecalho();
+    if (!c.emEdicao()) return;
+    // The walk-in customer's row exists while the note's customer is a walk-in one.
+    DataSet& av = *dmENS->cdsClienteAvulso;
+    const bool avulso = campo(c, "CLIENTECADASTRADO").AsString().trimmed() == QStringLiteral("N");
+    if (avulso && av.IsEmpty() && !av.emEdicao()) av.Append();
+    else if (!avulso && av.State() == DataSet::Estado::Insercao) av.Cancel();
+    // Only a service note keeps a service-order row.
+    DataSet& os = *dmENS->cdsOrdemServico;
+    if (NotaPrestacaoServico()) {
+        if (os.IsEmpty() && !os.emEdicao()) {
+            os.Append();
+            const QString tipo = PegaParametro(QStringLiteral("VE_TIPODESC_SERV")).Texto().trimmed();
+            if (!tipo.isEmpty()) campo(os, "TIPODESCONTO").SetValue(tipo.left(1));
+        }
+    } else if (os.State() == DataSet::Estado::Insercao) {
+        os.Cancel();
+    }
+}
+
+void NotaVenda::vinculaVeiculo()
+{
+    // The walk-in vehicle of the note goes into the customer's vehicle register.
+    if (!PegaParametro(QStringLiteral("VE_VINC_VEICULO")).Ligado()) return;
+    DataSet& c = cabecalho();
+    const int cli = int(campo(c, "ID_CLIFOR").AsInteger());
+    if (cli <= 0 || PegaParametro(QStringLiteral("VE_CLIENTE_CT_SC")).Igual(cli)) return;
+    DataSet& v = *dmENS->cdsVeiculoAvulso;
+    if (v.IsEmpty()) return;
+    const QString placa = campo(v, "PLACA").AsString().trimmed();
+    if (placa.isEmpty()) return;
+    QStringList colunas{QStringLiteral("ID_CLIFOR"), QStringLiteral("PLACA")};
+    QVariantList valores{cli, placa};
+    for (const char* n : {"CODCOMBUSTIVEL", "CODCOR", "CODMOTOR", "CODMODELO", "CODCIDADE", "ANO", "ANOMODELO"}) {
+        if (campo(v, n).AsInteger() > 0) {
+            colunas << QLatin1String(n);
+            valores << campo(v, n).AsInteger();
+        }
+    }
+    for (const char* n : {"CHASSI", "RENAVAM"}) {
+        if (!campo(v, n).IsNull()) {
+            colunas << QLatin1String(n);
+            valores << campo(v, n).AsString();
+        }
+    }
+    Transacao tr(dmSYS->SQLConn);
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 ID_VEICULO FROM VCL_CLIFORVEICULO WHERE PLACA = ? AND ID_CLIFOR = ?"),
+                                 {placa, cli});
+    if (q.next()) {
+        const int id = q.value(0).toInt();
+        QStringList sets;
+        for (const QString& col : colunas) sets << col + QStringLiteral(" = ?");
+        valores << id;
+        dmSYS->Executa(QStringLiteral("UPDATE VCL_CLIFORVEICULO SET ") + sets.join(QStringLiteral(", ")) +
+                           QStringLiteral(" WHERE ID_VEICULO = ?"),
+                       valores);
+    } else {
+        colunas.prepend(QStringLiteral("STATUS"));
+        valores.prepend(1);
+        colunas.prepend(QStringLiteral("ID_VEICULO"));
+        valores.prepend(dmSYS->NovoCodigo(QStringLiteral("ID_VEICULO")));
+        dmSYS->Executa(QStringLiteral("INSERT INTO VCL_CLIFORVEICULO (") + colunas.join(QStringLiteral(", ")) +
+                           QStringLiteral(") VALUES (") + QStringList(colunas.size(), QStringLiteral("?")).join(QStringLiteral(", ")) +
+                           QStringLiteral(")"),
+                       valores);
+    }
+    tr.commit();
 }
 
 bool NotaVenda::DefineTipoNota(int codTipoNota)
@@ -415,6 +503,7 @@ void NotaVenda::guardaCabecalho()
 {
     DataSet& c = cabecalho();
     if (!c.emEdicao()) return;
+    acertaCompanheiras();
     c.Post();
     c.ApplyUpdates(0);
 }
@@ -537,12 +626,14 @@ bool NotaVenda::Salvar()
             return false;
         }
     }
+    acertaCompanheiras();
     AjustaTotaisNota(c, servico, dmENS->cdsOrdemServico);
     excluiParcelasSeMudou();
     if (campo(c, "CLIENTECADASTRADO").AsString().trimmed() == QStringLiteral("N")) {
         campo(c, "ID_CLIFOR").SetValue(QVariant());
     } else {
         DataSet& av = *dmENS->cdsClienteAvulso;
+        if (av.Active() && av.emEdicao()) av.Cancel();
         if (av.Active() && !av.IsEmpty()) av.Delete();
     }
     c.Post();
@@ -550,6 +641,7 @@ bool NotaVenda::Salvar()
         c.Edit();
         return false;
     }
+    vinculaVeiculo();
     gravaAuditoria();
     m_nova = false;
     m_retratoInclusao = false;
@@ -608,6 +700,9 @@ int NotaVenda::NumeroInteiro(const QString& numero)
 void NotaVenda::CancelaCabecalho()
 {
     DataSet& c = cabecalho();
+    for (DataSet* ds : {dmENS->cdsClienteAvulso, dmENS->cdsVeiculoAvulso, dmENS->cdsEnderecoEntrega, dmENS->cdsOrdemServico,
+                        dmENS->cdsMovimentoEvento, dmENS->cdsConsignacao})
+        if (ds->Active() && ds->emEdicao()) ds->Cancel();
     if (c.emEdicao()) c.Cancel();
     const int id = idMovimento();
     if (m_nova && id > 0) Carrega(id);   // the lines already saved keep their note

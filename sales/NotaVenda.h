@@ -99,6 +99,10 @@ public:
     // that the note does not keep given back.
     void CancelaCabecalho();
 
+    // The companion rows the note needs now: the walk-in customer's while the customer is a
+    // walk-in one, the service order's only for a service note.
+    void acertaCompanheiras();
+
     // The note's number as an integer (characters 3 to 8 of an "NV" number).
     static int NumeroInteiro(const QString& numero);
 
@@ -113,6 +117,7 @@ private:
     const TipoNota& tipoNota() const;
     void escreveItem(const Linha& l);
     void guardaCabecalho();
+    void vinculaVeiculo();
     void recarregaAposFalha();
     void retrato();
     void gravaAuditoria();

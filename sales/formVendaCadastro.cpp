@@ -17,7 +17,10 @@
 #include "stock/dmENS.h"
 #include "stock/dmEST.h"
 
+#include <QComboBox>
 #include <QFormLayout>
+#include <QGridLayout>
+#include <QStackedWidget>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QFocusEvent>
@@ -159,14 +162,77 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     rl->addWidget(rbCliNao);
     linha1->addWidget(dbrCliCad);
     auto* f2 = new QFormLayout;
+    // The customer notebook: a registered customer (code, name, buyer) or a walk-in one typed on the note.
+    pcCliente = new QStackedWidget(cabecalho);
+    pcCliente->setObjectName(QStringLiteral("pcCliente"));
+    auto* pagCadastrado = new QWidget(pcCliente);
+    auto* fc = new QFormLayout(pagCadastrado);
+    fc->setContentsMargins(0, 0, 0, 0);
     auto* cli = new QHBoxLayout;
-    edtCliente = caixa(cabecalho, "edtCliente", 90);
-    lblNomeCliente = new QLabel(cabecalho);
+    edtCliente = caixa(pagCadastrado, "edtCliente", 90);
+    lblNomeCliente = new QLabel(pagCadastrado);
     lblNomeCliente->setObjectName(QStringLiteral("lblNomeCliente"));
     lblNomeCliente->setMinimumWidth(260);
     cli->addWidget(edtCliente);
     cli->addWidget(lblNomeCliente, 1);
-    f2->addRow(QStringLiteral("Cliente:"), cli);
+    fc->addRow(QStringLiteral("Cliente:"), cli);
+    dbeComprador = new DBEdit(pagCadastrado);
+    dbeComprador->setObjectName(QStringLiteral("dbeComprador"));
+    dbeComprador->setCampo(dmENS->cdsMovimentoSaida, QStringLiteral("COMPRADOR"));
+    const QString tituloComprador = PegaParametro(QStringLiteral("VE_NOME_CAMPO_COMPRA")).Texto().trimmed();
+    fc->addRow(tituloComprador.isEmpty() ? QStringLiteral("Comprador:") : tituloComprador, dbeComprador);
+    pcCliente->addWidget(pagCadastrado);
+    auto* pagAvulso = new QWidget(pcCliente);
+    auto* fa = new QGridLayout(pagAvulso);
+    fa->setContentsMargins(0, 0, 0, 0);
+    m_bairros = new DataSet(dmSYS->SQLConn, QStringLiteral("SELECT CODBAIRRO, NOME FROM CLF_BAIRRO ORDER BY NOME"), this);
+    m_cidades = new DataSet(dmSYS->SQLConn, QStringLiteral("SELECT CODCIDADE, NOME, SIGLAESTADO FROM CLF_CIDADE ORDER BY NOME"), this);
+    m_bairros->Open();
+    m_cidades->Open();
+    DataSet* avulso = dmENS->cdsClienteAvulso;
+    auto campoAvulso = [&](const char* nome, const char* coluna, const QString& rotulo, int linha, int col, int largura = 0) {
+        auto* e = new DBEdit(pagAvulso);
+        e->setObjectName(QLatin1String(nome));
+        e->setCampo(avulso, QLatin1String(coluna));
+        if (largura > 0) e->setFixedWidth(largura);
+        auto* l = new QLabel(rotulo, pagAvulso);
+        l->setBuddy(e);
+        fa->addWidget(l, linha, col);
+        fa->addWidget(e, linha, col + 1);
+        m_camposAvulso << e;
+        return e;
+    };
+    campoAvulso("dbeNomeA", "NOME", QStringLiteral("Nome:"), 0, 0);
+    campoAvulso("dbeRuaA", "LOGRADOURO", QStringLiteral("Endereço:"), 1, 0);
+    campoAvulso("dbeNumeroA", "NUMERO", QStringLiteral("Nº:"), 1, 2, 60);
+    campoAvulso("dbeComplementoA", "COMPLEMENTO", QStringLiteral("Compl.:"), 1, 4, 80);
+    campoAvulso("dbeCepA", "CEP", QStringLiteral("CEP:"), 0, 2, 80);
+    campoAvulso("dbeTelefoneA", "TELEFONE", QStringLiteral("Fone:"), 0, 4, 110);
+    campoAvulso("dbeCelularA", "CELULAR", QStringLiteral("Celular:"), 2, 4, 110);
+    dblBairro = new DBLookupComboBox(pagAvulso);
+    dblBairro->setObjectName(QStringLiteral("dblBairro"));
+    dblBairro->setLista(m_bairros, QStringLiteral("CODBAIRRO"), QStringLiteral("NOME"));
+    dblBairro->setCampo(avulso, QStringLiteral("CODBAIRRO"));
+    dblCidade = new DBLookupComboBox(pagAvulso);
+    dblCidade->setObjectName(QStringLiteral("dblCidade"));
+    dblCidade->setLista(m_cidades, QStringLiteral("CODCIDADE"), QStringLiteral("NOME"));
+    dblCidade->setCampo(avulso, QStringLiteral("CODCIDADE"));
+    lblUF = new QLabel(pagAvulso);
+    lblUF->setObjectName(QStringLiteral("lblUF"));
+    auto* lb = new QLabel(QStringLiteral("Bairro:"), pagAvulso);
+    lb->setBuddy(dblBairro);
+    auto* lc = new QLabel(QStringLiteral("Cidade:"), pagAvulso);
+    lc->setBuddy(dblCidade);
+    fa->addWidget(lb, 2, 0);
+    fa->addWidget(dblBairro, 2, 1);
+    auto* cidade = new QHBoxLayout;
+    cidade->addWidget(dblCidade, 1);
+    cidade->addWidget(lblUF);
+    fa->addWidget(lc, 3, 0);
+    fa->addLayout(cidade, 3, 1);
+    m_camposAvulso << dblBairro << dblCidade;
+    pcCliente->addWidget(pagAvulso);
+    f2->addRow(pcCliente);
     auto* pagamento = new QHBoxLayout;
     dblcbPlano = new DBLookupComboBox(cabecalho);
     dblcbPlano->setObjectName(QStringLiteral("dblcbPlano"));
@@ -191,6 +257,23 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     auto* grupo = new QGroupBox(QStringLiteral(" Ítens do Orçamento"), pnlDados);
     grupo->setObjectName(QStringLiteral("gbItens"));
     auto* gl = new QVBoxLayout(grupo);
+    // The grid's description: the product's, or the unregistered goods' own.
+    {
+        DataSet* itens = dmENS->cdsItensVenda;
+        if (!itens->FindDefinicao(QStringLiteral("MERCADORIA"))) {
+            itens->Close();
+            itens->adicionaCalculado(QStringLiteral("MERCADORIA"), TipoCampo::Texto, 50);
+        }
+        m_calculoItens = itens->OnCalcFields;
+        itens->OnCalcFields = [anterior = m_calculoItens](DataSet& ds) {
+            if (anterior) anterior(ds);
+            const QString avulsa = ds.FieldByName(QStringLiteral("DESCRICAOAVULSA")).AsString().trimmed();
+            ds.FieldByName(QStringLiteral("MERCADORIA"))
+                .SetValue(avulsa.isEmpty() || !ds.FieldByName(QStringLiteral("ID_MERCADORIA")).IsNull()
+                              ? ds.FieldByName(QStringLiteral("DESCRICAO")).AsString()
+                              : avulsa);
+        };
+    }
     dbgProdutos = new DBGrid(grupo);
     dbgProdutos->setObjectName(QStringLiteral("dbgProdutos"));
     dbgProdutos->setDataSet(dmENS->cdsItensVenda);
@@ -218,6 +301,7 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
         l->setBuddy(editor);
         pl->addWidget(l);
         pl->addWidget(editor);
+        if (editor == edtCodigo || editor == dbeProduto3) m_camposCadastrada << l << editor;
     };
     edtCodigo = caixa(pnProdutos, "edtCodigo", 130);
     edtCodigo->setMaxLength(22);
@@ -229,6 +313,43 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     rotulo(QStringLiteral("Descrição:"), dbeProduto3);
     rotulo(QStringLiteral("Qtde:"), dbeQtdeProduto);
     rotulo(QStringLiteral("Preço:"), dbePrecoProduto);
+    // Unregistered goods: description, cost centre and account of the line's own row.
+    pnAvulsa = new QWidget(pnProdutos);
+    pnAvulsa->setObjectName(QStringLiteral("pnAvulsa"));
+    auto* avl = new QHBoxLayout(pnAvulsa);
+    avl->setContentsMargins(0, 0, 0, 0);
+    dbeMercAvulsa = caixa(pnAvulsa, "dbeMercAvulsa", 200);
+    dbeMercAvulsa->setMaxLength(50);
+    m_centros = new DataSet(dmSYS->SQLConn,
+                            QStringLiteral("SELECT CODCENTROCUSTO, NOME FROM GER_CENTROCUSTO WHERE ATIVO = 'S' OR ATIVO IS NULL ORDER BY NOME"),
+                            this);
+    m_contas = new DataSet(dmSYS->SQLConn, QStringLiteral("SELECT CODPLANOCONTA, NOME FROM GER_PLANOCONTA ORDER BY NOME"), this);
+    m_centros->Open();
+    m_contas->Open();
+    dblCC = new QComboBox(pnAvulsa);
+    dblCC->setObjectName(QStringLiteral("dblCC"));
+    dblConta = new QComboBox(pnAvulsa);
+    dblConta->setObjectName(QStringLiteral("dblConta"));
+    auto enche = [](QComboBox* cb, DataSet* ds, const char* chave) {
+        cb->addItem(QString(), 0);
+        for (ds->First(); !ds->Eof(); ds->Next())
+            cb->addItem(ds->FieldByName(QStringLiteral("NOME")).AsString().trimmed(),
+                        int(ds->FieldByName(QLatin1String(chave)).AsInteger()));
+    };
+    enche(dblCC, m_centros, "CODCENTROCUSTO");
+    enche(dblConta, m_contas, "CODPLANOCONTA");
+    for (auto [t, w] : {std::pair{QStringLiteral("Descrição:"), static_cast<QWidget*>(dbeMercAvulsa)},
+                        {QStringLiteral("C.Custo:"), dblCC},
+                        {QStringLiteral("Pl.Conta:"), dblConta}}) {
+        auto* l = new QLabel(t, pnAvulsa);
+        l->setBuddy(w);
+        avl->addWidget(l);
+        avl->addWidget(w);
+    }
+    pnAvulsa->setVisible(false);
+    pl->insertWidget(0, pnAvulsa);
+    sbSemCadastro = botao(pnProdutos, "sbSemCadastro", QStringLiteral("S/Cad."), QStringLiteral("Mercadoria sem cadastro"));
+    pl->addWidget(sbSemCadastro);
     btnSalvarProd = botao(pnProdutos, "btnSalvarProd", QStringLiteral("Ok"), QStringLiteral("Salvar a inclusão ou alteração"));
     btnCancelarProd = botao(pnProdutos, "btnCancelarProd", QStringLiteral("Canc."), QStringLiteral("Cancelar a inclusão ou alteração"));
     pl->addWidget(btnSalvarProd);
@@ -267,6 +388,11 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     raiz->addWidget(totais);
 
     // The note's commands: invoicing, re-opening, discount and instalments.
+    // A deleted note shows who deleted it, in "Novo"'s place.
+    btnAuditoria = botao(pnlBotoes, "btnAuditoria", QStringLiteral("Au&ditoria do Cancelamento"));
+    if (auto* bl = qobject_cast<QBoxLayout*>(pnlBotoes->layout())) bl->insertWidget(bl->indexOf(btnNovo) + 1, btnAuditoria);
+    btnAuditoria->setVisible(false);
+
     pnFaturamento = new QWidget(this);
     pnFaturamento->setObjectName(QStringLiteral("pnFaturamento"));
     auto* fl = new QHBoxLayout(pnFaturamento);
@@ -286,18 +412,22 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     btnDesconto->setVisible(AcessoLiberado(btnDesconto, FormularioVenda, QStringLiteral("BOTAO"), btnDesconto->toolTip()));
 
     // Handlers.
-    connect(rbCliSim, &QRadioButton::clicked, this, [this] {
-        ExecutaAcao([this] {
-            if (editando()) cab("CLIENTECADASTRADO").SetValue(QStringLiteral("S"));
-            MostraCliente();
+    for (QRadioButton* rb : {rbCliSim, rbCliNao}) {
+        connect(rb, &QRadioButton::clicked, this, [this, rb] {
+            ExecutaAcao([this, rb] {
+                if (editando()) {
+                    cab("CLIENTECADASTRADO").SetValue(rb == rbCliSim ? QStringLiteral("S") : QStringLiteral("N"));
+                    m_nota.acertaCompanheiras();
+                }
+                MostraCliente();
+                AtualizaBotoesNota();
+                if (editando()) (rb == rbCliSim ? static_cast<QWidget*>(edtCliente) : m_camposAvulso.first())->setFocus();
+            });
         });
-    });
-    connect(rbCliNao, &QRadioButton::clicked, this, [this] {
-        ExecutaAcao([this] {
-            if (editando()) cab("CLIENTECADASTRADO").SetValue(QStringLiteral("N"));
-            MostraCliente();
-        });
-    });
+    }
+    connect(btnAuditoria, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnAuditoriaClick(); }); });
+    connect(sbSemCadastro, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbSemCadastroClick(); }); });
+    connect(dblCidade, &QComboBox::currentIndexChanged, this, [this] { mostraUF(); });
     connect(sbGridInsereProd, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { abreLinha(true); }); });
     connect(sbGridAlteraProd, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { abreLinha(false); }); });
     connect(sbGridExcluiProd, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { excluiLinha(); }); });
@@ -308,14 +438,17 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     connect(btnDesconto, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnDescontoClick(); }); });
     connect(sbParcelas, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbParcelasClick(); }); });
     for (QWidget* w : std::initializer_list<QWidget*>{edtCliente, dblcbTipoLan, dblcbPlano, edtCodigo, dbeProduto3, dbeQtdeProduto,
-                                                      dbePrecoProduto, dbeDescPerc, dbeDesconto, dbeAcrescimo, dbgProdutos})
+                                                      dbePrecoProduto, dbeDescPerc, dbeDesconto, dbeAcrescimo, dbgProdutos,
+                                                      dbeMercAvulsa, dblCC, dblConta})
         w->installEventFilter(this);
+    aplicaParametros();
     AtualizaBotoesNota();
 }
 
 TformVendaCadastro::~TformVendaCadastro()
 {
     if (dmENS) {
+        dmENS->cdsItensVenda->OnCalcFields = m_calculoItens;
         dmENS->qryMovimentoSaidaTag = 0;
         if (dmENS->cdsMovimentoSaida->emEdicao()) dmENS->cdsMovimentoSaida->Cancel();
         dmENS->AbreMovimentoSaidaPorId(-1);
@@ -351,6 +484,8 @@ void TformVendaCadastro::CarregaNota(int id)
 
 void TformVendaCadastro::AbreItensNota()
 {
+    // The list's computed columns read their parameters once, not once per line.
+    const ParametrosDaOperacao parametros;
     DataSet* ds = dmENS->cdsItensVenda;
     ds->Close();
     ds->setParametro(QStringLiteral("ID"), m_nota.idMovimento() > 0 ? m_nota.idMovimento() : -1);
@@ -358,7 +493,7 @@ void TformVendaCadastro::AbreItensNota()
     const struct {
         const char* campo;
         const char* titulo;
-    } titulos[] = {{"ID_MERCADORIA", "Código"},        {"DESCRICAO", "Descrição"}, {"QUANTIDADE", "Qtde"},
+    } titulos[] = {{"ID_MERCADORIA", "Código"},        {"MERCADORIA", "Descrição"}, {"QUANTIDADE", "Qtde"},
                    {"VALORMERCADORIA", "Pr.Unitário"}, {"VALORTOTAL", "Total"},    {"VENDEDOR", "Vendedor"}};
     QStringList campos;
     for (const auto& t : titulos) {
@@ -398,6 +533,8 @@ void TformVendaCadastro::MostraCliente()
     const bool tem = c->Active() && (!c->IsEmpty() || c->emEdicao());
     const int id = tem ? int(cab("ID_CLIFOR").AsInteger()) : 0;
     const bool avulso = tem && cab("CLIENTECADASTRADO").AsString().trimmed() == QStringLiteral("N");
+    pcCliente->setCurrentIndex(avulso ? 1 : 0);
+    mostraUF();
     edtCliente->setEnabled(!avulso && editando());
     if (id <= 0 || avulso) {
         edtCliente->clear();
@@ -454,6 +591,11 @@ void TformVendaCadastro::AtualizaBotoesNota()
                                                       dbFormaPagamento})
         w->setEnabled(ed && !m_linhaAberta);
     edtCliente->setEnabled(ed && !m_linhaAberta && rbCliSim->isChecked());
+    dbeComprador->setEnabled(ed && !m_linhaAberta);
+    for (QWidget* w : m_camposAvulso) w->setEnabled(ed && !m_linhaAberta);
+    // A deleted note: who deleted it, in "Novo"'s place.
+    btnAuditoria->setVisible(excluida);
+    btnAuditoria->setEnabled(excluida && pnlBotoes->isEnabled());
     const bool orcamento = m_nota.modo() == ModoNota::Orcamento;
     btnFaturar->setEnabled(!ed && !m_linhaAberta && m_nota.aberta() && !m_nota.nova() &&
                            (!orcamento || static_cast<bool>(aprovacaoOrcamento())));
@@ -646,15 +788,130 @@ void TformVendaCadastro::abreLinha(bool nova)
     m_codigoAnterior = edtCodigo->text();
     m_descricaoAnterior = dbeProduto3->text();
     m_linhaAberta = true;
+    // An unregistered line is changed on its own page; "Mercadoria sem cadastro" only while inserting.
+    const QString tipo = nova ? QString() : dmENS->cdsItensVenda->FieldByName(QStringLiteral("TIPO")).AsString().trimmed();
+    const bool avulsa = tipo == QStringLiteral("A") || tipo == QStringLiteral("V");
+    sbSemCadastro->setVisible(nova);
+    mostraPaginaAvulsa(avulsa);
+    if (avulsa) {
+        dbeMercAvulsa->setText(dmENS->cdsItensVenda->FieldByName(QStringLiteral("DESCRICAOAVULSA")).AsString().trimmed());
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODCENTROCUSTO, CODPLANOCONTA FROM ENS_MERCADORIAAVULSA "
+                                                    "WHERE ID_MOVIMENTO = ? AND ID_ITENSMOVIMENTO = ?"),
+                                     {m_nota.idMovimento(), m_linha.idItem});
+        if (q.next()) {
+            dblCC->setCurrentIndex(std::max(0, dblCC->findData(q.value(0).toInt())));
+            dblConta->setCurrentIndex(std::max(0, dblConta->findData(q.value(1).toInt())));
+        }
+    }
     pnProdutos->setVisible(true);
     AtualizaBotoesNota();
-    if (PegaParametro(QStringLiteral("ES_FOCO_PREFERIDO")).Texto().trimmed().startsWith(QLatin1Char('D'))) dbeProduto3->setFocus();
+    focaEntrada();
+}
+
+void TformVendaCadastro::focaEntrada()
+{
+    if (m_linhaAvulsa) dbeMercAvulsa->setFocus();
+    else if (PegaParametro(QStringLiteral("ES_FOCO_PREFERIDO")).Texto().trimmed().startsWith(QLatin1Char('D'))) dbeProduto3->setFocus();
     else edtCodigo->setFocus();
+}
+
+void TformVendaCadastro::mostraPaginaAvulsa(bool avulsa)
+{
+    m_linhaAvulsa = avulsa;
+    pnAvulsa->setVisible(avulsa);
+    for (QWidget* w : m_camposCadastrada) w->setVisible(!avulsa);
+    if (!avulsa) return;
+    // The default cost centre and account of unregistered goods fill empty boxes.
+    if (dblCC->currentIndex() <= 0)
+        dblCC->setCurrentIndex(std::max(0, dblCC->findData(PegaParametro(QStringLiteral("VE_CC_MERC_AVULSA")).Inteiro(0))));
+    if (dblConta->currentIndex() <= 0)
+        dblConta->setCurrentIndex(std::max(0, dblConta->findData(PegaParametro(QStringLiteral("VE_PC_MERC_AVULSA")).Inteiro(0))));
+}
+
+void TformVendaCadastro::sbSemCadastroClick()
+{
+    if (!m_linhaAberta || !sbSemCadastro->isVisible() || !sbSemCadastro->isEnabled()) return;
+    mostraPaginaAvulsa(!m_linhaAvulsa);
+    if (m_linhaAvulsa) {
+        m_linha.idMercadoria = 0;
+        dbeMercAvulsa->setFocus();
+    } else {
+        dbeProduto3->setFocus();
+    }
+}
+
+void TformVendaCadastro::btnAuditoriaClick()
+{
+    if (!pnlBotoes->isEnabled()) return;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 A.DTEXCLUSAO, A.HORAEXCLUSAO, F.NOME, A.TERMINAL FROM SYS_AUDITORIAEXCLUSAO A "
+                                                "LEFT JOIN USR_FUNCIONARIO F ON F.ID_FUNCIONARIO = A.CODUSUARIO "
+                                                "WHERE A.SIGLATABELA = 'MOV' AND A.CODTABELA = ? ORDER BY A.CODEXCLUSAO DESC"),
+                                 {m_nota.idMovimento()});
+    QString data, hora, nome, terminal;
+    if (q.next()) {
+        data = q.value(0).toDate().toString(QStringLiteral("dd/MM/yyyy"));
+        hora = q.value(1).toTime().toString(QStringLiteral("hh:mm"));
+        nome = q.value(2).toString().trimmed();
+        terminal = q.value(3).toString().trimmed();
+    }
+    Dialogos::Mensagem(QStringLiteral("Data do Cancelamento: ") + data + QStringLiteral("\r\rHora do Cancelamento: ") + hora +
+                       QStringLiteral("\r\rCancelado por: ") + nome + QStringLiteral("\r\rTerminal do Cancelado: ") + terminal +
+                       QStringLiteral("\r\r\rOBSERVAÇÃO: Para gravar o usuário do cancelamento\r"
+                                      "configure o botão \"Excluir\" para \"Pedir Senha\"."));
+}
+
+void TformVendaCadastro::mostraUF()
+{
+    const int cidade = dblCidade->currentIndex() >= 0 ? dblCidade->currentData().toInt() : 0;
+    const QVariant uf = cidade > 0 ? m_cidades->Lookup(QStringLiteral("CODCIDADE"), cidade, QStringLiteral("SIGLAESTADO")) : QVariant();
+    lblUF->setText(uf.toString().trimmed());
+}
+
+// What the parameters change in the window when it opens.
+void TformVendaCadastro::aplicaParametros()
+{
+    // Without the note discount's percentage only its value is typed.
+    if (PegaParametro(QStringLiteral("VE_INIBIR_DESCGERAL")).Ligado()) {
+        dbeDescPerc->setVisible(false);
+        if (auto* l = qobject_cast<QLabel*>(rotuloDe(dbeDescPerc))) l->setVisible(false);
+        if (auto* l = qobject_cast<QLabel*>(rotuloDe(dbeDesconto))) l->setText(QStringLiteral("Total do desconto"));
+        dbeDesconto->setFixedWidth(119);
+    }
+    if (PegaParametro(QStringLiteral("VE_BLOQUEAR_DESCONTO")).Ligado()) {
+        for (QWidget* w : {static_cast<QWidget*>(dbeDescPerc), static_cast<QWidget*>(dbeDesconto)}) {
+            w->setVisible(false);
+            if (QWidget* l = rotuloDe(w)) l->setVisible(false);
+        }
+    }
+    // Numbers drawn per kind: the number box only shows it.
+    if (PegaParametro(QStringLiteral("VE_NUM_NOTA")).Igual(2)) {
+        QFont f = dbeNumero->font();
+        f.setBold(true);
+        dbeNumero->setFont(f);
+        QPalette p = dbeNumero->palette();
+        p.setColor(QPalette::Text, Qt::gray);
+        dbeNumero->setPalette(p);
+        dbeNumero->setEnabled(false);
+    }
+    sbSemCadastro->setEnabled(PegaParametro(QStringLiteral("VE_ACEITAR_MERC_SC")).Ligado());
+    const QString custo = PegaParametro(QStringLiteral("VE_TITULO_PC_AVULSA")).Texto().trimmed();
+    Q_UNUSED(custo);
+}
+
+QWidget* TformVendaCadastro::rotuloDe(QWidget* editor) const
+{
+    for (QLabel* l : findChildren<QLabel*>())
+        if (l->buddy() == editor) return l;
+    return nullptr;
 }
 
 void TformVendaCadastro::fechaLinha()
 {
     m_linhaAberta = false;
+    mostraPaginaAvulsa(false);
+    dbeMercAvulsa->clear();
+    dblCC->setCurrentIndex(0);
+    dblConta->setCurrentIndex(0);
     pnProdutos->setVisible(false);
     AtualizaBotoesNota();
     dbgProdutos->setFocus();
@@ -739,7 +996,8 @@ bool TformVendaCadastro::resolveDescricao()
 void TformVendaCadastro::salvaLinha()
 {
     if (!m_linhaAberta) return;
-    if (!resolveCodigo() || !resolveDescricao()) return;
+    const ParametrosDaOperacao parametros;
+    if (!m_linhaAvulsa && (!resolveCodigo() || !resolveDescricao())) return;
     double qt = 0, preco = 0;
     if (!LeNumeroDigitado(dbeQtdeProduto->text(), qt)) {
         Dialogos::MostraAviso(QStringLiteral("Quantidade inválida!"));
@@ -754,6 +1012,12 @@ void TformVendaCadastro::salvaLinha()
     NotaVenda::Linha l = m_linha;
     l.quantidade = qt;
     l.valor = preco;
+    l.avulsa = m_linhaAvulsa;
+    if (l.avulsa) {
+        l.descricaoAvulsa = dbeMercAvulsa->text();
+        l.codCentroCusto = dblCC->currentData().toInt();
+        l.codPlanoConta = dblConta->currentData().toInt();
+    }
     const bool nova = l.idItem == 0;
     switch (m_nota.GravaItem(l)) {
     case NotaVenda::Recusa::Nenhuma:
@@ -766,11 +1030,10 @@ void TformVendaCadastro::salvaLinha()
         dbeQtdeProduto->setFocus();
         return;
     case NotaVenda::Recusa::Incompleta:
-        edtCodigo->setFocus();
+        focaEntrada();
         return;
     }
-    m_linhaAberta = false;
-    pnProdutos->setVisible(false);
+    fechaLinha();
     AbreItensNota();
     dmENS->cdsItensVenda->Last();
     MostraCabecalho();
@@ -881,6 +1144,18 @@ bool TformVendaCadastro::eventFilter(QObject* alvo, QEvent* e)
             return true;
         }
         if (tecla == Qt::Key_Delete) return true;
+        return TformPadraoCad::eventFilter(alvo, e);
+    }
+    if (alvo == dbeMercAvulsa || alvo == dblCC || alvo == dblConta) {
+        if (tecla == Qt::Key_Escape) {
+            ExecutaAcao([this] { fechaLinha(); });
+            return true;
+        }
+        if (enter) {
+            (alvo == dbeMercAvulsa ? static_cast<QWidget*>(dblCC) : alvo == dblCC ? static_cast<QWidget*>(dblConta) : dbeQtdeProduto)
+                ->setFocus();
+            return true;
+        }
         return TformPadraoCad::eventFilter(alvo, e);
     }
     if (alvo == edtCodigo || alvo == dbeProduto3 || alvo == dbeQtdeProduto || alvo == dbePrecoProduto) {

@@ -18,7 +18,9 @@ class DBGrid;
 class DBLookupComboBox;
 class QLabel;
 class QLineEdit;
+class QComboBox;
 class QGroupBox;
+class QStackedWidget;
 class QRadioButton;
 
 // Windows of later areas that the note window opens, installed by them: the sale print form
@@ -52,6 +54,11 @@ public:
     QRadioButton* rbCliNao;
     QLineEdit* edtCliente;
     QLabel* lblNomeCliente;
+    DBEdit* dbeComprador;
+    QStackedWidget* pcCliente;            // page 0 registered customer, 1 walk-in customer
+    DBLookupComboBox* dblBairro;
+    DBLookupComboBox* dblCidade;
+    QLabel* lblUF;
     DBLookupComboBox* dblcbPlano;         // payment condition
     DBLookupComboBox* dbFormaPagamento;   // payment form
     // Lines.
@@ -64,6 +71,11 @@ public:
     QLineEdit* dbeProduto3;
     QLineEdit* dbeQtdeProduto;
     QLineEdit* dbePrecoProduto;
+    QPushButton* sbSemCadastro;           // "Mercadoria sem cadastro"
+    QWidget* pnAvulsa;
+    QLineEdit* dbeMercAvulsa;
+    QComboBox* dblCC;
+    QComboBox* dblConta;
     QPushButton* btnSalvarProd;
     QPushButton* btnCancelarProd;
     // Totals.
@@ -78,6 +90,7 @@ public:
     QPushButton* btnAtivar;
     QPushButton* btnDesconto;
     QPushButton* sbParcelas;
+    QPushButton* btnAuditoria;            // "Au&ditoria do Cancelamento" of a deleted note
 
     // The employee identified by the invoicing password (stamped as who closed the note).
     int IdUsuarioFechamento = 0;
@@ -131,6 +144,13 @@ private:
     void planoEntrou();
     void planoSaiu();
     void limpaCliente();
+    void btnAuditoriaClick();
+    void sbSemCadastroClick();
+    void mostraPaginaAvulsa(bool avulsa);
+    void focaEntrada();
+    void mostraUF();
+    void aplicaParametros();
+    QWidget* rotuloDe(QWidget* editor) const;
 
     NotaVenda m_nota;
     bool m_notaUnica = false;
@@ -143,5 +163,13 @@ private:
     DataSet* m_condicoes = nullptr;
     DataSet* m_formas = nullptr;
     QString m_tiposDevolucao;
-    int m_planoAnterior = -1;   // the condition when the condition box was entered (-1 none kept)
+    int m_planoAnterior = -1;
+    bool m_linhaAvulsa = false;   // the entry panel is on unregistered goods
+    QList<QWidget*> m_camposCadastrada;
+    QList<QWidget*> m_camposAvulso;
+    DataSet* m_bairros = nullptr;
+    DataSet* m_cidades = nullptr;
+    DataSet* m_centros = nullptr;
+    DataSet* m_contas = nullptr;
+    std::function<void(DataSet&)> m_calculoItens;   // the condition when the condition box was entered (-1 none kept)
 };

@@ -147,6 +147,9 @@ TEST_F(JanelaVenda, ExcluirCancelarEModos)
         t.clica(QStringLiteral("Excluir"));
         EXPECT_FALSE(t.visivel(QStringLiteral("btnNovo")));
         EXPECT_FALSE(t.habilitado(QStringLiteral("btnExcluir")));
+        t.clica(QStringLiteral("btnAuditoria"));
+        EXPECT_TRUE(a.dialogos.textos().last().startsWith(QStringLiteral("Data do Cancelamento: ")));
+        EXPECT_TRUE(a.dialogos.textos().last().contains(QStringLiteral("\r\rTerminal do Cancelado: ")));
         t.tecla(Qt::Key_Escape);
     }));
     {
@@ -195,6 +198,67 @@ TEST_F(JanelaVenda, ExcluirCancelarEModos)
         Dialogos::Modal(janela);
     }
     a.ens->dspMovimentoSaidaTag = 0;
+}
+
+TEST_F(JanelaVenda, ClienteAvulsoEMercadoriaSemCadastro)
+{
+    a.parametro(QStringLiteral("VE_ACEITAR_MERC_SC"), QStringLiteral("SIM"));
+    a.parametro(QStringLiteral("VE_CC_MERC_AVULSA"), QStringLiteral("4"));
+    a.executa(QStringLiteral("INSERT INTO GER_CENTROCUSTO (CODCENTROCUSTO, NOME) VALUES (4, 'LOJA')"));
+    a.executa(QStringLiteral("INSERT INTO GER_PLANOCONTA (CODPLANOCONTA, NOME) VALUES (7, 'FRETES')"));
+    a.executa(QStringLiteral("INSERT INTO CLF_CIDADE (CODCIDADE, NOME, SIGLAESTADO) VALUES (990001, 'CAMPINAS TESTE', 'SP')"));
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.escolhe(QStringLiteral("dblcbTipoLan"), QStringLiteral("VENDA"));
+        t.tecla(Qt::Key_Return);
+        // "Não": the walk-in boxes in place of the customer's code.
+        t.clica(QStringLiteral("rbCliNao"));
+        EXPECT_EQ(t.focado(), QStringLiteral("dbeNomeA"));
+        EXPECT_FALSE(t.visivel(QStringLiteral("edtCliente")));
+        t.digita(QStringLiteral("dbeNomeA"), QStringLiteral("MARIA SOUZA"));
+        t.digita(QStringLiteral("dbeTelefoneA"), QStringLiteral("1932221100"));
+        t.escolhe(QStringLiteral("dblCidade"), QStringLiteral("CAMPINAS TESTE"));
+        EXPECT_EQ(t.texto(QStringLiteral("lblUF")), QStringLiteral("SP"));
+
+        // An unregistered line: description, cost centre (preset), account, quantity and price.
+        t.clica(QStringLiteral("sbGridInsereProd"));
+        t.clica(QStringLiteral("sbSemCadastro"));
+        EXPECT_EQ(t.focado(), QStringLiteral("dbeMercAvulsa"));
+        EXPECT_EQ(t.texto(QStringLiteral("dblCC")), QStringLiteral("LOJA"));
+        t.digita(QStringLiteral("dbeMercAvulsa"), QStringLiteral("FRETE"));
+        t.tecla(Qt::Key_Return);
+        t.tecla(Qt::Key_Return);
+        // No account: refused, nothing typed lost.
+        t.digita(QStringLiteral("dbeQtdeProduto"), QStringLiteral("1"));
+        t.tecla(Qt::Key_Return);
+        t.digita(QStringLiteral("dbePrecoProduto"), QStringLiteral("15"));
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Dados incompletos!!!\rProduto, Valor, Qte, C.Custo e Pl.Conta são obrigatórios!"));
+        EXPECT_EQ(t.texto(QStringLiteral("dbeMercAvulsa")), QStringLiteral("FRETE"));
+        t.escolhe(QStringLiteral("dblConta"), QStringLiteral("FRETES"));
+        t.foca(QStringLiteral("dbePrecoProduto"));
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgProdutos"), QStringLiteral("Descrição")), QStringList{QStringLiteral("FRETE")});
+        EXPECT_FALSE(t.visivel(QStringLiteral("pnAvulsa")));   // the next line starts on registered goods
+        t.tecla(Qt::Key_Escape);
+        EXPECT_EQ(t.texto(QStringLiteral("dbeTotalNota")), QStringLiteral("15,00"));
+        t.tecla(Qt::Key_S, Qt::AltModifier);
+        EXPECT_FALSE(t.habilitado(QStringLiteral("Salvar")));
+        t.tecla(Qt::Key_Escape);
+    }));
+    {
+        TformVendaCadastro janela(nullptr);
+        Dialogos::Modal(janela);
+    }
+    const int id = a.valor(QStringLiteral("SELECT MAX(ID_MOVIMENTO) FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO < 9999998")).toInt();
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT CLIENTECADASTRADO || '|' || COALESCE(ID_CLIFOR, 0) || '|' || VALORNOTA FROM ENS_MOVIMENTO "
+                                     "WHERE ID_MOVIMENTO = ?"), {id}),
+              QStringLiteral("N|0|15.00"));
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT NOME || '|' || TELEFONE || '|' || CODCIDADE FROM ENS_CLIENTEAVULSO WHERE ID_MOVIMENTO = ?"), {id}),
+              QStringLiteral("MARIA SOUZA|1932221100|990001"));
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT I.TIPO || '|' || A.DESCRICAO || '|' || A.CODCENTROCUSTO || '|' || A.CODPLANOCONTA "
+                                     "FROM ENS_ITENSMOVIMENTO I JOIN ENS_MERCADORIAAVULSA A ON A.ID_ITENSMOVIMENTO = I.ID_ITENSMOVIMENTO "
+                                     "WHERE I.ID_MOVIMENTO = ?"), {id}),
+              QStringLiteral("A|FRETE|4|7"));
 }
 
 } // namespace

@@ -206,4 +206,80 @@ TEST_F(Nota, CancelarDevolveONumeroSorteado)
     q.CancelaCabecalho();
 }
 
+TEST_F(Nota, MercadoriaSemCadastroClienteAvulsoEVeiculoDoCliente)
+{
+    a.parametro(QStringLiteral("VE_VINC_VEICULO"), QStringLiteral("SIM"));
+    a.executa(QStringLiteral("INSERT INTO GER_CENTROCUSTO (CODCENTROCUSTO, NOME) VALUES (4, 'LOJA')"));
+    a.executa(QStringLiteral("INSERT INTO GER_PLANOCONTA (CODPLANOCONTA, NOME) VALUES (7, 'FRETES')"));
+    NotaVenda n(ModoNota::Venda);
+    n.funcionarioAuditoria = a.usuario;
+    n.Novo();
+    ASSERT_TRUE(n.DefineTipoNota(venda));
+    n.cabecalho().FieldByName(QStringLiteral("ID_CLIFOR")).SetValue(cli);
+    DataSet& veiculo = *a.ens->cdsVeiculoAvulso;
+    veiculo.FieldByName(QStringLiteral("PLACA")).SetValue(QStringLiteral("ABC1D23"));
+    veiculo.FieldByName(QStringLiteral("ANO")).SetValue(2020);
+
+    // Unregistered goods: outside quotes the cost centre and the account are required.
+    NotaVenda::Linha frete;
+    frete.avulsa = true;
+    frete.descricaoAvulsa = QStringLiteral("FRETE");
+    frete.quantidade = 1;
+    frete.valor = 15;
+    EXPECT_EQ(n.GravaItem(frete), NotaVenda::Recusa::Incompleta);
+    EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Dados incompletos!!!\rProduto, Valor, Qte, C.Custo e Pl.Conta são obrigatórios!"));
+    frete.codCentroCusto = 4;
+    frete.codPlanoConta = 7;
+    ASSERT_EQ(n.GravaItem(frete), NotaVenda::Recusa::Nenhuma);
+    ASSERT_EQ(n.GravaItem(linha(caneta, 2, 2.5)), NotaVenda::Recusa::Nenhuma);
+    const int id = n.idMovimento();
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT I.TIPO || '|' || COALESCE(I.ID_MERCADORIA, 0) || '|' || I.VALORTOTAL || '|' || A.DESCRICAO || '|' || "
+                                     "A.CODCENTROCUSTO || '|' || A.CODPLANOCONTA FROM ENS_ITENSMOVIMENTO I JOIN ENS_MERCADORIAAVULSA A "
+                                     "ON A.ID_ITENSMOVIMENTO = I.ID_ITENSMOVIMENTO AND A.ID_MOVIMENTO = I.ID_MOVIMENTO "
+                                     "WHERE I.ID_MOVIMENTO = ?"),
+                      {id}),
+              QStringLiteral("A|0|15.00|FRETE|4|7"));
+    EXPECT_DOUBLE_EQ(cab(n, "VALORMERCADORIAS"), 20.0);
+
+    // Saved: no service-order row for a sale note, no walk-in row for a registered customer, and
+    // the vehicle in the customer's register.
+    ASSERT_TRUE(n.Salvar());
+    const QString contagem = QStringLiteral("SELECT (SELECT COUNT(*) FROM ENS_ORDEMSERVICO WHERE ID_MOVIMENTO = :id) || '|' || "
+                                            "(SELECT COUNT(*) FROM ENS_CLIENTEAVULSO WHERE ID_MOVIMENTO = :id) || '|' || "
+                                            "(SELECT COUNT(*) FROM ENS_VEICULOAVULSO WHERE ID_MOVIMENTO = :id) FROM RDB$DATABASE")
+                                 .replace(QStringLiteral(":id"), QString::number(id));
+    EXPECT_EQ(a.texto(contagem), QStringLiteral("0|0|1"));
+    const QString veiculos = QStringLiteral("SELECT LIST(PLACA || '|' || ANO || '|' || STATUS) FROM VCL_CLIFORVEICULO WHERE ID_CLIFOR = ?");
+    EXPECT_EQ(a.texto(veiculos, {cli}), QStringLiteral("ABC1D23|2020|1"));
+    // Saved again with another year: the same vehicle is brought up to date.
+    ASSERT_TRUE(n.Alterar());
+    veiculo.FieldByName(QStringLiteral("ANO")).SetValue(2021);
+    ASSERT_TRUE(n.Salvar());
+    EXPECT_EQ(a.texto(veiculos, {cli}), QStringLiteral("ABC1D23|2021|1"));
+
+    // A walk-in customer: the note loses its customer and keeps the walk-in row; back to a
+    // registered customer, the row goes.
+    ASSERT_TRUE(n.Alterar());
+    n.cabecalho().FieldByName(QStringLiteral("CLIENTECADASTRADO")).SetValue(QStringLiteral("N"));
+    n.acertaCompanheiras();
+    a.ens->cdsClienteAvulso->FieldByName(QStringLiteral("NOME")).SetValue(QStringLiteral("MARIA"));
+    ASSERT_TRUE(n.Salvar());
+    EXPECT_TRUE(a.valor(QStringLiteral("SELECT ID_CLIFOR FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}).isNull());
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT NOME FROM ENS_CLIENTEAVULSO WHERE ID_MOVIMENTO = ?"), {id}), QStringLiteral("MARIA"));
+    ASSERT_TRUE(n.Alterar());
+    n.cabecalho().FieldByName(QStringLiteral("CLIENTECADASTRADO")).SetValue(QStringLiteral("S"));
+    n.cabecalho().FieldByName(QStringLiteral("ID_CLIFOR")).SetValue(cli);
+    ASSERT_TRUE(n.Salvar());
+    EXPECT_EQ(a.texto(contagem), QStringLiteral("0|0|1"));
+
+    // Deleting the unregistered line takes its row along.
+    ASSERT_TRUE(n.Alterar());
+    a.ens->cdsItensMovimentoSaida->First();
+    const int idFrete = a.valor(QStringLiteral("SELECT ID_ITENSMOVIMENTO FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ? AND TIPO = 'A'"), {id})
+                            .toInt();
+    n.ExcluiItem(idFrete);
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_MERCADORIAAVULSA WHERE ID_MOVIMENTO = ?"), {id}).toInt(), 0);
+    EXPECT_DOUBLE_EQ(cab(n, "VALORMERCADORIAS"), 5.0);
+}
+
 } // namespace

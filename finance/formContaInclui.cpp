@@ -500,6 +500,12 @@ void TformContaInclui::preparaJanela()
     else if (receber) escolhe(cbFluxoCaixa, PegaParametroInteiro(QStringLiteral("CX_FC_RECEBIMENTO")));
     else if (ModoVenda) escolhe(cbFluxoCaixa, PegaParametroInteiro(QStringLiteral("CX_FC_DEVOLUCAO")));
     chkDiversasFormas->setVisible(ModoVenda);
+    if (ModoVenda && !Especies.isEmpty()) {
+        for (QComboBox* c : {cbFormaEntrada, cbFormaRestante}) {
+            m_sqlLista.insert(c, sqlFormas());
+            recarrega(c, 0);
+        }
+    }
 
     pnIncluiNV->setVisible(ModoVenda);
     pnInclui->setVisible(!ModoVenda);
@@ -959,9 +965,8 @@ void TformContaInclui::filtraFormaRestante(bool filtra)
     } catch (const std::exception&) {
         return;
     }
-    const QString todas = QStringLiteral("SELECT CODFORMAPAGAMENTO, NOME FROM GER_FORMAPAGAMENTO WHERE ATIVO = 'S' ORDER BY NOME");
     if (!filtra) {
-        m_sqlLista.insert(cbFormaRestante, todas);
+        m_sqlLista.insert(cbFormaRestante, sqlFormas());
         recarrega(cbFormaRestante, 0);
         return;
     }
@@ -975,10 +980,20 @@ void TformContaInclui::filtraFormaRestante(bool filtra)
     QSignalBlocker b(cbFormaRestante);
     cbFormaRestante->clear();
     cbFormaRestante->addItem(QString(), 0);
-    QSqlQuery f = dmSYS->Executa(QStringLiteral("SELECT F.CODFORMAPAGAMENTO, F.NOME, E.AGRUPAMENTO FROM GER_FORMAPAGAMENTO F JOIN GER_ESPECIE E ON "
-                                                "E.CODESPECIE = F.CODESPECIE WHERE F.ATIVO = 'S' ORDER BY F.NOME"));
+    QSqlQuery f = dmSYS->Executa(QStringLiteral("SELECT F.CODFORMAPAGAMENTO, F.NOME, E.AGRUPAMENTO, F.CODESPECIE FROM GER_FORMAPAGAMENTO F "
+                                                "JOIN GER_ESPECIE E ON E.CODESPECIE = F.CODESPECIE WHERE F.ATIVO = 'S' ORDER BY F.NOME"));
     while (f.next())
-        if (ChaveBusca(f.value(2).toString().trimmed()) == grupo) cbFormaRestante->addItem(f.value(1).toString().trimmed(), f.value(0).toInt());
+        if (ChaveBusca(f.value(2).toString().trimmed()) == grupo && (Especies.isEmpty() || Especies.contains(f.value(3).toInt())))
+            cbFormaRestante->addItem(f.value(1).toString().trimmed(), f.value(0).toInt());
+}
+
+QString TformContaInclui::sqlFormas() const
+{
+    QStringList especies;
+    for (int e : Especies) especies << QString::number(e);
+    return QStringLiteral("SELECT CODFORMAPAGAMENTO, NOME FROM GER_FORMAPAGAMENTO WHERE ATIVO = 'S'") +
+           (especies.isEmpty() ? QString() : QStringLiteral(" AND CODESPECIE IN (") + especies.join(QStringLiteral(", ")) + QLatin1Char(')')) +
+           QStringLiteral(" ORDER BY NOME");
 }
 
 void TformContaInclui::btnCancelarClick()

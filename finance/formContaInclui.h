@@ -44,6 +44,7 @@ public:
     int IdFuncionario = 0;
     QDate DataFaturamento;
     bool ModoVenda = false;                 // the sale-mode signal of sale invoicing and the quick sale
+    QList<int> Especies;                    // sale: only payment forms of these species (walk-in cheque or card sale); empty: all
     // Quick sale: payment already chosen; CampoParada 0 confirms at once, 1 stops at the entry
     // form, 2 at the remainder form.
     bool VendaRapida = false;
@@ -131,6 +132,7 @@ private:
     void abreRegistro(QComboBox* caixa);
     void recarrega(QComboBox* caixa, int codigoEscolhido);
     void filtraFormaRestante(bool filtra);
+    QString sqlFormas() const;
     bool pedeNumeroCartao();
     QWidget* comBotao(QWidget* dono, QComboBox* caixa, const char* nomeBotao);
     void editaLinhaRateio(int linha);

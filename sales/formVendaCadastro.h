@@ -141,6 +141,7 @@ private:
     bool faturaNota();
     bool checaClienteFaturamento(int& clienteCheque, int& clienteCartao);
     bool criaParcelas(const QDate& dataFaturamento, int clienteCheque, int clienteCartao, bool& cancelado);
+    bool m_parcelasDiversas = false;   // the instalment form was confirmed with "Diversas Formas"
     void planoEntrou();
     void planoSaiu();
     void limpaCliente();

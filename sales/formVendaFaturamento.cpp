@@ -94,6 +94,7 @@ void TformVendaCadastro::btnFaturarClick()
         return;
     }
     Dialogos::Mensagem(QStringLiteral("ATENÇÃO - Não esqueça de tirar o documento fiscal! - ATENÇÃO"));
+    m_parcelasDiversas = false;
     bool feito = false;
     try {
         feito = faturaNota();
@@ -108,6 +109,11 @@ void TformVendaCadastro::btnFaturarClick()
     if (PegaParametro(QStringLiteral("VE_FATURAR_IMPRIME")).Ligado() &&
         TemAcesso(nullptr, FormularioVenda, QStringLiteral("BOTAO"), QStringLiteral("Imprimir Nota")))
         ImprimeNotaVenda(id);
+    // "Diversas Formas": the instalments just written are opened for their forms to be set one by one.
+    if (m_parcelasDiversas) {
+        m_parcelasDiversas = false;
+        sbGridAlteraParcClick();
+    }
     // The balances of the note's goods (closing a note changes what they count).
     if (!PegaParametro(QStringLiteral("GE_TRABALHA_REQ")).Ligado()) {
         QList<int> produtos;
@@ -179,12 +185,16 @@ bool TformVendaCadastro::criaParcelas(const QDate& dataFaturamento, int clienteC
     f.SetCategoria(QStringLiteral("C"));
     f.IdFuncionario = IdUsuarioFechamento;
     f.ModoVenda = true;
+    // A walk-in cheque or card sale is paid only by the forms of that kind of sale.
+    if (clienteCheque > 0) f.Especies = {1, 2, 5};
+    else if (clienteCartao > 0) f.Especies = {1, 3, 4, 5};
     dmENS->cdsItensMovimentoSaida->Tag = 99;   // the instalment form serves a sale invoicing
     Dialogos::Modal(f);
     dmENS->cdsItensMovimentoSaida->Tag = 0;
     sessao().FuncionarioBaixa = 0;
     cancelado = f.Cancelado;
     if (cancelado) return false;
+    m_parcelasDiversas = f.DiversasFormas;
     // The note follows its first instalment: its condition, and an entry paid on the day.
     const QList<ParcelaFaturada> parcelas = ParcelasNota(id);
     if (!parcelas.isEmpty()) {

@@ -218,6 +218,54 @@ TEST_F(Faturamento, DireitoSemSenhaOuSenhaCanceladaNaoFatura)
     EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM CNT_CONTA")).toInt(), 0);
 }
 
+TEST_F(Faturamento, VendaSemCadastroEmChequeSoOfereceFormasDoChequeEDiversasFormasAbreAsParcelas)
+{
+    // A walk-in sale on three instalments, accepted as a cheque sale charged to the cheque customer.
+    a.parametro(QStringLiteral("VE_ACESSA_COND_FECH"), QStringLiteral("SIM"));
+    a.parametro(QStringLiteral("VE_ACEITA_CH_SC"), QStringLiteral("SIM"));
+    a.parametro(QStringLiteral("VE_CLIENTE_CH_SC"), QString::number(cli));
+    a.executa(QStringLiteral("INSERT INTO GER_FORMAPAGAMENTO (CODFORMAPAGAMENTO, NOME, CODESPECIE) VALUES (21, 'CHEQUE PRÉ', 2)"));
+    a.executa(QStringLiteral("INSERT INTO GER_FORMAPAGAMENTO (CODFORMAPAGAMENTO, NOME, CODESPECIE) VALUES (22, 'VISA', 4)"));
+    const int id = notaComKit();
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET CLIENTECADASTRADO = 'N', ID_CLIFOR = NULL WHERE ID_MOVIMENTO = ?"), {id});
+    QList<int> abertas;
+    DefineParcelasNota([&](int nota) { abertas << nota; });
+    a.dialogos.digita(QStringLiteral("ger-9"));
+    a.dialogos.escolhe(1);                          // "Venda Cheque"
+    a.dialogos.responde(Dialogos::Resposta::Sim);   // "Confirma faturamento da Nota?"
+    QStringList formas;
+    abreNota(
+        id, [&](Tela& t) {
+            t.clica("btnFaturar");
+            t.tecla(Qt::Key_Escape);
+        },
+        [&] {
+            a.dialogos.naJanela(Tela::roteiro([&](Tela& f) {
+                formas = f.itens("cbFormaRestante");
+                f.escolhe("cbCondicaoNV", QStringLiteral("3X"));
+                f.escolhe("cbFormaRestante", QStringLiteral("CHEQUE PRÉ"));
+                f.escolhe("cbCaixaRestante", QStringLiteral("CAIXA LOJA"));
+                f.marca("chkDiversasFormas", true);
+                f.clica("btnOKnv");
+            }));
+            a.dialogos.naJanela([](QDialog& revisao) {
+                revisao.accept();
+                return int(QDialog::Accepted);
+            });
+        });
+    DefineParcelasNota({});
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
+    // Cash, cheque and the species 5 only: neither the card nor the store credit.
+    EXPECT_TRUE(formas.contains(QStringLiteral("CHEQUE PRÉ")));
+    EXPECT_TRUE(formas.contains(QStringLiteral("DINHEIRO")));
+    EXPECT_FALSE(formas.contains(QStringLiteral("VISA")));
+    EXPECT_FALSE(formas.contains(QStringLiteral("CREDIÁRIO")));
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM CNT_CONTA WHERE ID_MOVIMENTO = ? AND ID_CLIFOR = ?"), {id, cli}).toInt(), 3);
+    EXPECT_FALSE(a.valor(QStringLiteral("SELECT DTFECHAMENTO FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}).isNull());
+    // "Diversas Formas": the instalments are opened once the note is closed.
+    EXPECT_EQ(abertas, QList<int>{id});
+}
+
 TEST_F(Faturamento, ParcelasExistentesSaoAjustadasAoValorDaNota)
 {
     const int id = notaComKit();

@@ -322,12 +322,36 @@ TEST(NFCeVenda, RespostasDoMonitor)
              EXPECT_EQ(a.valor(QStringLiteral("SELECT CAMINHO_XML FROM ENS_NOTAFISCAL_CC WHERE ID_MOVIMENTO = ?"), {nota}).toString(), caminho);
              EXPECT_EQ(a.le(QStringLiteral("ent.txt")), QStringLiteral(" \r\nNFe.ImprimirEvento(%1)\r\n \r\n").arg(caminho));
          }},
+        {QStringLiteral("autorizada na consulta"),
+         QStringLiteral("OK: Autorizado o uso da NF-e\n[CONSULTA]\nXMotivo=Autorizado o uso da NF-e\n[NFe{n}]\ncStat=100\nChNFe=%1\n"
+                        "[NFe_Arq{n}]\nArquivo=C:\\MonitorFiscalNF\\Arqs\\%1-nfe.xml\n")
+             .arg(outra),
+         [outra](AmbienteVendaNFCe& a, Tela& t, int nota) {
+             EXPECT_EQ(a.campoNota(nota, QStringLiteral("CHAVE")), outra);
+             EXPECT_EQ(a.campoNota(nota, QStringLiteral("STATUS_NFE_NFCE")), QStringLiteral("A"));
+             EXPECT_TRUE(a.campoNota(nota, QStringLiteral("XML_ARQUIVO")).contains(QStringLiteral("<nfeProc")));
+             EXPECT_TRUE(a.le(QStringLiteral("ent.txt")).contains(QStringLiteral("NFe.ImprimirDanfe(\"C:\\MonitorFiscalNF\\Arqs\\") + outra));
+             EXPECT_TRUE(t.texto(QStringLiteral("lblRespostaServidor")).startsWith(QStringLiteral("Ultima NF emitida ")));
+         }},
+        {QStringLiteral("cancelamento"),
+         QStringLiteral("OK: Evento registrado\n[CANCELAMENTO]\nXMotivo=Evento registrado e vinculado a NF-e.\nChNFe=%1\n").arg(outra),
+         [outra](AmbienteVendaNFCe& a, Tela& t, int nota) {
+             EXPECT_EQ(t.texto(QStringLiteral("lblRespostaServidor")), QStringLiteral("Cancelamento recebido"));
+             EXPECT_EQ(a.campoNota(nota, QStringLiteral("CHAVE_NFE_CANCELADA")), outra);
+             EXPECT_TRUE(a.campoNota(nota, QStringLiteral("ARQUIVO_CANCELADO"))
+                             .startsWith(QStringLiteral("C:\\NFe\\11222333000181\\NFe\\202603\\Evento\\Cancelamento\\110111")));
+             EXPECT_TRUE(a.le(QStringLiteral("ent.txt")).contains(QStringLiteral("NFe.ImprimirEvento(C:\\NFe\\")));
+         }},
     };
+    amb.parametro(QStringLiteral("UT_GRAVAR_XML_BANCO"), QStringLiteral("SIM"));
+    QDir().mkpath(amb.local(QStringLiteral("Arqs")));
+    amb.grava(QStringLiteral("Arqs\\") + outra + QStringLiteral("-nfe.xml"),
+              QStringLiteral("<?xml version=\"1.0\"?><nfeProc versao=\"4.00\"><NFe/></nfeProc>"));
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome.toStdString());
         const int venda = amb.vendaPadrao();
         FormaEmissaoNFCe() = 0;
-        abre(amb, venda, [&](Tela& t) {
+        amb.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
             escolheNFCe(t);
             t.clica(QStringLiteral("btnNFCE"));
             const int nota = amb.copia(venda);
@@ -345,7 +369,9 @@ TEST(NFCeVenda, RespostasDoMonitor)
             aguardaRespostas(t);
             c.confere(amb, t, nota);
             t.clica(QStringLiteral("btnCanImp"));
-        });
+        }));
+        if (c.nome.startsWith(QLatin1String("autorizada"))) amb.dialogos.naJanela(baixaEstoque());
+        TformVendaImpVenda::AbreDaVenda(nullptr, venda);
         QFile::remove(amb.local(QStringLiteral("ent.txt")));
     }
 }

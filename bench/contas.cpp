@@ -16,8 +16,20 @@
 #include <QTableView>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <vector>
+
+namespace {
+// CPU time of the whole process (the embedded engine works in it too), in ms: on a loaded machine
+// it shows the work itself, apart from the wait for a free core.
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -58,10 +70,11 @@ int main(int argc, char** argv)
             std::printf("  (leitura da lista: %lld linhas em %.1f ms)\n", (long long)l.size(), t.nsecsElapsed() / 1e6);
         }
     }
-    std::vector<double> abrir;
-    for (int i = 0; i < 5; ++i) {
+    std::vector<double> abrir, cpu;
+    for (int i = 0; i < 7; ++i) {
         QElapsedTimer t;
         t.start();
+        const double cpu0 = cpuMs();
         TformContaCadastro f;
         f.SetTipoConta(QStringLiteral("R"));
         f.Origem = QStringLiteral("CLF");
@@ -70,6 +83,7 @@ int main(int argc, char** argv)
         QApplication::processEvents();
         const int linhas = f.dbgConta->model()->rowCount();
         abrir.push_back(t.nsecsElapsed() / 1e6);
+        cpu.push_back(cpuMs() - cpu0);
         if (linhas != 1000) {
             std::printf("lista com %d linhas (esperadas 1000)\n", linhas);
             return 1;
@@ -77,8 +91,10 @@ int main(int argc, char** argv)
         f.close();
     }
     std::sort(abrir.begin(), abrir.end());
-    std::printf("Abrir o navegador no cliente com 1.000 parcelas entre 500.000: mediana %.1f ms, máximo %.1f ms (meta 150 ms)\n",
-                abrir[abrir.size() / 2], abrir.back());
+    std::sort(cpu.begin(), cpu.end());
+    std::printf("Abrir o navegador no cliente com 1.000 parcelas entre 500.000: mediana %.1f ms, máximo %.1f ms (meta 150 ms); "
+                "tempo de CPU mediano %.1f ms\n",
+                abrir[abrir.size() / 2], abrir.back(), cpu[cpu.size() / 2]);
 
     QList<ContaAQuitar> contas;
     for (int i = 0; i < 100; ++i) contas.append({1000000 + i * 500, Currency(100), {}, {}, {}, Currency(100)});

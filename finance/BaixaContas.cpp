@@ -25,9 +25,9 @@ const bool exclusaoCheque = (TdmSYS::RegistraExclusaoLogica(
 
 QVariant chave(int v) { return v > 0 ? QVariant(v) : QVariant(QMetaType(QMetaType::Int)); }
 
-double parametroNumero(const QString& nome)
+double parametroNumero(const ValorParametro& parametro)
 {
-    QString t = PegaParametroOuVazio(nome).Texto().trimmed();
+    QString t = parametro.Texto().trimmed();
     t.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
     const double v = t.toDouble(&ok);
@@ -61,10 +61,12 @@ TaxasEncargo TaxasDosParametros(const QDate& d)
 {
     (void)exclusaoCheque;
     TaxasEncargo t;
-    t.juros = parametroNumero(QStringLiteral("CO_TAXA_JUROS"));
-    t.multa = parametroNumero(QStringLiteral("CO_TAXA_MULTA"));
-    t.antecipacao = parametroNumero(QStringLiteral("CO_TX_ANTECIPACAO"));
-    t.carencia = int(parametroNumero(QStringLiteral("CO_CARENCIA")));
+    const ParametrosLidos p({QStringLiteral("CO_TAXA_JUROS"), QStringLiteral("CO_TAXA_MULTA"), QStringLiteral("CO_TX_ANTECIPACAO"),
+                             QStringLiteral("CO_CARENCIA")});
+    t.juros = parametroNumero(p[QStringLiteral("CO_TAXA_JUROS")]);
+    t.multa = parametroNumero(p[QStringLiteral("CO_TAXA_MULTA")]);
+    t.antecipacao = parametroNumero(p[QStringLiteral("CO_TX_ANTECIPACAO")]);
+    t.carencia = int(parametroNumero(p[QStringLiteral("CO_CARENCIA")]));
     t.data = d;
     return t;
 }
@@ -201,7 +203,7 @@ const char* const ColunasLista =
     "CX.NOME AS CAIXA, FP.NOME AS FORMAPAGAMENTO, CH.HISTORICO AS HISCHEQUE, CH.OBSERVACAO AS OBSCHEQUE, "
     "C.DTEMISSAO, C.DTVENCIMENTO, C.DTPAGAMENTO, C.DTLANCAMENTO, CH.DTCOMPENSADO, "
     "C.VALOR, C.JUROS, C.MULTA, C.DESCONTO, C.TOTALLIQUIDO, C.VALORPAGO, "
-    "COALESCE(S.QTESPC, 0) AS QTESPC "
+    "(SELECT COUNT(*) FROM CLF_SPC S WHERE S.ID_CLIFOR = C.ID_CLIFOR AND S.INCEXC = 'I' AND S.DTEXCLUSAO IS NULL) AS QTESPC "
     "FROM CNT_CONTA C "
     "LEFT JOIN CLF_CLIFOR CF ON CF.ID_CLIFOR = C.ID_CLIFOR "
     "LEFT JOIN CNT_CLASSIFICACAO CL ON CL.CODCLASSIFICACAO = C.CODCLASSIFICACAO "
@@ -213,8 +215,6 @@ const char* const ColunasLista =
     "LEFT JOIN CNT_CONTACHEQUE L ON L.ID_CONTA = C.ID_CONTA AND NOT EXISTS (SELECT 1 FROM SYS_AUDITORIAEXCLUSAO A "
     "WHERE A.SIGLATABELA = 'CHE' AND A.CODTABELA = L.ID_CHEQUE) "
     "LEFT JOIN CNT_CHEQUE CH ON CH.ID_CHEQUE = L.ID_CHEQUE "
-    "LEFT JOIN (SELECT ID_CLIFOR, COUNT(*) AS QTESPC FROM CLF_SPC WHERE INCEXC = 'I' AND DTEXCLUSAO IS NULL GROUP BY ID_CLIFOR) S "
-    "ON S.ID_CLIFOR = C.ID_CLIFOR "
     "WHERE (C.STATUS <> 'E' OR C.STATUS IS NULL) AND (MV.STATUS <> 'E' OR MV.STATUS IS NULL)";
 
 QStringList& modeloBusca()
@@ -317,9 +317,9 @@ QList<LinhaConta> CarregaContas(const ComandoContas& c, const TaxasEncargo& t, c
 {
     QList<LinhaConta> linhas;
     QSqlQuery q = dmSYS->Executa(c.sql, c.valores);
-    q.setForwardOnly(true);
-    const int formaCD = PegaParametroInteiro(QStringLiteral("CO_FORMA_PG_CD"));
-    const int formaCC = PegaParametroInteiro(QStringLiteral("CO_FORMA_PG_CC"));
+    const ParametrosLidos formas({QStringLiteral("CO_FORMA_PG_CD"), QStringLiteral("CO_FORMA_PG_CC")});
+    const int formaCD = formas.Inteiro(QStringLiteral("CO_FORMA_PG_CD"));
+    const int formaCC = formas.Inteiro(QStringLiteral("CO_FORMA_PG_CC"));
     while (q.next()) {
         LinhaConta l;
         int i = 0;

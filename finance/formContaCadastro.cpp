@@ -494,13 +494,19 @@ void TformContaCadastro::leTaxas()
 
 void TformContaCadastro::preparaJanela()
 {
-    const bool geSql = PegaParametroOuVazio(QStringLiteral("GE_SQL")).Ligado();
-    btnSQL->setVisible(geSql && PegaParametroInteiro(QStringLiteral("GE_SQL_PERFIL")) == sessao().CodPerfil);
+    // What the window reads of the store, in one go.
+    const ParametrosLidos p({QStringLiteral("GE_SQL"), QStringLiteral("GE_SQL_PERFIL"), QStringLiteral("CO_PREJUIZO"), QStringLiteral("VE_NOTACREDITO"),
+                             QStringLiteral("VE_CLIENTE_AVULSO"), QStringLiteral("CO_USUARIO_BUSCA_NV")});
+    m_geSql = p[QStringLiteral("GE_SQL")].Ligado();
+    btnSQL->setVisible(m_geSql && p.Inteiro(QStringLiteral("GE_SQL_PERFIL")) == sessao().CodPerfil);
     m_hoje = DataServidor();
-    m_codPrejuizo = PegaParametroInteiro(QStringLiteral("CO_PREJUIZO"));
-    m_codNotaCredito = PegaParametroInteiro(QStringLiteral("VE_NOTACREDITO"));
+    m_codPrejuizo = p.Inteiro(QStringLiteral("CO_PREJUIZO"));
+    m_codNotaCredito = p.Inteiro(QStringLiteral("VE_NOTACREDITO"));
+    m_clienteAvulso = p.Inteiro(QStringLiteral("VE_CLIENTE_AVULSO"));
     m_conferencia = QStringLiteral("T");
     leTaxas();
+    // The first search of the opening uses the date and rates just read.
+    m_lidoAoAbrir = true;
     AplicaAcessoBotoes(kForm, this);
     DesabilitaBotoesBloqueados(this);
     // Windows of later packages: their buttons wait for them.
@@ -516,6 +522,7 @@ void TformContaCadastro::preparaJanela()
     }
     BuscaContas(0);
     if (IdCliForInicial > 0 && IdMovimentoInicial <= 0) escolheCliente(IdCliForInicial);
+    m_lidoAoAbrir = false;
     Soma();
     mostraColunas();
     auto restrita = [this] {
@@ -541,7 +548,7 @@ void TformContaCadastro::preparaJanela()
             eCli->setText(l.cliFor);
         }
         if (Origem != QLatin1String("BCLF") && Origem != QLatin1String("CLF")) {
-            const QString livre = PegaParametroOuVazio(QStringLiteral("CO_USUARIO_BUSCA_NV")).Texto().trimmed();
+            const QString livre = p[QStringLiteral("CO_USUARIO_BUSCA_NV")].Texto().trimmed();
             if (livre.isEmpty() || qEnvironmentVariable("USER") != livre) restrita();
         }
     }
@@ -645,7 +652,7 @@ FiltroContas TformContaCadastro::filtro(int ordem, const QString& coluna) const
 void TformContaCadastro::BuscaContas(int ordem, const QString& coluna)
 {
     // The walk-in customer without dates: the last two days only.
-    const int avulso = PegaParametroInteiro(QStringLiteral("VE_CLIENTE_AVULSO"));
+    const int avulso = m_clienteAvulso;
     if (ordem != 0 && avulso > 0 && m_idCliFor == avulso && !eCli->text().trimmed().isEmpty() && leData(dbeDtInicial).isNull()
         && leData(dbDtFim).isNull() && m_situacao >= 2) {
         cbDatas->setCurrentIndex(m_situacao == 2 ? 3 : 4);
@@ -697,8 +704,12 @@ void TformContaCadastro::mostraColunas()
 void TformContaCadastro::Filtrar()
 {
     lblMediaDiasAtraso->setText(QStringLiteral(" "));
-    m_hoje = DataServidor();
-    leTaxas();
+    if (m_lidoAoAbrir) {
+        m_lidoAoAbrir = false;
+    } else {
+        m_hoje = DataServidor();
+        leTaxas();
+    }
     const bool datas = leData(dbeDtInicial).isValid() && leData(dbDtFim).isValid();
     if ((!eCli->text().trimmed().isEmpty() && m_idCliFor > 0) || datas || IdMovimentoInicial > 0 || Origem.startsWith(QLatin1String("PF:"))) {
         BuscaContas(4);
@@ -708,7 +719,7 @@ void TformContaCadastro::Filtrar()
         return;
     }
     dbgConta->setColumnWidth(cCliFor, eCli->text().isEmpty() ? 300 : 132);
-    if (PegaParametroOuVazio(QStringLiteral("GE_SQL")).Ligado()) {
+    if (m_geSql) {
         QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 ID_COMANDOS_SQL FROM SYS_COMANDOS_SQL WHERE CODTABELA = 'CNT' AND STATUS = 'T'"));
         if (q.next())
             dmSYS->Executa(QStringLiteral("UPDATE SYS_COMANDOS_SQL SET NOME_COMANDO = 'Filtro Contas', SQL_ORIGINAL = ?, WHERE_COMANDO = '' "

@@ -138,6 +138,9 @@ private:
     int m_codNotaCredito = 0;
     int m_codPrejuizo = 0;
     int m_spc = 0;
+    int m_clienteAvulso = 0;     // VE_CLIENTE_AVULSO
+    bool m_geSql = false;        // GE_SQL: list statements kept for the SQL page
+    bool m_lidoAoAbrir = false;  // date and rates just read by the opening
     QString m_conferencia = QStringLiteral("T");
     QList<LinhaConta> m_linhas;
     QList<int> m_ordemSelecao;   // rows in the order they were selected

@@ -1228,6 +1228,9 @@ TformContaAlteraParcelas::TformContaAlteraParcelas(QWidget* owner, const QString
         atualizaTotal();
     });
     for (int i = 0; i < dbgParcelas->rowCount(); ++i) dbgParcelas->item(i, 2)->setData(Qt::UserRole + 1, dbgParcelas->item(i, 2)->text());
+    connect(dbgParcelas, &QTableWidget::currentCellChanged, this, [this](int linha, int, int anterior) {
+        if (linha != anterior) mostraChequeDaParcela(linha);
+    });
     connect(btnFechar, &QPushButton::clicked, this, [this] {
         m_fechar = true;
         btnFechar->setEnabled(false);
@@ -1291,8 +1294,42 @@ void TformContaAlteraParcelas::copiaCheques(bool exigeCompleto)
     cbCaixaCheque->setEnabled(false);
     if (auto* l = qobject_cast<QLabel*>(static_cast<QFormLayout*>(gbCheque->layout())->labelForField(edtNumeroCheque)))
         l->setText(QStringLiteral("Nº Cheque"));
-    edtNumeroCheque->setText(m_revisao.cheques.first().numero);
+    m_chequeAtual = -1;
+    mostraChequeDaParcela(dbgParcelas->currentRow());
     dbgParcelas->setFocus();
+}
+
+void TformContaAlteraParcelas::guardaChequeAtual()
+{
+    if (m_chequeAtual < 0 || m_chequeAtual >= m_revisao.cheques.size()) return;
+    ChequeParcela& c = m_revisao.cheques[m_chequeAtual];
+    c.emitente = edtEmitente->text().trimmed().toUpper();
+    c.numero = edtNumeroCheque->text().trimmed();
+    c.codBanco = codigo(cbBanco);
+    c.agencia = edtAgencia->text().trimmed().toUpper();
+    c.observacao = edtObservacao->text().trimmed().toUpper();
+}
+
+void TformContaAlteraParcelas::mostraChequeDaParcela(int linha)
+{
+    // After the cheque OK the fields show the cheque of the instalment under the cursor, and
+    // nothing for an instalment paid otherwise.
+    if (!m_chequeConfirmado) return;
+    guardaChequeAtual();
+    const int idConta = linha >= 0 && linha < dbgParcelas->rowCount() ? dbgParcelas->item(linha, 0)->data(Qt::UserRole).toInt() : 0;
+    m_chequeAtual = -1;
+    for (int i = 0; i < m_revisao.cheques.size(); ++i)
+        if (m_revisao.cheques[i].idConta == idConta) m_chequeAtual = i;
+    auto* f = static_cast<QFormLayout*>(gbCheque->layout());
+    for (int r = 0; r < f->rowCount(); ++r) f->setRowVisible(r, m_chequeAtual >= 0);
+    if (m_chequeAtual < 0) return;
+    const ChequeParcela& c = m_revisao.cheques[m_chequeAtual];
+    edtEmitente->setText(c.emitente);
+    edtNumeroCheque->setText(c.numero);
+    escolhe(cbBanco, c.codBanco);
+    edtAgencia->setText(c.agencia);
+    escolhe(cbCaixaCheque, c.codCaixa);
+    edtObservacao->setText(c.observacao);
 }
 
 void TformContaAlteraParcelas::okCheque() { copiaCheques(true); }
@@ -1323,6 +1360,7 @@ void TformContaAlteraParcelas::done(int r)
         }
     }
     const bool modoCheque = m_revisao.modoCheque && !m_revisao.cheques.isEmpty();
+    guardaChequeAtual();
     if ((modoCheque && !m_chequeConfirmado) || !m_fechar) {
         btnFechar->setEnabled(true);
         m_fechar = false;
@@ -1351,6 +1389,16 @@ void TformContaAlteraParcelas::done(int r)
         m_fechar = false;
         return;
     }
+    if (modoCheque)
+        for (const ChequeParcela& c : m_revisao.cheques) {
+            if (c.completo()) continue;
+            Dialogos::MostraAviso(QStringLiteral("Informe dados do cheque!"));
+            for (int i = 0; i < dbgParcelas->rowCount(); ++i)
+                if (dbgParcelas->item(i, 0)->data(Qt::UserRole).toInt() == c.idConta) dbgParcelas->setCurrentCell(i, 0);
+            btnFechar->setEnabled(true);
+            m_fechar = false;
+            return;
+        }
     try {
         Transacao t(dmSYS->SQLConn);
         for (int i = 0; i < linhas.size(); ++i)

@@ -185,12 +185,15 @@ protected:
 private:
     void okCheque();
     void copiaCheques(bool exigeCompleto);
+    void mostraChequeDaParcela(int linha);
+    void guardaChequeAtual();
     void atualizaTotal();
     void saiNumero();
     QString m_tipo;
     QList<int> m_ids;
     RevisaoParcelas m_revisao;
     bool m_chequeConfirmado = false;
+    int m_chequeAtual = -1;   // the cheque row shown in the fields after the cheque OK
     bool m_fechar = false;
     bool m_gravado = false;
 };

@@ -110,6 +110,34 @@ int PegaParametroInteiro(const QString& chave)
     }
 }
 
+ParametrosLidos::ParametrosLidos(const QStringList& chaves)
+{
+    if (chaves.isEmpty()) return;
+    QStringList marcas;
+    QVariantList valores;
+    for (const QString& c : chaves) {
+        marcas << QStringLiteral("?");
+        valores << c.trimmed();
+    }
+    try {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT NOME, VALOR FROM SYS_PARAMETRO WHERE NOME IN (%1)").arg(marcas.join(QLatin1Char(','))),
+                                     valores);
+        while (q.next())
+            if (!q.value(1).isNull()) m_valores.insert(q.value(0).toString().trimmed(), ValorParametro(q.value(1).toString()));
+    } catch (const std::exception&) {
+        m_valores.clear();
+    }
+}
+
+int ParametrosLidos::Inteiro(const QString& chave) const
+{
+    try {
+        return (*this)[chave].Inteiro(0);
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
 bool ExisteParametro(const QString& chave)
 {
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT 1 FROM SYS_PARAMETRO WHERE NOME = ?"), {chave.trimmed()});

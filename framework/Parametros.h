@@ -3,6 +3,7 @@
 // hold what it read while it runs, below), so a change made on one workstation is seen at once
 // by every other.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -53,6 +54,17 @@ public:
 // be read; as a whole number, 0 when empty, not a number or unreadable.
 ValorParametro PegaParametroOuVazio(const QString& chave);
 int PegaParametroInteiro(const QString& chave);
+// Several keys in one read of the store (for windows that read many as they open); each as
+// PegaParametroOuVazio would give it.
+class ParametrosLidos {
+public:
+    explicit ParametrosLidos(const QStringList& chaves);
+    ValorParametro operator[](const QString& chave) const { return m_valores.value(chave); }
+    int Inteiro(const QString& chave) const;   // 0 when empty or not a number
+
+private:
+    QHash<QString, ValorParametro> m_valores;
+};
 bool ExisteParametro(const QString& chave);
 // The name of the company's line of activity (SYS_RAMOATIVIDADE of GE_RAMOATIVIDADE); "" when none.
 QString PegaRamoAtividade();

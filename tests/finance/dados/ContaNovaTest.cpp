@@ -429,7 +429,21 @@ TEST(JanelaContaInclui, VendaPeloPainelDePagamentoComChequesNaRevisao)
         r.clica("chkSequenciais");   // numbered at once, the layout unchanged
         EXPECT_FALSE(r.visivel("dbgParcelas"));
         r.clica("btnOKCheque");
+        // The cash entry has no cheque: no cheque fields; each cheque instalment shows its own.
+        EXPECT_FALSE(r.visivel("edtNumeroCheque"));
+        r.clicaCelula("dbgParcelas", 1, QStringLiteral("Documento"));
         EXPECT_EQ(r.texto("edtNumeroCheque"), QStringLiteral("000450"));
+        r.clicaCelula("dbgParcelas", 2, QStringLiteral("Documento"));
+        EXPECT_EQ(r.texto("edtNumeroCheque"), QStringLiteral("000451"));
+        EXPECT_EQ(r.texto("edtAgencia"), QStringLiteral("1234-5"));
+        r.digita("edtObservacao", QStringLiteral("pre-datado"));
+        r.digita("edtAgencia", QStringLiteral("x"));
+        r.tecla(Qt::Key_Backspace);
+        r.clicaCelula("dbgParcelas", 1, QStringLiteral("Documento"));
+        EXPECT_EQ(r.texto("edtObservacao"), QString());
+        r.clica("btnFechar");   // the second cheque lost its agency
+        EXPECT_EQ(r.linhaAtual("dbgParcelas"), 2);
+        r.digita("edtAgencia", QStringLiteral("1234-6"));
         EXPECT_EQ(r.coluna("dbgParcelas", QStringLiteral("Documento")),
                   (QStringList{QStringLiteral("000123-01"), QStringLiteral("000123-02"), QStringLiteral("000123-03")}));
         EXPECT_EQ(r.coluna("dbgParcelas", QStringLiteral("Valor")),
@@ -451,11 +465,12 @@ TEST(JanelaContaInclui, VendaPeloPainelDePagamentoComChequesNaRevisao)
 
     EXPECT_FALSE(f.Cancelado);
     EXPECT_EQ(l.a.dialogos.textos(), (QStringList{QStringLiteral("Escolha a Conta\\Caixa do valor restante!"),
-                                                  QStringLiteral("Os dados do cheque estão incompletos!")}));
+                                                  QStringLiteral("Os dados do cheque estão incompletos!"), QStringLiteral("Informe dados do cheque!")}));
     ASSERT_EQ(f.ContasCriadas.size(), 3);
-    EXPECT_EQ(l.linhas(QStringLiteral("SELECT CH.NUMERO, L.ID_CONTA FROM CNT_CHEQUE CH JOIN CNT_CONTACHEQUE L ON L.ID_CHEQUE = CH.ID_CHEQUE "
-                                      "ORDER BY CH.NUMERO")),
-              (QStringList{QStringLiteral("000450|%1").arg(f.ContasCriadas[1]), QStringLiteral("000451|%1").arg(f.ContasCriadas[2])}));
+    EXPECT_EQ(l.linhas(QStringLiteral("SELECT CH.NUMERO, L.ID_CONTA, CH.AGENCIA, COALESCE(CH.OBSERVACAO, '') FROM CNT_CHEQUE CH "
+                                      "JOIN CNT_CONTACHEQUE L ON L.ID_CHEQUE = CH.ID_CHEQUE ORDER BY CH.NUMERO")),
+              (QStringList{QStringLiteral("000450|%1|1234-5|").arg(f.ContasCriadas[1]),
+                           QStringLiteral("000451|%1|1234-6|PRE-DATADO").arg(f.ContasCriadas[2])}));
     EXPECT_EQ(l.linhas(QStringLiteral("SELECT M.HISTORICO, M.STATUS FROM CXA_CAIXAMOVIMENTO M ORDER BY M.ID_CONTA")),
               (QStringList{QStringLiteral("RECEBIMENTO (A VISTA)|C"), QStringLiteral("RECEBIMENTO COM CHEQUE|N"),
                            QStringLiteral("RECEBIMENTO COM CHEQUE|N")}));

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <sys/resource.h>
 
 namespace {
 
@@ -24,6 +25,15 @@ long memoriaKb(const char* campo)
     for (const QByteArray& l : f.readAll().split('\n'))
         if (l.startsWith(campo)) return l.mid(int(qstrlen(campo))).trimmed().split(' ').value(0).toLong();
     return -1;
+}
+
+// Processor time of the program (the embedded engine runs inside it): the figure a busy machine
+// does not inflate.
+double cpuSegundos()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 } // namespace
@@ -114,12 +124,13 @@ int main(int argc, char** argv)
     }
     const long antes = memoriaKb("VmRSS:");
     long linhasLog = 0;
+    const double cpuAntes = cpuSegundos();
     t.restart();
     const Sintegra::Resultado r = FonteSintegraBanco::Gera(p, inv, pasta.path(), [&](const QString&) { ++linhasLog; });
-    const double arquivo = t.nsecsElapsed() / 1e9;
+    const double arquivo = t.nsecsElapsed() / 1e9, cpu = cpuSegundos() - cpuAntes;
     const long depois = memoriaKb("VmRSS:"), pico = memoriaKb("VmHWM:");
-    std::printf("arquivo: %.2f s (meta 20 s), %d linhas (50: %d, 54: %d, 75: %d), %ld linhas de registro do andamento\n", arquivo,
-                r.totalLinhas, r.linhas.count(QStringLiteral("50")) ? r.linhas.at(QStringLiteral("50")) : 0,
+    std::printf("arquivo: %.2f s (meta 20 s; tempo de processador %.2f s), %d linhas (50: %d, 54: %d, 75: %d), %ld linhas de registro do andamento\n", arquivo,
+                cpu, r.totalLinhas, r.linhas.count(QStringLiteral("50")) ? r.linhas.at(QStringLiteral("50")) : 0,
                 r.linhas.count(QStringLiteral("54")) ? r.linhas.at(QStringLiteral("54")) : 0,
                 r.linhas.count(QStringLiteral("75")) ? r.linhas.at(QStringLiteral("75")) : 0, linhasLog);
     std::printf("memória: %ld MB antes, %ld MB depois, pico %ld MB (crescimento %ld MB)\n", antes / 1024, depois / 1024, pico / 1024,

@@ -10,6 +10,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <map>
 #include <stdexcept>
 #include <tuple>
 
@@ -17,7 +18,24 @@ using namespace Sintegra;
 
 namespace {
 
-Currency dinheiro(const QVariant& v) { return v.isNull() ? Currency() : Currency::deTextoOuZero(v.toString()); }
+Currency dinheiro(const QVariant& v)
+{
+    if (v.isNull()) return Currency();
+    return v.typeId() == QMetaType::Double ? Currency::deDouble(v.toDouble()) : Currency::deTextoOuZero(v.toString());
+}
+
+// A read of many rows: numbers come as binary values instead of text (the file's amounts have at
+// most four decimals, well inside a double's precision), which halves the cost of a big month.
+QSqlQuery leituraLonga(const QString& sql, const QVariantList& valores)
+{
+    QSqlQuery q(dmSYS->SQLConn);
+    q.setForwardOnly(true);
+    q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    if (!q.prepare(sql)) throw std::runtime_error(q.lastError().text().toStdString());
+    for (const QVariant& v : valores) q.addBindValue(v);
+    if (!q.exec()) throw std::runtime_error(q.lastError().text().toStdString());
+    return q;
+}
 QString texto(const QVariant& v) { return v.toString().trimmed(); }
 int64_t chave(const QString& parametro) { return PegaParametro(parametro).Texto().trimmed().toLongLong(); }
 
@@ -190,20 +208,20 @@ QVariantList FonteSintegraBanco::valoresPercurso(int registro) const
 void FonteSintegraBanco::notas(int registro, const std::function<void(const Nota&)>& cada)
 {
     m_registro = registro;
-    m_grupos.reset();
-    m_itens.reset();
+    m_linhas.reset();
+    m_linhasDaNota = {};
     m_percorridas.clear();
-    QSqlQuery q = dmSYS->Executa(selecaoNota() + QLatin1String(NotasDoPercurso) + QStringLiteral("ORDER BY ")
-                                     + QLatin1String(OrdemDoPercurso),
-                                 valoresPercurso(registro));
+    QSqlQuery q = leituraLonga(selecaoNota() + QLatin1String(NotasDoPercurso) + QStringLiteral("ORDER BY ")
+                                   + QLatin1String(OrdemDoPercurso),
+                               valoresPercurso(registro));
     while (q.next()) {
         Nota n = leNota(q, m_canceladas);
         Classifica(n, m_p);
         m_percorridas.insert(n.idMovimento);
         cada(n);
     }
-    m_grupos.reset();
-    m_itens.reset();
+    m_linhas.reset();
+    m_linhasDaNota = {};
     m_percorridas.clear();
 }
 
@@ -212,7 +230,7 @@ void FonteSintegraBanco::notas(int registro, const std::function<void(const Nota
 // writer passed over are skipped; rows of a note not reached yet wait for it.
 class FonteSintegraBanco::CursorDoPercurso {
 public:
-    CursorDoPercurso(const QString& sql, const QVariantList& valores) : m_q(dmSYS->Executa(sql, valores))
+    CursorDoPercurso(const QString& sql, const QVariantList& valores) : m_q(leituraLonga(sql, valores))
     {
         m_temLinha = m_q.next();
     }
@@ -253,34 +271,65 @@ std::vector<FonteSintegraBanco::LinhaAviso> FonteSintegraBanco::avisos(Aviso tip
     return r;
 }
 
-std::vector<GrupoCfop> FonteSintegraBanco::grupos(const Nota& nota, int64_t chaveServico)
+// The item rows of the note being walked, read once for its CFOP groups and its items. The rows
+// of the whole walk come from one query in the walk's order (sorting every item of the month by
+// its product's description in the database costs more than the rest of the file).
+const std::vector<FonteSintegraBanco::LinhaItem>& FonteSintegraBanco::linhasDa(const Nota& nota)
 {
-    if (!m_grupos) {
-        // With the taxes in "other values" the rate is left out, so the items group by CFOP alone.
-        const QString aliquota = m_p.impostoEmOutras ? QStringLiteral("CAST(NULL AS NUMERIC(15,2))") : QStringLiteral("A.ALIQUOTA");
-        m_grupos = std::make_unique<CursorDoPercurso>(
-            QStringLiteral("SELECT M.ID_MOVIMENTO, M.DTEMISSAO, M.NUMERO, I.CODCFOP, CF.CFOP, %1, M.VALORMERCADORIAS, "
-                           "SUM(I.VALORTOTAL), SUM(I.BASEICMS), SUM(I.VALORICMS) "
+    if (m_linhasDaNota.first == nota.idMovimento) return m_linhasDaNota.second;
+    if (!m_linhas) {
+        m_linhas = std::make_unique<CursorDoPercurso>(
+            QStringLiteral("SELECT M.ID_MOVIMENTO, I.ID_MERCADORIA, I.CODCFOP, CF.CFOP, A.ALIQUOTA, A.CODSINTEGRA, I.QUANTIDADE, "
+                           "I.VALORTOTAL, I.VALORIPI, I.BASEICMS, I.VALORICMS, COALESCE(I.CODCST, P.CODCST), "
+                           "M.VALORDESCONTO, M.VALORMERCADORIAS "
                            "FROM ENS_ITENSMOVIMENTO I JOIN ENS_MOVIMENTO M ON M.ID_MOVIMENTO = I.ID_MOVIMENTO ")
-                    .arg(aliquota)
                 + QString::fromLatin1(NotasDoPeriodo)
-                      .arg(QStringLiteral("LEFT JOIN ENS_CFOP CF ON CF.CODCFOP = I.CODCFOP "
-                                          "LEFT JOIN EST_ALIQUOTA A ON A.CODALIQUOTA = I.CODALIQUOTA "))
-                + QLatin1String(NotasDoPercurso) + QStringLiteral("GROUP BY 1, 2, 3, 4, 5, 6, 7 ORDER BY 2, 3, 1, 5, 6"),
+                      .arg(QStringLiteral("LEFT JOIN EST_MERCADORIA P ON P.ID_MERCADORIA = I.ID_MERCADORIA "
+                                          "LEFT JOIN EST_ALIQUOTA A ON A.CODALIQUOTA = I.CODALIQUOTA "
+                                          "LEFT JOIN ENS_CFOP CF ON CF.CODCFOP = I.CODCFOP "))
+                + QLatin1String(NotasDoPercurso) + QStringLiteral("ORDER BY ") + QLatin1String(OrdemDoPercurso),
             valoresPercurso(m_registro));
     }
-    std::vector<GrupoCfop> r;
-    m_grupos->linhasDe(nota.idMovimento, m_percorridas, [&](const QSqlQuery& q) {
-        GrupoCfop g;
-        g.codCfop = q.value(3).toLongLong();
-        g.cfop = texto(q.value(4));
-        g.aliquota = dinheiro(q.value(5));
-        g.valorMercadorias = dinheiro(q.value(6));
-        g.valorTotal = dinheiro(q.value(7));
-        g.baseIcms = dinheiro(q.value(8));
-        g.valorIcms = dinheiro(q.value(9));
-        r.push_back(g);
+    m_linhasDaNota = {nota.idMovimento, {}};
+    m_linhas->linhasDe(nota.idMovimento, m_percorridas, [&](const QSqlQuery& q) {
+        LinhaItem l;
+        l.idMercadoria = q.value(1).toLongLong();
+        l.codCfop = q.value(2).toLongLong();
+        l.cfop = q.value(3).isNull() ? std::nullopt : std::optional<QString>(texto(q.value(3)));
+        l.aliquota = q.value(4).isNull() ? std::nullopt : std::optional<Currency>(dinheiro(q.value(4)));
+        l.codSintegra = texto(q.value(5));
+        l.quantidade = dinheiro(q.value(6));
+        l.valorTotal = dinheiro(q.value(7));
+        l.valorIpi = dinheiro(q.value(8));
+        l.baseIcms = dinheiro(q.value(9));
+        l.valorIcms = dinheiro(q.value(10));
+        l.codCst = texto(q.value(11));
+        l.valorDescontoNota = dinheiro(q.value(12));
+        l.valorMercadoriasNota = dinheiro(q.value(13));
+        m_linhasDaNota.second.push_back(std::move(l));
     });
+    return m_linhasDaNota.second;
+}
+
+std::vector<GrupoCfop> FonteSintegraBanco::grupos(const Nota& nota, int64_t chaveServico)
+{
+    // The items summed by CFOP and rate (by CFOP alone when the taxes go to "other values"), in
+    // the order of the CFOP text and the rate, an unknown one first.
+    using Chave = std::tuple<std::optional<QString>, std::optional<Currency>, int64_t>;
+    std::map<Chave, GrupoCfop> somas;
+    for (const LinhaItem& l : linhasDa(nota)) {
+        const std::optional<Currency> aliquota = m_p.impostoEmOutras ? std::nullopt : l.aliquota;
+        GrupoCfop& g = somas[Chave{l.cfop, aliquota, l.codCfop}];
+        g.codCfop = l.codCfop;
+        g.cfop = l.cfop.value_or(QString());
+        g.aliquota = aliquota.value_or(Currency());
+        g.valorMercadorias = l.valorMercadoriasNota;
+        g.valorTotal += l.valorTotal;
+        g.baseIcms += l.baseIcms;
+        g.valorIcms += l.valorIcms;
+    }
+    std::vector<GrupoCfop> r;
+    for (auto& [chave, g] : somas) r.push_back(g);
     if (nota.baseIss > Currency()) {
         // The service row: the note's own ISS base and ICMS values.
         GrupoCfop g;
@@ -297,43 +346,27 @@ std::vector<GrupoCfop> FonteSintegraBanco::grupos(const Nota& nota, int64_t chav
 
 std::vector<ItemNota> FonteSintegraBanco::itens(const Nota& nota)
 {
-    if (!m_itens) {
-        // The items of the walk in the notes' order only: sorting every item of the month by its
-        // product's description in the database costs more than the rest of the file, so each
-        // note's items are put in description order here, by the products' position in the
-        // period's product list (the database's own order of descriptions).
-        m_itens = std::make_unique<CursorDoPercurso>(
-            QStringLiteral(
-                "SELECT M.ID_MOVIMENTO, I.ID_MERCADORIA, A.CODSINTEGRA, A.ALIQUOTA, I.QUANTIDADE, I.VALORTOTAL, I.VALORIPI, "
-                "M.VALORDESCONTO, M.VALORMERCADORIAS, CASE WHEN I.BASEICMS > 0 THEN I.BASEICMS ELSE 0 END, "
-                "CASE WHEN A.CODSINTEGRA = 'FF' THEN I.VALORTOTAL ELSE 0 END, COALESCE(I.CODCST, P.CODCST), CF.CFOP "
-                "FROM ENS_ITENSMOVIMENTO I JOIN ENS_MOVIMENTO M ON M.ID_MOVIMENTO = I.ID_MOVIMENTO ")
-                + QString::fromLatin1(NotasDoPeriodo)
-                      .arg(QStringLiteral("LEFT JOIN EST_MERCADORIA P ON P.ID_MERCADORIA = I.ID_MERCADORIA "
-                                          "LEFT JOIN EST_ALIQUOTA A ON A.CODALIQUOTA = I.CODALIQUOTA "
-                                          "LEFT JOIN ENS_CFOP CF ON CF.CODCFOP = I.CODCFOP "))
-                + QLatin1String(NotasDoPercurso) + QStringLiteral("AND M.VALORNOTA > 0 ORDER BY ") + QLatin1String(OrdemDoPercurso),
-            valoresPercurso(m_registro));
-    }
     std::vector<ItemNota> r;
-    m_itens->linhasDe(nota.idMovimento, m_percorridas, [&](const QSqlQuery& q) {
+    if (nota.valorNota <= Currency()) return r;
+    for (const LinhaItem& l : linhasDa(nota)) {
         ItemNota it;
-        it.idMercadoria = q.value(1).toLongLong();
-        it.codSintegra = texto(q.value(2));
-        it.aliquota = dinheiro(q.value(3));
-        it.quantidade = dinheiro(q.value(4));
-        it.valorTotal = dinheiro(q.value(5));
-        it.valorIpi = dinheiro(q.value(6));
-        it.valorDescontoNota = dinheiro(q.value(7));
-        it.valorMercadoriasNota = dinheiro(q.value(8));
-        it.baseIcms = dinheiro(q.value(9));
-        it.baseSt = dinheiro(q.value(10));
-        it.codCst = texto(q.value(11));
-        it.cfop = texto(q.value(12));
+        it.idMercadoria = l.idMercadoria;
+        it.codSintegra = l.codSintegra;
+        it.aliquota = l.aliquota.value_or(Currency());
+        it.quantidade = l.quantidade;
+        it.valorTotal = l.valorTotal;
+        it.valorIpi = l.valorIpi;
+        it.valorDescontoNota = l.valorDescontoNota;
+        it.valorMercadoriasNota = l.valorMercadoriasNota;
+        it.baseIcms = l.baseIcms > Currency() ? l.baseIcms : Currency();
+        it.baseSt = l.codSintegra == QLatin1String("FF") ? l.valorTotal : Currency();
+        it.codCst = l.codCst;
+        it.cfop = l.cfop.value_or(QString());
         r.push_back(it);
-    });
-    // By description (a product not in the list first), then product; a line repeated with every
-    // value the same is written once.
+    }
+    // By description (by the products' place in the period's product list, the database's own
+    // order; a product not in the list first), then product; a line repeated with every value
+    // the same is written once.
     const auto chave = [this](const ItemNota& it) {
         const auto p = posicaoProdutos().find(it.idMercadoria);
         return std::make_tuple(p == posicaoProdutos().end() ? -1 : p->second, it.idMercadoria, it.codSintegra, it.aliquota.raw(),

@@ -67,6 +67,14 @@ public:
 
 private:
     class CursorDoPercurso;
+    struct LinhaItem {
+        int64_t idMercadoria = 0, codCfop = 0;
+        std::optional<QString> cfop;
+        std::optional<Currency> aliquota;
+        QString codSintegra, codCst;
+        Currency quantidade, valorTotal, valorIpi, baseIcms, valorIcms, valorDescontoNota, valorMercadoriasNota;
+    };
+    const std::vector<LinhaItem>& linhasDa(const Sintegra::Nota& nota);
     QVariantList valoresPercurso(int registro) const;
     // Each product moved in the period and its place in description order.
     const std::unordered_map<int64_t, int>& posicaoProdutos();
@@ -76,7 +84,8 @@ private:
     QString m_canceladas;
     int m_registro = 0;                               // the record of the walk under way
     std::unordered_set<int64_t> m_percorridas;        // notes of that walk reached so far
-    std::unique_ptr<CursorDoPercurso> m_grupos, m_itens;
+    std::unique_ptr<CursorDoPercurso> m_linhas;
+    std::pair<int64_t, std::vector<LinhaItem>> m_linhasDaNota;   // the item rows of the note being walked
     std::unordered_map<int64_t, QString> m_ncm, m_cfops;
     bool m_ncmLido = false;
     std::optional<std::vector<Sintegra::Produto>> m_movidos;

@@ -30,33 +30,6 @@ void preparaMes(Tela& t, const QString& arquivo, bool inventario = true)
     t.widget<QDateEdit>(QStringLiteral("dtInventario"))->setDate(QDate(2026, 3, 31));
 }
 
-// Every register's 9900 count equals its lines, each X990 the lines of its block, 9990 those of
-// block 9 and 9999 the file's.
-void confereTotais(const QStringList& linhas)
-{
-    std::map<QString, int> porRegistro, porBloco;
-    for (const QString& l : linhas) {
-        const QString reg = Campos(l).value(0);
-        ++porRegistro[reg];
-        ++porBloco[reg.left(1)];
-    }
-    int contados = 0;
-    for (const QString& l : DoRegistro(linhas, QStringLiteral("9900"))) {
-        const QStringList c = Campos(l);
-        EXPECT_EQ(c.value(2).toInt(), porRegistro[c.value(1)]) << l.toStdString();
-        ++contados;
-    }
-    EXPECT_EQ(contados, int(porRegistro.size())) << "um 9900 por registro gravado";
-    for (const auto& [bloco, qtd] : porBloco) {
-        const QStringList fechamento = DoRegistro(linhas, bloco + QStringLiteral("990"));
-        ASSERT_EQ(fechamento.size(), 1) << bloco.toStdString();
-        if (bloco != QLatin1String("9")) EXPECT_EQ(Campos(fechamento[0]).value(1).toInt(), qtd) << bloco.toStdString();
-        else EXPECT_EQ(Campos(fechamento[0]).value(1).toInt(), qtd - 0) << "9990 conta o bloco 9 inteiro";
-    }
-    ASSERT_FALSE(linhas.isEmpty());
-    EXPECT_EQ(linhas.last(), QStringLiteral("|9999|%1|").arg(linhas.size()));
-}
-
 QStringList geraCompleto(MesFiscal& amb, const QString& arquivo)
 {
     amb.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
@@ -80,7 +53,7 @@ TEST(JanelaSpedFiscal, MesCompletoComTodosOsDocumentosETotaisCoerentes)
     QTemporaryDir dir;
     const QStringList linhas = geraCompleto(amb, dir.filePath(QStringLiteral("SpedFiscal.txt")));
     EXPECT_TRUE(amb.dialogos.textos().contains(QStringLiteral("SpedFiscal gerado com sucesso")));
-    confereTotais(linhas);
+    ConfereTotais(linhas);
 
     // 0000: version of 2026, period, name without symbols, the state registration without dots.
     const QStringList r0000 = Campos(linhas.value(0));

@@ -3,6 +3,8 @@
 #include "framework/Sessao.h"
 
 #include <QFile>
+
+#include <map>
 #include <gtest/gtest.h>
 
 MesFiscal::MesFiscal()
@@ -208,3 +210,31 @@ QStringList DoRegistro(const QStringList& linhas, const QString& registro)
         if (l.startsWith(u'|' + registro + u'|')) r << l;
     return r;
 }
+
+// Every register's 9900 count equals its lines, each X990 the lines of its block, 9990 those of
+// block 9 and 9999 the file's.
+void ConfereTotais(const QStringList& linhas)
+{
+    std::map<QString, int> porRegistro, porBloco;
+    for (const QString& l : linhas) {
+        const QString reg = Campos(l).value(0);
+        ++porRegistro[reg];
+        ++porBloco[reg.left(1)];
+    }
+    int contados = 0;
+    for (const QString& l : DoRegistro(linhas, QStringLiteral("9900"))) {
+        const QStringList c = Campos(l);
+        EXPECT_EQ(c.value(2).toInt(), porRegistro[c.value(1)]) << l.toStdString();
+        ++contados;
+    }
+    EXPECT_EQ(contados, int(porRegistro.size())) << "um 9900 por registro gravado";
+    for (const auto& [bloco, qtd] : porBloco) {
+        const QStringList fechamento = DoRegistro(linhas, bloco + QStringLiteral("990"));
+        ASSERT_EQ(fechamento.size(), 1) << bloco.toStdString();
+        if (bloco != QLatin1String("9")) EXPECT_EQ(Campos(fechamento[0]).value(1).toInt(), qtd) << bloco.toStdString();
+        else EXPECT_EQ(Campos(fechamento[0]).value(1).toInt(), qtd - 0) << "9990 conta o bloco 9 inteiro";
+    }
+    ASSERT_FALSE(linhas.isEmpty());
+    EXPECT_EQ(linhas.last(), QStringLiteral("|9999|%1|").arg(linhas.size()));
+}
+

@@ -39,3 +39,5 @@ QStringList LinhasArquivo(const QString& caminho);
 QStringList Campos(const QString& linha);
 // The lines of one register.
 QStringList DoRegistro(const QStringList& linhas, const QString& registro);
+// Every register's 9900 count equals its lines, each X990 the lines of its block, 9999 the file's.
+void ConfereTotais(const QStringList& linhas);

@@ -1,0 +1,322 @@
+#include "fiscal/sped/PreencheSpedPisCofins.h"
+
+#include "fiscal/files/sped/FisEFDTabelas.h"
+#include "fiscal/sped/ConsultasSped.h"
+#include "fiscal/sped/PreencheSpedFiscal.h"
+#include "framework/dmSYS.h"
+#include "framework/geFuncoes.h"
+#include "platform/report/Formato.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <optional>
+#include <stdexcept>
+
+namespace SpedPisCofins {
+
+using Sped::Registro;
+using namespace SpedConsultas;
+
+namespace {
+
+QString T(const QVariant& v) { return v.toString().trimmed(); }
+Currency D(const char* texto) { return *Currency::deTexto(QString::fromLatin1(texto)); }
+int cst(const QStringList& tabela, const char* codigo) { return int(tabela.indexOf(QLatin1String(codigo))); }
+
+// The movements this file reads: notes of kinds 1 and 3 issued in the period, not deleted.
+const char* const Participantes =
+    "SELECT DISTINCT C.ID_CLIFOR, C.NOME, C.CPFCNPJ, C.PESSOA, C.INSCESTADUAL, C.ENDERECO, C.NUMERORUA, C.COMPLEMENTO, C.BAIRRO, "
+    "C.CIDADE, C.ESTADO, C.CODCIDADE, C.CODIGO_IBGE FROM ENS_MOVIMENTO M JOIN VW_CLIFORENDERECO C ON C.ID_CLIFOR = M.ID_CLIFOR "
+    "WHERE M.CODTIPONOTA IN (1, 3) AND M.DTEMISSAO BETWEEN ? AND ? AND M.STATUS IS NULL ORDER BY C.ID_CLIFOR";
+const char* const Unidades =
+    "SELECT DISTINCT U.NOME FROM ENS_ITENSMOVIMENTO I JOIN ENS_MOVIMENTO M ON M.ID_MOVIMENTO = I.ID_MOVIMENTO "
+    "JOIN EST_MERCADORIA P ON P.ID_MERCADORIA = I.ID_MERCADORIA JOIN EST_UNIDADE U ON U.CODUNIDADE = P.CODUNIDADE "
+    "WHERE M.CODTIPONOTA IN (1, 3, 10) AND M.DTEMISSAO BETWEEN ? AND ? AND U.NOME IS NOT NULL ORDER BY 1";
+const char* const Itens =
+    "SELECT P.ID_MERCADORIA, P.DESCRICAO, U.NOME, A.ALIQUOTA, "
+    "(SELECT FIRST 1 X.CODIGO FROM EST_CODIGOMERCADORIA X WHERE X.ID_MERCADORIA = P.ID_MERCADORIA "
+    "AND X.CODTIPOCODIGOMERCADORIA = ?) "
+    "FROM EST_MERCADORIA P LEFT JOIN EST_UNIDADE U ON U.CODUNIDADE = P.CODUNIDADE "
+    "LEFT JOIN EST_ALIQUOTA A ON A.CODALIQUOTA = P.CODALIQUOTA "
+    "WHERE P.ID_MERCADORIA IN (SELECT I.ID_MERCADORIA FROM ENS_ITENSMOVIMENTO I JOIN ENS_MOVIMENTO M ON M.ID_MOVIMENTO = I.ID_MOVIMENTO "
+    "WHERE M.CODTIPONOTA IN (1, 3, 10) AND M.DTEMISSAO BETWEEN ? AND ?) ORDER BY P.ID_MERCADORIA";
+const char* const NotasC100 =
+    "SELECT M.ID_MOVIMENTO, MO.IDENTIFICADOR, M.ID_CLIFOR, M.NUMERO, M.TIPO, NF.CHAVE, M.DTEMISSAO, M.VALORNOTA, M.VALORDESCONTO, "
+    "M.VALORMERCADORIAS, NF.VALORICM, NF.SERIE, NF.VALORSEGURO, NF.VALOROUTRASDESP, "
+    "(SELECT SUM(I.BASEICMS) FROM ENS_ITENSMOVIMENTO I WHERE I.ID_MOVIMENTO = M.ID_MOVIMENTO), "
+    "(SELECT COUNT(*) FROM ENS_ITENSMOVIMENTO I WHERE I.ID_MOVIMENTO = M.ID_MOVIMENTO) "
+    "FROM ENS_MOVIMENTO M JOIN VW_CLIFORENDERECO C ON C.ID_CLIFOR = M.ID_CLIFOR "
+    "JOIN ENS_NOTAFISCAL NF ON NF.ID_MOVIMENTO = M.ID_MOVIMENTO JOIN ENS_MODELONF MO ON MO.CODMODELONF = NF.CODMODELONF "
+    "WHERE MO.IDENTIFICADOR = '55' AND M.CODTIPONOTA IN (1, 3) AND M.DTEMISSAO BETWEEN ? AND ? AND M.STATUS IS NULL "
+    "ORDER BY M.DTEMISSAO, M.ID_MOVIMENTO";
+
+} // namespace
+
+Preenchimento::Preenchimento(Sped::EPC::TFisSPEDPisCofins& sped, const Opcoes& opcoes) : m_sped(sped), m_op(opcoes) {}
+
+QString Preenchimento::Bloco0()
+{
+    m_sped.SetDT_INI(m_op.inicio);
+    m_sped.SetDT_FIN(m_op.fim);
+    m_sped.IniciaGeracao();
+    QSqlQuery e = dmSYS->Executa(QStringLiteral("SELECT RAZAO, CNPJ, INSCRICAO, CODIBGE FROM ECF_CONFIGURACAO"));
+    if (!e.next()) throw std::runtime_error("Os dados do emitente (Sintegra > Dados do emitente) não foram cadastrados.");
+    const QString razao = TiraAcentosSimbolos(e.value(0).toString()).trimmed(), cnpj = T(e.value(1));
+    bool ok = false;
+    const qint64 codMun = T(e.value(3)).toLongLong(&ok);
+    if (!ok) throw std::runtime_error(QStringLiteral("\"%1\" não é um número inteiro válido (código IBGE do município do emitente).")
+                                          .arg(T(e.value(3))).toStdString());
+
+    Sped::EPC::TBloco_0& b = m_sped.Bloco_0;
+    Registro& r0 = b.PegaRegistro0000();
+    r0["COD_VER"] = 3;   // "003"
+    r0["TIPO_ESCRIT"] = 0;
+    r0["IND_SIT_ESP"] = 0;
+    r0["NUM_REC_ANTERIOR"] = QString();
+    r0["NOME"] = razao;
+    r0["CNPJ"] = cnpj;
+    r0["UF"] = m_op.uf;
+    r0["COD_MUN"] = codMun;
+    r0["SUFRAMA"] = QString();
+    r0["IND_NAT_PJ"] = 0;   // "00"
+    r0["IND_ATIV"] = 2;
+    b.PegaRegistro0001()["IND_MOV"] = 0;
+
+    // The accountant of the register (the one the ICMS/IPI window keeps).
+    const SpedFiscal::Contador c = SpedFiscal::LeContador();
+    Registro& r100 = b.NovoRegistro0100();
+    r100["NOME"] = c.nome;
+    r100["CPF"] = c.cpf;
+    r100["CRC"] = c.crc;
+    r100["CNPJ"] = c.cnpj;
+    r100["CEP"] = c.cep;
+    r100["END"] = c.endereco;
+    r100["NUM"] = QString::number(c.numero);
+    r100["COMPL"] = c.complemento;
+    r100["BAIRRO"] = c.bairro;
+    r100["FONE"] = c.fone;
+    r100["FAX"] = c.fax;
+    r100["EMAIL"] = c.email;
+    r100["COD_MUN"] = c.codMun;
+    Registro& r110 = b.PegaRegistro0110();
+    r110["COD_INC_TRIB"] = 0;    // "1"
+    r110["IND_APRO_CRED"] = 0;   // "1"
+    r110["COD_TIPO_CONT"] = 0;   // "1"
+
+    Registro& r140 = b.NovoRegistro0140();
+    r140["COD_EST"] = QStringLiteral("1");
+    r140["NOME"] = razao + QStringLiteral("1");
+    r140["CNPJ"] = cnpj;
+    r140["UF"] = m_op.uf;
+    QString ie = e.value(2).toString();
+    for (QChar ch : {u'.', u'-', u'/', u','}) ie.remove(ch);
+    r140["IE"] = ie.trimmed();
+    r140["COD_MUN"] = codMun;
+    r140["IM"] = QString();
+    r140["SUFRAMA"] = QString();
+
+    QSqlQuery p = dmSYS->Executa(QLatin1String(Participantes), {m_op.inicio, m_op.fim});
+    while (p.next()) {
+        const Participante pa = LeParticipante(p);
+        bool okMun = false;
+        const qint64 mun = pa.codigoIbge.toLongLong(&okMun);
+        if (!okMun) throw std::runtime_error(MensagemSemIbge(pa).toStdString());
+        Registro& r = b.NovoRegistro0150();
+        r["COD_PART"] = QString::number(pa.id);
+        r["NOME"] = pa.nome;
+        r["COD_PAIS"] = QStringLiteral("1058");
+        if (pa.pessoa == QLatin1String("J")) r["CNPJ"] = pa.cpfCnpj;
+        if (pa.pessoa == QLatin1String("F")) r["CPF"] = pa.cpfCnpj;
+        r["IE"] = LimpaInscricao(pa.inscricao);
+        r["COD_MUN"] = mun;
+        r["END"] = pa.endereco;
+        r["NUM"] = pa.numero;
+        r["COMPL"] = pa.complemento;
+        r["BAIRRO"] = pa.bairro;
+    }
+    QSqlQuery u = dmSYS->Executa(QLatin1String(Unidades), {m_op.inicio, m_op.fim});
+    while (u.next()) {
+        const QString un = T(u.value(0));
+        if (b.ExisteUNID(un)) continue;
+        Registro& r = b.NovoRegistro0190();
+        r["UNID"] = un;
+        r["DESCR"] = un + QStringLiteral("1");
+    }
+    QSqlQuery it = dmSYS->Executa(QLatin1String(Itens), {TipoCodigoNcm(), m_op.inicio, m_op.fim});
+    while (it.next()) {
+        Registro& r = b.NovoRegistro0200();
+        r["COD_ITEM"] = QString::number(it.value(0).toLongLong());
+        r["DESCR_ITEM"] = T(it.value(1));
+        r["COD_BARRA"] = QString();
+        r["UNID_INV"] = T(it.value(2));
+        r["TIPO_ITEM"] = 0;
+        r["COD_NCM"] = T(it.value(4)).left(8);
+        r["COD_GEN"] = QStringLiteral("57");
+        if (it.value(3).isNull()) r["ALIQ_ICMS"] = std::nullopt;
+        else r["ALIQ_ICMS"] = Formato::comoCurrency(it.value(3));
+    }
+    QSqlQuery pc = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 CODPLANOCONTA, NOME FROM GER_PLANOCONTA WHERE SPED = 'S' ORDER BY CODPC"));
+    if (pc.next()) {
+        Registro& r = b.NovoRegistro0500();
+        r["DT_ALT"] = m_sped.DT_FIN();
+        r["COD_NAT_CC"] = 0;   // "01"
+        r["IND_CTA"] = 0;      // "S"
+        r["NIVEL"] = QStringLiteral("0");
+        r["COD_CTA"] = QString::number(pc.value(0).toLongLong());
+        r["NOME_CTA"] = T(pc.value(1));
+        r["COD_CTA_REF"] = QStringLiteral("0");
+        r["CNPJ_EST"] = cnpj;
+    }
+    return cnpj;
+}
+
+void Preenchimento::BlocoA(const QString& cnpj)
+{
+    m_sped.Bloco_A.Abertura()["IND_MOV"] = 0;
+    m_sped.Bloco_A.NovoRegistro(QStringLiteral("A010"))["CNPJ"] = cnpj;
+}
+
+void Preenchimento::BlocoC(const QString& cnpj)
+{
+    Sped::EPC::TBloco_C& c = m_sped.Bloco_C;
+    c.Abertura()["IND_MOV"] = 0;
+    Registro& c010 = c.NovoRegistro(QStringLiteral("C010"));
+    c010["CNPJ"] = cnpj;
+    c010["IND_ESCRI"] = 0;   // "1"
+    QSqlQuery n = dmSYS->Executa(QLatin1String(NotasC100), {m_op.inicio, m_op.fim});
+    while (n.next()) {
+        const bool saida = T(n.value(4)) == QLatin1String("1");
+        Registro& r = c.NovoRegistro(QStringLiteral("C100"));
+        r["IND_OPER"] = saida ? 1 : 0;
+        r["IND_EMIT"] = saida ? 0 : 1;
+        r["COD_PART"] = QString::number(n.value(2).toLongLong());
+        r["COD_MOD"] = T(n.value(1));
+        r["COD_SIT"] = 0;
+        const QString serie = T(n.value(11));
+        r["SER"] = serie.isEmpty() ? QStringLiteral("1") : serie;
+        r["NUM_DOC"] = T(n.value(3));
+        r["CHV_NFE"] = T(n.value(5));
+        r["DT_DOC"] = n.value(6).toDate();
+        r["DT_E_S"] = n.value(6).toDate();
+        r["VL_DOC"] = Formato::comoCurrency(n.value(7));
+        r["IND_PGTO"] = 0;
+        r["VL_DESC"] = Formato::comoCurrency(n.value(8));
+        r["VL_ABAT_NT"] = Currency();
+        r["VL_MERC"] = Formato::comoCurrency(n.value(9));
+        r["IND_FRT"] = 5;   // "9"
+        r["VL_FRT"] = Currency();
+        r["VL_SEG"] = Formato::comoCurrency(n.value(12));
+        r["VL_OUT_DA"] = Formato::comoCurrency(n.value(13));
+        r["VL_BC_ICMS"] = Formato::comoCurrency(n.value(14));
+        r["VL_ICMS"] = Formato::comoCurrency(n.value(10));
+        for (const char* campo : {"VL_BC_ICMS_ST", "VL_ICMS_ST", "VL_IPI", "VL_PIS", "VL_COFINS", "VL_PIS_ST", "VL_COFINS_ST"})
+            r[campo] = Currency();
+        if (saida) continue;
+        // Entry notes: one sample item per item of the note.
+        for (int i = n.value(15).toInt(); i > 0; --i) {
+            Registro& it = c.NovoRegistro(QStringLiteral("C170"));
+            it["NUM_ITEM"] = QStringLiteral("000");
+            it["COD_ITEM"] = QStringLiteral("000000");
+            it["DESCR_COMPL"] = QStringLiteral("000000 -> ITEM NF000000");
+            it["QTD"] = 1.123456;
+            it["UNID"] = QStringLiteral("UN");
+            it["VL_ITEM"] = Currency();
+            it["VL_DESC"] = Currency();
+            it["IND_MOV"] = 1;
+            it["CST_ICMS"] = cst(FisEFD::TabelaCstIcms(), "000");
+            it["CFOP"] = QStringLiteral("1252");
+            it["COD_NAT"] = QString();
+            for (const char* campo : {"VL_BC_ICMS", "ALIQ_ICMS", "VL_ICMS", "VL_BC_ICMS_ST", "ALIQ_ST", "VL_ICMS_ST", "VL_BC_IPI",
+                                      "ALIQ_IPI", "VL_IPI", "VL_PIS", "VL_COFINS"})
+                it[campo] = Currency();
+            it["IND_APUR"] = 0;
+            it["CST_IPI"] = cst(FisEFD::TabelaCstIpi(), "02");
+            it["COD_ENQ"] = QString();
+            it["CST_PIS"] = cst(FisEFD::TabelaCstPis(), "73");
+            it["CST_COFINS"] = cst(FisEFD::TabelaCstCofins(), "73");
+            it["VL_BC_PIS"] = Currency(1);
+            it["VL_BC_COFINS"] = Currency(1);
+            for (const char* campo : {"ALIQ_PIS", "QUANT_BC_PIS", "ALIQ_PIS_QUANT", "ALIQ_COFINS", "QUANT_BC_COFINS", "ALIQ_COFINS_QUANT"})
+                it[campo] = std::nullopt;
+            it["COD_CTA"] = QStringLiteral("01");
+        }
+    }
+}
+
+void Preenchimento::BlocoM()
+{
+    Sped::EPC::TBlocoEPC& m = m_sped.Bloco_M;
+    m.Abertura()["IND_MOV"] = 0;
+    const char* const creditos[] = {"306", "206", "106", "106"};
+    const char* const aliqPis[] = {"0.99", "0.99", "0.99", "1.2375"};
+    const char* const cstPis[] = {"66", "66", "66", "60"};
+    const char* const aliqCofins[] = {"4.56", "4.56", "3.04", "4.56"};
+    const char* const cstCofins[] = {"66", "66", "60", "66"};
+    for (int i = 0; i < 4; ++i) {
+        Registro& r = m.NovoRegistro(QStringLiteral("M100"));
+        r["COD_CRED"] = QLatin1String(creditos[i]);
+        r["IND_CRED_ORI"] = 0;
+        r["ALIQ_PIS"] = D(aliqPis[i]);
+        r["ALIQ_PIS_QUANT"] = std::nullopt;
+        r["IND_DESC_CRED"] = 0;
+        Registro& d = m.NovoRegistro(QStringLiteral("M105"));
+        d["NAT_BC_CRED"] = QStringLiteral("01");
+        d["CST_PIS"] = cst(FisEFD::TabelaCstPis(), cstPis[i]);
+        d["VL_BC_PIS_CUM"] = std::nullopt;
+        d["QUANT_BC_PIS_TOT"] = std::nullopt;
+        d["DESC_CRED"] = QString();
+    }
+    m.Abertura().filho(QStringLiteral("M200"));
+    for (auto [receita, quant] : {std::pair{"7.00", false}, std::pair{"1.00", true}}) {
+        Registro& r = m.NovoRegistro(QStringLiteral("M210"));
+        r["COD_CONT"] = QStringLiteral("01");
+        r["VL_REC_BRT"] = D(receita);
+        r["ALIQ_PIS"] = D("1.65");
+        if (quant) r["ALIQ_PIS_QUANT"] = Currency();
+        else r["ALIQ_PIS_QUANT"] = std::nullopt;
+    }
+    for (int i = 0; i < 4; ++i) {
+        Registro& r = m.NovoRegistro(QStringLiteral("M500"));
+        r["COD_CRED"] = QLatin1String(creditos[i]);
+        r["IND_CRED_ORI"] = 0;
+        r["ALIQ_COFINS"] = D(aliqCofins[i]);
+        r["ALIQ_COFINS_QUANT"] = std::nullopt;
+        r["IND_DESC_CRED"] = 0;
+        Registro& d = m.NovoRegistro(QStringLiteral("M505"));
+        d["NAT_BC_CRED"] = QStringLiteral("01");
+        d["CST_COFINS"] = cst(FisEFD::TabelaCstCofins(), cstCofins[i]);
+    }
+    m.Abertura().filho(QStringLiteral("M600"));
+    for (auto [receita, quant] : {std::pair{"7.00", false}, std::pair{"1.00", true}}) {
+        Registro& r = m.NovoRegistro(QStringLiteral("M610"));
+        r["COD_CONT"] = QStringLiteral("01");
+        r["VL_REC_BRT"] = D(receita);
+        r["ALIQ_COFINS"] = D("7.60");
+        if (quant) r["ALIQ_COFINS_QUANT"] = Currency();
+        else r["ALIQ_COFINS_QUANT"] = std::nullopt;
+    }
+}
+
+void Preenchimento::BlocoP(const QString& cnpj)
+{
+    Sped::EPC::TBlocoEPC& p = m_sped.Bloco_P;
+    p.Abertura()["IND_MOV"] = 0;
+    p.NovoRegistro(QStringLiteral("P010"))["CNPJ"] = cnpj;
+    Registro& r = p.NovoRegistro(QStringLiteral("P100"));
+    r["DT_INI"] = m_op.inicio;
+    r["DT_FIN"] = m_op.fim;
+    for (const char* campo : {"VL_REC_TOT_EST", "VL_REC_ATIV_ESTAB", "VL_EXC", "VL_BC_CONT", "VL_CONT_APU"}) r[campo] = Currency();
+    r["COD_ATIV_ECON"] = QStringLiteral("00000025");
+    r["ALIQ_CONT"] = Currency(2);
+    r["COD_CTA"] = QString();
+    r["INFO_COMPL"] = QString();
+    Registro& t = p.NovoRegistro(QStringLiteral("P200"));
+    t["PER_REF"] = m_op.fim.toString(QStringLiteral("MMyyyy"));
+    for (const char* campo : {"VL_TOT_CONT_APU", "VL_TOT_AJ_REDUC", "VL_TOT_AJ_ACRES", "VL_TOT_CONT_DEV"}) t[campo] = Currency();
+    t["COD_REC"] = QStringLiteral("298501");
+}
+
+void Preenchimento::Bloco1() { m_sped.Bloco_1.Abertura()["IND_MOV"] = 1; }
+
+} // namespace SpedPisCofins

@@ -375,7 +375,7 @@ TformEstoqueBusca::TformEstoqueBusca(QWidget* parent) : QDialog(parent)
     pagina(QStringLiteral("  Condição/Códigos  "), {dbgCondicao, dbgOutrosPrecos, dbgCodigos});
     pagina(QStringLiteral("  Localização/Dados Gerais  "), {dbgLocalizacao});
     pagina(QStringLiteral("  Grade  "), {dbgGrade});
-    tsDados->setMaximumHeight(170);
+    tsDados->setMaximumHeight(160);
     layout->addWidget(tsDados);
     edtTexto->installEventFilter(this);
     layout->addWidget(lblMensagem);
@@ -389,6 +389,7 @@ TformEstoqueBusca::TformEstoqueBusca(QWidget* parent) : QDialog(parent)
         lista->limpaParametros();
     }
     if (!lista->Active()) lista->Open();
+    resize(1000, 660);
 }
 
 TformEstoqueBusca::~TformEstoqueBusca()
@@ -766,6 +767,8 @@ void TformEstoqueBusca::AtualizaDetalhes()
     }
     cdsCondicaoPagamento->Close();
     cdsCondicaoPagamento->Open();
+    for (const auto& [coluna, largura] : {std::pair{0, 110}, std::pair{1, 70}, std::pair{2, 75}, std::pair{3, 140}})
+        dbgCondicao->setColumnWidth(coluna, largura);
     if (dbgOutrosPrecos->dataSet() == dmEST->cdsTaxa) {
         dmEST->cdsTaxa->Close();   // its prices are those of the current product
         dmEST->cdsTaxa->Open();

@@ -598,6 +598,7 @@ void TformEstoqueMercadoria::FormShow()
         if (!lista->Active()) lista->Open();
     // The price rows are named by their payment condition or by their price type.
     dbgPreco->modelo()->defineColunas({colunaTipoPreco(), QStringLiteral("PRECO"), QStringLiteral("MARKUP")});
+    dbgPreco->setColumnWidth(0, 200);
     dbgCotacao->modelo()->defineColunas({QStringLiteral("LOCALCOTACAO"), QStringLiteral("DATA"), QStringLiteral("VALOR")});
     dbgComponente->modelo()->defineColunas({QStringLiteral("ID_COMPONENTE"), QStringLiteral("DESCRICAO"), QStringLiteral("QUANTIDADE"),
                                             QStringLiteral("PRECOCUSTO"), QStringLiteral("CUSTOTOTAL"), QStringLiteral("PRECOVENDA"),

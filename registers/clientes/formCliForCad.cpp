@@ -467,7 +467,8 @@ void TformCliForCad::atualizaTela()
     btnProximo->setEnabled(!m_editando && navAtiva && n < nav->RecordCount());
     btnUltimo->setEnabled(btnProximo->isEnabled());
     for (QWidget* aba : {tsGeral, tsAdicional, tsVeiculos, tsAnimais, tsReceita})
-        for (QWidget* filho : aba->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) filho->setEnabled(m_editando);
+        for (QWidget* filho : aba->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (filho != gbConsignacao) filho->setEnabled(m_editando);   // the figures are read, never typed
     ColoreCampos(this, m_editando ? CorEdicao : CorNavegacao);
     if (!temRegistro) return;
     setWindowTitle((m_tipoCliFor == QLatin1String("C") ? QStringLiteral("Cadastro de Cliente: ")

@@ -13,6 +13,7 @@
 #include "platform/ui/Dialogos.h"
 #include "registers/clientes/BuscaCliFor.h"
 #include "sales/RegrasVenda.h"
+#include "sales/formVendaEscolhePreco.h"
 #include "stock/RotinasMercadoria.h"
 #include "stock/dmENS.h"
 #include "stock/dmEST.h"
@@ -764,6 +765,13 @@ void TformVendaCadastro::clienteDigitado()
 void TformVendaCadastro::abreLinha(bool nova)
 {
     if (m_linhaAberta || !editando()) return;
+    // Selling by price type: the type is chosen once per session, before the first line.
+    if (nova && PegaParametro(QStringLiteral("VE_PRECO_AVULSO")).Ligado() && TipoPrecoEscolhido() == 0) {
+        TformVendaEscolheTpPreco escolha(this);
+        Dialogos::Modal(escolha);
+        if (TipoPrecoEscolhido() == 0) return;
+    }
+    m_precoEscolhidoPara = 0;
     m_linha = NotaVenda::Linha{};
     edtCodigo->clear();
     dbeProduto3->clear();
@@ -813,6 +821,22 @@ void TformVendaCadastro::focaEntrada()
     if (m_linhaAvulsa) dbeMercAvulsa->setFocus();
     else if (PegaParametro(QStringLiteral("ES_FOCO_PREFERIDO")).Texto().trimmed().startsWith(QLatin1Char('D'))) dbeProduto3->setFocus();
     else edtCodigo->setFocus();
+}
+
+// Entering the quantity: the price of the chosen price type, or one picked from the product's
+// price list, for a product just resolved.
+void TformVendaCadastro::quantidadeEntrou()
+{
+    if (!m_linhaAberta || m_linhaAvulsa || m_linha.idMercadoria <= 0 || m_precoEscolhidoPara == m_linha.idMercadoria) return;
+    m_precoEscolhidoPara = m_linha.idMercadoria;
+    if (PegaParametro(QStringLiteral("VE_PRECO_AVULSO")).Ligado())
+        dbePrecoProduto->setText(FormataFloat(QStringLiteral("#0.00###"), PegaPrecoMercadoria(m_linha.idMercadoria, TipoPrecoEscolhido())));
+    if (PegaParametro(QStringLiteral("VE_ESCOLHE_PRECO")).Ligado()) {
+        TformVendaEscolhePreco escolha(this, m_linha.idMercadoria);
+        if (Dialogos::Modal(escolha) == QDialog::Accepted)
+            dbePrecoProduto->setText(FormataFloat(QStringLiteral("#0.00###"), escolha.PrecoEscolhido));
+        dbeQtdeProduto->setFocus();
+    }
 }
 
 void TformVendaCadastro::mostraPaginaAvulsa(bool avulsa)
@@ -1111,6 +1135,7 @@ bool TformVendaCadastro::eventFilter(QObject* alvo, QEvent* e)
     if (e->type() == QEvent::FocusIn && (alvo == dbeQtdeProduto || alvo == dbePrecoProduto)) {
         auto* caixaValor = static_cast<QLineEdit*>(alvo);
         QTimer::singleShot(0, caixaValor, [caixaValor] { caixaValor->selectAll(); });
+        if (alvo == dbeQtdeProduto) QTimer::singleShot(0, this, [this] { ExecutaAcao([this] { quantidadeEntrou(); }); });
     }
     if (e->type() == QEvent::FocusIn && alvo == dblcbPlano && static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason &&
         static_cast<QFocusEvent*>(e)->reason() != Qt::ActiveWindowFocusReason)

@@ -149,6 +149,7 @@ private:
     void sbSemCadastroClick();
     void mostraPaginaAvulsa(bool avulsa);
     void focaEntrada();
+    void quantidadeEntrou();
     void mostraUF();
     void aplicaParametros();
     QWidget* rotuloDe(QWidget* editor) const;
@@ -165,7 +166,8 @@ private:
     DataSet* m_formas = nullptr;
     QString m_tiposDevolucao;
     int m_planoAnterior = -1;
-    bool m_linhaAvulsa = false;   // the entry panel is on unregistered goods
+    bool m_linhaAvulsa = false;
+    int m_precoEscolhidoPara = 0;   // the product whose price type or list price was applied   // the entry panel is on unregistered goods
     QList<QWidget*> m_camposCadastrada;
     QList<QWidget*> m_camposAvulso;
     DataSet* m_bairros = nullptr;

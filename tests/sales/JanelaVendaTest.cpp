@@ -4,6 +4,7 @@
 #include "framework/Sessao.h"
 #include "registers/clientes/dmCLF.h"
 #include "sales/formVendaCadastro.h"
+#include "sales/formVendaEscolhePreco.h"
 #include "tests/sales/AmbienteVenda.h"
 #include "tests/support/Tela.h"
 
@@ -259,6 +260,70 @@ TEST_F(JanelaVenda, ClienteAvulsoEMercadoriaSemCadastro)
                                      "FROM ENS_ITENSMOVIMENTO I JOIN ENS_MERCADORIAAVULSA A ON A.ID_ITENSMOVIMENTO = I.ID_ITENSMOVIMENTO "
                                      "WHERE I.ID_MOVIMENTO = ?"), {id}),
               QStringLiteral("A|FRETE|4|7"));
+}
+
+TEST_F(JanelaVenda, TipoDePrecoListaDePrecosEGrade)
+{
+    a.executa(QStringLiteral("INSERT INTO GER_CONDICAOPAGAMENTO (CODCONDICAOPAGAMENTO, NOME, PARCELAS) VALUES (90, 'A VISTA', 1)"));
+    a.executa(QStringLiteral("INSERT INTO EST_TIPOPRECO (CODTIPOPRECO, NOME) VALUES (3, 'ATACADO')"));
+    a.executa(QStringLiteral("INSERT INTO EST_PRECOMERCADORIA (ID_MERCADORIA, CODCONDICAOPAGAMENTO, CODTIPOPRECO, PRECO) VALUES (?, 90, 3, 2.10)"),
+              {caneta});
+    a.parametro(QStringLiteral("ES_DES_PRC_PRINCIPAL"), QStringLiteral("VAREJO"));
+    a.parametro(QStringLiteral("VE_PRECO_AVULSO"), QStringLiteral("SIM"));
+    TipoPrecoEscolhido() = 0;
+    // The first line asks the price type: cancelled, no line opens; then "ATACADO".
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.escolhe(QStringLiteral("dblcbTipoLan"), QStringLiteral("VENDA"));
+        t.tecla(Qt::Key_Return);
+        t.clica(QStringLiteral("sbGridInsereProd"));
+        EXPECT_FALSE(t.visivel(QStringLiteral("pnProdutos")));
+        t.clica(QStringLiteral("sbGridInsereProd"));
+        EXPECT_TRUE(t.visivel(QStringLiteral("pnProdutos")));
+        t.digita(QStringLiteral("edtCodigo"), QString::number(caneta));
+        t.tecla(Qt::Key_Return);
+        Tela::processa();
+        EXPECT_EQ(t.texto(QStringLiteral("dbePrecoProduto")), QStringLiteral("2,10"));
+        t.tecla(Qt::Key_Escape);
+        t.clica(QStringLiteral("Cancelar"));
+    }));
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgTipoPreco"), QStringLiteral("Tipo de Preço")),
+                  (QStringList{QStringLiteral("VAREJO"), QStringLiteral("ATACADO")}));
+        t.clica(QStringLiteral("btnCancelar"));
+    }));
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.clicaCelula(QStringLiteral("dbgTipoPreco"), 1, QStringLiteral("Tipo de Preço"));
+        t.tecla(Qt::Key_Return);
+    }));
+    a.dialogos.responde(Dialogos::Resposta::Sim);
+    {
+        TformVendaCadastro janela(nullptr);
+        Dialogos::Modal(janela);
+    }
+    EXPECT_EQ(TipoPrecoEscolhido(), 3);
+    TipoPrecoEscolhido() = 0;
+
+    // The grade chooser: "Confirma" without a grade is refused.
+    a.executa(QStringLiteral("INSERT INTO EST_GRADE (CODGRADE, NOME, ATIVO) VALUES (51, 'P', 'S')"));
+    a.executa(QStringLiteral("INSERT INTO EST_GRADE (CODGRADE, NOME, ATIVO) VALUES (52, 'G', 'N')"));
+    a.executa(QStringLiteral("INSERT INTO EST_MERCADORIAGRADE (ID_MERCADORIA, CODGRADE) VALUES (?, 51)"), {caderno});
+    a.executa(QStringLiteral("INSERT INTO EST_MERCADORIAGRADE (ID_MERCADORIA, CODGRADE) VALUES (?, 52)"), {caderno});
+    int escolhida = -1;
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        const QStringList grades = t.itens(QStringLiteral("dblGrade"));   // the product's active grades only
+        EXPECT_TRUE(grades.contains(QStringLiteral("P")));
+        EXPECT_FALSE(grades.contains(QStringLiteral("G")));
+        t.clica(QStringLiteral("btnConfirma"));
+        EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Escolha a grade!"));
+        t.escolhe(QStringLiteral("dblGrade"), QStringLiteral("P"));
+        t.clica(QStringLiteral("btnConfirma"));
+    }));
+    {
+        TformVendaGrade grade(nullptr, caderno, QString::number(caderno), QString());
+        Dialogos::Modal(grade);
+        escolhida = grade.GradeEscolhida;
+    }
+    EXPECT_EQ(escolhida, 51);
 }
 
 } // namespace

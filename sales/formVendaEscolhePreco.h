@@ -1,0 +1,64 @@
+#pragma once
+// The small choosers of the goods line entry: the price type the session sells by ("Escolhe tipo
+// de preço"), a price of the product's price list ("Preço Promocional") and a new grade for a line
+// ("Grade"). Each is created, shown modally and read by its caller.
+
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+// The price type chosen for this session's sales: 0 none chosen yet, -1 the principal price
+// (the product's sale price), else an EST_TIPOPRECO code. Kept until the program ends.
+int& TipoPrecoEscolhido();
+
+class TformVendaEscolheTpPreco : public QDialog {
+    Q_OBJECT
+public:
+    explicit TformVendaEscolheTpPreco(QWidget* owner = nullptr);
+    QTableWidget* dbgTipoPreco;
+    QPushButton* btnConfirmar;
+    QPushButton* btnCancelar;
+
+protected:
+    bool eventFilter(QObject* alvo, QEvent* e) override;
+
+private:
+    void confirma();
+    QList<int> m_codigos;
+};
+
+// The product's prices by type, with its principal (sale) price first; "Con&firmar" or Enter
+// hands the chosen one back in PrecoEscolhido.
+class TformVendaEscolhePreco : public QDialog {
+    Q_OBJECT
+public:
+    TformVendaEscolhePreco(QWidget* owner, int idMercadoria);
+    double PrecoEscolhido = 0;
+    QTableWidget* dbgPreco;
+    QPushButton* btnConfirmar;
+    QPushButton* btnCancelar;
+
+protected:
+    bool eventFilter(QObject* alvo, QEvent* e) override;
+
+private:
+    void confirma();
+    QList<double> m_precos;
+};
+
+// A new grade for a line: the product's active grades (every grade with EM_LIBGRADE); "Confirma"
+// without one answers "Escolha a grade!". GradeEscolhida is 0 when cancelled.
+class TformVendaGrade : public QDialog {
+    Q_OBJECT
+public:
+    TformVendaGrade(QWidget* owner, int idMercadoria, const QString& codigo, const QString& gradeAtual);
+    int GradeEscolhida = 0;
+    QLabel* lCodigo;
+    QLabel* lGradeAtual;
+    QComboBox* dblGrade;
+    QPushButton* btnConfirma;
+    QPushButton* btnCancela;
+};

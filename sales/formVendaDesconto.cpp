@@ -92,6 +92,8 @@ TformVendaDesconto::TformVendaDesconto(QWidget* owner, OpcoesVenda& opcoes) : QD
     pnServ->setVisible(servico);
     pnPecas->setVisible(!servico);
     lServ->setVisible(m_op.modo == 1);
+    // The hidden panels leave no gap above the buttons.
+    resize(width(), sizeHint().height());
     if (m_op.modo == 1) {
         lServ->setText(m_op.servico);
         setWindowTitle(QStringLiteral("Valor Bruto Serviço: ") +

@@ -21,7 +21,7 @@
 #include "pos/formPrincipal.h"
 #include "tests/fiscal/servico_sefaz/PkiTeste.h"
 #include "tests/fiscal/servico_sefaz/ServicoSefaz.h"
-#include "tests/pos/comum/AmbienteECF.h"
+#include "tests/pos/comum/AmbienteNFCe.h"
 #include "tests/support/Tela.h"
 
 #include <QDate>
@@ -61,120 +61,21 @@ QString tag(const QString& xml, const QString& nome)
     return re.match(xml).captured(1);
 }
 
-// A window that closes itself (the NFC-e form, the stock window): waits for it.
-std::function<int(QDialog&)> esperaFechar()
-{
-    return [](QDialog& j) {
-        for (int i = 0; i < 3000 && j.isVisible() && j.result() == QDialog::Rejected; ++i) QTest::qWait(10);
-        return j.result();
-    };
-}
+std::function<int(QDialog&)> esperaFechar() { return AmbienteNFCe::esperaFechar(); }
 
 struct FechamentoECF : ::testing::Test {
-    QTemporaryDir pasta;
-    AmbienteECF a;
-    ServicoSefaz servico{1200};
-    SaidaGravada saida;
-    int tipoCest = 3;
-    int pano, balde, rodo;
+    AmbienteNFCe a;
+    QTemporaryDir& pasta = a.pasta;
+    ServicoSefaz& servico = a.servico;
+    SaidaGravada& saida = a.saida;
+    int pano = a.pano, balde = a.balde, rodo = a.rodo;
 
-    FechamentoECF()
-    {
-        CofreSegredos::defineArquivoChave(pasta.filePath(QStringLiteral("chave-segredos")));
-        Espera::modoInstantaneo(true);
-        Caminhos::definePastaPrograma(pasta.path());
-        const PkiTeste& pki = PkiTeste::instancia();
-        gravaArquivo(pasta.filePath(QStringLiteral("servicos.ini")), servico.tabelaServicos().toUtf8());
-        ValoresECF v;
-        const auto poe = [&v](const char* s, const char* k, const QString& valor) { v.insert(Chave(QLatin1String(s), QLatin1String(k)), valor); };
-        poe("Certificado", "Caminho", pki.pfxEmpresa);
-        poe("Certificado", "Senha", QString::fromLatin1(PkiTeste::kSenha));
-        poe("Geral", "ModeloDF", QStringLiteral("1"));
-        poe("Geral", "VersaoDF", QStringLiteral("3"));
-        poe("Geral", "IdToken", QStringLiteral("1"));
-        poe("Geral", "Token", QString::fromLatin1(ServicoSefaz::kCsc));
-        poe("Geral", "PathSalvar", pasta.filePath(QStringLiteral("Logs")));
-        poe("Geral", "PathSchemas", QStringLiteral(BALCORA_SCHEMAS));
-        poe("WebService", "UF", QStringLiteral("SP"));
-        poe("WebService", "Ambiente", QStringLiteral("1"));
-        poe("WebService", "TimeOut", QStringLiteral("30000"));
-        poe("WebService", "PastaCertificadosCA", pki.pastaCA);
-        poe("Arquivos", "Salvar", QStringLiteral("1"));
-        poe("Arquivos", "PathNFe", pasta.filePath(QStringLiteral("nfce")));
-        poe("Arquivos", "IniServicos", pasta.filePath(QStringLiteral("servicos.ini")));
-        poe("NFCe", "CNPJCredenciadora", QStringLiteral("01027058000191"));
-        GravaConfiguracaoECF(ArquivoECFIni(), v);
-
-        // The emitter: the company of the test certificate.
-        a.executa(QStringLiteral("INSERT INTO ECF_CONFIGURACAO (ID_CONFIGURACAO, RAZAO, NOMEFANTASIA, ENDERECO, NUMERO, CEP, BAIRRO, "
-                                 "CIDADE, ESTADO, TELEFONE, CNPJ, INSCRICAO, CODIBGE) VALUES (1, 'LOJA MODELO LTDA', 'Loja Modelo', "
-                                 "'Rua Augusta', 100, '01305000', 'Consolacao', 'Sao Paulo', 'SP', '1133334444', ?, '110042490114', 3550308)"),
-                  {QString::fromLatin1(PkiTeste::kCnpjEmpresa)});
-        a.executa(QStringLiteral("INSERT INTO EST_TIPOCODIGOMERCADORIA (CODTIPOCODIGOMERCADORIA, NOME, OBRIGATORIO, REPETECODIGO, "
-                                 "REPETECONTEUDO) VALUES (3, 'CEST', 'N', 'S', 'S')"));
-        a.parametro(QStringLiteral("ES_CODIGO_CEST"), QStringLiteral("3"));
-        a.parametro(QStringLiteral("ES_NFE_CRT"), QStringLiteral("1"));
-        a.executa(QStringLiteral("INSERT INTO EST_UNIDADE (CODUNIDADE, NOME) VALUES (1, 'UN')"));
-        for (const auto& [codigo, cfop] : {std::pair{11, "5102"}, {12, "5405"}, {13, "5102"}})
-            a.executa(QStringLiteral("UPDATE OR INSERT INTO ENS_CFOP (CODCFOP, CFOP, NATUREZA) VALUES (?, ?, 'VENDA') MATCHING (CODCFOP)"),
-                      {codigo, QString::fromLatin1(cfop)});
-        pano = produto(QStringLiteral("PANO DE PRATO"), 10, QStringLiteral("0101001"));
-        balde = produto(QStringLiteral("BALDE 10L"), 22.5);
-        rodo = produto(QStringLiteral("RODO 40CM"), 7.9);
-        InstalaNFCe();
-    }
-    ~FechamentoECF() override
-    {
-        FechamentoVenda = nullptr;
-        ConfiguracaoNFCe = nullptr;
-        Caminhos::definePastaPrograma(QString());
-        Espera::modoInstantaneo(false);
-        CofreSegredos::defineArquivoChave(QString());
-    }
-
-    int produto(const QString& nome, double preco, const QString& cest = QString())
-    {
-        const int id = a.mercadoria(nome, preco, QStringLiteral("102"), 1, 50);
-        a.executa(QStringLiteral("UPDATE EST_MERCADORIA SET CODUNIDADE = 1 WHERE ID_MERCADORIA = ?"), {id});
-        a.executa(QStringLiteral("INSERT INTO EST_CODIGOMERCADORIA (CODMERCADORIA, ID_MERCADORIA, CODTIPOCODIGOMERCADORIA, CODIGO) "
-                                 "VALUES (?, ?, 2, '63079090')"),
-                  {a.sys.NovoCodigo(QStringLiteral("CODMERCADORIA")), id});
-        if (!cest.isEmpty())
-            a.executa(QStringLiteral("INSERT INTO EST_CODIGOMERCADORIA (CODMERCADORIA, ID_MERCADORIA, CODTIPOCODIGOMERCADORIA, CODIGO) "
-                                     "VALUES (?, ?, 3, ?)"),
-                      {a.sys.NovoCodigo(QStringLiteral("CODMERCADORIA")), id, cest});
-        return id;
-    }
-
-    // The sale screen shown: its status check (service status) runs first.
-    std::unique_ptr<Ecf::TformPrincipal> abreTela()
-    {
-        a.dialogos.naJanela(esperaFechar());
-        return a.abreTela();
-    }
-
-    // A sale on the screen with these lines (product, quantity), as the item entry leaves it.
+    std::unique_ptr<Ecf::TformPrincipal> abreTela() { return a.abreTelaComStatus(); }
     int vendaNaTela(Ecf::TformPrincipal& tela, const QList<QPair<int, double>>& linhas, int cliente = 0)
     {
-        CabecalhoVenda c;
-        c.idCliFor = cliente ? cliente : a.avulso;
-        c.codCondicao = a.plano;
-        c.idUsuario = a.operador;
-        const VendaCriada v = InsereVenda(c);
-        Currency total;
-        for (const auto& [produto, qtd] : linhas) {
-            const Currency preco = Currency::deDouble(a.valor(QStringLiteral("SELECT PRECOVENDA FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"),
-                                                              {produto})
-                                                          .toDouble());
-            InsereItem(v.idMovimento, produto, RegraFiscalItem(produto, OrigemItem::TelaVenda), qtd, preco, (preco * qtd).arredondado(2));
-            total += (preco * qtd).arredondado(2);
-        }
-        tela.lblID_MOVIMENTO->setText(QString::number(v.idMovimento));
-        tela.lblID_CLIFOR->setText(QString::number(c.idCliFor));
-        tela.RecarregaItens();
-        tela.MostraTotalCupom(total);
-        return v.idMovimento;
+        return a.vendaNaTela(tela, linhas, cliente);
     }
+    void mudaConfiguracao(const QString& chave, const QString& valor) { a.mudaConfiguracao(chave, valor); }
 
     QVariant nota(int id, const char* coluna)
     {
@@ -183,12 +84,6 @@ struct FechamentoECF : ::testing::Test {
     QVariant movimento(int id, const char* coluna)
     {
         return a.valor(QStringLiteral("SELECT %1 FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?").arg(QLatin1String(coluna)), {id});
-    }
-    void mudaConfiguracao(const QString& chave, const QString& valor)
-    {
-        ValoresECF v = LeConfiguracaoECF(ArquivoECFIni());
-        v.insert(chave, valor);
-        GravaConfiguracaoECF(ArquivoECFIni(), v);
     }
     bool pendenteNoPainel(int id)
     {

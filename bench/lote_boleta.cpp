@@ -1,7 +1,9 @@
 // The slip lot on the embedded engine at volume: a Bradesco remittance of 10,000 titles written
 // from the database (our-numbers and counters stored; goal 5 s), 1,000 Bradesco slips laid out
 // and written to PDF (goal 10 s), and a 10,000-line Bradesco return read, matched and settled
-// with its cash entries (goal 30 s). Prints the figures.
+// with its cash entries (goal 30 s). Prints the figures. Stopping it (Ctrl+C, a time limit) makes
+// the embedded engine close its connection: the step in progress then fails with "connection
+// shutdown".
 //   bench_lote_boleta
 #include "finance/BoletoImpresso.h"
 #include "finance/LoteBoleta.h"
@@ -70,6 +72,8 @@ QByteArray retorno(const QList<QPair<QString, int64_t>>& pagos)
 
 int main(int argc, char** argv)
 {
+    // Figures appear as each step ends, even when the run is stopped later.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     AmbienteFramework amb;

@@ -198,6 +198,9 @@ Relatorio::Definicao pagina(const Cobranca::TituloLote& t, const Ficha& f, bool 
     const double w = 190;
     const QString empresa = TformgeImpressao::NomeEmpresa ? TformgeImpressao::NomeEmpresa() : QString();
     b.texto({0, 0, w, 7}, empresa).negrito().tamanho(12);
+    // The company's address in upper case and its city line under the name.
+    if (TformgeImpressao::EnderecoEmpresa) b.texto({0, 8, w, 5}, TformgeImpressao::EnderecoEmpresa().toUpper()).tamanho(9);
+    if (TformgeImpressao::CidadeEmpresa) b.texto({0, 13, w, 5}, TformgeImpressao::CidadeEmpresa()).tamanho(9);
     const QString pagador = t.nome;
     const QString endereco2 = t.endereco.endereco + QLatin1Char(' ') +
                               (t.endereco.numeroRua ? QString::number(*t.endereco.numeroRua) : QString()) + QLatin1Char(' ') +

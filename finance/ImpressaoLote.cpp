@@ -4,6 +4,8 @@
 #include "framework/dmSYS.h"
 #include "framework/formgeImpressao.h"
 #include "framework/geFuncoes.h"
+#include "platform/core/Formatacao.h"
+#include "platform/core/Texto.h"
 #include "platform/report/Definicao.h"
 #include "platform/report/Diagramacao.h"
 #include "platform/report/FonteDados.h"
@@ -77,6 +79,64 @@ QString SegundoEndereco(int64_t idCliFor)
     auto s = [&q](int i) { return q.value(i).toString().trimmed(); };
     return QStringLiteral("End(2)..: ") + s(0) + QLatin1Char(' ') + s(1) + QLatin1Char(' ') + s(2) + QLatin1Char(' ') + s(3) + QStringLiteral(" - ") +
            s(4) + QLatin1Char(' ') + s(5);
+}
+
+FormularioPreImpresso FormularioDoBanco(const QString& escolha)
+{
+    const QString c = escolha.left(3);
+    if (c == QLatin1String("399")) return FormularioPreImpresso::Hsbc;
+    if (c == QLatin1String("341")) return FormularioPreImpresso::Itau;
+    if (c == QLatin1String("001")) return FormularioPreImpresso::Brasil;
+    return FormularioPreImpresso::Nenhum;
+}
+
+QStringList BoletaPreImpressa(FormularioPreImpresso f, const std::vector<Cobranca::TituloLote>& titulos, bool todas,
+                              const QDate& dataServidor, Currency taxaJuros)
+{
+    struct Forma {
+        int antes, largura, aposVencimento, aposInstrucoes, depois;
+        bool condensadoNome;
+        const char* local;
+    };
+    Forma m{};
+    switch (f) {
+    case FormularioPreImpresso::Hsbc: m = {2, 61, 4, 3, 7, false, "EM QUALQUER AGENCIA ATE O VENCIMENTO"}; break;
+    case FormularioPreImpresso::Itau: m = {2, 55, 3, 4, 8, true, "EM QUALQUER AGENCIA ATE O VENCIMENTO"}; break;
+    case FormularioPreImpresso::Brasil: m = {1, 51, 3, 4, 8, true, ""}; break;
+    case FormularioPreImpresso::Nenhum: return {};
+    }
+    const QString si(QChar(15)), dc2(QChar(18)), b(QLatin1Char(' '));
+    auto brancas = [&b](QStringList& l, int n) {
+        for (int i = 0; i < n; ++i) l << b;
+    };
+    auto dinheiro = [](const Currency& v) { return v.arredondado(2).formatado(2, false); };
+    QStringList l;
+    for (const Cobranca::TituloLote& t : titulos) {
+        brancas(l, m.antes);
+        l << PreencheEspacosDireita(QLatin1String(m.local), m.largura) + t.dtVencimento.toString(QStringLiteral("dd/MM/yy"));
+        brancas(l, m.aposVencimento);
+        l << dataServidor.toString(QStringLiteral("dd/MM/yy")) + QStringLiteral("   ") + t.duplicata;
+        brancas(l, 1);
+        l << QString(m.largura, QLatin1Char(' ')) + dinheiro(t.valor);
+        brancas(l, 2);
+        l << (taxaJuros > Currency() ? QStringLiteral("JUROS AO DIA POR ATRASO: R$ ") + dinheiro(t.valor * taxaJuros / 100) : QString());
+        brancas(l, 1);
+        for (const QString& i : t.instrucao) l << TiraAcentos(i);
+        brancas(l, m.aposInstrucoes);
+        const bool fisica = t.pessoa.startsWith(QLatin1Char('F'), Qt::CaseInsensitive);
+        const QString documento = fisica ? QStringLiteral("  CPF: ") + FormataMascara(QStringLiteral("999.999.999-99;0; "), SoNumeros(t.cgcCpf))
+                                         : QStringLiteral("  CGC: ") + FormataMascara(QStringLiteral("99.999.999/9999-99;0; "), SoNumeros(t.cgcCpf));
+        const QString pagador = TiraAcentos(t.nome) + documento;
+        l << (m.condensadoNome ? si + pagador + dc2 : pagador);
+        const QString rua = t.endereco.endereco + b + numeroRua(t) + b + t.endereco.complemento;
+        l << si + TiraAcentos(rua + QStringLiteral(" - ") + t.endereco.bairro + QStringLiteral(" - ") + t.endereco.cidade + QStringLiteral(", ") +
+                              (t.endereco.estado.isEmpty() ? QStringLiteral("  ") : t.endereco.estado)) +
+                 QStringLiteral(" Cep: ") + t.endereco.cep + dc2;
+        brancas(l, m.depois);
+        if (todas) brancas(l, 2);
+        if (!todas) break;
+    }
+    return l;
 }
 
 Relatorio::Documento RelacaoBoletas(const std::vector<Cobranca::TituloLote>& titulos, const QDate& de, const QDate& ate)

@@ -22,6 +22,16 @@ QStringList ProtocoloTexto(const std::vector<Cobranca::TituloLote>& titulos, int
 // the customer has no such address with a street).
 QString SegundoEndereco(int64_t idCliFor);
 
+// Slips written as plain text onto the pre-printed forms of three banks ("399" HSBC, "341" Itaú,
+// "001" Banco do Brasil), for a matrix printer: the lines of every title, without the line
+// spacing commands around them. `todas`: every list row (two blank lines after each slip), else
+// the one title. `taxaJuros`: CO_TAXA_JUROS, per cent a day (0: no interest line). Empty for any
+// other form.
+enum class FormularioPreImpresso { Nenhum, Hsbc, Itau, Brasil };
+FormularioPreImpresso FormularioDoBanco(const QString& escolha);   // by its first three characters
+QStringList BoletaPreImpressa(FormularioPreImpresso f, const std::vector<Cobranca::TituloLote>& titulos, bool todas,
+                              const QDate& dataServidor, Currency taxaJuros);
+
 // "Relatório das Boletas-": one line per title, the count and the total of the lot rows of every
 // bank due between the dates.
 Relatorio::Documento RelacaoBoletas(const std::vector<Cobranca::TituloLote>& titulos, const QDate& de, const QDate& ate);

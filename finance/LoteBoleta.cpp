@@ -2,9 +2,14 @@
 
 #include "finance/ContaNova.h"
 #include "finance/cobranca/RegistroFixo.h"
+#include "finance/cobranca/ArquivosCaixa.h"
+#include "finance/cobranca/ArquivosSantander.h"
 #include "finance/cobranca/RemessaBradesco.h"
 #include "finance/cobranca/RemessaBrasil.h"
 #include "finance/cobranca/RemessaCaixa240.h"
+#include "finance/cobranca/RemessaItau.h"
+#include "finance/cobranca/RemessaUnibanco.h"
+#include "finance/cobranca/RemessaUnicred.h"
 #include "framework/Parametros.h"
 #include "framework/dmSYS.h"
 #include "framework/geFuncoes.h"
@@ -16,6 +21,7 @@
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <stdexcept>
@@ -74,6 +80,30 @@ Cobranca::TiposNaoEnviados naoEnviados()
 }
 
 QString linha(const QString& t, int largura) { return t.left(largura); }
+
+// A statement prepared once and run many times on the system connection.
+QSqlQuery prepara(const QString& sql)
+{
+    QSqlQuery q(dmSYS->SQLConn);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) throw std::runtime_error(q.lastError().text().toStdString());
+    return q;
+}
+
+void executa(QSqlQuery& q, const QVariantList& valores)
+{
+    for (int i = 0; i < valores.size(); ++i) q.bindValue(i, valores[i]);
+    if (!q.exec()) throw std::runtime_error(q.lastError().text().toStdString());
+}
+
+// The newest live receivable with this our-number or document number.
+QSqlQuery preparada(const QString& coluna)
+{
+    return prepara(QStringLiteral("SELECT FIRST 1 C.ID_CONTA, CF.NOME, C.DTVENCIMENTO, C.VALOR, C.DUPLICATA FROM CNT_CONTA C "
+                                  "LEFT JOIN CLF_CLIFOR CF ON CF.ID_CLIFOR = C.ID_CLIFOR WHERE C.%1 = ? AND C.TIPO = 'R' "
+                                  "AND (C.STATUS IS NULL OR C.STATUS <> 'E') ORDER BY C.ID_CONTA DESC")
+                       .arg(coluna));
+}
 
 bool conflito(const std::exception& e)
 {
@@ -475,6 +505,100 @@ Cobranca::ParametrosCaixa240 parametrosCaixa()
     return p;
 }
 
+Cobranca::ParametrosItau parametrosItau()
+{
+    Cobranca::ParametrosItau p;
+    p.agencia = inteiro(QStringLiteral("IT_AGENCIA"));
+    p.cc = inteiro(QStringLiteral("IT_CC"));
+    p.digCc = texto(QStringLiteral("IT_DIG_CC"));
+    p.empresa = texto(QStringLiteral("IT_EMPRESA"));
+    p.cgcCpf = texto(QStringLiteral("IT_CGC_CPF"));
+    p.nossoNum = TravaContador(QStringLiteral("IT_NOSSONUM"), 1);
+    p.carteira = inteiro(QStringLiteral("IT_CARTEIRA"));
+    p.codCarteira = texto(QStringLiteral("IT_COD_CARTEIRA"));
+    p.especie = inteiro(QStringLiteral("IT_ESPECIE"));
+    p.diasProtesto = inteiro(QStringLiteral("IT_DIAS_PROTESTO"));
+    p.mensagem40 = PegaParametro(QStringLiteral("IT_MENSAGEM_40")).Ligado();
+    p.taxaJuros = taxa(QStringLiteral("IT_TAXA_JUROS"));
+    p.mensagemAdic = PegaParametro(QStringLiteral("IT_MENSAGEM_ADIC")).Ligado();
+    p.naoEnviados = naoEnviados();
+    return p;
+}
+
+Cobranca::ParametrosUnibanco parametrosUnibanco()
+{
+    Cobranca::ParametrosUnibanco p;
+    p.agencia = inteiro(QStringLiteral("UN_AGENCIA"));
+    p.cc = inteiro(QStringLiteral("UN_CC"));
+    p.digCc = texto(QStringLiteral("UN_DIG_CC"));
+    p.empresa = texto(QStringLiteral("UN_EMPRESA"));
+    p.cgcCpf = texto(QStringLiteral("UN_CGC_CPF"));
+    p.nossoNum = TravaContador(QStringLiteral("UN_NOSSONUM"), 1);
+    p.carteira = texto(QStringLiteral("UN_CARTEIRA"));
+    p.especie = inteiro(QStringLiteral("UN_ESPECIE"));
+    p.diasProtesto = inteiro(QStringLiteral("UN_DIAS_PROTESTO"));
+    p.taxaJuros = taxa(QStringLiteral("UN_TAXA_JUROS"));
+    p.naoEnviados = naoEnviados();
+    return p;
+}
+
+Cobranca::ParametrosUnicred parametrosUnicred()
+{
+    Cobranca::ParametrosUnicred p;
+    p.codBeneficiario = texto(QStringLiteral("UC_COD_BENEFICIARIO"));
+    p.nome = texto(QStringLiteral("UC_NOME_UNICRED"));
+    p.sequenciaArquivo = texto(QStringLiteral("UC_SEQUENCIA_ARQUIVO"));
+    p.agencia = inteiro(QStringLiteral("UC_AGENCIA_UNICRED"));
+    p.conta = inteiro(QStringLiteral("UC_CONTA_UNICRED"));
+    p.prefixo = texto(QStringLiteral("UC_NOSSONUM1"));
+    p.nossoNum = TravaContador(QStringLiteral("UC_NOSSONUM"), 1);
+    p.multa = taxa(QStringLiteral("UC_MULTA"));
+    p.taxaJuros = taxa(QStringLiteral("UC_TAXA_JUROS"));
+    return p;
+}
+
+Cobranca::ParametrosArquivosCaixa parametrosArquivosCaixa(const OpcoesRemessa& o)
+{
+    Cobranca::ParametrosArquivosCaixa p;
+    p.caixaImprime = o.caixaImprime;
+    p.formulario = Cobranca::FormularioCaixa(o.formularioCaixa);
+    p.layout = int(inteiro(QStringLiteral("CE_LAYOUTCEF")));
+    p.nossoNum = TravaContador(QStringLiteral("CE_NOSSONUM"), 1);
+    p.protesto = inteiro(QStringLiteral("CE_PROTESTO"));
+    p.juros = taxa(QStringLiteral("CE_JUROS"));
+    p.naoReceber = inteiro(QStringLiteral("CE_NAORECEBER"));
+    p.carteira = texto(QStringLiteral("CE_CARTEIRA"));
+    p.codigoInicial = o.codigoInicial;
+    p.codigoFinal = o.codigoFinal;
+    p.naoEnviados = naoEnviados();
+    return p;
+}
+
+Cobranca::ParametrosSantander parametrosSantander(const OpcoesRemessa& o)
+{
+    Cobranca::ParametrosSantander p;
+    p.nossoNum = TravaContador(QStringLiteral("ST_NOSSONUM"), 1);
+    p.protesto = inteiro(QStringLiteral("ST_PROTESTO"));
+    p.tipoJuros = texto(QStringLiteral("ST_TIPOJUROS"));
+    p.juros = taxa(QStringLiteral("ST_JUROS"));
+    p.carteira = texto(QStringLiteral("ST_CARTEIRA"));
+    p.codigoInicial = o.codigoInicial;
+    p.codigoFinal = o.codigoFinal;
+    p.naoEnviados = naoEnviados();
+    return p;
+}
+
+// Each title's fine rate for the Caixa and Santander files (a customer's contract may set it).
+void multasDosTitulos(std::vector<Cobranca::TituloLote>& titulos, const QString& prefixo)
+{
+    QHash<int64_t, Cobranca::Taxa> porCliente;
+    for (Cobranca::TituloLote& t : titulos) {
+        auto it = porCliente.constFind(t.idCliFor);
+        if (it == porCliente.cend()) it = porCliente.insert(t.idCliFor, PegaMultaBoleto(int(t.idCliFor), prefixo));
+        t.taxaMulta = *it;
+    }
+}
+
 void guardaNossosNumeros(const Cobranca::Remessa& r)
 {
     for (const Cobranca::NossoNumeroAtribuido& n : r.nossosNumeros)
@@ -518,12 +642,42 @@ ResultadoRemessa GeraRemessa(const OpcoesRemessa& o)
                 break;
             }
             case CEF: {
+                if (o.formularioCaixa > 0) {
+                    multasDosTitulos(titulos, QStringLiteral("CE"));
+                    r = Cobranca::GeraArquivosCaixa(parametrosArquivosCaixa(o), titulos);
+                    contadorNossoNumero = QStringLiteral("CE_NOSSONUM");
+                    break;
+                }
                 const Cobranca::ParametrosCaixa240 p = parametrosCaixa();
                 r = Cobranca::GeraRemessaCaixa(p, titulos, DataServidor(), agora);
                 contadorNossoNumero = QStringLiteral("CE_NOSSONUM");
                 contadorRemessa = QStringLiteral("CE_NUMREMESSA");
                 break;
             }
+            case Itau: {
+                QSqlQuery emUso = prepara(QStringLiteral("SELECT FIRST 1 1 FROM CNT_CONTA WHERE NOSSONUMERO = ?"));
+                r = Cobranca::GeraRemessaItau(parametrosItau(), titulos, DataServidor(), [&emUso](const QString& n) {
+                    executa(emUso, {n});
+                    const bool achou = emUso.next();
+                    emUso.finish();
+                    return achou;
+                });
+                contadorNossoNumero = QStringLiteral("IT_NOSSONUM");
+                break;
+            }
+            case Unibanco:
+                r = Cobranca::GeraRemessaUnibanco(parametrosUnibanco(), titulos, DataServidor());
+                contadorNossoNumero = QStringLiteral("UN_NOSSONUM");
+                break;
+            case Unicred:
+                r = Cobranca::GeraRemessaUnicred(parametrosUnicred(), titulos, agora.date());
+                contadorNossoNumero = QStringLiteral("UC_NOSSONUM");
+                break;
+            case Santander:
+                multasDosTitulos(titulos, QStringLiteral("ST"));
+                r = Cobranca::GeraArquivosSantander(parametrosSantander(o), titulos, DataServidor());
+                contadorNossoNumero = QStringLiteral("ST_NOSSONUM");
+                break;
             default:
                 throw std::runtime_error(QStringLiteral("Remessa do banco %1 não disponível nesta janela.").arg(Prefixo(o.banco)).toStdString());
             }
@@ -535,7 +689,7 @@ ResultadoRemessa GeraRemessa(const OpcoesRemessa& o)
         if (!contadorRemessa.isEmpty() && r.proximaRemessa) GravaContador(contadorRemessa, *r.proximaRemessa);
         // The files go in place last: a failure here rolls the numbers back and leaves no file.
         Cobranca::gravaArquivos(r, pasta);
-        for (const Cobranca::ArquivoGerado& a : r.arquivos) res.arquivos << QDir(pasta).filePath(a.nome);
+        for (const Cobranca::ArquivoGerado& a : r.arquivos) res.arquivos << QDir::cleanPath(QDir(pasta).filePath(a.nome));
         res.titulos = r.titulos;
         res.total = r.total;
     });
@@ -555,37 +709,37 @@ int ImportaRetorno(Cobranca::LeiauteRetorno leiaute, const QByteArray& conteudo)
     } catch (const Cobranca::ErroRetorno& e) {
         throw std::runtime_error(e.what());
     }
+    // One transaction for the look-ups and the work table; the statements are prepared once in
+    // it (a file has thousands of rows) and never outlive it.
+    Transacao t(dmSYS->SQLConn);
+    QSqlQuery porColuna[2] = {preparada(QStringLiteral("NOSSONUMERO")), preparada(QStringLiteral("DUPLICATA"))};
     QHash<QString, std::optional<Cobranca::ContaLocalizada>> vistos;
-    Cobranca::LocalizaContas(titulos, [&vistos](const Cobranca::ChaveBusca& c) -> std::optional<Cobranca::ContaLocalizada> {
+    Cobranca::LocalizaContas(titulos, [&](const Cobranca::ChaveBusca& c) -> std::optional<Cobranca::ContaLocalizada> {
         const QString k = QString::number(int(c.tipo)) + QLatin1Char('|') + c.valor;
         if (auto it = vistos.constFind(k); it != vistos.cend()) return *it;
-        const QString coluna = c.tipo == Cobranca::ChaveBusca::Tipo::NossoNumero ? QStringLiteral("NOSSONUMERO") : QStringLiteral("DUPLICATA");
-        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 C.ID_CONTA, CF.NOME, C.DTVENCIMENTO, C.VALOR, C.DUPLICATA FROM CNT_CONTA C "
-                                                    "LEFT JOIN CLF_CLIFOR CF ON CF.ID_CLIFOR = C.ID_CLIFOR WHERE C.%1 = ? AND C.TIPO = 'R' "
-                                                    "AND (C.STATUS IS NULL OR C.STATUS <> 'E') ORDER BY C.ID_CONTA DESC")
-                                         .arg(coluna),
-                                     {c.valor.trimmed()});
+        QSqlQuery& q = porColuna[c.tipo == Cobranca::ChaveBusca::Tipo::NossoNumero ? 0 : 1];
+        executa(q, {c.valor.trimmed()});
         std::optional<Cobranca::ContaLocalizada> r;
         if (q.next())
             r = Cobranca::ContaLocalizada{q.value(0).toLongLong(), q.value(1).toString().trimmed(), q.value(2).toDate(),
                                           Currency::deTextoOuZero(q.value(3).toString()), q.value(4).toString().trimmed()};
+        q.finish();
         vistos.insert(k, r);
         return r;
     });
     auto moeda = [](const Currency& c) { return c.paraTextoSql(2); };
     auto data = [](const QDate& d) { return d.isValid() ? QVariant(d) : nulo(QMetaType::QDate); };
-    Transacao t(dmSYS->SQLConn);
     dmSYS->Executa(QStringLiteral("DELETE FROM CNT_RETORNO_COBRANCA"));
+    QSqlQuery ins = prepara(QStringLiteral("INSERT INTO CNT_RETORNO_COBRANCA (ID_RETORNO_COBRANCA, NUMERO, NOME, NOSSONUMERO, VALOR, "
+                                           "DTVENCIMENTO, DESPESA, DESCONTO, DATA, VALORPAGO, OBSERVACAO, OUTRASDESPESAS, IOF, JUROS, "
+                                           "ID_CONTA, CODBANCO, CONTACORRENTE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     for (const Cobranca::TituloRetorno& r : titulos) {
         const int id = dmSYS->NovoCodigo(QStringLiteral("ID_RETORNO_COBRANCA"));
-        dmSYS->Executa(QStringLiteral("INSERT INTO CNT_RETORNO_COBRANCA (ID_RETORNO_COBRANCA, NUMERO, NOME, NOSSONUMERO, VALOR, DTVENCIMENTO, "
-                                      "DESPESA, DESCONTO, DATA, VALORPAGO, OBSERVACAO, OUTRASDESPESAS, IOF, JUROS, ID_CONTA, CODBANCO, "
-                                      "CONTACORRENTE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                       {id, r.numero.left(15), r.nome.left(50), r.nossoNumero.left(20),
-                        r.valor ? QVariant(moeda(*r.valor)) : nulo(QMetaType::QString), data(r.dtVencimento), moeda(r.despesa),
-                        moeda(r.desconto), data(r.data), moeda(r.valorPago), r.observacao.left(150), moeda(r.outrasDespesas),
-                        moeda(r.iof), moeda(r.juros), r.idConta ? QVariant(qint64(*r.idConta)) : nulo(QMetaType::Int), r.codBanco,
-                        r.contaCorrente.left(20)});
+        executa(ins, {id, r.numero.left(15), r.nome.left(50), r.nossoNumero.left(20),
+                      r.valor ? QVariant(moeda(*r.valor)) : nulo(QMetaType::QString), data(r.dtVencimento), moeda(r.despesa),
+                      moeda(r.desconto), data(r.data), moeda(r.valorPago), r.observacao.left(150), moeda(r.outrasDespesas),
+                      moeda(r.iof), moeda(r.juros), r.idConta ? QVariant(qint64(*r.idConta)) : nulo(QMetaType::Int), r.codBanco,
+                      r.contaCorrente.left(20)});
     }
     t.commit();
     return int(titulos.size());
@@ -644,55 +798,69 @@ ResultadoTratamento TrataRetorno(Cobranca::LeiauteRetorno leiaute, const QList<i
     const int forma = int(inteiro(QStringLiteral("CX_FORMA_AGRUPAR")));
 
     ResultadoTratamento res;
-    auto marca = [](int id, const QString& resultado) {
-        dmSYS->Executa(QStringLiteral("UPDATE CNT_RETORNO_COBRANCA SET PROCESSAMENTO = ? WHERE ID_RETORNO_COBRANCA = ?"), {resultado, id});
-    };
-    for (int id : idsRetorno) {
-        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT R.ID_CONTA, R.VALORPAGO, R.JUROS, R.DATA, R.OBSERVACAO, C.VALOR, C.VALORPAGO "
-                                                    "FROM CNT_RETORNO_COBRANCA R LEFT JOIN CNT_CONTA C ON C.ID_CONTA = R.ID_CONTA "
-                                                    "WHERE R.ID_RETORNO_COBRANCA = ?"),
-                                     {id});
-        if (!q.next()) continue;
-        const int idConta = q.value(0).toInt();
-        const Currency pago = Currency::deTextoOuZero(q.value(1).toString());
-        if (idConta <= 0 || pago <= Currency()) continue;
-        const Currency valorConta = Currency::deTextoOuZero(q.value(5).toString());
-        if (Currency::deTextoOuZero(q.value(6).toString()) != Currency()) {
-            marca(id, ResBaixadoAnteriormente);
-            continue;
-        }
-        if (!aceitaMenor && pago < valorConta) {
-            marca(id, ResPagoMenor);
-            continue;
-        }
-        QString sufixo;
-        if (prefixo == QLatin1String("BD"))
-            sufixo = q.value(4).toString().contains(QLatin1String("com cheque"), Qt::CaseInsensitive) ? QStringLiteral(" (CHEQUE)")
-                                                                                                      : QStringLiteral(" (DINHEIRO)");
-        QuitacaoParcela b;
-        b.idConta = idConta;
-        b.codFormaPagamento = forma;
-        b.codCaixa = caixa;
-        b.data = q.value(3).toDate();
-        b.valor = pago;
-        b.juros = Currency::deTextoOuZero(q.value(2).toString());
-        b.historicoMovimento = (historico + sufixo).left(50);
-        b.somenteAberta = true;
-        b.compensado = false;
-        b.planoDesconto = false;
-        try {
-            Transacao t(dmSYS->SQLConn);
-            if (!QuitaParcela(b)) {
+    // Rows are settled in groups of a transaction each; every row is a savepoint of its own, so a
+    // row the database refuses is undone alone (its instalment stays open) and the others go on.
+    // A group that cannot be committed stops the run; the groups before it stay settled. The
+    // statements are prepared in each group's transaction and never outlive it.
+    constexpr int PorTransacao = 200;
+    for (qsizetype inicio = 0; inicio < idsRetorno.size(); inicio += PorTransacao) {
+        Transacao t(dmSYS->SQLConn);
+        QSqlQuery linha = prepara(QStringLiteral("SELECT R.ID_CONTA, R.VALORPAGO, R.JUROS, R.DATA, R.OBSERVACAO, C.VALOR, C.VALORPAGO "
+                                                 "FROM CNT_RETORNO_COBRANCA R LEFT JOIN CNT_CONTA C ON C.ID_CONTA = R.ID_CONTA "
+                                                 "WHERE R.ID_RETORNO_COBRANCA = ?"));
+        QSqlQuery resultado = prepara(QStringLiteral("UPDATE CNT_RETORNO_COBRANCA SET PROCESSAMENTO = ? WHERE ID_RETORNO_COBRANCA = ?"));
+        auto marca = [&resultado](int id, const QString& texto) { executa(resultado, {texto, id}); };
+        for (const int id : idsRetorno.mid(inicio, PorTransacao)) {
+            executa(linha, {id});
+            if (!linha.next()) continue;
+            const int idConta = linha.value(0).toInt();
+            const Currency pago = Currency::deTextoOuZero(linha.value(1).toString());
+            const Currency valorConta = Currency::deTextoOuZero(linha.value(5).toString());
+            const bool jaPago = Currency::deTextoOuZero(linha.value(6).toString()) != Currency();
+            const QDate data = linha.value(3).toDate();
+            const Currency juros = Currency::deTextoOuZero(linha.value(2).toString());
+            const QString observacao = linha.value(4).toString();
+            linha.finish();
+            if (idConta <= 0 || pago <= Currency()) continue;
+            if (jaPago) {
                 marca(id, ResBaixadoAnteriormente);
-            } else {
-                marca(id, pago >= valorConta ? ResBaixado : ResBaixadoMenor);
-                ++res.baixados;
+                continue;
             }
-            t.commit();
-        } catch (const std::exception& e) {
-            ++res.recusados;
-            marca(id, QStringLiteral("Recusado: ") + QString::fromUtf8(e.what()).left(20));
+            if (!aceitaMenor && pago < valorConta) {
+                marca(id, ResPagoMenor);
+                continue;
+            }
+            QString sufixo;
+            if (prefixo == QLatin1String("BD"))
+                sufixo = observacao.contains(QLatin1String("com cheque"), Qt::CaseInsensitive) ? QStringLiteral(" (CHEQUE)")
+                                                                                                : QStringLiteral(" (DINHEIRO)");
+            QuitacaoParcela b;
+            b.idConta = idConta;
+            b.codFormaPagamento = forma;
+            b.codCaixa = caixa;
+            b.data = data;
+            b.valor = pago;
+            b.juros = juros;
+            b.historicoMovimento = (historico + sufixo).left(50);
+            b.somenteAberta = true;
+            b.compensado = false;
+            b.planoDesconto = false;
+            PontoSalvamento ponto(dmSYS->SQLConn);
+            try {
+                if (!QuitaParcela(b)) {
+                    marca(id, ResBaixadoAnteriormente);
+                } else {
+                    marca(id, pago >= valorConta ? ResBaixado : ResBaixadoMenor);
+                    ++res.baixados;
+                }
+                ponto.mantem();
+            } catch (const std::exception& e) {
+                ponto.desfaz();
+                ++res.recusados;
+                marca(id, QStringLiteral("Recusado: ") + QString::fromUtf8(e.what()).left(20));
+            }
         }
+        t.commit();
     }
     return res;
 }

@@ -143,6 +143,12 @@ struct OpcoesRemessa {
     bool emissaoBradesco = false;
     bool debitoAutomatico = false;   // Brasil: the automatic-debit file instead of the remittance
     QDateTime agora;                 // the workstation's clock (now when invalid)
+    // Caixa: 0 writes the CNAB 240 remittance; 1 "Folha Inteira", 2 "Carnê" or 3 XML write the
+    // payer and title files instead ("sacados.txt"/"titulos.txt", or "titulos.xml").
+    int formularioCaixa = 0;
+    bool caixaImprime = false;       // "Título emitido por:" answered "Caixa" (no our-numbers given)
+    // Customer-code range of the Caixa and Santander payer and title files (0: no limit).
+    int64_t codigoInicial = 0, codigoFinal = 0;
 };
 struct ResultadoRemessa {
     QStringList arquivos;            // full paths written

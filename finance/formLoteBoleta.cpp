@@ -12,6 +12,7 @@
 #include "framework/Parametros.h"
 #include "framework/ServicosCliFor.h"
 #include "framework/dmSYS.h"
+#include "framework/formCadGrid.h"
 #include "framework/formCalculadora.h"
 #include "framework/formPrincipal.h"
 #include "framework/formRelVideo.h"
@@ -37,6 +38,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -393,6 +395,20 @@ TformLoteBoleta::TformLoteBoleta(QWidget* owner) : QDialog(owner)
     gbCEF->hide();
     raiz->addWidget(gbCEF);
 
+    gbBoleta = new QGroupBox(QStringLiteral("Imprimir Boleta"), this);
+    gbBoleta->setObjectName(QStringLiteral("gbBoleta"));
+    auto* lbo = new QHBoxLayout(gbBoleta);
+    lbo->addWidget(new QLabel(QStringLiteral("Boleta Banco:"), gbBoleta));
+    cbBancoBoleta = new QComboBox(gbBoleta);
+    cbBancoBoleta->setObjectName(QStringLiteral("cbBancoBoleta"));
+    cbBancoBoleta->addItems({QStringLiteral("001 - Banco do Brasil"), QStringLiteral("104 - Caixa Econômica"), QStringLiteral("341 - Itaú"),
+                             QStringLiteral("399 - HSBC")});
+    lbo->addWidget(cbBancoBoleta, 1);
+    QPushButton* btnImpBol = botao(gbBoleta, lbo, "btnImpBol", QStringLiteral("Im&primir"));
+    QPushButton* btnCanImpBol = botao(gbBoleta, lbo, "btnCanImpBol", QStringLiteral("&Cancelar"));
+    gbBoleta->hide();
+    raiz->addWidget(gbBoleta);
+
     pmStatus = new QMenu(this);
     pmStatus->setObjectName(QStringLiteral("pmStatus"));
     for (const LoteBoleta::StatusLote& s : LoteBoleta::Status()) {
@@ -446,17 +462,11 @@ TformLoteBoleta::TformLoteBoleta(QWidget* owner) : QDialog(owner)
         mostraSelecao();
         AbreEnderecoBoleta();
     });
-    auto gancho = [this](std::function<void(TformLoteBoleta&)> TformLoteBoleta::Ganchos::*g, const char* falta) {
-        return [this, g, falta] {
-            if (ganchos().*g)
-                (ganchos().*g)(*this);
-            else
-                Dialogos::MostraAviso(QString::fromUtf8(falta));
-        };
-    };
     connect(btnImprimir, &QPushButton::clicked, this, protegido([this] { btnImprimirClick(); }));
-    connect(btnBoleta, &QPushButton::clicked, this, protegido(gancho(&Ganchos::boleta, "Boletas pré-impressas não disponíveis nesta instalação.")));
-    connect(btnXML, &QPushButton::clicked, this, protegido(gancho(&Ganchos::xml, "Arquivo XML não disponível nesta instalação.")));
+    connect(btnBoleta, &QPushButton::clicked, this, protegido([this] { btnBoletaClick(); }));
+    connect(btnImpBol, &QPushButton::clicked, this, protegido([this] { btnImpBolClick(); }));
+    connect(btnCanImpBol, &QPushButton::clicked, this, [this] { fechaCaixaBoleta(); });
+    connect(btnXML, &QPushButton::clicked, this, protegido([this] { ArquivosCaixa(); }));
     connect(btnEmailMonitor, &QPushButton::clicked, this, protegido([this] {
                 reordenaPorNome();
                 if (lista()->IsEmpty()) throw std::runtime_error("Não há dados!");
@@ -960,12 +970,29 @@ void TformLoteBoleta::btnGerarClick()
     LoteBoleta::OpcoesRemessa o;
     o.banco = b;
     o.condicao = {m_codBanco, m_tipo, false, false, m_ordem};
+    if (b == LoteBoleta::Santander) {
+        // Santander has no range box of its own: the values last entered in the Caixa box.
+        o.codigoInicial = eCodInicial->text().trimmed().toLongLong();
+        o.codigoFinal = eCodFinal->text().trimmed().toLongLong();
+    }
     const LoteBoleta::ResultadoRemessa r = LoteBoleta::GeraRemessa(o);
     Atualizar();
-    Dialogos::Mensagem(QStringLiteral("Arquivo gerado: %1\rTítulos: %2   Total: R$ %3")
-                           .arg(r.arquivos.join(QStringLiteral(", ")))
-                           .arg(r.titulos)
-                           .arg(r.total.formatado(2, true)));
+    if (b == LoteBoleta::Santander) vaiParaCodigo(o.codigoFinal);
+    mensagemArquivos(r, b == LoteBoleta::Santander ? QStringLiteral("Sacados.txt e Titulos.txt") : QString());
+}
+
+void TformLoteBoleta::mensagemArquivos(const LoteBoleta::ResultadoRemessa& r, const QString& nomes)
+{
+    QStringList arquivos;
+    for (const QString& a : r.arquivos) arquivos << QFileInfo(a).fileName();
+    const QString pasta = r.arquivos.isEmpty() ? QString() : QFileInfo(r.arquivos.first()).absolutePath();
+    Dialogos::Mensagem(QStringLiteral("Arquivos \"%1\" gerados com Sucesso!\r\rCaminho: %2")
+                           .arg(nomes.isEmpty() ? arquivos.join(QStringLiteral(" e ")) : nomes, pasta));
+}
+
+void TformLoteBoleta::vaiParaCodigo(int64_t codigo)
+{
+    if (codigo > 0) lista()->Locate(QStringLiteral("CODIGO"), QVariant(qlonglong(codigo)));
 }
 
 void TformLoteBoleta::btnGeraClick()
@@ -996,7 +1023,7 @@ void TformLoteBoleta::btnConfOrcClick()
 {
     gbCEF->hide();
     if (!PegaParametro(QStringLiteral("CE_SIGCB")).Ligado()) {
-        Dialogos::MostraAviso(QStringLiteral("Arquivos de sacados e títulos da Caixa não disponíveis nesta instalação: ligue CE_SIGCB para a remessa CNAB 240."));
+        ArquivosCaixa();
         return;
     }
     LoteBoleta::OpcoesRemessa o;
@@ -1008,6 +1035,33 @@ void TformLoteBoleta::btnConfOrcClick()
                            .arg(r.arquivos.join(QStringLiteral(", ")))
                            .arg(r.titulos)
                            .arg(r.total.formatado(2, true)));
+}
+
+void TformLoteBoleta::ArquivosCaixa()
+{
+    LoteBoleta::OpcoesRemessa o;
+    o.banco = LoteBoleta::CEF;
+    o.condicao = {m_codBanco, m_tipo, false, false, m_ordem};
+    if (PegaParametro(QStringLiteral("CE_PEDIRFORMA")).Ligado()) {
+        const int quem = Dialogos::Pergunta(QStringLiteral("Confirmação!"), QStringLiteral("Título emitido por:"), QStringLiteral("Cedente"),
+                                            QStringLiteral("Caixa"));
+        if (quem == 0) return;
+        o.caixaImprime = quem == 2;
+    }
+    const bool xml = PegaParametro(QStringLiteral("GE_BOLETA_XML")).Ligado();
+    if (xml && PegaParametro(QStringLiteral("CE_SIGCB")).Ligado()) {
+        o.formularioCaixa = 3;
+    } else {
+        o.formularioCaixa = Dialogos::Pergunta(QStringLiteral("Confirmação!"), QStringLiteral("Informe o tipo de Formulário:"),
+                                               QStringLiteral("Folha Inteira"), QStringLiteral("Carnê"), xml ? QStringLiteral("XML") : QString());
+        if (o.formularioCaixa == 0) return;
+    }
+    o.codigoInicial = eCodInicial->text().trimmed().toLongLong();
+    o.codigoFinal = eCodFinal->text().trimmed().toLongLong();
+    const LoteBoleta::ResultadoRemessa r = LoteBoleta::GeraRemessa(o);
+    Atualizar();
+    vaiParaCodigo(o.codigoFinal);
+    mensagemArquivos(r, o.formularioCaixa == 3 ? QStringLiteral("Titulos.xml") : QStringLiteral("Sacados.txt e Titulos.txt"));
 }
 
 // --- monitor and prints ---------------------------------------------------------------------------
@@ -1124,6 +1178,50 @@ void TformLoteBoleta::btnImprimirClick()
     }
 }
 
+void TformLoteBoleta::btnBoletaClick()
+{
+    pnlBotoes->setEnabled(false);
+    pnlPrincipal->setEnabled(false);
+    gbBoleta->show();
+    cbBancoBoleta->setFocus();
+}
+
+void TformLoteBoleta::fechaCaixaBoleta()
+{
+    gbBoleta->hide();
+    pnlBotoes->setEnabled(true);
+    pnlPrincipal->setEnabled(true);
+}
+
+void TformLoteBoleta::btnImpBolClick()
+{
+    const ImpressaoLote::FormularioPreImpresso f = ImpressaoLote::FormularioDoBanco(cbBancoBoleta->currentText());
+    fechaCaixaBoleta();
+    if (f == ImpressaoLote::FormularioPreImpresso::Nenhum) {
+        Dialogos::MostraAviso(QStringLiteral("Não desenvolvida!"));
+        return;
+    }
+    if (!Dialogos::Confirma(QStringLiteral("Imprimir Boleta(s) agora?"), QStringLiteral("Confirmação"))) return;
+    DataSet* ds = lista();
+    if (ds->IsEmpty()) return;
+    const QString pergunta = QStringLiteral("Somente a Conta Selecionada?\r\rNome: ") + ds->FieldByName(QStringLiteral("NOME")).AsString() +
+                             QStringLiteral("\rVencto: ") + ds->FieldByName(QStringLiteral("DTVENCIMENTO")).AsDate().toString(QStringLiteral("dd/MM/yy")) +
+                             QStringLiteral("\rValor: ") +
+                             Currency::deTextoOuZero(ds->FieldByName(QStringLiteral("VALOR")).AsString()).arredondado(2).formatado(2, false);
+    const bool somenteAtual = Dialogos::Confirma(pergunta, QStringLiteral("Confirmação"));
+    std::vector<Cobranca::TituloLote> titulos = titulosListados();
+    if (somenteAtual) {
+        const int64_t id = ds->FieldByName(QStringLiteral("ID_CONTA")).AsInteger();
+        std::erase_if(titulos, [id](const Cobranca::TituloLote& t) { return t.idConta != id; });
+    }
+    const QStringList linhas = ImpressaoLote::BoletaPreImpressa(f, titulos, !somenteAtual, DataServidor(),
+                                                                Currency::deTextoOuZero(PegaParametro(QStringLiteral("CO_TAXA_JUROS")).Texto()));
+    QByteArray bytes = QByteArray("\x1b" "0\r\n");
+    for (const QString& l : linhas) bytes += Codificacao::paraWindows1252(l) + "\r\n";
+    bytes += QByteArray("\x1b" "2\r\n");
+    Portas::envia(QStringLiteral("LPT1"), bytes);
+}
+
 // --- keys and closing ----------------------------------------------------------------------------
 
 bool TformLoteBoleta::eventFilter(QObject* o, QEvent* e)
@@ -1172,6 +1270,21 @@ void TformLoteBoleta::done(int r)
     ds->Close();
     ds->restaura(m_listaAntes);
     QDialog::done(r);
+}
+
+void VisualizaLoteBoleta(QWidget* owner)
+{
+    TformLoteBoleta::TipoBoleta = 1;
+    AbreFormModal<TformLoteBoleta>(owner ? owner : formPrincipal);
+}
+
+void CentroCustoDaConta(int idConta)
+{
+    if (idConta <= 0) return;
+    DataSet* ds = dmCNT->cdsAlteraPCCC;
+    ds->Close();
+    ds->setParametro(QStringLiteral("ID"), idConta);
+    AbreCadGrid(QStringLiteral("Centro de Custo por Conta"), ds);
 }
 
 // --- menu ----------------------------------------------------------------------------------------

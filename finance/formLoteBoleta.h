@@ -38,11 +38,9 @@ public:
     // the last value).
     static int TipoBoleta;
 
-    // What other packages plug in: the pre-printed slips, the Caixa XML files, the added values,
+    // What other packages plug in: the added values,
     // the accounts window restricted to a customer and the customer register.
     struct Ganchos {
-        std::function<void(TformLoteBoleta&)> boleta;        // "&Boleta" (pre-printed forms)
-        std::function<void(TformLoteBoleta&)> xml;           // "&XML"
         std::function<void(TformLoteBoleta&)> adicionar;     // "Adicionar"
         std::function<void(int idCliFor)> contasCliente;     // "C&ontas"
         std::function<void(int idCliFor)> cadastroCliente;   // "Cadastro"
@@ -93,6 +91,8 @@ public:
     QRadioButton *rbEmissaoBradesco, *rbEmissaoCliente;
     QGroupBox* gbCEF;
     QLineEdit *eCodInicial, *eCodFinal;
+    QGroupBox* gbBoleta;            // "Imprimir Boleta": the pre-printed forms
+    QComboBox* cbBancoBoleta;
 
     // State
     int banco() const;              // the list's bank (0..7), -1 none
@@ -118,6 +118,7 @@ public:
     void btnGerarClick();
     void btnGeraClick();            // "&Gerar" of the Bradesco box
     void btnConfOrcClick();         // "Confirma" of the Caixa box
+    void ArquivosCaixa();           // the Caixa payer and title files ("Confirma" without CE_SIGCB, "&XML")
     void rgBancoClick();
     void rgBanco3Click();
     void cbFiltroClick();
@@ -126,6 +127,8 @@ public:
     void AbreEnderecoBoleta();
     void Atualizar();
     void btnImprimirClick();
+    void btnBoletaClick();
+    void btnImpBolClick();
     LoteBoleta::CondicaoLote condicao() const;
     std::vector<Cobranca::TituloLote> titulosListados() const;
 
@@ -145,6 +148,9 @@ private:
     void resumo();
     void comandosMonitor();
     void reordenaPorNome();
+    void fechaCaixaBoleta();
+    void mensagemArquivos(const LoteBoleta::ResultadoRemessa& r, const QString& nomes);
+    void vaiParaCodigo(int64_t codigo);
     int bancoEntrada() const;
     int m_tipo = 0;
     int m_codBanco = 0;
@@ -159,3 +165,12 @@ private:
     int m_ultimoComando = 0;
     DataSet::Instantaneo m_listaAntes;
 };
+
+// The buttons of a sale note's instalments list, for the note window's instalments page to call:
+// "Enviar para Lote Boleta" is LoteBoleta::EnviaNotaAoLote(idMovimento); these are the other two.
+// "Visualizar Lote Emissão Boleta": the slip lot window on the slip lot kind.
+void VisualizaLoteBoleta(QWidget* owner = nullptr);
+// "Visualisar Centro de Custo": the cost-centre split of the instalment in the grid register
+// "Centro de Custo por Conta".
+void CentroCustoDaConta(int idConta);
+

@@ -17,6 +17,8 @@
 #include <algorithm>
 
 std::function<QString()> TformgeImpressao::NomeEmpresa;
+std::function<QString()> TformgeImpressao::EnderecoEmpresa;
+std::function<QString()> TformgeImpressao::CidadeEmpresa;
 
 namespace {
 

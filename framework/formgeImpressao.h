@@ -42,6 +42,9 @@ public:
 
     // The company name heading every page (the main window's NomeEmpresa), wired at start-up.
     static std::function<QString()> NomeEmpresa;
+    // Its street address and city line (slip headers), wired with it.
+    static std::function<QString()> EnderecoEmpresa;
+    static std::function<QString()> CidadeEmpresa;
 };
 
 // Opens the print window for the dataset, modally, and frees it. `limite` > 0 stops after that

@@ -215,6 +215,22 @@ TdmECF::TdmECF(QObject* parent) : QObject(parent)
         const QString razao = e.value(QStringLiteral("RAZAO")).toString().trimmed();
         return razao.isEmpty() ? e.value(QStringLiteral("RAZAONFE")).toString().trimmed() : razao;
     };
+    TformgeImpressao::EnderecoEmpresa = [] {
+        const QVariantMap e = ConfiguracaoEmitente();
+        QStringList partes;
+        for (const char* c : {"ENDERECO", "NUMERO", "COMPLEMENTO", "BAIRRO"}) {
+            const QVariant x = e.value(QLatin1String(c));
+            const QString v = x.isNull() ? QString() : x.toString().trimmed();
+            if (!v.isEmpty()) partes << v;
+        }
+        return partes.join(QLatin1Char(' '));
+    };
+    TformgeImpressao::CidadeEmpresa = [] {
+        const QVariantMap e = ConfiguracaoEmitente();
+        const QString cep = e.value(QStringLiteral("CEP")).toString().trimmed();
+        const QString cidade = e.value(QStringLiteral("CIDADE")).toString().trimmed() + QStringLiteral(" - ") + e.value(QStringLiteral("ESTADO")).toString().trimmed();
+        return cep.isEmpty() ? cidade : QStringLiteral("CEP: ") + cep + QStringLiteral("  ") + cidade;
+    };
 }
 
 TdmECF::~TdmECF()
@@ -223,6 +239,8 @@ TdmECF::~TdmECF()
     if (dmECF == this) {
         dmECF = nullptr;
         TformgeImpressao::NomeEmpresa = nullptr;
+        TformgeImpressao::EnderecoEmpresa = nullptr;
+        TformgeImpressao::CidadeEmpresa = nullptr;
     }
 }
 

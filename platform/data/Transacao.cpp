@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QSqlError>
+#include <QSqlQuery>
 
 namespace {
 
@@ -83,3 +84,49 @@ void Transacao::commit()
 }
 
 bool Transacao::ativa(const QSqlDatabase& db) { return profundidades().value(db.connectionName()) > 0; }
+
+namespace {
+
+void executaPonto(const QSqlDatabase& db, const QString& sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql)) throw ErroBanco(textoErro(q.lastError()));
+}
+
+} // namespace
+
+PontoSalvamento::PontoSalvamento(const QSqlDatabase& db) : m_db(db)
+{
+    static quint64 seq = 0;
+    const QString nome = m_db.connectionName();
+    if (profundidades().value(nome) <= 0) throw ErroBanco(QStringLiteral("Ponto de salvamento fora de uma transação."));
+    m_nome = QStringLiteral("PS_%1").arg(++seq);
+    m_condenadaAntes = condenadas().value(nome);
+    executaPonto(m_db, QStringLiteral("SAVEPOINT ") + m_nome);
+}
+
+PontoSalvamento::~PontoSalvamento()
+{
+    if (m_feito) return;
+    try {
+        desfaz();
+    } catch (...) {
+        // The transaction cannot be trusted any more: let its commit fail.
+        condenadas()[m_db.connectionName()] = true;
+    }
+}
+
+void PontoSalvamento::mantem()
+{
+    if (m_feito) return;
+    m_feito = true;
+    executaPonto(m_db, QStringLiteral("RELEASE SAVEPOINT ") + m_nome);
+}
+
+void PontoSalvamento::desfaz()
+{
+    if (m_feito) return;
+    m_feito = true;
+    executaPonto(m_db, QStringLiteral("ROLLBACK TO SAVEPOINT ") + m_nome);
+    condenadas()[m_db.connectionName()] = m_condenadaAntes;
+}

@@ -14,6 +14,7 @@
 #include "framework/ServicosCliFor.h"
 #include "framework/geFuncoes.h"
 #include "platform/core/Codificacao.h"
+#include "platform/devices/Portas.h"
 #include "platform/report/Pintura.h"
 #include "platform/report/SaidaGravada.h"
 #include "platform/data/DBGrid.h"
@@ -22,8 +23,11 @@
 #include "tests/finance/dados/AmbienteFinanceiro.h"
 #include "tests/support/Tela.h"
 
+#include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QMutex>
@@ -786,4 +790,210 @@ TEST(LoteBoletaNota, ParcelasDaNotaParaOLote)
     EXPECT_EQ(l.a.valor(QStringLiteral("SELECT COUNT(*) FROM CNT_LOTEBOLETA WHERE ID_CONTA = ?"), {paga}).toInt(), 0);
     EnviaNotaAoLote(mov);
     EXPECT_EQ(l.a.dialogos.textos().last(), MsgNotaNaoInclusa);
+
+    // "Visualisar Centro de Custo": the instalment's split in the grid register.
+    l.a.executa(QStringLiteral("INSERT INTO CNT_CONTAPCCC (ID_CONTA, CODCENTROCUSTO, CODPLANOCONTA, PERCENTUAL, VALOR) VALUES (?, 1, 2, 60, 6)"), {terceira});
+    l.a.executa(QStringLiteral("INSERT INTO CNT_CONTAPCCC (ID_CONTA, CODCENTROCUSTO, CODPLANOCONTA, PERCENTUAL, VALOR) VALUES (?, 3, 4, 40, 4)"), {terceira});
+    l.a.executa(QStringLiteral("INSERT INTO CNT_CONTAPCCC (ID_CONTA, CODCENTROCUSTO, CODPLANOCONTA, PERCENTUAL, VALOR) VALUES (?, 1, 2, 100, 10)"), {paga});
+    bool visto = false;
+    l.a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        visto = true;
+        EXPECT_EQ(t.janela()->windowTitle(), QStringLiteral("Centro de Custo por Conta"));
+        EXPECT_EQ(t.linhas(QStringLiteral("dbgCadastro")), 2);
+        static_cast<QDialog*>(t.janela())->reject();
+    }));
+    CentroCustoDaConta(terceira);
+    EXPECT_TRUE(visto);
+}
+
+namespace {
+
+// Ana with a CPF and a full main address (Uberaba - MG).
+int clienteComEndereco(Lote& l, const QString& nome, const QString& cep = QStringLiteral("38010000"))
+{
+    const int id = l.a.cliente(nome);
+    l.a.executa(QStringLiteral("UPDATE CLF_PESSOAFISICA SET CPF = '52998224725' WHERE ID_CLIFOR = ?"), {id});
+    l.a.executa(QStringLiteral("UPDATE OR INSERT INTO CLF_CIDADE (CODCIDADE, NOME, SIGLAESTADO) VALUES (9001, 'UBERABA', 'MG') MATCHING (CODCIDADE)"));
+    l.a.executa(QStringLiteral("UPDATE OR INSERT INTO CLF_BAIRRO (CODBAIRRO, NOME) VALUES (9001, 'CENTRO') MATCHING (CODBAIRRO)"));
+    l.a.executa(QStringLiteral("INSERT INTO CLF_CLIFORENDERECO (CODCLIFORENDERECO, ID_CLIFOR, LOGRADOURO, NUMERO, CEP, CODCIDADE, CODBAIRRO, PRINCIPAL) "
+                               "VALUES (?, ?, 'RUA A', 5, ?, 9001, 9001, 1)"),
+                {id, id, cep});
+    return id;
+}
+
+} // namespace
+
+// Itaú, Unibanco and UNICRED remittances of the lot: our-numbers given from each bank's counter,
+// written where the bank's layout puts them, stored on the instalments and the counter advanced
+// past the last one, as the banks' examples give them.
+TEST(LoteBoletaRemessa, ItauUnibancoUnicredNumeramPeloContador)
+{
+    struct Caso {
+        int banco, codBanco;
+        const char* prefixo;
+        std::vector<std::pair<const char*, const char*>> parametros;
+        QString arquivo;
+        int registroPorTitulo;   // records each title takes (the our-number is in its first)
+        int inicio, largura;     // 1-based position of the our-number (with its digit) in the title record
+        QStringList noArquivo, guardados;
+        QString contadorFinal;
+    };
+    const std::vector<Caso> casos = {
+        // The counter skips the numbers other accounts hold; a title with its number keeps it.
+        {Itau, 60, "IT",
+         {{"IT_AGENCIA", "1234"}, {"IT_CC", "12345"}, {"IT_DIG_CC", "6"}, {"IT_EMPRESA", "COMERCIO"}, {"IT_CGC_CPF", "11222333000181"},
+          {"IT_NOSSONUM", "1500"}, {"IT_CARTEIRA", "109"}, {"IT_COD_CARTEIRA", "I"}, {"IT_ESPECIE", "1"}},
+         QStringLiteral("REMESSA.TXT"), 1, 63, 8, {"00001502", "00000777"}, {"00001502", "00000777"}, QStringLiteral("1503")},
+        // 0000000041 digit 8, 0000000042 digit 6; stored with eight digits.
+        {Unibanco, 70, "UN",
+         {{"UN_AGENCIA", "1234"}, {"UN_CC", "123456"}, {"UN_DIG_CC", "7"}, {"UN_EMPRESA", "COMERCIO"}, {"UN_CGC_CPF", "11222333000181"},
+          {"UN_NOSSONUM", "41"}, {"UN_CARTEIRA", "5"}, {"UN_ESPECIE", "1"}},
+         QStringLiteral("REMESSA.TXT"), 2, 63, 11, {"00000000418", "00000000426"}, {"00000041", "00000042"}, QStringLiteral("43")},
+        // Prefix 12345678, running number 15: 0000000015 digit 9 (16: digit 7), stored 123456780000000159.
+        {Unicred, 80, "UC",
+         {{"UC_COD_BENEFICIARIO", "123"}, {"UC_NOME_UNICRED", "COMERCIO"}, {"UC_SEQUENCIA_ARQUIVO", "1"}, {"UC_AGENCIA_UNICRED", "1234"},
+          {"UC_CONTA_UNICRED", "5678"}, {"UC_NOSSONUM1", "12345678"}, {"UC_NOSSONUM", "15"}},
+         QStringLiteral("UNICRED.TXT"), 2, 193, 11, {"00000000159", "00000000167"}, {"123456780000000159", "123456780000000167"},
+         QStringLiteral("17")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.prefixo);
+        Lote l;
+        l.a.executa(QStringLiteral("INSERT INTO CLF_BANCO (CODBANCO, NOME) VALUES (?, ?)"), {c.codBanco, QLatin1String(c.prefixo)});
+        l.a.parametro(QLatin1String(c.prefixo) + QStringLiteral("_BANCO"), QString::number(c.codBanco));
+        l.a.parametro(QLatin1String(c.prefixo) + QStringLiteral("_CAMINHOTXTBOLETA"), l.pasta.path());
+        for (const auto& [k, v] : c.parametros) l.a.parametro(QLatin1String(k), QLatin1String(v));
+        const int ana = clienteComEndereco(l, QStringLiteral("ANA"));
+        const int t1 = l.titulo(ana, c.codBanco, QStringLiteral("000001"), QStringLiteral("100.00"), QDate(2026, 6, 10));
+        const int t2 = l.titulo(ana, c.codBanco, QStringLiteral("000002"), QStringLiteral("100.00"), QDate(2026, 7, 10));
+        if (c.banco == Itau) {
+            l.a.executa(QStringLiteral("UPDATE CNT_CONTA SET NOSSONUMERO = '00000777' WHERE ID_CONTA = ?"), {t2});
+            for (const char* n : {"00001500", "00001501"}) {
+                const int outra = l.a.conta(ana, QStringLiteral("R"), QStringLiteral("1.00"), QDate(2026, 1, 1));
+                l.a.executa(QStringLiteral("UPDATE CNT_CONTA SET NOSSONUMERO = ? WHERE ID_CONTA = ?"), {QLatin1String(n), outra});
+            }
+        }
+        OpcoesRemessa o;
+        o.banco = c.banco;
+        o.condicao = {c.codBanco, 1, false, false, 0};
+        const ResultadoRemessa r = GeraRemessa(o);
+        ASSERT_EQ(r.arquivos, QStringList{QDir(l.pasta.path()).filePath(c.arquivo)});
+        const QList<QByteArray> linhas = linhasArquivo(r.arquivos.first());
+        ASSERT_EQ(linhas.size(), 2 + 2 * c.registroPorTitulo);
+        for (int i = 0; i < 2; ++i) {
+            const QByteArray& reg = linhas[1 + i * c.registroPorTitulo];
+            EXPECT_EQ(reg.size(), 400);
+            EXPECT_EQ(QString::fromLatin1(reg.mid(c.inicio - 1, c.largura)), c.noArquivo[i]);
+        }
+        EXPECT_EQ(l.a.texto(QStringLiteral("SELECT NOSSONUMERO FROM CNT_CONTA WHERE ID_CONTA = ?"), {t1}), c.guardados[0]);
+        EXPECT_EQ(l.a.texto(QStringLiteral("SELECT NOSSONUMERO FROM CNT_CONTA WHERE ID_CONTA = ?"), {t2}), c.guardados[1]);
+        EXPECT_EQ(PegaParametro(QLatin1String(c.prefixo) + QStringLiteral("_NOSSONUM")).Texto(), c.contadorFinal);
+        // A second remittance writes the stored numbers again and leaves the counter alone.
+        const ResultadoRemessa r2 = GeraRemessa(o);
+        EXPECT_EQ(QString::fromLatin1(linhasArquivo(r2.arquivos.first()).value(1).mid(c.inicio - 1, c.largura)), c.noArquivo[0]);
+        EXPECT_EQ(PegaParametro(QLatin1String(c.prefixo) + QStringLiteral("_NOSSONUM")).Texto(), c.contadorFinal);
+    }
+}
+
+// Caixa without CNAB 240: "Confirma" of the "Gerar Boleta" box asks the kind of form and writes
+// the payer and title files, numbering the titles from CE_NOSSONUM; a payer without a CEP stops
+// it before any file or number. Santander writes its files with the range last typed there.
+TEST(JanelaLoteBoleta, ArquivosDeSacadosETitulosCaixaESantander)
+{
+    Lote l;
+    for (auto [k, v] : {std::pair{"CE_LAYOUTCEF", "0"}, {"CE_NOSSONUM", "500"}, {"CE_CARTEIRA", "SR"}, {"CE_PROTESTO", "0"},
+                        {"ST_NOSSONUM", "70"}, {"ST_CARTEIRA", "101"}})
+        l.a.parametro(QLatin1String(k), QLatin1String(v));
+    l.a.parametro(QStringLiteral("CE_CAMINHOTXTBOLETA"), l.pasta.path());
+    l.a.parametro(QStringLiteral("ST_CAMINHOTXTBOLETA"), l.pasta.path());
+    const int ana = clienteComEndereco(l, QStringLiteral("ANA"));
+    const int bia = clienteComEndereco(l, QStringLiteral("BIA"), QString());
+    const int c1 = l.titulo(ana, 10, QStringLiteral("000001"), QStringLiteral("100.00"), QDate(2026, 6, 10));
+    const int c2 = l.titulo(bia, 10, QStringLiteral("000002"), QStringLiteral("80.00"), QDate(2026, 6, 10));
+    const QString sacados = QDir(l.pasta.path()).filePath(QStringLiteral("sacados.txt"));
+
+    // Bia has no CEP: nothing is written, no number spent.
+    l.a.dialogos.responde(Dialogos::Resposta::Sim).escolhe(1);
+    l.abre(1, [&](Tela& t) {
+        t.clica(QStringLiteral("btnGerar"));
+        ASSERT_TRUE(t.visivel(QStringLiteral("gbCEF")));
+        t.clica(QStringLiteral("btnConfOrc"));
+        t.clica(QStringLiteral("btnFechar"));
+    });
+    EXPECT_TRUE(l.a.dialogos.textos().last().startsWith(QStringLiteral("Cliente abaixo com dados incompletos!"))) << l.a.dialogos.textos().last().toStdString();
+    EXPECT_FALSE(QFile::exists(sacados));
+    EXPECT_EQ(PegaParametro(QStringLiteral("CE_NOSSONUM")).Texto(), QStringLiteral("500"));
+
+    // Only Ana's code in the range: her title is numbered 0000000500 and the counter goes to 501.
+    l.a.dialogos.responde(Dialogos::Resposta::Sim).escolhe(1);
+    l.abre(1, [&](Tela& t) {
+        t.clica(QStringLiteral("btnGerar"));
+        t.digita(QStringLiteral("eCodInicial"), QString::number(ana));
+        t.digita(QStringLiteral("eCodFinal"), QString::number(ana));
+        t.clica(QStringLiteral("btnConfOrc"));
+        t.clica(QStringLiteral("btnFechar"));
+    });
+    EXPECT_EQ(l.a.dialogos.textos().last(),
+              QStringLiteral("Arquivos \"Sacados.txt e Titulos.txt\" gerados com Sucesso!\r\rCaminho: ") + QFileInfo(l.pasta.path()).absoluteFilePath());
+    EXPECT_EQ(linhasArquivo(sacados).size(), 1);
+    EXPECT_EQ(linhasArquivo(QDir(l.pasta.path()).filePath(QStringLiteral("titulos.txt"))).size(), 1);
+    EXPECT_EQ(l.a.texto(QStringLiteral("SELECT NOSSONUMERO FROM CNT_CONTA WHERE ID_CONTA = ?"), {c1}), QStringLiteral("0000000500"));
+    EXPECT_EQ(l.a.texto(QStringLiteral("SELECT COALESCE(NOSSONUMERO, '') FROM CNT_CONTA WHERE ID_CONTA = ?"), {c2}), QString());
+    EXPECT_EQ(PegaParametro(QStringLiteral("CE_NOSSONUM")).Texto(), QStringLiteral("501"));
+
+    // Santander: every title of its lot numbered from ST_NOSSONUM.
+    const int s1 = l.titulo(ana, 40, QStringLiteral("000003"), QStringLiteral("50.00"), QDate(2026, 8, 10));
+    GeraRemessa([&] {
+        OpcoesRemessa o;
+        o.banco = Santander;
+        o.condicao = {40, 1, false, false, 0};
+        return o;
+    }());
+    EXPECT_EQ(l.a.texto(QStringLiteral("SELECT NOSSONUMERO FROM CNT_CONTA WHERE ID_CONTA = ?"), {s1}).toLongLong(), 70);
+    EXPECT_EQ(PegaParametro(QStringLiteral("ST_NOSSONUM")).Texto(), QStringLiteral("71"));
+}
+
+// "&Boleta": the pre-printed forms go to LPT1 between the line-spacing commands; the Itaú form
+// puts the due date after 55 columns, the value under it, the interest of CO_TAXA_JUROS and the
+// payer condensed; a form of no listed bank gives "Não desenvolvida!".
+TEST(JanelaLoteBoleta, BoletaPreImpressaNaPorta)
+{
+    Lote l;
+    l.a.parametro(QStringLiteral("CO_TAXA_JUROS"), QStringLiteral("0,5"));
+    const int ana = clienteComEndereco(l, QStringLiteral("ANA"));
+    l.titulo(ana, 20, QStringLiteral("000001"), QStringLiteral("1234.50"), QDate(2026, 6, 10));
+    l.titulo(ana, 20, QStringLiteral("000002"), QStringLiteral("10.00"), QDate(2026, 7, 10));
+    const QString porta = Portas::destino(QStringLiteral("LPT1"));
+    l.a.dialogos.responde(Dialogos::Resposta::Sim).responde(Dialogos::Resposta::Sim);
+    l.abre(1, [&](Tela& t) {
+        t.clica(QStringLiteral("btnBoleta"));
+        EXPECT_TRUE(t.visivel(QStringLiteral("gbBoleta")));
+        EXPECT_FALSE(t.widget<QWidget>(QStringLiteral("btnNovo"))->isEnabled());
+        t.widget<QComboBox>(QStringLiteral("cbBancoBoleta"))->setCurrentIndex(1);   // 104 - Caixa
+        t.clica(QStringLiteral("btnImpBol"));
+        EXPECT_EQ(l.a.dialogos.textos().last(), QStringLiteral("Não desenvolvida!"));
+        EXPECT_FALSE(t.visivel(QStringLiteral("gbBoleta")));
+        EXPECT_TRUE(t.widget<QWidget>(QStringLiteral("btnNovo"))->isEnabled());
+        t.clica(QStringLiteral("btnBoleta"));
+        t.widget<QComboBox>(QStringLiteral("cbBancoBoleta"))->setCurrentIndex(2);   // 341 - Itaú
+        t.clica(QStringLiteral("btnImpBol"));
+        t.clica(QStringLiteral("btnFechar"));
+    });
+    EXPECT_EQ(l.a.dialogos.mensagens().last().texto,
+              QStringLiteral("Somente a Conta Selecionada?\r\rNome: ANA\rVencto: 10/06/26\rValor: 1234,50"));
+    QFile f(porta);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << porta.toStdString();
+    const QList<QByteArray> linhas = f.readAll().split('\n');
+    ASSERT_GE(linhas.size(), 30);
+    EXPECT_EQ(linhas[0], "\x1b" "0\r");
+    EXPECT_EQ(linhas[1], " \r");
+    EXPECT_EQ(linhas[3], QByteArray("EM QUALQUER AGENCIA ATE O VENCIMENTO").leftJustified(55, ' ') + "10/06/26\r");
+    EXPECT_TRUE(linhas[7].endsWith("   000001\r"));
+    EXPECT_EQ(linhas[9], QByteArray(55, ' ') + "1234,50\r");
+    EXPECT_EQ(linhas[12], "JUROS AO DIA POR ATRASO: R$ 6,17\r");   // 1234,50 x 0,5%
+    EXPECT_EQ(linhas[14], "NAO RECEBER APOS VENCIMENTO\r");
+    EXPECT_EQ(linhas[22], "\x0f" "ANA  CPF: 529.982.247-25" "\x12\r");
+    EXPECT_EQ(linhas[23], "\x0f" "RUA A 5  - CENTRO - UBERABA, MG Cep: 38010000" "\x12\r");
+    EXPECT_EQ(linhas.value(linhas.size() - 2), "\x1b" "2\r");
+    EXPECT_EQ(linhas.size(), 1 + 31 + 1 + 1);   // ESC 0, one slip (the selected row), ESC 2, the end
 }

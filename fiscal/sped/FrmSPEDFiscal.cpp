@@ -28,6 +28,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 using namespace JanelaSped;
@@ -134,10 +136,20 @@ TFrmSPEDFiscal::TFrmSPEDFiscal(QWidget* parent) : QDialog(parent), m_e(std::make
     lblProgresso = nomeado(new QLabel(this), "lblProgresso");
     pbProgresso->hide();
 
-    auto* esquerda = new QVBoxLayout;
+    // The file, the buttons and the accountant scroll together when the screen is shorter than
+    // they are (a 1366×768 screen shows the window without the accountant's last rows otherwise).
+    auto* painelEsquerdo = new QWidget;
+    auto* esquerda = new QVBoxLayout(painelEsquerdo);
+    esquerda->setContentsMargins(0, 0, 0, 0);
     esquerda->addWidget(gbArquivo);
     esquerda->addWidget(gbBotoes);
     esquerda->addWidget(gbContador);
+    auto* rolagem = new QScrollArea(this);
+    rolagem->setWidget(painelEsquerdo);
+    rolagem->setWidgetResizable(true);
+    rolagem->setFrameShape(QFrame::NoFrame);
+    rolagem->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    rolagem->setMinimumWidth(painelEsquerdo->sizeHint().width() + rolagem->verticalScrollBar()->sizeHint().width());
     auto* direita = new QVBoxLayout;
     direita->addWidget(new QLabel(QStringLiteral("Erros"), this));
     direita->addWidget(memoError, 1);
@@ -147,7 +159,7 @@ TFrmSPEDFiscal::TFrmSPEDFiscal(QWidget* parent) : QDialog(parent), m_e(std::make
     direita->addWidget(lblProgresso);
     direita->addWidget(pbProgresso);
     auto* principal = new QHBoxLayout(this);
-    principal->addLayout(esquerda);
+    principal->addWidget(rolagem);
     principal->addLayout(direita, 1);
     resize(1100, 720);
 

@@ -17,9 +17,11 @@ fi
 
 # --sanitizers: the same tests built with AddressSanitizer and UBSan, in a build folder of their own.
 SANITIZERS=OFF
+BENCH=ON
 if [ "${1:-}" = "--sanitizers" ]; then
   shift
   SANITIZERS=ON
+  BENCH=OFF   # the benchmarks are not tests: the instrumented pass does not build them
   BUILD_DIR=${BUILD_DIR:-build-sanitizers}
   # Firebird's client library and Qt's plugins are not built with the sanitizers: leaks in them are
   # not ours, and the embedded engine's own threads outlive main().
@@ -28,7 +30,7 @@ if [ "${1:-}" = "--sanitizers" ]; then
 fi
 BUILD_DIR=${BUILD_DIR:-build}
 JOBS=${JOBS:-$(nproc)}
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBALCORA_SANITIZERS=$SANITIZERS >/dev/null
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBALCORA_SANITIZERS=$SANITIZERS -DBALCORA_BENCH=$BENCH >/dev/null
 cmake --build "$BUILD_DIR" -j "$JOBS"
 cd "$BUILD_DIR"
 ctest -j "$JOBS" --output-on-failure --timeout 600 "$@"

@@ -12,6 +12,7 @@
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
 #include "registers/clientes/BuscaCliFor.h"
+#include "sales/ParcelasNotaVenda.h"
 #include "sales/RegrasVenda.h"
 #include "sales/formVendaEscolhePreco.h"
 #include "stock/RotinasMercadoria.h"
@@ -102,7 +103,7 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     setObjectName(QStringLiteral("formVendaCadastro"));
     const QString titulo = PegaParametro(QStringLiteral("VE_TITULO_VENDA")).Texto().trimmed();
     setWindowTitle(titulo.isEmpty() ? QStringLiteral("Pré-Venda") : titulo);
-    resize(798, 540);
+    resize(798, 660);
     m_notaUnica = dmENS->dspMovimentoSaidaTag < 0;
     if (m_notaUnica) IdMovimentoInicial = -dmENS->dspMovimentoSaidaTag;
     dmENS->qryMovimentoSaidaTag = 99;
@@ -387,6 +388,8 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     negrito.setBold(true);
     dbeTotalNota->setFont(negrito);
     raiz->addWidget(totais);
+    gbParcelas = new TgbParcelasNota(pnlDados, [this] { sbGridAlteraParcClick(); });
+    raiz->addWidget(gbParcelas);
 
     // The note's commands: invoicing, re-opening, discount and instalments.
     // A deleted note shows who deleted it, in "Novo"'s place.
@@ -479,6 +482,7 @@ void TformVendaCadastro::CarregaNota(int id)
 {
     m_nota.Carrega(id);
     AbreItensNota();
+    gbParcelas->Abre(m_nota.idMovimento());
     MostraCabecalho();
     AtualizaBotoesNota();
 }
@@ -604,6 +608,8 @@ void TformVendaCadastro::AtualizaBotoesNota()
                           m_nota.modo() != ModoNota::Cupom);
     btnDesconto->setEnabled(!ed && !m_linhaAberta && aberta);
     sbParcelas->setEnabled(!ed && !m_linhaAberta && m_nota.idMovimento() > 0 && !excluida);
+    // A quote's instalments stay out of reach unless it is a service note.
+    gbParcelas->Habilita(!ed && !m_linhaAberta && !excluida && (!orcamento || NotaPrestacaoServico()));
     // Profile rights that block a button.
     for (QPushButton* b : {btnNovo, btnAlterar, btnExcluir}) {
         if (b->isEnabled() && !AcessoLiberado(b, FormularioVenda, QStringLiteral("BOTAO"), b->toolTip())) b->setEnabled(false);

@@ -22,6 +22,7 @@ class QComboBox;
 class QGroupBox;
 class QStackedWidget;
 class QRadioButton;
+class TgbParcelasNota;
 
 // Windows of later areas that the note window opens, installed by them: the sale print form
 // (after "Faturar" with VE_FATURAR_IMPRIME, and the print command), the quote approval (the
@@ -91,6 +92,7 @@ public:
     QPushButton* btnDesconto;
     QPushButton* sbParcelas;
     QPushButton* btnAuditoria;            // "Au&ditoria do Cancelamento" of a deleted note
+    TgbParcelasNota* gbParcelas;          // the invoiced note's instalments
 
     // The employee identified by the invoicing password (stamped as who closed the note).
     int IdUsuarioFechamento = 0;

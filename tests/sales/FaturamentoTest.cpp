@@ -579,4 +579,67 @@ TEST_F(Faturamento, ReajusteDeParcelasPreservaAsPagas)
     EXPECT_EQ(NumeroEntradaKit(QStringLiteral("NV000123")), QStringLiteral("KITV000123"));
 }
 
+// The invoiced note's instalments under the note: of three, one paid and one already in the slip
+// lot, "Enviar para Lote Boleta" with "Bradesco" sends only the third (its bank shown at once);
+// sending again counts nothing; the cost-centre split of the selected instalment and the lot window
+// open from the same list. A quote's list stays disabled.
+TEST_F(Faturamento, ParcelasDaNotaVaoParaOLoteDeBoletas)
+{
+    a.executa(QStringLiteral("INSERT INTO CLF_BANCO (CODBANCO, NOME, NUMERO) VALUES (30, 'BRADESCO', '237')"));
+    a.parametro(QStringLiteral("BD_BANCO"), QStringLiteral("30"));
+    a.parametro(QStringLiteral("BD_MENSAGEM60"), QStringLiteral("NAO RECEBER APOS O VENCIMENTO"));
+    const int id = notaComKit();
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET DTFECHAMENTO = CURRENT_DATE WHERE ID_MOVIMENTO = ?"), {id});
+    a.conta(cli, id, 40, QDate::currentDate());
+    const int naFila = a.conta(cli, id, 35);
+    const int terceira = a.conta(cli, id, 35);
+    a.executa(QStringLiteral("INSERT INTO CNT_LOTEBOLETA (ID_CONTA) VALUES (?)"), {naFila});
+    a.executa(QStringLiteral("INSERT INTO CNT_CONTAPCCC (ID_CONTA, CODCENTROCUSTO, CODPLANOCONTA, PERCENTUAL, VALOR) VALUES (?, 1, 2, 100, 35)"),
+              {terceira});
+    a.dialogos.escolhe(3).escolhe(3);   // "Informe o tipo de Lançamento:" Bradesco, twice
+    QString centroCusto, lote;
+    abreNota(id, [&](Tela& t) {
+        EXPECT_EQ(t.linhas("dbgContas"), 3);
+        EXPECT_EQ(t.coluna("dbgContas", "Valor"), (QStringList{QStringLiteral("40,00"), QStringLiteral("35,00"), QStringLiteral("35,00")}));
+        t.clica("sbGridLote");
+        EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Contas inclusas no lote de emissão de boletas!"));
+        EXPECT_EQ(t.coluna("dbgContas", "Banco"), (QStringList{QString(), QString(), QStringLiteral("BRADESCO")}));
+        t.clica("sbGridLote");
+        EXPECT_EQ(a.dialogos.textos().last(),
+                  QStringLiteral("Operação não realizada!\r\rMotivos:\rConta(s) já quitada(s) ou já se encontra(m) no lote."));
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& cc) {
+            centroCusto = cc.janela()->windowTitle() + QLatin1Char('|') + QString::number(cc.linhas("dbgCadastro"));
+            static_cast<QDialog*>(cc.janela())->reject();
+        }));
+        t.clicaCelula("dbgContas", 2, "Valor");
+        t.clica("sbGridCC");
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& l) {
+            lote = l.janela()->windowTitle();
+            static_cast<QDialog*>(l.janela())->reject();
+        }));
+        t.clica("sbGridVerLote");
+        t.tecla(Qt::Key_Escape);
+    });
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
+    EXPECT_EQ(centroCusto, QStringLiteral("Centro de Custo por Conta|1"));
+    EXPECT_TRUE(lote.startsWith(QStringLiteral("Lote Emissão Boleta"))) << lote.toStdString();
+    EXPECT_EQ(linhas(QStringLiteral("SELECT C.ID_CONTA, C.CODBANCO, L.INSTRUCAO60 FROM CNT_LOTEBOLETA L JOIN CNT_CONTA C ON C.ID_CONTA = L.ID_CONTA "
+                                    "ORDER BY C.ID_CONTA")),
+              (QStringList{QStringLiteral("%1||").arg(naFila), QStringLiteral("%1|30|NAO RECEBER APOS O VENCIMENTO").arg(terceira)}));
+
+    // A quote (not a service note): the list is there but out of reach.
+    const int orcamento = a.nota(a.tipoNota(QStringLiteral("ORÇAMENTO"), true), cli, 50);
+    a.conta(cli, orcamento, 50);
+    dmENS->dspMovimentoSaidaTag = -orcamento;
+    TformVendaCadastro janela(nullptr, ModoNota::Orcamento);
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        EXPECT_EQ(t.linhas("dbgContas"), 1);
+        EXPECT_FALSE(t.habilitado("sbGridLote"));
+        EXPECT_FALSE(t.habilitado("dbgContas"));
+        t.tecla(Qt::Key_Escape);
+    }));
+    Dialogos::Modal(janela);
+    dmENS->dspMovimentoSaidaTag = 0;
+}
+
 } // namespace

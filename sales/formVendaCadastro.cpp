@@ -672,6 +672,10 @@ void TformVendaCadastro::btnSalvarClick()
     AbreItensNota();
     MostraCabecalho();
     AtualizaBotoesNota();
+    // Saving may go straight on to invoicing a sale note with value.
+    if (PegaParametro(QStringLiteral("VE_SALVA_FATURA")).Ligado() && m_nota.modoVenda() && cab("VALORNOTA").AsFloat() > 0 &&
+        btnFaturar->isEnabled())
+        btnFaturarClick();
 }
 
 void TformVendaCadastro::btnCancelarClick()

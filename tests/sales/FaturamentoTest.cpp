@@ -172,6 +172,42 @@ TEST_F(Faturamento, FaturarEscreveParcelasCarimbosFilaEKitNumaTransacao)
                            QStringLiteral("%1|-2|0.00").arg(estojo)}));
 }
 
+TEST_F(Faturamento, SalvarComFaturamentoAutomaticoFaturaANota)
+{
+    a.parametro(QStringLiteral("VE_SALVA_FATURA"), QStringLiteral("SIM"));
+    a.defineDireito(1, FormularioVenda, QStringLiteral("BOTAO"), QStringLiteral("Alterar Cadastro"), 0);
+    const int id = notaComKit();
+    a.dialogos.digita(QStringLiteral("ger-9"));
+    a.dialogos.responde(Dialogos::Resposta::Sim);   // "Confirma faturamento da Nota?"
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.clica("Alterar");
+        t.tecla(Qt::Key_S, Qt::AltModifier);   // saved, then invoiced at once
+        EXPECT_FALSE(t.habilitado("btnFaturar"));
+        EXPECT_TRUE(t.habilitado("btnAtivar"));
+        t.tecla(Qt::Key_Escape);
+    }));
+    parcelas();
+    TformVendaCadastro janela(nullptr);
+    janela.IdMovimentoInicial = id;
+    Dialogos::Modal(janela);
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT ID_USRFECHOU FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}).toInt(), supervisor);
+    EXPECT_EQ(linhas(QStringLiteral("SELECT SUM(VALOR) FROM VW_CONTAS WHERE ID_MOVIMENTO = ?"), {id}), QStringList{QStringLiteral("110.00")});
+
+    // A note of no value is only saved.
+    const int vazia = a.nota(venda, cli, 0);
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.clica("Alterar");
+        t.tecla(Qt::Key_S, Qt::AltModifier);
+        EXPECT_TRUE(t.habilitado("btnFaturar"));
+        t.tecla(Qt::Key_Escape);
+    }));
+    TformVendaCadastro outra(nullptr);
+    outra.IdMovimentoInicial = vazia;
+    Dialogos::Modal(outra);
+    EXPECT_TRUE(a.valor(QStringLiteral("SELECT DTFECHAMENTO FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {vazia}).isNull());
+}
+
 TEST_F(Faturamento, FalhaEmQualquerPassoDeixaANotaComoEstava)
 {
     a.parametro(QStringLiteral("VE_CLASSIF_PLACA"), QStringLiteral("1"));

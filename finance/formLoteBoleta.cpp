@@ -5,6 +5,7 @@
 #include "finance/LoteBoleta.h"
 #include "finance/MonitorBoleto.h"
 #include "finance/dmCNT.h"
+#include "finance/formContaCadastro.h"
 #include "finance/formContaConfiguraBoleta.h"
 #include "framework/Acesso.h"
 #include "framework/Grade.h"
@@ -477,17 +478,16 @@ TformLoteBoleta::TformLoteBoleta(QWidget* owner) : QDialog(owner)
     connect(btnCC, &QPushButton::clicked, this, protegido([this] {
                 DataSet* ds = lista();
                 if (ds->IsEmpty()) return;
-                const int id = ds->FieldByName(QStringLiteral("ID_CLIFOR")).AsInteger();
-                if (ganchos().contasCliente) ganchos().contasCliente(id);
+                // The receivables window on the row's customer.
+                TformContaCadastro::AbreContas(this, QStringLiteral("R"), QString(), ds->FieldByName(QStringLiteral("ID_CLIFOR")).AsInteger());
             }));
     connect(btnCli, &QPushButton::clicked, this, protegido([this] {
                 DataSet* ds = lista();
                 if (ds->IsEmpty()) return;
                 const int id = ds->FieldByName(QStringLiteral("ID_CLIFOR")).AsInteger();
-                if (id > 0 && ganchos().cadastroCliente) {
-                    ganchos().cadastroCliente(id);
-                    Atualizar();
-                }
+                if (id <= 0) return;
+                ServicosCliFor::Mostra(this, id, QStringLiteral("C"));
+                Atualizar();
             }));
     resize(798, 540);
 }

@@ -38,12 +38,9 @@ public:
     // the last value).
     static int TipoBoleta;
 
-    // What other packages plug in: the added values,
-    // the accounts window restricted to a customer and the customer register.
+    // What other packages plug in: the added values ("Adicionar").
     struct Ganchos {
-        std::function<void(TformLoteBoleta&)> adicionar;     // "Adicionar"
-        std::function<void(int idCliFor)> contasCliente;     // "C&ontas"
-        std::function<void(int idCliFor)> cadastroCliente;   // "Cadastro"
+        std::function<void(TformLoteBoleta&)> adicionar;
     };
     static Ganchos& ganchos();
 

@@ -98,7 +98,8 @@ void clicaMenuStatus(Tela& t, const QString& entrada)
 } // namespace
 
 // The lot opens on the first row's bank and kind; renumbering from 7 gives 000007 to 000009 in
-// list order; the status menu marks the selected rows; removing a row leaves its instalment.
+// list order; the status menu marks the selected rows; removing a row leaves its instalment; the
+// row's customer opens in the receivables window and in the customer register.
 TEST(JanelaLoteBoleta, BancoDaPrimeiraLinhaRenumeracaoStatusEExclusao)
 {
     Lote l;
@@ -110,6 +111,11 @@ TEST(JanelaLoteBoleta, BancoDaPrimeiraLinhaRenumeracaoStatusEExclusao)
     const int outroBanco = l.titulo(bia, 20, QStringLiteral("Y1"), QStringLiteral("10.00"), QDate(2026, 2, 10));
     const int debito = l.titulo(bia, 30, QStringLiteral("Z1"), QStringLiteral("10.00"), QDate(2026, 2, 10), QString(), 2);
     l.a.dialogos.responde(Dialogos::Resposta::Sim);
+    QString contasDe;
+    int cadastroDe = 0;
+    ServicosCliFor::Servicos servicos;
+    servicos.mostra = [&](QWidget*, int id, const QString& tipo) { cadastroDe = tipo == QLatin1String("C") ? id : -1; };
+    ServicosCliFor::Registra(servicos);
     l.abre(1, [&](Tela& t) {
         EXPECT_TRUE(t.widget<QRadioButton>(QStringLiteral("rbBanco2"))->isChecked());   // Bradesco
         EXPECT_EQ(t.coluna(QStringLiteral("dbgBusca"), QStringLiteral("Duplicata")), (QStringList{"X1", "X2", "X3"}));
@@ -133,8 +139,21 @@ TEST(JanelaLoteBoleta, BancoDaPrimeiraLinhaRenumeracaoStatusEExclusao)
         t.clicaCelula(QStringLiteral("dbgBusca"), 1, QStringLiteral("Cliente"));
         t.clica(QStringLiteral("btnExcluir"));   // "Deseja excluir o Lançamento?" answered yes
         EXPECT_EQ(t.coluna(QStringLiteral("dbgBusca"), QStringLiteral("Duplicata")), (QStringList{"000007", "000009"}));
+
+        // "C&ontas": the receivables of the row's customer; "Cadastro": the customer's register.
+        t.clicaCelula(QStringLiteral("dbgBusca"), 1, QStringLiteral("Cliente"));
+        l.a.dialogos.naJanela(Tela::roteiro([&](Tela& contas) {
+            contasDe = contas.texto(QStringLiteral("eCli"));
+            contasDe += QLatin1Char('|') + contas.coluna(QStringLiteral("dbgConta"), QStringLiteral("Valor")).join(QLatin1Char(' '));
+            static_cast<QDialog*>(contas.janela())->reject();
+        }));
+        t.clica(QStringLiteral("btnCC"));
+        t.clica(QStringLiteral("btnCli"));
         t.clica(QStringLiteral("btnFechar"));
     });
+    ServicosCliFor::Registra({});
+    EXPECT_EQ(contasDe, QStringLiteral("BIA|25,50 10,00 10,00"));
+    EXPECT_EQ(cadastroDe, bia);
     EXPECT_TRUE(l.a.dialogos.textos().contains(QStringLiteral("Deseja excluir o Lançamento?")));
     EXPECT_EQ(l.a.valor(QStringLiteral("SELECT COUNT(*) FROM CNT_LOTEBOLETA WHERE ID_CONTA = ?"), {c2}).toInt(), 0);
     EXPECT_EQ(l.a.texto(QStringLiteral("SELECT DUPLICATA || '|' || ABERTA || '|' || CAST(VALOR AS VARCHAR(20)) FROM CNT_CONTA WHERE ID_CONTA = ?"), {c2}),

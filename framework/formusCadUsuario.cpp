@@ -1,5 +1,6 @@
 #include "framework/formusCadUsuario.h"
 
+#include "framework/Acesso.h"
 #include "framework/Usuarios.h"
 #include "framework/dmSYS.h"
 #include "platform/ui/Dialogos.h"
@@ -9,6 +10,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -57,14 +59,48 @@ TformusCadUsuario::TformusCadUsuario(QWidget* parent) : QDialog(parent)
     direita->addStretch();
     layout->addLayout(direita, 2);
 
+    for (auto [w, nome] : {std::pair<QWidget*, const char*>{grdUsuarios, "grdUsuarios"}, {edtApelido, "edtApelido"}, {edtNome, "edtNome"},
+                           {cbPerfil, "cbPerfil"}, {edtSenha, "edtSenha"}, {edtConfirma, "edtConfirma"}, {chkAtivo, "chkAtivo"},
+                           {btnNovo, "btnNovo"}, {btnSalvar, "btnSalvar"}})
+        w->setObjectName(QLatin1String(nome));
     connect(btnNovo, &QPushButton::clicked, this, &TformusCadUsuario::btnNovoClick);
     connect(btnSalvar, &QPushButton::clicked, this, [this] { btnSalvarClick(); });
     connect(grdUsuarios, &QTableWidget::currentCellChanged, this, [this](int linha) {
         if (linha >= 0) Seleciona(grdUsuarios->item(linha, 0)->data(Qt::UserRole).toInt());
     });
+    connect(grdUsuarios, &QTableWidget::cellDoubleClicked, this, [this](int linha) { escolhe(linha); });
+    grdUsuarios->installEventFilter(this);
     resize(860, 440);
     carregaPerfis();
     carregaUsuarios();
+}
+
+bool TformusCadUsuario::eventFilter(QObject* alvo, QEvent* e)
+{
+    if (alvo == grdUsuarios && e->type() == QEvent::KeyPress && m_escolha) {
+        const int k = static_cast<QKeyEvent*>(e)->key();
+        if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+            escolhe(grdUsuarios->currentRow());
+            return true;
+        }
+    }
+    return QDialog::eventFilter(alvo, e);
+}
+
+void TformusCadUsuario::escolhe(int linha)
+{
+    if (!m_escolha || linha < 0 || !grdUsuarios->item(linha, 0)) return;
+    Escolhido = grdUsuarios->item(linha, 0)->data(Qt::UserRole).toInt();
+    accept();
+}
+
+int EscolheUsuario(QWidget* dono)
+{
+    if (!TemAcesso(nullptr, QStringLiteral("formPrincipal"), QStringLiteral("Usuários"), QStringLiteral("Cadastro de Usuários"))) return 0;
+    TformusCadUsuario janela(dono);
+    janela.PreparaEscolha();
+    Dialogos::Modal(janela);
+    return janela.Escolhido;
 }
 
 void TformusCadUsuario::carregaPerfis()

@@ -1,6 +1,8 @@
 #include "sales/formVendaCadastro.h"
 
 #include "framework/Acesso.h"
+#include "framework/MenuPrincipal.h"
+#include "framework/formusCadUsuario.h"
 #include "framework/Parametros.h"
 #include "framework/Sessao.h"
 #include "framework/dmSYS.h"
@@ -11,6 +13,7 @@
 #include "platform/data/ModeloGrade.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
+#include "registers/CadastrosAuxiliares.h"
 #include "registers/clientes/BuscaCliFor.h"
 #include "sales/ParcelasNotaVenda.h"
 #include "sales/RegrasVenda.h"
@@ -152,6 +155,40 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     SetTag(dbeNumero, -1);
     dbeNumero->setFixedWidth(110);
     f1->addRow(QStringLiteral("Número:"), dbeNumero);
+    // Receptionist and seller: users, by nickname. A vehicle workshop may keep the vehicle's brand
+    // in the receptionist's place.
+    m_usuarios = new DataSet(dmSYS->SQLConn,
+                             QStringLiteral("SELECT ID_FUNCIONARIO, APELIDO FROM USR_FUNCIONARIO WHERE USUARIO = 'S' ORDER BY APELIDO"), this);
+    m_usuarios->Open();
+    const bool marca = PegaParametro(QStringLiteral("UT_MARCA_VEIC_VENDA")).Ligado();
+    auto comBotao = [&](QWidget* dono, QWidget* caixaCodigo, QPushButton* b) {
+        auto* l = new QHBoxLayout;
+        l->setSpacing(2);
+        l->addWidget(caixaCodigo, 1);
+        b->setParent(dono);
+        b->setFixedWidth(26);
+        l->addWidget(b);
+        return l;
+    };
+    dblRecep = new DBLookupComboBox(cabecalho);
+    dblRecep->setObjectName(QStringLiteral("dblRecep"));
+    if (marca) {
+        m_marcas = new DataSet(dmSYS->SQLConn, QStringLiteral("SELECT CODMARCA, NOME FROM VCL_MARCA ORDER BY NOME"), this);
+        m_marcas->Open();
+        dblRecep->setLista(m_marcas, QStringLiteral("CODMARCA"), QStringLiteral("NOME"));
+        dblRecep->setCampo(dmENS->cdsMovimentoSaida, QStringLiteral("CODMARCA"));
+    } else {
+        dblRecep->setLista(m_usuarios, QStringLiteral("ID_FUNCIONARIO"), QStringLiteral("APELIDO"));
+        dblRecep->setCampo(dmENS->cdsMovimentoSaida, QStringLiteral("ID_USRABRIU"));
+    }
+    sbRecep = botao(cabecalho, "sbRecep", QStringLiteral("..."), marca ? QStringLiteral("Cadastro de Marcas") : QStringLiteral("Cadastro de Usuários"));
+    f1->addRow(marca ? QStringLiteral("Marca:") : QStringLiteral("Recepcionista:"), comBotao(cabecalho, dblRecep, sbRecep));
+    dblVendedor = new DBLookupComboBox(cabecalho);
+    dblVendedor->setObjectName(QStringLiteral("dblVendedor"));
+    dblVendedor->setLista(m_usuarios, QStringLiteral("ID_FUNCIONARIO"), QStringLiteral("APELIDO"));
+    dblVendedor->setCampo(dmENS->cdsMovimentoSaida, QStringLiteral("ID_USRVENDEDOR"));
+    sbVendedor = botao(cabecalho, "sbVendedor", QStringLiteral("..."), QStringLiteral("Cadastro de Usuários"));
+    f1->addRow(QStringLiteral("Vendedor:"), comBotao(cabecalho, dblVendedor, sbVendedor));
     linha1->addLayout(f1);
     dbrCliCad = new QGroupBox(QStringLiteral("Cliente Cadastrado?"), cabecalho);
     dbrCliCad->setObjectName(QStringLiteral("dbrCliCad"));
@@ -247,6 +284,9 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     dbFormaPagamento->setCampo(dmENS->cdsMovimentoSaida, QStringLiteral("CODFORMAPAGAMENTO"));
     dbFormaPagamento->setMinimumWidth(140);
     pagamento->addWidget(dblcbPlano, 1);
+    sbPlano = botao(cabecalho, "sbPlano", QStringLiteral("..."), QStringLiteral("Cadastro de Plano de Pagamento"));
+    sbPlano->setFixedWidth(26);
+    pagamento->addWidget(sbPlano);
     auto* rotuloForma = new QLabel(QStringLiteral("Espécie:"), cabecalho);
     rotuloForma->setBuddy(dbFormaPagamento);
     pagamento->addWidget(rotuloForma);
@@ -441,9 +481,12 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     connect(btnAtivar, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnAtivarClick(); }); });
     connect(btnDesconto, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnDescontoClick(); }); });
     connect(sbParcelas, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbParcelasClick(); }); });
+    connect(sbRecep, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbUsuarioClick(dblRecep); }); });
+    connect(sbVendedor, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbUsuarioClick(dblVendedor); }); });
+    connect(sbPlano, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbPlanoClick(); }); });
     for (QWidget* w : std::initializer_list<QWidget*>{edtCliente, dblcbTipoLan, dblcbPlano, edtCodigo, dbeProduto3, dbeQtdeProduto,
                                                       dbePrecoProduto, dbeDescPerc, dbeDesconto, dbeAcrescimo, dbgProdutos,
-                                                      dbeMercAvulsa, dblCC, dblConta})
+                                                      dbeMercAvulsa, dblCC, dblConta, dblRecep, dblVendedor})
         w->installEventFilter(this);
     aplicaParametros();
     AtualizaBotoesNota();
@@ -593,8 +636,10 @@ void TformVendaCadastro::AtualizaBotoesNota()
     sbGridAlteraProd->setEnabled(itens && !dmENS->cdsItensVenda->IsEmpty());
     sbGridExcluiProd->setEnabled(itens && !dmENS->cdsItensVenda->IsEmpty());
     for (QWidget* w : std::initializer_list<QWidget*>{dblcbTipoLan, dbrCliCad, dbeDescPerc, dbeDesconto, dbeAcrescimo, dblcbPlano,
-                                                      dbFormaPagamento})
+                                                      dbFormaPagamento, dblRecep, dblVendedor})
         w->setEnabled(ed && !m_linhaAberta);
+    // The receptionist is the employee identified at "Novo" when the parameter asks for it.
+    if (m_marcas == nullptr && PegaParametro(QStringLiteral("VE_RECEPCIONISTA")).Ligado()) dblRecep->setEnabled(false);
     edtCliente->setEnabled(ed && !m_linhaAberta && rbCliSim->isChecked());
     dbeComprador->setEnabled(ed && !m_linhaAberta);
     for (QWidget* w : m_camposAvulso) w->setEnabled(ed && !m_linhaAberta);
@@ -768,6 +813,75 @@ void TformVendaCadastro::clienteDigitado()
     }
     cab("ID_CLIFOR").SetValue(id);
     MostraCliente();
+}
+
+// --- register buttons of the header ---------------------------------------------------------------
+
+// With the cursor in its box the button opens the register as a picker and the chosen row fills
+// the box's column; otherwise it only opens the register. The list is read again afterwards (the
+// register may have added or renamed rows).
+void TformVendaCadastro::sbUsuarioClick(DBLookupComboBox* caixa)
+{
+    const bool busca = caixa->hasFocus() && caixa->isEnabled() && editando();
+    if (caixa == dblRecep && m_marcas) {
+        if (busca) CadastrosAuxiliares::Escolhe(QStringLiteral("actCadMarcaExecute"), *dmENS->cdsMovimentoSaida,
+                                                QStringLiteral("CODMARCA"), QStringLiteral("CODMARCA"));
+        else CadastrosAuxiliares::Abre(QStringLiteral("actCadMarcaExecute"));
+        m_marcas->Refresh();
+        return;
+    }
+    if (busca) {
+        const int id = EscolheUsuario(this);
+        m_usuarios->Refresh();
+        if (id > 0) cab(caixa == dblRecep ? "ID_USRABRIU" : "ID_USRVENDEDOR").SetValue(id);
+    } else {
+        MenuPrincipal::Executa(QStringLiteral("actCadUsuario"));
+        m_usuarios->Refresh();
+    }
+}
+
+// The payment conditions' register: the list is closed while it is open and comes back with the
+// active conditions that are not card conditions.
+void TformVendaCadastro::sbPlanoClick()
+{
+    const auto reabre = [this] {
+        m_condicoes->Open();
+        m_condicoes->setFilter(QStringLiteral("ATIVO = 'S' AND TIPO <> 'C'"));
+        m_condicoes->setFiltered(true);
+    };
+    m_condicoes->Close();
+    try {
+        MenuPrincipal::Executa(QStringLiteral("actCadCondicaoPagamentoExecute"));
+    } catch (...) {
+        reabre();
+        throw;
+    }
+    reabre();
+}
+
+// Keys of the header's code boxes: F10 presses the box's register button; Delete and Backspace
+// clear the box's column. True when the key was taken.
+bool TformVendaCadastro::teclaCaixaCodigo(QObject* alvo, QKeyEvent* k)
+{
+    const struct {
+        QWidget* caixa;
+        QPushButton* botao;
+        const char* coluna;
+    } caixas[] = {{dblRecep, sbRecep, m_marcas ? "CODMARCA" : "ID_USRABRIU"},
+                  {dblVendedor, sbVendedor, "ID_USRVENDEDOR"},
+                  {dblcbPlano, sbPlano, "CODCONDICAOPAGAMENTO"}};
+    for (const auto& c : caixas) {
+        if (alvo != c.caixa) continue;
+        if (k->key() == Qt::Key_F10) {
+            if (c.botao->isEnabled()) c.botao->click();
+            return true;
+        }
+        if (k->key() == Qt::Key_Delete || k->key() == Qt::Key_Backspace) {
+            if (editando() && c.caixa->isEnabled()) cab(c.coluna).Clear();
+            return true;
+        }
+    }
+    return false;
 }
 
 // --- goods lines ---------------------------------------------------------------------------------
@@ -1162,6 +1276,7 @@ bool TformVendaCadastro::eventFilter(QObject* alvo, QEvent* e)
     }
     if (e->type() != QEvent::KeyPress) return TformPadraoCad::eventFilter(alvo, e);
     auto* k = static_cast<QKeyEvent*>(e);
+    if (teclaCaixaCodigo(alvo, k)) return true;
     const int tecla = k->key();
     const bool enter = tecla == Qt::Key_Return || tecla == Qt::Key_Enter;
     if (alvo == dbgProdutos) {

@@ -23,6 +23,7 @@ class QGroupBox;
 class QStackedWidget;
 class QRadioButton;
 class TgbParcelasNota;
+class QKeyEvent;
 
 // Windows of later areas that the note window opens, installed by them: the sale print form
 // (after "Faturar" with VE_FATURAR_IMPRIME, and the print command), the quote approval (the
@@ -61,6 +62,11 @@ public:
     DBLookupComboBox* dblCidade;
     QLabel* lblUF;
     DBLookupComboBox* dblcbPlano;         // payment condition
+    QPushButton* sbPlano;                 // "Cadastro de Plano de Pagamento"
+    DBLookupComboBox* dblRecep;           // receptionist (ID_USRABRIU), or the vehicle brand (CODMARCA) with UT_MARCA_VEIC_VENDA
+    QPushButton* sbRecep;
+    DBLookupComboBox* dblVendedor;        // seller (ID_USRVENDEDOR)
+    QPushButton* sbVendedor;
     DBLookupComboBox* dbFormaPagamento;   // payment form
     // Lines.
     DBGrid* dbgProdutos;
@@ -147,6 +153,9 @@ private:
     void planoEntrou();
     void planoSaiu();
     void limpaCliente();
+    void sbUsuarioClick(DBLookupComboBox* caixa);
+    void sbPlanoClick();
+    bool teclaCaixaCodigo(QObject* alvo, QKeyEvent* k);
     void btnAuditoriaClick();
     void sbSemCadastroClick();
     void mostraPaginaAvulsa(bool avulsa);
@@ -165,6 +174,8 @@ private:
     QString m_descricaoAnterior;
     DataSet* m_tipos = nullptr;
     DataSet* m_condicoes = nullptr;
+    DataSet* m_usuarios = nullptr;
+    DataSet* m_marcas = nullptr;          // vehicle brands, with UT_MARCA_VEIC_VENDA
     DataSet* m_formas = nullptr;
     QString m_tiposDevolucao;
     int m_planoAnterior = -1;

@@ -2,6 +2,7 @@
 // typed through its boxes and keys, refused lines keeping what was typed, saved, deleted, and
 // the quote and single-note modes.
 #include "framework/Sessao.h"
+#include "framework/dmGER.h"
 #include "registers/clientes/dmCLF.h"
 #include "sales/formVendaCadastro.h"
 #include "sales/formVendaEscolhePreco.h"
@@ -324,6 +325,68 @@ TEST_F(JanelaVenda, TipoDePrecoListaDePrecosEGrade)
         escolhida = grade.GradeEscolhida;
     }
     EXPECT_EQ(escolhida, 51);
+}
+
+// Receptionist, seller and payment plan of the header: picked from their lists or from their
+// registers (F10, or the button with the cursor in the box), cleared with Delete or Backspace.
+TEST_F(JanelaVenda, RecepcionistaVendedorEPlanoComSeusCadastros)
+{
+    TdmGER ger;
+    const int ana = a.criaUsuario(QStringLiteral("ANA"), QStringLiteral("ana-1"), 1);
+    const int beto = a.criaUsuario(QStringLiteral("BETO"), QStringLiteral("beto-1"), 1);
+    a.executa(QStringLiteral("INSERT INTO GER_CONDICAOPAGAMENTO (CODCONDICAOPAGAMENTO, NOME, PARCELAS, ATIVO, TIPO) VALUES (91, 'A VISTA', 1, 'S', 'V')"));
+    a.executa(QStringLiteral("INSERT INTO GER_CONDICAOPAGAMENTO (CODCONDICAOPAGAMENTO, NOME, PARCELAS, ATIVO, TIPO) VALUES (92, 'CARTAO', 1, 'S', 'C')"));
+    a.executa(QStringLiteral("INSERT INTO GER_CONDICAOPAGAMENTO (CODCONDICAOPAGAMENTO, NOME, PARCELAS, ATIVO, TIPO) VALUES (93, 'ANTIGA', 1, 'N', 'A')"));
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.escolhe(QStringLiteral("dblcbTipoLan"), QStringLiteral("VENDA"));
+        t.tecla(Qt::Key_Return);
+        t.escolhe(QStringLiteral("dblRecep"), QStringLiteral("ANA"));
+        t.escolhe(QStringLiteral("dblVendedor"), QStringLiteral("ANA"));
+        t.escolhe(QStringLiteral("dblcbPlano"), QStringLiteral("A VISTA"));
+        // Delete and Backspace clear the box's own value, and only that one.
+        t.foca(QStringLiteral("dblRecep"));
+        t.tecla(Qt::Key_Delete);
+        EXPECT_EQ(t.texto(QStringLiteral("dblRecep")), QString());
+        EXPECT_EQ(t.texto(QStringLiteral("dblVendedor")), QStringLiteral("ANA"));
+        t.foca(QStringLiteral("dblcbPlano"));
+        t.tecla(Qt::Key_Backspace);
+        EXPECT_EQ(t.texto(QStringLiteral("dblcbPlano")), QString());
+
+        // F10 in the seller's box: the users' register as a picker, a double click chooses.
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& u) {
+            const int linha = u.coluna(QStringLiteral("grdUsuarios"), QStringLiteral("Usuário")).indexOf(QStringLiteral("BETO"));
+            ASSERT_GE(linha, 0);
+            u.clicaCelula(QStringLiteral("grdUsuarios"), linha, QStringLiteral("Usuário"), 2);
+        }));
+        t.foca(QStringLiteral("dblVendedor"));
+        t.tecla(Qt::Key_F10);
+        EXPECT_EQ(t.texto(QStringLiteral("dblVendedor")), QStringLiteral("BETO"));
+        // Closed without a choice: the value stays.
+        a.dialogos.naJanela([](QDialog&) { return int(QDialog::Rejected); });
+        t.clica(QStringLiteral("sbVendedor"));
+        EXPECT_EQ(t.texto(QStringLiteral("dblVendedor")), QStringLiteral("BETO"));
+
+        // The plan's register; afterwards the list holds the active conditions that are not card ones.
+        a.dialogos.naJanela([](QDialog&) { return int(QDialog::Rejected); });
+        t.clica(QStringLiteral("sbPlano"));
+        EXPECT_EQ(t.itens(QStringLiteral("dblcbPlano")), QStringList{QStringLiteral("A VISTA")});
+        t.escolhe(QStringLiteral("dblcbPlano"), QStringLiteral("A VISTA"));
+        t.tecla(Qt::Key_S, Qt::AltModifier);
+        EXPECT_FALSE(t.habilitado(QStringLiteral("Salvar")));
+        EXPECT_FALSE(t.habilitado(QStringLiteral("dblVendedor")));
+        t.tecla(Qt::Key_Escape);
+    }));
+    {
+        TformVendaCadastro janela(nullptr);
+        Dialogos::Modal(janela);
+    }
+    EXPECT_EQ(a.dialogos.janelas().mid(1), (QStringList{QStringLiteral("formusCadUsuario"), QStringLiteral("formusCadUsuario"),
+                                                        QStringLiteral("formCadCondicaoPagamento")}));
+    const int id = a.valor(QStringLiteral("SELECT MAX(ID_MOVIMENTO) FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO < 9999998")).toInt();
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT COALESCE(ID_USRABRIU, 0) || '|' || ID_USRVENDEDOR || '|' || CODCONDICAOPAGAMENTO "
+                                     "FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}),
+              QStringLiteral("0|%1|91").arg(beto));
+    Q_UNUSED(ana);
 }
 
 } // namespace

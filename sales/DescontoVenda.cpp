@@ -210,7 +210,34 @@ QString DescontoConsignacao::textoLiquido(char c) const
     return FormataFloat(QStringLiteral("#,##0.00"), coluna(c, vendaG - descG, vendaA - descA));
 }
 
+FigurasConsignacao FigurasConsignacaoGravadas(int idMovimento)
+{
+    FigurasConsignacao f;
+    {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODTIPONOTA, VALORDESCONTO, DESCONTOPERCENTUAL FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"),
+                                     {idMovimento});
+        if (q.next()) {
+            f.codTipoNota = q.value(0).toInt();
+            f.valorDesconto = q.value(1).toDouble();
+            f.percentualNota = q.value(2).toDouble();
+        }
+    }
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT DESCONTOADICIONAL, PERCENTUALDESCONTO FROM ENS_MOVIMENTO_CONSIGNACAO "
+                                                "WHERE ID_MOVIMENTO = ?"),
+                                 {idMovimento});
+    if (q.next()) {
+        f.descontoAdicional = q.value(0).toInt();
+        f.percentualAcordado = q.value(1).toDouble();
+    }
+    return f;
+}
+
 DescontoConsignacao CalculaDescontoConsignacao(int idMovimento, bool aplicar)
+{
+    return CalculaDescontoConsignacao(idMovimento, aplicar, FigurasConsignacaoGravadas(idMovimento));
+}
+
+DescontoConsignacao CalculaDescontoConsignacao(int idMovimento, bool aplicar, const FigurasConsignacao& f)
 {
     DescontoConsignacao r;
     const int acessorios = PegaParametro(QStringLiteral("VE_GRUPO_ACES")).Inteiro(0);
@@ -225,32 +252,10 @@ DescontoConsignacao CalculaDescontoConsignacao(int idMovimento, bool aplicar)
             else r.vendaG += v;
         }
     }
-    int tipoNota = 0;
-    double valorDesconto = 0, percentualNota = 0;
-    {
-        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODTIPONOTA, VALORDESCONTO, DESCONTOPERCENTUAL FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"),
-                                     {idMovimento});
-        if (q.next()) {
-            tipoNota = q.value(0).toInt();
-            valorDesconto = q.value(1).toDouble();
-            percentualNota = q.value(2).toDouble();
-        }
-    }
-    int adicional = 0;
-    double acordado = 0;
-    {
-        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT DESCONTOADICIONAL, PERCENTUALDESCONTO FROM ENS_MOVIMENTO_CONSIGNACAO "
-                                                    "WHERE ID_MOVIMENTO = ?"),
-                                     {idMovimento});
-        if (q.next()) {
-            adicional = q.value(0).toInt();
-            acordado = q.value(1).toDouble();
-        }
-    }
     if (aplicar) {
         QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT TIPO, VALORINICIAL, VALORFINAL, DESCONTO FROM ENS_DESCONTO WHERE CODTIPONOTA = ? "
                                                     "AND DESCONTO > 0 ORDER BY TIPO, CODTIPONOTA, VALORINICIAL"),
-                                     {tipoNota});
+                                     {f.codTipoNota});
         // Bounds are compared in cents: a total equal to a bound matches the range.
         auto dentro = [](double total, double de, double ate) {
             const qint64 t = std::llround(total * 100);
@@ -261,17 +266,47 @@ DescontoConsignacao CalculaDescontoConsignacao(int idMovimento, bool aplicar)
             const double d = q.value(3).toDouble();
             if (tipo == QStringLiteral("A") && dentro(r.vendaA, q.value(1).toDouble(), q.value(2).toDouble())) r.descA += d * r.vendaA / 100;
             else if (tipo == QStringLiteral("G") && dentro(r.vendaG, q.value(1).toDouble(), q.value(2).toDouble())) {
-                if (adicional == 1) r.descG += r.vendaG * 35 / 100;
-                else if (acordado > 0) r.descG += acordado * r.vendaG / 100;
+                if (f.descontoAdicional == 1) r.descG += r.vendaG * 35 / 100;
+                else if (f.percentualAcordado > 0) r.descG += f.percentualAcordado * r.vendaG / 100;
                 else r.descG += d * r.vendaG / 100;
             }
         }
     }
-    if (r.total() == 0 && valorDesconto > 0) {
-        r.descA = percentualNota / 100 * r.vendaA;
-        r.descG = percentualNota / 100 * r.vendaG;
+    if (r.total() == 0 && f.valorDesconto > 0) {
+        r.descA = f.percentualNota / 100 * r.vendaA;
+        r.descG = f.percentualNota / 100 * r.vendaG;
     }
     return r;
+}
+
+void GravaDescontoConsignacao(DataSet& cabecalho, DataSet& consignacao)
+{
+    auto c = [&](const char* nome) -> Campo& { return cabecalho.FieldByName(QLatin1String(nome)); };
+    auto k = [&](const char* nome) -> Campo& { return consignacao.FieldByName(QLatin1String(nome)); };
+    if (consignacao.emEdicao()) consignacao.Post();
+    const int id = int(c("ID_MOVIMENTO").AsInteger());
+    FigurasConsignacao f;
+    f.codTipoNota = int(c("CODTIPONOTA").AsInteger());
+    f.valorDesconto = c("VALORDESCONTO").AsFloat();
+    f.percentualNota = c("DESCONTOPERCENTUAL").AsFloat();
+    const bool temLinha = consignacao.Active() && !consignacao.IsEmpty();
+    if (temLinha) {
+        f.descontoAdicional = int(k("DESCONTOADICIONAL").AsInteger());
+        f.percentualAcordado = k("PERCENTUALDESCONTO").AsFloat();
+    }
+    const DescontoConsignacao d = CalculaDescontoConsignacao(id, DescontoAutomatico(f.codTipoNota), f);
+    c("VALORDESCONTO").SetValue(ArredondaMoeda(d.total()));
+    if (temLinha) {
+        consignacao.Edit();
+    } else {
+        consignacao.Append();
+        if (id > 0) k("ID_MOVIMENTO").SetValue(id);
+    }
+    k("VALORACESSORIO").SetValue(ArredondaMoeda(d.vendaA));
+    k("DESCONTOACESSORIO").SetValue(ArredondaMoeda(d.descA));
+    consignacao.Post();
+    const double desconto = c("VALORDESCONTO").AsFloat(), mercadorias = c("VALORMERCADORIAS").AsFloat();
+    if (desconto > 0 && c("VALORNOTA").AsFloat() > 0 && mercadorias > 0) c("DESCONTOPERCENTUAL").SetValue(desconto / mercadorias * 100);
 }
 
 // --- spread over the lines ---------------------------------------------------------------------

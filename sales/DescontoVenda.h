@@ -87,6 +87,21 @@ struct DescontoConsignacao {
 // percentage of the consignment row replaces the range's). With `aplicar` false only the note's own
 // discount is shown, split by its percentage.
 DescontoConsignacao CalculaDescontoConsignacao(int idMovimento, bool aplicar);
+// The note's own figures the ranges depend on: as stored, or as the note being edited holds them.
+struct FigurasConsignacao {
+    int codTipoNota = 0;
+    double valorDesconto = 0, percentualNota = 0;
+    int descontoAdicional = 0;        // the special cash discount ticked (1)
+    double percentualAcordado = 0;    // PERCENTUALDESCONTO of the consignment row
+};
+FigurasConsignacao FigurasConsignacaoGravadas(int idMovimento);
+DescontoConsignacao CalculaDescontoConsignacao(int idMovimento, bool aplicar, const FigurasConsignacao& figuras);
+
+// The save of a consignment note (in edit): VALORDESCONTO from the ranges of its kind (applied only
+// when the automatic discount applies to the kind, else the note's own percentage over the goods),
+// the accessories' total and discount on its consignment row (inserted when missing), and the
+// percentage re-derived from the discount.
+void GravaDescontoConsignacao(DataSet& cabecalho, DataSet& consignacao);
 
 // --- spread over the lines ---------------------------------------------------------------------
 

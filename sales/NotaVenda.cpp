@@ -8,6 +8,7 @@
 #include "platform/data/Transacao.h"
 #include "platform/ui/Dialogos.h"
 #include "sales/CreditoVenda.h"
+#include "sales/DescontoVenda.h"
 #include "sales/RegrasVenda.h"
 #include "stock/RotinasEstoque.h"
 #include "stock/RotinasMercadoria.h"
@@ -627,6 +628,7 @@ bool NotaVenda::Salvar()
         }
     }
     acertaCompanheiras();
+    if (PegaRamoAtividade().contains(QStringLiteral("CONSIGNADA"))) GravaDescontoConsignacao(c, *dmENS->cdsConsignacao);
     AjustaTotaisNota(c, servico, dmENS->cdsOrdemServico);
     excluiParcelasSeMudou();
     if (campo(c, "CLIENTECADASTRADO").AsString().trimmed() == QStringLiteral("N")) {

@@ -1,5 +1,6 @@
 #include "sales/formVendaCadastro.h"
 
+#include "finance/formContaCadastro.h"
 #include "framework/Acesso.h"
 #include "framework/MenuPrincipal.h"
 #include "framework/formusCadUsuario.h"
@@ -22,6 +23,7 @@
 #include "stock/dmENS.h"
 #include "stock/dmEST.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -96,9 +98,11 @@ void AprovaOrcamento(int idMovimento)
 {
     if (aprovacaoOrcamento()) aprovacaoOrcamento()(idMovimento);
 }
+// The note's instalments in the accounts browser, unless a caller installed another window.
 void AbreParcelasNota(int idMovimento)
 {
     if (parcelasNota()) parcelasNota()(idMovimento);
+    else AbreContasVenda(QApplication::activeWindow(), idMovimento);
 }
 
 TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPadraoCad(owner), m_nota(modo)
@@ -488,6 +492,7 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
                                                       dbePrecoProduto, dbeDescPerc, dbeDesconto, dbeAcrescimo, dbgProdutos,
                                                       dbeMercAvulsa, dblCC, dblConta, dblRecep, dblVendedor})
         w->installEventFilter(this);
+    montaPaginas();
     aplicaParametros();
     AtualizaBotoesNota();
 }
@@ -573,6 +578,7 @@ void TformVendaCadastro::MostraCabecalho()
     rbCliNao->setChecked(avulso);
     MostraCliente();
     atualizaCaption();
+    mostraDadosAdicionais();
 }
 
 void TformVendaCadastro::MostraCliente()
@@ -653,6 +659,7 @@ void TformVendaCadastro::AtualizaBotoesNota()
                           m_nota.modo() != ModoNota::Cupom);
     btnDesconto->setEnabled(!ed && !m_linhaAberta && aberta);
     sbParcelas->setEnabled(!ed && !m_linhaAberta && m_nota.idMovimento() > 0 && !excluida);
+    habilitaDadosAdicionais(ed && !m_linhaAberta);
     // A quote's instalments stay out of reach unless it is a service note.
     gbParcelas->Habilita(!ed && !m_linhaAberta && !excluida && (!orcamento || NotaPrestacaoServico()));
     // Profile rights that block a button.

@@ -22,6 +22,9 @@ class QComboBox;
 class QGroupBox;
 class QStackedWidget;
 class QRadioButton;
+class QCheckBox;
+class QTabBar;
+class QTabWidget;
 class TgbParcelasNota;
 class QKeyEvent;
 
@@ -98,6 +101,21 @@ public:
     QPushButton* btnDesconto;
     QPushButton* sbParcelas;
     QPushButton* btnAuditoria;            // "Au&ditoria do Cancelamento" of a deleted note
+    // Pages "&1- Principal" and "&2 - Dados Adicionais". On the second: the invoices issued for the
+    // note, and a notebook switched by a tab set ("Parcelas", "Informações Complementares"): the
+    // instalments (gbParcelas), the credit release, and in a consignment business the consignment
+    // figures with the special cash discount.
+    QTabWidget* pageControl1;
+    QLineEdit* eNF;
+    QTabBar* tsParcOrcto;
+    QStackedWidget* pcParcOrcto;
+    QLineEdit* eTipoLiberado;
+    QLineEdit* eValorLiberado;
+    QLineEdit* eLiberou;
+    QLineEdit* eMotivoBloqueio;
+    QLineEdit *eVendaG, *eVendaA, *eVendaT, *eDescG, *edescA, *eDescT, *eLiqG, *eLiqA, *eLiqT;
+    QCheckBox* dbcDesc;                   // "DE*": special cash discount of a consignment note
+    DBLookupComboBox* dblEspecie2;        // the note's species, beside it
     TgbParcelasNota* gbParcelas;          // the invoiced note's instalments
 
     // The employee identified by the invoicing password (stamped as who closed the note).
@@ -113,6 +131,9 @@ public:
     void sbGridAlteraParcClick();
     // Re-prices the goods lines for the note's current payment condition.
     void AtualizaPrecosCondicao();
+    void tsParcOrctoClick(int aba);
+    void dbcDescClick();
+    void LimpaTotaisConsignacao();
 
     void btnNovoClick() override;
     void btnAlterarClick() override;
@@ -127,6 +148,9 @@ protected:
 
 private:
     void inicia();
+    void montaPaginas();
+    void mostraDadosAdicionais();
+    void habilitaDadosAdicionais(bool editando);
     void CarregaNota(int id);
     void AbreItensNota();
     void AtualizaBotoesNota();
@@ -187,5 +211,6 @@ private:
     DataSet* m_cidades = nullptr;
     DataSet* m_centros = nullptr;
     DataSet* m_contas = nullptr;
+    DataSet* m_especies = nullptr;
     std::function<void(DataSet&)> m_calculoItens;   // the condition when the condition box was entered (-1 none kept)
 };

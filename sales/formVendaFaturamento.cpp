@@ -375,7 +375,8 @@ bool TformVendaCadastro::faturaNota()
     }
     FechaNota(id, dataFaturamento, IdUsuarioFechamento, servico);
     if (cliente > 0 && consignada()) LimiteAutomaticoCliente(cliente);
-    if (PegaParametro(QStringLiteral("VE_FATURAR_FECHA")).Ligado() && !NotaNaFilaFaturamento(id) &&
+    // A note already linked to an invoice is not offered the invoice-issue queue.
+    if (PegaParametro(QStringLiteral("VE_FATURAR_FECHA")).Ligado() && eNF->text().trimmed().isEmpty() && !NotaNaFilaFaturamento(id) &&
         Dialogos::Pergunta(QStringLiteral("Confirmação!"), QStringLiteral("Emitir NF:"), QStringLiteral("SIM"), QStringLiteral("NÃO")) == 1)
         EnfileiraFaturamento(id);
     if (PegaParametro(QStringLiteral("VE_CLASSIF_PLACA")).Inteiro(0) > 0) GeraEntradaKit(id);

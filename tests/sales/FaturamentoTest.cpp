@@ -17,6 +17,7 @@
 #include "tests/sales/AmbienteVenda.h"
 #include "tests/support/Tela.h"
 
+#include <QAbstractButton>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -538,6 +539,132 @@ TEST_F(Faturamento, LiberacaoDeCreditoDaNotaEListaDeAuditoria)
     EXPECT_FALSE(depois.btnFaturar->isHidden());   // opened from elsewhere it shows again
 }
 
+// The second page of a consignment note: its goods and accessories totals with the range discounts,
+// and the special cash discount "DE*", refused (and cleared) without a cash or cheque species,
+// with a cheque when the release is not given, and on another kind; saved it gives 35 % of the
+// general goods.
+TEST_F(Faturamento, PaginaDadosAdicionaisDaConsignacaoComDescontoEspecial)
+{
+    a.executa(QStringLiteral("INSERT INTO SYS_RAMOATIVIDADE (CODRAMOATIVIDADE, NOME) VALUES (77, 'LOJA CONSIGNADA')"));
+    a.parametro(QStringLiteral("GE_RAMOATIVIDADE"), QStringLiteral("77"));
+    const int consig = a.tipoNota(QStringLiteral("CONSIGNAÇÃO"));
+    a.parametro(QStringLiteral("VE_NOTA_CONSIGNADA"), QString::number(consig));
+    a.parametro(QStringLiteral("VE_DESC_ADIC"), QStringLiteral("SIM"));
+    a.parametro(QStringLiteral("VE_DESCONTO_AUTO"), QStringLiteral("SIM"));
+    a.parametro(QStringLiteral("VE_GRUPO_ACES"), QStringLiteral("7"));
+    a.executa(QStringLiteral("INSERT INTO EST_GRUPO (CODGRUPO, NOME) VALUES (7, 'ACESSORIOS')"));
+    a.executa(QStringLiteral("UPDATE EST_MERCADORIA SET CODGRUPO = 7 WHERE ID_MERCADORIA = ?"), {caneta});
+    a.executa(QStringLiteral("INSERT INTO ENS_DESCONTO (CODDESCONTO, TIPO, CODTIPONOTA, NOME, VALORINICIAL, VALORFINAL, DESCONTO) "
+                             "VALUES (1, 'A', ?, 'ACESSORIOS', 0, 100, 10)"),
+              {consig});
+    a.executa(QStringLiteral("INSERT INTO ENS_DESCONTO (CODDESCONTO, TIPO, CODTIPONOTA, NOME, VALORINICIAL, VALORFINAL, DESCONTO) "
+                             "VALUES (2, 'G', ?, 'GERAL', 150, 300, 20)"),
+              {consig});
+    a.defineDireito(1, FormularioVenda, QStringLiteral("BOTAO"), QStringLiteral("Alterar Cadastro"), 0);
+    a.defineDireito(1, FormularioVenda, QStringLiteral("BOTAO"), QStringLiteral("Liberar compras acima do Limite"), 2);
+    const int id = a.nota(consig, cli, 300);
+    a.item(id, caneta, 40, 2.5);   // accessories 100,00
+    a.item(id, caderno, 10, 20);   // other goods 200,00
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET VALORMERCADORIAS = 300 WHERE ID_MOVIMENTO = ?"), {id});
+    a.dialogos.digita(std::nullopt);   // the cheque's release prompt cancelled
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.abreAba(QStringLiteral("2 - Dados Adicionais"));
+        // No instalments: the consignment figures are the page shown.
+        EXPECT_EQ(t.texto("eVendaG"), QStringLiteral("200,00"));
+        EXPECT_EQ(t.texto("edescA"), QStringLiteral("10,00  (10,00%)"));
+        EXPECT_EQ(t.texto("eDescG"), QStringLiteral("40,00  (20,00%)"));
+        EXPECT_EQ(t.texto("eLiqT"), QStringLiteral("250,00"));
+        EXPECT_FALSE(t.habilitado("dbcDesc"));
+        t.clica("Alterar");
+        t.abreAba(QStringLiteral("2 - Dados Adicionais"));
+        const struct {
+            const char* especie;
+            const char* mensagem;
+        } recusas[] = {{nullptr, "Escolha a espécie!"},
+                       {"CARTAO DÉBITO", "Espécie de pagamento inválida para desconto!"},
+                       {"CHEQUE", "Desconto para esta espécie somente com senha de autorização!"}};
+        for (const auto& r : recusas) {
+            if (r.especie) t.escolhe("dblEspecie2", QString::fromUtf8(r.especie));
+            t.marca("dbcDesc", true);
+            EXPECT_TRUE(a.dialogos.textos().contains(QString::fromUtf8(r.mensagem))) << r.mensagem;
+            EXPECT_FALSE(t.widget<QAbstractButton>("dbcDesc")->isChecked()) << r.mensagem;
+        }
+        t.escolhe("dblEspecie2", QStringLiteral("DINHEIRO"));
+        t.marca("dbcDesc", true);
+        EXPECT_TRUE(t.widget<QAbstractButton>("dbcDesc")->isChecked());
+        t.tecla(Qt::Key_S, Qt::AltModifier);
+        // Saved: the general goods at 35 %, the accessories at their range.
+        EXPECT_EQ(t.texto("eDescG"), QStringLiteral("70,00  (35,00%)"));
+        EXPECT_EQ(t.texto("dbeTotalNota"), QStringLiteral("220,00"));
+        t.tecla(Qt::Key_Escape);
+    }));
+    TformVendaCadastro janela(nullptr);
+    janela.IdMovimentoInicial = id;
+    Dialogos::Modal(janela);
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
+    EXPECT_EQ(linhas(QStringLiteral("SELECT M.VALORDESCONTO, M.DESCONTOPERCENTUAL, M.VALORNOTA, M.CODESPECIE, C.DESCONTOADICIONAL, "
+                                    "C.VALORACESSORIO, C.DESCONTOACESSORIO FROM ENS_MOVIMENTO M JOIN ENS_MOVIMENTO_CONSIGNACAO C "
+                                    "ON C.ID_MOVIMENTO = M.ID_MOVIMENTO WHERE M.ID_MOVIMENTO = ?"),
+                     {id}),
+              QStringList{QStringLiteral("80.00|26.67|220.00|1|1|100.00|10.00")});
+
+    // Another kind: refused before anything else.
+    const int outra = a.nota(venda, cli, 300);
+    a.item(outra, caderno, 15, 20);
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.clica("Alterar");
+        t.abreAba(QStringLiteral("2 - Dados Adicionais"));
+        t.escolhe("dblEspecie2", QStringLiteral("DINHEIRO"));
+        t.marca("dbcDesc", true);
+        EXPECT_FALSE(t.widget<QAbstractButton>("dbcDesc")->isChecked());
+        t.clica("Cancelar");
+        t.tecla(Qt::Key_Escape);
+    }));
+    a.dialogos.responde(Dialogos::Resposta::Sim);   // abandon the changes
+    TformVendaCadastro segunda(nullptr);
+    segunda.IdMovimentoInicial = outra;
+    Dialogos::Modal(segunda);
+    EXPECT_TRUE(a.dialogos.textos().contains(QStringLiteral("Desconto válido somente para CONSIGNAÇÃO!")));
+}
+
+// A note already linked to an invoice shows it and is not offered the invoice-issue queue; once
+// invoiced its instalments are the page shown, and "Parcelas" opens them in the accounts browser.
+TEST_F(Faturamento, NotaComNotaFiscalVinculadaNaoEntraNaFila)
+{
+    a.parametro(QStringLiteral("VE_FATURAR_FECHA"), QStringLiteral("SIM"));
+    const int id = notaComKit();
+    const int nf = a.nota(venda, cli, 110);
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET NUMERO = '000456' WHERE ID_MOVIMENTO = ?"), {nf});
+    a.executa(QStringLiteral("INSERT INTO ENS_NOTAFISCAL_OS (ID_MOVIMENTO, ID_MOVIMENTO_OS, DTEMISSAO) VALUES (?, ?, '2026-12-09')"), {nf, id});
+    a.executa(QStringLiteral("INSERT INTO ENS_NOTAFISCAL_OS (ID_MOVIMENTO, ID_MOVIMENTO_OS, NUMEROAVULSO, DTEMISSAO) VALUES (0, ?, 77, '2026-12-10')"),
+              {id});
+    a.dialogos.digita(QStringLiteral("ger-9"));
+    a.dialogos.responde(Dialogos::Resposta::Sim);   // "Confirma faturamento da Nota?", and no queue question after it
+    QString contas;
+    abreNota(
+        id,
+        [&](Tela& t) {
+            t.abreAba(QStringLiteral("2 - Dados Adicionais"));
+            EXPECT_EQ(t.texto("eNF"), QStringLiteral("NF: 000456/77 Dt:10/12/26"));
+            t.clica("btnFaturar");
+            EXPECT_TRUE(t.visivel("dbgContas"));
+            EXPECT_EQ(t.linhas("dbgContas"), 3);
+            a.dialogos.naJanela([&](QDialog& browser) {
+                contas = browser.windowTitle();
+                browser.reject();
+                return int(QDialog::Rejected);
+            });
+            t.clica("sbParcelas");
+            t.tecla(Qt::Key_Escape);
+        },
+        [&] { parcelas(); });
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
+    EXPECT_FALSE(a.dialogos.textos().contains(QStringLiteral("Emitir NF:")));
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_FATURAMENTO")).toInt(), 0);
+    EXPECT_FALSE(a.valor(QStringLiteral("SELECT DTFECHAMENTO FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}).isNull());
+    EXPECT_TRUE(contas.contains(QStringLiteral("Contas"))) << contas.toStdString();
+}
+
 // --- rules -----------------------------------------------------------------------------------------
 
 TEST_F(Faturamento, DescontoConsignacaoPorFaixas)
@@ -635,6 +762,7 @@ TEST_F(Faturamento, ParcelasDaNotaVaoParaOLoteDeBoletas)
     a.dialogos.escolhe(3).escolhe(3);   // "Informe o tipo de Lançamento:" Bradesco, twice
     QString centroCusto, lote;
     abreNota(id, [&](Tela& t) {
+        t.abreAba(QStringLiteral("2 - Dados Adicionais"));
         EXPECT_EQ(t.linhas("dbgContas"), 3);
         EXPECT_EQ(t.coluna("dbgContas", "Valor"), (QStringList{QStringLiteral("40,00"), QStringLiteral("35,00"), QStringLiteral("35,00")}));
         t.clica("sbGridLote");

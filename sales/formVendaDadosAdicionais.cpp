@@ -1,0 +1,303 @@
+// The note window's second page, "&2 - Dados Adicionais": the invoices issued for the note, and
+// the notebook of its tab set: the instalments (with the button that opens them in the accounts
+// browser), the credit release of the note, and in a consignment business the consignment
+// figures (goods and accessories totals, range discounts, net values) with the special cash
+// discount "DE*" and the species it depends on.
+#include "sales/formVendaCadastro.h"
+
+#include "framework/Acesso.h"
+#include "framework/Parametros.h"
+#include "framework/dmSYS.h"
+#include "platform/core/Formatacao.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/Editores.h"
+#include "platform/ui/Componentes.h"
+#include "platform/ui/Dialogos.h"
+#include "sales/DescontoVenda.h"
+#include "sales/ParcelasNotaVenda.h"
+#include "stock/dmENS.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// Pages of the lower notebook.
+constexpr int PaginaParcelas = 0;
+constexpr int PaginaLiberacao = 1;
+constexpr int PaginaConsignacao = 2;
+
+bool consignada() { return PegaRamoAtividade().toUpper().contains(QStringLiteral("CONSIGNADA")); }
+
+Campo& cab(const char* nome) { return dmENS->cdsMovimentoSaida->FieldByName(QLatin1String(nome)); }
+
+QLineEdit* leitura(QWidget* dono, const char* nome, int largura = 0)
+{
+    auto* e = new QLineEdit(dono);
+    e->setObjectName(QLatin1String(nome));
+    e->setReadOnly(true);
+    e->setFocusPolicy(Qt::ClickFocus);
+    if (largura > 0) e->setFixedWidth(largura);
+    return e;
+}
+
+// The texts of the release types (TIPOLIBERADO "1" to "4").
+const QStringList& tiposLiberacao()
+{
+    static const QStringList t{QStringLiteral("Somente à Vista (Dinheiro ou Cartão)"), QStringLiteral("Somente à Vista (Dinheiro, Cartão ou Cheque)"),
+                               QStringLiteral("Dinheiro, Cartão ou Cheque Pré-datado"), QStringLiteral("Liberado")};
+    return t;
+}
+
+} // namespace
+
+void TformVendaCadastro::montaPaginas()
+{
+    auto* raiz = qobject_cast<QVBoxLayout*>(pnlDados->layout());
+    pageControl1 = new QTabWidget(pnlDados);
+    pageControl1->setObjectName(QStringLiteral("pageControl1"));
+    // The first page takes what the window shows above its totals.
+    auto* principal = new QWidget(pageControl1);
+    principal->setObjectName(QStringLiteral("tsPrincipal"));
+    auto* pl = new QVBoxLayout(principal);
+    pl->setContentsMargins(4, 4, 4, 4);
+    QWidget* totais = pnlDados->findChild<QWidget*>(QStringLiteral("pnTotais"), Qt::FindDirectChildrenOnly);
+    raiz->removeWidget(gbParcelas);
+    for (int i = 0; i < raiz->count();) {
+        QWidget* w = raiz->itemAt(i)->widget();
+        if (!w || w == totais) {
+            ++i;
+            continue;
+        }
+        const int estica = raiz->stretch(i);
+        raiz->takeAt(i);
+        w->setParent(principal);
+        pl->addWidget(w, estica);
+    }
+    pageControl1->addTab(principal, QStringLiteral("&1- Principal"));
+
+    auto* adicionais = new QWidget(pageControl1);
+    adicionais->setObjectName(QStringLiteral("tsDadosAdicionais"));
+    auto* al = new QVBoxLayout(adicionais);
+    auto* nf = new QFormLayout;
+    eNF = leitura(adicionais, "eNF");
+    nf->addRow(QStringLiteral("Nota Fiscal:"), eNF);
+    al->addLayout(nf);
+
+    tsParcOrcto = new QTabBar(adicionais);
+    tsParcOrcto->setObjectName(QStringLiteral("tsParcOrcto"));
+    tsParcOrcto->setShape(QTabBar::RoundedSouth);
+    tsParcOrcto->addTab(QStringLiteral("Parcelas"));
+    tsParcOrcto->addTab(QStringLiteral("Informações Complementares"));
+    pcParcOrcto = new QStackedWidget(adicionais);
+    pcParcOrcto->setObjectName(QStringLiteral("pcParcOrcto"));
+
+    // Instalments: the list the window keeps of the invoiced note.
+    pcParcOrcto->insertWidget(PaginaParcelas, gbParcelas);
+
+    // Credit release of the note.
+    auto* liberacao = new QGroupBox(QStringLiteral("Liberação de Venda"), pcParcOrcto);
+    auto* ll = new QFormLayout(liberacao);
+    eTipoLiberado = leitura(liberacao, "eTipoLiberado");
+    eValorLiberado = leitura(liberacao, "eValorLiberado", 110);
+    eLiberou = leitura(liberacao, "eLiberou");
+    eMotivoBloqueio = leitura(liberacao, "eMotivoBloqueio");
+    ll->addRow(QStringLiteral("Status:"), eTipoLiberado);
+    ll->addRow(QStringLiteral("Valor Liberado:"), eValorLiberado);
+    ll->addRow(QStringLiteral("Liberado por:"), eLiberou);
+    ll->addRow(QStringLiteral("Motivo(s) do Bloqueio:"), eMotivoBloqueio);
+    pcParcOrcto->insertWidget(PaginaLiberacao, liberacao);
+
+    // Consignment figures.
+    auto* consignacao = new QWidget(pcParcOrcto);
+    auto* cg = new QGridLayout(consignacao);
+    const QStringList colunas{QStringLiteral("Geral"), QStringLiteral("Acessórios"), QStringLiteral("Total Geral")};
+    for (int c = 0; c < colunas.size(); ++c) cg->addWidget(new QLabel(colunas[c], consignacao), 0, c + 1, Qt::AlignCenter);
+    struct Linha {
+        const char* rotulo;
+        QLineEdit** caixas[3];
+        const char* nomes[3];
+    } linhas[] = {{"Total dos Produtos", {&eVendaG, &eVendaA, &eVendaT}, {"eVendaG", "eVendaA", "eVendaT"}},
+                  {"Valor do desconto", {&eDescG, &edescA, &eDescT}, {"eDescG", "edescA", "eDescT"}},
+                  {"Valor líquido", {&eLiqG, &eLiqA, &eLiqT}, {"eLiqG", "eLiqA", "eLiqT"}}};
+    for (int l = 0; l < 3; ++l) {
+        cg->addWidget(new QLabel(QString::fromUtf8(linhas[l].rotulo) + QLatin1Char(':'), consignacao), l + 1, 0);
+        for (int c = 0; c < 3; ++c) {
+            QLineEdit* e = leitura(consignacao, linhas[l].nomes[c], 150);
+            e->setAlignment(Qt::AlignRight);
+            *linhas[l].caixas[c] = e;
+            cg->addWidget(e, l + 1, c + 1);
+        }
+    }
+    auto* especial = new QHBoxLayout;
+    dbcDesc = new QCheckBox(QStringLiteral("DE*"), consignacao);
+    dbcDesc->setObjectName(QStringLiteral("dbcDesc"));
+    dbcDesc->setToolTip(QStringLiteral("DA=Desconto Especial à vista (35%)"));
+    m_especies = new DataSet(dmSYS->SQLConn, QStringLiteral("SELECT CODESPECIE, NOME FROM GER_ESPECIE ORDER BY NOME"), this);
+    m_especies->Open();
+    dblEspecie2 = new DBLookupComboBox(consignacao);
+    dblEspecie2->setObjectName(QStringLiteral("dblEspecie2"));
+    dblEspecie2->setLista(m_especies, QStringLiteral("CODESPECIE"), QStringLiteral("NOME"));
+    dblEspecie2->setCampo(dmENS->cdsMovimentoSaida, QStringLiteral("CODESPECIE"));
+    dblEspecie2->setMinimumWidth(160);
+    auto* rotuloEspecie = new QLabel(QStringLiteral("Espécie:"), consignacao);
+    rotuloEspecie->setBuddy(dblEspecie2);
+    especial->addWidget(rotuloEspecie);
+    especial->addWidget(dblEspecie2);
+    especial->addWidget(dbcDesc);
+    especial->addStretch();
+    cg->addLayout(especial, 4, 0, 1, 4);
+    cg->setRowStretch(5, 1);
+    // The special cash discount is offered only where the parameter gives it.
+    const bool especialVisivel = PegaParametro(QStringLiteral("VE_DESC_ADIC")).Ligado();
+    for (QWidget* w : {static_cast<QWidget*>(dbcDesc), static_cast<QWidget*>(dblEspecie2), static_cast<QWidget*>(rotuloEspecie)})
+        w->setVisible(especialVisivel);
+    pcParcOrcto->insertWidget(PaginaConsignacao, consignacao);
+
+    al->addWidget(pcParcOrcto, 1);
+    al->addWidget(tsParcOrcto);
+    pageControl1->addTab(adicionais, QStringLiteral("&2 - Dados Adicionais"));
+    raiz->insertWidget(0, pageControl1, 1);
+
+    connect(tsParcOrcto, &QTabBar::currentChanged, this, [this](int aba) { tsParcOrctoClick(aba); });
+    connect(dbcDesc, &QCheckBox::clicked, this, [this] { ExecutaAcao([this] { dbcDescClick(); }); });
+    connect(dblEspecie2, &QComboBox::activated, this, [this] { ExecutaAcao([this] { dbcDescClick(); }); });
+}
+
+void TformVendaCadastro::tsParcOrctoClick(int aba)
+{
+    pcParcOrcto->setCurrentIndex(aba != PaginaParcelas && consignada() ? PaginaConsignacao : aba);
+}
+
+void TformVendaCadastro::LimpaTotaisConsignacao()
+{
+    for (QLineEdit* e : {eVendaG, eVendaA, eVendaT, edescA, eDescG, eDescT, eLiqG, eLiqA, eLiqT}) e->clear();
+}
+
+void TformVendaCadastro::habilitaDadosAdicionais(bool ed)
+{
+    dbcDesc->setEnabled(ed);
+    dblEspecie2->setEnabled(ed);
+}
+
+// What the second page shows of the note on screen.
+void TformVendaCadastro::mostraDadosAdicionais()
+{
+    DataSet* c = dmENS->cdsMovimentoSaida;
+    const bool tem = c->Active() && (!c->IsEmpty() || c->emEdicao());
+    const int id = tem ? m_nota.idMovimento() : 0;
+
+    // Invoices issued for the note: its number, or a loose number with its date.
+    QStringList notas;
+    if (id > 0) {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT M.NUMERO, O.NUMEROAVULSO, O.DTEMISSAO FROM ENS_NOTAFISCAL_OS O "
+                                                    "LEFT JOIN ENS_MOVIMENTO M ON M.ID_MOVIMENTO = O.ID_MOVIMENTO "
+                                                    "WHERE O.ID_MOVIMENTO_OS = ? ORDER BY O.DTEMISSAO, O.ID_MOVIMENTO"),
+                                     {id});
+        while (q.next()) {
+            const QString numero = q.value(0).toString().trimmed();
+            if (!numero.isEmpty()) notas << numero;
+            else
+                notas << q.value(1).toString() + QStringLiteral(" Dt:") + q.value(2).toDate().toString(QStringLiteral("dd/MM/yy"));
+        }
+    }
+    eNF->setText(notas.isEmpty() ? QString() : QStringLiteral("NF: ") + notas.join(QLatin1Char('/')));
+
+    DataSet* contas = gbParcelas->cdsContas;
+    const bool temParcelas = contas->Active() && !contas->IsEmpty();
+
+    // The credit release of the note.
+    DataSet* lib = dmENS->cdsMovimentoLib;
+    const bool liberada = tem && lib->Active() && !lib->IsEmpty();
+    const int tipo = liberada ? lib->FieldByName(QStringLiteral("TIPOLIBERADO")).AsString().trimmed().toInt() : 0;
+    eTipoLiberado->setText(tipo >= 1 && tipo <= tiposLiberacao().size() ? tiposLiberacao().at(tipo - 1) : QString());
+    eValorLiberado->setText(liberada ? FormataFloat(QStringLiteral("#,##0.00"), lib->FieldByName(QStringLiteral("VALORLIBERADO")).AsFloat())
+                                     : QString());
+    QString quem;
+    if (liberada && lib->FieldByName(QStringLiteral("CODLIBEROU")).AsInteger() > 0) {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT NOME FROM USR_FUNCIONARIO WHERE ID_FUNCIONARIO = ?"),
+                                     {int(lib->FieldByName(QStringLiteral("CODLIBEROU")).AsInteger())});
+        if (q.next()) quem = q.value(0).toString().trimmed();
+    }
+    eLiberou->setText(quem);
+    eMotivoBloqueio->setText(liberada ? lib->FieldByName(QStringLiteral("MOTIVOBLOQUEIO")).AsString().trimmed() : QString());
+
+    // Consignment: the ranges shown as the note stands (applied only where the discount is automatic).
+    LimpaTotaisConsignacao();
+    const bool consignacao = consignada();
+    if (consignacao && id > 0) {
+        const DescontoConsignacao d = CalculaDescontoConsignacao(id, DescontoAutomatico(int(cab("CODTIPONOTA").AsInteger())));
+        for (auto [e, col] : {std::pair{eVendaG, 'G'}, {eVendaA, 'A'}, {eVendaT, 'T'}}) e->setText(d.textoVenda(col));
+        for (auto [e, col] : {std::pair{eDescG, 'G'}, {edescA, 'A'}, {eDescT, 'T'}}) e->setText(d.textoDesconto(col));
+        for (auto [e, col] : {std::pair{eLiqG, 'G'}, {eLiqA, 'A'}, {eLiqT, 'T'}}) e->setText(d.textoLiquido(col));
+    }
+    DataSet* k = dmENS->cdsConsignacao;
+    dbcDesc->setChecked(tem && k->Active() && !k->IsEmpty() && k->FieldByName(QStringLiteral("DESCONTOADICIONAL")).AsInteger() == 1);
+
+    // The tab set: the instalments when there are any, else the last tab.
+    const int aba = temParcelas ? 0 : tsParcOrcto->count() - 1;
+    {
+        const QSignalBlocker b(tsParcOrcto);
+        tsParcOrcto->setCurrentIndex(aba);
+    }
+    tsParcOrctoClick(aba);
+}
+
+// "DE*": the special cash discount of a consignment note (35 % of its general goods, applied by
+// the ranges at the save). Ticking it is refused, and the box cleared, outside the consignment
+// kind, without a cash or cheque species or below the minimum goods total; a cheque needs the
+// release right.
+void TformVendaCadastro::dbcDescClick()
+{
+    if (!m_iniciada || !editando()) return;
+    DataSet* k = dmENS->cdsConsignacao;
+    auto grava = [&](int valor) {
+        if (!k->Active()) return;
+        if (!k->emEdicao() && k->IsEmpty()) {
+            k->Append();
+            if (m_nota.idMovimento() > 0) k->FieldByName(QStringLiteral("ID_MOVIMENTO")).SetValue(m_nota.idMovimento());
+        } else if (!k->emEdicao()) {
+            k->Edit();
+        }
+        k->FieldByName(QStringLiteral("DESCONTOADICIONAL")).SetValue(valor);
+    };
+    if (!dbcDesc->isChecked()) {
+        grava(0);
+        return;
+    }
+    grava(1);
+    auto recusa = [&](const QString& mensagem, QWidget* foco) {
+        Dialogos::MostraAviso(mensagem);
+        grava(0);
+        dbcDesc->setChecked(false);
+        if (foco) foco->setFocus();
+    };
+    if (!PegaParametro(QStringLiteral("VE_NOTA_CONSIGNADA")).Igual(int(cab("CODTIPONOTA").AsInteger())))
+        return recusa(QStringLiteral("Desconto válido somente para CONSIGNAÇÃO!"), nullptr);
+    if (cab("CODESPECIE").IsNull() || dblEspecie2->currentIndex() < 0)
+        return recusa(QStringLiteral("Escolha a espécie!"), dblEspecie2);
+    const double minimo = PegaParametro(QStringLiteral("VE_MIN_DESC_ADIC")).Numero(0);
+    if (cab("VALORMERCADORIAS").AsFloat() < minimo)
+        return recusa(QStringLiteral("Valor mínimo para desconto = ") + FormataFloat(QStringLiteral("#0.00"), minimo), nullptr);
+    const QString especie = dblEspecie2->currentText().trimmed().toUpper();
+    if (!especie.startsWith(QStringLiteral("DIN")) && !especie.startsWith(QStringLiteral("CHE")))
+        return recusa(QStringLiteral("Espécie de pagamento inválida para desconto!"), nullptr);
+    if (especie.startsWith(QStringLiteral("CHE"))) {
+        Dialogos::MostraAviso(QStringLiteral("Desconto para esta espécie somente com senha de autorização!"));
+        if (!TemAcesso(nullptr, FormularioVenda, QStringLiteral("BOTAO"), QStringLiteral("Liberar compras acima do Limite"))) {
+            grava(0);
+            dbcDesc->setChecked(false);
+        }
+    }
+}

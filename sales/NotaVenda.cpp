@@ -272,6 +272,44 @@ void NotaVenda::vinculaVeiculo()
     tr.commit();
 }
 
+bool NotaVenda::VerificaTipoNota(int codTipoNota, int anterior)
+{
+    DataSet& c = cabecalho();
+    const bool consignacao = PegaRamoAtividade().toUpper().contains(QStringLiteral("CONSIGNADA"));
+    const int tipoConsignado = PegaParametro(QStringLiteral("VE_NOTA_CONSIGNADA")).Inteiro(0);
+    const bool consignado = consignacao && codTipoNota > 0 && codTipoNota == tipoConsignado;
+    if (c.emEdicao() && consignacao && PegaParametro(QStringLiteral("VE_DESC_ADIC")).Ligado() && !consignado) {
+        DataSet& cons = *dmENS->cdsConsignacao;
+        if (cons.Active() && (!cons.IsEmpty() || cons.emEdicao())) {
+            if (!cons.emEdicao()) cons.Edit();
+            campo(cons, "DESCONTOADICIONAL").SetValue(0);
+        }
+        if (codTipoNota != anterior && !DescontoAutomatico(codTipoNota)) {
+            campo(c, "VALORDESCONTO").SetValue(0);
+            campo(c, "DESCONTOPERCENTUAL").SetValue(0);
+        }
+    }
+    if (consignado) {
+        // A category that buys only in cash cannot take goods on consignment. An unset parameter
+        // refuses nobody.
+        const int aVista = PegaParametro(QStringLiteral("VE_CAT_AVISTA")).Inteiro(0);
+        const int cliente = int(campo(c, "ID_CLIFOR").AsInteger());
+        if (aVista > 0 && cliente > 0) {
+            QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODCATEGORIA FROM CLF_CLIFOR WHERE ID_CLIFOR = ?"), {cliente});
+            if (q.next() && q.value(0).toInt() == aVista) {
+                Dialogos::Mensagem(QStringLiteral("Cliente imcompatível com este tipo de nota \"consignada\"!"));
+                if (anterior > 0 && c.emEdicao()) campo(c, "CODTIPONOTA").SetValue(anterior);
+                return false;
+            }
+        }
+    }
+    if (codTipoNota <= 0) {
+        Dialogos::Mensagem(QStringLiteral("Escolha o Tipo de Lançamento!"));
+        return false;
+    }
+    return true;
+}
+
 bool NotaVenda::DefineTipoNota(int codTipoNota)
 {
     DataSet& c = cabecalho();
@@ -282,24 +320,32 @@ bool NotaVenda::DefineTipoNota(int codTipoNota)
     if (!c.emEdicao()) c.Edit();
     campo(c, "CODTIPONOTA").SetValue(codTipoNota);
     m_tipo = TipoNota{};
-    if (!campo(c, "NUMERO").AsString().trimmed().isEmpty()) return true;
-    QString contador;
-    QString prefixo;
-    if (m_modo == ModoNota::Orcamento) {
-        contador = QStringLiteral("CODORCAMENTO");
-    } else if (PegaParametro(QStringLiteral("VE_NUM_NOTA")).Igual(2)) {
-        if (PegaParametro(QStringLiteral("VE_TIPOLAN_NUMDIF")).Igual(codTipoNota)) {
-            contador = QStringLiteral("CODNOTASEPARADA");
-            prefixo = QStringLiteral("NV");
-        } else {
-            contador = QStringLiteral("CODNOTAVENDA");
+    if (campo(c, "NUMERO").AsString().trimmed().isEmpty()) {
+        QString contador;
+        QString prefixo;
+        if (m_modo == ModoNota::Orcamento) {
+            contador = QStringLiteral("CODORCAMENTO");
+        } else if (PegaParametro(QStringLiteral("VE_NUM_NOTA")).Igual(2)) {
+            if (PegaParametro(QStringLiteral("VE_TIPOLAN_NUMDIF")).Igual(codTipoNota)) {
+                contador = QStringLiteral("CODNOTASEPARADA");
+                prefixo = QStringLiteral("NV");
+            } else {
+                contador = QStringLiteral("CODNOTAVENDA");
+            }
+        }
+        if (!contador.isEmpty()) {
+            const int n = dmSYS->NovoCodigo(contador);
+            campo(c, "NUMERO").SetValue(prefixo + QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0')));
+            m_numeroSorteado = n;
+            m_contadorNumero = contador;
         }
     }
-    if (contador.isEmpty()) return true;
-    const int n = dmSYS->NovoCodigo(contador);
-    campo(c, "NUMERO").SetValue(prefixo + QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0')));
-    m_numeroSorteado = n;
-    m_contadorNumero = contador;
+    // The consignment kind takes the consignment plan.
+    if (PegaRamoAtividade().toUpper().contains(QStringLiteral("CONSIGNADA")) &&
+        PegaParametro(QStringLiteral("VE_NOTA_CONSIGNADA")).Igual(codTipoNota)) {
+        const int plano = PegaParametro(QStringLiteral("VE_PLANO_CONSIG")).Inteiro(0);
+        if (plano > 0) campo(c, "CODCONDICAOPAGAMENTO").SetValue(plano);
+    }
     return true;
 }
 

@@ -46,7 +46,16 @@ public:
 
     // The kind chosen (leaving the kind box): "Escolha o Tipo de Lançamento!" without one; draws
     // the note's number (quotes, or sale notes with VE_NUM_NOTA 2) when it has none.
+    // For a consignment kind (consignment business) the note takes the consignment plan
+    // (VE_PLANO_CONSIG) while in edit.
     bool DefineTipoNota(int codTipoNota);
+    // Checks run on leaving the kind box with `codTipoNota` chosen, `anterior` the kind held when
+    // the box was entered (0 none). Consignment business: leaving the consignment kind (with the
+    // extra discount VE_DESC_ADIC) zeroes the extra discount, and the note discount too when the
+    // kind changed to one without automatic discount; the consignment kind is refused for a
+    // customer of the cash-only category VE_CAT_AVISTA (message, the previous kind put back).
+    // No kind: "Escolha o Tipo de Lançamento!". False when refused.
+    bool VerificaTipoNota(int codTipoNota, int anterior);
 
     // A goods line as typed on the entry panel.
     struct Linha {

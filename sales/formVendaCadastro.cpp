@@ -123,10 +123,10 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
 
     // Kinds of the window's mode.
     m_tipos = new DataSet(dmSYS->SQLConn,
-                          QStringLiteral("SELECT CODTIPONOTA, NOME FROM GER_TIPONOTA WHERE MODULO = 'V' AND ") +
+                          QStringLiteral("SELECT CODTIPONOTA, NOME, COALESCE(ATIVO, 'S') AS ATIVO FROM GER_TIPONOTA WHERE MODULO = 'V' AND ") +
                               (orcamento ? QStringLiteral("(BAIXASALDO = 'N' AND BAIXAGRADE = 'N' AND GERAPARCELA = 'N')")
                                          : QStringLiteral("(BAIXASALDO <> 'N' OR BAIXAGRADE <> 'N' OR GERAPARCELA <> 'N')")) +
-                              QStringLiteral(" AND (ATIVO = 'S' OR ATIVO IS NULL) ORDER BY NOME"),
+                              QStringLiteral(" ORDER BY NOME"),
                           this);
     m_tipos->Open();
     m_condicoes = new DataSet(dmSYS->SQLConn,
@@ -588,6 +588,7 @@ void TformVendaCadastro::MostraCliente()
     const int id = tem ? int(cab("ID_CLIFOR").AsInteger()) : 0;
     const bool avulso = tem && cab("CLIENTECADASTRADO").AsString().trimmed() == QStringLiteral("N");
     pcCliente->setCurrentIndex(avulso ? 1 : 0);
+    MarcaCamposNaoExigidos();
     mostraUF();
     edtCliente->setEnabled(!avulso && editando());
     if (id <= 0 || avulso) {
@@ -601,6 +602,26 @@ void TformVendaCadastro::MostraCliente()
         lblNomeCliente->setText(q.value(1).toString().trimmed());
     }
     edtCliente->setModified(false);
+}
+
+// The window follows the note's kind.
+void TformVendaCadastro::ConfiguraTelaNota()
+{
+    atualizaCaption();
+    MarcaCamposNaoExigidos();
+}
+
+// Boxes the note does not use are left out of the user-defined required-field check (Tag -10):
+// the walk-in boxes while the customer is a registered one, the buyer for a walk-in customer, the
+// goods discount and surcharge of a service note.
+void TformVendaCadastro::MarcaCamposNaoExigidos()
+{
+    const auto marca = [](QWidget* w, bool fora) { SetTag(w, fora ? -10 : 0); };
+    const bool avulso = pcCliente->currentIndex() == 1;
+    for (QWidget* w : m_camposAvulso) marca(w, !avulso);
+    marca(dbeComprador, avulso);
+    const bool servico = NotaPrestacaoServico();
+    for (QWidget* w : {dbeDescPerc, dbeDesconto, dbeAcrescimo}) marca(w, servico);
 }
 
 void TformVendaCadastro::atualizaCaption()
@@ -682,12 +703,7 @@ void TformVendaCadastro::btnNovoClick()
     MostraCabecalho();
     AtualizaBotoesNota();
     dblcbTipoLan->setFocus();
-    // A single kind for the mode is chosen at once.
-    if (m_tipos->RecordCount() == 1) {
-        m_tipos->First();
-        dblcbTipoLan->setCurrentIndex(0);
-        tipoEscolhido();
-    }
+    tipoEntrou();
 }
 
 void TformVendaCadastro::btnAlterarClick()
@@ -699,6 +715,7 @@ void TformVendaCadastro::btnAlterarClick()
     MostraCabecalho();
     AtualizaBotoesNota();
     dblcbTipoLan->setFocus();
+    tipoEntrou();
 }
 
 void TformVendaCadastro::btnSalvarClick()
@@ -714,6 +731,7 @@ void TformVendaCadastro::btnSalvarClick()
         dbeDescPerc->setFocus();
         return;
     }
+    if (m_tipoAnterior >= 0 && !tipoSaiu()) return;
     if (edtCliente->isModified()) clienteDigitado();
     TformPadraoCad::btnSalvarClick();   // the base checks (typed field not confirmed, required fields)
     if (!m_nota.Salvar()) {
@@ -733,6 +751,8 @@ void TformVendaCadastro::btnSalvarClick()
 void TformVendaCadastro::btnCancelarClick()
 {
     if (m_notaUnica || m_linhaAberta) return;
+    m_tipoAnterior = -1;
+    m_tipos->setFiltered(false);
     if (editando()) {
         if (!Dialogos::Confirma(QStringLiteral("Esta opção \"não cancela\" as inclusões/alterações nos ítens da Nota!\r\r"
                                                "Tem certeza que deseja abandonar as Modificações\rfeitas no restante da Nota?"))) {
@@ -780,15 +800,43 @@ void TformVendaCadastro::reject()
 
 // --- header boxes --------------------------------------------------------------------------------
 
-void TformVendaCadastro::tipoEscolhido()
+// Entering the kind box: the active kinds of the window's mode are offered; the only one is taken.
+void TformVendaCadastro::tipoEntrou()
 {
-    if (!editando()) return;
-    const int tipo = dblcbTipoLan->currentIndex() >= 0 ? dblcbTipoLan->currentData().toInt() : 0;
-    if (!m_nota.DefineTipoNota(tipo > 0 ? tipo : int(cab("CODTIPONOTA").AsInteger()))) {
-        dblcbTipoLan->setFocus();
-        return;
+    if (!editando() || m_tipoAnterior >= 0) return;
+    m_tipoAnterior = int(cab("CODTIPONOTA").AsInteger());
+    m_tipos->setFilter(QStringLiteral("ATIVO = 'S'"));
+    m_tipos->setFiltered(true);
+    if (m_tipos->RecordCount() == 1) {
+        m_tipos->First();
+        cab("CODTIPONOTA").SetValue(m_tipos->FieldByName(QStringLiteral("CODTIPONOTA")).AsInteger());
     }
-    atualizaCaption();
+}
+
+// Leaving the kind box: its checks (the cursor stays when one refuses), the layout of the new
+// kind, the note's number; the list shows every kind of the mode again (older notes may carry
+// inactive ones).
+bool TformVendaCadastro::tipoSaiu()
+{
+    if (!editando()) {
+        m_tipoAnterior = -1;
+        m_tipos->setFiltered(false);
+        return true;
+    }
+    const int tipo = dblcbTipoLan->currentIndex() >= 0 ? dblcbTipoLan->currentData().toInt() : int(cab("CODTIPONOTA").AsInteger());
+    const int anterior = m_tipoAnterior >= 0 ? m_tipoAnterior : tipo;
+    if (!m_nota.VerificaTipoNota(tipo, anterior)) {
+        MostraCabecalho();
+        dblcbTipoLan->setFocus();
+        return false;
+    }
+    m_tipoAnterior = -1;
+    if (tipo != anterior) ConfiguraTelaNota();
+    m_nota.DefineTipoNota(tipo);
+    m_tipos->setFiltered(false);
+    dbeAcrescimo->setReadOnly(false);
+    MostraCabecalho();
+    return true;
 }
 
 void TformVendaCadastro::clienteDigitado()
@@ -1268,6 +1316,7 @@ bool TformVendaCadastro::eventFilter(QObject* alvo, QEvent* e)
         QTimer::singleShot(0, caixaValor, [caixaValor] { caixaValor->selectAll(); });
         if (alvo == dbeQtdeProduto) QTimer::singleShot(0, this, [this] { ExecutaAcao([this] { quantidadeEntrou(); }); });
     }
+    if (e->type() == QEvent::FocusIn && alvo == dblcbTipoLan) ExecutaAcao([this] { tipoEntrou(); });
     if (e->type() == QEvent::FocusIn && alvo == dblcbPlano && static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason &&
         static_cast<QFocusEvent*>(e)->reason() != Qt::ActiveWindowFocusReason)
         ExecutaAcao([this] { planoEntrou(); });
@@ -1278,7 +1327,7 @@ bool TformVendaCadastro::eventFilter(QObject* alvo, QEvent* e)
         else if (alvo == dbeDescPerc) ExecutaAcao([this] { descontoPercentualSaiu(); });
         else if (alvo == dbeDesconto) ExecutaAcao([this] { descontoValorSaiu(); });
         else if (alvo == dbeAcrescimo) ExecutaAcao([this] { acrescimoSaiu(); });
-        else if (alvo == dblcbTipoLan) ExecutaAcao([this] { tipoEscolhido(); });
+        else if (alvo == dblcbTipoLan) ExecutaAcao([this] { tipoSaiu(); });
         else if (alvo == dblcbPlano) ExecutaAcao([this] { planoSaiu(); });
     }
     if (e->type() != QEvent::KeyPress) return TformPadraoCad::eventFilter(alvo, e);
@@ -1355,8 +1404,9 @@ bool TformVendaCadastro::eventFilter(QObject* alvo, QEvent* e)
                 clienteDigitado();
                 dbgProdutos->setFocus();
             } else if (alvo == dblcbTipoLan) {
-                tipoEscolhido();
+                // Leaving the box runs its checks.
                 if (edtCliente->isEnabled()) edtCliente->setFocus();
+                else if (tipoSaiu()) focusNextChild();
             } else if (alvo == dbeDescPerc) {
                 if (dbeDescPerc->isModified()) descontoPercentualSaiu();
                 else dbeDesconto->setFocus();

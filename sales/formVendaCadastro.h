@@ -158,7 +158,10 @@ private:
     void MostraCliente();
     bool direitoBotao(QPushButton* b);
     void clienteDigitado();
-    void tipoEscolhido();
+    void tipoEntrou();
+    bool tipoSaiu();
+    void ConfiguraTelaNota();
+    void MarcaCamposNaoExigidos();
     void abreLinha(bool nova);
     void fechaLinha();
     bool resolveCodigo();
@@ -197,6 +200,7 @@ private:
     QString m_codigoAnterior;
     QString m_descricaoAnterior;
     DataSet* m_tipos = nullptr;
+    int m_tipoAnterior = -1;              // the kind when the kind box was entered (-1: not inside it)
     DataSet* m_condicoes = nullptr;
     DataSet* m_usuarios = nullptr;
     DataSet* m_marcas = nullptr;          // vehicle brands, with UT_MARCA_VEIC_VENDA

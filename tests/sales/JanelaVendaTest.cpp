@@ -172,6 +172,7 @@ TEST_F(JanelaVenda, ExcluirCancelarEModos)
     int resultado = -1;
     a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
         EXPECT_EQ(t.itens(QStringLiteral("dblcbTipoLan")), QStringList{QStringLiteral("ORÇAMENTO")});   // quote kinds only
+        t.tecla(Qt::Key_Return);   // the number is drawn on leaving the kind
         EXPECT_EQ(t.texto(QStringLiteral("dbeNumero")), QStringLiteral("%1").arg(proximo, 6, 10, QLatin1Char('0')));
         EXPECT_TRUE(t.janela()->windowTitle().startsWith(QStringLiteral("Orçamento nº: ")));
         t.tecla(Qt::Key_Escape);   // refused while editing
@@ -387,6 +388,74 @@ TEST_F(JanelaVenda, RecepcionistaVendedorEPlanoComSeusCadastros)
                                      "FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}),
               QStringLiteral("0|%1|91").arg(beto));
     Q_UNUSED(ana);
+}
+
+// The kind box: only active kinds while choosing (older ones show again afterwards), the only
+// active kind of the mode taken at once, and the consignment kind's checks: refused for a
+// cash-only customer (the previous kind back, the cursor stays), else the consignment plan.
+TEST_F(JanelaVenda, TipoDeLancamentoAtivosEConsignacao)
+{
+    const int antiga = a.tipoNota(QStringLiteral("ANTIGA"));
+    a.executa(QStringLiteral("UPDATE GER_TIPONOTA SET ATIVO = 'N' WHERE CODTIPONOTA = ?"), {antiga});
+    const int consig = a.tipoNota(QStringLiteral("CONSIGNACAO"));
+    a.executa(QStringLiteral("INSERT INTO SYS_RAMOATIVIDADE (CODRAMOATIVIDADE, NOME) VALUES (77, 'LOJA CONSIGNADA')"));
+    a.parametro(QStringLiteral("GE_RAMOATIVIDADE"), QStringLiteral("77"));
+    a.parametro(QStringLiteral("VE_NOTA_CONSIGNADA"), QString::number(consig));
+    a.executa(QStringLiteral("INSERT INTO CLF_CATEGORIA (CODCATEGORIA, NOME) VALUES (5, 'SO A VISTA')"));
+    a.parametro(QStringLiteral("VE_CAT_AVISTA"), QStringLiteral("5"));
+    a.executa(QStringLiteral("INSERT INTO GER_CONDICAOPAGAMENTO (CODCONDICAOPAGAMENTO, NOME, PARCELAS) VALUES (94, 'CONSIGNADO 45', 1)"));
+    a.parametro(QStringLiteral("VE_PLANO_CONSIG"), QStringLiteral("94"));
+    const int avista = a.cliente(QStringLiteral("PAGA NA HORA"));
+    a.executa(QStringLiteral("UPDATE CLF_CLIFOR SET CODCATEGORIA = 5 WHERE ID_CLIFOR = ?"), {avista});
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        EXPECT_EQ(t.itens(QStringLiteral("dblcbTipoLan")), (QStringList{QStringLiteral("CONSIGNACAO"), QStringLiteral("VENDA")}));
+        t.escolhe(QStringLiteral("dblcbTipoLan"), QStringLiteral("VENDA"));
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(t.focado(), QStringLiteral("edtCliente"));
+        EXPECT_TRUE(t.itens(QStringLiteral("dblcbTipoLan")).contains(QStringLiteral("ANTIGA")));
+        t.digita(QStringLiteral("edtCliente"), QString::number(avista));
+        t.tecla(Qt::Key_Return);
+
+        t.foca(QStringLiteral("dblcbTipoLan"));
+        t.escolhe(QStringLiteral("dblcbTipoLan"), QStringLiteral("CONSIGNACAO"));
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Cliente imcompatível com este tipo de nota \"consignada\"!"));
+        EXPECT_EQ(t.texto(QStringLiteral("dblcbTipoLan")), QStringLiteral("VENDA"));
+        EXPECT_EQ(t.focado(), QStringLiteral("dblcbTipoLan"));
+        EXPECT_EQ(t.texto(QStringLiteral("dblcbPlano")), QString());
+
+        t.digita(QStringLiteral("edtCliente"), QString::number(cli));
+        t.tecla(Qt::Key_Return);
+        t.foca(QStringLiteral("dblcbTipoLan"));
+        t.escolhe(QStringLiteral("dblcbTipoLan"), QStringLiteral("CONSIGNACAO"));
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(t.focado(), QStringLiteral("edtCliente"));
+        EXPECT_EQ(t.texto(QStringLiteral("dblcbPlano")), QStringLiteral("CONSIGNADO 45"));
+        t.clica(QStringLiteral("Cancelar"));
+    }));
+    a.dialogos.responde(Dialogos::Resposta::Sim);
+    {
+        TformVendaCadastro janela(nullptr);
+        Dialogos::Modal(janela);
+    }
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
+
+    // Quotes: the only active quote kind is taken when the new quote starts, and the quote
+    // number drawn on leaving the box.
+    a.tipoNota(QStringLiteral("ORÇAMENTO"), true);
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        EXPECT_EQ(t.texto(QStringLiteral("dblcbTipoLan")), QStringLiteral("ORÇAMENTO"));
+        EXPECT_EQ(t.texto(QStringLiteral("dbeNumero")), QString());
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(t.texto(QStringLiteral("dbeNumero")).size(), 6);
+        t.clica(QStringLiteral("Cancelar"));
+    }));
+    a.dialogos.responde(Dialogos::Resposta::Sim);
+    {
+        TformVendaCadastro janela(nullptr, ModoNota::Orcamento);
+        Dialogos::Modal(janela);
+    }
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
 }
 
 } // namespace

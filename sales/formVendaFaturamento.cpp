@@ -623,6 +623,13 @@ void TformVendaCadastro::limpaCliente()
 void TformVendaCadastro::planoEntrou()
 {
     if (!editando()) return;
+    // The condition is chosen for a seller: without one the seller comes first.
+    if (cab("ID_USRVENDEDOR").AsInteger() <= 0) {
+        m_planoAnterior = -1;
+        Dialogos::Mensagem(QStringLiteral("Escolha o Vendedor!"));
+        if (dblVendedor->isEnabled() && dblVendedor->isVisible()) dblVendedor->setFocus();
+        return;
+    }
     m_planoAnterior = cab("CODCONDICAOPAGAMENTO").IsNull() ? 0 : int(cab("CODCONDICAOPAGAMENTO").AsInteger());
 }
 

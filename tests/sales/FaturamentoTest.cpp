@@ -435,6 +435,11 @@ TEST_F(Faturamento, CondicaoDePagamentoRefazOsPrecosDasLinhas)
               {id, caderno});
     a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
         t.clica("Alterar");
+        // The condition is chosen for a seller.
+        t.foca("dblcbPlano");
+        EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Escolha o Vendedor!"));
+        EXPECT_EQ(t.focado(), QStringLiteral("dblVendedor"));
+        t.escolhe("dblVendedor", QStringLiteral("GERENTE"));
         t.foca("dblcbPlano");
         t.escolhe("dblcbPlano", QStringLiteral("3X"));
         t.foca("dbeDescPerc");

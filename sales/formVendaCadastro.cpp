@@ -266,10 +266,11 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     lb->setBuddy(dblBairro);
     auto* lc = new QLabel(QStringLiteral("Cidade:"), pagAvulso);
     lc->setBuddy(dblCidade);
+    sbBairro = botao(pagAvulso, "sbBairro", QStringLiteral("..."), QStringLiteral("Cadastro de Bairro"));
+    sbCidade = botao(pagAvulso, "sbCidade", QStringLiteral("..."), QStringLiteral("Cadastro de Cidade"));
     fa->addWidget(lb, 2, 0);
-    fa->addWidget(dblBairro, 2, 1);
-    auto* cidade = new QHBoxLayout;
-    cidade->addWidget(dblCidade, 1);
+    fa->addLayout(comBotao(pagAvulso, dblBairro, sbBairro), 2, 1);
+    auto* cidade = comBotao(pagAvulso, dblCidade, sbCidade);
     cidade->addWidget(lblUF);
     fa->addWidget(lc, 3, 0);
     fa->addLayout(cidade, 3, 1);
@@ -298,6 +299,7 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     f2->addRow(QStringLiteral("Plano de Pagamento:"), pagamento);
     linha1->addLayout(f2, 1);
     raiz->addWidget(cabecalho);
+    raiz->addWidget(montaServico());
 
     // Goods lines.
     auto* grupo = new QGroupBox(QStringLiteral(" Ítens do Orçamento"), pnlDados);
@@ -488,11 +490,22 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     connect(sbRecep, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbUsuarioClick(dblRecep); }); });
     connect(sbVendedor, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbUsuarioClick(dblVendedor); }); });
     connect(sbPlano, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbPlanoClick(); }); });
+    connect(sbBairro, &QPushButton::clicked, this, [this] {
+        ExecutaAcao([this] {
+            cadastroDaCaixa(dblBairro, QStringLiteral("actCadBairroExecute"), dmENS->cdsClienteAvulso, QStringLiteral("CODBAIRRO"), m_bairros);
+        });
+    });
+    connect(sbCidade, &QPushButton::clicked, this, [this] {
+        ExecutaAcao([this] {
+            cadastroDaCaixa(dblCidade, QStringLiteral("actCadCidadeExecute"), dmENS->cdsClienteAvulso, QStringLiteral("CODCIDADE"), m_cidades);
+        });
+    });
     for (QWidget* w : std::initializer_list<QWidget*>{edtCliente, dblcbTipoLan, dblcbPlano, edtCodigo, dbeProduto3, dbeQtdeProduto,
                                                       dbePrecoProduto, dbeDescPerc, dbeDesconto, dbeAcrescimo, dbgProdutos,
-                                                      dbeMercAvulsa, dblCC, dblConta, dblRecep, dblVendedor})
+                                                      dbeMercAvulsa, dblCC, dblConta, dblRecep, dblVendedor, dblBairro, dblCidade})
         w->installEventFilter(this);
     montaPaginas();
+    connect(pageControl1, &QTabWidget::currentChanged, this, [this](int pagina) { ExecutaAcao([this, pagina] { pageControl1Change(pagina); }); });
     aplicaParametros();
     AtualizaBotoesNota();
 }
@@ -602,26 +615,6 @@ void TformVendaCadastro::MostraCliente()
         lblNomeCliente->setText(q.value(1).toString().trimmed());
     }
     edtCliente->setModified(false);
-}
-
-// The window follows the note's kind.
-void TformVendaCadastro::ConfiguraTelaNota()
-{
-    atualizaCaption();
-    MarcaCamposNaoExigidos();
-}
-
-// Boxes the note does not use are left out of the user-defined required-field check (Tag -10):
-// the walk-in boxes while the customer is a registered one, the buyer for a walk-in customer, the
-// goods discount and surcharge of a service note.
-void TformVendaCadastro::MarcaCamposNaoExigidos()
-{
-    const auto marca = [](QWidget* w, bool fora) { SetTag(w, fora ? -10 : 0); };
-    const bool avulso = pcCliente->currentIndex() == 1;
-    for (QWidget* w : m_camposAvulso) marca(w, !avulso);
-    marca(dbeComprador, avulso);
-    const bool servico = NotaPrestacaoServico();
-    for (QWidget* w : {dbeDescPerc, dbeDesconto, dbeAcrescimo}) marca(w, servico);
 }
 
 void TformVendaCadastro::atualizaCaption()
@@ -836,6 +829,8 @@ bool TformVendaCadastro::tipoSaiu()
     m_tipos->setFiltered(false);
     dbeAcrescimo->setReadOnly(false);
     MostraCabecalho();
+    if (PegaParametro(QStringLiteral("VE_OS_PLACA")).Ligado() && dblcbTipoLan->currentText().trimmed() == QStringLiteral("ORDEM DE SERVIÇO"))
+        mostraBuscaPlaca();
     return true;
 }
 
@@ -878,13 +873,8 @@ void TformVendaCadastro::clienteDigitado()
 void TformVendaCadastro::sbUsuarioClick(DBLookupComboBox* caixa)
 {
     const bool busca = caixa->hasFocus() && caixa->isEnabled() && editando();
-    if (caixa == dblRecep && m_marcas) {
-        if (busca) CadastrosAuxiliares::Escolhe(QStringLiteral("actCadMarcaExecute"), *dmENS->cdsMovimentoSaida,
-                                                QStringLiteral("CODMARCA"), QStringLiteral("CODMARCA"));
-        else CadastrosAuxiliares::Abre(QStringLiteral("actCadMarcaExecute"));
-        m_marcas->Refresh();
-        return;
-    }
+    if (caixa == dblRecep && m_marcas)
+        return cadastroDaCaixa(caixa, QStringLiteral("actCadMarcaExecute"), dmENS->cdsMovimentoSaida, QStringLiteral("CODMARCA"), m_marcas);
     if (busca) {
         const int id = EscolheUsuario(this);
         m_usuarios->Refresh();
@@ -918,25 +908,54 @@ void TformVendaCadastro::sbPlanoClick()
 // clear the box's column. True when the key was taken.
 bool TformVendaCadastro::teclaCaixaCodigo(QObject* alvo, QKeyEvent* k)
 {
+    DataSet* m = dmENS->cdsMovimentoSaida;
+    DataSet* avulso = dmENS->cdsClienteAvulso;
+    DataSet* veiculo = dmENS->cdsVeiculoAvulso;
     const struct {
         QWidget* caixa;
         QPushButton* botao;
+        DataSet* ds;
         const char* coluna;
-    } caixas[] = {{dblRecep, sbRecep, m_marcas ? "CODMARCA" : "ID_USRABRIU"},
-                  {dblVendedor, sbVendedor, "ID_USRVENDEDOR"},
-                  {dblcbPlano, sbPlano, "CODCONDICAOPAGAMENTO"}};
+    } caixas[] = {{dblRecep, sbRecep, m, m_marcas ? "CODMARCA" : "ID_USRABRIU"},
+                  {dblVendedor, sbVendedor, m, "ID_USRVENDEDOR"},
+                  {dblcbPlano, sbPlano, m, "CODCONDICAOPAGAMENTO"},
+                  {dblBairro, sbBairro, avulso, "CODBAIRRO"},
+                  {dblCidade, sbCidade, avulso, "CODCIDADE"},
+                  {dblVeiculo, nullptr, veiculo, "CODMODELO"},
+                  {dblMarca, nullptr, veiculo, "CODMODELO"},
+                  {dblCor, nullptr, veiculo, "CODCOR"},
+                  {dblMotor, nullptr, veiculo, "CODMOTOR"},
+                  {dblFuncionamento, nullptr, veiculo, "CODCARBURACAO"},
+                  {dblCidPlaca, sbCidadeVeiculo, veiculo, "CODCIDADE"}};
     for (const auto& c : caixas) {
         if (alvo != c.caixa) continue;
         if (k->key() == Qt::Key_F10) {
-            if (c.botao->isEnabled()) c.botao->click();
+            if (c.botao && c.botao->isEnabled()) c.botao->click();
             return true;
         }
         if (k->key() == Qt::Key_Delete || k->key() == Qt::Key_Backspace) {
-            if (editando() && c.caixa->isEnabled()) cab(c.coluna).Clear();
+            if (editando() && c.caixa->isEnabled() && c.ds->Active() && (c.ds->emEdicao() || !c.ds->IsEmpty())) {
+                if (!c.ds->emEdicao()) c.ds->Edit();
+                c.ds->FieldByName(QLatin1String(c.coluna)).Clear();
+            }
             return true;
         }
     }
     return false;
+}
+
+// The register of a lookup box (a main-window register action): with the cursor in the box it
+// picks the row whose key goes into the box's column; otherwise it only opens. The box's list is
+// read again afterwards.
+void TformVendaCadastro::cadastroDaCaixa(QWidget* caixa, const QString& acao, DataSet* alvo, const QString& coluna, DataSet* lista)
+{
+    if (caixa->hasFocus() && caixa->isEnabled() && editando() && alvo->Active()) {
+        if (!alvo->emEdicao() && alvo->IsEmpty()) alvo->Append();
+        CadastrosAuxiliares::Escolhe(acao, *alvo, coluna, coluna);
+    } else {
+        CadastrosAuxiliares::Abre(acao);
+    }
+    lista->Refresh();
 }
 
 // --- goods lines ---------------------------------------------------------------------------------
@@ -975,6 +994,7 @@ void TformVendaCadastro::abreLinha(bool nova)
     m_codigoAnterior = edtCodigo->text();
     m_descricaoAnterior = dbeProduto3->text();
     m_linhaAberta = true;
+    m_paginaLinha = pageControl1->currentIndex();
     // An unregistered line is changed on its own page; "Mercadoria sem cadastro" only while inserting.
     const QString tipo = nova ? QString() : dmENS->cdsItensVenda->FieldByName(QStringLiteral("TIPO")).AsString().trimmed();
     const bool avulsa = tipo == QStringLiteral("A") || tipo == QStringLiteral("V");
@@ -1310,6 +1330,7 @@ void TformVendaCadastro::acrescimoSaiu()
 // in the code box runs the product search, I/A/E on the grid press its buttons.
 bool TformVendaCadastro::eventFilter(QObject* alvo, QEvent* e)
 {
+    if (alvo == editPlacaBusca && teclaPlaca(e)) return true;
     // Entering the quantity or the price selects it: what is typed replaces the 1 or the list price.
     if (e->type() == QEvent::FocusIn && (alvo == dbeQtdeProduto || alvo == dbePrecoProduto)) {
         auto* caixaValor = static_cast<QLineEdit*>(alvo);

@@ -63,6 +63,8 @@ public:
     QStackedWidget* pcCliente;            // page 0 registered customer, 1 walk-in customer
     DBLookupComboBox* dblBairro;
     DBLookupComboBox* dblCidade;
+    QPushButton* sbBairro;                // "Cadastro de Bairro", "Cadastro de Cidade"
+    QPushButton* sbCidade;
     QLabel* lblUF;
     DBLookupComboBox* dblcbPlano;         // payment condition
     QPushButton* sbPlano;                 // "Cadastro de Plano de Pagamento"
@@ -118,6 +120,22 @@ public:
     DBLookupComboBox* dblEspecie2;        // the note's species, beside it
     TgbParcelasNota* gbParcelas;          // the invoiced note's instalments
 
+    // Service orders: the notebook of the vehicle (page 0) on the main page, and the plate search
+    // panel shown on leaving the kind "ORDEM DE SERVIÇO" (VE_OS_PLACA).
+    QStackedWidget* pcServico;
+    DBLookupComboBox* dblVeiculo;          // model
+    DBLookupComboBox* dblMarca;            // the model's brand
+    DBLookupComboBox* dblCor;
+    DBLookupComboBox* dblMotor;
+    DBLookupComboBox* dblFuncionamento;    // operation type (CODCARBURACAO)
+    DBLookupComboBox* dblCombustivel;
+    DBLookupComboBox* dblCidPlaca;
+    QPushButton* sbCidadeVeiculo;
+    QWidget* pnlBuscaClientePlaca;
+    QLineEdit* editPlacaBusca;
+    // "M" while the goods lines are shown, "S" on the consumption page.
+    QString TipoItemPagina = QStringLiteral("M");
+
     // The employee identified by the invoicing password (stamped as who closed the note).
     int IdUsuarioFechamento = 0;
     // Values exchanged with the note's dialogs, and what the last customer credit check left.
@@ -161,6 +179,11 @@ private:
     void tipoEntrou();
     bool tipoSaiu();
     void ConfiguraTelaNota();
+    QWidget* montaServico();
+    void pageControl1Change(int pagina);
+    void FocaPaginaAtiva();
+    void mostraBuscaPlaca();
+    bool teclaPlaca(QEvent* e);
     void MarcaCamposNaoExigidos();
     void abreLinha(bool nova);
     void fechaLinha();
@@ -183,6 +206,7 @@ private:
     void sbUsuarioClick(DBLookupComboBox* caixa);
     void sbPlanoClick();
     bool teclaCaixaCodigo(QObject* alvo, QKeyEvent* k);
+    void cadastroDaCaixa(QWidget* caixa, const QString& acao, DataSet* alvo, const QString& coluna, DataSet* lista);
     void btnAuditoriaClick();
     void sbSemCadastroClick();
     void mostraPaginaAvulsa(bool avulsa);
@@ -203,6 +227,9 @@ private:
     int m_tipoAnterior = -1;              // the kind when the kind box was entered (-1: not inside it)
     DataSet* m_condicoes = nullptr;
     DataSet* m_usuarios = nullptr;
+    QList<QWidget*> m_camposVeiculo;
+    int m_paginaLinha = 0;                // the page on which the open goods line began
+    bool m_mudandoPagina = false;
     DataSet* m_marcas = nullptr;          // vehicle brands, with UT_MARCA_VEIC_VENDA
     DataSet* m_formas = nullptr;
     QString m_tiposDevolucao;

@@ -10,6 +10,7 @@
 #include "tests/support/Tela.h"
 
 #include <QApplication>
+#include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -456,6 +457,75 @@ TEST_F(JanelaVenda, TipoDeLancamentoAtivosEConsignacao)
         Dialogos::Modal(janela);
     }
     EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
+}
+
+// A workshop's service order: the vehicle page on the main page (its boxes required only there),
+// the plate search panel on leaving the kind "ORDEM DE SERVIÇO", the page kept while a line is open.
+TEST_F(JanelaVenda, OrdemDeServicoComVeiculoEBuscaPorPlaca)
+{
+    const int os = a.tipoNota(QStringLiteral("ORDEM DE SERVIÇO"));
+    a.executa(QStringLiteral("UPDATE GER_TIPONOTA SET TIPOPS = 'S' WHERE CODTIPONOTA = ?"), {os});
+    a.executa(QStringLiteral("INSERT INTO SYS_RAMOATIVIDADE (CODRAMOATIVIDADE, NOME) VALUES (78, 'OFICINA MECANICA')"));
+    a.parametro(QStringLiteral("GE_RAMOATIVIDADE"), QStringLiteral("78"));
+    a.parametro(QStringLiteral("VE_OS_PLACA"), QStringLiteral("SIM"));
+    a.executa(QStringLiteral("INSERT INTO VCL_COR (CODCOR, NOME) VALUES (3, 'PRATA')"));
+    a.executa(QStringLiteral("INSERT INTO VCL_MARCA (CODMARCA, NOME) VALUES (4, 'FIAT')"));
+    a.executa(QStringLiteral("INSERT INTO VCL_MODELO (CODMODELO, CODMARCA, NOME) VALUES (5, 4, 'UNO')"));
+    // The user made the plate and the walk-in name required on this window.
+    a.executa(QStringLiteral("INSERT INTO SYS_CAMPOREQUERIDO (FORMULARIO, CAMPO) VALUES ('formVendaCadastro', 'dbePlaca')"));
+    a.executa(QStringLiteral("INSERT INTO SYS_CAMPOREQUERIDO (FORMULARIO, CAMPO) VALUES ('formVendaCadastro', 'dbeNomeA')"));
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        // A sale note: no vehicle, and neither box is asked for.
+        t.escolhe(QStringLiteral("dblcbTipoLan"), QStringLiteral("VENDA"));
+        t.tecla(Qt::Key_Return);
+        EXPECT_FALSE(t.visivel(QStringLiteral("pcServico")));
+        EXPECT_FALSE(t.visivel(QStringLiteral("pnlBuscaClientePlaca")));
+        t.digita(QStringLiteral("edtCliente"), QString::number(cli));
+        t.tecla(Qt::Key_Return);
+        t.tecla(Qt::Key_S, Qt::AltModifier);
+        EXPECT_FALSE(t.habilitado(QStringLiteral("Salvar")));
+
+        // The service order: the plate panel (Esc hides it) and the vehicle page.
+        t.clica(QStringLiteral("Alterar"));
+        t.escolhe(QStringLiteral("dblcbTipoLan"), QStringLiteral("ORDEM DE SERVIÇO"));
+        t.tecla(Qt::Key_Return);
+        EXPECT_TRUE(t.visivel(QStringLiteral("pnlBuscaClientePlaca")));
+        EXPECT_EQ(t.focado(), QStringLiteral("editPlacaBusca"));
+        t.tecla(Qt::Key_Escape);
+        EXPECT_FALSE(t.visivel(QStringLiteral("pnlBuscaClientePlaca")));
+        EXPECT_TRUE(t.visivel(QStringLiteral("dbePlaca")));
+        t.tecla(Qt::Key_S, Qt::AltModifier);
+        EXPECT_TRUE(a.dialogos.textos().last().startsWith(QStringLiteral("Existe 1 campo necessário vazio!")));
+        EXPECT_TRUE(t.habilitado(QStringLiteral("Salvar")));
+        t.digita(QStringLiteral("dbePlaca"), QStringLiteral("ABC1D23"));
+        t.escolhe(QStringLiteral("dblVeiculo"), QStringLiteral("UNO"));
+        EXPECT_EQ(t.texto(QStringLiteral("dblMarca")), QStringLiteral("FIAT"));
+        t.escolhe(QStringLiteral("dblCor"), QStringLiteral("PRATA"));
+        t.foca(QStringLiteral("dblCor"));
+        t.tecla(Qt::Key_Delete);
+        EXPECT_EQ(t.texto(QStringLiteral("dblCor")), QString());
+        t.escolhe(QStringLiteral("dblCor"), QStringLiteral("PRATA"));
+
+        // While a line is open the page cannot change; otherwise the main page puts the cursor on the kind.
+        t.clica(QStringLiteral("sbGridInsereProd"));
+        t.abreAba(QStringLiteral("2 - Dados Adicionais"));
+        EXPECT_EQ(t.widget<QTabWidget>(QStringLiteral("pageControl1"))->currentIndex(), 0);
+        t.tecla(Qt::Key_Escape);
+        t.abreAba(QStringLiteral("2 - Dados Adicionais"));
+        t.abreAba(QStringLiteral("1- Principal"));
+        EXPECT_EQ(t.focado(), QStringLiteral("dblcbTipoLan"));
+        t.tecla(Qt::Key_S, Qt::AltModifier);
+        EXPECT_FALSE(t.habilitado(QStringLiteral("Salvar")));
+        t.tecla(Qt::Key_Escape);
+    }));
+    {
+        TformVendaCadastro janela(nullptr);
+        Dialogos::Modal(janela);
+    }
+    const int id = a.valor(QStringLiteral("SELECT MAX(ID_MOVIMENTO) FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO < 9999998")).toInt();
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT M.CODTIPONOTA || '|' || V.PLACA || '|' || V.CODMODELO || '|' || V.CODCOR FROM ENS_MOVIMENTO M "
+                                     "JOIN ENS_VEICULOAVULSO V ON V.ID_MOVIMENTO = M.ID_MOVIMENTO WHERE M.ID_MOVIMENTO = ?"), {id}),
+              QStringLiteral("%1|ABC1D23|5|3").arg(os));
 }
 
 } // namespace

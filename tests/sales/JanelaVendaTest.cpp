@@ -6,6 +6,7 @@
 #include "registers/clientes/dmCLF.h"
 #include "sales/formVendaCadastro.h"
 #include "sales/formVendaEscolhePreco.h"
+#include "sales/formVendaEscolheVeiculo.h"
 #include "tests/sales/AmbienteVenda.h"
 #include "tests/support/Tela.h"
 
@@ -526,6 +527,41 @@ TEST_F(JanelaVenda, OrdemDeServicoComVeiculoEBuscaPorPlaca)
     EXPECT_EQ(a.texto(QStringLiteral("SELECT M.CODTIPONOTA || '|' || V.PLACA || '|' || V.CODMODELO || '|' || V.CODCOR FROM ENS_MOVIMENTO M "
                                      "JOIN ENS_VEICULOAVULSO V ON V.ID_MOVIMENTO = M.ID_MOVIMENTO WHERE M.ID_MOVIMENTO = ?"), {id}),
               QStringLiteral("%1|ABC1D23|5|3").arg(os));
+}
+
+// "Veículos": the customer's active vehicles; the cursor starts on "Cancelar", which leaves the
+// list past its end (no choice); "Confirmar" leaves the chosen vehicle current.
+TEST_F(JanelaVenda, EscolhaDoVeiculoDoCliente)
+{
+    a.executa(QStringLiteral("INSERT INTO VCL_MARCA (CODMARCA, NOME) VALUES (4, 'FIAT')"));
+    a.executa(QStringLiteral("INSERT INTO VCL_MODELO (CODMODELO, CODMARCA, NOME) VALUES (5, 4, 'UNO')"));
+    a.executa(QStringLiteral("INSERT INTO VCL_CLIFORVEICULO (ID_VEICULO, ID_CLIFOR, PLACA, CODMODELO, ANO) VALUES (1, ?, 'BBB2222', 5, 2010)"), {cli});
+    a.executa(QStringLiteral("INSERT INTO VCL_CLIFORVEICULO (ID_VEICULO, ID_CLIFOR, PLACA, CODMODELO, ANO) VALUES (2, ?, 'AAA1111', 5, 2015)"), {cli});
+    a.executa(QStringLiteral("INSERT INTO VCL_CLIFORVEICULO (ID_VEICULO, ID_CLIFOR, PLACA, STATUS) VALUES (3, ?, 'CCC3333', 0)"), {cli});
+    DataSet veiculos(a.sys.SQLConn, QStringLiteral("SELECT * FROM VW_CLIFORVEICULO WHERE ID_CLIFOR = :ID AND STATUS = 'ATIVO' ORDER BY PLACA"));
+    veiculos.setParametro(QStringLiteral("ID"), cli);
+    veiculos.Open();
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        EXPECT_EQ(t.focado(), QStringLiteral("btnCancelar"));
+        EXPECT_EQ(t.titulos(QStringLiteral("dbgVeiculos")).mid(0, 5),
+                  (QStringList{QStringLiteral("Placa"), QStringLiteral("Modelo"), QStringLiteral("Marca"), QStringLiteral("Cor"),
+                               QStringLiteral("Ano Fab.")}));
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgVeiculos"), QStringLiteral("Placa")),
+                  (QStringList{QStringLiteral("AAA1111"), QStringLiteral("BBB2222")}));
+        t.clicaCelula(QStringLiteral("dbgVeiculos"), 1, QStringLiteral("Placa"));
+        t.clica(QStringLiteral("btnConfirmar"));
+    }));
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) { t.clica(QStringLiteral("btnCancelar")); }));
+    {
+        TformVendaEscolheVeiculo escolha(nullptr, &veiculos);
+        EXPECT_EQ(Dialogos::Modal(escolha), int(QDialog::Accepted));
+        EXPECT_EQ(veiculos.FieldByName(QStringLiteral("PLACA")).AsString(), QStringLiteral("BBB2222"));
+    }
+    {
+        TformVendaEscolheVeiculo escolha(nullptr, &veiculos);
+        EXPECT_EQ(Dialogos::Modal(escolha), int(QDialog::Rejected));
+        EXPECT_TRUE(veiculos.Eof());
+    }
 }
 
 } // namespace

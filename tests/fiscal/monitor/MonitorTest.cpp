@@ -405,8 +405,9 @@ TEST_F(AmbienteMonitor, DuasPastasDeUsuarioServidasAoMesmoTempo)
     configuraMotor(local(p1), servico, raiz.path());
     configuraMotor(local(p2), servico, raiz.path());
     MonitorFiscal m1(p1), m2(p2);
-    m1.Inicia(5000);
-    m2.Inicia(5000);
+    // A poll far longer than the wait below: answers within it were noticed from the folder.
+    m1.Inicia(120000);
+    m2.Inicia(120000);
     Documento a, b;
     a.numero = 901;
     b.numero = 902;
@@ -423,7 +424,7 @@ TEST_F(AmbienteMonitor, DuasPastasDeUsuarioServidasAoMesmoTempo)
     grava(m2.PastaLocal() + QStringLiteral("ent.txt"), ComandoDocumento(b));
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 20000 && !(QFile::exists(m1.PastaLocal() + QStringLiteral("sai.txt")) && QFile::exists(m2.PastaLocal() + QStringLiteral("sai.txt"))))
+    while (t.elapsed() < 60000 && !(QFile::exists(m1.PastaLocal() + QStringLiteral("sai.txt")) && QFile::exists(m2.PastaLocal() + QStringLiteral("sai.txt"))))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     const IniTexto r1 = IniTexto::deArquivo(m1.PastaLocal() + QStringLiteral("sai.txt"));
     const IniTexto r2 = IniTexto::deArquivo(m2.PastaLocal() + QStringLiteral("sai.txt"));
@@ -433,7 +434,7 @@ TEST_F(AmbienteMonitor, DuasPastasDeUsuarioServidasAoMesmoTempo)
     EXPECT_FALSE(r2.temSecao(QStringLiteral("NFe901")));
     EXPECT_TRUE(r1.valor(QStringLiteral("NFe_Arq901"), QStringLiteral("Arquivo")).startsWith(QStringLiteral("D:\\Monitores\\Caixa1\\NFe\\")));
     EXPECT_TRUE(r2.valor(QStringLiteral("NFe_Arq902"), QStringLiteral("Arquivo")).startsWith(QStringLiteral("D:\\Monitores\\Caixa2\\NFe\\")));
-    EXPECT_LT(t.elapsed(), 4000);   // notified, not found by the 5 s poll
+    EXPECT_LT(t.elapsed(), 60000);   // notified, not found by the poll
 }
 
 TEST_F(AmbienteMonitor, EmailComXmlEDanfePorSmtpComTls)

@@ -16,6 +16,8 @@
 #include "platform/ui/Dialogos.h"
 #include "registers/CadastrosAuxiliares.h"
 #include "registers/clientes/BuscaCliFor.h"
+#include "registers/clientes/dmCLF.h"
+#include "framework/ServicosCliFor.h"
 #include "sales/ParcelasNotaVenda.h"
 #include "sales/RegrasVenda.h"
 #include "sales/formVendaEscolhePreco.h"
@@ -216,7 +218,11 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     lblNomeCliente = new QLabel(pagCadastrado);
     lblNomeCliente->setObjectName(QStringLiteral("lblNomeCliente"));
     lblNomeCliente->setMinimumWidth(260);
+    sbClifor = botao(pagCadastrado, "sbClifor", QStringLiteral("..."), QStringLiteral("Cadastro de Cliente"));
+    sbClifor->setFixedWidth(26);
+    cli->setSpacing(2);
     cli->addWidget(edtCliente);
+    cli->addWidget(sbClifor);
     cli->addWidget(lblNomeCliente, 1);
     fc->addRow(QStringLiteral("Cliente:"), cli);
     dbeComprador = new DBEdit(pagCadastrado);
@@ -233,7 +239,8 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     m_bairros->Open();
     m_cidades->Open();
     DataSet* avulso = dmENS->cdsClienteAvulso;
-    auto campoAvulso = [&](const char* nome, const char* coluna, const QString& rotulo, int linha, int col, int largura = 0) {
+    auto campoAvulso = [&](const char* nome, const char* coluna, const QString& rotulo, int linha, int col, int largura = 0,
+                           QPushButton* cadastro = nullptr) {
         auto* e = new DBEdit(pagAvulso);
         e->setObjectName(QLatin1String(nome));
         e->setCampo(avulso, QLatin1String(coluna));
@@ -241,13 +248,15 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
         auto* l = new QLabel(rotulo, pagAvulso);
         l->setBuddy(e);
         fa->addWidget(l, linha, col);
-        fa->addWidget(e, linha, col + 1);
+        if (cadastro) fa->addLayout(comBotao(pagAvulso, e, cadastro), linha, col + 1);
+        else fa->addWidget(e, linha, col + 1);
         m_camposAvulso << e;
         return e;
     };
     campoAvulso("dbeNomeA", "NOME", QStringLiteral("Nome:"), 0, 0);
-    campoAvulso("dbeRuaA", "LOGRADOURO", QStringLiteral("Endereço:"), 1, 0);
-    campoAvulso("dbeNumeroA", "NUMERO", QStringLiteral("Nº:"), 1, 2, 60);
+    sbRua = botao(pagAvulso, "sbRua", QStringLiteral("..."), QStringLiteral("Cadastro de Logradouro"));
+    dbeRuaA = campoAvulso("dbeRuaA", "LOGRADOURO", QStringLiteral("Endereço:"), 1, 0, 0, sbRua);
+    dbeNumeroA = campoAvulso("dbeNumeroA", "NUMERO", QStringLiteral("Nº:"), 1, 2, 60);
     campoAvulso("dbeComplementoA", "COMPLEMENTO", QStringLiteral("Compl.:"), 1, 4, 80);
     campoAvulso("dbeCepA", "CEP", QStringLiteral("CEP:"), 0, 2, 80);
     campoAvulso("dbeTelefoneA", "TELEFONE", QStringLiteral("Fone:"), 0, 4, 110);
@@ -490,6 +499,8 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     connect(sbRecep, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbUsuarioClick(dblRecep); }); });
     connect(sbVendedor, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbUsuarioClick(dblVendedor); }); });
     connect(sbPlano, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbPlanoClick(); }); });
+    connect(sbClifor, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbCliforClick(); }); });
+    connect(sbRua, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbRuaClick(); }); });
     connect(sbBairro, &QPushButton::clicked, this, [this] {
         ExecutaAcao([this] {
             cadastroDaCaixa(dblBairro, QStringLiteral("actCadBairroExecute"), dmENS->cdsClienteAvulso, QStringLiteral("CODBAIRRO"), m_bairros);
@@ -502,7 +513,8 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     });
     for (QWidget* w : std::initializer_list<QWidget*>{edtCliente, dblcbTipoLan, dblcbPlano, edtCodigo, dbeProduto3, dbeQtdeProduto,
                                                       dbePrecoProduto, dbeDescPerc, dbeDesconto, dbeAcrescimo, dbgProdutos,
-                                                      dbeMercAvulsa, dblCC, dblConta, dblRecep, dblVendedor, dblBairro, dblCidade})
+                                                      dbeMercAvulsa, dblCC, dblConta, dblRecep, dblVendedor, dblBairro, dblCidade,
+                                                      dbeRuaA})
         w->installEventFilter(this);
     montaPaginas();
     connect(pageControl1, &QTabWidget::currentChanged, this, [this](int pagina) { ExecutaAcao([this, pagina] { pageControl1Change(pagina); }); });
@@ -927,6 +939,11 @@ bool TformVendaCadastro::teclaCaixaCodigo(QObject* alvo, QKeyEvent* k)
                   {dblMotor, nullptr, veiculo, "CODMOTOR"},
                   {dblFuncionamento, nullptr, veiculo, "CODCARBURACAO"},
                   {dblCidPlaca, sbCidadeVeiculo, veiculo, "CODCIDADE"}};
+    if (k->key() == Qt::Key_F10 && (alvo == edtCliente || alvo == dbeRuaA)) {
+        QPushButton* b = alvo == edtCliente ? sbClifor : sbRua;
+        if (b->isEnabled()) b->click();
+        return true;
+    }
     for (const auto& c : caixas) {
         if (alvo != c.caixa) continue;
         if (k->key() == Qt::Key_F10) {
@@ -942,6 +959,53 @@ bool TformVendaCadastro::teclaCaixaCodigo(QObject* alvo, QKeyEvent* k)
         }
     }
     return false;
+}
+
+// "Cadastro de Cliente": from the customer box the customer search picks the note's customer and
+// the cursor goes on to the buyer; otherwise the search only opens.
+void TformVendaCadastro::sbCliforClick()
+{
+    if (edtCliente->hasFocus() && edtCliente->isEnabled() && editando()) {
+        if (!ServicosCliFor::Escolhe(this, 1, QStringLiteral("Buscar Clientes"), *dmENS->cdsMovimentoSaida, QStringLiteral("ID_CLIFOR")))
+            return;
+        MostraCliente();
+        atualizaCaption();
+        dbeComprador->setFocus();
+    } else {
+        ServicosCliFor::EscolheId(this, 1, QStringLiteral("Buscar Clientes"));
+    }
+}
+
+// "Cadastro de Logradouro": from the walk-in street box the chosen street fills the street (its
+// type and name), city, district and CEP, and the cursor goes to the number.
+void TformVendaCadastro::sbRuaClick()
+{
+    const bool busca = dbeRuaA->hasFocus() && dbeRuaA->isEnabled() && editando();
+    if (!dmCLF) return;
+    DataSet* ruas = dmCLF->cdsEndereco;
+    if (busca) ruas->Tag = 99;
+    struct Volta {
+        DataSet* ds;
+        ~Volta() { ds->Tag = 0; }
+    } volta{ruas};
+    MenuPrincipal::Executa(QStringLiteral("actCadLogradouro"));
+    if (!busca || ruas->Tag != 100 || !ruas->Active() || ruas->IsEmpty()) return;
+    DataSet* a = dmENS->cdsClienteAvulso;
+    if (!a->emEdicao()) {
+        if (a->IsEmpty()) a->Append();
+        else a->Edit();
+    }
+    const auto valor = [ruas](const char* n) { return ruas->FieldByName(QLatin1String(n)).Value(); };
+    a->FieldByName(QStringLiteral("LOGRADOURO"))
+        .SetValue((ruas->FieldByName(QStringLiteral("TIPO")).AsString().trimmed() + QLatin1Char(' ') +
+                   ruas->FieldByName(QStringLiteral("LOGRADOURO")).AsString().trimmed())
+                      .trimmed());
+    a->FieldByName(QStringLiteral("CODCIDADE")).SetValue(valor("CODCIDADE"));
+    a->FieldByName(QStringLiteral("CODBAIRRO")).SetValue(valor("CODBAIRRO"));
+    a->FieldByName(QStringLiteral("CEP")).SetValue(valor("CEP"));
+    m_bairros->Refresh();
+    m_cidades->Refresh();
+    dbeNumeroA->setFocus();
 }
 
 // The register of a lookup box (a main-window register action): with the cursor in the box it

@@ -63,6 +63,10 @@ public:
     QStackedWidget* pcCliente;            // page 0 registered customer, 1 walk-in customer
     DBLookupComboBox* dblBairro;
     DBLookupComboBox* dblCidade;
+    QPushButton* sbClifor;                // "Cadastro de Cliente"
+    DBEdit* dbeRuaA;                      // walk-in street, with "Cadastro de Logradouro"
+    DBEdit* dbeNumeroA;
+    QPushButton* sbRua;
     QPushButton* sbBairro;                // "Cadastro de Bairro", "Cadastro de Cidade"
     QPushButton* sbCidade;
     QLabel* lblUF;
@@ -205,6 +209,8 @@ private:
     void limpaCliente();
     void sbUsuarioClick(DBLookupComboBox* caixa);
     void sbPlanoClick();
+    void sbCliforClick();
+    void sbRuaClick();
     bool teclaCaixaCodigo(QObject* alvo, QKeyEvent* k);
     void cadastroDaCaixa(QWidget* caixa, const QString& acao, DataSet* alvo, const QString& coluna, DataSet* lista);
     void btnAuditoriaClick();

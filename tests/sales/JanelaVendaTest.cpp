@@ -564,4 +564,30 @@ TEST_F(JanelaVenda, EscolhaDoVeiculoDoCliente)
     }
 }
 
+// F10 in the customer box: the customer search picks the note's customer.
+TEST_F(JanelaVenda, ClientePelaBuscaDeClientes)
+{
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.escolhe(QStringLiteral("dblcbTipoLan"), QStringLiteral("VENDA"));
+        t.tecla(Qt::Key_Return);
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& busca) {
+            EXPECT_EQ(busca.janela()->windowTitle(), QStringLiteral("Buscar Clientes"));
+            busca.foca(QStringLiteral("eTexto"));
+            busca.tecla(Qt::Key_Return);   // nothing typed: every customer
+            busca.tecla(Qt::Key_Return);   // and again: the row on the cursor is chosen
+        }));
+        t.foca(QStringLiteral("edtCliente"));
+        t.tecla(Qt::Key_F10);
+        Tela::processa();
+        EXPECT_EQ(t.texto(QStringLiteral("lblNomeCliente")), QStringLiteral("JOÃO DA SILVA"));
+        t.clica(QStringLiteral("Cancelar"));
+    }));
+    a.dialogos.responde(Dialogos::Resposta::Sim);
+    {
+        TformVendaCadastro janela(nullptr);
+        Dialogos::Modal(janela);
+    }
+    EXPECT_EQ(a.dialogos.janelas(), (QStringList{QStringLiteral("formVendaCadastro"), QStringLiteral("formCliForBusca")}));
+}
+
 } // namespace

@@ -1,8 +1,7 @@
 // The note window's second page, "&2 - Dados Adicionais": the invoices issued for the note, and
-// the notebook of its tab set: the instalments (with the button that opens them in the accounts
-// browser), the credit release of the note, and in a consignment business the consignment
-// figures (goods and accessories totals, range discounts, net values) with the special cash
-// discount "DE*" and the species it depends on.
+// the notebook of its tab set: the instalments (the window's list of them), the credit release of
+// the note, and in a consignment business the consignment figures (goods and accessories totals,
+// range discounts, net values) with the special cash discount "DE*" and the species it depends on.
 #include "sales/formVendaCadastro.h"
 
 #include "framework/Acesso.h"
@@ -159,6 +158,7 @@ void TformVendaCadastro::montaPaginas()
     especial->addStretch();
     cg->addLayout(especial, 4, 0, 1, 4);
     cg->setRowStretch(5, 1);
+    cg->setColumnStretch(4, 1);
     // The special cash discount is offered only where the parameter gives it.
     const bool especialVisivel = PegaParametro(QStringLiteral("VE_DESC_ADIC")).Ligado();
     for (QWidget* w : {static_cast<QWidget*>(dbcDesc), static_cast<QWidget*>(dblEspecie2), static_cast<QWidget*>(rotuloEspecie)})

@@ -29,6 +29,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QTimer>
 
 #include <cmath>
 
@@ -627,7 +628,11 @@ void TformVendaCadastro::planoEntrou()
     if (cab("ID_USRVENDEDOR").AsInteger() <= 0) {
         m_planoAnterior = -1;
         Dialogos::Mensagem(QStringLiteral("Escolha o Vendedor!"));
-        if (dblVendedor->isEnabled() && dblVendedor->isVisible()) dblVendedor->setFocus();
+        // Once the click or key that entered the box has ended (a click also opened its list).
+        QTimer::singleShot(0, dblVendedor, [this] {
+            dblcbPlano->hidePopup();
+            if (dblVendedor->isEnabled() && dblVendedor->isVisible()) dblVendedor->setFocus();
+        });
         return;
     }
     m_planoAnterior = cab("CODCONDICAOPAGAMENTO").IsNull() ? 0 : int(cab("CODCONDICAOPAGAMENTO").AsInteger());

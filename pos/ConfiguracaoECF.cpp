@@ -14,6 +14,8 @@ using namespace nfe;
 
 QString ArquivoECFIni() { return Caminhos::pastaPrograma() + QStringLiteral("/ECF.ini"); }
 
+QString PastaCertificadosECF() { return Caminhos::pastaPrograma() + QStringLiteral("/Certificados"); }
+
 QString LeIni(const QString& arquivo, const QString& secao, const QString& chave, const QString& padrao)
 {
     QSettings ini(arquivo, QSettings::IniFormat);
@@ -266,6 +268,7 @@ void AplicaConfiguracao(TFisNFe& motor, ValoresECF& v)
     const auto liga = [&v](const char* secao, const char* chave) { return Ligado(v, QLatin1String(secao), QLatin1String(chave)); };
 
     motor.SSL()->DescarregarCertificado();
+    motor.SSL()->PastaRepositorio = PastaCertificadosECF();
     c.Certificados().SetArquivoPFX(texto("Certificado", "Caminho"));
     c.Certificados().SetSenha(texto("Certificado", "Senha"));
     c.Certificados().SetNumeroSerie(texto("Certificado", "NumSerie"));

@@ -23,6 +23,11 @@ namespace Ecf {
 // come from this same file (the status check rewrites it).
 QString ArquivoECFIni();
 
+// The terminal's certificate store: the folder "Certificados" beside the program, holding A1
+// certificates (PKCS#12) that open with the certificate password of the settings (or have none);
+// a certificate chosen by serial number ([Certificado] NumSerie, no file) is loaded from there.
+QString PastaCertificadosECF();
+
 // One string of an INI file, read afresh (the default when the file or the key is missing).
 QString LeIni(const QString& arquivo, const QString& secao, const QString& chave, const QString& padrao);
 

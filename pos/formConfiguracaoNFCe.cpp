@@ -8,17 +8,25 @@
 #include "fiscal/nfe/ws/FisNFe.h"
 #include "platform/core/Espera.h"
 #include "platform/devices/PosPrinter.h"
+#include "platform/security/Certificado.h"
+#include "platform/security/DFeSSL.h"
+#include "platform/windows/Caminhos.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
 #include "pos/NFCeECF.h"
 #include "pos/dmECF2.h"
 #include "pos/formEstoqueReprocessaSaldo.h"
+#include "pos/frSelecionarCertificado.h"
 #include "pos/formFechamentoVenda.h"
 #include "pos/formPrincipal.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -70,6 +78,15 @@ public:
         return *janela;
     }
 };
+
+QPushButton* botaoPequeno(const QString& nome, const QString& texto, const QString& dica)
+{
+    auto* b = new QPushButton(texto);
+    b->setObjectName(nome);
+    b->setToolTip(dica);
+    b->setAutoDefault(false);
+    return b;
+}
 
 QString textoDoEstado(int estado)
 {
@@ -192,6 +209,11 @@ void TformConfiguracaoNFCe::montaPaginas()
     formularios.insert(QStringLiteral("Email"), pagina(paginas, QStringLiteral("Email")));
     esquerda->addWidget(paginas);
 
+    static const QHash<QString, QString> pastas = {
+        {QStringLiteral("edtPathLogs"), QStringLiteral("sbtnPathSalvar")},   {QStringLiteral("edtPathSchemas"), QStringLiteral("sbtnPathSchemas")},
+        {QStringLiteral("edtPathNFe"), QStringLiteral("sbtnPathNFe")},       {QStringLiteral("edtPathCan"), QStringLiteral("sbtnPathCan")},
+        {QStringLiteral("edtPathCCe"), QStringLiteral("sbtnPathCCe")},       {QStringLiteral("edtPathInu"), QStringLiteral("sbtnPathInu")},
+        {QStringLiteral("edtPathDPEC"), QStringLiteral("sbtnPathDPEC")},     {QStringLiteral("edtPathEvento"), QStringLiteral("sbtnPathEvento")}};
     for (const ChaveECF& k : ChavesECF()) {
         QWidget* w = nullptr;
         if (k.controle == QLatin1String("cbUF")) {
@@ -231,11 +253,49 @@ void TformConfiguracaoNFCe::montaPaginas()
         w->setObjectName(k.controle);
         m_controles.insert(k.controle, w);
         QFormLayout* f = formularios.value(k.secao);
+        // Folder and file pickers beside their edits.
+        QWidget* campo = w;
+        const auto comBotoes = [&](std::initializer_list<QPushButton*> botoes) {
+            auto* c = new QWidget;
+            auto* h = new QHBoxLayout(c);
+            h->setContentsMargins(0, 0, 0, 0);
+            h->addWidget(w, 1);
+            for (QPushButton* b : botoes) h->addWidget(b);
+            campo = c;
+        };
+        auto* edit = qobject_cast<QLineEdit*>(w);
+        if (const QString nomeBotao = pastas.value(k.controle); !nomeBotao.isEmpty()) {
+            QPushButton* b = botaoPequeno(nomeBotao, QStringLiteral("..."), QStringLiteral("Selecionar a pasta"));
+            connect(b, &QPushButton::clicked, this, [this, edit] { ExecutaAcao([&] { PathClick(edit); }); });
+            comBotoes({b});
+        } else if (k.controle == QLatin1String("edtCaminho")) {
+            sbtnCaminho = botaoPequeno(QStringLiteral("sbtnCaminho"), QStringLiteral("..."), QStringLiteral("Selecionar o arquivo do certificado"));
+            connect(sbtnCaminho, &QPushButton::clicked, this, [this, edit] {
+                escolheArquivo(edit, QStringLiteral("Selecione o Certificado"),
+                               QStringLiteral("Arquivos PFX (*.pfx);;Todos os Arquivos (*)"));
+            });
+            comBotoes({sbtnCaminho});
+        } else if (k.controle == QLatin1String("edtLogoMarca")) {
+            sbtnLogoMarca = botaoPequeno(QStringLiteral("sbtnLogoMarca"), QStringLiteral("..."), QStringLiteral("Selecionar o logo"));
+            connect(sbtnLogoMarca, &QPushButton::clicked, this, [this, edit] {
+                escolheArquivo(edit, QStringLiteral("Selecione o Logo"), QStringLiteral("Arquivos BMP (*.bmp);;Todos os Arquivos (*)"));
+            });
+            comBotoes({sbtnLogoMarca});
+        } else if (k.controle == QLatin1String("edtNumSerie")) {
+            sbtnGetCert = botaoPequeno(QStringLiteral("sbtnGetCert"), QStringLiteral("..."), QStringLiteral("Escolher o certificado"));
+            SpeedButton1 = botaoPequeno(QStringLiteral("SpeedButton1"), QStringLiteral("Listar"),
+                                        QStringLiteral("Listar os certificados do repositório"));
+            // The store has no chooser of its own here: both buttons show the store's list.
+            connect(sbtnGetCert, &QPushButton::clicked, this, [this] { escolheCertificadoDoRepositorio(); });
+            connect(SpeedButton1, &QPushButton::clicked, this, [this] { escolheCertificadoDoRepositorio(); });
+            comBotoes({sbtnGetCert, SpeedButton1});
+        }
         if (k.tipo == TipoChave::Booleano)
-            f->addRow(w);
+            f->addRow(campo);
         else
-            f->addRow(k.rotulo, w);
+            f->addRow(k.rotulo, campo);
     }
+    montaFerramentasCertificado(formularios.value(QStringLiteral("Certificado")));
     // Choosing a security back-end applies it to the engine at once.
     const auto aplicaLista = [this](const char* controle, std::function<void(int)> aplica) {
         auto* c = qobject_cast<QComboBox*>(Controle(QLatin1String(controle)));
@@ -277,6 +337,7 @@ void TformConfiguracaoNFCe::montaPaginas()
     memoNFe = memo(this, "memoNFe");
     memoRespWS = memo(this, "memoRespWS");
     memoDados = memo(this, "memoDados");
+    memoDados->setReadOnly(false);   // the X.509 text read by "Leitura de X509" is pasted here
     pgRespostas->addTab(MemoResp, QStringLiteral("Respostas"));
     pgRespostas->addTab(WBResposta, QStringLiteral("XML Resposta"));
     pgRespostas->addTab(memoLog, QStringLiteral("Log"));
@@ -548,6 +609,154 @@ void TformConfiguracaoNFCe::btnCriarEnviarNFCeClick()
     FisNFe1->NotasFiscais.Clear();
     dmECF2->cdsVW_CLIFOR->Close();
     fecha();
+}
+
+// ---- "Certificado" page: certificate tools and pickers ----
+
+void TformConfiguracaoNFCe::montaFerramentasCertificado(QFormLayout* pagina)
+{
+    auto* grupo = new QGroupBox(QStringLiteral("Certificado"));
+    grupo->setObjectName(QStringLiteral("gbCertificado"));
+    auto* g = new QGridLayout(grupo);
+    const auto botao = [grupo](const char* nome, const QString& texto) {
+        auto* b = new QPushButton(texto, grupo);
+        b->setObjectName(QLatin1String(nome));
+        b->setAutoDefault(false);
+        return b;
+    };
+    btnDataValidade = botao("btnDataValidade", QStringLiteral("Data de Validade"));
+    btnNumSerie = botao("btnNumSerie", QStringLiteral("Num.Série"));
+    btnSubName = botao("btnSubName", QStringLiteral("Subject Name"));
+    btnCNPJ = botao("btnCNPJ", QStringLiteral("CNPJ"));
+    btnIssuerName = botao("btnIssuerName", QStringLiteral("Issuer Name"));
+    btnSha256 = botao("btnSha256", QStringLiteral("SHA256+RSA"));
+    btnHTTPS = botao("btnHTTPS", QStringLiteral("HTTPS sem Certificado"));
+    btnX509 = botao("btnX509", QStringLiteral("Leitura de X509"));
+    edtHash = new QLineEdit(grupo);
+    edtHash->setObjectName(QStringLiteral("edtHash"));
+    edtHash->setPlaceholderText(QStringLiteral("Texto para o hash"));
+    cbAssinar = new QCheckBox(QStringLiteral("Assinar"), grupo);
+    cbAssinar->setObjectName(QStringLiteral("cbAssinar"));
+    cbAssinar->setChecked(true);
+    g->addWidget(btnDataValidade, 0, 0);
+    g->addWidget(btnNumSerie, 0, 1);
+    g->addWidget(btnSubName, 0, 2);
+    g->addWidget(btnCNPJ, 1, 0);
+    g->addWidget(btnIssuerName, 1, 1);
+    g->addWidget(btnX509, 1, 2);
+    g->addWidget(edtHash, 2, 0, 1, 2);
+    g->addWidget(cbAssinar, 2, 2, Qt::AlignLeft);
+    g->addWidget(btnSha256, 3, 0);
+    g->addWidget(btnHTTPS, 3, 1, 1, 2);
+    pagina->addRow(grupo);
+
+    const auto ssl = [this]() -> TDFeSSL& { return *FisNFe1->SSL(); };
+    connect(btnDataValidade, &QPushButton::clicked, this, [this, ssl] {
+        mostraDoCertificado([ssl] { return ssl().CertDataVenc().toString(QStringLiteral("dd/MM/yyyy")); });
+    });
+    connect(btnNumSerie, &QPushButton::clicked, this, [this, ssl] { mostraDoCertificado([ssl] { return ssl().CertNumeroSerie(); }); });
+    connect(btnSubName, &QPushButton::clicked, this, [this, ssl] {
+        mostraDoCertificado([ssl] { return ssl().CertSubjectName() + QStringLiteral("\n\nRazão Social: ") + ssl().CertRazaoSocial(); });
+    });
+    connect(btnCNPJ, &QPushButton::clicked, this, [this, ssl] { mostraDoCertificado([ssl] { return ssl().CertCNPJ(); }); });
+    connect(btnIssuerName, &QPushButton::clicked, this, [this, ssl] {
+        mostraDoCertificado([ssl] { return ssl().Cert().emissor() + QStringLiteral("\n\nCertificadora: ") + ssl().CertIssuerName(); });
+    });
+    connect(btnSha256, &QPushButton::clicked, this, [this, ssl] {
+        ExecutaAcao([&] { respostas({ssl().CalcHashSHA256(edtHash->text(), cbAssinar->isChecked())}); });
+    });
+    connect(btnHTTPS, &QPushButton::clicked, this, [this] { httpsSemCertificado(); });
+    connect(btnX509, &QPushButton::clicked, this, [this] { leituraX509(); });
+}
+
+// A value of the loaded certificate in a message; with no certificate, the security layer's error.
+void TformConfiguracaoNFCe::mostraDoCertificado(const std::function<QString()>& texto)
+{
+    ExecutaAcao([&] { Dialogos::Mensagem(texto(), QStringLiteral("Certificado")); });
+}
+
+void TformConfiguracaoNFCe::respostas(const QStringList& linhas)
+{
+    for (const QString& l : linhas) MemoResp->appendPlainText(l);
+    pgRespostas->setCurrentWidget(MemoResp);
+}
+
+void TformConfiguracaoNFCe::escolheCertificadoDoRepositorio()
+{
+    ExecutaAcao([this] {
+        TfrSelecionarCertificado lista(FisNFe1->SSL()->ListaCertificados(), this);
+        if (Dialogos::Modal(lista) != QDialog::Accepted || lista.NumeroSerie().isEmpty()) return;
+        static_cast<QLineEdit*>(Controle(QStringLiteral("edtNumSerie")))->setText(lista.NumeroSerie());
+    });
+}
+
+// The client certificate is switched off for this one request and restored whatever happens.
+void TformConfiguracaoNFCe::httpsSemCertificado()
+{
+    ExecutaAcao([this] {
+        static const QString envelope = QStringLiteral(
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+            "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+            "xmlns:cli=\"http://cliente.bean.master.sigep.bsb.correios.com.br/\">"
+            "<soapenv:Header/><soapenv:Body><cli:consultaCEP><cep>01310100</cep></cli:consultaCEP></soapenv:Body>"
+            "</soapenv:Envelope>");
+        TDFeSSL& ssl = *FisNFe1->SSL();
+        struct Restaura {
+            TDFeSSL& ssl;
+            bool antes;
+            ~Restaura() { ssl.UseCertificateHTTP = antes; }
+        } restaura{ssl, ssl.UseCertificateHTTP};
+        ssl.UseCertificateHTTP = false;
+        const QString resposta = ssl.Enviar(envelope, UrlTesteHttps, QString(), QStringLiteral("text/xml; charset=utf-8"));
+        respostas({resposta});
+    });
+}
+
+void TformConfiguracaoNFCe::leituraX509()
+{
+    ExecutaAcao([this] {
+        Certificado c;
+        c.carregaX509(memoDados->toPlainText());
+        respostas({c.nomeEmissor(), c.razaoSocial(), c.cnpj(), c.nomeSujeito(), c.numeroSerie()});
+    });
+}
+
+namespace {
+
+// The pickers are Qt's own dialog, shown through the dialog provider (scripted in tests).
+QStringList escolhe(QWidget* pai, const QString& titulo, const QString& inicio, QFileDialog::FileMode modo, const QString& filtros)
+{
+    QFileDialog d(pai, titulo, inicio);
+    d.setObjectName(QStringLiteral("dlgEscolha"));
+    d.setOption(QFileDialog::DontUseNativeDialog);
+    d.setFileMode(modo);
+    if (modo == QFileDialog::Directory)
+        d.setOption(QFileDialog::ShowDirsOnly);
+    else
+        d.setNameFilters(filtros.split(QStringLiteral(";;")));
+    if (Dialogos::Modal(d) != QDialog::Accepted) return {};
+    return d.selectedFiles();
+}
+
+} // namespace
+
+void TformConfiguracaoNFCe::PathClick(QLineEdit* edit)
+{
+    QString inicio = edit->text().trimmed();
+    if (inicio.isEmpty()) {
+        inicio = Caminhos::pastaPrograma();
+    } else if (!QDir(inicio).exists()) {
+        if (!Dialogos::Confirma(QStringLiteral("A pasta \"%1\" não existe. Deseja criá-la?").arg(inicio))) return;
+        if (!QDir().mkpath(inicio)) throw std::runtime_error(QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(inicio).toStdString());
+    }
+    const QStringList escolhida = escolhe(this, QStringLiteral("Selecione a pasta"), inicio, QFileDialog::Directory, QString());
+    if (!escolhida.isEmpty()) edit->setText(QDir::toNativeSeparators(escolhida.first()));
+}
+
+void TformConfiguracaoNFCe::escolheArquivo(QLineEdit* edit, const QString& titulo, const QString& filtros)
+{
+    const QStringList escolhido = escolhe(this, titulo, Caminhos::pastaPrograma(), QFileDialog::ExistingFile, filtros);
+    if (!escolhido.isEmpty()) edit->setText(escolhido.first());
 }
 
 } // namespace Ecf

@@ -13,8 +13,12 @@
 #include <QDialog>
 #include <QHash>
 
+#include <functional>
 #include <memory>
 
+class QCheckBox;
+class QFormLayout;
+class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
@@ -58,6 +62,24 @@ public:
     QPlainTextEdit* memoDados = nullptr;
     QTimer* timerFecharTela = nullptr;
 
+    // "Certificado" page: pickers and the certificate tools (through the engine's security layer).
+    QPushButton* sbtnCaminho = nullptr;      // certificate file
+    QPushButton* sbtnGetCert = nullptr;      // choice of a store certificate
+    QPushButton* SpeedButton1 = nullptr;     // list of the store's certificates
+    QPushButton* sbtnLogoMarca = nullptr;    // logo file of the DANFE
+    QPushButton* btnDataValidade = nullptr;
+    QPushButton* btnNumSerie = nullptr;
+    QPushButton* btnSubName = nullptr;
+    QPushButton* btnCNPJ = nullptr;
+    QPushButton* btnIssuerName = nullptr;
+    QLineEdit* edtHash = nullptr;
+    QCheckBox* cbAssinar = nullptr;
+    QPushButton* btnSha256 = nullptr;
+    QPushButton* btnHTTPS = nullptr;
+    QPushButton* btnX509 = nullptr;
+    // The public postal-code SOAP service the "HTTPS sem Certificado" button calls.
+    QString UrlTesteHttps = QStringLiteral("https://apps.correios.com.br/SigepMasterJPA/AtendeClienteService/AtendeCliente");
+
     std::unique_ptr<nfe::TFisNFe> FisNFe1;
     std::unique_ptr<nfe::danfe::TFisNFeDANFeRL> FisNFeDANFeRL1;
     std::unique_ptr<nfe::danfe::TFisNFeDANFCeFortes> FisNFeDANFCeFortes1;
@@ -70,6 +92,10 @@ public:
     void btnSalvarConfigClick();
     void btnStatusServClick();
     void btnCriarEnviarNFCeClick();
+    // Folder picker starting at the edit's folder (the program folder when empty); the chosen
+    // folder goes into the edit. A folder typed into the edit that does not exist is created
+    // when the user agrees.
+    void PathClick(QLineEdit* edit);
     // The control of a settings key (by its control name, e.g. "cbFormaEmissao").
     QWidget* Controle(const QString& nome) const { return m_controles.value(nome); }
 
@@ -83,6 +109,13 @@ private:
     void mostraValor(const ChaveECF& k, const QString& valor);
     void ligaDanfe(int modelo);
     void statusMotor();
+    void montaFerramentasCertificado(QFormLayout* pagina);
+    void mostraDoCertificado(const std::function<QString()>& texto);
+    void escolheArquivo(QLineEdit* edit, const QString& titulo, const QString& filtros);
+    void escolheCertificadoDoRepositorio();
+    void httpsSemCertificado();
+    void leituraX509();
+    void respostas(const QStringList& linhas);
     void fecha();
     TformPrincipal& m_tela;
     TformFechamentoVenda* m_fechamento;

@@ -24,10 +24,14 @@ void TDFeSSL::CarregarCertificado()
         // Fetching a private key over the network is not offered: the PFX must be a local file or data.
         throw ErroSeguranca(QStringLiteral("Certificado por URL não suportado: informe o arquivo PFX."));
     else if (!m_numeroSerie.isEmpty())
-        throw ErroSeguranca(QStringLiteral("Certificado por número de série requer um repositório de certificados, "
-                                           "inexistente neste sistema: informe o arquivo PFX."));
+        RepositorioCertificados::carrega(m_cert, PastaRepositorio, m_numeroSerie, m_senha);
     else
         throw ErroSeguranca(QStringLiteral("Certificado digital não informado."));
+}
+
+QList<CertificadoDoRepositorio> TDFeSSL::ListaCertificados() const
+{
+    return RepositorioCertificados::lista(PastaRepositorio, m_senha);
 }
 
 void TDFeSSL::DescarregarCertificado() { m_cert.descarrega(); }

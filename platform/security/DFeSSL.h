@@ -3,6 +3,7 @@
 // first use, signs XML, validates schemas and posts SOAP envelopes over HTTPS with the client certificate.
 
 #include "platform/security/Certificado.h"
+#include "platform/security/RepositorioCertificados.h"
 
 #include <QDateTime>
 #include <QString>
@@ -33,6 +34,9 @@ public:
     int SSLCryptLib = 0, SSLHttpLib = 0, SSLXmlSignLib = 0;
     bool UseCertificateHTTP = true; // send the client certificate on HTTPS
     QString PastaCertificadosCA;    // trusted roots of the services (empty: the system's)
+    // The workstation's certificate store (a folder of PKCS#12 files): a certificate chosen by
+    // its serial number is loaded from there with the password of the settings.
+    QString PastaRepositorio;
 
     // Called before signing; when set, the engine skips its own CNPJ comparison.
     std::function<void(QString& xml)> AntesDeAssinar;
@@ -41,6 +45,8 @@ public:
     void DescarregarCertificado();
     bool CertificadoCarregado() const { return m_cert.carregado(); }
     const Certificado& Cert();      // loads when needed
+    // The certificates of the store that open with the password of the settings (or have none).
+    QList<CertificadoDoRepositorio> ListaCertificados() const;
 
     QString CertCNPJ();
     QDateTime CertDataVenc();

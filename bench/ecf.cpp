@@ -3,7 +3,7 @@
 // Enter on its row, "Vender produto") to the line shown in the item grid; F8 on a 50-item sale
 // (totals, closing date, stock update of its products); and the start-up from the connection to
 // the sale screen shown. Goals: barcode to line ≤ 30 ms; F8 ≤ 300 ms; start-up ≤ 2 s.
-//   bench_ecf
+//   bench_ecf          (BENCH_PRODUTOS, BENCH_ITENS, BENCH_VENDAS change the volume, e.g. for a profile)
 #include "framework/Inicializacao.h"
 #include "framework/dmSYS.h"
 #include "pos/InicializacaoECF.h"
@@ -54,7 +54,7 @@ int main(int argc, char** argv)
     Tela s(tela.get());
     s.clica(QStringLiteral("rbBuscarCodigo"));
     auto* aleatorio = QRandomGenerator::global();
-    const int Itens = 200;
+    const int Itens = qEnvironmentVariableIntValue("BENCH_ITENS") > 0 ? qEnvironmentVariableIntValue("BENCH_ITENS") : 200;
     auto vende = [&](int id) {
         a.dialogos.naJanela(Tela::roteiro([](Tela& c) {
             c.foca(QStringLiteral("dbGridConsultaPadrao"));
@@ -84,7 +84,7 @@ int main(int argc, char** argv)
     s.clica(QStringLiteral("Cancelar cupom"));
 
     // F8 on 50-item sales.
-    const int Vendas = 5;
+    const int Vendas = qEnvironmentVariableIsSet("BENCH_VENDAS") ? qEnvironmentVariableIntValue("BENCH_VENDAS") : 5;
     double somaF8 = 0, piorF8 = 0;
     for (int v = 0; v < Vendas; ++v) {
         for (int i = 0; i < 50; ++i) vende(100001 + int(aleatorio->bounded(Produtos)));
@@ -100,7 +100,8 @@ int main(int argc, char** argv)
         somaF8 += ms;
         piorF8 = std::max(piorF8, ms);
     }
-    std::printf("F8 numa venda de 50 itens (sem a pausa de 100 ms da janela de estoque): média %.1f ms, pior %.1f ms "
+    if (Vendas > 0)
+        std::printf("F8 numa venda de 50 itens (sem a pausa de 100 ms da janela de estoque): média %.1f ms, pior %.1f ms "
                 "(meta 300 ms)\n",
                 somaF8 / Vendas, piorF8);
     tela.reset();

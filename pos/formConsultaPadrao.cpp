@@ -157,6 +157,27 @@ TformConsultaPadrao::TformConsultaPadrao(TformPrincipal& tela, Tipo tipo, QWidge
 TformConsultaPadrao::~TformConsultaPadrao()
 {
     dbGridConsultaPadrao->setDataSet(nullptr);
+    Libera();
+}
+
+QStringList TformConsultaPadrao::ParametrosDaConsulta()
+{
+    return {QStringLiteral("EC_CODIGO_PREFERIDO"), QStringLiteral("ES_COD_PADRAO"), QStringLiteral("ES_MERC_SEM_SALDO_NF"),
+            QStringLiteral("VE_PRECO_VRAPIDA"), QStringLiteral("ES_CODIGO_NCM"), QStringLiteral("ES_CODIGO_CEST")};
+}
+
+void TformConsultaPadrao::Reinicia()
+{
+    m_foco = nullptr;
+    setResult(QDialog::Rejected);
+    cbCampoRealizarPesquisa->setCurrentIndex(0);
+    editConsultaPadrao->clear();
+    editNCM->clear();
+    editCEST->clear();
+}
+
+void TformConsultaPadrao::Libera()
+{
     if (dmECF2) dmECF2->cdsConsultaPadrao->Close();
 }
 
@@ -202,7 +223,8 @@ void TformConsultaPadrao::btnConsultarClick()
         mostra(produtos, 6);
     else
         mostra(clientes, 2);
-    dbGridConsultaPadrao->setDataSet(ds);
+    // The grid stays on the dataset from one search to the next (a new model each time is costly).
+    if (dbGridConsultaPadrao->dataSet() != ds) dbGridConsultaPadrao->setDataSet(ds);
     dbGridConsultaPadrao->modelo()->defineColunas(campos);
     dbGridConsultaPadrao->resizeColumnsToContents();
     editNCM->clear();   // shown for the row the operator clicks or moves to

@@ -31,6 +31,12 @@ public:
     QLineEdit* editNCM = nullptr;
     QLineEdit* editCEST = nullptr;
 
+    // The settings a product search and pick read, for reading them together.
+    static QStringList ParametrosDaConsulta();
+    // The window kept for the next item: back to its opening state (option "Descrição", nothing
+    // typed, no result), and, after use, the result let go.
+    void Reinicia();
+    void Libera();
     // Sets the option (0 description / name, 1 code) and the text, and searches.
     void Pesquisa(int opcao, const QString& texto);
     void btnConsultarClick();

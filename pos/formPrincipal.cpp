@@ -4,7 +4,9 @@
 #include "framework/TrataErro.h"
 #include "platform/core/Abort.h"
 #include "platform/core/Formatacao.h"
+#include "framework/dmSYS.h"
 #include "platform/data/DBGrid.h"
+#include "platform/data/Transacao.h"
 #include "platform/data/ModeloGrade.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
@@ -397,9 +399,13 @@ void TformPrincipal::ConfirmaItem()
         Dialogos::MostraAviso(QStringLiteral("Verifique os campos Quantidade, Preço unitário e Valor total!"));
         return;
     }
+    // The line reads its settings once, in one statement, and is written in one transaction.
+    const ParametrosDaOperacao parametros;
+    ParametrosDaOperacao::le(ParametrosDoItem());
     const double quantidade = numeroDigitado(edtQuantidade).toDouble();
     const Currency unitario = numeroDigitado(editPrecoUnitario);
     const Currency total = numeroDigitado(editPrecoTotal);
+    std::optional<CabecalhoVenda> cabecalho;
     if (IdMovimento() == 0) {
         const std::optional<int> avulso = ClienteAvulso();
         if (!avulso) {
@@ -418,23 +424,25 @@ void TformPrincipal::ConfirmaItem()
         c.idCliFor = ok && escolhido > 0 ? escolhido : *avulso;
         c.codCondicao = *plano;
         c.idUsuario = lblID_USUARIO->text().toInt();
-        const VendaCriada v = Gravando([&] { return InsereVenda(c); });
-        lblID_MOVIMENTO->setText(QString::number(v.idMovimento));
-        lblID_CLIFOR->setText(QString::number(c.idCliFor));
+        cabecalho = c;
     }
-    bool inseriu = false;
     bool ok = false;
     const int idMercadoria = lblID_MERCADORIA->text().toInt(&ok);
-    if (!ok || idMercadoria <= 0) {
-        Dialogos::MostraAviso(QStringLiteral("Nenhuma mercadoria selecionada para efetuar a venda, consulte uma mercadoria"));
-    } else {
-        Gravando([&] {
-            InsereItem(IdMovimento(), idMercadoria, RegraFiscalItem(idMercadoria, OrigemItem::TelaVenda), quantidade, unitario, total);
-        });
-        inseriu = true;
+    const bool temMercadoria = ok && idMercadoria > 0;
+    const int idMovimento = Gravando([&] {
+        Transacao t(dmSYS->SQLConn);
+        const int id = cabecalho ? InsereVenda(*cabecalho).idMovimento : IdMovimento();
+        if (temMercadoria) InsereItem(id, idMercadoria, RegraFiscalItem(idMercadoria, OrigemItem::TelaVenda), quantidade, unitario, total);
+        t.commit();
+        return id;
+    });
+    if (cabecalho) {
+        lblID_MOVIMENTO->setText(QString::number(idMovimento));
+        lblID_CLIFOR->setText(QString::number(cabecalho->idCliFor));
     }
+    if (!temMercadoria) Dialogos::MostraAviso(QStringLiteral("Nenhuma mercadoria selecionada para efetuar a venda, consulte uma mercadoria"));
     RecarregaItens();
-    if (inseriu) MostraTotalCupom(TotalCupom() + total);
+    if (temMercadoria) MostraTotalCupom(TotalCupom() + total);
     LimpaEntrada();
 }
 
@@ -491,11 +499,17 @@ void TformPrincipal::CancelaCupom()
 
 void TformPrincipal::AbreConsultaProdutos(bool comTextoDigitado)
 {
-    TformConsultaPadrao consulta(*this, TformConsultaPadrao::Tipo::Produtos, this);
+    const ParametrosDaOperacao parametros;
+    ParametrosDaOperacao::le(TformConsultaPadrao::ParametrosDaConsulta());
+    if (!m_consultaProdutos) m_consultaProdutos = std::make_unique<TformConsultaPadrao>(*this, TformConsultaPadrao::Tipo::Produtos, this);
+    TformConsultaPadrao& consulta = *m_consultaProdutos;
+    consulta.Reinicia();
     if (comTextoDigitado)
         consulta.Pesquisa(rbBuscarCodigo->isChecked() ? 1 : 0, editBuscaProduto->text());
     Dialogos::Modal(consulta);
-    focaDepoisDaConsulta(consulta.FocoAoFechar());
+    QWidget* foco = consulta.FocoAoFechar();
+    consulta.Libera();
+    focaDepoisDaConsulta(foco);
 }
 
 void TformPrincipal::AbreConsultaClientes()

@@ -12,6 +12,8 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class DBGrid;
 class QLabel;
 class QLineEdit;
@@ -103,6 +105,8 @@ private:
     void marcaVendaIniciada();
     void focaDepoisDaConsulta(QWidget* foco);
     bool m_mostrada = false;
+    // The product lookup, kept from one item to the next (it opens for every item).
+    std::unique_ptr<class TformConsultaPadrao> m_consultaProdutos;
 };
 
 } // namespace Ecf

@@ -27,7 +27,7 @@ void gravaArquivo(const QString& caminho, const QByteArray& conteudo)
 
 } // namespace
 
-AmbienteNFCe::AmbienteNFCe()
+AmbienteNFCe::AmbienteNFCe(BancoTeste::Modo modo) : AmbienteECF(modo)
 {
     CofreSegredos::defineArquivoChave(pasta.filePath(QStringLiteral("chave-segredos")));
     Espera::modoInstantaneo(true);

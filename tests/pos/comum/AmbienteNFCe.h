@@ -16,7 +16,7 @@
 #include <functional>
 
 struct AmbienteNFCe : AmbienteECF {
-    AmbienteNFCe();
+    explicit AmbienteNFCe(BancoTeste::Modo modo = BancoTeste::Modo::Embarcado);
     ~AmbienteNFCe();
 
     QTemporaryDir pasta;          // the program folder (ECF.ini), saved files

@@ -387,8 +387,9 @@ void NotaVenda::atualizaTotais()
 {
     DataSet& c = cabecalho();
     if (!c.emEdicao()) c.Edit();
-    m_mercAvulsa = AtualizaTotaisItens(c, idMovimento());
-    AjustaTotaisNota(c, NotaPrestacaoServico(), dmENS->cdsOrdemServico);
+    const bool servico = NotaPrestacaoServico();
+    m_mercAvulsa = AtualizaTotaisItens(c, idMovimento(), servico ? dmENS->cdsOrdemServico : nullptr);
+    AjustaTotaisNota(c, servico, dmENS->cdsOrdemServico);
     c.Post();
     c.ApplyUpdates(0);
 }
@@ -530,6 +531,7 @@ void NotaVenda::escreveItem(const Linha& l)
         if (vendedor > 0) campo(it, "ID_VENDEDOR").SetValue(vendedor);
     }
     it.Post();   // applied at once (the header is stored): the line has its key
+    m_itemGravado = int(campo(it, "ID_ITENSMOVIMENTO").AsInteger());
     if (!l.avulsa) return;
     DataSet& av = *dmENS->cdsMercadoriaAvulsa;
     const QVariant chave = campo(it, "ID_ITENSMOVIMENTO").Value();

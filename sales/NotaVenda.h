@@ -82,6 +82,8 @@ public:
     // Checks and writes a goods line; the header is stored with it and its totals follow.
     // Shows its refusal and returns it (the line is not written).
     Recusa GravaItem(Linha linha);
+    // The key of the line the last GravaItem wrote.
+    int itemGravado() const { return m_itemGravado; }
     // The unit price of a product on this note: its cost price for a cost-price kind or a
     // consumption line, else its sale price for the note's payment condition.
     double PrecoMercadoria(int idMercadoria, bool consumo = false) const;
@@ -143,6 +145,7 @@ private:
     int m_idCliForParcelas = 0;
     QString m_clienteCadastradoAnterior;
     int m_numeroSorteado = 0;
+    int m_itemGravado = 0;
     QString m_contadorNumero;
     QVariantMap m_retrato;    // the header when the change began (empty for a new note)
     bool m_retratoInclusao = false;

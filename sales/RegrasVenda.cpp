@@ -185,11 +185,13 @@ double PercentualDoDesconto(double valorMercadorias, double mercAvulsa, double d
     return std::nearbyint(desconto / base * 100.0 * 10000.0) / 10000.0;
 }
 
-double AtualizaTotaisItens(DataSet& cab, int idMovimento)
+double AtualizaTotaisItens(DataSet& cab, int idMovimento, DataSet* os)
 {
     const TdmENS::SomaItens s = dmENS->qrySomaItens(idMovimento);
     const double mercAvulsa = PegaParametro(QStringLiteral("VE_DESC_MERC_AVULSA")).Ligado() ? 0 : s.totalAvulsa;
     if (!cab.emEdicao()) return mercAvulsa;
+    if (os && os->Active() && (!os->IsEmpty() || os->emEdicao()) && valor(*os, "VALORCONSUMO") != s.totalConsumo)
+        escreve(*os, "VALORCONSUMO", s.totalConsumo);
     campo(cab, "VALORDESCONTOITEM").SetValue(s.totalDescontoItem);
     if (valor(cab, "VALORMERCADORIAS") != s.totalProduto) {
         campo(cab, "VALORMERCADORIAS").SetValue(s.totalProduto);

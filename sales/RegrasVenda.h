@@ -74,7 +74,8 @@ double PercentualDoDesconto(double valorMercadorias, double mercAvulsa, double d
 // Brings the header (in edit or insertion) in line with the note's lines: VALORDESCONTOITEM,
 // VALORMERCADORIAS and, when it changed, VALORDESCONTO from the kept percentage (both 0 when no
 // goods are left). Returns the unregistered goods total the note discount does not apply to.
-double AtualizaTotaisItens(DataSet& cabecalho, int idMovimento);
+// With the service-order row of a service note, its VALORCONSUMO follows the consumption lines.
+double AtualizaTotaisItens(DataSet& cabecalho, int idMovimento, DataSet* ordemServico = nullptr);
 // The consistency fix before storing: discounts with no goods cleared, the discount authoriser
 // cleared with no discount, VALORNOTA = goods − discount + surcharge (+ services of a service
 // note). Puts the header in edit only when something changes.

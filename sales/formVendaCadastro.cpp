@@ -30,6 +30,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QFocusEvent>
@@ -63,6 +64,16 @@ bool& faturamentoOculto()
     static bool o = false;
     return o;
 }
+MontaPaginaNota& paginaMedicao()
+{
+    static MontaPaginaNota m;
+    return m;
+}
+MontaPaginaNota& paginaCheckList()
+{
+    static MontaPaginaNota m;
+    return m;
+}
 
 Campo& cab(const char* nome) { return dmENS->cdsMovimentoSaida->FieldByName(QLatin1String(nome)); }
 
@@ -74,6 +85,15 @@ QLineEdit* caixa(QWidget* dono, const char* nome, int largura = 0)
     e->setObjectName(QLatin1String(nome));
     if (largura > 0) e->setFixedWidth(largura);
     return e;
+}
+
+// A list box of keys and names with an empty first item (key 0).
+void encheLista(QComboBox* cb, DataSet* ds, const char* chave, const char* nome = "NOME")
+{
+    cb->clear();
+    cb->addItem(QString(), 0);
+    for (ds->First(); !ds->Eof(); ds->Next())
+        cb->addItem(ds->FieldByName(QLatin1String(nome)).AsString().trimmed(), int(ds->FieldByName(QLatin1String(chave)).AsInteger()));
 }
 
 QPushButton* botao(QWidget* dono, const char* nome, const QString& texto, const QString& dica = QString())
@@ -92,6 +112,8 @@ void DefineImpressaoNota(AcaoNotaVenda a) { impressaoNota() = std::move(a); }
 void DefineAprovacaoOrcamento(AcaoNotaVenda a) { aprovacaoOrcamento() = std::move(a); }
 void DefineParcelasNota(AcaoNotaVenda a) { parcelasNota() = std::move(a); }
 void OcultaFaturamentoNota(bool ocultar) { faturamentoOculto() = ocultar; }
+void DefinePaginaMedicao(MontaPaginaNota m) { paginaMedicao() = std::move(m); }
+void DefinePaginaCheckList(MontaPaginaNota m) { paginaCheckList() = std::move(m); }
 void ImprimeNotaVenda(int idMovimento)
 {
     if (impressaoNota()) impressaoNota()(idMovimento);
@@ -307,30 +329,15 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     pagamento->addWidget(dbFormaPagamento, 1);
     f2->addRow(QStringLiteral("Plano de Pagamento:"), pagamento);
     linha1->addLayout(f2, 1);
+
     raiz->addWidget(cabecalho);
     raiz->addWidget(montaServico());
 
     // Goods lines.
     auto* grupo = new QGroupBox(QStringLiteral(" Ítens do Orçamento"), pnlDados);
     grupo->setObjectName(QStringLiteral("gbItens"));
+    gbItens = grupo;
     auto* gl = new QVBoxLayout(grupo);
-    // The grid's description: the product's, or the unregistered goods' own.
-    {
-        DataSet* itens = dmENS->cdsItensVenda;
-        if (!itens->FindDefinicao(QStringLiteral("MERCADORIA"))) {
-            itens->Close();
-            itens->adicionaCalculado(QStringLiteral("MERCADORIA"), TipoCampo::Texto, 50);
-        }
-        m_calculoItens = itens->OnCalcFields;
-        itens->OnCalcFields = [anterior = m_calculoItens](DataSet& ds) {
-            if (anterior) anterior(ds);
-            const QString avulsa = ds.FieldByName(QStringLiteral("DESCRICAOAVULSA")).AsString().trimmed();
-            ds.FieldByName(QStringLiteral("MERCADORIA"))
-                .SetValue(avulsa.isEmpty() || !ds.FieldByName(QStringLiteral("ID_MERCADORIA")).IsNull()
-                              ? ds.FieldByName(QStringLiteral("DESCRICAO")).AsString()
-                              : avulsa);
-        };
-    }
     dbgProdutos = new DBGrid(grupo);
     dbgProdutos->setObjectName(QStringLiteral("dbgProdutos"));
     dbgProdutos->setDataSet(dmENS->cdsItensVenda);
@@ -387,14 +394,8 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     dblCC->setObjectName(QStringLiteral("dblCC"));
     dblConta = new QComboBox(pnAvulsa);
     dblConta->setObjectName(QStringLiteral("dblConta"));
-    auto enche = [](QComboBox* cb, DataSet* ds, const char* chave) {
-        cb->addItem(QString(), 0);
-        for (ds->First(); !ds->Eof(); ds->Next())
-            cb->addItem(ds->FieldByName(QStringLiteral("NOME")).AsString().trimmed(),
-                        int(ds->FieldByName(QLatin1String(chave)).AsInteger()));
-    };
-    enche(dblCC, m_centros, "CODCENTROCUSTO");
-    enche(dblConta, m_contas, "CODPLANOCONTA");
+    encheLista(dblCC, m_centros, "CODCENTROCUSTO");
+    encheLista(dblConta, m_contas, "CODPLANOCONTA");
     for (auto [t, w] : {std::pair{QStringLiteral("Descrição:"), static_cast<QWidget*>(dbeMercAvulsa)},
                         {QStringLiteral("C.Custo:"), dblCC},
                         {QStringLiteral("Pl.Conta:"), dblConta}}) {
@@ -405,6 +406,13 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     }
     pnAvulsa->setVisible(false);
     pl->insertWidget(0, pnAvulsa);
+    // The requester of the line (service notes): the staff who sign in.
+    dblSolicitante = new QComboBox(pnProdutos);
+    dblSolicitante->setObjectName(QStringLiteral("dblSolicitante"));
+    encheLista(dblSolicitante, m_usuarios, "ID_FUNCIONARIO", "APELIDO");
+    dblSolicitante->setEnabled(false);
+    dblSolicitante->installEventFilter(this);
+    rotulo(QStringLiteral("Solicitante:"), dblSolicitante);
     sbSemCadastro = botao(pnProdutos, "sbSemCadastro", QStringLiteral("S/Cad."), QStringLiteral("Mercadoria sem cadastro"));
     pl->addWidget(sbSemCadastro);
     btnSalvarProd = botao(pnProdutos, "btnSalvarProd", QStringLiteral("Ok"), QStringLiteral("Salvar a inclusão ou alteração"));
@@ -434,7 +442,12 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     dbeAcrescimo = caixa(totais, "dbeAcrescimo", 90);
     dbeTotalNota = caixa(totais, "dbeTotalNota", 110);
     dbeTotalNota->setReadOnly(true);
+    dbeTotalConsumo = caixa(totais, "dbeTotalConsumo", 100);
+    dbeTotalConsumo->setReadOnly(true);
     total(QStringLiteral("Total Peças:"), dbeTotalMercadorias);
+    tl->insertWidget(tl->indexOf(dbeTotalMercadorias) + 1, dbeTotalConsumo);
+    dbeTotalConsumo->setAlignment(Qt::AlignRight);
+    dbeTotalConsumo->setVisible(false);
     total(QStringLiteral("Desconto (%):"), dbeDescPerc);
     total(QStringLiteral("Valor do Desconto:"), dbeDesconto);
     total(QStringLiteral("Acréscimo:"), dbeAcrescimo);
@@ -517,7 +530,11 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
                                                       dbeRuaA})
         w->installEventFilter(this);
     montaPaginas();
+    montaPaginasItens();
     connect(pageControl1, &QTabWidget::currentChanged, this, [this](int pagina) { ExecutaAcao([this, pagina] { pageControl1Change(pagina); }); });
+    if (paginaMedicao()) paginaMedicao()(tsMedicao);
+    if (paginaCheckList()) paginaCheckList()(tsCheckList);
+    m_sqlItensOriginal = dmENS->cdsItensVenda->SQL();
     aplicaParametros();
     AtualizaBotoesNota();
 }
@@ -525,7 +542,11 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
 TformVendaCadastro::~TformVendaCadastro()
 {
     if (dmENS) {
-        dmENS->cdsItensVenda->OnCalcFields = m_calculoItens;
+        DataSet* itens = dmENS->cdsItensVenda;
+        itens->Close();
+        itens->setFiltered(false);
+        itens->setFilter(QString());
+        if (!m_sqlItensOriginal.isEmpty()) itens->setSQL(m_sqlItensOriginal);
         dmENS->qryMovimentoSaidaTag = 0;
         if (dmENS->cdsMovimentoSaida->emEdicao()) dmENS->cdsMovimentoSaida->Cancel();
         dmENS->AbreMovimentoSaidaPorId(-1);
@@ -558,6 +579,8 @@ void TformVendaCadastro::CarregaNota(int id)
     gbParcelas->Abre(m_nota.idMovimento());
     MostraCabecalho();
     AtualizaBotoesNota();
+    ConfiguraTelaNota();
+    emit notaMostrada(m_nota.idMovimento());
 }
 
 void TformVendaCadastro::AbreItensNota()
@@ -567,15 +590,29 @@ void TformVendaCadastro::AbreItensNota()
     DataSet* ds = dmENS->cdsItensVenda;
     ds->Close();
     ds->setParametro(QStringLiteral("ID"), m_nota.idMovimento() > 0 ? m_nota.idMovimento() : -1);
+    FiltraItensAba();
     ds->Open();
+    aplicaColunasItens();
+    lTotItens->setText(QStringLiteral("Qt.ítens: ") +
+                       FormataFloat(QStringLiteral("#0.00"), m_nota.idMovimento() > 0 ? dmENS->qryQte(m_nota.idMovimento()) : 0.0));
+}
+
+// The columns of the line grid.
+void TformVendaCadastro::aplicaColunasItens()
+{
+    DataSet* ds = dmENS->cdsItensVenda;
+    if (!ds->Active()) return;
     const struct {
         const char* campo;
         const char* titulo;
-    } titulos[] = {{"ID_MERCADORIA", "Código"},        {"MERCADORIA", "Descrição"}, {"QUANTIDADE", "Qtde"},
-                   {"VALORMERCADORIA", "Pr.Unitário"}, {"VALORTOTAL", "Total"},    {"VENDEDOR", "Vendedor"}};
+    } titulos[] = {{"CODIGOMERCADORIA", "Código"},     {"MERCADORIA", "Descrição"}, {"QUANTIDADE", "Qtde"},
+                   {"VALORMERCADORIA", "Pr.Unitário"}, {"VALORTOTAL", "Total"},    {"VENDEDOR", "Vendedor"},
+                   {"SOLICITANTE", "Solicitante"}};
     QStringList campos;
     for (const auto& t : titulos) {
         ds->FieldByName(QLatin1String(t.campo)).setDisplayLabel(QString::fromUtf8(t.titulo));
+        // The requester only on service notes, where lines are asked for by someone.
+        if (qstrcmp(t.campo, "SOLICITANTE") == 0 && !NotaPrestacaoServico()) continue;
         campos << QLatin1String(t.campo);
     }
     ds->FieldByName(QStringLiteral("QUANTIDADE")).setDisplayFormat(QStringLiteral("#,##0.00"));
@@ -583,8 +620,70 @@ void TformVendaCadastro::AbreItensNota()
     ds->FieldByName(QStringLiteral("VALORTOTAL")).setDisplayFormat(QStringLiteral("#,##0.00"));
     dbgProdutos->modelo()->defineColunas(campos);
     dbgProdutos->setColumnWidth(1, 330);
-    lTotItens->setText(QStringLiteral("Qt.ítens: ") +
-                       FormataFloat(QStringLiteral("#0.00"), m_nota.idMovimento() > 0 ? dmENS->qryQte(m_nota.idMovimento()) : 0.0));
+}
+
+// The lines of the page shown: goods (and kit lines) on the main and parts pages, consumption
+// material on its own page.
+void TformVendaCadastro::FiltraItensAba()
+{
+    DataSet* ds = dmENS->cdsItensVenda;
+    ds->setFilter(TipoItemPagina == QStringLiteral("S") ? QStringLiteral("tipo ='S' or tipo = 'V'")
+                                                  : QStringLiteral("tipo ='M' or tipo = 'A' or tipo = 'C'"));
+    ds->setFiltered(true);
+}
+
+// The pages after the additional data: parts and services, consumption material, measurements,
+// costs and the vehicle check list (the measurement and check-list pages are filled by their areas).
+void TformVendaCadastro::montaPaginasItens()
+{
+    tsPrincipal = pageControl1->findChild<QWidget*>(QStringLiteral("tsPrincipal"));
+    tsDadosAdicionais = pageControl1->findChild<QWidget*>(QStringLiteral("tsDadosAdicionais"));
+    auto pagina = [this](const char* nome, const QString& titulo) {
+        auto* w = new QWidget;
+        w->setObjectName(QLatin1String(nome));
+        auto* l = new QVBoxLayout(w);
+        l->setContentsMargins(4, 4, 4, 4);
+        pageControl1->addTab(w, titulo);
+        return w;
+    };
+    tsServicos = pagina("tsServicos", QStringLiteral("&3 - Peças e Serviços"));
+    tsConsumo = pagina("tsConsumo", QStringLiteral("&4 - Material de Consumo"));
+    tsMedicao = pagina("tsMedicao", QStringLiteral("&5 - Medição"));
+    tsCustos = pagina("tsCustos", QStringLiteral("&6 - Custos"));
+    tsCheckList = pagina("tsCheckList", QStringLiteral("&7 - Check-List"));
+}
+
+void TformVendaCadastro::posicionaItens()
+{
+    QWidget* p = pageControl1->currentWidget();
+    if (p == tsPrincipal || p == tsServicos || p == tsConsumo) {
+        if (gbItens->parentWidget() != p) qobject_cast<QVBoxLayout*>(p->layout())->addWidget(gbItens, 1);
+        gbItens->setVisible(true);
+    }
+    const QString aba = p == tsConsumo ? QStringLiteral("S") : QStringLiteral("M");
+    if (aba != TipoItemPagina) {
+        TipoItemPagina = aba;
+        FiltraItensAba();
+        AtualizaBotoesNota();
+    }
+    aplicaColunasItens();
+    mostraTotais();
+}
+
+// The goods total, or on the consumption page the service order's consumption total in its place.
+void TformVendaCadastro::mostraTotais()
+{
+    const bool consumo = TipoItemPagina == QStringLiteral("S");
+    dbeTotalMercadorias->setVisible(!consumo);
+    dbeTotalConsumo->setVisible(consumo);
+    if (!m_rotuloTotal) m_rotuloTotal = qobject_cast<QLabel*>(rotuloDe(dbeTotalMercadorias));
+    if (m_rotuloTotal) {
+        m_rotuloTotal->setText(consumo ? QStringLiteral("Total Mat.Consumo:") : QStringLiteral("Total Peças:"));
+        m_rotuloTotal->setBuddy(consumo ? dbeTotalConsumo : dbeTotalMercadorias);
+    }
+    DataSet* os = dmENS->cdsOrdemServico;
+    const bool temOs = os->Active() && (!os->IsEmpty() || os->emEdicao());
+    dbeTotalConsumo->setText(dinheiro(temOs ? os->FieldByName(QStringLiteral("VALORCONSUMO")).AsFloat() : 0.0));
 }
 
 void TformVendaCadastro::MostraCabecalho()
@@ -602,6 +701,7 @@ void TformVendaCadastro::MostraCabecalho()
     rbCliSim->setChecked(!avulso);
     rbCliNao->setChecked(avulso);
     MostraCliente();
+    mostraTotais();
     atualizaCaption();
     mostraDadosAdicionais();
 }
@@ -707,6 +807,8 @@ void TformVendaCadastro::btnNovoClick()
     AbreItensNota();
     MostraCabecalho();
     AtualizaBotoesNota();
+    pageControl1->setCurrentWidget(tsPrincipal);
+    emit notaMostrada(0);
     dblcbTipoLan->setFocus();
     tipoEntrou();
 }
@@ -1024,6 +1126,19 @@ void TformVendaCadastro::cadastroDaCaixa(QWidget* caixa, const QString& acao, Da
 
 // --- goods lines ---------------------------------------------------------------------------------
 
+// F10 in the requester box: the users' register as a picker; the chosen user becomes the line's
+// requester (the list is read again, the register may have added one).
+void TformVendaCadastro::solicitanteDaBusca()
+{
+    if (!m_linhaAberta || !dblSolicitante->isEnabled()) return;
+    const int id = EscolheUsuario(this);
+    if (id <= 0) return;
+    m_usuarios->Refresh();
+    encheLista(dblSolicitante, m_usuarios, "ID_FUNCIONARIO", "APELIDO");
+    dblSolicitante->setCurrentIndex(std::max(0, dblSolicitante->findData(id)));
+    dblSolicitante->setFocus();
+}
+
 void TformVendaCadastro::abreLinha(bool nova)
 {
     if (m_linhaAberta || !editando()) return;
@@ -1035,6 +1150,10 @@ void TformVendaCadastro::abreLinha(bool nova)
     }
     m_precoEscolhidoPara = 0;
     m_linha = NotaVenda::Linha{};
+    m_linha.consumo = TipoItemPagina == QStringLiteral("S");
+    // The requester is asked on service notes.
+    dblSolicitante->setEnabled(NotaPrestacaoServico());
+    dblSolicitante->setCurrentIndex(0);
     edtCodigo->clear();
     dbeProduto3->clear();
     dbeQtdeProduto->setText(QStringLiteral("1"));
@@ -1050,6 +1169,8 @@ void TformVendaCadastro::abreLinha(bool nova)
         m_linha.valor = l->FieldByName(QStringLiteral("VALORMERCADORIA")).AsFloat();
         m_linha.valorItemAnterior = l->FieldByName(QStringLiteral("VALORTOTAL")).AsFloat();
         m_linha.idVendedor = int(l->FieldByName(QStringLiteral("ID_VENDEDOR")).AsInteger());
+        m_linha.idSolicitante = int(l->FieldByName(QStringLiteral("ID_SOLICITANTE")).AsInteger());
+        dblSolicitante->setCurrentIndex(std::max(0, dblSolicitante->findData(m_linha.idSolicitante)));
         edtCodigo->setText(QString::number(m_linha.idMercadoria));
         dbeProduto3->setText(l->FieldByName(QStringLiteral("DESCRICAO")).AsString().trimmed());
         dbeQtdeProduto->setText(FormataFloat(QStringLiteral("#0.###"), m_linha.quantidade));
@@ -1090,6 +1211,13 @@ void TformVendaCadastro::focaEntrada()
 // price list, for a product just resolved.
 void TformVendaCadastro::quantidadeEntrou()
 {
+    // No description typed: the line becomes unregistered goods (and back, from an empty
+    // unregistered description).
+    if (m_linhaAberta && dbeQtdeProduto->hasFocus() && sbSemCadastro->isVisible() && sbSemCadastro->isEnabled() &&
+        (m_linhaAvulsa ? dbeMercAvulsa : dbeProduto3)->text().trimmed().isEmpty()) {
+        sbSemCadastroClick();
+        return;
+    }
     if (!m_linhaAberta || m_linhaAvulsa || m_linha.idMercadoria <= 0 || m_precoEscolhidoPara == m_linha.idMercadoria) return;
     m_precoEscolhidoPara = m_linha.idMercadoria;
     if (PegaParametro(QStringLiteral("VE_PRECO_AVULSO")).Ligado())
@@ -1105,8 +1233,17 @@ void TformVendaCadastro::quantidadeEntrou()
 void TformVendaCadastro::mostraPaginaAvulsa(bool avulsa)
 {
     m_linhaAvulsa = avulsa;
-    pnAvulsa->setVisible(avulsa);
-    for (QWidget* w : m_camposCadastrada) w->setVisible(!avulsa);
+    // The page's entry box takes the focus before the other page's boxes hide, so that the focus
+    // does not pass through the quantity on its way.
+    if (avulsa) {
+        pnAvulsa->setVisible(true);
+        if (m_linhaAberta) dbeMercAvulsa->setFocus();
+        for (QWidget* w : m_camposCadastrada) w->setVisible(false);
+    } else {
+        for (QWidget* w : m_camposCadastrada) w->setVisible(true);
+        if (m_linhaAberta && pnAvulsa->isVisible()) dbeProduto3->setFocus();
+        pnAvulsa->setVisible(false);
+    }
     if (!avulsa) return;
     // The default cost centre and account of unregistered goods fill empty boxes.
     if (dblCC->currentIndex() <= 0)
@@ -1249,7 +1386,7 @@ bool TformVendaCadastro::resolveCodigo()
     m_descricaoAnterior = dbeProduto3->text();
     m_codigoAnterior = edtCodigo->text();
     if (id != m_linha.idMercadoria || dbePrecoProduto->text().trimmed().isEmpty())
-        dbePrecoProduto->setText(FormataFloat(QStringLiteral("#0.00###"), m_nota.PrecoMercadoria(id)));
+        dbePrecoProduto->setText(FormataFloat(QStringLiteral("#0.00###"), m_nota.PrecoMercadoria(id, m_linha.consumo)));
     m_linha.idMercadoria = id;
     return true;
 }
@@ -1275,7 +1412,7 @@ bool TformVendaCadastro::resolveDescricao()
     edtCodigo->setText(QString::number(id));
     m_codigoAnterior = edtCodigo->text();
     if (id != m_linha.idMercadoria || dbePrecoProduto->text().trimmed().isEmpty())
-        dbePrecoProduto->setText(FormataFloat(QStringLiteral("#0.00###"), m_nota.PrecoMercadoria(id)));
+        dbePrecoProduto->setText(FormataFloat(QStringLiteral("#0.00###"), m_nota.PrecoMercadoria(id, m_linha.consumo)));
     m_linha.idMercadoria = id;
     return true;
 }
@@ -1300,6 +1437,8 @@ void TformVendaCadastro::salvaLinha()
     l.quantidade = qt;
     l.valor = preco;
     l.avulsa = m_linhaAvulsa;
+    l.exigeSolicitante = dblSolicitante->isEnabled();
+    l.idSolicitante = dblSolicitante->currentData().toInt();
     if (l.avulsa) {
         l.descricaoAvulsa = dbeMercAvulsa->text();
         l.codCentroCusto = dblCC->currentData().toInt();
@@ -1322,7 +1461,8 @@ void TformVendaCadastro::salvaLinha()
     }
     fechaLinha();
     AbreItensNota();
-    dmENS->cdsItensVenda->Last();
+    // The saved line is selected in the list.
+    if (!dmENS->cdsItensVenda->Locate(QStringLiteral("ID_ITENSMOVIMENTO"), m_nota.itemGravado())) dmENS->cdsItensVenda->Last();
     MostraCabecalho();
     AtualizaBotoesNota();
     dbgProdutos->setFocus();
@@ -1449,9 +1589,13 @@ bool TformVendaCadastro::eventFilter(QObject* alvo, QEvent* e)
         }
         return TformPadraoCad::eventFilter(alvo, e);
     }
-    if (alvo == edtCodigo || alvo == dbeProduto3 || alvo == dbeQtdeProduto || alvo == dbePrecoProduto) {
+    if (alvo == edtCodigo || alvo == dbeProduto3 || alvo == dbeQtdeProduto || alvo == dbePrecoProduto || alvo == dblSolicitante) {
         if (tecla == Qt::Key_Escape) {
             ExecutaAcao([this] { fechaLinha(); });
+            return true;
+        }
+        if (alvo == dblSolicitante && tecla == Qt::Key_F10) {
+            ExecutaAcao([this] { solicitanteDaBusca(); });
             return true;
         }
         if (alvo == edtCodigo && tecla == Qt::Key_F10) {
@@ -1475,6 +1619,8 @@ bool TformVendaCadastro::eventFilter(QObject* alvo, QEvent* e)
                 } else if (alvo == dbeQtdeProduto) {
                     dbePrecoProduto->setFocus();
                     dbePrecoProduto->selectAll();
+                } else if (alvo == dbePrecoProduto && dblSolicitante->isEnabled()) {
+                    dblSolicitante->setFocus();
                 } else {
                     salvaLinha();
                 }

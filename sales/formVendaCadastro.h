@@ -27,6 +27,7 @@ class QTabBar;
 class QTabWidget;
 class TgbParcelasNota;
 class QKeyEvent;
+class QTabWidget;
 
 // Windows of later areas that the note window opens, installed by them: the sale print form
 // (after "Faturar" with VE_FATURAR_IMPRIME, and the print command), the quote approval (the
@@ -38,6 +39,12 @@ void DefineAprovacaoOrcamento(AcaoNotaVenda aprovar);
 void DefineParcelasNota(AcaoNotaVenda abrir);
 // A caller that opens one note for inspection hides its "Faturar" while set (the audit release list).
 void OcultaFaturamentoNota(bool ocultar);
+// Pages that later areas fill: the service order's measurements and the vehicle check list. The
+// builder gets the empty page once, when the window is built; it follows the note shown through
+// TformVendaCadastro::notaMostrada.
+using MontaPaginaNota = std::function<void(QWidget* pagina)>;
+void DefinePaginaMedicao(MontaPaginaNota montar);
+void DefinePaginaCheckList(MontaPaginaNota montar);
 
 class TformVendaCadastro : public TformPadraoCad {
     Q_OBJECT
@@ -77,7 +84,17 @@ public:
     DBLookupComboBox* dblVendedor;        // seller (ID_USRVENDEDOR)
     QPushButton* sbVendedor;
     DBLookupComboBox* dbFormaPagamento;   // payment form
+    // Pages beside the main one (header and goods) and the additional data: parts and services,
+    // consumption material, measurements, costs and the vehicle check list.
+    QWidget* tsPrincipal;
+    QWidget* tsDadosAdicionais;
+    QWidget* tsServicos;
+    QWidget* tsConsumo;
+    QWidget* tsMedicao;
+    QWidget* tsCustos;
+    QWidget* tsCheckList;
     // Lines.
+    QGroupBox* gbItens;
     DBGrid* dbgProdutos;
     QPushButton* sbGridInsereProd;
     QPushButton* sbGridAlteraProd;
@@ -92,11 +109,13 @@ public:
     QLineEdit* dbeMercAvulsa;
     QComboBox* dblCC;
     QComboBox* dblConta;
+    QComboBox* dblSolicitante;            // the requester of a service note's line
     QPushButton* btnSalvarProd;
     QPushButton* btnCancelarProd;
     // Totals.
     QLabel* lTotItens;
     QLineEdit* dbeTotalMercadorias;
+    QLineEdit* dbeTotalConsumo;           // in the goods total's place on the consumption page
     QLineEdit* dbeDescPerc;
     QLineEdit* dbeDesconto;
     QLineEdit* dbeAcrescimo;
@@ -137,7 +156,8 @@ public:
     QPushButton* sbCidadeVeiculo;
     QWidget* pnlBuscaClientePlaca;
     QLineEdit* editPlacaBusca;
-    // "M" while the goods lines are shown, "S" on the consumption page.
+    // "M" while the goods lines are shown, "S" on the consumption page (which lines the grid shows
+    // and which kind a new line gets).
     QString TipoItemPagina = QStringLiteral("M");
 
     // The employee identified by the invoicing password (stamped as who closed the note).
@@ -162,6 +182,13 @@ public:
     void btnSalvarClick() override;
     void btnCancelarClick() override;
     void btnExcluirClick() override;
+
+    // The lines of TipoItemPagina: goods, or consumption material on its page.
+    void FiltraItensAba();
+
+signals:
+    // The note on screen changed (loaded, started, saved): its id, 0 for a new one not stored yet.
+    void notaMostrada(int idMovimento);
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -220,6 +247,11 @@ private:
     void quantidadeEntrou();
     void mostraUF();
     void aplicaParametros();
+    void montaPaginasItens();
+    void solicitanteDaBusca();
+    void posicionaItens();
+    void aplicaColunasItens();
+    void mostraTotais();
     QWidget* rotuloDe(QWidget* editor) const;
 
     NotaVenda m_nota;
@@ -239,9 +271,10 @@ private:
     DataSet* m_marcas = nullptr;          // vehicle brands, with UT_MARCA_VEIC_VENDA
     DataSet* m_formas = nullptr;
     QString m_tiposDevolucao;
-    int m_planoAnterior = -1;
-    bool m_linhaAvulsa = false;
-    int m_precoEscolhidoPara = 0;   // the product whose price type or list price was applied   // the entry panel is on unregistered goods
+    int m_planoAnterior = -1;   // the condition when the condition box was entered (-1 none kept)
+    bool m_linhaAvulsa = false;   // the entry panel is on unregistered goods
+    QLabel* m_rotuloTotal = nullptr;   // "Total Peças:", or "Total Mat.Consumo:" on the consumption page
+    int m_precoEscolhidoPara = 0;   // the product whose price type or list price was applied
     QList<QWidget*> m_camposCadastrada;
     QList<QWidget*> m_camposAvulso;
     DataSet* m_bairros = nullptr;
@@ -249,5 +282,5 @@ private:
     DataSet* m_centros = nullptr;
     DataSet* m_contas = nullptr;
     DataSet* m_especies = nullptr;
-    std::function<void(DataSet&)> m_calculoItens;   // the condition when the condition box was entered (-1 none kept)
+    QString m_sqlItensOriginal;   // the line list's text before the window chose its order
 };

@@ -173,7 +173,7 @@ void TformVendaCadastro::ConfiguraTelaNota()
         const QSignalBlocker bloqueio(pageControl1);
         pageControl1->setCurrentIndex(1);
     }
-    TipoItemPagina = QStringLiteral("M");
+    posicionaItens();   // the goods group, its lines, columns and total follow the page
     // A service note shows its vehicle, equipment or measurement page on the main page.
     int pagina = -1;
     if (servico) {

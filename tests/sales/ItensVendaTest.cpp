@@ -1,0 +1,113 @@
+// The goods lines of the sale note window as the seller meets them: the pages that hold lines
+// (goods, consumption material of a service order), the requester of a service order's line, the
+// switch to unregistered goods, and how the grid lays out and orders the lines.
+#include "registers/clientes/dmCLF.h"
+#include "sales/formVendaCadastro.h"
+#include "tests/sales/AmbienteVenda.h"
+#include "tests/support/Tela.h"
+
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ItensVenda : ::testing::Test {
+    AmbienteVenda a;
+    TdmCLF clf;
+    int venda = a.tipoNota(QStringLiteral("VENDA"));
+    int cli = a.cliente(QStringLiteral("JOÃO DA SILVA"), 200);
+    int caneta = a.mercadoria(QStringLiteral("CANETA AZUL"), 2.5, 100);
+    int caderno = a.mercadoria(QStringLiteral("CADERNO UNIVERSITARIO"), 20, 3);
+};
+
+TEST_F(ItensVenda, OrdemDeServicoSolicitanteEMaterialDeConsumo)
+{
+    a.executa(QStringLiteral("INSERT INTO SYS_RAMOATIVIDADE VALUES (7, 'OFICINA MECANICA')"));
+    a.parametro(QStringLiteral("GE_RAMOATIVIDADE"), QStringLiteral("7"));
+    a.parametro(QStringLiteral("VE_EXIBIR_CONSUMO"), QStringLiteral("SIM"));
+    a.parametro(QStringLiteral("VE_ACEITAR_MERC_SC"), QStringLiteral("SIM"));
+    const int os = a.tipoNota(QStringLiteral("ORDEM DE SERVIÇO"));
+    a.executa(QStringLiteral("UPDATE GER_TIPONOTA SET TIPOPS = 'S' WHERE CODTIPONOTA = ?"), {os});
+    const int mecanico = a.criaUsuario(QStringLiteral("MECANICO"), QStringLiteral("mec-1"), 1);
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        // Before the kind makes it a service note, the parts and consumption pages lead to the additional data.
+        t.abreAba(QStringLiteral("4 - Material de Consumo"));
+        EXPECT_EQ(t.widget<QTabWidget>(QStringLiteral("pageControl1"))->currentWidget()->objectName(), QStringLiteral("tsDadosAdicionais"));
+        t.abreAba(QStringLiteral("1- Principal"));
+        t.escolhe(QStringLiteral("dblcbTipoLan"), QStringLiteral("ORDEM DE SERVIÇO"));
+        t.tecla(Qt::Key_Return);
+
+        // A goods line of a service order needs its requester.
+        t.clica(QStringLiteral("sbGridInsereProd"));
+        EXPECT_TRUE(t.habilitado(QStringLiteral("dblSolicitante")));
+        t.digita(QStringLiteral("edtCodigo"), QString::number(caneta));
+        t.tecla(Qt::Key_Return);
+        t.digita(QStringLiteral("dbeQtdeProduto"), QStringLiteral("2"));
+        t.tecla(Qt::Key_Return);
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(t.focado(), QStringLiteral("dblSolicitante"));
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(a.dialogos.textos().last(),
+                  QStringLiteral("Dados incompletos!!!\rProduto, Valor, Solicitante, Quantidade são obrigatórios!"));
+        // F10: the users' register as a picker.
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& u) {
+            const int linha = u.coluna(QStringLiteral("grdUsuarios"), QStringLiteral("Usuário")).indexOf(QStringLiteral("MECANICO"));
+            ASSERT_GE(linha, 0);
+            u.clicaCelula(QStringLiteral("grdUsuarios"), linha, QStringLiteral("Usuário"), 2);
+        }));
+        t.foca(QStringLiteral("dblSolicitante"));
+        t.tecla(Qt::Key_F10);
+        EXPECT_EQ(t.texto(QStringLiteral("dblSolicitante")), QStringLiteral("MECANICO"));
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgProdutos"), QStringLiteral("Solicitante")), QStringList{QStringLiteral("MECANICO")});
+
+        // Neither description nor code: entering the quantity turns the line into unregistered
+        // goods, and an empty unregistered description turns it back.
+        EXPECT_EQ(t.focado(), QStringLiteral("edtCodigo"));
+        t.tecla(Qt::Key_Return);
+        t.tecla(Qt::Key_Return);
+        Tela::processa();
+        EXPECT_TRUE(t.visivel(QStringLiteral("pnAvulsa")));
+        EXPECT_EQ(t.focado(), QStringLiteral("dbeMercAvulsa"));
+        t.foca(QStringLiteral("dbeQtdeProduto"));
+        Tela::processa();
+        EXPECT_FALSE(t.visivel(QStringLiteral("pnAvulsa")));
+        EXPECT_EQ(t.focado(), QStringLiteral("dbeProduto3"));
+        t.tecla(Qt::Key_Escape);
+
+        // Consumption material: its own lines, priced at cost, no requester asked, its own total.
+        t.abreAba(QStringLiteral("4 - Material de Consumo"));
+        EXPECT_EQ(t.linhas(QStringLiteral("dbgProdutos")), 0);
+        EXPECT_EQ(t.texto(QStringLiteral("Total Mat.Consumo:")), QStringLiteral("0,00"));
+        t.clica(QStringLiteral("sbGridInsereProd"));
+        t.digita(QStringLiteral("edtCodigo"), QString::number(caderno));
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(t.texto(QStringLiteral("dbePrecoProduto")), QStringLiteral("10,00"));
+        t.abreAba(QStringLiteral("1- Principal"));   // the page of an open line stays
+        EXPECT_EQ(t.widget<QTabWidget>(QStringLiteral("pageControl1"))->currentWidget()->objectName(), QStringLiteral("tsConsumo"));
+        t.foca(QStringLiteral("dbeQtdeProduto"));
+        t.tecla(Qt::Key_Return);
+        t.tecla(Qt::Key_Return);
+        t.tecla(Qt::Key_Return);
+        t.tecla(Qt::Key_Escape);
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgProdutos"), QStringLiteral("Descrição")), QStringList{QStringLiteral("CADERNO UNIVERSITARIO")});
+        EXPECT_EQ(t.texto(QStringLiteral("Total Mat.Consumo:")), QStringLiteral("10,00"));
+        t.abreAba(QStringLiteral("1- Principal"));
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgProdutos"), QStringLiteral("Descrição")), QStringList{QStringLiteral("CANETA AZUL")});
+        EXPECT_EQ(t.texto(QStringLiteral("Total Peças:")), QStringLiteral("5,00"));
+        t.tecla(Qt::Key_S, Qt::AltModifier);
+        EXPECT_FALSE(t.habilitado(QStringLiteral("Salvar")));
+        t.tecla(Qt::Key_Escape);
+    }));
+    {
+        TformVendaCadastro janela(nullptr);
+        Dialogos::Modal(janela);
+    }
+    const int id = a.valor(QStringLiteral("SELECT MAX(ID_MOVIMENTO) FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO < 9999998")).toInt();
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT LIST(TIPO || ID_MERCADORIA || ':' || COALESCE(ID_SOLICITANTE, 0) || '=' || VALORTOTAL, ' ') FROM "
+                                     "(SELECT * FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ? ORDER BY ID_ITENSMOVIMENTO)"), {id}),
+              QStringLiteral("M%1:%2=5.00 S%3:0=10.00").arg(caneta).arg(mecanico).arg(caderno));
+    EXPECT_DOUBLE_EQ(a.valor(QStringLiteral("SELECT VALORCONSUMO FROM ENS_ORDEMSERVICO WHERE ID_MOVIMENTO = ?"), {id}).toDouble(), 10.0);
+}
+
+} // namespace

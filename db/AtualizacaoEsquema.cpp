@@ -814,6 +814,8 @@ private:
     int executaLinhas(const QString& sql, const QString& obj, const QString& arquivo);
     void tabela(const Comando& c);
     void alteraTabela(const Comando& c);
+    void alteraTipo(const Comando& c, const Item& it, ColunaBanco& b);
+    void ativaGatilhos(const QString& tabela, const QStringList& gatilhos, bool ativos);
     void rotina(const Comando& c, QHash<QString, QString>& fontes, bool incluiAs);
     bool cabecalhoMudou(const Comando& c, int as) const;
     void insercoes(const QList<Comando>& grupo);
@@ -868,12 +870,12 @@ void Atualizador::tabela(const Comando& c)
             m_banco.ordem[c.nome] << it.coluna;
             continue;
         }
-        const ColunaBanco& b = *coluna;
+        ColunaBanco b = *coluna;
         if (it.calculada || b.calculada || it.tipo.isEmpty() || b.tipo.isEmpty()) continue;
-        if (it.tipo != b.tipo) m_mudadas << c.nome;
-        if (it.tipo != b.tipo)
-            passo(QStringLiteral("alterar"), QStringLiteral("alterado"), QStringLiteral("o tipo da coluna %1.%2").arg(c.nome, it.coluna), c.arquivo,
-                  {QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3").arg(c.nome, it.coluna, it.tipoTexto)});
+        if (it.tipo != b.tipo) {
+            m_mudadas << c.nome;
+            alteraTipo(c, it, b);
+        }
         if (it.padrao != b.padrao)
             passo(QStringLiteral("alterar"), QStringLiteral("alterado"), QStringLiteral("o valor padrão da coluna %1.%2").arg(c.nome, it.coluna),
                   c.arquivo,
@@ -935,6 +937,73 @@ void Atualizador::tabela(const Comando& c)
             m_banco.comChavePrimaria << c.nome;
         }
     }
+}
+
+// A column's new type. Firebird changes it in place only when every value the old type can hold
+// fits the new one (a NUMERIC(15,3) needs 21 characters of text, a VARCHAR(15) is refused even when
+// all the stored values are short); otherwise the stored values are carried over through a new
+// column: each one converted (one that does not fit stops the upgrade with the column as it was),
+// the old column dropped and the new one given its name. The table's triggers are off while the
+// values are copied, so no row is stamped or rewritten by them. The column then stands last, with
+// no default, NULL allowed and its collation as declared; the caller's later steps put back the
+// default, NOT NULL and the position the scripts declare (`b` is updated to say so).
+void Atualizador::alteraTipo(const Comando& c, const Item& it, ColunaBanco& b)
+{
+    const QString obj = QStringLiteral("o tipo da coluna %1.%2").arg(c.nome, it.coluna);
+    const QString alterar = QStringLiteral("alterar");
+    try {
+        passo(alterar, QStringLiteral("alterado"), obj, c.arquivo,
+              {QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3").arg(c.nome, it.coluna, it.tipoTexto)});
+        return;
+    } catch (const Erro&) {
+    }
+    const QString nova = QStringLiteral("TMP_ATUALIZACAO_TIPO");
+    QStringList gatilhos;
+    {
+        QSqlQuery q(m_db);
+        q.prepare(QStringLiteral("SELECT RDB$TRIGGER_NAME FROM RDB$TRIGGERS WHERE RDB$RELATION_NAME = ? "
+                                 "AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0"));
+        q.addBindValue(c.nome);
+        if (q.exec())
+            while (q.next()) gatilhos << q.value(0).toString().trimmed();
+    }
+    const QString colacao = it.colacao.isEmpty() ? QString() : QStringLiteral(" COLLATE ") + it.colacao;
+    try {
+        passo(alterar, QString(), obj, c.arquivo, {QStringLiteral("ALTER TABLE %1 ADD %2 %3%4").arg(c.nome, nova, it.tipoTexto, colacao)}, false);
+        try {
+            ativaGatilhos(c.nome, gatilhos, false);
+            passo(alterar, QString(), obj, c.arquivo,
+                  {QStringLiteral("UPDATE %1 SET %2 = CAST(%3 AS %4) WHERE %3 IS NOT NULL").arg(c.nome, nova, it.coluna, it.tipoTexto)}, false);
+        } catch (...) {
+            ativaGatilhos(c.nome, gatilhos, true);
+            throw;
+        }
+        ativaGatilhos(c.nome, gatilhos, true);
+        passo(alterar, QString(), obj, c.arquivo, {QStringLiteral("ALTER TABLE %1 DROP %2").arg(c.nome, it.coluna)}, false);
+    } catch (const Erro&) {
+        QSqlQuery q(m_db);
+        q.exec(QStringLiteral("ALTER TABLE %1 DROP %2").arg(c.nome, nova));   // gone already when the ADD failed
+        q = QSqlQuery();
+        m_db.commit();
+        throw;
+    }
+    passo(alterar, QString(), obj, c.arquivo, {QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TO %3").arg(c.nome, nova, it.coluna)}, false);
+    feito << maiuscula(QStringLiteral("alterado %1").arg(obj));
+    QStringList& ordem = m_banco.ordem[c.nome];
+    ordem.removeAll(it.coluna);
+    ordem << it.coluna;
+    b.padrao.clear();
+    b.naoNulo = false;
+    b.colacao.clear();
+    b.tipo = it.tipo;
+    m_banco.colunas[c.nome][it.coluna] = b;
+}
+
+void Atualizador::ativaGatilhos(const QString& tabela, const QStringList& gatilhos, bool ativos)
+{
+    for (const QString& g : gatilhos)
+        passo(QStringLiteral("alterar"), QString(), QStringLiteral("o gatilho %1 da tabela %2").arg(g, tabela), QString(),
+              {QStringLiteral("ALTER TRIGGER %1 %2").arg(g, ativos ? QStringLiteral("ACTIVE") : QStringLiteral("INACTIVE"))}, false);
 }
 
 // ALTER TABLE in a script: a column or a named constraint is added when missing; any other change

@@ -182,13 +182,15 @@ QList<LinhaRateio> RateioItensVenda(int idMovimento, Currency valorConta, double
         {idMovimento});
     while (q.next()) soma(q.value(0).toDouble() * q.value(1).toDouble(), q.value(2).toDouble(), q.value(3).toInt(), q.value(4).toInt(), false);
     // The service lines of a service order: the order's service discount (never on external
-    // services, kind "X"), under the plan and cost centre the line carries (unregistered services
-    // keep theirs in ENS_SERVICOAVULSO); added also when their net value is 0.
+    // services, kind "X"), under the plan and cost centre of the line's service (registered ones in
+    // the service register, unregistered ones in ENS_SERVICOAVULSO); added also when their net
+    // value is 0.
     QSqlQuery s = dmSYS->Executa(
-        QStringLiteral("SELECT S.QUANTIDADE, S.VALOR, S.TIPO, OS.DESCPERCENTUALSERV, COALESCE(AV.CODPLANOCONTA, 0), "
-                       "COALESCE(AV.CODCENTROCUSTO, 0) FROM ENS_SERVICOSOS S "
+        QStringLiteral("SELECT S.QUANTIDADE, S.VALOR, S.TIPO, OS.DESCPERCENTUALSERV, COALESCE(AV.CODPLANOCONTA, SV.CODPLANOCONTA, 0), "
+                       "COALESCE(AV.CODCENTROCUSTO, SV.CODCENTROCUSTO, 0) FROM ENS_SERVICOSOS S "
                        "LEFT JOIN ENS_ORDEMSERVICO OS ON OS.ID_MOVIMENTO = S.ID_MOVIMENTO "
                        "LEFT JOIN ENS_SERVICOAVULSO AV ON AV.ID_SERVICOSOS = S.ID_SERVICOSOS "
+                       "LEFT JOIN ENS_SERVICO SV ON SV.CODENSSERVICO = S.CODENSSERVICO "
                        "WHERE S.ID_MOVIMENTO = ? ORDER BY S.ID_SERVICOSOS"),
         {idMovimento});
     while (s.next()) {

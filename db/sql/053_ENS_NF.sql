@@ -1,14 +1,18 @@
 -- Invoice entry: the service register, the price snapshot an invoice keeps of each product it
 -- touches, and the access keys of the notes a return refers to.
 
--- Services a note bills (ENS_SERVICOSOS.CODENSSERVICO): value, ISS rate and the municipal activity code.
+-- Services a note bills (ENS_SERVICOSOS.CODENSSERVICO): value, ISS rate, the municipal activity
+-- code, and the cost centre and plan of accounts its sales are booked under (the split of a sale's
+-- receivables).
 CREATE TABLE ENS_SERVICO (
-  CODENSSERVICO  INTEGER NOT NULL,
-  NOME           VARCHAR(60),
-  VALOR          NUMERIC(15,2),
-  ALIQUOTAISS    NUMERIC(15,2),
-  CODPREFEITURA  VARCHAR(20),
-  ATIVO          CHAR(1) DEFAULT 'S',
+  CODENSSERVICO   INTEGER NOT NULL,
+  NOME            VARCHAR(60),
+  VALOR           NUMERIC(15,2),
+  ALIQUOTAISS     NUMERIC(15,2),
+  CODPREFEITURA   VARCHAR(20),
+  ATIVO           CHAR(1) DEFAULT 'S',
+  CODCENTROCUSTO  INTEGER,
+  CODPLANOCONTA   INTEGER,
   CONSTRAINT PK_ENS_SERVICO PRIMARY KEY (CODENSSERVICO)
 );
 

@@ -252,3 +252,110 @@ TEST(AtualizacaoEsquema, FalhaNomeiaOObjetoENaoGravaVersao)
     EXPECT_EQ(versaoDoBanco(banco.db).numero, 0);
     EXPECT_EQ(valorSql(banco.db, QStringLiteral("SELECT COUNT(*) FROM T_A")).toInt(), 1);
 }
+
+// A type Firebird will not change in place (a weight kept as NUMERIC(15,3) that became text typed
+// by the user): the values are carried over converted, with the table's triggers kept from
+// stamping the rows; a value that does not fit the new type stops the upgrade and leaves the
+// column, its values and the triggers as they were.
+TEST(AtualizacaoEsquema, TipoRecusadoNoLugarConverteOsValores)
+{
+    const QString antes = QStringLiteral(R"(
+CREATE TABLE T_N (ID INTEGER NOT NULL, PESO NUMERIC(15,3) DEFAULT 0, OBS VARCHAR(10), CONSTRAINT PK_T_N PRIMARY KEY (ID));
+SET TERM ^ ;
+CREATE TRIGGER TG_N FOR T_N ACTIVE BEFORE UPDATE POSITION 0 AS BEGIN NEW.OBS = 'MEXIDA'; END^
+SET TERM ; ^
+)");
+    const QString depois = QStringLiteral(R"(
+CREATE TABLE T_N (ID INTEGER NOT NULL, PESO VARCHAR(15) DEFAULT '0', OBS VARCHAR(10), CONSTRAINT PK_T_N PRIMARY KEY (ID));
+SET TERM ^ ;
+CREATE TRIGGER TG_N FOR T_N ACTIVE BEFORE UPDATE POSITION 0 AS BEGIN NEW.OBS = 'MEXIDA'; END^
+SET TERM ; ^
+)");
+    const auto sys = ConstrutorBanco::scripts().first();
+    const Scripts novos{{QStringLiteral("010_N.sql"), depois}, sys};
+    auto linhas = [](QSqlDatabase& db) {
+        QStringList r;
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("SELECT ID, COALESCE(CAST(PESO AS VARCHAR(30)), '-'), COALESCE(OBS, '-') FROM T_N ORDER BY ID"));
+        while (q.next()) r << QStringLiteral("%1 %2 %3").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+        return r.join(QStringLiteral(" / ")).toStdString();
+    };
+
+    {   // every value fits
+        BancoAberto banco(Scripts{{QStringLiteral("010_N.sql"), antes}});
+        executaSql(banco.db, QStringLiteral("INSERT INTO T_N (ID, PESO, OBS) VALUES (1, 12.5, 'A')"));
+        executaSql(banco.db, QStringLiteral("INSERT INTO T_N (ID, PESO, OBS) VALUES (2, NULL, NULL)"));
+        executaSql(banco.db, QStringLiteral("INSERT INTO T_N (ID, PESO, OBS) VALUES (3, 1234567.125, 'C')"));
+        const QStringList passos = atualiza(banco.db, novos, {2, QStringLiteral("x")});
+        EXPECT_TRUE(passos.contains(QStringLiteral("Alterado o tipo da coluna T_N.PESO"))) << passos.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(linhas(banco.db), "1 12.500 A / 2 - - / 3 1234567.125 C");
+        BancoAberto novo(novos, QStringLiteral("novo"));
+        EXPECT_EQ(EsquemaTeste::metadados(banco.db), EsquemaTeste::metadados(novo.db))
+            << EsquemaTeste::diferencas(EsquemaTeste::metadados(novo.db), EsquemaTeste::metadados(banco.db)).toStdString();
+        // The trigger works again and the default is the new one.
+        executaSql(banco.db, QStringLiteral("UPDATE T_N SET PESO = '7 KG' WHERE ID = 1"));
+        executaSql(banco.db, QStringLiteral("INSERT INTO T_N (ID) VALUES (4)"));
+        EXPECT_EQ(linhas(banco.db), "1 7 KG MEXIDA / 2 - - / 3 1234567.125 C / 4 0 -");
+        EXPECT_EQ(atualiza(banco.db, novos, {2, QStringLiteral("x")}).join(QLatin1Char('\n')).toStdString(), "");
+    }
+    {   // a value too long for the new type
+        BancoAberto banco(Scripts{{QStringLiteral("010_N.sql"), antes}}, QStringLiteral("longo"));
+        executaSql(banco.db, QStringLiteral("INSERT INTO T_N (ID, PESO, OBS) VALUES (1, 12.5, 'A')"));
+        executaSql(banco.db, QStringLiteral("INSERT INTO T_N (ID, PESO, OBS) VALUES (2, 123456789012.345, 'B')"));
+        try {
+            atualiza(banco.db, novos, {2, QStringLiteral("x")});
+            FAIL() << "devia falhar";
+        } catch (const Erro& e) {
+            EXPECT_EQ(e.objeto, QStringLiteral("o tipo da coluna T_N.PESO"));
+        }
+        EXPECT_EQ(linhas(banco.db), "1 12.500 A / 2 123456789012.345 B");
+        EXPECT_EQ(valorSql(banco.db, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'T_N'")).toInt(), 3);
+        EXPECT_EQ(valorSql(banco.db, QStringLiteral("SELECT RDB$TRIGGER_INACTIVE FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = 'TG_N'")).toInt(), 0);
+        EXPECT_EQ(versaoDoBanco(banco.db).numero, 0);
+    }
+}
+
+// A note's transport row as databases before version 8 kept it (numeric weights, plate, numbering
+// and carrier under their old names) comes through the upgrade with every value where the program
+// now reads it.
+TEST(AtualizacaoEsquema, TransporteDaNotaAnteriorAVersao8)
+{
+    const QString antes = QStringLiteral(R"(
+CREATE TABLE ENS_MOVIMENTO (ID_MOVIMENTO INTEGER NOT NULL, CODTRANSPORTADORA INTEGER, CONSTRAINT PK_ENS_MOVIMENTO PRIMARY KEY (ID_MOVIMENTO));
+CREATE TABLE ENS_NOTASAIDA (ID_MOVIMENTO INTEGER NOT NULL, CODTRANSPORTADORA INTEGER, PLACAVEICULO VARCHAR(8), UFVEICULO CHAR(2),
+  QUANTIDADE NUMERIC(15,2), NUMERACAO VARCHAR(30), PESOBRUTO NUMERIC(15,3), PESOLIQUIDO NUMERIC(15,3),
+  CONSTRAINT PK_ENS_NOTASAIDA PRIMARY KEY (ID_MOVIMENTO));
+)");
+    const QString depois = QStringLiteral(R"(
+CREATE TABLE ENS_MOVIMENTO (ID_MOVIMENTO INTEGER NOT NULL, CODTRANSPORTADORA INTEGER, CONSTRAINT PK_ENS_MOVIMENTO PRIMARY KEY (ID_MOVIMENTO));
+CREATE TABLE ENS_NOTASAIDA (ID_MOVIMENTO INTEGER NOT NULL, PLACA VARCHAR(10), QUANTIDADE NUMERIC(15,2), NUMERO VARCHAR(15),
+  PESOBRUTO VARCHAR(15), PESOLIQUIDO VARCHAR(15), CONSTRAINT PK_ENS_NOTASAIDA PRIMARY KEY (ID_MOVIMENTO));
+)");
+    Scripts dados;
+    for (const auto& a : ConstrutorBanco::atualizacoesDeDados())
+        if (a.first.startsWith(QLatin1String("0008_"))) dados << a;
+    ASSERT_EQ(dados.size(), 1);
+
+    BancoAberto banco(Scripts{{QStringLiteral("050_ENS.sql"), antes}});
+    executaSql(banco.db, QStringLiteral("INSERT INTO ENS_MOVIMENTO (ID_MOVIMENTO, CODTRANSPORTADORA) VALUES (1, NULL)"));
+    executaSql(banco.db, QStringLiteral("INSERT INTO ENS_MOVIMENTO (ID_MOVIMENTO, CODTRANSPORTADORA) VALUES (2, 9)"));
+    executaSql(banco.db, QStringLiteral("INSERT INTO ENS_NOTASAIDA VALUES (1, 5, 'ABC1D23', 'SP', 3, '1 A 3', 120.5, 118.25)"));
+    executaSql(banco.db, QStringLiteral("INSERT INTO ENS_NOTASAIDA VALUES (2, 7, NULL, NULL, 1, 'NUMERACAO COM MAIS DE QUINZE', NULL, 0)"));
+    atualiza(banco.db, {{QStringLiteral("050_ENS.sql"), depois}, ConstrutorBanco::scripts().first()}, {8, QStringLiteral("x")}, {}, dados);
+
+    QStringList linhas;
+    QSqlQuery q(banco.db);
+    q.exec(QStringLiteral("SELECT N.ID_MOVIMENTO, COALESCE(N.PLACA, '-'), COALESCE(N.NUMERO, '-'), COALESCE(N.PESOBRUTO, '-'), "
+                          "COALESCE(N.PESOLIQUIDO, '-'), COALESCE(M.CODTRANSPORTADORA, 0), N.NUMERACAO "
+                          "FROM ENS_NOTASAIDA N JOIN ENS_MOVIMENTO M ON M.ID_MOVIMENTO = N.ID_MOVIMENTO ORDER BY 1"));
+    while (q.next()) {
+        QStringList l;
+        for (int i = 0; i < 7; ++i) l << q.value(i).toString();
+        linhas << l.join(QLatin1Char('|'));
+    }
+    q = QSqlQuery();
+    // The movement that had its own carrier keeps it; the long numbering stays in its old column.
+    EXPECT_EQ(linhas.join(QStringLiteral(" / ")).toStdString(),
+              "1|ABC1D23|1 A 3|120.500|118.250|5|1 A 3 / 2|-|-|-|0.000|9|NUMERACAO COM MAIS DE QUINZE");
+    EXPECT_EQ(versaoDoBanco(banco.db).numero, 8);
+}

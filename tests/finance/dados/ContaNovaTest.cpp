@@ -228,6 +228,47 @@ TEST(ContaNova, VendaEmTresComEntradaEmDinheiroERestoEmCheque)
                            QStringLiteral("%1|E|N|RECEBIMENTO COM CHEQUE|30.00|%2||CHEQUE").arg(novas[2]).arg(l.caixa)}));
 }
 
+// A service order's lines join the goods in the split: registered services under the plan and
+// cost centre of the service register, unregistered ones under their own; the order's service
+// discount spares external services; a line without both codes adds nothing, one worth 0 still
+// opens its row.
+TEST(ContaNova, RateioComServicosDaOrdem)
+{
+    Loja l;
+    auto servico = [&](int cod, const char* nome, QVariant plano, QVariant centro) {
+        l.a.executa(QStringLiteral("INSERT INTO ENS_SERVICO (CODENSSERVICO, NOME, VALOR, CODPLANOCONTA, CODCENTROCUSTO) VALUES (?, ?, 0, ?, ?)"),
+                    {cod, QString::fromUtf8(nome), plano, centro});
+    };
+    const QVariant nulo(QMetaType(QMetaType::Int));
+    servico(1, "CONSERTO", l.planoB, l.centroB);
+    servico(2, "GUINCHO", l.planoA, l.centroB);
+    servico(3, "SEM CONTA", nulo, l.centroA);
+    servico(4, "REVISAO", l.planoB, l.centroA);
+    l.a.executa(QStringLiteral("INSERT INTO ENS_ORDEMSERVICO (ID_MOVIMENTO, DESCPERCENTUALSERV) VALUES (?, 10)"), {l.venda});
+    int linha = 0;
+    auto lanca = [&](QVariant codServico, const char* tipo, int qtde, const char* valor) {
+        linha = l.a.sys.NovoCodigo(QStringLiteral("ID_SERVICOSOS"));
+        l.a.executa(QStringLiteral("INSERT INTO ENS_SERVICOSOS (ID_SERVICOSOS, ID_MOVIMENTO, CODENSSERVICO, TIPO, QUANTIDADE, VALOR, CADASTRADO) "
+                                   "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                    {linha, l.venda, codServico, QString::fromUtf8(tipo), qtde, QString::fromUtf8(valor),
+                     codServico.isNull() ? QStringLiteral("N") : QStringLiteral("S")});
+    };
+    lanca(1, "I", 2, "15");    // 30,00 less 10 % → 27,00 to the workshop's services
+    lanca(2, "X", 1, "10");    // external: 10,00, no discount, a row of its own
+    lanca(3, "I", 1, "50");    // no plan: nothing
+    lanca(4, "S", 1, "0");     // without charge: a row of 0,00
+    lanca(nulo, "I", 1, "5");  // unregistered, under the shop's sales: 4,50
+    l.a.executa(QStringLiteral("INSERT INTO ENS_SERVICOAVULSO (ID_SERVICOSOS, ID_MOVIMENTO, NOME, CODPLANOCONTA, CODCENTROCUSTO) "
+                               "VALUES (?, ?, 'AVULSO', ?, ?)"),
+                {linha, l.venda, l.planoA, l.centroA});
+
+    QStringList r;
+    for (const LinhaRateio& x : RateioItensVenda(l.venda, Currency::deCentavos(14150), 0))
+        r << QStringLiteral("%1/%2 %3 %4").arg(x.centroCusto, x.planoConta, x.valor.paraTextoSql(2)).arg(x.percentual, 0, 'f', 4);
+    EXPECT_EQ(r.join(QStringLiteral(" | ")).toStdString(),
+              "LOJA/VENDAS 64.50 45.5830 | OFICINA/SERVICOS 67.00 47.3498 | OFICINA/VENDAS 10.00 7.0671 | LOJA/SERVICOS 0.00 0.0000");
+}
+
 TEST(ContaNova, RecusasDoPainelDeVenda)
 {
     Loja l;

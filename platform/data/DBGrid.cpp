@@ -76,6 +76,20 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent)
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &DBGrid::tituloClicado);
     setItemDelegate(new DelegadoGrade(this));
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int coluna, int, int largura) {
+        if (m_refazendo || !m_modelo) return;
+        const QString campo = campoDaColuna(coluna);
+        if (!campo.isEmpty()) m_larguras.insert(campo, largura);
+    });
+}
+
+void DBGrid::reporLarguras()
+{
+    if (!m_modelo) return;
+    for (int c = 0; c < m_modelo->columnCount(); ++c) {
+        const auto largura = m_larguras.constFind(campoDaColuna(c));
+        if (largura != m_larguras.constEnd()) horizontalHeader()->resizeSection(c, *largura);
+    }
 }
 
 void DBGrid::setDataSet(DataSet* ds)
@@ -89,7 +103,15 @@ void DBGrid::setDataSet(DataSet* ds)
     m_ds = ds;
     if (!ds) return;
     m_modelo = new ModeloGrade(ds, this);
+    m_refazendo = true;
     setModel(m_modelo);
+    reporLarguras();
+    m_refazendo = false;
+    connect(m_modelo, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_refazendo = true; });
+    connect(m_modelo, &QAbstractItemModel::modelReset, this, [this] {
+        reporLarguras();
+        m_refazendo = false;
+    });
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& atual) {
         if (m_sincronizando || !m_ds || !atual.isValid() || atual.row() == linhaDoRegistro()) return;
         // Leaving the record being inserted or edited posts it, as moving the dataset does.

@@ -1,10 +1,12 @@
 #pragma once
 // A data grid (TDBGrid): a table view over a DataSet through ModeloGrade. The grid's current row
 // and the dataset's current record follow each other; a click on a column title is announced
-// (windows sort by it).
+// (windows sort by it). Column widths, set by the user or by the window, belong to the columns'
+// fields: they stay when the data is read again (closed and opened, refreshed, a row inserted).
 
 #include "platform/data/DataSet.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QTableView>
 
@@ -40,6 +42,9 @@ protected:
 
 private:
     void seguirDataSet();
+    void reporLarguras();
+    QHash<QString, int> m_larguras;   // by field name
+    bool m_refazendo = false;         // the model is being reset: widths come from it, not from anyone
     int linhaDoRegistro() const;   // shown row of the current record (the one being inserted, if any)
     QPointer<DataSet> m_ds;
     ModeloGrade* m_modelo = nullptr;

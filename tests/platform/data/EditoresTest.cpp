@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 
 namespace {
@@ -249,4 +250,37 @@ TEST_F(BaseDados, EditorLigadoSobreviveADescartarUmaInclusaoPendente)
         EXPECT_EQ(ds.RecNo(), 1);
         EXPECT_EQ(nome.text(), QStringLiteral("Ana"));
     }
+}
+
+// Widths the window or the user gave the columns stay with their fields when the data is read
+// again: closed and opened, refreshed, a row inserted, or the columns in another order.
+TEST_F(BaseDados, LargurasDasColunasSobrevivemAReabrirOsDados)
+{
+    inserePedido(1, QStringLiteral("Ana"), QStringLiteral("10"));
+    DataSet ds(banco.db(), QStringLiteral("SELECT ID, NOME FROM T_PEDIDO"));
+    ds.Open();
+    DBGrid grade;
+    grade.setDataSet(&ds);
+    grade.show();
+    auto largura = [&](const char* campo) { return grade.columnWidth(grade.modelo()->colunaDoCampo(QString::fromLatin1(campo))); };
+    grade.setColumnWidth(grade.modelo()->colunaDoCampo(QStringLiteral("NOME")), 260);          // the window
+    grade.horizontalHeader()->resizeSection(grade.modelo()->colunaDoCampo(QStringLiteral("ID")), 41);   // the user's drag
+    const auto confere = [&](const char* quando) {
+        EXPECT_EQ(largura("NOME"), 260) << quando;
+        EXPECT_EQ(largura("ID"), 41) << quando;
+    };
+    ds.Close();
+    ds.Open();
+    confere("reaberto");
+    ds.Refresh();
+    confere("atualizado");
+    ds.Append();
+    confere("incluindo");
+    ds.Cancel();
+    confere("inclusão cancelada");
+    ds.Close();
+    ds.setSQL(QStringLiteral("SELECT NOME, VALOR, ID FROM T_PEDIDO"));
+    ds.Open();
+    confere("outra ordem");
+    EXPECT_EQ(largura("VALOR"), grade.horizontalHeader()->defaultSectionSize());
 }

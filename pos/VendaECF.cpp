@@ -52,13 +52,6 @@ QString MensagemPreVendaJaConvertida()
 std::optional<int> ClienteAvulso() { return inteiroOpcional(QStringLiteral("VE_CLIENTE_AVULSO")); }
 std::optional<int> PlanoPadrao() { return inteiroOpcional(QStringLiteral("VE_PLANO_NV")); }
 
-QStringList ParametrosDoItem()
-{
-    return {QStringLiteral("VE_CLIENTE_AVULSO"), QStringLiteral("VE_PLANO_NV"), QStringLiteral("VE_CFOP_NFCE"),
-            QStringLiteral("ES_CFOP_PADRAO_060"), QStringLiteral("ES_CFOP_PADRAO_000"), QStringLiteral("VE_ALIQUOTA_NFCE"),
-            QStringLiteral("VE_CST_NFCE")};
-}
-
 FiscalItem RegraFiscalItem(int idMercadoria, OrigemItem origem)
 {
     int codAliquota = 0;

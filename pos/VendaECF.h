@@ -45,9 +45,6 @@ struct FiscalItem {
 // parameters VE_CFOP_NFCE, ES_CFOP_PADRAO_060, ES_CFOP_PADRAO_000, VE_ALIQUOTA_NFCE, VE_CST_NFCE.
 // A product whose rate code has no rate row counts as having neither rate nor CST.
 FiscalItem RegraFiscalItem(int idMercadoria, OrigemItem origem);
-// The settings a sale line reads (the walk-in customer and the plan of a first line, the tax rule),
-// for reading them together once per line.
-QStringList ParametrosDoItem();
 
 struct CabecalhoVenda {
     int idCliFor = 0;

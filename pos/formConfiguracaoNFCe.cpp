@@ -85,6 +85,8 @@ QPushButton* botaoPequeno(const QString& nome, const QString& texto, const QStri
     b->setObjectName(nome);
     b->setToolTip(dica);
     b->setAutoDefault(false);
+    b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    if (texto == QLatin1String("...")) b->setFixedWidth(32);
     return b;
 }
 

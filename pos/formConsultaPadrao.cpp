@@ -160,12 +160,6 @@ TformConsultaPadrao::~TformConsultaPadrao()
     Libera();
 }
 
-QStringList TformConsultaPadrao::ParametrosDaConsulta()
-{
-    return {QStringLiteral("EC_CODIGO_PREFERIDO"), QStringLiteral("ES_COD_PADRAO"), QStringLiteral("ES_MERC_SEM_SALDO_NF"),
-            QStringLiteral("VE_PRECO_VRAPIDA"), QStringLiteral("ES_CODIGO_NCM"), QStringLiteral("ES_CODIGO_CEST")};
-}
-
 void TformConsultaPadrao::Reinicia()
 {
     m_foco = nullptr;

@@ -31,8 +31,6 @@ public:
     QLineEdit* editNCM = nullptr;
     QLineEdit* editCEST = nullptr;
 
-    // The settings a product search and pick read, for reading them together.
-    static QStringList ParametrosDaConsulta();
     // The window kept for the next item: back to its opening state (option "Descrição", nothing
     // typed, no result), and, after use, the result let go.
     void Reinicia();

@@ -399,9 +399,8 @@ void TformPrincipal::ConfirmaItem()
         Dialogos::MostraAviso(QStringLiteral("Verifique os campos Quantidade, Preço unitário e Valor total!"));
         return;
     }
-    // The line reads its settings once, in one statement, and is written in one transaction.
+    // The line reads each setting once (a prepared call each) and is written in one transaction.
     const ParametrosDaOperacao parametros;
-    ParametrosDaOperacao::le(ParametrosDoItem());
     const double quantidade = numeroDigitado(edtQuantidade).toDouble();
     const Currency unitario = numeroDigitado(editPrecoUnitario);
     const Currency total = numeroDigitado(editPrecoTotal);
@@ -474,7 +473,7 @@ void TformPrincipal::ConcluiVenda()
     lblID_MOVIMENTO->clear();
     lblItemExcluido->clear();
     RecarregaItens();
-    MostraTotalCupom(Currency());
+    editPrecoTotalCupom->setText(QStringLiteral("0"));
     editDesconto->setText(QStringLiteral("0"));
     lblPrevenda->setText(QStringLiteral("0"));
     LimpaEntrada();
@@ -499,8 +498,7 @@ void TformPrincipal::CancelaCupom()
 
 void TformPrincipal::AbreConsultaProdutos(bool comTextoDigitado)
 {
-    const ParametrosDaOperacao parametros;
-    ParametrosDaOperacao::le(TformConsultaPadrao::ParametrosDaConsulta());
+    const ParametrosDaOperacao parametros;   // each setting of the search and the pick read once
     if (!m_consultaProdutos) m_consultaProdutos = std::make_unique<TformConsultaPadrao>(*this, TformConsultaPadrao::Tipo::Produtos, this);
     TformConsultaPadrao& consulta = *m_consultaProdutos;
     consulta.Reinicia();

@@ -165,7 +165,7 @@ TEST_F(TelaVenda, VendaComDuasMercadoriasDescontoExclusaoEF8)
     EXPECT_DOUBLE_EQ(a.saldo(caixa), 8);
     EXPECT_DOUBLE_EQ(a.saldo(martelo), 5);
     EXPECT_EQ(janela->IdMovimento(), 0);
-    EXPECT_EQ(t.texto(QStringLiteral("editPrecoTotalCupom")), QStringLiteral(",00"));
+    EXPECT_EQ(t.texto(QStringLiteral("editPrecoTotalCupom")), QStringLiteral("0"));
     EXPECT_EQ(t.linhas(QStringLiteral("dbGridItens")), 0);
     EXPECT_TRUE(t.habilitado(QStringLiteral("Novo NFC-e")));
     // The next sale gets the next NFC-e number.

@@ -4,7 +4,7 @@
 // with its cash entries (goal 30 s). Prints the figures. Stopping it (Ctrl+C, a time limit) makes
 // the embedded engine close its connection: the step in progress then fails with "connection
 // shutdown".
-//   bench_lote_boleta
+//   bench_lote_boleta [pdf | retorno]
 #include "finance/BoletoImpresso.h"
 #include "finance/LoteBoleta.h"
 #include "finance/dmCNT.h"
@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -27,6 +28,15 @@ QByteArray campo(QByteArray linha, int de, const QByteArray& v)
 {
     linha.replace(de - 1, v.size(), v);
     return linha;
+}
+
+// Processor time of the program and its embedded engine (every thread): the figure a busy
+// machine does not inflate.
+double cpu()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
 QByteArray numero(int64_t v, int largura) { return QByteArray::number(qlonglong(v)).rightJustified(largura, '0'); }
@@ -76,6 +86,8 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // "pdf" or "retorno": only that step (after the remittance, which gives the our-numbers).
+    const QByteArray somente = argc > 1 ? QByteArray(argv[1]) : QByteArray();
     AmbienteFramework amb;
     QSqlDatabase& db = amb.banco.db();
     TdmGER ger;
@@ -101,19 +113,25 @@ int main(int argc, char** argv)
 
     QElapsedTimer t;
     t.start();
+    double c = cpu();
     LoteBoleta::OpcoesRemessa o;
     o.banco = LoteBoleta::Bradesco;
     o.condicao = {30, 0, false, false, 0};
     o.sequenciaBradesco = QStringLiteral("01");
     const LoteBoleta::ResultadoRemessa r = LoteBoleta::GeraRemessa(o);
-    std::printf("Remessa Bradesco do lote: %d títulos em %.2f s (meta 5 s)\n", r.titulos, t.nsecsElapsed() / 1e9);
+    std::printf("Remessa Bradesco do lote: %d títulos em %.2f s (meta 5 s; processador %.2f s)\n", r.titulos, t.nsecsElapsed() / 1e9, cpu() - c);
 
-    QList<int> mil;
-    for (int i = 1; i <= 1000; ++i) mil << i;
-    t.restart();
-    const Relatorio::Documento d = BoletoImpresso::Boletos(LoteBoleta::Bradesco, mil);
-    Relatorio::gravaPdf(d, pasta.filePath(QStringLiteral("boletos.pdf")));
-    std::printf("1.000 boletas Bradesco em PDF: %zu páginas em %.2f s (meta 10 s)\n", d.paginas.size(), t.nsecsElapsed() / 1e9);
+    if (somente.isEmpty() || somente == "pdf") {
+        QList<int> mil;
+        for (int i = 1; i <= 1000; ++i) mil << i;
+        t.restart();
+        c = cpu();
+        const Relatorio::Documento d = BoletoImpresso::Boletos(LoteBoleta::Bradesco, mil);
+        Relatorio::gravaPdf(d, pasta.filePath(QStringLiteral("boletos.pdf")));
+        std::printf("1.000 boletas Bradesco em PDF: %zu páginas em %.2f s (meta 10 s; processador %.2f s)\n", d.paginas.size(),
+                    t.nsecsElapsed() / 1e9, cpu() - c);
+        if (!somente.isEmpty()) return 0;
+    }
 
     QList<QPair<QString, int64_t>> pagos;
     QSqlQuery q(db);
@@ -121,14 +139,15 @@ int main(int argc, char** argv)
     while (q.next()) pagos.append({q.value(0).toString().trimmed(), q.value(1).toLongLong()});
     const QByteArray arquivo = retorno(pagos);
     t.restart();
+    c = cpu();
     const int n = LoteBoleta::ImportaRetorno(Cobranca::LeiauteRetorno::Bradesco, arquivo);
     const double leitura = t.nsecsElapsed() / 1e9;
     QList<int> ids;
     q.exec(QStringLiteral("SELECT ID_RETORNO_COBRANCA FROM CNT_RETORNO_COBRANCA ORDER BY ID_RETORNO_COBRANCA"));
     while (q.next()) ids << q.value(0).toInt();
     const LoteBoleta::ResultadoTratamento b = LoteBoleta::TrataRetorno(Cobranca::LeiauteRetorno::Bradesco, ids);
-    std::printf("Retorno de %d linhas lido e localizado em %.2f s; %d baixas com lançamento de caixa; total %.2f s (meta 30 s)\n", n, leitura,
-                b.baixados, t.nsecsElapsed() / 1e9);
+    std::printf("Retorno de %d linhas lido e localizado em %.2f s; %d baixas com lançamento de caixa; total %.2f s (meta 30 s; processador %.2f s)\n",
+                n, leitura, b.baixados, t.nsecsElapsed() / 1e9, cpu() - c);
     Caminhos::defineRaizDados(QString());
     return 0;
 }

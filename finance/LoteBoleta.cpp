@@ -25,6 +25,7 @@
 #include <QSqlQuery>
 
 #include <stdexcept>
+#include <variant>
 
 namespace LoteBoleta {
 
@@ -430,161 +431,119 @@ QString PastaRemessa(int banco)
 
 namespace {
 
+// Where a bank's remittance setting goes: the parameter "<prefix>_<nome>" into a member of the
+// writer's settings. A member's initial value is the default of an empty parameter; a counter is
+// read under its row lock (TravaContador, from 1).
+template <class P>
+struct Parametro {
+    const char* nome;
+    std::variant<QString P::*, int64_t P::*, int P::*, Cobranca::Taxa P::*, bool P::*> membro;
+    bool contador = false;
+};
+
+void le(QString& v, const QString& chave) { v = texto(chave); }
+void le(int64_t& v, const QString& chave) { v = inteiro(chave, v); }
+void le(int& v, const QString& chave) { v = int(inteiro(chave, v)); }
+void le(Cobranca::Taxa& v, const QString& chave) { v = taxa(chave); }
+void le(bool& v, const QString& chave) { v = PegaParametro(chave).Ligado(); }
+
+template <class P>
+P leParametros(const char* prefixo, std::initializer_list<Parametro<P>> lista)
+{
+    P p;
+    for (const Parametro<P>& c : lista) {
+        const QString chave = QLatin1String(prefixo) + QLatin1Char('_') + QLatin1String(c.nome);
+        if (c.contador)
+            p.*std::get<int64_t P::*>(c.membro) = TravaContador(chave, 1);
+        else
+            std::visit([&](auto membro) { le(p.*membro, chave); }, c.membro);
+    }
+    if constexpr (requires { p.naoEnviados; }) p.naoEnviados = naoEnviados();
+    return p;
+}
+
 Cobranca::ParametrosBradesco parametrosBradesco()
 {
-    Cobranca::ParametrosBradesco p;
-    p.numRemessa = TravaContador(QStringLiteral("BD_NUMREMESSA"), 1);
-    p.nossoNum = TravaContador(QStringLiteral("BD_NOSSONUM"), 1);
-    p.convenio = texto(QStringLiteral("BD_CONVENIO"));
-    p.empresa = texto(QStringLiteral("BD_EMPRESA"));
-    p.carteira = int(inteiro(QStringLiteral("BD_CARTEIRA")));
-    p.agencia = texto(QStringLiteral("BD_AGENCIA"));
-    p.cc = texto(QStringLiteral("BD_CC"));
-    p.digCc = texto(QStringLiteral("BD_DIGCC"));
-    p.instrucao01 = texto(QStringLiteral("BD_INSTRUCAO01"));
-    p.diasProtesto = inteiro(QStringLiteral("BD_DIASPROTESTO"));
-    p.juros = taxa(QStringLiteral("BD_JUROS"));
-    p.multa = taxa(QStringLiteral("BD_MULTA"));
-    p.antecipacao = taxa(QStringLiteral("BD_ANTECIPACAO"));
-    p.percDesconto = taxa(QStringLiteral("BD_PERC_DESCONTO"));
-    p.descAteNDias = inteiro(QStringLiteral("BD__DESC_ATE_NDIAS"));
-    p.mensagemAdic = PegaParametro(QStringLiteral("BD_MENSAGEM_ADIC")).Ligado();
+    using P = Cobranca::ParametrosBradesco;
+    P p = leParametros<P>("BD", {{"NUMREMESSA", &P::numRemessa, true}, {"NOSSONUM", &P::nossoNum, true}, {"CONVENIO", &P::convenio},
+                                 {"EMPRESA", &P::empresa}, {"CARTEIRA", &P::carteira}, {"AGENCIA", &P::agencia}, {"CC", &P::cc},
+                                 {"DIGCC", &P::digCc}, {"INSTRUCAO01", &P::instrucao01}, {"DIASPROTESTO", &P::diasProtesto},
+                                 {"JUROS", &P::juros}, {"MULTA", &P::multa}, {"ANTECIPACAO", &P::antecipacao},
+                                 {"PERC_DESCONTO", &P::percDesconto}, {"_DESC_ATE_NDIAS", &P::descAteNDias},
+                                 {"MENSAGEM_ADIC", &P::mensagemAdic}});
+    // A school's own discount on its slips.
     p.escola = PegaRamoAtividade().toUpper().contains(QLatin1String("ESCOLA"));
-    p.eeDesconto = taxa(QStringLiteral("EE_DESCONTO_BOLETA"));
-    p.eeTipoDesc = int(inteiro(QStringLiteral("EE_TIPODESC_BOLETA")));
-    p.naoEnviados = naoEnviados();
+    le(p.eeDesconto, QStringLiteral("EE_DESCONTO_BOLETA"));
+    le(p.eeTipoDesc, QStringLiteral("EE_TIPODESC_BOLETA"));
     return p;
 }
 
 Cobranca::ParametrosBrasil parametrosBrasil()
 {
-    Cobranca::ParametrosBrasil p;
-    p.agencia = inteiro(QStringLiteral("BB_AGENCIA"));
-    p.digAgencia = texto(QStringLiteral("BB_DIG_AGENCIA"));
-    p.cc = inteiro(QStringLiteral("BB_CC"));
-    p.digCc = texto(QStringLiteral("BB_DIG_CC"));
-    p.empresa = texto(QStringLiteral("BB_EMPRESA"));
-    p.numRemessa = TravaContador(QStringLiteral("BB_NUMREMESSA"), 1);
-    p.convenio = inteiro(QStringLiteral("BB_CONVENIO"));
-    p.cgcCpf = texto(QStringLiteral("BB_CGC_CPF"));
-    p.carteira = inteiro(QStringLiteral("BB_CARTEIRA"));
-    p.variaCarteira = inteiro(QStringLiteral("BB_VARIA_CARTEIRA"));
-    p.tipoCobranca = texto(QStringLiteral("BB_TIPO_COBRANCA"));
-    p.especie = inteiro(QStringLiteral("BB_ESPECIE"));
-    p.diasProtesto = inteiro(QStringLiteral("BB_DIAS_PROTESTO"));
-    p.taxaJuros = taxa(QStringLiteral("BB_TAXA_JUROS"));
-    p.debConvenio = texto(QStringLiteral("BB_DEB_CONVENIO"));
-    p.debEmpresa = texto(QStringLiteral("BB_DEB_EMPRESA"));
-    p.naoEnviados = naoEnviados();
-    return p;
+    using P = Cobranca::ParametrosBrasil;
+    return leParametros<P>("BB", {{"AGENCIA", &P::agencia}, {"DIG_AGENCIA", &P::digAgencia}, {"CC", &P::cc}, {"DIG_CC", &P::digCc},
+                                  {"EMPRESA", &P::empresa}, {"NUMREMESSA", &P::numRemessa, true}, {"CONVENIO", &P::convenio},
+                                  {"CGC_CPF", &P::cgcCpf}, {"CARTEIRA", &P::carteira}, {"VARIA_CARTEIRA", &P::variaCarteira},
+                                  {"TIPO_COBRANCA", &P::tipoCobranca}, {"ESPECIE", &P::especie}, {"DIAS_PROTESTO", &P::diasProtesto},
+                                  {"TAXA_JUROS", &P::taxaJuros}, {"DEB_CONVENIO", &P::debConvenio}, {"DEB_EMPRESA", &P::debEmpresa}});
 }
 
 Cobranca::ParametrosCaixa240 parametrosCaixa()
 {
-    Cobranca::ParametrosCaixa240 p;
-    p.emissao = int(inteiro(QStringLiteral("CE_EMISSAO"), 2));
-    p.numRemessa = TravaContador(QStringLiteral("CE_NUMREMESSA"), 1);
-    p.tipoRemessa = inteiro(QStringLiteral("CE_TIPOREMESSA"));
-    p.cnpj = texto(QStringLiteral("CE_CNPJ"));
-    p.agencia = texto(QStringLiteral("CE_AGENCIA"));
-    p.digAgencia = texto(QStringLiteral("CE_DIGAGENCIA"));
-    p.cedente = texto(QStringLiteral("CE_CEDENTE"));
-    p.razao = texto(QStringLiteral("CE_RAZAO"));
-    p.tipoServico = texto(QStringLiteral("CE_TIPOSERVICO"));
-    p.modalidade = inteiro(QStringLiteral("CE_MODALIDADE"));
-    p.forma = texto(QStringLiteral("CE_FORMA"));
-    p.postagem = texto(QStringLiteral("CE_POSTAGEM"));
-    p.especie = texto(QStringLiteral("CE_ESPECIE"));
-    p.aceite = texto(QStringLiteral("CE_ACEITE"));
-    p.juros = taxa(QStringLiteral("CE_JUROS"));
-    p.protesto = inteiro(QStringLiteral("CE_PROTESTO"));
-    p.codBaixa = texto(QStringLiteral("CE_CODBAIXA"));
-    p.diasBaixa = inteiro(QStringLiteral("CE_DIASBAIXA"));
-    p.nossoNum = TravaContador(QStringLiteral("CE_NOSSONUM"), 1);
-    p.naoEnviados = naoEnviados();
-    return p;
+    using P = Cobranca::ParametrosCaixa240;
+    return leParametros<P>("CE", {{"EMISSAO", &P::emissao}, {"NUMREMESSA", &P::numRemessa, true}, {"TIPOREMESSA", &P::tipoRemessa},
+                                  {"CNPJ", &P::cnpj}, {"AGENCIA", &P::agencia}, {"DIGAGENCIA", &P::digAgencia}, {"CEDENTE", &P::cedente},
+                                  {"RAZAO", &P::razao}, {"TIPOSERVICO", &P::tipoServico}, {"MODALIDADE", &P::modalidade},
+                                  {"FORMA", &P::forma}, {"POSTAGEM", &P::postagem}, {"ESPECIE", &P::especie}, {"ACEITE", &P::aceite},
+                                  {"JUROS", &P::juros}, {"PROTESTO", &P::protesto}, {"CODBAIXA", &P::codBaixa},
+                                  {"DIASBAIXA", &P::diasBaixa}, {"NOSSONUM", &P::nossoNum, true}});
 }
 
 Cobranca::ParametrosItau parametrosItau()
 {
-    Cobranca::ParametrosItau p;
-    p.agencia = inteiro(QStringLiteral("IT_AGENCIA"));
-    p.cc = inteiro(QStringLiteral("IT_CC"));
-    p.digCc = texto(QStringLiteral("IT_DIG_CC"));
-    p.empresa = texto(QStringLiteral("IT_EMPRESA"));
-    p.cgcCpf = texto(QStringLiteral("IT_CGC_CPF"));
-    p.nossoNum = TravaContador(QStringLiteral("IT_NOSSONUM"), 1);
-    p.carteira = inteiro(QStringLiteral("IT_CARTEIRA"));
-    p.codCarteira = texto(QStringLiteral("IT_COD_CARTEIRA"));
-    p.especie = inteiro(QStringLiteral("IT_ESPECIE"));
-    p.diasProtesto = inteiro(QStringLiteral("IT_DIAS_PROTESTO"));
-    p.mensagem40 = PegaParametro(QStringLiteral("IT_MENSAGEM_40")).Ligado();
-    p.taxaJuros = taxa(QStringLiteral("IT_TAXA_JUROS"));
-    p.mensagemAdic = PegaParametro(QStringLiteral("IT_MENSAGEM_ADIC")).Ligado();
-    p.naoEnviados = naoEnviados();
-    return p;
+    using P = Cobranca::ParametrosItau;
+    return leParametros<P>("IT", {{"AGENCIA", &P::agencia}, {"CC", &P::cc}, {"DIG_CC", &P::digCc}, {"EMPRESA", &P::empresa},
+                                  {"CGC_CPF", &P::cgcCpf}, {"NOSSONUM", &P::nossoNum, true}, {"CARTEIRA", &P::carteira},
+                                  {"COD_CARTEIRA", &P::codCarteira}, {"ESPECIE", &P::especie}, {"DIAS_PROTESTO", &P::diasProtesto},
+                                  {"MENSAGEM_40", &P::mensagem40}, {"TAXA_JUROS", &P::taxaJuros}, {"MENSAGEM_ADIC", &P::mensagemAdic}});
 }
 
 Cobranca::ParametrosUnibanco parametrosUnibanco()
 {
-    Cobranca::ParametrosUnibanco p;
-    p.agencia = inteiro(QStringLiteral("UN_AGENCIA"));
-    p.cc = inteiro(QStringLiteral("UN_CC"));
-    p.digCc = texto(QStringLiteral("UN_DIG_CC"));
-    p.empresa = texto(QStringLiteral("UN_EMPRESA"));
-    p.cgcCpf = texto(QStringLiteral("UN_CGC_CPF"));
-    p.nossoNum = TravaContador(QStringLiteral("UN_NOSSONUM"), 1);
-    p.carteira = texto(QStringLiteral("UN_CARTEIRA"));
-    p.especie = inteiro(QStringLiteral("UN_ESPECIE"));
-    p.diasProtesto = inteiro(QStringLiteral("UN_DIAS_PROTESTO"));
-    p.taxaJuros = taxa(QStringLiteral("UN_TAXA_JUROS"));
-    p.naoEnviados = naoEnviados();
-    return p;
+    using P = Cobranca::ParametrosUnibanco;
+    return leParametros<P>("UN", {{"AGENCIA", &P::agencia}, {"CC", &P::cc}, {"DIG_CC", &P::digCc}, {"EMPRESA", &P::empresa},
+                                  {"CGC_CPF", &P::cgcCpf}, {"NOSSONUM", &P::nossoNum, true}, {"CARTEIRA", &P::carteira},
+                                  {"ESPECIE", &P::especie}, {"DIAS_PROTESTO", &P::diasProtesto}, {"TAXA_JUROS", &P::taxaJuros}});
 }
 
 Cobranca::ParametrosUnicred parametrosUnicred()
 {
-    Cobranca::ParametrosUnicred p;
-    p.codBeneficiario = texto(QStringLiteral("UC_COD_BENEFICIARIO"));
-    p.nome = texto(QStringLiteral("UC_NOME_UNICRED"));
-    p.sequenciaArquivo = texto(QStringLiteral("UC_SEQUENCIA_ARQUIVO"));
-    p.agencia = inteiro(QStringLiteral("UC_AGENCIA_UNICRED"));
-    p.conta = inteiro(QStringLiteral("UC_CONTA_UNICRED"));
-    p.prefixo = texto(QStringLiteral("UC_NOSSONUM1"));
-    p.nossoNum = TravaContador(QStringLiteral("UC_NOSSONUM"), 1);
-    p.multa = taxa(QStringLiteral("UC_MULTA"));
-    p.taxaJuros = taxa(QStringLiteral("UC_TAXA_JUROS"));
-    return p;
+    using P = Cobranca::ParametrosUnicred;
+    return leParametros<P>("UC", {{"COD_BENEFICIARIO", &P::codBeneficiario}, {"NOME_UNICRED", &P::nome},
+                                  {"SEQUENCIA_ARQUIVO", &P::sequenciaArquivo}, {"AGENCIA_UNICRED", &P::agencia},
+                                  {"CONTA_UNICRED", &P::conta}, {"NOSSONUM1", &P::prefixo}, {"NOSSONUM", &P::nossoNum, true},
+                                  {"MULTA", &P::multa}, {"TAXA_JUROS", &P::taxaJuros}});
 }
 
 Cobranca::ParametrosArquivosCaixa parametrosArquivosCaixa(const OpcoesRemessa& o)
 {
-    Cobranca::ParametrosArquivosCaixa p;
+    using P = Cobranca::ParametrosArquivosCaixa;
+    P p = leParametros<P>("CE", {{"LAYOUTCEF", &P::layout}, {"NOSSONUM", &P::nossoNum, true}, {"PROTESTO", &P::protesto},
+                                 {"JUROS", &P::juros}, {"NAORECEBER", &P::naoReceber}, {"CARTEIRA", &P::carteira}});
     p.caixaImprime = o.caixaImprime;
     p.formulario = Cobranca::FormularioCaixa(o.formularioCaixa);
-    p.layout = int(inteiro(QStringLiteral("CE_LAYOUTCEF")));
-    p.nossoNum = TravaContador(QStringLiteral("CE_NOSSONUM"), 1);
-    p.protesto = inteiro(QStringLiteral("CE_PROTESTO"));
-    p.juros = taxa(QStringLiteral("CE_JUROS"));
-    p.naoReceber = inteiro(QStringLiteral("CE_NAORECEBER"));
-    p.carteira = texto(QStringLiteral("CE_CARTEIRA"));
     p.codigoInicial = o.codigoInicial;
     p.codigoFinal = o.codigoFinal;
-    p.naoEnviados = naoEnviados();
     return p;
 }
 
 Cobranca::ParametrosSantander parametrosSantander(const OpcoesRemessa& o)
 {
-    Cobranca::ParametrosSantander p;
-    p.nossoNum = TravaContador(QStringLiteral("ST_NOSSONUM"), 1);
-    p.protesto = inteiro(QStringLiteral("ST_PROTESTO"));
-    p.tipoJuros = texto(QStringLiteral("ST_TIPOJUROS"));
-    p.juros = taxa(QStringLiteral("ST_JUROS"));
-    p.carteira = texto(QStringLiteral("ST_CARTEIRA"));
+    using P = Cobranca::ParametrosSantander;
+    P p = leParametros<P>("ST", {{"NOSSONUM", &P::nossoNum, true}, {"PROTESTO", &P::protesto}, {"TIPOJUROS", &P::tipoJuros},
+                                 {"JUROS", &P::juros}, {"CARTEIRA", &P::carteira}});
     p.codigoInicial = o.codigoInicial;
     p.codigoFinal = o.codigoFinal;
-    p.naoEnviados = naoEnviados();
     return p;
 }
 
@@ -733,8 +692,10 @@ int ImportaRetorno(Cobranca::LeiauteRetorno leiaute, const QByteArray& conteudo)
     QSqlQuery ins = prepara(QStringLiteral("INSERT INTO CNT_RETORNO_COBRANCA (ID_RETORNO_COBRANCA, NUMERO, NOME, NOSSONUMERO, VALOR, "
                                            "DTVENCIMENTO, DESPESA, DESCONTO, DATA, VALORPAGO, OBSERVACAO, OUTRASDESPESAS, IOF, JUROS, "
                                            "ID_CONTA, CODBANCO, CONTACORRENTE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    // The rows' keys drawn in one trip.
+    int id = titulos.empty() ? 0 : dmSYS->NovosCodigos(QStringLiteral("ID_RETORNO_COBRANCA"), int(titulos.size())) - 1;
     for (const Cobranca::TituloRetorno& r : titulos) {
-        const int id = dmSYS->NovoCodigo(QStringLiteral("ID_RETORNO_COBRANCA"));
+        ++id;
         executa(ins, {id, r.numero.left(15), r.nome.left(50), r.nossoNumero.left(20),
                       r.valor ? QVariant(moeda(*r.valor)) : nulo(QMetaType::QString), data(r.dtVencimento), moeda(r.despesa),
                       moeda(r.desconto), data(r.data), moeda(r.valorPago), r.observacao.left(150), moeda(r.outrasDespesas),

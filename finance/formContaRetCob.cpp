@@ -10,6 +10,7 @@
 #include "platform/data/DBGrid.h"
 #include "platform/data/ModeloGrade.h"
 #include "platform/data/DataSet.h"
+#include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
 #include "platform/windows/Caminhos.h"
 
@@ -125,16 +126,7 @@ TformContaRetCob::TformContaRetCob(QWidget* owner) : QDialog(owner)
     btnFechar = botao(this, baixo, "btnFechar", QStringLiteral("&Fechar"));
     raiz->addLayout(baixo);
 
-    auto protegido = [](std::function<void()> f) {
-        return [f] {
-            try {
-                f();
-            } catch (const EAbort&) {
-            } catch (const std::exception& e) {
-                Dialogos::MostraErro(QString::fromUtf8(e.what()));
-            }
-        };
-    };
+    auto protegido = [](std::function<void()> f) { return [f] { ExecutaAcao(f); }; };
     connect(btnFat, &QPushButton::clicked, this, protegido([this] { btnFatClick(); }));
     connect(btnLer, &QPushButton::clicked, this, protegido([this] { btnLerClick(); }));
     connect(btnTratar, &QPushButton::clicked, this, protegido([this] { btnTratarClick(); }));

@@ -24,6 +24,7 @@
 #include "platform/core/Abort.h"
 #include "platform/data/DBGrid.h"
 #include "platform/data/ModeloGrade.h"
+#include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
 
 #include <QButtonGroup>
@@ -420,16 +421,7 @@ TformLoteBoleta::TformLoteBoleta(QWidget* owner) : QDialog(owner)
     pmStatus->addSeparator();
     pmStatus->addAction(QStringLiteral("Atualizar"), this, [this] { Atualizar(); });
 
-    auto protegido = [](std::function<void()> f) {
-        return [f] {
-            try {
-                f();
-            } catch (const EAbort&) {
-            } catch (const std::exception& e) {
-                Dialogos::MostraErro(QString::fromUtf8(e.what()));
-            }
-        };
-    };
+    auto protegido = [](std::function<void()> f) { return [f] { ExecutaAcao(f); }; };
     connect(btnNovo, &QPushButton::clicked, this, protegido([this] { btnNovoClick(); }));
     connect(btnAlterar, &QPushButton::clicked, this, protegido([this] { btnAlterarClick(); }));
     connect(btnExcluir, &QPushButton::clicked, this, protegido([this] { btnExcluirClick(); }));

@@ -121,6 +121,20 @@ int TdmSYS::NovoCodigo(const QString& campo)
     return ExecutaProcedimento(QStringLiteral("EXECUTE PROCEDURE SP_NOVO_CODIGO(?)"), {nomeContador(campo)}).value(0).toInt();
 }
 
+int TdmSYS::NovosCodigos(const QString& campo, int quantidade)
+{
+    if (quantidade < 1) throw std::invalid_argument("Quantidade de códigos inválida.");
+    if (quantidade == 1) return NovoCodigo(campo);
+    return ExecutaProcedimento(QStringLiteral("EXECUTE BLOCK (CAMPO VARCHAR(25) = ?, N INTEGER = ?) RETURNS (CODIGO INTEGER) AS "
+                                              "DECLARE VARIABLE SEQUENCIA VARCHAR(31); BEGIN "
+                                              "SELECT SEQUENCIA FROM SP_SEQUENCIA_CONTADOR(:CAMPO) INTO :SEQUENCIA; "
+                                              "EXECUTE STATEMENT ('SELECT GEN_ID(' || SEQUENCIA || ', ' || :N || ') FROM RDB$DATABASE') "
+                                              "INTO :CODIGO; CODIGO = CODIGO - :N + 1; SUSPEND; END"),
+                               {nomeContador(campo), quantidade})
+        .value(0)
+        .toInt();
+}
+
 int TdmSYS::PegaCodigo(const QString& campo)
 {
     return ExecutaProcedimento(QStringLiteral("EXECUTE PROCEDURE SP_PEGA_CODIGO(?)"), {nomeContador(campo)}).value(0).toInt();

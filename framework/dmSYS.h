@@ -35,6 +35,9 @@ public:
     // across every workstation; PegaCodigo tells the value the next draw will give; VoltaCodigo
     // gives a value back only when it is the last one drawn, and tells whether it did.
     int NovoCodigo(const QString& campo);
+    // Draws `quantidade` consecutive keys of the counter at once and gives the first (for the rows
+    // of a batch: one trip instead of one per row). Keys given back are left to later single draws.
+    int NovosCodigos(const QString& campo, int quantidade);
     int PegaCodigo(const QString& campo);
     bool VoltaCodigo(const QString& campo, int valor);
 

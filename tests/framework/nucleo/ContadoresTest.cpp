@@ -19,6 +19,13 @@ TEST(NovoCodigo, SequenciaPorCampoEDevolucaoSoDoUltimo)
     EXPECT_EQ(s.NovoCodigo(QStringLiteral("ID_CLIFOR")), 3);
     EXPECT_FALSE(s.VoltaCodigo(QStringLiteral("ID_INEXISTENTE"), 0));
     EXPECT_THROW(s.NovoCodigo(QString()), std::invalid_argument);
+
+    // A batch's keys drawn at once: consecutive, and the next single draw follows them.
+    EXPECT_EQ(s.NovosCodigos(QStringLiteral("ID_CLIFOR"), 500), 4);
+    EXPECT_EQ(s.NovoCodigo(QStringLiteral("ID_CLIFOR")), 504);
+    EXPECT_EQ(s.NovosCodigos(QStringLiteral("ID_NOVO"), 3), 1);   // a counter never used before
+    EXPECT_EQ(s.PegaCodigo(QStringLiteral("ID_NOVO")), 4);
+    EXPECT_THROW(s.NovosCodigos(QStringLiteral("ID_NOVO"), 0), std::invalid_argument);
 }
 
 TEST(NovoCodigo, ValeDentroDeTransacaoDesfeitaEOutraConexaoVe)

@@ -61,6 +61,7 @@ QWidget* TformVendaCadastro::montaServico()
         c->setLista(ds, QLatin1String(chave), QLatin1String(exibe));
         c->setCampo(v, QLatin1String(coluna));
         c->installEventFilter(this);
+        c->setMinimumWidth(120);
         return c;
     };
     auto texto = [&](const char* nome, const char* coluna, int largura = 0) {

@@ -320,26 +320,7 @@ bool NotaVenda::DefineTipoNota(int codTipoNota)
     if (!c.emEdicao()) c.Edit();
     campo(c, "CODTIPONOTA").SetValue(codTipoNota);
     m_tipo = TipoNota{};
-    if (campo(c, "NUMERO").AsString().trimmed().isEmpty()) {
-        QString contador;
-        QString prefixo;
-        if (m_modo == ModoNota::Orcamento) {
-            contador = QStringLiteral("CODORCAMENTO");
-        } else if (PegaParametro(QStringLiteral("VE_NUM_NOTA")).Igual(2)) {
-            if (PegaParametro(QStringLiteral("VE_TIPOLAN_NUMDIF")).Igual(codTipoNota)) {
-                contador = QStringLiteral("CODNOTASEPARADA");
-                prefixo = QStringLiteral("NV");
-            } else {
-                contador = QStringLiteral("CODNOTAVENDA");
-            }
-        }
-        if (!contador.isEmpty()) {
-            const int n = dmSYS->NovoCodigo(contador);
-            campo(c, "NUMERO").SetValue(prefixo + QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0')));
-            m_numeroSorteado = n;
-            m_contadorNumero = contador;
-        }
-    }
+    if (m_modo == ModoNota::Orcamento || PegaParametro(QStringLiteral("VE_NUM_NOTA")).Igual(2)) numera(codTipoNota);
     // The consignment kind takes the consignment plan.
     if (PegaRamoAtividade().toUpper().contains(QStringLiteral("CONSIGNADA")) &&
         PegaParametro(QStringLiteral("VE_NOTA_CONSIGNADA")).Igual(codTipoNota)) {
@@ -347,6 +328,24 @@ bool NotaVenda::DefineTipoNota(int codTipoNota)
         if (plano > 0) campo(c, "CODCONDICAOPAGAMENTO").SetValue(plano);
     }
     return true;
+}
+
+void NotaVenda::numera(int codTipoNota)
+{
+    DataSet& c = cabecalho();
+    if (!campo(c, "NUMERO").AsString().trimmed().isEmpty()) return;
+    QString contador = QStringLiteral("CODNOTAVENDA");
+    QString prefixo;
+    if (m_modo == ModoNota::Orcamento) {
+        contador = QStringLiteral("CODORCAMENTO");
+    } else if (PegaParametro(QStringLiteral("VE_TIPOLAN_NUMDIF")).Igual(codTipoNota)) {
+        contador = QStringLiteral("CODNOTASEPARADA");
+        prefixo = QStringLiteral("NV");
+    }
+    const int n = dmSYS->NovoCodigo(contador);
+    campo(c, "NUMERO").SetValue(prefixo + QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0')));
+    m_numeroSorteado = n;
+    m_contadorNumero = contador;
 }
 
 const NotaVenda::TipoNota& NotaVenda::tipoNota() const
@@ -666,6 +665,13 @@ void NotaVenda::gravaAuditoria()
 bool NotaVenda::Salvar()
 {
     DataSet& c = cabecalho();
+    // A note still without a number (none typed, none drawn with its kind) is numbered now: its
+    // instalments and documents are named after it.
+    const int tipo = c.Active() && !c.IsEmpty() ? int(campo(c, "CODTIPONOTA").AsInteger()) : 0;
+    if (tipo > 0 && campo(c, "NUMERO").AsString().trimmed().isEmpty()) {
+        if (!c.emEdicao()) c.Edit();
+        numera(tipo);
+    }
     if (!c.emEdicao()) return true;
     const bool servico = NotaPrestacaoServico();
     if (modoVenda() && (PegaParametro(QStringLiteral("VE_NV_CLIOBRIGATORIO")).Ligado() ||

@@ -45,7 +45,8 @@ public:
     bool Alterar();
 
     // The kind chosen (leaving the kind box): "Escolha o Tipo de Lançamento!" without one; draws
-    // the note's number (quotes, or sale notes with VE_NUM_NOTA 2) when it has none.
+    // the note's number (quotes, or sale notes with VE_NUM_NOTA 2) when it has none; other sale
+    // notes without a number draw theirs when saved.
     // For a consignment kind (consignment business) the note takes the consignment plan
     // (VE_PLANO_CONSIG) while in edit.
     bool DefineTipoNota(int codTipoNota);
@@ -135,6 +136,9 @@ private:
     void atualizaTotais();
     bool ehOrcamentoTipo() const;
     void excluiParcelasSeMudou();
+    // Draws the note's number when it has none: quotes from CODORCAMENTO, the separate kind
+    // (VE_TIPOLAN_NUMDIF) "NV" + CODNOTASEPARADA, other notes CODNOTAVENDA; six digits.
+    void numera(int codTipoNota);
 
     ModoNota m_modo;
     mutable TipoNota m_tipo;

@@ -283,3 +283,33 @@ TEST_F(Nota, MercadoriaSemCadastroClienteAvulsoEVeiculoDoCliente)
 }
 
 } // namespace
+
+// A sale note whose kind draws no number (VE_NUM_NOTA other than 2) and whose number was not typed
+// is numbered when saved, so its instalments are not named "-01"; a typed number is kept.
+TEST_F(Nota, SalvarSemNumeroNumeraANota)
+{
+    const int separada = a.tipoNota(QStringLiteral("PRÉ-VENDA SEPARADA"));
+    a.parametro(QStringLiteral("VE_TIPOLAN_NUMDIF"), QString::number(separada));
+    struct Caso { int tipo; QString digitado; QString contador, prefixo; };
+    const Caso casos[] = {{venda, {}, QStringLiteral("CODNOTAVENDA"), {}},
+                          {separada, {}, QStringLiteral("CODNOTASEPARADA"), QStringLiteral("NV")},
+                          {venda, QStringLiteral("A-77"), {}, {}}};
+    for (const Caso& c : casos) {
+        NotaVenda n(ModoNota::Venda);
+        n.Novo();
+        n.DefineTipoNota(c.tipo);
+        ASSERT_TRUE(n.cabecalho().FieldByName(QStringLiteral("NUMERO")).AsString().trimmed().isEmpty());
+        if (!c.digitado.isEmpty()) n.cabecalho().FieldByName(QStringLiteral("NUMERO")).SetValue(c.digitado);
+        ASSERT_EQ(n.GravaItem(linha(caneta, 1, 2.5)), NotaVenda::Recusa::Nenhuma);
+        const int proximo = c.contador.isEmpty() ? 0 : a.sys.PegaCodigo(c.contador);
+        ASSERT_TRUE(n.Salvar());
+        const QString esperado = c.contador.isEmpty() ? c.digitado : c.prefixo + QStringLiteral("%1").arg(proximo, 6, 10, QLatin1Char('0'));
+        EXPECT_EQ(a.valor(QStringLiteral("SELECT NUMERO FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {n.idMovimento()}).toString().trimmed(),
+                  esperado);
+        // Nothing is given back once saved.
+        n.CancelaCabecalho();
+        if (!c.contador.isEmpty()) {
+            EXPECT_EQ(a.sys.PegaCodigo(c.contador), proximo + 1);
+        }
+    }
+}

@@ -112,6 +112,23 @@ void DefineImpressaoNota(AcaoNotaVenda a) { impressaoNota() = std::move(a); }
 void DefineAprovacaoOrcamento(AcaoNotaVenda a) { aprovacaoOrcamento() = std::move(a); }
 void DefineParcelasNota(AcaoNotaVenda a) { parcelasNota() = std::move(a); }
 void OcultaFaturamentoNota(bool ocultar) { faturamentoOculto() = ocultar; }
+OrdemItens OrdemItensNota(int codigoPreferido, int ordemPreferida, bool prefixoSufixo, bool consignada, bool pedeOrcto)
+{
+    OrdemItens o{QStringLiteral("ORDER BY CODIGO_PADRAO"), QStringLiteral("ORDER BY CODIGO_PADRAO2")};
+    if (prefixoSufixo) o = {QStringLiteral("ORDER BY CP.CODIGO"), QStringLiteral("ORDER BY CODPADRAOPRINCIPAL")};
+    if (codigoPreferido == 1) o = {QStringLiteral("ORDER BY CODIGOMERCADORIA"), QStringLiteral("ORDER BY CODIGOMERCADORIA2")};
+    switch (ordemPreferida) {
+    case 1: o.linhas = QStringLiteral("ORDER BY CODIGOMERCADORIA"); break;
+    case 2: o.linhas = prefixoSufixo ? QStringLiteral("ORDER BY CP.CODIGO") : QStringLiteral("ORDER BY CODIGO_PADRAO"); break;
+    case 3: o.linhas = QStringLiteral("ORDER BY MERCADORIA"); break;   // the unregistered goods' own description for "A"/"V"
+    case 4: o.linhas = QStringLiteral("ORDER BY ID_ITENSMOVIMENTO"); break;
+    default: break;
+    }
+    if (consignada) o = {QStringLiteral("ORDER BY MERCADORIA"), QStringLiteral("ORDER BY MERCADORIA2")};
+    if (pedeOrcto) o.agrupado = QStringLiteral("ORDER BY GRUPO,MERCADORIA2");
+    return o;
+}
+
 void DefinePaginaMedicao(MontaPaginaNota m) { paginaMedicao() = std::move(m); }
 void DefinePaginaCheckList(MontaPaginaNota m) { paginaCheckList() = std::move(m); }
 void ImprimeNotaVenda(int idMovimento)
@@ -535,6 +552,7 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     if (paginaMedicao()) paginaMedicao()(tsMedicao);
     if (paginaCheckList()) paginaCheckList()(tsCheckList);
     m_sqlItensOriginal = dmENS->cdsItensVenda->SQL();
+    m_sqlAgrupadoOriginal = dmENS->cdsItensAgrupado->SQL();
     aplicaParametros();
     AtualizaBotoesNota();
 }
@@ -547,6 +565,10 @@ TformVendaCadastro::~TformVendaCadastro()
         itens->setFiltered(false);
         itens->setFilter(QString());
         if (!m_sqlItensOriginal.isEmpty()) itens->setSQL(m_sqlItensOriginal);
+        if (!m_sqlAgrupadoOriginal.isEmpty()) {
+            dmENS->cdsItensAgrupado->Close();
+            dmENS->cdsItensAgrupado->setSQL(m_sqlAgrupadoOriginal);
+        }
         dmENS->qryMovimentoSaidaTag = 0;
         if (dmENS->cdsMovimentoSaida->emEdicao()) dmENS->cdsMovimentoSaida->Cancel();
         dmENS->AbreMovimentoSaidaPorId(-1);
@@ -1318,6 +1340,29 @@ void TformVendaCadastro::aplicaParametros()
         dbeNumero->setEnabled(false);
     }
     sbSemCadastro->setEnabled(PegaParametro(QStringLiteral("VE_ACEITAR_MERC_SC")).Ligado());
+    // The order of the lines: the last line of the lists' text.
+    const OrdemItens ordem = OrdemItensNota(PegaParametro(QStringLiteral("VE_CODIGO_PREFERIDO")).Inteiro(0),
+                                            PegaParametro(QStringLiteral("VE_ORDEM_PREFERIDA")).Inteiro(0),
+                                            PegaParametro(QStringLiteral("ES_PREFIXO_SUFIXO")).Ligado(),
+                                            PegaRamoAtividade().contains(QLatin1String("CONSIGNADA")),
+                                            PegaParametro(QStringLiteral("VE_PEDE_ORCTO")).Ligado());
+    // Lines that tie (no standard code, the same product) stay in the order they were entered.
+    const QString linhas = ordem.linhas.endsWith(QLatin1String("ID_ITENSMOVIMENTO")) ? ordem.linhas
+                                                                                      : ordem.linhas + QStringLiteral(", ID_ITENSMOVIMENTO");
+    for (auto [lista, texto] : {std::pair{dmENS->cdsItensVenda, linhas}, {dmENS->cdsItensAgrupado, ordem.agrupado}}) {
+        const QString sql = lista->SQL();
+        lista->Close();
+        lista->setSQL(sql.left(sql.lastIndexOf(QLatin1Char('\n')) + 1) + texto);
+    }
+    // Pages by the business: consumption material and measurements (never for quotes), the costs
+    // of a service order's trips and crew, and the vehicle check list in their place.
+    const bool orcamento = m_nota.modo() == ModoNota::Orcamento;
+    const bool medicao = PegaParametro(QStringLiteral("VE_EXIBIR_MEDICAO")).Ligado();
+    const bool checkList = PegaParametro(QStringLiteral("VE_CKLIST_OS")).Ligado();
+    pageControl1->setTabVisible(pageControl1->indexOf(tsConsumo), PegaParametro(QStringLiteral("VE_EXIBIR_CONSUMO")).Ligado() && !orcamento);
+    pageControl1->setTabVisible(pageControl1->indexOf(tsMedicao), medicao && !orcamento);
+    pageControl1->setTabVisible(pageControl1->indexOf(tsCustos), medicao && !checkList);
+    pageControl1->setTabVisible(pageControl1->indexOf(tsCheckList), checkList);
     const QString custo = PegaParametro(QStringLiteral("VE_TITULO_PC_AVULSA")).Texto().trimmed();
     Q_UNUSED(custo);
 }

@@ -46,6 +46,16 @@ using MontaPaginaNota = std::function<void(QWidget* pagina)>;
 void DefinePaginaMedicao(MontaPaginaNota montar);
 void DefinePaginaCheckList(MontaPaginaNota montar);
 
+// The ORDER BY lines of the note's line list and grouped list, chosen by the parameters: the code
+// shown (VE_CODIGO_PREFERIDO), the preferred order (VE_ORDEM_PREFERIDA), prefixed standard codes
+// (ES_PREFIXO_SUFIXO), a consignment business and notes asked for quotes (VE_PEDE_ORCTO); a later
+// rule replaces an earlier one.
+struct OrdemItens {
+    QString linhas;
+    QString agrupado;
+};
+OrdemItens OrdemItensNota(int codigoPreferido, int ordemPreferida, bool prefixoSufixo, bool consignada, bool pedeOrcto);
+
 class TformVendaCadastro : public TformPadraoCad {
     Q_OBJECT
 public:
@@ -283,4 +293,5 @@ private:
     DataSet* m_contas = nullptr;
     DataSet* m_especies = nullptr;
     QString m_sqlItensOriginal;   // the line list's text before the window chose its order
+    QString m_sqlAgrupadoOriginal;
 };

@@ -110,4 +110,80 @@ TEST_F(ItensVenda, OrdemDeServicoSolicitanteEMaterialDeConsumo)
     EXPECT_DOUBLE_EQ(a.valor(QStringLiteral("SELECT VALORCONSUMO FROM ENS_ORDEMSERVICO WHERE ID_MOVIMENTO = ?"), {id}).toDouble(), 10.0);
 }
 
+TEST(OrdemItensNota, RegrasDeUmaParaAOutra)
+{
+    const struct {
+        int codigo, ordem;
+        bool prefixo, consignada, orcto;
+        const char* linhas;
+        const char* agrupado;
+    } casos[] = {
+        {0, 0, false, false, false, "ORDER BY CODIGO_PADRAO", "ORDER BY CODIGO_PADRAO2"},
+        {0, 0, true, false, false, "ORDER BY CP.CODIGO", "ORDER BY CODPADRAOPRINCIPAL"},
+        {1, 0, true, false, false, "ORDER BY CODIGOMERCADORIA", "ORDER BY CODIGOMERCADORIA2"},
+        {3, 2, true, false, false, "ORDER BY CP.CODIGO", "ORDER BY CODPADRAOPRINCIPAL"},
+        {1, 2, false, false, false, "ORDER BY CODIGO_PADRAO", "ORDER BY CODIGOMERCADORIA2"},
+        {0, 3, false, false, false, "ORDER BY MERCADORIA", "ORDER BY CODIGO_PADRAO2"},
+        {0, 4, false, false, false, "ORDER BY ID_ITENSMOVIMENTO", "ORDER BY CODIGO_PADRAO2"},
+        {0, 9, false, false, false, "ORDER BY CODIGO_PADRAO", "ORDER BY CODIGO_PADRAO2"},
+        {1, 4, false, true, false, "ORDER BY MERCADORIA", "ORDER BY MERCADORIA2"},
+        {1, 4, false, true, true, "ORDER BY MERCADORIA", "ORDER BY GRUPO,MERCADORIA2"},
+    };
+    for (const auto& c : casos) {
+        const OrdemItens o = OrdemItensNota(c.codigo, c.ordem, c.prefixo, c.consignada, c.orcto);
+        EXPECT_EQ(o.linhas, QLatin1String(c.linhas)) << c.codigo << " " << c.ordem;
+        EXPECT_EQ(o.agrupado, QLatin1String(c.agrupado)) << c.codigo << " " << c.ordem;
+    }
+}
+
+// The window orders its lines as the parameters say (by description here, the unregistered goods'
+// own among them) and shows the pages the business uses.
+TEST_F(ItensVenda, OrdemDasLinhasEPaginasPelosParametros)
+{
+    a.parametro(QStringLiteral("VE_ORDEM_PREFERIDA"), QStringLiteral("3"));
+    a.parametro(QStringLiteral("VE_EXIBIR_MEDICAO"), QStringLiteral("SIM"));
+    a.parametro(QStringLiteral("VE_EXIBIR_CONSUMO"), QStringLiteral("SIM"));
+    const int id = a.nota(venda, cli, 0);
+    a.item(id, caneta, 1, 2.5);
+    a.item(id, caderno, 1, 20);
+    const int avulsa = a.sys.NovoCodigo(QStringLiteral("ID_ITENSMOVIMENTO"));
+    a.executa(QStringLiteral("INSERT INTO ENS_ITENSMOVIMENTO (ID_ITENSMOVIMENTO, ID_MOVIMENTO, QUANTIDADE, TIPO, VALORMERCADORIA, VALORTOTAL) "
+                             "VALUES (?, ?, 1, 'A', 5, 5)"), {avulsa, id});
+    a.executa(QStringLiteral("INSERT INTO ENS_MERCADORIAAVULSA (ID_MERCADORIAAVULSA, ID_ITENSMOVIMENTO, ID_MOVIMENTO, DESCRICAO) "
+                             "VALUES (?, ?, ?, 'BORRACHA')"),
+              {avulsa, avulsa, id});
+    const auto abas = [](Tela& t) {
+        QStringList v;
+        auto* p = t.widget<QTabWidget>(QStringLiteral("pageControl1"));
+        for (int i = 0; i < p->count(); ++i)
+            if (p->isTabVisible(i)) v << p->widget(i)->objectName();
+        return v;
+    };
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgProdutos"), QStringLiteral("Descrição")),
+                  (QStringList{QStringLiteral("BORRACHA"), QStringLiteral("CADERNO UNIVERSITARIO"), QStringLiteral("CANETA AZUL")}));
+        EXPECT_EQ(abas(t), (QStringList{QStringLiteral("tsPrincipal"), QStringLiteral("tsDadosAdicionais"), QStringLiteral("tsServicos"),
+                                        QStringLiteral("tsConsumo"), QStringLiteral("tsMedicao"), QStringLiteral("tsCustos")}));
+        t.tecla(Qt::Key_Escape);
+    }));
+    {
+        TformVendaCadastro janela(nullptr);
+        janela.IdMovimentoInicial = id;
+        Dialogos::Modal(janela);
+    }
+    // Quotes never show consumption or measurements; the check list takes the costs' place.
+    a.parametro(QStringLiteral("VE_CKLIST_OS"), QStringLiteral("SIM"));
+    a.tipoNota(QStringLiteral("ORÇAMENTO"), true);
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        EXPECT_EQ(abas(t), (QStringList{QStringLiteral("tsPrincipal"), QStringLiteral("tsDadosAdicionais"), QStringLiteral("tsServicos"),
+                                        QStringLiteral("tsCheckList")}));
+        t.clica(QStringLiteral("Cancelar"));
+    }));
+    a.dialogos.responde(Dialogos::Resposta::Sim);
+    {
+        TformVendaCadastro janela(nullptr, ModoNota::Orcamento);
+        Dialogos::Modal(janela);
+    }
+}
+
 } // namespace

@@ -1590,9 +1590,13 @@ bool TformVendaCadastro::eventFilter(QObject* alvo, QEvent* e)
     if (e->type() == QEvent::FocusIn && alvo == dblcbPlano && static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason &&
         static_cast<QFocusEvent*>(e)->reason() != Qt::ActiveWindowFocusReason)
         ExecutaAcao([this] { planoEntrou(); });
-    // Leaving a box runs its exit, but not when a list or a message box only took the focus for a while.
+    // Leaving a box runs its exit only when the focus went on to another box of this window: not
+    // when a list, a message box or the window manager only took it for a while (a box's first
+    // list under a window manager also drops the focus for a moment, with no reason given).
     const auto razao = e->type() == QEvent::FocusOut ? static_cast<QFocusEvent*>(e)->reason() : Qt::OtherFocusReason;
-    if (e->type() == QEvent::FocusOut && razao != Qt::PopupFocusReason && razao != Qt::ActiveWindowFocusReason) {
+    const QWidget* novoFoco = QApplication::focusWidget();
+    if (e->type() == QEvent::FocusOut && razao != Qt::PopupFocusReason && razao != Qt::ActiveWindowFocusReason && novoFoco &&
+        novoFoco != alvo && novoFoco->window() == window()) {
         if (alvo == edtCliente) ExecutaAcao([this] { clienteDigitado(); });
         else if (alvo == dbeDescPerc) ExecutaAcao([this] { descontoPercentualSaiu(); });
         else if (alvo == dbeDesconto) ExecutaAcao([this] { descontoValorSaiu(); });

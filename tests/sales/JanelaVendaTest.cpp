@@ -411,6 +411,17 @@ TEST_F(JanelaVenda, TipoDeLancamentoAtivosEConsignacao)
     a.executa(QStringLiteral("UPDATE CLF_CLIFOR SET CODCATEGORIA = 5 WHERE ID_CLIFOR = ?"), {avista});
     a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
         EXPECT_EQ(t.itens(QStringLiteral("dblcbTipoLan")), (QStringList{QStringLiteral("CONSIGNACAO"), QStringLiteral("VENDA")}));
+        // The focus dropped for a moment with no box taking it (a window manager does so when a
+        // box's list first opens) is not leaving the box; going on to another box without a kind is.
+        const auto mensagens = a.dialogos.textos().size();
+        EXPECT_EQ(t.focado(), QStringLiteral("dblcbTipoLan"));
+        QApplication::focusWidget()->clearFocus();
+        EXPECT_EQ(a.dialogos.textos().size(), mensagens);
+        t.foca(QStringLiteral("dblcbTipoLan"));
+        t.foca(QStringLiteral("edtCliente"));
+        ASSERT_EQ(a.dialogos.textos().size(), mensagens + 1);
+        EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Escolha o Tipo de Lançamento!"));
+        EXPECT_EQ(t.focado(), QStringLiteral("dblcbTipoLan"));
         t.escolhe(QStringLiteral("dblcbTipoLan"), QStringLiteral("VENDA"));
         t.tecla(Qt::Key_Return);
         EXPECT_EQ(t.focado(), QStringLiteral("edtCliente"));

@@ -12,10 +12,11 @@
 #include "platform/report/Diagramacao.h"
 
 #include <QHash>
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <algorithm>
-
+#include <optional>
 #include <stdexcept>
 
 namespace BoletoImpresso {
@@ -23,6 +24,15 @@ namespace BoletoImpresso {
 namespace {
 
 QString texto(const QString& chave) { return PegaParametro(chave).Texto().trimmed(); }
+
+// The settings each bank's slip reads.
+const QStringList ParametrosBradesco{
+    QStringLiteral("BD_EMPRESA"),      QStringLiteral("BD_CARTEIRA"), QStringLiteral("BD_AGENCIA"),   QStringLiteral("BD_CC"),
+    QStringLiteral("BD_DIGAGENCIA"),   QStringLiteral("BD_DIGCC"),    QStringLiteral("BD_DIASPROTESTO"), QStringLiteral("BD_JUROS"),
+    QStringLiteral("BD_MULTA"),        QStringLiteral("BD_ANTECIPACAO"), QStringLiteral("BD_PERC_DESCONTO"), QStringLiteral("BD_MENSAGEM60")};
+const QStringList ParametrosCaixa{QStringLiteral("CE_RAZAO"),   QStringLiteral("CE_CNPJ"),    QStringLiteral("CE_CEDENTE"),
+                                  QStringLiteral("CE_CARTEIRA2"), QStringLiteral("CE_NOSSONUM"), QStringLiteral("CE_PROTESTO"),
+                                  QStringLiteral("CE_JUROS"),   QStringLiteral("CE_MULTA"),   QStringLiteral("CE_SAIR_CPF")};
 
 int64_t numero(const QString& chave)
 {
@@ -157,9 +167,21 @@ void AtribuiNossosNumeros(int banco, const QList<int>& idsConta)
         QString contador = c.next() ? SoNumeros(c.value(0).toString()) : QString();
         int64_t bradesco = banco == LoteBoleta::Bradesco ? LoteBoleta::TravaContador(chave, 1) : 0;
         bool mudou = false;
+        // Prepared once for all the titles, inside the counters' transaction.
+        auto prepara = [](const QString& sql) {
+            QSqlQuery p(dmSYS->SQLConn);
+            p.setForwardOnly(true);
+            if (!p.prepare(sql)) throw std::runtime_error(p.lastError().text().toStdString());
+            return p;
+        };
+        QSqlQuery q = prepara(QStringLiteral("SELECT NOSSONUMERO FROM CNT_CONTA WHERE ID_CONTA = ?"));
+        QSqlQuery grava = prepara(QStringLiteral("UPDATE CNT_CONTA SET NOSSONUMERO = ? WHERE ID_CONTA = ?"));
         for (int id : idsConta) {
-            QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT NOSSONUMERO FROM CNT_CONTA WHERE ID_CONTA = ?"), {id});
-            if (!q.next() || !q.value(0).toString().trimmed().isEmpty()) continue;
+            q.bindValue(0, id);
+            if (!q.exec()) throw std::runtime_error(q.lastError().text().toStdString());
+            const bool semNumero = q.next() && q.value(0).toString().trimmed().isEmpty();
+            q.finish();
+            if (!semNumero) continue;
             QString n;
             if (banco == LoteBoleta::Bradesco) {
                 n = CalculoBoleto::StrZero(bradesco++, 11);
@@ -174,7 +196,9 @@ void AtribuiNossosNumeros(int banco, const QList<int>& idsConta)
                 if (seguinte > 999999999) throw std::runtime_error("O contador CE_NOSSONUM chegou ao fim dos seus 9 dígitos.");
                 contador = contador.left(8) + QString::number(seguinte).rightJustified(9, QLatin1Char('0'));
             }
-            dmSYS->Executa(QStringLiteral("UPDATE CNT_CONTA SET NOSSONUMERO = ? WHERE ID_CONTA = ?"), {n, id});
+            grava.bindValue(0, n);
+            grava.bindValue(1, id);
+            if (!grava.exec()) throw std::runtime_error(grava.lastError().text().toStdString());
             mudou = true;
         }
         if (!mudou) return;
@@ -187,8 +211,22 @@ void AtribuiNossosNumeros(int banco, const QList<int>& idsConta)
 
 namespace {
 
+// The company lines at the top of every page, read once for all the slips.
+struct Empresa {
+    QString nome;
+    std::optional<QString> endereco, cidade;
+    static Empresa atual()
+    {
+        Empresa e;
+        if (TformgeImpressao::NomeEmpresa) e.nome = TformgeImpressao::NomeEmpresa();
+        if (TformgeImpressao::EnderecoEmpresa) e.endereco = TformgeImpressao::EnderecoEmpresa().toUpper();
+        if (TformgeImpressao::CidadeEmpresa) e.cidade = TformgeImpressao::CidadeEmpresa();
+        return e;
+    }
+};
+
 // One slip page: the top section, the payer's receipt and the compensation slip.
-Relatorio::Definicao pagina(const Cobranca::TituloLote& t, const Ficha& f, bool caixa, bool mostraCpf)
+Relatorio::Definicao pagina(const Cobranca::TituloLote& t, const Ficha& f, const Empresa& empresa, bool caixa, bool mostraCpf)
 {
     using namespace Relatorio;
     Definicao d;
@@ -196,11 +234,10 @@ Relatorio::Definicao pagina(const Cobranca::TituloLote& t, const Ficha& f, bool 
     Banda& b = d.bandaTitulo;
     b.altura = 270;
     const double w = 190;
-    const QString empresa = TformgeImpressao::NomeEmpresa ? TformgeImpressao::NomeEmpresa() : QString();
-    b.texto({0, 0, w, 7}, empresa).negrito().tamanho(12);
+    b.texto({0, 0, w, 7}, empresa.nome).negrito().tamanho(12);
     // The company's address in upper case and its city line under the name.
-    if (TformgeImpressao::EnderecoEmpresa) b.texto({0, 8, w, 5}, TformgeImpressao::EnderecoEmpresa().toUpper()).tamanho(9);
-    if (TformgeImpressao::CidadeEmpresa) b.texto({0, 13, w, 5}, TformgeImpressao::CidadeEmpresa()).tamanho(9);
+    if (empresa.endereco) b.texto({0, 8, w, 5}, *empresa.endereco).tamanho(9);
+    if (empresa.cidade) b.texto({0, 13, w, 5}, *empresa.cidade).tamanho(9);
     const QString pagador = t.nome;
     const QString endereco2 = t.endereco.endereco + QLatin1Char(' ') +
                               (t.endereco.numeroRua ? QString::number(*t.endereco.numeroRua) : QString()) + QLatin1Char(' ') +
@@ -293,9 +330,14 @@ Relatorio::Documento Boletos(int banco, const QList<int>& idsConta)
         if (posicao.contains(int(t.idConta))) lidos.push_back(std::move(t));
     std::sort(lidos.begin(), lidos.end(), [&](const auto& a, const auto& b) { return posicao.value(int(a.idConta)) < posicao.value(int(b.idConta)); });
     const bool caixa = banco == LoteBoleta::CEF;
+    // Every slip reads the same bank settings: each is read once, all in one statement.
+    const ParametrosDaOperacao parametros;
+    ParametrosDaOperacao::le(caixa ? ParametrosCaixa : ParametrosBradesco);
     const bool cpf = !caixa || !PegaParametro(QStringLiteral("CE_SAIR_CPF")).Existe() || PegaParametro(QStringLiteral("CE_SAIR_CPF")).Ligado();
+    const Empresa empresa = Empresa::atual();
     std::vector<Relatorio::Definicao> paginas;
-    for (const Cobranca::TituloLote& t : lidos) paginas.push_back(pagina(t, caixa ? FichaCaixa(t) : FichaBradesco(t), caixa, cpf));
+    paginas.reserve(lidos.size());
+    for (const Cobranca::TituloLote& t : lidos) paginas.push_back(pagina(t, caixa ? FichaCaixa(t) : FichaBradesco(t), empresa, caixa, cpf));
     if (paginas.empty()) throw std::runtime_error("Nenhuma boleta para imprimir.");
     return Relatorio::diagrama(paginas);
 }

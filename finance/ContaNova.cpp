@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <cmath>
@@ -64,8 +65,9 @@ int funcionarioBaixa()
 
 Currency restante(const ContaNova& c) { return c.entrada > c.valor ? Currency() : c.valor - c.entrada; }
 
-void lancaMovimento(int codCaixa, int idConta, const QVariant& idCheque, int codForma, const QDate& data, bool compensado,
-                    const QString& tipo, const QString& historico, Currency valor)
+// The cash movement of an instalment's settlement.
+TCaixaMovimento movimentoConta(int codCaixa, int idConta, const QVariant& idCheque, int codForma, const QDate& data, bool compensado,
+                               const QString& tipo, const QString& historico, Currency valor)
 {
     TCaixaMovimento m;
     m.CODCAIXA = chave(codCaixa);
@@ -78,7 +80,13 @@ void lancaMovimento(int codCaixa, int idConta, const QVariant& idCheque, int cod
     m.STATUS = compensado ? QStringLiteral("C") : QStringLiteral("N");
     m.HISTORICO = historico;
     m.VALOR = valor;
-    LancaMovimentoCaixa(m);
+    return m;
+}
+
+void lancaMovimento(int codCaixa, int idConta, const QVariant& idCheque, int codForma, const QDate& data, bool compensado,
+                    const QString& tipo, const QString& historico, Currency valor)
+{
+    LancaMovimentoCaixa(movimentoConta(codCaixa, idConta, idCheque, codForma, data, compensado, tipo, historico, valor));
 }
 
 } // namespace
@@ -576,30 +584,60 @@ void QuitaParcela(int idConta, int codFormaPagamento, int codCaixa, const QStrin
 
 bool QuitaParcela(const QuitacaoParcela& b)
 {
+    return QuitacoesParcelas().quita(b);
+}
+
+struct QuitacoesParcelas::Dados {
+    std::optional<QSqlQuery> parcela;
+    std::optional<QSqlQuery> baixa[2];   // any instalment; only one still unpaid
+    LancamentosCaixa caixa;
+};
+
+QuitacoesParcelas::QuitacoesParcelas() : d(std::make_unique<Dados>()) {}
+QuitacoesParcelas::~QuitacoesParcelas() = default;
+
+bool QuitacoesParcelas::quita(const QuitacaoParcela& b)
+{
+    // The statements are prepared inside the settlement's transaction (the caller's when one is open).
     Transacao t(dmSYS->SQLConn);
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT TIPO, DTEMISSAO, DTVENCIMENTO FROM CNT_CONTA WHERE ID_CONTA = ?"), {b.idConta});
+    auto prepara = [](std::optional<QSqlQuery>& q, const QString& sql) -> QSqlQuery& {
+        if (!q) {
+            q.emplace(dmSYS->SQLConn);
+            q->setForwardOnly(true);
+            if (!q->prepare(sql)) throw std::runtime_error(q->lastError().text().toStdString());
+        }
+        return *q;
+    };
+    auto executa = [](QSqlQuery& q, const QVariantList& valores) {
+        for (int i = 0; i < valores.size(); ++i) q.bindValue(i, valores[i]);
+        if (!q.exec()) throw std::runtime_error(q.lastError().text().toStdString());
+    };
+    QSqlQuery& q = prepara(d->parcela, QStringLiteral("SELECT TIPO, DTEMISSAO, DTVENCIMENTO FROM CNT_CONTA WHERE ID_CONTA = ?"));
+    executa(q, {b.idConta});
     if (!q.next()) throw std::runtime_error("Parcela não encontrada.");
     const QString tipo = q.value(0).toString().trimmed();
     const bool mesmoDia = q.value(1).toDate() == q.value(2).toDate();
+    q.finish();
     const int plano = b.planoDesconto ? sessao().PlanoContaDesconto : 0;
-    QSqlQuery u = dmSYS->Executa(
+    QSqlQuery& u = prepara(
+        d->baixa[b.somenteAberta ? 1 : 0],
         QStringLiteral("UPDATE CNT_CONTA SET CODCAIXA = ?, CODFORMAPAGAMENTO = ?, TIPOPAGAMENTO = 'T', DTPAGAMENTO = ?, "
                        "ID_FUNC_BAIXA = COALESCE(?, ID_FUNC_BAIXA), CODPLANOCONTA = COALESCE(?, CODPLANOCONTA), "
                        "HISTORICO = CASE WHEN ? = 1 THEN ? ELSE HISTORICO END, JUROS = ?, MULTA = 0, DESCONTO = 0, TOTALLIQUIDO = ?, VALORPAGO = ?, ABERTA = 0 "
                        "WHERE ID_CONTA = ?") +
-            (b.somenteAberta ? QStringLiteral(" AND COALESCE(VALORPAGO, 0) = 0") : QString()),
-        {chave(b.codCaixa), chave(b.codFormaPagamento), b.data, chave(funcionarioBaixa()), chave(plano),
-         b.historicoConta ? 1 : 0, b.historicoConta ? texto(b.historicoConta->left(50)) : QVariant(QMetaType(QMetaType::QString)), b.juros.paraTextoSql(2),
-         b.valor.paraTextoSql(2), b.valor.paraTextoSql(2), b.idConta});
+            (b.somenteAberta ? QStringLiteral(" AND COALESCE(VALORPAGO, 0) = 0") : QString()));
+    executa(u, {chave(b.codCaixa), chave(b.codFormaPagamento), b.data, chave(funcionarioBaixa()), chave(plano),
+                b.historicoConta ? 1 : 0, b.historicoConta ? texto(b.historicoConta->left(50)) : QVariant(QMetaType(QMetaType::QString)),
+                b.juros.paraTextoSql(2), b.valor.paraTextoSql(2), b.valor.paraTextoSql(2), b.idConta});
     if (u.numRowsAffected() <= 0) return false;
-    const bool compensa = b.compensado.value_or(!EspecieACompensar(b.codFormaPagamento));
+    const bool compensa = b.compensado ? *b.compensado : !EspecieACompensar(b.codFormaPagamento);
     const bool pagar = tipo == QStringLiteral("P");
     QString historico = b.historicoMovimento;
     if (historico.isEmpty())
         historico = pagar ? QStringLiteral("PAGAMENTO DE NOTA DE CRÉDITO")
                           : mesmoDia ? QStringLiteral("RECEBIMENTO (A VISTA)") : QStringLiteral("RECEBIMENTO DE CONTA");
-    lancaMovimento(b.codCaixa, b.idConta, QVariant(QMetaType(QMetaType::Int)), b.codFormaPagamento, b.data, compensa,
-                   pagar ? QStringLiteral("S") : QStringLiteral("E"), historico, b.valor);
+    d->caixa.lanca(movimentoConta(b.codCaixa, b.idConta, QVariant(QMetaType(QMetaType::Int)), b.codFormaPagamento, b.data, compensa,
+                                  pagar ? QStringLiteral("S") : QStringLiteral("E"), historico, b.valor));
     t.commit();
     return true;
 }

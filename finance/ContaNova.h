@@ -161,6 +161,22 @@ struct QuitacaoParcela {
 // Joins the caller's transaction. Returns false, changing nothing, when `somenteAberta` is set and
 // the instalment was already paid (by another workstation too).
 bool QuitaParcela(const QuitacaoParcela& q);
+// The same settlement for many instalments in a row (a bank return settles thousands), with its
+// statements prepared once, at the first one. Used inside one transaction of the caller's, and
+// never after it ends.
+class QuitacoesParcelas {
+public:
+    QuitacoesParcelas();
+    ~QuitacoesParcelas();
+    QuitacoesParcelas(const QuitacoesParcelas&) = delete;
+    QuitacoesParcelas& operator=(const QuitacoesParcelas&) = delete;
+    // As QuitaParcela.
+    bool quita(const QuitacaoParcela& q);
+
+private:
+    struct Dados;
+    std::unique_ptr<Dados> d;
+};
 // After the review of a sale: each instalment whose form (the entry form for the first when there
 // is an entry, else the remainder form) is of species 1, 3, 4 or 5 is settled at once when
 // CO_QUITAR_AVISTA is on. Returns how many were settled.

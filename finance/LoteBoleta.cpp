@@ -771,6 +771,7 @@ ResultadoTratamento TrataRetorno(Cobranca::LeiauteRetorno leiaute, const QList<i
                                                  "WHERE R.ID_RETORNO_COBRANCA = ?"));
         QSqlQuery resultado = prepara(QStringLiteral("UPDATE CNT_RETORNO_COBRANCA SET PROCESSAMENTO = ? WHERE ID_RETORNO_COBRANCA = ?"));
         auto marca = [&resultado](int id, const QString& texto) { executa(resultado, {texto, id}); };
+        QuitacoesParcelas quitacoes;
         for (const int id : idsRetorno.mid(inicio, PorTransacao)) {
             executa(linha, {id});
             if (!linha.next()) continue;
@@ -808,7 +809,7 @@ ResultadoTratamento TrataRetorno(Cobranca::LeiauteRetorno leiaute, const QList<i
             b.planoDesconto = false;
             PontoSalvamento ponto(dmSYS->SQLConn);
             try {
-                if (!QuitaParcela(b)) {
+                if (!quitacoes.quita(b)) {
                     marca(id, ResBaixadoAnteriormente);
                 } else {
                     marca(id, pago >= valorConta ? ResBaixado : ResBaixadoMenor);

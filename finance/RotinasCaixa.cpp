@@ -7,7 +7,10 @@
 #include "platform/data/Transacao.h"
 #include "platform/ui/Dialogos.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
+
+#include <optional>
 
 #include <stdexcept>
 
@@ -75,32 +78,45 @@ ParametrosCaixa leParametros()
     return p;
 }
 
-// Writes one movement and returns its key. The key comes from the movement counter and, with
-// cash-flow classes on, the class from the instalment (when above 0) or, for an entry,
-// CX_FC_RECEBIMENTO — all inside the one insert.
-int insere(const TCaixaMovimento& m, const ParametrosCaixa& p)
+// The insert of one movement. The key comes from the movement counter and, with cash-flow classes
+// on, the class from the instalment (when above 0) or, for an entry, CX_FC_RECEBIMENTO — all
+// inside the one insert.
+QSqlQuery preparaInsercao()
+{
+    QSqlQuery q(dmSYS->SQLConn);
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral(
+            "INSERT INTO CXA_CAIXAMOVIMENTO (ID_CAIXAMOVIMENTO, CODCAIXA, ID_CONTA, ID_CHEQUE, CODFORMAPAGAMENTO, "
+            "ID_MOVIMENTOORIGEMDESTINO, DOCUMENTO, DTMOVIMENTO, DTCOMPENSACAO, TIPO, STATUS, VALOR, VALORTROCO, "
+            "HISTORICO, ID_CHEQUETROCO, ID_USUARIO, CODFLUXOCAIXA) "
+            "VALUES ((SELECT CODIGO FROM SP_NOVO_CODIGO('ID_CAIXAMOVIMENTO')), ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+            "IIF(CAST(? AS INTEGER) = 1, NULLIF(COALESCE((SELECT IIF(C.CODFLUXOCAIXA > 0, C.CODFLUXOCAIXA, NULL) "
+            "FROM CNT_CONTA C WHERE C.ID_CONTA = CAST(? AS INTEGER)), CAST(? AS INTEGER)), 0), NULL)) "
+            "RETURNING ID_CAIXAMOVIMENTO")))
+        throw std::runtime_error(q.lastError().text().toStdString());
+    return q;
+}
+
+// Writes one movement with the prepared insert and returns its key.
+int insere(QSqlQuery& q, const TCaixaMovimento& m, const ParametrosCaixa& p)
 {
     const bool comParceiro = m.ID_MOVIMENTOORIGEMDESTINO.isValid() && !m.ID_MOVIMENTOORIGEMDESTINO.isNull();
     const int padrao = m.TIPO == QStringLiteral("E") && p.fluxoRecebimento > 0 ? p.fluxoRecebimento : 0;
-    QSqlQuery q = dmSYS->Executa(
-        QStringLiteral("INSERT INTO CXA_CAIXAMOVIMENTO (ID_CAIXAMOVIMENTO, CODCAIXA, ID_CONTA, ID_CHEQUE, CODFORMAPAGAMENTO, "
-                       "ID_MOVIMENTOORIGEMDESTINO, DOCUMENTO, DTMOVIMENTO, DTCOMPENSACAO, TIPO, STATUS, VALOR, VALORTROCO, "
-                       "HISTORICO, ID_CHEQUETROCO, ID_USUARIO, CODFLUXOCAIXA) "
-                       "VALUES ((SELECT CODIGO FROM SP_NOVO_CODIGO('ID_CAIXAMOVIMENTO')), ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                       "IIF(CAST(? AS INTEGER) = 1, NULLIF(COALESCE((SELECT IIF(C.CODFLUXOCAIXA > 0, C.CODFLUXOCAIXA, NULL) "
-                       "FROM CNT_CONTA C WHERE C.ID_CONTA = CAST(? AS INTEGER)), CAST(? AS INTEGER)), 0), NULL)) "
-                       "RETURNING ID_CAIXAMOVIMENTO"),
-        {ouNulo(m.CODCAIXA), ouNulo(m.ID_CONTA), ouNulo(m.ID_CHEQUE), ouNulo(m.CODFORMAPAGAMENTO),
-         ouNulo(m.ID_MOVIMENTOORIGEMDESTINO),
-         comParceiro ? QVariant(QStringLiteral("TROCO/CH")) : QVariant(QMetaType(QMetaType::QString)), dataOuNulo(m.DTMOVIMENTO),
-         dataOuNulo(m.DTCOMPENSACAO), m.TIPO, m.STATUS, m.VALOR.arredondado(2).paraTextoSql(2),
-         m.VALORTROCO.arredondado(2).paraTextoSql(2), m.HISTORICO.left(60), ouNulo(m.ID_CHEQUETROCO), usuarioMovimento(),
-         p.comFluxo ? 1 : 0, ouNulo(m.ID_CONTA), padrao});
+    const QVariantList valores{ouNulo(m.CODCAIXA), ouNulo(m.ID_CONTA), ouNulo(m.ID_CHEQUE), ouNulo(m.CODFORMAPAGAMENTO),
+                               ouNulo(m.ID_MOVIMENTOORIGEMDESTINO),
+                               comParceiro ? QVariant(QStringLiteral("TROCO/CH")) : QVariant(QMetaType(QMetaType::QString)),
+                               dataOuNulo(m.DTMOVIMENTO), dataOuNulo(m.DTCOMPENSACAO), m.TIPO, m.STATUS,
+                               m.VALOR.arredondado(2).paraTextoSql(2), m.VALORTROCO.arredondado(2).paraTextoSql(2), m.HISTORICO.left(60),
+                               ouNulo(m.ID_CHEQUETROCO), usuarioMovimento(), p.comFluxo ? 1 : 0, ouNulo(m.ID_CONTA), padrao};
+    for (int i = 0; i < valores.size(); ++i) q.bindValue(i, valores[i]);
+    if (!q.exec()) throw std::runtime_error(q.lastError().text().toStdString());
     if (!q.next()) throw std::runtime_error("O movimento de caixa não foi gravado.");
-    return q.value(0).toInt();
+    const int id = q.value(0).toInt();
+    q.finish();
+    return id;
 }
 
-int lanca(const TCaixaMovimento& m, const ParametrosCaixa& p);
+int lanca(const TCaixaMovimento& m, const ParametrosCaixa& p, QSqlQuery* preparada = nullptr);
 
 struct Movimento {
     int id = 0;
@@ -243,10 +259,17 @@ Currency CalculaCreditoAcessorio(const QVariant& idCheque, const QVariant& idCon
 
 namespace {
 
-int lanca(const TCaixaMovimento& m, const ParametrosCaixa& p)
+// Posts a movement (and its accessory credit) with the given prepared insert, or one prepared
+// here, inside this transaction.
+int lanca(const TCaixaMovimento& m, const ParametrosCaixa& p, QSqlQuery* preparada)
 {
     Transacao t(dmSYS->SQLConn);
-    const int id = insere(m, p);
+    QSqlQuery local;
+    if (!preparada) {
+        local = preparaInsercao();
+        preparada = &local;
+    }
+    const int id = insere(*preparada, m, p);
     if (m.STATUS != QStringLiteral("E") && p.acessorio > 0 && PegaRamoAtividade().toUpper().contains(QStringLiteral("CONSIGNADA"))) {
         const Currency credito = CalculaCreditoAcessorio(m.ID_CHEQUE, m.ID_CONTA, m.VALOR).arredondado(2);
         if (credito > Currency()) {
@@ -262,7 +285,7 @@ int lanca(const TCaixaMovimento& m, const ParametrosCaixa& p)
             a.STATUS = QStringLiteral("C");
             a.VALOR = credito;
             a.HISTORICO = QStringLiteral("CREDITO ACESSORIO");
-            insere(a, p);
+            insere(*preparada, a, p);
         }
     }
     t.commit();
@@ -273,7 +296,25 @@ int lanca(const TCaixaMovimento& m, const ParametrosCaixa& p)
 
 int LancaMovimentoCaixa(const TCaixaMovimento& m)
 {
-    const int id = lanca(m, leParametros());
+    return LancamentosCaixa().lanca(m);
+}
+
+struct LancamentosCaixa::Dados {
+    std::optional<ParametrosCaixa> parametros;
+    std::optional<QSqlQuery> insercao;
+};
+
+LancamentosCaixa::LancamentosCaixa() : d(std::make_unique<Dados>()) {}
+LancamentosCaixa::~LancamentosCaixa() = default;
+
+int LancamentosCaixa::lanca(const TCaixaMovimento& m)
+{
+    // Prepared inside the posting's transaction (the caller's when one is open).
+    Transacao t(dmSYS->SQLConn);
+    if (!d->parametros) d->parametros = leParametros();
+    if (!d->insercao) d->insercao = preparaInsercao();
+    const int id = ::lanca(m, *d->parametros, &*d->insercao);
+    t.commit();
     if (dmCXA) {
         dmCXA->cdsCaixaMovimento->Tag = id;
         dmCXA->cdsCaixaMovimento->Close();

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
+
 // The record with which an area asks for a posting. An invalid QVariant is written as null.
 struct TCaixaMovimento {
     QVariant CODCAIXA;
@@ -33,6 +35,23 @@ struct TCaixaMovimento {
 // session's FuncionarioBaixa. Returns the main movement's key (also left in the Tag of
 // dmCXA->cdsCaixaMovimento). Throws std::runtime_error when the database refuses.
 int LancaMovimentoCaixa(const TCaixaMovimento& movimento);
+
+// The same posting for many movements in a row (a bank return posts thousands): the cash settings
+// are read and the insert prepared once, at the first posting. Used inside one transaction of the
+// caller's, and never after it ends.
+class LancamentosCaixa {
+public:
+    LancamentosCaixa();
+    ~LancamentosCaixa();
+    LancamentosCaixa(const LancamentosCaixa&) = delete;
+    LancamentosCaixa& operator=(const LancamentosCaixa&) = delete;
+    // As LancaMovimentoCaixa.
+    int lanca(const TCaixaMovimento& movimento);
+
+private:
+    struct Dados;
+    std::unique_ptr<Dados> d;
+};
 
 // Reverses the live movement (status neither "E" nor "T") of an instalment (porCheque false) or a
 // cheque that carries `valor` (cut to 2 places): it becomes "T" with a reversal entry "E" in the

@@ -407,21 +407,30 @@ TEST(LoteBoletaRetorno, TratarBaixaUmaVezComLancamentoDeCaixa)
     }
     l.a.parametro(QStringLiteral("BD_CXA_COBRANCA"), QString::number(caixa));
     l.a.parametro(QStringLiteral("BD_HIS_COBRANCA"), QStringLiteral("RECEBIMENTO BOLETO"));
-    ResultadoTratamento r = TrataRetorno(Cobranca::LeiauteRetorno::Bradesco, ids());
-    EXPECT_EQ(r.baixados, 2);
-    EXPECT_EQ(l.a.texto(QStringLiteral("SELECT LIST(PROCESSAMENTO, ',') FROM (SELECT PROCESSAMENTO FROM CNT_RETORNO_COBRANCA ORDER BY ID_RETORNO_COBRANCA)")),
-              QStringLiteral("Baixado,Vlr.Pago à menor,Baixado"));
 
-    // The database refuses the movement of one instalment while TESTE_RECUSA names it.
+    // The database refuses the movement of one instalment while TESTE_RECUSA names it; the rows
+    // after a refused one still settle.
     l.a.executa(QStringLiteral("CREATE EXCEPTION E_TESTE_RECUSA 'movimento recusado'"));
     l.a.executa(QStringLiteral("CREATE TRIGGER TG_TESTE_RECUSA FOR CXA_CAIXAMOVIMENTO BEFORE INSERT AS BEGIN "
                                "IF (EXISTS (SELECT 1 FROM SYS_PARAMETRO WHERE NOME = 'TESTE_RECUSA' AND VALOR = CAST(NEW.ID_CONTA AS VARCHAR(20)))) "
                                "THEN EXCEPTION E_TESTE_RECUSA; END"));
+    l.a.parametro(QStringLiteral("TESTE_RECUSA"), QString::number(cheio));
+    ResultadoTratamento r = TrataRetorno(Cobranca::LeiauteRetorno::Bradesco, ids());
+    EXPECT_EQ(r.baixados, 1);
+    EXPECT_EQ(r.recusados, 1);
+    EXPECT_EQ(l.a.texto(QStringLiteral("SELECT LIST(LEFT(PROCESSAMENTO, 9), ',') FROM (SELECT PROCESSAMENTO FROM CNT_RETORNO_COBRANCA "
+                                       "ORDER BY ID_RETORNO_COBRANCA)")),
+              QStringLiteral("Recusado:,Vlr.Pago ,Baixado"));
+    EXPECT_EQ(l.a.texto(QStringLiteral("SELECT ABERTA || '|' || COALESCE(VALORPAGO, 0) FROM CNT_CONTA WHERE ID_CONTA = ?"), {cheio}), QStringLiteral("1|0.00"));
+
     l.a.parametro(QStringLiteral("TESTE_RECUSA"), QString::number(menor));
     l.a.parametro(QStringLiteral("CO_ACEITA_BX_MENOR"), QStringLiteral("SIM"));
     r = TrataRetorno(Cobranca::LeiauteRetorno::Bradesco, ids());
-    EXPECT_EQ(r.baixados, 0);
+    EXPECT_EQ(r.baixados, 1);
     EXPECT_EQ(r.recusados, 1);
+    EXPECT_EQ(l.a.texto(QStringLiteral("SELECT LIST(LEFT(PROCESSAMENTO, 9), ',') FROM (SELECT PROCESSAMENTO FROM CNT_RETORNO_COBRANCA "
+                                       "ORDER BY ID_RETORNO_COBRANCA)")),
+              QStringLiteral("Baixado,Recusado:,Baixado A"));
     EXPECT_EQ(l.a.texto(QStringLiteral("SELECT ABERTA || '|' || COALESCE(VALORPAGO, 0) FROM CNT_CONTA WHERE ID_CONTA = ?"), {menor}), QStringLiteral("1|0.00"));
     l.a.parametro(QStringLiteral("TESTE_RECUSA"), QString());
     r = TrataRetorno(Cobranca::LeiauteRetorno::Bradesco, ids());

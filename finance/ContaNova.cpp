@@ -614,10 +614,11 @@ bool QuitacoesParcelas::quita(const QuitacaoParcela& b)
     };
     QSqlQuery& q = prepara(d->parcela, QStringLiteral("SELECT TIPO, DTEMISSAO, DTVENCIMENTO FROM CNT_CONTA WHERE ID_CONTA = ?"));
     executa(q, {b.idConta});
-    if (!q.next()) throw std::runtime_error("Parcela não encontrada.");
-    const QString tipo = q.value(0).toString().trimmed();
-    const bool mesmoDia = q.value(1).toDate() == q.value(2).toDate();
+    const bool achou = q.next();
+    const QString tipo = achou ? q.value(0).toString().trimmed() : QString();
+    const bool mesmoDia = achou && q.value(1).toDate() == q.value(2).toDate();
     q.finish();
+    if (!achou) throw std::runtime_error("Parcela não encontrada.");
     const int plano = b.planoDesconto ? sessao().PlanoContaDesconto : 0;
     QSqlQuery& u = prepara(
         d->baixa[b.somenteAberta ? 1 : 0],

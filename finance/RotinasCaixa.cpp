@@ -110,9 +110,9 @@ int insere(QSqlQuery& q, const TCaixaMovimento& m, const ParametrosCaixa& p)
                                ouNulo(m.ID_CHEQUETROCO), usuarioMovimento(), p.comFluxo ? 1 : 0, ouNulo(m.ID_CONTA), padrao};
     for (int i = 0; i < valores.size(); ++i) q.bindValue(i, valores[i]);
     if (!q.exec()) throw std::runtime_error(q.lastError().text().toStdString());
-    if (!q.next()) throw std::runtime_error("O movimento de caixa não foi gravado.");
-    const int id = q.value(0).toInt();
+    const int id = q.next() ? q.value(0).toInt() : 0;
     q.finish();
+    if (id == 0) throw std::runtime_error("O movimento de caixa não foi gravado.");
     return id;
 }
 

@@ -5,6 +5,7 @@
 #include "framework/MenuPrincipal.h"
 #include "framework/formCadGrid.h"
 #include "framework/dmGER.h"
+#include "registers/assistencia/dmASS.h"
 #include "registers/clientes/dmCLF.h"
 #include "registers/confeccao/dmCNF.h"
 #include "platform/ui/Componentes.h"
@@ -19,19 +20,11 @@ namespace CadastrosAuxiliares {
 
 namespace {
 
-struct Cadastro {
-    const char* acao;
-    const char* grupo;
-    const char* item;
-    const char* legenda;
-    std::function<DataSet*()> lista;
-    QStringList menu;
-};
-
-const QList<Cadastro>& cadastros()
+QList<Cadastro>& cadastros()
 {
     const QString logr = QStringLiteral("Logradouro");
-    static const QList<Cadastro> c = {
+    const QString assistencia = QStringLiteral("Assistência Técnica");
+    static QList<Cadastro> c = {
         {"actCadCidadeExecute", "Logradouro", "Cidade", "Cadastro de Cidades", [] { return dmCLF->cdsCidade; }, {logr}},
         {"actCadBairroExecute", "Logradouro", "Bairro", "Cadastro de Bairros", [] { return dmCLF->cdsBairro; }, {logr}},
         {"actCadTpLogradouroExecute", "Logradouro", "Tipo de Logradouro", "Cadastro de Tipo de Logradouro",
@@ -76,6 +69,10 @@ const QList<Cadastro>& cadastros()
          {}},
         {"actCadVacinaExecute", "Cadastro", "Vacina", "Cadastro de Vacinas", [] { return dmRAC->cdsVacina; },
          {QStringLiteral("Animais")}},
+        {"Equipamentos1Click", "Software", "Tipo de Equipamentos", "Tipos de Equipamentos", [] { return dmASS->cdsEquipamento; },
+         {assistencia}, "Tipo de &Equipamentos"},
+        {"ModelodeEquipamentos1Click", "Assistência Técnica", "Modelo de Equipamentos", "Modelos de Equipamentos",
+         [] { return dmASS->cdsModelo; }, {assistencia}, "&Modelo de Equipamentos"},
     };
     return c;
 }
@@ -92,13 +89,38 @@ bool direito(const Cadastro& c)
     return TemAcesso(nullptr, QStringLiteral("formPrincipal"), QString::fromUtf8(c.grupo), QString::fromUtf8(c.item));
 }
 
+// The register's list, with what it shows prepared (labels, columns) when it has a preparation.
+DataSet* listaPreparada(const Cadastro& c)
+{
+    DataSet* ds = c.lista();
+    if (c.prepara) {
+        if (!ds->Active()) ds->Open();
+        c.prepara(*ds);
+    }
+    return ds;
+}
+
+void registraMenu(const Cadastro& c)
+{
+    QStringList caminho{QStringLiteral("&Arquivos"), QStringLiteral("Diversos")};
+    caminho += c.menu;
+    caminho << QString::fromUtf8(c.itemMenu ? c.itemMenu : c.legenda);
+    const QString acao = QString::fromUtf8(c.acao);
+    MenuPrincipal::Registra({caminho, QString::fromUtf8(c.grupo), QString::fromUtf8(c.item),
+                             [acao] {
+                                 const Cadastro* k = procura(acao);
+                                 if (k) AbreCadGrid(QString::fromUtf8(k->legenda), listaPreparada(*k));
+                             },
+                             {}, {}, acao});
+}
+
 } // namespace
 
 bool Abre(const QString& acao)
 {
     const Cadastro* c = procura(acao);
     if (!c || !direito(*c)) return false;
-    DataSet* ds = c->lista();
+    DataSet* ds = listaPreparada(*c);
     const bool categoria = ds == dmCLF->cdsCategoria;
     if (categoria) {
         ds->setFilter(QStringLiteral("TIPO = 'F' OR TIPO = 'A'"));
@@ -113,7 +135,7 @@ bool Escolhe(const QString& acao, DataSet& alvo, const QString& campo, const QSt
 {
     const Cadastro* c = procura(acao);
     if (!c || !direito(*c)) return false;
-    DataSet* ds = c->lista();
+    DataSet* ds = listaPreparada(*c);
     if (!ds->Active()) ds->Open();   // kept open: the caller's lookup shows it and the chosen row is read from it
     ds->Tag = 99;
     AbreCadGrid(QString::fromUtf8(c->legenda), ds);
@@ -139,18 +161,13 @@ QWidget* ComBotao(QWidget* lookup, QPushButton*& botao, const QString& dica)
 
 void RegistraMenus()
 {
-    for (const Cadastro& c : cadastros()) {
-        QStringList caminho{QStringLiteral("&Arquivos"), QStringLiteral("Diversos")};
-        caminho += c.menu;
-        caminho << QString::fromUtf8(c.legenda);
-        const QString acao = QString::fromUtf8(c.acao);
-        MenuPrincipal::Registra({caminho, QString::fromUtf8(c.grupo), QString::fromUtf8(c.item),
-                                 [acao] {
-                                     const Cadastro* k = procura(acao);
-                                     if (k) AbreCadGrid(QString::fromUtf8(k->legenda), k->lista());
-                                 },
-                                 {}, {}, acao});
-    }
+    for (const Cadastro& c : cadastros()) registraMenu(c);
+}
+
+void Acrescenta(const Cadastro& c)
+{
+    cadastros().append(c);
+    registraMenu(c);
 }
 
 } // namespace CadastrosAuxiliares

@@ -6,11 +6,34 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class DataSet;
 class QPushButton;
 class QWidget;
 
 namespace CadastrosAuxiliares {
+
+// One register: the main-window action that opens it, its rights (group and item on
+// "formPrincipal"), the window's caption, its list, where it stands under "&Arquivos > Diversos"
+// and, when they differ from the caption, the menu item's text; `prepara` sets what the grid
+// shows (labels, columns) on the open list.
+struct Cadastro {
+    Cadastro(const char* acao, const char* grupo, const char* item, const char* legenda, std::function<DataSet*()> lista,
+             QStringList menu = {}, const char* itemMenu = nullptr, std::function<void(DataSet&)> prepara = {})
+        : acao(acao), grupo(grupo), item(item), legenda(legenda), lista(std::move(lista)), menu(std::move(menu)), itemMenu(itemMenu),
+          prepara(std::move(prepara))
+    {
+    }
+    const char* acao;
+    const char* grupo;
+    const char* item;
+    const char* legenda;
+    std::function<DataSet*()> lista;
+    QStringList menu;
+    const char* itemMenu;
+    std::function<void(DataSet&)> prepara;
+};
 
 // Opens the register of a main-window action ("actCadCidadeExecute" ...); false when the right
 // was refused or the action is unknown.
@@ -22,5 +45,7 @@ bool Escolhe(const QString& acao, DataSet& alvo, const QString& campo, const QSt
 QWidget* ComBotao(QWidget* lookup, QPushButton*& botao, const QString& dica);
 // Puts every register in the main menu.
 void RegistraMenus();
+// A register of another area, opened and picked from as the ones above (its menu entry too).
+void Acrescenta(const Cadastro& cadastro);
 
 } // namespace CadastrosAuxiliares

@@ -3,7 +3,9 @@
 #include "framework/Parametros.h"
 #include "framework/formPrincipal.h"
 #include "platform/ui/Dialogos.h"
+#include "registers/CadastrosAuxiliares.h"
 #include "sales/formVendaCadastro.h"
+#include "stock/dmENS.h"
 
 namespace {
 
@@ -22,10 +24,37 @@ void abrePreVenda()
     Dialogos::Modal(janela);
 }
 
+// The note kinds of the sales module in the generic register grid: the flags shown by their
+// questions, the fiscal record kind and the module left out.
+void preparaTiposNota(DataSet& ds)
+{
+    const struct {
+        const char* campo;
+        const char* rotulo;
+    } rotulos[] = {{"NOME", "Nome"},
+                   {"BAIXASALDO", "Bx.Saldo?"},
+                   {"BAIXAGRADE", "Bx.Grade?"},
+                   {"GERAPARCELA", "Gera Contas?"},
+                   {"TIPOPS", "Peças/Serv.(P/S) ?"},
+                   {"VENDA", "Venda?"},
+                   {"TIPOPRECO", "P.Venda/Custo/Custo%"},
+                   {"ATIVO", "Ativo?"}};
+    for (const auto& r : rotulos) {
+        Campo* c = ds.FindField(QLatin1String(r.campo));
+        if (!c) continue;
+        c->setDisplayLabel(QString::fromUtf8(r.rotulo));
+        c->Tag = 1;
+    }
+    for (const char* oculto : {"SINTEGRA", "MODULO"})
+        if (Campo* c = ds.FindField(QLatin1String(oculto))) c->setVisible(false);
+}
+
 const bool registrado = [] {
     MenuPrincipal::Registra({{QStringLiteral("&Vendas"), QStringLiteral("Pré-&Venda")}, QStringLiteral("Cadastros"),
                              QStringLiteral("Nota de Venda"), abrePreVenda, {}, QKeySequence(Qt::Key_F7),
                              QStringLiteral("actCadNotaVenda")});
+    CadastrosAuxiliares::Acrescenta({"actCadTipoNotaExecute", "Cadastros", "Tipo de Nota", "Tipo de Nota",
+                                     [] { return dmVND->cdsTeste; }, {}, nullptr, preparaTiposNota});
     return true;
 }();
 

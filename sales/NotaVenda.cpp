@@ -101,6 +101,7 @@ void NotaVenda::Novo()
     // The header dataset opened on no row: the window only inserts into it.
     dmENS->AbreMovimentoSaidaPorId(-1);
     m_retrato.clear();
+    m_retratoEquipamento.clear();
     m_retratoInclusao = true;
     m_nova = true;
     m_tipo = TipoNota{};
@@ -148,15 +149,48 @@ void NotaVenda::Novo()
     MotivoBloqueio.clear();
 }
 
+namespace {
+
+// The values of the current row, to compare after the save (empty when there is no row).
+QVariantMap retratoDe(DataSet& ds)
+{
+    QVariantMap r;
+    if (!ds.Active() || ds.IsEmpty()) return r;
+    for (int i = 0; i < ds.FieldCount(); ++i) {
+        Campo& f = ds.Fields(i);
+        if (f.FieldKind() != TipoConteudo::Dados || f.DataType() == TipoCampo::Binario) continue;
+        r.insert(f.FieldName(), f.Value());
+    }
+    return r;
+}
+
+// "Label: before para after" for each value that changed since the snapshot.
+QStringList diferencas(const QVariantMap& retrato, DataSet& ds)
+{
+    QStringList linhas;
+    static const QStringList carimbos = {QStringLiteral("DT_INC_ALT"), QStringLiteral("HR_INC_ALT")};
+    for (auto it = retrato.constBegin(); it != retrato.constEnd(); ++it) {
+        if (carimbos.contains(it.key())) continue;
+        Campo* f = ds.FindField(it.key());
+        if (!f) continue;
+        const QString antes = f->formata(it.value());
+        const QString depois = f->formata(f->Value());
+        if (antes == depois) continue;
+        linhas << f->DisplayLabel() + QStringLiteral(": ") + antes + QStringLiteral(" para ") + depois;
+    }
+    return linhas;
+}
+
+bool assistenciaTecnica() { return PegaRamoAtividade().toUpper().contains(QStringLiteral("ASSISTENCIA TECNICA")); }
+
+} // namespace
+
 void NotaVenda::retrato()
 {
-    m_retrato.clear();
-    DataSet& c = cabecalho();
-    for (int i = 0; i < c.FieldCount(); ++i) {
-        Campo& f = c.Fields(i);
-        if (f.FieldKind() != TipoConteudo::Dados || f.DataType() == TipoCampo::Binario) continue;
-        m_retrato.insert(f.FieldName(), f.Value());
-    }
+    m_retrato = retratoDe(cabecalho());
+    // A technical assistance order also records what changed in its equipment.
+    m_retratoEquipamento.clear();
+    if (NotaPrestacaoServico() && assistenciaTecnica()) m_retratoEquipamento = retratoDe(*dmENS->cdsOrcamentoEquipamento);
 }
 
 bool NotaVenda::Alterar()
@@ -220,6 +254,16 @@ void NotaVenda::acertaCompanheiras()
         }
     } else if (os.State() == DataSet::Estado::Insercao) {
         os.Cancel();
+    }
+    // The equipment row of a technical assistance order follows the header's edit.
+    DataSet& eq = *dmENS->cdsOrcamentoEquipamento;
+    if (NotaPrestacaoServico() && assistenciaTecnica()) {
+        if (!eq.emEdicao()) {
+            if (eq.IsEmpty()) eq.Append();
+            else eq.Edit();
+        }
+    } else if (eq.State() == DataSet::Estado::Insercao) {
+        eq.Cancel();
     }
 }
 
@@ -647,19 +691,8 @@ void NotaVenda::gravaAuditoria()
         dmSYS->AlterarTupla(id, f, QStringLiteral("MOV"), QStringLiteral("INCLUSÃO"));
         return;
     }
-    DataSet& c = cabecalho();
-    QStringList linhas;
-    static const QStringList carimbos = {QStringLiteral("DT_INC_ALT"), QStringLiteral("HR_INC_ALT")};
-    for (auto it = m_retrato.constBegin(); it != m_retrato.constEnd(); ++it) {
-        if (carimbos.contains(it.key())) continue;
-        Campo* f2 = c.FindField(it.key());
-        if (!f2) continue;
-        const QString antes = f2->formata(it.value());
-        const QString depois = f2->formata(f2->Value());
-        if (antes == depois) continue;
-        linhas << f2->DisplayLabel() + QStringLiteral(": ") + antes + QStringLiteral(" para ") + depois;
-    }
-    if (!linhas.isEmpty()) dmSYS->AlterarTupla(id, f, QStringLiteral("MOV"), linhas.join(QLatin1Char('\n')));
+    for (const QStringList& linhas : {diferencas(m_retrato, cabecalho()), diferencas(m_retratoEquipamento, *dmENS->cdsOrcamentoEquipamento)})
+        if (!linhas.isEmpty()) dmSYS->AlterarTupla(id, f, QStringLiteral("MOV"), linhas.join(QLatin1Char('\n')));
 }
 
 bool NotaVenda::Salvar()
@@ -757,7 +790,7 @@ void NotaVenda::CancelaCabecalho()
 {
     DataSet& c = cabecalho();
     for (DataSet* ds : {dmENS->cdsClienteAvulso, dmENS->cdsVeiculoAvulso, dmENS->cdsEnderecoEntrega, dmENS->cdsOrdemServico,
-                        dmENS->cdsMovimentoEvento, dmENS->cdsConsignacao})
+                        dmENS->cdsOrcamentoEquipamento, dmENS->cdsMovimentoEvento, dmENS->cdsConsignacao})
         if (ds->Active() && ds->emEdicao()) ds->Cancel();
     if (c.emEdicao()) c.Cancel();
     const int id = idMovimento();

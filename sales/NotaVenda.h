@@ -152,5 +152,6 @@ private:
     int m_itemGravado = 0;
     QString m_contadorNumero;
     QVariantMap m_retrato;    // the header when the change began (empty for a new note)
+    QVariantMap m_retratoEquipamento;   // a technical assistance order's equipment when the change began
     bool m_retratoInclusao = false;
 };

@@ -84,6 +84,20 @@ bool NotaPrestacaoServico()
     return NotaPrestacaoServico(int(campo(m, "CODTIPONOTA").AsInteger()));
 }
 
+DatasConsignacao DatasDaConsignacao(int idMovimento)
+{
+    DatasConsignacao d;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT M.DTBALANCO, M.DTFECHAMENTO, M.DTEMISSAO, (SELECT MAX(C.DTVENCIMENTO) "
+                                                "FROM VW_CONTAS C WHERE C.ID_MOVIMENTO = M.ID_MOVIMENTO) FROM ENS_MOVIMENTO M "
+                                                "WHERE M.ID_MOVIMENTO = ?"),
+                                 {idMovimento});
+    if (!q.next()) return d;
+    const bool aberta = q.value(1).isNull();
+    d.balanco = aberta || PegaParametro(QStringLiteral("VE_DTBAL_ORIGINAL")).Ligado() ? q.value(0).toDate() : q.value(1).toDate();
+    d.acerto = q.value(3).isNull() ? q.value(2).toDate().addDays(45) : q.value(3).toDate();
+    return d;
+}
+
 double TotalVendidoConsignacao(int idMovimento)
 {
     if (idMovimento <= 0 || !atividade("CONSIGNADA") || !PegaParametro(QStringLiteral("VE_DESC_JAVEN")).Ligado()) return 0;

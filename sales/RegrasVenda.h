@@ -3,6 +3,7 @@
 // credit test of a goods line with its itemised message, and the note totals (goods sums, the
 // note discount kept at its percentage, the note total).
 
+#include <QDate>
 #include <QString>
 
 class DataSet;
@@ -20,6 +21,15 @@ bool NotaPrestacaoServico(int codTipoNota);
 // The value already sold of the consignment on the note (consignment activity with VE_DESC_JAVEN),
 // else 0.
 double TotalVendidoConsignacao(int idMovimento);
+
+// The dates a consignment note shows: the balance date (the note's own while it is open, or
+// always with VE_DTBAL_ORIGINAL; else the day it was closed) and the settlement date (the last
+// instalment's due date, or 45 days after the issue when it has none). Invalid dates for no note.
+struct DatasConsignacao {
+    QDate balanco;
+    QDate acerto;
+};
+DatasConsignacao DatasDaConsignacao(int idMovimento);
 
 // The unit price of a product for a payment condition, from a base price (its sale price, or the
 // gross price of a line brought from another movement): the base with the condition's rate (the

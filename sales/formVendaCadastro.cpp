@@ -37,10 +37,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSqlQuery>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <tuple>
 
 namespace {
 
@@ -55,6 +58,11 @@ AcaoNotaVenda& aprovacaoOrcamento()
     return a;
 }
 AcaoNotaVenda& parcelasNota()
+{
+    static AcaoNotaVenda a;
+    return a;
+}
+AcaoNotaVenda& conferenciaNota()
 {
     static AcaoNotaVenda a;
     return a;
@@ -112,6 +120,7 @@ void DefineImpressaoNota(AcaoNotaVenda a) { impressaoNota() = std::move(a); }
 void DefineAprovacaoOrcamento(AcaoNotaVenda a) { aprovacaoOrcamento() = std::move(a); }
 void DefineParcelasNota(AcaoNotaVenda a) { parcelasNota() = std::move(a); }
 void OcultaFaturamentoNota(bool ocultar) { faturamentoOculto() = ocultar; }
+void DefineConferenciaNota(AcaoNotaVenda a) { conferenciaNota() = std::move(a); }
 OrdemItens OrdemItensNota(int codigoPreferido, int ordemPreferida, bool prefixoSufixo, bool consignada, bool pedeOrcto)
 {
     OrdemItens o{QStringLiteral("ORDER BY CODIGO_PADRAO"), QStringLiteral("ORDER BY CODIGO_PADRAO2")};
@@ -192,7 +201,13 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     dblcbTipoLan->setLista(m_tipos, QStringLiteral("CODTIPONOTA"), QStringLiteral("NOME"));
     dblcbTipoLan->setCampo(dmENS->cdsMovimentoSaida, QStringLiteral("CODTIPONOTA"));
     dblcbTipoLan->setMinimumWidth(220);
-    f1->addRow(QStringLiteral("Tipo de Lançamento:"), dblcbTipoLan);
+    sbLancto = botao(cabecalho, "sbLancto", QStringLiteral("..."), QStringLiteral("Cadastro de Tipo de Lançamento"));
+    sbLancto->setFixedWidth(26);
+    auto* tipo = new QHBoxLayout;
+    tipo->setSpacing(2);
+    tipo->addWidget(dblcbTipoLan, 1);
+    tipo->addWidget(sbLancto);
+    f1->addRow(QStringLiteral("Tipo de Lançamento:"), tipo);
     dbeNumero = new DBEdit(cabecalho);
     dbeNumero->setObjectName(QStringLiteral("dbeNumero"));
     dbeNumero->setCampo(dmENS->cdsMovimentoSaida, QStringLiteral("NUMERO"));
@@ -200,6 +215,24 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     SetTag(dbeNumero, -1);
     dbeNumero->setFixedWidth(110);
     f1->addRow(QStringLiteral("Número:"), dbeNumero);
+    // A consignment note's balance and settlement dates.
+    pnConsignacao = new QWidget(cabecalho);
+    pnConsignacao->setObjectName(QStringLiteral("pnConsignacao"));
+    auto* cl = new QHBoxLayout(pnConsignacao);
+    cl->setContentsMargins(0, 0, 0, 0);
+    for (auto [editor, nome, rotulo] : {std::tuple{&eDtBalanco, "eDtBalanco", QStringLiteral("Dt.Balanço:")},
+                                        std::tuple{&eDtAcerto, "eDtAcerto", QStringLiteral("Dt.Acerto:")}}) {
+        *editor = caixa(pnConsignacao, nome, 80);
+        (*editor)->setReadOnly(true);
+        SetTag(*editor, -1);
+        auto* l = new QLabel(rotulo, pnConsignacao);
+        l->setBuddy(*editor);
+        cl->addWidget(l);
+        cl->addWidget(*editor);
+    }
+    cl->addStretch();
+    f1->addRow(pnConsignacao);
+    pnConsignacao->setVisible(PegaRamoAtividade().contains(QStringLiteral("CONSIGNADA")));
     // Receptionist and seller: users, by nickname. A vehicle workshop may keep the vehicle's brand
     // in the receptionist's place.
     m_usuarios = new DataSet(dmSYS->SQLConn,
@@ -351,7 +384,7 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     raiz->addWidget(montaServico());
 
     // Goods lines.
-    auto* grupo = new QGroupBox(QStringLiteral(" Ítens do Orçamento"), pnlDados);
+    auto* grupo = new QGroupBox(orcamento ? QStringLiteral(" Ítens do Orçamento") : QStringLiteral(" Ítens da Nota"), pnlDados);
     grupo->setObjectName(QStringLiteral("gbItens"));
     gbItens = grupo;
     auto* gl = new QVBoxLayout(grupo);
@@ -367,6 +400,15 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     rodape->addWidget(sbGridInsereProd);
     rodape->addWidget(sbGridAlteraProd);
     rodape->addWidget(sbGridExcluiProd);
+    // The check-out of the goods, or the consumption summary in the service businesses.
+    {
+        const QString ramo = PegaRamoAtividade().toUpper();
+        const bool servicos = ramo.contains(QStringLiteral("ASSISTENCIA TECNICA")) || ramo.contains(QStringLiteral("OFICINA MECANICA"));
+        sbConferencia = botao(grupo, "sbConferencia", QStringLiteral("Conferência"),
+                              servicos ? QStringLiteral("Visualisar Resumo Mat.Consumo") : QStringLiteral("Conferência"));
+        sbConferencia->setVisible(servicos || ramo.contains(QStringLiteral("CONSIGNADA")) || ramo.contains(QStringLiteral("CONFECCAO")));
+        rodape->addWidget(sbConferencia);
+    }
     rodape->addStretch();
     lTotItens = new QLabel(QStringLiteral("Qt.ítens: 0,00"), grupo);
     lTotItens->setObjectName(QStringLiteral("lTotItens"));
@@ -529,6 +571,14 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     connect(sbRecep, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbUsuarioClick(dblRecep); }); });
     connect(sbVendedor, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbUsuarioClick(dblVendedor); }); });
     connect(sbPlano, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbPlanoClick(); }); });
+    connect(sbLancto, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbLanctoClick(); }); });
+    connect(sbConferencia, &QPushButton::clicked, this, [this] {
+        ExecutaAcao([this] {
+            if (!conferenciaNota() || m_nota.idMovimento() <= 0) return;
+            conferenciaNota()(m_nota.idMovimento());
+            AbreItensNota();   // the check-out may have stamped lines
+        });
+    });
     connect(sbClifor, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbCliforClick(); }); });
     connect(sbRua, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbRuaClick(); }); });
     connect(sbBairro, &QPushButton::clicked, this, [this] {
@@ -726,6 +776,11 @@ void TformVendaCadastro::MostraCabecalho()
     mostraTotais();
     atualizaCaption();
     mostraDadosAdicionais();
+    if (pnConsignacao->isVisibleTo(this)) {
+        const DatasConsignacao datas = DatasDaConsignacao(m_nota.idMovimento());
+        eDtBalanco->setText(datas.balanco.toString(QStringLiteral("dd/MM/yyyy")));
+        eDtAcerto->setText(datas.acerto.toString(QStringLiteral("dd/MM/yyyy")));
+    }
 }
 
 void TformVendaCadastro::MostraCliente()
@@ -789,6 +844,7 @@ void TformVendaCadastro::AtualizaBotoesNota()
     sbGridInsereProd->setEnabled(itens);
     sbGridAlteraProd->setEnabled(itens && !dmENS->cdsItensVenda->IsEmpty());
     sbGridExcluiProd->setEnabled(itens && !dmENS->cdsItensVenda->IsEmpty());
+    sbConferencia->setEnabled(static_cast<bool>(conferenciaNota()) && !m_linhaAberta && !excluida && m_nota.idMovimento() > 0);
     for (QWidget* w : std::initializer_list<QWidget*>{dblcbTipoLan, dbrCliCad, dbeDescPerc, dbeDesconto, dbeAcrescimo, dblcbPlano,
                                                       dbFormaPagamento, dblRecep, dblVendedor})
         w->setEnabled(ed && !m_linhaAberta);
@@ -797,6 +853,12 @@ void TformVendaCadastro::AtualizaBotoesNota()
     edtCliente->setEnabled(ed && !m_linhaAberta && rbCliSim->isChecked());
     dbeComprador->setEnabled(ed && !m_linhaAberta);
     for (QWidget* w : m_camposAvulso) w->setEnabled(ed && !m_linhaAberta);
+    // The vehicle and equipment boxes too; the equipment's texts stay readable, only not editable.
+    for (QWidget* w : m_camposVeiculo) w->setEnabled(ed && !m_linhaAberta);
+    for (QWidget* w : m_camposEquipamento) {
+        if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) memo->setReadOnly(!ed || m_linhaAberta);
+        else w->setEnabled(ed && !m_linhaAberta);
+    }
     // A deleted note: who deleted it, in "Novo"'s place.
     btnAuditoria->setVisible(excluida);
     btnAuditoria->setEnabled(excluida && pnlBotoes->isEnabled());
@@ -830,6 +892,7 @@ void TformVendaCadastro::btnNovoClick()
     MostraCabecalho();
     AtualizaBotoesNota();
     pageControl1->setCurrentWidget(tsPrincipal);
+    ConfiguraTelaNota();
     emit notaMostrada(0);
     dblcbTipoLan->setFocus();
     tipoEntrou();
@@ -902,6 +965,7 @@ void TformVendaCadastro::btnCancelarClick()
     AbreItensNota();
     MostraCabecalho();
     AtualizaBotoesNota();
+    ConfiguraTelaNota();
 }
 
 void TformVendaCadastro::btnExcluirClick()
@@ -962,6 +1026,7 @@ bool TformVendaCadastro::tipoSaiu()
     m_tipoAnterior = -1;
     if (tipo != anterior) ConfiguraTelaNota();
     m_nota.DefineTipoNota(tipo);
+    m_nota.acertaCompanheiras();   // the rows the kind's layout types into (service order, equipment)
     m_tipos->setFiltered(false);
     dbeAcrescimo->setReadOnly(false);
     MostraCabecalho();
@@ -1040,6 +1105,22 @@ void TformVendaCadastro::sbPlanoClick()
     reabre();
 }
 
+// The note kinds' register ("Tipo de Nota"): from the kind box it picks the note's kind, which the
+// box's exit then checks as a typed one. A kind of the other mode (a quote kind on a sale note) is
+// not taken.
+void TformVendaCadastro::sbLanctoClick()
+{
+    const QVariant antes = cab("CODTIPONOTA").Value();
+    const bool filtrado = m_tipos->Filtered();
+    cadastroDaCaixa(dblcbTipoLan, QStringLiteral("actCadTipoNotaExecute"), dmENS->cdsMovimentoSaida, QStringLiteral("CODTIPONOTA"),
+                    m_tipos);
+    m_tipos->setFiltered(filtrado);
+    const int tipo = editando() ? int(cab("CODTIPONOTA").AsInteger()) : 0;
+    if (tipo > 0 && m_tipos->Lookup(QStringLiteral("CODTIPONOTA"), tipo, QStringLiteral("CODTIPONOTA")).isNull())
+        cab("CODTIPONOTA").SetValue(antes);
+    dblcbTipoLan->setFocus();
+}
+
 // Keys of the header's code boxes: F10 presses the box's register button; Delete and Backspace
 // clear the box's column. True when the key was taken.
 bool TformVendaCadastro::teclaCaixaCodigo(QObject* alvo, QKeyEvent* k)
@@ -1052,7 +1133,8 @@ bool TformVendaCadastro::teclaCaixaCodigo(QObject* alvo, QKeyEvent* k)
         QPushButton* botao;
         DataSet* ds;
         const char* coluna;
-    } caixas[] = {{dblRecep, sbRecep, m, m_marcas ? "CODMARCA" : "ID_USRABRIU"},
+    } caixas[] = {{dblcbTipoLan, sbLancto, m, nullptr},
+                  {dblRecep, sbRecep, m, m_marcas ? "CODMARCA" : "ID_USRABRIU"},
                   {dblVendedor, sbVendedor, m, "ID_USRVENDEDOR"},
                   {dblcbPlano, sbPlano, m, "CODCONDICAOPAGAMENTO"},
                   {dblBairro, sbBairro, avulso, "CODBAIRRO"},
@@ -1062,7 +1144,9 @@ bool TformVendaCadastro::teclaCaixaCodigo(QObject* alvo, QKeyEvent* k)
                   {dblCor, nullptr, veiculo, "CODCOR"},
                   {dblMotor, nullptr, veiculo, "CODMOTOR"},
                   {dblFuncionamento, nullptr, veiculo, "CODCARBURACAO"},
-                  {dblCidPlaca, sbCidadeVeiculo, veiculo, "CODCIDADE"}};
+                  {dblCidPlaca, sbCidadeVeiculo, veiculo, "CODCIDADE"},
+                  {dblEquip, sbEquipamento, dmENS->cdsOrcamentoEquipamento, "CODEQUIPAMENTO"},
+                  {dblModeloEquip, sbModeloEquipamento, dmENS->cdsOrcamentoEquipamento, "CODMODELO"}};
     if (k->key() == Qt::Key_F10 && (alvo == edtCliente || alvo == dbeRuaA)) {
         QPushButton* b = alvo == edtCliente ? sbClifor : sbRua;
         if (b->isEnabled()) b->click();
@@ -1074,7 +1158,7 @@ bool TformVendaCadastro::teclaCaixaCodigo(QObject* alvo, QKeyEvent* k)
             if (c.botao && c.botao->isEnabled()) c.botao->click();
             return true;
         }
-        if (k->key() == Qt::Key_Delete || k->key() == Qt::Key_Backspace) {
+        if ((k->key() == Qt::Key_Delete || k->key() == Qt::Key_Backspace) && c.coluna) {
             if (editando() && c.caixa->isEnabled() && c.ds->Active() && (c.ds->emEdicao() || !c.ds->IsEmpty())) {
                 if (!c.ds->emEdicao()) c.ds->Edit();
                 c.ds->FieldByName(QLatin1String(c.coluna)).Clear();
@@ -1359,10 +1443,12 @@ void TformVendaCadastro::aplicaParametros()
     const bool orcamento = m_nota.modo() == ModoNota::Orcamento;
     const bool medicao = PegaParametro(QStringLiteral("VE_EXIBIR_MEDICAO")).Ligado();
     const bool checkList = PegaParametro(QStringLiteral("VE_CKLIST_OS")).Ligado();
-    pageControl1->setTabVisible(pageControl1->indexOf(tsConsumo), PegaParametro(QStringLiteral("VE_EXIBIR_CONSUMO")).Ligado() && !orcamento);
-    pageControl1->setTabVisible(pageControl1->indexOf(tsMedicao), medicao && !orcamento);
-    pageControl1->setTabVisible(pageControl1->indexOf(tsCustos), medicao && !checkList);
-    pageControl1->setTabVisible(pageControl1->indexOf(tsCheckList), checkList);
+    m_abasDoNegocio = {{tsServicos, true},
+                       {tsConsumo, PegaParametro(QStringLiteral("VE_EXIBIR_CONSUMO")).Ligado() && !orcamento},
+                       {tsMedicao, medicao && !orcamento},
+                       {tsCustos, medicao && !checkList},
+                       {tsCheckList, checkList}};
+    mostraAbasServico(NotaPrestacaoServico());
     const QString custo = PegaParametro(QStringLiteral("VE_TITULO_PC_AVULSA")).Texto().trimmed();
     Q_UNUSED(custo);
 }

@@ -10,6 +10,7 @@
 #include "sales/DescontoVenda.h"
 #include "sales/NotaVenda.h"
 
+#include <QHash>
 #include <QPointer>
 #include <functional>
 
@@ -37,6 +38,10 @@ using AcaoNotaVenda = std::function<void(int idMovimento)>;
 void DefineImpressaoNota(AcaoNotaVenda imprimir);
 void DefineAprovacaoOrcamento(AcaoNotaVenda aprovar);
 void DefineParcelasNota(AcaoNotaVenda abrir);
+// The "Conferência" button of the goods lines (consignment, clothing manufacture, technical
+// assistance and workshops): the check-out of the note's goods, or in the service businesses the
+// summary of its consumption material. The button is disabled while none is installed.
+void DefineConferenciaNota(AcaoNotaVenda conferir);
 // A caller that opens one note for inspection hides its "Faturar" while set (the audit release list).
 void OcultaFaturamentoNota(bool ocultar);
 // Pages that later areas fill: the service order's measurements and the vehicle check list. The
@@ -70,7 +75,11 @@ public:
 
     // Header.
     DBLookupComboBox* dblcbTipoLan;
+    QPushButton* sbLancto;                // "Cadastro de Tipo de Lançamento"
     DBEdit* dbeNumero;
+    QWidget* pnConsignacao;               // consignment business: "Dt.Balanço" and "Dt.Acerto" of the note
+    QLineEdit* eDtBalanco;
+    QLineEdit* eDtAcerto;
     QGroupBox* dbrCliCad;
     QRadioButton* rbCliSim;
     QRadioButton* rbCliNao;
@@ -109,6 +118,7 @@ public:
     QPushButton* sbGridInsereProd;
     QPushButton* sbGridAlteraProd;
     QPushButton* sbGridExcluiProd;
+    QPushButton* sbConferencia;           // "Conferência"
     QWidget* pnProdutos;
     QLineEdit* edtCodigo;
     QLineEdit* dbeProduto3;
@@ -153,7 +163,7 @@ public:
     DBLookupComboBox* dblEspecie2;        // the note's species, beside it
     TgbParcelasNota* gbParcelas;          // the invoiced note's instalments
 
-    // Service orders: the notebook of the vehicle (page 0) on the main page, and the plate search
+    // Service orders: the notebook of the vehicle (page 0) or the equipment (page 1) on the main page, and the plate search
     // panel shown on leaving the kind "ORDEM DE SERVIÇO" (VE_OS_PLACA).
     QStackedWidget* pcServico;
     DBLookupComboBox* dblVeiculo;          // model
@@ -164,6 +174,11 @@ public:
     DBLookupComboBox* dblCombustivel;
     DBLookupComboBox* dblCidPlaca;
     QPushButton* sbCidadeVeiculo;
+    // The equipment page (technical assistance): type and model with their registers.
+    DBLookupComboBox* dblEquip;
+    DBLookupComboBox* dblModeloEquip;
+    QPushButton* sbEquipamento;
+    QPushButton* sbModeloEquipamento;
     QWidget* pnlBuscaClientePlaca;
     QLineEdit* editPlacaBusca;
     // "M" while the goods lines are shown, "S" on the consumption page (which lines the grid shows
@@ -276,6 +291,14 @@ private:
     DataSet* m_condicoes = nullptr;
     DataSet* m_usuarios = nullptr;
     QList<QWidget*> m_camposVeiculo;
+    QList<QWidget*> m_camposEquipamento;
+    DataSet* m_equipamentos = nullptr;
+    DataSet* m_modelosEquipamento = nullptr;
+    // Pages beyond the second that the business's parameters show (they show on service notes only).
+    QHash<QWidget*, bool> m_abasDoNegocio;
+    void montaEquipamento();
+    void mostraAbasServico(bool servico);
+    void sbLanctoClick();
     int m_paginaLinha = 0;                // the page on which the open goods line began
     bool m_mudandoPagina = false;
     DataSet* m_marcas = nullptr;          // vehicle brands, with UT_MARCA_VEIC_VENDA

@@ -22,6 +22,8 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 
+#include <tuple>
+
 namespace {
 
 // Pages of the service notebook.
@@ -113,6 +115,7 @@ QWidget* TformVendaCadastro::montaServico()
     poe(QStringLiteral("Compressão:"), texto("dbeCompressao", "COMPRESSAO"), 3, 6);
     poe(QStringLiteral("Motorista:"), texto("dbeMotorista", "MOTORISTA"), 4, 0);
     pcServico->insertWidget(PaginaVeiculo, pagVeiculo);
+    montaEquipamento();
     pcServico->setVisible(false);
     connect(sbCidadeVeiculo, &QPushButton::clicked, this, [this] {
         ExecutaAcao([this] {
@@ -136,6 +139,93 @@ QWidget* TformVendaCadastro::montaServico()
     pnlBuscaClientePlaca->setAutoFillBackground(true);
     pnlBuscaClientePlaca->hide();
     return pcServico;
+}
+
+// The equipment of a technical assistance order: its type and model (each with its register), the
+// model's complement, the serial number, the defect the customer reported, the one found and the
+// details.
+void TformVendaCadastro::montaEquipamento()
+{
+    DataSet* eq = dmENS->cdsOrcamentoEquipamento;
+    auto* pag = new QGroupBox(QStringLiteral(" Equipamento "), pcServico);
+    pag->setObjectName(QStringLiteral("tsEquipamento"));
+    auto* g = new QGridLayout(pag);
+    g->setContentsMargins(4, 2, 4, 2);
+    g->setVerticalSpacing(2);
+    auto lista = [this](const QString& tabela, const char* chave) {
+        auto* ds = new DataSet(dmSYS->SQLConn, QStringLiteral("SELECT %1, NOME FROM %2 ORDER BY NOME").arg(QLatin1String(chave), tabela), this);
+        ds->Open();
+        return ds;
+    };
+    m_equipamentos = lista(QStringLiteral("ASS_EQUIPAMENTO"), "CODEQUIPAMENTO");
+    m_modelosEquipamento = lista(QStringLiteral("ASS_MODELO"), "CODMODELO");
+    auto poe = [&](const QString& rotulo, QWidget* w, QLayout* caixa, int linha, int coluna, int colunas = 1) {
+        auto* l = new QLabel(rotulo, pag);
+        l->setBuddy(w);
+        g->addWidget(l, linha, coluna);
+        if (caixa) g->addLayout(caixa, linha, coluna + 1, 1, colunas);
+        else g->addWidget(w, linha, coluna + 1, 1, colunas);
+        m_camposEquipamento << w;
+    };
+    auto consulta = [&](const char* nome, DataSet* ds, const char* chave, QPushButton*& botao, const char* nomeBotao, const QString& dica) {
+        auto* c = new DBLookupComboBox(pag);
+        c->setObjectName(QLatin1String(nome));
+        c->setLista(ds, QLatin1String(chave), QStringLiteral("NOME"));
+        c->setCampo(eq, QLatin1String(chave));
+        c->installEventFilter(this);
+        c->setMinimumWidth(160);
+        botao = new QPushButton(QStringLiteral("..."), pag);
+        botao->setObjectName(QLatin1String(nomeBotao));
+        botao->setFocusPolicy(Qt::NoFocus);
+        botao->setAutoDefault(false);
+        botao->setFixedWidth(26);
+        botao->setToolTip(dica);
+        auto* l = new QHBoxLayout;
+        l->setSpacing(2);
+        l->addWidget(c, 1);
+        l->addWidget(botao);
+        return std::pair{c, l};
+    };
+    auto texto = [&](const char* nome, const char* coluna, int maximo) {
+        auto* e = new DBEdit(pag);
+        e->setObjectName(QLatin1String(nome));
+        e->setCampo(eq, QLatin1String(coluna));
+        e->setMaxLength(maximo);
+        return e;
+    };
+    auto memo = [&](const char* nome, const char* coluna) {
+        auto* m = new DBMemo(pag);
+        m->setObjectName(QLatin1String(nome));
+        m->setCampo(eq, QLatin1String(coluna));
+        m->setTabChangesFocus(true);
+        m->setFixedHeight(44);
+        m->ligacao()->AutoEdit = false;   // typed into only while the note is in edit
+        return m;
+    };
+    auto [equip, caixaEquip] = consulta("dblEquip", m_equipamentos, "CODEQUIPAMENTO", sbEquipamento, "sbEquipamento",
+                                        QStringLiteral("Tipos de Equipamentos"));
+    auto [modelo, caixaModelo] = consulta("dblModeloEquip", m_modelosEquipamento, "CODMODELO", sbModeloEquipamento,
+                                          "sbModeloEquipamento", QStringLiteral("Modelos de Equipamentos"));
+    dblEquip = equip;
+    dblModeloEquip = modelo;
+    poe(QStringLiteral("Equipamento:"), dblEquip, caixaEquip, 0, 0);
+    poe(QStringLiteral("Modelo:"), dblModeloEquip, caixaModelo, 0, 2);
+    poe(QStringLiteral("Complemento:"), texto("dbeComplementoModelo", "COMPLEMENTOMODELO", 50), nullptr, 1, 0);
+    poe(QStringLiteral("Nº Série:"), texto("dbeNumeroSerie", "NUMEROSERIE", 20), nullptr, 1, 2);
+    poe(QStringLiteral("Defeito Reclamado:"), memo("dbmDefeitoReclamado", "DEFEITORECLAMADO"), nullptr, 2, 0);
+    poe(QStringLiteral("Defeito Constatado:"), memo("dbmDefeitoConstatado", "DEFEITOCONSTATADO"), nullptr, 2, 2);
+    poe(QStringLiteral("Detalhes:"), memo("dbmDetalhes", "DETALHES"), nullptr, 3, 0, 3);
+    g->setColumnStretch(1, 1);
+    g->setColumnStretch(3, 1);
+    pcServico->insertWidget(PaginaEquipamento, pag);
+    for (auto [botao, acao, lista2, coluna] :
+         {std::tuple{sbEquipamento, "Equipamentos1Click", m_equipamentos, "CODEQUIPAMENTO"},
+          std::tuple{sbModeloEquipamento, "ModelodeEquipamentos1Click", m_modelosEquipamento, "CODMODELO"}}) {
+        QWidget* caixa = botao == sbEquipamento ? static_cast<QWidget*>(dblEquip) : dblModeloEquip;
+        connect(botao, &QPushButton::clicked, this, [this, caixa, acao = QLatin1String(acao), lista2, coluna = QLatin1String(coluna)] {
+            ExecutaAcao([&] { cadastroDaCaixa(caixa, acao, dmENS->cdsOrcamentoEquipamento, coluna, lista2); });
+        });
+    }
 }
 
 // The plate box: Esc hides the panel, the plate is kept in upper case. True when the key was taken.
@@ -174,6 +264,7 @@ void TformVendaCadastro::ConfiguraTelaNota()
         const QSignalBlocker bloqueio(pageControl1);
         pageControl1->setCurrentIndex(1);
     }
+    mostraAbasServico(servico);
     posicionaItens();   // the goods group, its lines, columns and total follow the page
     // A service note shows its vehicle, equipment or measurement page on the main page.
     int pagina = -1;
@@ -189,16 +280,29 @@ void TformVendaCadastro::ConfiguraTelaNota()
     MarcaCamposNaoExigidos();
 }
 
+// The pages of a service note (parts and services, consumption, measurements, costs, check list)
+// are offered only while the note is one, each as the business's parameters allow.
+void TformVendaCadastro::mostraAbasServico(bool servico)
+{
+    const QSignalBlocker bloqueio(pageControl1);
+    for (int i = 2; i < pageControl1->count(); ++i) {
+        QWidget* p = pageControl1->widget(i);
+        pageControl1->setTabVisible(i, servico && m_abasDoNegocio.value(p, true));
+    }
+}
+
 // Boxes the note does not use are left out of the user-defined required-field check (Tag -10):
-// the vehicle boxes unless a service note shows its vehicle page, the walk-in boxes while the
-// customer is a registered one, the buyer for a walk-in customer, the goods discount and
-// surcharge of a service note.
+// the vehicle and equipment boxes unless a service note shows their page, the walk-in boxes
+// while the customer is a registered one, the buyer for a walk-in customer, the goods discount
+// and surcharge of a service note.
 void TformVendaCadastro::MarcaCamposNaoExigidos()
 {
     const auto marca = [](QWidget* w, bool fora) { SetTag(w, fora ? -10 : 0); };
     const bool servico = NotaPrestacaoServico();
     const bool veiculo = servico && pcServico->isVisible() && pcServico->currentIndex() == PaginaVeiculo;
     for (QWidget* w : m_camposVeiculo) marca(w, !veiculo);
+    const bool equipamento = servico && pcServico->isVisible() && pcServico->currentIndex() == PaginaEquipamento;
+    for (QWidget* w : m_camposEquipamento) marca(w, !equipamento);
     const bool avulso = pcCliente->currentIndex() == 1;
     for (QWidget* w : m_camposAvulso) marca(w, !avulso);
     marca(dbeComprador, avulso);

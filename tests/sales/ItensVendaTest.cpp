@@ -30,12 +30,14 @@ TEST_F(ItensVenda, OrdemDeServicoSolicitanteEMaterialDeConsumo)
     a.executa(QStringLiteral("UPDATE GER_TIPONOTA SET TIPOPS = 'S' WHERE CODTIPONOTA = ?"), {os});
     const int mecanico = a.criaUsuario(QStringLiteral("MECANICO"), QStringLiteral("mec-1"), 1);
     a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
-        // Before the kind makes it a service note, the parts and consumption pages lead to the additional data.
-        t.abreAba(QStringLiteral("4 - Material de Consumo"));
-        EXPECT_EQ(t.widget<QTabWidget>(QStringLiteral("pageControl1"))->currentWidget()->objectName(), QStringLiteral("tsDadosAdicionais"));
-        t.abreAba(QStringLiteral("1- Principal"));
+        // Before the kind makes it a service note, the parts and consumption pages are not offered.
+        auto* paginas = t.widget<QTabWidget>(QStringLiteral("pageControl1"));
+        const auto oferecida = [&](const char* pagina) { return paginas->isTabVisible(paginas->indexOf(t.widget(QLatin1String(pagina)))); };
+        EXPECT_FALSE(oferecida("tsServicos"));
+        EXPECT_FALSE(oferecida("tsConsumo"));
         t.escolhe(QStringLiteral("dblcbTipoLan"), QStringLiteral("ORDEM DE SERVIÇO"));
         t.tecla(Qt::Key_Return);
+        EXPECT_TRUE(oferecida("tsConsumo"));
 
         // A goods line of a service order needs its requester.
         t.clica(QStringLiteral("sbGridInsereProd"));
@@ -137,9 +139,12 @@ TEST(OrdemItensNota, RegrasDeUmaParaAOutra)
 }
 
 // The window orders its lines as the parameters say (by description here, the unregistered goods'
-// own among them) and shows the pages the business uses.
+// own among them) and shows a service note the pages the business uses.
 TEST_F(ItensVenda, OrdemDasLinhasEPaginasPelosParametros)
 {
+    a.executa(QStringLiteral("INSERT INTO SYS_RAMOATIVIDADE VALUES (7, 'OFICINA MECANICA')"));
+    a.parametro(QStringLiteral("GE_RAMOATIVIDADE"), QStringLiteral("7"));
+    a.executa(QStringLiteral("UPDATE GER_TIPONOTA SET TIPOPS = 'S' WHERE CODTIPONOTA = ?"), {venda});
     a.parametro(QStringLiteral("VE_ORDEM_PREFERIDA"), QStringLiteral("3"));
     a.parametro(QStringLiteral("VE_EXIBIR_MEDICAO"), QStringLiteral("SIM"));
     a.parametro(QStringLiteral("VE_EXIBIR_CONSUMO"), QStringLiteral("SIM"));
@@ -173,8 +178,9 @@ TEST_F(ItensVenda, OrdemDasLinhasEPaginasPelosParametros)
     }
     // Quotes never show consumption or measurements; the check list takes the costs' place.
     a.parametro(QStringLiteral("VE_CKLIST_OS"), QStringLiteral("SIM"));
-    a.tipoNota(QStringLiteral("ORÇAMENTO"), true);
+    a.executa(QStringLiteral("UPDATE GER_TIPONOTA SET TIPOPS = 'S' WHERE CODTIPONOTA = ?"), {a.tipoNota(QStringLiteral("ORÇAMENTO"), true)});
     a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.tecla(Qt::Key_Return);   // the only quote kind, taken on entering its box, lays the window out on leaving it
         EXPECT_EQ(abas(t), (QStringList{QStringLiteral("tsPrincipal"), QStringLiteral("tsDadosAdicionais"), QStringLiteral("tsServicos"),
                                         QStringLiteral("tsCheckList")}));
         t.clica(QStringLiteral("Cancelar"));

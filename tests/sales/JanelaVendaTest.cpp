@@ -3,6 +3,7 @@
 // the quote and single-note modes.
 #include "framework/Sessao.h"
 #include "framework/dmGER.h"
+#include "registers/assistencia/dmASS.h"
 #include "registers/clientes/dmCLF.h"
 #include "sales/formVendaCadastro.h"
 #include "sales/formVendaEscolhePreco.h"
@@ -11,6 +12,7 @@
 #include "tests/support/Tela.h"
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -599,6 +601,121 @@ TEST_F(JanelaVenda, ClientePelaBuscaDeClientes)
         Dialogos::Modal(janela);
     }
     EXPECT_EQ(a.dialogos.janelas(), (QStringList{QStringLiteral("formVendaCadastro"), QStringLiteral("formCliForBusca")}));
+}
+
+// A technical assistance business: the kind picked from the note kinds' register (a quote kind is
+// not taken on a sale note); a goods kind offers neither the service pages nor the equipment,
+// and its lines are the note's; the service order shows its equipment, typed and picked from the
+// equipment registers, stored with the note, and a later change of it audited.
+TEST_F(JanelaVenda, OrdemDeServicoComEquipamentoEPaginasPeloTipo)
+{
+    TdmASS ass;
+    const int os = a.tipoNota(QStringLiteral("ORDEM DE SERVIÇO"));
+    a.executa(QStringLiteral("UPDATE GER_TIPONOTA SET TIPOPS = 'S' WHERE CODTIPONOTA = ?"), {os});
+    a.tipoNota(QStringLiteral("ORÇAMENTO"), true);
+    a.executa(QStringLiteral("INSERT INTO SYS_RAMOATIVIDADE (CODRAMOATIVIDADE, NOME) VALUES (79, 'ASSISTENCIA TECNICA')"));
+    a.parametro(QStringLiteral("GE_RAMOATIVIDADE"), QStringLiteral("79"));
+    a.executa(QStringLiteral("INSERT INTO ASS_EQUIPAMENTO (CODEQUIPAMENTO, NOME) VALUES (1, 'IMPRESSORA')"));
+    a.executa(QStringLiteral("INSERT INTO ASS_EQUIPAMENTO (CODEQUIPAMENTO, NOME) VALUES (2, 'NOTEBOOK')"));
+    a.executa(QStringLiteral("INSERT INTO ASS_MODELO (CODMODELO, NOME) VALUES (7, 'HP 1020')"));
+    a.defineDireito(1, FormularioVenda, QStringLiteral("BOTAO"), QStringLiteral("Alterar Cadastro"), 2);
+    const auto escolheNoCadastro = [&](const QString& titulo, const QString& nome) {
+        a.dialogos.naJanela(Tela::roteiro([=](Tela& g) {
+            const int linha = g.coluna(QStringLiteral("dbgCadastro"), titulo).indexOf(nome);
+            ASSERT_GE(linha, 0) << nome.toStdString();
+            g.clicaCelula(QStringLiteral("dbgCadastro"), linha, titulo, 2);
+        }));
+    };
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        auto* paginas = t.widget<QTabWidget>(QStringLiteral("pageControl1"));
+        const auto oferecida = [&](const char* pagina) { return paginas->isTabVisible(paginas->indexOf(t.widget(QLatin1String(pagina)))); };
+        EXPECT_EQ(t.focado(), QStringLiteral("dblcbTipoLan"));
+        escolheNoCadastro(QStringLiteral("Nome"), QStringLiteral("ORÇAMENTO"));
+        t.tecla(Qt::Key_F10);
+        EXPECT_EQ(t.texto(QStringLiteral("dblcbTipoLan")), QString());
+        escolheNoCadastro(QStringLiteral("Nome"), QStringLiteral("VENDA"));
+        t.tecla(Qt::Key_F10);
+        EXPECT_EQ(t.texto(QStringLiteral("dblcbTipoLan")), QStringLiteral("VENDA"));
+        t.tecla(Qt::Key_Return);
+        EXPECT_FALSE(oferecida("tsServicos"));
+        EXPECT_FALSE(t.visivel(QStringLiteral("pcServico")));
+        EXPECT_EQ(t.widget<QGroupBox>(QStringLiteral("gbItens"))->title(), QStringLiteral(" Ítens da Nota"));
+
+        t.escolhe(QStringLiteral("dblcbTipoLan"), QStringLiteral("ORDEM DE SERVIÇO"));
+        t.tecla(Qt::Key_Return);
+        EXPECT_TRUE(oferecida("tsServicos"));
+        EXPECT_TRUE(t.visivel(QStringLiteral("dblEquip")));
+        EXPECT_EQ(t.widget(QStringLiteral("sbConferencia"))->toolTip(), QStringLiteral("Visualisar Resumo Mat.Consumo"));
+        EXPECT_FALSE(t.visivel(QStringLiteral("dbePlaca")));
+        t.escolhe(QStringLiteral("dblEquip"), QStringLiteral("NOTEBOOK"));
+        t.foca(QStringLiteral("dblEquip"));
+        t.tecla(Qt::Key_Delete);
+        EXPECT_EQ(t.texto(QStringLiteral("dblEquip")), QString());
+        escolheNoCadastro(QStringLiteral("NOME"), QStringLiteral("IMPRESSORA"));
+        t.tecla(Qt::Key_F10);
+        EXPECT_EQ(t.texto(QStringLiteral("dblEquip")), QStringLiteral("IMPRESSORA"));
+        escolheNoCadastro(QStringLiteral("NOME"), QStringLiteral("HP 1020"));
+        t.foca(QStringLiteral("dblModeloEquip"));
+        t.clica(QStringLiteral("sbModeloEquipamento"));
+        EXPECT_EQ(t.texto(QStringLiteral("dblModeloEquip")), QStringLiteral("HP 1020"));
+        t.digita(QStringLiteral("dbeNumeroSerie"), QStringLiteral("SN-123"));
+        t.digita(QStringLiteral("dbmDefeitoReclamado"), QStringLiteral("NAO LIGA"));
+        t.tecla(Qt::Key_S, Qt::AltModifier);
+        EXPECT_FALSE(t.habilitado(QStringLiteral("Salvar")));
+        EXPECT_FALSE(t.habilitado(QStringLiteral("dblEquip")));
+        EXPECT_EQ(t.texto(QStringLiteral("dblEquip")), QStringLiteral("IMPRESSORA"));
+
+        a.dialogos.digita(QStringLiteral("vend-1"));   // "Alterar" asks who changes the note
+        t.clica(QStringLiteral("Alterar"));
+        t.digita(QStringLiteral("dbeNumeroSerie"), QStringLiteral("SN-999"));
+        t.tecla(Qt::Key_S, Qt::AltModifier);
+        EXPECT_FALSE(t.habilitado(QStringLiteral("Salvar")));
+        t.tecla(Qt::Key_Escape);
+    }));
+    {
+        TformVendaCadastro janela(nullptr);
+        Dialogos::Modal(janela);
+    }
+    EXPECT_EQ(a.dialogos.janelas().mid(1, 2), (QStringList{QStringLiteral("formCadGrid"), QStringLiteral("formCadGrid")}));
+    const int id = a.valor(QStringLiteral("SELECT MAX(ID_MOVIMENTO) FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO < 9999998")).toInt();
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT M.CODTIPONOTA || '|' || E.CODEQUIPAMENTO || '|' || E.CODMODELO || '|' || E.NUMEROSERIE || '|' || "
+                                     "E.DEFEITORECLAMADO FROM ENS_MOVIMENTO M JOIN ENS_ORCAMENTOEQUIPAMENTO E ON E.ID_MOVIMENTO = M.ID_MOVIMENTO "
+                                     "WHERE M.ID_MOVIMENTO = ?"), {id}),
+              QStringLiteral("%1|1|7|SN-999|NAO LIGA").arg(os));
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM SYS_AUDITORIAALTERACAO WHERE SIGLATABELA = 'MOV' AND CODTABELA = ? "
+                                     "AND ALTERACAO CONTAINING 'SN-123 para SN-999'"), {id}).toInt(),
+              1);
+}
+
+// A consignment business: the note shows its balance date (its own while open, the closing day
+// once closed) and its settlement date (45 days after the issue, or the last instalment's due
+// date); "Conferência" hands the note to the check-out installed by its area.
+TEST_F(JanelaVenda, ConsignacaoDatasEConferencia)
+{
+    a.executa(QStringLiteral("INSERT INTO SYS_RAMOATIVIDADE (CODRAMOATIVIDADE, NOME) VALUES (80, 'VENDA CONSIGNADA')"));
+    a.parametro(QStringLiteral("GE_RAMOATIVIDADE"), QStringLiteral("80"));
+    const int id = a.nota(venda, cli, 50);
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET DTEMISSAO = '2026-03-02', DTBALANCO = '2026-03-20' WHERE ID_MOVIMENTO = ?"), {id});
+    int conferida = 0;
+    DefineConferenciaNota([&](int nota) { conferida = nota; });
+    const auto abre = [&](const QString& balanco, const QString& acerto) {
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+            EXPECT_EQ(t.texto(QStringLiteral("Dt.Balanço:")), balanco);
+            EXPECT_EQ(t.texto(QStringLiteral("Dt.Acerto:")), acerto);
+            EXPECT_EQ(t.widget(QStringLiteral("sbConferencia"))->toolTip(), QStringLiteral("Conferência"));
+            t.clica(QStringLiteral("sbConferencia"));
+            t.tecla(Qt::Key_Escape);
+        }));
+        TformVendaCadastro janela(nullptr);
+        janela.IdMovimentoInicial = id;
+        Dialogos::Modal(janela);
+    };
+    abre(QStringLiteral("20/03/2026"), QStringLiteral("16/04/2026"));
+    EXPECT_EQ(conferida, id);
+    a.conta(cli, id, 50);
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET DTFECHAMENTO = '2026-03-25' WHERE ID_MOVIMENTO = ?"), {id});
+    abre(QStringLiteral("25/03/2026"), QDate::currentDate().addDays(30).toString(QStringLiteral("dd/MM/yyyy")));
+    DefineConferenciaNota({});
 }
 
 } // namespace

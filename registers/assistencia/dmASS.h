@@ -1,0 +1,19 @@
+#pragma once
+// The technical assistance lookups: equipment types and equipment models, named by a service
+// order's equipment.
+
+#include "platform/data/DataSet.h"
+
+#include <QObject>
+
+class TdmASS : public QObject {
+    Q_OBJECT
+public:
+    explicit TdmASS(QObject* parent = nullptr);
+    ~TdmASS() override;
+
+    DataSet* cdsEquipamento;   // ASS_EQUIPAMENTO, key from the counter "CODEQUIPAMENTO"
+    DataSet* cdsModelo;        // ASS_MODELO, key from the counter "CODMODELOEQUIPAMENTO"
+};
+
+extern TdmASS* dmASS;

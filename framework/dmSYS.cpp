@@ -1,5 +1,6 @@
 #include "framework/dmSYS.h"
 
+#include "framework/ExecutaSql.h"
 #include "framework/Parametros.h"
 #include "framework/Sessao.h"
 #include "platform/windows/Sistema.h"
@@ -75,15 +76,7 @@ void TdmSYS::UsaConexao(const QSqlDatabase& db)
     SQLConn = db;
 }
 
-QSqlQuery TdmSYS::Executa(const QString& sql, const QVariantList& valores)
-{
-    QSqlQuery q(SQLConn);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql)) throw std::runtime_error(q.lastError().text().toStdString());
-    for (const QVariant& v : valores) q.addBindValue(v);
-    if (!q.exec()) throw std::runtime_error(q.lastError().text().toStdString());
-    return q;
-}
+QSqlQuery TdmSYS::Executa(const QString& sql, const QVariantList& valores) { return ExecutaSql(SQLConn, sql, valores); }
 
 QVariantList TdmSYS::ExecutaProcedimento(const QString& sql, const QVariantList& valores)
 {

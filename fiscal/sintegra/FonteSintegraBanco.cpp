@@ -1,5 +1,6 @@
 #include "fiscal/sintegra/FonteSintegraBanco.h"
 
+#include "framework/ExecutaSql.h"
 #include "framework/Parametros.h"
 #include "framework/dmSYS.h"
 #include "platform/core/Currency.h"
@@ -28,13 +29,7 @@ Currency dinheiro(const QVariant& v)
 // most four decimals, well inside a double's precision), which halves the cost of a big month.
 QSqlQuery leituraLonga(const QString& sql, const QVariantList& valores)
 {
-    QSqlQuery q(dmSYS->SQLConn);
-    q.setForwardOnly(true);
-    q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-    if (!q.prepare(sql)) throw std::runtime_error(q.lastError().text().toStdString());
-    for (const QVariant& v : valores) q.addBindValue(v);
-    if (!q.exec()) throw std::runtime_error(q.lastError().text().toStdString());
-    return q;
+    return ExecutaSql(dmSYS->SQLConn, sql, valores, QSql::LowPrecisionDouble);
 }
 QString texto(const QVariant& v) { return v.toString().trimmed(); }
 int64_t chave(const QString& parametro) { return PegaParametro(parametro).Texto().trimmed().toLongLong(); }

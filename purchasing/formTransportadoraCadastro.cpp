@@ -5,6 +5,7 @@
 #include "platform/data/DBGrid.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Editores.h"
+#include "platform/ui/Botoes.h"
 #include "platform/ui/Componentes.h"
 #include "registers/CadastrosAuxiliares.h"
 #include "purchasing/dmENT.h"
@@ -160,16 +161,14 @@ TformTransportadoraCadastro::TformTransportadoraCadastro(QWidget* parent) : QDia
     dbeRNTC = edit("RNTC");
     form->addRow(QStringLiteral("RNTC"), dbeRNTC);
 
-    auto botao = [this](const QString& texto, void (TformTransportadoraCadastro::*acao)()) {
-        auto* b = new QPushButton(texto, this);
-        connect(b, &QPushButton::clicked, this, [this, acao] { ExecutaAcao([this, acao] { (this->*acao)(); }); });
-        return b;
+    auto botao = [this](const char* nome, const QString& texto, void (TformTransportadoraCadastro::*acao)()) {
+        return CriaBotao(this, nome, texto, [this, acao] { (this->*acao)(); });
     };
-    btnNovo = botao(QStringLiteral("&Novo"), &TformTransportadoraCadastro::btnNovoClick);
-    btnAlterar = botao(QStringLiteral("&Alterar"), &TformTransportadoraCadastro::btnAlterarClick);
-    btnSalvar = botao(QStringLiteral("&Salvar"), &TformTransportadoraCadastro::btnSalvarClick);
-    btnCancelar = botao(QStringLiteral("&Cancelar"), &TformTransportadoraCadastro::btnCancelarClick);
-    btnExcluir = botao(QStringLiteral("&Excluir"), &TformTransportadoraCadastro::btnExcluirClick);
+    btnNovo = botao("btnNovo", QStringLiteral("&Novo"), &TformTransportadoraCadastro::btnNovoClick);
+    btnAlterar = botao("btnAlterar", QStringLiteral("&Alterar"), &TformTransportadoraCadastro::btnAlterarClick);
+    btnSalvar = botao("btnSalvar", QStringLiteral("&Salvar"), &TformTransportadoraCadastro::btnSalvarClick);
+    btnCancelar = botao("btnCancelar", QStringLiteral("&Cancelar"), &TformTransportadoraCadastro::btnCancelarClick);
+    btnExcluir = botao("btnExcluir", QStringLiteral("&Excluir"), &TformTransportadoraCadastro::btnExcluirClick);
     btnFechar = new QPushButton(QStringLiteral("&Fechar"), this);
     connect(btnFechar, &QPushButton::clicked, this, &QDialog::close);
     auto* botoes = new QHBoxLayout;

@@ -5,6 +5,7 @@
 #include "platform/data/DBGrid.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Editores.h"
+#include "platform/ui/Botoes.h"
 #include "platform/ui/Dialogos.h"
 #include "stock/dmEST.h"
 
@@ -84,16 +85,14 @@ TformEstoqueFabricante::TformEstoqueFabricante(QWidget* parent) : QDialog(parent
     connect(ds, &DataSet::rolou, this, mostraUF);
     connect(ds, &DataSet::campoAlterado, this, mostraUF);
     mostraUF();
-    auto botao = [this](const QString& texto, void (TformEstoqueFabricante::*acao)()) {
-        auto* b = new QPushButton(texto, this);
-        connect(b, &QPushButton::clicked, this, acao);
-        return b;
+    auto botao = [this](const char* nome, const QString& texto, void (TformEstoqueFabricante::*acao)()) {
+        return CriaBotao(this, nome, texto, [this, acao] { (this->*acao)(); });
     };
-    btnNovo = botao(QStringLiteral("&Novo"), &TformEstoqueFabricante::btnNovoClick);
-    btnAlterar = botao(QStringLiteral("&Alterar"), &TformEstoqueFabricante::btnAlterarClick);
-    btnSalvar = botao(QStringLiteral("&Salvar"), &TformEstoqueFabricante::btnSalvarClick);
-    btnCancelar = botao(QStringLiteral("&Cancelar"), &TformEstoqueFabricante::btnCancelarClick);
-    btnExcluir = botao(QStringLiteral("&Excluir"), &TformEstoqueFabricante::btnExcluirClick);
+    btnNovo = botao("btnNovo", QStringLiteral("&Novo"), &TformEstoqueFabricante::btnNovoClick);
+    btnAlterar = botao("btnAlterar", QStringLiteral("&Alterar"), &TformEstoqueFabricante::btnAlterarClick);
+    btnSalvar = botao("btnSalvar", QStringLiteral("&Salvar"), &TformEstoqueFabricante::btnSalvarClick);
+    btnCancelar = botao("btnCancelar", QStringLiteral("&Cancelar"), &TformEstoqueFabricante::btnCancelarClick);
+    btnExcluir = botao("btnExcluir", QStringLiteral("&Excluir"), &TformEstoqueFabricante::btnExcluirClick);
     btnFechar = new QPushButton(QStringLiteral("&Fechar"), this);
     connect(btnFechar, &QPushButton::clicked, this, &QDialog::close);
     auto* botoes = new QHBoxLayout;

@@ -5,6 +5,7 @@
 #include "platform/core/Abort.h"
 #include "platform/data/DBGrid.h"
 #include "platform/data/DataSet.h"
+#include "platform/ui/Botoes.h"
 #include "platform/ui/Dialogos.h"
 #include "platform/ui/Componentes.h"
 #include "stock/CadastrosEstoque.h"
@@ -77,15 +78,13 @@ TformEstoqueGrade::TformEstoqueGrade(QWidget* parent) : QDialog(parent)
     }
     lblTotalCor = new QLabel(this);
     lblEstoqueTotal = new QLabel(this);
-    auto botao = [this](const QString& texto, void (TformEstoqueGrade::*acao)()) {
-        auto* b = new QPushButton(texto, this);
-        connect(b, &QPushButton::clicked, this, acao);
-        return b;
+    auto botao = [this](const char* nome, const QString& texto, void (TformEstoqueGrade::*acao)()) {
+        return CriaBotao(this, nome, texto, [this, acao] { (this->*acao)(); });
     };
-    btnNovo = botao(QStringLiteral("Novo"), &TformEstoqueGrade::btnNovoClick);
-    btnAlterar = botao(QStringLiteral("Alterar"), &TformEstoqueGrade::btnAlterarClick);
-    btnSalvar = botao(QStringLiteral("&Salvar"), &TformEstoqueGrade::btnSalvarClick);
-    btnCancelar = botao(QStringLiteral("&Cancelar"), &TformEstoqueGrade::btnCancelarClick);
+    btnNovo = botao("btnNovo", QStringLiteral("Novo"), &TformEstoqueGrade::btnNovoClick);
+    btnAlterar = botao("btnAlterar", QStringLiteral("Alterar"), &TformEstoqueGrade::btnAlterarClick);
+    btnSalvar = botao("btnSalvar", QStringLiteral("&Salvar"), &TformEstoqueGrade::btnSalvarClick);
+    btnCancelar = botao("btnCancelar", QStringLiteral("&Cancelar"), &TformEstoqueGrade::btnCancelarClick);
     btnFechar = new QPushButton(QStringLiteral("&Fechar"), this);
     connect(btnFechar, &QPushButton::clicked, this, &QDialog::close);
     connect(cdsAgrupado, &DataSet::rolou, this, [this] {

@@ -2,14 +2,12 @@
 
 #include "platform/core/Abort.h"
 #include "platform/data/Editores.h"
-#include "platform/ui/Componentes.h"
+#include "platform/ui/Botoes.h"
 #include "platform/ui/Dialogos.h"
 #include "registers/clientes/dmCLF.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 TFormCadLogradouro::TFormCadLogradouro(QWidget* parent, int codigo, int codCidade) : QDialog(parent)
@@ -57,15 +55,10 @@ TFormCadLogradouro::TFormCadLogradouro(QWidget* parent, int codigo, int codCidad
     f->addRow(QStringLiteral("Cidade:"), dblCidade);
     f->addRow(QStringLiteral("Estado"), edtEstado);
     layout->addLayout(f);
-    auto* b = new QHBoxLayout;
-    btnSalvar = new QPushButton(QStringLiteral("&Salvar"), this);
-    btnCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
-    b->addStretch();
-    b->addWidget(btnSalvar);
-    b->addWidget(btnCancelar);
-    layout->addLayout(b);
-    connect(btnSalvar, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnSalvarClick(); }); });
-    connect(btnCancelar, &QPushButton::clicked, this, [this] { btnCancelarClick(); });
+    const BotoesGravacao botoes = AdicionaSalvarCancelar(
+        this, layout, [this] { btnSalvarClick(); }, [this] { btnCancelarClick(); });
+    btnSalvar = botoes.salvar;
+    btnCancelar = botoes.cancelar;
 
     if (codigo > 0 && !ds->IsEmpty()) {
         ds->Edit();

@@ -2,6 +2,7 @@
 
 #include "framework/Parametros.h"
 #include "platform/data/Editores.h"
+#include "platform/ui/Botoes.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
 #include "registers/CadastrosAuxiliares.h"
@@ -64,16 +65,11 @@ TformCliForCadEndereco::TformCliForCadEndereco(QWidget* parent, int codigo, int 
     connect(btnBairro, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnBairroClick(); }); });
     connect(btnCidade, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnCidadeClick(); }); });
     layout->addLayout(f);
-    auto* b = new QHBoxLayout;
-    btnSalvar = new QPushButton(QStringLiteral("&Salvar"), this);
-    btnCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
-    b->addStretch();
-    b->addWidget(btnSalvar);
-    b->addWidget(btnCancelar);
-    layout->addLayout(b);
+    const BotoesGravacao botoes = AdicionaSalvarCancelar(
+        this, layout, [this] { btnSalvarClick(); }, [this] { btnCancelarClick(); });
+    btnSalvar = botoes.salvar;
+    btnCancelar = botoes.cancelar;
     connect(btnRua, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnRuaClick(); }); });
-    connect(btnSalvar, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnSalvarClick(); }); });
-    connect(btnCancelar, &QPushButton::clicked, this, [this] { btnCancelarClick(); });
 
     if (codigo > 0 && ds->Locate(QStringLiteral("CODCLIFORENDERECO"), codigo)) {
         ds->Edit();

@@ -1,6 +1,7 @@
 #include "registers/veiculos/formAnimaisCad.h"
 
 #include "platform/data/Editores.h"
+#include "platform/ui/Botoes.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
 #include "registers/CadastrosAuxiliares.h"
@@ -9,7 +10,6 @@
 
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -52,15 +52,10 @@ TformAnimaisCad::TformAnimaisCad(QWidget* parent, int idCliFor, int idAnimal) : 
     dbeDtProxTosa = edit(QStringLiteral("Dt.Prox.Tosa"), "DTPROXTOSA");
     dbeDtProxBanho = edit(QStringLiteral("Dt.Prox.Banho"), "DTPROXBANHO");
     layout->addWidget(grupo);
-    auto* b = new QHBoxLayout;
-    btnSalvar = new QPushButton(QStringLiteral("&Salvar"), this);
-    btnCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
-    b->addStretch();
-    b->addWidget(btnSalvar);
-    b->addWidget(btnCancelar);
-    layout->addLayout(b);
-    connect(btnSalvar, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnSalvarClick(); }); });
-    connect(btnCancelar, &QPushButton::clicked, this, [this] { btnCancelarClick(); });
+    const BotoesGravacao botoes = AdicionaSalvarCancelar(
+        this, layout, [this] { btnSalvarClick(); }, [this] { btnCancelarClick(); });
+    btnSalvar = botoes.salvar;
+    btnCancelar = botoes.cancelar;
 
     if (idAnimal > 0 && ds->Locate(QStringLiteral("ID_ANIMAL"), idAnimal)) {
         ds->Edit();

@@ -2,6 +2,7 @@
 
 #include "framework/Parametros.h"
 #include "platform/data/Editores.h"
+#include "platform/ui/Botoes.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
 #include "registers/CadastrosAuxiliares.h"
@@ -10,7 +11,6 @@
 
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -64,15 +64,10 @@ TformVeiculoCad::TformVeiculoCad(QWidget* parent, int idCliFor, int idVeiculo) :
     chkAtivo->setCampo(ds, QStringLiteral("STATUS"));
     f->addRow(QString(), chkAtivo);
     layout->addWidget(grupo);
-    auto* b = new QHBoxLayout;
-    btnSalvar = new QPushButton(QStringLiteral("&Salvar"), this);
-    btnCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
-    b->addStretch();
-    b->addWidget(btnSalvar);
-    b->addWidget(btnCancelar);
-    layout->addLayout(b);
-    connect(btnSalvar, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnSalvarClick(); }); });
-    connect(btnCancelar, &QPushButton::clicked, this, [this] { btnCancelarClick(); });
+    const BotoesGravacao botoes = AdicionaSalvarCancelar(
+        this, layout, [this] { btnSalvarClick(); }, [this] { btnCancelarClick(); });
+    btnSalvar = botoes.salvar;
+    btnCancelar = botoes.cancelar;
 
     if (idVeiculo > 0 && ds->Locate(QStringLiteral("ID_VEICULO"), idVeiculo)) ds->Edit();
     else novoVeiculo();

@@ -1,6 +1,8 @@
 #include "fiscal/sped/ConsultasSped.h"
 
+#include "fiscal/files/sped/SpedRegistro.h"
 #include "framework/Parametros.h"
+#include "framework/dmSYS.h"
 #include "platform/report/Formato.h"
 
 #include <stdexcept>
@@ -49,6 +51,35 @@ QVariant inteiroOuNulo(const QString& chave)
 QString T(const QVariant& v) { return v.toString().trimmed(); }
 
 } // namespace
+
+Empresa LeEmpresa()
+{
+    Empresa e;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT RAZAO, CNPJ, INSCRICAO, CODIBGE, NOMEFANTASIA, CEP, ENDERECO, NUMERO, "
+                                                "BAIRRO, TELEFONE, FAX FROM ECF_CONFIGURACAO"));
+    if (!q.next()) throw std::runtime_error("Os dados do emitente (Sintegra > Dados do emitente) não foram cadastrados.");
+    e.razao = q.value(0).toString();
+    e.cnpj = T(q.value(1));
+    e.inscricao = q.value(2).toString();
+    e.codIbge = q.value(3).toString();
+    e.fantasia = q.value(4).toString();
+    e.cep = T(q.value(5));
+    e.endereco = q.value(6).toString();
+    e.numero = q.value(7).toLongLong();
+    e.bairro = q.value(8).toString();
+    e.telefone = T(q.value(9));
+    e.fax = T(q.value(10));
+    return e;
+}
+
+qint64 InteiroDe(const QString& texto, const QString& oQue)
+{
+    bool ok = false;
+    const qint64 v = texto.trimmed().toLongLong(&ok);
+    if (!ok)
+        throw std::runtime_error(QStringLiteral("\"%1\" não é um número inteiro válido (%2).").arg(texto.trimmed(), oQue).toStdString());
+    return v;
+}
 
 QVariant ParametroNotaForaEstab() { return inteiroOuNulo(QStringLiteral("EC_NOTA_FORA_ESTAB")); }
 
@@ -134,6 +165,22 @@ QString MensagemSemIbge(const Participante& p)
 {
     return QStringLiteral("Cidade:") + p.cidade + QStringLiteral(" UF:") + p.estado
         + QStringLiteral(" Sem código do IBGE no cadastro de Cidades");
+}
+
+void Preenche0150(Sped::Registro& r, const Participante& p, qint64 codMun)
+{
+    r["COD_PART"] = QString::number(p.id);
+    r["NOME"] = p.nome;
+    r["COD_PAIS"] = QStringLiteral("1058");
+    if (p.pessoa == QLatin1String("J")) r["CNPJ"] = p.cpfCnpj;
+    if (p.pessoa == QLatin1String("F")) r["CPF"] = p.cpfCnpj;
+    r["IE"] = LimpaInscricao(p.inscricao);
+    r["COD_MUN"] = codMun;
+    r["SUFRAMA"] = QString();
+    r["END"] = p.endereco;
+    r["NUM"] = p.numero;
+    r["COMPL"] = p.complemento;
+    r["BAIRRO"] = p.bairro;
 }
 
 const char* const UnidadesPeriodo =

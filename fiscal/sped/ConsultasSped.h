@@ -9,7 +9,23 @@
 #include <QString>
 #include <QVariant>
 
+namespace Sped {
+class Registro;
+}
+
 namespace SpedConsultas {
+
+// The company row of ECF_CONFIGURACAO; missing, it stops the file with a message that says where
+// it is kept.
+struct Empresa {
+    QString razao, cnpj, inscricao, fantasia, cep, endereco, bairro, telefone, fax;
+    QString codIbge;
+    qint64 numero = 0;
+};
+Empresa LeEmpresa();
+
+// An integer field read from a text: "" or letters refuse the block with a message naming `oQue`.
+qint64 InteiroDe(const QString& texto, const QString& oQue);
 
 // Notes of the period listed in block C (models 55, 65 and 01; closed, numbered, not deleted, of a
 // kind that goes to the fiscal files or of the "outside the establishment" kind).
@@ -51,6 +67,8 @@ struct Participante {
 };
 Participante LeParticipante(const QSqlQuery& q);
 QString MensagemSemIbge(const Participante& p);
+// A participant's record 0150 (both files lay it out alike), its city as `codMun`.
+void Preenche0150(Sped::Registro& r, const Participante& p, qint64 codMun);
 
 // Units of the items moved in the period (values: start, end).
 extern const char* const UnidadesPeriodo;

@@ -10,6 +10,7 @@
 #include "platform/data/DBGrid.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Transacao.h"
+#include "platform/ui/Botoes.h"
 #include "platform/ui/Dialogos.h"
 
 #include <QCheckBox>
@@ -45,31 +46,26 @@ TFrmSPEDFiscal::TFrmSPEDFiscal(QWidget* parent) : QDialog(parent), m_e(std::make
     setWindowTitle(QStringLiteral("SpedFiscal"));
     ConfiguraEscritor(FisSPEDFiscal1, [this](const QString& m) { memoError->appendPlainText(m); });
 
-    auto* gbArquivo = new QGroupBox(QStringLiteral("Arquivo"), this);
-    auto* fa = new QFormLayout(gbArquivo);
-    edtFile = nomeado(new QLineEdit(QStringLiteral("SpedFiscal.txt"), gbArquivo), "edtFile");
-    cbEstado = nomeado(new QComboBox(gbArquivo), "cbEstado");
-    cbEstado->addItems(Estados());
-    cbEstado->setCurrentIndex(12);
+    const GrupoArquivo arquivo = CriaGrupoArquivo(this, FisSPEDFiscal1, QStringLiteral("SpedFiscal.txt"));
+    QGroupBox* const gbArquivo = arquivo.grupo;
+    edtFile = arquivo.arquivo;
+    cbEstado = arquivo.estado;
+    DateTimePicker1 = arquivo.inicio;
+    DateTimePicker2 = arquivo.fim;
+    edBufLinhas = arquivo.buffer;
     DtRef = campoData(gbArquivo, "DtRef", QStringLiteral("yyyy"));
-    DateTimePicker1 = campoData(gbArquivo, "DateTimePicker1");
-    DateTimePicker2 = campoData(gbArquivo, "DateTimePicker2");
     cbInventario = nomeado(new QCheckBox(QStringLiteral("Gerar Inventário?"), gbArquivo), "cbInventario");
     cbInventario->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     dtInventario = campoData(gbArquivo, "dtInventario");
-    edBufLinhas = nomeado(new QLineEdit(QStringLiteral("1000"), gbArquivo), "edBufLinhas");
-    fa->addRow(QStringLiteral("Nome do Arquivo"), edtFile);
-    fa->addRow(QStringLiteral("Estado"), cbEstado);
-    fa->addRow(QStringLiteral("Ano Referência"), DtRef);
-    fa->addRow(QStringLiteral("Dt.Inicial"), DateTimePicker1);
-    fa->addRow(QStringLiteral("Dt.Final"), DateTimePicker2);
-    fa->addRow(cbInventario);
-    fa->addRow(QStringLiteral("Dt.Inventario"), dtInventario);
-    fa->addRow(QStringLiteral("Buffer Linhas"), edBufLinhas);
+    arquivo.linhas->insertRow(2, QStringLiteral("Ano Referência"), DtRef);
+    arquivo.linhas->insertRow(5, cbInventario);
+    arquivo.linhas->insertRow(6, QStringLiteral("Dt.Inventario"), dtInventario);
+    QWidget* const ordem[] = {cbEstado, DtRef, DateTimePicker1, DateTimePicker2, cbInventario, dtInventario, edBufLinhas};
+    for (int i = 1; i < 7; ++i) setTabOrder(ordem[i - 1], ordem[i]);
 
     auto* gbBotoes = new QGroupBox(QStringLiteral("Geração"), this);
     auto* gb = new QGridLayout(gbBotoes);
-    const auto botao = [gbBotoes](const char* nome, const QString& texto) { return nomeado(new QPushButton(texto, gbBotoes), nome); };
+    const auto botao = [gbBotoes](const char* nome, const QString& texto) { return CriaBotao(gbBotoes, nome, texto); };
     btnB_Completo = botao("btnB_Completo", QStringLiteral("Gerar o arquivo do SPED Fiscal completo"));
     btnValidar = botao("btnValidar", QStringLiteral("Validar Documentos Fiscais"));
     btnB_0 = botao("btnB_0", QStringLiteral("Registros Bloco 0"));
@@ -123,12 +119,7 @@ TFrmSPEDFiscal::TFrmSPEDFiscal(QWidget* parent) : QDialog(parent), m_e(std::make
                                            "btnConfirmarCadastroContador");
     fc->addRow(btnConfirmarCadastroContador);
 
-    memoError = nomeado(new QPlainTextEdit(this), "memoError");
-    memoError->setReadOnly(true);
-    memoTXT = nomeado(new QPlainTextEdit(this), "memoTXT");
-    memoTXT->setReadOnly(true);
-    memoTXT->setFont(FonteFixa());
-    memoTXT->setLineWrapMode(QPlainTextEdit::NoWrap);
+    CriaVisoes(this, memoError, memoTXT);
     cdsErros = CriaListaErros(this);
     dbgErros = nomeado(new DBGrid(this), "dbgErros");
     dbgErros->setDataSet(cdsErros);
@@ -163,14 +154,8 @@ TFrmSPEDFiscal::TFrmSPEDFiscal(QWidget* parent) : QDialog(parent), m_e(std::make
     principal->addLayout(direita, 1);
     resize(1100, 720);
 
-    const QDate hoje = DataServidor();
-    DtRef->setDate(hoje);
-    DateTimePicker1->setDate(hoje);
-    DateTimePicker2->setDate(hoje);
-    dtInventario->setDate(hoje);
-    FisSPEDFiscal1.SetArquivo(edtFile->text());
-    connect(edtFile, &QLineEdit::textChanged, this, [this](const QString& t) { FisSPEDFiscal1.SetArquivo(t); });
-    connect(edtFile, &QLineEdit::editingFinished, this, [this] { FisSPEDFiscal1.SetArquivo(edtFile->text()); });
+    DtRef->setDate(DateTimePicker1->date());
+    dtInventario->setDate(DateTimePicker1->date());
     for (QWidget* w : {static_cast<QWidget*>(DtRef), static_cast<QWidget*>(DateTimePicker1), static_cast<QWidget*>(DateTimePicker2)})
         w->installEventFilter(this);
 

@@ -4,11 +4,11 @@
 #include "fiscal/sped/JanelaSped.h"
 #include "fiscal/sped/PreencheSpedPisCofins.h"
 #include "framework/dmSYS.h"
+#include "platform/ui/Botoes.h"
 #include "platform/ui/Dialogos.h"
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -26,24 +26,16 @@ TFrmSPEDPisCofins::TFrmSPEDPisCofins(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("SpedPisCofins"));
     ConfiguraEscritor(FisSPEDPisCofins1, [this](const QString& m) { memoError->appendPlainText(m); });
 
-    auto* gbArquivo = new QGroupBox(QStringLiteral("Arquivo"), this);
-    auto* fa = new QFormLayout(gbArquivo);
-    edtFile = nomeado(new QLineEdit(QStringLiteral("SpedPISCofins.txt"), gbArquivo), "edtFile");
-    cbEstado = nomeado(new QComboBox(gbArquivo), "cbEstado");
-    cbEstado->addItems(Estados());
-    cbEstado->setCurrentIndex(12);
-    DateTimePicker1 = campoData(gbArquivo, "DateTimePicker1");
-    DateTimePicker2 = campoData(gbArquivo, "DateTimePicker2");
-    edBufLinhas = nomeado(new QLineEdit(QStringLiteral("1000"), gbArquivo), "edBufLinhas");
-    fa->addRow(QStringLiteral("Nome do Arquivo"), edtFile);
-    fa->addRow(QStringLiteral("Estado"), cbEstado);
-    fa->addRow(QStringLiteral("Dt.Inicial"), DateTimePicker1);
-    fa->addRow(QStringLiteral("Dt.Final"), DateTimePicker2);
-    fa->addRow(QStringLiteral("Buffer Linhas"), edBufLinhas);
+    const GrupoArquivo arquivo = CriaGrupoArquivo(this, FisSPEDPisCofins1, QStringLiteral("SpedPISCofins.txt"));
+    edtFile = arquivo.arquivo;
+    cbEstado = arquivo.estado;
+    DateTimePicker1 = arquivo.inicio;
+    DateTimePicker2 = arquivo.fim;
+    edBufLinhas = arquivo.buffer;
 
     auto* gbBotoes = new QGroupBox(QStringLiteral("Geração"), this);
     auto* gb = new QGridLayout(gbBotoes);
-    const auto botao = [gbBotoes](const char* nome, const QString& texto) { return nomeado(new QPushButton(texto, gbBotoes), nome); };
+    const auto botao = [gbBotoes](const char* nome, const QString& texto) { return CriaBotao(gbBotoes, nome, texto); };
     btnB_0 = botao("btnB_0", QStringLiteral("Bloco 0"));
     btnB_A = botao("btnB_A", QStringLiteral("Bloco A"));
     btnB_C = botao("btnB_C", QStringLiteral("Bloco C"));
@@ -62,14 +54,9 @@ TFrmSPEDPisCofins::TFrmSPEDPisCofins(QWidget* parent) : QDialog(parent)
                                   btnGravarBloco9};
     for (int i = 0; i < 12; ++i) gb->addWidget(todos[i], i / 2, i % 2);
 
-    memoError = nomeado(new QPlainTextEdit(this), "memoError");
-    memoError->setReadOnly(true);
-    memoTXT = nomeado(new QPlainTextEdit(this), "memoTXT");
-    memoTXT->setReadOnly(true);
-    memoTXT->setFont(FonteFixa());
-    memoTXT->setLineWrapMode(QPlainTextEdit::NoWrap);
+    CriaVisoes(this, memoError, memoTXT);
     auto* esquerda = new QVBoxLayout;
-    esquerda->addWidget(gbArquivo);
+    esquerda->addWidget(arquivo.grupo);
     esquerda->addWidget(gbBotoes);
     esquerda->addStretch();
     auto* direita = new QVBoxLayout;
@@ -81,13 +68,6 @@ TFrmSPEDPisCofins::TFrmSPEDPisCofins(QWidget* parent) : QDialog(parent)
     principal->addLayout(esquerda);
     principal->addLayout(direita, 1);
     resize(1000, 640);
-
-    const QDate hoje = DataServidor();
-    DateTimePicker1->setDate(hoje);
-    DateTimePicker2->setDate(hoje);
-    FisSPEDPisCofins1.SetArquivo(edtFile->text());
-    connect(edtFile, &QLineEdit::textChanged, this, [this](const QString& t) { FisSPEDPisCofins1.SetArquivo(t); });
-    connect(edtFile, &QLineEdit::editingFinished, this, [this] { FisSPEDPisCofins1.SetArquivo(edtFile->text()); });
 
     const auto preenche = [this] {
         SpedPisCofins::Opcoes o;

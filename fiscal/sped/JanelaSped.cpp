@@ -2,12 +2,18 @@
 
 #include "fiscal/files/sped/ComponenteSped.h"
 #include "fiscal/sped/PreencheSpedFiscal.h"
+#include "framework/dmSYS.h"
 #include "platform/data/DataSet.h"
 
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTextStream>
 
 namespace JanelaSped {
@@ -28,6 +34,44 @@ const QStringList& Estados()
 }
 
 QFont FonteFixa() { return QFontDatabase::systemFont(QFontDatabase::FixedFont); }
+
+GrupoArquivo CriaGrupoArquivo(QWidget* janela, Sped::ComponenteSped& escritor, const QString& arquivo)
+{
+    GrupoArquivo g;
+    g.grupo = new QGroupBox(QStringLiteral("Arquivo"), janela);
+    g.linhas = new QFormLayout(g.grupo);
+    g.arquivo = nomeado(new QLineEdit(arquivo, g.grupo), "edtFile");
+    g.estado = nomeado(new QComboBox(g.grupo), "cbEstado");
+    g.estado->addItems(Estados());
+    g.estado->setCurrentIndex(12);
+    g.inicio = campoData(g.grupo, "DateTimePicker1");
+    g.fim = campoData(g.grupo, "DateTimePicker2");
+    g.buffer = nomeado(new QLineEdit(QStringLiteral("1000"), g.grupo), "edBufLinhas");
+    g.linhas->addRow(QStringLiteral("Nome do Arquivo"), g.arquivo);
+    g.linhas->addRow(QStringLiteral("Estado"), g.estado);
+    g.linhas->addRow(QStringLiteral("Dt.Inicial"), g.inicio);
+    g.linhas->addRow(QStringLiteral("Dt.Final"), g.fim);
+    g.linhas->addRow(QStringLiteral("Buffer Linhas"), g.buffer);
+
+    const QDate hoje = DataServidor();
+    g.inicio->setDate(hoje);
+    g.fim->setDate(hoje);
+    escritor.SetArquivo(arquivo);
+    QLineEdit* const edit = g.arquivo;
+    QObject::connect(edit, &QLineEdit::textChanged, janela, [&escritor](const QString& t) { escritor.SetArquivo(t); });
+    QObject::connect(edit, &QLineEdit::editingFinished, janela, [&escritor, edit] { escritor.SetArquivo(edit->text()); });
+    return g;
+}
+
+void CriaVisoes(QWidget* janela, QPlainTextEdit*& erros, QPlainTextEdit*& arquivo)
+{
+    erros = nomeado(new QPlainTextEdit(janela), "memoError");
+    erros->setReadOnly(true);
+    arquivo = nomeado(new QPlainTextEdit(janela), "memoTXT");
+    arquivo->setReadOnly(true);
+    arquivo->setFont(FonteFixa());
+    arquivo->setLineWrapMode(QPlainTextEdit::NoWrap);
+}
 
 void ConfiguraEscritor(Sped::ComponenteSped& w, std::function<void(const QString&)> erro)
 {

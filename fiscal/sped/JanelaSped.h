@@ -11,8 +11,13 @@
 #include <vector>
 
 class DataSet;
+class QComboBox;
 class QDateEdit;
+class QFormLayout;
+class QGroupBox;
+class QLineEdit;
 class QObject;
+class QPlainTextEdit;
 class QWidget;
 
 namespace Sped {
@@ -34,6 +39,21 @@ QDateEdit* campoData(QWidget* dono, const char* nome, const QString& formato = Q
 // The 27 states, "AC" to "TO" in the order of their names ("MG" at 12).
 const QStringList& Estados();
 QFont FonteFixa();
+// The "Arquivo" group both windows open with, in this order: "Nome do Arquivo" (`arquivo` at first,
+// given to the writer as it is typed), "Estado" ("MG"), "Dt.Inicial" and "Dt.Final" (the server's
+// day) and "Buffer Linhas" (1000). A window adds its own rows with `linhas->insertRow`.
+struct GrupoArquivo {
+    QGroupBox* grupo;
+    QFormLayout* linhas;
+    QLineEdit* arquivo;
+    QComboBox* estado;
+    QDateEdit *inicio, *fim;
+    QLineEdit* buffer;
+};
+// The window disconnects `arquivo` from itself when it goes (the writer is gone before the edit).
+GrupoArquivo CriaGrupoArquivo(QWidget* janela, Sped::ComponenteSped& escritor, const QString& arquivo);
+// The error list ("memoError") and the written file's view ("memoTXT": fixed font, no wrap), read-only.
+void CriaVisoes(QWidget* janela, QPlainTextEdit*& erros, QPlainTextEdit*& arquivo);
 // Delimiter "|", trimmed texts, mask "#0.00", the program's folder, the error messages to `erro`.
 void ConfiguraEscritor(Sped::ComponenteSped& w, std::function<void(const QString&)> erro);
 // The list of rejected documents (NUMERO, TIPO, MD, DT.EMISSÃO, ERRO, ID.MOVTO), printable.

@@ -30,15 +30,6 @@ QString T(const QVariant& v) { return v.toString().trimmed(); }
 
 [[noreturn]] void erro(const QString& msg) { throw std::runtime_error(msg.toStdString()); }
 
-// An integer field read from a text ("" or letters refuse the block, as a conversion would).
-qint64 inteiroDe(const QString& texto, const QString& oQue)
-{
-    bool ok = false;
-    const qint64 v = texto.trimmed().toLongLong(&ok);
-    if (!ok) erro(QStringLiteral("\"%1\" não é um número inteiro válido (%2).").arg(texto.trimmed(), oQue));
-    return v;
-}
-
 // Series of a note: the text when it holds a digit, else "001"; models 55 and 57 write its digits
 // as a three-digit number.
 QString serie(const QString& serie, const QString& modelo, bool modelos55e57)
@@ -59,32 +50,6 @@ QString semSeparadores(QString t)
 bool comecaCom(const QString& cfop, const char* digitos)
 {
     return !cfop.isEmpty() && QByteArray(digitos).contains(char(cfop.at(0).toLatin1()));
-}
-
-// The company row of ECF_CONFIGURACAO.
-struct Empresa {
-    QString razao, cnpj, inscricao, fantasia, cep, endereco, bairro, telefone, fax;
-    QString codIbge;
-    qint64 numero = 0;
-};
-Empresa leEmpresa()
-{
-    Empresa e;
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT RAZAO, CNPJ, INSCRICAO, CODIBGE, NOMEFANTASIA, CEP, ENDERECO, NUMERO, "
-                                                "BAIRRO, TELEFONE, FAX FROM ECF_CONFIGURACAO"));
-    if (!q.next()) erro(QStringLiteral("Os dados do emitente (Sintegra > Dados do emitente) não foram cadastrados."));
-    e.razao = q.value(0).toString();
-    e.cnpj = T(q.value(1));
-    e.inscricao = q.value(2).toString();
-    e.codIbge = q.value(3).toString();
-    e.fantasia = q.value(4).toString();
-    e.cep = T(q.value(5));
-    e.endereco = q.value(6).toString();
-    e.numero = q.value(7).toLongLong();
-    e.bairro = q.value(8).toString();
-    e.telefone = T(q.value(9));
-    e.fax = T(q.value(10));
-    return e;
 }
 
 int perfil()
@@ -117,6 +82,23 @@ Contador LeContador()
     c.email = T(q.value(11));
     c.codMun = q.value(12).toLongLong();
     return c;
+}
+
+void Preenche0100(Registro& r, const Contador& c)
+{
+    r["NOME"] = c.nome;
+    r["CPF"] = c.cpf;
+    r["CRC"] = c.crc;
+    r["CNPJ"] = c.cnpj;
+    r["CEP"] = c.cep;
+    r["END"] = c.endereco;
+    r["NUM"] = QString::number(c.numero);
+    r["COMPL"] = c.complemento;
+    r["BAIRRO"] = c.bairro;
+    r["FONE"] = c.fone;
+    r["FAX"] = c.fax;
+    r["EMAIL"] = c.email;
+    r["COD_MUN"] = c.codMun;
 }
 
 void GravaContador(const Contador& c)
@@ -168,7 +150,7 @@ void Preenchimento::Bloco0(const Contador& contador)
 {
     m_sped.SetDT_INI(m_op.inicio);
     m_sped.SetDT_FIN(m_op.fim);
-    const Empresa emp = leEmpresa();
+    const Empresa emp = LeEmpresa();
     const QString versao = VersaoLeiaute(m_op.referencia);
     FisEFD::ConverteTextoEmCOD_VER(versao);   // before 2009: "Versão desconhecida ..."
 
@@ -180,7 +162,7 @@ void Preenchimento::Bloco0(const Contador& contador)
     r0["CPF"] = QString();
     r0["UF"] = m_op.uf;
     r0["IE"] = LimpaInscricao(emp.inscricao);
-    r0["COD_MUN"] = inteiroDe(emp.codIbge, QStringLiteral("código IBGE do município do emitente"));
+    r0["COD_MUN"] = InteiroDe(emp.codIbge, QStringLiteral("código IBGE do município do emitente"));
     r0["IM"] = QString();
     r0["SUFRAMA"] = QString();
     r0["IND_PERFIL"] = perfil();
@@ -198,20 +180,7 @@ void Preenchimento::Bloco0(const Contador& contador)
     r5["FAX"] = emp.fax;
     r5["EMAIL"] = m_op.emailContato;
 
-    Registro& r100 = m_sped.Bloco_0.PegaRegistro0100();
-    r100["NOME"] = contador.nome;
-    r100["CPF"] = contador.cpf;
-    r100["CRC"] = contador.crc;
-    r100["CNPJ"] = contador.cnpj;
-    r100["CEP"] = contador.cep;
-    r100["END"] = contador.endereco;
-    r100["NUM"] = QString::number(contador.numero);
-    r100["COMPL"] = contador.complemento;
-    r100["BAIRRO"] = contador.bairro;
-    r100["FONE"] = contador.fone;
-    r100["FAX"] = contador.fax;
-    r100["EMAIL"] = contador.email;
-    r100["COD_MUN"] = contador.codMun;
+    Preenche0100(m_sped.Bloco_0.PegaRegistro0100(), contador);
 
     // Participants of the period.
     QSqlQuery p = dmSYS->Executa(QLatin1String(ParticipantesPeriodo), {m_op.inicio, m_op.fim});
@@ -222,19 +191,7 @@ void Preenchimento::Bloco0(const Contador& contador)
             if (Mensagem) Mensagem(msg);
             erro(msg);
         }
-        Registro& r = m_sped.Bloco_0.NovoRegistro0150();
-        r["COD_PART"] = QString::number(pa.id);
-        r["NOME"] = pa.nome;
-        r["COD_PAIS"] = QStringLiteral("1058");
-        if (pa.pessoa == QLatin1String("J")) r["CNPJ"] = pa.cpfCnpj;
-        if (pa.pessoa == QLatin1String("F")) r["CPF"] = pa.cpfCnpj;
-        r["IE"] = LimpaInscricao(pa.inscricao);
-        r["COD_MUN"] = inteiroDe(pa.codigoIbge, QStringLiteral("código IBGE de ") + pa.cidade);
-        r["SUFRAMA"] = QString();
-        r["END"] = pa.endereco;
-        r["NUM"] = pa.numero;
-        r["COMPL"] = pa.complemento;
-        r["BAIRRO"] = pa.bairro;
+        Preenche0150(m_sped.Bloco_0.NovoRegistro0150(), pa, InteiroDe(pa.codigoIbge, QStringLiteral("código IBGE de ") + pa.cidade));
     }
 
     QSqlQuery u = dmSYS->Executa(QLatin1String(UnidadesPeriodo), {m_op.inicio, m_op.fim});

@@ -35,6 +35,8 @@ struct Contador {
 Contador LeContador();   // the register's row (empty when there is none)
 // Saves the accountant (the one row of the register, its key drawn when it is new).
 void GravaContador(const Contador& c);
+// The accountant's record 0100 (both files lay it out alike).
+void Preenche0100(Sped::Registro& r, const Contador& c);
 
 // Layout version of the file by the reference date ("002" from 2009 ... "015" from 2021); empty
 // before 2009.

@@ -60,13 +60,9 @@ QString Preenchimento::Bloco0()
     m_sped.SetDT_INI(m_op.inicio);
     m_sped.SetDT_FIN(m_op.fim);
     m_sped.IniciaGeracao();
-    QSqlQuery e = dmSYS->Executa(QStringLiteral("SELECT RAZAO, CNPJ, INSCRICAO, CODIBGE FROM ECF_CONFIGURACAO"));
-    if (!e.next()) throw std::runtime_error("Os dados do emitente (Sintegra > Dados do emitente) não foram cadastrados.");
-    const QString razao = TiraAcentosSimbolos(e.value(0).toString()).trimmed(), cnpj = T(e.value(1));
-    bool ok = false;
-    const qint64 codMun = T(e.value(3)).toLongLong(&ok);
-    if (!ok) throw std::runtime_error(QStringLiteral("\"%1\" não é um número inteiro válido (código IBGE do município do emitente).")
-                                          .arg(T(e.value(3))).toStdString());
+    const Empresa emp = LeEmpresa();
+    const QString razao = TiraAcentosSimbolos(emp.razao).trimmed(), cnpj = emp.cnpj;
+    const qint64 codMun = InteiroDe(emp.codIbge, QStringLiteral("código IBGE do município do emitente"));
 
     Sped::EPC::TBloco_0& b = m_sped.Bloco_0;
     Registro& r0 = b.PegaRegistro0000();
@@ -84,21 +80,7 @@ QString Preenchimento::Bloco0()
     b.PegaRegistro0001()["IND_MOV"] = 0;
 
     // The accountant of the register (the one the ICMS/IPI window keeps).
-    const SpedFiscal::Contador c = SpedFiscal::LeContador();
-    Registro& r100 = b.NovoRegistro0100();
-    r100["NOME"] = c.nome;
-    r100["CPF"] = c.cpf;
-    r100["CRC"] = c.crc;
-    r100["CNPJ"] = c.cnpj;
-    r100["CEP"] = c.cep;
-    r100["END"] = c.endereco;
-    r100["NUM"] = QString::number(c.numero);
-    r100["COMPL"] = c.complemento;
-    r100["BAIRRO"] = c.bairro;
-    r100["FONE"] = c.fone;
-    r100["FAX"] = c.fax;
-    r100["EMAIL"] = c.email;
-    r100["COD_MUN"] = c.codMun;
+    SpedFiscal::Preenche0100(b.NovoRegistro0100(), SpedFiscal::LeContador());
     Registro& r110 = b.PegaRegistro0110();
     r110["COD_INC_TRIB"] = 0;    // "1"
     r110["IND_APRO_CRED"] = 0;   // "1"
@@ -109,7 +91,7 @@ QString Preenchimento::Bloco0()
     r140["NOME"] = razao + QStringLiteral("1");
     r140["CNPJ"] = cnpj;
     r140["UF"] = m_op.uf;
-    QString ie = e.value(2).toString();
+    QString ie = emp.inscricao;
     for (QChar ch : {u'.', u'-', u'/', u','}) ie.remove(ch);
     r140["IE"] = ie.trimmed();
     r140["COD_MUN"] = codMun;
@@ -122,18 +104,7 @@ QString Preenchimento::Bloco0()
         bool okMun = false;
         const qint64 mun = pa.codigoIbge.toLongLong(&okMun);
         if (!okMun) throw std::runtime_error(MensagemSemIbge(pa).toStdString());
-        Registro& r = b.NovoRegistro0150();
-        r["COD_PART"] = QString::number(pa.id);
-        r["NOME"] = pa.nome;
-        r["COD_PAIS"] = QStringLiteral("1058");
-        if (pa.pessoa == QLatin1String("J")) r["CNPJ"] = pa.cpfCnpj;
-        if (pa.pessoa == QLatin1String("F")) r["CPF"] = pa.cpfCnpj;
-        r["IE"] = LimpaInscricao(pa.inscricao);
-        r["COD_MUN"] = mun;
-        r["END"] = pa.endereco;
-        r["NUM"] = pa.numero;
-        r["COMPL"] = pa.complemento;
-        r["BAIRRO"] = pa.bairro;
+        Preenche0150(b.NovoRegistro0150(), pa, mun);
     }
     QSqlQuery u = dmSYS->Executa(QLatin1String(Unidades), {m_op.inicio, m_op.fim});
     while (u.next()) {

@@ -10,6 +10,9 @@ using namespace Sped;
 
 namespace {
 
+using EmpresaPequena::linhasDo;
+using EmpresaPequena::ordemDosBlocos;
+
 struct Resultado {
     QStringList linhas;
     QStringList erros;
@@ -33,22 +36,6 @@ Resultado gera(QDate ini, QDate fim, const QString& codVer, const std::function<
     QFile f(dir.filePath(QStringLiteral("SpedFiscal.txt")));
     if (f.open(QIODevice::ReadOnly)) r.bytes = f.readAll();
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("SpedFiscal.txt")});
-    return r;
-}
-
-QString ordemDosBlocos(const QStringList& linhas)
-{
-    QString ordem;
-    for (const QString& l : linhas)
-        if (ordem.isEmpty() || ordem.back() != l.at(1)) ordem += l.at(1);
-    return ordem;
-}
-
-QStringList linhasDo(const QStringList& linhas, const QString& reg)
-{
-    QStringList r;
-    for (const QString& l : linhas)
-        if (l.startsWith(u'|' + reg + u'|')) r << l;
     return r;
 }
 

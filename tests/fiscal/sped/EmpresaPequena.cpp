@@ -625,4 +625,20 @@ QString confereEstrutura(const QStringList& linhas)
     return QString();
 }
 
+QString ordemDosBlocos(const QStringList& linhas)
+{
+    QString ordem;
+    for (const QString& l : linhas)
+        if (ordem.isEmpty() || ordem.back() != l.at(1)) ordem += l.at(1);
+    return ordem;
+}
+
+QStringList linhasDo(const QStringList& linhas, const QString& reg)
+{
+    QStringList r;
+    for (const QString& l : linhas)
+        if (l.startsWith(u'|' + reg + u'|')) r << l;
+    return r;
+}
+
 } // namespace EmpresaPequena

@@ -29,6 +29,10 @@ void preencheContribuicoes(Sped::EPC::TFisSPEDPisCofins& sped, const QString& co
 
 // Reads a written file back (Windows-1252) as its lines without the CR LF.
 QStringList lerLinhas(const QString& caminho);
+// The blocks of a file in the order their lines come ("0CDEH19").
+QString ordemDosBlocos(const QStringList& linhas);
+// The lines of one register ("C100").
+QStringList linhasDo(const QStringList& linhas, const QString& reg);
 
 // Structure of a SPED file: every line "|REG|...|", block order, x990, 9900, 9990 and 9999 equal to
 // what is in the file. Returns an empty text when all holds, else what is wrong.

@@ -153,30 +153,7 @@ private:
             indicador = QStringLiteral("9");
         if (nfce()) indicador = QStringLiteral("9");
         w.chave(QStringLiteral("indIEDest"), indicador);
-        w.chave(QStringLiteral("NomeRazao"), limpo(n.razaoSocial));
-        w.chave(QStringLiteral("Fone"), n.telefone.trimmed());
-        w.chave(QStringLiteral("CEP"), n.cep.trimmed());
-        w.chave(QStringLiteral("Logradouro"), rua(n.endereco));
-        if (n.numeroRua.trimmed().isEmpty()) {
-            r.erro = MensagensNFe::ClienteSemNumero;
-            return false;
-        }
-        w.chave(QStringLiteral("Numero"), n.numeroRua.trimmed());
-        w.chave(QStringLiteral("Complemento"), limpo(n.complemento));
-        w.chave(QStringLiteral("Bairro"), limpo(n.bairro));
-        QString codigo = n.codigoIbge.trimmed();
-        if (codigo.isEmpty()) {
-            r.avisos << MensagensNFe::DestinatarioSemIbge;
-            codigo = ibge ? ibge(limpo(n.cidade)).trimmed() : QString();
-        }
-        if (!codigo.isEmpty()) w.chave(QStringLiteral("CidadeCod"), codigo);
-        w.chave(QStringLiteral("Cidade"), limpo(n.cidade));
-        w.chave(QStringLiteral("UF"), n.estado.trimmed());
-        w.chave(QStringLiteral("IM"), QString());
-        w.chave(QStringLiteral("PaisCod"), QStringLiteral("1058"));
-        w.chave(QStringLiteral("Pais"), QStringLiteral("Brasil"));
-        w.chave(QStringLiteral("Email"), limpo(n.email));
-        return true;
+        return EnderecoDestinatarioNFe(n, ibge, w.linhas, r);
     }
 
     void item(int i)

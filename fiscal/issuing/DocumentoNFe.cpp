@@ -205,30 +205,7 @@ private:
             w.chave(QStringLiteral("IE"), n.inscEstadual.trimmed().toUpper() == QLatin1String("ISENTO") ? QString() : n.inscEstadual.trimmed());
         if (!n.inscProdRural.isNull()) w.chave(QStringLiteral("IE"), n.inscProdRural.toString().trimmed());
         w.chave(QStringLiteral("indIEDest"), indicador);
-        w.chave(QStringLiteral("NomeRazao"), TextoMonitor(n.razaoSocial));
-        w.chave(QStringLiteral("Fone"), n.telefone.trimmed());
-        w.chave(QStringLiteral("CEP"), n.cep.trimmed());
-        w.chave(QStringLiteral("Logradouro"), logradouro);
-        if (n.numeroRua.trimmed().isEmpty()) {
-            r.erro = MensagensNFe::ClienteSemNumero;
-            return false;
-        }
-        w.chave(QStringLiteral("Numero"), n.numeroRua.trimmed());
-        w.chave(QStringLiteral("Complemento"), TextoMonitor(n.complemento));
-        w.chave(QStringLiteral("Bairro"), TextoMonitor(n.bairro));
-        QString codigo = n.codigoIbge.trimmed();
-        if (codigo.isEmpty() || codigo == QLatin1String("0")) {
-            r.avisos << MensagensNFe::DestinatarioSemIbge;
-            codigo = ibge ? ibge(TextoMonitor(n.cidade)).trimmed() : QString();
-        }
-        if (!codigo.isEmpty()) w.chave(QStringLiteral("CidadeCod"), codigo);
-        w.chave(QStringLiteral("Cidade"), TextoMonitor(n.cidade));
-        w.chave(QStringLiteral("UF"), n.estado.trimmed());
-        w.chave(QStringLiteral("IM"), QString());
-        w.chave(QStringLiteral("PaisCod"), QStringLiteral("1058"));
-        w.chave(QStringLiteral("Pais"), QStringLiteral("Brasil"));
-        w.chave(QStringLiteral("Email"), TextoMonitor(n.email));
-        return true;
+        return EnderecoDestinatarioNFe(n, ibge, w.linhas, r);
     }
 
     bool item(int i)
@@ -755,6 +732,35 @@ QString TextoMonitor(const QString& texto)
     for (QChar& c : t)
         if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QLatin1Char('\t')) c = QLatin1Char(' ');
     return t.trimmed();
+}
+
+bool EnderecoDestinatarioNFe(const NotaNFe& n, const BuscaCodigoIbge& ibge, QStringList& linhas, ComposicaoNFe& r)
+{
+    const auto chave = [&linhas](const char* k, const QString& v) { linhas << QLatin1String(k) + QLatin1Char('=') + v; };
+    chave("NomeRazao", TextoMonitor(n.razaoSocial));
+    chave("Fone", n.telefone.trimmed());
+    chave("CEP", n.cep.trimmed());
+    chave("Logradouro", TextoMonitor(RetiraCaractere(QLatin1Char(','), n.endereco)));
+    if (n.numeroRua.trimmed().isEmpty()) {
+        r.erro = MensagensNFe::ClienteSemNumero;
+        return false;
+    }
+    chave("Numero", n.numeroRua.trimmed());
+    chave("Complemento", TextoMonitor(n.complemento));
+    chave("Bairro", TextoMonitor(n.bairro));
+    QString codigo = n.codigoIbge.trimmed();
+    if (codigo.isEmpty() || codigo == QLatin1String("0")) {
+        r.avisos << MensagensNFe::DestinatarioSemIbge;
+        codigo = ibge ? ibge(TextoMonitor(n.cidade)).trimmed() : QString();
+    }
+    if (!codigo.isEmpty()) chave("CidadeCod", codigo);
+    chave("Cidade", TextoMonitor(n.cidade));
+    chave("UF", n.estado.trimmed());
+    chave("IM", QString());
+    chave("PaisCod", QStringLiteral("1058"));
+    chave("Pais", QStringLiteral("Brasil"));
+    chave("Email", TextoMonitor(n.email));
+    return true;
 }
 
 ComposicaoNFe ComponheDocumentoNFe(const DadosNFe& dados, const OpcoesNFe& opcoes, const BuscaCodigoIbge& buscaIbge)

@@ -153,6 +153,12 @@ using BuscaCodigoIbge = std::function<QString(const QString& cidade)>;
 
 ComposicaoNFe ComponheDocumentoNFe(const DadosNFe& dados, const OpcoesNFe& opcoes, const BuscaCodigoIbge& buscaIbge = {});
 
+// The national recipient's keys of [Destinatario] from "NomeRazao" to "Email", added to `linhas`:
+// the street without commas, a city without code (empty or "0") looked up by its name through
+// `buscaIbge` with the warning in `r.avisos` (no "CidadeCod" when none comes). A recipient without a
+// street number stops the document: false, with the message in `r.erro`.
+bool EnderecoDestinatarioNFe(const NotaNFe& nota, const BuscaCodigoIbge& buscaIbge, QStringList& linhas, ComposicaoNFe& r);
+
 // Rounded to cents, a tie to the even cent (the rounding of the document's shares).
 double ArredondaNFe(double valor);
 // An item's share of the note's discount: the discount in the proportion of the item's gross value

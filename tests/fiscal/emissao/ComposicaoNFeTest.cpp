@@ -5,6 +5,7 @@
 
 #include "fiscal/issuing/DadosNFe.h"
 #include "fiscal/monitor/MonitorFiscal.h"
+#include "sales/NFCeVenda.h"
 #include "tests/fiscal/emissao/AmbienteEmissao.h"
 #include "tests/fiscal/monitor/DocumentoTeste.h"
 #include "tests/fiscal/servico_sefaz/ServicoSefaz.h"
@@ -150,6 +151,71 @@ TEST(ComposicaoNFe, TextosLivresNaoFechamOComando)
     const QString t = TextoMonitor(QStringLiteral("Av. São João, (fundos)\r\n[x]=\"y\""));
     EXPECT_TRUE(t.startsWith(QStringLiteral("AV. SAO JOAO"))) << t.toStdString();
     for (QChar c : {QChar(u'('), QChar(u')'), QChar(u','), QChar(u'"'), QChar(u'\r'), QChar(u'\n')}) EXPECT_FALSE(t.contains(c));
+}
+
+// The recipient's address as the issuing window and the sale's NFC-e write it: a city whose code is
+// empty or "0" is looked up by its name (none found: no code line), a street without number stops.
+TEST(ComposicaoNFe, EnderecoDoDestinatarioIgualNosDoisDocumentos)
+{
+    DadosNFe d;
+    d.emitente = {QStringLiteral("11222333000181"), QStringLiteral("0010000000"), QStringLiteral("LOJA"), QStringLiteral("LOJA"),
+                  QStringLiteral("3433334444"), QStringLiteral("38400000"), QStringLiteral("RUA A"), QStringLiteral("10"), QString(),
+                  QStringLiteral("CENTRO"), QStringLiteral("UBERLANDIA"), QStringLiteral("MG"), QStringLiteral("3170206")};
+    d.nota.modelo = QStringLiteral("65");
+    d.nota.estado = QStringLiteral("MG");
+    d.nota.pessoa = QStringLiteral("F");
+    d.nota.cpfCnpj = QStringLiteral("52998224725");
+    d.nota.razaoSocial = QStringLiteral("José da Silva");
+    d.nota.endereco = QStringLiteral("Rua São João, 12");
+    d.nota.numeroRua = QStringLiteral("12");
+    d.nota.bairro = QStringLiteral("Centro");
+    d.nota.cidade = QStringLiteral("Araguari");
+    d.nota.email = QStringLiteral("jose@exemplo.com.br");
+    struct Caso {
+        const char* nome;
+        QString codigo, numero, achado;
+        QStringList linhas;   // from "NomeRazao" on; empty: the document stops
+        bool perguntou;
+    };
+    const QStringList fim{QStringLiteral("Cidade=ARAGUARI"), QStringLiteral("UF=MG"), QStringLiteral("IM="),
+                          QStringLiteral("PaisCod=1058"), QStringLiteral("Pais=Brasil"), QStringLiteral("Email=JOSE@EXEMPLO.COM.BR")};
+    const QStringList inicio{QStringLiteral("NomeRazao=JOSE DA SILVA"), QStringLiteral("Fone="), QStringLiteral("CEP="),
+                             QStringLiteral("Logradouro=RUA SAO JOAO 12"), QStringLiteral("Numero=12"), QStringLiteral("Complemento="),
+                             QStringLiteral("Bairro=CENTRO")};
+    const QList<Caso> casos{
+        {"com código", QStringLiteral("3103504"), QStringLiteral("12"), QString(), inicio + QStringList{QStringLiteral("CidadeCod=3103504")} + fim, false},
+        {"sem código, achado", QString(), QStringLiteral("12"), QStringLiteral("3103504"),
+         inicio + QStringList{QStringLiteral("CidadeCod=3103504")} + fim, true},
+        {"código zero, não achado", QStringLiteral("0"), QStringLiteral("12"), QString(), inicio + fim, true},
+        {"sem número", QStringLiteral("3103504"), QString(), QString(), {}, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        d.nota.codigoIbge = c.codigo;
+        d.nota.numeroRua = c.numero;
+        for (bool nfce : {false, true}) {
+            SCOPED_TRACE(nfce ? "NFC-e da venda" : "janela de emissão");
+            QStringList perguntadas;
+            const BuscaCodigoIbge busca = [&](const QString& cidade) {
+                perguntadas << cidade;
+                return c.achado;
+            };
+            OpcoesNFCeVenda ov;
+            ov.dataHora = QStringLiteral("10/03/2026 10:30:15");
+            const ComposicaoNFe r = nfce ? ComponheNFCeVenda(d, ov, busca) : ComponheDocumentoNFe(d, opcoesVenda(), busca);
+            EXPECT_EQ(perguntadas, c.perguntou ? QStringList{QStringLiteral("ARAGUARI")} : QStringList{});
+            if (c.linhas.isEmpty()) {
+                EXPECT_EQ(r.erro, MensagensNFe::ClienteSemNumero);
+                EXPECT_TRUE(r.linhas.isEmpty());
+                continue;
+            }
+            ASSERT_TRUE(r.erro.isEmpty()) << r.erro.toStdString();
+            const qsizetype de = r.linhas.indexOf(QStringLiteral("NomeRazao=JOSE DA SILVA"));
+            ASSERT_GE(de, 0);
+            EXPECT_EQ(r.linhas.mid(de, c.linhas.size()), c.linhas);
+            EXPECT_EQ(r.avisos.contains(MensagensNFe::DestinatarioSemIbge), c.perguntou);
+        }
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "framework/dmSYS.h"
 #include "platform/core/Formatacao.h"
 #include "platform/data/DataSet.h"
+#include "registers/clientes/RegrasCliFor.h"
 #include "stock/dmENS.h"
 
 #include <QSqlQuery>
@@ -38,20 +39,9 @@ double LimiteCreditoCliente(int idCliFor)
     if (!q.next()) return 0;
     const double limite = q.value(0).toDouble();
     if (!atividade("CONSIGNADA") || q.value(1).toString().trimmed() != QStringLiteral("A")) return limite;
-    // Automatic limit of a consignment customer: from the last four closed consignment notes.
-    QSqlQuery u = dmSYS->Executa(
-        QStringLiteral("SELECT FIRST 4 VALORNOTA FROM VW_NOTAFISCAL WHERE ID_CLIFOR = ? AND TIPO = 'ORCAMENTO' AND TIPO_O = 'N' "
-                       "AND VALORNOTA > 0 AND DTFECHAMENTO IS NOT NULL AND CODTIPONOTA = ? "
-                       "ORDER BY DTFECHAMENTO DESC, ID_MOVIMENTO DESC"),
-        {idCliFor, PegaParametro(QStringLiteral("VE_NOTA_CONSIGNADA")).Inteiro(-1)});
-    double soma = 0;
-    int n = 0;
-    while (u.next()) {
-        soma += u.value(0).toDouble();
-        ++n;
-    }
-    if (n < 4) return limite;
-    return std::max(500.0, ArredondaMoeda(soma / 4 * 3.3333));
+    // Automatic limit of a consignment customer: the limit the customer register suggests, in cents.
+    const RegrasCliFor::FigurasConsignacao f = RegrasCliFor::UltimasConsignacoes(idCliFor);
+    return f.completas() ? ArredondaMoeda(f.limiteSugerido) : limite;
 }
 
 double ValorNotasAbertas(int idCliFor, int idMovimento)

@@ -31,7 +31,8 @@ void RegistraExclusaoLogica();
 
 // The consignment figures of a customer: its last four closed consignment notes (kind
 // VE_NOTA_CONSIGNADA, newest issue first), each by VALORNOTA, or VALORMERCADORIAS with
-// VE_LIMITE_VBRUTO; their sum, average and the suggested limit (average × 3.3333, at least 500).
+// VE_LIMITE_VBRUTO; their sum, average and the suggested limit (average × 3.3333, at least 500),
+// which is also the automatic credit limit of the customer in sales.
 struct FigurasConsignacao {
     int notas = 0;
     double soma = 0, media = 0, limiteSugerido = 0;

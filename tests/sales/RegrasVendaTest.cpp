@@ -1,4 +1,5 @@
 // The credit test of a goods line and the note totals, against the figures the user reads.
+#include "registers/clientes/RegrasCliFor.h"
 #include "sales/RegrasVenda.h"
 #include "tests/sales/AmbienteVenda.h"
 
@@ -97,19 +98,30 @@ TEST(CreditoCliente, LimiteNotasAbertasEServico)
     EXPECT_DOUBLE_EQ(ValorNotasAbertas(cli, n1), 50.0);
     EXPECT_DOUBLE_EQ(ValorNotasAbertas(cli, 0), 150.0);
 
-    // Automatic limit of a consignment customer: last four closed consignment notes × 3.3333, at least 500.
+    // Automatic limit of a consignment customer: the last four closed consignment notes by issue date
+    // (the 9000 issued first but closed last stays out), × 3.3333, at least 500; with VE_LIMITE_VBRUTO
+    // the goods value counts. The customer register suggests the same limit.
     const int consig = a.tipoNota(QStringLiteral("CONSIGNADA"));
     a.parametro(QStringLiteral("VE_NOTA_CONSIGNADA"), QString::number(consig));
     a.executa(QStringLiteral("UPDATE CLF_CLIENTE SET TIPOLIMITE = 'A' WHERE ID_CLIFOR = ?"), {cli});
-    for (double v : {100.0, 200.0, 300.0, 600.0, 9000.0}) {
-        const int n = a.nota(consig, cli, v);
-        a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET DTFECHAMENTO = ? WHERE ID_MOVIMENTO = ?"),
-                  {QDate::currentDate().addDays(v > 5000 ? -60 : -int(v / 100)), n});
+    struct Consignacao {
+        double valor, mercadorias;
+        int emitidaHa, fechadaHa;
+    };
+    for (const Consignacao& c : {Consignacao{9000, 9000, 50, 1}, Consignacao{100, 110, 4, 40}, Consignacao{200, 220, 3, 30},
+                                 Consignacao{300, 330, 2, 20}, Consignacao{600, 660, 1, 10}}) {
+        const int n = a.nota(consig, cli, c.valor);
+        a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET DTEMISSAO = ?, DTFECHAMENTO = ?, VALORMERCADORIAS = ? WHERE ID_MOVIMENTO = ?"),
+                  {QDate::currentDate().addDays(-c.emitidaHa), QDate::currentDate().addDays(-c.fechadaHa), c.mercadorias, n});
     }
     EXPECT_DOUBLE_EQ(LimiteCreditoCliente(cli), 800.0);   // not a consignment business
     a.executa(QStringLiteral("INSERT INTO SYS_RAMOATIVIDADE (CODRAMOATIVIDADE, NOME) VALUES (77, 'LOJA CONSIGNADA')"));
     a.parametro(QStringLiteral("GE_RAMOATIVIDADE"), QStringLiteral("77"));
     EXPECT_DOUBLE_EQ(LimiteCreditoCliente(cli), 999.99);   // (100+200+300+600)/4 × 3.3333
+    EXPECT_DOUBLE_EQ(ArredondaMoeda(RegrasCliFor::UltimasConsignacoes(cli).limiteSugerido), 999.99);
+    a.parametro(QStringLiteral("VE_LIMITE_VBRUTO"), QStringLiteral("S"));
+    EXPECT_DOUBLE_EQ(LimiteCreditoCliente(cli), 1099.99);   // (110+220+330+660)/4 × 3.3333
+    EXPECT_DOUBLE_EQ(ArredondaMoeda(RegrasCliFor::UltimasConsignacoes(cli).limiteSugerido), 1099.99);
 }
 
 } // namespace

@@ -148,6 +148,23 @@ int TipoNotaFabricacao()
                            QStringLiteral("S"));
 }
 
+void AdicionaLinhaAcerto(DataSet& item, int idMovimento, int idMercadoria, int ajustador, double quantidade, const QDate& data,
+                         std::optional<int> codGrade)
+{
+    item.Append();
+    item.FieldByName(QStringLiteral("ID_MOVIMENTO")).SetValue(idMovimento);
+    item.FieldByName(QStringLiteral("ID_MERCADORIA")).SetValue(idMercadoria);
+    item.FieldByName(QStringLiteral("ID_VENDEDOR")).SetValue(ajustador);
+    item.FieldByName(QStringLiteral("QUANTIDADE")).SetValue(quantidade);
+    for (const char* c : {"VALORCUSTO", "VALORMERCADORIA", "VALORTOTAL"}) item.FieldByName(QLatin1String(c)).SetValue(0);
+    item.FieldByName(QStringLiteral("TIPO")).SetValue(QStringLiteral("M"));
+    if (codGrade) item.FieldByName(QStringLiteral("CODGRADE")).SetValue(*codGrade);
+    item.FieldByName(QStringLiteral("DTMOVIMENTO")).SetAsDate(data);
+    item.FieldByName(QStringLiteral("DTLANCAMENTO")).SetAsDate(data);
+    item.FieldByName(QStringLiteral("HRLANCAMENTO")).SetValue(HoraServidor());
+    item.Post();
+}
+
 void CriaMovimentoAcerto(int idMovimento, int grade)
 {
     if (dmENS->qTemMovAcerto(idMovimento)) {

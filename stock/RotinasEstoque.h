@@ -3,11 +3,15 @@
 // two stock-adjustment movements, the grade-balance check before an exit, the consigned
 // quantity, the customer-address record of a note.
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QVariant>
 
 #include <functional>
+#include <optional>
+
+class DataSet;
 
 // Product balance, then grade balances (SP_SALDO_ESTOQUE_GRADE with GE_TRABALHA_GRADE on,
 // SP_SALDO_ESTOQUE_GRADEUNICA off) for one product; 0 recomputes every product.
@@ -44,6 +48,10 @@ constexpr int MovimentoAcertoGrade = 9999999;
 void CriaMovimentoAcerto(int idMovimento, int grade);
 // The same on dmENS->cdsMovimentoSaida2, which is left open on the movement.
 void CriaMovimentoAcerto2(int idMovimento, int grade);
+// One line of an adjustment movement added to `item` (the movement's items, dmENS->cdsAcertoTarpel):
+// the quantity, no value, kind "M", dated `data` at the server's time; `codGrade` for a grade's line.
+void AdicionaLinhaAcerto(DataSet& item, int idMovimento, int idMercadoria, int ajustador, double quantidade, const QDate& data,
+                         std::optional<int> codGrade = {});
 
 // Balance of a product's grade (the single grade when the business works without grades) before
 // an exit of `quantidade` replacing `anterior`. Warns when it would become negative (unless

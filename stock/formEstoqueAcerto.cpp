@@ -180,18 +180,7 @@ int GravaAcertoGrade(int idMercadoria, const QMap<int, QPair<double, double>>& a
     for (auto it = atualENovo.begin(); it != atualENovo.end(); ++it) {
         const double d = it.value().first - it.value().second;
         if (std::abs(d) < 0.005) continue;
-        item.Append();
-        item.FieldByName(QStringLiteral("ID_MOVIMENTO")).SetValue(MovimentoAcertoGrade);
-        item.FieldByName(QStringLiteral("ID_MERCADORIA")).SetValue(idMercadoria);
-        item.FieldByName(QStringLiteral("ID_VENDEDOR")).SetValue(ajustador);
-        item.FieldByName(QStringLiteral("QUANTIDADE")).SetValue(d);
-        for (const char* c : {"VALORCUSTO", "VALORMERCADORIA", "VALORTOTAL"}) item.FieldByName(QLatin1String(c)).SetValue(0);
-        item.FieldByName(QStringLiteral("TIPO")).SetValue(QStringLiteral("M"));
-        item.FieldByName(QStringLiteral("DTMOVIMENTO")).SetAsDate(hoje);
-        item.FieldByName(QStringLiteral("DTLANCAMENTO")).SetAsDate(hoje);
-        item.FieldByName(QStringLiteral("HRLANCAMENTO")).SetValue(HoraServidor());
-        item.FieldByName(QStringLiteral("CODGRADE")).SetValue(it.key());
-        item.Post();
+        AdicionaLinhaAcerto(item, MovimentoAcertoGrade, idMercadoria, ajustador, d, hoje, it.key());
         ++linhas;
     }
     if (linhas > 0) {

@@ -138,17 +138,7 @@ int TformEstoqueAutoAcerto::execucaoMercadorias(int opcao, const QString&)
         }
         if (std::abs(quantidade) < 0.005) continue;
         mmProcessamento->appendPlainText(QStringLiteral("Acertado: ") + Formatos::numero(quantidade));
-        item.Append();
-        item.FieldByName(QStringLiteral("ID_MOVIMENTO")).SetValue(movimento);
-        item.FieldByName(QStringLiteral("ID_MERCADORIA")).SetValue(id);
-        item.FieldByName(QStringLiteral("ID_VENDEDOR")).SetValue(m_autorizou);
-        item.FieldByName(QStringLiteral("QUANTIDADE")).SetValue(quantidade);
-        for (const char* c : {"VALORCUSTO", "VALORMERCADORIA", "VALORTOTAL"}) item.FieldByName(QLatin1String(c)).SetValue(0);
-        item.FieldByName(QStringLiteral("TIPO")).SetValue(QStringLiteral("M"));
-        item.FieldByName(QStringLiteral("DTMOVIMENTO")).SetAsDate(data);
-        item.FieldByName(QStringLiteral("DTLANCAMENTO")).SetAsDate(data);
-        item.FieldByName(QStringLiteral("HRLANCAMENTO")).SetValue(HoraServidor());
-        item.Post();
+        AdicionaLinhaAcerto(item, movimento, id, m_autorizou, quantidade, data);
         ++contador;
         if (contador % 200 == 0) QApplication::processEvents();
     }
@@ -187,18 +177,7 @@ int TformEstoqueAutoAcerto::execucaoGrades(int opcao, const QString&)
         const double quantidade = opcao == 2 ? (saldo < 0 ? saldo : 0) : saldo;
         if (std::abs(quantidade) < 0.005) continue;
         mmProcessamento->appendPlainText(QStringLiteral("Acertado: ") + Formatos::numero(quantidade));
-        item.Append();
-        item.FieldByName(QStringLiteral("ID_MOVIMENTO")).SetValue(MovimentoAcertoGrade);
-        item.FieldByName(QStringLiteral("ID_MERCADORIA")).SetValue(q.value(0).toInt());
-        item.FieldByName(QStringLiteral("ID_VENDEDOR")).SetValue(m_autorizou);
-        item.FieldByName(QStringLiteral("QUANTIDADE")).SetValue(quantidade);
-        for (const char* c : {"VALORCUSTO", "VALORMERCADORIA", "VALORTOTAL"}) item.FieldByName(QLatin1String(c)).SetValue(0);
-        item.FieldByName(QStringLiteral("TIPO")).SetValue(QStringLiteral("M"));
-        item.FieldByName(QStringLiteral("CODGRADE")).SetValue(q.value(2).toInt());
-        item.FieldByName(QStringLiteral("DTMOVIMENTO")).SetAsDate(data);
-        item.FieldByName(QStringLiteral("DTLANCAMENTO")).SetAsDate(data);
-        item.FieldByName(QStringLiteral("HRLANCAMENTO")).SetValue(HoraServidor());
-        item.Post();
+        AdicionaLinhaAcerto(item, MovimentoAcertoGrade, q.value(0).toInt(), m_autorizou, quantidade, data, q.value(2).toInt());
         ++contador;
         if (contador % 200 == 0) QApplication::processEvents();
     }

@@ -2,6 +2,7 @@
 
 #include "finance/cobranca/CalculoBoleto.h"
 #include "fiscal/monitor/DocumentoIni.h"
+#include "platform/core/Texto.h"
 #include "platform/report/Definicao.h"
 #include "platform/report/Diagramacao.h"
 #include "platform/windows/IniTexto.h"
@@ -11,15 +12,6 @@
 namespace monitor {
 
 namespace {
-
-QString so(const QString& t)
-{
-    QString r;
-    for (QChar c : t)
-        if (c.isDigit())
-            r += c;
-    return r;
-}
 
 QDate data(const IniTexto& ini, const QString& s, const QString& chave, bool obrigatoria)
 {
@@ -49,11 +41,11 @@ ContaBoleto ContaBoleto::de(const IniTexto& ini)
 {
     const QString s = QStringLiteral("Boleto");
     ContaBoleto c;
-    c.banco = so(ini.valor(s, QStringLiteral("Banco")));
+    c.banco = SoNumeros(ini.valor(s, QStringLiteral("Banco")));
     c.agencia = ini.valor(s, QStringLiteral("Agencia")).trimmed();
-    c.conta = so(ini.valor(s, QStringLiteral("Conta")));
+    c.conta = SoNumeros(ini.valor(s, QStringLiteral("Conta")));
     c.digitoConta = ini.valor(s, QStringLiteral("DigitoConta")).trimmed();
-    c.beneficiario = so(ini.valor(s, QStringLiteral("Beneficiario")));
+    c.beneficiario = SoNumeros(ini.valor(s, QStringLiteral("Beneficiario")));
     c.cedente = ini.valor(s, QStringLiteral("Cedente")).trimmed();
     c.cnpj = ini.valor(s, QStringLiteral("CNPJ")).trimmed();
     const QString local = ini.valor(s, QStringLiteral("LocalPagamento")).trimmed();
@@ -73,7 +65,7 @@ QList<TituloBoleto> LeTitulos(const QString& documento)
         TituloBoleto t;
         auto v = [&](const char* chave) { return ini.valor(s, QString::fromLatin1(chave)).trimmed(); };
         t.documento = v("NumeroDocumento");
-        t.nossoNumero = so(v("NossoNumero"));
+        t.nossoNumero = SoNumeros(v("NossoNumero"));
         if (t.nossoNumero.isEmpty())
             throw ErroDocumento(QStringLiteral("Valor inválido em [%1] NossoNumero: informe o nosso número").arg(s));
         t.carteira = v("Carteira");

@@ -6,6 +6,7 @@
 #include "fiscal/nfe/codes/EnumeracoesNFe.h"
 #include "fiscal/nfe/codes/SituacaoTributaria.h"
 #include "fiscal/nfe/document/NFe.h"
+#include "platform/core/Texto.h"
 
 #include <QRegularExpression>
 
@@ -14,15 +15,6 @@ using namespace nfe;
 namespace monitor {
 
 namespace {
-
-QString so(const QString& t)
-{
-    QString r;
-    for (QChar c : t)
-        if (c.isDigit())
-            r += c;
-    return r;
-}
 
 class Leitor {
 public:
@@ -163,7 +155,7 @@ void leReferencias(const Leitor& l, TNFe& nfe)
             r.RefECF.nECF = l.texto(s, QStringLiteral("nECF"));
             r.RefECF.nCOO = l.texto(s, QStringLiteral("nCOO"));
         } else {
-            r.refNFe = so(l.texto(s, QStringLiteral("refNFe")));
+            r.refNFe = SoNumeros(l.texto(s, QStringLiteral("refNFe")));
             if (r.refNFe.size() != 44)
                 l.erro(s, QStringLiteral("refNFe"), l.texto(s, QStringLiteral("refNFe")), QStringLiteral("a chave tem 44 dígitos"));
         }
@@ -179,12 +171,12 @@ void leEndereco(const Leitor& l, const QString& s, TEndereco& e, bool exterior)
     e.cMun = l.inteiro(s, QStringLiteral("CidadeCod"));
     e.xMun = l.texto(s, QStringLiteral("Cidade"));
     e.UF = l.texto(s, QStringLiteral("UF")).toUpper();
-    e.CEP = so(l.texto(s, QStringLiteral("CEP"))).toInt();
+    e.CEP = SoNumeros(l.texto(s, QStringLiteral("CEP"))).toInt();
     e.cPais = l.inteiro(s, QStringLiteral("PaisCod"), 1058);
     e.xPais = l.texto(s, QStringLiteral("Pais"));
     if (e.xPais.isEmpty())
         e.xPais = e.cPais == 1058 ? QStringLiteral("BRASIL") : QString();
-    e.fone = so(l.texto(s, QStringLiteral("Fone")));
+    e.fone = SoNumeros(l.texto(s, QStringLiteral("Fone")));
     if (exterior) {
         e.cMun = 9999999;
         e.xMun = QStringLiteral("EXTERIOR");
@@ -197,10 +189,10 @@ void lePartes(const Leitor& l, TNFe& nfe)
     const QString e = QStringLiteral("Emitente");
     if (!l.doc().temSecao(e))
         throw ErroDocumento(QStringLiteral("Documento sem a seção [Emitente]"));
-    nfe.Emit.CNPJCPF = so(l.texto(e, QStringLiteral("CNPJ")));
+    nfe.Emit.CNPJCPF = SoNumeros(l.texto(e, QStringLiteral("CNPJ")));
     if (nfe.Emit.CNPJCPF.isEmpty())
         l.erro(e, QStringLiteral("CNPJ"), QString(), QStringLiteral("informe o CNPJ do emitente"));
-    nfe.Emit.IE = so(l.texto(e, QStringLiteral("IE")));
+    nfe.Emit.IE = SoNumeros(l.texto(e, QStringLiteral("IE")));
     nfe.Emit.xNome = l.texto(e, QStringLiteral("Razao"));
     nfe.Emit.xFant = l.texto(e, QStringLiteral("Fantasia"));
     nfe.Emit.IM = l.texto(e, QStringLiteral("IM"));
@@ -218,16 +210,16 @@ void lePartes(const Leitor& l, TNFe& nfe)
         return;
     TDest& dest = nfe.dest;
     const bool exterior = l.texto(d, QStringLiteral("UF")).toUpper() == QLatin1String("EX") || l.tem(d, QStringLiteral("idEstrangeiro"));
-    dest.CNPJCPF = so(l.texto(d, QStringLiteral("CNPJ")));
+    dest.CNPJCPF = SoNumeros(l.texto(d, QStringLiteral("CNPJ")));
     if (dest.CNPJCPF.isEmpty())
-        dest.CNPJCPF = so(l.texto(d, QStringLiteral("CPF")));
+        dest.CNPJCPF = SoNumeros(l.texto(d, QStringLiteral("CPF")));
     if (!dest.CNPJCPF.isEmpty() && dest.CNPJCPF.size() != 11 && dest.CNPJCPF.size() != 14)
         l.erro(d, QStringLiteral("CNPJ"), l.texto(d, QStringLiteral("CNPJ")), QStringLiteral("CPF tem 11 dígitos e CNPJ 14"));
     dest.idEstrangeiro = l.texto(d, QStringLiteral("idEstrangeiro"));
     dest.xNome = l.texto(d, QStringLiteral("NomeRazao"));
     // The state registration, or the rural producer's one written after it.
     const QString ie = l.texto(d, QStringLiteral("IE"));
-    dest.IE = ie.compare(QLatin1String("ISENTO"), Qt::CaseInsensitive) == 0 ? QString() : so(ie);
+    dest.IE = ie.compare(QLatin1String("ISENTO"), Qt::CaseInsensitive) == 0 ? QString() : SoNumeros(ie);
     dest.indIEDest = l.codigo(d, QStringLiteral("indIEDest"), &TextoParaIndicadorIEDest, TIndicadorIEDest::inNaoContribuinte);
     dest.IM = l.texto(d, QStringLiteral("IM"));
     dest.email = l.texto(d, QStringLiteral("Email"));
@@ -243,7 +235,7 @@ void lePartes(const Leitor& l, TNFe& nfe)
         const QString a = QStringLiteral("autXML") + tres(n);
         if (!l.doc().temSecao(a))
             continue;
-        const QString c = so(l.texto(a, QStringLiteral("CNPJ")).isEmpty() ? l.texto(a, QStringLiteral("CNPJCPF")) : l.texto(a, QStringLiteral("CNPJ")));
+        const QString c = SoNumeros(l.texto(a, QStringLiteral("CNPJ")).isEmpty() ? l.texto(a, QStringLiteral("CNPJCPF")) : l.texto(a, QStringLiteral("CNPJ")));
         if (!c.isEmpty())
             nfe.autXML.New().CNPJCPF = c;
     }
@@ -305,7 +297,7 @@ void leItens(const Leitor& l, TNFe& nfe)
         TDetCollectionItem& item = nfe.det.New();
         TProd& p = item.Prod;
         p.nItem = n;
-        p.CFOP = so(l.texto(s, QStringLiteral("CFOP")));
+        p.CFOP = SoNumeros(l.texto(s, QStringLiteral("CFOP")));
         if (p.CFOP.size() != 4)
             l.erro(s, QStringLiteral("CFOP"), l.texto(s, QStringLiteral("CFOP")), QStringLiteral("o CFOP tem 4 dígitos"));
         p.cProd = l.texto(s, QStringLiteral("Codigo"));
@@ -319,10 +311,10 @@ void leItens(const Leitor& l, TNFe& nfe)
             p.cEAN = QStringLiteral("SEM GTIN");
         if (p.cEANTrib.isEmpty())
             p.cEANTrib = QStringLiteral("SEM GTIN");
-        p.NCM = so(l.texto(s, QStringLiteral("NCM")));
+        p.NCM = SoNumeros(l.texto(s, QStringLiteral("NCM")));
         if (p.NCM.size() != 8 && p.NCM != QLatin1String("00"))
             l.erro(s, QStringLiteral("NCM"), l.texto(s, QStringLiteral("NCM")), QStringLiteral("o NCM tem 8 dígitos"));
-        p.CEST = so(l.texto(s, QStringLiteral("CEST")));
+        p.CEST = SoNumeros(l.texto(s, QStringLiteral("CEST")));
         p.uCom = l.texto(s, QStringLiteral("Unidade"));
         p.qCom = l.valor(s, QStringLiteral("Quantidade"));
         p.vUnCom = l.real(s, QStringLiteral("ValorUnitario"));
@@ -355,7 +347,7 @@ void leItens(const Leitor& l, TNFe& nfe)
             di.tpViaTransp = l.codigo(devol, QStringLiteral("tpViaTransp"), &TextoParaViaTransporte, TViaTransporte::vtMaritima);
             di.vAFRMM = l.valor(devol, QStringLiteral("vAFRMM"));
             di.tpIntermedio = l.codigo(devol, QStringLiteral("tpIntermedio"), &TextoParaFormaImportacao, TFormaImportacao::fiContaPropria);
-            di.CNPJ = so(l.texto(devol, QStringLiteral("CNPJ")));
+            di.CNPJ = SoNumeros(l.texto(devol, QStringLiteral("CNPJ")));
             di.UFTerceiro = l.texto(devol, QStringLiteral("UFTerceiro"));
             di.cExportador = l.texto(devol, QStringLiteral("cExportador"));
             const QString adi = QStringLiteral("LADI") + nnn + QStringLiteral("001001");
@@ -520,10 +512,10 @@ void leTransporte(const Leitor& l, TNFe& nfe)
     tr.modFrete = l.codigo(s, QStringLiteral("modFrete"), &TextoParaModalidadeFrete, TModalidadeFrete::mfSemFrete);
     if (nfe.ide.modelo == 65)
         tr.modFrete = TModalidadeFrete::mfSemFrete;
-    tr.transporta.CNPJCPF = so(l.texto(s, QStringLiteral("CNPJCPF")));
+    tr.transporta.CNPJCPF = SoNumeros(l.texto(s, QStringLiteral("CNPJCPF")));
     tr.transporta.xNome = l.texto(s, QStringLiteral("xNome"));
     const QString ie = l.texto(s, QStringLiteral("IE"));
-    tr.transporta.IE = ie.compare(QLatin1String("ISENTO"), Qt::CaseInsensitive) == 0 ? QStringLiteral("ISENTO") : so(ie);
+    tr.transporta.IE = ie.compare(QLatin1String("ISENTO"), Qt::CaseInsensitive) == 0 ? QStringLiteral("ISENTO") : SoNumeros(ie);
     tr.transporta.xEnder = l.texto(s, QStringLiteral("xEnder"));
     tr.transporta.xMun = l.texto(s, QStringLiteral("xMun"));
     tr.transporta.UF = l.texto(s, QStringLiteral("UF")).toUpper();
@@ -531,7 +523,7 @@ void leTransporte(const Leitor& l, TNFe& nfe)
     tr.retTransp.vBCRet = l.valor(s, QStringLiteral("vBCRet"));
     tr.retTransp.pICMSRet = l.valor(s, QStringLiteral("pICMSRet"));
     tr.retTransp.vICMSRet = l.valor(s, QStringLiteral("vICMSRet"));
-    tr.retTransp.CFOP = so(l.texto(s, QStringLiteral("CFOP")));
+    tr.retTransp.CFOP = SoNumeros(l.texto(s, QStringLiteral("CFOP")));
     tr.retTransp.cMunFG = l.inteiro(s, QStringLiteral("cMunFG"));
     tr.veicTransp.placa = l.texto(s, QStringLiteral("Placa")).toUpper();
     tr.veicTransp.UF = l.texto(s, QStringLiteral("UFPlaca")).toUpper();
@@ -576,7 +568,7 @@ void leCobrancaEPagamento(const Leitor& l, TNFe& nfe)
         pg.tPag = l.codigo(p, QStringLiteral("tpag"), &TextoParaFormaPagamento, TFormaPagamento::fpDinheiro);
         pg.vPag = pg.tPag == TFormaPagamento::fpSemPagamento ? Currency() : l.valor(p, QStringLiteral("vPag"));
         pg.tpIntegra = l.codigo(p, QStringLiteral("tpIntegra"), &TextoParaTipoIntegracao, TTipoIntegracao::tiNaoInformado);
-        pg.CNPJ = so(l.texto(p, QStringLiteral("CNPJ")));
+        pg.CNPJ = SoNumeros(l.texto(p, QStringLiteral("CNPJ")));
         pg.tBand = l.codigo(p, QStringLiteral("tBand"), &TextoParaBandeiraCartao, TBandeiraCartao::bcOutros);
         pg.cAut = l.texto(p, QStringLiteral("cAut"));
         // The form's "FormaPag" (0 cash, 1 on credit) is the payment indicator of layout 4.00.

@@ -17,6 +17,7 @@
 #include "platform/core/Codificacao.h"
 #include "platform/core/Espera.h"
 #include "platform/core/MunicipiosIBGE.h"
+#include "platform/core/Texto.h"
 #include "platform/report/Pintura.h"
 #include "platform/report/Saida.h"
 #include "platform/security/CofreSegredos.h"
@@ -39,15 +40,6 @@ namespace {
 
 const QString kIni = QStringLiteral("MonitorFiscal.ini");
 const QString kIniMotor = QStringLiteral("MonitorFiscalNFe.ini");
-
-QString so(const QString& t)
-{
-    QString r;
-    for (QChar c : t)
-        if (c.isDigit())
-            r += c;
-    return r;
-}
 
 QString chaveEm(const QString& texto)
 {
@@ -432,7 +424,7 @@ QString MonitorFiscal::criarNFe(const Comando& c, bool enviar)
     nota.GerarXML();
     nota.Assinar();
     nota.ValidaSchema();
-    const QString chave = so(nota.NFe.infNFe.ID);
+    const QString chave = SoNumeros(nota.NFe.infNFe.ID);
     // Every document created is kept in Logs until it is authorised.
     const QString logs = d->pastaLocal + QStringLiteral("Logs/") + chave + QStringLiteral("-nfe.xml");
     grava(logs, nota.XMLAssinado);
@@ -459,7 +451,7 @@ QString MonitorFiscal::criarNFe(const Comando& c, bool enviar)
 QString MonitorFiscal::respostaEnvio(NotaFiscal& nota, const QString& falhaEnvio, bool criarSemEnviar)
 {
     TFisNFe& m = d->motor;
-    const QString chave = so(nota.NFe.infNFe.ID);
+    const QString chave = SoNumeros(nota.NFe.infNFe.ID);
     const int numero = nota.NFe.ide.nNF;
     const auto& env = m.WebServices().Enviar;
     const auto& ret = m.WebServices().Retorno;
@@ -502,7 +494,7 @@ QString MonitorFiscal::respostaEnvio(NotaFiscal& nota, const QString& falhaEnvio
 
     QString arquivoWin = logsWin;
     if (autorizada) {
-        const QString pasta = pastaDocumentos(so(nota.NFe.Emit.CNPJCPF), DataDe(nota.NFe.ide.dEmi), QStringLiteral("NFe"));
+        const QString pasta = pastaDocumentos(SoNumeros(nota.NFe.Emit.CNPJCPF), DataDe(nota.NFe.ide.dEmi), QStringLiteral("NFe"));
         arquivoWin = pasta + QLatin1Char('\\') + chave + QStringLiteral("-nfe.xml");
         grava(localDe(arquivoWin), nota.XMLOriginal);
         // The authorised document also stands in Arqs, where a later duplicate points.
@@ -636,7 +628,7 @@ QString MonitorFiscal::cancelar(const Comando& c)
     const QString dentro = c.argumentoUnico();
     // The key comes first; everything after its comma is the justification (commas and all).
     const int virgula = dentro.indexOf(QLatin1Char(','));
-    const QString chave = so(virgula < 0 ? dentro : dentro.left(virgula));
+    const QString chave = SoNumeros(virgula < 0 ? dentro : dentro.left(virgula));
     QString just = virgula < 0 ? QString() : dentro.mid(virgula + 1).trimmed();
     if (just.startsWith(QLatin1Char('"')) && just.endsWith(QLatin1Char('"')) && just.size() >= 2)
         just = just.mid(1, just.size() - 2);
@@ -718,7 +710,7 @@ QString MonitorFiscal::cartaCorrecao(const Comando& c)
         const QString s = QStringLiteral("EVENTO%1").arg(n, 3, 10, QLatin1Char('0'));
         if (!doc.temSecao(s))
             break;
-        const QString chave = so(doc.valor(s, QStringLiteral("chNFe")));
+        const QString chave = SoNumeros(doc.valor(s, QStringLiteral("chNFe")));
         if (chave.size() != 44)
             throw ErroDocumento(QStringLiteral("Valor inválido em [%1] chNFe: a chave tem 44 dígitos").arg(s));
         const QString texto = semQuebras(doc.primeiroPreenchido(s, QStringLiteral("xCorrecao")));
@@ -726,7 +718,7 @@ QString MonitorFiscal::cartaCorrecao(const Comando& c)
             throw ErroDocumento(QStringLiteral("Valor inválido em [%1] xCorrecao: a correção tem de 15 a 1000 caracteres").arg(s));
         TInfEventoCollectionItem& e = m.EventoNFe.Evento.New();
         e.InfEvento.chNFe = chave;
-        const QString cnpj = so(doc.valor(s, QStringLiteral("CNPJ")));
+        const QString cnpj = SoNumeros(doc.valor(s, QStringLiteral("CNPJ")));
         e.InfEvento.CNPJ = cnpj.isEmpty() ? chave.mid(6, 14) : cnpj;
         e.InfEvento.cOrgao = doc.valor(s, QStringLiteral("cOrgao"), chave.left(2)).toInt();
         e.InfEvento.tpEvento = TTipoEvento::teCCe;
@@ -784,7 +776,7 @@ QString MonitorFiscal::inutilizar(const Comando& c)
     // CNPJ first, five numbers last; the justification is what stands between (commas and all).
     if (a.size() < 7)
         throw ErroComando(QStringLiteral("NFe.InutilizarNFe: informe CNPJ, justificativa, ano, modelo, série, número inicial e final"));
-    const QString cnpj = so(a.first());
+    const QString cnpj = SoNumeros(a.first());
     QList<int> nums;
     for (int i = a.size() - 5; i < a.size(); ++i) {
         bool ok = false;
@@ -811,7 +803,7 @@ QString MonitorFiscal::inutilizar(const Comando& c)
     Resposta r;
     QString arquivoWin;
     if (ws.cStat == 102) {
-        arquivoWin = pastaDocumentos(cnpj, Espera::agora().date(), QStringLiteral("Inu")) + QLatin1Char('\\') + so(ws.ID)
+        arquivoWin = pastaDocumentos(cnpj, Espera::agora().date(), QStringLiteral("Inu")) + QLatin1Char('\\') + SoNumeros(ws.ID)
             + QStringLiteral("-procInutNFe.xml");
         grava(localDe(arquivoWin), ws.XML_ProcInutNFe);
         r.status = QStringLiteral("OK: ") + ws.xMotivo;
@@ -898,7 +890,7 @@ QString MonitorFiscal::imprimirEvento(const Comando& c)
     if (!m.EventoNFe.LeArquivoXml(arquivo) || m.EventoNFe.Evento.Count() == 0)
         throw std::runtime_error(("Não foi possível ler o evento do arquivo " + c.argumentos().value(0)).toStdString());
     // The document the event refers to, when the monitor holds it, completes the printout.
-    const QString chave = so(m.EventoNFe.Evento[0].InfEvento.chNFe);
+    const QString chave = SoNumeros(m.EventoNFe.Evento[0].InfEvento.chNFe);
     const QString arqs = d->pastaLocal + QStringLiteral("Arqs/") + chave + QStringLiteral("-nfe.xml");
     if (QFileInfo::exists(arqs))
         m.NotasFiscais.LoadFromFile(arqs);
@@ -1088,7 +1080,7 @@ QString MonitorFiscal::gerarRemessa(const Comando& c)
         l.valor = t.valor;
         l.nome = t.nome;
         l.pessoa = t.pessoaJuridica ? QStringLiteral("J") : QStringLiteral("F");
-        l.cgcCpf = so(t.cnpjCpf);
+        l.cgcCpf = SoNumeros(t.cnpjCpf);
         l.nossoNumero = t.nossoNumero;
         l.endereco.endereco = t.logradouro;
         bool numeroOk = false;

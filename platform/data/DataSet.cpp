@@ -9,6 +9,7 @@
 
 #include <QMutex>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -24,6 +25,22 @@ struct DataSet::Linha {
 };
 
 namespace {
+
+// Runs `f` with the dataset's state and current row set to `novo` and `linha`, putting both back
+// however it ends.
+template <class E, class F>
+auto naLinha(E& estado, E novo, QVector<QVariant>*& linhaAtual, QVector<QVariant>* linha, F&& f)
+{
+    const E antes = estado;
+    QVector<QVariant>* const linhaAntes = linhaAtual;
+    const auto volta = qScopeGuard([&] {
+        estado = antes;
+        linhaAtual = linhaAntes;
+    });
+    estado = novo;
+    linhaAtual = linha;
+    return f();
+}
 
 DataSet::EventoErro& tratamentoPadrao()
 {
@@ -943,19 +960,7 @@ void DataSet::calculaLinha(QVector<QVariant>& valores)
     for (auto& c : m_campos)
         if (c->FieldKind() == TipoConteudo::Calculado) { temCalculado = true; valores[c->m_indice] = QVariant(); }
     if (!temCalculado) return;
-    Estado antes = m_estado;
-    QVector<QVariant>* linhaAntes = m_linhaCalculo;
-    m_estado = Estado::Calculo;
-    m_linhaCalculo = &valores;
-    try {
-        OnCalcFields(*this);
-    } catch (...) {
-        m_estado = antes;
-        m_linhaCalculo = linhaAntes;
-        throw;
-    }
-    m_estado = antes;
-    m_linhaCalculo = linhaAntes;
+    naLinha(m_estado, Estado::Calculo, m_linhaCalculo, &valores, [this] { OnCalcFields(*this); });
 }
 
 QVariant DataSet::valorNaLinha(int linhaVisivel, int campo) const
@@ -1222,23 +1227,7 @@ bool DataSet::passaFiltro(int linha)
         };
         if (!m_expressao(leitor)) return false;
     }
-    if (OnFilterRecord) {
-        Estado antes = m_estado;
-        QVector<QVariant>* linhaAntes = m_linhaCalculo;
-        m_estado = Estado::Calculo;
-        m_linhaCalculo = &v;
-        bool ok = false;
-        try {
-            ok = OnFilterRecord(*this);
-        } catch (...) {
-            m_estado = antes;
-            m_linhaCalculo = linhaAntes;
-            throw;
-        }
-        m_estado = antes;
-        m_linhaCalculo = linhaAntes;
-        return ok;
-    }
+    if (OnFilterRecord) return naLinha(m_estado, Estado::Calculo, m_linhaCalculo, &v, [this] { return OnFilterRecord(*this); });
     return true;
 }
 

@@ -168,19 +168,7 @@ struct Documento {
 
 QByteArray assinaRsaSha1(EVP_PKEY* chave, const QByteArray& dados)
 {
-    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-    size_t n = 0;
-    QByteArray r;
-    if (EVP_DigestSignInit(ctx, nullptr, EVP_sha1(), nullptr, chave) == 1
-        && EVP_DigestSign(ctx, nullptr, &n, reinterpret_cast<const unsigned char*>(dados.constData()), size_t(dados.size())) == 1) {
-        r.resize(qsizetype(n));
-        if (EVP_DigestSign(ctx, reinterpret_cast<unsigned char*>(r.data()), &n,
-                           reinterpret_cast<const unsigned char*>(dados.constData()), size_t(dados.size())) == 1)
-            r.resize(qsizetype(n));
-        else
-            r.clear();
-    }
-    EVP_MD_CTX_free(ctx);
+    const QByteArray r = Hash::assinaRsa(chave, EVP_sha1(), dados);
     if (r.isEmpty())
         throw ErroSeguranca(QStringLiteral("Falha ao assinar com a chave privada do certificado."));
     return r;

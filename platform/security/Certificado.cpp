@@ -1,6 +1,7 @@
 #include "platform/security/Certificado.h"
 
 #include "platform/security/ErroSeguranca.h"
+#include "platform/security/Hash.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -159,6 +160,7 @@ void Certificado::carregaPfx(const QByteArray& pfx, const QString& senha)
     X509* cert = nullptr;
     EVP_PKEY* chave = nullptr;
     STACK_OF(X509)* cadeia = nullptr;
+    ERR_clear_error();   // the cause read below is this reading's, not an earlier failure's
     const int ok = PKCS12_parse(p12, s.constData(), &chave, &cert, &cadeia);
     PKCS12_free(p12);
     if (ok != 1 || !cert) {
@@ -273,19 +275,8 @@ QByteArray Certificado::assinaSha256(const QByteArray& dados) const
 {
     if (!d->chave)
         throw ErroSemChavePrivada(QStringLiteral("Certificado sem chave privada: não é possível assinar."));
-    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-    size_t n = 0;
-    QByteArray r;
-    if (EVP_DigestSignInit(ctx, nullptr, EVP_sha256(), nullptr, d->chave) == 1
-        && EVP_DigestSign(ctx, nullptr, &n, reinterpret_cast<const unsigned char*>(dados.constData()), size_t(dados.size())) == 1) {
-        r.resize(qsizetype(n));
-        if (EVP_DigestSign(ctx, reinterpret_cast<unsigned char*>(r.data()), &n,
-                           reinterpret_cast<const unsigned char*>(dados.constData()), size_t(dados.size())) == 1)
-            r.resize(qsizetype(n));
-        else
-            r.clear();
-    }
-    EVP_MD_CTX_free(ctx);
+    ERR_clear_error();
+    const QByteArray r = Hash::assinaRsa(d->chave, EVP_sha256(), dados);
     if (r.isEmpty())
         throw ErroSeguranca(QStringLiteral("Falha ao assinar com o certificado: ") + erroOpenSsl());
     return r;

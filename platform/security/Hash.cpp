@@ -16,6 +16,24 @@ QByteArray sha1(const QByteArray& dados)
     return r;
 }
 
+QByteArray assinaRsa(EVP_PKEY* chave, const EVP_MD* resumo, const QByteArray& dados)
+{
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    size_t n = 0;
+    QByteArray r;
+    if (EVP_DigestSignInit(ctx, nullptr, resumo, nullptr, chave) == 1
+        && EVP_DigestSign(ctx, nullptr, &n, reinterpret_cast<const unsigned char*>(dados.constData()), size_t(dados.size())) == 1) {
+        r.resize(qsizetype(n));
+        if (EVP_DigestSign(ctx, reinterpret_cast<unsigned char*>(r.data()), &n,
+                           reinterpret_cast<const unsigned char*>(dados.constData()), size_t(dados.size())) == 1)
+            r.resize(qsizetype(n));
+        else
+            r.clear();
+    }
+    EVP_MD_CTX_free(ctx);
+    return r;
+}
+
 QByteArray sha256(const QByteArray& dados)
 {
     QByteArray r(SHA256_DIGEST_LENGTH, Qt::Uninitialized);

@@ -7,6 +7,9 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <openssl/err.h>
+#include <openssl/x509.h>
+
 namespace {
 
 QByteArray le(const QString& caminho)
@@ -44,6 +47,9 @@ TEST(Certificado, VencidoMostraAValidadePassada)
 TEST(Certificado, ErrosDeCargaTemMensagemClara)
 {
     Certificado c;
+    // An earlier failure left in the thread's OpenSSL queue (a signature that did not verify) does
+    // not become the cause of this one.
+    ERR_raise(ERR_LIB_X509, X509_R_CERT_ALREADY_IN_HASH_TABLE);
     try {
         c.carregaArquivoPfx(PkiTeste::instancia().pfxEmpresa, QStringLiteral("errada"));
         FAIL() << "senha errada aceita";

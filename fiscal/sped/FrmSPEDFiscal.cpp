@@ -178,11 +178,11 @@ TFrmSPEDFiscal::TFrmSPEDFiscal(QWidget* parent) : QDialog(parent), m_e(std::make
         };
     };
     connect(btnB_0, &QPushButton::clicked, this, [this, preenche] {
-        bloco(btnB_0, btnB_B, preenche([](SpedFiscal::Preenchimento& p, TFrmSPEDFiscal& j) { p.Bloco0(j.contador()); }));
+        PreencheBloco(btnB_0, btnB_B, preenche([](SpedFiscal::Preenchimento& p, TFrmSPEDFiscal& j) { p.Bloco0(j.contador()); }));
     });
-    connect(btnB_B, &QPushButton::clicked, this, [this] { bloco(btnB_B, btnB_C, {}); });
+    connect(btnB_B, &QPushButton::clicked, this, [this] { PreencheBloco(btnB_B, btnB_C, {}); });
     connect(btnB_C, &QPushButton::clicked, this, [this] {
-        bloco(btnB_C, btnB_D, [this] {
+        PreencheBloco(btnB_C, btnB_D, [this] {
             SpedFiscal::Preenchimento p(FisSPEDFiscal1, opcoes());
             p.BlocoC();
             m_e->stEntradas = p.StEntradas();
@@ -190,24 +190,24 @@ TFrmSPEDFiscal::TFrmSPEDFiscal(QWidget* parent) : QDialog(parent), m_e(std::make
         });
     });
     connect(btnB_D, &QPushButton::clicked, this, [this, preenche] {
-        bloco(btnB_D, btnB_E, preenche([](SpedFiscal::Preenchimento& p, TFrmSPEDFiscal&) { p.BlocoD(); }));
+        PreencheBloco(btnB_D, btnB_E, preenche([](SpedFiscal::Preenchimento& p, TFrmSPEDFiscal&) { p.BlocoD(); }));
     });
     connect(btnB_E, &QPushButton::clicked, this, [this] {
-        bloco(btnB_E, btnB_G, [this] {
+        PreencheBloco(btnB_E, btnB_G, [this] {
             SpedFiscal::Preenchimento p(FisSPEDFiscal1, opcoes());
             p.DefineTotaisST(m_e->stEntradas, m_e->stSaidas);
             p.BlocoE();
         });
     });
-    connect(btnB_G, &QPushButton::clicked, this, [this] { bloco(btnB_G, btnB_H, {}); });
+    connect(btnB_G, &QPushButton::clicked, this, [this] { PreencheBloco(btnB_G, btnB_H, {}); });
     connect(btnB_H, &QPushButton::clicked, this, [this, preenche] {
-        bloco(btnB_H, btnB_K, preenche([](SpedFiscal::Preenchimento& p, TFrmSPEDFiscal& j) {
+        PreencheBloco(btnB_H, btnB_K, preenche([](SpedFiscal::Preenchimento& p, TFrmSPEDFiscal& j) {
             p.BlocoH([&j](const QString& l) { j.memoTXT->appendPlainText(l); });
         }));
     });
-    connect(btnB_K, &QPushButton::clicked, this, [this] { bloco(btnB_K, btnB_1, {}); });
+    connect(btnB_K, &QPushButton::clicked, this, [this] { PreencheBloco(btnB_K, btnB_1, {}); });
     connect(btnB_1, &QPushButton::clicked, this, [this, preenche] {
-        bloco(btnB_1, nullptr, preenche([](SpedFiscal::Preenchimento& p, TFrmSPEDFiscal&) { p.Bloco1(); }));
+        PreencheBloco(btnB_1, nullptr, preenche([](SpedFiscal::Preenchimento& p, TFrmSPEDFiscal&) { p.Bloco1(); }));
     });
 
     mostraContador();
@@ -340,18 +340,6 @@ void TFrmSPEDFiscal::andamento(int feito, int total, const QString& texto)
     pbProgresso->setValue(std::min(feito, std::max(total, 1)));
     lblProgresso->setText(texto);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-
-void TFrmSPEDFiscal::bloco(QPushButton* botao, QPushButton* proximo, const std::function<void()>& preenche)
-{
-    botao->setEnabled(false);
-    if (proximo) proximo->setEnabled(true);
-    if (!preenche) return;
-    try {
-        preenche();
-    } catch (const std::exception& e) {
-        Dialogos::MostraErro(QString::fromStdString(e.what()));
-    }
 }
 
 bool TFrmSPEDFiscal::validar()

@@ -68,7 +68,6 @@ private:
     bool validar();
     void completo();
     void gerarTxt();
-    void bloco(QPushButton* botao, QPushButton* proximo, const std::function<void()>& preenche);
     void carregaArquivo();
     void andamento(int feito, int total, const QString& texto);
     void refAno();

@@ -82,12 +82,12 @@ TFrmSPEDPisCofins::TFrmSPEDPisCofins(QWidget* parent) : QDialog(parent)
     const auto blocoM = [preenche] { preenche().BlocoM(); };
     const auto blocoP = [this, preenche] { preenche().BlocoP(m_cnpj); };
     const auto bloco1 = [preenche] { preenche().Bloco1(); };
-    connect(btnB_0, &QPushButton::clicked, this, [=, this] { executa(btnB_0, btnB_C, bloco0); });
-    connect(btnB_A, &QPushButton::clicked, this, [=, this] { executa(btnB_A, nullptr, blocoA); });
-    connect(btnB_C, &QPushButton::clicked, this, [=, this] { executa(btnB_C, btnB_D, blocoC); });
-    connect(btnB_M, &QPushButton::clicked, this, [=, this] { executa(btnB_M, nullptr, blocoM); });
-    connect(btnB_P, &QPushButton::clicked, this, [=, this] { executa(btnB_P, nullptr, blocoP); });
-    connect(btnB_1, &QPushButton::clicked, this, [=, this] { executa(btnB_1, nullptr, bloco1); });
+    connect(btnB_0, &QPushButton::clicked, this, [=, this] { PreencheBloco(btnB_0, btnB_C, bloco0); });
+    connect(btnB_A, &QPushButton::clicked, this, [=, this] { PreencheBloco(btnB_A, nullptr, blocoA); });
+    connect(btnB_C, &QPushButton::clicked, this, [=, this] { PreencheBloco(btnB_C, btnB_D, blocoC); });
+    connect(btnB_M, &QPushButton::clicked, this, [=, this] { PreencheBloco(btnB_M, nullptr, blocoM); });
+    connect(btnB_P, &QPushButton::clicked, this, [=, this] { PreencheBloco(btnB_P, nullptr, blocoP); });
+    connect(btnB_1, &QPushButton::clicked, this, [=, this] { PreencheBloco(btnB_1, nullptr, bloco1); });
     connect(btnVariosBlocos, &QPushButton::clicked, this, [=, this] {
         // Blocks 0, A, C, D, F, M, 1 and P, whatever their buttons say.
         try {
@@ -106,17 +106,6 @@ TFrmSPEDPisCofins::TFrmSPEDPisCofins(QWidget* parent) : QDialog(parent)
 }
 
 TFrmSPEDPisCofins::~TFrmSPEDPisCofins() { QObject::disconnect(edtFile, nullptr, this, nullptr); }
-
-void TFrmSPEDPisCofins::executa(QPushButton* botao, QPushButton* proximo, const std::function<void()>& preenche)
-{
-    botao->setEnabled(false);
-    if (proximo) proximo->setEnabled(true);
-    try {
-        preenche();
-    } catch (const std::exception& e) {
-        Dialogos::MostraErro(QString::fromStdString(e.what()));
-    }
-}
 
 // "Gerar TXT" (and "Gerar TXT Error", which leaves "Gerar TXT" and block P as they are): the file of
 // the period chosen, with what was filled.

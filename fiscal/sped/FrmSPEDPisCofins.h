@@ -29,7 +29,6 @@ public:
         *btnGravarBloco9;
 
 private:
-    void executa(QPushButton* botao, QPushButton* proximo, const std::function<void()>& preenche);
     void gravaArquivo(bool reabilitaP);
     QString m_cnpj;   // the company's CNPJ as block 0 read it
 };

@@ -4,6 +4,7 @@
 #include "fiscal/sped/PreencheSpedFiscal.h"
 #include "framework/dmSYS.h"
 #include "platform/data/DataSet.h"
+#include "platform/ui/Dialogos.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -14,6 +15,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTextStream>
 
 namespace JanelaSped {
@@ -61,6 +63,18 @@ GrupoArquivo CriaGrupoArquivo(QWidget* janela, Sped::ComponenteSped& escritor, c
     QObject::connect(edit, &QLineEdit::textChanged, janela, [&escritor](const QString& t) { escritor.SetArquivo(t); });
     QObject::connect(edit, &QLineEdit::editingFinished, janela, [&escritor, edit] { escritor.SetArquivo(edit->text()); });
     return g;
+}
+
+void PreencheBloco(QPushButton* botao, QPushButton* proximo, const std::function<void()>& preenche)
+{
+    botao->setEnabled(false);
+    if (proximo) proximo->setEnabled(true);
+    if (!preenche) return;
+    try {
+        preenche();
+    } catch (const std::exception& e) {
+        Dialogos::MostraErro(QString::fromStdString(e.what()));
+    }
 }
 
 void CriaVisoes(QWidget* janela, QPlainTextEdit*& erros, QPlainTextEdit*& arquivo)

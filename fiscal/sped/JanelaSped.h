@@ -18,6 +18,7 @@ class QGroupBox;
 class QLineEdit;
 class QObject;
 class QPlainTextEdit;
+class QPushButton;
 class QWidget;
 
 namespace Sped {
@@ -52,6 +53,9 @@ struct GrupoArquivo {
 };
 // The window disconnects `arquivo` from itself when it goes (the writer is gone before the edit).
 GrupoArquivo CriaGrupoArquivo(QWidget* janela, Sped::ComponenteSped& escritor, const QString& arquivo);
+// A block button's click: the button goes off and `proximo` (when given) on, then the block is
+// filled (nothing for a block without records); a refusal is shown in the error box.
+void PreencheBloco(QPushButton* botao, QPushButton* proximo, const std::function<void()>& preenche);
 // The error list ("memoError") and the written file's view ("memoTXT": fixed font, no wrap), read-only.
 void CriaVisoes(QWidget* janela, QPlainTextEdit*& erros, QPlainTextEdit*& arquivo);
 // Delimiter "|", trimmed texts, mask "#0.00", the program's folder, the error messages to `erro`.

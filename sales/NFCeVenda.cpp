@@ -15,7 +15,6 @@ QString dinheiro(double v) { return FormataValorPonto(QStringLiteral("0.00"), v)
 QString dinheiro4(double v) { return FormataValorPonto(QStringLiteral("0.0000"), v); }
 QString tres(int n) { return QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')); }
 QString limpo(const QString& t) { return TextoMonitor(t); }
-QString rua(const QString& t) { return TextoMonitor(RetiraCaractere(QLatin1Char(','), t)); }
 
 class Escrita {
 public:
@@ -116,29 +115,8 @@ private:
 
     bool emitente()
     {
-        const EmitenteNFe& e = d.emitente;
-        w.secao(QStringLiteral("Emitente"));
-        w.chave(QStringLiteral("CNPJ"), e.cnpj.trimmed());
-        w.chave(QStringLiteral("IE"), e.ie.trimmed());
-        w.chave(QStringLiteral("Razao"), limpo(e.razao));
-        w.chave(QStringLiteral("Fantasia"), limpo(e.fantasia));
-        w.chave(QStringLiteral("Fone"), e.telefone.trimmed());
-        w.chave(QStringLiteral("CEP"), e.cep.trimmed());
-        w.chave(QStringLiteral("Logradouro"), rua(e.endereco));
-        w.chave(QStringLiteral("Numero"), e.numero.trimmed());
-        w.chave(QStringLiteral("Complemento"), limpo(e.complemento));
-        w.chave(QStringLiteral("Bairro"), limpo(e.bairro));
-        if (e.codIbge.trimmed().isEmpty()) {
-            r.erro = QStringLiteral("Cidade sem código do IBGE cadastrado do Emitente, favor verificar");
-            return false;
-        }
-        w.chave(QStringLiteral("CidadeCod"), e.codIbge.trimmed());
-        w.chave(QStringLiteral("Cidade"), limpo(e.cidade));
-        w.chave(QStringLiteral("UF"), e.uf.trimmed());
-        w.chave(QStringLiteral("PaisCod"), QStringLiteral("1058"));
-        w.chave(QStringLiteral("Pais"), QStringLiteral("BRASIL"));
-        w.chave(QStringLiteral("CRT"), QString::number(d.parametros.crt));
-        return true;
+        return SecaoEmitenteNFe(d.emitente, d.parametros.crt,
+                                QStringLiteral("Cidade sem código do IBGE cadastrado do Emitente, favor verificar"), w.linhas, r);
     }
 
     bool destinatario()

@@ -150,32 +150,7 @@ private:
         }
     }
 
-    bool emitente()
-    {
-        const EmitenteNFe& e = d.emitente;
-        w.secao(QStringLiteral("Emitente"));
-        w.chave(QStringLiteral("CNPJ"), e.cnpj.trimmed());
-        w.chave(QStringLiteral("IE"), e.ie.trimmed());
-        w.chave(QStringLiteral("Razao"), TextoMonitor(e.razao));
-        w.chave(QStringLiteral("Fantasia"), TextoMonitor(e.fantasia));
-        w.chave(QStringLiteral("Fone"), e.telefone.trimmed());
-        w.chave(QStringLiteral("CEP"), e.cep.trimmed());
-        w.chave(QStringLiteral("Logradouro"), TextoMonitor(RetiraCaractere(QLatin1Char(','), e.endereco)));
-        w.chave(QStringLiteral("Numero"), e.numero.trimmed());
-        w.chave(QStringLiteral("Complemento"), TextoMonitor(e.complemento));
-        w.chave(QStringLiteral("Bairro"), TextoMonitor(e.bairro));
-        if (e.codIbge.trimmed().isEmpty() || e.codIbge.trimmed() == QLatin1String("0")) {
-            r.erro = MensagensNFe::EmitenteSemIbge;
-            return false;
-        }
-        w.chave(QStringLiteral("CidadeCod"), e.codIbge.trimmed());
-        w.chave(QStringLiteral("Cidade"), TextoMonitor(e.cidade));
-        w.chave(QStringLiteral("UF"), e.uf.trimmed());
-        w.chave(QStringLiteral("PaisCod"), QStringLiteral("1058"));
-        w.chave(QStringLiteral("Pais"), QStringLiteral("BRASIL"));
-        w.chave(QStringLiteral("CRT"), QString::number(d.parametros.crt));
-        return true;
-    }
+    bool emitente() { return SecaoEmitenteNFe(d.emitente, d.parametros.crt, MensagensNFe::EmitenteSemIbge, w.linhas, r); }
 
     bool destinatario()
     {
@@ -732,6 +707,34 @@ QString TextoMonitor(const QString& texto)
     for (QChar& c : t)
         if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QLatin1Char('\t')) c = QLatin1Char(' ');
     return t.trimmed();
+}
+
+bool SecaoEmitenteNFe(const EmitenteNFe& e, int crt, const QString& semIbge, QStringList& linhas, ComposicaoNFe& r)
+{
+    const auto chave = [&linhas](const char* k, const QString& v) { linhas << QLatin1String(k) + QLatin1Char('=') + v; };
+    linhas << QStringLiteral("[Emitente]");
+    chave("CNPJ", e.cnpj.trimmed());
+    chave("IE", e.ie.trimmed());
+    chave("Razao", TextoMonitor(e.razao));
+    chave("Fantasia", TextoMonitor(e.fantasia));
+    chave("Fone", e.telefone.trimmed());
+    chave("CEP", e.cep.trimmed());
+    chave("Logradouro", TextoMonitor(RetiraCaractere(QLatin1Char(','), e.endereco)));
+    chave("Numero", e.numero.trimmed());
+    chave("Complemento", TextoMonitor(e.complemento));
+    chave("Bairro", TextoMonitor(e.bairro));
+    const QString codigo = e.codIbge.trimmed();
+    if (codigo.isEmpty() || codigo == QLatin1String("0")) {
+        r.erro = semIbge;
+        return false;
+    }
+    chave("CidadeCod", codigo);
+    chave("Cidade", TextoMonitor(e.cidade));
+    chave("UF", e.uf.trimmed());
+    chave("PaisCod", QStringLiteral("1058"));
+    chave("Pais", QStringLiteral("BRASIL"));
+    chave("CRT", QString::number(crt));
+    return true;
 }
 
 bool EnderecoDestinatarioNFe(const NotaNFe& n, const BuscaCodigoIbge& ibge, QStringList& linhas, ComposicaoNFe& r)

@@ -153,6 +153,9 @@ using BuscaCodigoIbge = std::function<QString(const QString& cidade)>;
 
 ComposicaoNFe ComponheDocumentoNFe(const DadosNFe& dados, const OpcoesNFe& opcoes, const BuscaCodigoIbge& buscaIbge = {});
 
+// The [Emitente] section, "CNPJ" to "CRT" (`crt`, ES_NFE_CRT), added to `linhas`. An emitter city
+// without code (empty or "0") stops the document: false, with `semIbge` in `r.erro`.
+bool SecaoEmitenteNFe(const EmitenteNFe& emitente, int crt, const QString& semIbge, QStringList& linhas, ComposicaoNFe& r);
 // The national recipient's keys of [Destinatario] from "NomeRazao" to "Email", added to `linhas`:
 // the street without commas, a city without code (empty or "0") looked up by its name through
 // `buscaIbge` with the warning in `r.avisos` (no "CidadeCod" when none comes). A recipient without a

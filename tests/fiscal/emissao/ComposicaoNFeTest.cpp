@@ -153,9 +153,10 @@ TEST(ComposicaoNFe, TextosLivresNaoFechamOComando)
     for (QChar c : {QChar(u'('), QChar(u')'), QChar(u','), QChar(u'"'), QChar(u'\r'), QChar(u'\n')}) EXPECT_FALSE(t.contains(c));
 }
 
-// The recipient's address as the issuing window and the sale's NFC-e write it: a city whose code is
-// empty or "0" is looked up by its name (none found: no code line), a street without number stops.
-TEST(ComposicaoNFe, EnderecoDoDestinatarioIgualNosDoisDocumentos)
+// The emitter and the recipient's address as the issuing window and the sale's NFC-e write them: a
+// recipient city whose code is empty or "0" is looked up by its name (none found: no code line), a
+// street without number stops.
+TEST(ComposicaoNFe, EmitenteEEnderecoDoDestinatarioIguaisNosDoisDocumentos)
 {
     DadosNFe d;
     d.emitente = {QStringLiteral("11222333000181"), QStringLiteral("0010000000"), QStringLiteral("LOJA"), QStringLiteral("LOJA"),
@@ -215,6 +216,33 @@ TEST(ComposicaoNFe, EnderecoDoDestinatarioIgualNosDoisDocumentos)
             EXPECT_EQ(r.linhas.mid(de, c.linhas.size()), c.linhas);
             EXPECT_EQ(r.avisos.contains(MensagensNFe::DestinatarioSemIbge), c.perguntou);
         }
+    }
+
+    // The emitter's section alike in both; a city code empty or "0" stops each with its own message.
+    d.nota.codigoIbge = QStringLiteral("3103504");
+    d.nota.numeroRua = QStringLiteral("12");
+    OpcoesNFCeVenda ov;
+    ov.dataHora = QStringLiteral("10/03/2026 10:30:15");
+    const QStringList emitente{QStringLiteral("[Emitente]"), QStringLiteral("CNPJ=11222333000181"), QStringLiteral("IE=0010000000"),
+                               QStringLiteral("Razao=LOJA"), QStringLiteral("Fantasia=LOJA"), QStringLiteral("Fone=3433334444"),
+                               QStringLiteral("CEP=38400000"), QStringLiteral("Logradouro=RUA A"), QStringLiteral("Numero=10"),
+                               QStringLiteral("Complemento="), QStringLiteral("Bairro=CENTRO"), QStringLiteral("CidadeCod=3170206"),
+                               QStringLiteral("Cidade=UBERLANDIA"), QStringLiteral("UF=MG"), QStringLiteral("PaisCod=1058"),
+                               QStringLiteral("Pais=BRASIL"), QStringLiteral("CRT=3")};
+    for (const ComposicaoNFe& r : {ComponheNFCeVenda(d, ov), ComponheDocumentoNFe(d, opcoesVenda())}) {
+        const qsizetype de = r.linhas.indexOf(QStringLiteral("[Emitente]"));
+        ASSERT_GE(de, 0);
+        EXPECT_EQ(r.linhas.mid(de, emitente.size()), emitente);
+    }
+    for (const char* codigo : {"", "0"}) {
+        SCOPED_TRACE(codigo);
+        d.emitente.codIbge = QString::fromLatin1(codigo);
+        const ComposicaoNFe nfce = ComponheNFCeVenda(d, ov);
+        EXPECT_EQ(nfce.erro, QStringLiteral("Cidade sem código do IBGE cadastrado do Emitente, favor verificar"));
+        EXPECT_TRUE(nfce.linhas.isEmpty());
+        const ComposicaoNFe nfe = ComponheDocumentoNFe(d, opcoesVenda());
+        EXPECT_EQ(nfe.erro, MensagensNFe::EmitenteSemIbge);
+        EXPECT_TRUE(nfe.linhas.isEmpty());
     }
 }
 

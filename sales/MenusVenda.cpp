@@ -31,18 +31,20 @@ void preparaTiposNota(DataSet& ds)
     const struct {
         const char* campo;
         const char* rotulo;
-    } rotulos[] = {{"NOME", "Nome"},
-                   {"BAIXASALDO", "Bx.Saldo?"},
-                   {"BAIXAGRADE", "Bx.Grade?"},
-                   {"GERAPARCELA", "Gera Contas?"},
-                   {"TIPOPS", "Peças/Serv.(P/S) ?"},
-                   {"VENDA", "Venda?"},
-                   {"TIPOPRECO", "P.Venda/Custo/Custo%"},
-                   {"ATIVO", "Ativo?"}};
+        int largura;   // in characters, so the question reads whole over its one-letter answer
+    } rotulos[] = {{"NOME", "Nome", 20},
+                   {"BAIXASALDO", "Bx.Saldo?", 16},
+                   {"BAIXAGRADE", "Bx.Grade?", 16},
+                   {"GERAPARCELA", "Gera Contas?", 20},
+                   {"TIPOPS", "Peças/Serv.(P/S) ?", 26},
+                   {"VENDA", "Venda?", 14},
+                   {"TIPOPRECO", "P.Venda/Custo/Custo%", 30},
+                   {"ATIVO", "Ativo?", 14}};
     for (const auto& r : rotulos) {
         Campo* c = ds.FindField(QLatin1String(r.campo));
         if (!c) continue;
         c->setDisplayLabel(QString::fromUtf8(r.rotulo));
+        c->setDisplayWidth(r.largura);
         c->Tag = 1;
     }
     for (const char* oculto : {"SINTEGRA", "MODULO"})

@@ -700,7 +700,7 @@ bool NotaVenda::Salvar()
     DataSet& c = cabecalho();
     // A note still without a number (none typed, none drawn with its kind) is numbered now: its
     // instalments and documents are named after it.
-    const int tipo = c.Active() && !c.IsEmpty() ? int(campo(c, "CODTIPONOTA").AsInteger()) : 0;
+    const int tipo = c.Active() && (!c.IsEmpty() || c.emEdicao()) ? int(campo(c, "CODTIPONOTA").AsInteger()) : 0;
     if (tipo > 0 && campo(c, "NUMERO").AsString().trimmed().isEmpty()) {
         if (!c.emEdicao()) c.Edit();
         numera(tipo);

@@ -664,6 +664,7 @@ TEST_F(JanelaVenda, OrdemDeServicoComEquipamentoEPaginasPeloTipo)
         EXPECT_FALSE(t.habilitado(QStringLiteral("Salvar")));
         EXPECT_FALSE(t.habilitado(QStringLiteral("dblEquip")));
         EXPECT_EQ(t.texto(QStringLiteral("dblEquip")), QStringLiteral("IMPRESSORA"));
+        EXPECT_EQ(t.texto(QStringLiteral("dbeNumero")), QStringLiteral("000001"));   // a new note without lines is numbered too
 
         a.dialogos.digita(QStringLiteral("vend-1"));   // "Alterar" asks who changes the note
         t.clica(QStringLiteral("Alterar"));
@@ -678,10 +679,10 @@ TEST_F(JanelaVenda, OrdemDeServicoComEquipamentoEPaginasPeloTipo)
     }
     EXPECT_EQ(a.dialogos.janelas().mid(1, 2), (QStringList{QStringLiteral("formCadGrid"), QStringLiteral("formCadGrid")}));
     const int id = a.valor(QStringLiteral("SELECT MAX(ID_MOVIMENTO) FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO < 9999998")).toInt();
-    EXPECT_EQ(a.texto(QStringLiteral("SELECT M.CODTIPONOTA || '|' || E.CODEQUIPAMENTO || '|' || E.CODMODELO || '|' || E.NUMEROSERIE || '|' || "
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT M.CODTIPONOTA || '|' || TRIM(M.NUMERO) || '|' || E.CODEQUIPAMENTO || '|' || E.CODMODELO || '|' || E.NUMEROSERIE || '|' || "
                                      "E.DEFEITORECLAMADO FROM ENS_MOVIMENTO M JOIN ENS_ORCAMENTOEQUIPAMENTO E ON E.ID_MOVIMENTO = M.ID_MOVIMENTO "
                                      "WHERE M.ID_MOVIMENTO = ?"), {id}),
-              QStringLiteral("%1|1|7|SN-999|NAO LIGA").arg(os));
+              QStringLiteral("%1|000001|1|7|SN-999|NAO LIGA").arg(os));
     EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM SYS_AUDITORIAALTERACAO WHERE SIGLATABELA = 'MOV' AND CODTABELA = ? "
                                      "AND ALTERACAO CONTAINING 'SN-123 para SN-999'"), {id}).toInt(),
               1);

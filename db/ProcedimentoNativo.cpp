@@ -136,8 +136,9 @@ QVariantList ProcedimentoNativo::executa(const QVariantList& entradas)
             const ISC_INT64 n = valor.toLongLong();
             std::memcpy(c.dados.data(), &n, sizeof n);
         } else {
-            QByteArray bytes = valor.toString().toUtf8();
-            if (bytes.size() > v.sqllen) bytes.truncate(v.sqllen);
+            const QByteArray bytes = valor.toString().toUtf8();
+            // Cut, a longer text could equal another value: refused, as the server refuses it.
+            if (bytes.size() > v.sqllen) throw std::runtime_error("Texto maior que o campo do banco de dados.");
             const short tamanho = short(bytes.size());
             std::memcpy(c.dados.data(), &tamanho, 2);
             std::memcpy(c.dados.data() + 2, bytes.constData(), size_t(bytes.size()));

@@ -267,6 +267,34 @@ private:
     std::unique_ptr<CursorFirebird> m_c;
 };
 
+// Every row of a statement: through the database's own cursor (a short transaction of its own)
+// when `usaCursor`, else (or when the cursor cannot read it) through Qt's driver, in the
+// connection's transaction. `registro` receives the columns.
+std::vector<QVector<QVariant>> leTodas(const QSqlDatabase& db, bool usaCursor, const QString& sql, const QVariantList& valores,
+                                       QSqlRecord& registro)
+{
+    std::vector<QVector<QVariant>> linhas;
+    std::unique_ptr<CursorFirebird> c = usaCursor ? CursorFirebird::abre(db, sql, valores) : nullptr;
+    if (c) {
+        registro = c->registro();
+        QVector<QVariant> v;
+        while (c->proxima(v)) linhas.push_back(v);
+        return linhas;
+    }
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) throw ErroBanco(textoErro(q.lastError()));
+    for (int i = 0; i < valores.size(); ++i) q.bindValue(i, valores[i]);
+    if (!q.exec()) throw ErroBanco(textoErro(q.lastError()));
+    registro = q.record();
+    while (q.next()) {
+        QVector<QVariant> v(registro.count());
+        for (int i = 0; i < v.size(); ++i) v[i] = q.value(i);
+        linhas.push_back(std::move(v));
+    }
+    return linhas;
+}
+
 // The rows of a list of keys, in the list's order, one packet of keys per statement (each read
 // whole in a short transaction of its own; through Qt's driver inside a transaction of the
 // connection).
@@ -298,25 +326,7 @@ private:
         const QList<qint64> pacote = m_chaves.mid(m_pos, m_pos == 0 ? m_pacote : std::max(m_pacote, 1000));
         m_pos += int(pacote.size());
         const auto [sql, valores] = m_monta(pacote);
-        std::vector<QVector<QVariant>> linhas;
-        std::unique_ptr<CursorFirebird> c = m_usaCursor ? CursorFirebird::abre(m_db, sql, valores) : nullptr;
-        if (c) {
-            m_registro = c->registro();
-            QVector<QVariant> v;
-            while (c->proxima(v)) linhas.push_back(v);
-        } else {
-            QSqlQuery q(m_db);
-            q.setForwardOnly(true);
-            if (!q.prepare(sql)) throw ErroBanco(textoErro(q.lastError()));
-            for (int i = 0; i < valores.size(); ++i) q.bindValue(i, valores[i]);
-            if (!q.exec()) throw ErroBanco(textoErro(q.lastError()));
-            m_registro = q.record();
-            while (q.next()) {
-                QVector<QVariant> v(m_registro.count());
-                for (int i = 0; i < v.size(); ++i) v[i] = q.value(i);
-                linhas.push_back(std::move(v));
-            }
-        }
+        const std::vector<QVector<QVariant>> linhas = leTodas(m_db, m_usaCursor, sql, valores, m_registro);
         const int k = m_registro.indexOf(m_campo);
         if (k < 0) throw ErroDados(QStringLiteral("Campo \"") + m_campo + QStringLiteral("\" não encontrado."));
         QHash<qint64, int> porChave;
@@ -772,6 +782,37 @@ int DataSet::buscaMaisLinhas()
 void DataSet::FetchAll()
 {
     if (m_leitor) leLinhas(-1);
+}
+
+void DataSet::AcrescentaLidas(const QString& sql, const QVariantList& valores)
+{
+    verificaAtivo();
+    if (emEdicao()) throw ErroDados(QStringLiteral("Grave ou cancele o registro em edição antes de acrescentar linhas."));
+    if (m_leitor) {
+        // The rows still unread may bring the new ones too: the list is read anew.
+        Refresh();
+        return;
+    }
+    QSqlRecord registro;
+    const std::vector<QVector<QVariant>> lidas = leTodas(m_db, !conexaoEmTransacao(), sql, valores, registro);
+    const int nColunas = int(m_tiposLidos.size());
+    if (registro.count() != nColunas)
+        throw ErroDados(QStringLiteral("As linhas acrescentadas não têm as colunas do conjunto de dados."));
+    const int visiveisAntes = int(m_visiveis.size());
+    for (const QVector<QVariant>& brutos : lidas) {
+        Linha l;
+        l.v.resize(FieldCount());
+        for (int i = 0; i < nColunas; ++i) l.v[i] = valorLido(m_tiposLidos[size_t(i)], m_apararLidos[size_t(i)], brutos[i]);
+        if (m_temCalculados) calculaLinha(l.v);
+        m_linhas.push_back(std::move(l));
+        const int linha = int(m_linhas.size()) - 1;
+        if (passaFiltro(linha)) m_visiveis.push_back(linha);
+    }
+    if (lidas.empty()) return;
+    ++m_versao;
+    const bool estavaVazio = m_cursor < 0;
+    if (int(m_visiveis.size()) > visiveisAntes) emit maisLinhas();
+    if (estavaVazio && !m_visiveis.empty()) posiciona(0);
 }
 
 void DataSet::leRestante()

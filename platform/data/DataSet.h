@@ -135,6 +135,12 @@ public:
     int buscaMaisLinhas();
     // Reads every row left.
     void FetchAll();
+    // Adds at the end the rows of `sql` ("?" markers bound to `valores` in order; the same columns
+    // as the dataset's statement) as rows read from the database, nothing pending: a list that
+    // grows by a row just written shows it without reading the others again, and its grid only
+    // adds the row. The current record stays where it was. While rows of the statement are still
+    // unread (they may bring the new ones) the list is read anew instead (Refresh).
+    void AcrescentaLidas(const QString& sql, const QVariantList& valores);
     // Idle time before a list's remaining rows are read in the background (milliseconds).
     static void defineEsperaLeituraRestante(int ms);
 

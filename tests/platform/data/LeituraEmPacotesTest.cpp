@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -321,6 +322,59 @@ TEST_F(LeituraEmPacotes, DentroDeUmaTransacaoLeTudoNela)
     ds.Open();
     EXPECT_FALSE(ds.temMaisLinhas());
     EXPECT_EQ(ds.linhasLidas(), Linhas + 1);
+    EXPECT_EQ(ds.FieldByName("NOME").AsString(), QStringLiteral("AINDA NÃO GRAVADO"));
+}
+
+TEST_F(LeituraEmPacotes, LinhaAcrescentadaApareceUmaVezEAGradeSoAAcrescenta)
+{
+    const QString UmaLinha = QStringLiteral("SELECT * FROM T_LISTA WHERE ID = ?");
+    DataSet ds(banco.db(), Sql);
+    ds.Open();
+    DBGrid grade;
+    grade.setDataSet(&ds);
+    ModeloGrade* m = grade.modelo();
+    ds.setRecNo(6);
+
+    // Rows still unread may bring the new row with them: the list is read anew, the row shows once.
+    executaSql(banco.db(), QStringLiteral("INSERT INTO T_LISTA VALUES (20000, 'NOVA', 3, 12.34, DATE '2024-05-06')"));
+    ASSERT_TRUE(ds.temMaisLinhas());
+    ds.AcrescentaLidas(UmaLinha, {20000});
+    ds.FetchAll();
+    EXPECT_EQ(ds.linhasLidas(), Linhas + 1);
+    EXPECT_EQ(ds.RecNo(), 6);
+
+    // Every row read: the new one is only added, the grid adds its row (no reset).
+    QSignalSpy refeito(m, &QAbstractItemModel::modelReset);
+    QSignalSpy inseridas(m, &QAbstractItemModel::rowsInserted);
+    executaSql(banco.db(), QStringLiteral("INSERT INTO T_LISTA VALUES (20001, 'OUTRA', 4, 56.78, DATE '2024-05-07')"));
+    ds.AcrescentaLidas(UmaLinha, {20001});
+    EXPECT_EQ(ds.linhasLidas(), Linhas + 2);
+    EXPECT_EQ(m->rowCount(), Linhas + 2);
+    EXPECT_EQ(refeito.count(), 0);
+    EXPECT_EQ(inseridas.count(), 1);
+    EXPECT_EQ(ds.RecNo(), 6);         // the current record stays
+    EXPECT_EQ(ds.ChangeCount(), 0);   // nothing pending
+    EXPECT_EQ(transacoesDeLeitura(), 0);
+    // It reads as the same statement read whole gives it (types and values).
+    auto ref = inteiro();
+    ref->Last();
+    ds.Last();
+    EXPECT_EQ(linha(ds), linha(*ref));
+    EXPECT_EQ(ds.FieldByName("ID").AsInteger(), 20001);
+
+    // No row found: nothing changes; other columns or a record being edited: refused.
+    ds.AcrescentaLidas(UmaLinha, {-1});
+    EXPECT_EQ(ds.linhasLidas(), Linhas + 2);
+    EXPECT_THROW(ds.AcrescentaLidas(QStringLiteral("SELECT ID FROM T_LISTA WHERE ID = ?"), {1}), ErroDados);
+    ds.Edit();
+    EXPECT_THROW(ds.AcrescentaLidas(UmaLinha, {1}), ErroDados);
+    ds.Cancel();
+
+    // Inside a transaction of the connection the row is read in it, committed or not.
+    Transacao t(banco.db());
+    executaSql(banco.db(), QStringLiteral("INSERT INTO T_LISTA (ID, NOME) VALUES (20002, 'AINDA NÃO GRAVADO')"));
+    ds.AcrescentaLidas(UmaLinha, {20002});
+    ds.Last();
     EXPECT_EQ(ds.FieldByName("NOME").AsString(), QStringLiteral("AINDA NÃO GRAVADO"));
 }
 

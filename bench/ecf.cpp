@@ -17,6 +17,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -66,6 +67,7 @@ int main(int argc, char** argv)
     };
     vende(100001);   // first use: prepared statements, fonts
     double pior = 0, soma = 0;
+    const std::clock_t processador = std::clock();
     for (int i = 0; i < Itens; ++i) {
         const int id = 100001 + int(aleatorio->bounded(Produtos));
         QElapsedTimer u;
@@ -79,8 +81,10 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    std::printf("Código de barras digitado até a linha na grade: média %.1f ms, pior %.1f ms (%d itens; meta 30 ms)\n",
-                soma / Itens, pior, Itens);
+    const double processadorPorLinha = double(std::clock() - processador) * 1000.0 / CLOCKS_PER_SEC / Itens;
+    std::printf("Código de barras digitado até a linha na grade: média %.1f ms, pior %.1f ms, processador %.1f ms por linha "
+                "(%d itens; meta 30 ms)\n",
+                soma / Itens, pior, processadorPorLinha, Itens);
     s.clica(QStringLiteral("Cancelar cupom"));
 
     // F8 on 50-item sales.
@@ -97,6 +101,10 @@ int main(int argc, char** argv)
         s.tecla(Qt::Key_F8);
         // The stock window waits 100 ms for its timer before working: that pause is not the sale's.
         const double ms = u.nsecsElapsed() / 1e6 - 100;
+        if (s.linhas(QStringLiteral("dbGridItens")) != 0) {
+            std::printf("ERRO: a venda não foi concluída pelo F8\n");
+            return 1;
+        }
         somaF8 += ms;
         piorF8 = std::max(piorF8, ms);
     }

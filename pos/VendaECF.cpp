@@ -54,18 +54,14 @@ std::optional<int> PlanoPadrao() { return inteiroOpcional(QStringLiteral("VE_PLA
 
 FiscalItem RegraFiscalItem(int idMercadoria, OrigemItem origem)
 {
-    int codAliquota = 0;
-    QString cstImposto;
-    {
-        QSqlQuery q = executa(QStringLiteral("SELECT M.CODCST, M.CODALIQUOTA FROM EST_MERCADORIA M "
-                                             "INNER JOIN EST_ALIQUOTA A ON A.CODALIQUOTA = M.CODALIQUOTA "
-                                             "WHERE M.ID_MERCADORIA = ?"),
-                              {idMercadoria});
-        if (q.next()) {
-            cstImposto = q.value(0).toString().trimmed();
-            codAliquota = q.value(1).toInt();
-        }
-    }
+    // The product is read by its key: the aggregates give one row always, empty when there is
+    // none, so the statement stays prepared from one line to the next.
+    const QVariantList imposto = dmSYS->ExecutaProcedimento(
+        QStringLiteral("SELECT MAX(M.CODCST), MAX(M.CODALIQUOTA) FROM EST_MERCADORIA M "
+                       "INNER JOIN EST_ALIQUOTA A ON A.CODALIQUOTA = M.CODALIQUOTA WHERE M.ID_MERCADORIA = ?"),
+        {idMercadoria});
+    const QString cstImposto = imposto.value(0).toString().trimmed();
+    const int codAliquota = imposto.value(1).toInt();
     FiscalItem f;
     f.codCfop = parametroInteiro(QStringLiteral("VE_CFOP_NFCE"));
     if (origem == OrigemItem::TelaVenda) {
@@ -75,9 +71,12 @@ FiscalItem RegraFiscalItem(int idMercadoria, OrigemItem origem)
             f.codCfop = parametroInteiro(QStringLiteral("ES_CFOP_PADRAO_000"));
     } else {
         // A pre-sale line reads the product's own CST, with or without a rate row.
-        QString cstProduto;
-        QSqlQuery q = executa(QStringLiteral("SELECT CODCST FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {idMercadoria});
-        if (q.next()) cstProduto = q.value(0).toString().trimmed();
+        const QString cstProduto =
+            dmSYS->ExecutaProcedimento(QStringLiteral("SELECT MAX(CODCST) FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"),
+                                       {idMercadoria})
+                .value(0)
+                .toString()
+                .trimmed();
         if (cstProduto == QLatin1String("102"))
             f.codCfop = parametroInteiro(QStringLiteral("ES_CFOP_PADRAO_000"));
         else if (cstProduto == QLatin1String("500"))
@@ -117,17 +116,23 @@ VendaCriada InsereVenda(const CabecalhoVenda& c)
 
 int InsereItem(int idMovimento, int idMercadoria, const FiscalItem& f, double quantidade, Currency unitario, Currency total)
 {
-    Transacao t(dmSYS->SQLConn);
     const int id = dmSYS->NovoCodigo(QStringLiteral("ID_ITENSMOVIMENTO"));
-    const QDate hoje = QDate::currentDate();
-    executa(QStringLiteral("INSERT INTO ENS_ITENSMOVIMENTO (ID_ITENSMOVIMENTO, ID_MOVIMENTO, ID_MERCADORIA, CODCFOP, "
-                           "CODALIQUOTA, CODCST, QUANTIDADE, VALORMERCADORIA, VALORTOTAL, TIPO, DTMOVIMENTO, DTLANCAMENTO, "
-                           "HRLANCAMENTO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 'M', ?, ?, ?)"),
-            {id, idMovimento, idMercadoria, f.codCfop > 0 ? QVariant(f.codCfop) : nulo(QMetaType::Int),
-             f.codAliquota > 0 ? QVariant(f.codAliquota) : nulo(QMetaType::Int),
-             f.codCst.isEmpty() ? nulo(QMetaType::QString) : QVariant(f.codCst), QString::number(quantidade, 'f', 5),
-             unitario.paraTextoSql(4), dinheiro(total), hoje, hoje, QTime::currentTime()});
-    t.commit();
+    const QString hoje = QDate::currentDate().toString(Qt::ISODate);
+    const QString sql = QStringLiteral(
+        "INSERT INTO ENS_ITENSMOVIMENTO (ID_ITENSMOVIMENTO, ID_MOVIMENTO, ID_MERCADORIA, CODCFOP, CODALIQUOTA, CODCST, "
+        "QUANTIDADE, VALORMERCADORIA, VALORTOTAL, TIPO, DTMOVIMENTO, DTLANCAMENTO, HRLANCAMENTO) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 'M', ?, ?, ?)");
+    const QVariantList valores = {id, idMovimento, idMercadoria, f.codCfop > 0 ? QVariant(f.codCfop) : nulo(QMetaType::Int),
+                                  f.codAliquota > 0 ? QVariant(f.codAliquota) : nulo(QMetaType::Int),
+                                  f.codCst.isEmpty() ? nulo(QMetaType::QString) : QVariant(f.codCst),
+                                  QString::number(quantidade, 'f', 5), unitario.paraTextoSql(4), dinheiro(total), hoje, hoje,
+                                  QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz"))};
+    // Inside the transaction of its header or of a conversion the line joins it; alone it is one
+    // statement, kept prepared, in a short transaction of its own.
+    if (Transacao::ativa(dmSYS->SQLConn))
+        executa(sql, valores);
+    else
+        dmSYS->ExecutaProcedimento(sql, valores);
     return id;
 }
 

@@ -15,6 +15,15 @@ DataSet* novo(QObject* dono, const char* nome, const QString& sql)
     return ds;
 }
 
+// The sale's lines with what the item grid shows; every line is listed, also one whose product
+// or rate row is missing (it counts in the total).
+const QString SelecaoItens = QStringLiteral(
+    "SELECT I.ID_ITENSMOVIMENTO, I.ID_MERCADORIA, M.DESCRICAO, I.CODALIQUOTA, A.ALIQUOTA, I.DESCONTO, "
+    "I.VALORMERCADORIA, I.VALORTOTAL, I.DTMOVIMENTO, I.DTLANCAMENTO, I.QUANTIDADE "
+    "FROM ENS_ITENSMOVIMENTO I "
+    "LEFT JOIN EST_MERCADORIA M ON M.ID_MERCADORIA = I.ID_MERCADORIA "
+    "LEFT JOIN EST_ALIQUOTA A ON A.CODALIQUOTA = I.CODALIQUOTA ");
+
 void reabre(DataSet* ds, const QString& parametro, const QVariant& valor)
 {
     ds->Close();
@@ -28,15 +37,8 @@ TdmECF2::TdmECF2(QObject* parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("dmECF2"));
     cdsConsultaPadrao = novo(this, "cdsConsultaPadrao", QString());
-    // Every line is listed, also one whose product or rate row is missing (it counts in the total).
-    cdsENS_ITENSMOVIMENTO = novo(
-        this, "cdsENS_ITENSMOVIMENTO",
-        QStringLiteral("SELECT I.ID_ITENSMOVIMENTO, I.ID_MERCADORIA, M.DESCRICAO, I.CODALIQUOTA, A.ALIQUOTA, I.DESCONTO, "
-                       "I.VALORMERCADORIA, I.VALORTOTAL, I.DTMOVIMENTO, I.DTLANCAMENTO, I.QUANTIDADE "
-                       "FROM ENS_ITENSMOVIMENTO I "
-                       "LEFT JOIN EST_MERCADORIA M ON M.ID_MERCADORIA = I.ID_MERCADORIA "
-                       "LEFT JOIN EST_ALIQUOTA A ON A.CODALIQUOTA = I.CODALIQUOTA "
-                       "WHERE I.ID_MOVIMENTO = :PID_MOVIMENTO ORDER BY I.ID_ITENSMOVIMENTO"));
+    cdsENS_ITENSMOVIMENTO = novo(this, "cdsENS_ITENSMOVIMENTO",
+                                 SelecaoItens + QStringLiteral("WHERE I.ID_MOVIMENTO = :PID_MOVIMENTO ORDER BY I.ID_ITENSMOVIMENTO"));
     cdsVW_CLIFOR = novo(
         this, "cdsVW_CLIFOR",
         QStringLiteral("SELECT V.ID_CLIFOR, V.CPFCNPJ, V.NOME, V.DDD, V.TELEFONE, V.CEP, V.ENDERECO, V.NUMERORUA, "
@@ -76,6 +78,11 @@ TdmECF2::~TdmECF2()
 }
 
 void TdmECF2::AbreItens(int idMovimento) { reabre(cdsENS_ITENSMOVIMENTO, QStringLiteral("PID_MOVIMENTO"), idMovimento); }
+void TdmECF2::AcrescentaItem(int idItem)
+{
+    cdsENS_ITENSMOVIMENTO->AcrescentaLidas(SelecaoItens + QStringLiteral("WHERE I.ID_ITENSMOVIMENTO = ?"), {idItem});
+}
+
 void TdmECF2::AbreCliente(int idCliFor) { reabre(cdsVW_CLIFOR, QStringLiteral("PID_CLIFOR"), idCliFor); }
 void TdmECF2::AbrePlano(int codCondicao)
 {

@@ -34,6 +34,8 @@ public:
     DataSet* cdsItensNF = nullptr;
 
     void AbreItens(int idMovimento);
+    // Adds a line just written to the open items (the others are not read again).
+    void AcrescentaItem(int idItem);
     void AbreCliente(int idCliFor);
     void AbrePlano(int codCondicao);
     void AbreMovimento(int idMovimento);

@@ -44,6 +44,14 @@ QList<qint64> produtosDoCodigoPadrao(const QString& codigo)
     } catch (const std::invalid_argument&) {
         return ids;
     }
+    // A code nearly always names one product: its key and the count come in one row of a
+    // statement kept prepared; the products of a code that names several are listed apart.
+    const QVariantList um = dmSYS->ExecutaProcedimento(QStringLiteral("SELECT COUNT(*), MIN(ID_MERCADORIA) FROM EST_CODIGOMERCADORIA "
+                                                                      "WHERE CODTIPOCODIGOMERCADORIA = ? AND CODIGO = ?"),
+                                                       {tipo, codigo});
+    const qint64 quantos = um.value(0).toLongLong();
+    if (quantos == 1) ids << um.value(1).toLongLong();
+    if (quantos <= 1) return ids;
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT ID_MERCADORIA FROM EST_CODIGOMERCADORIA "
                                                 "WHERE CODTIPOCODIGOMERCADORIA = ? AND CODIGO = ?"),
                                  {tipo, codigo});

@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyledItemDelegate>
@@ -172,6 +173,13 @@ TformPrincipal::TformPrincipal(QWidget* parent) : QDialog(parent)
     dbGridItens->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dbGridItens->horizontalHeader()->setStretchLastSection(false);
     dbGridItens->setItemDelegate(new DelegadoItens(dbGridItens));
+    {
+        // Active or not, the list has the same colours (see eventFilter).
+        QPalette cores = dbGridItens->palette();
+        for (int papel = 0; papel < QPalette::NColorRoles; ++papel)
+            cores.setColor(QPalette::Inactive, QPalette::ColorRole(papel), cores.color(QPalette::Active, QPalette::ColorRole(papel)));
+        dbGridItens->setPalette(cores);
+    }
     meio->addWidget(dbGridItens, 3);
 
     auto* lado = new QVBoxLayout;
@@ -428,10 +436,19 @@ void TformPrincipal::ConfirmaItem()
     bool ok = false;
     const int idMercadoria = lblID_MERCADORIA->text().toInt(&ok);
     const bool temMercadoria = ok && idMercadoria > 0;
+    int idItem = 0;
+    auto insereLinha = [&](int id) {
+        if (temMercadoria)
+            idItem = InsereItem(id, idMercadoria, RegraFiscalItem(idMercadoria, OrigemItem::TelaVenda), quantidade, unitario, total);
+    };
     const int idMovimento = Gravando([&] {
+        if (!cabecalho) {
+            insereLinha(IdMovimento());   // one statement: a transaction of its own
+            return IdMovimento();
+        }
         Transacao t(dmSYS->SQLConn);
-        const int id = cabecalho ? InsereVenda(*cabecalho).idMovimento : IdMovimento();
-        if (temMercadoria) InsereItem(id, idMercadoria, RegraFiscalItem(idMercadoria, OrigemItem::TelaVenda), quantidade, unitario, total);
+        const int id = InsereVenda(*cabecalho).idMovimento;
+        insereLinha(id);
         t.commit();
         return id;
     });
@@ -440,7 +457,14 @@ void TformPrincipal::ConfirmaItem()
         lblID_CLIFOR->setText(QString::number(cabecalho->idCliFor));
     }
     if (!temMercadoria) Dialogos::MostraAviso(QStringLiteral("Nenhuma mercadoria selecionada para efetuar a venda, consulte uma mercadoria"));
-    RecarregaItens();
+    // The new line is added to the list of this sale; the other lines are not read again.
+    DataSet* itens = dmECF2->cdsENS_ITENSMOVIMENTO;
+    if (idItem > 0 && itens->Active() && itens->parametro(QStringLiteral("PID_MOVIMENTO")).toInt() == idMovimento) {
+        dmECF2->AcrescentaItem(idItem);
+        itens->First();   // the list's first line is the current one, as when it is read anew
+    } else {
+        RecarregaItens();
+    }
     if (temMercadoria) MostraTotalCupom(TotalCupom() + total);
     LimpaEntrada();
 }
@@ -593,6 +617,10 @@ bool TformPrincipal::teclaGlobal(int tecla)
 
 bool TformPrincipal::eventFilter(QObject* alvo, QEvent* e)
 {
+    // The list looks the same whether the screen is active or not (its colours are the same
+    // both ways): it is not repainted whole each time the lookup window opens or closes over it.
+    if ((e->type() == QEvent::WindowActivate || e->type() == QEvent::WindowDeactivate) && alvo == dbGridItens->viewport())
+        return true;
     if (e->type() != QEvent::KeyPress) return QDialog::eventFilter(alvo, e);
     auto* k = static_cast<QKeyEvent*>(e);
     if (k->modifiers() == Qt::NoModifier && teclaGlobal(k->key())) return true;

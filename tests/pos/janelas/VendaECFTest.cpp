@@ -221,6 +221,40 @@ TEST_F(TelaVenda, MensagensDaTelaSemVendaSemProdutoEParametros)
               QStringLiteral("Parametros para configurações 109  | 251  | 1090  | 1089  |  | 1091  | 220  | 253 "));
 }
 
+TEST_F(TelaVenda, LinhaRecusadaPeloBancoNaoEntraNaGradeEAVendaSegue)
+{
+    a.parametro(QStringLiteral("VE_PRECO_VRAPIDA"), QStringLiteral("SIM"));
+    auto janela = a.abreTela();
+    Tela t(janela.get());
+    t.clica(QStringLiteral("rbBuscarCodigo"));   // products by barcode
+    pegaProduto(t, QStringLiteral("789100000001"));
+    t.tecla(Qt::Key_Return);
+    const int venda = janela->IdMovimento();
+    ASSERT_GT(venda, 0);
+    // A line the database refuses (a rule of its own here): its message, nothing written, the
+    // list and the total as they were.
+    executaSql(a.db(), QStringLiteral("CREATE EXCEPTION E_LINHA_RECUSADA 'Linha recusada pelo banco'"));
+    executaSql(a.db(), QStringLiteral("CREATE TRIGGER T_LINHA_RECUSADA FOR ENS_ITENSMOVIMENTO BEFORE INSERT AS BEGIN "
+                                      "IF (NEW.QUANTIDADE = 7) THEN EXCEPTION E_LINHA_RECUSADA; END"));
+    pegaProduto(t, QStringLiteral("789100000003"));
+    t.digita(QStringLiteral("edtQuantidade"), QStringLiteral("7"));
+    const auto avisos = a.dialogos.mensagens().size();
+    t.tecla(Qt::Key_Return);
+    ASSERT_EQ(a.dialogos.mensagens().size(), avisos + 1);
+    EXPECT_TRUE(a.dialogos.mensagens().last().texto.contains(QStringLiteral("Linha recusada pelo banco")));
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"), {venda}).toInt(), 1);
+    EXPECT_EQ(t.coluna(QStringLiteral("dbGridItens"), QStringLiteral("Produto vendido")), QStringList{QStringLiteral("PARAFUSO 3MM")});
+    EXPECT_EQ(t.texto(QStringLiteral("editPrecoTotalCupom")), QStringLiteral(",50"));
+    // The cashier corrects the quantity: the line is added below the first, the total follows.
+    t.digita(QStringLiteral("edtQuantidade"), QStringLiteral("2"));
+    t.tecla(Qt::Key_Return);
+    EXPECT_EQ(t.coluna(QStringLiteral("dbGridItens"), QStringLiteral("Produto vendido")),
+              (QStringList{QStringLiteral("PARAFUSO 3MM"), QStringLiteral("MARTELO")}));
+    EXPECT_EQ(t.coluna(QStringLiteral("dbGridItens"), QStringLiteral("Vl.Total")), (QStringList{QStringLiteral("0,50"), QStringLiteral("70,00")}));
+    EXPECT_EQ(t.texto(QStringLiteral("editPrecoTotalCupom")), QStringLiteral("70,50"));
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT SUM(VALORTOTAL) FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"), {venda}).toDouble(), 70.5);
+}
+
 TEST_F(TelaVenda, ClienteEscolhidoAntesDoPrimeiroItemFicaNaVenda)
 {
     const int joao = a.cliente(QStringLiteral("JOAO SILVA"));

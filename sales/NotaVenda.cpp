@@ -101,7 +101,7 @@ void NotaVenda::Novo()
     // The header dataset opened on no row: the window only inserts into it.
     dmENS->AbreMovimentoSaidaPorId(-1);
     m_retrato.clear();
-    m_retratoEquipamento.clear();
+    m_retratosServico.clear();
     m_retratoInclusao = true;
     m_nova = true;
     m_tipo = TipoNota{};
@@ -188,9 +188,13 @@ bool assistenciaTecnica() { return PegaRamoAtividade().toUpper().contains(QStrin
 void NotaVenda::retrato()
 {
     m_retrato = retratoDe(cabecalho());
-    // A technical assistance order also records what changed in its equipment.
-    m_retratoEquipamento.clear();
-    if (NotaPrestacaoServico() && assistenciaTecnica()) m_retratoEquipamento = retratoDe(*dmENS->cdsOrcamentoEquipamento);
+    // A service note also records what changed in its service order and walk-in vehicle, and a
+    // technical assistance order in its equipment.
+    m_retratosServico.clear();
+    if (!NotaPrestacaoServico()) return;
+    for (DataSet* ds : {dmENS->cdsOrdemServico, dmENS->cdsVeiculoAvulso})
+        m_retratosServico.append({ds, retratoDe(*ds)});
+    if (assistenciaTecnica()) m_retratosServico.append({dmENS->cdsOrcamentoEquipamento, retratoDe(*dmENS->cdsOrcamentoEquipamento)});
 }
 
 bool NotaVenda::Alterar()
@@ -691,7 +695,9 @@ void NotaVenda::gravaAuditoria()
         dmSYS->AlterarTupla(id, f, QStringLiteral("MOV"), QStringLiteral("INCLUSÃO"));
         return;
     }
-    for (const QStringList& linhas : {diferencas(m_retrato, cabecalho()), diferencas(m_retratoEquipamento, *dmENS->cdsOrcamentoEquipamento)})
+    QList<QStringList> mudancas{diferencas(m_retrato, cabecalho())};
+    for (const auto& [ds, retrato] : m_retratosServico) mudancas << diferencas(retrato, *ds);
+    for (const QStringList& linhas : mudancas)
         if (!linhas.isEmpty()) dmSYS->AlterarTupla(id, f, QStringLiteral("MOV"), linhas.join(QLatin1Char('\n')));
 }
 

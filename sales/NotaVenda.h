@@ -5,6 +5,8 @@
 // what it refuses; every refusal leaves what was typed in place.
 
 #include <QDate>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QVariantMap>
 
@@ -152,6 +154,7 @@ private:
     int m_itemGravado = 0;
     QString m_contadorNumero;
     QVariantMap m_retrato;    // the header when the change began (empty for a new note)
-    QVariantMap m_retratoEquipamento;   // a technical assistance order's equipment when the change began
+    // A service note's service order, walk-in vehicle and equipment when the change began.
+    QList<QPair<DataSet*, QVariantMap>> m_retratosServico;
     bool m_retratoInclusao = false;
 };

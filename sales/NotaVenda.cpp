@@ -427,7 +427,7 @@ double NotaVenda::PrecoMercadoria(int idMercadoria, bool consumo) const
     if (!q.next()) return 0;
     if (consumo || tipoNota().precoCusto) return q.value(1).toDouble();
     return CalculaPrecoCondicao(idMercadoria, q.value(0).toDouble(), int(campo(cabecalho(), "CODCONDICAOPAGAMENTO").AsInteger()),
-                                int(campo(cabecalho(), "CODESPECIE").AsInteger()));
+                                int(campo(cabecalho(), "CODESPECIE").AsInteger()), int(campo(cabecalho(), "CODTAXA").AsInteger()));
 }
 
 void NotaVenda::atualizaTotais()

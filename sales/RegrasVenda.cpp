@@ -244,11 +244,19 @@ bool LeNumeroDigitado(const QString& texto, double& valor)
     return ok;
 }
 
-double CalculaPrecoCondicao(int idMercadoria, double base, int codCondicao, int codEspecie)
+double CalculaPrecoCondicao(int idMercadoria, double base, int codCondicao, int codEspecie, int codTaxa)
 {
     Q_UNUSED(idMercadoria);
-    if (codCondicao <= 0 || PegaParametro(QStringLiteral("VE_TAXA_AVULSA")).Ligado()) return base;
     double taxa = 0;
+    // Prices by table: the note's table raises the base, whatever the condition.
+    if (PegaParametro(QStringLiteral("VE_TAXA_AVULSA")).Ligado()) {
+        if (codTaxa > 0) {
+            QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT TAXA FROM EST_TAXA WHERE CODTAXA = ?"), {codTaxa});
+            if (q.next()) taxa = q.value(0).toDouble();
+        }
+        return taxa == 0 ? base : ArredondaMoeda(base * (1 + taxa / 100));
+    }
+    if (codCondicao <= 0) return base;
     bool achou = false;
     if (codEspecie > 0 && PegaParametro(QStringLiteral("GE_CONDICAO_FORMA")).Ligado()) {
         QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT TAXA FROM GER_CONDICAOPAGAMENTO_FORMA WHERE CODCONDICAOPAGAMENTO = ? AND CODESPECIE = ?"),

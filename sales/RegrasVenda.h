@@ -33,8 +33,9 @@ DatasConsignacao DatasDaConsignacao(int idMovimento);
 
 // The unit price of a product for a payment condition, from a base price (its sale price, or the
 // gross price of a line brought from another movement): the base with the condition's rate (the
-// rate of the note's species with GE_CONDICAO_FORMA), none with VE_TAXA_AVULSA; 2 decimals.
-double CalculaPrecoCondicao(int idMercadoria, double base, int codCondicao, int codEspecie = 0);
+// rate of the note's species with GE_CONDICAO_FORMA); with VE_TAXA_AVULSA the rate of the note's
+// price table (EST_TAXA) instead; 2 decimals.
+double CalculaPrecoCondicao(int idMercadoria, double base, int codCondicao, int codEspecie = 0, int codTaxa = 0);
 
 // The product of a typed standard code (code type ES_COD_PADRAO, active, not deleted): its id when
 // exactly one code begins with the text (read through the code index, so a barcode scanned at the

@@ -369,6 +369,24 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     dbFormaPagamento->setLista(m_formas, QStringLiteral("CODFORMAPAGAMENTO"), QStringLiteral("NOME"));
     dbFormaPagamento->setCampo(dmENS->cdsMovimentoSaida, QStringLiteral("CODFORMAPAGAMENTO"));
     dbFormaPagamento->setMinimumWidth(140);
+    // The note's price table (surcharge rate): only where the prices follow a table rather than
+    // the condition; without it the condition box takes the room.
+    m_taxas = new DataSet(dmSYS->SQLConn, QStringLiteral("SELECT CODTAXA, NOME FROM EST_TAXA ORDER BY NOME"), this);
+    m_taxas->Open();
+    dblPreco = new DBLookupComboBox(cabecalho);
+    dblPreco->setObjectName(QStringLiteral("dblPreco"));
+    dblPreco->setLista(m_taxas, QStringLiteral("CODTAXA"), QStringLiteral("NOME"));
+    dblPreco->setCampo(dmENS->cdsMovimentoSaida, QStringLiteral("CODTAXA"));
+    dblPreco->setMinimumWidth(90);
+    auto* rotuloPreco = new QLabel(QStringLiteral("Preço:"), cabecalho);
+    rotuloPreco->setBuddy(dblPreco);
+    pagamento->addWidget(rotuloPreco);
+    pagamento->addWidget(dblPreco);
+    if (!PegaParametro(QStringLiteral("VE_TAXA_AVULSA")).Ligado()) {
+        rotuloPreco->setVisible(false);
+        dblPreco->setVisible(false);
+        dblcbPlano->setMinimumWidth(219);
+    }
     pagamento->addWidget(dblcbPlano, 1);
     sbPlano = botao(cabecalho, "sbPlano", QStringLiteral("..."), QStringLiteral("Cadastro de Plano de Pagamento"));
     sbPlano->setFixedWidth(26);
@@ -434,6 +452,18 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     dbePrecoProduto = caixa(pnProdutos, "dbePrecoProduto", 90);
     rotulo(QStringLiteral("Código:"), edtCodigo);
     rotulo(QStringLiteral("Descrição:"), dbeProduto3);
+    // The grade of the line, where stock is kept by grade; otherwise the description takes its room.
+    dblGrade = new QComboBox(pnProdutos);
+    dblGrade->setObjectName(QStringLiteral("dblGrade"));
+    dblGrade->setMinimumWidth(90);
+    rotulo(QStringLiteral("Grade:"), dblGrade);
+    if (PegaParametro(QStringLiteral("GE_TRABALHA_GRADE")).Ligado()) {
+        m_camposCadastrada << rotuloDe(dblGrade) << dblGrade;
+    } else {
+        dblGrade->setVisible(false);
+        rotuloDe(dblGrade)->setVisible(false);
+        dbeProduto3->setFixedWidth(312);
+    }
     rotulo(QStringLiteral("Qtde:"), dbeQtdeProduto);
     rotulo(QStringLiteral("Preço:"), dbePrecoProduto);
     // Unregistered goods: description, cost centre and account of the line's own row.
@@ -594,7 +624,7 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     for (QWidget* w : std::initializer_list<QWidget*>{edtCliente, dblcbTipoLan, dblcbPlano, edtCodigo, dbeProduto3, dbeQtdeProduto,
                                                       dbePrecoProduto, dbeDescPerc, dbeDesconto, dbeAcrescimo, dbgProdutos,
                                                       dbeMercAvulsa, dblCC, dblConta, dblRecep, dblVendedor, dblBairro, dblCidade,
-                                                      dbeRuaA})
+                                                      dbeRuaA, dblPreco, dblGrade})
         w->installEventFilter(this);
     montaPaginas();
     montaPaginasItens();
@@ -669,29 +699,45 @@ void TformVendaCadastro::AbreItensNota()
                        FormataFloat(QStringLiteral("#0.00"), m_nota.idMovimento() > 0 ? dmENS->qryQte(m_nota.idMovimento()) : 0.0));
 }
 
-// The columns of the line grid.
+// The columns of the line grid, by the business: the grade column where stock is kept by grade;
+// the measures of goods sold by width and length in place of the codes, sellers and requisition
+// columns; the requisition columns only with requisitions, outside quotes (in a consignment
+// business the requisitioner is the check-out clerk, and neither seller nor requester is shown);
+// the requester on service notes.
 void TformVendaCadastro::aplicaColunasItens()
 {
     DataSet* ds = dmENS->cdsItensVenda;
     if (!ds->Active()) return;
+    const ColunasItens c = m_colunasItens;
     const struct {
         const char* campo;
         const char* titulo;
-    } titulos[] = {{"CODIGOMERCADORIA", "Código"},     {"MERCADORIA", "Descrição"}, {"QUANTIDADE", "Qtde"},
-                   {"VALORMERCADORIA", "Pr.Unitário"}, {"VALORTOTAL", "Total"},    {"VENDEDOR", "Vendedor"},
-                   {"SOLICITANTE", "Solicitante"}};
+        bool mostra;
+    } colunas[] = {{"CODIGOMERCADORIA", "Código", !c.medidas},
+                   {"MERCADORIA", "Descrição", true},
+                   {"GRADE", "Grade", c.grade},
+                   {"QUANTIDADE", "Qtde", true},
+                   {"VALORMERCADORIA", "Pr.Unitário", true},
+                   {"VALORTOTAL", "Total", true},
+                   {"LARGURA", "Largura", c.medidas},
+                   {"COMPRIMENTO", "Comprimento", c.medidas},
+                   {"QT_PECAS", "Qt.Peças", c.medidas},
+                   {"VENDEDOR", "Vendedor", !c.medidas && !c.consignada},
+                   {"SOLICITANTE", "Solicitante", !c.medidas && !c.consignada && NotaPrestacaoServico()},
+                   {"REQUISITANTE", c.consignada ? "Conferente" : "Requisitante", !c.medidas && c.requisicao},
+                   {"CODREQUISICAO", "Requisição", !c.medidas && c.requisicao},
+                   {"DTLANCAMENTO", "Dt.Lançamento", !c.medidas && c.requisicao}};
     QStringList campos;
-    for (const auto& t : titulos) {
+    for (const auto& t : colunas) {
         ds->FieldByName(QLatin1String(t.campo)).setDisplayLabel(QString::fromUtf8(t.titulo));
-        // The requester only on service notes, where lines are asked for by someone.
-        if (qstrcmp(t.campo, "SOLICITANTE") == 0 && !NotaPrestacaoServico()) continue;
-        campos << QLatin1String(t.campo);
+        if (t.mostra) campos << QLatin1String(t.campo);
     }
-    ds->FieldByName(QStringLiteral("QUANTIDADE")).setDisplayFormat(QStringLiteral("#,##0.00"));
-    ds->FieldByName(QStringLiteral("VALORMERCADORIA")).setDisplayFormat(QStringLiteral("#,##0.00"));
-    ds->FieldByName(QStringLiteral("VALORTOTAL")).setDisplayFormat(QStringLiteral("#,##0.00"));
+    for (const char* n : {"QUANTIDADE", "VALORMERCADORIA", "VALORTOTAL", "LARGURA", "COMPRIMENTO", "QT_PECAS"})
+        ds->FieldByName(QLatin1String(n)).setDisplayFormat(QStringLiteral("#,##0.00"));
+    ds->FieldByName(QStringLiteral("CODIGOMERCADORIA")).setDisplayFormat(c.mascaraCodigo);
     dbgProdutos->modelo()->defineColunas(campos);
-    dbgProdutos->setColumnWidth(1, 330);
+    dbgProdutos->setColumnWidth(int(campos.indexOf(QStringLiteral("MERCADORIA"))), 330);
+    if (c.grade) dbgProdutos->setColumnWidth(int(campos.indexOf(QStringLiteral("GRADE"))), 78);
 }
 
 // The lines of the page shown: goods (and kit lines) on the main and parts pages, consumption
@@ -846,7 +892,7 @@ void TformVendaCadastro::AtualizaBotoesNota()
     sbGridExcluiProd->setEnabled(itens && !dmENS->cdsItensVenda->IsEmpty());
     sbConferencia->setEnabled(static_cast<bool>(conferenciaNota()) && !m_linhaAberta && !excluida && m_nota.idMovimento() > 0);
     for (QWidget* w : std::initializer_list<QWidget*>{dblcbTipoLan, dbrCliCad, dbeDescPerc, dbeDesconto, dbeAcrescimo, dblcbPlano,
-                                                      dbFormaPagamento, dblRecep, dblVendedor})
+                                                      dbFormaPagamento, dblRecep, dblVendedor, dblPreco})
         w->setEnabled(ed && !m_linhaAberta);
     // The receptionist is the employee identified at "Novo" when the parameter asks for it.
     if (m_marcas == nullptr && PegaParametro(QStringLiteral("VE_RECEPCIONISTA")).Ligado()) dblRecep->setEnabled(false);
@@ -1264,6 +1310,7 @@ void TformVendaCadastro::abreLinha(bool nova)
     dbeProduto3->clear();
     dbeQtdeProduto->setText(QStringLiteral("1"));
     dbePrecoProduto->clear();
+    dblGrade->clear();
     if (!nova) {
         DataSet* l = dmENS->cdsItensVenda;
         if (l->IsEmpty()) return;
@@ -1281,6 +1328,7 @@ void TformVendaCadastro::abreLinha(bool nova)
         dbeProduto3->setText(l->FieldByName(QStringLiteral("DESCRICAO")).AsString().trimmed());
         dbeQtdeProduto->setText(FormataFloat(QStringLiteral("#0.###"), m_linha.quantidade));
         dbePrecoProduto->setText(FormataFloat(QStringLiteral("#0.00###"), m_linha.valor));
+        carregaGrades(m_linha.idMercadoria, m_linha.codGrade);
     }
     m_codigoAnterior = edtCodigo->text();
     m_descricaoAnterior = dbeProduto3->text();
@@ -1334,6 +1382,28 @@ void TformVendaCadastro::quantidadeEntrou()
             dbePrecoProduto->setText(FormataFloat(QStringLiteral("#0.00###"), escolha.PrecoEscolhido));
         dbeQtdeProduto->setFocus();
     }
+}
+
+// The grade box lists the product's active grades; the product's only grade is taken at once.
+void TformVendaCadastro::carregaGrades(int idMercadoria, int codGrade)
+{
+    dblGrade->clear();
+    if (!m_colunasItens.grade || idMercadoria <= 0) return;
+    DataSet* grades = dmEST->cdsMerGrade;
+    grades->Close();
+    grades->setParametro(QStringLiteral("ID"), idMercadoria);
+    grades->Open();
+    encheLista(dblGrade, grades, "CODGRADE", "GRADE");
+    grades->Close();
+    if (dblGrade->count() == 2) codGrade = dblGrade->itemData(1).toInt();
+    dblGrade->setCurrentIndex(std::max(0, dblGrade->findData(codGrade)));
+}
+
+// After the product: its grade when one is still to be chosen, else the quantity.
+QWidget* TformVendaCadastro::focoAposProduto() const
+{
+    if (m_colunasItens.grade && dblGrade->isVisible() && dblGrade->currentData().toInt() <= 0) return dblGrade;
+    return dbeQtdeProduto;
 }
 
 void TformVendaCadastro::mostraPaginaAvulsa(bool avulsa)
@@ -1390,6 +1460,16 @@ void TformVendaCadastro::btnAuditoriaClick()
                                       "configure o botão \"Excluir\" para \"Pedir Senha\"."));
 }
 
+// Leaving the price table: the lines take the new table's prices when it changed from another.
+void TformVendaCadastro::precoSaiu()
+{
+    const int anterior = m_taxaAnterior;
+    m_taxaAnterior = -1;
+    if (!editando() || anterior <= 0) return;
+    if (int(cab("CODTAXA").AsInteger()) == anterior || dmENS->cdsItensVenda->IsEmpty()) return;
+    AtualizaPrecosCondicao();
+}
+
 void TformVendaCadastro::mostraUF()
 {
     const int cidade = dblCidade->currentIndex() >= 0 ? dblCidade->currentData().toInt() : 0;
@@ -1424,12 +1504,18 @@ void TformVendaCadastro::aplicaParametros()
         dbeNumero->setEnabled(false);
     }
     sbSemCadastro->setEnabled(PegaParametro(QStringLiteral("VE_ACEITAR_MERC_SC")).Ligado());
+    // The line grid's columns.
+    const bool consignada = PegaRamoAtividade().contains(QLatin1String("CONSIGNADA"));
+    m_colunasItens.grade = PegaParametro(QStringLiteral("GE_TRABALHA_GRADE")).Ligado();
+    m_colunasItens.medidas = PegaParametro(QStringLiteral("VE_LARGURA_COMPRIMEN")).Texto().trimmed() == QStringLiteral("S");
+    m_colunasItens.consignada = consignada;
+    m_colunasItens.requisicao = PegaParametro(QStringLiteral("GE_TRABALHA_REQ")).Ligado() && m_nota.modo() != ModoNota::Orcamento;
+    m_colunasItens.mascaraCodigo = PegaParametro(QStringLiteral("GE_MASCARA_CODIGO")).Texto().trimmed().replace(QLatin1Char('9'), QLatin1Char('0'));
     // The order of the lines: the last line of the lists' text.
     const OrdemItens ordem = OrdemItensNota(PegaParametro(QStringLiteral("VE_CODIGO_PREFERIDO")).Inteiro(0),
                                             PegaParametro(QStringLiteral("VE_ORDEM_PREFERIDA")).Inteiro(0),
                                             PegaParametro(QStringLiteral("ES_PREFIXO_SUFIXO")).Ligado(),
-                                            PegaRamoAtividade().contains(QLatin1String("CONSIGNADA")),
-                                            PegaParametro(QStringLiteral("VE_PEDE_ORCTO")).Ligado());
+                                            consignada, PegaParametro(QStringLiteral("VE_PEDE_ORCTO")).Ligado());
     // Lines that tie (no standard code, the same product) stay in the order they were entered.
     const QString linhas = ordem.linhas.endsWith(QLatin1String("ID_ITENSMOVIMENTO")) ? ordem.linhas
                                                                                       : ordem.linhas + QStringLiteral(", ID_ITENSMOVIMENTO");
@@ -1518,6 +1604,7 @@ bool TformVendaCadastro::resolveCodigo()
     m_codigoAnterior = edtCodigo->text();
     if (id != m_linha.idMercadoria || dbePrecoProduto->text().trimmed().isEmpty())
         dbePrecoProduto->setText(FormataFloat(QStringLiteral("#0.00###"), m_nota.PrecoMercadoria(id, m_linha.consumo)));
+    if (id != m_linha.idMercadoria) carregaGrades(id, 0);
     m_linha.idMercadoria = id;
     return true;
 }
@@ -1544,6 +1631,7 @@ bool TformVendaCadastro::resolveDescricao()
     m_codigoAnterior = edtCodigo->text();
     if (id != m_linha.idMercadoria || dbePrecoProduto->text().trimmed().isEmpty())
         dbePrecoProduto->setText(FormataFloat(QStringLiteral("#0.00###"), m_nota.PrecoMercadoria(id, m_linha.consumo)));
+    if (id != m_linha.idMercadoria) carregaGrades(id, 0);
     m_linha.idMercadoria = id;
     return true;
 }
@@ -1565,6 +1653,7 @@ void TformVendaCadastro::salvaLinha()
         return;
     }
     NotaVenda::Linha l = m_linha;
+    if (m_colunasItens.grade && !m_linhaAvulsa) l.codGrade = dblGrade->currentData().toInt();
     l.quantidade = qt;
     l.valor = preco;
     l.avulsa = m_linhaAvulsa;
@@ -1673,6 +1762,8 @@ bool TformVendaCadastro::eventFilter(QObject* alvo, QEvent* e)
         if (alvo == dbeQtdeProduto) QTimer::singleShot(0, this, [this] { ExecutaAcao([this] { quantidadeEntrou(); }); });
     }
     if (e->type() == QEvent::FocusIn && alvo == dblcbTipoLan) ExecutaAcao([this] { tipoEntrou(); });
+    if (e->type() == QEvent::FocusIn && alvo == dblPreco && editando() && m_taxaAnterior < 0)
+        m_taxaAnterior = int(cab("CODTAXA").AsInteger());
     if (e->type() == QEvent::FocusIn && alvo == dblcbPlano && static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason &&
         static_cast<QFocusEvent*>(e)->reason() != Qt::ActiveWindowFocusReason)
         ExecutaAcao([this] { planoEntrou(); });
@@ -1689,6 +1780,7 @@ bool TformVendaCadastro::eventFilter(QObject* alvo, QEvent* e)
         else if (alvo == dbeAcrescimo) ExecutaAcao([this] { acrescimoSaiu(); });
         else if (alvo == dblcbTipoLan) ExecutaAcao([this] { tipoSaiu(); });
         else if (alvo == dblcbPlano) ExecutaAcao([this] { planoSaiu(); });
+        else if (alvo == dblPreco) ExecutaAcao([this] { precoSaiu(); });
     }
     if (e->type() != QEvent::KeyPress) return TformPadraoCad::eventFilter(alvo, e);
     auto* k = static_cast<QKeyEvent*>(e);
@@ -1724,7 +1816,8 @@ bool TformVendaCadastro::eventFilter(QObject* alvo, QEvent* e)
         }
         return TformPadraoCad::eventFilter(alvo, e);
     }
-    if (alvo == edtCodigo || alvo == dbeProduto3 || alvo == dbeQtdeProduto || alvo == dbePrecoProduto || alvo == dblSolicitante) {
+    if (alvo == edtCodigo || alvo == dbeProduto3 || alvo == dblGrade || alvo == dbeQtdeProduto || alvo == dbePrecoProduto ||
+        alvo == dblSolicitante) {
         if (tecla == Qt::Key_Escape) {
             ExecutaAcao([this] { fechaLinha(); });
             return true;
@@ -1739,7 +1832,7 @@ bool TformVendaCadastro::eventFilter(QObject* alvo, QEvent* e)
                 if (id > 0) {
                     edtCodigo->setText(QString::number(id));
                     m_codigoAnterior.clear();
-                    if (resolveCodigo()) dbeQtdeProduto->setFocus();
+                    if (resolveCodigo()) focoAposProduto()->setFocus();
                 }
             });
             return true;
@@ -1748,9 +1841,11 @@ bool TformVendaCadastro::eventFilter(QObject* alvo, QEvent* e)
             ExecutaAcao([this, alvo] {
                 if (alvo == edtCodigo) {
                     if (edtCodigo->text().trimmed().isEmpty()) dbeProduto3->setFocus();
-                    else if (resolveCodigo()) dbeQtdeProduto->setFocus();
+                    else if (resolveCodigo()) focoAposProduto()->setFocus();
                 } else if (alvo == dbeProduto3) {
-                    if (resolveDescricao()) dbeQtdeProduto->setFocus();
+                    if (resolveDescricao()) focoAposProduto()->setFocus();
+                } else if (alvo == dblGrade) {
+                    dbeQtdeProduto->setFocus();
                 } else if (alvo == dbeQtdeProduto) {
                     dbePrecoProduto->setFocus();
                     dbePrecoProduto->selectAll();

@@ -103,6 +103,7 @@ public:
     DBLookupComboBox* dblVendedor;        // seller (ID_USRVENDEDOR)
     QPushButton* sbVendedor;
     DBLookupComboBox* dbFormaPagamento;   // payment form
+    DBLookupComboBox* dblPreco;           // price table (CODTAXA), with VE_TAXA_AVULSA
     // Pages beside the main one (header and goods) and the additional data: parts and services,
     // consumption material, measurements, costs and the vehicle check list.
     QWidget* tsPrincipal;
@@ -130,6 +131,7 @@ public:
     QComboBox* dblCC;
     QComboBox* dblConta;
     QComboBox* dblSolicitante;            // the requester of a service note's line
+    QComboBox* dblGrade;                  // the line's grade (GE_TRABALHA_GRADE): the product's active grades
     QPushButton* btnSalvarProd;
     QPushButton* btnCancelarProd;
     // Totals.
@@ -258,6 +260,7 @@ private:
     bool m_parcelasDiversas = false;   // the instalment form was confirmed with "Diversas Formas"
     void planoEntrou();
     void planoSaiu();
+    void precoSaiu();
     void limpaCliente();
     void sbUsuarioClick(DBLookupComboBox* caixa);
     void sbPlanoClick();
@@ -270,6 +273,8 @@ private:
     void mostraPaginaAvulsa(bool avulsa);
     void focaEntrada();
     void quantidadeEntrou();
+    void carregaGrades(int idMercadoria, int codGrade);
+    QWidget* focoAposProduto() const;
     void mostraUF();
     void aplicaParametros();
     void montaPaginasItens();
@@ -303,7 +308,9 @@ private:
     bool m_mudandoPagina = false;
     DataSet* m_marcas = nullptr;          // vehicle brands, with UT_MARCA_VEIC_VENDA
     DataSet* m_formas = nullptr;
+    DataSet* m_taxas = nullptr;           // the price tables (EST_TAXA)
     QString m_tiposDevolucao;
+    int m_taxaAnterior = -1;    // the price table when its box was entered (-1 none kept)
     int m_planoAnterior = -1;   // the condition when the condition box was entered (-1 none kept)
     bool m_linhaAvulsa = false;   // the entry panel is on unregistered goods
     QLabel* m_rotuloTotal = nullptr;   // "Total Peças:", or "Total Mat.Consumo:" on the consumption page
@@ -315,6 +322,14 @@ private:
     DataSet* m_centros = nullptr;
     DataSet* m_contas = nullptr;
     DataSet* m_especies = nullptr;
+    // What the line grid shows, read from the parameters when the window opens.
+    struct ColunasItens {
+        bool grade = false;        // GE_TRABALHA_GRADE
+        bool medidas = false;      // VE_LARGURA_COMPRIMEN "S"
+        bool consignada = false;   // consignment business
+        bool requisicao = false;   // GE_TRABALHA_REQ, outside quotes
+        QString mascaraCodigo;     // GE_MASCARA_CODIGO as a number format
+    } m_colunasItens;
     QString m_sqlItensOriginal;   // the line list's text before the window chose its order
     QString m_sqlAgrupadoOriginal;
 };

@@ -679,6 +679,7 @@ void TformVendaCadastro::AtualizaPrecosCondicao()
     DataSet* c = dmENS->cdsMovimentoSaida;
     const int condicao = int(cab("CODCONDICAOPAGAMENTO").AsInteger());
     const int especie = int(cab("CODESPECIE").AsInteger());
+    const int tabela = int(cab("CODTAXA").AsInteger());
     // The header (with its new condition) is stored with the new prices.
     Transacao t(dmSYS->SQLConn);
     if (c->emEdicao()) {
@@ -692,7 +693,7 @@ void TformVendaCadastro::AtualizaPrecosCondicao()
     while (q.next()) {
         const double bruto = q.value(3).toDouble();
         const double base = bruto > 0 && q.value(4).toInt() > 0 ? bruto : q.value(5).toDouble();
-        const double preco = CalculaPrecoCondicao(q.value(1).toInt(), base, condicao, especie);
+        const double preco = CalculaPrecoCondicao(q.value(1).toInt(), base, condicao, especie, tabela);
         dmSYS->Executa(QStringLiteral("UPDATE ENS_ITENSMOVIMENTO SET VALORMERCADORIA = ?, VALORTOTAL = ? WHERE ID_ITENSMOVIMENTO = ?"),
                        {QString::number(preco, 'f', 5), QString::number(ArredondaMoeda(q.value(2).toDouble() * preco), 'f', 2), q.value(0).toInt()});
     }

@@ -2,6 +2,8 @@
 // (goods, consumption material of a service order), the requester of a service order's line, the
 // switch to unregistered goods, and how the grid lays out and orders the lines.
 #include "registers/clientes/dmCLF.h"
+#include "platform/data/DBGrid.h"
+#include "platform/data/ModeloGrade.h"
 #include "sales/formVendaCadastro.h"
 #include "tests/sales/AmbienteVenda.h"
 #include "tests/support/Tela.h"
@@ -190,6 +192,187 @@ TEST_F(ItensVenda, OrdemDasLinhasEPaginasPelosParametros)
         TformVendaCadastro janela(nullptr, ModoNota::Orcamento);
         Dialogos::Modal(janela);
     }
+}
+
+// The line grid's columns follow the business: grades, goods sold by measure, requisitions (never
+// on quotes) and a consignment business; the code is shown with the code mask.
+TEST_F(ItensVenda, ColunasDaGradeDeLinhasPelosParametros)
+{
+    a.executa(QStringLiteral("INSERT INTO SYS_RAMOATIVIDADE VALUES (8, 'CONSIGNADA')"));
+    const int grade = a.sys.NovoCodigo(QStringLiteral("CODGRADE"));
+    a.executa(QStringLiteral("INSERT INTO EST_GRADE (CODGRADE, NOME, ATIVO) VALUES (?, 'AZUL', 'S')"), {grade});
+    const int orcamento = a.tipoNota(QStringLiteral("ORÇAMENTO"), true);
+    int notas[2] = {a.nota(venda, cli, 0), a.nota(orcamento, cli, 0)};
+    for (int id : notas) {
+        a.item(id, caneta, 2, 2.5);
+        a.executa(QStringLiteral("UPDATE ENS_ITENSMOVIMENTO SET CODGRADE = ?, ID_REQUISITANTE = ?, CODREQUISICAO = 41, LARGURA = 1.5, "
+                                 "COMPRIMENTO = 2, QT_PECAS = 3 WHERE ID_MOVIMENTO = ?"),
+                  {grade, a.usuario, id});
+    }
+    const QString base = QStringLiteral("Código|Descrição|Qtde|Pr.Unitário|Total");
+    const struct {
+        const char* grade;
+        const char* requisicao;
+        const char* medidas;
+        const char* ramo;
+        const char* mascara;
+        bool orcamento;
+        QString titulos;
+        const char* codigo;   // the code column of the line
+    } casos[] = {
+        {"NAO", "NAO", "N", "0", "", false, base + QStringLiteral("|Vendedor"), ""},
+        {"SIM", "NAO", "N", "0", "99999", false, QStringLiteral("Código|Descrição|Grade|Qtde|Pr.Unitário|Total|Vendedor"), "00000"},
+        {"NAO", "SIM", "N", "0", "", false, base + QStringLiteral("|Vendedor|Requisitante|Requisição|Dt.Lançamento"), ""},
+        {"NAO", "SIM", "N", "0", "", true, base + QStringLiteral("|Vendedor"), ""},
+        {"NAO", "SIM", "N", "8", "", false, base + QStringLiteral("|Conferente|Requisição|Dt.Lançamento"), ""},
+        {"SIM", "SIM", "S", "0", "", false, QStringLiteral("Descrição|Grade|Qtde|Pr.Unitário|Total|Largura|Comprimento|Qt.Peças"), nullptr},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.titulos.toStdString());
+        a.parametro(QStringLiteral("GE_TRABALHA_GRADE"), QLatin1String(c.grade));
+        a.parametro(QStringLiteral("GE_TRABALHA_REQ"), QLatin1String(c.requisicao));
+        a.parametro(QStringLiteral("VE_LARGURA_COMPRIMEN"), QLatin1String(c.medidas));
+        a.parametro(QStringLiteral("GE_RAMOATIVIDADE"), QLatin1String(c.ramo));
+        a.parametro(QStringLiteral("GE_MASCARA_CODIGO"), QLatin1String(c.mascara));
+        const bool grades = qstrcmp(c.grade, "SIM") == 0;
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+            EXPECT_EQ(t.titulos(QStringLiteral("dbgProdutos")).join(QLatin1Char('|')), c.titulos);
+            if (c.codigo) {
+                const QString esperado = *c.codigo ? QStringLiteral("%1").arg(caneta, 5, 10, QLatin1Char('0')) : QString::number(caneta);
+                EXPECT_EQ(t.celula(QStringLiteral("dbgProdutos"), 0, QStringLiteral("Código")), esperado);
+            }
+            auto* g = t.widget<DBGrid>(QStringLiteral("dbgProdutos"));
+            if (grades) {
+                EXPECT_EQ(t.celula(QStringLiteral("dbgProdutos"), 0, QStringLiteral("Grade")), QStringLiteral("AZUL"));
+                EXPECT_EQ(g->columnWidth(int(g->modelo()->colunas().indexOf(QStringLiteral("GRADE")))), 78);
+            }
+            // The grade box of the entry panel goes with the grades; without it the description is wider.
+            EXPECT_EQ(t.widget(QStringLiteral("dblGrade"))->isHidden(), !grades);
+            if (!grades) {
+                EXPECT_EQ(t.widget(QStringLiteral("dbeProduto3"))->width(), 312);
+            }
+            t.tecla(Qt::Key_Escape);
+        }));
+        TformVendaCadastro janela(nullptr, c.orcamento ? ModoNota::Orcamento : ModoNota::Venda);
+        janela.IdMovimentoInicial = notas[c.orcamento ? 1 : 0];
+        Dialogos::Modal(janela);
+    }
+}
+
+// Where stock is kept by grade, the line's grade is chosen in the grade box (the product's only
+// grade is taken at once); a line without one is refused and keeps what was typed.
+TEST_F(ItensVenda, GradeDaLinhaPelaCaixaDeGrade)
+{
+    a.parametro(QStringLiteral("GE_TRABALHA_GRADE"), QStringLiteral("SIM"));
+    a.parametro(QStringLiteral("VE_INIBE_MSG_EST_NEG"), QStringLiteral("SIM"));
+    const int camiseta = a.mercadoria(QStringLiteral("CAMISETA"), 30);
+    const int bone = a.mercadoria(QStringLiteral("BONE"), 15);
+    int p = 0, m = 0, u = 0;
+    for (auto [codigo, nome] : {std::pair{&p, "P"}, {&m, "M"}, {&u, "U"}}) {
+        *codigo = a.sys.NovoCodigo(QStringLiteral("CODGRADE"));
+        a.executa(QStringLiteral("INSERT INTO EST_GRADE (CODGRADE, NOME, ATIVO) VALUES (?, ?, 'S')"), {*codigo, QLatin1String(nome)});
+    }
+    const int inativa = a.sys.NovoCodigo(QStringLiteral("CODGRADE"));
+    a.executa(QStringLiteral("INSERT INTO EST_GRADE (CODGRADE, NOME, ATIVO) VALUES (?, 'GG', 'N')"), {inativa});
+    for (auto [produto, g] : {std::pair{camiseta, p}, {camiseta, m}, {camiseta, inativa}, {bone, u}})
+        a.executa(QStringLiteral("INSERT INTO EST_MERCADORIAGRADE (ID_MERCADORIA, CODGRADE, SALDO) VALUES (?, ?, 10)"), {produto, g});
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.escolhe(QStringLiteral("dblcbTipoLan"), QStringLiteral("VENDA"));
+        t.tecla(Qt::Key_Return);
+        t.digita(QStringLiteral("edtCliente"), QString::number(cli));
+        t.tecla(Qt::Key_Return);
+        t.tecla(Qt::Key_I);
+        t.digita(QStringLiteral("edtCodigo"), QString::number(camiseta));
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(t.focado(), QStringLiteral("dblGrade"));
+        EXPECT_EQ(t.itens(QStringLiteral("dblGrade")), (QStringList{QString(), QStringLiteral("M"), QStringLiteral("P")}));
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(t.focado(), QStringLiteral("dbeQtdeProduto"));
+        t.digita(QStringLiteral("dbeQtdeProduto"), QStringLiteral("2"));
+        t.tecla(Qt::Key_Return);
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Dados incompletos!!!\rProduto, Valor, Quantidade são obrigatórios!"));
+        EXPECT_EQ(t.texto(QStringLiteral("dbeProduto3")), QStringLiteral("CAMISETA"));
+        t.escolhe(QStringLiteral("dblGrade"), QStringLiteral("M"));
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(t.texto(QStringLiteral("dbeQtdeProduto")), QStringLiteral("2"));
+        t.tecla(Qt::Key_Return);
+        t.tecla(Qt::Key_Return);
+        // The next line: a product of one grade goes straight to the quantity with its grade.
+        t.digita(QStringLiteral("edtCodigo"), QString::number(bone));
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(t.focado(), QStringLiteral("dbeQtdeProduto"));
+        EXPECT_EQ(t.texto(QStringLiteral("dblGrade")), QStringLiteral("U"));
+        t.tecla(Qt::Key_Return);
+        t.tecla(Qt::Key_Return);
+        t.tecla(Qt::Key_Escape);
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgProdutos"), QStringLiteral("Grade")), (QStringList{QStringLiteral("M"), QStringLiteral("U")}));
+        // Changing a line shows its grade.
+        t.clicaCelula(QStringLiteral("dbgProdutos"), 0, QStringLiteral("Grade"));
+        t.clica(QStringLiteral("sbGridAlteraProd"));
+        EXPECT_EQ(t.texto(QStringLiteral("dblGrade")), QStringLiteral("M"));
+        t.tecla(Qt::Key_Escape);
+        t.tecla(Qt::Key_S, Qt::AltModifier);
+        t.tecla(Qt::Key_Escape);
+    }));
+    {
+        TformVendaCadastro janela(nullptr);
+        Dialogos::Modal(janela);
+    }
+    const int id = a.valor(QStringLiteral("SELECT MAX(ID_MOVIMENTO) FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO < 9999998")).toInt();
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT LIST(ID_MERCADORIA || '/' || CODGRADE || '=' || QUANTIDADE, ' ') FROM "
+                                     "(SELECT * FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ? ORDER BY ID_ITENSMOVIMENTO)"), {id}),
+              QStringLiteral("%1/%2=2.00000 %3/%4=1.00000").arg(camiseta).arg(m).arg(bone).arg(u));
+}
+
+// Prices by table: a new note takes the default table, its lines the table's rate, and another
+// table chosen re-prices them; without tables the box is not shown and the condition takes its room.
+TEST_F(ItensVenda, TabelaDePrecoDaNota)
+{
+    a.executa(QStringLiteral("INSERT INTO EST_TAXA (CODTAXA, NOME, TAXA) VALUES (1, 'BALCAO', 10)"));
+    a.executa(QStringLiteral("INSERT INTO EST_TAXA (CODTAXA, NOME, TAXA) VALUES (2, 'ATACADO', -20)"));
+    a.executa(QStringLiteral("INSERT INTO GER_CONDICAOPAGAMENTO (CODCONDICAOPAGAMENTO, NOME, PARCELAS, TAXA, ATIVO) VALUES (5, '3X', 3, 5, 'S')"));
+    a.parametro(QStringLiteral("VE_TAXA_AVULSA"), QStringLiteral("SIM"));
+    a.parametro(QStringLiteral("VE_TAXA_PADRAO"), QStringLiteral("1"));
+    a.parametro(QStringLiteral("VE_PLANO_NV"), QStringLiteral("5"));
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        EXPECT_EQ(t.texto(QStringLiteral("dblPreco")), QStringLiteral("BALCAO"));
+        t.escolhe(QStringLiteral("dblcbTipoLan"), QStringLiteral("VENDA"));
+        t.tecla(Qt::Key_Return);
+        t.digita(QStringLiteral("edtCliente"), QString::number(cli));
+        t.tecla(Qt::Key_Return);
+        t.tecla(Qt::Key_I);
+        t.digita(QStringLiteral("edtCodigo"), QString::number(caderno));
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(t.texto(QStringLiteral("dbePrecoProduto")), QStringLiteral("22,00"));   // the table's 10 %, not the condition's 5 %
+        t.tecla(Qt::Key_Return);
+        t.tecla(Qt::Key_Return);
+        t.tecla(Qt::Key_Escape);
+        // Another table: the lines follow it as the box is left.
+        t.escolhe(QStringLiteral("dblPreco"), QStringLiteral("ATACADO"));
+        t.foca(QStringLiteral("dbeDescPerc"));
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgProdutos"), QStringLiteral("Pr.Unitário")), QStringList{QStringLiteral("16,00")});
+        EXPECT_EQ(t.texto(QStringLiteral("dbeTotalNota")), QStringLiteral("16,00"));
+        t.tecla(Qt::Key_S, Qt::AltModifier);
+        t.tecla(Qt::Key_Escape);
+    }));
+    {
+        TformVendaCadastro janela(nullptr);
+        Dialogos::Modal(janela);
+    }
+    const int id = a.valor(QStringLiteral("SELECT MAX(ID_MOVIMENTO) FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO < 9999998")).toInt();
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT CODTAXA FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}).toInt(), 2);
+    EXPECT_DOUBLE_EQ(a.valor(QStringLiteral("SELECT VALORNOTA FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}).toDouble(), 16.0);
+
+    a.parametro(QStringLiteral("VE_TAXA_AVULSA"), QStringLiteral("NAO"));
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        EXPECT_TRUE(t.widget(QStringLiteral("dblPreco"))->isHidden());
+        EXPECT_GE(t.widget(QStringLiteral("dblcbPlano"))->width(), 219);
+        t.tecla(Qt::Key_Escape);
+    }));
+    TformVendaCadastro janela(nullptr);
+    janela.IdMovimentoInicial = id;
+    Dialogos::Modal(janela);
 }
 
 } // namespace

@@ -2,17 +2,25 @@
 // customer with a credit limit, open notes and receivables. Prints:
 //  - adding a goods line by barcode: the code looked up, the price, the credit and stock checks,
 //    the line written with the note's totals and the product's balances (goal 30 ms per line);
-//  - saving a 100-line note (goal 300 ms).
+//  - saving a 100-line note (goal 300 ms);
+//  - the same line typed in the note window: the barcode and Enter through quantity and price,
+//    until the saved line is in the grid and the next line is open for typing.
 //   bench_venda            (BENCH_PRODUTOS scales the product register)
 #include "framework/Sessao.h"
 #include "sales/NotaVenda.h"
 #include "sales/RegrasVenda.h"
+#include "platform/data/DBGrid.h"
+#include "platform/data/Editores.h"
+#include "sales/formVendaCadastro.h"
 #include "stock/dmENS.h"
 #include "stock/dmEST.h"
 #include "tests/support/AmbienteFramework.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTest>
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -118,5 +126,47 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("salvar nota de 100 linhas: %.1f ms (meta 300 ms)\n", s.nsecsElapsed() / 1e6);
+
+    // The seller's way: a new note in the window, the kind and the customer, then the barcodes.
+    TformVendaCadastro janela(nullptr);
+    janela.show();
+    janela.activateWindow();
+    for (int i = 0; i < 50 && !janela.nota().nova(); ++i) QTest::qWait(10);
+    janela.dblcbTipoLan->setFocus();
+    QApplication::processEvents();
+    janela.dblcbTipoLan->setCurrentIndex(janela.dblcbTipoLan->findText(QStringLiteral("VENDA")));
+    janela.edtCliente->setFocus();
+    janela.edtCliente->setText(QStringLiteral("1"));
+    QTest::keyClick(janela.edtCliente, Qt::Key_Return);
+    QTest::keyClick(janela.dbgProdutos, Qt::Key_I);
+    QApplication::processEvents();
+    std::vector<double> janelaTempos;
+    std::vector<double> janelaCpu;
+    for (int i = 0; i < 100; ++i) {
+        const int produto = 1 + int((i * 104729LL) % produtos);
+        janela.edtCodigo->setText(QStringLiteral("789") + QStringLiteral("%1").arg(produto, 10, 10, QLatin1Char('0')));
+        QElapsedTimer l;
+        const double cpu0 = tempoCpu();
+        l.start();
+        QTest::keyClick(janela.edtCodigo, Qt::Key_Return);
+        QApplication::processEvents();
+        QTest::keyClick(janela.dbeQtdeProduto, Qt::Key_Return);
+        QTest::keyClick(janela.dbePrecoProduto, Qt::Key_Return);
+        QApplication::processEvents();
+        janelaTempos.push_back(l.nsecsElapsed() / 1e6);
+        janelaCpu.push_back(tempoCpu() - cpu0);
+    }
+    if (dmENS->cdsItensVenda->RecordCount() != 100) {
+        std::printf("a janela gravou %d linhas\n", dmENS->cdsItensVenda->RecordCount());
+        return 1;
+    }
+    std::sort(janelaTempos.begin(), janelaTempos.end());
+    std::sort(janelaCpu.begin(), janelaCpu.end());
+    std::printf("linha digitada na janela (código de barras, Enter até a próxima linha aberta): mediana %.1f ms, p90 %.1f ms, "
+                "pior %.1f ms; processador: mediana %.1f ms (meta 30 ms)\n",
+                janelaTempos[janelaTempos.size() / 2], janelaTempos[janelaTempos.size() * 9 / 10], janelaTempos.back(),
+                janelaCpu[janelaCpu.size() / 2]);
+    janela.edtCodigo->setFocus();
+    QTest::keyClick(janela.edtCodigo, Qt::Key_Escape);
     return 0;
 }

@@ -42,6 +42,9 @@ const QColor CorRequeridoPreenchido(0xFF, 0xFF, 0xC0);
 
 void pinta(QWidget* w, const QColor& cor)
 {
+    // Windows colour their boxes again whenever their buttons change state: a box already in its
+    // colour is left as it is (setting a palette restyles the widget).
+    if (w->property("corCampo").value<QColor>() == cor && w->palette().color(QPalette::Base) == cor) return;
     QPalette p = w->palette();
     p.setColor(QPalette::Base, cor);
     w->setPalette(p);

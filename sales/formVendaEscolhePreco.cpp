@@ -24,38 +24,12 @@ int& TipoPrecoEscolhido()
 
 namespace {
 
-QTableWidget* grade(QDialog* dono, const char* nome, const QStringList& titulos)
-{
-    auto* g = new QTableWidget(dono);
-    g->setObjectName(QLatin1String(nome));
-    g->setColumnCount(int(titulos.size()));
-    g->setHorizontalHeaderLabels(titulos);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    g->verticalHeader()->setVisible(false);
-    return g;
-}
-
 QPushButton* botao(QDialog* dono, const char* nome, const QString& texto)
 {
     auto* b = new QPushButton(texto, dono);
     b->setObjectName(QLatin1String(nome));
     b->setAutoDefault(false);
     return b;
-}
-
-// Enter confirms; the Shift, Control and Delete keys do nothing on the grid.
-bool teclaDaGrade(QEvent* e, const std::function<void()>& confirma)
-{
-    if (e->type() != QEvent::KeyPress) return false;
-    const int k = static_cast<QKeyEvent*>(e)->key();
-    if (k == Qt::Key_Return || k == Qt::Key_Enter) {
-        confirma();
-        return true;
-    }
-    return k == Qt::Key_Shift || k == Qt::Key_Control || k == Qt::Key_Delete;
 }
 
 QString nomePrincipal()
@@ -66,14 +40,24 @@ QString nomePrincipal()
 
 } // namespace
 
-TformVendaEscolheTpPreco::TformVendaEscolheTpPreco(QWidget* owner) : QDialog(owner)
+TformVendaEscolhaGrade::TformVendaEscolhaGrade(QWidget* owner, const char* nome, const QString& titulo, const QSize& tamanho,
+                                               const char* nomeGrade, const QStringList& titulos)
+    : QDialog(owner)
 {
-    setObjectName(QStringLiteral("formVendaEscolheTpPreco"));
-    setWindowTitle(QStringLiteral("Escolhe tipo de preço"));
-    resize(320, 300);
+    setObjectName(QLatin1String(nome));
+    setWindowTitle(titulo);
+    resize(tamanho);
     auto* raiz = new QVBoxLayout(this);
-    dbgTipoPreco = grade(this, "dbgTipoPreco", {QStringLiteral("Tipo de Preço")});
-    raiz->addWidget(dbgTipoPreco, 1);
+    m_grade = new QTableWidget(this);
+    m_grade->setObjectName(QLatin1String(nomeGrade));
+    m_grade->setColumnCount(int(titulos.size()));
+    m_grade->setHorizontalHeaderLabels(titulos);
+    m_grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grade->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grade->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grade->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_grade->verticalHeader()->setVisible(false);
+    raiz->addWidget(m_grade, 1);
     auto* b = new QHBoxLayout;
     b->addStretch();
     btnConfirmar = botao(this, "btnConfirmar", QStringLiteral("Con&firmar"));
@@ -81,60 +65,71 @@ TformVendaEscolheTpPreco::TformVendaEscolheTpPreco(QWidget* owner) : QDialog(own
     b->addWidget(btnConfirmar);
     b->addWidget(btnCancelar);
     raiz->addLayout(b);
-    auto linha = [&](int codigo, const QString& nome) {
-        const int r = dbgTipoPreco->rowCount();
-        dbgTipoPreco->insertRow(r);
-        dbgTipoPreco->setItem(r, 0, new QTableWidgetItem(nome));
-        m_codigos << codigo;
-    };
-    linha(-1, nomePrincipal());
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODTIPOPRECO, NOME FROM EST_TIPOPRECO ORDER BY NOME"));
-    while (q.next()) linha(q.value(0).toInt(), q.value(1).toString().trimmed());
-    dbgTipoPreco->selectRow(0);
     connect(btnConfirmar, &QPushButton::clicked, this, [this] { confirma(); });
     connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
-    connect(dbgTipoPreco, &QTableWidget::cellDoubleClicked, this, [this] { confirma(); });
-    dbgTipoPreco->installEventFilter(this);
-    dbgTipoPreco->setFocus();
+    connect(m_grade, &QTableWidget::cellDoubleClicked, this, [this] { confirma(); });
+    m_grade->installEventFilter(this);
+    m_grade->setFocus();
 }
 
-void TformVendaEscolheTpPreco::confirma()
+void TformVendaEscolhaGrade::adicionaLinha(const QStringList& celulas)
 {
-    const int r = dbgTipoPreco->currentRow();
-    if (r < 0 || r >= m_codigos.size()) return;
-    TipoPrecoEscolhido() = m_codigos[r];
+    const int r = m_grade->rowCount();
+    m_grade->insertRow(r);
+    for (int c = 0; c < celulas.size(); ++c) {
+        auto* item = new QTableWidgetItem(celulas[c]);
+        if (c > 0) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        m_grade->setItem(r, c, item);
+    }
+    if (r == 0) m_grade->selectRow(0);
+}
+
+void TformVendaEscolhaGrade::confirma()
+{
+    const int r = m_grade->currentRow();
+    if (r < 0 || r >= m_grade->rowCount()) return;
+    escolhida(r);
     accept();
 }
 
-bool TformVendaEscolheTpPreco::eventFilter(QObject* alvo, QEvent* e)
+// Enter confirms; the Shift, Control and Delete keys do nothing on the grid.
+bool TformVendaEscolhaGrade::eventFilter(QObject* alvo, QEvent* e)
 {
-    if (alvo == dbgTipoPreco && teclaDaGrade(e, [this] { confirma(); })) return true;
+    if (alvo == m_grade && e->type() == QEvent::KeyPress) {
+        const int k = static_cast<QKeyEvent*>(e)->key();
+        if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+            confirma();
+            return true;
+        }
+        if (k == Qt::Key_Shift || k == Qt::Key_Control || k == Qt::Key_Delete) return true;
+    }
     return QDialog::eventFilter(alvo, e);
 }
 
-TformVendaEscolhePreco::TformVendaEscolhePreco(QWidget* owner, int idMercadoria) : QDialog(owner)
+TformVendaEscolheTpPreco::TformVendaEscolheTpPreco(QWidget* owner)
+    : TformVendaEscolhaGrade(owner, "formVendaEscolheTpPreco", QStringLiteral("Escolhe tipo de preço"), QSize(320, 300), "dbgTipoPreco",
+                             {QStringLiteral("Tipo de Preço")}),
+      dbgTipoPreco(grade())
 {
-    setObjectName(QStringLiteral("formVendaEscolhePreco"));
-    setWindowTitle(QStringLiteral("Preço Promocional"));
-    resize(360, 300);
-    auto* raiz = new QVBoxLayout(this);
-    dbgPreco = grade(this, "dbgPreco", {QStringLiteral("Tipo de Preço"), QStringLiteral("Preço")});
-    raiz->addWidget(dbgPreco, 1);
-    auto* b = new QHBoxLayout;
-    b->addStretch();
-    btnConfirmar = botao(this, "btnConfirmar", QStringLiteral("Con&firmar"));
-    btnCancelar = botao(this, "btnCancelar", QStringLiteral("&Cancelar"));
-    b->addWidget(btnConfirmar);
-    b->addWidget(btnCancelar);
-    raiz->addLayout(b);
+    m_codigos << -1;
+    adicionaLinha({nomePrincipal()});
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODTIPOPRECO, NOME FROM EST_TIPOPRECO ORDER BY NOME"));
+    while (q.next()) {
+        m_codigos << q.value(0).toInt();
+        adicionaLinha({q.value(1).toString().trimmed()});
+    }
+}
+
+void TformVendaEscolheTpPreco::escolhida(int linha) { TipoPrecoEscolhido() = m_codigos.value(linha); }
+
+TformVendaEscolhePreco::TformVendaEscolhePreco(QWidget* owner, int idMercadoria)
+    : TformVendaEscolhaGrade(owner, "formVendaEscolhePreco", QStringLiteral("Preço Promocional"), QSize(360, 300), "dbgPreco",
+                             {QStringLiteral("Tipo de Preço"), QStringLiteral("Preço")}),
+      dbgPreco(grade())
+{
     auto linha = [&](const QString& nome, double preco) {
-        const int r = dbgPreco->rowCount();
-        dbgPreco->insertRow(r);
-        dbgPreco->setItem(r, 0, new QTableWidgetItem(nome));
-        auto* p = new QTableWidgetItem(FormataFloat(QStringLiteral("#,##0.00"), preco));
-        p->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        dbgPreco->setItem(r, 1, p);
         m_precos << preco;
+        adicionaLinha({nome, FormataFloat(QStringLiteral("#,##0.00"), preco)});
     };
     {
         QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT PRECOVENDA FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {idMercadoria});
@@ -144,27 +139,9 @@ TformVendaEscolhePreco::TformVendaEscolhePreco(QWidget* owner, int idMercadoria)
                                                 "ON T.CODTIPOPRECO = P.CODTIPOPRECO WHERE P.ID_MERCADORIA = ? ORDER BY T.NOME, P.PRECO"),
                                  {idMercadoria});
     while (q.next()) linha(q.value(0).toString().trimmed(), q.value(1).toDouble());
-    if (dbgPreco->rowCount() > 0) dbgPreco->selectRow(0);
-    connect(btnConfirmar, &QPushButton::clicked, this, [this] { confirma(); });
-    connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
-    connect(dbgPreco, &QTableWidget::cellDoubleClicked, this, [this] { confirma(); });
-    dbgPreco->installEventFilter(this);
-    dbgPreco->setFocus();
 }
 
-void TformVendaEscolhePreco::confirma()
-{
-    const int r = dbgPreco->currentRow();
-    if (r < 0 || r >= m_precos.size()) return;
-    PrecoEscolhido = m_precos[r];
-    accept();
-}
-
-bool TformVendaEscolhePreco::eventFilter(QObject* alvo, QEvent* e)
-{
-    if (alvo == dbgPreco && teclaDaGrade(e, [this] { confirma(); })) return true;
-    return QDialog::eventFilter(alvo, e);
-}
+void TformVendaEscolhePreco::escolhida(int linha) { PrecoEscolhido = m_precos.value(linha); }
 
 TformVendaGrade::TformVendaGrade(QWidget* owner, int idMercadoria, const QString& codigo, const QString& gradeAtual) : QDialog(owner)
 {

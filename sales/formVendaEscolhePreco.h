@@ -14,38 +14,55 @@ class QTableWidget;
 // (the product's sale price), else an EST_TIPOPRECO code. Kept until the program ends.
 int& TipoPrecoEscolhido();
 
-class TformVendaEscolheTpPreco : public QDialog {
+// A choice among the rows of a grid: "Con&firmar", Enter or a double click takes the current row
+// (escolhida), "&Cancelar" closes without a choice.
+class TformVendaEscolhaGrade : public QDialog {
     Q_OBJECT
 public:
-    explicit TformVendaEscolheTpPreco(QWidget* owner = nullptr);
-    QTableWidget* dbgTipoPreco;
     QPushButton* btnConfirmar;
     QPushButton* btnCancelar;
 
 protected:
+    TformVendaEscolhaGrade(QWidget* owner, const char* nome, const QString& titulo, const QSize& tamanho, const char* nomeGrade,
+                           const QStringList& titulos);
+    QTableWidget* grade() const { return m_grade; }
+    // A row of texts; cells after the first are figures, aligned right.
+    void adicionaLinha(const QStringList& celulas);
+    // Called with the chosen row before the dialog is accepted.
+    virtual void escolhida(int linha) = 0;
     bool eventFilter(QObject* alvo, QEvent* e) override;
 
 private:
     void confirma();
+    QTableWidget* m_grade;
+};
+
+class TformVendaEscolheTpPreco : public TformVendaEscolhaGrade {
+    Q_OBJECT
+public:
+    explicit TformVendaEscolheTpPreco(QWidget* owner = nullptr);
+    QTableWidget* dbgTipoPreco;
+
+protected:
+    void escolhida(int linha) override;
+
+private:
     QList<int> m_codigos;
 };
 
-// The product's prices by type, with its principal (sale) price first; "Con&firmar" or Enter
-// hands the chosen one back in PrecoEscolhido.
-class TformVendaEscolhePreco : public QDialog {
+// The product's prices by type, with its principal (sale) price first; the chosen one is handed
+// back in PrecoEscolhido.
+class TformVendaEscolhePreco : public TformVendaEscolhaGrade {
     Q_OBJECT
 public:
     TformVendaEscolhePreco(QWidget* owner, int idMercadoria);
     double PrecoEscolhido = 0;
     QTableWidget* dbgPreco;
-    QPushButton* btnConfirmar;
-    QPushButton* btnCancelar;
 
 protected:
-    bool eventFilter(QObject* alvo, QEvent* e) override;
+    void escolhida(int linha) override;
 
 private:
-    void confirma();
     QList<double> m_precos;
 };
 

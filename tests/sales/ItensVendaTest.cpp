@@ -1,26 +1,17 @@
 // The goods lines of the sale note window as the seller meets them: the pages that hold lines
 // (goods, consumption material of a service order), the requester of a service order's line, the
 // switch to unregistered goods, and how the grid lays out and orders the lines.
-#include "registers/clientes/dmCLF.h"
 #include "platform/data/DBGrid.h"
 #include "platform/data/ModeloGrade.h"
 #include "sales/formVendaCadastro.h"
-#include "tests/sales/AmbienteVenda.h"
-#include "tests/support/Tela.h"
+#include "tests/sales/CenarioJanelaVenda.h"
 
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
 namespace {
 
-struct ItensVenda : ::testing::Test {
-    AmbienteVenda a;
-    TdmCLF clf;
-    int venda = a.tipoNota(QStringLiteral("VENDA"));
-    int cli = a.cliente(QStringLiteral("JOÃO DA SILVA"), 200);
-    int caneta = a.mercadoria(QStringLiteral("CANETA AZUL"), 2.5, 100);
-    int caderno = a.mercadoria(QStringLiteral("CADERNO UNIVERSITARIO"), 20, 3);
-};
+struct ItensVenda : CenarioJanelaVenda {};
 
 TEST_F(ItensVenda, OrdemDeServicoSolicitanteEMaterialDeConsumo)
 {

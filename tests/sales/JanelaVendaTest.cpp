@@ -4,12 +4,10 @@
 #include "framework/Sessao.h"
 #include "framework/dmGER.h"
 #include "registers/assistencia/dmASS.h"
-#include "registers/clientes/dmCLF.h"
 #include "sales/formVendaCadastro.h"
 #include "sales/formVendaEscolhePreco.h"
 #include "sales/formVendaEscolheVeiculo.h"
-#include "tests/sales/AmbienteVenda.h"
-#include "tests/support/Tela.h"
+#include "tests/sales/CenarioJanelaVenda.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -19,30 +17,7 @@
 
 namespace {
 
-struct JanelaVenda : ::testing::Test {
-    AmbienteVenda a;
-    TdmCLF clf;
-    int venda = a.tipoNota(QStringLiteral("VENDA"));
-    int cli = a.cliente(QStringLiteral("JOÃO DA SILVA"), 200);
-    int caneta = a.mercadoria(QStringLiteral("CANETA AZUL"), 2.5, 100);
-    int caderno = a.mercadoria(QStringLiteral("CADERNO UNIVERSITARIO"), 20, 3);
-
-    // A goods line typed in the entry panel: code (or description), quantity, Enter through the price.
-    static void linha(Tela& t, const QString& codigo, const QString& descricao, const QString& quantidade)
-    {
-        if (!codigo.isEmpty()) {
-            t.digita(QStringLiteral("edtCodigo"), codigo);
-            t.tecla(Qt::Key_Return);
-        } else {
-            t.digita(QStringLiteral("dbeProduto3"), descricao);
-            t.tecla(Qt::Key_Return);
-        }
-        EXPECT_EQ(t.focado(), QStringLiteral("dbeQtdeProduto"));
-        t.digita(QStringLiteral("dbeQtdeProduto"), quantidade);
-        t.tecla(Qt::Key_Return);
-        t.tecla(Qt::Key_Return);
-    }
-};
+struct JanelaVenda : CenarioJanelaVenda {};
 
 TEST_F(JanelaVenda, NotaComLinhasLimiteEstoqueDescontoESalvar)
 {

@@ -9,6 +9,7 @@
 #include "platform/report/Definicao.h"
 #include "platform/report/Diagramacao.h"
 #include "platform/report/FonteDados.h"
+#include "platform/report/Medida.h"
 
 #include <QSqlQuery>
 
@@ -161,10 +162,21 @@ Relatorio::Documento RelacaoBoletas(const std::vector<Cobranca::TituloLote>& tit
     const char* const titulosCol[] = {"Nº Conta", "Nome Fantasia", "Razão Social", "Dt.Vencto", "Valor da Boleta"};
     const char* const campos[] = {"DUPLICATA", "NOMEFANTASIA", "NOME", "DTVENCIMENTO", "VALOR"};
     d.detalhe.altura = 5;
+    Fonte fonteLinha;
+    fonteLinha.pontos = 8;
+    // A long trade or company name wraps inside its column and the line grows to hold it.
+    d.detalhe.alturaDe = [fonteLinha, cols](const Contexto& c) {
+        double altura = 5;
+        for (int i : {1, 2})
+            altura = std::max(altura, Medida::alturaQuebrada(fonteLinha, c.valor(QLatin1String(i == 1 ? "NOMEFANTASIA" : "NOME")).toString(),
+                                                             cols[i].second) + 1);
+        return altura;
+    };
     for (int i = 0; i < 5; ++i) {
         d.cabecalhoColunas.texto({cols[i].first, 0, cols[i].second, 5}, QString::fromUtf8(titulosCol[i])).negrito().tamanho(8);
-        auto& e = d.detalhe.campo({cols[i].first, 0, cols[i].second, 5}, QLatin1String(campos[i])).tamanho(8);
+        auto& e = d.detalhe.campo({cols[i].first, 0, cols[i].second, 5}, QLatin1String(campos[i])).tamanho(fonteLinha.pontos);
         if (i == 4) e.alinha(Alinhamento::Direita);
+        if (i == 1 || i == 2) e.quebra().esticado();
     }
     d.resumo.altura = 12;
     d.resumo.texto({0, 2, 60, 5}, QStringLiteral("Qte. Boleta: %1").arg(titulos.size())).negrito().tamanho(9);
@@ -178,23 +190,27 @@ Relatorio::Documento RelacaoBoletas(const std::vector<Cobranca::TituloLote>& tit
 Relatorio::Documento Etiquetas(const std::vector<Cobranca::TituloLote>& titulos)
 {
     using namespace Relatorio;
-    Definicao d;
-    d.titulo = QStringLiteral("Etiquetas");
-    Banda& b = d.bandaTitulo;
-    const double largura = 95, altura = 30;
-    b.altura = altura * double((titulos.size() + 1) / 2);
-    for (size_t i = 0; i < titulos.size(); ++i) {
-        const Cobranca::TituloLote& t = titulos[i];
-        const double x = double(i % 2) * largura, y = double(i / 2) * altura;
+    // Two labels a line; the lines flow over as many pages as they need.
+    auto dados = std::make_shared<TabelaMemoria>(QStringList{QStringLiteral("ETIQUETA1"), QStringLiteral("ETIQUETA2")});
+    auto etiqueta = [](const Cobranca::TituloLote& t) {
         QStringList rua;
         if (!t.endereco.endereco.trimmed().isEmpty()) {
             for (const QString& p : {t.endereco.endereco, numeroRua(t), t.endereco.complemento})
                 if (!p.trimmed().isEmpty()) rua << p.trimmed();
         }
-        const QStringList linhas{t.nome, rua.join(QLatin1Char(' ')), t.endereco.bairro, t.endereco.cidade + QStringLiteral(" - ") + t.endereco.estado,
-                                 QStringLiteral("CEP: ") + t.endereco.cep};
-        b.texto({x + 2, y + 2, largura - 4, altura - 4}, linhas.join(QLatin1Char('\n'))).tamanho(9).quebra();
-    }
+        return QStringList{t.nome, rua.join(QLatin1Char(' ')), t.endereco.bairro, t.endereco.cidade + QStringLiteral(" - ") + t.endereco.estado,
+                           QStringLiteral("CEP: ") + t.endereco.cep}
+            .join(QLatin1Char('\n'));
+    };
+    for (size_t i = 0; i < titulos.size(); i += 2)
+        dados->acrescenta({etiqueta(titulos[i]), i + 1 < titulos.size() ? etiqueta(titulos[i + 1]) : QString()});
+    Definicao d;
+    d.titulo = QStringLiteral("Etiquetas");
+    d.dados = dados;
+    const double largura = 95, altura = 30;
+    d.detalhe.altura = altura;
+    d.detalhe.campo({2, 2, largura - 4, altura - 4}, QStringLiteral("ETIQUETA1")).tamanho(9).quebra();
+    d.detalhe.campo({largura + 2, 2, largura - 4, altura - 4}, QStringLiteral("ETIQUETA2")).tamanho(9).quebra();
     return diagrama(d);
 }
 

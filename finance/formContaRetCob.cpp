@@ -104,6 +104,9 @@ TformContaRetCob::TformContaRetCob(QWidget* owner) : QDialog(owner)
     DBGrid1->setDataSet(m_ds);
     DBGrid1->modelo()->defineColunas(campos);
     DBGrid1->modelo()->setSomenteLeitura(true);
+    // The customer and the outcome of the settlement are read in full ("Baixado Anteriormente").
+    DBGrid1->defineLargura(QStringLiteral("NOME"), 250);
+    DBGrid1->defineLargura(QStringLiteral("PROCESSAMENTO"), 200);
     DBGrid1->installEventFilter(this);
     raiz->addWidget(DBGrid1, 1);
     mObservacao = new QPlainTextEdit(this);

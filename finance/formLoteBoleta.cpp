@@ -30,12 +30,12 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHash>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
@@ -239,6 +239,12 @@ TformLoteBoleta::TformLoteBoleta(QWidget* owner) : QDialog(owner)
     dbgBusca->setDataSet(lista());
     dbgBusca->modelo()->defineColunas({QStringLiteral("CODIGO"), QStringLiteral("NOME"), QStringLiteral("DUPLICATA"), QStringLiteral("DTVENCIMENTO"),
                                        QStringLiteral("VALOR"), QStringLiteral("NOSSONUMERO"), QStringLiteral("STATUS"), QStringLiteral("DOCUMENTO")});
+    // The customer's name is what the user reads the list by: its column takes the room the
+    // short code does not need.
+    dbgBusca->defineLargura(QStringLiteral("CODIGO"), 60);
+    dbgBusca->defineLargura(QStringLiteral("NOME"), 250);
+    // The list keeps a few rows in sight when a box opens under it.
+    dbgBusca->setMinimumHeight(dbgBusca->horizontalHeader()->sizeHint().height() + 5 * dbgBusca->verticalHeader()->defaultSectionSize());
     dbgBusca->setItemDelegate(new PinturaLote(dbgBusca, PegaParametro(QStringLiteral("VE_NOTACREDITO")).Inteiro(0)));
     dbgBusca->installEventFilter(this);
     lp->addWidget(dbgBusca, 1);
@@ -266,6 +272,11 @@ TformLoteBoleta::TformLoteBoleta(QWidget* owner) : QDialog(owner)
     lblDadosAdicionais->setObjectName(QStringLiteral("lblDadosAdicionais"));
     lblDadosAdicionais->setWordWrap(true);
     ld->addWidget(lblDadosAdicionais);
+    // The customer's five lines (the street one may wrap) and the four instructions stay whole
+    // when a box opens under the list.
+    const int seisLinhas = 6 * fontMetrics().lineSpacing() + 4;
+    pcInstrucoes->setMinimumHeight(seisLinhas);
+    lblDadosAdicionais->setMinimumHeight(seisLinhas);
     auto* gbIns = new QGroupBox(QStringLiteral("Instruções"), pnlPrincipal);
     (new QVBoxLayout(gbIns))->addWidget(pcInstrucoes);
     baixo->addWidget(gbIns, 1);

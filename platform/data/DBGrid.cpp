@@ -150,6 +150,12 @@ int DBGrid::linhaDoRegistro() const
     return insercao >= 0 ? insercao : m_ds->linhaAtual();
 }
 
+void DBGrid::defineLargura(const QString& campo, int largura)
+{
+    m_larguras.insert(campo, largura);
+    reporLarguras();
+}
+
 QString DBGrid::campoDaColuna(int coluna) const
 {
     if (!m_modelo || !m_ds) return QString();

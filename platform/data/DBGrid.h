@@ -24,6 +24,9 @@ public:
     void confirmaEdicao();
     // Field name of a column ("" when none).
     QString campoDaColuna(int coluna) const;
+    // Width of `campo`'s column, kept like the user's: applied now when the column is there, and
+    // whenever the data is read again.
+    void defineLargura(const QString& campo, int largura);
     // Detail-grid entry: while the dataset is editing or inserting, Enter confirms the cell and
     // moves to the next editable column, and on the last one posts the row.
     void setEnterAvanca(bool s) { m_enterAvanca = s; }

@@ -16,6 +16,7 @@
 #include "platform/core/Codificacao.h"
 #include "platform/devices/Portas.h"
 #include "platform/report/Pintura.h"
+#include "platform/report/Medida.h"
 #include "platform/report/SaidaGravada.h"
 #include "platform/data/DBGrid.h"
 #include "platform/windows/Caminhos.h"
@@ -24,7 +25,10 @@
 #include "tests/support/Tela.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
+#include <QHeaderView>
+#include <QLabel>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -93,6 +97,32 @@ void clicaMenuStatus(Tela& t, const QString& entrada)
             return;
         }
     FAIL() << "sem a entrada " << entrada.toStdString();
+}
+
+// Every text of the grid's column, and its title in the header's bold type, shows in full.
+void colunaInteira(Tela& t, const QString& grade, const QString& titulo)
+{
+    auto* g = t.widget<DBGrid>(grade);
+    ASSERT_TRUE(g);
+    int c = -1;
+    for (int i = 0; i < g->model()->columnCount(); ++i)
+        if (g->model()->headerData(i, Qt::Horizontal).toString() == titulo) c = i;
+    ASSERT_GE(c, 0) << titulo.toStdString();
+    QFont negrito = g->horizontalHeader()->font();
+    negrito.setBold(true);
+    EXPECT_LE(QFontMetrics(negrito).horizontalAdvance(titulo) + 12, g->columnWidth(c)) << titulo.toStdString();
+    for (const QString& texto : t.coluna(grade, titulo))
+        EXPECT_LE(g->fontMetrics().horizontalAdvance(texto) + 8, g->columnWidth(c)) << texto.toStdString();
+}
+
+// The label's text, wrapped as drawn, fits the height the layout gave it.
+void rotuloInteiro(Tela& t, const QString& nome)
+{
+    QCoreApplication::sendPostedEvents();
+    auto* l = t.widget<QLabel>(nome);
+    ASSERT_TRUE(l);
+    const QRect r = l->contentsRect();
+    EXPECT_LE(l->fontMetrics().boundingRect(r, Qt::TextWordWrap, l->text()).height(), r.height()) << l->text().toStdString();
 }
 
 } // namespace
@@ -330,6 +360,33 @@ TEST(JanelaLoteBoleta, RemessaBradescoDoBanco)
     EXPECT_THROW(GeraRemessa(o), std::runtime_error);
 }
 
+// What the list shows is read in full: the customer's name in its column, and the customer's
+// four lines under the list while the Bradesco box is open below it.
+TEST(JanelaLoteBoleta, NomeEDadosAdicionaisInteirosComACaixaDoBradesco)
+{
+    Lote l;
+    const int maria = l.a.cliente(QStringLiteral("MARIA DA SILVA SANTOS"));
+    l.a.executa(QStringLiteral("UPDATE CLF_CLIFOR SET EMAIL = 'maria@exemplo.com.br' WHERE ID_CLIFOR = ?"), {maria});
+    l.a.executa(QStringLiteral("UPDATE CLF_PESSOAFISICA SET CPF = '52998224725' WHERE ID_CLIFOR = ?"), {maria});
+    l.a.executa(QStringLiteral("INSERT INTO CLF_CLIFORENDERECO (CODCLIFORENDERECO, ID_CLIFOR, LOGRADOURO, NUMERO, COMPLEMENTO, CODCIDADE, CEP, "
+                               "PRINCIPAL) VALUES (1, ?, 'RUA BARAO DE JAGUARA', 1234, 'APTO 51', 3376, '13015001', 1)"),
+                {maria});
+    l.titulo(maria, 30, QStringLiteral("A1001-1"), QStringLiteral("150.00"), QDate(2026, 6, 10));
+    l.titulo(maria, 30, QStringLiteral("A1001-2"), QStringLiteral("150.00"), QDate(2026, 7, 10));
+    l.a.dialogos.responde(Dialogos::Resposta::Sim);   // "Gerar Lote de Boleta?"
+    l.abre(1, [&](Tela& t) {
+        colunaInteira(t, QStringLiteral("dbgBusca"), QStringLiteral("Cliente"));
+        rotuloInteiro(t, QStringLiteral("lblDadosAdicionais"));
+        t.clica(QStringLiteral("btnGerar"));
+        ASSERT_TRUE(t.visivel(QStringLiteral("gbBradesco")));
+        rotuloInteiro(t, QStringLiteral("lblDadosAdicionais"));
+        EXPECT_GE(t.widget<DBGrid>(QStringLiteral("dbgBusca"))->viewport()->height(),
+                  2 * t.widget<DBGrid>(QStringLiteral("dbgBusca"))->verticalHeader()->defaultSectionSize());
+        t.clica(QStringLiteral("btnAbandona"));
+        t.clica(QStringLiteral("btnFechar"));
+    });
+}
+
 // Banco do Brasil: the remittance number comes from BB_NUMREMESSA (1 when never set) and is
 // stored advanced by one.
 TEST(LoteBoletaRemessa, BrasilNumeraPorBbNumRemessa)
@@ -552,6 +609,8 @@ TEST(JanelaRetornoCobranca, LerETratarPelaJanela)
         EXPECT_EQ(t.coluna(QStringLiteral("DBGrid1"), QStringLiteral("Retorno após tratamento")), (QStringList{"Baixado", ""}));
         t.clica(QStringLiteral("btnTratar"));
         EXPECT_EQ(t.coluna(QStringLiteral("DBGrid1"), QStringLiteral("Retorno após tratamento")), (QStringList{"Baixado Anteriormente", ""}));
+        colunaInteira(t, QStringLiteral("DBGrid1"), QStringLiteral("Nome do Cliente"));
+        colunaInteira(t, QStringLiteral("DBGrid1"), QStringLiteral("Retorno após tratamento"));
         t.clica(QStringLiteral("btnFechar"));
     }));
     AbreFormModal<TformContaRetCob>(nullptr);
@@ -694,6 +753,68 @@ TEST(LoteBoletaImpressao, ProtocoloDeRecebimento)
     EXPECT_EQ(l[13], QStringLiteral("Endereco: RUA A 10 "));
     EXPECT_EQ(l[14], QStringLiteral("Bairro..: CENTRO    Cidade: UBERABA MG"));
     EXPECT_EQ(l[16], QString(80, QLatin1Char('.')));
+}
+
+namespace {
+
+// Texts of a laid-out page that do not fit the area they are drawn in.
+QStringList textosCortados(const Relatorio::Pagina& p)
+{
+    QStringList r;
+    for (const Relatorio::ItemPagina& i : p.itens) {
+        if (i.tipo != Relatorio::ItemPagina::Tipo::Texto || i.texto.isEmpty()) continue;
+        const bool cabe = i.quebraLinhas ? Relatorio::Medida::alturaQuebrada(i.fonte, i.texto, i.area.width()) <= i.area.height() + 0.01
+                                         : Relatorio::Medida::largura(i.fonte, i.texto) <= i.area.width() + 0.01;
+        if (!cabe || i.area.bottom() > p.tamanho.height()) r << i.texto;
+    }
+    return r;
+}
+
+} // namespace
+
+// The list of the lot's slips prints a company name of fifty letters whole, and the lines after
+// it below it; twenty address labels run over to a second page, none lost below the first.
+TEST(LoteBoletaImpressao, RelacaoComNomesLongosEEtiquetasEmVariasPaginas)
+{
+    Lote l;
+    Cobranca::TituloLote a;
+    a.duplicata = QStringLiteral("B2002-1");
+    a.nome = QStringLiteral("COMERCIO DE FERRAGENS E MATERIAIS PAULISTA LTDA ME");
+    a.nomeFantasia = QStringLiteral("FERRAGENS E MATERIAIS DE CONSTRUCAO PAULISTA");
+    a.dtVencimento = QDate(2026, 12, 29);
+    a.valor = Currency::deCentavos(123456);
+    Cobranca::TituloLote b = a;
+    b.duplicata = QStringLiteral("A1001-1");
+    b.nome = b.nomeFantasia = QStringLiteral("MARIA DA SILVA SANTOS");
+    const Relatorio::Documento rel = ImpressaoLote::RelacaoBoletas({a, b}, QDate(2026, 12, 1), QDate(2026, 12, 31));
+    ASSERT_EQ(rel.quantidade(), 1);
+    EXPECT_EQ(textosCortados(rel[0]), QStringList());
+    const auto nome = rel[0].acha(a.nome), seguinte = rel[0].acha(QStringLiteral("A1001-1"));
+    ASSERT_EQ(nome.size(), 1u);
+    ASSERT_EQ(seguinte.size(), 1u);
+    EXPECT_GE(seguinte[0]->area.top() + 0.01, nome[0]->area.top() + Relatorio::Medida::alturaQuebrada(nome[0]->fonte, a.nome, nome[0]->area.width()));
+
+    std::vector<Cobranca::TituloLote> titulos;
+    for (int i = 1; i <= 20; ++i) {
+        Cobranca::TituloLote t = b;
+        t.nome = QStringLiteral("CLIENTE %1").arg(i, 2, 10, QLatin1Char('0'));
+        t.endereco.endereco = QStringLiteral("RUA DR QUIRINO");
+        t.endereco.numeroRua = 55;
+        t.endereco.bairro = QStringLiteral("CAMBUI");
+        t.endereco.cidade = QStringLiteral("CAMPINAS");
+        t.endereco.estado = QStringLiteral("SP");
+        t.endereco.cep = QStringLiteral("13015080");
+        titulos.push_back(t);
+    }
+    const Relatorio::Documento etiquetas = ImpressaoLote::Etiquetas(titulos);
+    EXPECT_EQ(etiquetas.quantidade(), 2);
+    int impressas = 0;
+    for (const Relatorio::Pagina& p : etiquetas.paginas) {
+        EXPECT_EQ(textosCortados(p), QStringList());
+        for (int i = 1; i <= 20; ++i) impressas += int(p.contendo(QStringLiteral("CLIENTE %1\nRUA DR QUIRINO 55\nCAMBUI\nCAMPINAS - SP\nCEP: 13015080")
+                                                                     .arg(i, 2, 10, QLatin1Char('0'))).size());
+    }
+    EXPECT_EQ(impressas, 20);
 }
 
 namespace {

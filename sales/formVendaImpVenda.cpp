@@ -4,6 +4,7 @@
 #include "fiscal/issuing/DadosNFe.h"
 #include "fiscal/issuing/MonitorNFe.h"
 #include "fiscal/issuing/PendentesNFe.h"
+#include "fiscal/issuing/RespostaNFe.h"
 #include "fiscal/issuing/dmNFE.h"
 #include "fiscal/issuing/formEmissaoNFE.h"
 #include "framework/Parametros.h"
@@ -42,9 +43,6 @@
 #include <exception>
 
 namespace {
-
-const QString Resposta = QStringLiteral("sai.txt");
-const QString RespostaApaga = QStringLiteral("SAI.TXT");
 
 QMap<DocumentoVenda, EscritorDocumentoVenda>& escritores()
 {
@@ -355,7 +353,7 @@ void TformVendaImpVenda::FormShow()
     // NFC-e: the answer label, the movement the group follows, no old answer.
     status(QString(), "blue");
     m_entrada = dmENS && dmENS->qryFoneTag == 1;
-    MonitorNFe::Apaga(RespostaApaga);
+    MonitorNFe::Apaga(RespostaNFe::NomeApaga);
 }
 
 void TformVendaImpVenda::abreLookups()
@@ -492,11 +490,7 @@ void TformVendaImpVenda::btnImprimirClick()
 
 // --- NFC-e -----------------------------------------------------------------------------------------
 
-void TformVendaImpVenda::status(const QString& texto, const char* cor)
-{
-    lblRespostaServidor->setText(texto);
-    lblRespostaServidor->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(QString::fromLatin1(cor)));
-}
+void TformVendaImpVenda::status(const QString& texto, const char* cor) { MostraSituacaoNFe(lblRespostaServidor, texto, cor); }
 
 void TformVendaImpVenda::cbFormaPagamentoChange(int indice)
 {
@@ -556,13 +550,8 @@ void TformVendaImpVenda::btnNFCEClick()
     }
     const QString pasta = MonitorNFe::PastaMonitor();
     // A batch the monitor is still processing: nothing is copied nor sent.
-    MonitorNFe::Apaga(RespostaApaga, pasta);
-    if (MonitorNFe::Existe(Resposta, pasta) &&
-        MonitorNFe::LeIni(Resposta, QStringLiteral("RETORNO"), QStringLiteral("XMotivo"), {}, pasta) == QLatin1String("Lote em processamento")) {
-        status(QStringLiteral("Lote em processamento"), "blue");
-        MonitorNFe::Apaga(RespostaApaga, pasta);
-        return;
-    }
+    MonitorNFe::Apaga(RespostaNFe::NomeApaga, pasta);
+    if (LoteAindaEmProcessamento(lblRespostaServidor, pasta)) return;
     Timer_Splash->start();
     status(QStringLiteral("Enviando NF-e..."), "blue");
     setWindowTitle(QStringLiteral("Emissao de NF-e"));
@@ -592,11 +581,7 @@ void TformVendaImpVenda::btnNFCEClick()
         origem.idNota = copia.idMovimento;
         origem.idMovimento = copia.idMovimento;
         const DadosNFe dados = CarregaDadosNFe(origem);
-        c = ComponheNFCeVenda(dados, o, [this](const QString& cidade) {
-            Timer1->stop();
-            Dialogos::MostraAviso(MensagensNFe::DestinatarioSemIbge);
-            return MonitorNFe::BuscaCodigoIbge(cidade);
-        });
+        c = ComponheNFCeVenda(dados, o, BuscaIbgeDoDestinatario(Timer1));
         if (c.linhas.isEmpty()) {
             // Nothing of the copy stays: the sale can have its NFC-e once the register is put right.
             dmSYS->VoltaCodigo(QStringLiteral("CODNFCE"), copia.numero.toInt());
@@ -634,57 +619,38 @@ void TformVendaImpVenda::Timer_SplashTimer()
     Gauge1->hide();
 }
 
-void TformVendaImpVenda::finaliza()
-{
-    Timer1->stop();
-    MonitorNFe::Apaga(RespostaApaga);
-    Espera::dorme(1000);
-}
-
 void TformVendaImpVenda::fechaTick()
 {
     if (DMNFE->cdsConsultaNFe->Active()) DMNFE->cdsConsultaNFe->Close();
     AtualizaPainelPendentes();
 }
 
+RespostaNFe::Janela TformVendaImpVenda::janelaResposta()
+{
+    const int nota = notaNFCe();
+    return {.janela = this, .situacao = lblRespostaServidor, .timer = Timer1, .memo = memoRetornoSaiTXT, .pasta = MonitorNFe::PastaMonitor(),
+            .nota = nota, .pausa = 1000, .releNota = [nota] { DMNFE->AbreConsultaNFe(nota); }};
+}
+
 void TformVendaImpVenda::Timer1Timer()
 {
-    const QString pasta = MonitorNFe::PastaMonitor();
     const int nota = notaNFCe();
-    const auto presente = [&] { return MonitorNFe::Existe(Resposta, pasta); };
-    const QString n = QString::number(editPesquisa->text().trimmed().toLongLong());
-    const QString secaoNota = QStringLiteral("NFe") + n;
     Espera::dorme(2000);
 
-    QString l1, ultima;
-    IniTexto r;
-    if (presente()) {
-        const QStringList linhas = MonitorNFe::Linhas(Resposta, pasta);
-        l1 = linhas.value(0);
-        ultima = linhas.size() > 2 ? linhas.last() : linhas.value(1);
+    RespostaNFe r(janelaResposta(), editPesquisa->text());
+    if (r.presente()) {
         QStringList mostradas;
-        for (int i = 2; i < linhas.size(); ++i) mostradas << TiraAcentosSimbolos(linhas.at(i));
+        for (int i = 2; i < r.linhas().size(); ++i) mostradas << TiraAcentosSimbolos(r.linhas().at(i));
         memoRetornoSaiTXT->setPlainText(mostradas.join(QLatin1Char('\n')));
         memoRetornoSaiTXT->show();
-        r = MonitorNFe::Resposta(Resposta, pasta);
         Espera::dorme(2000);
     }
     if (!DMNFE->cdsConsultaNFe->Active() && nota > 0) DMNFE->AbreConsultaNFe(nota);
     const QString numero = numeroNFCe();
-
-    // Rejection recorded with the catalogue's text (a status that is not a number is no rejection).
-    const QString cStat = r.valor(secaoNota, QStringLiteral("cStat")).trimmed();
-    bool numerico = false;
-    const int codigo = cStat.toInt(&numerico);
-    if (numerico && codigo > 200 && DMNFE->ErroCatalogado(codigo))
-        DMNFE->GravaErro(nota, QStringLiteral("Cód Rejeição:") + cStat + QStringLiteral(" Descrição:") + DMNFE->DescricaoErro(codigo), codigo,
-                         memoRetornoSaiTXT->toPlainText());
-
-    const QString pathNFe = MonitorNFe::LeIni(QStringLiteral("MonitorFiscal.ini"), QStringLiteral("Arquivos"), QStringLiteral("PathNFe"), {}, pasta);
-    const QString offline = cbFormaEmissao->currentIndex() == IndiceOffLine ? QStringLiteral("S") : QString();
+    if (r.presente()) r.gravaRejeicaoDaNota();
 
     // Authorised: the status, the fiscal movement's closing date and the stock.
-    if (cStat == QLatin1String("100")) {
+    if (r.cStatNota() == QLatin1String("100")) {
         DMNFE->GravaStatus(nota, QStringLiteral("A"));
         dmSYS->Executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET DTFECHAMENTO = ? WHERE ID_MOVIMENTO = ?"), {DataServidor(), nota});
         OrigemBaixa = OrigemImpressao();
@@ -697,197 +663,98 @@ void TformVendaImpVenda::Timer1Timer()
     }
 
     // A created note: "OK: " and its XML file, whose name carries the key.
-    if (presente() && l1.startsWith(QLatin1String("OK")) && !l1.startsWith(QLatin1String("OK: Servico em operacao"))) {
-        const QString arquivoStatus = l1.mid(4).trimmed();
-        const QString chave = MonitorNFe::ChaveDoArquivo(arquivoStatus);
-        if (!chave.isEmpty()) {
-            const QString arquivo = ultima.startsWith(QLatin1String("Arquivo=")) ? ultima.mid(8).trimmed() : arquivoStatus;
-            setWindowTitle(QStringLiteral("Emissao de NF-e *"));
-            DMNFE->GravaChaveArquivo(nota, chave, arquivo, offline);
-            Timer1->stop();
+    if (const auto criada = r.notaCriada()) {
+        if (!criada->chave.isEmpty()) {
+            r.registra(criada->chave, criada->arquivo, cbFormaEmissao->currentIndex() == IndiceOffLine ? QStringLiteral("S") : QString());
             status(QStringLiteral("Ultima NF emitida ") + numero, "blue");
             Espera::dorme(1000);
             editPesquisa->setText(numero);
-            MonitorNFe::Comando(QStringLiteral("entImprimeNFC-e.txt"),
-                                QStringLiteral("NFe.ImprimirDanfe(\"%1\")").arg(MonitorNFe::ArgumentoAspas(arquivoStatus)), pasta);
-            finaliza();
+            r.imprimeNotaCriada(*criada);
+            r.fecha();
             return;
         }
         setWindowTitle(QStringLiteral("Emissao de NF-e ***"));
     }
 
-    if (presente() && r.valor(secaoNota, QStringLiteral("xMotivo")) == QLatin1String("Rejeicao: Operacao com ICMS-ST sem informacao do CEST.")) {
-        Timer1->stop();
-        status(QStringLiteral("NFC-e não enviada"), "red");
-        Dialogos::MostraAviso(QStringLiteral("Sua NFC-e foi criada, mas não foi enviada para a SEFAZ, existe produtos sem CEST/NCM, verifique no "
-                                             "cadastro de Notas Fiscais"));
-        return;
-    }
+    if (r.semCest()) return;
 
-    const QString motivoRetorno = r.valor(QStringLiteral("RETORNO"), QStringLiteral("XMotivo"));
     const QString autorizado = QStringLiteral("Autorizado o uso da NF-e");
-    const auto registra = [&](const QString& chave, const QString& arquivo) {
-        GravaXmlBanco(arquivo, nota);
-        if (!chave.isEmpty() && !arquivo.isEmpty()) {
-            DMNFE->GravaChaveArquivo(nota, chave, arquivo, QString());
-            setWindowTitle(QStringLiteral("Emissao de NF-e *"));
-            Timer1->stop();
-        } else {
-            setWindowTitle(QStringLiteral("Emissao de NF-e ***"));
-        }
+    const auto registra = [&](const QString& arquivo) {
+        r.registra(r.chaveAutorizada(), arquivo, QString());
         status(QStringLiteral("Ultima NF emitida ") + numero, "blue");
         Espera::dorme(1000);
     };
     // Authorised, answered to a consultation.
-    if (presente() && (r.valor(QStringLiteral("CONSULTA"), QStringLiteral("XMotivo")) == autorizado ||
-                       r.valor(secaoNota, QStringLiteral("XMotivo")) == autorizado || r.valor(QStringLiteral("RETORNO"), QStringLiteral("Msg")) == autorizado)) {
+    if (r.presente() && (r.valor(QStringLiteral("CONSULTA"), QStringLiteral("XMotivo")) == autorizado ||
+                         r.valor(r.secaoNota(), QStringLiteral("XMotivo")) == autorizado ||
+                         r.valor(QStringLiteral("RETORNO"), QStringLiteral("Msg")) == autorizado)) {
         editPesquisa->setText(numero);
-        const QString arquivo = r.valor(QStringLiteral("NFe_Arq") + n, QStringLiteral("Arquivo"));
-        registra(r.valor(secaoNota, QStringLiteral("ChNFe")), arquivo);
-        const QString imprimir = r.valor(QStringLiteral("NFE_Arq") + n, QStringLiteral("Arquivo"));
+        registra(r.arquivoAutorizado());
+        const QString imprimir = r.valor(QStringLiteral("NFE_Arq") + r.numero(), QStringLiteral("Arquivo"));
         if (!imprimir.isEmpty()) {
             DMNFE->AbreConsultaNFe(nota);
-            MonitorNFe::Comando(QStringLiteral("ent.txt"), QStringLiteral("NFe.ImprimirDanfe(\"%1\")").arg(MonitorNFe::ArgumentoAspas(imprimir)), pasta);
+            MonitorNFe::Comando(QStringLiteral("ent.txt"), QStringLiteral("NFe.ImprimirDanfe(\"%1\")").arg(MonitorNFe::ArgumentoAspas(imprimir)),
+                                MonitorNFe::PastaMonitor());
         } else {
             Dialogos::MostraAviso(QStringLiteral("Não foi encontrado o arquivo XML desta NF."));
         }
-        finaliza();
+        r.fecha();
         return fechaTick();
     }
     // Authorised, answered to the send.
-    if (presente() && (motivoRetorno == autorizado || lblRespostaServidor->text() == QLatin1String("OK: Autorizado o uso da NF-e"))) {
+    if (r.presente() && (r.motivoRetorno() == autorizado || lblRespostaServidor->text() == QLatin1String("OK: Autorizado o uso da NF-e"))) {
         editPesquisa->setText(numero);
-        QString arquivo = r.valor(QStringLiteral("NFE") + n, QStringLiteral("Arquivo"));
-        const QString arq2 = r.valor(QStringLiteral("NFE_Arq") + n, QStringLiteral("Arquivo"));
-        if (!arq2.isEmpty()) arquivo = arq2;
+        const QString arquivo = r.arquivoAutorizado();
         if (arquivo.isEmpty()) {
             Dialogos::MostraAviso(QStringLiteral("Não foi encontrado o arquivo XML desta NF."));
-            finaliza();
+            r.fecha();
             return fechaTick();
         }
-        registra(r.valor(QStringLiteral("NFE") + n, QStringLiteral("ChNFe")), arquivo);
-        MonitorNFe::Grava(QStringLiteral("ent.txt"),
-                          {QStringLiteral(" "), QStringLiteral("NFe.ImprimirDanfe(\"%1\")").arg(MonitorNFe::ArgumentoAspas(arquivo)), QStringLiteral(" ")},
-                          pasta);
-        finaliza();
+        registra(arquivo);
+        MonitorNFe::Comando(QStringLiteral("ent.txt"), QStringLiteral("NFe.ImprimirDanfe(\"%1\")").arg(MonitorNFe::ArgumentoAspas(arquivo)),
+                            MonitorNFe::PastaMonitor());
+        r.fecha();
         return fechaTick();
     }
-    const QString rejValor =
-        QStringLiteral("Rejeicao: Valor do Produto difere do produto Valor Unitario de Comercializacao e Quantidade Comercial");
-    if (presente() && motivoRetorno == rejValor) {
-        status(rejValor, "red");
-        finaliza();
-        return fechaTick();
-    }
-    if (presente() && r.valor(QStringLiteral("Envio"), QStringLiteral("CStat")).trimmed() == QLatin1String("0")) {
+    if (r.rejeicaoPreco()) return fechaTick();
+    if (r.presente() && r.valor(QStringLiteral("Envio"), QStringLiteral("CStat")).trimmed() == QLatin1String("0")) {
         Dialogos::MostraAviso(QStringLiteral("Serviço em contigencia"));
         cbFormaEmissao->setCurrentIndex(IndiceOffLine);
         cbFormaEmissao->setStyleSheet(QStringLiteral("color: red;"));
         FormaEmissaoNFCe() = IndiceOffLine;
-        finaliza();
+        r.fecha();
         return fechaTick();
     }
-    if (presente() && motivoRetorno == QLatin1String("2999 - Falha nao tratada")) {
-        MonitorNFe::RecarregaLote(nota, numero, pasta);
-        status(QStringLiteral("Lote em processamento, aguarde a autorização"), "blue");
-        finaliza();
-        return fechaTick();
-    }
-    if (presente()) {
-        const QString cst = r.valor(QStringLiteral("RETORNO"), QStringLiteral("CStat")).trimmed();
-        if (cst == QLatin1String("539")) {
-            const QString k = ExtraiTextoEntre(r.valor(QStringLiteral("RETORNO"), QStringLiteral("XMOTIVO")), QStringLiteral("["), QStringLiteral("]"));
-            const QString a = pasta + QStringLiteral("Arqs\\") + k + QStringLiteral("-nfe.xml");
-            if (!k.isEmpty()) {
-                DMNFE->GravaChaveArquivo(nota, k, a, QString());
-                setWindowTitle(QStringLiteral("Emissao de NF-e *"));
-            }
-            Timer1->stop();
-            Dialogos::Mensagem(QStringLiteral("Chave NFE:") + k);
-            DMNFE->AbreConsultaNFe(nota);
-            MonitorNFe::Comando(QStringLiteral("ent.txt"), QStringLiteral("NFe.ImprimirDanfe(\"%1\")").arg(a), pasta);
-            MonitorNFe::Apaga(RespostaApaga, pasta);
-            return;
-        }
-        bool ok = false;
-        const int rejeicao = cst.toInt(&ok);
-        if (ok && DMNFE->ErroCatalogado(rejeicao)) {
-            status(cst + QLatin1Char('-') + DMNFE->DescricaoErro(rejeicao), "red");
-            finaliza();
-            return fechaTick();
-        }
-        if (ok && rejeicao > 200 && motivoRetorno.startsWith(QLatin1String("Rejeic"))) {
-            // A rejection the catalogue lacks: told with the authority's reason, and the polling
-            // ends (the same answer would be read every 9 seconds for nothing).
-            DMNFE->GravaErro(nota, QStringLiteral("Cód Rejeição:") + cst + QStringLiteral(" Descrição:") + motivoRetorno, rejeicao,
-                             memoRetornoSaiTXT->toPlainText());
-            status(cst + QLatin1Char('-') + motivoRetorno, "red");
-            finaliza();
-            return fechaTick();
-        }
-    }
-    if (presente() && (motivoRetorno == QLatin1String("Lote em processamento") ||
-                       r.valor(QStringLiteral("CONSULTA"), QStringLiteral("XMotivo")) == QLatin1String("Rejeicao: NF-e nao consta na base de dados da SEFAZ"))) {
-        MonitorNFe::RecarregaLote(nota, numero, pasta);
-        status(QStringLiteral("Lote em processamento, aguarde a autorização"), "blue");
-        finaliza();
-        return fechaTick();
-    }
+    if (r.falhaNaoTratada(numero)) return fechaTick();
+    if (r.duplicidade()) return;
+    if (r.rejeicaoRetorno()) return fechaTick();
+    if (r.loteEmProcessamento(numero)) return fechaTick();
 
     // Answers to the other commands of this workstation.
-    const QString cnpj = ConfiguracaoEmitente().value(QStringLiteral("CNPJ")).toString().trimmed();
-    const QString anoMes = Espera::agora().toString(QStringLiteral("yyyyMM"));
-    const QString motivoCanc = r.valor(QStringLiteral("CANCELAMENTO"), QStringLiteral("XMotivo"));
-    if (presente() && (motivoCanc == QLatin1String("Evento registrado e vinculado a NF-e.") || motivoCanc == QLatin1String("Evento registrado e vinculado a NF-e"))) {
-        const QString chave = DMNFE->cdsConsultaNFe->Active() ? DMNFE->cdsConsultaNFe->FieldByName(QStringLiteral("CHAVE")).AsString().trimmed() : QString();
-        const QString caminho = pathNFe + QLatin1Char('\\') + cnpj + QStringLiteral("\\NFe\\") + anoMes +
-                                QStringLiteral("\\Evento\\Cancelamento\\110111") + chave + QStringLiteral("01-procEventoNFe.xml");
-        DMNFE->GravaCancelamento(nota, r.valor(QStringLiteral("CANCELAMENTO"), QStringLiteral("ChNFe")), caminho);
-        status(QStringLiteral("Cancelamento recebido"), "blue");
-        MonitorNFe::Apaga(RespostaApaga, pasta);
-        MonitorNFe::Comando(QStringLiteral("ent.txt"), QStringLiteral("NFe.ImprimirEvento(%1)").arg(caminho), pasta);
-        finaliza();
-        return fechaTick();
-    }
-    if (presente() && (motivoCanc == QLatin1String("Rejeicao: Duplicidade de Evento") ||
-                       r.valor(QStringLiteral("CONSULTA"), QStringLiteral("XMotivo")) == QLatin1String("Cancelamento de NF-e homologado"))) {
-        status(QStringLiteral("Essa NF-e já foi cancelada"), "blue");
-        MonitorNFe::Apaga(RespostaApaga, pasta);
-        Espera::dorme(1000);
-        const QString arquivo =
-            DMNFE->cdsConsultaNFe->Active() ? DMNFE->cdsConsultaNFe->FieldByName(QStringLiteral("ARQUIVO_CANCELADO")).AsString().trimmed() : QString();
-        MonitorNFe::Comando(QStringLiteral("ent.txt"), QStringLiteral("NFe.ImprimirEvento(%1)").arg(arquivo), pasta);
+    const auto campo = [](const char* nome) {
+        return DMNFE->cdsConsultaNFe->Active() ? DMNFE->cdsConsultaNFe->FieldByName(QString::fromLatin1(nome)).AsString().trimmed() : QString();
+    };
+    if (r.cancelamentoRegistrado(campo("CHAVE"))) return fechaTick();
+    if (r.jaCancelada(campo("ARQUIVO_CANCELADO"))) {
         const int cancelada = PegaParametro(QStringLiteral("ES_NF_CANCELADA")).Inteiro();
         if (cancelada > 0) dmSYS->Executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET CODTIPONOTA = ? WHERE ID_MOVIMENTO = ?"), {cancelada, m_id});
         OrigemBaixa = OrigemImpressao();
         AbreFormModal<TformEstoqueReprocessaSaldo>(this);
         AtualizaBuscaMercadoria();
-        finaliza();
         return fechaTick();
     }
-    if (presente() && r.valor(QStringLiteral("EVENTO001"), QStringLiteral("cStat")).trimmed() == QLatin1String("135")) {
-        const QString chave = r.valor(QStringLiteral("EVENTO001"), QStringLiteral("chNFe")).trimmed();
-        const QString caminho = pathNFe + QLatin1Char('\\') + cnpj + QStringLiteral("\\NFe\\") + anoMes + QStringLiteral("\\Evento\\CCe\\110110") +
-                                chave + QStringLiteral("01-procEventoNFe.xml");
-        DMNFE->GravaCartaCorrecao(nota, r.valor(QStringLiteral("EVENTO001"), QStringLiteral("nSeqEvento")), chave, caminho, QString());
-        status(QStringLiteral("Carta de Correção recebida"), "blue");
-        MonitorNFe::Apaga(RespostaApaga, pasta);
-        Espera::dorme(1000);
-        MonitorNFe::Comando(QStringLiteral("ent.txt"), QStringLiteral("NFe.ImprimirEvento(%1)").arg(caminho), pasta);
-        finaliza();
-        return fechaTick();
-    }
+    if (r.cartaCorrecao(QString())) return fechaTick();
     const QString situacao = r.valor(QStringLiteral("STATUS"), QStringLiteral("XMotivo"));
-    if (presente() && r.temSecao(QStringLiteral("STATUS"))) {
+    if (r.presente() && r.temSecao(QStringLiteral("STATUS"))) {
         if (situacao != QLatin1String("Servico em Operacao") && situacao != QLatin1String("Servico em operacao")) {
             status(QStringLiteral("Serviço em contingência, impressão via NF Saída"), "red");
             cbFormaEmissao->setCurrentIndex(IndiceOffLine);
-            finaliza();
+            r.fecha();
             return;
         }
         status(QStringLiteral("Serviço em operação"), "blue");
         btnNFCE->setEnabled(true);
-        finaliza();
+        r.fecha();
     }
     fechaTick();
 }

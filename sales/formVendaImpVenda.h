@@ -5,6 +5,8 @@
 // choice "NFC-e" opens the NFC-e group: "Gerar NFC-e" makes the sale's fiscal copy, hands its
 // document to the command monitor and follows the monitor's answer every 9 seconds.
 
+#include "fiscal/issuing/RespostaNFe.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -112,8 +114,8 @@ private:
     void Timer_SplashTimer();
     bool escreve(DocumentoVenda documento);
     void status(const QString& texto, const char* cor);
-    void finaliza();
     void fechaTick();
+    RespostaNFe::Janela janelaResposta();
     int notaNFCe() const;
     QString numeroNFCe() const;
     void abreLookups();

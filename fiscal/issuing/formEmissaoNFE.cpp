@@ -4,6 +4,7 @@
 
 #include "fiscal/ecf/dmECF.h"
 #include "fiscal/issuing/MonitorNFe.h"
+#include "fiscal/issuing/RespostaNFe.h"
 #include "fiscal/issuing/dmNFE.h"
 #include "framework/Parametros.h"
 #include "framework/dmSYS.h"
@@ -31,8 +32,7 @@
 
 namespace {
 
-const QString RespostaNome = QStringLiteral("sai.txt");
-const QString RespostaApaga = QStringLiteral("SAI.TXT");
+const QString& RespostaApaga = RespostaNFe::NomeApaga;
 
 template <class T>
 T* nomeado(T* w, const char* nome)
@@ -371,11 +371,7 @@ int TformEmissaoNFE::AbreDaVenda(QWidget* parent, int idNFCe, int idVenda)
 
 QString TformEmissaoNFE::pasta() const { return MonitorNFe::PastaMonitor(); }
 
-void TformEmissaoNFE::status(const QString& texto, const char* cor)
-{
-    lblRespostaServidor->setText(texto);
-    lblRespostaServidor->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(QString::fromLatin1(cor)));
-}
+void TformEmissaoNFE::status(const QString& texto, const char* cor) { MostraSituacaoNFe(lblRespostaServidor, texto, cor); }
 
 QString TformEmissaoNFE::numeroNota() const
 {
@@ -572,19 +568,11 @@ void TformEmissaoNFE::enviar()
         MonitorNFe::Apaga(RespostaApaga, f);
     }
     Espera::dorme(3000);
-    if (MonitorNFe::LeIni(RespostaNome, QStringLiteral("RETORNO"), QStringLiteral("XMotivo"), {}, f) == QLatin1String("Lote em processamento")) {
-        status(QStringLiteral("Lote em processamento"), "blue");
-        MonitorNFe::Apaga(RespostaApaga, f);
-        return;
-    }
+    if (LoteAindaEmProcessamento(lblRespostaServidor, f)) return;
     status(QStringLiteral("Enviando NF-e..."), "blue");
     pesquisar();
     const DadosNFe dados = CarregaDadosNFe(m_entrada.origem);
-    const ComposicaoNFe c = ComponheDocumentoNFe(dados, o, [this](const QString& cidade) {
-        Timer1->stop();
-        Dialogos::MostraAviso(MensagensNFe::DestinatarioSemIbge);
-        return MonitorNFe::BuscaCodigoIbge(cidade);
-    });
+    const ComposicaoNFe c = ComponheDocumentoNFe(dados, o, BuscaIbgeDoDestinatario(Timer1));
     for (const QString& aviso : c.avisos)
         if (aviso != MensagensNFe::DestinatarioSemIbge) Dialogos::MostraAviso(aviso);
     if (!c.erro.isEmpty()) {
@@ -729,21 +717,12 @@ void TformEmissaoNFE::mostraResposta(const QStringList& linhas, int aPartirDe)
     memoRetornoSaiTXT->setPlainText(mostradas.join(QLatin1Char('\n')));
 }
 
-void TformEmissaoNFE::fechaResposta()
-{
-    Timer1->stop();
-    MonitorNFe::Apaga(RespostaApaga, pasta());
-    Espera::dorme(4000);
-}
-
 void TformEmissaoNFE::atualizaPendentes()
 {
     DMNFE->cdsNFCeOffLine->Close();
     DMNFE->cdsNFCeOffLine->Open();
     if (AtualizaPendentes) AtualizaPendentes();
 }
-
-void TformEmissaoNFE::recarregaLote() { MonitorNFe::RecarregaLote(idNota(), numeroNota(), pasta()); }
 
 void TformEmissaoNFE::notaCancelada()
 {
@@ -761,54 +740,41 @@ void TformEmissaoNFE::notaCancelada()
     }
 }
 
+RespostaNFe::Janela TformEmissaoNFE::janelaResposta()
+{
+    return {.janela = this, .situacao = lblRespostaServidor, .timer = Timer1, .memo = memoRetornoSaiTXT, .pasta = pasta(), .nota = idNota(),
+            .pausa = 4000, .releNota = [this] { pesquisar(); }};
+}
+
+QString TformEmissaoNFE::campoNota(const QString& campo) const
+{
+    return DMNFE->cdsConsultaNFe->Active() ? DMNFE->cdsConsultaNFe->FieldByName(campo).AsString() : QString();
+}
+
 void TformEmissaoNFE::tick()
 {
     const QString f = pasta();
     const int nota = idNota();
-    const auto presente = [&] { return MonitorNFe::Existe(RespostaNome, f); };
-    const QString n = QString::number(editPesquisa->text().trimmed().toLongLong());
-    const QString secaoNota = QStringLiteral("NFe") + n;
     lprov->setText(QStringLiteral("Prov=N"));
 
-    // 1-3. The answer, its note status and a catalogued rejection.
+    // 1-3. The answer, its note status and a rejection of the note.
     Espera::dorme(2000);
-    QString l1, l2;
-    if (presente()) {
-        m_linhasResposta = MonitorNFe::Linhas(RespostaNome, f);
-        l1 = m_linhasResposta.value(0);
-        l2 = m_linhasResposta.value(1);
-        mostraResposta(m_linhasResposta, 3);
-    }
+    RespostaNFe r(janelaResposta(), editPesquisa->text());
+    if (r.presente()) mostraResposta(r.linhas(), 3);
     Espera::dorme(2000);
-    IniTexto r;
-    QString cStat;
-    if (presente()) {
-        m_linhasResposta = MonitorNFe::Linhas(RespostaNome, f);
-        r = MonitorNFe::Resposta(RespostaNome, f);
-        cStat = r.valor(secaoNota, QStringLiteral("cStat")).trimmed();
-        const int codigo = cStat.toInt();
-        if (codigo > 200) {
-            const QString descricao = DMNFE->DescricaoErro(codigo);
-            // A code the catalogue lacks is stored with the authority's own reason.
-            const QString motivo = descricao.isEmpty() ? r.valor(secaoNota, QStringLiteral("xMotivo")) : descricao;
-            mostraResposta(m_linhasResposta, 3);
-            DMNFE->GravaErro(nota, QStringLiteral("Cód Rejeição:") + cStat + QStringLiteral(" Descrição:") + motivo, codigo,
-                             memoRetornoSaiTXT->toPlainText());
-        }
-        mostraResposta(m_linhasResposta, 3);
+    r.le();
+    const QString cStat = r.cStatNota();
+    if (r.presente()) {
+        mostraResposta(r.linhas(), 3);
+        r.gravaRejeicaoDaNota();
     }
-    const QString pathNFe = MonitorNFe::LeIni(QStringLiteral("MonitorFiscal.ini"), QStringLiteral("Arquivos"), QStringLiteral("PathNFe"), {}, f);
-    const QString cnpj = ConfiguracaoEmitente().value(QStringLiteral("CNPJ")).toString().trimmed();
-    const QString anoMes = Espera::agora().toString(QStringLiteral("yyyyMM"));
 
     // 5. Authorised.
-    if (presente() && cStat == QLatin1String("100")) {
+    if (r.presente() && cStat == QLatin1String("100")) {
         DMNFE->GravaStatus(nota, QStringLiteral("A"));
-        QString k = r.valor(secaoNota, QStringLiteral("chNFe"));
-        if (k.isEmpty()) k = r.valor(secaoNota, QStringLiteral("chDFe"));
-        const QString a = r.valor(QStringLiteral("NFE_Arq") + n, QStringLiteral("Arquivo"));
+        const QString a = r.arquivoAutorizado();
         GravaXmlBanco(a, nota);
-        DMNFE->GravaChaveArquivo(nota, k, a, QString());
+        DMNFE->GravaChaveArquivo(nota, r.chaveAutorizada(), a, QString());
         status(QStringLiteral("Ultima NF emitida ") + numeroNota(), "blue");
         pesquisar();
         abreEmail();
@@ -816,7 +782,7 @@ void TformEmissaoNFE::tick()
         atualizaPendentes();
         return;
     }
-    if (presente()) {
+    if (r.presente()) {
         if (cStat == QLatin1String("102")) status(QStringLiteral("102 - Inutilização de número homologado"), "blue");
         if (cStat == QLatin1String("108")) status(QStringLiteral("108 - Serviço Paralisado Momentaneamente (curto prazo)"), "red");
         if (cStat == QLatin1String("109"))
@@ -835,166 +801,71 @@ void TformEmissaoNFE::tick()
 
     // 6-7. An NFC-e generated offline: "OK: <path of the XML>" (the key is the file's name).
     const bool nfce = DMNFE->cdsConsultaNFe->FieldByName(QStringLiteral("IDENTIFICADOR")).AsString().trimmed() == QLatin1String("65");
-    if (nfce && l1.startsWith(QLatin1String("OK")) && !l1.startsWith(QLatin1String("OK: Servico em operacao"))) {
-        const QString b = l1.mid(4).trimmed();
-        const QString k = MonitorNFe::ChaveDoArquivo(b);
-        if (!k.isEmpty()) {
-            const QString a = l2.startsWith(QLatin1String("Arquivo=")) ? l2.mid(8).trimmed() : b;
-            GravaXmlBanco(a, nota);
-            setWindowTitle(QStringLiteral("Emissao de NF-e *"));
-            DMNFE->GravaChaveArquivo(nota, k, a, QStringLiteral("S"));
-            Timer1->stop();
-            Espera::dorme(4000);
-            editPesquisa->setText(numeroNota());
-            MonitorNFe::Comando(QStringLiteral("entImprimeNFC-e.txt"), QStringLiteral("NFe.ImprimirDanfe(\"%1\")").arg(b), f);
-            Espera::dorme(4000);
-            MonitorNFe::Apaga(RespostaApaga, f);
-            atualizaPendentes();
-            return;
-        }
-    }
-
-    // 8. Shown from its second line.
-    if (presente()) mostraResposta(m_linhasResposta, 2);
-
-    // 9. ST without CEST.
-    if (presente() && r.valor(secaoNota, QStringLiteral("xMotivo")) == QLatin1String("Rejeicao: Operacao com ICMS-ST sem informacao do CEST.")) {
-        Timer1->stop();
-        status(QStringLiteral("NFC-e não enviada"), "red");
-        Dialogos::MostraAviso(QStringLiteral("Sua NFC-e foi criada, mas não foi enviada para a SEFAZ, existe produtos sem CEST/NCM, verifique no "
-                                             "cadastro de Notas Fiscais"));
+    if (const auto criada = nfce ? r.notaCriada() : std::nullopt; criada && !criada->chave.isEmpty()) {
+        r.registra(criada->chave, criada->arquivo, QStringLiteral("S"));
+        Espera::dorme(4000);
+        editPesquisa->setText(numeroNota());
+        r.imprimeNotaCriada(*criada);
+        Espera::dorme(4000);
+        MonitorNFe::Apaga(RespostaNFe::NomeApaga, f);
+        atualizaPendentes();
         return;
     }
 
+    // 8. Shown from its second line.
+    if (r.presente()) mostraResposta(r.linhas(), 2);
+
+    // 9. ST without CEST.
+    if (r.semCest()) return;
+
     // 10. A processed batch.
-    const QString motivoRetorno = r.valor(QStringLiteral("RETORNO"), QStringLiteral("XMotivo"));
-    if (presente() && (motivoRetorno == QLatin1String("Autorizado o uso da NF-e") || lblRespostaServidor->text() == QLatin1String("OK: Autorizado o uso da NF-e") ||
-                       r.valor(QStringLiteral("RETORNO"), QStringLiteral("Msg")) == QLatin1String("Autorizado o uso da NF-e") ||
-                       motivoRetorno == QLatin1String("Lote processado"))) {
+    const QString motivoRetorno = r.motivoRetorno();
+    if (r.presente() && (motivoRetorno == QLatin1String("Autorizado o uso da NF-e") ||
+                         lblRespostaServidor->text() == QLatin1String("OK: Autorizado o uso da NF-e") ||
+                         r.valor(QStringLiteral("RETORNO"), QStringLiteral("Msg")) == QLatin1String("Autorizado o uso da NF-e") ||
+                         motivoRetorno == QLatin1String("Lote processado"))) {
         status(lblRespostaServidor->text(), "blue");
-        QString k = r.valor(secaoNota, QStringLiteral("chNFe"));
-        if (k.isEmpty()) k = r.valor(secaoNota, QStringLiteral("chDFe"));
-        QString a = r.valor(QStringLiteral("NFE") + n, QStringLiteral("Arquivo"));
-        if (r.temSecao(QStringLiteral("NFe_Arq") + n)) a = r.valor(QStringLiteral("NFe_Arq") + n, QStringLiteral("Arquivo"));
-        GravaXmlBanco(a, nota);
+        const QString a = r.arquivoAutorizado();
+        r.registra(r.chaveAutorizada(), a, QString());
         if (a.contains(QLatin1String("Logs"))) DMNFE->GravaStatus(nota, QStringLiteral("N"));
-        if (!k.isEmpty() && !a.isEmpty()) {
-            setWindowTitle(QStringLiteral("Emissao de NF-e *"));
-            DMNFE->GravaChaveArquivo(nota, k, a, QString());
-            Timer1->stop();
-        } else {
-            setWindowTitle(QStringLiteral("Emissao de NF-e ***"));
-        }
         if (!DMNFE->cdsConsultaNFe->FieldByName(QStringLiteral("RAZAOSOCIAL")).AsString().trimmed().isEmpty())
             dmSYS->Executa(QStringLiteral("UPDATE CLF_CLIFOR SET INDIEDEST = ? WHERE ID_CLIFOR = ?"),
                            {QString::number(cbIndicadorIEdestinatario->currentIndex()),
                             DMNFE->cdsConsultaNFe->FieldByName(QStringLiteral("ID_CLIFOR")).AsInteger()});
         else
             pnlEnviarEmailNFe->hide();
-        fechaResposta();
+        r.fecha();
     }
 
-    // 11. Price rejection.
-    const QString rejPreco = QStringLiteral("Rejeicao: Valor do Produto difere do produto Valor Unitario de Comercializacao e Quantidade Comercial");
-    if (presente() && motivoRetorno == rejPreco) {
-        status(rejPreco, "red");
-        fechaResposta();
-    }
+    // 11-12. Price rejection; unhandled failure (the last batch is consulted).
+    r.rejeicaoPreco();
+    r.falhaNaoTratada(numeroNota());
 
-    // 12. Unhandled failure: the last batch is consulted.
-    if (presente() && motivoRetorno == QLatin1String("2999 - Falha nao tratada")) {
-        recarregaLote();
-        status(QStringLiteral("Lote em processamento, aguarde a autorização"), "blue");
-        fechaResposta();
+    // 13. The duplicate with another key and the rejections.
+    if (r.duplicidade()) {
+        atualizaPendentes();
+        return;
     }
-
-    // 13. The rejection catalogue and the duplicate with another key.
-    if (presente()) {
-        const QString cst = r.valor(QStringLiteral("RETORNO"), QStringLiteral("CStat")).trimmed();
-        if (cst == QLatin1String("539") && DMNFE->ErroCatalogado(539)) {
-            const QString k = ExtraiTextoEntre(motivoRetorno, QStringLiteral("["), QStringLiteral("]"));
-            const QString a = f + QStringLiteral("Arqs\\") + k + QStringLiteral("-nfe.xml");
-            if (!k.isEmpty()) {
-                setWindowTitle(QStringLiteral("Emissao de NF-e *"));
-                DMNFE->GravaChaveArquivo(nota, k, a, QString());
-                Timer1->stop();
-            }
-            Dialogos::Mensagem(QStringLiteral("Chave NFE:") + k);
-            pesquisar();
-            MonitorNFe::Comando(QStringLiteral("ent.txt"), QStringLiteral("NFe.ImprimirDanfe(\"%1\")").arg(a), f);
-            Timer1->stop();
-            MonitorNFe::Apaga(RespostaApaga, f);
-            atualizaPendentes();
-            return;
-        }
-        const int codigo = cst.toInt();
-        if (codigo > 0 && DMNFE->ErroCatalogado(codigo)) {
-            status(cst + QStringLiteral("-") + DMNFE->DescricaoErro(codigo), "red");
-            DMNFE->GravaErro(nota, QStringLiteral("Cód Rejeição:") + cst + QStringLiteral(" Descrição:") + DMNFE->DescricaoErro(codigo), codigo,
-                             memoRetornoSaiTXT->toPlainText());
-            fechaResposta();
-        } else if (codigo > 200 && cStat.toInt() > 200 && codigo != 539) {
-            // A rejection the catalogue lacks: stored and shown with the authority's reason, and the
-            // polling ends (the same answer would be read forever).
-            status(cst + QStringLiteral("-") + motivoRetorno, "red");
-            fechaResposta();
-        }
+    if (r.presente()) {
+        r.rejeicaoRetorno();
         btnEnviarNFe2->setEnabled(true);
     }
 
     // 14. Batch still in process, or unknown to the authority.
-    if (presente() && (motivoRetorno == QLatin1String("Lote em processamento") ||
-                       r.valor(QStringLiteral("CONSULTA"), QStringLiteral("XMotivo")) == QLatin1String("Rejeicao: NF-e nao consta na base de dados da SEFAZ"))) {
-        recarregaLote();
-        status(QStringLiteral("Lote em processamento, aguarde a autorização"), "blue");
-        fechaResposta();
-    }
+    r.loteEmProcessamento(numeroNota());
 
-    // 15. Cancellation registered.
-    const QString motivoCanc = r.valor(QStringLiteral("CANCELAMENTO"), QStringLiteral("XMotivo"));
-    if (presente() && (motivoCanc == QLatin1String("Evento registrado e vinculado a NF-e.") ||
-                       motivoCanc == QLatin1String("Evento registrado e vinculado a NF-e"))) {
+    // 15-16. Cancellation registered, or already cancelled.
+    if (r.cancelamentoRegistrado(campoNota(QStringLiteral("CHAVE")).trimmed())) {
         DMNFE->GravaStatus(nota, QStringLiteral("C"));
-        const QString chave = DMNFE->cdsConsultaNFe->FieldByName(QStringLiteral("CHAVE")).AsString().trimmed();
-        const QString caminho = pathNFe + QLatin1Char('\\') + cnpj + QStringLiteral("\\NFe\\") + anoMes + QStringLiteral("\\Evento\\Cancelamento\\110111") +
-                                chave + QStringLiteral("01-procEventoNFe.xml");
-        DMNFE->GravaCancelamento(nota, r.valor(QStringLiteral("CANCELAMENTO"), QStringLiteral("ChNFe")), caminho);
-        status(QStringLiteral("Cancelamento recebido"), "blue");
-        MonitorNFe::Apaga(RespostaApaga, f);
-        MonitorNFe::Comando(QStringLiteral("ent.txt"), QStringLiteral("NFe.ImprimirEvento(%1)").arg(caminho), f);
         notaCancelada();
-        fechaResposta();
     }
-
-    // 16. Already cancelled.
-    if (presente() && (motivoCanc == QLatin1String("Rejeicao: Duplicidade de Evento") ||
-                       r.valor(QStringLiteral("CONSULTA"), QStringLiteral("XMotivo")) == QLatin1String("Cancelamento de NF-e homologado"))) {
-        status(QStringLiteral("Essa NF-e já foi cancelada"), "blue");
-        MonitorNFe::Apaga(RespostaApaga, f);
-        Espera::dorme(4000);
-        MonitorNFe::Comando(QStringLiteral("ent.txt"),
-                            QStringLiteral("NFe.ImprimirEvento(%1)").arg(DMNFE->cdsConsultaNFe->FieldByName(QStringLiteral("ARQUIVO_CANCELADO")).AsString()),
-                            f);
-        notaCancelada();
-        fechaResposta();
-    }
+    if (r.jaCancelada(campoNota(QStringLiteral("ARQUIVO_CANCELADO")))) notaCancelada();
 
     // 17. Correction letter registered.
-    if (presente() && r.valor(QStringLiteral("EVENTO001"), QStringLiteral("cStat")).trimmed() == QLatin1String("135")) {
-        const QString chave = r.valor(QStringLiteral("EVENTO001"), QStringLiteral("chNFe"));
-        const QString seq = r.valor(QStringLiteral("EVENTO001"), QStringLiteral("nSeqEvento"));
-        const QString caminho = pathNFe + QLatin1Char('\\') + cnpj + QStringLiteral("\\NFe\\") + anoMes + QStringLiteral("\\Evento\\CCe\\110110") +
-                                chave + QStringLiteral("%1-procEventoNFe.xml").arg(qMax(1, seq.toInt()), 2, 10, QLatin1Char('0'));
-        DMNFE->GravaCartaCorrecao(nota, seq, chave, caminho, editCartaCorrecao->text());
-        status(QStringLiteral("Carta de Correção recebida"), "blue");
-        MonitorNFe::Apaga(RespostaApaga, f);
-        Espera::dorme(4000);
-        MonitorNFe::Comando(QStringLiteral("ent.txt"), QStringLiteral("NFe.ImprimirEvento(%1)").arg(caminho), f);
-        fechaResposta();
-    }
+    r.cartaCorrecao(editCartaCorrecao->text());
 
     // 18-19.
-    if (presente()) mostraResposta(MonitorNFe::Linhas(RespostaNome, f), 2);
+    if (r.presente()) mostraResposta(MonitorNFe::Linhas(RespostaNFe::Nome, f), 2);
     pesquisar();
     atualizaPendentes();
 }

@@ -10,6 +10,7 @@
 // The answer timer polls "sai.txt" every 9 s (through the wait service) until a rule settles it.
 
 #include "fiscal/issuing/DadosNFe.h"
+#include "fiscal/issuing/RespostaNFe.h"
 
 #include <QDialog>
 
@@ -108,15 +109,13 @@ private:
 
     void status(const QString& texto, const char* cor);
     void mostraResposta(const QStringList& linhas, int aPartirDe);
-    void fechaResposta();
-    void recarregaLote();
     OpcoesNFe opcoes() const;
     double valorNota() const;
     QString numeroNota() const;
     void atualizaPendentes();
     void notaCancelada();
-
-    QStringList m_linhasResposta;
+    RespostaNFe::Janela janelaResposta();
+    QString campoNota(const QString& campo) const;
 };
 
 // ExtraiTextoEntre: the text between the first opening marker and the first closing marker.

@@ -376,6 +376,40 @@ TEST(NFCeVenda, RespostasDoMonitor)
     }
 }
 
+// A catalogued rejection the monitor gives for the batch alone is stored on the note; a later
+// correction letter is kept under its own event file.
+TEST(NFCeVenda, RejeicaoDoLoteECartaDeCorrecaoSeguinte)
+{
+    AmbienteVendaNFCe amb;
+    amb.grava(QStringLiteral("MonitorFiscal.ini"), QStringLiteral("[Arquivos]\nPathNFe=C:\\NFe\n"));
+    const QString chave = QStringLiteral("35260311222333000181650010000009991000000011");
+    const QString rejeicao = QStringLiteral("ERRO: Rejeicao: Informado NCM inexistente\n[RETORNO]\nCStat=778\nXMotivo=Rejeicao: Informado NCM inexistente\n");
+    const QString carta = QStringLiteral("OK: Evento registrado\n[EVENTO001]\ncStat=135\nnSeqEvento=2\nchNFe=%1\n").arg(chave);
+    for (const QString& resposta : {rejeicao, carta}) {
+        SCOPED_TRACE(resposta.left(20).toStdString());
+        const int venda = amb.vendaPadrao();
+        FormaEmissaoNFCe() = 0;
+        int nota = 0;
+        abre(amb, venda, [&](Tela& t) {
+            escolheNFCe(t);
+            t.clica(QStringLiteral("btnNFCE"));
+            nota = amb.copia(venda);
+            amb.grava(QStringLiteral("sai.txt"), resposta);
+            aguardaRespostas(t);
+            EXPECT_FALSE(QFile::exists(amb.local(QStringLiteral("sai.txt"))));
+            t.clica(QStringLiteral("btnCanImp"));
+        });
+        ASSERT_GT(nota, 0);
+        if (resposta == rejeicao) {
+            EXPECT_EQ(amb.campoNota(nota, QStringLiteral("ERRO_MONITOR")), QStringLiteral("Cód Rejeição:778 Descrição:Informado NCM inexistente"));
+            EXPECT_EQ(amb.campoNota(nota, QStringLiteral("COD_ERRO_NFE")), QStringLiteral("778"));
+        } else {
+            EXPECT_EQ(amb.valor(QStringLiteral("SELECT CAMINHO_XML FROM ENS_NOTAFISCAL_CC WHERE ID_MOVIMENTO = ?"), {nota}).toString(),
+                      QStringLiteral("C:\\NFe\\11222333000181\\NFe\\202603\\Evento\\CCe\\110110") + chave + QStringLiteral("02-procEventoNFe.xml"));
+        }
+    }
+}
+
 namespace {
 
 QByteArray leBytes(const QString& caminho)

@@ -205,6 +205,47 @@ TEST(JanelaEmissaoNFe, RegrasDaResposta)
     }
 }
 
+// With an empty rejection catalogue: a batch rejection is stored with the authority's reason and
+// ends the polling; a duplicate under another key still stores the key the authority names.
+TEST(JanelaEmissaoNFe, RespostasSemCatalogo)
+{
+    const QString chave = QStringLiteral("35260311222333000181650010000001231000000026");
+    struct Caso {
+        const char* nome;
+        QString resposta;
+        std::function<void(AmbienteEmissao&, Tela&)> confere;
+    };
+    const QList<Caso> casos{
+        {"rejeição do lote",
+         QStringLiteral("ERRO: Rejeicao: Falha no Schema XML\n[RETORNO]\nCStat=225\nXMotivo=Rejeicao: Falha no Schema XML\n"),
+         [](AmbienteEmissao& amb, Tela& t) {
+             EXPECT_EQ(t.texto(QStringLiteral("lblRespostaServidor")), QStringLiteral("225-Rejeicao: Falha no Schema XML"));
+             EXPECT_EQ(amb.campoNota(amb.nfce, QStringLiteral("ERRO_MONITOR")), QStringLiteral("Cód Rejeição:225 Descrição:Rejeicao: Falha no Schema XML"));
+             EXPECT_EQ(amb.campoNota(amb.nfce, QStringLiteral("COD_ERRO_NFE")), QStringLiteral("225"));
+             EXPECT_FALSE(t.janela()->findChild<QTimer*>(QStringLiteral("Timer1"))->isActive());
+             EXPECT_FALSE(QFile::exists(amb.local(QStringLiteral("sai.txt"))));
+         }},
+        {"duplicidade 539",
+         QStringLiteral("ERRO: Rejeicao\n[RETORNO]\nCStat=539\nXMotivo=Rejeicao: Duplicidade de NF-e com diferenca na Chave de Acesso [%1]\n").arg(chave),
+         [chave](AmbienteEmissao& amb, Tela&) {
+             EXPECT_EQ(amb.campoNota(amb.nfce, QStringLiteral("CHAVE")), chave);
+             EXPECT_TRUE(amb.dialogos.textos().contains(QStringLiteral("Chave NFE:") + chave));
+         }},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        AmbienteEmissao amb;
+        amb.parametro(QStringLiteral("ES_NFE_CRT"), QStringLiteral("1"));
+        amb.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+            passaAviso(t);
+            respondeEnvio(amb, t, caso.resposta);
+            caso.confere(amb, t);
+            t.janela()->close();
+        }));
+        TformEmissaoNFE::AbreDaVenda(nullptr, amb.nfce, amb.venda);
+    }
+}
+
 TEST(JanelaEmissaoNFe, CancelamentoECartaDeCorrecao)
 {
     const QString chave = QStringLiteral("35260311222333000181650010000001231000000026");

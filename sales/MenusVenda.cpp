@@ -31,14 +31,14 @@ void preparaTiposNota(DataSet& ds)
     const struct {
         const char* campo;
         const char* rotulo;
-        int largura;   // in characters, so the question reads whole over its one-letter answer
+        int largura;   // in characters (20, 30 and 50 make the grid's wide name column), so each question reads whole
     } rotulos[] = {{"NOME", "Nome", 20},
                    {"BAIXASALDO", "Bx.Saldo?", 16},
                    {"BAIXAGRADE", "Bx.Grade?", 16},
-                   {"GERAPARCELA", "Gera Contas?", 20},
+                   {"GERAPARCELA", "Gera Contas?", 19},
                    {"TIPOPS", "Peças/Serv.(P/S) ?", 26},
                    {"VENDA", "Venda?", 14},
-                   {"TIPOPRECO", "P.Venda/Custo/Custo%", 30},
+                   {"TIPOPRECO", "P.Venda/Custo/Custo%", 29},
                    {"ATIVO", "Ativo?", 14}};
     for (const auto& r : rotulos) {
         Campo* c = ds.FindField(QLatin1String(r.campo));

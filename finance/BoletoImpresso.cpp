@@ -25,15 +25,6 @@ namespace {
 
 QString texto(const QString& chave) { return PegaParametro(chave).Texto().trimmed(); }
 
-// The settings each bank's slip reads.
-const QStringList ParametrosBradesco{
-    QStringLiteral("BD_EMPRESA"),      QStringLiteral("BD_CARTEIRA"), QStringLiteral("BD_AGENCIA"),   QStringLiteral("BD_CC"),
-    QStringLiteral("BD_DIGAGENCIA"),   QStringLiteral("BD_DIGCC"),    QStringLiteral("BD_DIASPROTESTO"), QStringLiteral("BD_JUROS"),
-    QStringLiteral("BD_MULTA"),        QStringLiteral("BD_ANTECIPACAO"), QStringLiteral("BD_PERC_DESCONTO"), QStringLiteral("BD_MENSAGEM60")};
-const QStringList ParametrosCaixa{QStringLiteral("CE_RAZAO"),   QStringLiteral("CE_CNPJ"),    QStringLiteral("CE_CEDENTE"),
-                                  QStringLiteral("CE_CARTEIRA2"), QStringLiteral("CE_NOSSONUM"), QStringLiteral("CE_PROTESTO"),
-                                  QStringLiteral("CE_JUROS"),   QStringLiteral("CE_MULTA"),   QStringLiteral("CE_SAIR_CPF")};
-
 int64_t numero(const QString& chave)
 {
     const QString t = texto(chave);
@@ -330,9 +321,8 @@ Relatorio::Documento Boletos(int banco, const QList<int>& idsConta)
         if (posicao.contains(int(t.idConta))) lidos.push_back(std::move(t));
     std::sort(lidos.begin(), lidos.end(), [&](const auto& a, const auto& b) { return posicao.value(int(a.idConta)) < posicao.value(int(b.idConta)); });
     const bool caixa = banco == LoteBoleta::CEF;
-    // Every slip reads the same bank settings: each is read once, all in one statement.
+    // Every slip reads the same bank settings: each is read once (a prepared call) for the whole run.
     const ParametrosDaOperacao parametros;
-    ParametrosDaOperacao::le(caixa ? ParametrosCaixa : ParametrosBradesco);
     const bool cpf = !caixa || !PegaParametro(QStringLiteral("CE_SAIR_CPF")).Existe() || PegaParametro(QStringLiteral("CE_SAIR_CPF")).Ligado();
     const Empresa empresa = Empresa::atual();
     std::vector<Relatorio::Definicao> paginas;

@@ -78,28 +78,6 @@ void ParametrosDaOperacao::esquece()
     memoria().ramo.reset();
 }
 
-void ParametrosDaOperacao::le(const QStringList& chaves)
-{
-    MemoriaParametros& m = memoria();
-    if (m.nivel == 0) return;
-    QStringList faltam;
-    for (const QString& c : chaves)
-        if (!m.valores.contains(c.trimmed())) faltam << c.trimmed();
-    if (faltam.isEmpty()) return;
-    QStringList marcas;
-    QVariantList valores;
-    for (const QString& c : faltam) {
-        marcas << QStringLiteral("?");
-        valores << c;
-    }
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT NOME, VALOR FROM SYS_PARAMETRO WHERE NOME IN (%1)").arg(marcas.join(QLatin1Char(','))),
-                                 valores);
-    QHash<QString, ValorParametro> lidos;
-    while (q.next())
-        lidos.insert(q.value(0).toString().trimmed(), q.value(1).isNull() ? ValorParametro() : ValorParametro(q.value(1).toString()));
-    for (const QString& c : faltam) m.valores.insert(c, lidos.value(c));
-}
-
 ValorParametro PegaParametro(const QString& chave)
 {
     MemoriaParametros& m = memoria();

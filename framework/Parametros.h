@@ -49,9 +49,6 @@ public:
     ParametrosDaOperacao& operator=(const ParametrosDaOperacao&) = delete;
     // Forgets what was read (a key was just changed).
     static void esquece();
-    // Reads the keys the operation will ask for in one statement (those not read yet); a key not
-    // stored reads empty, as PegaParametro gives it. Does nothing outside an operation.
-    static void le(const QStringList& chaves);
 };
 // For settings whose absence has a safe meaning: the value, or an empty value when the store cannot
 // be read; as a whole number, 0 when empty, not a number or unreadable.

@@ -380,8 +380,6 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     dblPreco->setMinimumWidth(90);
     auto* rotuloPreco = new QLabel(QStringLiteral("Preço:"), cabecalho);
     rotuloPreco->setBuddy(dblPreco);
-    pagamento->addWidget(rotuloPreco);
-    pagamento->addWidget(dblPreco);
     if (!PegaParametro(QStringLiteral("VE_TAXA_AVULSA")).Ligado()) {
         rotuloPreco->setVisible(false);
         dblPreco->setVisible(false);
@@ -391,11 +389,15 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     sbPlano = botao(cabecalho, "sbPlano", QStringLiteral("..."), QStringLiteral("Cadastro de Plano de Pagamento"));
     sbPlano->setFixedWidth(26);
     pagamento->addWidget(sbPlano);
+    pagamento->addWidget(rotuloPreco);
+    pagamento->addWidget(dblPreco);
     auto* rotuloForma = new QLabel(QStringLiteral("Espécie:"), cabecalho);
     rotuloForma->setBuddy(dbFormaPagamento);
     pagamento->addWidget(rotuloForma);
     pagamento->addWidget(dbFormaPagamento, 1);
     f2->addRow(QStringLiteral("Plano de Pagamento:"), pagamento);
+    setTabOrder(dblcbPlano, dblPreco);
+    setTabOrder(dblPreco, dbFormaPagamento);
     linha1->addLayout(f2, 1);
 
     raiz->addWidget(cabecalho);

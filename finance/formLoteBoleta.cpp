@@ -1287,7 +1287,22 @@ void CentroCustoDaConta(int idConta)
     DataSet* ds = dmCNT->cdsAlteraPCCC;
     ds->Close();
     ds->setParametro(QStringLiteral("ID"), idConta);
+    ds->Open();
+    // Each share shows its cost centre and plan, and every title reads whole.
+    const std::pair<const char*, const char*> colunas[] = {{"CODCENTROCUSTO", "Centro de Custo"},
+                                                           {"CODPLANOCONTA", "Plano de Conta"},
+                                                           {"PERCENTUAL", "Percentual"},
+                                                           {"JUROMULTADESCONTO", "Juros/Multa/Desc."},
+                                                           {"VALOR", "Valor"}};
+    for (const auto& [campo, titulo] : colunas) {
+        Campo& c = ds->FieldByName(QLatin1String(campo));
+        const QString t = QString::fromUtf8(titulo);
+        c.setDisplayLabel(t);
+        c.setDisplayWidth(std::max(c.DisplayWidth(), 2 * int(t.size()) + 1));
+        c.Tag = 1;
+    }
     AbreCadGrid(QStringLiteral("Centro de Custo por Conta"), ds);
+    ds->Close();
 }
 
 // --- menu ----------------------------------------------------------------------------------------

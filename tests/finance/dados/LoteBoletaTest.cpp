@@ -949,6 +949,10 @@ TEST(LoteBoletaNota, ParcelasDaNotaParaOLote)
         visto = true;
         EXPECT_EQ(t.janela()->windowTitle(), QStringLiteral("Centro de Custo por Conta"));
         EXPECT_EQ(t.linhas(QStringLiteral("dbgCadastro")), 2);
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgCadastro"), QStringLiteral("Centro de Custo")), (QStringList{"1", "3"}));
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgCadastro"), QStringLiteral("Plano de Conta")), (QStringList{"2", "4"}));
+        for (const char* titulo : {"Centro de Custo", "Plano de Conta", "Percentual", "Juros/Multa/Desc.", "Valor"})
+            colunaInteira(t, QStringLiteral("dbgCadastro"), QString::fromUtf8(titulo));
         static_cast<QDialog*>(t.janela())->reject();
     }));
     CentroCustoDaConta(terceira);

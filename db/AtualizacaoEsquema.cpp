@@ -35,26 +35,13 @@ QList<Token> tokeniza(const QString& s)
     while (i < n) {
         const QChar c = s.at(i);
         if (c.isSpace()) { ++i; continue; }
-        if (c == QLatin1Char('-') && i + 1 < n && s.at(i + 1) == QLatin1Char('-')) {
-            while (i < n && s.at(i) != QLatin1Char('\n')) ++i;
-            continue;
-        }
-        if (c == QLatin1Char('/') && i + 1 < n && s.at(i + 1) == QLatin1Char('*')) {
-            const int f = s.indexOf(QStringLiteral("*/"), i + 2);
-            i = f < 0 ? n : f + 2;
+        if (const int f = fimComentarioSql(s, i); f != i) {
+            i = f;
             continue;
         }
         const int inicio = i;
         if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            int j = i + 1;
-            while (j < n) {
-                if (s.at(j) == c) {
-                    if (j + 1 < n && s.at(j + 1) == c) { j += 2; continue; }
-                    break;
-                }
-                ++j;
-            }
-            i = qMin(j + 1, n);
+            i = fimAspasSql(s, i);
             if (c == QLatin1Char('"'))
                 t.append({Token::NomeAspas, s.mid(inicio + 1, i - inicio - 2).replace(QStringLiteral("\"\""), QStringLiteral("\"")), inicio, i});
             else

@@ -2,6 +2,39 @@
 
 #include <QRegularExpression>
 
+int fimComentarioSql(const QString& s, int i)
+{
+    const int n = s.size();
+    if (i + 1 >= n) return i;
+    if (s.at(i) == QLatin1Char('-') && s.at(i + 1) == QLatin1Char('-')) {
+        while (i < n && s.at(i) != QLatin1Char('\n')) ++i;
+        return i;
+    }
+    if (s.at(i) == QLatin1Char('/') && s.at(i + 1) == QLatin1Char('*')) {
+        const int f = s.indexOf(QStringLiteral("*/"), i + 2);
+        return f < 0 ? n : f + 2;
+    }
+    return i;
+}
+
+int fimAspasSql(const QString& s, int i)
+{
+    const int n = s.size();
+    const QChar aspa = s.at(i);
+    int j = i + 1;
+    while (j < n) {
+        if (s.at(j) == aspa) {
+            if (j + 1 < n && s.at(j + 1) == aspa) {
+                j += 2;
+                continue;
+            }
+            break;
+        }
+        ++j;
+    }
+    return qMin(j + 1, n);
+}
+
 QStringList divideScriptSql(const QString& script)
 {
     QStringList comandos;
@@ -24,27 +57,15 @@ QStringList divideScriptSql(const QString& script)
     };
     while (i < n) {
         QChar ch = script.at(i);
-        if (ch == QLatin1Char('-') && i + 1 < n && script.at(i + 1) == QLatin1Char('-')) {
-            while (i < n && script.at(i) != QLatin1Char('\n')) ++i;
-            continue;
-        }
-        if (ch == QLatin1Char('/') && i + 1 < n && script.at(i + 1) == QLatin1Char('*')) {
-            int fim = script.indexOf(QStringLiteral("*/"), i + 2);
-            i = fim < 0 ? n : fim + 2;
-            atual += QLatin1Char(' ');
+        if (const int f = fimComentarioSql(script, i); f != i) {
+            if (ch == QLatin1Char('/')) atual += QLatin1Char(' ');
+            i = f;
             continue;
         }
         if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
-            int j = i + 1;
-            while (j < n) {
-                if (script.at(j) == ch) {
-                    if (j + 1 < n && script.at(j + 1) == ch) { j += 2; continue; }
-                    break;
-                }
-                ++j;
-            }
-            atual += script.mid(i, j - i + 1);
-            i = j + 1;
+            const int f = fimAspasSql(script, i);
+            atual += script.mid(i, f - i);
+            i = f;
             continue;
         }
         if (script.mid(i, terminador.size()) == terminador) {

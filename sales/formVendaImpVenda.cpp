@@ -50,23 +50,16 @@ QMap<DocumentoVenda, EscritorDocumentoVenda>& escritores()
     return m;
 }
 
-template <class T>
-T* nomeado(T* w, const char* nome)
-{
-    w->setObjectName(QString::fromLatin1(nome));
-    return w;
-}
-
 QPushButton* botao(QWidget* dono, const char* nome, const QString& texto)
 {
-    auto* b = nomeado(new QPushButton(texto, dono), nome);
+    auto* b = Nomeado(new QPushButton(texto, dono), nome);
     b->setAutoDefault(false);
     return b;
 }
 
 QComboBox* combo(QWidget* dono, const char* nome, const QStringList& itens)
 {
-    auto* c = nomeado(new QComboBox(dono), nome);
+    auto* c = Nomeado(new QComboBox(dono), nome);
     c->addItems(itens);
     return c;
 }
@@ -120,23 +113,23 @@ TformVendaImpVenda::TformVendaImpVenda(QWidget* parent, int idMovimento) : QDial
     setObjectName(QStringLiteral("formVendaImpVenda"));
     setWindowTitle(QStringLiteral("Pré-Venda"));
 
-    gbImpressao = nomeado(new QGroupBox(QStringLiteral("Impressão"), this), "gbImpressao");
+    gbImpressao = Nomeado(new QGroupBox(QStringLiteral("Impressão"), this), "gbImpressao");
     cbImpressao = combo(gbImpressao, "cbImpressao",
                         {QStringLiteral("Carnê"), QStringLiteral("Cupom"), QStringLiteral("Nota/OS"), QStringLiteral("Nota Promissória"),
                          QStringLiteral("Código Segurança"), QStringLiteral("Conciliação Pedido/Venda"), QStringLiteral("Vendas Relacionadas"),
                          QStringLiteral("Pesquisa"), QStringLiteral("Cupom promocional"), QStringLiteral("DAV"), QStringLiteral("NFC-e")});
     auto* rotuloTipo = new QLabel(QStringLiteral("Tipo de Documento"), gbImpressao);
     rotuloTipo->setBuddy(cbImpressao);
-    seCopia = nomeado(new QSpinBox(gbImpressao), "seCopia");
+    seCopia = Nomeado(new QSpinBox(gbImpressao), "seCopia");
     seCopia->setRange(1, 99);
     auto* rotuloCopia = new QLabel(QStringLiteral("Nº Cópias"), gbImpressao);
     rotuloCopia->setBuddy(seCopia);
 
     auto* grupoImpressao = new QGroupBox(QStringLiteral("Tipo de Impressão"), gbImpressao);
     rgImpressao = new QButtonGroup(this);
-    rbMatricial = nomeado(new QRadioButton(QStringLiteral("Matricial"), grupoImpressao), "rbMatricial");
-    rbJatoTinta = nomeado(new QRadioButton(QStringLiteral("J.Tinta/Laser"), grupoImpressao), "rbJatoTinta");
-    rbMatricialVideo = nomeado(new QRadioButton(QStringLiteral("Matricial/Vídeo"), grupoImpressao), "rbMatricialVideo");
+    rbMatricial = Nomeado(new QRadioButton(QStringLiteral("Matricial"), grupoImpressao), "rbMatricial");
+    rbJatoTinta = Nomeado(new QRadioButton(QStringLiteral("J.Tinta/Laser"), grupoImpressao), "rbJatoTinta");
+    rbMatricialVideo = Nomeado(new QRadioButton(QStringLiteral("Matricial/Vídeo"), grupoImpressao), "rbMatricialVideo");
     auto* li = new QVBoxLayout(grupoImpressao);
     int n = 0;
     for (QRadioButton* r : {rbMatricial, rbJatoTinta, rbMatricialVideo}) {
@@ -144,10 +137,10 @@ TformVendaImpVenda::TformVendaImpVenda(QWidget* parent, int idMovimento) : QDial
         li->addWidget(r);
     }
     grupoImpressao->setObjectName(QStringLiteral("rgImpressao"));
-    auto* grupoCodigo = nomeado(new QGroupBox(QStringLiteral("Tipo Código"), gbImpressao), "rgCodigo");
+    auto* grupoCodigo = Nomeado(new QGroupBox(QStringLiteral("Tipo Código"), gbImpressao), "rgCodigo");
     rgCodigo = new QButtonGroup(this);
-    rbCodSistema = nomeado(new QRadioButton(QStringLiteral("Cód.Sistema"), grupoCodigo), "rbCodSistema");
-    rbCodFabricante = nomeado(new QRadioButton(QStringLiteral("Cód.Fabricante"), grupoCodigo), "rbCodFabricante");
+    rbCodSistema = Nomeado(new QRadioButton(QStringLiteral("Cód.Sistema"), grupoCodigo), "rbCodSistema");
+    rbCodFabricante = Nomeado(new QRadioButton(QStringLiteral("Cód.Fabricante"), grupoCodigo), "rbCodFabricante");
     rgCodigo->addButton(rbCodSistema, 0);
     rgCodigo->addButton(rbCodFabricante, 1);
     auto* lc = new QVBoxLayout(grupoCodigo);
@@ -156,10 +149,10 @@ TformVendaImpVenda::TformVendaImpVenda(QWidget* parent, int idMovimento) : QDial
     cbTipo = combo(gbImpressao, "cbTipo", {QStringLiteral("Pré Venda"), QStringLiteral("Nota Recibo")});
     auto* rotuloNota = new QLabel(QStringLiteral("Tipo de Nota (j.tinta/laser)"), gbImpressao);
     rotuloNota->setBuddy(cbTipo);
-    chKit = nomeado(new QCheckBox(QStringLiteral("Imprimir ítens do kit"), gbImpressao), "chKit");
-    chkCadaParcela = nomeado(new QCheckBox(QStringLiteral("Uma via para cada parcela?"), gbImpressao), "chkCadaParcela");
-    chkEmissao = nomeado(new QCheckBox(QStringLiteral("Imprimir Data de Emissão"), gbImpressao), "chkEmissao");
-    chkVencto = nomeado(new QCheckBox(QStringLiteral("Imprimir Data  de Vencimento"), gbImpressao), "chkVencto");
+    chKit = Nomeado(new QCheckBox(QStringLiteral("Imprimir ítens do kit"), gbImpressao), "chKit");
+    chkCadaParcela = Nomeado(new QCheckBox(QStringLiteral("Uma via para cada parcela?"), gbImpressao), "chkCadaParcela");
+    chkEmissao = Nomeado(new QCheckBox(QStringLiteral("Imprimir Data de Emissão"), gbImpressao), "chkEmissao");
+    chkVencto = Nomeado(new QCheckBox(QStringLiteral("Imprimir Data  de Vencimento"), gbImpressao), "chkVencto");
     btnImprimir = botao(gbImpressao, "btnImprimir", QStringLiteral("&Imprimir"));
     btnCanImp = botao(gbImpressao, "btnCanImp", QStringLiteral("&Cancelar"));
 
@@ -180,7 +173,7 @@ TformVendaImpVenda::TformVendaImpVenda(QWidget* parent, int idMovimento) : QDial
     g->addWidget(btnCanImp, 5, 3);
 
     // --- NFC-e group ---------------------------------------------------------------------------
-    groupNFCE = nomeado(new QGroupBox(QStringLiteral("NFC-e"), this), "groupNFCE");
+    groupNFCE = Nomeado(new QGroupBox(QStringLiteral("NFC-e"), this), "groupNFCE");
     cbCFOP = combo(groupNFCE, "cbCFOP", {});
     cbCST = combo(groupNFCE, "cbCST", {});
     cbAliquota = combo(groupNFCE, "cbAliquota", {});
@@ -199,23 +192,23 @@ TformVendaImpVenda::TformVendaImpVenda(QWidget* parent, int idMovimento) : QDial
     cbFormaPagamento->setCurrentIndex(-1);
     cbFormaPagamento->setEditText(QStringLiteral("01-Dinheiro"));
     btnNFCE = botao(groupNFCE, "btnNFCE", QStringLiteral("Gerar NFC-e"));
-    lblRespostaServidor = nomeado(new QLabel(groupNFCE), "lblRespostaServidor");
+    lblRespostaServidor = Nomeado(new QLabel(groupNFCE), "lblRespostaServidor");
     lblRespostaServidor->setWordWrap(true);
-    memoRetornoSaiTXT = nomeado(new QPlainTextEdit(groupNFCE), "memoRetornoSaiTXT");
+    memoRetornoSaiTXT = Nomeado(new QPlainTextEdit(groupNFCE), "memoRetornoSaiTXT");
     memoRetornoSaiTXT->setReadOnly(true);
     memoRetornoSaiTXT->hide();
-    editPesquisa = nomeado(new QLineEdit(groupNFCE), "editPesquisa");
+    editPesquisa = Nomeado(new QLineEdit(groupNFCE), "editPesquisa");
     editPesquisa->hide();
-    lblID_MOVIMENTO = nomeado(new QLabel(QStringLiteral("0"), groupNFCE), "lblID_MOVIMENTO");
+    lblID_MOVIMENTO = Nomeado(new QLabel(QStringLiteral("0"), groupNFCE), "lblID_MOVIMENTO");
     lblID_MOVIMENTO->hide();
-    Gauge1 = nomeado(new QProgressBar(groupNFCE), "Gauge1");
+    Gauge1 = Nomeado(new QProgressBar(groupNFCE), "Gauge1");
     Gauge1->hide();
-    Label_Carga = nomeado(new QLabel(groupNFCE), "Label_Carga");
+    Label_Carga = Nomeado(new QLabel(groupNFCE), "Label_Carga");
 
-    pnlFormasPagamento = nomeado(new QWidget(groupNFCE), "pnlFormasPagamento");
+    pnlFormasPagamento = Nomeado(new QWidget(groupNFCE), "pnlFormasPagamento");
     auto* lp = new QGridLayout(pnlFormasPagamento);
     const auto edita = [&](const char* nome, const QString& rotulo, int linha) {
-        auto* e = nomeado(new QLineEdit(QStringLiteral("0"), pnlFormasPagamento), nome);
+        auto* e = Nomeado(new QLineEdit(QStringLiteral("0"), pnlFormasPagamento), nome);
         auto* r = new QLabel(rotulo, pnlFormasPagamento);
         r->setBuddy(e);
         lp->addWidget(r, linha, 0);
@@ -257,12 +250,12 @@ TformVendaImpVenda::TformVendaImpVenda(QWidget* parent, int idMovimento) : QDial
     principal->addWidget(gbImpressao);
     principal->addWidget(groupNFCE, 1);
 
-    Timer1 = nomeado(new QTimer(this), "Timer1");
+    Timer1 = Nomeado(new QTimer(this), "Timer1");
     Timer1->setInterval(Espera::intervalo(MonitorNFe::IntervaloResposta));
-    Timer_Splash = nomeado(new QTimer(this), "Timer_Splash");
+    Timer_Splash = Nomeado(new QTimer(this), "Timer_Splash");
     Timer_Splash->setSingleShot(true);
     Timer_Splash->setInterval(Espera::intervalo(100));
-    TimerHint = nomeado(new QTimer(this), "TimerHint");
+    TimerHint = Nomeado(new QTimer(this), "TimerHint");
     TimerHint->setSingleShot(true);
     TimerHint->setInterval(Espera::intervalo(100));
 

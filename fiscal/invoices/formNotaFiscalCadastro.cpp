@@ -47,16 +47,9 @@ QPointer<TformNotaFiscalCadastro>& janelaAberta()
 Campo& f(DataSet& ds, const char* nome) { return ds.FieldByName(QLatin1String(nome)); }
 bool ligado(const char* chave) { return PegaParametro(QLatin1String(chave)).Ligado(); }
 
-template <class T>
-T* nomeado(T* w, const char* nome)
-{
-    w->setObjectName(QLatin1String(nome));
-    return w;
-}
-
 QPushButton* botao(QWidget* dono, const char* nome, const QString& texto, const QString& dica = QString())
 {
-    auto* b = nomeado(new QPushButton(texto, dono), nome);
+    auto* b = Nomeado(new QPushButton(texto, dono), nome);
     b->setFocusPolicy(Qt::NoFocus);
     b->setAutoDefault(false);
     if (!dica.isEmpty()) b->setToolTip(dica);
@@ -65,7 +58,7 @@ QPushButton* botao(QWidget* dono, const char* nome, const QString& texto, const 
 
 DBEdit* dbedit(QWidget* dono, const char* nome, int largura = 0)
 {
-    auto* e = nomeado(new DBEdit(dono), nome);
+    auto* e = Nomeado(new DBEdit(dono), nome);
     if (largura > 0) e->setFixedWidth(largura);
     return e;
 }
@@ -118,18 +111,18 @@ TformNotaFiscalCadastro::TformNotaFiscalCadastro(QWidget* owner) : TformPadraoCa
                                   this);
 
     auto* raiz = qobject_cast<QVBoxLayout*>(pnlDados->layout());
-    pcNota = nomeado(new QTabWidget(pnlDados), "pcNota");
+    pcNota = Nomeado(new QTabWidget(pnlDados), "pcNota");
     raiz->addWidget(pcNota, 1);
 
     // --- tab 1: header and totals ---
     auto* tab1 = new QWidget;
     auto* t1 = new QVBoxLayout(tab1);
-    gbDados = nomeado(new QGroupBox(QStringLiteral("Dados da Nota"), tab1), "gbDados");
+    gbDados = Nomeado(new QGroupBox(QStringLiteral("Dados da Nota"), tab1), "gbDados");
     auto* g = new QGridLayout(gbDados);
-    auto* tipo = nomeado(new QGroupBox(gbDados), "dbrgTipoNota");
+    auto* tipo = Nomeado(new QGroupBox(gbDados), "dbrgTipoNota");
     auto* tl = new QHBoxLayout(tipo);
-    rbSaida = nomeado(new QRadioButton(QStringLiteral("Saída"), tipo), "rbSaida");
-    rbEntrada = nomeado(new QRadioButton(QStringLiteral("Entrada"), tipo), "rbEntrada");
+    rbSaida = Nomeado(new QRadioButton(QStringLiteral("Saída"), tipo), "rbSaida");
+    rbEntrada = Nomeado(new QRadioButton(QStringLiteral("Entrada"), tipo), "rbEntrada");
     tl->addWidget(rbSaida);
     tl->addWidget(rbEntrada);
     tipo->setEnabled(false);
@@ -137,7 +130,7 @@ TformNotaFiscalCadastro::TformNotaFiscalCadastro(QWidget* owner) : TformPadraoCa
     dbeDataEmissao = dbedit(gbDados, "dbeDataEmissao", 100);
     dbeDataEntrada = dbedit(gbDados, "dbeDataEntrada", 100);
     dbSerie = dbedit(gbDados, "dbSerie", 50);
-    dblMod = nomeado(new DBLookupComboBox(gbDados), "dblMod");
+    dblMod = Nomeado(new DBLookupComboBox(gbDados), "dblMod");
     dblMod->setLista(cdsModelo, QStringLiteral("CODMODELONF"), QStringLiteral("NOME"));
     dbeDtCadastro = dbedit(gbDados, "dbeDtCadastro", 100);
     dbeDtFecha = dbedit(gbDados, "dbeDtFecha", 100);
@@ -167,53 +160,53 @@ TformNotaFiscalCadastro::TformNotaFiscalCadastro(QWidget* owner) : TformPadraoCa
     c += 2;
     par(1, QStringLiteral("Dt.Cadastro"), dbeDtCadastro);
     par(1, QStringLiteral("Fechamento"), dbeDtFecha);
-    lblCli = nomeado(new QLabel(QStringLiteral("Destinatario / Remetente"), gbDados), "lblCli");
-    eCli = nomeado(new QLineEdit(gbDados), "eCli");
+    lblCli = Nomeado(new QLabel(QStringLiteral("Destinatario / Remetente"), gbDados), "lblCli");
+    eCli = Nomeado(new QLineEdit(gbDados), "eCli");
     btnCadCliFor = botao(gbDados, "btnCadCliFor", QStringLiteral("..."), QStringLiteral("Buscar (F10)"));
     g->addWidget(lblCli, 2, 0);
     g->addWidget(eCli, 2, 1, 1, 4);
     g->addWidget(btnCadCliFor, 2, 5);
-    lblEndereco = nomeado(new QLabel(gbDados), "lblEndereco");
-    dbeEstado = nomeado(new QLabel(gbDados), "dbeEstado");
-    lblCpfCnpj = nomeado(new QLabel(gbDados), "lblCpfCnpj");
+    lblEndereco = Nomeado(new QLabel(gbDados), "lblEndereco");
+    dbeEstado = Nomeado(new QLabel(gbDados), "dbeEstado");
+    lblCpfCnpj = Nomeado(new QLabel(gbDados), "lblCpfCnpj");
     g->addWidget(lblEndereco, 3, 0, 1, 5);
     g->addWidget(new QLabel(QStringLiteral("UF"), gbDados), 3, 5);
     g->addWidget(dbeEstado, 3, 6);
     g->addWidget(new QLabel(QStringLiteral("CPF/CNPJ"), gbDados), 3, 7);
     g->addWidget(lblCpfCnpj, 3, 8);
-    dblkcbCFOP = nomeado(new DBLookupComboBox(gbDados), "dblkcbCFOP");
+    dblkcbCFOP = Nomeado(new DBLookupComboBox(gbDados), "dblkcbCFOP");
     dblkcbCFOP->setLista(cdsListaCFOP, QStringLiteral("CODCFOP"), QStringLiteral("CFOP"));
-    dbeNaturezaOP = nomeado(new QLabel(gbDados), "dbeNaturezaOP");
+    dbeNaturezaOP = Nomeado(new QLabel(gbDados), "dbeNaturezaOP");
     c = 0;
     par(4, QStringLiteral("CFOP"), dblkcbCFOP);
     g->addWidget(new QLabel(QStringLiteral("Natureza da Operação"), gbDados), 4, c);
     g->addWidget(dbeNaturezaOP, 4, c + 1, 1, 4);
-    dblTipoLan = nomeado(new DBLookupComboBox(gbDados), "dblTipoLan");
+    dblTipoLan = Nomeado(new DBLookupComboBox(gbDados), "dblTipoLan");
     dblTipoLan->setLista(cdsTipoNota, QStringLiteral("CODTIPONOTA"), QStringLiteral("NOME"));
-    dblcbPlano = nomeado(new DBLookupComboBox(gbDados), "dblcbPlano");
+    dblcbPlano = Nomeado(new DBLookupComboBox(gbDados), "dblcbPlano");
     dblcbPlano->setLista(cdsCondicao, QStringLiteral("CODCONDICAOPAGAMENTO"), QStringLiteral("NOME"));
     dbeFatura = dbedit(gbDados, "dbeFatura", 120);
     c = 0;
     par(5, QStringLiteral("Tipo de Lançamento"), dblTipoLan);
     par(5, QStringLiteral("Plano de Pagamento"), dblcbPlano);
     par(5, QStringLiteral("Nº Fatura"), dbeFatura);
-    dbrgCustos = nomeado(new QGroupBox(QStringLiteral("Atualizar todos os Custos?"), gbDados), "dbrgCustos");
+    dbrgCustos = Nomeado(new QGroupBox(QStringLiteral("Atualizar todos os Custos?"), gbDados), "dbrgCustos");
     auto* cl = new QHBoxLayout(dbrgCustos);
-    rbCustosSim = nomeado(new QRadioButton(QStringLiteral("Sim"), dbrgCustos), "rbCustosSim");
-    rbCustosNao = nomeado(new QRadioButton(QStringLiteral("Não"), dbrgCustos), "rbCustosNao");
+    rbCustosSim = Nomeado(new QRadioButton(QStringLiteral("Sim"), dbrgCustos), "rbCustosSim");
+    rbCustosNao = Nomeado(new QRadioButton(QStringLiteral("Não"), dbrgCustos), "rbCustosNao");
     cl->addWidget(rbCustosSim);
     cl->addWidget(rbCustosNao);
-    rgFrete = nomeado(new QGroupBox(QStringLiteral("Frete por Conta"), gbDados), "rgFrete");
+    rgFrete = Nomeado(new QGroupBox(QStringLiteral("Frete por Conta"), gbDados), "rgFrete");
     auto* fl = new QHBoxLayout(rgFrete);
-    rbFreteEmitente = nomeado(new QRadioButton(QStringLiteral("Emitente"), rgFrete), "rbFreteEmitente");
-    rbFreteDestinatario = nomeado(new QRadioButton(QStringLiteral("Destinatário"), rgFrete), "rbFreteDestinatario");
+    rbFreteEmitente = Nomeado(new QRadioButton(QStringLiteral("Emitente"), rgFrete), "rbFreteEmitente");
+    rbFreteDestinatario = Nomeado(new QRadioButton(QStringLiteral("Destinatário"), rgFrete), "rbFreteDestinatario");
     fl->addWidget(rbFreteEmitente);
     fl->addWidget(rbFreteDestinatario);
     g->addWidget(dbrgCustos, 6, 0, 1, 4);
     g->addWidget(rgFrete, 6, 4, 1, 4);
     t1->addWidget(gbDados);
 
-    auto* gbTotais = nomeado(new QGroupBox(QStringLiteral(" Cálculo do imposto "), tab1), "gbTotais");
+    auto* gbTotais = Nomeado(new QGroupBox(QStringLiteral(" Cálculo do imposto "), tab1), "gbTotais");
     auto* tg = new QGridLayout(gbTotais);
     struct Tot {
         DBEdit** e;
@@ -237,7 +230,7 @@ TformNotaFiscalCadastro::TformNotaFiscalCadastro(QWidget* owner) : TformPadraoCa
         tg->addWidget(*t.e, (i / 5) * 2 + 1, i % 5);
         ++i;
     }
-    lConferencia = nomeado(new QLabel(gbTotais), "lConferencia");
+    lConferencia = Nomeado(new QLabel(gbTotais), "lConferencia");
     tg->addWidget(lConferencia, 6, 0, 1, 5);
     t1->addWidget(gbTotais);
     t1->addStretch();
@@ -246,13 +239,13 @@ TformNotaFiscalCadastro::TformNotaFiscalCadastro(QWidget* owner) : TformPadraoCa
     // --- tab 2: goods ---
     auto* tab2 = new QWidget;
     auto* t2 = new QVBoxLayout(tab2);
-    auto* gbItens = nomeado(new QGroupBox(QStringLiteral(" Ítens do Pedido "), tab2), "gbItens");
+    auto* gbItens = Nomeado(new QGroupBox(QStringLiteral(" Ítens do Pedido "), tab2), "gbItens");
     auto* gl = new QVBoxLayout(gbItens);
-    dbgProdutos = nomeado(new DBGrid(gbItens), "dbgProdutos");
+    dbgProdutos = Nomeado(new DBGrid(gbItens), "dbgProdutos");
     dbgProdutos->setDataSet(cdsItensNota);
     dbgProdutos->modelo()->setSomenteLeitura(true);
     gl->addWidget(dbgProdutos, 1);
-    pnRodapeProd = nomeado(new QWidget(gbItens), "pnRodapeProd");
+    pnRodapeProd = Nomeado(new QWidget(gbItens), "pnRodapeProd");
     auto* rl = new QHBoxLayout(pnRodapeProd);
     rl->setContentsMargins(0, 0, 0, 0);
     sbGridInsereProd = botao(pnRodapeProd, "sbGridInsereProd", QStringLiteral("Incluir (I)"), QStringLiteral("Inserir um Produto - Atalho: \"I\""));
@@ -261,35 +254,35 @@ TformNotaFiscalCadastro::TformNotaFiscalCadastro(QWidget* owner) : TformPadraoCa
     sbSimulaCusto = botao(pnRodapeProd, "sbSimulaCusto", QStringLiteral("Simular Preço de Custo/Venda"));
     for (QPushButton* b : {sbGridInsereProd, sbGridAlteraProd, sbGridExcluiProd, sbSimulaCusto}) rl->addWidget(b);
     rl->addStretch();
-    lIcmsItens = nomeado(new QLabel(pnRodapeProd), "lIcmsItens");
-    lValorBruto = nomeado(new QLabel(pnRodapeProd), "lValorBruto");
+    lIcmsItens = Nomeado(new QLabel(pnRodapeProd), "lIcmsItens");
+    lValorBruto = Nomeado(new QLabel(pnRodapeProd), "lValorBruto");
     rl->addWidget(lIcmsItens);
     rl->addWidget(lValorBruto);
     gl->addWidget(pnRodapeProd);
 
-    pnProdutos = nomeado(new QWidget(gbItens), "pnProdutos");
+    pnProdutos = Nomeado(new QWidget(gbItens), "pnProdutos");
     auto* pg = new QGridLayout(pnProdutos);
     pg->setContentsMargins(0, 0, 0, 0);
-    edtCodigo = nomeado(new QLineEdit(pnProdutos), "edtCodigo");
+    edtCodigo = Nomeado(new QLineEdit(pnProdutos), "edtCodigo");
     edtCodigo->setFixedWidth(110);
-    dbeProduto3 = nomeado(new QLineEdit(pnProdutos), "dbeProduto3");
-    dbeNCM = nomeado(new QLineEdit(pnProdutos), "dbeNCM");
+    dbeProduto3 = Nomeado(new QLineEdit(pnProdutos), "dbeProduto3");
+    dbeNCM = Nomeado(new QLineEdit(pnProdutos), "dbeNCM");
     dbeNCM->setFixedWidth(90);
     dbeQtdeProduto = dbedit(pnProdutos, "dbeQtdeProduto", 80);
     dbeValorProduto = dbedit(pnProdutos, "dbeValorProduto", 90);
-    dblkcbICMS = nomeado(new DBLookupComboBox(pnProdutos), "dblkcbICMS");
+    dblkcbICMS = Nomeado(new DBLookupComboBox(pnProdutos), "dblkcbICMS");
     dblkcbICMS->setLista(cdsAliquota, QStringLiteral("CODALIQUOTA"), QStringLiteral("ABREVIACAO"));
-    dblCFOP = nomeado(new DBLookupComboBox(pnProdutos), "dblCFOP");
+    dblCFOP = Nomeado(new DBLookupComboBox(pnProdutos), "dblCFOP");
     dblCFOP->setLista(cdsListaCFOPItem, QStringLiteral("CODCFOP"), QStringLiteral("CFOP"));
-    dblCST = nomeado(new DBLookupComboBox(pnProdutos), "dblCST");
+    dblCST = Nomeado(new DBLookupComboBox(pnProdutos), "dblCST");
     dblCST->setLista(cdsCST, QStringLiteral("CODCST"), QStringLiteral("CODCST"));
     dbeBaseICMS2 = dbedit(pnProdutos, "dbeBaseICMS2", 90);
     dbePercentualIPI = dbedit(pnProdutos, "dbePercentualIPI", 60);
     dbeValorIPI = dbedit(pnProdutos, "dbeValorIPI", 80);
-    dbcCalcST = nomeado(new DBCheckBox(QStringLiteral("Usar cálculo Subst.Tributária na NFe"), pnProdutos), "dbcCalcST");
+    dbcCalcST = Nomeado(new DBCheckBox(QStringLiteral("Usar cálculo Subst.Tributária na NFe"), pnProdutos), "dbcCalcST");
     dbcCalcST->ValueChecked = QStringLiteral("1");
     dbcCalcST->ValueUnchecked = QStringLiteral("0");
-    pnST = nomeado(new QWidget(pnProdutos), "pnST");
+    pnST = Nomeado(new QWidget(pnProdutos), "pnST");
     auto* sl = new QHBoxLayout(pnST);
     sl->setContentsMargins(0, 0, 0, 0);
     DBEdit26 = dbedit(pnST, "DBEdit26", 80);
@@ -338,11 +331,11 @@ TformNotaFiscalCadastro::TformNotaFiscalCadastro(QWidget* owner) : TformPadraoCa
     auto* tab3 = new QWidget;
     tab3->setObjectName(QStringLiteral("tsServicos"));
     auto* t3 = new QVBoxLayout(tab3);
-    dbgServicos = nomeado(new DBGrid(tab3), "dbgServicos");
+    dbgServicos = Nomeado(new DBGrid(tab3), "dbgServicos");
     dbgServicos->setDataSet(cdsServicosNota);
     dbgServicos->modelo()->setSomenteLeitura(true);
     t3->addWidget(dbgServicos, 1);
-    pnRodapeServ = nomeado(new QWidget(tab3), "pnRodapeServ");
+    pnRodapeServ = Nomeado(new QWidget(tab3), "pnRodapeServ");
     auto* rs = new QHBoxLayout(pnRodapeServ);
     rs->setContentsMargins(0, 0, 0, 0);
     sbGridInsereServ = botao(pnRodapeServ, "sbGridInsereServ", QStringLiteral("Incluir (I)"), QStringLiteral("Inserir um ítem de Serviço - Atalho: \"I\""));
@@ -361,10 +354,10 @@ TformNotaFiscalCadastro::TformNotaFiscalCadastro(QWidget* owner) : TformPadraoCa
     rs->addWidget(new QLabel(QStringLiteral("Valor ISS:"), pnRodapeServ));
     rs->addWidget(dbeValorISS);
     t3->addWidget(pnRodapeServ);
-    pnServico = nomeado(new QWidget(tab3), "pnServico");
+    pnServico = Nomeado(new QWidget(tab3), "pnServico");
     auto* ps = new QHBoxLayout(pnServico);
     ps->setContentsMargins(0, 0, 0, 0);
-    dblkcbServico = nomeado(new DBLookupComboBox(pnServico), "dblkcbServico");
+    dblkcbServico = Nomeado(new DBLookupComboBox(pnServico), "dblkcbServico");
     dblkcbServico->setLista(cdsServico, QStringLiteral("CODENSSERVICO"), QStringLiteral("NOME"));
     dblkcbServico->setMinimumWidth(250);
     dbeValorServico2 = dbedit(pnServico, "dbeValorServico2", 90);
@@ -389,7 +382,7 @@ TformNotaFiscalCadastro::TformNotaFiscalCadastro(QWidget* owner) : TformPadraoCa
     auto* tab4 = new QWidget;
     tab4->setObjectName(QStringLiteral("tsParcelas"));
     auto* t4 = new QVBoxLayout(tab4);
-    dbgParcelas = nomeado(new DBGrid(tab4), "dbgParcelas");
+    dbgParcelas = Nomeado(new DBGrid(tab4), "dbgParcelas");
     t4->addWidget(dbgParcelas);
     pcNota->addTab(tab4, QStringLiteral("&4 - Parcelas"));
 

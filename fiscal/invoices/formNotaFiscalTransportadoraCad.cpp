@@ -27,16 +27,9 @@ namespace {
 
 Campo& f(DataSet& ds, const char* nome) { return ds.FieldByName(QLatin1String(nome)); }
 
-template <class T>
-T* nomeado(T* w, const char* nome)
-{
-    w->setObjectName(QLatin1String(nome));
-    return w;
-}
-
 QPushButton* botao(QWidget* dono, const char* nome, const QString& texto)
 {
-    auto* b = nomeado(new QPushButton(texto, dono), nome);
+    auto* b = Nomeado(new QPushButton(texto, dono), nome);
     b->setFocusPolicy(Qt::NoFocus);
     b->setAutoDefault(false);
     return b;
@@ -45,7 +38,7 @@ QPushButton* botao(QWidget* dono, const char* nome, const QString& texto)
 // Upper-case text boxes (plate, kind, mark, numbering, weights).
 DBEdit* caixa(QWidget* dono, const char* nome, int largura, bool maiusculas = true)
 {
-    auto* e = nomeado(new DBEdit(dono), nome);
+    auto* e = Nomeado(new DBEdit(dono), nome);
     e->setFixedWidth(largura);
     if (maiusculas)
         QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
@@ -94,20 +87,20 @@ TformNotaFiscalTransportadoraCad::TformNotaFiscalTransportadoraCad(QWidget* owne
     };
 
     auto* raiz = qobject_cast<QVBoxLayout*>(pnlDados->layout());
-    pnNFTrans = nomeado(new QWidget(pnlDados), "pnNFTrans");
+    pnNFTrans = Nomeado(new QWidget(pnlDados), "pnNFTrans");
     auto* pl = new QVBoxLayout(pnNFTrans);
     pl->setContentsMargins(0, 0, 0, 0);
 
     auto* gbTransp = new QGroupBox(QStringLiteral("Transportador / Volumes Transportados"), pnNFTrans);
     auto* g = new QGridLayout(gbTransp);
-    auto* frete = nomeado(new QGroupBox(QStringLiteral("Frete por Conta"), gbTransp), "rgFrete");
+    auto* frete = Nomeado(new QGroupBox(QStringLiteral("Frete por Conta"), gbTransp), "rgFrete");
     auto* fl = new QHBoxLayout(frete);
-    rbEmitente = nomeado(new QRadioButton(QStringLiteral("Emitente"), frete), "rbEmitente");
-    rbDestinatario = nomeado(new QRadioButton(QStringLiteral("Destinatário"), frete), "rbDestinatario");
+    rbEmitente = Nomeado(new QRadioButton(QStringLiteral("Emitente"), frete), "rbEmitente");
+    rbDestinatario = Nomeado(new QRadioButton(QStringLiteral("Destinatário"), frete), "rbDestinatario");
     fl->addWidget(rbEmitente);
     fl->addWidget(rbDestinatario);
     g->addWidget(frete, 0, 0, 1, 2);
-    dblTransportadora = nomeado(new DBLookupComboBox(gbTransp), "dblTransportadora");
+    dblTransportadora = Nomeado(new DBLookupComboBox(gbTransp), "dblTransportadora");
     dblTransportadora->setMinimumWidth(260);
     sbTransportadora = botao(gbTransp, "sbTransportadora", QStringLiteral("..."));
     g->addWidget(new QLabel(QStringLiteral("Transportadora"), gbTransp), 0, 2);
@@ -115,9 +108,9 @@ TformNotaFiscalTransportadoraCad::TformNotaFiscalTransportadoraCad(QWidget* owne
     g->addWidget(sbTransportadora, 0, 6);
     dbePlaca = caixa(gbTransp, "dbePlaca", 90);
     dbePlaca->setMaxLength(10);
-    dblCidade = nomeado(new DBLookupComboBox(gbTransp), "dblCidade");
+    dblCidade = Nomeado(new DBLookupComboBox(gbTransp), "dblCidade");
     dblCidade->setMinimumWidth(200);
-    lblUF = nomeado(new QLabel(gbTransp), "lblUF");
+    lblUF = Nomeado(new QLabel(gbTransp), "lblUF");
     g->addWidget(new QLabel(QStringLiteral("Placa"), gbTransp), 1, 0);
     g->addWidget(dbePlaca, 1, 1);
     g->addWidget(new QLabel(QStringLiteral("Cidade"), gbTransp), 1, 2);
@@ -134,7 +127,7 @@ TformNotaFiscalTransportadoraCad::TformNotaFiscalTransportadoraCad(QWidget* owne
     dbePesoBruto->setMaxLength(15);
     dbePesoLiquido = caixa(gbTransp, "dbePesoLiquido", 100);
     dbePesoLiquido->setMaxLength(15);
-    dblCFOPTransporte = nomeado(new DBLookupComboBox(gbTransp), "dblCFOPTransporte");
+    dblCFOPTransporte = Nomeado(new DBLookupComboBox(gbTransp), "dblCFOPTransporte");
     int c = 0;
     auto par = [&](int linha, const QString& rotulo, QWidget* w) {
         auto* l = new QLabel(rotulo, gbTransp);
@@ -152,22 +145,22 @@ TformNotaFiscalTransportadoraCad::TformNotaFiscalTransportadoraCad(QWidget* owne
     par(3, QStringLiteral("Peso Líquido"), dbePesoLiquido);
     c = 0;
     par(4, QStringLiteral("CFOP"), dblCFOPTransporte);
-    lblRPS = nomeado(new QLabel(gbTransp), "lblRPS");
+    lblRPS = Nomeado(new QLabel(gbTransp), "lblRPS");
     g->addWidget(new QLabel(QStringLiteral("RPS (NFS-e)"), gbTransp), 4, 2);
     g->addWidget(lblRPS, 4, 3);
     pl->addWidget(gbTransp);
 
-    gbServicos = nomeado(new QGroupBox(QStringLiteral("Observação Serviços e/ou Descrição dos Serviços - Máximo 7 linhas"), pnNFTrans),
+    gbServicos = Nomeado(new QGroupBox(QStringLiteral("Observação Serviços e/ou Descrição dos Serviços - Máximo 7 linhas"), pnNFTrans),
                          "gbServicos");
     auto* sl = new QVBoxLayout(gbServicos);
-    dbmDescricaoServico = nomeado(new DBMemo(gbServicos), "dbmDescricaoServico");
+    dbmDescricaoServico = Nomeado(new DBMemo(gbServicos), "dbmDescricaoServico");
     dbmDescricaoServico->setMaximumHeight(90);
     sl->addWidget(dbmDescricaoServico);
     pl->addWidget(gbServicos);
 
     auto* gbObs = new QGroupBox(QStringLiteral("Dados Adicionais"), pnNFTrans);
     auto* ol = new QVBoxLayout(gbObs);
-    dbmObservacao = nomeado(new DBMemo(gbObs), "dbmObservacao");
+    dbmObservacao = Nomeado(new DBMemo(gbObs), "dbmObservacao");
     QFont fixa(QStringLiteral("Monospace"));
     fixa.setStyleHint(QFont::TypeWriter);
     fixa.setBold(true);
@@ -180,7 +173,7 @@ TformNotaFiscalTransportadoraCad::TformNotaFiscalTransportadoraCad(QWidget* owne
     // The return keys are stored row by row, outside the note's editing.
     auto* gbDev = new QGroupBox(QStringLiteral("Chaves das NF de origem (devolução)"), pnlDados);
     auto* dl = new QVBoxLayout(gbDev);
-    dbgDev = nomeado(new DBGrid(gbDev), "dbgDev");
+    dbgDev = Nomeado(new DBGrid(gbDev), "dbgDev");
     dbgDev->setDataSet(cdsDev);
     dbgDev->setMaximumHeight(120);
     dl->addWidget(dbgDev);

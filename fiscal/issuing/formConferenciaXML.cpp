@@ -6,6 +6,7 @@
 #include "framework/dmSYS.h"
 #include "platform/core/Currency.h"
 #include "platform/core/Espera.h"
+#include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
 #include "platform/windows/Caminhos.h"
 
@@ -26,23 +27,16 @@
 
 namespace {
 
-template <class T>
-T* nomeado(T* w, const char* nome)
-{
-    w->setObjectName(QLatin1String(nome));
-    return w;
-}
-
 QPlainTextEdit* memo(QWidget* dono, const char* nome)
 {
-    auto* m = nomeado(new QPlainTextEdit(dono), nome);
+    auto* m = Nomeado(new QPlainTextEdit(dono), nome);
     m->setReadOnly(true);
     return m;
 }
 
 QLineEdit* total(QWidget* dono, const char* nome)
 {
-    auto* e = nomeado(new QLineEdit(QStringLiteral("0,00"), dono), nome);
+    auto* e = Nomeado(new QLineEdit(QStringLiteral("0,00"), dono), nome);
     e->setReadOnly(true);
     e->setAlignment(Qt::AlignRight);
     e->setMaximumWidth(140);
@@ -51,7 +45,7 @@ QLineEdit* total(QWidget* dono, const char* nome)
 
 QTableWidget* grade(QWidget* dono, const char* nome)
 {
-    auto* g = nomeado(new QTableWidget(0, 5, dono), nome);
+    auto* g = Nomeado(new QTableWidget(0, 5, dono), nome);
     g->setHorizontalHeaderLabels({QStringLiteral("ID"), QStringLiteral("Número"), QStringLiteral("Valor"),
                                   QStringLiteral("Modelo"), QStringLiteral("Status")});
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -95,10 +89,10 @@ TformConferenciaXML::TformConferenciaXML(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("formConferenciaXML"));
     setWindowTitle(QStringLiteral("Arquivos XML x Dados no SGBD"));
-    editCaminhoXML = nomeado(new QLineEdit(QStringLiteral("C:\\Temp"), this), "editCaminhoXML");
+    editCaminhoXML = Nomeado(new QLineEdit(QStringLiteral("C:\\Temp"), this), "editCaminhoXML");
     editCaminhoXML->setReadOnly(true);
-    dtpDatai = nomeado(new QDateEdit(QDate::currentDate(), this), "dtpDatai");
-    dtpDataf = nomeado(new QDateEdit(QDate::currentDate(), this), "dtpDataf");
+    dtpDatai = Nomeado(new QDateEdit(QDate::currentDate(), this), "dtpDatai");
+    dtpDataf = Nomeado(new QDateEdit(QDate::currentDate(), this), "dtpDataf");
     for (QDateEdit* d : {dtpDatai, dtpDataf}) {
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
@@ -109,8 +103,8 @@ TformConferenciaXML::TformConferenciaXML(QWidget* parent) : QDialog(parent)
     MemoXMLSemNotaLancada = memo(this, "MemoXMLSemNotaLancada");
     memoValoresDiferentesXMLsSGDB = memo(this, "memoValoresDiferentesXMLsSGDB");
     memoIntervalo = memo(this, "memoIntervalo");
-    lblQtdXMLsEncontrados = nomeado(new QLabel(QStringLiteral("0"), this), "lblQtdXMLsEncontrados");
-    lblQtdLancamentosEncontrados = nomeado(new QLabel(QStringLiteral("0"), this), "lblQtdLancamentosEncontrados");
+    lblQtdXMLsEncontrados = Nomeado(new QLabel(QStringLiteral("0"), this), "lblQtdXMLsEncontrados");
+    lblQtdLancamentosEncontrados = Nomeado(new QLabel(QStringLiteral("0"), this), "lblQtdLancamentosEncontrados");
     editTotalNFeAutorizados = total(this, "editTotalNFeAutorizados");
     editTotalNFeNaoAutorizados = total(this, "editTotalNFeNaoAutorizados");
     editTotalNFCeAutorizados = total(this, "editTotalNFCeAutorizados");
@@ -121,11 +115,11 @@ TformConferenciaXML::TformConferenciaXML(QWidget* parent) : QDialog(parent)
     gridNFsSemChave = grade(this, "gridNFsSemChave");
     editTotalNaoEnviadas = total(this, "editTotalNaoEnviadas");
     editTotalSemChave = total(this, "editTotalSemChave");
-    btnFiltrar = nomeado(new QPushButton(QStringLiteral("Filtrar"), this), "btnFiltrar");
-    btnDeletarNFCeGeradaNaoEnviada = nomeado(new QPushButton(QStringLiteral("Deletar notas geradas e não enviadas"), this),
+    btnFiltrar = Nomeado(new QPushButton(QStringLiteral("Filtrar"), this), "btnFiltrar");
+    btnDeletarNFCeGeradaNaoEnviada = Nomeado(new QPushButton(QStringLiteral("Deletar notas geradas e não enviadas"), this),
                                              "btnDeletarNFCeGeradaNaoEnviada");
-    btnDeletarNotasSemChave = nomeado(new QPushButton(QStringLiteral("Deletar notas geradas sem chave"), this), "btnDeletarNotasSemChave");
-    btnInutilizar = nomeado(new QPushButton(QStringLiteral("Inutilizar"), this), "btnInutilizar");
+    btnDeletarNotasSemChave = Nomeado(new QPushButton(QStringLiteral("Deletar notas geradas sem chave"), this), "btnDeletarNotasSemChave");
+    btnInutilizar = Nomeado(new QPushButton(QStringLiteral("Inutilizar"), this), "btnInutilizar");
 
     auto* topo = new QGridLayout;
     topo->addWidget(new QLabel(QStringLiteral("Coloque os arquivos xml dentro da pasta C:\\Temp"), this), 0, 0, 1, 4);

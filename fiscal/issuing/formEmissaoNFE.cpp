@@ -34,16 +34,9 @@ namespace {
 
 const QString& RespostaApaga = RespostaNFe::NomeApaga;
 
-template <class T>
-T* nomeado(T* w, const char* nome)
-{
-    w->setObjectName(QString::fromLatin1(nome));
-    return w;
-}
-
 QComboBox* combo(const char* nome, const QStringList& itens, int inicial = 0)
 {
-    auto* c = nomeado(new QComboBox, nome);
+    auto* c = Nomeado(new QComboBox, nome);
     c->addItems(itens);
     c->setCurrentIndex(inicial);
     return c;
@@ -51,14 +44,14 @@ QComboBox* combo(const char* nome, const QStringList& itens, int inicial = 0)
 
 QPushButton* botao(const char* nome, const QString& texto)
 {
-    auto* b = nomeado(new QPushButton(texto), nome);
+    auto* b = Nomeado(new QPushButton(texto), nome);
     b->setAutoDefault(false);
     return b;
 }
 
 QLineEdit* edita(const char* nome, const QString& texto = QString())
 {
-    auto* e = nomeado(new QLineEdit(texto), nome);
+    auto* e = Nomeado(new QLineEdit(texto), nome);
     return e;
 }
 
@@ -106,7 +99,7 @@ TformEmissaoNFE::TformEmissaoNFE(QWidget* parent, const EntradaEmissaoNFe& entra
     lp->addWidget(editPesquisa);
     btnPesquisar = botao("btnPesquisar", QStringLiteral("Pesquisar"));
     lp->addWidget(btnPesquisar);
-    lprov = nomeado(new QLabel(QStringLiteral("Prov=N")), "lprov");
+    lprov = Nomeado(new QLabel(QStringLiteral("Prov=N")), "lprov");
     lprov->setCursor(Qt::PointingHandCursor);
     lprov->installEventFilter(this);
     lp->addWidget(lprov);
@@ -165,7 +158,7 @@ TformEmissaoNFE::TformEmissaoNFE(QWidget* parent, const EntradaEmissaoNFe& entra
     raiz->addWidget(gOpcoes);
 
     // Per-kind payment totals.
-    pnlFormasPagamento = nomeado(new QGroupBox(QStringLiteral("Formas de pagamento")), "pnlFormasPagamento");
+    pnlFormasPagamento = Nomeado(new QGroupBox(QStringLiteral("Formas de pagamento")), "pnlFormasPagamento");
     auto* lf = new QHBoxLayout(pnlFormasPagamento);
     const auto total = [lf](const char* nome, const QString& rotulo) {
         auto* e = edita(nome, QStringLiteral("0"));
@@ -201,10 +194,10 @@ TformEmissaoNFE::TformEmissaoNFE(QWidget* parent, const EntradaEmissaoNFe& entra
     const QList<QPushButton*> ferramentas{btnEnviarNFe2, btnImprimirNFe2, btnConsultarSefaz, btnCancelarNFe, btnCartaCorrecao, btnEnviarEmail,
                                           btnInutilizarNFe};
     for (int i = 0; i < ferramentas.size(); ++i) lt->addWidget(ferramentas[i], 0, i);
-    pnlAtencao = nomeado(new QWidget, "pnlAtencao");
+    pnlAtencao = Nomeado(new QWidget, "pnlAtencao");
     pnlAtencao->setAutoFillBackground(true);
     auto* la = new QVBoxLayout(pnlAtencao);
-    auto* Memo1 = nomeado(new QPlainTextEdit, "Memo1");
+    auto* Memo1 = Nomeado(new QPlainTextEdit, "Memo1");
     Memo1->setReadOnly(true);
     Memo1->setPlainText(QStringLiteral(
         "A Nota Fiscal Eletrônica é o arquivo XML, assinado digitalmente e agregado com a sua respectiva autorização de uso.\n"
@@ -213,7 +206,7 @@ TformEmissaoNFE::TformEmissaoNFE(QWidget* parent, const EntradaEmissaoNFe& entra
         "A manutenção das informações em banco de dados é decisão do contribuinte, porém isto não substitui a obrigação da guarda do "
         "XML da NF-e."));
     Memo1->setMaximumHeight(90);
-    CheckBox1 = nomeado(new QCheckBox(QStringLiteral("Estou ciente")), "CheckBox1");
+    CheckBox1 = Nomeado(new QCheckBox(QStringLiteral("Estou ciente")), "CheckBox1");
     btnContinuar = botao("btnContinuar", QStringLiteral("Continuar"));
     btnContinuar->setEnabled(false);
     la->addWidget(Memo1);
@@ -232,7 +225,7 @@ TformEmissaoNFE::TformEmissaoNFE(QWidget* parent, const EntradaEmissaoNFe& entra
 
     // Cancellation, correction letter and e-mail panels.
     const auto painel = [raiz](const char* nome, const QString& titulo) {
-        auto* p = nomeado(new QGroupBox(titulo), nome);
+        auto* p = Nomeado(new QGroupBox(titulo), nome);
         p->hide();
         raiz->addWidget(p);
         return p;
@@ -287,10 +280,10 @@ TformEmissaoNFE::TformEmissaoNFE(QWidget* parent, const EntradaEmissaoNFe& entra
     // Answer.
     auto* gResp = new QGroupBox(QStringLiteral(" Resposta do servidor de NF-e "));
     auto* lr = new QVBoxLayout(gResp);
-    lblRespostaServidor = nomeado(new QLabel, "lblRespostaServidor");
-    lblChave = nomeado(new QLabel, "lblChave");
-    lblArquivo = nomeado(new QLabel, "lblArquivo");
-    memoRetornoSaiTXT = nomeado(new QPlainTextEdit, "memoRetornoSaiTXT");
+    lblRespostaServidor = Nomeado(new QLabel, "lblRespostaServidor");
+    lblChave = Nomeado(new QLabel, "lblChave");
+    lblArquivo = Nomeado(new QLabel, "lblArquivo");
+    memoRetornoSaiTXT = Nomeado(new QPlainTextEdit, "memoRetornoSaiTXT");
     memoRetornoSaiTXT->setReadOnly(true);
     lr->addWidget(lblRespostaServidor);
     lr->addWidget(new QLabel(QStringLiteral("Chave da Nota Fiscal:")));

@@ -9,6 +9,7 @@
 #include "platform/core/Codificacao.h"
 #include "platform/core/Espera.h"
 #include "platform/devices/Portas.h"
+#include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
 #include "platform/windows/Caminhos.h"
 
@@ -32,16 +33,9 @@
 
 namespace {
 
-template <class T>
-T* nomeado(T* w, const char* nome)
-{
-    w->setObjectName(QLatin1String(nome));
-    return w;
-}
-
 QDateEdit* campoData(QWidget* dono, const char* nome)
 {
-    auto* d = nomeado(new QDateEdit(dono), nome);
+    auto* d = Nomeado(new QDateEdit(dono), nome);
     d->setCalendarPopup(true);
     d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     return d;
@@ -113,33 +107,33 @@ TformEstoqueSintegra::TformEstoqueSintegra(QWidget* parent, bool somenteConfigur
     setObjectName(QStringLiteral("formEstoqueSintegra"));
     setWindowTitle(QStringLiteral("Sintegra"));
 
-    gbImporta = nomeado(new QGroupBox(QStringLiteral("Gerar arquivo para o Sintegra"), this), "gbImporta");
-    ePasta = nomeado(new QLineEdit(QStringLiteral("C:\\SINTEGRA"), gbImporta), "ePasta");
+    gbImporta = Nomeado(new QGroupBox(QStringLiteral("Gerar arquivo para o Sintegra"), this), "gbImporta");
+    ePasta = Nomeado(new QLineEdit(QStringLiteral("C:\\SINTEGRA"), gbImporta), "ePasta");
     ePasta->setReadOnly(true);
     dtpDatai = campoData(gbImporta, "dtpDatai");
     dtpDataf = campoData(gbImporta, "dtpDataf");
-    chbInv = nomeado(new QCheckBox(QStringLiteral("Incluir registro 74: \"inventário\","), gbImporta), "chbInv");
+    chbInv = Nomeado(new QCheckBox(QStringLiteral("Incluir registro 74: \"inventário\","), gbImporta), "chbInv");
     chbInv->setStyleSheet(QStringLiteral("color: red"));
     dtInventario = campoData(gbImporta, "dtInventario");
     auto* lInventario = new QLabel(QStringLiteral("Dt.Inventário:"), gbImporta);
     lInventario->setBuddy(dtInventario);
     dtInventario->hide();
     lInventario->hide();
-    lTotal74 = nomeado(new QLabel(QStringLiteral("Reg.74= R$ 0,00"), gbImporta), "lTotal74");
-    auto* label17 = nomeado(new QLabel(QStringLiteral("(Reg.74: recomendado para o sintegra do mês de março)"), gbImporta), "Label17");
+    lTotal74 = Nomeado(new QLabel(QStringLiteral("Reg.74= R$ 0,00"), gbImporta), "lTotal74");
+    auto* label17 = Nomeado(new QLabel(QStringLiteral("(Reg.74: recomendado para o sintegra do mês de março)"), gbImporta), "Label17");
     label17->setStyleSheet(QStringLiteral("color: red"));
-    btnConfirmar = nomeado(new QPushButton(QStringLiteral("&Confirmar"), gbImporta), "btnConfirmar");
-    btnCancelar = nomeado(new QPushButton(QStringLiteral("&Cancelar"), gbImporta), "btnCancelar");
-    btnConfig = nomeado(new QPushButton(QStringLiteral("Confi&gurações"), gbImporta), "btnConfig");
-    btnVerificarXML = nomeado(new QPushButton(QStringLiteral("Verificar XML"), gbImporta), "btnVerificarXML");
-    btnSped = nomeado(new QPushButton(QStringLiteral("SPED Fiscal"), gbImporta), "btnSped");
-    btnSpedPisCofins = nomeado(new QPushButton(QStringLiteral("SPED Pis Cofins"), gbImporta), "btnSpedPisCofins");
-    meLog = nomeado(new QPlainTextEdit(gbImporta), "meLog");
+    btnConfirmar = Nomeado(new QPushButton(QStringLiteral("&Confirmar"), gbImporta), "btnConfirmar");
+    btnCancelar = Nomeado(new QPushButton(QStringLiteral("&Cancelar"), gbImporta), "btnCancelar");
+    btnConfig = Nomeado(new QPushButton(QStringLiteral("Confi&gurações"), gbImporta), "btnConfig");
+    btnVerificarXML = Nomeado(new QPushButton(QStringLiteral("Verificar XML"), gbImporta), "btnVerificarXML");
+    btnSped = Nomeado(new QPushButton(QStringLiteral("SPED Fiscal"), gbImporta), "btnSped");
+    btnSpedPisCofins = Nomeado(new QPushButton(QStringLiteral("SPED Pis Cofins"), gbImporta), "btnSpedPisCofins");
+    meLog = Nomeado(new QPlainTextEdit(gbImporta), "meLog");
     meLog->setReadOnly(true);
     meLog->setMaximumBlockCount(5000);   // the latest lines of a long run; memory stays the same
-    lblValorTotalNFe = nomeado(new QLabel(QStringLiteral("0"), this), "lblValorTotalNFe");
-    lblValorTotalNFCe = nomeado(new QLabel(QStringLiteral("0"), this), "lblValorTotalNFCe");
-    lblQtdNFCe = nomeado(new QLabel(QStringLiteral("0"), this), "lblQtdNFCe");
+    lblValorTotalNFe = Nomeado(new QLabel(QStringLiteral("0"), this), "lblValorTotalNFe");
+    lblValorTotalNFCe = Nomeado(new QLabel(QStringLiteral("0"), this), "lblValorTotalNFCe");
+    lblQtdNFCe = Nomeado(new QLabel(QStringLiteral("0"), this), "lblQtdNFCe");
     for (QLabel* l : {lblValorTotalNFe, lblValorTotalNFCe, lblQtdNFCe}) l->hide();
 
     auto* g = new QGridLayout(gbImporta);
@@ -165,10 +159,10 @@ TformEstoqueSintegra::TformEstoqueSintegra(QWidget* parent, bool somenteConfigur
     g->addLayout(botoes, 4, 0, 1, 4);
     g->addWidget(meLog, 5, 0, 1, 4);
 
-    gbErro = nomeado(new QGroupBox(QStringLiteral("Erros detectados - Notas Rejeitadas"), this), "gbErro");
-    meErro = nomeado(new QPlainTextEdit(gbErro), "meErro");
+    gbErro = Nomeado(new QGroupBox(QStringLiteral("Erros detectados - Notas Rejeitadas"), this), "gbErro");
+    meErro = Nomeado(new QPlainTextEdit(gbErro), "meErro");
     meErro->setReadOnly(true);
-    btnImprimir = nomeado(new QPushButton(QStringLiteral("&Imprimir"), gbErro), "btnImprimir");
+    btnImprimir = Nomeado(new QPushButton(QStringLiteral("&Imprimir"), gbErro), "btnImprimir");
     auto* ve = new QVBoxLayout(gbErro);
     ve->addWidget(meErro);
     auto* he = new QHBoxLayout;
@@ -176,17 +170,17 @@ TformEstoqueSintegra::TformEstoqueSintegra(QWidget* parent, bool somenteConfigur
     he->addWidget(btnImprimir);
     ve->addLayout(he);
 
-    gbMer = nomeado(new QGroupBox(QStringLiteral("Mercadorias"), this), "gbMer");
-    cbPreco = nomeado(new QComboBox(gbMer), "cbPreco");
+    gbMer = Nomeado(new QGroupBox(QStringLiteral("Mercadorias"), this), "gbMer");
+    cbPreco = Nomeado(new QComboBox(gbMer), "cbPreco");
     cbPreco->addItems({QStringLiteral("Preço Inventário"), QStringLiteral("Preço Médio"), QStringLiteral("Preço Custo"),
                        QStringLiteral("Preço Compra"), QStringLiteral("Preço Venda")});
-    cbAtiva = nomeado(new QComboBox(gbMer), "cbAtiva");
+    cbAtiva = Nomeado(new QComboBox(gbMer), "cbAtiva");
     cbAtiva->addItems({QStringLiteral("Somente Ativas"), QStringLiteral("Somente Inativas"), QStringLiteral("Ativas/Inativas")});
     cbAtiva->setCurrentIndex(2);
-    cbTipo = nomeado(new QComboBox(gbMer), "cbTipo");
+    cbTipo = Nomeado(new QComboBox(gbMer), "cbTipo");
     cbTipo->addItems({QStringLiteral("Para Revenda"), QStringLiteral("Consumo/Outros"), QStringLiteral("Todos")});
-    BitBtn1 = nomeado(new QPushButton(QStringLiteral("&Confirmar"), gbMer), "BitBtn1");
-    BitBtn2 = nomeado(new QPushButton(QStringLiteral("&Cancelar"), gbMer), "BitBtn2");
+    BitBtn1 = Nomeado(new QPushButton(QStringLiteral("&Confirmar"), gbMer), "BitBtn1");
+    BitBtn2 = Nomeado(new QPushButton(QStringLiteral("&Cancelar"), gbMer), "BitBtn2");
     auto* fm = new QFormLayout(gbMer);
     fm->addRow(QStringLiteral("Tipo de Preço:"), cbPreco);
     fm->addRow(QStringLiteral("Listar:"), cbAtiva);
@@ -197,25 +191,25 @@ TformEstoqueSintegra::TformEstoqueSintegra(QWidget* parent, bool somenteConfigur
     fm->addRow(hm);
     gbMer->hide();
 
-    gbDados = nomeado(new QGroupBox(QStringLiteral("Dados Gerais"), this), "gbDados");
+    gbDados = Nomeado(new QGroupBox(QStringLiteral("Dados Gerais"), this), "gbDados");
     auto* fd = new QFormLayout(gbDados);
     QLineEdit** edits[] = {&eRazao, &eRazaoNFe, &eFantasia, &eEndereco, &eNumero, &eComplemento, &eBairro, &eCidade, &eUF, &eCEP,
                            &eResponsavel, &eCNPJ, &eInscricao, &eCNAE, &eInscMunicipal, &eTelefone, &eFax, &eModeloECF,
                            &eOrdemECF, &eCRNTRC, &eIBGE};
     for (size_t i = 0; i < std::size(CamposEmitente); ++i) {
-        *edits[i] = nomeado(new QLineEdit(gbDados), CamposEmitente[i].nome);
+        *edits[i] = Nomeado(new QLineEdit(gbDados), CamposEmitente[i].nome);
         (*edits[i])->setMaxLength(CamposEmitente[i].tamanho);
         fd->addRow(QString::fromUtf8(CamposEmitente[i].rotulo), *edits[i]);
     }
-    btnConfirma2 = nomeado(new QPushButton(QStringLiteral("&Confirmar"), gbDados), "btnConfirma2");
-    btnCancela2 = nomeado(new QPushButton(QStringLiteral("&Cancelar"), gbDados), "btnCancela2");
+    btnConfirma2 = Nomeado(new QPushButton(QStringLiteral("&Confirmar"), gbDados), "btnConfirma2");
+    btnCancela2 = Nomeado(new QPushButton(QStringLiteral("&Cancelar"), gbDados), "btnCancela2");
     auto* hd = new QHBoxLayout;
     hd->addWidget(btnConfirma2);
     hd->addWidget(btnCancela2);
     fd->addRow(hd);
     gbDados->hide();
 
-    pnRod = nomeado(new QLabel(this), "pnRod");
+    pnRod = Nomeado(new QLabel(this), "pnRod");
     auto* principal = new QGridLayout(this);
     principal->addWidget(gbImporta, 0, 0);
     principal->addWidget(gbMer, 0, 0);

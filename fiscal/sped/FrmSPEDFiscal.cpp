@@ -54,7 +54,7 @@ TFrmSPEDFiscal::TFrmSPEDFiscal(QWidget* parent) : QDialog(parent), m_e(std::make
     DateTimePicker2 = arquivo.fim;
     edBufLinhas = arquivo.buffer;
     DtRef = campoData(gbArquivo, "DtRef", QStringLiteral("yyyy"));
-    cbInventario = nomeado(new QCheckBox(QStringLiteral("Gerar Inventário?"), gbArquivo), "cbInventario");
+    cbInventario = Nomeado(new QCheckBox(QStringLiteral("Gerar Inventário?"), gbArquivo), "cbInventario");
     cbInventario->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     dtInventario = campoData(gbArquivo, "dtInventario");
     arquivo.linhas->insertRow(2, QStringLiteral("Ano Referência"), DtRef);
@@ -97,7 +97,7 @@ TFrmSPEDFiscal::TFrmSPEDFiscal(QWidget* parent) : QDialog(parent), m_e(std::make
     auto* gbContador = new QGroupBox(QStringLiteral("Dados do Contador"), this);
     auto* fc = new QFormLayout(gbContador);
     const auto edit = [gbContador, fc](const char* nome, const QString& rotulo, int tamanho) {
-        auto* e = nomeado(new QLineEdit(gbContador), nome);
+        auto* e = Nomeado(new QLineEdit(gbContador), nome);
         e->setMaxLength(tamanho);
         fc->addRow(rotulo, e);
         return e;
@@ -115,16 +115,16 @@ TFrmSPEDFiscal::TFrmSPEDFiscal(QWidget* parent) : QDialog(parent), m_e(std::make
     edtContFax = edit("edtContFax", QStringLiteral("Fax"), 11);
     edtContEmail = edit("edtContEmail", QStringLiteral("E-mail"), 100);
     edtContCodMun = edit("edtContCodMun", QStringLiteral("Cód.Município (IBGE)"), 7);
-    btnConfirmarCadastroContador = nomeado(new QPushButton(QStringLiteral("Confirmar dados do Contador"), gbContador),
+    btnConfirmarCadastroContador = Nomeado(new QPushButton(QStringLiteral("Confirmar dados do Contador"), gbContador),
                                            "btnConfirmarCadastroContador");
     fc->addRow(btnConfirmarCadastroContador);
 
     CriaVisoes(this, memoError, memoTXT);
     cdsErros = CriaListaErros(this);
-    dbgErros = nomeado(new DBGrid(this), "dbgErros");
+    dbgErros = Nomeado(new DBGrid(this), "dbgErros");
     dbgErros->setDataSet(cdsErros);
-    pbProgresso = nomeado(new QProgressBar(this), "pbProgresso");
-    lblProgresso = nomeado(new QLabel(this), "lblProgresso");
+    pbProgresso = Nomeado(new QProgressBar(this), "pbProgresso");
+    lblProgresso = Nomeado(new QLabel(this), "lblProgresso");
     pbProgresso->hide();
 
     // The file, the buttons and the accountant scroll together when the screen is shorter than

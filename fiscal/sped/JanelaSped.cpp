@@ -22,7 +22,7 @@ namespace JanelaSped {
 
 QDateEdit* campoData(QWidget* dono, const char* nome, const QString& formato)
 {
-    auto* d = nomeado(new QDateEdit(dono), nome);
+    auto* d = Nomeado(new QDateEdit(dono), nome);
     d->setCalendarPopup(true);
     d->setDisplayFormat(formato);
     return d;
@@ -42,13 +42,13 @@ GrupoArquivo CriaGrupoArquivo(QWidget* janela, Sped::ComponenteSped& escritor, c
     GrupoArquivo g;
     g.grupo = new QGroupBox(QStringLiteral("Arquivo"), janela);
     g.linhas = new QFormLayout(g.grupo);
-    g.arquivo = nomeado(new QLineEdit(arquivo, g.grupo), "edtFile");
-    g.estado = nomeado(new QComboBox(g.grupo), "cbEstado");
+    g.arquivo = Nomeado(new QLineEdit(arquivo, g.grupo), "edtFile");
+    g.estado = Nomeado(new QComboBox(g.grupo), "cbEstado");
     g.estado->addItems(Estados());
     g.estado->setCurrentIndex(12);
     g.inicio = campoData(g.grupo, "DateTimePicker1");
     g.fim = campoData(g.grupo, "DateTimePicker2");
-    g.buffer = nomeado(new QLineEdit(QStringLiteral("1000"), g.grupo), "edBufLinhas");
+    g.buffer = Nomeado(new QLineEdit(QStringLiteral("1000"), g.grupo), "edBufLinhas");
     g.linhas->addRow(QStringLiteral("Nome do Arquivo"), g.arquivo);
     g.linhas->addRow(QStringLiteral("Estado"), g.estado);
     g.linhas->addRow(QStringLiteral("Dt.Inicial"), g.inicio);
@@ -79,9 +79,9 @@ void PreencheBloco(QPushButton* botao, QPushButton* proximo, const std::function
 
 void CriaVisoes(QWidget* janela, QPlainTextEdit*& erros, QPlainTextEdit*& arquivo)
 {
-    erros = nomeado(new QPlainTextEdit(janela), "memoError");
+    erros = Nomeado(new QPlainTextEdit(janela), "memoError");
     erros->setReadOnly(true);
-    arquivo = nomeado(new QPlainTextEdit(janela), "memoTXT");
+    arquivo = Nomeado(new QPlainTextEdit(janela), "memoTXT");
     arquivo->setReadOnly(true);
     arquivo->setFont(FonteFixa());
     arquivo->setLineWrapMode(QPlainTextEdit::NoWrap);

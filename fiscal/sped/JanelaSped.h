@@ -2,6 +2,8 @@
 // What the two SPED windows share: the writer's settings, the state list, the date pickers, the
 // list of rejected documents and the view of the written file.
 
+#include "platform/ui/Componentes.h"
+
 #include <QDate>
 #include <QFont>
 #include <QString>
@@ -30,12 +32,6 @@ struct ErroValidacao;
 
 namespace JanelaSped {
 
-template <class T>
-T* nomeado(T* w, const char* nome)
-{
-    w->setObjectName(QLatin1String(nome));
-    return w;
-}
 QDateEdit* campoData(QWidget* dono, const char* nome, const QString& formato = QStringLiteral("dd/MM/yyyy"));
 // The 27 states, "AC" to "TO" in the order of their names ("MG" at 12).
 const QStringList& Estados();

@@ -17,6 +17,14 @@ void SetTag(QObject* componente, int tag);
 QString Hint(const QWidget* componente);
 void SetHint(QWidget* componente, const QString& hint);
 
+// The component given its object name (the name tests and other windows address it by).
+template <class T>
+T* Nomeado(T* componente, const char* nome)
+{
+    componente->setObjectName(QString::fromLatin1(nome));
+    return componente;
+}
+
 // Runs the action of a button or a key. The silent abort (the user was already told) ends it
 // quietly; any other failure is shown in an error box. Returns false when the action stopped.
 bool ExecutaAcao(const std::function<void()>& acao);

@@ -12,6 +12,8 @@
 
 namespace nfe {
 
+struct NomesContribuicaoST;
+
 class TNFeW {
 public:
     // The writer's options (distinct from the generator's options of the same name).
@@ -73,6 +75,9 @@ public:
     void EscreverICMSUFDest(int i);
 
 private:
+    // The substitution group of PIS or COFINS.
+    void EscreverContribuicaoST(const NomesContribuicaoST& n, Currency vBC, Currency aliquota, Currency qBCProd, Currency vAliqProd,
+                                Currency valor);
     double versao() const { return NFe.infNFe.GetVersao(); }
     bool versaoMinima(double v) const { return versao() >= v - 1e-9; }
     int obrigatorioNFe() const { return NFe.ide.modelo == 55 ? 1 : 0; }

@@ -489,49 +489,49 @@ void TNFeW::EscreverCOFINS(int i)
                         [this](const QString& id, const QString& tag, Currency v) { taxa(id, tag, 1, v, tag); });
 }
 
+// The substitution groups of PIS and COFINS (the same rules, different names): the group's tag,
+// the letter of its field ids, the rate and value tags and whose tax the descriptions name.
+struct NomesContribuicaoST {
+    QString grupo, letra, tagP, tagV, doImposto, descricaoGrupo;
+};
+
+void TNFeW::EscreverContribuicaoST(const NomesContribuicaoST& n, Currency vBC, Currency aliquota, Currency qBCProd,
+                                   Currency vAliqProd, Currency valor)
+{
+    if (!algum({vBC, aliquota, qBCProd, vAliqProd, valor}))
+        return;
+    const auto id = [&n](int k) { return n.letra + u"0"_s + QString::number(k); };
+    const bool percentual = (vBC + aliquota) > Currency();
+    const bool quantidade = (qBCProd + vAliqProd) > Currency();
+    if (percentual && quantidade)
+        alerta(id(1), n.grupo, n.descricaoGrupo,
+               u"As TAG <vBC> e <"_s + n.tagP + u"> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>"_s);
+    // Only one form can stand in the document: with both filled, the quantity form is written.
+    Gerador.GravarGrupo(n.grupo, id(1));
+    if (quantidade) {
+        decimal(F::fcDecimal4, id(4), u"qBCProd"_s, 1, 16, 1, qBCProd, u"Quantidade Vendida"_s);
+        decimal(F::fcDecimal4, id(5), u"vAliqProd"_s, 1, 15, 1, vAliqProd, u"Alíquota "_s + n.doImposto + u" (em reais)"_s);
+    } else {
+        d2(id(2), u"vBC"_s, 1, 15, 1, vBC, u"Valor da Base de Cálculo "_s + n.doImposto);
+        taxa(id(3), n.tagP, 1, aliquota, u"Alíquota "_s + n.doImposto + u" (em percentual)"_s);
+    }
+    d2(id(6), n.tagV, 1, 15, 1, valor, u"Valor "_s + n.doImposto);
+    Gerador.GravarGrupo(u'/' + n.grupo);
+}
+
 void TNFeW::EscreverPISST(int i)
 {
+    static const NomesContribuicaoST n{u"PISST"_s, u"R"_s, u"pPIS"_s, u"vPIS"_s, u"do PIS"_s, u"Grupo PIS outras operações"_s};
     const TPISST& st = NFe.det[i].Imposto.PISST;
-    if (!algum({st.vBC, st.pPIS, st.qBCProd, st.vAliqProd, st.vPIS}))
-        return;
-    const bool percentual = (st.vBC + st.pPIS) > Currency();
-    const bool quantidade = (st.qBCProd + st.vAliqProd) > Currency();
-    if (percentual && quantidade)
-        alerta(u"R01"_s, u"PISST"_s, u"Grupo PIS outras operações"_s,
-               u"As TAG <vBC> e <pPIS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>"_s);
-    // Only one form can stand in the document: with both filled, the quantity form is written.
-    Gerador.GravarGrupo(u"PISST"_s, u"R01"_s);
-    if (quantidade) {
-        decimal(F::fcDecimal4, u"R04"_s, u"qBCProd"_s, 1, 16, 1, st.qBCProd, u"Quantidade Vendida"_s);
-        decimal(F::fcDecimal4, u"R05"_s, u"vAliqProd"_s, 1, 15, 1, st.vAliqProd, u"Alíquota do PIS (em reais)"_s);
-    } else {
-        d2(u"R02"_s, u"vBC"_s, 1, 15, 1, st.vBC, u"Valor da Base de Cálculo do PIS"_s);
-        taxa(u"R03"_s, u"pPIS"_s, 1, st.pPIS, u"Alíquota do PIS (em percentual)"_s);
-    }
-    d2(u"R06"_s, u"vPIS"_s, 1, 15, 1, st.vPIS, u"Valor do PIS"_s);
-    Gerador.GravarGrupo(u"/PISST"_s);
+    EscreverContribuicaoST(n, st.vBC, st.pPIS, st.qBCProd, st.vAliqProd, st.vPIS);
 }
 
 void TNFeW::EscreverCOFINSST(int i)
 {
+    static const NomesContribuicaoST n{u"COFINSST"_s, u"T"_s, u"pCOFINS"_s, u"vCOFINS"_s, u"da COFINS"_s,
+                                       u"Grupo de COFINS Substituição Tributária"_s};
     const TCOFINSST& st = NFe.det[i].Imposto.COFINSST;
-    if (!algum({st.vBC, st.pCOFINS, st.qBCProd, st.vAliqProd, st.vCOFINS}))
-        return;
-    const bool percentual = (st.vBC + st.pCOFINS) > Currency();
-    const bool quantidade = (st.qBCProd + st.vAliqProd) > Currency();
-    if (percentual && quantidade)
-        alerta(u"T01"_s, u"COFINSST"_s, u"Grupo de COFINS Substituição Tributária"_s,
-               u"As TAG <vBC> e <pCOFINS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>"_s);
-    Gerador.GravarGrupo(u"COFINSST"_s, u"T01"_s);
-    if (quantidade) {
-        decimal(F::fcDecimal4, u"T04"_s, u"qBCProd"_s, 1, 16, 1, st.qBCProd, u"Quantidade Vendida"_s);
-        decimal(F::fcDecimal4, u"T05"_s, u"vAliqProd"_s, 1, 15, 1, st.vAliqProd, u"Alíquota da COFINS (em reais)"_s);
-    } else {
-        d2(u"T02"_s, u"vBC"_s, 1, 15, 1, st.vBC, u"Valor da Base de Cálculo da COFINS"_s);
-        taxa(u"T03"_s, u"pCOFINS"_s, 1, st.pCOFINS, u"Alíquota da COFINS (em percentual)"_s);
-    }
-    d2(u"T06"_s, u"vCOFINS"_s, 1, 15, 1, st.vCOFINS, u"Valor da COFINS"_s);
-    Gerador.GravarGrupo(u"/COFINSST"_s);
+    EscreverContribuicaoST(n, st.vBC, st.pCOFINS, st.qBCProd, st.vAliqProd, st.vCOFINS);
 }
 
 // ---- services, returned goods, interstate destination ----

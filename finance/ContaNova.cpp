@@ -506,8 +506,10 @@ QList<int> gravaContaNova(const ContaNova& c)
     }
 
     QList<int> ids;
+    // The instalments' keys are drawn together, in one trip.
+    const int primeiraChave = n > 0 ? dmSYS->NovosCodigos(QStringLiteral("ID_CONTA"), n) : 0;
     for (int k = 0; k < n; ++k) {
-        const int id = dmSYS->NovoCodigo(QStringLiteral("ID_CONTA"));
+        const int id = primeiraChave + k;
         QDate vencimento;
         if (venda) {
             vencimento = QDate::fromString(aposMarca(c.observacaoMovimento, QString::number(k + 1) + QStringLiteral("ª parcela: "), 10),

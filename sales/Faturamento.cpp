@@ -240,11 +240,12 @@ int GeraEntradaKit(int idMovimento)
         linhas << Linha{c.value(0).toInt(), c.value(1).toDouble() * quantidadeKit};
     }
     fechaKit();
+    // The line keys are drawn together, in one trip.
+    int chave = linhas.isEmpty() ? 0 : dmSYS->NovosCodigos(QStringLiteral("ID_ITENSMOVIMENTO"), int(linhas.size()));
     for (const Linha& l : linhas) {
         dmSYS->Executa(QStringLiteral("INSERT INTO ENS_ITENSMOVIMENTO (ID_ITENSMOVIMENTO, ID_MOVIMENTO, ID_MERCADORIA, QUANTIDADE, "
                                       "VALORMERCADORIA, VALORTOTAL, DTMOVIMENTO, CODCFOP, TIPO) VALUES (?, ?, ?, ?, 0, 0, ?, ?, 'M')"),
-                       {dmSYS->NovoCodigo(QStringLiteral("ID_ITENSMOVIMENTO")), kit, l.produto, QString::number(l.quantidade, 'f', 5),
-                        fechamento, codCfop});
+                       {chave++, kit, l.produto, QString::number(l.quantidade, 'f', 5), fechamento, codCfop});
         if (!produtos.contains(l.produto)) produtos << l.produto;
     }
     dmSYS->Executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET VALORMERCADORIAS = 0, VALORNOTA = 0 WHERE ID_MOVIMENTO = ?"), {kit});

@@ -180,8 +180,8 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
                           this);
     m_tipos->Open();
     m_condicoes = new DataSet(dmSYS->SQLConn,
-                              QStringLiteral("SELECT CODCONDICAOPAGAMENTO, NOME, PARCELAS, ENTRADA, ATIVO, TIPO FROM GER_CONDICAOPAGAMENTO "
-                                             "ORDER BY NOME"),
+                              QStringLiteral("SELECT CODCONDICAOPAGAMENTO, NOME, PARCELAS, ENTRADA, COALESCE(ATIVO, 'S') AS ATIVO, "
+                                             "COALESCE(TIPO, 'A') AS TIPO FROM GER_CONDICAOPAGAMENTO ORDER BY NOME"),
                               this);
     m_condicoes->Open();
     m_formas = new DataSet(dmSYS->SQLConn,
@@ -1140,8 +1140,7 @@ void TformVendaCadastro::sbPlanoClick()
 {
     const auto reabre = [this] {
         m_condicoes->Open();
-        m_condicoes->setFilter(QStringLiteral("ATIVO = 'S' AND TIPO <> 'C'"));
-        m_condicoes->setFiltered(true);
+        filtraCondicoes(true);
     };
     m_condicoes->Close();
     try {

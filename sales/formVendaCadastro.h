@@ -261,6 +261,7 @@ private:
     void planoEntrou();
     void planoSaiu();
     void precoSaiu();
+    void filtraCondicoes(bool escolhendo);
     void limpaCliente();
     void sbUsuarioClick(DBLookupComboBox* caixa);
     void sbPlanoClick();

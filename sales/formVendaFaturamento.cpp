@@ -97,15 +97,20 @@ void TformVendaCadastro::btnFaturarClick()
     Dialogos::Mensagem(QStringLiteral("ATENÇÃO - Não esqueça de tirar o documento fiscal! - ATENÇÃO"));
     m_parcelasDiversas = false;
     bool feito = false;
-    try {
-        feito = faturaNota();
-    } catch (...) {
-        // Whatever failed left the database as it was: the note is shown again as stored.
-        sessao().FuncionarioBaixa = 0;
+    {
+        // The command reads each setting once (the checks, the instalments and the note shown again
+        // ask for the same ones many times).
+        const ParametrosDaOperacao parametros;
+        try {
+            feito = faturaNota();
+        } catch (...) {
+            // Whatever failed left the database as it was: the note is shown again as stored.
+            sessao().FuncionarioBaixa = 0;
+            CarregaNota(id);
+            throw;
+        }
         CarregaNota(id);
-        throw;
     }
-    CarregaNota(id);
     if (!feito) return;
     if (PegaParametro(QStringLiteral("VE_FATURAR_IMPRIME")).Ligado() &&
         TemAcesso(nullptr, FormularioVenda, QStringLiteral("BOTAO"), QStringLiteral("Imprimir Nota")))
@@ -621,8 +626,17 @@ void TformVendaCadastro::limpaCliente()
     if (edtCliente->isEnabled()) edtCliente->setFocus();
 }
 
+// The condition box offers, while a condition is being chosen, the active conditions that are not
+// card conditions; once left, every active condition.
+void TformVendaCadastro::filtraCondicoes(bool escolhendo)
+{
+    m_condicoes->setFilter(escolhendo ? QStringLiteral("ATIVO = 'S' AND TIPO <> 'C'") : QStringLiteral("ATIVO = 'S'"));
+    m_condicoes->setFiltered(true);
+}
+
 void TformVendaCadastro::planoEntrou()
 {
+    filtraCondicoes(true);
     if (!editando()) return;
     // The condition is chosen for a seller: without one the seller comes first.
     if (cab("ID_USRVENDEDOR").AsInteger() <= 0) {
@@ -640,16 +654,15 @@ void TformVendaCadastro::planoEntrou()
 
 void TformVendaCadastro::planoSaiu()
 {
-    if (!editando() || m_planoAnterior < 0) return;
+    if (!editando() || m_planoAnterior < 0) {
+        filtraCondicoes(false);
+        return;
+    }
     const int anterior = m_planoAnterior;
     const int atual = cab("CODCONDICAOPAGAMENTO").IsNull() ? 0 : int(cab("CODCONDICAOPAGAMENTO").AsInteger());
     const int cliente = int(cab("ID_CLIFOR").AsInteger());
-    if (atual == anterior) {
-        m_planoAnterior = -1;
-        return;
-    }
     const int aVista = PegaParametro(QStringLiteral("VE_PLANO_AVISTA")).Inteiro(0);
-    if (cliente > 0 && aVista > 0 && anterior == aVista) {
+    if (atual != anterior && cliente > 0 && aVista > 0 && anterior == aVista) {
         // Leaving the cash plan: the customer's credit is checked again.
         Credito.clienteAnterior = 0;
         const bool passa = VerificaCreditoCliente(QStringLiteral("A"), cliente, m_nota.idMovimento(), atual, Credito);
@@ -660,10 +673,13 @@ void TformVendaCadastro::planoSaiu()
             return;
         }
     }
+    // Conditions changed without re-pricing: the box keeps what it offered until it is entered again.
     if (PegaParametro(QStringLiteral("VE_MUDANCA_CPAGTO")).Igual(1)) return;
-    if (!PegaParametro(QStringLiteral("VE_TAXA_AVULSA")).Ligado() && anterior > 0 && !dmENS->cdsItensVenda->IsEmpty())
+    if (atual != anterior && !PegaParametro(QStringLiteral("VE_TAXA_AVULSA")).Ligado() && anterior > 0 &&
+        !dmENS->cdsItensVenda->IsEmpty())
         AtualizaPrecosCondicao();
     m_planoAnterior = -1;
+    filtraCondicoes(false);
 }
 
 void TformVendaCadastro::AtualizaPrecosCondicao()

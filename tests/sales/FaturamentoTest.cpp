@@ -457,6 +457,45 @@ TEST_F(Faturamento, CondicaoDePagamentoRefazOsPrecosDasLinhas)
               QStringLiteral("132.00|%1").arg(condicao));
 }
 
+// While a condition is being chosen the box offers the active conditions that are not card
+// conditions; once left, every active one. A condition stored without the active mark counts as
+// active. Conditions changed without re-pricing keep the choosing list until the box is entered again.
+TEST_F(Faturamento, CaixaDaCondicaoOfereceAsAtivasENaoCartaoAoEscolher)
+{
+    a.executa(QStringLiteral("INSERT INTO GER_CONDICAOPAGAMENTO (CODCONDICAOPAGAMENTO, NOME, PARCELAS, TIPO) VALUES (20, 'CARTAO 2X', 2, 'C')"));
+    a.executa(QStringLiteral("INSERT INTO GER_CONDICAOPAGAMENTO (CODCONDICAOPAGAMENTO, NOME, PARCELAS, ATIVO) VALUES (21, 'ANTIGA', 1, 'N')"));
+    a.executa(QStringLiteral("INSERT INTO GER_CONDICAOPAGAMENTO (CODCONDICAOPAGAMENTO, NOME, PARCELAS, ATIVO, TIPO) "
+                             "VALUES (22, 'SEM MARCA', 1, NULL, NULL)"));
+    const int id = notaComKit();
+    a.defineDireito(1, FormularioVenda, QStringLiteral("BOTAO"), QStringLiteral("Alterar Cadastro"), 0);
+    const QStringList escolhendo{QStringLiteral("3X"), QStringLiteral("A VISTA"), QStringLiteral("SEM MARCA")};
+    const QStringList ativas{QStringLiteral("3X"), QStringLiteral("A VISTA"), QStringLiteral("CARTAO 2X"), QStringLiteral("SEM MARCA")};
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.clica("Alterar");
+        t.escolhe("dblVendedor", QStringLiteral("GERENTE"));
+        t.foca("dblcbPlano");
+        EXPECT_EQ(t.itens("dblcbPlano"), escolhendo);
+        EXPECT_EQ(t.texto("dblcbPlano"), QStringLiteral("3X"));
+        t.foca("dbeDescPerc");   // left unchanged
+        EXPECT_EQ(t.itens("dblcbPlano"), ativas);
+        EXPECT_EQ(t.texto("dblcbPlano"), QStringLiteral("3X"));
+
+        a.parametro(QStringLiteral("VE_MUDANCA_CPAGTO"), QStringLiteral("1"));
+        t.foca("dblcbPlano");
+        t.escolhe("dblcbPlano", QStringLiteral("SEM MARCA"));
+        t.foca("dbeDescPerc");
+        EXPECT_EQ(t.itens("dblcbPlano"), escolhendo);
+        EXPECT_EQ(t.coluna("dbgProdutos", QStringLiteral("Pr.Unitário")),
+                  (QStringList{QStringLiteral("2,50"), QStringLiteral("20,00"), QStringLiteral("40,00")}));
+        t.tecla(Qt::Key_S, Qt::AltModifier);
+        t.tecla(Qt::Key_Escape);
+    }));
+    TformVendaCadastro janela(nullptr);
+    janela.IdMovimentoInicial = id;
+    Dialogos::Modal(janela);
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT CODCONDICAOPAGAMENTO FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}), QStringLiteral("22"));
+}
+
 TEST_F(Faturamento, EscolhaDaCondicaoMostraOsValoresPorEspecie)
 {
     a.executa(QStringLiteral("INSERT INTO GER_CONDICAOPAGAMENTO_FORMA (CODCONDICAOPAGAMENTO, CODESPECIE, TAXA) VALUES (?, 3, 20)"), {condicao});

@@ -42,6 +42,38 @@ void congelaRelogio(AmbienteFramework& amb)
 
 } // namespace
 
+// Stored hashes are PBKDF2-HMAC-SHA256 as any other implementation computes it: the published test
+// vector, and the library's own routine for passwords shorter than, as long as and longer than the
+// HMAC block, accented ones and empty ones, under salts of several sizes.
+TEST(Senhas, DerivacaoIgualAoPbkdf2Publicado)
+{
+    auto guardado = [](const QByteArray& senha, const QByteArray& sal, int iteracoes) {
+        QByteArray h(32, '\0');
+        PKCS5_PBKDF2_HMAC(senha.constData(), int(senha.size()), reinterpret_cast<const unsigned char*>(sal.constData()), int(sal.size()),
+                          iteracoes, EVP_sha256(), 32, reinterpret_cast<unsigned char*>(h.data()));
+        return QStringLiteral("pbkdf2-sha256$%1$%2$%3").arg(iteracoes).arg(QString::fromLatin1(sal.toBase64()), QString::fromLatin1(h.toBase64()));
+    };
+    // RFC 7914, section 11: PBKDF2-HMAC-SHA256("Password", "NaCl", 80000), first 32 bytes.
+    const QByteArray rfc = QByteArray::fromHex("4ddcd8f60b98be21830cee5ef22701f9641a4418d04c0414aeff08876b34ab56");
+    EXPECT_TRUE(ConfereSenha(QStringLiteral("Password"),
+                             QStringLiteral("pbkdf2-sha256$80000$%1$%2").arg(QString::fromLatin1(QByteArray("NaCl").toBase64()),
+                                                                                 QString::fromLatin1(rfc.toBase64()))));
+    const QString longa64 = QString(64, QLatin1Char('k')), longa65 = QString(65, QLatin1Char('k'));
+    for (const QString& senha : {QStringLiteral("v-1"), QStringLiteral("ação#Ñ-çé"), longa64, longa65, QString(200, QChar(0x00E7)), QString()}) {
+        for (const QByteArray& sal : {QByteArray("sal-de-teste-16b"), QByteArray(1, 'x'), QByteArray(70, 's')}) {
+            const QString h = guardado(senha.toUtf8(), sal, 1000);
+            EXPECT_TRUE(ConfereSenha(senha, h)) << senha.size() << " " << sal.size();
+            EXPECT_FALSE(ConfereSenha(senha + QLatin1Char('x'), h)) << senha.size() << " " << sal.size();
+        }
+    }
+    const QByteArray salBanco(32, 'b');
+    QByteArray chave(32, '\0');
+    PKCS5_PBKDF2_HMAC("v-1", 3, reinterpret_cast<const unsigned char*>(salBanco.constData()), int(salBanco.size()), IteracoesSenha(),
+                      EVP_sha256(), 32, reinterpret_cast<unsigned char*>(chave.data()));
+    EXPECT_EQ(ChaveIdentificacaoSenha(QStringLiteral("v-1"), salBanco), QString::fromLatin1(chave.toBase64()));
+    EXPECT_TRUE(ConfereSenha(QStringLiteral("v-1"), CodificaSenha(QStringLiteral("v-1"))));
+}
+
 TEST(Senhas, LoginComHashAntigoAtualizaEPedeSenhaAchaPeloIndice)
 {
     AmbienteFramework amb;

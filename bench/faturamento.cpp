@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <fstream>
 #include <vector>
 
 int main(int argc, char** argv)
@@ -70,6 +71,13 @@ int main(int argc, char** argv)
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
         return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
     };
+    // Time this thread has waited in the run queue for a processor (Linux), in ms.
+    auto espera = [] {
+        std::ifstream f("/proc/thread-self/schedstat");
+        double naCpu = 0, naFila = 0;
+        f >> naCpu >> naFila;
+        return naFila / 1e6;
+    };
     auto mediana = [](std::vector<double> v) {
         std::sort(v.begin(), v.end());
         return v[v.size() / 2];
@@ -81,7 +89,7 @@ int main(int argc, char** argv)
         if (IdentificaUsuarioPorSenha(QStringLiteral("v-1")) != usuario) return 1;
         senha.push_back(r.nsecsElapsed() / 1e6);
     }
-    std::vector<double> tempos, processador;
+    std::vector<double> tempos, processador, semFila;
     for (int n = 0; n < 10; ++n) {
         const int id = amb.sys.NovoCodigo(QStringLiteral("ID_MOVIMENTO"));
         executaSql(db, QStringLiteral("INSERT INTO ENS_MOVIMENTO (ID_MOVIMENTO, TIPO, CODTIPONOTA, ID_CLIFOR, NUMERO, DTEMISSAO, "
@@ -95,14 +103,15 @@ int main(int argc, char** argv)
                    {id});
         amb.dialogos.digita(QStringLiteral("v-1"));
         amb.dialogos.responde(Dialogos::Resposta::Sim);
-        double ms = 0, msCpu = 0;
+        double ms = 0, msCpu = 0, msFila = 0;
         amb.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
             QElapsedTimer r;
-            const double c0 = cpu();
+            const double c0 = cpu(), f0 = espera();
             r.start();
             t.clica(QStringLiteral("btnFaturar"));
             ms = r.nsecsElapsed() / 1e6;
             msCpu = cpu() - c0;
+            msFila = espera() - f0;
         }));
         amb.dialogos.naJanela(Tela::roteiro([&](Tela& f) {
             f.escolhe(QStringLiteral("cbFormaRestante"), QStringLiteral("CREDIARIO"));
@@ -126,10 +135,12 @@ int main(int argc, char** argv)
         }
         tempos.push_back(ms);
         processador.push_back(msCpu);
+        semFila.push_back(ms - msFila);
     }
     std::printf("faturar nota de 100 linhas em 12 parcelas (checagens, totais, parcelas com rateio, carimbos, fila, kit, saldos): "
-                "mediana %.1f ms, pior %.1f ms, processador (mediana) %.1f ms (meta 500 ms); "
-                "só a senha pedida: mediana %.1f ms\n",
-                mediana(tempos), *std::max_element(tempos.begin(), tempos.end()), mediana(processador), mediana(senha));
+                "mediana %.1f ms, pior %.1f ms, processador (mediana) %.1f ms, sem a espera por processador (mediana) %.1f ms "
+                "(meta 500 ms); só a senha pedida: mediana %.1f ms\n",
+                mediana(tempos), *std::max_element(tempos.begin(), tempos.end()), mediana(processador), mediana(semFila),
+                mediana(senha));
     return 0;
 }

@@ -55,6 +55,7 @@ namespace {
 struct MemoriaParametros {
     int nivel = 0;
     QHash<QString, ValorParametro> valores;
+    bool todos = false;   // every stored key is in `valores`
     std::optional<QString> ramo;
 };
 MemoriaParametros& memoria()
@@ -75,7 +76,22 @@ ParametrosDaOperacao::~ParametrosDaOperacao()
 void ParametrosDaOperacao::esquece()
 {
     memoria().valores.clear();
+    memoria().todos = false;
     memoria().ramo.reset();
+}
+
+void ParametrosDaOperacao::leTodos()
+{
+    MemoriaParametros& m = memoria();
+    if (m.nivel == 0 || m.todos) return;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT NOME, VALOR FROM SYS_PARAMETRO"));
+    while (q.next()) {
+        const QString chave = q.value(0).toString().trimmed();
+        // a key read before keeps the value the operation has already used
+        if (!m.valores.contains(chave))
+            m.valores.insert(chave, q.value(1).isNull() ? ValorParametro() : ValorParametro(q.value(1).toString()));
+    }
+    m.todos = true;
 }
 
 ValorParametro PegaParametro(const QString& chave)
@@ -85,6 +101,7 @@ ValorParametro PegaParametro(const QString& chave)
     if (m.nivel > 0) {
         auto it = m.valores.constFind(k);
         if (it != m.valores.constEnd()) return *it;
+        if (m.todos) return ValorParametro();
     }
     const QVariant v = dmSYS->ExecutaProcedimento(QStringLiteral("EXECUTE PROCEDURE SP_PEGA_VALOR_PARAMETRO(?)"), {k}).value(0);
     const ValorParametro valor = v.isNull() ? ValorParametro() : ValorParametro(v.toString());

@@ -49,6 +49,9 @@ public:
     ParametrosDaOperacao& operator=(const ParametrosDaOperacao&) = delete;
     // Forgets what was read (a key was just changed).
     static void esquece();
+    // Reads every stored key in one statement, for commands that ask for dozens of them; a key not
+    // stored then reads empty without asking the database. Does nothing outside an operation.
+    static void leTodos();
 };
 // For settings whose absence has a safe meaning: the value, or an empty value when the store cannot
 // be read; as a whole number, 0 when empty, not a number or unreadable.

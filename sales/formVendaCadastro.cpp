@@ -12,6 +12,7 @@
 #include "platform/data/DBGrid.h"
 #include "platform/data/Editores.h"
 #include "platform/data/ModeloGrade.h"
+#include "platform/data/Transacao.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
 #include "registers/CadastrosAuxiliares.h"
@@ -678,9 +679,15 @@ void TformVendaCadastro::inicia()
 
 void TformVendaCadastro::CarregaNota(int id)
 {
-    m_nota.Carrega(id);
-    AbreItensNota();
-    gbParcelas->Abre(m_nota.idMovimento());
+    {
+        // The note and its companion lists read in one transaction: one view of the note, and not
+        // a transaction of their own for each of them.
+        Transacao leitura(dmSYS->SQLConn);
+        m_nota.Carrega(id);
+        AbreItensNota();
+        gbParcelas->Abre(m_nota.idMovimento());
+        leitura.commit();
+    }
     MostraCabecalho();
     AtualizaBotoesNota();
     ConfiguraTelaNota();

@@ -98,9 +98,10 @@ void TformVendaCadastro::btnFaturarClick()
     m_parcelasDiversas = false;
     bool feito = false;
     {
-        // The command reads each setting once (the checks, the instalments and the note shown again
-        // ask for the same ones many times).
+        // The command reads the settings once, all together (the checks, the instalments and the
+        // note shown again ask for dozens of them, many times).
         const ParametrosDaOperacao parametros;
+        ParametrosDaOperacao::leTodos();
         try {
             feito = faturaNota();
         } catch (...) {

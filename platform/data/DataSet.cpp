@@ -687,8 +687,8 @@ void DataSet::Open()
     dispara(AfterOpen, *this);
     emit aberto();
     emit recarregado();
+    m_cursor = -2;   // always announce the move: the details are loaded there, once
     posiciona(m_visiveis.empty() ? -1 : 0);
-    recarregaDetalhes();
 }
 
 QVariantList DataSet::valoresParametros() const

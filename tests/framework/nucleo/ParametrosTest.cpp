@@ -75,6 +75,33 @@ TEST(PegaParametro, UmaOperacaoLeCadaChaveUmaVez)
     EXPECT_EQ(PegaRamoAtividade(), QStringLiteral("OFICINA"));
 }
 
+// A command that reads every key at once: keys already read keep their value, the others come from
+// that one read (a key not stored reads empty), and a key changed by this workstation is read anew.
+TEST(PegaParametro, OperacaoQueLeTodasAsChaves)
+{
+    AmbienteFramework amb;
+    amb.sys.MudaValorParametro(QStringLiteral("VE_TESTAR_LIMITE"), QStringLiteral("SIM"));
+    amb.sys.MudaValorParametro(QStringLiteral("VE_PLANO_AVISTA"), QStringLiteral("6"));
+    QSqlDatabase outra = amb.banco.abreOutraConexao(QStringLiteral("outra"));
+    ParametrosDaOperacao::leTodos();   // outside an operation: nothing kept
+    executaSql(outra, QStringLiteral("UPDATE SYS_PARAMETRO SET VALOR = '7' WHERE NOME = 'VE_PLANO_AVISTA'"));
+    {
+        const ParametrosDaOperacao operacao;
+        EXPECT_TRUE(PegaParametro(QStringLiteral("VE_TESTAR_LIMITE")).Ligado());
+        executaSql(outra, QStringLiteral("UPDATE SYS_PARAMETRO SET VALOR = 'NÃO' WHERE NOME = 'VE_TESTAR_LIMITE'"));
+        ParametrosDaOperacao::leTodos();
+        executaSql(outra, QStringLiteral("UPDATE SYS_PARAMETRO SET VALOR = '8' WHERE NOME = 'VE_PLANO_AVISTA'"));
+        executaSql(outra, QStringLiteral("INSERT INTO SYS_PARAMETRO (CODPARAMETRO, NOME, VALOR) VALUES (900, 'VE_BLOQUEAR_ATRASO', '1')"));
+        EXPECT_TRUE(PegaParametro(QStringLiteral("VE_TESTAR_LIMITE")).Ligado());
+        EXPECT_EQ(PegaParametro(QStringLiteral(" VE_PLANO_AVISTA")).Inteiro(0), 7);
+        EXPECT_TRUE(PegaParametro(QStringLiteral("VE_BLOQUEAR_ATRASO")).Vazio());
+        amb.sys.MudaValorParametro(QStringLiteral("VE_PLANO_AVISTA"), QStringLiteral("9"));
+        EXPECT_EQ(PegaParametro(QStringLiteral("VE_PLANO_AVISTA")).Inteiro(0), 9);
+        EXPECT_EQ(PegaParametro(QStringLiteral("VE_BLOQUEAR_ATRASO")).Inteiro(0), 1);
+    }
+    EXPECT_FALSE(PegaParametro(QStringLiteral("VE_TESTAR_LIMITE")).Ligado());
+}
+
 TEST(PegaRamoAtividade, NomeDoRamoOuVazio)
 {
     AmbienteFramework amb;

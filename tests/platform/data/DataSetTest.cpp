@@ -276,9 +276,22 @@ TEST_F(BaseDados, DetalheAcompanhaOMestre)
     DataSet pedido(banco.db(), QStringLiteral("SELECT * FROM T_PEDIDO ORDER BY ID"));
     DataSet itens(banco.db(), QStringLiteral("SELECT * FROM T_ITEM WHERE ID = :ID"));
     itens.setMestre(&pedido, {QStringLiteral("ID")});
+    DataSet subitens(banco.db(), QStringLiteral("SELECT * FROM T_ITEM WHERE ID_ITEM = :ID_ITEM"));
+    subitens.setMestre(&itens, {QStringLiteral("ID_ITEM")});
+    int leiturasItens = 0, leiturasSubitens = 0;
+    itens.AfterOpen = [&](DataSet&) { ++leiturasItens; };
+    subitens.AfterOpen = [&](DataSet&) { ++leiturasSubitens; };
     pedido.Open();
     itens.Open();
+    subitens.Open();
     EXPECT_EQ(itens.RecordCount(), 1);
+    // Reopening the master reads each detail (and theirs) once.
+    leiturasItens = leiturasSubitens = 0;
+    pedido.Close();
+    pedido.Open();
+    EXPECT_EQ(leiturasItens, 1);
+    EXPECT_EQ(leiturasSubitens, 1);
+    EXPECT_EQ(subitens.FieldByName("ID_ITEM").AsInteger(), 1);
     pedido.Next();
     EXPECT_EQ(itens.RecordCount(), 2);
     // Pending item changes must be saved or cancelled before the master moves.

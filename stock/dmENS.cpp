@@ -54,8 +54,6 @@ void chaveNova(DataSet& ds, const QString& campo, const QString& contador, bool 
 // Header datasets: a new row without a key draws one and is dated; every post is stamped.
 void carimbaCabecalho(DataSet& ds)
 {
-    // A header posted without a change keeps its stamp (and is not written again).
-    if (!inserindo(ds) && !ds.Modified()) return;
     const QDate hoje = DataServidor();
     if (inserindo(ds) && ds.FieldByName(QStringLiteral("ID_MOVIMENTO")).IsNull()) {
         ds.FieldByName(QStringLiteral("ID_MOVIMENTO")).SetValue(dmSYS->NovoCodigo(QStringLiteral("ID_MOVIMENTO")));

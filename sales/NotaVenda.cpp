@@ -701,6 +701,16 @@ void NotaVenda::gravaAuditoria()
         if (!linhas.isEmpty()) dmSYS->AlterarTupla(id, f, QStringLiteral("MOV"), linhas.join(QLatin1Char('\n')));
 }
 
+bool NotaVenda::FaltaCliente() const
+{
+    if (!modoVenda()) return false;
+    if (!PegaParametro(QStringLiteral("VE_NV_CLIOBRIGATORIO")).Ligado() &&
+        !(PegaParametro(QStringLiteral("VE_OS_CLIOBRIGATORIO")).Ligado() && NotaPrestacaoServico()))
+        return false;
+    DataSet& c = cabecalho();
+    return campo(c, "CLIENTECADASTRADO").AsString().trimmed() == QStringLiteral("N") || campo(c, "ID_CLIFOR").IsNull();
+}
+
 bool NotaVenda::Salvar()
 {
     DataSet& c = cabecalho();
@@ -713,12 +723,9 @@ bool NotaVenda::Salvar()
     }
     if (!c.emEdicao()) return true;
     const bool servico = NotaPrestacaoServico();
-    if (modoVenda() && (PegaParametro(QStringLiteral("VE_NV_CLIOBRIGATORIO")).Ligado() ||
-                        (servico && PegaParametro(QStringLiteral("VE_OS_CLIOBRIGATORIO")).Ligado()))) {
-        if (campo(c, "CLIENTECADASTRADO").AsString().trimmed() == QStringLiteral("N") || campo(c, "ID_CLIFOR").IsNull()) {
-            Dialogos::MostraAviso(QStringLiteral("Cliente obrigatório!"));
-            return false;
-        }
+    if (FaltaCliente()) {
+        Dialogos::MostraAviso(QStringLiteral("Cliente obrigatório!"));
+        return false;
     }
     acertaCompanheiras();
     if (PegaRamoAtividade().contains(QStringLiteral("CONSIGNADA"))) GravaDescontoConsignacao(c, *dmENS->cdsConsignacao);

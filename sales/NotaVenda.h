@@ -106,6 +106,9 @@ public:
     // "Salvar": checks (customer required), totals, instalments that no longer match the note
     // deleted, header stored, audit. False with the note still in edit when refused.
     bool Salvar();
+    // A sale note that needs a registered customer (VE_NV_CLIOBRIGATORIO, or VE_OS_CLIOBRIGATORIO
+    // for a service note) and has none.
+    bool FaltaCliente() const;
     // "Excluir" after the rights check: paid instalment refused, grouped origins confirmed,
     // confirmation; STATUS "E" with its audit, origins active again, balances re-computed.
     bool Excluir();

@@ -44,6 +44,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <tuple>
 
 namespace {
@@ -64,6 +65,11 @@ AcaoNotaVenda& parcelasNota()
     return a;
 }
 AcaoNotaVenda& conferenciaNota()
+{
+    static AcaoNotaVenda a;
+    return a;
+}
+AcaoNotaVenda& requisicaoNota()
 {
     static AcaoNotaVenda a;
     return a;
@@ -122,6 +128,7 @@ void DefineAprovacaoOrcamento(AcaoNotaVenda a) { aprovacaoOrcamento() = std::mov
 void DefineParcelasNota(AcaoNotaVenda a) { parcelasNota() = std::move(a); }
 void OcultaFaturamentoNota(bool ocultar) { faturamentoOculto() = ocultar; }
 void DefineConferenciaNota(AcaoNotaVenda a) { conferenciaNota() = std::move(a); }
+void DefineRequisicaoNota(AcaoNotaVenda a) { requisicaoNota() = std::move(a); }
 OrdemItens OrdemItensNota(int codigoPreferido, int ordemPreferida, bool prefixoSufixo, bool consignada, bool pedeOrcto)
 {
     OrdemItens o{QStringLiteral("ORDER BY CODIGO_PADRAO"), QStringLiteral("ORDER BY CODIGO_PADRAO2")};
@@ -824,6 +831,7 @@ void TformVendaCadastro::MostraCabecalho()
     dbeAcrescimo->setText(dinheiro(valor("VALORACRESCIMO")));
     dbeTotalNota->setText(dinheiro(valor("VALORNOTA")));
     for (QLineEdit* e : {dbeDescPerc, dbeDesconto, dbeAcrescimo}) e->setModified(false);
+    m_descontoDerivado = false;
     const bool avulso = tem && cab("CLIENTECADASTRADO").AsString().trimmed() == QStringLiteral("N");
     rbCliSim->setChecked(!avulso);
     rbCliNao->setChecked(avulso);
@@ -940,10 +948,29 @@ void TformVendaCadastro::AtualizaBotoesNota()
 void TformVendaCadastro::btnNovoClick()
 {
     if (m_notaUnica || m_linhaAberta) return;
-    if (!direitoBotao(btnNovo)) return;
+    // With a receptionist, whoever opens a note says who they are by their password alone; the
+    // note keeps them as the one who opened it.
+    const bool recepcionista = PegaParametro(QStringLiteral("VE_RECEPCIONISTA")).Ligado();
+    int funcionario = 0;
+    if (recepcionista) {
+        funcionario = PedeSenha();
+        if (funcionario <= 0 || funcionario == UsuarioMestre) {
+            Dialogos::Mensagem(QStringLiteral("O botão NOVO tem que estar configurado\rpara \"Pedir Senha\", para que seja registrado "
+                                              "o funcionário que\restá efetuando a operação!"));
+            AtualizaBotoesNota();
+            return;
+        }
+    } else if (!direitoBotao(btnNovo)) {
+        return;
+    }
     resetaMemoriaTeclas();
     m_nota.Novo();
+    if (recepcionista) {
+        m_nota.funcionarioAuditoria = funcionario;
+        cab("ID_USRABRIU").SetValue(funcionario);
+    }
     AbreItensNota();
+    gbParcelas->Abre(0);
     MostraCabecalho();
     AtualizaBotoesNota();
     pageControl1->setCurrentWidget(tsPrincipal);
@@ -968,7 +995,7 @@ void TformVendaCadastro::btnAlterarClick()
 void TformVendaCadastro::btnSalvarClick()
 {
     if (m_notaUnica || m_linhaAberta || !editando()) return;
-    if (dbeDesconto->isModified()) {
+    if (dbeDesconto->isModified() || m_descontoDerivado) {
         Dialogos::MostraAviso(QStringLiteral("Após alteração do \"Valor do Desconto\" é preciso dar Enter para confirmar!"));
         dbeDesconto->setFocus();
         return;
@@ -982,17 +1009,28 @@ void TformVendaCadastro::btnSalvarClick()
     if (edtCliente->isModified()) clienteDigitado();
     TformPadraoCad::btnSalvarClick();   // the base checks (typed field not confirmed, required fields)
     if (!m_nota.Salvar()) {
-        if (m_nota.modoVenda() && PegaParametro(QStringLiteral("VE_NV_CLIOBRIGATORIO")).Ligado()) edtCliente->setFocus();
+        if (m_nota.FaltaCliente()) (rbCliNao->isChecked() ? static_cast<QWidget*>(rbCliSim) : edtCliente)->setFocus();
         AtualizaBotoesNota();
         return;
     }
     AbreItensNota();
+    // Instalments that no longer matched the note were discarded by the save.
+    gbParcelas->Abre(m_nota.idMovimento());
     MostraCabecalho();
     AtualizaBotoesNota();
     // Saving may go straight on to invoicing a sale note with value.
     if (PegaParametro(QStringLiteral("VE_SALVA_FATURA")).Ligado() && m_nota.modoVenda() && cab("VALORNOTA").AsFloat() > 0 &&
         btnFaturar->isEnabled())
         btnFaturarClick();
+    // A sale note saved with no goods yet: its goods may come by requisition.
+    const int id = m_nota.idMovimento();
+    if (requisicaoNota() && id > 0 && m_nota.modoVenda() && PegaParametro(QStringLiteral("GE_TRABALHA_REQ")).Ligado() &&
+        !dmSYS->Executa(QStringLiteral("SELECT FIRST 1 1 FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}).next() &&
+        Dialogos::Pergunta(QStringLiteral("Confirmação!"), QStringLiteral("Requisitar mercadoria agora?"), QStringLiteral("Sim"),
+                           QStringLiteral("Não")) == 1) {
+        requisicaoNota()(id);
+        CarregaNota(id);
+    }
 }
 
 void TformVendaCadastro::btnCancelarClick()
@@ -1018,6 +1056,7 @@ void TformVendaCadastro::btnCancelarClick()
         if (novaSemLinhas) m_nota.Carrega(IdMovimentoInicial);
     }
     AbreItensNota();
+    gbParcelas->Abre(m_nota.idMovimento());
     MostraCabecalho();
     AtualizaBotoesNota();
     ConfiguraTelaNota();
@@ -1714,6 +1753,24 @@ void TformVendaCadastro::excluiLinha()
     dbgProdutos->setFocus();
 }
 
+// Entering a discount box keeps what it held: its exit tests only a changed discount.
+void TformVendaCadastro::descontoEntrou(QLineEdit* caixa)
+{
+    // Back in a box whose value was refused: the refused value is still the one to test.
+    if (caixa->isModified() || (caixa == dbeDesconto && m_descontoDerivado)) return;
+    if (caixa == dbeDescPerc && m_descontoDerivado) {
+        // A value proposed from a percentage and not confirmed is dropped: both boxes show the note's.
+        dbeDescPerc->setText(FormataFloat(QStringLiteral("#0.00##"), cab("DESCONTOPERCENTUAL").AsFloat()));
+        dbeDesconto->setText(dinheiro(cab("VALORDESCONTO").AsFloat()));
+        m_descontoDerivado = false;
+    }
+    double v = 0;
+    LeNumeroDigitado(caixa->text(), v);
+    m_descontoAnterior = v;
+}
+
+// Leaving the percentage: a changed percentage gives the discount's value, which is put in its box
+// to be confirmed there (its exit runs the limit test); nothing is stored before that.
 void TformVendaCadastro::descontoPercentualSaiu()
 {
     if (!editando() || !dbeDescPerc->isModified()) return;
@@ -1724,21 +1781,38 @@ void TformVendaCadastro::descontoPercentualSaiu()
         Abort();
     }
     dbeDescPerc->setModified(false);
-    m_nota.DescontoPercentualDigitado(p);
-    MostraCabecalho();
+    if (std::abs(p - m_descontoAnterior) < 1e-9) return;
+    dbeDesconto->setText(dinheiro(DescontoDoPercentual(cab("VALORMERCADORIAS").AsFloat(), m_nota.mercAvulsa(), p)));
+    m_descontoDerivado = true;
     dbeDesconto->setFocus();
 }
 
+// Leaving the value: a new discount passes the note's discount limit first; refused, it stays in
+// its box (and the save asks for it to be confirmed) with the note as it was.
 void TformVendaCadastro::descontoValorSaiu()
 {
-    if (!editando() || !dbeDesconto->isModified()) return;
+    if (!editando() || (!dbeDesconto->isModified() && !m_descontoDerivado)) return;
     double v = 0;
     if (!LeNumeroDigitado(dbeDesconto->text(), v) || v < 0) {
         Dialogos::MostraAviso(QStringLiteral("Valor inválido!"));
         dbeDesconto->setFocus();
         Abort();
     }
+    if (v > 0 && (m_descontoDerivado || std::abs(v - m_descontoAnterior) > 0.004)) {
+        FigurasDescontoNota n;
+        n.idMovimento = m_nota.idMovimento();
+        n.codTipoNota = int(cab("CODTIPONOTA").AsInteger());
+        n.valorMercadorias = cab("VALORMERCADORIAS").AsFloat();
+        n.mercAvulsa = m_nota.mercAvulsa();
+        n.descontoItem = cab("VALORDESCONTOITEM").AsFloat();
+        double percentual = PercentualDoDesconto(n.valorMercadorias, n.mercAvulsa, v);
+        if (!ConfereDescontoNota(n, v, percentual, percentual)) {
+            dbeDesconto->setFocus();
+            Abort();
+        }
+    }
     dbeDesconto->setModified(false);
+    m_descontoDerivado = false;
     m_nota.DescontoValorDigitado(v);
     MostraCabecalho();
 }
@@ -1770,6 +1844,10 @@ bool TformVendaCadastro::eventFilter(QObject* alvo, QEvent* e)
         if (alvo == dbeQtdeProduto) QTimer::singleShot(0, this, [this] { ExecutaAcao([this] { quantidadeEntrou(); }); });
     }
     if (e->type() == QEvent::FocusIn && alvo == dblcbTipoLan) ExecutaAcao([this] { tipoEntrou(); });
+    if (e->type() == QEvent::FocusIn && (alvo == dbeDescPerc || alvo == dbeDesconto) &&
+        static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason &&
+        static_cast<QFocusEvent*>(e)->reason() != Qt::ActiveWindowFocusReason)
+        descontoEntrou(static_cast<QLineEdit*>(alvo));
     if (e->type() == QEvent::FocusIn && alvo == dblPreco && editando() && m_taxaAnterior < 0)
         m_taxaAnterior = int(cab("CODTAXA").AsInteger());
     if (e->type() == QEvent::FocusIn && alvo == dblcbPlano && static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason &&
@@ -1877,8 +1955,8 @@ bool TformVendaCadastro::eventFilter(QObject* alvo, QEvent* e)
                 if (edtCliente->isEnabled()) edtCliente->setFocus();
                 else if (tipoSaiu()) focusNextChild();
             } else if (alvo == dbeDescPerc) {
-                if (dbeDescPerc->isModified()) descontoPercentualSaiu();
-                else dbeDesconto->setFocus();
+                descontoPercentualSaiu();
+                dbeDesconto->setFocus();
             } else if (alvo == dbeDesconto) {
                 descontoValorSaiu();
                 dbeAcrescimo->setFocus();

@@ -42,6 +42,10 @@ void DefineParcelasNota(AcaoNotaVenda abrir);
 // assistance and workshops): the check-out of the note's goods, or in the service businesses the
 // summary of its consumption material. The button is disabled while none is installed.
 void DefineConferenciaNota(AcaoNotaVenda conferir);
+// The requisition window of a note, installed by the requisitions area: with GE_TRABALHA_REQ a sale
+// note saved without lines offers it ("Requisitar mercadoria agora?"). Not offered while none is
+// installed.
+void DefineRequisicaoNota(AcaoNotaVenda requisitar);
 // A caller that opens one note for inspection hides its "Faturar" while set (the audit release list).
 void OcultaFaturamentoNota(bool ocultar);
 // Pages that later areas fill: the service order's measurements and the vehicle check list. The
@@ -249,6 +253,7 @@ private:
     bool resolveDescricao();
     void salvaLinha();
     void excluiLinha();
+    void descontoEntrou(QLineEdit* caixa);
     void descontoPercentualSaiu();
     void descontoValorSaiu();
     void acrescimoSaiu();
@@ -286,6 +291,10 @@ private:
     QWidget* rotuloDe(QWidget* editor) const;
 
     NotaVenda m_nota;
+    // The discount (percentage or value) when its box was entered, and the value box holding a
+    // value derived from a new percentage, still to be confirmed there.
+    double m_descontoAnterior = 0;
+    bool m_descontoDerivado = false;
     bool m_notaUnica = false;
     bool m_iniciada = false;
     bool m_linhaAberta = false;

@@ -83,6 +83,8 @@ TEST_F(JanelaVenda, NotaComLinhasLimiteEstoqueDescontoESalvar)
         t.digita(QStringLiteral("dbeDescPerc"), QStringLiteral("10"));
         t.tecla(Qt::Key_Return);
         EXPECT_EQ(t.texto(QStringLiteral("dbeDesconto")), QStringLiteral("5,00"));
+        EXPECT_EQ(t.focado(), QStringLiteral("dbeDesconto"));   // confirmed in the value box
+        t.tecla(Qt::Key_Return);
         t.clica(QStringLiteral("sbGridInsereProd"));
         linha(t, QString::number(caneta), {}, QStringLiteral("2"));
         t.tecla(Qt::Key_Escape);
@@ -110,6 +112,186 @@ TEST_F(JanelaVenda, NotaComLinhasLimiteEstoqueDescontoESalvar)
                                      "AND CODTABELA = ?"), {id}),
               QStringLiteral("INCLUSÃO|%1").arg(a.usuario));
     EXPECT_DOUBLE_EQ(a.saldo(caderno), 1.0);
+}
+
+// A note discount beyond the limit waits in its box for a supervisor, and a refused save keeps
+// everything typed: the header, the discount not confirmed, an open line.
+TEST_F(JanelaVenda, DescontoPeloLimiteESalvarRecusadoGuardaODigitado)
+{
+    a.parametro(QStringLiteral("VE_DESC_MAX_MERC"), QStringLiteral("5"));
+    a.parametro(QStringLiteral("VE_NV_CLIOBRIGATORIO"), QStringLiteral("SIM"));
+    a.defineDireito(1, FormularioVenda, QStringLiteral("BOTAO"), QStringLiteral("Dar desconto além do permitido"), 2);
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.escolhe(QStringLiteral("dblcbTipoLan"), QStringLiteral("VENDA"));
+        t.tecla(Qt::Key_Return);
+        t.clica(QStringLiteral("sbGridInsereProd"));
+        linha(t, QString::number(caneta), {}, QStringLiteral("8"));
+        t.tecla(Qt::Key_Escape);
+        EXPECT_EQ(t.texto(QStringLiteral("dbeTotalNota")), QStringLiteral("20,00"));
+
+        // 10 % gives 2,00 in the value box; its Enter asks a supervisor, who is not there.
+        t.digita(QStringLiteral("dbeDescPerc"), QStringLiteral("10"));
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(t.texto(QStringLiteral("dbeDesconto")), QStringLiteral("2,00"));
+        a.dialogos.digita(std::nullopt);
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(t.focado(), QStringLiteral("dbeDesconto"));
+        EXPECT_EQ(t.texto(QStringLiteral("dbeDesconto")), QStringLiteral("2,00"));
+        EXPECT_EQ(t.texto(QStringLiteral("dbeTotalNota")), QStringLiteral("20,00"));   // nothing taken off
+        // Leaving the box for another one asks again.
+        a.dialogos.digita(std::nullopt);
+        t.foca(QStringLiteral("dbeAcrescimo"));
+        EXPECT_EQ(t.focado(), QStringLiteral("dbeDesconto"));
+        // The save refuses the discount not confirmed; the header stays as typed.
+        t.tecla(Qt::Key_S, Qt::AltModifier);
+        EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Após alteração do \"Valor do Desconto\" é preciso dar Enter para confirmar!"));
+        EXPECT_TRUE(t.habilitado(QStringLiteral("Salvar")));
+        EXPECT_EQ(t.texto(QStringLiteral("dblcbTipoLan")), QStringLiteral("VENDA"));
+        EXPECT_EQ(t.texto(QStringLiteral("dbeDesconto")), QStringLiteral("2,00"));
+        // Within the limit it is taken at once, its percentage from the value.
+        t.digita(QStringLiteral("dbeDesconto"), QStringLiteral("1"));
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(t.texto(QStringLiteral("dbeDescPerc")), QStringLiteral("5,00"));
+        EXPECT_EQ(t.texto(QStringLiteral("dbeTotalNota")), QStringLiteral("19,00"));
+        EXPECT_EQ(t.focado(), QStringLiteral("dbeAcrescimo"));
+
+        // No customer: refused, the cursor in the customer box, the rest kept.
+        t.tecla(Qt::Key_S, Qt::AltModifier);
+        EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Cliente obrigatório!"));
+        EXPECT_EQ(t.focado(), QStringLiteral("edtCliente"));
+        EXPECT_EQ(t.texto(QStringLiteral("dblcbTipoLan")), QStringLiteral("VENDA"));
+        EXPECT_EQ(t.linhas(QStringLiteral("dbgProdutos")), 1);
+        EXPECT_EQ(t.texto(QStringLiteral("dbeDesconto")), QStringLiteral("1,00"));
+        EXPECT_TRUE(t.habilitado(QStringLiteral("Salvar")));
+        // An open line: the save waits for it, what was typed stays.
+        t.digita(QStringLiteral("edtCliente"), QString::number(cli));
+        t.tecla(Qt::Key_Return);
+        t.clica(QStringLiteral("sbGridInsereProd"));
+        t.digita(QStringLiteral("edtCodigo"), QString::number(caderno));
+        t.tecla(Qt::Key_Return);
+        t.digita(QStringLiteral("dbeQtdeProduto"), QStringLiteral("2"));
+        t.tecla(Qt::Key_S, Qt::AltModifier);
+        EXPECT_TRUE(t.visivel(QStringLiteral("pnProdutos")));
+        EXPECT_EQ(t.texto(QStringLiteral("dbeProduto3")), QStringLiteral("CADERNO UNIVERSITARIO"));
+        EXPECT_EQ(t.texto(QStringLiteral("dbeQtdeProduto")), QStringLiteral("2"));
+        t.tecla(Qt::Key_Escape);
+        t.tecla(Qt::Key_S, Qt::AltModifier);
+        EXPECT_FALSE(t.habilitado(QStringLiteral("Salvar")));
+        t.tecla(Qt::Key_Escape);
+    }));
+    {
+        TformVendaCadastro janela(nullptr);
+        Dialogos::Modal(janela);
+    }
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
+    const int id = a.valor(QStringLiteral("SELECT MAX(ID_MOVIMENTO) FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO < 9999998")).toInt();
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT ID_CLIFOR || '|' || VALORDESCONTO || '|' || DESCONTOPERCENTUAL || '|' || VALORNOTA "
+                                     "FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}),
+              QStringLiteral("%1|1.00|5.000000|19.00").arg(cli));
+}
+
+// With a receptionist the note is opened by whoever types their password: no password, no note.
+TEST_F(JanelaVenda, RecepcionistaAbreANotaPelaSenha)
+{
+    a.parametro(QStringLiteral("VE_RECEPCIONISTA"), QStringLiteral("SIM"));
+    const int ana = a.criaUsuario(QStringLiteral("ANA"), QStringLiteral("ana-1"), 1);
+    a.dialogos.digita(std::nullopt);   // the window opens on a new note: the password is cancelled
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("O botão NOVO tem que estar configurado\rpara \"Pedir Senha\", para "
+                                                             "que seja registrado o funcionário que\restá efetuando a operação!"));
+        EXPECT_FALSE(t.habilitado(QStringLiteral("Salvar")));
+        a.dialogos.digita(QStringLiteral("ana-1"));
+        t.clica(QStringLiteral("Novo"));
+        EXPECT_EQ(t.texto(QStringLiteral("dblRecep")), QStringLiteral("ANA"));
+        EXPECT_FALSE(t.habilitado(QStringLiteral("dblRecep")));
+        t.escolhe(QStringLiteral("dblcbTipoLan"), QStringLiteral("VENDA"));
+        t.tecla(Qt::Key_Return);
+        t.clica(QStringLiteral("sbGridInsereProd"));
+        linha(t, QString::number(caneta), {}, QStringLiteral("2"));
+        t.tecla(Qt::Key_Escape);
+        t.tecla(Qt::Key_S, Qt::AltModifier);
+        EXPECT_FALSE(t.habilitado(QStringLiteral("Salvar")));
+        t.tecla(Qt::Key_Escape);
+    }));
+    {
+        TformVendaCadastro janela(nullptr);
+        Dialogos::Modal(janela);
+    }
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
+    const int id = a.valor(QStringLiteral("SELECT MAX(ID_MOVIMENTO) FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO < 9999998")).toInt();
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT ID_USRABRIU FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}).toInt(), ana);
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT ALTERACAO || '|' || CODUSUARIO FROM SYS_AUDITORIAALTERACAO WHERE SIGLATABELA = 'MOV' "
+                                     "AND CODTABELA = ?"), {id}),
+              QStringLiteral("INCLUSÃO|%1").arg(ana));
+}
+
+// Page 2 lists the instalments of the note on screen: none for a new note, the old note's again
+// after cancelling it, and none once a change of value discarded them.
+TEST_F(JanelaVenda, ParcelasDaPaginaDoisSeguemANota)
+{
+    const int id = a.nota(venda, cli, 40);
+    a.item(id, caneta, 16, 2.5);
+    a.conta(cli, id, 20);
+    a.conta(cli, id, 20);
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.abreAba(QStringLiteral("2 - Dados Adicionais"));
+        EXPECT_EQ(t.linhas(QStringLiteral("dbgContas")), 2);
+        t.clica(QStringLiteral("Novo"));
+        t.abreAba(QStringLiteral("2 - Dados Adicionais"));
+        EXPECT_EQ(t.linhas(QStringLiteral("dbgContas")), 0);
+        a.dialogos.responde(Dialogos::Resposta::Sim);
+        t.clica(QStringLiteral("Cancelar"));
+        t.abreAba(QStringLiteral("2 - Dados Adicionais"));
+        EXPECT_EQ(t.linhas(QStringLiteral("dbgContas")), 2);
+        t.clica(QStringLiteral("Alterar"));
+        t.abreAba(QStringLiteral("1- Principal"));
+        t.clica(QStringLiteral("sbGridInsereProd"));
+        linha(t, QString::number(caneta), {}, QStringLiteral("2"));
+        t.tecla(Qt::Key_Escape);
+        t.tecla(Qt::Key_S, Qt::AltModifier);
+        EXPECT_TRUE(a.dialogos.textos().last().startsWith(QStringLiteral("O Valor Anterior da Nota foi modificado!\r")));
+        t.abreAba(QStringLiteral("2 - Dados Adicionais"));
+        EXPECT_EQ(t.linhas(QStringLiteral("dbgContas")), 0);
+        t.tecla(Qt::Key_Escape);
+    }));
+    {
+        TformVendaCadastro janela(nullptr);
+        janela.IdMovimentoInicial = id;
+        Dialogos::Modal(janela);
+    }
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
+}
+
+// With requisitions, a sale note saved without goods offers the requisition window; with goods it
+// does not ask.
+TEST_F(JanelaVenda, NotaSalvaSemLinhasOfereceARequisicao)
+{
+    a.parametro(QStringLiteral("GE_TRABALHA_REQ"), QStringLiteral("SIM"));
+    QList<int> requisitadas;
+    DefineRequisicaoNota([&](int id) { requisitadas << id; });
+    a.dialogos.escolhe(1);
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.escolhe(QStringLiteral("dblcbTipoLan"), QStringLiteral("VENDA"));
+        t.tecla(Qt::Key_Return);
+        t.tecla(Qt::Key_S, Qt::AltModifier);
+        EXPECT_EQ(a.dialogos.mensagens().last().texto, QStringLiteral("Requisitar mercadoria agora?"));
+        EXPECT_EQ(a.dialogos.mensagens().last().legendas.mid(0, 2), (QStringList{QStringLiteral("Sim"), QStringLiteral("Não")}));
+        EXPECT_FALSE(t.habilitado(QStringLiteral("Salvar")));
+        t.clica(QStringLiteral("Alterar"));
+        t.clica(QStringLiteral("sbGridInsereProd"));
+        linha(t, QString::number(caneta), {}, QStringLiteral("1"));
+        t.tecla(Qt::Key_Escape);
+        t.tecla(Qt::Key_S, Qt::AltModifier);
+        t.tecla(Qt::Key_Escape);
+    }));
+    {
+        TformVendaCadastro janela(nullptr);
+        Dialogos::Modal(janela);
+    }
+    DefineRequisicaoNota({});
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
+    const int id = a.valor(QStringLiteral("SELECT MAX(ID_MOVIMENTO) FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO < 9999998")).toInt();
+    EXPECT_EQ(requisitadas, QList<int>{id});
 }
 
 TEST_F(JanelaVenda, ExcluirCancelarEModos)

@@ -58,6 +58,18 @@ const bool exclusaoNota = (TdmSYS::RegistraExclusaoLogica(QStringLiteral("MOV"),
                                                           }),
                            true);
 
+// A quote's printed remarks when it has none: the three quote messages, each trimmed, joined by
+// one blank (the blanks of empty ones kept), unless all of it is blank. A typed text is kept.
+void preencheTermoOrcamento(DataSet& c)
+{
+    if (!campo(c, "TERMORESPONSA").IsNull()) return;
+    const QString termo = QStringList{PegaParametro(QStringLiteral("VE_MSG_ORC1")).Texto().trimmed(),
+                                      PegaParametro(QStringLiteral("VE_MSG_ORC2")).Texto().trimmed(),
+                                      PegaParametro(QStringLiteral("VE_MSG_ORC3")).Texto().trimmed()}
+                              .join(QLatin1Char(' '));
+    if (!termo.trimmed().isEmpty()) campo(c, "TERMORESPONSA").SetValue(termo);
+}
+
 } // namespace
 
 NotaVenda::NotaVenda(ModoNota modo) : m_modo(modo)
@@ -123,13 +135,7 @@ void NotaVenda::Novo()
         const int taxa = PegaParametro(QStringLiteral("VE_TAXA_PADRAO")).Inteiro(0);
         if (taxa > 0) campo(c, "CODTAXA").SetValue(taxa);
     }
-    if (m_modo == ModoNota::Orcamento) {
-        const QString termo = QStringList{PegaParametro(QStringLiteral("VE_MSG_ORC1")).Texto().trimmed(),
-                                          PegaParametro(QStringLiteral("VE_MSG_ORC2")).Texto().trimmed(),
-                                          PegaParametro(QStringLiteral("VE_MSG_ORC3")).Texto().trimmed()}
-                                  .join(QLatin1Char(' '));
-        if (!termo.trimmed().isEmpty()) campo(c, "TERMORESPONSA").SetValue(termo);
-    }
+    if (m_modo == ModoNota::Orcamento) preencheTermoOrcamento(c);
     // Companion rows of a new note: the walk-in vehicle and the delivery address; the event of a
     // photography business and the consignment row. The walk-in customer row and the service
     // order's come when the note needs them (acertaCompanheiras).
@@ -210,13 +216,7 @@ bool NotaVenda::Alterar()
     MotivoBloqueio.clear();
     m_valorNotaAnterior = campo(c, "VALORNOTA").AsFloat();
     c.Edit();
-    if (m_modo == ModoNota::Orcamento && campo(c, "TERMORESPONSA").IsNull()) {
-        const QString termo = QStringList{PegaParametro(QStringLiteral("VE_MSG_ORC1")).Texto().trimmed(),
-                                          PegaParametro(QStringLiteral("VE_MSG_ORC2")).Texto().trimmed(),
-                                          PegaParametro(QStringLiteral("VE_MSG_ORC3")).Texto().trimmed()}
-                                  .join(QLatin1Char(' '));
-        if (!termo.trimmed().isEmpty()) campo(c, "TERMORESPONSA").SetValue(termo);
-    }
+    if (m_modo == ModoNota::Orcamento) preencheTermoOrcamento(c);
     for (const char* z : {"VALORMERCADORIAS", "VALORDESCONTO", "DESCONTOPERCENTUAL", "VALORACRESCIMO"})
         if (campo(c, z).IsNull()) campo(c, z).SetValue(0);
     if (!campo(c, "CODCONDICAOPAGAMENTO").IsNull()) m_condicaoAnterior = int(campo(c, "CODCONDICAOPAGAMENTO").AsInteger());

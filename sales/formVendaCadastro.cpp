@@ -988,6 +988,11 @@ void TformVendaCadastro::btnAlterarClick()
     if (!m_nota.Alterar()) return;
     MostraCabecalho();
     AtualizaBotoesNota();
+    // On the additional data the cursor goes to the internal remarks, elsewhere to the kind.
+    if (pageControl1->currentWidget() == tsDadosAdicionais) {
+        dbmOBS->setFocus();
+        return;
+    }
     dblcbTipoLan->setFocus();
     tipoEntrou();
 }
@@ -1837,6 +1842,7 @@ void TformVendaCadastro::acrescimoSaiu()
 bool TformVendaCadastro::eventFilter(QObject* alvo, QEvent* e)
 {
     if (alvo == editPlacaBusca && teclaPlaca(e)) return true;
+    if ((alvo == dbmOBS || alvo == dbmTR) && teclaObservacao(alvo, e)) return true;
     // Entering the quantity or the price selects it: what is typed replaces the 1 or the list price.
     if (e->type() == QEvent::FocusIn && (alvo == dbeQtdeProduto || alvo == dbePrecoProduto)) {
         auto* caixaValor = static_cast<QLineEdit*>(alvo);

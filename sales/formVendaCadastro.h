@@ -16,6 +16,7 @@
 
 class DBEdit;
 class DBGrid;
+class DBMemo;
 class DBLookupComboBox;
 class QLabel;
 class QLineEdit;
@@ -165,6 +166,8 @@ public:
     QLineEdit* eLiberou;
     QLineEdit* eMotivoBloqueio;
     QLineEdit *eVendaG, *eVendaA, *eVendaT, *eDescG, *edescA, *eDescT, *eLiqG, *eLiqA, *eLiqT;
+    DBMemo* dbmOBS;                       // internal remarks (OBSERVACAO)
+    DBMemo* dbmTR;                        // remarks printed on the customer's copy, a quote's responsibility term (TERMORESPONSA)
     QCheckBox* dbcDesc;                   // "DE*": special cash discount of a consignment note
     DBLookupComboBox* dblEspecie2;        // the note's species, beside it
     TgbParcelasNota* gbParcelas;          // the invoiced note's instalments
@@ -231,6 +234,8 @@ private:
     void montaPaginas();
     void mostraDadosAdicionais();
     void habilitaDadosAdicionais(bool editando);
+    bool teclaObservacao(QObject* alvo, QEvent* e);
+    bool m_obsMaiuscula = false;          // VE_OBS_RESP_MAIUSC: the remarks are typed in upper case
     void CarregaNota(int id);
     void AbreItensNota();
     void AtualizaBotoesNota();

@@ -1,5 +1,5 @@
-// The note window's second page, "&2 - Dados Adicionais": the invoices issued for the note, and
-// the notebook of its tab set: the instalments (the window's list of them), the credit release of
+// The note window's second page, "&2 - Dados Adicionais": the invoices issued for the note, its
+// remarks (the internal ones and those printed on the customer's copy), and the notebook of its tab set: the instalments (the window's list of them), the credit release of
 // the note, and in a consignment business the consignment figures (goods and accessories totals,
 // range discounts, net values) with the special cash discount "DE*" and the species it depends on.
 #include "sales/formVendaCadastro.h"
@@ -7,6 +7,7 @@
 #include "framework/Acesso.h"
 #include "framework/Parametros.h"
 #include "framework/dmSYS.h"
+#include "framework/geFuncoes.h"
 #include "platform/core/Formatacao.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Editores.h"
@@ -21,6 +22,8 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -93,6 +96,27 @@ void TformVendaCadastro::montaPaginas()
     eNF = leitura(adicionais, "eNF");
     nf->addRow(QStringLiteral("Nota Fiscal:"), eNF);
     al->addLayout(nf);
+
+    // The remarks, typed only while the note is in edit; Enter breaks the line, Tab moves on.
+    auto* observacoes = new QHBoxLayout;
+    auto memo = [&](const char* nome, const char* coluna, const QString& titulo) {
+        auto* grupo = new QGroupBox(titulo, adicionais);
+        auto* gl = new QVBoxLayout(grupo);
+        gl->setContentsMargins(4, 2, 4, 4);
+        auto* m = new DBMemo(grupo);
+        m->setObjectName(QLatin1String(nome));
+        m->setCampo(dmENS->cdsMovimentoSaida, QLatin1String(coluna));
+        m->setTabChangesFocus(true);
+        m->setFixedHeight(78);
+        m->ligacao()->AutoEdit = false;
+        gl->addWidget(m);
+        observacoes->addWidget(grupo, 1);
+        return m;
+    };
+    dbmOBS = memo("dbmOBS", "OBSERVACAO", QStringLiteral(" Observações Internas "));
+    dbmTR = memo("dbmTR", "TERMORESPONSA", QStringLiteral(" Observações Impressas / Termo de Responsabilidade "));
+    al->addLayout(observacoes);
+    m_obsMaiuscula = PegaParametro(QStringLiteral("VE_OBS_RESP_MAIUSC")).Ligado();
 
     tsParcOrcto = new QTabBar(adicionais);
     tsParcOrcto->setObjectName(QStringLiteral("tsParcOrcto"));
@@ -187,8 +211,34 @@ void TformVendaCadastro::LimpaTotaisConsignacao()
 
 void TformVendaCadastro::habilitaDadosAdicionais(bool ed)
 {
+    dbmOBS->setReadOnly(!ed);
+    dbmTR->setReadOnly(!ed);
     dbcDesc->setEnabled(ed);
     dblEspecie2->setEnabled(ed);
+}
+
+// With VE_OBS_RESP_MAIUSC the remarks are typed in upper case, accented letters too (a typed
+// key or a composed one); Enter stays a line break. True when the key was taken.
+bool TformVendaCadastro::teclaObservacao(QObject* alvo, QEvent* e)
+{
+    auto* memo = static_cast<DBMemo*>(alvo);
+    if (!m_obsMaiuscula || memo->isReadOnly()) return false;
+    if (e->type() == QEvent::InputMethod) {
+        auto* im = static_cast<QInputMethodEvent*>(e);
+        if (!im->commitString().isEmpty())
+            im->setCommitString(MaiusculaTexto(im->commitString()), im->replacementStart(), im->replacementLength());
+        return false;
+    }
+    if (e->type() != QEvent::KeyPress) return false;
+    auto* k = static_cast<QKeyEvent*>(e);
+    const QString texto = k->text();
+    if (texto.isEmpty() || !texto.at(0).isPrint() || (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) return false;
+    const QString maiuscula = MaiusculaTexto(texto);
+    if (maiuscula == texto) return false;
+    if (TformPadraoCad::eventFilter(alvo, e)) return true;   // the window's keys and key memory first
+    memo->insertPlainText(maiuscula);
+    memo->ensureCursorVisible();
+    return true;
 }
 
 // What the second page shows of the note on screen.

@@ -328,9 +328,17 @@ void TformVendaCadastro::pageControl1Change(int pagina)
     if (btnSalvar->isEnabled()) FocaPaginaAtiva();
 }
 
+// The page's first box while the note is in edit: the kind (else the goods) on the main page, the
+// internal remarks on the additional data, the goods on the consumption page.
 void TformVendaCadastro::FocaPaginaAtiva()
 {
-    if (pageControl1->currentIndex() != 0) return;
-    if (dblcbTipoLan->isEnabled()) dblcbTipoLan->setFocus();
-    else dbgProdutos->setFocus();
+    QWidget* p = pageControl1->currentWidget();
+    if (p == tsPrincipal) {
+        if (dblcbTipoLan->isEnabled()) dblcbTipoLan->setFocus();
+        else dbgProdutos->setFocus();
+    } else if (p == tsDadosAdicionais) {
+        dbmOBS->setFocus();
+    } else if (p == tsConsumo) {
+        dbgProdutos->setFocus();
+    }
 }

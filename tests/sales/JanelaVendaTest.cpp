@@ -876,4 +876,100 @@ TEST_F(JanelaVenda, ConsignacaoDatasEConferencia)
     DefineConferenciaNota({});
 }
 
+// The remarks on "2 - Dados Adicionais": the page entered while editing puts the cursor in the
+// internal remarks; with VE_OBS_RESP_MAIUSC what is typed there is upper case, accents too, Enter
+// breaks the line and Tab goes on to the printed remarks; both are saved with the note (the text
+// still in the box with Alt+S included), read-only outside the edit, shown again on reopening;
+// "Alterar" with the page shown goes back to them.
+TEST_F(JanelaVenda, ObservacoesNaSegundaPagina)
+{
+    a.parametro(QStringLiteral("VE_OBS_RESP_MAIUSC"), QStringLiteral("SIM"));
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.escolhe(QStringLiteral("dblcbTipoLan"), QStringLiteral("VENDA"));
+        t.tecla(Qt::Key_Return);
+        t.abreAba(QStringLiteral("2 - Dados Adicionais"));
+        EXPECT_EQ(t.focado(), QStringLiteral("dbmOBS"));
+        t.digita(QStringLiteral("dbmOBS"), QStringLiteral("entregar às 14h"));
+        t.tecla(Qt::Key_Return);
+        t.digita(QStringLiteral("dbmOBS"), QStringLiteral("portão açaí"), false);
+        EXPECT_EQ(t.texto(QStringLiteral("dbmOBS")), QStringLiteral("ENTREGAR ÀS 14H\nPORTÃO AÇAÍ"));
+        t.tecla(Qt::Key_Tab);
+        EXPECT_EQ(t.focado(), QStringLiteral("dbmTR"));
+        t.digita(QStringLiteral("dbmTR"), QStringLiteral("garantia de 90 dias"));
+        t.tecla(Qt::Key_S, Qt::AltModifier);
+        EXPECT_FALSE(t.habilitado(QStringLiteral("Salvar")));
+        t.digita(QStringLiteral("dbmTR"), QStringLiteral("x"));   // not in edit: nothing taken
+        EXPECT_EQ(t.texto(QStringLiteral("dbmTR")), QStringLiteral("GARANTIA DE 90 DIAS"));
+        t.tecla(Qt::Key_Escape);
+    }));
+    {
+        TformVendaCadastro janela(nullptr);
+        Dialogos::Modal(janela);
+    }
+    const int id = a.valor(QStringLiteral("SELECT MAX(ID_MOVIMENTO) FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO < 9999998")).toInt();
+    const auto guardado = [&] {
+        return a.valor(QStringLiteral("SELECT OBSERVACAO || '|' || TERMORESPONSA FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id})
+            .toString();
+    };
+    EXPECT_EQ(guardado(), QStringLiteral("ENTREGAR ÀS 14H\nPORTÃO AÇAÍ|GARANTIA DE 90 DIAS"));
+
+    // Without the parameter the text stays as typed.
+    a.parametro(QStringLiteral("VE_OBS_RESP_MAIUSC"), QStringLiteral("NÃO"));
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.abreAba(QStringLiteral("2 - Dados Adicionais"));
+        EXPECT_EQ(t.texto(QStringLiteral("dbmTR")), QStringLiteral("GARANTIA DE 90 DIAS"));
+        t.clica(QStringLiteral("Alterar"));
+        EXPECT_EQ(t.focado(), QStringLiteral("dbmOBS"));
+        t.digita(QStringLiteral("dbmOBS"), QStringLiteral("Cliente retira"));
+        t.clica(QStringLiteral("Salvar"));
+        EXPECT_FALSE(t.habilitado(QStringLiteral("Salvar")));
+        t.tecla(Qt::Key_Escape);
+    }));
+    {
+        TformVendaCadastro janela(nullptr);
+        janela.IdMovimentoInicial = id;
+        Dialogos::Modal(janela);
+    }
+    EXPECT_EQ(guardado(), QStringLiteral("Cliente retira|GARANTIA DE 90 DIAS"));
+}
+
+// A quote's printed remarks start as the three quote messages (trimmed, joined by a blank, an
+// empty one leaving its blank), on a new quote and on "Alterar" of a quote without them; a text
+// the user typed is kept.
+TEST_F(JanelaVenda, TermoDoOrcamentoPelasMensagens)
+{
+    const int orcamento = a.tipoNota(QStringLiteral("ORÇAMENTO"), true);
+    a.parametro(QStringLiteral("VE_MSG_ORC1"), QStringLiteral(" Validade: 10 dias "));
+    a.parametro(QStringLiteral("VE_MSG_ORC2"), QString());
+    a.parametro(QStringLiteral("VE_MSG_ORC3"), QStringLiteral("Preços sujeitos a alteração"));
+    const QString mensagens = QStringLiteral("Validade: 10 dias  Preços sujeitos a alteração");
+    const int semTermo = a.nota(orcamento, cli, 0);
+    const int digitado = a.nota(orcamento, cli, 0);
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET TERMORESPONSA = 'Entrega em 5 dias' WHERE ID_MOVIMENTO = ?"), {digitado});
+    const auto altera = [&](int id, const QString& visto) {
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+            t.clica(QStringLiteral("Alterar"));
+            EXPECT_EQ(t.texto(QStringLiteral("dbmTR")), visto);
+            t.clica(QStringLiteral("Salvar"));
+            t.tecla(Qt::Key_Escape);
+        }));
+        TformVendaCadastro janela(nullptr, ModoNota::Orcamento);
+        janela.IdMovimentoInicial = id;
+        Dialogos::Modal(janela);
+        return a.texto(QStringLiteral("SELECT TERMORESPONSA FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id});
+    };
+    EXPECT_EQ(altera(semTermo, mensagens), mensagens);
+    EXPECT_EQ(altera(digitado, QStringLiteral("Entrega em 5 dias")), QStringLiteral("Entrega em 5 dias"));
+
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        EXPECT_EQ(t.texto(QStringLiteral("dbmTR")), mensagens);
+        t.tecla(Qt::Key_C, Qt::AltModifier);
+    }));
+    a.dialogos.responde(Dialogos::Resposta::Sim);
+    {
+        TformVendaCadastro janela(nullptr, ModoNota::Orcamento);
+        Dialogos::Modal(janela);
+    }
+}
+
 } // namespace

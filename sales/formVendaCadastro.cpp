@@ -964,6 +964,7 @@ void TformVendaCadastro::btnNovoClick()
         return;
     }
     resetaMemoriaTeclas();
+    LimpaAvisosCredito();
     m_nota.Novo();
     if (recepcionista) {
         m_nota.funcionarioAuditoria = funcionario;
@@ -980,12 +981,20 @@ void TformVendaCadastro::btnNovoClick()
     tipoEntrou();
 }
 
+// The customer checks of the last note are not carried to the next one.
+void TformVendaCadastro::LimpaAvisosCredito()
+{
+    Credito = EstadoCredito{};
+    Credito.idLiberouLimite = 0;
+}
+
 void TformVendaCadastro::btnAlterarClick()
 {
     if (m_notaUnica || m_linhaAberta) return;
     if (!direitoBotao(btnAlterar)) return;
     resetaMemoriaTeclas();
     if (!m_nota.Alterar()) return;
+    LimpaAvisosCredito();
     MostraCabecalho();
     AtualizaBotoesNota();
     // On the additional data the cursor goes to the internal remarks, elsewhere to the kind.
@@ -1013,11 +1022,20 @@ void TformVendaCadastro::btnSalvarClick()
     if (m_tipoAnterior >= 0 && !tipoSaiu()) return;
     if (edtCliente->isModified()) clienteDigitado();
     TformPadraoCad::btnSalvarClick();   // the base checks (typed field not confirmed, required fields)
+    // The note is stored from its main page.
+    if (!m_nota.FaltaCliente() && pageControl1->currentWidget() != tsPrincipal) {
+        {
+            const QSignalBlocker bloqueio(pageControl1);
+            pageControl1->setCurrentWidget(tsPrincipal);
+        }
+        ConfiguraTelaNota();
+    }
     if (!m_nota.Salvar()) {
         if (m_nota.FaltaCliente()) (rbCliNao->isChecked() ? static_cast<QWidget*>(rbCliSim) : edtCliente)->setFocus();
         AtualizaBotoesNota();
         return;
     }
+    LimpaAvisosCredito();
     AbreItensNota();
     // Instalments that no longer matched the note were discarded by the save.
     gbParcelas->Abre(m_nota.idMovimento());
@@ -1040,6 +1058,7 @@ void TformVendaCadastro::btnSalvarClick()
 
 void TformVendaCadastro::btnCancelarClick()
 {
+    pnlBuscaClientePlaca->hide();
     if (m_notaUnica || m_linhaAberta) return;
     m_tipoAnterior = -1;
     m_tipos->setFiltered(false);

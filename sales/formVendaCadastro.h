@@ -259,6 +259,7 @@ private:
     void salvaLinha();
     void excluiLinha();
     void descontoEntrou(QLineEdit* caixa);
+    void LimpaAvisosCredito();
     void descontoPercentualSaiu();
     void descontoValorSaiu();
     void acrescimoSaiu();

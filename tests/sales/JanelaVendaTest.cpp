@@ -685,8 +685,22 @@ TEST_F(JanelaVenda, OrdemDeServicoComVeiculoEBuscaPorPlaca)
         t.abreAba(QStringLiteral("2 - Dados Adicionais"));
         t.abreAba(QStringLiteral("1- Principal"));
         EXPECT_EQ(t.focado(), QStringLiteral("dblcbTipoLan"));
+        // Saved from page 2, the note is shown on its main page.
+        t.abreAba(QStringLiteral("2 - Dados Adicionais"));
         t.tecla(Qt::Key_S, Qt::AltModifier);
         EXPECT_FALSE(t.habilitado(QStringLiteral("Salvar")));
+        EXPECT_EQ(t.widget<QTabWidget>(QStringLiteral("pageControl1"))->currentIndex(), 0);
+        // Cancelling a change hides the plate panel it opened.
+        t.clica(QStringLiteral("Alterar"));
+        t.escolhe(QStringLiteral("dblcbTipoLan"), QStringLiteral("VENDA"));
+        t.tecla(Qt::Key_Return);
+        t.escolhe(QStringLiteral("dblcbTipoLan"), QStringLiteral("ORDEM DE SERVIÇO"));
+        t.tecla(Qt::Key_Return);
+        EXPECT_TRUE(t.visivel(QStringLiteral("pnlBuscaClientePlaca")));
+        a.dialogos.responde(Dialogos::Resposta::Sim);
+        t.clica(QStringLiteral("Cancelar"));
+        EXPECT_FALSE(t.visivel(QStringLiteral("pnlBuscaClientePlaca")));
+        EXPECT_EQ(t.texto(QStringLiteral("dblcbTipoLan")), QStringLiteral("ORDEM DE SERVIÇO"));
         t.tecla(Qt::Key_Escape);
     }));
     {

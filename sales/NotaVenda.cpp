@@ -566,6 +566,9 @@ void NotaVenda::escreveItem(const Linha& l)
     if (l.codGrade > 0 && !l.avulsa) campo(it, "CODGRADE").SetValue(l.codGrade);
     else campo(it, "CODGRADE").SetValue(QVariant());
     campo(it, "QUANTIDADE").SetValue(l.quantidade);
+    campo(it, "LARGURA").SetValue(l.largura);
+    campo(it, "COMPRIMENTO").SetValue(l.comprimento);
+    campo(it, "QT_PECAS").SetValue(l.qtPecas);
     campo(it, "VALORMERCADORIA").SetValue(l.valor);
     if (l.quantidade > 0) campo(it, "VALORTOTAL").SetValue(ArredondaMoeda(l.quantidade * l.valor));
     if (!l.avulsa) campo(it, "VALORCUSTO").SetValue(custo);

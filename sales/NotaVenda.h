@@ -76,6 +76,9 @@ public:
         QString descricaoAvulsa;
         int codCentroCusto = 0;
         int codPlanoConta = 0;
+        // Goods sold by measure (VE_LARGURA_COMPRIMEN): width, length and piece count, written as
+        // they stand (null when not given).
+        QVariant largura, comprimento, qtPecas;
         // The line's figures when its change began (0 for a new line).
         int idMercadoriaAnterior = 0;
         double quantidadeAnterior = 0;

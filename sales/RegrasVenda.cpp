@@ -97,15 +97,17 @@ double TotalVendidoConsignacao(int idMovimento)
     return q.next() ? q.value(0).toDouble() : 0;
 }
 
-int MercadoriaPorCodigoPadrao(const QString& texto)
+int MercadoriaPorCodigoPadrao(const QString& texto, bool exato)
 {
     const int tipo = PegaParametro(QStringLiteral("ES_COD_PADRAO")).Inteiro(0);
     if (texto.isEmpty() || tipo <= 0) return 0;
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 2 CP.ID_MERCADORIA FROM EST_CODIGOMERCADORIA CP "
-                                                "JOIN EST_MERCADORIA M ON M.ID_MERCADORIA = CP.ID_MERCADORIA "
-                                                "WHERE CP.CODTIPOCODIGOMERCADORIA = ? AND CP.CODIGO STARTING WITH ? "
-                                                "AND (M.ATIVO IS NULL OR M.ATIVO = 1) AND (M.STATUS IS NULL OR M.STATUS <> 'E')"),
-                                 {tipo, texto});
+    // Equal codes: the first; codes that begin with the text: one, or several to choose from.
+    const QString sql = QStringLiteral("SELECT FIRST %1 CP.ID_MERCADORIA FROM EST_CODIGOMERCADORIA CP "
+                                       "JOIN EST_MERCADORIA M ON M.ID_MERCADORIA = CP.ID_MERCADORIA "
+                                       "WHERE CP.CODTIPOCODIGOMERCADORIA = ? AND CP.CODIGO %2 ? "
+                                       "AND (M.ATIVO IS NULL OR M.ATIVO = 1) AND (M.STATUS IS NULL OR M.STATUS <> 'E')")
+                            .arg(exato ? QStringLiteral("1") : QStringLiteral("2"), exato ? QStringLiteral("=") : QStringLiteral("STARTING WITH"));
+    QSqlQuery q = dmSYS->Executa(sql, {tipo, texto});
     int id = 0;
     int n = 0;
     while (q.next()) {

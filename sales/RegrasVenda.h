@@ -40,8 +40,8 @@ double CalculaPrecoCondicao(int idMercadoria, double base, int codCondicao, int 
 // The product of a typed standard code (code type ES_COD_PADRAO, active, not deleted): its id when
 // exactly one code begins with the text (read through the code index, so a barcode scanned at the
 // counter is found at once); 0 when none; -1 when several begin with it (the caller lets the user
-// choose among them).
-int MercadoriaPorCodigoPadrao(const QString& texto);
+// choose among them). `exato`: the code equal to the text (group-sequence codes).
+int MercadoriaPorCodigoPadrao(const QString& texto, bool exato = false);
 
 // --- credit test of a goods line ---------------------------------------------------------------
 

@@ -10,6 +10,7 @@
 #include "platform/core/Abort.h"
 #include "platform/core/Formatacao.h"
 #include "platform/data/DBGrid.h"
+#include "platform/data/Formatos.h"
 #include "platform/data/Editores.h"
 #include "platform/data/ModeloGrade.h"
 #include "platform/data/Transacao.h"
@@ -520,6 +521,34 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     pl->addWidget(btnCancelarProd);
     pnProdutos->setVisible(false);
     gl->addWidget(pnProdutos);
+    m_rotuloCodigo = qobject_cast<QLabel*>(rotuloDe(edtCodigo));
+    m_rotuloCodigo->setObjectName(QStringLiteral("lblCodigo"));
+    // Goods sold by measure: pieces, width and length give the quantity.
+    groupLarguraComprimento = new QGroupBox(QStringLiteral("Largura x Comprimento"), grupo);
+    groupLarguraComprimento->setObjectName(QStringLiteral("groupLarguraComprimento"));
+    {
+        auto* ml = new QHBoxLayout(groupLarguraComprimento);
+        dbEditQT_PECAS = caixa(groupLarguraComprimento, "dbEditQT_PECAS", 70);
+        dbeditLargura = caixa(groupLarguraComprimento, "dbeditLargura", 80);
+        dbeditComprimento = caixa(groupLarguraComprimento, "dbeditComprimento", 80);
+        for (auto [t, w] : {std::pair{QStringLiteral("Qt.Peças:"), dbEditQT_PECAS},
+                            {QStringLiteral("Largura:"), dbeditLargura},
+                            {QStringLiteral("Comprimento:"), dbeditComprimento}}) {
+            auto* l = new QLabel(t, groupLarguraComprimento);
+            l->setBuddy(w);
+            ml->addWidget(l);
+            ml->addWidget(w);
+            w->setAlignment(Qt::AlignRight);
+            w->installEventFilter(this);
+        }
+        BitBtn8 = botao(groupLarguraComprimento, "BitBtn8", QStringLiteral("Salvar"), QStringLiteral("Salvar"));
+        BitBtn9 = botao(groupLarguraComprimento, "BitBtn9", QStringLiteral("Cancelar"), QStringLiteral("Cancelar a inclusão ou alteração"));
+        ml->addWidget(BitBtn8);
+        ml->addWidget(BitBtn9);
+        ml->addStretch();
+    }
+    groupLarguraComprimento->setVisible(false);
+    gl->addWidget(groupLarguraComprimento);
     raiz->addWidget(grupo, 1);
 
     // Totals.
@@ -604,6 +633,9 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     connect(sbGridExcluiProd, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { excluiLinha(); }); });
     connect(btnSalvarProd, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { salvaLinha(); }); });
     connect(btnCancelarProd, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { fechaLinha(); }); });
+    connect(BitBtn8, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { BitBtn8Click(); }); });
+    connect(BitBtn9, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { BitBtn9Click(); }); });
+    connect(dblGrade, &QComboBox::activated, this, [this] { ExecutaAcao([this] { dblGradeClick(); }); });
     connect(btnFaturar, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnFaturarClick(); }); });
     connect(btnAtivar, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnAtivarClick(); }); });
     connect(btnDesconto, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnDescontoClick(); }); });
@@ -1377,11 +1409,14 @@ void TformVendaCadastro::abreLinha(bool nova)
     // The requester is asked on service notes.
     dblSolicitante->setEnabled(NotaPrestacaoServico());
     dblSolicitante->setCurrentIndex(0);
+    // Each line begins on the system code.
+    defineRotuloCodigo(false);
     edtCodigo->clear();
     dbeProduto3->clear();
     dbeQtdeProduto->setText(QStringLiteral("1"));
     dbePrecoProduto->clear();
     dblGrade->clear();
+    groupLarguraComprimento->setVisible(false);
     if (!nova) {
         DataSet* l = dmENS->cdsItensVenda;
         if (l->IsEmpty()) return;
@@ -1394,14 +1429,18 @@ void TformVendaCadastro::abreLinha(bool nova)
         m_linha.valorItemAnterior = l->FieldByName(QStringLiteral("VALORTOTAL")).AsFloat();
         m_linha.idVendedor = int(l->FieldByName(QStringLiteral("ID_VENDEDOR")).AsInteger());
         m_linha.idSolicitante = int(l->FieldByName(QStringLiteral("ID_SOLICITANTE")).AsInteger());
+        for (auto [valor, coluna] : {std::pair{&m_linha.largura, "LARGURA"}, {&m_linha.comprimento, "COMPRIMENTO"}, {&m_linha.qtPecas, "QT_PECAS"}})
+            *valor = l->FieldByName(QLatin1String(coluna)).Value();
         dblSolicitante->setCurrentIndex(std::max(0, dblSolicitante->findData(m_linha.idSolicitante)));
-        edtCodigo->setText(QString::number(m_linha.idMercadoria));
+        // The standard code of the line, shown as it was loaded when it is the preferred code.
+        if (m_codigoPreferido == 2) edtCodigo->setText(l->FieldByName(QStringLiteral("CODIGO_PADRAO")).AsString().trimmed());
         dbeProduto3->setText(l->FieldByName(QStringLiteral("DESCRICAO")).AsString().trimmed());
         dbeQtdeProduto->setText(FormataFloat(QStringLiteral("#0.###"), m_linha.quantidade));
         dbePrecoProduto->setText(FormataFloat(QStringLiteral("#0.00###"), m_linha.valor));
         carregaGrades(m_linha.idMercadoria, m_linha.codGrade);
+        MostraCodigoItem();
     }
-    m_codigoAnterior = edtCodigo->text();
+    m_codigoAnterior = codigoDigitado();
     m_descricaoAnterior = dbeProduto3->text();
     m_linhaAberta = true;
     m_paginaLinha = pageControl1->currentIndex();
@@ -1468,6 +1507,136 @@ void TformVendaCadastro::carregaGrades(int idMercadoria, int codGrade)
     grades->Close();
     if (dblGrade->count() == 2) codGrade = dblGrade->itemData(1).toInt();
     dblGrade->setCurrentIndex(std::max(0, dblGrade->findData(codGrade)));
+}
+
+// The product's active grades (codes).
+QList<int> TformVendaCadastro::gradesAtivas(int idMercadoria) const
+{
+    QList<int> grades;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT MG.CODGRADE FROM EST_MERCADORIAGRADE MG JOIN EST_GRADE G ON G.CODGRADE = MG.CODGRADE "
+                                                "WHERE MG.ID_MERCADORIA = ? AND (G.ATIVO = 'S' OR G.ATIVO IS NULL OR G.ATIVO = '')"),
+                                 {idMercadoria});
+    while (q.next()) grades << q.value(0).toInt();
+    return grades;
+}
+
+// The code of the line's product as the preferred code shows it: the system code under the code
+// mask, followed by the grade in the grade code mode (3); the standard code (2) stays as loaded.
+void TformVendaCadastro::MostraCodigoItem()
+{
+    if (m_linha.idMercadoria <= 0 || m_codigoPreferido == 2) return;
+    QString mascara = m_colunasItens.mascaraCodigo;
+    if (m_codigoPreferido == 3 && mascara.isEmpty()) mascara = QStringLiteral("00000");
+    QString codigo = FormataFloat(mascara, double(m_linha.idMercadoria));
+    if (m_codigoPreferido == 3) {
+        const int grade = m_colunasItens.grade ? dblGrade->currentData().toInt() : m_linha.codGrade;
+        // Without a grade the code stays the product's own, which reads back as "no grade".
+        if (grade > 0) codigo += QStringLiteral("%1").arg(grade, 3, 10, QLatin1Char('0'));
+    }
+    edtCodigo->setText(codigo);
+}
+
+void TformVendaCadastro::defineRotuloCodigo(bool alternativo)
+{
+    m_rotuloAlternativo = alternativo;
+    m_rotuloCodigo->setText(alternativo ? QStringLiteral("Cód.Alternativo:") : QStringLiteral("Código:"));
+    if (m_codigoPreferido != 3) return;
+    const QString mascara = alternativo || m_mascaraGrade.isEmpty() ? QString() : Formatos::Mascara::interpreta(m_mascaraGrade).mascaraQt();
+    if (edtCodigo->inputMask() != mascara) edtCodigo->setInputMask(mascara);
+}
+
+bool TformVendaCadastro::codigoAlternativo() const { return m_codigoPreferido == 2 || m_rotuloAlternativo; }
+
+QString TformVendaCadastro::codigoDigitado() const
+{
+    if (edtCodigo->inputMask().isEmpty()) return edtCodigo->text().trimmed().toUpper();
+    Formatos::Mascara m = Formatos::Mascara::interpreta(m_mascaraGrade);
+    m.guardaLiterais = false;
+    return m.valorGuardado(edtCodigo->displayText()).trimmed().toUpper();
+}
+
+// Keys typed in the code box: upper case; with the grade code mode "*" switches between the
+// system code and the alternative code; a system code of at most five digits takes digits only.
+// True when the key was taken here.
+bool TformVendaCadastro::teclaCodigo(QKeyEvent* k)
+{
+    const QString t = k->text();
+    if (t.isEmpty() || (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) || t.at(0).unicode() < 32) return false;
+    if (m_codigoPreferido == 3 && t == QStringLiteral("*")) {
+        defineRotuloCodigo(!m_rotuloAlternativo);
+        return true;
+    }
+    if (m_codigoSoDigitos) {
+        if (!t.at(0).isDigit()) return true;
+        QString resto = edtCodigo->text();
+        if (edtCodigo->hasSelectedText()) resto.remove(edtCodigo->selectionStart(), edtCodigo->selectedText().size());
+        return resto.trimmed().size() > 4;
+    }
+    if (t != t.toUpper()) {
+        edtCodigo->insert(t.toUpper());
+        return true;
+    }
+    return false;
+}
+
+// Picking a grade in the grade code mode: the code takes it after the product's five characters.
+void TformVendaCadastro::dblGradeClick()
+{
+    if (!m_linhaAberta || m_codigoPreferido != 3 || m_rotuloAlternativo) return;
+    const QString produto = codigoDigitado().left(5);
+    if (produto.isEmpty()) return;
+    const int grade = dblGrade->currentData().toInt();
+    edtCodigo->setText(grade > 0 ? produto + QStringLiteral("%1").arg(grade, 3, 10, QLatin1Char('0')) : produto);
+    m_codigoAnterior = codigoDigitado();
+}
+
+// The first key typed in the quantity of goods sold by measure opens the measure box: on a line
+// with a requester at the width, otherwise at the piece count (one piece when none is given).
+void TformVendaCadastro::abreMedidas()
+{
+    if (!m_linhaAberta || !m_colunasItens.medidas) return;
+    const auto texto = [](const QVariant& v) { return v.isNull() ? QString() : FormataFloat(QStringLiteral("#0.#####"), v.toDouble()); };
+    dbEditQT_PECAS->setText(texto(m_linha.qtPecas));
+    dbeditLargura->setText(texto(m_linha.largura));
+    dbeditComprimento->setText(texto(m_linha.comprimento));
+    groupLarguraComprimento->setVisible(true);
+    if (dblSolicitante->isEnabled()) {
+        dbeditLargura->setFocus();
+    } else {
+        if (m_linha.qtPecas.isNull() || m_linha.qtPecas.toDouble() == 0) dbEditQT_PECAS->setText(QStringLiteral("1"));
+        dbEditQT_PECAS->setFocus();
+    }
+}
+
+// "Salvar" of the measure box: quantity = pieces × width × length, 2 decimals; an empty piece count
+// is one piece.
+void TformVendaCadastro::BitBtn8Click()
+{
+    if (!groupLarguraComprimento->isVisible()) return;
+    double valores[3] = {};
+    QLineEdit* caixas[3] = {dbEditQT_PECAS, dbeditLargura, dbeditComprimento};
+    for (int i = 0; i < 3; ++i) {
+        if (!LeNumeroDigitado(caixas[i]->text(), valores[i])) {
+            Dialogos::MostraAviso(QStringLiteral("Valor inválido!"));
+            caixas[i]->setFocus();
+            return;
+        }
+    }
+    const bool semPecas = dbEditQT_PECAS->text().trimmed().isEmpty();
+    const double quantidade = ArredondaMoeda((semPecas ? 1.0 : valores[0]) * valores[1] * valores[2]);
+    m_linha.qtPecas = semPecas ? QVariant() : QVariant(valores[0]);
+    m_linha.largura = valores[1];
+    m_linha.comprimento = valores[2];
+    dbeQtdeProduto->setText(FormataFloat(QStringLiteral("#,##0.00"), quantidade));
+    dbePrecoProduto->setFocus();
+    groupLarguraComprimento->setVisible(false);
+}
+
+void TformVendaCadastro::BitBtn9Click()
+{
+    if (!groupLarguraComprimento->isVisible()) return;
+    dbeQtdeProduto->setFocus();
+    groupLarguraComprimento->setVisible(false);
 }
 
 // After the product: its grade when one is still to be chosen, else the quantity.
@@ -1582,6 +1751,10 @@ void TformVendaCadastro::aplicaParametros()
     m_colunasItens.consignada = consignada;
     m_colunasItens.requisicao = PegaParametro(QStringLiteral("GE_TRABALHA_REQ")).Ligado() && m_nota.modo() != ModoNota::Orcamento;
     m_colunasItens.mascaraCodigo = PegaParametro(QStringLiteral("GE_MASCARA_CODIGO")).Texto().trimmed().replace(QLatin1Char('9'), QLatin1Char('0'));
+    // How codes are typed in the line's code box.
+    m_codigoPreferido = PegaParametro(QStringLiteral("VE_CODIGO_PREFERIDO")).Inteiro(0);
+    m_codigoSoDigitos = PegaParametro(QStringLiteral("VE_CODIGO_PREFERIDO")).Texto().trimmed().toUpper() == QStringLiteral("CODIGO DO SISTEMA");
+    m_mascaraGrade = PegaParametro(QStringLiteral("GE_MASCARA_GRADE")).Texto().trimmed();
     // The order of the lines: the last line of the lists' text.
     const OrdemItens ordem = OrdemItensNota(PegaParametro(QStringLiteral("VE_CODIGO_PREFERIDO")).Inteiro(0),
                                             PegaParametro(QStringLiteral("VE_ORDEM_PREFERIDA")).Inteiro(0),
@@ -1620,6 +1793,7 @@ QWidget* TformVendaCadastro::rotuloDe(QWidget* editor) const
 void TformVendaCadastro::fechaLinha()
 {
     m_linhaAberta = false;
+    groupLarguraComprimento->setVisible(false);
     mostraPaginaAvulsa(false);
     dbeMercAvulsa->clear();
     dblCC->setCurrentIndex(0);
@@ -1629,30 +1803,49 @@ void TformVendaCadastro::fechaLinha()
     dbgProdutos->setFocus();
 }
 
-// The product of the typed code: the system code (VE_CODIGO_PREFERIDO 1 or 3, or none) or the
-// standard code (2). Shows the product with its price.
+// The product of the typed code. The system code (VE_CODIGO_PREFERIDO 1 or 3, or none): its first
+// characters (as many as GE_MASCARA_CODIGO) are the product, and in the grade code mode (3) the
+// next three its grade. The standard code in the alternative mode (2, or "Cód.Alternativo"): the
+// code that begins with the text, or equals it with group-sequence codes. Shows the product with its
+// price.
 bool TformVendaCadastro::resolveCodigo()
 {
-    const QString texto = edtCodigo->text().trimmed().toUpper();
+    const QString texto = codigoDigitado();
     if (texto.isEmpty() || texto == m_codigoAnterior) return true;
+    const auto naoEncontrado = [this](const QString& mensagem) {
+        Dialogos::MostraAviso(mensagem);
+        edtCodigo->setFocus();
+        edtCodigo->selectAll();
+        return false;
+    };
     int id = 0;
-    if (PegaParametro(QStringLiteral("VE_CODIGO_PREFERIDO")).Igual(2)) {
-        id = MercadoriaPorCodigoPadrao(texto);
-        if (id < 0) {
-            // Several codes begin with the text: the user picks one.
-            id = 0;
-            const int achou = AchaMercadoria(texto, QStringLiteral("C"));
-            if (achou < 0) {
-                edtCodigo->setFocus();
-                return false;
+    QString codigoPadrao;   // the standard code of the product picked among several
+    if (codigoAlternativo()) {
+        if (PegaParametro(QStringLiteral("GE_TRABALHA_GRUPOSEQ")).Ligado()) {
+            id = std::max(0, MercadoriaPorCodigoPadrao(texto, true));
+        } else {
+            id = MercadoriaPorCodigoPadrao(texto);
+            if (id < 0) {
+                // Several codes begin with the text: the user picks one.
+                id = 0;
+                const int achou = AchaMercadoria(texto, QStringLiteral("C"));
+                if (achou < 0) {
+                    edtCodigo->setFocus();
+                    return false;
+                }
+                if (achou > 0) {
+                    id = dmEST->cdsCodigoPadrao->Tag;
+                    codigoPadrao = dmEST->CodigoDoTipo(id, TdmEST::TipoParametro(QStringLiteral("ES_COD_PADRAO"))).trimmed();
+                }
             }
-            if (achou > 0) id = dmEST->cdsCodigoPadrao->Tag;
         }
     } else {
         bool ok = false;
-        const int n = PegaParametro(QStringLiteral("GE_MASCARA_CODIGO")).Texto().trimmed().size();
+        int n = PegaParametro(QStringLiteral("GE_MASCARA_CODIGO")).Texto().trimmed().size();
+        if (n == 0 && m_codigoPreferido == 3) n = 5;
+        texto.toLongLong(&ok);
         const QString parte = (n > 0 ? texto.left(n) : texto).trimmed();
-        const qint64 codigo = parte.toLongLong(&ok);
+        const qint64 codigo = parte.toLongLong();
         if (!ok) {
             Dialogos::MostraAviso(QStringLiteral("Código Inválido!"));
             edtCodigo->setFocus();
@@ -1663,21 +1856,57 @@ bool TformVendaCadastro::resolveCodigo()
                                      {codigo});
         if (q.next()) id = q.value(0).toInt();
     }
-    if (id <= 0) {
-        Dialogos::MostraAviso(QStringLiteral("Código não encontrado!"));
-        edtCodigo->setFocus();
-        edtCodigo->selectAll();
-        return false;
+    if (id <= 0) return naoEncontrado(QStringLiteral("Código não encontrado!"));
+    carregaProduto(id);
+    if (!codigoPadrao.isEmpty()) edtCodigo->setText(codigoPadrao);
+    // The grade in the code: the product's only grade; none in a code of the product alone; else
+    // characters 6 to 8, one of the product's grades.
+    if (m_codigoPreferido == 3 && !m_rotuloAlternativo) {
+        const QList<int> grades = gradesAtivas(id);
+        int grade = 0;
+        if (grades.size() == 1) {
+            grade = grades.first();
+        } else if (texto.size() != 5) {
+            grade = texto.mid(5, 3).toInt();
+            if (!grades.contains(grade)) {
+                m_linha.codGrade = 0;
+                carregaGrades(id, 0);
+                if (m_colunasItens.grade) dblGrade->setCurrentIndex(0);
+                return naoEncontrado(QStringLiteral("Grade não encontrada para esta mercadoria!"));
+            }
+        }
+        m_linha.codGrade = grade;
+        carregaGrades(id, grade);
     }
+    m_codigoAnterior = codigoDigitado();
+    return true;
+}
+
+// Loads a product into the open line: its description, its price when it is another product (or
+// none was given), its grades.
+void TformVendaCadastro::carregaProduto(int id)
+{
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT DESCRICAO FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {id});
     if (q.next()) dbeProduto3->setText(q.value(0).toString().trimmed());
     m_descricaoAnterior = dbeProduto3->text();
-    m_codigoAnterior = edtCodigo->text();
     if (id != m_linha.idMercadoria || dbePrecoProduto->text().trimmed().isEmpty())
         dbePrecoProduto->setText(FormataFloat(QStringLiteral("#0.00###"), m_nota.PrecoMercadoria(id, m_linha.consumo)));
-    if (id != m_linha.idMercadoria) carregaGrades(id, 0);
+    if (id != m_linha.idMercadoria) {
+        m_linha.codGrade = 0;
+        carregaGrades(id, 0);
+    }
     m_linha.idMercadoria = id;
-    return true;
+}
+
+// A product found by its description or in the product search: loaded with its code shown, the
+// standard code when that is the preferred code.
+void TformVendaCadastro::produtoEscolhido(int id)
+{
+    carregaProduto(id);
+    if (m_codigoPreferido == 2)
+        edtCodigo->setText(dmEST->CodigoDoTipo(id, TdmEST::TipoParametro(QStringLiteral("ES_COD_PADRAO"))).trimmed());
+    MostraCodigoItem();
+    m_codigoAnterior = codigoDigitado();
 }
 
 bool TformVendaCadastro::resolveDescricao()
@@ -1694,16 +1923,7 @@ bool TformVendaCadastro::resolveDescricao()
         dbeProduto3->setFocus();
         return false;
     }
-    const int id = dmEST->cdsCodigoPadrao->Tag;
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT DESCRICAO FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {id});
-    if (q.next()) dbeProduto3->setText(q.value(0).toString().trimmed());
-    m_descricaoAnterior = dbeProduto3->text();
-    edtCodigo->setText(QString::number(id));
-    m_codigoAnterior = edtCodigo->text();
-    if (id != m_linha.idMercadoria || dbePrecoProduto->text().trimmed().isEmpty())
-        dbePrecoProduto->setText(FormataFloat(QStringLiteral("#0.00###"), m_nota.PrecoMercadoria(id, m_linha.consumo)));
-    if (id != m_linha.idMercadoria) carregaGrades(id, 0);
-    m_linha.idMercadoria = id;
+    produtoEscolhido(dmEST->cdsCodigoPadrao->Tag);
     return true;
 }
 
@@ -1863,7 +2083,8 @@ bool TformVendaCadastro::eventFilter(QObject* alvo, QEvent* e)
     if (alvo == editPlacaBusca && teclaPlaca(e)) return true;
     if ((alvo == dbmOBS || alvo == dbmTR) && teclaObservacao(alvo, e)) return true;
     // Entering the quantity or the price selects it: what is typed replaces the 1 or the list price.
-    if (e->type() == QEvent::FocusIn && (alvo == dbeQtdeProduto || alvo == dbePrecoProduto)) {
+    if (e->type() == QEvent::FocusIn && (alvo == dbeQtdeProduto || alvo == dbePrecoProduto || alvo == dbEditQT_PECAS ||
+                                         alvo == dbeditLargura || alvo == dbeditComprimento)) {
         auto* caixaValor = static_cast<QLineEdit*>(alvo);
         QTimer::singleShot(0, caixaValor, [caixaValor] { caixaValor->selectAll(); });
         if (alvo == dbeQtdeProduto) QTimer::singleShot(0, this, [this] { ExecutaAcao([this] { quantidadeEntrou(); }); });
@@ -1915,6 +2136,19 @@ bool TformVendaCadastro::eventFilter(QObject* alvo, QEvent* e)
         if (tecla == Qt::Key_Delete) return true;
         return TformPadraoCad::eventFilter(alvo, e);
     }
+    // The measure box: Enter from pieces to width to length and "Salvar"; Esc is its "Cancelar".
+    if (alvo == dbEditQT_PECAS || alvo == dbeditLargura || alvo == dbeditComprimento) {
+        if (tecla == Qt::Key_Escape) {
+            ExecutaAcao([this] { BitBtn9Click(); });
+            return true;
+        }
+        if (enter) {
+            if (alvo == dbeditComprimento) ExecutaAcao([this] { BitBtn8Click(); });
+            else (alvo == dbEditQT_PECAS ? dbeditLargura : dbeditComprimento)->setFocus();
+            return true;
+        }
+        return TformPadraoCad::eventFilter(alvo, e);
+    }
     if (alvo == dbeMercAvulsa || alvo == dblCC || alvo == dblConta) {
         if (tecla == Qt::Key_Escape) {
             ExecutaAcao([this] { fechaLinha(); });
@@ -1933,6 +2167,13 @@ bool TformVendaCadastro::eventFilter(QObject* alvo, QEvent* e)
             ExecutaAcao([this] { fechaLinha(); });
             return true;
         }
+        if (alvo == edtCodigo && teclaCodigo(k)) return true;
+        // Goods sold by measure: any key typed in the quantity opens the measure box.
+        if (alvo == dbeQtdeProduto && m_colunasItens.medidas && !k->text().isEmpty() && tecla != Qt::Key_Tab &&
+            tecla != Qt::Key_Backtab && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            ExecutaAcao([this] { abreMedidas(); });
+            return true;
+        }
         if (alvo == dblSolicitante && tecla == Qt::Key_F10) {
             ExecutaAcao([this] { solicitanteDaBusca(); });
             return true;
@@ -1941,9 +2182,8 @@ bool TformVendaCadastro::eventFilter(QObject* alvo, QEvent* e)
             ExecutaAcao([this] {
                 const int id = BuscaMercadoria(this);
                 if (id > 0) {
-                    edtCodigo->setText(QString::number(id));
-                    m_codigoAnterior.clear();
-                    if (resolveCodigo()) focoAposProduto()->setFocus();
+                    produtoEscolhido(id);
+                    focoAposProduto()->setFocus();
                 }
             });
             return true;

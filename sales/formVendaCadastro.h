@@ -139,6 +139,14 @@ public:
     QComboBox* dblGrade;                  // the line's grade (GE_TRABALHA_GRADE): the product's active grades
     QPushButton* btnSalvarProd;
     QPushButton* btnCancelarProd;
+    // Goods sold by measure (VE_LARGURA_COMPRIMEN "S"): the first key typed in the quantity opens
+    // the box of pieces, width and length; its "Salvar" makes the quantity pieces × width × length.
+    QGroupBox* groupLarguraComprimento;
+    QLineEdit* dbEditQT_PECAS;
+    QLineEdit* dbeditLargura;
+    QLineEdit* dbeditComprimento;
+    QPushButton* BitBtn8;                 // "Salvar"
+    QPushButton* BitBtn9;                 // "Cancelar"
     // Totals.
     QLabel* lTotItens;
     QLineEdit* dbeTotalMercadorias;
@@ -256,6 +264,8 @@ private:
     void fechaLinha();
     bool resolveCodigo();
     bool resolveDescricao();
+    void carregaProduto(int idMercadoria);
+    void produtoEscolhido(int idMercadoria);
     void salvaLinha();
     void excluiLinha();
     void descontoEntrou(QLineEdit* caixa);
@@ -286,6 +296,18 @@ private:
     void focaEntrada();
     void quantidadeEntrou();
     void carregaGrades(int idMercadoria, int codGrade);
+    QList<int> gradesAtivas(int idMercadoria) const;
+    void abreMedidas();
+    void BitBtn8Click();
+    void BitBtn9Click();
+    void MostraCodigoItem();
+    // The code box: its label "Código" (with VE_CODIGO_PREFERIDO 3 under the grade mask) or
+    // "Cód.Alternativo"; the code as typed, without the mask's literals and blanks.
+    void defineRotuloCodigo(bool alternativo);
+    bool codigoAlternativo() const;
+    QString codigoDigitado() const;
+    bool teclaCodigo(QKeyEvent* k);
+    void dblGradeClick();
     QWidget* focoAposProduto() const;
     void mostraUF();
     void aplicaParametros();
@@ -306,6 +328,11 @@ private:
     bool m_linhaAberta = false;
     NotaVenda::Linha m_linha;
     QString m_codigoAnterior;
+    QLabel* m_rotuloCodigo = nullptr;
+    bool m_rotuloAlternativo = false;     // the code box reads "Cód.Alternativo"
+    int m_codigoPreferido = 0;            // VE_CODIGO_PREFERIDO
+    bool m_codigoSoDigitos = false;       // VE_CODIGO_PREFERIDO "CODIGO DO SISTEMA": five digits at most
+    QString m_mascaraGrade;               // GE_MASCARA_GRADE
     QString m_descricaoAnterior;
     DataSet* m_tipos = nullptr;
     int m_tipoAnterior = -1;              // the kind when the kind box was entered (-1: not inside it)

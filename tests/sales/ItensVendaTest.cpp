@@ -366,4 +366,90 @@ TEST_F(ItensVenda, TabelaDePrecoDaNota)
     Dialogos::Modal(janela);
 }
 
+// Goods sold by measure: the first key typed in the quantity opens the measure box, whose "Salvar"
+// makes the quantity pieces × width × length. A line without a requester starts on one piece; a
+// service order's line (with its requester) starts on the width, and no piece count is one piece.
+TEST_F(ItensVenda, QuantidadePelaCaixaDeLarguraEComprimento)
+{
+    a.parametro(QStringLiteral("VE_LARGURA_COMPRIMEN"), QStringLiteral("S"));
+    a.executa(QStringLiteral("INSERT INTO SYS_RAMOATIVIDADE VALUES (7, 'OFICINA MECANICA')"));
+    a.parametro(QStringLiteral("GE_RAMOATIVIDADE"), QStringLiteral("7"));
+    const int os = a.tipoNota(QStringLiteral("ORDEM DE SERVIÇO"));
+    a.executa(QStringLiteral("UPDATE GER_TIPONOTA SET TIPOPS = 'S' WHERE CODTIPONOTA = ?"), {os});
+    const struct {
+        const char* tipo;
+        const char* foco;        // where the box opens
+        const char* pecas;       // the piece count it shows
+        QStringList digitado;    // typed from there, Enter after each
+        const char* quantidade;
+        const char* gravado;     // LARGURA/COMPRIMENTO/QT_PECAS=QUANTIDADE of the line
+    } casos[] = {
+        {"VENDA", "dbEditQT_PECAS", "1", {QStringLiteral("2"), QStringLiteral("1,25"), QStringLiteral("3,1")}, "7,75",
+         "1.25000/3.10000/2.00000=7.75000"},
+        {"ORDEM DE SERVIÇO", "dbeditLargura", "", {QStringLiteral("2"), QStringLiteral("3")}, "6,00", "2.00000/3.00000/-=6.00000"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.tipo);
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+            t.escolhe(QStringLiteral("dblcbTipoLan"), QString::fromUtf8(c.tipo));
+            t.tecla(Qt::Key_Return);
+            t.digita(QStringLiteral("edtCliente"), QString::number(cli));
+            t.tecla(Qt::Key_Return);
+            t.tecla(Qt::Key_I);
+            t.digita(QStringLiteral("edtCodigo"), QString::number(caneta));
+            t.tecla(Qt::Key_Return);
+            EXPECT_FALSE(t.visivel(QStringLiteral("groupLarguraComprimento")));
+            t.tecla(Qt::Key_5);
+            EXPECT_TRUE(t.visivel(QStringLiteral("groupLarguraComprimento")));
+            EXPECT_EQ(t.focado(), QLatin1String(c.foco));
+            EXPECT_EQ(t.texto(QStringLiteral("Qt.Peças")), QLatin1String(c.pecas));
+            EXPECT_EQ(t.texto(QStringLiteral("dbeQtdeProduto")), QStringLiteral("1"));
+            // Esc is the box's "Cancelar": back in the quantity, which stays.
+            t.tecla(Qt::Key_Escape);
+            EXPECT_FALSE(t.visivel(QStringLiteral("groupLarguraComprimento")));
+            EXPECT_EQ(t.focado(), QStringLiteral("dbeQtdeProduto"));
+            EXPECT_TRUE(t.visivel(QStringLiteral("pnProdutos")));
+            // Enter is a key too; a measure that is not a number is refused where it was typed.
+            t.tecla(Qt::Key_Return);
+            t.digita(QStringLiteral("Largura"), QStringLiteral("1x"));
+            t.clica(QStringLiteral("BitBtn8"));
+            EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Valor inválido!"));
+            EXPECT_EQ(t.focado(), QStringLiteral("dbeditLargura"));
+            t.foca(QLatin1String(c.foco));
+            for (const QString& v : c.digitado) {
+                t.digita(t.focado(), v);
+                t.tecla(Qt::Key_Return);
+            }
+            EXPECT_FALSE(t.visivel(QStringLiteral("groupLarguraComprimento")));
+            EXPECT_EQ(t.texto(QStringLiteral("dbeQtdeProduto")), QLatin1String(c.quantidade));
+            EXPECT_EQ(t.focado(), QStringLiteral("dbePrecoProduto"));
+            t.tecla(Qt::Key_Return);
+            if (t.focado() == QStringLiteral("dblSolicitante")) {
+                t.escolhe(QStringLiteral("dblSolicitante"), QStringLiteral("VENDEDOR"));
+                t.tecla(Qt::Key_Return);
+            }
+            t.tecla(Qt::Key_Escape);
+            EXPECT_EQ(t.coluna(QStringLiteral("dbgProdutos"), QStringLiteral("Qtde")), QStringList{QLatin1String(c.quantidade)});
+            // Changing the line: the box shows its measures, its piece count kept.
+            t.clica(QStringLiteral("sbGridAlteraProd"));
+            t.foca(QStringLiteral("dbeQtdeProduto"));
+            t.tecla(Qt::Key_1);
+            EXPECT_EQ(t.texto(QStringLiteral("Comprimento")), c.digitado.last());
+            EXPECT_EQ(t.texto(QStringLiteral("Qt.Peças")), *c.pecas ? c.digitado.first() : QString());
+            t.tecla(Qt::Key_Escape);
+            t.tecla(Qt::Key_Escape);
+            t.tecla(Qt::Key_S, Qt::AltModifier);
+            t.tecla(Qt::Key_Escape);
+        }));
+        {
+            TformVendaCadastro janela(nullptr);
+            Dialogos::Modal(janela);
+        }
+        const int id = a.valor(QStringLiteral("SELECT MAX(ID_MOVIMENTO) FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO < 9999998")).toInt();
+        EXPECT_EQ(a.texto(QStringLiteral("SELECT LARGURA || '/' || COMPRIMENTO || '/' || COALESCE(QT_PECAS, '-') || '=' || QUANTIDADE "
+                                         "FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}),
+                  QLatin1String(c.gravado));
+    }
+}
+
 } // namespace

@@ -1752,11 +1752,13 @@ void TformVendaCadastro::aplicaParametros()
     m_colunasItens.requisicao = PegaParametro(QStringLiteral("GE_TRABALHA_REQ")).Ligado() && m_nota.modo() != ModoNota::Orcamento;
     m_colunasItens.mascaraCodigo = PegaParametro(QStringLiteral("GE_MASCARA_CODIGO")).Texto().trimmed().replace(QLatin1Char('9'), QLatin1Char('0'));
     // How codes are typed in the line's code box.
-    m_codigoPreferido = PegaParametro(QStringLiteral("VE_CODIGO_PREFERIDO")).Inteiro(0);
-    m_codigoSoDigitos = PegaParametro(QStringLiteral("VE_CODIGO_PREFERIDO")).Texto().trimmed().toUpper() == QStringLiteral("CODIGO DO SISTEMA");
+    // The preferred code is a number, or the text "CODIGO DO SISTEMA" (the system code, five digits at most).
+    const ValorParametro preferido = PegaParametro(QStringLiteral("VE_CODIGO_PREFERIDO"));
+    m_codigoPreferido = preferido.Texto().trimmed().toInt();
+    m_codigoSoDigitos = preferido.Igual(QStringLiteral("CODIGO DO SISTEMA"));
     m_mascaraGrade = PegaParametro(QStringLiteral("GE_MASCARA_GRADE")).Texto().trimmed();
     // The order of the lines: the last line of the lists' text.
-    const OrdemItens ordem = OrdemItensNota(PegaParametro(QStringLiteral("VE_CODIGO_PREFERIDO")).Inteiro(0),
+    const OrdemItens ordem = OrdemItensNota(m_codigoPreferido,
                                             PegaParametro(QStringLiteral("VE_ORDEM_PREFERIDA")).Inteiro(0),
                                             PegaParametro(QStringLiteral("ES_PREFIXO_SUFIXO")).Ligado(),
                                             consignada, PegaParametro(QStringLiteral("VE_PEDE_ORCTO")).Ligado());

@@ -452,4 +452,179 @@ TEST_F(ItensVenda, QuantidadePelaCaixaDeLarguraEComprimento)
     }
 }
 
+// The code of a line opened for change follows the preferred code: the system code under its mask
+// (also when none is preferred), with the grade after it in the grade code mode, or the standard code.
+TEST_F(ItensVenda, CodigoDaLinhaPeloCodigoPreferido)
+{
+    a.parametro(QStringLiteral("GE_MASCARA_CODIGO"), QStringLiteral("99999"));
+    a.parametro(QStringLiteral("GE_MASCARA_GRADE"), QStringLiteral("99999-999;0;_"));
+    a.parametro(QStringLiteral("ES_COD_PADRAO"), QString::number(a.tipoCodigoBarras));
+    const int camiseta = a.mercadoria(QStringLiteral("CAMISETA"), 30, 0, QStringLiteral("7890001"));
+    const int m = a.sys.NovoCodigo(QStringLiteral("CODGRADE"));
+    a.executa(QStringLiteral("INSERT INTO EST_GRADE (CODGRADE, NOME, ATIVO) VALUES (?, 'M', 'S')"), {m});
+    a.executa(QStringLiteral("INSERT INTO EST_MERCADORIAGRADE (ID_MERCADORIA, CODGRADE, SALDO) VALUES (?, ?, 10)"), {camiseta, m});
+    a.parametro(QStringLiteral("VE_INIBE_MSG_EST_NEG"), QStringLiteral("SIM"));
+    const int id = a.nota(venda, cli, 0);
+    a.item(id, camiseta, 1, 30);
+    a.executa(QStringLiteral("UPDATE ENS_ITENSMOVIMENTO SET CODGRADE = ? WHERE ID_MOVIMENTO = ?"), {m, id});
+    const QString produto = QStringLiteral("%1").arg(camiseta, 5, 10, QLatin1Char('0'));
+    const struct {
+        const char* preferido;
+        QString codigo;
+    } casos[] = {
+        {"1", produto},
+        {"3", produto + QStringLiteral("-%1").arg(m, 3, 10, QLatin1Char('0'))},
+        {"2", QStringLiteral("7890001")},
+        {"", produto},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.preferido);
+        a.parametro(QStringLiteral("VE_CODIGO_PREFERIDO"), QLatin1String(c.preferido));
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+            t.clica(QStringLiteral("Alterar"));
+            t.clica(QStringLiteral("sbGridAlteraProd"));
+            EXPECT_EQ(t.texto(QStringLiteral("edtCodigo")), c.codigo);
+            // Left as shown, the code is not looked up again: the line keeps its product and grade.
+            t.foca(QStringLiteral("dbeQtdeProduto"));
+            t.digita(QStringLiteral("dbeQtdeProduto"), QStringLiteral("2"));
+            t.tecla(Qt::Key_Return);
+            t.tecla(Qt::Key_Return);
+            EXPECT_TRUE(a.dialogos.textos().isEmpty()) << a.dialogos.textos().join(QLatin1Char('|')).toStdString();
+            t.tecla(Qt::Key_S, Qt::AltModifier);
+            t.tecla(Qt::Key_Escape);
+        }));
+        TformVendaCadastro janela(nullptr);
+        janela.IdMovimentoInicial = id;
+        Dialogos::Modal(janela);
+        EXPECT_EQ(a.texto(QStringLiteral("SELECT ID_MERCADORIA || '/' || CODGRADE || '=' || QUANTIDADE FROM ENS_ITENSMOVIMENTO "
+                                         "WHERE ID_MOVIMENTO = ?"), {id}),
+                  QStringLiteral("%1/%2=2.00000").arg(camiseta).arg(m));
+        a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET DTFECHAMENTO = NULL WHERE ID_MOVIMENTO = ?"), {id});
+    }
+}
+
+// The grade code mode: "*" switches the box between the system code (with the grade mask) and the
+// alternative code; the grade is read from the code (the only grade of a product; none in a code of
+// the product alone; a grade the product lacks is refused), and a grade picked in the box is
+// written into the code.
+TEST_F(ItensVenda, CodigoComGradeEAlternativo)
+{
+    a.parametro(QStringLiteral("VE_CODIGO_PREFERIDO"), QStringLiteral("3"));
+    a.parametro(QStringLiteral("GE_TRABALHA_GRADE"), QStringLiteral("SIM"));
+    a.parametro(QStringLiteral("GE_MASCARA_CODIGO"), QStringLiteral("99999"));
+    a.parametro(QStringLiteral("GE_MASCARA_GRADE"), QStringLiteral("99999-999;0;_"));
+    a.parametro(QStringLiteral("ES_COD_PADRAO"), QString::number(a.tipoCodigoBarras));
+    a.parametro(QStringLiteral("VE_INIBE_MSG_EST_NEG"), QStringLiteral("SIM"));
+    const int camiseta = a.mercadoria(QStringLiteral("CAMISETA"), 30, 0, QStringLiteral("7890001"));
+    const int bone = a.mercadoria(QStringLiteral("BONE"), 15);
+    int p = 0, m = 0, u = 0;
+    for (auto [codigo, nome] : {std::pair{&p, "P"}, {&m, "M"}, {&u, "U"}}) {
+        *codigo = a.sys.NovoCodigo(QStringLiteral("CODGRADE"));
+        a.executa(QStringLiteral("INSERT INTO EST_GRADE (CODGRADE, NOME, ATIVO) VALUES (?, ?, 'S')"), {*codigo, QLatin1String(nome)});
+    }
+    for (auto [produto, g] : {std::pair{camiseta, p}, {camiseta, m}, {bone, u}})
+        a.executa(QStringLiteral("INSERT INTO EST_MERCADORIAGRADE (ID_MERCADORIA, CODGRADE, SALDO) VALUES (?, ?, 10)"), {produto, g});
+    const auto codigo = [](int produto, int grade = 0) {
+        return QStringLiteral("%1").arg(produto, 5, 10, QLatin1Char('0')) +
+               (grade > 0 ? QStringLiteral("%1").arg(grade, 3, 10, QLatin1Char('0')) : QString());
+    };
+    const auto mostrado = [](const QString& c) { return c.left(5) + QLatin1Char('-') + c.mid(5).leftJustified(3, QLatin1Char('_')); };
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.escolhe(QStringLiteral("dblcbTipoLan"), QStringLiteral("VENDA"));
+        t.tecla(Qt::Key_Return);
+        t.digita(QStringLiteral("edtCliente"), QString::number(cli));
+        t.tecla(Qt::Key_Return);
+        t.tecla(Qt::Key_I);
+        EXPECT_EQ(t.texto(QStringLiteral("lblCodigo")), QStringLiteral("Código:"));
+        // The alternative code: the standard code, no grade read from it.
+        t.digita(QStringLiteral("edtCodigo"), QStringLiteral("*"));
+        EXPECT_EQ(t.texto(QStringLiteral("lblCodigo")), QStringLiteral("Cód.Alternativo:"));
+        t.digita(QStringLiteral("edtCodigo"), QStringLiteral("7890001"));
+        EXPECT_EQ(t.texto(QStringLiteral("edtCodigo")), QStringLiteral("7890001"));
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(t.texto(QStringLiteral("dbeProduto3")), QStringLiteral("CAMISETA"));
+        EXPECT_EQ(t.focado(), QStringLiteral("dblGrade"));
+        t.tecla(Qt::Key_Escape);
+        // The next line begins on the system code: product and grade in one code.
+        t.tecla(Qt::Key_I);
+        EXPECT_EQ(t.texto(QStringLiteral("lblCodigo")), QStringLiteral("Código:"));
+        t.digita(QStringLiteral("edtCodigo"), codigo(camiseta, m));
+        EXPECT_EQ(t.texto(QStringLiteral("edtCodigo")), mostrado(codigo(camiseta, m)));
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(t.focado(), QStringLiteral("dbeQtdeProduto"));
+        EXPECT_EQ(t.texto(QStringLiteral("dblGrade")), QStringLiteral("M"));
+        t.tecla(Qt::Key_Return);
+        t.tecla(Qt::Key_Return);
+        // A product of one grade: its code alone takes that grade.
+        t.digita(QStringLiteral("edtCodigo"), codigo(bone));
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(t.texto(QStringLiteral("dblGrade")), QStringLiteral("U"));
+        t.tecla(Qt::Key_Return);
+        t.tecla(Qt::Key_Return);
+        // A grade the product does not have.
+        t.digita(QStringLiteral("edtCodigo"), codigo(camiseta, u));
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Grade não encontrada para esta mercadoria!"));
+        EXPECT_EQ(t.focado(), QStringLiteral("edtCodigo"));
+        EXPECT_EQ(t.texto(QStringLiteral("dbeProduto3")), QStringLiteral("CAMISETA"));
+        EXPECT_EQ(t.texto(QStringLiteral("dblGrade")), QString());
+        t.tecla(Qt::Key_Return);   // still refused
+        EXPECT_EQ(t.focado(), QStringLiteral("edtCodigo"));
+        // The product's code alone leaves the grade to the box, whose choice goes into the code.
+        t.digita(QStringLiteral("edtCodigo"), codigo(camiseta));
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(t.focado(), QStringLiteral("dblGrade"));
+        t.escolhe(QStringLiteral("dblGrade"), QStringLiteral("P"));
+        EXPECT_EQ(t.texto(QStringLiteral("edtCodigo")), mostrado(codigo(camiseta, p)));
+        t.tecla(Qt::Key_Return);
+        t.tecla(Qt::Key_Return);
+        t.tecla(Qt::Key_Return);
+        t.tecla(Qt::Key_Escape);
+        t.tecla(Qt::Key_S, Qt::AltModifier);
+        t.tecla(Qt::Key_Escape);
+    }));
+    {
+        TformVendaCadastro janela(nullptr);
+        Dialogos::Modal(janela);
+    }
+    const int id = a.valor(QStringLiteral("SELECT MAX(ID_MOVIMENTO) FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO < 9999998")).toInt();
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT LIST(ID_MERCADORIA || '/' || CODGRADE, ' ') FROM "
+                                     "(SELECT * FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ? ORDER BY ID_ITENSMOVIMENTO)"), {id}),
+              QStringLiteral("%1/%2 %3/%4 %1/%5").arg(camiseta).arg(m).arg(bone).arg(u).arg(p));
+}
+
+// What the code box lets through: a system code of five digits at most ("CODIGO DO SISTEMA", a
+// selection is typed over), upper case otherwise.
+TEST_F(ItensVenda, TeclasDaCaixaDeCodigo)
+{
+    const struct {
+        const char* preferido;
+        const char* digitado;
+        const char* mostrado;
+    } casos[] = {
+        {"CODIGO DO SISTEMA", "12a3.4567", "12345"},
+        {"2", "abc-12", "ABC-12"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.preferido);
+        a.parametro(QStringLiteral("VE_CODIGO_PREFERIDO"), QLatin1String(c.preferido));
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+            t.escolhe(QStringLiteral("dblcbTipoLan"), QStringLiteral("VENDA"));
+            t.tecla(Qt::Key_Return);
+            t.digita(QStringLiteral("edtCliente"), QString::number(cli));
+            t.tecla(Qt::Key_Return);
+            t.tecla(Qt::Key_I);
+            t.digita(QStringLiteral("edtCodigo"), QLatin1String(c.digitado));
+            EXPECT_EQ(t.texto(QStringLiteral("edtCodigo")), QLatin1String(c.mostrado));
+            t.digita(QStringLiteral("edtCodigo"), QStringLiteral("9"));
+            EXPECT_EQ(t.texto(QStringLiteral("edtCodigo")), QStringLiteral("9"));
+            t.tecla(Qt::Key_Escape);
+            t.clica(QStringLiteral("Cancelar"));
+        }));
+        a.dialogos.responde(Dialogos::Resposta::Sim);
+        TformVendaCadastro janela(nullptr);
+        Dialogos::Modal(janela);
+    }
+}
+
 } // namespace

@@ -174,6 +174,13 @@ public:
     QLineEdit* eLiberou;
     QLineEdit* eMotivoBloqueio;
     QLineEdit *eVendaG, *eVendaA, *eVendaT, *eDescG, *edescA, *eDescT, *eLiqG, *eLiqA, *eLiqT;
+    // The note's closing: date, time and who closed it ("Fechamento"); in a consignment business an
+    // open note shows its balance observation in their place ("Obs Balanço").
+    QLabel* lblFechamento;
+    QLineEdit* dbeDtFecha;
+    QLineEdit* dbeHoraFecha;
+    QLineEdit* dblResp;
+    QLabel* lblObsBalanco;
     DBMemo* dbmOBS;                       // internal remarks (OBSERVACAO)
     DBMemo* dbmTR;                        // remarks printed on the customer's copy, a quote's responsibility term (TERMORESPONSA)
     QCheckBox* dbcDesc;                   // "DE*": special cash discount of a consignment note
@@ -243,6 +250,7 @@ private:
     void mostraDadosAdicionais();
     void habilitaDadosAdicionais(bool editando);
     bool teclaObservacao(QObject* alvo, QEvent* e);
+    void mostraFechamento();
     bool m_obsMaiuscula = false;          // VE_OBS_RESP_MAIUSC: the remarks are typed in upper case
     void CarregaNota(int id);
     void AbreItensNota();

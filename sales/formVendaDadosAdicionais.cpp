@@ -92,9 +92,30 @@ void TformVendaCadastro::montaPaginas()
     auto* adicionais = new QWidget(pageControl1);
     adicionais->setObjectName(QStringLiteral("tsDadosAdicionais"));
     auto* al = new QVBoxLayout(adicionais);
-    auto* nf = new QFormLayout;
+    auto* nf = new QHBoxLayout;
     eNF = leitura(adicionais, "eNF");
-    nf->addRow(QStringLiteral("Nota Fiscal:"), eNF);
+    auto* rotuloNF = new QLabel(QStringLiteral("Nota Fiscal:"), adicionais);
+    rotuloNF->setBuddy(eNF);
+    nf->addWidget(rotuloNF);
+    nf->addWidget(eNF, 1);
+    // The closing, or a consignment note's balance observation while it is open.
+    lblFechamento = new QLabel(QStringLiteral("Fechamento:"), adicionais);
+    lblFechamento->setObjectName(QStringLiteral("lblFechamento"));
+    dbeDtFecha = leitura(adicionais, "dbeDtFecha", 80);
+    dbeHoraFecha = leitura(adicionais, "dbeHoraFecha", 50);
+    dblResp = leitura(adicionais, "dblResp", 130);
+    dbeDtFecha->setToolTip(QStringLiteral("Data do Fechamento"));
+    dbeHoraFecha->setToolTip(QStringLiteral("Hora do Fechamento"));
+    dblResp->setToolTip(QStringLiteral("Responsável Fechamento"));
+    lblFechamento->setBuddy(dbeDtFecha);
+    lblObsBalanco = new QLabel(adicionais);
+    lblObsBalanco->setObjectName(QStringLiteral("lblObsBalanco"));
+    lblObsBalanco->setMinimumWidth(260);
+    nf->addSpacing(12);
+    nf->addWidget(lblFechamento);
+    for (QWidget* w : {static_cast<QWidget*>(dbeDtFecha), static_cast<QWidget*>(dbeHoraFecha), static_cast<QWidget*>(dblResp),
+                       static_cast<QWidget*>(lblObsBalanco)})
+        nf->addWidget(w);
     al->addLayout(nf);
 
     // The remarks, typed only while the note is in edit; Enter breaks the line, Tab moves on.
@@ -239,6 +260,50 @@ bool TformVendaCadastro::teclaObservacao(QObject* alvo, QEvent* e)
     memo->insertPlainText(maiuscula);
     memo->ensureCursorVisible();
     return true;
+}
+
+// The closing date, time and the nickname of who closed the note. In a consignment business an
+// open note shows instead its balance observation and date (the note list's BALANCO and
+// DTBALANCO): blue while it reads "VENCE…", red for any other text.
+void TformVendaCadastro::mostraFechamento()
+{
+    DataSet* c = dmENS->cdsMovimentoSaida;
+    const bool tem = c->Active() && (!c->IsEmpty() || c->emEdicao());
+    const bool fechada = tem && !cab("DTFECHAMENTO").IsNull();
+    const bool balanco = consignada() && !fechada;
+    lblFechamento->setText(balanco ? QStringLiteral("Obs Balanço:") : QStringLiteral("Fechamento:"));
+    for (QWidget* w : {dbeDtFecha, dbeHoraFecha, dblResp}) w->setVisible(!balanco);
+    lblObsBalanco->setVisible(balanco);
+    lblFechamento->setBuddy(balanco ? static_cast<QWidget*>(lblObsBalanco) : dbeDtFecha);
+    dbeDtFecha->setText(fechada ? cab("DTFECHAMENTO").AsDate().toString(QStringLiteral("dd/MM/yyyy")) : QString());
+    dbeHoraFecha->setText(fechada ? cab("HORA_FECHOU").AsTime().toString(QStringLiteral("hh:mm")) : QString());
+    QString quem;
+    const int idFechou = fechada ? int(cab("ID_USRFECHOU").AsInteger()) : 0;
+    if (idFechou > 0) {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT COALESCE(NULLIF(TRIM(APELIDO), ''), NOME) FROM USR_FUNCIONARIO "
+                                                    "WHERE ID_FUNCIONARIO = ?"),
+                                     {idFechou});
+        if (q.next()) quem = q.value(0).toString().trimmed();
+    }
+    dblResp->setText(quem);
+
+    QString texto;
+    QString observacao;
+    if (balanco && tem && m_nota.idMovimento() > 0) {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT BALANCO, DTBALANCO FROM VW_NOTAFISCAL WHERE ID_MOVIMENTO = ?"),
+                                     {m_nota.idMovimento()});
+        if (q.next()) {
+            observacao = q.value(0).toString().trimmed();
+            const QDate data = q.value(1).toDate();
+            if (!observacao.isEmpty()) texto = QLatin1Char(' ') + observacao;
+            if (data.isValid()) texto += QStringLiteral(" (") + data.toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char(')');
+        }
+    }
+    lblObsBalanco->setText(texto);
+    QPalette p = lblFechamento->palette();
+    if (!observacao.isEmpty())
+        p.setColor(QPalette::WindowText, observacao.startsWith(QStringLiteral("VENCE")) ? QColor(Qt::blue) : QColor(Qt::red));
+    lblObsBalanco->setPalette(p);
 }
 
 // What the second page shows of the note on screen.

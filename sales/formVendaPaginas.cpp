@@ -278,6 +278,7 @@ void TformVendaCadastro::ConfiguraTelaNota()
     if (mostra) pcServico->setCurrentIndex(pagina);
     pcServico->setVisible(mostra);
     MarcaCamposNaoExigidos();
+    mostraFechamento();
 }
 
 // The pages of a service note (parts and services, consumption, measurements, costs, check list)

@@ -690,9 +690,14 @@ TEST_F(Faturamento, NotaComNotaFiscalVinculadaNaoEntraNaFila)
         [&](Tela& t) {
             t.abreAba(QStringLiteral("2 - Dados Adicionais"));
             EXPECT_EQ(t.texto("eNF"), QStringLiteral("NF: 000456/77 Dt:10/12/26"));
+            EXPECT_EQ(t.texto("dblResp"), QString());
             t.clica("btnFaturar");
             EXPECT_TRUE(t.visivel("dbgContas"));
             EXPECT_EQ(t.linhas("dbgContas"), 3);
+            // The closing is shown at once: who invoiced it, the day and the time.
+            EXPECT_EQ(t.texto("dblResp"), QStringLiteral("GERENTE"));
+            EXPECT_EQ(t.texto("Fechamento:"), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+            EXPECT_EQ(t.texto("dbeHoraFecha").size(), 5);
             a.dialogos.naJanela([&](QDialog& browser) {
                 contas = browser.windowTitle();
                 browser.reject();

@@ -986,4 +986,55 @@ TEST_F(JanelaVenda, TermoDoOrcamentoPelasMensagens)
     }
 }
 
+// "2 - Dados Adicionais" shows the closing of a closed note (date, time, nickname of who closed
+// it) and nothing for an open one; in a consignment business an open note shows its balance
+// observation with the balance date instead, a closed one its closing.
+TEST_F(JanelaVenda, FechamentoNaSegundaPagina)
+{
+    const int caixa = a.criaUsuario(QStringLiteral("MARIA CX"), QStringLiteral("cx-1"), 1);
+    const int fechada = a.nota(venda, cli, 50);
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET DTFECHAMENTO = '2026-03-25', HORA_FECHOU = '14:35:10', ID_USRFECHOU = ?, "
+                             "DTBALANCO = '2026-03-20' WHERE ID_MOVIMENTO = ?"),
+              {caixa, fechada});
+    const int aberta = a.nota(venda, cli, 30);
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET DTBALANCO = '2026-04-10' WHERE ID_MOVIMENTO = ?"), {aberta});
+    struct Visto {
+        QString rotulo, data, hora, quem, balanco;
+    };
+    const auto ve = [&](int id) {
+        Visto v;
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+            t.abreAba(QStringLiteral("2 - Dados Adicionais"));
+            v.rotulo = t.texto(QStringLiteral("lblFechamento"));
+            if (t.visivel(QStringLiteral("dbeDtFecha"))) {
+                v.data = t.texto(QStringLiteral("Fechamento:"));
+                v.hora = t.texto(QStringLiteral("dbeHoraFecha"));
+                v.quem = t.texto(QStringLiteral("dblResp"));
+            }
+            if (t.visivel(QStringLiteral("lblObsBalanco"))) v.balanco = t.texto(QStringLiteral("Obs Balanço:"));
+            t.tecla(Qt::Key_Escape);
+        }));
+        TformVendaCadastro janela(nullptr);
+        janela.IdMovimentoInicial = id;
+        Dialogos::Modal(janela);
+        return v;
+    };
+    const auto confere = [](const Visto& v, const Visto& esperado, const char* caso) {
+        EXPECT_EQ(v.rotulo, esperado.rotulo) << caso;
+        EXPECT_EQ(v.data, esperado.data) << caso;
+        EXPECT_EQ(v.hora, esperado.hora) << caso;
+        EXPECT_EQ(v.quem, esperado.quem) << caso;
+        EXPECT_EQ(v.balanco, esperado.balanco) << caso;
+    };
+    confere(ve(fechada), {QStringLiteral("Fechamento:"), QStringLiteral("25/03/2026"), QStringLiteral("14:35"), QStringLiteral("MARIA CX"), {}},
+            "fechada");
+    confere(ve(aberta), {QStringLiteral("Fechamento:"), {}, {}, {}, {}}, "aberta");
+
+    a.executa(QStringLiteral("INSERT INTO SYS_RAMOATIVIDADE (CODRAMOATIVIDADE, NOME) VALUES (80, 'VENDA CONSIGNADA')"));
+    a.parametro(QStringLiteral("GE_RAMOATIVIDADE"), QStringLiteral("80"));
+    confere(ve(fechada), {QStringLiteral("Fechamento:"), QStringLiteral("25/03/2026"), QStringLiteral("14:35"), QStringLiteral("MARIA CX"), {}},
+            "consignada fechada");
+    confere(ve(aberta), {QStringLiteral("Obs Balanço:"), {}, {}, {}, QStringLiteral(" (10/04/2026)")}, "consignada aberta");
+}
+
 } // namespace

@@ -912,6 +912,7 @@ TEST_F(JanelaVenda, ObservacoesNaSegundaPagina)
         t.digita(QStringLiteral("dbmTR"), QStringLiteral("garantia de 90 dias"));
         t.tecla(Qt::Key_S, Qt::AltModifier);
         EXPECT_FALSE(t.habilitado(QStringLiteral("Salvar")));
+        t.abreAba(QStringLiteral("2 - Dados Adicionais"));   // the save showed the main page
         t.digita(QStringLiteral("dbmTR"), QStringLiteral("x"));   // not in edit: nothing taken
         EXPECT_EQ(t.texto(QStringLiteral("dbmTR")), QStringLiteral("GARANTIA DE 90 DIAS"));
         t.tecla(Qt::Key_Escape);

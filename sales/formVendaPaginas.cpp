@@ -31,90 +31,144 @@ constexpr int PaginaVeiculo = 0;
 constexpr int PaginaEquipamento = 1;
 constexpr int PaginaMedicao = 2;
 
+// A list of keys and names read once for a page's list boxes.
+DataSet* lista(QObject* dono, const QString& sql)
+{
+    auto* ds = new DataSet(dmSYS->SQLConn, sql, dono);
+    ds->Open();
+    return ds;
+}
+
+// A page of the service notebook: a titled box whose boxes, bound to the columns of one dataset,
+// stand in a grid of label and box pairs. Every box placed joins the page's fields (edited only
+// while the note is, left out of the required-field check while the page is not shown); the list
+// boxes report their keys to the window (F10 presses their register button, Delete clears them).
+class PaginaServico {
+public:
+    PaginaServico(QStackedWidget* caderno, const char* nome, const QString& titulo, DataSet* ds, QList<QWidget*>& campos,
+                  QObject* teclas)
+        : m_pagina(new QGroupBox(titulo, caderno)), m_grade(new QGridLayout(m_pagina)), m_ds(ds), m_campos(campos), m_teclas(teclas)
+    {
+        m_pagina->setObjectName(QLatin1String(nome));
+        m_grade->setContentsMargins(4, 2, 4, 2);
+        m_grade->setVerticalSpacing(2);
+    }
+    QGroupBox* pagina() const { return m_pagina; }
+    QGridLayout* grade() const { return m_grade; }
+
+    // A list box of the keys `chave` showing `exibe`, bound to `coluna` (the key's own name when none).
+    DBLookupComboBox* consulta(const char* nome, DataSet* itens, const char* chave, const char* exibe, int largura,
+                               const char* coluna = nullptr)
+    {
+        auto* c = new DBLookupComboBox(m_pagina);
+        c->setObjectName(QLatin1String(nome));
+        c->setLista(itens, QLatin1String(chave), QLatin1String(exibe));
+        c->setCampo(m_ds, QLatin1String(coluna ? coluna : chave));
+        c->installEventFilter(m_teclas);
+        c->setMinimumWidth(largura);
+        return c;
+    }
+    DBEdit* texto(const char* nome, const char* coluna, int largura = 0, int maximo = 0)
+    {
+        auto* e = new DBEdit(m_pagina);
+        e->setObjectName(QLatin1String(nome));
+        e->setCampo(m_ds, QLatin1String(coluna));
+        if (largura > 0) e->setFixedWidth(largura);
+        if (maximo > 0) e->setMaxLength(maximo);
+        return e;
+    }
+    DBMemo* memo(const char* nome, const char* coluna, int altura)
+    {
+        auto* m = new DBMemo(m_pagina);
+        m->setObjectName(QLatin1String(nome));
+        m->setCampo(m_ds, QLatin1String(coluna));
+        m->setTabChangesFocus(true);
+        m->setFixedHeight(altura);
+        m->ligacao()->AutoEdit = false;   // typed into only while the note is in edit
+        return m;
+    }
+    // The "..." button of a box's register.
+    QPushButton* botao(const char* nome, const QString& dica)
+    {
+        auto* b = new QPushButton(QStringLiteral("..."), m_pagina);
+        b->setObjectName(QLatin1String(nome));
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setAutoDefault(false);
+        b->setFixedWidth(26);
+        b->setToolTip(dica);
+        return b;
+    }
+    // The label and its box at a row and column of the grid (the box over `colunas` columns), with
+    // the register button beside the box when it has one.
+    void poe(const QString& rotulo, QWidget* caixa, int linha, int coluna, QPushButton* cadastro = nullptr, int colunas = 1)
+    {
+        auto* l = new QLabel(rotulo, m_pagina);
+        l->setBuddy(caixa);
+        m_grade->addWidget(l, linha, coluna);
+        if (cadastro) {
+            auto* h = new QHBoxLayout;
+            h->setSpacing(2);
+            h->addWidget(caixa, 1);
+            h->addWidget(cadastro);
+            m_grade->addLayout(h, linha, coluna + 1, 1, colunas);
+        } else {
+            m_grade->addWidget(caixa, linha, coluna + 1, 1, colunas);
+        }
+        m_campos << caixa;
+    }
+
+private:
+    QGroupBox* m_pagina;
+    QGridLayout* m_grade;
+    DataSet* m_ds;
+    QList<QWidget*>& m_campos;
+    QObject* m_teclas;
+};
+
 } // namespace
 
 QWidget* TformVendaCadastro::montaServico()
 {
     pcServico = new QStackedWidget(pnlDados);
     pcServico->setObjectName(QStringLiteral("pcServico"));
-    DataSet* v = dmENS->cdsVeiculoAvulso;
 
-    auto* pagVeiculo = new QGroupBox(QStringLiteral(" Veículo "), pcServico);
-    pagVeiculo->setObjectName(QStringLiteral("tsVeiculo"));
-    auto* g = new QGridLayout(pagVeiculo);
-    g->setContentsMargins(4, 2, 4, 2);
-    g->setVerticalSpacing(2);
-    auto lista = [this](const QString& sql) {
-        auto* ds = new DataSet(dmSYS->SQLConn, sql, this);
-        ds->Open();
-        return ds;
-    };
-    auto poe = [&](const QString& rotulo, QWidget* w, int linha, int coluna, QLayout* comBotao = nullptr) {
-        auto* l = new QLabel(rotulo, pagVeiculo);
-        l->setBuddy(w);
-        g->addWidget(l, linha, coluna);
-        if (comBotao) g->addLayout(comBotao, linha, coluna + 1);
-        else g->addWidget(w, linha, coluna + 1);
-        m_camposVeiculo << w;
-    };
-    auto consulta = [&](const char* nome, DataSet* ds, const char* chave, const char* exibe, const char* coluna) {
-        auto* c = new DBLookupComboBox(pagVeiculo);
-        c->setObjectName(QLatin1String(nome));
-        c->setLista(ds, QLatin1String(chave), QLatin1String(exibe));
-        c->setCampo(v, QLatin1String(coluna));
-        c->installEventFilter(this);
-        c->setMinimumWidth(120);
-        return c;
-    };
-    auto texto = [&](const char* nome, const char* coluna, int largura = 0) {
-        auto* e = new DBEdit(pagVeiculo);
-        e->setObjectName(QLatin1String(nome));
-        e->setCampo(v, QLatin1String(coluna));
-        if (largura > 0) e->setFixedWidth(largura);
-        return e;
-    };
+    // The walk-in vehicle of a workshop's order.
+    PaginaServico p(pcServico, "tsVeiculo", QStringLiteral(" Veículo "), dmENS->cdsVeiculoAvulso, m_camposVeiculo, this);
     // The model, and its brand shown beside it (both boxes hold the model).
-    dblVeiculo = consulta("dblVeiculo", lista(QStringLiteral("SELECT CODMODELO, NOME FROM VCL_MODELO ORDER BY NOME")), "CODMODELO",
-                          "NOME", "CODMODELO");
-    dblMarca = consulta("dblMarca",
-                        lista(QStringLiteral("SELECT MO.CODMODELO, COALESCE(MA.NOME, '') AS MARCA FROM VCL_MODELO MO "
-                                             "LEFT JOIN VCL_MARCA MA ON MA.CODMARCA = MO.CODMARCA ORDER BY 2, MO.NOME")),
-                        "CODMODELO", "MARCA", "CODMODELO");
-    dblCor = consulta("dblCor", lista(QStringLiteral("SELECT CODCOR, NOME FROM VCL_COR ORDER BY NOME")), "CODCOR", "NOME", "CODCOR");
-    dblMotor = consulta("dblMotor", lista(QStringLiteral("SELECT CODMOTOR, NOME FROM VCL_MOTOR ORDER BY NOME")), "CODMOTOR", "NOME",
-                        "CODMOTOR");
-    dblFuncionamento = consulta("dblFuncionamento", lista(QStringLiteral("SELECT CODCARBURACAO, NOME FROM VCL_CARBURACAO ORDER BY NOME")),
-                                "CODCARBURACAO", "NOME", "CODCARBURACAO");
-    dblCombustivel = consulta("dblCombustivel", lista(QStringLiteral("SELECT CODCOMBUSTIVEL, NOME FROM VCL_COMBUSTIVEL ORDER BY NOME")),
-                              "CODCOMBUSTIVEL", "NOME", "CODCOMBUSTIVEL");
-    dblCidPlaca = consulta("dblCidPlaca", m_cidades, "CODCIDADE", "NOME", "CODCIDADE");
-    sbCidadeVeiculo = new QPushButton(QStringLiteral("..."), pagVeiculo);
-    sbCidadeVeiculo->setObjectName(QStringLiteral("sbCidadeVeiculo"));
-    sbCidadeVeiculo->setFocusPolicy(Qt::NoFocus);
-    sbCidadeVeiculo->setAutoDefault(false);
-    sbCidadeVeiculo->setFixedWidth(26);
-    sbCidadeVeiculo->setToolTip(QStringLiteral("Cadastro de Cidade"));
-    auto* cidade = new QHBoxLayout;
-    cidade->setSpacing(2);
-    cidade->addWidget(dblCidPlaca, 1);
-    cidade->addWidget(sbCidadeVeiculo);
-    poe(QStringLiteral("Placa:"), texto("dbePlaca", "PLACA", 90), 0, 0);
-    poe(QStringLiteral("Cidade:"), dblCidPlaca, 0, 2, cidade);
-    poe(QStringLiteral("Km Atual:"), texto("dbeKm", "KMATUAL", 80), 0, 4);
-    poe(QStringLiteral("Modelo:"), dblVeiculo, 1, 0);
-    poe(QStringLiteral("Marca:"), dblMarca, 1, 2);
-    poe(QStringLiteral("Ano:"), texto("dbeAno", "ANO", 60), 1, 4);
-    poe(QStringLiteral("Ano Mod.:"), texto("dbeAnoModelo", "ANOMODELO", 60), 1, 6);
-    poe(QStringLiteral("Cor:"), dblCor, 2, 0);
-    poe(QStringLiteral("Motor:"), dblMotor, 2, 2);
-    poe(QStringLiteral("Funcionamento:"), dblFuncionamento, 2, 4);
-    poe(QStringLiteral("Combustível:"), dblCombustivel, 2, 6);
-    poe(QStringLiteral("Chassi:"), texto("dbeChassi", "CHASSI"), 3, 0);
-    poe(QStringLiteral("Renavam:"), texto("dbeRenavam", "RENAVAM"), 3, 2);
-    poe(QStringLiteral("Box:"), texto("dbeBox", "BOX", 60), 3, 4);
-    poe(QStringLiteral("Compressão:"), texto("dbeCompressao", "COMPRESSAO"), 3, 6);
-    poe(QStringLiteral("Motorista:"), texto("dbeMotorista", "MOTORISTA"), 4, 0);
-    pcServico->insertWidget(PaginaVeiculo, pagVeiculo);
+    dblVeiculo = p.consulta("dblVeiculo", lista(this, QStringLiteral("SELECT CODMODELO, NOME FROM VCL_MODELO ORDER BY NOME")),
+                            "CODMODELO", "NOME", 120);
+    dblMarca = p.consulta("dblMarca",
+                          lista(this, QStringLiteral("SELECT MO.CODMODELO, COALESCE(MA.NOME, '') AS MARCA FROM VCL_MODELO MO "
+                                                     "LEFT JOIN VCL_MARCA MA ON MA.CODMARCA = MO.CODMARCA ORDER BY 2, MO.NOME")),
+                          "CODMODELO", "MARCA", 120);
+    dblCor = p.consulta("dblCor", lista(this, QStringLiteral("SELECT CODCOR, NOME FROM VCL_COR ORDER BY NOME")), "CODCOR", "NOME", 120);
+    dblMotor = p.consulta("dblMotor", lista(this, QStringLiteral("SELECT CODMOTOR, NOME FROM VCL_MOTOR ORDER BY NOME")), "CODMOTOR",
+                          "NOME", 120);
+    dblFuncionamento = p.consulta("dblFuncionamento",
+                                  lista(this, QStringLiteral("SELECT CODCARBURACAO, NOME FROM VCL_CARBURACAO ORDER BY NOME")),
+                                  "CODCARBURACAO", "NOME", 120);
+    dblCombustivel = p.consulta("dblCombustivel",
+                                lista(this, QStringLiteral("SELECT CODCOMBUSTIVEL, NOME FROM VCL_COMBUSTIVEL ORDER BY NOME")),
+                                "CODCOMBUSTIVEL", "NOME", 120);
+    dblCidPlaca = p.consulta("dblCidPlaca", m_cidades, "CODCIDADE", "NOME", 120);
+    sbCidadeVeiculo = p.botao("sbCidadeVeiculo", QStringLiteral("Cadastro de Cidade"));
+    p.poe(QStringLiteral("Placa:"), p.texto("dbePlaca", "PLACA", 90), 0, 0);
+    p.poe(QStringLiteral("Cidade:"), dblCidPlaca, 0, 2, sbCidadeVeiculo);
+    p.poe(QStringLiteral("Km Atual:"), p.texto("dbeKm", "KMATUAL", 80), 0, 4);
+    p.poe(QStringLiteral("Modelo:"), dblVeiculo, 1, 0);
+    p.poe(QStringLiteral("Marca:"), dblMarca, 1, 2);
+    p.poe(QStringLiteral("Ano:"), p.texto("dbeAno", "ANO", 60), 1, 4);
+    p.poe(QStringLiteral("Ano Mod.:"), p.texto("dbeAnoModelo", "ANOMODELO", 60), 1, 6);
+    p.poe(QStringLiteral("Cor:"), dblCor, 2, 0);
+    p.poe(QStringLiteral("Motor:"), dblMotor, 2, 2);
+    p.poe(QStringLiteral("Funcionamento:"), dblFuncionamento, 2, 4);
+    p.poe(QStringLiteral("Combustível:"), dblCombustivel, 2, 6);
+    p.poe(QStringLiteral("Chassi:"), p.texto("dbeChassi", "CHASSI"), 3, 0);
+    p.poe(QStringLiteral("Renavam:"), p.texto("dbeRenavam", "RENAVAM"), 3, 2);
+    p.poe(QStringLiteral("Box:"), p.texto("dbeBox", "BOX", 60), 3, 4);
+    p.poe(QStringLiteral("Compressão:"), p.texto("dbeCompressao", "COMPRESSAO"), 3, 6);
+    p.poe(QStringLiteral("Motorista:"), p.texto("dbeMotorista", "MOTORISTA"), 4, 0);
+    pcServico->insertWidget(PaginaVeiculo, p.pagina());
     montaEquipamento();
     pcServico->setVisible(false);
     connect(sbCidadeVeiculo, &QPushButton::clicked, this, [this] {
@@ -146,84 +200,30 @@ QWidget* TformVendaCadastro::montaServico()
 // details.
 void TformVendaCadastro::montaEquipamento()
 {
-    DataSet* eq = dmENS->cdsOrcamentoEquipamento;
-    auto* pag = new QGroupBox(QStringLiteral(" Equipamento "), pcServico);
-    pag->setObjectName(QStringLiteral("tsEquipamento"));
-    auto* g = new QGridLayout(pag);
-    g->setContentsMargins(4, 2, 4, 2);
-    g->setVerticalSpacing(2);
-    auto lista = [this](const QString& tabela, const char* chave) {
-        auto* ds = new DataSet(dmSYS->SQLConn, QStringLiteral("SELECT %1, NOME FROM %2 ORDER BY NOME").arg(QLatin1String(chave), tabela), this);
-        ds->Open();
-        return ds;
-    };
-    m_equipamentos = lista(QStringLiteral("ASS_EQUIPAMENTO"), "CODEQUIPAMENTO");
-    m_modelosEquipamento = lista(QStringLiteral("ASS_MODELO"), "CODMODELO");
-    auto poe = [&](const QString& rotulo, QWidget* w, QLayout* caixa, int linha, int coluna, int colunas = 1) {
-        auto* l = new QLabel(rotulo, pag);
-        l->setBuddy(w);
-        g->addWidget(l, linha, coluna);
-        if (caixa) g->addLayout(caixa, linha, coluna + 1, 1, colunas);
-        else g->addWidget(w, linha, coluna + 1, 1, colunas);
-        m_camposEquipamento << w;
-    };
-    auto consulta = [&](const char* nome, DataSet* ds, const char* chave, QPushButton*& botao, const char* nomeBotao, const QString& dica) {
-        auto* c = new DBLookupComboBox(pag);
-        c->setObjectName(QLatin1String(nome));
-        c->setLista(ds, QLatin1String(chave), QStringLiteral("NOME"));
-        c->setCampo(eq, QLatin1String(chave));
-        c->installEventFilter(this);
-        c->setMinimumWidth(160);
-        botao = new QPushButton(QStringLiteral("..."), pag);
-        botao->setObjectName(QLatin1String(nomeBotao));
-        botao->setFocusPolicy(Qt::NoFocus);
-        botao->setAutoDefault(false);
-        botao->setFixedWidth(26);
-        botao->setToolTip(dica);
-        auto* l = new QHBoxLayout;
-        l->setSpacing(2);
-        l->addWidget(c, 1);
-        l->addWidget(botao);
-        return std::pair{c, l};
-    };
-    auto texto = [&](const char* nome, const char* coluna, int maximo) {
-        auto* e = new DBEdit(pag);
-        e->setObjectName(QLatin1String(nome));
-        e->setCampo(eq, QLatin1String(coluna));
-        e->setMaxLength(maximo);
-        return e;
-    };
-    auto memo = [&](const char* nome, const char* coluna) {
-        auto* m = new DBMemo(pag);
-        m->setObjectName(QLatin1String(nome));
-        m->setCampo(eq, QLatin1String(coluna));
-        m->setTabChangesFocus(true);
-        m->setFixedHeight(44);
-        m->ligacao()->AutoEdit = false;   // typed into only while the note is in edit
-        return m;
-    };
-    auto [equip, caixaEquip] = consulta("dblEquip", m_equipamentos, "CODEQUIPAMENTO", sbEquipamento, "sbEquipamento",
-                                        QStringLiteral("Tipos de Equipamentos"));
-    auto [modelo, caixaModelo] = consulta("dblModeloEquip", m_modelosEquipamento, "CODMODELO", sbModeloEquipamento,
-                                          "sbModeloEquipamento", QStringLiteral("Modelos de Equipamentos"));
-    dblEquip = equip;
-    dblModeloEquip = modelo;
-    poe(QStringLiteral("Equipamento:"), dblEquip, caixaEquip, 0, 0);
-    poe(QStringLiteral("Modelo:"), dblModeloEquip, caixaModelo, 0, 2);
-    poe(QStringLiteral("Complemento:"), texto("dbeComplementoModelo", "COMPLEMENTOMODELO", 50), nullptr, 1, 0);
-    poe(QStringLiteral("Nº Série:"), texto("dbeNumeroSerie", "NUMEROSERIE", 20), nullptr, 1, 2);
-    poe(QStringLiteral("Defeito Reclamado:"), memo("dbmDefeitoReclamado", "DEFEITORECLAMADO"), nullptr, 2, 0);
-    poe(QStringLiteral("Defeito Constatado:"), memo("dbmDefeitoConstatado", "DEFEITOCONSTATADO"), nullptr, 2, 2);
-    poe(QStringLiteral("Detalhes:"), memo("dbmDetalhes", "DETALHES"), nullptr, 3, 0, 3);
-    g->setColumnStretch(1, 1);
-    g->setColumnStretch(3, 1);
-    pcServico->insertWidget(PaginaEquipamento, pag);
-    for (auto [botao, acao, lista2, coluna] :
+    PaginaServico p(pcServico, "tsEquipamento", QStringLiteral(" Equipamento "), dmENS->cdsOrcamentoEquipamento, m_camposEquipamento,
+                    this);
+    m_equipamentos = lista(this, QStringLiteral("SELECT CODEQUIPAMENTO, NOME FROM ASS_EQUIPAMENTO ORDER BY NOME"));
+    m_modelosEquipamento = lista(this, QStringLiteral("SELECT CODMODELO, NOME FROM ASS_MODELO ORDER BY NOME"));
+    dblEquip = p.consulta("dblEquip", m_equipamentos, "CODEQUIPAMENTO", "NOME", 160);
+    sbEquipamento = p.botao("sbEquipamento", QStringLiteral("Tipos de Equipamentos"));
+    dblModeloEquip = p.consulta("dblModeloEquip", m_modelosEquipamento, "CODMODELO", "NOME", 160);
+    sbModeloEquipamento = p.botao("sbModeloEquipamento", QStringLiteral("Modelos de Equipamentos"));
+    p.poe(QStringLiteral("Equipamento:"), dblEquip, 0, 0, sbEquipamento);
+    p.poe(QStringLiteral("Modelo:"), dblModeloEquip, 0, 2, sbModeloEquipamento);
+    p.poe(QStringLiteral("Complemento:"), p.texto("dbeComplementoModelo", "COMPLEMENTOMODELO", 0, 50), 1, 0);
+    p.poe(QStringLiteral("Nº Série:"), p.texto("dbeNumeroSerie", "NUMEROSERIE", 0, 20), 1, 2);
+    p.poe(QStringLiteral("Defeito Reclamado:"), p.memo("dbmDefeitoReclamado", "DEFEITORECLAMADO", 44), 2, 0);
+    p.poe(QStringLiteral("Defeito Constatado:"), p.memo("dbmDefeitoConstatado", "DEFEITOCONSTATADO", 44), 2, 2);
+    p.poe(QStringLiteral("Detalhes:"), p.memo("dbmDetalhes", "DETALHES", 44), 3, 0, nullptr, 3);
+    p.grade()->setColumnStretch(1, 1);
+    p.grade()->setColumnStretch(3, 1);
+    pcServico->insertWidget(PaginaEquipamento, p.pagina());
+    for (auto [botao, acao, itens, coluna] :
          {std::tuple{sbEquipamento, "Equipamentos1Click", m_equipamentos, "CODEQUIPAMENTO"},
           std::tuple{sbModeloEquipamento, "ModelodeEquipamentos1Click", m_modelosEquipamento, "CODMODELO"}}) {
         QWidget* caixa = botao == sbEquipamento ? static_cast<QWidget*>(dblEquip) : dblModeloEquip;
-        connect(botao, &QPushButton::clicked, this, [this, caixa, acao = QLatin1String(acao), lista2, coluna = QLatin1String(coluna)] {
-            ExecutaAcao([&] { cadastroDaCaixa(caixa, acao, dmENS->cdsOrcamentoEquipamento, coluna, lista2); });
+        connect(botao, &QPushButton::clicked, this, [this, caixa, acao = QLatin1String(acao), itens, coluna = QLatin1String(coluna)] {
+            ExecutaAcao([&] { cadastroDaCaixa(caixa, acao, dmENS->cdsOrcamentoEquipamento, coluna, itens); });
         });
     }
 }

@@ -23,6 +23,7 @@ struct OpcoesVenda {
     bool automatico = false;          // the percentage is set by the consignment rule
     bool servicos = false;            // the note is a service note (goods and services apart)
     double unitarioServico = 0, quantidadeServico = 0;   // the service item (mode 1)
+    QString numOrc;                   // the quote a note executes (VE_PEDE_ORCTO), from its linked numbers
 };
 
 // The automatic discount applies to the note kind (VE_DESCONTO_AUTO, and the kind is neither

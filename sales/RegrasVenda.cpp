@@ -88,6 +88,12 @@ DatasConsignacao DatasDaConsignacao(int idMovimento)
     return d;
 }
 
+bool EmpresaAtendente()
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT RAZAO FROM ECF_CONFIGURACAO"));
+    return q.next() && q.value(0).toString() == QStringLiteral("A. CASTRELO SEMI JOIAS - EIRELI ME");
+}
+
 double TotalVendidoConsignacao(int idMovimento)
 {
     if (idMovimento <= 0 || !atividade("CONSIGNADA") || !PegaParametro(QStringLiteral("VE_DESC_JAVEN")).Ligado()) return 0;

@@ -31,6 +31,10 @@ struct DatasConsignacao {
 };
 DatasConsignacao DatasDaConsignacao(int idMovimento);
 
+// The one company (the emitter's name in the fiscal configuration) whose sellers are called
+// "Atendente" and whose consignment notes print the consigned-sale report.
+bool EmpresaAtendente();
+
 // The unit price of a product for a payment condition, from a base price (its sale price, or the
 // gross price of a line brought from another movement): the base with the condition's rate (the
 // rate of the note's species with GE_CONDICAO_FORMA); with VE_TAXA_AVULSA the rate of the note's

@@ -1,6 +1,7 @@
 #include "sales/formVendaCadastro.h"
 
 #include "finance/formContaCadastro.h"
+#include "fiscal/issuing/PendentesNFe.h"
 #include "framework/Acesso.h"
 #include "framework/MenuPrincipal.h"
 #include "framework/formusCadUsuario.h"
@@ -41,6 +42,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QSqlQuery>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -50,9 +52,9 @@
 
 namespace {
 
-AcaoNotaVenda& impressaoNota()
+ImpressaoNotaVenda& impressaoNota()
 {
-    static AcaoNotaVenda a;
+    static ImpressaoNotaVenda a;
     return a;
 }
 AcaoNotaVenda& aprovacaoOrcamento()
@@ -73,6 +75,21 @@ AcaoNotaVenda& conferenciaNota()
 AcaoNotaVenda& requisicaoNota()
 {
     static AcaoNotaVenda a;
+    return a;
+}
+AcaoNotaVenda& encerramentoNota()
+{
+    static AcaoNotaVenda a;
+    return a;
+}
+AcaoConsignacao& acertoConsignacao()
+{
+    static AcaoConsignacao a;
+    return a;
+}
+AcaoConsignacao& relatorioVendaConsignada()
+{
+    static AcaoConsignacao a;
     return a;
 }
 bool& faturamentoOculto()
@@ -124,12 +141,23 @@ QPushButton* botao(QWidget* dono, const char* nome, const QString& texto, const 
 
 } // namespace
 
-void DefineImpressaoNota(AcaoNotaVenda a) { impressaoNota() = std::move(a); }
+void DefineImpressaoNota(ImpressaoNotaVenda a) { impressaoNota() = std::move(a); }
 void DefineAprovacaoOrcamento(AcaoNotaVenda a) { aprovacaoOrcamento() = std::move(a); }
 void DefineParcelasNota(AcaoNotaVenda a) { parcelasNota() = std::move(a); }
 void OcultaFaturamentoNota(bool ocultar) { faturamentoOculto() = ocultar; }
 void DefineConferenciaNota(AcaoNotaVenda a) { conferenciaNota() = std::move(a); }
 void DefineRequisicaoNota(AcaoNotaVenda a) { requisicaoNota() = std::move(a); }
+void DefineEncerramentoNota(AcaoNotaVenda a) { encerramentoNota() = std::move(a); }
+void DefineAcertoConsignacao(AcaoConsignacao a) { acertoConsignacao() = std::move(a); }
+void DefineRelatorioVendaConsignada(AcaoConsignacao a) { relatorioVendaConsignada() = std::move(a); }
+void ImprimeAcertoConsignacao(const ImpressaoConsignacao& i)
+{
+    if (acertoConsignacao()) acertoConsignacao()(i);
+}
+void ImprimeVendaConsignada(const ImpressaoConsignacao& i)
+{
+    if (relatorioVendaConsignada()) relatorioVendaConsignada()(i);
+}
 OrdemItens OrdemItensNota(int codigoPreferido, int ordemPreferida, bool prefixoSufixo, bool consignada, bool pedeOrcto)
 {
     OrdemItens o{QStringLiteral("ORDER BY CODIGO_PADRAO"), QStringLiteral("ORDER BY CODIGO_PADRAO2")};
@@ -149,9 +177,9 @@ OrdemItens OrdemItensNota(int codigoPreferido, int ordemPreferida, bool prefixoS
 
 void DefinePaginaMedicao(MontaPaginaNota m) { paginaMedicao() = std::move(m); }
 void DefinePaginaCheckList(MontaPaginaNota m) { paginaCheckList() = std::move(m); }
-void ImprimeNotaVenda(int idMovimento)
+void ImprimeNotaVenda(int idMovimento, ModoNota modo)
 {
-    if (impressaoNota()) impressaoNota()(idMovimento);
+    if (impressaoNota()) impressaoNota()(idMovimento, modo);
 }
 void AprovaOrcamento(int idMovimento)
 {
@@ -223,7 +251,21 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     dbeNumero->setReadOnly(true);
     SetTag(dbeNumero, -1);
     dbeNumero->setFixedWidth(110);
-    f1->addRow(QStringLiteral("Número:"), dbeNumero);
+    // The linked numbers: the quotes a sale note was copied from, or the note a quote became.
+    eNumOrcamento = caixa(cabecalho, "eNumOrcamento");
+    eNumOrcamento->setReadOnly(true);
+    eNumOrcamento->setFocusPolicy(Qt::ClickFocus);
+    SetTag(eNumOrcamento, -1);
+    lblNumOrcamento = new QLabel(orcamento ? QStringLiteral("Nota Gerada:") : QStringLiteral("Orçamento(s) de Origem:"), cabecalho);
+    lblNumOrcamento->setObjectName(QStringLiteral("lblNumOrcamento"));
+    lblNumOrcamento->setBuddy(eNumOrcamento);
+    auto* numeros = new QHBoxLayout;
+    numeros->addWidget(dbeNumero);
+    numeros->addWidget(lblNumOrcamento);
+    numeros->addWidget(eNumOrcamento, 1);
+    auto* rotuloNumero = new QLabel(QStringLiteral("Número:"), cabecalho);
+    rotuloNumero->setBuddy(dbeNumero);
+    f1->addRow(rotuloNumero, numeros);
     // A consignment note's balance and settlement dates.
     pnConsignacao = new QWidget(cabecalho);
     pnConsignacao->setObjectName(QStringLiteral("pnConsignacao"));
@@ -275,7 +317,10 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     dblVendedor->setLista(m_usuarios, QStringLiteral("ID_FUNCIONARIO"), QStringLiteral("APELIDO"));
     dblVendedor->setCampo(dmENS->cdsMovimentoSaida, QStringLiteral("ID_USRVENDEDOR"));
     sbVendedor = botao(cabecalho, "sbVendedor", QStringLiteral("..."), QStringLiteral("Cadastro de Usuários"));
-    f1->addRow(QStringLiteral("Vendedor:"), comBotao(cabecalho, dblVendedor, sbVendedor));
+    lblVendedor = new QLabel(EmpresaAtendente() ? QStringLiteral("Atendente:") : QStringLiteral("Vendedor:"), cabecalho);
+    lblVendedor->setObjectName(QStringLiteral("lblVendedor"));
+    lblVendedor->setBuddy(dblVendedor);
+    f1->addRow(lblVendedor, comBotao(cabecalho, dblVendedor, sbVendedor));
     linha1->addLayout(f1);
     dbrCliCad = new QGroupBox(QStringLiteral("Cliente Cadastrado?"), cabecalho);
     dbrCliCad->setObjectName(QStringLiteral("dbrCliCad"));
@@ -438,7 +483,11 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
         sbConferencia->setVisible(servicos || ramo.contains(QStringLiteral("CONSIGNADA")) || ramo.contains(QStringLiteral("CONFECCAO")));
         rodape->addWidget(sbConferencia);
     }
-    rodape->addStretch();
+    // The hint of the goods button under the mouse.
+    lblHintProdutos = new QLabel(grupo);
+    lblHintProdutos->setObjectName(QStringLiteral("lblHintProdutos"));
+    rodape->addWidget(lblHintProdutos, 1);
+    for (QPushButton* b : {sbGridInsereProd, sbGridAlteraProd, sbGridExcluiProd}) b->installEventFilter(this);
     lTotItens = new QLabel(QStringLiteral("Qt.ítens: 0,00"), grupo);
     lTotItens->setObjectName(QStringLiteral("lTotItens"));
     rodape->addWidget(lTotItens);
@@ -601,15 +650,57 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
                        orcamento ? QStringLiteral("Aprovar Orçamento") : QStringLiteral("Faturar Nota"));
     btnAtivar = botao(pnFaturamento, "btnAtivar", QStringLiteral("Ati&var"), QStringLiteral("Ativar Nota"));
     btnDesconto = botao(pnFaturamento, "btnDesconto", QStringLiteral("&Desconto"), QStringLiteral("Efetuar Desconto na Nota"));
-    sbParcelas = botao(pnFaturamento, "sbParcelas", QStringLiteral("Parce&las"), QStringLiteral("Visualizar Parcelas da Nota"));
-    for (QPushButton* b : {btnFaturar, btnAtivar, btnDesconto, sbParcelas}) fl->addWidget(b);
+    // A quote's instalments and completion are not rights of their own.
+    sbParcelas = botao(pnFaturamento, "sbParcelas", QStringLiteral("Parce&las"), orcamento ? QString() : QStringLiteral("Visualizar Parcelas da Nota"));
+    btnImprimir = botao(pnFaturamento, "btnImprimir", QStringLiteral("Im&primir"),
+                        orcamento ? QStringLiteral("Imprimir Orçamento") : QStringLiteral("Imprimir Nota"));
+    btnEncerrar = botao(pnFaturamento, "btnEncerrar", QStringLiteral("&Encerrar"),
+                        orcamento                                                   ? QString()
+                        : PegaParametro(QStringLiteral("VE_BOTAO_ENCERRAR")).Ligado() ? QStringLiteral("Encerrar Nota")
+                                                                                    : QStringLiteral("Encerrar Serviço"));
+    if (orcamento) btnAtivar->setToolTip(QStringLiteral("Ativar Orçamento"));
+    // "Encerrar" stands in "Faturar"'s place while the service is not completed; "Desconto" and
+    // "Parcelas" share one place.
+    for (QPushButton* b : {btnEncerrar, btnFaturar, btnAtivar, btnImprimir, btnDesconto, sbParcelas}) fl->addWidget(b);
     fl->addStretch();
     qobject_cast<QVBoxLayout*>(layout())->insertWidget(m_notaUnica ? 0 : 1, pnFaturamento);
     pnlBotoes->setVisible(!m_notaUnica);
     // Opened for inspection from the audit release list: no invoicing.
     btnFaturar->setVisible(!faturamentoOculto());
-    // A profile whose discount right is blocked does not see the discount button.
-    btnDesconto->setVisible(AcessoLiberado(btnDesconto, FormularioVenda, QStringLiteral("BOTAO"), btnDesconto->toolTip()));
+    // One note for inspection: no printing, no completion.
+    btnImprimir->setVisible(!m_notaUnica);
+    btnEncerrar->setVisible(false);
+    // Where discounts are given through "Desconto" only: the button in the instalments' place, the
+    // discount boxes read-only, and who authorised the discount shown.
+    const bool exibeDesconto = PegaParametro(QStringLiteral("VE_EXIBIR_DESCONTO")).Ligado();
+    btnDesconto->setVisible(exibeDesconto);
+    sbParcelas->setVisible(!exibeDesconto);
+    dblResponsavelDesconto = new DBLookupComboBox(pnFaturamento);
+    dblResponsavelDesconto->setObjectName(QStringLiteral("dblResponsavelDesconto"));
+    dblResponsavelDesconto->setLista(m_usuarios, QStringLiteral("ID_FUNCIONARIO"), QStringLiteral("APELIDO"));
+    dblResponsavelDesconto->setCampo(dmENS->cdsMovimentoSaida, QStringLiteral("ID_USRCONFERIU"));
+    dblResponsavelDesconto->setEnabled(false);
+    SetTag(dblResponsavelDesconto, -1);
+    lblResponsavelDesconto = new QLabel(QStringLiteral("Responsável Desconto:"), pnFaturamento);
+    lblResponsavelDesconto->setObjectName(QStringLiteral("lblResponsavelDesconto"));
+    lblResponsavelDesconto->setBuddy(dblResponsavelDesconto);
+    fl->addWidget(lblResponsavelDesconto);
+    fl->addWidget(dblResponsavelDesconto);
+    lblResponsavelDesconto->setVisible(exibeDesconto);
+    dblResponsavelDesconto->setVisible(exibeDesconto);
+    if (exibeDesconto) {
+        for (QLineEdit* e : {dbeDescPerc, dbeDesconto}) {
+            e->setReadOnly(true);
+            SetTag(e, -1);
+        }
+    }
+    // The rights the signed-in profile has blocked on this window's buttons, read once.
+    {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT OPCAO FROM USR_ACESSO WHERE CODPERFIL = ? AND FORMULARIO = ? AND "
+                                                    "ANCESTRAL = 'BOTAO' AND STATUS = 1"),
+                                     {sessao().CodPerfil, FormularioVenda});
+        while (q.next()) m_botoesBloqueados.insert(q.value(0).toString().trimmed());
+    }
 
     // Handlers.
     for (QRadioButton* rb : {rbCliSim, rbCliNao}) {
@@ -640,6 +731,8 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     connect(btnAtivar, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnAtivarClick(); }); });
     connect(btnDesconto, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnDescontoClick(); }); });
     connect(sbParcelas, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbParcelasClick(); }); });
+    connect(btnImprimir, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnImprimirClick(); }); });
+    connect(btnEncerrar, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnEncerrarClick(); }); });
     connect(sbRecep, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbUsuarioClick(dblRecep); }); });
     connect(sbVendedor, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbUsuarioClick(dblVendedor); }); });
     connect(sbPlano, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbPlanoClick(); }); });
@@ -670,6 +763,7 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
         w->installEventFilter(this);
     montaPaginas();
     montaPaginasItens();
+    montaImpressao();
     connect(pageControl1, &QTabWidget::currentChanged, this, [this](int pagina) { ExecutaAcao([this, pagina] { pageControl1Change(pagina); }); });
     if (paginaMedicao()) paginaMedicao()(tsMedicao);
     if (paginaCheckList()) paginaCheckList()(tsCheckList);
@@ -705,6 +799,8 @@ void TformVendaCadastro::showEvent(QShowEvent* e)
     AtualizaBotoesNota();
     if (!m_iniciada) {
         m_iniciada = true;
+        // The main window's indicator of fiscal documents waiting to be sent.
+        AtualizaPainelPendentes();
         // The start runs on the first tick, once the window is on screen.
         QTimer::singleShot(0, this, [this] { ExecutaAcao([this] { inicia(); }); });
     }
@@ -728,9 +824,54 @@ void TformVendaCadastro::CarregaNota(int id)
         leitura.commit();
     }
     MostraCabecalho();
+    mostraNumerosVinculados();
+    aplicaDicasDoTipo();
     AtualizaBotoesNota();
     ConfiguraTelaNota();
     emit notaMostrada(m_nota.idMovimento());
+}
+
+// The linked numbers. A sale note lists the quotes copied into it; a quote, and a sale note where
+// quotes are asked per note (VE_PEDE_ORCTO), shows the note it names, when it names one (the note
+// the quote became, the quote the note executes); with VE_PEDE_ORCTO that number is the options'
+// quote number.
+void TformVendaCadastro::mostraNumerosVinculados()
+{
+    const int id = m_nota.idMovimento();
+    const bool pedeOrcto = PegaParametro(QStringLiteral("VE_PEDE_ORCTO")).Ligado();
+    QString texto;
+    if (id > 0) {
+        const int aprovacao = int(cab("ID_MOVIMENTOAPROVACAO").AsInteger());
+        if ((m_nota.modo() == ModoNota::Orcamento || pedeOrcto) && aprovacao > 0) {
+            QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT NUMERO FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {aprovacao});
+            if (q.next()) texto = q.value(0).toString().trimmed();
+        } else {
+            QStringList numeros;
+            QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT NUMERO FROM ENS_MOVIMENTO WHERE ID_MOVIMENTOAPROVACAO = ? ORDER BY ID_MOVIMENTO"),
+                                         {id});
+            while (q.next()) numeros << q.value(0).toString().trimmed();
+            texto = numeros.join(QStringLiteral(", "));
+        }
+    }
+    eNumOrcamento->setText(texto);
+    eNumOrcamento->setCursorPosition(0);
+    Opcoes.numOrc = pedeOrcto ? texto : QString();
+}
+
+// With VE_BLOQUEIA_TIPONOTA the rights of a sale note's buttons are set per kind of note: each
+// hint carries the kind's code.
+void TformVendaCadastro::aplicaDicasDoTipo()
+{
+    if (m_nota.modo() == ModoNota::Orcamento || !PegaParametro(QStringLiteral("VE_BLOQUEIA_TIPONOTA")).Ligado()) return;
+    const QString codigo = QStringLiteral(" (") + QString::number(cab("CODTIPONOTA").AsInteger()) + QLatin1Char(')');
+    const struct {
+        QPushButton* botao;
+        const char* dica;
+    } botoes[] = {{btnAlterar, "Alterar Cadastro"}, {btnExcluir, "Excluir Cadastro"}, {btnNovo, "Incluir Cadastro"},
+                  {btnFaturar, "Faturar Nota"},     {btnEncerrar, "Encerrar Serviço"}, {btnAtivar, "Ativar Nota"},
+                  {btnImprimir, "Imprimir Nota"},   {btnDesconto, "Efetuar Desconto na Nota"},
+                  {sbParcelas, "Visualizar Parcelas da Nota"}};
+    for (const auto& b : botoes) b.botao->setToolTip(QString::fromUtf8(b.dica) + codigo);
 }
 
 void TformVendaCadastro::AbreItensNota()
@@ -912,6 +1053,12 @@ void TformVendaCadastro::atualizaCaption()
     setWindowTitle(t);
 }
 
+bool TformVendaCadastro::liberadoNoPerfil(QPushButton* b) const
+{
+    const QString dica = b->toolTip().trimmed();
+    return dica.isEmpty() || !m_botoesBloqueados.contains(dica);
+}
+
 bool TformVendaCadastro::direitoBotao(QPushButton* b)
 {
     const bool ok = TemAcesso(b, FormularioVenda, QStringLiteral("BOTAO"), b->toolTip());
@@ -958,18 +1105,50 @@ void TformVendaCadastro::AtualizaBotoesNota()
     btnAuditoria->setVisible(excluida);
     btnAuditoria->setEnabled(excluida && pnlBotoes->isEnabled());
     const bool orcamento = m_nota.modo() == ModoNota::Orcamento;
-    btnFaturar->setEnabled(!ed && !m_linhaAberta && m_nota.aberta() && !m_nota.nova() &&
+    const bool alterar = btnAlterar->isEnabled();
+    // Completion: a service note until its service order is completed, any sale note with
+    // VE_BOTAO_ENCERRAR until it is; meanwhile "Encerrar" stands in "Faturar"'s place.
+    bool comEncerramento = false;
+    bool encerrada = false;
+    if (m_nota.modoVenda() && !m_notaUnica && c->Active() && (!c->IsEmpty() || ed)) {
+        if (NotaPrestacaoServico()) {
+            DataSet* os = dmENS->cdsOrdemServico;
+            comEncerramento = true;
+            encerrada = os->Active() && (!os->IsEmpty() || os->emEdicao()) && !os->FieldByName(QStringLiteral("DATATERMINO")).IsNull();
+        } else if (PegaParametro(QStringLiteral("VE_BOTAO_ENCERRAR")).Ligado()) {
+            comEncerramento = true;
+            encerrada = !cab("DT_ENCERRAMENTO").IsNull();
+        }
+    }
+    const bool emFaturamento = !comEncerramento || encerrada;
+    btnEncerrar->setVisible(comEncerramento && !encerrada);
+    btnEncerrar->setEnabled(comEncerramento && !encerrada && alterar && static_cast<bool>(encerramentoNota()));
+    btnFaturar->setVisible(!faturamentoOculto() && (emFaturamento || m_notaUnica));
+    btnFaturar->setEnabled(emFaturamento && !ed && !m_linhaAberta && m_nota.aberta() && !m_nota.nova() &&
                            (!orcamento || static_cast<bool>(aprovacaoOrcamento())));
-    btnAtivar->setEnabled(!ed && !m_linhaAberta && !excluida && m_nota.idMovimento() > 0 && !m_nota.aberta() &&
-                          m_nota.modo() != ModoNota::Cupom);
-    btnDesconto->setEnabled(!ed && !m_linhaAberta && aberta);
+    const bool fechada = !excluida && m_nota.idMovimento() > 0 && !m_nota.aberta();
+    btnAtivar->setEnabled(btnNovo->isEnabled() && fechada);
+    btnImprimir->setEnabled(alterar || btnAtivar->isEnabled());
+    btnDesconto->setEnabled(alterar);
     sbParcelas->setEnabled(!ed && !m_linhaAberta && m_nota.idMovimento() > 0 && !excluida);
     habilitaDadosAdicionais(ed && !m_linhaAberta);
     // A quote's instalments stay out of reach unless it is a service note.
     gbParcelas->Habilita(!ed && !m_linhaAberta && !excluida && (!orcamento || NotaPrestacaoServico()));
-    // Profile rights that block a button.
-    for (QPushButton* b : {btnNovo, btnAlterar, btnExcluir}) {
-        if (b->isEnabled() && !AcessoLiberado(b, FormularioVenda, QStringLiteral("BOTAO"), b->toolTip())) b->setEnabled(false);
+    // Profile rights that block a button (per kind of note where the hints carry it).
+    for (QPushButton* b : {btnNovo, btnAlterar, btnExcluir, btnEncerrar, btnFaturar, btnImprimir, btnAtivar, sbParcelas, btnDesconto})
+        if (b->isEnabled() && !liberadoNoPerfil(b)) b->setEnabled(false);
+    // A note closed (or issued) today may be re-opened without the right.
+    if (fechada && !ed && !m_linhaAberta) {
+        const QDate hoje = m_nota.DataSessao.isValid() ? m_nota.DataSessao : DataServidor();
+        if ((PegaParametro(QStringLiteral("VE_ATIVAR_NO_DIA")).Ligado() && cab("DTEMISSAO").AsDate() == hoje) ||
+            (PegaParametro(QStringLiteral("VE_ATIVA_FECH_DIA")).Ligado() && cab("DTFECHAMENTO").AsDate() == hoje))
+            btnAtivar->setEnabled(m_nota.modo() != ModoNota::Cupom);
+    }
+    // A credit released for cash only keeps the note's payment condition.
+    DataSet* lib = dmENS->cdsMovimentoLib;
+    if (ed && lib->Active() && !lib->IsEmpty()) {
+        const QString tipo = lib->FieldByName(QStringLiteral("TIPOLIBERADO")).AsString().trimmed();
+        if (tipo == QStringLiteral("1") || tipo == QStringLiteral("2")) dblcbPlano->setEnabled(false);
     }
     ColoreCampos(this, btnCancelar->isEnabled() ? CorEdicao : CorNavegacao);
     Q_UNUSED(c);
@@ -1680,6 +1859,16 @@ void TformVendaCadastro::sbSemCadastroClick()
     }
 }
 
+// "Encerrar": the completion, done by the service-order area.
+void TformVendaCadastro::btnEncerrarClick()
+{
+    if (!pnlBotoes->isEnabled() || !pnFaturamento->isEnabled() || m_linhaAberta || editando()) return;
+    const int id = m_nota.idMovimento();
+    if (id <= 0 || !encerramentoNota()) return;
+    encerramentoNota()(id);
+    CarregaNota(id);
+}
+
 void TformVendaCadastro::btnAuditoriaClick()
 {
     if (!pnlBotoes->isEnabled()) return;
@@ -2084,6 +2273,29 @@ bool TformVendaCadastro::eventFilter(QObject* alvo, QEvent* e)
 {
     if (alvo == editPlacaBusca && teclaPlaca(e)) return true;
     if ((alvo == dbmOBS || alvo == dbmTR) && teclaObservacao(alvo, e)) return true;
+    // The hint of the goods button under the mouse, in the goods group's hint line.
+    if (alvo == sbGridInsereProd || alvo == sbGridAlteraProd || alvo == sbGridExcluiProd) {
+        if (e->type() == QEvent::Enter) lblHintProdutos->setText(static_cast<QWidget*>(alvo)->toolTip());
+        else if (e->type() == QEvent::Leave) lblHintProdutos->clear();
+        return TformPadraoCad::eventFilter(alvo, e);
+    }
+    // The boxes over the window: Enter confirms, Esc cancels.
+    if ((alvo == speVal || alvo == dtImpressao) && e->type() == QEvent::KeyPress) {
+        const int t = static_cast<QKeyEvent*>(e)->key();
+        QGroupBox* g = alvo == speVal ? gbVal : gbData;
+        if (t == Qt::Key_Escape) {
+            ExecutaAcao([this, g] { escondeCaixa(g); });
+            return true;
+        }
+        if (t == Qt::Key_Return || t == Qt::Key_Enter) {
+            ExecutaAcao([this, alvo] {
+                if (alvo == speVal) validadeConfirmada();
+                else btnConfImpClick();
+            });
+            return true;
+        }
+        return TformPadraoCad::eventFilter(alvo, e);
+    }
     // Entering the quantity or the price selects it: what is typed replaces the 1 or the list price.
     if (e->type() == QEvent::FocusIn && (alvo == dbeQtdeProduto || alvo == dbePrecoProduto || alvo == dbEditQT_PECAS ||
                                          alvo == dbeditLargura || alvo == dbeditComprimento)) {

@@ -10,8 +10,10 @@
 #include "sales/DescontoVenda.h"
 #include "sales/NotaVenda.h"
 
+#include <QDate>
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 #include <functional>
 
 class DBEdit;
@@ -27,6 +29,7 @@ class QRadioButton;
 class QCheckBox;
 class QTabBar;
 class QTabWidget;
+class QSpinBox;
 class TgbParcelasNota;
 class QKeyEvent;
 class QTabWidget;
@@ -36,7 +39,10 @@ class QTabWidget;
 // "Aprovar" button of quote mode) and the accounts browser on a note's instalments. While one is
 // not installed its command does nothing (the buttons it alone serves are disabled).
 using AcaoNotaVenda = std::function<void(int idMovimento)>;
-void DefineImpressaoNota(AcaoNotaVenda imprimir);
+using ImpressaoNotaVenda = std::function<void(int idMovimento, ModoNota modo)>;
+void DefineImpressaoNota(ImpressaoNotaVenda imprimir);
+// Runs the installed print (nothing while none is).
+void ImprimeNotaVenda(int idMovimento, ModoNota modo = ModoNota::Venda);
 void DefineAprovacaoOrcamento(AcaoNotaVenda aprovar);
 void DefineParcelasNota(AcaoNotaVenda abrir);
 // The "Conferência" button of the goods lines (consignment, clothing manufacture, technical
@@ -49,6 +55,21 @@ void DefineConferenciaNota(AcaoNotaVenda conferir);
 void DefineRequisicaoNota(AcaoNotaVenda requisitar);
 // A caller that opens one note for inspection hides its "Faturar" while set (the audit release list).
 void OcultaFaturamentoNota(bool ocultar);
+// "Encerrar": the completion of a service order (or, with VE_BOTAO_ENCERRAR, of any sale note),
+// installed by the service-order area. The button is disabled while none is installed.
+void DefineEncerramentoNota(AcaoNotaVenda encerrar);
+// The print of a consignment note: the settlement on the text printer (every good, or from a start
+// date on) and, for the one company that asked for it, the consigned-sale report. Installed by the
+// areas that write them; while none is installed the note is stored and nothing is printed.
+struct ImpressaoConsignacao {
+    int idMovimento = 0;
+    bool todas = true;             // every good ("Sim"), else without the goods wholly returned
+    QDate inicio;                  // goods from this date on
+    bool agrupaFuncionario = false;   // grouped by employee and entry date
+};
+using AcaoConsignacao = std::function<void(const ImpressaoConsignacao&)>;
+void DefineAcertoConsignacao(AcaoConsignacao imprimir);
+void DefineRelatorioVendaConsignada(AcaoConsignacao imprimir);
 // Pages that later areas fill: the service order's measurements and the vehicle check list. The
 // builder gets the empty page once, when the window is built; it follows the note shown through
 // TformVendaCadastro::notaMostrada.
@@ -161,6 +182,20 @@ public:
     QPushButton* btnDesconto;
     QPushButton* sbParcelas;
     QPushButton* btnAuditoria;            // "Au&ditoria do Cancelamento" of a deleted note
+    QPushButton* btnImprimir;
+    QPushButton* btnEncerrar;             // the completion of a service order (VE_BOTAO_ENCERRAR: of any note)
+    QLabel* lblVendedor;                  // "Vendedor:", or "Atendente:" for the one company that calls them so
+    QLineEdit* eNumOrcamento;             // linked numbers: the quotes a note came from, the note a quote became
+    QLabel* lblNumOrcamento;
+    QLabel* lblHintProdutos;              // the hint of the goods buttons under the mouse
+    QLabel* lblResponsavelDesconto;       // VE_EXIBIR_DESCONTO: who authorised the note's discount
+    DBLookupComboBox* dblResponsavelDesconto;
+    // Boxes over the window: the quote's validity before printing it, and the start date of a
+    // consignment note's settlement print. While one is shown the window's buttons wait.
+    QGroupBox* gbVal;
+    QSpinBox* speVal;
+    QGroupBox* gbData;
+    QLineEdit* dtImpressao;
     // Pages "&1- Principal" and "&2 - Dados Adicionais". On the second: the invoices issued for the
     // note, and a notebook switched by a tab set ("Parcelas", "Informações Complementares"): the
     // instalments (gbParcelas), the credit release, and in a consignment business the consignment
@@ -217,6 +252,11 @@ public:
 
     void btnFaturarClick();
     void btnAtivarClick();
+    void btnImprimirClick();
+    void btnEncerrarClick();
+    // Stores the note with its totals brought up to date and prints it: the sale print form, or
+    // the settlement of a consignment note.
+    void ImprimeNota();
     void btnDescontoClick();
     void sbParcelasClick();
     void sbGridAlteraParcClick();
@@ -320,6 +360,19 @@ private:
     void mostraUF();
     void aplicaParametros();
     void montaPaginasItens();
+    void montaImpressao();
+    void mostraCaixa(QGroupBox* caixa, QWidget* foco);
+    void escondeCaixa(QGroupBox* caixa);
+    void imprimeConsignacao(bool todas, const QDate& inicio);
+    void btnConfImpClick();
+    void validadeConfirmada();
+    void mostraNumerosVinculados();
+    void aplicaDicasDoTipo();
+    bool m_agrupaFuncionario = false;
+    QSet<QString> m_botoesBloqueados;   // the hints whose right the profile has blocked (STATUS 1)
+    // The button stays enabled unless the profile's right on its hint is blocked (an empty hint
+    // is no right of its own).
+    bool liberadoNoPerfil(QPushButton* b) const;   // the consignment print's answer to grouping by employee
     void solicitanteDaBusca();
     void posicionaItens();
     void aplicaColunasItens();

@@ -33,7 +33,6 @@
 
 #include <cmath>
 
-void ImprimeNotaVenda(int idMovimento);
 void AprovaOrcamento(int idMovimento);
 void AbreParcelasNota(int idMovimento);
 
@@ -114,8 +113,8 @@ void TformVendaCadastro::btnFaturarClick()
     }
     if (!feito) return;
     if (PegaParametro(QStringLiteral("VE_FATURAR_IMPRIME")).Ligado() &&
-        TemAcesso(nullptr, FormularioVenda, QStringLiteral("BOTAO"), QStringLiteral("Imprimir Nota")))
-        ImprimeNotaVenda(id);
+        TemAcesso(nullptr, FormularioVenda, QStringLiteral("BOTAO"), btnImprimir->toolTip()))
+        ImprimeNotaVenda(id, m_nota.modo());
     // "Diversas Formas": the instalments just written are opened for their forms to be set one by one.
     if (m_parcelasDiversas) {
         m_parcelasDiversas = false;
@@ -237,7 +236,7 @@ bool TformVendaCadastro::faturaNota()
     }
     // Who invoices: the right must ask for a password, so that the employee is stamped.
     sessao().TagFuncionario = 0;
-    if (!TemAcesso(btnFaturar, FormularioVenda, QStringLiteral("BOTAO"), QStringLiteral("Faturar Nota"))) return false;
+    if (!TemAcesso(btnFaturar, FormularioVenda, QStringLiteral("BOTAO"), btnFaturar->toolTip())) return false;
     const int quem = sessao().TagFuncionario;
     if (quem == UsuarioMestre) {
         Dialogos::Mensagem(QStringLiteral("O botão de \"Faturar Nota\" tem que estar configurado\rpara \"Pedir Senha\", para que seja "
@@ -405,7 +404,7 @@ void TformVendaCadastro::btnAtivarClick()
     const QDate hoje = DataServidor();
     const bool fechada = !cab("DTFECHAMENTO").IsNull();
     sessao().TagFuncionario = 0;
-    if (!TemAcesso(btnAtivar, FormularioVenda, QStringLiteral("BOTAO"), QStringLiteral("Ativar Nota"))) {
+    if (!TemAcesso(btnAtivar, FormularioVenda, QStringLiteral("BOTAO"), btnAtivar->toolTip())) {
         // On the note's own day the right may not be needed.
         const bool noDia = (PegaParametro(QStringLiteral("VE_ATIVAR_NO_DIA")).Ligado() && fechada && cab("DTEMISSAO").AsDate() == hoje) ||
                            (PegaParametro(QStringLiteral("VE_ATIVA_FECH_DIA")).Ligado() && fechada && cab("DTFECHAMENTO").AsDate() == hoje);
@@ -452,7 +451,7 @@ void TformVendaCadastro::btnDescontoClick()
     const bool automatico = DescontoAutomatico(codTipo);
     if (automatico) Dialogos::Mensagem(QStringLiteral("Desconto para esta nota é automático!\r\rSó altere se for necessário!"));
     sessao().TagFuncionario = 0;
-    if (!TemAcesso(btnDesconto, FormularioVenda, QStringLiteral("BOTAO"), QStringLiteral("Efetuar Desconto na Nota"))) return;
+    if (!TemAcesso(btnDesconto, FormularioVenda, QStringLiteral("BOTAO"), btnDesconto->toolTip())) return;
     const int quem = sessao().TagFuncionario;
     if (quem == UsuarioMestre) {
         Dialogos::Mensagem(QStringLiteral("O botão de \"Desconto\" tem que estar configurado\rpara \"Pedir Senha\", para que seja registrado "
@@ -604,7 +603,8 @@ void TformVendaCadastro::btnDescontoClick()
 void TformVendaCadastro::sbParcelasClick()
 {
     if (m_linhaAberta || editando()) return;
-    if (!TemAcesso(sbParcelas, FormularioVenda, QStringLiteral("BOTAO"), QStringLiteral("Visualizar Parcelas da Nota"))) return;
+    // A quote's instalments are no right of their own.
+    if (!sbParcelas->toolTip().isEmpty() && !TemAcesso(sbParcelas, FormularioVenda, QStringLiteral("BOTAO"), sbParcelas->toolTip())) return;
     sbGridAlteraParcClick();
 }
 

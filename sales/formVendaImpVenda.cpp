@@ -103,7 +103,7 @@ void DefineDocumentoVenda(DocumentoVenda documento, EscritorDocumentoVenda escri
 // The sale entry's print command and "Faturar" with VE_FATURAR_IMPRIME open this window.
 namespace {
 const bool ligado = [] {
-    DefineImpressaoNota([](int id) { TformVendaImpVenda::AbreDaVenda(nullptr, id); });
+    DefineImpressaoNota([](int id, ModoNota modo) { TformVendaImpVenda::AbreDaVenda(nullptr, id, int(modo)); });
     return true;
 }();
 } // namespace
@@ -275,10 +275,13 @@ TformVendaImpVenda::TformVendaImpVenda(QWidget* parent, int idMovimento) : QDial
 
 TformVendaImpVenda::~TformVendaImpVenda() = default;
 
-void TformVendaImpVenda::AbreDaVenda(QWidget* parent, int idMovimento)
+void TformVendaImpVenda::AbreDaVenda(QWidget* parent, int idMovimento, int modo)
 {
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT C.NOME, M.COMPRADOR, T.NOME, E.AGRUPAMENTO, U.APELIDO, CP.NOME, V.APELIDO "
+    // The customer: the walk-in customer's name typed on the note, else the registered one's.
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CASE WHEN M.CLIENTECADASTRADO = 'N' THEN CA.NOME ELSE C.NOME END, "
+                                                "M.COMPRADOR, T.NOME, E.AGRUPAMENTO, U.APELIDO, CP.NOME, V.APELIDO "
                                                 "FROM ENS_MOVIMENTO M LEFT JOIN CLF_CLIFOR C ON C.ID_CLIFOR = M.ID_CLIFOR "
+                                                "LEFT JOIN ENS_CLIENTEAVULSO CA ON CA.ID_MOVIMENTO = M.ID_MOVIMENTO "
                                                 "LEFT JOIN GER_TIPONOTA T ON T.CODTIPONOTA = M.CODTIPONOTA "
                                                 "LEFT JOIN GER_ESPECIE E ON E.CODESPECIE = M.CODESPECIE "
                                                 "LEFT JOIN USR_FUNCIONARIO U ON U.ID_FUNCIONARIO = M.ID_USRFECHOU "
@@ -294,6 +297,7 @@ void TformVendaImpVenda::AbreDaVenda(QWidget* parent, int idMovimento)
         janela.CondicaoPagamento = t(5);
         janela.NomeVendedor = t(6);
     }
+    janela.Tag = modo;
     janela.gbImpressao->setTitle(QStringLiteral("VENDA F7"));
     OrigemImpressao() = QStringLiteral("F7");
     Dialogos::Modal(janela);

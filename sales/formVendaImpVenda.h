@@ -59,15 +59,16 @@ public:
     TformVendaImpVenda(QWidget* parent, int idMovimento);
     ~TformVendaImpVenda() override;
 
-    // Opens the window from the sale entry on a note (origin "F7").
-    static void AbreDaVenda(QWidget* parent, int idMovimento);
+    // Opens the window from the sale entry on a note (origin "F7"), in the entry's mode (1 sale
+    // notes, 2 quotes, 5 fiscal coupons).
+    static void AbreDaVenda(QWidget* parent, int idMovimento, int modo = 1);
 
     // --- set by the caller before showing ----------------------------------------------------
     QString NomeCliente, TipoNota, CondicaoPagamento, NomeVendedor, NomeComprador, LocalEntrega;
     bool VendaRapida = false;
     bool CartaoVendaRapida = false;   // the quick sale was paid by card
     double ValorPago = 0, ValorTroco = 0;
-    int Tag = 0;                      // quick sale: the movement's TIPO; sale entry: the note kind (2 = quote)
+    int Tag = 0;                      // quick sale: the movement's TIPO; sale entry: its mode (2 = quote)
     int idMovimento() const { return m_id; }
 
     // --- controls --------------------------------------------------------------------------------

@@ -382,6 +382,7 @@ TEST_F(Faturamento, AtivarMarcaParcelasExcluidasERecusaPagaOuNegociada)
 TEST_F(Faturamento, DescontoAlemDoLimiteAutorizadoPorSenhaCarimbaQuemAutorizou)
 {
     a.parametro(QStringLiteral("VE_DESC_MAX_MERC"), QStringLiteral("5"));
+    a.parametro(QStringLiteral("VE_EXIBIR_DESCONTO"), QStringLiteral("SIM"));   // discounts through the button only
     a.defineDireito(1, FormularioVenda, QStringLiteral("BOTAO"), QStringLiteral("Efetuar Desconto na Nota"), 2);
     a.defineDireito(1, FormularioVenda, QStringLiteral("BOTAO"), QStringLiteral("Dar desconto além do permitido"), 2);
     const int id = notaComKit();
@@ -390,9 +391,11 @@ TEST_F(Faturamento, DescontoAlemDoLimiteAutorizadoPorSenhaCarimbaQuemAutorizou)
     abreNota(
         id,
         [&](Tela& t) {
+            EXPECT_FALSE(t.visivel("sbParcelas"));   // "Desconto" stands in its place
             t.clica("btnDesconto");
             EXPECT_EQ(t.texto("dbeDesconto"), QStringLiteral("11,00"));
             EXPECT_EQ(t.texto("dbeTotalNota"), QStringLiteral("99,00"));
+            EXPECT_EQ(t.texto("Responsável Desconto:"), QStringLiteral("GERENTE"));
         },
         [&] {
             a.dialogos.naJanela(Tela::roteiro([&](Tela& d) {

@@ -1038,4 +1038,228 @@ TEST_F(JanelaVenda, FechamentoNaSegundaPagina)
     confere(ve(aberta), {QStringLiteral("Obs Balanço:"), {}, {}, {}, QStringLiteral(" (10/04/2026)")}, "consignada aberta");
 }
 
+
+// The note's commands by its state, the business's parameters and the profile's rights: "Encerrar"
+// stands in "Faturar"'s place until the service order (or, with VE_BOTAO_ENCERRAR, the note) is
+// completed; a blocked right disables its button, per kind of note with VE_BLOQUEIA_TIPONOTA; a
+// note closed or issued today may be re-opened without the right.
+TEST_F(JanelaVenda, BotoesPeloEstadoParametrosEDireitos)
+{
+    const int os = a.tipoNota(QStringLiteral("ORDEM DE SERVIÇO"));
+    a.executa(QStringLiteral("UPDATE GER_TIPONOTA SET TIPOPS = 'S' WHERE CODTIPONOTA = ?"), {os});
+    a.executa(QStringLiteral("INSERT INTO SYS_RAMOATIVIDADE (CODRAMOATIVIDADE, NOME) VALUES (78, 'OFICINA MECANICA')"));
+    int encerrada = 0;
+    DefineEncerramentoNota([&](int id) {
+        encerrada = id;
+        a.executa(QStringLiteral("UPDATE ENS_ORDEMSERVICO SET DATATERMINO = CURRENT_DATE WHERE ID_MOVIMENTO = ?"), {id});
+    });
+    const QString ontem = QDate::currentDate().addDays(-1).toString(Qt::ISODate);
+    const QString hoje = QDate::currentDate().toString(Qt::ISODate);
+    const QString venda1 = QStringLiteral("Faturar Nota (%1)").arg(venda);
+    const struct Caso {
+        const char* caso;
+        QStringList parametros;   // "KEY=VALUE"
+        bool servico;
+        QString ajuste;           // run on the note (":id")
+        QStringList bloqueados;   // the profile's blocked rights
+        const char* esperado;     // Encerrar, Faturar, Imprimir, Ativar: - hidden, 0 disabled, 1 enabled
+    } casos[] = {
+        {"service order not completed", {QStringLiteral("GE_RAMOATIVIDADE=78")}, true, {}, {}, "E1 F- I1 A0"},
+        {"service order completed", {QStringLiteral("GE_RAMOATIVIDADE=78")}, true,
+         QStringLiteral("UPDATE ENS_ORDEMSERVICO SET DATATERMINO = CURRENT_DATE WHERE ID_MOVIMENTO = :id"), {}, "E- F1 I1 A0"},
+        {"note to be completed", {QStringLiteral("VE_BOTAO_ENCERRAR=SIM")}, false, {}, {}, "E1 F- I1 A0"},
+        {"note completed", {QStringLiteral("VE_BOTAO_ENCERRAR=SIM")}, false,
+         QStringLiteral("UPDATE ENS_MOVIMENTO SET DT_ENCERRAMENTO = CURRENT_DATE WHERE ID_MOVIMENTO = :id"), {}, "E- F1 I1 A0"},
+        {"rights blocked", {}, false, {}, {QStringLiteral("Faturar Nota"), QStringLiteral("Imprimir Nota")}, "E- F0 I0 A0"},
+        {"rights per kind", {QStringLiteral("VE_BLOQUEIA_TIPONOTA=SIM")}, false, {}, {venda1, QStringLiteral("Imprimir Nota")}, "E- F0 I1 A0"},
+        {"closed, no right to re-open", {}, false, QStringLiteral("UPDATE ENS_MOVIMENTO SET DTFECHAMENTO = CURRENT_DATE WHERE ID_MOVIMENTO = :id"),
+         {QStringLiteral("Ativar Nota")}, "E- F0 I1 A0"},
+        {"issued today, re-opened on the day", {QStringLiteral("VE_ATIVAR_NO_DIA=SIM")}, false,
+         QStringLiteral("UPDATE ENS_MOVIMENTO SET DTFECHAMENTO = CURRENT_DATE WHERE ID_MOVIMENTO = :id"), {QStringLiteral("Ativar Nota")},
+         "E- F0 I1 A1"},
+        {"issued yesterday", {QStringLiteral("VE_ATIVAR_NO_DIA=SIM")}, false,
+         QStringLiteral("UPDATE ENS_MOVIMENTO SET DTFECHAMENTO = CURRENT_DATE, DTEMISSAO = '%1' WHERE ID_MOVIMENTO = :id").arg(ontem),
+         {QStringLiteral("Ativar Nota")}, "E- F0 I1 A0"},
+        {"closed today", {QStringLiteral("VE_ATIVA_FECH_DIA=SIM")}, false,
+         QStringLiteral("UPDATE ENS_MOVIMENTO SET DTFECHAMENTO = '%1', DTEMISSAO = '%2' WHERE ID_MOVIMENTO = :id").arg(hoje, ontem),
+         {QStringLiteral("Ativar Nota")}, "E- F0 I1 A1"},
+    };
+    const QStringList usados{QStringLiteral("GE_RAMOATIVIDADE"), QStringLiteral("VE_BOTAO_ENCERRAR"), QStringLiteral("VE_BLOQUEIA_TIPONOTA"),
+                             QStringLiteral("VE_ATIVAR_NO_DIA"), QStringLiteral("VE_ATIVA_FECH_DIA")};
+    const auto estado = [](Tela& t) {
+        QStringList r;
+        for (auto [letra, nome] : {std::pair{'E', "btnEncerrar"}, {'F', "btnFaturar"}, {'I', "btnImprimir"}, {'A', "btnAtivar"}}) {
+            const QString n = QLatin1String(nome);
+            r << QString(QLatin1Char(letra)) + (!t.visivel(n) ? QStringLiteral("-") : t.habilitado(n) ? QStringLiteral("1") : QStringLiteral("0"));
+        }
+        return r.join(QLatin1Char(' '));
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.caso);
+        for (const QString& p : usados) a.parametro(p, QString());
+        for (const QString& p : c.parametros) a.parametro(p.section(QLatin1Char('='), 0, 0), p.section(QLatin1Char('='), 1));
+        a.executa(QStringLiteral("DELETE FROM USR_ACESSO WHERE FORMULARIO = 'formVendaCadastro'"));
+        for (const QString& d : c.bloqueados) a.defineDireito(1, FormularioVenda, QStringLiteral("BOTAO"), d, 1);
+        const int id = a.nota(c.servico ? os : venda, cli, 10);
+        if (c.servico) a.executa(QStringLiteral("INSERT INTO ENS_ORDEMSERVICO (ID_MOVIMENTO) VALUES (?)"), {id});
+        if (!c.ajuste.isEmpty()) a.executa(QString(c.ajuste).replace(QStringLiteral(":id"), QString::number(id)));
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+            EXPECT_EQ(estado(t), QLatin1String(c.esperado));
+            if (QLatin1String(c.caso) == QLatin1String("note to be completed")) {
+                EXPECT_EQ(t.widget(QStringLiteral("btnEncerrar"))->toolTip(), QStringLiteral("Encerrar Nota"));
+            }
+            if (QLatin1String(c.caso) == QLatin1String("rights per kind")) {
+                EXPECT_EQ(t.widget(QStringLiteral("btnFaturar"))->toolTip(), venda1);
+            }
+            if (QLatin1String(c.caso) == QLatin1String("service order not completed")) {
+                // Completed through the service-order area: "Faturar" comes back in its place.
+                t.clica(QStringLiteral("btnEncerrar"));
+                EXPECT_EQ(encerrada, id);
+                EXPECT_EQ(estado(t), QStringLiteral("E- F1 I1 A0"));
+            }
+            t.tecla(Qt::Key_Escape);
+        }));
+        TformVendaCadastro janela(nullptr);
+        janela.IdMovimentoInicial = id;
+        Dialogos::Modal(janela);
+    }
+    DefineEncerramentoNota({});
+}
+
+// "Imprimir": the note is stored with its totals first, then printed by the sale print form in the
+// window's mode, with the offer to invoice it (VE_IMPRIME_FATURA); a quote asks its validity first
+// (10 days when it has none); a consignment note asks what to print and prints its settlement.
+TEST_F(JanelaVenda, ImprimirNotaOrcamentoEConsignacao)
+{
+    QList<QPair<int, int>> impressas;
+    DefineImpressaoNota([&](int id, ModoNota modo) { impressas << qMakePair(id, int(modo)); });
+    a.parametro(QStringLiteral("VE_IMPRIME_FATURA"), QStringLiteral("SIM"));
+    const auto abre = [&](int id, ModoNota modo, std::function<void(Tela&)> passos) {
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+            passos(t);
+            t.tecla(Qt::Key_Escape);
+        }));
+        TformVendaCadastro janela(nullptr, modo);
+        janela.IdMovimentoInicial = id;
+        Dialogos::Modal(janela);
+    };
+    const int id = a.nota(venda, cli, 0);   // its value not brought up to date with its lines
+    a.item(id, caderno, 2, 20);
+    a.dialogos.responde(Dialogos::Resposta::Nao);
+    abre(id, ModoNota::Venda, [&](Tela& t) {
+        t.clica(QStringLiteral("btnImprimir"));
+        EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Deseja Faturar nota agora?"));
+        EXPECT_EQ(t.texto(QStringLiteral("dbeTotalNota")), QStringLiteral("40,00"));
+    });
+    EXPECT_EQ(impressas, (QList<QPair<int, int>>{{id, 1}}));
+    EXPECT_DOUBLE_EQ(a.valor(QStringLiteral("SELECT VALORNOTA FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}).toDouble(), 40.0);
+
+    // A quote: its validity in a box over the window, which waits meanwhile; Esc prints nothing.
+    a.parametro(QStringLiteral("VE_IMPRIME_FATURA"), QString());
+    const int orcamento = a.nota(a.tipoNota(QStringLiteral("ORÇAMENTO"), true), cli, 0);
+    a.item(orcamento, caneta, 4, 2.5);
+    abre(orcamento, ModoNota::Orcamento, [&](Tela& t) {
+        EXPECT_EQ(t.widget(QStringLiteral("btnImprimir"))->toolTip(), QStringLiteral("Imprimir Orçamento"));
+        t.clica(QStringLiteral("btnImprimir"));
+        EXPECT_TRUE(t.visivel(QStringLiteral("gbVal")));
+        EXPECT_EQ(t.focado(), QStringLiteral("speVal"));
+        EXPECT_EQ(t.texto(QStringLiteral("speVal")), QStringLiteral("10"));
+        EXPECT_FALSE(t.habilitado(QStringLiteral("btnImprimir")));
+        t.tecla(Qt::Key_Escape);
+        EXPECT_FALSE(t.visivel(QStringLiteral("gbVal")));
+        EXPECT_TRUE(t.habilitado(QStringLiteral("btnImprimir")));
+        t.clica(QStringLiteral("btnImprimir"));
+        t.digita(QStringLiteral("speVal"), QStringLiteral("15"));
+        t.tecla(Qt::Key_Return);
+        EXPECT_FALSE(t.visivel(QStringLiteral("gbVal")));
+    });
+    EXPECT_EQ(impressas.size(), 2);
+    EXPECT_EQ(impressas.last(), qMakePair(orcamento, 2));
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT VALIDADEPROPOSTA || '|' || CAST(VALORNOTA AS NUMERIC(15,2)) FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"),
+                      {orcamento}),
+              QStringLiteral("15|10.00"));
+
+    // A consignment note: cancel prints nothing; "Não" asks the start date (today proposed);
+    // closed, "Não" leaves out the goods wholly returned.
+    a.executa(QStringLiteral("INSERT INTO SYS_RAMOATIVIDADE (CODRAMOATIVIDADE, NOME) VALUES (80, 'VENDA CONSIGNADA')"));
+    a.parametro(QStringLiteral("GE_RAMOATIVIDADE"), QStringLiteral("80"));
+    a.parametro(QStringLiteral("VE_NOTA_CONSIGNADA"), QString::number(venda));
+    a.parametro(QStringLiteral("VE_MSG_AGRUPAR_FUN"), QStringLiteral("SIM"));
+    QList<ImpressaoConsignacao> acertos;
+    DefineAcertoConsignacao([&](const ImpressaoConsignacao& i) { acertos << i; });
+    const int consignada = a.nota(venda, cli, 30);
+    a.dialogos.responde(Dialogos::Resposta::Nao).responde(Dialogos::Resposta::Cancelar);
+    a.dialogos.responde(Dialogos::Resposta::Sim).responde(Dialogos::Resposta::Nao);
+    abre(consignada, ModoNota::Venda, [&](Tela& t) {
+        t.clica(QStringLiteral("btnImprimir"));
+        EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Imprimir todas as Mercadorias?"));
+        t.clica(QStringLiteral("btnImprimir"));
+        EXPECT_TRUE(t.visivel(QStringLiteral("gbData")));
+        EXPECT_EQ(t.texto(QStringLiteral("dtImpressao")), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+        t.digita(QStringLiteral("dtImpressao"), QStringLiteral("01032026"));
+        t.tecla(Qt::Key_Return);
+        EXPECT_FALSE(t.visivel(QStringLiteral("gbData")));
+    });
+    EXPECT_EQ(impressas.size(), 2);   // not the sale print
+    ASSERT_EQ(acertos.size(), 1);
+    EXPECT_EQ(acertos[0].idMovimento, consignada);
+    EXPECT_TRUE(acertos[0].todas);
+    EXPECT_TRUE(acertos[0].agrupaFuncionario);
+    EXPECT_EQ(acertos[0].inicio, QDate(2026, 3, 1));
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET DTFECHAMENTO = CURRENT_DATE WHERE ID_MOVIMENTO = ?"), {consignada});
+    a.dialogos.responde(Dialogos::Resposta::Nao).responde(Dialogos::Resposta::Nao);
+    abre(consignada, ModoNota::Venda, [&](Tela& t) {
+        t.clica(QStringLiteral("btnImprimir"));
+        EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Imprimir Mercadorias totalmente devolvidas?"));
+    });
+    ASSERT_EQ(acertos.size(), 2);
+    EXPECT_FALSE(acertos[1].todas);
+    EXPECT_FALSE(acertos[1].agrupaFuncionario);
+    EXPECT_EQ(acertos[1].inicio, QDate(1980, 1, 1));
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
+    DefineAcertoConsignacao({});
+    DefineImpressaoNota({});
+}
+
+// The linked numbers (the quotes a note was copied from; the note a quote became), the seller's
+// title of the one company that calls them "Atendente", and the hint of the goods buttons.
+TEST_F(JanelaVenda, NumerosVinculadosAtendenteEDicaDosBotoes)
+{
+    a.executa(QStringLiteral("UPDATE OR INSERT INTO ECF_CONFIGURACAO (ID_CONFIGURACAO, RAZAO) VALUES (1, 'A. CASTRELO SEMI JOIAS - EIRELI ME') "
+                             "MATCHING (ID_CONFIGURACAO)"));
+    const int tipoOrcamento = a.tipoNota(QStringLiteral("ORÇAMENTO"), true);
+    const int id = a.nota(venda, cli, 10);
+    const int o1 = a.nota(tipoOrcamento, cli, 4), o2 = a.nota(tipoOrcamento, cli, 6);
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET ID_MOVIMENTOAPROVACAO = ? WHERE ID_MOVIMENTO IN (?, ?)"), {id, o1, o2});
+    const auto abre = [&](int nota, ModoNota modo, std::function<void(Tela&)> passos) {
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+            passos(t);
+            t.tecla(Qt::Key_Escape);
+        }));
+        TformVendaCadastro janela(nullptr, modo);
+        janela.IdMovimentoInicial = nota;
+        Dialogos::Modal(janela);
+    };
+    abre(id, ModoNota::Venda, [&](Tela& t) {
+        EXPECT_EQ(t.texto(QStringLiteral("Orçamento(s) de Origem:")), QStringLiteral("%1, %2").arg(o1).arg(o2));
+        EXPECT_EQ(t.texto(QStringLiteral("lblVendedor")), QStringLiteral("Atendente:"));
+        QWidget* inclui = t.widget(QStringLiteral("sbGridInsereProd"));
+        QTest::mouseMove(inclui);
+        Tela::processa();
+        EXPECT_EQ(t.texto(QStringLiteral("lblHintProdutos")), QStringLiteral("Incluir Mercadoria"));
+        QTest::mouseMove(t.widget(QStringLiteral("dbgProdutos")));
+        Tela::processa();
+        EXPECT_EQ(t.texto(QStringLiteral("lblHintProdutos")), QString());
+    });
+    // A quote shows the note it became.
+    abre(o1, ModoNota::Orcamento, [&](Tela& t) { EXPECT_EQ(t.texto(QStringLiteral("Nota Gerada:")), QString::number(id)); });
+    // Where quotes are asked per note, a note shows the quote it executes.
+    a.parametro(QStringLiteral("VE_PEDE_ORCTO"), QStringLiteral("SIM"));
+    const int executa = a.nota(venda, cli, 4);
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET ID_MOVIMENTOAPROVACAO = ? WHERE ID_MOVIMENTO = ?"), {o1, executa});
+    abre(executa, ModoNota::Venda, [&](Tela& t) { EXPECT_EQ(t.texto(QStringLiteral("Orçamento(s) de Origem:")), QString::number(o1)); });
+    a.executa(QStringLiteral("UPDATE ECF_CONFIGURACAO SET RAZAO = 'A. CASTRELO SEMI JOIAS' WHERE ID_CONFIGURACAO = 1"));
+    abre(executa, ModoNota::Venda, [&](Tela& t) { EXPECT_EQ(t.texto(QStringLiteral("lblVendedor")), QStringLiteral("Vendedor:")); });
+}
+
 } // namespace

@@ -13,6 +13,7 @@
 #include "platform/report/SaidaGravada.h"
 #include "platform/windows/Caminhos.h"
 #include "sales/NFCeVenda.h"
+#include "sales/formVendaCadastro.h"
 #include "sales/formVendaImpVenda.h"
 #include "stock/formEstoqueReprocessaSaldo.h"
 #include "tests/fiscal/emissao/AmbienteEmissao.h"
@@ -515,8 +516,6 @@ TEST(ImpressaoCupom, ImprimeNaPortaDoPortaCVIni)
     ImprimeNoCupomNaoFiscal(nullptr, {QStringLiteral("RECIBO 123")});
     Portas::defineDestino(QStringLiteral("COM9"), QString());
 }
-
-void ImprimeNotaVenda(int idMovimento);   // the sale entry's print hook (sales/formVendaCadastro)
 
 // How the window opens with the settings of the shop, and the refusals of its print button.
 TEST(JanelaImpVenda, AberturaPelosParametrosERecusas)

@@ -1,0 +1,182 @@
+// The note window's print command: a quote's validity asked first, the note stored with its
+// totals, then the sale print form, or for a consignment note the settlement (every good, those
+// wholly returned, or those from a date on).
+#include "sales/formVendaCadastro.h"
+
+#include "framework/Parametros.h"
+#include "framework/dmSYS.h"
+#include "platform/core/Formatacao.h"
+#include "platform/data/DataSet.h"
+#include "platform/ui/Botoes.h"
+#include "platform/ui/Componentes.h"
+#include "platform/ui/Dialogos.h"
+#include "sales/RegrasVenda.h"
+#include "stock/dmENS.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSqlQuery>
+
+void ImprimeAcertoConsignacao(const ImpressaoConsignacao& impressao);
+void ImprimeVendaConsignada(const ImpressaoConsignacao& impressao);
+
+namespace {
+
+Campo& cab(const char* nome) { return dmENS->cdsMovimentoSaida->FieldByName(QLatin1String(nome)); }
+
+const QString FormatoData = QStringLiteral("dd/MM/yyyy");
+
+// Prints the settlement of a consignment note unless the database says it is another kind of note.
+bool impressaoConsignacao()
+{
+    return PegaRamoAtividade().toUpper().contains(QStringLiteral("CONSIGNADA")) &&
+           PegaParametro(QStringLiteral("VE_NOTA_CONSIGNADA")).Inteiro(0) >= 0;
+}
+
+} // namespace
+
+// The two boxes over the window: the quote's validity in days and the settlement's start date.
+void TformVendaCadastro::montaImpressao()
+{
+    const auto monta = [this](const char* nome, const QString& titulo, QWidget* editor, const QString& rotulo,
+                              std::function<void()> confirma) {
+        auto* g = new QGroupBox(titulo, this);
+        g->setObjectName(QLatin1String(nome));
+        g->setAutoFillBackground(true);
+        auto* l = new QVBoxLayout(g);
+        auto* linha = new QHBoxLayout;
+        auto* r = new QLabel(rotulo, g);
+        r->setBuddy(editor);
+        editor->setParent(g);
+        linha->addWidget(r);
+        linha->addWidget(editor);
+        l->addLayout(linha);
+        auto* botoes = new QHBoxLayout;
+        QPushButton* ok = CriaBotao(g, (QByteArray(nome) + "Confirma").constData(), QStringLiteral("Confirma"), std::move(confirma));
+        QPushButton* cancela = CriaBotao(g, (QByteArray(nome) + "Cancela").constData(), QStringLiteral("Cancela"), [this, g] { escondeCaixa(g); });
+        for (QPushButton* b : {ok, cancela}) {
+            b->setAutoDefault(false);
+            botoes->addWidget(b);
+        }
+        l->addLayout(botoes);
+        editor->installEventFilter(this);
+        g->hide();
+        return g;
+    };
+    speVal = new QSpinBox;
+    speVal->setObjectName(QStringLiteral("speVal"));
+    speVal->setRange(0, 9999);
+    gbVal = monta("gbVal", QStringLiteral(" Validade da proposta "), speVal, QStringLiteral("Dias:"), [this] { validadeConfirmada(); });
+    dtImpressao = new QLineEdit;
+    dtImpressao->setObjectName(QStringLiteral("dtImpressao"));
+    dtImpressao->setInputMask(QStringLiteral("99/99/9999"));
+    dtImpressao->setFixedWidth(100);
+    gbData = monta("gbData", QStringLiteral(" Data da Impressão "), dtImpressao, QStringLiteral("A partir de:"), [this] { btnConfImpClick(); });
+}
+
+// A box takes the window over until it is confirmed or cancelled: the window's buttons wait.
+void TformVendaCadastro::mostraCaixa(QGroupBox* caixa, QWidget* foco)
+{
+    pnlBotoes->setEnabled(false);
+    pnFaturamento->setEnabled(false);
+    caixa->adjustSize();
+    caixa->move((width() - caixa->width()) / 2, (height() - caixa->height()) / 2);
+    caixa->raise();
+    caixa->show();
+    foco->setFocus();
+}
+
+void TformVendaCadastro::escondeCaixa(QGroupBox* caixa)
+{
+    caixa->hide();
+    pnlBotoes->setEnabled(true);
+    pnFaturamento->setEnabled(true);
+    AtualizaBotoesNota();
+}
+
+// "Imprimir": a quote (unless quotes are asked per note, VE_PEDE_ORCTO) asks its validity first.
+void TformVendaCadastro::btnImprimirClick()
+{
+    if (!pnlBotoes->isEnabled() || !pnFaturamento->isEnabled() || m_notaUnica || m_linhaAberta || editando()) return;
+    if (m_nota.idMovimento() <= 0 || !direitoBotao(btnImprimir)) return;
+    if (m_nota.modo() == ModoNota::Orcamento && !PegaParametro(QStringLiteral("VE_PEDE_ORCTO")).Ligado()) {
+        const int dias = int(cab("VALIDADEPROPOSTA").AsInteger());
+        speVal->setValue(dias == 0 ? 10 : dias);
+        mostraCaixa(gbVal, speVal);
+        return;
+    }
+    ImprimeNota();
+}
+
+void TformVendaCadastro::validadeConfirmada()
+{
+    escondeCaixa(gbVal);
+    DataSet* c = dmENS->cdsMovimentoSaida;
+    c->Edit();
+    cab("VALIDADEPROPOSTA").SetValue(speVal->value());
+    c->Post();
+    c->ApplyUpdates(0);
+    ImprimeNota();
+}
+
+void TformVendaCadastro::ImprimeNota()
+{
+    const int id = m_nota.idMovimento();
+    if (id <= 0) return;
+    // The note is stored with its totals as its lines stand (fiscal coupons are printed as they are).
+    if (m_nota.modo() != ModoNota::Cupom) m_nota.RecalculaTotais();
+    AbreItensNota();
+    if (!impressaoConsignacao()) {
+        ImprimeNotaVenda(id, m_nota.modo());
+        CarregaNota(id);
+        if (m_nota.aberta() && PegaParametro(QStringLiteral("VE_IMPRIME_FATURA")).Ligado() &&
+            Dialogos::Confirma(QStringLiteral("Deseja Faturar nota agora?")))
+            btnFaturarClick();
+        return;
+    }
+    m_agrupaFuncionario = PegaParametro(QStringLiteral("VE_MSG_AGRUPAR_FUN")).Ligado() &&
+                          Dialogos::Confirma(QStringLiteral("Agrupar por funcionário e data de lançamento?"));
+    const bool aberta = m_nota.aberta();
+    const Dialogos::Resposta r =
+        Dialogos::Mensagem(aberta ? QStringLiteral("Imprimir todas as Mercadorias?") : QStringLiteral("Imprimir Mercadorias totalmente devolvidas?"),
+                           QStringLiteral("Confirmação"), Dialogos::Icone::Pergunta, Dialogos::Botoes::SimNaoCancelar);
+    if (r == Dialogos::Resposta::Cancelar) return;
+    if (aberta && r == Dialogos::Resposta::Nao) {
+        // Only the goods from a date on: the date is asked in its box.
+        dtImpressao->setText((m_nota.DataSessao.isValid() ? m_nota.DataSessao : DataServidor()).toString(FormatoData));
+        mostraCaixa(gbData, dtImpressao);
+        return;
+    }
+    imprimeConsignacao(r == Dialogos::Resposta::Sim, QDate(1980, 1, 1));
+}
+
+// "Confirma" of the print date: the settlement of every good from that date on.
+void TformVendaCadastro::btnConfImpClick()
+{
+    const QDate inicio = QDate::fromString(dtImpressao->text(), FormatoData);
+    if (!inicio.isValid()) {
+        Dialogos::MostraAviso(QStringLiteral("Data inválida!"));
+        dtImpressao->setFocus();
+        return;
+    }
+    escondeCaixa(gbData);
+    imprimeConsignacao(true, inicio);
+}
+
+void TformVendaCadastro::imprimeConsignacao(bool todas, const QDate& inicio)
+{
+    ImpressaoConsignacao i;
+    i.idMovimento = m_nota.idMovimento();
+    i.todas = todas;
+    i.inicio = inicio;
+    i.agrupaFuncionario = m_agrupaFuncionario;
+    m_agrupaFuncionario = false;
+    if (EmpresaAtendente()) ImprimeVendaConsignada(i);
+    else ImprimeAcertoConsignacao(i);
+    AbreItensNota();
+}

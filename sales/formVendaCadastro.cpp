@@ -1231,6 +1231,8 @@ void TformVendaCadastro::btnSalvarClick()
         return;
     }
     if (m_tipoAnterior >= 0 && !tipoSaiu()) return;
+    // Typed and not yet confirmed: the save confirms it, as leaving the box would.
+    if (dbeAcrescimo->isModified()) acrescimoSaiu();
     if (edtCliente->isModified()) clienteDigitado();
     TformPadraoCad::btnSalvarClick();   // the base checks (typed field not confirmed, required fields)
     // The note is stored from its main page.
@@ -2233,6 +2235,12 @@ void TformVendaCadastro::descontoValorSaiu()
         dbeDesconto->setFocus();
         Abort();
     }
+    // The discount applies to the registered goods only, and never beyond them.
+    if (v > 0 && v > cab("VALORMERCADORIAS").AsFloat() - m_nota.mercAvulsa() + 0.004) {
+        Dialogos::MostraAviso(QStringLiteral("O desconto não pode ser maior que o valor das mercadorias!"));
+        dbeDesconto->setFocus();
+        Abort();
+    }
     if (v > 0 && (m_descontoDerivado || std::abs(v - m_descontoAnterior) > 0.004)) {
         FigurasDescontoNota n;
         n.idMovimento = m_nota.idMovimento();
@@ -2256,7 +2264,7 @@ void TformVendaCadastro::acrescimoSaiu()
 {
     if (!editando() || !dbeAcrescimo->isModified()) return;
     double v = 0;
-    if (!LeNumeroDigitado(dbeAcrescimo->text(), v)) {
+    if (!LeNumeroDigitado(dbeAcrescimo->text(), v) || v < 0) {
         Dialogos::MostraAviso(QStringLiteral("Valor inválido!"));
         dbeAcrescimo->setFocus();
         Abort();

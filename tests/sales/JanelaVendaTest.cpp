@@ -148,17 +148,28 @@ TEST_F(JanelaVenda, DescontoPeloLimiteESalvarRecusadoGuardaODigitado)
         EXPECT_TRUE(t.habilitado(QStringLiteral("Salvar")));
         EXPECT_EQ(t.texto(QStringLiteral("dblcbTipoLan")), QStringLiteral("VENDA"));
         EXPECT_EQ(t.texto(QStringLiteral("dbeDesconto")), QStringLiteral("2,00"));
+        // Neither a discount beyond the goods nor a negative surcharge passes.
+        t.digita(QStringLiteral("dbeDesconto"), QStringLiteral("25"));
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("O desconto não pode ser maior que o valor das mercadorias!"));
+        EXPECT_EQ(t.focado(), QStringLiteral("dbeDesconto"));
         // Within the limit it is taken at once, its percentage from the value.
         t.digita(QStringLiteral("dbeDesconto"), QStringLiteral("1"));
         t.tecla(Qt::Key_Return);
         EXPECT_EQ(t.texto(QStringLiteral("dbeDescPerc")), QStringLiteral("5,00"));
         EXPECT_EQ(t.texto(QStringLiteral("dbeTotalNota")), QStringLiteral("19,00"));
         EXPECT_EQ(t.focado(), QStringLiteral("dbeAcrescimo"));
+        t.digita(QStringLiteral("dbeAcrescimo"), QStringLiteral("-5"));
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Valor inválido!"));
+        EXPECT_EQ(t.texto(QStringLiteral("dbeTotalNota")), QStringLiteral("19,00"));
+        t.digita(QStringLiteral("dbeAcrescimo"), QStringLiteral("2"));   // not confirmed: the save takes it
 
         // No customer: refused, the cursor in the customer box, the rest kept.
         t.tecla(Qt::Key_S, Qt::AltModifier);
         EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Cliente obrigatório!"));
         EXPECT_EQ(t.focado(), QStringLiteral("edtCliente"));
+        EXPECT_EQ(t.texto(QStringLiteral("dbeTotalNota")), QStringLiteral("21,00"));
         EXPECT_EQ(t.texto(QStringLiteral("dblcbTipoLan")), QStringLiteral("VENDA"));
         EXPECT_EQ(t.linhas(QStringLiteral("dbgProdutos")), 1);
         EXPECT_EQ(t.texto(QStringLiteral("dbeDesconto")), QStringLiteral("1,00"));
@@ -187,7 +198,7 @@ TEST_F(JanelaVenda, DescontoPeloLimiteESalvarRecusadoGuardaODigitado)
     const int id = a.valor(QStringLiteral("SELECT MAX(ID_MOVIMENTO) FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO < 9999998")).toInt();
     EXPECT_EQ(a.texto(QStringLiteral("SELECT ID_CLIFOR || '|' || VALORDESCONTO || '|' || DESCONTOPERCENTUAL || '|' || VALORNOTA "
                                      "FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}),
-              QStringLiteral("%1|1.00|5.000000|19.00").arg(cli));
+              QStringLiteral("%1|1.00|5.000000|21.00").arg(cli));
 }
 
 // With a receptionist the note is opened by whoever types their password: no password, no note.

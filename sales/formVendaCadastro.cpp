@@ -659,6 +659,18 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
                         : PegaParametro(QStringLiteral("VE_BOTAO_ENCERRAR")).Ligado() ? QStringLiteral("Encerrar Nota")
                                                                                     : QStringLiteral("Encerrar Serviço"));
     if (orcamento) btnAtivar->setToolTip(QStringLiteral("Ativar Orçamento"));
+    // Requisitions: on sale notes where goods leave by requisition; on quotes only where they are
+    // consignments or asked per note (elsewhere a quote's requisitions are no right of their own).
+    {
+        const bool requisicoes = PegaParametro(QStringLiteral("GE_TRABALHA_REQ")).Ligado();
+        const bool consignada = PegaRamoAtividade().toUpper().contains(QStringLiteral("CONSIGNADA"));
+        const bool pedeOrcto = PegaParametro(QStringLiteral("VE_PEDE_ORCTO")).Ligado();
+        btnRequisicao = botao(pnFaturamento, "btnRequisicao", QStringLiteral("&Requisição"),
+                              !orcamento || consignada || pedeOrcto ? QStringLiteral("Requisitar Peças") : QString());
+        btnRequisicao->setVisible(!m_notaUnica && requisicoes && (!orcamento || consignada || pedeOrcto));
+        if (PegaParametro(QStringLiteral("VE_SEP_DEV_INC")).Ligado()) m_semDireito = btnRequisicao;
+        fl->addWidget(btnRequisicao);
+    }
     // "Encerrar" stands in "Faturar"'s place while the service is not completed; "Desconto" and
     // "Parcelas" share one place.
     for (QPushButton* b : {btnEncerrar, btnFaturar, btnAtivar, btnImprimir, btnDesconto, sbParcelas}) fl->addWidget(b);
@@ -732,6 +744,7 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     connect(btnDesconto, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnDescontoClick(); }); });
     connect(sbParcelas, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbParcelasClick(); }); });
     connect(btnImprimir, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnImprimirClick(); }); });
+    connect(btnRequisicao, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnRequisicaoClick(); }); });
     connect(btnEncerrar, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnEncerrarClick(); }); });
     connect(sbRecep, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbUsuarioClick(dblRecep); }); });
     connect(sbVendedor, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbUsuarioClick(dblVendedor); }); });
@@ -869,7 +882,7 @@ void TformVendaCadastro::aplicaDicasDoTipo()
         const char* dica;
     } botoes[] = {{btnAlterar, "Alterar Cadastro"}, {btnExcluir, "Excluir Cadastro"}, {btnNovo, "Incluir Cadastro"},
                   {btnFaturar, "Faturar Nota"},     {btnEncerrar, "Encerrar Serviço"}, {btnAtivar, "Ativar Nota"},
-                  {btnImprimir, "Imprimir Nota"},   {btnDesconto, "Efetuar Desconto na Nota"},
+                  {btnImprimir, "Imprimir Nota"},   {btnDesconto, "Efetuar Desconto na Nota"}, {btnRequisicao, "Requisitar Peças"},
                   {sbParcelas, "Visualizar Parcelas da Nota"}};
     for (const auto& b : botoes) b.botao->setToolTip(QString::fromUtf8(b.dica) + codigo);
 }
@@ -1056,7 +1069,7 @@ void TformVendaCadastro::atualizaCaption()
 bool TformVendaCadastro::liberadoNoPerfil(QPushButton* b) const
 {
     const QString dica = b->toolTip().trimmed();
-    return dica.isEmpty() || !m_botoesBloqueados.contains(dica);
+    return b == m_semDireito || dica.isEmpty() || !m_botoesBloqueados.contains(dica);
 }
 
 bool TformVendaCadastro::direitoBotao(QPushButton* b)
@@ -1129,13 +1142,14 @@ void TformVendaCadastro::AtualizaBotoesNota()
     const bool fechada = !excluida && m_nota.idMovimento() > 0 && !m_nota.aberta();
     btnAtivar->setEnabled(btnNovo->isEnabled() && fechada);
     btnImprimir->setEnabled(alterar || btnAtivar->isEnabled());
+    btnRequisicao->setEnabled(alterar && static_cast<bool>(requisicaoNota()));
     btnDesconto->setEnabled(alterar);
     sbParcelas->setEnabled(!ed && !m_linhaAberta && m_nota.idMovimento() > 0 && !excluida);
     habilitaDadosAdicionais(ed && !m_linhaAberta);
     // A quote's instalments stay out of reach unless it is a service note.
     gbParcelas->Habilita(!ed && !m_linhaAberta && !excluida && (!orcamento || NotaPrestacaoServico()));
     // Profile rights that block a button (per kind of note where the hints carry it).
-    for (QPushButton* b : {btnNovo, btnAlterar, btnExcluir, btnEncerrar, btnFaturar, btnImprimir, btnAtivar, sbParcelas, btnDesconto})
+    for (QPushButton* b : {btnNovo, btnAlterar, btnExcluir, btnEncerrar, btnRequisicao, btnFaturar, btnImprimir, btnAtivar, sbParcelas, btnDesconto})
         if (b->isEnabled() && !liberadoNoPerfil(b)) b->setEnabled(false);
     // A note closed (or issued) today may be re-opened without the right.
     if (fechada && !ed && !m_linhaAberta) {
@@ -1861,6 +1875,17 @@ void TformVendaCadastro::sbSemCadastroClick()
     }
 }
 
+// "Requisição": the note's requisitions, in the requisitions area (which checks its own rights);
+// the note is read again afterwards.
+void TformVendaCadastro::btnRequisicaoClick()
+{
+    if (!pnlBotoes->isEnabled() || !pnFaturamento->isEnabled() || m_linhaAberta || editando()) return;
+    const int id = m_nota.idMovimento();
+    if (id <= 0 || !requisicaoNota()) return;
+    requisicaoNota()(id);
+    CarregaNota(id);
+}
+
 // "Encerrar": the completion, done by the service-order area.
 void TformVendaCadastro::btnEncerrarClick()
 {
@@ -1972,8 +1997,6 @@ void TformVendaCadastro::aplicaParametros()
                        {tsCustos, medicao && !checkList},
                        {tsCheckList, checkList}};
     mostraAbasServico(NotaPrestacaoServico());
-    const QString custo = PegaParametro(QStringLiteral("VE_TITULO_PC_AVULSA")).Texto().trimmed();
-    Q_UNUSED(custo);
 }
 
 QWidget* TformVendaCadastro::rotuloDe(QWidget* editor) const

@@ -183,6 +183,7 @@ public:
     QPushButton* sbParcelas;
     QPushButton* btnAuditoria;            // "Au&ditoria do Cancelamento" of a deleted note
     QPushButton* btnImprimir;
+    QPushButton* btnRequisicao;           // "&Requisição" (GE_TRABALHA_REQ): the note's requisitions
     QPushButton* btnEncerrar;             // the completion of a service order (VE_BOTAO_ENCERRAR: of any note)
     QLabel* lblVendedor;                  // "Vendedor:", or "Atendente:" for the one company that calls them so
     QLineEdit* eNumOrcamento;             // linked numbers: the quotes a note came from, the note a quote became
@@ -254,6 +255,7 @@ public:
     void btnAtivarClick();
     void btnImprimirClick();
     void btnEncerrarClick();
+    void btnRequisicaoClick();
     // Stores the note with its totals brought up to date and prints it: the sale print form, or
     // the settlement of a consignment note.
     void ImprimeNota();
@@ -369,7 +371,8 @@ private:
     void mostraNumerosVinculados();
     void aplicaDicasDoTipo();
     bool m_agrupaFuncionario = false;
-    QSet<QString> m_botoesBloqueados;   // the hints whose right the profile has blocked (STATUS 1)
+    QSet<QString> m_botoesBloqueados;
+    QPushButton* m_semDireito = nullptr;   // a button outside the per-button rights (the requisition's, VE_SEP_DEV_INC)   // the hints whose right the profile has blocked (STATUS 1)
     // The button stays enabled unless the profile's right on its hint is blocked (an empty hint
     // is no right of its own).
     bool liberadoNoPerfil(QPushButton* b) const;   // the consignment print's answer to grouping by employee

@@ -1060,6 +1060,8 @@ TEST_F(JanelaVenda, BotoesPeloEstadoParametrosEDireitos)
     a.executa(QStringLiteral("UPDATE GER_TIPONOTA SET TIPOPS = 'S' WHERE CODTIPONOTA = ?"), {os});
     a.executa(QStringLiteral("INSERT INTO SYS_RAMOATIVIDADE (CODRAMOATIVIDADE, NOME) VALUES (78, 'OFICINA MECANICA')"));
     int encerrada = 0;
+    int requisitada = 0;
+    DefineRequisicaoNota([&](int id) { requisitada = id; });
     DefineEncerramentoNota([&](int id) {
         encerrada = id;
         a.executa(QStringLiteral("UPDATE ENS_ORDEMSERVICO SET DATATERMINO = CURRENT_DATE WHERE ID_MOVIMENTO = ?"), {id});
@@ -1075,31 +1077,36 @@ TEST_F(JanelaVenda, BotoesPeloEstadoParametrosEDireitos)
         QStringList bloqueados;   // the profile's blocked rights
         const char* esperado;     // Encerrar, Faturar, Imprimir, Ativar: - hidden, 0 disabled, 1 enabled
     } casos[] = {
-        {"service order not completed", {QStringLiteral("GE_RAMOATIVIDADE=78")}, true, {}, {}, "E1 F- I1 A0"},
+        {"service order not completed", {QStringLiteral("GE_RAMOATIVIDADE=78")}, true, {}, {}, "E1 F- I1 A0 R-"},
         {"service order completed", {QStringLiteral("GE_RAMOATIVIDADE=78")}, true,
-         QStringLiteral("UPDATE ENS_ORDEMSERVICO SET DATATERMINO = CURRENT_DATE WHERE ID_MOVIMENTO = :id"), {}, "E- F1 I1 A0"},
-        {"note to be completed", {QStringLiteral("VE_BOTAO_ENCERRAR=SIM")}, false, {}, {}, "E1 F- I1 A0"},
+         QStringLiteral("UPDATE ENS_ORDEMSERVICO SET DATATERMINO = CURRENT_DATE WHERE ID_MOVIMENTO = :id"), {}, "E- F1 I1 A0 R-"},
+        {"note to be completed", {QStringLiteral("VE_BOTAO_ENCERRAR=SIM")}, false, {}, {}, "E1 F- I1 A0 R-"},
         {"note completed", {QStringLiteral("VE_BOTAO_ENCERRAR=SIM")}, false,
-         QStringLiteral("UPDATE ENS_MOVIMENTO SET DT_ENCERRAMENTO = CURRENT_DATE WHERE ID_MOVIMENTO = :id"), {}, "E- F1 I1 A0"},
-        {"rights blocked", {}, false, {}, {QStringLiteral("Faturar Nota"), QStringLiteral("Imprimir Nota")}, "E- F0 I0 A0"},
-        {"rights per kind", {QStringLiteral("VE_BLOQUEIA_TIPONOTA=SIM")}, false, {}, {venda1, QStringLiteral("Imprimir Nota")}, "E- F0 I1 A0"},
+         QStringLiteral("UPDATE ENS_MOVIMENTO SET DT_ENCERRAMENTO = CURRENT_DATE WHERE ID_MOVIMENTO = :id"), {}, "E- F1 I1 A0 R-"},
+        {"rights blocked", {}, false, {}, {QStringLiteral("Faturar Nota"), QStringLiteral("Imprimir Nota")}, "E- F0 I0 A0 R-"},
+        {"rights per kind", {QStringLiteral("VE_BLOQUEIA_TIPONOTA=SIM")}, false, {}, {venda1, QStringLiteral("Imprimir Nota")}, "E- F0 I1 A0 R-"},
         {"closed, no right to re-open", {}, false, QStringLiteral("UPDATE ENS_MOVIMENTO SET DTFECHAMENTO = CURRENT_DATE WHERE ID_MOVIMENTO = :id"),
-         {QStringLiteral("Ativar Nota")}, "E- F0 I1 A0"},
+         {QStringLiteral("Ativar Nota")}, "E- F0 I1 A0 R-"},
         {"issued today, re-opened on the day", {QStringLiteral("VE_ATIVAR_NO_DIA=SIM")}, false,
          QStringLiteral("UPDATE ENS_MOVIMENTO SET DTFECHAMENTO = CURRENT_DATE WHERE ID_MOVIMENTO = :id"), {QStringLiteral("Ativar Nota")},
-         "E- F0 I1 A1"},
+         "E- F0 I1 A1 R-"},
         {"issued yesterday", {QStringLiteral("VE_ATIVAR_NO_DIA=SIM")}, false,
          QStringLiteral("UPDATE ENS_MOVIMENTO SET DTFECHAMENTO = CURRENT_DATE, DTEMISSAO = '%1' WHERE ID_MOVIMENTO = :id").arg(ontem),
-         {QStringLiteral("Ativar Nota")}, "E- F0 I1 A0"},
+         {QStringLiteral("Ativar Nota")}, "E- F0 I1 A0 R-"},
         {"closed today", {QStringLiteral("VE_ATIVA_FECH_DIA=SIM")}, false,
          QStringLiteral("UPDATE ENS_MOVIMENTO SET DTFECHAMENTO = '%1', DTEMISSAO = '%2' WHERE ID_MOVIMENTO = :id").arg(hoje, ontem),
-         {QStringLiteral("Ativar Nota")}, "E- F0 I1 A1"},
+         {QStringLiteral("Ativar Nota")}, "E- F0 I1 A1 R-"},
+        {"requisitions", {QStringLiteral("GE_TRABALHA_REQ=SIM")}, false, {}, {}, "E- F1 I1 A0 R1"},
+        {"requisition right blocked", {QStringLiteral("GE_TRABALHA_REQ=SIM")}, false, {}, {QStringLiteral("Requisitar Peças")}, "E- F1 I1 A0 R0"},
+        {"requisitions outside the rights", {QStringLiteral("GE_TRABALHA_REQ=SIM"), QStringLiteral("VE_SEP_DEV_INC=SIM")}, false, {},
+         {QStringLiteral("Requisitar Peças")}, "E- F1 I1 A0 R1"},
     };
     const QStringList usados{QStringLiteral("GE_RAMOATIVIDADE"), QStringLiteral("VE_BOTAO_ENCERRAR"), QStringLiteral("VE_BLOQUEIA_TIPONOTA"),
-                             QStringLiteral("VE_ATIVAR_NO_DIA"), QStringLiteral("VE_ATIVA_FECH_DIA")};
+                             QStringLiteral("VE_ATIVAR_NO_DIA"), QStringLiteral("VE_ATIVA_FECH_DIA"), QStringLiteral("GE_TRABALHA_REQ"),
+                             QStringLiteral("VE_SEP_DEV_INC")};
     const auto estado = [](Tela& t) {
         QStringList r;
-        for (auto [letra, nome] : {std::pair{'E', "btnEncerrar"}, {'F', "btnFaturar"}, {'I', "btnImprimir"}, {'A', "btnAtivar"}}) {
+        for (auto [letra, nome] : {std::pair{'E', "btnEncerrar"}, {'F', "btnFaturar"}, {'I', "btnImprimir"}, {'A', "btnAtivar"}, {'R', "btnRequisicao"}}) {
             const QString n = QLatin1String(nome);
             r << QString(QLatin1Char(letra)) + (!t.visivel(n) ? QStringLiteral("-") : t.habilitado(n) ? QStringLiteral("1") : QStringLiteral("0"));
         }
@@ -1119,6 +1126,10 @@ TEST_F(JanelaVenda, BotoesPeloEstadoParametrosEDireitos)
             if (QLatin1String(c.caso) == QLatin1String("note to be completed")) {
                 EXPECT_EQ(t.widget(QStringLiteral("btnEncerrar"))->toolTip(), QStringLiteral("Encerrar Nota"));
             }
+            if (QLatin1String(c.caso) == QLatin1String("requisitions")) {
+                t.clica(QStringLiteral("btnRequisicao"));
+                EXPECT_EQ(requisitada, id);
+            }
             if (QLatin1String(c.caso) == QLatin1String("rights per kind")) {
                 EXPECT_EQ(t.widget(QStringLiteral("btnFaturar"))->toolTip(), venda1);
             }
@@ -1126,7 +1137,7 @@ TEST_F(JanelaVenda, BotoesPeloEstadoParametrosEDireitos)
                 // Completed through the service-order area: "Faturar" comes back in its place.
                 t.clica(QStringLiteral("btnEncerrar"));
                 EXPECT_EQ(encerrada, id);
-                EXPECT_EQ(estado(t), QStringLiteral("E- F1 I1 A0"));
+                EXPECT_EQ(estado(t), QStringLiteral("E- F1 I1 A0 R-"));
             }
             t.tecla(Qt::Key_Escape);
         }));
@@ -1135,6 +1146,7 @@ TEST_F(JanelaVenda, BotoesPeloEstadoParametrosEDireitos)
         Dialogos::Modal(janela);
     }
     DefineEncerramentoNota({});
+    DefineRequisicaoNota({});
 }
 
 // "Imprimir": the note is stored with its totals first, then printed by the sale print form in the

@@ -123,6 +123,19 @@ int MercadoriaPorCodigoPadrao(const QString& texto, bool exato)
     return n == 1 ? id : (n == 0 ? 0 : -1);
 }
 
+int PrimeiraMercadoriaPorCodigoPadrao(const QString& texto)
+{
+    const int tipo = PegaParametro(QStringLiteral("ES_COD_PADRAO")).Inteiro(0);
+    if (texto.isEmpty() || tipo <= 0) return 0;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 CP.ID_MERCADORIA FROM EST_CODIGOMERCADORIA CP "
+                                                "JOIN EST_MERCADORIA M ON M.ID_MERCADORIA = CP.ID_MERCADORIA "
+                                                "WHERE CP.CODTIPOCODIGOMERCADORIA = ? AND CP.CODIGO STARTING WITH ? "
+                                                "AND (M.ATIVO IS NULL OR M.ATIVO = 1) AND (M.STATUS IS NULL OR M.STATUS <> 'E') "
+                                                "ORDER BY CP.CODIGO"),
+                                 {tipo, texto});
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
 ResultadoLimite TestaLimiteItem(const FigurasLimite& f)
 {
     ResultadoLimite r;

@@ -46,6 +46,8 @@ double CalculaPrecoCondicao(int idMercadoria, double base, int codCondicao, int 
 // counter is found at once); 0 when none; -1 when several begin with it (the caller lets the user
 // choose among them). `exato`: the code equal to the text (group-sequence codes).
 int MercadoriaPorCodigoPadrao(const QString& texto, bool exato = false);
+// The product of the first standard code (in code order) that begins with the text; 0 when none.
+int PrimeiraMercadoriaPorCodigoPadrao(const QString& texto);
 
 // --- credit test of a goods line ---------------------------------------------------------------
 

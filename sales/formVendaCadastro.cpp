@@ -97,6 +97,12 @@ bool& faturamentoOculto()
     static bool o = false;
     return o;
 }
+AcaoLinhaVenda& dadosAdicionaisLinha()
+{
+    static AcaoLinhaVenda a;
+    return a;
+}
+
 MontaPaginaNota& paginaMedicao()
 {
     static MontaPaginaNota m;
@@ -146,6 +152,7 @@ void DefineAprovacaoOrcamento(AcaoNotaVenda a) { aprovacaoOrcamento() = std::mov
 void DefineParcelasNota(AcaoNotaVenda a) { parcelasNota() = std::move(a); }
 void OcultaFaturamentoNota(bool ocultar) { faturamentoOculto() = ocultar; }
 void DefineConferenciaNota(AcaoNotaVenda a) { conferenciaNota() = std::move(a); }
+void DefineDadosAdicionaisLinha(AcaoLinhaVenda a) { dadosAdicionaisLinha() = std::move(a); }
 void DefineRequisicaoNota(AcaoNotaVenda a) { requisicaoNota() = std::move(a); }
 void DefineEncerramentoNota(AcaoNotaVenda a) { encerramentoNota() = std::move(a); }
 void DefineAcertoConsignacao(AcaoConsignacao a) { acertoConsignacao() = std::move(a); }
@@ -512,6 +519,10 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     dbePrecoProduto = caixa(pnProdutos, "dbePrecoProduto", 90);
     rotulo(QStringLiteral("Código:"), edtCodigo);
     rotulo(QStringLiteral("Descrição:"), dbeProduto3);
+    sbBuscarProdutos = botao(pnProdutos, "sbBuscarProdutos", QStringLiteral("..."), QStringLiteral("Cadastro de Mercadorias"));
+    sbBuscarProdutos->setFixedWidth(26);
+    pl->addWidget(sbBuscarProdutos);
+    m_camposCadastrada << sbBuscarProdutos;
     // The grade of the line, where stock is kept by grade; otherwise the description takes its room.
     dblGrade = new QComboBox(pnProdutos);
     dblGrade->setObjectName(QStringLiteral("dblGrade"));
@@ -734,6 +745,10 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     connect(sbGridInsereProd, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { abreLinha(true); }); });
     connect(sbGridAlteraProd, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { abreLinha(false); }); });
     connect(sbGridExcluiProd, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { excluiLinha(); }); });
+    connect(dbgProdutos, &QAbstractItemView::doubleClicked, this, [this] {
+        if (btnSalvar->isEnabled() && sbGridAlteraProd->isEnabled()) sbGridAlteraProd->click();
+    });
+    connect(sbBuscarProdutos, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbBuscarProdutosClick(); }); });
     connect(btnSalvarProd, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { salvaLinha(); }); });
     connect(btnCancelarProd, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { fechaLinha(); }); });
     connect(BitBtn8, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { BitBtn8Click(); }); });
@@ -2052,6 +2067,8 @@ bool TformVendaCadastro::resolveCodigo()
                 if (achou > 0) {
                     id = dmEST->cdsCodigoPadrao->Tag;
                     codigoPadrao = dmEST->CodigoDoTipo(id, TdmEST::TipoParametro(QStringLiteral("ES_COD_PADRAO"))).trimmed();
+                } else {
+                    id = PrimeiraMercadoriaPorCodigoPadrao(texto);
                 }
             }
         }
@@ -2112,6 +2129,16 @@ void TformVendaCadastro::carregaProduto(int id)
         carregaGrades(id, 0);
     }
     m_linha.idMercadoria = id;
+}
+
+// "Cadastro de Mercadorias": the product search; the product chosen is loaded into the line.
+void TformVendaCadastro::sbBuscarProdutosClick()
+{
+    if (!m_linhaAberta || m_linhaAvulsa) return;
+    const int id = BuscaMercadoria(this);
+    if (id <= 0) return;
+    produtoEscolhido(id);
+    focoAposProduto()->setFocus();
 }
 
 // A product found by its description or in the product search: loaded with its code shown, the
@@ -2186,6 +2213,12 @@ void TformVendaCadastro::salvaLinha()
         focaEntrada();
         return;
     }
+    // A vehicle sold: its plate, registration and city.
+    if (dadosAdicionaisLinha() && !l.avulsa) {
+        const int placa = PegaParametro(QStringLiteral("VE_CLASSIF_PLACA")).Inteiro(0);
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODCLASSIFICACAO1 FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {l.idMercadoria});
+        if (placa > 0 && q.next() && q.value(0).toInt() == placa) dadosAdicionaisLinha()(m_nota.idMovimento(), m_nota.itemGravado());
+    }
     fechaLinha();
     AbreItensNota();
     // The saved line is selected in the list.
@@ -2204,6 +2237,16 @@ void TformVendaCadastro::excluiLinha()
     if (l->IsEmpty()) return;
     const int linha = l->RecNo();
     const int id = int(l->FieldByName(QStringLiteral("ID_ITENSMOVIMENTO")).AsInteger());
+    // Consignment without give-ups: only goods entered today go, with the release right; earlier
+    // ones come back as a return.
+    if (m_nota.modoVenda() && PegaRamoAtividade().contains(QLatin1String("CONSIGNADA")) &&
+        !PegaParametro(QStringLiteral("VE_TRAB_DESISTENCIA")).Ligado()) {
+        if (l->FieldByName(QStringLiteral("DTLANCAMENTO")).AsDate() != m_nota.DataSessao) {
+            Dialogos::Mensagem(QStringLiteral("Esta mercadoria não foi lançada hoje!\r\rFaça a devolução!"));
+            return;
+        }
+        if (!TemAcesso(nullptr, FormularioVenda, QStringLiteral("BOTAO"), QStringLiteral("Liberar compras acima do Limite"))) return;
+    }
     if (!Dialogos::Confirma(QStringLiteral("Confirma exclusão do registro?"))) return;
     m_nota.ExcluiItem(id);
     AbreItensNota();
@@ -2424,13 +2467,8 @@ bool TformVendaCadastro::eventFilter(QObject* alvo, QEvent* e)
             return true;
         }
         if (alvo == edtCodigo && tecla == Qt::Key_F10) {
-            ExecutaAcao([this] {
-                const int id = BuscaMercadoria(this);
-                if (id > 0) {
-                    produtoEscolhido(id);
-                    focoAposProduto()->setFocus();
-                }
-            });
+            dbeProduto3->setFocus();
+            sbBuscarProdutos->click();
             return true;
         }
         if (enter) {

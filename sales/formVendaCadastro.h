@@ -53,6 +53,11 @@ void DefineConferenciaNota(AcaoNotaVenda conferir);
 // note saved without lines offers it ("Requisitar mercadoria agora?"). Not offered while none is
 // installed.
 void DefineRequisicaoNota(AcaoNotaVenda requisitar);
+// "Dados Adicionais" of a goods line (a vehicle's plate, RENAVAM and city), opened on the line just
+// saved when its product's first classification is VE_CLASSIF_PLACA; installed by the requisitions
+// area (nothing opens while none is installed).
+using AcaoLinhaVenda = std::function<void(int idMovimento, int idItem)>;
+void DefineDadosAdicionaisLinha(AcaoLinhaVenda abrir);
 // A caller that opens one note for inspection hides its "Faturar" while set (the audit release list).
 void OcultaFaturamentoNota(bool ocultar);
 // "Encerrar": the completion of a service order (or, with VE_BOTAO_ENCERRAR, of any sale note),
@@ -152,6 +157,7 @@ public:
     QLineEdit* dbeQtdeProduto;
     QLineEdit* dbePrecoProduto;
     QPushButton* sbSemCadastro;           // "Mercadoria sem cadastro"
+    QPushButton* sbBuscarProdutos;        // "Cadastro de Mercadorias": the product search (F10 in the code)
     QWidget* pnAvulsa;
     QLineEdit* dbeMercAvulsa;
     QComboBox* dblCC;
@@ -315,6 +321,7 @@ private:
     bool resolveCodigo();
     bool resolveDescricao();
     void carregaProduto(int idMercadoria);
+    void sbBuscarProdutosClick();
     void produtoEscolhido(int idMercadoria);
     void salvaLinha();
     void excluiLinha();

@@ -627,4 +627,89 @@ TEST_F(ItensVenda, TeclasDaCaixaDeCodigo)
     }
 }
 
+// In a consignment business goods lines go only on the day they were entered, with the release
+// right; an earlier one is a return. A double click on the grid opens a line for change.
+TEST_F(ItensVenda, ExclusaoDeLinhaNaConsignacao)
+{
+    a.executa(QStringLiteral("INSERT INTO SYS_RAMOATIVIDADE VALUES (8, 'VENDA CONSIGNADA')"));
+    a.parametro(QStringLiteral("GE_RAMOATIVIDADE"), QStringLiteral("8"));
+    const int id = a.nota(venda, cli, 0);
+    a.item(id, caneta, 1, 2.5);
+    a.item(id, caderno, 1, 20);
+    a.executa(QStringLiteral("UPDATE ENS_ITENSMOVIMENTO SET DTLANCAMENTO = CASE WHEN ID_MERCADORIA = ? THEN CURRENT_DATE - 1 "
+                             "ELSE CURRENT_DATE END WHERE ID_MOVIMENTO = ?"),
+              {caneta, id});
+    const struct {
+        const char* descricao;
+        int direito;              // STATUS of "Liberar compras acima do Limite" (1 blocked)
+        const char* mensagem;
+        bool excluida;
+    } casos[] = {
+        {"CANETA AZUL", 0, "Esta mercadoria não foi lançada hoje!\r\rFaça a devolução!", false},
+        {"CADERNO UNIVERSITARIO", 1, nullptr, false},
+        {"CADERNO UNIVERSITARIO", 0, nullptr, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.descricao);
+        a.executa(QStringLiteral("DELETE FROM USR_ACESSO WHERE OPCAO = 'Liberar compras acima do Limite'"));
+        a.defineDireito(1, FormularioVenda, QStringLiteral("BOTAO"), QStringLiteral("Liberar compras acima do Limite"), c.direito);
+        const qsizetype vistas = a.dialogos.textos().size();
+        if (c.excluida) a.dialogos.responde(Dialogos::Resposta::Sim);
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+            t.clica(QStringLiteral("Alterar"));
+            const int linha = t.coluna(QStringLiteral("dbgProdutos"), QStringLiteral("Descrição")).indexOf(QString::fromUtf8(c.descricao));
+            t.clicaCelula(QStringLiteral("dbgProdutos"), linha, QStringLiteral("Descrição"), 2);
+            EXPECT_TRUE(t.visivel(QStringLiteral("pnProdutos")));
+            EXPECT_EQ(t.texto(QStringLiteral("dbeProduto3")), QString::fromUtf8(c.descricao));
+            t.tecla(Qt::Key_Escape);
+            t.tecla(Qt::Key_E);
+            if (c.mensagem) {
+                EXPECT_EQ(a.dialogos.textos().mid(vistas), QStringList{QString::fromUtf8(c.mensagem)});
+            }
+            EXPECT_EQ(t.coluna(QStringLiteral("dbgProdutos"), QStringLiteral("Descrição")).contains(QString::fromUtf8(c.descricao)),
+                      !c.excluida);
+            t.clica(QStringLiteral("Salvar"));
+            t.tecla(Qt::Key_Escape);
+        }));
+        TformVendaCadastro janela(nullptr);
+        janela.IdMovimentoInicial = id;
+        Dialogos::Modal(janela);
+    }
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}).toInt(), 1);
+}
+
+// A vehicle sold (a product of the plate classification) gets its additional data asked on the line
+// just saved; other goods do not.
+TEST_F(ItensVenda, DadosAdicionaisDaLinhaDeVeiculo)
+{
+    a.executa(QStringLiteral("INSERT INTO EST_CLASSIFICACAO1 (CODCLASSIFICACAO1, NOME) VALUES (5, 'VEICULOS')"));
+    a.executa(QStringLiteral("UPDATE EST_MERCADORIA SET CODCLASSIFICACAO1 = 5 WHERE ID_MERCADORIA = ?"), {caderno});
+    a.parametro(QStringLiteral("VE_CLASSIF_PLACA"), QStringLiteral("5"));
+    QList<std::pair<int, int>> abertas;
+    DefineDadosAdicionaisLinha([&](int idMovimento, int idItem) { abertas.append({idMovimento, idItem}); });
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.escolhe(QStringLiteral("dblcbTipoLan"), QStringLiteral("VENDA"));
+        t.tecla(Qt::Key_Return);
+        t.digita(QStringLiteral("edtCliente"), QString::number(cli));
+        t.tecla(Qt::Key_Return);
+        t.tecla(Qt::Key_I);
+        linha(t, QString::number(caneta), QString(), QStringLiteral("1"));
+        EXPECT_TRUE(abertas.isEmpty());
+        linha(t, QString::number(caderno), QString(), QStringLiteral("1"));
+        t.tecla(Qt::Key_Escape);
+        t.tecla(Qt::Key_S, Qt::AltModifier);
+        t.tecla(Qt::Key_Escape);
+    }));
+    {
+        TformVendaCadastro janela(nullptr);
+        Dialogos::Modal(janela);
+    }
+    DefineDadosAdicionaisLinha({});
+    const int id = a.valor(QStringLiteral("SELECT MAX(ID_MOVIMENTO) FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO < 9999998")).toInt();
+    const int item = a.valor(QStringLiteral("SELECT ID_ITENSMOVIMENTO FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ? AND ID_MERCADORIA = ?"),
+                             {id, caderno})
+                         .toInt();
+    EXPECT_EQ(abertas, (QList<std::pair<int, int>>{{id, item}}));
+}
+
 } // namespace

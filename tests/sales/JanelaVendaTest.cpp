@@ -250,6 +250,11 @@ TEST_F(JanelaVenda, ParcelasDaPaginaDoisSeguemANota)
         t.clica(QStringLiteral("Novo"));
         t.abreAba(QStringLiteral("2 - Dados Adicionais"));
         EXPECT_EQ(t.linhas(QStringLiteral("dbgContas")), 0);
+        // "Não" to the cancel question keeps the new note as it is.
+        a.dialogos.responde(Dialogos::Resposta::Nao);
+        t.clica(QStringLiteral("Cancelar"));
+        EXPECT_TRUE(t.habilitado(QStringLiteral("Salvar")));
+        EXPECT_EQ(t.texto(QStringLiteral("dblcbTipoLan")), QStringLiteral("VENDA"));
         a.dialogos.responde(Dialogos::Resposta::Sim);
         t.clica(QStringLiteral("Cancelar"));
         t.abreAba(QStringLiteral("2 - Dados Adicionais"));

@@ -106,6 +106,32 @@ TEST_F(Nota, RecusasDeixamANotaComoEstava)
     EXPECT_DOUBLE_EQ(a.saldo(caderno), 0.0);
 }
 
+// What the credit test of a line counts, read from the database: the customer's open accounts only
+// with VE_INCABERTO_LIM, the other open notes always; a quote is never tested.
+TEST_F(Nota, LimiteDaLinhaComContasEmAbertoENuncaNoOrcamento)
+{
+    a.parametro(QStringLiteral("VE_TESTAR_LIMITE"), QStringLiteral("SIM"));
+    const int fechada = a.nota(venda, cli, 950);
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET DTFECHAMENTO = CURRENT_DATE WHERE ID_MOVIMENTO = ?"), {fechada});
+    a.conta(cli, fechada, 950);   // still owed
+    a.nota(venda, cli, 30);       // another open note
+    EXPECT_TRUE(VerificaLimiteItem(cli, 0, 0, 100, true).passa);   // 30 + 100 within 1000
+    a.parametro(QStringLiteral("VE_INCABERTO_LIM"), QStringLiteral("SIM"));
+    const ResultadoLimite r = VerificaLimiteItem(cli, 0, 0, 100, true);
+    EXPECT_FALSE(r.passa);
+    EXPECT_TRUE(r.mensagem.contains(QStringLiteral("(-)Valor em Aberto: 950,00\r(-)Outras Notas Ativas: 30,00\r"
+                                                   "(-)Valor desta Nota: 100,00\r\r(=)Valor Acima do Limite: 80,00")))
+        << r.mensagem.toStdString();
+
+    // A quote takes any line, whatever the customer owes.
+    NotaVenda q(ModoNota::Orcamento);
+    q.Novo();
+    ASSERT_TRUE(q.DefineTipoNota(a.tipoNota(QStringLiteral("ORÇAMENTO"), true)));
+    q.cabecalho().FieldByName(QStringLiteral("ID_CLIFOR")).SetValue(cli);
+    EXPECT_EQ(q.GravaItem(linha(caneta, 1000, 2.5)), NotaVenda::Recusa::Nenhuma);
+    EXPECT_DOUBLE_EQ(cab(q, "VALORNOTA"), 2500.0);
+}
+
 TEST_F(Nota, ExcluirReativaOrigensEGuardaAuditoria)
 {
     const int origem1 = a.nota(venda, cli, 10, QStringLiteral("E"));

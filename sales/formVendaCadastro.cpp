@@ -103,6 +103,12 @@ AcaoLinhaVenda& dadosAdicionaisLinha()
     return a;
 }
 
+AcaoLinhaVenda& precoUnitarioLinha()
+{
+    static AcaoLinhaVenda a;
+    return a;
+}
+
 MontaPaginaNota& paginaMedicao()
 {
     static MontaPaginaNota m;
@@ -153,6 +159,7 @@ void DefineParcelasNota(AcaoNotaVenda a) { parcelasNota() = std::move(a); }
 void OcultaFaturamentoNota(bool ocultar) { faturamentoOculto() = ocultar; }
 void DefineConferenciaNota(AcaoNotaVenda a) { conferenciaNota() = std::move(a); }
 void DefineDadosAdicionaisLinha(AcaoLinhaVenda a) { dadosAdicionaisLinha() = std::move(a); }
+void DefinePrecoUnitarioLinha(AcaoLinhaVenda a) { precoUnitarioLinha() = std::move(a); }
 void DefineRequisicaoNota(AcaoNotaVenda a) { requisicaoNota() = std::move(a); }
 void DefineEncerramentoNota(AcaoNotaVenda a) { encerramentoNota() = std::move(a); }
 void DefineAcertoConsignacao(AcaoConsignacao a) { acertoConsignacao() = std::move(a); }
@@ -1607,6 +1614,21 @@ void TformVendaCadastro::solicitanteDaBusca()
 void TformVendaCadastro::abreLinha(bool nova)
 {
     if (m_linhaAberta || !editando()) return;
+    // Where goods leave by requisition they are entered there; a line is not changed here: a
+    // vehicle's data, then the unit price of the line are offered instead.
+    if (!btnRequisicao->isHidden()) {
+        if (nova) {
+            Dialogos::MostraAviso(QStringLiteral("Para incluir mercadoria escolha a opção \"Requisição\"!"));
+            return;
+        }
+        DataSet* l = dmENS->cdsItensVenda;
+        if (l->IsEmpty()) return;
+        const int item = int(l->FieldByName(QStringLiteral("ID_ITENSMOVIMENTO")).AsInteger());
+        if (dadosAdicionaisLinha() && !l->FieldByName(QStringLiteral("PLACA")).AsString().trimmed().isEmpty())
+            dadosAdicionaisLinha()(m_nota.idMovimento(), item);
+        if (precoUnitarioLinha()) precoUnitarioLinha()(m_nota.idMovimento(), item);
+        return;
+    }
     // Selling by price type: the type is chosen once per session, before the first line.
     if (nova && PegaParametro(QStringLiteral("VE_PRECO_AVULSO")).Ligado() && TipoPrecoEscolhido() == 0) {
         TformVendaEscolheTpPreco escolha(this);

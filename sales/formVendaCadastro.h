@@ -58,6 +58,9 @@ void DefineRequisicaoNota(AcaoNotaVenda requisitar);
 // area (nothing opens while none is installed).
 using AcaoLinhaVenda = std::function<void(int idMovimento, int idItem)>;
 void DefineDadosAdicionaisLinha(AcaoLinhaVenda abrir);
+// Where goods leave by requisition, changing a line offers its unit price ("Preço Unitário", a
+// new price for the line); installed by the requisitions area.
+void DefinePrecoUnitarioLinha(AcaoLinhaVenda abrir);
 // A caller that opens one note for inspection hides its "Faturar" while set (the audit release list).
 void OcultaFaturamentoNota(bool ocultar);
 // "Encerrar": the completion of a service order (or, with VE_BOTAO_ENCERRAR, of any sale note),

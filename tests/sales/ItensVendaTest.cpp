@@ -712,4 +712,46 @@ TEST_F(ItensVenda, DadosAdicionaisDaLinhaDeVeiculo)
     EXPECT_EQ(abertas, (QList<std::pair<int, int>>{{id, item}}));
 }
 
+// Where goods leave by requisition the entry panel does not open: a new line is refused pointing to
+// "Requisição", and changing one offers its vehicle data (lines with a plate) and its unit price.
+TEST_F(ItensVenda, LinhasPorRequisicao)
+{
+    a.parametro(QStringLiteral("GE_TRABALHA_REQ"), QStringLiteral("SIM"));
+    const int id = a.nota(venda, cli, 0);
+    a.item(id, caneta, 1, 2.5);
+    a.item(id, caderno, 1, 20);
+    a.executa(QStringLiteral("UPDATE ENS_ITENSMOVIMENTO SET PLACA = 'ABC1D23' WHERE ID_MOVIMENTO = ? AND ID_MERCADORIA = ?"), {id, caderno});
+    QStringList abertas;
+    DefineDadosAdicionaisLinha([&](int, int item) { abertas << QStringLiteral("placa %1").arg(item); });
+    DefinePrecoUnitarioLinha([&](int, int item) { abertas << QStringLiteral("preço %1").arg(item); });
+    const auto item = [&](int produto) {
+        return a.valor(QStringLiteral("SELECT ID_ITENSMOVIMENTO FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ? AND ID_MERCADORIA = ?"),
+                       {id, produto})
+            .toInt();
+    };
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.clica(QStringLiteral("Alterar"));
+        t.clica(QStringLiteral("sbGridInsereProd"));
+        EXPECT_EQ(a.dialogos.textos(), QStringList{QStringLiteral("Para incluir mercadoria escolha a opção \"Requisição\"!")});
+        EXPECT_FALSE(t.visivel(QStringLiteral("pnProdutos")));
+        for (const QString& descricao : {QStringLiteral("CANETA AZUL"), QStringLiteral("CADERNO UNIVERSITARIO")}) {
+            t.clicaCelula(QStringLiteral("dbgProdutos"), t.coluna(QStringLiteral("dbgProdutos"), QStringLiteral("Descrição")).indexOf(descricao),
+                          QStringLiteral("Descrição"));
+            t.clica(QStringLiteral("sbGridAlteraProd"));
+            EXPECT_FALSE(t.visivel(QStringLiteral("pnProdutos")));
+        }
+        t.clica(QStringLiteral("Salvar"));
+        t.tecla(Qt::Key_Escape);
+    }));
+    {
+        TformVendaCadastro janela(nullptr);
+        janela.IdMovimentoInicial = id;
+        Dialogos::Modal(janela);
+    }
+    DefineDadosAdicionaisLinha({});
+    DefinePrecoUnitarioLinha({});
+    EXPECT_EQ(abertas, (QStringList{QStringLiteral("preço %1").arg(item(caneta)), QStringLiteral("placa %1").arg(item(caderno)),
+                                    QStringLiteral("preço %1").arg(item(caderno))}));
+}
+
 } // namespace

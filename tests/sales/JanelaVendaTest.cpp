@@ -293,20 +293,29 @@ TEST_F(JanelaVenda, NotaSalvaSemLinhasOfereceARequisicao)
         EXPECT_EQ(a.dialogos.mensagens().last().texto, QStringLiteral("Requisitar mercadoria agora?"));
         EXPECT_EQ(a.dialogos.mensagens().last().legendas.mid(0, 2), (QStringList{QStringLiteral("Sim"), QStringLiteral("Não")}));
         EXPECT_FALSE(t.habilitado(QStringLiteral("Salvar")));
-        t.clica(QStringLiteral("Alterar"));
-        t.clica(QStringLiteral("sbGridInsereProd"));
-        linha(t, QString::number(caneta), {}, QStringLiteral("1"));
-        t.tecla(Qt::Key_Escape);
-        t.tecla(Qt::Key_S, Qt::AltModifier);
         t.tecla(Qt::Key_Escape);
     }));
     {
         TformVendaCadastro janela(nullptr);
         Dialogos::Modal(janela);
     }
-    DefineRequisicaoNota({});
     EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
     const int id = a.valor(QStringLiteral("SELECT MAX(ID_MOVIMENTO) FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO < 9999998")).toInt();
+    EXPECT_EQ(requisitadas, QList<int>{id});
+    // Goods lines come through requisitions; a note that has them is saved without the question.
+    a.item(id, caneta, 1, 2.5);
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.clica(QStringLiteral("Alterar"));
+        t.tecla(Qt::Key_S, Qt::AltModifier);
+        EXPECT_FALSE(t.habilitado(QStringLiteral("Salvar")));
+        t.tecla(Qt::Key_Escape);
+    }));
+    {
+        TformVendaCadastro janela(nullptr);
+        janela.IdMovimentoInicial = id;
+        Dialogos::Modal(janela);
+    }
+    DefineRequisicaoNota({});
     EXPECT_EQ(requisitadas, QList<int>{id});
 }
 

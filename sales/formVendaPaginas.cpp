@@ -330,7 +330,8 @@ void TformVendaCadastro::pageControl1Change(int pagina)
 }
 
 // The page's first box while the note is in edit: the kind (else the goods) on the main page, the
-// internal remarks on the additional data, the goods on the consumption page.
+// internal remarks on the additional data, the goods on the parts and consumption pages (the kind
+// box stays on the main page).
 void TformVendaCadastro::FocaPaginaAtiva()
 {
     QWidget* p = pageControl1->currentWidget();
@@ -339,7 +340,7 @@ void TformVendaCadastro::FocaPaginaAtiva()
         else dbgProdutos->setFocus();
     } else if (p == tsDadosAdicionais) {
         dbmOBS->setFocus();
-    } else if (p == tsConsumo) {
+    } else if (p == tsServicos || p == tsConsumo) {
         dbgProdutos->setFocus();
     }
 }

@@ -71,7 +71,11 @@ TEST_F(ItensVenda, OrdemDeServicoSolicitanteEMaterialDeConsumo)
         t.tecla(Qt::Key_Escape);
 
         // Consumption material: its own lines, priced at cost, no requester asked, its own total.
+        // The service pages put the cursor on their lines (the kind box stays on the main page).
+        t.abreAba(QStringLiteral("3 - Peças e Serviços"));
+        EXPECT_EQ(t.focado(), QStringLiteral("dbgProdutos"));
         t.abreAba(QStringLiteral("4 - Material de Consumo"));
+        EXPECT_EQ(t.focado(), QStringLiteral("dbgProdutos"));
         EXPECT_EQ(t.linhas(QStringLiteral("dbgProdutos")), 0);
         EXPECT_EQ(t.texto(QStringLiteral("Total Mat.Consumo:")), QStringLiteral("0,00"));
         t.clica(QStringLiteral("sbGridInsereProd"));

@@ -269,6 +269,7 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     eNumOrcamento = caixa(cabecalho, "eNumOrcamento");
     eNumOrcamento->setReadOnly(true);
     eNumOrcamento->setFocusPolicy(Qt::ClickFocus);
+    eNumOrcamento->setMinimumWidth(120);
     SetTag(eNumOrcamento, -1);
     lblNumOrcamento = new QLabel(orcamento ? QStringLiteral("Nota Gerada:") : QStringLiteral("Orçamento(s) de Origem:"), cabecalho);
     lblNumOrcamento->setObjectName(QStringLiteral("lblNumOrcamento"));
@@ -710,6 +711,7 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     dblResponsavelDesconto->setLista(m_usuarios, QStringLiteral("ID_FUNCIONARIO"), QStringLiteral("APELIDO"));
     dblResponsavelDesconto->setCampo(dmENS->cdsMovimentoSaida, QStringLiteral("ID_USRCONFERIU"));
     dblResponsavelDesconto->setEnabled(false);
+    dblResponsavelDesconto->setMinimumWidth(130);
     SetTag(dblResponsavelDesconto, -1);
     lblResponsavelDesconto = new QLabel(QStringLiteral("Responsável Desconto:"), pnFaturamento);
     lblResponsavelDesconto->setObjectName(QStringLiteral("lblResponsavelDesconto"));
@@ -1142,10 +1144,11 @@ void TformVendaCadastro::AtualizaBotoesNota()
     const bool orcamento = m_nota.modo() == ModoNota::Orcamento;
     const bool alterar = btnAlterar->isEnabled();
     // Completion: a service note until its service order is completed, any sale note with
-    // VE_BOTAO_ENCERRAR until it is; meanwhile "Encerrar" stands in "Faturar"'s place.
+    // VE_BOTAO_ENCERRAR until it is; meanwhile "Encerrar" stands in "Faturar"'s place. Until the
+    // completion is installed the notes are invoiced as they are (else none could be).
     bool comEncerramento = false;
     bool encerrada = false;
-    if (m_nota.modoVenda() && !m_notaUnica && c->Active() && (!c->IsEmpty() || ed)) {
+    if (m_nota.modoVenda() && !m_notaUnica && encerramentoNota() && c->Active() && (!c->IsEmpty() || ed)) {
         if (NotaPrestacaoServico()) {
             DataSet* os = dmENS->cdsOrdemServico;
             comEncerramento = true;
@@ -1157,7 +1160,7 @@ void TformVendaCadastro::AtualizaBotoesNota()
     }
     const bool emFaturamento = !comEncerramento || encerrada;
     btnEncerrar->setVisible(comEncerramento && !encerrada);
-    btnEncerrar->setEnabled(comEncerramento && !encerrada && alterar && static_cast<bool>(encerramentoNota()));
+    btnEncerrar->setEnabled(comEncerramento && !encerrada && alterar);
     btnFaturar->setVisible(!faturamentoOculto() && (emFaturamento || m_notaUnica));
     btnFaturar->setEnabled(emFaturamento && !ed && !m_linhaAberta && m_nota.aberta() && !m_nota.nova() &&
                            (!orcamento || static_cast<bool>(aprovacaoOrcamento())));

@@ -47,7 +47,11 @@ void TformVendaCadastro::montaImpressao()
                               std::function<void()> confirma) {
         auto* g = new QGroupBox(titulo, this);
         g->setObjectName(QLatin1String(nome));
-        g->setAutoFillBackground(true);
+        // Painted whole over what lies beneath, its title inside its frame.
+        g->setStyleSheet(QStringLiteral("QGroupBox#%1 { background-color: palette(window); border: 1px solid palette(mid); "
+                                        "margin-top: 0px; padding-top: 18px; }"
+                                        "QGroupBox#%1::title { subcontrol-origin: padding; subcontrol-position: top left; left: 6px; top: 3px; }")
+                             .arg(QLatin1String(nome)));
         auto* l = new QVBoxLayout(g);
         auto* linha = new QHBoxLayout;
         auto* r = new QLabel(rotulo, g);
@@ -134,8 +138,9 @@ void TformVendaCadastro::ImprimeNota()
     if (!impressaoConsignacao()) {
         ImprimeNotaVenda(id, m_nota.modo());
         CarregaNota(id);
-        if (m_nota.aberta() && PegaParametro(QStringLiteral("VE_IMPRIME_FATURA")).Ligado() &&
-            Dialogos::Confirma(QStringLiteral("Deseja Faturar nota agora?")))
+        // Offered only while "Faturar" is at hand (not while the completion stands in its place).
+        if (m_nota.aberta() && PegaParametro(QStringLiteral("VE_IMPRIME_FATURA")).Ligado() && btnFaturar->isVisible() &&
+            btnFaturar->isEnabled() && Dialogos::Confirma(QStringLiteral("Deseja Faturar nota agora?")))
             btnFaturarClick();
         return;
     }

@@ -1159,7 +1159,20 @@ TEST_F(JanelaVenda, BotoesPeloEstadoParametrosEDireitos)
         janela.IdMovimentoInicial = id;
         Dialogos::Modal(janela);
     }
+    // Until the completion is installed, notes to be completed are invoiced as they are.
     DefineEncerramentoNota({});
+    for (const QString& p : usados) a.parametro(p, QString());
+    a.parametro(QStringLiteral("VE_BOTAO_ENCERRAR"), QStringLiteral("SIM"));
+    const int semEncerramento = a.nota(venda, cli, 10);
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        EXPECT_EQ(estado(t), QStringLiteral("E- F1 I1 A0 R-"));
+        t.tecla(Qt::Key_Escape);
+    }));
+    {
+        TformVendaCadastro janela(nullptr);
+        janela.IdMovimentoInicial = semEncerramento;
+        Dialogos::Modal(janela);
+    }
     DefineRequisicaoNota({});
 }
 

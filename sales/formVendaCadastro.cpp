@@ -1297,15 +1297,14 @@ void TformVendaCadastro::btnSalvarClick()
     if (PegaParametro(QStringLiteral("VE_SALVA_FATURA")).Ligado() && m_nota.modoVenda() && cab("VALORNOTA").AsFloat() > 0 &&
         btnFaturar->isEnabled())
         btnFaturarClick();
-    // A sale note saved with no goods yet: its goods may come by requisition.
+    // A sale note saved with no goods yet: its goods may come by requisition ("Requisição").
     const int id = m_nota.idMovimento();
-    if (requisicaoNota() && id > 0 && m_nota.modoVenda() && PegaParametro(QStringLiteral("GE_TRABALHA_REQ")).Ligado() &&
+    if (btnRequisicao->isVisible() && btnRequisicao->isEnabled() && id > 0 && m_nota.modoVenda() &&
+        PegaParametro(QStringLiteral("GE_TRABALHA_REQ")).Ligado() &&
         !dmSYS->Executa(QStringLiteral("SELECT FIRST 1 1 FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}).next() &&
         Dialogos::Pergunta(QStringLiteral("Confirmação!"), QStringLiteral("Requisitar mercadoria agora?"), QStringLiteral("Sim"),
-                           QStringLiteral("Não")) == 1) {
-        requisicaoNota()(id);
-        CarregaNota(id);
-    }
+                           QStringLiteral("Não")) == 1)
+        btnRequisicao->click();
 }
 
 void TformVendaCadastro::btnCancelarClick()

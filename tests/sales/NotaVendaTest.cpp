@@ -132,6 +132,50 @@ TEST_F(Nota, LimiteDaLinhaComContasEmAbertoENuncaNoOrcamento)
     EXPECT_DOUBLE_EQ(cab(q, "VALORNOTA"), 2500.0);
 }
 
+// When a note cannot be saved without a registered customer: sale notes with VE_NV_CLIOBRIGATORIO,
+// service orders with VE_OS_CLIOBRIGATORIO; never quotes.
+TEST_F(Nota, ClienteObrigatorioPorParametroETipo)
+{
+    a.executa(QStringLiteral("INSERT INTO SYS_RAMOATIVIDADE (CODRAMOATIVIDADE, NOME) VALUES (78, 'OFICINA MECANICA')"));
+    a.parametro(QStringLiteral("GE_RAMOATIVIDADE"), QStringLiteral("78"));
+    const int os = a.tipoNota(QStringLiteral("ORDEM DE SERVIÇO"));
+    a.executa(QStringLiteral("UPDATE GER_TIPONOTA SET TIPOPS = 'S' WHERE CODTIPONOTA = ?"), {os});
+    const int orcamento = a.tipoNota(QStringLiteral("ORÇAMENTO"), true);
+    struct Caso {
+        const char* nome;
+        const char* parametro;
+        ModoNota modo;
+        int tipo;
+        const char* cadastrado;
+        int cliente;
+        bool falta;
+    };
+    const Caso casos[] = {{"venda sem cliente", "VE_NV_CLIOBRIGATORIO", ModoNota::Venda, venda, "S", 0, true},
+                          {"venda com cliente avulso", "VE_NV_CLIOBRIGATORIO", ModoNota::Venda, venda, "N", cli, true},
+                          {"venda com cliente", "VE_NV_CLIOBRIGATORIO", ModoNota::Venda, venda, "S", cli, false},
+                          {"orçamento sem cliente", "VE_NV_CLIOBRIGATORIO", ModoNota::Orcamento, orcamento, "S", 0, false},
+                          {"ordem de serviço sem cliente", "VE_OS_CLIOBRIGATORIO", ModoNota::Venda, os, "S", 0, true},
+                          {"venda sem cliente, só a OS exige", "VE_OS_CLIOBRIGATORIO", ModoNota::Venda, venda, "S", 0, false}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        a.parametro(QStringLiteral("VE_NV_CLIOBRIGATORIO"), QStringLiteral("NAO"));
+        a.parametro(QStringLiteral("VE_OS_CLIOBRIGATORIO"), QStringLiteral("NAO"));
+        a.parametro(QLatin1String(c.parametro), QStringLiteral("SIM"));
+        NotaVenda n(c.modo);
+        n.Novo();
+        ASSERT_TRUE(n.DefineTipoNota(c.tipo));
+        n.cabecalho().FieldByName(QStringLiteral("CLIENTECADASTRADO")).SetValue(QLatin1String(c.cadastrado));
+        if (c.cliente > 0) n.cabecalho().FieldByName(QStringLiteral("ID_CLIFOR")).SetValue(c.cliente);
+        EXPECT_EQ(n.FaltaCliente(), c.falta);
+        EXPECT_EQ(n.Salvar(), !c.falta);
+        if (c.falta) {
+            EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Cliente obrigatório!"));
+            EXPECT_TRUE(n.cabecalho().emEdicao());   // still being typed
+            n.CancelaCabecalho();
+        }
+    }
+}
+
 TEST_F(Nota, ExcluirReativaOrigensEGuardaAuditoria)
 {
     const int origem1 = a.nota(venda, cli, 10, QStringLiteral("E"));

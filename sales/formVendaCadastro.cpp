@@ -502,7 +502,10 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     lblHintProdutos = new QLabel(grupo);
     lblHintProdutos->setObjectName(QStringLiteral("lblHintProdutos"));
     rodape->addWidget(lblHintProdutos, 1);
-    for (QPushButton* b : {sbGridInsereProd, sbGridAlteraProd, sbGridExcluiProd}) b->installEventFilter(this);
+    for (QPushButton* b : {sbGridInsereProd, sbGridAlteraProd, sbGridExcluiProd}) {
+        b->installEventFilter(this);
+        m_linhaDica.insert(b, lblHintProdutos);
+    }
     lTotItens = new QLabel(QStringLiteral("Qt.ítens: 0,00"), grupo);
     lTotItens->setObjectName(QStringLiteral("lTotItens"));
     rodape->addWidget(lTotItens);
@@ -801,6 +804,14 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     montaPaginas();
     montaPaginasItens();
     montaImpressao();
+    // The instalments' page has its own hint line, under its notebook.
+    lblHintParcelas = new QLabel(tsDadosAdicionais);
+    lblHintParcelas->setObjectName(QStringLiteral("lblHintParcelas"));
+    if (auto* l = qobject_cast<QBoxLayout*>(tsDadosAdicionais->layout())) l->addWidget(lblHintParcelas);
+    for (QPushButton* b : {gbParcelas->sbGridAlteraParc, gbParcelas->sbGridCC}) {
+        b->installEventFilter(this);
+        m_linhaDica.insert(b, lblHintParcelas);
+    }
     connect(pageControl1, &QTabWidget::currentChanged, this, [this](int pagina) { ExecutaAcao([this, pagina] { pageControl1Change(pagina); }); });
     if (paginaMedicao()) paginaMedicao()(tsMedicao);
     if (paginaCheckList()) paginaCheckList()(tsCheckList);
@@ -2371,10 +2382,10 @@ bool TformVendaCadastro::eventFilter(QObject* alvo, QEvent* e)
 {
     if (alvo == editPlacaBusca && teclaPlaca(e)) return true;
     if ((alvo == dbmOBS || alvo == dbmTR) && teclaObservacao(alvo, e)) return true;
-    // The hint of the goods button under the mouse, in the goods group's hint line.
-    if (alvo == sbGridInsereProd || alvo == sbGridAlteraProd || alvo == sbGridExcluiProd) {
-        if (e->type() == QEvent::Enter) lblHintProdutos->setText(static_cast<QWidget*>(alvo)->toolTip());
-        else if (e->type() == QEvent::Leave) lblHintProdutos->clear();
+    // The hint of a grid button under the mouse, in its page's hint line.
+    if (QLabel* dica = m_linhaDica.value(alvo)) {
+        if (e->type() == QEvent::Enter) dica->setText(static_cast<QWidget*>(alvo)->toolTip());
+        else if (e->type() == QEvent::Leave) dica->clear();
         return TformPadraoCad::eventFilter(alvo, e);
     }
     // The boxes over the window: Enter confirms, Esc cancels.

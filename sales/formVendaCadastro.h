@@ -198,6 +198,7 @@ public:
     QLineEdit* eNumOrcamento;             // linked numbers: the quotes a note came from, the note a quote became
     QLabel* lblNumOrcamento;
     QLabel* lblHintProdutos;              // the hint of the goods buttons under the mouse
+    QLabel* lblHintParcelas;              // the hint of the instalment buttons under the mouse (page 2)
     QLabel* lblResponsavelDesconto;       // VE_EXIBIR_DESCONTO: who authorised the note's discount
     DBLookupComboBox* dblResponsavelDesconto;
     // Boxes over the window: the quote's validity before printing it, and the start date of a
@@ -382,6 +383,7 @@ private:
     void aplicaDicasDoTipo();
     bool m_agrupaFuncionario = false;
     QSet<QString> m_botoesBloqueados;
+    QHash<QObject*, QLabel*> m_linhaDica;   // the grid buttons whose hint the page's hint line shows
     QPushButton* m_semDireito = nullptr;   // a button outside the per-button rights (the requisition's, VE_SEP_DEV_INC)   // the hints whose right the profile has blocked (STATUS 1)
     // The button stays enabled unless the profile's right on its hint is blocked (an empty hint
     // is no right of its own).

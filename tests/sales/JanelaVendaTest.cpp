@@ -1300,6 +1300,12 @@ TEST_F(JanelaVenda, NumerosVinculadosAtendenteEDicaDosBotoes)
         QTest::mouseMove(t.widget(QStringLiteral("dbgProdutos")));
         Tela::processa();
         EXPECT_EQ(t.texto(QStringLiteral("lblHintProdutos")), QString());
+        // The instalments have theirs on the second page.
+        t.abreAba(QStringLiteral("2 - Dados Adicionais"));
+        t.abreAba(QStringLiteral("Parcelas"));
+        QTest::mouseMove(t.widget(QStringLiteral("sbGridCC")));
+        Tela::processa();
+        EXPECT_EQ(t.texto(QStringLiteral("lblHintParcelas")), QStringLiteral("Visualisar Centro de Custo"));
     });
     // A quote shows the note it became.
     abre(o1, ModoNota::Orcamento, [&](Tela& t) { EXPECT_EQ(t.texto(QStringLiteral("Nota Gerada:")), QString::number(id)); });

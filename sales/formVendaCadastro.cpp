@@ -757,6 +757,14 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     connect(sbGridInsereProd, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { abreLinha(true); }); });
     connect(sbGridAlteraProd, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { abreLinha(false); }); });
     connect(sbGridExcluiProd, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { excluiLinha(); }); });
+    // While a line is open the cursor stays in its panel.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* antes, QWidget* agora) {
+        const auto noPainel = [this](QWidget* w) { return pnProdutos->isAncestorOf(w) || groupLarguraComprimento->isAncestorOf(w); };
+        if (!m_linhaAberta || !antes || !agora || agora->window() != window() || !noPainel(antes) || noPainel(agora)) return;
+        QTimer::singleShot(0, this, [this] {
+            if (m_linhaAberta) (m_linhaAvulsa ? dbeMercAvulsa : dbeProduto3)->setFocus();
+        });
+    });
     connect(dbgProdutos, &QAbstractItemView::doubleClicked, this, [this] {
         if (btnSalvar->isEnabled() && sbGridAlteraProd->isEnabled()) sbGridAlteraProd->click();
     });
@@ -2413,6 +2421,10 @@ bool TformVendaCadastro::eventFilter(QObject* alvo, QEvent* e)
         if (alvo == dbeQtdeProduto) QTimer::singleShot(0, this, [this] { ExecutaAcao([this] { quantidadeEntrou(); }); });
     }
     if (e->type() == QEvent::FocusIn && alvo == dblcbTipoLan) ExecutaAcao([this] { tipoEntrou(); });
+    // Entering the description from the code: the code typed is looked up.
+    if (e->type() == QEvent::FocusIn && alvo == dbeProduto3 && m_linhaAberta && !m_linhaAvulsa &&
+        static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason && static_cast<QFocusEvent*>(e)->reason() != Qt::ActiveWindowFocusReason)
+        ExecutaAcao([this] { resolveCodigo(); });
     if (e->type() == QEvent::FocusIn && (alvo == dbeDescPerc || alvo == dbeDesconto) &&
         static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason &&
         static_cast<QFocusEvent*>(e)->reason() != Qt::ActiveWindowFocusReason)
@@ -2436,6 +2448,7 @@ bool TformVendaCadastro::eventFilter(QObject* alvo, QEvent* e)
         else if (alvo == dblcbTipoLan) ExecutaAcao([this] { tipoSaiu(); });
         else if (alvo == dblcbPlano) ExecutaAcao([this] { planoSaiu(); });
         else if (alvo == dblPreco) ExecutaAcao([this] { precoSaiu(); });
+        else if (alvo == dbeProduto3 && m_linhaAberta && !m_linhaAvulsa) ExecutaAcao([this] { resolveDescricao(); });
     }
     if (e->type() != QEvent::KeyPress) return TformPadraoCad::eventFilter(alvo, e);
     auto* k = static_cast<QKeyEvent*>(e);
@@ -2452,8 +2465,9 @@ bool TformVendaCadastro::eventFilter(QObject* alvo, QEvent* e)
             if (b->isEnabled()) b->click();
             return true;
         }
+        // Enter from the lines of the main page goes on to the note's discount.
         if (enter && btnSalvar->isEnabled()) {
-            dbeDescPerc->setFocus();
+            if (pageControl1->currentWidget() == tsPrincipal && dbeDescPerc->isVisible() && dbeDescPerc->isEnabled()) dbeDescPerc->setFocus();
             return true;
         }
         if (tecla == Qt::Key_Delete) return true;

@@ -758,4 +758,42 @@ TEST_F(ItensVenda, LinhasPorRequisicao)
                                     QStringLiteral("preço %1").arg(item(caderno))}));
 }
 
+// Leaving the code for the description looks the code up; leaving the description looks it up and
+// prices the line; while the line is open the cursor does not leave its panel.
+TEST_F(ItensVenda, SaidaDasCaixasDoProduto)
+{
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.escolhe(QStringLiteral("dblcbTipoLan"), QStringLiteral("VENDA"));
+        t.tecla(Qt::Key_Return);
+        t.digita(QStringLiteral("edtCliente"), QString::number(cli));
+        t.tecla(Qt::Key_Return);
+        t.tecla(Qt::Key_I);
+        t.digita(QStringLiteral("edtCodigo"), QString::number(caneta));
+        t.tecla(Qt::Key_Tab);
+        EXPECT_EQ(t.focado(), QStringLiteral("dbeProduto3"));
+        EXPECT_EQ(t.texto(QStringLiteral("dbeProduto3")), QStringLiteral("CANETA AZUL"));
+        t.digita(QStringLiteral("dbeProduto3"), QStringLiteral("CADERNO"));
+        t.tecla(Qt::Key_Tab);
+        EXPECT_EQ(t.focado(), QStringLiteral("dbeQtdeProduto"));
+        EXPECT_EQ(t.texto(QStringLiteral("dbeProduto3")), QStringLiteral("CADERNO UNIVERSITARIO"));
+        EXPECT_EQ(t.texto(QStringLiteral("edtCodigo")), QString::number(caderno));
+        EXPECT_EQ(t.texto(QStringLiteral("dbePrecoProduto")), QStringLiteral("20,00"));
+        t.foca(QStringLiteral("dbgProdutos"));
+        EXPECT_EQ(t.focado(), QStringLiteral("dbeProduto3"));
+        t.foca(QStringLiteral("dbePrecoProduto"));
+        t.tecla(Qt::Key_Return);
+        t.tecla(Qt::Key_Escape);
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgProdutos"), QStringLiteral("Pr.Unitário")), QStringList{QStringLiteral("20,00")});
+        // Enter from the lines goes on to the note's discount.
+        t.foca(QStringLiteral("dbgProdutos"));
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(t.focado(), QStringLiteral("dbeDescPerc"));
+        t.tecla(Qt::Key_S, Qt::AltModifier);
+        t.tecla(Qt::Key_Escape);
+    }));
+    TformVendaCadastro janela(nullptr);
+    Dialogos::Modal(janela);
+    EXPECT_TRUE(a.dialogos.textos().isEmpty()) << a.dialogos.textos().join(QLatin1Char('|')).toStdString();
+}
+
 } // namespace

@@ -1372,6 +1372,13 @@ void TformVendaCadastro::reject()
         fechaLinha();
         return;
     }
+    // A box over the window is cancelled first; the window does not close under it.
+    for (QGroupBox* caixa : {gbVal, gbData}) {
+        if (caixa->isVisible()) {
+            escondeCaixa(caixa);
+            return;
+        }
+    }
     if (editando()) {
         Dialogos::Mensagem(QStringLiteral("Registro está em modo de Ediçao!"));
         return;

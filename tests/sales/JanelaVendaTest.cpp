@@ -1266,6 +1266,28 @@ TEST_F(JanelaVenda, ImprimirNotaOrcamentoEConsignacao)
     EXPECT_FALSE(acertos[1].todas);
     EXPECT_FALSE(acertos[1].agrupaFuncionario);
     EXPECT_EQ(acertos[1].inicio, QDate(1980, 1, 1));
+    // The one company that prints the consigned-sale report instead; the print-date box is
+    // cancelled by Esc without closing the window.
+    a.executa(QStringLiteral("UPDATE OR INSERT INTO ECF_CONFIGURACAO (ID_CONFIGURACAO, RAZAO) VALUES (1, 'A. CASTRELO SEMI JOIAS - EIRELI ME') "
+                             "MATCHING (ID_CONFIGURACAO)"));
+    QList<ImpressaoConsignacao> relatorios;
+    DefineRelatorioVendaConsignada([&](const ImpressaoConsignacao& i) { relatorios << i; });
+    a.dialogos.responde(Dialogos::Resposta::Nao).responde(Dialogos::Resposta::Sim);
+    abre(consignada, ModoNota::Venda, [&](Tela& t) { t.clica(QStringLiteral("btnImprimir")); });
+    ASSERT_EQ(relatorios.size(), 1);
+    EXPECT_TRUE(relatorios[0].todas);
+    EXPECT_EQ(acertos.size(), 2);
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET DTFECHAMENTO = NULL WHERE ID_MOVIMENTO = ?"), {consignada});
+    a.dialogos.responde(Dialogos::Resposta::Nao).responde(Dialogos::Resposta::Nao);
+    abre(consignada, ModoNota::Venda, [&](Tela& t) {
+        t.clica(QStringLiteral("btnImprimir"));
+        t.foca(QStringLiteral("pageControl1"));
+        t.tecla(Qt::Key_Escape);
+        EXPECT_FALSE(t.visivel(QStringLiteral("gbData")));
+        EXPECT_TRUE(t.janela()->isVisible());
+    });
+    EXPECT_EQ(relatorios.size() + acertos.size(), 3u);
+    DefineRelatorioVendaConsignada({});
     EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
     DefineAcertoConsignacao({});
     DefineImpressaoNota({});

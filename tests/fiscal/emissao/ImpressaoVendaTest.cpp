@@ -548,6 +548,23 @@ TEST(JanelaImpVenda, AberturaPelosParametrosERecusas)
     }
     EXPECT_EQ(amb.dialogos.janelas().count(QStringLiteral("formVendaImpVenda")), 4);
 
+    // A walk-in customer's note is printed with the name typed on it; printed from a quote where
+    // quotes are asked per note, the window offers the order/sale reconciliation.
+    amb.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET CLIENTECADASTRADO = 'N' WHERE ID_MOVIMENTO = ?"), {venda});
+    amb.executa(QStringLiteral("INSERT INTO ENS_CLIENTEAVULSO (ID_MOVIMENTO, NOME) VALUES (?, 'MARIA AVULSA')"), {venda});
+    amb.parametro(QStringLiteral("VE_PEDE_ORCTO"), QStringLiteral("SIM"));
+    amb.dialogos.naJanela([](QDialog& janela) {
+        auto& impressao = static_cast<TformVendaImpVenda&>(janela);
+        EXPECT_EQ(impressao.NomeCliente.trimmed(), QStringLiteral("MARIA AVULSA"));
+        EXPECT_EQ(impressao.NomeCliente.size(), 37);
+        EXPECT_EQ(impressao.Tag, 2);
+        return int(QDialog::Rejected);
+    });
+    ImprimeNotaVenda(venda, ModoNota::Orcamento);
+    amb.parametro(QStringLiteral("VE_PEDE_ORCTO"), QString());
+    amb.executa(QStringLiteral("DELETE FROM ENS_CLIENTEAVULSO WHERE ID_MOVIMENTO = ?"), {venda});
+    amb.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET CLIENTECADASTRADO = 'S' WHERE ID_MOVIMENTO = ?"), {venda});
+
     // "Cupom" without the pre-sale front end prints nothing and closes; the security code of a
     // sale that is not a gift card is refused and the window stays; NFC-e without the issuer set up
     // is told.

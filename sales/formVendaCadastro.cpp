@@ -1103,7 +1103,12 @@ void TformVendaCadastro::atualizaCaption()
     DataSet* c = dmENS->cdsMovimentoSaida;
     const bool tem = c->Active() && (!c->IsEmpty() || c->emEdicao());
     const QString numero = tem ? cab("NUMERO").AsString().trimmed() : QString();
-    const QString titulo = m_nota.modo() == ModoNota::Orcamento ? QStringLiteral("Orçamento nº: ") : QStringLiteral("Nota nº: ");
+    // Quotes go by the business's own name for them (VE_TITULO_ORCTO), "Orçamento" when it has none.
+    QString titulo = QStringLiteral("Nota nº: ");
+    if (m_nota.modo() == ModoNota::Orcamento) {
+        const QString nome = PegaParametro(QStringLiteral("VE_TITULO_ORCTO")).Texto().trimmed();
+        titulo = (nome.isEmpty() ? QStringLiteral("Orçamento") : nome) + QStringLiteral(" nº: ");
+    }
     QString t = titulo + numero;
     if (tem && !m_nota.nova() && !lblNomeCliente->text().isEmpty()) t += QStringLiteral("  - ") + lblNomeCliente->text();
     setWindowTitle(t);

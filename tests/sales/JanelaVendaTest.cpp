@@ -352,6 +352,7 @@ TEST_F(JanelaVenda, ExcluirCancelarEModos)
     EXPECT_TRUE(a.dialogos.textos().contains(QStringLiteral("Nota Excluída com sucesso!")));
 
     // Quote mode: a new quote draws its number; cancelling with nothing saved gives it back and closes.
+    a.parametro(QStringLiteral("VE_TITULO_ORCTO"), QStringLiteral("Pedido"));
     const int orcamento = a.tipoNota(QStringLiteral("ORÇAMENTO"), true);
     const int proximo = a.sys.PegaCodigo(QStringLiteral("CODORCAMENTO"));
     a.dialogos.responde(Dialogos::Resposta::Sim);
@@ -360,7 +361,7 @@ TEST_F(JanelaVenda, ExcluirCancelarEModos)
         EXPECT_EQ(t.itens(QStringLiteral("dblcbTipoLan")), QStringList{QStringLiteral("ORÇAMENTO")});   // quote kinds only
         t.tecla(Qt::Key_Return);   // the number is drawn on leaving the kind
         EXPECT_EQ(t.texto(QStringLiteral("dbeNumero")), QStringLiteral("%1").arg(proximo, 6, 10, QLatin1Char('0')));
-        EXPECT_TRUE(t.janela()->windowTitle().startsWith(QStringLiteral("Orçamento nº: ")));
+        EXPECT_TRUE(t.janela()->windowTitle().startsWith(QStringLiteral("Pedido nº: ")));   // the business's name for quotes
         t.tecla(Qt::Key_Escape);   // refused while editing
         EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Registro está em modo de Ediçao!"));
         t.tecla(Qt::Key_C, Qt::AltModifier);

@@ -3,9 +3,11 @@
 #include "db/ConstrutorBanco.h"
 #include "framework/Backup.h"
 #include "framework/dmSYS.h"
+#include "platform/data/CursorFirebird.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSqlQuery>
 
 #include <stdexcept>
@@ -61,6 +63,8 @@ Resultado Atualiza(TdmSYS& sys, const QString& pastaBackup, const AtualizacaoEsq
         Backup::FazBackupGbak(sys, r.backup);
     }
 
+    // The lists' statements kept prepared read the tables as they were.
+    const auto descarta = qScopeGuard([&sys] { CursorFirebird::descartaPreparados(sys.SQLConn); });
     try {
         QSqlDatabase db = sys.SQLConn;
         r.passos = scripts.isEmpty() ? AtualizacaoEsquema::atualiza(db, ConstrutorBanco::scripts(), c.programa, progresso,

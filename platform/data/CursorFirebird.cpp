@@ -4,12 +4,15 @@
 #include "platform/data/ErroFirebird.h"
 
 #include <QDateTime>
+#include <QMutex>
 #include <QSqlDriver>
 #include <QSqlField>
 
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <list>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -104,6 +107,82 @@ int tipoComando(isc_stmt_handle& comando)
     return int(isc_vax_integer(resposta + 3, n));
 }
 
+// A prepared SELECT with its columns and parameters as the database described them.
+struct Preparado {
+    isc_db_handle banco = 0;
+    QByteArray texto;
+    isc_stmt_handle comando = 0;
+    QByteArray saida, entrada;   // the XSQLDAs as described, before any binding
+};
+
+QByteArray copiaArea(const XSQLDA* a) { return QByteArray(reinterpret_cast<const char*>(a), qsizetype(XSQLDA_LENGTH(a->sqln))); }
+
+XSQLDA* areaDe(const QByteArray& copia)
+{
+    auto* a = static_cast<XSQLDA*>(std::malloc(size_t(copia.size())));
+    std::memcpy(a, copia.constData(), size_t(copia.size()));
+    return a;
+}
+
+void largaComando(isc_stmt_handle& comando)
+{
+    ISC_STATUS_ARRAY status{};
+    if (comando) isc_dsql_free_statement(status, &comando, DSQL_drop);
+    comando = 0;
+}
+
+// Statements prepared before and free now, per connection and text: preparing a long SELECT costs
+// the engine far more than running it again (a list read anew, the row just written read back).
+// The handle of a connection closed meanwhile is refused by the client library (handles are never
+// given out twice), and the cursor then prepares the statement again.
+class Preparados {
+public:
+    static constexpr size_t Limite = 64;
+    std::optional<Preparado> retira(isc_db_handle banco, const QByteArray& texto)
+    {
+        QMutexLocker l(&m_trava);
+        for (auto it = m_livres.begin(); it != m_livres.end(); ++it) {
+            if (it->banco != banco || it->texto != texto) continue;
+            Preparado p = std::move(*it);
+            m_livres.erase(it);
+            return p;
+        }
+        return std::nullopt;
+    }
+    void descarta(isc_db_handle banco)
+    {
+        QMutexLocker l(&m_trava);
+        for (auto it = m_livres.begin(); it != m_livres.end();) {
+            if (it->banco != banco) {
+                ++it;
+                continue;
+            }
+            largaComando(it->comando);
+            it = m_livres.erase(it);
+        }
+    }
+    void guarda(Preparado p)
+    {
+        QMutexLocker l(&m_trava);
+        m_livres.push_front(std::move(p));
+        while (m_livres.size() > Limite) {
+            largaComando(m_livres.back().comando);
+            m_livres.pop_back();
+        }
+    }
+
+private:
+    QMutex m_trava;
+    std::list<Preparado> m_livres;   // most recently used first
+};
+
+// Lives as long as the program: at its end the client library may be gone before static objects.
+Preparados& preparados()
+{
+    static auto* p = new Preparados;
+    return *p;
+}
+
 } // namespace
 
 struct CursorFirebird::Dados {
@@ -114,12 +193,21 @@ struct CursorFirebird::Dados {
     std::vector<Buffer> parametros, colunas;
     QSqlRecord registro;
     bool contado = false;
+    // A SELECT that ran: kept for the next cursor of the same text once this one is done with it.
+    std::optional<Preparado> preparado;
 
     void libera()
     {
         ISC_STATUS_ARRAY status{};
-        if (comando) isc_dsql_free_statement(status, &comando, DSQL_drop);
-        comando = 0;
+        if (comando && preparado) {
+            // Only the open cursor is closed; the statement stays prepared.
+            isc_dsql_free_statement(status, &comando, DSQL_close);
+            preparado->comando = comando;
+            preparados().guarda(std::move(*preparado));
+            comando = 0;
+        }
+        preparado.reset();
+        largaComando(comando);
         // A read-only transaction: its end has nothing to write.
         if (transacao && isc_commit_transaction(status, &transacao)) isc_rollback_transaction(status, &transacao);
         transacao = 0;
@@ -129,6 +217,7 @@ struct CursorFirebird::Dados {
     [[noreturn]] void falha(const ISC_STATUS* status)
     {
         const QString texto = mensagemFirebird(status);
+        preparado.reset();   // a statement that failed is not kept
         libera();
         throw ErroBanco(texto);
     }
@@ -161,6 +250,14 @@ CursorFirebird::~CursorFirebird() { fecha(); }
 
 int CursorFirebird::abertos() { return g_abertos.load(); }
 
+void CursorFirebird::descartaPreparados(const QSqlDatabase& db)
+{
+    if (db.driverName() != QLatin1String("QIBASE") || !db.driver()) return;
+    const QVariant h = db.driver()->handle();
+    if (h.isValid() && h.metaType().sizeOf() == sizeof(isc_db_handle))
+        preparados().descarta(*static_cast<const isc_db_handle*>(h.constData()));
+}
+
 const QSqlRecord& CursorFirebird::registro() const { return d->registro; }
 
 bool CursorFirebird::aberto() const { return d->comando != 0; }
@@ -181,147 +278,189 @@ std::unique_ptr<CursorFirebird> CursorFirebird::abre(const QSqlDatabase& db, con
     if (isc_start_transaction(status, &d.transacao, 1, &d.banco, short(sizeof tpb), tpb)) d.falha(status);
     ++g_abertos;
     d.contado = true;
-    if (isc_dsql_allocate_statement(status, &d.banco, &d.comando)) d.falha(status);
-    d.saida.a = novaArea(32);
     const QByteArray texto = sql.toUtf8();
-    if (isc_dsql_prepare(status, &d.transacao, &d.comando, 0, texto.constData(), SQL_DIALECT_V6, d.saida.a)) d.falha(status);
-    const int tipo = tipoComando(d.comando);
-    if (tipo != isc_info_sql_stmt_select && tipo != isc_info_sql_stmt_select_for_upd) {
+    Preparado descrito{d.banco, texto, 0, {}, {}};
+    // false: not a statement this cursor reads (it is then released).
+    auto prepara = [&]() -> bool {
+        if (isc_dsql_allocate_statement(status, &d.banco, &d.comando)) d.falha(status);
+        d.saida.a = novaArea(32);
+        if (isc_dsql_prepare(status, &d.transacao, &d.comando, 0, texto.constData(), SQL_DIALECT_V6, d.saida.a)) d.falha(status);
+        const int tipo = tipoComando(d.comando);
+        if (tipo != isc_info_sql_stmt_select && tipo != isc_info_sql_stmt_select_for_upd) {
+            d.libera();
+            return false;
+        }
+        if (d.saida.a->sqld > d.saida.a->sqln) {
+            const int n = d.saida.a->sqld;
+            std::free(d.saida.a);
+            d.saida.a = novaArea(n);
+            if (isc_dsql_describe(status, &d.comando, SQL_DIALECT_V6, d.saida.a)) d.falha(status);
+        }
+        d.entrada.a = novaArea(std::max<int>(1, int(valores.size())));
+        if (isc_dsql_describe_bind(status, &d.comando, SQL_DIALECT_V6, d.entrada.a)) d.falha(status);
+        if (d.entrada.a->sqld > d.entrada.a->sqln) {
+            const int n = d.entrada.a->sqld;
+            std::free(d.entrada.a);
+            d.entrada.a = novaArea(n);
+            if (isc_dsql_describe_bind(status, &d.comando, SQL_DIALECT_V6, d.entrada.a)) d.falha(status);
+        }
+        descrito.saida = copiaArea(d.saida.a);
+        descrito.entrada = copiaArea(d.entrada.a);
+        return true;
+    };
+    bool reaproveitado = false;
+    if (std::optional<Preparado> guardado = preparados().retira(d.banco, texto)) {
+        reaproveitado = true;
+        d.comando = guardado->comando;
+        d.saida.a = areaDe(guardado->saida);
+        d.entrada.a = areaDe(guardado->entrada);
+        descrito = std::move(*guardado);
+        descrito.comando = 0;
+    } else if (!prepara()) {
+        return nullptr;
+    }
+
+    // false: a parameter this cursor does not bind (blob or array).
+    auto vincula = [&]() -> bool {
+        // Parameters, each in the form its value and the statement's place for it agree on; the
+        // server converts text to the column's type where they do not.
+        XSQLDA* e = d.entrada.a;
+        d.parametros.resize(size_t(e->sqld));
+        for (int i = 0; i < e->sqld; ++i) {
+            XSQLVAR& v = e->sqlvar[i];
+            Buffer& b = d.parametros[size_t(i)];
+            const short tipoParam = short(v.sqltype & ~1);
+            if (tipoParam == SQL_BLOB || tipoParam == SQL_ARRAY) return false;
+            const QVariant valor = valores.value(i);
+            v.sqlind = &b.nulo;
+            if (!valor.isValid() || valor.isNull()) {
+                b.nulo = -1;
+                if (tipoParam == SQL_NULL) v.sqltype = SQL_VARYING | 1;
+                v.sqltype |= 1;
+                v.sqldata = b.reserva(tamanhoSaida(v));
+                continue;
+            }
+            b.nulo = 0;
+            const int id = valor.typeId();
+            auto comoTexto = [&](const QByteArray& bytes, bool manterConjunto) {
+                v.sqltype = SQL_VARYING | 1;
+                if (!manterConjunto) v.sqlsubtype = 0;
+                v.sqlscale = 0;
+                v.sqllen = short(std::min<qsizetype>(bytes.size(), 32765));
+                char* p = b.reserva(size_t(v.sqllen) + 2);
+                const short n = v.sqllen;
+                std::memcpy(p, &n, 2);
+                std::memcpy(p + 2, bytes.constData(), size_t(n));
+                v.sqldata = p;
+            };
+            const bool numeroInteiro = id == QMetaType::Int || id == QMetaType::LongLong || id == QMetaType::UInt ||
+                                       id == QMetaType::ULongLong || id == QMetaType::Short || id == QMetaType::Long;
+            const bool destinoTexto = tipoParam == SQL_TEXT || tipoParam == SQL_VARYING;
+            if (destinoTexto) {
+                comoTexto(id == QMetaType::QDate ? valor.toDate().toString(Qt::ISODate).toUtf8() : valor.toString().toUtf8(), true);
+            } else if ((tipoParam == SQL_SHORT || tipoParam == SQL_LONG || tipoParam == SQL_INT64) && v.sqlscale == 0 &&
+                       (numeroInteiro || id == QMetaType::Bool)) {
+                v.sqltype = SQL_INT64 | 1;
+                v.sqllen = 8;
+                char* p = b.reserva(8);
+                const ISC_INT64 n = valor.toLongLong();
+                std::memcpy(p, &n, 8);
+                v.sqldata = p;
+            } else if ((tipoParam == SQL_FLOAT || tipoParam == SQL_DOUBLE || tipoParam == SQL_D_FLOAT) &&
+                       (numeroInteiro || id == QMetaType::Double || id == QMetaType::Float)) {
+                v.sqltype = SQL_DOUBLE | 1;
+                v.sqlscale = 0;
+                v.sqllen = 8;
+                char* p = b.reserva(8);
+                const double x = valor.toDouble();
+                std::memcpy(p, &x, 8);
+                v.sqldata = p;
+            } else if (tipoParam == SQL_BOOLEAN && (id == QMetaType::Bool || numeroInteiro)) {
+                v.sqltype = SQL_BOOLEAN | 1;
+                v.sqllen = 1;
+                char* p = b.reserva(1);
+                *p = valor.toBool() ? 1 : 0;
+                v.sqldata = p;
+            } else if (id == QMetaType::QDate || id == QMetaType::QDateTime || id == QMetaType::QTime) {
+                const QDateTime dt = id == QMetaType::QDate   ? QDateTime(valor.toDate(), QTime(0, 0))
+                                     : id == QMetaType::QTime ? QDateTime(BaseDatas, valor.toTime())
+                                                              : valor.toDateTime();
+                if (tipoParam == SQL_TYPE_DATE) {
+                    v.sqltype = SQL_TYPE_DATE | 1;
+                    v.sqllen = 4;
+                    char* p = b.reserva(4);
+                    const ISC_DATE x = paraDataIsc(dt.date());
+                    std::memcpy(p, &x, 4);
+                    v.sqldata = p;
+                } else if (tipoParam == SQL_TYPE_TIME) {
+                    v.sqltype = SQL_TYPE_TIME | 1;
+                    v.sqllen = 4;
+                    char* p = b.reserva(4);
+                    const ISC_TIME x = paraHoraIsc(dt.time());
+                    std::memcpy(p, &x, 4);
+                    v.sqldata = p;
+                } else if (tipoParam == SQL_TIMESTAMP) {
+                    v.sqltype = SQL_TIMESTAMP | 1;
+                    v.sqllen = 8;
+                    char* p = b.reserva(8);
+                    ISC_TIMESTAMP x{paraDataIsc(dt.date()), paraHoraIsc(dt.time())};
+                    std::memcpy(p, &x, 8);
+                    v.sqldata = p;
+                } else {
+                    comoTexto(dt.toString(id == QMetaType::QDate ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toUtf8(), false);
+                }
+            } else if (id == QMetaType::Double || id == QMetaType::Float) {
+                comoTexto(QByteArray::number(valor.toDouble(), 'g', 17), false);
+            } else if (id == QMetaType::QByteArray) {
+                comoTexto(valor.toByteArray(), false);
+            } else {
+                comoTexto(valor.toString().toUtf8(), false);
+            }
+        }
+
+        // Output columns, every one with its null flag.
+        XSQLDA* s = d.saida.a;
+        d.colunas.resize(size_t(s->sqld));
+        for (int i = 0; i < s->sqld; ++i) {
+            XSQLVAR& v = s->sqlvar[i];
+            QSqlField f(QString::fromUtf8(v.aliasname, v.aliasname_length).simplified(), tipoQt(v),
+                        QString::fromUtf8(v.relname, v.relname_length));
+            f.setLength(v.sqllen);
+            f.setPrecision(std::abs(int(v.sqlscale)));
+            f.setRequiredStatus((v.sqltype & 1) == 0 ? QSqlField::Required : QSqlField::Optional);
+            f.setSqlType(v.sqltype);
+            d.registro.append(f);
+            Buffer& b = d.colunas[size_t(i)];
+            v.sqltype |= 1;
+            v.sqldata = b.reserva(tamanhoSaida(v));
+            v.sqlind = &b.nulo;
+        }
+        return true;
+    };
+    if (!vincula()) {
         d.libera();
         return nullptr;
     }
-    if (d.saida.a->sqld > d.saida.a->sqln) {
-        const int n = d.saida.a->sqld;
+    if (isc_dsql_execute(status, &d.transacao, &d.comando, SQL_DIALECT_V6, d.entrada.a->sqld > 0 ? d.entrada.a : nullptr)) {
+        if (!reaproveitado) d.falha(status);
+        // A statement kept from before that the database no longer takes (its connection was
+        // closed, its tables changed): prepared anew, once.
+        largaComando(d.comando);
         std::free(d.saida.a);
-        d.saida.a = novaArea(n);
-        if (isc_dsql_describe(status, &d.comando, SQL_DIALECT_V6, d.saida.a)) d.falha(status);
-    }
-    d.entrada.a = novaArea(std::max<int>(1, int(valores.size())));
-    if (isc_dsql_describe_bind(status, &d.comando, SQL_DIALECT_V6, d.entrada.a)) d.falha(status);
-    if (d.entrada.a->sqld > d.entrada.a->sqln) {
-        const int n = d.entrada.a->sqld;
         std::free(d.entrada.a);
-        d.entrada.a = novaArea(n);
-        if (isc_dsql_describe_bind(status, &d.comando, SQL_DIALECT_V6, d.entrada.a)) d.falha(status);
-    }
-
-    // Parameters, each in the form its value and the statement's place for it agree on; the
-    // server converts text to the column's type where they do not.
-    XSQLDA* e = d.entrada.a;
-    d.parametros.resize(size_t(e->sqld));
-    for (int i = 0; i < e->sqld; ++i) {
-        XSQLVAR& v = e->sqlvar[i];
-        Buffer& b = d.parametros[size_t(i)];
-        const short tipoParam = short(v.sqltype & ~1);
-        if (tipoParam == SQL_BLOB || tipoParam == SQL_ARRAY) {
+        d.saida.a = d.entrada.a = nullptr;
+        d.parametros.clear();
+        d.colunas.clear();
+        d.registro = QSqlRecord();
+        if (!prepara()) return nullptr;
+        if (!vincula()) {
             d.libera();
             return nullptr;
         }
-        const QVariant valor = valores.value(i);
-        v.sqlind = &b.nulo;
-        if (!valor.isValid() || valor.isNull()) {
-            b.nulo = -1;
-            if (tipoParam == SQL_NULL) v.sqltype = SQL_VARYING | 1;
-            v.sqltype |= 1;
-            v.sqldata = b.reserva(tamanhoSaida(v));
-            continue;
-        }
-        b.nulo = 0;
-        const int id = valor.typeId();
-        auto comoTexto = [&](const QByteArray& bytes, bool manterConjunto) {
-            v.sqltype = SQL_VARYING | 1;
-            if (!manterConjunto) v.sqlsubtype = 0;
-            v.sqlscale = 0;
-            v.sqllen = short(std::min<qsizetype>(bytes.size(), 32765));
-            char* p = b.reserva(size_t(v.sqllen) + 2);
-            const short n = v.sqllen;
-            std::memcpy(p, &n, 2);
-            std::memcpy(p + 2, bytes.constData(), size_t(n));
-            v.sqldata = p;
-        };
-        const bool numeroInteiro = id == QMetaType::Int || id == QMetaType::LongLong || id == QMetaType::UInt ||
-                                   id == QMetaType::ULongLong || id == QMetaType::Short || id == QMetaType::Long;
-        const bool destinoTexto = tipoParam == SQL_TEXT || tipoParam == SQL_VARYING;
-        if (destinoTexto) {
-            comoTexto(id == QMetaType::QDate ? valor.toDate().toString(Qt::ISODate).toUtf8() : valor.toString().toUtf8(), true);
-        } else if ((tipoParam == SQL_SHORT || tipoParam == SQL_LONG || tipoParam == SQL_INT64) && v.sqlscale == 0 &&
-                   (numeroInteiro || id == QMetaType::Bool)) {
-            v.sqltype = SQL_INT64 | 1;
-            v.sqllen = 8;
-            char* p = b.reserva(8);
-            const ISC_INT64 n = valor.toLongLong();
-            std::memcpy(p, &n, 8);
-            v.sqldata = p;
-        } else if ((tipoParam == SQL_FLOAT || tipoParam == SQL_DOUBLE || tipoParam == SQL_D_FLOAT) &&
-                   (numeroInteiro || id == QMetaType::Double || id == QMetaType::Float)) {
-            v.sqltype = SQL_DOUBLE | 1;
-            v.sqlscale = 0;
-            v.sqllen = 8;
-            char* p = b.reserva(8);
-            const double x = valor.toDouble();
-            std::memcpy(p, &x, 8);
-            v.sqldata = p;
-        } else if (tipoParam == SQL_BOOLEAN && (id == QMetaType::Bool || numeroInteiro)) {
-            v.sqltype = SQL_BOOLEAN | 1;
-            v.sqllen = 1;
-            char* p = b.reserva(1);
-            *p = valor.toBool() ? 1 : 0;
-            v.sqldata = p;
-        } else if (id == QMetaType::QDate || id == QMetaType::QDateTime || id == QMetaType::QTime) {
-            const QDateTime dt = id == QMetaType::QDate   ? QDateTime(valor.toDate(), QTime(0, 0))
-                                 : id == QMetaType::QTime ? QDateTime(BaseDatas, valor.toTime())
-                                                          : valor.toDateTime();
-            if (tipoParam == SQL_TYPE_DATE) {
-                v.sqltype = SQL_TYPE_DATE | 1;
-                v.sqllen = 4;
-                char* p = b.reserva(4);
-                const ISC_DATE x = paraDataIsc(dt.date());
-                std::memcpy(p, &x, 4);
-                v.sqldata = p;
-            } else if (tipoParam == SQL_TYPE_TIME) {
-                v.sqltype = SQL_TYPE_TIME | 1;
-                v.sqllen = 4;
-                char* p = b.reserva(4);
-                const ISC_TIME x = paraHoraIsc(dt.time());
-                std::memcpy(p, &x, 4);
-                v.sqldata = p;
-            } else if (tipoParam == SQL_TIMESTAMP) {
-                v.sqltype = SQL_TIMESTAMP | 1;
-                v.sqllen = 8;
-                char* p = b.reserva(8);
-                ISC_TIMESTAMP x{paraDataIsc(dt.date()), paraHoraIsc(dt.time())};
-                std::memcpy(p, &x, 8);
-                v.sqldata = p;
-            } else {
-                comoTexto(dt.toString(id == QMetaType::QDate ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toUtf8(), false);
-            }
-        } else if (id == QMetaType::Double || id == QMetaType::Float) {
-            comoTexto(QByteArray::number(valor.toDouble(), 'g', 17), false);
-        } else if (id == QMetaType::QByteArray) {
-            comoTexto(valor.toByteArray(), false);
-        } else {
-            comoTexto(valor.toString().toUtf8(), false);
-        }
+        if (isc_dsql_execute(status, &d.transacao, &d.comando, SQL_DIALECT_V6, d.entrada.a->sqld > 0 ? d.entrada.a : nullptr))
+            d.falha(status);
     }
-
-    // Output columns, every one with its null flag.
-    XSQLDA* s = d.saida.a;
-    d.colunas.resize(size_t(s->sqld));
-    for (int i = 0; i < s->sqld; ++i) {
-        XSQLVAR& v = s->sqlvar[i];
-        QSqlField f(QString::fromUtf8(v.aliasname, v.aliasname_length).simplified(), tipoQt(v),
-                    QString::fromUtf8(v.relname, v.relname_length));
-        f.setLength(v.sqllen);
-        f.setPrecision(std::abs(int(v.sqlscale)));
-        f.setRequiredStatus((v.sqltype & 1) == 0 ? QSqlField::Required : QSqlField::Optional);
-        f.setSqlType(v.sqltype);
-        d.registro.append(f);
-        Buffer& b = d.colunas[size_t(i)];
-        v.sqltype |= 1;
-        v.sqldata = b.reserva(tamanhoSaida(v));
-        v.sqlind = &b.nulo;
-    }
-    if (isc_dsql_execute(status, &d.transacao, &d.comando, SQL_DIALECT_V6, e->sqld > 0 ? e : nullptr)) d.falha(status);
+    d.preparado = std::move(descrito);
     return c;
 }
 

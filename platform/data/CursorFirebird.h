@@ -39,6 +39,11 @@ public:
     // Transactions this program holds open for cursors right now (all connections).
     static int abertos();
 
+    // A statement read to its end (or closed) stays prepared for the next cursor of the same text
+    // on the same connection. Its columns are those of when it was prepared: after the tables
+    // change (a schema update) the connection's kept statements are dropped here.
+    static void descartaPreparados(const QSqlDatabase& db);
+
 private:
     CursorFirebird();
     struct Dados;

@@ -148,4 +148,51 @@ TEST(CursorFirebird, ParametrosErrosETransacao)
                   "SELECT COUNT(*) FROM MON$TRANSACTIONS WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION AND MON$READ_ONLY = 1")).toInt(), 0);
 }
 
+
+// A statement read to its end stays prepared for the next cursor of the same text (one statement
+// on the server however often it is read); two cursors of one text at once each get their own;
+// after the connection is opened anew, or the table changes and the kept statements are dropped,
+// the statement reads as the database is now.
+TEST(CursorFirebird, ComandoFicaPreparadoParaOProximoCursor)
+{
+    BancoTeste banco;
+    QSqlDatabase& db = banco.db();
+    executaSql(db, QStringLiteral("CREATE TABLE T_C (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(20))"));
+    executaSql(db, QStringLiteral("INSERT INTO T_C VALUES (1, 'UM')"));
+    executaSql(db, QStringLiteral("INSERT INTO T_C VALUES (2, 'DOIS')"));
+    const QString sql = QStringLiteral("SELECT * FROM T_C WHERE ID >= ? ORDER BY ID");
+    auto le = [&](int de) {
+        QStringList r;
+        auto c = CursorFirebird::abre(db, sql, {de});
+        QVector<QVariant> v;
+        while (c->proxima(v)) r << v.value(1).toString();
+        return QString::number(c->registro().count()) + QLatin1Char(':') + r.join(QLatin1Char(','));
+    };
+    auto preparados = [&] {
+        return valorSql(db, QStringLiteral("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION "
+                                           "AND MON$SQL_TEXT = ?"), {sql}).toInt();
+    };
+    EXPECT_EQ(le(1), QStringLiteral("2:UM,DOIS"));
+    EXPECT_EQ(le(2), QStringLiteral("2:DOIS"));
+    EXPECT_EQ(preparados(), 1);
+
+    auto primeiro = CursorFirebird::abre(db, sql, {1});
+    QVector<QVariant> v;
+    ASSERT_TRUE(primeiro->proxima(v));
+    EXPECT_EQ(le(1), QStringLiteral("2:UM,DOIS"));
+    ASSERT_TRUE(primeiro->proxima(v));
+    EXPECT_EQ(v.value(1).toString(), QStringLiteral("DOIS"));
+    EXPECT_FALSE(primeiro->proxima(v));
+    EXPECT_EQ(CursorFirebird::abertos(), 0);
+
+    db.close();
+    ASSERT_TRUE(db.open());
+    EXPECT_EQ(le(1), QStringLiteral("2:UM,DOIS"));
+
+    executaSql(db, QStringLiteral("ALTER TABLE T_C ADD OBS VARCHAR(10)"));
+    CursorFirebird::descartaPreparados(db);
+    EXPECT_EQ(le(2), QStringLiteral("3:DOIS"));
+    EXPECT_EQ(CursorFirebird::abertos(), 0);
+}
+
 } // namespace

@@ -29,6 +29,7 @@
 #include "stock/dmEST.h"
 
 #include <QApplication>
+#include <QRegularExpression>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -172,6 +173,24 @@ void ImprimeVendaConsignada(const ImpressaoConsignacao& i)
 {
     if (relatorioVendaConsignada()) relatorioVendaConsignada()(i);
 }
+// The fields of a line order that the dataset sorts as the database does: the entry order, the
+// product number and the standard code (binary collation). The descriptions sort without case and
+// accents, which only the database knows: none then.
+QStringList CamposOrdemItens(const QString& ordem)
+{
+    QString t = ordem.trimmed();
+    if (!t.startsWith(QLatin1String("ORDER BY "), Qt::CaseInsensitive)) return {};
+    QStringList campos;
+    for (QString c : t.mid(9).split(QLatin1Char(','))) {
+        c = c.trimmed().toUpper();
+        if (c == QLatin1String("CP.CODIGO")) c = QStringLiteral("CODIGO_PADRAO");
+        if (c != QLatin1String("ID_ITENSMOVIMENTO") && c != QLatin1String("CODIGOMERCADORIA") && c != QLatin1String("CODIGO_PADRAO"))
+            return {};
+        campos << c;
+    }
+    return campos;
+}
+
 OrdemItens OrdemItensNota(int codigoPreferido, int ordemPreferida, bool prefixoSufixo, bool consignada, bool pedeOrcto)
 {
     OrdemItens o{QStringLiteral("ORDER BY CODIGO_PADRAO"), QStringLiteral("ORDER BY CODIGO_PADRAO2")};
@@ -942,6 +961,43 @@ void TformVendaCadastro::AbreItensNota()
     aplicaColunasItens();
     lTotItens->setText(QStringLiteral("Qt.ítens: ") +
                        FormataFloat(QStringLiteral("#0.00"), m_nota.idMovimento() > 0 ? dmENS->qryQte(m_nota.idMovimento()) : 0.0));
+}
+
+// A new line joins the list where its order puts it, without reading the others again. The list is
+// read anew when its order is one only the database knows, when it was read for another note (the
+// first line of a new note), or when what its rows take from the note changed meanwhile (the note's
+// discount, the stock sign its kind gives the lines).
+void TformVendaCadastro::AcrescentaItemNota(int idItem)
+{
+    DataSet* ds = dmENS->cdsItensVenda;
+    const int id = m_nota.idMovimento();
+    if (m_ordemItens.isEmpty() || !ds->Active() || id <= 0 || ds->parametro(QStringLiteral("ID")).toInt() != id) {
+        AbreItensNota();
+        return;
+    }
+    const ParametrosDaOperacao parametros;
+    QString sql = ds->SQL();
+    sql.truncate(sql.lastIndexOf(QLatin1Char('\n')));   // the order is the last line
+    sql.replace(QRegularExpression(QStringLiteral(":ID\\b")), QStringLiteral("?"));
+    ds->AcrescentaLidas(sql + QStringLiteral(" AND I.ID_ITENSMOVIMENTO = ?"), {id, idItem}, m_ordemItens);
+    // Every line carries the same values of the note: when a line read before differs, or none is
+    // shown to compare with, the list is read anew.
+    const int chave = ds->FieldByName(QStringLiteral("ID_ITENSMOVIMENTO")).Index();
+    bool comparada = false;
+    for (int linha = 0; linha < ds->linhasLidas() && !comparada; ++linha) {
+        if (ds->valorNaLinha(linha, chave).toInt() == idItem) continue;
+        comparada = true;
+        for (const char* n : {"DESCONTOPERCENTUAL", "SINALSALDO", "SINALGRADE"}) {
+            const QVariant nova = ds->Lookup(QStringLiteral("ID_ITENSMOVIMENTO"), idItem, QLatin1String(n));
+            if (ds->valorNaLinha(linha, ds->FieldByName(QLatin1String(n)).Index()) != nova) comparada = false;
+        }
+        if (!comparada) break;
+    }
+    if (!comparada) {
+        AbreItensNota();
+        return;
+    }
+    lTotItens->setText(QStringLiteral("Qt.ítens: ") + FormataFloat(QStringLiteral("#0.00"), dmENS->qryQte(id)));
 }
 
 // The columns of the line grid, by the business: the grade column where stock is kept by grade;
@@ -2051,6 +2107,7 @@ void TformVendaCadastro::aplicaParametros()
     // Lines that tie (no standard code, the same product) stay in the order they were entered.
     const QString linhas = ordem.linhas.endsWith(QLatin1String("ID_ITENSMOVIMENTO")) ? ordem.linhas
                                                                                       : ordem.linhas + QStringLiteral(", ID_ITENSMOVIMENTO");
+    m_ordemItens = CamposOrdemItens(linhas);
     for (auto [lista, texto] : {std::pair{dmENS->cdsItensVenda, linhas}, {dmENS->cdsItensAgrupado, ordem.agrupado}}) {
         const QString sql = lista->SQL();
         lista->Close();
@@ -2275,7 +2332,8 @@ void TformVendaCadastro::salvaLinha()
         if (placa > 0 && q.next() && q.value(0).toInt() == placa) dadosAdicionaisLinha()(m_nota.idMovimento(), m_nota.itemGravado());
     }
     fechaLinha();
-    AbreItensNota();
+    if (nova) AcrescentaItemNota(m_nota.itemGravado());
+    else AbreItensNota();
     // The saved line is selected in the list.
     if (!dmENS->cdsItensVenda->Locate(QStringLiteral("ID_ITENSMOVIMENTO"), m_nota.itemGravado())) dmENS->cdsItensVenda->Last();
     MostraCabecalho();

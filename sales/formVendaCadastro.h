@@ -306,6 +306,7 @@ private:
     bool m_obsMaiuscula = false;          // VE_OBS_RESP_MAIUSC: the remarks are typed in upper case
     void CarregaNota(int id);
     void AbreItensNota();
+    void AcrescentaItemNota(int idItem);
     void AtualizaBotoesNota();
     void MostraCabecalho();
     void MostraCliente();
@@ -450,5 +451,6 @@ private:
         QString mascaraCodigo;     // GE_MASCARA_CODIGO as a number format
     } m_colunasItens;
     QString m_sqlItensOriginal;   // the line list's text before the window chose its order
+    QStringList m_ordemItens;     // the list's order as fields the dataset can follow (empty: it cannot)
     QString m_sqlAgrupadoOriginal;
 };

@@ -610,6 +610,7 @@ void DataSet::Open()
     const QVariantList valores = valoresParametros();
     fechaLeitura();
     m_emMemoria = false;
+    m_ordenadoAqui = false;
     m_linhas.clear();
     m_excluidas.clear();
     m_visiveis.clear();
@@ -784,34 +785,83 @@ void DataSet::FetchAll()
     if (m_leitor) leLinhas(-1);
 }
 
-void DataSet::AcrescentaLidas(const QString& sql, const QVariantList& valores)
+namespace {
+
+// The database's order of two values of one column (nulls first; texts by character, the shorter
+// one taken as padded with blanks).
+int comparaComoOBanco(const QVariant& a, const QVariant& b)
+{
+    const bool nulaA = !a.isValid() || a.isNull(), nulaB = !b.isValid() || b.isNull();
+    if (nulaA || nulaB) return nulaA == nulaB ? 0 : nulaA ? -1 : 1;
+    if (a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString) {
+        const QList<uint> x = a.toString().toUcs4(), y = b.toString().toUcs4();
+        const qsizetype n = std::max(x.size(), y.size());
+        for (qsizetype i = 0; i < n; ++i) {
+            const uint cx = i < x.size() ? x[i] : uint(' '), cy = i < y.size() ? y[i] : uint(' ');
+            if (cx != cy) return cx < cy ? -1 : 1;
+        }
+        return 0;
+    }
+    QVariant va = a, vb = b;
+    if (va.metaType() == QMetaType::fromType<Currency>()) va = va.value<Currency>().toDouble();
+    if (vb.metaType() == QMetaType::fromType<Currency>()) vb = vb.value<Currency>().toDouble();
+    const QPartialOrdering o = QVariant::compare(va, vb);
+    return o == QPartialOrdering::Less ? -1 : o == QPartialOrdering::Greater ? 1 : 0;
+}
+
+} // namespace
+
+void DataSet::AcrescentaLidas(const QString& sql, const QVariantList& valores, const QStringList& ordem)
 {
     verificaAtivo();
     if (emEdicao()) throw ErroDados(QStringLiteral("Grave ou cancele o registro em edição antes de acrescentar linhas."));
-    if (m_leitor) {
-        // The rows still unread may bring the new ones too: the list is read anew.
+    if (m_leitor || (!ordem.isEmpty() && m_ordenadoAqui)) {
+        // The rows still unread may bring the new ones too, or the list no longer stands in the
+        // statement's order: it is read anew.
         Refresh();
         return;
     }
+    std::vector<int> chaves;
+    for (const QString& n : ordem) chaves.push_back(FieldByName(n).Index());
     QSqlRecord registro;
     const std::vector<QVector<QVariant>> lidas = leTodas(m_db, !conexaoEmTransacao(), sql, valores, registro);
     const int nColunas = int(m_tiposLidos.size());
     if (registro.count() != nColunas)
         throw ErroDados(QStringLiteral("As linhas acrescentadas não têm as colunas do conjunto de dados."));
+    if (lidas.empty()) return;
     const int visiveisAntes = int(m_visiveis.size());
+    int atual = m_cursor >= 0 ? m_visiveis[size_t(m_cursor)] : -1;
+    bool noFim = true;
     for (const QVector<QVariant>& brutos : lidas) {
         Linha l;
         l.v.resize(FieldCount());
         for (int i = 0; i < nColunas; ++i) l.v[i] = valorLido(m_tiposLidos[size_t(i)], m_apararLidos[size_t(i)], brutos[i]);
         if (m_temCalculados) calculaLinha(l.v);
-        m_linhas.push_back(std::move(l));
-        const int linha = int(m_linhas.size()) - 1;
-        if (passaFiltro(linha)) m_visiveis.push_back(linha);
+        // After every row that does not come later in the order (rows that tie keep theirs).
+        auto pos = m_linhas.end();
+        if (!chaves.empty())
+            pos = std::upper_bound(m_linhas.begin(), m_linhas.end(), l, [&](const Linha& nova, const Linha& outra) {
+                for (int k : chaves)
+                    if (const int c = comparaComoOBanco(nova.v[k], outra.v[k])) return c < 0;
+                return false;
+            });
+        const int linha = int(pos - m_linhas.begin());
+        if (pos != m_linhas.end()) {
+            noFim = false;
+            if (atual >= linha) ++atual;
+        }
+        m_linhas.insert(pos, std::move(l));
+        if (noFim && passaFiltro(linha)) m_visiveis.push_back(linha);
     }
-    if (lidas.empty()) return;
     ++m_versao;
     const bool estavaVazio = m_cursor < 0;
-    if (int(m_visiveis.size()) > visiveisAntes) emit maisLinhas();
+    if (!noFim) {
+        // Rows in the middle: the grids show the list anew, on the same record.
+        refazVisiveis(atual);
+        emit recarregado();
+    } else if (int(m_visiveis.size()) > visiveisAntes) {
+        emit maisLinhas();
+    }
     if (estavaVazio && !m_visiveis.empty()) posiciona(0);
 }
 
@@ -1318,6 +1368,7 @@ void DataSet::ordena(const QStringList& campos, bool decrescente)
         novas.push_back(std::move(m_linhas[size_t(ordem[i])]));
     }
     m_linhas = std::move(novas);
+    m_ordenadoAqui = true;
     ++m_versao;
     refazVisiveis(novoAtual);
     emit recarregado();

@@ -140,7 +140,12 @@ public:
     // grows by a row just written shows it without reading the others again, and its grid only
     // adds the row. The current record stays where it was. While rows of the statement are still
     // unread (they may bring the new ones) the list is read anew instead (Refresh).
-    void AcrescentaLidas(const QString& sql, const QVariantList& valores);
+    // With `ordem`, the fields the statement is ordered by (ascending, a key last), each new row goes
+    // where that order puts it, as the database sorts them: nulls first, numbers by value, texts
+    // character by character with trailing blanks ignored (the binary collation; a column of
+    // another collation must not be named). A list sorted here since it was read (ordena) is read
+    // anew instead.
+    void AcrescentaLidas(const QString& sql, const QVariantList& valores, const QStringList& ordem = {});
     // Idle time before a list's remaining rows are read in the background (milliseconds).
     static void defineEsperaLeituraRestante(int ms);
 
@@ -320,6 +325,7 @@ private:
     std::vector<TipoCampo> m_tiposLidos;          // per column read: its field type
     std::vector<bool> m_apararLidos;              // CHAR columns come padded with blanks
     bool m_temCalculados = false;
+    bool m_ordenadoAqui = false;                  // sorted by ordena since it was read
 
     std::vector<Linha> m_linhas;
     std::vector<Linha> m_excluidas;

@@ -189,6 +189,73 @@ TEST_F(ItensVenda, OrdemDasLinhasEPaginasPelosParametros)
     }
 }
 
+// Lines typed one after the other take their place in the list's order (by standard code here: none
+// first, ties in the order typed), as the note read anew shows them; a discount given between two
+// lines reaches the lines already in the list.
+TEST_F(ItensVenda, LinhasDigitadasNaOrdemDaListaComoAoReabrir)
+{
+    a.parametro(QStringLiteral("ES_COD_PADRAO"), QString::number(a.tipoCodigoBarras));
+    const int c300 = a.mercadoria(QStringLiteral("C300"), 1, 0, QStringLiteral("300"));
+    const int c100 = a.mercadoria(QStringLiteral("C100"), 1, 0, QStringLiteral("100"));
+    const int c20 = a.mercadoria(QStringLiteral("C20"), 1, 0, QStringLiteral("20"));
+    const int c1000 = a.mercadoria(QStringLiteral("C1000"), 1, 0, QStringLiteral("1000"));
+    a.parametro(QStringLiteral("VE_INIBE_MSG_EST_NEG"), QStringLiteral("SIM"));
+    const QString descricao = QStringLiteral("Descrição");
+    QStringList lista;
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.escolhe(QStringLiteral("dblcbTipoLan"), QStringLiteral("VENDA"));
+        t.tecla(Qt::Key_Return);
+        t.digita(QStringLiteral("edtCliente"), QString::number(cli));
+        t.tecla(Qt::Key_Return);
+        t.tecla(Qt::Key_I);
+        const struct {
+            int produto;
+            QStringList antes;
+        } passos[] = {
+            {c300, {QStringLiteral("C300")}},
+            {c100, {QStringLiteral("C100"), QStringLiteral("C300")}},
+            {caneta, {QStringLiteral("CANETA AZUL"), QStringLiteral("C100"), QStringLiteral("C300")}},
+            {c20, {QStringLiteral("CANETA AZUL"), QStringLiteral("C100"), QStringLiteral("C20"), QStringLiteral("C300")}},
+            {c100, {QStringLiteral("CANETA AZUL"), QStringLiteral("C100"), QStringLiteral("C100"), QStringLiteral("C20"), QStringLiteral("C300")}},
+            {c1000, {QStringLiteral("CANETA AZUL"), QStringLiteral("C100"), QStringLiteral("C100"), QStringLiteral("C1000"),
+                     QStringLiteral("C20"), QStringLiteral("C300")}},
+        };
+        for (const auto& p : passos) {
+            linha(t, QString::number(p.produto), QString(), QStringLiteral("1"));
+            EXPECT_EQ(t.coluna(QStringLiteral("dbgProdutos"), descricao), p.antes) << p.produto;
+        }
+        t.tecla(Qt::Key_Escape);
+        t.digita(QStringLiteral("dbeDescPerc"), QStringLiteral("10"));
+        t.tecla(Qt::Key_Tab);
+        t.clica(QStringLiteral("sbGridInsereProd"));
+        linha(t, QString::number(caderno), QString(), QStringLiteral("1"));
+        lista = t.coluna(QStringLiteral("dbgProdutos"), descricao);
+        EXPECT_EQ(lista.size(), 7);
+        EXPECT_EQ(lista.value(1), QStringLiteral("CADERNO UNIVERSITARIO"));
+        // Every line shows the note's discount in its net price, the ones typed before it too.
+        DataSet& itens = *dmENS->cdsItensVenda;
+        for (int l = 0; l < itens.linhasLidas(); ++l)
+            EXPECT_DOUBLE_EQ(itens.valorNaLinha(l, itens.FieldByName(QStringLiteral("DESCONTOPERCENTUAL")).Index()).toDouble(), 10.0);
+        t.tecla(Qt::Key_Escape);
+        t.tecla(Qt::Key_S, Qt::AltModifier);
+        t.tecla(Qt::Key_Escape);
+    }));
+    {
+        TformVendaCadastro janela(nullptr);
+        Dialogos::Modal(janela);
+    }
+    const int id = a.valor(QStringLiteral("SELECT MAX(ID_MOVIMENTO) FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO < 9999998")).toInt();
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgProdutos"), descricao), lista);
+        t.tecla(Qt::Key_Escape);
+    }));
+    {
+        TformVendaCadastro janela(nullptr);
+        janela.IdMovimentoInicial = id;
+        Dialogos::Modal(janela);
+    }
+}
+
 // The line grid's columns follow the business: grades, goods sold by measure, requisitions (never
 // on quotes) and a consignment business; the code is shown with the code mask.
 TEST_F(ItensVenda, ColunasDaGradeDeLinhasPelosParametros)

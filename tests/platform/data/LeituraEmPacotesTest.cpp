@@ -378,4 +378,43 @@ TEST_F(LeituraEmPacotes, LinhaAcrescentadaApareceUmaVezEAGradeSoAAcrescenta)
     EXPECT_EQ(ds.FieldByName("NOME").AsString(), QStringLiteral("AINDA NÃO GRAVADO"));
 }
 
+// Rows added to a list ordered by a code and a key land where the database puts them (no code
+// first, the padding blanks of a text ignored, a character below the blank before it, ties after
+// the rows there before): the list equals the same statement read anew after every one, and the
+// current record stays on its row. A list sorted here is read anew instead.
+TEST_F(LeituraEmPacotes, LinhaAcrescentadaNaOrdemDaLista)
+{
+    executaSql(banco.db(), QStringLiteral("CREATE TABLE T_ORDEM (ID INTEGER NOT NULL PRIMARY KEY, CODIGO VARCHAR(10), QT INTEGER)"));
+    const QString sql = QStringLiteral("SELECT ID, CODIGO, QT FROM T_ORDEM ORDER BY CODIGO, ID");
+    const QString umaLinha = QStringLiteral("SELECT ID, CODIGO, QT FROM T_ORDEM WHERE ID = ?");
+    const QStringList ordem{QStringLiteral("CODIGO"), QStringLiteral("ID")};
+    int id = 0;
+    auto insere = [&](const QVariant& codigo) {
+        executaSql(banco.db(), QStringLiteral("INSERT INTO T_ORDEM VALUES (?, ?, ?)"), {++id, codigo, id * 10});
+        return id;
+    };
+    for (const char* c : {"B", "D", "10"}) insere(QString::fromLatin1(c));
+    DataSet ds(banco.db(), sql);
+    ds.Open();
+    ds.Locate(QStringLiteral("CODIGO"), QStringLiteral("B"));
+    auto chaves = [](DataSet& d) {
+        QStringList r;
+        for (int l = 0; l < d.linhasLidas(); ++l) r << d.valorNaLinha(l, 0).toString();
+        return r;
+    };
+    const QVariant novas[] = {QStringLiteral("C"), QVariant(), QStringLiteral("B "), QStringLiteral("B"), QStringLiteral("B\t"),
+                              QStringLiteral("Z"), QStringLiteral("1"), QStringLiteral("Ç"), QStringLiteral("")};
+    for (const QVariant& codigo : novas) {
+        SCOPED_TRACE(codigo.toString().toStdString());
+        ds.AcrescentaLidas(umaLinha, {insere(codigo)}, ordem);
+        EXPECT_EQ(chaves(ds), chaves(*inteiro(sql)));
+        EXPECT_EQ(ds.FieldByName("ID").AsInteger(), 1);   // still on "B"
+        EXPECT_EQ(ds.ChangeCount(), 0);
+    }
+    // Sorted here by another field: the new row comes with the list read anew, in the statement's order.
+    ds.ordena({QStringLiteral("QT")}, true);
+    ds.AcrescentaLidas(umaLinha, {insere(QStringLiteral("A"))}, ordem);
+    EXPECT_EQ(chaves(ds), chaves(*inteiro(sql)));
+}
+
 } // namespace

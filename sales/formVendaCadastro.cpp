@@ -527,6 +527,10 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     }
     lTotItens = new QLabel(QStringLiteral("Qt.ítens: 0,00"), grupo);
     lTotItens->setObjectName(QStringLiteral("lTotItens"));
+    // Room for the largest count, so that a new count does not lay the window out again.
+    lTotItens->setFixedSize(lTotItens->fontMetrics().horizontalAdvance(QStringLiteral("Qt.ítens: 9.999.999,99")) + 4,
+                            lTotItens->sizeHint().height());
+    lTotItens->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     rodape->addWidget(lTotItens);
     gl->addLayout(rodape);
 
@@ -1096,7 +1100,8 @@ void TformVendaCadastro::mostraTotais()
     dbeTotalMercadorias->setVisible(!consumo);
     dbeTotalConsumo->setVisible(consumo);
     if (!m_rotuloTotal) m_rotuloTotal = qobject_cast<QLabel*>(rotuloDe(dbeTotalMercadorias));
-    if (m_rotuloTotal) {
+    // Set only when they change: a label given its text or buddy again lays the window out again.
+    if (m_rotuloTotal && m_rotuloTotal->buddy() != (consumo ? dbeTotalConsumo : dbeTotalMercadorias)) {
         m_rotuloTotal->setText(consumo ? QStringLiteral("Total Mat.Consumo:") : QStringLiteral("Total Peças:"));
         m_rotuloTotal->setBuddy(consumo ? dbeTotalConsumo : dbeTotalMercadorias);
     }
@@ -1140,7 +1145,7 @@ void TformVendaCadastro::MostraCliente()
     pcCliente->setCurrentIndex(avulso ? 1 : 0);
     MarcaCamposNaoExigidos();
     mostraUF();
-    edtCliente->setEnabled(!avulso && editando());
+    edtCliente->setEnabled(!avulso && editando() && !m_linhaAberta);
     if (id <= 0 || avulso) {
         edtCliente->clear();
         lblNomeCliente->setText(avulso ? QStringLiteral("CLIENTE NÃO CADASTRADO") : QString());
@@ -2133,7 +2138,7 @@ QWidget* TformVendaCadastro::rotuloDe(QWidget* editor) const
     return nullptr;
 }
 
-void TformVendaCadastro::fechaLinha()
+void TformVendaCadastro::fechaLinha(bool outraSegue)
 {
     m_linhaAberta = false;
     groupLarguraComprimento->setVisible(false);
@@ -2141,6 +2146,9 @@ void TformVendaCadastro::fechaLinha()
     dbeMercAvulsa->clear();
     dblCC->setCurrentIndex(0);
     dblConta->setCurrentIndex(0);
+    // With the next line opening at once, the entry panel stays shown and the note's boxes stay
+    // locked: hiding and unlocking them only to show and lock them again repaints the window.
+    if (outraSegue) return;
     pnProdutos->setVisible(false);
     AtualizaBotoesNota();
     dbgProdutos->setFocus();
@@ -2331,16 +2339,21 @@ void TformVendaCadastro::salvaLinha()
         QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODCLASSIFICACAO1 FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {l.idMercadoria});
         if (placa > 0 && q.next() && q.value(0).toInt() == placa) dadosAdicionaisLinha()(m_nota.idMovimento(), m_nota.itemGravado());
     }
-    fechaLinha();
+    // After an insertion the next line starts at once.
+    fechaLinha(nova);
     if (nova) AcrescentaItemNota(m_nota.itemGravado());
     else AbreItensNota();
     // The saved line is selected in the list.
     if (!dmENS->cdsItensVenda->Locate(QStringLiteral("ID_ITENSMOVIMENTO"), m_nota.itemGravado())) dmENS->cdsItensVenda->Last();
+    if (nova) {
+        abreLinha(true);
+        MostraCabecalho();
+        if (!m_linhaAberta) fechaLinha();   // the next line could not open: the entry closes as after a change
+        return;
+    }
     MostraCabecalho();
     AtualizaBotoesNota();
     dbgProdutos->setFocus();
-    // After an insertion the next line starts at once.
-    if (nova) abreLinha(true);
 }
 
 void TformVendaCadastro::excluiLinha()

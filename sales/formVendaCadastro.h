@@ -322,7 +322,7 @@ private:
     bool teclaPlaca(QEvent* e);
     void MarcaCamposNaoExigidos();
     void abreLinha(bool nova);
-    void fechaLinha();
+    void fechaLinha(bool outraSegue = false);
     bool resolveCodigo();
     bool resolveDescricao();
     void carregaProduto(int idMercadoria);

@@ -142,6 +142,8 @@ DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent)
                 t = c->formata(v);
             else
                 t = c->AsString();
+            // The same text again is not set: it would repaint the box for nothing.
+            if (t == text() && !isModified()) return;
             setText(t);
             setCursorPosition(0);
         },

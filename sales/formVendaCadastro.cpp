@@ -288,18 +288,12 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     eNumOrcamento = caixa(cabecalho, "eNumOrcamento");
     eNumOrcamento->setReadOnly(true);
     eNumOrcamento->setFocusPolicy(Qt::ClickFocus);
-    eNumOrcamento->setMinimumWidth(120);
     SetTag(eNumOrcamento, -1);
     lblNumOrcamento = new QLabel(orcamento ? QStringLiteral("Nota Gerada:") : QStringLiteral("Orçamento(s) de Origem:"), cabecalho);
     lblNumOrcamento->setObjectName(QStringLiteral("lblNumOrcamento"));
     lblNumOrcamento->setBuddy(eNumOrcamento);
-    auto* numeros = new QHBoxLayout;
-    numeros->addWidget(dbeNumero);
-    numeros->addWidget(lblNumOrcamento);
-    numeros->addWidget(eNumOrcamento, 1);
-    auto* rotuloNumero = new QLabel(QStringLiteral("Número:"), cabecalho);
-    rotuloNumero->setBuddy(dbeNumero);
-    f1->addRow(rotuloNumero, numeros);
+    f1->addRow(QStringLiteral("Número:"), dbeNumero);
+    f1->addRow(lblNumOrcamento, eNumOrcamento);
     // A consignment note's balance and settlement dates.
     pnConsignacao = new QWidget(cabecalho);
     pnConsignacao->setObjectName(QStringLiteral("pnConsignacao"));

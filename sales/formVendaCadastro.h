@@ -49,9 +49,9 @@ void DefineParcelasNota(AcaoNotaVenda abrir);
 // assistance and workshops): the check-out of the note's goods, or in the service businesses the
 // summary of its consumption material. The button is disabled while none is installed.
 void DefineConferenciaNota(AcaoNotaVenda conferir);
-// The requisition window of a note, installed by the requisitions area: with GE_TRABALHA_REQ a sale
-// note saved without lines offers it ("Requisitar mercadoria agora?"). Not offered while none is
-// installed.
+// The requisition window of a note, installed by the requisitions area: with GE_TRABALHA_REQ the
+// button "Requisição" opens it, and a sale note saved without lines offers it ("Requisitar
+// mercadoria agora?"). The button is disabled and nothing is offered while none is installed.
 void DefineRequisicaoNota(AcaoNotaVenda requisitar);
 // "Dados Adicionais" of a goods line (a vehicle's plate, RENAVAM and city), opened on the line just
 // saved when its product's first classification is VE_CLASSIF_PLACA; installed by the requisitions

@@ -4,6 +4,7 @@
 #include "fiscal/issuing/PendentesNFe.h"
 #include "framework/Acesso.h"
 #include "framework/MenuPrincipal.h"
+#include "framework/formgeUsuarioEscolhe.h"
 #include "framework/formusCadUsuario.h"
 #include "framework/Parametros.h"
 #include "framework/Sessao.h"
@@ -1722,6 +1723,16 @@ void TformVendaCadastro::abreLinha(bool nova)
         TformVendaEscolheTpPreco escolha(this);
         Dialogos::Modal(escolha);
         if (TipoPrecoEscolhido() == 0) return;
+    }
+    // The seller of the goods typed: the note's, else, where it must be asked (VE_PEDIR_VENDEDOR),
+    // the one picked; not picked there, no line is entered.
+    if (nova && m_nota.IdVendedorPadrao <= 0) {
+        m_nota.IdVendedorPadrao = int(cab("ID_USRVENDEDOR").AsInteger());
+        if (m_nota.IdVendedorPadrao <= 0 && PegaParametro(QStringLiteral("VE_PEDIR_VENDEDOR")).Ligado()) {
+            TformgeUsuarioEscolhe escolha(this);
+            if (Dialogos::Modal(escolha) == QDialog::Accepted) m_nota.IdVendedorPadrao = escolha.IdEscolhido;
+            if (m_nota.IdVendedorPadrao <= 0) return;
+        }
     }
     m_precoEscolhidoPara = 0;
     m_linha = NotaVenda::Linha{};

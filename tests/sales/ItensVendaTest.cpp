@@ -835,6 +835,10 @@ TEST_F(ItensVenda, SaidaDasCaixasDoProduto)
         t.digita(QStringLiteral("edtCliente"), QString::number(cli));
         t.tecla(Qt::Key_Return);
         t.tecla(Qt::Key_I);
+        t.digita(QStringLiteral("edtCodigo"), QStringLiteral("99999"));
+        t.tecla(Qt::Key_Tab);
+        EXPECT_EQ(a.dialogos.textos(), QStringList{QStringLiteral("Código não encontrado!")});
+        EXPECT_EQ(t.focado(), QStringLiteral("edtCodigo"));
         t.digita(QStringLiteral("edtCodigo"), QString::number(caneta));
         t.tecla(Qt::Key_Tab);
         EXPECT_EQ(t.focado(), QStringLiteral("dbeProduto3"));
@@ -860,7 +864,57 @@ TEST_F(ItensVenda, SaidaDasCaixasDoProduto)
     }));
     TformVendaCadastro janela(nullptr);
     Dialogos::Modal(janela);
-    EXPECT_TRUE(a.dialogos.textos().isEmpty()) << a.dialogos.textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(a.dialogos.textos().size(), 1) << a.dialogos.textos().join(QLatin1Char('|')).toStdString();
+}
+
+// The seller of the goods lines: the note's own; where it must be asked (VE_PEDIR_VENDEDOR) and the
+// note has none, it is picked once per note before the first line, and no line opens without it.
+TEST_F(ItensVenda, VendedorDasLinhas)
+{
+    a.parametro(QStringLiteral("VE_PEDIR_VENDEDOR"), QStringLiteral("SIM"));
+    const int beto = a.criaUsuario(QStringLiteral("BETO"), QStringLiteral("beto-1"), 1);
+    const auto novaNota = [&](Tela& t) {
+        t.escolhe(QStringLiteral("dblcbTipoLan"), QStringLiteral("VENDA"));
+        t.tecla(Qt::Key_Return);
+        t.digita(QStringLiteral("edtCliente"), QString::number(cli));
+        t.tecla(Qt::Key_Return);
+    };
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        novaNota(t);
+        a.dialogos.naJanela([](QDialog&) { return int(QDialog::Rejected); });
+        t.clica(QStringLiteral("sbGridInsereProd"));
+        EXPECT_FALSE(t.visivel(QStringLiteral("pnProdutos")));
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& u) {
+            EXPECT_EQ(u.janela()->windowTitle(), QStringLiteral("Vendedor"));
+            u.clica(QStringLiteral("Confirmar"));
+            EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Usuário não selecionado!"));
+            const int linha = u.coluna(QStringLiteral("grdVendedores"), QStringLiteral("Apelido")).indexOf(QStringLiteral("BETO"));
+            ASSERT_GE(linha, 0);
+            u.clicaCelula(QStringLiteral("grdVendedores"), linha, QStringLiteral("Nome"), 2);
+        }));
+        t.clica(QStringLiteral("sbGridInsereProd"));
+        linha(t, QString::number(caneta), QString(), QStringLiteral("1"));
+        linha(t, QString::number(caderno), QString(), QStringLiteral("1"));   // no second question
+        t.tecla(Qt::Key_Escape);
+        t.tecla(Qt::Key_S, Qt::AltModifier);
+        // A note with its seller: no question, the lines are the note seller's.
+        t.clica(QStringLiteral("Novo"));
+        novaNota(t);
+        t.escolhe(QStringLiteral("dblVendedor"), QStringLiteral("VENDEDOR"));
+        t.clica(QStringLiteral("sbGridInsereProd"));
+        linha(t, QString::number(caneta), QString(), QStringLiteral("1"));
+        t.tecla(Qt::Key_Escape);
+        t.tecla(Qt::Key_S, Qt::AltModifier);
+        t.tecla(Qt::Key_Escape);
+    }));
+    {
+        TformVendaCadastro janela(nullptr);
+        Dialogos::Modal(janela);
+    }
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT LIST(ID_VENDEDOR, ' ') FROM (SELECT ID_VENDEDOR FROM ENS_ITENSMOVIMENTO "
+                                     "WHERE ID_MOVIMENTO < 9999998 AND TIPO = 'M' ORDER BY ID_ITENSMOVIMENTO)")),
+              QStringLiteral("%1 %1 %2").arg(beto).arg(a.usuario));
 }
 
 } // namespace

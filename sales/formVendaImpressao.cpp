@@ -5,6 +5,7 @@
 
 #include "framework/Parametros.h"
 #include "framework/dmSYS.h"
+#include "platform/core/Abort.h"
 #include "platform/core/Formatacao.h"
 #include "platform/data/DataSet.h"
 #include "platform/ui/Botoes.h"
@@ -124,7 +125,7 @@ void TformVendaCadastro::validadeConfirmada()
     c->Edit();
     cab("VALIDADEPROPOSTA").SetValue(speVal->value());
     c->Post();
-    c->ApplyUpdates(0);
+    if (c->ApplyUpdates(0) > 0) Abort();   // the database's refusal was shown; nothing is printed
     ImprimeNota();
 }
 

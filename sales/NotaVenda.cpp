@@ -571,7 +571,7 @@ void NotaVenda::escreveItem(const Linha& l)
     campo(it, "QT_PECAS").SetValue(l.qtPecas);
     campo(it, "VALORMERCADORIA").SetValue(l.valor);
     if (l.quantidade > 0) campo(it, "VALORTOTAL").SetValue(ArredondaMoeda(l.quantidade * l.valor));
-    if (!l.avulsa) campo(it, "VALORCUSTO").SetValue(custo);
+    campo(it, "VALORCUSTO").SetValue(l.avulsa ? l.custoAvulsa : QVariant(custo));
     campo(it, "TIPO").SetValue(l.avulsa ? (l.consumo ? QStringLiteral("V") : QStringLiteral("A"))
                                         : (l.consumo ? QStringLiteral("S") : QStringLiteral("M")));
     campo(it, "DTMOVIMENTO").SetAsDate(DataSessao);

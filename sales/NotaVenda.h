@@ -76,6 +76,7 @@ public:
         QString descricaoAvulsa;
         int codCentroCusto = 0;
         int codPlanoConta = 0;
+        QVariant custoAvulsa;            // its cost price as typed (null when not given)
         // Goods sold by measure (VE_LARGURA_COMPRIMEN): width, length and piece count, written as
         // they stand (null when not given).
         QVariant largura, comprimento, qtPecas;

@@ -573,6 +573,9 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     avl->setContentsMargins(0, 0, 0, 0);
     dbeMercAvulsa = caixa(pnAvulsa, "dbeMercAvulsa", 200);
     dbeMercAvulsa->setMaxLength(50);
+    dbeCustoProd = caixa(pnAvulsa, "dbeCustoProd", 80);
+    dbeCustoProd->setAlignment(Qt::AlignRight);
+    const QString tituloCusto = PegaParametro(QStringLiteral("VE_TITULO_PC_AVULSA")).Texto().trimmed();
     m_centros = new DataSet(dmSYS->SQLConn,
                             QStringLiteral("SELECT CODCENTROCUSTO, NOME FROM GER_CENTROCUSTO WHERE ATIVO = 'S' OR ATIVO IS NULL ORDER BY NOME"),
                             this);
@@ -586,6 +589,7 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     encheLista(dblCC, m_centros, "CODCENTROCUSTO");
     encheLista(dblConta, m_contas, "CODPLANOCONTA");
     for (auto [t, w] : {std::pair{QStringLiteral("Descrição:"), static_cast<QWidget*>(dbeMercAvulsa)},
+                        {(tituloCusto.isEmpty() ? QStringLiteral("Preço Custo") : tituloCusto) + QLatin1Char(':'), dbeCustoProd},
                         {QStringLiteral("C.Custo:"), dblCC},
                         {QStringLiteral("Pl.Conta:"), dblConta}}) {
         auto* l = new QLabel(t, pnAvulsa);
@@ -824,7 +828,7 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     });
     for (QWidget* w : std::initializer_list<QWidget*>{edtCliente, dblcbTipoLan, dblcbPlano, edtCodigo, dbeProduto3, dbeQtdeProduto,
                                                       dbePrecoProduto, dbeDescPerc, dbeDesconto, dbeAcrescimo, dbgProdutos,
-                                                      dbeMercAvulsa, dblCC, dblConta, dblRecep, dblVendedor, dblBairro, dblCidade,
+                                                      dbeMercAvulsa, dbeCustoProd, dblCC, dblConta, dblRecep, dblVendedor, dblBairro, dblCidade,
                                                       dbeRuaA, dblPreco, dblGrade})
         w->installEventFilter(this);
     montaPaginas();
@@ -1782,6 +1786,8 @@ void TformVendaCadastro::abreLinha(bool nova)
     mostraPaginaAvulsa(avulsa);
     if (avulsa) {
         dbeMercAvulsa->setText(dmENS->cdsItensVenda->FieldByName(QStringLiteral("DESCRICAOAVULSA")).AsString().trimmed());
+        Campo& custo = dmENS->cdsItensVenda->FieldByName(QStringLiteral("VALORCUSTO"));
+        if (!custo.IsNull()) dbeCustoProd->setText(FormataFloat(QStringLiteral("#0.00###"), custo.AsFloat()));
         QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODCENTROCUSTO, CODPLANOCONTA FROM ENS_MERCADORIAAVULSA "
                                                     "WHERE ID_MOVIMENTO = ? AND ID_ITENSMOVIMENTO = ?"),
                                      {m_nota.idMovimento(), m_linha.idItem});
@@ -2149,6 +2155,7 @@ void TformVendaCadastro::fechaLinha(bool outraSegue)
     groupLarguraComprimento->setVisible(false);
     mostraPaginaAvulsa(false);
     dbeMercAvulsa->clear();
+    dbeCustoProd->clear();
     dblCC->setCurrentIndex(0);
     dblConta->setCurrentIndex(0);
     // With the next line opening at once, the entry panel stays shown and the note's boxes stay
@@ -2319,6 +2326,13 @@ void TformVendaCadastro::salvaLinha()
     l.exigeSolicitante = dblSolicitante->isEnabled();
     l.idSolicitante = dblSolicitante->currentData().toInt();
     if (l.avulsa) {
+        double custo = 0;
+        if (!LeNumeroDigitado(dbeCustoProd->text(), custo)) {
+            Dialogos::MostraAviso(QStringLiteral("Preço de custo inválido!"));
+            dbeCustoProd->setFocus();
+            return;
+        }
+        l.custoAvulsa = dbeCustoProd->text().trimmed().isEmpty() ? QVariant() : QVariant(custo);
         l.descricaoAvulsa = dbeMercAvulsa->text();
         l.codCentroCusto = dblCC->currentData().toInt();
         l.codPlanoConta = dblConta->currentData().toInt();
@@ -2502,7 +2516,7 @@ bool TformVendaCadastro::eventFilter(QObject* alvo, QEvent* e)
         return TformPadraoCad::eventFilter(alvo, e);
     }
     // Entering the quantity or the price selects it: what is typed replaces the 1 or the list price.
-    if (e->type() == QEvent::FocusIn && (alvo == dbeQtdeProduto || alvo == dbePrecoProduto || alvo == dbEditQT_PECAS ||
+    if (e->type() == QEvent::FocusIn && (alvo == dbeQtdeProduto || alvo == dbePrecoProduto || alvo == dbeCustoProd || alvo == dbEditQT_PECAS ||
                                          alvo == dbeditLargura || alvo == dbeditComprimento)) {
         auto* caixaValor = static_cast<QLineEdit*>(alvo);
         QTimer::singleShot(0, caixaValor, [caixaValor] { caixaValor->selectAll(); });
@@ -2574,14 +2588,18 @@ bool TformVendaCadastro::eventFilter(QObject* alvo, QEvent* e)
         }
         return TformPadraoCad::eventFilter(alvo, e);
     }
-    if (alvo == dbeMercAvulsa || alvo == dblCC || alvo == dblConta) {
+    // Unregistered goods: description, cost price, then (outside quotes) cost centre and account.
+    if (alvo == dbeMercAvulsa || alvo == dbeCustoProd || alvo == dblCC || alvo == dblConta) {
         if (tecla == Qt::Key_Escape) {
             ExecutaAcao([this] { fechaLinha(); });
             return true;
         }
         if (enter) {
-            (alvo == dbeMercAvulsa ? static_cast<QWidget*>(dblCC) : alvo == dblCC ? static_cast<QWidget*>(dblConta) : dbeQtdeProduto)
-                ->setFocus();
+            QWidget* proximo = alvo == dbeMercAvulsa ? static_cast<QWidget*>(dbeCustoProd)
+                               : alvo == dbeCustoProd ? (m_nota.modo() == ModoNota::Orcamento ? static_cast<QWidget*>(dbeQtdeProduto) : dblCC)
+                               : alvo == dblCC        ? static_cast<QWidget*>(dblConta)
+                                                      : dbeQtdeProduto;
+            proximo->setFocus();
             return true;
         }
         return TformPadraoCad::eventFilter(alvo, e);

@@ -163,6 +163,7 @@ public:
     QPushButton* sbBuscarProdutos;        // "Cadastro de Mercadorias": the product search (F10 in the code)
     QWidget* pnAvulsa;
     QLineEdit* dbeMercAvulsa;
+    QLineEdit* dbeCustoProd;              // the unregistered goods' cost price (VE_TITULO_PC_AVULSA names it)
     QComboBox* dblCC;
     QComboBox* dblConta;
     QComboBox* dblSolicitante;            // the requester of a service note's line

@@ -409,13 +409,17 @@ TEST_F(JanelaVenda, ClienteAvulsoEMercadoriaSemCadastro)
         t.escolhe(QStringLiteral("dblCidade"), QStringLiteral("CAMPINAS TESTE"));
         EXPECT_EQ(t.texto(QStringLiteral("lblUF")), QStringLiteral("SP"));
 
-        // An unregistered line: description, cost centre (preset), account, quantity and price.
+        // An unregistered line: description, cost price, cost centre (preset), account, quantity and price.
         t.clica(QStringLiteral("sbGridInsereProd"));
         t.clica(QStringLiteral("sbSemCadastro"));
         EXPECT_EQ(t.focado(), QStringLiteral("dbeMercAvulsa"));
         EXPECT_EQ(t.texto(QStringLiteral("dblCC")), QStringLiteral("LOJA"));
         t.digita(QStringLiteral("dbeMercAvulsa"), QStringLiteral("FRETE"));
         t.tecla(Qt::Key_Return);
+        EXPECT_EQ(t.focado(), QStringLiteral("dbeCustoProd"));
+        t.digita(QStringLiteral("Preço Custo"), QStringLiteral("9,5"));
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(t.focado(), QStringLiteral("dblCC"));
         t.tecla(Qt::Key_Return);
         // No account: refused, nothing typed lost.
         t.digita(QStringLiteral("dbeQtdeProduto"), QStringLiteral("1"));
@@ -445,10 +449,11 @@ TEST_F(JanelaVenda, ClienteAvulsoEMercadoriaSemCadastro)
               QStringLiteral("N|0|15.00"));
     EXPECT_EQ(a.texto(QStringLiteral("SELECT NOME || '|' || TELEFONE || '|' || CODCIDADE FROM ENS_CLIENTEAVULSO WHERE ID_MOVIMENTO = ?"), {id}),
               QStringLiteral("MARIA SOUZA|1932221100|990001"));
-    EXPECT_EQ(a.texto(QStringLiteral("SELECT I.TIPO || '|' || A.DESCRICAO || '|' || A.CODCENTROCUSTO || '|' || A.CODPLANOCONTA "
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT I.TIPO || '|' || A.DESCRICAO || '|' || A.CODCENTROCUSTO || '|' || A.CODPLANOCONTA || '|' || "
+                                     "CAST(I.VALORCUSTO AS NUMERIC(15,2)) "
                                      "FROM ENS_ITENSMOVIMENTO I JOIN ENS_MERCADORIAAVULSA A ON A.ID_ITENSMOVIMENTO = I.ID_ITENSMOVIMENTO "
                                      "WHERE I.ID_MOVIMENTO = ?"), {id}),
-              QStringLiteral("A|FRETE|4|7"));
+              QStringLiteral("A|FRETE|4|7|9.50"));
 }
 
 TEST_F(JanelaVenda, TipoDePrecoListaDePrecosEGrade)

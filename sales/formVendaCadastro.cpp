@@ -424,6 +424,10 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     dblCidade->setObjectName(QStringLiteral("dblCidade"));
     dblCidade->setLista(m_cidades, QStringLiteral("CODCIDADE"), QStringLiteral("NOME"));
     dblCidade->setCampo(avulso, QStringLiteral("CODCIDADE"));
+    // Sized by a usual city name, not by the longest of the country's list: the walk-in page
+    // shares the header's width with the kind and customer boxes on a 1366-pixel screen.
+    dblCidade->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    dblCidade->setMinimumContentsLength(18);
     lblUF = new QLabel(pagAvulso);
     lblUF->setObjectName(QStringLiteral("lblUF"));
     auto* lb = new QLabel(QStringLiteral("Bairro:"), pagAvulso);

@@ -404,6 +404,8 @@ TEST_F(JanelaVenda, ClienteAvulsoEMercadoriaSemCadastro)
         t.clica(QStringLiteral("rbCliNao"));
         EXPECT_EQ(t.focado(), QStringLiteral("dbeNomeA"));
         EXPECT_FALSE(t.visivel(QStringLiteral("edtCliente")));
+        // The whole window fits a 1366-pixel screen with the walk-in boxes (and every city in the list).
+        EXPECT_LE(t.janela()->minimumSizeHint().width(), 1366 - 24);
         t.digita(QStringLiteral("dbeNomeA"), QStringLiteral("MARIA SOUZA"));
         t.digita(QStringLiteral("dbeTelefoneA"), QStringLiteral("1932221100"));
         t.escolhe(QStringLiteral("dblCidade"), QStringLiteral("CAMPINAS TESTE"));

@@ -2341,6 +2341,7 @@ void TformVendaCadastro::salvaLinha()
         l.codCentroCusto = dblCC->currentData().toInt();
         l.codPlanoConta = dblConta->currentData().toInt();
     }
+    if (!descontoDaLinhaPassa(l)) return;
     const bool nova = l.idItem == 0;
     switch (m_nota.GravaItem(l)) {
     case NotaVenda::Recusa::Nenhuma:
@@ -2377,6 +2378,36 @@ void TformVendaCadastro::salvaLinha()
     MostraCabecalho();
     AtualizaBotoesNota();
     dbgProdutos->setFocus();
+}
+
+// The discount of a line that carries its list price (PVORIGINAL, brought from elsewhere; lines
+// typed here have none): beyond the product's limit the user keeps it (with the right), takes the
+// minimum price or the list price. False, with the cursor in the price, when refused.
+bool TformVendaCadastro::descontoDaLinhaPassa(NotaVenda::Linha& l)
+{
+    if (l.avulsa || l.idItem <= 0 || l.valor == 0) return true;
+    DataSet& it = *dmENS->cdsItensMovimentoSaida;
+    if (!it.Active() || !it.Locate(QStringLiteral("ID_ITENSMOVIMENTO"), l.idItem)) return true;
+    const double lista = it.FieldByName(QStringLiteral("PVORIGINAL")).AsFloat();
+    if (lista <= 0) return true;
+    it.Edit();
+    it.FieldByName(QStringLiteral("ID_MERCADORIA")).SetValue(l.idMercadoria);
+    it.FieldByName(QStringLiteral("VALORMERCADORIA")).SetValue(l.valor);
+    bool passa = false;
+    try {
+        passa = VerificaDescontoMaximo(it, QStringLiteral("PVORIGINAL"), QString(), lista, QStringLiteral("VALORMERCADORIA"));
+    } catch (...) {
+        it.Cancel();
+        throw;
+    }
+    const double preco = it.FieldByName(QStringLiteral("VALORMERCADORIA")).AsFloat();
+    it.Cancel();
+    if (preco != l.valor) {
+        l.valor = preco;
+        dbePrecoProduto->setText(FormataFloat(QStringLiteral("#0.00###"), preco));
+    }
+    if (!passa) dbePrecoProduto->setFocus();
+    return passa;
 }
 
 void TformVendaCadastro::excluiLinha()
@@ -2576,7 +2607,7 @@ bool TformVendaCadastro::eventFilter(QObject* alvo, QEvent* e)
             if (pageControl1->currentWidget() == tsPrincipal && dbeDescPerc->isVisible() && dbeDescPerc->isEnabled()) dbeDescPerc->setFocus();
             return true;
         }
-        if (tecla == Qt::Key_Delete) return true;
+        if (tecla == Qt::Key_Delete || tecla == Qt::Key_Shift || tecla == Qt::Key_Control) return true;
         return TformPadraoCad::eventFilter(alvo, e);
     }
     // The measure box: Enter from pieces to width to length and "Salvar"; Esc is its "Cancelar".

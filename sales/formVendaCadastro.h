@@ -330,6 +330,7 @@ private:
     void sbBuscarProdutosClick();
     void produtoEscolhido(int idMercadoria);
     void salvaLinha();
+    bool descontoDaLinhaPassa(NotaVenda::Linha& l);
     void excluiLinha();
     void descontoEntrou(QLineEdit* caixa);
     void LimpaAvisosCredito();

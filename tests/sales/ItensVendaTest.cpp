@@ -917,4 +917,51 @@ TEST_F(ItensVenda, VendedorDasLinhas)
               QStringLiteral("%1 %1 %2").arg(beto).arg(a.usuario));
 }
 
+// A line that carries its list price (brought from elsewhere) is held to the product's discount
+// limit when its price is changed here: within it the price stays; beyond it the user keeps the
+// minimum or the list price, and closing the question leaves the line open at the list price.
+TEST_F(ItensVenda, DescontoDeLinhaComPrecoDeLista)
+{
+    a.executa(QStringLiteral("UPDATE EST_MERCADORIA SET DESCONTO = 10 WHERE ID_MERCADORIA = ?"), {caneta});
+    const int id = a.nota(venda, cli, 0);
+    a.item(id, caneta, 1, 2.5);
+    a.executa(QStringLiteral("UPDATE ENS_ITENSMOVIMENTO SET PVORIGINAL = 2.5 WHERE ID_MOVIMENTO = ?"), {id});
+    const struct {
+        const char* digitado;
+        int escolha;              // the question's button (-1: no question)
+        const char* precoFinal;   // shown in the grid ("" = the line stays open)
+    } casos[] = {
+        {"2,40", -1, "2,40"},
+        {"2", 2, "2,25"},
+        {"2", 3, "2,50"},
+        {"2", 0, ""},
+    };
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.clica(QStringLiteral("Alterar"));
+        for (const auto& c : casos) {
+            SCOPED_TRACE(c.digitado);
+            if (c.escolha >= 0) a.dialogos.escolhe(c.escolha);
+            t.clica(QStringLiteral("sbGridAlteraProd"));
+            t.digita(QStringLiteral("dbePrecoProduto"), QLatin1String(c.digitado));
+            t.tecla(Qt::Key_Return);
+            if (*c.precoFinal) {
+                EXPECT_FALSE(t.visivel(QStringLiteral("pnProdutos")));
+                EXPECT_EQ(t.coluna(QStringLiteral("dbgProdutos"), QStringLiteral("Pr.Unitário")), QStringList{QLatin1String(c.precoFinal)});
+            } else {
+                EXPECT_TRUE(t.visivel(QStringLiteral("pnProdutos")));
+                EXPECT_EQ(t.focado(), QStringLiteral("dbePrecoProduto"));
+                EXPECT_EQ(t.texto(QStringLiteral("dbePrecoProduto")), QStringLiteral("2,50"));
+                t.tecla(Qt::Key_Escape);
+            }
+        }
+        t.clica(QStringLiteral("Salvar"));
+        t.tecla(Qt::Key_Escape);
+    }));
+    TformVendaCadastro janela(nullptr);
+    janela.IdMovimentoInicial = id;
+    Dialogos::Modal(janela);
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
+    EXPECT_DOUBLE_EQ(a.valor(QStringLiteral("SELECT VALORMERCADORIA FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}).toDouble(), 2.5);
+}
+
 } // namespace

@@ -262,16 +262,18 @@ bool TformVendaCadastro::teclaObservacao(QObject* alvo, QEvent* e)
     return true;
 }
 
-// The closing date, time and the nickname of who closed the note. In a consignment business an
-// open note shows instead its balance observation and date (the note list's BALANCO and
-// DTBALANCO): blue while it reads "VENCE…", red for any other text.
+// The closing date, time and the nickname of who closed the note ("Aprovado" on a quote). In a
+// consignment business an open note shows instead its balance observation and date (the note
+// list's BALANCO and DTBALANCO): blue while it reads "VENCE…", red for any other text.
 void TformVendaCadastro::mostraFechamento()
 {
     DataSet* c = dmENS->cdsMovimentoSaida;
     const bool tem = c->Active() && (!c->IsEmpty() || c->emEdicao());
     const bool fechada = tem && !cab("DTFECHAMENTO").IsNull();
     const bool balanco = consignada() && !fechada;
-    lblFechamento->setText(balanco ? QStringLiteral("Obs Balanço:") : QStringLiteral("Fechamento:"));
+    // A quote's closing is its approval.
+    const QString rotulo = m_nota.modo() == ModoNota::Orcamento ? QStringLiteral("Aprovado:") : QStringLiteral("Fechamento:");
+    lblFechamento->setText(balanco ? QStringLiteral("Obs Balanço:") : rotulo);
     for (QWidget* w : {dbeDtFecha, dbeHoraFecha, dblResp}) w->setVisible(!balanco);
     lblObsBalanco->setVisible(balanco);
     lblFechamento->setBuddy(balanco ? static_cast<QWidget*>(lblObsBalanco) : dbeDtFecha);

@@ -1035,20 +1035,20 @@ TEST_F(JanelaVenda, FechamentoNaSegundaPagina)
     struct Visto {
         QString rotulo, data, hora, quem, balanco;
     };
-    const auto ve = [&](int id) {
+    const auto ve = [&](int id, ModoNota modo = ModoNota::Venda) {
         Visto v;
         a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
             t.abreAba(QStringLiteral("2 - Dados Adicionais"));
             v.rotulo = t.texto(QStringLiteral("lblFechamento"));
             if (t.visivel(QStringLiteral("dbeDtFecha"))) {
-                v.data = t.texto(QStringLiteral("Fechamento:"));
+                v.data = t.texto(v.rotulo);  // the date box, by its label
                 v.hora = t.texto(QStringLiteral("dbeHoraFecha"));
                 v.quem = t.texto(QStringLiteral("dblResp"));
             }
             if (t.visivel(QStringLiteral("lblObsBalanco"))) v.balanco = t.texto(QStringLiteral("Obs Balanço:"));
             t.tecla(Qt::Key_Escape);
         }));
-        TformVendaCadastro janela(nullptr);
+        TformVendaCadastro janela(nullptr, modo);
         janela.IdMovimentoInicial = id;
         Dialogos::Modal(janela);
         return v;
@@ -1063,6 +1063,14 @@ TEST_F(JanelaVenda, FechamentoNaSegundaPagina)
     confere(ve(fechada), {QStringLiteral("Fechamento:"), QStringLiteral("25/03/2026"), QStringLiteral("14:35"), QStringLiteral("MARIA CX"), {}},
             "fechada");
     confere(ve(aberta), {QStringLiteral("Fechamento:"), {}, {}, {}, {}}, "aberta");
+    // A quote's closing is its approval.
+    const int tipoOrcamento = a.tipoNota(QStringLiteral("ORÇAMENTO"), true);
+    const int aprovado = a.nota(tipoOrcamento, cli, 20);
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET DTFECHAMENTO = '2026-03-26', HORA_FECHOU = '09:05:00', ID_USRFECHOU = ? "
+                             "WHERE ID_MOVIMENTO = ?"),
+              {caixa, aprovado});
+    confere(ve(aprovado, ModoNota::Orcamento),
+            {QStringLiteral("Aprovado:"), QStringLiteral("26/03/2026"), QStringLiteral("09:05"), QStringLiteral("MARIA CX"), {}}, "orçamento");
 
     a.executa(QStringLiteral("INSERT INTO SYS_RAMOATIVIDADE (CODRAMOATIVIDADE, NOME) VALUES (80, 'VENDA CONSIGNADA')"));
     a.parametro(QStringLiteral("GE_RAMOATIVIDADE"), QStringLiteral("80"));

@@ -3,6 +3,7 @@
 #include "framework/Parametros.h"
 #include "platform/data/DBGrid.h"
 #include "platform/data/DataSet.h"
+#include "platform/data/ModeloGrade.h"
 #include "stock/dmEST.h"
 
 #include <QHBoxLayout>
@@ -26,13 +27,21 @@ TformEstoqueCodigoSemelhante::TformEstoqueCodigoSemelhante(QWidget* parent) : QD
     for (const auto& c : colunas)
         if (Campo* f = lista->FindField(QLatin1String(c.campo))) f->setDisplayLabel(QString::fromUtf8(c.rotulo));
     const bool prefixoSufixo = PegaParametro(QStringLiteral("ES_PREFIXO_SUFIXO")).Ligado();
-    for (const char* nome : {"PREFIXO", "SUFIXO"})
-        if (Campo* f = lista->FindField(QLatin1String(nome))) f->setVisible(prefixoSufixo);
-    for (const char* nome : {"PRECOCUSTO", "PRECOCOMPRA"})
-        if (Campo* f = lista->FindField(QLatin1String(nome))) f->setVisible(false);
+    const bool referencia = PegaParametro(QStringLiteral("ES_COD_PADRAO_NF")).Inteiro() > 0;
+    // The list's own columns only (the view carries every column of the product).
+    QStringList campos{QStringLiteral("CODIGO")};
+    if (prefixoSufixo) campos << QStringLiteral("PREFIXO");
+    campos << QStringLiteral("CODIGO_PADRAO");
+    if (prefixoSufixo) campos << QStringLiteral("SUFIXO");
+    if (referencia) campos << QStringLiteral("REFERENCIA");
+    for (const char* nome : {"DESCRICAO", "UNIDADE", "SALDO", "SALDOGRADE", "PRECOF6", "FABRICANTE", "LOCALIZACAO"})
+        campos << QLatin1String(nome);
 
     dbgMercadorias = new DBGrid(this);
+    dbgMercadorias->setObjectName(QStringLiteral("dbgMercadorias"));
     dbgMercadorias->setDataSet(lista);
+    dbgMercadorias->modelo()->defineColunas(campos);
+    dbgMercadorias->defineLargura(QStringLiteral("DESCRICAO"), 320);
     edtAplicacao = new QLineEdit(this);
     edtAplicacao->setReadOnly(true);
     edtPV = new QLineEdit(this);
@@ -53,6 +62,7 @@ TformEstoqueCodigoSemelhante::TformEstoqueCodigoSemelhante(QWidget* parent) : QD
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(dbgMercadorias, 1);
     layout->addLayout(rodape);
+    resize(760, 360);
     mostraLinha();
 }
 

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -112,6 +113,46 @@ TEST_F(JanelaVenda, NotaComLinhasLimiteEstoqueDescontoESalvar)
                                      "AND CODTABELA = ?"), {id}),
               QStringLiteral("INCLUSÃO|%1").arg(a.usuario));
     EXPECT_DOUBLE_EQ(a.saldo(caderno), 1.0);
+}
+
+// A description that begins several products: the list shows what tells them apart (code,
+// description whole, unit, stock, price), not every column of the product, and Enter takes the
+// row the cursor is on.
+TEST_F(JanelaVenda, DescricaoDeVariasMercadoriasEscolhidaNaLista)
+{
+    const int vermelha = a.mercadoria(QStringLiteral("CANETA ESFEROGRAFICA VERMELHA PONTA FINA"), 3, 50);
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.escolhe(QStringLiteral("dblcbTipoLan"), QStringLiteral("VENDA"));
+        t.tecla(Qt::Key_Return);
+        t.clica(QStringLiteral("sbGridInsereProd"));
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& u) {
+            EXPECT_EQ(u.titulos(QStringLiteral("dbgMercadorias")),
+                      (QStringList{QStringLiteral("CODIGO"), QStringLiteral("Código Padrão"), QStringLiteral("DESCRICAO"),
+                                   QStringLiteral("Und"), QStringLiteral("SALDO"), QStringLiteral("Sld.Grade"), QStringLiteral("PRECOF6"),
+                                   QStringLiteral("Fabricante"), QStringLiteral("Localização")}));
+            const QStringList descricoes = u.coluna(QStringLiteral("dbgMercadorias"), QStringLiteral("DESCRICAO"));
+            const int linha = int(descricoes.indexOf(QStringLiteral("CANETA ESFEROGRAFICA VERMELHA PONTA FINA")));
+            ASSERT_GE(linha, 0);
+            EXPECT_EQ(descricoes.size(), 2);
+            // The description is seen whole, inside the list.
+            auto* grade = u.widget<QTableView>(QStringLiteral("dbgMercadorias"));
+            const int coluna = int(u.titulos(QStringLiteral("dbgMercadorias")).indexOf(QStringLiteral("DESCRICAO")));
+            EXPECT_GE(grade->columnWidth(coluna), grade->fontMetrics().horizontalAdvance(descricoes.at(linha)));
+            EXPECT_LE(grade->columnViewportPosition(coluna) + grade->columnWidth(coluna), grade->viewport()->width());
+            u.clicaCelula(QStringLiteral("dbgMercadorias"), linha, QStringLiteral("DESCRICAO"));
+            u.tecla(Qt::Key_Return);
+        }));
+        t.digita(QStringLiteral("dbeProduto3"), QStringLiteral("CANETA"));
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(t.texto(QStringLiteral("dbeProduto3")), QStringLiteral("CANETA ESFEROGRAFICA VERMELHA PONTA FINA"));
+        EXPECT_EQ(t.texto(QStringLiteral("edtCodigo")), QString::number(vermelha));
+        t.tecla(Qt::Key_Escape);
+        t.tecla(Qt::Key_C, Qt::AltModifier);
+    }));
+    a.dialogos.responde(Dialogos::Resposta::Sim);
+    TformVendaCadastro janela(nullptr);
+    Dialogos::Modal(janela);
+    EXPECT_EQ(a.dialogos.janelas().count(QStringLiteral("formEstoqueCodigoSemelhante")), 1);
 }
 
 // A note discount beyond the limit waits in its box for a supervisor, and a refused save keeps

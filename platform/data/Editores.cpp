@@ -162,11 +162,13 @@ void DBEdit::ajustaAoCampo()
     if (c->DataType() == TipoCampo::Data) mascara = QStringLiteral("99/99/9999;_");
     else if (c->DataType() == TipoCampo::Texto && !c->EditMask().isEmpty())
         mascara = Formatos::Mascara::interpreta(c->EditMask()).mascaraQt();
+    // Each set only when it changes: the box repaints at every one (the length sets the text again).
     if (inputMask() != mascara) setInputMask(mascara);
     bool numero = c->DataType() == TipoCampo::Moeda || c->DataType() == TipoCampo::Decimal || c->DataType() == TipoCampo::Inteiro;
-    setAlignment(numero ? Qt::AlignRight : Qt::AlignLeft);
-    if (c->DataType() == TipoCampo::Texto && c->Size() > 0 && mascara.isEmpty()) setMaxLength(c->Size());
-    setReadOnly(!m_ligacao->podeEditar());
+    const Qt::Alignment alinhamento = numero ? Qt::AlignRight : Qt::AlignLeft;
+    if (alignment() != alinhamento) setAlignment(alinhamento);
+    if (c->DataType() == TipoCampo::Texto && c->Size() > 0 && mascara.isEmpty() && maxLength() != c->Size()) setMaxLength(c->Size());
+    if (isReadOnly() == m_ligacao->podeEditar()) setReadOnly(!m_ligacao->podeEditar());
 }
 
 void DBEdit::setCampo(DataSet* ds, const QString& campo) { m_ligacao->liga(ds, campo); }
@@ -281,7 +283,8 @@ DBLookupComboBox::DBLookupComboBox(QWidget* parent) : QComboBox(parent)
         this,
         [this] {
             Campo* c = m_ligacao->campo();
-            setCurrentIndex(c && !c->IsNull() ? findData(c->Value().toString()) : -1);
+            const int i = c && !c->IsNull() ? findData(c->Value().toString()) : -1;
+            if (i != currentIndex()) setCurrentIndex(i);   // the same item again only repaints the box
         },
         [this] {
             Campo* c = m_ligacao->campo();

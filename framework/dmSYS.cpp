@@ -210,6 +210,12 @@ QTime HoraServidor()
     return q.next() ? q.value(0).toTime() : QTime();
 }
 
+QDateTime MomentoServidor()
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT D.DATA, H.HORA FROM SP_PEGA_DATA_SERVIDOR D CROSS JOIN SP_PEGA_HORA_SERVIDOR H"));
+    return q.next() ? QDateTime(q.value(0).toDate(), q.value(1).toTime()) : QDateTime();
+}
+
 bool ExisteCampo(const QString& tabela, const QString& coluna)
 {
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = ? "

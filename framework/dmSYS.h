@@ -5,6 +5,7 @@
 #include "db/Conexao.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QHash>
 #include <QObject>
 #include <QSqlDatabase>
@@ -83,6 +84,8 @@ extern TdmSYS* dmSYS;
 // The database server's date and time: every "today" of the program comes from here.
 QDate DataServidor();
 QTime HoraServidor();
+// The server's date and time read together (one statement where the two above are two).
+QDateTime MomentoServidor();
 
 // True when a table has the column (RDB$RELATION_FIELDS).
 bool ExisteCampo(const QString& tabela, const QString& coluna);

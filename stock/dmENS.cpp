@@ -54,13 +54,13 @@ void chaveNova(DataSet& ds, const QString& campo, const QString& contador, bool 
 // Header datasets: a new row without a key draws one and is dated; every post is stamped.
 void carimbaCabecalho(DataSet& ds)
 {
-    const QDate hoje = DataServidor();
+    const QDateTime agora = MomentoServidor();
     if (inserindo(ds) && ds.FieldByName(QStringLiteral("ID_MOVIMENTO")).IsNull()) {
         ds.FieldByName(QStringLiteral("ID_MOVIMENTO")).SetValue(dmSYS->NovoCodigo(QStringLiteral("ID_MOVIMENTO")));
-        ds.FieldByName(QStringLiteral("DTCADASTRO")).SetAsDate(hoje);
+        ds.FieldByName(QStringLiteral("DTCADASTRO")).SetAsDate(agora.date());
     }
-    ds.FieldByName(QStringLiteral("DT_INC_ALT")).SetAsDate(hoje);
-    ds.FieldByName(QStringLiteral("HR_INC_ALT")).SetValue(HoraServidor());
+    ds.FieldByName(QStringLiteral("DT_INC_ALT")).SetAsDate(agora.date());
+    ds.FieldByName(QStringLiteral("HR_INC_ALT")).SetValue(agora.time());
 }
 
 // Line datasets: on insert, the key where empty; the date and time of entry, where empty, are the

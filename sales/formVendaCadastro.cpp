@@ -548,6 +548,7 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     edtCodigo->setMaxLength(22);
     dbeProduto3 = caixa(pnProdutos, "dbeProduto3");
     dbeProduto3->setMaxLength(50);
+    dbeProduto3->setMinimumWidth(160);
     dbeQtdeProduto = caixa(pnProdutos, "dbeQtdeProduto", 70);
     dbePrecoProduto = caixa(pnProdutos, "dbePrecoProduto", 90);
     rotulo(QStringLiteral("Código:"), edtCodigo);
@@ -570,7 +571,8 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     }
     rotulo(QStringLiteral("Qtde:"), dbeQtdeProduto);
     rotulo(QStringLiteral("Preço:"), dbePrecoProduto);
-    // Unregistered goods: description, cost centre and account of the line's own row.
+    // Unregistered goods: description and cost price on the line, the cost centre and account of the
+    // line's own row in the box of its additional data below (not asked on quotes).
     pnAvulsa = new QWidget(pnProdutos);
     pnAvulsa->setObjectName(QStringLiteral("pnAvulsa"));
     auto* avl = new QHBoxLayout(pnAvulsa);
@@ -586,22 +588,30 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     m_contas = new DataSet(dmSYS->SQLConn, QStringLiteral("SELECT CODPLANOCONTA, NOME FROM GER_PLANOCONTA ORDER BY NOME"), this);
     m_centros->Open();
     m_contas->Open();
-    dblCC = new QComboBox(pnAvulsa);
+    gbProdComp = new QGroupBox(QStringLiteral("Dados Adicionais - Mercadoria sem cadastro"), grupo);
+    gbProdComp->setObjectName(QStringLiteral("gbProdComp"));
+    auto* pcl = new QHBoxLayout(gbProdComp);
+    dblCC = new QComboBox(gbProdComp);
     dblCC->setObjectName(QStringLiteral("dblCC"));
-    dblConta = new QComboBox(pnAvulsa);
+    dblConta = new QComboBox(gbProdComp);
     dblConta->setObjectName(QStringLiteral("dblConta"));
     encheLista(dblCC, m_centros, "CODCENTROCUSTO");
     encheLista(dblConta, m_contas, "CODPLANOCONTA");
+    for (QComboBox* c : {dblCC, dblConta}) c->setMinimumWidth(240);
     for (auto [t, w] : {std::pair{QStringLiteral("Descrição:"), static_cast<QWidget*>(dbeMercAvulsa)},
                         {(tituloCusto.isEmpty() ? QStringLiteral("Preço Custo") : tituloCusto) + QLatin1Char(':'), dbeCustoProd},
                         {QStringLiteral("C.Custo:"), dblCC},
                         {QStringLiteral("Pl.Conta:"), dblConta}}) {
-        auto* l = new QLabel(t, pnAvulsa);
+        const bool naLinha = w == dbeMercAvulsa || w == dbeCustoProd;
+        auto* l = new QLabel(t, naLinha ? pnAvulsa : gbProdComp);
         l->setBuddy(w);
-        avl->addWidget(l);
-        avl->addWidget(w);
+        (naLinha ? avl : pcl)->addWidget(l);
+        (naLinha ? avl : pcl)->addWidget(w);
     }
+    pcl->addStretch();
+    avl->addStretch();
     pnAvulsa->setVisible(false);
+    gbProdComp->setVisible(false);
     pl->insertWidget(0, pnAvulsa);
     // The requester of the line (service notes): the staff who sign in.
     dblSolicitante = new QComboBox(pnProdutos);
@@ -646,6 +656,7 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     }
     groupLarguraComprimento->setVisible(false);
     gl->addWidget(groupLarguraComprimento);
+    gl->addWidget(gbProdComp);
     raiz->addWidget(grupo, 1);
 
     // Totals.
@@ -785,7 +796,9 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     connect(sbGridExcluiProd, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { excluiLinha(); }); });
     // While a line is open the cursor stays in its panel.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* antes, QWidget* agora) {
-        const auto noPainel = [this](QWidget* w) { return pnProdutos->isAncestorOf(w) || groupLarguraComprimento->isAncestorOf(w); };
+        const auto noPainel = [this](QWidget* w) {
+            return pnProdutos->isAncestorOf(w) || groupLarguraComprimento->isAncestorOf(w) || gbProdComp->isAncestorOf(w);
+        };
         if (!m_linhaAberta || !antes || !agora || agora->window() != window() || !noPainel(antes) || noPainel(agora)) return;
         QTimer::singleShot(0, this, [this] {
             if (m_linhaAberta) (m_linhaAvulsa ? dbeMercAvulsa : dbeProduto3)->setFocus();
@@ -1994,11 +2007,13 @@ void TformVendaCadastro::mostraPaginaAvulsa(bool avulsa)
     // does not pass through the quantity on its way.
     if (avulsa) {
         pnAvulsa->setVisible(true);
+        gbProdComp->setVisible(m_nota.modo() != ModoNota::Orcamento);
         if (m_linhaAberta) dbeMercAvulsa->setFocus();
         for (QWidget* w : m_camposCadastrada) w->setVisible(false);
     } else {
         for (QWidget* w : m_camposCadastrada) w->setVisible(true);
         if (m_linhaAberta && pnAvulsa->isVisible()) dbeProduto3->setFocus();
+        gbProdComp->setVisible(false);
         pnAvulsa->setVisible(false);
     }
     if (!avulsa) return;

@@ -164,6 +164,7 @@ public:
     QWidget* pnAvulsa;
     QLineEdit* dbeMercAvulsa;
     QLineEdit* dbeCustoProd;              // the unregistered goods' cost price (VE_TITULO_PC_AVULSA names it)
+    QGroupBox* gbProdComp;                // "Dados Adicionais - Mercadoria sem cadastro": cost centre and account
     QComboBox* dblCC;
     QComboBox* dblConta;
     QComboBox* dblSolicitante;            // the requester of a service note's line

@@ -456,6 +456,7 @@ TEST_F(JanelaVenda, ClienteAvulsoEMercadoriaSemCadastro)
         t.clica(QStringLiteral("sbGridInsereProd"));
         t.clica(QStringLiteral("sbSemCadastro"));
         EXPECT_EQ(t.focado(), QStringLiteral("dbeMercAvulsa"));
+        EXPECT_TRUE(t.visivel(QStringLiteral("gbProdComp")));
         EXPECT_EQ(t.texto(QStringLiteral("dblCC")), QStringLiteral("LOJA"));
         t.digita(QStringLiteral("dbeMercAvulsa"), QStringLiteral("FRETE"));
         t.tecla(Qt::Key_Return);

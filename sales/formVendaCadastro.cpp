@@ -2194,6 +2194,9 @@ bool TformVendaCadastro::resolveCodigo()
 {
     const QString texto = codigoDigitado();
     if (texto.isEmpty() || texto == m_codigoAnterior) return true;
+    // The lookup and the product's price read their parameters once, all in one statement.
+    const ParametrosDaOperacao parametros;
+    ParametrosDaOperacao::leTodos();
     const auto naoEncontrado = [this](const QString& mensagem) {
         Dialogos::MostraAviso(mensagem);
         edtCodigo->setFocus();
@@ -2324,7 +2327,9 @@ bool TformVendaCadastro::resolveDescricao()
 void TformVendaCadastro::salvaLinha()
 {
     if (!m_linhaAberta) return;
+    // The checks, the write and the next line read a dozen parameters: all in one statement.
     const ParametrosDaOperacao parametros;
+    ParametrosDaOperacao::leTodos();
     if (!m_linhaAvulsa && (!resolveCodigo() || !resolveDescricao())) return;
     double qt = 0, preco = 0;
     if (!LeNumeroDigitado(dbeQtdeProduto->text(), qt)) {
@@ -2380,8 +2385,14 @@ void TformVendaCadastro::salvaLinha()
     }
     // After an insertion the next line starts at once.
     fechaLinha(nova);
-    if (nova) AcrescentaItemNota(m_nota.itemGravado());
-    else AbreItensNota();
+    if (nova) {
+        // The saved line and the item count are read in one transaction.
+        Transacao leitura(dmSYS->SQLConn);
+        AcrescentaItemNota(m_nota.itemGravado());
+        leitura.commit();
+    } else {
+        AbreItensNota();
+    }
     // The saved line is selected in the list.
     if (!dmENS->cdsItensVenda->Locate(QStringLiteral("ID_ITENSMOVIMENTO"), m_nota.itemGravado())) dmENS->cdsItensVenda->Last();
     if (nova) {

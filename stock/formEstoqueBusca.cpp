@@ -221,6 +221,8 @@ TformEstoqueBusca::TformEstoqueBusca(QWidget* parent) : QDialog(parent)
     dbgBusca = new DBGrid(this);
     dbgBusca->setObjectName(QStringLiteral("dbgBusca"));
     dbgBusca->setDataSet(lista);
+    // The description tells one product from the next: it is shown whole, as are the bar codes.
+    dbgBusca->defineLargura(QStringLiteral("DESCRICAO"), 320);
     dbgBusca->setItemDelegate(new PinturaLista(dbgBusca, !PegaParametro(QStringLiteral("ES_CODMERC_MAIOR")).Ligado()));
     connect(dbgBusca, &DBGrid::tituloClicado, this, [this](int coluna) {
         ExecutaAcao([this, coluna] { OrdenaGrid(dbgBusca, coluna, *dmEST->cdsBuscaMerc, ColunasBuscaMercadoria()); });
@@ -238,6 +240,7 @@ TformEstoqueBusca::TformEstoqueBusca(QWidget* parent) : QDialog(parent)
     dbgCodigos = new DBGrid(this);
     dbgCodigos->setObjectName(QStringLiteral("dbgCodigos"));
     dbgCodigos->setDataSet(cdsBuscaCodMercadoria);
+    dbgCodigos->defineLargura(QStringLiteral("CODIGO"), 130);
     cdsCondicaoPagamento = new DataSet(dmSYS->SQLConn,
                                        QStringLiteral("SELECT CODCONDICAOPAGAMENTO, NOME, PARCELAS, TAXA, TIPO, INTERVALO, ENTRADA "
                                                       "FROM GER_CONDICAOPAGAMENTO WHERE TIPO IN ('V', 'A') AND ATIVO = 'S' ORDER BY NOME"),

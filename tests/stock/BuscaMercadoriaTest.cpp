@@ -257,6 +257,13 @@ TEST(BuscaMercadoria, JanelaMostradaComoNoPrograma)
     EXPECT_EQ(amb.est->cdsBuscaMerc->RecordCount(), 6);
     EXPECT_EQ(janela.cbCamposBusca->currentText(), QStringLiteral("DESCRIÇÃO"));
     EXPECT_GT(janela.cdsBuscaCodMercadoria->RecordCount(), 0);
+    // Descriptions and bar codes are seen whole.
+    const auto cabe = [](DBGrid* grade, const QString& campo, const QString& texto) {
+        const int coluna = grade->modelo()->colunaDoCampo(campo);
+        return coluna >= 0 && grade->columnWidth(coluna) > grade->fontMetrics().horizontalAdvance(texto);
+    };
+    EXPECT_TRUE(cabe(janela.dbgBusca, QStringLiteral("DESCRICAO"), QStringLiteral("ARRUELA 100% INOX")));
+    EXPECT_TRUE(cabe(janela.dbgCodigos, QStringLiteral("CODIGO"), QStringLiteral("7891000000011")));
     // Typing a description moves to the first product beginning with it, whatever the case.
     emit janela.edtTexto->textEdited(QStringLiteral("porc"));
     EXPECT_EQ(amb.est->cdsBuscaMerc->FieldByName(QStringLiteral("CODIGO")).AsInteger(), amb.porca);

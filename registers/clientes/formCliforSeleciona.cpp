@@ -15,7 +15,10 @@ TformCliforSeleciona::TformCliforSeleciona(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Seleção de Clientes"));
     auto* layout = new QVBoxLayout(this);
     dbgPadrao = new DBGrid(this);
+    dbgPadrao->setObjectName(QStringLiteral("dbgPadrao"));
     dbgPadrao->setDataSet(dmCLF->cdsAchaClifor);
+    // Customers found by the beginning of a name differ further on: the name is shown whole.
+    dbgPadrao->defineLargura(QStringLiteral("NOME"), 300);
     layout->addWidget(dbgPadrao);
     auto* botoes = new QHBoxLayout;
     btnConfirmar = new QPushButton(QStringLiteral("Con&firmar"), this);

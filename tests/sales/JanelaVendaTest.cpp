@@ -155,6 +155,39 @@ TEST_F(JanelaVenda, DescricaoDeVariasMercadoriasEscolhidaNaLista)
     EXPECT_EQ(a.dialogos.janelas().count(QStringLiteral("formEstoqueCodigoSemelhante")), 1);
 }
 
+// A customer typed by a name that begins several: the picker shows the names whole, and the one
+// chosen comes back to the note.
+TEST_F(JanelaVenda, ClientePeloNomeEscolhidoEntreVarios)
+{
+    const int maria = a.cliente(QStringLiteral("MARIA APARECIDA DOS SANTOS OLIVEIRA"), 500);
+    const int mariana = a.cliente(QStringLiteral("MARIANA COSTA LIMA DE ALBUQUERQUE"), 500);
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.escolhe(QStringLiteral("dblcbTipoLan"), QStringLiteral("VENDA"));
+        t.tecla(Qt::Key_Return);
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& u) {
+            const QStringList nomes = u.coluna(QStringLiteral("dbgPadrao"), QStringLiteral("NOME"));
+            EXPECT_EQ(nomes.size(), 2);
+            auto* grade = u.widget<QTableView>(QStringLiteral("dbgPadrao"));
+            const int coluna = int(u.titulos(QStringLiteral("dbgPadrao")).indexOf(QStringLiteral("NOME")));
+            for (const QString& nome : nomes) EXPECT_GE(grade->columnWidth(coluna), grade->fontMetrics().horizontalAdvance(nome));
+            const int linha = int(nomes.indexOf(QStringLiteral("MARIANA COSTA LIMA DE ALBUQUERQUE")));
+            ASSERT_GE(linha, 0);
+            u.clicaCelula(QStringLiteral("dbgPadrao"), linha, QStringLiteral("NOME"));
+            u.tecla(Qt::Key_Return);
+        }));
+        t.digita(QStringLiteral("edtCliente"), QStringLiteral("MARIA"));
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(t.texto(QStringLiteral("lblNomeCliente")), QStringLiteral("MARIANA COSTA LIMA DE ALBUQUERQUE"));
+        EXPECT_EQ(t.texto(QStringLiteral("edtCliente")), QString::number(mariana));
+        t.tecla(Qt::Key_C, Qt::AltModifier);
+    }));
+    a.dialogos.responde(Dialogos::Resposta::Sim);
+    TformVendaCadastro janela(nullptr);
+    Dialogos::Modal(janela);
+    EXPECT_EQ(a.dialogos.janelas().count(QStringLiteral("formCliforSeleciona")), 1);
+    Q_UNUSED(maria);
+}
+
 // A note discount beyond the limit waits in its box for a supervisor, and a refused save keeps
 // everything typed: the header, the discount not confirmed, an open line.
 TEST_F(JanelaVenda, DescontoPeloLimiteESalvarRecusadoGuardaODigitado)

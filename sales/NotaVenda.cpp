@@ -527,11 +527,15 @@ NotaVenda::Recusa NotaVenda::GravaItem(Linha l)
         return Recusa::Incompleta;
     }
 
-    // The header is stored first, so that the line has its note.
-    guardaCabecalho();
-    // The line, its unregistered row and the note's totals are written together.
+    // The header is stored first, so that the line has its note. A header that carries no change
+    // of the user's is written with the line, its unregistered row and the note's totals, in one
+    // transaction; one with changes (or a new note) is stored on its own first, so that a failed
+    // line cannot take those changes with it when the note is read again.
+    const bool cabecalhoComALinha = c.State() == DataSet::Estado::Edicao && !c.Modified();
+    if (!cabecalhoComALinha) guardaCabecalho();
     try {
         Transacao tr(dmSYS->SQLConn);
+        if (cabecalhoComALinha) guardaCabecalho();
         escreveItem(l);
         atualizaTotais();
         tr.commit();

@@ -50,6 +50,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <optional>
 #include <tuple>
 
 namespace {
@@ -2194,10 +2195,18 @@ bool TformVendaCadastro::resolveCodigo()
 {
     const QString texto = codigoDigitado();
     if (texto.isEmpty() || texto == m_codigoAnterior) return true;
-    // The lookup and the product's price read their parameters once, all in one statement.
+    // The parameters (all in one statement), the lookup and the product are read in one
+    // transaction, ended before any message or choice is shown.
+    std::optional<Transacao> leitura(std::in_place, dmSYS->SQLConn);
+    const auto fimLeitura = [&leitura] {
+        if (!leitura) return;
+        leitura->commit();
+        leitura.reset();
+    };
     const ParametrosDaOperacao parametros;
     ParametrosDaOperacao::leTodos();
-    const auto naoEncontrado = [this](const QString& mensagem) {
+    const auto naoEncontrado = [this, &fimLeitura](const QString& mensagem) {
+        fimLeitura();
         Dialogos::MostraAviso(mensagem);
         edtCodigo->setFocus();
         edtCodigo->selectAll();
@@ -2213,6 +2222,7 @@ bool TformVendaCadastro::resolveCodigo()
             if (id < 0) {
                 // Several codes begin with the text: the user picks one.
                 id = 0;
+                fimLeitura();
                 const int achou = AchaMercadoria(texto, QStringLiteral("C"));
                 if (achou < 0) {
                     edtCodigo->setFocus();
@@ -2234,6 +2244,7 @@ bool TformVendaCadastro::resolveCodigo()
         const QString parte = (n > 0 ? texto.left(n) : texto).trimmed();
         const qint64 codigo = parte.toLongLong();
         if (!ok) {
+            fimLeitura();
             Dialogos::MostraAviso(QStringLiteral("Código Inválido!"));
             edtCodigo->setFocus();
             return false;
@@ -2266,6 +2277,7 @@ bool TformVendaCadastro::resolveCodigo()
         carregaGrades(id, grade);
     }
     m_codigoAnterior = codigoDigitado();
+    fimLeitura();
     return true;
 }
 
@@ -2273,6 +2285,8 @@ bool TformVendaCadastro::resolveCodigo()
 // none was given), its grades.
 void TformVendaCadastro::carregaProduto(int id)
 {
+    // The description, the price and the grades are read in one transaction.
+    Transacao leitura(dmSYS->SQLConn);
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT DESCRICAO FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {id});
     if (q.next()) dbeProduto3->setText(q.value(0).toString().trimmed());
     m_descricaoAnterior = dbeProduto3->text();
@@ -2283,6 +2297,7 @@ void TformVendaCadastro::carregaProduto(int id)
         carregaGrades(id, 0);
     }
     m_linha.idMercadoria = id;
+    leitura.commit();
 }
 
 // "Cadastro de Mercadorias": the product search; the product chosen is loaded into the line.

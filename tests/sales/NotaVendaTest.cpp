@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 struct Nota : ::testing::Test {
@@ -382,4 +385,46 @@ TEST_F(Nota, SalvarSemNumeroNumeraANota)
             EXPECT_EQ(a.sys.PegaCodigo(c.contador), proximo + 1);
         }
     }
+}
+
+// A line the database refuses leaves the note as it was stored: a header with no change of the
+// user's is not rewritten without the line, nor the totals or the balances; a change the user made
+// on the header is stored all the same. The next line goes through.
+TEST_F(Nota, LinhaRecusadaPeloBancoNaoGravaMetadeDaOperacao)
+{
+    a.executa(QStringLiteral("CREATE EXCEPTION E_LINHA_TESTE 'linha recusada'"));
+    a.executa(QStringLiteral("CREATE TRIGGER T_LINHA_TESTE FOR ENS_ITENSMOVIMENTO BEFORE INSERT AS BEGIN "
+                             "IF (NEW.QUANTIDADE = 7) THEN EXCEPTION E_LINHA_TESTE; END"));
+    NotaVenda n(ModoNota::Venda);
+    n.Novo();
+    ASSERT_TRUE(n.DefineTipoNota(venda));
+    n.cabecalho().FieldByName(QStringLiteral("ID_CLIFOR")).SetValue(cli);
+    ASSERT_EQ(n.GravaItem(linha(caneta, 1, 2.5)), NotaVenda::Recusa::Nenhuma);
+    const int id = n.idMovimento();
+    const auto gravado = [&](const char* coluna) {
+        return a.valor(QStringLiteral("SELECT %1 FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?").arg(QLatin1String(coluna)), {id});
+    };
+    const auto linhas = [&] {
+        return a.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}).toInt();
+    };
+    const qint64 versao = gravado("RDB$RECORD_VERSION").toLongLong();
+    // A second later the header's stamp differs: a header written apart would show it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+
+    EXPECT_THROW(n.GravaItem(linha(caneta, 7, 2.5)), std::exception);
+    EXPECT_EQ(gravado("RDB$RECORD_VERSION").toLongLong(), versao);
+    EXPECT_EQ(linhas(), 1);
+    EXPECT_DOUBLE_EQ(gravado("VALORMERCADORIAS").toDouble(), 2.5);
+    EXPECT_DOUBLE_EQ(a.saldo(caneta), 99.0);
+    EXPECT_DOUBLE_EQ(cab(n, "VALORMERCADORIAS"), 2.5);
+
+    n.cabecalho().FieldByName(QStringLiteral("VALORACRESCIMO")).SetValue(1.5);
+    EXPECT_THROW(n.GravaItem(linha(caneta, 7, 2.5)), std::exception);
+    EXPECT_DOUBLE_EQ(gravado("VALORACRESCIMO").toDouble(), 1.5);
+    EXPECT_EQ(linhas(), 1);
+
+    EXPECT_EQ(n.GravaItem(linha(caderno, 2, 20)), NotaVenda::Recusa::Nenhuma);
+    EXPECT_EQ(linhas(), 2);
+    EXPECT_DOUBLE_EQ(gravado("VALORMERCADORIAS").toDouble(), 42.5);
+    EXPECT_DOUBLE_EQ(a.saldo(caderno), 1.0);
 }

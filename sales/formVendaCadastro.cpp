@@ -45,10 +45,12 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QScreen>
 #include <QSqlQuery>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <tuple>
@@ -232,7 +234,6 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     setObjectName(QStringLiteral("formVendaCadastro"));
     const QString titulo = PegaParametro(QStringLiteral("VE_TITULO_VENDA")).Texto().trimmed();
     setWindowTitle(titulo.isEmpty() ? QStringLiteral("Pré-Venda") : titulo);
-    resize(798, 660);
     m_notaUnica = dmENS->dspMovimentoSaidaTag < 0;
     if (m_notaUnica) IdMovimentoInicial = -dmENS->dspMovimentoSaidaTag;
     dmENS->qryMovimentoSaidaTag = 99;
@@ -265,14 +266,20 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     auto* raiz = qobject_cast<QVBoxLayout*>(pnlDados->layout());
     auto* cabecalho = new QWidget(pnlDados);
     cabecalho->setObjectName(QStringLiteral("pnCabecalho"));
-    auto* linha1 = new QHBoxLayout(cabecalho);
-    linha1->setContentsMargins(0, 0, 0, 0);
+    // Two rows, so the window keeps its width: the note's kind, number and staff beside its linked
+    // numbers and payment; under them the customer.
+    auto* linhas = new QVBoxLayout(cabecalho);
+    linhas->setContentsMargins(0, 0, 0, 0);
+    auto* linha1 = new QHBoxLayout;
+    auto* linha2 = new QHBoxLayout;
+    linhas->addLayout(linha1);
+    linhas->addLayout(linha2);
     auto* f1 = new QFormLayout;
     dblcbTipoLan = new DBLookupComboBox(cabecalho);
     dblcbTipoLan->setObjectName(QStringLiteral("dblcbTipoLan"));
     dblcbTipoLan->setLista(m_tipos, QStringLiteral("CODTIPONOTA"), QStringLiteral("NOME"));
     dblcbTipoLan->setCampo(dmENS->cdsMovimentoSaida, QStringLiteral("CODTIPONOTA"));
-    dblcbTipoLan->setMinimumWidth(220);
+    dblcbTipoLan->setMinimumWidth(160);
     sbLancto = botao(cabecalho, "sbLancto", QStringLiteral("..."), QStringLiteral("Cadastro de Tipo de Lançamento"));
     sbLancto->setFixedWidth(26);
     auto* tipo = new QHBoxLayout;
@@ -295,7 +302,6 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     lblNumOrcamento->setObjectName(QStringLiteral("lblNumOrcamento"));
     lblNumOrcamento->setBuddy(eNumOrcamento);
     f1->addRow(QStringLiteral("Número:"), dbeNumero);
-    f1->addRow(lblNumOrcamento, eNumOrcamento);
     // A consignment note's balance and settlement dates.
     pnConsignacao = new QWidget(cabecalho);
     pnConsignacao->setObjectName(QStringLiteral("pnConsignacao"));
@@ -351,7 +357,7 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     lblVendedor->setObjectName(QStringLiteral("lblVendedor"));
     lblVendedor->setBuddy(dblVendedor);
     f1->addRow(lblVendedor, comBotao(cabecalho, dblVendedor, sbVendedor));
-    linha1->addLayout(f1);
+    linha1->addLayout(f1, 1);
     dbrCliCad = new QGroupBox(QStringLiteral("Cliente Cadastrado?"), cabecalho);
     dbrCliCad->setObjectName(QStringLiteral("dbrCliCad"));
     auto* rl = new QHBoxLayout(dbrCliCad);
@@ -361,7 +367,7 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     rbCliNao->setObjectName(QStringLiteral("rbCliNao"));
     rl->addWidget(rbCliSim);
     rl->addWidget(rbCliNao);
-    linha1->addWidget(dbrCliCad);
+    linha2->addWidget(dbrCliCad);
     auto* f2 = new QFormLayout;
     // The customer notebook: a registered customer (code, name, buyer) or a walk-in one typed on the note.
     pcCliente = new QStackedWidget(cabecalho);
@@ -425,10 +431,6 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     dblCidade->setObjectName(QStringLiteral("dblCidade"));
     dblCidade->setLista(m_cidades, QStringLiteral("CODCIDADE"), QStringLiteral("NOME"));
     dblCidade->setCampo(avulso, QStringLiteral("CODCIDADE"));
-    // Sized by a usual city name, not by the longest of the country's list: the walk-in page
-    // shares the header's width with the kind and customer boxes on a 1366-pixel screen.
-    dblCidade->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    dblCidade->setMinimumContentsLength(18);
     lblUF = new QLabel(pagAvulso);
     lblUF->setObjectName(QStringLiteral("lblUF"));
     auto* lb = new QLabel(QStringLiteral("Bairro:"), pagAvulso);
@@ -445,7 +447,8 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     fa->addLayout(cidade, 3, 1);
     m_camposAvulso << dblBairro << dblCidade;
     pcCliente->addWidget(pagAvulso);
-    f2->addRow(pcCliente);
+    linha2->addWidget(pcCliente, 1);
+    f2->addRow(lblNumOrcamento, eNumOrcamento);
     auto* pagamento = new QHBoxLayout;
     dblcbPlano = new DBLookupComboBox(cabecalho);
     dblcbPlano->setObjectName(QStringLiteral("dblcbPlano"));
@@ -468,22 +471,19 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     dblPreco->setMinimumWidth(90);
     auto* rotuloPreco = new QLabel(QStringLiteral("Preço:"), cabecalho);
     rotuloPreco->setBuddy(dblPreco);
-    if (!PegaParametro(QStringLiteral("VE_TAXA_AVULSA")).Ligado()) {
-        rotuloPreco->setVisible(false);
-        dblPreco->setVisible(false);
-        dblcbPlano->setMinimumWidth(219);
-    }
     pagamento->addWidget(dblcbPlano, 1);
     sbPlano = botao(cabecalho, "sbPlano", QStringLiteral("..."), QStringLiteral("Cadastro de Plano de Pagamento"));
     sbPlano->setFixedWidth(26);
     pagamento->addWidget(sbPlano);
-    pagamento->addWidget(rotuloPreco);
-    pagamento->addWidget(dblPreco);
+    f2->addRow(QStringLiteral("Plano de Pagamento:"), pagamento);
+    f2->addRow(rotuloPreco, dblPreco);
     auto* rotuloForma = new QLabel(QStringLiteral("Espécie:"), cabecalho);
     rotuloForma->setBuddy(dbFormaPagamento);
-    pagamento->addWidget(rotuloForma);
-    pagamento->addWidget(dbFormaPagamento, 1);
-    f2->addRow(QStringLiteral("Plano de Pagamento:"), pagamento);
+    f2->addRow(rotuloForma, dbFormaPagamento);
+    if (!PegaParametro(QStringLiteral("VE_TAXA_AVULSA")).Ligado()) {
+        f2->setRowVisible(dblPreco, false);
+        dblcbPlano->setMinimumWidth(219);
+    }
     setTabOrder(dblcbPlano, dblPreco);
     setTabOrder(dblPreco, dbFormaPagamento);
     linha1->addLayout(f2, 1);
@@ -536,13 +536,19 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
 
     pnProdutos = new QWidget(grupo);
     pnProdutos->setObjectName(QStringLiteral("pnProdutos"));
-    auto* pl = new QHBoxLayout(pnProdutos);
-    pl->setContentsMargins(0, 0, 0, 0);
+    // Two rows, so the panel fits the window: the goods, then quantity, price and the commands.
+    auto* pv = new QVBoxLayout(pnProdutos);
+    pv->setContentsMargins(0, 0, 0, 0);
+    auto* pl = new QHBoxLayout;
+    auto* pl2 = new QHBoxLayout;
+    pv->addLayout(pl);
+    pv->addLayout(pl2);
+    QHBoxLayout* linhaPainel = pl;
     auto rotulo = [&](const QString& texto, QWidget* editor) {
         auto* l = new QLabel(texto, pnProdutos);
         l->setBuddy(editor);
-        pl->addWidget(l);
-        pl->addWidget(editor);
+        linhaPainel->addWidget(l);
+        linhaPainel->addWidget(editor);
         if (editor == edtCodigo || editor == dbeProduto3) m_camposCadastrada << l << editor;
     };
     edtCodigo = caixa(pnProdutos, "edtCodigo", 130);
@@ -569,7 +575,9 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
         dblGrade->setVisible(false);
         rotuloDe(dblGrade)->setVisible(false);
         dbeProduto3->setFixedWidth(312);
+        pl->addStretch();
     }
+    linhaPainel = pl2;
     rotulo(QStringLiteral("Qtde:"), dbeQtdeProduto);
     rotulo(QStringLiteral("Preço:"), dbePrecoProduto);
     // Unregistered goods: description and cost price on the line, the cost centre and account of the
@@ -621,12 +629,13 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     dblSolicitante->setEnabled(false);
     dblSolicitante->installEventFilter(this);
     rotulo(QStringLiteral("Solicitante:"), dblSolicitante);
+    pl2->addStretch();
     sbSemCadastro = botao(pnProdutos, "sbSemCadastro", QStringLiteral("S/Cad."), QStringLiteral("Mercadoria sem cadastro"));
-    pl->addWidget(sbSemCadastro);
+    pl2->addWidget(sbSemCadastro);
     btnSalvarProd = botao(pnProdutos, "btnSalvarProd", QStringLiteral("Ok"), QStringLiteral("Salvar a inclusão ou alteração"));
     btnCancelarProd = botao(pnProdutos, "btnCancelarProd", QStringLiteral("Canc."), QStringLiteral("Cancelar a inclusão ou alteração"));
-    pl->addWidget(btnSalvarProd);
-    pl->addWidget(btnCancelarProd);
+    pl2->addWidget(btnSalvarProd);
+    pl2->addWidget(btnCancelarProd);
     pnProdutos->setVisible(false);
     gl->addWidget(pnProdutos);
     m_rotuloCodigo = qobject_cast<QLabel*>(rotuloDe(edtCodigo));
@@ -663,13 +672,18 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     // Totals.
     auto* totais = new QWidget(pnlDados);
     totais->setObjectName(QStringLiteral("pnTotais"));
-    auto* tl = new QHBoxLayout(totais);
+    // Each caption over its box, so the row fits the window's width.
+    auto* tl = new QGridLayout(totais);
     tl->setContentsMargins(0, 0, 0, 0);
+    tl->setVerticalSpacing(0);
+    tl->setColumnStretch(0, 1);   // the totals stand to the right
+    int coluna = 0;
     auto total = [&](const QString& texto, QLineEdit* e) {
         auto* l = new QLabel(texto, totais);
         l->setBuddy(e);
-        tl->addWidget(l);
-        tl->addWidget(e);
+        ++coluna;
+        tl->addWidget(l, 0, coluna);
+        tl->addWidget(e, 1, coluna);
         e->setAlignment(Qt::AlignRight);
     };
     dbeTotalMercadorias = caixa(totais, "dbeTotalMercadorias", 100);
@@ -682,7 +696,7 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     dbeTotalConsumo = caixa(totais, "dbeTotalConsumo", 100);
     dbeTotalConsumo->setReadOnly(true);
     total(QStringLiteral("Total Peças:"), dbeTotalMercadorias);
-    tl->insertWidget(tl->indexOf(dbeTotalMercadorias) + 1, dbeTotalConsumo);
+    tl->addWidget(dbeTotalConsumo, 1, coluna);   // in the goods total's place on the consumption page
     dbeTotalConsumo->setAlignment(Qt::AlignRight);
     dbeTotalConsumo->setVisible(false);
     total(QStringLiteral("Desconto (%):"), dbeDescPerc);
@@ -866,6 +880,15 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     m_sqlItensOriginal = dmENS->cdsItensVenda->SQL();
     m_sqlAgrupadoOriginal = dmENS->cdsItensAgrupado->SQL();
     aplicaParametros();
+    // A list box takes the room its layout gives, never less than its own minimum: sized by its
+    // longest item, a long city, account or kind name would widen the window past the screen.
+    for (QComboBox* cb : findChildren<QComboBox*>()) {
+        cb->setMinimumWidth(std::max(cb->minimumWidth(), 90));
+        cb->setSizePolicy(QSizePolicy::Ignored, cb->sizePolicy().verticalPolicy());
+    }
+    // Sizes measured before (hidden pages keep them) are measured again.
+    for (QWidget* w : findChildren<QWidget*>()) w->updateGeometry();
+    for (QLayout* l : findChildren<QLayout*>()) l->invalidate();
     AtualizaBotoesNota();
 }
 
@@ -895,6 +918,11 @@ void TformVendaCadastro::showEvent(QShowEvent* e)
     AtualizaBotoesNota();
     if (!m_iniciada) {
         m_iniciada = true;
+        // Its size, within the screen it opens on, once the buttons of the note's state are shown.
+        layout()->activate();
+        const QRect area = screen()->availableGeometry();
+        const QSize moldura = frameGeometry().size() - size();
+        resize(std::min(798, area.width() - moldura.width()), std::min(660, area.height() - moldura.height()));
         // The main window's indicator of fiscal documents waiting to be sent.
         AtualizaPainelPendentes();
         // The start runs on the first tick, once the window is on screen.

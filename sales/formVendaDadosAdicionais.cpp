@@ -17,6 +17,7 @@
 #include "sales/ParcelasNotaVenda.h"
 #include "stock/dmENS.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -27,10 +28,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSqlQuery>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -61,6 +64,38 @@ const QStringList& tiposLiberacao()
                                QStringLiteral("Dinheiro, Cartão ou Cheque Pré-datado"), QStringLiteral("Liberado")};
     return t;
 }
+
+// The pages' scroll area: the box with the cursor is kept in view, when the cursor moves and when
+// the pages grow (a panel opening with the cursor in it), once their boxes have taken their places.
+class RolagemPaginas : public QScrollArea {
+public:
+    explicit RolagemPaginas(QWidget* dono) : QScrollArea(dono)
+    {
+        setObjectName(QStringLiteral("sbPaginas"));
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setFocusPolicy(Qt::NoFocus);   // a click beside a box leaves the cursor where it is
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* agora) {
+            if (agora && widget() && widget()->isAncestorOf(agora)) QTimer::singleShot(0, this, [this] { mostraFoco(); });
+        });
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        const bool r = QScrollArea::eventFilter(o, e);
+        if (o == widget() && e->type() == QEvent::Resize) QTimer::singleShot(0, this, [this] { mostraFoco(); });
+        return r;
+    }
+
+private:
+    void mostraFoco()
+    {
+        QWidget* foco = window()->focusWidget();
+        // With room around it for the boxes of its row and panel.
+        if (foco && widget() && widget()->isAncestorOf(foco)) ensureWidgetVisible(foco, 0, 100);
+    }
+};
 
 } // namespace
 
@@ -110,7 +145,7 @@ void TformVendaCadastro::montaPaginas()
     lblFechamento->setBuddy(dbeDtFecha);
     lblObsBalanco = new QLabel(adicionais);
     lblObsBalanco->setObjectName(QStringLiteral("lblObsBalanco"));
-    lblObsBalanco->setMinimumWidth(260);
+    lblObsBalanco->setMinimumWidth(200);
     nf->addSpacing(12);
     nf->addWidget(lblFechamento);
     for (QWidget* w : {static_cast<QWidget*>(dbeDtFecha), static_cast<QWidget*>(dbeHoraFecha), static_cast<QWidget*>(dblResp),
@@ -213,7 +248,12 @@ void TformVendaCadastro::montaPaginas()
     al->addWidget(pcParcOrcto, 1);
     al->addWidget(tsParcOrcto);
     pageControl1->addTab(adicionais, QStringLiteral("&2 - Dados Adicionais"));
-    raiz->insertWidget(0, pageControl1, 1);
+    // On a screen too short for a page (a service order with its vehicle, the goods-line panel and
+    // the measure box), the pages scroll instead of the window growing past the screen; the box
+    // the cursor goes to is brought into view.
+    auto* rolagem = new RolagemPaginas(pnlDados);
+    rolagem->setWidget(pageControl1);
+    raiz->insertWidget(0, rolagem, 1);
 
     connect(tsParcOrcto, &QTabBar::currentChanged, this, [this](int aba) { tsParcOrctoClick(aba); });
     connect(dbcDesc, &QCheckBox::clicked, this, [this] { ExecutaAcao([this] { dbcDescClick(); }); });

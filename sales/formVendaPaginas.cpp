@@ -136,21 +136,21 @@ QWidget* TformVendaCadastro::montaServico()
     PaginaServico p(pcServico, "tsVeiculo", QStringLiteral(" Veículo "), dmENS->cdsVeiculoAvulso, m_camposVeiculo, this);
     // The model, and its brand shown beside it (both boxes hold the model).
     dblVeiculo = p.consulta("dblVeiculo", lista(this, QStringLiteral("SELECT CODMODELO, NOME FROM VCL_MODELO ORDER BY NOME")),
-                            "CODMODELO", "NOME", 120);
+                            "CODMODELO", "NOME", 90);
     dblMarca = p.consulta("dblMarca",
                           lista(this, QStringLiteral("SELECT MO.CODMODELO, COALESCE(MA.NOME, '') AS MARCA FROM VCL_MODELO MO "
                                                      "LEFT JOIN VCL_MARCA MA ON MA.CODMARCA = MO.CODMARCA ORDER BY 2, MO.NOME")),
-                          "CODMODELO", "MARCA", 120);
-    dblCor = p.consulta("dblCor", lista(this, QStringLiteral("SELECT CODCOR, NOME FROM VCL_COR ORDER BY NOME")), "CODCOR", "NOME", 120);
+                          "CODMODELO", "MARCA", 90);
+    dblCor = p.consulta("dblCor", lista(this, QStringLiteral("SELECT CODCOR, NOME FROM VCL_COR ORDER BY NOME")), "CODCOR", "NOME", 90);
     dblMotor = p.consulta("dblMotor", lista(this, QStringLiteral("SELECT CODMOTOR, NOME FROM VCL_MOTOR ORDER BY NOME")), "CODMOTOR",
-                          "NOME", 120);
+                          "NOME", 90);
     dblFuncionamento = p.consulta("dblFuncionamento",
                                   lista(this, QStringLiteral("SELECT CODCARBURACAO, NOME FROM VCL_CARBURACAO ORDER BY NOME")),
-                                  "CODCARBURACAO", "NOME", 120);
+                                  "CODCARBURACAO", "NOME", 90);
     dblCombustivel = p.consulta("dblCombustivel",
                                 lista(this, QStringLiteral("SELECT CODCOMBUSTIVEL, NOME FROM VCL_COMBUSTIVEL ORDER BY NOME")),
-                                "CODCOMBUSTIVEL", "NOME", 120);
-    dblCidPlaca = p.consulta("dblCidPlaca", m_cidades, "CODCIDADE", "NOME", 120);
+                                "CODCOMBUSTIVEL", "NOME", 90);
+    dblCidPlaca = p.consulta("dblCidPlaca", m_cidades, "CODCIDADE", "NOME", 90);
     sbCidadeVeiculo = p.botao("sbCidadeVeiculo", QStringLiteral("Cadastro de Cidade"));
     p.poe(QStringLiteral("Placa:"), p.texto("dbePlaca", "PLACA", 90), 0, 0);
     p.poe(QStringLiteral("Cidade:"), dblCidPlaca, 0, 2, sbCidadeVeiculo);
@@ -167,7 +167,7 @@ QWidget* TformVendaCadastro::montaServico()
     p.poe(QStringLiteral("Renavam:"), p.texto("dbeRenavam", "RENAVAM"), 3, 2);
     p.poe(QStringLiteral("Box:"), p.texto("dbeBox", "BOX", 60), 3, 4);
     p.poe(QStringLiteral("Compressão:"), p.texto("dbeCompressao", "COMPRESSAO"), 3, 6);
-    p.poe(QStringLiteral("Motorista:"), p.texto("dbeMotorista", "MOTORISTA"), 4, 0);
+    p.poe(QStringLiteral("Motorista:"), p.texto("dbeMotorista", "MOTORISTA"), 0, 6);
     pcServico->insertWidget(PaginaVeiculo, p.pagina());
     montaEquipamento();
     pcServico->setVisible(false);

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -186,6 +187,83 @@ TEST_F(JanelaVenda, ClientePeloNomeEscolhidoEntreVarios)
     Dialogos::Modal(janela);
     EXPECT_EQ(a.dialogos.janelas().count(QStringLiteral("formCliforSeleciona")), 1);
     Q_UNUSED(maria);
+}
+
+// The window fits the screen whatever its parameters and business show: with the goods-line panel
+// open, the measure box, the grade and price-table boxes, the walk-in customer and the service
+// pages, the window stays within the screen and "Fechar" and the panel's boxes within the window.
+TEST_F(JanelaVenda, JanelaCabeNaTelaComOPainelDaLinha)
+{
+    struct Caso {
+        const char* nome;
+        std::vector<std::pair<const char*, const char*>> parametros;
+        const char* ramo;   // the business's line of activity, none when empty
+        bool servico;       // a service order, not a sale
+    };
+    // The parameters of a case stay on for the cases after it: the service pages are seen with
+    // the measure, grade and price-table boxes too.
+    const std::vector<Caso> casos{
+        {"venda", {}, "", false},
+        {"medidas, grade e tabela de preço",
+         {{"VE_LARGURA_COMPRIMEN", "S"}, {"GE_TRABALHA_GRADE", "SIM"}, {"VE_TAXA_AVULSA", "SIM"}},
+         "",
+         false},
+        {"oficina", {}, "OFICINA MECANICA", true},
+        {"assistência técnica", {}, "ASSISTENCIA TECNICA", true},
+    };
+    const int os = a.tipoNota(QStringLiteral("ORDEM DE SERVIÇO"));
+    a.executa(QStringLiteral("UPDATE GER_TIPONOTA SET TIPOPS = 'S' WHERE CODTIPONOTA = ?"), {os});
+    // A long name in a list: its box must not ask for the whole width.
+    a.executa(QStringLiteral("INSERT INTO CLF_CIDADE (CODCIDADE, NOME, SIGLAESTADO) VALUES (990001, "
+                             "'SAO JOSE DO VALE DO RIO PRETO DA SERRA', 'RJ')"));
+    int ramo = 80;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        for (auto [chave, valor] : caso.parametros) a.parametro(QLatin1String(chave), QString::fromUtf8(valor));
+        if (*caso.ramo) {
+            a.executa(QStringLiteral("INSERT INTO SYS_RAMOATIVIDADE (CODRAMOATIVIDADE, NOME) VALUES (?, ?)"), {ramo, QString::fromUtf8(caso.ramo)});
+            a.parametro(QStringLiteral("GE_RAMOATIVIDADE"), QString::number(ramo++));
+        }
+        PrincipalTeste principal(a);
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+            QWidget* janela = t.janela();
+            const auto cabe = [&](const char* passo) {
+                SCOPED_TRACE(passo);
+                Tela::processa();
+                const QRect tela = janela->screen()->availableGeometry();
+                EXPECT_LE(janela->frameGeometry().width(), tela.width());
+                EXPECT_LE(janela->frameGeometry().height(), tela.height());
+                for (const char* nome : {"Fechar", "edtCodigo", "dbeQtdeProduto", "dbePrecoProduto", "btnSalvarProd", "btnCancelarProd",
+                                         "dbeTotalNota"}) {
+                    QWidget* w = t.widget(QLatin1String(nome));
+                    if (!w->isVisible()) continue;
+                    // Within the window and not scrolled out of its view.
+                    EXPECT_TRUE(janela->rect().contains(QRect(w->mapTo(janela, QPoint(0, 0)), w->size()))) << nome;
+                    EXPECT_EQ(w->visibleRegion().boundingRect(), w->rect()) << nome;
+                }
+            };
+            cabe("aberta");
+            t.escolhe(QStringLiteral("dblcbTipoLan"), caso.servico ? QStringLiteral("ORDEM DE SERVIÇO") : QStringLiteral("VENDA"));
+            t.tecla(Qt::Key_Return);
+            t.clica(QStringLiteral("rbCliNao"));   // the walk-in customer's boxes
+            t.clica(QStringLiteral("sbGridInsereProd"));
+            EXPECT_TRUE(t.visivel(QStringLiteral("pnProdutos")));
+            cabe("painel da linha");
+            t.digita(QStringLiteral("edtCodigo"), QString::number(caneta));
+            t.tecla(Qt::Key_Return);
+            EXPECT_EQ(t.texto(QStringLiteral("dbeProduto3")), QStringLiteral("CANETA AZUL"));
+            t.tecla(Qt::Key_1);   // sold by measure: the measure box opens
+            EXPECT_EQ(t.visivel(QStringLiteral("groupLarguraComprimento")), &caso != &casos.front());
+            cabe("caixa de medidas");
+            t.tecla(Qt::Key_Escape);
+            t.tecla(Qt::Key_Escape);
+            EXPECT_FALSE(t.visivel(QStringLiteral("pnProdutos")));
+            a.dialogos.responde(Dialogos::Resposta::Sim);
+            t.clica(QStringLiteral("Cancelar"));
+        }));
+        principal.tecla(Qt::Key_F7);
+        EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
+    }
 }
 
 // A note discount beyond the limit waits in its box for a supervisor, and a refused save keeps

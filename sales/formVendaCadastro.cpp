@@ -1423,6 +1423,9 @@ void TformVendaCadastro::btnSalvarClick()
     gbParcelas->Abre(m_nota.idMovimento());
     MostraCabecalho();
     AtualizaBotoesNota();
+    // The boxes the cursor was in are closed now: it goes on to the note's goods, not to the
+    // next box that takes it (the read-only total).
+    FocaPaginaAtiva();
     // Saving may go straight on to invoicing a sale note with value.
     if (PegaParametro(QStringLiteral("VE_SALVA_FATURA")).Ligado() && m_nota.modoVenda() && cab("VALORNOTA").AsFloat() > 0 &&
         btnFaturar->isEnabled())

@@ -95,10 +95,13 @@ TEST_F(JanelaVenda, NotaComLinhasLimiteEstoqueDescontoESalvar)
         EXPECT_EQ(t.texto(QStringLiteral("dbeDesconto")), QStringLiteral("5,50"));
         EXPECT_EQ(t.texto(QStringLiteral("dbeTotalNota")), QStringLiteral("49,50"));
 
+        // Saved from the surcharge box, which closes with the save.
+        t.foca(QStringLiteral("dbeAcrescimo"));
         t.tecla(Qt::Key_S, Qt::AltModifier);
         EXPECT_FALSE(t.habilitado(QStringLiteral("Salvar")));
         EXPECT_TRUE(t.habilitado(QStringLiteral("Alterar")));
         EXPECT_TRUE(t.janela()->windowTitle().endsWith(QStringLiteral("JOÃO DA SILVA")));
+        EXPECT_EQ(t.focado(), QStringLiteral("dbgProdutos"));   // not the read-only total
         t.tecla(Qt::Key_Escape);
     }));
     principal.tecla(Qt::Key_F7);
@@ -1124,6 +1127,8 @@ TEST_F(JanelaVenda, ObservacoesNaSegundaPagina)
         t.digita(QStringLiteral("dbmOBS"), QStringLiteral("Cliente retira"));
         t.clica(QStringLiteral("Salvar"));
         EXPECT_FALSE(t.habilitado(QStringLiteral("Salvar")));
+        EXPECT_EQ(t.widget<QTabWidget>(QStringLiteral("pageControl1"))->currentIndex(), 0);
+        EXPECT_EQ(t.focado(), QStringLiteral("dbgProdutos"));
         t.tecla(Qt::Key_Escape);
     }));
     {

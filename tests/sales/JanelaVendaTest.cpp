@@ -128,7 +128,10 @@ TEST_F(JanelaVenda, DescricaoDeVariasMercadoriasEscolhidaNaLista)
     a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
         t.escolhe(QStringLiteral("dblcbTipoLan"), QStringLiteral("VENDA"));
         t.tecla(Qt::Key_Return);
+        // The line's boxes fit the width the window already has: it does not grow off the screen.
+        const int largura = t.janela()->minimumSizeHint().width();
         t.clica(QStringLiteral("sbGridInsereProd"));
+        EXPECT_LE(t.janela()->minimumSizeHint().width(), largura);
         a.dialogos.naJanela(Tela::roteiro([&](Tela& u) {
             EXPECT_EQ(u.titulos(QStringLiteral("dbgMercadorias")),
                       (QStringList{QStringLiteral("CODIGO"), QStringLiteral("Código Padrão"), QStringLiteral("DESCRICAO"),

@@ -880,11 +880,13 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     m_sqlItensOriginal = dmENS->cdsItensVenda->SQL();
     m_sqlAgrupadoOriginal = dmENS->cdsItensAgrupado->SQL();
     aplicaParametros();
-    // A list box takes the room its layout gives, never less than its own minimum: sized by its
-    // longest item, a long city, account or kind name would widen the window past the screen.
+    // A list box asks for the room of a few characters (its layout widens it), not of its longest
+    // item: a long city, account or kind name would widen the window past the screen.
     for (QComboBox* cb : findChildren<QComboBox*>()) {
-        cb->setMinimumWidth(std::max(cb->minimumWidth(), 90));
-        cb->setSizePolicy(QSizePolicy::Ignored, cb->sizePolicy().verticalPolicy());
+        cb->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        cb->setMinimumContentsLength(8);
+        QEvent estilo(QEvent::StyleChange);   // drops the size it measured by its items
+        QCoreApplication::sendEvent(cb, &estilo);
     }
     // Sizes measured before (hidden pages keep them) are measured again.
     for (QWidget* w : findChildren<QWidget*>()) w->updateGeometry();

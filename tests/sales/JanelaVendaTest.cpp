@@ -239,7 +239,7 @@ TEST_F(JanelaVenda, JanelaCabeNaTelaComOPainelDaLinha)
                 const QRect tela = janela->screen()->availableGeometry();
                 EXPECT_LE(janela->frameGeometry().width(), tela.width());
                 EXPECT_LE(janela->frameGeometry().height(), tela.height());
-                for (const char* nome : {"Fechar", "edtCodigo", "dbeQtdeProduto", "dbePrecoProduto", "btnSalvarProd", "btnCancelarProd",
+                for (const char* nome : {"Fechar", "edtCodigo", "dblGrade", "dbeQtdeProduto", "dbePrecoProduto", "btnSalvarProd", "btnCancelarProd",
                                          "dbeTotalNota"}) {
                     QWidget* w = t.widget(QLatin1String(nome));
                     if (!w->isVisible()) continue;

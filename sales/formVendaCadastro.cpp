@@ -2667,7 +2667,9 @@ bool TformVendaCadastro::eventFilter(QObject* alvo, QEvent* e)
     const int tecla = k->key();
     const bool enter = tecla == Qt::Key_Return || tecla == Qt::Key_Enter;
     if (alvo == dbgProdutos) {
-        const QString t = k->text().toUpper();
+        // The letters typed alone; with Alt or Ctrl they are the window's keys (Alt+A is "Alterar").
+        const bool soLetra = !(k->modifiers() & (Qt::AltModifier | Qt::ControlModifier));
+        const QString t = soLetra ? k->text().toUpper() : QString();
         QPushButton* b = t == QStringLiteral("I") ? sbGridInsereProd
                          : t == QStringLiteral("A") ? sbGridAlteraProd
                          : t == QStringLiteral("E") ? sbGridExcluiProd

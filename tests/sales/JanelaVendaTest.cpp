@@ -102,6 +102,12 @@ TEST_F(JanelaVenda, NotaComLinhasLimiteEstoqueDescontoESalvar)
         EXPECT_TRUE(t.habilitado(QStringLiteral("Alterar")));
         EXPECT_TRUE(t.janela()->windowTitle().endsWith(QStringLiteral("JOÃO DA SILVA")));
         EXPECT_EQ(t.focado(), QStringLiteral("dbgProdutos"));   // not the read-only total
+        // Alt+A from the lines is "Alterar", not the lines' own "A".
+        t.tecla(Qt::Key_A, Qt::AltModifier);
+        EXPECT_TRUE(t.habilitado(QStringLiteral("Salvar")));
+        EXPECT_FALSE(t.visivel(QStringLiteral("pnProdutos")));
+        t.tecla(Qt::Key_S, Qt::AltModifier);
+        EXPECT_FALSE(t.habilitado(QStringLiteral("Salvar")));
         t.tecla(Qt::Key_Escape);
     }));
     principal.tecla(Qt::Key_F7);

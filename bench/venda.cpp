@@ -142,6 +142,11 @@ int main(int argc, char** argv)
     QApplication::processEvents();
     std::vector<double> janelaTempos;
     std::vector<double> janelaCpu;
+    // Transactions started by the window's lines (each start and commit waits for the disk).
+    const auto proximaTransacao = [&db] {
+        return valorSql(db, QStringLiteral("SELECT MON$NEXT_TRANSACTION FROM MON$DATABASE")).toLongLong();
+    };
+    const qint64 transacoesAntes = proximaTransacao();
     for (int i = 0; i < 100; ++i) {
         const int produto = 1 + int((i * 104729LL) % produtos);
         janela.edtCodigo->setText(QStringLiteral("789") + QStringLiteral("%1").arg(produto, 10, 10, QLatin1Char('0')));
@@ -156,6 +161,7 @@ int main(int argc, char** argv)
         janelaTempos.push_back(l.nsecsElapsed() / 1e6);
         janelaCpu.push_back(tempoCpu() - cpu0);
     }
+    const double transacoesPorLinha = double(proximaTransacao() - transacoesAntes - 1) / 100;
     if (dmENS->cdsItensVenda->RecordCount() != 100) {
         std::printf("a janela gravou %d linhas\n", dmENS->cdsItensVenda->RecordCount());
         return 1;
@@ -166,6 +172,7 @@ int main(int argc, char** argv)
                 "pior %.1f ms; processador: mediana %.1f ms (meta 30 ms)\n",
                 janelaTempos[janelaTempos.size() / 2], janelaTempos[janelaTempos.size() * 9 / 10], janelaTempos.back(),
                 janelaCpu[janelaCpu.size() / 2]);
+    std::printf("  transações por linha digitada: %.1f\n", transacoesPorLinha);
     janela.edtCodigo->setFocus();
     QTest::keyClick(janela.edtCodigo, Qt::Key_Escape);
     return 0;

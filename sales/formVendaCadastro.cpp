@@ -2433,14 +2433,8 @@ void TformVendaCadastro::salvaLinha()
     }
     // After an insertion the next line starts at once.
     fechaLinha(nova);
-    if (nova) {
-        // The saved line and the item count are read in one transaction.
-        Transacao leitura(dmSYS->SQLConn);
-        AcrescentaItemNota(m_nota.itemGravado());
-        leitura.commit();
-    } else {
-        AbreItensNota();
-    }
+    if (nova) AcrescentaItemNota(m_nota.itemGravado());
+    else AbreItensNota();
     // The saved line is selected in the list.
     if (!dmENS->cdsItensVenda->Locate(QStringLiteral("ID_ITENSMOVIMENTO"), m_nota.itemGravado())) dmENS->cdsItensVenda->Last();
     if (nova) {

@@ -42,6 +42,7 @@ TformEstoqueCodigoSemelhante::TformEstoqueCodigoSemelhante(QWidget* parent) : QD
     dbgMercadorias->setDataSet(lista);
     dbgMercadorias->modelo()->defineColunas(campos);
     dbgMercadorias->defineLargura(QStringLiteral("DESCRICAO"), 320);
+    dbgMercadorias->defineLargura(QStringLiteral("CODIGO_PADRAO"), 120);   // a bar code
     edtAplicacao = new QLineEdit(this);
     edtAplicacao->setReadOnly(true);
     edtPV = new QLineEdit(this);

@@ -130,7 +130,8 @@ TEST_F(JanelaVenda, NotaComLinhasLimiteEstoqueDescontoESalvar)
 // row the cursor is on.
 TEST_F(JanelaVenda, DescricaoDeVariasMercadoriasEscolhidaNaLista)
 {
-    const int vermelha = a.mercadoria(QStringLiteral("CANETA ESFEROGRAFICA VERMELHA PONTA FINA"), 3, 50);
+    a.parametro(QStringLiteral("ES_COD_PADRAO"), QString::number(a.tipoCodigoBarras));
+    const int vermelha = a.mercadoria(QStringLiteral("CANETA ESFEROGRAFICA VERMELHA PONTA FINA"), 3, 50, QStringLiteral("7891234567895"));
     a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
         t.escolhe(QStringLiteral("dblcbTipoLan"), QStringLiteral("VENDA"));
         t.tecla(Qt::Key_Return);
@@ -152,6 +153,9 @@ TEST_F(JanelaVenda, DescricaoDeVariasMercadoriasEscolhidaNaLista)
             const int coluna = int(u.titulos(QStringLiteral("dbgMercadorias")).indexOf(QStringLiteral("DESCRICAO")));
             EXPECT_GE(grade->columnWidth(coluna), grade->fontMetrics().horizontalAdvance(descricoes.at(linha)));
             EXPECT_LE(grade->columnViewportPosition(coluna) + grade->columnWidth(coluna), grade->viewport()->width());
+            const int colunaBarras = int(u.titulos(QStringLiteral("dbgMercadorias")).indexOf(QStringLiteral("Código Padrão")));
+            EXPECT_EQ(u.celula(QStringLiteral("dbgMercadorias"), linha, QStringLiteral("Código Padrão")), QStringLiteral("7891234567895"));
+            EXPECT_GE(grade->columnWidth(colunaBarras), grade->fontMetrics().horizontalAdvance(QStringLiteral("7891234567895")) + 8);   // with the cell's margins
             u.clicaCelula(QStringLiteral("dbgMercadorias"), linha, QStringLiteral("DESCRICAO"));
             u.tecla(Qt::Key_Return);
         }));

@@ -463,15 +463,19 @@ NotaVenda::Recusa NotaVenda::GravaItem(Linha l)
     if (l.avulsa) l.idMercadoria = 0;
     // Credit: only the increase of the line is tested.
     const double aumento = ArredondaMoeda(l.quantidade * l.valor) - l.valorItemAnterior;
-    if (modoVenda()) {
-        ResultadoLimite r;
-        {
-            // The figures are read in one transaction (one snapshot, one commit).
-            Transacao leitura(dmSYS->SQLConn);
+    const bool venda = modoVenda();
+    ResultadoLimite r;
+    {
+        // The parameters of the line (all in one statement) and the credit figures are read in one
+        // transaction (one snapshot, one commit).
+        Transacao leitura(dmSYS->SQLConn);
+        ParametrosDaOperacao::leTodos();
+        if (venda)
             r = VerificaLimiteItem(int(campo(c, "ID_CLIFOR").AsInteger()), idMovimento(), campo(c, "VALORNOTA").AsFloat(), aumento,
                                    true);
-            leitura.commit();
-        }
+        leitura.commit();
+    }
+    if (venda) {
         if (!r.passa) {
             Dialogos::MostraAviso(r.mensagem);
             MotivoBloqueio = MotivoLimiteEstourado;

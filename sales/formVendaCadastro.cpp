@@ -2375,9 +2375,9 @@ bool TformVendaCadastro::resolveDescricao()
 void TformVendaCadastro::salvaLinha()
 {
     if (!m_linhaAberta) return;
-    // The checks, the write and the next line read a dozen parameters: all in one statement.
+    // The checks, the write and the next line read a dozen parameters, read once (all in one
+    // statement as the line is checked).
     const ParametrosDaOperacao parametros;
-    ParametrosDaOperacao::leTodos();
     if (!m_linhaAvulsa && (!resolveCodigo() || !resolveDescricao())) return;
     double qt = 0, preco = 0;
     if (!LeNumeroDigitado(dbeQtdeProduto->text(), qt)) {
@@ -2458,6 +2458,7 @@ bool TformVendaCadastro::descontoDaLinhaPassa(NotaVenda::Linha& l)
     if (!it.Active() || !it.Locate(QStringLiteral("ID_ITENSMOVIMENTO"), l.idItem)) return true;
     const double lista = it.FieldByName(QStringLiteral("PVORIGINAL")).AsFloat();
     if (lista <= 0) return true;
+    ParametrosDaOperacao::leTodos();
     it.Edit();
     it.FieldByName(QStringLiteral("ID_MERCADORIA")).SetValue(l.idMercadoria);
     it.FieldByName(QStringLiteral("VALORMERCADORIA")).SetValue(l.valor);

@@ -2594,6 +2594,10 @@ void TformVendaCadastro::acrescimoSaiu()
 // in the code box runs the product search, I/A/E on the grid press its buttons.
 bool TformVendaCadastro::eventFilter(QObject* alvo, QEvent* e)
 {
+    // Keys typed in an open list (a box's drop-down) are the list's: Enter there picks the item
+    // and leaves the cursor in the box, it does not also move on to the next box.
+    if (e->type() == QEvent::KeyPress && alvo->isWidgetType() && static_cast<QWidget*>(alvo)->window()->windowType() == Qt::Popup)
+        return QDialog::eventFilter(alvo, e);
     if (alvo == editPlacaBusca && teclaPlaca(e)) return true;
     if ((alvo == dbmOBS || alvo == dbmTR) && teclaObservacao(alvo, e)) return true;
     // The hint of a grid button under the mouse, in its page's hint line.

@@ -34,7 +34,15 @@ TEST_F(JanelaVenda, NotaComLinhasLimiteEstoqueDescontoESalvar)
         // Opened on id 0: a new note, the kind box first.
         EXPECT_TRUE(t.habilitado(QStringLiteral("Salvar")));
         EXPECT_FALSE(t.habilitado(QStringLiteral("Fechar")));
-        t.escolhe(QStringLiteral("dblcbTipoLan"), QStringLiteral("VENDA"));
+        // The kind picked from its list with the keys: Enter in the list picks it and leaves the
+        // cursor in the box; the next Enter goes on to the customer.
+        t.tecla(Qt::Key_Down, Qt::AltModifier);
+        Tela::processa();
+        ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        Tela::processa();
+        EXPECT_EQ(t.texto(QStringLiteral("dblcbTipoLan")), QStringLiteral("VENDA"));
+        EXPECT_EQ(t.focado(), QStringLiteral("dblcbTipoLan"));
         t.tecla(Qt::Key_Return);
         EXPECT_EQ(t.focado(), QStringLiteral("edtCliente"));
         t.digita(QStringLiteral("edtCliente"), QString::number(cli));

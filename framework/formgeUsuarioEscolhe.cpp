@@ -1,6 +1,7 @@
 #include "framework/formgeUsuarioEscolhe.h"
 
 #include "framework/dmSYS.h"
+#include "platform/ui/Botoes.h"
 #include "platform/ui/Dialogos.h"
 
 #include <QHBoxLayout>
@@ -38,10 +39,8 @@ TformgeUsuarioEscolhe::TformgeUsuarioEscolhe(QWidget* owner) : QDialog(owner)
     }
     auto* botoes = new QHBoxLayout;
     botoes->addStretch();
-    btnConfirmar = new QPushButton(QStringLiteral("&Confirmar"), this);
-    btnConfirmar->setObjectName(QStringLiteral("btnConfirmar"));
-    btnCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
-    btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
+    btnConfirmar = CriaBotao(this, "btnConfirmar", QStringLiteral("&Confirmar"));
+    btnCancelar = CriaBotao(this, "btnCancelar", QStringLiteral("&Cancelar"));
     for (QPushButton* b : {btnConfirmar, btnCancelar}) {
         b->setAutoDefault(false);
         botoes->addWidget(b);

@@ -125,15 +125,36 @@ void respondeEnvio(AmbienteEmissao& amb, Tela& t, const QString& resposta)
     aguardaRespostas(t);
 }
 
+// One answer of the monitor and what the window and the database show after it.
+struct CasoResposta {
+    const char* nome;
+    QString resposta;
+    std::function<void(AmbienteEmissao&, Tela&)> confere;
+};
+
+// Each case on a fresh sale's NFC-e: `prepara` sets the case's surroundings, then the window sends,
+// reads the answer and the case checks it.
+void confereRespostas(const QList<CasoResposta>& casos, const std::function<void(AmbienteEmissao&)>& prepara)
+{
+    for (const CasoResposta& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        AmbienteEmissao amb;
+        amb.parametro(QStringLiteral("ES_NFE_CRT"), QStringLiteral("1"));
+        if (prepara) prepara(amb);
+        amb.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+            passaAviso(t);
+            respondeEnvio(amb, t, caso.resposta);
+            caso.confere(amb, t);
+            t.janela()->close();
+        }));
+        TformEmissaoNFE::AbreDaVenda(nullptr, amb.nfce, amb.venda);
+    }
+}
+
 TEST(JanelaEmissaoNFe, RegrasDaResposta)
 {
     const QString chave = QStringLiteral("35260311222333000181650010000001231000000026");
-    struct Caso {
-        const char* nome;
-        QString resposta;
-        std::function<void(AmbienteEmissao&, Tela&)> confere;
-    };
-    const QList<Caso> casos{
+    const QList<CasoResposta> casos{
         {"rejeição do catálogo",
          QStringLiteral("ERRO: Rejeicao: CNPJ do destinatario invalido\n[RETORNO]\nCStat=208\nXMotivo=Rejeicao: CNPJ do destinatario invalido\n"
                         "[NFe123]\ncStat=208\nxMotivo=Rejeicao: CNPJ do destinatario invalido\n"),
@@ -181,10 +202,7 @@ TEST(JanelaEmissaoNFe, RegrasDaResposta)
              EXPECT_TRUE(amb.dialogos.textos().contains(QStringLiteral("Chave NFE:") + chave));
          }},
     };
-    for (const Caso& caso : casos) {
-        SCOPED_TRACE(caso.nome);
-        AmbienteEmissao amb;
-        amb.parametro(QStringLiteral("ES_NFE_CRT"), QStringLiteral("1"));
+    confereRespostas(casos, [&chave](AmbienteEmissao& amb) {
         amb.executa(QStringLiteral("INSERT INTO ENS_ERROS_NFE (COD_ERRO_NFE, DESCRICAO) VALUES (208, 'CNPJ do destinatário inválido')"));
         amb.executa(QStringLiteral("INSERT INTO ENS_ERROS_NFE (COD_ERRO_NFE, DESCRICAO) VALUES (539, 'Duplicidade de NF-e com diferença na chave')"));
         // The last batch the monitor sent holds this note (number 123) and another workstation's (124).
@@ -195,14 +213,7 @@ TEST(JanelaEmissaoNFe, RegrasDaResposta)
                        .arg(chave)
                        .toUtf8());
         lote.close();
-        amb.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
-            passaAviso(t);
-            respondeEnvio(amb, t, caso.resposta);
-            caso.confere(amb, t);
-            t.janela()->close();
-        }));
-        TformEmissaoNFE::AbreDaVenda(nullptr, amb.nfce, amb.venda);
-    }
+    });
 }
 
 // With an empty rejection catalogue: a batch rejection is stored with the authority's reason and
@@ -210,12 +221,7 @@ TEST(JanelaEmissaoNFe, RegrasDaResposta)
 TEST(JanelaEmissaoNFe, RespostasSemCatalogo)
 {
     const QString chave = QStringLiteral("35260311222333000181650010000001231000000026");
-    struct Caso {
-        const char* nome;
-        QString resposta;
-        std::function<void(AmbienteEmissao&, Tela&)> confere;
-    };
-    const QList<Caso> casos{
+    const QList<CasoResposta> casos{
         {"rejeição do lote",
          QStringLiteral("ERRO: Rejeicao: Falha no Schema XML\n[RETORNO]\nCStat=225\nXMotivo=Rejeicao: Falha no Schema XML\n"),
          [](AmbienteEmissao& amb, Tela& t) {
@@ -232,18 +238,7 @@ TEST(JanelaEmissaoNFe, RespostasSemCatalogo)
              EXPECT_TRUE(amb.dialogos.textos().contains(QStringLiteral("Chave NFE:") + chave));
          }},
     };
-    for (const Caso& caso : casos) {
-        SCOPED_TRACE(caso.nome);
-        AmbienteEmissao amb;
-        amb.parametro(QStringLiteral("ES_NFE_CRT"), QStringLiteral("1"));
-        amb.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
-            passaAviso(t);
-            respondeEnvio(amb, t, caso.resposta);
-            caso.confere(amb, t);
-            t.janela()->close();
-        }));
-        TformEmissaoNFE::AbreDaVenda(nullptr, amb.nfce, amb.venda);
-    }
+    confereRespostas(casos, {});
 }
 
 TEST(JanelaEmissaoNFe, CancelamentoECartaDeCorrecao)

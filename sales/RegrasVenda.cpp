@@ -8,6 +8,7 @@
 #include "registers/clientes/RegrasCliFor.h"
 #include "stock/dmENS.h"
 
+#include <QList>
 #include <QSqlQuery>
 
 #include <cmath>
@@ -103,37 +104,40 @@ double TotalVendidoConsignacao(int idMovimento)
     return q.next() ? q.value(0).toDouble() : 0;
 }
 
-int MercadoriaPorCodigoPadrao(const QString& texto, bool exato)
+namespace {
+
+// The products of the first `quantos` standard codes (code type ES_COD_PADRAO, active, not
+// deleted) equal to the text or beginning with it, in code order when asked; none without the
+// code type or the text.
+QList<int> mercadoriasPorCodigoPadrao(const QString& texto, int quantos, bool igual, bool emOrdem)
 {
     const int tipo = PegaParametro(QStringLiteral("ES_COD_PADRAO")).Inteiro(0);
-    if (texto.isEmpty() || tipo <= 0) return 0;
-    // Equal codes: the first; codes that begin with the text: one, or several to choose from.
+    if (texto.isEmpty() || tipo <= 0) return {};
     const QString sql = QStringLiteral("SELECT FIRST %1 CP.ID_MERCADORIA FROM EST_CODIGOMERCADORIA CP "
                                        "JOIN EST_MERCADORIA M ON M.ID_MERCADORIA = CP.ID_MERCADORIA "
                                        "WHERE CP.CODTIPOCODIGOMERCADORIA = ? AND CP.CODIGO %2 ? "
-                                       "AND (M.ATIVO IS NULL OR M.ATIVO = 1) AND (M.STATUS IS NULL OR M.STATUS <> 'E')")
-                            .arg(exato ? QStringLiteral("1") : QStringLiteral("2"), exato ? QStringLiteral("=") : QStringLiteral("STARTING WITH"));
+                                       "AND (M.ATIVO IS NULL OR M.ATIVO = 1) AND (M.STATUS IS NULL OR M.STATUS <> 'E')%3")
+                            .arg(QString::number(quantos), igual ? QStringLiteral("=") : QStringLiteral("STARTING WITH"),
+                                 emOrdem ? QStringLiteral(" ORDER BY CP.CODIGO") : QString());
     QSqlQuery q = dmSYS->Executa(sql, {tipo, texto});
-    int id = 0;
-    int n = 0;
-    while (q.next()) {
-        id = q.value(0).toInt();
-        ++n;
-    }
-    return n == 1 ? id : (n == 0 ? 0 : -1);
+    QList<int> ids;
+    while (q.next()) ids << q.value(0).toInt();
+    return ids;
+}
+
+} // namespace
+
+int MercadoriaPorCodigoPadrao(const QString& texto, bool exato)
+{
+    // Equal codes: the first; codes that begin with the text: one, or several to choose from.
+    const QList<int> ids = mercadoriasPorCodigoPadrao(texto, exato ? 1 : 2, exato, false);
+    return ids.size() == 1 ? ids.front() : (ids.isEmpty() ? 0 : -1);
 }
 
 int PrimeiraMercadoriaPorCodigoPadrao(const QString& texto)
 {
-    const int tipo = PegaParametro(QStringLiteral("ES_COD_PADRAO")).Inteiro(0);
-    if (texto.isEmpty() || tipo <= 0) return 0;
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 CP.ID_MERCADORIA FROM EST_CODIGOMERCADORIA CP "
-                                                "JOIN EST_MERCADORIA M ON M.ID_MERCADORIA = CP.ID_MERCADORIA "
-                                                "WHERE CP.CODTIPOCODIGOMERCADORIA = ? AND CP.CODIGO STARTING WITH ? "
-                                                "AND (M.ATIVO IS NULL OR M.ATIVO = 1) AND (M.STATUS IS NULL OR M.STATUS <> 'E') "
-                                                "ORDER BY CP.CODIGO"),
-                                 {tipo, texto});
-    return q.next() ? q.value(0).toInt() : 0;
+    const QList<int> ids = mercadoriasPorCodigoPadrao(texto, 1, false, true);
+    return ids.isEmpty() ? 0 : ids.front();
 }
 
 ResultadoLimite TestaLimiteItem(const FigurasLimite& f)

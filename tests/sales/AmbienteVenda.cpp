@@ -102,3 +102,8 @@ int AmbienteVenda::conta(int idCliFor, int idMovimento, double v, const QDate& p
              pagamento.isValid() ? 0 : 1, id, idMovimento});
     return id;
 }
+
+int AmbienteVenda::ultimaNota()
+{
+    return valor(QStringLiteral("SELECT MAX(ID_MOVIMENTO) FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO < ?"), {MovimentoAcertoSaldo}).toInt();
+}

@@ -30,6 +30,8 @@ struct AmbienteVenda : AmbienteFramework {
     int tipoNota(const QString& nome, bool orcamento = false);
     // A sale note straight into the tables with a value, open unless closed.
     int nota(int tipo, int idCliFor, double valorNota, const QString& status = QString());
+    // The note stored last (the stock adjustment movements left out).
+    int ultimaNota();
     // A receivable of a note.
     int conta(int idCliFor, int idMovimento, double valor, const QDate& pagamento = QDate());
     double saldo(int idMercadoria)

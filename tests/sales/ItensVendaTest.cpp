@@ -102,7 +102,7 @@ TEST_F(ItensVenda, OrdemDeServicoSolicitanteEMaterialDeConsumo)
         TformVendaCadastro janela(nullptr);
         Dialogos::Modal(janela);
     }
-    const int id = a.valor(QStringLiteral("SELECT MAX(ID_MOVIMENTO) FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO < 9999998")).toInt();
+    const int id = a.ultimaNota();
     EXPECT_EQ(a.texto(QStringLiteral("SELECT LIST(TIPO || ID_MERCADORIA || ':' || COALESCE(ID_SOLICITANTE, 0) || '=' || VALORTOTAL, ' ') FROM "
                                      "(SELECT * FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ? ORDER BY ID_ITENSMOVIMENTO)"), {id}),
               QStringLiteral("M%1:%2=5.00 S%3:0=10.00").arg(caneta).arg(mecanico).arg(caderno));
@@ -244,7 +244,7 @@ TEST_F(ItensVenda, LinhasDigitadasNaOrdemDaListaComoAoReabrir)
         TformVendaCadastro janela(nullptr);
         Dialogos::Modal(janela);
     }
-    const int id = a.valor(QStringLiteral("SELECT MAX(ID_MOVIMENTO) FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO < 9999998")).toInt();
+    const int id = a.ultimaNota();
     a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
         EXPECT_EQ(t.coluna(QStringLiteral("dbgProdutos"), descricao), lista);
         t.tecla(Qt::Key_Escape);
@@ -381,7 +381,7 @@ TEST_F(ItensVenda, GradeDaLinhaPelaCaixaDeGrade)
         TformVendaCadastro janela(nullptr);
         Dialogos::Modal(janela);
     }
-    const int id = a.valor(QStringLiteral("SELECT MAX(ID_MOVIMENTO) FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO < 9999998")).toInt();
+    const int id = a.ultimaNota();
     EXPECT_EQ(a.texto(QStringLiteral("SELECT LIST(ID_MERCADORIA || '/' || CODGRADE || '=' || QUANTIDADE, ' ') FROM "
                                      "(SELECT * FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ? ORDER BY ID_ITENSMOVIMENTO)"), {id}),
               QStringLiteral("%1/%2=2.00000 %3/%4=1.00000").arg(camiseta).arg(m).arg(bone).arg(u));
@@ -422,7 +422,7 @@ TEST_F(ItensVenda, TabelaDePrecoDaNota)
         TformVendaCadastro janela(nullptr);
         Dialogos::Modal(janela);
     }
-    const int id = a.valor(QStringLiteral("SELECT MAX(ID_MOVIMENTO) FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO < 9999998")).toInt();
+    const int id = a.ultimaNota();
     EXPECT_EQ(a.valor(QStringLiteral("SELECT CODTAXA FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}).toInt(), 2);
     EXPECT_DOUBLE_EQ(a.valor(QStringLiteral("SELECT VALORNOTA FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}).toDouble(), 16.0);
 
@@ -516,7 +516,7 @@ TEST_F(ItensVenda, QuantidadePelaCaixaDeLarguraEComprimento)
             TformVendaCadastro janela(nullptr);
             Dialogos::Modal(janela);
         }
-        const int id = a.valor(QStringLiteral("SELECT MAX(ID_MOVIMENTO) FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO < 9999998")).toInt();
+        const int id = a.ultimaNota();
         EXPECT_EQ(a.texto(QStringLiteral("SELECT LARGURA || '/' || COMPRIMENTO || '/' || COALESCE(QT_PECAS, '-') || '=' || QUANTIDADE "
                                          "FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}),
                   QLatin1String(c.gravado));
@@ -658,7 +658,7 @@ TEST_F(ItensVenda, CodigoComGradeEAlternativo)
         TformVendaCadastro janela(nullptr);
         Dialogos::Modal(janela);
     }
-    const int id = a.valor(QStringLiteral("SELECT MAX(ID_MOVIMENTO) FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO < 9999998")).toInt();
+    const int id = a.ultimaNota();
     EXPECT_EQ(a.texto(QStringLiteral("SELECT LIST(ID_MERCADORIA || '/' || CODGRADE, ' ') FROM "
                                      "(SELECT * FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ? ORDER BY ID_ITENSMOVIMENTO)"), {id}),
               QStringLiteral("%1/%2 %3/%4 %1/%5").arg(camiseta).arg(m).arg(bone).arg(u).arg(p));
@@ -776,7 +776,7 @@ TEST_F(ItensVenda, DadosAdicionaisDaLinhaDeVeiculo)
         Dialogos::Modal(janela);
     }
     DefineDadosAdicionaisLinha({});
-    const int id = a.valor(QStringLiteral("SELECT MAX(ID_MOVIMENTO) FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO < 9999998")).toInt();
+    const int id = a.ultimaNota();
     const int item = a.valor(QStringLiteral("SELECT ID_ITENSMOVIMENTO FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ? AND ID_MERCADORIA = ?"),
                              {id, caderno})
                          .toInt();

@@ -120,7 +120,7 @@ TEST_F(JanelaVenda, NotaComLinhasLimiteEstoqueDescontoESalvar)
     }));
     principal.tecla(Qt::Key_F7);
     EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
-    const int id = a.valor(QStringLiteral("SELECT MAX(ID_MOVIMENTO) FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO < 9999998")).toInt();
+    const int id = a.ultimaNota();
     EXPECT_EQ(a.texto(QStringLiteral("SELECT TIPO || '|' || CODTIPONOTA || '|' || ID_CLIFOR || '|' || VALORMERCADORIAS || '|' || "
                                      "VALORDESCONTO || '|' || VALORNOTA FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}),
               QStringLiteral("3|%1|%2|55.00|5.50|49.50").arg(venda).arg(cli));
@@ -371,7 +371,7 @@ TEST_F(JanelaVenda, DescontoPeloLimiteESalvarRecusadoGuardaODigitado)
         Dialogos::Modal(janela);
     }
     EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
-    const int id = a.valor(QStringLiteral("SELECT MAX(ID_MOVIMENTO) FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO < 9999998")).toInt();
+    const int id = a.ultimaNota();
     EXPECT_EQ(a.texto(QStringLiteral("SELECT ID_CLIFOR || '|' || VALORDESCONTO || '|' || DESCONTOPERCENTUAL || '|' || VALORNOTA "
                                      "FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}),
               QStringLiteral("%1|1.00|5.000000|21.00").arg(cli));
@@ -405,7 +405,7 @@ TEST_F(JanelaVenda, RecepcionistaAbreANotaPelaSenha)
         Dialogos::Modal(janela);
     }
     EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
-    const int id = a.valor(QStringLiteral("SELECT MAX(ID_MOVIMENTO) FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO < 9999998")).toInt();
+    const int id = a.ultimaNota();
     EXPECT_EQ(a.valor(QStringLiteral("SELECT ID_USRABRIU FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}).toInt(), ana);
     EXPECT_EQ(a.texto(QStringLiteral("SELECT ALTERACAO || '|' || CODUSUARIO FROM SYS_AUDITORIAALTERACAO WHERE SIGLATABELA = 'MOV' "
                                      "AND CODTABELA = ?"), {id}),
@@ -476,7 +476,7 @@ TEST_F(JanelaVenda, NotaSalvaSemLinhasOfereceARequisicao)
         Dialogos::Modal(janela);
     }
     EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
-    const int id = a.valor(QStringLiteral("SELECT MAX(ID_MOVIMENTO) FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO < 9999998")).toInt();
+    const int id = a.ultimaNota();
     EXPECT_EQ(requisitadas, QList<int>{id});
     // Goods lines come through requisitions; a note that has them is saved without the question.
     a.item(id, caneta, 1, 2.5);
@@ -622,7 +622,7 @@ TEST_F(JanelaVenda, ClienteAvulsoEMercadoriaSemCadastro)
         TformVendaCadastro janela(nullptr);
         Dialogos::Modal(janela);
     }
-    const int id = a.valor(QStringLiteral("SELECT MAX(ID_MOVIMENTO) FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO < 9999998")).toInt();
+    const int id = a.ultimaNota();
     EXPECT_EQ(a.texto(QStringLiteral("SELECT CLIENTECADASTRADO || '|' || COALESCE(ID_CLIFOR, 0) || '|' || VALORNOTA FROM ENS_MOVIMENTO "
                                      "WHERE ID_MOVIMENTO = ?"), {id}),
               QStringLiteral("N|0|15.00"));
@@ -754,7 +754,7 @@ TEST_F(JanelaVenda, RecepcionistaVendedorEPlanoComSeusCadastros)
     }
     EXPECT_EQ(a.dialogos.janelas().mid(1), (QStringList{QStringLiteral("formusCadUsuario"), QStringLiteral("formusCadUsuario"),
                                                         QStringLiteral("formCadCondicaoPagamento")}));
-    const int id = a.valor(QStringLiteral("SELECT MAX(ID_MOVIMENTO) FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO < 9999998")).toInt();
+    const int id = a.ultimaNota();
     EXPECT_EQ(a.texto(QStringLiteral("SELECT COALESCE(ID_USRABRIU, 0) || '|' || ID_USRVENDEDOR || '|' || CODCONDICAOPAGAMENTO "
                                      "FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}),
               QStringLiteral("0|%1|91").arg(beto));
@@ -917,7 +917,7 @@ TEST_F(JanelaVenda, OrdemDeServicoComVeiculoEBuscaPorPlaca)
         TformVendaCadastro janela(nullptr);
         Dialogos::Modal(janela);
     }
-    const int id = a.valor(QStringLiteral("SELECT MAX(ID_MOVIMENTO) FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO < 9999998")).toInt();
+    const int id = a.ultimaNota();
     EXPECT_EQ(a.texto(QStringLiteral("SELECT M.CODTIPONOTA || '|' || V.PLACA || '|' || V.CODMODELO || '|' || V.CODCOR FROM ENS_MOVIMENTO M "
                                      "JOIN ENS_VEICULOAVULSO V ON V.ID_MOVIMENTO = M.ID_MOVIMENTO WHERE M.ID_MOVIMENTO = ?"), {id}),
               QStringLiteral("%1|ABC1D23|5|3").arg(os));
@@ -1059,7 +1059,7 @@ TEST_F(JanelaVenda, OrdemDeServicoComEquipamentoEPaginasPeloTipo)
         Dialogos::Modal(janela);
     }
     EXPECT_EQ(a.dialogos.janelas().mid(1, 2), (QStringList{QStringLiteral("formCadGrid"), QStringLiteral("formCadGrid")}));
-    const int id = a.valor(QStringLiteral("SELECT MAX(ID_MOVIMENTO) FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO < 9999998")).toInt();
+    const int id = a.ultimaNota();
     EXPECT_EQ(a.texto(QStringLiteral("SELECT M.CODTIPONOTA || '|' || TRIM(M.NUMERO) || '|' || E.CODEQUIPAMENTO || '|' || E.CODMODELO || '|' || E.NUMEROSERIE || '|' || "
                                      "E.DEFEITORECLAMADO FROM ENS_MOVIMENTO M JOIN ENS_ORCAMENTOEQUIPAMENTO E ON E.ID_MOVIMENTO = M.ID_MOVIMENTO "
                                      "WHERE M.ID_MOVIMENTO = ?"), {id}),
@@ -1131,7 +1131,7 @@ TEST_F(JanelaVenda, ObservacoesNaSegundaPagina)
         TformVendaCadastro janela(nullptr);
         Dialogos::Modal(janela);
     }
-    const int id = a.valor(QStringLiteral("SELECT MAX(ID_MOVIMENTO) FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO < 9999998")).toInt();
+    const int id = a.ultimaNota();
     const auto guardado = [&] {
         return a.valor(QStringLiteral("SELECT OBSERVACAO || '|' || TERMORESPONSA FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id})
             .toString();

@@ -728,9 +728,13 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     sbParcelas = botao(pnFaturamento, "sbParcelas", QStringLiteral("Parce&las"), orcamento ? QString() : QStringLiteral("Visualizar Parcelas da Nota"));
     btnImprimir = botao(pnFaturamento, "btnImprimir", QStringLiteral("Im&primir"),
                         orcamento ? QStringLiteral("Imprimir Orçamento") : QStringLiteral("Imprimir Nota"));
+    m_parametrosBotoes.recepcionista = PegaParametro(QStringLiteral("VE_RECEPCIONISTA")).Ligado();
+    m_parametrosBotoes.encerraNota = PegaParametro(QStringLiteral("VE_BOTAO_ENCERRAR")).Ligado();
+    m_parametrosBotoes.ativaEmitidaHoje = PegaParametro(QStringLiteral("VE_ATIVAR_NO_DIA")).Ligado();
+    m_parametrosBotoes.ativaFechadaHoje = PegaParametro(QStringLiteral("VE_ATIVA_FECH_DIA")).Ligado();
     btnEncerrar = botao(pnFaturamento, "btnEncerrar", QStringLiteral("&Encerrar"),
                         orcamento                                                   ? QString()
-                        : PegaParametro(QStringLiteral("VE_BOTAO_ENCERRAR")).Ligado() ? QStringLiteral("Encerrar Nota")
+                        : m_parametrosBotoes.encerraNota                            ? QStringLiteral("Encerrar Nota")
                                                                                     : QStringLiteral("Encerrar Serviço"));
     if (orcamento) btnAtivar->setToolTip(QStringLiteral("Ativar Orçamento"));
     // Requisitions: on sale notes where goods leave by requisition; on quotes only where they are
@@ -1260,7 +1264,7 @@ void TformVendaCadastro::AtualizaBotoesNota()
                                                       dbFormaPagamento, dblRecep, dblVendedor, dblPreco})
         w->setEnabled(ed && !m_linhaAberta);
     // The receptionist is the employee identified at "Novo" when the parameter asks for it.
-    if (m_marcas == nullptr && PegaParametro(QStringLiteral("VE_RECEPCIONISTA")).Ligado()) dblRecep->setEnabled(false);
+    if (m_marcas == nullptr && m_parametrosBotoes.recepcionista) dblRecep->setEnabled(false);
     edtCliente->setEnabled(ed && !m_linhaAberta && rbCliSim->isChecked());
     dbeComprador->setEnabled(ed && !m_linhaAberta);
     for (QWidget* w : m_camposAvulso) w->setEnabled(ed && !m_linhaAberta);
@@ -1285,7 +1289,7 @@ void TformVendaCadastro::AtualizaBotoesNota()
             DataSet* os = dmENS->cdsOrdemServico;
             comEncerramento = true;
             encerrada = os->Active() && (!os->IsEmpty() || os->emEdicao()) && !os->FieldByName(QStringLiteral("DATATERMINO")).IsNull();
-        } else if (PegaParametro(QStringLiteral("VE_BOTAO_ENCERRAR")).Ligado()) {
+        } else if (m_parametrosBotoes.encerraNota) {
             comEncerramento = true;
             encerrada = !cab("DT_ENCERRAMENTO").IsNull();
         }
@@ -1311,8 +1315,8 @@ void TformVendaCadastro::AtualizaBotoesNota()
     // A note closed (or issued) today may be re-opened without the right.
     if (fechada && !ed && !m_linhaAberta) {
         const QDate hoje = m_nota.DataSessao.isValid() ? m_nota.DataSessao : DataServidor();
-        if ((PegaParametro(QStringLiteral("VE_ATIVAR_NO_DIA")).Ligado() && cab("DTEMISSAO").AsDate() == hoje) ||
-            (PegaParametro(QStringLiteral("VE_ATIVA_FECH_DIA")).Ligado() && cab("DTFECHAMENTO").AsDate() == hoje))
+        if ((m_parametrosBotoes.ativaEmitidaHoje && cab("DTEMISSAO").AsDate() == hoje) ||
+            (m_parametrosBotoes.ativaFechadaHoje && cab("DTFECHAMENTO").AsDate() == hoje))
             btnAtivar->setEnabled(m_nota.modo() != ModoNota::Cupom);
     }
     // A credit released for cash only keeps the note's payment condition.
@@ -1332,7 +1336,7 @@ void TformVendaCadastro::btnNovoClick()
     if (m_notaUnica || m_linhaAberta) return;
     // With a receptionist, whoever opens a note says who they are by their password alone; the
     // note keeps them as the one who opened it.
-    const bool recepcionista = PegaParametro(QStringLiteral("VE_RECEPCIONISTA")).Ligado();
+    const bool recepcionista = m_parametrosBotoes.recepcionista;
     int funcionario = 0;
     if (recepcionista) {
         funcionario = PedeSenha();

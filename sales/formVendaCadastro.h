@@ -453,6 +453,13 @@ private:
         bool requisicao = false;   // GE_TRABALHA_REQ, outside quotes
         QString mascaraCodigo;     // GE_MASCARA_CODIGO as a number format
     } m_colunasItens;
+    // What the buttons' refresh asks of the parameters, read when the window opens.
+    struct ParametrosBotoes {
+        bool recepcionista = false;      // VE_RECEPCIONISTA
+        bool encerraNota = false;        // VE_BOTAO_ENCERRAR
+        bool ativaEmitidaHoje = false;   // VE_ATIVAR_NO_DIA
+        bool ativaFechadaHoje = false;   // VE_ATIVA_FECH_DIA
+    } m_parametrosBotoes;
     QString m_sqlItensOriginal;   // the line list's text before the window chose its order
     QStringList m_ordemItens;     // the list's order as fields the dataset can follow (empty: it cannot)
     QString m_sqlAgrupadoOriginal;

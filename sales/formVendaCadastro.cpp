@@ -1326,7 +1326,6 @@ void TformVendaCadastro::AtualizaBotoesNota()
         if (tipo == QStringLiteral("1") || tipo == QStringLiteral("2")) dblcbPlano->setEnabled(false);
     }
     ColoreCampos(this, btnCancelar->isEnabled() ? CorEdicao : CorNavegacao);
-    Q_UNUSED(c);
 }
 
 // --- buttons -------------------------------------------------------------------------------------

@@ -385,13 +385,13 @@ private:
     void validadeConfirmada();
     void mostraNumerosVinculados();
     void aplicaDicasDoTipo();
-    bool m_agrupaFuncionario = false;
-    QSet<QString> m_botoesBloqueados;
+    bool m_agrupaFuncionario = false;   // the consignment print's answer to grouping by employee
+    QSet<QString> m_botoesBloqueados;   // the hints whose right the profile has blocked (STATUS 1)
     QHash<QObject*, QLabel*> m_linhaDica;   // the grid buttons whose hint the page's hint line shows
-    QPushButton* m_semDireito = nullptr;   // a button outside the per-button rights (the requisition's, VE_SEP_DEV_INC)   // the hints whose right the profile has blocked (STATUS 1)
+    QPushButton* m_semDireito = nullptr;   // a button outside the per-button rights (the requisition's, VE_SEP_DEV_INC)
     // The button stays enabled unless the profile's right on its hint is blocked (an empty hint
     // is no right of its own).
-    bool liberadoNoPerfil(QPushButton* b) const;   // the consignment print's answer to grouping by employee
+    bool liberadoNoPerfil(QPushButton* b) const;
     void solicitanteDaBusca();
     void posicionaItens();
     void aplicaColunasItens();

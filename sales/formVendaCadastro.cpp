@@ -2075,22 +2075,17 @@ void TformVendaCadastro::sbSemCadastroClick()
 
 // "Requisição": the note's requisitions, in the requisitions area (which checks its own rights);
 // the note is read again afterwards.
-void TformVendaCadastro::btnRequisicaoClick()
-{
-    if (!pnlBotoes->isEnabled() || !pnFaturamento->isEnabled() || m_linhaAberta || editando()) return;
-    const int id = m_nota.idMovimento();
-    if (id <= 0 || !requisicaoNota()) return;
-    requisicaoNota()(id);
-    CarregaNota(id);
-}
+void TformVendaCadastro::btnRequisicaoClick() { executaNaNota(requisicaoNota()); }
 
 // "Encerrar": the completion, done by the service-order area.
-void TformVendaCadastro::btnEncerrarClick()
+void TformVendaCadastro::btnEncerrarClick() { executaNaNota(encerramentoNota()); }
+
+void TformVendaCadastro::executaNaNota(const AcaoNotaVenda& acao)
 {
     if (!pnlBotoes->isEnabled() || !pnFaturamento->isEnabled() || m_linhaAberta || editando()) return;
     const int id = m_nota.idMovimento();
-    if (id <= 0 || !encerramentoNota()) return;
-    encerramentoNota()(id);
+    if (id <= 0 || !acao) return;
+    acao(id);
     CarregaNota(id);
 }
 

@@ -300,6 +300,9 @@ protected:
 
 private:
     void inicia();
+    // A stored note's command installed by another area (shown, not edited, no line open); the
+    // note is read again afterwards.
+    void executaNaNota(const AcaoNotaVenda& acao);
     void montaPaginas();
     void mostraDadosAdicionais();
     void habilitaDadosAdicionais(bool editando);

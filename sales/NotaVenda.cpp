@@ -323,7 +323,7 @@ void NotaVenda::vinculaVeiculo()
 bool NotaVenda::VerificaTipoNota(int codTipoNota, int anterior)
 {
     DataSet& c = cabecalho();
-    const bool consignacao = PegaRamoAtividade().toUpper().contains(QStringLiteral("CONSIGNADA"));
+    const bool consignacao = RamoConsignado();
     const int tipoConsignado = PegaParametro(QStringLiteral("VE_NOTA_CONSIGNADA")).Inteiro(0);
     const bool consignado = consignacao && codTipoNota > 0 && codTipoNota == tipoConsignado;
     if (c.emEdicao() && consignacao && PegaParametro(QStringLiteral("VE_DESC_ADIC")).Ligado() && !consignado) {
@@ -370,7 +370,7 @@ bool NotaVenda::DefineTipoNota(int codTipoNota)
     m_tipo = TipoNota{};
     if (m_modo == ModoNota::Orcamento || PegaParametro(QStringLiteral("VE_NUM_NOTA")).Igual(2)) numera(codTipoNota);
     // The consignment kind takes the consignment plan.
-    if (PegaRamoAtividade().toUpper().contains(QStringLiteral("CONSIGNADA")) &&
+    if (RamoConsignado() &&
         PegaParametro(QStringLiteral("VE_NOTA_CONSIGNADA")).Igual(codTipoNota)) {
         const int plano = PegaParametro(QStringLiteral("VE_PLANO_CONSIG")).Inteiro(0);
         if (plano > 0) campo(c, "CODCONDICAOPAGAMENTO").SetValue(plano);

@@ -67,6 +67,8 @@ bool NotaPrestacaoServico(int codTipoNota)
     return q.next() && q.value(0).toString().trimmed() == QStringLiteral("S");
 }
 
+bool RamoConsignado() { return PegaRamoAtividade().toUpper().contains(QStringLiteral("CONSIGNADA")); }
+
 bool NotaPrestacaoServico()
 {
     if (!dmENS || !dmENS->cdsMovimentoSaida->Active()) return false;

@@ -18,6 +18,8 @@ double ValorNotasAbertas(int idCliFor, int idMovimento);
 // the note in dmENS->cdsMovimentoSaida is a service kind (TIPOPS "S").
 bool NotaPrestacaoServico();
 bool NotaPrestacaoServico(int codTipoNota);
+// True when the line of activity is a consignment business ("CONSIGNADA" in its name, any case).
+bool RamoConsignado();
 // The value already sold of the consignment on the note (consignment activity with VE_DESC_JAVEN),
 // else 0.
 double TotalVendidoConsignacao(int idMovimento);

@@ -741,7 +741,7 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     // consignments or asked per note (elsewhere a quote's requisitions are no right of their own).
     {
         const bool requisicoes = PegaParametro(QStringLiteral("GE_TRABALHA_REQ")).Ligado();
-        const bool consignada = PegaRamoAtividade().toUpper().contains(QStringLiteral("CONSIGNADA"));
+        const bool consignada = RamoConsignado();
         const bool pedeOrcto = PegaParametro(QStringLiteral("VE_PEDE_ORCTO")).Ligado();
         btnRequisicao = botao(pnFaturamento, "btnRequisicao", QStringLiteral("&Requisição"),
                               !orcamento || consignada || pedeOrcto ? QStringLiteral("Requisitar Peças") : QString());

@@ -15,6 +15,7 @@
 #include "platform/ui/Dialogos.h"
 #include "sales/DescontoVenda.h"
 #include "sales/ParcelasNotaVenda.h"
+#include "sales/RegrasVenda.h"
 #include "stock/dmENS.h"
 
 #include <QApplication>
@@ -43,7 +44,6 @@ constexpr int PaginaParcelas = 0;
 constexpr int PaginaLiberacao = 1;
 constexpr int PaginaConsignacao = 2;
 
-bool consignada() { return PegaRamoAtividade().toUpper().contains(QStringLiteral("CONSIGNADA")); }
 
 Campo& cab(const char* nome) { return dmENS->cdsMovimentoSaida->FieldByName(QLatin1String(nome)); }
 
@@ -262,7 +262,7 @@ void TformVendaCadastro::montaPaginas()
 
 void TformVendaCadastro::tsParcOrctoClick(int aba)
 {
-    pcParcOrcto->setCurrentIndex(aba != PaginaParcelas && consignada() ? PaginaConsignacao : aba);
+    pcParcOrcto->setCurrentIndex(aba != PaginaParcelas && RamoConsignado() ? PaginaConsignacao : aba);
 }
 
 void TformVendaCadastro::LimpaTotaisConsignacao()
@@ -310,7 +310,7 @@ void TformVendaCadastro::mostraFechamento()
     DataSet* c = dmENS->cdsMovimentoSaida;
     const bool tem = c->Active() && (!c->IsEmpty() || c->emEdicao());
     const bool fechada = tem && !cab("DTFECHAMENTO").IsNull();
-    const bool balanco = consignada() && !fechada;
+    const bool balanco = RamoConsignado() && !fechada;
     // A quote's closing is its approval.
     const QString rotulo = m_nota.modo() == ModoNota::Orcamento ? QStringLiteral("Aprovado:") : QStringLiteral("Fechamento:");
     lblFechamento->setText(balanco ? QStringLiteral("Obs Balanço:") : rotulo);
@@ -392,7 +392,7 @@ void TformVendaCadastro::mostraDadosAdicionais()
 
     // Consignment: the ranges shown as the note stands (applied only where the discount is automatic).
     LimpaTotaisConsignacao();
-    const bool consignacao = consignada();
+    const bool consignacao = RamoConsignado();
     if (consignacao && id > 0) {
         const DescontoConsignacao d = CalculaDescontoConsignacao(id, DescontoAutomatico(int(cab("CODTIPONOTA").AsInteger())));
         for (auto [e, col] : {std::pair{eVendaG, 'G'}, {eVendaA, 'A'}, {eVendaT, 'T'}}) e->setText(d.textoVenda(col));

@@ -86,7 +86,7 @@ TformVendaDesconto::TformVendaDesconto(QWidget* owner, OpcoesVenda& opcoes) : QD
     raiz->addLayout(botoes);
 
     // In a consignment business a note without a percentage starts at 30 %.
-    if (PegaRamoAtividade().toUpper().contains(QStringLiteral("CONSIGNADA")) && m_op.descontoPercentual <= 0)
+    if (RamoConsignado() && m_op.descontoPercentual <= 0)
         m_op.descontoPercentual = 30;
     const bool servico = m_op.servicos && m_op.modo == 0;
     pnServ->setVisible(servico);

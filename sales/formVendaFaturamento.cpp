@@ -78,7 +78,6 @@ Condicao condicao(int cod)
     return c;
 }
 
-bool consignada() { return PegaRamoAtividade().toUpper().contains(QStringLiteral("CONSIGNADA")); }
 
 } // namespace
 
@@ -292,7 +291,7 @@ bool TformVendaCadastro::faturaNota()
     m_nota.RecalculaTotais();
     if (c->emEdicao()) gravaCabecalho();
     const bool servico = NotaPrestacaoServico();
-    if (PegaParametro(QStringLiteral("VE_DESCONTO_AUTO")).Ligado() && consignada()) {
+    if (PegaParametro(QStringLiteral("VE_DESCONTO_AUTO")).Ligado() && RamoConsignado()) {
         c->Edit();
         if (DescontoAutomatico(int(cab("CODTIPONOTA").AsInteger())))
             cab("VALORDESCONTO").SetValue(ArredondaMoeda(CalculaDescontoConsignacao(id, true).total()));
@@ -380,7 +379,7 @@ bool TformVendaCadastro::faturaNota()
         return false;
     }
     FechaNota(id, dataFaturamento, IdUsuarioFechamento, servico);
-    if (cliente > 0 && consignada()) LimiteAutomaticoCliente(cliente);
+    if (cliente > 0 && RamoConsignado()) LimiteAutomaticoCliente(cliente);
     // A note already linked to an invoice is not offered the invoice-issue queue.
     if (PegaParametro(QStringLiteral("VE_FATURAR_FECHA")).Ligado() && eNF->text().trimmed().isEmpty() && !NotaNaFilaFaturamento(id) &&
         Dialogos::Pergunta(QStringLiteral("Confirmação!"), QStringLiteral("Emitir NF:"), QStringLiteral("SIM"), QStringLiteral("NÃO")) == 1)
@@ -573,7 +572,7 @@ void TformVendaCadastro::btnDescontoClick()
         cab("DESCONTOPERCENTUAL").SetValue(std::nearbyint(Opcoes.descontoPercentual * 1e6) / 1e6);
         cab("VALORDESCONTO").SetValue(Opcoes.descontoValor);
     }
-    if (consignada()) {
+    if (RamoConsignado()) {
         const DescontoConsignacao faixas = CalculaDescontoConsignacao(id, automatico);
         cab("VALORDESCONTO").SetValue(ArredondaMoeda(faixas.total()));
         consignacao(QString::number(faixas.vendaA, 'f', 2), QString::number(faixas.descA, 'f', 2), QVariant(QMetaType(QMetaType::QString)));

@@ -35,7 +35,7 @@ const QString FormatoData = QStringLiteral("dd/MM/yyyy");
 // Prints the settlement of a consignment note unless the database says it is another kind of note.
 bool impressaoConsignacao()
 {
-    return PegaRamoAtividade().toUpper().contains(QStringLiteral("CONSIGNADA")) &&
+    return RamoConsignado() &&
            PegaParametro(QStringLiteral("VE_NOTA_CONSIGNADA")).Inteiro(0) >= 0;
 }
 

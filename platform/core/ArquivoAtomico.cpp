@@ -196,6 +196,10 @@ void ArquivoAtomico::confirmaExterno()
 
 void ArquivoAtomico::confirmaRenomeando()
 {
+    // A file replaced keeps the permissions it had (a target made read-only stays read-only).
+    struct stat anterior;
+    if (m_permissao != Permissao::SoDono && ::stat(QFile::encodeName(m_destino).constData(), &anterior) == 0)
+        ::chmod(QFile::encodeName(m_temporario).constData(), anterior.st_mode & 07777);
     if (std::rename(QFile::encodeName(m_temporario).constData(), QFile::encodeName(m_destino).constData()) != 0) {
         const int erro = errno;
         descarta();

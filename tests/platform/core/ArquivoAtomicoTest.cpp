@@ -165,3 +165,25 @@ TEST(ArquivoAtomico, PlanilhaEmDiscoCheioGuardaAAnteriorENaoDeixaTemporario)
     EXPECT_EQ(le(alvo), anterior);
     EXPECT_EQ(disco.arquivos(), QStringList{QStringLiteral("vendas.xlsx")});
 }
+
+TEST(ArquivoAtomico, ArquivoSubstituidoGuardaAsPermissoes)
+{
+    // A target the user made read-only is replaced with the new content and stays read-only.
+    QTemporaryDir dir;
+    const QString destino = dir.filePath(QStringLiteral("SpedFiscal.txt"));
+    {
+        QFile f(destino);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("antigo\r\n");
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(destino).constData(), 0444), 0);
+    ArquivoAtomico a(destino);
+    a.escreve("novo\r\n");
+    a.confirma();
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(destino).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    QFile f(destino);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("novo\r\n"));
+}

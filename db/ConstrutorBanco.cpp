@@ -27,6 +27,18 @@ QString aspas(const QString& texto)
 }
 
 
+// The attachment's parameter block with the user and password.
+QByteArray parametrosConexao(const CredenciaisBanco& credenciais)
+{
+    QByteArray usuario = credenciais.usuario.toUtf8();
+    QByteArray senha = credenciais.senha.toUtf8();
+    QByteArray dpb;
+    dpb.append(char(isc_dpb_version1));
+    dpb.append(char(isc_dpb_user_name)).append(char(usuario.size())).append(usuario);
+    dpb.append(char(isc_dpb_password)).append(char(senha.size())).append(senha);
+    return dpb;
+}
+
 void removeBanco(const LocalBanco& local, const CredenciaisBanco& credenciais)
 {
     // Attach and drop; for an embedded file a plain remove is enough.
@@ -37,14 +49,25 @@ void removeBanco(const LocalBanco& local, const CredenciaisBanco& credenciais)
     ISC_STATUS_ARRAY status{};
     isc_db_handle db = 0;
     QByteArray nome = local.texto().toUtf8();
-    QByteArray usuario = credenciais.usuario.toUtf8();
-    QByteArray senha = credenciais.senha.toUtf8();
-    QByteArray dpb;
-    dpb.append(char(isc_dpb_version1));
-    dpb.append(char(isc_dpb_user_name)).append(char(usuario.size())).append(usuario);
-    dpb.append(char(isc_dpb_password)).append(char(senha.size())).append(senha);
+    QByteArray dpb = parametrosConexao(credenciais);
     if (isc_attach_database(status, 0, nome.constData(), &db, short(dpb.size()), dpb.constData()) == 0)
         isc_drop_database(status, &db);
+}
+
+// Attaching with the forced-writes item of the parameter block rewrites the flag in the header.
+void desligaEscritaForcada(const LocalBanco& local, const CredenciaisBanco& credenciais)
+{
+    ISC_STATUS_ARRAY status{};
+    isc_db_handle db = 0;
+    QByteArray nome = local.texto().toUtf8();
+    QByteArray dpb = parametrosConexao(credenciais);
+    dpb.append(char(isc_dpb_force_write)).append(char(1)).append(char(0));
+    if (isc_attach_database(status, 0, nome.constData(), &db, short(dpb.size()), dpb.constData())) {
+        throw std::runtime_error(QStringLiteral("Não foi possível configurar o banco de dados em %1: %2")
+                                     .arg(local.texto(), mensagemFirebird(status))
+                                     .toStdString());
+    }
+    isc_detach_database(status, &db);
 }
 
 } // namespace
@@ -100,12 +123,13 @@ void aplicaEsquema(QSqlDatabase& db, const QList<QPair<QString, QString>>& lista
     }
 }
 
-void criaBanco(const LocalBanco& local, const CredenciaisBanco& credenciais)
+void criaBanco(const LocalBanco& local, const CredenciaisBanco& credenciais, EscritaForcada escrita)
 {
-    criaBanco(local, credenciais, {});
+    criaBanco(local, credenciais, {}, escrita);
 }
 
-void criaBanco(const LocalBanco& local, const CredenciaisBanco& credenciais, const QList<QPair<QString, QString>>& lista)
+void criaBanco(const LocalBanco& local, const CredenciaisBanco& credenciais, const QList<QPair<QString, QString>>& lista,
+               EscritaForcada escrita)
 {
     if (local.caminho.trimmed().isEmpty())
         throw std::runtime_error("O caminho do banco de dados não foi informado.");
@@ -133,6 +157,8 @@ void criaBanco(const LocalBanco& local, const CredenciaisBanco& credenciais, con
 
     const QString nomeConexao = QStringLiteral("construtor-banco");
     try {
+        // A new database has forced writes on; the flag lives in the file's header, so copies keep it.
+        if (escrita == EscritaForcada::Desligada) desligaEscritaForcada(local, credenciais);
         {
             QSqlDatabase db = abreConexao(nomeConexao, local, credenciais);
             if (lista.isEmpty()) {

@@ -15,15 +15,21 @@ QList<QPair<QString, QString>> atualizacoesDeDados();
 // A fingerprint of the whole schema text: changes whenever any script changes.
 QString assinaturaEsquema();
 
+// Whether the engine flushes every commit to the disk before it returns ("forced writes"). Every
+// real database keeps it on: a machine that stops loses nothing committed. Throw-away databases
+// (the tests') may turn it off: their commits then cost no disk flush.
+enum class EscritaForcada { Ligada, Desligada };
+
 // Creates the database file at `local`, runs every script, records the schema's version and grants
 // the application's role its rights (see UsuarioAplicacao). Throws std::runtime_error with a
 // Portuguese message naming the location (or the failing statement) on failure; a database that
 // could not be completed is dropped again.
-void criaBanco(const LocalBanco& local, const CredenciaisBanco& credenciais);
+void criaBanco(const LocalBanco& local, const CredenciaisBanco& credenciais, EscritaForcada escrita = EscritaForcada::Ligada);
 
 // The same from other scripts (an older schema kept by the tests), with no version recorded
 // (the role's rights granted all the same).
-void criaBanco(const LocalBanco& local, const CredenciaisBanco& credenciais, const QList<QPair<QString, QString>>& scripts);
+void criaBanco(const LocalBanco& local, const CredenciaisBanco& credenciais, const QList<QPair<QString, QString>>& scripts,
+               EscritaForcada escrita = EscritaForcada::Ligada);
 
 // Runs the scripts on an open connection (used by criaBanco).
 void aplicaEsquema(QSqlDatabase& db);

@@ -23,7 +23,7 @@ struct BancoAberto {
     {
         local.caminho = pasta.path() + QStringLiteral("/banco.fdb");
         if (scripts.isEmpty()) EsquemaTeste::copiaBancoAnterior(local.caminho);
-        else ConstrutorBanco::criaBanco(local, {}, scripts);
+        else ConstrutorBanco::criaBanco(local, {}, scripts, ConstrutorBanco::EscritaForcada::Desligada);
         db = abreConexao(conexao, local, {});
     }
     ~BancoAberto()

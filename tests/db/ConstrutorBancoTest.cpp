@@ -53,6 +53,29 @@ TEST(ConstrutorBanco, CriaBancoComEsquemaCompleto)
               QStringLiteral("CONFECÇÃO E ASSISTÊNCIA"));
 }
 
+// A database the program builds flushes every commit to the disk; only throw-away databases (the
+// tests' copies of the template) are built without.
+TEST(ConstrutorBanco, EscritaForcadaSoDesligadaQuandoPedida)
+{
+    QTemporaryDir pasta;
+    const QList<QPair<QString, QString>> script{{QStringLiteral("t.sql"), QStringLiteral("CREATE TABLE T (A INTEGER);")}};
+    struct Caso { const char* arquivo; bool desliga; int esperado; };
+    const Caso casos[] = {{"real.fdb", false, 1}, {"descartavel.fdb", true, 0}};
+    for (const Caso& c : casos) {
+        const LocalBanco local = LocalBanco::interpreta(pasta.filePath(QString::fromUtf8(c.arquivo)));
+        if (c.desliga) ConstrutorBanco::criaBanco(local, {}, script, ConstrutorBanco::EscritaForcada::Desligada);
+        else ConstrutorBanco::criaBanco(local, {}, script);
+        {
+            QSqlDatabase db = abreConexao(QStringLiteral("escrita-forcada"), local, {});
+            EXPECT_EQ(valorSql(db, QStringLiteral("SELECT MON$FORCED_WRITES FROM MON$DATABASE")).toInt(), c.esperado) << c.arquivo;
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("escrita-forcada"));
+    }
+    BancoTeste banco;
+    EXPECT_EQ(valorSql(banco.db(), QStringLiteral("SELECT MON$FORCED_WRITES FROM MON$DATABASE")).toInt(), 0);
+}
+
 TEST(ConstrutorBanco, CaminhoImpossivelDaErroClaroENaoDeixaArquivo)
 {
     QTemporaryDir pasta;

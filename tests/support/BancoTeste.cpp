@@ -47,13 +47,13 @@ QString BancoTeste::modelo()
     // what the builder adds beyond the scripts (raise the "-c" number when that changes: a
     // template built before would miss it).
     QString caminho = pasta + QStringLiteral("/modelo-") + ConstrutorBanco::assinaturaEsquema() + QStringLiteral("-v") +
-                      QString::number(AtualizacaoEsquema::versaoDoPrograma().numero) + QStringLiteral("-c2.fdb");
+                      QString::number(AtualizacaoEsquema::versaoDoPrograma().numero) + QStringLiteral("-c3.fdb");
     QLockFile trava(pasta + QStringLiteral("/modelo.lock"));
     trava.setStaleLockTime(600000);
     if (!trava.lock()) throw std::runtime_error("Não foi possível travar o banco modelo dos testes.");
     if (!QFileInfo::exists(caminho)) {
         QString temporario = caminho + QStringLiteral(".") + QUuid::createUuid().toString(QUuid::Id128).left(8) + QStringLiteral(".fdb");
-        ConstrutorBanco::criaBanco(LocalBanco::interpreta(temporario), CredenciaisBanco{});
+        ConstrutorBanco::criaBanco(LocalBanco::interpreta(temporario), CredenciaisBanco{}, ConstrutorBanco::EscritaForcada::Desligada);
         if (!QFile::rename(temporario, caminho)) throw std::runtime_error("Não foi possível guardar o banco modelo dos testes.");
     }
     caminhoPronto = caminho;

@@ -1,7 +1,8 @@
 #pragma once
 // Real Firebird databases for tests. The schema is built once into a template file (per schema
 // fingerprint, shared by every test program of the build) and copied for each test, which is far
-// quicker than running the scripts every time.
+// quicker than running the scripts every time. Test databases have forced writes off (a commit
+// costs no disk flush): nothing a test checks depends on surviving a power cut.
 
 #include "db/Conexao.h"
 

@@ -97,7 +97,8 @@ void copiaBancoAnterior(const QString& arquivo)
         if (!trava.lock()) throw std::runtime_error("Não foi possível travar o banco anterior dos testes.");
         if (!QFileInfo::exists(caminho)) {
             const QString temporario = caminho + QStringLiteral(".") + QUuid::createUuid().toString(QUuid::Id128).left(8) + QStringLiteral(".fdb");
-            ConstrutorBanco::criaBanco(LocalBanco::interpreta(temporario), CredenciaisBanco{}, scripts);
+            ConstrutorBanco::criaBanco(LocalBanco::interpreta(temporario), CredenciaisBanco{}, scripts,
+                                       ConstrutorBanco::EscritaForcada::Desligada);
             if (!QFile::rename(temporario, caminho)) throw std::runtime_error("Não foi possível guardar o banco anterior dos testes.");
         }
         pronto = caminho;

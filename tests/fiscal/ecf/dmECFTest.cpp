@@ -201,7 +201,8 @@ TEST(DmECF, BancoDoChartPelaConexaoExterna)
     const QString arquivo = amb.pastaPrograma.filePath(QStringLiteral("DBCOMUM.FDB"));
     const QString script = QString::fromUtf8(esquemaChart);
     CredenciaisBanco cred = amb.banco.credenciais();
-    ConstrutorBanco::criaBanco(LocalBanco::interpreta(arquivo), cred, {{QStringLiteral("chart.sql"), script}});
+    ConstrutorBanco::criaBanco(LocalBanco::interpreta(arquivo), cred, {{QStringLiteral("chart.sql"), script}},
+                               ConstrutorBanco::EscritaForcada::Desligada);
     // The administrator password is kept encrypted in the settings.
     CofreSegredos::defineArquivoChave(amb.pastaPrograma.filePath(QStringLiteral("chave")));
     TdmECF::DefineSenhaFrenteCaixa(cred.senha);

@@ -45,8 +45,9 @@ const char* const NotasDoPeriodo =
     "WHERE T.SINTEGRA = 'S' AND M.NUMERO NOT IN ('PENDENTE', 'EXCLUIDO') AND MO.REGISTROSINTEGRA = ? "
     "AND M.DTENTRADA BETWEEN ? AND ? AND M.TIPO IN ('1', '2') AND (M.STATUS IS NULL OR M.STATUS <> 'E') ";
 
-// The notes of a walk: closed, not of the cancelled-note kind; in the file's order.
-const char* const NotasDoPercurso = "AND M.DTFECHAMENTO IS NOT NULL AND (M.CODTIPONOTA IS DISTINCT FROM ?) ";
+// The notes of a walk: closed (cancelled and denied ones too: the file informs them by their
+// situation); in the file's order.
+const char* const NotasDoPercurso = "AND M.DTFECHAMENTO IS NOT NULL ";
 const char* const OrdemDoPercurso = "M.DTEMISSAO, M.NUMERO, M.ID_MOVIMENTO";
 
 // The note row: movement, fiscal note, model, CFOP and participant.
@@ -57,7 +58,8 @@ QString selecaoNota()
                "M.VALORDESCONTO, M.VALORACRESCIMO, NF.VALOROUTRASDESP, NF.VALORIPI, NF.VALORICM, NF.VALORSEGURO, NF.VALORFRETE, "
                "NF.VALORST, NF.VALORSTFORANOTA, NF.BASECALCST, NF.BASECALCICM, NF.BASECALCULOISS, NF.CODTIPOFRETE, "
                "NF.STATUS_NFE_NFCE, MO.IDENTIFICADOR, CF.CFOP, NF.CODCFOP, C.NOME, C.PESSOA, J.CNPJ, F.CPF, J.INSCESTADUAL, "
-               "E.SIGLAESTADO, J.INSCMUNICIPAL, J.RAMOATIVIDADE, M.CODTIPONOTA, NF.CHAVE, NF.ALIQUOTAISS FROM ENS_MOVIMENTO M ")
+               "E.SIGLAESTADO, J.INSCMUNICIPAL, J.RAMOATIVIDADE, M.CODTIPONOTA, NF.CHAVE, NF.ALIQUOTAISS, NF.COD_ERRO_NFE "
+               "FROM ENS_MOVIMENTO M ")
         + QString::fromLatin1(NotasDoPeriodo)
               .arg(QStringLiteral("LEFT JOIN ENS_CFOP CF ON CF.CODCFOP = NF.CODCFOP "
                                   "LEFT JOIN CLF_CLIFOR C ON C.ID_CLIFOR = M.ID_CLIFOR "
@@ -107,7 +109,12 @@ Nota leNota(const QSqlQuery& q, const QString& canceladas)
     // A participant registered with "*UF*" in the municipal registration has its state in the
     // line of business (a company of another state with an address here).
     if (texto(q.value(30)).contains(QLatin1String("*UF*"))) n.estado = texto(q.value(31)).left(2).toUpper();
-    n.cancelada = !canceladas.isEmpty() && q.value(32).toString() == canceladas;
+    // Cancelled: the cancelled-note kind or the NF-e's cancellation. Denied: the status the
+    // issuing window records, or the authority's answer of denied use kept as the note's error.
+    n.cancelada = (!canceladas.isEmpty() && q.value(32).toString() == canceladas) || n.statusNfe == QLatin1String("C");
+    static const QList<int> denegacoes{110, 205, 301, 302, 303};
+    n.denegada = !n.cancelada && n.statusNfe != QLatin1String("A")
+        && (n.statusNfe == QLatin1String("D") || denegacoes.contains(q.value(35).toInt()));
     n.aliquotaIss = dinheiro(q.value(34));
     return n;
 }
@@ -195,10 +202,7 @@ Emitente FonteSintegraBanco::emitente()
     return e;
 }
 
-QVariantList FonteSintegraBanco::valoresPercurso(int registro) const
-{
-    return {registro, m_p.dataInicial, m_p.dataFinal, m_canceladas.isEmpty() ? QVariant() : QVariant(m_canceladas.toLongLong())};
-}
+QVariantList FonteSintegraBanco::valoresPercurso(int registro) const { return {registro, m_p.dataInicial, m_p.dataFinal}; }
 
 void FonteSintegraBanco::notas(int registro, const std::function<void(const Nota&)>& cada)
 {
@@ -276,7 +280,7 @@ const std::vector<FonteSintegraBanco::LinhaItem>& FonteSintegraBanco::linhasDa(c
         m_linhas = std::make_unique<CursorDoPercurso>(
             QStringLiteral("SELECT M.ID_MOVIMENTO, I.ID_MERCADORIA, I.CODCFOP, CF.CFOP, A.ALIQUOTA, A.CODSINTEGRA, I.QUANTIDADE, "
                            "I.VALORTOTAL, I.VALORIPI, I.BASEICMS, I.VALORICMS, COALESCE(I.CODCST, P.CODCST), "
-                           "M.VALORDESCONTO, M.VALORMERCADORIAS "
+                           "M.VALORDESCONTO, I.DESCONTO "
                            "FROM ENS_ITENSMOVIMENTO I JOIN ENS_MOVIMENTO M ON M.ID_MOVIMENTO = I.ID_MOVIMENTO ")
                 + QString::fromLatin1(NotasDoPeriodo)
                       .arg(QStringLiteral("LEFT JOIN EST_MERCADORIA P ON P.ID_MERCADORIA = I.ID_MERCADORIA "
@@ -299,11 +303,38 @@ const std::vector<FonteSintegraBanco::LinhaItem>& FonteSintegraBanco::linhasDa(c
         l.baseIcms = dinheiro(q.value(9));
         l.valorIcms = dinheiro(q.value(10));
         l.codCst = texto(q.value(11));
-        l.valorDescontoNota = dinheiro(q.value(12));
-        l.valorMercadoriasNota = dinheiro(q.value(13));
+        l.descontoNota = dinheiro(q.value(12));
+        l.desconto = dinheiro(q.value(13));
+        l.isento = ItemIsento(l.codCst, l.codSintegra);
         m_linhasDaNota.second.push_back(std::move(l));
     });
+    reparteDescontoDaNota(m_linhasDaNota.second);
     return m_linhasDaNota.second;
+}
+
+// Each item keeps its own discount. Only a note whose items carry none has its discount spread
+// over them by value, in the order the file writes them (the last takes the rounding).
+void FonteSintegraBanco::reparteDescontoDaNota(std::vector<LinhaItem>& linhas)
+{
+    if (linhas.empty()) return;
+    for (const LinhaItem& l : linhas)
+        if (!l.desconto.isZero()) return;
+    const Currency desconto = linhas.front().descontoNota;
+    if (desconto <= Currency()) return;
+    std::vector<size_t> ordem(linhas.size());
+    for (size_t i = 0; i < ordem.size(); ++i) ordem[i] = i;
+    const auto lugar = [this](int64_t id) {
+        const auto p = posicaoProdutos().find(id);
+        return p == posicaoProdutos().end() ? -1 : p->second;
+    };
+    std::stable_sort(ordem.begin(), ordem.end(), [&](size_t a, size_t b) {
+        return std::make_pair(lugar(linhas[a].idMercadoria), linhas[a].idMercadoria)
+            < std::make_pair(lugar(linhas[b].idMercadoria), linhas[b].idMercadoria);
+    });
+    std::vector<Currency> pesos;
+    for (size_t i : ordem) pesos.push_back(linhas[i].valorTotal);
+    const std::vector<Currency> partes = Reparte(desconto, pesos);
+    for (size_t k = 0; k < ordem.size(); ++k) linhas[ordem[k]].desconto = partes[k];
 }
 
 std::vector<GrupoCfop> FonteSintegraBanco::grupos(const Nota& nota, int64_t chaveServico)
@@ -318,10 +349,12 @@ std::vector<GrupoCfop> FonteSintegraBanco::grupos(const Nota& nota, int64_t chav
         g.codCfop = l.codCfop;
         g.cfop = l.cfop.value_or(QString());
         g.aliquota = aliquota.value_or(Currency());
-        g.valorMercadorias = l.valorMercadoriasNota;
-        g.valorTotal += l.valorTotal;
+        const Currency liquido = l.valorTotal - l.desconto;
+        g.valorTotal += liquido;
+        g.valorIpi += l.valorIpi;
         g.baseIcms += l.baseIcms;
         g.valorIcms += l.valorIcms;
+        if (l.isento) g.valorIsento += liquido;
     }
     std::vector<GrupoCfop> r;
     for (auto& [chave, g] : somas) r.push_back(g);
@@ -351,8 +384,7 @@ std::vector<ItemNota> FonteSintegraBanco::itens(const Nota& nota)
         it.quantidade = l.quantidade;
         it.valorTotal = l.valorTotal;
         it.valorIpi = l.valorIpi;
-        it.valorDescontoNota = l.valorDescontoNota;
-        it.valorMercadoriasNota = l.valorMercadoriasNota;
+        it.desconto = l.desconto;
         it.baseIcms = l.baseIcms > Currency() ? l.baseIcms : Currency();
         it.baseSt = l.codSintegra == QLatin1String("FF") ? l.valorTotal : Currency();
         it.codCst = l.codCst;
@@ -365,7 +397,7 @@ std::vector<ItemNota> FonteSintegraBanco::itens(const Nota& nota)
     const auto chave = [this](const ItemNota& it) {
         const auto p = posicaoProdutos().find(it.idMercadoria);
         return std::make_tuple(p == posicaoProdutos().end() ? -1 : p->second, it.idMercadoria, it.codSintegra, it.aliquota.raw(),
-                               it.quantidade.raw(), it.valorTotal.raw(), it.valorIpi.raw(), it.baseIcms.raw(), it.baseSt.raw(),
+                               it.quantidade.raw(), it.valorTotal.raw(), it.valorIpi.raw(), it.desconto.raw(), it.baseIcms.raw(), it.baseSt.raw(),
                                it.codCst, it.cfop);
     };
     std::sort(r.begin(), r.end(), [&](const ItemNota& a, const ItemNota& b) { return chave(a) < chave(b); });
@@ -481,16 +513,15 @@ std::vector<ProdutoNFCe> FonteSintegraBanco::produtosNFCe()
 {
     std::vector<ProdutoNFCe> r;
     QSqlQuery q = dmSYS->Executa(QStringLiteral(
-        "SELECT I.ID_MERCADORIA, P.DESCRICAO, A.CODSINTEGRA, A.ALIQUOTA, U.NOME, SUM(I.QUANTIDADE), "
-        "SUM(CAST(I.QUANTIDADE * I.VALORMERCADORIA - CASE WHEN COALESCE(M.VALORMERCADORIAS, 0) = 0 THEN 0 ELSE "
-        "I.QUANTIDADE * I.VALORMERCADORIA * COALESCE(M.VALORDESCONTO, 0) / M.VALORMERCADORIAS END AS NUMERIC(15,2))) "
+        "SELECT DISTINCT I.ID_MERCADORIA, P.DESCRICAO, A.CODSINTEGRA, A.ALIQUOTA, U.NOME "
         "FROM ENS_ITENSMOVIMENTO I JOIN ENS_MOVIMENTO M ON M.ID_MOVIMENTO = I.ID_MOVIMENTO "
         "JOIN ENS_NOTAFISCAL NF ON NF.ID_MOVIMENTO = M.ID_MOVIMENTO JOIN ENS_MODELONF MO ON MO.CODMODELONF = NF.CODMODELONF "
         "JOIN GER_TIPONOTA T ON T.CODTIPONOTA = M.CODTIPONOTA JOIN EST_MERCADORIA P ON P.ID_MERCADORIA = I.ID_MERCADORIA "
         "LEFT JOIN EST_ALIQUOTA A ON A.CODALIQUOTA = P.CODALIQUOTA LEFT JOIN EST_UNIDADE U ON U.CODUNIDADE = P.CODUNIDADE "
-        "WHERE MO.REGISTROSINTEGRA = 61 AND T.SINTEGRA = 'S' AND M.DTFECHAMENTO IS NOT NULL "
-        "AND (M.STATUS IS NULL OR M.STATUS <> 'E') AND M.DTENTRADA BETWEEN ? AND ? GROUP BY 1, 2, 3, 4, 5 ORDER BY 2, 1"),
-        {m_p.dataInicial, m_p.dataFinal});
+        "WHERE MO.REGISTROSINTEGRA = 61 AND T.SINTEGRA = 'S' AND M.DTFECHAMENTO IS NOT NULL AND NF.STATUS_NFE_NFCE = 'A' "
+        "AND M.CODTIPONOTA IS DISTINCT FROM ? AND (M.STATUS IS NULL OR M.STATUS <> 'E') AND M.DTENTRADA BETWEEN ? AND ? "
+        "ORDER BY 2, 1"),
+        {m_canceladas.isEmpty() ? QVariant() : QVariant(m_canceladas.toLongLong()), m_p.dataInicial, m_p.dataFinal});
     while (q.next()) {
         ProdutoNFCe p;
         p.idMercadoria = q.value(0).toLongLong();
@@ -498,8 +529,6 @@ std::vector<ProdutoNFCe> FonteSintegraBanco::produtosNFCe()
         p.codSintegra = texto(q.value(2));
         p.aliquota = dinheiro(q.value(3));
         p.unidade = texto(q.value(4));
-        p.quantidade = dinheiro(q.value(5));
-        p.valorTotal = dinheiro(q.value(6));
         r.push_back(p);
     }
     return r;

@@ -72,9 +72,12 @@ private:
         std::optional<QString> cfop;
         std::optional<Currency> aliquota;
         QString codSintegra, codCst;
-        Currency quantidade, valorTotal, valorIpi, baseIcms, valorIcms, valorDescontoNota, valorMercadoriasNota;
+        Currency quantidade, valorTotal, valorIpi, baseIcms, valorIcms;
+        Currency desconto, descontoNota;   // the item's own discount; the note's
+        bool isento = false;
     };
     const std::vector<LinhaItem>& linhasDa(const Sintegra::Nota& nota);
+    void reparteDescontoDaNota(std::vector<LinhaItem>& linhas);
     QVariantList valoresPercurso(int registro) const;
     // Each product moved in the period and its place in description order.
     const std::unordered_map<int64_t, int>& posicaoProdutos();

@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFormLayout>
@@ -210,6 +211,8 @@ TformEstoqueSintegra::TformEstoqueSintegra(QWidget* parent, bool somenteConfigur
     gbDados->hide();
 
     pnRod = Nomeado(new QLabel(this), "pnRod");
+    pnRod->setWordWrap(true);
+    pnRod->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* principal = new QGridLayout(this);
     principal->addWidget(gbImporta, 0, 0);
     principal->addWidget(gbMer, 0, 0);
@@ -453,7 +456,10 @@ void TformEstoqueSintegra::geraArquivo()
         Dialogos::MostraErro(QStringLiteral("O arquivo foi gravado, mas as notas não foram marcadas: %1").arg(QString::fromStdString(e.what())));
         return;
     }
-    pnRod->setText(QStringLiteral("Arquivo gerado com sucesso!"));
+    // Where the file went, in full: the folder box holds the Windows name of the folder.
+    const QString caminho = QDir::toNativeSeparators(QFileInfo(r.arquivo).absoluteFilePath());
+    meLog->appendPlainText(QStringLiteral("Arquivo gravado em: ") + caminho);
+    pnRod->setText(QStringLiteral("Arquivo gerado com sucesso! Gravado em: ") + caminho);
 }
 
 void TformEstoqueSintegra::imprimir()

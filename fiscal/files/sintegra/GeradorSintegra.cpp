@@ -81,6 +81,14 @@ QString emitente(const Nota& n) { return !n.cfop.isEmpty() && n.cfop.front() >= 
 
 bool serieD(const Nota& n) { return comecaCom(n.serie, QLatin1Char('D')); }
 
+// A cancelled or denied document is informed with its situation and no values, items or ST.
+bool semValores(const Nota& n) { return n.cancelada || n.denegada; }
+QString situacao(const Nota& n)
+{
+    if (n.denegada) return QStringLiteral("2");
+    return n.cancelada ? QStringLiteral("S") : QStringLiteral("N");
+}
+
 struct SerieModelo {
     QString serie, modelo;
 };
@@ -129,6 +137,7 @@ private:
     QString cfopServico(const Nota& n);
     bool chaveDeServico(int64_t chave) const;
     std::vector<GrupoCfop> grupos(const Nota& n);
+    std::vector<Currency> despesasDosGrupos(const Nota& n, const std::vector<GrupoCfop>& gs) const;
 
     void registro10e11();
     void registros50a54();
@@ -156,6 +165,11 @@ private:
     QString m_contexto;
     std::set<int64_t> m_marcas;            // products written in 54 or 60D
     std::vector<ProdutoNFCe> m_produtosNFCe;
+    // The NFC-e items of record 61 summed by product, for record 61R.
+    struct ItemNFCe {
+        Currency quantidade, valor, base, aliquota;
+    };
+    std::map<int64_t, ItemNFCe> m_produtos61R;
     std::vector<Produto> m_inventario;
     bool m_saidaEm50 = false, m_entradaEm50 = false;
     // Records 53 and 54 follow every 50 line but come from the same walk of the notes: their
@@ -217,7 +231,7 @@ void Execucao::registro10e11()
     m_contexto = QStringLiteral("Registro 10");
     passo(QStringLiteral("10"));
     Registro r10(Leiaute10());
-    r10.texto("cnpj", e.cnpj).texto("inscricao", e.inscricao).texto("razao", e.razao).texto("municipio", e.cidade)
+    r10.texto("cnpj", e.cnpj).texto("inscricao", SoNumerosIE(e.inscricao)).texto("razao", e.razao).texto("municipio", e.cidade)
         .texto("uf", e.estado).texto("fax", e.fax).data("dataInicial", inicio)
         .data("dataFinal", inicio.addMonths(1).addDays(-1));
     grava(r10, "10");
@@ -238,8 +252,14 @@ void Execucao::registros50a54()
             throw ErroSintegra(QStringLiteral("não foi possível criar um arquivo temporário (%1).").arg(f->errorString()).toStdString());
     passo(QStringLiteral("50"));
     m_fonte.notas(50, [this](const Nota& n) {
+        // A cancelled document is informed by its issuer only.
+        if (n.cancelada && emitente(n) != QLatin1String("P")) return;
         std::vector<GrupoCfop> gs;
-        if (!n.frete && !serieD(n)) gs = grupos(n);
+        if (serieD(n))
+            m_r.avisos << QStringLiteral("NF. %1 de série \"%2\" fora do arquivo: a série D é de nota de venda a consumidor, "
+                                         "que o registro 50 não recebe; confira o modelo e a série da nota.")
+                              .arg(n.numero, n.serie.trimmed());
+        else if (!n.frete) gs = semValores(n) ? std::vector<GrupoCfop>(1) : grupos(n);
         registro50(n, gs);
         desvia(m_adiado53, [&] { registro53(n); });
         desvia(m_adiado54, [&] { registro54(n, gs); });
@@ -279,12 +299,25 @@ void Execucao::acrescenta(QTemporaryFile& adiado)
     adiado.close();
 }
 
+std::vector<Currency> Execucao::despesasDosGrupos(const Nota& n, const std::vector<GrupoCfop>& gs) const
+{
+    std::vector<Currency> liquidos;
+    Currency ipiDosItens;
+    for (const GrupoCfop& g : gs) {
+        liquidos.push_back(chaveDeServico(g.codCfop) ? Currency() : g.valorTotal);
+        ipiDosItens += g.valorIpi;
+    }
+    return Reparte(n.valorSeguro + n.valorFrete + n.valorOutrasDesp + n.valorIpi - ipiDosItens, liquidos);
+}
+
 void Execucao::registro50(const Nota& n, const std::vector<GrupoCfop>& gs)
 {
-    if (n.modelo == QLatin1String("55") && n.valorNota > Currency()) m_r.totalNFe += n.valorNota;
+    if (n.modelo == QLatin1String("55") && n.valorNota > Currency() && !semValores(n)) m_r.totalNFe += n.valorNota;
     if (n.frete || serieD(n)) return;
     const size_t qtd = gs.size();
-    for (const GrupoCfop& g : gs) {
+    const std::vector<Currency> despesas = despesasDosGrupos(n, gs);
+    for (size_t i = 0; i < qtd; ++i) {
+        const GrupoCfop& g = gs[i];
         m_contexto = QStringLiteral("Registro 50 da nota %1").arg(n.numero);
         log(QStringLiteral("Reg: 50 - NF:") + n.numero);
         const SerieModelo sm = serieModelo(n);
@@ -293,21 +326,15 @@ void Execucao::registro50(const Nota& n, const std::vector<GrupoCfop>& gs)
         QString cfop = n.cfop;
         int64_t chave = n.codCfop;
         Currency aliquota = g.aliquota;
-        bool umaParte = true;
         if (qtd > 1) {
-            umaParte = false;
             cfop = g.cfop;
             chave = g.codCfop;
         }
         Currency base = g.baseIcms, icms = g.valorIcms, isenta = g.valorIsento;
         if (aliquota.isZero() && base > Currency() && icms > Currency())
             aliquota = Currency(int(divideParInteiro(Int128(icms.raw()) * 100, base.raw())));
-        Currency total = g.valorTotal;
-        const Currency diferenca = n.valorMercadorias - total;
-        if (diferenca <= Currency::deCentavos(2) && diferenca >= Currency::deCentavos(-2)) total = n.valorMercadorias;
-        const Currency extra = n.valorSeguro + n.valorFrete + n.valorOutrasDesp + n.valorIpi - n.valorDesconto;
-        if (!extra.isZero())
-            total += umaParte ? duasCasas(extra) : proporcao(extra, g.valorTotal, g.valorMercadorias);
+        // The items' net value and IPI, the group's share of the note's expenses.
+        Currency total = g.valorTotal + g.valorIpi + despesas[i];
         const QString fimCfop = g.cfop.mid(1, 3);
         if (fimCfop == QLatin1String("403") || fimCfop == QLatin1String("405") || qtd == 1) total += n.valorSt;
         if (g.valorTotal.isZero()) total = n.valorNota;
@@ -316,7 +343,7 @@ void Execucao::registro50(const Nota& n, const std::vector<GrupoCfop>& gs)
             base = icms = Currency();
         }
         if (m_p.impostoEmOutras) base = icms = isenta = aliquota = Currency();
-        Currency outras = total - base;
+        Currency outras = total - base - isenta;
         if (chaveDeServico(chave)) {
             cfop = cfopServico(n);
             total = g.valorMercadorias;
@@ -328,13 +355,14 @@ void Execucao::registro50(const Nota& n, const std::vector<GrupoCfop>& gs)
         }
         if (cfop == QLatin1String("6929") || cfop == QLatin1String("5929"))
             base = icms = isenta = outras = aliquota = Currency();
+        if (semValores(n)) total = base = icms = isenta = outras = aliquota = Currency();
         Registro r(Leiaute50());
         r.texto("cnpj", n.cnpjCpf).texto("inscricao", ie).data("data", n.entrada).texto("uf", n.estado)
             .texto("modelo", sm.modelo).texto("serie", sm.serie).texto("numero", PreencheZerosNumero(n.numero, 6))
             .texto("cfop", cfop).texto("emitente", emitente(n)).centavos("valorTotal", centavos(total))
             .centavos("baseIcms", centavos(base)).centavos("valorIcms", centavos(icms))
             .centavos("isenta", centavos(isenta)).centavos("outras", centavos(outras))
-            .numero("aliquota", aliquotaR4(aliquota)).texto("situacao", n.cancelada ? QStringLiteral("S") : QStringLiteral("N"));
+            .numero("aliquota", aliquotaR4(aliquota)).texto("situacao", situacao(n));
         grava(r, "50");
         m_r.notasGravadas.insert(n.idMovimento);
         if (cfop == QLatin1String("5933") || cfop == QLatin1String("6933")) {
@@ -347,7 +375,7 @@ void Execucao::registro50(const Nota& n, const std::vector<GrupoCfop>& gs)
 
 void Execucao::registro53(const Nota& n)
 {
-    if (!n.st || n.rejeitar || serieD(n)) return;
+    if (!n.st || n.rejeitar || serieD(n) || semValores(n)) return;
     m_contexto = QStringLiteral("Registro 53 da nota %1").arg(n.numero);
     log(QStringLiteral("Reg: 53 - NF:") + n.numero);
     const SerieModelo sm = serieModelo(n);
@@ -364,22 +392,9 @@ void Execucao::registro53(const Nota& n)
 
 void Execucao::registro54(const Nota& n, const std::vector<GrupoCfop>& gs)
 {
-    if (n.cancelada || n.cfop == QLatin1String("6929") || n.cfop == QLatin1String("5929")) return;
+    if (semValores(n) || n.cfop == QLatin1String("6929") || n.cfop == QLatin1String("5929")) return;
     if (n.frete || n.rejeitar || serieD(n)) return;
     const auto itens = m_fonte.itens(n);
-    // Item discounts, each rounded; the last item takes the difference so that the note's
-    // items add up to the note's discount.
-    std::vector<Currency> descontos(itens.size());
-    Currency soma;
-    for (size_t i = 0; i < itens.size(); ++i) {
-        const ItemNota& it = itens[i];
-        if (it.valorDescontoNota > Currency())
-            descontos[i] = proporcao(it.valorDescontoNota, it.valorTotal, it.valorMercadoriasNota);
-        soma += descontos[i];
-    }
-    if (!itens.empty() && itens.back().valorDescontoNota > Currency())
-        descontos.back() -= soma - duasCasas(itens.back().valorDescontoNota);
-
     const size_t qtd = gs.size();
     const SerieModelo sm = serieModelo(n);
     const QString ie = SoNumerosIE(n.inscricao.value_or(QString()));
@@ -414,7 +429,7 @@ void Execucao::registro54(const Nota& n, const std::vector<GrupoCfop>& gs)
                 .texto("produto", codigoProduto(it.idMercadoria))
                 .numero("quantidade", divideParInteiro(it.quantidade.raw(), 10))
                 .centavos("valorProduto", centavos(duasCasas(it.valorTotal)))
-                .centavos("descontoDespesa", centavos(descontos[i])).centavos("baseIcms", centavos(base))
+                .centavos("descontoDespesa", centavos(duasCasas(it.desconto))).centavos("baseIcms", centavos(base))
                 .centavos("baseSt", centavos(baseSt)).centavos("valorIpi", centavos(it.valorIpi))
                 .numero("aliquota", aliquotaR4(aliquota));
             grava(r, "54");
@@ -527,38 +542,64 @@ void Execucao::registro61()
     log(QStringLiteral("Abrindo Notas Fiscais..."));
     log(QString());
     passo(QStringLiteral("61"));
-    // One line per day of issue: the authorised NFC-e of a run of notes of the same day, from the
-    // first to the last number.
+    // One line per day of issue and rate: the authorised NFC-e of a run of notes of the same day,
+    // from the first to the last number, their items summed by rate (the exempt and untaxed
+    // items in their own column, at rate zero). The same items make record 61R.
+    struct Soma {
+        Currency total, base, icms, isenta, outras;
+    };
     struct Dia {
         QDate emissao, entrada;
         bool serieD = false;
         QString primeiro, ultimo;
-        Currency total, base, icms;
+        std::map<int64_t, Soma> porAliquota;   // by the rate's raw value
     };
     std::optional<Dia> aberto;
     const auto fecha = [&] {
         if (!aberto) return;
         const Dia& d = *aberto;
         m_contexto = QStringLiteral("Registro 61 de %1").arg(d.emissao.toString(QStringLiteral("dd/MM/yyyy")));
-        m_r.totalNFCe += d.total;
-        Registro r(Leiaute61());
-        r.data("data", d.entrada).texto("modelo", d.serieD ? QStringLiteral("02") : QStringLiteral("65"))
-            .texto("serie", d.serieD ? QStringLiteral("D") : QStringLiteral("001")).texto("numeroInicial", d.primeiro)
-            .texto("numeroFinal", d.ultimo).centavos("valorTotal", centavos(d.total)).centavos("baseIcms", centavos(d.base))
-            .centavos("valorIcms", centavos(d.icms));
-        grava(r, "61");
+        for (const auto& [aliquota, s] : d.porAliquota) {
+            m_r.totalNFCe += s.total;
+            Registro r(Leiaute61());
+            r.data("data", d.entrada).texto("modelo", d.serieD ? QStringLiteral("02") : QStringLiteral("65"))
+                .texto("serie", d.serieD ? QStringLiteral("D") : QStringLiteral("001")).texto("numeroInicial", d.primeiro)
+                .texto("numeroFinal", d.ultimo).centavos("valorTotal", centavos(s.total)).centavos("baseIcms", centavos(s.base))
+                .centavos("valorIcms", centavos(s.icms)).centavos("isenta", centavos(s.isenta))
+                .centavos("outras", centavos(s.outras)).numero("aliquota", aliquotaR4(Currency::deRaw(aliquota)));
+            grava(r, "61");
+        }
         aberto.reset();
     };
     m_r.quantidadeNFCe = 0;
+    m_produtos61R.clear();
     m_fonte.notas(61, [&](const Nota& n) {
         ++m_r.quantidadeNFCe;
-        if (n.statusNfe != QLatin1String("A")) return;
+        if (n.statusNfe != QLatin1String("A") || semValores(n)) return;
         if (aberto && aberto->emissao != n.emissao) fecha();
-        if (!aberto) aberto = Dia{n.emissao, {}, serieD(n), PreencheZerosNumero(n.numero, 6), {}, {}, {}, {}};
+        if (!aberto) aberto = Dia{n.emissao, {}, serieD(n), PreencheZerosNumero(n.numero, 6), {}, {}};
+        m_contexto = QStringLiteral("Registro 61 da NFC-e %1").arg(n.numero);
         log(QStringLiteral("Reg: 61 - NF:") + n.numero);
-        aberto->total += n.valorNota;
-        aberto->base += n.baseIcm;
-        aberto->icms += n.valorIcm;
+        const std::vector<GrupoCfop> gs = grupos(n);
+        const std::vector<Currency> despesas = despesasDosGrupos(n, gs);
+        for (size_t i = 0; i < gs.size(); ++i) {
+            const GrupoCfop& g = gs[i];
+            const Currency total = g.valorTotal.isZero() ? n.valorNota : g.valorTotal + g.valorIpi + despesas[i];
+            const Currency aliquota = g.baseIcms > Currency() ? g.aliquota : Currency();
+            Soma& s = aberto->porAliquota[aliquota.raw()];
+            s.total += total;
+            s.base += g.baseIcms;
+            s.icms += g.valorIcms;
+            s.isenta += g.valorIsento;
+            s.outras += total - g.baseIcms - g.valorIsento;
+        }
+        for (const ItemNota& it : m_fonte.itens(n)) {
+            ItemNFCe& p = m_produtos61R[it.idMercadoria];
+            p.quantidade += it.quantidade;
+            p.valor += it.valorTotal - duasCasas(it.desconto);
+            p.base += it.baseIcms;
+            if (it.baseIcms > Currency()) p.aliquota = it.aliquota;
+        }
         aberto->ultimo = PreencheZerosNumero(n.numero, 6);
         aberto->entrada = n.entrada;
     });
@@ -569,13 +610,23 @@ void Execucao::registro61R()
 {
     passo(QStringLiteral("61R"));
     const QString mesAno = m_p.dataInicial.toString(QStringLiteral("MMyyyy"));
-    for (const ProdutoNFCe& p : m_produtosNFCe) {
-        m_contexto = QStringLiteral("Registro 61R do produto %1").arg(p.idMercadoria);
-        const Currency valor = duasCasas(p.valorTotal);
+    // In the order of the product list (by description), then any product the list missed.
+    std::vector<int64_t> ordem;
+    std::set<int64_t> listados;
+    for (const ProdutoNFCe& p : m_produtosNFCe)
+        if (m_produtos61R.count(p.idMercadoria) && listados.insert(p.idMercadoria).second) ordem.push_back(p.idMercadoria);
+    for (const auto& [id, p] : m_produtos61R)
+        if (!listados.count(id)) {
+            ordem.push_back(id);
+            m_marcas.insert(id);
+        }
+    for (int64_t id : ordem) {
+        const ItemNFCe& p = m_produtos61R.at(id);
+        m_contexto = QStringLiteral("Registro 61R do produto %1").arg(id);
         Registro r(Leiaute61R());
-        r.texto("mesAno", mesAno).texto("produto", codigoProduto(p.idMercadoria))
-            .numero("quantidade", mascara(p.quantidade, 2) * 10).centavos("valorBruto", centavos(valor))
-            .centavos("baseIcms", centavos(valor)).numero("aliquota", aliquotaR4(p.aliquota));
+        r.texto("mesAno", mesAno).texto("produto", codigoProduto(id))
+            .numero("quantidade", mascara(p.quantidade, 2) * 10).centavos("valorBruto", centavos(duasCasas(p.valor)))
+            .centavos("baseIcms", centavos(duasCasas(p.base))).numero("aliquota", aliquotaR4(p.base > Currency() ? p.aliquota : Currency()));
         grava(r, "61");
     }
 }
@@ -584,11 +635,15 @@ void Execucao::registro70e71()
 {
     passo(QStringLiteral("70"));
     m_fonte.notas(70, [this](const Nota& n) {
-        if (n.rejeitar) return;
+        if (n.rejeitar || semValores(n)) return;
         m_contexto = QStringLiteral("Registro 70 da nota %1").arg(n.numero);
         log(QStringLiteral("Reg: 70 - NF:") + n.numero);
-        QString serie = n.serie.left(3).leftJustified(3, QLatin1Char(' '));
-        if (SoNumeros(n.serie) == QLatin1String("1")) serie = QStringLiteral("001");
+        // Series in one position and subseries in two: a numbered series "1" (or "001") is
+        // series "1" without subseries.
+        const QString digitosSerie = SoNumeros(n.serie);
+        QString serie = n.serie.trimmed().left(3).leftJustified(3, QLatin1Char(' '));
+        if (!digitosSerie.isEmpty() && digitosSerie == n.serie.trimmed() && digitosSerie.toInt() < 10)
+            serie = QString::number(digitosSerie.toInt()).leftJustified(3, QLatin1Char(' '));
         const QString ie = SoNumerosIE(n.inscricao.value_or(QString()));
         Currency outras, isenta, base = n.baseIcm, icms = n.valorIcm;
         if (m_p.impostoEmOutras) {
@@ -746,7 +801,7 @@ void Execucao::registro90()
     pares.emplace_back(QStringLiteral("99"), m_r.totalLinhas + linhas90);
     for (int l = 0; l < linhas90; ++l) {
         Registro r(Leiaute90());
-        r.texto("cnpj", m_emitente.cnpj).texto("inscricao", m_emitente.inscricao);
+        r.texto("cnpj", m_emitente.cnpj).texto("inscricao", SoNumerosIE(m_emitente.inscricao));
         for (int k = 0; k < ParesPorRegistro90; ++k) {
             const size_t i = size_t(l * porLinha + k);
             const bool usa = k < porLinha && i < pares.size();
@@ -805,6 +860,30 @@ QString PreencheZerosNumero(const QString& texto, int tamanho)
 {
     const QString t = texto.trimmed();
     return t.size() > tamanho ? t.right(tamanho) : t.rightJustified(tamanho, QLatin1Char('0'));
+}
+
+std::vector<Currency> Reparte(Currency valor, const std::vector<Currency>& pesos)
+{
+    std::vector<Currency> r(pesos.size());
+    if (pesos.empty()) return r;
+    Currency todo, dados;
+    for (Currency p : pesos) todo += p;
+    for (size_t i = 0; i + 1 < pesos.size(); ++i) {
+        r[i] = proporcao(valor, pesos[i], todo);
+        dados += r[i];
+    }
+    r.back() = valor - dados;
+    return r;
+}
+
+bool ItemIsento(const QString& cst, const QString& codSintegra)
+{
+    const QString c = cst.trimmed();
+    const QString situacao = c.size() >= 2 ? c.right(2) : QString();
+    if (c.size() <= 3 && (situacao == QLatin1String("30") || situacao == QLatin1String("40") || situacao == QLatin1String("41")))
+        return true;
+    const QString codigo = codSintegra.trimmed().toUpper();
+    return codigo.startsWith(QLatin1Char('I')) || codigo.startsWith(QLatin1Char('N'));
 }
 
 QString NomeArquivo(const QDate& dataInicial)

@@ -51,18 +51,22 @@ struct Nota {
     std::optional<QString> inscricao; // the company's state registration; none for a person
     QString estado;                  // participant's state, after the "*UF*" replacement
     QString estadoEndereco;          // the state of the address as registered (before it)
-    bool cancelada = false;          // the note kind is the cancelled-note kind
+    bool cancelada = false;          // the note kind is the cancelled-note kind, or the NF-e was cancelled
+    bool denegada = false;           // the NF-e's use was denied by the tax authority
     // Computed by Classifica():
     bool frete = false, st = false, rejeitar = false;
 };
 
 // A CFOP and rate group of one note (items summed per item CFOP and rate; plus the service row).
+// The values are the items' own: value less the item's discount, IPI, base, tax, and the value of
+// the exempt or untaxed items; the note's freight, insurance and other expenses are spread over
+// the groups by the writer.
 struct GrupoCfop {
     int64_t codCfop = 0;
     QString cfop;
     Currency aliquota;              // 0 when the rate is not known
-    Currency valorMercadorias;      // the note's goods total
-    Currency valorTotal, baseIcms, valorIcms, valorIsento, valorOutras;
+    Currency valorMercadorias;      // the service row: the note's service value
+    Currency valorTotal, valorIpi, baseIcms, valorIcms, valorIsento;
 };
 
 // An item row of a note (record 54).
@@ -72,7 +76,7 @@ struct ItemNota {
     Currency aliquota;
     Currency quantidade;
     Currency valorTotal, valorIpi;
-    Currency valorDescontoNota, valorMercadoriasNota;
+    Currency desconto;               // the item's own discount (or its share of the note's)
     Currency baseIcms, baseSt;
     QString codCst, cfop;
 };
@@ -137,13 +141,13 @@ struct ItemCupom {
     Currency quantidade, valorUnitario, valorTotal;
 };
 
-// One product's NFC-e sales of the period (record 61R).
+// A product of the period's NFC-e (records 61R and 75): the values of record 61R come from the
+// items of the authorised NFC-e walked for record 61.
 struct ProdutoNFCe {
     int64_t idMercadoria = 0;
     QString descricao, codSintegra;
     Currency aliquota;
     QString unidade;
-    Currency quantidade, valorTotal;
 };
 
 // A product in stock (record 74) or moved in the period (record 75).
@@ -200,7 +204,7 @@ struct Resultado {
     std::set<int64_t> notasGravadas;   // movements in records 50, 53 and notes' 70: stamped by an official run
     // Service CFOP totals of records 50 per movement (number, value), for the reconciliation table.
     std::map<int64_t, std::pair<QString, Currency>> servicos;
-    QStringList avisos;                // reduction gaps
+    QStringList avisos;                // reduction gaps, notes left out of the file
     Currency totalNFe;                 // model-55 notes of the note cursor
     Currency totalNFCe;                // authorised NFC-e summarised in record 61
     int quantidadeNFCe = 0;            // NFC-e rows read
@@ -222,6 +226,15 @@ QString NomeArquivo(const QDate& dataInicial);
 // Throws ErroSintegra (previous file untouched) on any fault.
 Resultado Gera(Fonte& fonte, const Parametros& parametros, const QString& pasta,
                const std::function<void(const QString&)>& log = {});
+
+// `valor` spread over `pesos` in proportion, each share rounded to two decimals and the last
+// share taking the difference, so that the shares add up to `valor`; every share on the last
+// weight when the weights add up to zero.
+std::vector<Currency> Reparte(Currency valor, const std::vector<Currency>& pesos);
+
+// Whether an item goes to "isenta ou não tributada": the CST of an exempt or untaxed operation
+// (x30, x40, x41, with or without its origin digit) or the rate's totaliser code "I" or "N".
+bool ItemIsento(const QString& cst, const QString& codSintegra);
 
 // Text routines of the file, shared with the windows.
 QString SoNumerosIE(const QString& inscricao);

@@ -192,9 +192,9 @@ const Leiaute& Leiaute61()
         {"valorTotal", 58, 70, F::V},
         {"baseIcms", 71, 83, F::V},
         {"valorIcms", 84, 95, F::V},
-        {"isenta", 96, 108, F::Zeros},
-        {"outras", 109, 121, F::Zeros},
-        {"aliquota", 122, 125, F::Fixo, "0000"},
+        {"isenta", 96, 108, F::V},
+        {"outras", 109, 121, F::V},
+        {"aliquota", 122, 125, F::N},
         {"branco", 126, 126, F::Fixo},
     });
     return l;

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -53,7 +54,9 @@ TEST(JanelaSintegra, ArquivoOficialDoMesComAvisosENotasMarcadas)
         t.foca(QStringLiteral("dtpDataf"));   // entering the final date closes the month
         EXPECT_EQ(t.texto(QStringLiteral("dtpDataf")), QStringLiteral("31/03/2026"));
         t.clica(QStringLiteral("btnConfirmar"));
-        EXPECT_EQ(t.texto(QStringLiteral("pnRod")), QStringLiteral("Arquivo gerado com sucesso!"));
+        // The footer names the file in full.
+        EXPECT_EQ(t.texto(QStringLiteral("pnRod")), QStringLiteral("Arquivo gerado com sucesso! Gravado em: ")
+                                                         + QDir::toNativeSeparators(Caminhos::mapeia(QStringLiteral("C:\\SINTEGRA\\MOV03-26.TXT"))));
         EXPECT_TRUE(t.texto(QStringLiteral("meLog")).contains(QStringLiteral("Reg: 50 - NF:000456")));
         EXPECT_TRUE(t.texto(QStringLiteral("meErro")).contains(QStringLiteral("!!ATENÇÃO!! - NFCe ativas - !!ATENÇÃO!!\nNFCe Ativa Nº.000123 - José da Silva")));
         EXPECT_EQ(t.texto(QStringLiteral("lTotal74")), QStringLiteral("Reg.74= R$ 0,00"));
@@ -191,7 +194,7 @@ TEST(JanelaSintegra, MesLongoMostraAndamento)
         t.foca(QStringLiteral("dtpDataf"));
         t.clica(QStringLiteral("btnConfirmar"));
         amostra.stop();
-        EXPECT_EQ(t.texto(QStringLiteral("pnRod")), QStringLiteral("Arquivo gerado com sucesso!"));
+        EXPECT_TRUE(t.texto(QStringLiteral("pnRod")).startsWith(QStringLiteral("Arquivo gerado com sucesso! Gravado em: ")));
         EXPECT_TRUE(confirmar->isEnabled());
         EXPECT_LE(log->document()->blockCount(), 5000);
         EXPECT_TRUE(log->toPlainText().contains(QStringLiteral("Processando Registro \"75\"")));

@@ -70,7 +70,7 @@ Emitente emitentePadrao()
 {
     Emitente e;
     e.cnpj = QStringLiteral("11222333000181");
-    e.inscricao = QStringLiteral("0623079040081");
+    e.inscricao = QStringLiteral("062.307.904/0081");   // typed with its punctuation
     e.razao = QStringLiteral("Loja Exemplo Ltda");
     e.cidade = QStringLiteral("Uberlândia");
     e.estado = QStringLiteral("MG");
@@ -204,6 +204,7 @@ TEST(SintegraCabecalho, Registros10e11NasPosicoesDoManual)
     EXPECT_EQ(campo(r11, 79, 86), QStringLiteral("38400000"));
     EXPECT_EQ(campo(r11, 87, 114).trimmed(), QStringLiteral("Maria Souza"));
     EXPECT_EQ(campo(r11, 115, 126), QStringLiteral("003432101010"));
+    EXPECT_EQ(campo(a.doTipo(QStringLiteral("90")).value(0), 17, 30), QStringLiteral("0623079040081 "));
     // Stored text goes out in the Windows code page: "â" is the single byte 0xE2.
     EXPECT_TRUE(a.bytes.contains("Uberl\xE2ndia"));
 }
@@ -248,20 +249,56 @@ TEST(SintegraNotas, DoisCfopsRepartemDespesasESubstituicao)
     EXPECT_EQ(a.resultado.totalNFe, R("315.00"));
 }
 
-TEST(SintegraNotas, TotalDoGrupoProximoDoTotalDasMercadorias)
+// A cancelled own NF-e is informed as "S", a denied one as "2", both without values, ST or
+// items; a cancelled note of another issuer is not informed.
+TEST(SintegraNotas, CanceladaEDenegadaSoComSuaSituacao)
 {
-    QTemporaryDir dir;
-    FonteMemoria f;
-    Nota n = notaSaida(1, "10", R("100.00"));
-    f.notas50 = {n};
-    f.gruposPorNota[1] = {grupo("6102", R("18"), R("100.00"), R("99.98"), R("100.00"), R("18.00"))};
-    const Arquivo a = gera(f, parametrosMarco2024(), dir.path());
-    const QString l = a.doTipo(QStringLiteral("50")).value(0);
-    EXPECT_EQ(campo(l, 57, 69), QStringLiteral("0000000010000"));
-    EXPECT_EQ(campo(l, 122, 125), QStringLiteral("1800"));
+    struct Caso {
+        const char* nome;
+        bool cancelada, denegada;
+        const char* cfop;
+        const char* situacao;   // nullptr: no line
+    };
+    for (const Caso& c : {Caso{"normal", false, false, "6102", "N"}, Caso{"cancelada", true, false, "6102", "S"},
+                          Caso{"denegada", false, true, "6102", "2"}, Caso{"cancelada de terceiro", true, false, "2102", nullptr}}) {
+        SCOPED_TRACE(c.nome);
+        QTemporaryDir dir;
+        FonteMemoria f;
+        Nota n = notaSaida(1, "302", R("118.00"));
+        n.cfop = QString::fromLatin1(c.cfop);
+        n.cancelada = c.cancelada;
+        n.denegada = c.denegada;
+        n.valorSt = R("18.00");
+        n.baseSt = R("100.00");
+        n.st = true;
+        f.notas50 = {n};
+        f.gruposPorNota[1] = {grupo(c.cfop, R("12"), R("100.00"), R("100.00"), R("100.00"), R("12.00"))};
+        ItemNota it;
+        it.idMercadoria = 5;
+        it.quantidade = R("1");
+        it.valorTotal = it.baseIcms = R("100.00");
+        it.cfop = n.cfop;
+        f.itensPorNota[1] = {it};
+        const Arquivo a = gera(f, parametrosMarco2024(), dir.path());
+        const QStringList r50 = a.doTipo(QStringLiteral("50"));
+        if (!c.situacao) {
+            EXPECT_TRUE(r50.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(r50.size(), 1);
+        EXPECT_EQ(campo(r50[0], 46, 55), QStringLiteral("000302") + QString::fromLatin1(c.cfop));
+        EXPECT_EQ(campo(r50[0], 126, 126), QString::fromLatin1(c.situacao));
+        const bool normal = !c.cancelada && !c.denegada;
+        EXPECT_EQ(campo(r50[0], 57, 69), normal ? QStringLiteral("0000000011800") : QString(13, QLatin1Char('0')));
+        EXPECT_EQ(campo(r50[0], 70, 125), normal ? QStringLiteral("00000000100000000000001200000000000000000000000018001200")
+                                                  : QString(56, QLatin1Char('0')));
+        EXPECT_EQ(a.doTipo(QStringLiteral("53")).size(), normal ? 1 : 0);
+        EXPECT_EQ(a.doTipo(QStringLiteral("54")).size(), normal ? 1 : 0);
+        EXPECT_EQ(a.resultado.totalNFe, normal ? R("118.00") : Currency());
+    }
 }
 
-TEST(SintegraNotas, SerieDEFreteFicamForaDe50a54)
+TEST(SintegraNotas, SerieDEFreteFicamForaDe50a54ComAviso)
 {
     QTemporaryDir dir;
     FonteMemoria f;
@@ -275,31 +312,36 @@ TEST(SintegraNotas, SerieDEFreteFicamForaDe50a54)
     EXPECT_TRUE(a.doTipo(QStringLiteral("50")).isEmpty());
     EXPECT_TRUE(a.doTipo(QStringLiteral("53")).isEmpty());
     EXPECT_TRUE(a.doTipo(QStringLiteral("54")).isEmpty());
+    // The series-D note is named among the warnings (the freight acquisition goes to record 70).
+    ASSERT_EQ(a.resultado.avisos.size(), 1);
+    EXPECT_TRUE(a.resultado.avisos[0].startsWith(QStringLiteral("NF. 5 de série \"D1\" fora do arquivo")));
 }
 
-TEST(SintegraItens, DescontoRepartidoDespesasESubstituicao)
+// Each item with its own discount (not proportional to its value): the 54 lines carry them and
+// the group's total (net of them, plus the freight and ST) never falls below its base.
+TEST(SintegraItens, DescontoDeCadaItemDespesasESubstituicao)
 {
     QTemporaryDir dir;
     FonteMemoria f;
     Nota n = notaSaida(1, "77", R("290.00"));
     n.modelo.clear();                       // no model on record: items "01", expense lines blank
     n.valorMercadorias = R("300.00");
-    n.valorDesconto = R("10.00");
+    n.valorDesconto = R("24.00");
     n.valorFrete = R("12.50");
     n.valorSt = R("9.00");
     n.baseSt = R("60.00");
     n.st = true;
     f.notas50 = {n};
-    f.gruposPorNota[1] = {grupo("6102", R("12"), R("300.00"), R("300.00"), R("300.00"), R("36.00"))};
+    f.gruposPorNota[1] = {grupo("6102", R("12"), R("0"), R("276.00"), R("276.00"), R("33.12"))};
+    const char* const descontos[] = {"0", "20.00", "4.00"};
     for (int i = 1; i <= 3; ++i) {
         ItemNota it;
         it.idMercadoria = 40 + i;
         it.aliquota = R("12");
         it.quantidade = R("1.2345");
         it.valorTotal = R("100.00");
-        it.valorDescontoNota = R("10.00");
-        it.valorMercadoriasNota = R("300.00");
-        it.baseIcms = R("100.00");
+        it.desconto = R(descontos[i - 1]);
+        it.baseIcms = it.valorTotal - it.desconto;
         it.baseSt = R("20.00");
         it.codCst = QStringLiteral("0");
         it.cfop = QStringLiteral("6102");
@@ -319,14 +361,18 @@ TEST(SintegraItens, DescontoRepartidoDespesasESubstituicao)
     EXPECT_EQ(campo(l, 38, 51), QStringLiteral("000041        "));
     EXPECT_EQ(campo(l, 52, 62), QStringLiteral("00000001234"));   // 1,2345 to three decimals, ties to even
     EXPECT_EQ(campo(l, 63, 74), QStringLiteral("000000010000"));
-    EXPECT_EQ(campo(l, 75, 86), QStringLiteral("000000000333"));
+    EXPECT_EQ(campo(l, 75, 86), QStringLiteral("000000000000"));
     EXPECT_EQ(campo(l, 87, 98), QStringLiteral("000000010000"));
     EXPECT_EQ(campo(l, 99, 110), QStringLiteral("000000002000"));
     EXPECT_EQ(campo(l, 111, 122), QStringLiteral("000000000000"));
     EXPECT_EQ(campo(l, 123, 126), QStringLiteral("1200"));
-    EXPECT_EQ(campo(r54[1], 75, 86), QStringLiteral("000000000333"));
+    EXPECT_EQ(campo(r54[1], 75, 98), QStringLiteral("000000002000000000008000"));
     EXPECT_EQ(campo(r54[2], 35, 37), QStringLiteral("003"));
-    EXPECT_EQ(campo(r54[2], 75, 86), QStringLiteral("000000000334"));   // the last item takes the difference
+    EXPECT_EQ(campo(r54[2], 75, 98), QStringLiteral("000000000400000000009600"));
+    // Record 50: 276,00 + freight 12,50 + ST 9,00, its base 276,00, the rest in "outras".
+    const QString r50 = a.doTipo(QStringLiteral("50")).value(0);
+    EXPECT_EQ(campo(r50, 57, 82), QStringLiteral("00000000297500000000027600"));
+    EXPECT_EQ(campo(r50, 96, 121), QStringLiteral("00000000000000000000002150"));
     const QString despesa = r54[3];
     EXPECT_EQ(campo(despesa, 17, 18), QStringLiteral("  "));
     EXPECT_EQ(campo(despesa, 32, 34), QStringLiteral("   "));
@@ -426,56 +472,88 @@ TEST(SintegraCupons, ReducoesTotaisProdutosEItens)
     EXPECT_EQ(campo(i[0], 99, 110), QStringLiteral("000000000360"));
 }
 
-TEST(SintegraNFCe, UmaLinhaPorDiaSoComAutorizadas)
+// One line per day and rate from the items of the day's authorised NFC-e (the exempt product in
+// its own column at rate zero); the same items per product in 61R, which adds up to record 61.
+TEST(SintegraNFCe, UmaLinhaPorDiaEAliquotaSoComAutorizadas)
 {
     QTemporaryDir dir;
     FonteMemoria f;
-    const auto nfce = [](const char* numero, const char* status, Currency valor) {
+    const auto nfce = [&](int64_t id, const char* numero, const char* status, std::vector<ItemNota> itens) {
         Nota n;
+        n.idMovimento = id;
         n.numero = QString::fromLatin1(numero);
         n.emissao = n.entrada = QDate(2024, 3, 8);
         n.statusNfe = QString::fromLatin1(status);
-        n.valorNota = valor;
-        n.baseIcm = valor;
-        n.valorIcm = valor * R("0.18");
+        std::map<std::pair<int64_t, int64_t>, GrupoCfop> grupos;
+        for (const ItemNota& it : itens) {
+            n.valorNota += it.valorTotal - it.desconto;
+            GrupoCfop& g = grupos[{it.aliquota.raw(), it.baseIcms.isZero()}];
+            g.cfop = QStringLiteral("5102");
+            g.aliquota = it.aliquota;
+            g.valorTotal += it.valorTotal - it.desconto;
+            g.baseIcms += it.baseIcms;
+            g.valorIcms += it.baseIcms * it.aliquota / Currency(100);
+            if (it.baseIcms.isZero()) g.valorIsento += it.valorTotal - it.desconto;
+        }
+        for (auto& [chave, g] : grupos) f.gruposPorNota[id].push_back(g);
+        f.itensPorNota[id] = itens;
         return n;
     };
-    f.notas61 = {nfce("120", "A", R("10.00")), nfce("121", "N", R("99.00")), nfce("125", "A", R("30.00"))};
-    ProdutoNFCe p;
-    p.idMercadoria = 9;
-    p.descricao = QStringLiteral("CAFE");
-    p.aliquota = R("18");
-    p.unidade = QStringLiteral("UN");
-    p.quantidade = R("3");
-    p.valorTotal = R("40.004");
-    f.nfce = {p};
+    const auto item = [](int64_t produto, const char* qtd, const char* valor, const char* desconto, bool isento) {
+        ItemNota it;
+        it.idMercadoria = produto;
+        it.quantidade = R(qtd);
+        it.valorTotal = R(valor);
+        it.desconto = R(desconto);
+        it.aliquota = isento ? Currency() : R("18");
+        it.baseIcms = isento ? Currency() : it.valorTotal - it.desconto;
+        return it;
+    };
+    Nota cancelada = nfce(4, "126", "A", {item(9, "5", "50.00", "0", false)});
+    cancelada.cancelada = true;
+    f.notas61 = {nfce(1, "120", "A", {item(9, "1", "10.00", "0", false)}), nfce(2, "121", "N", {item(9, "9", "99.00", "0", false)}),
+                 nfce(3, "125", "A", {item(9, "2", "21.00", "1.00", false), item(8, "1", "10.00", "0", true)}), cancelada};
+    ProdutoNFCe cafe;
+    cafe.idMercadoria = 9;
+    cafe.descricao = QStringLiteral("CAFE");
+    cafe.aliquota = R("18");
+    cafe.unidade = QStringLiteral("UN");
+    ProdutoNFCe leite = cafe;
+    leite.idMercadoria = 8;
+    leite.descricao = QStringLiteral("LEITE");
+    leite.aliquota = Currency();
+    f.nfce = {cafe, leite};
     const Arquivo a = gera(f, parametrosMarco2024(), dir.path());
     const QStringList r61 = a.doTipo(QStringLiteral("61"));
-    ASSERT_EQ(r61.size(), 2);
-    const QString l = r61[0];
-    EXPECT_EQ(campo(l, 3, 30), QString(28, QLatin1Char(' ')));
-    EXPECT_EQ(campo(l, 31, 38), QStringLiteral("20240308"));
-    EXPECT_EQ(campo(l, 39, 40), QStringLiteral("65"));
-    EXPECT_EQ(campo(l, 41, 45), QStringLiteral("001  "));
-    EXPECT_EQ(campo(l, 46, 51), QStringLiteral("000120"));
-    EXPECT_EQ(campo(l, 52, 57), QStringLiteral("000125"));
-    EXPECT_EQ(campo(l, 58, 70), QStringLiteral("0000000004000"));
-    EXPECT_EQ(campo(l, 71, 83), QStringLiteral("0000000004000"));
-    EXPECT_EQ(campo(l, 84, 95), QStringLiteral("000000000720"));
-    EXPECT_EQ(campo(l, 96, 121), QString(26, QLatin1Char('0')));
-    EXPECT_EQ(campo(l, 122, 125), QStringLiteral("0000"));
-    const QString rr = r61[1];
-    EXPECT_EQ(campo(rr, 1, 3), QStringLiteral("61R"));
-    EXPECT_EQ(campo(rr, 4, 9), QStringLiteral("032024"));
-    EXPECT_EQ(campo(rr, 10, 23), QStringLiteral("000009        "));
-    EXPECT_EQ(campo(rr, 24, 36), QStringLiteral("0000000003000"));
-    EXPECT_EQ(campo(rr, 37, 52), QStringLiteral("0000000000004000"));
-    EXPECT_EQ(campo(rr, 69, 72), QStringLiteral("1800"));
-    EXPECT_EQ(a.resultado.quantidadeNFCe, 3);
+    ASSERT_EQ(r61.size(), 4);
+    const QString isento = r61[0], tributado = r61[1];
+    EXPECT_EQ(campo(tributado, 3, 30), QString(28, QLatin1Char(' ')));
+    EXPECT_EQ(campo(tributado, 31, 38), QStringLiteral("20240308"));
+    EXPECT_EQ(campo(tributado, 39, 40), QStringLiteral("65"));
+    EXPECT_EQ(campo(tributado, 41, 45), QStringLiteral("001  "));
+    EXPECT_EQ(campo(tributado, 46, 57), QStringLiteral("000120000125"));
+    EXPECT_EQ(campo(tributado, 58, 70), QStringLiteral("0000000003000"));
+    EXPECT_EQ(campo(tributado, 71, 83), QStringLiteral("0000000003000"));
+    EXPECT_EQ(campo(tributado, 84, 95), QStringLiteral("000000000540"));
+    EXPECT_EQ(campo(tributado, 96, 121), QString(26, QLatin1Char('0')));
+    EXPECT_EQ(campo(tributado, 122, 126), QStringLiteral("1800 "));
+    EXPECT_EQ(campo(isento, 46, 57), QStringLiteral("000120000125"));
+    EXPECT_EQ(campo(isento, 58, 95), QStringLiteral("00000000010000000000000000000000000000"));
+    EXPECT_EQ(campo(isento, 96, 126), QStringLiteral("000000000100000000000000000000 "));
+    // 61R: the coffee (three units, 30,00 net of its discount, taxed) and the exempt milk.
+    const QString rCafe = r61[2], rLeite = r61[3];
+    EXPECT_EQ(campo(rCafe, 1, 9), QStringLiteral("61R032024"));
+    EXPECT_EQ(campo(rCafe, 10, 23), QStringLiteral("000009        "));
+    EXPECT_EQ(campo(rCafe, 24, 36), QStringLiteral("0000000003000"));
+    EXPECT_EQ(campo(rCafe, 37, 72), QStringLiteral("000000000000300000000000000030001800"));
+    EXPECT_EQ(campo(rCafe, 73, 126), QString(54, QLatin1Char(' ')));
+    EXPECT_EQ(campo(rLeite, 10, 23), QStringLiteral("000008        "));
+    EXPECT_EQ(campo(rLeite, 37, 72), QStringLiteral("000000000000100000000000000000000000"));
+    EXPECT_EQ(a.resultado.quantidadeNFCe, 4);
     EXPECT_EQ(a.resultado.totalNFCe, R("40.00"));
-    // The NFC-e product appears once in record 75, with its rate.
+    // Each NFC-e product appears once in record 75, with its rate.
     const QStringList r75 = a.doTipo(QStringLiteral("75"));
-    ASSERT_EQ(r75.size(), 1);
+    ASSERT_EQ(r75.size(), 2);
     EXPECT_EQ(campo(r75[0], 3, 10), QStringLiteral("20240301"));
     EXPECT_EQ(campo(r75[0], 11, 18), QStringLiteral("20240331"));
     EXPECT_EQ(campo(r75[0], 19, 32), QStringLiteral("000009        "));
@@ -560,8 +638,6 @@ TEST(SintegraInventario, DataDoInventarioEProdutosSemRepetir)
         ProdutoNFCe vendido;
         vendido.idMercadoria = 7;
         vendido.descricao = p.descricao;
-        vendido.quantidade = R("1");
-        vendido.valorTotal = R("1999.99");
         f.nfce = {vendido};
         Parametros par = parametrosMarco2024();
         par.dataInicial = caso.inicio;

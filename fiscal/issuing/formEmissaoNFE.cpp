@@ -782,11 +782,8 @@ void TformEmissaoNFE::tick()
             status(QStringLiteral("109 - Serviço Paralisado sem Previsão, Verifique a possiblidade de entrar em contigencia ou emissão "
                                   "off-line caso seja NFCe"),
                    "red");
-        if (cStat == QLatin1String("110") || cStat == QLatin1String("301") || cStat == QLatin1String("302")
-            || cStat == QLatin1String("303")) {
-            // The number is spent: the note is kept as denied (the Sintegra file informs it so).
-            DMNFE->GravaStatus(nota, QStringLiteral("D"));
-            status(cStat + QStringLiteral(" - Uso Denegado"), "red");
+        if (cStat == QLatin1String("110")) {
+            status(QStringLiteral("110 - Uso Denegado"), "red");
             Dialogos::MostraAviso(QStringLiteral("Verifique: I.E. Suspensa ou I.E. Cancelada ou I.E. Baixada ou I.E. Em Processo de Baixa"));
         }
         if (cStat == QLatin1String("101")) {

@@ -71,7 +71,7 @@ QString selecaoNota()
                                   "LEFT JOIN CLF_CIDADE E ON E.CODCIDADE = EN.CODCIDADE "));
 }
 
-Nota leNota(const QSqlQuery& q, const QString& canceladas)
+Nota leNota(const QSqlQuery& q, const QString& canceladas, const QString& denegadas)
 {
     Nota n;
     n.idMovimento = q.value(0).toLongLong();
@@ -109,12 +109,14 @@ Nota leNota(const QSqlQuery& q, const QString& canceladas)
     // A participant registered with "*UF*" in the municipal registration has its state in the
     // line of business (a company of another state with an address here).
     if (texto(q.value(30)).contains(QLatin1String("*UF*"))) n.estado = texto(q.value(31)).left(2).toUpper();
-    // Cancelled: the cancelled-note kind or the NF-e's cancellation. Denied: the status the
-    // issuing window records, or the authority's answer of denied use kept as the note's error.
-    n.cancelada = (!canceladas.isEmpty() && q.value(32).toString() == canceladas) || n.statusNfe == QLatin1String("C");
-    static const QList<int> denegacoes{110, 205, 301, 302, 303};
-    n.denegada = !n.cancelada && n.statusNfe != QLatin1String("A")
-        && (n.statusNfe == QLatin1String("D") || denegacoes.contains(q.value(35).toInt()));
+    // Cancelled: the cancelled-note kind or the NF-e's cancellation. Denied: the denied-note kind,
+    // or an NF-e not authorised whose last answer was a denial of use.
+    const QString tipo = q.value(32).toString();
+    n.cancelada = (!canceladas.isEmpty() && tipo == canceladas) || n.statusNfe == QLatin1String("C");
+    static const QList<int> denegacoes{205, 301, 302, 303};
+    n.denegada = !n.cancelada
+        && ((!denegadas.isEmpty() && tipo == denegadas)
+            || (n.statusNfe != QLatin1String("A") && denegacoes.contains(q.value(35).toInt())));
     n.aliquotaIss = dinheiro(q.value(34));
     return n;
 }
@@ -122,7 +124,8 @@ Nota leNota(const QSqlQuery& q, const QString& canceladas)
 } // namespace
 
 FonteSintegraBanco::FonteSintegraBanco(const Parametros& parametros, const OpcoesInventario& inventario)
-    : m_p(parametros), m_inv(inventario), m_canceladas(PegaParametro(QStringLiteral("ES_NF_CANCELADA")).Texto().trimmed())
+    : m_p(parametros), m_inv(inventario), m_canceladas(PegaParametro(QStringLiteral("ES_NF_CANCELADA")).Texto().trimmed()),
+      m_denegadas(PegaParametroOuVazio(QStringLiteral("ES_DENEGADA_NFE")).Texto().trimmed())
 {
 }
 
@@ -214,7 +217,7 @@ void FonteSintegraBanco::notas(int registro, const std::function<void(const Nota
                                    + QLatin1String(OrdemDoPercurso),
                                valoresPercurso(registro));
     while (q.next()) {
-        Nota n = leNota(q, m_canceladas);
+        Nota n = leNota(q, m_canceladas, m_denegadas);
         Classifica(n, m_p);
         m_percorridas.insert(n.idMovimento);
         cada(n);

@@ -84,7 +84,7 @@ private:
 
     Sintegra::Parametros m_p;
     OpcoesInventario m_inv;
-    QString m_canceladas;
+    QString m_canceladas, m_denegadas;   // the cancelled-note and denied-note kinds
     int m_registro = 0;                               // the record of the walk under way
     std::unordered_set<int64_t> m_percorridas;        // notes of that walk reached so far
     std::unique_ptr<CursorDoPercurso> m_linhas;

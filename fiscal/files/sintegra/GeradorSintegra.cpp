@@ -220,7 +220,14 @@ bool Execucao::chaveDeServico(int64_t chave) const
 std::vector<GrupoCfop> Execucao::grupos(const Nota& n)
 {
     auto g = m_fonte.grupos(n, chaveServicoGrupo(n));
-    if (g.empty()) g.emplace_back();   // a note without groups is written as one group of zeros
+    if (g.empty()) {
+        // A note without items (an energy bill, a service bill) is one group: its total, and
+        // the base and tax of the note itself.
+        GrupoCfop semItens;
+        semItens.baseIcms = n.baseIcm;
+        semItens.valorIcms = n.valorIcm;
+        g.push_back(semItens);
+    }
     return g;
 }
 

@@ -17,6 +17,7 @@
 #include "platform/data/Transacao.h"
 #include "platform/windows/Caminhos.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -659,12 +660,19 @@ ResultadoRemessa GeraRemessa(const OpcoesRemessa& o)
 
 int ImportaRetorno(Cobranca::LeiauteRetorno leiaute, const QByteArray& conteudo)
 {
+    QBuffer buffer;
+    buffer.setData(conteudo);
+    return ImportaRetorno(leiaute, buffer);
+}
+
+int ImportaRetorno(Cobranca::LeiauteRetorno leiaute, QIODevice& arquivo)
+{
     Cobranca::OpcoesRetorno op;
     op.posicaoNossoNumeroCaixa = int(inteiro(QStringLiteral("CE_POSICAO_NOSSONUM")));
     op.tamanhoNossoNumeroCaixa = int(inteiro(QStringLiteral("CE_TAMANHO_NOSSONUM")));
     std::vector<Cobranca::TituloRetorno> titulos;
     try {
-        titulos = Cobranca::LeRetorno(leiaute, conteudo, op);
+        titulos = Cobranca::LeRetorno(leiaute, arquivo, op);
     } catch (const Cobranca::ErroRetorno& e) {
         throw std::runtime_error(e.what());
     }

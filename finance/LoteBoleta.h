@@ -11,6 +11,7 @@
 #include "finance/cobranca/TituloLote.h"
 #include "platform/core/Currency.h"
 
+#include <QIODevice>
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -166,6 +167,8 @@ QString PastaRemessa(int banco);
 // --- returns ---------------------------------------------------------------------------------
 // Reads a return file, finds each title's instalment and replaces the rows of the work table
 // (CNT_RETORNO_COBRANCA) with the file's titles, in one transaction. Returns how many titles.
+// The file is read line by line from the device.
+int ImportaRetorno(Cobranca::LeiauteRetorno leiaute, QIODevice& arquivo);
 int ImportaRetorno(Cobranca::LeiauteRetorno leiaute, const QByteArray& conteudo);
 
 extern const QString ResBaixado;              // "Baixado"

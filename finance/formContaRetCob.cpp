@@ -187,7 +187,7 @@ void TformContaRetCob::btnLerClick()
     if (arquivo.isEmpty() || cbBanco->currentIndex() < 0) return;
     QFile f(arquivo);
     if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error(("Não foi possível abrir o arquivo " + arquivo).toStdString());
-    const int n = LoteBoleta::ImportaRetorno(static_cast<Cobranca::LeiauteRetorno>(cbBanco->currentIndex()), f.readAll());
+    const int n = LoteBoleta::ImportaRetorno(static_cast<Cobranca::LeiauteRetorno>(cbBanco->currentIndex()), f);
     m_ds->Close();
     m_ds->Open();
     filtra();

@@ -39,21 +39,11 @@ int64_t Taxa::centavosDe(Currency valor, int64_t divisor) const
     return int64_t(q);
 }
 
-void LinhasArquivo::adiciona(const QString& linha)
+void LinhasArquivo::adiciona(QStringView linha)
 {
-    m_texto += linha;
-    m_texto += QLatin1String("\r\n");
+    paraAscii(linha, m_bytes);
+    m_bytes += "\r\n";
     ++m_linhas;
-}
-
-QByteArray LinhasArquivo::bytes() const
-{
-    return paraCp1252(m_texto);
-}
-
-QByteArray LinhasArquivo::bytesUtf8() const
-{
-    return m_texto.toUtf8();
 }
 
 void gravaArquivos(const Remessa& remessa, const QString& pasta, bool substitui)

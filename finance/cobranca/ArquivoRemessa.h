@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 #include <cstdint>
 #include <optional>
@@ -35,17 +36,17 @@ struct Remessa {
     std::optional<int64_t> proximaRemessa;       // the remittance counter after the run
 };
 
-// Collects the lines of one file as text; bytes() encodes them to Windows-1252 with CR LF.
+// Collects the lines of one file, each encoded as it comes (printable ASCII, paraAscii) and
+// ended by CR LF: no copy of the file's text is kept besides its bytes.
 class LinhasArquivo {
 public:
-    void reserva(qsizetype caracteres) { m_texto.reserve(caracteres); }
-    void adiciona(const QString& linha);
+    void reserva(qsizetype caracteres) { m_bytes.reserve(caracteres); }
+    void adiciona(QStringView linha);
     int quantidade() const { return m_linhas; }
-    QByteArray bytes() const;
-    QByteArray bytesUtf8() const;
+    const QByteArray& bytes() const { return m_bytes; }
 
 private:
-    QString m_texto;
+    QByteArray m_bytes;
     int m_linhas = 0;
 };
 

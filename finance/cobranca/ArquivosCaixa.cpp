@@ -332,7 +332,7 @@ Remessa GeraArquivosCaixa(const ParametrosArquivosCaixa& p, std::span<const Titu
     }
     if (xml) {
         arq.adiciona(QStringLiteral("</boletos>"));
-        r.arquivos.push_back({QStringLiteral("titulos.xml"), arq.bytesUtf8()});
+        r.arquivos.push_back({QStringLiteral("titulos.xml"), arq.bytes()});
     } else {
         r.arquivos.push_back({QStringLiteral("titulos.txt"), arq.bytes()});
     }

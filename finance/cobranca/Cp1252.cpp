@@ -2,37 +2,71 @@
 
 #include "platform/core/Codificacao.h"
 
-#include <QHash>
 #include <array>
-#include <mutex>
 
 namespace Cobranca {
 
-QByteArray paraCp1252(const QString& texto)
+namespace {
+
+// The ASCII character of every character up to U+024F, and of the typographic signs above it.
+char asciiDe(char16_t c)
 {
-    static std::mutex trava;
-    static QHash<char16_t, char> conhecidos;
-    QByteArray saida(texto.size(), Qt::Uninitialized);
-    char* out = saida.data();
-    const char16_t* in = reinterpret_cast<const char16_t*>(texto.utf16());
-    for (qsizetype i = 0, n = texto.size(); i < n; ++i) {
-        const char16_t c = in[i];
-        if (c < 0x80) {
-            out[i] = char(c);
-            continue;
+    static const std::array<char, 0x250> tabela = [] {
+        std::array<char, 0x250> t{};
+        for (char16_t c = 0; c < t.size(); ++c) {
+            t[c] = ' ';
+            if (c >= 0x20 && c < 0x7F) {
+                t[c] = char(c);
+                continue;
+            }
+            if (c < 0xC0) continue;
+            const QString d = QChar(c).decomposition();
+            if (!d.isEmpty() && d[0].unicode() >= 0x20 && d[0].unicode() < 0x7F && d[0].isLetter()) t[c] = char(d[0].unicode());
         }
-        std::lock_guard<std::mutex> g(trava);
-        auto it = conhecidos.constFind(c);
-        if (it == conhecidos.constEnd()) {
-            const QByteArray b = Codificacao::paraWindows1252(QString(QChar(c)));
-            it = conhecidos.insert(c, b.size() == 1 ? b[0] : '?');
-        }
-        out[i] = it.value();
-    }
-    return saida;
+        for (char16_t c : {u'º', u'ª', u'°', u'·'}) t[c] = '.';
+        for (char16_t c : {u'«', u'»'}) t[c] = '"';
+        for (char16_t c : {u'´', u'`'}) t[c] = '\'';
+        for (char16_t c : {u'Ø', u'Œ'}) t[c] = 'O';
+        for (char16_t c : {u'ø', u'œ'}) t[c] = 'o';
+        t[u'Æ'] = 'A';
+        t[u'æ'] = 'a';
+        for (char16_t c : {u'Đ', u'Ð'}) t[c] = 'D';
+        for (char16_t c : {u'đ', u'ð'}) t[c] = 'd';
+        t[u'Ł'] = 'L';
+        t[u'ł'] = 'l';
+        t[u'ß'] = 's';
+        t[u'ı'] = 'i';
+        t[u'§'] = 'S';
+        t[u'¢'] = 'C';
+        t[u'£'] = 'L';
+        t[u'¥'] = 'Y';
+        t[u'©'] = 'C';
+        t[u'®'] = 'R';
+        t[u'¹'] = '1';
+        t[u'²'] = '2';
+        t[u'³'] = '3';
+        for (char16_t c : {u'¼', u'½', u'¾', u'÷'}) t[c] = '/';
+        t[u'×'] = 'X';
+        t[u'¡'] = '!';
+        t[u'¿'] = '?';
+        t[u'¦'] = '|';
+        t[u'¬'] = '-';
+        t[u'±'] = '+';
+        return t;
+    }();
+    if (c < tabela.size()) return tabela[c];
+    if ((c >= 0x2010 && c <= 0x2015) || c == 0x2212) return '-';
+    if ((c >= 0x2018 && c <= 0x201B) || c == 0x2032) return '\'';
+    if ((c >= 0x201C && c <= 0x201F) || c == 0x2033) return '"';
+    if (c == 0x2026 || c == 0x2022 || c == 0x2219) return '.';
+    if (c == 0x20AC) return 'E';
+    if (c == 0x2122) return 'T';
+    return ' ';
 }
 
-QString deCp1252(const QByteArray& bytes)
+} // namespace
+
+void deCp1252(QByteArrayView bytes, QString& saida)
 {
     static const std::array<char16_t, 128> altos = [] {
         std::array<char16_t, 128> t{};
@@ -42,11 +76,22 @@ QString deCp1252(const QByteArray& bytes)
         }
         return t;
     }();
-    QString saida(bytes.size(), Qt::Uninitialized);
+    saida.resize(bytes.size());
     char16_t* out = reinterpret_cast<char16_t*>(saida.data());
-    const unsigned char* in = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const unsigned char* in = reinterpret_cast<const unsigned char*>(bytes.data());
     for (qsizetype i = 0, n = bytes.size(); i < n; ++i) out[i] = in[i] < 0x80 ? char16_t(in[i]) : altos[in[i] - 0x80];
-    return saida;
+}
+
+void paraAscii(QStringView texto, QByteArray& saida)
+{
+    const qsizetype inicio = saida.size();
+    saida.resize(inicio + texto.size());
+    char* out = saida.data() + inicio;
+    const char16_t* in = reinterpret_cast<const char16_t*>(texto.utf16());
+    for (qsizetype i = 0, n = texto.size(); i < n; ++i) {
+        const char16_t c = in[i];
+        out[i] = c >= 0x20 && c < 0x7F ? char(c) : asciiDe(c);
+    }
 }
 
 } // namespace Cobranca

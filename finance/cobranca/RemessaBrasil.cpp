@@ -110,7 +110,7 @@ const Leiaute& debitoA()
         {"data", 66, 73, F::AAAAMMDD},
         {"nsa", 74, 79, F::Zeros},
         {"versao", 80, 81, F::Fixo, "04"},
-        {"servico", 82, 98, F::Fixo, "DÉBITO AUTOMÁTICO"},
+        {"servico", 82, 98, F::Fixo, "DEBITO AUTOMATICO"},
         {"brancos", 99, 150, F::Fixo},
     });
     return l;

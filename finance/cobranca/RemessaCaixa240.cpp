@@ -3,6 +3,10 @@
 #include "finance/cobranca/CalculoBoleto.h"
 #include "finance/cobranca/Comum.h"
 
+#include <QLocale>
+
+#include <algorithm>
+
 namespace Cobranca {
 
 namespace {
@@ -17,7 +21,7 @@ const Leiaute& headerArquivo()
         {"tipoInscricao", 18, 18, F::Fixo, "2"},
         {"cnpj", 19, 32, F::Z},
         {"zeros1", 33, 52, F::Zeros},
-        {"agencia", 53, 57, F::A},
+        {"agencia", 53, 57, F::N},
         {"digAgencia", 58, 58, F::A},
         {"beneficiario", 59, 64, F::Bruto},
         {"zeros2", 65, 71, F::Zeros},
@@ -50,7 +54,7 @@ const Leiaute& headerLote()
         {"cnpj", 19, 33, F::Z},
         {"beneficiario1", 34, 39, F::Bruto},
         {"zeros2", 40, 53, F::Zeros},
-        {"agencia", 54, 58, F::A},
+        {"agencia", 54, 58, F::N},
         {"digAgencia", 59, 59, F::A},
         {"beneficiario2", 60, 65, F::Bruto},
         {"zeros3", 66, 72, F::Zeros},
@@ -76,7 +80,7 @@ const Leiaute& segmentoP()
         {"segmento", 14, 14, F::Fixo, "P"},
         {"branco1", 15, 15, F::Fixo},
         {"movimento", 16, 17, F::Fixo, "01"},
-        {"agencia", 18, 22, F::A},
+        {"agencia", 18, 22, F::N},
         {"digAgencia", 23, 23, F::A},
         {"beneficiario", 24, 29, F::Bruto},
         {"zeros1", 30, 37, F::Zeros},
@@ -181,16 +185,27 @@ const Leiaute& trailerArquivo()
 Remessa GeraRemessaCaixa(const ParametrosCaixa240& p, std::span<const TituloLote> titulos, const QDate& dataServidor,
                          const QDateTime& agora)
 {
+    // The lot's records are numbered in five digits, two for each title: one file holds at most
+    // 49.999 titles, said before anything is written.
+    const auto enviados = std::count_if(titulos.begin(), titulos.end(), [&](const TituloLote& t) { return !p.naoEnviados.pula(t); });
+    if (enviados > MaximoTitulosCaixa240)
+        throw ErroLeiaute(QStringLiteral("A remessa da Caixa (CNAB 240) leva no máximo %1 títulos por arquivo e este lote tem %2: "
+                                         "divida os títulos em mais de uma remessa.")
+                              .arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(MaximoTitulosCaixa240))
+                              .arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(qlonglong(enviados)))
+                              .toStdString());
     Remessa r;
     LinhasArquivo arq;
     arq.reserva(qsizetype(titulos.size()) * 484 + 1000);
     const QString beneficiario = p.cedente.mid(5, 6);
     const QString empresa = p.razao;
-    const QString agencia = SoNumeros(p.agencia);
+    // The agency is a number of five digits: "1234" goes out as "01234".
+    if (SoNumeros(p.agencia).isEmpty()) throw ErroLeiaute("A agência da Caixa (CE_AGENCIA) não está configurada.");
+    const int64_t agencia = Comum::inteiroDe(SoNumeros(p.agencia), QStringLiteral("Agência"));
     const QString cnpj = SoNumeros(p.cnpj);
     arq.adiciona(Registro(headerArquivo())
                      .texto("cnpj", cnpj)
-                     .texto("agencia", agencia)
+                     .numero("agencia", agencia)
                      .texto("digAgencia", p.digAgencia)
                      .texto("beneficiario", beneficiario)
                      .texto("empresa", empresa)
@@ -204,7 +219,7 @@ Remessa GeraRemessaCaixa(const ParametrosCaixa240& p, std::span<const TituloLote
                      .texto("servico", p.tipoServico)
                      .texto("cnpj", cnpj)
                      .texto("beneficiario1", beneficiario)
-                     .texto("agencia", agencia)
+                     .numero("agencia", agencia)
                      .texto("digAgencia", p.digAgencia)
                      .texto("beneficiario2", beneficiario)
                      .texto("empresa", empresa)
@@ -239,7 +254,7 @@ Remessa GeraRemessaCaixa(const ParametrosCaixa240& p, std::span<const TituloLote
             if (!e.complemento.isEmpty()) rua += QLatin1Char(' ') + e.complemento;
             arq.adiciona(Registro(segmentoP())
                              .numero("sequencial", ++seq)
-                             .texto("agencia", agencia)
+                             .numero("agencia", agencia)
                              .texto("digAgencia", p.digAgencia)
                              .texto("beneficiario", beneficiario)
                              .numero("modalidade", p.emissao == 1 ? 11 : p.modalidade)

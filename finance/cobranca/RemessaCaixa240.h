@@ -33,7 +33,11 @@ struct ParametrosCaixa240 {
     TiposNaoEnviados naoEnviados;
 };
 
-// `dataServidor` names the file; `agora` (the workstation's clock) dates the headers.
+// The titles one file holds: its lot numbers its records in five digits, two for each title.
+inline constexpr int MaximoTitulosCaixa240 = 49999;
+
+// `dataServidor` names the file; `agora` (the workstation's clock) dates the headers. More than
+// MaximoTitulosCaixa240 titles to send are refused before anything is written.
 Remessa GeraRemessaCaixa(const ParametrosCaixa240& p, std::span<const TituloLote> titulos, const QDate& dataServidor,
                          const QDateTime& agora);
 

@@ -5,6 +5,8 @@
 
 #include <QHash>
 
+#include <functional>
+
 #include <algorithm>
 
 namespace Cobranca {
@@ -23,6 +25,7 @@ enum class Chave { Nenhuma, NossoNumero, NossoNumeroSemZeros, Duplicata, Duplica
 // Where each value is, for one CNAB 400 layout (or one T/U pair of a CNAB 240 layout).
 struct Posicoes {
     QLatin1String banco;          // the bank's code in the header (77-79, or 1-3 in CNAB 240)
+    QLatin1String outroBanco;     // another code the bank's returns are known to carry
     QChar detalhe = QLatin1Char('1'); // CNAB 400: record type of a title
     QLatin1String outrosTipos;    // CNAB 400: record types the layout knows that carry no title
     Faixa nossoNumero;
@@ -99,7 +102,9 @@ Posicoes posicoes(LeiauteRetorno l)
         p.valorPago = {254, 266}; p.juros = {267, 279}; p.data = {296, 301}; p.dataCredito = {296, 301};
         break;
     case LeiauteRetorno::Unicred:
-        p.banco = QLatin1String("136");
+        // Unicred's returns come with its own code or with Banco do Brasil's, through which it
+        // used to clear.
+        p.banco = QLatin1String("136"); p.outroBanco = QLatin1String("001");
         p.nossoNumero = {46, 62}; p.numero = {280, 305}; p.valor = {153, 165}; p.vencimento = {147, 152};
         p.chave1 = Chave::NossoNumeroSemZeros; p.faixa1 = {46, 62};
         p.valorPago = {254, 266}; p.juros = {267, 279}; p.data = {111, 116};
@@ -160,7 +165,8 @@ class Leitor {
 public:
     Leitor(LeiauteRetorno leiaute, const OpcoesRetorno& opcoes) : m_leiaute(leiaute), m_p(posicoes(leiaute)), m_opcoes(opcoes) {}
 
-    std::vector<TituloRetorno> le(const QByteArray& conteudo);
+    // Reads the lines `proxima` gives one at a time (without keeping the file), checking each.
+    std::vector<TituloRetorno> le(const std::function<bool(QByteArrayView&)>& proxima);
 
 private:
     bool cnab240() const
@@ -183,12 +189,16 @@ private:
     void chave(TituloRetorno& t, Chave c, Faixa f) const;
     void leTitulo(TituloRetorno& t) const;      // the title record (CNAB 400) or segment T
     void leValores(TituloRetorno& t) const;     // the amounts (CNAB 400 line or segment U)
+    void leHeader(int largura);
+    void leRegistro(std::vector<TituloRetorno>& titulos, bool& esperaU);
 
     LeiauteRetorno m_leiaute;
     Posicoes m_p;
     OpcoesRetorno m_opcoes;
     QStringView m_linha;
+    QString m_decodificada;                     // the line being read, decoded
     QString m_completada;                       // a cut CNAB 240 line with its blanks put back
+    QString m_contaCorrente;                    // from the header
     int m_numeroLinha = 0;
 };
 
@@ -289,103 +299,152 @@ void Leitor::poeLinha(QStringView linha, int numero, int largura)
     m_linha = m_completada;
 }
 
-std::vector<TituloRetorno> Leitor::le(const QByteArray& conteudo)
+void Leitor::leHeader(int largura)
 {
-    const QString decodificado = deCp1252(conteudo);
-    const int largura = cnab240() ? 240 : 400;
-    std::vector<QStringView> linhas;
-    linhas.reserve(size_t(conteudo.size() / (largura + 2) + 1));
-    for (QStringView resto(decodificado); !resto.isEmpty();) {
-        qsizetype fim = resto.indexOf(QLatin1Char('\n'));
-        QStringView l = fim < 0 ? resto : resto.left(fim);
-        resto = fim < 0 ? QStringView() : resto.mid(fim + 1);
-        if (l.endsWith(QLatin1Char('\r'))) l.chop(1);
-        linhas.push_back(l);
-    }
-    // Blank lines and a DOS end-of-file mark (Ctrl+Z) after the trailer are not records.
-    auto vazia = [](QStringView l) {
-        return std::all_of(l.begin(), l.end(), [](QChar c) { return c.isSpace() || c == QChar(0x1A); });
-    };
-    while (!linhas.empty() && vazia(linhas.back())) linhas.pop_back();
-    if (linhas.empty()) throw ErroRetorno("O arquivo de retorno está vazio.");
-
     const int posTipo = cnab240() ? 8 : 1;
-    if (linhas.front().size() < posTipo || linhas.front()[posTipo - 1] != QLatin1Char('0'))
+    if (m_decodificada.size() < posTipo || m_decodificada[posTipo - 1] != QLatin1Char('0'))
         throw ErroRetorno("Linha 1: o arquivo não começa pelo registro header; não é um arquivo de retorno deste leiaute.");
-    if (linhas.back().size() < posTipo || linhas.back()[posTipo - 1] != QLatin1Char('9'))
-        throw ErroRetorno(QStringLiteral("Arquivo de retorno incompleto: a última linha (%1) não é o registro trailer.")
-                              .arg(linhas.size()).toStdString());
-
-    poeLinha(linhas.front(), 1, largura);
+    poeLinha(m_decodificada, 1, largura);
     const QString banco = texto(cnab240() ? Faixa{1, 3} : Faixa{77, 79});
-    if (banco != m_p.banco)
+    if (banco != m_p.banco && (m_p.outroBanco.isEmpty() || banco != m_p.outroBanco))
         erro(QStringLiteral("este arquivo é do banco %1, não do banco %2 escolhido para a leitura.").arg(nomeBanco(banco), nomeBanco(QString(m_p.banco))));
-    // The remittance sits in the same folder and passes the window's file filter.
-    if (texto(cnab240() ? Faixa{143, 143} : Faixa{2, 2}) != QLatin1String("2"))
+    // The remittance sits in the same folder and passes the window's file filter. A header that
+    // says nothing there (a short line completed with blanks) is not refused.
+    if (texto(cnab240() ? Faixa{143, 143} : Faixa{2, 2}) == QLatin1String("1"))
         erro(QStringLiteral("o header não é de um arquivo de retorno (é uma remessa?); escolha o arquivo que o banco devolveu."));
-    const QString contaCorrente = texto({59, 129});
+    m_contaCorrente = texto({59, 129});
+}
 
-    std::vector<TituloRetorno> titulos;
-    titulos.reserve(linhas.size());
-    const size_t ultima = linhas.size() - 1;
-    bool esperaU = false;
-    for (size_t i = 1; i < linhas.size(); ++i) {
-        poeLinha(linhas[i], int(i + 1), largura);
-        const QChar tipo = m_linha[posTipo - 1];
-        if (tipo == QLatin1Char('0'))
-            erro(QStringLiteral("um segundo registro header no meio do arquivo; leia um arquivo de retorno de cada vez."));
-        if (tipo == QLatin1Char('9') && i != ultima)
-            erro(QStringLiteral("registro trailer antes do fim do arquivo."));
-        if (!cnab240()) {
-            if (tipo == m_p.detalhe) {
-                TituloRetorno t;
-                leTitulo(t);
-                leValores(t);
-                titulos.push_back(std::move(t));
-            } else if (tipo != QLatin1Char('9') && !m_p.outrosTipos.contains(tipo)) {
-                erro(QStringLiteral("registro de tipo \"%1\", que o leiaute deste banco não tem.").arg(tipo));
-            }
-            continue;
-        }
-        const QChar segmento = tipo == QLatin1Char('3') ? m_linha[13] : QChar();
-        if (esperaU && segmento != QLatin1Char('U')) {
-            m_numeroLinha = int(i);
-            erro(QStringLiteral("o segmento T não tem o seu segmento U na linha seguinte."));
-        }
-        if (segmento == QLatin1Char('T')) {
+void Leitor::leRegistro(std::vector<TituloRetorno>& titulos, bool& esperaU)
+{
+    const QChar tipo = m_linha[(cnab240() ? 8 : 1) - 1];
+    if (tipo == QLatin1Char('0'))
+        erro(QStringLiteral("um segundo registro header no meio do arquivo; leia um arquivo de retorno de cada vez."));
+    if (!cnab240()) {
+        if (tipo == m_p.detalhe) {
             TituloRetorno t;
             leTitulo(t);
-            if (m_leiaute != LeiauteRetorno::Sicoob240) t.contaCorrente = contaCorrente;
+            leValores(t);
             titulos.push_back(std::move(t));
-            esperaU = true;
-        } else if (segmento == QLatin1Char('U')) {
-            if (titulos.empty() || titulos.back().linha != int(i)) erro(QStringLiteral("segmento U sem o seu segmento T antes dele."));
-            leValores(titulos.back());
-            esperaU = false;
-        } else if (tipo == QLatin1Char('3')) {
-            erro(QStringLiteral("segmento \"%1\", que o leiaute deste banco não tem.").arg(m_linha[13]));
-        } else if (tipo != QLatin1Char('1') && tipo != QLatin1Char('5') && tipo != QLatin1Char('9')) {
+        } else if (tipo != QLatin1Char('9') && !m_p.outrosTipos.contains(tipo)) {
             erro(QStringLiteral("registro de tipo \"%1\", que o leiaute deste banco não tem.").arg(tipo));
         }
+        return;
     }
+    const QChar segmento = tipo == QLatin1Char('3') ? m_linha[13] : QChar();
+    if (esperaU && segmento != QLatin1Char('U')) {
+        --m_numeroLinha;
+        erro(QStringLiteral("o segmento T não tem o seu segmento U na linha seguinte."));
+    }
+    if (segmento == QLatin1Char('T')) {
+        TituloRetorno t;
+        leTitulo(t);
+        if (m_leiaute != LeiauteRetorno::Sicoob240) t.contaCorrente = m_contaCorrente;
+        titulos.push_back(std::move(t));
+        esperaU = true;
+    } else if (segmento == QLatin1Char('U')) {
+        if (titulos.empty() || titulos.back().linha != m_numeroLinha - 1) erro(QStringLiteral("segmento U sem o seu segmento T antes dele."));
+        leValores(titulos.back());
+        esperaU = false;
+    } else if (tipo == QLatin1Char('3')) {
+        erro(QStringLiteral("segmento \"%1\", que o leiaute deste banco não tem.").arg(m_linha[13]));
+    } else if (tipo != QLatin1Char('1') && tipo != QLatin1Char('5') && tipo != QLatin1Char('9')) {
+        erro(QStringLiteral("registro de tipo \"%1\", que o leiaute deste banco não tem.").arg(tipo));
+    }
+}
+
+std::vector<TituloRetorno> Leitor::le(const std::function<bool(QByteArrayView&)>& proxima)
+{
+    const int largura = cnab240() ? 240 : 400;
+    const int posTipo = cnab240() ? 8 : 1;
+    // Blank lines and a DOS end-of-file mark (Ctrl+Z) after the trailer are not records; a blank
+    // line followed by a record is refused there.
+    auto vazia = [](QByteArrayView l) {
+        return std::all_of(l.begin(), l.end(), [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == 0x1A; });
+    };
+    std::vector<TituloRetorno> titulos;
+    QByteArrayView bruta;
+    int numero = 0, primeiraBranca = 0, trailer = 0, ultima = 0;
+    bool esperaU = false;
+    while (proxima(bruta)) {
+        ++numero;
+        if (bruta.endsWith('\r')) bruta.chop(1);
+        if (vazia(bruta)) {
+            if (primeiraBranca == 0) primeiraBranca = numero;
+            continue;
+        }
+        if (trailer != 0) {
+            m_numeroLinha = trailer;
+            erro(QStringLiteral("registro trailer antes do fim do arquivo."));
+        }
+        if (primeiraBranca == 1)
+            throw ErroRetorno("Linha 1: o arquivo não começa pelo registro header; não é um arquivo de retorno deste leiaute.");
+        if (primeiraBranca != 0) {
+            m_numeroLinha = primeiraBranca;
+            erro(QStringLiteral("linha em branco no meio do arquivo."));
+        }
+        ultima = numero;
+        deCp1252(bruta, m_decodificada);
+        if (numero == 1) {
+            leHeader(largura);
+            continue;
+        }
+        poeLinha(m_decodificada, numero, largura);
+        leRegistro(titulos, esperaU);
+        if (m_linha[posTipo - 1] == QLatin1Char('9')) trailer = numero;
+    }
+    if (ultima == 0) throw ErroRetorno("O arquivo de retorno está vazio.");
+    if (trailer == 0)
+        throw ErroRetorno(QStringLiteral("Arquivo de retorno incompleto: a última linha (%1) não é o registro trailer.").arg(ultima).toStdString());
     return titulos;
+}
+
+} // namespace
+
+namespace {
+
+void confereOpcoes(LeiauteRetorno leiaute, const OpcoesRetorno& opcoes)
+{
+    if (leiaute == LeiauteRetorno::Caixa && (opcoes.posicaoNossoNumeroCaixa < 1 || opcoes.tamanhoNossoNumeroCaixa < 1
+                                             || opcoes.posicaoNossoNumeroCaixa + opcoes.tamanhoNossoNumeroCaixa - 1 > 240))
+        throw ErroRetorno("Posição ou tamanho do nosso número da Caixa inválidos nas configurações.");
 }
 
 } // namespace
 
 std::vector<TituloRetorno> LeRetorno(LeiauteRetorno leiaute, const QByteArray& conteudo, const OpcoesRetorno& opcoes)
 {
-    if (leiaute == LeiauteRetorno::Caixa && (opcoes.posicaoNossoNumeroCaixa < 1 || opcoes.tamanhoNossoNumeroCaixa < 1
-                                             || opcoes.posicaoNossoNumeroCaixa + opcoes.tamanhoNossoNumeroCaixa - 1 > 240))
-        throw ErroRetorno("Posição ou tamanho do nosso número da Caixa inválidos nas configurações.");
-    return Leitor(leiaute, opcoes).le(conteudo);
+    confereOpcoes(leiaute, opcoes);
+    qsizetype inicio = 0;
+    return Leitor(leiaute, opcoes).le([&](QByteArrayView& linha) {
+        if (inicio >= conteudo.size()) return false;
+        qsizetype fim = conteudo.indexOf('\n', inicio);
+        if (fim < 0) fim = conteudo.size();
+        linha = QByteArrayView(conteudo.constData() + inicio, fim - inicio);
+        inicio = fim + 1;
+        return true;
+    });
 }
 
 std::vector<TituloRetorno> LeRetorno(LeiauteRetorno leiaute, QIODevice& arquivo, const OpcoesRetorno& opcoes)
 {
+    confereOpcoes(leiaute, opcoes);
     if (!arquivo.isOpen() && !arquivo.open(QIODevice::ReadOnly))
         throw ErroRetorno(QStringLiteral("Não foi possível abrir o arquivo de retorno: %1").arg(arquivo.errorString()).toStdString());
-    return LeRetorno(leiaute, arquivo.readAll(), opcoes);
+    // One line at a time through a buffer that stays; a line longer than any layout is read in
+    // pieces and refused by its width.
+    QByteArray buffer(4096, Qt::Uninitialized);
+    return Leitor(leiaute, opcoes).le([&](QByteArrayView& linha) {
+        const qint64 lidos = arquivo.readLine(buffer.data(), buffer.size());
+        if (lidos <= 0) {
+            if (!arquivo.atEnd())
+                throw ErroRetorno(QStringLiteral("Não foi possível ler o arquivo de retorno: %1").arg(arquivo.errorString()).toStdString());
+            return false;
+        }
+        linha = QByteArrayView(buffer.constData(), lidos);
+        if (linha.endsWith('\n')) linha.chop(1);
+        return true;
+    });
 }
 
 void LocalizaContas(std::vector<TituloRetorno>& titulos, const Localizador& busca)

@@ -3,6 +3,7 @@
 #include "finance/cobranca/ArquivosCaixa.h"
 #include "finance/cobranca/ArquivosSantander.h"
 #include "finance/cobranca/CalculoBoleto.h"
+#include "finance/cobranca/Cp1252.h"
 #include "finance/cobranca/RegistroFixo.h"
 #include "finance/cobranca/RemessaBradesco.h"
 #include "finance/cobranca/RemessaBrasil.h"
@@ -128,7 +129,7 @@ TEST(RemessaCaixa240, TresTitulosComoOArquivoRevisado)
 TEST(RemessaCaixa240, ParametroDeTamanhoErradoNaoDeslocaOsCampos)
 {
     ParametrosCaixa240 p;
-    p.cedente = "1234.123456-7"; p.forma = "12";
+    p.cedente = "1234.123456-7"; p.forma = "12"; p.agencia = "1234";
     EXPECT_THROW(GeraRemessaCaixa(p, Amostras::lote(""), {2024, 6, 30}, QDateTime({2024, 6, 30}, {14, 5, 9})), ErroLeiaute);
     p.forma = "";   // shorter: blank-padded, the record keeps its 240 positions
     const Remessa r = GeraRemessaCaixa(p, Amostras::lote(""), {2024, 6, 30}, QDateTime({2024, 6, 30}, {14, 5, 9}));
@@ -161,7 +162,7 @@ TEST(RemessaBrasil, TresTitulosComoOArquivoRevisado)
     Amostras::confereFormato(d.arquivos[0].conteudo, 150, false);
     Amostras::confereComEsperado(d.arquivos[0].conteudo, "DEBITO.TXT");
     const auto ld = Amostras::linhas(d.arquivos[0].conteudo);
-    EXPECT_EQ(Codificacao::deWindows1252(campo(ld[0], 82, 98)), "DÉBITO AUTOMÁTICO");
+    EXPECT_EQ(campo(ld[0], 82, 98), "DEBITO AUTOMATICO");   // the layout's own literal, in ASCII
     EXPECT_EQ(campo(ld[1], 2, 26), "JOSE DA CONCEICAO ARAUJO ");
     EXPECT_EQ(campo(ld[3], 2, 26), "M SOUZA                  ");
     EXPECT_EQ(campo(ld[4], 1, 24), "Z00000400000000000143506");
@@ -377,7 +378,7 @@ TEST(RemessaBradesco, DescontoPorRamoDeAtividade)
 TEST(RemessaCaixa240, LoteSoComTitulosNaoEnviados)
 {
     ParametrosCaixa240 p;
-    p.cedente = "1234.123456-7"; p.naoEnviados = Amostras::naoEnviados();
+    p.cedente = "1234.123456-7"; p.agencia = "1234"; p.naoEnviados = Amostras::naoEnviados();
     auto lote = Amostras::lote("");
     for (auto& t : lote) t.codTipoDocumento = Amostras::TipoDebitoAutomatico;
     const auto l = Amostras::linhas(GeraRemessaCaixa(p, lote, {2024, 6, 5}, QDateTime({2024, 6, 5}, {8, 0})).arquivos[0].conteudo);
@@ -400,7 +401,7 @@ TEST(RemessaBrasil, TrailerDoDebitoAutomatico)
 TEST(RemessaCaixa240, DoisTitulosJurosEProtesto)
 {
     ParametrosCaixa240 p;
-    p.cedente = "1234.123456-7"; p.juros = Taxa::deTexto("0.033"); p.protesto = 30; p.numRemessa = 7;
+    p.cedente = "1234.123456-7"; p.agencia = "1234"; p.juros = Taxa::deTexto("0.033"); p.protesto = 30; p.numRemessa = 7;
     auto lote = Amostras::lote("14000000000000123");
     lote.erase(lote.begin() + 1, lote.begin() + 3);
     lote[0].valor = Currency(100);
@@ -485,6 +486,38 @@ TEST(RemessaItau, MensagemDe40NaoInvadeOsCamposSeguintes)
 }
 
 // Names and addresses in capitals without accents, "Ñ" included, at each layout's positions.
+// Every remittance writer on the same lot (the payer files with the CEP they check), in the order
+// Bradesco, Caixa 240, Brasil, Itaú, Unibanco, Unicred, Santander files, Caixa files.
+std::vector<Remessa> todasAsRemessas(std::vector<TituloLote> lote)
+{
+    const TiposNaoEnviados nao = Amostras::naoEnviados();
+    ParametrosCaixa240 ce;
+    ce.cedente = "1234.123456-7"; ce.agencia = "1234"; ce.razao = "Comércio Exemplo"; ce.naoEnviados = nao;
+    ParametrosBrasil bb;
+    bb.naoEnviados = nao;
+    ParametrosItau it;
+    it.naoEnviados = nao;
+    ParametrosUnibanco un;
+    un.naoEnviados = nao;
+    ParametrosUnicred uc;
+    uc.prefixo = "12345678"; uc.sequenciaArquivo = "1";
+    ParametrosSantander st;
+    st.naoEnviados = nao;
+    ParametrosArquivosCaixa cx;
+    cx.layout = 1; cx.naoEnviados = nao;
+    std::vector<Remessa> r;
+    r.push_back(GeraRemessaBradesco(bradesco(), lote, {"01", "", false, {2024, 6, 5}}));
+    r.push_back(GeraRemessaCaixa(ce, lote, {2024, 6, 5}, QDateTime({2024, 6, 5}, {8, 0})));
+    r.push_back(GeraRemessaBrasil(bb, lote, {2024, 6, 5}));
+    r.push_back(GeraRemessaItau(it, lote, {2024, 6, 5}, {}));
+    r.push_back(GeraRemessaUnibanco(un, lote, {2024, 6, 5}));
+    r.push_back(GeraRemessaUnicred(uc, lote, {2024, 6, 5}));
+    lote[3].endereco.cep = "13201000";
+    r.push_back(GeraArquivosSantander(st, lote, {2024, 6, 5}));
+    r.push_back(GeraArquivosCaixa(cx, lote));
+    return r;
+}
+
 TEST(Remessa, NomesEEnderecosEmMaiusculasSemAcento)
 {
     EXPECT_EQ(MaiusculasSemAcento("Ñúñez Çâmara Müller Åse Œuvre nº 5"), "NUNEZ CAMARA MULLER ASE OUVRE N. 5");
@@ -497,34 +530,10 @@ TEST(Remessa, NomesEEnderecosEmMaiusculasSemAcento)
     t.endereco.bairro = t.bairro = "Jardim Ipê";
     t.endereco.cidade = t.cidade = "Guaraçaí";
     t.endereco.cep = "16430000";
-    const TiposNaoEnviados nao = Amostras::naoEnviados();
-    auto linhaDe = [](const Remessa& r, int arquivo, int linha) { return Amostras::linhas(r.arquivos[size_t(arquivo)].conteudo)[linha]; };
-
-    ParametrosBradesco bd = bradesco();
-    const QByteArray bradescoL = linhaDe(GeraRemessaBradesco(bd, lote, {"01", "", false, {2024, 6, 5}}), 0, 1);
-    ParametrosCaixa240 ce;
-    ce.cedente = "1234.123456-7"; ce.naoEnviados = nao;
-    const QByteArray caixaQ = linhaDe(GeraRemessaCaixa(ce, lote, {2024, 6, 5}, QDateTime({2024, 6, 5}, {8, 0})), 0, 3);
-    ParametrosBrasil bb;
-    bb.naoEnviados = nao;
-    const QByteArray brasilL = linhaDe(GeraRemessaBrasil(bb, lote, {2024, 6, 5}), 0, 1);
-    ParametrosItau it;
-    it.naoEnviados = nao;
-    const QByteArray itauL = linhaDe(GeraRemessaItau(it, lote, {2024, 6, 5}, {}), 0, 1);
-    ParametrosUnibanco un;
-    un.naoEnviados = nao;
-    const QByteArray unibancoL = linhaDe(GeraRemessaUnibanco(un, lote, {2024, 6, 5}), 0, 1);
-    ParametrosUnicred uc;
-    uc.prefixo = "12345678"; uc.sequenciaArquivo = "1";
-    const QByteArray unicredL = linhaDe(GeraRemessaUnicred(uc, lote, {2024, 6, 5}), 0, 1);
-    auto completo = lote;   // the payer files check the CEP
-    completo[3].endereco.cep = "13201000";
-    ParametrosSantander st;
-    st.naoEnviados = nao;
-    const QByteArray santanderS = linhaDe(GeraArquivosSantander(st, completo, {2024, 6, 5}), 0, 0);
-    ParametrosArquivosCaixa cx;
-    cx.layout = 1; cx.naoEnviados = nao;
-    const QByteArray caixaS = linhaDe(GeraArquivosCaixa(cx, completo), 0, 0);
+    const std::vector<Remessa> r = todasAsRemessas(lote);
+    auto linhaDe = [&](size_t remessa, int arquivo, int linha) { return Amostras::linhas(r[remessa].arquivos[size_t(arquivo)].conteudo)[linha]; };
+    const QByteArray bradescoL = linhaDe(0, 0, 1), caixaQ = linhaDe(1, 0, 3), brasilL = linhaDe(2, 0, 1), itauL = linhaDe(3, 0, 1),
+                     unibancoL = linhaDe(4, 0, 1), unicredL = linhaDe(5, 0, 1), santanderS = linhaDe(6, 0, 0), caixaS = linhaDe(7, 0, 0);
 
     struct Caso { const char* leiaute; const QByteArray& linha; int de, ate; QByteArray esperado; };
     const Caso casos[] = {
@@ -560,4 +569,43 @@ TEST(Remessa, NomesEEnderecosEmMaiusculasSemAcento)
         SCOPED_TRACE(c.leiaute);
         EXPECT_EQ(campo(c.linha, c.de, c.ate), c.esperado.leftJustified(c.ate - c.de + 1, ' '));
     }
+}
+
+// Typographic signs typed in names, addresses, messages and the company's settings never reach a
+// remittance: every byte of every file is printable ASCII (or the CR LF of its lines), and every
+// line keeps its width.
+TEST(Remessa, TodoByteEmAsciiImprimivel)
+{
+    const QString sinais = QStringLiteral("Nº 5° – “Ótimo” d’Ávila… €½§ ©®™ «a» ß\u00A0\U0001F600");
+    auto lote = Amostras::lote("00000777");
+    for (TituloLote& t : lote) {
+        t.nome += QLatin1Char(' ') + sinais;
+        t.nomeFantasia = sinais;
+        t.endereco.endereco += QLatin1Char(' ') + sinais;
+        t.endereco.complemento = sinais;
+        t.endereco.bairro = t.bairro = sinais;
+        t.endereco.cidade = t.cidade = QStringLiteral("São Paulo ") + sinais;
+        t.endereco.email = sinais;
+        t.instrucao60 = sinais;
+        for (QString& i : t.instrucao) i = sinais;
+        t.duplicata += QStringLiteral("–1");
+    }
+    int arquivos = 0;
+    for (const Remessa& r : todasAsRemessas(lote))
+        for (const ArquivoGerado& a : r.arquivos) {
+            SCOPED_TRACE(a.nome.toStdString());
+            ++arquivos;
+            int largura = -1;
+            for (const QByteArray& l : Amostras::linhas(a.conteudo)) {
+                for (char c : l) EXPECT_TRUE(c >= 0x20 && c < 0x7F) << "byte " << int(static_cast<unsigned char>(c)) << " em: " << l.toStdString();
+                if (a.nome.endsWith(QLatin1String(".xml"))) continue;
+                if (largura < 0) largura = int(l.size());
+                EXPECT_EQ(l.size(), largura);
+            }
+        }
+    EXPECT_EQ(arquivos, 10);
+    // The fold, one character for one.
+    QByteArray ascii;
+    paraAscii(QStringLiteral("º°–—‘’“”…€½§×ç ÁéÑ"), ascii);
+    EXPECT_EQ(ascii, "..--''\"\".E/SXc AeN");
 }

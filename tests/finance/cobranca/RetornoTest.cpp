@@ -395,3 +395,38 @@ TEST(Retorno, TextosDeOcorrencia)
     EXPECT_EQ(DescricaoOcorrenciaBradesco("03", "0009000800"), "Entrada Rejeitada - Nosso número duplicado - Nosso número inválido");
     EXPECT_EQ(DescricaoOcorrencia("55", "      "), "");
 }
+
+// Headers of real files: Sicoob's CNAB 240 header ends after the company's name (its line cut
+// there, position 143 blank), UNICRED's CNAB 400 header carries Banco do Brasil's code 001. Both
+// are returns; read whole from memory or line by line from a device, with the same titles.
+TEST(Retorno, CabecalhosReaisDoSicoob240EDaUnicred)
+{
+    QList<QByteArray> sicoob = lote240("756", {segmentoTSicoob(1).cortada(), segmentoU("756", 2, 0, 0, 12345, 12165).cortada()});
+    sicoob[0] = Linha(240).poe(1, "756").poe(4, "0000").poe(8, "0").poe(18, "2").poe(19, "11222333000181")
+                    .poe(59, "0432100000123456").poe(73, "COMERCIO EXEMPLO LTDA").cortada();
+    ASSERT_LT(sicoob[0].size(), 143);
+    const QByteArray arquivoSicoob = junta(sicoob);
+    const auto si = LeRetorno(L::Sicoob240, arquivoSicoob);
+    ASSERT_EQ(si.size(), 1u);
+    EXPECT_EQ(si[0].numero, "000123-1");
+    EXPECT_EQ(si[0].valorPago, Currency::deCentavos(12345));
+    QBuffer dispositivo;
+    dispositivo.setData(arquivoSicoob);
+    const auto porLinha = LeRetorno(L::Sicoob240, dispositivo);
+    ASSERT_EQ(porLinha.size(), 1u);
+    EXPECT_EQ(porLinha[0].chaves, si[0].chaves);
+    EXPECT_EQ(porLinha[0].valorPago, si[0].valorPago);
+
+    Linha c(400);
+    c.poe(1, "1").poe(46, "00000000123456780").poe(109, "06").poe(111, "120624").poe(147, "100624").valor(153, 165, 15000);
+    c.valor(254, 266, 15000).valor(267, 279, 0).poe(280, "000123-1").poe(395, "000002");
+    const auto uc = LeRetorno(L::Unicred, junta({header400("001", "UNICRED").b, c.b, trailer400(3).b}));
+    ASSERT_EQ(uc.size(), 1u);
+    EXPECT_EQ(uc[0].numero, "000123-1");
+    EXPECT_EQ(mensagem(L::Unicred, junta({header400("237", "BRADESCO").b, c.b, trailer400(3).b})),
+              "Linha 1: este arquivo é do banco 237 (Bradesco), não do banco 136 (Unicred) escolhido para a leitura.");
+    // A blank line between records is refused where it is; blank lines after the trailer are not records.
+    EXPECT_EQ(mensagem(L::Unicred, junta({header400("136", "UNICRED").b, "", c.b, trailer400(4).b})),
+              "Linha 2: linha em branco no meio do arquivo.");
+    EXPECT_EQ(mensagem(L::Unicred, junta({header400("136", "UNICRED").b, c.b, trailer400(3).b, "", "\x1A"})), "(aceito)");
+}

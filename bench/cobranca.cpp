@@ -1,15 +1,54 @@
 // Bank files at volume: writes a 100,000-title Bradesco remittance to disk and reads a
-// 100,000-line Bradesco return file. Prints the times.
+// 100,000-line Bradesco return file from disk, line by line as the return window does. Beside
+// each time, a plain-C reference on the same bytes (fwrite of the file; fgets of every line), the
+// floor of what the disk and the C library cost.
 
 #include "finance/cobranca/RemessaBradesco.h"
 #include "finance/cobranca/Retorno.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <ctime>
 
 using namespace Cobranca;
+
+namespace {
+
+double segundos(const QElapsedTimer& r) { return r.nsecsElapsed() / 1e9; }
+// Processor time since `inicio`: on a busy machine the wall time says little.
+double cpu(std::clock_t inicio) { return double(std::clock() - inicio) / CLOCKS_PER_SEC; }
+
+// Plain C: the bytes written with one fwrite.
+double gravaEmC(const QString& caminho, const QByteArray& bytes)
+{
+    QElapsedTimer r;
+    r.start();
+    FILE* f = std::fopen(QFile::encodeName(caminho).constData(), "wb");
+    if (!f) return -1;
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f);
+    std::fclose(f);
+    return segundos(r);
+}
+
+// Plain C: every line read with fgets, its first character looked at.
+double leEmC(const QString& caminho, long& linhas)
+{
+    QElapsedTimer r;
+    r.start();
+    FILE* f = std::fopen(QFile::encodeName(caminho).constData(), "rb");
+    if (!f) return -1;
+    char linha[1024];
+    linhas = 0;
+    while (std::fgets(linha, sizeof linha, f))
+        if (linha[0] == '1') ++linhas;
+    std::fclose(f);
+    return segundos(r);
+}
+
+} // namespace
 
 int main()
 {
@@ -34,10 +73,14 @@ int main()
     QTemporaryDir pasta;
     QElapsedTimer relogio;
     relogio.start();
+    std::clock_t processador = std::clock();
     const Remessa r = GeraRemessaBradesco(p, lote, {"01", "", false, {2025, 3, 1}});
     gravaArquivos(r, pasta.path());
-    std::printf("remessa Bradesco de %d títulos (%d registros, %.1f MB) gerada e gravada em %.3f s\n", N, r.registros,
-                r.arquivos[0].conteudo.size() / 1e6, relogio.nsecsElapsed() / 1e9);
+    const double remessa = segundos(relogio), remessaCpu = cpu(processador);
+    const double remessaC = gravaEmC(pasta.filePath(QStringLiteral("referencia.REM")), r.arquivos[0].conteudo);
+    std::printf("remessa Bradesco de %d títulos (%d registros, %.1f MB) gerada e gravada em %.3f s, CPU %.3f s "
+                "(referência em C, só a gravação dos mesmos bytes: %.3f s)\n",
+                N, r.registros, r.arquivos[0].conteudo.size() / 1e6, remessa, remessaCpu, remessaC);
 
     QByteArray retorno = QByteArray(400, ' ').replace(0, 9, "02RETORNO").replace(76, 11, "237BRADESCO") + "\r\n";
     retorno.reserve(402 * (N + 2));
@@ -50,8 +93,21 @@ int main()
         retorno += detalhe + "\r\n";
     }
     retorno += QByteArray(400, ' ').replace(0, 1, "9") + "\r\n";
+    const QString caminhoRetorno = pasta.filePath(QStringLiteral("RETORNO.RET"));
+    {
+        QFile f(caminhoRetorno);
+        if (!f.open(QIODevice::WriteOnly) || f.write(retorno) != retorno.size()) return 1;
+    }
+    retorno.clear();
     relogio.restart();
-    const std::vector<TituloRetorno> lidos = LeRetorno(LeiauteRetorno::Bradesco, retorno);
-    std::printf("retorno Bradesco de %d linhas lido em %.3f s (%zu títulos)\n", N, relogio.nsecsElapsed() / 1e9, lidos.size());
+    processador = std::clock();
+    QFile arquivo(caminhoRetorno);
+    const std::vector<TituloRetorno> lidos = LeRetorno(LeiauteRetorno::Bradesco, arquivo);
+    const double leitura = segundos(relogio), leituraCpu = cpu(processador);
+    long linhasC = 0;
+    const double leituraC = leEmC(caminhoRetorno, linhasC);
+    std::printf("retorno Bradesco de %d linhas lido do disco em %.3f s, CPU %.3f s (%zu títulos) (referência em C, fgets "
+                "das linhas: %.3f s, %ld títulos)\n",
+                N, leitura, leituraCpu, lidos.size(), leituraC, linhasC);
     return 0;
 }

@@ -39,12 +39,7 @@ int64_t Taxa::centavosDe(Currency valor, int64_t divisor) const
     return int64_t(q);
 }
 
-void LinhasArquivo::adiciona(QStringView linha)
-{
-    paraAscii(linha, m_bytes);
-    m_bytes += "\r\n";
-    ++m_linhas;
-}
+
 
 void gravaArquivos(const Remessa& remessa, const QString& pasta, bool substitui)
 {

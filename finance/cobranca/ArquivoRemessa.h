@@ -4,6 +4,7 @@
 // caller stores the our-numbers and counters in one transaction and writes the files with
 // gravaArquivos(), which renames each one into place only when it is complete.
 
+#include "finance/cobranca/Cp1252.h"
 #include "platform/core/Currency.h"
 
 #include <QByteArray>
@@ -41,7 +42,7 @@ struct Remessa {
 class LinhasArquivo {
 public:
     void reserva(qsizetype caracteres) { m_bytes.reserve(caracteres); }
-    void adiciona(QStringView linha);
+    void adiciona(QStringView linha) { paraAscii(linha, m_bytes, QByteArrayView("\r\n")); ++m_linhas; }
     int quantidade() const { return m_linhas; }
     const QByteArray& bytes() const { return m_bytes; }
 

@@ -2,7 +2,9 @@
 
 #include "platform/core/Codificacao.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace Cobranca {
 
@@ -82,16 +84,19 @@ void deCp1252(QByteArrayView bytes, QString& saida)
     for (qsizetype i = 0, n = bytes.size(); i < n; ++i) out[i] = in[i] < 0x80 ? char16_t(in[i]) : altos[in[i] - 0x80];
 }
 
-void paraAscii(QStringView texto, QByteArray& saida)
+void paraAscii(QStringView texto, QByteArray& saida, QByteArrayView fim)
 {
-    const qsizetype inicio = saida.size();
-    saida.resize(inicio + texto.size());
+    const qsizetype inicio = saida.size(), n = texto.size();
+    // Grows by doubling: a file of lines appended one by one is copied a few times at most.
+    if (saida.capacity() < inicio + n + fim.size()) saida.reserve(std::max<qsizetype>(2 * saida.capacity(), inicio + n + fim.size()));
+    saida.resize(inicio + n + fim.size());
     char* out = saida.data() + inicio;
     const char16_t* in = reinterpret_cast<const char16_t*>(texto.utf16());
-    for (qsizetype i = 0, n = texto.size(); i < n; ++i) {
+    for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = in[i];
         out[i] = c >= 0x20 && c < 0x7F ? char(c) : asciiDe(c);
     }
+    if (!fim.isEmpty()) std::memcpy(out + n, fim.data(), size_t(fim.size()));
 }
 
 } // namespace Cobranca

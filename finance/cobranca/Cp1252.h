@@ -15,7 +15,8 @@ void deCp1252(QByteArrayView bytes, QString& saida);
 // loses it (its case kept: the fields in capitals are folded before), the typographic signs
 // become their plain ASCII cousins (– — to "-", ‘ ’ to "'", “ ” « » to '"', … · ° º ª to ".",
 // € to "E", § to "S", ½ to "/", × to "X", a non-breaking space to a blank) and any other
-// character a blank; one character each, so no field ever moves. Appended to `saida`.
-void paraAscii(QStringView texto, QByteArray& saida);
+// character a blank; one character each, so no field ever moves. Appended to `saida`, followed
+// by `fim` (the line's end).
+void paraAscii(QStringView texto, QByteArray& saida, QByteArrayView fim = {});
 
 } // namespace Cobranca

@@ -142,26 +142,31 @@ QString NomeArquivoBradesco(const QDate& hoje, const QString& sequencia)
     return QStringLiteral("CB") + hoje.toString(QStringLiteral("ddMM")) + sequencia + QStringLiteral(".REM");
 }
 
-std::vector<NossoNumeroAtribuido> AtribuiNossoNumeroBradesco(std::span<TituloLote> titulos, int64_t& contador)
+std::vector<QString> AtribuiNossoNumeroBradesco(std::span<const TituloLote> titulos, int64_t& contador,
+                                                std::vector<NossoNumeroAtribuido>& atribuidos)
 {
-    std::vector<NossoNumeroAtribuido> dados;
-    for (TituloLote& t : titulos) {
-        if (!t.nossoNumero.trimmed().isEmpty()) continue;
-        t.nossoNumero = CalculoBoleto::StrZero(contador, 11);
+    std::vector<QString> nossos(titulos.size());
+    for (size_t i = 0; i < titulos.size(); ++i) {
+        const TituloLote& t = titulos[i];
+        if (!t.nossoNumero.trimmed().isEmpty()) {
+            nossos[i] = t.nossoNumero;
+            continue;
+        }
         if (QString::number(contador).size() > 11)
             throw ErroLeiaute(QStringLiteral("O nosso número %1 passa de 11 dígitos.").arg(contador).toStdString());
-        dados.push_back({t.idConta, t.nossoNumero});
+        nossos[i] = CalculoBoleto::StrZero(contador, 11);
+        atribuidos.push_back({t.idConta, nossos[i]});
         ++contador;
     }
-    return dados;
+    return nossos;
 }
 
 Remessa GeraRemessaBradesco(const ParametrosBradesco& p, std::span<const TituloLote> lote, const OpcoesBradesco& o)
 {
     Remessa r;
-    std::vector<TituloLote> titulos(lote.begin(), lote.end());
+    const std::span<const TituloLote> titulos = lote;
     int64_t contador = p.nossoNum;
-    r.nossosNumeros = AtribuiNossoNumeroBradesco(titulos, contador);
+    const std::vector<QString> nossosNumeros = AtribuiNossoNumeroBradesco(titulos, contador, r.nossosNumeros);
     r.proximoNossoNumero = contador;
 
     LinhasArquivo arq;
@@ -175,10 +180,11 @@ Remessa GeraRemessaBradesco(const ParametrosBradesco& p, std::span<const TituloL
                      .numero("numRemessa", p.numRemessa)
                      .linha());
     int seq = 1;
-    for (const TituloLote& t : titulos) {
+    for (size_t i = 0; i < titulos.size(); ++i) {
+        const TituloLote& t = titulos[i];
         if (p.naoEnviados.pula(t)) continue;
         Comum::comTitulo(t, [&] {
-            const int64_t nn = Comum::inteiroDe(t.nossoNumero, QStringLiteral("Nosso número"));
+            const int64_t nn = Comum::inteiroDe(nossosNumeros[i], QStringLiteral("Nosso número"));
             const QString dv = CalculoBoleto::DigitoNossoNumeroBradesco(p.carteira, nn);
             QDate fimDesconto;
             int64_t desconto = 0;

@@ -43,9 +43,11 @@ struct OpcoesBradesco {
 // at most two digits (it becomes part of a path).
 QString NomeArquivoBradesco(const QDate& hoje, const QString& sequencia);
 
-// Gives every title without an our-number the next number of the counter, in lot order, as
-// 11 digits; updates the titles, the counter and returns what to store on the accounts.
-std::vector<NossoNumeroAtribuido> AtribuiNossoNumeroBradesco(std::span<TituloLote> titulos, int64_t& contador);
+// Every title's our-number: its own, or for a title without one the next number of the counter,
+// in lot order, as 11 digits (added to `atribuidos`, to be stored on the accounts). The titles
+// are not copied.
+std::vector<QString> AtribuiNossoNumeroBradesco(std::span<const TituloLote> titulos, int64_t& contador,
+                                                std::vector<NossoNumeroAtribuido>& atribuidos);
 
 // Throws ErroLeiaute naming the title when a value does not fit its field.
 Remessa GeraRemessaBradesco(const ParametrosBradesco& p, std::span<const TituloLote> titulos, const OpcoesBradesco& o);

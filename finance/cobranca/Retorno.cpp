@@ -165,8 +165,9 @@ class Leitor {
 public:
     Leitor(LeiauteRetorno leiaute, const OpcoesRetorno& opcoes) : m_leiaute(leiaute), m_p(posicoes(leiaute)), m_opcoes(opcoes) {}
 
-    // Reads the lines `proxima` gives one at a time (without keeping the file), checking each.
-    std::vector<TituloRetorno> le(const std::function<bool(QByteArrayView&)>& proxima);
+    // Reads the lines `proxima` gives one at a time (without keeping the file), checking each;
+    // `bytes` is the file's size when known, to size the list of titles once.
+    std::vector<TituloRetorno> le(const std::function<bool(QByteArrayView&)>& proxima, qint64 bytes);
 
 private:
     bool cnab240() const
@@ -353,7 +354,7 @@ void Leitor::leRegistro(std::vector<TituloRetorno>& titulos, bool& esperaU)
     }
 }
 
-std::vector<TituloRetorno> Leitor::le(const std::function<bool(QByteArrayView&)>& proxima)
+std::vector<TituloRetorno> Leitor::le(const std::function<bool(QByteArrayView&)>& proxima, qint64 bytes)
 {
     const int largura = cnab240() ? 240 : 400;
     const int posTipo = cnab240() ? 8 : 1;
@@ -363,6 +364,7 @@ std::vector<TituloRetorno> Leitor::le(const std::function<bool(QByteArrayView&)>
         return std::all_of(l.begin(), l.end(), [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == 0x1A; });
     };
     std::vector<TituloRetorno> titulos;
+    if (bytes > 0) titulos.reserve(size_t(bytes / (cnab240() ? 2 * largura : largura)) + 1);
     QByteArrayView bruta;
     int numero = 0, primeiraBranca = 0, trailer = 0, ultima = 0;
     bool esperaU = false;
@@ -423,7 +425,7 @@ std::vector<TituloRetorno> LeRetorno(LeiauteRetorno leiaute, const QByteArray& c
         linha = QByteArrayView(conteudo.constData() + inicio, fim - inicio);
         inicio = fim + 1;
         return true;
-    });
+    }, conteudo.size());
 }
 
 std::vector<TituloRetorno> LeRetorno(LeiauteRetorno leiaute, QIODevice& arquivo, const OpcoesRetorno& opcoes)
@@ -444,7 +446,7 @@ std::vector<TituloRetorno> LeRetorno(LeiauteRetorno leiaute, QIODevice& arquivo,
         linha = QByteArrayView(buffer.constData(), lidos);
         if (linha.endsWith('\n')) linha.chop(1);
         return true;
-    });
+    }, arquivo.isSequential() ? 0 : arquivo.size());
 }
 
 void LocalizaContas(std::vector<TituloRetorno>& titulos, const Localizador& busca)

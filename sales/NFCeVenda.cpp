@@ -58,7 +58,7 @@ public:
             w.chave(QStringLiteral("pesoB"), v.pesoBruto.trimmed());
             w.chave(QStringLiteral("pesoL"), v.pesoLiquido.trimmed());
         }
-        if (nfce()) {
+        {
             w.secao(QStringLiteral("Transportador"));
             w.chave(QStringLiteral("modFrete"), QStringLiteral("9"));
         }
@@ -74,10 +74,9 @@ private:
     const BuscaCodigoIbge& ibge;
     Escrita w;
     ComposicaoNFe r;
-    QString indicador;
-    double somaDesconto = 0, somaFrete = 0, somaOutras = 0, tributos = 0, fcpDestino = 0, icmsDestino = 0;
+    RateioItensNFe rateio = RateioDaNota(d);
+    double tributos = 0, fcpDestino = 0;
 
-    bool nfce() const { return d.nota.modelo.trimmed() == QLatin1String("65"); }
     bool simples() const { return d.parametros.crt < 2; }
     bool semPagamento() const { return o.entrada || !o.chaveNota.trimmed().isEmpty(); }
 
@@ -88,14 +87,13 @@ private:
         w.linhas << (offline ? QStringLiteral("NFe.CriarNFe([Identificacao]") : QStringLiteral("NFe.CriarEnviarNFe([Identificacao]"));
         w.chave(QStringLiteral("NaturezaOperacao"), QStringLiteral("VENDA"));
         w.chave(QStringLiteral("cNF"), QStringLiteral("%1").arg(n.idMovimento % 100000000, 8, 10, QLatin1Char('0')));
-        w.chave(QStringLiteral("Modelo"), n.modelo.trimmed());
+        w.chave(QStringLiteral("Modelo"), QStringLiteral("65"));
         w.chave(QStringLiteral("Numero"), n.numero.trimmed());
         w.chave(QStringLiteral("Serie"), n.serie.trimmed());
         w.chave(QStringLiteral("dhSaiEnt"), o.dataHora);
         w.chave(QStringLiteral("dhEmi"), o.dataHora);
         w.chave(QStringLiteral("verProc"), QStringLiteral("12.01.10"));
-        w.chave(QStringLiteral("cUF"), n.estado.trimmed());
-        w.chave(QStringLiteral("CidadeCod"), limpo(n.cidade));
+        LocalEmissaoNFe(d.emitente, w.linhas);
         w.chave(QStringLiteral("Tipo"), QStringLiteral("1"));
         w.chave(QStringLiteral("FormaPag"), n.condicaoPagto.toUpper().contains(QLatin1String("VISTA")) ? QStringLiteral("0") : QStringLiteral("1"));
         w.chave(QStringLiteral("Finalidade"), QStringLiteral("1"));
@@ -123,14 +121,9 @@ private:
     {
         const NotaNFe& n = d.nota;
         w.secao(QStringLiteral("Destinatario"));
-        w.chave(QStringLiteral("CNPJ"), n.cpfCnpj.trimmed());
-        indicador = QStringLiteral("1");
-        if (n.pessoa.trimmed() == QLatin1String("F"))
-            indicador = QStringLiteral("9");
-        else if (SoNumeros(n.inscEstadual).isEmpty())
-            indicador = QStringLiteral("9");
-        if (nfce()) indicador = QStringLiteral("9");
-        w.chave(QStringLiteral("indIEDest"), indicador);
+        DocumentoDestinatarioNFe(n.cpfCnpj, w.linhas);
+        // A consumer's NFC-e: the recipient is never a contributor.
+        w.chave(QStringLiteral("indIEDest"), QStringLiteral("9"));
         return EnderecoDestinatarioNFe(n, ibge, w.linhas, r);
     }
 
@@ -142,19 +135,9 @@ private:
         const QString nnn = tres(i + 1);
         const double q = it.quantidade, v = it.valorMercadoria, bruto = q * v;
 
-        const double desconto = ParteDescontoNFe(n.valorDesconto, n.valorMercadorias, bruto, ultimo, somaDesconto);
-        const MovimentoNFe& m = d.movimento;
-        const double rFrete = m.valorFrete > 0 && m.valorMercadorias > 0 ? m.valorFrete / m.valorMercadorias : 0;
-        const double rOutras = m.valorOutrasDesp > 0 && m.valorMercadorias > 0 ? m.valorOutrasDesp / m.valorMercadorias : 0;
-        double frete = rFrete > 0 ? ArredondaNFe(bruto * rFrete) : 0;
-        double outras = rOutras > 0 ? ArredondaNFe(bruto * rOutras) : 0;
-        somaFrete += frete;
-        somaOutras += outras;
-        if (ultimo) {
-            frete = ArredondaNFe(n.valorFrete - somaFrete + frete);
-            outras = ArredondaNFe(n.valorOutrasDesp - somaOutras + outras);
-        }
-        if (it.aliqIbpt) tributos += *it.aliqIbpt * (bruto - desconto) / 100.0;
+        const ParteItemNFe partes = rateio.proximo(bruto, ultimo);
+        const double desconto = partes.desconto, frete = partes.frete, outras = partes.outras;
+        if (it.aliqIbpt) tributos += TributoAproximadoNFe(*it.aliqIbpt, bruto, desconto);
 
         QString codigo = QString::number(it.idMercadoria);
         if (!d.parametros.codigoMercadoriaPeloId && !it.codigoPadrao.trimmed().isEmpty()) codigo = it.codigoPadrao.trimmed();
@@ -187,30 +170,10 @@ private:
             w.chave(QStringLiteral("descANP"), QStringLiteral("LUBRIFICANTE"));
         }
 
-        // The destination state's share (interstate consumer sales).
+        // The destination state's poverty fund (FCP) of a consumer sale; an NFC-e carries no
+        // destination-state group, the sum goes to the totals.
         const QString cfopNota = n.cfop.trimmed();
-        if ((indicador == QLatin1String("9") || indicador == QLatin1String("2")) && !cfopNota.isEmpty() && cfopNota.at(0) >= QLatin1Char('5')) {
-            const double base = bruto - desconto + outras;
-            const double fcp = d.aliquotas.fcp * base / 100.0;
-            fcpDestino += fcp;
-            const double delta = d.aliquotas.interna - d.aliquotas.externa;
-            const double diferenca = delta > 0 ? ArredondaNFe(base * delta / 100.0) : 0;
-            const int ano = n.dtEmissao.year();
-            const int parte = ano == 2016 ? 40 : ano == 2017 ? 60 : ano == 2018 ? 80 : 100;
-            const double destino = ArredondaNFe(diferenca * parte / 100.0);
-            icmsDestino += destino;
-            if (indicador == QLatin1String("2") && !nfce()) {
-                w.secao(QStringLiteral("ICMSUFDest") + nnn);
-                w.chave(QStringLiteral("vBCUFDest"), dinheiro(base));
-                w.chave(QStringLiteral("pFCPUFDest"), dinheiro(d.aliquotas.fcp));
-                w.chave(QStringLiteral("pICMSUFDest"), dinheiro(d.aliquotas.interna));
-                w.chave(QStringLiteral("pICMSInter"), dinheiro(d.aliquotas.externa));
-                w.chave(QStringLiteral("pICMSInterPart"), dinheiro(parte));
-                w.chave(QStringLiteral("vFCPUFDest"), dinheiro(fcp));
-                w.chave(QStringLiteral("vICMSUFDest"), dinheiro(destino));
-                w.chave(QStringLiteral("vICMSUFRemet"), QStringLiteral("0.00"));
-            }
-        }
+        if (!cfopNota.isEmpty() && cfopNota.at(0) >= QLatin1Char('5')) fcpDestino += ImpostoDestinoNFe(d.aliquotas.fcp, bruto, partes);
 
         const QString cst = it.cst.trimmed();
         const QString origem = cst.left(1);
@@ -267,7 +230,7 @@ private:
         w.chave(QStringLiteral("vOutro"), dinheiro(n.valorOutrasDesp));
         w.chave(QStringLiteral("vDesc"), dinheiro(n.valorDesconto));
         w.chave(QStringLiteral("vFCPUFDest"), dinheiro(fcpDestino));
-        w.chave(QStringLiteral("vICMSUFDest"), indicador == QLatin1String("9") ? QStringLiteral("0.00") : dinheiro(icmsDestino));
+        w.chave(QStringLiteral("vICMSUFDest"), QStringLiteral("0.00"));
         w.chave(QStringLiteral("vICMSUFRemet"), QStringLiteral("0.00"));
     }
 
@@ -432,25 +395,57 @@ VendaCopiaFiscal LeVendaCopiaFiscal(int idVenda, const QString& origem, int codC
     return v;
 }
 
-CopiaFiscal GravaCopiaFiscal(const VendaCopiaFiscal& venda)
+std::optional<CopiaDaVenda> CopiaVinculada(int idVenda)
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT C.ID_MOVIMENTO, C.NUMERO, NF.CHAVE, NF.STATUS_NFE_NFCE FROM ENS_MOVIMENTO V "
+                                                "JOIN ENS_MOVIMENTO C ON C.ID_MOVIMENTO = V.ID_MOVIMENTO_CF "
+                                                "LEFT JOIN ENS_NOTAFISCAL NF ON NF.ID_MOVIMENTO = C.ID_MOVIMENTO WHERE V.ID_MOVIMENTO = ?"),
+                                 {idVenda});
+    if (!q.next()) return std::nullopt;
+    CopiaDaVenda c;
+    c.copia.idMovimento = q.value(0).toInt();
+    c.copia.numero = q.value(1).toString().trimmed();
+    c.emitida = !q.value(2).toString().trimmed().isEmpty() || q.value(3).toString().trimmed() == QLatin1String("A");
+    return c;
+}
+
+CopiaFiscal GravaCopiaFiscal(const VendaCopiaFiscal& venda, const std::optional<CopiaFiscal>& anterior)
 {
     CopiaFiscal c;
-    c.idMovimento = dmSYS->NovoCodigo(QStringLiteral("ID_MOVIMENTO"));
-    c.numero = QString::number(dmSYS->NovoCodigo(QStringLiteral("CODNFCE")));
+    if (anterior) {
+        c = *anterior;
+    } else {
+        c.idMovimento = dmSYS->NovoCodigo(QStringLiteral("ID_MOVIMENTO"));
+        c.numero = QString::number(dmSYS->NovoCodigo(QStringLiteral("CODNFCE")));
+    }
     const QDateTime agora = Espera::agora();
     const QVariant hoje = agora.date(), hora = agora.time();
     const int cliente = venda.idCliFor != 0 ? venda.idCliFor : inteiro("VE_CLIENTE_AVULSO");
     const auto nulo = [](int v) { return v != 0 ? QVariant(v) : QVariant(QMetaType::fromType<int>()); };
-    dmSYS->Executa(QStringLiteral("INSERT INTO ENS_MOVIMENTO (ID_MOVIMENTO, ID_CLIFOR, CODCONDICAOPAGAMENTO, CODTIPONOTA, ID_USRFECHOU, "
-                                  "ID_USRABRIU, NUMERO, TIPO, DTEMISSAO, DTENTRADA, DTCADASTRO, HORA_ABRIU, VALORMERCADORIAS, VALORDESCONTO, "
-                                  "DT_INC_ALT, HR_INC_ALT, VALORNOTA) VALUES (?, ?, ?, 3, ?, ?, ?, '1', ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                   {c.idMovimento, nulo(cliente), nulo(inteiro("VE_CONDICAO_PGTO_NFC")), nulo(venda.idUsrAbriu), nulo(venda.idUsrAbriu),
-                    c.numero, hoje, hoje, hoje, hora, venda.mercadorias, venda.desconto, hoje, hora,
-                    venda.mercadorias - venda.desconto + venda.acrescimo});
-    dmSYS->Executa(QStringLiteral("INSERT INTO ENS_NOTAFISCAL (ID_MOVIMENTO, CODCFOP, CODCENTROCUSTO, CODMODELONF, SERIE, BASECALCICM, VALORICM, "
-                                  "BASECALCST, VALORST, VALORSTFORANOTA, VALORFRETE, VALORFRETEFORANOTA, VALORSEGURO, VALOROUTRASDESP, VALORIPI, "
-                                  "BASECALCULOISS) VALUES (?, ?, 1, ?, '1', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)"),
-                   {c.idMovimento, nulo(venda.codCfop), nulo(inteiro("VE_MODELO_NFCE"))});
+    const QVariantList cabecalho{nulo(cliente), nulo(inteiro("VE_CONDICAO_PGTO_NFC")), nulo(venda.idUsrAbriu), nulo(venda.idUsrAbriu),
+                                 c.numero, hoje, hoje, hoje, hora, venda.mercadorias, venda.desconto, hoje, hora,
+                                 venda.mercadorias - venda.desconto + venda.acrescimo, c.idMovimento};
+    const QVariantList fiscal{nulo(venda.codCfop), nulo(inteiro("VE_MODELO_NFCE")), c.idMovimento};
+    if (anterior) {
+        dmSYS->Executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET ID_CLIFOR = ?, CODCONDICAOPAGAMENTO = ?, ID_USRFECHOU = ?, ID_USRABRIU = ?, "
+                                      "NUMERO = ?, DTEMISSAO = ?, DTENTRADA = ?, DTCADASTRO = ?, HORA_ABRIU = ?, VALORMERCADORIAS = ?, "
+                                      "VALORDESCONTO = ?, DT_INC_ALT = ?, HR_INC_ALT = ?, VALORNOTA = ? WHERE ID_MOVIMENTO = ?"),
+                       cabecalho);
+        dmSYS->Executa(QStringLiteral("DELETE FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"), {c.idMovimento});
+        dmSYS->Executa(QStringLiteral("UPDATE ENS_NOTAFISCAL SET CODCFOP = ?, CODMODELONF = ?, STATUS_NFE_NFCE = 'N', ERRO_MONITOR = NULL, "
+                                      "COD_ERRO_NFE = NULL, ERRO_COMPLETO_SAI_TXT = NULL WHERE ID_MOVIMENTO = ?"),
+                       fiscal);
+    } else {
+        dmSYS->Executa(QStringLiteral("INSERT INTO ENS_MOVIMENTO (ID_CLIFOR, CODCONDICAOPAGAMENTO, ID_USRFECHOU, ID_USRABRIU, NUMERO, "
+                                      "DTEMISSAO, DTENTRADA, DTCADASTRO, HORA_ABRIU, VALORMERCADORIAS, VALORDESCONTO, DT_INC_ALT, HR_INC_ALT, "
+                                      "VALORNOTA, ID_MOVIMENTO, CODTIPONOTA, TIPO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 3, '1')"),
+                       cabecalho);
+        dmSYS->Executa(QStringLiteral("INSERT INTO ENS_NOTAFISCAL (CODCFOP, CODMODELONF, ID_MOVIMENTO, STATUS_NFE_NFCE, CODCENTROCUSTO, SERIE, "
+                                      "BASECALCICM, VALORICM, BASECALCST, VALORST, VALORSTFORANOTA, VALORFRETE, VALORFRETEFORANOTA, "
+                                      "VALORSEGURO, VALOROUTRASDESP, VALORIPI, BASECALCULOISS) "
+                                      "VALUES (?, ?, ?, 'N', 1, '1', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)"),
+                       fiscal);
+    }
     const int cfopLinha = venda.itensAgrupados ? inteiro("VE_CFOP_NFCE") : venda.codCfop;
     for (const ItemCopiaFiscal& it : venda.itens) {
         QSqlQuery p = dmSYS->Executa(QStringLiteral("SELECT M.CODCST, M.CODALIQUOTA FROM EST_MERCADORIA M JOIN EST_ALIQUOTA A ON "

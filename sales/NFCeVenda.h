@@ -54,8 +54,17 @@ struct CodigosItemNFCe {
 CodigosItemNFCe RegraCstNFCe(const QString& cstProduto, int codCfopLinha);
 
 // Writes the copy and links the sale to it, inside the caller's transaction (keys from the shared
-// counters). Throws std::runtime_error when the database refuses a row.
-CopiaFiscal GravaCopiaFiscal(const VendaCopiaFiscal& venda);
+// counters). `anterior`: a copy of the sale not yet issued, written again under its id and number.
+// Throws std::runtime_error when the database refuses a row.
+CopiaFiscal GravaCopiaFiscal(const VendaCopiaFiscal& venda, const std::optional<CopiaFiscal>& anterior = std::nullopt);
+
+// The copy the sale points to, if any; `emitida` when it holds a key or was authorised (it is
+// never sent again from the sale).
+struct CopiaDaVenda {
+    CopiaFiscal copia;
+    bool emitida = false;
+};
+std::optional<CopiaDaVenda> CopiaVinculada(int idVenda);
 
 // --- the command document ----------------------------------------------------------------------
 

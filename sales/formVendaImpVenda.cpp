@@ -540,11 +540,13 @@ void TformVendaImpVenda::btnNFCEClick()
 {
     pnlFormasPagamento->hide();
     btnNFCE->setEnabled(false);
-    QSqlQuery v = dmSYS->Executa(QStringLiteral("SELECT ID_MOVIMENTO_CF FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {m_id});
-    if (v.next() && v.value(0).toInt() >= 1) {
+    // A copy made before and never issued is sent again; an issued one never is.
+    const std::optional<CopiaDaVenda> vinculada = CopiaVinculada(m_id);
+    if (vinculada && vinculada->emitida) {
         Dialogos::MostraAviso(MensagensNFCe::JaEmitido);
         return;
     }
+    const std::optional<CopiaFiscal> anterior = vinculada ? std::optional(vinculada->copia) : std::nullopt;
     const QString pasta = MonitorNFe::PastaMonitor();
     // A batch the monitor is still processing: nothing is copied nor sent.
     MonitorNFe::Apaga(RespostaNFe::NomeApaga, pasta);
@@ -573,7 +575,7 @@ void TformVendaImpVenda::btnNFCEClick()
     ComposicaoNFe c;
     {
         Transacao t(dmSYS->SQLConn);
-        copia = GravaCopiaFiscal(LeVendaCopiaFiscal(m_id, OrigemImpressao(), cbCFOP->currentData().toInt()));
+        copia = GravaCopiaFiscal(LeVendaCopiaFiscal(m_id, OrigemImpressao(), cbCFOP->currentData().toInt()), anterior);
         OrigemNFe origem;
         origem.idNota = copia.idMovimento;
         origem.idMovimento = copia.idMovimento;
@@ -581,7 +583,7 @@ void TformVendaImpVenda::btnNFCEClick()
         c = ComponheNFCeVenda(dados, o, BuscaIbgeDoDestinatario(Timer1));
         if (c.linhas.isEmpty()) {
             // Nothing of the copy stays: the sale can have its NFC-e once the register is put right.
-            dmSYS->VoltaCodigo(QStringLiteral("CODNFCE"), copia.numero.toInt());
+            if (!anterior) dmSYS->VoltaCodigo(QStringLiteral("CODNFCE"), copia.numero.toInt());
             status(QStringLiteral("NFC-e não enviada"), "red");
             btnNFCE->setEnabled(true);
             Dialogos::MostraAviso(c.erro);
@@ -620,6 +622,11 @@ void TformVendaImpVenda::fechaTick()
 {
     if (DMNFE->cdsConsultaNFe->Active()) DMNFE->cdsConsultaNFe->Close();
     AtualizaPainelPendentes();
+    // The wait is over and the copy was not issued: it can be sent again.
+    if (!Timer1->isActive()) {
+        const std::optional<CopiaDaVenda> c = CopiaVinculada(m_id);
+        if (c && !c->emitida) btnNFCE->setEnabled(true);
+    }
 }
 
 RespostaNFe::Janela TformVendaImpVenda::janelaResposta()
@@ -715,7 +722,9 @@ void TformVendaImpVenda::Timer1Timer()
     }
     if (r.rejeicaoPreco()) return fechaTick();
     if (r.presente() && r.valor(QStringLiteral("Envio"), QStringLiteral("CStat")).trimmed() == QLatin1String("0")) {
+        // The copy stays pending: "Gerar NFC-e" issues it in the offline form.
         Dialogos::MostraAviso(QStringLiteral("Serviço em contigencia"));
+        status(QStringLiteral("Serviço em contingência: NFC-e não enviada, gere-a novamente em 9-OffLine"), "red");
         cbFormaEmissao->setCurrentIndex(IndiceOffLine);
         cbFormaEmissao->setStyleSheet(QStringLiteral("color: red;"));
         FormaEmissaoNFCe() = IndiceOffLine;
@@ -751,6 +760,14 @@ void TformVendaImpVenda::Timer1Timer()
         }
         status(QStringLiteral("Serviço em operação"), "blue");
         btnNFCE->setEnabled(true);
+        r.fecha();
+    }
+    // An answer no rule above knows (the monitor refusing the command, a rejection without a
+    // catalogue row): it is shown and ends the wait.
+    if (r.presente() && Timer1->isActive()) {
+        status(TiraAcentosSimbolos(r.linhas().value(0)).trimmed(), "red");
+        memoRetornoSaiTXT->setPlainText(r.linhas().join(QLatin1Char('\n')));
+        memoRetornoSaiTXT->show();
         r.fecha();
     }
     fechaTick();

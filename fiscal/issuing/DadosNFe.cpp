@@ -3,6 +3,7 @@
 #include "fiscal/ecf/dmECF.h"
 #include "framework/Parametros.h"
 #include "framework/dmSYS.h"
+#include "platform/core/Texto.h"
 #include "purchasing/dmENT.h"
 
 #include <QHash>
@@ -83,7 +84,7 @@ DadosNFe CarregaDadosNFe(const OrigemNFe& origem)
             "SELECT M.ID_MOVIMENTO, M.NUMERO, M.DTEMISSAO, M.VALORNOTA, M.VALORMERCADORIAS, M.VALORDESCONTO, M.ID_CLIFOR, "
             "NF.SERIE, NF.VALORFRETE, NF.VALOROUTRASDESP, NF.VALORIPI, NF.BASECALCST, NF.VALORST, NF.BASECALCICM, NF.VALORICM, "
             "MO.IDENTIFICADOR, CF.CFOP, CP.NOME AS CONDICAOPAGTO, C.NOME AS RAZAOSOCIAL, C.CPFCNPJ, C.PESSOA, C.INSCESTADUAL, "
-            "C.EMAIL, C.TELEFONE, C.CEP, C.ENDERECO, C.NUMERORUA, C.COMPLEMENTO, C.BAIRRO, C.CIDADE, C.ESTADO, C.CODIGO_IBGE, "
+            "C.EMAIL, C.DDD, C.TELEFONE, C.CEP, C.ENDERECO, C.NUMERORUA, C.COMPLEMENTO, C.BAIRRO, C.CIDADE, C.ESTADO, C.CODIGO_IBGE, "
             "PF.INSCPRODRURAL "
             "FROM ENS_MOVIMENTO M JOIN ENS_NOTAFISCAL NF ON NF.ID_MOVIMENTO = M.ID_MOVIMENTO "
             "LEFT JOIN ENS_MODELONF MO ON MO.CODMODELONF = NF.CODMODELONF LEFT JOIN ENS_CFOP CF ON CF.CODCFOP = NF.CODCFOP "
@@ -108,7 +109,8 @@ DadosNFe CarregaDadosNFe(const OrigemNFe& origem)
     nota.inscEstadual = tx(n, "INSCESTADUAL");
     nota.email = tx(n, "EMAIL");
     nota.razaoSocial = tx(n, "RAZAOSOCIAL");
-    nota.telefone = tx(n, "TELEFONE");
+    // The phone with its area code, digits only (the number alone is no phone to the authority).
+    nota.telefone = SoNumeros(tx(n, "DDD") + tx(n, "TELEFONE"));
     nota.cep = tx(n, "CEP");
     nota.endereco = tx(n, "ENDERECO");
     nota.numeroRua = tx(n, "NUMERORUA");

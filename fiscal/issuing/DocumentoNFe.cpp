@@ -1,19 +1,11 @@
 #include "fiscal/issuing/DocumentoNFe.h"
 
+#include "fiscal/nfe/codes/Validacao.h"
 #include "framework/geFuncoes.h"
 
 #include <cmath>
 
 namespace {
-
-// Rounded to cents, a tie to the even cent.
-double arredonda(double v)
-{
-    const double c = v / 0.01;
-    double r = std::nearbyint(c);   // the default rounding mode: ties to even
-    if (std::fabs(c - std::trunc(c)) != 0.5) r = std::round(c);
-    return r * 0.01;
-}
 
 QString v4(double v) { return FormataValorPonto(QStringLiteral("0.0000"), v); }
 QString v2(double v) { return FormataValorPonto(QStringLiteral("0.00"), v); }
@@ -31,7 +23,7 @@ public:
 };
 
 struct Somas {
-    double descontoDado = 0, freteDado = 0, outrasDadas = 0, tributos = 0, desonerado = 0, fcp = 0, pis = 0, cofins = 0;
+    double tributos = 0, desonerado = 0, fcp = 0, pis = 0, cofins = 0;
 };
 
 class Compositor {
@@ -75,6 +67,7 @@ private:
     const BuscaCodigoIbge& ibge;
     Escrita w;
     Somas s;
+    RateioItensNFe rateio = RateioDaNota(d);
     ComposicaoNFe r;
     int idDest = 1;
     QString indicador;   // the recipient indicator for the taxes; empty for a foreign recipient
@@ -103,8 +96,7 @@ private:
         w.chave(QStringLiteral("dhSaiEnt"), o.dtSaidaEmBranco ? QString() : o.dataHoraEmissao);
         w.chave(QStringLiteral("dhEmi"), o.dataHoraEmissao);
         w.chave(QStringLiteral("verProc"), QStringLiteral("12.01.10"));
-        w.chave(QStringLiteral("cUF"), n.estado.trimmed());
-        w.chave(QStringLiteral("CidadeCod"), TextoMonitor(n.cidade));
+        LocalEmissaoNFe(d.emitente, w.linhas);
         w.chave(QStringLiteral("Tipo"), o.entrada ? QStringLiteral("0") : QStringLiteral("1"));
         w.chave(QStringLiteral("FormaPag"), n.condicaoPagto.toUpper().contains(QLatin1String("VISTA")) ? QStringLiteral("0") : QStringLiteral("1"));
         int finalidade = o.finalidade;
@@ -175,7 +167,7 @@ private:
             return true;
         }
         indicador = QString::number(o.indicadorIE);
-        w.chave(QStringLiteral("CNPJ"), n.cpfCnpj.trimmed());
+        DocumentoDestinatarioNFe(n.cpfCnpj, w.linhas);
         if (n.modelo.trimmed() == QLatin1String("55"))
             w.chave(QStringLiteral("IE"), n.inscEstadual.trimmed().toUpper() == QLatin1String("ISENTO") ? QString() : n.inscEstadual.trimmed());
         if (!n.inscProdRural.isNull()) w.chave(QStringLiteral("IE"), n.inscProdRural.toString().trimmed());
@@ -192,27 +184,15 @@ private:
         const double bruto = it.quantidade * it.valorMercadoria;
         const QString cfop = it.cfop.trimmed();
 
-        // 1. Discount share; the running sum never passes the note's discount and the last item takes
-        // what is left.
-        const double desconto = ParteDescontoNFe(n.valorDesconto, n.valorMercadorias, bruto, ultimo, s.descontoDado);
-        // 2. Freight and other expenses shares; the last item takes the note's remainder.
-        const MovimentoNFe& m = d.movimento;
-        const double razaoFrete = m.valorFrete > 0 && m.valorMercadorias > 0 ? m.valorFrete / m.valorMercadorias : 0;
-        const double razaoOutras = m.valorOutrasDesp > 0 && m.valorMercadorias > 0 ? m.valorOutrasDesp / m.valorMercadorias : 0;
-        double frete = arredonda(bruto * razaoFrete);
-        double outras = arredonda(bruto * razaoOutras);
-        if (ultimo) {
-            frete = arredonda(n.valorFrete - s.freteDado);
-            outras = arredonda(n.valorOutrasDesp - s.outrasDadas);
-        }
-        s.freteDado += frete;
-        s.outrasDadas += outras;
+        // 1-2. Discount, freight and other expenses shares.
+        const ParteItemNFe parte = rateio.proximo(bruto, ultimo);
+        const double desconto = parte.desconto, frete = parte.frete, outras = parte.outras;
         const QString textoDesc = desconto > 0 ? v4(desconto) : QString();
         const QString textoFrete = frete > 0 ? v4(frete) : QString();
         const QString textoOutras = outras > 0 ? v4(outras) : QString();
 
         // 3. Approximate taxes.
-        if (it.aliqIbpt) s.tributos += *it.aliqIbpt * (bruto - desconto) / 100.0;
+        if (it.aliqIbpt) s.tributos += TributoAproximadoNFe(*it.aliqIbpt, bruto, desconto);
 
         // 4. Product code.
         QString codigo = QString::number(it.idMercadoria);
@@ -275,7 +255,7 @@ private:
             w.chave(QStringLiteral("modBC"), QStringLiteral("3"));
             w.chave(QStringLiteral("vBC"), v4(it.baseIcms));
             w.chave(QStringLiteral("pICMS"), v4(it.aliquota));
-            w.chave(QStringLiteral("vICMS"), v4(arredonda(it.baseIcms * it.aliquota / 100.0)));
+            w.chave(QStringLiteral("vICMS"), v4(ImpostoNFe(it.baseIcms, it.aliquota)));
             ipi(nnn, it);
             w.secao(QStringLiteral("II") + nnn);
             for (const char* k : {"vBC", "vDespAdu", "vII", "vIOF"}) w.chave(QString::fromLatin1(k), v4(0));
@@ -316,8 +296,7 @@ private:
         if ((indicador == QLatin1String("9") || indicador == QLatin1String("2")) && digitoCfop >= QLatin1Char('5')) {
             const int ano = n.dtEmissao.year();
             const int partilha = ano >= 2019 ? 100 : ano == 2018 ? 80 : ano == 2017 ? 60 : ano == 2016 ? 40 : 0;
-            const double base = bruto - desconto + outras;
-            const double fcp = d.aliquotas.fcp * base / 100.0;
+            const double fcp = ImpostoDestinoNFe(d.aliquotas.fcp, bruto, parte);
             s.fcp += fcp;
             if (indicador == QLatin1String("9") && empresa && regime23()) {
                 w.secao(QStringLiteral("ICMS") + nnn);
@@ -380,7 +359,7 @@ private:
             w.chave(QStringLiteral("modBC"), QStringLiteral("3"));
             w.chave(QStringLiteral("vBC"), v4(it.baseIcms));
             w.chave(QStringLiteral("pICMS"), v4(it.aliquota));
-            w.chave(QStringLiteral("vICMS"), v4(arredonda(it.baseIcms * it.aliquota / 100.0)));
+            w.chave(QStringLiteral("vICMS"), v4(ImpostoNFe(it.baseIcms, it.aliquota)));
             isencaoPisCofins(nnn, it);
             return true;
         }
@@ -403,7 +382,7 @@ private:
                 w.chave(QStringLiteral("modBC"), QStringLiteral("3"));
                 w.chave(QStringLiteral("vBC"), v4(it.baseIcms));
                 w.chave(QStringLiteral("pICMS"), v4(it.aliquota));
-                w.chave(QStringLiteral("vICMS"), v4(arredonda(it.baseIcms * it.aliquota / 100.0)));
+                w.chave(QStringLiteral("vICMS"), v4(ImpostoNFe(it.baseIcms, it.aliquota)));
             } else if (indicador != QLatin1String("2")) {
                 w.chave(QStringLiteral("CSOSN"), codigoCst);
             }
@@ -414,7 +393,7 @@ private:
                 w.chave(QStringLiteral("pMVAST"), v4(0));
                 w.chave(QStringLiteral("vBCST"), v4(it.baseSt));
                 w.chave(QStringLiteral("pICMSST"), v4(d.aliquotas.interna));
-                w.chave(QStringLiteral("vICMSST"), v4(arredonda(std::fabs(d.aliquotas.interna * it.baseSt / 100.0 - it.valorSt))));
+                w.chave(QStringLiteral("vICMSST"), v4(ArredondaNFe(std::fabs(d.aliquotas.interna * it.baseSt / 100.0 - it.valorSt))));
             }
             if (it.baseIcms > 0) {
                 if (it.valorIpi > 0) ipi(nnn, it);
@@ -425,8 +404,8 @@ private:
                     w.chave(QStringLiteral("CST"), QStringLiteral("06"));
                 }
                 if (d.parametros.pisCofins) {
-                    const double pis = arredonda(it.percPis * bruto / 100.0);
-                    const double cofins = arredonda(it.percCofins * bruto / 100.0);
+                    const double pis = ImpostoNFe(bruto, it.percPis);
+                    const double cofins = ImpostoNFe(bruto, it.percCofins);
                     w.secao(QStringLiteral("PIS") + nnn);
                     w.chave(QStringLiteral("CST"), QStringLiteral("01"));
                     w.chave(QStringLiteral("vBC"), v4(bruto));
@@ -473,7 +452,7 @@ private:
     void total()
     {
         const NotaNFe& n = d.nota;
-        const double tributos = arredonda(s.tributos + (n.temValorSt ? n.valorSt : 0));
+        const double tributos = ArredondaNFe(s.tributos + (n.temValorSt ? n.valorSt : 0));
         w.secao(QStringLiteral("Total"));
         if (ultimoCfop().startsWith(QLatin1Char('3'))) {
             w.chave(QStringLiteral("ValorProduto"), v4(n.valorMercadorias));
@@ -683,30 +662,25 @@ private:
 
 } // namespace
 
-double ArredondaNFe(double valor) { return arredonda(valor); }
-
-double ParteDescontoNFe(double descontoNota, double mercadoriasNota, double brutoItem, bool ultimo, double& dado)
-{
-    if (descontoNota <= 0 || mercadoriasNota <= 0) return 0;
-    double desconto = arredonda(descontoNota * brutoItem / mercadoriasNota);
-    if (desconto <= 0) return 0;
-    dado += desconto;
-    if (descontoNota < dado) {
-        desconto -= dado - descontoNota;
-        dado = descontoNota;
-    } else if (descontoNota > dado && ultimo) {
-        desconto += descontoNota - dado;
-        dado = descontoNota;
-    }
-    return arredonda(desconto);
-}
-
 QString TextoMonitor(const QString& texto)
 {
     QString t = TiraAcentosSimbolos(texto);
     for (QChar& c : t)
         if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QLatin1Char('\t')) c = QLatin1Char(' ');
     return t.trimmed();
+}
+
+void LocalEmissaoNFe(const EmitenteNFe& e, QStringList& linhas)
+{
+    const int uf = nfe::UFParaCUF(e.uf.trimmed().toUpper());
+    linhas << QStringLiteral("cUF=") + (uf > 0 ? QString::number(uf) : QString());
+    linhas << QStringLiteral("CidadeCod=") + SoNumeros(e.codIbge);
+}
+
+void DocumentoDestinatarioNFe(const QString& cpfCnpj, QStringList& linhas)
+{
+    const QString digitos = SoNumeros(cpfCnpj);
+    linhas << (digitos.size() == 11 ? QStringLiteral("CPF=") : QStringLiteral("CNPJ=")) + digitos;
 }
 
 bool SecaoEmitenteNFe(const EmitenteNFe& e, int crt, const QString& semIbge, QStringList& linhas, ComposicaoNFe& r)
@@ -764,6 +738,14 @@ bool EnderecoDestinatarioNFe(const NotaNFe& n, const BuscaCodigoIbge& ibge, QStr
     chave("Pais", QStringLiteral("Brasil"));
     chave("Email", TextoMonitor(n.email));
     return true;
+}
+
+RateioItensNFe RateioDaNota(const DadosNFe& d)
+{
+    const NotaNFe& n = d.nota;
+    const MovimentoNFe& m = d.movimento;
+    return RateioItensNFe({n.valorMercadorias, n.valorDesconto, n.valorFrete, n.valorOutrasDesp},
+                          {m.valorMercadorias, 0, m.valorFrete, m.valorOutrasDesp});
 }
 
 ComposicaoNFe ComponheDocumentoNFe(const DadosNFe& dados, const OpcoesNFe& opcoes, const BuscaCodigoIbge& buscaIbge)

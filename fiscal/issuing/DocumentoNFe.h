@@ -9,6 +9,8 @@
 // Free texts pass through TextoMonitor (no accents, no character that could end the command or
 // start a new line); numbers are written with a decimal point.
 
+#include "fiscal/nfe/document/RateioNFe.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -153,6 +155,12 @@ using BuscaCodigoIbge = std::function<QString(const QString& cidade)>;
 
 ComposicaoNFe ComponheDocumentoNFe(const DadosNFe& dados, const OpcoesNFe& opcoes, const BuscaCodigoIbge& buscaIbge = {});
 
+// The place of issue in [Identificacao]: "cUF" the IBGE code of the emitter's state and
+// "CidadeCod" the IBGE code of its city (the place of the taxable event), added to `linhas`.
+void LocalEmissaoNFe(const EmitenteNFe& emitente, QStringList& linhas);
+// The recipient's document: "CPF=" with a CPF's 11 digits, "CNPJ=" with a CNPJ's (digits only).
+void DocumentoDestinatarioNFe(const QString& cpfCnpj, QStringList& linhas);
+
 // The [Emitente] section, "CNPJ" to "CRT" (`crt`, ES_NFE_CRT), added to `linhas`. An emitter city
 // without code (empty or "0") stops the document: false, with `semIbge` in `r.erro`.
 bool SecaoEmitenteNFe(const EmitenteNFe& emitente, int crt, const QString& semIbge, QStringList& linhas, ComposicaoNFe& r);
@@ -162,12 +170,9 @@ bool SecaoEmitenteNFe(const EmitenteNFe& emitente, int crt, const QString& semIb
 // street number stops the document: false, with the message in `r.erro`.
 bool EnderecoDestinatarioNFe(const NotaNFe& nota, const BuscaCodigoIbge& buscaIbge, QStringList& linhas, ComposicaoNFe& r);
 
-// Rounded to cents, a tie to the even cent (the rounding of the document's shares).
-double ArredondaNFe(double valor);
-// An item's share of the note's discount: the discount in the proportion of the item's gross value
-// to the note's goods, rounded to cents. `dado` is the running sum of the shares given so far
-// (updated): it never passes the note's discount, and the last item takes what is left.
-double ParteDescontoNFe(double descontoNota, double mercadoriasNota, double brutoItem, bool ultimo, double& dado);
+// The shares of the note's discount (over its goods), freight and other expenses (in the
+// movement's proportions) for its items in order.
+RateioItensNFe RateioDaNota(const DadosNFe& dados);
 
 // A free text made safe for a document line: accents and "(", ")", ",", '"' removed as the monitor
 // documents have always had them, and line breaks and tabs turned into blanks.

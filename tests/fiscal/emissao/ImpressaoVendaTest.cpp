@@ -4,6 +4,8 @@
 // printer window prints on the port of temp\PortaCV.ini.
 
 #include "fiscal/issuing/MonitorNFe.h"
+#include "fiscal/issuing/PendentesNFe.h"
+#include "fiscal/issuing/dmNFE.h"
 #include "fiscal/monitor/MonitorFiscal.h"
 #include "framework/formImpressaoCupom.h"
 #include "platform/core/Codificacao.h"
@@ -166,6 +168,10 @@ TEST(NFCeVenda, GerarNFCeComOMonitorRealAteODanfce)
     ComMonitor m(amb);
     const int venda = amb.vendaPadrao();
     amb.executa(QStringLiteral("UPDATE EST_MERCADORIA SET SALDO = 99 WHERE ID_MERCADORIA = 201"));   // a stale balance
+    amb.executa(QStringLiteral("UPDATE OR INSERT INTO CLF_TIPOTELEFONE (CODTIPOTELEFONE, NOME) VALUES (1, 'Celular')"));
+    amb.executa(QStringLiteral("INSERT INTO CLF_TELEFONE (CODTELEFONE, ID_CLIFOR, CODTIPO, DDD, NUMERO, PRINCIPAL) VALUES (1, ?, 1, '11', "
+                               "'98765-4321', 'S')"),
+                {amb.consumidor});
     int nota = 0;
     amb.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
         escolheNFCe(t);
@@ -287,13 +293,17 @@ TEST(NFCeVenda, RespostasDoMonitor)
              EXPECT_EQ(t.texto(QStringLiteral("lblRespostaServidor")), QStringLiteral("778-Informado NCM inexistente"));
              EXPECT_EQ(a.campoNota(nota, QStringLiteral("COD_ERRO_NFE")), QStringLiteral("778"));
              EXPECT_EQ(a.campoNota(nota, QStringLiteral("ERRO_MONITOR")), QStringLiteral("Cód Rejeição:778 Descrição:Informado NCM inexistente"));
-             EXPECT_TRUE(a.campoNota(nota, QStringLiteral("STATUS_NFE_NFCE")).isEmpty());
+             // Not authorised: pending, and the sale can send it again.
+             EXPECT_EQ(a.campoNota(nota, QStringLiteral("STATUS_NFE_NFCE")), QStringLiteral("N"));
+             EXPECT_TRUE(t.habilitado(QStringLiteral("btnNFCE")));
          }},
         {QStringLiteral("contingência"), QStringLiteral("ERRO: Sem resposta do servico\n[Envio]\nCStat=0\n"),
          [](AmbienteVendaNFCe& a, Tela& t, int) {
              EXPECT_TRUE(a.dialogos.textos().contains(QStringLiteral("Serviço em contigencia")));
              EXPECT_EQ(t.texto(QStringLiteral("cbFormaEmissao")), QStringLiteral("9-OffLine"));
              EXPECT_EQ(FormaEmissaoNFCe(), IndiceOffLine);
+             EXPECT_NE(t.texto(QStringLiteral("lblRespostaServidor")), QStringLiteral("Enviando NF-e..."));
+             EXPECT_TRUE(t.habilitado(QStringLiteral("btnNFCE")));
          }},
         {QStringLiteral("duplicidade 539"),
          QStringLiteral("ERRO: Rejeicao: Duplicidade\n[RETORNO]\nCStat=539\nXMotivo=Rejeicao: Duplicidade de NF-e com diferenca na Chave de "
@@ -375,6 +385,106 @@ TEST(NFCeVenda, RespostasDoMonitor)
         TformVendaImpVenda::AbreDaVenda(nullptr, venda);
         QFile::remove(amb.local(QStringLiteral("ent.txt")));
     }
+}
+
+namespace {
+
+bool pendente(int nota)
+{
+    AtualizaPainelPendentes();
+    return DMNFE->cdsNFCeOffLine->Locate(QStringLiteral("ID_MOVIMENTO"), nota);
+}
+
+} // namespace
+
+// Through the real monitor: a command it refuses ("ERRO:", here a line without CFOP) is shown and
+// ends the wait; the copy stays pending and "Gerar NFC-e" sends that same copy again once the
+// settings are put right. A service that does not answer turns the form of issue to offline: the
+// copy is then issued offline, under its number, and stays pending for the later send.
+TEST(NFCeVenda, CopiaNaoAutorizadaFicaPendenteEPodeSerEnviadaDeNovo)
+{
+    AmbienteVendaNFCe amb;
+    ComMonitor m(amb);
+    FormaEmissaoNFCe() = 0;
+    const int movimentos = amb.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_MOVIMENTO")).toInt();
+    const int venda = amb.vendaPadrao();
+    amb.parametro(QStringLiteral("VE_CFOP_NFCE"), QStringLiteral("99"));   // no such CFOP: the second line has none
+    int nota = 0;
+    QString numero;
+    amb.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.escolhe(QStringLiteral("cbImpressao"), QStringLiteral("NFC-e"));
+        t.clica(QStringLiteral("btnNFCE"));
+        nota = amb.copia(venda);
+        ASSERT_GT(nota, 0);
+        numero = amb.valor(QStringLiteral("SELECT NUMERO FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {nota}).toString().trimmed();
+        EXPECT_EQ(m.monitor->ProcessaEntradas(), 1);
+        aguardaRespostas(t);
+        EXPECT_FALSE(t.janela()->findChild<QTimer*>(QStringLiteral("Timer1"))->isActive());
+        const QString situacao = t.texto(QStringLiteral("lblRespostaServidor"));
+        EXPECT_TRUE(situacao.startsWith(QStringLiteral("ERRO:"))) << situacao.toStdString();
+        EXPECT_TRUE(situacao.contains(QStringLiteral("CFOP"))) << situacao.toStdString();
+        EXPECT_TRUE(t.habilitado(QStringLiteral("btnNFCE")));
+        EXPECT_EQ(amb.campoNota(nota, QStringLiteral("STATUS_NFE_NFCE")), QStringLiteral("N"));
+        EXPECT_TRUE(pendente(nota));
+
+        // Put right, the same copy goes again and is authorised.
+        amb.parametro(QStringLiteral("VE_CFOP_NFCE"), QStringLiteral("1"));
+        t.clica(QStringLiteral("btnNFCE"));
+        EXPECT_EQ(amb.copia(venda), nota);
+        EXPECT_TRUE(amb.le(QStringLiteral("ent.txt")).contains(QStringLiteral("\r\nNumero=") + numero + QStringLiteral("\r\n")));
+        EXPECT_EQ(m.monitor->ProcessaEntradas(), 1);
+        aguardaRespostas(t);
+        EXPECT_EQ(t.texto(QStringLiteral("lblRespostaServidor")), QStringLiteral("Ultima NF emitida ") + numero);
+        t.clica(QStringLiteral("btnCanImp"));
+    }));
+    amb.dialogos.naJanela(baixaEstoque());
+    TformVendaImpVenda::AbreDaVenda(nullptr, venda);
+    EXPECT_EQ(amb.campoNota(nota, QStringLiteral("STATUS_NFE_NFCE")), QStringLiteral("A"));
+    EXPECT_FALSE(pendente(nota));
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ? AND CODCFOP IS NULL"), {nota}).toInt(), 0);
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"), {nota}).toInt(), 3);
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_MOVIMENTO")).toInt(), movimentos + 2);   // the sale and one copy
+
+    // The service fails: contingency, then the offline issue of the same copy.
+    EXPECT_EQ(m.monitor->ProcessaEntradas(), 1);   // the DANFC-e
+    const int outra = amb.vendaPadrao();
+    m.servico.defineFalha(ServicoSefaz::Falha::Http500);
+    amb.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.escolhe(QStringLiteral("cbImpressao"), QStringLiteral("NFC-e"));
+        t.clica(QStringLiteral("btnNFCE"));
+        nota = amb.copia(outra);
+        numero = amb.valor(QStringLiteral("SELECT NUMERO FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {nota}).toString().trimmed();
+        EXPECT_EQ(m.monitor->ProcessaEntradas(), 1);
+        aguardaRespostas(t);
+        EXPECT_TRUE(amb.dialogos.textos().contains(QStringLiteral("Serviço em contigencia")));
+        EXPECT_EQ(t.texto(QStringLiteral("cbFormaEmissao")), QStringLiteral("9-OffLine"));
+        EXPECT_FALSE(t.janela()->findChild<QTimer*>(QStringLiteral("Timer1"))->isActive());
+        EXPECT_NE(t.texto(QStringLiteral("lblRespostaServidor")), QStringLiteral("Enviando NF-e..."));
+        EXPECT_TRUE(pendente(nota));
+        m.servico.defineFalha(ServicoSefaz::Falha::Nenhuma);
+        t.clica(QStringLiteral("btnNFCE"));
+        EXPECT_EQ(amb.copia(outra), nota);
+        const QString comando = amb.le(QStringLiteral("ent.txt"));
+        EXPECT_TRUE(comando.startsWith(QStringLiteral("NFe.CriarNFe([Identificacao]"))) << comando.left(40).toStdString();
+        EXPECT_TRUE(comando.contains(QStringLiteral("\r\nNumero=") + numero + QStringLiteral("\r\n")));
+        EXPECT_EQ(m.monitor->ProcessaEntradas(), 1);
+        aguardaRespostas(t);
+        EXPECT_FALSE(t.habilitado(QStringLiteral("btnNFCE")));
+        t.clica(QStringLiteral("btnCanImp"));
+    }));
+    TformVendaImpVenda::AbreDaVenda(nullptr, outra);
+    // Issued offline: the key stands, the copy is no longer sent from the sale.
+    abre(amb, outra, [](Tela& t) {
+        t.escolhe(QStringLiteral("cbImpressao"), QStringLiteral("NFC-e"));
+        t.clica(QStringLiteral("btnNFCE"));
+        t.clica(QStringLiteral("btnCanImp"));
+    });
+    EXPECT_EQ(amb.campoNota(nota, QStringLiteral("CHAVE")).size(), 44);
+    EXPECT_EQ(amb.campoNota(nota, QStringLiteral("CONTIGENCIA")), QStringLiteral("S"));
+    EXPECT_EQ(amb.campoNota(nota, QStringLiteral("STATUS_NFE_NFCE")), QStringLiteral("N"));
+    EXPECT_TRUE(pendente(nota));
+    EXPECT_TRUE(amb.dialogos.textos().contains(MensagensNFCe::JaEmitido));
+    FormaEmissaoNFCe() = 0;
 }
 
 // A catalogued rejection the monitor gives for the batch alone is stored on the note; a later

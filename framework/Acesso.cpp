@@ -111,6 +111,25 @@ int VerificaAcessoFuncionario(int perfil, const QString& formulario, const QStri
 
 int IdentificaPorSenha(const QString& senha) { return IdentificaUsuarioPorSenha(senha); }
 
+bool UsuarioAdministrador(int idFuncionario)
+{
+    if (idFuncionario == UsuarioMestre) return true;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT 1 FROM USR_FUNCIONARIO F JOIN USR_PERFIL P ON P.CODPERFIL = F.CODPERFIL "
+                                                "WHERE F.ID_FUNCIONARIO = ? AND UPPER(TRIM(P.NOME)) = 'ADMINISTRADOR'"),
+                                 {idFuncionario});
+    return q.next();
+}
+
+bool AutorizaAdministrador(const QString& acao)
+{
+    if (UsuarioAdministrador(sessao().IdUsuario)) return true;
+    const int id = autorizaPorSenha();
+    if (id == 0) return false;
+    if (UsuarioAdministrador(id)) return true;
+    Dialogos::MostraAviso(QStringLiteral("Somente o administrador pode ") + acao + QLatin1Char('.'));
+    return false;
+}
+
 int PedeSenha()
 {
     std::optional<QString> senha = pedeSenhaDigitada(QStringLiteral("SOMENTE SENHA"));

@@ -32,6 +32,14 @@ int VerificaAcessoFuncionario(int perfil, const QString& formulario, const QStri
 // or when it matches nobody. On success sessao().TagFuncionario holds that id.
 int PedeSenha();
 
+// True when the user is an administrator (of the profile "ADMINISTRADOR", which the first
+// administrator gets, or the master user).
+bool UsuarioAdministrador(int idFuncionario);
+// The administrator's right, for settings only an administrator may change: granted at once to an
+// administrator; for anyone else an administrator's password is asked (false when cancelled, or
+// after "Somente o administrador pode ..." + `acao` when the password is not an administrator's).
+bool AutorizaAdministrador(const QString& acao);
+
 // The id of the active user whose password this is (every active user's hash is tested), 0 if none.
 int IdentificaPorSenha(const QString& senha);
 

@@ -62,13 +62,14 @@ std::vector<ChaveECF> monta()
     };
     const QString sim = QStringLiteral("1"), nao = QStringLiteral("0");
     using T = TipoChave;
-    add("Certificado", "SSLLib", "cbSSLLib", "SSLLib", T::Indice, nao,
-        lista({"libNone", "libOpenSSL", "libCapicom", "libCapicomIndy", "libWinCrypt", "libCustom"}));
-    add("Certificado", "CryptLib", "cbCryptLib", "CryptLib", T::Indice, nao, lista({"cryNone", "cryOpenSSL", "cryCapicom", "cryWinCrypt"}));
-    add("Certificado", "HttpLib", "cbHttpLib", "HttpLib", T::Indice, nao,
-        lista({"httpNone", "httpWinINet", "httpWinHttp", "httpOpenSSL", "httpIndy"}));
-    add("Certificado", "XmlSignLib", "cbXmlSignLib", "XMLSignLib", T::Indice, nao,
-        lista({"xsNone", "xsXmlSec", "xsMsXml", "xsMsXmlCapicom", "xsLibXml2"}));
+    // The lists show what each position means; the file keeps the positions.
+    add("Certificado", "SSLLib", "cbSSLLib", "Biblioteca de segurança", T::Indice, nao,
+        lista({"Nenhuma", "OpenSSL", "CAPICOM", "CAPICOM com SOAP da plataforma", "WinCrypt", "Personalizada"}));
+    add("Certificado", "CryptLib", "cbCryptLib", "Criptografia", T::Indice, nao, lista({"Nenhuma", "OpenSSL", "CAPICOM", "WinCrypt"}));
+    add("Certificado", "HttpLib", "cbHttpLib", "Comunicação HTTP", T::Indice, nao,
+        lista({"Nenhuma", "WinINet", "WinHTTP", "OpenSSL", "Indy"}));
+    add("Certificado", "XmlSignLib", "cbXmlSignLib", "Assinatura do XML", T::Indice, nao,
+        lista({"Nenhuma", "XMLSec", "Microsoft XML", "Microsoft XML com CAPICOM", "libxml2"}));
     add("Certificado", "Caminho", "edtCaminho", "Caminho do Certificado (PFX)", T::Texto);
     add("Certificado", "Senha", "edtSenha", "Senha", T::Segredo);
     add("Certificado", "NumSerie", "edtNumSerie", "Número de Série", T::Texto);
@@ -77,9 +78,12 @@ std::vector<ChaveECF> monta()
     add("Geral", "FormatoAlerta", "edtFormatoAlerta", "Formato Alerta", T::Texto,
         QStringLiteral("TAG:%TAGNIVEL% ID:%ID%/%TAG%(%DESCRICAO%) - %MSG%."));
     add("Geral", "FormaEmissao", "cbFormaEmissao", "Forma de Emissão", T::Indice, nao,
-        lista({"teNormal", "teContingencia", "teSCAN", "teDPEC", "teFSDA", "teSVCAN", "teSVCRS", "teSVCSP", "teOffLine"}));
-    add("Geral", "ModeloDF", "cbModeloDF", "Modelo Documento Fiscal", T::Indice, nao, lista({"moNFe", "moNFCe"}));
-    add("Geral", "VersaoDF", "cbVersaoDF", "Versão Documento Fiscal", T::Indice, nao, lista({"ve200", "ve300", "ve310", "ve400"}));
+        lista({"1 - Normal", "2 - Contingência", "3 - SCAN", "4 - DPEC", "5 - FS-DA", "6 - SVC-AN", "7 - SVC-RS", "8 - SVC-SP",
+               "9 - Contingência off-line"}));
+    // A point of sale issues the NFC-e of the current layout, in homologation until the
+    // administrator turns production on.
+    add("Geral", "ModeloDF", "cbModeloDF", "Modelo Documento Fiscal", T::Indice, sim, lista({"NF-e (modelo 55)", "NFC-e (modelo 65)"}));
+    add("Geral", "VersaoDF", "cbVersaoDF", "Versão Documento Fiscal", T::Indice, QStringLiteral("3"), lista({"2.00", "3.00", "3.10", "4.00"}));
     add("Geral", "IdToken", "edtIdToken", "IdToken/IdCSC (Somente para NFC-e)", T::Texto);
     add("Geral", "Token", "edtToken", "Token/CSC (Somente para NFC-e)", T::Segredo);
     add("Geral", "RetirarAcentos", "cbxRetirarAcentos", "Retirar Acentos dos XMLs enviados", T::Booleano, sim);
@@ -87,7 +91,7 @@ std::vector<ChaveECF> monta()
     add("Geral", "PathSalvar", "edtPathLogs", "Pasta dos Logs", T::Texto, pastaPrograma() + QStringLiteral("Logs"));
     add("Geral", "PathSchemas", "edtPathSchemas", "Pasta dos Schemas", T::Texto);   // default by the layout version
     add("WebService", "UF", "cbUF", "Selecione UF:", T::Texto, QStringLiteral("SP"));
-    add("WebService", "Ambiente", "rgTipoAmb", "Selecione o Ambiente de Destino", T::Indice, nao,
+    add("WebService", "Ambiente", "rgTipoAmb", "Selecione o Ambiente de Destino", T::Indice, sim,
         lista({"Produção", "Homologação"}));
     add("WebService", "Visualizar", "cbxVisualizar", "Visualizar Mensagem", T::Booleano, nao);
     add("WebService", "SalvarSOAP", "cbxSalvarSOAP", "Salvar envelope SOAP", T::Booleano, nao);
@@ -98,8 +102,8 @@ std::vector<ChaveECF> monta()
     add("WebService", "TimeOut", "seTimeOut", "TimeOut", T::Inteiro, QStringLiteral("5000"));
     c.back().minimo = 1000;
     c.back().maximo = 999999;
-    add("WebService", "SSLType", "cbSSLType", "SSLType", T::Indice, nao,
-        lista({"LT_all", "LT_SSLv2", "LT_SSLv3", "LT_TLSv1", "LT_TLSv1_1", "LT_TLSv1_2", "LT_TLSv1_3", "LT_SSHv2"}));
+    add("WebService", "SSLType", "cbSSLType", "Versão do TLS", T::Indice, nao,
+        lista({"Qualquer", "SSL 2", "SSL 3", "TLS 1.0", "TLS 1.1", "TLS 1.2", "TLS 1.3", "SSH 2"}));
     // The trusted roots of the services' server certificates (they chain to ICP-Brasil, which the
     // system's store does not hold) and the service address table: empty means the defaults.
     add("WebService", "PastaCertificadosCA", "edtPastaCertificadosCA", "Pasta das Autoridades Certificadoras", T::Texto);
@@ -160,6 +164,12 @@ int inteiro(const QString& texto, const QString& nome)
 
 } // namespace
 
+QString PastaSchemasPadrao(int versao)
+{
+    static const QStringList versoes = {QStringLiteral("ve200"), QStringLiteral("ve300"), QStringLiteral("ve310"), QStringLiteral("ve400")};
+    return pastaPrograma() + QStringLiteral("Schemas/") + versoes.value(versao);
+}
+
 const std::vector<ChaveECF>& ChavesECF()
 {
     static const std::vector<ChaveECF> chaves = monta();
@@ -184,11 +194,8 @@ ValoresECF LeConfiguracaoECF(const QString& arquivo)
     for (const ChaveECF& k : ChavesECF()) {
         const QString nome = Chave(k.secao, k.chave);
         QString padrao = k.padrao;
-        if (k.secao == QLatin1String("Geral") && k.chave == QLatin1String("PathSchemas")) {
-            const int versao = Posicao(v, QStringLiteral("Geral"), QStringLiteral("VersaoDF"));
-            static const QStringList versoes = {QStringLiteral("ve200"), QStringLiteral("ve300"), QStringLiteral("ve310"), QStringLiteral("ve400")};
-            padrao = pastaPrograma() + QStringLiteral("Schemas/") + versoes.value(versao);
-        }
+        if (k.secao == QLatin1String("Geral") && k.chave == QLatin1String("PathSchemas"))
+            padrao = PastaSchemasPadrao(Posicao(v, QStringLiteral("Geral"), QStringLiteral("VersaoDF")));
         QString valor = ini.value(nome, padrao).toString();
         switch (k.tipo) {
         case TipoChave::Indice: {

@@ -48,6 +48,10 @@ struct ChaveECF {
     int minimo = 0, maximo = 0;   // Inteiro
 };
 
+// The schema folder of a layout version (its position in the version list): "Schemas/ve400"
+// beside the program for 4.00, where the build puts the official schema package.
+QString PastaSchemasPadrao(int versao);
+
 // Every key of the file, in the order it is written.
 const std::vector<ChaveECF>& ChavesECF();
 

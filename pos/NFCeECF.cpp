@@ -2,6 +2,7 @@
 
 #include "fiscal/ecf/dmECF.h"
 #include "fiscal/nfe/codes/Validacao.h"
+#include "fiscal/nfe/document/RateioNFe.h"
 #include "fiscal/nfe/config/Configuracoes.h"
 #include "fiscal/nfe/ws/FisNFe.h"
 #include "framework/Parametros.h"
@@ -144,6 +145,14 @@ void GerarNFCe(TFisNFe& motor, const VendaNFCe& venda, PagamentoNFCe& pag, int f
     DataSet* it = dmECF2->cdsItensNF;
     const int linhas = it->RecordCount();
     if (linhas > 0 && tipoCest <= 0) throw ComposicaoInterrompida(QStringLiteral("Informe um tipo de código CEST"));
+    // The note's discount (the amount of a value discount, the lines' sum of a percentage one), in
+    // cents, shared over the lines in the proportion of their own discounts: the lines always add
+    // up to the note's discount.
+    double descontosLinhas = 0;
+    for (it->First(); !it->Eof(); it->Next()) descontosLinhas += valor(it, "DESCONTO").toDouble();
+    const double descontoNota =
+        descontosLinhas > 0 ? ArredondaNFe(pag.tipoDesconto == 0 ? pag.desconto.toDouble() : descontosLinhas) : 0.0;
+    double descontoDado = 0;
     Currency somaDescontos;
     int n = 0;
     for (it->First(); !it->Eof(); it->Next()) {
@@ -165,11 +174,13 @@ void GerarNFCe(TFisNFe& motor, const VendaNFCe& venda, PagamentoNFCe& pag, int f
         somaDescontos += valor(it, "DESCONTO");
         if (somaDescontos > Currency()) {
             p.vProd = valor(it, "VALORMERCADORIA") * quantidade;
-            p.vDesc = valor(it, "DESCONTO");
         } else {
             p.vProd = valor(it, "VALORTOTAL");
             p.vDesc = valor(it, "DESCONTOUNITARIO");
         }
+        if (descontoNota > 0)
+            p.vDesc = Currency::deDouble(
+                ParteDescontoNFe(descontoNota, descontosLinhas, valor(it, "DESCONTO").toDouble(), n == linhas, descontoDado));
         p.cEANTrib = QStringLiteral("SEM GTIN");
         p.uTrib = p.uCom;
         p.qTrib = p.qCom;
@@ -191,7 +202,7 @@ void GerarNFCe(TFisNFe& motor, const VendaNFCe& venda, PagamentoNFCe& pag, int f
     const Currency valorNota = valor(mov, "VALORNOTA") + acrescimo;
     TICMSTot& t = nfe.total.ICMSTot;
     t.vProd = valor(mov, "VALORMERCADORIAS");
-    t.vDesc = somaDescontos > Currency() ? (pag.tipoDesconto == 0 ? pag.desconto : somaDescontos) : Currency();
+    t.vDesc = Currency::deDouble(descontoNota);
     t.vNF = valorNota;
     t.vOutro = acrescimo;
     nfe.transp.modFrete = TModalidadeFrete::mfSemFrete;

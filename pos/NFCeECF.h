@@ -80,6 +80,14 @@ struct ResultadoEnvio {
 // file's form of issue afresh (it is asked twice, as the file may change meanwhile).
 ResultadoEnvio EnviaNFCe(nfe::TFisNFe& motor, int idMovimento, const std::function<QString()>& formaEmissao);
 
+// What the sale's NFC-e came to, for the payment closing: issued (authorised, or signed in the
+// offline form of issue to be sent later) — the sale is done; otherwise the reason, in Portuguese,
+// and the sale stays to be concluded again.
+struct DesfechoNFCe {
+    bool emitida = false;
+    QString motivo;
+};
+
 // The sale's NFC-e could not be sent (settings missing, a check of the composition): the sale
 // stays pending for the main program (STATUS_NFE_NFCE "N", no closing date).
 void MarcaNFCePendente(int idMovimento);

@@ -34,14 +34,14 @@ QSqlQuery executa(const QString& sql, const QVariantList& valores = {}) { return
 
 } // namespace
 
-QString MensagemParametro109()
+QString MensagemSemClienteAvulso()
 {
-    return QStringLiteral("Parametro 109 não configurado (CODIGO DO CLIENTE PARA VENDA COM CLIENTE SEM CADASTRO)");
+    return QStringLiteral("Parâmetro VE_CLIENTE_AVULSO não configurado (CÓDIGO DO CLIENTE PARA VENDA COM CLIENTE SEM CADASTRO)");
 }
 
-QString MensagemParametro251()
+QString MensagemSemPlanoPadrao()
 {
-    return QStringLiteral("Parametro 251 não configurado (VENDA RÁPIDA: TIPO DE PLANO PADRÃO)");
+    return QStringLiteral("Parâmetro VE_PLANO_NV não configurado (VENDA RÁPIDA: TIPO DE PLANO PADRÃO)");
 }
 
 QString MensagemPreVendaJaConvertida()
@@ -241,11 +241,11 @@ Conversao ConvertePreVenda(int idPreVenda)
     }
     if (c.idCliFor <= 0) {
         const std::optional<int> avulso = ClienteAvulso();
-        if (!avulso) throw RecusaVenda(MensagemParametro109());
+        if (!avulso) throw RecusaVenda(MensagemSemClienteAvulso());
         c.idCliFor = *avulso;
     }
     const std::optional<int> plano = PlanoPadrao();
-    if (!plano) throw RecusaVenda(MensagemParametro251());
+    if (!plano) throw RecusaVenda(MensagemSemPlanoPadrao());
 
     Transacao t(dmSYS->SQLConn);
     CabecalhoVenda cab;

@@ -25,8 +25,8 @@ private:
     QString m_mensagem;
 };
 
-QString MensagemParametro109();   // VE_CLIENTE_AVULSO missing
-QString MensagemParametro251();   // VE_PLANO_NV missing
+QString MensagemSemClienteAvulso();   // VE_CLIENTE_AVULSO missing
+QString MensagemSemPlanoPadrao();   // VE_PLANO_NV missing
 
 // The walk-in customer (VE_CLIENTE_AVULSO) and the default payment plan (VE_PLANO_NV); nullopt
 // when not set (an empty value counts as not set).

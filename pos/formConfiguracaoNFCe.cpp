@@ -5,6 +5,7 @@
 #include "fiscal/nfe/danfe/DANFeESCPOS.h"
 #include "fiscal/nfe/danfe/DANFeRL.h"
 #include "fiscal/nfe/danfe/MotorFisNFe.h"
+#include "fiscal/nfe/document/ValidadorSchema.h"
 #include "fiscal/nfe/ws/FisNFe.h"
 #include "platform/core/Espera.h"
 #include "platform/devices/PosPrinter.h"
@@ -156,7 +157,7 @@ TformConfiguracaoNFCe::TformConfiguracaoNFCe(TformPrincipal& tela, TformFechamen
     timerFecharTela->setInterval(Espera::intervalo(1000));
     connect(timerFecharTela, &QTimer::timeout, this, [this] {
         timerFecharTela->stop();
-        m_tela.editDesconto->setText(QStringLiteral("0"));
+        m_tela.editDesconto->setText(QStringLiteral("0,00"));
         fecha();
     });
     timerFecharTela->start();
@@ -310,6 +311,18 @@ void TformConfiguracaoNFCe::montaPaginas()
     aplicaLista("cbHttpLib", [this](int i) { FisNFe1->Configuracoes().Geral().SetSSLHttpLib(TSSLHttpLib(i)); });
     aplicaLista("cbXmlSignLib", [this](int i) { FisNFe1->Configuracoes().Geral().SetSSLXmlSignLib(TSSLXmlSignLib(i)); });
     aplicaLista("cbSSLType", [this](int i) { FisNFe1->Configuracoes().WebServices().SetSSLType(TSSLType(i)); });
+    // A schema folder that is the default of a version follows the version chosen; one the
+    // administrator picked stays.
+    auto* versao = qobject_cast<QComboBox*>(Controle(QStringLiteral("cbVersaoDF")));
+    connect(versao, &QComboBox::activated, this, [this, versao](int i) {
+        auto* pasta = qobject_cast<QLineEdit*>(Controle(QStringLiteral("edtPathSchemas")));
+        const QString atual = QDir::cleanPath(QDir::fromNativeSeparators(pasta->text().trimmed()));
+        for (int v = 0; v < versao->count(); ++v)
+            if (atual.isEmpty() || atual == QDir::cleanPath(PastaSchemasPadrao(v))) {
+                pasta->setText(QDir::toNativeSeparators(PastaSchemasPadrao(i)));
+                return;
+            }
+    });
     raiz->addWidget(Panel1);
 
     auto* direita = new QVBoxLayout;
@@ -526,10 +539,14 @@ void TformConfiguracaoNFCe::btnCriarEnviarNFCeClick()
         Dialogos::MostraAviso(QStringLiteral("Nenhuma venda na tela para emitir a NFC-e."));
         return;
     }
-    // Whatever stops the NFC-e before it is sent leaves the sale pending for the main program.
+    m_desfecho = {};
+    // Whatever stops the NFC-e before it is sent leaves the sale pending for the main program. The
+    // payment closing tells the reason itself (the sale stays on the screen); from the tool panel
+    // it is told here.
     const auto pendente = [&](const QString& mensagem, bool erro) {
         ExecutaAcao([&] { MarcaNFCePendente(idMovimento); });
-        erro ? Dialogos::MostraErro(mensagem) : Dialogos::MostraAviso(mensagem);
+        m_desfecho.motivo = nfe::ErroSchemaLegivel(mensagem);
+        if (!m_fechamento) erro ? Dialogos::MostraErro(m_desfecho.motivo) : Dialogos::MostraAviso(m_desfecho.motivo);
     };
     if (!m_configurado) {
         pendente(m_erroConfiguracao, true);
@@ -543,6 +560,7 @@ void TformConfiguracaoNFCe::btnCriarEnviarNFCeClick()
     venda.numero = dmECF2->cdsENS_MOVIMENTO->FieldByName(QStringLiteral("NUMERO")).AsString().trimmed();
 
     FisNFe1->NotasFiscais.Clear();
+    bool offline = false;
     auto& g = FisNFe1->Configuracoes().Geral();
     g.SetModeloDF(TModeloDF::moNFCe);
     g.VersaoDF = TVersaoDF::ve400;
@@ -569,6 +587,7 @@ void TformConfiguracaoNFCe::btnCriarEnviarNFCeClick()
         const int formaEmissao = posicao("Geral", "FormaEmissao");
         const int ambiente = posicao("WebService", "Ambiente");
         const int formaTela = qobject_cast<QComboBox*>(Controle(QStringLiteral("cbFormaEmissao")))->currentIndex();
+        offline = formaEmissao == int(TTipoEmissao::teOffLine);
         CartaoNFCe cartao;
         cartao.cnpjCredenciadora = LeIni(arquivo, QStringLiteral("NFCe"), QStringLiteral("CNPJCredenciadora"), QString());
         cartao.autorizacao = LeIni(arquivo, QStringLiteral("NFCe"), QStringLiteral("AutorizacaoCartao"), QStringLiteral("067522"));
@@ -587,8 +606,12 @@ void TformConfiguracaoNFCe::btnCriarEnviarNFCeClick()
     const ResultadoEnvio r = EnviaNFCe(*FisNFe1, idMovimento, [] {
         return LeIni(ArquivoECFIni(), QStringLiteral("Geral"), QStringLiteral("FormaEmissao"), QString());
     });
-    if (r.falhou)
-        Dialogos::MostraErro(QStringLiteral("Verifique a emissao de NFC-e pelo retaguarda, detalhes do erro:") + r.erro);
+    // Authorised, or signed in the offline form of issue (sent later by the main program): issued.
+    m_desfecho.emitida = r.autorizada || (offline && r.chave.size() == 44);
+    if (r.falhou) {
+        m_desfecho.motivo = QStringLiteral("Verifique a emissao de NFC-e pelo retaguarda, detalhes do erro:") + nfe::ErroSchemaLegivel(r.erro);
+        if (!m_fechamento || m_desfecho.emitida) Dialogos::MostraErro(m_desfecho.motivo);
+    }
     MemoResp->setPlainText(r.resposta);
     memoRespWS->setPlainText(r.respostaCompleta);
     WBResposta->setPlainText(r.resposta);
@@ -604,9 +627,9 @@ void TformConfiguracaoNFCe::btnCriarEnviarNFCeClick()
         Dialogos::Modal(estoque);
     } else if (!r.falhou) {
         // A rejection must reach the operator, not only the hidden "Dados" page.
-        Dialogos::MostraAviso(QStringLiteral("NFC-e não autorizada: %1 - %2\nA venda ficou pendente: verifique a emissão pelo retaguarda.")
-                                  .arg(r.cStat)
-                                  .arg(r.xMotivo));
+        m_desfecho.motivo = QStringLiteral("NFC-e não autorizada: %1 - %2").arg(r.cStat).arg(r.xMotivo);
+        if (!m_fechamento || m_desfecho.emitida)
+            Dialogos::MostraAviso(m_desfecho.motivo + QStringLiteral("\nA venda ficou pendente: verifique a emissão pelo retaguarda."));
     }
     FisNFe1->NotasFiscais.Clear();
     dmECF2->cdsVW_CLIFOR->Close();

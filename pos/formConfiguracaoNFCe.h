@@ -9,6 +9,7 @@
 // Each opening applies the whole settings file to a fresh engine.
 
 #include "pos/ConfiguracaoECF.h"
+#include "pos/NFCeECF.h"
 
 #include <QDialog>
 #include <QHash>
@@ -48,6 +49,8 @@ public:
     ~TformConfiguracaoNFCe() override;
 
     int Tag() const { return m_tag; }
+    // What the last "Imprimir NFCe" came to.
+    const DesfechoNFCe& Desfecho() const { return m_desfecho; }
 
     QWidget* Panel1 = nullptr;
     QPushButton* btnSalvarConfig = nullptr;
@@ -123,6 +126,7 @@ private:
     bool m_mostrada = false;
     bool m_configurado = false;   // the settings file was read and applied
     QString m_erroConfiguracao;
+    DesfechoNFCe m_desfecho;
     QHash<QString, QWidget*> m_controles;
     std::unique_ptr<nfe::danfe::MotorFisNFe> m_ligacao;
 };

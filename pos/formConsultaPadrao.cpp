@@ -280,11 +280,19 @@ void TformConsultaPadrao::escolheProduto(bool)
     }
     m_tela.lblID_MERCADORIA->setText(QString::number(ds->FieldByName(QStringLiteral("CODIGO")).AsInteger()));
     m_tela.editBuscaProduto->setText(ds->FieldByName(QStringLiteral("DESCRICAO")).AsString());
-    m_tela.editPrecoUnitario->setText(FormataFloat(QStringLiteral("###.00"), preco));
+    m_tela.editPrecoUnitario->setText(ValorTelaVenda(preco));
     m_tela.CalculaTotal();
-    const bool direto = PegaParametro(QStringLiteral("VE_PRECO_VRAPIDA")).Ligado();
-    m_foco = direto ? m_tela.edtQuantidade : m_tela.editPrecoUnitario;
+    m_foco = m_tela.edtQuantidade;   // the price is the register's, not typed at the till
     accept();
+}
+
+std::optional<bool> TformConsultaPadrao::EscolheSeUnico()
+{
+    DataSet* ds = dmECF2->cdsConsultaPadrao;
+    if (m_tipo != Tipo::Produtos || !ds->Active() || ds->RecordCount() != 1) return std::nullopt;
+    ds->First();
+    escolheProduto(true);
+    return result() == QDialog::Accepted;
 }
 
 void TformConsultaPadrao::escolheCliente()

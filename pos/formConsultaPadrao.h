@@ -6,6 +6,8 @@
 
 #include <QDialog>
 
+#include <optional>
+
 class DBGrid;
 class QComboBox;
 class QLineEdit;
@@ -40,6 +42,10 @@ public:
     void btnConsultarClick();
     // A row chosen (Enter, or a double click).
     void Escolhe(bool porEnter);
+    // A product search that found exactly one product (a scanned code): that product is picked at
+    // once, without showing the window — true when picked, false when refused (with its message);
+    // nullopt when the search found none or several.
+    std::optional<bool> EscolheSeUnico();
     void MostraCodigosProduto();
     // Where the sale screen's cursor goes after a pick (nullptr: nothing was picked).
     QWidget* FocoAoFechar() const { return m_foco; }

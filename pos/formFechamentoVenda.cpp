@@ -336,19 +336,29 @@ void TformFechamentoVenda::ConcluirVenda()
 {
     const Currency acrescimo = numero(editAdicionarAcrescimo);
     if (acrescimo > Currency()) Gravando([&] { GravaAcrescimoConclusao(m_idMovimento, acrescimo); });
+    // The change goes into the NFC-e; it is told only once the NFC-e is issued.
     Troco = Currency();
     const Currency dinheiro = numero(editTotalDinheiro);
     const Currency aPagar = numero(m_totalAPagar);
-    if (dinheiro > aPagar) {
-        Troco = dinheiro - aPagar;
-        Dialogos::MostraAviso(QStringLiteral("TROCO: ") + geral(Troco), QStringLiteral("Troco"));
-    }
+    if (dinheiro > aPagar) Troco = dinheiro - aPagar;
     for (const QLineEdit* e : {editTotalCheque, editTotalCartao, editTotalCartaoDebito, editTotalCrediario}) numero(e);
 
+    DesfechoNFCe desfecho;
     {
         TformConfiguracaoNFCe nfce(m_tela, this, 0, this);
         Dialogos::Modal(nfce);
+        desfecho = nfce.Desfecho();
     }
+    if (!desfecho.emitida) {
+        // No NFC-e, no sale done: the sale stays on the screen, to be concluded again once the
+        // reason is put right (it is pending for the main program meanwhile).
+        Dialogos::MostraAviso(QStringLiteral("A NFC-e não foi emitida: %1\n\nA venda continua na tela; corrija e conclua de novo (F8).")
+                                  .arg(desfecho.motivo.trimmed()),
+                              QStringLiteral("NFC-e não emitida"));
+        reject();
+        return;
+    }
+    if (Troco > Currency()) Dialogos::MostraAviso(QStringLiteral("TROCO: ") + Troco.formatado(2), QStringLiteral("Troco"));
     {
         TformEstoqueReprocessaSaldo estoque(m_idMovimento, this);
         Dialogos::Modal(estoque);

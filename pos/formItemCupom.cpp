@@ -65,6 +65,9 @@ TformDeletarItemCupom::TformDeletarItemCupom(TformPrincipal& tela, QWidget* pare
     editNumeroItem = new QLineEdit(this);
     editNumeroItem->setObjectName(QStringLiteral("editNumeroItem"));
     editNumeroItem->setMaxLength(3);
+    // It shows which line goes (the one clicked in the list); a number typed here would not be it.
+    editNumeroItem->setReadOnly(true);
+    editNumeroItem->setFocusPolicy(Qt::NoFocus);
     localizaItem(tela);
     editNumeroItem->setText(QString::number(ordemDoItem()));
     form->addRow(QStringLiteral("Índice do Relatório:"), editNumeroItem);

@@ -1,5 +1,6 @@
 #include "pos/formPrincipal.h"
 
+#include "framework/Acesso.h"
 #include "framework/Parametros.h"
 #include "framework/TrataErro.h"
 #include "platform/core/Abort.h"
@@ -33,6 +34,7 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -74,7 +76,8 @@ Currency numeroDigitado(const QLineEdit* e)
     return *v;
 }
 
-QString valorMostrado(Currency v) { return FormataFloat(QStringLiteral("###.00"), v); }
+QString valorMostrado(Currency v) { return ValorTelaVenda(v); }
+const QString kZero = QStringLiteral("0,00");
 
 // A line whose quantity is 0 is drawn in red: bold red text, a red bar when selected.
 class DelegadoItens : public QStyledItemDelegate {
@@ -98,6 +101,8 @@ public:
 };
 
 } // namespace
+
+QString ValorTelaVenda(Currency v) { return FormataFloat(QStringLiteral("0.00"), v); }
 
 TformPrincipal::TformPrincipal(QWidget* parent) : QDialog(parent)
 {
@@ -147,8 +152,10 @@ TformPrincipal::TformPrincipal(QWidget* parent) : QDialog(parent)
     modos->addStretch(1);
     gBusca->addLayout(modos, 1, 0, 1, 4);
     edtQuantidade = numero(busca, "edtQuantidade", QStringLiteral("1"));
-    editPrecoUnitario = numero(busca, "editPrecoUnitario", QStringLiteral("0"));
-    editPrecoTotal = numero(busca, "editPrecoTotal", QStringLiteral("0"));
+    // The price is the register's: shown, never typed at the till.
+    editPrecoUnitario = numero(busca, "editPrecoUnitario", kZero, true);
+    editPrecoUnitario->setFocusPolicy(Qt::NoFocus);
+    editPrecoTotal = numero(busca, "editPrecoTotal", kZero);
     for (QLineEdit* e : {edtQuantidade, editPrecoUnitario, editPrecoTotal}) e->setFont(grande);
     auto* lQtd = new QLabel(QStringLiteral("Quantidade"), busca);
     lQtd->setBuddy(edtQuantidade);
@@ -184,14 +191,14 @@ TformPrincipal::TformPrincipal(QWidget* parent) : QDialog(parent)
 
     auto* lado = new QVBoxLayout;
     auto* lTotal = new QLabel(QStringLiteral("Total R$"), this);
-    editPrecoTotalCupom = numero(this, "editPrecoTotalCupom", QStringLiteral("0"), true);
+    editPrecoTotalCupom = numero(this, "editPrecoTotalCupom", kZero, true);
     QFont total = grande;
     total.setPointSize(total.pointSize() + 8);
     total.setBold(true);
     editPrecoTotalCupom->setFont(total);
     lTotal->setBuddy(editPrecoTotalCupom);
     auto* lDesc = new QLabel(QStringLiteral("Desconto"), this);
-    editDesconto = numero(this, "editDesconto", QStringLiteral("0"), true);
+    editDesconto = numero(this, "editDesconto", kZero, true);
     lDesc->setBuddy(editDesconto);
     lado->addWidget(lTotal);
     lado->addWidget(editPrecoTotalCupom);
@@ -232,9 +239,7 @@ TformPrincipal::TformPrincipal(QWidget* parent) : QDialog(parent)
     acao(btnConsultaProduto, [this] { AbreConsultaProdutos(false); });
     acao(sButton3, [this] { AbrePreVenda(); });
     acao(btnFinalizarVenda, [this] { FinalizaVenda(); });
-    acao(sButton2, [this] {
-        if (ConfiguracaoNFCe) ConfiguracaoNFCe(*this, 1);
-    });
+    acao(sButton2, [this] { AbreAdministracao(); });
     acao(btnVerificarWS, [this] {
         if (ConfiguracaoNFCe) ConfiguracaoNFCe(*this, 2);
     });
@@ -324,8 +329,8 @@ void TformPrincipal::LimpaEntrada()
 {
     editBuscaProduto->clear();
     edtQuantidade->setText(QStringLiteral("1"));
-    editPrecoUnitario->setText(QStringLiteral("0"));
-    editPrecoTotal->setText(QStringLiteral("0"));
+    editPrecoUnitario->setText(kZero);
+    editPrecoTotal->setText(kZero);
     lblID_MERCADORIA->clear();
     editBuscaProduto->setFocus();
 }
@@ -345,7 +350,7 @@ void TformPrincipal::ValoresPadrao(bool aoMostrar)
     lblPrevenda->setText(QStringLiteral("0"));
     const std::optional<int> cliente = ClienteAvulso();
     if (!cliente) {
-        Dialogos::MostraAviso(MensagemParametro109());
+        Dialogos::MostraAviso(MensagemSemClienteAvulso());
         return;
     }
     lblID_CLIFOR->setText(QString::number(*cliente));
@@ -355,7 +360,7 @@ void TformPrincipal::ValoresPadrao(bool aoMostrar)
     lblNomeCliente->setText(nome.trimmed().isEmpty() ? QStringLiteral("A VISTA") : nome);
     const std::optional<int> plano = PlanoPadrao();
     if (!plano) {
-        Dialogos::MostraAviso(MensagemParametro251());
+        Dialogos::MostraAviso(MensagemSemPlanoPadrao());
         return;
     }
     dmECF2->AbrePlano(*plano);
@@ -369,7 +374,7 @@ void TformPrincipal::ValoresPadrao(bool aoMostrar)
         rbBuscarDescricao->setChecked(true);
     if (aoMostrar) {
         if (ConfiguracaoNFCe) ConfiguracaoNFCe(*this, 2);
-        editDesconto->setText(QStringLiteral("0"));
+        editDesconto->setText(kZero);
     }
 }
 
@@ -416,12 +421,12 @@ void TformPrincipal::ConfirmaItem()
     if (IdMovimento() == 0) {
         const std::optional<int> avulso = ClienteAvulso();
         if (!avulso) {
-            Dialogos::MostraAviso(MensagemParametro109());
+            Dialogos::MostraAviso(MensagemSemClienteAvulso());
             return;
         }
         const std::optional<int> plano = PlanoPadrao();
         if (!plano) {
-            Dialogos::MostraAviso(MensagemParametro251());
+            Dialogos::MostraAviso(MensagemSemPlanoPadrao());
             return;
         }
         CabecalhoVenda c;
@@ -497,8 +502,8 @@ void TformPrincipal::ConcluiVenda()
     lblID_MOVIMENTO->clear();
     lblItemExcluido->clear();
     RecarregaItens();
-    editPrecoTotalCupom->setText(QStringLiteral("0"));
-    editDesconto->setText(QStringLiteral("0"));
+    editPrecoTotalCupom->setText(kZero);
+    editDesconto->setText(kZero);
     lblPrevenda->setText(QStringLiteral("0"));
     LimpaEntrada();
     ValoresPadrao(false);
@@ -514,8 +519,8 @@ void TformPrincipal::CancelaCupom()
     lblID_MOVIMENTO->clear();
     lblItemExcluido->clear();
     RecarregaItens();
-    editPrecoTotalCupom->setText(QStringLiteral("0"));
-    editDesconto->setText(QStringLiteral("0"));
+    editPrecoTotalCupom->setText(kZero);
+    editDesconto->setText(kZero);
     lblPrevenda->setText(QStringLiteral("0"));
     ValoresPadrao(false);
 }
@@ -526,8 +531,22 @@ void TformPrincipal::AbreConsultaProdutos(bool comTextoDigitado)
     if (!m_consultaProdutos) m_consultaProdutos = std::make_unique<TformConsultaPadrao>(*this, TformConsultaPadrao::Tipo::Produtos, this);
     TformConsultaPadrao& consulta = *m_consultaProdutos;
     consulta.Reinicia();
-    if (comTextoDigitado)
-        consulta.Pesquisa(rbBuscarCodigo->isChecked() ? 1 : 0, editBuscaProduto->text());
+    if (comTextoDigitado) {
+        // A code (scanned or typed: digits alone) that names one product sells it at once; the
+        // lookup opens only when it names none or several.
+        const QString texto = editBuscaProduto->text();
+        const bool porCodigo = rbBuscarCodigo->isChecked();
+        static const QRegularExpression digitos(QStringLiteral("^\\d+$"));
+        if (porCodigo || digitos.match(texto.trimmed()).hasMatch()) {
+            consulta.Pesquisa(1, texto);
+            if (const std::optional<bool> unico = consulta.EscolheSeUnico()) {
+                consulta.Libera();
+                if (*unico) ConfirmaItem();
+                return;
+            }
+        }
+        if (!porCodigo) consulta.Pesquisa(0, texto);
+    }
     Dialogos::Modal(consulta);
     QWidget* foco = consulta.FocoAoFechar();
     consulta.Libera();
@@ -587,9 +606,18 @@ void TformPrincipal::AbreDescontoItem(bool acrescimo)
     Dialogos::Modal(janela);
 }
 
+void TformPrincipal::AbreAdministracao()
+{
+    // Certificate, CSC, environment: the administrator's, not the cashier's.
+    if (!ConfiguracaoNFCe || !AutorizaAdministrador(QStringLiteral("abrir a administração da NFC-e (F10 - ADM)"))) return;
+    ConfiguracaoNFCe(*this, 1);
+}
+
 void TformPrincipal::MostraConfiguracoes()
 {
-    Dialogos::MostraAviso(QStringLiteral("Parametros para configurações 109  | 251  | 1090  | 1089  |  | 1091  | 220  | 253 "),
+    // The settings the sale screen reads, by the key the parameters window lists them under.
+    Dialogos::MostraAviso(QStringLiteral("Parâmetros para configurações: VE_CLIENTE_AVULSO | VE_PLANO_NV | VE_CFOP_NFCE | VE_MODELO_NFCE | "
+                                         "VE_CST_NFCE | VE_ALIQUOTA_NFCE | ES_CFOP_PADRAO_060 | ES_CFOP_PADRAO_000 | VE_FOCO_PREFERIDO"),
                           QStringLiteral("Configurações"));
 }
 

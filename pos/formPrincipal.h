@@ -22,6 +22,10 @@ class QRadioButton;
 
 namespace Ecf {
 
+// An amount as the sale screen shows it: with its cents, a zero before the comma below one
+// ("0,00", "0,50", "42,50").
+QString ValorTelaVenda(Currency v);
+
 class TformPrincipal : public QDialog {
     Q_OBJECT
 public:
@@ -90,6 +94,8 @@ public:
     void AbreExclusaoItem();
     void AbreDescontoItem(bool acrescimo);
     void MostraConfiguracoes();
+    // "F10 - ADM": the NFC-e settings and tools, with the administrator's right.
+    void AbreAdministracao();
     // After the closing: the screen back to an empty sale.
     void ConcluiVenda();
     // Price arithmetic: total = unit price × quantity (an emptied quantity becomes 1).

@@ -13,4 +13,10 @@ namespace nfe {
 // ("linha N: message"). A schema that cannot be found or parsed is reported in `erros` too.
 bool ValidarXMLSchema(const QByteArray& xml, const QString& arquivoSchema, QStringList* erros = nullptr);
 
+// A validation message as the operator can read it: the namespaces taken out of element names and
+// the validator's usual sentences said in Portuguese ("Element 'CSOSN': [facet 'enumeration'] The
+// value '' is not an element of the set ..." → "campo CSOSN: valor '' não permitido"); any other
+// text passes unchanged.
+QString ErroSchemaLegivel(const QString& texto);
+
 } // namespace nfe

@@ -1,5 +1,6 @@
 #include "tests/pos/comum/AmbienteNFCe.h"
 
+#include "framework/Sessao.h"
 #include "platform/core/Espera.h"
 #include "platform/security/CofreSegredos.h"
 #include "platform/windows/Caminhos.h"
@@ -33,6 +34,10 @@ AmbienteNFCe::AmbienteNFCe(BancoTeste::Modo modo) : AmbienteECF(modo)
     Espera::modoInstantaneo(true);
     Caminhos::definePastaPrograma(pasta.path());
     const PkiTeste& pki = PkiTeste::instancia();
+    // The terminal is set up by an administrator ("F10 - ADM" is theirs).
+    criaPerfil(2, QStringLiteral("ADMINISTRADOR"));
+    gerente = criaUsuario(QStringLiteral("GERENTE"), QStringLiteral("Gerente-2024"), 2);
+    sessao().IdUsuario = gerente;
     gravaArquivo(pasta.filePath(QStringLiteral("servicos.ini")), servico.tabelaServicos().toUtf8());
     ValoresECF v;
     const auto poe = [&v](const char* s, const char* k, const QString& valor) { v.insert(Chave(QLatin1String(s), QLatin1String(k)), valor); };

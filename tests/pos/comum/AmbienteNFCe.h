@@ -23,6 +23,7 @@ struct AmbienteNFCe : AmbienteECF {
     ServicoSefaz servico{1200};
     SaidaGravada saida;
     int pano = 0, balde = 0, rodo = 0;   // 10,00 (with CEST), 22,50, 7,90
+    int gerente = 0;   // GERENTE, password "Gerente-2024", of the profile ADMINISTRADOR: signed in
 
     // An active product of CST 102 with unit, NCM and stock 50 (and a CEST code when given).
     int produto(const QString& nome, double preco, const QString& cest = QString());

@@ -11,6 +11,7 @@
 #include <QDate>
 #include <QTest>
 #include <QLabel>
+#include <QLineEdit>
 #include <gtest/gtest.h>
 
 namespace {
@@ -44,11 +45,18 @@ struct TelaVenda : ::testing::Test {
         t.digita(QStringLiteral("editBuscaProduto"), texto);
         t.tecla(Qt::Key_Return);
     }
+
+    // A code read by the scanner (typed and Enter): the one product it names is sold at once, in
+    // the quantity the field holds.
+    static void passaCodigo(Tela& t, const QString& codigo)
+    {
+        t.digita(QStringLiteral("editBuscaProduto"), codigo);
+        t.tecla(Qt::Key_Return);
+    }
 };
 
 TEST_F(TelaVenda, VendaComDuasMercadoriasDescontoExclusaoEF8)
 {
-    a.parametro(QStringLiteral("VE_PRECO_VRAPIDA"), QStringLiteral("SIM"));
     const int numeroAntes = a.sys.PegaCodigo(QStringLiteral("CODNFCE"));
     auto janela = a.abreTela();
     Tela t(janela.get());
@@ -67,8 +75,11 @@ TEST_F(TelaVenda, VendaComDuasMercadoriasDescontoExclusaoEF8)
     t.digita(QStringLiteral("editBuscaProduto"), QStringLiteral("paraf"));
     t.tecla(Qt::Key_Return);
     EXPECT_EQ(t.texto(QStringLiteral("editBuscaProduto")), QStringLiteral("PARAFUSO 3MM"));
-    EXPECT_EQ(t.texto(QStringLiteral("editPrecoUnitario")), QStringLiteral(",50"));
-    EXPECT_EQ(t.focado(), QStringLiteral("edtQuantidade"));   // VE_PRECO_VRAPIDA: straight to the quantity
+    EXPECT_EQ(t.texto(QStringLiteral("editPrecoUnitario")), QStringLiteral("0,50"));
+    EXPECT_EQ(t.focado(), QStringLiteral("edtQuantidade"));
+    // The price is the register's: the cashier can neither type it nor reach it.
+    EXPECT_TRUE(t.widget<QLineEdit>(QStringLiteral("editPrecoUnitario"))->isReadOnly());
+    EXPECT_EQ(t.widget<QLineEdit>(QStringLiteral("editPrecoUnitario"))->focusPolicy(), Qt::NoFocus);
     EXPECT_FALSE(t.habilitado(QStringLiteral("Cancelar cupom")));
     t.digita(QStringLiteral("edtQuantidade"), QStringLiteral("3"));
     EXPECT_EQ(t.texto(QStringLiteral("editPrecoTotal")), QStringLiteral("1,50"));
@@ -82,15 +93,18 @@ TEST_F(TelaVenda, VendaComDuasMercadoriasDescontoExclusaoEF8)
     EXPECT_EQ(t.texto(QStringLiteral("edtQuantidade")), QStringLiteral("1"));
     EXPECT_EQ(t.focado(), QStringLiteral("editBuscaProduto"));
 
-    // Second product by its barcode, then 2 of them.
+    // Second product by its barcode, 2 of them: the quantity, then the code sells it without the
+    // lookup. And a hammer, removed later (its code read in the description mode: digits alone are
+    // a code).
+    const auto janelasAntes = a.dialogos.janelas().size();
     t.clica(QStringLiteral("rbBuscarCodigo"));
-    pegaProduto(t, QStringLiteral("789100000002"));
-    EXPECT_EQ(janela->lblID_MERCADORIA->text(), QString::number(caixa));
     t.digita(QStringLiteral("edtQuantidade"), QStringLiteral("2"));
-    t.tecla(Qt::Key_Return);
-    // And a hammer, removed later.
-    pegaProduto(t, QStringLiteral("789100000003"));
-    t.clica(QStringLiteral("Vender produto"));
+    passaCodigo(t, QStringLiteral("789100000002"));
+    EXPECT_EQ(t.texto(QStringLiteral("edtQuantidade")), QStringLiteral("1"));
+    EXPECT_EQ(t.focado(), QStringLiteral("editBuscaProduto"));
+    t.clica(QStringLiteral("rbBuscarDescricao"));
+    passaCodigo(t, QStringLiteral("789100000003"));
+    EXPECT_EQ(a.dialogos.janelas().size(), janelasAntes);
     EXPECT_EQ(t.texto(QStringLiteral("editPrecoTotalCupom")), QStringLiteral("136,50"));
     EXPECT_EQ(t.coluna(QStringLiteral("dbGridItens"), QStringLiteral("Produto vendido")),
               (QStringList{QStringLiteral("PARAFUSO 3MM"), QStringLiteral("CAIXA PARAFUSOS"), QStringLiteral("MARTELO")}));
@@ -142,7 +156,9 @@ TEST_F(TelaVenda, VendaComDuasMercadoriasDescontoExclusaoEF8)
     // The hammer removed: total 91,50, written into the header too.
     t.clicaCelula(QStringLiteral("dbGridItens"), 2, QStringLiteral("Produto vendido"));
     a.dialogos.naJanela(Tela::roteiro([](Tela& d) {
+        // The line that goes is the one clicked: its number is shown, not typed.
         EXPECT_EQ(d.texto(QStringLiteral("editNumeroItem")), QStringLiteral("3"));
+        EXPECT_TRUE(d.widget<QLineEdit>(QStringLiteral("editNumeroItem"))->isReadOnly());
         d.clica(QStringLiteral("OK"));
     }));
     t.clica(QStringLiteral("Cancelar item"));
@@ -165,12 +181,12 @@ TEST_F(TelaVenda, VendaComDuasMercadoriasDescontoExclusaoEF8)
     EXPECT_DOUBLE_EQ(a.saldo(caixa), 8);
     EXPECT_DOUBLE_EQ(a.saldo(martelo), 5);
     EXPECT_EQ(janela->IdMovimento(), 0);
-    EXPECT_EQ(t.texto(QStringLiteral("editPrecoTotalCupom")), QStringLiteral("0"));
+    for (const char* c : {"editPrecoTotalCupom", "editPrecoUnitario", "editPrecoTotal", "editDesconto"})
+        EXPECT_EQ(t.texto(QString::fromLatin1(c)), QStringLiteral("0,00")) << c;
     EXPECT_EQ(t.linhas(QStringLiteral("dbGridItens")), 0);
     EXPECT_TRUE(t.habilitado(QStringLiteral("Novo NFC-e")));
     // The next sale gets the next NFC-e number.
-    pegaProduto(t, QStringLiteral("789100000003"));
-    t.clica(QStringLiteral("Vender produto"));
+    passaCodigo(t, QStringLiteral("789100000003"));
     EXPECT_EQ(a.texto(QStringLiteral("SELECT NUMERO FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {janela->IdMovimento()}),
               QString::number(numeroAntes + 1));
     EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
@@ -191,7 +207,7 @@ TEST_F(TelaVenda, MensagensDaTelaSemVendaSemProdutoEParametros)
     ASSERT_GT(venda, 0);
     EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_NOTAFISCAL WHERE ID_MOVIMENTO = ?"), {venda}).toInt(), 1);
     EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"), {venda}).toInt(), 0);
-    EXPECT_EQ(t.texto(QStringLiteral("editPrecoTotalCupom")), QStringLiteral("0"));
+    EXPECT_EQ(t.texto(QStringLiteral("editPrecoTotalCupom")), QStringLiteral("0,00"));
     t.tecla(Qt::Key_F8);
     EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Venda sem produtos"));
     // An emptied quantity becomes 1; a quantity that is not a number is refused, nothing written.
@@ -213,22 +229,19 @@ TEST_F(TelaVenda, MensagensDaTelaSemVendaSemProdutoEParametros)
     const int movimentos = a.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_MOVIMENTO")).toInt();
     t.clica(QStringLiteral("Vender produto"));
     EXPECT_EQ(a.dialogos.textos().last(),
-              QStringLiteral("Parametro 109 não configurado (CODIGO DO CLIENTE PARA VENDA COM CLIENTE SEM CADASTRO)"));
+              QStringLiteral("Parâmetro VE_CLIENTE_AVULSO não configurado (CÓDIGO DO CLIENTE PARA VENDA COM CLIENTE SEM CADASTRO)"));
     EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_MOVIMENTO")).toInt(), movimentos);
-    // "Configurações" lists the parameter numbers.
+    // "Configurações" lists the parameters by their keys.
     janela->MostraConfiguracoes();
-    EXPECT_EQ(a.dialogos.textos().last(),
-              QStringLiteral("Parametros para configurações 109  | 251  | 1090  | 1089  |  | 1091  | 220  | 253 "));
+    EXPECT_TRUE(a.dialogos.textos().last().startsWith(QStringLiteral("Parâmetros para configurações: VE_CLIENTE_AVULSO | VE_PLANO_NV | ")));
 }
 
 TEST_F(TelaVenda, LinhaRecusadaPeloBancoNaoEntraNaGradeEAVendaSegue)
 {
-    a.parametro(QStringLiteral("VE_PRECO_VRAPIDA"), QStringLiteral("SIM"));
     auto janela = a.abreTela();
     Tela t(janela.get());
     t.clica(QStringLiteral("rbBuscarCodigo"));   // products by barcode
-    pegaProduto(t, QStringLiteral("789100000001"));
-    t.tecla(Qt::Key_Return);
+    passaCodigo(t, QStringLiteral("789100000001"));
     const int venda = janela->IdMovimento();
     ASSERT_GT(venda, 0);
     // A line the database refuses (a rule of its own here): its message, nothing written, the
@@ -236,15 +249,14 @@ TEST_F(TelaVenda, LinhaRecusadaPeloBancoNaoEntraNaGradeEAVendaSegue)
     executaSql(a.db(), QStringLiteral("CREATE EXCEPTION E_LINHA_RECUSADA 'Linha recusada pelo banco'"));
     executaSql(a.db(), QStringLiteral("CREATE TRIGGER T_LINHA_RECUSADA FOR ENS_ITENSMOVIMENTO BEFORE INSERT AS BEGIN "
                                       "IF (NEW.QUANTIDADE = 7) THEN EXCEPTION E_LINHA_RECUSADA; END"));
-    pegaProduto(t, QStringLiteral("789100000003"));
     t.digita(QStringLiteral("edtQuantidade"), QStringLiteral("7"));
     const auto avisos = a.dialogos.mensagens().size();
-    t.tecla(Qt::Key_Return);
+    passaCodigo(t, QStringLiteral("789100000003"));
     ASSERT_EQ(a.dialogos.mensagens().size(), avisos + 1);
     EXPECT_TRUE(a.dialogos.mensagens().last().texto.contains(QStringLiteral("Linha recusada pelo banco")));
     EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"), {venda}).toInt(), 1);
     EXPECT_EQ(t.coluna(QStringLiteral("dbGridItens"), QStringLiteral("Produto vendido")), QStringList{QStringLiteral("PARAFUSO 3MM")});
-    EXPECT_EQ(t.texto(QStringLiteral("editPrecoTotalCupom")), QStringLiteral(",50"));
+    EXPECT_EQ(t.texto(QStringLiteral("editPrecoTotalCupom")), QStringLiteral("0,50"));
     // The cashier corrects the quantity: the line is added below the first, the total follows.
     t.digita(QStringLiteral("edtQuantidade"), QStringLiteral("2"));
     t.tecla(Qt::Key_Return);
@@ -321,7 +333,7 @@ TEST_F(TelaVenda, DescontoEAcrescimoDoItemLimitesEValores)
     }
     // The whole unit price off: the line stays in the sale, quantity unchanged, running total 0.
     EXPECT_EQ(t.linhas(QStringLiteral("dbGridItens")), 1);
-    EXPECT_EQ(t.texto(QStringLiteral("editPrecoTotalCupom")), QStringLiteral(",00"));
+    EXPECT_EQ(t.texto(QStringLiteral("editPrecoTotalCupom")), QStringLiteral("0,00"));
 }
 
 TEST_F(TelaVenda, MenuFiscalSuprimentoESangriaNaoGravamNada)

@@ -2,6 +2,7 @@
 // terminal's certificate store listed and a certificate chosen by its serial number, the loaded
 // certificate's details, SHA-256 with and without signature, X.509 reading, the HTTPS request
 // without client certificate, and the folder and file pickers.
+#include "framework/Sessao.h"
 #include "platform/security/Certificado.h"
 #include "pos/ConfiguracaoECF.h"
 #include "pos/formConfiguracaoNFCe.h"
@@ -206,6 +207,62 @@ TEST_F(CertificadoECF, SeletoresDePastaEDeArquivo)
     EXPECT_TRUE(QDir(nova).exists());
     EXPECT_FALSE(QDir(recusada).exists());
     EXPECT_EQ(a.dialogos.janelas().mid(a.dialogos.janelas().size() - 2), (QStringList{"dlgEscolha", "dlgEscolha"}));
+}
+
+// "F10 - ADM" holds the certificate, the CSC and the environment: a cashier signed in gets it only
+// with an administrator's password; their own password is refused, a cancelled prompt opens nothing.
+TEST_F(CertificadoECF, AdministracaoPedeASenhaDoAdministradorAoCaixa)
+{
+    sessao().IdUsuario = a.operador;
+    auto tela = a.abreTelaComStatus();
+    const auto paineis = [this] { return a.dialogos.janelas().count(QStringLiteral("formConfiguracaoNFCe")); };
+    const auto antes = paineis();
+    a.dialogos.digita(QStringLiteral("Caixa-2024"));
+    tela->sButton2->click();
+    EXPECT_TRUE(a.dialogos.textos().contains(QStringLiteral("Somente o administrador pode abrir a administração da NFC-e (F10 - ADM).")));
+    a.dialogos.digita(std::nullopt);
+    Tela(tela.get()).tecla(Qt::Key_F10);
+    EXPECT_EQ(paineis(), antes);
+
+    a.dialogos.digita(QStringLiteral("Gerente-2024"));
+    a.dialogos.naJanela(Tela::roteiro([](Tela& f) {
+        EXPECT_TRUE(f.visivel(QStringLiteral("Panel1")));
+        f.tecla(Qt::Key_Escape);
+    }));
+    tela->sButton2->click();
+    EXPECT_EQ(paineis(), antes + 1);
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
+}
+
+// A terminal without settings: "F10 - ADM" offers the NFC-e of layout 4.00 in homologation, the
+// lists say what each choice is, and the schema folder follows the version until one is picked.
+TEST_F(CertificadoECF, PadroesDeUmTerminalNovoENomesEmPortugues)
+{
+    QFile::remove(ArquivoECFIni());
+    noPainel([](Tela& f) {
+        EXPECT_EQ(f.texto(QStringLiteral("cbSSLLib")), QStringLiteral("Nenhuma"));
+        f.widget<QTabWidget>(QStringLiteral("PageControl4"))->setCurrentIndex(1);   // "Geral"
+        EXPECT_EQ(f.texto(QStringLiteral("cbModeloDF")), QStringLiteral("NFC-e (modelo 65)"));
+        EXPECT_EQ(f.texto(QStringLiteral("cbVersaoDF")), QStringLiteral("4.00"));
+        EXPECT_EQ(f.texto(QStringLiteral("cbFormaEmissao")), QStringLiteral("1 - Normal"));
+        EXPECT_EQ(f.itens(QStringLiteral("cbFormaEmissao")).last(), QStringLiteral("9 - Contingência off-line"));
+        const auto pasta = [&f] { return QDir::fromNativeSeparators(f.texto(QStringLiteral("edtPathSchemas"))); };
+        EXPECT_EQ(QDir::cleanPath(pasta()), QDir::cleanPath(PastaSchemasPadrao(3)));
+        EXPECT_TRUE(pasta().endsWith(QStringLiteral("Schemas/ve400")));
+        f.escolhe(QStringLiteral("cbVersaoDF"), QStringLiteral("3.10"));
+        EXPECT_TRUE(pasta().endsWith(QStringLiteral("Schemas/ve310"))) << pasta().toStdString();
+        f.digita(QStringLiteral("edtPathSchemas"), QStringLiteral("/opt/schemas"));
+        f.escolhe(QStringLiteral("cbVersaoDF"), QStringLiteral("4.00"));
+        EXPECT_EQ(pasta(), QStringLiteral("/opt/schemas"));
+        f.widget<QTabWidget>(QStringLiteral("PageControl4"))->setCurrentIndex(2);   // "WebService"
+        EXPECT_EQ(f.texto(QStringLiteral("rgTipoAmb")), QStringLiteral("Homologação"));
+        EXPECT_EQ(f.texto(QStringLiteral("cbSSLType")), QStringLiteral("Qualquer"));
+        f.tecla(Qt::Key_Escape);
+    });
+    const ValoresECF v = LeConfiguracaoECF(ArquivoECFIni());
+    EXPECT_EQ(Posicao(v, QStringLiteral("Geral"), QStringLiteral("ModeloDF")), 1);
+    EXPECT_EQ(Posicao(v, QStringLiteral("Geral"), QStringLiteral("VersaoDF")), 3);
+    EXPECT_EQ(Posicao(v, QStringLiteral("WebService"), QStringLiteral("Ambiente")), 1);
 }
 
 } // namespace

@@ -119,7 +119,7 @@ TEST_F(FechamentoECF, DinheiroComTrocoAutorizadaAssinadaGravadaImpressaComEstoqu
     EXPECT_EQ(a.dialogos.janelas(), (QStringList{QStringLiteral("formConfiguracaoNFCe"), QStringLiteral("formFechamentoVenda"),
                                                  QStringLiteral("formConfiguracaoNFCe"), QStringLiteral("formEstoqueReprocessaSaldoECF"),
                                                  QStringLiteral("formEstoqueReprocessaSaldoECF")}));
-    EXPECT_TRUE(a.dialogos.textos().contains(QStringLiteral("TROCO: 7,5"))) << a.dialogos.textos().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(a.dialogos.textos().contains(QStringLiteral("TROCO: 7,50"))) << a.dialogos.textos().join(QLatin1Char('\n')).toStdString();
 
     // Recorded: authorised, key, file and XML, closing date; the screen is ready for the next sale.
     EXPECT_EQ(nota(venda, "STATUS_NFE_NFCE").toString(), QStringLiteral("A"));
@@ -286,45 +286,76 @@ TEST_F(FechamentoECF, CartaoComDescontoEAcrescimoNaNFCe)
 
 // A rejection, no answer, or a composition stopped by its checks: the sale stays pending ("N",
 // no closing date), the operator is told, and the main program's pending panel lists it.
-TEST_F(FechamentoECF, RejeicaoSemRespostaOuComposicaoInterrompidaFicamPendentes)
+// An NFC-e that is not issued (rejection, no answer, a check of the composition, a document the
+// schema refuses) leaves the sale pending and on the screen, with the reason in Portuguese and no
+// change told; concluded again once put right, it is issued and the change is told then.
+TEST_F(FechamentoECF, NFCeNaoEmitidaDeixaAVendaNaTelaPendenteESemTroco)
 {
     struct Caso {
         const char* nome;
         std::function<void(FechamentoECF&)> prepara;
         bool semEndereco;
+        bool semCst;
         const char* mensagem;
     };
     const Caso casos[] = {
         {"rejeição (código de segurança do QR code errado)",
          [](FechamentoECF& f) { f.mudaConfiguracao(QStringLiteral("Geral/Token"), QStringLiteral("FFFF0000FFFF0000FFFF0000FFFF0000")); },
-         false, "Rejeicao: Codigo de Hash no QR-Code difere do calculado"},
-        {"sem resposta", [](FechamentoECF& f) { f.servico.defineFalha(ServicoSefaz::Falha::Http500); }, false,
+         false, false, "Rejeicao: Codigo de Hash no QR-Code difere do calculado"},
+        {"sem resposta", [](FechamentoECF& f) { f.servico.defineFalha(ServicoSefaz::Falha::Http500); }, false, false,
          "Verifique a emissao de NFC-e pelo retaguarda, detalhes do erro:"},
-        {"cliente sem CEP", [](FechamentoECF&) {}, true, "Cliente esta sem a informação do CEP"},
+        {"cliente sem CEP", [](FechamentoECF&) {}, true, false, "Cliente esta sem a informação do CEP"},
+        {"mercadoria sem CST", [](FechamentoECF&) {}, false, true, "campo "},
     };
     auto janela = abreTela();
+    Tela t(janela.get());
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         c.prepara(*this);
         const int cliente = c.semEndereco ? a.cliente(QStringLiteral("SEM ENDERECO"), false) : 0;
-        const int venda = vendaNaTela(*janela, {{rodo, 1}}, cliente);
+        const int produto = c.semCst ? a.mercadoria(QStringLiteral("BALDE SEM CST"), 7.9, QStringLiteral("999"), 1, 10) : rodo;
+        const int venda = vendaNaTela(*janela, {{produto, 1}}, cliente);   // 7,90
         const int antes = int(a.dialogos.mensagens().size());
-        a.dialogos.naJanela(Tela::roteiro([](Tela& f) { f.tecla(Qt::Key_F8); }));
+        const auto paga = [](Tela& f) {
+            f.digita(QStringLiteral("editTotalDinheiro"), QStringLiteral("10,00"));
+            f.tecla(Qt::Key_F8);
+        };
+        a.dialogos.naJanela(Tela::roteiro(paga));
         a.dialogos.naJanela(esperaFechar());   // the NFC-e form
-        a.dialogos.naJanela(esperaFechar());   // the closing's stock window
-        Tela(janela.get()).tecla(Qt::Key_F8);
+        t.tecla(Qt::Key_F8);
         EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
         EXPECT_EQ(nota(venda, "STATUS_NFE_NFCE").toString(), QStringLiteral("N"));
         EXPECT_TRUE(movimento(venda, "DTFECHAMENTO").isNull());
         EXPECT_TRUE(pendenteNoPainel(venda));
         const QStringList novas = a.dialogos.textos().mid(antes);
-        EXPECT_TRUE(std::any_of(novas.begin(), novas.end(), [&c](const QString& m) { return m.contains(QString::fromUtf8(c.mensagem)); }))
-            << novas.join(QLatin1Char('\n')).toStdString();
-        EXPECT_EQ(janela->IdMovimento(), 0);   // the sale left the screen all the same
+        ASSERT_EQ(novas.size(), 1) << novas.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(novas.first().contains(QString::fromUtf8(c.mensagem))) << novas.first().toStdString();
+        EXPECT_TRUE(novas.first().contains(QStringLiteral("A venda continua na tela"))) << novas.first().toStdString();
+        EXPECT_FALSE(novas.first().contains(QStringLiteral("{http"))) << novas.first().toStdString();
+        // The sale is still the screen's, with its line.
+        EXPECT_EQ(janela->IdMovimento(), venda);
+        EXPECT_EQ(t.linhas(QStringLiteral("dbGridItens")), 1);
+        EXPECT_EQ(t.texto(QStringLiteral("editPrecoTotalCupom")), QStringLiteral("7,90"));
+
         servico.defineFalha(ServicoSefaz::Falha::Nenhuma);
         mudaConfiguracao(QStringLiteral("Geral/Token"), QString::fromLatin1(ServicoSefaz::kCsc));
+        if (c.semEndereco || c.semCst) {
+            t.clica(QStringLiteral("Novo NFC-e"));   // the sale was put on the screen without typing
+            t.clica(QStringLiteral("Cancelar cupom"));
+            continue;
+        }
+        // Put right, concluded again: issued, the change told, the screen empty.
+        a.dialogos.naJanela(Tela::roteiro(paga));
+        a.dialogos.naJanela(esperaFechar());   // the NFC-e form
+        a.dialogos.naJanela(esperaFechar());   // its stock window (authorised)
+        a.dialogos.naJanela(esperaFechar());   // the closing's stock window
+        t.tecla(Qt::Key_F8);
+        EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
+        EXPECT_EQ(nota(venda, "STATUS_NFE_NFCE").toString(), QStringLiteral("A"));
+        EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("TROCO: 2,10"));
+        EXPECT_EQ(janela->IdMovimento(), 0);
     }
-    EXPECT_TRUE(saida.impressoes.empty());
+    EXPECT_EQ(saida.impressoes.size(), 2u);   // the two DANFC-e of the sales issued at last
 }
 
 // The status check sets the form of issue: 108 → offline (the next NFC-e in contingency, kept
@@ -374,7 +405,7 @@ TEST_F(FechamentoECF, ConfiguracaoCifraSegredosEChegaAoMotor)
     EXPECT_FALSE(regravado.contains(QStringLiteral("abc123")));
     EXPECT_FALSE(regravado.contains(QStringLiteral("px-9")));
     EXPECT_EQ(LeConfiguracaoECF(manual).value(QStringLiteral("Proxy/Pass")), QStringLiteral("px-9"));
-    EXPECT_EQ(v.value(QStringLiteral("WebService/Ambiente")), QStringLiteral("0"));   // not a position: the default
+    EXPECT_EQ(v.value(QStringLiteral("WebService/Ambiente")), QStringLiteral("1"));   // not a position: the default (homologation)
 
     nfe::TFisNFe motor;
     AplicaConfiguracao(motor, v);

@@ -460,6 +460,7 @@ void TformPrincipal::ConfirmaItem()
     if (cabecalho) {
         lblID_MOVIMENTO->setText(QString::number(idMovimento));
         lblID_CLIFOR->setText(QString::number(cabecalho->idCliFor));
+        marcaVendaIniciada();   // a sale begun by a scanned code can be cancelled too
     }
     if (!temMercadoria) Dialogos::MostraAviso(QStringLiteral("Nenhuma mercadoria selecionada para efetuar a venda, consulte uma mercadoria"));
     // The new line is added to the list of this sale; the other lines are not read again.

@@ -244,6 +244,7 @@ TEST_F(TelaVenda, LinhaRecusadaPeloBancoNaoEntraNaGradeEAVendaSegue)
     passaCodigo(t, QStringLiteral("789100000001"));
     const int venda = janela->IdMovimento();
     ASSERT_GT(venda, 0);
+    EXPECT_TRUE(t.habilitado(QStringLiteral("Cancelar cupom")));
     // A line the database refuses (a rule of its own here): its message, nothing written, the
     // list and the total as they were.
     executaSql(a.db(), QStringLiteral("CREATE EXCEPTION E_LINHA_RECUSADA 'Linha recusada pelo banco'"));

@@ -234,4 +234,21 @@ QString CodigoTotalizador(const QString& sintegra)
     return tabela.value(s, s);
 }
 
+QString ContaSped()
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 CODPC FROM GER_PLANOCONTA WHERE SPED = 'S' ORDER BY CODPC"));
+    return q.next() ? q.value(0).toString().trimmed() : QString();
+}
+
+QString NivelDaConta(const QString& codigo) { return QString::number(codigo.count(u'.') + 1); }
+
+QString GeneroDoNcm(const QString& ncm)
+{
+    const QString n = ncm.trimmed();
+    if (n.size() != 8) return QString();
+    for (QChar c : n)
+        if (!c.isDigit()) return QString();
+    return n.left(2);
+}
+
 } // namespace SpedConsultas

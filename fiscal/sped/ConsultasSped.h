@@ -84,6 +84,14 @@ extern const char* const Inventario;
 // ID_MERCADORIA, QUANTIDADE, NOME_SPED, VALORTOTAL, VALORMERCADORIA, CFOP, ALIQUOTA, CODCST.
 extern const char* const ItensCupomDia;
 
+// The code (CODPC) of the first account of the chart marked for the SPED files, which 0500 declares
+// and the documents and the inventory refer to; empty without one.
+QString ContaSped();
+// The level of an account in the chart by its code ("1.1.3" is 3).
+QString NivelDaConta(const QString& codigo);
+// The item's genre (0200 COD_GEN): the chapter of its NCM; empty without an NCM of eight digits.
+QString GeneroDoNcm(const QString& ncm);
+
 // A state registration without ".", "-", "/" and ",", empty for the exempt words.
 QString LimpaInscricao(const QString& ie);
 // Partial totaliser code of a reduction detail ("ISS" → "S0300", "1800" → "T1800" ...).

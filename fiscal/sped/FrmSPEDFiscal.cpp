@@ -37,7 +37,7 @@ using namespace JanelaSped;
 
 struct TFrmSPEDFiscal::Estado {
     bool ocupado = false;
-    Currency stEntradas, stSaidas;   // block C's ICMS-ST totals, read by block E
+    SpedFiscal::Preenchimento::Apuracao apuracao;   // what blocks C and D add up, read by block E
 };
 
 TFrmSPEDFiscal::TFrmSPEDFiscal(QWidget* parent) : QDialog(parent), m_e(std::make_unique<Estado>())
@@ -185,17 +185,21 @@ TFrmSPEDFiscal::TFrmSPEDFiscal(QWidget* parent) : QDialog(parent), m_e(std::make
         PreencheBloco(btnB_C, btnB_D, [this] {
             SpedFiscal::Preenchimento p(FisSPEDFiscal1, opcoes());
             p.BlocoC();
-            m_e->stEntradas = p.StEntradas();
-            m_e->stSaidas = p.StSaidas();
+            m_e->apuracao = p.Totais();
         });
     });
     connect(btnB_D, &QPushButton::clicked, this, [this, preenche] {
-        PreencheBloco(btnB_D, btnB_E, preenche([](SpedFiscal::Preenchimento& p, TFrmSPEDFiscal&) { p.BlocoD(); }));
+        PreencheBloco(btnB_D, btnB_E, preenche([](SpedFiscal::Preenchimento& p, TFrmSPEDFiscal& j) {
+            p.DefineTotais(j.m_e->apuracao);
+            p.BlocoD();
+            j.m_e->apuracao = p.Totais();
+        }));
     });
     connect(btnB_E, &QPushButton::clicked, this, [this] {
         PreencheBloco(btnB_E, btnB_G, [this] {
             SpedFiscal::Preenchimento p(FisSPEDFiscal1, opcoes());
-            p.DefineTotaisST(m_e->stEntradas, m_e->stSaidas);
+            p.DefineTotais(m_e->apuracao);
+            p.Mensagem = [](const QString& m) { Dialogos::Mensagem(m); };
             p.BlocoE();
         });
     });

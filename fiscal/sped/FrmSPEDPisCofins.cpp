@@ -74,7 +74,9 @@ TFrmSPEDPisCofins::TFrmSPEDPisCofins(QWidget* parent) : QDialog(parent)
         o.inicio = DateTimePicker1->date();
         o.fim = DateTimePicker2->date();
         o.uf = cbEstado->currentText();
-        return SpedPisCofins::Preenchimento(FisSPEDPisCofins1, o);
+        SpedPisCofins::Preenchimento p(FisSPEDPisCofins1, o);
+        p.Mensagem = [](const QString& m) { Dialogos::Mensagem(m); };
+        return p;
     };
     const auto bloco0 = [this, preenche] { m_cnpj = preenche().Bloco0(); };
     const auto blocoA = [this, preenche] { preenche().BlocoA(m_cnpj); };

@@ -116,7 +116,13 @@ void GravaContador(const Contador& c)
     t.commit();
 }
 
-Preenchimento::Preenchimento(Sped::TFisSPEDFiscal& sped, const Opcoes& opcoes) : m_sped(sped), m_op(opcoes) {}
+Preenchimento::Preenchimento(Sped::TFisSPEDFiscal& sped, const Opcoes& opcoes) : m_sped(sped), m_op(opcoes), m_conta(ContaSped()) {}
+
+void Preenchimento::apura(const QString& cfop, Currency icms)
+{
+    if (comecaCom(cfop, "567")) m_apuracao.debitos += icms;
+    else if (comecaCom(cfop, "123")) m_apuracao.creditos += icms;
+}
 
 void Preenchimento::adicionaUnidade(const QString& unidade)
 {
@@ -138,12 +144,9 @@ void Preenchimento::adiciona0200(const QString& codigo, const QString& descricao
     r["UNID_INV"] = unidade.trimmed();
     r["TIPO_ITEM"] = 0;
     r["COD_NCM"] = ncm.trimmed().left(8);
-    r["COD_GEN"] = QStringLiteral("57");
+    r["COD_GEN"] = GeneroDoNcm(ncm);
     if (aliquota.isNull()) r["ALIQ_ICMS"] = std::nullopt;
     else r["ALIQ_ICMS"] = D(aliquota);
-    Registro& c = m_sped.Bloco_0.NovoRegistro0220();
-    c["UNID_CONV"] = QStringLiteral("PC");
-    c["FAT_CONV"] = Currency(1);
 }
 
 void Preenchimento::Bloco0(const Contador& contador)
@@ -151,6 +154,7 @@ void Preenchimento::Bloco0(const Contador& contador)
     m_sped.SetDT_INI(m_op.inicio);
     m_sped.SetDT_FIN(m_op.fim);
     const Empresa emp = LeEmpresa();
+    FisEFD::ConfereLeiauteDoPeriodo(m_op.inicio, m_op.fim);   // a period past the layouts this program writes
     const QString versao = VersaoLeiaute(m_op.referencia);
     FisEFD::ConverteTextoEmCOD_VER(versao);   // before 2009: "Versão desconhecida ..."
 
@@ -166,7 +170,8 @@ void Preenchimento::Bloco0(const Contador& contador)
     r0["IM"] = QString();
     r0["SUFRAMA"] = QString();
     r0["IND_PERFIL"] = perfil();
-    r0["IND_ATIV"] = PegaParametroOuVazio(QStringLiteral("ES_SPED_INDICADOR")).Texto().trimmed() == QLatin1String("1") ? 1 : 0;
+    // Industrial or equivalent ("0") only when the site says so: a shop is "1" (other activities).
+    r0["IND_ATIV"] = PegaParametroOuVazio(QStringLiteral("ES_SPED_INDICADOR")).Texto().trimmed() == QLatin1String("0") ? 0 : 1;
 
     m_sped.Bloco_0.PegaRegistro0001()["IND_MOV"] = 0;
     Registro& r5 = m_sped.Bloco_0.PegaRegistro0005();
@@ -203,36 +208,31 @@ void Preenchimento::Bloco0(const Contador& contador)
         adiciona0200(QString::number(it.value(0).toLongLong()), T(it.value(1)), T(it.value(2)), it.value(3), T(it.value(4)));
     if (m_op.inventario) inventarioEm0200();
 
+    // The item of the coupons without items (a service, without NCM or ICMS rate).
     Registro& servico = m_sped.Bloco_0.NovoRegistro0200();
     servico["COD_ITEM"] = QStringLiteral("9000001");
     servico["DESCR_ITEM"] = QStringLiteral("MAO DE OBRA");
     servico["COD_BARRA"] = QString();
     servico["UNID_INV"] = QStringLiteral("SE");
     servico["TIPO_ITEM"] = 9;
-    servico["COD_NCM"] = QStringLiteral("87089990");
-    servico["COD_GEN"] = QStringLiteral("00");
-    servico["ALIQ_ICMS"] = Currency(3);
-    Registro& conv = m_sped.Bloco_0.NovoRegistro0220();
-    conv["UNID_CONV"] = QStringLiteral("PC");
-    conv["FAT_CONV"] = Currency(1);
+    servico["COD_NCM"] = QString();
+    servico["COD_GEN"] = QString();
+    servico["ALIQ_ICMS"] = std::nullopt;
     adicionaUnidade(QStringLiteral("SE"));
     adicionaUnidade(QStringLiteral("UN"));
 
     Registro& nat = m_sped.Bloco_0.NovoRegistro0400();
     nat["COD_NAT"] = QStringLiteral("99991");
     nat["DESCR_NAT"] = QStringLiteral("NATUREZA DE OPERACAO PADRAO");
-    Registro& obs = m_sped.Bloco_0.NovoRegistro0460();
-    obs["COD_OBS"] = QStringLiteral("000001");
-    obs["TXT"] = QStringLiteral("OBSERVAÇÃO DO DOCUMENTO FISCAL Registro 0460");
 
-    QSqlQuery pc = dmSYS->Executa(QStringLiteral("SELECT CODPLANOCONTA, NOME FROM GER_PLANOCONTA WHERE SPED = 'S' ORDER BY CODPC"));
+    QSqlQuery pc = dmSYS->Executa(QStringLiteral("SELECT CODPC, NOME FROM GER_PLANOCONTA WHERE SPED = 'S' ORDER BY CODPC"));
     while (pc.next()) {
         Registro& r = m_sped.Bloco_0.NovoRegistro0500();
         r["DT_ALT"] = m_sped.GetDT_FIN();
         r["COD_NAT_CC"] = QStringLiteral("01");
         r["IND_CTA"] = QStringLiteral("A");
-        r["NIVEL"] = QStringLiteral("1");
-        r["COD_CTA"] = QString::number(pc.value(0).toLongLong());
+        r["NIVEL"] = NivelDaConta(T(pc.value(0)));
+        r["COD_CTA"] = T(pc.value(0));
         r["NOME_CTA"] = T(pc.value(1));
     }
     QSqlQuery cc = dmSYS->Executa(QStringLiteral("SELECT CODCC, NOME FROM GER_CENTROCUSTO ORDER BY CODCENTROCUSTO"));
@@ -271,8 +271,60 @@ struct ItemC {
 };
 
 struct GrupoC190 {
-    Currency valorBaseIcms, operacao, baseIcms, desconto, st, ipi;
+    Currency operacao, baseIcms, st, ipi;
 };
+
+// An item's part of its note: value, discount, and the operation (value less discount plus its
+// share of the note's expenses, IPI and ST).
+struct ValoresItem {
+    Currency bruto, desconto, ipi, operacao;
+};
+
+// Spreads `total` over the weights (the last one takes what rounding leaves).
+std::vector<Currency> Rateio(const std::vector<Currency>& pesos, Currency total)
+{
+    std::vector<Currency> partes(pesos.size());
+    Currency soma, dado;
+    for (const Currency& p : pesos) soma += p;
+    for (size_t k = 0; k < pesos.size(); ++k) {
+        partes[k] = k + 1 == pesos.size() ? total - dado
+                    : soma > Currency()   ? (total * pesos[k] / soma).arredondado(2)
+                                          : Currency();
+        dado += partes[k];
+    }
+    return partes;
+}
+
+std::vector<ValoresItem> RateiaNota(const std::vector<ItemC>& itens, Currency desconto, Currency despesas, Currency ipiNota,
+                                    Currency stNota)
+{
+    std::vector<ValoresItem> v(itens.size());
+    std::vector<Currency> brutos, liquidos;
+    bool descontoNosItens = false;
+    Currency ipiItens, stItens;
+    for (size_t k = 0; k < itens.size(); ++k) {
+        v[k].bruto = (itens[k].valorUnitario * itens[k].quantidade).arredondado(2);
+        brutos.push_back(v[k].bruto);
+        descontoNosItens = descontoNosItens || itens[k].desconto > Currency();
+        ipiItens += itens[k].ipi;
+        stItens += itens[k].st;
+    }
+    const std::vector<Currency> descontos = descontoNosItens ? std::vector<Currency>() : Rateio(brutos, desconto);
+    for (size_t k = 0; k < itens.size(); ++k) {
+        v[k].desconto = descontoNosItens ? itens[k].desconto : descontos[k];
+        liquidos.push_back(v[k].bruto - v[k].desconto);
+    }
+    // IPI and ST kept on the note only are spread like the expenses.
+    const Currency extra = despesas + (ipiItens == Currency() ? ipiNota : Currency()) + (stItens == Currency() ? stNota : Currency());
+    const std::vector<Currency> partes = Rateio(liquidos, extra);
+    const std::vector<Currency> ipis = ipiItens == Currency() ? Rateio(liquidos, ipiNota) : std::vector<Currency>();
+    for (size_t k = 0; k < itens.size(); ++k) {
+        v[k].ipi = ipiItens == Currency() ? ipis[k] : itens[k].ipi;
+        v[k].operacao = liquidos[k] + partes[k] + (ipiItens == Currency() ? Currency() : itens[k].ipi) +
+                        (stItens == Currency() ? Currency() : itens[k].st);
+    }
+    return v;
+}
 
 } // namespace
 
@@ -280,7 +332,7 @@ void Preenchimento::BlocoC(const std::function<void(int)>& aposNota)
 {
     Sped::TBloco_C& c = m_sped.Bloco_C;
     c.PegaRegistroC001()["IND_MOV"] = 0;
-    m_stEntradas = m_stSaidas = Currency();
+    m_apuracao = Apuracao();
     const QString canceladas = PegaParametroOuVazio(QStringLiteral("ES_NF_CANCELADA")).Texto().trimmed();
     const QString denegadas = PegaParametroOuVazio(QStringLiteral("ES_DENEGADA_NFE")).Texto().trimmed();
     const QVariant foraEstab = ParametroNotaForaEstab();
@@ -337,7 +389,7 @@ void Preenchimento::BlocoC(const std::function<void(int)>& aposNota)
         r["VL_DESC"] = desconto;
         r["VL_ABAT_NT"] = Currency();
         r["VL_MERC"] = mercadorias;
-        r["IND_FRT"] = 5;   // "9": no freight
+        r["IND_FRT"] = frete > Currency() ? 0 : 5;   // "0": by the sender; "9": no freight
         r["VL_FRT"] = frete;
         r["VL_SEG"] = D(notas.value(13));
         r["VL_OUT_DA"] = D(notas.value(15));
@@ -361,25 +413,30 @@ void Preenchimento::BlocoC(const std::function<void(int)>& aposNota)
             continue;
         }
 
+        // Each item's value, its own discount (the note's spread by value only when no item carries one)
+        // and its share of the note's expenses; the groups then sum to the note's total.
+        const std::vector<ValoresItem> valores = RateiaNota(itensNota, desconto, frete + D(notas.value(13)) + D(notas.value(15)),
+                                                            ipiNota, stNota);
         if (tipo == QLatin1String("2")) {
-            const Currency descItem = itensNota.empty() ? Currency() : desconto / int(itensNota.size());
             int num = 0;
-            for (const ItemC& it : itensNota) {
+            for (size_t k = 0; k < itensNota.size(); ++k) {
+                const ItemC& it = itensNota[k];
                 Registro& i = c.NovoRegistroC170();
                 i["NUM_ITEM"] = QString::number(++num);
                 i["COD_ITEM"] = it.codItem;
                 i["DESCR_COMPL"] = it.descricao;
                 i["QTD"] = it.quantidade;
                 i["UNID"] = it.unidade;
-                i["VL_ITEM"] = it.valorUnitario * it.quantidade;
-                i["VL_DESC"] = descItem;
+                i["VL_ITEM"] = valores[k].bruto;
+                i["VL_DESC"] = valores[k].desconto;
                 i["IND_MOV"] = 1;
                 i["CST_ICMS"] = it.cst;
                 i["CFOP"] = it.cfop;
                 i["COD_NAT"] = QStringLiteral("99991");
-                i["VL_BC_ICMS"] = it.aliquota > Currency() ? it.baseIcms : Currency();
+                const Currency base = it.aliquota > Currency() ? std::min(it.baseIcms, valores[k].operacao) : Currency();
+                i["VL_BC_ICMS"] = base;
                 i["ALIQ_ICMS"] = it.aliquota;
-                i["VL_ICMS"] = it.baseIcms * it.aliquota / Currency(100);
+                i["VL_ICMS"] = (base * it.aliquota / Currency(100)).arredondado(2);
                 i["VL_BC_ICMS_ST"] = Currency();
                 i["ALIQ_ST"] = Currency();
                 i["VL_ICMS_ST"] = Currency();
@@ -392,49 +449,56 @@ void Preenchimento::BlocoC(const std::function<void(int)>& aposNota)
                 for (const char* campo : {"VL_BC_PIS", "ALIQ_PIS", "QUANT_BC_PIS", "ALIQ_PIS_QUANT", "VL_PIS", "VL_BC_COFINS",
                                           "ALIQ_COFINS", "QUANT_BC_COFINS", "ALIQ_COFINS_QUANT", "VL_COFINS"})
                     i[campo] = Currency();
-                i["COD_CTA"] = QStringLiteral("000");
+                i["COD_CTA"] = m_conta;
                 i["VL_ABAT_NT"] = Currency();
             }
         }
 
         // Tax groups: items by CST, CFOP and rate.
         std::map<std::tuple<QString, QString, Currency>, GrupoC190> grupos;
-        for (const ItemC& it : itensNota) {
+        for (size_t k = 0; k < itensNota.size(); ++k) {
+            const ItemC& it = itensNota[k];
             GrupoC190& g = grupos[{it.cst, it.cfop, it.aliquota}];
-            g.valorBaseIcms += it.baseIcms * it.aliquota / Currency(100);
-            g.operacao += it.total;
-            g.baseIcms += it.baseIcms;
-            g.desconto += it.desconto;
+            g.operacao += valores[k].operacao;
+            if (it.aliquota > Currency()) g.baseIcms += std::min(it.baseIcms, valores[k].operacao);
+            g.ipi += valores[k].ipi;
             g.st += it.st;
-            g.ipi += it.ipi;
         }
-        const int qtd = int(grupos.size());
-        const Currency pct = mercadorias > Currency() ? Currency(100) - valorNota / mercadorias * Currency(100) : Currency();
-        const Currency stUltimo = itensNota.empty() ? Currency() : itensNota.back().st;
+        // What the items do not explain (a total kept apart from its items) goes to the last group, so
+        // that the groups' operations always sum to the document's total.
+        Currency somaGrupos;
+        for (const auto& [chave, g] : grupos) somaGrupos += g.operacao;
+        if (!grupos.empty()) std::prev(grupos.end())->second.operacao += valorNota - somaGrupos;
+        Currency baseNota, icmsNota;
         for (const auto& [chave, g] : grupos) {
             const auto& [cst, cfop, aliquota] = chave;
             Registro& s = c.NovoRegistroC190();
             s["CST_ICMS"] = cst;
             s["CFOP"] = cfop;
             s["ALIQ_ICMS"] = aliquota;
-            Currency opr = g.operacao - (pct > Currency() ? g.operacao * pct / Currency(100) : Currency())
-                + (frete > Currency() ? frete / qtd : Currency()) + g.ipi;
-            if (g.st == Currency()) opr += stNota;
-            s["VL_OPR"] = qtd == 1 ? valorNota : opr.arredondado(2);
+            s["VL_OPR"] = g.operacao;
             const bool tributado = aliquota > Currency();
-            s["VL_BC_ICMS"] = tributado ? g.baseIcms : Currency();
-            s["VL_ICMS"] = tributado ? (g.baseIcms * aliquota / Currency(100)).arredondado(2) : Currency();
+            const Currency base = tributado ? std::min(g.baseIcms, g.operacao) : Currency();
+            const Currency icms = tributado ? (base * aliquota / Currency(100)).arredondado(2) : Currency();
+            s["VL_BC_ICMS"] = base;
+            s["VL_ICMS"] = icms;
             s["VL_BC_ICMS_ST"] = Currency();
             s["VL_ICMS_ST"] = Currency();
-            const Currency op = g.operacao - (g.desconto > Currency() ? g.desconto : Currency());
-            s["VL_RED_BC"] = op < Currency() ? -op : op;
-            s["VL_IPI"] = ipiNota / qtd;
-            s["COD_OBS"] = QStringLiteral("000001");
-            if (stUltimo > Currency()) {
-                if (comecaCom(cfop, "123")) m_stEntradas += stUltimo;
-                else if (comecaCom(cfop, "567")) m_stSaidas += stUltimo;
+            // Only a reduced base (CST x20, x70) leaves part of the operation out of the base.
+            const bool reduzida = cst.endsWith(QLatin1String("20")) || cst.endsWith(QLatin1String("70"));
+            s["VL_RED_BC"] = reduzida && tributado ? g.operacao - base : Currency();
+            s["VL_IPI"] = g.ipi;
+            baseNota += base;
+            icmsNota += icms;
+            apura(cfop, icms);
+            if (g.st > Currency()) {
+                if (comecaCom(cfop, "123")) m_apuracao.stEntradas += g.st;
+                else if (comecaCom(cfop, "567")) m_apuracao.stSaidas += g.st;
             }
         }
+        // The note's ICMS is that of its groups.
+        r["VL_BC_ICMS"] = baseNota;
+        r["VL_ICMS"] = icmsNota;
         if (aposNota) aposNota(++n);
     }
 
@@ -455,12 +519,21 @@ void Preenchimento::BlocoC(const std::function<void(int)>& aposNota)
         r["VL_DOC"] = d.valorNota;
         r["VL_DESC"] = d.desconto;
         r["VL_FORN"] = d.valorNota;
-        r["VL_BC_ICMS"] = d.valorNota;
+        // The establishment's own bill: its class of consumption is that of its activity (industrial or
+        // commercial), which the bills in the database do not keep apart.
+        r["COD_CONS"] = m_sped.Bloco_0.PegaRegistro0000().inteiro("IND_ATIV") == 0 ? QStringLiteral("04") : QStringLiteral("01");
+        // The bill's ICMS, with its base (the bill's value when the base was not kept) and rate.
+        const Currency base = d.valorIcm > Currency() ? (d.baseIcm > Currency() ? d.baseIcm : d.valorNota) : Currency();
+        r["VL_BC_ICMS"] = base;
         r["VL_ICMS"] = d.valorIcm;
         Registro& s = c.NovoRegistroC590();
-        s["CST_ICMS"] = QStringLiteral("000");
+        s["CST_ICMS"] = d.valorIcm > Currency() ? QStringLiteral("000") : QStringLiteral("090");
         s["CFOP"] = QStringLiteral("1253");
+        s["ALIQ_ICMS"] = base > Currency() ? (d.valorIcm * Currency(100) / base).arredondado(2) : Currency();
         s["VL_OPR"] = d.valorNota;
+        s["VL_BC_ICMS"] = base;
+        s["VL_ICMS"] = d.valorIcm;
+        apura(QStringLiteral("1253"), d.valorIcm);
     }
     reducoes();
 }
@@ -513,8 +586,9 @@ void Preenchimento::reducoes()
             if (codigo == QLatin1String("S0300") || codigo == QLatin1String("T1800")) r420["NR_TOT"] = 1;
             totalizadores.push_back(&r420);
         }
+        // The day's items under the totalisers: only profile B (the others give the coupons' items in C470).
         QSqlQuery it = dmSYS->Executa(QLatin1String(ItensCupomDia), {dia, dia});
-        while (it.next() && !totalizadores.empty()) {
+        while (perfilB && it.next() && !totalizadores.empty()) {
             const Currency aliquota = D(it.value(7));
             const QString cfop = T(it.value(6));
             const bool substituicao = T(it.value(8)).endsWith(QLatin1String("60")) || cfop == QLatin1String("5403")
@@ -606,7 +680,6 @@ void Preenchimento::reducoes()
             r["VL_OPR"] = servicos;
             r["VL_BC_ICMS"] = Currency();
             r["VL_ICMS"] = Currency();
-            r["COD_OBS"] = QStringLiteral("000001");
         }
         if (mercadorias > Currency()) {
             Registro& r = c.NovoRegistroC490();
@@ -616,7 +689,7 @@ void Preenchimento::reducoes()
             r["VL_OPR"] = mercadorias;
             r["VL_BC_ICMS"] = mercadorias;
             r["VL_ICMS"] = (mercadorias * Currency(18) / Currency(100)).arredondado(2);
-            r["COD_OBS"] = QStringLiteral("000001");
+            apura(QStringLiteral("5102"), r.dinheiro("VL_ICMS"));
         }
     }
 }
@@ -655,17 +728,18 @@ void Preenchimento::BlocoD()
         r["VL_BC_ICMS"] = doc.baseIcm;
         r["VL_ICMS"] = doc.valorIcm;
         r["VL_NT"] = Currency();
-        r["COD_CTA"] = QStringLiteral("0");
+        r["COD_CTA"] = m_conta;
         r["COD_MUN_ORIG"] = ibge(t.value(DocumentoColunas));
         r["COD_MUN_DEST"] = ibge(t.value(DocumentoColunas + 1));
         Registro& s = d.NovoRegistroD190();
         s["CST_ICMS"] = QStringLiteral("000");
         s["CFOP"] = FisEFD::LimpaCFOP(T(t.value(DocumentoColunas + 2)));
-        s["ALIQ_ICMS"] = Currency(12);
+        s["ALIQ_ICMS"] = doc.baseIcm > Currency() ? (doc.valorIcm * Currency(100) / doc.baseIcm).arredondado(2) : Currency();
         s["VL_OPR"] = doc.valorNota;
         s["VL_BC_ICMS"] = doc.baseIcm;
         s["VL_ICMS"] = doc.valorIcm;
         s["VL_RED_BC"] = Currency();
+        apura(s.texto("CFOP"), doc.valorIcm);
     }
     for (; temCom; temCom = com.next()) {
         const Documento doc = LeDocumento(com);
@@ -691,6 +765,7 @@ void Preenchimento::BlocoD()
         s["VL_OPR"] = doc.valorNota;
         s["VL_BC_ICMS"] = doc.valorNota;
         s["VL_ICMS"] = doc.valorIcm;
+        apura(QStringLiteral("1303"), doc.valorIcm);
     }
 }
 
@@ -701,27 +776,31 @@ void Preenchimento::BlocoE()
     Registro& e100 = e.NovoRegistroE100();
     e100["DT_INI"] = m_op.inicio;
     e100["DT_FIN"] = m_op.fim;
+    // The month's apuration from the tax groups of blocks C and D: debits of the exits, credits of the
+    // entries; no adjustment, deduction or balance of an earlier month is kept by the system.
+    const Currency debitos = m_apuracao.debitos, creditos = m_apuracao.creditos;
+    const Currency saldo = debitos - creditos;
     Registro& e110 = e.PegaRegistroE110();
-    for (const char* campo : {"VL_TOT_DEBITOS", "VL_AJ_DEBITOS", "VL_TOT_AJ_DEBITOS", "VL_ESTORNOS_CRED", "VL_TOT_CREDITOS",
-                              "VL_AJ_CREDITOS", "VL_TOT_AJ_CREDITOS", "VL_ESTORNOS_DEB", "VL_SLD_CREDOR_ANT", "VL_SLD_APURADO",
-                              "VL_TOT_DED", "VL_ICMS_RECOLHER", "VL_SLD_CREDOR_TRANSPORTAR", "DEB_ESP"})
+    for (const char* campo : {"VL_AJ_DEBITOS", "VL_TOT_AJ_DEBITOS", "VL_ESTORNOS_CRED", "VL_AJ_CREDITOS", "VL_TOT_AJ_CREDITOS",
+                              "VL_ESTORNOS_DEB", "VL_SLD_CREDOR_ANT", "VL_TOT_DED", "DEB_ESP"})
         e110[campo] = Currency();
-    Registro& e200 = e.NovoRegistroE200();
-    e200["UF"] = QStringLiteral("MG");
-    e200["DT_INI"] = m_op.inicio;
-    e200["DT_FIN"] = m_op.fim;
-    Registro& e210 = e.NovoRegistroE210();
-    e210["IND_MOV_ST"] = m_stEntradas > Currency() || m_stSaidas > Currency() ? 1 : 0;
-    Registro& e250 = e.NovoRegistroE250();
-    e250["COD_OR"] = QStringLiteral("001");
-    e250["VL_OR"] = Currency();
-    e250["DT_VCTO"] = QDate::currentDate();
-    e250["COD_REC"] = QStringLiteral("600016");
-    e250["NUM_PROC"] = QStringLiteral("1020304050");
-    e250["IND_PROC"] = 4;
-    e250["PROC"] = QStringLiteral("DESCRIÇÃO RESUMIDA");
-    e250["TXT_COMPL"] = QString();
-    e250["MES_REF"] = QStringLiteral("012018");
+    e110["VL_TOT_DEBITOS"] = debitos;
+    e110["VL_TOT_CREDITOS"] = creditos;
+    e110["VL_SLD_APURADO"] = saldo > Currency() ? saldo : Currency();
+    e110["VL_ICMS_RECOLHER"] = saldo > Currency() ? saldo : Currency();
+    e110["VL_SLD_CREDOR_TRANSPORTAR"] = saldo < Currency() ? -saldo : Currency();
+    if (saldo > Currency() && Mensagem)
+        Mensagem(QStringLiteral("Registro E116 (obrigação do ICMS a recolher de %1): o código de receita e o vencimento não são "
+                                "mantidos pelo sistema; informe-os no programa validador antes de transmitir o arquivo.")
+                     .arg(TFisTXTClass::decimalTexto(saldo, 2)));
+    // The ICMS-ST apuration only with substitution in the month, for the company's state.
+    if (m_apuracao.stEntradas > Currency() || m_apuracao.stSaidas > Currency()) {
+        Registro& e200 = e.NovoRegistroE200();
+        e200["UF"] = m_op.uf;
+        e200["DT_INI"] = m_op.inicio;
+        e200["DT_FIN"] = m_op.fim;
+        e.NovoRegistroE210()["IND_MOV_ST"] = 1;
+    }
 }
 
 void Preenchimento::BlocoH(const std::function<void(const QString&)>& linha)
@@ -744,7 +823,7 @@ void Preenchimento::BlocoH(const std::function<void(const QString&)>& linha)
         const QString codigo = QString::number(q.value(0).toLongLong()), unidade = T(q.value(3));
         if (linha) linha(codigo + QStringLiteral(" Linha:") + QString::number(++n));
         adicionaUnidade(unidade);
-        const Currency saldo = D(q.value(4)), custo = D(q.value(6)), aliquota = D(q.value(5));
+        const Currency saldo = D(q.value(4)), custo = D(q.value(6));
         if (saldo <= Currency()) continue;
         const Currency valor = (saldo * custo).arredondado(2);
         Registro& h010 = h.NovoRegistroH010();
@@ -756,17 +835,9 @@ void Preenchimento::BlocoH(const std::function<void(const QString&)>& linha)
         h010["IND_PROP"] = 0;
         h010["COD_PART"] = QString();
         h010["TXT_COMPL"] = QString();
-        h010["COD_CTA"] = QStringLiteral("1");
-        Registro& h020 = h.NovoRegistroH020();
-        h020["BC_ICMS"] = Currency();
-        h020["VL_ICMS"] = Currency();
-        if (aliquota == Currency()) {
-            h020["CST_ICMS"] = QStringLiteral("500");
-        } else if (aliquota == Currency(18)) {
-            h020["CST_ICMS"] = QStringLiteral("102");
-            h020["BC_ICMS"] = valor;
-            h020["VL_ICMS"] = (valor * Currency(18) / Currency(100)).arredondado(2);
-        }
+        h010["COD_CTA"] = m_conta;
+        // The inventory at the end of the period (MOT_INV 01) carries no H020: that record is for the
+        // other reasons of an inventory (a change of tax regime, the end of the activity...).
     }
 }
 
@@ -778,28 +849,11 @@ void Preenchimento::Bloco1()
     for (const char* campo : {"IND_EXP", "IND_CCRF", "IND_COMB", "IND_USINA", "IND_VA", "IND_EE", "IND_CART", "IND_FORM", "IND_AER",
                               "IND_GIAF4", "IND_REST_RESSARC_COMPL_ICMS"})
         r[campo] = QStringLiteral("N");
-    const QString giaf = m_op.uf == QLatin1String("PE") ? QStringLiteral("S") : QStringLiteral("N");
-    r["IND_GIAF1"] = giaf;
-    r["IND_GIAF3"] = giaf;
-
-    const auto valores = [](Registro& reg, std::initializer_list<std::pair<const char*, const char*>> v) {
-        for (const auto& [campo, valor] : v) reg[campo] = *Currency::deTexto(QString::fromLatin1(valor));
-    };
-    Registro& g1 = b.NovoRegistro1960();
-    g1["IND_AP"] = QStringLiteral("1");
-    valores(g1, {{"G1_01", "0.15"}, {"G1_02", "5.00"}, {"G1_03", "0.60"}, {"G1_04", "0"}, {"G1_05", "0"}, {"G1_06", "0"}, {"G1_07", "0"},
-                 {"G1_08", "0"}, {"G1_09", "0"}, {"G1_10", "0"}, {"G1_11", "0"}});
-    Registro& g3 = b.NovoRegistro1970();
-    g3["IND_AP"] = QStringLiteral("12");
-    valores(g3, {{"G3_01", "1.15"}, {"G3_02", "25.00"}, {"G3_03", "0.60"}, {"G3_04", "0"}, {"G3_05", "0"}, {"G3_06", "3.00"},
-                 {"G3_07", "0"}, {"G3_T", "0"}, {"G3_08", "0"}, {"G3_09", "0"}});
-    valores(b.NovoRegistro1975(), {{"ALIQ_IMP_BASE", "3.50"}, {"G3_10", "0.15"}, {"G3_11", "6.00"}, {"G3_12", "2.00"}});
-    valores(b.NovoRegistro1975(), {{"ALIQ_IMP_BASE", "10.00"}, {"G3_10", "19.00"}, {"G3_11", "0"}, {"G3_12", "3.00"}});
-    Registro& g3b = b.NovoRegistro1970();
-    g3b["IND_AP"] = QStringLiteral("10");
-    valores(g3b, {{"G3_01", "25.00"}, {"G3_02", "125.00"}, {"G3_03", "3.60"}, {"G3_04", "0"}, {"G3_05", "0"}, {"G3_06", "3.00"},
-                  {"G3_07", "0"}, {"G3_T", "0"}, {"G3_08", "0"}, {"G3_09", "0"}});
-    valores(b.NovoRegistro1975(), {{"ALIQ_IMP_BASE", "3.50"}, {"G3_10", "125.00"}, {"G3_11", "25.00"}, {"G3_12", "3.60"}});
+    // The Pernambuco GIAF (1960 to 1980) is not kept by the system: said, never filled with sample values.
+    for (const char* campo : {"IND_GIAF1", "IND_GIAF3"}) r[campo] = QStringLiteral("N");
+    if (m_op.uf == QLatin1String("PE") && Mensagem)
+        Mensagem(QStringLiteral("Registros 1960, 1970 e 1980 (GIAF de Pernambuco): não são mantidos pelo sistema; informe-os no "
+                                "programa validador se a empresa estiver obrigada a eles."));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -57,15 +57,18 @@ public:
     void BlocoH(const std::function<void(const QString&)>& linha = {});
     void Bloco1();
 
-    // The ICMS-ST totals of block C's last run (block E's indicator).
-    Currency StEntradas() const { return m_stEntradas; }
-    Currency StSaidas() const { return m_stSaidas; }
-    // Totals of an earlier run of block C (block E filled by another filler).
-    void DefineTotaisST(Currency entradas, Currency saidas) { m_stEntradas = entradas; m_stSaidas = saidas; }
+    // What blocks C and D add up for block E: the ICMS of the exits (debits) and of the entries
+    // (credits) of their tax groups, and the ICMS-ST of each direction.
+    struct Apuracao {
+        Currency debitos, creditos, stEntradas, stSaidas;
+    };
+    const Apuracao& Totais() const { return m_apuracao; }
+    // The totals of blocks C and D filled by another filler (block E filled on its own).
+    void DefineTotais(const Apuracao& a) { m_apuracao = a; }
     // Notes of the period that block C will read (for the progress of long runs).
     int QuantidadeNotas() const;
 
-    // Messages the filler shows (a participant's city without IBGE code).
+    // Messages the filler shows (a participant's city without IBGE code, what it cannot fill).
     std::function<void(const QString&)> Mensagem;
 
 private:
@@ -77,7 +80,11 @@ private:
 
     Sped::TFisSPEDFiscal& m_sped;
     Opcoes m_op;
-    Currency m_stEntradas, m_stSaidas;
+    // Adds a tax group's ICMS to the debits (exits) or credits (entries) by its CFOP.
+    void apura(const QString& cfop, Currency icms);
+
+    Apuracao m_apuracao;
+    QString m_conta;   // the code of the account the documents and the inventory refer to (0500)
 };
 
 // One problem found by the check list: the document (or "IBGE" / "CLI/FOR" for the registers).

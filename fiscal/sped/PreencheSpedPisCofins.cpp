@@ -21,7 +21,6 @@ using namespace SpedConsultas;
 namespace {
 
 QString T(const QVariant& v) { return v.toString().trimmed(); }
-Currency D(const char* texto) { return *Currency::deTexto(QString::fromLatin1(texto)); }
 int cst(const QStringList& tabela, const char* codigo) { return int(tabela.indexOf(QLatin1String(codigo))); }
 
 // The movements this file reads: notes of kinds 1 and 3 issued in the period, not deleted.
@@ -45,7 +44,7 @@ const char* const NotasC100 =
     "SELECT M.ID_MOVIMENTO, MO.IDENTIFICADOR, M.ID_CLIFOR, M.NUMERO, M.TIPO, NF.CHAVE, M.DTEMISSAO, M.VALORNOTA, M.VALORDESCONTO, "
     "M.VALORMERCADORIAS, NF.VALORICM, NF.SERIE, NF.VALORSEGURO, NF.VALOROUTRASDESP, "
     "(SELECT SUM(I.BASEICMS) FROM ENS_ITENSMOVIMENTO I WHERE I.ID_MOVIMENTO = M.ID_MOVIMENTO), "
-    "(SELECT COUNT(*) FROM ENS_ITENSMOVIMENTO I WHERE I.ID_MOVIMENTO = M.ID_MOVIMENTO) "
+    "(SELECT COUNT(*) FROM ENS_ITENSMOVIMENTO I WHERE I.ID_MOVIMENTO = M.ID_MOVIMENTO), NF.VALORFRETE "
     "FROM ENS_MOVIMENTO M JOIN VW_CLIFORENDERECO C ON C.ID_CLIFOR = M.ID_CLIFOR "
     "JOIN ENS_NOTAFISCAL NF ON NF.ID_MOVIMENTO = M.ID_MOVIMENTO JOIN ENS_MODELONF MO ON MO.CODMODELONF = NF.CODMODELONF "
     "WHERE MO.IDENTIFICADOR = '55' AND M.CODTIPONOTA IN (1, 3) AND M.DTEMISSAO BETWEEN ? AND ? AND M.STATUS IS NULL "
@@ -53,7 +52,10 @@ const char* const NotasC100 =
 
 } // namespace
 
-Preenchimento::Preenchimento(Sped::EPC::TFisSPEDPisCofins& sped, const Opcoes& opcoes) : m_sped(sped), m_op(opcoes) {}
+Preenchimento::Preenchimento(Sped::EPC::TFisSPEDPisCofins& sped, const Opcoes& opcoes)
+    : m_sped(sped), m_op(opcoes), m_conta(ContaSped())
+{
+}
 
 QString Preenchimento::Bloco0()
 {
@@ -66,7 +68,11 @@ QString Preenchimento::Bloco0()
 
     Sped::EPC::TBloco_0& b = m_sped.Bloco_0;
     Registro& r0 = b.PegaRegistro0000();
-    r0["COD_VER"] = 3;   // "003"
+    const QString versao = FisEFD::VersaoContribuicoesDoPeriodo(m_op.inicio);
+    if (versao.isEmpty())
+        throw std::runtime_error(QStringLiteral("O período %1 é anterior à EFD-Contribuições (janeiro de 2011).")
+                                     .arg(m_op.inicio.toString(QStringLiteral("dd/MM/yyyy"))).toStdString());
+    r0["COD_VER"] = versao;   // the layout of the period
     r0["TIPO_ESCRIT"] = 0;
     r0["IND_SIT_ESP"] = 0;
     r0["NUM_REC_ANTERIOR"] = QString();
@@ -88,7 +94,7 @@ QString Preenchimento::Bloco0()
 
     Registro& r140 = b.NovoRegistro0140();
     r140["COD_EST"] = QStringLiteral("1");
-    r140["NOME"] = razao + QStringLiteral("1");
+    r140["NOME"] = razao;
     r140["CNPJ"] = cnpj;
     r140["UF"] = m_op.uf;
     QString ie = emp.inscricao;
@@ -112,7 +118,7 @@ QString Preenchimento::Bloco0()
         if (b.ExisteUNID(un)) continue;
         Registro& r = b.NovoRegistro0190();
         r["UNID"] = un;
-        r["DESCR"] = un + QStringLiteral("1");
+        r["DESCR"] = un;
     }
     QSqlQuery it = dmSYS->Executa(QLatin1String(Itens), {TipoCodigoNcm(), m_op.inicio, m_op.fim});
     while (it.next()) {
@@ -123,20 +129,20 @@ QString Preenchimento::Bloco0()
         r["UNID_INV"] = T(it.value(2));
         r["TIPO_ITEM"] = 0;
         r["COD_NCM"] = T(it.value(4)).left(8);
-        r["COD_GEN"] = QStringLiteral("57");
+        r["COD_GEN"] = GeneroDoNcm(T(it.value(4)));
         if (it.value(3).isNull()) r["ALIQ_ICMS"] = std::nullopt;
         else r["ALIQ_ICMS"] = Formato::comoCurrency(it.value(3));
     }
-    QSqlQuery pc = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 CODPLANOCONTA, NOME FROM GER_PLANOCONTA WHERE SPED = 'S' ORDER BY CODPC"));
+    QSqlQuery pc = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 CODPC, NOME FROM GER_PLANOCONTA WHERE SPED = 'S' ORDER BY CODPC"));
     if (pc.next()) {
         Registro& r = b.NovoRegistro0500();
         r["DT_ALT"] = m_sped.DT_FIN();
         r["COD_NAT_CC"] = 0;   // "01"
-        r["IND_CTA"] = 0;      // "S"
-        r["NIVEL"] = QStringLiteral("0");
-        r["COD_CTA"] = QString::number(pc.value(0).toLongLong());
+        r["IND_CTA"] = 1;      // "A": the account the documents refer to
+        r["NIVEL"] = NivelDaConta(T(pc.value(0)));
+        r["COD_CTA"] = T(pc.value(0));
         r["NOME_CTA"] = T(pc.value(1));
-        r["COD_CTA_REF"] = QStringLiteral("0");
+        r["COD_CTA_REF"] = QString();
         r["CNPJ_EST"] = cnpj;
     }
     return cnpj;
@@ -156,6 +162,7 @@ void Preenchimento::BlocoC(const QString& cnpj)
     c010["CNPJ"] = cnpj;
     c010["IND_ESCRI"] = 0;   // "1"
     QSqlQuery n = dmSYS->Executa(QLatin1String(NotasC100), {m_op.inicio, m_op.fim});
+    bool algumaEntrada = false;
     while (n.next()) {
         const bool saida = T(n.value(4)) == QLatin1String("1");
         Registro& r = c.NovoRegistro(QStringLiteral("C100"));
@@ -175,8 +182,9 @@ void Preenchimento::BlocoC(const QString& cnpj)
         r["VL_DESC"] = Formato::comoCurrency(n.value(8));
         r["VL_ABAT_NT"] = Currency();
         r["VL_MERC"] = Formato::comoCurrency(n.value(9));
-        r["IND_FRT"] = 5;   // "9"
-        r["VL_FRT"] = Currency();
+        const Currency frete = Formato::comoCurrency(n.value(16));
+        r["IND_FRT"] = frete > Currency() ? 0 : 5;   // "0": by the sender; "9": no freight
+        r["VL_FRT"] = frete;
         r["VL_SEG"] = Formato::comoCurrency(n.value(12));
         r["VL_OUT_DA"] = Formato::comoCurrency(n.value(13));
         r["VL_BC_ICMS"] = Formato::comoCurrency(n.value(14));
@@ -184,108 +192,65 @@ void Preenchimento::BlocoC(const QString& cnpj)
         for (const char* campo : {"VL_BC_ICMS_ST", "VL_ICMS_ST", "VL_IPI", "VL_PIS", "VL_COFINS", "VL_PIS_ST", "VL_COFINS_ST"})
             r[campo] = Currency();
         if (saida) continue;
-        // Entry notes: one sample item per item of the note.
-        for (int i = n.value(15).toInt(); i > 0; --i) {
+        // The entry's items as the note holds them; their PIS/COFINS is not kept: no credit taken.
+        QSqlQuery itens = dmSYS->Executa(QLatin1String(ItensC170) + QStringLiteral("WHERE I.ID_MOVIMENTO = ? ORDER BY I.ID_ITENSMOVIMENTO"),
+                                         {n.value(0)});
+        int num = 0;
+        while (itens.next()) {
+            const Currency qtd = Formato::comoCurrency(itens.value(3)), unitario = Formato::comoCurrency(itens.value(5));
+            const Currency aliquota = Formato::comoCurrency(itens.value(9)), base = Formato::comoCurrency(itens.value(8));
             Registro& it = c.NovoRegistro(QStringLiteral("C170"));
-            it["NUM_ITEM"] = QStringLiteral("000");
-            it["COD_ITEM"] = QStringLiteral("000000");
-            it["DESCR_COMPL"] = QStringLiteral("000000 -> ITEM NF000000");
-            it["QTD"] = 1.123456;
-            it["UNID"] = QStringLiteral("UN");
-            it["VL_ITEM"] = Currency();
-            it["VL_DESC"] = Currency();
-            it["IND_MOV"] = 1;
-            it["CST_ICMS"] = cst(FisEFD::TabelaCstIcms(), "000");
-            it["CFOP"] = QStringLiteral("1252");
+            it["NUM_ITEM"] = QString::number(++num);
+            it["COD_ITEM"] = QString::number(itens.value(1).toLongLong());
+            it["DESCR_COMPL"] = T(itens.value(2));
+            it["QTD"] = qtd;
+            it["UNID"] = T(itens.value(4));
+            it["VL_ITEM"] = (qtd * unitario).arredondado(2);
+            it["VL_DESC"] = Formato::comoCurrency(itens.value(12));
+            it["IND_MOV"] = 0;
+            it["CST_ICMS"] = T(itens.value(6));
+            it["CFOP"] = T(itens.value(7));
             it["COD_NAT"] = QString();
-            for (const char* campo : {"VL_BC_ICMS", "ALIQ_ICMS", "VL_ICMS", "VL_BC_ICMS_ST", "ALIQ_ST", "VL_ICMS_ST", "VL_BC_IPI",
-                                      "ALIQ_IPI", "VL_IPI", "VL_PIS", "VL_COFINS"})
+            it["VL_BC_ICMS"] = aliquota > Currency() ? base : Currency();
+            it["ALIQ_ICMS"] = aliquota;
+            it["VL_ICMS"] = aliquota > Currency() ? (base * aliquota / Currency(100)).arredondado(2) : Currency();
+            for (const char* campo : {"VL_BC_ICMS_ST", "ALIQ_ST", "VL_ICMS_ST", "VL_BC_IPI", "ALIQ_IPI", "VL_IPI", "VL_PIS", "VL_COFINS",
+                                      "VL_BC_PIS", "VL_BC_COFINS"})
                 it[campo] = Currency();
             it["IND_APUR"] = 0;
-            it["CST_IPI"] = cst(FisEFD::TabelaCstIpi(), "02");
+            it["CST_IPI"] = cst(FisEFD::TabelaCstIpi(), "49");
             it["COD_ENQ"] = QString();
-            it["CST_PIS"] = cst(FisEFD::TabelaCstPis(), "73");
-            it["CST_COFINS"] = cst(FisEFD::TabelaCstCofins(), "73");
-            it["VL_BC_PIS"] = Currency(1);
-            it["VL_BC_COFINS"] = Currency(1);
+            it["CST_PIS"] = cst(FisEFD::TabelaCstPis(), "98");
+            it["CST_COFINS"] = cst(FisEFD::TabelaCstCofins(), "98");
             for (const char* campo : {"ALIQ_PIS", "QUANT_BC_PIS", "ALIQ_PIS_QUANT", "ALIQ_COFINS", "QUANT_BC_COFINS", "ALIQ_COFINS_QUANT"})
                 it[campo] = std::nullopt;
-            it["COD_CTA"] = QStringLiteral("01");
+            it["COD_CTA"] = m_conta;
+            algumaEntrada = true;
         }
     }
+    if (algumaEntrada)
+        diz(QStringLiteral("Registro C170: o PIS e a COFINS dos itens de entrada não são mantidos pelo sistema; os itens foram "
+                           "gravados sem crédito (CST 98). Informe os créditos no programa validador."));
 }
 
 void Preenchimento::BlocoM()
 {
+    // The apuration of the contributions (credits M100/M500, contributions M210/M610) is not kept by the
+    // system: block M carries its mandatory totals without values, and the window says so.
     Sped::EPC::TBlocoEPC& m = m_sped.Bloco_M;
     m.Abertura()["IND_MOV"] = 0;
-    const char* const creditos[] = {"306", "206", "106", "106"};
-    const char* const aliqPis[] = {"0.99", "0.99", "0.99", "1.2375"};
-    const char* const cstPis[] = {"66", "66", "66", "60"};
-    const char* const aliqCofins[] = {"4.56", "4.56", "3.04", "4.56"};
-    const char* const cstCofins[] = {"66", "66", "60", "66"};
-    for (int i = 0; i < 4; ++i) {
-        Registro& r = m.NovoRegistro(QStringLiteral("M100"));
-        r["COD_CRED"] = QLatin1String(creditos[i]);
-        r["IND_CRED_ORI"] = 0;
-        r["ALIQ_PIS"] = D(aliqPis[i]);
-        r["ALIQ_PIS_QUANT"] = std::nullopt;
-        r["IND_DESC_CRED"] = 0;
-        Registro& d = m.NovoRegistro(QStringLiteral("M105"));
-        d["NAT_BC_CRED"] = QStringLiteral("01");
-        d["CST_PIS"] = cst(FisEFD::TabelaCstPis(), cstPis[i]);
-        d["VL_BC_PIS_CUM"] = std::nullopt;
-        d["QUANT_BC_PIS_TOT"] = std::nullopt;
-        d["DESC_CRED"] = QString();
-    }
     m.Abertura().filho(QStringLiteral("M200"));
-    for (auto [receita, quant] : {std::pair{"7.00", false}, std::pair{"1.00", true}}) {
-        Registro& r = m.NovoRegistro(QStringLiteral("M210"));
-        r["COD_CONT"] = QStringLiteral("01");
-        r["VL_REC_BRT"] = D(receita);
-        r["ALIQ_PIS"] = D("1.65");
-        if (quant) r["ALIQ_PIS_QUANT"] = Currency();
-        else r["ALIQ_PIS_QUANT"] = std::nullopt;
-    }
-    for (int i = 0; i < 4; ++i) {
-        Registro& r = m.NovoRegistro(QStringLiteral("M500"));
-        r["COD_CRED"] = QLatin1String(creditos[i]);
-        r["IND_CRED_ORI"] = 0;
-        r["ALIQ_COFINS"] = D(aliqCofins[i]);
-        r["ALIQ_COFINS_QUANT"] = std::nullopt;
-        r["IND_DESC_CRED"] = 0;
-        Registro& d = m.NovoRegistro(QStringLiteral("M505"));
-        d["NAT_BC_CRED"] = QStringLiteral("01");
-        d["CST_COFINS"] = cst(FisEFD::TabelaCstCofins(), cstCofins[i]);
-    }
     m.Abertura().filho(QStringLiteral("M600"));
-    for (auto [receita, quant] : {std::pair{"7.00", false}, std::pair{"1.00", true}}) {
-        Registro& r = m.NovoRegistro(QStringLiteral("M610"));
-        r["COD_CONT"] = QStringLiteral("01");
-        r["VL_REC_BRT"] = D(receita);
-        r["ALIQ_COFINS"] = D("7.60");
-        if (quant) r["ALIQ_COFINS_QUANT"] = Currency();
-        else r["ALIQ_COFINS_QUANT"] = std::nullopt;
-    }
+    diz(QStringLiteral("Bloco M: a apuração do PIS e da COFINS (créditos, contribuições e ajustes) não é mantida pelo sistema; "
+                       "os registros M200 e M600 foram gravados sem valores. Informe a apuração no programa validador."));
 }
 
-void Preenchimento::BlocoP(const QString& cnpj)
+void Preenchimento::BlocoP(const QString&)
 {
-    Sped::EPC::TBlocoEPC& p = m_sped.Bloco_P;
-    p.Abertura()["IND_MOV"] = 0;
-    p.NovoRegistro(QStringLiteral("P010"))["CNPJ"] = cnpj;
-    Registro& r = p.NovoRegistro(QStringLiteral("P100"));
-    r["DT_INI"] = m_op.inicio;
-    r["DT_FIN"] = m_op.fim;
-    for (const char* campo : {"VL_REC_TOT_EST", "VL_REC_ATIV_ESTAB", "VL_EXC", "VL_BC_CONT", "VL_CONT_APU"}) r[campo] = Currency();
-    r["COD_ATIV_ECON"] = QStringLiteral("00000025");
-    r["ALIQ_CONT"] = Currency(2);
-    r["COD_CTA"] = QString();
-    r["INFO_COMPL"] = QString();
-    Registro& t = p.NovoRegistro(QStringLiteral("P200"));
-    t["PER_REF"] = m_op.fim.toString(QStringLiteral("MMyyyy"));
-    for (const char* campo : {"VL_TOT_CONT_APU", "VL_TOT_AJ_REDUC", "VL_TOT_AJ_ACRES", "VL_TOT_CONT_DEV"}) t[campo] = Currency();
-    t["COD_REC"] = QStringLiteral("298501");
+    // The contribution on gross revenue is not kept by the system: block P without data.
+    m_sped.Bloco_P.Abertura()["IND_MOV"] = 1;
+    diz(QStringLiteral("Bloco P: a contribuição previdenciária sobre a receita bruta não é mantida pelo sistema; o bloco foi "
+                       "gravado sem dados."));
 }
 
 void Preenchimento::Bloco1() { m_sped.Bloco_1.Abertura()["IND_MOV"] = 1; }

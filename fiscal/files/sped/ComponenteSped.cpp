@@ -11,6 +11,7 @@ namespace Sped {
 ComponenteSped::ComponenteSped()
 {
     m_txt.SetLinhasBuffer(1000);
+    m_txt.OnError = [this](const QString& m) { relata(m); };
     const QString pasta = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
     SetPath(pasta);
 }
@@ -43,7 +44,7 @@ void ComponenteSped::aplicaConfiguracao(TFisSPED& b)
     b.ReplaceDelimitador = m_replace;
     b.TrimString = m_trim;
     b.CurMascara = m_mascara;
-    b.OnError = m_onError;
+    b.OnError = [this](const QString& m) { relata(m); };
     b.DT_INI = m_dtIni;
     b.DT_FIN = m_dtFin;
 }
@@ -88,9 +89,14 @@ void ComponenteSped::SetCurMascara(const QString& valor)
 void ComponenteSped::SetOnError(TErrorEvent valor)
 {
     m_onError = std::move(valor);
-    m_txt.OnError = m_onError;
     for (Elo& e : m_elos) aplicaConfiguracao(*e.bloco);
     aplicaConfiguracao(m_bloco9);
+}
+
+void ComponenteSped::relata(const QString& msg)
+{
+    m_relatados << msg;
+    if (m_onError) m_onError(msg);
 }
 
 void ComponenteSped::SetDT_INI(const QDate& d)
@@ -138,12 +144,16 @@ void ComponenteSped::IniciaGeracao()
     }
     preparaBloco(m_bloco9);
 
+    m_relatados.clear();
     if (m_dtIni.day() != 1)
         reporta(QStringLiteral("CHECAGEM INICIAL: A data inicial deve corresponder ao primeiro dia do mês informado!"));
     if (m_dtFin < m_dtIni) reporta(QStringLiteral("CHECAGEM INICIAL: A data final deve se maior que a data inicial!"));
     checagensIniciais();
     if (m_dtFin.day() != m_dtFin.daysInMonth())
         reporta(QStringLiteral("CHECAGEM INICIAL: A data final deve corresponder ao último dia do mês informado!"));
+    if (m_dtFin.year() != m_dtIni.year() || m_dtFin.month() != m_dtIni.month())
+        reporta(QStringLiteral("CHECAGEM INICIAL: O período do arquivo (%1 a %2) deve estar dentro de um único mês!")
+                    .arg(m_dtIni.toString(QStringLiteral("dd/MM/yyyy")), m_dtFin.toString(QStringLiteral("dd/MM/yyyy"))));
 
     m_9900.clear();
     m_iniciada = true;
@@ -206,6 +216,11 @@ void ComponenteSped::gravaElo(int indice, bool fecha)
             throw EFisSPEDFiscalException(
                 QStringLiteral("Bloco %1: o registro %2 indica bloco sem dados (IND_MOV 1), mas o bloco contém registros. "
                                "Nenhum arquivo foi gravado.").arg(e.bloco->Abertura().codigo().left(1), e.bloco->Abertura().codigo()));
+        if (inteiro && !e.obrigatorio.isEmpty() && !e.bloco->AberturaEscrita() &&
+            (e.bloco->IND_MOV() != 0 || e.bloco->Abertura().lista(e.obrigatorio).empty()))
+            throw EFisSPEDFiscalException(QStringLiteral("Bloco %1: o registro %2 é obrigatório e o bloco não o contém. "
+                                                         "Nenhum arquivo foi gravado.")
+                                              .arg(e.bloco->Abertura().codigo().left(1), e.obrigatorio));
         e.bloco->EscreveAbertura();
         const bool fechar = inteiro || e.bloco->IND_MOV() != 0;
         if (fechar) {
@@ -238,6 +253,12 @@ void ComponenteSped::GravaBloco_9()
         for (Elo& e : m_elos)
             if (e.bloco->BlocoEscrito) total += e.bloco->QtdLinhas();
         b.AdicionaLinha(b.FormataTexto(QStringLiteral("9999")) + b.FormataInteiro(total));
+        if (!m_relatados.isEmpty()) {
+            // A check that only reported stops the file as a refusal does, with its own message.
+            QString msg = m_relatados.first();
+            if (m_relatados.size() > 1) msg += QStringLiteral("\n(e mais %1 erro(s) listado(s))").arg(m_relatados.size() - 1);
+            throw EFisSPEDFiscalException(msg + QStringLiteral("\nNenhum arquivo foi gravado."));
+        }
         b.GravaArquivo();
         b.DescartaLinhas();
         b.BlocoEscrito = true;

@@ -50,6 +50,10 @@ public:
     void CancelaGeracao();
     void LimpaBlocos();
 
+    // The messages of the content checks of the last generation (also given to OnError as they come):
+    // any of them stops the file, which is then not written.
+    const QStringList& MensagensDaGeracao() const { return m_relatados; }
+
     // Full name of the output file (Path + Arquivo).
     QString NomeCompleto() const { return m_path + m_arquivo; }
 
@@ -60,6 +64,7 @@ protected:
         std::function<bool()> condicao;          // the block is written only when it holds
         bool marcaSemCondicao = true;            // without the condition: still marked written
         bool fatiavel = false;                   // may be written in slices (not closing)
+        QString obrigatorio = {};                // a register the block must hold (E100 of block E)
     };
 
     // Chain of the blocks in file order (block 9 excluded); set by the derived component.
@@ -87,6 +92,7 @@ private:
     void aplicaConfiguracao(TFisSPED& b);
     template <typename F> void protegido(F&& f);
     void terminaGeracao();
+    void relata(const QString& msg);
 
     QString m_path, m_arquivo, m_delimitador = QStringLiteral("|"), m_mascara = QStringLiteral("#0.00");
     bool m_replace = false, m_trim = true;
@@ -94,6 +100,7 @@ private:
     QDate m_dtIni, m_dtFin;
     bool m_iniciada = false;
     std::vector<std::pair<QString, int>> m_9900;
+    QStringList m_relatados;
     std::unique_ptr<ArquivoAtomico> m_saida;
 };
 

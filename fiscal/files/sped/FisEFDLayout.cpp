@@ -78,6 +78,7 @@ LayoutBloco* criaBloco0()
         "CPF:T UF:T IE:T COD_MUN:N7 IM:T SUFRAMA:T IND_PERFIL:E[A,B,C] IND_ATIV:N1");
     r0000.antesDaLinha = [](BlocoSped& b, Registro& r) {
         // The layout version is the one of the file's period: another one would be refused by the validator.
+        ConfereLeiauteDoPeriodo(b.DT_INI, b.DT_FIN);
         const QString versao = ConverteCOD_VEREmTexto(b.contexto().codVer);
         const QString esperada = VersaoDoPeriodo(b.DT_INI);
         if (!esperada.isEmpty() && versao != esperada)
@@ -740,17 +741,29 @@ QString LimpaCFOP(const QString& cfop)
     return r;
 }
 
+namespace {
+
+// Every field checked against the guide's field table; the registers outside block 0 refer to its
+// items and participants.
+LayoutBloco* comGuia(LayoutBloco* l, bool referencias)
+{
+    l->aplicaGuia(QStringLiteral(":/sped/efd-icms-ipi-015-campos.csv"), referencias);
+    return l;
+}
+
+} // namespace
+
 const LayoutBloco& LayoutFiscal(char bloco)
 {
-    static const LayoutBloco* b0 = criaBloco0();
-    static const LayoutBloco* bB = criaBlocoB();
-    static const LayoutBloco* bC = criaBlocoC();
-    static const LayoutBloco* bD = criaBlocoD();
-    static const LayoutBloco* bE = criaBlocoE();
-    static const LayoutBloco* bG = criaBlocoG();
-    static const LayoutBloco* bH = criaBlocoH();
-    static const LayoutBloco* bK = criaBlocoK();
-    static const LayoutBloco* b1 = criaBloco1();
+    static const LayoutBloco* b0 = comGuia(criaBloco0(), false);
+    static const LayoutBloco* bB = comGuia(criaBlocoB(), true);
+    static const LayoutBloco* bC = comGuia(criaBlocoC(), true);
+    static const LayoutBloco* bD = comGuia(criaBlocoD(), true);
+    static const LayoutBloco* bE = comGuia(criaBlocoE(), true);
+    static const LayoutBloco* bG = comGuia(criaBlocoG(), true);
+    static const LayoutBloco* bH = comGuia(criaBlocoH(), true);
+    static const LayoutBloco* bK = comGuia(criaBlocoK(), true);
+    static const LayoutBloco* b1 = comGuia(criaBloco1(), true);
     switch (bloco) {
     case '0': return *b0;
     case 'B': return *bB;

@@ -90,6 +90,14 @@ bool ValidaCEP(const QString& cep, const QString& uf) { return ValidadorDocument
 
 bool ValidaCodMunicipio(int codigo) { return codigo == 9999999 || MunicipiosIBGE::existe(codigo); }
 
+const QStringList& TabelaModelos()
+{
+    static const QStringList t{"01", "1B", "02", "2D", "2E", "04", "06", "07", "08", "8B", "09", "10", "11", "13", "14", "15", "16",
+                               "17", "18", "21", "22", "23", "24", "25", "26", "27", "28", "29", "30", "55", "57", "59", "60", "62",
+                               "63", "64", "65", "66", "67"};
+    return t;
+}
+
 bool ValidaCodGenero(const QString& codigo) { return TabelaGenero().contains(codigo); }
 
 bool ValidaCodConsumo(const QString& modelo, const QString& classe)
@@ -118,8 +126,29 @@ QString VersaoDoPeriodo(const QDate& inicio)
     int v;
     if (inicio.year() <= 2011) v = inicio.year() - 2007;
     else if (inicio.year() == 2012) v = inicio.month() < 7 ? 5 : 6;
-    else v = std::min(inicio.year() - 2006, 15);
+    else v = inicio.year() - 2006;   // 2022 "016" ...: layouts this writer does not know
     return QString::number(v).rightJustified(3, u'0');
+}
+
+QString VersaoContribuicoesDoPeriodo(const QDate& inicio)
+{
+    if (!inicio.isValid() || inicio.year() < 2011) return QString();
+    if (inicio.year() == 2011) return QStringLiteral("001");
+    if (inicio < QDate(2012, 7, 1)) return QStringLiteral("002");
+    if (inicio.year() < 2018) return QStringLiteral("003");
+    if (inicio.year() == 2018) return QStringLiteral("004");
+    if (inicio.year() == 2019) return QStringLiteral("005");
+    return QStringLiteral("006");
+}
+
+void ConfereLeiauteDoPeriodo(const QDate& inicio, const QDate& fim)
+{
+    const QString versao = VersaoDoPeriodo(inicio);
+    if (versao.toInt() <= COD_VER_QTD) return;
+    throw EFisSPEDFiscalException(QStringLiteral("O período %1 a %2 exige o leiaute %3 da EFD ICMS/IPI, que este programa não sabe "
+                                                 "gravar (o último que conhece é o %4). Nenhum arquivo foi gravado.")
+                                      .arg(inicio.toString(QStringLiteral("dd/MM/yyyy")), fim.toString(QStringLiteral("dd/MM/yyyy")), versao,
+                                           ConverteCOD_VEREmTexto(COD_VER_QTD - 1)));
 }
 
 QString ConverteCOD_VEREmTexto(int ordinal)

@@ -15,6 +15,8 @@ const QStringList& TabelaCstPisCofinsReduzida();
 const QStringList& TabelaConsumoEnergiaGas();
 const QStringList& TabelaConsumoAgua();
 const QStringList& TabelaGenero();
+// Document models of the guides' table 4.1.1 ("01", "1B", ..., "55", "57", "65", "66", "67").
+const QStringList& TabelaModelos();
 
 // Layout versions of record 0000: ordinal n stands for code n + 1 ("001" ... "015").
 constexpr int COD_VER_QTD = 15;
@@ -39,8 +41,15 @@ inline bool CodigoGeneroValido(const QString& v) { return ValidaCodGenero(v); }
 int ConverteTextoEmCOD_VER(const QString& texto);          // raises EFisSPEDFiscalException
 QString ConverteCOD_VEREmTexto(int ordinal);
 // Layout version of the EFD ICMS/IPI file for a period starting on `inicio` ("002" for 2009 ... "015"
-// from 2021); empty before 2009.
+// for 2021, "016" for 2022 ...); empty before 2009.
 QString VersaoDoPeriodo(const QDate& inicio);
+// Layout version of the EFD-Contribuições file for a period starting on `inicio`: "001" for 2011,
+// "002" to June 2012, "003" from July 2012, "004" for 2018, "005" for 2019, "006" from 2020; empty
+// before 2011.
+QString VersaoContribuicoesDoPeriodo(const QDate& inicio);
+// Raises EFisSPEDFiscalException naming the period and the layout it needs when that layout is past the
+// last one this writer knows ("015").
+void ConfereLeiauteDoPeriodo(const QDate& inicio, const QDate& fim);
 QString ConverteCodSitEmTexto(int ordinal);
 QString ConverteGrupoTensaoEmTexto(int ordinal);
 int ConverteTipoLigacao(int ordinal);

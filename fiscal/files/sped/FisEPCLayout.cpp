@@ -602,17 +602,29 @@ LayoutBloco* criaBloco1()
 
 namespace FisEPC {
 
+namespace {
+
+// Every field checked against the guide's field table; the registers outside block 0 refer to its
+// items and participants.
+LayoutBloco* comGuia(LayoutBloco* l, bool referencias)
+{
+    l->aplicaGuia(QStringLiteral(":/sped/efd-contribuicoes-006-campos.csv"), referencias);
+    return l;
+}
+
+} // namespace
+
 const LayoutBloco& LayoutContribuicoes(char bloco)
 {
-    static const LayoutBloco* b0 = criaBloco0();
-    static const LayoutBloco* bA = criaBlocoA();
-    static const LayoutBloco* bC = criaBlocoC();
-    static const LayoutBloco* bD = criaBlocoD();
-    static const LayoutBloco* bF = criaBlocoF();
-    static const LayoutBloco* bI = criaBlocoI();
-    static const LayoutBloco* bM = criaBlocoM();
-    static const LayoutBloco* bP = criaBlocoP();
-    static const LayoutBloco* b1 = criaBloco1();
+    static const LayoutBloco* b0 = comGuia(criaBloco0(), false);
+    static const LayoutBloco* bA = comGuia(criaBlocoA(), true);
+    static const LayoutBloco* bC = comGuia(criaBlocoC(), true);
+    static const LayoutBloco* bD = comGuia(criaBlocoD(), true);
+    static const LayoutBloco* bF = comGuia(criaBlocoF(), true);
+    static const LayoutBloco* bI = comGuia(criaBlocoI(), true);
+    static const LayoutBloco* bM = comGuia(criaBlocoM(), true);
+    static const LayoutBloco* bP = comGuia(criaBlocoP(), true);
+    static const LayoutBloco* b1 = comGuia(criaBloco1(), true);
     switch (bloco) {
     case '0': return *b0;
     case 'A': return *bA;

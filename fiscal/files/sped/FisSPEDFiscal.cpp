@@ -17,6 +17,8 @@ void TBloco_0::CriaRegistros()
     BlocoSped::CriaRegistros();
     m_0000 = std::make_unique<Registro>(*layout().def(QStringLiteral("0000")), nullptr, layout());
     m_0002 = std::make_unique<Registro>(*layout().def(QStringLiteral("0002")), nullptr, layout());
+    m_itens = Declarados();
+    m_participantes = Declarados();
 }
 
 void TBloco_0::LiberaRegistros()
@@ -65,11 +67,15 @@ bool TBloco_0::ExisteUNID(const QString& unid)
     return false;
 }
 
-bool TBloco_0::ExisteCOD_ITEM(const QString& codItem)
+bool TBloco_0::ExisteCOD_ITEM(const QString& codItem) { return Declarado('I', codItem); }
+
+bool TBloco_0::Declarado(char tipo, const QString& codigo)
 {
-    for (const auto& r : Abertura().lista(QStringLiteral("0200")))
-        if (r->texto("COD_ITEM") == codItem) return true;
-    return false;
+    const bool item = tipo == 'I';
+    Declarados& d = item ? m_itens : m_participantes;
+    const ListaRegistros& lista = Abertura().lista(item ? QStringLiteral("0200") : QStringLiteral("0150"));
+    for (; d.lidos < lista.size(); ++d.lidos) d.codigos.insert(lista[d.lidos]->texto(item ? "COD_ITEM" : "COD_PART").trimmed());
+    return d.codigos.contains(codigo.trimmed());
 }
 
 TBloco_B::TBloco_B() : BlocoSped(LayoutFiscal('B'), QStringLiteral("B001"), QStringLiteral("B990")) {}
@@ -115,11 +121,13 @@ TFisSPEDFiscal::TFisSPEDFiscal()
         {&Bloco_K, 6, aPartirDe(inicioK), true, false},
         {&Bloco_1, 7, {}, true, false},
     };
+    m_elos[4].obrigatorio = QStringLiteral("E100");   // the month's ICMS apuration is part of every file
     for (Elo& e : m_elos) {
         BlocoSped* b = e.bloco;
         b->fonteContexto = [this] { return Bloco_0.contexto0000(); };
         b->fonteGanchos = [this](const QString& c) { return ganchos(c); };
         b->existeItem = [this](const QString& c) { return Bloco_0.ExisteCOD_ITEM(c); };
+        b->existeReferencia = [this](char tipo, const QString& c) { return Bloco_0.Declarado(tipo, c); };
     }
     Bloco_B.fonteUF = [this] { return Bloco_0.PegaRegistro0000().texto("UF"); };
     Bloco_C.pulaRegistro = [this](Registro& r, bool& abortar) {

@@ -7,6 +7,8 @@
 
 #include "fiscal/files/sped/ComponenteSped.h"
 
+#include <QSet>
+
 namespace Sped {
 
 class TBloco_0 : public BlocoSped {
@@ -30,6 +32,9 @@ public:
     Registro& NovoRegistro0600() { return NovoRegistro(QStringLiteral("0600")); }
     bool ExisteUNID(const QString& unid);
     bool ExisteCOD_ITEM(const QString& codItem);
+    // Whether an item (`tipo` 'I', 0200) or a participant ('P', 0150) is declared; the codes are kept in
+    // a set renewed when the list grew, so that a month of notes costs no scan per item.
+    bool Declarado(char tipo, const QString& codigo);
 
     // Layout version ordinal, state and profile of record 0000.
     Contexto contexto0000() const;
@@ -39,7 +44,12 @@ protected:
     void depoisDaAbertura() override;
 
 private:
+    struct Declarados {
+        QSet<QString> codigos;
+        size_t lidos = 0;
+    };
     std::unique_ptr<Registro> m_0000, m_0002;
+    Declarados m_itens, m_participantes;
 };
 
 class TBloco_B : public BlocoSped {

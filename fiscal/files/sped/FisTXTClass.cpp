@@ -1,7 +1,6 @@
 #include "fiscal/files/sped/FisTXTClass.h"
 
 #include "platform/core/ArquivoAtomico.h"
-#include "platform/core/Codificacao.h"
 
 #include <QFile>
 
@@ -176,10 +175,9 @@ int TFisTXTClass::adicionaLinha(QStringView linha, bool delimitadorFinal)
         *saida++ = '\n';
         m_pendentes.resize(size_t(saida - m_pendentes.data()));
     } else {
-        // Characters outside Latin-1 go through the code-page conversion.
+        // Characters outside Latin-1 are folded (see DobraLatin1).
         m_pendentes.resize(inicio);
-        const QByteArray b = Codificacao::paraWindows1252(linha.toString() + (delimitadorFinal ? Delimitador : QString()) +
-                                                          QLatin1String("\r\n"));
+        const QByteArray b = DobraLatin1(linha.toString() + (delimitadorFinal ? Delimitador : QString()) + QLatin1String("\r\n")).toLatin1();
         m_pendentes.append(b.constData(), size_t(b.size()));
     }
     const int indice = m_qtdPendentes++;
@@ -225,7 +223,7 @@ void TFisTXTClass::GravaArquivo()
             *saida++ = '\r';
             *saida++ = '\n';
         }
-        if (!latin1) bytes = Codificacao::paraWindows1252(Linhas.join(QLatin1String("\r\n")) + QLatin1String("\r\n"));
+        if (!latin1) bytes = DobraLatin1(Linhas.join(QLatin1String("\r\n")) + QLatin1String("\r\n")).toLatin1();
         gravaBytes(bytes);
     }
     if (m_linhasBuffer > 0) Linhas.clear();
@@ -242,6 +240,43 @@ void TFisTXTClass::gravaBytes(const QByteArray& bytes)
         throw EFisTXTClassErro(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(m_nomeArquivo, f.errorString()));
     if (f.write(bytes) != bytes.size())
         throw EFisTXTClassErro(QStringLiteral("Erro ao gravar o arquivo %1: %2").arg(m_nomeArquivo, f.errorString()));
+}
+
+QString TFisTXTClass::DobraLatin1(const QString& texto)
+{
+    QString r;
+    r.reserve(texto.size() + 8);
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const char16_t c = texto.at(i).unicode();
+        if (c < 0x80 || c >= 0xA0) {
+            if (c <= 0xFF) {
+                r += QChar(c);
+                continue;
+            }
+        } else {
+            r += u' ';   // a control character of the C1 range (what Windows-1252 uses for "€", "–"...)
+            continue;
+        }
+        switch (c) {
+        case 0x2018: case 0x2019: case 0x201A: case 0x201B: case 0x2032: r += u'\''; continue;
+        case 0x201C: case 0x201D: case 0x201E: case 0x2033: r += u'"'; continue;
+        case 0x2010: case 0x2011: case 0x2012: case 0x2013: case 0x2014: case 0x2015: case 0x2212: case 0x2022: r += u'-'; continue;
+        case 0x2026: r += QLatin1String("..."); continue;
+        case 0x20AC: r += QLatin1String("EUR"); continue;
+        case 0x2122: r += QLatin1String("TM"); continue;
+        default: break;
+        }
+        // Letters with marks and compatibility forms ("ŝ", "ﬁ", "²") lose what Latin-1 lacks; anything
+        // else (another script, a symbol, an emoji) becomes one space.
+        const bool par = QChar::isHighSurrogate(c) && i + 1 < texto.size() && texto.at(i + 1).isLowSurrogate();
+        const QString decomposto = QStringView(texto).mid(i, par ? 2 : 1).toString().normalized(QString::NormalizationForm_KD);
+        QString resto;
+        for (QChar d : decomposto)
+            if (d.unicode() <= 0xFF && !(d.unicode() >= 0x80 && d.unicode() < 0xA0)) resto += d;
+        r += resto.isEmpty() ? QStringLiteral(" ") : resto;
+        if (par) ++i;
+    }
+    return r;
 }
 
 void TFisTXTClass::ApagaArquivo()

@@ -1,6 +1,9 @@
 #pragma once
 // Line writer of the SPED text files: turns values into "|"-delimited fields, joins them into
-// register lines, keeps the lines in memory and appends them to the output (Windows-1252, CR LF).
+// register lines, keeps the lines in memory and appends them to the output (ISO-8859-1, CR LF).
+// The files are ISO-8859-1: a character outside it is folded, never written as "?" nor as a byte of
+// another code page (DobraLatin1: typographic quotes and dashes to ' " -, "…" to "...", "€" to "EUR",
+// "™" to "TM", letters with marks Latin-1 lacks to their letter, any other character to a space).
 // Every block of both SPED writers is one of these (through TFisSPED).
 
 #include "platform/core/Currency.h"
@@ -186,6 +189,8 @@ public:
     static QString decimalTexto(double valor, int decimais);
     // Numeric picture ("#0.00", "#,##0.000", "0;(0)") of a value rounded to four places.
     static QString aplicaMascara(Currency valor, const QString& mascara);
+    // Text folded into ISO-8859-1 (see the head of this file).
+    static QString DobraLatin1(const QString& texto);
     // Text cleaned for a field: no delimiter, no line breaks or other control characters.
     QString limpaTexto(const QString& valor) const;
 

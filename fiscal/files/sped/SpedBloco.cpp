@@ -138,6 +138,17 @@ int digitosInteiros(double v)
     return n;
 }
 
+// Dates that lie within the file's month: the apuration periods of block E and the date of a
+// participant's change (0175).
+bool ehDataDoPeriodo(const Registro& r, const ItemLayout& it)
+{
+    const QString& cod = r.codigo();
+    const QString& nome = r.def().campos.at(it.slot);
+    if (cod == QLatin1String("0175")) return nome == QLatin1String("DT_ALT");
+    static const QStringList apuracoes{"E100", "E200", "E300", "E500"};
+    return apuracoes.contains(cod) && (nome == QLatin1String("DT_INI") || nome == QLatin1String("DT_FIN"));
+}
+
 } // namespace
 
 QString BlocoSped::documentoDe(const Registro& r)
@@ -164,6 +175,47 @@ void BlocoSped::recusa(const Registro& r, const ItemLayout& it, const QString& m
     const QString campo = it.slot >= 0 ? r.def().campos.value(it.slot) : QString();
     throw EFisSPEDFiscalException(QStringLiteral("Registro %1, campo %2: %3 (%4). Nenhum arquivo foi gravado.")
                                       .arg(r.codigo(), campo, motivo, documentoDe(r)));
+}
+
+void BlocoSped::confereTexto(const Registro& r, const ItemLayout& it, const QString& valor) const
+{
+    const QString v = valor.trimmed();
+    if (v.isEmpty()) return;
+    if (it.tipoGuia == 'N')
+        for (QChar ch : v)
+            if (ch < u'0' || ch > u'9')
+                recusa(r, it, QStringLiteral("\"%1\" não é numérico: o campo admite só dígitos, sem pontuação").arg(v));
+    if (it.exatoGuia && it.tamanhoGuia > 0 && v.size() != it.tamanhoGuia) {
+        // A shorter code that the layout completes with zeros to its fixed width (CEP, CST...) is sound; a
+        // city code never is.
+        const bool completa = v.size() < it.tamanhoGuia && it.largura == it.tamanhoGuia && !it.cidade;
+        if (!completa)
+            recusa(r, it, QStringLiteral("\"%1\" tem %2 caracteres; o campo exige exatamente %3").arg(v).arg(v.size()).arg(it.tamanhoGuia));
+    } else if (!it.exatoGuia && it.tamanhoGuia > 0 && v.size() > it.tamanhoGuia) {
+        recusa(r, it, QStringLiteral("\"%1\" tem %2 caracteres, o leiaute admite %3").arg(v).arg(v.size()).arg(it.tamanhoGuia));
+    }
+    if (it.validos && !it.validos->contains(v))
+        recusa(r, it, QStringLiteral("o código \"%1\" não está na tabela de modelos de documento").arg(v));
+    if (it.referencia != 0 && existeReferencia && !existeReferencia(it.referencia, v))
+        recusa(r, it, it.referencia == 'I' ? QStringLiteral("o item \"%1\" não está declarado no registro 0200").arg(v)
+                                           : QStringLiteral("o participante \"%1\" não está declarado no registro 0150").arg(v));
+}
+
+void BlocoSped::confereLargura(const Registro& r, const ItemLayout& it, const QString& numero) const
+{
+    int digitos = 0;
+    for (QChar ch : numero) digitos += ch >= u'0' && ch <= u'9';
+    if (digitos > it.tamanhoGuia)
+        recusa(r, it, QStringLiteral("o número %1 não cabe nos %2 dígitos do campo").arg(numero).arg(it.tamanhoGuia));
+}
+
+QString BlocoSped::listaCodigos(const ItemLayout& it)
+{
+    QStringList l;
+    for (const QString& c : it.codigos)
+        if (!c.isEmpty() && !l.contains(c)) l << c;
+    if (!it.codigoOutro.isEmpty() && !l.contains(it.codigoOutro)) l << it.codigoOutro;
+    return l.join(QStringLiteral(", "));
 }
 
 void BlocoSped::anexaItem(LinhaSped& l, const ItemLayout& it, const Registro& r, int situacao) const
@@ -201,6 +253,7 @@ void BlocoSped::anexaItem(LinhaSped& l, const ItemLayout& it, const Registro& r,
         const int maximo = it.largura > 0 ? it.largura : (it.tamanhoMaximo > 0 ? it.tamanhoMaximo : 0);
         if (maximo > 0 && t.size() > maximo && t.trimmed().size() > maximo)
             recusa(r, it, QStringLiteral("o texto \"%1\" tem %2 caracteres, o leiaute admite %3").arg(t.trimmed()).arg(t.trimmed().size()).arg(maximo));
+        if (it.tipoGuia != 0 || it.referencia != 0 || it.validos) confereTexto(r, it, t);
         anexaTexto(l, t, it.largura, it.nulo);
         return;
     }
@@ -214,6 +267,7 @@ void BlocoSped::anexaItem(LinhaSped& l, const ItemLayout& it, const Registro& r,
                     recusa(r, it, QStringLiteral("\"%1\" não é um número inteiro sem sinal").arg(t));
             if (it.largura > 0 && t.size() > it.largura)
                 recusa(r, it, QStringLiteral("o número %1 tem mais de %2 dígitos").arg(t).arg(it.largura));
+            if (it.tipoGuia != 0) confereTexto(r, it, t);
             anexaTexto(l, t, it.largura, it.nulo || porSituacao);
             return;
         } else if (const double* d = std::get_if<double>(&v)) {
@@ -227,6 +281,7 @@ void BlocoSped::anexaItem(LinhaSped& l, const ItemLayout& it, const Registro& r,
         if (n < 0 && !it.comSinal) recusa(r, it, QStringLiteral("valor negativo (%1) num campo sem sinal").arg(n));
         if (it.largura > 0 && QString::number(n).size() > it.largura)
             recusa(r, it, QStringLiteral("o número %1 tem mais de %2 dígitos").arg(n).arg(it.largura));
+        if (it.tipoGuia != 0 && !(n == 0 && (it.nulo || porSituacao))) confereTexto(r, it, QString::number(n));
         anexaInteiro(l, n, it.largura, it.nulo || porSituacao);
         return;
     }
@@ -238,6 +293,10 @@ void BlocoSped::anexaItem(LinhaSped& l, const ItemLayout& it, const Registro& r,
         if (texto && !texto->trimmed().isEmpty()) recusa(r, it, QStringLiteral("\"%1\" não é uma data").arg(*texto));
         if (const QDate d = c.data(); d.isValid() && DT_FIN.isValid() && d > DT_FIN && ehDataDoDocumento(r, it))
             recusa(r, it, QStringLiteral("a data %1 é posterior ao período do arquivo (%2 a %3)")
+                              .arg(d.toString(QStringLiteral("dd/MM/yyyy")), DT_INI.toString(QStringLiteral("dd/MM/yyyy")),
+                                   DT_FIN.toString(QStringLiteral("dd/MM/yyyy"))));
+        if (const QDate d = c.data(); d.isValid() && DT_INI.isValid() && DT_FIN.isValid() && (d < DT_INI || d > DT_FIN) && ehDataDoPeriodo(r, it))
+            recusa(r, it, QStringLiteral("a data %1 está fora do período do arquivo (%2 a %3)")
                               .arg(d.toString(QStringLiteral("dd/MM/yyyy")), DT_INI.toString(QStringLiteral("dd/MM/yyyy")),
                                    DT_FIN.toString(QStringLiteral("dd/MM/yyyy"))));
         anexaData(l, c.data());
@@ -252,6 +311,7 @@ void BlocoSped::anexaItem(LinhaSped& l, const ItemLayout& it, const Registro& r,
         const bool nulo = it.nulo || porSituacao;
         if (const Currency* m = std::get_if<Currency>(&v)) {
             if (m->raw() < 0 && !it.comSinal) recusa(r, it, QStringLiteral("valor negativo (%1) num campo sem sinal").arg(decimalTexto(*m, it.decimais)));
+            if (it.tamanhoGuia > 0) confereLargura(r, it, decimalTexto(*m, it.decimais));
             anexaDecimal(l, *m, it.decimais, nulo);
             return;
         }
@@ -266,6 +326,7 @@ void BlocoSped::anexaItem(LinhaSped& l, const ItemLayout& it, const Registro& r,
             recusa(r, it, QStringLiteral("valor negativo (%1) num campo sem sinal").arg(decimalTexto(d, it.decimais)));
         if (digitosInteiros(d) > kDigitosMaximos)
             recusa(r, it, QStringLiteral("valor maior que o campo admite (%1 dígitos inteiros)").arg(digitosInteiros(d)));
+        if (it.tamanhoGuia > 0) confereLargura(r, it, decimalTexto(d, it.decimais));
         anexaDecimal(l, d, it.decimais, nulo);
         return;
     }
@@ -275,13 +336,23 @@ void BlocoSped::anexaItem(LinhaSped& l, const ItemLayout& it, const Registro& r,
         if (porSituacao) {
             anexaDelimitador(l);
         } else if (texto) {
+            // A code given as text must be one of the field's codes.
+            const QString t = texto->trimmed();
+            if (!t.isEmpty() && !it.codigos.contains(t) && t != it.codigoOutro)
+                recusa(r, it, QStringLiteral("o código \"%1\" não está entre os do campo (%2)").arg(t, listaCodigos(it)));
             anexaTexto(l, *texto, 0, true);
         } else {
             const int64_t o = c.inteiro();
             const bool valido = o >= 0 && o < it.codigos.size();
             if (!valido && !it.erroCodigo.isEmpty())
                 throw EFisSPEDException(QStringLiteral("Valor informado inválido para ser convertido em %1").arg(it.erroCodigo));
-            anexaTexto(l, valido ? it.codigos.at(qsizetype(o)) : it.codigoOutro, 0, true);
+            // An ordinal past the codes (unless the field names a code for any other), or one that stands
+            // for no code, is refused: never written as an empty field or as given.
+            const QString codigo = valido ? it.codigos.at(qsizetype(o)) : it.codigoOutro;
+            // (An optional field of the guide may take an ordinal past its codes for "not informed".)
+            if (codigo.isEmpty() && v.index() != 0 && !(it.obrigatorioGuia == 'N' && !valido))
+                recusa(r, it, QStringLiteral("o valor %1 não corresponde a nenhum código do campo (%2)").arg(o).arg(listaCodigos(it)));
+            anexaTexto(l, codigo, 0, true);
         }
         return;
     }

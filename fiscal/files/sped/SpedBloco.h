@@ -72,6 +72,9 @@ public:
     std::function<bool(Registro&, bool& abortar)> pulaRegistro;
     // Whether block 0 declares an item (0200), for the item checks of other blocks.
     std::function<bool(const QString& codItem)> existeItem;
+    // Whether block 0 declares a code another block refers to: 'I' an item (0200), 'P' a participant
+    // (0150). Without it references are not checked.
+    std::function<bool(char tipo, const QString& codigo)> existeReferencia;
 
     const Contexto& contexto() const { return m_ctx; }
     void reporta(const QString& msg) { ReportaErro(msg); }
@@ -82,6 +85,13 @@ public:
     void montaLinhaPadrao(const Registro& r, QString& linha) const;
     void anexaItem(QString& linha, const ItemLayout& it, const Registro& r, int situacao) const;
     void anexaItem(LinhaSped& linha, const ItemLayout& it, const Registro& r, int situacao) const;
+    // The checks of a text or integer value given as text against the guide's table (digits, exact
+    // size, codes of a table, references to block 0): raises as `recusa`.
+    void confereTexto(const Registro& r, const ItemLayout& it, const QString& valor) const;
+    // A number (as written) wider than the guide's size of its field: raises as `recusa`.
+    void confereLargura(const Registro& r, const ItemLayout& it, const QString& numero) const;
+    // The codes of an enumeration, for the messages.
+    static QString listaCodigos(const ItemLayout& it);
     // Appends a field never set (false when its format needs the general way).
     bool anexaVazio(LinhaSped& linha, const ItemLayout& it) const;
     // The document (or item, participant) a record belongs to, for the messages of refused values.

@@ -1,6 +1,9 @@
 #include "fiscal/files/sped/SpedRegistro.h"
 
+#include "fiscal/files/sped/FisEFDTabelas.h"
 #include "fiscal/files/sped/FisTXTClass.h"
+
+#include <QFile>
 
 #include <cmath>
 #include <cstring>
@@ -278,6 +281,49 @@ void LayoutBloco::conclui()
         }
     }
     marcaFilhosUnicos();
+}
+
+void LayoutBloco::aplicaGuia(const QString& arquivo, bool referencias)
+{
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly)) erroLayout(QStringLiteral("tabela de campos %1 não encontrada").arg(arquivo));
+    struct CampoGuia {
+        char tipo;
+        int tamanho;
+        bool exato;
+        char obrigatorio;
+    };
+    QHash<QString, CampoGuia> campos;   // "REG NOME": the first row of that name in the register
+    f.readLine();
+    while (!f.atEnd()) {
+        const QStringList c = QString::fromUtf8(f.readLine()).trimmed().split(u',');
+        if (c.size() < 8) continue;
+        const QString chave = c.at(0) + u' ' + c.at(2);
+        if (campos.contains(chave)) continue;
+        const QString& ob = c.at(7);
+        campos.insert(chave, {c.at(3).startsWith(u'N') ? 'N' : 'C', c.at(4).toInt(), c.at(5) == QLatin1String("S"),
+                              ob == QLatin1String("O") || ob == QLatin1String("S") ? 'S'
+                              : ob.startsWith(u'N')                                 ? 'N'
+                                                                                    : char(0)});
+    }
+    for (auto& d : m_defs) {
+        for (ItemLayout& it : d->itens) {
+            if (it.slot < 0) continue;
+            const QString& nome = d->campos.at(it.slot);
+            it.cidade = nome.startsWith(QLatin1String("COD_MUN"));
+            if (referencias && nome == QLatin1String("COD_ITEM")) it.referencia = 'I';
+            if (referencias && nome == QLatin1String("COD_PART")) it.referencia = 'P';
+            if (nome == QLatin1String("COD_MOD")) it.validos = &FisEFD::TabelaModelos();
+            const auto g = campos.constFind(d->codigo + u' ' + nome);
+            if (g == campos.constEnd()) continue;
+            it.tipoGuia = g->tipo;
+            it.tamanhoGuia = g->tamanho;
+            it.exatoGuia = g->exato;
+            it.obrigatorioGuia = g->obrigatorio;
+            if (it.fmt == ItemLayout::Texto && g->tipo == 'C' && !g->exato && g->tamanho > 0 && it.largura == 0)
+                it.tamanhoMaximo = g->tamanho;
+        }
+    }
 }
 
 void LayoutBloco::marcaFilhosUnicos()

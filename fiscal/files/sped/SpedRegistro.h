@@ -79,6 +79,15 @@ struct ItemLayout {
     bool obrigatorio = false;
     bool comSinal = false;     // a number that may be negative (most fields of the layouts have no sign)
     int tamanhoMaximo = 0;     // texts: the longest text the layout admits (0: no limit known)
+    // From the guide's field table (LayoutBloco::aplicaGuia): 'N' a field of digits, 'C' text (0 not in
+    // the table); its size (0: not fixed) and whether it is exact; whether the guide requires it.
+    char tipoGuia = 0;
+    int tamanhoGuia = 0;
+    bool exatoGuia = false;
+    char obrigatorioGuia = 0;                 // 'S' required, 'N' optional, 0 the table does not say
+    bool cidade = false;                      // a city code: always its seven digits, never padded
+    char referencia = 0;                      // 'I' an item declared in 0200, 'P' a participant of 0150
+    const QStringList* validos = nullptr;     // the only codes the text may hold (document models)
     QString erroCodigo;
     QString mascara;
     QStringList codigos;
@@ -161,6 +170,10 @@ public:
     const RegistroDef& def(int i) const { return *m_defs[size_t(i)]; }
     int quantidade() const { return int(m_defs.size()); }
     RegistroDef& altera(const QString& codigo);
+    // Sizes, kinds and required fields from a guide's field table (register,field,name,type,size,exact,
+    // decimals,required; one row per field), matched by register and field name; `referencias` marks the
+    // item and participant codes as references to block 0.
+    void aplicaGuia(const QString& arquivo, bool referencias);
     // Child order different from the order of adding.
     void ordemFilhos(const QString& pai, const QStringList& filhos);
 

@@ -46,13 +46,12 @@ Resultado gera(QDate ini, QDate fim, const QString& codVer, bool comBlocoI, bool
 
 TEST(SpedContribuicoesArquivo, ArquivosCompletosPorPeriodoECondicao)
 {
-    // Blocks filled that do not belong to the file are said (block I before July 2013, block P without 0145).
+    // Block I only from July 2013, block P only with 0145 (filled records of a block left out stop the file:
+    // RegistrosForaDoArquivo).
     struct Caso { const char* golden; QDate ini, fim; const char* versao; bool blocoI; bool r0145; const char* blocos; const char* aviso; } casos[] = {
         {"efd_contribuicoes_2019_03_v006.txt", {2019, 3, 1}, {2019, 3, 31}, "006", false, true, "0ACDFIMP19", nullptr},
-        {"efd_contribuicoes_2014_04_v003_bloco_i.txt", {2014, 4, 1}, {2014, 4, 30}, "003", true, false, "0ACDFIMP19",
-         "Bloco P: os registros informados não foram gravados: o bloco não faz parte deste arquivo."},
-        {"efd_contribuicoes_2013_06_v002.txt", {2013, 6, 1}, {2013, 6, 30}, "002", true, true, "0ACDFMP19",
-         "Bloco I: os registros informados não foram gravados: o bloco não faz parte deste arquivo."},
+        {"efd_contribuicoes_2014_04_v003_bloco_i.txt", {2014, 4, 1}, {2014, 4, 30}, "003", true, false, "0ACDFIMP19", nullptr},
+        {"efd_contribuicoes_2013_06_v002.txt", {2013, 6, 1}, {2013, 6, 30}, "002", false, true, "0ACDFMP19", nullptr},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.golden);
@@ -162,8 +161,8 @@ TEST(SpedContribuicoesArquivo, LinhasDosRegistros)
              n["NUM_DOC"] = "1";
              n["DT_DOC"] = QDate(2012, 6, 5);
              n["IND_PGTO"] = 2;
-             n["IND_FRT"] = 6;
-         }, "C100", "|C100|0|0||55|00||1||05062012||0,00|9|0,00|0,00|0,00||0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|"},
+             n["IND_FRT"] = 5;
+         }, "C100", "|C100|0|0||55|00||1||05062012||0,00|9|0,00|0,00|0,00|9|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|"},
         {"C120 completa o drawback e C199 não", {2019, 3, 1}, "006",
          [](TFisSPEDPisCofins& s) {
              c010(s);
@@ -191,8 +190,8 @@ TEST(SpedContribuicoesArquivo, LinhasDosRegistros)
              c010(s);
              Registro& c = s.Bloco_C.NovoRegistro(QStringLiteral("C500"));
              c["NUM_DOC"] = 123;
-             c["CHV_DOCe"] = "K";
-         }, "C500", "|C500||00|00||000|000000123|||0,00|0,00||0,00|0,00|K|"},
+             c["CHV_DOCe"] = "31190311222333000181660010000001231000001230";
+         }, "C500", "|C500||00|00||000|000000123|||0,00|0,00||0,00|0,00|31190311222333000181660010000001231000001230|"},
         {"C481 sem gancho: valores não informados ficam vazios", {2019, 3, 1}, "006",
          [](TFisSPEDPisCofins& s) {
              c010(s);
@@ -259,8 +258,9 @@ TEST(SpedContribuicoesArquivo, LinhasDosRegistros)
 TEST(SpedContribuicoesArquivo, RegistrosForaDoArquivo)
 {
     // Not written: C860 before May 2015; F500 before 2012; F205 in the cumulative regime; 1102 with other CST;
-    // M350 without payroll; block I before July 2013 even with data.
-    const QStringList l = arquivoMinimo({2011, 12, 1}, QStringLiteral("001"), [](TFisSPEDPisCofins& s) {
+    // M350 without payroll; block I before July 2013 even with data. Filled records left out stop the file.
+    try {
+        arquivoMinimo({2011, 12, 1}, QStringLiteral("001"), [](TFisSPEDPisCofins& s) {
         c010(s);
         s.Bloco_C.NovoRegistro(QStringLiteral("C860"));
         s.Bloco_F.SetIND_MOV(0);
@@ -277,11 +277,12 @@ TEST(SpedContribuicoesArquivo, RegistrosForaDoArquivo)
         s.Bloco_I.SetIND_MOV(0);
         s.Bloco_I.NovoRegistro(QStringLiteral("I010"));
     });
-    for (const char* reg : {"C860", "F500", "F205", "1102", "M350", "I001"}) EXPECT_TRUE(linhasDo(l, reg).isEmpty()) << reg;
-    EXPECT_EQ(linhasDo(l, "F210").size(), 1);
-    EXPECT_EQ(linhasDo(l, "M200").size(), 1);   // always present with data
-    EXPECT_EQ(linhasDo(l, "M600").size(), 1);
-    EXPECT_EQ(linhasDo(l, "P001").value(0), QStringLiteral("|P001|1|"));   // without data, P is written
+        FAIL() << "records outside the file's layout were dropped silently";
+    } catch (const EFisSPEDException& e) {
+        // Records the caller filled and the layout leaves out are said, and stop the file.
+        EXPECT_TRUE(e.mensagem().startsWith(QStringLiteral("Registro C860: 1 registro(s) informado(s) não gravado(s)"))) << qPrintable(e.mensagem());
+        EXPECT_TRUE(e.mensagem().endsWith(QStringLiteral("Nenhum arquivo foi gravado.")));
+    }
 }
 
 TEST(SpedContribuicoesArquivo, FatiasDoBlocoA)

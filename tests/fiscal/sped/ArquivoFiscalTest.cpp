@@ -17,6 +17,7 @@ struct Resultado {
     QStringList linhas;
     QStringList erros;
     QByteArray bytes;
+    QString recusa;   // the message that stopped the file (no file then)
 };
 
 // Generates a file for the period; `ajuste` runs once block 0 is filled, before anything is written.
@@ -30,8 +31,14 @@ Resultado gera(QDate ini, QDate fim, const QString& codVer, const std::function<
     sped.SetDT_INI(ini);
     sped.SetDT_FIN(fim);
     sped.IniciaGeracao();
-    EmpresaPequena::preencheFiscal(sped, codVer, ajuste);
-    sped.GeraArquivoTXT();
+    try {
+        EmpresaPequena::preencheFiscal(sped, codVer, ajuste);
+        sped.GeraArquivoTXT();
+    } catch (const EFisSPEDException& e) {
+        r.recusa = e.mensagem();
+        EXPECT_TRUE(QDir(dir.path()).isEmpty());
+        return r;
+    }
     r.linhas = EmpresaPequena::lerLinhas(dir.filePath(QStringLiteral("SpedFiscal.txt")));
     QFile f(dir.filePath(QStringLiteral("SpedFiscal.txt")));
     if (f.open(QIODevice::ReadOnly)) r.bytes = f.readAll();
@@ -98,12 +105,19 @@ TEST(SpedFiscalArquivo, CamposPorVersaoEPeriodo)
 
 TEST(SpedFiscalArquivo, EstabelecimentoIndustrialDe2020)
 {
-    const Resultado r = gera({2020, 1, 1}, {2020, 1, 31}, QStringLiteral("014"), [](TFisSPEDFiscal& s) {
+    // Without its classification an industrial establishment's file is refused; with it 0002 is written.
+    const Resultado sem = gera({2020, 1, 1}, {2020, 1, 31}, QStringLiteral("014"), [](TFisSPEDFiscal& s) {
         s.Bloco_0.PegaRegistro0000()["IND_ATIV"] = 0;
     });
-    EXPECT_EQ(r.linhas.at(2), QStringLiteral("|0002||"));
+    EXPECT_TRUE(sem.erros.value(0).startsWith(QStringLiteral("(0-0002) Contribuinte Industrial")));
+    EXPECT_TRUE(sem.recusa.startsWith(sem.erros.value(0))) << qPrintable(sem.recusa);
+    const Resultado r = gera({2020, 1, 1}, {2020, 1, 31}, QStringLiteral("014"), [](TFisSPEDFiscal& s) {
+        s.Bloco_0.PegaRegistro0000()["IND_ATIV"] = 0;
+        s.Bloco_0.PegaRegistro0002()["CLAS_ESTAB_IND"] = "00";
+    });
+    EXPECT_EQ(r.recusa, QString());
+    EXPECT_EQ(r.linhas.value(2), QStringLiteral("|0002|00|"));
     EXPECT_TRUE(r.linhas.contains(QStringLiteral("|9900|0002|1|")));
-    EXPECT_TRUE(r.erros.first().startsWith(QStringLiteral("(0-0002) Contribuinte Industrial")));
     EXPECT_EQ(EmpresaPequena::confereEstrutura(r.linhas), QString());
 }
 
@@ -126,8 +140,10 @@ TEST(SpedFiscalArquivo, GanchosNaoDesfazemAsContagens)
     EXPECT_EQ(linhasDo(r.linhas, "C170").size(), 2);
 }
 
-TEST(SpedFiscalArquivo, VerificacoesDeConteudoSoAvisam)
+TEST(SpedFiscalArquivo, VerificacoesDeConteudoInterrompem)
 {
+    // The checks that report are listed as they come, and stop the file as the refusals do; an item
+    // that block 0 does not declare is refused.
     const Resultado r = gera({2019, 3, 1}, {2019, 3, 31}, QStringLiteral("013"), [](TFisSPEDFiscal& s) {
         s.Bloco_0.PegaRegistro0000()["CNPJ"] = "11222333000100";
         Registro& c100 = s.Bloco_C.NovoRegistroC100();
@@ -139,11 +155,8 @@ TEST(SpedFiscalArquivo, VerificacoesDeConteudoSoAvisam)
         s.Bloco_C.NovoRegistroC405();
         s.Bloco_C.NovoRegistroC420();
         s.Bloco_C.NovoRegistroC425()["COD_ITEM"] = "P9";
-        Registro& luz = s.Bloco_C.NovoRegistroC500();
-        luz["COD_MOD"] = "06";
-        luz["COD_CONS"] = "09";
     });
-    EXPECT_EQ(EmpresaPequena::confereEstrutura(r.linhas), QString());
+    EXPECT_TRUE(r.linhas.isEmpty());
     const QStringList esperadas{
         QStringLiteral("(0-0000) ENTIDADE: O CNPJ \"11222333000100\" digitado é inválido!"),
         QStringLiteral("(C-C100) Nota: 77\r\n         Série: 1\r\n         Emitida no dia: 05/03/2019\r\n         Modelo: 55\r\n         ChaveNF: \r\n"),
@@ -151,5 +164,17 @@ TEST(SpedFiscalArquivo, VerificacoesDeConteudoSoAvisam)
         QStringLiteral("(C-C425) ITENS: O código do item \"P9\" não existe no registro 0200!"),
     };
     for (const QString& m : esperadas) EXPECT_TRUE(r.erros.contains(m)) << qPrintable(m);
-    EXPECT_TRUE(r.erros.last().startsWith(QStringLiteral("Registro C500 : Se o modelo for 06")));
+    EXPECT_EQ(r.recusa, QStringLiteral("Registro C425, campo COD_ITEM: o item \"P9\" não está declarado no registro 0200 (C425 COD_ITEM P9). "
+                                       "Nenhum arquivo foi gravado."));
+    // Only reported: the first message stops the file, the others counted.
+    const Resultado so = gera({2019, 3, 1}, {2019, 3, 31}, QStringLiteral("013"), [](TFisSPEDFiscal& s) {
+        s.Bloco_0.PegaRegistro0000()["CNPJ"] = "11222333000100";
+        Registro& luz = s.Bloco_C.NovoRegistroC500();
+        luz["COD_MOD"] = "06";
+        luz["COD_CONS"] = "09";
+    });
+    EXPECT_TRUE(so.linhas.isEmpty());
+    ASSERT_EQ(so.erros.size(), 2);
+    EXPECT_TRUE(so.erros.last().startsWith(QStringLiteral("Registro C500 : Se o modelo for 06")));
+    EXPECT_EQ(so.recusa, so.erros.first() + QStringLiteral("\n(e mais 1 erro(s) listado(s))\nNenhum arquivo foi gravado."));
 }

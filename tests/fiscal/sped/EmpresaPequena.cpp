@@ -1,6 +1,5 @@
 #include "EmpresaPequena.h"
 
-#include "platform/core/Codificacao.h"
 
 #include <QFile>
 #include <QMap>
@@ -400,7 +399,7 @@ void preencheContribuicoes(Sped::EPC::TFisSPEDPisCofins& sped, const QString& co
         c100["COD_SIT"] = n == 0 ? 0 : 2;
         c100["SER"] = "1";
         c100["NUM_DOC"] = QString::number(88 + n);
-        c100["CHV_NFE"] = QStringLiteral("3519031122233300018155001000000%1100000088").arg(88 + n, 3, 10, QLatin1Char('0'));
+        c100["CHV_NFE"] = QStringLiteral("3519031122233300018155001") + QString::number(88 + n).rightJustified(9, u'0') + QStringLiteral("1000000880");
         c100["DT_DOC"] = ini.addDays(11);
         c100["DT_E_S"] = ini.addDays(11);
         c100["VL_DOC"] = Currency(850);
@@ -565,7 +564,8 @@ void preencheContribuicoes(Sped::EPC::TFisSPEDPisCofins& sped, const QString& co
     m400["VL_TOT_REC"] = Currency(120);
     m.NovoRegistro("M410")["NAT_REC"] = "999";
 
-    // Block P: the social-security contribution on gross revenue.
+    // Block P: the social-security contribution on gross revenue (only with its breakdown in 0145).
+    if (!com0145) return;
     TBlocoEPC& p = sped.Bloco_P;
     p.SetIND_MOV(0);
     p.NovoRegistro("P010")["CNPJ"] = "11222333000181";
@@ -573,7 +573,7 @@ void preencheContribuicoes(Sped::EPC::TFisSPEDPisCofins& sped, const QString& co
     p100["DT_INI"] = ini;
     p100["DT_FIN"] = sped.DT_FIN();
     p100["VL_REC_TOT_EST"] = Currency(150000);
-    p100["COD_ATIV_ECON"] = "47440";
+    p100["COD_ATIV_ECON"] = "47440000";
     p100["VL_REC_ATIV_ESTAB"] = Currency(120000);
     p100["VL_BC_CONT"] = Currency(120000);
     p100["ALIQ_CONT"] = Currency::deRaw(25000);
@@ -589,7 +589,7 @@ QStringList lerLinhas(const QString& caminho)
 {
     QFile f(caminho);
     if (!f.open(QIODevice::ReadOnly)) return {};
-    const QString texto = Codificacao::deWindows1252(f.readAll());
+    const QString texto = QString::fromLatin1(f.readAll());   // the files are ISO-8859-1
     QStringList linhas = texto.split(QStringLiteral("\r\n"));
     if (!linhas.isEmpty() && linhas.last().isEmpty()) linhas.removeLast();
     return linhas;

@@ -62,6 +62,9 @@ TEST(SpedContribuicoesErros, BlocoComDadosSemEstabelecimento)
     sped.SetDT_FIN(QDate(2019, 3, 31));
     sped.IniciaGeracao();
     sped.Bloco_0.PegaRegistro0000()["NOME"] = "Empresa";
+    sped.Bloco_0.PegaRegistro0000()["COD_MUN"] = 3550308;
+    sped.Bloco_0.PegaRegistro0000()["UF"] = "SP";
+    sped.Bloco_0.PegaRegistro0000()["CNPJ"] = "11222333000181";
     sped.Bloco_C.SetIND_MOV(0);
     try {
         sped.GravaBloco_C(false);   // a slice of a block with data needs its establishment
@@ -74,6 +77,9 @@ TEST(SpedContribuicoesErros, BlocoComDadosSemEstabelecimento)
     EXPECT_FALSE(sped.GeracaoIniciada());
     // Written whole, a block that says it has data and holds nothing is written as without data.
     sped.Bloco_0.PegaRegistro0000()["NOME"] = "Empresa";
+    sped.Bloco_0.PegaRegistro0000()["COD_MUN"] = 3550308;
+    sped.Bloco_0.PegaRegistro0000()["UF"] = "SP";
+    sped.Bloco_0.PegaRegistro0000()["CNPJ"] = "11222333000181";
     sped.Bloco_C.SetIND_MOV(0);
     sped.Bloco_D.SetIND_MOV(0);
     sped.GeraArquivoTXT();
@@ -82,7 +88,7 @@ TEST(SpedContribuicoesErros, BlocoComDadosSemEstabelecimento)
     EXPECT_EQ(EmpresaPequena::confereEstrutura(l), QString());
 }
 
-TEST(SpedContribuicoesErros, AvisosNaoInterrompem)
+TEST(SpedContribuicoesErros, AvisosInterrompemComAMesmaMensagem)
 {
     QTemporaryDir dir;
     TFisSPEDPisCofins sped;
@@ -98,14 +104,21 @@ TEST(SpedContribuicoesErros, AvisosNaoInterrompem)
         s.Bloco_0.NovoRegistro0100()["NOME"] = "Sem CRC";
     });
     sped.Bloco_D.Abertura().lista(QStringLiteral("D010")).front()->lista(QStringLiteral("D100")).front()->operator[]("COD_MOD") = "55";
-    sped.GeraArquivoTXT();
+    QString recusa;
+    try {
+        sped.GeraArquivoTXT();
+    } catch (const EFisSPEDException& e) {
+        recusa = e.mensagem();
+    }
+    // Every check is listed as it comes; the first stops the file, the others are counted.
+    EXPECT_TRUE(recusa.startsWith(avisos.value(0) + QStringLiteral("\n(e mais "))) << qPrintable(recusa);
+    EXPECT_TRUE(recusa.endsWith(QStringLiteral("Nenhum arquivo foi gravado.")));
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
     EXPECT_TRUE(avisos.first().startsWith(QStringLiteral("CHECAGEM INICIAL: A data final"))) << qPrintable(avisos.join("\n"));
     for (const QString& m : {QStringLiteral("(0-0000) ENTIDADE: O CNPJ \"11222333000100\" digitado é inválido!"),
                              QStringLiteral("(0-0100) CONTADOR Sem CRC: O CRC é obrigatório!"),
                              QStringLiteral("(D-100) O Modelo do Documento \"55\" é inválido!")})
         EXPECT_TRUE(avisos.contains(m)) << qPrintable(m);
-    const QStringList l = EmpresaPequena::lerLinhas(dir.filePath(QStringLiteral("x.txt")));
-    EXPECT_EQ(EmpresaPequena::confereEstrutura(l), QString());
 }
 
 TEST(SpedContribuicoesErros, DuasGeracoesSeguidasBlocoABloco)

@@ -272,8 +272,17 @@ TEST(SpedFiscalErros, BlocosVaziosEFatiasSomam)
     sped.Bloco_0.PegaRegistro0000()["COD_VER"] = "013";
     sped.Bloco_0.PegaRegistro0000()["NOME"] = "Empresa";
     sped.Bloco_0.PegaRegistro0000()["UF"] = "SP";
+    sped.Bloco_0.PegaRegistro0000()["CNPJ"] = "11222333000181";
+    sped.Bloco_0.PegaRegistro0000()["IE"] = "110042490114";
+    sped.Bloco_0.PegaRegistro0000()["COD_MUN"] = 3550308;
+    sped.Bloco_0.PegaRegistro0100()["NOME"] = "Contador";
+    sped.Bloco_0.PegaRegistro0100()["CPF"] = "11144477735";
+    sped.Bloco_0.PegaRegistro0100()["COD_MUN"] = 3550308;
     sped.Bloco_B.SetIND_MOV(0);   // not a taxpayer of the Federal District: written without data
-    sped.Bloco_E.PegaRegistroE001()["IND_MOV"] = 0;   // says it has data but holds nothing
+    sped.Bloco_E.PegaRegistroE001()["IND_MOV"] = 0;
+    Registro& e100 = sped.Bloco_E.NovoRegistroE100();
+    e100["DT_INI"] = QDate(2019, 3, 1);
+    e100["DT_FIN"] = QDate(2019, 3, 31);
     sped.Bloco_C.PegaRegistroC001()["IND_MOV"] = 0;
     for (int fatia = 0; fatia < 3; ++fatia) {
         for (int n = 0; n < 2; ++n) {
@@ -290,7 +299,7 @@ TEST(SpedFiscalErros, BlocosVaziosEFatiasSomam)
     const QStringList l = EmpresaPequena::lerLinhas(dir.filePath(QStringLiteral("x.txt")));
     EXPECT_EQ(EmpresaPequena::confereEstrutura(l), QString());
     EXPECT_TRUE(l.contains(QStringLiteral("|B001|1|")));
-    EXPECT_TRUE(l.contains(QStringLiteral("|E001|1|")) && l.contains(QStringLiteral("|E990|2|")));
+    EXPECT_TRUE(l.contains(QStringLiteral("|E001|0|")) && l.contains(QStringLiteral("|E990|4|")));
     EXPECT_TRUE(l.contains(QStringLiteral("|9900|C100|6|")));
     EXPECT_EQ(l.count(QStringLiteral("|C001|0|")), 1);
     EXPECT_TRUE(l.contains(QStringLiteral("|C990|14|")));

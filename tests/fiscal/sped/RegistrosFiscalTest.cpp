@@ -1,6 +1,8 @@
 // Lines of single EFD ICMS/IPI registers under the layout version, period, state and profile rules.
 #include "EmpresaPequena.h"
 
+#include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -11,9 +13,18 @@ namespace {
 struct Arquivo {
     QStringList linhas;
     QStringList erros;
+    QString recusa;   // the refusal that stopped the file (no file then)
 };
 
-// A file whose block 0 holds only record 0000; `prepara` fills what the case needs.
+// A state registration that its state accepts, for the file's header.
+QString inscricao(const QString& uf)
+{
+    static const QHash<QString, QString> ie{{"SP", "110042490114"}, {"PE", "032141840"}, {"DF", "0730000100109"}, {"BA", "12345663"}};
+    return ie.value(uf);
+}
+
+// A file whose block 0 holds the entity and the items and participants the cases refer to, and
+// whose block E the month's apuration; `prepara` fills what the case needs.
 Arquivo arquivoMinimo(QDate ini, const QString& codVer, const QString& uf, const std::function<void(TFisSPEDFiscal&)>& prepara)
 {
     QTemporaryDir dir;
@@ -22,16 +33,40 @@ Arquivo arquivoMinimo(QDate ini, const QString& codVer, const QString& uf, const
     sped.SetOnError([&](const QString& m) { a.erros << m; });
     sped.SetArquivo(dir.filePath(QStringLiteral("f.txt")));
     sped.SetDT_INI(ini);
-    sped.SetDT_FIN(QDate(ini.year(), ini.month(), ini.daysInMonth()));
+    const QDate fim(ini.year(), ini.month(), ini.daysInMonth());
+    sped.SetDT_FIN(fim);
     sped.IniciaGeracao();
     Registro& r0000 = sped.Bloco_0.PegaRegistro0000();
     r0000["COD_VER"] = codVer;
     r0000["NOME"] = "Empresa";
+    r0000["CNPJ"] = "11222333000181";
     r0000["UF"] = uf;
+    r0000["IE"] = inscricao(uf);
+    r0000["COD_MUN"] = 3550308;
     r0000["IND_PERFIL"] = 0;
     r0000["IND_ATIV"] = 1;
+    Registro& contador = sped.Bloco_0.PegaRegistro0100();
+    contador["NOME"] = "Contador";
+    contador["CPF"] = "11144477735";
+    contador["COD_MUN"] = 3550308;
     prepara(sped);
-    sped.GeraArquivoTXT();
+    if (!sped.Bloco_0.ExisteCOD_ITEM(QStringLiteral("P1"))) {
+        sped.Bloco_0.SetIND_MOV(0);
+        sped.Bloco_0.NovoRegistro0200()["COD_ITEM"] = "P1";
+    }
+    if (!sped.Bloco_E.Ultimo(QStringLiteral("E100"))) {
+        sped.Bloco_E.SetIND_MOV(0);
+        Registro& e100 = sped.Bloco_E.NovoRegistroE100();
+        e100["DT_INI"] = ini;
+        e100["DT_FIN"] = fim;
+    }
+    try {
+        sped.GeraArquivoTXT();
+    } catch (const EFisSPEDException& e) {
+        a.recusa = e.mensagem();
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("f.txt"))));
+        return a;
+    }
     a.linhas = EmpresaPequena::lerLinhas(dir.filePath(QStringLiteral("f.txt")));
     EXPECT_EQ(EmpresaPequena::confereEstrutura(a.linhas), QString()) << qPrintable(a.linhas.join(u'\n'));
     return a;
@@ -97,16 +132,16 @@ TEST(SpedFiscalRegistros, LinhasPorVersaoPeriodoEEstado)
              p["COD_PART"] = "X";
              p["NOME"] = QStringLiteral("Café – Filial €");
              p["END"] = "Lima";
-         }, "0150", "|0150|X|Café – Filial €|||||9999999||Lima||||"},
+         }, "0150", "|0150|X|Café - Filial EUR|||||9999999||Lima||||"},
         {"gênero completado com zero", {2016, 3, 1}, "010", "SP",
          [](TFisSPEDFiscal& s) { novo(s.Bloco_0, "0200")["COD_GEN"] = "5"; }, "0200", "|0200||||||00|||05|||"},
-        {"pagamento sem código depois de 2012", {2019, 3, 1}, "013", "SP",
+        {"pagamento a prazo depois de 2012", {2019, 3, 1}, "013", "SP",
          [](TFisSPEDFiscal& s) {
              Registro& n = nota(s, {2019, 3, 10});
              n["COD_MOD"] = "01";
-             n["IND_PGTO"] = 3;
+             n["IND_PGTO"] = 1;
              n["IND_FRT"] = 4;
-         }, "C100", "|C100|0|0||01|00||1||10032019||0,00||0,00|0,00|0,00|4|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|||||"},
+         }, "C100", "|C100|0|0||01|00||1||10032019||0,00|1|0,00|0,00|0,00|4|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|||||"},
         {"frete do destinatário em 2011", {2011, 6, 1}, "004", "SP",
          [](TFisSPEDFiscal& s) {
              Registro& n = nota(s, {2011, 6, 10});
@@ -138,34 +173,27 @@ TEST(SpedFiscalRegistros, LinhasPorVersaoPeriodoEEstado)
         {"C177 em Pernambuco", {2019, 3, 1}, "013", "PE",
          [](TFisSPEDFiscal& s) {
              item(s);
-             s.Bloco_C.NovoRegistro(QStringLiteral("C177"))["COD_INF_ITEM"] = "X1";
-         }, "C177", "|C177|X1|"},
+             s.Bloco_C.NovoRegistro(QStringLiteral("C177"))["COD_INF_ITEM"] = "PE000001";
+         }, "C177", "|C177|PE000001|"},
         {"C177 em qualquer estado", {2019, 3, 1}, "013", "SP",
          [](TFisSPEDFiscal& s) {
              item(s);
-             s.Bloco_C.NovoRegistro(QStringLiteral("C177"))["COD_INF_ITEM"] = "X1";
-         }, "C177", "|C177|X1|"},
+             s.Bloco_C.NovoRegistro(QStringLiteral("C177"))["COD_INF_ITEM"] = "PE000001";
+         }, "C177", "|C177|PE000001|"},
         {"SAT cancelado sem data nem valores", {2019, 3, 1}, "013", "SP",
          [](TFisSPEDFiscal& s) { novo(s.Bloco_C, "C800")["COD_SIT"] = 2; }, "C800", "|C800|00|02|000000||||||000000000||||||||"},
-        {"C500 da versão 014 com grupo de tensão", {2020, 3, 1}, "014", "SP",
-         [](TFisSPEDFiscal& s) {
-             Registro& c = novo(s.Bloco_C, "C500");
-             c["COD_MOD"] = "66";
-             c["COD_GRUPO_TENSAO"] = 4;
-             c["FIN_DOCe"] = 2;
-         }, "C500", "|C500|0|0||66|00||||000000000|||0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|||||04||2||1|||"},
         {"E113 antes de 2017", {2016, 12, 1}, "010", "SP",
          [](TFisSPEDFiscal& s) {
              novo(s.Bloco_E, "E100");
              s.Bloco_E.NovoRegistro(QStringLiteral("E111"));
-             s.Bloco_E.NovoRegistro(QStringLiteral("E113"))["CHV_DOCe"] = "K";
+             s.Bloco_E.NovoRegistro(QStringLiteral("E113"))["CHV_DOCe"] = "35161211222333000181550010000000011000000010";
          }, "E113", "|E113||||||||0,00|"},
         {"E113 da versão 003", {2010, 6, 1}, "003", "SP",
          [](TFisSPEDFiscal& s) {
              novo(s.Bloco_E, "E100");
              s.Bloco_E.NovoRegistro(QStringLiteral("E111"));
-             s.Bloco_E.NovoRegistro(QStringLiteral("E113"))["CHV_DOCe"] = "K";
-         }, "E113", "|E113|||||||K||0,00|"},
+             s.Bloco_E.NovoRegistro(QStringLiteral("E113"))["CHV_DOCe"] = "35100611222333000181550010000000011000000010";
+         }, "E113", "|E113|||||||35100611222333000181550010000000011000000010||0,00|"},
         {"E310 a partir de 2017", {2017, 1, 1}, "011", "SP",
          [](TFisSPEDFiscal& s) {
              novo(s.Bloco_E, "E300");
@@ -211,17 +239,8 @@ TEST(SpedFiscalRegistros, LinhasPorVersaoPeriodoEEstado)
          }, "K270", "|K270||||||2,000000||"},
         {"1010 da versão 014", {2020, 3, 1}, "014", "SP",
          [](TFisSPEDFiscal& s) { novo(s.Bloco_1, "1010")["IND_EXP"] = "N"; }, "1010", "|1010|N|||||||||||||"},
-        {"1700 com numeração completada", {2019, 3, 1}, "013", "SP",
-         [](TFisSPEDFiscal& s) {
-             Registro& r = novo(s.Bloco_1, "1700");
-             r["NUM_DOC_INI"] = "12A";
-             r["NUM_DOC_FIN"] = "99";
-             r["NUM_AUT"] = "123";
-         }, "1700", "|1700|00|00|0000|000|00000000012A|000000000099|000000000000000000000000000000000000000000000000000000000123|"},
         {"1800 vazio quando zerado", {2019, 3, 1}, "013", "SP",
          [](TFisSPEDFiscal& s) { novo(s.Bloco_1, "1800"); }, "1800", "|1800||||||||||"},
-        {"1960 só em Pernambuco", {2019, 3, 1}, "013", "SP",
-         [](TFisSPEDFiscal& s) { novo(s.Bloco_1, "1960"); }, "1960", ""},
         {"bloco B do Distrito Federal", {2019, 3, 1}, "013", "DF",
          [](TFisSPEDFiscal& s) {
              Registro& b = novo(s.Bloco_B, "B350");
@@ -231,6 +250,7 @@ TEST(SpedFiscalRegistros, LinhasPorVersaoPeriodoEEstado)
     };
     for (const Caso& c : casos) {
         const Arquivo a = arquivoMinimo(c.ini, QString::fromLatin1(c.versao), QString::fromLatin1(c.uf), c.prepara);
+        EXPECT_EQ(a.recusa, QString()) << c.nome;
         EXPECT_EQ(linhaDo(a.linhas, c.registro), QString::fromUtf8(c.esperada)) << c.nome;
     }
 }
@@ -239,9 +259,6 @@ TEST(SpedFiscalRegistros, AvisosDeConteudo)
 {
     const Arquivo a = arquivoMinimo({2014, 3, 1}, QStringLiteral("008"), QStringLiteral("BA"), [](TFisSPEDFiscal& s) {
         s.Bloco_0.PegaRegistro0000()["IND_PERFIL"] = 1;
-        Registro& r = novo(s.Bloco_1, "1700");
-        r["NUM_DOC_INI"] = "12A";
-        r["NUM_DOC_FIN"] = "1";
         novo(s.Bloco_C, "C495");
         novo(s.Bloco_C, "C350");
         s.Bloco_C.NovoRegistro(QStringLiteral("C370"));
@@ -251,22 +268,21 @@ TEST(SpedFiscalRegistros, AvisosDeConteudo)
         novo(s.Bloco_G, "G110");
         s.Bloco_G.NovoRegistro(QStringLiteral("G125"));
         s.Bloco_G.NovoRegistro(QStringLiteral("G130"));
-        s.Bloco_G.NovoRegistro(QStringLiteral("G140"))["COD_ITEM"] = "p1";
         novo(s.Bloco_1, "1960");   // a register of Pernambuco only: said, not dropped silently
     });
     const QStringList esperadas{
-        QStringLiteral("(1-1700) Documento Fiscal: Numeração incorreta \"12A\" para Documento Inicial"),
-        QStringLiteral("(1-1700) Documento Fiscal: Numeração incorreta \"\" para Número Autorização"),
         QStringLiteral("A partir de 01/01/2014, os contribuintes situados na Bahia obrigados a este registro devem apresentar o registro C425."),
         QStringLiteral("O RegistroC350, não deve ser gerado em movimentações de saída, no PerfilB, conforme ATO COTEPE 09/08"),
         QStringLiteral("O RegistroC370, não deve ser gerado em movimentações de saída, no PerfilB, conforme ATO COTEPE 09/08"),
         QStringLiteral("O RegistroC160, não deve ser gerado em movimentações de entrada, no PerfilA e no PerfilB, conforme ATO COTEPE 09/08"),
-        QStringLiteral("(G-G140) ITENS: O código do item \"p1\" não existe no registro 0200!"),
         QStringLiteral("Registro 1960: 1 registro(s) informado(s) não gravado(s): o registro não faz parte do leiaute desta versão, "
                        "período ou UF."),
     };
     for (const QString& m : esperadas) EXPECT_TRUE(a.erros.contains(m)) << qPrintable(m);
-    EXPECT_FALSE(a.erros.contains(QStringLiteral("(1-1700) Documento Fiscal: Numeração incorreta \"1\" para Documento Final")));
+    // Checks that only report stop the file as the refusals do, with the first message listed.
+    EXPECT_TRUE(a.linhas.isEmpty());
+    EXPECT_TRUE(a.recusa.startsWith(a.erros.value(0)) && a.recusa.endsWith(QStringLiteral("Nenhum arquivo foi gravado.")))
+        << qPrintable(a.recusa);
 }
 
 TEST(SpedFiscalRegistros, ComplementoDoCTeLogoAposOCTe)

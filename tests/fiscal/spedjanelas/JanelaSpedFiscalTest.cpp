@@ -3,6 +3,7 @@
 // block by block, the check list, the button chain, the accountant register and a refused file.
 
 #include "fiscal/sped/FrmSPEDFiscal.h"
+#include "platform/report/Formato.h"
 #include "platform/ui/Dialogos.h"
 #include "tests/fiscal/spedjanelas/MesFiscal.h"
 #include "tests/support/Tela.h"
@@ -21,28 +22,101 @@ namespace {
 void preparaMes(Tela& t, const QString& arquivo, bool inventario = true)
 {
     t.digita(QStringLiteral("edtFile"), arquivo);
-    t.widget<QDateEdit>(QStringLiteral("DtRef"))->setDate(QDate(2026, 3, 1));
-    t.widget<QDateEdit>(QStringLiteral("DateTimePicker1"))->setDate(QDate(2026, 3, 1));
+    t.widget<QDateEdit>(QStringLiteral("DtRef"))->setDate(QDate(2021, 3, 1));
+    t.widget<QDateEdit>(QStringLiteral("DateTimePicker1"))->setDate(QDate(2021, 3, 1));
     t.foca(QStringLiteral("DateTimePicker2"));   // entering the end shows the start's month end
-    EXPECT_EQ(t.texto(QStringLiteral("DateTimePicker2")), QStringLiteral("31/03/2026"));
+    EXPECT_EQ(t.texto(QStringLiteral("DateTimePicker2")), QStringLiteral("31/03/2021"));
     t.marca(QStringLiteral("cbInventario"), inventario);
     EXPECT_EQ(t.widget<QCheckBox>(QStringLiteral("cbInventario"))->isChecked(), inventario);
-    t.widget<QDateEdit>(QStringLiteral("dtInventario"))->setDate(QDate(2026, 3, 31));
+    t.widget<QDateEdit>(QStringLiteral("dtInventario"))->setDate(QDate(2021, 3, 31));
 }
 
 QStringList geraCompleto(MesFiscal& amb, const QString& arquivo)
 {
+    QString erros;
     amb.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
         EXPECT_EQ(t.janela()->windowTitle(), QStringLiteral("SpedFiscal"));
         preparaMes(t, arquivo);
         t.clica(QStringLiteral("Gerar o arquivo do SPED Fiscal completo"));
-        EXPECT_TRUE(t.texto(QStringLiteral("memoTXT")).startsWith(QStringLiteral("|0000|015|0|01032026|31032026|")))
+        erros = t.texto(QStringLiteral("memoError"));
+        EXPECT_TRUE(t.texto(QStringLiteral("memoTXT")).startsWith(QStringLiteral("|0000|015|0|01032021|31032021|")))
             << t.texto(QStringLiteral("memoTXT")).left(200).toStdString();
         t.janela()->close();
     }));
     TFrmSPEDFiscal janela;
     Dialogos::Modal(janela);
+    if (!QFile::exists(arquivo)) ADD_FAILURE() << amb.dialogos.textos().join(u'\n').toStdString() << "\n" << erros.toStdString();
     return LinhasArquivo(arquivo);
+}
+
+Currency Valor(const QString& campo) { return Currency::deTextoOuZero(campo); }
+
+// The cross-checks of the validation program, the sums taken from the database on their own:
+// per note Σ C190 VL_OPR = VL_DOC and each base within its operation; the month's ICMS of the notes
+// (exits: debits; entries: credits), of the energy bill and of the CT-e against E110; every item,
+// participant, unit and account referred to declared in block 0.
+void ConfereCruzamentos(MesFiscal& amb, const QStringList& linhas)
+{
+    // Σ C190 per C100.
+    Currency somaOpr;
+    QString notaAtual, docAtual;
+    const auto fecha = [&] {
+        if (!notaAtual.isEmpty() && !docAtual.isEmpty()) {
+            EXPECT_EQ(somaOpr, Valor(docAtual)) << notaAtual.toStdString();
+        }
+    };
+    for (const QString& l : linhas) {
+        const QStringList c = Campos(l);
+        if (c.value(0) == QLatin1String("C100")) {
+            fecha();
+            notaAtual = c.value(7);
+            docAtual = c.value(5) == QLatin1String("00") ? c.value(11) : QString();
+            somaOpr = Currency();
+        } else if (c.value(0) == QLatin1String("C190")) {
+            somaOpr += Valor(c.value(4));
+            EXPECT_LE(Valor(c.value(5)), Valor(c.value(4))) << l.toStdString();
+        } else if (!c.value(0).startsWith(u'C') || c.value(0) == QLatin1String("C990")) {
+            fecha();
+            notaAtual.clear();
+        }
+    }
+    // E110 from the database: the items' ICMS of the notes issued and received (cancelled and denied
+    // left out), the energy bill's and the CT-e's; the printer's day (C490) from the file.
+    const auto soma = [&](const char* tipo) {
+        return Formato::comoCurrency(amb.valor(QStringLiteral(
+            "SELECT COALESCE(SUM(I.VALORICMS), 0) FROM ENS_ITENSMOVIMENTO I JOIN ENS_MOVIMENTO M ON M.ID_MOVIMENTO = I.ID_MOVIMENTO "
+            "WHERE M.TIPO = ? AND M.CODTIPONOTA IN (1, 3) AND M.DTEMISSAO BETWEEN '2021-03-01' AND '2021-03-31'"),
+            {QString::fromLatin1(tipo)}));
+    };
+    const Currency outros = Formato::comoCurrency(amb.valor(QStringLiteral(
+        "SELECT SUM(NF.VALORICM) FROM ENS_NOTAFISCAL NF WHERE NF.ID_MOVIMENTO IN (1007, 1008)")));
+    Currency ecf;
+    for (const QString& l : DoRegistro(linhas, QStringLiteral("C490"))) ecf += Valor(Campos(l).value(6));
+    const QStringList e110 = Campos(DoRegistro(linhas, QStringLiteral("E110")).value(0));
+    EXPECT_EQ(Valor(e110.value(1)), soma("1") + ecf);
+    EXPECT_EQ(Valor(e110.value(5)), soma("2") + outros);
+    const Currency saldo = soma("1") + ecf - soma("2") - outros;
+    EXPECT_EQ(Valor(e110.value(10)), saldo > Currency() ? saldo : Currency());   // VL_SLD_APURADO
+    EXPECT_EQ(Valor(e110.value(12)), saldo > Currency() ? saldo : Currency());   // VL_ICMS_RECOLHER
+    EXPECT_EQ(Valor(e110.value(13)), saldo < Currency() ? -saldo : Currency());  // VL_SLD_CREDOR_TRANSPORTAR
+    EXPECT_GT(Valor(e110.value(1)), Currency());
+    // Every code referred to is declared.
+    const auto declarados = [&](const char* reg, int campo) {
+        QStringList d;
+        for (const QString& l : DoRegistro(linhas, QString::fromLatin1(reg))) d << Campos(l).value(campo);
+        return d;
+    };
+    const QStringList itens = declarados("0200", 1), participantes = declarados("0150", 1), unidades = declarados("0190", 1),
+                      contas = declarados("0500", 5);
+    for (const auto& [reg, campo] : {std::pair{"C170", 2}, std::pair{"H010", 1}, std::pair{"C470", 1}})
+        for (const QString& v : declarados(reg, campo)) EXPECT_TRUE(itens.contains(v)) << reg << " " << v.toStdString();
+    for (const auto& [reg, campo] : {std::pair{"C100", 3}, std::pair{"D100", 3}, std::pair{"C500", 3}})
+        for (const QString& v : declarados(reg, campo)) EXPECT_TRUE(v.isEmpty() || participantes.contains(v)) << reg << " " << v.toStdString();
+    for (const auto& [reg, campo] : {std::pair{"C170", 5}, std::pair{"H010", 2}, std::pair{"C470", 4}, std::pair{"0200", 5}})
+        for (const QString& v : declarados(reg, campo)) EXPECT_TRUE(unidades.contains(v)) << reg << " " << v.toStdString();
+    for (const auto& [reg, campo] : {std::pair{"C170", 37}, std::pair{"H010", 9}, std::pair{"D100", 22}})
+        for (const QString& v : declarados(reg, campo)) EXPECT_TRUE(v.isEmpty() || contas.contains(v)) << reg << " " << v.toStdString();
+    EXPECT_EQ(contas, QStringList{QStringLiteral("1.1.3")});
 }
 
 } // namespace
@@ -55,9 +129,9 @@ TEST(JanelaSpedFiscal, MesCompletoComTodosOsDocumentosETotaisCoerentes)
     EXPECT_TRUE(amb.dialogos.textos().contains(QStringLiteral("SpedFiscal gerado com sucesso")));
     ConfereTotais(linhas);
 
-    // 0000: version of 2026, period, name without symbols, the state registration without dots.
+    // 0000: version of 2021, period, name without symbols, the state registration without dots.
     const QStringList r0000 = Campos(linhas.value(0));
-    EXPECT_EQ(r0000.mid(0, 5), (QStringList{"0000", "015", "0", "01032026", "31032026"}));
+    EXPECT_EQ(r0000.mid(0, 5), (QStringList{"0000", "015", "0", "01032021", "31032021"}));
     EXPECT_EQ(r0000.value(6), QStringLiteral("11222333000181"));
     EXPECT_EQ(r0000.value(8), QStringLiteral("MG"));
     EXPECT_EQ(r0000.value(9), QStringLiteral("0623079040081"));
@@ -93,10 +167,10 @@ TEST(JanelaSpedFiscal, MesCompletoComTodosOsDocumentosETotaisCoerentes)
     const QStringList c100 = DoRegistro(linhas, QStringLiteral("C100"));
     ASSERT_EQ(c100.size(), 6);
     const QStringList entrada = Campos(c100[0]);
-    EXPECT_EQ(entrada.mid(0, 9), (QStringList{"C100", "0", "1", "11", "55", "00", "001", "5501", "31260345997418000153550010000055011000000017"}));
+    EXPECT_EQ(entrada.mid(0, 9), (QStringList{"C100", "0", "1", "11", "55", "00", "001", "5501", "31210345997418000153550010000055011000000017"}));
     const QStringList saida = Campos(c100[1]);
     EXPECT_EQ(saida.mid(1, 7), (QStringList{"1", "0", "10", "55", "00", "001", "000101"}));
-    EXPECT_EQ(saida.value(11), QStringLiteral("310,00"));
+    EXPECT_EQ(saida.value(11), QStringLiteral("300,00"));
     const QStringList cancelada = Campos(c100[2]);
     EXPECT_EQ(cancelada.value(5), QStringLiteral("02"));
     EXPECT_EQ(cancelada.value(3), QString());
@@ -115,30 +189,31 @@ TEST(JanelaSpedFiscal, MesCompletoComTodosOsDocumentosETotaisCoerentes)
     const QStringList c190 = DoRegistro(linhas, QStringLiteral("C190"));
     ASSERT_GE(c190.size(), 3);
     EXPECT_EQ(Campos(c190[0]).mid(1, 6), (QStringList{"000", "1102", "18,00", "200,00", "200,00", "36,00"}));
-    EXPECT_EQ(Campos(c190[1]).mid(1, 6), (QStringList{"000", "6102", "12,00", "105,00", "100,00", "12,00"}));
-    EXPECT_EQ(Campos(c190[2]).mid(1, 6), (QStringList{"000", "6102", "18,00", "205,00", "200,00", "36,00"}));
+    // The exit: each group its items less their discount plus its share of the freight by value
+    // (100 + 10 × 100/290; 190 + the rest), the groups summing to the note's total.
+    EXPECT_EQ(Campos(c190[1]).mid(1, 6), (QStringList{"000", "6102", "12,00", "103,45", "100,00", "12,00"}));
+    EXPECT_EQ(Campos(c190[2]).mid(1, 6), (QStringList{"000", "6102", "18,00", "196,55", "190,00", "34,20"}));
+    EXPECT_EQ(saida.value(13), QStringLiteral("10,00"));   // VL_DESC: the item's discount
+    EXPECT_EQ(saida.value(16), QStringLiteral("0"));       // IND_FRT: freight by the sender
 
     // Energy bill, CT-e (a city without IBGE code gives the default municipality).
     EXPECT_EQ(DoRegistro(linhas, QStringLiteral("C500")).size(), 1);
-    EXPECT_EQ(Campos(DoRegistro(linhas, QStringLiteral("C590")).value(0)).mid(1, 4), (QStringList{"000", "1253", "0,00", "150,00"}));
+    EXPECT_EQ(Campos(DoRegistro(linhas, QStringLiteral("C590")).value(0)).mid(1, 6),
+              (QStringList{"000", "1253", "18,00", "150,00", "150,00", "27,00"}));
     const QStringList d100 = Campos(DoRegistro(linhas, QStringLiteral("D100")).value(0));
     EXPECT_EQ(d100.mid(1, 6), (QStringList{"0", "1", "11", "57", "00", "001"}));
     EXPECT_EQ(d100.mid(d100.size() - 2), (QStringList{"3170206", "3127701"}));
     EXPECT_EQ(Campos(DoRegistro(linhas, QStringLiteral("D190")).value(0)).mid(1, 4), (QStringList{"000", "1353", "12,00", "90,00"}));
 
-    // The printer: the reduction's totalisers (the one without fiscal code left out), each coupon
-    // item once under its totaliser with its real quantity, the coupons and the day's totals.
+    // The printer: the reduction's totalisers (the one without fiscal code left out), the coupons and
+    // the day's totals.
     EXPECT_EQ(Campos(DoRegistro(linhas, QStringLiteral("C400")).value(0)).mid(1, 4), (QStringList{"2D", "BEMATECH MP-4000", "BE0123456789", "001"}));
     const QStringList c420 = DoRegistro(linhas, QStringLiteral("C420"));
     ASSERT_EQ(c420.size(), 2);
     EXPECT_EQ(Campos(c420[0]).mid(1, 3), (QStringList{"T1800", "30,00", "01"}));
     EXPECT_EQ(Campos(c420[1]).value(1), QStringLiteral("F1"));
-    const QStringList c425 = DoRegistro(linhas, QStringLiteral("C425"));
-    ASSERT_EQ(c425.size(), 2);
-    EXPECT_EQ(Campos(c425[0]).mid(1, 4), (QStringList{"101", "1,500", "UN", "30,00"}));
-    const int posT1800 = int(linhas.indexOf(c420[0])), posF1 = int(linhas.indexOf(c420[1]));
-    EXPECT_EQ(linhas.indexOf(c425[0]), posT1800 + 1);
-    EXPECT_EQ(linhas.indexOf(c425[1]), posF1 + 1);
+    // Profile A gives the coupons' items in C470, not under the totalisers (C425 is profile B's).
+    EXPECT_TRUE(DoRegistro(linhas, QStringLiteral("C425")).isEmpty());
     const QStringList c470 = DoRegistro(linhas, QStringLiteral("C470"));
     ASSERT_EQ(c470.size(), 3);
     EXPECT_EQ(Campos(c470[0]).mid(1, 8), (QStringList{"101", "1,500", "0,000", "UN", "30,00", "000", "5102", "18,00"}));
@@ -149,14 +224,17 @@ TEST(JanelaSpedFiscal, MesCompletoComTodosOsDocumentosETotaisCoerentes)
     EXPECT_EQ(Campos(c490[0]).mid(1, 4), (QStringList{"041", "5933", "0,00", "20,00"}));
     EXPECT_EQ(Campos(c490[1]).mid(1, 6), (QStringList{"000", "5102", "18,00", "50,00", "50,00", "9,00"}));
 
-    // Inventory: value 5 × 4,00 + 2 × 10,00; the 18 % item's ICMS on its value.
-    EXPECT_EQ(Campos(DoRegistro(linhas, QStringLiteral("H005")).value(0)).mid(1, 2), (QStringList{"31032026", "40,00"}));
-    const QStringList h020 = DoRegistro(linhas, QStringLiteral("H020"));
-    ASSERT_EQ(h020.size(), 2);
-    EXPECT_EQ(Campos(h020[0]).mid(1, 3), (QStringList{"500", "0,00", "0,00"}));
-    EXPECT_EQ(Campos(h020[1]).mid(1, 3), (QStringList{"102", "20,00", "3,60"}));
-    EXPECT_EQ(DoRegistro(linhas, QStringLiteral("E250")).size(), 1);
+    // Inventory: value 5 × 4,00 + 2 × 10,00, at the end of the period (no H020), its account declared.
+    EXPECT_EQ(Campos(DoRegistro(linhas, QStringLiteral("H005")).value(0)).mid(1, 2), (QStringList{"31032021", "40,00"}));
+    EXPECT_TRUE(DoRegistro(linhas, QStringLiteral("H020")).isEmpty());
+    EXPECT_TRUE(DoRegistro(linhas, QStringLiteral("E250")).isEmpty());   // no substitution in the month
+    EXPECT_TRUE(DoRegistro(linhas, QStringLiteral("0220")).isEmpty());   // no unit conversion kept
     EXPECT_EQ(DoRegistro(linhas, QStringLiteral("1010")).size(), 1);
+    EXPECT_TRUE(DoRegistro(linhas, QStringLiteral("1960")).isEmpty());
+    // A shop: not industrial, so no 0002.
+    EXPECT_EQ(Campos(linhas.value(0)).value(14), QStringLiteral("1"));
+    EXPECT_TRUE(DoRegistro(linhas, QStringLiteral("0002")).isEmpty());
+    ConfereCruzamentos(amb, linhas);
 }
 
 TEST(JanelaSpedFiscal, BlocoABlocoGravaOMesmoArquivoQueAGeracaoCompleta)

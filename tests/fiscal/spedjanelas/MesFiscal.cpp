@@ -77,28 +77,28 @@ MesFiscal::MesFiscal()
                              std::pair{5, "5405"}, std::pair{6, "1253"}})
         executa(QStringLiteral("UPDATE OR INSERT INTO ENS_CFOP (CODCFOP, CFOP, NATUREZA) VALUES (?, ?, 'X')"), {cod, QString::fromLatin1(cfop)});
 
-    // Outgoing NF-e to São Paulo: two tax groups (18 % and 12 %) and freight.
-    nota(1001, "1", 3, 1, cliente, "000101", 2, "2026-03-05", "2026-03-05", "300.00", "0", "10.00",
-         QStringLiteral("3126031122233300018155001000000101112345678") + QStringLiteral("9"),
-         {{101, "10", "20", 1, 2}, {102, "20", "5", 2, 2}});
+    // Outgoing NF-e to São Paulo: two tax groups (18 % and 12 %), a discount on one item and freight.
+    nota(1001, "1", 3, 1, cliente, "000101", 2, "2021-03-05", "2021-03-05", "300.00", "0", "10.00",
+         QStringLiteral("3121031122233300018155001000000101112345678") + QStringLiteral("9"),
+         {{101, "10", "20", 1, 2, "000", "10.00"}, {102, "20", "5", 2, 2}});
     // Incoming NF-e from the supplier in Minas Gerais: one item, one group.
-    nota(1002, "2", 1, 1, fornecedor, "5501", 3, "2026-03-02", "2026-03-03", "200.00", "0", "0",
-         QStringLiteral("3126034599741800015355001000005501100000001") + QStringLiteral("7"), {{101, "10", "20", 1, 3}});
+    nota(1002, "2", 1, 1, fornecedor, "5501", 3, "2021-03-02", "2021-03-03", "200.00", "0", "0",
+         QStringLiteral("3121034599741800015355001000005501100000001") + QStringLiteral("7"), {{101, "10", "20", 1, 3}});
     // NFC-e to the consumer.
-    nota(1003, "1", 3, 2, consumidor, "000123", 1, "2026-03-08", "2026-03-08", "40.00", "0", "0",
-         QStringLiteral("3126031122233300018165001000000123100000123") + QStringLiteral("4"), {{101, "2", "20", 1, 1}});
+    nota(1003, "1", 3, 2, consumidor, "000123", 1, "2021-03-08", "2021-03-08", "40.00", "0", "0",
+         QStringLiteral("3121031122233300018165001000000123100000123") + QStringLiteral("4"), {{101, "2", "20", 1, 1}});
     // Paper note (model 01), no key.
-    nota(1004, "1", 3, 3, cliente, "000050", 2, "2026-03-09", "2026-03-09", "25.00", "0", "0", QString(), {{102, "5", "5", 2, 2}}, "D");
+    nota(1004, "1", 3, 3, cliente, "000050", 2, "2021-03-09", "2021-03-09", "25.00", "0", "0", QString(), {{102, "5", "5", 2, 2}}, "D");
     // Cancelled and denied NF-e.
-    nota(1005, "1", 9, 1, cliente, "000102", 2, "2026-03-06", "2026-03-06", "80.00", "0", "0",
-         QStringLiteral("31260311222333000181550010000001021000001020"), {{101, "4", "20", 1, 2}});
-    nota(1006, "1", 8, 1, cliente, "000103", 2, "2026-03-06", "2026-03-06", "60.00", "0", "0",
-         QStringLiteral("31260311222333000181550010000001031000001031"), {{101, "3", "20", 1, 2}});
+    nota(1005, "1", 9, 1, cliente, "000102", 2, "2021-03-06", "2021-03-06", "80.00", "0", "0",
+         QStringLiteral("31210311222333000181550010000001021000001020"), {{101, "4", "20", 1, 2}});
+    nota(1006, "1", 8, 1, cliente, "000103", 2, "2021-03-06", "2021-03-06", "60.00", "0", "0",
+         QStringLiteral("31210311222333000181550010000001031000001031"), {{101, "3", "20", 1, 2}});
     // Energy bill and CT-e of the supplier.
-    nota(1007, "2", 1, 4, fornecedor, "778899", 6, "2026-03-04", "2026-03-04", "150.00", "0", "0", QString(), {}, "U");
+    nota(1007, "2", 1, 4, fornecedor, "778899", 6, "2021-03-04", "2021-03-04", "150.00", "0", "0", QString(), {}, "U");
     executa(QStringLiteral("UPDATE ENS_NOTAFISCAL SET VALORICM = 27 WHERE ID_MOVIMENTO = 1007"));
-    nota(1008, "2", 1, 5, fornecedor, "4321", 4, "2026-03-07", "2026-03-07", "90.00", "0", "0",
-         QStringLiteral("31260345997418000153570010000043211000043210"), {}, "1");
+    nota(1008, "2", 1, 5, fornecedor, "4321", 4, "2021-03-07", "2021-03-07", "90.00", "0", "0",
+         QStringLiteral("31210345997418000153570010000043211000043210"), {}, "1");
     executa(QStringLiteral("UPDATE ENS_NOTAFISCAL SET CODCIDADEORIGEM = 1, CODCIDADEDESTINO = 3, BASECALCICM = 90, VALORICM = 10.80 "
                            "WHERE ID_MOVIMENTO = 1008"));
 
@@ -109,14 +109,14 @@ MesFiscal::MesFiscal()
     executa(QStringLiteral("INSERT INTO ECF_TIPOREDUCAO (CODTIPOREDUCAO, NOME, SINTEGRA) VALUES (2, 'SUBSTITUICAO', 'F')"));
     executa(QStringLiteral("INSERT INTO ECF_TIPOREDUCAO (CODTIPOREDUCAO, NOME, SINTEGRA) VALUES (3, 'SANGRIA', NULL)"));
     executa(QStringLiteral("INSERT INTO ECF_REDUCAO (CODREDUCAO, CODECF, DATA, GRANDETOTAL, CUPOM_INICIAL, CUPOM_FINAL, VENDA_LIQUIDA, "
-                           "VENDA_BRUTA, NUM_REDUCAOZ, CONTADOR_REINICIO) VALUES (1, 1, '2026-03-10', 15000, 123, 124, 70, 70, 45, 2)"));
+                           "VENDA_BRUTA, NUM_REDUCAOZ, CONTADOR_REINICIO) VALUES (1, 1, '2021-03-10', 15000, 123, 124, 70, 70, 45, 2)"));
     executa(QStringLiteral("INSERT INTO ECF_REDUCAODETALHE (CODREDUCAO, CODTIPOREDUCAO, VALORVENDA) VALUES (1, 1, 30)"));
     executa(QStringLiteral("INSERT INTO ECF_REDUCAODETALHE (CODREDUCAO, CODTIPOREDUCAO, VALORVENDA) VALUES (1, 2, 20)"));
     executa(QStringLiteral("INSERT INTO ECF_REDUCAODETALHE (CODREDUCAO, CODTIPOREDUCAO, VALORVENDA) VALUES (1, 3, 5)"));
     const auto cupom = [this](int id, const char* numero, const char* mercadorias, const char* total) {
         executa(QStringLiteral("INSERT INTO ENS_MOVIMENTO (ID_MOVIMENTO, TIPO, CODTIPONOTA, NUMERO, ID_CLIFOR, DTEMISSAO, DTENTRADA, "
-                               "DTFECHAMENTO, VALORMERCADORIAS, VALORDESCONTO, VALORNOTA) VALUES (?, '5', 10, ?, ?, '2026-03-10', "
-                               "'2026-03-10', '2026-03-10', ?, 0, ?)"),
+                               "DTFECHAMENTO, VALORMERCADORIAS, VALORDESCONTO, VALORNOTA) VALUES (?, '5', 10, ?, ?, '2021-03-10', "
+                               "'2021-03-10', '2021-03-10', ?, 0, ?)"),
                 {id, QString::fromLatin1(numero), consumidor, QString::fromLatin1(mercadorias), QString::fromLatin1(total)});
     };
     cupom(2001, "CF000123-1", "50.00", "50.00");
@@ -138,25 +138,29 @@ void MesFiscal::nota(int id, const char* tipo, int tipoNota, int modelo, int cli
                      const char* entrada, const char* mercadorias, const char* desconto, const char* frete, const QString& chave,
                      const QList<Item>& itens, const char* serie)
 {
-    const double total = QByteArray(mercadorias).toDouble() - QByteArray(desconto).toDouble() + QByteArray(frete).toDouble();
+    double descontoItens = 0;
+    for (const Item& it : itens) descontoItens += QByteArray(it.desconto).toDouble();
+    const double descontoNota = QByteArray(desconto).toDouble() + descontoItens;
+    const double total = QByteArray(mercadorias).toDouble() - descontoNota + QByteArray(frete).toDouble();
     executa(QStringLiteral("INSERT INTO ENS_MOVIMENTO (ID_MOVIMENTO, TIPO, CODTIPONOTA, NUMERO, ID_CLIFOR, DTEMISSAO, DTENTRADA, DTFECHAMENTO, "
                            "VALORMERCADORIAS, VALORDESCONTO, VALORNOTA) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             {id, QString::fromLatin1(tipo), tipoNota, QString::fromLatin1(numero), cliFor, QString::fromLatin1(emissao),
-             QString::fromLatin1(entrada), QString::fromLatin1(entrada), QString::fromLatin1(mercadorias), QString::fromLatin1(desconto),
+             QString::fromLatin1(entrada), QString::fromLatin1(entrada), QString::fromLatin1(mercadorias), QString::number(descontoNota, 'f', 2),
              QString::number(total, 'f', 2)});
     double base = 0, icms = 0;
     int n = 0;
     for (const Item& it : itens) {
         const double valor = QByteArray(it.quantidade).toDouble() * QByteArray(it.unitario).toDouble();
+        const double liquido = valor - QByteArray(it.desconto).toDouble();   // the ICMS base: the value less its discount
         const double aliq = it.aliquota == 1 ? 18 : it.aliquota == 2 ? 12 : 0;
-        base += aliq > 0 ? valor : 0;
-        icms += valor * aliq / 100;
+        base += aliq > 0 ? liquido : 0;
+        icms += liquido * aliq / 100;
         executa(QStringLiteral("INSERT INTO ENS_ITENSMOVIMENTO (ID_ITENSMOVIMENTO, ID_MOVIMENTO, ID_MERCADORIA, CODCFOP, CODALIQUOTA, CODCST, "
                                "QUANTIDADE, VALORMERCADORIA, VALORTOTAL, BASEICMS, VALORICMS, VALORIPI, DESCONTO, VALORST) "
-                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0)"),
+                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, 0)"),
                 {id * 10 + ++n, id, it.produto, it.cfop, it.aliquota, QString::fromLatin1(it.cst), QString::fromLatin1(it.quantidade),
-                 QString::fromLatin1(it.unitario), QString::number(valor, 'f', 2), QString::number(aliq > 0 ? valor : 0, 'f', 2),
-                 QString::number(valor * aliq / 100, 'f', 2)});
+                 QString::fromLatin1(it.unitario), QString::number(valor, 'f', 2), QString::number(aliq > 0 ? liquido : 0, 'f', 2),
+                 QString::number(liquido * aliq / 100, 'f', 2), QString::fromLatin1(it.desconto)});
     }
     executa(QStringLiteral("INSERT INTO ENS_NOTAFISCAL (ID_MOVIMENTO, CODCFOP, CODMODELONF, SERIE, BASECALCICM, VALORICM, VALORFRETE, "
                            "VALORSEGURO, VALOROUTRASDESP, VALORIPI, VALORST, CHAVE) VALUES (?, ?, ?, ?, ?, ?, ?, 0, 0, 0, 0, ?)"),
@@ -167,18 +171,18 @@ void MesFiscal::nota(int id, const char* tipo, int tipoNota, int modelo, int cli
 void MesFiscal::documentosComProblemas()
 {
     // 43-character key.
-    nota(1101, "1", 3, 1, cliente, "000201", 2, "2026-03-12", "2026-03-12", "10.00", "0", "0",
-         QStringLiteral("3126031122233300018155001000000201100000201"), {{101, "1", "10", 1, 2}});
+    nota(1101, "1", 3, 1, cliente, "000201", 2, "2021-03-12", "2021-03-12", "10.00", "0", "0",
+         QStringLiteral("3121031122233300018155001000000201100000201"), {{101, "1", "10", 1, 2}});
     // An entry with an exit CFOP.
-    nota(1102, "2", 1, 3, fornecedor, "7001", 1, "2026-03-12", "2026-03-12", "10.00", "0", "0", QString(), {{101, "1", "10", 1, 1}});
+    nota(1102, "2", 1, 3, fornecedor, "7001", 1, "2021-03-12", "2021-03-12", "10.00", "0", "0", QString(), {{101, "1", "10", 1, 1}});
     // Issued after the movement date, with a key that says so.
-    nota(1103, "1", 3, 3, cliente, "000202", 2, "2026-03-20", "2026-03-15", "10.00", "0", "0", QString(), {{101, "1", "10", 1, 2}});
+    nota(1103, "1", 3, 3, cliente, "000202", 2, "2021-03-20", "2021-03-15", "10.00", "0", "0", QString(), {{101, "1", "10", 1, 2}});
     // A customer in a city without IBGE code.
     executa(QStringLiteral("INSERT INTO CLF_CLIFOR (ID_CLIFOR, CODCF, TIPO, PESSOA, NOME) VALUES (13, 13, 'C', 'J', 'Mercearia Vila Nova')"));
     executa(QStringLiteral("INSERT INTO CLF_PESSOAJURIDICA (ID_CLIFOR, CNPJ, INSCESTADUAL) VALUES (13, '11444777000242', '')"));
     executa(QStringLiteral("INSERT INTO CLF_CLIFORENDERECO (CODCLIFORENDERECO, ID_CLIFOR, LOGRADOURO, NUMERO, CODBAIRRO, CODCIDADE, CEP, "
                            "PRINCIPAL) VALUES (13, 13, 'Rua 1', 1, 1, 3, '38400000', 1)"));
-    nota(1104, "1", 3, 3, 13, "000203", 1, "2026-03-13", "2026-03-13", "10.00", "0", "0", QString(), {{101, "1", "10", 1, 1}});
+    nota(1104, "1", 3, 3, 13, "000203", 1, "2021-03-13", "2021-03-13", "10.00", "0", "0", QString(), {{101, "1", "10", 1, 1}});
 }
 
 QStringList LinhasArquivo(const QString& caminho)

@@ -1,6 +1,6 @@
 #pragma once
-// A month of fiscal documents (March 2026) of a company in Minas Gerais: an outgoing NF-e with two
-// tax groups and freight, an incoming NF-e with its item, an NFC-e, a paper note (model 01), a
+// A month of fiscal documents (March 2021) of a company in Minas Gerais: an outgoing NF-e with two
+// tax groups, an item discount and freight, an incoming NF-e with its item, an NFC-e, a paper note (model 01), a
 // cancelled and a denied NF-e, an energy bill, a CT-e, a Z reduction with two totalisers, a coupon
 // with items and one without, the stock inventory, the accountant, an account and a cost centre.
 
@@ -22,6 +22,7 @@ struct MesFiscal : AmbienteFramework {
         int aliquota;
         int cfop;
         const char* cst = "000";
+        const char* desconto = "0";   // the item's own discount (the note's discount adds them up)
     };
     void nota(int id, const char* tipo, int tipoNota, int modelo, int cliFor, const char* numero, int cfop, const char* emissao,
               const char* entrada, const char* mercadorias, const char* desconto, const char* frete, const QString& chave,

@@ -72,6 +72,12 @@ Empresa LeEmpresa()
     return e;
 }
 
+QString UfEmitente()
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT ESTADO FROM ECF_CONFIGURACAO"));
+    return q.next() ? T(q.value(0)).toUpper() : QString();
+}
+
 qint64 InteiroDe(const QString& texto, const QString& oQue)
 {
     bool ok = false;

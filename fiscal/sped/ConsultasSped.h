@@ -23,6 +23,8 @@ struct Empresa {
     qint64 numero = 0;
 };
 Empresa LeEmpresa();
+// The emitter's state ("SP"), empty when the company is not registered.
+QString UfEmitente();
 
 // An integer field read from a text: "" or letters refuse the block with a message naming `oQue`.
 qint64 InteiroDe(const QString& texto, const QString& oQue);

@@ -379,12 +379,15 @@ void TFrmSPEDFiscal::gerarTxt()
     btnTXT->setEnabled(false);
     FisSPEDFiscal1.SetLinhasBuffer(edBufLinhas->text().trimmed().toInt());
     memoError->clear();
+    bool ok = false;
     try {
         FisSPEDFiscal1.GeraArquivoTXT();
+        ok = true;
     } catch (const std::exception& e) {
         Dialogos::MostraErro(QString::fromStdString(e.what()));
     }
     carregaArquivo();
+    avisaGerado(ok);
     btnB_0->setEnabled(true);
     btnTXT->setEnabled(true);
 }
@@ -444,7 +447,14 @@ void TFrmSPEDFiscal::completo()
     btnB_0->setEnabled(true);
     m_e->ocupado = false;
     carregaArquivo();
-    if (ok) Dialogos::Mensagem(QStringLiteral("SpedFiscal gerado com sucesso"));
+    avisaGerado(ok);
+}
+
+// Success is said only for a file written without any message listed, with the file's full path.
+void TFrmSPEDFiscal::avisaGerado(bool escrito)
+{
+    if (escrito && memoError->toPlainText().trimmed().isEmpty())
+        Dialogos::Mensagem(MensagemGerado(QStringLiteral("SpedFiscal gerado com sucesso"), FisSPEDFiscal1));
 }
 
 namespace {

@@ -69,6 +69,7 @@ private:
     void completo();
     void gerarTxt();
     void carregaArquivo();
+    void avisaGerado(bool escrito);
     void andamento(int feito, int total, const QString& texto);
     void refAno();
 

@@ -118,13 +118,18 @@ void TFrmSPEDPisCofins::gravaArquivo(bool completo)
     FisSPEDPisCofins1.SetDT_INI(DateTimePicker1->date());
     FisSPEDPisCofins1.SetDT_FIN(DateTimePicker2->date());
     memoError->clear();
+    bool ok = false;
     try {
         FisSPEDPisCofins1.SetArquivo(edtFile->text());
         FisSPEDPisCofins1.GeraArquivoTXT();
+        ok = true;
     } catch (const std::exception& e) {
         Dialogos::MostraErro(QString::fromStdString(e.what()));
     }
     memoTXT->setPlainText(PrimeirasLinhas(FisSPEDPisCofins1.NomeCompleto(), 5000));
+    // Success only for a file written without any message listed, with its full path.
+    if (ok && memoError->toPlainText().trimmed().isEmpty())
+        Dialogos::Mensagem(MensagemGerado(QStringLiteral("SpedPisCofins gerado com sucesso"), FisSPEDPisCofins1));
     for (QPushButton* b : {btnB_0, btnB_1, btnB_A, btnB_C, btnB_D, btnB_F, btnB_M}) b->setEnabled(true);
     if (completo) {
         btnB_P->setEnabled(true);

@@ -1,6 +1,7 @@
 #include "fiscal/sped/JanelaSped.h"
 
 #include "fiscal/files/sped/ComponenteSped.h"
+#include "fiscal/sped/ConsultasSped.h"
 #include "fiscal/sped/PreencheSpedFiscal.h"
 #include "framework/dmSYS.h"
 #include "platform/data/DataSet.h"
@@ -10,12 +11,14 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTextStream>
 
 namespace JanelaSped {
@@ -42,10 +45,11 @@ GrupoArquivo CriaGrupoArquivo(QWidget* janela, Sped::ComponenteSped& escritor, c
     GrupoArquivo g;
     g.grupo = new QGroupBox(QStringLiteral("Arquivo"), janela);
     g.linhas = new QFormLayout(g.grupo);
-    g.arquivo = Nomeado(new QLineEdit(arquivo, g.grupo), "edtFile");
+    g.arquivo = Nomeado(new QLineEdit(QDir(PastaPadrao()).filePath(arquivo), g.grupo), "edtFile");
     g.estado = Nomeado(new QComboBox(g.grupo), "cbEstado");
     g.estado->addItems(Estados());
-    g.estado->setCurrentIndex(12);
+    const QString uf = SpedConsultas::UfEmitente();
+    g.estado->setCurrentIndex(Estados().contains(uf) ? int(Estados().indexOf(uf)) : 12);
     g.inicio = campoData(g.grupo, "DateTimePicker1");
     g.fim = campoData(g.grupo, "DateTimePicker2");
     g.buffer = Nomeado(new QLineEdit(QStringLiteral("1000"), g.grupo), "edBufLinhas");
@@ -58,7 +62,7 @@ GrupoArquivo CriaGrupoArquivo(QWidget* janela, Sped::ComponenteSped& escritor, c
     const QDate hoje = DataServidor();
     g.inicio->setDate(hoje);
     g.fim->setDate(hoje);
-    escritor.SetArquivo(arquivo);
+    escritor.SetArquivo(g.arquivo->text());
     QLineEdit* const edit = g.arquivo;
     QObject::connect(edit, &QLineEdit::textChanged, janela, [&escritor](const QString& t) { escritor.SetArquivo(t); });
     QObject::connect(edit, &QLineEdit::editingFinished, janela, [&escritor, edit] { escritor.SetArquivo(edit->text()); });
@@ -89,7 +93,7 @@ void CriaVisoes(QWidget* janela, QPlainTextEdit*& erros, QPlainTextEdit*& arquiv
 
 void ConfiguraEscritor(Sped::ComponenteSped& w, std::function<void(const QString&)> erro)
 {
-    w.SetPath(QDir::currentPath());
+    w.SetPath(PastaPadrao());
     w.SetDelimitador(QStringLiteral("|"));
     w.SetTrimString(true);
     w.SetCurMascara(QStringLiteral("#0.00"));
@@ -136,6 +140,17 @@ void PreencheListaErros(DataSet& ds, const std::vector<SpedFiscal::ErroValidacao
         ds.Post();
     }
     ds.First();
+}
+
+QString PastaPadrao()
+{
+    const QString documentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return documentos.isEmpty() ? QDir::homePath() : documentos;
+}
+
+QString MensagemGerado(const QString& texto, const Sped::ComponenteSped& escritor)
+{
+    return texto + QStringLiteral(":\n") + QDir::toNativeSeparators(QFileInfo(escritor.NomeCompleto()).absoluteFilePath());
 }
 
 QString PrimeirasLinhas(const QString& arquivo, int maximo)

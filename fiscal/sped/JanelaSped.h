@@ -36,9 +36,10 @@ QDateEdit* campoData(QWidget* dono, const char* nome, const QString& formato = Q
 // The 27 states, "AC" to "TO" in the order of their names ("MG" at 12).
 const QStringList& Estados();
 QFont FonteFixa();
-// The "Arquivo" group both windows open with, in this order: "Nome do Arquivo" (`arquivo` at first,
-// given to the writer as it is typed), "Estado" ("MG"), "Dt.Inicial" and "Dt.Final" (the server's
-// day) and "Buffer Linhas" (1000). A window adds its own rows with `linhas->insertRow`.
+// The "Arquivo" group both windows open with, in this order: "Nome do Arquivo" (`arquivo` in the
+// user's documents folder at first, given to the writer as it is typed: a name with a folder writes
+// there), "Estado" (the emitter's), "Dt.Inicial" and "Dt.Final" (the server's day) and "Buffer
+// Linhas" (1000). A window adds its own rows with `linhas->insertRow`.
 struct GrupoArquivo {
     QGroupBox* grupo;
     QFormLayout* linhas;
@@ -54,11 +55,15 @@ GrupoArquivo CriaGrupoArquivo(QWidget* janela, Sped::ComponenteSped& escritor, c
 void PreencheBloco(QPushButton* botao, QPushButton* proximo, const std::function<void()>& preenche);
 // The error list ("memoError") and the written file's view ("memoTXT": fixed font, no wrap), read-only.
 void CriaVisoes(QWidget* janela, QPlainTextEdit*& erros, QPlainTextEdit*& arquivo);
-// Delimiter "|", trimmed texts, mask "#0.00", the program's folder, the error messages to `erro`.
+// Delimiter "|", trimmed texts, mask "#0.00", the error messages to `erro`.
 void ConfiguraEscritor(Sped::ComponenteSped& w, std::function<void(const QString&)> erro);
 // The list of rejected documents (NUMERO, TIPO, MD, DT.EMISSÃO, ERRO, ID.MOVTO), printable.
 DataSet* CriaListaErros(QObject* dono);
 void PreencheListaErros(DataSet& ds, const std::vector<SpedFiscal::ErroValidacao>& erros);
+// The folder a SPED file goes to unless the user names another: the user's documents.
+QString PastaPadrao();
+// The message of a file written: the window's text and the file's full path.
+QString MensagemGerado(const QString& texto, const Sped::ComponenteSped& escritor);
 // The first `maximo` lines of a text file (a last line tells how many there are when cut).
 QString PrimeirasLinhas(const QString& arquivo, int maximo);
 

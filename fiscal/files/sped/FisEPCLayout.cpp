@@ -139,7 +139,7 @@ LayoutBloco* criaBloco0()
         return (inc == 0 || inc == 2) && p.inteiro("IND_APRO_CRED") == 1;
     };
     l->adiciona("0120", "0001", "MES_REFER:T6 INF_COMP:T");
-    l->adiciona("0140", "0001", "COD_EST:T NOME:T CNPJ:T UF:T IE:T COD_MUN:N7 IM:T SUFRAMA:T");
+    l->adiciona("0140", "0001", "COD_EST:T NOME:T! CNPJ:T UF:T IE:T COD_MUN:N7 IM:T SUFRAMA:T");
     l->adiciona("0145", "0140", "COD_INC_TRIB:T VL_REC_TOT:M VL_REC_ATIV:M VL_REC_DEMAIS_ATIV:M INFO_COMPL:T", true)
         .escreve = [](BlocoSped&, const Registro& r) { return !r.texto("COD_INC_TRIB").isEmpty(); };
     auto& r0150 = l->adiciona("0150", "0140",

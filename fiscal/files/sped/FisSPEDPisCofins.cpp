@@ -15,6 +15,7 @@ void TBloco_0::CriaRegistros()
 {
     BlocoSped::CriaRegistros();
     SetIND_MOV(0);
+    m_registrosLidos = size_t(-1);
     m_0000 = std::make_unique<Registro>(*layout().def(QStringLiteral("0000")), nullptr, layout());
 }
 
@@ -53,6 +54,23 @@ bool TBloco_0::ExisteUNID(const QString& unid)
     return false;
 }
 
+bool TBloco_0::Declarado(char tipo, const QString& codigo)
+{
+    const ListaRegistros& estabelecimentos = Abertura().lista(QStringLiteral("0140"));
+    size_t total = estabelecimentos.size();
+    for (const auto& e : estabelecimentos) total += e->lista(QStringLiteral("0150")).size() + e->lista(QStringLiteral("0200")).size();
+    if (total != m_registrosLidos) {
+        m_itens.clear();
+        m_participantes.clear();
+        for (const auto& e : estabelecimentos) {
+            for (const auto& r : e->lista(QStringLiteral("0200"))) m_itens.insert(r->texto("COD_ITEM").trimmed());
+            for (const auto& r : e->lista(QStringLiteral("0150"))) m_participantes.insert(r->texto("COD_PART").trimmed());
+        }
+        m_registrosLidos = total;
+    }
+    return (tipo == 'I' ? m_itens : m_participantes).contains(codigo.trimmed());
+}
+
 TBlocoEPC::TBlocoEPC(char bloco)
     : BlocoSped(LayoutContribuicoes(bloco), QLatin1Char(bloco) + QStringLiteral("001"), QLatin1Char(bloco) + QStringLiteral("990"))
 {
@@ -84,7 +102,10 @@ TFisSPEDPisCofins::TFisSPEDPisCofins()
         {&Bloco_P, 6, [this] { return Bloco_0.Contador(QStringLiteral("0145")) > 0 || Bloco_P.IND_MOV() == 1; }, false, false},
         {&Bloco_1, 7, {}, true, false},
     };
-    for (Elo& e : m_elos) e.bloco->fonteContexto = [this] { return Bloco_0.contexto0000(); };
+    for (Elo& e : m_elos) {
+        e.bloco->fonteContexto = [this] { return Bloco_0.contexto0000(); };
+        e.bloco->existeReferencia = [this](char tipo, const QString& c) { return Bloco_0.Declarado(tipo, c); };
+    }
     aposLimpar();
     SetDelimitador(QStringLiteral("|"));
 }

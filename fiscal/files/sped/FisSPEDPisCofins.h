@@ -5,6 +5,8 @@
 
 #include "fiscal/files/sped/ComponenteSped.h"
 
+#include <QSet>
+
 namespace Sped::EPC {
 
 class TBloco_0 : public BlocoSped {
@@ -23,6 +25,8 @@ public:
     Registro& NovoRegistro0200() { return NovoRegistro(QStringLiteral("0200")); }
     Registro& NovoRegistro0500() { return NovoRegistro(QStringLiteral("0500")); }
     bool ExisteUNID(const QString& unid);   // in the 0190 list of the latest 0140
+    // Whether an item ('I', 0200) or a participant ('P', 0150) is declared under any establishment.
+    bool Declarado(char tipo, const QString& codigo);
 
     Contexto contexto0000() const;
 
@@ -31,6 +35,8 @@ protected:
 
 private:
     std::unique_ptr<Registro> m_0000;
+    QSet<QString> m_itens, m_participantes;
+    size_t m_registrosLidos = size_t(-1);   // 0140, 0150 and 0200 records when the sets were made
 };
 
 // The other blocks: the opening record X001 and new records under the latest parent.

@@ -133,7 +133,7 @@ TEST(SpedContribuicoesArquivo, LinhasDosRegistros)
          }, "0111", "|0111|0,00|0,00|0,00|0,00|100,00|"},
         {"participante estrangeiro sem município", {2019, 3, 1}, "006",
          [](TFisSPEDPisCofins& s) {
-             s.Bloco_0.NovoRegistro0140();
+             s.Bloco_0.NovoRegistro0140()["NOME"] = "Loja";
              Registro& p = s.Bloco_0.NovoRegistro0150();
              p["COD_PART"] = "X";
              p["NOME"] = "Andina";

@@ -28,6 +28,21 @@ TEST(SpedContribuicoesErros, VerificacoesQueInterrompemNaoDeixamArquivo)
         {"valor opcional que não é número", [](TFisSPEDPisCofins& s) {
              s.Bloco_M.NovoRegistro(QStringLiteral("M210"))["VL_CONT_DIFER"] = "abc";
          }, QStringLiteral("Registro M210, campo VL_CONT_DIFER: \"abc\" não é um número (registro M210). Nenhum arquivo foi gravado.")},
+        {"estabelecimento sem nome", [](TFisSPEDPisCofins& s) { s.Bloco_0.NovoRegistro0140()["CNPJ"] = "11222333000181"; },
+         QStringLiteral("Registro 0140, campo NOME: campo obrigatório não informado (0140 CNPJ 11222333000181). Nenhum arquivo foi gravado.")},
+        {"versão 009", [](TFisSPEDPisCofins& s) { s.Bloco_0.PegaRegistro0000()["COD_VER"] = "009"; }, QStringLiteral("Registro 0000, campo COD_VER: o código \"009\" não está entre os do campo (001, 002, 003, 004, 005, 006) (0000 CNPJ 11222333000181). Nenhum arquivo foi gravado.")},
+        {"natureza do crédito 0", [](TFisSPEDPisCofins& s) {
+             s.Bloco_A.SetIND_MOV(0);
+             s.Bloco_A.NovoRegistro(QStringLiteral("A010"))["CNPJ"] = "11222333000181";
+             Registro& a100 = s.Bloco_A.NovoRegistro(QStringLiteral("A100"));
+             a100["NUM_DOC"] = "1";
+             a100["DT_DOC"] = QDate(2019, 3, 5);
+             s.Bloco_A.NovoRegistro(QStringLiteral("A170"))["NAT_BC_CRED"] = 0;
+         }, QStringLiteral("Registro A170, campo NAT_BC_CRED: o valor 0 não corresponde a nenhum código do campo (01, 02, 03, 04, 05, 06, 07, 08, 09, 10, 11, 12, 13, 14, 15, 16, 17, 18) (A100 NUM_DOC 1 de 05/03/2019). Nenhum arquivo foi gravado.")},
+        {"natureza da receita do tamanho errado", [](TFisSPEDPisCofins& s) {
+             s.Bloco_M.NovoRegistro(QStringLiteral("M400"))["CST_PIS"] = 5;
+             s.Bloco_M.NovoRegistro(QStringLiteral("M410"))["NAT_REC"] = "99";
+         }, QStringLiteral("Registro M410, campo NAT_REC: \"99\" tem 2 caracteres; o campo exige exatamente 3 (registro M410). Nenhum arquivo foi gravado.")},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);

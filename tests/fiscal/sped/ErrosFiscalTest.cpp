@@ -94,6 +94,16 @@ Registro& item(TFisSPEDFiscal& s)
     return i;
 }
 
+// An apuration of the month, for the cases that spoil it or its children.
+Registro& apuracao(TFisSPEDFiscal& s)
+{
+    s.Bloco_E.SetIND_MOV(0);
+    Registro& e = s.Bloco_E.NovoRegistroE100();
+    e["DT_INI"] = QDate(2019, 3, 1);
+    e["DT_FIN"] = QDate(2019, 3, 31);
+    return e;
+}
+
 } // namespace
 
 TEST(SpedFiscalErros, VerificacoesQueInterrompemNaoDeixamArquivo)
@@ -165,6 +175,50 @@ TEST(SpedFiscalErros, VerificacoesQueInterrompemNaoDeixamArquivo)
              s.Bloco_K.NovoRegistro(QStringLiteral("K100"));
          }, QStringLiteral("Bloco K: o registro K001 indica bloco sem dados (IND_MOV 1), mas o bloco contém registros. "
                            "Nenhum arquivo foi gravado.")},
+        // Values that do not fit their field in the guide's table.
+        {"texto num campo numérico", [](TFisSPEDFiscal& s) { nota(s)["NUM_DOC"] = "12A"; }, QStringLiteral("Registro C100, campo NUM_DOC: \"12A\" não é numérico: o campo admite só dígitos, sem pontuação (C100 NUM_DOC 12A série 1 de 10/03/2019). Nenhum arquivo foi gravado.")},
+        {"código de ajuste do tamanho errado", [](TFisSPEDFiscal& s) {
+             apuracao(s);
+             s.Bloco_E.NovoRegistro(QStringLiteral("E111"))["COD_AJ_APUR"] = "SP0001";
+         }, QStringLiteral("Registro E111, campo COD_AJ_APUR: \"SP0001\" tem 6 caracteres; o campo exige exatamente 8 (registro E111). Nenhum arquivo foi gravado.")},
+        {"código da obrigação do tamanho errado", [](TFisSPEDFiscal& s) {
+             apuracao(s);
+             s.Bloco_E.NovoRegistro(QStringLiteral("E116"))["COD_OR"] = "1";
+         }, QStringLiteral("Registro E116, campo COD_OR: \"1\" tem 1 caracteres; o campo exige exatamente 3 (registro E116). Nenhum arquivo foi gravado.")},
+        {"informação do item do tamanho errado", [](TFisSPEDFiscal& s) {
+             item(s);
+             s.Bloco_C.NovoRegistro(QStringLiteral("C177"))["COD_INF_ITEM"] = "X1";
+         }, QStringLiteral("Registro C177, campo COD_INF_ITEM: \"X1\" tem 2 caracteres; o campo exige exatamente 8 (C170 COD_ITEM P1). Nenhum arquivo foi gravado.")},
+        {"SUFRAMA do tamanho errado", [](TFisSPEDFiscal& s) { s.Bloco_0.PegaRegistro0000()["SUFRAMA"] = "123"; }, QStringLiteral("Registro 0000, campo SUFRAMA: \"123\" tem 3 caracteres; o campo exige exatamente 9 (0000 CNPJ 11222333000181). Nenhum arquivo foi gravado.")},
+        {"texto maior que o guia", [](TFisSPEDFiscal& s) { s.Bloco_0.NovoRegistro0150()["NOME"] = QString(101, u'A'); }, QStringLiteral("Registro 0150, campo NOME: o texto \"AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\" tem 101 caracteres, o leiaute admite 100 (registro 0150). Nenhum arquivo foi gravado.")},
+        {"alíquota maior que o campo", [](TFisSPEDFiscal& s) { item(s)["ALIQ_ICMS"] = 1e7; }, QStringLiteral("Registro C170, campo ALIQ_ICMS: o número 10000000,00 não cabe nos 6 dígitos do campo (C170 COD_ITEM P1). Nenhum arquivo foi gravado.")},
+        {"CNPJ com pontuação", [](TFisSPEDFiscal& s) {
+             Registro& p = s.Bloco_0.NovoRegistro0150();
+             p["COD_PART"] = "X1";
+             p["NOME"] = "Outro";
+             p["COD_PAIS"] = "01058";
+             p["CNPJ"] = "11.444.777/0001-61";
+         }, QStringLiteral("Registro 0150, campo CNPJ: \"11.444.777/0001-61\" não é numérico: o campo admite só dígitos, sem pontuação (0150 COD_PART X1). Nenhum arquivo foi gravado.")},
+        {"município de três dígitos", [](TFisSPEDFiscal& s) { s.Bloco_0.PegaRegistro0000()["COD_MUN"] = 123; }, QStringLiteral("Registro 0000, campo COD_MUN: \"123\" tem 3 caracteres; o campo exige exatamente 7 (0000 CNPJ 11222333000181). Nenhum arquivo foi gravado.")},
+        // Ordinals outside their enumerations, codes outside their tables.
+        {"situação 42", [](TFisSPEDFiscal& s) { nota(s)["COD_SIT"] = 42; }, QStringLiteral("Registro C100, campo COD_SIT: o valor 42 não corresponde a nenhum código do campo (00, 01, 02, 03, 04, 05, 06, 07, 08) (C100 NUM_DOC 9999 série 1 de 10/03/2019). Nenhum arquivo foi gravado.")},
+        {"pagamento 9", [](TFisSPEDFiscal& s) { nota(s)["IND_PGTO"] = 9; }, QStringLiteral("Registro C100, campo IND_PGTO: o valor 9 não corresponde a nenhum código do campo (0, 1, 2) (C100 NUM_DOC 9999 série 1 de 10/03/2019). Nenhum arquivo foi gravado.")},
+        {"frete 17", [](TFisSPEDFiscal& s) { nota(s)["IND_FRT"] = 17; }, QStringLiteral("Registro C100, campo IND_FRT: o valor 17 não corresponde a nenhum código do campo (0, 1, 2, 3, 4, 9) (C100 NUM_DOC 9999 série 1 de 10/03/2019). Nenhum arquivo foi gravado.")},
+        {"modelo ZZ", [](TFisSPEDFiscal& s) { nota(s)["COD_MOD"] = "ZZ"; }, QStringLiteral("Registro C100, campo COD_MOD: o código \"ZZ\" não está na tabela de modelos de documento (C100 NUM_DOC 9999 série 1 de 10/03/2019). Nenhum arquivo foi gravado.")},
+        // Dates outside the month and a block E emptied.
+        {"apuração fora do mês", [](TFisSPEDFiscal& s) { apuracao(s)["DT_INI"] = QDate(2019, 2, 1); }, QStringLiteral("Registro E100, campo DT_INI: a data 01/02/2019 está fora do período do arquivo (01/03/2019 a 31/03/2019) (registro E100). Nenhum arquivo foi gravado.")},
+        {"alteração de participante fora do mês", [](TFisSPEDFiscal& s) {
+             s.Bloco_0.NovoRegistro(QStringLiteral("0175"))["DT_ALT"] = QDate(2019, 4, 1);
+         }, QStringLiteral("Registro 0175, campo DT_ALT: a data 01/04/2019 está fora do período do arquivo (01/03/2019 a 31/03/2019) (0150 COD_PART F1). Nenhum arquivo foi gravado.")},
+        // Checks that only reported now stop the file with their own message.
+        {"UF XX", [](TFisSPEDFiscal& s) { s.Bloco_0.PegaRegistro0000()["UF"] = "XX"; }, QStringLiteral("(0-0000) ENTIDADE: A UF \"XX\" digitada é inválido!\n(e mais 1 erro(s) listado(s))\n"
+                        "Nenhum arquivo foi gravado.")},
+        {"inscrição estadual inválida", [](TFisSPEDFiscal& s) { s.Bloco_0.PegaRegistro0000()["IE"] = "110042490115"; }, QStringLiteral("(0-0000) ENTIDADE: A inscrição estadual \"110042490115\" digitada é inválida!\n"
+                        "Nenhum arquivo foi gravado.")},
+        {"CNPJ 123", [](TFisSPEDFiscal& s) { s.Bloco_0.PegaRegistro0000()["CNPJ"] = "123"; }, QStringLiteral("Registro 0000, campo CNPJ: \"123\" tem 3 caracteres; o campo exige exatamente 14 (0000 CNPJ 123). Nenhum arquivo foi gravado.")},
+        // References to block 0.
+        {"item não declarado", [](TFisSPEDFiscal& s) { item(s)["COD_ITEM"] = "P999"; }, QStringLiteral("Registro C170, campo COD_ITEM: o item \"P999\" não está declarado no registro 0200 (C170 COD_ITEM P999). Nenhum arquivo foi gravado.")},
+        {"participante não declarado", [](TFisSPEDFiscal& s) { nota(s)["COD_PART"] = "C999"; }, QStringLiteral("Registro C100, campo COD_PART: o participante \"C999\" não está declarado no registro 0150 (C100 NUM_DOC 9999 série 1 de 10/03/2019). Nenhum arquivo foi gravado.")},
     };
     for (const CasoErro& c : casos) confereErro(c);
 }
@@ -304,4 +358,24 @@ TEST(SpedFiscalErros, BlocosVaziosEFatiasSomam)
     EXPECT_EQ(l.count(QStringLiteral("|C001|0|")), 1);
     EXPECT_TRUE(l.contains(QStringLiteral("|C990|14|")));
     EXPECT_TRUE(l.contains(QStringLiteral("|K001|1|")) && l.contains(QStringLiteral("|K990|2|")));
+}
+
+TEST(SpedFiscalErros, BlocoEEsvaziadoRecusado)
+{
+    // The month's ICMS apuration (E100 with its E110) is part of every file: a block E emptied is refused.
+    QTemporaryDir dir;
+    TFisSPEDFiscal sped;
+    sped.SetArquivo(dir.filePath(QStringLiteral("SpedFiscal.txt")));
+    sped.SetDT_INI(QDate(2019, 3, 1));
+    sped.SetDT_FIN(QDate(2019, 3, 31));
+    sped.IniciaGeracao();
+    EmpresaPequena::preencheFiscal(sped, QStringLiteral("013"));
+    sped.Bloco_E.LimpaRegistros();
+    try {
+        sped.GeraArquivoTXT();
+        FAIL() << "bloco E vazio gravado";
+    } catch (const EFisSPEDFiscalException& e) {
+        EXPECT_EQ(e.mensagem(), QStringLiteral("Bloco E: o registro E100 é obrigatório e o bloco não o contém. Nenhum arquivo foi gravado."));
+    }
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }

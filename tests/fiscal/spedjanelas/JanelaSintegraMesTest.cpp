@@ -65,7 +65,7 @@ QVariant somaDoMes(MesFiscal& amb, const QString& expressao, int registro, const
 {
     return amb.valor(QStringLiteral("SELECT SUM(%1) FROM ENS_MOVIMENTO M JOIN ENS_NOTAFISCAL NF ON NF.ID_MOVIMENTO = M.ID_MOVIMENTO "
                                     "JOIN ENS_MODELONF MO ON MO.CODMODELONF = NF.CODMODELONF "
-                                    "WHERE MO.REGISTROSINTEGRA = ? AND M.DTENTRADA BETWEEN '2026-03-01' AND '2026-03-31' AND %2")
+                                    "WHERE MO.REGISTROSINTEGRA = ? AND M.DTENTRADA BETWEEN '2021-03-01' AND '2021-03-31' AND %2")
                          .arg(expressao, condicao),
                      {registro});
 }
@@ -82,31 +82,31 @@ TEST(JanelaSintegra, MesDoBancoComTotaisQueConferem)
     amb.executa(QStringLiteral("UPDATE ENS_NOTAFISCAL SET BASECALCICM = 150 WHERE ID_MOVIMENTO = 1007"));
     // The note: the discount all on the 12 % item (its base 20,00), none on the 18 % one,
     // none on the exempt one (CST 040), freight 15,00.
-    nota(amb, 3001, 1, amb.cliente, "000302", "2026-03-14", 2, 15, "A",
+    nota(amb, 3001, 1, amb.cliente, "000302", "2021-03-14", 2, 15, "A",
          {{101, 5, 20, 0, 1, "000", 100, 18}, {102, 16, 5, 60, 2, "000", 20, 2.40}, {103, 5, 4, 0, 3, "040", 0, 0}});
     // The NFC-e of the day: one with a discount and an exempt item, one cancelled.
-    nota(amb, 3002, 2, amb.consumidor, "000124", "2026-03-08", 1, 0, "A",
+    nota(amb, 3002, 2, amb.consumidor, "000124", "2021-03-08", 1, 0, "A",
          {{104, 1, 30, 2, 1, "000", 28, 5.04}, {103, 2, 4, 0, 3, "040", 0, 0}});
-    nota(amb, 3003, 2, amb.consumidor, "000125", "2026-03-08", 1, 0, "C", {{101, 1, 13.5, 0, 1, "000", 13.5, 2.43}});
+    nota(amb, 3003, 2, amb.consumidor, "000125", "2021-03-08", 1, 0, "C", {{101, 1, 13.5, 0, 1, "000", 13.5, 2.43}});
     // The stock: a purchase received in December.
     amb.executa(QStringLiteral("INSERT INTO ENS_MOVIMENTO (ID_MOVIMENTO, TIPO, CODTIPONOTA, NUMERO, ID_CLIFOR, DTEMISSAO, DTENTRADA, "
-                               "DTFECHAMENTO) VALUES (4001, '2', 1, '990', ?, '2025-12-20', '2025-12-20', '2025-12-20')"),
+                               "DTFECHAMENTO) VALUES (4001, '2', 1, '990', ?, '2020-12-20', '2020-12-20', '2020-12-20')"),
                 {amb.fornecedor});
     for (auto [id, produto, qtd] : {std::tuple{40011, 103, 50}, std::tuple{40012, 104, 12}})
         amb.executa(QStringLiteral("INSERT INTO ENS_ITENSMOVIMENTO (ID_ITENSMOVIMENTO, ID_MOVIMENTO, ID_MERCADORIA, QUANTIDADE, VALORMERCADORIA, "
-                                   "VALORTOTAL, DTMOVIMENTO) VALUES (?, 4001, ?, ?, 1, ?, '2025-12-20')"),
+                                   "VALORTOTAL, DTMOVIMENTO) VALUES (?, 4001, ?, ?, 1, ?, '2020-12-20')"),
                     {id, produto, qtd, qtd});
 
     amb.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
-        t.widget<QDateEdit>(QStringLiteral("dtpDatai"))->setDate(QDate(2026, 3, 1));
+        t.widget<QDateEdit>(QStringLiteral("dtpDatai"))->setDate(QDate(2021, 3, 1));
         t.foca(QStringLiteral("dtpDataf"));
         t.marca(QStringLiteral("chbInv"), true);
-        t.widget<QDateEdit>(QStringLiteral("dtInventario"))->setDate(QDate(2026, 3, 31));
+        t.widget<QDateEdit>(QStringLiteral("dtInventario"))->setDate(QDate(2021, 3, 31));
         t.clica(QStringLiteral("btnConfirmar"));
         EXPECT_TRUE(t.visivel(QStringLiteral("gbMer")));
         t.escolhe(QStringLiteral("cbPreco"), t.itens(QStringLiteral("cbPreco")).value(2));   // cost price
         t.clica(QStringLiteral("BitBtn1"));
-        const QString arquivo = QDir::toNativeSeparators(Caminhos::mapeia(QStringLiteral("C:\\SINTEGRA\\MOV03-26.TXT")));
+        const QString arquivo = QDir::toNativeSeparators(Caminhos::mapeia(QStringLiteral("C:\\SINTEGRA\\MOV03-21.TXT")));
         EXPECT_EQ(t.texto(QStringLiteral("pnRod")), QStringLiteral("Arquivo gerado com sucesso! Gravado em: ") + arquivo)
             << amb.dialogos.textos().join(QStringLiteral(" / ")).toStdString();
         EXPECT_TRUE(t.texto(QStringLiteral("meErro")).contains(QStringLiteral("NF. 000050 de série \"D\" fora do arquivo")));
@@ -115,7 +115,7 @@ TEST(JanelaSintegra, MesDoBancoComTotaisQueConferem)
     TformEstoqueSintegra janela;
     Dialogos::Modal(janela);
 
-    QFile f(Caminhos::mapeia(QStringLiteral("C:\\SINTEGRA\\MOV03-26.TXT")));
+    QFile f(Caminhos::mapeia(QStringLiteral("C:\\SINTEGRA\\MOV03-21.TXT")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
     ASSERT_TRUE(bytes.endsWith("\r\n"));

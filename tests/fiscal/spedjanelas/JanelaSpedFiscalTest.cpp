@@ -3,6 +3,7 @@
 // block by block, the check list, the button chain, the accountant register and a refused file.
 
 #include "fiscal/sped/FrmSPEDFiscal.h"
+#include "fiscal/sped/JanelaSped.h"
 #include "platform/report/Formato.h"
 #include "platform/ui/Dialogos.h"
 #include "tests/fiscal/spedjanelas/MesFiscal.h"
@@ -10,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -126,7 +128,10 @@ TEST(JanelaSpedFiscal, MesCompletoComTodosOsDocumentosETotaisCoerentes)
     MesFiscal amb;
     QTemporaryDir dir;
     const QStringList linhas = geraCompleto(amb, dir.filePath(QStringLiteral("SpedFiscal.txt")));
-    EXPECT_TRUE(amb.dialogos.textos().contains(QStringLiteral("SpedFiscal gerado com sucesso")));
+    // Success names the file's full path (the folder the user chose).
+    EXPECT_TRUE(amb.dialogos.textos().contains(QStringLiteral("SpedFiscal gerado com sucesso:\n") +
+                                                QDir::toNativeSeparators(dir.filePath(QStringLiteral("SpedFiscal.txt")))))
+        << amb.dialogos.textos().join(QStringLiteral(" / ")).toStdString();
     ConfereTotais(linhas);
 
     // 0000: version of 2021, period, name without symbols, the state registration without dots.
@@ -302,7 +307,7 @@ TEST(JanelaSpedFiscal, ValidacaoListaCadaProblemaComSeuDocumentoENaoGeraArquivo)
     TFrmSPEDFiscal janela;
     Dialogos::Modal(janela);
     EXPECT_TRUE(amb.dialogos.textos().contains(QStringLiteral("Validação com erros! SPED não pode ser gerado!\nErros serão impressos para conferência!")));
-    EXPECT_FALSE(amb.dialogos.textos().contains(QStringLiteral("SpedFiscal gerado com sucesso")));
+    for (const QString& m : amb.dialogos.textos()) EXPECT_FALSE(m.startsWith(QStringLiteral("SpedFiscal gerado com sucesso")));
     EXPECT_EQ(titulosImpressos.size(), 1);
     EXPECT_FALSE(QFile::exists(arquivo));
 }
@@ -326,7 +331,7 @@ TEST(JanelaSpedFiscal, ArquivoRecusadoDeixaOAnteriorIntacto)
     }));
     TFrmSPEDFiscal janela;
     Dialogos::Modal(janela);
-    EXPECT_FALSE(amb.dialogos.textos().contains(QStringLiteral("SpedFiscal gerado com sucesso")));
+    for (const QString& m : amb.dialogos.textos()) EXPECT_FALSE(m.startsWith(QStringLiteral("SpedFiscal gerado com sucesso")));
     bool avisou = false;
     for (const QString& m : amb.dialogos.textos()) avisou |= m.contains(QStringLiteral("NUM_DOC"));
     EXPECT_TRUE(avisou) << amb.dialogos.textos().join(QStringLiteral(" / ")).toStdString();
@@ -392,4 +397,33 @@ TEST(JanelaSpedFiscal, AnoDeReferenciaLevaOPeriodoEFevereiro29NaoExisteNoAnoComu
     TFrmSPEDFiscal janela;
     Dialogos::Modal(janela);
     EXPECT_TRUE(amb.dialogos.textos().contains(QStringLiteral("'29/02/2025' não é uma data válida")));
+}
+
+TEST(JanelaSpedFiscal, EstadoDoEmitentePastaDeDocumentosEPeriodoSemLeiaute)
+{
+    MesFiscal amb;
+    amb.executa(QStringLiteral("UPDATE ECF_CONFIGURACAO SET ESTADO = 'SP'"));
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("SpedFiscal.txt"));
+    amb.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        // The emitter's state, and the user's documents folder (never the program's working folder).
+        EXPECT_EQ(t.texto(QStringLiteral("cbEstado")), QStringLiteral("SP"));
+        EXPECT_EQ(t.texto(QStringLiteral("edtFile")), QDir(JanelaSped::PastaPadrao()).filePath(QStringLiteral("SpedFiscal.txt")));
+        // March 2026 needs a layout after 015: refused, naming the period and the layout.
+        t.digita(QStringLiteral("edtFile"), arquivo);
+        t.widget<QDateEdit>(QStringLiteral("DtRef"))->setDate(QDate(2026, 3, 1));
+        t.widget<QDateEdit>(QStringLiteral("DateTimePicker1"))->setDate(QDate(2026, 3, 1));
+        t.widget<QDateEdit>(QStringLiteral("DateTimePicker2"))->setDate(QDate(2026, 3, 31));
+        t.marca(QStringLiteral("cbInventario"), false);
+        t.clica(QStringLiteral("Gerar o arquivo do SPED Fiscal completo"));
+        t.janela()->close();
+    }));
+    TFrmSPEDFiscal janela;
+    Dialogos::Modal(janela);
+    EXPECT_TRUE(amb.dialogos.textos().contains(QStringLiteral(
+        "O período 01/03/2026 a 31/03/2026 exige o leiaute 020 da EFD ICMS/IPI, que este programa não sabe gravar (o último que "
+        "conhece é o 015). Nenhum arquivo foi gravado.")))
+        << amb.dialogos.textos().join(QStringLiteral(" / ")).toStdString();
+    for (const QString& m : amb.dialogos.textos()) EXPECT_FALSE(m.startsWith(QStringLiteral("SpedFiscal gerado com sucesso")));
+    EXPECT_FALSE(QFile::exists(arquivo));
 }

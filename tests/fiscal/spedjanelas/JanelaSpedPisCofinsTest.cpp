@@ -4,11 +4,13 @@
 
 #include "fiscal/sintegra/formEstoqueSintegra.h"
 #include "fiscal/sped/FrmSPEDPisCofins.h"
+#include "fiscal/sped/JanelaSped.h"
 #include "platform/ui/Dialogos.h"
 #include "tests/fiscal/spedjanelas/MesFiscal.h"
 #include "tests/support/Tela.h"
 
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -25,7 +27,7 @@ TEST(JanelaSpedPisCofins, TodosOsBlocosEGerarTxtDoMes)
     }));
     amb.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
         EXPECT_EQ(t.janela()->windowTitle(), QStringLiteral("SpedPisCofins"));
-        EXPECT_EQ(t.texto(QStringLiteral("edtFile")), QStringLiteral("SpedPISCofins.txt"));
+        EXPECT_EQ(t.texto(QStringLiteral("edtFile")), QDir(JanelaSped::PastaPadrao()).filePath(QStringLiteral("SpedPISCofins.txt")));
         EXPECT_EQ(t.texto(QStringLiteral("cbEstado")), QStringLiteral("MG"));
         EXPECT_FALSE(t.habilitado(QStringLiteral("Gravar Bloco 9")));
         t.digita(QStringLiteral("edtFile"), arquivo);
@@ -40,6 +42,7 @@ TEST(JanelaSpedPisCofins, TodosOsBlocosEGerarTxtDoMes)
     Dialogos::Modal(sintegra);
 
     ASSERT_TRUE(QFile::exists(arquivo)) << amb.dialogos.textos().join(QStringLiteral(" / ")).toStdString();
+    EXPECT_TRUE(amb.dialogos.textos().contains(QStringLiteral("SpedPisCofins gerado com sucesso:\n") + QDir::toNativeSeparators(arquivo)));
     const QStringList linhas = LinhasArquivo(arquivo);
     ConfereTotais(linhas);
     // The file's period is the month chosen, with the layout of the period (006 from 2020).

@@ -1,5 +1,6 @@
 #include "framework/Parametros.h"
 
+#include "framework/CatalogoParametros.h"
 #include "framework/dmSYS.h"
 #include "platform/ui/Dialogos.h"
 
@@ -96,6 +97,7 @@ void ParametrosDaOperacao::leTodos()
 
 ValorParametro PegaParametro(const QString& chave)
 {
+    CatalogoParametros::ExigeCatalogado(chave);
     MemoriaParametros& m = memoria();
     const QString k = chave.trimmed();
     if (m.nivel > 0) {
@@ -111,6 +113,7 @@ ValorParametro PegaParametro(const QString& chave)
 
 ValorParametro PegaParametroOuVazio(const QString& chave)
 {
+    CatalogoParametros::ExigeCatalogado(chave);
     try {
         return PegaParametro(chave);
     } catch (const std::exception&) {
@@ -120,6 +123,7 @@ ValorParametro PegaParametroOuVazio(const QString& chave)
 
 int PegaParametroInteiro(const QString& chave)
 {
+    CatalogoParametros::ExigeCatalogado(chave);
     try {
         return PegaParametro(chave).Inteiro(0);
     } catch (const std::exception&) {
@@ -133,6 +137,7 @@ ParametrosLidos::ParametrosLidos(const QStringList& chaves)
     QStringList marcas;
     QVariantList valores;
     for (const QString& c : chaves) {
+        CatalogoParametros::ExigeCatalogado(c);
         marcas << QStringLiteral("?");
         valores << c.trimmed();
     }

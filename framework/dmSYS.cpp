@@ -1,5 +1,6 @@
 #include "framework/dmSYS.h"
 
+#include "framework/CatalogoParametros.h"
 #include "framework/ExecutaSql.h"
 #include "framework/Parametros.h"
 #include "framework/Sessao.h"
@@ -142,7 +143,19 @@ bool TdmSYS::VoltaCodigo(const QString& campo, int valor)
 
 void TdmSYS::MudaValorParametro(const QString& chave, const QString& valor)
 {
-    Executa(QStringLiteral("EXECUTE PROCEDURE SP_MUDA_VALOR_PARAMETRO(?, ?)"), {chave.trimmed(), valor});
+    const QString k = chave.trimmed();
+    const CatalogoParametros::Parametro* p = CatalogoParametros::Procura(k);
+    emTransacao(SQLConn, [&] {
+        Executa(QStringLiteral("EXECUTE PROCEDURE SP_MUDA_VALOR_PARAMETRO(?, ?)"), {k, valor});
+        if (!p) return;
+        // A catalogued key carries its description, and the number messages cite when that is free.
+        Executa(QStringLiteral("UPDATE SYS_PARAMETRO SET DESCRICAO = ? WHERE NOME = ? AND COALESCE(TRIM(DESCRICAO), '') = ''"),
+                {QString::fromUtf8(p->descricao), k});
+        if (p->codigo > 0)
+            Executa(QStringLiteral("UPDATE SYS_PARAMETRO SET CODPARAMETRO = ? WHERE NOME = ? AND CODPARAMETRO <> ? "
+                                   "AND NOT EXISTS (SELECT 1 FROM SYS_PARAMETRO O WHERE O.CODPARAMETRO = ?)"),
+                    {p->codigo, k, p->codigo, p->codigo});
+    });
     ParametrosDaOperacao::esquece();
 }
 

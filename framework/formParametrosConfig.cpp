@@ -1,10 +1,12 @@
 #include "framework/formParametrosConfig.h"
 
+#include "framework/CatalogoParametros.h"
 #include "framework/dmSYS.h"
 #include "platform/ui/Dialogos.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>
+#include <QMap>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTableWidget>
@@ -15,19 +17,22 @@ TformParametrosConfig::TformParametrosConfig(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("formParametrosConfig"));
     setWindowTitle(QStringLiteral("Configurações"));
     auto* layout = new QVBoxLayout(this);
-    grdParametros = new QTableWidget(0, 4, this);
-    grdParametros->setHorizontalHeaderLabels(
-        {QStringLiteral("Código"), QStringLiteral("Parâmetro"), QStringLiteral("Descrição"), QStringLiteral("Valor")});
+    grdParametros = new QTableWidget(0, QtdColunas, this);
+    grdParametros->setObjectName(QStringLiteral("grdParametros"));
+    grdParametros->setHorizontalHeaderLabels({QStringLiteral("Código"), QStringLiteral("Parâmetro"), QStringLiteral("Grupo"),
+                                              QStringLiteral("Descrição"), QStringLiteral("Padrão"), QStringLiteral("Valor")});
     grdParametros->horizontalHeader()->setSectionResizeMode(ColDescricao, QHeaderView::Stretch);
     grdParametros->verticalHeader()->hide();
     layout->addWidget(grdParametros);
     auto* botoes = new QDialogButtonBox(this);
     btnGravar = botoes->addButton(QStringLiteral("&Gravar"), QDialogButtonBox::ApplyRole);
     btnFechar = botoes->addButton(QStringLiteral("&Fechar"), QDialogButtonBox::RejectRole);
+    btnGravar->setObjectName(QStringLiteral("btnGravar"));
+    btnFechar->setObjectName(QStringLiteral("btnFechar"));
     layout->addWidget(botoes);
     connect(btnGravar, &QPushButton::clicked, this, &TformParametrosConfig::btnGravarClick);
     connect(btnFechar, &QPushButton::clicked, this, &QDialog::reject);
-    resize(900, 520);
+    resize(1100, 560);
     carrega();
 }
 
@@ -39,22 +44,41 @@ void TformParametrosConfig::DefineSetor(const QString& setor)
 
 void TformParametrosConfig::carrega()
 {
-    grdParametros->setRowCount(0);
+    struct Linha {
+        QString codigo, descricao, padrao, valor;
+    };
+    QMap<QString, Linha> linhas;   // by key: the catalogue first, then what is stored
+    for (const CatalogoParametros::Parametro& p : CatalogoParametros::Todos()) {
+        const QString chave = QString::fromUtf8(p.chave);
+        if (!m_setor.isEmpty() && !chave.startsWith(m_setor + QLatin1Char('_'))) continue;
+        linhas.insert(chave, {p.codigo > 0 ? QString::number(p.codigo) : QString(), QString::fromUtf8(p.descricao),
+                              QString::fromUtf8(p.padrao), QString()});
+    }
     QSqlQuery q = m_setor.isEmpty()
-        ? dmSYS->Executa(QStringLiteral("SELECT CODPARAMETRO, NOME, DESCRICAO, VALOR FROM SYS_PARAMETRO ORDER BY NOME"))
-        : dmSYS->Executa(QStringLiteral("SELECT CODPARAMETRO, NOME, DESCRICAO, VALOR FROM SYS_PARAMETRO WHERE SETOR = ? "
-                                        "ORDER BY NOME"),
-                         {m_setor});
+        ? dmSYS->Executa(QStringLiteral("SELECT CODPARAMETRO, NOME, DESCRICAO, VALOR FROM SYS_PARAMETRO"))
+        : dmSYS->Executa(QStringLiteral("SELECT CODPARAMETRO, NOME, DESCRICAO, VALOR FROM SYS_PARAMETRO WHERE SETOR = ?"), {m_setor});
     while (q.next()) {
+        Linha& l = linhas[q.value(1).toString().trimmed()];
+        l.codigo = q.value(0).toString();
+        if (l.descricao.isEmpty()) l.descricao = q.value(2).toString().trimmed();
+        l.valor = q.value(3).toString();
+    }
+
+    grdParametros->setRowCount(0);
+    for (auto it = linhas.cbegin(); it != linhas.cend(); ++it) {
         const int linha = grdParametros->rowCount();
         grdParametros->insertRow(linha);
-        for (int c = 0; c < 4; ++c) {
-            auto* celula = new QTableWidgetItem(q.value(c).toString());
+        const QString textos[QtdColunas] = {it->codigo, it.key(), CatalogoParametros::Grupo(it.key()), it->descricao, it->padrao, it->valor};
+        for (int c = 0; c < QtdColunas; ++c) {
+            auto* celula = new QTableWidgetItem(textos[c]);
             if (c != ColValor) celula->setFlags(celula->flags() & ~Qt::ItemIsEditable);
-            else celula->setData(Qt::UserRole, q.value(c).toString());
+            else celula->setData(Qt::UserRole, textos[c]);
             grdParametros->setItem(linha, c, celula);
         }
     }
+    grdParametros->resizeColumnToContents(ColCodigo);
+    grdParametros->resizeColumnToContents(ColNome);
+    grdParametros->resizeColumnToContents(ColGrupo);
 }
 
 void TformParametrosConfig::btnGravarClick()
@@ -72,5 +96,8 @@ void TformParametrosConfig::btnGravarClick()
         valor->setData(Qt::UserRole, valor->text());
         ++gravados;
     }
-    if (gravados > 0) Dialogos::Mensagem(QStringLiteral("Parâmetros gravados com sucesso!"));
+    if (gravados > 0) {
+        carrega();
+        Dialogos::Mensagem(QStringLiteral("Parâmetros gravados com sucesso!"));
+    }
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The parameter window: lists the parameters of one sector (or all) and edits their values.
+// The parameter window: lists every parameter of one sector (or all), stored or not, with its
+// group, description and the value the program uses while it is not stored, and edits the values.
 
 #include <QDialog>
 
@@ -20,7 +21,7 @@ public:
     QPushButton* btnGravar = nullptr;
     QPushButton* btnFechar = nullptr;
 
-    enum Coluna { ColCodigo, ColNome, ColDescricao, ColValor };
+    enum Coluna { ColCodigo, ColNome, ColGrupo, ColDescricao, ColPadrao, ColValor, QtdColunas };
 
 private:
     void carrega();

@@ -6,28 +6,35 @@
 TEST(PegaParametro, ValoresComoOsChamadoresUsam)
 {
     AmbienteFramework amb;
-    amb.sys.MudaValorParametro(QStringLiteral("VE_LIGADO"), QStringLiteral("SIM"));
-    amb.sys.MudaValorParametro(QStringLiteral("VE_DESLIGADO"), QStringLiteral("NÃO"));
-    amb.sys.MudaValorParametro(QStringLiteral("VE_NUMERO"), QStringLiteral("2"));
-    amb.sys.MudaValorParametro(QStringLiteral("VE_TEXTO"), QStringLiteral("CODIGO DO SISTEMA"));
-    amb.sys.MudaValorParametro(QStringLiteral("VE_VAZIO"), QString());
+    amb.sys.MudaValorParametro(QStringLiteral("VE_TESTAR_LIMITE"), QStringLiteral("SIM"));
+    amb.sys.MudaValorParametro(QStringLiteral("VE_FECHAR_ZERADA"), QStringLiteral("NÃO"));
+    amb.sys.MudaValorParametro(QStringLiteral("VE_NUM_NOTA"), QStringLiteral("2"));
+    amb.sys.MudaValorParametro(QStringLiteral("VE_TITULO_VENDA"), QStringLiteral("CODIGO DO SISTEMA"));
+    amb.sys.MudaValorParametro(QStringLiteral("VE_MENSAGEM1"), QString());
 
-    EXPECT_TRUE(PegaParametro(QStringLiteral("VE_LIGADO")).Ligado());
-    EXPECT_FALSE(PegaParametro(QStringLiteral("VE_DESLIGADO")).Ligado());
-    EXPECT_TRUE(PegaParametro(QStringLiteral("VE_NUMERO")).Igual(2));
-    EXPECT_EQ(PegaParametro(QStringLiteral("VE_NUMERO")).Inteiro(), 2);
-    EXPECT_TRUE(PegaParametro(QStringLiteral("VE_TEXTO")).Igual(QStringLiteral("codigo do sistema")));
-    EXPECT_THROW(PegaParametro(QStringLiteral("VE_TEXTO")).Inteiro(), std::invalid_argument);
+    EXPECT_TRUE(PegaParametro(QStringLiteral("VE_TESTAR_LIMITE")).Ligado());
+    EXPECT_FALSE(PegaParametro(QStringLiteral("VE_FECHAR_ZERADA")).Ligado());
+    EXPECT_TRUE(PegaParametro(QStringLiteral("VE_NUM_NOTA")).Igual(2));
+    EXPECT_EQ(PegaParametro(QStringLiteral("VE_NUM_NOTA")).Inteiro(), 2);
+    EXPECT_TRUE(PegaParametro(QStringLiteral("VE_TITULO_VENDA")).Igual(QStringLiteral("codigo do sistema")));
+    EXPECT_THROW(PegaParametro(QStringLiteral("VE_TITULO_VENDA")).Inteiro(), std::invalid_argument);
 
-    for (const char* chave : {"VE_VAZIO", "VE_INEXISTENTE"}) {
+    for (const char* chave : {"VE_MENSAGEM1", "VE_MENSAGEM2"}) {
         ValorParametro v = PegaParametro(QString::fromLatin1(chave));
         EXPECT_TRUE(v.Vazio()) << chave;
         EXPECT_FALSE(v.Ligado()) << chave;
         EXPECT_FALSE(v.Igual(0)) << chave;
         EXPECT_EQ(v.Inteiro(7), 7) << chave;
     }
-    EXPECT_TRUE(ExisteParametro(QStringLiteral("VE_VAZIO")));
-    EXPECT_FALSE(ExisteParametro(QStringLiteral("VE_INEXISTENTE")));
+    EXPECT_TRUE(ExisteParametro(QStringLiteral("VE_MENSAGEM1")));
+    EXPECT_FALSE(ExisteParametro(QStringLiteral("VE_MENSAGEM2")));
+
+    // A key the system does not know (mistyped) is refused by every reader, never read as "off".
+    const QString errada = QStringLiteral("VE_TESTAR_LIMTE");
+    EXPECT_THROW(PegaParametro(errada), std::logic_error);
+    EXPECT_THROW(PegaParametroOuVazio(errada), std::logic_error);
+    EXPECT_THROW(PegaParametroInteiro(errada), std::logic_error);
+    EXPECT_THROW(ParametrosLidos({QStringLiteral("VE_TESTAR_LIMITE"), errada}), std::logic_error);
 }
 
 TEST(PegaParametro, LeDoBancoACadaChamada)

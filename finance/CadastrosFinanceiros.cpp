@@ -1,6 +1,7 @@
 #include "finance/CadastrosFinanceiros.h"
 
 #include "finance/dmCNT.h"
+#include "finance/dmCXA.h"
 #include "finance/formCadCondicaoPagamento.h"
 #include "framework/Acesso.h"
 #include "framework/Busca.h"
@@ -25,6 +26,7 @@ struct Cadastro {
     const char* item;      // rights item and menu caption
     const char* legenda;   // the register window's caption
     std::function<DataSet*()> lista;
+    const char* grupo = "Contas";   // rights group; "Caixa" entries live in the Caixa menu
 };
 
 const QList<Cadastro>& cadastros()
@@ -41,6 +43,7 @@ const QList<Cadastro>& cadastros()
         {"FluxodeCaixa1Click", "Classificação Fluxo Caixa", "Classificação Fluxo Caixa", [] { return dmCNT->cdsFluxoCaixa; }},
         {"actCadGrupoDREExecute", "Grupos do DRE", "Grupos do DRE", [] { return dmGER->cdsGrupoDRE; }},
         {"actCadFeriadoExecute", "Feriados", "Cadastro de Feriados", [] { return dmGER->cdsFeriado; }},
+        {"actCadCaixaExecute", "Conta\\Caixa", "Cadastro de Conta\\Caixa", [] { return dmCXA->cdsCaixa; }, "Caixa"},
     };
     return c;
 }
@@ -56,7 +59,7 @@ QString semE(const char* t) { return QString::fromUtf8(t).remove(QLatin1Char('&'
 
 bool direito(const Cadastro& c)
 {
-    return TemAcesso(nullptr, QStringLiteral("formPrincipal"), QStringLiteral("Contas"), semE(c.item));
+    return TemAcesso(nullptr, QStringLiteral("formPrincipal"), QString::fromUtf8(c.grupo), semE(c.item));
 }
 
 using Rotulos = std::vector<std::tuple<const char*, const char*, bool>>;
@@ -85,6 +88,10 @@ const QHash<QString, Rotulos>& rotulos()
           {"FORMULA", "Fórmula (Identificador)", false}}},
         {QStringLiteral("cdsFeriado"), {{"FERIADO", "Dia/Mês (ddmm)", true}, {"NOME", "Feriado", false}}},
         {QStringLiteral("cdsCondForma"), {{"ESPECIE", "Espécie", false}, {"TAXA", "Taxa", true}}},
+        {QStringLiteral("cdsCaixa"),
+         {{"NOME", "Conta/Caixa", false}, {"CODTIPOCAIXA", "Tipo (1 Caixa, 2 Banco, 3 Cartão...)", true}, {"DATAPADRAO", "Dt.Padrão (M/V)", true},
+          {"AGENCIA", "Agência", false}, {"CONTACORRENTE", "C.Corrente", false}, {"DIASANTERIOR", "Dias Ant.", false},
+          {"DIASPOSTERIOR", "Dias Post.", false}, {"ATIVO", "Ativo?", true}, {"MOVIMENTOFINANCEIRO", "Mov.Financeiro?", true}}},
     };
     return r;
 }
@@ -129,8 +136,10 @@ const bool menus = [] {
                              QStringLiteral("actCadCondicaoPagamentoExecute")});
     for (const Cadastro& c : cadastros()) {
         const QString acao = QLatin1String(c.acao);
-        MenuPrincipal::Registra({{QStringLiteral("&Contas"), QStringLiteral("Cadastros"), QString::fromUtf8(c.item)},
-                                 QStringLiteral("Contas"), semE(c.item),
+        const bool caixa = QLatin1String(c.grupo) == QLatin1String("Caixa");
+        const QStringList caminho = caixa ? QStringList{QStringLiteral("&Caixa"), QString::fromUtf8(c.item)}
+                                          : QStringList{QStringLiteral("&Contas"), QStringLiteral("Cadastros"), QString::fromUtf8(c.item)};
+        MenuPrincipal::Registra({caminho, QString::fromUtf8(c.grupo), semE(c.item),
                                  [acao] {
                                      const Cadastro* k = procura(acao);
                                      if (k) AbreGrade(QString::fromUtf8(k->legenda), k->lista(), true);

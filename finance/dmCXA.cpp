@@ -50,12 +50,14 @@ TdmCXA::TdmCXA(QObject* parent) : QObject(parent)
     cdsCaixa2 = editavel(this, QStringLiteral("cdsCaixa2"), QStringLiteral("SELECT *  FROM CXA_CAIXA\nWHERE CODCAIXA = :ID"),
                          QStringLiteral("CXA_CAIXA"), {QStringLiteral("CODCAIXA")});
     cdsCaixa2->BeforePost = regraCaixa;
+    // A new account: a cash account, dated by movement, active and moving money.
     cdsCaixa2->OnNewRecord = [](DataSet& ds) {
         ds.FieldByName(QStringLiteral("CODTIPOCAIXA")).SetAsInteger(1);
         ds.FieldByName(QStringLiteral("DATAPADRAO")).SetValue(QStringLiteral("M"));
         ds.FieldByName(QStringLiteral("ATIVO")).SetValue(QStringLiteral("S"));
         ds.FieldByName(QStringLiteral("MOVIMENTOFINANCEIRO")).SetValue(QStringLiteral("S"));
     };
+    cdsCaixa->OnNewRecord = cdsCaixa2->OnNewRecord;
     cdsCaixaFunc = editavel(this, QStringLiteral("cdsCaixaFunc"),
                             QStringLiteral("SELECT *  FROM CXA_CAIXA_FUNC     WHERE CODCAIXA = :CODCAIXA"),
                             QStringLiteral("CXA_CAIXA_FUNC"), {QStringLiteral("CODCAIXA"), QStringLiteral("ID_FUNCIONARIO")});

@@ -404,6 +404,7 @@ TformContaCadastro::TformContaCadastro(QWidget* owner) : QDialog(owner)
     btnSQL = botao(pnBotoes, "btnSQL", QStringLiteral("SQL"), QStringLiteral("Comandos SQL"));
     btnFechar = botao(pnBotoes, "btnFechar", QStringLiteral("&Fechar"));
     btnDescontoBaixa = botao(this, "btnDescontoBaixa", QStringLiteral("Desconto Baixa"), QStringLiteral("Permitir Desconto na Baixa"));
+    MarcaBotoesDeDireito({btnQuitar, btnDesfazer, btnTaxas, btnLocalizar, btnDescontoBaixa});
     btnDescontoBaixa->hide();   // read by the settlement: its state follows the profile's button rights
     for (QPushButton* b : {btnQuitar, btnDesfazer, btnTaxas, btnLocalizar, btnDetalhes, btnImagem, btnCliente, btnSQL}) lb->addWidget(b);
     lb->addStretch();
@@ -1025,7 +1026,7 @@ void TformContaCadastro::btnQuitarClick()
             }
             if (funcionario == UsuarioMestre) {
                 Dialogos::Mensagem(QStringLiteral("O botão de \"Quitar\" tem que estar configurado\npara \"Pedir Senha\", para que seja "
-                                                  "registrado o funcionário que\nestá efetuando a operação!"));
+                                                  "registrado o funcionário que\nestá efetuando a operação!") + ComoConfigurarPedirSenha());
                 return;
             }
             if (funcionario == 0) {
@@ -1087,7 +1088,7 @@ void TformContaCadastro::btnDesfazerClick()
     const int funcionario = sessao().TagFuncionario;
     if (funcionario == UsuarioMestre) {
         Dialogos::Mensagem(QStringLiteral("O botão de \"Desquitar\" tem que estar configurado\npara \"Pedir Senha\", para que seja registrado o "
-                                          "funcionário que\nestá efetuando a operação!"));
+                                          "funcionário que\nestá efetuando a operação!") + ComoConfigurarPedirSenha());
         return;
     }
     if (funcionario == 0) {
@@ -1135,6 +1136,7 @@ void TformContaCadastro::abreSQL()
 
 void TformContaCadastro::keyPressEvent(QKeyEvent* e)
 {
+    if (TeclaPerfilBotoes(*e, kForm, this)) return;
     if (e->key() == Qt::Key_T && e->modifiers() == Qt::ControlModifier) {
         selecionaTodas();
         return;

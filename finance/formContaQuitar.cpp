@@ -483,6 +483,7 @@ void TformContaQuitar::btnOKClick()
 
 void TformContaQuitar::keyPressEvent(QKeyEvent* e)
 {
+    if (TeclaPerfilBotoes(*e, kForm, this)) return;
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && focusWidget() != btnOK && focusWidget() != BtnCancelar) {
         if (focusWidget() == eCartao) {
             if (!eCartao->text().trimmed().isEmpty()) btnOK->setFocus();

@@ -7,6 +7,7 @@
 #include "platform/ui/Componentes.h"
 
 #include <QAbstractButton>
+#include <QKeyEvent>
 #include <QWidget>
 
 namespace {
@@ -57,3 +58,21 @@ QStringList ItensPerfilBotoes(QWidget* form)
 }
 
 void AbrePerfilBotoes(const QString& formulario, QWidget* form) { AbrePerfilBotoes(formulario.trimmed(), ItensPerfilBotoes(form)); }
+
+void MarcaBotoesDeDireito(std::initializer_list<QAbstractButton*> botoes)
+{
+    for (QAbstractButton* b : botoes) SetTag(b, 1);
+}
+
+bool TeclaPerfilBotoes(const QKeyEvent& tecla, const QString& formulario, QWidget* form)
+{
+    if (tecla.key() != Qt::Key_P || !(tecla.modifiers() & Qt::ControlModifier)) return false;
+    if (AcessoLiberado(form, QStringLiteral("formPrincipal"), QStringLiteral("Usuários"), QStringLiteral("Cadastro do Perfil")))
+        ExecutaAcao([&] { AbrePerfilBotoes(formulario, form); });
+    return true;
+}
+
+QString ComoConfigurarPedirSenha()
+{
+    return QStringLiteral("\n\nPara configurar: tecle Ctrl+P nesta janela e marque \"Pedir Senha\" no botão.");
+}

@@ -5,6 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
+
+class QAbstractButton;
+class QKeyEvent;
 class QWidget;
 
 // Enables or disables each Tag 1 button by the signed-in profile's rights; for the profile named
@@ -18,3 +22,11 @@ void DesabilitaBotoesBloqueados(QWidget* form);
 QStringList ItensPerfilBotoes(QWidget* form);
 // Opens the profile window (TformusCadPerfil) on those items, to set their rights.
 void AbrePerfilBotoes(const QString& formulario, QWidget* form);
+
+// Marks buttons as rights items of their window (Tag 1; the hint is the item).
+void MarcaBotoesDeDireito(std::initializer_list<QAbstractButton*> botoes);
+// Ctrl+P in a window: for a user with the right "Usuários"/"Cadastro do Perfil" of the main window,
+// opens the rights editor of the window's buttons. True when the key was Ctrl+P (then handled).
+bool TeclaPerfilBotoes(const QKeyEvent& tecla, const QString& formulario, QWidget* form);
+// The sentence added to a refusal that needs a button set to "Pedir Senha": how to set it.
+QString ComoConfigurarPedirSenha();

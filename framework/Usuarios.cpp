@@ -7,6 +7,7 @@
 
 #include <QSqlQuery>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -140,6 +141,20 @@ int GravaUsuario(int id, const QString& apelido, const QString& nome, int perfil
     return id;
 }
 
+namespace {
+
+// Buttons of the windows whose operation is stamped with the employee who authorised it.
+const std::pair<const char*, const char*> BotoesComSenha[] = {
+    {"formVendaCadastro", "Faturar Nota"},
+    {"formVendaCadastro", "Efetuar Desconto na Nota"},
+    {"formContaCadastro", "Quitar contas selecionadas"},
+    {"formContaCadastro", "Desquitar contas selecionadas"},
+    {"formEstoqueMercadoria", "Acerto de Estoque"},
+    {"formEstoqueBusca", "Acerto de Estoque"},
+};
+
+} // namespace
+
 int CriaPrimeiroAdministrador(const QString& apelido, const QString& nome, const QString& senha)
 {
     if (!NenhumUsuarioCadastrado()) throw std::runtime_error("O administrador já foi cadastrado.");
@@ -154,6 +169,13 @@ int CriaPrimeiroAdministrador(const QString& apelido, const QString& nome, const
             perfil = dmSYS->NovoCodigo(QStringLiteral("CODPERFIL"));
             dmSYS->Executa(
                 QStringLiteral("INSERT INTO USR_PERFIL (CODPERFIL, NOME, DESCONTOMAXIMO) VALUES (?, 'ADMINISTRADOR', 100)"), {perfil});
+            // The buttons that record who did the operation refuse to run without a password:
+            // they start set to "Pedir Senha" (status 2), so the administrator works with them
+            // from the first day.
+            for (const auto& [formulario, item] : BotoesComSenha)
+                dmSYS->Executa(QStringLiteral("INSERT INTO USR_ACESSO (ID_ACESSO, CODPERFIL, FORMULARIO, ANCESTRAL, OPCAO, STATUS) "
+                                              "VALUES (?, ?, ?, 'BOTAO', ?, 2)"),
+                               {dmSYS->NovoCodigo(QStringLiteral("ID_ACESSO")), perfil, QLatin1String(formulario), QString::fromUtf8(item)});
         }
         q = QSqlQuery();
         const int id = GravaUsuario(0, apelido, nome.trimmed().isEmpty() ? apelido : nome, perfil, senha, true);

@@ -31,8 +31,8 @@ void IniciaSessao(const UsuarioAutenticado& u);
 
 // True when no user exists yet (a new database).
 bool NenhumUsuarioCadastrado();
-// Creates the first administrator: a profile "ADMINISTRADOR" (no rights rows: everything allowed)
-// and the user. Returns the user's id. Throws std::runtime_error with a Portuguese message when the
+// Creates the first administrator: a profile "ADMINISTRADOR" (everything allowed; the buttons that
+// record who did the operation ask for a password) and the user. Returns the user's id. Throws std::runtime_error with a Portuguese message when the
 // login or password is unusable.
 int CriaPrimeiroAdministrador(const QString& apelido, const QString& nome, const QString& senha);
 

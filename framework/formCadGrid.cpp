@@ -6,12 +6,15 @@
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
 
+#include <QFontMetrics>
 #include <QHash>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QVBoxLayout>
+
+#include <stdexcept>
 
 namespace {
 
@@ -42,10 +45,13 @@ bool TformCadGrid::colunaVisivel(const Campo& c)
 {
     if (!c.Visible()) return false;
     if (c.Tag != 0) return true;
+    // What the user types is always shown: a text column (a key typed by hand such as a tax
+    // situation or a bank number, a flag, an abbreviation) and a required number that is a key of
+    // its own. Numeric codes and ids (drawn from counters, or picked through lookups) stay out.
+    if (c.DataType() == TipoCampo::Texto || c.DataType() == TipoCampo::Booleano) return true;
     const QString titulo = c.DisplayLabel().toUpper();
-    if (titulo.contains(QLatin1String("ID_")) || titulo.contains(QLatin1String("COD")) || titulo.contains(QLatin1String("SIG")))
-        return false;
-    return !estreito(c);
+    const bool codigo = titulo.contains(QLatin1String("ID_")) || titulo.contains(QLatin1String("COD")) || titulo.contains(QLatin1String("SIG"));
+    return !codigo || (c.Required() && !c.DataSetDono().BeforePost);
 }
 
 int TformCadGrid::larguraColuna(const Campo& c)
@@ -54,6 +60,15 @@ int TformCadGrid::larguraColuna(const Campo& c)
     const int w = c.DisplayWidth();
     if (w == 20 || w == 30 || w == 50) return 265;
     return std::max(45, 5 * w);
+}
+
+Campo* TformCadGrid::campoNome() const
+{
+    if (!m_ds || !m_ds->Active()) return nullptr;
+    if (Campo* nome = m_ds->FindField(QStringLiteral("NOME"))) return nome;
+    for (int i = 0; i < m_ds->FieldCount(); ++i)
+        if (m_ds->Fields(i).DataType() == TipoCampo::Texto && colunaVisivel(m_ds->Fields(i))) return &m_ds->Fields(i);
+    return nullptr;
 }
 
 TformCadGrid::TformCadGrid(QWidget* owner, const QString& caption, DataSet* ds) : QDialog(owner), m_ds(ds), m_titulo(caption)
@@ -133,8 +148,11 @@ void TformCadGrid::montaColunas()
         if (colunaVisivel(m_ds->Fields(i))) nomes << m_ds->Fields(i).FieldName();
     dbgCadastro->modelo()->defineColunas(nomes);
     int total = 0;
+    const QFontMetrics letras(dbgCadastro->horizontalHeader()->font());
     for (int k = 0; k < nomes.size(); ++k) {
-        const int w = larguraColuna(m_ds->FieldByName(nomes[k]));
+        // never narrower than its title, so no title is cut
+        const Campo& c = m_ds->FieldByName(nomes[k]);
+        const int w = std::max(larguraColuna(c), letras.horizontalAdvance(c.DisplayLabel()) + 24);
         dbgCadastro->horizontalHeader()->resizeSection(k, w);
         total += w;
     }
@@ -200,6 +218,10 @@ void TformCadGrid::btnGravarClick()
 {
     if (!m_ds) return;
     dbgCadastro->confirmaEdicao();   // a cell still open in its editor is written first
+    // A row without its name is refused, as the database refuses a required column left blank.
+    const Campo* nome = m_ds->emEdicao() ? campoNome() : nullptr;
+    if (nome && nome->AsString().trimmed().isEmpty())
+        throw std::runtime_error(QStringLiteral("Campo obrigatório em branco!\nCampo: %1").arg(nome->DisplayLabel()).toStdString());
     GravaRegistro(*m_ds);
 }
 
@@ -216,11 +238,7 @@ void TformCadGrid::btnImprimirClick()
 void TformCadGrid::edtLocalizarChange(const QString& texto)
 {
     if (!m_ds || !m_ds->Active() || texto.isEmpty()) return;
-    Campo* nome = m_ds->FindField(QStringLiteral("NOME"));
-    if (!nome) {
-        for (int i = 0; i < m_ds->FieldCount() && !nome; ++i)
-            if (m_ds->Fields(i).DataType() == TipoCampo::Texto && colunaVisivel(m_ds->Fields(i))) nome = &m_ds->Fields(i);
-    }
+    const Campo* nome = campoNome();
     if (!nome) return;
     for (int r = 0; r < m_ds->RecordCount(); ++r) {
         if (nome->formata(m_ds->valorNaLinha(r, nome->Index())).startsWith(texto, Qt::CaseInsensitive)) {

@@ -44,9 +44,10 @@ public:
     void EscolheRegistro();
     void AtualizaBotoes();
 
-    // Which fields show, and how wide (pixels): hidden when the title holds "ID_", "COD" or "SIG"
-    // or the field is narrow, unless its Tag is set; narrow 70, 20/30/50 wide 265, else five
-    // times the display width, at least 45.
+    // Which fields show, and how wide (pixels): a numeric field whose title holds "ID_", "COD" or
+    // "SIG" is hidden unless its Tag is set or it is a required key the user types (no key rule
+    // fills it); text fields always show. Narrow 70, 20/30/50 wide 265, else five times the
+    // display width, at least 45; never narrower than the title.
     static bool colunaVisivel(const Campo& c);
     static int larguraColuna(const Campo& c);
 
@@ -69,6 +70,8 @@ protected:
     void done(int resultado) override;
 
 private:
+    // The column that names a row: NOME, else the first text column shown.
+    Campo* campoNome() const;
     QString nomeLayout() const;
     void montaColunas();
     QPointer<DataSet> m_ds;

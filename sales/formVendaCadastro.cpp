@@ -2,6 +2,7 @@
 
 #include "finance/formContaCadastro.h"
 #include "fiscal/issuing/PendentesNFe.h"
+#include "framework/AcessoBotoes.h"
 #include "framework/Acesso.h"
 #include "framework/MenuPrincipal.h"
 #include "framework/formgeUsuarioEscolhe.h"
@@ -752,6 +753,7 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     // "Encerrar" stands in "Faturar"'s place while the service is not completed; "Desconto" and
     // "Parcelas" share one place.
     for (QPushButton* b : {btnEncerrar, btnFaturar, btnAtivar, btnImprimir, btnDesconto, sbParcelas}) fl->addWidget(b);
+    MarcaBotoesDeDireito({btnNovo, btnAlterar, btnExcluir, btnEncerrar, btnFaturar, btnAtivar, btnImprimir, btnDesconto, sbParcelas, btnRequisicao});
     fl->addStretch();
     qobject_cast<QVBoxLayout*>(layout())->insertWidget(m_notaUnica ? 0 : 1, pnFaturamento);
     pnlBotoes->setVisible(!m_notaUnica);
@@ -1341,7 +1343,7 @@ void TformVendaCadastro::btnNovoClick()
         funcionario = PedeSenha();
         if (funcionario <= 0 || funcionario == UsuarioMestre) {
             Dialogos::Mensagem(QStringLiteral("O botão NOVO tem que estar configurado\rpara \"Pedir Senha\", para que seja registrado "
-                                              "o funcionário que\restá efetuando a operação!"));
+                                              "o funcionário que\restá efetuando a operação!") + ComoConfigurarPedirSenha());
             AtualizaBotoesNota();
             return;
         }
@@ -2596,6 +2598,7 @@ bool TformVendaCadastro::eventFilter(QObject* alvo, QEvent* e)
     // and leaves the cursor in the box, it does not also move on to the next box.
     if (e->type() == QEvent::KeyPress && alvo->isWidgetType() && static_cast<QWidget*>(alvo)->window()->windowType() == Qt::Popup)
         return QDialog::eventFilter(alvo, e);
+    if (e->type() == QEvent::KeyPress && TeclaPerfilBotoes(*static_cast<QKeyEvent*>(e), FormularioVenda, this)) return true;
     if (alvo == editPlacaBusca && teclaPlaca(e)) return true;
     if ((alvo == dbmOBS || alvo == dbmTR) && teclaObservacao(alvo, e)) return true;
     // The hint of a grid button under the mouse, in its page's hint line.

@@ -5,6 +5,7 @@
 
 #include "finance/dmCNT.h"
 #include "finance/formContaInclui.h"
+#include "framework/AcessoBotoes.h"
 #include "framework/Acesso.h"
 #include "framework/Parametros.h"
 #include "framework/Sessao.h"
@@ -238,7 +239,7 @@ bool TformVendaCadastro::faturaNota()
     const int quem = sessao().TagFuncionario;
     if (quem == UsuarioMestre) {
         Dialogos::Mensagem(QStringLiteral("O botão de \"Faturar Nota\" tem que estar configurado\rpara \"Pedir Senha\", para que seja "
-                                          "registrado o funcionário que\restá efetuando a operação!"));
+                                          "registrado o funcionário que\restá efetuando a operação!") + ComoConfigurarPedirSenha());
         return false;
     }
     if (quem == 0) return false;
@@ -453,7 +454,7 @@ void TformVendaCadastro::btnDescontoClick()
     const int quem = sessao().TagFuncionario;
     if (quem == UsuarioMestre) {
         Dialogos::Mensagem(QStringLiteral("O botão de \"Desconto\" tem que estar configurado\rpara \"Pedir Senha\", para que seja registrado "
-                                          "o funcionário que\restá efetuando a operação!"));
+                                          "o funcionário que\restá efetuando a operação!") + ComoConfigurarPedirSenha());
         return;
     }
     if (quem == 0) return;

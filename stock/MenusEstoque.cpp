@@ -39,6 +39,7 @@ const Cadastro cadastros[] = {
     {"actCadTpPrecoExecute", "Diversos", "Tipo de Preço", "Cadastro de Tipo de Preço", &TdmEST::cdsTpPreco},
     {"actCadAliquotaExecute", "Impostos", "Alíquota", "Cadastro de Alíquota", &TdmEST::cdsAliquota},
     {"actCadCSTExecute", "Impostos", "CST", "Cadastro de CST", &TdmEST::cdsCST},
+    {"actCadCodigoFiscal", "Impostos", "Códigos Fiscais", "Cadastro de Códigos Fiscais (CFOP)", &TdmEST::cdsCFOP},
 };
 
 // The product search is opened once at a time (F6 from any window).

@@ -9,6 +9,7 @@
 #include "framework/TrataErro.h"
 #include "framework/dmSYS.h"
 #include "platform/core/Abort.h"
+#include "platform/core/Texto.h"
 #include "platform/data/Transacao.h"
 #include "platform/ui/Dialogos.h"
 #include "stock/RotinasEstoque.h"
@@ -16,6 +17,8 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <utility>
 
 TdmEST* dmEST = nullptr;
 
@@ -188,6 +191,19 @@ TdmEST::TdmEST(QObject* parent) : QObject(parent)
     cdsCodigo->adicionaLookup(QStringLiteral("TIPOCODIGO"), TipoCampo::Texto, cdsTpCodigo, QStringLiteral("CODTIPOCODIGOMERCADORIA"),
                               QStringLiteral("NOME"), QStringLiteral("CODTIPOCODIGOMERCADORIA"))
         .setDisplayLabel(QStringLiteral("Tipo de Código: F10"));
+    // The flags show in the register with their meaning; a new type binds nobody until the user
+    // says so (not required of every product, its codes free to repeat).
+    cdsTpCodigo->adicionaCampo(QStringLiteral("NOME"), TipoCampo::Texto).setDisplayLabel(QStringLiteral("Tipo de Código"));
+    for (const auto& [campo, titulo] : {std::pair{"OBRIGATORIO", "Obrigatório em todo produto? (S/N)"},
+                                        std::pair{"REPETECONTEUDO", "Código repete entre produtos? (S/N)"},
+                                        std::pair{"REPETECODIGO", "Produto tem vários deste tipo? (S/N)"}})
+        cdsTpCodigo->adicionaCampo(QLatin1String(campo), TipoCampo::Texto).setDisplayLabel(QString::fromUtf8(titulo));
+    cdsTpCodigo->adicionaCampo(QStringLiteral("ORDEM"), TipoCampo::Texto).setVisible(false);
+    cdsTpCodigo->OnNewRecord = [](DataSet& ds) {
+        ds.FieldByName(QStringLiteral("OBRIGATORIO")).SetValue(QStringLiteral("N"));
+        ds.FieldByName(QStringLiteral("REPETECONTEUDO")).SetValue(QStringLiteral("S"));
+        ds.FieldByName(QStringLiteral("REPETECODIGO")).SetValue(QStringLiteral("S"));
+    };
     {
         auto chave = cdsTpCodigo->BeforePost;
         cdsTpCodigo->BeforePost = [chave](DataSet& ds) {
@@ -287,8 +303,33 @@ TdmEST::TdmEST(QObject* parent) : QObject(parent)
         QStringLiteral("SELECT * FROM EST_MERCADORIA_FOTOS WHERE ID_MERCADORIA = :pID_MERCADORIA ORDER BY ID_MERCADORIA_FOTOS"),
         QStringLiteral("EST_MERCADORIA_FOTOS"), QStringLiteral("ID_MERCADORIA_FOTOS"), QStringLiteral("ID_MERCADORIA_FOTOS"));
 
+    cdsCFOP = registro(QStringLiteral("SELECT * FROM ENS_CFOP ORDER BY CFOP"), QStringLiteral("ENS_CFOP"), QStringLiteral("CODCFOP"),
+                       QStringLiteral("CODCFOP"));
+    cdsCFOP->adicionaCampo(QStringLiteral("CFOP"), TipoCampo::Texto).setDisplayLabel(QStringLiteral("CFOP"));
+    cdsCFOP->adicionaCampo(QStringLiteral("NATUREZA"), TipoCampo::Texto).setDisplayLabel(QStringLiteral("Natureza da Operação"));
+    {
+        auto chave = cdsCFOP->BeforePost;
+        cdsCFOP->BeforePost = [chave](DataSet& ds) {
+            Campo& cfop = ds.FieldByName(QStringLiteral("CFOP"));
+            const QString digitos = SoNumeros(cfop.AsString());
+            if (!cfop.AsString().trimmed().isEmpty() && (digitos.size() != 4 || !QStringLiteral("1235679").contains(digitos.at(0))))
+            {
+                Dialogos::MostraAviso(QStringLiteral("CFOP inválido! Informe os 4 dígitos do código fiscal (ex.: 5102)."));
+                Abort();
+            }
+            if (!cfop.AsString().trimmed().isEmpty()) cfop.SetValue(digitos);
+            chave(ds);
+        };
+    }
+
     // Registers without a key rule.
     cdsCST = cria(QStringLiteral("SELECT * FROM EST_CST ORDER BY CODCST"));
+    cdsCST->adicionaCampo(QStringLiteral("CODCST"), TipoCampo::Texto).setDisplayLabel(QStringLiteral("CST"));
+    cdsCST->adicionaCampo(QStringLiteral("DESCRICAO"), TipoCampo::Texto).setDisplayLabel(QStringLiteral("Descrição"));
+    cdsCST->adicionaCampo(QStringLiteral("BASEICMS"), TipoCampo::Texto).setDisplayLabel(QStringLiteral("Base ICMS?"));
+    for (const auto& [campo, titulo] : {std::pair{"CFOP_ENTRADA_DENTRO", "CFOP Entrada Dentro"}, std::pair{"CFOP_ENTRADA_FORA", "CFOP Entrada Fora"},
+                                        std::pair{"CFOP_SAIDA_DENTRO", "CFOP Saída Dentro"}, std::pair{"CFOP_SAIDA_FORA", "CFOP Saída Fora"}})
+        cdsCST->adicionaCampo(QLatin1String(campo), TipoCampo::Inteiro).setDisplayLabel(QString::fromUtf8(titulo));
     cdsPIS = cria(QStringLiteral("SELECT * FROM EST_PIS ORDER BY CODPIS"));
     cdsCofins = cria(QStringLiteral("SELECT * FROM EST_COFINS ORDER BY CODCOFINS"));
     cdsIPI = cria(QStringLiteral("SELECT * FROM EST_IPI ORDER BY CODIPI"));

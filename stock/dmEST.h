@@ -42,6 +42,8 @@ public:
         *cdsGrade, *cdsLocalCotacao, *cdsAliquota, *cdsTamanho, *cdsCor, *cdsTipoGrade, *cdsClassificacao,
         *cdsClas1, *cdsClas2, *cdsTaxa, *cdsMarkup, *cdsOutlet, *cdsTipoProc, *cdsMercComp,
         *cdsEST_MERCADORIA_FOTOS;
+    // The fiscal codes of operations (CFOP), keyed by the counter "CODCFOP".
+    DataSet* cdsCFOP;
     // Registers without a key rule (the key is typed or set by the caller).
     DataSet *cdsCST, *cdsPIS, *cdsCofins, *cdsIPI, *cdsSimples, *cdsOutletEsp, *cdsEtiqueta, *cdsMercProc;
 

@@ -1,5 +1,6 @@
 #include "stock/formEstoqueAcerto.h"
 
+#include "framework/AcessoBotoes.h"
 #include "framework/Acesso.h"
 #include "framework/Parametros.h"
 #include "framework/Sessao.h"
@@ -154,7 +155,7 @@ int IdentificaAjustador(const QString& formulario)
     if (!TemAcesso(nullptr, formulario, QStringLiteral("BOTAO"), QStringLiteral("Acerto de Estoque"))) return 0;
     if (sessao().TagFuncionario == UsuarioMestre) {
         Dialogos::Mensagem(QStringLiteral("O botão de \"Acerto de Estoque\" tem que estar configurado\rpara \"Pedir Senha\", para "
-                                          "que seja registrado o funcionário que\restá efetuando o acerto!"));
+                                          "que seja registrado o funcionário que\restá efetuando o acerto!") + ComoConfigurarPedirSenha());
         return 0;
     }
     return std::max(sessao().TagFuncionario, 0);

@@ -854,11 +854,7 @@ void TformEstoqueBusca::keyPressEvent(QKeyEvent* e)
         return;
     }
     // Ctrl+P: the rights of this window's buttons, for those who may set profiles.
-    if (e->key() == Qt::Key_P && (e->modifiers() & Qt::ControlModifier)) {
-        if (AcessoLiberado(this, QStringLiteral("formPrincipal"), QStringLiteral("Usuários"), QStringLiteral("Cadastro do Perfil")))
-            AbrePerfilBotoes(Formulario, this);
-        return;
-    }
+    if (TeclaPerfilBotoes(*e, Formulario, this)) return;
     // Up, Down, PgUp, PgDn, Home and End in the search text move the list.
     if (edtTexto->hasFocus() && !NavegaGrade(dbgBusca, e->key())) return;
     switch (e->key()) {

@@ -1552,11 +1552,7 @@ bool TformEstoqueMercadoria::teclaPropria(QKeyEvent* e)
         return true;
     }
     // Ctrl+P: the rights of this window's buttons, for those who may set profiles.
-    if (e->key() == Qt::Key_P && (e->modifiers() & Qt::ControlModifier)) {
-        if (AcessoLiberado(this, QStringLiteral("formPrincipal"), QStringLiteral("Usuários"), QStringLiteral("Cadastro do Perfil")))
-            AbrePerfilBotoes(Formulario, this);
-        return true;
-    }
+    if (TeclaPerfilBotoes(*e, Formulario, this)) return true;
     // F10 in a look-up box opens its register; the lists are read again afterwards.
     if (e->key() == Qt::Key_F10 && edtFornecedor->hasFocus()) {
         ExecutaAcao([this] { sbCadFornecedorClick(); });

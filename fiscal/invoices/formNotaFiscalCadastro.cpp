@@ -389,6 +389,7 @@ TformNotaFiscalCadastro::TformNotaFiscalCadastro(QWidget* owner) : TformPadraoCa
     // Print: the transport window, from which the documents are issued.
     btnImprimir = botao(pnlBotoes, "btnImprimir", QStringLiteral("Im&primir"));
     pnlBotoes->layout()->addWidget(btnImprimir);
+    MarcaBotoesDeDireito({btnNovo, btnAlterar, btnExcluir, btnImprimir});
 
     // --- handlers ---
     connect(btnImprimir, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnImprimirClick(); }); });
@@ -1302,6 +1303,7 @@ bool TformNotaFiscalCadastro::eventFilter(QObject* alvo, QEvent* e)
     }
     if (e->type() != QEvent::KeyPress) return TformPadraoCad::eventFilter(alvo, e);
     auto* k = static_cast<QKeyEvent*>(e);
+    if (TeclaPerfilBotoes(*k, FormularioNotaFiscal, this)) return true;
     const int tecla = k->key();
     if (alvo == dbgProdutos || alvo == dbgServicos) {
         if (tecla == Qt::Key_Delete || tecla == Qt::Key_Shift || tecla == Qt::Key_Control) return true;

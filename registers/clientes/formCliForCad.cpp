@@ -1,5 +1,6 @@
 #include "registers/clientes/formCliForCad.h"
 
+#include "framework/AcessoBotoes.h"
 #include "framework/Acesso.h"
 #include "framework/Parametros.h"
 #include "framework/ServicosCliFor.h"
@@ -937,6 +938,7 @@ void TformCliForCad::CalculaLimiteAutomatico()
 bool TformCliForCad::eventFilter(QObject* alvo, QEvent* e)
 {
     if (e->type() == QEvent::KeyPress) {
+        if (TeclaPerfilBotoes(*static_cast<QKeyEvent*>(e), kForm, this)) return true;
         const int k = static_cast<QKeyEvent*>(e)->key();
         if (k == Qt::Key_F5 || k == Qt::Key_F8) {
             Dialogos::Mensagem(QStringLiteral("A Consulta de Clientes ou Fornecedores já se encontra aberta\rna janela anterior!"));

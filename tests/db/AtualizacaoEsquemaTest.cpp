@@ -90,7 +90,7 @@ TEST(AtualizacaoEsquema, EsquemaAnteriorFicaIgualAoNovoSemPerderLinhas)
         EXPECT_TRUE(passos.contains(QString::fromUtf8(esperado))) << esperado << "\n" << passos.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(avisos.contains(QStringLiteral("Criar a tabela EST_MERCADORIA...")));
 
-    BancoTeste novo;
+    BancoTeste novo(BancoTeste::Modo::Embarcado, QStringLiteral("teste"), BancoTeste::Dados::DiaUm);
     const QStringList metaNovo = EsquemaTeste::metadados(novo.db());
     const QStringList metaAtualizado = EsquemaTeste::metadados(antigo.db);
     EXPECT_EQ(metaAtualizado, metaNovo) << EsquemaTeste::diferencas(metaNovo, metaAtualizado).toStdString();
@@ -102,8 +102,8 @@ TEST(AtualizacaoEsquema, EsquemaAnteriorFicaIgualAoNovoSemPerderLinhas)
     EXPECT_GT(depois.value(QStringLiteral("SYS_ID_CONTADOR")).size(), antes.value(QStringLiteral("SYS_ID_CONTADOR")).size());
     const Versao v = versaoDoBanco(antigo.db);
     EXPECT_EQ(compara(v, versaoDoPrograma()), Situacao::Atual);
-    // The new tables work with the old rows (a product under the old customer as supplier).
-    executaSql(antigo.db, QStringLiteral("INSERT INTO EST_GRUPO (CODGRUPO, NOME) VALUES (1, 'GERAL')"));
+    // The new tables came with their day-one rows.
+    EXPECT_EQ(valorSql(antigo.db, QStringLiteral("SELECT NOME FROM EST_GRUPO WHERE CODGRUPO = 1")).toString(), QStringLiteral("GERAL"));
 
     // Second run: nothing to do, nothing changes.
     const QMap<QString, QStringList> colunasAgora = EsquemaTeste::colunasDasTabelas(antigo.db);
@@ -358,4 +358,42 @@ CREATE TABLE ENS_NOTASAIDA (ID_MOVIMENTO INTEGER NOT NULL, PLACA VARCHAR(10), QU
     EXPECT_EQ(linhas.join(QStringLiteral(" / ")).toStdString(),
               "1|ABC1D23|1 A 3|120.500|118.250|5|1 A 3 / 2|-|-|-|0.000|9|NUMERACAO COM MAIS DE QUINZE");
     EXPECT_EQ(versaoDoBanco(banco.db).numero, 8);
+}
+
+// A database of version 16 that the shop already uses gets the day-one rows only where it has none of
+// that kind: its own unit "UN" is not doubled, its counters move past every key the new rows took
+// (the next unit the user makes gets a free key), a walk-in customer is made only where none is
+// named, and a second run changes nothing.
+TEST(AtualizacaoEsquema, DadosIniciaisNaoDuplicamOQueOBancoJaTem)
+{
+    BancoTeste banco;   // the schema without the day-one rows, as the shop's database stands
+    QSqlDatabase& db = banco.db();
+    executaSql(db, QStringLiteral("INSERT INTO EST_UNIDADE (CODUNIDADE, NOME) VALUES (3, 'UN')"));
+    executaSql(db, QStringLiteral("INSERT INTO EST_UNIDADE (CODUNIDADE, NOME) VALUES (5, 'BARRA')"));
+    for (int i = 0; i < 5; ++i) valorSql(db, QStringLiteral("SELECT CODIGO FROM SP_NOVO_CODIGO('CODUNIDADE')"));
+    executaSql(db, QStringLiteral("INSERT INTO GER_TIPONOTA (CODTIPONOTA, NOME, MODULO) VALUES (1, 'VENDA BALCÃO', 'V')"));
+    registraVersao(db, {16, QStringLiteral("anterior")}, QStringLiteral("CRIACAO"));
+
+    atualiza(db, ConstrutorBanco::scripts(), versaoDoPrograma(), {}, ConstrutorBanco::atualizacoesDeDados());
+
+    EXPECT_EQ(valorSql(db, QStringLiteral("SELECT COUNT(*) FROM EST_UNIDADE WHERE NOME = 'UN'")).toInt(), 1);
+    EXPECT_EQ(valorSql(db, QStringLiteral("SELECT CODUNIDADE FROM EST_UNIDADE WHERE NOME = 'UN'")).toInt(), 3);
+    EXPECT_EQ(valorSql(db, QStringLiteral("SELECT NOME FROM EST_UNIDADE WHERE CODUNIDADE = 5")).toString(), QStringLiteral("BARRA"));
+    EXPECT_EQ(valorSql(db, QStringLiteral("SELECT COUNT(*) FROM EST_UNIDADE WHERE NOME = 'KG'")).toInt(), 1);
+    const int maior = valorSql(db, QStringLiteral("SELECT MAX(CODUNIDADE) FROM EST_UNIDADE")).toInt();
+    EXPECT_GT(valorSql(db, QStringLiteral("SELECT CODIGO FROM SP_NOVO_CODIGO('CODUNIDADE')")).toInt(), maior);
+    // The shop's kind 1 stays its own; the purchase kind is there under another key only if free.
+    EXPECT_EQ(valorSql(db, QStringLiteral("SELECT NOME FROM GER_TIPONOTA WHERE CODTIPONOTA = 1")).toString(), QStringLiteral("VENDA BALCÃO"));
+    EXPECT_GT(valorSql(db, QStringLiteral("SELECT CODIGO FROM SP_NOVO_CODIGO('CODTIPONOTA')")).toInt(),
+              valorSql(db, QStringLiteral("SELECT MAX(CODTIPONOTA) FROM GER_TIPONOTA")).toInt());
+    EXPECT_EQ(valorSql(db, QStringLiteral("SELECT COUNT(*) FROM EST_CST")).toInt(), 21);
+    EXPECT_EQ(valorSql(db, QStringLiteral("SELECT C.NOME FROM SYS_PARAMETRO P JOIN CLF_CLIFOR C ON C.ID_CLIFOR = CAST(P.VALOR AS INTEGER) "
+                                          "WHERE P.NOME = 'VE_CLIENTE_AVULSO' AND P.CODPARAMETRO = 109")).toString(),
+              QStringLiteral("A VISTA"));
+    EXPECT_EQ(compara(versaoDoBanco(db), versaoDoPrograma()), Situacao::Atual);
+
+    const QMap<QString, QStringList> colunas = EsquemaTeste::colunasDasTabelas(db);
+    const QMap<QString, QStringList> antes = EsquemaTeste::linhas(db, colunas);
+    EXPECT_EQ(atualiza(db, ConstrutorBanco::scripts(), versaoDoPrograma(), {}, ConstrutorBanco::atualizacoesDeDados()).join('\n').toStdString(), "");
+    EXPECT_EQ(EsquemaTeste::linhas(db, colunas), antes);
 }

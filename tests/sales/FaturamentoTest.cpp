@@ -250,7 +250,7 @@ TEST_F(Faturamento, DireitoSemSenhaOuSenhaCanceladaNaoFatura)
     });
     EXPECT_TRUE(a.dialogos.textos().contains(QStringLiteral(
         "O botão de \"Faturar Nota\" tem que estar configurado\rpara \"Pedir Senha\", para que seja registrado o funcionário que\r"
-        "está efetuando a operação!")));
+        "está efetuando a operação!\n\nPara configurar: tecle Ctrl+P nesta janela e marque \"Pedir Senha\" no botão.")));
     EXPECT_TRUE(a.valor(QStringLiteral("SELECT DTFECHAMENTO FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}).isNull());
     EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM CNT_CONTA")).toInt(), 0);
 }

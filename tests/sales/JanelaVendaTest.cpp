@@ -385,7 +385,8 @@ TEST_F(JanelaVenda, RecepcionistaAbreANotaPelaSenha)
     a.dialogos.digita(std::nullopt);   // the window opens on a new note: the password is cancelled
     a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
         EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("O botão NOVO tem que estar configurado\rpara \"Pedir Senha\", para "
-                                                             "que seja registrado o funcionário que\restá efetuando a operação!"));
+                                                             "que seja registrado o funcionário que\restá efetuando a operação!\n\n"
+                                                             "Para configurar: tecle Ctrl+P nesta janela e marque \"Pedir Senha\" no botão."));
         EXPECT_FALSE(t.habilitado(QStringLiteral("Salvar")));
         a.dialogos.digita(QStringLiteral("ana-1"));
         t.clica(QStringLiteral("Novo"));

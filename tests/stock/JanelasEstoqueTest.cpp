@@ -1,5 +1,6 @@
 // The stock windows as the user meets them: the manual adjustment, the production and the stock card.
 #include "framework/Sessao.h"
+#include "stock/CadastrosEstoque.h"
 #include "stock/RotinasEstoque.h"
 #include "stock/formEstoqueAcerto.h"
 #include "stock/formEstoqueFabricar.h"
@@ -309,4 +310,51 @@ TEST(JanelasEstoque, AcertoDeGradeNaGradeGenericaLancaADiferenca)
                   .toDouble(),
               2.0);
     EXPECT_DOUBLE_EQ(amb.saldoGrade(id, g), 1);
+}
+
+// A new shop's tax registers, from the stock menu on the database the builder makes: the CST register
+// shows the tax situation the user types (and the national table is there), the CFOP register takes
+// a new CFOP and refuses one that is not a CFOP, and a new code type binds no product until the
+// user says so.
+TEST(CadastrosEstoque, RegistrosFiscaisDoBancoNovo)
+{
+    AmbienteFramework amb(BancoTeste::Modo::Embarcado, BancoTeste::Dados::DiaUm);
+    TdmEST est;
+    amb.dialogos.naJanela(Tela::roteiro([](Tela& t) {
+        EXPECT_EQ(t.titulos("dbgCadastro").value(0), QStringLiteral("CST"));
+        EXPECT_EQ(t.linhas("dbgCadastro"), 21);
+        EXPECT_EQ(t.celula("dbgCadastro", 0, "CST"), QStringLiteral("000"));
+        t.tecla(Qt::Key_Escape);
+    }));
+    EXPECT_TRUE(CadastrosEstoque::Abre(QStringLiteral("actCadCSTExecute")));
+
+    amb.dialogos.naJanela(Tela::roteiro([](Tela& t) {
+        EXPECT_TRUE(t.titulos("dbgCadastro").contains(QStringLiteral("CFOP")));
+        EXPECT_TRUE(t.coluna("dbgCadastro", "CFOP").contains(QStringLiteral("5102")));
+        for (const char* cfop : {"51", "5.152"}) {
+            t.clica("btnIncluir");
+            t.digitaNaCelula("dbgCadastro", "CFOP", QString::fromLatin1(cfop));
+            t.tecla(Qt::Key_Tab);
+            t.digitaNaCelula("dbgCadastro", "Natureza da Operação", QStringLiteral("TRANSFERÊNCIA DE MERCADORIA"));
+            t.clica("btnGravar");
+            if (std::string(cfop) == "51") t.clica("btnCancelar");
+        }
+        t.tecla(Qt::Key_Escape);
+    }));
+    EXPECT_TRUE(CadastrosEstoque::Abre(QStringLiteral("actCadCodigoFiscal")));
+    EXPECT_TRUE(amb.dialogos.textos().contains(QStringLiteral("CFOP inválido! Informe os 4 dígitos do código fiscal (ex.: 5102).")));
+    EXPECT_EQ(valorSql(amb.banco.db(), "SELECT NATUREZA FROM ENS_CFOP WHERE CFOP = '5152'").toString(),
+              QStringLiteral("TRANSFERÊNCIA DE MERCADORIA"));
+    EXPECT_GT(valorSql(amb.banco.db(), "SELECT CODCFOP FROM ENS_CFOP WHERE CFOP = '5152'").toInt(), 6949);
+
+    amb.dialogos.naJanela(Tela::roteiro([](Tela& t) {
+        EXPECT_TRUE(t.titulos("dbgCadastro").contains(QStringLiteral("Obrigatório em todo produto? (S/N)")));
+        t.clica("btnIncluir");
+        t.digitaNaCelula("dbgCadastro", "Tipo de Código", QStringLiteral("FORNECEDOR"));
+        t.clica("btnGravar");
+        t.tecla(Qt::Key_Escape);
+    }));
+    EXPECT_TRUE(CadastrosEstoque::Abre(QStringLiteral("actCadTpCodigoExecute")));
+    EXPECT_EQ(valorSql(amb.banco.db(), "SELECT OBRIGATORIO FROM EST_TIPOCODIGOMERCADORIA WHERE NOME = 'FORNECEDOR'").toString(),
+              QStringLiteral("N"));
 }

@@ -18,7 +18,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-AmbienteFramework::AmbienteFramework(BancoTeste::Modo modo) : banco(modo)
+AmbienteFramework::AmbienteFramework(BancoTeste::Modo modo, BancoTeste::Dados dados) : banco(modo, QStringLiteral("teste"), dados)
 {
     Caminhos::definePastaPrograma(pastaPrograma.path());
     Caminhos::defineRaizDados(pastaPrograma.path() + QStringLiteral("/raiz"));

@@ -15,7 +15,7 @@ class TformPrincipal;
 
 class AmbienteFramework {
 public:
-    explicit AmbienteFramework(BancoTeste::Modo modo = BancoTeste::Modo::Embarcado);
+    explicit AmbienteFramework(BancoTeste::Modo modo = BancoTeste::Modo::Embarcado, BancoTeste::Dados dados = BancoTeste::Dados::Vazio);
     ~AmbienteFramework();
 
     BancoTeste banco;

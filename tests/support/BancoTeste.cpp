@@ -37,30 +37,46 @@ QString BancoTeste::senhaServidor()
     return QStringLiteral("masterkey");
 }
 
-QString BancoTeste::modelo()
+const char* const BancoTeste::ArquivoDadosIniciais = "300_DADOS_INICIAIS.sql";
+
+QString BancoTeste::modelo(Dados dados)
 {
-    static QString caminhoPronto;
-    if (!caminhoPronto.isEmpty()) return caminhoPronto;
+    static QString caminhoPronto[2];
+    QString& pronto = caminhoPronto[dados == Dados::DiaUm ? 1 : 0];
+    if (!pronto.isEmpty()) return pronto;
     QString pasta = QStringLiteral(BALCORA_BUILD_DIR) + QStringLiteral("/testes-bancos");
     QDir().mkpath(pasta);
     // Named by the scripts' signature and the schema version the builder records in it, and by
     // what the builder adds beyond the scripts (raise the "-c" number when that changes: a
     // template built before would miss it).
     QString caminho = pasta + QStringLiteral("/modelo-") + ConstrutorBanco::assinaturaEsquema() + QStringLiteral("-v") +
-                      QString::number(AtualizacaoEsquema::versaoDoPrograma().numero) + QStringLiteral("-c3.fdb");
+                      QString::number(AtualizacaoEsquema::versaoDoPrograma().numero) + QStringLiteral("-c3") +
+                      (dados == Dados::DiaUm ? QStringLiteral("-diaum") : QString()) + QStringLiteral(".fdb");
     QLockFile trava(pasta + QStringLiteral("/modelo.lock"));
     trava.setStaleLockTime(600000);
     if (!trava.lock()) throw std::runtime_error("Não foi possível travar o banco modelo dos testes.");
     if (!QFileInfo::exists(caminho)) {
         QString temporario = caminho + QStringLiteral(".") + QUuid::createUuid().toString(QUuid::Id128).left(8) + QStringLiteral(".fdb");
-        ConstrutorBanco::criaBanco(LocalBanco::interpreta(temporario), CredenciaisBanco{}, ConstrutorBanco::EscritaForcada::Desligada);
+        const LocalBanco local = LocalBanco::interpreta(temporario);
+        if (dados == Dados::DiaUm) {
+            ConstrutorBanco::criaBanco(local, CredenciaisBanco{}, ConstrutorBanco::EscritaForcada::Desligada);
+        } else {
+            QList<QPair<QString, QString>> scripts = ConstrutorBanco::scripts();
+            scripts.removeIf([](const QPair<QString, QString>& s) { return s.first == QLatin1String(ArquivoDadosIniciais); });
+            ConstrutorBanco::criaBanco(local, CredenciaisBanco{}, scripts, ConstrutorBanco::EscritaForcada::Desligada);
+            QSqlDatabase db = abreConexao(QStringLiteral("modelo-vazio"), local, CredenciaisBanco{});
+            AtualizacaoEsquema::registraVersao(db, AtualizacaoEsquema::versaoDoPrograma(), QStringLiteral("CRIACAO"));
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("modelo-vazio"));
+        }
         if (!QFile::rename(temporario, caminho)) throw std::runtime_error("Não foi possível guardar o banco modelo dos testes.");
     }
-    caminhoPronto = caminho;
+    pronto = caminho;
     return caminho;
 }
 
-BancoTeste::BancoTeste(Modo modo, const QString& nomeConexao) : m_nomeConexao(nomeConexao)
+BancoTeste::BancoTeste(Modo modo, const QString& nomeConexao, Dados dados) : m_nomeConexao(nomeConexao)
 {
     if (modo == Modo::Servidor) {
         m_pasta = std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/balcora-teste-XXXXXX"));
@@ -70,7 +86,7 @@ BancoTeste::BancoTeste(Modo modo, const QString& nomeConexao) : m_nomeConexao(no
     }
     if (!m_pasta->isValid()) throw std::runtime_error("Sem pasta temporária para o banco de teste.");
     QString arquivo = m_pasta->path() + QStringLiteral("/balcora.fdb");
-    if (!QFile::copy(modelo(), arquivo)) throw std::runtime_error("Não foi possível copiar o banco modelo.");
+    if (!QFile::copy(modelo(dados), arquivo)) throw std::runtime_error("Não foi possível copiar o banco modelo.");
     if (modo == Modo::Servidor) {
         liberaParaServidor(arquivo, false);
         m_local.servidor = QStringLiteral("127.0.0.1");

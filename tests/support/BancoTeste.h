@@ -15,9 +15,12 @@
 class BancoTeste {
 public:
     enum class Modo { Embarcado, Servidor };
+    // What the database holds: the schema alone (tests lay out their own rows), or everything the
+    // builder gives a new shop (the day-one registers and parameters).
+    enum class Dados { Vazio, DiaUm };
 
     // A fresh copy of the template, opened as connection `nomeConexao` (embedded engine by default).
-    explicit BancoTeste(Modo modo = Modo::Embarcado, const QString& nomeConexao = QStringLiteral("teste"));
+    explicit BancoTeste(Modo modo = Modo::Embarcado, const QString& nomeConexao = QStringLiteral("teste"), Dados dados = Dados::Vazio);
     ~BancoTeste();
     BancoTeste(const BancoTeste&) = delete;
     BancoTeste& operator=(const BancoTeste&) = delete;
@@ -31,7 +34,9 @@ public:
     QSqlDatabase abreOutraConexao(const QString& nome) const;
 
     // The template file for the current schema, built when missing.
-    static QString modelo();
+    static QString modelo(Dados dados = Dados::Vazio);
+    // The schema file of the day-one rows (left out of the Vazio template).
+    static const char* const ArquivoDadosIniciais;
     // The Firebird server's SYSDBA password (BALCORA_SENHA_BANCO, else /etc/firebird/3.0/SYSDBA.password).
     static QString senhaServidor();
 

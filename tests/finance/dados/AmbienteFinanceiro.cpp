@@ -1,6 +1,6 @@
 #include "tests/finance/dados/AmbienteFinanceiro.h"
 
-AmbienteFinanceiro::AmbienteFinanceiro(BancoTeste::Modo modo) : AmbienteFramework(modo)
+AmbienteFinanceiro::AmbienteFinanceiro(BancoTeste::Modo modo, BancoTeste::Dados dados) : AmbienteFramework(modo, dados)
 {
     ger = new TdmGER;
     cnt = new TdmCNT;

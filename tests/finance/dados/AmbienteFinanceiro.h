@@ -10,7 +10,7 @@
 #include <QDate>
 
 struct AmbienteFinanceiro : AmbienteFramework {
-    explicit AmbienteFinanceiro(BancoTeste::Modo modo = BancoTeste::Modo::Embarcado);
+    explicit AmbienteFinanceiro(BancoTeste::Modo modo = BancoTeste::Modo::Embarcado, BancoTeste::Dados dados = BancoTeste::Dados::Vazio);
     ~AmbienteFinanceiro();
     TdmGER* ger = nullptr;
     TdmCNT* cnt = nullptr;

@@ -1,7 +1,9 @@
 #include "finance/BaixaContas.h"
+#include "finance/CadastrosFinanceiros.h"
 #include "finance/formCaixaCheque.h"
 #include "finance/formContaCadastro.h"
 #include "finance/formContaQuitar.h"
+#include "framework/formusCadPerfil.h"
 #include "registers/clientes/formCliForCad.h"
 #include "tests/finance/dados/AmbienteFinanceiro.h"
 #include "tests/support/Tela.h"
@@ -245,6 +247,38 @@ TEST(JanelaContaCadastro, FiltrarSemClienteNemDatasAvisa)
 
 // Three instalments of 100,00 settled partially with 150,00: the first in full, the second in
 // part with its remainder, the third untouched; then the last partial is undone.
+// Ctrl+P sets the rights of the browser's buttons: the profile window lists them, "Quitar" and
+// "Desfazer Baixa" among them, for a user who may set profiles; the master user refused "Quitar"
+// is told how to set it.
+TEST(JanelaContaCadastro, CtrlPConfiguraOsBotoesEARecusaDizComo)
+{
+    Caixa c;
+    QStringList itens;
+    c.a.dialogos.naJanela([&](QDialog& j) {
+        auto& perfil = static_cast<TformusCadPerfil&>(j);
+        for (int r = 0; r < perfil.grdDireitos->rowCount(); ++r) itens << perfil.grdDireitos->item(r, TformusCadPerfil::ColItem)->text();
+        return int(QDialog::Rejected);
+    });
+    c.navegador([&](Tela& t) {
+        t.tecla(Qt::Key_P, Qt::ControlModifier);
+        t.tecla(Qt::Key_Escape);
+    });
+    for (const char* item : {"Quitar contas selecionadas", "Desquitar contas selecionadas", "Permitir Desconto na Baixa"})
+        EXPECT_TRUE(itens.contains(QString::fromUtf8(item))) << item << " em " << itens.join(", ").toStdString();
+
+    // The master user (no password asked) is refused with the way to set the button.
+    c.a.conta(c.cliente, QStringLiteral("R"), QStringLiteral("100.00"), c.hoje);
+    sessao().CodPerfil = 2;
+    c.navegador([&](Tela& t) {
+        t.tecla(Qt::Key_T, Qt::ControlModifier);
+        t.clica("btnQuitar");
+        t.tecla(Qt::Key_Escape);
+    });
+    ASSERT_FALSE(c.a.dialogos.textos().isEmpty());
+    EXPECT_TRUE(c.a.dialogos.textos().last().endsWith(QStringLiteral("Ctrl+P nesta janela e marque \"Pedir Senha\" no botão.")))
+        << c.a.dialogos.textos().last().toStdString();
+}
+
 TEST(JanelaContaCadastro, QuitacaoParcialEDesfazer)
 {
     Caixa c;
@@ -721,3 +755,22 @@ TEST(JanelaContaCadastro, BotaoContasDoCadastroDeClientes)
 }
 
 } // namespace
+
+// A new shop reaches its cash accounts from the Caixa menu: the builder's "CAIXA" is listed, and a
+// bank account typed there is what the instalment window then offers.
+TEST(CadastroContaCaixa, BancoNovoTemCaixaEIncluiConta)
+{
+    AmbienteFinanceiro a(BancoTeste::Modo::Embarcado, BancoTeste::Dados::DiaUm);
+    a.dialogos.naJanela(Tela::roteiro([](Tela& t) {
+        EXPECT_EQ(t.janela()->windowTitle(), QStringLiteral("Cadastro de Conta\\Caixa"));
+        EXPECT_EQ(t.coluna("dbgCadastro", "Conta/Caixa"), QStringList{QStringLiteral("CAIXA")});
+        t.clica("btnIncluir");
+        t.digitaNaCelula("dbgCadastro", "Conta/Caixa", QStringLiteral("BANCO DO BRASIL"));
+        t.clica("btnGravar");
+        t.tecla(Qt::Key_Escape);
+    }));
+    EXPECT_TRUE(CadastrosFinanceiros::Abre(QStringLiteral("actCadCaixaExecute")));
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT ATIVO || CODTIPOCAIXA || MOVIMENTOFINANCEIRO FROM CXA_CAIXA WHERE NOME = 'BANCO DO BRASIL'")),
+              QStringLiteral("S1S"));
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT CODCAIXA FROM CXA_CAIXA WHERE NOME = 'BANCO DO BRASIL'")).toInt(), 2);
+}

@@ -6,6 +6,7 @@
 #include "platform/data/ModeloGrade.h"
 #include "tests/support/AmbienteFramework.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QLayout>
@@ -56,9 +57,21 @@ TEST_F(CadGrid, ColunasIncluiGravaEFechaODataSetQueEstavaFechado)
     amb.dialogos.naJanela([&](QDialog& j) {
         auto& f = static_cast<TformCadGrid&>(j);
         EXPECT_EQ(f.windowTitle(), "Cadastro de Cidades");
-        EXPECT_EQ(f.dbgCadastro->modelo()->colunas(), (QStringList{"NOME", "POPULACAO"}));   // code and narrow hidden
+        // The drawn code is hidden; the narrow text the user types shows, never narrower than its title.
+        EXPECT_EQ(f.dbgCadastro->modelo()->colunas(), (QStringList{"NOME", "UF", "POPULACAO"}));
         EXPECT_EQ(f.dbgCadastro->horizontalHeader()->sectionSize(0), 265);
-        EXPECT_EQ(f.dbgCadastro->horizontalHeader()->sectionSize(1), 50);
+        const QFontMetrics letras(f.dbgCadastro->horizontalHeader()->font());
+        for (int c = 1; c < 3; ++c)
+            EXPECT_GE(f.dbgCadastro->horizontalHeader()->sectionSize(c),
+                      letras.horizontalAdvance(f.dbgCadastro->modelo()->headerData(c, Qt::Horizontal).toString()))
+                << c;
+
+        // A row with nothing typed is refused with the field's message and stays being typed.
+        f.btnIncluir->click();
+        f.btnGravar->click();
+        EXPECT_EQ(cdsCidade->State(), DataSet::Estado::Insercao);
+        EXPECT_EQ(amb.dialogos.textos().last(), "Campo obrigatório em branco!\nCampo: NOME");
+        f.btnCancelar->click();
 
         // The new row opens its first cell for typing; Gravar writes what is in the cell editor.
         f.btnIncluir->click();
@@ -104,7 +117,24 @@ TEST_F(CadGrid, ColunasIncluiGravaEFechaODataSetQueEstavaFechado)
     AbreCadGrid("Cadastro de Cidades", cdsCidade);
     AbreCadGrid("Cadastro de Cidades", cdsCidade);
     EXPECT_EQ(valorSql(amb.banco.db(), "SELECT COUNT(*) FROM T_CIDADE WHERE NOME = 'Patos de Minas'").toInt(), 1);
-    EXPECT_EQ(amb.dialogos.textos(), QStringList{"Duplicidade de campo único! Verifique o conteúdo dos campos!"});
+    EXPECT_EQ(amb.dialogos.textos(), (QStringList{"Campo obrigatório em branco!\nCampo: NOME",
+                                                  "Duplicidade de campo único! Verifique o conteúdo dos campos!"}));
+}
+
+// A register whose key the user types (a text key, or a number no counter fills) shows that key;
+// codes filled by a counter or picked from a list stay hidden.
+TEST_F(CadGrid, ChaveDigitadaPeloUsuarioAparece)
+{
+    executaSql(amb.banco.db(), "CREATE TABLE T_SITUACAO (CODSIT CHAR(3) NOT NULL PRIMARY KEY, DESCRICAO VARCHAR(60), "
+                               "CODNUM INTEGER NOT NULL, CODLISTA INTEGER, SIGLA CHAR(2))");
+    DataSet* ds = NovoDataSet(nullptr, "SELECT * FROM T_SITUACAO", "cdsSituacao");
+    ConfiguraGravacao(*ds);
+    amb.dialogos.naJanela([&](QDialog& j) {
+        EXPECT_EQ(static_cast<TformCadGrid&>(j).dbgCadastro->modelo()->colunas(), (QStringList{"CODSIT", "DESCRICAO", "CODNUM", "SIGLA"}));
+        return int(QDialog::Rejected);
+    });
+    AbreCadGrid("Cadastro de Situações", ds);
+    delete ds;
 }
 
 TEST_F(CadGrid, ModoDeEscolhaDevolveAChaveParaQuemChamou)

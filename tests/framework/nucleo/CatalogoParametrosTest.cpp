@@ -139,3 +139,31 @@ TEST(JanelaParametros, ListaOCatalogoInteiroEGravaChaveNova)
     const QStringList descricoes = tela.coluna("grdParametros", "Descrição");
     EXPECT_EQ(QSet<QString>(descricoes.begin(), descricoes.end()).size(), descricoes.size());
 }
+
+// A database the builder makes names the walk-in customer and the cash plan the point of sale asks
+// for, by the numbers its messages cite, and the code types a barcode is read by.
+TEST(JanelaParametros, BancoNovoJaNomeiaClienteAvulsoPlanoECodigos)
+{
+    AmbienteFramework amb(BancoTeste::Modo::Embarcado, BancoTeste::Dados::DiaUm);
+    TformParametrosConfig janela;
+    Tela tela(&janela);
+    const QStringList nomes = tela.coluna("grdParametros", "Parâmetro");
+    struct Caso { const char* chave; const char* codigo; const char* valor; };
+    for (const Caso& c : {Caso{"VE_CLIENTE_AVULSO", "109", "1"}, Caso{"VE_PLANO_NV", "251", "1"}, Caso{"VE_CODIGO_BARRA", "", "2"},
+                          Caso{"ES_COD_PADRAO", "", "1"}, Caso{"VE_CFOP_NFCE", "", "5102"}}) {
+        const int linha = int(nomes.indexOf(QLatin1String(c.chave)));
+        ASSERT_GE(linha, 0) << c.chave;
+        if (*c.codigo) {
+            EXPECT_EQ(tela.celula("grdParametros", linha, "Código"), QLatin1String(c.codigo)) << c.chave;
+        }
+        EXPECT_EQ(tela.celula("grdParametros", linha, "Valor"), QLatin1String(c.valor)) << c.chave;
+    }
+    EXPECT_EQ(valorSql(amb.banco.db(), "SELECT NOME FROM CLF_CLIFOR WHERE ID_CLIFOR = 1").toString(), "A VISTA");
+    EXPECT_EQ(valorSql(amb.banco.db(), "SELECT NOME FROM GER_CONDICAOPAGAMENTO WHERE CODCONDICAOPAGAMENTO = 1").toString(), "A VISTA");
+    EXPECT_EQ(valorSql(amb.banco.db(), "SELECT NOME FROM EST_TIPOCODIGOMERCADORIA WHERE CODTIPOCODIGOMERCADORIA = 2").toString(),
+              "CODIGO DE BARRAS");
+    // The counters go on after the rows.
+    EXPECT_EQ(amb.sys.NovoCodigo("ID_CLIFOR"), 2);
+    EXPECT_EQ(amb.sys.NovoCodigo("CODUNIDADE"), 17);
+    EXPECT_EQ(amb.sys.NovoCodigo("CODCFOP"), 6950);
+}

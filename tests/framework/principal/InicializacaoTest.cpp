@@ -1,4 +1,5 @@
 // The main program's start-up, driven offscreen: first administrator, sign-in, menus per profile.
+#include "framework/Acesso.h"
 #include "framework/Inicializacao.h"
 #include "framework/LocalizacaoBanco.h"
 #include "framework/MenuPrincipal.h"
@@ -88,6 +89,23 @@ TEST(Inicio, PrimeiroAcessoCriaAdministradorQueVeTodosOsMenus)
     EXPECT_TRUE(principal->windowTitle().startsWith(QStringLiteral("Balcora .::. Versão: ")));
     // The password was stored as a hash.
     EXPECT_TRUE(valorSql(amb.banco.db(), QStringLiteral("SELECT SENHA FROM USR_FUNCIONARIO")).toString().startsWith(QStringLiteral("pbkdf2-sha256$")));
+    // The buttons that record who did the operation ask for a password from the first day, and the
+    // administrator's own password authorises as the administrator.
+    const int admin = valorSql(amb.banco.db(), QStringLiteral("SELECT ID_FUNCIONARIO FROM USR_FUNCIONARIO")).toInt();
+    for (const auto& [formulario, item] : {std::pair{"formVendaCadastro", "Faturar Nota"}, std::pair{"formContaCadastro", "Quitar contas selecionadas"},
+                                           std::pair{"formContaCadastro", "Desquitar contas selecionadas"},
+                                           std::pair{"formEstoqueMercadoria", "Acerto de Estoque"}}) {
+        amb.dialogos.naJanela([](QDialog& j) {
+            auto& senha = static_cast<TformusSenha&>(j);
+            senha.edtSenha->setText(QStringLiteral("s3nha!"));
+            senha.btnOK->click();
+            return j.result();
+        });
+        sessao().TagFuncionario = 0;
+        EXPECT_TRUE(TemAcesso(nullptr, QLatin1String(formulario), QStringLiteral("BOTAO"), QString::fromUtf8(item))) << item;
+        EXPECT_EQ(sessao().TagFuncionario, admin) << item;
+    }
+    EXPECT_EQ(amb.dialogos.respostasPendentes(), 0);
 }
 
 TEST(Inicio, PerfilRestritoVeSoOsMenusLiberados)

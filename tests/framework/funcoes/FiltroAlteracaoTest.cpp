@@ -53,7 +53,6 @@ TEST_F(FiltroAlteracao, MarksSelectTheRowsChangedSince)
         {"UT_DT_TRANSF_PRO", "05/03/2024"},
         {"UT_DT_TRANSF_FOR", ""},
         {"UT_DT_TRANSF_ES", "05/03/2024 14:30'); DELETE FROM TESTE_ALTERACAO; --"},
-        {"UT_DT_TRANSF_XX", "31/02/2024 10:00"},
     };
     for (const auto& [chave, valor] : parametros) amb.sys.MudaValorParametro(chave, QString::fromUtf8(valor));
 
@@ -68,10 +67,13 @@ TEST_F(FiltroAlteracao, MarksSelectTheRowsChangedSince)
     EXPECT_EQ(selecionados(MontaFiltroAlteracao("UT_DT_TRANSF_PRO")), QList<int>({3, 4, 5}));
     EXPECT_EQ(selecionados(MontaFiltroAlteracao("05/03/2024")), QList<int>({3, 4, 5}));
     EXPECT_EQ(selecionados(MontaFiltroAlteracao("UT_DT_TRANSF_FOR")), QList<int>({1, 2, 3, 4, 5}));
-    EXPECT_EQ(selecionados(MontaFiltroAlteracao("UT_SEM_VALOR")), QList<int>({1, 2, 3, 4, 5}));
+    executaSql(amb.banco.db(), "DELETE FROM SYS_PARAMETRO WHERE NOME = 'UT_DT_TRANSF_FOR'");   // a mark never stored
+    EXPECT_EQ(selecionados(MontaFiltroAlteracao("UT_DT_TRANSF_FOR")), QList<int>({1, 2, 3, 4, 5}));
+    EXPECT_THROW(MontaFiltroAlteracao("UT_SEM_VALOR"), std::logic_error);   // no such parameter
 
     EXPECT_THROW(MontaFiltroAlteracao("UT_DT_TRANSF_ES"), std::runtime_error);
-    EXPECT_THROW(MontaFiltroAlteracao("UT_DT_TRANSF_XX"), std::runtime_error);
+    amb.sys.MudaValorParametro("UT_DT_TRANSF_PRO", "31/02/2024 10:00");
+    EXPECT_THROW(MontaFiltroAlteracao("UT_DT_TRANSF_PRO"), std::runtime_error);
     EXPECT_EQ(valorSql(amb.banco.db(), "SELECT COUNT(*) FROM TESTE_ALTERACAO").toInt(), 5);
 }
 

@@ -191,19 +191,13 @@ TdmEST::TdmEST(QObject* parent) : QObject(parent)
     cdsCodigo->adicionaLookup(QStringLiteral("TIPOCODIGO"), TipoCampo::Texto, cdsTpCodigo, QStringLiteral("CODTIPOCODIGOMERCADORIA"),
                               QStringLiteral("NOME"), QStringLiteral("CODTIPOCODIGOMERCADORIA"))
         .setDisplayLabel(QStringLiteral("Tipo de Código: F10"));
-    // The flags show in the register with their meaning; a new type binds nobody until the user
-    // says so (not required of every product, its codes free to repeat).
+    // The flags show in the register with their meaning, so the user sees what a new type binds.
     cdsTpCodigo->adicionaCampo(QStringLiteral("NOME"), TipoCampo::Texto).setDisplayLabel(QStringLiteral("Tipo de Código"));
     for (const auto& [campo, titulo] : {std::pair{"OBRIGATORIO", "Obrigatório em todo produto? (S/N)"},
                                         std::pair{"REPETECONTEUDO", "Código repete entre produtos? (S/N)"},
                                         std::pair{"REPETECODIGO", "Produto tem vários deste tipo? (S/N)"}})
         cdsTpCodigo->adicionaCampo(QLatin1String(campo), TipoCampo::Texto).setDisplayLabel(QString::fromUtf8(titulo));
     cdsTpCodigo->adicionaCampo(QStringLiteral("ORDEM"), TipoCampo::Texto).setVisible(false);
-    cdsTpCodigo->OnNewRecord = [](DataSet& ds) {
-        ds.FieldByName(QStringLiteral("OBRIGATORIO")).SetValue(QStringLiteral("N"));
-        ds.FieldByName(QStringLiteral("REPETECONTEUDO")).SetValue(QStringLiteral("S"));
-        ds.FieldByName(QStringLiteral("REPETECODIGO")).SetValue(QStringLiteral("S"));
-    };
     {
         auto chave = cdsTpCodigo->BeforePost;
         cdsTpCodigo->BeforePost = [chave](DataSet& ds) {

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -254,15 +255,21 @@ TEST(JanelaContaCadastro, CtrlPConfiguraOsBotoesEARecusaDizComo)
 {
     Caixa c;
     QStringList itens;
-    c.a.dialogos.naJanela([&](QDialog& j) {
-        auto& perfil = static_cast<TformusCadPerfil&>(j);
-        for (int r = 0; r < perfil.grdDireitos->rowCount(); ++r) itens << perfil.grdDireitos->item(r, TformusCadPerfil::ColItem)->text();
-        return int(QDialog::Rejected);
-    });
-    c.navegador([&](Tela& t) {
-        t.tecla(Qt::Key_P, Qt::ControlModifier);
-        t.tecla(Qt::Key_Escape);
-    });
+    c.navegador(
+        [&](Tela& t) {
+            t.tecla(Qt::Key_P, Qt::ControlModifier);
+            t.tecla(Qt::Key_Escape);
+        },
+        {[&](QDialog& j) {
+            auto* perfil = qobject_cast<TformusCadPerfil*>(&j);
+            if (!perfil) {
+                ADD_FAILURE() << "abriu " << j.objectName().toStdString();
+                return int(QDialog::Rejected);
+            }
+            perfil->SelecionaPerfil(1);
+            for (int r = 0; r < perfil->grdDireitos->rowCount(); ++r) itens << perfil->grdDireitos->item(r, TformusCadPerfil::ColItem)->text();
+            return int(QDialog::Rejected);
+        }});
     for (const char* item : {"Quitar contas selecionadas", "Desquitar contas selecionadas", "Permitir Desconto na Baixa"})
         EXPECT_TRUE(itens.contains(QString::fromUtf8(item))) << item << " em " << itens.join(", ").toStdString();
 

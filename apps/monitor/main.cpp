@@ -9,9 +9,63 @@
 #include <QCommandLineParser>
 #include <QGuiApplication>
 #include <QLockFile>
-#include <QTextStream>
 #include <QTimer>
+#include <algorithm>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// The log lines go to standard output from a thread of their own: a reader that stops reading (a
+// full pipe) delays only the log, never the commands. Lines beyond what is waiting are dropped.
+class Saida {
+public:
+    Saida() { std::thread([this] { escreve(); }).detach(); }
+    void linha(const QString& texto)
+    {
+        std::lock_guard<std::mutex> t(m_trava);
+        if (m_fila.size() >= 1000) {
+            ++m_perdidas;
+            return;
+        }
+        m_fila.push_back((texto + QLatin1Char('\n')).toUtf8());
+        m_sinal.notify_one();
+    }
+
+private:
+    void escreve()
+    {
+        for (;;) {
+            QByteArray b;
+            {
+                std::unique_lock<std::mutex> t(m_trava);
+                m_sinal.wait(t, [this] { return !m_fila.empty(); });
+                if (m_perdidas) {
+                    b = QByteArray::number(qulonglong(m_perdidas)) + " linha(s) do registro perdida(s): saída cheia\n";
+                    m_perdidas = 0;
+                }
+                b += m_fila.front();
+                m_fila.pop_front();
+            }
+            for (qsizetype feito = 0; feito < b.size();) {
+                const ssize_t n = ::write(STDOUT_FILENO, b.constData() + feito, size_t(b.size() - feito));
+                if (n <= 0)
+                    break;
+                feito += n;
+            }
+        }
+    }
+    std::mutex m_trava;
+    std::condition_variable m_sinal;
+    std::deque<QByteArray> m_fila;
+    size_t m_perdidas = 0;
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -35,7 +89,6 @@ int main(int argc, char** argv)
                      QStringLiteral("ms"), QStringLiteral("2000")});
     linha.process(app);
 
-    QTextStream saida(stdout);
     QString pasta = linha.value(QStringLiteral("pasta"));
     if (linha.isSet(QStringLiteral("usuario"))) {
         QString usuario = linha.value(QStringLiteral("usuario"));
@@ -50,28 +103,38 @@ int main(int argc, char** argv)
     if (pasta.isEmpty())
         pasta = QString::fromLatin1(monitor::MonitorFiscal::kPastaPadrao);
 
-    monitor::MonitorFiscal m(pasta);
+    std::unique_ptr<monitor::MonitorFiscal> monitor;
+    try {
+        monitor = std::make_unique<monitor::MonitorFiscal>(pasta);
+    } catch (const std::exception& e) {
+        fprintf(stderr, "Monitor fiscal não iniciado: %s\n", e.what());
+        return 4;
+    }
+    monitor::MonitorFiscal& m = *monitor;
     QLockFile trava(m.PastaLocal() + QStringLiteral("MonitorFiscalNF.lock"));
     trava.setStaleLockTime(0);
     if (!trava.tryLock(100)) {
         fprintf(stderr, "Já existe um monitor servindo a pasta %s\n", qPrintable(m.PastaWindows()));
         return 3;
     }
-    saida << "Monitor fiscal servindo " << m.PastaWindows() << " (" << m.PastaLocal() << ")" << Qt::endl;
     if (linha.isSet(QStringLiteral("uma-vez"))) {
+        printf("Monitor fiscal servindo %s (%s)\n", qPrintable(m.PastaWindows()), qPrintable(m.PastaLocal()));
         m.ProcessaEntradas();
         for (const QString& h : m.Historico())
-            saida << h << Qt::endl;
+            printf("%s\n", qPrintable(h));
         return 0;
     }
-    int mostrados = 0;
+    static Saida saida;
+    saida.linha(QStringLiteral("Monitor fiscal servindo %1 (%2)").arg(m.PastaWindows(), m.PastaLocal()));
     QTimer registro;
+    qint64 mostradas = 0;
     QObject::connect(&registro, &QTimer::timeout, [&] {
+        // The lines written since the last look (the log keeps the last ones only).
         const QStringList& h = m.Historico();
-        for (; mostrados < h.size(); ++mostrados)
-            saida << h[mostrados] << Qt::endl;
-        if (h.size() >= 200)
-            mostrados = int(h.size());
+        const qint64 novas = std::min<qint64>(m.LinhasRegistradas() - mostradas, h.size());
+        for (qsizetype i = h.size() - novas; i < h.size(); ++i)
+            saida.linha(h[i]);
+        mostradas = m.LinhasRegistradas();
     });
     registro.start(500);
     m.Inicia(linha.value(QStringLiteral("varredura")).toInt());

@@ -2,10 +2,13 @@
 
 #include "finance/cobranca/RemessaBradesco.h"
 #include "finance/cobranca/RemessaCaixa240.h"
+#include "fiscal/monitor/Andamento.h"
 #include "fiscal/monitor/Boletos.h"
 #include "fiscal/monitor/Comando.h"
+#include "fiscal/monitor/ConfiguracaoMotor.h"
 #include "fiscal/monitor/DocumentoIni.h"
 #include "fiscal/monitor/EnvioEmail.h"
+#include "fiscal/monitor/PastaSegura.h"
 #include "fiscal/nfe/codes/DataHora.h"
 #include "fiscal/nfe/codes/TextoDataHora.h"
 #include "fiscal/nfe/danfe/DANFCeFortes.h"
@@ -13,7 +16,6 @@
 #include "fiscal/nfe/danfe/MotorFisNFe.h"
 #include "fiscal/nfe/document/Excecao.h"
 #include "fiscal/nfe/ws/FisNFe.h"
-#include "platform/core/ArquivoAtomico.h"
 #include "platform/core/Codificacao.h"
 #include "platform/core/Espera.h"
 #include "platform/core/MunicipiosIBGE.h"
@@ -24,13 +26,24 @@
 #include "platform/windows/Caminhos.h"
 #include "platform/windows/IniTexto.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFileSystemWatcher>
 #include <QRegularExpression>
-#include <QSettings>
+#include <QSet>
+#include <QSocketNotifier>
+#include <QStringDecoder>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <functional>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace nfe;
 
@@ -40,6 +53,8 @@ namespace {
 
 const QString kIni = QStringLiteral("MonitorFiscal.ini");
 const QString kIniMotor = QStringLiteral("MonitorFiscalNFe.ini");
+// An entry file older than this, whose writer cannot be seen, has been left by it.
+constexpr qint64 kEntradaParadaMs = 2000;
 
 QString chaveEm(const QString& texto)
 {
@@ -83,26 +98,99 @@ QString semQuebras(QString t)
     return t.simplified();
 }
 
-// Empty, without its name and parenthesis, or a list without its closing parenthesis. Documents
-// (NF-e, correction letter, MDF-e, titles) have no closing mark and are delivered by copy.
-bool pareceIncompleto(const QByteArray& bytes)
+// A file name as the log shows it: one line, control characters visible.
+QString nomeVisivel(const QString& nome)
 {
-    const QByteArray t = bytes.trimmed();
-    static const QRegularExpression semArgumentos(QStringLiteral("^[A-Za-z]\\w*\\.[A-Za-z]\\w*$"));
-    if (!t.isEmpty() && !t.contains('(') && semArgumentos.match(QString::fromLatin1(t)).hasMatch())
-        return false;
-    if (t.isEmpty() || !t.contains('('))
-        return true;
-    const QByteArray nome = t.left(t.indexOf('(')).trimmed().toUpper();
-    static const QList<QByteArray> documentos = {"NFE.CRIARENVIARNFE", "NFE.CRIARNFE", "NFE.CARTADECORRECAO", "MDFE.CRIARENVIARMDFE",
-                                                 "MDFE.ENCERRARMDFE", "BOLETO.INCLUIRTITULOS"};
-    return !documentos.contains(nome) && !t.endsWith(')');
+    QString r;
+    for (QChar c : nome)
+        r += c.unicode() < 0x20 || c.unicode() == 0x7f ? QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0')) : QString(c);
+    return r;
+}
+
+// The text of an entry file: UTF-8 when it says so (byte-order mark) or when its bytes are UTF-8,
+// else Windows-1252 (the program's ANSI files). Refused (empty, with `recusa` set): UTF-16 and
+// binary content.
+QString textoDaEntrada(const QByteArray& bytes, QString* recusa)
+{
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        *recusa = QStringLiteral("arquivo em UTF-16: grave o comando em ANSI (Windows-1252) ou UTF-8");
+        return {};
+    }
+    if (bytes.contains('\0')) {
+        *recusa = QStringLiteral("o arquivo contém bytes nulos: não é um comando em texto");
+        return {};
+    }
+    const bool bom = bytes.startsWith("\xEF\xBB\xBF");
+    const QByteArray corpo = bom ? bytes.mid(3) : bytes;
+    const bool soAscii = std::all_of(corpo.begin(), corpo.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (soAscii && !bom)
+        return QString::fromLatin1(corpo);
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString texto = utf8.decode(corpo);
+    if (!utf8.hasError())
+        return texto;
+    if (bom) {
+        *recusa = QStringLiteral("arquivo marcado como UTF-8 com bytes que não são UTF-8");
+        return {};
+    }
+    return Codificacao::deWindows1252(bytes);
+}
+
+// Whether another process holds the file open for writing. A read lease is refused while any
+// writer has it open; where the lease cannot be asked (a file of another user), the processes
+// this user can see are looked at.
+enum class Escritor { Nenhum, Aberto, Desconhecido };
+
+Escritor escritorDe(int fd)
+{
+    if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
+        ::fcntl(fd, F_SETLEASE, F_UNLCK);
+        return Escritor::Nenhum;
+    }
+    if (errno == EAGAIN || errno == EBUSY)
+        return Escritor::Aberto;
+    struct stat alvo;
+    if (::fstat(fd, &alvo) != 0)
+        return Escritor::Desconhecido;
+    DIR* procs = ::opendir("/proc");
+    if (!procs)
+        return Escritor::Desconhecido;
+    Escritor r = Escritor::Desconhecido;
+    while (const dirent* p = ::readdir(procs)) {
+        if (p->d_name[0] < '0' || p->d_name[0] > '9')
+            continue;
+        const QByteArray base = QByteArray("/proc/") + p->d_name;
+        DIR* fds = ::opendir((base + "/fd").constData());
+        if (!fds)
+            continue;
+        while (const dirent* f = ::readdir(fds)) {
+            struct stat st;
+            if (f->d_name[0] == '.' || ::stat((base + "/fd/" + f->d_name).constData(), &st) != 0 || st.st_ino != alvo.st_ino
+                || st.st_dev != alvo.st_dev)
+                continue;
+            QFile info(QString::fromLatin1(base + "/fdinfo/" + f->d_name));
+            if (!info.open(QIODevice::ReadOnly))
+                continue;
+            for (const QByteArray& linha : info.readAll().split('\n'))
+                if (linha.startsWith("flags:") && (linha.mid(6).trimmed().toInt(nullptr, 8) & O_ACCMODE) != O_RDONLY)
+                    r = Escritor::Aberto;
+        }
+        ::closedir(fds);
+        if (r == Escritor::Aberto)
+            break;
+    }
+    ::closedir(procs);
+    return r;
 }
 
 } // namespace
 
 struct MonitorFiscal::Dados {
     QString pastaLocal;
+    PastaSegura pasta;      // the monitor folder
+    PastaSegura pastaNFe;   // PathNFe, when it lies outside the monitor folder
+    PastaSegura pastaPDF;   // PastaPDF, when it lies outside both
+    std::unique_ptr<QTemporaryDir> rascunho;   // private: printouts are made here, then filed
     QString pathNFeWindows;
     int formaEmissao = 1;
     bool sincrono = true;
@@ -114,10 +202,37 @@ struct MonitorFiscal::Dados {
     QStringList historico;
     ContaBoleto contaBoleto;
     QList<TituloBoleto> titulos;   // the slip list: kept between commands until BOLETO.LimparLista
-    std::unique_ptr<QFileSystemWatcher> vigia;
+    int inotify = -1;
+    std::unique_ptr<QSocketNotifier> aviso;
+    QSet<QString> notificadas;   // entries whose writer closed them or renamed them in
+    QSet<QString> avisados;      // problems already written to the log
     std::unique_ptr<QTimer> varredura;
     bool processando = false;
     int lote = 0;
+    Andamento* atual = nullptr;   // the command being carried out
+
+    ~Dados()
+    {
+        aviso.reset();
+        if (inotify >= 0)
+            ::close(inotify);
+    }
+    qint64 linhas = 0;
+    void registra(const QString& linha)
+    {
+        ++linhas;
+        historico.append(linha);
+        if (historico.size() > 200)
+            historico.removeFirst();
+    }
+    // A problem that lasts is written to the log once.
+    void avisa(const QString& linha)
+    {
+        if (!avisados.contains(linha)) {
+            avisados.insert(linha);
+            registra(linha);
+        }
+    }
 };
 
 MonitorFiscal::MonitorFiscal(const QString& pastaWindows) : d(std::make_unique<Dados>())
@@ -127,8 +242,7 @@ MonitorFiscal::MonitorFiscal(const QString& pastaWindows) : d(std::make_unique<D
     if (!local.endsWith(QLatin1Char('/')))
         local += QLatin1Char('/');
     d->pastaLocal = local;
-    QDir().mkpath(local + QStringLiteral("Logs"));
-    QDir().mkpath(local + QStringLiteral("Arqs"));
+    d->pasta = PastaSegura(local);
     RecarregaConfiguracoes();
 }
 
@@ -144,12 +258,28 @@ QString MonitorFiscal::PastaLocal() const { return d->pastaLocal; }
 QString MonitorFiscal::PathNFeWindows() const { return d->pathNFeWindows; }
 TFisNFe& MonitorFiscal::Motor() { return d->motor; }
 const QStringList& MonitorFiscal::Historico() const { return d->historico; }
+qint64 MonitorFiscal::LinhasRegistradas() const { return d->linhas; }
+
+IniTexto MonitorFiscal::leIni(const QString& nome) const
+{
+    if (d->pasta.tipo(nome) == PastaSegura::Tipo::Nenhum)
+        return {};
+    QString recusa;
+    const QString texto = textoDaEntrada(d->pasta.le(nome, kLimiteEntrada), &recusa);
+    if (!recusa.isEmpty())
+        throw std::runtime_error(("Arquivo " + nome + " recusado: " + recusa).toStdString());
+    return IniTexto::deTexto(texto);
+}
+
+void MonitorFiscal::gravaIni(const QString& nome, const IniTexto& ini) const
+{
+    d->pasta.grava(nome, Codificacao::paraWindows1252(ini.texto()));
+}
 
 void MonitorFiscal::RecarregaConfiguracoes()
 {
-    const QString arq = d->pastaLocal + kIni;
-    IniTexto ini = IniTexto::deArquivo(arq);
-    bool regravar = !QFileInfo::exists(arq);
+    IniTexto ini = leIni(kIni);
+    bool regravar = d->pasta.tipo(kIni) == PastaSegura::Tipo::Nenhum;
     d->pathNFeWindows = ini.valor(QStringLiteral("Arquivos"), QStringLiteral("PathNFe"));
     if (d->pathNFeWindows.isEmpty()) {
         d->pathNFeWindows = m_pastaWindows + QStringLiteral("NFe");
@@ -165,6 +295,13 @@ void MonitorFiscal::RecarregaConfiguracoes()
     d->sincrono = ini.valor(QStringLiteral("Monitor"), QStringLiteral("EnvioSincrono"), QStringLiteral("1")) != QLatin1String("0");
     d->impressora = ini.valor(QStringLiteral("DANFE"), QStringLiteral("Impressora"));
     d->pastaPDFWindows = comBarra(ini.valor(QStringLiteral("DANFE"), QStringLiteral("PastaPDF"), m_pastaWindows + QStringLiteral("PDF")));
+    // The XML and PDF folders are reached from their own roots when they lie elsewhere.
+    const QString localNFe = localDe(d->pathNFeWindows);
+    d->pastaNFe = d->pasta.relativo(localNFe).isEmpty() ? PastaSegura(localNFe) : PastaSegura();
+    const QString localPDF = localDe(d->pastaPDFWindows);
+    d->pastaPDF = d->pasta.relativo(localPDF).isEmpty() && (!d->pastaNFe.aberta() || d->pastaNFe.relativo(localPDF).isEmpty())
+        ? PastaSegura(localPDF)
+        : PastaSegura();
 
     const QString e = QStringLiteral("Email");
     ContaEmail& c = d->conta;
@@ -191,14 +328,21 @@ void MonitorFiscal::RecarregaConfiguracoes()
     }
     d->contaBoleto = ContaBoleto::de(ini);
     if (regravar)
-        ini.grava(arq);
+        gravaIni(kIni, ini);
 
-    // The engine's settings, re-saved at once so that its secrets are stored encrypted.
+    // The engine's settings, re-saved at once when reading changed them (a secret typed in clear
+    // is stored encrypted), keys and paths otherwise as typed.
     auto& conf = d->motor.Configuracoes();
-    QSettings s(d->pastaLocal + kIniMotor, QSettings::IniFormat);
-    conf.LerIni(s);
-    conf.GravarIni(s);
-    s.sync();
+    const IniTexto lido = leIni(kIniMotor);
+    LeConfiguracaoMotor(conf, lido);
+    IniTexto gravado = lido;
+    GravaConfiguracaoMotor(conf, gravado);
+    if (gravado.texto() != lido.texto())
+        gravaIni(kIniMotor, gravado);
+    // A certificate named by its Windows path ("C:\MonitorFiscalNF\loja.pfx") is found on this machine.
+    static const QRegularExpression unidade(QStringLiteral("^[A-Za-z]:[\\\\/]"));
+    if (unidade.match(conf.Certificados().ArquivoPFX()).hasMatch())
+        conf.Certificados().SetArquivoPFX(localDe(conf.Certificados().ArquivoPFX()));
     // The monitor files every document itself, at the paths the program relies on.
     conf.Geral().Salvar = false;
     conf.Arquivos().Salvar = false;
@@ -256,15 +400,57 @@ QString MonitorFiscal::pastaDocumentos(const QString& cnpj, const QDate& mes, co
     return d->pathNFeWindows + QLatin1Char('\\') + cnpj + QStringLiteral("\\NFe\\") + mes.toString(QStringLiteral("yyyyMM")) + QLatin1Char('\\') + sub;
 }
 
+const PastaSegura& MonitorFiscal::raizDe(const QString& caminhoLocal, QString* relativo) const
+{
+    for (const PastaSegura* p : {&d->pasta, &d->pastaNFe, &d->pastaPDF}) {
+        if (!p->aberta())
+            continue;
+        *relativo = p->relativo(caminhoLocal);
+        if (!relativo->isEmpty())
+            return *p;
+    }
+    throw std::runtime_error(("Caminho fora das pastas do monitor: " + windowsDe(caminhoLocal)).toStdString());
+}
+
+void MonitorFiscal::gravaLocal(const QString& caminhoLocal, const QByteArray& bytes) const
+{
+    QString relativo;
+    raizDe(caminhoLocal, &relativo).grava(relativo, bytes);
+}
+
+QByteArray MonitorFiscal::leLocal(const QString& caminhoLocal) const
+{
+    QString relativo;
+    return raizDe(caminhoLocal, &relativo).le(relativo, kLimiteEntrada);
+}
+
 void MonitorFiscal::grava(const QString& caminhoLocal, const QString& conteudo) const
 {
-    ArquivoAtomico a(caminhoLocal);
-    a.abre();
     QByteArray b = conteudo.toUtf8();
     if (!conteudo.startsWith(QLatin1String("<?xml")))
         b.prepend("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
-    a.escreve(b);
-    a.confirma();
+    gravaLocal(caminhoLocal, b);
+}
+
+QString MonitorFiscal::rascunho() const
+{
+    if (!d->rascunho) {
+        d->rascunho = std::make_unique<QTemporaryDir>();
+        if (!d->rascunho->isValid())
+            throw std::runtime_error("Não foi possível criar a pasta temporária do monitor");
+    }
+    return d->rascunho->path() + QLatin1Char('/');
+}
+
+QString MonitorFiscal::guardaPdf(const QString& feito) const
+{
+    QFile f(feito);
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error(("PDF não gerado: " + QFileInfo(feito).fileName()).toStdString());
+    const QString destino = QDir(localDe(d->pastaPDFWindows)).filePath(QFileInfo(feito).fileName());
+    gravaLocal(destino, f.readAll());
+    f.remove();
+    return windowsDe(destino);
 }
 
 QString MonitorFiscal::NomeResposta(const QString& entrada)
@@ -283,13 +469,183 @@ QString MonitorFiscal::NomeResposta(const QString& entrada)
 
 void MonitorFiscal::Inicia(int intervaloVarreduraMs)
 {
-    d->vigia = std::make_unique<QFileSystemWatcher>(QStringList{d->pastaLocal});
-    QObject::connect(d->vigia.get(), &QFileSystemWatcher::directoryChanged, [this](const QString&) { ProcessaEntradas(); });
+    // The file-system notification says when a writer closed an entry or renamed it in.
+    d->inotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (d->inotify >= 0
+        && ::inotify_add_watch(d->inotify, QFile::encodeName(d->pastaLocal).constData(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE | IN_ONLYDIR) >= 0) {
+        d->aviso = std::make_unique<QSocketNotifier>(d->inotify, QSocketNotifier::Read);
+        QObject::connect(d->aviso.get(), &QSocketNotifier::activated, [this] {
+            alignas(inotify_event) char buf[16384];
+            for (;;) {
+                const ssize_t n = ::read(d->inotify, buf, sizeof buf);
+                if (n <= 0)
+                    break;
+                for (ssize_t i = 0; i < n;) {
+                    const auto* ev = reinterpret_cast<const inotify_event*>(buf + i);
+                    if (ev->len > 0 && (ev->mask & (IN_CLOSE_WRITE | IN_MOVED_TO)))
+                        d->notificadas.insert(QFile::decodeName(ev->name));
+                    i += ssize_t(sizeof(inotify_event)) + ev->len;
+                }
+            }
+            ProcessaEntradas();
+        });
+    }
     d->varredura = std::make_unique<QTimer>();
     d->varredura->setInterval(intervaloVarreduraMs);
     QObject::connect(d->varredura.get(), &QTimer::timeout, [this] { ProcessaEntradas(); });
     d->varredura->start();
     QTimer::singleShot(0, [this] { ProcessaEntradas(); });
+}
+
+QString MonitorFiscal::proximaEntrada(const QSet<QString>& deixadas)
+{
+    static const QRegularExpression padrao(QStringLiteral("^ent.*\\.txt$"),
+                                           QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    struct Candidata {
+        QString nome;
+        qint64 quando;
+    };
+    QList<Candidata> candidatas;
+    for (const QString& nome : d->pasta.nomes())
+        if (padrao.match(nome).hasMatch() && !deixadas.contains(nome))
+            candidatas.append({nome, d->pasta.modificado(nome)});
+    std::sort(candidatas.begin(), candidatas.end(), [](const Candidata& a, const Candidata& b) { return a.quando < b.quando; });
+    const qint64 agora = QDateTime::currentMSecsSinceEpoch();
+    for (const Candidata& c : candidatas) {
+        const PastaSegura::Tipo tipo = d->pasta.tipo(c.nome);
+        if (tipo == PastaSegura::Tipo::Nenhum)
+            continue;
+        if (tipo == PastaSegura::Tipo::Pasta) {
+            d->avisa(QStringLiteral("%1: é uma pasta, não um arquivo de comando").arg(nomeVisivel(c.nome)));
+            continue;
+        }
+        if (d->pasta.tipo(NomeResposta(c.nome)) == PastaSegura::Tipo::Pasta) {
+            d->avisa(QStringLiteral("%1: aguardando, o nome da resposta %2 é de uma pasta").arg(nomeVisivel(c.nome), nomeVisivel(NomeResposta(c.nome))));
+            continue;
+        }
+        if (tipo == PastaSegura::Tipo::Arquivo) {
+            // Taken only when its writer has finished with it.
+            QString motivo;
+            const int fd = d->pasta.abreArquivo(c.nome, kLimiteEntrada, &motivo);
+            if (fd >= 0) {
+                const Escritor e = escritorDe(fd);
+                ::close(fd);
+                if (e == Escritor::Aberto)
+                    continue;
+                if (e == Escritor::Desconhecido && !d->notificadas.contains(c.nome) && agora - c.quando < kEntradaParadaMs)
+                    continue;
+            }
+        }
+        d->notificadas.remove(c.nome);
+        return c.nome;
+    }
+    return {};
+}
+
+void MonitorFiscal::gravaAndamento(const Andamento& a) const
+{
+    d->pasta.grava(QLatin1String(Andamento::kPasta) + QLatin1Char('/') + a.arquivo, a.serializa());
+}
+
+void MonitorFiscal::marca(Andamento::Etapa etapa, const QString& chave)
+{
+    if (!d->atual)
+        return;
+    d->atual->etapa = etapa;
+    if (!chave.isEmpty())
+        d->atual->chave = chave;
+    gravaAndamento(*d->atual);   // recorded before the step is taken
+}
+
+bool MonitorFiscal::entrega(const Andamento& a)
+{
+    const QString saida = NomeResposta(a.entrada);
+    if (d->pasta.tipo(saida) == PastaSegura::Tipo::Pasta) {
+        d->avisa(QStringLiteral("%1: resposta pendente, o nome %2 é de uma pasta").arg(nomeVisivel(a.entrada), nomeVisivel(saida)));
+        return false;
+    }
+    QString texto = a.texto;
+    if (!texto.endsWith(QLatin1String("\r\n")))
+        texto += QStringLiteral("\r\n");
+    try {
+        d->pasta.grava(saida, Codificacao::paraWindows1252(texto));
+    } catch (const std::exception& e) {
+        d->avisa(QStringLiteral("%1: resposta não gravada: %2").arg(nomeVisivel(a.entrada), QString::fromUtf8(e.what())));
+        return false;
+    }
+    d->pasta.remove(QLatin1String(Andamento::kPasta) + QLatin1Char('/') + a.arquivo);
+    d->registra(nomeVisivel(a.entrada) + QStringLiteral(": ") + a.texto.section(QLatin1Char('\n'), 0, 0).trimmed());
+    return true;
+}
+
+int MonitorFiscal::retomaPendentes()
+{
+    QStringList registros;
+    for (const QString& n : d->pasta.nomes(QLatin1String(Andamento::kPasta)))
+        if (n.endsWith(QLatin1String(".cmd")) && !n.startsWith(QLatin1Char('.')))
+            registros.append(n);
+    registros.sort();
+    int feitos = 0;
+    for (const QString& nome : registros) {
+        Andamento a;
+        try {
+            a = Andamento::de(nome, d->pasta.le(QLatin1String(Andamento::kPasta) + QLatin1Char('/') + nome, 4 * kLimiteEntrada));
+        } catch (const std::exception& e) {
+            d->avisa(QString::fromUtf8(e.what()));
+            continue;
+        }
+        if (a.etapa != Andamento::Etapa::Respondido) {
+            // Taken by a run that ended before answering it.
+            d->atual = &a;
+            const QString resposta = retoma(a);
+            d->atual = nullptr;
+            a.etapa = Andamento::Etapa::Respondido;
+            a.texto = resposta;
+            gravaAndamento(a);
+        }
+        if (entrega(a))
+            ++feitos;
+    }
+    return feitos;
+}
+
+bool MonitorFiscal::atende(const QString& entrada)
+{
+    Andamento a;
+    a.arquivo = Andamento::novoNome();
+    a.entrada = entrada;
+    QString recusa;
+    try {
+        a.texto = textoDaEntrada(d->pasta.le(entrada, kLimiteEntrada), &recusa);
+    } catch (const std::exception& e) {
+        recusa = QString::fromUtf8(e.what());
+    }
+    if (!recusa.isEmpty()) {
+        a.etapa = Andamento::Etapa::Respondido;
+        a.texto = erro(recusa.startsWith(QLatin1String("Arquivo ")) ? recusa : QStringLiteral("Arquivo %1 recusado: %2").arg(nomeVisivel(entrada), recusa));
+    }
+    try {
+        gravaAndamento(a);
+    } catch (const std::exception& e) {
+        // Without its record the command is not taken: it waits in the folder.
+        d->avisa(QStringLiteral("%1: não foi possível registrar o comando: %2").arg(nomeVisivel(entrada), QString::fromUtf8(e.what())));
+        return false;
+    }
+    d->pasta.remove(entrada);
+    if (a.etapa != Andamento::Etapa::Respondido) {
+        d->atual = &a;
+        const QString resposta = Executa(a.texto);
+        d->atual = nullptr;
+        a.etapa = Andamento::Etapa::Respondido;
+        a.texto = resposta;
+        try {
+            gravaAndamento(a);
+        } catch (const std::exception& e) {
+            d->avisa(QStringLiteral("%1: andamento não gravado: %2").arg(nomeVisivel(entrada), QString::fromUtf8(e.what())));
+        }
+    }
+    entrega(a);
+    return true;
 }
 
 int MonitorFiscal::ProcessaEntradas()
@@ -298,60 +654,26 @@ int MonitorFiscal::ProcessaEntradas()
         return 0;   // a command running now finishes before the next is taken
     d->processando = true;
     int feitos = 0;
-    static const QRegularExpression entrada(QStringLiteral("^ent.*\\.txt$"), QRegularExpression::CaseInsensitiveOption);
-    for (;;) {
-        QDir pasta(d->pastaLocal);
-        const QFileInfoList arquivos = pasta.entryInfoList(QDir::Files, QDir::Time | QDir::Reversed);
-        bool achou = false;
-        for (const QFileInfo& fi : arquivos) {
-            if (!entrada.match(fi.fileName()).hasMatch())
-                continue;
-            QFile f(fi.absoluteFilePath());
-            if (!f.open(QIODevice::ReadOnly))
-                continue;
-            QByteArray bytes = f.readAll();
-            f.close();
-            // A writer that creates the entry file and writes into it may not have finished: a
-            // young file that is visibly cut is left for the next look (the poll takes it whole,
-            // or answers what it holds once it has stopped changing).
-            if (fi.lastModified().msecsTo(QDateTime::currentDateTime()) < 1000 && pareceIncompleto(bytes))
-                continue;
-            if (!QFile::remove(fi.absoluteFilePath()))
-                continue;   // taken by someone else
-            achou = true;
-            ++feitos;
-            QString resposta;
-            try {
-                resposta = Executa(Codificacao::deWindows1252(bytes));
-            } catch (...) {
-                resposta = erro(QStringLiteral("Falha inesperada ao executar o comando"));
-            }
-            d->historico.append(fi.fileName() + QStringLiteral(": ") + resposta.section(QLatin1Char('\n'), 0, 0).trimmed());
-            if (d->historico.size() > 200)
-                d->historico.removeFirst();
-            if (resposta.isEmpty())
-                continue;
-            try {
-                ArquivoAtomico a(d->pastaLocal + NomeResposta(fi.fileName()));
-                a.abre();
-                a.escreve(Codificacao::paraWindows1252(resposta));
-                a.confirma();
-            } catch (const std::exception& e) {
-                d->historico.append(QStringLiteral("Resposta não gravada: ") + QString::fromUtf8(e.what()));
-            }
-            break;   // list again: new entries may have come meanwhile
+    try {
+        feitos += retomaPendentes();
+        QSet<QString> deixadas;   // not taken this time round
+        for (QString nome = proximaEntrada(deixadas); !nome.isEmpty(); nome = proximaEntrada(deixadas)) {
+            if (atende(nome))
+                ++feitos;
+            else
+                deixadas.insert(nome);
         }
-        if (!achou)
-            break;
+    } catch (const std::exception& e) {
+        d->avisa(QStringLiteral("Falha ao ler a pasta do monitor: ") + QString::fromUtf8(e.what()));
     }
     d->processando = false;
     return feitos;
 }
 
-QString MonitorFiscal::Executa(const QString& texto)
+QString MonitorFiscal::protegido(const std::function<QString()>& comando)
 {
     try {
-        return executaComando(Comando::interpreta(texto));
+        return comando();
     } catch (const ErroComando& e) {
         return erro(e.mensagem());
     } catch (const ErroDocumento& e) {
@@ -366,6 +688,11 @@ QString MonitorFiscal::Executa(const QString& texto)
     } catch (...) {
         return erro(QStringLiteral("Falha inesperada ao executar o comando"));
     }
+}
+
+QString MonitorFiscal::Executa(const QString& texto)
+{
+    return protegido([&] { return executaComando(Comando::interpreta(texto)); });
 }
 
 QString MonitorFiscal::executaComando(const Comando& c)
@@ -431,21 +758,76 @@ QString MonitorFiscal::criarNFe(const Comando& c, bool enviar)
     nota.NomeArq = logs;
     if (!enviar || nota.NFe.ide.tpEmis == TTipoEmissao::teOffLine)
         return respostaEnvio(nota, QString(), true);
+    marca(Andamento::Etapa::Chave, chave);
+    return enviaDocumento(nota, false);
+}
+
+QString MonitorFiscal::enviaDocumento(NotaFiscal& nota, bool retomada)
+{
+    TFisNFe& m = d->motor;
     QString falha;
     try {
         const QString lote = QString::number(++d->lote);
+        // The last batch sent is kept for the program.
         grava(d->pastaLocal + QStringLiteral("Logs/1-env-lot.xml"),
               QStringLiteral("<enviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><idLote>%1</idLote><indSinc>%2</indSinc>")
                       .arg(lote, d->sincrono ? QStringLiteral("1") : QStringLiteral("0"))
                   + QString(nota.XMLAssinado).remove(QRegularExpression(QStringLiteral("^<\\?xml[^>]*\\?>")))
                   + QStringLiteral("</enviNFe>"));
+        marca(Andamento::Etapa::Enviado, SoNumeros(nota.NFe.infNFe.ID));
         m.WebServices().Envia(lote, d->sincrono);
     } catch (const EFisDFeException& e) {
         falha = e.Mensagem();
     } catch (const std::exception& e) {
         falha = QString::fromUtf8(e.what());
     }
+    // Sent again after a restart, the document may have been authorised by the first send after
+    // all (the authority then says duplicate): its protocol is asked for.
+    const int cStat = nota.NFe.procNFe.cStat ? nota.NFe.procNFe.cStat
+                    : m.WebServices().Retorno.cStat ? m.WebServices().Retorno.cStat
+                                                    : m.WebServices().Enviar.cStat;
+    if (retomada && cStat == 204)
+        autorizadaNaAutoridade();
     return respostaEnvio(nota, falha, false);
+}
+
+bool MonitorFiscal::autorizadaNaAutoridade()
+{
+    TFisNFe& m = d->motor;
+    auto& ws = m.WebServices().Consulta;
+    ws.Limpar();
+    try {
+        m.Consulta();
+    } catch (const EFisDFeException&) {
+        if (ws.cStat == 0)
+            throw;
+    }
+    const NotaFiscal& nota = m.NotasFiscais[0];
+    return TFisNFe::CstatProcessado(nota.NFe.procNFe.cStat) && !nota.NFe.procNFe.nProt.isEmpty();
+}
+
+QString MonitorFiscal::retoma(Andamento& a)
+{
+    // Nothing sent yet, or not a document: carried out as it was given.
+    if (a.etapa == Andamento::Etapa::Recebido || a.chave.size() != 44)
+        return Executa(a.texto);
+    return protegido([&] {
+        exigeConfigurado();
+        const Comando c = Comando::interpreta(a.texto);
+        const QString logs = d->pastaLocal + QStringLiteral("Logs/") + a.chave + QStringLiteral("-nfe.xml");
+        const QString arquivo = c.e("NFe.EnviarNFe") ? caminhoPermitido(c.argumentos().value(0)) : logs;
+        TFisNFe& m = d->motor;
+        m.NotasFiscais.Clear();
+        if (!m.NotasFiscais.LoadFromString(QString::fromUtf8(leLocal(arquivo))) || m.NotasFiscais.Count() != 1)
+            throw std::runtime_error(("Não foi possível ler a NF-e " + a.chave + " guardada antes da interrupção").toStdString());
+        NotaFiscal& nota = m.NotasFiscais[0];
+        nota.NomeArq = arquivo;
+        m.Configuracoes().Geral().SetModeloDF(nota.NFe.ide.modelo == 65 ? TModeloDF::moNFCe : TModeloDF::moNFe);
+        // Sent before the interruption: the authority says whether it holds the document.
+        if (a.etapa == Andamento::Etapa::Enviado && autorizadaNaAutoridade())
+            return respostaEnvio(nota, QString(), false);
+        return enviaDocumento(nota, true);
+    });
 }
 
 QString MonitorFiscal::respostaEnvio(NotaFiscal& nota, const QString& falhaEnvio, bool criarSemEnviar)
@@ -499,7 +881,7 @@ QString MonitorFiscal::respostaEnvio(NotaFiscal& nota, const QString& falhaEnvio
         grava(localDe(arquivoWin), nota.XMLOriginal);
         // The authorised document also stands in Arqs, where a later duplicate points.
         grava(d->pastaLocal + QStringLiteral("Arqs/") + chave + QStringLiteral("-nfe.xml"), nota.XMLOriginal);
-        QFile::remove(d->pastaLocal + QStringLiteral("Logs/") + chave + QStringLiteral("-nfe.xml"));
+        d->pasta.remove(QStringLiteral("Logs/") + chave + QStringLiteral("-nfe.xml"));
         nota.NomeArq = localDe(arquivoWin);
     }
 
@@ -564,14 +946,13 @@ QString MonitorFiscal::enviarNFe(const Comando& c)
     m.Configuracoes().Geral().SetModeloDF(nota.NFe.ide.modelo == 65 ? TModeloDF::moNFCe : TModeloDF::moNFe);
     // The document is sent as it was signed: an offline NFC-e keeps its contingency form.
     nota.NomeArq = arquivo;
-    QString falha;
     try {
         nota.ValidaSchema();
-        m.WebServices().Envia(QString::number(++d->lote), d->sincrono);
     } catch (const EFisDFeException& e) {
-        falha = e.Mensagem();
+        return respostaEnvio(nota, e.Mensagem(), false);
     }
-    return respostaEnvio(nota, falha, false);
+    marca(Andamento::Etapa::Chave, SoNumeros(nota.NFe.infNFe.ID));
+    return enviaDocumento(nota, false);
 }
 
 QString MonitorFiscal::consultar(const Comando& c)
@@ -584,12 +965,15 @@ QString MonitorFiscal::consultar(const Comando& c)
     TFisNFe& m = d->motor;
     m.NotasFiscais.Clear();
     // The document kept in Logs (not yet authorised) receives its protocol.
-    const QString logs = d->pastaLocal + QStringLiteral("Logs/") + chave + QStringLiteral("-nfe.xml");
+    const QString logs = QStringLiteral("Logs/") + chave + QStringLiteral("-nfe.xml");
     bool temDocumento = false;
-    if (QFileInfo::exists(logs) && m.NotasFiscais.LoadFromFile(logs) && m.NotasFiscais.Count() == 1)
+    if (d->pasta.tipo(logs) == PastaSegura::Tipo::Arquivo && m.NotasFiscais.LoadFromString(QString::fromUtf8(d->pasta.le(logs, kLimiteEntrada)))
+        && m.NotasFiscais.Count() == 1) {
         temDocumento = true;
-    else
+        m.NotasFiscais[0].NomeArq = d->pastaLocal + logs;
+    } else {
         m.NotasFiscais.Clear();
+    }
     auto& ws = m.WebServices().Consulta;
     ws.Limpar();
     try {
@@ -834,9 +1218,9 @@ QString MonitorFiscal::formaEmissao(const Comando& c)
     const int forma = a.value(0).toInt(&ok);
     if (a.size() != 1 || !ok || forma < 1 || forma > 9)
         throw ErroComando(QStringLiteral("NFe.SetFormaEmissao: informe a forma de emissão de 1 a 9"));
-    IniTexto ini = IniTexto::deArquivo(d->pastaLocal + kIni);
+    IniTexto ini = leIni(kIni);
     ini.define(QStringLiteral("Monitor"), QStringLiteral("FormaEmissao"), QString::number(forma));
-    ini.grava(d->pastaLocal + kIni);
+    gravaIni(kIni, ini);
     d->formaEmissao = forma;
     return QStringLiteral("OK: Forma de emissão %1").arg(forma);
 }
@@ -873,9 +1257,9 @@ QString MonitorFiscal::imprimirDanfe(const Comando& c, bool soPDF)
         throw std::runtime_error(("Não foi possível ler a NF-e do arquivo " + a.value(0)).toStdString());
     const bool nfce = m.NotasFiscais[0].NFe.ide.modelo == 65;
     m.Configuracoes().Geral().SetModeloDF(nfce ? TModeloDF::moNFCe : TModeloDF::moNFe);
-    Impressao imp(m, nfce, localDe(d->pastaPDFWindows), d->impressora);
+    Impressao imp(m, nfce, rascunho(), d->impressora);
     imp.componente->ImprimirDANFEPDF(&m.NotasFiscais[0].NFe);
-    const QString pdf = windowsDe(danfe::TFisDFeReport::CaminhoLocal(imp.componente->ArquivoPDF()));
+    const QString pdf = guardaPdf(danfe::TFisDFeReport::CaminhoLocal(imp.componente->ArquivoPDF()));
     if (!soPDF && !d->impressora.isEmpty())
         imp.componente->ImprimirDANFE(&m.NotasFiscais[0].NFe);
     return QStringLiteral("OK: ") + pdf;
@@ -891,12 +1275,12 @@ QString MonitorFiscal::imprimirEvento(const Comando& c)
         throw std::runtime_error(("Não foi possível ler o evento do arquivo " + c.argumentos().value(0)).toStdString());
     // The document the event refers to, when the monitor holds it, completes the printout.
     const QString chave = SoNumeros(m.EventoNFe.Evento[0].InfEvento.chNFe);
-    const QString arqs = d->pastaLocal + QStringLiteral("Arqs/") + chave + QStringLiteral("-nfe.xml");
-    if (QFileInfo::exists(arqs))
-        m.NotasFiscais.LoadFromFile(arqs);
-    Impressao imp(m, false, localDe(d->pastaPDFWindows), d->impressora);
+    const QString arqs = QStringLiteral("Arqs/") + chave + QStringLiteral("-nfe.xml");
+    if (d->pasta.tipo(arqs) == PastaSegura::Tipo::Arquivo)
+        m.NotasFiscais.LoadFromString(QString::fromUtf8(d->pasta.le(arqs, kLimiteEntrada)));
+    Impressao imp(m, false, rascunho(), d->impressora);
     imp.retrato.ImprimirEVENTOPDF(m.NotasFiscais.Count() ? &m.NotasFiscais[0].NFe : nullptr);
-    const QString pdf = windowsDe(danfe::TFisDFeReport::CaminhoLocal(imp.retrato.ArquivoPDF()));
+    const QString pdf = guardaPdf(danfe::TFisDFeReport::CaminhoLocal(imp.retrato.ArquivoPDF()));
     if (!d->impressora.isEmpty())
         imp.retrato.ImprimirEVENTO(m.NotasFiscais.Count() ? &m.NotasFiscais[0].NFe : nullptr);
     return QStringLiteral("OK: ") + pdf;
@@ -924,11 +1308,12 @@ QString MonitorFiscal::enviarEmail(const Comando& c)
         if (comPDF) {
             const bool nfce = n.ide.modelo == 65;
             m.Configuracoes().Geral().SetModeloDF(nfce ? TModeloDF::moNFCe : TModeloDF::moNFe);
-            Impressao imp(m, nfce, localDe(d->pastaPDFWindows), QString());
+            Impressao imp(m, nfce, rascunho(), QString());
             imp.componente->ImprimirDANFEPDF(&m.NotasFiscais[0].NFe);
             QFile p(danfe::TFisDFeReport::CaminhoLocal(imp.componente->ArquivoPDF()));
             if (p.open(QIODevice::ReadOnly))
                 anexos.append({QFileInfo(p.fileName()).fileName(), p.readAll(), QStringLiteral("application/pdf")});
+            p.remove();
         }
     }
     if (assunto.isEmpty())
@@ -1003,10 +1388,9 @@ QString MonitorFiscal::boleto(const Comando& c)
         if (tipo != QLatin1String("I"))
             return QStringLiteral("OK: %1 título(s) incluído(s) - SUCESSO").arg(novos.size());
         const Relatorio::Documento doc = MontaBoletos(d->contaBoleto, novos);
-        const QString pdfWin = d->pastaPDFWindows + QStringLiteral("boletos-")
-            + Espera::agora().toString(QStringLiteral("yyyyMMdd-HHmmsszzz")) + QStringLiteral(".pdf");
-        QDir().mkpath(QFileInfo(localDe(pdfWin)).path());
-        Relatorio::gravaPdf(doc, localDe(pdfWin));
+        const QString feito = rascunho() + QStringLiteral("boletos-") + Espera::agora().toString(QStringLiteral("yyyyMMdd-HHmmsszzz")) + QStringLiteral(".pdf");
+        Relatorio::gravaPdf(doc, feito);
+        const QString pdfWin = guardaPdf(feito);
         if (!d->impressora.isEmpty() && !Relatorio::Saida::imprimeEm(doc, d->impressora))
             throw std::runtime_error(("Boletos gravados em " + pdfWin + ", mas a impressora " + d->impressora + " não os recebeu").toStdString());
         return QStringLiteral("OK: %1 boleto(s) em %2 - SUCESSO").arg(novos.size()).arg(pdfWin);
@@ -1015,7 +1399,7 @@ QString MonitorFiscal::boleto(const Comando& c)
         const QString para = c.argumentos().value(0).trimmed();
         if (d->titulos.isEmpty())
             throw std::runtime_error("Nenhum boleto na lista para enviar");
-        const QString tmp = d->pastaLocal + QStringLiteral("Logs/boletos-email.pdf");
+        const QString tmp = rascunho() + QStringLiteral("boletos-email.pdf");
         Relatorio::gravaPdf(MontaBoletos(d->contaBoleto, d->titulos), tmp);
         QFile f(tmp);
         f.open(QIODevice::ReadOnly);
@@ -1054,7 +1438,7 @@ QString MonitorFiscal::gerarRemessa(const Comando& c)
     const ContaBoleto& conta = d->contaBoleto;
     if (conta.banco != QLatin1String("237") && conta.banco != QLatin1String("104"))
         throw std::runtime_error(("Remessa do banco " + conta.banco + " não disponível neste monitor: configure Banco=237 (Bradesco) ou 104 (Caixa) na seção [Boleto]").toStdString());
-    const IniTexto ini = IniTexto::deArquivo(d->pastaLocal + kIni);
+    const IniTexto ini = leIni(kIni);
     const QString b = QStringLiteral("Boleto");
     Cobranca::ParametrosBradesco p;
     p.numRemessa = numero;
@@ -1130,8 +1514,8 @@ QString MonitorFiscal::gerarRemessa(const Comando& c)
         r = Cobranca::GeraRemessaBradesco(p, lote, o);
     }
     r.arquivos.front().nome = nome;
-    QDir().mkpath(pasta);
-    Cobranca::gravaArquivos(r, pasta);
+    for (const Cobranca::ArquivoGerado& a : r.arquivos)
+        gravaLocal(pasta + QLatin1Char('/') + a.nome, a.conteudo);
     return QStringLiteral("OK: Remessa %1 gerada com %2 título(s): %3 - SUCESSO").arg(numero).arg(r.titulos).arg(windowsDe(pasta + QLatin1Char('/') + nome));
 }
 

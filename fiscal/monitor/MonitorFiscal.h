@@ -2,18 +2,30 @@
 // The NF-e command monitor: watches one monitor folder for entry files ("ent" + X + ".txt", any
 // letter case), carries out the command each holds through the NF-e engine, the DANFE printouts and
 // the mail sender, and writes the answer whole into "sai" + X + ".txt" of the same folder: a status
-// line ("OK: ..." or "ERRO: ...") and INI sections. Paths in commands and answers are Windows paths
-// (mapped through platform/windows); the monitor opens no file outside its folder and its XML
-// folder (`PathNFe`), and runs nothing a command says.
+// line ("OK: ..." or "ERRO: ...", ended by CR LF) and INI sections. Paths in commands and answers are
+// Windows paths (mapped through platform/windows); the monitor opens no file outside its folder, its
+// XML folder (`PathNFe`) and its PDF folder, and runs nothing a command says.
+//
+// Others may write into the folder, so it is served as a file server (see PastaSegura): an entry is
+// taken only when it is a plain file (no link, device or pipe) of at most kLimiteEntrada bytes whose
+// writer has finished with it (closed or renamed in, held open for writing by no process), read as
+// UTF-8 when it is UTF-8 and as Windows-1252 otherwise; anything else is answered "ERRO:". Every
+// command taken is recorded in "Andamento" (see Andamento) before it is carried out, so that a
+// monitor stopped midway answers it at its next start.
 //
 // Settings: "MonitorFiscal.ini" in the monitor folder (section Arquivos key PathNFe; section Monitor
 // key FormaEmissao; section DANFE; section Email with the password encrypted), and the engine's
 // settings "MonitorFiscalNFe.ini" beside it (certificate, environment, state, CSC, service table;
 // secrets encrypted by the engine).
 
+#include "fiscal/monitor/Andamento.h"
+#include "platform/windows/IniTexto.h"
+
 #include <QDate>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace nfe {
@@ -24,6 +36,7 @@ class NotaFiscal;
 namespace monitor {
 
 class Comando;
+class PastaSegura;
 
 // How the monitor sends mail (set by the program; tests give their own server's address).
 struct ContaEmail {
@@ -38,6 +51,8 @@ struct ContaEmail {
 class MonitorFiscal {
 public:
     static constexpr const char* kPastaPadrao = "C:\\MonitorFiscalNF\\";
+    // The largest entry file taken (an NF-e of 990 items is about 1,5 MB).
+    static constexpr qint64 kLimiteEntrada = 8 * 1024 * 1024;
 
     // `pastaWindows`: the monitor folder as the program names it (with or without final backslash).
     explicit MonitorFiscal(const QString& pastaWindows = QString::fromLatin1(kPastaPadrao));
@@ -50,7 +65,8 @@ public:
 
     // Starts watching: file-system notification, and a slow poll in case a notification is lost.
     void Inicia(int intervaloVarreduraMs = 2000);
-    // Carries out every entry file waiting in the folder (oldest first); returns how many.
+    // Answers the commands an earlier run left unanswered, then carries out every entry file
+    // waiting in the folder (oldest first); returns how many were answered.
     int ProcessaEntradas();
     // One command text to its whole answer text (empty: the command takes no answer).
     QString Executa(const QString& texto);
@@ -60,17 +76,31 @@ public:
     const QString& PastaWindows() const { return m_pastaWindows; }
     QString PastaLocal() const;
     QString PathNFeWindows() const;
-    // Reloads both settings files (done at construction; the engine settings are re-saved, so a
-    // secret typed in clear is stored encrypted).
+    // Reloads both settings files (done at construction; the engine settings are re-saved when a
+    // secret typed in clear is to be stored encrypted).
     void RecarregaConfiguracoes();
     nfe::TFisNFe& Motor();
     // The last commands carried out, for the log window and tests ("ent.txt: NFe.CriarEnviarNFe -> OK: ...").
     const QStringList& Historico() const;
+    // How many lines the log has had since the start (it keeps the last 200).
+    qint64 LinhasRegistradas() const;
 
 private:
     struct Dados;
     std::unique_ptr<Dados> d;
     QString m_pastaWindows;
+
+    // The oldest entry ready to be taken (none of `deixadas`); empty when none.
+    QString proximaEntrada(const QSet<QString>& deixadas);
+    // Takes the entry, carries it out and answers it; false when it could not be taken.
+    bool atende(const QString& entrada);
+    int retomaPendentes();
+    QString retoma(Andamento& a);
+    bool entrega(const Andamento& a);
+    void gravaAndamento(const Andamento& a) const;
+    // Records the step of the command being carried out, before it is taken.
+    void marca(Andamento::Etapa etapa, const QString& chave);
+    static QString protegido(const std::function<QString()>& comando);
 
     QString executaComando(const Comando& c);
     QString criarNFe(const Comando& c, bool enviar);
@@ -88,6 +118,9 @@ private:
     QString boleto(const Comando& c);
     QString gerarRemessa(const Comando& c);
 
+    QString enviaDocumento(nfe::NotaFiscal& nota, bool retomada);
+    // Whether the authority holds the engine's one document as authorised (its protocol then taken).
+    bool autorizadaNaAutoridade();
     QString respostaEnvio(nfe::NotaFiscal& nota, const QString& erroEnvio, bool criarSemEnviar);
     void exigeConfigurado() const;
     QString localDe(const QString& caminhoWindows) const;
@@ -95,7 +128,17 @@ private:
     // A path of a command, mapped and checked to lie inside the monitor folder or PathNFe.
     QString caminhoPermitido(const QString& caminhoWindows) const;
     QString pastaDocumentos(const QString& cnpj, const QDate& mes, const QString& sub) const;
+    // Files of the monitor's folders, reached without following links (see PastaSegura).
+    const PastaSegura& raizDe(const QString& caminhoLocal, QString* relativo) const;
+    void gravaLocal(const QString& caminhoLocal, const QByteArray& bytes) const;
+    QByteArray leLocal(const QString& caminhoLocal) const;
     void grava(const QString& caminhoLocal, const QString& conteudo) const;
+    IniTexto leIni(const QString& nome) const;
+    void gravaIni(const QString& nome, const IniTexto& ini) const;
+    // The private folder where printouts are made, and a printout moved from there into PastaPDF
+    // (its Windows path).
+    QString rascunho() const;
+    QString guardaPdf(const QString& feito) const;
 };
 
 } // namespace monitor

@@ -100,22 +100,18 @@ void GravaSegredo(QSettings& ini, const QString& chave, const QByteArray& valor)
     ini.setValue(chave, CofreSegredos::cifra(valor));
 }
 
-QByteArray LeSegredo(QSettings& ini, const QString& chave, const QByteArray& atual, const QString& chaveAntiga)
+QByteArray LeSegredo(QSettings& ini, const QString& chave, const QByteArray& atual)
 {
     if (!ini.contains(chave))
         return atual;
     const QString v = ini.value(chave).toString();
-    if (v.isEmpty())
-        return {};
+    if (!CofreSegredos::cifrado(v))
+        return v.toUtf8();
     try {
-        if (CofreSegredos::cifrado(v))
-            return CofreSegredos::decifra(v);
+        return CofreSegredos::decifra(v);
     } catch (const ErroSeguranca& e) {
         throw EFisDFeException(QStringLiteral("Não foi possível ler a configuração \"") + chave + QStringLiteral("\": ") + e.mensagem());
     }
-    // Older files: Base64 of the scrambled text.
-    const QString desemb = Embaralha(QString::fromLatin1(QByteArray::fromBase64(v.toLatin1())), chaveAntiga);
-    return desemb.toLatin1();
 }
 
 // ---------------------------------------------------------------- general
@@ -362,7 +358,7 @@ void TWebServicesConf::LerIni(QSettings& ini)
     SetProxyHost(ini.value(QStringLiteral("Servidor"), m_proxyHost).toString());
     SetProxyPort(ini.value(QStringLiteral("Porta"), m_proxyPort).toString());
     SetProxyUser(ini.value(QStringLiteral("Usuario"), m_proxyUser).toString());
-    SetProxyPass(QString::fromUtf8(LeSegredo(ini, QStringLiteral("Senha"), m_proxyPass.toUtf8(), m_proxyHost)));
+    SetProxyPass(QString::fromUtf8(LeSegredo(ini, QStringLiteral("Senha"), m_proxyPass.toUtf8())));
     SetProxySenhaSemTLS(ini.value(QStringLiteral("SenhaSemCriptografia"), m_proxySenhaSemTls).toBool());
     ini.endGroup();
     if (m_dono->SessaoIni.isEmpty())
@@ -457,8 +453,11 @@ void TCertificadosConf::LerIni(QSettings& ini)
     ini.beginGroup(QStringLiteral("DFe"));
     SetURLPFX(ini.value(QStringLiteral("URLPFX"), m_url).toString());
     SetArquivoPFX(ini.value(QStringLiteral("ArquivoPFX"), m_arquivo).toString());
-    SetDadosPFX(LeSegredo(ini, QStringLiteral("DadosPFX"), m_dados, QString()));
-    SetSenha(QString::fromUtf8(LeSegredo(ini, QStringLiteral("Senha"), Senha().toUtf8(), QString())));
+    // The certificate itself is binary: outside the vault it can only stand as Base64.
+    const QString dados = ini.value(QStringLiteral("DadosPFX")).toString();
+    SetDadosPFX(dados.isEmpty() || CofreSegredos::cifrado(dados) ? LeSegredo(ini, QStringLiteral("DadosPFX"), m_dados)
+                                                                  : QByteArray::fromBase64(dados.toLatin1()));
+    SetSenha(QString::fromUtf8(LeSegredo(ini, QStringLiteral("Senha"), Senha().toUtf8())));
     SetNumeroSerie(ini.value(QStringLiteral("NumeroSerie"), m_serie).toString());
     VerificarValidade = ini.value(QStringLiteral("VerificarValidade"), VerificarValidade).toBool();
     ini.endGroup();
@@ -681,9 +680,7 @@ void TRespTecConf::LerIni(QSettings& ini)
         return;
     ini.beginGroup(m_dono->SessaoIni);
     IdCSRT = ini.value(QStringLiteral("IdCSRT"), IdCSRT).toInt();
-    // Older files kept the CSRT in clear text.
-    const QString v = ini.value(QStringLiteral("CSRT"), CSRT).toString();
-    CSRT = CofreSegredos::cifrado(v) ? QString::fromUtf8(LeSegredo(ini, QStringLiteral("CSRT"), {}, {})) : v;
+    CSRT = QString::fromUtf8(LeSegredo(ini, QStringLiteral("CSRT"), CSRT.toUtf8()));
     ini.endGroup();
 }
 

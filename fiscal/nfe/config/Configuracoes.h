@@ -286,13 +286,13 @@ private:
     std::unique_ptr<TRespTecConf> m_resp;
 };
 
-// Writes and reads a secret in the INI store: encrypted with the key kept outside it. Reading also
-// accepts the older Base64-of-scramble form (with `chaveAntiga`) so that existing files keep working;
-// the next write stores it encrypted.
+// Writes and reads a secret in the INI store: encrypted with the key kept outside it. A value that
+// is not encrypted was typed in clear by whoever set the file up and is read as it stands (the next
+// write stores it encrypted); `atual` when the key is missing.
 void GravaSegredo(QSettings& ini, const QString& chave, const QByteArray& valor);
-QByteArray LeSegredo(QSettings& ini, const QString& chave, const QByteArray& atual, const QString& chaveAntiga);
-// The symmetric text scrambler of older settings files (exclusive-or with the repeated key,
-// characters equal to their key character left unchanged).
+QByteArray LeSegredo(QSettings& ini, const QString& chave, const QByteArray& atual);
+// The symmetric text scrambler of the certificate password kept in memory (exclusive-or with the
+// repeated key, characters equal to their key character left unchanged).
 QString Embaralha(const QString& texto, const QString& chave);
 
 // The service address table: INI text (";" comments, case-insensitive sections and keys).

@@ -55,9 +55,7 @@ void TGeralConfNFe::LerIni(QSettings& ini)
     VersaoDF = TVersaoDF(ini.value(QStringLiteral("VersaoDF"), int(VersaoDF)).toInt());
     AtualizarXMLCancelado = ini.value(QStringLiteral("AtualizarXMLCancelado"), AtualizarXMLCancelado).toBool();
     SetIdCSC(ini.value(QStringLiteral("IdCSC"), m_idCSC).toString());
-    // Older files kept the CSC in clear text.
-    const QString csc = ini.value(QStringLiteral("CSC"), m_csc).toString();
-    SetCSC(CofreSegredos::cifrado(csc) ? QString::fromUtf8(LeSegredo(ini, QStringLiteral("CSC"), {}, {})) : csc);
+    SetCSC(QString::fromUtf8(LeSegredo(ini, QStringLiteral("CSC"), m_csc.toUtf8())));
     VersaoQRCode = TVersaoQrCode(ini.value(QStringLiteral("VersaoQRCode"), int(VersaoQRCode)).toInt());
     CamposFatObrigatorios = ini.value(QStringLiteral("CamposFatObrigatorios"), CamposFatObrigatorios).toBool();
     ForcarGerarTagRejeicao938 = TForcarGeracaoTag(ini.value(QStringLiteral("TagNT2018005"), int(ForcarGerarTagRejeicao938)).toInt());

@@ -1,5 +1,6 @@
 #include "tests/fiscal/monitor/DocumentoTeste.h"
 
+#include "fiscal/monitor/ConfiguracaoMotor.h"
 #include "fiscal/nfe/codes/TextoDataHora.h"
 #include "fiscal/nfe/ws/FisNFe.h"
 #include "tests/fiscal/servico_sefaz/PkiTeste.h"
@@ -123,8 +124,8 @@ void ConfiguraMotorTeste(const QString& pastaLocal, const ServicoSefaz& servico,
     c.Geral().SetIdCSC(QStringLiteral("1"));
     c.Geral().SetCSC(QLatin1String(ServicoSefaz::kCsc));
     QDir().mkpath(pastaLocal);
-    QSettings s(pastaLocal + QStringLiteral("/MonitorFiscalNFe.ini"), QSettings::IniFormat);
-    c.GravarIni(s);
-    s.sync();
+    IniTexto ini;
+    monitor::GravaConfiguracaoMotor(c, ini);
+    ini.grava(pastaLocal + QStringLiteral("/MonitorFiscalNFe.ini"));
 }
 

@@ -77,7 +77,7 @@ TEST_F(AmbienteMonitor, ComandosMalFormadosDesconhecidosOuForaDasPastasRespondem
     EXPECT_FALSE(QFile::exists(monitor->PastaLocal() + QStringLiteral("ent.txt")));
 }
 
-TEST_F(AmbienteMonitor, EntradaAindaSendoEscritaEsperaPelaProximaVarredura)
+TEST_F(AmbienteMonitor, EntradaAindaAbertaPeloEscritorEsperaQueEleTermine)
 {
     criaMonitor();
     const QString entrada = monitor->PastaLocal() + QStringLiteral("ENTInutilizarNFe.txt");
@@ -85,6 +85,8 @@ TEST_F(AmbienteMonitor, EntradaAindaSendoEscritaEsperaPelaProximaVarredura)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("NFE.InutilizarNFe( 11222333000181, NUMERACAO");   // the writer is not done
     f.flush();
+    // However long it pauses: held open for writing, it is not taken.
+    f.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime);
     EXPECT_EQ(monitor->ProcessaEntradas(), 0);
     EXPECT_TRUE(QFile::exists(entrada));
     f.write(" PULADA, 2026, 55, 1, 700, 701)\r\n");
@@ -93,13 +95,9 @@ TEST_F(AmbienteMonitor, EntradaAindaSendoEscritaEsperaPelaProximaVarredura)
     const IniTexto r = IniTexto::deArquivo(monitor->PastaLocal() + QStringLiteral("SAIInutilizarNFe.txt"));
     EXPECT_EQ(r.valor(QStringLiteral("INUTILIZACAO"), QStringLiteral("CStat")), QStringLiteral("102"));
     EXPECT_EQ(r.valor(QStringLiteral("INUTILIZACAO"), QStringLiteral("NumeroInicial")), QStringLiteral("700"));
-    // Cut and left that way: once it stops changing it is answered, not kept forever.
+    // Closed cut: its writer is done with it, so it is answered for what it holds.
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("NFe.CancelarNFe(3526");
-    f.close();
-    EXPECT_EQ(monitor->ProcessaEntradas(), 0);
-    f.open(QIODevice::ReadWrite);
-    f.setFileTime(QDateTime::currentDateTime().addSecs(-2), QFileDevice::FileModificationTime);
     f.close();
     EXPECT_EQ(monitor->ProcessaEntradas(), 1);
     EXPECT_TRUE(IniTexto::deArquivo(monitor->PastaLocal() + QStringLiteral("SAIInutilizarNFe.txt")).texto().startsWith(QStringLiteral("ERRO: Comando NFe.CancelarNFe incompleto")));
@@ -750,4 +748,36 @@ TEST_F(AmbienteMonitor, BoletosDaCaixaComCodigoDeBarrasERemessa240)
     EXPECT_EQ(l[2].mid(40, 17), "14000000000000123");   // modality 14 and the our-number
     EXPECT_EQ(l[2].mid(77, 8), "10052024");             // due date, 78-85
     EXPECT_EQ(l[2].mid(85, 15), "000000000015000");     // value, 86-100
+}
+
+TEST_F(AmbienteMonitor, ConfiguracaoDoMotorDigitadaComCaminhoWindowsESenhasEmClaro)
+{
+    // The engine settings as an installer types them: the certificate by its Windows path, its
+    // password and the proxy's in clear.
+    const QString pasta = local(QStringLiteral("C:\\MonitorFiscalNF\\"));
+    configuraMotor(pasta, servico, raiz.path());
+    ASSERT_TRUE(QFile::copy(PkiTeste::instancia().pfxEmpresa, pasta + QStringLiteral("/loja.pfx")));
+    const QString arquivo = pasta + QStringLiteral("/MonitorFiscalNFe.ini");
+    IniTexto ini = IniTexto::deArquivo(arquivo);
+    ini.define(QStringLiteral("DFe"), QStringLiteral("ArquivoPFX"), QStringLiteral("C:\\MonitorFiscalNF\\loja.pfx"));
+    ini.define(QStringLiteral("dfe"), QStringLiteral("senha"), QString::fromLatin1(PkiTeste::kSenha));
+    ini.define(QStringLiteral("Proxy"), QStringLiteral("Senha"), QStringLiteral("abcd1234"));   // looks like Base64, is not
+    ini.grava(arquivo);
+
+    for (int vez = 0; vez < 2; ++vez) {   // typed, then as the monitor re-saved it
+        monitor = std::make_unique<MonitorFiscal>(QStringLiteral("C:\\MonitorFiscalNF\\"));
+        const auto& conf = monitor->Motor().Configuracoes();
+        EXPECT_EQ(conf.Certificados().Senha(), QString::fromLatin1(PkiTeste::kSenha)) << vez;
+        EXPECT_EQ(conf.WebServices().ProxyPass(), QStringLiteral("abcd1234")) << vez;
+        const IniTexto gravado = IniTexto::deArquivo(arquivo);
+        EXPECT_EQ(gravado.valor(QStringLiteral("DFe"), QStringLiteral("ArquivoPFX")), QStringLiteral("C:\\MonitorFiscalNF\\loja.pfx")) << vez;
+        EXPECT_TRUE(gravado.valor(QStringLiteral("DFe"), QStringLiteral("Senha")).startsWith(QStringLiteral("enc1:"))) << vez;
+        EXPECT_TRUE(gravado.valor(QStringLiteral("Proxy"), QStringLiteral("Senha")).startsWith(QStringLiteral("enc1:"))) << vez;
+        EXPECT_FALSE(gravado.texto().contains(QString::fromLatin1(PkiTeste::kSenha))) << vez;
+        // The certificate opens with that password: the document is signed.
+        Documento doc;
+        doc.numero = 70 + vez;
+        const Resposta r = envia(QStringLiteral("ent.txt"), ComandoDocumento(doc).replace(QStringLiteral("NFe.CriarEnviarNFe("), QStringLiteral("NFe.CriarNFe(")));
+        EXPECT_TRUE(r.linhas.value(0).startsWith(QStringLiteral("OK: C:\\MonitorFiscalNF\\Logs\\"))) << vez << ": " << r.texto.toStdString();
+    }
 }

@@ -66,21 +66,37 @@ TEST(Configuracoes, IniGuardaSegredosCifradosELeDeVolta)
     CofreSegredos::defineArquivoChave(QString());
 }
 
-TEST(Configuracoes, ArquivoAntigoComSenhaEmbaralhadaAindaELido)
+TEST(Configuracoes, SegredosDigitadosEmClaroSaoLidosComoEstao)
 {
     QTemporaryDir dir;
-    const QString ini = dir.filePath(QStringLiteral("antigo.ini"));
+    CofreSegredos::defineArquivoChave(dir.filePath(QStringLiteral("chave")));
+    const QString ini = dir.filePath(QStringLiteral("digitado.ini"));
     {
         QSettings s(ini, QSettings::IniFormat);
         s.setValue(QStringLiteral("Proxy/Servidor"), QStringLiteral("proxy"));
-        s.setValue(QStringLiteral("Proxy/Senha"), QString::fromLatin1(Embaralha(QStringLiteral("abc123"), QStringLiteral("proxy")).toLatin1().toBase64()));
+        s.setValue(QStringLiteral("Proxy/Senha"), QStringLiteral("abc123"));
+        s.setValue(QStringLiteral("DFe/Senha"), QStringLiteral("abcd1234"));   // valid Base64, still the password typed
         s.setValue(QStringLiteral("NFe/CSC"), QStringLiteral("CSC-EM-CLARO"));
+        s.setValue(QStringLiteral("NFe/CSRT"), QStringLiteral("CSRT-EM-CLARO"));
     }
     TFisNFe m;
     QSettings s(ini, QSettings::IniFormat);
     m.Configuracoes().LerIni(s);
     EXPECT_EQ(m.Configuracoes().WebServices().ProxyPass(), QStringLiteral("abc123"));
+    EXPECT_EQ(m.Configuracoes().Certificados().Senha(), QStringLiteral("abcd1234"));
     EXPECT_EQ(m.Configuracoes().Geral().CSC(), QStringLiteral("CSC-EM-CLARO"));
+    EXPECT_EQ(m.Configuracoes().RespTec().CSRT, QStringLiteral("CSRT-EM-CLARO"));
+    // Saved again: encrypted, and read back the same.
+    m.Configuracoes().GravarIni(s);
+    s.sync();
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(f.readAll().contains("abcd1234"));
+    TFisNFe outro;
+    outro.Configuracoes().LerIni(s);
+    EXPECT_EQ(outro.Configuracoes().Certificados().Senha(), QStringLiteral("abcd1234"));
+    EXPECT_EQ(outro.Configuracoes().WebServices().ProxyPass(), QStringLiteral("abc123"));
+    CofreSegredos::defineArquivoChave(QString());
 }
 
 TEST(Configuracoes, ValoresForaDaFaixaSaoCorrigidos)

@@ -482,8 +482,9 @@ void MonitorFiscal::Inicia(int intervaloVarreduraMs)
                     break;
                 for (ssize_t i = 0; i < n;) {
                     const auto* ev = reinterpret_cast<const inotify_event*>(buf + i);
-                    if (ev->len > 0 && (ev->mask & (IN_CLOSE_WRITE | IN_MOVED_TO)))
-                        d->notificadas.insert(QFile::decodeName(ev->name));
+                    const QString nome = ev->len > 0 ? QFile::decodeName(ev->name) : QString();
+                    if ((ev->mask & (IN_CLOSE_WRITE | IN_MOVED_TO)) && nome.startsWith(QLatin1String("ent"), Qt::CaseInsensitive))
+                        d->notificadas.insert(nome);
                     i += ssize_t(sizeof(inotify_event)) + ev->len;
                 }
             }
@@ -510,6 +511,10 @@ QString MonitorFiscal::proximaEntrada(const QSet<QString>& deixadas)
         if (padrao.match(nome).hasMatch() && !deixadas.contains(nome))
             candidatas.append({nome, d->pasta.modificado(nome)});
     std::sort(candidatas.begin(), candidatas.end(), [](const Candidata& a, const Candidata& b) { return a.quando < b.quando; });
+    QSet<QString> presentes;
+    for (const Candidata& c : candidatas)
+        presentes.insert(c.nome);
+    d->notificadas.intersect(presentes);   // names gone meanwhile are forgotten
     const qint64 agora = QDateTime::currentMSecsSinceEpoch();
     for (const Candidata& c : candidatas) {
         const PastaSegura::Tipo tipo = d->pasta.tipo(c.nome);
@@ -592,6 +597,11 @@ int MonitorFiscal::retomaPendentes()
             a = Andamento::de(nome, d->pasta.le(QLatin1String(Andamento::kPasta) + QLatin1Char('/') + nome, 4 * kLimiteEntrada));
         } catch (const std::exception& e) {
             d->avisa(QString::fromUtf8(e.what()));
+            continue;
+        }
+        if (a.etapa == Andamento::Etapa::Recebido && d->pasta.tipo(a.entrada) != PastaSegura::Tipo::Nenhum) {
+            // Stopped before the entry was even removed: it is taken again as it stands.
+            d->pasta.remove(QLatin1String(Andamento::kPasta) + QLatin1Char('/') + nome);
             continue;
         }
         if (a.etapa != Andamento::Etapa::Respondido) {

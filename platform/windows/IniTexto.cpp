@@ -44,81 +44,75 @@ IniTexto IniTexto::deArquivo(const QString& caminho)
     return deTexto(Codificacao::deWindows1252(f.readAll()));
 }
 
-bool IniTexto::temSecao(const QString& secao) const
-{
-    for (const Secao& s : m_secoes)
-        if (s.nome.compare(secao, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
+QList<qsizetype> IniTexto::ocorrencias(const QString& secao) const { return m_indice.value(secao.toCaseFolded()); }
+
+bool IniTexto::temSecao(const QString& secao) const { return m_indice.contains(secao.toCaseFolded()); }
 
 bool IniTexto::temChave(const QString& secao, const QString& chave) const
 {
-    for (const Secao& s : m_secoes)
-        if (s.nome.compare(secao, Qt::CaseInsensitive) == 0)
-            for (const Linha& l : s.linhas)
-                if (l.temIgual && l.chave.compare(chave, Qt::CaseInsensitive) == 0)
-                    return true;
+    for (qsizetype i : ocorrencias(secao))
+        for (const Linha& l : m_secoes[i].linhas)
+            if (l.temIgual && l.chave.compare(chave, Qt::CaseInsensitive) == 0)
+                return true;
     return false;
 }
 
 QString IniTexto::valor(const QString& secao, const QString& chave, const QString& padrao) const
 {
-    for (const Secao& s : m_secoes)
-        if (s.nome.compare(secao, Qt::CaseInsensitive) == 0)
-            for (const Linha& l : s.linhas)
-                if (l.temIgual && l.chave.compare(chave, Qt::CaseInsensitive) == 0)
-                    return l.valor;
+    for (qsizetype i : ocorrencias(secao))
+        for (const Linha& l : m_secoes[i].linhas)
+            if (l.temIgual && l.chave.compare(chave, Qt::CaseInsensitive) == 0)
+                return l.valor;
     return padrao;
 }
 
 QString IniTexto::primeiroPreenchido(const QString& secao, const QString& chave) const
 {
-    for (const Secao& s : m_secoes)
-        if (s.nome.compare(secao, Qt::CaseInsensitive) == 0)
-            for (const Linha& l : s.linhas)
-                if (l.temIgual && !l.valor.isEmpty() && l.chave.compare(chave, Qt::CaseInsensitive) == 0)
-                    return l.valor;
+    for (qsizetype i : ocorrencias(secao))
+        for (const Linha& l : m_secoes[i].linhas)
+            if (l.temIgual && !l.valor.isEmpty() && l.chave.compare(chave, Qt::CaseInsensitive) == 0)
+                return l.valor;
     return {};
 }
 
 QStringList IniTexto::linhasSoltas(const QString& secao) const
 {
     QStringList r;
-    for (const Secao& s : m_secoes)
-        if (s.nome.compare(secao, Qt::CaseInsensitive) == 0)
-            for (const Linha& l : s.linhas)
-                if (!l.temIgual)
-                    r.append(l.valor);
+    for (qsizetype i : ocorrencias(secao))
+        for (const Linha& l : m_secoes[i].linhas)
+            if (!l.temIgual)
+                r.append(l.valor);
     return r;
 }
 
 QStringList IniTexto::nomesSecoes() const
 {
     QStringList r;
-    for (const Secao& s : m_secoes)
-        if (!r.contains(s.nome, Qt::CaseInsensitive))
-            r.append(s.nome);
+    for (qsizetype i = 0; i < m_secoes.size(); ++i)
+        if (m_indice.value(m_secoes[i].nome.toCaseFolded()).value(0) == i)   // its first occurrence
+            r.append(m_secoes[i].nome);
     return r;
 }
 
 void IniTexto::define(const QString& secao, const QString& chave, const QString& valor)
 {
-    for (Secao& s : m_secoes)
-        if (s.nome.compare(secao, Qt::CaseInsensitive) == 0) {
-            for (Linha& l : s.linhas)
-                if (l.temIgual && l.chave.compare(chave, Qt::CaseInsensitive) == 0) {
-                    l.valor = valor;
-                    return;
-                }
-            acrescenta(s, chave, valor);
+    const QList<qsizetype> onde = ocorrencias(secao);
+    if (onde.isEmpty()) {
+        acrescenta(novaSecao(secao), chave, valor);
+        return;
+    }
+    Secao& s = m_secoes[onde.first()];
+    for (Linha& l : s.linhas)
+        if (l.temIgual && l.chave.compare(chave, Qt::CaseInsensitive) == 0) {
+            l.valor = valor;
             return;
         }
-    acrescenta(novaSecao(secao), chave, valor);
+    acrescenta(s, chave, valor);
 }
 
 IniTexto::Secao& IniTexto::novaSecao(const QString& nome)
 {
+    m_indice[nome.toCaseFolded()].append(m_secoes.size());
     m_secoes.append(Secao{nome, {}});
     return m_secoes.last();
 }

@@ -5,6 +5,7 @@
 // blanks around them dropped). Lines without "=" are kept in their section. Files are Windows-1252
 // with CR LF.
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -50,5 +51,10 @@ public:
     void grava(const QString& caminho) const;
 
 private:
+    // The positions of each section's occurrences, by name without letter case: a look-up costs
+    // the same in a document of ten sections as in one of ten thousand.
+    QList<qsizetype> ocorrencias(const QString& secao) const;
+
     QList<Secao> m_secoes;
+    QHash<QString, QList<qsizetype>> m_indice;
 };

@@ -12,8 +12,11 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
+#include <algorithm>
 #include <functional>
+#include <iostream>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 using monitor::MonitorFiscal;
@@ -73,6 +76,13 @@ TEST_F(EntradasHostis, CadaEntradaHostilRecebeSuaRecusaSemBloquearNemVazar)
         {"ligação física", [this](const QString& e) { ASSERT_EQ(::link(QFile::encodeName(fora + QStringLiteral("/segredo.txt")).constData(), QFile::encodeName(e).constData()), 0); },
          QStringLiteral("tem mais de um nome")},
         {"pipe na pasta", [](const QString& e) { ASSERT_EQ(::mkfifo(QFile::encodeName(e).constData(), 0600), 0); }, QStringLiteral("é um pipe")},
+        {"dispositivo na pasta (como /dev/zero)", [](const QString& e) {
+             // Only a privileged user can make one; a link to one is the case above otherwise.
+             if (::mknod(QFile::encodeName(e).constData(), S_IFCHR | 0600, makedev(1, 5)) != 0) {
+                 ASSERT_EQ(::symlink("/dev/zero", QFile::encodeName(e).constData()), 0);
+             }
+         },
+         QString()},
         {"acima do limite", [](const QString& e) { escreve(e, "IBGE.BuscarPorNome(\"" + QByteArray(MonitorFiscal::kLimiteEntrada, 'A') + "\")"); },
          QStringLiteral("tem %1 bytes, acima do limite").arg(MonitorFiscal::kLimiteEntrada + 22)},
         {"UTF-16", [](const QString& e) { escreve(e, QByteArray("\xFF\xFE", 2) + QByteArray("I\0B\0G\0E\0", 8)); }, QStringLiteral("arquivo em UTF-16")},
@@ -89,7 +99,7 @@ TEST_F(EntradasHostis, CadaEntradaHostilRecebeSuaRecusaSemBloquearNemVazar)
         EXPECT_EQ(monitor->ProcessaEntradas(), 1) << c.nome;
         EXPECT_LT(t.elapsed(), 5000) << c.nome;   // nothing read without end, nothing waited for
         const QByteArray resposta = bytesDe(pasta + MonitorFiscal::NomeResposta(nome));
-        const QString esperado = QStringLiteral("ERRO: Arquivo %1 recusado: %2").arg(nome, c.resposta);
+        const QString esperado = QStringLiteral("ERRO: Arquivo %1 recusado: %2").arg(nome, c.resposta.isEmpty() ? QStringLiteral("é ") : c.resposta);
         EXPECT_TRUE(Codificacao::deWindows1252(resposta).startsWith(esperado)) << c.nome << ": " << resposta.left(200).toStdString();
         EXPECT_TRUE(resposta.endsWith("\r\n")) << c.nome;
         EXPECT_FALSE(resposta.contains("SEGREDO")) << c.nome;
@@ -193,4 +203,30 @@ TEST_F(EntradasHostis, LigacoesPlantadasNaoLevamAsGravacoesParaFora)
     EXPECT_TRUE(r.linhas.value(0).startsWith(QStringLiteral("ERRO: Logs é uma ligação simbólica: recusado"))) << r.texto.toStdString();
     EXPECT_TRUE(servico.mensagensRecebidas().isEmpty());   // nothing sent that could not be kept
     EXPECT_TRUE(QDir(alvo).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST_F(EntradasHostis, LeituraCresceNaMedidaDaEntrada)
+{
+    // Documents of 2 500 and 7 500 items (about 1 and 3 MB): read whole, then refused for their
+    // number of items. Three times the text may not cost much more than three times the time.
+    auto tempo = [&](int itens, qint64* tamanho) {
+        Documento doc;
+        doc.itens = itens;
+        const QByteArray texto = Codificacao::paraWindows1252(ComandoDocumento(doc).replace(QStringLiteral("NFe.CriarEnviarNFe("), QStringLiteral("NFe.CriarNFe(")));
+        *tamanho = texto.size();
+        escreve(pasta + QStringLiteral("ent.txt"), texto);
+        QElapsedTimer t;
+        t.start();
+        EXPECT_EQ(monitor->ProcessaEntradas(), 1);
+        const qint64 ms = t.elapsed();
+        EXPECT_TRUE(bytesDe(pasta + QStringLiteral("sai.txt")).startsWith("ERRO: Documento com mais de 990 itens")) << bytesDe(pasta + QStringLiteral("sai.txt")).left(200).toStdString();
+        return ms;
+    };
+    qint64 pequeno = 0, grande = 0;
+    const qint64 t1 = tempo(2500, &pequeno);
+    const qint64 t3 = tempo(7500, &grande);
+    std::cout << "Leitura: " << pequeno << " bytes em " << t1 << " ms, " << grande << " bytes em " << t3 << " ms\n";
+    EXPECT_GT(pequeno, 1000000);
+    EXPECT_LT(t1, 6000);
+    EXPECT_LT(t3, 6 * std::max<qint64>(t1, 50));
 }

@@ -224,8 +224,8 @@ TEST_F(ProgramaMonitor, SobRastreioNadaELidoNemGravadoForaDasPastas)
     int escritas = 0;
     QStringList fora_;
     for (const QString& linha : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
-        if (linha.contains(fora))
-            fora_ << linha;
+        if (linha.contains(fora) || linha.contains(QStringLiteral("</dev/zero>")))
+            fora_ << linha;   // a user's file, or the device a link pointed at, was opened
         const auto m = escrita.match(linha);
         if (!m.hasMatch() || linha.contains(QStringLiteral("= -1")))
             continue;
@@ -248,4 +248,28 @@ TEST_F(ProgramaMonitor, SobRastreioNadaELidoNemGravadoForaDasPastas)
     }
     EXPECT_TRUE(fora_.isEmpty()) << fora_.join(QLatin1Char('\n')).toStdString();
     EXPECT_GT(escritas, 7);   // the trace did see the answers being written
+}
+
+TEST_F(ProgramaMonitor, SaidaPadraoCheiaNaoSeguraOsComandos)
+{
+    configuraMotor(pasta, servico, raiz.path());
+    // Its log goes into a pipe nobody reads: it fills after some hundred lines.
+    QProcess leitorParado;
+    QProcess p;
+    prepara(p);
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    p.setStandardOutputProcess(&leitorParado);
+    p.start(QStringLiteral(BALCORA_MONITOR_EXE), {QStringLiteral("--pasta"), pastaWindows, QStringLiteral("--varredura"), QStringLiteral("200")});
+    leitorParado.start(QStringLiteral("sleep"), {QStringLiteral("120")});
+    ASSERT_TRUE(p.waitForStarted());
+    const QString longo(200, QLatin1Char('x'));
+    const int total = 600;   // 600 lines of some 250 bytes: more than a pipe holds
+    for (int i = 0; i < total; ++i)
+        entrega(pasta, QStringLiteral("ent%1%2.txt").arg(longo).arg(i), QStringLiteral("NFe.Inexistente()"));
+    auto respondidas = [&] { return QDir(pasta).entryList({QStringLiteral("sai*.txt")}, QDir::Files).size(); };
+    EXPECT_TRUE(espera([&] { return respondidas() == total; }, 60000)) << respondidas();
+    p.kill();
+    p.waitForFinished();
+    leitorParado.kill();
+    leitorParado.waitForFinished();
 }

@@ -17,7 +17,8 @@ QByteArray Andamento::serializa() const
     QByteArray r;
     r += "Entrada=" + entrada.toUtf8().toPercentEncoding() + "\n";
     r += QByteArray("Etapa=") + kEtapas[int(etapa)] + "\n";
-    r += "Chave=" + chave.toLatin1() + "\n\n";
+    r += "Chave=" + chave.toLatin1() + "\n";
+    r += "Temporario=" + temporario.toUtf8().toPercentEncoding() + "\n\n";
     r += texto.toUtf8();
     return r;
 }
@@ -38,6 +39,8 @@ Andamento Andamento::de(const QString& arquivo, const QByteArray& bytes)
             a.entrada = QString::fromUtf8(QByteArray::fromPercentEncoding(valor));
         else if (chave == "Chave")
             a.chave = QString::fromLatin1(valor);
+        else if (chave == "Temporario")
+            a.temporario = QString::fromUtf8(QByteArray::fromPercentEncoding(valor));
         else if (chave == "Etapa")
             for (int i = 0; i < 4; ++i)
                 if (valor == kEtapas[i]) {

@@ -4,7 +4,8 @@
 // known, the document sent, answered (with the answer text). A monitor killed midway finds the
 // record at its next start and finishes or answers the command, so every entry gets one answer.
 //
-// Record file: "Entrada=", "Etapa=", "Chave=" lines, a blank line, then the text (UTF-8).
+// Record file: "Entrada=", "Etapa=", "Chave=", "Temporario=" lines, a blank line, then the text
+// (UTF-8).
 
 #include <QByteArray>
 #include <QString>
@@ -19,6 +20,7 @@ struct Andamento {
     Etapa etapa = Etapa::Recebido;
     QString chave;     // the document's access key, once known
     QString texto;     // the command; the answer once answered
+    QString temporario;   // the answer file written aside, about to be renamed into place
 
     QByteArray serializa() const;
     // Throws std::runtime_error for a record that cannot be read.

@@ -562,23 +562,33 @@ void MonitorFiscal::marca(Andamento::Etapa etapa, const QString& chave)
     gravaAndamento(*d->atual);   // recorded before the step is taken
 }
 
-bool MonitorFiscal::entrega(const Andamento& a)
+bool MonitorFiscal::entrega(Andamento& a)
 {
     const QString saida = NomeResposta(a.entrada);
+    const QString registro = QLatin1String(Andamento::kPasta) + QLatin1Char('/') + a.arquivo;
     if (d->pasta.tipo(saida) == PastaSegura::Tipo::Pasta) {
         d->avisa(QStringLiteral("%1: resposta pendente, o nome %2 é de uma pasta").arg(nomeVisivel(a.entrada), nomeVisivel(saida)));
         return false;
     }
-    QString texto = a.texto;
-    if (!texto.endsWith(QLatin1String("\r\n")))
-        texto += QStringLiteral("\r\n");
     try {
-        d->pasta.grava(saida, Codificacao::paraWindows1252(texto));
+        if (a.temporario.isEmpty()) {
+            // The answer is written aside and the record says so before it is put in place: a
+            // monitor stopped in between knows at its next start whether it was delivered.
+            QString texto = a.texto;
+            if (!texto.endsWith(QLatin1String("\r\n")))
+                texto += QStringLiteral("\r\n");
+            a.temporario = d->pasta.preparaGravacao(saida, Codificacao::paraWindows1252(texto));
+            gravaAndamento(a);
+        } else if (d->pasta.tipo(a.temporario) == PastaSegura::Tipo::Nenhum) {
+            d->pasta.remove(registro);   // delivered before the stop: never twice
+            return false;
+        }
+        d->pasta.confirmaGravacao(saida, a.temporario);
     } catch (const std::exception& e) {
         d->avisa(QStringLiteral("%1: resposta não gravada: %2").arg(nomeVisivel(a.entrada), QString::fromUtf8(e.what())));
         return false;
     }
-    d->pasta.remove(QLatin1String(Andamento::kPasta) + QLatin1Char('/') + a.arquivo);
+    d->pasta.remove(registro);
     d->registra(nomeVisivel(a.entrada) + QStringLiteral(": ") + a.texto.section(QLatin1Char('\n'), 0, 0).trimmed());
     return true;
 }

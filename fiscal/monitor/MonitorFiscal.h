@@ -96,7 +96,8 @@ private:
     bool atende(const QString& entrada);
     int retomaPendentes();
     QString retoma(Andamento& a);
-    bool entrega(const Andamento& a);
+    // Puts the answer in place and drops the record; false when it must wait.
+    bool entrega(Andamento& a);
     void gravaAndamento(const Andamento& a) const;
     // Records the step of the command being carried out, before it is taken.
     void marca(Andamento::Etapa etapa, const QString& chave);

@@ -245,11 +245,24 @@ QByteArray PastaSegura::le(const QString& relativo, qint64 limite) const
 
 void PastaSegura::grava(const QString& relativo, const QByteArray& bytes) const
 {
+    const QString temporario = preparaGravacao(relativo, bytes);
+    try {
+        confirmaGravacao(relativo, temporario);
+    } catch (const std::runtime_error&) {
+        QStringList partes = partesDe(relativo);
+        partes.last() = temporario;
+        remove(partes.join(QLatin1Char('/')));
+        throw;
+    }
+}
+
+QString PastaSegura::preparaGravacao(const QString& relativo, const QByteArray& bytes) const
+{
     const QStringList partes = partesDe(relativo);
     Descritor pai(abrePai(partes, true));
-    const QByteArray nome = nativo(partes.last());
-    const QByteArray temporario = nativo(QLatin1Char('.') + partes.last() + QLatin1Char('.') + QString::number(::getpid()) + QLatin1Char('.')
-                                         + QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral(".tmp"));
+    const QString nomeTemporario = QLatin1Char('.') + partes.last() + QLatin1Char('.') + QString::number(::getpid()) + QLatin1Char('.')
+        + QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral(".tmp");
+    const QByteArray temporario = nativo(nomeTemporario);
     Descritor fd(::openat(pai.fd, temporario.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (fd.fd < 0)
         falha(QStringLiteral("Não foi possível gravar o arquivo %1: %2.").arg(relativo, MotivoErroSistema(errno)));
@@ -273,18 +286,22 @@ void PastaSegura::grava(const QString& relativo, const QByteArray& bytes) const
         desiste(errno);
     if (::close(fd.solta()) != 0)
         desiste(errno);
+    return nomeTemporario;
+}
+
+void PastaSegura::confirmaGravacao(const QString& relativo, const QString& temporario) const
+{
+    const QStringList partes = partesDe(relativo);
+    Descritor pai(abrePai(partes, true));
+    const QByteArray nome = nativo(partes.last());
+    const QByteArray temp = nativo(temporario);
     // A name taken by a folder is not replaced (renameat refuses it); a link at the name is
     // replaced by the file, its target untouched.
     struct stat st;
-    if (::fstatat(pai.fd, nome.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
-        ::unlinkat(pai.fd, temporario.constData(), 0);
+    if (::fstatat(pai.fd, nome.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
         falha(QStringLiteral("Não foi possível gravar o arquivo %1: o nome é de uma pasta.").arg(relativo));
-    }
-    if (::renameat(pai.fd, temporario.constData(), pai.fd, nome.constData()) != 0) {
-        const int erro = errno;
-        ::unlinkat(pai.fd, temporario.constData(), 0);
-        falha(QStringLiteral("Não foi possível gravar o arquivo %1: %2.").arg(relativo, MotivoErroSistema(erro)));
-    }
+    if (::renameat(pai.fd, temp.constData(), pai.fd, nome.constData()) != 0)
+        falha(QStringLiteral("Não foi possível gravar o arquivo %1: %2.").arg(relativo, MotivoErroSistema(errno)));
     ::fsync(pai.fd);
 }
 

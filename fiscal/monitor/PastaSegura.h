@@ -45,6 +45,11 @@ public:
     QByteArray le(const QString& relativo, qint64 limite) const;
     // Writes the file whole, creating the folders on the way.
     void grava(const QString& relativo, const QByteArray& bytes) const;
+    // The two steps of grava(), for a caller that records in between which file is about to be
+    // put in place: the temporary file written whole beside the target (its name, in the same
+    // folder, returned), then renamed over the target.
+    QString preparaGravacao(const QString& relativo, const QByteArray& bytes) const;
+    void confirmaGravacao(const QString& relativo, const QString& temporario) const;
     // Removes a name (a link is removed, never its target); false when it was not there.
     bool remove(const QString& relativo) const;
     // The names directly inside a sub-folder (empty: the folder itself); none when it is missing.

@@ -130,6 +130,8 @@ TEST_F(ProgramaMonitor, MortoDuranteOEnvioRespondeDepoisDeReiniciado)
     segundo.start(QStringLiteral(BALCORA_MONITOR_EXE), args);
     ASSERT_TRUE(segundo.waitForStarted());
     ASSERT_TRUE(espera([&] { return QFile::exists(pasta + QStringLiteral("sai.txt")); }, 30000)) << segundo.readAll().toStdString();
+    // Nothing left to answer once the answer is in place.
+    EXPECT_TRUE(espera([&] { return QDir(pasta + QStringLiteral("Andamento")).entryList(QDir::Files).isEmpty(); }, 10000));
     segundo.terminate();
     segundo.waitForFinished();
     const IniTexto r = IniTexto::deTexto(Codificacao::deWindows1252(bytesDe(pasta + QStringLiteral("sai.txt"))));
@@ -141,6 +143,26 @@ TEST_F(ProgramaMonitor, MortoDuranteOEnvioRespondeDepoisDeReiniciado)
     // Asked about, not sent twice; nothing left to answer.
     EXPECT_EQ(envios(), 1);
     EXPECT_TRUE(lento.mensagensRecebidas().last().contains(QStringLiteral("<consSitNFe")));
+
+    // Stopped after its answer was written aside and recorded, before the answer was put in place:
+    // the next start puts it there; once in place it is never written again.
+    QFile::remove(pasta + QStringLiteral("sai.txt"));
+    QDir().mkpath(pasta + QStringLiteral("Andamento"));
+    escreve(pasta + QStringLiteral(".sai.txt.1.x.tmp"), "OK: Resposta guardada\r\n");
+    escreve(pasta + QStringLiteral("Andamento/000000000000001-000001.cmd"),
+            "Entrada=ent.txt\nEtapa=respondido\nChave=\nTemporario=.sai.txt.1.x.tmp\n\nOK: Resposta guardada\r\n");
+    QProcess terceiro;
+    prepara(terceiro);
+    terceiro.start(QStringLiteral(BALCORA_MONITOR_EXE), {QStringLiteral("--uma-vez"), QStringLiteral("--pasta"), pastaWindows});
+    ASSERT_TRUE(terceiro.waitForFinished(30000));
+    EXPECT_EQ(bytesDe(pasta + QStringLiteral("sai.txt")), "OK: Resposta guardada\r\n");
+    EXPECT_TRUE(QDir(pasta + QStringLiteral("Andamento")).entryList(QDir::Files).isEmpty());
+    escreve(pasta + QStringLiteral("Andamento/000000000000002-000001.cmd"),
+            "Entrada=ent.txt\nEtapa=respondido\nChave=\nTemporario=.sai.txt.1.x.tmp\n\nOK: Resposta guardada\r\n");
+    QFile::remove(pasta + QStringLiteral("sai.txt"));   // read and removed by the program meanwhile
+    terceiro.start(QStringLiteral(BALCORA_MONITOR_EXE), {QStringLiteral("--uma-vez"), QStringLiteral("--pasta"), pastaWindows});
+    ASSERT_TRUE(terceiro.waitForFinished(30000));
+    EXPECT_FALSE(QFile::exists(pasta + QStringLiteral("sai.txt")));
     EXPECT_TRUE(QDir(pasta + QStringLiteral("Andamento")).entryList(QDir::Files).isEmpty());
 }
 

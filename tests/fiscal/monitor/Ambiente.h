@@ -39,3 +39,7 @@ struct AmbienteMonitor : ::testing::Test {
 };
 
 bool SchemaAceita(const QString& arquivo, const QString& schema, QString* saida = nullptr);
+
+// A file's bytes (empty when it cannot be read), and a file written whole.
+QByteArray bytesDe(const QString& caminho);
+void escreve(const QString& caminho, const QByteArray& bytes);

@@ -23,19 +23,6 @@ using monitor::MonitorFiscal;
 
 namespace {
 
-QByteArray bytesDe(const QString& caminho)
-{
-    QFile f(caminho);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void escreve(const QString& caminho, const QByteArray& bytes)
-{
-    QFile f(caminho);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << caminho.toStdString();
-    f.write(bytes);
-}
-
 const QByteArray kSegredo = "SEGREDO-QUE-NAO-PODE-VAZAR\n";
 
 } // namespace

@@ -24,19 +24,6 @@
 
 namespace {
 
-QByteArray bytesDe(const QString& caminho)
-{
-    QFile f(caminho);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void escreve(const QString& caminho, const QByteArray& bytes)
-{
-    QFile f(caminho);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << caminho.toStdString();
-    f.write(bytes);
-}
-
 // As the program delivers a command: written aside, renamed in.
 void entrega(const QString& pasta, const QString& nome, const QString& texto)
 {

@@ -3,6 +3,7 @@
 #include "platform/data/ConsultaSql.h"
 #include "platform/data/CursorFirebird.h"
 #include "platform/data/Filtro.h"
+#include "platform/data/FimTransacao.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -17,12 +18,39 @@
 
 #include <algorithm>
 #include <deque>
+#include <utility>
+
+namespace {
+quint64 novaSerie()
+{
+    static quint64 serie = 0;
+    return ++serie;
+}
+} // namespace
 
 struct DataSet::Linha {
     QVector<QVariant> v;      // current values, one per field (calculated ones included)
     QVector<QVariant> orig;   // values as read, kept once the row is changed
     StatusAtualizacao status = StatusAtualizacao::Inalterado;
+    quint64 serie = novaSerie();   // the row's identity while it lives in the dataset (copies keep it)
 };
+
+namespace {
+// What a dataset keeps about its applies waiting for the end of the transaction they were written
+// in (kept beside the dataset, by its address, while it has any).
+struct AplicacoesAbertas {
+    quint64 fechamentos = 0;   // closes so far: rows written before one are no longer there
+    int abertas = 0;           // applies waiting for the end of their transaction
+    bool avisoPendente = false;   // an apply that fires the after-save event is among them
+    bool confirmou = false;    // the last apply's transaction committed
+    bool pedeAviso = false;    // the apply about to run fires the after-save event (Post, ApplyUpdates)
+};
+QHash<const DataSet*, AplicacoesAbertas>& aplicacoesAbertas()
+{
+    static QHash<const DataSet*, AplicacoesAbertas> a;
+    return a;
+}
+} // namespace
 
 namespace {
 
@@ -361,6 +389,7 @@ DataSet::DataSet(const QSqlDatabase& db, const QString& sql, QObject* parent) : 
 
 DataSet::~DataSet()
 {
+    aplicacoesAbertas().remove(this);
     fechaLeitura();
     if (m_mestre) m_mestre->m_detalhes.removeAll(this);
     for (DataSet* d : m_detalhes) d->m_mestre = nullptr;
@@ -931,6 +960,7 @@ void DataSet::Close()
     }
     fechaLeitura();
     m_estado = Estado::Inativo;
+    if (auto it = aplicacoesAbertas().find(this); it != aplicacoesAbertas().end()) ++it->fechamentos;
     m_linhas.clear();
     m_excluidas.clear();
     m_visiveis.clear();
@@ -1518,7 +1548,7 @@ void DataSet::Post()
 
     if (m_gravacao != Gravacao::Pendente && !m_mestre) {
         dispara(BeforeApplyUpdates, *this);
-        if (auto erro = gravaPendencias()) {
+        if (auto erro = (aplicacoesAbertas()[this].pedeAviso = true, gravaPendencias())) {
             if (m_gravacao == Gravacao::AplicaECancela) {
                 // Undo the change in the dataset and give the user the record back as typed.
                 if (inserindo) {
@@ -1556,7 +1586,6 @@ void DataSet::Post()
             tratarErro(*erro, OnPostError);
             return;
         }
-        dispara(AfterApplyUpdates, *this);
     }
     dispara(AfterPost, *this);
 }
@@ -1860,21 +1889,77 @@ void DataSet::descartaPendencias()
 
 std::optional<ErroBanco> DataSet::gravaPendencias()
 {
+    AplicacoesAbertas& estado = aplicacoesAbertas()[this];
+    const bool avisa = std::exchange(estado.pedeAviso, false);
     if (m_emMemoria) {   // nothing to write: the changes just become the data
         marcaAplicado();
+        if (avisa) dispara(AfterApplyUpdates, *this);
         return std::nullopt;
     }
+
+    // What an apply marks applied counts for good only when the transaction it was written in
+    // commits: a rollback (or an undone savepoint) gives the rows back as pending, with what was
+    // typed. The after-save event fires at the commit, once however many applies it held.
+    struct Aplicacao {
+        quint64 fechamentos = 0;
+        QHash<quint64, std::pair<StatusAtualizacao, QVector<QVariant>>> linhas;   // pending states before it
+        std::vector<Linha> excluidas;                                             // the deletions it wrote
+    };
+    const auto desfaz = [](DataSet* ds, Aplicacao& a) {
+        if (a.fechamentos != aplicacoesAbertas().value(ds).fechamentos) return;   // closed since: its rows are gone
+        for (Linha& l : ds->m_linhas) {
+            auto it = a.linhas.constFind(l.serie);
+            if (it == a.linhas.constEnd()) continue;
+            if (l.status == StatusAtualizacao::Inalterado || it->first == StatusAtualizacao::Inserido) l.status = it->first;
+            l.orig = it->second;   // changed again since: still pending, against the values stored before
+        }
+        std::vector<Linha> excluidas;
+        for (Linha& l : ds->m_excluidas) {
+            auto it = a.linhas.constFind(l.serie);
+            if (it != a.linhas.constEnd()) {
+                if (it->first == StatusAtualizacao::Inserido) continue;   // never stored: nothing to delete
+                l.orig = it->second;
+            }
+            excluidas.push_back(std::move(l));
+        }
+        for (Linha& l : a.excluidas) excluidas.push_back(std::move(l));
+        ds->m_excluidas = std::move(excluidas);
+        ++ds->m_versao;
+        emit ds->estadoMudou();
+    };
+    const auto marcaAoConfirmar = [&desfaz](DataSet* ds, bool comAviso) {
+        AplicacoesAbertas& e = aplicacoesAbertas()[ds];
+        auto a = std::make_shared<Aplicacao>();
+        a->fechamentos = e.fechamentos;
+        for (const Linha& l : ds->m_linhas)
+            if (l.status != StatusAtualizacao::Inalterado) a->linhas.insert(l.serie, {l.status, l.orig});
+        a->excluidas = ds->m_excluidas;
+        ds->marcaAplicado();
+        ++e.abertas;
+        e.avisoPendente = e.avisoPendente || comAviso;
+        FimTransacao::aoTerminar(ds->m_db, ds, [ds, a, desfaz](bool confirmada) {
+            if (!confirmada) desfaz(ds, *a);
+            AplicacoesAbertas& e = aplicacoesAbertas()[ds];
+            e.confirmou = e.confirmou || confirmada;
+            if (--e.abertas > 0) return;
+            const bool dispararAviso = std::exchange(e.avisoPendente, false) && confirmada;
+            if (dispararAviso) dispara(ds->AfterApplyUpdates, *ds);
+        });
+    };
+
+    estado.confirmou = false;
     try {
         Transacao t(m_db);
         aplicaNaTransacao(0);
         for (DataSet* d : m_detalhes) d->aplicaNaTransacao(1);
         aplicaNaTransacao(2);
+        marcaAoConfirmar(this, avisa);
+        for (DataSet* d : m_detalhes) marcaAoConfirmar(d, false);
         t.commit();
     } catch (const ErroBanco& e) {
+        if (aplicacoesAbertas().value(this).confirmou) throw;   // stored: what failed is an after-save handler
         return e;
     }
-    marcaAplicado();
-    for (DataSet* d : m_detalhes) d->marcaAplicado();
     return std::nullopt;
 }
 
@@ -1888,11 +1973,10 @@ int DataSet::ApplyUpdates(int maxErros)
         if (d->emEdicao()) d->Post();
     if (!temPendencias()) return 0;
     dispara(BeforeApplyUpdates, *this);
-    if (auto erro = gravaPendencias()) {
+    if (auto erro = (aplicacoesAbertas()[this].pedeAviso = true, gravaPendencias())) {
         tratarErro(*erro, OnReconcileError);
         return 1;
     }
-    dispara(AfterApplyUpdates, *this);
     return 0;
 }
 

@@ -494,6 +494,98 @@ TEST_F(BaseDados, TransacaoAninhadaJuntaSeAExterna)
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM T_PEDIDO")), 1);
 }
 
+// Rows written inside a business transaction stay applied, and the after-save event fires, only
+// when the outermost transaction commits; a rollback (or an undone savepoint) gives them back as
+// pending with what was typed, so saving again writes them.
+TEST_F(BaseDados, GravacaoDentroDaTransacaoSegueOFimDela)
+{
+    inserePedido(1, QStringLiteral("A"), QStringLiteral("1"));
+    DataSet ds(banco.db(), QStringLiteral("SELECT * FROM T_PEDIDO ORDER BY ID"));
+    int gravados = 0;
+    ds.AfterApplyUpdates = [&](DataSet&) { ++gravados; };
+    ds.Open();
+    const auto nome = [&](int id) {
+        EXPECT_TRUE(ds.Locate(QStringLiteral("ID"), id));
+        return ds.FieldByName("NOME").AsString();
+    };
+    const auto muda = [&](int id, const QString& texto) {
+        if (id > 0) {
+            ASSERT_TRUE(ds.Locate(QStringLiteral("ID"), id));
+            ds.Edit();
+        } else {
+            ds.Append();
+            ds.FieldByName("ID").SetAsInteger(-id);
+        }
+        ds.FieldByName("NOME").SetAsString(texto);
+        ds.Post();
+        ASSERT_EQ(ds.ApplyUpdates(0), 0);
+    };
+
+    // Rolled back: an insert and two changes of the same row, each applied on its own.
+    {
+        Transacao t(banco.db());
+        muda(-2, QStringLiteral("NOVO"));
+        muda(1, QStringLiteral("B"));
+        muda(1, QStringLiteral("C"));
+        EXPECT_EQ(ds.ChangeCount(), 0);   // applied once: a later apply in the transaction does not write them again
+        EXPECT_EQ(gravados, 0);
+    }
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM T_PEDIDO")), 1);
+    EXPECT_EQ(gravados, 0);
+    EXPECT_EQ(ds.ChangeCount(), 2);
+    EXPECT_EQ(nome(2), QStringLiteral("NOVO"));
+    EXPECT_EQ(ds.UpdateStatus(), DataSet::StatusAtualizacao::Inserido);
+    EXPECT_EQ(nome(1), QStringLiteral("C"));
+    EXPECT_EQ(ds.UpdateStatus(), DataSet::StatusAtualizacao::Modificado);
+    EXPECT_EQ(ds.FieldByName("NOME").OldValue().toString(), QStringLiteral("A"));   // checked against what is stored
+
+    // Saved again after the rollback, then committed: written once, one after-save event.
+    {
+        Transacao t(banco.db());
+        ASSERT_EQ(ds.ApplyUpdates(0), 0);
+        muda(2, QStringLiteral("NOVO2"));
+        EXPECT_EQ(gravados, 0);
+        t.commit();
+    }
+    EXPECT_EQ(gravados, 1);
+    EXPECT_EQ(ds.ChangeCount(), 0);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM T_PEDIDO WHERE (ID = 1 AND NOME = 'C') OR (ID = 2 AND NOME = 'NOVO2')")), 2);
+
+    // A deletion undone by its savepoint is pending again; the rest of the transaction stands.
+    {
+        Transacao t(banco.db());
+        muda(1, QStringLiteral("D"));
+        {
+            PontoSalvamento ps(banco.db());
+            ASSERT_TRUE(ds.Locate(QStringLiteral("ID"), 2));
+            ds.Delete();
+            ASSERT_EQ(ds.ApplyUpdates(0), 0);
+            ps.desfaz();
+        }
+        EXPECT_EQ(ds.ChangeCount(), 1);
+        t.commit();
+    }
+    EXPECT_EQ(gravados, 2);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM T_PEDIDO WHERE ID = 1 AND NOME = 'D'")), 1);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM T_PEDIDO WHERE ID = 2")), 1);
+    ds.CancelUpdates();
+    EXPECT_EQ(nome(2), QStringLiteral("NOVO2"));
+
+    // A dataset that saves at each post follows the transaction too.
+    ds.setGravacao(DataSet::Gravacao::AplicaECancela);
+    {
+        Transacao t(banco.db());
+        ASSERT_TRUE(ds.Locate(QStringLiteral("ID"), 2));
+        ds.Edit();
+        ds.FieldByName("NOME").SetAsString(QStringLiteral("E"));
+        ds.Post();
+    }
+    EXPECT_EQ(ds.ChangeCount(), 1);
+    EXPECT_EQ(nome(2), QStringLiteral("E"));
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM T_PEDIDO WHERE NOME = 'E'")), 0);
+    EXPECT_TRUE(erros.isEmpty());
+}
+
 TEST_F(BaseDados, ConsultaMontadaAchaTextoComAspasECuringas)
 {
     inserePedido(1, QStringLiteral("D'AVILA"), QStringLiteral("1"));

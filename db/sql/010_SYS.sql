@@ -145,6 +145,10 @@ BEGIN
           SEQUENCIA = 'SEQ_SYSID_' || N;
           INSERT INTO SYS_ID_CONTADOR (CAMPO, SEQUENCIA) VALUES (:CAMPO, :SEQUENCIA);
           EXECUTE STATEMENT 'CREATE SEQUENCE ' || SEQUENCIA;
+          -- Whoever creates it (a workstation still connected as SYSDBA too), the application's
+          -- role draws from it.
+          IF (EXISTS (SELECT 1 FROM RDB$ROLES WHERE RDB$ROLE_NAME = 'BALCORA_APLICACAO')) THEN
+            EXECUTE STATEMENT 'GRANT USAGE ON SEQUENCE ' || SEQUENCIA || ' TO ROLE BALCORA_APLICACAO';
         END
       END
       WHEN ANY DO

@@ -4,6 +4,7 @@
 #include "framework/Parametros.h"
 #include "framework/Sessao.h"
 #include "framework/dmSYS.h"
+#include "platform/data/Conflito.h"
 #include "platform/data/Transacao.h"
 #include "platform/ui/Dialogos.h"
 
@@ -524,8 +525,7 @@ void QuitaConta(const ParteQuitacao& p, const PagamentoQuitacao& pg)
              cartao.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(cartao.left(15)), p.idConta});
         alteradas = u.numRowsAffected();
     } catch (const std::runtime_error& e) {
-        const QString texto = QString::fromUtf8(e.what()).toLower();
-        if (texto.contains(QLatin1String("update conflict")) || texto.contains(QLatin1String("deadlock"))) throw ContaJaQuitada(duplicata);
+        if (ConflitoDeGravacao(e)) throw ContaJaQuitada(duplicata);
         throw;
     }
     if (alteradas != 1) throw ContaJaQuitada(duplicata);

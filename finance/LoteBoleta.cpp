@@ -14,6 +14,7 @@
 #include "framework/dmSYS.h"
 #include "framework/geFuncoes.h"
 #include "platform/core/Texto.h"
+#include "platform/data/Conflito.h"
 #include "platform/data/Transacao.h"
 #include "platform/windows/Caminhos.h"
 
@@ -107,13 +108,6 @@ QSqlQuery preparada(const QString& coluna)
                        .arg(coluna));
 }
 
-bool conflito(const std::exception& e)
-{
-    const QString m = QString::fromUtf8(e.what()).toLower();
-    return m.contains(QLatin1String("update conflict")) || m.contains(QLatin1String("deadlock")) ||
-           m.contains(QLatin1String("concurrent"));
-}
-
 } // namespace
 
 QString Prefixo(int banco) { return banco >= 0 && banco < QtdBancos ? QLatin1String(Prefixos[banco]) : QString(); }
@@ -203,7 +197,7 @@ void ComContadores(const std::function<void()>& trabalho)
             t.commit();
             return;
         } catch (const std::exception& e) {
-            if (tentativa >= 5 || !conflito(e) || Transacao::ativa(dmSYS->SQLConn)) throw;
+            if (tentativa >= 5 || !ConflitoDeGravacao(e) || Transacao::ativa(dmSYS->SQLConn)) throw;
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "framework/Parametros.h"
 #include "framework/Sessao.h"
 #include "framework/dmSYS.h"
+#include "platform/data/Conflito.h"
 #include "platform/data/Transacao.h"
 #include "platform/ui/Dialogos.h"
 
@@ -153,8 +154,7 @@ bool marcaEstornado(int id)
                                      {id});
         return q.numRowsAffected() == 1;
     } catch (const std::runtime_error& e) {
-        const QString texto = QString::fromUtf8(e.what()).toLower();
-        if (texto.contains(QLatin1String("update conflict")) || texto.contains(QLatin1String("deadlock"))) return false;
+        if (ConflitoDeGravacao(e)) return false;
         throw;
     }
 }

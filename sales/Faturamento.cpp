@@ -4,6 +4,7 @@
 #include "framework/Sessao.h"
 #include "framework/dmSYS.h"
 #include "platform/core/Formatacao.h"
+#include "platform/data/Conflito.h"
 #include "platform/data/Transacao.h"
 #include "sales/RegrasVenda.h"
 #include "stock/RotinasEstoque.h"
@@ -90,6 +91,32 @@ double PercentualAcrescimoNota(int idMovimento, bool servico)
     const double base = q.value(1).toDouble() + (servico ? q.value(2).toDouble() + q.value(3).toDouble() : 0.0);
     // A surcharge on a note without goods has no base to be a share of.
     return base > 0 ? acrescimo / base * 100 : 0;
+}
+
+NotaAlteradaEmOutraEstacao::NotaAlteradaEmOutraEstacao()
+    : std::runtime_error("A nota foi alterada em outra estação enquanto era faturada. Confira a nota e fature novamente.")
+{
+}
+
+bool ReservaNotaAberta(int idMovimento)
+{
+    // An update that changes nothing takes the row's lock for the transaction (a SELECT ... WITH
+    // LOCK through Qt's driver runs as a statement without rows, and locks nothing).
+    try {
+        return dmSYS->Executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET DTFECHAMENTO = DTFECHAMENTO WHERE ID_MOVIMENTO = ? "
+                                             "AND DTFECHAMENTO IS NULL"),
+                              {idMovimento})
+                   .numRowsAffected() == 1;
+    } catch (const std::runtime_error& e) {
+        if (ConflitoDeGravacao(e)) throw NotaAlteradaEmOutraEstacao();
+        throw;
+    }
+}
+
+bool NotaEncerrada(int idMovimento)
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT DTFECHAMENTO FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {idMovimento});
+    return q.next() && !q.value(0).isNull();
 }
 
 void FechaNota(int idMovimento, const QDate& dataFaturamento, int idUsuarioFechou, bool servico)

@@ -9,6 +9,8 @@
 #include <QList>
 #include <QString>
 
+#include <stdexcept>
+
 // --- instalments of a note ---------------------------------------------------------------------
 
 struct ParcelaFaturada {
@@ -35,6 +37,18 @@ QDate EmissaoParcelasNota(int idMovimento, bool servico, const QDate& dataFatura
 double PercentualAcrescimoNota(int idMovimento, bool servico);
 
 // --- closing ---------------------------------------------------------------------------------
+
+// Holds the note, still open, for the rest of the caller's transaction: another workstation
+// invoicing it at the same moment waits there for this one. False when it is closed (or gone).
+// Throws NotaAlteradaEmOutraEstacao when another workstation changed it after the caller's
+// transaction began (closed it, most often: NotaEncerrada, read after the rollback, tells).
+bool ReservaNotaAberta(int idMovimento);
+class NotaAlteradaEmOutraEstacao : public std::runtime_error {
+public:
+    NotaAlteradaEmOutraEstacao();
+};
+// The note's closing date as stored now.
+bool NotaEncerrada(int idMovimento);
 
 // The closing stamps (date, server time, employee), the empty discount and surcharge figures set
 // to 0, the discount percentage re-derived from the discount (4 decimals); on a service note the

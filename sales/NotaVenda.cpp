@@ -5,6 +5,7 @@
 #include "framework/Sessao.h"
 #include "framework/dmSYS.h"
 #include "platform/data/DataSet.h"
+#include "platform/data/Conflito.h"
 #include "platform/data/Transacao.h"
 #include "platform/ui/Dialogos.h"
 #include "sales/CreditoVenda.h"
@@ -16,7 +17,9 @@
 #include "stock/dmEST.h"
 
 #include <QSqlError>
+#include <QRandomGenerator>
 #include <QSqlQuery>
+#include <QThread>
 
 #include <cmath>
 #include <stdexcept>
@@ -503,13 +506,17 @@ NotaVenda::Recusa NotaVenda::GravaItem(Linha l)
         }
     }
     const bool orcamento = ehOrcamentoTipo();
+    // A line that may not leave the balance below zero is checked again as it is written, under
+    // the product's lock, unless the check before let it go below zero already.
+    bool conferirSaldo = false;
     if (!orcamento && l.idMercadoria > 0 && l.quantidade != 0) {
         if (l.idMercadoria != l.idMercadoriaAnterior) l.quantidadeAnterior = 0;
-        VerificaSaldoGrade(l.idMercadoria, l.codGrade, QStringLiteral("VE"), l.quantidade, l.quantidadeAnterior);
+        const double saldo = VerificaSaldoGrade(l.idMercadoria, l.codGrade, QStringLiteral("VE"), l.quantidade, l.quantidadeAnterior);
         if (dmEST->qrySaldoGradeTag == -1) {
             dmEST->qrySaldoGradeTag = 0;
             return Recusa::Estoque;
         }
+        conferirSaldo = l.quantidade > l.quantidadeAnterior && saldo + l.quantidadeAnterior - l.quantidade >= 0 && ExigeSaldoNaVenda();
     }
     // Completeness: a registered line needs its product (and grade when grades are in use); an
     // unregistered one its description, price, and cost centre and account outside quotes.
@@ -537,15 +544,37 @@ NotaVenda::Recusa NotaVenda::GravaItem(Linha l)
     // line cannot take those changes with it when the note is read again.
     const bool cabecalhoComALinha = c.State() == DataSet::Estado::Edicao && !c.Modified();
     if (!cabecalhoComALinha) guardaCabecalho();
-    try {
-        Transacao tr(dmSYS->SQLConn);
-        if (cabecalhoComALinha) guardaCabecalho();
-        escreveItem(l);
-        atualizaTotais();
-        tr.commit();
-    } catch (...) {
-        recarregaAposFalha();
-        throw;
+    for (int tentativa = 1;; ++tentativa) {
+        bool escreveu = false;
+        try {
+            Transacao tr(dmSYS->SQLConn);
+            if (conferirSaldo) ReservaSaldoGrade(l.idMercadoria, l.codGrade, l.quantidade, l.quantidadeAnterior);
+            escreveu = true;
+            if (cabecalhoComALinha) guardaCabecalho();
+            escreveItem(l);
+            atualizaTotais();
+            tr.commit();
+            break;
+        } catch (const SaldoInsuficiente& e) {
+            // Nothing was written: the line stays typed on the window.
+            Dialogos::MostraAviso(QString::fromStdString(e.what()));
+            return Recusa::Estoque;
+        } catch (const std::runtime_error& e) {
+            // The product was written by another workstation since this transaction began: its
+            // lines are counted again in a new one.
+            if (!escreveu && ConflitoDeGravacao(e)) {
+                if (tentativa < 20) {
+                    QThread::msleep(QRandomGenerator::global()->bounded(20, 80));   // the others' turns first
+                    continue;
+                }
+                throw std::runtime_error("A mercadoria está sendo vendida em outra estação neste momento. Grave a linha novamente.");
+            }
+            recarregaAposFalha();
+            throw;
+        } catch (...) {
+            recarregaAposFalha();
+            throw;
+        }
     }
     // The balances of the product (and of the one it replaced), in one call.
     if (!orcamento && !l.avulsa) ReprocessaSaldos({l.idMercadoria, l.idMercadoriaAnterior});

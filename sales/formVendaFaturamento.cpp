@@ -33,6 +33,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <optional>
 
 void AprovaOrcamento(int idMovimento);
 void AbreParcelasNota(int idMovimento);
@@ -338,55 +339,72 @@ bool TformVendaCadastro::faturaNota()
         sessao().FuncionarioBaixa = 0;
         return false;
     }
+    // A note already linked to an invoice is not offered the invoice-issue queue.
+    const bool emitirNF = PegaParametro(QStringLiteral("VE_FATURAR_FECHA")).Ligado() && eNF->text().trimmed().isEmpty() &&
+                          !NotaNaFilaFaturamento(id) &&
+                          Dialogos::Pergunta(QStringLiteral("Confirmação!"), QStringLiteral("Emitir NF:"), QStringLiteral("SIM"),
+                                             QStringLiteral("NÃO")) == 1;
+    const double valorNota = cab("VALORNOTA").AsFloat();
+    bool ajustaParcelas = false;
+    if (m_nota.modoVenda()) {
+        double soma = 0;
+        const QList<ParcelaFaturada> parcelas = ParcelasNota(id);
+        for (const ParcelaFaturada& p : parcelas) soma += p.valor;
+        ajustaParcelas = !parcelas.isEmpty() && std::abs(ArredondaMoeda(soma) - ArredondaMoeda(std::abs(valorNota))) >= 0.005;
+        if (ajustaParcelas) Dialogos::Mensagem(QStringLiteral("Os valores das parcelas serão ajustados devido\rà mudança nos valores da Nota!"));
+    }
 
     // From here on everything is one transaction: instalments, closing stamps, queue, kit movement.
-    Transacao t(dmSYS->SQLConn);
-    {
-        // Another workstation may have closed it meanwhile: the row is read again and held.
-        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT DTFECHAMENTO FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ? FOR UPDATE WITH LOCK"), {id});
-        if (q.next() && !q.value(0).isNull()) {
-            t.commit();
-            sessao().FuncionarioBaixa = 0;
-            Dialogos::MostraAviso(QStringLiteral("Nota já encerrada!"));
-            return false;
-        }
+    std::optional<Transacao> t(std::in_place, dmSYS->SQLConn);
+    // Another workstation may be invoicing it too: the note is held (the other one waits for this
+    // one), or found closed.
+    bool aberta = false;
+    try {
+        aberta = ReservaNotaAberta(id);
+    } catch (const NotaAlteradaEmOutraEstacao& e) {
+        t.reset();
+        sessao().FuncionarioBaixa = 0;
+        Dialogos::MostraAviso(NotaEncerrada(id) ? QStringLiteral("Nota já encerrada!") : QString::fromUtf8(e.what()));
+        return false;
     }
-    const double valorNota = cab("VALORNOTA").AsFloat();
+    if (!aberta) {
+        t.reset();
+        sessao().FuncionarioBaixa = 0;
+        Dialogos::MostraAviso(QStringLiteral("Nota já encerrada!"));
+        return false;
+    }
     bool cancelado = false;
     if (m_nota.modoVenda()) {
-        const QList<ParcelaFaturada> parcelas = ParcelasNota(id);
-        if (!parcelas.isEmpty()) {
-            double soma = 0;
-            for (const ParcelaFaturada& p : parcelas) soma += p.valor;
-            if (std::abs(ArredondaMoeda(soma) - ArredondaMoeda(std::abs(valorNota))) >= 0.005) {
-                Dialogos::Mensagem(QStringLiteral("Os valores das parcelas serão ajustados devido\rà mudança nos valores da Nota!"));
-                if (AjustaParcelasNota(id, valorNota) == AjusteParcelas::TodasPagas) {
-                    sessao().FuncionarioBaixa = 0;
-                    Dialogos::MostraAviso(QStringLiteral("As parcelas desta nota estão quitadas e não podem ser ajustadas ao novo "
-                                                         "valor da Nota!\r\rPara modificá-las é necessário desfazer a baixa no "
-                                                         "Cadastro de Contas."));
-                    return false;
-                }
+        if (ajustaParcelas) {
+            if (AjustaParcelasNota(id, valorNota) == AjusteParcelas::TodasPagas) {
+                t.reset();
+                sessao().FuncionarioBaixa = 0;
+                Dialogos::MostraAviso(QStringLiteral("As parcelas desta nota estão quitadas e não podem ser ajustadas ao novo "
+                                                     "valor da Nota!\r\rPara modificá-las é necessário desfazer a baixa no "
+                                                     "Cadastro de Contas."));
+                return false;
             }
-        } else if (tipo.geraParcela && cond.parcelas > 0 && valorNota != 0) {
+        } else if (ParcelasNota(id).isEmpty() && tipo.geraParcela && cond.parcelas > 0 && valorNota != 0) {
             criaParcelas(dataFaturamento, clienteCheque, clienteCartao, cancelado);
         }
     }
     if (cancelado) {
         // The instalment form was cancelled: the note stays open and nothing more is written.
         sessao().FuncionarioBaixa = 0;
-        t.commit();
+        t->commit();
         return false;
     }
     FechaNota(id, dataFaturamento, IdUsuarioFechamento, servico);
     if (cliente > 0 && RamoConsignado()) LimiteAutomaticoCliente(cliente);
-    // A note already linked to an invoice is not offered the invoice-issue queue.
-    if (PegaParametro(QStringLiteral("VE_FATURAR_FECHA")).Ligado() && eNF->text().trimmed().isEmpty() && !NotaNaFilaFaturamento(id) &&
-        Dialogos::Pergunta(QStringLiteral("Confirmação!"), QStringLiteral("Emitir NF:"), QStringLiteral("SIM"), QStringLiteral("NÃO")) == 1)
-        EnfileiraFaturamento(id);
+    if (emitirNF) EnfileiraFaturamento(id);
     if (PegaParametro(QStringLiteral("VE_CLASSIF_PLACA")).Inteiro(0) > 0) GeraEntradaKit(id);
-    t.commit();
     sessao().FuncionarioBaixa = 0;
+    try {
+        t->commit();
+    } catch (const SaldoNaoAtualizado& e) {
+        // Invoiced: only the balances wait for the next re-computation.
+        Dialogos::MostraAviso(QString::fromUtf8(e.what()));
+    }
     return true;
 }
 

@@ -2,10 +2,13 @@
 
 #include "framework/Acesso.h"
 #include "framework/Parametros.h"
+#include "framework/Sessao.h"
 #include "framework/dmSYS.h"
 #include "framework/formPrincipal.h"
 #include "platform/core/Currency.h"
 #include "platform/data/Formatos.h"
+#include "platform/data/Conflito.h"
+#include "platform/data/FimTransacao.h"
 #include "platform/data/Transacao.h"
 #include "platform/ui/Dialogos.h"
 #include "stock/dmENS.h"
@@ -120,18 +123,48 @@ bool ReprocessamentoDiario(const std::function<bool(int, int)>& progresso)
     return completo;
 }
 
+namespace {
+// A balance another workstation is writing at the same moment: waited for, then tried once more.
+void recalculaSaldos(const QList<int>& ids)
+{
+    for (int tentativa = 1;; ++tentativa) {
+        try {
+            if (ids.isEmpty()) ReprocessaSaldoMercadoria(0);
+            else executaLista(ids);
+            return;
+        } catch (const std::runtime_error& e) {
+            if (!ConflitoDeGravacao(e)) throw;
+            if (tentativa == 2) throw SaldoNaoAtualizado();
+        }
+    }
+}
+} // namespace
+
+SaldoNaoAtualizado::SaldoNaoAtualizado()
+    : std::runtime_error("Os saldos de estoque destas mercadorias não puderam ser atualizados agora: outra estação gravava os "
+                         "mesmos produtos. A gravação foi feita; reprocesse o estoque das mercadorias.")
+{
+}
+
 void ReprocessaSaldos(const QList<int>& produtos)
 {
-    if (produtos.size() > LimiteReprocessaPorItem) {
-        ReprocessaSaldoMercadoria(0);
+    QList<int> ids;
+    if (produtos.size() <= LimiteReprocessaPorItem) {
+        for (int id : produtos)
+            if (id > 0 && !ids.contains(id)) ids << id;
+        if (ids.isEmpty()) return;
+        std::sort(ids.begin(), ids.end());   // every workstation locks the products in the same order
+    }
+    // Inside a transaction the balances are worked out once it commits, in a short read-committed
+    // transaction of their own that waits for a workstation writing the same products: inside the
+    // caller's snapshot, a product another workstation wrote since it began would be a conflict.
+    if (Transacao::ativa(dmSYS->SQLConn)) {
+        FimTransacao::aoTerminar(dmSYS->SQLConn, dmSYS, [ids](bool confirmada) {
+            if (confirmada) recalculaSaldos(ids);
+        });
         return;
     }
-    QList<int> ids;
-    for (int id : produtos)
-        if (id > 0 && !ids.contains(id)) ids << id;
-    if (ids.isEmpty()) return;
-    std::sort(ids.begin(), ids.end());   // every workstation locks the products in the same order
-    executaLista(ids);
+    recalculaSaldos(ids);
 }
 
 int TipoNotaAcerto(bool grade)
@@ -182,29 +215,68 @@ void CriaMovimentoAcerto2(int idMovimento, int grade)
     dmENS->AbreMovimentoSaida2(QStringLiteral("WHERE ID_MOVIMENTO = :ID"), {{QStringLiteral("ID"), idMovimento}});
 }
 
+namespace {
+QString textoEstoqueNegativo(double disponivel, double quantidade)
+{
+    return QStringLiteral("Estoque grade ficará negativo!\r\rEstoque Anterior: (") + Formatos::numero(disponivel) +
+           QStringLiteral(") - Qte.Saída: (") + Formatos::numero(quantidade) + QStringLiteral(") = Saldo Atual: (") +
+           Formatos::numero(disponivel - quantidade) + QStringLiteral(")");
+}
+const QString TextoSemDireitoVendaSemEstoque =
+    QStringLiteral("Este perfil não tem permissão para lançar mercadorias cujo\restoque ficará negativo!");
+
+// The grade a check counts: the single grade when the business works without grades.
+int gradeDoSaldo(int grade)
+{
+    if (gradesEmUso()) return grade;
+    const int unica = parametroInteiro(QStringLiteral("GE_GRADE_UNICA"));
+    return unica > 0 ? unica : 1;
+}
+} // namespace
+
+SaldoInsuficiente::SaldoInsuficiente(double disponivel, double quantidade)
+    : std::runtime_error((textoEstoqueNegativo(disponivel, quantidade) + QStringLiteral("\r\r") + TextoSemDireitoVendaSemEstoque).toStdString())
+{
+}
+
+bool ExigeSaldoNaVenda()
+{
+    if (PegaParametro(QStringLiteral("VE_INIBE_MSG_EST_NEG")).Ligado()) return false;
+    const int status = StatusAcesso(sessao().CodPerfil, QStringLiteral("formVendaCadastro"), QStringLiteral("BOTAO"), DireitoVendaSemEstoque);
+    return status >= 1 && status <= 3;
+}
+
+void ReservaSaldoGrade(int idMercadoria, int grade, double quantidade, double anterior)
+{
+    // The product's row is the lock every workstation checking an exit takes first.
+    dmSYS->Executa(QStringLiteral("UPDATE EST_MERCADORIA SET ID_MERCADORIA = ID_MERCADORIA WHERE ID_MERCADORIA = ?"), {idMercadoria});
+    // Counted from the lines, as the balance re-computation counts them (the stored balance is
+    // worked out after each commit, and may not have caught up yet).
+    QSqlQuery q = gradesEmUso()
+                      ? dmSYS->Executa(QStringLiteral("SELECT COALESCE(SUM(QUANTIDADE * SINALGRADE), 0) FROM ENS_ITENSMOVIMENTO "
+                                                      "WHERE ID_MERCADORIA = ? AND CODGRADE = ?"),
+                                       {idMercadoria, gradeDoSaldo(grade)})
+                      : dmSYS->Executa(QStringLiteral("SELECT COALESCE(SUM(QUANTIDADE * SINALGRADE), 0) FROM ENS_ITENSMOVIMENTO "
+                                                      "WHERE ID_MERCADORIA = ?"),
+                                       {idMercadoria});
+    const double disponivel = (q.next() ? q.value(0).toDouble() : 0.0) + anterior;
+    if (disponivel - quantidade < -0.000001) throw SaldoInsuficiente(disponivel, quantidade);
+}
+
 double VerificaSaldoGrade(int idMercadoria, int grade, const QString& origem, double quantidade, double anterior)
 {
     dmEST->qrySaldoGradeTag = 0;
-    int codGrade = grade;
-    if (!gradesEmUso()) {
-        const int unica = parametroInteiro(QStringLiteral("GE_GRADE_UNICA"));
-        codGrade = unica > 0 ? unica : 1;
-    }
+    const int codGrade = gradeDoSaldo(grade);
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT SUM(SALDO) AS SALDOGRADE FROM EST_MERCADORIAGRADE "
                                                 "WHERE ID_MERCADORIA = ? AND CODGRADE = ?"),
                                  {idMercadoria, codGrade});
     const double saldo = q.next() ? q.value(0).toDouble() : 0.0;
     const double disponivel = saldo + anterior;
     if (!PegaParametro(QStringLiteral("VE_INIBE_MSG_EST_NEG")).Ligado() && disponivel - quantidade < 0) {
-        Dialogos::Mensagem(QStringLiteral("Estoque grade ficará negativo!\r\rEstoque Anterior: (") +
-                           Formatos::numero(disponivel) + QStringLiteral(") - Qte.Saída: (") + Formatos::numero(quantidade) +
-                           QStringLiteral(") = Saldo Atual: (") + Formatos::numero(disponivel - quantidade) +
-                           QStringLiteral(")"));
+        Dialogos::Mensagem(textoEstoqueNegativo(disponivel, quantidade));
         if (origem == QStringLiteral("VE") &&
-            !TemAcesso(nullptr, QStringLiteral("formVendaCadastro"), QStringLiteral("BOTAO"),
-                       QStringLiteral("Venda de Mercadoria sem Estoque"))) {
-            Dialogos::Mensagem(QStringLiteral("Este perfil não tem permissão para lançar mercadorias cujo\r"
-                                              "estoque ficará negativo!"));
+            !TemAcesso(nullptr, QStringLiteral("formVendaCadastro"), QStringLiteral("BOTAO"), DireitoVendaSemEstoque)) {
+            Dialogos::Mensagem(TextoSemDireitoVendaSemEstoque);
             dmEST->qrySaldoGradeTag = -1;
         }
     }

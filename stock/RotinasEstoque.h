@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <optional>
+#include <stdexcept>
 
 class DataSet;
 
@@ -18,8 +19,17 @@ class DataSet;
 void ReprocessaSaldoMercadoria(int idMercadoria);
 // Grade balances of one product (0: all) by GE_TRABALHA_GRADE.
 void ReprocessaSaldoGrade(int idMercadoria);
-// The products a note touched: per product up to 500 lines, the whole stock above.
+// The products a note touched: per product up to 500 lines, the whole stock above. Inside a
+// transaction they are worked out right after the outermost commit (nothing after a rollback),
+// so a long invoicing never holds a product's balance. A balance another workstation is writing
+// is waited for and tried once more; then SaldoNaoAtualizado (the lines are stored: only the
+// balances wait for the next re-computation). From the commit of the caller's transaction, that
+// is what its commit() throws.
 void ReprocessaSaldos(const QList<int>& produtos);
+class SaldoNaoAtualizado : public std::runtime_error {
+public:
+    SaldoNaoAtualizado();
+};
 constexpr int LimiteReprocessaPorItem = 500;
 
 // Every product's balances, in batches of products each written in a short transaction of its
@@ -58,6 +68,22 @@ void AdicionaLinhaAcerto(DataSet& item, int idMovimento, int idMercadoria, int a
 // VE_INIBE_MSG_EST_NEG); origin "VE" refuses without the right "Venda de Mercadoria sem Estoque"
 // and leaves dmEST->qrySaldoGradeTag at -1.
 double VerificaSaldoGrade(int idMercadoria, int grade, const QString& origem, double quantidade, double anterior);
+// The right that lets a sale line leave a balance below zero.
+inline const QString DireitoVendaSemEstoque = QStringLiteral("Venda de Mercadoria sem Estoque");
+// True when a sale line may not leave a balance below zero on its own: the message is on and the
+// profile is refused the right (or must ask a password for it).
+bool ExigeSaldoNaVenda();
+// The same check made again as a line is written, inside the caller's transaction and under the
+// product's lock (every workstation checking an exit takes it first, so two never sell the same
+// last unit): counted from the lines, SaldoInsuficiente (with the refusal's text) when the exit is
+// not covered. Another workstation that wrote the product after the caller's transaction began
+// makes the lock fail as an update conflict (ConflitoDeGravacao): the caller tries again in a new
+// transaction.
+void ReservaSaldoGrade(int idMercadoria, int grade, double quantidade, double anterior);
+class SaldoInsuficiente : public std::runtime_error {
+public:
+    SaldoInsuficiente(double disponivel, double quantidade);
+};
 // At or below the product's minimum stock, the lost-sale register may be offered
 // (VE_VENDA_PERDIA_ITEM); the lost-sale window registers itself here.
 inline std::function<void(int idMercadoria, double saldo)> OfereceVendaPerdida;

@@ -3,7 +3,7 @@
 #include "framework/Sessao.h"
 #include "stock/RotinasEstoque.h"
 
-AmbienteVenda::AmbienteVenda()
+AmbienteVenda::AmbienteVenda(BancoTeste::Modo modo) : AmbienteFramework(modo)
 {
     est = new TdmEST;
     ens = new TdmENS;

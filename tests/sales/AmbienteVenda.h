@@ -9,7 +9,7 @@
 #include <QDate>
 
 struct AmbienteVenda : AmbienteFramework {
-    AmbienteVenda();
+    explicit AmbienteVenda(BancoTeste::Modo modo = BancoTeste::Modo::Embarcado);
     ~AmbienteVenda();
     TdmEST* est = nullptr;
     TdmENS* ens = nullptr;

@@ -1,0 +1,350 @@
+// Several workstations selling and invoicing on the Firebird server at once, each a process of its
+// own (this program run again as a child): invoicing notes that share kit components, two
+// workstations invoicing the same note, lines typed of the same products with sale without stock
+// refused.
+#include "framework/Sessao.h"
+#include "framework/dmSYS.h"
+#include "platform/data/Transacao.h"
+#include "platform/ui/DialogosRoteiro.h"
+#include "sales/Faturamento.h"
+#include "sales/NotaVenda.h"
+#include "sales/formVendaCadastro.h"
+#include "finance/dmCNT.h"
+#include "finance/dmCXA.h"
+#include "framework/dmGER.h"
+#include "registers/clientes/dmCLF.h"
+#include "tests/support/Tela.h"
+#include "stock/RotinasEstoque.h"
+#include "tests/sales/AmbienteVenda.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+#include <cstdio>
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+// A workstation: this program again, running the child test `filho` on the parent's database.
+QProcess* estacao(const BancoTeste& banco, const QString& filho, const QStringList& argumentos)
+{
+    auto* p = new QProcess;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("BALCORA_FILHO_BANCO"), banco.local().texto());
+    env.insert(QStringLiteral("BALCORA_FILHO_ARGUMENTOS"), argumentos.join(QLatin1Char(',')));
+    p->setProcessEnvironment(env);
+    p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=VendaConcorrenteFilho.") + filho});
+    return p;
+}
+
+// What a workstation printed ("OK …" / "ERRO …" lines), once it ended.
+QStringList saida(QProcess* p)
+{
+    if (p->state() != QProcess::NotRunning) {
+        EXPECT_TRUE(p->waitForFinished(300000));
+    }
+    const QString err = QString::fromUtf8(p->readAllStandardError());
+    EXPECT_EQ(p->exitCode(), 0) << err.toStdString();
+    QStringList linhas;
+    for (const QString& l : QString::fromUtf8(p->readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (l.startsWith(QLatin1String("OK")) || l.startsWith(QLatin1String("ERRO")) || l.startsWith(QLatin1String("RECUSA")))
+            linhas << l.trimmed();
+    delete p;
+    return linhas;
+}
+
+// Waits until the workstation prints `marca` on a line of its own.
+void esperaMarca(QProcess* p, const QByteArray& marca)
+{
+    QByteArray lido;
+    QElapsedTimer relogio;
+    relogio.start();
+    while (!lido.contains(marca) && relogio.elapsed() < 60000) {
+        p->waitForReadyRead(200);
+        lido += p->readAllStandardOutput();
+    }
+    ASSERT_TRUE(lido.contains(marca)) << lido.toStdString();
+}
+
+// The child's side: a connection to the parent's database as a workstation.
+struct Estacao {
+    TdmSYS sys;
+    QStringList argumentos = qEnvironmentVariable("BALCORA_FILHO_ARGUMENTOS").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    Estacao()
+    {
+        CredenciaisBanco c;
+        c.senha = BancoTeste::senhaServidor();
+        sys.Conecta(LocalBanco::interpreta(qEnvironmentVariable("BALCORA_FILHO_BANCO")), c);
+    }
+    int inteiro(int i) const { return argumentos.value(i).toInt(); }
+};
+
+bool filho() { return !qEnvironmentVariable("BALCORA_FILHO_BANCO").isEmpty(); }
+
+void imprime(const QString& linha)
+{
+    std::printf("%s\n", linha.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+// Invoices the notes given, each as "Faturar" writes it once its questions are answered: the note
+// held, a pause while the seller fills the instalment window, the closing stamps, the kit movement.
+void fatura(const QList<int>& notas)
+{
+    for (int id : notas) {
+        try {
+            Transacao t(dmSYS->SQLConn);
+            if (!ReservaNotaAberta(id)) {
+                imprime(QStringLiteral("RECUSA %1 Nota já encerrada!").arg(id));
+                continue;
+            }
+            QThread::msleep(150);
+            FechaNota(id, QDate::currentDate(), 0, false);
+            GeraEntradaKit(id);
+            t.commit();
+            imprime(QStringLiteral("OK %1").arg(id));
+        } catch (const std::exception& e) {
+            imprime(QStringLiteral("ERRO %1 %2").arg(id).arg(QString::fromUtf8(e.what()).simplified()));
+        }
+    }
+}
+
+} // namespace
+
+TEST(VendaConcorrenteFilho, Fatura)
+{
+    if (!filho()) GTEST_SKIP() << "só roda chamado pelos testes de várias estações";
+    Estacao e;
+    QList<int> notas;
+    for (const QString& a : e.argumentos) notas << a.toInt();
+    fatura(notas);
+}
+
+// Holds a note as "Faturar" does, then after a while closes it (argument 1 = 1) or gives up.
+TEST(VendaConcorrenteFilho, SeguraNota)
+{
+    if (!filho()) GTEST_SKIP() << "só roda chamado pelos testes de várias estações";
+    Estacao e;
+    const int id = e.inteiro(0);
+    Transacao t(dmSYS->SQLConn);
+    ASSERT_TRUE(ReservaNotaAberta(id));
+    imprime(QStringLiteral("SEGURA"));
+    QThread::msleep(1500);
+    if (e.inteiro(1) == 1) {
+        FechaNota(id, QDate::currentDate(), 0, false);
+        t.commit();
+    }
+    imprime(QStringLiteral("OK %1").arg(id));
+}
+
+// Types `argumento 2` lines of one unit of product `argumento 1` on note `argumento 0`, as the
+// signed-in seller of profile 1 (argument 3).
+TEST(VendaConcorrenteFilho, VendeLinhas)
+{
+    if (!filho()) GTEST_SKIP() << "só roda chamado pelos testes de várias estações";
+    Estacao e;
+    DialogosRoteiro dialogos;
+    TdmEST est;
+    TdmENS ens;
+    TdmVND vnd;
+    sessao().IdUsuario = e.inteiro(3);
+    sessao().CodPerfil = 1;
+    NotaVenda n(ModoNota::Venda);
+    n.funcionarioAuditoria = e.inteiro(3);
+    n.Carrega(e.inteiro(0));
+    n.cabecalho().Edit();
+    for (int i = 0; i < e.inteiro(2); ++i) {
+        NotaVenda::Linha l;
+        l.idMercadoria = e.inteiro(1);
+        l.quantidade = 1;
+        l.valor = 2;
+        try {
+            const NotaVenda::Recusa r = n.GravaItem(l);
+            imprime(r == NotaVenda::Recusa::Nenhuma ? QStringLiteral("OK") : QStringLiteral("RECUSA %1").arg(int(r)));
+        } catch (const std::exception& x) {
+            imprime(QStringLiteral("ERRO ") + QString::fromUtf8(x.what()).simplified());
+        }
+    }
+}
+
+struct VendaConcorrente : ::testing::Test {
+    AmbienteVenda a{BancoTeste::Modo::Servidor};
+    int venda = a.tipoNota(QStringLiteral("VENDA"));
+    int cli = a.cliente(QStringLiteral("MARIA DA SILVA"));
+
+    int nota(const QList<std::pair<int, double>>& linhas)
+    {
+        const int id = a.nota(venda, cli, 10);
+        for (const auto& [produto, quantidade] : linhas) a.item(id, produto, quantidade, 1);
+        return id;
+    }
+};
+
+// Four workstations invoice their own notes, whose kits share components, while each seller takes
+// a moment in the instalment window: every note is invoiced, and every balance is the sum of its
+// lines.
+TEST_F(VendaConcorrente, FaturarComKitsEmQuatroEstacoes)
+{
+    a.parametro(QStringLiteral("VE_CLASSIF_PLACA"), QStringLiteral("1"));
+    const int caneta = a.mercadoria(QStringLiteral("CANETA"), 2, 1000);
+    const int caderno = a.mercadoria(QStringLiteral("CADERNO"), 10, 1000);
+    QList<int> kits;
+    for (int k = 0; k < 4; ++k) {
+        kits << a.mercadoria(QStringLiteral("KIT %1").arg(k), 20, 100);
+        a.executa(QStringLiteral("INSERT INTO EST_MERCADORIA_COMPONENTE (CODCOMPONENTE, ID_MERCADORIA, ID_COMPONENTE, QUANTIDADE) "
+                                 "VALUES (?, ?, ?, 2)"),
+                  {2 * k + 1, kits.last(), caneta});
+        a.executa(QStringLiteral("INSERT INTO EST_MERCADORIA_COMPONENTE (CODCOMPONENTE, ID_MERCADORIA, ID_COMPONENTE, QUANTIDADE) "
+                                 "VALUES (?, ?, ?, 1)"),
+                  {2 * k + 2, kits.last(), caderno});
+    }
+    constexpr int Estacoes = 4, NotasPorEstacao = 6;
+    QList<QStringList> notas(Estacoes);
+    for (int e = 0; e < Estacoes; ++e)
+        for (int n = 0; n < NotasPorEstacao; ++n)
+            notas[e] << QString::number(nota({{kits[(e + n) % Estacoes], 1}, {caneta, 1}}));
+
+    QList<QProcess*> estacoes;
+    for (int e = 0; e < Estacoes; ++e) estacoes << estacao(a.banco, QStringLiteral("Fatura"), notas[e]);
+    QStringList erros;
+    int faturadas = 0;
+    for (QProcess* p : estacoes)
+        for (const QString& l : saida(p)) {
+            if (l.startsWith(QLatin1String("OK "))) ++faturadas;
+            else erros << l;
+        }
+    EXPECT_EQ(faturadas, Estacoes * NotasPorEstacao) << erros.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_MOVIMENTO WHERE CODTIPONOTA = ? AND DTFECHAMENTO IS NULL"), {venda}).toInt(), 0);
+
+    // The balances stored are those a full re-computation gives.
+    QList<double> guardados;
+    for (int p : QList<int>{caneta, caderno} + kits) guardados << a.saldo(p);
+    ReprocessaSaldoMercadoria(0);
+    QList<double> refeitos;
+    for (int p : QList<int>{caneta, caderno} + kits) refeitos << a.saldo(p);
+    EXPECT_EQ(guardados, refeitos);
+}
+
+// A second workstation invoicing a note another one holds (its seller in the instalment window)
+// waits for it, then is told the note is closed; when the first one gives up, it takes the note.
+TEST_F(VendaConcorrente, FaturarANotaQueOutraEstacaoSegura)
+{
+    for (const bool outraFecha : {true, false}) {
+        SCOPED_TRACE(outraFecha ? "a outra fatura" : "a outra desiste");
+        const int id = nota({});
+        QProcess* outra = estacao(a.banco, QStringLiteral("SeguraNota"), {QString::number(id), outraFecha ? QStringLiteral("1") : QStringLiteral("0")});
+        esperaMarca(outra, "SEGURA");
+        QElapsedTimer espera;
+        espera.start();
+        std::optional<Transacao> t(std::in_place, dmSYS->SQLConn);
+        if (outraFecha) {
+            EXPECT_THROW(ReservaNotaAberta(id), NotaAlteradaEmOutraEstacao);
+            t.reset();
+            EXPECT_TRUE(NotaEncerrada(id));
+        } else {
+            EXPECT_TRUE(ReservaNotaAberta(id));
+            t->commit();
+        }
+        EXPECT_GT(espera.elapsed(), 800);
+        EXPECT_EQ(saida(outra), QStringList{QStringLiteral("OK %1").arg(id)});
+    }
+}
+
+// With "sale without stock" refused, four workstations type lines of the last ten units of a
+// product at once: ten are sold, the others refused, and the balance never goes below zero.
+TEST_F(VendaConcorrente, VendaSemEstoqueRecusadaNuncaVendeAlemDoSaldo)
+{
+    const int produto = a.mercadoria(QStringLiteral("CADERNO"), 2, 10);
+    a.defineDireito(1, FormularioVenda, QStringLiteral("BOTAO"), DireitoVendaSemEstoque, 1);
+    constexpr int Estacoes = 4, Linhas = 5;
+    QList<QProcess*> estacoes;
+    for (int e = 0; e < Estacoes; ++e)
+        estacoes << estacao(a.banco, QStringLiteral("VendeLinhas"),
+                            {QString::number(nota({})), QString::number(produto), QString::number(Linhas), QString::number(a.usuario)});
+    int vendidas = 0, recusadas = 0;
+    QStringList erros;
+    for (QProcess* p : estacoes)
+        for (const QString& l : saida(p)) {
+            if (l == QLatin1String("OK")) ++vendidas;
+            else if (l.startsWith(QLatin1String("RECUSA"))) ++recusadas;
+            else erros << l;
+        }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(vendidas, 10);
+    EXPECT_EQ(recusadas, Estacoes * Linhas - 10);
+    ReprocessaSaldoMercadoria(produto);
+    EXPECT_DOUBLE_EQ(a.saldo(produto), 0);
+}
+
+// Workstation A opens "Faturar" on a note and its seller leaves the instalment window open;
+// workstation B saves lines of the same customer's other note, of the same products, without
+// waiting for A; then A finishes, and both are stored.
+TEST_F(VendaConcorrente, FaturarComAJanelaDeParcelasAbertaNaoPrendeOutraEstacao)
+{
+    TdmCLF clf;
+    TdmGER ger;
+    TdmCNT cnt;
+    TdmCXA cxa;
+    const int caneta = a.mercadoria(QStringLiteral("CANETA"), 2.5, 100);
+    a.criaPerfil(2, QStringLiteral("GERENCIA"), 20);
+    const int gerente = a.criaUsuario(QStringLiteral("GERENTE"), QStringLiteral("ger-9"), 2);
+    const int caixa = a.sys.NovoCodigo(QStringLiteral("CODCAIXA"));
+    a.executa(QStringLiteral("INSERT INTO CXA_CAIXA (CODCAIXA, NOME, CODTIPOCAIXA) VALUES (?, 'CAIXA LOJA', 1)"), {caixa});
+    a.executa(QStringLiteral("INSERT INTO CXA_CAIXA_FUNC (CODCAIXA, ID_FUNCIONARIO) VALUES (?, ?)"), {caixa, gerente});
+    a.executa(QStringLiteral("INSERT INTO CLF_BANCO (CODBANCO, NOME, NUMERO) VALUES (7, 'BANCO DO BRASIL', '001')"));
+    a.executa(QStringLiteral("INSERT INTO GER_FORMAPAGAMENTO (CODFORMAPAGAMENTO, NOME, CODESPECIE) VALUES (13, 'CREDIÁRIO', 6)"));
+    a.executa(QStringLiteral("INSERT INTO GER_CONDICAOPAGAMENTO (CODCONDICAOPAGAMENTO, NOME, PARCELAS, ENTRADA, TAXA) VALUES (5, '2X', 2, 0, 0)"));
+    for (int k = 0; k < 2; ++k)
+        a.executa(QStringLiteral("UPDATE GER_PARCELAS SET INTERVALO = ? WHERE CODCONDICAOPAGAMENTO = 5 AND CODPARCELAS = ?"), {(k + 1) * 30, k + 1});
+    a.parametro(QStringLiteral("VE_LOCAL_PADRAO"), QStringLiteral("7"));
+    a.defineDireito(1, FormularioVenda, QStringLiteral("BOTAO"), QStringLiteral("Faturar Nota"), 2);
+    const int notaA = a.nota(venda, cli, 25);
+    a.item(notaA, caneta, 10, 2.5);
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET CODCONDICAOPAGAMENTO = 5, CODFORMAPAGAMENTO = 13 WHERE ID_MOVIMENTO = ?"), {notaA});
+    const int notaB = nota({});
+
+    qint64 esperaB = -1;
+    a.dialogos.digita(QStringLiteral("ger-9"));
+    a.dialogos.responde(Dialogos::Resposta::Sim);   // "Confirma faturamento da Nota?"
+    dmENS->dspMovimentoSaidaTag = -notaA;
+    {
+        TformVendaCadastro janela(nullptr);
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+            t.clica("btnFaturar");
+            t.tecla(Qt::Key_Escape);
+        }));
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& f) {
+            // The seller is still in the instalment window: B saves its lines meanwhile.
+            QElapsedTimer relogio;
+            relogio.start();
+            QProcess* b = estacao(a.banco, QStringLiteral("VendeLinhas"),
+                                  {QString::number(notaB), QString::number(caneta), QStringLiteral("2"), QString::number(a.usuario)});
+            if (!b->waitForFinished(30000)) {
+                b->kill();
+                b->waitForFinished();
+            } else {
+                esperaB = relogio.elapsed();
+            }
+            EXPECT_EQ(saida(b), (QStringList{QStringLiteral("OK"), QStringLiteral("OK")}));
+            f.escolhe("cbCondicaoNV", QStringLiteral("2X"));
+            f.escolhe("cbFormaRestante", QStringLiteral("CREDIÁRIO"));
+            f.escolhe("cbCaixaRestante", QStringLiteral("CAIXA LOJA"));
+            f.clica("btnOKnv");
+        }));
+        a.dialogos.naJanela([](QDialog& revisao) {
+            revisao.accept();
+            return int(QDialog::Accepted);
+        });
+        Dialogos::Modal(janela);
+    }
+    dmENS->dspMovimentoSaidaTag = 0;
+    EXPECT_GE(esperaB, 0) << "a estação B esperou pela A";
+    RecordProperty("esperaB_ms", int(esperaB));
+    EXPECT_FALSE(a.valor(QStringLiteral("SELECT DTFECHAMENTO FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {notaA}).isNull())
+        << a.dialogos.textos().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM CNT_CONTA WHERE ID_MOVIMENTO = ?"), {notaA}).toInt(), 2);
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"), {notaB}).toInt(), 2);
+}

@@ -464,7 +464,13 @@ TformContaCadastro::TformContaCadastro(QWidget* owner) : QDialog(owner)
 
 TformContaCadastro::~TformContaCadastro() = default;
 
-void TformContaCadastro::AbreContas(QWidget* dono, const QString& tipo, const QString& origem, int idCliFor, int idMovimento)
+namespace {
+
+// The right of the browser: the main window's "Contas" menu entry of the kind.
+const QString GrupoDireitoContas = QStringLiteral("Contas");
+QString itemDireitoContas(const QString& tipo) { return tipo == QLatin1String("P") ? QStringLiteral("Pagar") : QStringLiteral("Receber"); }
+
+void mostraContas(QWidget* dono, const QString& tipo, const QString& origem, int idCliFor, int idMovimento)
 {
     TformContaCadastro f(dono);
     f.SetTipoConta(tipo);
@@ -475,6 +481,16 @@ void TformContaCadastro::AbreContas(QWidget* dono, const QString& tipo, const QS
     f.IdCliForInicial = idCliFor;
     f.IdMovimentoInicial = idMovimento;
     Dialogos::Modal(f);
+}
+
+} // namespace
+
+void TformContaCadastro::AbreContas(QWidget* dono, const QString& tipo, const QString& origem, int idCliFor, int idMovimento)
+{
+    // Every way into the browser (the slip lot, the sale note, the customer register, the credit
+    // check) asks the right its main-window entry asks.
+    if (!TemAcesso(nullptr, QStringLiteral("formPrincipal"), GrupoDireitoContas, itemDireitoContas(tipo))) return;
+    mostraContas(dono, tipo, origem, idCliFor, idMovimento);
 }
 
 void TformContaCadastro::showEvent(QShowEvent* e)
@@ -1181,10 +1197,10 @@ void TformContaCadastro::done(int r)
 namespace {
 
 const bool registro = [] {
-    for (const auto& [tipo, item] : {std::pair{QStringLiteral("R"), QStringLiteral("Receber")}, std::pair{QStringLiteral("P"), QStringLiteral("Pagar")}}) {
-        const QString t = tipo;
-        MenuPrincipal::Registra({{QStringLiteral("&Contas"), item}, QStringLiteral("Contas"), item,
-                                 [t] { TformContaCadastro::AbreContas(formPrincipal, t, QString()); }, {}, {},
+    for (const QString& t : {QStringLiteral("R"), QStringLiteral("P")}) {
+        // The menu has asked the right already.
+        MenuPrincipal::Registra({{QStringLiteral("&Contas"), itemDireitoContas(t)}, GrupoDireitoContas, itemDireitoContas(t),
+                                 [t] { mostraContas(formPrincipal, t, QString(), 0, 0); }, {}, {},
                                  t == QLatin1String("R") ? QStringLiteral("actContasReceberExecute") : QStringLiteral("actContasPagarExecute")});
     }
     // The customer register's "Contas" button lists the record's accounts.

@@ -49,7 +49,8 @@ public:
     int IdMovimentoInicial = 0;  // "NV": the sale whose instalments are listed
     int IdContaCobrador = 0;     // "COBRADOR": the instalment picked
 
-    // Opens the browser modally.
+    // Opens the browser modally, once the user has the right of its main-window menu entry
+    // ("Contas" > "Receber" / "Pagar"; a password when the profile asks one); else nothing.
     static void AbreContas(QWidget* dono, const QString& tipo, const QString& origem, int idCliFor = 0, int idMovimento = 0);
 
     // State read by the settlement window.

@@ -8,10 +8,12 @@
 #include "framework/Parametros.h"
 #include "framework/Sessao.h"
 #include "framework/dmSYS.h"
+#include "platform/core/Abort.h"
 #include "platform/data/Transacao.h"
 #include "platform/ui/Dialogos.h"
 
 #include <QCheckBox>
+#include <QScopeGuard>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -395,74 +397,84 @@ void TformContaQuitar::btnOKClick()
         emitenteCaixa = q.value(3).toString().trimmed();
     }
 
-    // Everything from the cheque on is one transaction: a settlement stopped or refused leaves
-    // nothing behind, not even the cheque typed for it.
+    // The cheque windows are answered first; then everything is one short transaction: a
+    // settlement refused leaves nothing behind, not even the cheque typed for it.
+    ChequeQuitacao ch;
+    DataSet* cheque = dmCNT->cdsCheque;
+    if (m_terceiros) {
+        TformCaixaChequeTroco escolha(this);
+        escolha.PagamentoTerceiros = true;
+        escolha.ValorTroco = m_reg.valorPago;
+        escolha.CodCaixa = pg.codCaixa;
+        Dialogos::Modal(escolha);
+        if (!escolha.Confirmado) return;
+        ch.terceiros = true;
+        ch.rotulo = QStringLiteral("-");
+        ch.movimentosTerceiros = escolha.Movimentos;
+        ch.valor = m_reg.valorPago;
+    } else if (porCheque) {
+        cheque->Tag = 0;
+        TformCaixaCheque f(this);
+        f.OrigemCheque = QStringLiteral("CONTAS");
+        f.ValorBaixa = m_reg.valorPago;
+        f.DataBaixa = dia;
+        f.CodCaixa = pg.codCaixa;
+        // The cheque typed stays in the dataset until the transaction writes it.
+        const DataSet::Gravacao gravacao = cheque->gravacao();
+        cheque->setGravacao(DataSet::Gravacao::Pendente);
+        auto restaura = qScopeGuard([&] { cheque->setGravacao(gravacao); });
+        if (tipo == QLatin1String("R") && !NotaCredito) {
+            // The customer's cheque, typed by the user.
+            f.TipoCheque = QStringLiteral("R");
+            f.PreencheCheque = true;
+            f.IdCliFor = m_browser->ContaAtual() ? m_browser->ContaAtual()->idCliFor : 0;
+            f.IdCheque = 0;
+        } else {
+            // Our own cheque, drawn on the chosen account.
+            cheque->Close();
+            cheque->setParametro(QStringLiteral("ID"), 0);
+            cheque->Open();
+            cheque->Append();
+            cheque->FieldByName(QStringLiteral("ID_CLIFOR")).SetAsInteger(cliForCaixa);
+            cheque->FieldByName(QStringLiteral("EMITENTE")).SetAsString(emitenteCaixa.left(50));
+            cheque->FieldByName(QStringLiteral("AGENCIA")).SetAsString(agenciaCaixa);
+            cheque->FieldByName(QStringLiteral("CODBANCO")).SetAsInteger(bancoCaixa);
+            cheque->FieldByName(QStringLiteral("TIPO")).SetAsString(QStringLiteral("P"));
+            cheque->FieldByName(QStringLiteral("VALOR")).SetAsCurrency(m_reg.valorPago);
+            cheque->FieldByName(QStringLiteral("DTBAIXA")).SetAsDate(dia);
+            cheque->FieldByName(QStringLiteral("DTEMISSAO")).SetAsDate(hoje);
+            cheque->FieldByName(QStringLiteral("DTVENCIMENTO")).SetAsDate(dia);
+            cheque->FieldByName(QStringLiteral("HISTORICO")).SetAsString(QStringLiteral("PAGAMENTO COM CHEQUE"));
+            f.TipoCheque = QStringLiteral("P");
+            f.PreencheCheque = false;
+            f.IdCheque = -1;
+        }
+        Dialogos::Modal(f);
+        // Closed without storing the cheque counts as cancelled: nothing is settled.
+        if (!f.Gravou) {
+            if (cheque->Active() && cheque->emEdicao()) cheque->Cancel();
+            if (cheque->Active()) cheque->CancelUpdates();
+            cheque->Tag = 0;
+            BtnCancelar->setFocus();
+            return;
+        }
+        ch.idCheque = int(cheque->FieldByName(QStringLiteral("ID_CHEQUE")).AsInteger());
+        ch.numero = cheque->FieldByName(QStringLiteral("NUMERO")).AsString().trimmed();
+        ch.valor = cheque->FieldByName(QStringLiteral("VALOR")).AsCurrency();
+        ch.troco = f.Troco;
+        ch.movimentosTerceiros = f.MovimentosTroco;
+        ch.rotulo = ch.numero + QStringLiteral(" - ") + f.eNome->text().trimmed();
+    }
+
     try {
         Transacao t(dmSYS->SQLConn);
-        ChequeQuitacao ch;
         if (m_terceiros) {
-            TformCaixaChequeTroco escolha(this);
-            escolha.PagamentoTerceiros = true;
-            escolha.ValorTroco = m_reg.valorPago;
-            escolha.CodCaixa = pg.codCaixa;
-            Dialogos::Modal(escolha);
-            if (!escolha.Confirmado) return;
-            ch.terceiros = true;
-            ch.rotulo = QStringLiteral("-");
-            ch.movimentosTerceiros = escolha.Movimentos;
             ch.idCheque = dmSYS->NovoCodigo(QStringLiteral("ID_CHEQUE"));
-            ch.valor = m_reg.valorPago;
             dmSYS->Executa(QStringLiteral("INSERT INTO CNT_CHEQUE (ID_CHEQUE, TIPO, OBSERVACAO, VALOR, DTEMISSAO, DTVENCIMENTO) "
                                           "VALUES (?, 'T', 'PAGAMENTO COM CHEQUE DE TERCEIROS', ?, ?, ?)"),
                            {ch.idCheque, ch.valor.paraTextoSql(2), hoje, dia});
-        } else if (porCheque) {
-            DataSet* cheque = dmCNT->cdsCheque;
-            cheque->Tag = 0;
-            TformCaixaCheque f(this);
-            f.OrigemCheque = QStringLiteral("CONTAS");
-            f.ValorBaixa = m_reg.valorPago;
-            f.DataBaixa = dia;
-            f.CodCaixa = pg.codCaixa;
-            if (tipo == QLatin1String("R") && !NotaCredito) {
-                // The customer's cheque, typed by the user.
-                f.TipoCheque = QStringLiteral("R");
-                f.PreencheCheque = true;
-                f.IdCliFor = m_browser->ContaAtual() ? m_browser->ContaAtual()->idCliFor : 0;
-                f.IdCheque = 0;
-            } else {
-                // Our own cheque, drawn on the chosen account.
-                cheque->Close();
-                cheque->setParametro(QStringLiteral("ID"), 0);
-                cheque->Open();
-                cheque->Append();
-                cheque->FieldByName(QStringLiteral("ID_CLIFOR")).SetAsInteger(cliForCaixa);
-                cheque->FieldByName(QStringLiteral("EMITENTE")).SetAsString(emitenteCaixa.left(50));
-                cheque->FieldByName(QStringLiteral("AGENCIA")).SetAsString(agenciaCaixa);
-                cheque->FieldByName(QStringLiteral("CODBANCO")).SetAsInteger(bancoCaixa);
-                cheque->FieldByName(QStringLiteral("TIPO")).SetAsString(QStringLiteral("P"));
-                cheque->FieldByName(QStringLiteral("VALOR")).SetAsCurrency(m_reg.valorPago);
-                cheque->FieldByName(QStringLiteral("DTBAIXA")).SetAsDate(dia);
-                cheque->FieldByName(QStringLiteral("DTEMISSAO")).SetAsDate(hoje);
-                cheque->FieldByName(QStringLiteral("DTVENCIMENTO")).SetAsDate(dia);
-                cheque->FieldByName(QStringLiteral("HISTORICO")).SetAsString(QStringLiteral("PAGAMENTO COM CHEQUE"));
-                f.TipoCheque = QStringLiteral("P");
-                f.PreencheCheque = false;
-                f.IdCheque = -1;
-            }
-            Dialogos::Modal(f);
-            // Closed without storing the cheque counts as cancelled: nothing is settled.
-            if (!f.Gravou) {
-                if (cheque->Active() && cheque->emEdicao()) cheque->Cancel();
-                cheque->Tag = 0;
-                BtnCancelar->setFocus();
-                return;
-            }
-            ch.idCheque = int(cheque->FieldByName(QStringLiteral("ID_CHEQUE")).AsInteger());
-            ch.numero = cheque->FieldByName(QStringLiteral("NUMERO")).AsString().trimmed();
-            ch.valor = cheque->FieldByName(QStringLiteral("VALOR")).AsCurrency();
-            ch.troco = f.Troco;
-            ch.movimentosTerceiros = f.MovimentosTroco;
-            ch.rotulo = ch.numero + QStringLiteral(" - ") + f.eNome->text().trimmed();
+        } else if (porCheque && cheque->ApplyUpdates(0) != 0) {
+            Abort();   // the refusal was shown by the dataset's error handler
         }
         pg.idCheque = porCheque ? ch.idCheque : 0;
         const QList<ParteQuitacao> partes = RateiaQuitacao(m_contas, m_reg);
@@ -471,10 +483,15 @@ void TformContaQuitar::btnOKClick()
         t.commit();
         Quitou = true;
     } catch (const ContaJaQuitada& e) {
+        if (porCheque && cheque->Active()) cheque->CancelUpdates();
         Dialogos::MostraAviso(QString::fromUtf8(e.what()));
         reject();
         return;
+    } catch (const EAbort&) {
+        if (porCheque && cheque->Active()) cheque->CancelUpdates();
+        return;
     } catch (const std::exception& e) {
+        if (porCheque && cheque->Active()) cheque->CancelUpdates();
         Dialogos::MostraErro(QString::fromUtf8(e.what()));
         return;
     }

@@ -1,6 +1,7 @@
 #include "finance/BaixaContas.h"
 #include "finance/CadastrosFinanceiros.h"
 #include "finance/formCaixaCheque.h"
+#include "platform/data/Transacao.h"
 #include "finance/formContaCadastro.h"
 #include "finance/formContaQuitar.h"
 #include "framework/formusCadPerfil.h"
@@ -439,6 +440,8 @@ TEST(JanelaContaCadastro, QuitacaoComChequeETroco)
                                                      chequeRecebido(QStringLiteral("000777"), QStringLiteral("100,00"))};
         if (k.dinheiro == Dialogos::Resposta::Nao)
             janelas << Tela::roteiro([&](Tela& tr) {
+                // Asked before the settlement's transaction: nothing is held while the user chooses.
+                EXPECT_FALSE(Transacao::ativa(dmSYS->SQLConn));
                 EXPECT_EQ(tr.coluna("dbgCheques", QStringLiteral("Valor")),
                           (QStringList{QStringLiteral("20,00"), QStringLiteral("30,00"), QStringLiteral("35,00")}));
                 EXPECT_EQ(tr.texto("eValorTroco"), QStringLiteral("R$ 30,00"));

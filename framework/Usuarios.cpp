@@ -4,6 +4,8 @@
 #include "framework/Sessao.h"
 #include "framework/TentativasAcesso.h"
 #include "framework/dmSYS.h"
+#include "platform/data/Conflito.h"
+#include "platform/data/FimTransacao.h"
 
 #include <QSqlQuery>
 #include <stdexcept>
@@ -26,6 +28,22 @@ QByteArray salIdentificacao()
         }
     }
     throw std::runtime_error("Não foi possível ler o sal de identificação de senhas.");
+}
+
+// Rewrites a stored password in today's form after a successful check (a hash of fewer iterations,
+// a user without an identification key). The first prompts after an upgrade do it on several
+// workstations for the same user at once: one rewrite is as good as another, so a conflict leaves
+// the other's; inside a transaction it is done once that commits, never holding the user's row.
+void atualizaSenhaGuardada(int id, const QString& senha)
+{
+    FimTransacao::aoTerminar(dmSYS->SQLConn, dmSYS, [id, senha](bool confirmada) {
+        if (!confirmada) return;
+        try {
+            GravaSenhaUsuario(id, senha);
+        } catch (const std::runtime_error& e) {
+            if (!ConflitoDeGravacao(e)) throw;
+        }
+    });
 }
 
 } // namespace
@@ -53,7 +71,7 @@ std::optional<UsuarioAutenticado> AutenticaUsuario(const QString& apelido, const
     const bool atualizar = SenhaDesatualizada(q.value(5).toString()) || q.value(6).isNull();
     q = QSqlQuery();
     TentativasAcesso::Limpa(apelido);
-    if (atualizar) GravaSenhaUsuario(u.id, senha);
+    if (atualizar) atualizaSenhaGuardada(u.id, senha);
     return u;
 }
 
@@ -84,7 +102,7 @@ int IdentificaUsuarioPorSenha(const QString& senha)
         return 0;
     }
     TentativasAcesso::Limpa(LoginSomenteSenha());
-    if (atualizar) GravaSenhaUsuario(achado, senha);
+    if (atualizar) atualizaSenhaGuardada(achado, senha);
     return achado;
 }
 

@@ -140,7 +140,7 @@ int main(int argc, char** argv)
     const QByteArray arquivo = retorno(pagos);
     t.restart();
     c = cpu();
-    const int n = LoteBoleta::ImportaRetorno(Cobranca::LeiauteRetorno::Bradesco, arquivo);
+    const int n = LoteBoleta::ImportaRetorno(Cobranca::LeiauteRetorno::Bradesco, arquivo).titulos;
     const double leitura = t.nsecsElapsed() / 1e9;
     QList<int> ids;
     q.exec(QStringLiteral("SELECT ID_RETORNO_COBRANCA FROM CNT_RETORNO_COBRANCA ORDER BY ID_RETORNO_COBRANCA"));

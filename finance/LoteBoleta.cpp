@@ -652,14 +652,14 @@ ResultadoRemessa GeraRemessa(const OpcoesRemessa& o)
 
 // --- returns ---------------------------------------------------------------------------------
 
-int ImportaRetorno(Cobranca::LeiauteRetorno leiaute, const QByteArray& conteudo)
+LeituraRetorno ImportaRetorno(Cobranca::LeiauteRetorno leiaute, const QByteArray& conteudo, int anterior)
 {
     QBuffer buffer;
     buffer.setData(conteudo);
-    return ImportaRetorno(leiaute, buffer);
+    return ImportaRetorno(leiaute, buffer, anterior);
 }
 
-int ImportaRetorno(Cobranca::LeiauteRetorno leiaute, QIODevice& arquivo)
+LeituraRetorno ImportaRetorno(Cobranca::LeiauteRetorno leiaute, QIODevice& arquivo, int anterior)
 {
     Cobranca::OpcoesRetorno op;
     op.posicaoNossoNumeroCaixa = int(inteiro(QStringLiteral("CE_POSICAO_NOSSONUM")));
@@ -690,10 +690,16 @@ int ImportaRetorno(Cobranca::LeiauteRetorno leiaute, QIODevice& arquivo)
     });
     auto moeda = [](const Currency& c) { return c.paraTextoSql(2); };
     auto data = [](const QDate& d) { return d.isValid() ? QVariant(d) : nulo(QMetaType::QDate); };
-    dmSYS->Executa(QStringLiteral("DELETE FROM CNT_RETORNO_COBRANCA"));
+    LeituraRetorno leitura;
+    leitura.leitura = dmSYS->NovoCodigo(QStringLiteral("LEITURA_RETORNO"));
+    leitura.titulos = int(titulos.size());
+    const QDate hoje = DataServidor();
+    dmSYS->Executa(QStringLiteral("DELETE FROM CNT_RETORNO_COBRANCA WHERE LEITURA = ? OR LEITURA IS NULL OR DTLEITURA < ?"),
+                   {anterior, hoje.addDays(-1)});
     QSqlQuery ins = prepara(QStringLiteral("INSERT INTO CNT_RETORNO_COBRANCA (ID_RETORNO_COBRANCA, NUMERO, NOME, NOSSONUMERO, VALOR, "
                                            "DTVENCIMENTO, DESPESA, DESCONTO, DATA, VALORPAGO, OBSERVACAO, OUTRASDESPESAS, IOF, JUROS, "
-                                           "ID_CONTA, CODBANCO, CONTACORRENTE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+                                           "ID_CONTA, CODBANCO, CONTACORRENTE, LEITURA, DTLEITURA) "
+                                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     // The rows' keys drawn in one trip.
     int id = titulos.empty() ? 0 : dmSYS->NovosCodigos(QStringLiteral("ID_RETORNO_COBRANCA"), int(titulos.size())) - 1;
     for (const Cobranca::TituloRetorno& r : titulos) {
@@ -702,10 +708,15 @@ int ImportaRetorno(Cobranca::LeiauteRetorno leiaute, QIODevice& arquivo)
                       r.valor ? QVariant(moeda(*r.valor)) : nulo(QMetaType::QString), data(r.dtVencimento), moeda(r.despesa),
                       moeda(r.desconto), data(r.data), moeda(r.valorPago), r.observacao.left(150), moeda(r.outrasDespesas),
                       moeda(r.iof), moeda(r.juros), r.idConta ? QVariant(qint64(*r.idConta)) : nulo(QMetaType::Int), r.codBanco,
-                      r.contaCorrente.left(20)});
+                      r.contaCorrente.left(20), leitura.leitura, hoje});
     }
     t.commit();
-    return int(titulos.size());
+    return leitura;
+}
+
+void DescartaLeituraRetorno(int leitura)
+{
+    if (leitura > 0) dmSYS->Executa(QStringLiteral("DELETE FROM CNT_RETORNO_COBRANCA WHERE LEITURA = ?"), {leitura});
 }
 
 QString PrefixoRetorno(Cobranca::LeiauteRetorno leiaute)

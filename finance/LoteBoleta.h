@@ -165,11 +165,19 @@ ResultadoRemessa GeraRemessa(const OpcoesRemessa& o);
 QString PastaRemessa(int banco);
 
 // --- returns ---------------------------------------------------------------------------------
-// Reads a return file, finds each title's instalment and replaces the rows of the work table
-// (CNT_RETORNO_COBRANCA) with the file's titles, in one transaction. Returns how many titles.
-// The file is read line by line from the device.
-int ImportaRetorno(Cobranca::LeiauteRetorno leiaute, QIODevice& arquivo);
-int ImportaRetorno(Cobranca::LeiauteRetorno leiaute, const QByteArray& conteudo);
+// Reads a return file, finds each title's instalment and writes the file's titles into the work
+// table (CNT_RETORNO_COBRANCA) as a reading of their own, in one transaction: the reading
+// `anterior` of the same window (0: none) goes, and so do readings left from days before; other
+// workstations' readings stay. Returns the new reading's key and how many titles. The file is
+// read line by line from the device.
+struct LeituraRetorno {
+    int leitura = 0;
+    int titulos = 0;
+};
+LeituraRetorno ImportaRetorno(Cobranca::LeiauteRetorno leiaute, QIODevice& arquivo, int anterior = 0);
+LeituraRetorno ImportaRetorno(Cobranca::LeiauteRetorno leiaute, const QByteArray& conteudo, int anterior = 0);
+// Removes a reading from the work table (the window that made it is closing).
+void DescartaLeituraRetorno(int leitura);
 
 extern const QString ResBaixado;              // "Baixado"
 extern const QString ResBaixadoMenor;         // "Baixado (vlr à menor)"

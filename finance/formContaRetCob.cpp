@@ -82,7 +82,10 @@ TformContaRetCob::TformContaRetCob(QWidget* owner) : QDialog(owner)
     filtro->addStretch(1);
     raiz->addLayout(filtro);
 
-    m_ds = new DataSet(dmSYS->SQLConn, QStringLiteral("SELECT * FROM CNT_RETORNO_COBRANCA ORDER BY ID_RETORNO_COBRANCA"), this);
+    // The window's own reading (none until a file is read).
+    m_ds = new DataSet(dmSYS->SQLConn, QStringLiteral("SELECT * FROM CNT_RETORNO_COBRANCA WHERE LEITURA = :LEITURA ORDER BY ID_RETORNO_COBRANCA"),
+                       this);
+    m_ds->setParametro(QStringLiteral("LEITURA"), 0);
     m_ds->setObjectName(QStringLiteral("cdsRetCob"));
     const std::pair<const char*, const char*> colunas[] = {{"NUMERO", "Nº Conta"}, {"NOSSONUMERO", "Nosso nº"}, {"NOME", "Nome do Cliente"},
                                                            {"VALOR", "Valor"}, {"VALORPAGO", "Valor Pago"}, {"JUROS", "Juros"},
@@ -152,7 +155,14 @@ TformContaRetCob::TformContaRetCob(QWidget* owner) : QDialog(owner)
     filtra();
 }
 
-TformContaRetCob::~TformContaRetCob() = default;
+TformContaRetCob::~TformContaRetCob()
+{
+    try {
+        LoteBoleta::DescartaLeituraRetorno(m_leitura);
+    } catch (const std::exception&) {
+        // left for the next reading of any workstation, which removes readings of days before
+    }
+}
 
 void TformContaRetCob::filtra()
 {
@@ -187,11 +197,14 @@ void TformContaRetCob::btnLerClick()
     if (arquivo.isEmpty() || cbBanco->currentIndex() < 0) return;
     QFile f(arquivo);
     if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error(("Não foi possível abrir o arquivo " + arquivo).toStdString());
-    const int n = LoteBoleta::ImportaRetorno(static_cast<Cobranca::LeiauteRetorno>(cbBanco->currentIndex()), f);
+    const LoteBoleta::LeituraRetorno lida =
+        LoteBoleta::ImportaRetorno(static_cast<Cobranca::LeiauteRetorno>(cbBanco->currentIndex()), f, m_leitura);
+    m_leitura = lida.leitura;
     m_ds->Close();
+    m_ds->setParametro(QStringLiteral("LEITURA"), m_leitura);
     m_ds->Open();
     filtra();
-    Dialogos::Mensagem(QStringLiteral("%1 título(s) lido(s).").arg(n));
+    Dialogos::Mensagem(QStringLiteral("%1 título(s) lido(s).").arg(lida.titulos));
 }
 
 QList<int> TformContaRetCob::linhasDaGrade() const
@@ -224,6 +237,9 @@ void TformContaRetCob::btnTratarClick()
     if (r.recusados > 0)
         Dialogos::MostraErro(QStringLiteral("%1 título(s) não baixado(s): o banco de dados recusou a baixa (veja a coluna \"Retorno após tratamento\").")
                                  .arg(r.recusados));
+    else if (r.baixados == 0)
+        Dialogos::MostraAviso(ids.isEmpty() ? QStringLiteral("Nenhum título a tratar: leia o arquivo de retorno do banco.")
+                                            : QStringLiteral("Nenhum título foi baixado (veja a coluna \"Retorno após tratamento\")."));
 }
 
 void TformContaRetCob::btnImprimeNotaClick()

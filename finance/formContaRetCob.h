@@ -46,4 +46,5 @@ protected:
 private:
     QList<int> linhasDaGrade() const;
     DataSet* m_ds;
+    int m_leitura = 0;   // this window's reading of the work table
 };

@@ -445,7 +445,7 @@ TEST(LoteBoletaRetorno, TratarBaixaUmaVezComLancamentoDeCaixa)
                 {cheio, menor, cheio, menor, recusado});
     const QByteArray arquivo = retornoBradesco({{"000000001007", 10200, 200, "00"}, {"000000001015", 9500, 0, "15"}, {"000000001023", 10000, 0, "00"}});
 
-    EXPECT_EQ(ImportaRetorno(Cobranca::LeiauteRetorno::Bradesco, arquivo), 3);
+    EXPECT_EQ(ImportaRetorno(Cobranca::LeiauteRetorno::Bradesco, arquivo).titulos, 3);
     auto ids = [&] {
         QList<int> r;
         QSqlQuery q(l.a.db());

@@ -81,14 +81,15 @@ int IdentificaUsuarioPorSenha(const QString& senha)
 {
     if (senha.isEmpty() || TentativasAcesso::EsperaRestante(LoginSomenteSenha()) > 0) return 0;
     const QString filtro = QStringLiteral(" AND DTDEMISSAO IS NULL AND USUARIO = 'S' AND SENHA IS NOT NULL");
-    int achado = 0;
-    {
-        // The key is the password derived at the full work factor: a match is the proof, and the
-        // stored hash is not derived a second time (that doubled the wait of every password box).
+    // The key is the password derived at the full work factor: a match is the proof, and the
+    // stored hash is not derived a second time (that doubled the wait of every password box).
+    const QString chave = ChaveIdentificacaoSenha(senha, salIdentificacao());
+    const auto porChave = [&] {
         QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 ID_FUNCIONARIO FROM USR_FUNCIONARIO WHERE SENHA_IDENTIFICACAO = ?") + filtro,
-                                     {ChaveIdentificacaoSenha(senha, salIdentificacao())});
-        if (q.next()) achado = q.value(0).toInt();
-    }
+                                     {chave});
+        return q.next() ? q.value(0).toInt() : 0;
+    };
+    int achado = porChave();
     bool atualizar = false;
     if (!achado) {
         // passwords stored before identification keys existed: tested one by one, then given their key
@@ -96,6 +97,8 @@ int IdentificaUsuarioPorSenha(const QString& senha)
         while (!achado && q.next())
             if (ConfereSenha(senha, q.value(1).toString())) achado = q.value(0).toInt();
         atualizar = achado != 0;
+        // Given its key by another workstation between the two reads: found by it now.
+        if (!achado) achado = porChave();
     }
     if (!achado) {
         TentativasAcesso::RegistraFalha(LoginSomenteSenha());

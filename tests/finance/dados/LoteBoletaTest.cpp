@@ -9,6 +9,7 @@
 #include "finance/cobranca/CalculoBoleto.h"
 #include "finance/formContaConfiguraBoleta.h"
 #include "finance/formContaRetCob.h"
+#include "framework/Sessao.h"
 #include "finance/formLoteBoleta.h"
 #include "framework/Parametros.h"
 #include "framework/ServicosCliFor.h"
@@ -172,6 +173,14 @@ TEST(JanelaLoteBoleta, BancoDaPrimeiraLinhaRenumeracaoStatusEExclusao)
 
         // "C&ontas": the receivables of the row's customer; "Cadastro": the customer's register.
         t.clicaCelula(QStringLiteral("dbgBusca"), 1, QStringLiteral("Cliente"));
+        // A profile refused "Contas > Receber" gets nothing from "C&ontas".
+        l.a.criaPerfil(1, QStringLiteral("COBRANCA"));
+        l.a.defineDireito(1, QStringLiteral("formPrincipal"), QStringLiteral("Contas"), QStringLiteral("Receber"), 1);
+        sessao().CodPerfil = 1;
+        const qsizetype janelas = l.a.dialogos.janelas().size();
+        t.clica(QStringLiteral("btnCC"));
+        EXPECT_EQ(l.a.dialogos.janelas().size(), janelas);
+        sessao().CodPerfil = 0;
         l.a.dialogos.naJanela(Tela::roteiro([&](Tela& contas) {
             contasDe = contas.texto(QStringLiteral("eCli"));
             contasDe += QLatin1Char('|') + contas.coluna(QStringLiteral("dbgConta"), QStringLiteral("Valor")).join(QLatin1Char(' '));

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config git
+  build-essential cmake ninja-build ccache mold pkg-config git
   libgtest-dev libgmock-dev
   qt6-base-dev qt6-base-dev-tools libqt6sql6-ibase libqt6svg6
   firebird3.0-server-core firebird3.0-utils firebird3.0-server firebird-dev

@@ -1,5 +1,6 @@
 #include "stock/RegrasPreco.h"
 
+#include "platform/core/Arredondamento.h"
 #include "platform/core/Formatacao.h"
 
 #include <cmath>
@@ -23,23 +24,12 @@ qint64 paraEscala8(double v) { return std::llround(v * double(Escala8)); }
 // num/den rounded to `casas` decimals, ties to even, as a double.
 double arredondaRacional(Int num, Int den, int casas)
 {
-    if (den < 0) {
-        num = -num;
-        den = -den;
-    }
-    const bool negativo = num < 0;
-    if (negativo) num = -num;
-    const Int escalado = num * potencia10(casas);
-    Int q = escalado / den;
-    const Int resto = escalado % den;
-    if (resto * 2 > den || (resto * 2 == den && (q % 2) == 1)) ++q;
-    double r = double(qint64(q)) / double(qint64(potencia10(casas)));
-    return negativo ? -r : r;
+    return double(ArredondaRazao(num * potencia10(casas), den, Desempate::Par)) / double(qint64(potencia10(casas)));
 }
 
 } // namespace
 
-double ArredondaPar(double valor, int casas) { return arredondaRacional(paraEscala8(valor), Escala8, casas); }
+double ArredondaPar(double valor, int casas) { return ArredondaDecimal(valor, casas, Desempate::Par); }
 
 RegraMarkup AvaliaMarkup(double markupProduto, double markupSubgrupo, double markupGeral, int tipoBase,
                          double precoCusto, double precoMedio, double precoVenda)

@@ -1,5 +1,7 @@
 #include "platform/core/Currency.h"
 
+#include "platform/core/Arredondamento.h"
+
 #include <cmath>
 
 namespace {
@@ -11,15 +13,10 @@ constexpr int64_t potencia10(int n)
     return p;
 }
 
-// Divides rounding half away from zero.
+// Divides rounding half away from zero (the one rounding of the tree, with its tie rule).
 int64_t divideArredondando(__int128 valor, __int128 divisor)
 {
-    if (divisor == 0) return 0;
-    bool negativo = (valor < 0) != (divisor < 0);
-    __int128 a = valor < 0 ? -valor : valor;
-    __int128 b = divisor < 0 ? -divisor : divisor;
-    __int128 q = (a + b / 2) / b;
-    return int64_t(negativo ? -q : q);
+    return ArredondaRazao(valor, divisor, Desempate::LongeDoZero);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/report/Formato.h"
 
+#include "platform/core/Arredondamento.h"
 #include "platform/core/Formatacao.h"
 
 #include <QStringList>
@@ -86,21 +87,7 @@ QString data(const QDate& valor, const QString& mascara)
     return valor.toString(mascaraQt(mascara));
 }
 
-Currency comoCurrency(const QVariant& v)
-{
-    if (!v.isValid() || v.isNull()) return Currency();
-    if (v.metaType() == QMetaType::fromType<Currency>()) return v.value<Currency>();
-    switch (v.metaType().id()) {
-    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::Short: case QMetaType::UInt:
-        return Currency::deRaw(v.toLongLong() * Currency::Escala);
-    case QMetaType::Double: case QMetaType::Float:
-        return Currency::deDouble(v.toDouble());
-    case QMetaType::QString: case QMetaType::QByteArray:
-        return Currency::deTextoOuZero(v.toString().trimmed());
-    default:
-        return Currency::deDouble(v.toDouble());
-    }
-}
+Currency comoCurrency(const QVariant& v) { return MoedaDe(v); }
 
 QString valor(const QVariant& v, const QString& mascara)
 {

@@ -80,12 +80,7 @@ bool editorVazio(QWidget* w, LigacaoCampo* l)
 QString RotuloCampo(QWidget* editor)
 {
     if (!editor) return QString();
-    for (QLabel* l : editor->window()->findChildren<QLabel*>()) {
-        if (l->buddy() != editor) continue;
-        QString t = l->text().remove(QLatin1Char('&')).trimmed();
-        if (t.endsWith(QLatin1Char(':'))) t.chop(1);
-        if (!t.isEmpty()) return t;
-    }
+    if (const QString rotulo = RotuloDoEditor(editor); !rotulo.isEmpty()) return rotulo;
     LigacaoCampo* l = LigacaoCampo::de(editor);
     if (!l) return editor->objectName();
     return l->campo() ? l->campo()->DisplayLabel() : l->nomeCampo();

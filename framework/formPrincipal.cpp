@@ -23,6 +23,7 @@
 #include <QMenuBar>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QStatusBar>
@@ -251,7 +252,35 @@ void TformPrincipal::closeEvent(QCloseEvent* evento)
         evento->ignore();
         return;
     }
+    // The program ends only when every open window agrees to close: a register being edited
+    // refuses with its own message and the program goes on with the edit.
+    if (!fechaJanelasAbertas()) {
+        evento->ignore();
+        return;
+    }
     evento->accept();
+}
+
+bool TformPrincipal::fechaJanelasAbertas()
+{
+    const auto proxima = [this]() -> QWidget* {
+        // The window on top first: a modal window closes before the one that opened it.
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal != this && modal->isVisible()) return modal;
+        const QWidgetList janelas = QApplication::topLevelWidgets();
+        for (auto it = janelas.crbegin(); it != janelas.crend(); ++it) {
+            QWidget* w = *it;
+            if (w == this || !w->isVisible()) continue;
+            if (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog) return w;
+        }
+        return nullptr;
+    };
+    while (QWidget* janela = proxima()) {
+        QPointer<QWidget> aberta(janela);
+        janela->close();
+        if (aberta && aberta->isVisible()) return false;
+    }
+    return true;
 }
 
 void TformPrincipal::AbreConfiguracoes(const QString& titulo, const QString& setor)

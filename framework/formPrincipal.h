@@ -63,6 +63,8 @@ protected:
     void showEvent(QShowEvent* evento) override;
 
 private:
+    // Closes the other open windows, the top one first; false when one refuses (and stays open).
+    bool fechaJanelasAbertas();
     void montaMenus();
     QList<QAction*> m_acoes;
     bool m_mostrada = false;

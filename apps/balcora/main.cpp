@@ -6,6 +6,7 @@
 
 int main(int argc, char** argv)
 {
+    PreparaLocalidadeQt();
     QApplication app(argc, argv);
     InstalaTraducoesQt(app);
     return Inicializacao::executa(app);

@@ -1469,9 +1469,18 @@ void DataSet::Edit()
 
 void DataSet::UpdateRecord()
 {
+    // A value an editor cannot take stays in its editor (which said so when it was left) and
+    // refuses the Post; the other editors' values still reach their fields.
     if (!emEdicao()) return;
     auto copia = m_confirmadores;
-    for (auto& c : copia) c.second();
+    for (auto& c : copia) {
+        try {
+            c.second();
+        } catch (const ErroBanco&) {
+            throw;
+        } catch (const ErroDados&) {
+        }
+    }
 }
 
 void DataSet::adicionaConfirmador(QObject* dono, std::function<void()> confirma)
@@ -1497,7 +1506,8 @@ void DataSet::Post()
 {
     verificaAtivo();
     if (!emEdicao()) return;
-    UpdateRecord();
+    // What the editors hold, strictly: a value an editor cannot take refuses the Post.
+    for (auto copia = m_confirmadores; auto& c : copia) c.second();
     dispara(BeforePost, *this);
     for (auto& c : m_campos) {
         if (c->FieldKind() != TipoConteudo::Dados || !c->Required()) continue;

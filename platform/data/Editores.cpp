@@ -4,6 +4,7 @@
 #include "platform/data/Formatos.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 
 namespace {
 
@@ -18,6 +19,18 @@ std::function<void(const QString&)>& avisoErro()
 void AvisaErroEdicao(const QString& mensagem)
 {
     if (avisoErro()) avisoErro()(mensagem);
+}
+
+QString RotuloDoEditor(const QWidget* editor)
+{
+    if (!editor) return QString();
+    for (const QLabel* l : editor->window()->findChildren<QLabel*>()) {
+        if (l->buddy() != editor) continue;
+        QString t = l->text().remove(QLatin1Char('&')).trimmed();
+        if (t.endsWith(QLatin1Char(':'))) t.chop(1);
+        if (!t.isEmpty()) return t;
+    }
+    return QString();
 }
 
 // --- binding ------------------------------------------------------------------------------------
@@ -104,7 +117,18 @@ void LigacaoCampo::usuarioEditou()
 void LigacaoCampo::confirma()
 {
     if (!m_pendente || !m_ds || !m_ds->emEdicao()) return;
-    m_grava();   // may throw ErroDados: stays pending
+    try {
+        m_grava();
+    } catch (const ErroBanco&) {
+        throw;
+    } catch (const ErroDados& e) {
+        // Stays pending; the message names the field as the window shows it, not by its column.
+        const Campo* c = campo();
+        const QString rotulo = RotuloDoEditor(editor());
+        if (!c || rotulo.isEmpty() || rotulo == c->DisplayLabel()) throw;
+        const auto entreAspas = [](const QString& t) { return QLatin1Char('"') + t + QLatin1Char('"'); };
+        throw ErroDados(QString(e.mensagem()).replace(entreAspas(c->DisplayLabel()), entreAspas(rotulo)));
+    }
     m_pendente = false;
 }
 

@@ -22,6 +22,10 @@ class Campo;
 // with LigacaoCampo::defineAvisoErro; nothing when none is installed).
 void AvisaErroEdicao(const QString& mensagem);
 
+// The caption of the label that names the editor (its buddy), without "&" and the closing ":";
+// empty when no label names it.
+QString RotuloDoEditor(const QWidget* editor);
+
 // The binding shared by every editor; a child object of the editor widget.
 class LigacaoCampo : public QObject {
     Q_OBJECT
@@ -38,7 +42,8 @@ public:
     bool pendente() const { return m_pendente; }
     // Called by the editor on a user edit: starts editing the dataset when it is browsing.
     void usuarioEditou();
-    // Writes a pending edit into the field (bad text throws ErroDados and stays pending).
+    // Writes a pending edit into the field (bad text throws ErroDados, naming the field by the
+    // editor's label, and stays pending).
     void confirma();
     void mostra();
     bool podeEditar() const;

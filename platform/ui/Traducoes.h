@@ -6,4 +6,7 @@
 
 class QCoreApplication;
 
+// Called before the application object: the dates Qt's own windows take from the system locale
+// (the file chooser's list) are Brazilian whatever the machine's language.
+void PreparaLocalidadeQt();
 bool InstalaTraducoesQt(QCoreApplication& app);

@@ -3,6 +3,7 @@
 // the quote and single-note modes.
 #include "framework/Sessao.h"
 #include "framework/dmGER.h"
+#include "framework/formPrincipal.h"
 #include "registers/assistencia/dmASS.h"
 #include "sales/formVendaCadastro.h"
 #include "sales/formVendaEscolhePreco.h"
@@ -531,6 +532,7 @@ TEST_F(JanelaVenda, ExcluirCancelarEModos)
     // Quote mode: a new quote draws its number; cancelling with nothing saved gives it back and closes.
     a.parametro(QStringLiteral("VE_TITULO_ORCTO"), QStringLiteral("Pedido"));
     const int orcamento = a.tipoNota(QStringLiteral("ORÇAMENTO"), true);
+    PrincipalTeste principal(a);
     const int proximo = a.sys.PegaCodigo(QStringLiteral("CODORCAMENTO"));
     a.dialogos.responde(Dialogos::Resposta::Sim);
     int resultado = -1;
@@ -541,6 +543,15 @@ TEST_F(JanelaVenda, ExcluirCancelarEModos)
         EXPECT_TRUE(t.janela()->windowTitle().startsWith(QStringLiteral("Pedido nº: ")));   // the business's name for quotes
         t.tecla(Qt::Key_Escape);   // refused while editing
         EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Registro está em modo de Ediçao!"));
+        // Ctrl+S (leave the program) is refused the same way: the program, the window and the
+        // edit all stay.
+        const qsizetype mensagens = a.dialogos.textos().size();
+        t.tecla(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(a.dialogos.textos().size(), mensagens + 1);
+        EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Registro está em modo de Ediçao!"));
+        EXPECT_TRUE(principal.janela().isVisible());
+        EXPECT_TRUE(t.janela()->isVisible());
+        EXPECT_EQ(t.texto(QStringLiteral("dbeNumero")), QStringLiteral("%1").arg(proximo, 6, 10, QLatin1Char('0')));
         t.tecla(Qt::Key_C, Qt::AltModifier);
     }));
     {

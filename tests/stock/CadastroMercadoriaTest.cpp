@@ -4,6 +4,7 @@
 #include "stock/RotinasMercadoria.h"
 #include "stock/formEstoqueMercadoria.h"
 #include "tests/stock/AmbienteEstoque.h"
+#include "tests/support/Tela.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -498,4 +499,34 @@ TEST(CadastroMercadoria, NovaDoItemDoXmlDoFornecedor)
               QStringLiteral("LUVA NITRILICA M/DISTRIBUIDORA"));
     // The association window reads the product saved in this run here.
     EXPECT_EQ(amb.est->cdsCodigo->Tag, id);
+}
+
+TEST(CadastroMercadoria, ValorInvalidoDigitadoNaoFechaOPrograma)
+{
+    // Letters in the cost, then on to the sale price: each bad value is told by its caption, the
+    // sale price's exit handler still runs, and the save is refused until the cost is mended.
+    AmbienteCadastro amb;
+    const int id = amb.mercadoria(QStringLiteral("LIXA"), 3, 10);
+    TformEstoqueMercadoria janela;
+    janela.MercadoriaInicial = id;
+    janela.show();
+    QApplication::processEvents();
+    Tela t(&janela);
+    t.clica(QStringLiteral("Alterar"));
+    t.digita(QStringLiteral("Pr.Custo"), QStringLiteral("abc"));
+    t.digita(QStringLiteral("Pr.Venda"), QStringLiteral("4,50"));
+    const QString recusa = QStringLiteral("\"abc\" não é um valor válido para o campo \"Pr.Custo\".");
+    EXPECT_EQ(amb.dialogos.textos().last(), recusa);
+    t.tecla(Qt::Key_Tab);
+    EXPECT_DOUBLE_EQ(campo(amb, "PRECOVENDA").AsFloat(), 4.50);
+    EXPECT_EQ(t.texto(QStringLiteral("Pr.Custo")), QStringLiteral("abc"));   // kept for correction
+    t.clica(QStringLiteral("Salvar"));
+    EXPECT_TRUE(amb.dialogos.textos().contains(recusa));
+    EXPECT_EQ(amb.est->cdsMercadoria->State(), DataSet::Estado::Edicao);
+    t.digita(QStringLiteral("Pr.Custo"), QStringLiteral("2,40"));
+    t.tecla(Qt::Key_Return);
+    t.clica(QStringLiteral("Salvar"));
+    EXPECT_DOUBLE_EQ(amb.valor(QStringLiteral("SELECT PRECOCUSTO FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {id}).toDouble(), 2.40)
+        << amb.dialogos.textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_DOUBLE_EQ(amb.valor(QStringLiteral("SELECT PRECOVENDA FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {id}).toDouble(), 4.50);
 }

@@ -8,6 +8,9 @@
 #include <QLineEdit>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QLocale>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -115,4 +118,6 @@ TEST(TraducoesQt, BotoesPadraoEmPortugues)
     EXPECT_EQ(caixa.button(QDialogButtonBox::No)->text().remove(QLatin1Char('&')), QStringLiteral("Não"));
     EXPECT_EQ(QLocale().toString(1234.5, 'f', 2), QStringLiteral("1.234,50"));
     EXPECT_EQ(QLocale().monthName(12), QStringLiteral("dezembro"));
+    // The file chooser's kind of a folder.
+    EXPECT_EQ(QFileIconProvider().type(QFileInfo(QDir::tempPath())), QStringLiteral("Pasta"));
 }

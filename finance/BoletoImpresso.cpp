@@ -234,7 +234,8 @@ Relatorio::Definicao pagina(const Cobranca::TituloLote& t, const Ficha& f, const
                               (t.endereco.numeroRua ? QString::number(*t.endereco.numeroRua) : QString()) + QLatin1Char(' ') +
                               t.endereco.complemento + QStringLiteral(" - ") + t.endereco.bairro;
     const QString cidade = t.endereco.cep + QStringLiteral("   ") + t.endereco.cidade + QStringLiteral(" - ") + t.endereco.estado;
-    const QString documento = t.cgcCpf.size() == 14 ? QStringLiteral("CNPJ: ") + t.cgcCpf : QStringLiteral("CPF: ") + t.cgcCpf;
+    // A CPF with its punctuation is as long as a CNPJ's digits: the kind is told by the digits.
+    const QString documento = SoNumeros(t.cgcCpf).size() == 14 ? QStringLiteral("CNPJ: ") + t.cgcCpf : QStringLiteral("CPF: ") + t.cgcCpf;
 
     auto secao = [&](double y0, bool ficha) {
         auto rotulo = [&](double x, double y, double largura, const QString& r, const QString& v, bool direita = false) {

@@ -221,6 +221,8 @@ void TformContaRetCob::btnTratarClick()
 {
     if (cbBanco->currentIndex() < 0) return;
     const QList<int> ids = linhasDaGrade();
+    // Settling closes instalments and posts to the cash: asked first.
+    if (!ids.isEmpty() && !Dialogos::Confirma(QStringLiteral("Baixar as contas pagas deste retorno?"))) return;
     LoteBoleta::ResultadoTratamento r;
     try {
         r = LoteBoleta::TrataRetorno(static_cast<Cobranca::LeiauteRetorno>(cbBanco->currentIndex()), ids);

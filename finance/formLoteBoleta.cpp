@@ -707,8 +707,10 @@ void TformLoteBoleta::Atualizar()
 
 void TformLoteBoleta::modoEntrada(bool entrando)
 {
+    // The entry panel takes the list's place, so that the window stays within the screen.
     pnlBotoes->setEnabled(!entrando);
     pnlPrincipal->setEnabled(!entrando);
+    pnlPrincipal->setVisible(!entrando);
     pnlEntrada->setVisible(entrando);
 }
 
@@ -852,6 +854,12 @@ void TformLoteBoleta::btnSalvarClick()
     }
     LoteBoleta::SalvaLinhaLote(l);
     modoEntrada(false);
+    // The list shows one bank: that of the row just saved, so that the user sees it.
+    if (!debitoAutomatico() && m_codBanco != LoteBoleta::CodigoBanco(b)) {
+        marcaGrupo(grupoBanco, b);
+        m_codBanco = LoteBoleta::CodigoBanco(b);
+        mostraPaginas();
+    }
     reabreLista();
     lista()->Locate(QStringLiteral("ID_CONTA"), l.idConta);
     AbreEnderecoBoleta();

@@ -128,8 +128,9 @@ QString enderecoCompleto(const EnderecoSacado& e)
 
 QString inscricao(const TituloLote& t)
 {
-    if (t.pessoa.startsWith(QLatin1Char('F'))) return QStringLiteral("01000") + (t.cpfResp.isEmpty() ? t.cgcCpf : t.cpfResp);
-    if (t.pessoa.startsWith(QLatin1Char('J'))) return QStringLiteral("02") + t.cgcCpf;
+    // The digits only: the register may hold the document with its punctuation.
+    if (t.pessoa.startsWith(QLatin1Char('F'))) return QStringLiteral("01000") + SoNumeros(t.cpfResp.isEmpty() ? t.cgcCpf : t.cpfResp);
+    if (t.pessoa.startsWith(QLatin1Char('J'))) return QStringLiteral("02") + SoNumeros(t.cgcCpf);
     return {};
 }
 

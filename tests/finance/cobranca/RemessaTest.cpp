@@ -62,6 +62,15 @@ TEST(RemessaBradesco, TresTitulosComoOArquivoRevisado)
     EXPECT_EQ(campo(l[2], 71, 81), "00000000777");                 // the stored number is kept
     EXPECT_EQ(campo(l[3], 219, 234), "0100011122233344");          // the responsible person's CPF
     EXPECT_EQ(campo(l[3], 327, 334), "13201000");                  // 5-digit CEP
+
+    // A document stored with its punctuation goes out in digits.
+    auto pontuado = Amostras::lote("00000000777");
+    pontuado[0].cgcCpf = "123.456.789-01";
+    for (auto& t : pontuado)
+        if (t.pessoa == "J") t.cgcCpf = "12.345.678/0001-95";
+    const auto lp = Amostras::linhas(GeraRemessaBradesco(bradesco(), pontuado, {"01..Remessa", "", true, {2024, 6, 5}}).arquivos[0].conteudo);
+    EXPECT_EQ(campo(lp[1], 219, 234), "0100012345678901");
+    EXPECT_EQ(campo(lp[2], 219, 234), "0212345678000195");
 }
 
 TEST(RemessaBradesco, RegistroDeMensagemENumeracao)

@@ -39,6 +39,7 @@
 #include <QProcess>
 #include <QThread>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -217,8 +218,13 @@ TEST(JanelaLoteBoleta, LoteVazioEEntradaDeNovaLinha)
     l.abre(1, [&](Tela& t) {
         EXPECT_EQ(t.linhas(QStringLiteral("dbgBusca")), 0);
         for (int i = 0; i < 8; ++i) EXPECT_FALSE(t.widget<QRadioButton>(QStringLiteral("rbBanco%1").arg(i))->isChecked());
+        const QRect tela = t.janela()->screen()->availableGeometry();
         t.clica(QStringLiteral("btnNovo"));
         EXPECT_FALSE(t.habilitado(QStringLiteral("dbgBusca")));
+        // The entry panel with its buttons within the screen.
+        Tela::processa();
+        EXPECT_LE(t.janela()->frameGeometry().height(), tela.height());
+        EXPECT_TRUE(t.visivel(QStringLiteral("btnSalvar")));
         t.clica(QStringLiteral("btnSalvar"));
         t.digita(QStringLiteral("eCli"), QStringLiteral("ANA"));
         t.foca(QStringLiteral("cbConta"));
@@ -233,6 +239,23 @@ TEST(JanelaLoteBoleta, LoteVazioEEntradaDeNovaLinha)
     ServicosCliFor::Registra({});
     EXPECT_EQ(l.a.dialogos.textos(), (QStringList{"Escolha o número da Conta, após escolher o Cliente!", "Escolha o banco!"}));
     EXPECT_EQ(l.emLote(), 0);
+
+    // Saved for Bradesco into the empty lot: the list turns to Bradesco and shows it.
+    ServicosCliFor::Registra(servicos);
+    l.abre(1, [&](Tela& t) {
+        t.clica(QStringLiteral("btnNovo"));
+        t.digita(QStringLiteral("eCli"), QStringLiteral("ANA"));
+        t.foca(QStringLiteral("cbConta"));
+        t.escolhe(QStringLiteral("cbConta"), t.itens(QStringLiteral("cbConta")).at(1));
+        t.clica(QStringLiteral("rbEntrada%1").arg(Bradesco));
+        t.clica(QStringLiteral("btnSalvar"));
+        EXPECT_TRUE(t.widget<QRadioButton>(QStringLiteral("rbBanco%1").arg(Bradesco))->isChecked());
+        EXPECT_EQ(t.linhas(QStringLiteral("dbgBusca")), 1);
+        t.clica(QStringLiteral("btnFechar"));
+    });
+    ServicosCliFor::Registra({});
+    EXPECT_EQ(l.emLote(), 1);
+    l.a.executa(QStringLiteral("DELETE FROM CNT_LOTEBOLETA"));
 
     l.a.parametro(QStringLiteral("CO_TIPODOC_BOL1"), QStringLiteral("4"));
     l.a.executa(QStringLiteral("INSERT INTO GER_TIPODOCUMENTO VALUES (4, 'BOLETO')"));
@@ -614,8 +637,16 @@ TEST(JanelaRetornoCobranca, LerETratarPelaJanela)
         t.clica(QStringLiteral("btnLer"));
         EXPECT_EQ(t.coluna(QStringLiteral("DBGrid1"), QStringLiteral("Nome do Cliente")), (QStringList{"ANA PAULA", ""}));
         EXPECT_EQ(t.coluna(QStringLiteral("DBGrid1"), QStringLiteral("Nº Conta")), (QStringList{"000123-1", ""}));
+        // Settling is asked first: "No" leaves everything as read.
+        l.a.dialogos.responde(Dialogos::Resposta::Nao);
+        t.clica(QStringLiteral("btnTratar"));
+        EXPECT_EQ(l.a.dialogos.textos().last(), QStringLiteral("Baixar as contas pagas deste retorno?"));
+        EXPECT_EQ(t.coluna(QStringLiteral("DBGrid1"), QStringLiteral("Retorno após tratamento")), (QStringList{"", ""}));
+        EXPECT_EQ(l.a.texto(QStringLiteral("SELECT ABERTA FROM CNT_CONTA WHERE ID_CONTA = ?"), {conta}), QStringLiteral("1"));
+        l.a.dialogos.responde(Dialogos::Resposta::Sim);
         t.clica(QStringLiteral("btnTratar"));
         EXPECT_EQ(t.coluna(QStringLiteral("DBGrid1"), QStringLiteral("Retorno após tratamento")), (QStringList{"Baixado", ""}));
+        l.a.dialogos.responde(Dialogos::Resposta::Sim);
         t.clica(QStringLiteral("btnTratar"));
         EXPECT_EQ(t.coluna(QStringLiteral("DBGrid1"), QStringLiteral("Retorno após tratamento")), (QStringList{"Baixado Anteriormente", ""}));
         colunaInteira(t, QStringLiteral("DBGrid1"), QStringLiteral("Nome do Cliente"));
@@ -665,6 +696,8 @@ TEST(JanelaLoteBoleta, BoletasBradescoComCodigoDeBarrasLegivel)
     l.a.parametro(QStringLiteral("BD_CC"), QStringLiteral("12345"));
     l.a.parametro(QStringLiteral("BD_JUROS"), QStringLiteral("0,33"));
     const int ana = l.a.cliente(QStringLiteral("ANA"));
+    // The CPF as the register stores it, with its punctuation (as long as a CNPJ's digits).
+    l.a.executa(QStringLiteral("UPDATE OR INSERT INTO CLF_PESSOAFISICA (ID_CLIFOR, CPF) VALUES (?, '529.982.247-25') MATCHING (ID_CLIFOR)"), {ana});
     const int c1 = l.titulo(ana, 30, QStringLiteral("000123-1"), QStringLiteral("100.00"), QDate(2026, 6, 10));
     l.titulo(ana, 30, QStringLiteral("000123-2"), QStringLiteral("250.75"), QDate(2026, 7, 10));
     SaidaGravada saida;
@@ -676,6 +709,8 @@ TEST(JanelaLoteBoleta, BoletasBradescoComCodigoDeBarrasLegivel)
     });
     ASSERT_EQ(saida.previas.size(), 1u);
     EXPECT_EQ(saida.previas[0].paginas.size(), 2u);
+    EXPECT_TRUE(saida.previas[0].paginas[0].textos().contains(QStringLiteral("CPF: 529.982.247-25")))
+        << saida.previas[0].paginas[0].textos().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(PegaParametro(QStringLiteral("BD_NOSSONUM")).Texto(), QStringLiteral("125"));
 
     const std::vector<Cobranca::TituloLote> t = LeTitulos({30, 0, false, false, 0});

@@ -796,17 +796,9 @@ bool NotaVenda::Excluir()
 {
     const int id = idMovimento();
     if (id <= 0) return false;
-    {
-        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 1 FROM CNT_CONTA WHERE ID_MOVIMENTO = ? AND DTPAGAMENTO IS NOT NULL "
-                                                    "AND (STATUS IS NULL OR STATUS <> 'E')"),
-                                     {id});
-        if (q.next()) {
-            Dialogos::Confirma(QStringLiteral("Existe parcela quitada nesta nota!!!\r\rO valor da quitação está vinculado ao caixa, "
-                                              "por isso a exclusão\rnão será possível.\r\rPara excluí-la é necessário desfazer a "
-                                              "baixa da Parcela\rno Cadastro de Contas.\r\rDeseja acessar o Cadastro de Contas para "
-                                              "Cancelar a Baixa?"));
-            return false;
-        }
+    if (const QString recusa = TdmENS::RecusaParcelaQuitada(id, false); !recusa.isEmpty()) {
+        Dialogos::Confirma(recusa);
+        return false;
     }
     {
         QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 1 FROM ENS_MOVIMENTOAGRUPADO WHERE ID_MOVIMENTO_DESTINO = ?"), {id});

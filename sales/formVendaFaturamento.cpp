@@ -428,13 +428,8 @@ void TformVendaCadastro::btnAtivarClick()
         if (!noDia) return;
     }
     const int funcionario = sessao().TagFuncionario;
-    for (const ParcelaFaturada& p : ParcelasNota(id)) {
-        if (!p.paga) continue;
-        if (Dialogos::Confirma(QStringLiteral("Existe parcela quitada nesta nota!!!\r\rO valor da quitação está vinculado ao caixa, por "
-                                              "isso a exclusão\rnão será possível.\r\rPara modificá-la ou excluí-la é necessário desfazer a "
-                                              "baixa da Parcela\rno Cadastro de Contas.\r\rDeseja acessar o Cadastro de Contas para Cancelar "
-                                              "a Baixa?")))
-            sbGridAlteraParcClick();
+    if (const QString recusa = TdmENS::RecusaParcelaQuitada(id, true); !recusa.isEmpty()) {
+        if (Dialogos::Confirma(recusa)) sbGridAlteraParcClick();
         return;
     }
     const QList<NegociacaoParcela> negociacoes = NegociacoesNota(id);

@@ -438,6 +438,19 @@ bool TdmENS::qTemMovAcerto(int idMovimento) const
         .next();
 }
 
+QString TdmENS::RecusaParcelaQuitada(int idMovimento, bool reabertura)
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 1 FROM CNT_CONTA WHERE ID_MOVIMENTO = ? AND DTPAGAMENTO IS NOT NULL "
+                                                "AND (STATUS IS NULL OR STATUS <> 'E')"),
+                                 {idMovimento});
+    if (!q.next()) return {};
+    return QStringLiteral("Existe parcela quitada nesta nota!!!\r\rO valor da quitação está vinculado ao caixa, por isso a exclusão\r"
+                          "não será possível.\r\rPara ") +
+           (reabertura ? QStringLiteral("modificá-la ou excluí-la") : QStringLiteral("excluí-la")) +
+           QStringLiteral(" é necessário desfazer a baixa da Parcela\rno Cadastro de Contas.\r\rDeseja acessar o Cadastro de "
+                          "Contas para Cancelar a Baixa?");
+}
+
 double TdmENS::qryValorAtivo(int idCliFor, int outroMovimento) const
 {
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT SUM(VALORNOTA) FROM VW_NOTAFISCAL WHERE ID_CLIFOR = ? "

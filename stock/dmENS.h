@@ -99,6 +99,11 @@ public:
     SomaItens qrySomaItens(int idMovimento) const;
     double qryQte(int idMovimento) const;
     bool qTemMovAcerto(int idMovimento) const;
+    // What refuses deleting a movement (a sale note, an invoice) or re-opening it (`reabertura`)
+    // while one of its instalments is paid and not deleted: the settlement is tied to the cash and
+    // must be undone in the accounts register first. Empty when none is paid; otherwise the
+    // yes/no question to put (yes: the user wants the accounts register).
+    static QString RecusaParcelaQuitada(int idMovimento, bool reabertura);
     // Σ VALORNOTA of the customer's open sale notes other than one movement.
     double qryValorAtivo(int idCliFor, int outroMovimento) const;
 

@@ -5,6 +5,7 @@
 #include "framework/Parametros.h"
 #include "framework/Sessao.h"
 #include "framework/dmSYS.h"
+#include "platform/core/Arredondamento.h"
 #include "platform/core/Formatacao.h"
 #include "platform/windows/Sistema.h"
 #include "platform/ui/Componentes.h"
@@ -30,7 +31,7 @@ namespace {
 
 const QString DireitoLiberarLimite = QStringLiteral("Liberar compras acima do Limite");
 
-QString f2(double v) { return FormataFloat(QStringLiteral("#0.00"), v); }
+QString f2(Currency v) { return FormataFloat(QStringLiteral("#0.00"), v); }
 
 } // namespace
 
@@ -39,7 +40,7 @@ bool MostraInfCliente(int idCliFor)
     if (idCliFor <= 0 || !PegaParametro(QStringLiteral("VE_OBS_CLIENTE")).Ligado()) return false;
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT OBSERVACAO FROM CLF_CLIFOR WHERE ID_CLIFOR = ?"), {idCliFor});
     const bool observacao = q.next() && !q.value(0).toString().trimmed().isEmpty();
-    return observacao || LimiteCreditoCliente(idCliFor) > 0;
+    return observacao || LimiteCreditoCliente(idCliFor) > Currency();
 }
 
 bool VerificaCreditoCliente(const QString& modo, int idCliFor, int idMovimento, int codCondicao, EstadoCredito& e)
@@ -82,12 +83,12 @@ bool VerificaCreditoCliente(const QString& modo, int idCliFor, int idMovimento, 
         if (MostraInfCliente(idCliFor)) AbreFormModal<TformvendaInfCliente>(nullptr, idCliFor);
         const int atraso = PegaMaiorAtraso(idCliFor);
         const bool prefeitura = classificacao > 0 && PegaParametro(QStringLiteral("CL_PREFEITURA")).Igual(classificacao);
-        double usado = prefeitura ? PegaValorUsado(idCliFor, idMovimento).toDouble() : PegaValorAberto(idCliFor, -1).toDouble();
-        if (!PegaParametro(QStringLiteral("VE_INCABERTO_LIM")).Ligado()) usado = 0;
+        Currency usado = prefeitura ? PegaValorUsado(idCliFor, idMovimento) : PegaValorAberto(idCliFor, -1);
+        if (!PegaParametro(QStringLiteral("VE_INCABERTO_LIM")).Ligado()) usado = Currency();
         e.limiteUsado = usado;
         const int checa = PegaParametro(QStringLiteral("VE_CHECA_CONTAS")).Inteiro(0);
-        const bool mostraContas = (checa == 1 && usado > 0 && modo == QStringLiteral("T")) || ((checa == 2 || modo == QStringLiteral("A")) && atraso > 0);
-        if (PegaParametro(QStringLiteral("VE_TESTAR_LIMITE")).Ligado() && e.limite > 0 && usado > e.limite) {
+        const bool mostraContas = (checa == 1 && usado > Currency() && modo == QStringLiteral("T")) || ((checa == 2 || modo == QStringLiteral("A")) && atraso > 0);
+        if (PegaParametro(QStringLiteral("VE_TESTAR_LIMITE")).Ligado() && e.limite > Currency() && usado > e.limite) {
             texto = prefeitura ? QStringLiteral("Limite Estourado!!!  Limite:") + f2(e.limite) + QStringLiteral(" - Valor já Utilizado:") + f2(usado) +
                                      QStringLiteral("\r\rData Inicial Limite: ") + dataLimite.toString(QStringLiteral("dd/MM/yyyy"))
                                : QStringLiteral("Limite Estourado!!!  Limite:") + f2(e.limite) + QStringLiteral(" - Em Aberto:") + f2(usado) +
@@ -117,7 +118,7 @@ bool VerificaCreditoCliente(const QString& modo, int idCliFor, int idMovimento, 
 
 // --- release box ---------------------------------------------------------------------------------
 
-TformVendaLiberacaoLimite::TformVendaLiberacaoLimite(QWidget* owner, int idMovimento, double valorNota, double novoValor,
+TformVendaLiberacaoLimite::TformVendaLiberacaoLimite(QWidget* owner, int idMovimento, Currency valorNota, Currency novoValor,
                                                      const QString& motivoBloqueio, int funcionario)
     : QDialog(owner), m_id(idMovimento), m_valorNota(valorNota), m_novoValor(novoValor), m_funcionario(funcionario)
 {
@@ -155,14 +156,14 @@ TformVendaLiberacaoLimite::TformVendaLiberacaoLimite(QWidget* owner, int idMovim
 
     // The note's release row, or a new one with status "3" and no value.
     QString tipo = QStringLiteral("3");
-    double valor = 0;
+    Currency valor;
     QString motivo = motivoBloqueio;
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT TIPOLIBERADO, VALORLIBERADO, OBSERVACAO, MOTIVOBLOQUEIO FROM ENS_MOVIMENTOLIBERACAO "
                                                 "WHERE ID_MOVIMENTO = ?"),
                                  {idMovimento});
     if (q.next()) {
         tipo = q.value(0).toString().trimmed();
-        valor = q.value(1).toDouble();
+        valor = MoedaDe(q.value(1));
         dbeObservacao->setText(q.value(2).toString().trimmed());
         if (!q.value(3).toString().trimmed().isEmpty()) motivo = q.value(3).toString().trimmed();
     }
@@ -177,19 +178,19 @@ TformVendaLiberacaoLimite::TformVendaLiberacaoLimite(QWidget* owner, int idMovim
 
 void TformVendaLiberacaoLimite::confirma()
 {
-    double valor = 0;
-    if (!LeNumeroDigitado(dbeValorLiberado->text(), valor) || valor < 0) {
+    Currency valor;
+    if (!LeValorDigitado(dbeValorLiberado->text(), valor) || valor < Currency()) {
         Dialogos::MostraAviso(QStringLiteral("Valor inválido!"));
         dbeValorLiberado->setFocus();
         return;
     }
     const QString tipo = dbcTipoLiberado->currentData().toString();
-    if (valor <= 0 && tipo > QStringLiteral("2")) {
+    if (valor <= Currency() && tipo > QStringLiteral("2")) {
         Dialogos::Mensagem(QStringLiteral("Limite para este \"status\" tem que ser maior que zero!"));
         dbeValorLiberado->setFocus();
         return;
     }
-    if (m_novoValor > 0 && valor > 0 && valor < m_novoValor) {
+    if (m_novoValor > Currency() && valor > Currency() && valor < m_novoValor) {
         Dialogos::Mensagem(QStringLiteral("Apos salvar este ítem o novo Valor desta Nota será:\r") + f2(m_novoValor) +
                            QStringLiteral("\r\rEste novo Valor ultrapassará o Limite Máximo Permitido!\r\rLimite Atual desta nota: ") + f2(valor));
         dbeValorLiberado->setFocus();
@@ -201,7 +202,7 @@ void TformVendaLiberacaoLimite::confirma()
         return;
     }
     const QVariantList valores{m_funcionario != 0 && m_funcionario != UsuarioMestre ? QVariant(m_funcionario) : QVariant(QMetaType(QMetaType::Int)),
-                               QString::number(valor, 'f', 2),
+                               valor.paraTextoSql(2),
                                DataServidor(),
                                HoraServidor(),
                                dbeObservacao->text().trimmed().toUpper(),

@@ -5,6 +5,8 @@
 // ("Liberação de Venda") opened when a goods line passes the limit, and the customer information
 // window ("Informações Complementares").
 
+#include "platform/core/Currency.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -20,8 +22,8 @@ struct EstadoCredito {
     int idLiberouLimite = -1;   // -1 no overdue block; 0 the release was refused; else the employee
     QString motivoLimite;       // "LIMITE ESTOURADO - " or empty
     QString motivoAtraso;       // "CLIENTE EM ATRASO" or empty
-    double limite = 0;
-    double limiteUsado = 0;
+    Currency limite;
+    Currency limiteUsado;
     int clienteAnterior = 0;    // the customer of the previous check (its steps run once per customer)
 };
 
@@ -36,7 +38,7 @@ bool VerificaCreditoCliente(const QString& modo, int idCliFor, int idMovimento, 
 class TformVendaLiberacaoLimite : public QDialog {
     Q_OBJECT
 public:
-    TformVendaLiberacaoLimite(QWidget* owner, int idMovimento, double valorNota, double novoValor, const QString& motivoBloqueio,
+    TformVendaLiberacaoLimite(QWidget* owner, int idMovimento, Currency valorNota, Currency novoValor, const QString& motivoBloqueio,
                               int funcionario);
     bool Liberado = false;
     bool PlanoAVista = false;
@@ -51,7 +53,7 @@ public:
 private:
     void confirma();
     int m_id;
-    double m_valorNota, m_novoValor;
+    Currency m_valorNota, m_novoValor;
     int m_funcionario;
 };
 

@@ -4,6 +4,7 @@
 #include "framework/Parametros.h"
 #include "framework/dmSYS.h"
 #include "framework/geFuncoes.h"
+#include "platform/core/Arredondamento.h"
 #include "platform/core/Codificacao.h"
 #include "platform/devices/Portas.h"
 #include "platform/report/Diagramacao.h"
@@ -24,7 +25,8 @@ const QChar Normal(0x12);
 const QChar Condensado(0x0F);
 const QString CondensadoEsc = QString(QChar(0x1B)) + QChar(0x0F);
 
-QString valor(const QString& mascara, double v, int largura) { return PreencheEspacosEsquerda(FormataFloat(mascara, v), largura); }
+template <typename Numero>
+QString valor(const QString& mascara, Numero v, int largura) { return PreencheEspacosEsquerda(FormataFloat(mascara, v), largura); }
 
 } // namespace
 
@@ -75,17 +77,17 @@ QStringList LinhasCupomTexto(const CupomTexto& c)
     }
     l << tracos;
 
-    const auto v7 = [](double v) { return valor(QStringLiteral("###0.00"), v, 7); };
+    const auto v7 = [](Currency v) { return valor(QStringLiteral("###0.00"), v, 7); };
     const QString meio = QStringLiteral("             ");
     if (c.notaServico) {
         l << QStringLiteral("Pecas....: ") + v7(c.mercadorias) + meio + QStringLiteral("Desconto: ") + v7(c.desconto);
         l << QStringLiteral("Servicos.: ") + v7(c.valorServico) + meio + QStringLiteral("Desconto: ") + v7(c.descontoServico);
-        if (c.valorExterno > 0) l << QStringLiteral("Servicos Externos: ") + v7(c.valorExterno);
-    } else if (c.desconto > 0) {
+        if (c.valorExterno > Currency()) l << QStringLiteral("Servicos Externos: ") + v7(c.valorExterno);
+    } else if (c.desconto > Currency()) {
         l << QStringLiteral("Subtotal.: ") + v7(c.mercadorias) + meio + QStringLiteral("Desconto: ") + v7(c.desconto);
     }
     l << QStringLiteral("Acrescimo: ") + v7(c.acrescimo) + meio + QStringLiteral("Total...: ") + v7(c.valorNota);
-    if (c.vendaRapida && c.valorTroco > 0)
+    if (c.vendaRapida && c.valorTroco > Currency())
         l << QStringLiteral("Vlr.Pago: ") + v7(c.valorPago) + meio + QStringLiteral("Vlr.Troco: ") + v7(c.valorTroco);
 
     if (!arquivo) {
@@ -186,10 +188,10 @@ CupomTexto MontaCupomTexto(const PedidoCupom& p)
     if (!m.next()) throw std::runtime_error("Venda não encontrada");
     c.numero = m.value(0).toString().trimmed();
     c.emissao = m.value(1).toDate();
-    c.mercadorias = m.value(2).toDouble();
-    c.desconto = m.value(3).toDouble();
-    c.acrescimo = m.value(4).toDouble();
-    c.valorNota = m.value(5).toDouble();
+    c.mercadorias = MoedaDe(m.value(2));
+    c.desconto = MoedaDe(m.value(3));
+    c.acrescimo = MoedaDe(m.value(4));
+    c.valorNota = MoedaDe(m.value(5));
     c.notaServico = NotaPrestacaoServico(m.value(6).toInt());
 
     // The customer's phones: the walk-in customer's phone and mobile, the registered one's main phone.
@@ -230,8 +232,8 @@ CupomTexto MontaCupomTexto(const PedidoCupom& p)
         }
         it.descricao = i.value(2).toString();
         it.quantidade = i.value(3).toDouble();
-        it.valor = i.value(4).toDouble();
-        it.total = i.value(5).toDouble();
+        it.valor = MoedaDe(i.value(4));
+        it.total = MoedaDe(i.value(5));
         if (fabricante && (agrupado || p.tipoCodigo == 0)) it.referencia = padrao.isNull() ? QStringLiteral("") : padrao;
         c.itens << it;
     }
@@ -240,15 +242,15 @@ CupomTexto MontaCupomTexto(const PedidoCupom& p)
                                                 "ENS_SERVICO SV ON SV.CODENSSERVICO = S.CODENSSERVICO WHERE S.ID_MOVIMENTO = ? "
                                                 "ORDER BY S.ID_SERVICOSOS"),
                                  {p.idMovimento});
-    while (s.next()) c.servicos << CupomTexto::Servico{s.value(0).toInt(), s.value(1).toString(), s.value(2).toDouble(), s.value(3).toDouble()};
+    while (s.next()) c.servicos << CupomTexto::Servico{s.value(0).toInt(), s.value(1).toString(), s.value(2).toDouble(), MoedaDe(s.value(3))};
     if (c.notaServico) {
         QSqlQuery o = dmSYS->Executa(QStringLiteral("SELECT VALORSERVICO, VALORDESCONTOSERVICO, VALOREXTERNO FROM ENS_ORDEMSERVICO WHERE "
                                                     "ID_MOVIMENTO = ?"),
                                      {p.idMovimento});
         if (o.next()) {
-            c.valorServico = o.value(0).toDouble();
-            c.descontoServico = o.value(1).toDouble();
-            c.valorExterno = o.value(2).toDouble();
+            c.valorServico = MoedaDe(o.value(0));
+            c.descontoServico = MoedaDe(o.value(1));
+            c.valorExterno = MoedaDe(o.value(2));
         }
     }
     QSqlQuery k = dmSYS->Executa(QStringLiteral("SELECT DUPLICATA, DTEMISSAO, DTVENCIMENTO, VALOR FROM VW_CONTAS WHERE ID_MOVIMENTO = ? AND "
@@ -256,6 +258,6 @@ CupomTexto MontaCupomTexto(const PedidoCupom& p)
                                                 "ORDER BY DTVENCIMENTO, ID_CONTA"),
                                  {p.idMovimento});
     while (k.next())
-        c.parcelas << CupomTexto::Parcela{k.value(0).toString().trimmed(), k.value(1).toDate(), k.value(2).toDate(), k.value(3).toDouble()};
+        c.parcelas << CupomTexto::Parcela{k.value(0).toString().trimmed(), k.value(1).toDate(), k.value(2).toDate(), MoedaDe(k.value(3))};
     return c;
 }

@@ -6,6 +6,8 @@
 // setting naming a ".TXT" file gets the plain text in that file, printed at once on the default
 // printer by a one-column report. The receipt never changes the database.
 
+#include "platform/core/Currency.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QList>
@@ -20,31 +22,33 @@ struct CupomTexto {
     QString numero;
     QDate emissao;
     QString telefones;         // the customer's phones as one text; empty when none
-    double mercadorias = 0, desconto = 0, acrescimo = 0, valorNota = 0;
+    Currency mercadorias, desconto, acrescimo, valorNota;
     bool notaServico = false;
-    double valorServico = 0, descontoServico = 0, valorExterno = 0;
+    Currency valorServico, descontoServico, valorExterno;
     struct Item {
         QString codigo;        // as printed (system code with the grade, or the standard code)
         QString descricao;
-        double quantidade = 0, valor = 0, total = 0;
+        double quantidade = 0;
+        Currency valor, total;
         QString referencia;    // the "Ref:" line's standard code; empty = no such line
     };
     QList<Item> itens;
     struct Servico {
         int codigo = 0;
         QString descricao;
-        double quantidade = 0, valor = 0;
+        double quantidade = 0;
+        Currency valor;
     };
     QList<Servico> servicos;
     struct Parcela {
         QString duplicata;
         QDate emissao, vencimento;
-        double valor = 0;
+        Currency valor;
     };
     QList<Parcela> parcelas;
     QString localEntrega;
     bool vendaRapida = false;
-    double valorPago = 0, valorTroco = 0;
+    Currency valorPago, valorTroco;
     // The company heading.
     QString empresa, endereco, cidade, fone;
     // Settings.
@@ -73,7 +77,7 @@ struct PedidoCupom {
     int tipoCodigo = 0;
     QString localEntrega;
     bool vendaRapida = false;
-    double valorPago = 0, valorTroco = 0;
+    Currency valorPago, valorTroco;
     QString empresa, endereco, cidade, fone;
 };
 CupomTexto MontaCupomTexto(const PedidoCupom& pedido);

@@ -4,6 +4,7 @@
 #include "framework/Parametros.h"
 #include "framework/Sessao.h"
 #include "framework/dmSYS.h"
+#include "platform/core/Arredondamento.h"
 #include "platform/core/Formatacao.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Transacao.h"
@@ -24,7 +25,6 @@ bool direitoAlemDoPermitido()
     return TemAcesso(nullptr, FormularioVenda, QStringLiteral("BOTAO"), DireitoAlemPermitido);
 }
 
-double arredonda6(double v) { return std::nearbyint(v * 1e6) / 1e6; }
 
 double descontoProduto(int idMercadoria)
 {
@@ -46,7 +46,7 @@ bool DescontoAutomatico(int codTipoNota)
 
 // --- line discounts ----------------------------------------------------------------------------
 
-bool VerificaDescontoMaximo(DataSet& linha, const QString& campoLista, const QString& campoLimite, double precoLista,
+bool VerificaDescontoMaximo(DataSet& linha, const QString& campoLista, const QString& campoLimite, Currency precoLista,
                             const QString& campoLiquido)
 {
     Q_UNUSED(campoLista);
@@ -55,13 +55,13 @@ bool VerificaDescontoMaximo(DataSet& linha, const QString& campoLista, const QSt
     const bool usaLimiteLinha = !campoLimite.isEmpty() && campoLimite != QStringLiteral("XXX") && linha.FindField(campoLimite);
     const double limiteLinha = usaLimiteLinha ? linha.FieldByName(campoLimite).AsFloat() : 0.0;
     const double limite = limiteLinha > 0 ? limiteLinha : proprio > 0 ? proprio : PegaParametro(QStringLiteral("VE_DESC_MAX_MERC")).Numero(0);
-    const double preco = liquido.AsFloat();
-    if (limite <= 0 || precoLista <= 0 || preco >= precoLista) return true;
-    const double desconto = (precoLista - preco) / precoLista * 100;
+    const Currency preco = liquido.AsCurrency();
+    if (limite <= 0 || precoLista <= Currency() || preco >= precoLista) return true;
+    const double desconto = (precoLista - preco).toDouble() / precoLista.toDouble() * 100;
     const bool limiteProprio = proprio > 0 || limiteLinha > 0;
     if (limiteProprio && desconto <= limite + 1e-9) return true;
     if (limiteProprio) {
-        const double minimo = ArredondaMoeda(precoLista * (100 - limite) / 100);
+        const Currency minimo = MoedaVezes(precoLista, (100 - limite) / 100);
         const int b = Dialogos::Pergunta(QStringLiteral("Confirmação!"),
                                          QStringLiteral("Desconto máximo (") + porcento(limite) + QStringLiteral(") ultrapassado!"),
                                          QStringLiteral("Manter Desconto"),
@@ -70,27 +70,27 @@ bool VerificaDescontoMaximo(DataSet& linha, const QString& campoLista, const QSt
         switch (b) {
         case 1:
             if (direitoAlemDoPermitido()) return true;
-            liquido.SetValue(precoLista);
+            liquido.SetAsCurrency(precoLista);
             return false;
         case 2:
-            liquido.SetValue(minimo);
+            liquido.SetAsCurrency(minimo);
             return true;
         case 3:
-            liquido.SetValue(precoLista);
+            liquido.SetAsCurrency(precoLista);
             return true;
         default:
-            liquido.SetValue(precoLista);
+            liquido.SetAsCurrency(precoLista);
             return false;
         }
     }
     if (!direitoAlemDoPermitido()) {
         Dialogos::MostraAviso(QStringLiteral("Produto não permite desconto"));
-        liquido.SetValue(precoLista);
+        liquido.SetAsCurrency(precoLista);
     }
     return true;
 }
 
-bool ConfirmaDescontoMaximo(DataSet& linha, const QString& campoLista, const QString& campoLimite, double precoLista,
+bool ConfirmaDescontoMaximo(DataSet& linha, const QString& campoLista, const QString& campoLimite, Currency precoLista,
                             const QString& campoLiquido)
 {
     return VerificaDescontoMaximo(linha, campoLista, campoLimite, precoLista, campoLiquido);
@@ -98,32 +98,32 @@ bool ConfirmaDescontoMaximo(DataSet& linha, const QString& campoLista, const QSt
 
 // --- note discount limits ----------------------------------------------------------------------
 
-double DescontoMaximoMercadoria(int idMovimento, int idMercadoria)
+Currency DescontoMaximoMercadoria(int idMovimento, int idMercadoria)
 {
     const bool avulsa = PegaParametro(QStringLiteral("VE_DESC_MERC_AVULSA")).Ligado();
-    if (!avulsa && idMercadoria <= 0) return 0;
+    if (!avulsa && idMercadoria <= 0) return {};
     const double proprio = descontoProduto(idMercadoria);
     const double taxa = proprio > 0 ? proprio : PegaParametro(QStringLiteral("VE_DESC_MAX_MERC")).Numero(0);
-    if (taxa <= 0) return 0;
+    if (taxa <= 0) return {};
     // Each line at its price before any change (its price when it has none).
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT SUM(QUANTIDADE * COALESCE(NULLIF(PVORIGINAL, 0), VALORMERCADORIA)) "
                                                 "FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ? AND COALESCE(ID_MERCADORIA, 0) = ?"),
                                  {idMovimento, std::max(idMercadoria, 0)});
-    const double valor = q.next() ? q.value(0).toDouble() : 0;
-    return taxa * valor / 100;
+    const Currency valor = q.next() ? MoedaDe(q.value(0)) : Currency();
+    return Multiplica(valor, taxa / 100, 4, Desempate::Par);
 }
 
-double CalculaDescontoMaximoNota(int idMovimento)
+Currency CalculaDescontoMaximoNota(int idMovimento)
 {
-    double soma = 0;
+    Currency soma;
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT DISTINCT COALESCE(ID_MERCADORIA, 0) FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"),
                                  {idMovimento});
     while (q.next()) soma += DescontoMaximoMercadoria(idMovimento, q.value(0).toInt());
-    if (soma == 0) {
+    if (soma.isZero()) {
         // No product limit: the parameter's percentage of the goods (an amount, like the sum).
         QSqlQuery m = dmSYS->Executa(QStringLiteral("SELECT VALORMERCADORIAS FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {idMovimento});
-        const double mercadorias = m.next() ? m.value(0).toDouble() : 0;
-        soma = PegaParametro(QStringLiteral("VE_DESC_MAX_MERC")).Numero(0) * mercadorias / 100;
+        const Currency mercadorias = m.next() ? MoedaDe(m.value(0)) : Currency();
+        soma = Multiplica(mercadorias, PegaParametro(QStringLiteral("VE_DESC_MAX_MERC")).Numero(0) / 100, 4, Desempate::Par);
     }
     return ArredondaMoeda(soma);
 }
@@ -140,33 +140,33 @@ bool ConfereDescontoMaximo(double percentual)
     return false;
 }
 
-bool ConfereDescontoNota(const FigurasDescontoNota& n, double& valor, double& percentual, double percentualMostrado)
+bool ConfereDescontoNota(const FigurasDescontoNota& n, Currency& valor, double& percentual, double percentualMostrado)
 {
-    const double i = n.descontoItem;
-    const double m = CalculaDescontoMaximoNota(n.idMovimento);
-    const double resto = ArredondaMoeda(m - i);
-    if (PegaParametro(QStringLiteral("VE_DESCONTO_AUTO")).Ligado() && valor > 0 && valor > resto + 1e-9) {
-        const QString texto = i > 0 ? QStringLiteral("Desconto máximo ultrapassado:") + FormataFloat(QStringLiteral("R$ #0.00"), m) +
+    const Currency i = n.descontoItem;
+    const Currency m = CalculaDescontoMaximoNota(n.idMovimento);
+    const Currency resto = ArredondaMoeda(m - i);
+    if (PegaParametro(QStringLiteral("VE_DESCONTO_AUTO")).Ligado() && valor > Currency() && valor > resto) {
+        const QString texto = i > Currency() ? QStringLiteral("Desconto máximo ultrapassado:") + FormataFloat(QStringLiteral("R$ #0.00"), m) +
                                           QStringLiteral("\rLembrete: Nota com desconto no ítem: ") + FormataFloat(QStringLiteral("R$ #0.00"), i)
                                     : QStringLiteral("Desconto máximo ultrapassado!");
-        const QString segundo = resto > 0 ? QStringLiteral("Desc.Rest.:") + FormataFloat(QStringLiteral("#0.00"), resto)
+        const QString segundo = resto > Currency() ? QStringLiteral("Desc.Rest.:") + FormataFloat(QStringLiteral("#0.00"), resto)
                                           : QStringLiteral("Desc.Máx.: 0,00");
         int b = Dialogos::Pergunta(QStringLiteral("Confirmação!"), texto, QStringLiteral("Manter Desconto"), segundo,
                                    QStringLiteral("Sem Desconto"));
-        if (b == 2 && resto <= 0) b = 3;
+        if (b == 2 && resto <= Currency()) b = 3;
         if (b == 1) return direitoAlemDoPermitido();
         if (b == 2) {
             valor = resto;
-            const double base = n.valorMercadorias - n.mercAvulsa;
-            if (resto > 0 && base > 0) percentual = arredonda6(resto / base * 100);
+            const Currency base = n.valorMercadorias - n.mercAvulsa;
+            if (resto > Currency() && base > Currency()) percentual = PercentualDe(resto, base, 6, Desempate::Par);
             return true;
         }
-        valor = 0;
+        valor = Currency();
         percentual = 0;
         return true;
     }
     const double maximo = PegaParametro(QStringLiteral("VE_DESC_MAX_MERC")).Numero(0);
-    if (ArredondaMoeda(percentualMostrado) > maximo) {
+    if (ArredondaDecimal(percentualMostrado, 2, Desempate::Par) > maximo) {
         sessao().DescontoAutorizado = 0;
         if (!direitoAlemDoPermitido()) return false;
         const double u = sessao().DescontoAutorizado;
@@ -176,8 +176,8 @@ bool ConfereDescontoNota(const FigurasDescontoNota& n, double& valor, double& pe
                 Dialogos::MostraAviso(QStringLiteral("Desconto não permitido!"));
                 return false;
             }
-            const double permitido = n.valorMercadorias * u / 100 - i;
-            if (valor > permitido + 1e-9) {
+            const Currency permitido = Multiplica(n.valorMercadorias, u / 100, 4, Desempate::Par) - i;
+            if (valor > permitido) {
                 Dialogos::MostraAviso(QStringLiteral("Desconto não permitido!"));
                 return false;
             }
@@ -190,7 +190,7 @@ bool ConfereDescontoNota(const FigurasDescontoNota& n, double& valor, double& pe
 
 namespace {
 
-double coluna(char c, double g, double a) { return c == 'G' ? g : c == 'A' ? a : g + a; }
+Currency coluna(char c, Currency g, Currency a) { return c == 'G' ? g : c == 'A' ? a : g + a; }
 
 } // namespace
 
@@ -198,10 +198,10 @@ QString DescontoConsignacao::textoVenda(char c) const { return FormataFloat(QStr
 
 QString DescontoConsignacao::textoDesconto(char c) const
 {
-    const double d = coluna(c, descG, descA);
-    const double v = coluna(c, vendaG, vendaA);
+    const Currency d = coluna(c, descG, descA);
+    const Currency v = coluna(c, vendaG, vendaA);
     QString t = FormataFloat(QStringLiteral("#,##0.00"), d);
-    if (c != 'T' && d > 0 && v > 0) t += QStringLiteral("  (") + FormataFloat(QStringLiteral("#,##0.00"), d / v * 100) + QStringLiteral("%)");
+    if (c != 'T' && d > Currency() && v > Currency()) t += QStringLiteral("  (") + FormataFloat(QStringLiteral("#,##0.00"), d.toDouble() / v.toDouble() * 100) + QStringLiteral("%)");
     return t;
 }
 
@@ -218,7 +218,7 @@ FigurasConsignacao FigurasConsignacaoGravadas(int idMovimento)
                                      {idMovimento});
         if (q.next()) {
             f.codTipoNota = q.value(0).toInt();
-            f.valorDesconto = q.value(1).toDouble();
+            f.valorDesconto = MoedaDe(q.value(1));
             f.percentualNota = q.value(2).toDouble();
         }
     }
@@ -247,7 +247,7 @@ DescontoConsignacao CalculaDescontoConsignacao(int idMovimento, bool aplicar, co
                                                     "WHERE I.ID_MOVIMENTO = ?"),
                                      {idMovimento});
         while (q.next()) {
-            const double v = q.value(0).toDouble();
+            const Currency v = MoedaDe(q.value(0));
             if (acessorios > 0 && !q.value(1).isNull() && q.value(1).toInt() == acessorios) r.vendaA += v;
             else r.vendaG += v;
         }
@@ -257,24 +257,25 @@ DescontoConsignacao CalculaDescontoConsignacao(int idMovimento, bool aplicar, co
                                                     "AND DESCONTO > 0 ORDER BY TIPO, CODTIPONOTA, VALORINICIAL"),
                                      {f.codTipoNota});
         // Bounds are compared in cents: a total equal to a bound matches the range.
-        auto dentro = [](double total, double de, double ate) {
-            const qint64 t = std::llround(total * 100);
-            return total > 0 && std::llround(de * 100) <= t && t <= std::llround(ate * 100);
+        auto dentro = [](Currency total, const QVariant& de, const QVariant& ate) {
+            const Currency t = total.arredondado(2);
+            return total > Currency() && MoedaDe(de).arredondado(2) <= t && t <= MoedaDe(ate).arredondado(2);
         };
+        auto parte = [](Currency total, double percentual) { return Multiplica(total, percentual / 100, 4, Desempate::Par); };
         while (q.next()) {
             const QString tipo = q.value(0).toString().trimmed();
             const double d = q.value(3).toDouble();
-            if (tipo == QStringLiteral("A") && dentro(r.vendaA, q.value(1).toDouble(), q.value(2).toDouble())) r.descA += d * r.vendaA / 100;
-            else if (tipo == QStringLiteral("G") && dentro(r.vendaG, q.value(1).toDouble(), q.value(2).toDouble())) {
-                if (f.descontoAdicional == 1) r.descG += r.vendaG * 35 / 100;
-                else if (f.percentualAcordado > 0) r.descG += f.percentualAcordado * r.vendaG / 100;
-                else r.descG += d * r.vendaG / 100;
+            if (tipo == QStringLiteral("A") && dentro(r.vendaA, q.value(1), q.value(2))) r.descA += parte(r.vendaA, d);
+            else if (tipo == QStringLiteral("G") && dentro(r.vendaG, q.value(1), q.value(2))) {
+                if (f.descontoAdicional == 1) r.descG += parte(r.vendaG, 35);
+                else if (f.percentualAcordado > 0) r.descG += parte(r.vendaG, f.percentualAcordado);
+                else r.descG += parte(r.vendaG, d);
             }
         }
     }
-    if (r.total() == 0 && f.valorDesconto > 0) {
-        r.descA = f.percentualNota / 100 * r.vendaA;
-        r.descG = f.percentualNota / 100 * r.vendaG;
+    if (r.total().isZero() && f.valorDesconto > Currency()) {
+        r.descA = Multiplica(r.vendaA, f.percentualNota / 100, 4, Desempate::Par);
+        r.descG = Multiplica(r.vendaG, f.percentualNota / 100, 4, Desempate::Par);
     }
     return r;
 }
@@ -287,7 +288,7 @@ void GravaDescontoConsignacao(DataSet& cabecalho, DataSet& consignacao)
     const int id = int(c("ID_MOVIMENTO").AsInteger());
     FigurasConsignacao f;
     f.codTipoNota = int(c("CODTIPONOTA").AsInteger());
-    f.valorDesconto = c("VALORDESCONTO").AsFloat();
+    f.valorDesconto = c("VALORDESCONTO").AsCurrency();
     f.percentualNota = c("DESCONTOPERCENTUAL").AsFloat();
     const bool temLinha = consignacao.Active() && !consignacao.IsEmpty();
     if (temLinha) {
@@ -295,52 +296,56 @@ void GravaDescontoConsignacao(DataSet& cabecalho, DataSet& consignacao)
         f.percentualAcordado = k("PERCENTUALDESCONTO").AsFloat();
     }
     const DescontoConsignacao d = CalculaDescontoConsignacao(id, DescontoAutomatico(f.codTipoNota), f);
-    c("VALORDESCONTO").SetValue(ArredondaMoeda(d.total()));
+    c("VALORDESCONTO").SetAsCurrency(ArredondaMoeda(d.total()));
     if (temLinha) {
         consignacao.Edit();
     } else {
         consignacao.Append();
         if (id > 0) k("ID_MOVIMENTO").SetValue(id);
     }
-    k("VALORACESSORIO").SetValue(ArredondaMoeda(d.vendaA));
-    k("DESCONTOACESSORIO").SetValue(ArredondaMoeda(d.descA));
+    k("VALORACESSORIO").SetAsCurrency(ArredondaMoeda(d.vendaA));
+    k("DESCONTOACESSORIO").SetAsCurrency(ArredondaMoeda(d.descA));
     consignacao.Post();
-    const double desconto = c("VALORDESCONTO").AsFloat(), mercadorias = c("VALORMERCADORIAS").AsFloat();
-    if (desconto > 0 && c("VALORNOTA").AsFloat() > 0 && mercadorias > 0) c("DESCONTOPERCENTUAL").SetValue(desconto / mercadorias * 100);
+    const Currency desconto = c("VALORDESCONTO").AsCurrency(), mercadorias = c("VALORMERCADORIAS").AsCurrency();
+    if (desconto > Currency() && c("VALORNOTA").AsCurrency() > Currency() && mercadorias > Currency())
+        c("DESCONTOPERCENTUAL").SetValue(desconto.toDouble() / mercadorias.toDouble() * 100);
 }
 
 // --- spread over the lines ---------------------------------------------------------------------
 
 bool DistribuiDescontoItens(int idMovimento)
 {
-    double d = 0, p = 0, mercadorias = 0;
+    Currency d, mercadorias;
+    double p = 0;
     {
         QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT VALORDESCONTO, DESCONTOPERCENTUAL, VALORMERCADORIAS FROM ENS_MOVIMENTO "
                                                     "WHERE ID_MOVIMENTO = ?"),
                                      {idMovimento});
         if (!q.next()) return false;
-        d = q.value(0).toDouble();
+        d = MoedaDe(q.value(0));
         p = q.value(1).toDouble();
-        mercadorias = q.value(2).toDouble();
+        mercadorias = MoedaDe(q.value(2));
     }
     Transacao t(dmSYS->SQLConn);
-    if (d == 0) {
+    if (d.isZero()) {
         dmSYS->Executa(QStringLiteral("UPDATE ENS_ITENSMOVIMENTO SET DESCONTOUNITARIO = NULL WHERE ID_MOVIMENTO = ?"), {idMovimento});
         t.commit();
         return true;
     }
     const bool avulsa = PegaParametro(QStringLiteral("VE_DESC_MERC_AVULSA")).Ligado();
-    double a = 0;
+    Currency a;
     if (!avulsa) {
         QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT SUM(QUANTIDADE * VALORMERCADORIA) FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ? "
                                                     "AND TIPO = 'A'"),
                                      {idMovimento});
-        if (q.next()) a = q.value(0).toDouble();
-        if (a > 0 && mercadorias - a > 0) p = d / (mercadorias - a) * 100;
+        if (q.next()) a = MoedaDe(q.value(0));
+        if (a > Currency() && mercadorias - a > Currency()) p = d.toDouble() / (mercadorias - a).toDouble() * 100;
     }
     struct Linha {
         int id, produto;
-        double quantidade, unitario, total, proprio;
+        double quantidade;
+        Currency unitario, total;
+        double proprio;
     };
     QList<Linha> linhas;
     {
@@ -350,31 +355,31 @@ bool DistribuiDescontoItens(int idMovimento)
                                                     "WHERE I.ID_MOVIMENTO = ? ORDER BY I.ID_ITENSMOVIMENTO"),
                                      {idMovimento});
         while (q.next())
-            linhas << Linha{q.value(0).toInt(),    q.value(1).toInt(),    q.value(2).toDouble(),
-                            q.value(3).toDouble(), q.value(4).toDouble(), q.value(5).toDouble()};
+            linhas << Linha{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toDouble(), MoedaDe(q.value(3)), MoedaDe(q.value(4)),
+                            q.value(5).toDouble()};
     }
-    auto grava = [](int id, double v) {
+    auto grava = [](int id, Currency v) {
         dmSYS->Executa(QStringLiteral("UPDATE ENS_ITENSMOVIMENTO SET DESCONTOUNITARIO = ? WHERE ID_ITENSMOVIMENTO = ?"),
-                       {QString::number(v, 'f', 2), id});
+                       {v.paraTextoSql(2), id});
     };
-    double s = 0, tLimitados = 0;
+    Currency s, tLimitados;
     for (const Linha& l : linhas) {
-        if (l.produto <= 0 || l.total == 0 || l.proprio <= 0) continue;
+        if (l.produto <= 0 || l.total.isZero() || l.proprio <= 0) continue;
         const double taxa = std::min(l.proprio, p);
-        const double unitario = ArredondaMoeda(l.unitario * taxa / 100);
+        const Currency unitario = MoedaVezes(l.unitario, taxa / 100);
         grava(l.id, unitario);
-        s += l.quantidade * unitario;
+        s += Multiplica(unitario, l.quantidade, 4, Desempate::Par);
         tLimitados += l.total;
     }
-    const double resto = d - s;
-    if (resto > 0) {
-        const double livre = mercadorias - tLimitados - a;
+    const Currency resto = d - s;
+    if (resto > Currency()) {
+        const Currency livre = mercadorias - tLimitados - a;
         // The rest cannot be spread over the goods left: nothing is written.
-        if (livre <= 0 || resto >= livre) return false;
-        const double razao = resto / livre;
+        if (livre <= Currency() || resto >= livre) return false;
         for (const Linha& l : linhas) {
-            if (!avulsa && l.produto == 0) grava(l.id, 0);
-            else if (l.total != 0 && l.proprio <= 0) grava(l.id, ArredondaMoeda(l.unitario * razao));
+            if (!avulsa && l.produto == 0) grava(l.id, Currency());
+            else if (!l.total.isZero() && l.proprio <= 0)
+                grava(l.id, Proporcional(l.unitario, resto, livre, 2, Desempate::Par));
         }
     }
     t.commit();

@@ -3,6 +3,8 @@
 // profile), the line discount test used by the product lines and requisitions, the consignment
 // range discount, and the spread of a note discount over its goods lines as a per-unit discount.
 
+#include "platform/core/Currency.h"
+
 #include <QString>
 
 class DataSet;
@@ -10,19 +12,20 @@ class DataSet;
 // The values the note window exchanges with its dialogs (discount entry, billing date, credit).
 struct OpcoesVenda {
     double descontoPercentual = 0;    // goods (or the one service item), 6 decimals
-    double descontoValor = 0;
+    Currency descontoValor;
     double sDescontoPercentual = 0;   // services
-    double sDescontoValor = 0;
-    double valorPecas = 0;            // base of the goods discount: goods less unregistered goods
-    double valorServico = 0;          // base of the services discount
-    double mercAvulsa = 0;
+    Currency sDescontoValor;
+    Currency valorPecas;              // base of the goods discount: goods less unregistered goods
+    Currency valorServico;            // base of the services discount
+    Currency mercAvulsa;
     QString servico;                  // the service item whose discount is typed
-    double limite = 0;                // the customer's credit limit
-    double limiteUsado = 0;
+    Currency limite;                  // the customer's credit limit
+    Currency limiteUsado;
     int modo = 0;                     // 0 note discount, 1 discount of one service item
     bool automatico = false;          // the percentage is set by the consignment rule
     bool servicos = false;            // the note is a service note (goods and services apart)
-    double unitarioServico = 0, quantidadeServico = 0;   // the service item (mode 1)
+    Currency unitarioServico;         // the service item (mode 1)
+    double quantidadeServico = 0;
     QString numOrc;                   // the quote a note executes (VE_PEDE_ORCTO), from its linked numbers
 };
 
@@ -41,10 +44,10 @@ bool DescontoAutomatico(int codTipoNota);
 // price back and gives false. Without a product discount a user without the right gets "Produto não
 // permite desconto" and the list price; one with the right keeps the price. The dataset is the
 // line (in edit), with ID_MERCADORIA.
-bool VerificaDescontoMaximo(DataSet& linha, const QString& campoLista, const QString& campoLimite, double precoLista,
+bool VerificaDescontoMaximo(DataSet& linha, const QString& campoLista, const QString& campoLimite, Currency precoLista,
                             const QString& campoLiquido);
 // The same test for the requisition window.
-bool ConfirmaDescontoMaximo(DataSet& linha, const QString& campoLista, const QString& campoLimite, double precoLista,
+bool ConfirmaDescontoMaximo(DataSet& linha, const QString& campoLista, const QString& campoLimite, Currency precoLista,
                             const QString& campoLiquido);
 
 // --- note discount limits ----------------------------------------------------------------------
@@ -52,10 +55,10 @@ bool ConfirmaDescontoMaximo(DataSet& linha, const QString& campoLista, const QSt
 // The largest discount of one product of the note: its rate (own DESCONTO, else VE_DESC_MAX_MERC)
 // over its quantity on the note at its original price; 0 for unregistered goods unless
 // VE_DESC_MERC_AVULSA.
-double DescontoMaximoMercadoria(int idMovimento, int idMercadoria);
+Currency DescontoMaximoMercadoria(int idMovimento, int idMercadoria);
 // The largest goods discount of the note: the sum over its products (2 decimals); when no product
 // gives one, VE_DESC_MAX_MERC of the goods total.
-double CalculaDescontoMaximoNota(int idMovimento);
+Currency CalculaDescontoMaximoNota(int idMovimento);
 // The services limit test (VE_DESC_MAX_SERV); beyond it the message and the right "Dar desconto
 // além do permitido"; false with "Desconto não permitido!".
 bool ConfereDescontoMaximo(double percentual);
@@ -65,18 +68,18 @@ bool ConfereDescontoMaximo(double percentual);
 struct FigurasDescontoNota {
     int idMovimento = 0;
     int codTipoNota = 0;
-    double valorMercadorias = 0;
-    double mercAvulsa = 0;
-    double descontoItem = 0;   // VALORDESCONTOITEM
+    Currency valorMercadorias;
+    Currency mercAvulsa;
+    Currency descontoItem;   // VALORDESCONTOITEM
 };
-bool ConfereDescontoNota(const FigurasDescontoNota& n, double& valor, double& percentual, double percentualMostrado);
+bool ConfereDescontoNota(const FigurasDescontoNota& n, Currency& valor, double& percentual, double percentualMostrado);
 
 // --- consignment range discount ---------------------------------------------------------------
 
 struct DescontoConsignacao {
-    double vendaG = 0, vendaA = 0;   // goods totals: other goods, accessories (group VE_GRUPO_ACES)
-    double descG = 0, descA = 0;
-    double total() const { return descG + descA; }
+    Currency vendaG, vendaA;   // goods totals: other goods, accessories (group VE_GRUPO_ACES)
+    Currency descG, descA;     // not rounded to cents: the caller rounds what it stores
+    Currency total() const { return descG + descA; }
     // The nine boxes: totals, discounts (with "  (p%)" when both are above 0) and net values,
     // each as G, A, T.
     QString textoVenda(char coluna) const;
@@ -91,7 +94,8 @@ DescontoConsignacao CalculaDescontoConsignacao(int idMovimento, bool aplicar);
 // The note's own figures the ranges depend on: as stored, or as the note being edited holds them.
 struct FigurasConsignacao {
     int codTipoNota = 0;
-    double valorDesconto = 0, percentualNota = 0;
+    Currency valorDesconto;
+    double percentualNota = 0;
     int descontoAdicional = 0;        // the special cash discount ticked (1)
     double percentualAcordado = 0;    // PERCENTUALDESCONTO of the consignment row
 };

@@ -3,6 +3,7 @@
 #include "framework/Parametros.h"
 #include "framework/Sessao.h"
 #include "framework/dmSYS.h"
+#include "platform/core/Arredondamento.h"
 #include "platform/core/Formatacao.h"
 #include "platform/data/Conflito.h"
 #include "platform/data/Transacao.h"
@@ -18,7 +19,6 @@ namespace {
 
 QVariant nulo(QMetaType::Type t) { return QVariant(QMetaType(t)); }
 
-QString moeda(double v) { return QString::number(ArredondaMoeda(v), 'f', 2); }
 
 } // namespace
 
@@ -32,7 +32,7 @@ QList<ParcelaFaturada> ParcelasNota(int idMovimento)
     while (q.next()) {
         ParcelaFaturada p;
         p.idConta = q.value(0).toInt();
-        p.valor = q.value(1).toDouble();
+        p.valor = MoedaDe(q.value(1));
         p.paga = !q.value(2).isNull();
         p.codCondicao = q.value(3).toInt();
         p.emissao = q.value(4).toDate();
@@ -42,28 +42,29 @@ QList<ParcelaFaturada> ParcelasNota(int idMovimento)
     return r;
 }
 
-AjusteParcelas AjustaParcelasNota(int idMovimento, double valorNota)
+AjusteParcelas AjustaParcelasNota(int idMovimento, Currency valorNota)
 {
     const QList<ParcelaFaturada> parcelas = ParcelasNota(idMovimento);
-    const double n = ArredondaMoeda(std::abs(valorNota));
-    double soma = 0, pagas = 0;
+    const Currency n = ArredondaMoeda(valorNota < Currency() ? -valorNota : valorNota);
+    Currency soma, pagas;
     QList<ParcelaFaturada> abertas;
     for (const ParcelaFaturada& p : parcelas) {
         soma += p.valor;
         if (p.paga) pagas += p.valor;
         else abertas << p;
     }
-    if (parcelas.isEmpty() || std::abs(ArredondaMoeda(soma) - n) < 0.005) return AjusteParcelas::SemMudanca;
+    if (parcelas.isEmpty() || ArredondaMoeda(soma) == n) return AjusteParcelas::SemMudanca;
     if (abertas.isEmpty()) return AjusteParcelas::TodasPagas;
-    const double alvo = ArredondaMoeda(n - pagas);
-    const double r = ArredondaMoeda(soma - pagas);
+    const Currency alvo = ArredondaMoeda(n - pagas);
+    const Currency r = ArredondaMoeda(soma - pagas);
     Transacao t(dmSYS->SQLConn);
-    double total = 0;
+    Currency total;
     for (int i = 0; i < abertas.size(); ++i) {
-        double v = r > 0.004 ? ArredondaMoeda(abertas[i].valor * alvo / r) : ArredondaMoeda(alvo / abertas.size());
-        if (i == abertas.size() - 1) v = ArredondaMoeda(alvo - total);   // the last takes the cents left
-        total = ArredondaMoeda(total + v);
-        dmSYS->Executa(QStringLiteral("UPDATE CNT_CONTA SET VALOR = ? WHERE ID_CONTA = ?"), {moeda(v), abertas[i].idConta});
+        Currency v = r > Currency() ? Proporcional(abertas[i].valor, alvo, r, 2, Desempate::Par)
+                                    : Proporcional(alvo, 1, int(abertas.size()), 2, Desempate::Par);
+        if (i == abertas.size() - 1) v = alvo - total;   // the last takes the cents left
+        total += v;
+        dmSYS->Executa(QStringLiteral("UPDATE CNT_CONTA SET VALOR = ? WHERE ID_CONTA = ?"), {v.paraTextoSql(2), abertas[i].idConta});
     }
     t.commit();
     return AjusteParcelas::Ajustadas;
@@ -86,11 +87,11 @@ double PercentualAcrescimoNota(int idMovimento, bool servico)
                                                 "WHERE M.ID_MOVIMENTO = ?"),
                                  {idMovimento});
     if (!q.next()) return 0;
-    const double acrescimo = q.value(0).toDouble();
-    if (acrescimo == 0) return 0;
-    const double base = q.value(1).toDouble() + (servico ? q.value(2).toDouble() + q.value(3).toDouble() : 0.0);
+    const Currency acrescimo = MoedaDe(q.value(0));
+    if (acrescimo.isZero()) return 0;
+    const Currency base = MoedaDe(q.value(1)) + (servico ? MoedaDe(q.value(2)) + MoedaDe(q.value(3)) : Currency());
     // A surcharge on a note without goods has no base to be a share of.
-    return base > 0 ? acrescimo / base * 100 : 0;
+    return base > Currency() ? acrescimo.toDouble() / base.toDouble() * 100 : 0;
 }
 
 NotaAlteradaEmOutraEstacao::NotaAlteradaEmOutraEstacao()
@@ -126,18 +127,19 @@ void FechaNota(int idMovimento, const QDate& dataFaturamento, int idUsuarioFecho
         dmSYS->Executa(QStringLiteral("UPDATE ENS_ORDEMSERVICO SET VALORDESCONTOSERVICO = COALESCE(VALORDESCONTOSERVICO, 0), "
                                       "DESCPERCENTUALSERV = COALESCE(DESCPERCENTUALSERV, 0) WHERE ID_MOVIMENTO = ?"),
                        {idMovimento});
-    double desconto = 0, mercadorias = 0, percentual = 0;
+    Currency desconto, mercadorias;
+    double percentual = 0;
     {
         QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT VALORDESCONTO, VALORMERCADORIAS, DESCONTOPERCENTUAL FROM ENS_MOVIMENTO "
                                                     "WHERE ID_MOVIMENTO = ?"),
                                      {idMovimento});
         if (q.next()) {
-            desconto = q.value(0).toDouble();
-            mercadorias = q.value(1).toDouble();
+            desconto = MoedaDe(q.value(0));
+            mercadorias = MoedaDe(q.value(1));
             percentual = q.value(2).toDouble();
         }
     }
-    if (desconto != 0 && mercadorias != 0) percentual = std::round(desconto / mercadorias * 100 * 10000) / 10000;
+    if (!desconto.isZero() && !mercadorias.isZero()) percentual = PercentualDe(desconto, mercadorias, 4, Desempate::Par);
     dmSYS->Executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET DTFECHAMENTO = ?, HORA_FECHOU = ?, ID_USRFECHOU = ?, "
                                   "VALORDESCONTO = COALESCE(VALORDESCONTO, 0), DESCONTOPERCENTUAL = ?, "
                                   "VALORACRESCIMO = COALESCE(VALORACRESCIMO, 0) WHERE ID_MOVIMENTO = ?"),
@@ -303,7 +305,7 @@ QList<NegociacaoParcela> NegociacoesNota(int idMovimento)
                                                 "WHERE CT.ID_MOVIMENTO = ? AND A.ID_ACORDODUPLICATA IS NOT NULL) "
                                                 "AND (N.STATUS IS NULL OR N.STATUS <> 'E') ORDER BY N.DTVENCIMENTO, N.ID_CONTA"),
                                  {idMovimento});
-    while (q.next()) r << NegociacaoParcela{q.value(0).toString().trimmed(), q.value(1).toDate(), q.value(2).toDouble()};
+    while (q.next()) r << NegociacaoParcela{q.value(0).toString().trimmed(), q.value(1).toDate(), MoedaDe(q.value(2))};
     return r;
 }
 

@@ -5,6 +5,8 @@
 // instalment creation is given, and the undoing of a closing. The note window runs them inside
 // the transaction of its command.
 
+#include "platform/core/Currency.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -15,7 +17,7 @@
 
 struct ParcelaFaturada {
     int idConta = 0;
-    double valor = 0;
+    Currency valor;
     bool paga = false;
     int codCondicao = 0;
     QDate emissao, vencimento;
@@ -24,11 +26,11 @@ struct ParcelaFaturada {
 QList<ParcelaFaturada> ParcelasNota(int idMovimento);
 
 // The re-spread of the note value N over its instalments: each open instalment scaled by the
-// same ratio (rounded to cents), the last one taking the cent remainder. Paid instalments keep
+// same ratio (rounded to cents, ties to the even cent), the last one taking the cent remainder. Paid instalments keep
 // their value (the open ones take what the paid ones leave of N); open instalments summing to 0
 // share it equally.
 enum class AjusteParcelas { SemMudanca, Ajustadas, TodasPagas };
-AjusteParcelas AjustaParcelasNota(int idMovimento, double valorNota);
+AjusteParcelas AjustaParcelasNota(int idMovimento, Currency valorNota);
 
 // Emission date of a note's instalments: the consignment balance date (VE_DATA_NV 3), the note's
 // emission (VE_DATA_NV 1 for a sale note, VE_DATA_OS 1 for a service note), else the billing date.
@@ -81,7 +83,7 @@ void EsvaziaEntradaKit(int idMovimento);
 struct NegociacaoParcela {
     QString duplicata;
     QDate vencimento;
-    double valor = 0;
+    Currency valor;
 };
 // The agreement or duplicate accounts made from the note's instalments.
 QList<NegociacaoParcela> NegociacoesNota(int idMovimento);

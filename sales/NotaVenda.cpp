@@ -4,6 +4,7 @@
 #include "framework/Parametros.h"
 #include "framework/Sessao.h"
 #include "framework/dmSYS.h"
+#include "platform/core/Arredondamento.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Conflito.h"
 #include "platform/data/Transacao.h"
@@ -108,7 +109,7 @@ void NotaVenda::Carrega(int id)
     dmENS->AbreMovimentoSaidaPorId(id > 0 ? id : -1);
     m_tipo = TipoNota{};
     m_nova = false;
-    m_mercAvulsa = id > 0 ? AtualizaTotaisItens(cabecalho(), id) : 0;
+    m_mercAvulsa = id > 0 ? AtualizaTotaisItens(cabecalho(), id) : Currency();
 }
 
 void NotaVenda::Novo()
@@ -149,11 +150,11 @@ void NotaVenda::Novo()
         dmENS->cdsConsignacao->Append();
         campo(*dmENS->cdsConsignacao, "DESCONTOADICIONAL").SetValue(0);
     }
-    m_valorNotaAnterior = 0;
+    m_valorNotaAnterior = Currency();
     m_condicaoAnterior = 0;
     m_idCliForParcelas = 0;
     m_clienteCadastradoAnterior = QStringLiteral("S");
-    m_mercAvulsa = 0;
+    m_mercAvulsa = Currency();
     IdVendedorPadrao = 0;
     MotivoBloqueio.clear();
 }
@@ -217,7 +218,7 @@ bool NotaVenda::Alterar()
     retrato();
     m_retratoInclusao = false;
     MotivoBloqueio.clear();
-    m_valorNotaAnterior = campo(c, "VALORNOTA").AsFloat();
+    m_valorNotaAnterior = campo(c, "VALORNOTA").AsCurrency();
     c.Edit();
     if (m_modo == ModoNota::Orcamento) preencheTermoOrcamento(c);
     for (const char* z : {"VALORMERCADORIAS", "VALORDESCONTO", "DESCONTOPERCENTUAL", "VALORACRESCIMO"})
@@ -422,14 +423,14 @@ const NotaVenda::TipoNota& NotaVenda::tipoNota() const
 
 bool NotaVenda::ehOrcamentoTipo() const { return tipoNota().orcamento; }
 
-double NotaVenda::PrecoMercadoria(int idMercadoria, bool consumo) const
+Currency NotaVenda::PrecoMercadoria(int idMercadoria, bool consumo) const
 {
     const ParametrosDaOperacao parametros;
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT PRECOVENDA, PRECOCUSTO FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"),
                                  {idMercadoria});
-    if (!q.next()) return 0;
-    if (consumo || tipoNota().precoCusto) return q.value(1).toDouble();
-    return CalculaPrecoCondicao(idMercadoria, q.value(0).toDouble(), int(campo(cabecalho(), "CODCONDICAOPAGAMENTO").AsInteger()),
+    if (!q.next()) return {};
+    if (consumo || tipoNota().precoCusto) return MoedaDe(q.value(1));
+    return CalculaPrecoCondicao(idMercadoria, MoedaDe(q.value(0)), int(campo(cabecalho(), "CODCONDICAOPAGAMENTO").AsInteger()),
                                 int(campo(cabecalho(), "CODESPECIE").AsInteger()), int(campo(cabecalho(), "CODTAXA").AsInteger()));
 }
 
@@ -459,13 +460,13 @@ NotaVenda::Recusa NotaVenda::GravaItem(Linha l)
 {
     const ParametrosDaOperacao parametros;
     DataSet& c = cabecalho();
-    if (l.valor == 0) {
+    if (l.valor.isZero()) {
         Dialogos::Mensagem(QStringLiteral("Informe um valor para a mercadoria"));
         return Recusa::Valor;
     }
     if (l.avulsa) l.idMercadoria = 0;
     // Credit: only the increase of the line is tested.
-    const double aumento = ArredondaMoeda(l.quantidade * l.valor) - l.valorItemAnterior;
+    const Currency aumento = MoedaVezes(l.valor, l.quantidade) - l.valorItemAnterior;
     const bool venda = modoVenda();
     ResultadoLimite r;
     {
@@ -474,7 +475,7 @@ NotaVenda::Recusa NotaVenda::GravaItem(Linha l)
         Transacao leitura(dmSYS->SQLConn);
         ParametrosDaOperacao::leTodos();
         if (venda)
-            r = VerificaLimiteItem(int(campo(c, "ID_CLIFOR").AsInteger()), idMovimento(), campo(c, "VALORNOTA").AsFloat(), aumento,
+            r = VerificaLimiteItem(int(campo(c, "ID_CLIFOR").AsInteger()), idMovimento(), campo(c, "VALORNOTA").AsCurrency(), aumento,
                                    true);
         leitura.commit();
     }
@@ -491,7 +492,7 @@ NotaVenda::Recusa NotaVenda::GravaItem(Linha l)
                 return Recusa::Limite;
             }
             // The release box: how far this note may go, and by which payment forms.
-            const double valorNota = campo(c, "VALORNOTA").AsFloat();
+            const Currency valorNota = campo(c, "VALORNOTA").AsCurrency();
             TformVendaLiberacaoLimite caixa(nullptr, idMovimento(), valorNota, valorNota + aumento, MotivoBloqueio,
                                             sessao().TagFuncionario);
             Dialogos::Modal(caixa);
@@ -524,7 +525,7 @@ NotaVenda::Recusa NotaVenda::GravaItem(Linha l)
     bool completa = false;
     if (l.avulsa) {
         const bool contas = m_modo == ModoNota::Orcamento || (l.codCentroCusto > 0 && l.codPlanoConta > 0);
-        completa = !l.descricaoAvulsa.trimmed().isEmpty() && l.valor > 0 && quantidade && contas;
+        completa = !l.descricaoAvulsa.trimmed().isEmpty() && l.valor > Currency() && quantidade && contas;
     } else {
         const bool grade = !(PegaParametro(QStringLiteral("GE_TRABALHA_GRADE")).Ligado() && l.codGrade <= 0);
         const bool solicitante = !l.exigeSolicitante || l.consumo || m_modo == ModoNota::Orcamento || l.idSolicitante > 0;
@@ -585,11 +586,11 @@ NotaVenda::Recusa NotaVenda::GravaItem(Linha l)
 void NotaVenda::escreveItem(const Linha& l)
 {
     DataSet& it = itens();
-    double custo = 0;
+    // The product's cost (8 places, copied as it stands), read again as the line is written.
+    QVariant custo = 0;
     if (!l.avulsa) {
-        // The product's data read again as the line is written.
         QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT PRECOCUSTO FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {l.idMercadoria});
-        if (q.next()) custo = q.value(0).toDouble();
+        if (q.next() && !q.value(0).isNull()) custo = q.value(0);
     }
     if (l.idItem > 0) {
         if (!it.Locate(QStringLiteral("ID_ITENSMOVIMENTO"), l.idItem)) throw std::runtime_error("linha não encontrada");
@@ -606,9 +607,11 @@ void NotaVenda::escreveItem(const Linha& l)
     campo(it, "LARGURA").SetValue(l.largura);
     campo(it, "COMPRIMENTO").SetValue(l.comprimento);
     campo(it, "QT_PECAS").SetValue(l.qtPecas);
-    campo(it, "VALORMERCADORIA").SetValue(l.valor);
-    if (l.quantidade > 0) campo(it, "VALORTOTAL").SetValue(ArredondaMoeda(l.quantidade * l.valor));
-    campo(it, "VALORCUSTO").SetValue(l.avulsa ? l.custoAvulsa : QVariant(custo));
+    campo(it, "VALORMERCADORIA").SetAsCurrency(l.valor);
+    if (l.quantidade > 0) campo(it, "VALORTOTAL").SetAsCurrency(MoedaVezes(l.valor, l.quantidade));
+    if (!l.avulsa) campo(it, "VALORCUSTO").SetValue(custo);
+    else if (l.custoAvulsa) campo(it, "VALORCUSTO").SetAsCurrency(*l.custoAvulsa);
+    else campo(it, "VALORCUSTO").Clear();
     campo(it, "TIPO").SetValue(l.avulsa ? (l.consumo ? QStringLiteral("V") : QStringLiteral("A"))
                                         : (l.consumo ? QStringLiteral("S") : QStringLiteral("M")));
     campo(it, "DTMOVIMENTO").SetAsDate(DataSessao);
@@ -677,18 +680,18 @@ void NotaVenda::DescontoPercentualDigitado(double percentual)
     if (!c.emEdicao()) return;
     campo(c, "DESCONTOPERCENTUAL").SetValue(percentual);
     if (percentual > 0)
-        campo(c, "VALORDESCONTO").SetValue(DescontoDoPercentual(campo(c, "VALORMERCADORIAS").AsFloat(), m_mercAvulsa, percentual));
+        campo(c, "VALORDESCONTO").SetAsCurrency(DescontoDoPercentual(campo(c, "VALORMERCADORIAS").AsCurrency(), m_mercAvulsa, percentual));
     else
-        campo(c, "VALORDESCONTO").SetValue(0);
+        campo(c, "VALORDESCONTO").SetAsCurrency(Currency());
     AjustaTotaisNota(c, NotaPrestacaoServico(), dmENS->cdsOrdemServico);
 }
 
-void NotaVenda::DescontoValorDigitado(double valor)
+void NotaVenda::DescontoValorDigitado(Currency valor)
 {
     DataSet& c = cabecalho();
     if (!c.emEdicao()) return;
-    campo(c, "VALORDESCONTO").SetValue(valor);
-    campo(c, "DESCONTOPERCENTUAL").SetValue(PercentualDoDesconto(campo(c, "VALORMERCADORIAS").AsFloat(), m_mercAvulsa, valor));
+    campo(c, "VALORDESCONTO").SetAsCurrency(valor);
+    campo(c, "DESCONTOPERCENTUAL").SetValue(PercentualDoDesconto(campo(c, "VALORMERCADORIAS").AsCurrency(), m_mercAvulsa, valor));
     AjustaTotaisNota(c, NotaPrestacaoServico(), dmENS->cdsOrdemServico);
 }
 
@@ -701,9 +704,9 @@ void NotaVenda::excluiParcelasSeMudou()
     const QString cadastrado = campo(c, "CLIENTECADASTRADO").AsString().trimmed();
     const bool condicaoDefinida = !campo(c, "CODCONDICAOPAGAMENTO").IsNull();
     const int condicao = int(campo(c, "CODCONDICAOPAGAMENTO").AsInteger());
-    const double valorNota = campo(c, "VALORNOTA").AsFloat();
+    const Currency valorNota = campo(c, "VALORNOTA").AsCurrency();
     const bool clienteMudou = (cli > 0 && cli != m_idCliForParcelas) || cadastrado != m_clienteCadastradoAnterior;
-    const bool valorMudou = std::abs(valorNota - m_valorNotaAnterior) > 0.004;
+    const bool valorMudou = valorNota != m_valorNotaAnterior;
     if (!((condicaoDefinida && m_condicaoAnterior > 0) || valorMudou || clienteMudou)) return;
     QList<int> contas;
     {

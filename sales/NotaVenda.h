@@ -4,6 +4,8 @@
 // with its audit, deletion and the cancel of header changes. The window drives it and shows
 // what it refuses; every refusal leaves what was typed in place.
 
+#include "platform/core/Currency.h"
+
 #include <QDate>
 #include <QList>
 #include <QPair>
@@ -11,6 +13,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <optional>
 
 class DataSet;
 
@@ -66,7 +69,7 @@ public:
         int idMercadoria = 0;
         int codGrade = 0;
         double quantidade = 1;
-        double valor = 0;            // unit price
+        Currency valor;              // unit price
         int idVendedor = 0;
         int idSolicitante = 0;
         bool exigeSolicitante = false;   // the requester box is in use (service notes)
@@ -76,14 +79,14 @@ public:
         QString descricaoAvulsa;
         int codCentroCusto = 0;
         int codPlanoConta = 0;
-        QVariant custoAvulsa;            // its cost price as typed (null when not given)
+        std::optional<Currency> custoAvulsa;   // its cost price as typed (none when not given)
         // Goods sold by measure (VE_LARGURA_COMPRIMEN): width, length and piece count, written as
         // they stand (null when not given).
         QVariant largura, comprimento, qtPecas;
         // The line's figures when its change began (0 for a new line).
         int idMercadoriaAnterior = 0;
         double quantidadeAnterior = 0;
-        double valorItemAnterior = 0;
+        Currency valorItemAnterior;
     };
     enum class Recusa { Nenhuma, Valor, Limite, Estoque, Incompleta };
     // Checks and writes a goods line; the header is stored with it and its totals follow.
@@ -93,7 +96,7 @@ public:
     int itemGravado() const { return m_itemGravado; }
     // The unit price of a product on this note: its cost price for a cost-price kind or a
     // consumption line, else its sale price for the note's payment condition.
-    double PrecoMercadoria(int idMercadoria, bool consumo = false) const;
+    Currency PrecoMercadoria(int idMercadoria, bool consumo = false) const;
     // The session's date (the server's when the note was opened): the date of new notes and lines.
     QDate DataSessao;
     // Brings the header's totals in line with the lines and stores it.
@@ -101,11 +104,11 @@ public:
     // Deletes a line (after the window's confirmation) and brings the totals up to date.
     void ExcluiItem(int idItem);
 
-    // The discount boxes: leaving the percentage gives the value; leaving the value gives the
-    // percentage (4 decimals).
+    // The discount boxes: leaving the percentage gives the value (in cents, ties to the even cent);
+    // leaving the value gives the percentage (4 decimals).
     void DescontoPercentualDigitado(double percentual);
-    void DescontoValorDigitado(double valor);
-    double mercAvulsa() const { return m_mercAvulsa; }
+    void DescontoValorDigitado(Currency valor);
+    Currency mercAvulsa() const { return m_mercAvulsa; }
 
     // "Salvar": checks (customer required), totals, instalments that no longer match the note
     // deleted, header stored, audit. False with the note still in edit when refused.
@@ -152,8 +155,8 @@ private:
     ModoNota m_modo;
     mutable TipoNota m_tipo;
     bool m_nova = false;
-    double m_mercAvulsa = 0;
-    double m_valorNotaAnterior = 0;
+    Currency m_mercAvulsa;
+    Currency m_valorNotaAnterior;
     int m_condicaoAnterior = 0;
     int m_idCliForParcelas = 0;
     QString m_clienteCadastradoAnterior;

@@ -3,6 +3,7 @@
 #include "finance/dmCNT.h"
 #include "framework/Parametros.h"
 #include "framework/dmSYS.h"
+#include "platform/core/Arredondamento.h"
 #include "platform/core/Formatacao.h"
 #include "platform/data/DataSet.h"
 #include "registers/clientes/RegrasCliFor.h"
@@ -16,7 +17,7 @@
 namespace {
 
 Campo& campo(DataSet& ds, const char* nome) { return ds.FieldByName(QLatin1String(nome)); }
-double valor(DataSet& ds, const char* nome) { return campo(ds, nome).AsFloat(); }
+Currency valor(DataSet& ds, const char* nome) { return campo(ds, nome).AsCurrency(); }
 
 // Writes a value, putting the dataset in edit first when it is browsing.
 void escreve(DataSet& ds, const char* nome, const QVariant& v)
@@ -27,27 +28,27 @@ void escreve(DataSet& ds, const char* nome, const QVariant& v)
     c.SetValue(v);
 }
 
-QString num(double v) { return FormataFloat(QStringLiteral("#0.00"), v); }
+QString num(Currency v) { return FormataFloat(QStringLiteral("#0.00"), v); }
 
 bool atividade(const char* nome) { return PegaRamoAtividade().contains(QLatin1String(nome)); }
 
 } // namespace
 
-double LimiteCreditoCliente(int idCliFor)
+Currency LimiteCreditoCliente(int idCliFor)
 {
-    if (idCliFor <= 0) return 0;
+    if (idCliFor <= 0) return {};
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT LIMITECREDITO, TIPOLIMITE FROM CLF_CLIENTE WHERE ID_CLIFOR = ?"), {idCliFor});
-    if (!q.next()) return 0;
-    const double limite = q.value(0).toDouble();
+    if (!q.next()) return {};
+    const Currency limite = MoedaDe(q.value(0));
     if (!atividade("CONSIGNADA") || q.value(1).toString().trimmed() != QStringLiteral("A")) return limite;
     // Automatic limit of a consignment customer: the limit the customer register suggests, in cents.
     const RegrasCliFor::FigurasConsignacao f = RegrasCliFor::UltimasConsignacoes(idCliFor);
-    return f.completas() ? ArredondaMoeda(f.limiteSugerido) : limite;
+    return f.completas() ? ArredondaMoeda(Currency::deDouble(f.limiteSugerido)) : limite;
 }
 
-double ValorNotasAbertas(int idCliFor, int idMovimento)
+Currency ValorNotasAbertas(int idCliFor, int idMovimento)
 {
-    if (idCliFor <= 0) return 0;
+    if (idCliFor <= 0) return {};
     // The sale notes of the customer (not quotes), open and not deleted, read through the
     // customer's index rather than the note list's view.
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT SUM(M.VALORNOTA) FROM ENS_MOVIMENTO M "
@@ -56,7 +57,7 @@ double ValorNotasAbertas(int idCliFor, int idMovimento)
                                                 "AND (M.STATUS IS NULL OR M.STATUS <> 'E') AND M.ID_MOVIMENTO <> ? "
                                                 "AND NOT (T.BAIXASALDO = 'N' AND T.BAIXAGRADE = 'N' AND T.GERAPARCELA = 'N')"),
                                  {idCliFor, idMovimento});
-    return q.next() ? q.value(0).toDouble() : 0;
+    return q.next() ? MoedaDe(q.value(0)) : Currency();
 }
 
 bool NotaPrestacaoServico(int codTipoNota)
@@ -97,13 +98,13 @@ bool EmpresaAtendente()
     return q.next() && q.value(0).toString() == QStringLiteral("A. CASTRELO SEMI JOIAS - EIRELI ME");
 }
 
-double TotalVendidoConsignacao(int idMovimento)
+Currency TotalVendidoConsignacao(int idMovimento)
 {
-    if (idMovimento <= 0 || !atividade("CONSIGNADA") || !PegaParametro(QStringLiteral("VE_DESC_JAVEN")).Ligado()) return 0;
+    if (idMovimento <= 0 || !atividade("CONSIGNADA") || !PegaParametro(QStringLiteral("VE_DESC_JAVEN")).Ligado()) return {};
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT SUM(CAST(COALESCE(QT_VENDIDA, 0) * VALORMERCADORIA AS NUMERIC(15,2))) "
                                                 "FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"),
                                  {idMovimento});
-    return q.next() ? q.value(0).toDouble() : 0;
+    return q.next() ? MoedaDe(q.value(0)) : Currency();
 }
 
 namespace {
@@ -145,27 +146,27 @@ int PrimeiraMercadoriaPorCodigoPadrao(const QString& texto)
 ResultadoLimite TestaLimiteItem(const FigurasLimite& f)
 {
     ResultadoLimite r;
-    if (f.limite <= 0) return r;
+    if (f.limite <= Currency()) return r;
     // A cash-only release lets any value pass.
-    if (f.temLiberacao && f.valorLiberado == 0 && f.tipoLiberado.trimmed() <= QStringLiteral("2")) return r;
-    const double g = f.vendaGarantida;
-    const double v = f.valorNota + f.aumento - g;
+    if (f.temLiberacao && f.valorLiberado.isZero() && f.tipoLiberado.trimmed() <= QStringLiteral("2")) return r;
+    const Currency g = f.vendaGarantida;
+    const Currency v = f.valorNota + f.aumento - g;
     const QString pontos(70, QLatin1Char('.'));
-    double excesso = 0;
+    Currency excesso;
     QString t;
-    if (f.valorLiberado > 0) {
+    if (f.valorLiberado > Currency()) {
         if (!(v > f.valorLiberado)) return r;
         t = QStringLiteral("LIMITE MÁXIMO DA NOTA ESTOURADO!\r") + pontos + QStringLiteral("\r") +
             QStringLiteral("(+)Valor Máximo para esta Nota: ") + num(f.valorLiberado) + QStringLiteral("\r\r") +
             QStringLiteral("(-)Valor desta Nota: ") + num(g + v) + QStringLiteral("\r\r");
         excesso = v - f.valorLiberado;
     } else {
-        const double a = f.valorAberto;
-        const double o = f.outrasNotas;
+        const Currency a = f.valorAberto;
+        const Currency o = f.outrasNotas;
         if (!(f.limite < o + v + a)) return r;
         t = QStringLiteral("LIMITE DE CRÉDITO ESTOURADO!\r") + pontos + QStringLiteral("\r\r") +
             QStringLiteral("(+)Valor do Limite: ") + num(f.limite) + QStringLiteral("\r\r");
-        if (a > 0) t += QStringLiteral("(-)Valor em Aberto: ") + num(a) + QStringLiteral("\r");
+        if (a > Currency()) t += QStringLiteral("(-)Valor em Aberto: ") + num(a) + QStringLiteral("\r");
         t += QStringLiteral("(-)Outras Notas Ativas: ") + num(o) + QStringLiteral("\r") + QStringLiteral("(-)Valor desta Nota: ") +
              num(g + v) + QStringLiteral("\r\r");
         excesso = v + o + a - f.limite;
@@ -177,58 +178,60 @@ ResultadoLimite TestaLimiteItem(const FigurasLimite& f)
     return r;
 }
 
-ResultadoLimite VerificaLimiteItem(int idCliFor, int idMovimento, double valorNota, double aumento, bool modoVenda)
+ResultadoLimite VerificaLimiteItem(int idCliFor, int idMovimento, Currency valorNota, Currency aumento, bool modoVenda)
 {
     if (!PegaParametro(QStringLiteral("VE_TESTAR_LIMITE")).Ligado() || !modoVenda) return {};
     FigurasLimite f;
     f.limite = LimiteCreditoCliente(idCliFor);
-    if (f.limite <= 0) return {};
+    if (f.limite <= Currency()) return {};
     if (idMovimento > 0) {
         QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 VALORLIBERADO, TIPOLIBERADO FROM ENS_MOVIMENTOLIBERACAO "
                                                     "WHERE ID_MOVIMENTO = ? ORDER BY DATA DESC, HORA DESC"),
                                      {idMovimento});
         if (q.next()) {
             f.temLiberacao = true;
-            f.valorLiberado = q.value(0).toDouble();
+            f.valorLiberado = MoedaDe(q.value(0));
             f.tipoLiberado = q.value(1).toString();
         }
     }
     f.valorNota = valorNota;
     f.aumento = aumento;
     f.vendaGarantida = TotalVendidoConsignacao(idMovimento);
-    if (PegaParametro(QStringLiteral("VE_INCABERTO_LIM")).Ligado()) f.valorAberto = PegaValorAberto(idCliFor, idMovimento).toDouble();
+    if (PegaParametro(QStringLiteral("VE_INCABERTO_LIM")).Ligado()) f.valorAberto = PegaValorAberto(idCliFor, idMovimento);
     f.outrasNotas = ValorNotasAbertas(idCliFor, idMovimento);
     f.mostraGarantida = atividade("CONSIGNADA") && PegaParametro(QStringLiteral("VE_DESC_JAVEN")).Ligado();
     return TestaLimiteItem(f);
 }
 
-double ArredondaMoeda(double v) { return std::nearbyint(v * 100.0) / 100.0; }
+Currency ArredondaMoeda(Currency v) { return Arredonda(v, 2, Desempate::Par); }
+double ArredondaMoeda(double v) { return ArredondaDecimal(v, 2, Desempate::Par); }
+Currency MoedaVezes(Currency valor, double fator) { return Multiplica(valor, fator, 2, Desempate::Par); }
 
-double DescontoDoPercentual(double valorMercadorias, double mercAvulsa, double percentual)
+Currency DescontoDoPercentual(Currency valorMercadorias, Currency mercAvulsa, double percentual)
 {
-    return ArredondaMoeda((valorMercadorias - mercAvulsa) * percentual / 100.0);
+    return MoedaVezes(valorMercadorias - mercAvulsa, percentual / 100.0);
 }
 
-double PercentualDoDesconto(double valorMercadorias, double mercAvulsa, double desconto)
+double PercentualDoDesconto(Currency valorMercadorias, Currency mercAvulsa, Currency desconto)
 {
-    const double base = valorMercadorias - mercAvulsa;
-    if (desconto <= 0 || base == 0) return 0;
-    return std::nearbyint(desconto / base * 100.0 * 10000.0) / 10000.0;
+    const Currency base = valorMercadorias - mercAvulsa;
+    if (desconto <= Currency() || base.isZero()) return 0;
+    return PercentualDe(desconto, base, 4, Desempate::Par);
 }
 
-double AtualizaTotaisItens(DataSet& cab, int idMovimento, DataSet* os)
+Currency AtualizaTotaisItens(DataSet& cab, int idMovimento, DataSet* os)
 {
     const TdmENS::SomaItens s = dmENS->qrySomaItens(idMovimento);
-    const double mercAvulsa = PegaParametro(QStringLiteral("VE_DESC_MERC_AVULSA")).Ligado() ? 0 : s.totalAvulsa;
+    const Currency mercAvulsa = PegaParametro(QStringLiteral("VE_DESC_MERC_AVULSA")).Ligado() ? Currency() : s.totalAvulsa;
     if (!cab.emEdicao()) return mercAvulsa;
     if (os && os->Active() && (!os->IsEmpty() || os->emEdicao()) && valor(*os, "VALORCONSUMO") != s.totalConsumo)
-        escreve(*os, "VALORCONSUMO", s.totalConsumo);
-    campo(cab, "VALORDESCONTOITEM").SetValue(s.totalDescontoItem);
+        escreve(*os, "VALORCONSUMO", QVariant::fromValue(s.totalConsumo));
+    campo(cab, "VALORDESCONTOITEM").SetAsCurrency(s.totalDescontoItem);
     if (valor(cab, "VALORMERCADORIAS") != s.totalProduto) {
-        campo(cab, "VALORMERCADORIAS").SetValue(s.totalProduto);
-        if (valor(cab, "VALORDESCONTO") > 0)
-            campo(cab, "VALORDESCONTO").SetValue(DescontoDoPercentual(s.totalProduto, mercAvulsa, valor(cab, "DESCONTOPERCENTUAL")));
-        if (s.totalProduto == 0) {
+        campo(cab, "VALORMERCADORIAS").SetAsCurrency(s.totalProduto);
+        if (valor(cab, "VALORDESCONTO") > Currency())
+            campo(cab, "VALORDESCONTO").SetAsCurrency(DescontoDoPercentual(s.totalProduto, mercAvulsa, campo(cab, "DESCONTOPERCENTUAL").AsFloat()));
+        if (s.totalProduto.isZero()) {
             campo(cab, "VALORDESCONTO").SetValue(0);
             campo(cab, "DESCONTOPERCENTUAL").SetValue(0);
         }
@@ -238,24 +241,24 @@ double AtualizaTotaisItens(DataSet& cab, int idMovimento, DataSet* os)
 
 void AjustaTotaisNota(DataSet& cab, bool servico, DataSet* os)
 {
-    if (valor(cab, "VALORMERCADORIAS") == 0 && (valor(cab, "DESCONTOPERCENTUAL") > 0 || valor(cab, "VALORDESCONTO") > 0)) {
+    if (valor(cab, "VALORMERCADORIAS").isZero() && (campo(cab, "DESCONTOPERCENTUAL").AsFloat() > 0 || valor(cab, "VALORDESCONTO") > Currency())) {
         escreve(cab, "DESCONTOPERCENTUAL", 0);
         escreve(cab, "VALORDESCONTO", 0);
     }
     const bool temOs = servico && os && os->Active() && (!os->IsEmpty() || os->emEdicao());
-    if (temOs && valor(*os, "VALORSERVICO") == 0 && (valor(*os, "DESCPERCENTUALSERV") > 0 || valor(*os, "VALORDESCONTOSERVICO") > 0)) {
+    if (temOs && valor(*os, "VALORSERVICO").isZero() && (campo(*os, "DESCPERCENTUALSERV").AsFloat() > 0 || valor(*os, "VALORDESCONTOSERVICO") > Currency())) {
         escreve(*os, "DESCPERCENTUALSERV", 0);
         escreve(*os, "VALORDESCONTOSERVICO", 0);
     }
-    const double descServ = temOs ? valor(*os, "VALORDESCONTOSERVICO") : 0;
-    if (valor(cab, "VALORDESCONTO") == 0 && descServ == 0 &&
+    const Currency descServ = temOs ? valor(*os, "VALORDESCONTOSERVICO") : Currency();
+    if (valor(cab, "VALORDESCONTO").isZero() && descServ.isZero() &&
         (!campo(cab, "ID_USRCONFERIU").IsNull() || !campo(cab, "DT_DESCONTO").IsNull() || !campo(cab, "HR_DESCONTO").IsNull())) {
         for (const char* n : {"ID_USRCONFERIU", "DT_DESCONTO", "HR_DESCONTO"}) escreve(cab, n, QVariant());
     }
-    double total = valor(cab, "VALORMERCADORIAS") - valor(cab, "VALORDESCONTO") + valor(cab, "VALORACRESCIMO");
+    Currency total = valor(cab, "VALORMERCADORIAS") - valor(cab, "VALORDESCONTO") + valor(cab, "VALORACRESCIMO");
     if (temOs && !campo(*os, "VALORSERVICO").IsNull())
         total += valor(*os, "VALORSERVICO") + valor(*os, "VALOREXTERNO") - descServ;
-    if (std::abs(valor(cab, "VALORNOTA") - total) > 1e-9 || campo(cab, "VALORNOTA").IsNull()) escreve(cab, "VALORNOTA", total);
+    if (valor(cab, "VALORNOTA") != total || campo(cab, "VALORNOTA").IsNull()) escreve(cab, "VALORNOTA", QVariant::fromValue(total));
 }
 
 bool LeNumeroDigitado(const QString& texto, double& valor)
@@ -271,7 +274,18 @@ bool LeNumeroDigitado(const QString& texto, double& valor)
     return ok;
 }
 
-double CalculaPrecoCondicao(int idMercadoria, double base, int codCondicao, int codEspecie, int codTaxa)
+bool LeValorDigitado(const QString& texto, Currency& valor)
+{
+    if (texto.trimmed().isEmpty()) {
+        valor = Currency();
+        return true;
+    }
+    const std::optional<Currency> v = Currency::deTexto(texto);
+    if (v) valor = *v;
+    return v.has_value();
+}
+
+Currency CalculaPrecoCondicao(int idMercadoria, Currency base, int codCondicao, int codEspecie, int codTaxa)
 {
     Q_UNUSED(idMercadoria);
     double taxa = 0;
@@ -281,7 +295,7 @@ double CalculaPrecoCondicao(int idMercadoria, double base, int codCondicao, int 
             QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT TAXA FROM EST_TAXA WHERE CODTAXA = ?"), {codTaxa});
             if (q.next()) taxa = q.value(0).toDouble();
         }
-        return taxa == 0 ? base : ArredondaMoeda(base * (1 + taxa / 100));
+        return taxa == 0 ? base : MoedaVezes(base, 1 + taxa / 100);
     }
     if (codCondicao <= 0) return base;
     bool achou = false;
@@ -297,5 +311,5 @@ double CalculaPrecoCondicao(int idMercadoria, double base, int codCondicao, int 
         QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT TAXA FROM GER_CONDICAOPAGAMENTO WHERE CODCONDICAOPAGAMENTO = ?"), {codCondicao});
         if (q.next()) taxa = q.value(0).toDouble();
     }
-    return taxa == 0 ? base : ArredondaMoeda(base * (1 + taxa / 100));
+    return taxa == 0 ? base : MoedaVezes(base, 1 + taxa / 100);
 }

@@ -3,6 +3,8 @@
 // credit test of a goods line with its itemised message, and the note totals (goods sums, the
 // note discount kept at its percentage, the note total).
 
+#include "platform/core/Currency.h"
+
 #include <QDate>
 #include <QString>
 
@@ -11,9 +13,9 @@ class DataSet;
 // The customer's credit limit: LIMITECREDITO; in a consignment business (line of activity with
 // "CONSIGNADA") for a customer whose limit type is automatic ("A") and who has at least four
 // closed consignment notes, the average of the last four times 3.3333, at least 500. 0 when none.
-double LimiteCreditoCliente(int idCliFor);
+Currency LimiteCreditoCliente(int idCliFor);
 // Σ VALORNOTA of the customer's other open sale notes (not deleted, not closed, not quotes).
-double ValorNotasAbertas(int idCliFor, int idMovimento);
+Currency ValorNotasAbertas(int idCliFor, int idMovimento);
 // True when the line of activity is technical assistance or mechanic workshop and the kind of
 // the note in dmENS->cdsMovimentoSaida is a service kind (TIPOPS "S").
 bool NotaPrestacaoServico();
@@ -22,7 +24,7 @@ bool NotaPrestacaoServico(int codTipoNota);
 bool RamoConsignado();
 // The value already sold of the consignment on the note (consignment activity with VE_DESC_JAVEN),
 // else 0.
-double TotalVendidoConsignacao(int idMovimento);
+Currency TotalVendidoConsignacao(int idMovimento);
 
 // The dates a consignment note shows: the balance date (the note's own while it is open, or
 // always with VE_DTBAL_ORIGINAL; else the day it was closed) and the settlement date (the last
@@ -40,8 +42,8 @@ bool EmpresaAtendente();
 // The unit price of a product for a payment condition, from a base price (its sale price, or the
 // gross price of a line brought from another movement): the base with the condition's rate (the
 // rate of the note's species with GE_CONDICAO_FORMA); with VE_TAXA_AVULSA the rate of the note's
-// price table (EST_TAXA) instead; 2 decimals.
-double CalculaPrecoCondicao(int idMercadoria, double base, int codCondicao, int codEspecie = 0, int codTaxa = 0);
+// price table (EST_TAXA) instead; 2 decimals, ties to the even cent.
+Currency CalculaPrecoCondicao(int idMercadoria, Currency base, int codCondicao, int codEspecie = 0, int codTaxa = 0);
 
 // The product of a typed standard code (code type ES_COD_PADRAO, active, not deleted): its id when
 // exactly one code begins with the text (read through the code index, so a barcode scanned at the
@@ -54,15 +56,15 @@ int PrimeiraMercadoriaPorCodigoPadrao(const QString& texto);
 // --- credit test of a goods line ---------------------------------------------------------------
 
 struct FigurasLimite {
-    double limite = 0;           // L, the customer's limit
-    double valorNota = 0;        // the note's VALORNOTA before the line
-    double aumento = 0;          // the line's new value less its value before the change
-    double vendaGarantida = 0;   // G
+    Currency limite;             // L, the customer's limit
+    Currency valorNota;          // the note's VALORNOTA before the line
+    Currency aumento;            // the line's new value less its value before the change
+    Currency vendaGarantida;     // G
     bool temLiberacao = false;   // the note has a credit-release row
-    double valorLiberado = 0;    // its VALORLIBERADO (maximum of this note, 0 = none)
+    Currency valorLiberado;      // its VALORLIBERADO (maximum of this note, 0 = none)
     QString tipoLiberado;        // its TIPOLIBERADO ("1".."4")
-    double valorAberto = 0;      // A (0 unless VE_INCABERTO_LIM)
-    double outrasNotas = 0;      // O
+    Currency valorAberto;        // A (0 unless VE_INCABERTO_LIM)
+    Currency outrasNotas;        // O
     bool mostraGarantida = false;   // consignment activity with VE_DESC_JAVEN
 };
 struct ResultadoLimite {
@@ -77,24 +79,31 @@ inline const QString MotivoLimiteEstourado = QStringLiteral("LIMITE DE CREDITO E
 // Gathers the figures of the customer and note (limit, open accounts, other open notes,
 // release row of dmENS->cdsMovimentoLib) and runs the test. VE_TESTAR_LIMITE off, a customer
 // without a limit, or a mode other than sale notes: pass.
-ResultadoLimite VerificaLimiteItem(int idCliFor, int idMovimento, double valorNota, double aumento, bool modoVenda);
+ResultadoLimite VerificaLimiteItem(int idCliFor, int idMovimento, Currency valorNota, Currency aumento, bool modoVenda);
 
 // --- totals --------------------------------------------------------------------------------------
 
 // A number as the user types it in the sale windows: "1.234,56", "10,5", "10"; empty is 0.
 bool LeNumeroDigitado(const QString& texto, double& valor);
-// Money rounded to cents, ties to the even neighbour.
+// An amount typed the same way, kept exact (4 places at most; more are rounded).
+bool LeValorDigitado(const QString& texto, Currency& valor);
+// Money the sale entry computes: rounded to cents, ties to the even neighbour (1,015 → 1,02;
+// 1,025 → 1,02). The double form reads the value as the decimal it stands for.
+Currency ArredondaMoeda(Currency v);
 double ArredondaMoeda(double v);
-// The discount of a percentage over the discountable goods (goods less unregistered goods).
-double DescontoDoPercentual(double valorMercadorias, double mercAvulsa, double percentual);
+// A sale amount times a quantity, a rate or a factor, rounded once to cents as above.
+Currency MoedaVezes(Currency valor, double fator);
+// The discount of a percentage over the discountable goods (goods less unregistered goods), in
+// cents as above: 5 % of 20,30 is 1,02.
+Currency DescontoDoPercentual(Currency valorMercadorias, Currency mercAvulsa, double percentual);
 // The percentage of a discount value, 4 decimals; 0 when the base is 0 or the value is 0 or less.
-double PercentualDoDesconto(double valorMercadorias, double mercAvulsa, double desconto);
+double PercentualDoDesconto(Currency valorMercadorias, Currency mercAvulsa, Currency desconto);
 
 // Brings the header (in edit or insertion) in line with the note's lines: VALORDESCONTOITEM,
 // VALORMERCADORIAS and, when it changed, VALORDESCONTO from the kept percentage (both 0 when no
 // goods are left). Returns the unregistered goods total the note discount does not apply to.
 // With the service-order row of a service note, its VALORCONSUMO follows the consumption lines.
-double AtualizaTotaisItens(DataSet& cabecalho, int idMovimento, DataSet* ordemServico = nullptr);
+Currency AtualizaTotaisItens(DataSet& cabecalho, int idMovimento, DataSet* ordemServico = nullptr);
 // The consistency fix before storing: discounts with no goods cleared, the discount authoriser
 // cleared with no discount, VALORNOTA = goods − discount + surcharge (+ services of a service
 // note). Puts the header in edit only when something changes.

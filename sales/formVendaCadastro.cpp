@@ -128,7 +128,7 @@ MontaPaginaNota& paginaCheckList()
 
 Campo& cab(const char* nome) { return dmENS->cdsMovimentoSaida->FieldByName(QLatin1String(nome)); }
 
-QString dinheiro(double v) { return FormataFloat(QStringLiteral("#,##0.00"), v); }
+QString dinheiro(Currency v) { return FormataFloat(QStringLiteral("#,##0.00"), v); }
 
 QLineEdit* caixa(QWidget* dono, const char* nome, int largura = 0)
 {
@@ -1160,16 +1160,16 @@ void TformVendaCadastro::mostraTotais()
     }
     DataSet* os = dmENS->cdsOrdemServico;
     const bool temOs = os->Active() && (!os->IsEmpty() || os->emEdicao());
-    dbeTotalConsumo->setText(dinheiro(temOs ? os->FieldByName(QStringLiteral("VALORCONSUMO")).AsFloat() : 0.0));
+    dbeTotalConsumo->setText(dinheiro(temOs ? os->FieldByName(QStringLiteral("VALORCONSUMO")).AsCurrency() : Currency()));
 }
 
 void TformVendaCadastro::MostraCabecalho()
 {
     DataSet* c = dmENS->cdsMovimentoSaida;
     const bool tem = c->Active() && (!c->IsEmpty() || c->emEdicao());
-    auto valor = [&](const char* n) { return tem ? cab(n).AsFloat() : 0.0; };
+    auto valor = [&](const char* n) { return tem ? cab(n).AsCurrency() : Currency(); };
     dbeTotalMercadorias->setText(dinheiro(valor("VALORMERCADORIAS")));
-    dbeDescPerc->setText(FormataFloat(QStringLiteral("#0.00##"), valor("DESCONTOPERCENTUAL")));
+    dbeDescPerc->setText(FormataFloat(QStringLiteral("#0.00##"), tem ? cab("DESCONTOPERCENTUAL").AsFloat() : 0.0));
     dbeDesconto->setText(dinheiro(valor("VALORDESCONTO")));
     dbeAcrescimo->setText(dinheiro(valor("VALORACRESCIMO")));
     dbeTotalNota->setText(dinheiro(valor("VALORNOTA")));
@@ -1434,7 +1434,7 @@ void TformVendaCadastro::btnSalvarClick()
     // next box that takes it (the read-only total).
     FocaPaginaAtiva();
     // Saving may go straight on to invoicing a sale note with value.
-    if (PegaParametro(QStringLiteral("VE_SALVA_FATURA")).Ligado() && m_nota.modoVenda() && cab("VALORNOTA").AsFloat() > 0 &&
+    if (PegaParametro(QStringLiteral("VE_SALVA_FATURA")).Ligado() && m_nota.modoVenda() && cab("VALORNOTA").AsCurrency() > Currency() &&
         btnFaturar->isEnabled())
         btnFaturarClick();
     // A sale note saved with no goods yet: its goods may come by requisition ("Requisição").
@@ -1816,8 +1816,8 @@ void TformVendaCadastro::abreLinha(bool nova)
         m_linha.codGrade = int(l->FieldByName(QStringLiteral("CODGRADE")).AsInteger());
         m_linha.quantidade = l->FieldByName(QStringLiteral("QUANTIDADE")).AsFloat();
         m_linha.quantidadeAnterior = m_linha.idMercadoria > 0 ? m_linha.quantidade : 0;
-        m_linha.valor = l->FieldByName(QStringLiteral("VALORMERCADORIA")).AsFloat();
-        m_linha.valorItemAnterior = l->FieldByName(QStringLiteral("VALORTOTAL")).AsFloat();
+        m_linha.valor = l->FieldByName(QStringLiteral("VALORMERCADORIA")).AsCurrency();
+        m_linha.valorItemAnterior = l->FieldByName(QStringLiteral("VALORTOTAL")).AsCurrency();
         m_linha.idVendedor = int(l->FieldByName(QStringLiteral("ID_VENDEDOR")).AsInteger());
         m_linha.idSolicitante = int(l->FieldByName(QStringLiteral("ID_SOLICITANTE")).AsInteger());
         for (auto [valor, coluna] : {std::pair{&m_linha.largura, "LARGURA"}, {&m_linha.comprimento, "COMPRIMENTO"}, {&m_linha.qtPecas, "QT_PECAS"}})
@@ -2379,13 +2379,14 @@ void TformVendaCadastro::salvaLinha()
     // statement as the line is checked).
     const ParametrosDaOperacao parametros;
     if (!m_linhaAvulsa && (!resolveCodigo() || !resolveDescricao())) return;
-    double qt = 0, preco = 0;
+    double qt = 0;
+    Currency preco;
     if (!LeNumeroDigitado(dbeQtdeProduto->text(), qt)) {
         Dialogos::MostraAviso(QStringLiteral("Quantidade inválida!"));
         dbeQtdeProduto->setFocus();
         return;
     }
-    if (!LeNumeroDigitado(dbePrecoProduto->text(), preco)) {
+    if (!LeValorDigitado(dbePrecoProduto->text(), preco)) {
         Dialogos::MostraAviso(QStringLiteral("Preço inválido!"));
         dbePrecoProduto->setFocus();
         return;
@@ -2398,13 +2399,13 @@ void TformVendaCadastro::salvaLinha()
     l.exigeSolicitante = dblSolicitante->isEnabled();
     l.idSolicitante = dblSolicitante->currentData().toInt();
     if (l.avulsa) {
-        double custo = 0;
-        if (!LeNumeroDigitado(dbeCustoProd->text(), custo)) {
+        Currency custo;
+        if (!LeValorDigitado(dbeCustoProd->text(), custo)) {
             Dialogos::MostraAviso(QStringLiteral("Preço de custo inválido!"));
             dbeCustoProd->setFocus();
             return;
         }
-        l.custoAvulsa = dbeCustoProd->text().trimmed().isEmpty() ? QVariant() : QVariant(custo);
+        l.custoAvulsa = dbeCustoProd->text().trimmed().isEmpty() ? std::nullopt : std::optional<Currency>(custo);
         l.descricaoAvulsa = dbeMercAvulsa->text();
         l.codCentroCusto = dblCC->currentData().toInt();
         l.codPlanoConta = dblConta->currentData().toInt();
@@ -2453,15 +2454,15 @@ void TformVendaCadastro::salvaLinha()
 // minimum price or the list price. False, with the cursor in the price, when refused.
 bool TformVendaCadastro::descontoDaLinhaPassa(NotaVenda::Linha& l)
 {
-    if (l.avulsa || l.idItem <= 0 || l.valor == 0) return true;
+    if (l.avulsa || l.idItem <= 0 || l.valor.isZero()) return true;
     DataSet& it = *dmENS->cdsItensMovimentoSaida;
     if (!it.Active() || !it.Locate(QStringLiteral("ID_ITENSMOVIMENTO"), l.idItem)) return true;
-    const double lista = it.FieldByName(QStringLiteral("PVORIGINAL")).AsFloat();
-    if (lista <= 0) return true;
+    const Currency lista = it.FieldByName(QStringLiteral("PVORIGINAL")).AsCurrency();
+    if (lista <= Currency()) return true;
     ParametrosDaOperacao::leTodos();
     it.Edit();
     it.FieldByName(QStringLiteral("ID_MERCADORIA")).SetValue(l.idMercadoria);
-    it.FieldByName(QStringLiteral("VALORMERCADORIA")).SetValue(l.valor);
+    it.FieldByName(QStringLiteral("VALORMERCADORIA")).SetAsCurrency(l.valor);
     bool passa = false;
     try {
         passa = VerificaDescontoMaximo(it, QStringLiteral("PVORIGINAL"), QString(), lista, QStringLiteral("VALORMERCADORIA"));
@@ -2469,7 +2470,7 @@ bool TformVendaCadastro::descontoDaLinhaPassa(NotaVenda::Linha& l)
         it.Cancel();
         throw;
     }
-    const double preco = it.FieldByName(QStringLiteral("VALORMERCADORIA")).AsFloat();
+    const Currency preco = it.FieldByName(QStringLiteral("VALORMERCADORIA")).AsCurrency();
     it.Cancel();
     if (preco != l.valor) {
         l.valor = preco;
@@ -2513,7 +2514,7 @@ void TformVendaCadastro::descontoEntrou(QLineEdit* caixa)
     if (caixa == dbeDescPerc && m_descontoDerivado) {
         // A value proposed from a percentage and not confirmed is dropped: both boxes show the note's.
         dbeDescPerc->setText(FormataFloat(QStringLiteral("#0.00##"), cab("DESCONTOPERCENTUAL").AsFloat()));
-        dbeDesconto->setText(dinheiro(cab("VALORDESCONTO").AsFloat()));
+        dbeDesconto->setText(dinheiro(cab("VALORDESCONTO").AsCurrency()));
         m_descontoDerivado = false;
     }
     double v = 0;
@@ -2534,7 +2535,7 @@ void TformVendaCadastro::descontoPercentualSaiu()
     }
     dbeDescPerc->setModified(false);
     if (std::abs(p - m_descontoAnterior) < 1e-9) return;
-    dbeDesconto->setText(dinheiro(DescontoDoPercentual(cab("VALORMERCADORIAS").AsFloat(), m_nota.mercAvulsa(), p)));
+    dbeDesconto->setText(dinheiro(DescontoDoPercentual(cab("VALORMERCADORIAS").AsCurrency(), m_nota.mercAvulsa(), p)));
     m_descontoDerivado = true;
     dbeDesconto->setFocus();
 }
@@ -2544,25 +2545,25 @@ void TformVendaCadastro::descontoPercentualSaiu()
 void TformVendaCadastro::descontoValorSaiu()
 {
     if (!editando() || (!dbeDesconto->isModified() && !m_descontoDerivado)) return;
-    double v = 0;
-    if (!LeNumeroDigitado(dbeDesconto->text(), v) || v < 0) {
+    Currency v;
+    if (!LeValorDigitado(dbeDesconto->text(), v) || v < Currency()) {
         Dialogos::MostraAviso(QStringLiteral("Valor inválido!"));
         dbeDesconto->setFocus();
         Abort();
     }
     // The discount applies to the registered goods only, and never beyond them.
-    if (v > 0 && v > cab("VALORMERCADORIAS").AsFloat() - m_nota.mercAvulsa() + 0.004) {
+    if (v > Currency() && v.arredondado(2) > cab("VALORMERCADORIAS").AsCurrency() - m_nota.mercAvulsa()) {
         Dialogos::MostraAviso(QStringLiteral("O desconto não pode ser maior que o valor das mercadorias!"));
         dbeDesconto->setFocus();
         Abort();
     }
-    if (v > 0 && (m_descontoDerivado || std::abs(v - m_descontoAnterior) > 0.004)) {
+    if (v > Currency() && (m_descontoDerivado || std::abs(v.toDouble() - m_descontoAnterior) > 0.004)) {
         FigurasDescontoNota n;
         n.idMovimento = m_nota.idMovimento();
         n.codTipoNota = int(cab("CODTIPONOTA").AsInteger());
-        n.valorMercadorias = cab("VALORMERCADORIAS").AsFloat();
+        n.valorMercadorias = cab("VALORMERCADORIAS").AsCurrency();
         n.mercAvulsa = m_nota.mercAvulsa();
-        n.descontoItem = cab("VALORDESCONTOITEM").AsFloat();
+        n.descontoItem = cab("VALORDESCONTOITEM").AsCurrency();
         double percentual = PercentualDoDesconto(n.valorMercadorias, n.mercAvulsa, v);
         if (!ConfereDescontoNota(n, v, percentual, percentual)) {
             dbeDesconto->setFocus();
@@ -2578,14 +2579,14 @@ void TformVendaCadastro::descontoValorSaiu()
 void TformVendaCadastro::acrescimoSaiu()
 {
     if (!editando() || !dbeAcrescimo->isModified()) return;
-    double v = 0;
-    if (!LeNumeroDigitado(dbeAcrescimo->text(), v) || v < 0) {
+    Currency v;
+    if (!LeValorDigitado(dbeAcrescimo->text(), v) || v < Currency()) {
         Dialogos::MostraAviso(QStringLiteral("Valor inválido!"));
         dbeAcrescimo->setFocus();
         Abort();
     }
     dbeAcrescimo->setModified(false);
-    cab("VALORACRESCIMO").SetValue(v);
+    cab("VALORACRESCIMO").SetAsCurrency(v);
     AjustaTotaisNota(*dmENS->cdsMovimentoSaida, NotaPrestacaoServico(), dmENS->cdsOrdemServico);
     MostraCabecalho();
 }

@@ -15,17 +15,17 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-double ValorCondicaoEspecie(int codCondicao, int codEspecie, double valor)
+Currency ValorCondicaoEspecie(int codCondicao, int codEspecie, Currency valor)
 {
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT COALESCE((SELECT F.TAXA FROM GER_CONDICAOPAGAMENTO_FORMA F WHERE "
                                                 "F.CODCONDICAOPAGAMENTO = C.CODCONDICAOPAGAMENTO AND F.CODESPECIE = ?), C.TAXA, 0) "
                                                 "FROM GER_CONDICAOPAGAMENTO C WHERE C.CODCONDICAOPAGAMENTO = ?"),
                                  {codEspecie, codCondicao});
     const double taxa = q.next() ? q.value(0).toDouble() : 0;
-    return ArredondaMoeda(valor * (1 + taxa / 100));
+    return MoedaVezes(valor, 1 + taxa / 100);
 }
 
-TformVendaCondicao::TformVendaCondicao(QWidget* owner, double valorBruto, bool somenteConsulta) : QDialog(owner), m_consulta(somenteConsulta)
+TformVendaCondicao::TformVendaCondicao(QWidget* owner, Currency valorBruto, bool somenteConsulta) : QDialog(owner), m_consulta(somenteConsulta)
 {
     setObjectName(QStringLiteral("formVendaCondicao"));
     setWindowTitle(QStringLiteral("Condição de Pagamento"));
@@ -72,7 +72,7 @@ TformVendaCondicao::TformVendaCondicao(QWidget* owner, double valorBruto, bool s
         celula(1, FormataFloat(QStringLiteral("#,##0.00"), ValorCondicaoEspecie(cod, 1, valorBruto)));
         int coluna = 2;
         for (int especie : {2, 3, 6}) {
-            const double total = ValorCondicaoEspecie(cod, especie, valorBruto);
+            const Currency total = ValorCondicaoEspecie(cod, especie, valorBruto);
             celula(coluna++, QString::number(parcelas) + QStringLiteral("x") + FormataFloat(QStringLiteral("#,##0.00"), total / parcelas));
             celula(coluna++, FormataFloat(QStringLiteral("#,##0.00"), total));
         }
@@ -111,7 +111,7 @@ namespace {
 // The product search's F4: the sale price under every condition, for looking only.
 const bool registrado = [] {
     ServicosVenda::RegistraPrecoCondicoes([](QWidget* dono, double preco) {
-        TformVendaCondicao janela(dono, preco, true);
+        TformVendaCondicao janela(dono, Currency::deDouble(preco), true);
         Dialogos::Modal(janela);
     });
     return true;

@@ -4,6 +4,8 @@
 // condition asks the payment form and hands back the form (0 cash, 1 cheque, 2 card, 3 store
 // credit) and the condition; opened as a price table (`SomenteConsulta`) Enter does nothing.
 
+#include "platform/core/Currency.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -13,7 +15,7 @@ class QTableWidget;
 class TformVendaCondicao : public QDialog {
     Q_OBJECT
 public:
-    TformVendaCondicao(QWidget* owner, double valorBruto, bool somenteConsulta = false);
+    TformVendaCondicao(QWidget* owner, Currency valorBruto, bool somenteConsulta = false);
     int FormaEscolhida = -1;
     int CondicaoEscolhida = -1;
 
@@ -32,4 +34,4 @@ private:
 
 // The total of a value under a condition for one species (1 cash, 2 cheque, 3 card, 6 store credit):
 // the species' rate of the condition (GER_CONDICAOPAGAMENTO_FORMA), else the condition's own rate.
-double ValorCondicaoEspecie(int codCondicao, int codEspecie, double valor);
+Currency ValorCondicaoEspecie(int codCondicao, int codEspecie, Currency valor);

@@ -379,7 +379,7 @@ void TformVendaCadastro::mostraDadosAdicionais()
     const bool liberada = tem && lib->Active() && !lib->IsEmpty();
     const int tipo = liberada ? lib->FieldByName(QStringLiteral("TIPOLIBERADO")).AsString().trimmed().toInt() : 0;
     eTipoLiberado->setText(tipo >= 1 && tipo <= tiposLiberacao().size() ? tiposLiberacao().at(tipo - 1) : QString());
-    eValorLiberado->setText(liberada ? FormataFloat(QStringLiteral("#,##0.00"), lib->FieldByName(QStringLiteral("VALORLIBERADO")).AsFloat())
+    eValorLiberado->setText(liberada ? FormataFloat(QStringLiteral("#,##0.00"), lib->FieldByName(QStringLiteral("VALORLIBERADO")).AsCurrency())
                                      : QString());
     QString quem;
     if (liberada && lib->FieldByName(QStringLiteral("CODLIBEROU")).AsInteger() > 0) {
@@ -444,8 +444,8 @@ void TformVendaCadastro::dbcDescClick()
         return recusa(QStringLiteral("Desconto válido somente para CONSIGNAÇÃO!"), nullptr);
     if (cab("CODESPECIE").IsNull() || dblEspecie2->currentIndex() < 0)
         return recusa(QStringLiteral("Escolha a espécie!"), dblEspecie2);
-    const double minimo = PegaParametro(QStringLiteral("VE_MIN_DESC_ADIC")).Numero(0);
-    if (cab("VALORMERCADORIAS").AsFloat() < minimo)
+    const Currency minimo = Currency::deDouble(PegaParametro(QStringLiteral("VE_MIN_DESC_ADIC")).Numero(0));
+    if (cab("VALORMERCADORIAS").AsCurrency() < minimo)
         return recusa(QStringLiteral("Valor mínimo para desconto = ") + FormataFloat(QStringLiteral("#0.00"), minimo), nullptr);
     const QString especie = dblEspecie2->currentText().trimmed().toUpper();
     if (!especie.startsWith(QStringLiteral("DIN")) && !especie.startsWith(QStringLiteral("CHE")))

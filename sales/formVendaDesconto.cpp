@@ -2,6 +2,7 @@
 
 #include "framework/Parametros.h"
 #include "framework/dmSYS.h"
+#include "platform/core/Arredondamento.h"
 #include "platform/core/Formatacao.h"
 #include "platform/ui/Componentes.h"
 #include "sales/RegrasVenda.h"
@@ -18,7 +19,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <cmath>
 
 namespace {
 
@@ -30,7 +30,7 @@ QLineEdit* caixa(QWidget* dono, const char* nome)
     return e;
 }
 
-double le(QLineEdit* e)
+double lePercentual(QLineEdit* e)
 {
     double v = 0;
     QString t = e->text();
@@ -38,10 +38,14 @@ double le(QLineEdit* e)
     return LeNumeroDigitado(t, v) ? v : 0;
 }
 
-double arredonda6(double v) { return std::nearbyint(v * 1e6) / 1e6; }
+Currency leValor(QLineEdit* e)
+{
+    Currency v;
+    return LeValorDigitado(e->text(), v) ? v : Currency();
+}
 
 QString textoPercentual(double v) { return FormataFloat(QStringLiteral("#0.000000"), v) + QStringLiteral("%"); }
-QString textoValor(double v) { return FormataFloat(QStringLiteral("#0.00"), v); }
+QString textoValor(Currency v) { return FormataFloat(QStringLiteral("#0.00"), v); }
 
 } // namespace
 
@@ -97,7 +101,7 @@ TformVendaDesconto::TformVendaDesconto(QWidget* owner, OpcoesVenda& opcoes) : QD
     if (m_op.modo == 1) {
         lServ->setText(m_op.servico);
         setWindowTitle(QStringLiteral("Valor Bruto Serviço: ") +
-                       FormataFloat(QStringLiteral("#,##0.00"), m_op.quantidadeServico * m_op.unitarioServico));
+                       FormataFloat(QStringLiteral("#,##0.00"), Multiplica(m_op.unitarioServico, m_op.quantidadeServico, 4, Desempate::Par)));
     }
     mostra();
     percentual()->setFocus();
@@ -134,45 +138,45 @@ void TformVendaDesconto::mostra()
 
 void TformVendaDesconto::percentualSaiu()
 {
-    m_op.descontoPercentual = le(percentual());
+    m_op.descontoPercentual = lePercentual(percentual());
     const double p = m_op.descontoPercentual;
-    if (m_op.automatico) m_op.descontoValor = ArredondaMoeda(m_op.valorPecas * p / 100);
-    else if (m_op.modo == 1) m_op.descontoValor = p * m_op.unitarioServico * m_op.quantidadeServico / 100;
-    else m_op.descontoValor = p > 0 && m_op.valorPecas > 0 ? ArredondaMoeda(m_op.valorPecas * p / 100) : 0;
+    if (m_op.automatico) m_op.descontoValor = MoedaVezes(m_op.valorPecas, p / 100);
+    else if (m_op.modo == 1) m_op.descontoValor = Multiplica(Multiplica(m_op.unitarioServico, m_op.quantidadeServico, 4, Desempate::Par), p / 100, 4, Desempate::Par);
+    else m_op.descontoValor = p > 0 && m_op.valorPecas > Currency() ? MoedaVezes(m_op.valorPecas, p / 100) : Currency();
     mostra();
 }
 
 void TformVendaDesconto::valorSaiu()
 {
-    const double v = le(valor());
-    if (m_op.modo != 0 || v < 0) {
+    const Currency v = leValor(valor());
+    if (m_op.modo != 0 || v < Currency()) {
         if (m_op.modo != 0) m_op.descontoValor = v;
         mostra();
         return;
     }
     m_op.descontoValor = v;
-    if (v == 0) m_op.descontoPercentual = 0;
-    else if (m_op.valorPecas > 0) m_op.descontoPercentual = arredonda6(v / m_op.valorPecas * 100);
+    if (v.isZero()) m_op.descontoPercentual = 0;
+    else if (m_op.valorPecas > Currency()) m_op.descontoPercentual = PercentualDe(v, m_op.valorPecas, 6, Desempate::Par);
     mostra();
 }
 
 void TformVendaDesconto::servicoPercentualSaiu()
 {
     if (m_op.modo != 0) return;
-    m_op.sDescontoPercentual = le(DBEdit4);
+    m_op.sDescontoPercentual = lePercentual(DBEdit4);
     const double p = m_op.sDescontoPercentual;
-    m_op.sDescontoValor = p > 0 && m_op.valorServico > 0 ? ArredondaMoeda(m_op.valorServico * p / 100) : 0;
+    m_op.sDescontoValor = p > 0 && m_op.valorServico > Currency() ? MoedaVezes(m_op.valorServico, p / 100) : Currency();
     mostra();
 }
 
 void TformVendaDesconto::servicoValorSaiu()
 {
     if (m_op.modo != 0) return;
-    const double v = le(DBEdit5);
-    if (v < 0) return mostra();
+    const Currency v = leValor(DBEdit5);
+    if (v < Currency()) return mostra();
     m_op.sDescontoValor = v;
-    if (v == 0) m_op.sDescontoPercentual = 0;
-    else if (m_op.valorServico > 0) m_op.sDescontoPercentual = arredonda6(v / m_op.valorServico * 100);
+    if (v.isZero()) m_op.sDescontoPercentual = 0;
+    else if (m_op.valorServico > Currency()) m_op.sDescontoPercentual = PercentualDe(v, m_op.valorServico, 6, Desempate::Par);
     mostra();
 }
 
@@ -227,7 +231,7 @@ TformVendaVerificaDesconto::TformVendaVerificaDesconto(QWidget* owner, int idMov
         dbgItens->insertRow(r);
         dbgItens->setItem(r, 0, new QTableWidgetItem(q.value(0).toString()));
         for (int c = 1; c < 4; ++c)
-            dbgItens->setItem(r, c, new QTableWidgetItem(FormataFloat(QStringLiteral("#,##0.00"), q.value(c).toDouble())));
+            dbgItens->setItem(r, c, new QTableWidgetItem(FormataFloat(QStringLiteral("#,##0.00"), MoedaDe(q.value(c)))));
         dbgItens->setItem(r, 4, new QTableWidgetItem);
     }
     m_timer = new QTimer(this);

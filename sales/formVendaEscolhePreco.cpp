@@ -2,6 +2,7 @@
 
 #include "framework/Parametros.h"
 #include "framework/dmSYS.h"
+#include "platform/core/Arredondamento.h"
 #include "platform/core/Formatacao.h"
 #include "platform/ui/Dialogos.h"
 
@@ -127,18 +128,18 @@ TformVendaEscolhePreco::TformVendaEscolhePreco(QWidget* owner, int idMercadoria)
                              {QStringLiteral("Tipo de Preço"), QStringLiteral("Preço")}),
       dbgPreco(grade())
 {
-    auto linha = [&](const QString& nome, double preco) {
+    auto linha = [&](const QString& nome, Currency preco) {
         m_precos << preco;
         adicionaLinha({nome, FormataFloat(QStringLiteral("#,##0.00"), preco)});
     };
     {
         QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT PRECOVENDA FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {idMercadoria});
-        if (q.next()) linha(nomePrincipal(), q.value(0).toDouble());
+        if (q.next()) linha(nomePrincipal(), MoedaDe(q.value(0)));
     }
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT T.NOME, P.PRECO FROM EST_PRECOMERCADORIA P JOIN EST_TIPOPRECO T "
                                                 "ON T.CODTIPOPRECO = P.CODTIPOPRECO WHERE P.ID_MERCADORIA = ? ORDER BY T.NOME, P.PRECO"),
                                  {idMercadoria});
-    while (q.next()) linha(q.value(0).toString().trimmed(), q.value(1).toDouble());
+    while (q.next()) linha(q.value(0).toString().trimmed(), MoedaDe(q.value(1)));
 }
 
 void TformVendaEscolhePreco::escolhida(int linha) { PrecoEscolhido = m_precos.value(linha); }

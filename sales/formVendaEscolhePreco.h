@@ -3,6 +3,8 @@
 // de preço"), a price of the product's price list ("Preço Promocional") and a new grade for a line
 // ("Grade"). Each is created, shown modally and read by its caller.
 
+#include "platform/core/Currency.h"
+
 #include <QDialog>
 
 class QComboBox;
@@ -56,14 +58,14 @@ class TformVendaEscolhePreco : public TformVendaEscolhaGrade {
     Q_OBJECT
 public:
     TformVendaEscolhePreco(QWidget* owner, int idMercadoria);
-    double PrecoEscolhido = 0;
+    Currency PrecoEscolhido;
     QTableWidget* dbgPreco;
 
 protected:
     void escolhida(int linha) override;
 
 private:
-    QList<double> m_precos;
+    QList<Currency> m_precos;
 };
 
 // A new grade for a line: the product's active grades (every grade with EM_LIBGRADE); "Confirma"

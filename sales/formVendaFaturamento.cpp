@@ -11,6 +11,7 @@
 #include "framework/Sessao.h"
 #include "framework/dmSYS.h"
 #include "platform/core/Abort.h"
+#include "platform/core/Arredondamento.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Editores.h"
 #include "platform/data/Transacao.h"
@@ -171,10 +172,10 @@ bool TformVendaCadastro::criaParcelas(const QDate& dataFaturamento, int clienteC
 {
     const int id = m_nota.idMovimento();
     const bool servico = NotaPrestacaoServico();
-    const double valorNota = cab("VALORNOTA").AsFloat();
+    const Currency valorNota = cab("VALORNOTA").AsCurrency();
     const bool avulso = cab("CLIENTECADASTRADO").AsString().trimmed() == QStringLiteral("N");
     TformContaInclui f(this);
-    f.SetTipoConta(valorNota >= 0 ? QStringLiteral("R") : QStringLiteral("P"));
+    f.SetTipoConta(valorNota >= Currency() ? QStringLiteral("R") : QStringLiteral("P"));
     f.Origem.clear();
     f.IdMovimento = id;
     f.IdCliFor = !avulso ? int(cab("ID_CLIFOR").AsInteger())
@@ -184,7 +185,7 @@ bool TformVendaCadastro::criaParcelas(const QDate& dataFaturamento, int clienteC
     f.DataEmissao = EmissaoParcelasNota(id, servico, dataFaturamento);
     f.DataFaturamento = dataFaturamento;
     f.TipoContabil = tipoNota(int(cab("CODTIPONOTA").AsInteger())).baixaSaldo;
-    f.ValorNota = ArredondaMoeda(std::abs(valorNota));
+    f.ValorNota = ArredondaMoeda(valorNota < Currency() ? -valorNota : valorNota).toDouble();
     f.CodCondicao = cab("CODCONDICAOPAGAMENTO").IsNull() ? -1 : int(cab("CODCONDICAOPAGAMENTO").AsInteger());
     f.Documento = cab("NUMERO").AsString().trimmed();
     f.PercAcrescimo = PercentualAcrescimoNota(id, servico);
@@ -208,9 +209,9 @@ bool TformVendaCadastro::criaParcelas(const QDate& dataFaturamento, int clienteC
         QStringList mudou;
         if (p.codCondicao > 0 && p.codCondicao != int(cab("CODCONDICAOPAGAMENTO").AsInteger()))
             dmSYS->Executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET CODCONDICAOPAGAMENTO = ? WHERE ID_MOVIMENTO = ?"), {p.codCondicao, id});
-        if (p.emissao.isValid() && p.emissao == p.vencimento && std::abs(cab("VALORENTRADA").AsFloat() - p.valor) > 0.004)
+        if (p.emissao.isValid() && p.emissao == p.vencimento && cab("VALORENTRADA").AsCurrency() != p.valor)
             dmSYS->Executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET VALORENTRADA = ? WHERE ID_MOVIMENTO = ?"),
-                           {QString::number(p.valor, 'f', 2), id});
+                           {p.valor.paraTextoSql(2), id});
     }
     return true;
 }
@@ -260,7 +261,7 @@ bool TformVendaCadastro::faturaNota()
     }
     // A consignment note with value is invoiced as the closing kind of consignments.
     if (!PegaParametro(QStringLiteral("VE_FAT_CONSIGNADA")).Ligado() &&
-        PegaParametro(QStringLiteral("VE_NOTA_CONSIGNADA")).Igual(int(cab("CODTIPONOTA").AsInteger())) && cab("VALORNOTA").AsFloat() != 0) {
+        PegaParametro(QStringLiteral("VE_NOTA_CONSIGNADA")).Igual(int(cab("CODTIPONOTA").AsInteger())) && !cab("VALORNOTA").AsCurrency().isZero()) {
         c->Edit();
         cab("CODTIPONOTA").SetValue(PegaParametro(QStringLiteral("VE_NOTA_FECHACOND")).Inteiro(0));
         gravaCabecalho();
@@ -273,7 +274,7 @@ bool TformVendaCadastro::faturaNota()
     const Condicao cond = condicao(int(cab("CODCONDICAOPAGAMENTO").AsInteger()));
     int clienteCheque = 0, clienteCartao = 0;
     if (tipo.geraParcela && cond.parcelas > 0) {
-        if (!PegaParametro(QStringLiteral("VE_FECHAR_ZERADA")).Ligado() && cab("VALORNOTA").AsFloat() == 0) {
+        if (!PegaParametro(QStringLiteral("VE_FECHAR_ZERADA")).Ligado() && cab("VALORNOTA").AsCurrency().isZero()) {
             // Only the exchange and return kinds close without value (the kind's code among theirs).
             const QStringList devolucao = m_tiposDevolucao.split(QRegularExpression(QStringLiteral("[^0-9]+")), Qt::SkipEmptyParts);
             const QString codigo = QString::number(cab("CODTIPONOTA").AsInteger());
@@ -295,17 +296,17 @@ bool TformVendaCadastro::faturaNota()
     if (PegaParametro(QStringLiteral("VE_DESCONTO_AUTO")).Ligado() && RamoConsignado()) {
         c->Edit();
         if (DescontoAutomatico(int(cab("CODTIPONOTA").AsInteger())))
-            cab("VALORDESCONTO").SetValue(ArredondaMoeda(CalculaDescontoConsignacao(id, true).total()));
+            cab("VALORDESCONTO").SetAsCurrency(ArredondaMoeda(CalculaDescontoConsignacao(id, true).total()));
         cab("DESCONTOPERCENTUAL").SetValue(0);
-        const double desconto = cab("VALORDESCONTO").AsFloat(), mercadorias = cab("VALORMERCADORIAS").AsFloat();
-        if (desconto > 0 && mercadorias > 0) cab("DESCONTOPERCENTUAL").SetValue(desconto / mercadorias * 100);
+        const Currency desconto = cab("VALORDESCONTO").AsCurrency(), mercadorias = cab("VALORMERCADORIAS").AsCurrency();
+        if (desconto > Currency() && mercadorias > Currency()) cab("DESCONTOPERCENTUAL").SetValue(desconto.toDouble() / mercadorias.toDouble() * 100);
         AjustaTotaisNota(*c, servico, dmENS->cdsOrdemServico);
         gravaCabecalho();
     } else if (!PegaParametro(QStringLiteral("VE_DESCONTO_AUTO")).Ligado() && PegaParametro(QStringLiteral("VE_PEDIR_DESCONTO")).Ligado()) {
-        Opcoes.valorPecas = cab("VALORMERCADORIAS").AsFloat() - m_nota.mercAvulsa();
+        Opcoes.valorPecas = cab("VALORMERCADORIAS").AsCurrency() - m_nota.mercAvulsa();
         Opcoes.mercAvulsa = m_nota.mercAvulsa();
         Opcoes.descontoPercentual = cab("DESCONTOPERCENTUAL").AsFloat();
-        Opcoes.descontoValor = cab("VALORDESCONTO").AsFloat();
+        Opcoes.descontoValor = cab("VALORDESCONTO").AsCurrency();
         Opcoes.modo = 0;
         Opcoes.automatico = false;
         Opcoes.servicos = servico;
@@ -317,7 +318,7 @@ bool TformVendaCadastro::faturaNota()
         }
         c->Edit();
         cab("DESCONTOPERCENTUAL").SetValue(Opcoes.descontoPercentual);
-        cab("VALORDESCONTO").SetValue(ArredondaMoeda(Opcoes.descontoPercentual * (cab("VALORMERCADORIAS").AsFloat() - m_nota.mercAvulsa()) / 100));
+        cab("VALORDESCONTO").SetAsCurrency(DescontoDoPercentual(cab("VALORMERCADORIAS").AsCurrency(), m_nota.mercAvulsa(), Opcoes.descontoPercentual));
         AjustaTotaisNota(*c, servico, dmENS->cdsOrdemServico);
         gravaCabecalho();
     }
@@ -344,13 +345,13 @@ bool TformVendaCadastro::faturaNota()
                           !NotaNaFilaFaturamento(id) &&
                           Dialogos::Pergunta(QStringLiteral("Confirmação!"), QStringLiteral("Emitir NF:"), QStringLiteral("SIM"),
                                              QStringLiteral("NÃO")) == 1;
-    const double valorNota = cab("VALORNOTA").AsFloat();
+    const Currency valorNota = cab("VALORNOTA").AsCurrency();
     bool ajustaParcelas = false;
     if (m_nota.modoVenda()) {
-        double soma = 0;
+        Currency soma;
         const QList<ParcelaFaturada> parcelas = ParcelasNota(id);
         for (const ParcelaFaturada& p : parcelas) soma += p.valor;
-        ajustaParcelas = !parcelas.isEmpty() && std::abs(ArredondaMoeda(soma) - ArredondaMoeda(std::abs(valorNota))) >= 0.005;
+        ajustaParcelas = !parcelas.isEmpty() && ArredondaMoeda(soma) != ArredondaMoeda(valorNota < Currency() ? -valorNota : valorNota);
         if (ajustaParcelas) Dialogos::Mensagem(QStringLiteral("Os valores das parcelas serão ajustados devido\rà mudança nos valores da Nota!"));
     }
 
@@ -384,7 +385,7 @@ bool TformVendaCadastro::faturaNota()
                                                      "Cadastro de Contas."));
                 return false;
             }
-        } else if (ParcelasNota(id).isEmpty() && tipo.geraParcela && cond.parcelas > 0 && valorNota != 0) {
+        } else if (ParcelasNota(id).isEmpty() && tipo.geraParcela && cond.parcelas > 0 && !valorNota.isZero()) {
             criaParcelas(dataFaturamento, clienteCheque, clienteCartao, cancelado);
         }
     }
@@ -473,20 +474,21 @@ void TformVendaCadastro::btnDescontoClick()
     if (quem == 0) return;
     m_nota.RecalculaTotais();
     const bool servico = NotaPrestacaoServico();
-    double valorServico = 0, descServico = 0, percServico = 0, percConsignacao = 0;
+    Currency valorServico, descServico;
+    double percServico = 0, percConsignacao = 0;
     {
         QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT VALORSERVICO, VALORDESCONTOSERVICO, DESCPERCENTUALSERV FROM ENS_ORDEMSERVICO "
                                                     "WHERE ID_MOVIMENTO = ?"),
                                      {id});
         if (q.next()) {
-            valorServico = q.value(0).toDouble();
-            descServico = q.value(1).toDouble();
+            valorServico = MoedaDe(q.value(0));
+            descServico = MoedaDe(q.value(1));
             percServico = q.value(2).toDouble();
         }
         QSqlQuery k = dmSYS->Executa(QStringLiteral("SELECT PERCENTUALDESCONTO FROM ENS_MOVIMENTO_CONSIGNACAO WHERE ID_MOVIMENTO = ?"), {id});
         if (k.next()) percConsignacao = k.value(0).toDouble();
     }
-    const double mercadorias = cab("VALORMERCADORIAS").AsFloat();
+    const Currency mercadorias = cab("VALORMERCADORIAS").AsCurrency();
     Opcoes = OpcoesVenda{};
     Opcoes.mercAvulsa = m_nota.mercAvulsa();
     Opcoes.valorPecas = mercadorias - Opcoes.mercAvulsa;
@@ -496,7 +498,7 @@ void TformVendaCadastro::btnDescontoClick()
         Opcoes.descontoPercentual = percConsignacao;
     } else {
         Opcoes.valorServico = valorServico;
-        Opcoes.descontoValor = cab("VALORDESCONTO").AsFloat();
+        Opcoes.descontoValor = cab("VALORDESCONTO").AsCurrency();
         Opcoes.descontoPercentual = cab("DESCONTOPERCENTUAL").AsFloat();
         Opcoes.sDescontoValor = descServico;
         Opcoes.sDescontoPercentual = percServico;
@@ -506,7 +508,7 @@ void TformVendaCadastro::btnDescontoClick()
     m_nota.funcionarioAuditoria = quem;
     if (!d.Confirmado) {
         // A note left without goods loses a discount it still carries.
-        if (mercadorias == 0 && (cab("DESCONTOPERCENTUAL").AsFloat() > 0 || cab("VALORDESCONTO").AsFloat() > 0) && m_nota.Alterar()) {
+        if (mercadorias.isZero() && (cab("DESCONTOPERCENTUAL").AsFloat() > 0 || cab("VALORDESCONTO").AsCurrency() > Currency()) && m_nota.Alterar()) {
             cab("DESCONTOPERCENTUAL").SetValue(0);
             cab("VALORDESCONTO").SetValue(0);
             if (!m_nota.Salvar()) m_nota.CancelaCabecalho();
@@ -536,15 +538,16 @@ void TformVendaCadastro::btnDescontoClick()
         }
         Transacao t(dmSYS->SQLConn);
         const DescontoConsignacao faixas = CalculaDescontoConsignacao(id, true);
-        if (p > 0) consignacao(QString::number(p * faixas.vendaA / 100, 'f', 2), QString::number(p, 'f', 2), QString::number(p, 'f', 8));
-        else consignacao(QString::number(faixas.vendaA, 'f', 2), QString::number(faixas.descA, 'f', 2), QString::number(0.0, 'f', 8));
+        if (p > 0) consignacao(MoedaVezes(faixas.vendaA, p / 100).paraTextoSql(2), QString::number(p, 'f', 2), QString::number(p, 'f', 8));
+        else consignacao(faixas.vendaA.paraTextoSql(2), faixas.descA.paraTextoSql(2), QString::number(0.0, 'f', 8));
         if (!m_nota.Alterar()) return;
         if (p > 0) {
-            cab("DESCONTOPERCENTUAL").SetValue(std::nearbyint(p * 1e6) / 1e6);
-            cab("VALORDESCONTO").SetValue(ArredondaMoeda(p * mercadorias / 100));
+            cab("DESCONTOPERCENTUAL").SetValue(ArredondaDecimal(p, 6, Desempate::Par));
+            cab("VALORDESCONTO").SetAsCurrency(MoedaVezes(mercadorias, p / 100));
         } else {
-            cab("VALORDESCONTO").SetValue(ArredondaMoeda(faixas.total()));
-            if (faixas.total() > 0 && mercadorias > 0) cab("DESCONTOPERCENTUAL").SetValue(faixas.total() / mercadorias * 100);
+            cab("VALORDESCONTO").SetAsCurrency(ArredondaMoeda(faixas.total()));
+            if (faixas.total() > Currency() && mercadorias > Currency())
+                cab("DESCONTOPERCENTUAL").SetValue(faixas.total().toDouble() / mercadorias.toDouble() * 100);
         }
         cab("ID_USRCONFERIU").SetValue(quem);
         cab("DT_DESCONTO").SetAsDate(DataServidor());
@@ -559,7 +562,7 @@ void TformVendaCadastro::btnDescontoClick()
     }
     // Manual: the goods and the services are decided apart.
     bool s = Opcoes.sDescontoPercentual != percServico;
-    bool g = Opcoes.descontoPercentual != cab("DESCONTOPERCENTUAL").AsFloat() || cab("VALORDESCONTO").AsFloat() == 0;
+    bool g = Opcoes.descontoPercentual != cab("DESCONTOPERCENTUAL").AsFloat() || cab("VALORDESCONTO").AsCurrency().isZero();
     if (Opcoes.sDescontoPercentual > 0 && Opcoes.sDescontoPercentual != percServico) s = ConfereDescontoMaximo(Opcoes.sDescontoPercentual);
     if (Opcoes.descontoPercentual > 0 && Opcoes.descontoPercentual != cab("DESCONTOPERCENTUAL").AsFloat()) {
         FigurasDescontoNota n;
@@ -567,11 +570,11 @@ void TformVendaCadastro::btnDescontoClick()
         n.codTipoNota = codTipo;
         n.valorMercadorias = mercadorias;
         n.mercAvulsa = Opcoes.mercAvulsa;
-        n.descontoItem = cab("VALORDESCONTOITEM").AsFloat();
+        n.descontoItem = cab("VALORDESCONTOITEM").AsCurrency();
         g = ConfereDescontoNota(n, Opcoes.descontoValor, Opcoes.descontoPercentual, mostrado);
     }
-    if (mercadorias <= 0) g = false;
-    if (valorServico <= 0) s = false;
+    if (mercadorias <= Currency()) g = false;
+    if (valorServico <= Currency()) s = false;
     if (!g && !s) {
         CarregaNota(id);
         return;
@@ -579,17 +582,18 @@ void TformVendaCadastro::btnDescontoClick()
     Transacao t(dmSYS->SQLConn);
     if (s)
         dmSYS->Executa(QStringLiteral("UPDATE ENS_ORDEMSERVICO SET VALORDESCONTOSERVICO = ?, DESCPERCENTUALSERV = ? WHERE ID_MOVIMENTO = ?"),
-                       {QString::number(Opcoes.sDescontoValor, 'f', 2), QString::number(Opcoes.sDescontoPercentual, 'f', 8), id});
+                       {Opcoes.sDescontoValor.paraTextoSql(2), QString::number(Opcoes.sDescontoPercentual, 'f', 8), id});
     if (!m_nota.Alterar()) return;
     if (g) {
-        cab("DESCONTOPERCENTUAL").SetValue(std::nearbyint(Opcoes.descontoPercentual * 1e6) / 1e6);
-        cab("VALORDESCONTO").SetValue(Opcoes.descontoValor);
+        cab("DESCONTOPERCENTUAL").SetValue(ArredondaDecimal(Opcoes.descontoPercentual, 6, Desempate::Par));
+        cab("VALORDESCONTO").SetAsCurrency(Opcoes.descontoValor);
     }
     if (RamoConsignado()) {
         const DescontoConsignacao faixas = CalculaDescontoConsignacao(id, automatico);
-        cab("VALORDESCONTO").SetValue(ArredondaMoeda(faixas.total()));
-        consignacao(QString::number(faixas.vendaA, 'f', 2), QString::number(faixas.descA, 'f', 2), QVariant(QMetaType(QMetaType::QString)));
-        if (faixas.total() > 0 && mercadorias > 0) cab("DESCONTOPERCENTUAL").SetValue(faixas.total() / mercadorias * 100);
+        cab("VALORDESCONTO").SetAsCurrency(ArredondaMoeda(faixas.total()));
+        consignacao(faixas.vendaA.paraTextoSql(2), faixas.descA.paraTextoSql(2), QVariant(QMetaType(QMetaType::QString)));
+        if (faixas.total() > Currency() && mercadorias > Currency())
+            cab("DESCONTOPERCENTUAL").SetValue(faixas.total().toDouble() / mercadorias.toDouble() * 100);
     }
     cab("ID_USRCONFERIU").SetValue(quem);
     cab("DT_DESCONTO").SetAsDate(DataServidor());
@@ -720,11 +724,11 @@ void TformVendaCadastro::AtualizaPrecosCondicao()
                                                 "WHERE I.ID_MOVIMENTO = ? AND I.TIPO = 'M'"),
                                  {id});
     while (q.next()) {
-        const double bruto = q.value(3).toDouble();
-        const double base = bruto > 0 && q.value(4).toInt() > 0 ? bruto : q.value(5).toDouble();
-        const double preco = CalculaPrecoCondicao(q.value(1).toInt(), base, condicao, especie, tabela);
+        const Currency bruto = MoedaDe(q.value(3));
+        const Currency base = bruto > Currency() && q.value(4).toInt() > 0 ? bruto : MoedaDe(q.value(5));
+        const Currency preco = CalculaPrecoCondicao(q.value(1).toInt(), base, condicao, especie, tabela);
         dmSYS->Executa(QStringLiteral("UPDATE ENS_ITENSMOVIMENTO SET VALORMERCADORIA = ?, VALORTOTAL = ? WHERE ID_ITENSMOVIMENTO = ?"),
-                       {QString::number(preco, 'f', 5), QString::number(ArredondaMoeda(q.value(2).toDouble() * preco), 'f', 2), q.value(0).toInt()});
+                       {preco.paraTextoSql(4), MoedaVezes(preco, q.value(2).toDouble()).paraTextoSql(2), q.value(0).toInt()});
     }
     m_nota.RecalculaTotais();
     t.commit();

@@ -10,6 +10,7 @@
 #include "framework/Parametros.h"
 #include "framework/dmSYS.h"
 #include "framework/geFuncoes.h"
+#include "platform/core/Arredondamento.h"
 #include "platform/core/Espera.h"
 #include "platform/data/Transacao.h"
 #include "platform/ui/Componentes.h"
@@ -421,7 +422,7 @@ void TformVendaImpVenda::btnImprimirClick()
     const bool tem = m.next();
     const int tipoNota = tem ? m.value(0).toInt() : 0;
     const bool fechada = tem && !m.value(1).isNull();
-    const double valorNota = tem ? m.value(2).toDouble() : 0;
+    const Currency valorNota = tem ? MoedaDe(m.value(2)) : Currency();
     const int presente = PegaParametro(QStringLiteral("VE_TIPONOTA_PRESENTE")).Inteiro();
     bool fecha = true;
     if (k == 7) {
@@ -445,7 +446,7 @@ void TformVendaImpVenda::btnImprimirClick()
         if (tipoNota == presente) {
             Dialogos::MostraAviso(QStringLiteral("Não emitir cupom para cartão presente!"));
             fecha = false;
-        } else if (valorNota <= 0) {
+        } else if (valorNota <= Currency()) {
             Dialogos::MostraAviso(QStringLiteral("Valor da Nota inválido!"));
             fecha = false;
         } else if (!fechada) {

@@ -7,6 +7,8 @@
 
 #include "fiscal/issuing/RespostaNFe.h"
 
+#include "platform/core/Currency.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -67,7 +69,7 @@ public:
     QString NomeCliente, TipoNota, CondicaoPagamento, NomeVendedor, NomeComprador, LocalEntrega;
     bool VendaRapida = false;
     bool CartaoVendaRapida = false;   // the quick sale was paid by card
-    double ValorPago = 0, ValorTroco = 0;
+    Currency ValorPago, ValorTroco;
     int Tag = 0;                      // quick sale: the movement's TIPO; sale entry: its mode (2 = quote)
     int idMovimento() const { return m_id; }
 

@@ -1,5 +1,6 @@
 #include "stock/RotinasMercadoria.h"
 
+#include "platform/core/Arredondamento.h"
 #include "platform/core/Formatacao.h"
 #include "framework/Parametros.h"
 #include "framework/dmSYS.h"
@@ -149,14 +150,14 @@ bool VerificaCodigoPadrao()
     return false;
 }
 
-double PegaPrecoMercadoria(int idMercadoria, int tipoPreco)
+Currency PegaPrecoMercadoria(int idMercadoria, int tipoPreco)
 {
     QSqlQuery q = tipoPreco == -1
                       ? dmSYS->Executa(QStringLiteral("SELECT PRECOVENDA FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {idMercadoria})
                       : dmSYS->Executa(QStringLiteral("SELECT FIRST 1 PRECO FROM EST_PRECOMERCADORIA WHERE ID_MERCADORIA = ? "
                                                       "AND CODTIPOPRECO = ? ORDER BY PRECO"),
                                        {idMercadoria, tipoPreco});
-    return q.next() ? q.value(0).toDouble() : 0;
+    return q.next() ? MoedaDe(q.value(0)) : Currency();
 }
 
 bool UsaCodigoGrade()

@@ -2,6 +2,8 @@
 // The product routines every window calls: the search and its list, the look-up by code or
 // description, loading a product into an item line, grades, kit costs and prices.
 
+#include "platform/core/Currency.h"
+
 #include <QString>
 
 class DataSet;
@@ -29,7 +31,7 @@ void AtualizaCustoComposicao(int idComponente);
 // With group-sequence codes the standard code type must be the group-sequence type.
 bool VerificaCodigoPadrao();
 // PRECOVENDA for price type -1, else the product's price of that type (0 when none).
-double PegaPrecoMercadoria(int idMercadoria, int tipoPreco);
+Currency PegaPrecoMercadoria(int idMercadoria, int tipoPreco);
 // Codes typed with the grade mask (VE_CODIGO_PREFERIDO 3 or 5); with a letter grade ("a" in
 // GE_MASCARA_GRADE).
 bool UsaCodigoGrade();

@@ -6,6 +6,7 @@
 #include "framework/TrataErro.h"
 #include "framework/dmSYS.h"
 #include "framework/formSplash.h"
+#include "platform/core/Arredondamento.h"
 #include "stock/RotinasEstoque.h"
 #include "stock/dmEST.h"
 
@@ -90,7 +91,6 @@ void saldoDaLista(DataSet& ds)
     ds.FieldByName(QStringLiteral("SALDO")).SetValue(saldo.isValid() ? ValorNumerico(saldo) : 0.0);
 }
 
-double arredonda2(double v) { return std::nearbyint(v * 100.0) / 100.0; }   // ties to even under the default mode
 
 } // namespace
 
@@ -169,8 +169,8 @@ TdmENS::TdmENS(QObject* parent) : QObject(parent)
         "LEFT JOIN USR_FUNCIONARIO R ON R.ID_FUNCIONARIO = I.ID_REQUISITANTE "
         "WHERE I.ID_MOVIMENTO = :ID\n"
         "ORDER BY ID_ITENSMOVIMENTO"));
-    for (const char* c : {"PRECOTOTAL", "PRECOLIQUIDO", "MARKUP", "MARKUP2", "SIMULA_MARKUP", "DIFERENCAPV"})
-        cdsItensVenda->adicionaCalculado(QLatin1String(c), TipoCampo::Decimal);
+    for (const char* c : {"PRECOTOTAL", "PRECOLIQUIDO", "DIFERENCAPV"}) cdsItensVenda->adicionaCalculado(QLatin1String(c), TipoCampo::Moeda, 0, 4);
+    for (const char* c : {"MARKUP", "MARKUP2", "SIMULA_MARKUP"}) cdsItensVenda->adicionaCalculado(QLatin1String(c), TipoCampo::Decimal);
     cdsItensVenda->adicionaCalculado(QStringLiteral("RATEIOST"), TipoCampo::Texto, 3);
     // The parameters the lines are computed with are read once per opening, not once per line.
     struct ParametrosLinha {
@@ -193,33 +193,34 @@ TdmENS::TdmENS(QObject* parent) : QObject(parent)
         const QString& st = p.aliquotaSt;
         if (!st.isEmpty() && f("CODALIQUOTAMERC").AsString() == st) f("RATEIOST").SetValue(QStringLiteral("SIM"));
         const double quantidade = f("QUANTIDADE").AsFloat();
-        const double preco = f("VALORMERCADORIA").AsFloat();
-        double liquido = preco;
-        double total = f("VALORTOTAL").AsFloat();
+        const Currency preco = f("VALORMERCADORIA").AsCurrency();
+        Currency liquido = preco;
+        Currency total = f("VALORTOTAL").AsCurrency();
         const QString tipo = f("TIPO").AsString().trimmed();
         if (f("DESCONTOUNITARIO").IsNull()) {
             const double perc = f("DESCONTOPERCENTUAL").AsFloat();
             const bool levaDesconto = tipo == QStringLiteral("M") ||
                                       (tipo == QStringLiteral("A") && p.descontoAvulsa);
             if (perc > 0 && levaDesconto) {
-                liquido = preco - arredonda2(perc * preco / 100.0);
-                total = quantidade * liquido;
+                liquido = preco - Multiplica(preco, perc / 100.0, 2, Desempate::Par);
+                total = Multiplica(liquido, quantidade, 4, Desempate::Par);
             }
         } else {
-            liquido = arredonda2(preco - f("DESCONTOUNITARIO").AsFloat());
-            total = quantidade * liquido;
+            liquido = Arredonda(preco - f("DESCONTOUNITARIO").AsCurrency(), 2, Desempate::Par);
+            total = Multiplica(liquido, quantidade, 4, Desempate::Par);
         }
-        f("PRECOLIQUIDO").SetValue(liquido);
-        f("PRECOTOTAL").SetValue(total);
+        f("PRECOLIQUIDO").SetAsCurrency(liquido);
+        f("PRECOTOTAL").SetAsCurrency(total);
+        // Markups are rates, not money.
         const double custo = f("VALORCUSTO").AsFloat();
         const double base = p.markupSobreCusto ? custo : f("PRECOCOMPRA").AsFloat();
-        if (liquido > 0 && base > 0) f("MARKUP").SetValue((liquido - custo) / base * 100.0);
+        if (liquido > Currency() && base > 0) f("MARKUP").SetValue((liquido.toDouble() - custo) / base * 100.0);
         const double pv = f("PRECOVENDA").AsFloat(), pc = f("PRECOCUSTO").AsFloat();
         if (pv > 0 && pc > 0) f("MARKUP2").SetValue((pv - pc) / pc * 100.0);
         const double spv = f("SIMULAPV").AsFloat(), spc = f("SIMULAPC").AsFloat();
         if (spv > 0 && spc > 0) f("SIMULA_MARKUP").SetValue((spv - spc) / spc * 100.0);
-        const double original = f("PVORIGINAL").AsFloat();
-        if (preco < original) f("DIFERENCAPV").SetValue(original - preco);
+        const Currency original = f("PVORIGINAL").AsCurrency();
+        if (preco < original) f("DIFERENCAPV").SetAsCurrency(original - preco);
     };
 
     cdsItensAgrupado = cria(QStringLiteral(
@@ -402,24 +403,24 @@ void TdmENS::AbreMovimentoEntrada(const QString& linhaWhere, const QVariantMap& 
 
 TdmENS::SomaItens TdmENS::qrySomaItens(int idMovimento) const
 {
-    QSqlQuery q = dmSYS->Executa(
-        QStringLiteral("SELECT "
-                       "SUM(CASE WHEN I.TIPO IN ('M', 'A') THEN CAST(I.QUANTIDADE * I.VALORMERCADORIA AS NUMERIC(12,2)) ELSE 0 END), "
-                       "SUM(CASE WHEN I.TIPO IN ('S', 'V') THEN CAST(I.QUANTIDADE * I.VALORMERCADORIA AS NUMERIC(12,2)) ELSE 0 END), "
-                       "SUM(CASE WHEN I.TIPO = 'A' THEN CAST(I.QUANTIDADE * I.VALORMERCADORIA AS NUMERIC(12,2)) ELSE 0 END), "
-                       "SUM(CASE WHEN I.PVORIGINAL > I.VALORMERCADORIA THEN (I.QUANTIDADE * I.PVORIGINAL) - "
-                       "(I.QUANTIDADE * I.VALORMERCADORIA) ELSE 0 END), "
-                       "CAST(SUM(I.QUANTIDADE * COALESCE(M.PESO, 0)) AS NUMERIC(12,4)) "
-                       "FROM ENS_ITENSMOVIMENTO I LEFT JOIN EST_MERCADORIA M ON M.ID_MERCADORIA = I.ID_MERCADORIA "
-                       "WHERE I.ID_MOVIMENTO = ? AND I.ID_KIT IS NULL"),
-        {idMovimento});
+    // Each line is rounded to cents (ties to the even cent) before it is summed, which the
+    // database's own rounding (half away from zero) would not do.
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT I.TIPO, I.QUANTIDADE, I.VALORMERCADORIA, I.PVORIGINAL, M.PESO "
+                                                "FROM ENS_ITENSMOVIMENTO I LEFT JOIN EST_MERCADORIA M ON M.ID_MERCADORIA = I.ID_MERCADORIA "
+                                                "WHERE I.ID_MOVIMENTO = ? AND I.ID_KIT IS NULL"),
+                                 {idMovimento});
     SomaItens s;
-    if (q.next()) {
-        s.totalProduto = q.value(0).toDouble();
-        s.totalConsumo = q.value(1).toDouble();
-        s.totalAvulsa = q.value(2).toDouble();
-        s.totalDescontoItem = q.value(3).toDouble();
-        s.totalPeso = q.value(4).toDouble();
+    while (q.next()) {
+        const QString tipo = q.value(0).toString().trimmed();
+        const double quantidade = q.value(1).toDouble();
+        const Currency preco = MoedaDe(q.value(2));
+        const Currency total = Multiplica(preco, quantidade, 2, Desempate::Par);
+        if (tipo == QStringLiteral("M") || tipo == QStringLiteral("A")) s.totalProduto += total;
+        if (tipo == QStringLiteral("S") || tipo == QStringLiteral("V")) s.totalConsumo += total;
+        if (tipo == QStringLiteral("A")) s.totalAvulsa += total;
+        const Currency original = MoedaDe(q.value(3));
+        if (original > preco) s.totalDescontoItem += Multiplica(original - preco, quantidade, 2, Desempate::Par);
+        if (!q.value(4).isNull()) s.totalPeso += ArredondaDecimal(quantidade * q.value(4).toDouble(), 4, Desempate::Par);
     }
     return s;
 }
@@ -451,13 +452,13 @@ QString TdmENS::RecusaParcelaQuitada(int idMovimento, bool reabertura)
                           "Contas para Cancelar a Baixa?");
 }
 
-double TdmENS::qryValorAtivo(int idCliFor, int outroMovimento) const
+Currency TdmENS::qryValorAtivo(int idCliFor, int outroMovimento) const
 {
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT SUM(VALORNOTA) FROM VW_NOTAFISCAL WHERE ID_CLIFOR = ? "
                                                 "AND TIPO = 'ORCAMENTO' AND TIPO_O <> 'S' AND DTFECHAMENTO IS NULL "
                                                 "AND ID_MOVIMENTO <> ?"),
                                  {idCliFor, outroMovimento});
-    return q.next() ? q.value(0).toDouble() : 0;
+    return q.next() ? MoedaDe(q.value(0)) : Currency();
 }
 
 void TdmENS::ReprocessaMercadorias(const QList<int>& produtos) const { ReprocessaSaldos(produtos); }

@@ -93,8 +93,12 @@ public:
     DataSet* cdsFat;               // ENS_FATURAMENTO
 
     // --- one-shot queries --------------------------------------------------------------------
+    // Sums over the note's lines outside kits, each line's quantity × price rounded to cents
+    // (ties to the even cent) first: goods ("M", "A"), consumption ("S", "V"), unregistered goods
+    // ("A"), the item discount below the original price; the weight (kg, each line to 4 places).
     struct SomaItens {
-        double totalProduto = 0, totalConsumo = 0, totalAvulsa = 0, totalDescontoItem = 0, totalPeso = 0;
+        Currency totalProduto, totalConsumo, totalAvulsa, totalDescontoItem;
+        double totalPeso = 0;
     };
     SomaItens qrySomaItens(int idMovimento) const;
     double qryQte(int idMovimento) const;
@@ -105,7 +109,7 @@ public:
     // yes/no question to put (yes: the user wants the accounts register).
     static QString RecusaParcelaQuitada(int idMovimento, bool reabertura);
     // Σ VALORNOTA of the customer's open sale notes other than one movement.
-    double qryValorAtivo(int idCliFor, int outroMovimento) const;
+    Currency qryValorAtivo(int idCliFor, int outroMovimento) const;
 
     // Brings the balances of these products up to date (per product, or the whole stock when
     // there are more than 500), after the note's transaction has ended.

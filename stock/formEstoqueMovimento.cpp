@@ -2,6 +2,7 @@
 
 #include "framework/Parametros.h"
 #include "framework/dmSYS.h"
+#include "platform/core/Arredondamento.h"
 #include "platform/data/DBGrid.h"
 #include "platform/data/Formatos.h"
 #include "platform/data/ModeloGrade.h"
@@ -50,12 +51,12 @@ TformEstoqueMovimento::TformEstoqueMovimento(QWidget* parent, int idMercadoria) 
     cdsCardexGrade = new DataSet(dmSYS->SQLConn, sqlCardex(QStringLiteral("VW_MERCADORIA_MOVIMENTO_GRADE")), this);
     for (DataSet* ds : {cdsCardex, cdsCardexGrade}) {
         ds->adicionaCalculado(QStringLiteral("SALDO"), TipoCampo::Decimal).setDisplayFormat(QStringLiteral("#,##0.00"));
-        ds->adicionaCalculado(QStringLiteral("PRLIQUIDO2"), TipoCampo::Decimal).setDisplayFormat(QStringLiteral("#,##0.00"));
+        ds->adicionaCalculado(QStringLiteral("PRLIQUIDO2"), TipoCampo::Moeda, 0, 2).setDisplayFormat(QStringLiteral("#,##0.00"));
         ds->OnCalcFields = [this](DataSet& d) {
             const int item = int(d.FieldByName(QStringLiteral("ID_ITENSMOVIMENTO")).AsInteger());
             d.FieldByName(QStringLiteral("SALDO")).SetValue(m_saldos.value(item, SaldoAnterior));
             d.FieldByName(QStringLiteral("PRLIQUIDO2"))
-                .SetValue(std::nearbyint(d.FieldByName(QStringLiteral("PRECOLIQUIDO")).AsFloat() * 100.0) / 100.0);
+                .SetAsCurrency(Arredonda(d.FieldByName(QStringLiteral("PRECOLIQUIDO")).AsCurrency(), 2, Desempate::Par));
         };
     }
     if (dmEST && dmEST->cdsMercadoria->Active() && !dmEST->cdsMercadoria->IsEmpty() &&
@@ -213,7 +214,7 @@ void TformEstoqueMovimento::calculaSaldos()
     double saldo = SaldoAnterior;
     for (int r = 0; r < ds->RecordCount(); ++r) {
         saldo += ValorNumerico(ds->valorNaLinha(r, campoQtde));
-        if (!m_grade) saldo = std::nearbyint(saldo * 1000.0) / 1000.0;
+        if (!m_grade) saldo = ArredondaDecimal(saldo, 3, Desempate::Par);
         m_saldos.insert(ds->valorNaLinha(r, campoItem).toInt(), saldo);
     }
     ds->Refresh();

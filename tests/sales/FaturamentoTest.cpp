@@ -737,19 +737,19 @@ TEST_F(Faturamento, DescontoConsignacaoPorFaixas)
     faixa(3, "G", 200, 250, 5);    // overlapping ranges add
     faixa(4, "G", 301, 900, 50);
     DescontoConsignacao d = CalculaDescontoConsignacao(id, true);
-    EXPECT_DOUBLE_EQ(d.descA, 10);
-    EXPECT_DOUBLE_EQ(d.descG, 50);
-    EXPECT_DOUBLE_EQ(d.total(), 60);
+    EXPECT_DOUBLE_EQ(d.descA.toDouble(), 10);
+    EXPECT_DOUBLE_EQ(d.descG.toDouble(), 50);
+    EXPECT_DOUBLE_EQ(d.total().toDouble(), 60);
     EXPECT_EQ(d.textoDesconto('G'), QStringLiteral("50,00  (25,00%)"));
     EXPECT_EQ(d.textoLiquido('T'), QStringLiteral("240,00"));
     // The additional cash discount: 35 % of the general goods for every matching range.
     a.executa(QStringLiteral("INSERT INTO ENS_MOVIMENTO_CONSIGNACAO (ID_MOVIMENTO, DESCONTOADICIONAL) VALUES (?, 1)"), {id});
-    EXPECT_DOUBLE_EQ(CalculaDescontoConsignacao(id, true).descG, 140);
+    EXPECT_DOUBLE_EQ(CalculaDescontoConsignacao(id, true).descG.toDouble(), 140);
     // Not applied: the note's own discount split by its percentage.
     a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET VALORDESCONTO = 30, DESCONTOPERCENTUAL = 10 WHERE ID_MOVIMENTO = ?"), {id});
     d = CalculaDescontoConsignacao(id, false);
-    EXPECT_DOUBLE_EQ(d.descA, 10);
-    EXPECT_DOUBLE_EQ(d.descG, 20);
+    EXPECT_DOUBLE_EQ(d.descA.toDouble(), 10);
+    EXPECT_DOUBLE_EQ(d.descG.toDouble(), 20);
 }
 
 TEST_F(Faturamento, DistribuicaoDoDescontoNasLinhas)

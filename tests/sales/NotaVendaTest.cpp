@@ -25,7 +25,7 @@ struct Nota : ::testing::Test {
         NotaVenda::Linha l;
         l.idMercadoria = produto;
         l.quantidade = qt;
-        l.valor = preco;
+        l.valor = Currency::deDouble(preco);
         return l;
     }
     double cab(NotaVenda& n, const char* c) { return n.cabecalho().FieldByName(QLatin1String(c)).AsFloat(); }
@@ -54,7 +54,7 @@ TEST_F(Nota, LinhasDescontoESalvar)
     EXPECT_DOUBLE_EQ(cab(n, "VALORMERCADORIAS"), 70.0);
     EXPECT_DOUBLE_EQ(cab(n, "DESCONTOPERCENTUAL"), 10.0);
     EXPECT_DOUBLE_EQ(cab(n, "VALORDESCONTO"), 7.0);
-    n.DescontoValorDigitado(3.5);
+    n.DescontoValorDigitado(Currency::deDouble(3.5));
     EXPECT_DOUBLE_EQ(cab(n, "DESCONTOPERCENTUAL"), 5.0);
 
     ASSERT_TRUE(n.Salvar());

@@ -28,14 +28,14 @@ TEST(LimiteItem, PassaOuRecusaComOTextoItemizado)
     };
     const Caso casos[] = {
         {"dentro do limite", com([](FigurasLimite& f) { f.aumento = 100; }), true, {}},
-        {"sem limite nunca testa", com([](FigurasLimite& f) { f.limite = 0; f.aumento = 1e6; }), true, {}},
+        {"sem limite nunca testa", com([](FigurasLimite& f) { f.limite = 0; f.aumento = 1000000; }), true, {}},
         {"passa do limite, sem contas em aberto",
          com([](FigurasLimite& f) { f.aumento = 150; }), false,
          QStringLiteral("LIMITE DE CRÉDITO ESTOURADO!\r") + Pontos +
              QStringLiteral("\r\r(+)Valor do Limite: 1000,00\r\r(-)Outras Notas Ativas: 200,00\r(-)Valor desta Nota: 850,00\r\r"
                             "(=)Valor Acima do Limite: 50,00")},
         {"contas em aberto contam e aparecen",
-         com([](FigurasLimite& f) { f.aumento = 50; f.valorAberto = 80.5; }), false,
+         com([](FigurasLimite& f) { f.aumento = 50; f.valorAberto = Currency::deDouble(80.5); }), false,
          QStringLiteral("LIMITE DE CRÉDITO ESTOURADO!\r") + Pontos +
              QStringLiteral("\r\r(+)Valor do Limite: 1000,00\r\r(-)Valor em Aberto: 80,50\r(-)Outras Notas Ativas: 200,00\r"
                             "(-)Valor desta Nota: 750,00\r\r(=)Valor Acima do Limite: 30,50")},
@@ -71,8 +71,8 @@ TEST(LimiteItem, PassaOuRecusaComOTextoItemizado)
 TEST(TotaisNota, PercentualEValorDoDesconto)
 {
     // 100 of registered goods, 20 of unregistered goods (not discounted): 10 % is 8.00 and back.
-    EXPECT_DOUBLE_EQ(DescontoDoPercentual(120, 20, 10), 10.0);
-    EXPECT_DOUBLE_EQ(DescontoDoPercentual(100, 20, 10), 8.0);
+    EXPECT_DOUBLE_EQ(DescontoDoPercentual(120, 20, 10).toDouble(), 10.0);
+    EXPECT_DOUBLE_EQ(DescontoDoPercentual(100, 20, 10).toDouble(), 8.0);
     EXPECT_DOUBLE_EQ(PercentualDoDesconto(100, 20, 8), 10.0);
     EXPECT_DOUBLE_EQ(PercentualDoDesconto(300, 0, 10), 3.3333);
     EXPECT_DOUBLE_EQ(PercentualDoDesconto(20, 20, 5), 0.0);   // no discountable goods
@@ -86,8 +86,8 @@ TEST(CreditoCliente, LimiteNotasAbertasEServico)
     const int venda = a.tipoNota(QStringLiteral("VENDA"));
     const int orc = a.tipoNota(QStringLiteral("ORÇAMENTO"), true);
     const int cli = a.cliente(QStringLiteral("MARIA"), 800);
-    EXPECT_DOUBLE_EQ(LimiteCreditoCliente(cli), 800.0);
-    EXPECT_DOUBLE_EQ(LimiteCreditoCliente(0), 0.0);
+    EXPECT_DOUBLE_EQ(LimiteCreditoCliente(cli).toDouble(), 800.0);
+    EXPECT_DOUBLE_EQ(LimiteCreditoCliente(0).toDouble(), 0.0);
 
     const int n1 = a.nota(venda, cli, 100);
     a.nota(venda, cli, 50);
@@ -95,8 +95,8 @@ TEST(CreditoCliente, LimiteNotasAbertasEServico)
     a.nota(orc, cli, 999);                          // quote
     const int fechada = a.nota(venda, cli, 300);
     a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET DTFECHAMENTO = CURRENT_DATE WHERE ID_MOVIMENTO = ?"), {fechada});
-    EXPECT_DOUBLE_EQ(ValorNotasAbertas(cli, n1), 50.0);
-    EXPECT_DOUBLE_EQ(ValorNotasAbertas(cli, 0), 150.0);
+    EXPECT_DOUBLE_EQ(ValorNotasAbertas(cli, n1).toDouble(), 50.0);
+    EXPECT_DOUBLE_EQ(ValorNotasAbertas(cli, 0).toDouble(), 150.0);
 
     // Automatic limit of a consignment customer: the last four closed consignment notes by issue date
     // (the 9000 issued first but closed last stays out), × 3.3333, at least 500; with VE_LIMITE_VBRUTO
@@ -114,13 +114,13 @@ TEST(CreditoCliente, LimiteNotasAbertasEServico)
         a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET DTEMISSAO = ?, DTFECHAMENTO = ?, VALORMERCADORIAS = ? WHERE ID_MOVIMENTO = ?"),
                   {QDate::currentDate().addDays(-c.emitidaHa), QDate::currentDate().addDays(-c.fechadaHa), c.mercadorias, n});
     }
-    EXPECT_DOUBLE_EQ(LimiteCreditoCliente(cli), 800.0);   // not a consignment business
+    EXPECT_DOUBLE_EQ(LimiteCreditoCliente(cli).toDouble(), 800.0);   // not a consignment business
     a.executa(QStringLiteral("INSERT INTO SYS_RAMOATIVIDADE (CODRAMOATIVIDADE, NOME) VALUES (77, 'LOJA CONSIGNADA')"));
     a.parametro(QStringLiteral("GE_RAMOATIVIDADE"), QStringLiteral("77"));
-    EXPECT_DOUBLE_EQ(LimiteCreditoCliente(cli), 999.99);   // (100+200+300+600)/4 × 3.3333
+    EXPECT_DOUBLE_EQ(LimiteCreditoCliente(cli).toDouble(), 999.99);   // (100+200+300+600)/4 × 3.3333
     EXPECT_DOUBLE_EQ(ArredondaMoeda(RegrasCliFor::UltimasConsignacoes(cli).limiteSugerido), 999.99);
     a.parametro(QStringLiteral("VE_LIMITE_VBRUTO"), QStringLiteral("S"));
-    EXPECT_DOUBLE_EQ(LimiteCreditoCliente(cli), 1099.99);   // (110+220+330+660)/4 × 3.3333
+    EXPECT_DOUBLE_EQ(LimiteCreditoCliente(cli).toDouble(), 1099.99);   // (110+220+330+660)/4 × 3.3333
     EXPECT_DOUBLE_EQ(ArredondaMoeda(RegrasCliFor::UltimasConsignacoes(cli).limiteSugerido), 1099.99);
 }
 

@@ -63,8 +63,8 @@ TEST(Movimento, NotaComMercadoriaAvulsaEServicoNumaSoGravacao)
                   .toString(),
               QStringLiteral("0|PECA USADA|%1").arg(linhaAvulsa));
     const TdmENS::SomaItens soma = ens.qrySomaItens(id);
-    EXPECT_DOUBLE_EQ(soma.totalProduto, 40.0);
-    EXPECT_DOUBLE_EQ(soma.totalAvulsa, 30.0);
+    EXPECT_EQ(soma.totalProduto, Currency(40));
+    EXPECT_EQ(soma.totalAvulsa, Currency(30));
 
     // A line posted while the header is stored applies at once, and a post stamps the header again.
     cab.Edit();

@@ -26,7 +26,7 @@ struct ParametrosArquivosCaixa {
     TiposNaoEnviados naoEnviados;
 };
 
-// Throws ErroLeiaute with the Part's messages ("Layout da Caixa E.Federal inválido!",
+// Throws ErroLeiaute with the messages the user sees ("Layout da Caixa E.Federal inválido!",
 // "Código inicial não encontrado!", "Cliente abaixo com dados incompletos!" ...); nothing is
 // produced then, so no file on disk is touched.
 Remessa GeraArquivosCaixa(const ParametrosArquivosCaixa& p, std::span<const TituloLote> titulos);

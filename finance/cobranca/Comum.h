@@ -25,7 +25,7 @@ std::vector<size_t> percursoPorCodigo(std::span<const TituloLote> titulos, int64
 
 // Street of the payer and title files: ENDERECO, blank, NUMERORUA, blank, COMPLEMENTO.
 QString ruaComNumero(const EnderecoSacado& e);
-// Payer check of the payer files: throws ErroLeiaute with the Part's message box text.
+// Payer check of the payer files: throws ErroLeiaute with the text of its message box.
 void verificaSacado(const TituloLote& t);
 
 // Our-number value of the Caixa and Santander files: the counter when the account has none,

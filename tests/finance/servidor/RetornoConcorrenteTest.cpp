@@ -118,8 +118,11 @@ TEST(RetornoConcorrente, CadaEstacaoTrataOQueLeu)
         t.digita(QStringLiteral("eArquivo"), deA);
         t.clica(QStringLiteral("btnLer"));
         EXPECT_EQ(resposta(estacao(r.a.banco, deB)), QStringLiteral("OK 4 4"));
+        // "Tratar" asks before settling, also when its rows were settled already.
+        r.a.dialogos.responde(Dialogos::Resposta::Sim);
         t.clica(QStringLiteral("btnTratar"));
         nossosNumeros = t.coluna(QStringLiteral("DBGrid1"), QStringLiteral("Nosso nº"));
+        r.a.dialogos.responde(Dialogos::Resposta::Sim);
         t.clica(QStringLiteral("btnTratar"));
         t.clica(QStringLiteral("btnFechar"));
     }));

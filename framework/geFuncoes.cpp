@@ -9,6 +9,7 @@
 #include "platform/windows/Sistema.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -592,8 +593,21 @@ QString PegaLogomarca()
     return QFileInfo(caminho).isFile() ? caminho : QString();
 }
 
-void IniciaAguarde(bool) {}
-void TerminaAguarde() {}
+namespace {
+int g_niveisAguarde = 0;
+}
+
+void IniciaAguarde(bool)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    if (g_niveisAguarde++ == 0) QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void TerminaAguarde()
+{
+    if (g_niveisAguarde == 0) return;
+    if (--g_niveisAguarde == 0) QApplication::restoreOverrideCursor();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Keys in edits and grids

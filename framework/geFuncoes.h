@@ -167,9 +167,21 @@ QString NomeComputador();                              // this workstation's nam
 // this machine) when UT_IMP_LOGOMARCA is on and that file exists; otherwise an empty text.
 QString PegaLogomarca();
 
-// Called around long operations; they do nothing.
+// Around a long step: the wait cursor over every window of the program until the matching
+// TerminaAguarde. Calls nest (the cursor goes back at the last TerminaAguarde); a TerminaAguarde
+// without a start does nothing. Without a windowed application they do nothing.
 void IniciaAguarde(bool flag = false);
 void TerminaAguarde();
+
+// The same for a scope: the cursor goes back however the scope ends (also on an exception, so an
+// error message after a failed step is shown with the normal cursor).
+class Aguarde {
+public:
+    explicit Aguarde(bool flag = false) { IniciaAguarde(flag); }
+    ~Aguarde() { TerminaAguarde(); }
+    Aguarde(const Aguarde&) = delete;
+    Aguarde& operator=(const Aguarde&) = delete;
+};
 
 // ---------------------------------------------------------------------------------------------
 // Keys in edits and grids

@@ -1,4 +1,5 @@
 #include "stock/formEstoqueAutoAcerto.h"
+#include "framework/geFuncoes.h"
 
 #include "framework/Parametros.h"
 #include "framework/Sessao.h"
@@ -94,10 +95,13 @@ void TformEstoqueAutoAcerto::btnConfirmarClick()
     if (opcao < 0) return;
     if (!Dialogos::Confirma(QStringLiteral("Confirma Acerto?"))) return;
     const QString texto = QStringLiteral("ACERTO AUTOMÁTICO DO ESTOQUE: OPÇÃO: ") + rbOpcao[opcao]->text();
-    if (PegaParametro(QStringLiteral("GE_TRABALHA_GRADE")).Ligado() && (opcao == 2 || opcao == 3))
-        termina(execucaoGrades(opcao, texto), texto, false);
-    else
-        termina(execucaoMercadorias(opcao, texto), texto, opcao == 0 || opcao == 1 || opcao == 4);
+    const bool grades = PegaParametro(QStringLiteral("GE_TRABALHA_GRADE")).Ligado() && (opcao == 2 || opcao == 3);
+    int contador = 0;
+    {
+        Aguarde aguarde;
+        contador = grades ? execucaoGrades(opcao, texto) : execucaoMercadorias(opcao, texto);
+    }
+    termina(contador, texto, !grades && (opcao == 0 || opcao == 1 || opcao == 4));
 }
 
 // Every product's balances recomputed, the lines of the chosen option written in one transaction

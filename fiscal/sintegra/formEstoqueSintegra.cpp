@@ -1,4 +1,5 @@
 #include "fiscal/sintegra/formEstoqueSintegra.h"
+#include "framework/geFuncoes.h"
 
 #include "fiscal/issuing/formConferenciaXML.h"
 #include "fiscal/sintegra/FonteSintegraBanco.h"
@@ -433,6 +434,7 @@ void TformEstoqueSintegra::geraArquivo()
     };
     botoes(false);
     try {
+        Aguarde aguarde;
         r = FonteSintegraBanco::Gera(p, inv, Caminhos::mapeia(ePasta->text()), log);
     } catch (const std::exception& e) {
         descarrega();

@@ -1,4 +1,5 @@
 #include "fiscal/sped/JanelaSped.h"
+#include "framework/geFuncoes.h"
 
 #include "fiscal/files/sped/ComponenteSped.h"
 #include "fiscal/sped/ConsultasSped.h"
@@ -75,6 +76,7 @@ void PreencheBloco(QPushButton* botao, QPushButton* proximo, const std::function
     if (proximo) proximo->setEnabled(true);
     if (!preenche) return;
     try {
+        Aguarde aguarde;
         preenche();
     } catch (const std::exception& e) {
         Dialogos::MostraErro(QString::fromStdString(e.what()));

@@ -19,6 +19,7 @@
 #include <QTableView>
 #include <QApplication>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -187,7 +188,14 @@ TEST(JanelasEstoque, AcertoAutomaticoIgualaContabilAoFisicoComAuditoria)
     Tela t(&janela);
     t.clica(QStringLiteral("rbOpcao4"));
     amb.dialogos.responde(Dialogos::Resposta::Sim);
+    // The wait cursor while the run writes its progress; the normal one again for the closing message.
+    bool esperaDuranteOProgresso = false;
+    QObject::connect(t.widget<QPlainTextEdit>(QStringLiteral("mmProcessamento")), &QPlainTextEdit::textChanged, &janela, [&] {
+        if (QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor) esperaDuranteOProgresso = true;
+    });
     t.clica(QStringLiteral("Confirmar"));
+    EXPECT_TRUE(esperaDuranteOProgresso);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     ASSERT_FALSE(amb.dialogos.textos().isEmpty());
     EXPECT_EQ(amb.dialogos.textos().last(), QStringLiteral("Processamento Finalizado!!!  1 registros acertados!"));
     EXPECT_EQ(amb.valor(QStringLiteral("SELECT LIST(ID_MERCADORIA || ':' || QUANTIDADE) FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"),

@@ -1,5 +1,8 @@
 // Numbers, dates and codes.
 #include "framework/geFuncoes.h"
+#include <QApplication>
+#include <QCursor>
+#include <stdexcept>
 #include "platform/core/Espera.h"
 #include "platform/ui/DialogosRoteiro.h"
 
@@ -198,6 +201,27 @@ TEST(Teclas, DateSlashesAndGridShortcuts)
     EXPECT_FALSE(VerificaAtalhoSair('S'));
     EXPECT_EQ(saidas, 1);
     DefineAcaoSair({});
+}
+
+TEST(Aguarde, CursorDeEsperaAninhadoVoltaNoUltimoTerminoMesmoComExcecao)
+{
+    const auto espera = [] { return QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor; };
+    TerminaAguarde();   // without a start: nothing to restore
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    IniciaAguarde();
+    IniciaAguarde(true);
+    EXPECT_TRUE(espera());
+    TerminaAguarde();
+    EXPECT_TRUE(espera());   // the outer step still runs
+    TerminaAguarde();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    try {
+        Aguarde a;
+        EXPECT_TRUE(espera());
+        throw std::runtime_error("falhou");
+    } catch (const std::runtime_error&) {
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);   // an error message comes with the normal cursor
+    }
 }
 
 } // namespace

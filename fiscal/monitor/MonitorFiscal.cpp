@@ -7,7 +7,6 @@
 #include "fiscal/monitor/Comando.h"
 #include "fiscal/monitor/ConfiguracaoMotor.h"
 #include "fiscal/monitor/DocumentoIni.h"
-#include "fiscal/monitor/EnvioEmail.h"
 #include "fiscal/monitor/PastaSegura.h"
 #include "fiscal/nfe/codes/DataHora.h"
 #include "fiscal/nfe/codes/TextoDataHora.h"
@@ -1317,7 +1316,7 @@ QString MonitorFiscal::enviarEmail(const Comando& c)
     QFile f(arquivo);
     if (!f.open(QIODevice::ReadOnly))
         throw std::runtime_error(("Não foi possível ler " + a[1]).toStdString());
-    QList<Anexo> anexos{{QFileInfo(arquivo).fileName(), f.readAll(), QStringLiteral("application/xml")}};
+    QList<Email::Anexo> anexos{{QFileInfo(arquivo).fileName(), f.readAll(), QStringLiteral("application/xml")}};
     TFisNFe& m = d->motor;
     m.NotasFiscais.Clear();
     QString assunto = a.value(3).trimmed();
@@ -1338,8 +1337,15 @@ QString MonitorFiscal::enviarEmail(const Comando& c)
     }
     if (assunto.isEmpty())
         assunto = QStringLiteral("Documento fiscal");
-    EnviaEmail(d->conta, para, assunto, d->corpoEmail, anexos);
+    enviaEmail({para, assunto, d->corpoEmail, {}, {}, {}, anexos});
     return QStringLiteral("OK: Email enviado para ") + para;
+}
+
+void MonitorFiscal::enviaEmail(const Email::Mensagem& mensagem)
+{
+    if (d->conta.servidor.isEmpty() || d->conta.remetente.isEmpty())
+        throw std::runtime_error("Envio de e-mail não configurado: informe Servidor e Remetente na seção [Email] de MonitorFiscal.ini");
+    Email::Envia(d->conta, mensagem);
 }
 
 QString MonitorFiscal::statusServico()
@@ -1423,11 +1429,11 @@ QString MonitorFiscal::boleto(const Comando& c)
         Relatorio::gravaPdf(MontaBoletos(d->contaBoleto, d->titulos), tmp);
         QFile f(tmp);
         f.open(QIODevice::ReadOnly);
-        const QList<Anexo> anexos{{QStringLiteral("boletos.pdf"), f.readAll(), QStringLiteral("application/pdf")}};
+        const QList<Email::Anexo> anexos{{QStringLiteral("boletos.pdf"), f.readAll(), QStringLiteral("application/pdf")}};
         f.close();
         QFile::remove(tmp);
-        EnviaEmail(d->conta, para, QStringLiteral("Boletos de ") + d->contaBoleto.cedente,
-                   QStringLiteral("Segue em anexo o(s) boleto(s) para pagamento."), anexos);
+        enviaEmail({para, QStringLiteral("Boletos de ") + d->contaBoleto.cedente,
+                    QStringLiteral("Segue em anexo o(s) boleto(s) para pagamento."), {}, {}, {}, anexos});
         return QStringLiteral("OK: Boletos enviados por e-mail para %1 - SUCESSO").arg(para);
     }
     if (c.e("BOLETO.GerarRemessa"))

@@ -18,6 +18,7 @@
 // settings "MonitorFiscalNFe.ini" beside it (certificate, environment, state, CSC, service table;
 // secrets encrypted by the engine).
 
+#include "platform/security/EnvioEmail.h"
 #include "fiscal/monitor/Andamento.h"
 #include "platform/windows/IniTexto.h"
 
@@ -39,14 +40,7 @@ class Comando;
 class PastaSegura;
 
 // How the monitor sends mail (set by the program; tests give their own server's address).
-struct ContaEmail {
-    QString servidor;          // host name
-    int porta = 587;
-    QString usuario, senha;
-    QString remetente, nomeRemetente;
-    enum class Seguranca { StartTls, TlsDireto, Nenhuma } seguranca = Seguranca::StartTls;
-    QString pastaCertificadosCA;   // empty: the system's roots
-};
+using ContaEmail = Email::Conta;
 
 class MonitorFiscal {
 public:
@@ -114,6 +108,8 @@ private:
     QString imprimirDanfe(const Comando& c, bool pdf);
     QString imprimirEvento(const Comando& c);
     QString enviarEmail(const Comando& c);
+    // Through the one sender, with the monitor's account (its own message when not configured).
+    void enviaEmail(const Email::Mensagem& mensagem);
     QString statusServico();
     QString buscarCidade(const Comando& c);
     QString boleto(const Comando& c);

@@ -13,6 +13,7 @@
 #include "platform/core/ArquivoAtomico.h"
 #include "platform/core/Codificacao.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -93,7 +94,19 @@ bool NotaFiscal::LerTXT(const QString& xmlDoTxt)
     return true;
 }
 
-void NotaFiscal::EnviaEmail() { m_dono.EnviarEmail(); }
+void NotaFiscal::EnviaEmail(const QString& para, const QString& assunto, const QStringList& mensagem, bool enviaPDF,
+                            const QStringList& copias, const QStringList& anexos, const QStringList& responderPara)
+{
+    if (!m_dono.MAIL())
+        throw EFisDFeException(QStringLiteral("Componente FisMail não associado"));
+    QStringList arquivos = anexos;
+    QBuffer xml;
+    xml.open(QIODevice::ReadWrite);
+    GravaStream(xml);
+    if (enviaPDF && m_dono.DANFE())
+        arquivos.append(m_dono.DANFE()->ImprimirDANFEPDF(this));
+    m_dono.EnviarEmail(para, assunto, mensagem, copias, arquivos, xml.data(), NumID() + QStringLiteral("-nfe.xml"), responderPara);
+}
 
 void NotaFiscal::ImprimeDanfe()
 {

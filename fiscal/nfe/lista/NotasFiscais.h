@@ -56,7 +56,10 @@ public:
     bool ValidaAssinatura();
     bool GravaStream(QIODevice& destino);
     // Sending by e-mail needs the mail component, which this engine does not carry.
-    void EnviaEmail();
+    // E-mails this document: its XML as "<key digits>-nfe.xml", its DANFE PDF when asked and a
+    // printing component is linked, and the files of `anexos`.
+    void EnviaEmail(const QString& para, const QString& assunto, const QStringList& mensagem, bool enviaPDF,
+                    const QStringList& copias = {}, const QStringList& anexos = {}, const QStringList& responderPara = {});
     // Prints through the linked DANFE component; without one raises "Componente DANFE não associado."
     // ("DANFCe" for the NFC-e model).
     void ImprimeDanfe();

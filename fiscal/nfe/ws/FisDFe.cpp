@@ -185,6 +185,30 @@ void TFisDFe::LocalizarSchema(const QString& nome, double& versao, QString& arqu
         arquivo = pasta + arquivo;
 }
 
-void TFisDFe::EnviarEmail() { throw EFisDFeException(QStringLiteral("Componente FisMail não associado")); }
+void TFisDFe::EnviarEmail(const QString& para, const QString& assunto, const QStringList& mensagem, const QStringList& copias,
+                          const QStringList& anexos, const QByteArray& anexoStream, const QString& nomeAnexo,
+                          const QStringList& responderPara)
+{
+    if (!m_mail)
+        throw EFisDFeException(QStringLiteral("Componente FisMail não associado"));
+    Email::Mensagem m;
+    m.para = para;
+    m.assunto = assunto;
+    if (!mensagem.isEmpty()) {
+        m.corpoHtml = mensagem.join(QStringLiteral("\r\n"));
+        m.corpo = Email::TextoSemMarcacao(m.corpoHtml);
+    }
+    if (!anexoStream.isEmpty())
+        m.anexos.append({nomeAnexo, anexoStream, QStringLiteral("application/xml")});
+    try {
+        for (const QString& a : anexos)
+            m.anexos.append(Email::AnexoDeArquivo(a));
+        m.copias = copias;
+        m.responderPara = responderPara;
+        Email::Envia(*m_mail, m);
+    } catch (const std::runtime_error& e) {
+        throw EFisDFeException(QString::fromStdString(e.what()));
+    }
+}
 
 } // namespace nfe

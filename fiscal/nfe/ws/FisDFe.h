@@ -5,6 +5,7 @@
 
 #include "fiscal/nfe/config/Configuracoes.h"
 #include "platform/security/DFeSSL.h"
+#include "platform/security/EnvioEmail.h"
 
 #include <QString>
 #include <QStringList>
@@ -57,8 +58,15 @@ public:
     void LocalizarSchema(const QString& nome, double& versao, QString& arquivo);
     static QString VersaoDoNomeSchema(const QString& arquivo);
 
-    // E-mail needs a mail component, which this engine does not carry.
-    void EnviarEmail();
+    // The mail component: the account the engine sends e-mail through (not owned; null = none).
+    void SetMAIL(const Email::Conta* conta) { m_mail = conta; }
+    const Email::Conta* MAIL() const { return m_mail; }
+    // Sends one e-mail through MAIL ("Componente FisMail não associado" when none is linked): the
+    // message lines are the HTML body, the same text without its tags the plain one; the stream,
+    // when not empty, goes first as an attachment of that name, then each file of `anexos`.
+    virtual void EnviarEmail(const QString& para, const QString& assunto, const QStringList& mensagem, const QStringList& copias,
+                             const QStringList& anexos, const QByteArray& anexoStream, const QString& nomeAnexo,
+                             const QStringList& responderPara);
 
 protected:
     using FabricaConfiguracoes = std::function<std::unique_ptr<TConfiguracoes>(TConfiguracoesDono*)>;
@@ -71,6 +79,7 @@ private:
     TTabelaServicos m_tabela;
     QStringList m_schemas;
     QString m_pastaSchemasLida;
+    const Email::Conta* m_mail = nullptr;
 };
 
 } // namespace nfe

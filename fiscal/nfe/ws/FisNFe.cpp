@@ -63,6 +63,20 @@ void TFisNFe::SetStatus(int codigo)
         OnStatusChange();
 }
 
+void TFisNFe::EnviarEmail(const QString& para, const QString& assunto, const QStringList& mensagem, const QStringList& copias,
+                          const QStringList& anexos, const QByteArray& anexoStream, const QString& nomeAnexo,
+                          const QStringList& responderPara)
+{
+    SetStatus(9);
+    try {
+        TFisDFe::EnviarEmail(para, assunto, mensagem, copias, anexos, anexoStream, nomeAnexo, responderPara);
+    } catch (...) {
+        SetStatus(0);
+        throw;
+    }
+    SetStatus(0);
+}
+
 QString TFisNFe::PrefixoModelo() const
 {
     return const_cast<TFisNFe*>(this)->Configuracoes().Geral().ModeloDF() == TModeloDF::moNFCe ? QStringLiteral("NFCe") : QStringLiteral("NFe");

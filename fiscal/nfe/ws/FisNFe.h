@@ -63,6 +63,10 @@ public:
     bool Envia(const QString& lote, bool imprimir = false, bool sincrono = false, bool zipado = false);
     bool EnviaNumero(int lote, bool imprimir = false, bool sincrono = false, bool zipado = false);
     bool Consulta(const QString& chave = QString(), bool extrairEventos = false);
+    // The base's e-mail, the status "sending e-mail" (9) while it runs.
+    void EnviarEmail(const QString& para, const QString& assunto, const QStringList& mensagem, const QStringList& copias,
+                     const QStringList& anexos, const QByteArray& anexoStream, const QString& nomeAnexo,
+                     const QStringList& responderPara) override;
     bool DistribuicaoDFe(int cUFAutor, const QString& cnpjCpf, const QString& ultNSU, const QString& nsu, const QString& chNFe);
 
 private:

@@ -1,5 +1,5 @@
 #include "tests/fiscal/monitor/Ambiente.h"
-#include "tests/fiscal/monitor/ServidorSmtp.h"
+#include "tests/support/ServidorSmtp.h"
 #include "tests/fiscal/servico_sefaz/PkiTeste.h"
 
 #include "fiscal/nfe/ws/FisNFe.h"

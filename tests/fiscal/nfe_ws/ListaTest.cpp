@@ -1,6 +1,8 @@
 #include "fiscal/nfe/lista/ProcNFe.h"
 #include "tests/fiscal/nfe/Amostras.h"
 #include "tests/fiscal/nfe_ws/Ambiente.h"
+#include "tests/fiscal/servico_sefaz/PkiTeste.h"
+#include "tests/support/ServidorSmtp.h"
 
 #include <QFile>
 #include <QCryptographicHash>
@@ -135,7 +137,101 @@ TEST_F(MotorNFe, ArquivoTxtDoEmissorGratuito)
     const QList<QByteArray> linhas = f.readAll().split('\n');
     EXPECT_EQ(linhas.first(), QByteArray("NOTA FISCAL|2\r"));
     EXPECT_GT(linhas.size(), 10);
-    EXPECT_EQ(erroDe([&] { motor.NotasFiscais[0].EnviaEmail(); }), QStringLiteral("Componente FisMail não associado"));
+}
+
+namespace {
+
+// A printing component that writes a small PDF file and reports it.
+struct DanfePdf : TFisDFeDANFeReport {
+    QString arquivo;
+    TTipoImpressao TipoDANFE() const override { return TTipoImpressao::tiRetrato; }
+    void ImprimirDANFE(NotaFiscal*) override {}
+    QString ImprimirDANFEPDF(NotaFiscal* n) override
+    {
+        QFile f(arquivo);
+        f.open(QIODevice::WriteOnly);
+        f.write("%PDF-1.4 DANFE " + n->NumID().toLatin1());
+        return arquivo;
+    }
+    void ImprimirEVENTO() override {}
+    void ImprimirINUTILIZACAO() override {}
+};
+
+// The decoded body of the MIME part whose headers contain `marca`.
+QByteArray parte(const QByteArray& mensagem, const QByteArray& marca)
+{
+    const qsizetype i = mensagem.indexOf(marca);
+    if (i < 0) return {};
+    const qsizetype inicio = mensagem.indexOf("\r\n\r\n", i) + 4;
+    return QByteArray::fromBase64(mensagem.mid(inicio, mensagem.indexOf("--", inicio) - inicio).replace("\r\n", ""));
+}
+
+} // namespace
+
+TEST_F(MotorNFe, EmailDaNotaComXmlDanfeCopiasEResposta)
+{
+    NotaFiscal& nota = adicionaNFe(71);
+    const QStringList mensagem{QStringLiteral("<p>Prezado cliente,</p>"), QStringLiteral("segue a <b>NF-e</b> 71.")};
+    EXPECT_EQ(erroDe([&] { nota.EnviaEmail(QStringLiteral("compras@cliente.com.br"), QStringLiteral("NF-e"), mensagem, true); }),
+              QStringLiteral("Componente FisMail não associado"));
+
+    ServidorSmtp smtp;
+    Email::Conta conta;
+    conta.servidor = QStringLiteral("127.0.0.1");
+    conta.porta = smtp.porta();
+    conta.usuario = conta.remetente = QStringLiteral("loja@balcora.com.br");
+    conta.senha = QStringLiteral("senha-do-email");
+    conta.pastaCertificadosCA = PkiTeste::instancia().pastaCA;
+    motor.SetMAIL(&conta);
+    DanfePdf danfe;
+    danfe.arquivo = caminho(QStringLiteral("danfe.pdf"));
+    motor.SetDANFE(&danfe);
+    const QString extra = caminho(QStringLiteral("boleto.pdf"));
+    QFile f(extra);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("%PDF-1.4 BOLETO");
+    f.close();
+    QList<int> estados;
+    motor.OnStatusChange = [&] { estados << motor.Status(); };
+
+    nota.EnviaEmail(QStringLiteral("compras@cliente.com.br"), QStringLiteral("NF-e 71 emitida"), mensagem, true,
+                    {QStringLiteral("fiscal@cliente.com.br")}, {extra}, {QStringLiteral("vendas@loja.com.br")});
+    EXPECT_EQ(estados, (QList<int>{9, 0}));
+    ASSERT_EQ(smtp.mensagens().size(), 1);
+    const ServidorSmtp::Mensagem m = smtp.mensagens().first();
+    EXPECT_TRUE(m.cifrada);
+    EXPECT_EQ(m.para, (QStringList{QStringLiteral("<compras@cliente.com.br>"), QStringLiteral("<fiscal@cliente.com.br>")}));
+    EXPECT_TRUE(m.dados.contains("Cc: <fiscal@cliente.com.br>\r\n"));
+    EXPECT_TRUE(m.dados.contains("Reply-To: <vendas@loja.com.br>\r\n"));
+    EXPECT_TRUE(m.dados.contains("Subject: NF-e 71 emitida\r\n"));
+    EXPECT_EQ(parte(m.dados, "text/html"), QByteArray("<p>Prezado cliente,</p>\r\nsegue a <b>NF-e</b> 71."));
+    EXPECT_EQ(parte(m.dados, "text/plain"), QByteArray("Prezado cliente,\r\n\r\nsegue a NF-e 71."));
+    // The XML first (the document as written), then the given file, then the DANFE.
+    const QByteArray nomeXml = (nota.NumID() + QStringLiteral("-nfe.xml")).toLatin1();
+    ASSERT_EQ(nota.NumID().size(), 44);
+    const QByteArray xml = parte(m.dados, "filename=\"" + nomeXml + "\"");
+    EXPECT_TRUE(xml.contains("<nNF>71</nNF>")) << xml.left(300).toStdString();
+    EXPECT_EQ(parte(m.dados, "filename=\"boleto.pdf\""), QByteArray("%PDF-1.4 BOLETO"));
+    EXPECT_EQ(parte(m.dados, "filename=\"danfe.pdf\""), "%PDF-1.4 DANFE " + nota.NumID().toLatin1());
+    EXPECT_LT(m.dados.indexOf(nomeXml), m.dados.indexOf("boleto.pdf"));
+    EXPECT_LT(m.dados.indexOf("boleto.pdf"), m.dados.indexOf("danfe.pdf"));
+
+    // Without the PDF asked no DANFE goes; a copy address that would add a recipient, or a file
+    // that cannot be read, sends nothing and leaves the status back at rest.
+    nota.EnviaEmail(QStringLiteral("compras@cliente.com.br"), QStringLiteral("XML"), {}, false);
+    ASSERT_EQ(smtp.mensagens().size(), 2);
+    EXPECT_FALSE(smtp.mensagens()[1].dados.contains("danfe.pdf"));
+    EXPECT_TRUE(smtp.mensagens()[1].dados.contains(nomeXml));
+    EXPECT_EQ(erroDe([&] { nota.EnviaEmail(QStringLiteral("compras@cliente.com.br"), QStringLiteral("x"), {}, false,
+                                           {QStringLiteral("a@b.com>\r\nRCPT TO:<x@y.com")}); }),
+              QStringLiteral("Endereço de cópia de e-mail inválido: a@b.com>\r\nRCPT TO:<x@y.com"));
+    EXPECT_EQ(erroDe([&] { nota.EnviaEmail(QStringLiteral("compras@cliente.com.br"), QStringLiteral("x"), {}, false, {},
+                                           {caminho(QStringLiteral("nao-existe.pdf"))}); }),
+              QStringLiteral("Não foi possível ler o anexo ") + caminho(QStringLiteral("nao-existe.pdf")));
+    EXPECT_EQ(smtp.mensagens().size(), 2);
+    EXPECT_EQ(motor.Status(), 0);
+    motor.SetDANFE(nullptr);
+    motor.SetMAIL(nullptr);
 }
 
 // A document written, read back and written again gives the same XML: every field the writer

@@ -1,4 +1,4 @@
-#include "tests/fiscal/monitor/ServidorSmtp.h"
+#include "tests/support/ServidorSmtp.h"
 
 #include "tests/fiscal/servico_sefaz/PkiTeste.h"
 

@@ -303,6 +303,48 @@ ResultadoRecebimento RecebePedido(const Recebimento& r)
 
 // --- search ---------------------------------------------------------------------------------------
 
+void AcrescentaCriterio(const QString& coluna, Criterio criterio, const QString& texto, QString& w, QString& legivel,
+                        QVariantMap& valores)
+{
+    auto aspas = [](const QString& t) { return QLatin1Char('\'') + QString(t).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''); };
+    switch (criterio) {
+    case Criterio::ComeceCom:
+    case Criterio::Contenha: {
+        const QString antes = criterio == Criterio::Contenha ? QStringLiteral("%") : QString();
+        w += coluna + QStringLiteral(" LIKE :TEXTO ESCAPE '\\'");
+        valores.insert(QStringLiteral("TEXTO"), antes + semCuringas(texto) + QLatin1Char('%'));
+        legivel += coluna + QStringLiteral(" LIKE ") + aspas(antes + texto + QLatin1Char('%'));
+        break;
+    }
+    case Criterio::IgualA:
+        w += coluna + QStringLiteral(" = :TEXTO");
+        valores.insert(QStringLiteral("TEXTO"), texto);
+        legivel += coluna + QStringLiteral(" = ") + aspas(texto);
+        break;
+    case Criterio::QualquerTermo:
+    case Criterio::TodosOsTermos: {
+        const QString juncao = criterio == Criterio::QualquerTermo ? QStringLiteral(" OR ") : QStringLiteral(" AND ");
+        QStringList termos, termosLegiveis;
+        const int n = ContaPalavras(texto);
+        for (int i = 1; i <= n; ++i) {
+            const QString palavra = PegaPalavra(texto, i);
+            if (palavra.isEmpty()) continue;
+            const QString nome = QStringLiteral("TERMO%1").arg(i);
+            termos << coluna + QStringLiteral(" LIKE :") + nome + QStringLiteral(" ESCAPE '\\'");
+            termosLegiveis << coluna + QStringLiteral(" LIKE ") + aspas(QLatin1Char('%') + palavra + QLatin1Char('%'));
+            valores.insert(nome, QLatin1Char('%') + semCuringas(palavra) + QLatin1Char('%'));
+        }
+        if (termos.isEmpty()) {   // only blanks: nothing to match
+            termos << QStringLiteral("1 = 1");
+            termosLegiveis << QStringLiteral("1 = 1");
+        }
+        w += QStringLiteral(" (") + termos.join(juncao) + QLatin1Char(')');
+        legivel += QStringLiteral(" (") + termosLegiveis.join(juncao) + QLatin1Char(')');
+        break;
+    }
+    }
+}
+
 FiltroBusca MontaFiltro(Situacao s, CampoBusca campo, Criterio criterio, const QString& texto, const QDate& de, const QDate& ate)
 {
     FiltroBusca f;
@@ -315,46 +357,10 @@ FiltroBusca MontaFiltro(Situacao s, CampoBusca campo, Criterio criterio, const Q
         legivel += QStringLiteral(" AND SITUACAO = ") + QString::number(v);
         f.valores.insert(QStringLiteral("SITUACAO"), v);
     }
-    auto aspas = [](const QString& t) { return QLatin1Char('\'') + QString(t).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''); };
     if (!texto.isEmpty()) {
         w += QStringLiteral(" AND ");
         legivel += QStringLiteral(" AND ");
-        switch (criterio) {
-        case Criterio::ComeceCom:
-        case Criterio::Contenha: {
-            const QString antes = criterio == Criterio::Contenha ? QStringLiteral("%") : QString();
-            w += coluna + QStringLiteral(" LIKE :TEXTO ESCAPE '\\'");
-            f.valores.insert(QStringLiteral("TEXTO"), antes + semCuringas(texto) + QLatin1Char('%'));
-            legivel += coluna + QStringLiteral(" LIKE ") + aspas(antes + texto + QLatin1Char('%'));
-            break;
-        }
-        case Criterio::IgualA:
-            w += coluna + QStringLiteral(" = :TEXTO");
-            f.valores.insert(QStringLiteral("TEXTO"), texto);
-            legivel += coluna + QStringLiteral(" = ") + aspas(texto);
-            break;
-        case Criterio::QualquerTermo:
-        case Criterio::TodosOsTermos: {
-            const QString juncao = criterio == Criterio::QualquerTermo ? QStringLiteral(" OR ") : QStringLiteral(" AND ");
-            QStringList termos, termosLegiveis;
-            const int n = ContaPalavras(texto);
-            for (int i = 1; i <= n; ++i) {
-                const QString palavra = PegaPalavra(texto, i);
-                if (palavra.isEmpty()) continue;
-                const QString nome = QStringLiteral("TERMO%1").arg(i);
-                termos << coluna + QStringLiteral(" LIKE :") + nome + QStringLiteral(" ESCAPE '\\'");
-                termosLegiveis << coluna + QStringLiteral(" LIKE ") + aspas(QLatin1Char('%') + palavra + QLatin1Char('%'));
-                f.valores.insert(nome, QLatin1Char('%') + semCuringas(palavra) + QLatin1Char('%'));
-            }
-            if (termos.isEmpty()) {   // only blanks: nothing to match
-                termos << QStringLiteral("1 = 1");
-                termosLegiveis << QStringLiteral("1 = 1");
-            }
-            w += QStringLiteral(" (") + termos.join(juncao) + QLatin1Char(')');
-            legivel += QStringLiteral(" (") + termosLegiveis.join(juncao) + QLatin1Char(')');
-            break;
-        }
-        }
+        AcrescentaCriterio(coluna, criterio, texto, w, legivel, f.valores);
     }
     if (s != Situacao::Ativo) {
         w += QStringLiteral(" AND DTPEDIDO BETWEEN :DE AND :ATE");

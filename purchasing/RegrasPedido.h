@@ -61,6 +61,10 @@ struct FiltroBusca {
     QVariantMap valores;
     QString legivel;     // the statement as the user would read it (for the SQL panel)
 };
+// The text criterion of a search list on one column, its values bound (the wildcards typed taken
+// literally): `w` gets the condition with ":NAME" markers, `legivel` the same as the user reads it.
+void AcrescentaCriterio(const QString& coluna, Criterio criterio, const QString& texto, QString& w, QString& legivel,
+                        QVariantMap& valores);
 FiltroBusca MontaFiltro(Situacao s, CampoBusca campo, Criterio criterio, const QString& texto, const QDate& de,
                         const QDate& ate);
 

@@ -1,6 +1,7 @@
-// The main window's entries of the invoice window (until the invoice search opens it), the stock
+// The main window's entries of the invoice search of each direction, the stock
 // history's opening of an invoice line's note, and the NF-e issuing form in invoice mode behind
 // the transport window's "NF-e (CV)".
+#include "fiscal/invoices/formNotaFiscalBusca.h"
 #include "fiscal/invoices/formNotaFiscalCadastro.h"
 #include "fiscal/invoices/formNotaFiscalTransportadoraCad.h"
 #include "fiscal/issuing/formEmissaoNFE.h"
@@ -15,11 +16,9 @@
 
 namespace {
 
-void abreNota(const QString& tipo)
+void abreBusca(const QString& modo)
 {
-    TformNotaFiscalCadastro janela(formPrincipal);
-    janela.SetTipoCliFor(tipo);
-    janela.IdMovimento = 0;
+    TformNotaFiscalBusca janela(modo, formPrincipal);
     Dialogos::Modal(janela);
 }
 
@@ -54,10 +53,10 @@ const bool registrado = [] {
     documentosNotaFiscal().emissaoNFe = emiteNFe;
     MenuPrincipal::Registra({{QStringLiteral("&Estoque"), QStringLiteral("&Notas Fiscais"), QStringLiteral("Nota Fiscal de &Saída")},
                              QStringLiteral("Notas Fiscais"), QStringLiteral("Nota Fiscal de Saída"),
-                             [] { abreNota(QStringLiteral("C")); }, {}, {}, QStringLiteral("actNotaFiscalSaida")});
+                             [] { abreBusca(QStringLiteral("S")); }, {}, {}, QStringLiteral("actNotaFiscalSaida")});
     MenuPrincipal::Registra({{QStringLiteral("&Estoque"), QStringLiteral("&Notas Fiscais"), QStringLiteral("Nota Fiscal de &Entrada")},
                              QStringLiteral("Notas Fiscais"), QStringLiteral("Nota Fiscal de Entrada"),
-                             [] { abreNota(QStringLiteral("F")); }, {}, {}, QStringLiteral("actNotaFiscalEntrada")});
+                             [] { abreBusca(QStringLiteral("E")); }, {}, {}, QStringLiteral("actNotaFiscalEntrada")});
     // The stock history opens the note of an invoice line (movement families 1 and 2) view only.
     auto anterior = TformEstoqueMovimento::AbreDocumento;
     TformEstoqueMovimento::AbreDocumento = [anterior](QWidget* dono, int id, const QString& tipo2, const QString& tipo) {

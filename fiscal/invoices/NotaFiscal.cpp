@@ -332,6 +332,137 @@ bool NotaFiscal::Excluir()
     return true;
 }
 
+// --- closing and re-opening -----------------------------------------------------------------------
+
+bool NotaFiscal::Encerra(int funcionario, const std::function<bool()>& direito)
+{
+    if (!temNota() || editando() || idMovimento() <= 0) return false;
+    if (!Dialogos::Confirma(QStringLiteral("Deseja encerrar a Nota?"))) return false;
+    DataSet& m = mov();
+    if (f(m, "NUMERO").AsString().trimmed() == QStringLiteral("PENDENTE")) {
+        Dialogos::Mensagem(QStringLiteral("Coloque o número da Nota Fiscal!"));
+        return false;
+    }
+    if (direito && !direito()) return false;
+    if (fechada()) {
+        Dialogos::Mensagem(QStringLiteral("Nota já encerrada!"));
+        return false;
+    }
+    if (f(m, "VALORNOTA").IsNull() || !(f(m, "VALORNOTA").AsFloat() > 0)) {
+        Dialogos::Mensagem(QStringLiteral("Nota não possui valor!"));
+        return false;
+    }
+    const double conf = somaimpostos();
+    const double total = f(m, "VALORNOTA").AsFloat();
+    if (ligado("ES_VERIFICAR_NOTA_FI") && ArredondaPar(total, 2) != conf) {
+        Dialogos::MostraErro(QStringLiteral("A soma dos valores que formam o Total desta Nota Fiscal não\rconferem com o valor informado "
+                                            "no campo \"Total da Nota\"!\r\rValor Informado no Total da Nota: ") +
+                             FormataFloat(QStringLiteral("#0.00"), total) + QStringLiteral("\rValor da Conferência: ") +
+                             FormataFloat(QStringLiteral("#0.00"), conf) + QStringLiteral("\r\rEsta nota não pode ser encerrada!"));
+        return false;
+    }
+    if (!dataJanela.isValid()) dataJanela = DataServidor();
+    m.Edit();
+    f(m, "ID_USRFECHOU").SetValue(funcionario > 0 ? QVariant(funcionario) : QVariant());
+    f(m, "DTFECHAMENTO").SetAsDate(dataJanela);
+    m.Post();
+    if (m.ApplyUpdates(0) > 0) {
+        Carrega(idMovimento());
+        return false;
+    }
+    if (ligado("GE_TRABALHA_GRADE")) AuditaEncerramento(QStringLiteral("ENCERRADA"), funcionario);
+    return true;
+}
+
+bool NotaFiscal::VerificaSintegra(const std::function<bool()>& direito) const
+{
+    if (!ligado("EC_GRAVA_DTSINTEGRA") || !temRegistro(nota()) || f(nota(), "DTSINTEGRA").IsNull()) return true;
+    if (!Dialogos::Confirma(QStringLiteral("Nota Fiscal já foi enviada para o Sintegra.\r\rSe houver alterações nesta nota, enviar o "
+                                           "arquivo novamente.\r\rTem certeza que deseja modificá-la?")))
+        return false;
+    return direito && direito();
+}
+
+bool NotaFiscal::Ativa(int funcionario, bool* abrirContas)
+{
+    if (abrirContas) *abrirContas = false;
+    const int id = idMovimento();
+    if (id <= 0 || editando()) return false;
+    if (const QString recusa = TdmENS::RecusaParcelaQuitada(id, true); !recusa.isEmpty()) {
+        const bool contas = Dialogos::Confirma(recusa);
+        if (abrirContas) *abrirContas = contas;
+        return false;
+    }
+    if (!fechada()) return false;
+    if (!Dialogos::Confirma(QStringLiteral("Nota Encerrada!!!\r\rPara modificá-la é necessário desfazer o encerramento.\rLembre-se de "
+                                           "que os saldos serão estornados do estoque,\rsendo novamente baixados mediante novo "
+                                           "encerramento.\r\rCancelar Encerramento?")))
+        return false;
+    AuditaEncerramento(QStringLiteral("ATIVADA"), funcionario);
+    if (!dataJanela.isValid()) dataJanela = DataServidor();
+    DataSet& m = mov();
+    m.Edit();
+    f(m, "DTFECHAMENTO").Clear();
+    // An old incoming note: closing it again must not move its products' costs.
+    const int dias = inteiro("ES_DIAS_CALC_CUSTO");
+    if (entrada() && temRegistro(nota()) && !f(m, "DTCADASTRO").IsNull() && f(m, "DTCADASTRO").AsDate().daysTo(dataJanela) > dias &&
+        !f(nota(), "ALTERARPRECOS").IsNull() && f(nota(), "ALTERARPRECOS").AsInteger() == 0) {
+        Dialogos::Mensagem(QStringLiteral("A data de lançamento desta nota ultrapassa %1 dias.\rA atualização de custo/venda ficará inativa.")
+                               .arg(dias));
+        nota().Edit();
+        f(nota(), "ALTERARPRECOS").SetValue(-1);
+        nota().Post();
+    }
+    m.Post();
+    if (m.ApplyUpdates(0) > 0) {
+        Carrega(id);
+        return false;
+    }
+    return true;
+}
+
+void NotaFiscal::AuditaEncerramento(const QString& acao, int funcionario) const
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT APELIDO FROM USR_FUNCIONARIO WHERE ID_FUNCIONARIO = ?"), {funcionario});
+    const QString apelido = q.next() ? q.value(0).toString().trimmed() : QString();
+    dmSYS->AlterarTupla(idMovimento(), funcionario, QStringLiteral("ENS"),
+                        QStringLiteral("NOTA FISCAL %1 Nº:%2 Pelo usuário:%3 %4")
+                            .arg(acao, f(mov(), "NUMERO").AsString().trimmed(), QString::number(funcionario), apelido));
+}
+
+QList<NotaFiscal::Parcela> NotaFiscal::Parcelas() const
+{
+    QList<Parcela> lista;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT ID_CONTA, VALOR FROM CNT_CONTA WHERE ID_MOVIMENTO = ? AND (STATUS IS NULL OR "
+                                                "STATUS <> 'E') ORDER BY DTVENCIMENTO, ID_CONTA"),
+                                 {idMovimento()});
+    while (q.next()) lista << Parcela{q.value(0).toInt(), q.value(1).toDouble()};
+    return lista;
+}
+
+void NotaFiscal::ExcluiParcelas()
+{
+    const QList<Parcela> parcelas = Parcelas();
+    Transacao t(dmSYS->SQLConn);
+    for (const Parcela& p : parcelas) dmSYS->ExcluirTupla(p.idConta, 0, QStringLiteral("CNA"));
+    t.commit();
+}
+
+bool NotaFiscal::AjustaValorParcelas()
+{
+    const QList<Parcela> parcelas = Parcelas();
+    QList<double> valores;
+    for (const Parcela& p : parcelas) valores << p.valor;
+    const QList<double> novos = AjustaParcelas(valores, f(mov(), "VALORNOTA").AsFloat());
+    if (novos == valores) return false;
+    Dialogos::Mensagem(QStringLiteral("Os valores das parcelas serão ajustados devido\rà mudança nos valores da Nota!"));
+    Transacao t(dmSYS->SQLConn);
+    for (int i = 0; i < parcelas.size(); ++i)
+        dmSYS->Executa(QStringLiteral("UPDATE CNT_CONTA SET VALOR = ? WHERE ID_CONTA = ?"), {dec(novos[i], 2), parcelas[i].idConta});
+    t.commit();
+    return true;
+}
+
 // --- totals ---------------------------------------------------------------------------------------
 
 double NotaFiscal::aliquotaDe(int codAliquota) const

@@ -13,6 +13,8 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
+
 class DataSet;
 
 // The rights of the invoice window's buttons (form "formNotaFiscalCadastro", group "BOTAO", the hint).
@@ -125,6 +127,34 @@ public:
     // Services (outgoing notes): the current row of servicos() stored, and the ISS sum.
     bool GravaServico();
     void SomaISS();
+
+    // Closing ("Encerrar Nota", after its rights check): the question, the placeholder number, a
+    // note already closed, a note without value and, with ES_VERIFICAR_NOTA_FI, a total that is
+    // not the conference total are refused with their message; then the closing date (the window
+    // date) and the closing employee are stored. False when the note stays open.
+    bool Encerra(int funcionario, const std::function<bool()>& direito);
+    // Re-opening ("Ativar", after its rights check and the Sintegra guard): a paid instalment
+    // refuses (true from `abrirContas` when the user wants the accounts register), the question,
+    // the audit entry, the closing date cleared and, for an incoming note older than
+    // ES_DIAS_CALC_CUSTO days whose costs were to be updated, the cost update switched off for
+    // good. False when the note stays closed.
+    bool Ativa(int funcionario, bool* abrirContas = nullptr);
+    // The Sintegra guard of closed-note changes: a note already in a Sintegra file (with
+    // EC_GRAVA_DTSINTEGRA) is changed only when the user confirms and has the right `direito`.
+    bool VerificaSintegra(const std::function<bool()>& direito) const;
+    // The note's instalments (not deleted), in order of due date.
+    struct Parcela {
+        int idConta = 0;
+        double valor = 0;
+    };
+    QList<Parcela> Parcelas() const;
+    // Every instalment of the note deleted through the deletion audit.
+    void ExcluiParcelas();
+    // The instalments brought to the note's total (each by the same factor, the last one takes
+    // what rounding leaves). False when they already matched.
+    bool AjustaValorParcelas();
+    // The audit entry of a closing or re-opening with grades ("NOTA FISCAL ENCERRADA Nº:" ...).
+    void AuditaEncerramento(const QString& acao, int funcionario) const;
 
     // The cost and price update of an incoming note (closing, or the simulation of the goods grid).
     // `progresso` receives one line per goods row.

@@ -175,4 +175,23 @@ double TaxaSt(double stTotal, double baseSt)
 
 double PrecoComMarkup(double base, double markup) { return base + base * markup / 100.0; }
 
+QList<double> AjustaParcelas(const QList<double>& valores, double totalNota)
+{
+    double soma = 0;
+    for (double v : valores) soma += v;
+    soma = ArredondaPar(soma, 2);
+    const double total = ArredondaPar(totalNota, 2);
+    if (valores.isEmpty() || soma == total || soma == 0) return valores;
+    const double fator = (total - soma) / soma;
+    QList<double> novos;
+    double novaSoma = 0;
+    for (double v : valores) {
+        novos << ArredondaPar(v + v * fator, 2);
+        novaSoma += novos.last();
+    }
+    novaSoma = ArredondaPar(novaSoma, 2);
+    if (novaSoma != total) novos.last() = ArredondaPar(novos.last() + total - novaSoma, 2);
+    return novos;
+}
+
 } // namespace NotaFiscalRegras

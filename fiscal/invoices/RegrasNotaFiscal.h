@@ -97,6 +97,11 @@ CustoLinha CalculaCusto(const EntradaCusto& e);
 double TaxaDespesas(double frete, double freteFora, double seguro, double outras, double descontoNota, double descontoItens,
                     double mercadorias);
 double TaxaSt(double stTotal, double baseSt);
+// Instalments brought to a note's new total: each value grown by the same factor (total − sum) /
+// sum and rounded to cents, the last one taking what rounding leaves. Unchanged when their sum,
+// in cents, already is the total or is zero.
+QList<double> AjustaParcelas(const QList<double>& valores, double totalNota);
+
 // Sale price from a base price and a markup: base + base × markup / 100.
 double PrecoComMarkup(double base, double markup);
 

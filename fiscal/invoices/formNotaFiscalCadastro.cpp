@@ -1,6 +1,8 @@
 #include "fiscal/invoices/formNotaFiscalCadastro.h"
 
 #include "fiscal/invoices/formNotaFiscalTransportadoraCad.h"
+#include "finance/formContaCadastro.h"
+#include "finance/formContaInclui.h"
 #include "framework/Acesso.h"
 #include "framework/AcessoBotoes.h"
 #include "framework/Parametros.h"
@@ -11,6 +13,7 @@
 #include "platform/data/DBGrid.h"
 #include "platform/data/Editores.h"
 #include "platform/data/ModeloGrade.h"
+#include "platform/data/Transacao.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
 #include "framework/ServicosCliFor.h"
@@ -388,11 +391,15 @@ TformNotaFiscalCadastro::TformNotaFiscalCadastro(QWidget* owner) : TformPadraoCa
 
     // Print: the transport window, from which the documents are issued.
     btnImprimir = botao(pnlBotoes, "btnImprimir", QStringLiteral("Im&primir"));
-    pnlBotoes->layout()->addWidget(btnImprimir);
-    MarcaBotoesDeDireito({btnNovo, btnAlterar, btnExcluir, btnImprimir});
+    btnEncerrar = botao(pnlBotoes, "btnEncerrar", QStringLiteral("Encerrar &Nota"));
+    btnAtivar = botao(pnlBotoes, "btnAtivar", QStringLiteral("Ativar"));
+    for (QPushButton* b : {btnEncerrar, btnAtivar, btnImprimir}) pnlBotoes->layout()->addWidget(b);
+    MarcaBotoesDeDireito({btnNovo, btnAlterar, btnExcluir, btnImprimir, btnEncerrar, btnAtivar});
 
     // --- handlers ---
     connect(btnImprimir, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnImprimirClick(); }); });
+    connect(btnEncerrar, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnEncerrarClick(); }); });
+    connect(btnAtivar, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnAtivarClick(); }); });
     connect(btnCadCliFor, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnCadCliForClick(); }); });
     connect(sbGridInsereProd, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbGridInsereProdClick(); }); });
     connect(sbGridAlteraProd, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbGridAlteraProdClick(); }); });
@@ -541,6 +548,8 @@ void TformNotaFiscalCadastro::ligaDirecao()
     btnAlterar->setToolTip(QStringLiteral("Alterar ") + quem);
     btnExcluir->setToolTip(QStringLiteral("Excluir ") + quem);
     btnImprimir->setToolTip(QStringLiteral("Imprimir ") + quem);
+    btnEncerrar->setToolTip(QStringLiteral("Encerrar ") + quem);
+    btnAtivar->setToolTip(QStringLiteral("Ativar ") + quem);
     lblCli->setText(entrada ? QStringLiteral("Nome do Fornecedor") : QStringLiteral("Nome do Cliente"));
     if (auto* l = findChild<QLabel*>(QStringLiteral("lblDtEntrada"))) l->setText(entrada ? QStringLiteral("Dt.Entrada") : QStringLiteral("Dt.Saída"));
     dbeValorServico->setEnabled(false);
@@ -714,6 +723,8 @@ void TformNotaFiscalCadastro::AtualizaBotoesNota()
     btnSalvar->setEnabled(ed && !linha);
     btnCancelar->setEnabled(ed && !linha);
     btnImprimir->setEnabled(!ed && tem);
+    btnEncerrar->setEnabled(!ed && aberta);
+    btnAtivar->setEnabled(!ed && tem && m_nota.fechada());
     for (QPushButton* b : {btnPrimeiro, btnAnterior, btnProximo, btnUltimo}) b->setEnabled(false);
     gbDados->setEnabled(ed && !linha);
     for (QWidget* w : {static_cast<QWidget*>(dbeFrete), static_cast<QWidget*>(dbeSeguro), static_cast<QWidget*>(dbeOutras),
@@ -728,7 +739,7 @@ void TformNotaFiscalCadastro::AtualizaBotoesNota()
     pnRodapeServ->setEnabled(ed && !linha && !m_nota.entrada());
     sbGridAlteraServ->setEnabled(!cdsServicosNota->IsEmpty());
     sbGridExcluiServ->setEnabled(!cdsServicosNota->IsEmpty());
-    for (QPushButton* b : {btnNovo, btnAlterar, btnExcluir, btnImprimir})
+    for (QPushButton* b : {btnNovo, btnAlterar, btnExcluir, btnImprimir, btnEncerrar, btnAtivar})
         if (b->isEnabled() && !AcessoLiberado(b, FormularioNotaFiscal, QStringLiteral("BOTAO"), b->toolTip())) b->setEnabled(false);
     ColoreCampos(this, ed ? CorEdicao : CorNavegacao);
 }
@@ -819,6 +830,129 @@ void TformNotaFiscalCadastro::btnImprimirClick()
     m_nota.Carrega(m_nota.idMovimento());
     CarregaNota();
     AtualizaBotoesNota();
+}
+
+void TformNotaFiscalCadastro::btnEncerrarClick()
+{
+    if (m_linhaAberta || m_servicoAberto || m_nota.editando() || m_nota.idMovimento() <= 0) return;
+    // Instalments settled at once are settled by the employee whose password closed the note.
+    int funcionarioBaixa = 0;
+    sessao().FuncionarioBaixa = 0;
+    const bool encerrou = m_nota.Encerra(sessao().IdUsuario, [&] {
+        if (!direito(btnEncerrar)) return false;
+        const int tag = sessao().TagFuncionario;
+        if (tag > 0 && tag != UsuarioMestre) funcionarioBaixa = tag;
+        return true;
+    });
+    if (!encerrou) {
+        mostraCabecalho();
+        AtualizaBotoesNota();
+        return;
+    }
+    sessao().FuncionarioBaixa = funcionarioBaixa;
+    const int id = m_nota.idMovimento();
+    m_nota.Carrega(id);
+    CarregaNota();
+    if (ligado("GE_TRABALHA_GRADE")) {
+        DataSet* it = cdsItensNota;
+        for (it->First(); !it->Eof(); it->Next())
+            if (const int produto = int(f(*it, "CODIGOMERCADORIA").AsInteger()); produto > 0) CompletaGradeMercadoria(produto);
+    }
+    ReprocessaEstoqueNota();
+    if (m_nota.entrada() && !m_nota.emprestimo) m_nota.AtualizaCustosMercadorias(false);
+    parcelasNoEncerramento(funcionarioBaixa);
+    sessao().FuncionarioBaixa = 0;
+    m_nota.Carrega(id);
+    CarregaNota();
+    AtualizaBotoesNota();
+}
+
+void TformNotaFiscalCadastro::btnAtivarClick()
+{
+    if (m_linhaAberta || m_servicoAberto || m_nota.editando() || m_nota.idMovimento() <= 0) return;
+    if (!direito(btnAtivar)) return;
+    if (!m_nota.VerificaSintegra([this] {
+            return TemAcesso(nullptr, FormularioNotaFiscal, QStringLiteral("BOTAO"), QStringLiteral("Alterar notas enviadas para o Sintegra"));
+        }))
+        return;
+    const int id = m_nota.idMovimento();
+    bool abrirContas = false;
+    if (!m_nota.Ativa(sessao().IdUsuario, &abrirContas)) {
+        if (abrirContas) TformContaCadastro::AbreContas(this, m_nota.entrada() ? QStringLiteral("P") : QStringLiteral("R"), QStringLiteral("NV"), 0, id);
+        AtualizaBotoesNota();
+        return;
+    }
+    m_nota.Carrega(id);
+    CarregaNota();
+    ReprocessaEstoqueNota();
+    AtualizaBotoesNota();
+}
+
+void TformNotaFiscalCadastro::ReprocessaEstoqueNota()
+{
+    OrigemBaixa = QStringLiteral("NF");
+    AbreFormModal<TformEstoqueReprocessaSaldo>(this);
+    AtualizaBuscaMercadoria();
+}
+
+void TformNotaFiscalCadastro::parcelasNoEncerramento(int funcionarioBaixa)
+{
+    bool gerarNovamente = false;
+    if (!m_nota.Parcelas().isEmpty()) {
+        pcNota->setCurrentWidget(findChild<QWidget*>(QStringLiteral("tsParcelas")));
+        Dialogos::Mensagem(QStringLiteral("Já existem parcelas geradas para esta nota!\r\rNão houve alteração no valor da nota!"));
+        if (Dialogos::Pergunta(QStringLiteral("Confirmação!"), QStringLiteral("Em relação às parcelas da nota:"),
+                               QStringLiteral("Gerá-las novamente"), QStringLiteral("Manter as existentes")) != 1) {
+            m_nota.AjustaValorParcelas();
+            return;
+        }
+        m_nota.ExcluiParcelas();
+        gerarNovamente = true;
+    }
+    DataSet& m = m_nota.mov();
+    const bool temFatura = m_nota.nota().Active() && !m_nota.nota().IsEmpty() &&
+                           !f(m_nota.nota(), "NUMEROFATURA").AsString().trimmed().isEmpty();
+    if (!temFatura || f(m, "ID_CLIFOR").IsNull() || PegaRamoAtividade().contains(QStringLiteral("MEDICINA DO TRABALHO")) ||
+        ligado("GE_SOMENTE_FI"))
+        return;
+    if (!gerarNovamente && !Dialogos::Confirma(QStringLiteral("Gerar Parcelas?"))) return;
+    criaParcelas(funcionarioBaixa);
+}
+
+void TformNotaFiscalCadastro::criaParcelas(int funcionarioBaixa)
+{
+    DataSet& m = m_nota.mov();
+    const int id = m_nota.idMovimento();
+    const int tipoNota = int(f(m, "CODTIPONOTA").AsInteger());
+    TformContaInclui conta(this);
+    conta.SetTipoConta(m_nota.entrada() ? QStringLiteral("P") : QStringLiteral("R"));
+    conta.Origem.clear();
+    conta.IdMovimento = id;
+    conta.IdCliFor = int(f(m, "ID_CLIFOR").AsInteger());
+    conta.DataEmissao = f(m, "DTEMISSAO").AsDate();
+    conta.TipoContabil = cdsTipoNota->Lookup(QStringLiteral("CODTIPONOTA"), tipoNota, QStringLiteral("BAIXASALDO")).toString().trimmed() ==
+                         QStringLiteral("S");
+    conta.ValorNota = f(m, "VALORNOTA").AsFloat();
+    conta.CodCondicao = f(m, "CODCONDICAOPAGAMENTO").IsNull() ? -1 : int(f(m, "CODCONDICAOPAGAMENTO").AsInteger());
+    conta.Documento = f(m_nota.nota(), "NUMEROFATURA").AsString().trimmed();
+    conta.SetCategoria(QStringLiteral("C"));
+    conta.IdFuncionario = funcionarioBaixa;
+    Dialogos::Modal(conta);
+    // The note follows the condition and the document of its first instalment.
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 CODCONDICAOPAGAMENTO, DOCORIGINAL FROM CNT_CONTA WHERE ID_MOVIMENTO = ? "
+                                                "AND (STATUS IS NULL OR STATUS <> 'E') ORDER BY DTVENCIMENTO, ID_CONTA"),
+                                 {id});
+    if (!q.next()) return;
+    Transacao t(dmSYS->SQLConn);
+    if (!q.value(0).isNull())
+        dmSYS->Executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET CODCONDICAOPAGAMENTO = ? WHERE ID_MOVIMENTO = ? AND "
+                                      "CODCONDICAOPAGAMENTO IS DISTINCT FROM ?"),
+                       {q.value(0), id, q.value(0)});
+    if (!q.value(1).toString().trimmed().isEmpty())
+        dmSYS->Executa(QStringLiteral("UPDATE ENS_NOTAFISCAL SET NUMEROFATURA = ? WHERE ID_MOVIMENTO = ? AND "
+                                      "NUMEROFATURA IS DISTINCT FROM ?"),
+                       {q.value(1).toString().trimmed(), id, q.value(1).toString().trimmed()});
+    t.commit();
 }
 
 void TformNotaFiscalCadastro::reject()

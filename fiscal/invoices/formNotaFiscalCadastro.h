@@ -76,6 +76,8 @@ public:
         *dbeIPI, *dbeTotalNota, *dbeFreteFora, *dbeDesconto, *dbeValorServico;
     QLabel* lConferencia;
     QPushButton* btnImprimir;
+    QPushButton* btnEncerrar;   // "Encerrar &Nota"
+    QPushButton* btnAtivar;     // "Ativar"
     // Goods.
     DBGrid* dbgProdutos;
     QPushButton* sbGridInsereProd;
@@ -128,6 +130,11 @@ public:
     void btnCancelarClick() override;
     void btnExcluirClick() override;
     void btnImprimirClick();
+    // Closing: the note stored as closed, its stock brought up to date, the costs and prices of an
+    // incoming note updated, its instalments kept, adjusted or created.
+    void btnEncerrarClick();
+    // Re-opening: the closing undone and the stock brought back.
+    void btnAtivarClick();
     void CarregaNota();
     void AtualizaBotoesNota();
     void somaimpostos();
@@ -173,6 +180,11 @@ private:
     void fechaEditorItem();
     void atualizaPainelSt();
     void fechaEditorServico();
+    // The stock of the note's products brought up to date ("Baixar Estoque") and the product search refreshed.
+    void ReprocessaEstoqueNota();
+    // Instalments on closing: kept (and adjusted to the total) or made again, or created when none.
+    void parcelasNoEncerramento(int funcionarioBaixa);
+    void criaParcelas(int funcionarioBaixa);
 
     NotaFiscal m_nota;
     bool m_iniciada = false;

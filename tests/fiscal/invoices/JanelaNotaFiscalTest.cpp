@@ -3,7 +3,10 @@
 // conference-total question, the number given back on Cancel, the audited delete, the cost update
 // of an incoming note, and the transport window with its volumes, return keys and NF-e launch.
 #include "fiscal/invoices/NotaFiscal.h"
+#include "finance/formContaInclui.h"
+#include "fiscal/invoices/formNotaFiscalBusca.h"
 #include "fiscal/invoices/formNotaFiscalCadastro.h"
+#include "purchasing/RegrasPedido.h"
 #include "fiscal/invoices/formNotaFiscalTransportadoraCad.h"
 #include "registers/clientes/dmCLF.h"
 #include "stock/RotinasEstoque.h"
@@ -271,6 +274,92 @@ TEST_F(JanelaNotaFiscal, EntradaComTotalDigitadoECustos)
                                      "PRECOINVENTARIO FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"),
                       {caderno}),
               QStringLiteral("11.00000000|11.83000000|10.00000000|16.50|11.00"));
+}
+
+// A purchase received from its order is an open incoming note with its goods: the search lists it,
+// the user types the supplier's total and closes it; the stock moves at once, the costs follow and
+// the payables are offered; "Ativar" undoes the closing and brings the balances up to date again.
+TEST_F(JanelaNotaFiscal, EntradaRecebidaEncerradaEAtivada)
+{
+    a.parametro(QStringLiteral("ES_ATU_CUSTO"), QStringLiteral("SIM"));
+    // the supplier has no address: a supplier from outside the state
+    a.parametro(QStringLiteral("ES_CFOP_ENT_FORA"), a.texto(QStringLiteral("SELECT CODCFOP FROM ENS_CFOP WHERE CFOP = '2102'")));
+    const int pedido = a.sys.NovoCodigo(QStringLiteral("CODPEDIDO"));
+    a.executa(QStringLiteral("INSERT INTO ENT_PEDIDO (CODPEDIDO, ID_CLIFOR, NUMERO, DTPEDIDO, DTPREVISAO, SITUACAO, CODTIPOFRETE, "
+                             "VALORFRETE, DESCONTO, DESPESA, TOTAL) VALUES (?, ?, '77', CURRENT_DATE, CURRENT_DATE, 0, 2, 0, 0, 0, 100)"),
+              {pedido, forn});
+    a.executa(QStringLiteral("INSERT INTO ENT_ITENSPEDIDO (CODITENSPEDIDO, CODPEDIDO, TIPO, ID_MERCADORIA, QUANTIDADE, VALOR, ATENDIDO) "
+                             "VALUES (?, ?, 'C', ?, 10, 10, 10)"),
+              {a.sys.NovoCodigo(QStringLiteral("CODITENSPEDIDO")), pedido, caderno});
+    RegrasPedido::Recebimento r;
+    r.codPedido = pedido;
+    r.numeroNota = QStringLiteral("5501");
+    r.chegada = DataServidor();
+    r.desdobra = false;
+    const int id = RegrasPedido::RecebePedido(r).idMovimento;
+    ASSERT_GT(id, 0);
+    ASSERT_EQ(a.saldo(caderno), 50);   // the receipt leaves the balances to the closing
+
+    auto baixaEstoque = Tela::roteiro([](Tela& b) {
+        EXPECT_EQ(b.janela()->windowTitle(), QStringLiteral("Baixar Estoque"));
+        static_cast<TformEstoqueReprocessaSaldo*>(b.janela())->TimerTimer();
+    });
+    struct {
+        QString tipo, documento;
+        int movimento = 0;
+        double valor = 0;
+    } parcelas;
+    TformNotaFiscalBusca busca(QStringLiteral("E"));
+    busca.show();
+    Tela b(&busca);
+    EXPECT_EQ(b.coluna(QStringLiteral("dbgBusca"), QStringLiteral("Nº Nota")), QStringList{QStringLiteral("5501")});
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        Tela::processa();
+        EXPECT_EQ(t.texto(QStringLiteral("eCli")), QStringLiteral("DISTRIBUIDORA NORTE"));
+        EXPECT_EQ(t.texto(QStringLiteral("dbeTotalProdutos")), QStringLiteral("100,00"));
+        // Without the supplier's total the note cannot be closed.
+        a.dialogos.responde(Dialogos::Resposta::Sim);
+        t.clica(QStringLiteral("btnEncerrar"));
+        EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Nota não possui valor!"));
+        t.clica(QStringLiteral("Alterar"));
+        t.digita(QStringLiteral("dbeTotalNota"), QStringLiteral("100"));
+        t.foca(QStringLiteral("dbeSeguro"));
+        t.clica(QStringLiteral("Salvar"));
+        EXPECT_TRUE(t.habilitado(QStringLiteral("btnEncerrar")));
+        EXPECT_FALSE(t.habilitado(QStringLiteral("btnAtivar")));
+
+        // Closed: the stock window runs, costs are updated, the payables are created for the note.
+        a.dialogos.responde(Dialogos::Resposta::Sim).naJanela(baixaEstoque);
+        a.dialogos.responde(Dialogos::Resposta::Sim).naJanela([&](QDialog& d) {
+            auto& c = static_cast<TformContaInclui&>(d);
+            parcelas = {c.GetTipoConta(), c.Documento, c.IdMovimento, c.ValorNota};
+            return 0;
+        });
+        t.clica(QStringLiteral("btnEncerrar"));
+        EXPECT_EQ(t.texto(QStringLiteral("dbeDtFecha")), DataServidor().toString(QStringLiteral("dd/MM/yyyy")));
+        EXPECT_FALSE(t.habilitado(QStringLiteral("btnEncerrar")));
+        EXPECT_FALSE(t.habilitado(QStringLiteral("Alterar")));
+        EXPECT_TRUE(t.habilitado(QStringLiteral("btnAtivar")));
+        EXPECT_EQ(a.saldo(caderno), 60);
+        EXPECT_EQ(a.valor(QStringLiteral("SELECT PRECOCUSTO FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {caderno}).toDouble(), 10);
+
+        // Re-opening: the note is open again and the balances are brought up to date.
+        a.dialogos.responde(Dialogos::Resposta::Sim).naJanela(baixaEstoque);
+        t.clica(QStringLiteral("btnAtivar"));
+        EXPECT_TRUE(a.dialogos.textos().last().startsWith(QStringLiteral("Nota Encerrada!!!\r\rPara modificá-la")));
+        EXPECT_EQ(t.texto(QStringLiteral("dbeDtFecha")), QStringLiteral("__/__/____"));
+        EXPECT_TRUE(t.habilitado(QStringLiteral("btnEncerrar")));
+        EXPECT_EQ(a.dialogos.janelas().count(QStringLiteral("formEstoqueReprocessaSaldo")), 2);
+        t.tecla(Qt::Key_Escape);
+    }));
+    b.clica(QStringLiteral("btnVisualizar"));
+    EXPECT_EQ(parcelas.tipo, QStringLiteral("P"));
+    EXPECT_EQ(parcelas.documento, QStringLiteral("5501"));
+    EXPECT_EQ(parcelas.movimento, id);
+    EXPECT_EQ(parcelas.valor, 100);
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
+    // The search shows it open again.
+    EXPECT_EQ(b.coluna(QStringLiteral("dbgBusca"), QStringLiteral("Nº Nota")), QStringList{QStringLiteral("5501")});
 }
 
 TEST_F(JanelaNotaFiscal, ServicosComIss)

@@ -165,3 +165,20 @@ TEST(RegrasNotaFiscal, CustoDeUmaEntrada)
     EXPECT_DOUBLE_EQ(TaxaSt(10, 0), 0);
     EXPECT_DOUBLE_EQ(PrecoComMarkup(24, 50), 36);
 }
+
+TEST(RegrasNotaFiscal, ParcelasAjustadasAoTotal)
+{
+    const struct {
+        QList<double> parcelas;
+        double total;
+        QList<double> esperado;
+    } casos[] = {
+        {{60, 40}, 110, {66, 44}},
+        {{10, 10, 10}, 31, {10.33, 10.33, 10.34}},   // the last one takes the missing cent
+        {{50, 50}, 90, {45, 45}},
+        {{33.33, 33.33, 33.34}, 100, {33.33, 33.33, 33.34}},   // already the total: unchanged
+        {{}, 50, {}},
+        {{0, 0}, 50, {0, 0}},   // nothing to scale from
+    };
+    for (const auto& c : casos) EXPECT_EQ(AjustaParcelas(c.parcelas, c.total), c.esperado) << c.total;
+}

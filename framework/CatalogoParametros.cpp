@@ -547,12 +547,24 @@ const std::vector<Parametro> Vendas = {
     {"VE_VINC_VEICULO", 0, "Vincular o veículo avulso ao cliente", Nao},
 };
 
+// Staff, time clock and payroll.
+const std::vector<Parametro> Pessoal = {
+    {"DP_CODABONO", 0, "Código do provento de abono (lançado ao abrir a folha de um mês)", ""},
+    {"DP_CODSALARIO", 0, "Código do provento de salário (lançado ao abrir a folha de um mês)", ""},
+    {"DP_PEDE_SENHA", 0, "Pedir a senha do funcionário no registro do ponto", Sim},
+    {"DP_PERFIL_PONTO", 0, "Perfil dos usuários que só registram o ponto (o programa abre só o relógio de ponto)", ""},
+    {"DP_SO_BIOMETRIA", 0, "Registro do ponto somente por biometria", Nao},
+    {"DP_TERM_BIOMETRIA", 0, "Parte do nome dos computadores com leitor biométrico", ""},
+    {"GE_BIOMETRIA", 0, "Trabalhar com leitor biométrico (cadastro de funcionários e ponto)", Nao},
+    {"UT_TIPO_SENHA", 0, "Ponto com código de controle (1) em cada registro", ""},
+};
+
 struct Indice {
     std::vector<Parametro> todos;
     QHash<QString, int> porChave;
     Indice()
     {
-        for (const auto* parte : {&Gerais, &Vendas, &Fiscais, &Contas, &Cobranca}) todos.insert(todos.end(), parte->begin(), parte->end());
+        for (const auto* parte : {&Gerais, &Vendas, &Fiscais, &Contas, &Cobranca, &Pessoal}) todos.insert(todos.end(), parte->begin(), parte->end());
         for (int i = 0; i < int(todos.size()); ++i) porChave.insert(QString::fromUtf8(todos[size_t(i)].chave), i);
     }
 };
@@ -601,6 +613,7 @@ QString Grupo(const QString& chave)
         {QStringLiteral("ST"), QStringLiteral("Cobrança Santander")},
         {QStringLiteral("UC"), QStringLiteral("Cobrança Unicred")},
         {QStringLiteral("SI"), QStringLiteral("Cobrança Sicoob e monitor")},
+        {QStringLiteral("DP"), QStringLiteral("Departamento pessoal")},
     };
     const QString setor = chave.trimmed().left(2).toUpper();
     return grupos.value(setor, setor);

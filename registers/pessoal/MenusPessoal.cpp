@@ -10,6 +10,7 @@
 #include "registers/pessoal/dmUSR.h"
 #include "registers/pessoal/formCadFuncionario.h"
 #include "registers/pessoal/formCadPonto.h"
+#include "registers/pessoal/formFolhaPagamento.h"
 #include "registers/pessoal/formFuncionarioPonto.h"
 
 namespace {
@@ -36,6 +37,13 @@ const bool registrado = [] {
     MenuPrincipal::Registra({{Depto, QStringLiteral("R&elatório de Ponto")}, QStringLiteral("Relatórios"),
                              QStringLiteral("Relatório de Ponto"), [] { AbreFormModal<TformFuncionarioPonto>(formPrincipal); }, {}, {},
                              QStringLiteral("RelatriodePonto1Click")});
+    MenuPrincipal::Registra({{Depto, QStringLiteral("Folha de Pagamento")}, QStringLiteral("Depto Pessoal"),
+                             QStringLiteral("Folha de Pagamento"), [] { AbreFormModal<TformGrdFuncionario>(formPrincipal); }, {}, {},
+                             QStringLiteral("actFolhaPagamentoExecute")});
+    MenuPrincipal::Registra({{QStringLiteral("&Relatórios"), QStringLiteral("Funcionários"), QStringLiteral("Recibo Salarial")},
+                             QStringLiteral("Relatórios"), QStringLiteral("Recibo Salarial"),
+                             [] { AbreFormModal<TformFuncionarioRecibo>(formPrincipal, 0, 0, 0); }, {}, {},
+                             QStringLiteral("ReciboSalarial1Click")});
     CadastrosAuxiliares::Acrescenta({"Setores1Click", "Cadastros", "Setores", "Cadastro de Setores", [] { return dmUSR->cdsSetor; },
                                      {QStringLiteral("Funcionários")}});
     CadastrosAuxiliares::Acrescenta({"actCadProvDescExecute", "Cadastros", "Proventos e Descontos", "Cadastro de Proventos/Descontos",

@@ -107,6 +107,7 @@ TformFuncionarioPonto::TformFuncionarioPonto(QWidget* owner) : QDialog(owner)
     grdPonto = Nomeado(new QTableWidget(0, int(Colunas.size()), this), "grdPonto");
     grdPonto->setHorizontalHeaderLabels(Colunas);
     grdPonto->verticalHeader()->hide();
+    grdPonto->verticalHeader()->setDefaultSectionSize(22);
     grdPonto->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdPonto->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdPonto->setSelectionMode(QAbstractItemView::SingleSelection);

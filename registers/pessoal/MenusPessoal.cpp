@@ -12,6 +12,7 @@
 #include "registers/pessoal/formCadPonto.h"
 #include "registers/pessoal/formFolhaPagamento.h"
 #include "registers/pessoal/formFuncionarioPonto.h"
+#include "registers/pessoal/formRelatoriosPessoal.h"
 
 namespace {
 
@@ -44,6 +45,19 @@ const bool registrado = [] {
                              QStringLiteral("Relatórios"), QStringLiteral("Recibo Salarial"),
                              [] { AbreFormModal<TformFuncionarioRecibo>(formPrincipal, 0, 0, 0); }, {}, {},
                              QStringLiteral("ReciboSalarial1Click")});
+    const QString relatorios = QStringLiteral("&Relatórios"), funcionarios = QStringLiteral("Funcionários");
+    MenuPrincipal::Registra({{relatorios, funcionarios, QStringLiteral("Resumo da Folha de Pagamento")}, QStringLiteral("Relatórios"),
+                             QStringLiteral("Resumo da Folha de Pagamento"), [] { AbreFormModal<TformFuncionarioResumo>(formPrincipal); },
+                             {}, {}, QStringLiteral("ResumodaFolhaPagamento1Click")});
+    MenuPrincipal::Registra({{relatorios, funcionarios, QStringLiteral("Relação dos Funcionários")}, QStringLiteral("Relatórios"),
+                             QStringLiteral("Relação dos Funcionários"), [] { AbreFormModal<TformFuncionarioRelatorio>(formPrincipal); },
+                             {}, {}, QStringLiteral("RelaodosFuncionrios1Click")});
+    MenuPrincipal::Registra({{relatorios, funcionarios, QStringLiteral("Relação com Horário de Trabalho")}, QStringLiteral("Relatórios"),
+                             QStringLiteral("Relação com Horário de Trabalho"), [] { AbreFormModal<TformFuncionarioRelHorario>(formPrincipal); },
+                             {}, {}, QStringLiteral("HorriodeTrabalho1Click")});
+    MenuPrincipal::Registra({{relatorios, funcionarios, QStringLiteral("Etiqueta de Funcionário")}, QStringLiteral("Relatórios"),
+                             QStringLiteral("Etiqueta de Funcionário"), [] { AbreFormModal<TformFuncionarioEtiqueta>(formPrincipal); },
+                             {}, {}, QStringLiteral("EtiquetaFuncionarioClick")});
     CadastrosAuxiliares::Acrescenta({"Setores1Click", "Cadastros", "Setores", "Cadastro de Setores", [] { return dmUSR->cdsSetor; },
                                      {QStringLiteral("Funcionários")}});
     CadastrosAuxiliares::Acrescenta({"actCadProvDescExecute", "Cadastros", "Proventos e Descontos", "Cadastro de Proventos/Descontos",

@@ -532,6 +532,33 @@ bool ValidaCNPJ(const QString& cnpj)
     return false;
 }
 
+DocumentoDigitado ConfereDocumento(TipoDocumento tipo, const QString& texto)
+{
+    DocumentoDigitado d;
+    const QString limpo = texto.trimmed();
+    d.digitos = ValidadorDocumento::digitosDocumento(limpo);
+    bool vazio = true;
+    for (QChar c : limpo)
+        if (c.isLetterOrNumber()) vazio = false;
+    if (vazio) {
+        d.digitos.clear();
+        return d;
+    }
+    switch (tipo) {
+    case TipoDocumento::CPF:
+        if (!ValidadorDocumento::cpfValido(d.digitos)) d.recusa = QStringLiteral("CPF Inválido!");
+        break;
+    case TipoDocumento::CNPJ:
+        if (!ValidadorDocumento::cnpjValido(d.digitos)) d.recusa = QStringLiteral("CNPJ Inválido!");
+        break;
+    case TipoDocumento::CEP:
+        if (d.digitos.size() != 8) d.recusa = QStringLiteral("CEP inválido! Digite os 8 algarismos.");
+        break;
+    }
+    if (!d.recusa.isEmpty()) d.digitos.clear();
+    return d;
+}
+
 QString FormataNCM(const QString& ncm)
 {
     QString t = ncm.trimmed();

@@ -150,6 +150,15 @@ QString ValorExtenso(Currency valor, const QString& unidadeSingular, const QStri
 // "CPF Inválido!" / "CNPJ Inválido!" and give false.
 bool ValidaCPF(const QString& cpf);
 bool ValidaCNPJ(const QString& cnpj);
+// A CPF, CNPJ or CEP typed in a register, with or without its punctuation: `digitos` when it fits
+// (an empty text fits: whether the box is required is the register's), else the message refusing
+// it ("CNPJ Inválido!", "CEP inválido! Digite os 8 algarismos."), which names nothing was stored.
+enum class TipoDocumento { CPF, CNPJ, CEP };
+struct DocumentoDigitado {
+    QString digitos;
+    QString recusa;
+};
+DocumentoDigitado ConfereDocumento(TipoDocumento tipo, const QString& texto);
 
 // Trimmed NCM as "XXXX.XX.XX" (7 or more characters; beyond 8 dropped), "XXXX.XX" (5 or 6) or as
 // it stands (4 or fewer), then padded with blanks or cut to 10 characters.

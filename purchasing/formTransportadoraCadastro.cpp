@@ -1,5 +1,7 @@
 #include "purchasing/formTransportadoraCadastro.h"
 
+#include "platform/core/ValidadorDocumento.h"
+
 #include "framework/Registros.h"
 #include "platform/core/Abort.h"
 #include "platform/data/DBGrid.h"
@@ -226,7 +228,7 @@ void TformTransportadoraCadastro::MostraPessoa(const QString& pessoa)
     lblInscricao->setText(fisica ? QStringLiteral("RG") : QStringLiteral("Inscrição Estadual"));
     DataSet* ds = transportadoras();
     Campo& cnpj = ds->FieldByName(QStringLiteral("CNPJ"));
-    const QString mascara = fisica ? QStringLiteral("000.000.000-00;0;_") : QStringLiteral("00.000.000/0000-00;0;_");
+    const QString mascara = fisica ? ValidadorDocumento::MascaraCPF : ValidadorDocumento::MascaraCNPJ;
     if (cnpj.EditMask() != mascara) {
         cnpj.setEditMask(mascara);
         dbeCNPJ->setCampo(ds, QStringLiteral("CNPJ"));   // the editor takes the new mask

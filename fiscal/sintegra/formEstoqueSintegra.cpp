@@ -9,6 +9,8 @@
 #include "framework/formPrincipal.h"
 #include "platform/core/Codificacao.h"
 #include "platform/core/Espera.h"
+#include "platform/core/ValidadorDocumento.h"
+#include "platform/data/Formatos.h"
 #include "platform/devices/Portas.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
@@ -203,6 +205,9 @@ TformEstoqueSintegra::TformEstoqueSintegra(QWidget* parent, bool somenteConfigur
         (*edits[i])->setMaxLength(CamposEmitente[i].tamanho);
         fd->addRow(QString::fromUtf8(CamposEmitente[i].rotulo), *edits[i]);
     }
+    // CNPJ and CEP are typed with their punctuation and kept as their digits.
+    eCNPJ->setInputMask(Formatos::Mascara::interpreta(ValidadorDocumento::MascaraCNPJ).mascaraQt());
+    eCEP->setInputMask(Formatos::Mascara::interpreta(ValidadorDocumento::MascaraCEP).mascaraQt());
     btnConfirma2 = Nomeado(new QPushButton(QStringLiteral("&Confirmar"), gbDados), "btnConfirma2");
     btnCancela2 = Nomeado(new QPushButton(QStringLiteral("&Cancelar"), gbDados), "btnCancela2");
     auto* hd = new QHBoxLayout;
@@ -306,7 +311,16 @@ void TformEstoqueSintegra::gravaConfiguracao()
     QVariantList valores;
     for (size_t i = 0; i < std::size(CamposEmitente); ++i) {
         const QString coluna = QLatin1String(CamposEmitente[i].coluna);
-        const QString v = edits[i]->text().trimmed();
+        QString v = edits[i]->text().trimmed();
+        if (edits[i] == eCNPJ || edits[i] == eCEP) {
+            const DocumentoDigitado d = ConfereDocumento(edits[i] == eCNPJ ? TipoDocumento::CNPJ : TipoDocumento::CEP, v);
+            if (!d.recusa.isEmpty()) {
+                Dialogos::MostraAviso(d.recusa);
+                edits[i]->setFocus();
+                return;
+            }
+            v = d.digitos;
+        }
         const bool inteira = std::any_of(std::begin(ColunasInteiras), std::end(ColunasInteiras),
                                          [&](const char* c) { return coluna == QLatin1String(c); });
         if (inteira && !v.isEmpty()) {

@@ -8,6 +8,11 @@
 
 namespace ValidadorDocumento {
 
+// The edit masks of the registers' document boxes: the punctuation is shown, the digits are stored.
+inline const QString MascaraCPF = QStringLiteral("000.000.000-00;0;_");
+inline const QString MascaraCNPJ = QStringLiteral("00.000.000/0000-00;0;_");
+inline const QString MascaraCEP = QStringLiteral("99999-999;0;_");
+
 // The digits of a document typed with or without its punctuation; empty when the text holds
 // anything other than digits, ".", "-", "/" and blanks.
 QString digitosDocumento(const QString& texto);

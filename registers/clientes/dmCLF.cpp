@@ -1,5 +1,7 @@
 #include "registers/clientes/dmCLF.h"
 
+#include "platform/core/ValidadorDocumento.h"
+
 #include "framework/GravacaoDados.h"
 #include "framework/Busca.h"
 #include "framework/ModulosDados.h"
@@ -101,6 +103,9 @@ TdmCLF::TdmCLF(QObject* parent) : QObject(parent)
     cdsCliente = criaDetalhe(QStringLiteral("CLF_CLIENTE"));
     cdsPF = criaDetalhe(QStringLiteral("CLF_PESSOAFISICA"));
     cdsPJ = criaDetalhe(QStringLiteral("CLF_PESSOAJURIDICA"));
+    // CPF and CNPJ are typed with their punctuation and kept as their digits.
+    cdsPF->adicionaCampo(QStringLiteral("CPF"), TipoCampo::Texto).setEditMask(ValidadorDocumento::MascaraCPF);
+    cdsPJ->adicionaCampo(QStringLiteral("CNPJ"), TipoCampo::Texto).setEditMask(ValidadorDocumento::MascaraCNPJ);
     cdsEndCliFor = criaDetalhe(QStringLiteral("CLF_CLIFORENDERECO"), QStringLiteral("CODCLIFORENDERECO"),
                                QStringLiteral("CODCLIFORENDERECO"), QStringLiteral("CODENDERECOCLIFOR"));
     cdsEndCliFor->adicionaLookup(QStringLiteral("BAIRRO"), TipoCampo::Texto, cdsBairro, QStringLiteral("CODBAIRRO"),
@@ -227,8 +232,8 @@ TdmCLF::TdmCLF(QObject* parent) : QObject(parent)
     {
         Campo& cep = cdsEndCliFor->adicionaCampo(QStringLiteral("CEP"), TipoCampo::Texto);
         cep.setDisplayLabel(QStringLiteral("CEP"));
-        cep.setEditMask(QStringLiteral("99999-999;0;_"));
-        cdsEnderecoCad->adicionaCampo(QStringLiteral("CEP"), TipoCampo::Texto).setEditMask(QStringLiteral("99999-999;0;_"));
+        cep.setEditMask(ValidadorDocumento::MascaraCEP);
+        cdsEnderecoCad->adicionaCampo(QStringLiteral("CEP"), TipoCampo::Texto).setEditMask(ValidadorDocumento::MascaraCEP);
     }
     cdsSelCliFor = cria(QStringLiteral(
         "SELECT ID_CLIFOR, NOME, CODIGO AS CODCF, CPFCNPJ, INSCESTADUAL, OBSERVACAO, LIMITECREDITO, "

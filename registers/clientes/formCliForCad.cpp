@@ -218,6 +218,7 @@ QWidget* TformCliForCad::montaGeral()
     auto* fpf = new QFormLayout(pf);
     dbeApelido = campo(pf, fpf, QStringLiteral("Apelido:"), dmCLF->cdsPF, QStringLiteral("APELIDO"));
     dbeCPF = campo(pf, fpf, QStringLiteral("CPF:"), dmCLF->cdsPF, QStringLiteral("CPF"));
+    dbeCPF->setObjectName(QStringLiteral("dbeCPF"));
     dbeRG = campo(pf, fpf, QStringLiteral("RG:"), dmCLF->cdsPF, QStringLiteral("RG"));
     dbeDtNascimento = campo(pf, fpf, QStringLiteral("Dt.Nascimento:"), dmCLF->cdsPF, QStringLiteral("DTNASCIMENTO"));
     auto* sexo = new DBComboBox(pf);
@@ -231,6 +232,7 @@ QWidget* TformCliForCad::montaGeral()
     auto* fpj = new QFormLayout(pj);
     dbeNomeFantasia = campo(pj, fpj, QStringLiteral("Nome Fantasia:"), dmCLF->cdsPJ, QStringLiteral("NOMEFANTASIA"));
     dbeCNPJ = campo(pj, fpj, QStringLiteral("CNPJ:"), dmCLF->cdsPJ, QStringLiteral("CNPJ"));
+    dbeCNPJ->setObjectName(QStringLiteral("dbeCNPJ"));
     dbeInscEstadual = campo(pj, fpj, QStringLiteral("Insc.Estadual:"), dmCLF->cdsPJ, QStringLiteral("INSCESTADUAL"));
     campo(pj, fpj, QStringLiteral("Insc.Municipal:"), dmCLF->cdsPJ, QStringLiteral("INSCMUNICIPAL"));
     campo(pj, fpj, QStringLiteral("Ramo de Atividade:"), dmCLF->cdsPJ, QStringLiteral("RAMOATIVIDADE"));

@@ -7,6 +7,7 @@
 #include "registers/enderecos/formLogradouro.h"
 #include "registers/veiculos/formVeiculoCad.h"
 #include "tests/registers/AmbienteClientes.h"
+#include "tests/support/Tela.h"
 
 #include <QComboBox>
 #include <gtest/gtest.h>
@@ -114,6 +115,39 @@ TEST(CadastroCliFor, NovoClienteComRuaDaListaGravaRegistroECompanheiros)
               QStringLiteral("1F"));
     // Saving a supplier for the first time gives it customer terms that send collection letters.
     EXPECT_EQ(valorSql(db, QStringLiteral("SELECT EMITIRCARTACOB FROM CLF_CLIENTE WHERE ID_CLIFOR = ?"), {idForn}).toInt(), 1);
+}
+
+// CPF and CNPJ are typed with their punctuation, shown with it and kept as their digits (a CNPJ
+// typed whole is no longer cut to the box's 14 characters).
+TEST(CadastroCliFor, CpfECnpjDigitadosComPontuacaoGuardamOsAlgarismos)
+{
+    AmbienteClientes a;
+    QSqlDatabase& db = a.db();
+    const struct {
+        QString tipo, pessoa, nome, caixa, digitado, mostrado, coluna, guardado;
+    } casos[] = {
+        {QStringLiteral("F"), QStringLiteral("J"), QStringLiteral("DISTRIBUIDORA SUL"), QStringLiteral("dbeCNPJ"),
+         QStringLiteral("11.222.333/0001-81"), QStringLiteral("11.222.333/0001-81"), QStringLiteral("CLF_PESSOAJURIDICA.CNPJ"),
+         QStringLiteral("11222333000181")},
+        {QStringLiteral("C"), QStringLiteral("F"), QStringLiteral("JOAO DA SILVA"), QStringLiteral("dbeCPF"), QStringLiteral("52998224725"),
+         QStringLiteral("529.982.247-25"), QStringLiteral("CLF_PESSOAFISICA.CPF"), QStringLiteral("52998224725")},
+    };
+    for (const auto& c : casos) {
+        auto cad = abreCadastro(c.tipo, 0, c.pessoa);
+        Tela t(cad.get());
+        t.digita(QStringLiteral("dbeNome"), c.nome);
+        t.digita(c.caixa, c.digitado);
+        EXPECT_EQ(t.texto(c.caixa), c.mostrado);
+        t.foca(QStringLiteral("dbeNome"));
+        t.clica(QStringLiteral("btnSalvar"));
+        const QStringList tabela = c.coluna.split(QLatin1Char('.'));
+        EXPECT_EQ(valorSql(db, QStringLiteral("SELECT TRIM(T.%1) FROM %2 T JOIN CLF_CLIFOR C ON C.ID_CLIFOR = T.ID_CLIFOR WHERE C.NOME = ?")
+                                   .arg(tabela[1], tabela[0]),
+                           {c.nome})
+                      .toString(),
+                  c.guardado)
+            << c.nome.toStdString() << a.amb.dialogos.textos().join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 TEST(CadastroCliFor, MesmoCpfPerguntaEPodeMostrarOOutro)

@@ -108,6 +108,20 @@ TEST(JanelaSintegra, SoDadosDoEmitenteGravaEFecha)
         EXPECT_EQ(t.focado(), QStringLiteral("eNumero"));
         t.digita(QStringLiteral("eNumero"), QStringLiteral("120"));
         t.digita(QStringLiteral("eResponsavel"), QStringLiteral("Maria Souza"));
+        // CNPJ and CEP are shown and typed with their punctuation; a wrong check digit or a short
+        // CEP is refused before anything is stored.
+        EXPECT_EQ(t.texto(QStringLiteral("eCNPJ")), QStringLiteral("11.222.333/0001-81"));
+        EXPECT_EQ(t.texto(QStringLiteral("eCEP")), QStringLiteral("01305-000"));
+        t.digita(QStringLiteral("eCNPJ"), QStringLiteral("11.444.777/0001-60"));
+        t.clica(QStringLiteral("btnConfirma2"));
+        EXPECT_EQ(amb.dialogos.textos().last(), QStringLiteral("CNPJ Inválido!"));
+        EXPECT_EQ(t.focado(), QStringLiteral("eCNPJ"));
+        t.digita(QStringLiteral("eCNPJ"), QStringLiteral("11444777000161"));
+        t.digita(QStringLiteral("eCEP"), QStringLiteral("01310-10"));
+        t.clica(QStringLiteral("btnConfirma2"));
+        EXPECT_EQ(amb.dialogos.textos().last(), QStringLiteral("CEP inválido! Digite os 8 algarismos."));
+        EXPECT_EQ(amb.valor(QStringLiteral("SELECT CNPJ FROM ECF_CONFIGURACAO")).toString(), QStringLiteral("11222333000181"));
+        t.digita(QStringLiteral("eCEP"), QStringLiteral("01310-100"));
         t.clica(QStringLiteral("btnConfirma2"));
     }));
     TformEstoqueSintegra janela(nullptr, true);
@@ -115,6 +129,7 @@ TEST(JanelaSintegra, SoDadosDoEmitenteGravaEFecha)
     EXPECT_TRUE(amb.dialogos.textos().contains(QStringLiteral("O campo \"Número\" aceita só algarismos.")));
     EXPECT_EQ(amb.valor(QStringLiteral("SELECT NUMERO FROM ECF_CONFIGURACAO")).toInt(), 120);
     EXPECT_EQ(amb.valor(QStringLiteral("SELECT RESPONSAVEL FROM ECF_CONFIGURACAO")).toString(), QStringLiteral("Maria Souza"));
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT CNPJ || '|' || CEP FROM ECF_CONFIGURACAO")).toString(), QStringLiteral("11444777000161|01310100"));
     EXPECT_EQ(amb.valor(QStringLiteral("SELECT COUNT(*) FROM ECF_CONFIGURACAO")).toInt(), 1);
 }
 

@@ -1,4 +1,5 @@
 // Document numbers: published examples pass, and a wrong check digit or a wrong shape never does.
+#include "framework/geFuncoes.h"
 #include "platform/core/ValidadorDocumento.h"
 
 #include "tests/support/ImprimeQString.h"
@@ -126,3 +127,31 @@ TEST(ValidadorDocumento, StatesAndPostalCodes)
 }
 
 } // namespace
+
+// What the registers store of a typed CPF, CNPJ or CEP, and what they refuse.
+TEST(ValidadorDocumento, DocumentoDigitadoNosCadastros)
+{
+    const struct {
+        TipoDocumento tipo;
+        const char* texto;
+        const char* digitos;
+        const char* recusa;
+    } casos[] = {
+        {TipoDocumento::CNPJ, "11.222.333/0001-81", "11222333000181", ""},
+        {TipoDocumento::CNPJ, " 11222333000181 ", "11222333000181", ""},
+        {TipoDocumento::CNPJ, "11.222.333/000", "", "CNPJ Inválido!"},   // cut short
+        {TipoDocumento::CNPJ, "11.222.333/0001-80", "", "CNPJ Inválido!"},
+        {TipoDocumento::CNPJ, "  .   .   /    -  ", "", ""},                // an empty masked box
+        {TipoDocumento::CPF, "529.982.247-25", "52998224725", ""},
+        {TipoDocumento::CPF, "111.111.111-11", "", "CPF Inválido!"},
+        {TipoDocumento::CPF, "529.982.247-2X", "", "CPF Inválido!"},
+        {TipoDocumento::CEP, "01310-100", "01310100", ""},
+        {TipoDocumento::CEP, "01310-10", "", "CEP inválido! Digite os 8 algarismos."},
+        {TipoDocumento::CEP, "", "", ""},
+    };
+    for (const auto& c : casos) {
+        const DocumentoDigitado d = ConfereDocumento(c.tipo, QString::fromUtf8(c.texto));
+        EXPECT_EQ(d.digitos, QString::fromUtf8(c.digitos)) << c.texto;
+        EXPECT_EQ(d.recusa, QString::fromUtf8(c.recusa)) << c.texto;
+    }
+}

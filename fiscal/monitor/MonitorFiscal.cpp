@@ -776,7 +776,7 @@ QString MonitorFiscal::criarNFe(const Comando& c, bool enviar)
     grava(logs, nota.XMLAssinado);
     nota.NomeArq = logs;
     if (!enviar || nota.NFe.ide.tpEmis == TTipoEmissao::teOffLine)
-        return respostaEnvio(nota, QString(), true);
+        return respostaEnvio(nota, QString(), TipoResposta::Criado);
     marca(Andamento::Etapa::Chave, chave);
     return enviaDocumento(nota, false);
 }
@@ -807,7 +807,7 @@ QString MonitorFiscal::enviaDocumento(NotaFiscal& nota, bool retomada)
                                                     : m.WebServices().Enviar.cStat;
     if (retomada && cStat == 204)
         autorizadaNaAutoridade();
-    return respostaEnvio(nota, falha, false);
+    return respostaEnvio(nota, falha, TipoResposta::Enviado);
 }
 
 bool MonitorFiscal::autorizadaNaAutoridade()
@@ -844,12 +844,12 @@ QString MonitorFiscal::retoma(Andamento& a)
         m.Configuracoes().Geral().SetModeloDF(nota.NFe.ide.modelo == 65 ? TModeloDF::moNFCe : TModeloDF::moNFe);
         // Sent before the interruption: the authority says whether it holds the document.
         if (a.etapa == Andamento::Etapa::Enviado && autorizadaNaAutoridade())
-            return respostaEnvio(nota, QString(), false);
+            return respostaEnvio(nota, QString(), TipoResposta::Consultado);
         return enviaDocumento(nota, true);
     });
 }
 
-QString MonitorFiscal::respostaEnvio(NotaFiscal& nota, const QString& falhaEnvio, bool criarSemEnviar)
+QString MonitorFiscal::respostaEnvio(NotaFiscal& nota, const QString& falhaEnvio, TipoResposta tipo)
 {
     TFisNFe& m = d->motor;
     const QString chave = SoNumeros(nota.NFe.infNFe.ID);
@@ -859,7 +859,7 @@ QString MonitorFiscal::respostaEnvio(NotaFiscal& nota, const QString& falhaEnvio
     Resposta r;
     const QString logsWin = m_pastaWindows + QStringLiteral("Logs\\") + chave + QStringLiteral("-nfe.xml");
 
-    if (criarSemEnviar) {
+    if (tipo == TipoResposta::Criado) {
         r.status = QStringLiteral("OK: ") + logsWin;
         r.linhasExtras << QStringLiteral("Arquivo=") + logsWin;
         auto& s = r.secao(QStringLiteral("NFe%1").arg(numero));
@@ -911,16 +911,18 @@ QString MonitorFiscal::respostaEnvio(NotaFiscal& nota, const QString& falhaEnvio
     else
         r.status = erro(xMotivo);
 
-    auto& envio = r.secao(QStringLiteral("Envio"));
-    poe(envio, QStringLiteral("Versao"), QStringLiteral("4.00"));
-    poe(envio, QStringLiteral("TpAmb"), m.Configuracoes().WebServices().AmbienteCodigo());
-    poe(envio, QStringLiteral("VerAplic"), env.verAplic);
-    // "0": the service did not answer (the program offers the offline issue).
-    poe(envio, QStringLiteral("CStat"), semResposta ? 0 : env.cStat);
-    poe(envio, QStringLiteral("XMotivo"), semResposta ? xMotivo : env.xMotivo);
-    poe(envio, QStringLiteral("CUF"), env.cUF);
-    poe(envio, QStringLiteral("NRec"), env.Recibo);
-    poe(envio, QStringLiteral("DhRecbto"), dataHora(env.dhRecbto));
+    if (tipo == TipoResposta::Enviado) {
+        auto& envio = r.secao(QStringLiteral("Envio"));
+        poe(envio, QStringLiteral("Versao"), QStringLiteral("4.00"));
+        poe(envio, QStringLiteral("TpAmb"), m.Configuracoes().WebServices().AmbienteCodigo());
+        poe(envio, QStringLiteral("VerAplic"), env.verAplic);
+        // "0": the service did not answer (the program offers the offline issue).
+        poe(envio, QStringLiteral("CStat"), semResposta ? 0 : env.cStat);
+        poe(envio, QStringLiteral("XMotivo"), semResposta ? xMotivo : env.xMotivo);
+        poe(envio, QStringLiteral("CUF"), env.cUF);
+        poe(envio, QStringLiteral("NRec"), env.Recibo);
+        poe(envio, QStringLiteral("DhRecbto"), dataHora(env.dhRecbto));
+    }
 
     auto& retorno = r.secao(QStringLiteral("RETORNO"));
     poe(retorno, QStringLiteral("Versao"), QStringLiteral("4.00"));
@@ -957,18 +959,23 @@ QString MonitorFiscal::enviarNFe(const Comando& c)
     const QString arquivo = caminhoPermitido(a.first());
     TFisNFe& m = d->motor;
     m.NotasFiscais.Clear();
+    // A document refused before sending is answered without what an earlier command sent.
+    m.WebServices().Enviar.Limpar();
+    m.WebServices().Retorno.Limpar();
     if (!m.NotasFiscais.LoadFromFile(arquivo) || m.NotasFiscais.Count() != 1)
         throw std::runtime_error(("Não foi possível ler a NF-e do arquivo " + a.first()).toStdString());
     NotaFiscal& nota = m.NotasFiscais[0];
     if (TFisNFe::CstatProcessado(nota.NFe.procNFe.cStat) && !nota.NFe.procNFe.nProt.isEmpty())
         throw std::runtime_error(("Esta NF-e já está autorizada: " + a.first()).toStdString());
     m.Configuracoes().Geral().SetModeloDF(nota.NFe.ide.modelo == 65 ? TModeloDF::moNFCe : TModeloDF::moNFe);
-    // The document is sent as it was signed: an offline NFC-e keeps its contingency form.
+    // The document is sent as it was signed (an offline NFC-e keeps its contingency form) while its
+    // signature covers it; one changed since is signed again, and one that cannot be is refused.
     nota.NomeArq = arquivo;
     try {
+        nota.Assinar();
         nota.ValidaSchema();
     } catch (const EFisDFeException& e) {
-        return respostaEnvio(nota, e.Mensagem(), false);
+        return respostaEnvio(nota, e.Mensagem(), TipoResposta::Enviado);
     }
     marca(Andamento::Etapa::Chave, SoNumeros(nota.NFe.infNFe.ID));
     return enviaDocumento(nota, false);
@@ -1020,7 +1027,7 @@ QString MonitorFiscal::consultar(const Comando& c)
     if (temDocumento && ws.cStat == 100) {
         // Authorised meanwhile: filed as any authorised document, and answered as one.
         NotaFiscal& nota = m.NotasFiscais[0];
-        return r.texto() + respostaEnvio(nota, QString(), false).section(QStringLiteral("\r\n"), 1);
+        return r.texto() + respostaEnvio(nota, QString(), TipoResposta::Consultado).section(QStringLiteral("\r\n"), 1);
     }
     return r.texto();
 }

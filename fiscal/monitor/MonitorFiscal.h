@@ -118,7 +118,10 @@ private:
     QString enviaDocumento(nfe::NotaFiscal& nota, bool retomada);
     // Whether the authority holds the engine's one document as authorised (its protocol then taken).
     bool autorizadaNaAutoridade();
-    QString respostaEnvio(nfe::NotaFiscal& nota, const QString& erroEnvio, bool criarSemEnviar);
+    // The answer about one document: only created, sent by this command, or found authorised by a
+    // consultation (no send of this command to report: no [Envio] section).
+    enum class TipoResposta { Criado, Enviado, Consultado };
+    QString respostaEnvio(nfe::NotaFiscal& nota, const QString& erroEnvio, TipoResposta tipo);
     void exigeConfigurado() const;
     QString localDe(const QString& caminhoWindows) const;
     QString windowsDe(const QString& caminhoLocal) const;

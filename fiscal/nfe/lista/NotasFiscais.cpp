@@ -12,6 +12,7 @@
 
 #include "platform/core/ArquivoAtomico.h"
 #include "platform/core/Codificacao.h"
+#include "platform/security/ErroSeguranca.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -44,6 +45,16 @@ bool temAssinatura(const QString& xml)
         if (t.mid(i + 1, 9).compare(kNome, Qt::CaseInsensitive) == 0)
             return true;
     return false;
+}
+
+// The text without its NFC-e supplement, which a new signature replaces.
+QString semSuplemento(const QString& xml)
+{
+    const qsizetype i = xml.indexOf(QLatin1String("<infNFeSupl"));
+    const qsizetype f = i < 0 ? -1 : xml.indexOf(QLatin1String("</infNFeSupl>"), i);
+    if (f < 0)
+        return xml;
+    return QString(xml).remove(i, f + 13 - i);
 }
 
 } // namespace
@@ -183,11 +194,47 @@ void NotaFiscal::Assinar()
     if (NFe.ide.modelo == 65)
         m_dono.ConfereEnderecosNFCe(NFe.ide.cUF, NFe.ide.tpAmb, NFe.infNFe.GetVersao());
     GerarXML();
-    // A document read with its signature and not changed is already signed: it is kept as issued.
+    // A document read with its signature and not changed is kept as issued while that signature
+    // still covers its text (an NFC-e also needs its QR supplement); an authorised one always is.
+    // Otherwise (a file corrected by hand, a supplement missing) the text read is signed anew.
+    QString motivo;
     if (!m_xmlLido.isEmpty() && !XMLAssinado.isEmpty()) {
-        salvaAssinado();
-        return;
+        if (!NFe.procNFe.nProt.trimmed().isEmpty() || assinaturaConfere(motivo)) {
+            salvaAssinado();
+            return;
+        }
+        SetXML(semSuplemento(m_xmlLido));
     }
+    try {
+        assina();
+    } catch (const std::exception& e) {
+        if (motivo.isEmpty())
+            throw;
+        const QString causa = dynamic_cast<const EFisDFeException*>(&e) ? static_cast<const EFisDFeException&>(e).Mensagem()
+                            : dynamic_cast<const ErroSeguranca*>(&e)    ? static_cast<const ErroSeguranca&>(e).mensagem()
+                                                                        : QString::fromUtf8(e.what());
+        throw EFisDFeException(QStringLiteral("A assinatura da %1 %2 não confere (%3) e não foi possível assiná-la de novo: %4")
+                                   .arg(NFe.ide.modelo == 65 ? QStringLiteral("NFC-e") : QStringLiteral("NF-e"))
+                                   .arg(NFe.ide.nNF)
+                                   .arg(motivo, causa));
+    }
+}
+
+bool NotaFiscal::assinaturaConfere(QString& motivo)
+{
+    if (!m_dono.SSL()->VerificarAssinatura(XMLAssinado, motivo, QStringLiteral("infNFe"))) {
+        motivo = motivo.left(300);
+        return false;
+    }
+    if (NFe.ide.modelo == 65 && NFe.infNFeSupl.qrCode.trimmed().isEmpty()) {
+        motivo = QStringLiteral("falta o QR Code do grupo infNFeSupl");
+        return false;
+    }
+    return true;
+}
+
+void NotaFiscal::assina()
+{
     TDFeSSL& ssl = *m_dono.SSL();
     if (!ssl.AntesDeAssinar) {
         const QString doc = SoNumeros(NFe.Emit.CNPJCPF);

@@ -75,6 +75,10 @@ private:
     void lerModelo(const QString& xml);
     QString textoDoLido();
     void salvaAssinado();
+    void assina();
+    // Whether the signature read still covers the text (and an NFC-e carries its supplement); the
+    // reason when not.
+    bool assinaturaConfere(QString& motivo);
     TFisNFe& m_dono;
     // The document as read (from its NFe or nfeProc element on, with the XML declaration): written,
     // sent and wrapped as it stands while the program does not change the document.

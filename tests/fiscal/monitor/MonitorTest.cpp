@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <functional>
 
 using monitor::MonitorFiscal;
 
@@ -388,6 +389,94 @@ TEST_F(AmbienteMonitor, NFCeComQRCodeEOffLineReenviada)
     EXPECT_EQ(r.valor(QStringLiteral("Envio"), QStringLiteral("CStat")), QStringLiteral("0"));
     EXPECT_NE(r.valor(QStringLiteral("RETORNO"), QStringLiteral("XMotivo")), QStringLiteral("Autorizado o uso da NF-e"));
     EXPECT_TRUE(r.valor(QStringLiteral("NFe_Arq33"), QStringLiteral("Arquivo")).startsWith(QStringLiteral("C:\\MonitorFiscalNF\\Logs\\")));
+}
+
+// A created document corrected by hand before NFe.EnviarNFe: its old signature no longer covers
+// it, so it is signed again (and an NFC-e gets back the QR supplement it lost); a document the
+// monitor's certificate cannot sign is refused before anything is sent.
+TEST_F(AmbienteMonitor, EnviarNFeAssinaDeNovoODocumentoAlteradoDepoisDeAssinado)
+{
+    criaMonitor();
+    auto criado = [&](int modelo, int numero) {
+        Documento doc;
+        doc.modelo = modelo;
+        doc.numero = numero;
+        doc.cNF = 5000 + numero;
+        const Resposta r = envia(QStringLiteral("ent.txt"), ComandoDocumento(doc).replace(QStringLiteral("NFe.CriarEnviarNFe("), QStringLiteral("NFe.CriarNFe(")));
+        EXPECT_TRUE(r.linhas.value(0).startsWith(QStringLiteral("OK: "))) << r.texto.toStdString();
+        return r.linhas.value(0).mid(4);
+    };
+    struct Caso {
+        const char* nome;
+        int modelo;
+        std::function<QString(QString)> mexe;
+        const char* marca;   // the correction, found in the authorised document
+    };
+    const Caso casos[] = {
+        {"NF-e com o endereço do destinatário corrigido", 55,
+         [](QString x) { return x.replace(QStringLiteral("<xLgr>PRACA DA SE"), QStringLiteral("<xLgr>PRACA DA SE LADO PAR")); },
+         "PRACA DA SE LADO PAR"},
+        {"NFC-e sem o grupo do QR Code", 65,
+         [](QString x) {
+             const qsizetype i = x.indexOf(QLatin1String("<infNFeSupl>"));
+             return x.remove(i, x.indexOf(QLatin1String("</infNFeSupl>")) + 13 - i);
+         },
+         "<tpEmis>1</tpEmis>"},
+        {"NFC-e com a informação complementar corrigida", 65,
+         [](QString x) { return x.replace(QStringLiteral("<infCpl>"), QStringLiteral("<infCpl>PEDIDO 77 ")); }, "<infCpl>PEDIDO 77 "},
+    };
+    int numero = 60;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString arquivo = criado(c.modelo, ++numero);
+        const QString antes = le(local(arquivo));
+        const QString depois = c.mexe(antes);
+        ASSERT_NE(antes, depois);
+        escreve(local(arquivo), depois.toUtf8());
+        QString saida;
+        const Resposta r = envia(QStringLiteral("entProvisorioEnvioNFceOffLine.txt"), QStringLiteral("NFe.EnviarNFe(%1, 1,1,1,1)").arg(arquivo));
+        EXPECT_EQ(r.valor(QStringLiteral("NFe%1").arg(numero), QStringLiteral("CStat")), QStringLiteral("100")) << r.texto.toStdString();
+        const QString autorizado = local(r.valor(QStringLiteral("NFe_Arq%1").arg(numero), QStringLiteral("Arquivo")));
+        EXPECT_TRUE(Xmlsec1Aceita(autorizado, QStringLiteral("infNFe"), &saida)) << saida.toStdString();
+        EXPECT_TRUE(SchemaAceita(autorizado, QStringLiteral("procNFe_v4.00.xsd"), &saida)) << saida.toStdString();
+        const QString xml = le(autorizado);
+        EXPECT_TRUE(xml.contains(QLatin1String(c.marca)));
+        EXPECT_EQ(xml.count(QLatin1String("<qrCode>")), c.modelo == 65 ? 1 : 0);
+    }
+    EXPECT_TRUE(servico.rejeicoes().isEmpty()) << servico.rejeicoes().join(QLatin1Char('\n')).toStdString();
+
+    // Another company's document: no signature of ours can cover it, and nothing is sent.
+    const QString arquivo = criado(55, 70);
+    escreve(local(arquivo), le(local(arquivo)).replace(QStringLiteral("<CNPJ>11222333000181</CNPJ>"), QStringLiteral("<CNPJ>11444777000161</CNPJ>")).toUtf8());
+    const int enviadas = servico.mensagensRecebidas().size();
+    const Resposta r = envia(QStringLiteral("entProvisorioEnvioNFceOffLine.txt"), QStringLiteral("NFe.EnviarNFe(%1, 1,1,1,1)").arg(arquivo));
+    EXPECT_TRUE(r.linhas.value(0).startsWith(QStringLiteral("ERRO: A assinatura da NF-e 70 não confere ("))) << r.texto.toStdString();
+    EXPECT_TRUE(r.linhas.value(0).endsWith(QStringLiteral("e não foi possível assiná-la de novo: O CNPJ do Documento é diferente do CNPJ do Certificado Digital")))
+        << r.texto.toStdString();
+    EXPECT_EQ(servico.mensagensRecebidas().size(), enviadas);
+}
+
+// A document kept in Logs and found authorised by a consultation is answered as authorised, with
+// no [Envio] section: nothing was sent by that command (an earlier send's answer is not repeated).
+TEST_F(AmbienteMonitor, ConsultaDeDocumentoAutorizadoNaoRepeteOEnvioAnterior)
+{
+    criaMonitor();
+    Documento doc;
+    doc.numero = 81;
+    doc.cNF = 8081;
+    Resposta r = envia(QStringLiteral("ent.txt"), ComandoDocumento(doc).replace(QStringLiteral("NFe.CriarEnviarNFe("), QStringLiteral("NFe.CriarNFe(")));
+    const QString logs = r.linhas.value(0).mid(4);
+    const QByteArray guardado = bytesDe(local(logs));
+    ASSERT_FALSE(guardado.isEmpty()) << r.texto.toStdString();
+    r = envia(QStringLiteral("ent.txt"), QStringLiteral("NFe.EnviarNFe(%1, 1,1,1,1)").arg(logs));
+    ASSERT_EQ(r.valor(QStringLiteral("NFe81"), QStringLiteral("CStat")), QStringLiteral("100")) << r.texto.toStdString();
+    ASSERT_FALSE(r.valor(QStringLiteral("Envio"), QStringLiteral("NRec")).isEmpty() && r.valor(QStringLiteral("Envio"), QStringLiteral("CStat")).isEmpty());
+    // As if the answer had been lost: the document is back in Logs, the program asks about it.
+    escreve(local(logs), guardado);
+    r = envia(QStringLiteral("ent.txt"), QStringLiteral("NFe.ConsultarNFe(%1)").arg(logs));
+    EXPECT_EQ(r.valor(QStringLiteral("CONSULTA"), QStringLiteral("CStat")), QStringLiteral("100")) << r.texto.toStdString();
+    EXPECT_EQ(r.valor(QStringLiteral("NFe81"), QStringLiteral("cStat")), QStringLiteral("100")) << r.texto.toStdString();
+    EXPECT_FALSE(r.texto.contains(QLatin1String("[Envio]"))) << r.texto.toStdString();
 }
 
 TEST_F(AmbienteMonitor, DuasPastasDeUsuarioServidasAoMesmoTempo)

@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -391,6 +392,11 @@ QStringList TxtParaXml(const QString& txt)
         }
         if (!raiz)
             throw EFisNFeException(QStringLiteral("Arquivo TXT: registro %1 antes do registro A, na linha %2.").arg(codigo).arg(n + 1));
+        // The free issuer writes "BA|" before each referenced document: it only opens the group, whose
+        // own record (BA02, BA03, ...) follows and starts the reference.
+        if (codigo.compare(QLatin1String("BA"), Qt::CaseInsensitive) == 0
+            && std::all_of(campos.cbegin() + 1, campos.cend(), [](const QString& c) { return c.trimmed().isEmpty(); }))
+            continue;
         const Registro* reg = doLeiaute.value(codigo.toUpper());
         const Destino* d = destino(codigo);
         if (!reg || !d)

@@ -120,3 +120,54 @@ TEST_F(MotorNFe, TxtEscreveOsCamposDoLeiaute)
     EXPECT_EQ(erroDe([] { TxtParaXml(QStringLiteral("NOTAFISCAL|1\nA|4.00|NFe1\nB|35\nXYZ|1\n")); }),
               QStringLiteral("Arquivo TXT: registro XYZ fora do leiaute, na linha 4."));
 }
+
+// A return note as the free issuer writes it: every line ends in "|", and each referenced document
+// is opened by a "BA|" line before its own record.
+TEST_F(MotorNFe, TxtDoEmissorGratuitoComDocumentosReferenciados)
+{
+    const QString txt = QStringLiteral(
+        "NOTAFISCAL|1|\r\n"
+        "A|4.00|NFe35241211222333000181550010000004521000004525|\r\n"
+        "B|35|00000452|DEVOLUCAO DE COMPRA|55|1|452|2024-12-10T09:15:00-03:00|2024-12-10T09:15:00-03:00|1|1|3550308|1|1|5|2|4|0|1|0|4.01_b026|||\r\n"
+        "BA|\r\n"
+        "BA02|35241111444777000161550010000001231000001230|\r\n"
+        "BA|\r\n"
+        "BA03|35|2411|11444777000161|01|1|998|\r\n"
+        "C|COMERCIAL BALCORA LTDA|BALCORA|110042490114||||3|\r\n"
+        "C02|11222333000181|\r\n"
+        "C05|RUA AUGUSTA|1500|LOJA 2|CONSOLACAO|3550308|SAO PAULO|SP|01305100|1058|BRASIL|1132567890|\r\n"
+        "E|FORNECEDOR ATACADISTA SA|1|110042490114|||compras@fornecedor.com.br|\r\n"
+        "E02|11444777000161|\r\n"
+        "E05|PRACA DA SE|10|SALA 2|SE|3550308|SAO PAULO|SP|01001000|1058|BRASIL|1122223333|\r\n"
+        "H|1||\r\n"
+        "I|1001|SEM GTIN|PRODUTO DE TESTE 1|22021000||5202|UN|2.0000|11.0000000000|22.00|SEM GTIN|UN|2.0000|11.0000000000|||||1||||||\r\n"
+        "M||\r\n"
+        "N|\r\n"
+        "N02|0|00|3|22.00|18.00|3.96||||\r\n"
+        "Q|\r\n"
+        "Q04|07|\r\n"
+        "S|\r\n"
+        "S04|07|\r\n"
+        "W|\r\n"
+        "W02|22.00|3.96|0.00|0.00|0.00|0.00|0.00|0.00|22.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00|22.00||\r\n"
+        "X|9|\r\n"
+        "YA|\r\n"
+        "YA01|0|90|0.00|\r\n"
+        "Z||DEVOLUCAO DA NF 123 DE 05/11/2024|\r\n");
+    ASSERT_TRUE(motor.NotasFiscais.LoadFromTXT(txt));
+    ASSERT_EQ(motor.NotasFiscais.Count(), 1);
+    const TNFe& nfe = motor.NotasFiscais[0].NFe;
+    EXPECT_EQ(motor.NotasFiscais[0].NumID(), QStringLiteral("35241211222333000181550010000004521000004525"));
+    ASSERT_EQ(nfe.ide.NFref.Count(), 2);
+    EXPECT_EQ(nfe.ide.NFref[0].refNFe, QStringLiteral("35241111444777000161550010000001231000001230"));
+    EXPECT_EQ(nfe.ide.NFref[1].RefNF.nNF, 998);
+    EXPECT_EQ(nfe.ide.NFref[1].RefNF.CNPJ, QStringLiteral("11444777000161"));
+    EXPECT_EQ(nfe.Emit.CNPJCPF, QStringLiteral("11222333000181"));
+    ASSERT_EQ(nfe.det.Count(), 1);
+    EXPECT_EQ(nfe.det[0].Prod.CFOP, QStringLiteral("5202"));
+    EXPECT_EQ(nfe.total.ICMSTot.vNF, Currency(22));
+    EXPECT_EQ(nfe.infAdic.infCpl, QStringLiteral("DEVOLUCAO DA NF 123 DE 05/11/2024"));
+    // The opening line carries nothing: one with a value is not of the layout.
+    EXPECT_EQ(erroDe([&] { TxtParaXml(QString(txt).replace(QStringLiteral("BA|\r\nBA03"), QStringLiteral("BA|35|\r\nBA03"))); }),
+              QStringLiteral("Arquivo TXT: registro BA fora do leiaute, na linha 6."));
+}

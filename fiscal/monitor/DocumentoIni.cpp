@@ -6,6 +6,7 @@
 #include "fiscal/nfe/codes/EnumeracoesNFe.h"
 #include "fiscal/nfe/codes/SituacaoTributaria.h"
 #include "fiscal/nfe/document/NFe.h"
+#include "fiscal/nfe/document/Utilitarios.h"
 #include "platform/core/Texto.h"
 
 #include <QRegularExpression>
@@ -25,7 +26,7 @@ public:
 
     [[noreturn]] void erro(const QString& secao, const QString& chave, const QString& valor, const QString& motivo) const
     {
-        throw ErroDocumento(QStringLiteral("Valor inválido em [%1] %2=%3: %4").arg(secao, chave, valor, motivo));
+        throw ErroDocumento(QStringLiteral("Valor inválido em [%1] %2=%3: %4").arg(secao, chave, TrechoDoValor(valor), motivo));
     }
 
     Currency valor(const QString& secao, const QString& chave) const
@@ -626,7 +627,7 @@ double LeDataHora(const QString& texto, const QString& onde)
         if (so.isValid())
             return DataHoraDeQDateTime(so.startOfDay());
     }
-    throw ErroDocumento(QStringLiteral("Data inválida em %1: %2 (use dd/mm/aaaa hh:mm:ss)").arg(onde, t));
+    throw ErroDocumento(QStringLiteral("Data inválida em %1: %2 (use dd/mm/aaaa hh:mm:ss)").arg(onde, TrechoDoValor(t)));
 }
 
 void LeDocumentoIni(const IniTexto& doc, TNFe& nfe, const OpcoesDocumento& opcoes)

@@ -1,5 +1,7 @@
 #include "fiscal/nfe/document/Gerador.h"
 
+#include "fiscal/nfe/document/Utilitarios.h"
+
 #include "fiscal/nfe/codes/DataHora.h"
 #include "fiscal/nfe/codes/TextoDataHora.h"
 #include "fiscal/nfe/codes/Validacao.h"
@@ -373,7 +375,7 @@ void TGerador::GravarCampo(TFormatoCampo formato, const QString& idOriginal, con
     if (tamanho > maximo)
         alerta = kMsgMaiorMaximo;
     if (!alerta.isEmpty() && !vazio && alerta != kMsgNenhumValor)
-        alerta += QLatin1String(" [") + valor.comoTexto() + QLatin1Char(']');
+        alerta += QLatin1String(" [") + TrechoDoValor(valor.comoTexto()) + QLatin1Char(']');
     if (!alerta.isEmpty())
         GravarAlerta(id, tag, descricao, alerta);
 

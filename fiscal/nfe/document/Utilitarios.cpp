@@ -278,4 +278,11 @@ QString CalcularHashCSRT(const QString& csrt, const QString& chaveAcesso)
         QCryptographicHash::hash((csrt + chaveAcesso).toUtf8(), QCryptographicHash::Sha1).toBase64());
 }
 
+QString TrechoDoValor(const QString& valor, int limite)
+{
+    if (valor.size() <= limite)
+        return valor;
+    return valor.left(limite) + QStringLiteral("… (%1 caracteres)").arg(valor.size());
+}
+
 } // namespace nfe

@@ -39,6 +39,10 @@ QString ExtrairURI(const QString& xml, const QString& elemento = QString(), cons
 QString ObterNomeMunicipio(const QString& uf, int codigo, const QString& pasta = QString());
 int ObterCodigoMunicipio(const QString& nome, const QString& uf, const QString& pasta = QString());
 
+// A value as a message quotes it: whole up to `limite` characters, else its beginning and its size
+// (a bad value of megabytes is never echoed whole).
+QString TrechoDoValor(const QString& valor, int limite = 60);
+
 // Base64 of SHA-1(CSRT + access key): 28 characters.
 QString CalcularHashCSRT(const QString& csrt, const QString& chave);
 

@@ -3,9 +3,11 @@
 #include "fiscal/nfe/codes/DataHora.h"
 #include "fiscal/nfe/codes/TextoDataHora.h"
 #include "fiscal/nfe/document/Excecao.h"
+#include "fiscal/nfe/document/Utilitarios.h"
 
 #include <QFile>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -43,7 +45,12 @@ int digitos(const QString& s, int inicio, int n, bool& ok)
 
 [[noreturn]] void erroConversao(QStringView tag, const QString& valor)
 {
-    throw std::runtime_error(QStringLiteral("'%1' não é uma data ou hora válida (%2)").arg(valor, tag.toString()).toStdString());
+    throw std::runtime_error(QStringLiteral("'%1' não é uma data ou hora válida (%2)").arg(TrechoDoValor(valor), tag.toString()).toStdString());
+}
+
+[[noreturn]] void erroNumero(QStringView tag, QStringView valor)
+{
+    throw std::runtime_error(QStringLiteral("'%1' não é um número válido (%2)").arg(TrechoDoValor(valor.toString()), tag.toString()).toStdString());
 }
 
 double data(QStringView tag, const QString& v, int pa, int pm, int pd)
@@ -84,7 +91,11 @@ qsizetype procura(QStringView texto, QStringView agulha, qsizetype de = 0)
     return -1;
 }
 
-double numero(QStringView texto)
+// A number of the document: digits with one decimal separator, "." or ",", the last one written;
+// marks of thousands before it ("1.234,56", "1,234.56") must be the other character and group
+// three digits. Anything else ("12,34,56", "abc") is refused as a bad date is, never read as
+// another value.
+double numero(QStringView tag, QStringView texto)
 {
     // Plain numbers ("123", "-4.5600") are read digit by digit: an integer mantissa divided by an
     // exact power of ten is the correctly rounded value.
@@ -117,13 +128,28 @@ double numero(QStringView texto)
             return negativo ? -r : r;
         }
     }
-    QString v = texto.toString();
-    v.replace(QLatin1Char(','), QLatin1Char('.'));
-    while (v.count(QLatin1Char('.')) > 1)
-        v.remove(v.indexOf(QLatin1Char('.')), 1);
+    QString v = texto.trimmed().toString();
+    const qsizetype ultimo = std::max(v.lastIndexOf(QLatin1Char('.')), v.lastIndexOf(QLatin1Char(',')));
+    if (ultimo >= 0) {
+        const QChar decimal = v.at(ultimo);
+        const QChar milhar = decimal == QLatin1Char('.') ? QLatin1Char(',') : QLatin1Char('.');
+        QString inteira = v.left(ultimo);
+        if (inteira.contains(decimal))
+            erroNumero(tag, texto);
+        if (inteira.contains(milhar)) {
+            const QStringList grupos = inteira.split(milhar);
+            for (qsizetype i = 1; i < grupos.size(); ++i)
+                if (grupos[i].size() != 3)
+                    erroNumero(tag, texto);
+            inteira = grupos.join(QString());
+        }
+        v = inteira + QLatin1Char('.') + v.mid(ultimo + 1);
+    }
     bool ok = false;
     const double r = v.toDouble(&ok);
-    return ok ? r : 0;
+    if (!ok || !std::isfinite(r))
+        erroNumero(tag, texto);
+    return r;
 }
 
 } // namespace
@@ -618,7 +644,7 @@ QVariant TLeitor::LerCampo(TFormatoCampo formato, QAnyStringView tagOrig, QAnySt
     case TFormatoCampo::fcSemFormato:
         break;
     default:
-        return vista.isEmpty() ? 0.0 : numero(vista);
+        return vista.isEmpty() ? 0.0 : numero(tag, vista);
     }
     const QString bruto = vista.toString();
     if (bruto.isEmpty())
@@ -641,7 +667,7 @@ QVariant TLeitor::LerCampo(TFormatoCampo formato, QAnyStringView tagOrig, QAnySt
     case TFormatoCampo::fcSemFormato:
         return data(tag, bruto, 1, 5, 7) + hora(tag, bruto, 9, 11, 13);
     default:
-        return numero(bruto);
+        return numero(tag, bruto);
     }
 }
 

@@ -61,6 +61,10 @@ TEST(Gerador, AlertasDeTamanhoEPresenca)
     EXPECT_EQ(alertas.size(), 1);
     campo(F::fcNumerico, 4, 4, 1, QStringLiteral("12a4"), &alertas);
     EXPECT_EQ(alertas, QStringList{QStringLiteral("TAG: ID:X01/tag(Descrição) - Conteúdo inválido.")});
+    // A value of megabytes is quoted by its beginning and its size, never whole.
+    campo(F::fcTexto, 1, 5000, 1, QString(20'000'000, QLatin1Char('x')), &alertas);
+    EXPECT_EQ(alertas, QStringList{QStringLiteral("TAG: ID:X01/tag(Descrição) - Tamanho maior que o máximo permitido [")
+                                   + QString(60, QLatin1Char('x')) + QStringLiteral("… (20000000 caracteres)].")});
 }
 
 TEST(Gerador, LimpezaDoTexto)

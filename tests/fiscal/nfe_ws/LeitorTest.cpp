@@ -43,6 +43,28 @@ TEST(Leitor, DatasIgnoramOFusoEPontoDeParada)
     EXPECT_THROW(l.LerCampo(TFormatoCampo::fcDataHora, QStringLiteral("dh")), std::runtime_error);
 }
 
+// A malformed number is refused as a bad date is, naming the value (only its beginning when long)
+// and the tag, instead of being read as another number or as zero.
+TEST(Leitor, NumeroMalFormadoERecusado)
+{
+    const QString longo = QStringLiteral("9,") + QString(1'000'000, QLatin1Char('9')) + QStringLiteral(",9");
+    const QString casos[] = {QStringLiteral("12,34,56"), QStringLiteral("abc"), QStringLiteral("1.2.3"), QStringLiteral("1.23,4"),
+                             QStringLiteral("12,5,"), QStringLiteral("inf"), longo};
+    for (const QString& v : casos) {
+        SCOPED_TRACE(v.left(20).toStdString());
+        TLeitor l;
+        l.Grupo = QStringLiteral("<a><vProd>") + v + QStringLiteral("</vProd></a>");
+        try {
+            l.LerCampo(TFormatoCampo::fcDecimal2, QStringLiteral("vProd"));
+            ADD_FAILURE() << "lido";
+        } catch (const std::runtime_error& e) {
+            const QString m = QString::fromUtf8(e.what());
+            EXPECT_TRUE(m.endsWith(QStringLiteral("não é um número válido (VPROD)"))) << m.left(200).toStdString();
+            EXPECT_LT(m.size(), 150);
+        }
+    }
+}
+
 TEST(Leitor, GruposPorNivelEOcorrencia)
 {
     TLeitor l;

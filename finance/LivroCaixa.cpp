@@ -1,0 +1,865 @@
+#include "finance/LivroCaixa.h"
+
+#include "framework/Parametros.h"
+#include "framework/Sessao.h"
+#include "framework/dmSYS.h"
+#include "platform/data/Conflito.h"
+#include "platform/data/Transacao.h"
+
+#include <QSqlQuery>
+
+#include <type_traits>
+
+namespace {
+
+QVariant nuloInt() { return QVariant(QMetaType(QMetaType::Int)); }
+QVariant nuloData() { return QVariant(QMetaType(QMetaType::QDate)); }
+QVariant nuloTexto() { return QVariant(QMetaType(QMetaType::QString)); }
+QVariant inteiroOuNulo(int v) { return v > 0 ? QVariant(v) : nuloInt(); }
+QVariant dataOuNulo(const QDate& d) { return d.isValid() ? QVariant(d) : nuloData(); }
+
+Currency moeda(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull()) return Currency();
+    return Currency::deTextoOuZero(v.toString());
+}
+
+QSqlQuery executa(const QString& sql, const QVariantList& valores = {}) { return dmSYS->Executa(sql, valores); }
+
+// A conditional update that must touch exactly `esperadas` rows; otherwise another workstation
+// changed them first and the whole operation is refused.
+void atualizaOuRecusa(const QString& sql, const QVariantList& valores, const QString& recusa, int esperadas = 1)
+{
+    QSqlQuery q = executa(sql, valores);
+    if (q.numRowsAffected() != esperadas) throw RecusaCaixa(recusa);
+}
+
+const QString AlteradoPorOutro = QStringLiteral("O lançamento foi alterado por outra estação. Atualize o movimento e tente de novo.");
+
+// Runs one operation in one transaction; an update conflict with another workstation becomes the
+// refusal above, with nothing kept.
+template <class F>
+auto emTransacao(F&& f)
+{
+    try {
+        Transacao t(dmSYS->SQLConn);
+        if constexpr (std::is_void_v<decltype(f())>) {
+            f();
+            t.commit();
+        } else {
+            auto r = f();
+            t.commit();
+            return r;
+        }
+    } catch (const RecusaCaixa&) {
+        throw;
+    } catch (const std::exception& e) {
+        if (ConflitoDeGravacao(e)) throw RecusaCaixa(AlteradoPorOutro);
+        throw;
+    }
+}
+
+QVariant usuario(int idFuncionario) { return idFuncionario > 0 && idFuncionario != UsuarioMestre ? QVariant(idFuncionario) : nuloInt(); }
+
+// One row of CXA_CAIXAMOVIMENTO to insert.
+struct NovoMovimento {
+    int codCaixa = 0;
+    QString tipo, status;
+    Currency valor;
+    QDate data, compensacao;
+    QString historico, documento;
+    int codForma = 0, operacao = -1, idCheque = 0, idOrigemDestino = 0, codFluxo = 0, idConta = 0;
+    QString origem = QStringLiteral("S"), responsavel = QStringLiteral("S");
+    int idFuncionario = 0;
+};
+
+int insereMovimento(const NovoMovimento& m)
+{
+    const int id = dmSYS->NovoCodigo(QStringLiteral("ID_CAIXAMOVIMENTO"));
+    executa(QStringLiteral("INSERT INTO CXA_CAIXAMOVIMENTO (ID_CAIXAMOVIMENTO, CODCAIXA, ID_CONTA, ID_CHEQUE, CODFORMAPAGAMENTO, "
+                           "ID_MOVIMENTOORIGEMDESTINO, DTMOVIMENTO, DTCOMPENSACAO, TIPO, STATUS, VALOR, HISTORICO, DOCUMENTO, "
+                           "CODFLUXOCAIXA, TIPOOPERACAO, ORIGEM, CAIXARESPONSAVEL, ID_USUARIO) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {id, m.codCaixa, inteiroOuNulo(m.idConta), inteiroOuNulo(m.idCheque), inteiroOuNulo(m.codForma),
+             inteiroOuNulo(m.idOrigemDestino), dataOuNulo(m.data), dataOuNulo(m.compensacao), m.tipo, m.status,
+             m.valor.arredondado(2).paraTextoSql(2), m.historico.left(60), m.documento.left(15), inteiroOuNulo(m.codFluxo),
+             m.operacao >= 0 ? QVariant(m.operacao) : nuloInt(), m.origem, m.responsavel, usuario(m.idFuncionario)});
+    return id;
+}
+
+struct Caixa {
+    int codigo = 0, tipo = 0, codBanco = 0, idCliFor = 0;
+    QString nome, agencia;
+};
+
+Caixa leCaixa(int codCaixa)
+{
+    Caixa c;
+    if (codCaixa <= 0) return c;
+    QSqlQuery q = executa(QStringLiteral("SELECT CODCAIXA, CODTIPOCAIXA, CODBANCO, ID_CLIFOR, NOME, AGENCIA FROM CXA_CAIXA WHERE CODCAIXA = ?"),
+                          {codCaixa});
+    if (!q.next()) return c;
+    c.codigo = q.value(0).toInt();
+    c.tipo = q.value(1).toInt();
+    c.codBanco = q.value(2).toInt();
+    c.idCliFor = q.value(3).toInt();
+    c.nome = q.value(4).toString().trimmed();
+    c.agencia = q.value(5).toString().trimmed();
+    return c;
+}
+
+int especieDaForma(int codForma)
+{
+    if (codForma <= 0) return 0;
+    QSqlQuery q = executa(QStringLiteral("SELECT CODESPECIE FROM GER_FORMAPAGAMENTO WHERE CODFORMAPAGAMENTO = ?"), {codForma});
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+bool ligado(const QString& chave) { return PegaParametroOuVazio(chave).Ligado(); }
+
+// The compensation of one movement's cheque and instalment (the book's AtualizaCompensacao).
+void atualizaCompensacao(int id, bool compensa, const QDate& data, const QString& historico, bool contaBanco)
+{
+    QSqlQuery q = executa(QStringLiteral("SELECT ID_CHEQUE, ID_CONTA FROM CXA_CAIXAMOVIMENTO WHERE ID_CAIXAMOVIMENTO = ?"), {id});
+    if (!q.next()) return;
+    const int cheque = q.value(0).toInt();
+    const int conta = q.value(1).toInt();
+    if (cheque > 0) {
+        if (compensa && !historico.isEmpty())
+            executa(QStringLiteral("UPDATE CNT_CHEQUE SET DTCOMPENSADO = ?, DTBAIXA = ?, HISTORICO = ? WHERE ID_CHEQUE = ?"),
+                    {data, data, historico.left(50), cheque});
+        else if (compensa)
+            executa(QStringLiteral("UPDATE CNT_CHEQUE SET DTCOMPENSADO = ? WHERE ID_CHEQUE = ?"), {data, cheque});
+        else if (!contaBanco)
+            executa(QStringLiteral("UPDATE CNT_CHEQUE SET DTCOMPENSADO = NULL, DTBAIXA = NULL, HISTORICO = NULL WHERE ID_CHEQUE = ?"), {cheque});
+        else
+            executa(QStringLiteral("UPDATE CNT_CHEQUE SET DTCOMPENSADO = NULL WHERE ID_CHEQUE = ?"), {cheque});
+    }
+    executa(QStringLiteral("UPDATE CXA_CAIXAMOVIMENTO SET DTCOMPENSACAO = ? WHERE ID_CAIXAMOVIMENTO = ?"),
+            {compensa ? QVariant(data) : nuloData(), id});
+    if (conta > 0)
+        executa(QStringLiteral("UPDATE CNT_CONTA SET DTCOMPENSADO_CONTA = ? WHERE ID_CONTA = ?"), {compensa ? QVariant(data) : nuloData(), conta});
+}
+
+QList<int> membros(int grupo)
+{
+    QList<int> ids;
+    QSqlQuery q = executa(QStringLiteral("SELECT ID_CAIXAMOVIMENTO FROM CXA_CAIXAMOVIMENTO WHERE ID_DEPOSITO = ? ORDER BY ID_CAIXAMOVIMENTO"),
+                          {grupo});
+    while (q.next()) ids << q.value(0).toInt();
+    return ids;
+}
+
+QString letraAtual(int id)
+{
+    QSqlQuery q = executa(QStringLiteral("SELECT STATUS FROM CXA_CAIXAMOVIMENTO WHERE ID_CAIXAMOVIMENTO = ?"), {id});
+    return q.next() ? q.value(0).toString().trimmed() : QString();
+}
+
+} // namespace
+
+QString NovoDocumentoCaixa()
+{
+    return QStringLiteral("%1-CX").arg(dmSYS->NovoCodigo(QStringLiteral("CODDOCUMENTOCAIXA")), 12, 10, QLatin1Char('0'));
+}
+
+// --- the book's list ---------------------------------------------------------------------------
+
+ComandoLivro MontaFiltroLivro(const FiltroLivro& f)
+{
+    ComandoLivro c;
+    QString s = QStringLiteral("WHERE (ID_DEPOSITO IS NULL) ");
+    if (f.codCaixa > 0) {
+        s += QStringLiteral(" AND (CODCAIXA = ?) ");
+        c.valores << f.codCaixa;
+    }
+    QStringList tipos;
+    if (f.entrada) tipos << QStringLiteral("TIPO = 'ENTRADA'");
+    if (f.saida) tipos << QStringLiteral("TIPO = 'SAIDA'");
+    s += tipos.isEmpty() ? QStringLiteral(" AND (TIPO = 'NADA') ") : QStringLiteral(" AND (") + tipos.join(QStringLiteral(" OR ")) + QStringLiteral(") ");
+    QStringList estados;
+    if (f.compensado) estados << QStringLiteral("STATUS = 'COMPENSADO'");
+    if (f.naoCompensado) estados << QStringLiteral("STATUS = 'NAO COMPENSADO'");
+    if (f.estorno) estados << QStringLiteral("STATUS = 'ESTORNADO' OR STATUS = 'ESTORNO'") << QStringLiteral("STATUS = 'EXCLUIDO'");
+    if (f.transferido) estados << QStringLiteral("STATUS = 'TRANSFERIDO'");
+    if (f.pendente) estados << QStringLiteral("STATUS = 'PENDENTE'");
+    if (f.rejeitado) estados << QStringLiteral("STATUS = 'REJEITADO'");
+    s += estados.isEmpty() ? QStringLiteral(" AND (STATUS = 'NADA') ")
+                           : QStringLiteral(" AND (") + estados.join(QStringLiteral(" OR ")) + QStringLiteral(") ");
+    // Pending and rejected rows show whatever their date; with the carry, so do not-compensated
+    // rows that count before the start.
+    QString data;
+    if (f.inicio.isValid()) {
+        data = f.porVencimento ? QStringLiteral("(DTCOMPENSACAO2 BETWEEN ? AND ?) ") : QStringLiteral("(DTMOVIMENTO BETWEEN ? AND ?) ");
+        c.valores << f.inicio << (f.fim.isValid() ? f.fim : f.inicio);
+    } else {
+        data = QStringLiteral("(1 = 1) ");
+    }
+    if (f.pendente) data += QStringLiteral(" OR (STATUS = 'PENDENTE')");
+    if (f.rejeitado) data += QStringLiteral(" OR (STATUS = 'REJEITADO')");
+    if (f.abertosAnteriores && f.inicio.isValid()) {
+        data += QStringLiteral(" OR (STATUS = 'NAO COMPENSADO' AND DTSALDO <= ?)");
+        c.valores << f.inicio;
+    }
+    s += QStringLiteral("AND (") + data + QStringLiteral(")");
+    c.condicao = s;
+    return c;
+}
+
+QString OrdemLivro(bool porVencimento)
+{
+    return porVencimento ? QStringLiteral("ORDER BY DTCOMPENSACAO2,NUMDOCUMENTO") : QStringLiteral("ORDER BY DTMOVIMENTO,NUMDOCUMENTO");
+}
+
+Currency SaldoAte(int codCaixa, const QDate& data, bool porVencimento)
+{
+    // By movement date the table answers alone (its index on account and date); by due date the
+    // cheque's date counts, as the view works it out.
+    QSqlQuery q = porVencimento
+                      ? executa(QStringLiteral("SELECT SUM(VALORCOMPENSADO) FROM VW_CAIXAMOVIMENTO WHERE ID_DEPOSITO IS NULL "
+                                               "AND DTCOMPENSACAO2 <= ? AND CODCAIXA = ?"),
+                                {data, codCaixa})
+                      : executa(QStringLiteral("SELECT SUM(IIF(TIPO = 'E', VALOR, -VALOR)) FROM CXA_CAIXAMOVIMENTO WHERE CODCAIXA = ? "
+                                               "AND DTMOVIMENTO <= ? AND STATUS = 'C' AND ID_DEPOSITO IS NULL"),
+                                {codCaixa, data});
+    return q.next() ? moeda(q.value(0)) : Currency();
+}
+
+namespace {
+
+const QString ColunasLinha = QStringLiteral(
+    "ID_CAIXAMOVIMENTO, CODCAIXA, NOMECAIXA, STATUS, LETRASTATUS, TIPO, TIPOOPERACAO, ID_CHEQUE, ID_CONTA, ID_DEPOSITO, "
+    "ID_ORIGEMDESTINO, CODCAIXAANTERIOR, CODCXORIGEMDESTINO, CODFORMAPAGAMENTO, CXORIGEMDESTINO, NUMDOCUMENTO, ESPECIE, "
+    "CAIXARESPONSAVEL, ORIGEM, TIPOCHEQUE, DTMOVIMENTO, VALOR");
+
+LinhaLivro leLinha(const QSqlQuery& q)
+{
+    LinhaLivro l;
+    l.id = q.value(0).toInt();
+    l.codCaixa = q.value(1).toInt();
+    l.nomeCaixa = q.value(2).toString().trimmed();
+    l.status = q.value(3).toString().trimmed();
+    l.letra = q.value(4).toString().trimmed();
+    l.tipo = q.value(5).toString().trimmed();
+    l.operacao = q.value(6).isNull() ? -1 : q.value(6).toInt();
+    l.idCheque = q.value(7).toInt();
+    l.idConta = q.value(8).toInt();
+    l.idDeposito = q.value(9).toInt();
+    l.idOrigemDestino = q.value(10).toInt();
+    l.codCaixaAnterior = q.value(11).toInt();
+    l.codCxOrigemDestino = q.value(12).toInt();
+    l.codFormaPagamento = q.value(13).toInt();
+    l.cxOrigemDestino = q.value(14).toString().trimmed();
+    l.documento = q.value(15).toString().trimmed();
+    l.especie = q.value(16).toString().trimmed();
+    l.caixaResponsavel = q.value(17).toString().trimmed();
+    l.origem = q.value(18).toString().trimmed();
+    l.tipoCheque = q.value(19).toString().trimmed();
+    l.dtMovimento = q.value(20).toDate();
+    l.valor = moeda(q.value(21));
+    return l;
+}
+
+} // namespace
+
+LinhaLivro LeLinhaLivro(int id)
+{
+    QSqlQuery q = executa(QStringLiteral("SELECT %1 FROM VW_CAIXAMOVIMENTOCOMPLETO WHERE ID_CAIXAMOVIMENTO = ?").arg(ColunasLinha), {id});
+    return q.next() ? leLinha(q) : LinhaLivro();
+}
+
+QList<LinhaLivro> LeLinhasLivro(const QList<int>& ids)
+{
+    QList<LinhaLivro> r;
+    for (int id : ids) {
+        LinhaLivro l = LeLinhaLivro(id);
+        if (l.id) r << l;
+    }
+    return r;
+}
+
+// --- checks ------------------------------------------------------------------------------------
+
+QString ValidaOperacao(const QString& regra, const LinhaLivro* atual, int selecionados)
+{
+    auto e = [&](std::initializer_list<const char*> regras) {
+        for (const char* r : regras)
+            if (regra == QLatin1String(r)) return true;
+        return false;
+    };
+    int trocos = 0;
+    if (atual && atual->id) {
+        QSqlQuery q = executa(QStringLiteral("SELECT COUNT(*) FROM CXA_CAIXACHEQUETROCO WHERE ID_CAIXAMOVIMENTO = ?"), {atual->id});
+        trocos = q.next() ? q.value(0).toInt() : 0;
+    }
+    if (trocos >= 1 && e({"ALTERAR", "EXCLUIR", "STATUS"}))
+        return QStringLiteral("Este cheque está vinculado à um Troco/Cheque!\rVisualize o histórico da baixa nos dados do cheque!");
+    if (!atual || !atual->id || selecionados < 1) return QStringLiteral("Não há lançamento selecionado!");
+    const LinhaLivro& l = *atual;
+    if (selecionados > 1 && e({"ALTERAR", "HISTORICO", "EXCLUIR", "CHEQUE", "CCUSTO"})) return QStringLiteral("Selecione apenas um lançamento!");
+    if (l.status == QLatin1String("TRANSFERIDO") && !e({"HISTORICO", "CHEQUE"}))
+        return QStringLiteral("Este lançamento foi TRANSFERIDO para outro caixa!");
+    if (l.documento == QLatin1String("TROCO/CH") && e({"ALTERAR", "EXCLUIR"})) return QStringLiteral("Este lançamento está vinculado à uma baixa!");
+    if (e({"HISTORICO", "CHEQUE"})) return QString();
+    if (l.status == QLatin1String("EXCLUIDO")) return QStringLiteral("Este lançamento já foi excluído!");
+    if (l.status == QLatin1String("ESTORNO")) return QStringLiteral("Este lançamento é um Estorno!");
+    if (l.status == QLatin1String("ESTORNADO")) return QStringLiteral("Este lançamento já foi Estornado!");
+    if (regra == QLatin1String("DEPOSITO") && l.operacao == OperacaoCaixa::Deposito) return QStringLiteral("Este lançamento é um depósito!");
+    if (regra == QLatin1String("DESCONTO") && l.operacao == OperacaoCaixa::DescontoCheques) return QStringLiteral("Este lançamento é um desconto!");
+    if (e({"DEPOSITO", "DESCONTO", "PAGAR"})) {
+        if (l.operacao <= 0 && l.idCheque > 0 && !l.tipo.startsWith(QLatin1Char('S'))) return QString();
+        return QStringLiteral("Operação Válida somente para \"Cheques Recebidos\" !");
+    }
+    if (regra == QLatin1String("CCUSTO")) return QString();
+    if (regra == QLatin1String("TRANSFERIR")) {
+        if (l.operacao > 0 || l.tipo.startsWith(QLatin1Char('S')) || (l.idCheque <= 0 && !l.especie.startsWith(QLatin1String("CART"))))
+            return QStringLiteral("Transferência válida somente para \"Cheques Recebidos\" ou \"Cartões\" !");
+        return QString();
+    }
+    if (regra == QLatin1String("ALTERAR") && (l.operacao == 7 || l.operacao == 8))
+        return QStringLiteral("Alteração de agrupamento não permitida! \rVocê tem a opção de desfazê-lo através do botão \"excluir\".\r\r"
+                              "Neste caso os cartões vinculados ao agrupamento voltam automaticamente!\r\r"
+                              "Para ver os cartões vinculados clique no botão \"histórico\".");
+    if (!e({"ALTERAR", "EXCLUIR", "STATUS"})) return QString();
+    if (e({"ALTERAR", "EXCLUIR"}) && l.operacao == 6 && l.codCxOrigemDestino > 0)
+        return QStringLiteral("Este lançamento está vinculado à uma transferência para\rpagamento com cheques de terceiros.");
+    if (regra == QLatin1String("ALTERAR") && l.operacao == 6)
+        return QStringLiteral("Não é permitido alteração de Transferência para\rpagamento com cheques de terceiros.\r\r"
+                              "Porém a opção \"Excluir\" pode ser acionada para\rdesfazer a Transferência.");
+    if (regra == QLatin1String("STATUS") && l.status == QLatin1String("REJEITADO") && l.codCaixaAnterior <= 0)
+        return QStringLiteral("Só é permitido alterar o Status de um lançamento \"REJEITADO\"\rse for transferência de Cheques ou Cartões!\r\r"
+                              "As opções de Alteração e Exclusão podem ser acionadas.");
+    if (e({"ALTERAR", "EXCLUIR"}) && l.idConta > 0)
+        return QStringLiteral("Este lançamento está vinculado à uma conta!\r\rPara efetuar alterações ou exclusões é necessário\r"
+                              "cancelar a baixa desta conta!");
+    if (regra == QLatin1String("ALTERAR") && l.operacao == OperacaoCaixa::Deposito && l.especie == QLatin1String("CHEQUE"))
+        return QStringLiteral("Este lançamento está vinculado à cheque(s) depositado(s)!\r\rPara desfazer use a opção \"Excluir\".\r\r"
+                              "Para visualizar os cheques vinculados use a opção \"Histórico\".");
+    if (regra == QLatin1String("ALTERAR") && l.caixaResponsavel == QLatin1String("N"))
+        return QStringLiteral("Este lançamento foi originado pela Conta/Caixa:\r") + l.cxOrigemDestino
+               + QStringLiteral("!\r\rQuaisquer alterações serão feitas somente pela\rConta/Caixa que efetuou o lançamento!\r\r"
+                                "Caso este lançamento não seja aceito poderá ser excluído,\rlembrando que na Conta/Caixa origem o seu Status será\r"
+                                "alterado para PENDENTE.");
+    if (e({"ALTERAR", "EXCLUIR"}) && l.caixaResponsavel == QLatin1String("S") && l.idOrigemDestino > 0) {
+        const QString letra = letraAtual(l.idOrigemDestino);
+        if (letra != QLatin1String("P") && letra != QLatin1String("X"))
+            return QStringLiteral("Este lançamento já foi aceito pela Conta/Caixa:\r") + l.cxOrigemDestino
+                   + QStringLiteral("!\r\rPara efetuar alterações ou exclusões é necessário\rvoltá-la para Pendente na Conta/Caixa Destino!");
+    }
+    return QString();
+}
+
+QString ValidaDataConta(const QDate& data, int diasAnterior, int diasPosterior)
+{
+    const QDate hoje = DataServidor();
+    if (data.isValid() && data >= hoje.addDays(-diasAnterior) && data <= hoje.addDays(diasPosterior)) return QString();
+    return QStringLiteral("Impossível alterações nesta Data para esta Conta/Caixa!\r\rConfira os dados no cadastro da Conta/Caixa!");
+}
+
+QString ValidaSelecao(const QString& tipo, const QList<LinhaLivro>& selecao)
+{
+    for (const LinhaLivro& l : selecao) {
+        if (tipo == QLatin1String("CHEQUE")) {
+            if (l.especie != QLatin1String("CHEQUE") || l.status != QLatin1String("NAO COMPENSADO"))
+                return QStringLiteral("Válido somente para Cheques Não Compensados!");
+        } else if (tipo == QLatin1String("CARTAO")) {
+            if (!l.especie.startsWith(QLatin1String("CARTAO")) || l.status != QLatin1String("NAO COMPENSADO"))
+                return QStringLiteral("Válido somente para Cartão Não Compensados!");
+        } else if (l.status != selecao.first().status) {
+            return QStringLiteral("Para mudar o status de vários lançamentos ao mesmo tempo é\rnecessário que os ítens selecionados tenham o "
+                                  "mesmo tipo de Status!");
+        }
+    }
+    return QString();
+}
+
+// --- hand-typed entries ------------------------------------------------------------------------
+
+void ValidaLancamento(const LancamentoManual& l)
+{
+    const bool comDestino = l.tipo >= TipoLancamento::Transferencia;
+    if (l.tipo < 0 || l.tipo > 4 || l.valor <= Currency() || l.documento.trimmed().isEmpty() || l.historico.trimmed().isEmpty()
+        || l.codCaixa <= 0 || l.codFormaPagamento <= 0 || (comDestino && l.codCaixaDestino <= 0))
+        throw RecusaCaixa(QStringLiteral("Todos os campos desta janela são obrigatórios!"));
+    const QDate hoje = DataServidor();
+    if (!l.data.isValid() || l.data < hoje.addDays(-l.diasAnterior) || l.data > hoje.addDays(l.diasPosterior))
+        throw RecusaCaixa(QStringLiteral("Impossível lançamento nesta Data para esta Conta/Caixa!\r\rConfira os dados no cadastro da Conta/Caixa!"));
+    if (l.tipoCaixaLivro != 6) {
+        if (!l.semPlano && !comDestino) {
+            if (l.codPlanoConta <= 0) throw RecusaCaixa(QStringLiteral("Informe a Conta do Plano de Contas!"));
+            QSqlQuery q = executa(QStringLiteral("SELECT NIVEL FROM GER_PLANOCONTA WHERE CODPLANOCONTA = ?"), {l.codPlanoConta});
+            if (!q.next() || q.value(0).toString().trimmed() != QLatin1String("A"))
+                throw RecusaCaixa(QStringLiteral("Conta do Plano de Contas não é Analítica!"));
+        }
+        if (ligado(QStringLiteral("CX_CAIXA_COM_FC")) && l.codFluxoCaixa <= 0) throw RecusaCaixa(QStringLiteral("Fluxo Caixa obrigatório!"));
+    }
+    if (l.codCaixaLivro > 0 && l.codCaixa != l.codCaixaLivro && l.codCaixaDestino != l.codCaixaLivro)
+        throw RecusaCaixa(QStringLiteral("Um dos caixas tem que ser a Conta\\Caixa:\r") + l.nomeCaixaLivro);
+    if (l.codCaixaDestino > 0 && l.codCaixaDestino == l.codCaixa)
+        throw RecusaCaixa(QStringLiteral("A Conta\\Caixa não pode ser a mesma na Origem e no Destino!"));
+    const bool cheque = especieDaForma(l.codFormaPagamento) == 2;
+    if (cheque && l.numeroCheque.trimmed().isEmpty()) throw RecusaCaixa(QStringLiteral("Digite o nº do cheque!"));
+    if (cheque && l.tipo != TipoLancamento::Entrada) {
+        const Caixa origem = leCaixa(l.codCaixa);
+        if (origem.tipo != 2 || origem.codBanco < 1 || origem.idCliFor < 1)
+            throw RecusaCaixa(QStringLiteral("Código do Banco ou Código do Cliente não informado\rno cadastro da Conta/Caixa de Origem ou Destino!"));
+    }
+}
+
+LancamentoGravado GravaLancamento(const LancamentoManual& l)
+{
+    ValidaLancamento(l);
+    const bool pendente = ligado(QStringLiteral("CX_PENDENTE"));
+    const bool comFluxo = ligado(QStringLiteral("CX_CAIXA_COM_FC"));
+    const bool cheque = especieDaForma(l.codFormaPagamento) == 2;
+    const Caixa origem = leCaixa(l.codCaixa);
+    const Caixa destino = leCaixa(l.codCaixaDestino);
+    return emTransacao([&] {
+        LancamentoGravado g;
+        if (cheque) {
+            // Our own cheque for an exit or a withdrawal; the customer's cheque for an entry.
+            g.idCheque = dmSYS->NovoCodigo(QStringLiteral("ID_CHEQUE"));
+            const bool proprio = l.tipo != TipoLancamento::Entrada;
+            executa(QStringLiteral("INSERT INTO CNT_CHEQUE (ID_CHEQUE, TIPO, AGENCIA, CODBANCO, NUMERO, VALOR, DTBAIXA, DTEMISSAO, "
+                                   "DTVENCIMENTO, ID_CLIFOR, HISTORICO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                    {g.idCheque, proprio ? QStringLiteral("P") : QStringLiteral("R"), proprio ? QVariant(origem.agencia) : nuloTexto(),
+                     proprio ? inteiroOuNulo(origem.codBanco) : nuloInt(), l.numeroCheque.trimmed().left(6), l.valor.arredondado(2).paraTextoSql(2),
+                     proprio ? QVariant(l.data) : nuloData(), l.data, l.data, proprio ? inteiroOuNulo(origem.idCliFor) : nuloInt(),
+                     proprio ? QVariant(l.historico.toUpper().left(50)) : nuloTexto()});
+        }
+        auto estado = [&](bool doLivro, bool entrada) {
+            if (!doLivro && pendente) return QStringLiteral("P");
+            if (!cheque) return QStringLiteral("C");
+            if (doLivro && !entrada) return QStringLiteral("N");
+            return doLivro ? QStringLiteral("C") : QStringLiteral("N");
+        };
+        NovoMovimento o;
+        o.codCaixa = l.codCaixa;
+        o.tipo = l.tipo == TipoLancamento::Entrada ? QStringLiteral("E") : QStringLiteral("S");
+        const bool origemDoLivro = l.codCaixa == l.codCaixaLivro;
+        o.responsavel = origemDoLivro ? QStringLiteral("S") : QStringLiteral("N");
+        o.status = !origemDoLivro && pendente ? QStringLiteral("P") : (cheque ? QStringLiteral("N") : QStringLiteral("C"));
+        o.valor = l.valor;
+        o.data = l.data;
+        o.historico = l.historico.toUpper();
+        o.documento = l.documento.toUpper();
+        o.codForma = l.codFormaPagamento;
+        o.operacao = l.tipo;
+        o.idCheque = g.idCheque;
+        o.codFluxo = l.codFluxoCaixa;
+        o.idFuncionario = l.idFuncionario;
+        g.id = insereMovimento(o);
+
+        if (l.codCaixaDestino > 0) {
+            NovoMovimento c = o;
+            const bool tipo5 = origem.tipo == 5 || destino.tipo == 5;
+            if (tipo5 && l.tipo == TipoLancamento::Entrada) c.tipo = QStringLiteral("E");
+            else if (tipo5 && l.tipo == TipoLancamento::Saida) c.tipo = QStringLiteral("S");
+            else c.tipo = l.tipo == TipoLancamento::Entrada ? QStringLiteral("S") : QStringLiteral("E");
+            c.codCaixa = l.codCaixaDestino;
+            c.origem = QStringLiteral("N");
+            c.codFluxo = comFluxo ? l.codFluxoCaixa : 0;
+            const bool destinoDoLivro = l.codCaixaDestino == l.codCaixaLivro;
+            c.responsavel = destinoDoLivro ? QStringLiteral("S") : QStringLiteral("N");
+            c.status = estado(destinoDoLivro, c.tipo == QLatin1String("E"));
+            if (l.tipo <= TipoLancamento::Saida) c.status = QStringLiteral("C");
+            c.idCheque = l.tipo >= TipoLancamento::Transferencia ? g.idCheque : 0;
+            c.idOrigemDestino = g.id;
+            g.parceiro = insereMovimento(c);
+            executa(QStringLiteral("UPDATE CXA_CAIXAMOVIMENTO SET ID_MOVIMENTOORIGEMDESTINO = ? WHERE ID_CAIXAMOVIMENTO = ?"), {g.parceiro, g.id});
+        }
+        if (l.codPlanoConta > 0 && l.codCentroCusto > 0 && !l.semPlano && l.tipo <= TipoLancamento::Saida) {
+            executa(QStringLiteral("INSERT INTO CXA_CAIXAPCCC (ID_CAIXAMOVIMENTO, CODCENTROCUSTO, CODPLANOCONTA, PERCENTUAL, VALOR) "
+                                   "VALUES (?, ?, ?, 100, ?)"),
+                    {g.id, l.codCentroCusto, l.codPlanoConta, l.valor.arredondado(2).paraTextoSql(2)});
+            g.rateio = true;
+        }
+        return g;
+    });
+}
+
+// --- operations on movements -------------------------------------------------------------------
+
+namespace {
+
+// The duplicates of a discount batch go back to their former bank and document type.
+void excluiDescontoDuplicatas(int id, int idFuncionario)
+{
+    atualizaOuRecusa(QStringLiteral("UPDATE CXA_CAIXAMOVIMENTO SET STATUS = 'X' WHERE ID_CAIXAMOVIMENTO = ? AND STATUS <> 'X'"), {id},
+                     AlteradoPorOutro);
+    QSqlQuery q = executa(QStringLiteral("SELECT CODDUPDESC FROM CXA_CAIXADUPDESC WHERE ID_CAIXAMOVIMENTO = ? AND STATUS <> 'E'"), {id});
+    QList<int> linhas;
+    while (q.next()) linhas << q.value(0).toInt();
+    for (int c : linhas) RemoveDuplicataDesconto(c, idFuncionario);
+}
+
+bool temDuplicatas(int id)
+{
+    QSqlQuery q = executa(QStringLiteral("SELECT COUNT(*) FROM CXA_CAIXADUPDESC WHERE ID_CAIXAMOVIMENTO = ?"), {id});
+    return q.next() && q.value(0).toInt() > 0;
+}
+
+} // namespace
+
+void ExcluiLancamento(int id, int idFuncionario)
+{
+    const LinhaLivro l = LeLinhaLivro(id);
+    if (!l.id) throw RecusaCaixa(QStringLiteral("Não há lançamento selecionado!"));
+    emTransacao([&] {
+        // A live row of kind 8 with batch rows is a discount of duplicates; a grouping of card
+        // credits (no batch rows) releases its cards like any other group.
+        if (l.operacao == OperacaoCaixa::Agrupamento8 && !l.morto() && temDuplicatas(id)) {
+            excluiDescontoDuplicatas(id, idFuncionario);
+            return;
+        }
+        if (l.idOrigemDestino > 0) {
+            if (l.tipo != QLatin1String("ENTRADA"))
+                atualizaOuRecusa(QStringLiteral("UPDATE CXA_CAIXAMOVIMENTO SET STATUS = 'X' WHERE ID_CAIXAMOVIMENTO = ? "
+                                                "AND (STATUS IN ('P', 'X') OR CAIXARESPONSAVEL = 'S' OR TIPOOPERACAO = 6)"),
+                                 {l.idOrigemDestino},
+                                 QStringLiteral("Este lançamento já foi aceito pela Conta/Caixa:\r") + l.cxOrigemDestino
+                                     + QStringLiteral("!\r\rPara efetuar alterações ou exclusões é necessário\rvoltá-la para Pendente na "
+                                                      "Conta/Caixa Destino!"));
+            else
+                executa(QStringLiteral("UPDATE CXA_CAIXAMOVIMENTO SET STATUS = 'R' WHERE ID_CAIXAMOVIMENTO = ?"), {l.idOrigemDestino});
+        }
+        const bool grupo = l.operacao == 7 || l.operacao == 8
+                           || ((l.operacao == 4 || l.operacao == 5 || l.operacao == 6) && l.especie == QLatin1String("CHEQUE"));
+        // The row itself first: a second workstation deleting or compensating it meanwhile loses.
+        atualizaOuRecusa(QStringLiteral("UPDATE CXA_CAIXAMOVIMENTO SET STATUS = 'X' WHERE ID_CAIXAMOVIMENTO = ? AND STATUS = ?"),
+                         {id, l.letra == QLatin1String("F") ? letraAtual(id) : l.letra}, AlteradoPorOutro);
+        if (grupo) DesfazAgrupamento(id);
+        if (l.operacao == OperacaoCaixa::PagamentoTerceiros)
+            executa(QStringLiteral("UPDATE CXA_CAIXAMOVIMENTO SET STATUS = 'X' WHERE ID_MOVIMENTOORIGEMDESTINO = ? AND TIPOOPERACAO = 6"), {id});
+    });
+}
+
+void AceitaLancamentos(const QList<int>& ids)
+{
+    const QList<LinhaLivro> linhas = LeLinhasLivro(ids);
+    emTransacao([&] {
+        for (const LinhaLivro& l : linhas) {
+            QString letra = QStringLiteral("N");
+            if (l.especie == QLatin1String("CHEQUE"))
+                letra = l.tipo == QLatin1String("ENTRADA") && l.operacao == OperacaoCaixa::Saque ? QStringLiteral("C") : QStringLiteral("N");
+            else if (l.especie == QLatin1String("DINHEIRO"))
+                letra = QStringLiteral("C");
+            atualizaOuRecusa(QStringLiteral("UPDATE CXA_CAIXAMOVIMENTO SET STATUS = ? WHERE ID_CAIXAMOVIMENTO = ? AND STATUS = 'P'"), {letra, l.id},
+                             QStringLiteral("O lançamento não está mais pendente: outra estação o aceitou ou excluiu."));
+        }
+    });
+}
+
+void CompensaLancamentos(const QList<int>& ids, const QDate& data, const QString& historico, bool grupo, bool contaBanco)
+{
+    emTransacao([&] {
+        for (int id : ids) {
+            atualizaOuRecusa(QStringLiteral("UPDATE CXA_CAIXAMOVIMENTO SET STATUS = 'C' WHERE ID_CAIXAMOVIMENTO = ? AND STATUS <> 'C' "
+                                            "AND STATUS NOT IN ('X', 'T', 'E')"),
+                             {id}, AlteradoPorOutro);
+            atualizaCompensacao(id, true, data, historico, contaBanco);
+            if (!grupo) continue;
+            for (int m : membros(id)) {
+                executa(QStringLiteral("UPDATE CXA_CAIXAMOVIMENTO SET STATUS = 'C' WHERE ID_CAIXAMOVIMENTO = ?"), {m});
+                atualizaCompensacao(m, true, data, historico, contaBanco);
+            }
+        }
+    });
+}
+
+void MudaStatusLancamentos(const QList<int>& ids, const QString& letra, bool grupo, bool contaBanco)
+{
+    emTransacao([&] {
+        for (int id : ids) {
+            atualizaOuRecusa(QStringLiteral("UPDATE CXA_CAIXAMOVIMENTO SET STATUS = ? WHERE ID_CAIXAMOVIMENTO = ? AND STATUS NOT IN ('X', 'T', 'E')"),
+                             {letra, id}, AlteradoPorOutro);
+            atualizaCompensacao(id, false, QDate(), QString(), contaBanco);
+            if (!grupo) continue;
+            for (int m : membros(id)) {
+                executa(QStringLiteral("UPDATE CXA_CAIXAMOVIMENTO SET STATUS = ? WHERE ID_CAIXAMOVIMENTO = ?"), {letra, m});
+                atualizaCompensacao(m, false, QDate(), QString(), contaBanco);
+            }
+        }
+    });
+}
+
+// --- groups ------------------------------------------------------------------------------------
+
+GruposGerados GeraAgrupamento(const Agrupamento& a, const QList<int>& selecionados)
+{
+    const bool pagar = a.regra == QLatin1String("PAGAR");
+    if (a.regra == QLatin1String("DEPOSITO") && a.codCaixa <= 0) throw RecusaCaixa(QStringLiteral("Informe a Conta/Caixa para Depósito!"));
+    if (a.regra == QLatin1String("DESCONTOCHQ") && a.codCaixa <= 0) throw RecusaCaixa(QStringLiteral("Informe a Conta/Caixa para Desconto!"));
+    if (pagar && (a.descricao.trimmed().isEmpty() || a.codCaixa <= 0))
+        throw RecusaCaixa(QStringLiteral("A Conta/Caixa e o Histórico são obrigatórios!"));
+    const Caixa conta = leCaixa(a.codCaixa);
+    if (!pagar && conta.tipo != 2)
+        throw RecusaCaixa(QStringLiteral("Para efetuar depósitos/descontos a Conta/Caixa tem quer ser do tipo \"Banco\"!"));
+    if (pagar && a.pagamento && a.codPlanoConta <= 0) throw RecusaCaixa(QStringLiteral("Para Pagamentos é necessário informar a Conta Despesa!"));
+    if (selecionados.isEmpty()) throw RecusaCaixa(QStringLiteral("Não há lançamento selecionado!"));
+
+    ParametrosDaOperacao parametros;
+    const int formaCheque = PegaParametroInteiro(QStringLiteral("CX_FORMA_CHEQUE"));
+    const QList<LinhaLivro> linhas = LeLinhasLivro(selecionados);
+    const Currency limite = Currency::deTextoOuZero(PegaParametroOuVazio(QStringLiteral("CX_CHEQUE_INFERIOR")).Texto().trimmed().replace(
+        QLatin1Char(','), QLatin1Char('.')));
+
+    struct Regra {
+        int operacao;
+        QString letra, historico, texto;
+        int forma, fluxo;
+    } r{OperacaoCaixa::Deposito, QStringLiteral("N"), QStringLiteral("DEPOSITO EM CHEQUE(S) NESTA DATA"),
+        QStringLiteral("DEPOSITADO NO(A) ") + conta.nome, formaCheque, 0};
+    if (a.regra == QLatin1String("DEPOSITO")) r.fluxo = PegaParametroInteiro(QStringLiteral("CX_FC_DEPOSITO"));
+    else if (a.regra == QLatin1String("DESCONTOCHQ"))
+        r = {OperacaoCaixa::DescontoCheques, QStringLiteral("N"), QStringLiteral("DESCONTO DE CHEQUE(S) NESTA DATA"),
+             QStringLiteral("DESCONTADO NO(A) ") + conta.nome, formaCheque, 0};
+    else if (pagar)
+        r = {OperacaoCaixa::PagamentoTerceiros, QStringLiteral("C"), QStringLiteral("TRANSF.P/") + a.descricao.toUpper(), a.descricao.toUpper(),
+             formaCheque, 0};
+    else if (a.regra == QLatin1String("AGRUPAR"))
+        r = {OperacaoCaixa::CobrancaBancaria, QStringLiteral("N"), PegaParametroOuVazio(QStringLiteral("CX_HISTORICO_AGRUPAR")).Texto().trimmed(),
+             QString(), PegaParametroInteiro(QStringLiteral("CX_FORMA_AGRUPAR")), 0};
+
+    QList<QChar> faixas{QLatin1Char('T')};
+    if (a.regra == QLatin1String("DEPOSITO") && a.separar) faixas = {QLatin1Char('I'), QLatin1Char('S')};
+    auto naFaixa = [&](const LinhaLivro& l, QChar f) {
+        return f == QLatin1Char('T') || (f == QLatin1Char('I') ? l.valor <= limite : l.valor > limite);
+    };
+    return emTransacao([&] {
+        GruposGerados g;
+        for (QChar f : faixas) {
+            Currency total;
+            for (const LinhaLivro& l : linhas)
+                if (naFaixa(l, f)) total += l.valor;
+            total = total.arredondado(2);
+            if (total <= Currency()) continue;
+            NovoMovimento m;
+            m.codCaixa = a.codCaixa;
+            m.tipo = QStringLiteral("E");
+            m.status = r.letra;
+            m.valor = total;
+            m.data = a.data;
+            m.historico = r.historico;
+            m.documento = NovoDocumentoCaixa();
+            m.codForma = r.forma;
+            m.operacao = r.operacao;
+            m.codFluxo = r.fluxo;
+            m.idFuncionario = a.idFuncionario;
+            const int grupo = insereMovimento(m);
+            g.grupos << grupo;
+            for (const LinhaLivro& l : linhas) {
+                if (!naFaixa(l, f)) continue;
+                // Still free and in the state it was chosen in: another workstation may have
+                // gathered or changed it meanwhile.
+                atualizaOuRecusa(QStringLiteral("UPDATE CXA_CAIXAMOVIMENTO SET ID_DEPOSITO = ? WHERE ID_CAIXAMOVIMENTO = ? "
+                                                "AND ID_DEPOSITO IS NULL AND STATUS = ?"),
+                                 {grupo, l.id, l.letra == QLatin1String("F") ? QStringLiteral("N") : l.letra},
+                                 QStringLiteral("Um dos lançamentos selecionados já foi agrupado ou alterado por outra estação."));
+                if (!r.texto.isEmpty() && l.idCheque > 0)
+                    executa(QStringLiteral("UPDATE CNT_CHEQUE SET DTBAIXA = ?, HISTORICO = ? WHERE ID_CHEQUE = ?"), {a.data, r.texto.left(50), l.idCheque});
+                if (pagar) {
+                    executa(QStringLiteral("UPDATE CXA_CAIXAMOVIMENTO SET STATUS = 'C' WHERE ID_CAIXAMOVIMENTO = ?"), {l.id});
+                    atualizaCompensacao(l.id, true, a.data, QString(), true);
+                }
+            }
+            if (pagar && a.pagamento) {
+                NovoMovimento s = m;
+                s.tipo = QStringLiteral("S");
+                s.status = QStringLiteral("C");
+                s.historico = a.descricao.toUpper();
+                s.documento = NovoDocumentoCaixa();
+                s.idOrigemDestino = grupo;
+                g.saida = insereMovimento(s);
+                executa(QStringLiteral("INSERT INTO CXA_CAIXAPCCC (ID_CAIXAMOVIMENTO, CODCENTROCUSTO, CODPLANOCONTA, PERCENTUAL, VALOR) "
+                                       "VALUES (?, ?, ?, 100, ?)"),
+                        {g.saida, a.codCentroCusto > 0 ? a.codCentroCusto : 0, a.codPlanoConta, total.paraTextoSql(2)});
+            }
+        }
+        return g;
+    });
+}
+
+void DesfazAgrupamento(int grupo)
+{
+    emTransacao([&] {
+        for (int m : membros(grupo)) {
+            executa(QStringLiteral("UPDATE CXA_CAIXAMOVIMENTO SET DTCOMPENSACAO = NULL, STATUS = 'N', ID_DEPOSITO = NULL WHERE ID_CAIXAMOVIMENTO = ?"),
+                    {m});
+            executa(QStringLiteral("UPDATE CNT_CHEQUE SET DTBAIXA = NULL, DTCOMPENSADO = NULL, HISTORICO = NULL WHERE ID_CHEQUE = "
+                                   "(SELECT ID_CHEQUE FROM CXA_CAIXAMOVIMENTO WHERE ID_CAIXAMOVIMENTO = ?)"),
+                    {m});
+        }
+    });
+}
+
+int CompensaDeposito(int grupo, const QList<int>& selecionados, const QDate& data)
+{
+    if (selecionados.isEmpty()) throw RecusaCaixa(QStringLiteral("Não há lançamento selecionado!"));
+    const LinhaLivro g = LeLinhaLivro(grupo);
+    const QList<int> todos = membros(grupo);
+    Currency soma, resto;
+    for (const LinhaLivro& l : LeLinhasLivro(todos)) (selecionados.contains(l.id) ? soma : resto) += l.valor;
+    return emTransacao([&] {
+        int compensado = grupo;
+        if (selecionados.size() >= todos.size()) {
+            atualizaOuRecusa(QStringLiteral("UPDATE CXA_CAIXAMOVIMENTO SET STATUS = 'C', DTCOMPENSACAO = ? WHERE ID_CAIXAMOVIMENTO = ? "
+                                            "AND STATUS = 'N'"),
+                             {data, grupo}, AlteradoPorOutro);
+        } else {
+            atualizaOuRecusa(QStringLiteral("UPDATE CXA_CAIXAMOVIMENTO SET VALOR = ? WHERE ID_CAIXAMOVIMENTO = ? AND STATUS = 'N'"),
+                             {resto.arredondado(2).paraTextoSql(2), grupo}, AlteradoPorOutro);
+            NovoMovimento m;
+            m.codCaixa = g.codCaixa;
+            m.tipo = QStringLiteral("E");
+            m.status = QStringLiteral("C");
+            m.valor = soma;
+            m.data = g.dtMovimento;
+            m.compensacao = data;
+            m.historico = QStringLiteral("DEPOSITO EM CHEQUE(S) NESTA DATA");
+            m.documento = NovoDocumentoCaixa();
+            m.codForma = PegaParametroInteiro(QStringLiteral("CX_FORMA_CHEQUE"));
+            m.operacao = OperacaoCaixa::Deposito;
+            compensado = insereMovimento(m);
+            for (int id : selecionados)
+                atualizaOuRecusa(QStringLiteral("UPDATE CXA_CAIXAMOVIMENTO SET ID_DEPOSITO = ? WHERE ID_CAIXAMOVIMENTO = ? AND ID_DEPOSITO = ?"),
+                                 {compensado, id, grupo}, AlteradoPorOutro);
+        }
+        for (int id : selecionados)
+            executa(QStringLiteral("UPDATE CNT_CHEQUE SET DTCOMPENSADO = ? WHERE ID_CHEQUE = "
+                                   "(SELECT ID_CHEQUE FROM CXA_CAIXAMOVIMENTO WHERE ID_CAIXAMOVIMENTO = ?)"),
+                    {data, id});
+        return compensado;
+    });
+}
+
+// --- discount of duplicates at a bank ----------------------------------------------------------
+
+DuplicataDesconto ProcuraDuplicataDesconto(const QString& duplicata)
+{
+    DuplicataDesconto d;
+    QSqlQuery q = executa(QStringLiteral("SELECT C.ID_CONTA, C.CLIFOR, C.DUPLICATA, C.DTVENCIMENTO, C.VALOR FROM VW_CONTAS C "
+                                         "WHERE C.DUPLICATA = ? AND C.DTPAGAMENTO IS NULL"),
+                          {duplicata.trimmed()});
+    if (!q.next()) return d;
+    DuplicataDesconto achada;
+    achada.idConta = q.value(0).toInt();
+    achada.cliente = q.value(1).toString().trimmed();
+    achada.duplicata = q.value(2).toString().trimmed();
+    achada.vencimento = q.value(3).toDate();
+    achada.valor = moeda(q.value(4));
+    return q.next() ? d : achada;
+}
+
+int AdicionaDuplicataDesconto(int lote, int idConta, int codCaixa, const QDate& data, int idFuncionario)
+{
+    QSqlQuery q = executa(QStringLiteral("SELECT CODTIPODOCUMENTO, CODBANCO FROM CNT_CONTA WHERE ID_CONTA = ?"), {idConta});
+    if (!q.next() || idConta <= 0) throw RecusaCaixa(QStringLiteral("Escolha a conta!"));
+    const QVariant tipoDoc = q.value(0), banco = q.value(1);
+    const int descontada = PegaParametroInteiro(QStringLiteral("CO_DOC_DESC_DUP"));
+    if (tipoDoc.toInt() == descontada && descontada > 0) throw RecusaCaixa(QStringLiteral("Duplicata já foi descontada!"));
+    if (codCaixa <= 0) throw RecusaCaixa(QStringLiteral("Selecione a Conta/Caixa!"));
+    if (leCaixa(codCaixa).tipo != 2) throw RecusaCaixa(QStringLiteral("É preciso que a Conta/Caixa seja um Banco!"));
+    QSqlQuery ja = executa(QStringLiteral("SELECT COUNT(*) FROM CXA_CAIXADUPDESC WHERE ID_CAIXAMOVIMENTO = ? AND ID_CONTA = ? AND STATUS = 'A'"),
+                           {lote, idConta});
+    if (ja.next() && ja.value(0).toInt() > 0) throw RecusaCaixa(QStringLiteral("Esta conta já está no lote de desconto!"));
+    return emTransacao([&] {
+        int l = lote;
+        if (l <= 0) {
+            NovoMovimento m;
+            m.codCaixa = codCaixa;
+            m.tipo = QStringLiteral("E");
+            m.status = QStringLiteral("N");
+            m.data = data;
+            m.historico = QStringLiteral("DESCONTO DE DUPLICATAS");
+            m.documento = NovoDocumentoCaixa();
+            m.codForma = PegaParametroInteiro(QStringLiteral("CX_FORMA_DESCDUP"));
+            m.operacao = OperacaoCaixa::Agrupamento8;
+            m.idFuncionario = idFuncionario;
+            l = insereMovimento(m);
+        }
+        executa(QStringLiteral("INSERT INTO CXA_CAIXADUPDESC (CODDUPDESC, ID_CAIXAMOVIMENTO, ID_CONTA, STATUS, CODBANCO_ANTERIOR, "
+                               "CODTIPODOCUMENTO_ANTERIOR) VALUES (?, ?, ?, 'A', ?, ?)"),
+                {dmSYS->NovoCodigo(QStringLiteral("CODDUPDESC")), l, idConta, banco.isNull() ? nuloInt() : banco,
+                 tipoDoc.isNull() ? nuloInt() : tipoDoc});
+        return l;
+    });
+}
+
+void RemoveDuplicataDesconto(int codDupDesc, int idFuncionario)
+{
+    emTransacao([&] {
+        atualizaOuRecusa(QStringLiteral("UPDATE CXA_CAIXADUPDESC SET STATUS = 'E', DTEXCLUSAO = CURRENT_DATE, HREXCLUSAO = CURRENT_TIME, "
+                                        "USUARIO_EXCLUSAO = ? WHERE CODDUPDESC = ? AND STATUS <> 'E'"),
+                         {usuario(idFuncionario).isNull() ? QVariant(0) : usuario(idFuncionario), codDupDesc}, AlteradoPorOutro);
+        executa(QStringLiteral("UPDATE CNT_CONTA C SET CODBANCO = (SELECT D.CODBANCO_ANTERIOR FROM CXA_CAIXADUPDESC D WHERE D.CODDUPDESC = ?), "
+                               "CODTIPODOCUMENTO = (SELECT D.CODTIPODOCUMENTO_ANTERIOR FROM CXA_CAIXADUPDESC D WHERE D.CODDUPDESC = ?) "
+                               "WHERE C.ID_CONTA = (SELECT D.ID_CONTA FROM CXA_CAIXADUPDESC D WHERE D.CODDUPDESC = ?)"),
+                {codDupDesc, codDupDesc, codDupDesc});
+    });
+}
+
+Currency ConfirmaDescontoDuplicatas(int lote, int codCaixa, const QDate& data, bool existente)
+{
+    const Caixa conta = leCaixa(codCaixa);
+    if (conta.tipo != 2) throw RecusaCaixa(QStringLiteral("É preciso que a Conta/Caixa seja um Banco!"));
+    ParametrosDaOperacao parametros;
+    const int tipoDoc = PegaParametroInteiro(QStringLiteral("CO_DOC_DESC_DUP"));
+    const int plano = PegaParametroInteiro(QStringLiteral("CX_PC_DESC_DUP"));
+    const int centro = PegaParametroInteiro(QStringLiteral("CX_CC_DESC_DUP"));
+    return emTransacao([&] {
+        Currency total;
+        QSqlQuery q = executa(QStringLiteral("SELECT D.ID_CONTA, C.VALOR FROM CXA_CAIXADUPDESC D JOIN CNT_CONTA C ON C.ID_CONTA = D.ID_CONTA "
+                                             "WHERE D.ID_CAIXAMOVIMENTO = ? AND D.STATUS = 'A'"),
+                              {lote});
+        QList<int> contas;
+        while (q.next()) {
+            contas << q.value(0).toInt();
+            total += moeda(q.value(1));
+        }
+        for (int c : contas) {
+            if (conta.codBanco > 0) executa(QStringLiteral("UPDATE CNT_CONTA SET CODBANCO = ? WHERE ID_CONTA = ?"), {conta.codBanco, c});
+            if (tipoDoc > 0) executa(QStringLiteral("UPDATE CNT_CONTA SET CODTIPODOCUMENTO = ? WHERE ID_CONTA = ?"), {tipoDoc, c});
+        }
+        total = total.arredondado(2);
+        if (lote > 0 && (total > Currency() || existente)) {
+            executa(QStringLiteral("UPDATE CXA_CAIXAMOVIMENTO SET VALOR = ?, DTMOVIMENTO = ?, CODCAIXA = ? WHERE ID_CAIXAMOVIMENTO = ?"),
+                    {total.paraTextoSql(2), data, codCaixa, lote});
+            if (total.isZero()) executa(QStringLiteral("UPDATE CXA_CAIXAMOVIMENTO SET STATUS = 'X' WHERE ID_CAIXAMOVIMENTO = ?"), {lote});
+        }
+        if (lote > 0 && total > Currency() && plano > 0 && centro > 0) {
+            executa(QStringLiteral("DELETE FROM CXA_CAIXAPCCC WHERE ID_CAIXAMOVIMENTO = ?"), {lote});
+            executa(QStringLiteral("INSERT INTO CXA_CAIXAPCCC (ID_CAIXAMOVIMENTO, CODCENTROCUSTO, CODPLANOCONTA, PERCENTUAL, VALOR) "
+                                   "VALUES (?, ?, ?, 100, ?)"),
+                    {lote, centro, plano, total.paraTextoSql(2)});
+        }
+        return total;
+    });
+}
+
+// --- balances per payment form -----------------------------------------------------------------
+
+QList<SaldoForma> SaldosPorForma(const QDate& data, int codCaixa)
+{
+    QString sql = QStringLiteral("SELECT CODCAIXA, NOMECAIXA, FORMAPGSALDO, SUM(VALORCOMPENSADO), SUM(VALORNAOCOMPENSADO) FROM VW_CAIXAMOVIMENTO3 "
+                                 "WHERE ID_DEPOSITO IS NULL AND DTSALDO <= ?");
+    QVariantList v{data};
+    if (codCaixa > 0) {
+        sql += QStringLiteral(" AND CODCAIXA = ?");
+        v << codCaixa;
+    }
+    sql += QStringLiteral(" GROUP BY CODCAIXA, NOMECAIXA, FORMAPGSALDO ORDER BY NOMECAIXA, FORMAPGSALDO");
+    QList<SaldoForma> r;
+    QSqlQuery q = executa(sql, v);
+    while (q.next()) {
+        if (q.value(3).isNull() && q.value(4).isNull()) continue;
+        SaldoForma s;
+        s.codCaixa = q.value(0).toInt();
+        s.nomeCaixa = q.value(1).toString().trimmed();
+        s.forma = q.value(2).toString().trimmed();
+        s.compensado = moeda(q.value(3));
+        s.naoCompensado = moeda(q.value(4));
+        r << s;
+    }
+    return r;
+}

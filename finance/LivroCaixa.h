@@ -1,0 +1,193 @@
+#pragma once
+// The cash and bank book's rules without its windows: the list of one account's movements and
+// its balance, the hand-typed entries and transfers, the checks every operation on a movement
+// passes, deletion, acceptance and compensation, deposits, discounts and payments with received
+// cheques and their undoing, the discount of duplicates at a bank and the balances per payment
+// form. Every operation that writes more than one row is one transaction; a refusal throws
+// RecusaCaixa with nothing written.
+
+#include "platform/core/Currency.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <stdexcept>
+
+class RecusaCaixa : public std::runtime_error {
+public:
+    explicit RecusaCaixa(const QString& mensagem) : std::runtime_error(mensagem.toStdString()), m_mensagem(mensagem) {}
+    const QString& mensagem() const { return m_mensagem; }
+
+private:
+    QString m_mensagem;
+};
+
+// Operation kinds of a movement (TIPOOPERACAO).
+namespace OperacaoCaixa {
+constexpr int Entrada = 0, Saida = 1, Transferencia = 2, Saque = 3, Deposito = 4, DescontoCheques = 5, PagamentoTerceiros = 6,
+              CobrancaBancaria = 7, Agrupamento8 = 8;
+}
+
+// The document of a group or batch row: the next "CODDOCUMENTOCAIXA" as 12 digits and "-CX".
+QString NovoDocumentoCaixa();
+
+// --- the book's list ---------------------------------------------------------------------------
+
+struct FiltroLivro {
+    int codCaixa = 0;            // 0: every account
+    QDate inicio, fim;
+    bool porVencimento = false;  // dates by DTCOMPENSACAO2 ("Dt.Vencto") instead of DTMOVIMENTO
+    bool entrada = true, saida = true;
+    bool compensado = true, naoCompensado = true, estorno = false, transferido = true, pendente = true, rejeitado = true;
+    bool abertosAnteriores = false;   // also not-compensated rows that count before the start
+};
+struct ComandoLivro {
+    QString condicao;   // "WHERE ..." on VW_CAIXAMOVIMENTOCOMPLETO, with "?" for each value
+    QVariantList valores;
+};
+ComandoLivro MontaFiltroLivro(const FiltroLivro& f);
+// The order of the book for an account's default date.
+QString OrdemLivro(bool porVencimento);
+
+// The compensated balance of an account up to a date (by movement date or by due date).
+Currency SaldoAte(int codCaixa, const QDate& data, bool porVencimento);
+
+// One movement as the book shows it (VW_CAIXAMOVIMENTOCOMPLETO).
+struct LinhaLivro {
+    int id = 0;
+    int codCaixa = 0;
+    QString nomeCaixa;
+    QString status;        // view text: "COMPENSADO", "NAO COMPENSADO", "PENDENTE", "TRANSFERIDO" ...
+    QString letra;         // C, N, P, R, T, E, X or F (transferred away)
+    QString tipo;          // "ENTRADA" / "SAIDA"
+    int operacao = -1;     // -1 when none
+    int idCheque = 0, idConta = 0, idDeposito = 0, idOrigemDestino = 0;
+    int codCaixaAnterior = 0, codCxOrigemDestino = 0, codFormaPagamento = 0;
+    QString cxOrigemDestino, documento, especie, caixaResponsavel, origem, tipoCheque;
+    QDate dtMovimento;
+    Currency valor;        // signed
+    bool morto() const { return status.startsWith(QLatin1Char('E')); }
+};
+LinhaLivro LeLinhaLivro(int id);
+QList<LinhaLivro> LeLinhasLivro(const QList<int>& ids);
+
+// --- checks ------------------------------------------------------------------------------------
+
+// The refusal of operation `regra` ("ALTERAR", "EXCLUIR", "STATUS", "HISTORICO", "CHEQUE",
+// "CCUSTO", "TRANSFERIR", "DEPOSITO", "DESCONTO", "PAGAR") on the current row with the selection,
+// or "" when it may go on.
+QString ValidaOperacao(const QString& regra, const LinhaLivro* atual, int selecionados);
+// "" when the date lies inside the account's window around the server date.
+QString ValidaDataConta(const QDate& data, int diasAnterior, int diasPosterior);
+// "CHEQUE": not-compensated cheques only; "CARTAO": not-compensated cards only; any other kind:
+// all rows in the same state. "" when the selection passes.
+QString ValidaSelecao(const QString& tipo, const QList<LinhaLivro>& selecao);
+
+// --- hand-typed entries ------------------------------------------------------------------------
+
+namespace TipoLancamento {
+constexpr int Entrada = 0, Saida = 1, Transferencia = 2, Saque = 3, Deposito = 4;
+}
+
+struct LancamentoManual {
+    int tipo = -1;                // TipoLancamento
+    QString historico, documento;
+    QDate data;
+    Currency valor;
+    int codFormaPagamento = 0;
+    int codCaixa = 0;             // origin
+    int codCaixaDestino = 0;      // 0: none
+    QString numeroCheque;
+    int codPlanoConta = 0, codCentroCusto = 0;
+    bool semPlano = false;        // "Lançto sem Conta e C.Custo"
+    int codFluxoCaixa = 0;
+    // The book the entry is typed in.
+    int codCaixaLivro = 0;
+    QString nomeCaixaLivro;
+    int tipoCaixaLivro = 0;
+    int diasAnterior = 999, diasPosterior = 999;
+    int idFuncionario = 0;
+};
+struct LancamentoGravado {
+    int id = 0;          // the origin row
+    int parceiro = 0;    // the counterpart, 0 when none
+    int idCheque = 0;
+    bool rateio = false; // a one-row split was written for it
+};
+// The checks of the entry window, in order; throws RecusaCaixa with the first that fails.
+void ValidaLancamento(const LancamentoManual& l);
+// Writes the origin row, the counterpart (each naming the other), the cheque and the one-row
+// split in one transaction.
+LancamentoGravado GravaLancamento(const LancamentoManual& l);
+
+// --- operations on movements -------------------------------------------------------------------
+
+// Deletes a movement as the book does: a duplicate discount batch gives its instalments their
+// former bank and document type back; a group releases its members; the partner of a pair is
+// marked "X" (or "R" when this row is the receiving side) and a payment's exit row goes with its
+// group. Refused when another workstation changed the movement meanwhile.
+void ExcluiLancamento(int id, int idFuncionario);
+// Accepts pending movements: money and cheques of a withdrawal become "C", the rest "N". Each
+// must still be pending: another workstation's deletion or acceptance refuses the whole.
+void AceitaLancamentos(const QList<int>& ids);
+// Compensates (letter "C") the movements, or with `grupo` the one group row and all its members,
+// stamping their cheques' DTCOMPENSADO (and, with a history, DTBAIXA and HISTORICO) and the
+// instalments' DTCOMPENSADO_CONTA.
+void CompensaLancamentos(const QList<int>& ids, const QDate& data, const QString& historico, bool grupo, bool contaBanco);
+// Un-compensates ("N") or makes pending ("P"), clearing the compensation.
+void MudaStatusLancamentos(const QList<int>& ids, const QString& letra, bool grupo, bool contaBanco);
+
+// --- groups ------------------------------------------------------------------------------------
+
+struct Agrupamento {
+    QString regra;             // "DEPOSITO", "DESCONTOCHQ", "PAGAR", "AGRUPAR"
+    int codCaixa = 0;          // the account of the group row
+    QDate data;
+    bool separar = false;      // deposit: two groups, up to CX_CHEQUE_INFERIOR and above
+    QString descricao;         // payment: the typed description
+    bool pagamento = true;     // payment: reason "Pagamento" (false: "Saque/Troca")
+    int codPlanoConta = 0, codCentroCusto = 0;
+    int idFuncionario = 0;
+};
+struct GruposGerados {
+    QList<int> grupos;
+    int saida = 0;             // the payment's exit row
+};
+// Gathers the selected movements into group rows (one per value band), links the members and
+// stamps their cheques; a payment compensates them and writes its exit row with a one-row split.
+// A member another workstation gathered meanwhile refuses the whole.
+GruposGerados GeraAgrupamento(const Agrupamento& a, const QList<int>& selecionados);
+// Releases the members of a group: not compensated, no group, their cheques' settlement cleared.
+void DesfazAgrupamento(int grupo);
+// Compensates the selected members of a deposit: all of them compensate the group; some of them
+// move to a new compensated group and the old one keeps the rest. Returns the compensated group.
+int CompensaDeposito(int grupo, const QList<int>& selecionados, const QDate& data);
+
+// --- discount of duplicates at a bank ----------------------------------------------------------
+
+struct DuplicataDesconto {
+    int idConta = 0;
+    QString duplicata, cliente;
+    QDate vencimento;
+    Currency valor;
+};
+// The open receivable of that number; none or several give an empty record.
+DuplicataDesconto ProcuraDuplicataDesconto(const QString& duplicata);
+// Adds an instalment to a batch (creating the batch movement when `lote` is 0); returns the batch.
+int AdicionaDuplicataDesconto(int lote, int idConta, int codCaixa, const QDate& data, int idFuncionario);
+// Takes a batch row out, giving its instalment its former bank and document type.
+void RemoveDuplicataDesconto(int codDupDesc, int idFuncionario);
+// Confirms the batch: instalments marked discounted, value and split written; an empty batch "X".
+Currency ConfirmaDescontoDuplicatas(int lote, int codCaixa, const QDate& data, bool existente);
+
+// --- balances per payment form -----------------------------------------------------------------
+
+struct SaldoForma {
+    int codCaixa = 0;
+    QString nomeCaixa, forma;
+    Currency compensado, naoCompensado;
+};
+// Up to a date, for one account (0: every account), rows with a balance only.
+QList<SaldoForma> SaldosPorForma(const QDate& data, int codCaixa);

@@ -1,0 +1,378 @@
+#include "finance/LivroCaixa.h"
+#include "framework/ExecutaSql.h"
+#include "tests/finance/dados/AmbienteFinanceiro.h"
+
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Two accounts (a cash account A and a bank B with its bank and holder) and a customer.
+struct Livro : AmbienteFinanceiro {
+    int a = 0, b = 0, cli = 0;
+    QDate hoje;
+    Livro()
+    {
+        hoje = DataServidor();
+        cli = cliente(QStringLiteral("ANA D'ÁVILA"));
+        a = caixa(QStringLiteral("CAIXA A"));
+        b = caixa(QStringLiteral("BANCO B"), 2);
+        executa(QStringLiteral("INSERT INTO CLF_BANCO (CODBANCO, NOME, NUMERO) VALUES (7, 'BANCO SETE', '707')"));
+        executa(QStringLiteral("UPDATE CXA_CAIXA SET CODBANCO = 7, AGENCIA = '1234', ID_CLIFOR = ? WHERE CODCAIXA = ?"), {cli, b});
+        executa(QStringLiteral("INSERT INTO GER_PLANOCONTA (CODPLANOCONTA, NOME, TIPO, NIVEL) VALUES (10, 'DESPESAS', 'D', 'A')"));
+        executa(QStringLiteral("INSERT INTO GER_PLANOCONTA (CODPLANOCONTA, NOME, TIPO, NIVEL) VALUES (11, 'GRUPO', 'D', 'S')"));
+        executa(QStringLiteral("INSERT INTO GER_CENTROCUSTO (CODCENTROCUSTO, NOME, NIVEL) VALUES (20, 'LOJA', 'A')"));
+        parametro(QStringLiteral("CX_FORMA_CHEQUE"), QStringLiteral("2"));
+    }
+    // A customer's cheque received into an account, not compensated.
+    int chequeRecebido(int conta, const QString& valorTexto, const QString& numero)
+    {
+        const int ch = cheque(cli, numero, valorTexto);
+        const int id = sys.NovoCodigo(QStringLiteral("ID_CAIXAMOVIMENTO"));
+        executa(QStringLiteral("INSERT INTO CXA_CAIXAMOVIMENTO (ID_CAIXAMOVIMENTO, CODCAIXA, ID_CHEQUE, CODFORMAPAGAMENTO, DTMOVIMENTO, TIPO, "
+                               "STATUS, VALOR, HISTORICO, TIPOOPERACAO) VALUES (?, ?, ?, 2, ?, 'E', 'N', ?, 'RECEBIMENTO COM CHEQUE', 0)"),
+                {id, conta, ch, hoje, valorTexto});
+        return id;
+    }
+    int dinheiro(int conta, const QString& tipo, const QString& valorTexto, const QString& status = QStringLiteral("C"))
+    {
+        const int id = sys.NovoCodigo(QStringLiteral("ID_CAIXAMOVIMENTO"));
+        executa(QStringLiteral("INSERT INTO CXA_CAIXAMOVIMENTO (ID_CAIXAMOVIMENTO, CODCAIXA, CODFORMAPAGAMENTO, DTMOVIMENTO, TIPO, STATUS, "
+                               "VALOR, HISTORICO, TIPOOPERACAO) VALUES (?, ?, 1, ?, ?, ?, ?, 'DINHEIRO', 0)"),
+                {id, conta, hoje, tipo, status, valorTexto});
+        return id;
+    }
+    QString coluna(int id, const QString& c)
+    {
+        return texto(QStringLiteral("SELECT '' || %1 FROM CXA_CAIXAMOVIMENTO WHERE ID_CAIXAMOVIMENTO = ?").arg(c), {id});
+    }
+    LancamentoManual transferencia(int de, int para, const QString& valorTexto)
+    {
+        LancamentoManual l;
+        l.tipo = TipoLancamento::Transferencia;
+        l.historico = QStringLiteral("transferência");
+        l.documento = QStringLiteral("T1");
+        l.data = hoje;
+        l.valor = Currency::deTextoOuZero(valorTexto);
+        l.codFormaPagamento = 1;
+        l.codCaixa = de;
+        l.codCaixaDestino = para;
+        l.codCaixaLivro = de;
+        l.nomeCaixaLivro = QStringLiteral("CAIXA A");
+        return l;
+    }
+};
+
+QString recusa(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const RecusaCaixa& r) {
+        return r.mensagem();
+    }
+    return QString();
+}
+
+} // namespace
+
+TEST(LivroCaixa, TransferenciaPendenteAceitaEExclusaoDoEnvioRecusada)
+{
+    Livro l;
+    l.parametro(QStringLiteral("CX_PENDENTE"), QStringLiteral("SIM"));
+    const LancamentoGravado g = GravaLancamento(l.transferencia(l.a, l.b, QStringLiteral("150.00")));
+    ASSERT_GT(g.parceiro, 0);
+    // The pair names each other; A sends (exit, compensated), B waits.
+    EXPECT_EQ(l.coluna(g.id, QStringLiteral("ID_MOVIMENTOORIGEMDESTINO")).toInt(), g.parceiro);
+    EXPECT_EQ(l.coluna(g.parceiro, QStringLiteral("ID_MOVIMENTOORIGEMDESTINO")).toInt(), g.id);
+    EXPECT_EQ(l.coluna(g.id, QStringLiteral("TIPO || STATUS || ORIGEM || CAIXARESPONSAVEL || TIPOOPERACAO")), QStringLiteral("SCSS2"));
+    EXPECT_EQ(l.coluna(g.parceiro, QStringLiteral("TIPO || STATUS || ORIGEM || CAIXARESPONSAVEL || TIPOOPERACAO")), QStringLiteral("EPNN2"));
+    EXPECT_EQ(l.coluna(g.id, QStringLiteral("HISTORICO")), QStringLiteral("TRANSFERÊNCIA"));
+
+    // While pending the sender may still delete; once B accepted it is refused, by the check and
+    // by the deletion itself.
+    AceitaLancamentos({g.parceiro});
+    EXPECT_EQ(l.coluna(g.parceiro, QStringLiteral("STATUS")), QStringLiteral("C"));
+    LinhaLivro envio = LeLinhaLivro(g.id);
+    EXPECT_TRUE(ValidaOperacao(QStringLiteral("EXCLUIR"), &envio, 1).startsWith(QStringLiteral("Este lançamento já foi aceito pela Conta/Caixa:\rBANCO B!")));
+    EXPECT_FALSE(recusa([&] { ExcluiLancamento(g.id, 0); }).isEmpty());
+    EXPECT_EQ(l.coluna(g.id, QStringLiteral("STATUS")), QStringLiteral("C"));
+    // Accepting twice is refused too.
+    EXPECT_FALSE(recusa([&] { AceitaLancamentos({g.parceiro}); }).isEmpty());
+
+    // Deleting the receiving side rejects the sending side; deleting a pending transfer's sending
+    // side deletes both.
+    ExcluiLancamento(g.parceiro, 0);
+    EXPECT_EQ(l.coluna(g.parceiro, QStringLiteral("STATUS")), QStringLiteral("X"));
+    EXPECT_EQ(l.coluna(g.id, QStringLiteral("STATUS")), QStringLiteral("R"));
+    const LancamentoGravado h = GravaLancamento(l.transferencia(l.a, l.b, QStringLiteral("10.00")));
+    ExcluiLancamento(h.id, 0);
+    EXPECT_EQ(l.coluna(h.id, QStringLiteral("STATUS")) + l.coluna(h.parceiro, QStringLiteral("STATUS")), QStringLiteral("XX"));
+}
+
+TEST(LivroCaixa, ChecagensDoLancamentoManual)
+{
+    Livro l;
+    const int c = l.caixa(QStringLiteral("CAIXA C"));
+    l.executa(QStringLiteral("UPDATE CXA_CAIXA SET CODBANCO = NULL WHERE CODCAIXA = ?"), {l.b});
+    struct Caso {
+        const char* nome;
+        std::function<void(LancamentoManual&)> muda;
+        QString mensagem;
+    };
+    const Caso casos[] = {
+        {"sem documento", [](LancamentoManual& m) { m.documento.clear(); }, QStringLiteral("Todos os campos desta janela são obrigatórios!")},
+        {"transferência sem destino", [](LancamentoManual& m) { m.codCaixaDestino = 0; },
+         QStringLiteral("Todos os campos desta janela são obrigatórios!")},
+        {"fora da janela de dias", [&](LancamentoManual& m) { m.data = l.hoje.addDays(2), m.diasPosterior = 1; },
+         QStringLiteral("Impossível lançamento nesta Data para esta Conta/Caixa!\r\rConfira os dados no cadastro da Conta/Caixa!")},
+        {"nenhum dos caixas é o do livro", [&](LancamentoManual& m) { m.codCaixaLivro = c, m.nomeCaixaLivro = QStringLiteral("CAIXA C"); },
+         QStringLiteral("Um dos caixas tem que ser a Conta\\Caixa:\rCAIXA C")},
+        {"origem igual ao destino", [&](LancamentoManual& m) { m.codCaixaDestino = m.codCaixa; },
+         QStringLiteral("A Conta\\Caixa não pode ser a mesma na Origem e no Destino!")},
+        {"saída sem plano de contas", [](LancamentoManual& m) { m.tipo = TipoLancamento::Saida, m.codCaixaDestino = 0; },
+         QStringLiteral("Informe a Conta do Plano de Contas!")},
+        {"plano sintético", [](LancamentoManual& m) { m.tipo = TipoLancamento::Saida, m.codCaixaDestino = 0, m.codPlanoConta = 11; },
+         QStringLiteral("Conta do Plano de Contas não é Analítica!")},
+        {"cheque sem número", [&](LancamentoManual& m) { m.tipo = TipoLancamento::Saque, m.codFormaPagamento = 2; },
+         QStringLiteral("Digite o nº do cheque!")},
+        {"saque com cheque de banco sem código", [&](LancamentoManual& m) {
+             m.tipo = TipoLancamento::Saque, m.codFormaPagamento = 2, m.numeroCheque = QStringLiteral("000123");
+             m.codCaixa = l.b, m.codCaixaDestino = l.a;
+         },
+         QStringLiteral("Código do Banco ou Código do Cliente não informado\rno cadastro da Conta/Caixa de Origem ou Destino!")},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.nome);
+        LancamentoManual m = l.transferencia(l.a, l.b, QStringLiteral("10.00"));
+        k.muda(m);
+        EXPECT_EQ(recusa([&] { GravaLancamento(m); }), k.mensagem);
+    }
+    EXPECT_EQ(l.valor(QStringLiteral("SELECT COUNT(*) FROM CXA_CAIXAMOVIMENTO")).toInt(), 0);
+
+    // An exit with its plan and cost centre writes a one-row split of the whole value.
+    LancamentoManual s = l.transferencia(l.a, 0, QStringLiteral("80.35"));
+    s.tipo = TipoLancamento::Saida;
+    s.codPlanoConta = 10;
+    s.codCentroCusto = 20;
+    const LancamentoGravado g = GravaLancamento(s);
+    EXPECT_TRUE(g.rateio);
+    EXPECT_EQ(l.texto(QStringLiteral("SELECT CODPLANOCONTA || '/' || PERCENTUAL || '/' || VALOR FROM CXA_CAIXAPCCC WHERE ID_CAIXAMOVIMENTO = ?"), {g.id}),
+              QStringLiteral("10/100.0000/80.35"));
+}
+
+TEST(LivroCaixa, DepositoPorFaixaCompensacaoParcialEExclusao)
+{
+    Livro l;
+    l.parametro(QStringLiteral("CX_CHEQUE_INFERIOR"), QStringLiteral("150,00"));
+    const int c1 = l.chequeRecebido(l.a, QStringLiteral("100.00"), QStringLiteral("000001"));
+    const int c2 = l.chequeRecebido(l.a, QStringLiteral("200.00"), QStringLiteral("000002"));
+    const int c3 = l.chequeRecebido(l.a, QStringLiteral("300.00"), QStringLiteral("000003"));
+
+    // Only received, not compensated cheques may be deposited, into a bank.
+    const QList<LinhaLivro> sel = LeLinhasLivro({c1, c2, c3});
+    EXPECT_EQ(ValidaSelecao(QStringLiteral("CHEQUE"), sel), QString());
+    EXPECT_EQ(ValidaOperacao(QStringLiteral("DEPOSITO"), &sel[0], 3), QString());
+    Agrupamento dep;
+    dep.regra = QStringLiteral("DEPOSITO");
+    dep.codCaixa = l.a;
+    dep.data = l.hoje;
+    dep.separar = true;
+    EXPECT_EQ(recusa([&] { GeraAgrupamento(dep, {c1, c2, c3}); }),
+              QStringLiteral("Para efetuar depósitos/descontos a Conta/Caixa tem quer ser do tipo \"Banco\"!"));
+
+    dep.codCaixa = l.b;
+    const GruposGerados g = GeraAgrupamento(dep, {c1, c2, c3});
+    ASSERT_EQ(g.grupos.size(), 2);
+    EXPECT_EQ(l.coluna(g.grupos[0], QStringLiteral("VALOR")), QStringLiteral("100.00"));
+    EXPECT_EQ(l.coluna(g.grupos[1], QStringLiteral("VALOR")), QStringLiteral("500.00"));
+    EXPECT_EQ(l.coluna(g.grupos[1], QStringLiteral("TIPOOPERACAO || STATUS || TIPO || HISTORICO")),
+              QStringLiteral("4NEDEPOSITO EM CHEQUE(S) NESTA DATA"));
+    EXPECT_TRUE(l.coluna(g.grupos[1], QStringLiteral("DOCUMENTO")).endsWith(QStringLiteral("-CX")));
+    EXPECT_EQ(l.coluna(c3, QStringLiteral("ID_DEPOSITO")).toInt(), g.grupos[1]);
+    EXPECT_EQ(l.texto(QStringLiteral("SELECT HISTORICO FROM CNT_CHEQUE WHERE NUMERO = '000003'")), QStringLiteral("DEPOSITADO NO(A) BANCO B"));
+
+    // The book shows the groups, not their members.
+    FiltroLivro f;
+    f.codCaixa = l.a;
+    f.inicio = f.fim = l.hoje;
+    const ComandoLivro cmd = MontaFiltroLivro(f);
+    EXPECT_EQ(l.valor(QStringLiteral("SELECT COUNT(*) FROM VW_CAIXAMOVIMENTOCOMPLETO ") + cmd.condicao, cmd.valores).toInt(), 0);
+
+    // Part of the deposit compensated: the 300,00 moves to a new compensated group.
+    const QDate comp = l.hoje.addDays(-1);
+    const int novo = CompensaDeposito(g.grupos[1], {c3}, comp);
+    EXPECT_NE(novo, g.grupos[1]);
+    EXPECT_EQ(l.coluna(g.grupos[1], QStringLiteral("VALOR || STATUS")), QStringLiteral("200.00N"));
+    EXPECT_EQ(l.coluna(novo, QStringLiteral("VALOR || STATUS || TIPOOPERACAO")), QStringLiteral("300.00C4"));
+    EXPECT_EQ(l.coluna(novo, QStringLiteral("DTCOMPENSACAO")), comp.toString(Qt::ISODate));
+    EXPECT_EQ(l.coluna(c3, QStringLiteral("ID_DEPOSITO")).toInt(), novo);
+    EXPECT_EQ(l.valor(QStringLiteral("SELECT DTCOMPENSADO FROM CNT_CHEQUE WHERE NUMERO = '000003'")).toDate(), comp);
+
+    // Deleting a deposit releases its members, cheques included.
+    ExcluiLancamento(g.grupos[0], 0);
+    EXPECT_EQ(l.coluna(g.grupos[0], QStringLiteral("STATUS")), QStringLiteral("X"));
+    EXPECT_EQ(l.coluna(c1, QStringLiteral("STATUS")), QStringLiteral("N"));
+    EXPECT_TRUE(l.valor(QStringLiteral("SELECT ID_DEPOSITO FROM CXA_CAIXAMOVIMENTO WHERE ID_CAIXAMOVIMENTO = ?"), {c1}).isNull());
+    EXPECT_TRUE(l.valor(QStringLiteral("SELECT HISTORICO FROM CNT_CHEQUE WHERE NUMERO = '000001'")).isNull());
+}
+
+TEST(LivroCaixa, PagamentoComChequesDeTerceirosEscreveSaidaERateio)
+{
+    Livro l;
+    const int c1 = l.chequeRecebido(l.a, QStringLiteral("120.50"), QStringLiteral("000011"));
+    const int c2 = l.chequeRecebido(l.a, QStringLiteral("79.50"), QStringLiteral("000012"));
+    Agrupamento p;
+    p.regra = QStringLiteral("PAGAR");
+    p.codCaixa = l.a;
+    p.data = l.hoje;
+    EXPECT_EQ(recusa([&] { GeraAgrupamento(p, {c1, c2}); }), QStringLiteral("A Conta/Caixa e o Histórico são obrigatórios!"));
+    p.descricao = QStringLiteral("fornecedor x");
+    EXPECT_EQ(recusa([&] { GeraAgrupamento(p, {c1, c2}); }), QStringLiteral("Para Pagamentos é necessário informar a Conta Despesa!"));
+    p.codPlanoConta = 10;
+    p.codCentroCusto = 20;
+    const GruposGerados g = GeraAgrupamento(p, {c1, c2});
+    ASSERT_EQ(g.grupos.size(), 1);
+    EXPECT_EQ(l.coluna(g.grupos[0], QStringLiteral("VALOR || STATUS || TIPOOPERACAO || HISTORICO")), QStringLiteral("200.00C6TRANSF.P/FORNECEDOR X"));
+    EXPECT_EQ(l.coluna(g.saida, QStringLiteral("VALOR || TIPO || STATUS || TIPOOPERACAO || HISTORICO")), QStringLiteral("200.00SC6FORNECEDOR X"));
+    EXPECT_EQ(l.coluna(g.saida, QStringLiteral("ID_MOVIMENTOORIGEMDESTINO")).toInt(), g.grupos[0]);
+    EXPECT_EQ(l.texto(QStringLiteral("SELECT '' || VALOR FROM CXA_CAIXAPCCC WHERE ID_CAIXAMOVIMENTO = ? AND CODPLANOCONTA = 10"), {g.saida}),
+              QStringLiteral("200.00"));
+    EXPECT_EQ(l.coluna(c1, QStringLiteral("STATUS")) + l.coluna(c2, QStringLiteral("STATUS")), QStringLiteral("CC"));
+    EXPECT_EQ(l.valor(QStringLiteral("SELECT COUNT(*) FROM CNT_CHEQUE WHERE DTCOMPENSADO = ? AND HISTORICO = 'FORNECEDOR X'"), {l.hoje}).toInt(), 2);
+    // The payment's net effect on the paying account is nothing; the cheques left it.
+    EXPECT_EQ(SaldoAte(l.a, l.hoje, false), Currency());
+}
+
+TEST(LivroCaixa, DescontoDeDuplicatasERemocao)
+{
+    Livro l;
+    l.parametro(QStringLiteral("CO_DOC_DESC_DUP"), QStringLiteral("5"));
+    l.parametro(QStringLiteral("CX_PC_DESC_DUP"), QStringLiteral("10"));
+    l.parametro(QStringLiteral("CX_CC_DESC_DUP"), QStringLiteral("20"));
+    l.executa(QStringLiteral("INSERT INTO GER_TIPODOCUMENTO (CODTIPODOCUMENTO, NOME) VALUES (3, 'BOLETO')"));
+    l.executa(QStringLiteral("INSERT INTO GER_TIPODOCUMENTO (CODTIPODOCUMENTO, NOME) VALUES (5, 'DESCONTADA')"));
+    const int d1 = l.conta(l.cli, QStringLiteral("R"), QStringLiteral("100.00"), l.hoje.addDays(30));
+    const int d2 = l.conta(l.cli, QStringLiteral("R"), QStringLiteral("250.00"), l.hoje.addDays(60));
+    l.executa(QStringLiteral("UPDATE CNT_CONTA SET CODTIPODOCUMENTO = 3 WHERE ID_CONTA IN (?, ?)"), {d1, d2});
+
+    EXPECT_EQ(ProcuraDuplicataDesconto(QString::number(d1) + QStringLiteral("-01")).idConta, d1);
+    EXPECT_EQ(recusa([&] { AdicionaDuplicataDesconto(0, d1, l.a, l.hoje, 0); }), QStringLiteral("É preciso que a Conta/Caixa seja um Banco!"));
+    const int lote = AdicionaDuplicataDesconto(0, d1, l.b, l.hoje, 0);
+    EXPECT_EQ(AdicionaDuplicataDesconto(lote, d2, l.b, l.hoje, 0), lote);
+    EXPECT_EQ(recusa([&] { AdicionaDuplicataDesconto(lote, d2, l.b, l.hoje, 0); }), QStringLiteral("Esta conta já está no lote de desconto!"));
+    EXPECT_EQ(ConfirmaDescontoDuplicatas(lote, l.b, l.hoje, false), Currency(350));
+    EXPECT_EQ(l.coluna(lote, QStringLiteral("VALOR || STATUS || TIPOOPERACAO || HISTORICO")), QStringLiteral("350.00N8DESCONTO DE DUPLICATAS"));
+    EXPECT_EQ(l.texto(QStringLiteral("SELECT CODBANCO || '/' || CODTIPODOCUMENTO FROM CNT_CONTA WHERE ID_CONTA = ?"), {d2}), QStringLiteral("7/5"));
+    EXPECT_EQ(l.texto(QStringLiteral("SELECT '' || VALOR FROM CXA_CAIXAPCCC WHERE ID_CAIXAMOVIMENTO = ?"), {lote}), QStringLiteral("350.00"));
+    EXPECT_EQ(recusa([&] { AdicionaDuplicataDesconto(lote, d2, l.b, l.hoje, 0); }), QStringLiteral("Duplicata já foi descontada!"));
+
+    // One removed: the batch is worth the other, the removed one has its old type back.
+    const int linha = l.valor(QStringLiteral("SELECT CODDUPDESC FROM CXA_CAIXADUPDESC WHERE ID_CONTA = ?"), {d2}).toInt();
+    RemoveDuplicataDesconto(linha, 0);
+    EXPECT_EQ(ConfirmaDescontoDuplicatas(lote, l.b, l.hoje, true), Currency(100));
+    EXPECT_EQ(l.texto(QStringLiteral("SELECT COALESCE(CODBANCO, 0) || '/' || CODTIPODOCUMENTO FROM CNT_CONTA WHERE ID_CONTA = ?"), {d2}),
+              QStringLiteral("0/3"));
+    EXPECT_EQ(l.coluna(lote, QStringLiteral("VALOR")), QStringLiteral("100.00"));
+
+    // Deleting the batch from the book gives the last one back too.
+    ExcluiLancamento(lote, 0);
+    EXPECT_EQ(l.coluna(lote, QStringLiteral("STATUS")), QStringLiteral("X"));
+    EXPECT_EQ(l.texto(QStringLiteral("SELECT CODTIPODOCUMENTO FROM CNT_CONTA WHERE ID_CONTA = ?"), {d1}), QStringLiteral("3"));
+}
+
+TEST(LivroCaixa, SaldosPorFormaESaldoAte)
+{
+    Livro l;
+    l.dinheiro(l.a, QStringLiteral("E"), QStringLiteral("100.00"));
+    l.dinheiro(l.a, QStringLiteral("S"), QStringLiteral("30.00"));
+    const int ch = l.chequeRecebido(l.a, QStringLiteral("50.00"), QStringLiteral("000021"));
+    for (const QString& morto : {QStringLiteral("P"), QStringLiteral("R"), QStringLiteral("X"), QStringLiteral("T"), QStringLiteral("E")})
+        l.dinheiro(l.a, QStringLiteral("E"), QStringLiteral("999.00"), morto);
+
+    auto saldos = [&] {
+        QStringList r;
+        for (const SaldoForma& s : SaldosPorForma(l.hoje, l.a))
+            r << s.forma + QLatin1Char(' ') + s.compensado.formatado(2) + QLatin1Char('/') + s.naoCompensado.formatado(2);
+        return r;
+    };
+    EXPECT_EQ(saldos(), (QStringList{QStringLiteral("CHEQUE 0,00/50,00"), QStringLiteral("DINHEIRO 70,00/0,00")}));
+    EXPECT_EQ(SaldoAte(l.a, l.hoje, false), Currency(70));
+    EXPECT_EQ(SaldoAte(l.a, l.hoje.addDays(-1), false), Currency());
+
+    // Once the cheque is compensated it counts as money.
+    CompensaLancamentos({ch}, l.hoje, QStringLiteral("COMPENSADO NO CAIXA"), false, false);
+    EXPECT_EQ(saldos(), QStringList{QStringLiteral("DINHEIRO 120,00/0,00")});
+    EXPECT_EQ(l.texto(QStringLiteral("SELECT HISTORICO FROM CNT_CHEQUE WHERE NUMERO = '000021'")), QStringLiteral("COMPENSADO NO CAIXA"));
+    // Un-compensating it outside a bank clears the cheque's settlement.
+    MudaStatusLancamentos({ch}, QStringLiteral("N"), false, false);
+    EXPECT_TRUE(l.valor(QStringLiteral("SELECT DTBAIXA FROM CNT_CHEQUE WHERE NUMERO = '000021'")).isNull());
+    EXPECT_EQ(l.coluna(ch, QStringLiteral("STATUS")), QStringLiteral("N"));
+}
+
+TEST(LivroCaixa, RegrasDasOperacoes)
+{
+    Livro l;
+    const int conta = l.conta(l.cli, QStringLiteral("R"), QStringLiteral("10.00"), l.hoje);
+    const int quitacao = l.dinheiro(l.a, QStringLiteral("E"), QStringLiteral("10.00"));
+    l.executa(QStringLiteral("UPDATE CXA_CAIXAMOVIMENTO SET ID_CONTA = ?, TIPOOPERACAO = NULL WHERE ID_CAIXAMOVIMENTO = ?"), {conta, quitacao});
+    const int excluido = l.dinheiro(l.a, QStringLiteral("E"), QStringLiteral("10.00"), QStringLiteral("X"));
+    const int saida = l.dinheiro(l.a, QStringLiteral("S"), QStringLiteral("10.00"));
+    const int ch = l.chequeRecebido(l.a, QStringLiteral("10.00"), QStringLiteral("000031"));
+    struct Caso {
+        const char* regra;
+        int id;
+        int selecionados;
+        QString comeco;
+    };
+    const Caso casos[] = {
+        {"EXCLUIR", 0, 0, QStringLiteral("Não há lançamento selecionado!")},
+        {"ALTERAR", saida, 2, QStringLiteral("Selecione apenas um lançamento!")},
+        {"STATUS", excluido, 1, QStringLiteral("Este lançamento já foi excluído!")},
+        {"HISTORICO", excluido, 1, QString()},
+        {"ALTERAR", quitacao, 1, QStringLiteral("Este lançamento está vinculado à uma conta!")},
+        {"DEPOSITO", saida, 1, QStringLiteral("Operação Válida somente para \"Cheques Recebidos\" !")},
+        {"PAGAR", ch, 2, QString()},
+        {"TRANSFERIR", saida, 1, QStringLiteral("Transferência válida somente para \"Cheques Recebidos\" ou \"Cartões\" !")},
+        {"TRANSFERIR", ch, 1, QString()},
+        {"EXCLUIR", saida, 1, QString()},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.regra) + " " + std::to_string(c.id));
+        const LinhaLivro linha = c.id ? LeLinhaLivro(c.id) : LinhaLivro();
+        const QString r = ValidaOperacao(QString::fromLatin1(c.regra), c.id ? &linha : nullptr, c.selecionados);
+        if (c.comeco.isEmpty()) EXPECT_EQ(r, QString());
+        else EXPECT_TRUE(r.startsWith(c.comeco)) << r.toStdString();
+    }
+    EXPECT_EQ(ValidaDataConta(l.hoje.addDays(1), 999, 0),
+              QStringLiteral("Impossível alterações nesta Data para esta Conta/Caixa!\r\rConfira os dados no cadastro da Conta/Caixa!"));
+    EXPECT_EQ(ValidaDataConta(l.hoje.addDays(1), 999, 999), QString());
+    EXPECT_FALSE(ValidaSelecao(QStringLiteral("CHEQUE"), LeLinhasLivro({ch, saida})).isEmpty());
+}
+
+TEST(LivroCaixa, FiltroDoLivro)
+{
+    Livro l;
+    const int antigoPendente = l.dinheiro(l.a, QStringLiteral("E"), QStringLiteral("5.00"), QStringLiteral("P"));
+    l.executa(QStringLiteral("UPDATE CXA_CAIXAMOVIMENTO SET DTMOVIMENTO = ? WHERE ID_CAIXAMOVIMENTO = ?"), {l.hoje.addYears(-3), antigoPendente});
+    const int hoje = l.dinheiro(l.a, QStringLiteral("S"), QStringLiteral("7.00"));
+    l.dinheiro(l.b, QStringLiteral("E"), QStringLiteral("9.00"));
+    auto ids = [&](const FiltroLivro& f) {
+        const ComandoLivro c = MontaFiltroLivro(f);
+        QList<int> r;
+        QSqlQuery q = ExecutaSql(l.db(), QStringLiteral("SELECT ID_CAIXAMOVIMENTO FROM VW_CAIXAMOVIMENTOCOMPLETO ") + c.condicao
+                                             + QStringLiteral(" ORDER BY ID_CAIXAMOVIMENTO"), c.valores);
+        while (q.next()) r << q.value(0).toInt();
+        return r;
+    };
+    FiltroLivro f;
+    f.codCaixa = l.a;
+    f.inicio = f.fim = l.hoje;
+    EXPECT_EQ(ids(f), (QList<int>{antigoPendente, hoje}));
+    f.pendente = false;
+    EXPECT_EQ(ids(f), QList<int>{hoje});
+    f.saida = false;
+    EXPECT_EQ(ids(f), QList<int>{});
+    f.saida = true;
+    f.compensado = f.naoCompensado = f.transferido = f.rejeitado = false;
+    EXPECT_EQ(ids(f), QList<int>{});
+}

@@ -293,7 +293,7 @@ QString ValidaOperacao(const QString& regra, const LinhaLivro* atual, int seleci
         trocos = q.next() ? q.value(0).toInt() : 0;
     }
     if (trocos >= 1 && e({"ALTERAR", "EXCLUIR", "STATUS"}))
-        return QStringLiteral("Este cheque está vinculado à um Troco/Cheque!\rVisualize o histórico da baixa nos dados do cheque!");
+        return QStringLiteral("Este cheque está vinculado à um Troco/Cheque!\nVisualize o histórico da baixa nos dados do cheque!");
     if (!atual || !atual->id || selecionados < 1) return QStringLiteral("Não há lançamento selecionado!");
     const LinhaLivro& l = *atual;
     if (selecionados > 1 && e({"ALTERAR", "HISTORICO", "EXCLUIR", "CHEQUE", "CCUSTO"})) return QStringLiteral("Selecione apenas um lançamento!");
@@ -317,34 +317,34 @@ QString ValidaOperacao(const QString& regra, const LinhaLivro* atual, int seleci
         return QString();
     }
     if (regra == QLatin1String("ALTERAR") && (l.operacao == 7 || l.operacao == 8))
-        return QStringLiteral("Alteração de agrupamento não permitida! \rVocê tem a opção de desfazê-lo através do botão \"excluir\".\r\r"
-                              "Neste caso os cartões vinculados ao agrupamento voltam automaticamente!\r\r"
+        return QStringLiteral("Alteração de agrupamento não permitida! \nVocê tem a opção de desfazê-lo através do botão \"excluir\".\n\n"
+                              "Neste caso os cartões vinculados ao agrupamento voltam automaticamente!\n\n"
                               "Para ver os cartões vinculados clique no botão \"histórico\".");
     if (!e({"ALTERAR", "EXCLUIR", "STATUS"})) return QString();
     if (e({"ALTERAR", "EXCLUIR"}) && l.operacao == 6 && l.codCxOrigemDestino > 0)
-        return QStringLiteral("Este lançamento está vinculado à uma transferência para\rpagamento com cheques de terceiros.");
+        return QStringLiteral("Este lançamento está vinculado à uma transferência para\npagamento com cheques de terceiros.");
     if (regra == QLatin1String("ALTERAR") && l.operacao == 6)
-        return QStringLiteral("Não é permitido alteração de Transferência para\rpagamento com cheques de terceiros.\r\r"
-                              "Porém a opção \"Excluir\" pode ser acionada para\rdesfazer a Transferência.");
+        return QStringLiteral("Não é permitido alteração de Transferência para\npagamento com cheques de terceiros.\n\n"
+                              "Porém a opção \"Excluir\" pode ser acionada para\ndesfazer a Transferência.");
     if (regra == QLatin1String("STATUS") && l.status == QLatin1String("REJEITADO") && l.codCaixaAnterior <= 0)
-        return QStringLiteral("Só é permitido alterar o Status de um lançamento \"REJEITADO\"\rse for transferência de Cheques ou Cartões!\r\r"
+        return QStringLiteral("Só é permitido alterar o Status de um lançamento \"REJEITADO\"\nse for transferência de Cheques ou Cartões!\n\n"
                               "As opções de Alteração e Exclusão podem ser acionadas.");
     if (e({"ALTERAR", "EXCLUIR"}) && l.idConta > 0)
-        return QStringLiteral("Este lançamento está vinculado à uma conta!\r\rPara efetuar alterações ou exclusões é necessário\r"
+        return QStringLiteral("Este lançamento está vinculado à uma conta!\n\nPara efetuar alterações ou exclusões é necessário\n"
                               "cancelar a baixa desta conta!");
     if (regra == QLatin1String("ALTERAR") && l.operacao == OperacaoCaixa::Deposito && l.especie == QLatin1String("CHEQUE"))
-        return QStringLiteral("Este lançamento está vinculado à cheque(s) depositado(s)!\r\rPara desfazer use a opção \"Excluir\".\r\r"
+        return QStringLiteral("Este lançamento está vinculado à cheque(s) depositado(s)!\n\nPara desfazer use a opção \"Excluir\".\n\n"
                               "Para visualizar os cheques vinculados use a opção \"Histórico\".");
     if (regra == QLatin1String("ALTERAR") && l.caixaResponsavel == QLatin1String("N"))
-        return QStringLiteral("Este lançamento foi originado pela Conta/Caixa:\r") + l.cxOrigemDestino
-               + QStringLiteral("!\r\rQuaisquer alterações serão feitas somente pela\rConta/Caixa que efetuou o lançamento!\r\r"
-                                "Caso este lançamento não seja aceito poderá ser excluído,\rlembrando que na Conta/Caixa origem o seu Status será\r"
+        return QStringLiteral("Este lançamento foi originado pela Conta/Caixa:\n") + l.cxOrigemDestino
+               + QStringLiteral("!\n\nQuaisquer alterações serão feitas somente pela\nConta/Caixa que efetuou o lançamento!\n\n"
+                                "Caso este lançamento não seja aceito poderá ser excluído,\nlembrando que na Conta/Caixa origem o seu Status será\n"
                                 "alterado para PENDENTE.");
     if (e({"ALTERAR", "EXCLUIR"}) && l.caixaResponsavel == QLatin1String("S") && l.idOrigemDestino > 0) {
         const QString letra = letraAtual(l.idOrigemDestino);
         if (letra != QLatin1String("P") && letra != QLatin1String("X"))
-            return QStringLiteral("Este lançamento já foi aceito pela Conta/Caixa:\r") + l.cxOrigemDestino
-                   + QStringLiteral("!\r\rPara efetuar alterações ou exclusões é necessário\rvoltá-la para Pendente na Conta/Caixa Destino!");
+            return QStringLiteral("Este lançamento já foi aceito pela Conta/Caixa:\n") + l.cxOrigemDestino
+                   + QStringLiteral("!\n\nPara efetuar alterações ou exclusões é necessário\nvoltá-la para Pendente na Conta/Caixa Destino!");
     }
     return QString();
 }
@@ -353,7 +353,7 @@ QString ValidaDataConta(const QDate& data, int diasAnterior, int diasPosterior)
 {
     const QDate hoje = DataServidor();
     if (data.isValid() && data >= hoje.addDays(-diasAnterior) && data <= hoje.addDays(diasPosterior)) return QString();
-    return QStringLiteral("Impossível alterações nesta Data para esta Conta/Caixa!\r\rConfira os dados no cadastro da Conta/Caixa!");
+    return QStringLiteral("Impossível alterações nesta Data para esta Conta/Caixa!\n\nConfira os dados no cadastro da Conta/Caixa!");
 }
 
 QString ValidaSelecao(const QString& tipo, const QList<LinhaLivro>& selecao)
@@ -366,7 +366,7 @@ QString ValidaSelecao(const QString& tipo, const QList<LinhaLivro>& selecao)
             if (!l.especie.startsWith(QLatin1String("CARTAO")) || l.status != QLatin1String("NAO COMPENSADO"))
                 return QStringLiteral("Válido somente para Cartão Não Compensados!");
         } else if (l.status != selecao.first().status) {
-            return QStringLiteral("Para mudar o status de vários lançamentos ao mesmo tempo é\rnecessário que os ítens selecionados tenham o "
+            return QStringLiteral("Para mudar o status de vários lançamentos ao mesmo tempo é\nnecessário que os ítens selecionados tenham o "
                                   "mesmo tipo de Status!");
         }
     }
@@ -383,7 +383,7 @@ void ValidaLancamento(const LancamentoManual& l)
         throw RecusaCaixa(QStringLiteral("Todos os campos desta janela são obrigatórios!"));
     const QDate hoje = DataServidor();
     if (!l.data.isValid() || l.data < hoje.addDays(-l.diasAnterior) || l.data > hoje.addDays(l.diasPosterior))
-        throw RecusaCaixa(QStringLiteral("Impossível lançamento nesta Data para esta Conta/Caixa!\r\rConfira os dados no cadastro da Conta/Caixa!"));
+        throw RecusaCaixa(QStringLiteral("Impossível lançamento nesta Data para esta Conta/Caixa!\n\nConfira os dados no cadastro da Conta/Caixa!"));
     if (l.tipoCaixaLivro != 6) {
         if (!l.semPlano && !comDestino) {
             if (l.codPlanoConta <= 0) throw RecusaCaixa(QStringLiteral("Informe a Conta do Plano de Contas!"));
@@ -394,7 +394,7 @@ void ValidaLancamento(const LancamentoManual& l)
         if (ligado(QStringLiteral("CX_CAIXA_COM_FC")) && l.codFluxoCaixa <= 0) throw RecusaCaixa(QStringLiteral("Fluxo Caixa obrigatório!"));
     }
     if (l.codCaixaLivro > 0 && l.codCaixa != l.codCaixaLivro && l.codCaixaDestino != l.codCaixaLivro)
-        throw RecusaCaixa(QStringLiteral("Um dos caixas tem que ser a Conta\\Caixa:\r") + l.nomeCaixaLivro);
+        throw RecusaCaixa(QStringLiteral("Um dos caixas tem que ser a Conta\\Caixa:\n") + l.nomeCaixaLivro);
     if (l.codCaixaDestino > 0 && l.codCaixaDestino == l.codCaixa)
         throw RecusaCaixa(QStringLiteral("A Conta\\Caixa não pode ser a mesma na Origem e no Destino!"));
     const bool cheque = especieDaForma(l.codFormaPagamento) == 2;
@@ -402,7 +402,7 @@ void ValidaLancamento(const LancamentoManual& l)
     if (cheque && l.tipo != TipoLancamento::Entrada) {
         const Caixa origem = leCaixa(l.codCaixa);
         if (origem.tipo != 2 || origem.codBanco < 1 || origem.idCliFor < 1)
-            throw RecusaCaixa(QStringLiteral("Código do Banco ou Código do Cliente não informado\rno cadastro da Conta/Caixa de Origem ou Destino!"));
+            throw RecusaCaixa(QStringLiteral("Código do Banco ou Código do Cliente não informado\nno cadastro da Conta/Caixa de Origem ou Destino!"));
     }
 }
 
@@ -517,8 +517,8 @@ void ExcluiLancamento(int id, int idFuncionario)
                 atualizaOuRecusa(QStringLiteral("UPDATE CXA_CAIXAMOVIMENTO SET STATUS = 'X' WHERE ID_CAIXAMOVIMENTO = ? "
                                                 "AND (STATUS IN ('P', 'X') OR CAIXARESPONSAVEL = 'S' OR TIPOOPERACAO = 6)"),
                                  {l.idOrigemDestino},
-                                 QStringLiteral("Este lançamento já foi aceito pela Conta/Caixa:\r") + l.cxOrigemDestino
-                                     + QStringLiteral("!\r\rPara efetuar alterações ou exclusões é necessário\rvoltá-la para Pendente na "
+                                 QStringLiteral("Este lançamento já foi aceito pela Conta/Caixa:\n") + l.cxOrigemDestino
+                                     + QStringLiteral("!\n\nPara efetuar alterações ou exclusões é necessário\nvoltá-la para Pendente na "
                                                       "Conta/Caixa Destino!"));
             else
                 executa(QStringLiteral("UPDATE CXA_CAIXAMOVIMENTO SET STATUS = 'R' WHERE ID_CAIXAMOVIMENTO = ?"), {l.idOrigemDestino});

@@ -93,7 +93,7 @@ TEST(LivroCaixa, TransferenciaPendenteAceitaEExclusaoDoEnvioRecusada)
     AceitaLancamentos({g.parceiro});
     EXPECT_EQ(l.coluna(g.parceiro, QStringLiteral("STATUS")), QStringLiteral("C"));
     LinhaLivro envio = LeLinhaLivro(g.id);
-    EXPECT_TRUE(ValidaOperacao(QStringLiteral("EXCLUIR"), &envio, 1).startsWith(QStringLiteral("Este lançamento já foi aceito pela Conta/Caixa:\rBANCO B!")));
+    EXPECT_TRUE(ValidaOperacao(QStringLiteral("EXCLUIR"), &envio, 1).startsWith(QStringLiteral("Este lançamento já foi aceito pela Conta/Caixa:\nBANCO B!")));
     EXPECT_FALSE(recusa([&] { ExcluiLancamento(g.id, 0); }).isEmpty());
     EXPECT_EQ(l.coluna(g.id, QStringLiteral("STATUS")), QStringLiteral("C"));
     // Accepting twice is refused too.
@@ -124,9 +124,9 @@ TEST(LivroCaixa, ChecagensDoLancamentoManual)
         {"transferência sem destino", [](LancamentoManual& m) { m.codCaixaDestino = 0; },
          QStringLiteral("Todos os campos desta janela são obrigatórios!")},
         {"fora da janela de dias", [&](LancamentoManual& m) { m.data = l.hoje.addDays(2), m.diasPosterior = 1; },
-         QStringLiteral("Impossível lançamento nesta Data para esta Conta/Caixa!\r\rConfira os dados no cadastro da Conta/Caixa!")},
+         QStringLiteral("Impossível lançamento nesta Data para esta Conta/Caixa!\n\nConfira os dados no cadastro da Conta/Caixa!")},
         {"nenhum dos caixas é o do livro", [&](LancamentoManual& m) { m.codCaixaLivro = c, m.nomeCaixaLivro = QStringLiteral("CAIXA C"); },
-         QStringLiteral("Um dos caixas tem que ser a Conta\\Caixa:\rCAIXA C")},
+         QStringLiteral("Um dos caixas tem que ser a Conta\\Caixa:\nCAIXA C")},
         {"origem igual ao destino", [&](LancamentoManual& m) { m.codCaixaDestino = m.codCaixa; },
          QStringLiteral("A Conta\\Caixa não pode ser a mesma na Origem e no Destino!")},
         {"saída sem plano de contas", [](LancamentoManual& m) { m.tipo = TipoLancamento::Saida, m.codCaixaDestino = 0; },
@@ -139,7 +139,7 @@ TEST(LivroCaixa, ChecagensDoLancamentoManual)
              m.tipo = TipoLancamento::Saque, m.codFormaPagamento = 2, m.numeroCheque = QStringLiteral("000123");
              m.codCaixa = l.b, m.codCaixaDestino = l.a;
          },
-         QStringLiteral("Código do Banco ou Código do Cliente não informado\rno cadastro da Conta/Caixa de Origem ou Destino!")},
+         QStringLiteral("Código do Banco ou Código do Cliente não informado\nno cadastro da Conta/Caixa de Origem ou Destino!")},
     };
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.nome);
@@ -344,7 +344,7 @@ TEST(LivroCaixa, RegrasDasOperacoes)
         else EXPECT_TRUE(r.startsWith(c.comeco)) << r.toStdString();
     }
     EXPECT_EQ(ValidaDataConta(l.hoje.addDays(1), 999, 0),
-              QStringLiteral("Impossível alterações nesta Data para esta Conta/Caixa!\r\rConfira os dados no cadastro da Conta/Caixa!"));
+              QStringLiteral("Impossível alterações nesta Data para esta Conta/Caixa!\n\nConfira os dados no cadastro da Conta/Caixa!"));
     EXPECT_EQ(ValidaDataConta(l.hoje.addDays(1), 999, 999), QString());
     EXPECT_FALSE(ValidaSelecao(QStringLiteral("CHEQUE"), LeLinhasLivro({ch, saida})).isEmpty());
 }

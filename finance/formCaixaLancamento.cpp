@@ -1,0 +1,251 @@
+#include "finance/formCaixaLancamento.h"
+
+#include "framework/Parametros.h"
+#include "framework/dmSYS.h"
+#include "platform/ui/Botoes.h"
+#include "platform/ui/Componentes.h"
+#include "platform/ui/Dialogos.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QVBoxLayout>
+
+namespace {
+
+// Upper-case as typed.
+void maiusculas(QLineEdit* e)
+{
+    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
+        if (t == t.toUpper()) return;
+        const int p = e->cursorPosition();
+        e->setText(t.toUpper());
+        e->setCursorPosition(p);
+    });
+}
+
+void enche(QComboBox* cb, const QString& sql, const QVariantList& valores = {})
+{
+    const QVariant atual = cb->currentData();
+    cb->clear();
+    cb->addItem(QString(), 0);
+    QSqlQuery q = dmSYS->Executa(sql, valores);
+    while (q.next()) cb->addItem(q.value(1).toString().trimmed(), q.value(0).toInt());
+    cb->setCurrentIndex(std::max(0, cb->findData(atual)));
+}
+
+// Payment-form species offered by each type.
+QString especiesDoTipo(int tipo)
+{
+    switch (tipo) {
+    case TipoLancamento::Entrada: return QStringLiteral("1, 2, 3, 4, 5");
+    case TipoLancamento::Saida: return QStringLiteral("1, 2, 3, 4");
+    case TipoLancamento::Transferencia: return QStringLiteral("1, 5");
+    case TipoLancamento::Saque: return QStringLiteral("1, 2");
+    default: return QStringLiteral("1");
+    }
+}
+
+} // namespace
+
+TformCaixaLancamento::TformCaixaLancamento(QWidget* owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("formCaixaLancamento"));
+    setWindowTitle(QStringLiteral("Lançamentos do Caixa"));
+    auto* raiz = new QVBoxLayout(this);
+    auto* f = new QFormLayout;
+    cbTipo = Nomeado(new QComboBox(this), "cbTipo");
+    cbTipo->addItems({QStringLiteral("Entrada"), QStringLiteral("Saída"), QStringLiteral("Transferência"), QStringLiteral("Saque"),
+                      QStringLiteral("Depósito")});
+    cbTipo->setCurrentIndex(-1);
+    eHistorico = Nomeado(new QLineEdit(this), "eHistorico");
+    eHistorico->setMaxLength(60);
+    maiusculas(eHistorico);
+    eData = Nomeado(new QDateEdit(this), "eData");
+    eData->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    eData->setCalendarPopup(true);
+    eDocumento = Nomeado(new QLineEdit(this), "eDocumento");
+    eDocumento->setMaxLength(15);
+    maiusculas(eDocumento);
+    eValor = Nomeado(new QLineEdit(this), "eValor");
+    cbForma = Nomeado(new QComboBox(this), "cbForma");
+    cbOrigem = Nomeado(new QComboBox(this), "cbOrigem");
+    cbDestino = Nomeado(new QComboBox(this), "cbDestino");
+    eNumeroCheque = Nomeado(new QLineEdit(this), "eNumeroCheque");
+    eNumeroCheque->setMaxLength(6);
+    cbPlanoConta = Nomeado(new QComboBox(this), "cbPlanoConta");
+    cbCentroCusto = Nomeado(new QComboBox(this), "cbCentroCusto");
+    cbFluxoCaixa = Nomeado(new QComboBox(this), "cbFluxoCaixa");
+    chkSemPlano = Nomeado(new QCheckBox(QStringLiteral("Lançto sem Conta e C.Custo"), this), "chkSemPlano");
+    f->addRow(QStringLiteral("Tipo de Lançamento:"), cbTipo);
+    f->addRow(QStringLiteral("Histórico"), eHistorico);
+    f->addRow(QStringLiteral("Data"), eData);
+    f->addRow(QStringLiteral("Nº Documento"), eDocumento);
+    f->addRow(QStringLiteral("Valor"), eValor);
+    f->addRow(QStringLiteral("Espécie"), cbForma);
+    f->addRow(QStringLiteral("Conta/Caixa Origem"), cbOrigem);
+    f->addRow(QStringLiteral("Conta/Caixa Destino"), cbDestino);
+    f->addRow(QStringLiteral("Nº Cheque"), eNumeroCheque);
+    f->addRow(QStringLiteral("Plano de Contas"), cbPlanoConta);
+    f->addRow(QStringLiteral("Centro de Custo"), cbCentroCusto);
+    lFluxoCaixa = new QLabel(QStringLiteral("Fluxo Caixa"), this);
+    f->addRow(lFluxoCaixa, cbFluxoCaixa);
+    f->addRow(QString(), chkSemPlano);
+    raiz->addLayout(f);
+    const BotoesGravacao b = AdicionaSalvarCancelar(this, raiz, [this] { salva(); }, [this] { reject(); });
+    btnSalvar = b.salvar;
+    btnCancelar = b.cancelar;
+
+    connect(cbTipo, &QComboBox::currentIndexChanged, this, [this] { tipoMudou(); });
+    connect(cbForma, &QComboBox::currentIndexChanged, this, [this] { formaMudou(); });
+    connect(eHistorico, &QLineEdit::editingFinished, this, [this] { confereHistorico(); });
+}
+
+TformCaixaLancamento::~TformCaixaLancamento() = default;
+
+void TformCaixaLancamento::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (m_preparada) return;
+    m_preparada = true;
+    ExecutaAcao([this] { prepara(); });
+}
+
+void TformCaixaLancamento::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        focusNextChild();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void TformCaixaLancamento::prepara()
+{
+    ParametrosLidos p({QStringLiteral("CX_CAIXA_SEM_PC"), QStringLiteral("CX_CAIXA_COM_FC"), QStringLiteral("CO_CC_PARAO"),
+                       QStringLiteral("VE_FORMA_DINHEIRO")});
+    chkSemPlano->setVisible(p[QStringLiteral("CX_CAIXA_SEM_PC")].Ligado());
+    const bool fluxo = p[QStringLiteral("CX_CAIXA_COM_FC")].Ligado();
+    cbFluxoCaixa->setVisible(fluxo);
+    lFluxoCaixa->setVisible(fluxo);
+    enche(cbOrigem, QStringLiteral("SELECT DISTINCT CODCAIXA, NOME FROM VW_CONTACAIXA ORDER BY NOME"));
+    enche(cbDestino, QStringLiteral("SELECT CODCAIXA, NOME FROM CXA_CAIXA WHERE ATIVO = 'S' ORDER BY NOME"));
+    enche(cbCentroCusto, QStringLiteral("SELECT CODCENTROCUSTO, NOME FROM GER_CENTROCUSTO WHERE NIVEL = 'A' AND COALESCE(ATIVO, 'S') = 'S' ORDER BY NOME"));
+    enche(cbFluxoCaixa, QStringLiteral("SELECT CODFLUXOCAIXA, NOME FROM CNT_TIPOFLUXOCAIXA ORDER BY NOME"));
+    cbCentroCusto->setCurrentIndex(std::max(0, cbCentroCusto->findData(p.Inteiro(QStringLiteral("CO_CC_PARAO")))));
+    eData->setDate(DataServidor());
+    cbOrigem->setCurrentIndex(std::max(0, cbOrigem->findData(CodCaixa)));
+    cbTipo->setCurrentIndex(0);
+    tipoMudou();
+    const int dinheiro = p.Inteiro(QStringLiteral("VE_FORMA_DINHEIRO"));
+    if (dinheiro > 0) cbForma->setCurrentIndex(std::max(0, cbForma->findData(dinheiro)));
+    formaMudou();
+    if (Dialogos::Confirma(QStringLiteral("Deseja obter o código sequencial?"))) {
+        eDocumento->setText(NovoDocumentoCaixa());
+        m_codigoSequencial = true;
+    }
+    eHistorico->setFocus();
+}
+
+void TformCaixaLancamento::tipoMudou()
+{
+    const int tipo = cbTipo->currentIndex();
+    const bool movimentoSimples = tipo == TipoLancamento::Entrada || tipo == TipoLancamento::Saida;
+    if (m_preparada && PegaParametroOuVazio(QStringLiteral("CX_CAIXA_COM_FC")).Ligado()) {
+        const char* chave = tipo == TipoLancamento::Transferencia ? "CX_FC_TRANF"
+                            : tipo == TipoLancamento::Saque       ? "CX_FC_SAQUE"
+                            : tipo == TipoLancamento::Deposito    ? "CX_FC_DEPOSITO"
+                                                                  : nullptr;
+        const int classe = chave ? PegaParametroInteiro(QString::fromLatin1(chave)) : 0;
+        cbFluxoCaixa->setCurrentIndex(std::max(0, cbFluxoCaixa->findData(classe)));
+    }
+    cbDestino->setEnabled(!movimentoSimples || PegaParametroOuVazio(QStringLiteral("CX_CAIXA_COM_FC")).Ligado()
+                          || PegaParametroInteiro(QStringLiteral("CX_ACESSORIO")) > 0);
+    if (!cbDestino->isEnabled()) cbDestino->setCurrentIndex(0);
+    cbPlanoConta->setEnabled(movimentoSimples);
+    cbCentroCusto->setEnabled(movimentoSimples);
+    preenchePlanos();
+    if (tipo >= 0)
+        enche(cbForma, QStringLiteral("SELECT CODFORMAPAGAMENTO, NOME FROM GER_FORMAPAGAMENTO WHERE COALESCE(ATIVO, 'S') = 'S' AND CODESPECIE IN (%1) "
+                                      "ORDER BY NOME")
+                           .arg(especiesDoTipo(tipo)));
+}
+
+void TformCaixaLancamento::preenchePlanos()
+{
+    // Analytic income accounts for an entry, expense accounts for everything else.
+    enche(cbPlanoConta, QStringLiteral("SELECT CODPLANOCONTA, NOME FROM GER_PLANOCONTA WHERE COALESCE(ATIVO, 'S') = 'S' AND NIVEL = 'A' AND TIPO = ? "
+                                       "ORDER BY NOME"),
+          {cbTipo->currentIndex() == TipoLancamento::Entrada ? QStringLiteral("R") : QStringLiteral("D")});
+}
+
+void TformCaixaLancamento::formaMudou()
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODESPECIE FROM GER_FORMAPAGAMENTO WHERE CODFORMAPAGAMENTO = ?"), {cbForma->currentData()});
+    const bool cheque = q.next() && q.value(0).toInt() == 2;
+    eNumeroCheque->setEnabled(cheque);
+    if (!cheque) eNumeroCheque->clear();
+}
+
+void TformCaixaLancamento::confereHistorico()
+{
+    // Cash and bank accounts may require the history to begin with an accepted word; the user is
+    // told, the save is not stopped.
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODTIPOCAIXA FROM CXA_CAIXA WHERE CODCAIXA = ?"), {cbOrigem->currentData()});
+    if (!q.next() || q.value(0).toInt() > 2) return;
+    const QString aceitos = PegaParametroOuVazio(QStringLiteral("CX_HIS_ACEITO")).Texto().trimmed();
+    if (aceitos.isEmpty() || aceitos == QLatin1String("*")) return;
+    const QString palavra = eHistorico->text().trimmed().section(QLatin1Char(' '), 0, 0).trimmed();
+    if (palavra.isEmpty() || aceitos.contains(palavra)) return;
+    Dialogos::MostraAviso(QStringLiteral("Descrição do histórico não aceita."));
+    eHistorico->setFocus();
+}
+
+void TformCaixaLancamento::salva()
+{
+    LancamentoManual l;
+    l.tipo = cbTipo->currentIndex();
+    l.historico = eHistorico->text().trimmed();
+    l.documento = eDocumento->text().trimmed();
+    l.data = eData->date();
+    l.valor = Currency::deTextoOuZero(eValor->text().trimmed().remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.')));
+    l.codFormaPagamento = cbForma->currentData().toInt();
+    l.codCaixa = cbOrigem->currentData().toInt();
+    l.codCaixaDestino = cbDestino->isEnabled() ? cbDestino->currentData().toInt() : 0;
+    l.numeroCheque = eNumeroCheque->text().trimmed();
+    l.codPlanoConta = cbPlanoConta->isEnabled() ? cbPlanoConta->currentData().toInt() : 0;
+    l.codCentroCusto = cbCentroCusto->isEnabled() ? cbCentroCusto->currentData().toInt() : 0;
+    l.semPlano = chkSemPlano->isVisible() && chkSemPlano->isChecked();
+    l.codFluxoCaixa = cbFluxoCaixa->isVisible() ? cbFluxoCaixa->currentData().toInt() : 0;
+    l.codCaixaLivro = CodCaixa;
+    l.nomeCaixaLivro = NomeCaixa;
+    l.tipoCaixaLivro = TipoCaixa;
+    l.diasAnterior = DiasAnterior;
+    l.diasPosterior = DiasPosterior;
+    l.idFuncionario = IdFuncionario;
+    try {
+        Gravado = GravaLancamento(l);
+    } catch (const RecusaCaixa& r) {
+        Dialogos::MostraAviso(r.mensagem());
+        if (r.mensagem() == QLatin1String("Digite o nº do cheque!")) eNumeroCheque->setFocus();
+        return;
+    }
+    m_fechando = true;
+    accept();
+}
+
+void TformCaixaLancamento::reject()
+{
+    // Typed values are not lost without asking; a movement with a drawn sequential code is
+    // abandoned at once (the code is not given back).
+    if (!m_fechando && !m_codigoSequencial
+        && !Dialogos::Confirma(QStringLiteral("Deseja abandonar as alterações ou inclusões?")))
+        return;
+    QDialog::reject();
+}

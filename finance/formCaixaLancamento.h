@@ -1,0 +1,56 @@
+#pragma once
+// "Lançamentos do Caixa": a movement typed by hand in the cash book — an entry or exit of money,
+// a transfer between two accounts, a withdrawal from a bank or a deposit into one — with its
+// counterpart in the destination account, its cheque and its one-row split.
+
+#include "finance/LivroCaixa.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class TformCaixaLancamento : public QDialog {
+    Q_OBJECT
+public:
+    explicit TformCaixaLancamento(QWidget* owner = nullptr);
+    ~TformCaixaLancamento() override;
+
+    // Given by the cash book.
+    int CodCaixa = 0;
+    QString NomeCaixa;
+    int TipoCaixa = 0;
+    int DiasAnterior = 999, DiasPosterior = 999;
+    int IdFuncionario = 0;
+    // What was written (id 0 when nothing).
+    LancamentoGravado Gravado;
+
+    QComboBox* cbTipo;
+    QLineEdit *eHistorico, *eDocumento, *eValor, *eNumeroCheque;
+    QDateEdit* eData;
+    QComboBox *cbForma, *cbOrigem, *cbDestino, *cbPlanoConta, *cbCentroCusto, *cbFluxoCaixa;
+    QLabel* lFluxoCaixa;
+    QCheckBox* chkSemPlano;
+    QPushButton *btnSalvar, *btnCancelar;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void reject() override;
+
+private:
+    void prepara();
+    void tipoMudou();
+    void formaMudou();
+    void confereHistorico();
+    void salva();
+    void preenchePlanos();
+
+    bool m_preparada = false;
+    bool m_codigoSequencial = false;
+    bool m_fechando = false;
+};

@@ -1,0 +1,889 @@
+#include "finance/formCaixaMovimento.h"
+
+#include "finance/formCaixaDescontoDup.h"
+#include "finance/formCaixaLancamento.h"
+#include "finance/formCaixaSaldo.h"
+#include "finance/formChequeVinculado.h"
+#include "framework/Acesso.h"
+#include "framework/AcessoBotoes.h"
+#include "framework/MenuPrincipal.h"
+#include "framework/Parametros.h"
+#include "framework/Sessao.h"
+#include "framework/dmSYS.h"
+#include "framework/formPrincipal.h"
+#include "platform/ui/Botoes.h"
+#include "platform/ui/Componentes.h"
+#include "platform/ui/Dialogos.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDateTime>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// The grid's columns: view column, title, width (0 = stretch to content).
+struct Coluna {
+    const char* campo;
+    const char* titulo;
+    int largura;
+};
+const Coluna Colunas[] = {
+    {"DTMOVIMENTO", "Movto", 80},        {"DTCOMPENSACAO2", "Vencto", 80},   {"NUMDOCUMENTO", "Nº Conta", 120},
+    {"FORMAPAGTO", "Forma Pagto", 110},  {"FLUXOCAIXA", "Fluxo Caixa", 100}, {"HISTORICO", "Descrição do Lançamento", 260},
+    {"VALOR", "Valor", 90},              {"STATUS", "Status", 110},         {"ID_CAIXAMOVIMENTO", "ID", 50},
+    {"NOMECLIFOR", "Razão Social/Nome", 180}, {"NOSSONUMERO", "Controle", 90}, {"CONFERIDO", "Conf.", 40},
+    {"OBSCHEQUE", "Informações Complementares", 160}, {"OBSTRANSF", "Detalhes da Transferência", 160},
+    {"USUARIO_BAIXA", "Baixado por", 100},
+};
+constexpr int ColValor = 6, ColStatus = 7, ColFluxo = 4;
+
+QString dinheiro(Currency v) { return QStringLiteral("R$ ") + v.arredondado(2).formatado(2); }
+
+void mostra(const RecusaCaixa& r) { Dialogos::MostraAviso(r.mensagem()); }
+
+QDateEdit* campoData(QWidget* dono, const char* nome)
+{
+    auto* e = Nomeado(new QDateEdit(dono), nome);
+    e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    e->setCalendarPopup(true);
+    return e;
+}
+
+QComboBox* lista(QWidget* dono, const char* nome)
+{
+    auto* c = Nomeado(new QComboBox(dono), nome);
+    c->setMinimumWidth(200);
+    return c;
+}
+
+// A date after the workstation's clock is refused by the book's panels.
+bool dataFutura(const QDate& d)
+{
+    if (d <= QDate::currentDate()) return false;
+    Dialogos::MostraAviso(QStringLiteral("Data informada não pode ser maior que data atual!"));
+    return true;
+}
+
+} // namespace
+
+TformCaixaMovimento::TformCaixaMovimento(QWidget* owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("formCaixaMovimento"));
+    setWindowTitle(QStringLiteral("Movimento do Caixa"));
+    resize(1100, 640);
+    auto* raiz = new QVBoxLayout(this);
+
+    // Tool bar.
+    auto* barra = new QHBoxLayout;
+    btnNovo = CriaBotao(this, "btnNovo", QStringLiteral("&Novo"), [this] { novo(); });
+    btnExcluir = CriaBotao(this, "btnExcluir", QStringLiteral("&Excluir"), [this] { exclui(); });
+    btnStatus = CriaBotao(this, "btnStatus", QStringLiteral("Stat&us"));
+    btnHistorico = CriaBotao(this, "btnHistorico", QStringLiteral("Histórico"), [this] { historico(); });
+    btnDepositar = CriaBotao(this, "btnDepositar", QStringLiteral("&Depositar"), [this] { deposita(); });
+    btnDescontar = CriaBotao(this, "btnDescontar", QStringLiteral("Desc&ontar"), [this] { descontaCheques(); });
+    btnPagar = CriaBotao(this, "btnPagar", QStringLiteral("&Pagar"), [this] { paga(); });
+    btnSaldo = CriaBotao(this, "btnSaldo", QStringLiteral("&Saldo"), [this] { saldo(); });
+    btnAtualizar = CriaBotao(this, "btnAtualizar", QStringLiteral("Atuali&zar"), [this] {
+        if (direito(btnAtualizar)) filtra(linhaAtual().id);
+    });
+    btnFechar = CriaBotao(this, "btnFechar", QStringLiteral("&Fechar"), [this] { reject(); });
+    const std::pair<QPushButton*, const char*> dicas[] = {
+        {btnNovo, "Incluir novo lançamento"},     {btnExcluir, "Apagar lançamento"},
+        {btnStatus, "Mudar Status do Lançamento"}, {btnHistorico, "Visualizar vínculos do lançamento"},
+        {btnDepositar, "Efetuar depósitos de Cheques"}, {btnDescontar, "Descontar Cheques"},
+        {btnPagar, "Efetuar Pagamentos com Cheques de Terceiros"}, {btnSaldo, "Visualizar Saldos da Conta\\Caixa"},
+        {btnAtualizar, "Atualizar Dados do Filtro"},
+    };
+    for (const auto& [b, dica] : dicas) {
+        b->setToolTip(QString::fromUtf8(dica));
+        MarcaBotoesDeDireito({b});
+        barra->addWidget(b);
+    }
+    barra->addStretch();
+    barra->addWidget(btnFechar);
+    raiz->addLayout(barra);
+
+    // Search bar.
+    auto* busca = new QHBoxLayout;
+    dblkcbCaixa = lista(this, "dblkcbCaixa");
+    auto* lCaixa = new QLabel(QStringLiteral("Conta/Caixa:"), this);
+    lCaixa->setBuddy(dblkcbCaixa);
+    lTipoData = Nomeado(new QLabel(QStringLiteral("Dt.Movto"), this), "lTipoData");
+    eDtIni = campoData(this, "eDtIni");
+    eDtFim = campoData(this, "eDtFim");
+    busca->addWidget(lCaixa);
+    busca->addWidget(dblkcbCaixa);
+    busca->addWidget(lTipoData);
+    busca->addWidget(eDtIni);
+    busca->addWidget(new QLabel(QStringLiteral("a"), this));
+    busca->addWidget(eDtFim);
+    auto marca = [this](const char* nome, const QString& texto, bool ligado) {
+        auto* c = Nomeado(new QCheckBox(texto, this), nome);
+        c->setChecked(ligado);
+        return c;
+    };
+    chkEntrada = marca("chkEntrada", QStringLiteral("Entrada"), true);
+    chkSaida = marca("chkSaida", QStringLiteral("Saída"), true);
+    chkCompensado = marca("chkCompensado", QStringLiteral("Compensado"), true);
+    chkNaoCompensado = marca("chkNaoCompensado", QStringLiteral("Não Comp."), true);
+    chkEstorno = marca("chkEstorno", QStringLiteral("Estorno/Exclusão"), false);
+    chkTransferido = marca("chkTransferido", QStringLiteral("Transferido"), true);
+    chkPendente = marca("chkPendente", QStringLiteral("Pendente"), true);
+    chkRejeitado = marca("chkRejeitado", QStringLiteral("Rejeitado"), true);
+    for (QCheckBox* c : {chkEntrada, chkSaida, chkCompensado, chkNaoCompensado, chkEstorno, chkTransferido, chkPendente, chkRejeitado})
+        busca->addWidget(c);
+    // At least one direction stays on.
+    connect(chkEntrada, &QCheckBox::toggled, this, [this](bool on) {
+        if (!on && !chkSaida->isChecked()) chkSaida->setChecked(true);
+    });
+    connect(chkSaida, &QCheckBox::toggled, this, [this](bool on) {
+        if (!on && !chkEntrada->isChecked()) chkEntrada->setChecked(true);
+    });
+    btnFiltrar = CriaBotao(this, "btnFiltrar", QStringLiteral("Filtrar"), [this] { filtra(); });
+    busca->addWidget(btnFiltrar);
+    busca->addStretch();
+    raiz->addLayout(busca);
+    connect(dblkcbCaixa, &QComboBox::activated, this, [this] { ExecutaAcao([this] { escolheConta(), filtra(); }); });
+
+    // Panels (over the grid while open).
+    auto painel = [this](const char* nome, const QString& titulo) {
+        auto* p = Nomeado(new QGroupBox(titulo, this), nome);
+        p->hide();
+        return p;
+    };
+    auto rodape = [this](QGroupBox* p, QGridLayout* g, int linha, std::function<void()> confirma) {
+        auto* b = new QHBoxLayout;
+        b->addStretch();
+        // "btnConfirmarDeposito" ... after the panel's name.
+        const QByteArray sufixo = p->objectName().mid(2).toLatin1();
+        b->addWidget(CriaBotao(p, ("btnConfirmar" + sufixo).constData(), QStringLiteral("&Confirmar"), std::move(confirma)));
+        b->addWidget(CriaBotao(p, ("btnCancelar" + sufixo).constData(), QStringLiteral("&Cancelar"), [this] { fechaPaineis(); }));
+        g->addLayout(b, linha, 0, 1, 2);
+    };
+    auto linhaPainel = [](QGridLayout* g, int linha, const QString& rotulo, QWidget* w) {
+        auto* l = new QLabel(rotulo, w->parentWidget());
+        l->setBuddy(w);
+        g->addWidget(l, linha, 0);
+        g->addWidget(w, linha, 1);
+    };
+    {
+        pnCompensacao = painel("pnCompensacao", QStringLiteral("Compensação"));
+        auto* g = new QGridLayout(pnCompensacao);
+        eDtCompensacao = campoData(pnCompensacao, "eDtCompensacao");
+        eHistoricoCompensacao = Nomeado(new QLineEdit(pnCompensacao), "eHistoricoCompensacao");
+        eHistoricoCompensacao->setMaxLength(50);
+        linhaPainel(g, 0, QStringLiteral("Dt.Compensação:"), eDtCompensacao);
+        linhaPainel(g, 1, QStringLiteral("Histórico:"), eHistoricoCompensacao);
+        rodape(pnCompensacao, g, 2, [this] { confirmaCompensacao(); });
+        raiz->addWidget(pnCompensacao);
+    }
+    {
+        pnDeposito = painel("pnDeposito", QStringLiteral("Depósito de Cheques"));
+        auto* g = new QGridLayout(pnDeposito);
+        eDtDeposito = campoData(pnDeposito, "eDtDeposito");
+        cbCaixaDeposito = lista(pnDeposito, "cbCaixaDeposito");
+        chkSeparar = Nomeado(new QCheckBox(pnDeposito), "chkSeparar");
+        linhaPainel(g, 0, QStringLiteral("Informe a Data do Depósito:"), eDtDeposito);
+        linhaPainel(g, 1, QStringLiteral("Depósito na Conta/Caixa:"), cbCaixaDeposito);
+        g->addWidget(chkSeparar, 2, 1);
+        rodape(pnDeposito, g, 3, [this] { confirmaDeposito(); });
+        raiz->addWidget(pnDeposito);
+    }
+    {
+        pnDesconto = painel("pnDesconto", QStringLiteral("Desconto de Cheques"));
+        auto* g = new QGridLayout(pnDesconto);
+        eDtDesconto = campoData(pnDesconto, "eDtDesconto");
+        cbCaixaDesconto = lista(pnDesconto, "cbCaixaDesconto");
+        linhaPainel(g, 0, QStringLiteral("Dt.Desconto"), eDtDesconto);
+        linhaPainel(g, 1, QStringLiteral("Desconto na Conta/Caixa"), cbCaixaDesconto);
+        g->addWidget(new QLabel(QStringLiteral("O lançamento do desconto leva o valor integral dos cheques."), pnDesconto), 2, 0, 1, 2);
+        auto* b = new QHBoxLayout;
+        b->addStretch();
+        b->addWidget(CriaBotao(pnDesconto, "btnConfirmarDesconto", QStringLiteral("&Descontar"), [this] { confirmaDesconto(); }));
+        b->addWidget(CriaBotao(pnDesconto, "btnCancelarDesconto", QStringLiteral("&Cancelar"), [this] { fechaPaineis(); }));
+        g->addLayout(b, 3, 0, 1, 2);
+        raiz->addWidget(pnDesconto);
+    }
+    {
+        pnPagamento = painel("pnPagamento", QStringLiteral("Pagamento com Cheques de Terceiros"));
+        auto* g = new QGridLayout(pnPagamento);
+        eDtPagamento = campoData(pnPagamento, "eDtPagamento");
+        cbCaixaPagamento = lista(pnPagamento, "cbCaixaPagamento");
+        eDescricaoPagamento = Nomeado(new QLineEdit(pnPagamento), "eDescricaoPagamento");
+        eDescricaoPagamento->setMaxLength(50);
+        cbMotivo = lista(pnPagamento, "cbMotivo");
+        cbMotivo->addItems({QStringLiteral("Pagamento"), QStringLiteral("Saque/Troca")});
+        cbPlanoConta = lista(pnPagamento, "cbPlanoConta");
+        cbCentroCusto = lista(pnPagamento, "cbCentroCusto");
+        linhaPainel(g, 0, QStringLiteral("Informe Data de Pagamento ou Data da Saída:"), eDtPagamento);
+        linhaPainel(g, 1, QStringLiteral("Conta/Caixa:"), cbCaixaPagamento);
+        linhaPainel(g, 2, QStringLiteral("Descrição do Pagamento ou Saída do(s) Cheque(s):"), eDescricaoPagamento);
+        linhaPainel(g, 3, QStringLiteral("Motivo da Saída do Cheque"), cbMotivo);
+        linhaPainel(g, 4, QStringLiteral("Plano de Contas"), cbPlanoConta);
+        linhaPainel(g, 5, QStringLiteral("Centro de Custo"), cbCentroCusto);
+        rodape(pnPagamento, g, 6, [this] { confirmaPagamento(); });
+        raiz->addWidget(pnPagamento);
+    }
+
+    // The grid.
+    dbgMovimento = Nomeado(new QTableWidget(0, int(std::size(Colunas)), this), "dbgMovimento");
+    QStringList titulos;
+    for (const Coluna& c : Colunas) titulos << QString::fromUtf8(c.titulo);
+    dbgMovimento->setHorizontalHeaderLabels(titulos);
+    for (int i = 0; i < int(std::size(Colunas)); ++i) dbgMovimento->setColumnWidth(i, Colunas[i].largura);
+    dbgMovimento->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dbgMovimento->setSelectionBehavior(QAbstractItemView::SelectRows);
+    dbgMovimento->setSelectionMode(QAbstractItemView::MultiSelection);
+    dbgMovimento->verticalHeader()->hide();
+    dbgMovimento->verticalHeader()->setDefaultSectionSize(20);
+    dbgMovimento->setStyleSheet(QStringLiteral("QTableWidget::item:selected { background: teal; color: white; }"));
+    raiz->addWidget(dbgMovimento, 1);
+    connect(dbgMovimento, &QTableWidget::itemSelectionChanged, this, [this] { atualizaSelecao(); });
+
+    // Footer.
+    auto* pe = new QGridLayout;
+    lCliFor = Nomeado(new QLabel(this), "lCliFor");
+    lRotuloOrigemDestino = Nomeado(new QLabel(QStringLiteral("Conta/Caixa Destino"), this), "lRotuloOrigemDestino");
+    lCaixaOrigemDestino = Nomeado(new QLabel(this), "lCaixaOrigemDestino");
+    lSaldoAnterior = Nomeado(new QLabel(this), "lSaldoAnterior");
+    lSaldoAtual = Nomeado(new QLabel(this), "lSaldoAtual");
+    eTotalSelecionado = Nomeado(new QLineEdit(this), "eTotalSelecionado");
+    eQtdeSelecionado = Nomeado(new QLineEdit(this), "eQtdeSelecionado");
+    eTotalSelecionado->setReadOnly(true);
+    eQtdeSelecionado->setReadOnly(true);
+    pe->addWidget(lCliFor, 0, 0);
+    pe->addWidget(lRotuloOrigemDestino, 0, 1);
+    pe->addWidget(lCaixaOrigemDestino, 0, 2);
+    pe->addWidget(lSaldoAnterior, 0, 3);
+    pe->addWidget(lSaldoAtual, 0, 4);
+    auto* lSel = new QLabel(QStringLiteral("Valores Selecionados"), this);
+    lSel->setBuddy(eTotalSelecionado);
+    pe->addWidget(lSel, 0, 5);
+    pe->addWidget(eTotalSelecionado, 0, 6);
+    auto* lQtde = new QLabel(QStringLiteral("Nº Lanç"), this);
+    lQtde->setBuddy(eQtdeSelecionado);
+    pe->addWidget(lQtde, 0, 7);
+    pe->addWidget(eQtdeSelecionado, 0, 8);
+    raiz->addLayout(pe);
+
+    pmStatus = new QMenu(this);
+    pmStatus->setObjectName(QStringLiteral("pmStatus"));
+    pmStatus->addAction(QStringLiteral("&Compensado"), this, [this] { ExecutaAcao([this] { compensa(); }); });
+    pmStatus->addAction(QStringLiteral("&Não Compensado"), this, [this] { ExecutaAcao([this] { descompensa(QStringLiteral("N")); }); });
+    pmStatus->addAction(QStringLiteral("&Pendente"), this, [this] { ExecutaAcao([this] { descompensa(QStringLiteral("P")); }); });
+    connect(btnStatus, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { status(btnStatus->mapToGlobal(QPoint(0, btnStatus->height()))); }); });
+}
+
+TformCaixaMovimento::~TformCaixaMovimento() = default;
+
+void TformCaixaMovimento::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (m_preparada) return;
+    m_preparada = true;
+    ExecutaAcao([this] { prepara(); });
+}
+
+void TformCaixaMovimento::keyPressEvent(QKeyEvent* e)
+{
+    if (TeclaPerfilBotoes(*e, QStringLiteral("formCaixaMovimento"), this)) return;
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        focusNextChild();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void TformCaixaMovimento::prepara()
+{
+    const QDate hoje = DataServidor();
+    eDtIni->setDate(hoje);
+    eDtFim->setDate(hoje);
+    carregaContas();
+    dbgMovimento->setColumnHidden(ColFluxo, !PegaParametroOuVazio(QStringLiteral("CX_CAIXA_COM_FC")).Ligado());
+    const bool saldos = PegaParametroOuVazio(QStringLiteral("CX_SALDO_ANT")).Ligado();
+    lSaldoAnterior->setVisible(saldos);
+    lSaldoAtual->setVisible(saldos);
+    chkSeparar->setText(QStringLiteral("Separar cheques inferiores à R$ ")
+                        + Currency::deTextoOuZero(PegaParametroOuVazio(QStringLiteral("CX_CHEQUE_INFERIOR")).Texto().trimmed().replace(
+                                                      QLatin1Char(','), QLatin1Char('.')))
+                              .formatado(2, false));
+    escolheConta();
+    filtra();
+    AplicaAcessoBotoes(QStringLiteral("formCaixaMovimento"), this);
+    DesabilitaBotoesBloqueados(this);
+}
+
+void TformCaixaMovimento::carregaContas()
+{
+    m_contas.clear();
+    dblkcbCaixa->clear();
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT DISTINCT CODCAIXA, NOME, CODTIPOCAIXA, DATAPADRAO, DIASANTERIOR, DIASPOSTERIOR "
+                                                "FROM VW_CONTACAIXA WHERE ATIVO = ? AND ID_FUNCIONARIO = ? AND ACESSOMOVCAIXA = 'S' ORDER BY NOME"),
+                                 {Inativos ? QStringLiteral("N") : QStringLiteral("S"), IdFuncionario});
+    while (q.next()) {
+        Conta c;
+        c.codigo = q.value(0).toInt();
+        c.nome = q.value(1).toString().trimmed();
+        c.tipo = q.value(2).toInt();
+        c.dataPadrao = q.value(3).toString().trimmed();
+        c.diasAnterior = q.value(4).isNull() ? 999 : q.value(4).toInt();
+        c.diasPosterior = q.value(5).isNull() ? 999 : q.value(5).toInt();
+        m_contas << c;
+        dblkcbCaixa->addItem(c.nome, c.codigo);
+    }
+    for (QComboBox* cb : {cbCaixaDeposito, cbCaixaPagamento, cbCaixaDesconto}) preencheContas(cb);
+}
+
+void TformCaixaMovimento::preencheContas(QComboBox* cb) const
+{
+    cb->clear();
+    cb->addItem(QString(), 0);
+    for (const Conta& c : m_contas) cb->addItem(c.nome, c.codigo);
+}
+
+TformCaixaMovimento::Conta TformCaixaMovimento::contaAtual() const
+{
+    const int i = dblkcbCaixa->currentIndex();
+    return i >= 0 && i < m_contas.size() ? m_contas[i] : Conta();
+}
+
+void TformCaixaMovimento::escolheConta()
+{
+    const Conta c = contaAtual();
+    lTipoData->setText(c.dataPadrao == QLatin1String("V") ? QStringLiteral("Dt.Vencto") : QStringLiteral("Dt.Movto"));
+}
+
+void TformCaixaMovimento::filtra(int manter)
+{
+    const Conta c = contaAtual();
+    FiltroLivro f;
+    f.codCaixa = c.codigo;
+    f.inicio = eDtIni->date();
+    f.fim = eDtFim->date();
+    f.porVencimento = lTipoData->text() == QLatin1String("Dt.Vencto");
+    f.entrada = chkEntrada->isChecked();
+    f.saida = chkSaida->isChecked();
+    f.compensado = chkCompensado->isChecked();
+    f.naoCompensado = chkNaoCompensado->isChecked();
+    f.estorno = chkEstorno->isChecked();
+    f.transferido = chkTransferido->isChecked();
+    f.pendente = chkPendente->isChecked();
+    f.rejeitado = chkRejeitado->isChecked();
+    const ComandoLivro cmd = MontaFiltroLivro(f);
+    QStringList campos;
+    for (const Coluna& k : Colunas) campos << QString::fromLatin1(k.campo);
+    campos << QStringLiteral("TIPO") << QStringLiteral("ORIGEM") << QStringLiteral("CXORIGEMDESTINO");
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT ") + campos.join(QStringLiteral(", ")) + QStringLiteral(" FROM VW_CAIXAMOVIMENTOCOMPLETO ")
+                                     + cmd.condicao + QLatin1Char(' ') + OrdemLivro(f.porVencimento),
+                                 cmd.valores);
+    q.setForwardOnly(true);
+    const QSignalBlocker bloqueio(dbgMovimento);
+    dbgMovimento->setUpdatesEnabled(false);
+    dbgMovimento->clearContents();
+    dbgMovimento->setRowCount(0);
+    m_ids.clear();
+    m_valores.clear();
+    const int n = int(std::size(Colunas));
+    QList<QStringList> linhas;
+    while (q.next()) {
+        QStringList l;
+        for (int i = 0; i < n + 3; ++i) {
+            const QVariant v = q.value(i);
+            if (i == 0 || i == 1) l << (v.isNull() ? QString() : v.toDate().toString(QStringLiteral("dd/MM/yyyy")));
+            else if (i == ColValor) l << Currency::deTextoOuZero(v.toString()).formatado(2, false);
+            else if (i == 8) l << QStringLiteral("%1").arg(v.toInt(), 4, 10, QLatin1Char('0'));
+            else l << v.toString().trimmed();
+        }
+        m_ids << q.value(8).toInt();
+        m_valores << Currency::deTextoOuZero(q.value(ColValor).toString());
+        linhas << l;
+    }
+    dbgMovimento->setRowCount(int(linhas.size()));
+    const QColor cinza = palette().color(QPalette::Disabled, QPalette::Text);
+    for (int r = 0; r < linhas.size(); ++r) {
+        const QStringList& l = linhas[r];
+        const QColor cor = l[ColStatus].startsWith(QLatin1Char('E')) ? cinza : (l[n] != QLatin1String("ENTRADA") ? QColor(Qt::red) : QColor(Qt::black));
+        for (int i = 0; i < n; ++i) {
+            auto* it = new QTableWidgetItem(l[i]);
+            it->setForeground(cor);
+            if (i == ColValor || i == 8) it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (i == 0) it->setData(Qt::UserRole, QStringList{l[n + 1], l[n + 2], l[9]});
+            dbgMovimento->setItem(r, i, it);
+        }
+    }
+    dbgMovimento->setUpdatesEnabled(true);
+    const int volta = manter ? int(m_ids.indexOf(manter)) : -1;
+    if (volta >= 0) dbgMovimento->setCurrentCell(volta, 0, QItemSelectionModel::NoUpdate);
+    else if (!m_ids.isEmpty()) dbgMovimento->setCurrentCell(0, 0, QItemSelectionModel::NoUpdate);
+    dbgMovimento->clearSelection();
+    atualizaSelecao();
+    if (lSaldoAnterior->isVisible() || PegaParametroOuVazio(QStringLiteral("CX_SALDO_ANT")).Ligado()) {
+        lSaldoAnterior->setText(QStringLiteral("Saldo Anterior: ") + SaldoAte(c.codigo, f.inicio.addDays(-1), f.porVencimento).formatado(2));
+        lSaldoAtual->setText(QStringLiteral("Saldo Atual: ") + SaldoAte(c.codigo, f.fim, f.porVencimento).formatado(2));
+    }
+}
+
+void TformCaixaMovimento::atualizaSelecao()
+{
+    Currency total;
+    const QList<int> sel = Selecionados();
+    for (int id : sel) total += m_valores.value(m_ids.indexOf(id));
+    eTotalSelecionado->setText(sel.isEmpty() ? QString() : dinheiro(total));
+    eQtdeSelecionado->setText(sel.isEmpty() ? QString() : QString::number(sel.size()));
+    const int r = dbgMovimento->currentRow();
+    const QStringList extra = r >= 0 && dbgMovimento->item(r, 0) ? dbgMovimento->item(r, 0)->data(Qt::UserRole).toStringList() : QStringList();
+    lRotuloOrigemDestino->setText(extra.value(0) == QLatin1String("N") ? QStringLiteral("Conta/Caixa de Origem") : QStringLiteral("Conta/Caixa Destino"));
+    lCaixaOrigemDestino->setText(extra.value(1));
+    lCliFor->setText(extra.value(2));
+}
+
+QList<int> TformCaixaMovimento::Selecionados() const
+{
+    QList<int> r;
+    for (const QModelIndex& i : dbgMovimento->selectionModel()->selectedRows()) r << m_ids.value(i.row());
+    std::sort(r.begin(), r.end());
+    return r;
+}
+
+int TformCaixaMovimento::selecionados() const { return int(Selecionados().size()); }
+
+LinhaLivro TformCaixaMovimento::linhaAtual() const
+{
+    // The row under the cursor; with rows selected and the cursor elsewhere, the first selected.
+    const QList<int> sel = Selecionados();
+    const int r = dbgMovimento->currentRow();
+    int id = r >= 0 ? m_ids.value(r) : 0;
+    if (!sel.isEmpty() && !sel.contains(id)) id = sel.first();
+    return id ? LeLinhaLivro(id) : LinhaLivro();
+}
+
+QList<LinhaLivro> TformCaixaMovimento::linhasSelecionadas() const { return LeLinhasLivro(Selecionados()); }
+
+bool TformCaixaMovimento::direito(QPushButton* b) const
+{
+    return TemAcesso(b, QStringLiteral("formCaixaMovimento"), QStringLiteral("BOTAO"), b->toolTip().trimmed());
+}
+
+bool TformCaixaMovimento::valida(const QString& regra)
+{
+    const LinhaLivro l = linhaAtual();
+    const QString r = ValidaOperacao(regra, l.id ? &l : nullptr, selecionados());
+    if (r.isEmpty()) return true;
+    Dialogos::MostraAviso(r);
+    return false;
+}
+
+void TformCaixaMovimento::abrePainel(QGroupBox* p)
+{
+    fechaPaineis();
+    dbgMovimento->setEnabled(false);
+    for (QPushButton* b : findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) b->setEnabled(false);
+    dblkcbCaixa->setEnabled(false);
+    p->show();
+    p->setFocus();
+}
+
+void TformCaixaMovimento::fechaPaineis()
+{
+    for (QGroupBox* p : {pnCompensacao, pnDeposito, pnPagamento, pnDesconto}) p->hide();
+    dbgMovimento->setEnabled(true);
+    dblkcbCaixa->setEnabled(true);
+    for (QPushButton* b : findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) b->setEnabled(true);
+    DesabilitaBotoesBloqueados(this);
+}
+
+// --- operations --------------------------------------------------------------------------------
+
+void TformCaixaMovimento::novo()
+{
+    if (!direito(btnNovo)) return;
+    const Conta c = contaAtual();
+    if (!c.codigo) {
+        Dialogos::MostraAviso(QStringLiteral("Para incluir lançamentos é necessário selecionar uma Conta/Caixa!"));
+        return;
+    }
+    TformCaixaLancamento janela(this);
+    janela.CodCaixa = c.codigo;
+    janela.NomeCaixa = c.nome;
+    janela.TipoCaixa = c.tipo;
+    janela.DiasAnterior = c.diasAnterior;
+    janela.DiasPosterior = c.diasPosterior;
+    janela.IdFuncionario = IdFuncionario;
+    Dialogos::Modal(janela);
+    filtra(janela.Gravado.id);
+}
+
+void TformCaixaMovimento::exclui()
+{
+    if (!direito(btnExcluir)) return;
+    const LinhaLivro l = linhaAtual();
+    const bool dupDesc = l.id && l.operacao == OperacaoCaixa::Agrupamento8 && !l.morto();
+    if (dupDesc) {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT COUNT(*) FROM CXA_CAIXADUPDESC WHERE ID_CAIXAMOVIMENTO = ?"), {l.id});
+        if (q.next() && q.value(0).toInt() > 0) {
+            if (Dialogos::Confirma(QStringLiteral("Excluir Desconto de duplicatas?"))) ExcluiLancamento(l.id, IdFuncionario);
+            filtra(l.id);
+            return;
+        }
+    }
+    if (!valida(QStringLiteral("EXCLUIR"))) return;
+    const Conta c = contaAtual();
+    const QString data = ValidaDataConta(l.dtMovimento, c.codigo ? c.diasAnterior : 999, c.codigo ? c.diasPosterior : 999);
+    if (!data.isEmpty()) {
+        Dialogos::MostraAviso(data);
+        return;
+    }
+    const bool cheque = l.especie == QLatin1String("CHEQUE");
+    QString pergunta = QStringLiteral("Deseja excluir o Lançamento?");
+    if (l.operacao == 7 || l.operacao == 8)
+        pergunta = QStringLiteral("Deseja excluir este Agrupamento?\n\nOs cartões vinculados a ele retornarão\nautomaticamente!\n\n"
+                                  "Para ver os cartões vinculados clique no botão \"histórico\".");
+    else if ((l.operacao == 4 || l.operacao == 5 || l.operacao == 6) && cheque)
+        pergunta = QStringLiteral("Deseja excluir este Agrupamento?\n\nOs cheques vinculados a ele retornarão\nautomaticamente!\n\n"
+                                  "Para ver os cheques vinculados clique no botão \"histórico\".");
+    if (!Dialogos::Confirma(pergunta)) return;
+    try {
+        ExcluiLancamento(l.id, IdFuncionario);
+    } catch (const RecusaCaixa& r) {
+        mostra(r);
+    }
+    filtra(l.id);
+}
+
+void TformCaixaMovimento::status(const QPoint& onde)
+{
+    if (!direito(btnStatus) || !valida(QStringLiteral("STATUS"))) return;
+    const QList<LinhaLivro> sel = linhasSelecionadas();
+    const QString igual = ValidaSelecao(QStringLiteral("TODOS"), sel);
+    if (!igual.isEmpty()) {
+        Dialogos::MostraAviso(igual);
+        return;
+    }
+    const LinhaLivro l = linhaAtual();
+    if (l.status == QLatin1String("PENDENTE")) {
+        if (Dialogos::Confirma(QStringLiteral("Aceitar o Lançamento?"))) {
+            try {
+                AceitaLancamentos(Selecionados());
+            } catch (const RecusaCaixa& r) {
+                mostra(r);
+            }
+            filtra(l.id);
+        } else {
+            Dialogos::Mensagem(QStringLiteral("Há duas formas de rejeitar definitivamente o lançamento:\n\n1) Através da opção \"Excluir\"\n\n"
+                                              "2) Transferindo-o de volta para o caixa de origem, caso o lançamento\n   estiver vinculado à uma baixa"));
+        }
+        return;
+    }
+    if (l.codFormaPagamento == 1) {
+        Dialogos::MostraAviso(QStringLiteral("Operação não válida para \"DINHEIRO\"!"));
+        return;
+    }
+    const QList<QAction*> acoes = pmStatus->actions();
+    for (QAction* a : acoes) a->setCheckable(true);
+    acoes[0]->setChecked(l.status == QLatin1String("COMPENSADO"));
+    acoes[1]->setChecked(l.status == QLatin1String("NAO COMPENSADO"));
+    acoes[2]->setChecked(l.status == QLatin1String("PENDENTE"));
+    pmStatus->popup(onde);
+}
+
+void TformCaixaMovimento::compensa()
+{
+    const LinhaLivro l = linhaAtual();
+    if (l.status == QLatin1String("COMPENSADO")) {
+        Dialogos::MostraAviso(QStringLiteral("Lançamento já compensado!"));
+        return;
+    }
+    m_modoGrupo = false;
+    if (l.operacao == 4 || l.operacao == 5 || l.operacao == 6) {
+        if (!Dialogos::Confirma(QStringLiteral("Deseja Compensar todos os cheques envolvidos neste Lançamento?"))) return;
+        m_modoGrupo = true;
+    }
+    eHistoricoCompensacao->clear();
+    eHistoricoCompensacao->setEnabled(contaAtual().tipo != 2);
+    eDtCompensacao->setDate(DataServidor());
+    abrePainel(pnCompensacao);
+}
+
+void TformCaixaMovimento::confirmaCompensacao()
+{
+    const QDate d = eDtCompensacao->date();
+    if (dataFutura(d)) return;
+    if (eHistoricoCompensacao->isEnabled() && eHistoricoCompensacao->text().trimmed().isEmpty()) {
+        Dialogos::MostraAviso(QStringLiteral("Informe o histórico da Baixa do Cheque!"));
+        eHistoricoCompensacao->setFocus();
+        return;
+    }
+    const LinhaLivro l = linhaAtual();
+    const QString historico = eHistoricoCompensacao->isEnabled() ? eHistoricoCompensacao->text().trimmed().toUpper() : QString();
+    try {
+        CompensaLancamentos(m_modoGrupo ? QList<int>{l.id} : Selecionados(), d, historico, m_modoGrupo, contaAtual().tipo == 2);
+    } catch (const RecusaCaixa& r) {
+        mostra(r);
+    }
+    fechaPaineis();
+    filtra(l.id);
+}
+
+void TformCaixaMovimento::descompensa(const QString& letra)
+{
+    const LinhaLivro l = linhaAtual();
+    if (letra == QLatin1String("N") && l.status == QLatin1String("NAO COMPENSADO")) {
+        Dialogos::MostraAviso(QStringLiteral("Este lançamento já tem o Status \"Não compensado\"!"));
+        return;
+    }
+    bool grupo = false;
+    if (letra == QLatin1String("N") && (l.operacao == 4 || l.operacao == 5 || l.operacao == 6)) {
+        if (!Dialogos::Confirma(QStringLiteral("Deseja \"Descompensar\" todos os cheques envolvidos neste Lançamento?"))) return;
+        grupo = true;
+    }
+    try {
+        MudaStatusLancamentos(grupo ? QList<int>{l.id} : Selecionados(), letra, grupo, contaAtual().tipo == 2);
+    } catch (const RecusaCaixa& r) {
+        mostra(r);
+    }
+    filtra(l.id);
+}
+
+namespace {
+
+bool caixaAcessorio(int codCaixa)
+{
+    const int acessorio = PegaParametroInteiro(QStringLiteral("CX_ACESSORIO"));
+    if (acessorio <= 0 || acessorio != codCaixa) return false;
+    Dialogos::MostraAviso(QStringLiteral("Função inválida para o caixa Acessório"));
+    return true;
+}
+
+} // namespace
+
+void TformCaixaMovimento::deposita()
+{
+    if (caixaAcessorio(contaAtual().codigo) || !direito(btnDepositar) || !valida(QStringLiteral("DEPOSITO"))) return;
+    const QString s = ValidaSelecao(QStringLiteral("CHEQUE"), linhasSelecionadas());
+    if (!s.isEmpty()) {
+        Dialogos::MostraAviso(s);
+        return;
+    }
+    cbCaixaDeposito->setCurrentIndex(0);
+    chkSeparar->setChecked(false);
+    eDtDeposito->setDate(QDate::currentDate());
+    abrePainel(pnDeposito);
+}
+
+void TformCaixaMovimento::confirmaDeposito()
+{
+    if (dataFutura(eDtDeposito->date())) return;
+    Agrupamento a;
+    a.regra = QStringLiteral("DEPOSITO");
+    a.codCaixa = cbCaixaDeposito->currentData().toInt();
+    a.data = eDtDeposito->date();
+    a.separar = chkSeparar->isChecked();
+    a.idFuncionario = IdFuncionario;
+    try {
+        GeraAgrupamento(a, Selecionados());
+    } catch (const RecusaCaixa& r) {
+        mostra(r);
+        return;
+    }
+    fechaPaineis();
+    filtra();
+}
+
+void TformCaixaMovimento::descontaCheques()
+{
+    if (caixaAcessorio(contaAtual().codigo) || !direito(btnDescontar)) return;
+    const LinhaLivro l = linhaAtual();
+    int escolha = 2;
+    if (!(l.id && l.operacao == OperacaoCaixa::Agrupamento8 && !l.morto() && selecionados() == 1))
+        escolha = Dialogos::Pergunta(QStringLiteral("Confirmação!"), QStringLiteral("Informe o tipo de Desconto:"), QStringLiteral("CHEQUES"),
+                                     QStringLiteral("DUPLICATAS"), QStringLiteral("*"));
+    if (escolha == 0) return;
+    if (escolha == 2) {
+        if (PegaParametroInteiro(QStringLiteral("CO_DOC_DESC_DUP")) <= 0) {
+            Dialogos::MostraErro(QStringLiteral("Configure o parâmetro 804 em Contas, Configurações:\n\"Tipo de Documento para Desconto de Duplicatas\""));
+            return;
+        }
+        TformCaixaDescontoDup janela(this);
+        janela.EdicaoLote = true;
+        janela.IdFuncionario = IdFuncionario;
+        if (l.id && l.operacao == OperacaoCaixa::Agrupamento8 && !l.morto()) {
+            janela.IdMovimento = l.id;
+            janela.CodCaixa = l.codCaixa;
+            janela.DataLote = l.dtMovimento;
+        }
+        Dialogos::Modal(janela);
+        filtra(l.id);
+        return;
+    }
+    if (!valida(QStringLiteral("DESCONTO"))) return;
+    const QString s = ValidaSelecao(QStringLiteral("CHEQUE"), linhasSelecionadas());
+    if (!s.isEmpty()) {
+        Dialogos::MostraAviso(s);
+        return;
+    }
+    cbCaixaDesconto->setCurrentIndex(0);
+    eDtDesconto->setDate(DataServidor());
+    abrePainel(pnDesconto);
+}
+
+void TformCaixaMovimento::confirmaDesconto()
+{
+    Agrupamento a;
+    a.regra = QStringLiteral("DESCONTOCHQ");
+    a.codCaixa = cbCaixaDesconto->currentData().toInt();
+    a.data = eDtDesconto->date();
+    a.idFuncionario = IdFuncionario;
+    try {
+        GeraAgrupamento(a, Selecionados());
+    } catch (const RecusaCaixa& r) {
+        mostra(r);
+        return;
+    }
+    fechaPaineis();
+    filtra();
+}
+
+void TformCaixaMovimento::paga()
+{
+    if (caixaAcessorio(contaAtual().codigo) || !direito(btnPagar) || !valida(QStringLiteral("PAGAR"))) return;
+    const QString s = ValidaSelecao(QStringLiteral("CHEQUE"), linhasSelecionadas());
+    if (!s.isEmpty()) {
+        Dialogos::MostraAviso(s);
+        return;
+    }
+    // Analytic expense accounts and analytic cost centres; the cost centre proposes the default.
+    cbPlanoConta->clear();
+    cbPlanoConta->addItem(QString(), 0);
+    QSqlQuery p = dmSYS->Executa(QStringLiteral("SELECT CODPLANOCONTA, NOME FROM GER_PLANOCONTA WHERE NIVEL = 'A' AND TIPO = 'D' AND "
+                                                "COALESCE(ATIVO, 'S') = 'S' ORDER BY NOME"));
+    while (p.next()) cbPlanoConta->addItem(p.value(1).toString().trimmed(), p.value(0).toInt());
+    cbCentroCusto->clear();
+    cbCentroCusto->addItem(QString(), 0);
+    QSqlQuery c = dmSYS->Executa(QStringLiteral("SELECT CODCENTROCUSTO, NOME FROM GER_CENTROCUSTO WHERE NIVEL = 'A' AND COALESCE(ATIVO, 'S') = 'S' "
+                                                "ORDER BY NOME"));
+    while (c.next()) cbCentroCusto->addItem(c.value(1).toString().trimmed(), c.value(0).toInt());
+    cbCentroCusto->setCurrentIndex(std::max(0, cbCentroCusto->findData(PegaParametroInteiro(QStringLiteral("CO_CC_PARAO")))));
+    cbCaixaPagamento->setCurrentIndex(0);
+    eDescricaoPagamento->clear();
+    cbMotivo->setCurrentIndex(0);
+    eDtPagamento->setDate(DataServidor());
+    abrePainel(pnPagamento);
+}
+
+void TformCaixaMovimento::confirmaPagamento()
+{
+    if (dataFutura(eDtPagamento->date())) return;
+    Agrupamento a;
+    a.regra = QStringLiteral("PAGAR");
+    a.codCaixa = cbCaixaPagamento->currentData().toInt();
+    a.data = eDtPagamento->date();
+    a.descricao = eDescricaoPagamento->text().trimmed();
+    a.pagamento = cbMotivo->currentIndex() == 0;
+    a.codPlanoConta = cbPlanoConta->currentData().toInt();
+    a.codCentroCusto = cbCentroCusto->currentData().toInt();
+    a.idFuncionario = IdFuncionario;
+    try {
+        GeraAgrupamento(a, Selecionados());
+    } catch (const RecusaCaixa& r) {
+        mostra(r);
+        (a.codCaixa > 0 ? static_cast<QWidget*>(eDescricaoPagamento) : cbCaixaPagamento)->setFocus();
+        return;
+    }
+    fechaPaineis();
+    filtra();
+}
+
+void TformCaixaMovimento::historico()
+{
+    if (!direito(btnHistorico) || !valida(QStringLiteral("HISTORICO"))) return;
+    const LinhaLivro l = linhaAtual();
+    if (l.operacao == OperacaoCaixa::Agrupamento8) {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT COUNT(*) FROM CXA_CAIXADUPDESC WHERE ID_CAIXAMOVIMENTO = ?"), {l.id});
+        if (q.next() && q.value(0).toInt() > 0) {
+            TformCaixaDescontoDup janela(this);
+            janela.IdMovimento = l.id;
+            janela.CodCaixa = l.codCaixa;
+            janela.DataLote = l.dtMovimento;
+            janela.EdicaoLote = false;
+            Dialogos::Modal(janela);
+            return;
+        }
+    }
+    const bool grupo = l.operacao == 7 || l.operacao == 8
+                       || ((l.operacao == 4 || l.operacao == 5 || l.operacao == 6) && l.especie == QLatin1String("CHEQUE"));
+    if (!grupo) {
+        Dialogos::Mensagem(QStringLiteral("Este lançamento não agrupa outros lançamentos."));
+        return;
+    }
+    TformChequeVinculado janela(this);
+    janela.IdGrupo = l.id;
+    Dialogos::Modal(janela);
+    if (janela.Alterou) filtra(l.id);
+}
+
+void TformCaixaMovimento::saldo()
+{
+    if (!direito(btnSaldo)) return;
+    TformCaixaSaldo janela(this);
+    janela.CodCaixa = contaAtual().codigo;
+    Dialogos::Modal(janela);
+}
+
+// --- from the main menu ------------------------------------------------------------------------
+
+void TformCaixaMovimento::Abre(QWidget* dono, bool inativos)
+{
+    // The menu asked its password: the employee who typed it filters the accounts.
+    const int funcionario = sessao().TagFuncionario;
+    if (funcionario == 0) return;
+    if (funcionario == UsuarioMestre) {
+        Dialogos::MostraAviso(QStringLiteral("O menu \"Movimento de Caixa\" tem que estar configurado\npara \"Pedir Senha\", para que as contas/caixas "
+                                             "sejam filtradas\nde acordo com o funcionário!"));
+        return;
+    }
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT COUNT(*) FROM VW_CONTACAIXA WHERE ATIVO = ? AND ID_FUNCIONARIO = ? AND ACESSOMOVCAIXA = 'S'"),
+                                 {inativos ? QStringLiteral("N") : QStringLiteral("S"), funcionario});
+    if (!q.next() || q.value(0).toInt() == 0) {
+        Dialogos::MostraAviso(QStringLiteral("Não há nenhuma Conta/Caixa liberada para esta Senha de Usuário!"));
+        return;
+    }
+    TformCaixaMovimento janela(dono);
+    janela.IdFuncionario = funcionario;
+    janela.Inativos = inativos;
+    Dialogos::Modal(janela);
+}
+
+namespace {
+
+const bool menus = [] {
+    MenuPrincipal::Registra({{QStringLiteral("&Caixa"), QStringLiteral("Movimento de Caixa")}, QStringLiteral("Caixa"), QStringLiteral("Movimento de Caixa"),
+                             [] { ExecutaAcao([] { TformCaixaMovimento::Abre(formPrincipal, false); }); }, {}, {},
+                             QStringLiteral("actMovimentoCaixaExecute")});
+    MenuPrincipal::Registra({{QStringLiteral("&Caixa"), QStringLiteral("Movimento de Caixa (Inativos)")}, QStringLiteral("Caixa"),
+                             QStringLiteral("Movimento de Caixa (Inativos)"),
+                             [] { ExecutaAcao([] { TformCaixaMovimento::Abre(formPrincipal, true); }); }, {}, {},
+                             QStringLiteral("actMovimentoCaixaInativoExecute")});
+    MenuPrincipal::Registra({{QStringLiteral("&Caixa"), QStringLiteral("Saldo Caixa")}, QStringLiteral("Caixa"), QStringLiteral("Saldo Caixa"),
+                             [] {
+                                 TformCaixaSaldo janela(formPrincipal);
+                                 Dialogos::Modal(janela);
+                             },
+                             {}, {}, QStringLiteral("actSaldoCaixaExecute")});
+    return true;
+}();
+
+} // namespace

@@ -1,0 +1,100 @@
+#pragma once
+// "Movimento do Caixa": the book of one cash or bank account. Lists its movements for a period,
+// filtered by direction and state, with the balance before and at the end of the period and the
+// total of the selected rows; from it movements are typed, deleted, accepted and compensated, and
+// received cheques are deposited, discounted or passed on as payment. The rules live in
+// LivroCaixa; the window asks its questions and shows the refusals.
+
+#include "finance/LivroCaixa.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTableWidget;
+
+class TformCaixaMovimento : public QDialog {
+    Q_OBJECT
+public:
+    explicit TformCaixaMovimento(QWidget* owner = nullptr);
+    ~TformCaixaMovimento() override;
+
+    // From the main menu: asks the menu's password, then opens the book on the accounts released
+    // to the employee who typed it (the inactive ones with `inativos`).
+    static void Abre(QWidget* dono, bool inativos);
+
+    int IdFuncionario = 0;
+    bool Inativos = false;
+
+    // What a window test reads.
+    QList<int> Selecionados() const;
+
+    QComboBox* dblkcbCaixa;
+    QLabel* lTipoData;
+    QDateEdit *eDtIni, *eDtFim;
+    QCheckBox *chkEntrada, *chkSaida, *chkCompensado, *chkNaoCompensado, *chkEstorno, *chkTransferido, *chkPendente, *chkRejeitado;
+    QPushButton *btnFiltrar, *btnNovo, *btnExcluir, *btnStatus, *btnDepositar, *btnDescontar, *btnPagar, *btnHistorico, *btnSaldo,
+        *btnAtualizar, *btnFechar;
+    QTableWidget* dbgMovimento;
+    QLabel *lCliFor, *lCaixaOrigemDestino, *lRotuloOrigemDestino, *lSaldoAnterior, *lSaldoAtual;
+    QLineEdit *eTotalSelecionado, *eQtdeSelecionado;
+    QMenu* pmStatus;
+    // Panels over the book.
+    QGroupBox *pnCompensacao, *pnDeposito, *pnPagamento, *pnDesconto;
+    QDateEdit *eDtCompensacao, *eDtDeposito, *eDtPagamento, *eDtDesconto;
+    QLineEdit *eHistoricoCompensacao, *eDescricaoPagamento;
+    QComboBox *cbCaixaDeposito, *cbCaixaPagamento, *cbCaixaDesconto, *cbMotivo, *cbPlanoConta, *cbCentroCusto;
+    QCheckBox* chkSeparar;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    struct Conta {
+        int codigo = 0, tipo = 0;
+        QString nome, dataPadrao;
+        int diasAnterior = 999, diasPosterior = 999;
+    };
+    void prepara();
+    void carregaContas();
+    Conta contaAtual() const;
+    void escolheConta();
+    void filtra(int manter = 0);
+    void atualizaSelecao();
+    LinhaLivro linhaAtual() const;
+    QList<LinhaLivro> linhasSelecionadas() const;
+    int selecionados() const;
+    bool direito(QPushButton* b) const;
+    bool valida(const QString& regra);
+    void abrePainel(QGroupBox* p);
+    void fechaPaineis();
+    void preencheContas(QComboBox* cb) const;
+
+    void novo();
+    void exclui();
+    void status(const QPoint& onde);
+    void compensa();
+    void confirmaCompensacao();
+    void descompensa(const QString& letra);
+    void deposita();
+    void confirmaDeposito();
+    void descontaCheques();
+    void confirmaDesconto();
+    void paga();
+    void confirmaPagamento();
+    void historico();
+    void saldo();
+
+    bool m_preparada = false;
+    bool m_modoGrupo = false;
+    QList<Conta> m_contas;
+    QList<int> m_ids;     // the grid's rows' movements
+    QList<Currency> m_valores;
+};

@@ -1,0 +1,174 @@
+#include "finance/LivroCaixa.h"
+#include "tests/finance/dados/AmbienteFinanceiro.h"
+#include "tests/support/Tela.h"
+
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+// The cash book as the cashier meets it: opened from the main menu with her password, on the
+// accounts released to her.
+
+namespace {
+
+struct Operadora {
+    AmbienteFinanceiro a;
+    int caixaA = 0, bancoB = 0, lucia = 0, cli = 0;
+    QDate hoje;
+    explicit Operadora(bool pedeSenha = true)
+    {
+        hoje = DataServidor();
+        cli = a.cliente(QStringLiteral("ANA"));
+        caixaA = a.caixa(QStringLiteral("CAIXA A"));
+        bancoB = a.caixa(QStringLiteral("BANCO B"), 2);
+        a.criaPerfil(1, QStringLiteral("CAIXA"));
+        lucia = a.criaUsuario(QStringLiteral("LUCIA"), QStringLiteral("4321"), 1);
+        sessao().CodPerfil = 1;
+        sessao().IdUsuario = lucia;
+        if (pedeSenha) a.defineDireito(1, QStringLiteral("formPrincipal"), QStringLiteral("Caixa"), QStringLiteral("Movimento de Caixa"), 2);
+        for (int c : {caixaA, bancoB}) a.executa(QStringLiteral("INSERT INTO CXA_CAIXA_FUNC (CODCAIXA, ID_FUNCIONARIO) VALUES (?, ?)"), {c, lucia});
+        a.parametro(QStringLiteral("CX_FORMA_CHEQUE"), QStringLiteral("2"));
+        a.parametro(QStringLiteral("VE_FORMA_DINHEIRO"), QStringLiteral("1"));
+    }
+    ~Operadora() { sessao() = Sessao(); }
+    int chequeRecebido(const QString& valorTexto, const QString& numero)
+    {
+        const int ch = a.cheque(cli, numero, valorTexto);
+        const int id = a.sys.NovoCodigo(QStringLiteral("ID_CAIXAMOVIMENTO"));
+        a.executa(QStringLiteral("INSERT INTO CXA_CAIXAMOVIMENTO (ID_CAIXAMOVIMENTO, CODCAIXA, ID_CHEQUE, CODFORMAPAGAMENTO, DTMOVIMENTO, TIPO, "
+                                 "STATUS, VALOR, HISTORICO, TIPOOPERACAO) VALUES (?, ?, ?, 2, ?, 'E', 'N', ?, 'RECEBIMENTO COM CHEQUE', 0)"),
+                  {id, caixaA, ch, hoje, valorTexto});
+        return id;
+    }
+    // Opens the book from the menu, the password typed, and runs `passos` in it.
+    void livro(std::function<void(Tela&)> passos)
+    {
+        PrincipalTeste p(a);
+        a.dialogos.digita(QStringLiteral("4321"));
+        a.dialogos.naJanela(Tela::roteiro(std::move(passos)));
+        p.menu({QStringLiteral("Caixa"), QStringLiteral("Movimento de Caixa")});
+    }
+};
+
+// Selects rows of the book by clicking them (a click toggles a row).
+void seleciona(Tela& t, const QList<int>& linhas)
+{
+    for (int l : linhas) t.clicaCelula(QStringLiteral("dbgMovimento"), l, QStringLiteral("Descrição do Lançamento"));
+}
+
+} // namespace
+
+TEST(JanelaLivroCaixa, MenuSemContaLiberadaOuSemSenha)
+{
+    Operadora o;
+    o.a.executa(QStringLiteral("DELETE FROM CXA_CAIXA_FUNC"));
+    {
+        PrincipalTeste p(o.a);
+        o.a.dialogos.digita(QStringLiteral("4321"));
+        p.menu({QStringLiteral("Caixa"), QStringLiteral("Movimento de Caixa")});
+    }
+    EXPECT_EQ(o.a.dialogos.textos().last(), QStringLiteral("Não há nenhuma Conta/Caixa liberada para esta Senha de Usuário!"));
+    EXPECT_TRUE(o.a.dialogos.janelas().isEmpty());
+}
+
+TEST(JanelaLivroCaixa, MenuSemPedirSenha)
+{
+    // A menu that asks no password cannot tell whose accounts to show.
+    Operadora o(false);
+    {
+        PrincipalTeste p(o.a);
+        p.menu({QStringLiteral("Caixa"), QStringLiteral("Movimento de Caixa")});
+    }
+    EXPECT_EQ(o.a.dialogos.textos(),
+              (QStringList{QStringLiteral("O menu \"Movimento de Caixa\" tem que estar configurado\npara \"Pedir Senha\", para que as contas/caixas "
+                                          "sejam filtradas\nde acordo com o funcionário!")}));
+    EXPECT_TRUE(o.a.dialogos.janelas().isEmpty());
+}
+
+TEST(JanelaLivroCaixa, TransferenciaDepositoCompensacaoParcialEExclusao)
+{
+    Operadora o;
+    o.chequeRecebido(QStringLiteral("100.00"), QStringLiteral("000001"));
+    o.chequeRecebido(QStringLiteral("200.00"), QStringLiteral("000002"));
+    o.chequeRecebido(QStringLiteral("300.00"), QStringLiteral("000003"));
+    o.livro([&](Tela& t) {
+        EXPECT_EQ(t.itens(QStringLiteral("dblkcbCaixa")), (QStringList{QStringLiteral("BANCO B"), QStringLiteral("CAIXA A")}));
+        t.escolhe(QStringLiteral("dblkcbCaixa"), QStringLiteral("CAIXA A"));
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgMovimento"), QStringLiteral("Valor")), (QStringList{"100,00", "200,00", "300,00"}));
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgMovimento"), QStringLiteral("Forma Pagto")), (QStringList{"CH: 000001", "CH: 000002", "CH: 000003"}));
+
+        // A transfer typed in A: the sequential document is drawn, B receives it.
+        o.a.dialogos.responde(Dialogos::Resposta::Sim);
+        o.a.dialogos.naJanela(Tela::roteiro([](Tela& l) {
+            EXPECT_TRUE(l.texto(QStringLiteral("eDocumento")).endsWith(QStringLiteral("-CX")));
+            EXPECT_EQ(l.texto(QStringLiteral("cbOrigem")), QStringLiteral("CAIXA A"));
+            l.escolhe(QStringLiteral("cbTipo"), QStringLiteral("Transferência"));
+            EXPECT_FALSE(l.habilitado(QStringLiteral("cbPlanoConta")));
+            EXPECT_EQ(l.itens(QStringLiteral("cbForma")), (QStringList{QString(), QStringLiteral("DINHEIRO")}));
+            l.escolhe(QStringLiteral("cbForma"), QStringLiteral("DINHEIRO"));
+            l.digita(QStringLiteral("eHistorico"), QStringLiteral("sangria"));
+            l.digita(QStringLiteral("eValor"), QStringLiteral("1250,40"));
+            // Without a destination nothing is written.
+            l.clica(QStringLiteral("Salvar"));
+            l.escolhe(QStringLiteral("cbDestino"), QStringLiteral("BANCO B"));
+            l.clica(QStringLiteral("Salvar"));
+        }));
+        t.clica(QStringLiteral("btnNovo"));
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgMovimento"), QStringLiteral("Valor")), (QStringList{"100,00", "200,00", "300,00", "-1250,40"}));
+        EXPECT_EQ(t.celula(QStringLiteral("dbgMovimento"), 3, QStringLiteral("Descrição do Lançamento")), QStringLiteral("SANGRIA"));
+
+        // Three cheques selected: the total shows; deposited into B in two bands.
+        seleciona(t, {0, 1, 2});
+        EXPECT_EQ(t.texto(QStringLiteral("eTotalSelecionado")), QStringLiteral("R$ 600,00"));
+        EXPECT_EQ(t.texto(QStringLiteral("eQtdeSelecionado")), QStringLiteral("3"));
+        t.clica(QStringLiteral("btnDepositar"));
+        EXPECT_TRUE(t.visivel(QStringLiteral("pnDeposito")));
+        EXPECT_FALSE(t.habilitado(QStringLiteral("dbgMovimento")));
+        t.clica(QStringLiteral("btnConfirmarDeposito"));   // no account yet
+        t.escolhe(QStringLiteral("cbCaixaDeposito"), QStringLiteral("BANCO B"));
+        t.clica(QStringLiteral("btnConfirmarDeposito"));
+        EXPECT_FALSE(t.visivel(QStringLiteral("pnDeposito")));
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgMovimento"), QStringLiteral("Valor")), QStringList{"-1250,40"});
+
+        // In B: the transfer's entry and the deposit of 600,00.
+        t.escolhe(QStringLiteral("dblkcbCaixa"), QStringLiteral("BANCO B"));
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgMovimento"), QStringLiteral("Valor")), (QStringList{"1250,40", "600,00"}));
+        EXPECT_EQ(t.celula(QStringLiteral("dbgMovimento"), 1, QStringLiteral("Status")), QStringLiteral("NAO COMPENSADO"));
+
+        // The deposit's cheques: the 300,00 compensated alone moves to a new group.
+        t.clicaCelula(QStringLiteral("dbgMovimento"), 1, QStringLiteral("Descrição do Lançamento"));
+        o.a.dialogos.naJanela(Tela::roteiro([](Tela& v) {
+            EXPECT_EQ(v.coluna(QStringLiteral("dbgVinculados"), QStringLiteral("Valor")), (QStringList{"100,00", "200,00", "300,00"}));
+            v.clicaCelula(QStringLiteral("dbgVinculados"), 2, QStringLiteral("Valor"));
+            EXPECT_EQ(v.texto(QStringLiteral("eValorNaoSelecionados")), QStringLiteral("300,00"));
+            v.clica(QStringLiteral("btnCompensar"));
+            v.clica(QStringLiteral("btnConfirmar"));
+        }));
+        t.clica(QStringLiteral("btnHistorico"));
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgMovimento"), QStringLiteral("Valor")), (QStringList{"1250,40", "300,00", "300,00"}));
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgMovimento"), QStringLiteral("Status")),
+                  (QStringList{"COMPENSADO", "NAO COMPENSADO", "COMPENSADO"}));
+
+        // Deleting the open deposit releases its two cheques back into A.
+        t.clicaCelula(QStringLiteral("dbgMovimento"), 1, QStringLiteral("Descrição do Lançamento"));
+        o.a.dialogos.responde(Dialogos::Resposta::Sim);
+        t.clica(QStringLiteral("btnExcluir"));
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgMovimento"), QStringLiteral("Valor")), (QStringList{"1250,40", "300,00"}));
+        t.escolhe(QStringLiteral("dblkcbCaixa"), QStringLiteral("CAIXA A"));
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgMovimento"), QStringLiteral("Valor")), (QStringList{"100,00", "200,00", "-1250,40"}));
+
+        // The balances of A from the book: money and cheques apart.
+        o.a.dialogos.naJanela(Tela::roteiro([](Tela& s) {
+            EXPECT_EQ(s.coluna(QStringLiteral("dbgSaldo"), QStringLiteral("Forma de Pagamento")), (QStringList{"CHEQUE", "DINHEIRO"}));
+            EXPECT_EQ(s.texto(QStringLiteral("eNaoCompensadoCaixa")), QStringLiteral("R$ 300,00"));
+            EXPECT_EQ(s.texto(QStringLiteral("eSaldoCaixa")), QStringLiteral("R$ -950,40"));
+            EXPECT_FALSE(s.visivel(QStringLiteral("pnTotalGeral")));
+            s.clica(QStringLiteral("btnFechar"));
+        }));
+        t.clica(QStringLiteral("btnSaldo"));
+        t.clica(QStringLiteral("btnFechar"));
+    });
+    EXPECT_TRUE(o.a.dialogos.textos().contains(QStringLiteral("Todos os campos desta janela são obrigatórios!")));
+    EXPECT_TRUE(o.a.dialogos.textos().contains(QStringLiteral("Informe a Conta/Caixa para Depósito!")));
+    EXPECT_EQ(o.a.dialogos.janelas(),
+              (QStringList{"formCaixaMovimento", "formCaixaLancamento", "formChequeVinculado", "formCaixaSaldo"}));
+}

@@ -764,14 +764,16 @@ ContaDesfazer leContaDesfazer(int id)
     return c;
 }
 
-bool estornaEExcluiCheque(int idCheque, Currency valor)
+} // namespace
+
+bool EstornaEExcluiCheque(int idCheque, Currency valor)
 {
+    Transacao t(dmSYS->SQLConn);
     if (!EstornaMovimentoCaixa(idCheque, QStringLiteral("EXCLUSÃO"), valor, true)) return false;
     dmSYS->ExcluirTupla(idCheque, 0, QStringLiteral("CHE"));
+    t.commit();
     return true;
 }
-
-} // namespace
 
 QList<int> DesfazBaixas(const QList<int>& idsConta, int chequeMultiplo, int idFuncionario)
 {
@@ -810,7 +812,7 @@ QList<int> DesfazBaixas(const QList<int>& idsConta, int chequeMultiplo, int idFu
         bool ok = true;
         if (c.idCheque > 0) {
             QuitaContasCheque(0, c.id, false, QDate());
-            if (chequeMultiplo == 0) ok = estornaEExcluiCheque(c.idCheque, c.pago);
+            if (chequeMultiplo == 0) ok = EstornaEExcluiCheque(c.idCheque, c.pago);
             if (ok) dmSYS->Executa(QStringLiteral("DELETE FROM CNT_CONTACHEQUE WHERE ID_CONTA = ?"), {c.id});
         } else {
             ok = DesquitaConta(c.id);
@@ -840,7 +842,7 @@ QList<int> DesfazBaixas(const QList<int>& idsConta, int chequeMultiplo, int idFu
         QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT VALOR FROM CNT_CHEQUE WHERE ID_CHEQUE = ?"), {chequeMultiplo});
         if (q.next()) {
             Transacao t(dmSYS->SQLConn);
-            if (estornaEExcluiCheque(chequeMultiplo, moeda(q.value(0)))) t.commit();
+            if (EstornaEExcluiCheque(chequeMultiplo, moeda(q.value(0)))) t.commit();
         }
     }
     return reabertas;

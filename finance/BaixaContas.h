@@ -197,6 +197,10 @@ void AjustaClassificacaoContas();
 // False (nothing changed) when the movement could not be reversed.
 bool DesquitaConta(int idConta);
 
+// Deletes a cheque (STATUS "E" with its audit row) after reversing its live cash movement, in one
+// transaction; false, with nothing changed, when the movement could not be reversed.
+bool EstornaEExcluiCheque(int idCheque, Currency valor);
+
 // The duplicates (DUPLICATA) of the instalments whose linked cheque was already compensated.
 QStringList ContasChequeCompensado(const QList<int>& idsConta);
 // The instalments a cheque paid.

@@ -43,7 +43,7 @@ const QList<Cadastro>& cadastros()
         {"FluxodeCaixa1Click", "Classificação Fluxo Caixa", "Classificação Fluxo Caixa", [] { return dmCNT->cdsFluxoCaixa; }},
         {"actCadGrupoDREExecute", "Grupos do DRE", "Grupos do DRE", [] { return dmGER->cdsGrupoDRE; }},
         {"actCadFeriadoExecute", "Feriados", "Cadastro de Feriados", [] { return dmGER->cdsFeriado; }},
-        {"actCadCaixaExecute", "Conta\\Caixa", "Cadastro de Conta\\Caixa", [] { return dmCXA->cdsCaixa; }, "Caixa"},
+        {"actCadCaixaExecute", "Conta\\Caixa", "Cadastro de Conta\\Caixa", [] { return dmCXA->cdsBuscaCaixa; }, "Caixa"},
     };
     return c;
 }
@@ -88,10 +88,11 @@ const QHash<QString, Rotulos>& rotulos()
           {"FORMULA", "Fórmula (Identificador)", false}}},
         {QStringLiteral("cdsFeriado"), {{"FERIADO", "Dia/Mês (ddmm)", true}, {"NOME", "Feriado", false}}},
         {QStringLiteral("cdsCondForma"), {{"ESPECIE", "Espécie", false}, {"TAXA", "Taxa", true}}},
-        {QStringLiteral("cdsCaixa"),
-         {{"NOME", "Conta/Caixa", false}, {"CODTIPOCAIXA", "Tipo (1 Caixa, 2 Banco, 3 Cartão...)", true}, {"DATAPADRAO", "Dt.Padrão (M/V)", true},
-          {"AGENCIA", "Agência", false}, {"CONTACORRENTE", "C.Corrente", false}, {"DIASANTERIOR", "Dias Ant.", false},
-          {"DIASPOSTERIOR", "Dias Post.", false}, {"ATIVO", "Ativo?", true}, {"MOVIMENTOFINANCEIRO", "Mov.Financeiro?", true}}},
+        {QStringLiteral("cdsBuscaCaixa"),
+         {{"NOME", "Conta/Caixa", false}, {"TIPOCAIXA", "Tipo", false}, {"TIPODATA", "Dt.Padrão", false}, {"DIASANTERIOR", "DIAS ANT.", false},
+          {"DIASPOSTERIOR", "DIAS POST.", false}, {"MOVIMENTOFINANCEIRO", "Mov.Fin.?", false}, {"ATIVO", "ATIVO?", false},
+          {"AGENCIA", "Agência", false}, {"CONTACORRENTE", "C.Corrente", false}, {"NOMEBANCO", "NOME BANCO", false},
+          {"NUMEROBANCO", "Nº Bco", false}, {"NOMECLIFOR", "Vinculado ao Cliente/Fornecedor", false}}},
     };
     return r;
 }
@@ -99,6 +100,16 @@ const QHash<QString, Rotulos>& rotulos()
 // Opens a register in the grid with its titles (set on the open dataset, which the grid then
 // keeps open); closes it again when it was closed.
 } // namespace
+
+void RotulaColunas(DataSet* ds)
+{
+    for (const auto& [campo, rotulo, mostra] : rotulos().value(ds->objectName())) {
+        Campo* c = ds->FindField(QLatin1String(campo));
+        if (!c) continue;
+        c->setDisplayLabel(QString::fromUtf8(rotulo));
+        if (mostra) c->Tag = 1;
+    }
+}
 
 int AbreGrade(const QString& legenda, DataSet* ds, bool todos)
 {
@@ -116,12 +127,7 @@ int AbreGrade(const QString& legenda, DataSet* ds, bool todos)
     } refiltra{ds, todos && filtrado};
     const bool fechado = !ds->Active();
     if (fechado) ds->Open();
-    for (const auto& [campo, rotulo, mostra] : rotulos().value(ds->objectName())) {
-        Campo* c = ds->FindField(QLatin1String(campo));
-        if (!c) continue;
-        c->setDisplayLabel(QString::fromUtf8(rotulo));
-        if (mostra) c->Tag = 1;
-    }
+    RotulaColunas(ds);
     const int r = AbreCadGrid(legenda, ds);
     if (fechado && ds->Active() && !ds->emEdicao()) ds->Close();
     return r;

@@ -21,6 +21,8 @@ int EscolheCodigo(const QString& acao, const QString& chave);
 // Opens a register of the money side in the generic grid with its column titles; `todos` shows
 // the rows the dataset's filter hides, and the filter is put back afterwards.
 int AbreGrade(const QString& legenda, DataSet* ds, bool todos = false);
+// The column titles of a register's open dataset (again after it was reopened).
+void RotulaColunas(DataSet* ds);
 // The payment condition register (after its right).
 void AbreCondicaoPagamento();
 

@@ -262,6 +262,8 @@ const std::vector<Parametro> Contas = {
     {"CO_CC_PARAO", 0, "Centro de custo padrão das contas", ""},
     {"CO_CHECAR_DTEMISSAO", 0, "Recusar data de emissão posterior à data do servidor", Nao},
     {"CO_CHECAR_DTPG", 0, "Confirmar data de pagamento diferente da data atual", Nao},
+    {"CO_CH_CAMPO_BUSCA", 0, "Campo de busca inicial do cadastro de cheques", ""},
+    {"CO_CH_CRITERIO_BUSCA", 0, "Critério de busca inicial do cadastro de cheques", ""},
     {"CO_DOC_DESC_DUP", 0, "Tipo de documento para desconto de duplicatas", ""},
     {"CO_CLASSIF_PADRAO", 0, "Classificação padrão das contas", ""},
     {"CO_COMPL_NUMDUP", 0, "Complemento do número da duplicata", ""},

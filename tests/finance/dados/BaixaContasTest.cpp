@@ -771,12 +771,18 @@ TEST(JanelaContaCadastro, BotaoContasDoCadastroDeClientes)
 TEST(CadastroContaCaixa, BancoNovoTemCaixaEIncluiConta)
 {
     AmbienteFinanceiro a(BancoTeste::Modo::Embarcado, BancoTeste::Dados::DiaUm);
-    a.dialogos.naJanela(Tela::roteiro([](Tela& t) {
+    a.dialogos.naJanela(Tela::roteiro([&a](Tela& t) {
         EXPECT_EQ(t.janela()->windowTitle(), QStringLiteral("Cadastro de Conta\\Caixa"));
         EXPECT_EQ(t.coluna("dbgCadastro", "Conta/Caixa"), QStringList{QStringLiteral("CAIXA")});
+        // "Incluir" opens the account's own window.
+        a.dialogos.naJanela(Tela::roteiro([](Tela& conta) {
+            EXPECT_EQ(conta.texto("cbTipo"), QStringLiteral("CAIXA"));
+            EXPECT_EQ(conta.texto("eAtivo"), QStringLiteral("S"));
+            conta.digita("eNome", QStringLiteral("banco do brasil"));
+            conta.clica("Salvar");
+        }));
         t.clica("btnIncluir");
-        t.digitaNaCelula("dbgCadastro", "Conta/Caixa", QStringLiteral("BANCO DO BRASIL"));
-        t.clica("btnGravar");
+        EXPECT_EQ(t.coluna("dbgCadastro", "Conta/Caixa"), (QStringList{QStringLiteral("BANCO DO BRASIL"), QStringLiteral("CAIXA")}));
         t.tecla(Qt::Key_Escape);
     }));
     EXPECT_TRUE(CadastrosFinanceiros::Abre(QStringLiteral("actCadCaixaExecute")));

@@ -1,0 +1,146 @@
+#include "finance/CadastroCheques.h"
+
+#include "framework/dmSYS.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+const QString Base = QStringLiteral("SELECT ID_CHEQUE, CODBANCO, BANCO, ID_CLIFOR, NOME, AGENCIA, TIPO, NUMERO, EMITENTE, VALOR, DTEMISSAO, "
+                                    "DTVENCIMENTO, DTBAIXA, DTCOMPENSADO, DEVOLVIDO, HISTORICO, OBSERVACAO, SITUACAO FROM VW_CHEQUES "
+                                    "WHERE TIPO = ?");
+const QString Ordem = QStringLiteral(" ORDER BY DTVENCIMENTO, NOME");
+
+// A LIKE pattern with the typed text taken literally.
+QString literal(const QString& t)
+{
+    QString r = t;
+    r.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('%'), QStringLiteral("\\%")).replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    return r;
+}
+
+QVariant nulo(const QDate& d) { return d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate)); }
+
+} // namespace
+
+ConsultaCheques FiltroSituacaoCheques(const QString& tipo, int situacao, const QDate& inicio, const QDate& fim)
+{
+    static const char* condicoes[] = {" AND DTBAIXA IS NULL AND DTCOMPENSADO IS NULL", " AND DTCOMPENSADO IS NOT NULL", " AND DTBAIXA IS NOT NULL",
+                                      " AND DEVOLVIDO = 1", ""};
+    ConsultaCheques c{Base, {tipo}};
+    if (situacao >= 0 && situacao <= 4) c.sql += QString::fromLatin1(condicoes[situacao]);
+    if (inicio.isValid()) {
+        c.sql += QStringLiteral(" AND DTEMISSAO BETWEEN ? AND ?");
+        c.valores << inicio << (fim.isValid() ? fim : inicio);
+    }
+    c.sql += Ordem;
+    return c;
+}
+
+const QList<std::pair<QString, QString>>& CamposBuscaCheque()
+{
+    static const QList<std::pair<QString, QString>> c = [] {
+        QList<std::pair<QString, QString>> l{{QStringLiteral("BCO"), QStringLiteral("BANCO")},       {QStringLiteral("NOME"), QStringLiteral("NOME")},
+                                             {QStringLiteral("AGÊNCIA"), QStringLiteral("AGENCIA")}, {QStringLiteral("NÚMERO"), QStringLiteral("NUMERO")},
+                                             {QStringLiteral("EMITENTE"), QStringLiteral("EMITENTE")}, {QStringLiteral("VALOR"), QStringLiteral("VALOR")},
+                                             {QStringLiteral("EMISSÃO"), QStringLiteral("DTEMISSAO")}, {QStringLiteral("VENC."), QStringLiteral("DTVENCIMENTO")},
+                                             {QStringLiteral("SITUAÇÃO"), QStringLiteral("SITUACAO")}, {QStringLiteral("ID CHQ"), QStringLiteral("ID_CHEQUE")}};
+        std::sort(l.begin(), l.end());
+        return l;
+    }();
+    return c;
+}
+
+const QStringList& CriteriosBuscaCheque()
+{
+    static const QStringList c{QStringLiteral("COMECE"), QStringLiteral("CONTENHA"), QStringLiteral("IGUAL"), QStringLiteral("QUALQUER TERMO"),
+                               QStringLiteral("TODOS OS TERMOS")};
+    return c;
+}
+
+ConsultaCheques FiltroTextoCheques(const QString& tipo, const QString& campo, const QString& criterio, const QString& texto)
+{
+    QString coluna;
+    for (const auto& [titulo, col] : CamposBuscaCheque())
+        if (titulo == campo) coluna = col;
+    QString t = texto.trimmed();
+    if (coluna.isEmpty() || t.isEmpty()) return {};
+    // Values as the database writes them: "1.234,5" is 1234.5; dates typed as dd/mm/yyyy.
+    if (coluna == QLatin1String("VALOR")) t = t.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
+    const bool data = coluna.startsWith(QLatin1String("DT"));
+    if (data) {
+        const QDate d = QDate::fromString(t, QStringLiteral("dd/MM/yyyy"));
+        if (d.isValid()) t = d.toString(Qt::ISODate);
+    }
+    const bool texto_ = coluna != QLatin1String("VALOR") && coluna != QLatin1String("ID_CHEQUE") && !data;
+    const QString comoTexto = texto_ ? coluna : QStringLiteral("CAST(%1 AS VARCHAR(30))").arg(coluna);
+    ConsultaCheques c{Base + QStringLiteral(" AND "), {tipo}};
+    const QString semelhante = comoTexto + QStringLiteral(" LIKE ? ESCAPE '\\'");
+    if (criterio == QLatin1String("COMECE")) {
+        c.sql += semelhante;
+        c.valores << literal(t) + QLatin1Char('%');
+    } else if (criterio == QLatin1String("CONTENHA")) {
+        c.sql += semelhante;
+        c.valores << QLatin1Char('%') + literal(t) + QLatin1Char('%');
+    } else if (criterio == QLatin1String("IGUAL")) {
+        if (coluna == QLatin1String("ID_CHEQUE")) {
+            bool ok = false;
+            const int id = t.toInt(&ok);
+            c.sql += ok ? QStringLiteral("ID_CHEQUE = ?") : QStringLiteral("1 = 0");
+            if (ok) c.valores << id;
+        } else {
+            c.sql += comoTexto + QStringLiteral(" = ?");
+            c.valores << t;
+        }
+    } else {
+        const QStringList palavras = t.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        QStringList termos;
+        for (const QString& w : palavras) {
+            termos << semelhante;
+            c.valores << QLatin1Char('%') + literal(w) + QLatin1Char('%');
+        }
+        c.sql += QStringLiteral(" (") + termos.join(criterio == QLatin1String("TODOS OS TERMOS") ? QStringLiteral(" AND ") : QStringLiteral(" OR "))
+                 + QStringLiteral(")");
+    }
+    c.sql += Ordem;
+    return c;
+}
+
+DadosCheque LeCheque(int idCheque)
+{
+    DadosCheque c;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CH.ID_CHEQUE, CH.CODBANCO, CH.ID_CLIFOR, CH.TIPO, CH.AGENCIA, CH.NUMERO, CH.EMITENTE, "
+                                                "CH.HISTORICO, CH.OBSERVACAO, CF.NOME, CH.VALOR, CH.DTEMISSAO, CH.DTVENCIMENTO, CH.DTBAIXA, "
+                                                "CH.DTCOMPENSADO, CH.DEVOLVIDO FROM CNT_CHEQUE CH LEFT JOIN CLF_CLIFOR CF ON CF.ID_CLIFOR = CH.ID_CLIFOR "
+                                                "WHERE CH.ID_CHEQUE = ?"),
+                                 {idCheque});
+    if (!q.next()) return c;
+    c.id = q.value(0).toInt();
+    c.codBanco = q.value(1).toInt();
+    c.idCliFor = q.value(2).toInt();
+    c.tipo = q.value(3).toString().trimmed();
+    c.agencia = q.value(4).toString().trimmed();
+    c.numero = q.value(5).toString().trimmed();
+    c.emitente = q.value(6).toString().trimmed();
+    c.historico = q.value(7).toString().trimmed();
+    c.observacao = q.value(8).toString().trimmed();
+    c.nomeCliFor = q.value(9).toString().trimmed();
+    c.valor = Currency::deTextoOuZero(q.value(10).toString());
+    c.emissao = q.value(11).toDate();
+    c.vencimento = q.value(12).toDate();
+    c.baixa = q.value(13).toDate();
+    c.compensado = q.value(14).toDate();
+    c.devolvido = q.value(15).toInt() == 1;
+    return c;
+}
+
+void GravaCheque(const DadosCheque& c)
+{
+    auto inteiro = [](int v) { return v > 0 ? QVariant(v) : QVariant(QMetaType(QMetaType::Int)); };
+    auto texto = [](const QString& s, int n) { return s.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s.left(n)); };
+    dmSYS->Executa(QStringLiteral("UPDATE CNT_CHEQUE SET CODBANCO = ?, ID_CLIFOR = ?, AGENCIA = ?, NUMERO = ?, EMITENTE = ?, HISTORICO = ?, "
+                                  "OBSERVACAO = ?, DTEMISSAO = ?, DTVENCIMENTO = ?, DTBAIXA = ?, DTCOMPENSADO = ?, DEVOLVIDO = ? WHERE ID_CHEQUE = ?"),
+                   {inteiro(c.codBanco), inteiro(c.idCliFor), texto(c.agencia, 20), texto(c.numero, 6), texto(c.emitente, 50),
+                    texto(c.historico, 50), texto(c.observacao, 50), nulo(c.emissao), nulo(c.vencimento), nulo(c.baixa), nulo(c.compensado),
+                    c.devolvido ? 1 : 0, c.id});
+}

@@ -1,9 +1,11 @@
 // Every register of both SPED layouts against the register and field tables of the official
 // practical guides (EFD ICMS/IPI layout 015, EFD-Contribuições layout 006), kept as data beside this
 // test in leiautes/ (the register lists) and shipped with the writers in fiscal/files/sped/dados/ (the
-// field tables the writers check their values against). One file per layout is written holding every register once, each field filled
-// with a value that shows its decimals; each line is then checked against the guide's table: field
-// count, and for every numeric field its decimals (or, for integers, no decimals and the fixed width).
+// field tables the writers check their values against). Each register's description in the writer is
+// checked against the guide's table (field count in the file's version, decimals of every number);
+// then one file per layout is written holding every register once, each field filled with a value
+// that shows its decimals, and when the file's own rules let it through each line is checked the same
+// way (and, for integers, no decimals and the fixed width).
 #include "EmpresaPequena.h"
 
 #include <QFile>
@@ -193,6 +195,50 @@ QStringList confere(const QStringList& linhas, const std::vector<RegistroGuia>& 
     return faltas;
 }
 
+// Every register of the guide against the writer's own description of it, register by register,
+// whatever a whole file's rules would say: its fields written in the file's version, period and state
+// (the code included) are as many as the guide's, and each number has the guide's decimals.
+QStringList confereDescricoes(const std::vector<RegistroGuia>& regs, const std::function<BlocoSped&(QChar)>& bloco, Contexto ctx)
+{
+    QStringList faltas;
+    ctx.ini = QDate(2021, 3, 1);
+    ctx.fin = QDate(2021, 3, 31);
+    for (const RegistroGuia& g : regs) {
+        // Block 9 (the file's totals) is written by the component itself, not from a description.
+        if (g.codigo.startsWith(u'9')) continue;
+        const RegistroDef* d = bloco(g.codigo.at(0)).layout().def(g.codigo);
+        if (!d) {
+            faltas << QStringLiteral("%1: registro desconhecido pelo escritor").arg(g.codigo);
+            continue;
+        }
+        if (!d->condicoes.empty() && !todasValem(d->condicoes, ctx)) {
+            faltas << QStringLiteral("%1: fora do leiaute do escritor nesta versão").arg(g.codigo);
+            continue;
+        }
+        std::vector<const ItemLayout*> itens;
+        for (const ItemLayout& it : d->itens)
+            if (it.condicoes.empty() || todasValem(it.condicoes, ctx)) itens.push_back(&it);
+        if (int(itens.size()) + 1 != g.campos) {
+            faltas << QStringLiteral("%1: %2 campos descritos, o guia tem %3").arg(g.codigo).arg(itens.size() + 1).arg(g.campos);
+            continue;
+        }
+        if (!g.campoACampo) continue;
+        for (size_t i = 0; i < itens.size() && i + 1 < g.lista.size(); ++i) {
+            const ItemLayout& it = *itens[i];
+            const CampoGuia& c = g.lista[i + 1];
+            if (c.tipo != u'N' || erroDoGuia(g.codigo, int(i) + 2)) continue;
+            const bool decimal = it.fmt == ItemLayout::Decimal || it.fmt == ItemLayout::Dinheiro;
+            if (c.decimais > 0 && (!decimal || it.decimais != c.decimais))
+                faltas << QStringLiteral("%1 campo %2 (%3): %4 casas decimais descritas, o guia tem %5")
+                              .arg(g.codigo).arg(i + 2, 2, 10, QLatin1Char('0')).arg(c.nome).arg(decimal ? it.decimais : 0).arg(c.decimais);
+            else if (c.decimais < 0 && decimal && it.decimais > 0)
+                faltas << QStringLiteral("%1 campo %2 (%3): número com %4 casas decimais, o guia tem um inteiro")
+                              .arg(g.codigo).arg(i + 2, 2, 10, QLatin1Char('0')).arg(c.nome).arg(it.decimais);
+        }
+    }
+    return faltas;
+}
+
 // Registers of one state only (block B: Federal District; 1960 to 1980: Pernambuco).
 QString estadoDoRegistro(const QString& codigo)
 {
@@ -218,6 +264,11 @@ QStringList geraEConfere(Writer& sped, const QString& prefixo, const QString& uf
                          const std::function<void(Writer&)>& cabecalho)
 {
     const std::vector<RegistroGuia> regs = guia(prefixo);
+    std::vector<RegistroGuia> doEstado;
+    for (const RegistroGuia& g : regs) {
+        const QString estado = estadoDoRegistro(g.codigo);
+        if (!prefixo.startsWith(QLatin1String("efd-icms")) || estado.isEmpty() || estado == uf) doEstado.push_back(g);
+    }
     QTemporaryDir dir;
     QStringList faltas, avisos;
     sped.SetOnError([&](const QString& m) { avisos << m; });
@@ -243,6 +294,7 @@ QStringList geraEConfere(Writer& sped, const QString& prefixo, const QString& uf
             faltas << QStringLiteral("%1: %2").arg(cod, QString::fromUtf8(e.what()));
         }
     }
+    faltas += confereDescricoes(doEstado, bloco, sped.Bloco_0.contexto0000());
     try {
         sped.GeraArquivoTXT();
     } catch (const std::exception& e) {
@@ -256,12 +308,7 @@ QStringList geraEConfere(Writer& sped, const QString& prefixo, const QString& uf
     }
     const QStringList linhas = EmpresaPequena::lerLinhas(dir.filePath(QStringLiteral("sped.txt")));
     EXPECT_EQ(EmpresaPequena::confereEstrutura(linhas), QString());
-    std::vector<RegistroGuia> doArquivo;
-    for (const RegistroGuia& g : regs) {
-        const QString estado = estadoDoRegistro(g.codigo);
-        if (!prefixo.startsWith(QLatin1String("efd-icms")) || estado.isEmpty() || estado == uf) doArquivo.push_back(g);
-    }
-    return faltas + confere(linhas, doArquivo);
+    return faltas + confere(linhas, doEstado);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <algorithm>
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
@@ -304,25 +305,29 @@ void NotaFiscal::lerModelo(const QString& xml)
 
 bool NotaFiscal::LerXML(const QString& xml)
 {
-    // The document itself, without what stood before it in the text (a batch envelope).
-    QString documento = xml;
-    bool autorizado = false;
+    // The document itself, without what stood before it in the text (a batch envelope). A text that
+    // is the document alone (with its UTF-8 declaration) is kept as it stands, without a copy.
+    qsizetype inicio = -1;
+    const QStringView semBrancos = QStringView(xml).trimmed();
     for (const char* raiz : {"nfeProc", "procNFe"}) {
         const QString fecha = QStringLiteral("</%1>").arg(QLatin1String(raiz));
-        const int i = xml.indexOf(QLatin1Char('<') + QLatin1String(raiz));
-        if (i >= 0 && xml.trimmed().endsWith(fecha)) {
-            documento = xml.mid(i);
-            autorizado = true;
+        const qsizetype i = xml.indexOf(QLatin1Char('<') + QLatin1String(raiz));
+        if (i >= 0 && semBrancos.endsWith(fecha)) {
+            inicio = i;
             break;
         }
     }
-    if (!autorizado) {
-        const qsizetype i = InicioNFe(xml);
-        if (i >= 0)
-            documento = xml.mid(i);
-    }
+    if (inicio < 0)
+        inicio = InicioNFe(xml);
+    const QStringView antes = QStringView(xml).left(std::max<qsizetype>(inicio, 0)).trimmed();
+    const bool soDeclaracao = antes.isEmpty()
+        || (antes.startsWith(QLatin1String("<?xml")) && antes.endsWith(QLatin1String("?>")) && antes.indexOf(QLatin1String("?>")) == antes.size() - 2
+            && antes.contains(QLatin1String("encoding=\"UTF-8\""), Qt::CaseInsensitive));
     m_xmlLido.clear();
-    SetXML(documento.trimmed());
+    if (soDeclaracao && !xml.front().isSpace())
+        SetXML(xml);
+    else
+        SetXML((inicio >= 0 ? xml.mid(inicio) : xml).trimmed());
     lerModelo(xml);
     m_xmlLido = XMLOriginal;
     return true;
@@ -421,23 +426,28 @@ NotaFiscal& TNotasFiscais::GetItem(int indice)
 
 bool TNotasFiscais::LoadFromString(const QString& xml, bool gerarXML)
 {
-    QString resto = xml;
-    if (resto.left(50).contains(QLatin1String("encoding=\"UTF-8\""), Qt::CaseInsensitive) && resto.startsWith(QLatin1String("<?xml")))
-        resto = resto.mid(resto.indexOf(QLatin1String("?>")) + 2);
-    while (resto.contains(QLatin1String("</NFe>"))) {
-        int fim;
+    // Pieces are cut by position (the first keeps the text's XML declaration); a text holding one
+    // document is read as it stands, without a copy of a large document.
+    qsizetype de = 0;
+    while (xml.indexOf(QLatin1String("</NFe>"), de) >= 0) {
         QString fecha = QStringLiteral("</nfeProc>");
-        fim = resto.indexOf(fecha);
+        qsizetype fim = xml.indexOf(fecha, de);
         if (fim < 0) {
             fecha = QStringLiteral("</procNFe>");
-            fim = resto.indexOf(fecha);
+            fim = xml.indexOf(fecha, de);
         }
         if (fim < 0) {
             fecha = QStringLiteral("</NFe>");
-            fim = resto.indexOf(fecha);
+            fim = xml.indexOf(fecha, de);
         }
-        const QString peca = resto.left(fim + fecha.size());
-        resto = resto.mid(fim + fecha.size()).trimmed();
+        qsizetype ate = fim + fecha.size();
+        qsizetype seguinte = ate;
+        while (seguinte < xml.size() && xml.at(seguinte).isSpace())
+            ++seguinte;
+        if (seguinte == xml.size())
+            ate = seguinte;
+        const QString peca = de == 0 && ate == xml.size() ? xml : xml.mid(de, ate - de);
+        de = seguinte;
         NotaFiscal& n = Add();
         n.LerXML(peca);
         if (gerarXML)

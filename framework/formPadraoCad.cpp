@@ -376,9 +376,11 @@ bool TformPadraoCad::FormKeyDown(QKeyEvent* e)
     }
     QWidget* foco = focusWidget();
     if ((k == Qt::Key_Return || k == Qt::Key_Enter) && mod == Qt::NoModifier) {
-        // Enter moves on, except where it belongs to the control (memos, grids).
-        if (qobject_cast<QPlainTextEdit*>(foco) || qobject_cast<QTextEdit*>(foco) || qobject_cast<QAbstractItemView*>(foco))
-            return false;
+        // Enter moves on, except where it belongs to the control (memos, grids and the cell being
+        // typed in a grid, which the grid takes to its next column or posts).
+        if (qobject_cast<QPlainTextEdit*>(foco) || qobject_cast<QTextEdit*>(foco)) return false;
+        for (QWidget* w = foco; w && w != this; w = w->parentWidget())
+            if (qobject_cast<QAbstractItemView*>(w)) return false;
         if (LigacaoCampo* l = LigacaoCampo::de(foco)) {
             if (!ExecutaAcao([l] { l->confirma(); })) return true;
         }

@@ -2,6 +2,7 @@
 // created with a barcode typed into the codes grid, then found by its description (any case and
 // accents) and by the barcode.
 #include "tests/stock/AmbienteEstoque.h"
+#include "platform/data/DBGrid.h"
 #include "tests/support/Tela.h"
 
 #include <gtest/gtest.h>
@@ -176,3 +177,41 @@ TEST(JornadaMercadorias, PrecoPromocionalPorCondicaoDigitadoNaGrade)
               QStringLiteral("2|0|18.50"));
 }
 
+// The codes grid by its keys: "A" changes the row, Enter through its last column posts it, and "I"
+// then opens a new row with its type cell ready for typing; a second code goes in the same way.
+TEST(JornadaMercadorias, GradeDeCodigosIncluiDepoisDeAlterar)
+{
+    AmbienteEstoque amb;
+    amb.tipoCodigo(QStringLiteral("EAN-13"));
+    amb.tipoCodigo(QStringLiteral("INTERNO"));
+    PrincipalTeste principal(amb);
+    amb.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        amb.dialogos.naJanela(Tela::roteiro([&](Tela& cad) {
+            cad.digita(QStringLiteral("Descrição"), QStringLiteral("FEIJÃO 1KG"));
+            cad.clica(QStringLiteral("btnIncluiCodigo"));
+            cad.digitaNaCelula(QStringLiteral("dbgCodigo"), QStringLiteral("Tipo de Código: F10"), QStringLiteral("EAN-13"));
+            cad.tecla(Qt::Key_Return);
+            cad.digitaNaCelula(QStringLiteral("dbgCodigo"), QStringLiteral("Código"), QStringLiteral("7891234567895"));
+            cad.tecla(Qt::Key_Return);
+            cad.foca(QStringLiteral("dbgCodigo"));
+            cad.tecla(Qt::Key_A);
+            cad.tecla(Qt::Key_Return);
+            cad.digitaNaCelula(QStringLiteral("dbgCodigo"), QStringLiteral("Código"), QStringLiteral("7891234567888"));
+            cad.tecla(Qt::Key_Return);
+            cad.tecla(Qt::Key_I);
+            EXPECT_EQ(cad.linhas(QStringLiteral("dbgCodigo")), 2);
+            EXPECT_TRUE(static_cast<DBGrid*>(cad.widget(QStringLiteral("dbgCodigo")))->editandoCelula());
+            cad.digitaNaCelula(QStringLiteral("dbgCodigo"), QStringLiteral("Tipo de Código: F10"), QStringLiteral("INTERNO"));
+            cad.tecla(Qt::Key_Return);
+            cad.digitaNaCelula(QStringLiteral("dbgCodigo"), QStringLiteral("Código"), QStringLiteral("A-1"));
+            cad.tecla(Qt::Key_Return);
+            EXPECT_EQ(cad.coluna(QStringLiteral("dbgCodigo"), QStringLiteral("Código")),
+                      (QStringList{QStringLiteral("7891234567888"), QStringLiteral("A-1")}));
+            cad.tecla(Qt::Key_Escape);
+            cad.clica(QStringLiteral("btnCancelar"));   // nothing kept: the register closes with an empty list
+        }));
+        t.clica(QStringLiteral("Incluir Mercadoria"));
+        t.tecla(Qt::Key_Escape);
+    }));
+    principal.tecla(Qt::Key_F6);
+}

@@ -196,6 +196,8 @@ TformEstoqueSintegra::TformEstoqueSintegra(QWidget* parent, bool somenteConfigur
     gbMer->hide();
 
     gbDados = Nomeado(new QGroupBox(QStringLiteral("Dados Gerais"), this), "gbDados");
+    // The panel is shown over the generation panel: its own background hides what lies under it.
+    gbDados->setAutoFillBackground(true);
     auto* fd = new QFormLayout(gbDados);
     QLineEdit** edits[] = {&eRazao, &eRazaoNFe, &eFantasia, &eEndereco, &eNumero, &eComplemento, &eBairro, &eCidade, &eUF, &eCEP,
                            &eResponsavel, &eCNPJ, &eInscricao, &eCNAE, &eInscMunicipal, &eTelefone, &eFax, &eModeloECF,

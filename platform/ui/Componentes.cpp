@@ -5,6 +5,11 @@
 #include "platform/data/ErroDados.h"
 #include "platform/ui/Dialogos.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QVariant>
 #include <QWidget>
 
@@ -47,4 +52,38 @@ bool ExecutaAcao(const std::function<void()>& acao)
         Dialogos::MostraErro(QString::fromUtf8(e.what()));
     }
     return false;
+}
+
+namespace {
+class FiltroEnter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* alvo, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress) return false;
+        auto* k = static_cast<QKeyEvent*>(e);
+        if ((k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter) || k->modifiers() != Qt::NoModifier) return false;
+        auto* w = qobject_cast<QWidget*>(alvo);
+        if (!w || w->property("enterProprio").toBool() || qobject_cast<QAbstractButton*>(w) || qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QAbstractItemView*>(w)) return false;
+        auto* janela = qobject_cast<QWidget*>(parent());
+        if (!janela || w->window() != janela) return false;
+        // The next control Tab would reach; editors confirm what was typed when they lose the focus.
+        for (QWidget* p = w->nextInFocusChain(); p && p != w; p = p->nextInFocusChain())
+            if ((p->focusPolicy() & Qt::TabFocus) && p->isVisibleTo(janela) && p->isEnabled() && p->window() == janela) {
+                p->setFocus(Qt::TabFocusReason);
+                return true;
+            }
+        return true;
+    }
+};
+} // namespace
+
+void EnterComoTab(QWidget* janela)
+{
+    for (auto* b : janela->findChildren<QPushButton*>()) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+    auto* filtro = new FiltroEnter(janela);
+    for (auto* w : janela->findChildren<QWidget*>()) w->installEventFilter(filtro);
 }

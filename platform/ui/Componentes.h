@@ -28,3 +28,8 @@ T* Nomeado(T* componente, const char* nome)
 // Runs the action of a button or a key. The silent abort (the user was already told) ends it
 // quietly; any other failure is shown in an error box. Returns false when the action stopped.
 bool ExecutaAcao(const std::function<void()>& acao);
+
+// Enter in a field of the window moves to the next control, as Tab does, instead of pressing the
+// window's default button; a button with the focus is still pressed by Enter. A widget with the
+// property "enterProprio" set handles its Enter itself.
+void EnterComoTab(QWidget* janela);

@@ -14,7 +14,7 @@ Depreciacao CalculaDepreciacao(Currency valor, const QDate& aquisicao, Currency 
     }
     d.fim = passo;
     d.meses = std::max(dados - 1, 0);
-    if (taxaAnual > Currency() && valor > Currency()) d.mensal = taxaAnual / 12 * valor / Currency(100);
+    if (taxaAnual > Currency() && valor > Currency()) d.mensal = taxaAnual * valor / Currency(1200);
     if (taxaAnual > Currency() && d.meses > 0 && hoje <= d.fim) d.doMes = d.mensal;
     if (valor > Currency() && d.mensal > Currency() && d.meses > 0) {
         d.contabil = valor - d.mensal * Currency(d.meses);

@@ -1,6 +1,8 @@
 #include "registers/pessoal/ModeloRelatorio.h"
 
 #include "framework/formgeImpressao.h"
+
+#include <algorithm>
 #include "framework/geFuncoes.h"
 
 namespace ModeloRelatorio {
@@ -41,7 +43,7 @@ void Colunas(Definicao& d, const std::vector<Coluna>& colunas, double alturaLinh
     d.detalhe.altura = alturaLinha;
     for (const Coluna& c : colunas) {
         d.cabecalhoColunas.texto({x, 0, c.largura, 5}, QString::fromUtf8(c.titulo)).negrito().tamanho(8).alinha(c.alinhamento);
-        d.detalhe.campo({x, 0, c.largura, alturaLinha}, QLatin1String(c.campo), QString::fromUtf8(c.mascara)).tamanho(8).alinha(c.alinhamento);
+        d.detalhe.campo({x, 0, c.largura, std::min(alturaLinha, 5.0)}, QLatin1String(c.campo), QString::fromUtf8(c.mascara)).tamanho(8).alinha(c.alinhamento);
         x += c.largura;
     }
     d.cabecalhoColunas.linha({0, 5.5}, {x, 5.5});

@@ -358,6 +358,7 @@ TformFuncionarioRecibo::TformFuncionarioRecibo(QWidget* owner, int mes, int ano,
     b->addWidget(btnImprimir);
     b->addWidget(btnFechar);
     v->addLayout(b);
+    EnterComoTab(this);
 }
 
 void TformFuncionarioRecibo::btnImprimirClick()

@@ -87,6 +87,7 @@ TformRelatorioFuncionarios::TformRelatorioFuncionarios(QWidget* owner, const cha
     b->addWidget(btnImprimir);
     b->addWidget(btnFechar);
     v->addLayout(b);
+    EnterComoTab(this);
 }
 
 RelatoriosPessoal::Filtro TformRelatorioFuncionarios::filtro() const
@@ -211,6 +212,7 @@ TformFuncionarioEtiqueta::TformFuncionarioEtiqueta(QWidget* owner) : QDialog(own
     for (QPushButton* x : {btnImprimir, btnEsvaziar, btnExcluir, btnFechar}) b->addWidget(x);
     v->addLayout(b);
     resize(700, 480);
+    EnterComoTab(this);
 }
 
 void TformFuncionarioEtiqueta::mostra()

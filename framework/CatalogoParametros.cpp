@@ -391,6 +391,7 @@ const std::vector<Parametro> Fiscais = {
     {"ES_NCM_XML_IMP", 0, "Permitir alterar o NCM vindo do XML", Nao},
     {"ES_NFE_CRT", 0, "Regime tributário: 1 Simples Nacional, 2 ou 3 regime normal", "3"},
     {"ES_NF_CANCELADA", 197, "Tipo de nota das notas fiscais canceladas", ""},
+    {"ES_NF_COMPLEMENTO", 0, "Mostrar o comprador na nota fiscal", Nao},
     {"ES_NF_SAIDA_SEQ", 0, "Numerar as notas de saída pelo contador", Nao},
     {"ES_NOTA_EMPRESTIMO", 0, "Tipo de nota de empréstimo", ""},
     {"ES_OBS_NF_1", 0, "Observação da nota fiscal (linha 1)", ""},

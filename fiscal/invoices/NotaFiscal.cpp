@@ -292,22 +292,33 @@ void NotaFiscal::Cancelar()
     CarregaParte();
 }
 
-bool NotaFiscal::Excluir()
+QStringList NotaFiscal::OrdensServico() const
+{
+    QStringList numeros;
+    const int id = idMovimento();
+    if (id <= 0) return numeros;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT M.NUMERO FROM ENS_NOTAFISCAL_OS O JOIN ENS_MOVIMENTO M ON M.ID_MOVIMENTO = "
+                                                "O.ID_MOVIMENTO_OS WHERE O.ID_MOVIMENTO = ? ORDER BY O.ID_MOVIMENTO_OS"),
+                                 {id});
+    while (q.next()) numeros << q.value(0).toString().trimmed();
+    return numeros;
+}
+
+NotaFiscal::Exclusao NotaFiscal::Excluir()
 {
     const int id = idMovimento();
-    if (id <= 0) return false;
+    if (id <= 0) return Exclusao::Recusada;
     {
         QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT STATUS_NFE_NFCE FROM ENS_NOTAFISCAL WHERE ID_MOVIMENTO = ?"), {id});
         if (q.next() && q.value(0).toString().trimmed() == QStringLiteral("A")) {
             Dialogos::Mensagem(QStringLiteral("Documento NFe/NFCe com status de Autorizado, não é possível efetuar a exclusão!"));
-            return false;
+            return Exclusao::Recusada;
         }
     }
     if (const QString recusa = TdmENS::RecusaParcelaQuitada(id, false); !recusa.isEmpty()) {
-        Dialogos::Confirma(recusa);
-        return false;
+        return Dialogos::Confirma(recusa) ? Exclusao::VerParcelas : Exclusao::Recusada;
     }
-    if (!Dialogos::Confirma(QStringLiteral("Deseja excluir a Nota?"))) return false;
+    if (!Dialogos::Confirma(QStringLiteral("Deseja excluir a Nota?"))) return Exclusao::Recusada;
     QList<int> produtos;
     {
         QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT DISTINCT ID_MERCADORIA FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ? "
@@ -329,7 +340,7 @@ bool NotaFiscal::Excluir()
     }
     Carrega(id);
     ReprocessaSaldos(produtos);
-    return true;
+    return Exclusao::Feita;
 }
 
 // --- closing and re-opening -----------------------------------------------------------------------
@@ -884,13 +895,13 @@ void NotaFiscal::ExcluiItem(int idItem)
     TotalizaItens();
 }
 
-bool NotaFiscal::GravaFrete(int, const QString& cst, int codAliquota, int codCfop, double base, double valor)
+bool NotaFiscal::GravaFrete(const QString& cst, int codAliquota, int codCfop, Currency base, Currency valor)
 {
-    if (valor == 0) {
+    if (valor.isZero()) {
         Dialogos::Mensagem(QStringLiteral("Informe um Valor para a operação"));
         return false;
     }
-    if (base == 0) {
+    if (base.isZero()) {
         Dialogos::Mensagem(QStringLiteral("Informe um Valor para a operação"));
         return false;
     }
@@ -906,7 +917,8 @@ bool NotaFiscal::GravaFrete(int, const QString& cst, int codAliquota, int codCfo
                    {dmSYS->NovoCodigo(QStringLiteral("ID_ITENSMOVIMENTO")), id,
                     inteiro("EM_MERC_PADRAO_FRETE") > 0 ? QVariant(inteiro("EM_MERC_PADRAO_FRETE")) : QVariant(), DataServidor(),
                     DataServidor(), HoraServidor(), cst.isEmpty() ? QVariant() : QVariant(cst),
-                    codAliquota > 0 ? QVariant(codAliquota) : QVariant(), codCfop, dec(valor, 5), dec(valor, 2), dec(base, 2)});
+                    codAliquota > 0 ? QVariant(codAliquota) : QVariant(), codCfop, valor.paraTextoSql(),
+                    valor.arredondado(2).paraTextoSql(2), base.arredondado(2).paraTextoSql(2)});
     Dialogos::Mensagem(QStringLiteral("Detalhe de frete vinculado ao lançamento com sucesso"));
     return true;
 }

@@ -12,6 +12,8 @@
 #include <QDate>
 #include <QHash>
 #include <QString>
+#include <QStringList>
+#include "platform/core/Currency.h"
 
 #include <functional>
 
@@ -62,9 +64,13 @@ public:
     // After the user confirmed: the changes dropped and a drawn number the shown note does not
     // carry given back (only while nobody drew a later one).
     void Cancelar();
-    // "Excluir" after the rights check: an authorised NF-e refused, a paid instalment refused,
-    // confirmation, links released, STATUS "E" audited, the number given back, balances brought up to date.
-    bool Excluir();
+    // "Excluir" after the rights check: an authorised NF-e refused, a paid instalment refused (the
+    // user may ask to see the instalments), confirmation, links released, STATUS "E" audited, the
+    // number given back, balances brought up to date.
+    enum class Exclusao { Feita, Recusada, VerParcelas };
+    Exclusao Excluir();
+    // The numbers of the service orders the note bills (ENS_NOTAFISCAL_OS), in their order.
+    QStringList OrdensServico() const;
 
     // The party of the note.
     struct Parte {
@@ -121,8 +127,9 @@ public:
     void CalculaBaseSt();
     void CalculaValorSt();
     double aliquotaDe(int codAliquota) const;
-    // The freight goods row ("Informar Dados Frete").
-    bool GravaFrete(int codCst, const QString& cst, int codAliquota, int codCfop, double base, double valor);
+    // The freight goods row ("Informar Dados Frete"): one row of product EM_MERC_PADRAO_FRETE
+    // appended to the saved note. Shows its refusal (no value, no base, no CFOP) and returns false.
+    bool GravaFrete(const QString& cst, int codAliquota, int codCfop, Currency base, Currency valor);
 
     // Services (outgoing notes): the current row of servicos() stored, and the ISS sum.
     bool GravaServico();

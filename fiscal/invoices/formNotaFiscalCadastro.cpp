@@ -16,6 +16,8 @@
 #include "platform/data/Transacao.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
+#include "finance/formContaCadastro.h"
+#include "fiscal/issuing/PendentesNFe.h"
 #include "framework/ServicosCliFor.h"
 #include "sales/RegrasVenda.h"
 #include "stock/RotinasMercadoria.h"
@@ -23,7 +25,10 @@
 #include "stock/dmEST.h"
 #include "stock/formEstoqueReprocessaSaldo.h"
 
+#include <QAction>
+#include <QComboBox>
 #include <QFocusEvent>
+#include <QMenu>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -154,6 +159,8 @@ TformNotaFiscalCadastro::TformNotaFiscalCadastro(QWidget* owner) : TformPadraoCa
     par(0, QStringLiteral("Nº Nota"), dbeNumero);
     par(0, QStringLiteral("Série"), dbSerie);
     par(0, QStringLiteral("Modelo"), dblMod);
+    lNV = Nomeado(new QLabel(gbDados), "lNV");
+    g->addWidget(lNV, 0, c, 1, 2);
     c = 0;
     par(1, QStringLiteral("Dt.Emissão"), dbeDataEmissao);
     auto* lDtEntrada = new QLabel(QStringLiteral("Dt.Movimento"), gbDados);
@@ -169,6 +176,8 @@ TformNotaFiscalCadastro::TformNotaFiscalCadastro(QWidget* owner) : TformPadraoCa
     g->addWidget(lblCli, 2, 0);
     g->addWidget(eCli, 2, 1, 1, 4);
     g->addWidget(btnCadCliFor, 2, 5);
+    btnBusca = botao(gbDados, "btnBusca", QStringLiteral("Filtrar"), QStringLiteral("Filtrar Cliente ou Fornecedor"));
+    g->addWidget(btnBusca, 2, 6);
     lblEndereco = Nomeado(new QLabel(gbDados), "lblEndereco");
     dbeEstado = Nomeado(new QLabel(gbDados), "dbeEstado");
     lblCpfCnpj = Nomeado(new QLabel(gbDados), "lblCpfCnpj");
@@ -207,6 +216,16 @@ TformNotaFiscalCadastro::TformNotaFiscalCadastro(QWidget* owner) : TformPadraoCa
     fl->addWidget(rbFreteDestinatario);
     g->addWidget(dbrgCustos, 6, 0, 1, 4);
     g->addWidget(rgFrete, 6, 4, 1, 4);
+    pnComprador = Nomeado(new QWidget(gbDados), "pnComprador");
+    auto* cpl = new QHBoxLayout(pnComprador);
+    cpl->setContentsMargins(0, 0, 0, 0);
+    dbeComprador = dbedit(pnComprador, "dbeComprador", 200);
+    auto* lComprador = new QLabel(QStringLiteral("Comprador:"), pnComprador);
+    lComprador->setBuddy(dbeComprador);
+    cpl->addWidget(lComprador);
+    cpl->addWidget(dbeComprador);
+    pnComprador->setVisible(false);
+    g->addWidget(pnComprador, 6, 8, 1, 3);
     t1->addWidget(gbDados);
 
     auto* gbTotais = Nomeado(new QGroupBox(QStringLiteral(" Cálculo do imposto "), tab1), "gbTotais");
@@ -327,6 +346,38 @@ TformNotaFiscalCadastro::TformNotaFiscalCadastro(QWidget* owner) : TformPadraoCa
     pg->addWidget(btnCancelarProd, 3, 9);
     pnProdutos->setVisible(false);
     gl->addWidget(pnProdutos);
+
+    // The freight row of the note, from the goods popup.
+    pmProdutos = Nomeado(new QMenu(dbgProdutos), "pmProdutos");
+    Nomeado(pmProdutos->addAction(QStringLiteral("Informar Dados Frete")), "C1");
+    dbgProdutos->setContextMenuPolicy(Qt::CustomContextMenu);
+    gbFrete = Nomeado(new QGroupBox(QStringLiteral(" Mercadoria FRETE "), gbItens), "gbFrete");
+    auto* fg = new QGridLayout(gbFrete);
+    cbCstFrete = Nomeado(new QComboBox(gbFrete), "cbCstFrete");
+    cbAliquotaFrete = Nomeado(new QComboBox(gbFrete), "cbAliquotaFrete");
+    cbCfopFrete = Nomeado(new QComboBox(gbFrete), "cbCfopFrete");
+    eBaseFrete = Nomeado(new QLineEdit(gbFrete), "eBaseFrete");
+    eValorFrete = Nomeado(new QLineEdit(gbFrete), "eValorFrete");
+    for (QLineEdit* e : {eBaseFrete, eValorFrete}) {
+        e->setFixedWidth(90);
+        e->setAlignment(Qt::AlignRight);
+    }
+    btnConfirmaFrete = botao(gbFrete, "btnConfirmaFrete", QStringLiteral("Confirmar"));
+    btnCancelaFrete = botao(gbFrete, "btnCancelaFrete", QStringLiteral("Cancelar"));
+    fg->addWidget(new QLabel(QStringLiteral("Produto"), gbFrete), 0, 0);
+    fg->addWidget(Nomeado(new QLabel(QStringLiteral("FRETE"), gbFrete), "lProdutoFrete"), 0, 1);
+    int cf = 0;
+    for (auto [t, w] : {std::pair<const char*, QWidget*>{"CST", cbCstFrete}, {"ICMS", cbAliquotaFrete}, {"CFOP", cbCfopFrete},
+                        {"Base", eBaseFrete}, {"Valor", eValorFrete}}) {
+        auto* l = new QLabel(QString::fromUtf8(t), gbFrete);
+        l->setBuddy(w);
+        fg->addWidget(l, 1, cf++);
+        fg->addWidget(w, 2, cf - 1);
+    }
+    fg->addWidget(btnConfirmaFrete, 2, cf++);
+    fg->addWidget(btnCancelaFrete, 2, cf);
+    gbFrete->setVisible(false);
+    gl->addWidget(gbFrete);
     t2->addWidget(gbItens);
     pcNota->addTab(tab2, QStringLiteral("&2 - Mercadorias"));
 
@@ -401,6 +452,13 @@ TformNotaFiscalCadastro::TformNotaFiscalCadastro(QWidget* owner) : TformPadraoCa
     connect(btnEncerrar, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnEncerrarClick(); }); });
     connect(btnAtivar, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnAtivarClick(); }); });
     connect(btnCadCliFor, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnCadCliForClick(); }); });
+    connect(btnBusca, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnBuscaClick(); }); });
+    connect(dbgProdutos, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        pmProdutos->popup(dbgProdutos->viewport()->mapToGlobal(p));
+    });
+    connect(pmProdutos->actions().constFirst(), &QAction::triggered, this, [this] { ExecutaAcao([this] { C1Click(); }); });
+    connect(btnConfirmaFrete, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnConfirmaFreteClick(); }); });
+    connect(btnCancelaFrete, &QPushButton::clicked, this, [this] { gbFrete->setVisible(false); });
     connect(sbGridInsereProd, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbGridInsereProdClick(); }); });
     connect(sbGridAlteraProd, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbGridAlteraProdClick(); }); });
     connect(sbGridExcluiProd, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbGridExcluiProdClick(); }); });
@@ -567,6 +625,8 @@ void TformNotaFiscalCadastro::ligaDirecao()
         pcNota->setTabText(pcNota->indexOf(findChild<QWidget*>(QStringLiteral("tsParcelas"))), QStringLiteral("&3 - Parcelas"));
     }
     btnImprimir->setVisible(ligado("GE_NF_FORMULARIO") && !m_nota.emprestimo);
+    pnComprador->setVisible(ligado("ES_NF_COMPLEMENTO"));
+    dbeComprador->setCampo(mov, QStringLiteral("COMPRADOR"));
     dmENS->qryImpMercTag = entrada ? 2 : 1;
     const bool naoEdita = !ligado("ES_NCM_XML_IMP");
     dbeNCM->setReadOnly(naoEdita);
@@ -603,6 +663,7 @@ void TformNotaFiscalCadastro::CarregaNota()
     if (m_visualizar) pnlBotoes->setVisible(false);
     abreItens();
     abreServicos();
+    lNV->setText(QStringLiteral("NV: ") + m_nota.OrdensServico().join(QLatin1Char('/')));
     CarregaCliFor();
     mostraCabecalho();
 }
@@ -747,6 +808,7 @@ void TformNotaFiscalCadastro::AtualizaBotoesNota()
 void TformNotaFiscalCadastro::btnNovoClick()
 {
     if (m_linhaAberta || m_servicoAberto || m_umaNota) return;
+    if (AtualizaPainelPendentes()) Dialogos::Mensagem(QStringLiteral("ATENÇÃO - Existe documento fiscal não enviado - ATENÇÃO"));
     if (!direito(btnNovo)) return;
     resetaMemoriaTeclas();
     const bool seguiu = m_nota.Novo();
@@ -815,7 +877,18 @@ void TformNotaFiscalCadastro::btnExcluirClick()
 {
     if (m_nota.editando() || m_nota.idMovimento() <= 0) return;
     if (!direito(btnExcluir)) return;
-    if (!m_nota.Excluir()) return;
+    switch (m_nota.Excluir()) {
+    case NotaFiscal::Exclusao::Feita:
+        break;
+    case NotaFiscal::Exclusao::Recusada:
+        return;
+    case NotaFiscal::Exclusao::VerParcelas:
+        // The accounts register on the note's instalments, where the settlement can be undone.
+        TformContaCadastro::AbreContas(this, m_nota.entrada() ? QStringLiteral("P") : QStringLiteral("R"), QStringLiteral("NF"), 0,
+                                       m_nota.idMovimento());
+        m_nota.Carrega(m_nota.idMovimento());
+        break;
+    }
     CarregaNota();
     AtualizaBotoesNota();
 }
@@ -992,7 +1065,7 @@ bool TformNotaFiscalCadastro::eCliExit()
     eCli->setModified(false);
     const QString texto = eCli->text().trimmed();
     if (texto.isEmpty()) return true;
-    const int id = ServicosCliFor::Acha(texto, m_nota.tipoCliFor());
+    const int id = ServicosCliFor::Acha(texto, m_tipoBusca.isEmpty() ? m_nota.tipoCliFor() : m_tipoBusca);
     if (id <= 0) {
         eCli->setFocus();
         return false;
@@ -1026,6 +1099,46 @@ void TformNotaFiscalCadastro::btnCadCliForClick()
     m_nota.PresetCFOP();
     mostraCabecalho();
     dblkcbCFOP->setFocus();
+}
+
+void TformNotaFiscalCadastro::btnBuscaClick()
+{
+    const int r = Dialogos::Pergunta(QStringLiteral("Confirmação!"), QStringLiteral("Filtrar:"), QStringLiteral("Cliente"), QStringLiteral("Fornecedor"));
+    if (r != 1 && r != 2) return;
+    m_tipoBusca = r == 1 ? QStringLiteral("C") : QStringLiteral("F");
+    lblCli->setText(r == 1 ? QStringLiteral("Nome do cliente") : QStringLiteral("Nome do fornecedor"));
+}
+
+// --- freight row ----------------------------------------------------------------------------------
+
+void TformNotaFiscalCadastro::C1Click()
+{
+    if (m_nota.idMovimento() <= 0 || m_linhaAberta) return;
+    const auto enche = [](QComboBox* cb, DataSet* ds, const char* chave, const char* texto) {
+        cb->clear();
+        cb->addItem(QString(), QVariant());
+        for (ds->First(); !ds->Eof(); ds->Next())
+            cb->addItem(ds->FieldByName(QLatin1String(texto)).AsString().trimmed(), ds->FieldByName(QLatin1String(chave)).Value());
+    };
+    enche(cbCstFrete, cdsCST, "CODCST", "CODCST");
+    enche(cbAliquotaFrete, cdsAliquota, "CODALIQUOTA", "ABREVIACAO");
+    cdsListaCFOPItem->setFiltered(false);
+    enche(cbCfopFrete, cdsListaCFOPItem, "CODCFOP", "CFOP");
+    eBaseFrete->setText(QStringLiteral("0"));
+    eValorFrete->setText(QStringLiteral("0"));
+    pcNota->setCurrentWidget(dbgProdutos->parentWidget()->parentWidget());
+    gbFrete->setVisible(true);
+    cbCstFrete->setFocus();
+}
+
+void TformNotaFiscalCadastro::btnConfirmaFreteClick()
+{
+    const auto valor = [](QLineEdit* e) { return Currency::deTextoOuZero(e->text()); };
+    if (!m_nota.GravaFrete(cbCstFrete->currentText().trimmed(), cbAliquotaFrete->currentData().toInt(), cbCfopFrete->currentData().toInt(),
+                           valor(eBaseFrete), valor(eValorFrete)))
+        return;
+    abreItens();
+    gbFrete->setVisible(false);
 }
 
 void TformNotaFiscalCadastro::filtraCfop(DataSet* lista, bool filtra)

@@ -21,7 +21,9 @@ class DBGrid;
 class DBLookupComboBox;
 class QGroupBox;
 class QLabel;
+class QComboBox;
 class QLineEdit;
+class QMenu;
 class QRadioButton;
 class QTabWidget;
 class QTimer;
@@ -58,6 +60,8 @@ public:
     QLabel* lblCli;
     QLineEdit* eCli;
     QPushButton* btnCadCliFor;
+    QPushButton* btnBusca;       // customers or suppliers in the party box
+    QLabel* lNV;                 // the service orders the note bills
     QLabel* lblEndereco;
     QLabel* dbeEstado;
     QLabel* lblCpfCnpj;
@@ -75,6 +79,8 @@ public:
     DBEdit *dbeBaseICMS, *dbeValorICMS, *dbeBaseST, *dbeValorST, *dbeSTFora, *dbeTotalProdutos, *dbeFrete, *dbeSeguro, *dbeOutras,
         *dbeIPI, *dbeTotalNota, *dbeFreteFora, *dbeDesconto, *dbeValorServico;
     QLabel* lConferencia;
+    QWidget* pnComprador;        // with ES_NF_COMPLEMENTO
+    DBEdit* dbeComprador;
     QPushButton* btnImprimir;
     QPushButton* btnEncerrar;   // "Encerrar &Nota"
     QPushButton* btnAtivar;     // "Ativar"
@@ -106,6 +112,15 @@ public:
     DBEdit* DBEdit24;   // VALORST
     QPushButton* btnSalvarProd;
     QPushButton* btnCancelarProd;
+    QMenu* pmProdutos;           // the goods grid's popup
+    QGroupBox* gbFrete;          // " Mercadoria FRETE "
+    QComboBox* cbCstFrete;
+    QComboBox* cbAliquotaFrete;
+    QComboBox* cbCfopFrete;
+    QLineEdit* eBaseFrete;
+    QLineEdit* eValorFrete;
+    QPushButton* btnConfirmaFrete;
+    QPushButton* btnCancelaFrete;
     // Services.
     DBGrid* dbgServicos;
     QWidget* pnRodapeServ;
@@ -135,6 +150,9 @@ public:
     void btnEncerrarClick();
     // Re-opening: the closing undone and the stock brought back.
     void btnAtivarClick();
+    void btnBuscaClick();
+    void C1Click();              // "Informar Dados Frete"
+    void btnConfirmaFreteClick();
     void CarregaNota();
     void AtualizaBotoesNota();
     void somaimpostos();
@@ -198,6 +216,7 @@ private:
     QString m_descricaoAoEntrar;
     QString m_cstAoEntrar;
     int m_stPadrao = 0;
+    QString m_tipoBusca;         // "C" or "F": whom the party box looks up (empty: the direction's)
     DataSet* cdsListaCFOP = nullptr;
     DataSet* cdsListaCFOPItem = nullptr;
     DataSet* cdsModelo = nullptr;

@@ -46,15 +46,17 @@ const bool ligado = [] {
 
 } // namespace
 
-void AtualizaPainelPendentes()
+bool AtualizaPainelPendentes()
 {
-    if (!DMNFE) return;
+    if (!DMNFE) return false;
     DataSet& l = *DMNFE->cdsNFCeOffLine;
     l.Close();
     l.Open();
-    if (!formPrincipal) return;
-    ligaJanela(*formPrincipal);
-    formPrincipal->pnlNFCeOffLine->setVisible(!l.IsEmpty());
+    if (formPrincipal) {
+        ligaJanela(*formPrincipal);
+        formPrincipal->pnlNFCeOffLine->setVisible(!l.IsEmpty());
+    }
+    return !l.IsEmpty();
 }
 
 QString ReenviaPendente(int idMovimento)

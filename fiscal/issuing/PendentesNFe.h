@@ -5,8 +5,8 @@
 
 #include <QString>
 
-// Reopens the pending list and shows or hides the main window's panel.
-void AtualizaPainelPendentes();
+// Reopens the pending list and shows or hides the main window's panel; true when documents wait.
+bool AtualizaPainelPendentes();
 
 // Sends a pending note's stored XML again. An answer with status 100, 104 or 204 stores the key and
 // file, marks the note authorised ("A") and clears the contingency mark; returns the status line

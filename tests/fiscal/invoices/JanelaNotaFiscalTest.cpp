@@ -8,13 +8,20 @@
 #include "fiscal/invoices/formNotaFiscalCadastro.h"
 #include "purchasing/RegrasPedido.h"
 #include "fiscal/invoices/formNotaFiscalTransportadoraCad.h"
+#include "fiscal/issuing/dmNFE.h"
 #include "registers/clientes/dmCLF.h"
 #include "stock/RotinasEstoque.h"
 #include "stock/formEstoqueReprocessaSaldo.h"
 #include "tests/sales/AmbienteVenda.h"
 #include "tests/support/Tela.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QRadioButton>
+#include <QTableView>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -210,6 +217,96 @@ TEST_F(JanelaNotaFiscal, AutorizadaNaoSeExcluiENumeroRepetido)
         t.tecla(Qt::Key_Escape);
     });
     EXPECT_EQ(a.texto(QStringLiteral("SELECT STATUS FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}), QString());
+}
+
+// A saved outgoing note: the service orders it bills, the buyer panel, the party box looking up
+// suppliers when asked, the freight row from the goods popup, the paid instalment that blocks
+// the delete and opens the note's accounts, and the warning of documents not sent on New.
+TEST_F(JanelaNotaFiscal, OrdensCompradorFiltroFreteParcelaQuitadaEPendentes)
+{
+    const int id = a.nota(tipoSaida, cli, 10);
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET TIPO = '1', NUMERO = '000130', COMPRADOR = 'JOAO' WHERE ID_MOVIMENTO = ?"), {id});
+    a.executa(QStringLiteral("INSERT INTO ENS_NOTAFISCAL (ID_MOVIMENTO, CODCFOP, STATUS_NFE_NFCE) VALUES (?, ?, 'N')"), {id, cfop5102});
+    for (const char* numero : {"000121", "000120"}) {
+        const int os = a.nota(tipoSaida, cli, 5);
+        a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET NUMERO = ? WHERE ID_MOVIMENTO = ?"), {QLatin1String(numero), os});
+        a.executa(QStringLiteral("INSERT INTO ENS_NOTAFISCAL_OS (ID_MOVIMENTO, ID_MOVIMENTO_OS) VALUES (?, ?)"), {id, os});
+    }
+    const int frete = a.mercadoria(QStringLiteral("FRETE"), 0);
+    a.parametro(QStringLiteral("EM_MERC_PADRAO_FRETE"), QString::number(frete));
+    a.parametro(QStringLiteral("ES_NF_COMPLEMENTO"), QStringLiteral("SIM"));
+    a.conta(cli, id, 10, QDate::currentDate());   // paid
+    janela(QStringLiteral("C"), id, [&](Tela& t) {
+        EXPECT_EQ(t.texto(QStringLiteral("lNV")), QStringLiteral("NV: 000121/000120"));
+        EXPECT_TRUE(t.visivel(QStringLiteral("pnComprador")));
+        EXPECT_EQ(t.texto(QStringLiteral("Comprador:")), QStringLiteral("JOAO"));
+
+        // "Filtrar": the party box of an outgoing note finds a supplier.
+        t.clica(QStringLiteral("Alterar"));
+        a.dialogos.escolhe(2);
+        t.clica(QStringLiteral("btnBusca"));
+        EXPECT_EQ(a.dialogos.mensagens().last().texto, QStringLiteral("Filtrar:"));
+        EXPECT_EQ(t.texto(QStringLiteral("lblCli")), QStringLiteral("Nome do fornecedor"));
+        t.digita(QStringLiteral("eCli"), QStringLiteral("DISTRIB"));
+        t.foca(QStringLiteral("dbeFatura"));
+        EXPECT_EQ(t.texto(QStringLiteral("eCli")), QStringLiteral("DISTRIBUIDORA NORTE"));
+        a.dialogos.responde(Dialogos::Resposta::Sim);
+        t.clica(QStringLiteral("Cancelar"));
+
+        // "Informar Dados Frete": a value is required; then one freight row joins the goods.
+        t.tecla(Qt::Key_2, Qt::AltModifier);
+        QWidget* vp = t.widget<QTableView>(QStringLiteral("dbgProdutos"))->viewport();
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, vp->rect().center(), vp->mapToGlobal(vp->rect().center()));
+        QApplication::sendEvent(vp, &menu);
+        auto* pm = t.widget<QMenu>(QStringLiteral("pmProdutos"));
+        ASSERT_TRUE(pm->isVisible());
+        QTest::mouseClick(pm, Qt::LeftButton, Qt::NoModifier, pm->actionGeometry(pm->findChild<QAction*>(QStringLiteral("C1"))).center());
+        Tela::processa();
+        ASSERT_TRUE(t.visivel(QStringLiteral("gbFrete")));
+        EXPECT_EQ(t.texto(QStringLiteral("lProdutoFrete")), QStringLiteral("FRETE"));
+        t.escolhe(QStringLiteral("cbCstFrete"), QStringLiteral("000"));
+        t.escolhe(QStringLiteral("cbAliquotaFrete"), QStringLiteral("18%"));
+        t.escolhe(QStringLiteral("cbCfopFrete"), QStringLiteral("5102"));
+        t.clica(QStringLiteral("btnConfirmaFrete"));
+        EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Informe um Valor para a operação"));
+        t.digita(QStringLiteral("eValorFrete"), QStringLiteral("12,50"));
+        t.digita(QStringLiteral("eBaseFrete"), QStringLiteral("12,50"));
+        t.clica(QStringLiteral("btnConfirmaFrete"));
+        EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Detalhe de frete vinculado ao lançamento com sucesso"));
+        EXPECT_FALSE(t.visivel(QStringLiteral("gbFrete")));
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgProdutos"), QStringLiteral("Produto")), QStringList{QStringLiteral("FRETE")});
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgProdutos"), QStringLiteral("Total")), QStringList{QStringLiteral("12,50")});
+
+        // "Excluir" with a paid instalment: Yes opens the accounts register on the note's instalments.
+        int linhasContas = -1;
+        a.dialogos.responde(Dialogos::Resposta::Sim);
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& contas) {
+            Tela::processa();
+            linhasContas = contas.linhas(QStringLiteral("dbgConta"));
+            contas.tecla(Qt::Key_Escape);
+        }));
+        t.clica(QStringLiteral("Excluir"));
+        EXPECT_TRUE(a.dialogos.textos().last().startsWith(QStringLiteral("Existe parcela quitada nesta nota!!!")));
+        EXPECT_EQ(linhasContas, 1);
+        t.tecla(Qt::Key_Escape);
+    });
+    EXPECT_TRUE(a.dialogos.janelas().contains(QStringLiteral("formContaCadastro")));
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT COALESCE(STATUS, '-') FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}), QStringLiteral("-"));
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT ID_MERCADORIA || '|' || CAST(QUANTIDADE AS INTEGER) || '|' || VALORTOTAL || '|' || BASEICMS || '|' || "
+                                     "CODCST || '|' || CODALIQUOTA || '|' || CODCFOP || '|' || TIPO FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"),
+                      {id}),
+              QStringLiteral("%1|1|12.50|12.50|000|%2|%3|M").arg(frete).arg(aliq18).arg(cfop5102));
+
+    // New while a document waits to be sent: the warning, and New goes on.
+    TDMNFE nfe;
+    a.dialogos.responde(Dialogos::Resposta::Sim);
+    janela(QStringLiteral("C"), 0, [&](Tela& t) {
+        EXPECT_TRUE(a.dialogos.textos().contains(QStringLiteral("ATENÇÃO - Existe documento fiscal não enviado - ATENÇÃO")));
+        EXPECT_TRUE(t.habilitado(QStringLiteral("Salvar")));
+        t.clica(QStringLiteral("Cancelar"));
+        t.tecla(Qt::Key_Escape);
+    });
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
 }
 
 TEST_F(JanelaNotaFiscal, EntradaComTotalDigitadoECustos)

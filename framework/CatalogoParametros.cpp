@@ -430,6 +430,7 @@ const std::vector<Parametro> Fiscais = {
     {"ES_TITULO_CPADRAO", 0, "Título da coluna do código padrão", ""},
     {"ES_TIT_SLD_GRADE", 0, "Título da coluna do saldo da grade", ""},
     {"ES_TP_PADRAO", 0, "Classificação padrão dos produtos novos", ""},
+    {"ES_TRABALHA_FAB", 0, "Trabalhar com fabricação de produtos", Nao},
     {"ES_TRABALHA_KIT", 0, "Trabalhar com kits de produtos", Nao},
     {"ES_UND_PADRAO", 0, "Unidade padrão dos produtos novos", ""},
     {"ES_VEREST_VAZIO", 0, "Busca de produtos abre vazia", Nao},

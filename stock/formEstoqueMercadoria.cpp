@@ -118,6 +118,12 @@ TformEstoqueMercadoria::TformEstoqueMercadoria(QWidget* parent) : TformPadraoCad
     btnGrade->setFocusPolicy(Qt::NoFocus);
     static_cast<QHBoxLayout*>(pnlBotoes->layout())->insertWidget(9, btnGrade);
     connect(btnGrade, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnGradeClick(); }); });
+    btnFab = new QPushButton(QStringLiteral("Fabricar"), pnlBotoes);
+    btnFab->setObjectName(QStringLiteral("btnFab"));
+    btnFab->setToolTip(btnFab->text());
+    btnFab->setFocusPolicy(Qt::NoFocus);
+    static_cast<QHBoxLayout*>(pnlBotoes->layout())->insertWidget(9, btnFab);
+    connect(btnFab, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnFabClick(); }); });
     btnAcerto = new QPushButton(QStringLiteral("Acerto de Estoque"), pnlBotoes);
     btnAcerto->setObjectName(QStringLiteral("btnAcerto"));
     btnAcerto->setToolTip(btnAcerto->text());
@@ -146,7 +152,7 @@ TformEstoqueMercadoria::TformEstoqueMercadoria(QWidget* parent) : TformPadraoCad
     btnMarkup->setToolTip(btnMarkup->text());
     btnMarkup->setVisible(false);
     // The buttons whose rights the profile sets (form "formEstoqueMercadoria", group "BOTAO").
-    for (QPushButton* b : {btnNovo, btnAlterar, btnExcluir, btnGrade, btnAcerto, btnRemarcar, btnMarkup}) SetTag(b, 1);
+    for (QPushButton* b : {btnNovo, btnAlterar, btnExcluir, btnGrade, btnFab, btnAcerto, btnRemarcar, btnMarkup}) SetTag(b, 1);
 
     auto edit = [this](const char* nome) {
         auto* e = new DBEdit(this);
@@ -612,6 +618,7 @@ void TformEstoqueMercadoria::FormShow()
     dbgCodigo->setColumnWidth(0, 200);   // the type's name and its title read whole
     for (int c = 1; c < dbgCodigo->modelo()->columnCount(); ++c) dbgCodigo->setColumnWidth(c, 140);
     btnGrade->setVisible(PegaParametro(QStringLiteral("GE_TRABALHA_GRADE")).Ligado());
+    btnFab->setVisible(PegaParametro(QStringLiteral("ES_TRABALHA_FAB")).Ligado());
     // Pharmacies keep the pharmacy data in place of the promotional prices.
     m_farmacia = PegaRamoAtividade().toUpper().contains(QStringLiteral("FARMACIA"));
     if (auto* f = static_cast<QFormLayout*>(pgcPaginas->widget(1)->layout())) {

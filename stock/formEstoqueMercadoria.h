@@ -70,6 +70,7 @@ public:
     QGroupBox* gbFarmacia = nullptr;
     QPushButton* btnRemarcar = nullptr;
     QPushButton* btnGrade = nullptr;   // balances by colour and size (with GE_TRABALHA_GRADE)
+    QPushButton* btnFab = nullptr;     // production of the product (with ES_TRABALHA_FAB)
     QPushButton* btnAcerto = nullptr;  // "Acerto de Estoque"
     QPushButton* btnMovimento = nullptr;   // the product's stock card
 

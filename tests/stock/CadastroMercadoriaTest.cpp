@@ -530,3 +530,33 @@ TEST(CadastroMercadoria, ValorInvalidoDigitadoNaoFechaOPrograma)
         << amb.dialogos.textos().join(QLatin1Char('|')).toStdString();
     EXPECT_DOUBLE_EQ(amb.valor(QStringLiteral("SELECT PRECOVENDA FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {id}).toDouble(), 4.50);
 }
+
+// "Fabricar" shows with ES_TRABALHA_FAB; a product of another type is sent to its register's type,
+// a manufactured one opens the production window.
+TEST(CadastroMercadoria, FabricarSoComOParametroESoParaProdutoFabricado)
+{
+    AmbienteCadastro amb;
+    amb.executa(QStringLiteral("INSERT INTO EST_CLASSIFICACAO (CODCLASSIFICACAOMER, DESCRICAO) VALUES (3, 'FABRICADO')"));
+    amb.parametro(QStringLiteral("ES_FABRICACAO"), QStringLiteral("3"));
+    const int bolo = amb.mercadoria(QStringLiteral("BOLO"), 30, 0);
+    const int caneta = amb.mercadoria(QStringLiteral("CANETA"), 2, 0);
+    amb.executa(QStringLiteral("UPDATE EST_MERCADORIA SET CODCLASSIFICACAO = 3 WHERE ID_MERCADORIA = ?"), {bolo});
+    const auto abre = [&](int id, const std::function<void(Tela&)>& passos) {
+        TformEstoqueMercadoria janela;
+        janela.MercadoriaInicial = id;
+        janela.show();
+        janela.FormShow();
+        Tela t(&janela);
+        passos(t);
+    };
+    abre(bolo, [](Tela& t) { EXPECT_FALSE(t.visivel(QStringLiteral("btnFab"))); });
+    amb.parametro(QStringLiteral("ES_TRABALHA_FAB"), QStringLiteral("SIM"));
+    abre(caneta, [&](Tela& t) {
+        t.clica(QStringLiteral("Fabricar"));
+        EXPECT_EQ(amb.dialogos.textos().last(), QStringLiteral("Configure na Guia \"Dados Adicionais\" o \"Tipo de Produto\" para fabricação!"));
+    });
+    EXPECT_TRUE(amb.dialogos.janelas().isEmpty());
+    amb.dialogos.naJanela([](QDialog& d) { return d.reject(), 0; });
+    abre(bolo, [](Tela& t) { t.clica(QStringLiteral("Fabricar")); });
+    EXPECT_EQ(amb.dialogos.janelas(), QStringList{QStringLiteral("formEstoqueFabricar")});
+}

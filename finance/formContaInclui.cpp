@@ -1187,6 +1187,9 @@ TformContaAlteraParcelas::TformContaAlteraParcelas(QWidget* owner, const QString
             if (m_chequeConfirmado) gbParcelas->setVisible(true);
         });
         connect(edtNumeroCheque, &QLineEdit::editingFinished, this, &TformContaAlteraParcelas::saiNumero);
+        // A payable's cheque is drawn on the chosen cash account: its bank, agency and holder.
+        if (m_tipo == QLatin1String("P"))
+            connect(cbCaixaCheque, &QComboBox::activated, this, [this] { ExecutaAcao([this] { caixaChequeEscolhida(); }); });
     }
     // The bank and cash-account registers, then their lists read again.
     auto reabre = [this](QComboBox* c, const QString& sql, const QString& acao) {
@@ -1248,6 +1251,17 @@ void TformContaAlteraParcelas::atualizaTotal()
         soma += Currency::deTextoOuZero(t.replace(QLatin1Char(','), QLatin1Char('.')));
     }
     lTotal->setText(QStringLiteral("Total: R$ ") + texto(soma));
+}
+
+void TformContaAlteraParcelas::caixaChequeEscolhida()
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 CODBANCO, AGENCIA, NOMECLIFOR FROM VW_CONTACAIXA WHERE CODCAIXA = ?"),
+                                 {codigo(cbCaixaCheque)});
+    if (!q.next()) return;
+    if (q.value(0).toInt() > 0) escolhe(cbBanco, q.value(0).toInt());
+    if (!q.value(1).toString().trimmed().isEmpty()) edtAgencia->setText(q.value(1).toString().trimmed());
+    edtEmitente->setText(q.value(2).toString().trimmed());
+    edtNumeroCheque->setFocus();
 }
 
 void TformContaAlteraParcelas::saiNumero()

@@ -189,6 +189,7 @@ private:
     void guardaChequeAtual();
     void atualizaTotal();
     void saiNumero();
+    void caixaChequeEscolhida();
     QString m_tipo;
     QList<int> m_ids;
     RevisaoParcelas m_revisao;

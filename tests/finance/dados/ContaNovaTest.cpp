@@ -831,3 +831,35 @@ TEST(JanelaContaInclui, AcordoPeloNavegadorSubstituiAsContas)
                        {l.cliente}),
               (QStringList{QStringLiteral("A|36.67"), QStringLiteral("A|36.67"), QStringLiteral("A|36.66")}));
 }
+
+// A payable paid by cheque: the cheque is drawn on the cash account chosen, so its bank, agency
+// and holder become the cheque's bank, agency and issuer, and the number is asked next.
+TEST(JanelaContaInclui, ChequeDeContaAPagarTomaOsDadosDaContaCaixa)
+{
+    Loja l;
+    const int loja = l.a.cliente(QStringLiteral("TECIDOS BALCORA LTDA"), QStringLiteral("F"));
+    const int banco = l.a.caixa(QStringLiteral("CONTA MOVIMENTO"), 2);
+    l.a.executa(QStringLiteral("UPDATE CXA_CAIXA SET CODBANCO = ?, AGENCIA = '3210-1', ID_CLIFOR = ? WHERE CODCAIXA = ?"), {l.banco, loja, banco});
+    const int conta = l.a.sys.NovoCodigo(QStringLiteral("ID_CONTA"));
+    l.a.executa(QStringLiteral("INSERT INTO CNT_CONTA (ID_CONTA, ID_CLIFOR, TIPO, DUPLICATA, DTEMISSAO, DTVENCIMENTO, VALOR, ABERTA) "
+                               "VALUES (?, ?, 'P', 'NF9-01', CURRENT_DATE, CURRENT_DATE, 80, 1)"),
+                {conta, l.cliente});
+    RevisaoParcelas r;
+    r.data = QDate::currentDate();
+    r.total = 80;
+    r.modoCheque = true;
+    ChequeParcela cheque;
+    cheque.idConta = conta;
+    r.cheques = {cheque};
+    l.a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        EXPECT_EQ(t.texto("edtEmitente"), QString());
+        t.escolhe("cbCaixaCheque", QStringLiteral("CONTA MOVIMENTO"));
+        EXPECT_EQ(t.texto("edtEmitente"), QStringLiteral("TECIDOS BALCORA LTDA"));
+        EXPECT_EQ(t.texto("cbBanco"), QStringLiteral("001"));
+        EXPECT_EQ(t.texto("edtAgencia"), QStringLiteral("3210-1"));
+        EXPECT_EQ(t.focado(), QStringLiteral("edtNumeroCheque"));
+    }));
+    TformContaAlteraParcelas janela(nullptr, QStringLiteral("P"), {conta}, r);
+    Dialogos::Modal(janela);
+    EXPECT_EQ(l.a.dialogos.janelas().size(), 1);
+}

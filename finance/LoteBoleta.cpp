@@ -323,6 +323,44 @@ int IncluiContasNoLote(const QList<int>& idsConta, int numeroBanco)
     return n;
 }
 
+int CodigoBancoDoNumeroEscolhido(int numero)
+{
+    const int banco = BancoDoNumeroEscolhido(numero);
+    return banco < 0 ? 0 : std::max(0, CodigoBanco(banco));
+}
+
+int IncluiSelecionadasNoLote(const QList<int>& idsConta, int codBanco, const QString& status)
+{
+    const int tipoDoc = int(inteiro(QStringLiteral("CO_TIPODOC_BOL1"), 0));
+    const QString i60 = linha(texto(QStringLiteral("BD_MENSAGEM60")), 60);
+    QString instrucoes[4];
+    for (int k = 0; k < 4; ++k) instrucoes[k] = linha(texto(QStringLiteral("CO_INSTRUCAO%1").arg(k + 1)), 40);
+    const QVariant situacao = status.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(status);
+    int n = 0;
+    Transacao t(dmSYS->SQLConn);
+    for (int id : idsConta) {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT 1 FROM CNT_CONTA C WHERE C.ID_CONTA = ? AND C.DTPAGAMENTO IS NULL "
+                                                    "AND NOT EXISTS (SELECT 1 FROM CNT_LOTEBOLETA L WHERE L.ID_CONTA = C.ID_CONTA)"),
+                                     {id});
+        if (!q.next()) continue;
+        if (codBanco > 0)
+            dmSYS->Executa(QStringLiteral("UPDATE CNT_CONTA SET CODBANCO = ?, CODTIPODOCUMENTO = ? WHERE ID_CONTA = ?"),
+                           {codBanco, chaveOuNulo(tipoDoc), id});
+        if (codBanco == 3)
+            dmSYS->Executa(QStringLiteral("INSERT INTO CNT_LOTEBOLETA (ID_CONTA, INSTRUCAO60) VALUES (?, ?)"), {id, i60});
+        else if (codBanco == 4)
+            dmSYS->Executa(QStringLiteral("INSERT INTO CNT_LOTEBOLETA (ID_CONTA, INSTRUCAO1, INSTRUCAO2, INSTRUCAO3, STATUS) VALUES (?, ?, ?, ?, ?)"),
+                           {id, instrucoes[0], instrucoes[1], instrucoes[2], situacao});
+        else
+            dmSYS->Executa(QStringLiteral("INSERT INTO CNT_LOTEBOLETA (ID_CONTA, INSTRUCAO1, INSTRUCAO2, INSTRUCAO3, INSTRUCAO4, STATUS) "
+                                          "VALUES (?, '', ?, ?, ?, ?)"),
+                           {id, instrucoes[1], instrucoes[2], instrucoes[3], situacao});
+        ++n;
+    }
+    t.commit();
+    return n;
+}
+
 const QString MsgNotaNaoInclusa =
     QStringLiteral("Operação não realizada!\r\rMotivos:\rConta(s) já quitada(s) ou já se encontra(m) no lote.");
 

@@ -110,6 +110,14 @@ int IncluiContasNoLote(const QList<int>& idsConta, int numeroBanco);
 // The framework service: asks for the bank in the slip settings chooser (choose mode), puts the
 // instalments in and tells the user the outcome. Nothing happens when no bank is chosen.
 void IncluiContasLoteBoleta(const QList<int>& idsConta);
+// The accounts browser's "Lote &Boleta": each instalment, in the order given, that is unpaid and
+// not yet in the lot enters it; with a bank code above 0 the instalment takes that bank and the
+// document type CO_TIPODOC_BOL1. The lot row carries BD_MENSAGEM60 for bank code 3; otherwise
+// `status` (when given) and the instructions CO_INSTRUCAO1..3 for bank code 4, CO_INSTRUCAO2..4
+// for any other. One transaction; returns how many entered.
+int IncluiSelecionadasNoLote(const QList<int>& idsConta, int codBanco, const QString& status);
+// The bank code of the chooser's number (1 to 8), 0 for none.
+int CodigoBancoDoNumeroEscolhido(int numero);
 extern const QString MsgContasInclusas;
 extern const QString MsgContasNaoInclusas;
 

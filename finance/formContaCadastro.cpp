@@ -1,5 +1,7 @@
 #include "finance/formContaCadastro.h"
 
+#include "finance/LoteBoleta.h"
+#include "finance/formContaConfiguraBoleta.h"
 #include "finance/formContaQuitar.h"
 #include "framework/Acesso.h"
 #include "framework/AcessoBotoes.h"
@@ -10,6 +12,7 @@
 #include "framework/Sessao.h"
 #include "framework/dmSYS.h"
 #include "framework/formgeImpressao.h"
+#include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
 
 #include <QDesktopServices>
@@ -402,11 +405,13 @@ TformContaCadastro::TformContaCadastro(QWidget* owner) : QDialog(owner)
     btnImagem = botao(pnBotoes, "btnImagem", QStringLiteral("Imagem"), QStringLiteral("Legenda das situações"));
     btnCliente = botao(pnBotoes, "btnCliente", QStringLiteral("Cliente"), QStringLiteral("Visualizar Dados do Cliente"));
     btnSQL = botao(pnBotoes, "btnSQL", QStringLiteral("SQL"), QStringLiteral("Comandos SQL"));
+    btnLoteBoleta = botao(pnBotoes, "btnLoteBoleta", QStringLiteral("Lote &Boleta"));
     btnFechar = botao(pnBotoes, "btnFechar", QStringLiteral("&Fechar"));
     btnDescontoBaixa = botao(this, "btnDescontoBaixa", QStringLiteral("Desconto Baixa"), QStringLiteral("Permitir Desconto na Baixa"));
     MarcaBotoesDeDireito({btnQuitar, btnDesfazer, btnTaxas, btnLocalizar, btnDescontoBaixa});
     btnDescontoBaixa->hide();   // read by the settlement: its state follows the profile's button rights
-    for (QPushButton* b : {btnQuitar, btnDesfazer, btnTaxas, btnLocalizar, btnDetalhes, btnImagem, btnCliente, btnSQL}) lb->addWidget(b);
+    for (QPushButton* b : {btnQuitar, btnDesfazer, btnTaxas, btnLocalizar, btnDetalhes, btnImagem, btnCliente, btnLoteBoleta, btnSQL})
+        lb->addWidget(b);
     lb->addStretch();
     lb->addWidget(btnFechar);
     raiz->addWidget(pnBotoes);
@@ -435,6 +440,7 @@ TformContaCadastro::TformContaCadastro(QWidget* owner) : QDialog(owner)
         BuscaContas(4);
         selecionaContas({id});
     });
+    connect(btnLoteBoleta, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnLoteBoletaClick(); }); });
     connect(btnCliente, &QPushButton::clicked, this, [this] {
         if (eCli->text().trimmed().isEmpty() || m_idCliFor <= 0) return;
         ServicosCliFor::Mostra(this, m_idCliFor, QStringLiteral("C"));
@@ -809,6 +815,28 @@ void TformContaCadastro::atualizaOrdemSelecao()
     for (int r : atuais)
         if (!nova.contains(r)) nova << r;
     m_ordemSelecao = nova;
+}
+
+void TformContaCadastro::btnLoteBoletaClick()
+{
+    const QList<const LinhaConta*> selecao = Selecao();
+    if (!selecao.isEmpty() && Dialogos::Confirma(QStringLiteral("Incluir contas selecionadas no lote de emissão de boleta?"))) {
+        const int modelo = TformContaConfiguraBoleta::EscolheBanco(this);
+        QString status;
+        if (modelo == 8 && PegaRamoAtividade().toUpper().contains(QStringLiteral("SOFTWARE"))) {
+            const int r = Dialogos::Pergunta(QStringLiteral("Confirmação!"), QStringLiteral("Status:"), QStringLiteral("Impressão"),
+                                             QStringLiteral("Email"));
+            if (r != 1 && r != 2) return;
+            status = r == 1 ? QStringLiteral("I") : QStringLiteral("E");
+        }
+        QList<int> ids;
+        for (const LinhaConta* l : selecao) ids << l->idConta;
+        if (LoteBoleta::IncluiSelecionadasNoLote(ids, LoteBoleta::CodigoBancoDoNumeroEscolhido(modelo), status) > 0)
+            Dialogos::Mensagem(LoteBoleta::MsgContasInclusas);
+        else
+            Dialogos::MostraAviso(LoteBoleta::MsgNotaNaoInclusa);
+    }
+    MenuPrincipal::Executa(QStringLiteral("actLoteBoletaExecute"));
 }
 
 QList<const LinhaConta*> TformContaCadastro::Selecao() const

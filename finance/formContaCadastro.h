@@ -68,6 +68,7 @@ public:
     void BuscaContas(int ordem, const QString& coluna = QString());
     void Filtrar();
     void btnQuitarClick();
+    void btnLoteBoletaClick();
     void btnDesfazerClick();
 
     // Search panel.
@@ -94,6 +95,7 @@ public:
     // Buttons.
     QWidget* pnBotoes;
     QPushButton *btnQuitar, *btnDesfazer, *btnTaxas, *btnLocalizar, *btnDetalhes, *btnImagem, *btnCliente, *btnSQL, *btnFechar;
+    QPushButton* btnLoteBoleta;   // the selected instalments into the slip lot, then the lot
     QPushButton* btnDescontoBaixa;
     // Rates panel.
     QWidget* pnTaxaEdicao;

@@ -3,6 +3,7 @@
 #include "finance/formCaixaCheque.h"
 #include "platform/data/Transacao.h"
 #include "finance/formContaCadastro.h"
+#include "finance/formContaConfiguraBoleta.h"
 #include "finance/formContaQuitar.h"
 #include "framework/formusCadPerfil.h"
 #include "registers/clientes/formCliForCad.h"
@@ -789,4 +790,42 @@ TEST(CadastroContaCaixa, BancoNovoTemCaixaEIncluiConta)
     EXPECT_EQ(a.texto(QStringLiteral("SELECT ATIVO || CODTIPOCAIXA || MOVIMENTOFINANCEIRO FROM CXA_CAIXA WHERE NOME = 'BANCO DO BRASIL'")),
               QStringLiteral("S1S"));
     EXPECT_EQ(a.valor(QStringLiteral("SELECT CODCAIXA FROM CXA_CAIXA WHERE NOME = 'BANCO DO BRASIL'")).toInt(), 2);
+}
+
+// "Lote &Boleta": the chooser in its choose mode names the bank; the selected open instalments not
+// yet in the lot enter it with that bank's code and instructions, then the lot window opens.
+TEST(JanelaContaCadastro, LoteBoletaEscolheOBancoEIncluiAsSelecionadas)
+{
+    Caixa c;
+    c.a.parametro(QStringLiteral("IT_BANCO"), QStringLiteral("4"));
+    c.a.parametro(QStringLiteral("CO_TIPODOC_BOL1"), QStringLiteral("7"));
+    c.a.parametro(QStringLiteral("CO_INSTRUCAO1"), QStringLiteral("PROTESTAR EM 5 DIAS"));
+    c.a.parametro(QStringLiteral("CO_INSTRUCAO2"), QStringLiteral("MULTA DE 2%"));
+    const int a1 = c.a.conta(c.cliente, QStringLiteral("R"), QStringLiteral("50.00"), c.hoje.addDays(10));
+    const int a2 = c.a.conta(c.cliente, QStringLiteral("R"), QStringLiteral("60.00"), c.hoje.addDays(40));
+    const int noLote = c.a.conta(c.cliente, QStringLiteral("R"), QStringLiteral("70.00"), c.hoje.addDays(70));
+    c.a.executa(QStringLiteral("INSERT INTO CNT_LOTEBOLETA (ID_CONTA, INSTRUCAO1) VALUES (?, 'JA ESTAVA')"), {noLote});
+    QStringList janelas;
+    c.a.dialogos.responde(Dialogos::Resposta::Sim);
+    c.navegador(
+        [&](Tela& t) {
+            t.tecla(Qt::Key_T, Qt::ControlModifier);
+            t.clica("btnLoteBoleta");
+        },
+        {Tela::roteiro([&](Tela& escolha) {
+             janelas << escolha.janela()->objectName();
+             escolha.clica(QStringLiteral("Itaú"));
+         }),
+         [&](QDialog& lote) {
+             janelas << lote.objectName();
+             return 0;
+         }});
+    EXPECT_EQ(janelas, (QStringList{QStringLiteral("formContaConfiguraBoleta"), QStringLiteral("formLoteBoleta")}));
+    EXPECT_EQ(c.a.dialogos.textos().last(), QStringLiteral("Contas inclusas no lote de emissão de boletas!"));
+    EXPECT_EQ(TformContaConfiguraBoleta::MarcaBanco, 0);
+    EXPECT_EQ(c.t(QStringLiteral("SELECT LIST(C.ID_CONTA || ':' || C.CODBANCO || ':' || C.CODTIPODOCUMENTO || ':' || L.INSTRUCAO1 || '/' || "
+                                 "L.INSTRUCAO2, ' ') FROM CNT_LOTEBOLETA L JOIN CNT_CONTA C ON C.ID_CONTA = L.ID_CONTA WHERE L.ID_CONTA IN (?, ?)"),
+                  {a1, a2}),
+              QStringLiteral("%1:4:7:PROTESTAR EM 5 DIAS/MULTA DE 2% %2:4:7:PROTESTAR EM 5 DIAS/MULTA DE 2%").arg(a1).arg(a2));
+    EXPECT_EQ(c.n(QStringLiteral("SELECT COUNT(*) FROM CNT_LOTEBOLETA WHERE ID_CONTA = ?"), {noLote}), 1);
 }

@@ -883,9 +883,7 @@ void TformNotaFiscalCadastro::btnExcluirClick()
     case NotaFiscal::Exclusao::Recusada:
         return;
     case NotaFiscal::Exclusao::VerParcelas:
-        // The accounts register on the note's instalments, where the settlement can be undone.
-        TformContaCadastro::AbreContas(this, m_nota.entrada() ? QStringLiteral("P") : QStringLiteral("R"), QStringLiteral("NF"), 0,
-                                       m_nota.idMovimento());
+        abreContasDaNota(m_nota.idMovimento());
         m_nota.Carrega(m_nota.idMovimento());
         break;
     }
@@ -940,6 +938,12 @@ void TformNotaFiscalCadastro::btnEncerrarClick()
     AtualizaBotoesNota();
 }
 
+// The accounts register on the note's instalments, where a settlement can be undone.
+void TformNotaFiscalCadastro::abreContasDaNota(int idMovimento)
+{
+    TformContaCadastro::AbreContas(this, m_nota.entrada() ? QStringLiteral("P") : QStringLiteral("R"), QStringLiteral("NF"), 0, idMovimento);
+}
+
 void TformNotaFiscalCadastro::btnAtivarClick()
 {
     if (m_linhaAberta || m_servicoAberto || m_nota.editando() || m_nota.idMovimento() <= 0) return;
@@ -951,7 +955,7 @@ void TformNotaFiscalCadastro::btnAtivarClick()
     const int id = m_nota.idMovimento();
     bool abrirContas = false;
     if (!m_nota.Ativa(sessao().IdUsuario, &abrirContas)) {
-        if (abrirContas) TformContaCadastro::AbreContas(this, m_nota.entrada() ? QStringLiteral("P") : QStringLiteral("R"), QStringLiteral("NV"), 0, id);
+        if (abrirContas) abreContasDaNota(id);
         AtualizaBotoesNota();
         return;
     }

@@ -153,6 +153,7 @@ public:
     void btnBuscaClick();
     void C1Click();              // "Informar Dados Frete"
     void btnConfirmaFreteClick();
+    void abreContasDaNota(int idMovimento);
     void CarregaNota();
     void AtualizaBotoesNota();
     void somaimpostos();

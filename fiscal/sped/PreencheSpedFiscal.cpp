@@ -248,11 +248,15 @@ void Preenchimento::Bloco0(const Contador& contador)
 // refers to a declared item.
 void Preenchimento::inventarioEm0200()
 {
+    const QVariant tipoNcm = TipoCodigoNcm();
     QSqlQuery q = dmSYS->Executa(QLatin1String(Inventario), {m_op.dataInventario});
     while (q.next()) {
         const QString codigo = QString::number(q.value(0).toLongLong());
         if (m_sped.Bloco_0.ExisteCOD_ITEM(codigo)) continue;
-        adiciona0200(codigo, T(q.value(1)), T(q.value(3)), q.value(5), QString());
+        QSqlQuery ncm = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 CODIGO FROM EST_CODIGOMERCADORIA WHERE ID_MERCADORIA = ? AND "
+                                                      "CODTIPOCODIGOMERCADORIA = ?"),
+                                       {q.value(0), tipoNcm});
+        adiciona0200(codigo, T(q.value(1)), T(q.value(3)), q.value(5), ncm.next() ? T(ncm.value(0)) : QString());
     }
 }
 

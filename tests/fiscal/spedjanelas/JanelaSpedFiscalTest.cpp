@@ -165,6 +165,9 @@ TEST(JanelaSpedFiscal, MesCompletoComTodosOsDocumentosETotaisCoerentes)
     QStringList itens;
     for (const QString& l : DoRegistro(linhas, QStringLiteral("0200"))) itens << Campos(l).value(1);
     EXPECT_EQ(itens, (QStringList{"101", "102", "103", "104", "9000001"}));
+    // The inventory-only item carries its NCM as a moved one does.
+    EXPECT_EQ(Campos(DoRegistro(linhas, QStringLiteral("0200")).value(3)).value(7), QStringLiteral("73170090"));
+    EXPECT_EQ(Campos(DoRegistro(linhas, QStringLiteral("0200")).value(0)).value(7), QStringLiteral("73181500"));
     EXPECT_EQ(DoRegistro(linhas, QStringLiteral("0500")).size(), 1);
     EXPECT_EQ(DoRegistro(linhas, QStringLiteral("0600")).size(), 1);
 

@@ -61,6 +61,8 @@ MesFiscal::MesFiscal()
     produto(104, "Caixa de pregos", 3, 1, "2", "10", 1);
     executa(QStringLiteral("INSERT INTO EST_CODIGOMERCADORIA (CODMERCADORIA, ID_MERCADORIA, CODTIPOCODIGOMERCADORIA, CODIGO) "
                            "VALUES (1, 101, 5, '73181500')"));
+    executa(QStringLiteral("INSERT INTO EST_CODIGOMERCADORIA (CODMERCADORIA, ID_MERCADORIA, CODTIPOCODIGOMERCADORIA, CODIGO) "
+                           "VALUES (2, 104, 5, '73170090')"));
 
     for (auto [cod, nome, sintegra] : {std::tuple{1, "NOTA ENTRADA", "S"}, std::tuple{3, "NOTA FISCAL", "S"},
                                        std::tuple{8, "NF DENEGADA", "S"}, std::tuple{9, "NF CANCELADA", "S"},

@@ -406,10 +406,6 @@ QString aposMarca(const QString& observacao, const QString& marca, int tamanho)
 
 } // namespace
 
-namespace {
-QList<int> gravaContaNova(const ContaNova& c);
-} // namespace
-
 QString ContadorDocumento(const QString& categoria, const QString& tipo)
 {
     const QString lado = tipo == QStringLiteral("P") ? QStringLiteral("PAGAR") : QStringLiteral("RECEBER");
@@ -456,7 +452,11 @@ QList<int> GravaContaNova(ContaNova& c, ReservaDocumento* reserva)
         c.documento = formataReserva(c.categoria, reserva->numero);
     }
     try {
-        return gravaContaNova(c);
+        QList<ParcelaPlano> parcelas = PlanejaParcelas(c);
+        GravaParcelas(c, parcelas);
+        QList<int> ids;
+        for (const ParcelaPlano& p : parcelas) ids << p.idConta;
+        return ids;
     } catch (...) {
         if (reserva) DevolveNumeroDocumento(*reserva);
         throw;
@@ -465,25 +465,44 @@ QList<int> GravaContaNova(ContaNova& c, ReservaDocumento* reserva)
 
 namespace {
 
-QList<int> gravaContaNova(const ContaNova& c)
+bool vendaReceber(const ContaNova& c) { return c.modoVenda && c.tipo == QStringLiteral("R"); }
+
+} // namespace
+
+QList<ParcelaPlano> PlanejaParcelas(const ContaNova& c)
 {
     const QList<int> intervalos = IntervalosCondicao(c.codCondicao);
     if (intervalos.isEmpty()) throw std::runtime_error("Condição de Pagamento Inválida!");
     const int n = int(intervalos.size());
     const QList<Currency> valores = ValoresParcelas(c.valor, n > 1 ? c.entrada : Currency(), n);
-    const QDate hoje = DataServidor();
-    const bool venda = c.modoVenda && c.tipo == QStringLiteral("R");
+    const bool frete = c.origem.startsWith(QStringLiteral("PF:"));
+    QList<ParcelaPlano> parcelas;
+    for (int k = 0; k < n; ++k) {
+        ParcelaPlano p;
+        if (vendaReceber(c))
+            p.vencimento = QDate::fromString(aposMarca(c.observacaoMovimento, QString::number(k + 1) + QStringLiteral("ª parcela: "), 10),
+                                             QStringLiteral("dd/MM/yyyy"));
+        if (!p.vencimento.isValid()) p.vencimento = VencimentoParcela(c.emissao, intervalos[k]);
+        p.duplicata = frete ? c.duplicataOrigem : c.documento + QStringLiteral("-") + QString::number(k + 1).rightJustified(2, QLatin1Char('0'));
+        p.emissao = c.emissao;
+        p.valor = valores[k];
+        parcelas << p;
+    }
+    return parcelas;
+}
 
+void GravaParcelas(const ContaNova& c, QList<ParcelaPlano>& parcelas)
+{
+    const QDate hoje = DataServidor();
     int tipoDocumento = c.codTipoDocumento;
-    if (venda) {
+    if (vendaReceber(c)) {
         bool ok = false;
         const int t = aposMarca(c.observacaoMovimento, QStringLiteral("Tipo de Documento: "), 6).toInt(&ok);
         if (ok && t > 0) tipoDocumento = t;
     }
     QString docOriginal = c.documento, historico = c.historico;
     QVariant idLivre(QMetaType(QMetaType::QString));
-    const bool frete = c.origem.startsWith(QStringLiteral("PF:"));
-    if (frete) {
+    if (c.origem.startsWith(QStringLiteral("PF:"))) {
         idLivre = QString::number(c.origem.mid(3).toInt());
         docOriginal = c.docOriginalOrigem;
         historico = c.historicoOrigem;
@@ -505,27 +524,21 @@ QList<int> gravaContaNova(const ContaNova& c)
         if (idMovimento <= 0) idMovimento = c.idMovimentoRenegociacao;
     }
 
-    QList<int> ids;
+    const int n = int(parcelas.size());
     // The instalments' keys are drawn together, in one trip.
     const int primeiraChave = n > 0 ? dmSYS->NovosCodigos(QStringLiteral("ID_CONTA"), n) : 0;
     for (int k = 0; k < n; ++k) {
+        ParcelaPlano& p = parcelas[k];
         const int id = primeiraChave + k;
-        QDate vencimento;
-        if (venda) {
-            vencimento = QDate::fromString(aposMarca(c.observacaoMovimento, QString::number(k + 1) + QStringLiteral("ª parcela: "), 10),
-                                           QStringLiteral("dd/MM/yyyy"));
-        }
-        if (!vencimento.isValid()) vencimento = VencimentoParcela(c.emissao, intervalos[k]);
-        const QString duplicata = frete ? c.duplicataOrigem : c.documento + QStringLiteral("-") + QString::number(k + 1).rightJustified(2, QLatin1Char('0'));
         dmSYS->Executa(
             QStringLiteral("INSERT INTO CNT_CONTA (ID_CONTA, ID_CONTAORIGINAL, TIPO, CATEGORIA, CODFLUXOCAIXA, DOCORIGINAL, DUPLICATA, "
                            "HISTORICO, ID_LIVRE, DTEMISSAO, DTLANCAMENTO, CODMOEDA, TIPOCONTABIL, CODBANCO, CODTIPODOCUMENTO, "
                            "CODCLASSIFICACAO, ID_CLIFOR, CODCONDICAOPAGAMENTO, NOSSONUMERO, ID_ACORDODUPLICATA, ID_MOVIMENTO, VALOR, "
                            "DTVENCIMENTO, ABERTA) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1)"),
-            {id, id, c.tipo, c.categoria, chave(c.codFluxoCaixa), texto(docOriginal.left(15)), texto(duplicata.left(15)),
-             texto(historico.left(50)), idLivre, c.emissao, hoje, chave(c.codMoeda), c.tipoContabil ? 1 : 0, chave(c.codLocalCobranca),
-             chave(tipoDocumento), chave(c.codClassificacao), chave(c.codCliFor), chave(c.codCondicao), texto(c.numeroCartao.left(15)),
-             chave(grupo), chave(idMovimento), valores[k].paraTextoSql(2), vencimento});
+            {id, id, c.tipo, c.categoria, chave(c.codFluxoCaixa), texto(docOriginal.left(15)), texto(p.duplicata.left(15)),
+             texto(historico.left(50)), idLivre, p.emissao.isValid() ? p.emissao : c.emissao, hoje, chave(c.codMoeda),
+             c.tipoContabil ? 1 : 0, chave(c.codLocalCobranca), chave(tipoDocumento), chave(c.codClassificacao), chave(c.codCliFor),
+             chave(c.codCondicao), texto(c.numeroCartao.left(15)), chave(grupo), chave(idMovimento), p.valor.paraTextoSql(2), p.vencimento});
         if (!c.semContaCentroCusto) {
             QList<LinhaRateio> linhas;
             if (c.rateio.isEmpty() && c.codPlanoConta > 0) {
@@ -533,10 +546,10 @@ QList<int> gravaContaNova(const ContaNova& c)
                 l.codCentroCusto = PegaParametroInteiro(QStringLiteral("CO_CC_PARAO"));
                 l.codPlanoConta = c.codPlanoConta;
                 l.percentual = 100;
-                l.valor = valores[k];
+                l.valor = p.valor;
                 linhas << l;
             } else {
-                linhas = RateioParcela(c.rateio, valores[k]);
+                linhas = RateioParcela(c.rateio, p.valor);
             }
             for (const LinhaRateio& l : linhas) {
                 dmSYS->Executa(QStringLiteral("INSERT INTO CNT_CONTAPCCC (ID_CONTA, CODCENTROCUSTO, CODPLANOCONTA, PERCENTUAL, VALOR, "
@@ -544,13 +557,10 @@ QList<int> gravaContaNova(const ContaNova& c)
                                {id, l.codCentroCusto, l.codPlanoConta, QString::number(l.percentual, 'f', 4), l.valor.paraTextoSql(2)});
             }
         }
-        ids << id;
+        p.idConta = id;
     }
     t.commit();
-    return ids;
 }
-
-} // namespace
 
 void AbreParcelasRevisao(const QList<int>& idsConta)
 {
@@ -778,6 +788,7 @@ RevisaoParcelas PreparaRevisao(const ContaNova& c, const QList<int>& idsConta, c
         }
         ChequeParcela ch;
         ch.idConta = idsConta[i];
+        ch.parcela = i;
         if (c.tipo == QStringLiteral("R")) {
             ch.codBanco = c.codLocalCobranca;
             ch.emitente = nomeCliente;
@@ -786,4 +797,27 @@ RevisaoParcelas PreparaRevisao(const ContaNova& c, const QList<int>& idsConta, c
     }
     if (!r.cheques.isEmpty() && r.codCaixaCheque > 0) r.cheques.first().codCaixa = r.codCaixaCheque;
     return r;
+}
+
+void GravaDecisoesRevisao(const QString& tipo, const QList<int>& idsConta, const RevisaoParcelas& r)
+{
+    Transacao t(dmSYS->SQLConn);
+    if (r.modoCartao) QuitaParcelasCartao(idsConta, r.codCaixaCartao, r.codFormaCartao, r.data);
+    if (r.modoCheque && !r.cheques.isEmpty()) GravaChequesRevisao(tipo, r.cheques, r.data);
+    else if (tipo != QStringLiteral("P")) EnfileiraBoletas(idsConta);
+    t.commit();
+}
+
+QList<int> GravaPlanoParcelas(PlanoParcelas& p)
+{
+    Transacao t(dmSYS->SQLConn);
+    GravaParcelas(p.conta, p.parcelas);
+    QList<int> ids;
+    for (const ParcelaPlano& parcela : p.parcelas) ids << parcela.idConta;
+    for (ChequeParcela& ch : p.revisao.cheques)
+        if (ch.parcela >= 0 && ch.parcela < ids.size()) ch.idConta = ids[ch.parcela];
+    if (p.revisao.concluida) GravaDecisoesRevisao(p.conta.tipo, ids, p.revisao);
+    QuitaParcelasAVista(p.conta, ids, p.revisao.data.isValid() ? p.revisao.data : p.conta.emissao);
+    t.commit();
+    return ids;
 }

@@ -130,11 +130,29 @@ ReservaDocumento ReservaNumeroDocumento(const QString& categoria, const QString&
 // Gives a reserved number back to its counter (once).
 void DevolveNumeroDocumento(ReservaDocumento& reserva);
 
+// One instalment as the creation plans it and its review may change it (due date, amount,
+// emission); `idConta` is its key once written (0 before).
+struct ParcelaPlano {
+    int idConta = 0;
+    QString duplicata;
+    QDate emissao, vencimento;
+    Currency valor;
+    bool operator==(const ParcelaPlano&) const = default;
+};
+// The instalments a creation writes, in order: the document with the instalment's number, the
+// due dates of the condition (a sale's due dates noted in its observation first), the amounts of
+// ValoresParcelas. Throws std::runtime_error("Condição de Pagamento Inválida!") for a condition
+// without rows. Writes nothing.
+QList<ParcelaPlano> PlanejaParcelas(const ContaNova& c);
+
 // Writes the instalments (and their split; renegotiated accounts closed with their group) in one
 // transaction and returns their keys in order. Nothing is written when the database refuses any
 // row: the error (std::runtime_error) reaches the caller, and a reserved document number is given
 // back to its counter; a later attempt draws the number again (the document follows it).
 QList<int> GravaContaNova(ContaNova& c, ReservaDocumento* reserva = nullptr);
+// The same for instalments planned (and reviewed) beforehand: each row is written as it stands,
+// its split taken on its own amount, and its key set. Joins the caller's transaction.
+void GravaParcelas(const ContaNova& c, QList<ParcelaPlano>& parcelas);
 
 // Opens dmCNT->cdsAlterarParcelasConta on the given instalments (with their movement's data).
 void AbreParcelasRevisao(const QList<int>& idsConta);
@@ -182,9 +200,11 @@ private:
 // CO_QUITAR_AVISTA is on. Returns how many were settled.
 int QuitaParcelasAVista(const ContaNova& c, const QList<int>& idsConta, const QDate& data);
 
-// Cheque data of one instalment in the review.
+// Cheque data of one instalment in the review: `parcela` is its row in the plan, `idConta` its key
+// once written.
 struct ChequeParcela {
     int idConta = 0;
+    int parcela = -1;
     int codBanco = 0;
     int codCaixa = 0;
     QString emitente, numero, agencia, observacao;
@@ -204,14 +224,35 @@ void QuitaParcelasCartao(const QList<int>& idsConta, int codCaixa, int codFormaP
 // were queued.
 int EnfileiraBoletas(const QList<int>& idsConta);
 
-// Instalment review values handed by the creation.
+// Instalment review values handed by the creation, and what the review decided.
 struct RevisaoParcelas {
     QDate data;
     Currency total;
     bool modoCheque = false;
     bool modoCartao = false;
     int codCaixaCheque = 0;
-    QList<ChequeParcela> cheques;   // prepared for cheque mode
+    QList<ChequeParcela> cheques;   // prepared for cheque mode, filled by the review
+    int codCaixaCartao = 0;         // card mode: the settlement's cash account and form, chosen in the review
+    int codFormaCartao = 0;
+    bool concluida = false;         // the review closed with its checks passed: its decisions stand
 };
-// What the review is given after GravaContaNova (cheque rows prepared in instalment order).
+// What the review is given (cheque rows prepared in instalment order). `idsConta` are the keys of
+// the instalments written, or as many zeros as planned rows when nothing is written yet.
 RevisaoParcelas PreparaRevisao(const ContaNova& c, const QList<int>& idsConta, const QDate& dataFaturamento);
+// What the review decided, for instalments written (`idsConta` in row order, cheques' keys set): the
+// card settlement of a payable, the cheques with their movements, else the slip queue of a
+// receivable. One transaction (the caller's when open).
+void GravaDecisoesRevisao(const QString& tipo, const QList<int>& idsConta, const RevisaoParcelas& r);
+
+// Instalments asked of the user and not written yet: the creation, its reviewed rows and the
+// review's decisions, as the creation window hands them in plan mode.
+struct PlanoParcelas {
+    ContaNova conta;
+    QList<ParcelaPlano> parcelas;
+    RevisaoParcelas revisao;
+    bool diversasFormas = false;   // confirmed with "Diversas Formas"
+};
+// Writes a plan in one transaction (the caller's when open): the instalments with their split,
+// the decisions of its review when concluded, the settlement at once of cash-sale instalments (QuitaParcelasAVista).
+// Returns the keys in order. Any refusal of the database reaches the caller with nothing kept.
+QList<int> GravaPlanoParcelas(PlanoParcelas& p);

@@ -520,7 +520,7 @@ void TformContaInclui::preparaJanela()
         cbCliente->setEnabled(false);
         cbPlanoConta->setEnabled(false);
         edtValor->setText(texto(m_valorRenegociacao.arredondado(2)));
-        m_rateio = RateioRenegociacao(ContasRenegociadas, m_valorRenegociacao.arredondado(2), Currency::deDouble(ValorOriginal));
+        m_rateio = RateioRenegociacao(ContasRenegociadas, m_valorRenegociacao.arredondado(2), ValorOriginal);
         RecalculaRateio(m_rateio, m_valorRenegociacao.arredondado(2));
         dbgPCCC->setEnabled(false);
     }
@@ -540,7 +540,7 @@ void TformContaInclui::preparaJanela()
         escolhe(cbCliente, IdCliFor);
         edtDocumento->setText(Documento);
         edtEmissao->setText(DataEmissao.toString(QStringLiteral("dd/MM/yyyy")));
-        const Currency nota = Currency::deDouble(ValorNota).arredondado(2);
+        const Currency nota = ValorNota.arredondado(2);
         edtValor->setText(texto(nota));
         lValorNota->setText(texto(nota));
         cbCliente->setEnabled(false);
@@ -603,7 +603,7 @@ void TformContaInclui::preparaOrigem()
     escolhe(cbCliente, IdCliFor);
     edtDocumento->setText(Documento);
     edtEmissao->setText(DataEmissao.toString(QStringLiteral("dd/MM/yyyy")));
-    const Currency nota = Currency::deDouble(ValorNota).arredondado(2);
+    const Currency nota = ValorNota.arredondado(2);
     edtValor->setText(texto(nota));
     escolhe(cbCondicao, CodCondicao);
     auto usa = [](QComboBox* c, const char* chave) { escolhe(c, PegaParametroInteiro(QString::fromLatin1(chave))); };
@@ -774,7 +774,7 @@ void TformContaInclui::saiCondicaoNV()
                                  {codigo(cbCondicaoNV)});
     const bool comEntrada = q.next() && q.value(0).toInt() == 1;
     const int parcelas = q.isValid() ? std::max(1, q.value(1).toInt()) : 1;
-    const Currency valor = Currency::deDouble(ValorNota).arredondado(2);
+    const Currency valor = ValorNota.arredondado(2);
     for (QWidget* w : {static_cast<QWidget*>(edtEntrada), static_cast<QWidget*>(cbFormaEntrada), static_cast<QWidget*>(cbCaixaEntrada)})
         w->setEnabled(comEntrada);
     if (!comEntrada) {
@@ -798,7 +798,7 @@ void TformContaInclui::saiCondicaoNV()
 
 void TformContaInclui::saiEntrada()
 {
-    const Currency valor = Currency::deDouble(ValorNota).arredondado(2);
+    const Currency valor = ValorNota.arredondado(2);
     const Currency entrada = moeda(edtEntrada);
     edtRestante->setText(texto(entrada > valor ? Currency() : valor - entrada));
     lTroco->setText(entrada > valor ? QStringLiteral("TROCO: R$ ") + brasil().toString((entrada - valor).toDouble(), 'f', 2) : QString());
@@ -861,8 +861,8 @@ void TformContaInclui::btnOKnvClick()
         if (QWidget* w = campos.value(r.campo)) w->setFocus();
         return;
     }
-    if (moeda(edtEntrada) > Currency::deDouble(ValorNota).arredondado(2))
-        edtEntrada->setText(texto(Currency::deDouble(ValorNota).arredondado(2)));
+    if (moeda(edtEntrada) > ValorNota.arredondado(2))
+        edtEntrada->setText(texto(ValorNota.arredondado(2)));
     btnOKClick();
 }
 
@@ -907,6 +907,10 @@ void TformContaInclui::btnOKClick()
     }
     if (pedeNumeroCartao()) return;
     c.numeroCartao = edtNumeroCartao->text().trimmed();
+    if (Planejar) {
+        planeja(c);
+        return;
+    }
     QList<int> ids;
     try {
         ids = GravaContaNova(c, &m_reserva);
@@ -919,9 +923,11 @@ void TformContaInclui::btnOKClick()
     btnCancelarNV->setEnabled(false);
     BtnCancelar->setEnabled(false);
     ContasCriadas = ids;
+    QList<ParcelaPlano> parcelas = PlanejaParcelas(c);
+    for (int i = 0; i < parcelas.size() && i < ids.size(); ++i) parcelas[i].idConta = ids[i];
     const RevisaoParcelas revisao = PreparaRevisao(c, ids, DataFaturamento);
     {
-        TformContaAlteraParcelas rev(this, c.tipo, ids, revisao);
+        TformContaAlteraParcelas rev(this, c.tipo, parcelas, revisao);
         Dialogos::Modal(rev);
         IdContaRevisada = rev.IdContaAtual;
     }
@@ -932,6 +938,29 @@ void TformContaInclui::btnOKClick()
     } catch (const std::exception& e) {
         Dialogos::MostraErro(QStringLiteral("As parcelas à vista não foram quitadas:\n") + QString::fromUtf8(e.what()));
     }
+    accept();
+}
+
+void TformContaInclui::planeja(const ContaNova& c)
+{
+    PlanoParcelas plano;
+    plano.conta = c;
+    try {
+        plano.parcelas = PlanejaParcelas(c);
+    } catch (const std::exception& e) {
+        Dialogos::MostraErro(QString::fromUtf8(e.what()));
+        return;
+    }
+    plano.revisao = PreparaRevisao(c, QList<int>(plano.parcelas.size(), 0), DataFaturamento);
+    TformContaAlteraParcelas rev(this, c.tipo, plano.parcelas, plano.revisao);
+    if (Dialogos::Modal(rev) != QDialog::Accepted) return;
+    plano.parcelas = rev.Parcelas();
+    plano.revisao = rev.Revisao();
+    plano.diversasFormas = ModoVenda && chkDiversasFormas->isChecked();
+    Plano = plano;
+    IdCliFor = c.codCliFor;
+    DiversasFormas = plano.diversasFormas;
+    m_gravou = true;
     accept();
 }
 
@@ -1068,9 +1097,9 @@ bool TformContaInclui::eventFilter(QObject* alvo, QEvent* e)
 
 // --- review --------------------------------------------------------------------------------------
 
-TformContaAlteraParcelas::TformContaAlteraParcelas(QWidget* owner, const QString& tipo, const QList<int>& idsConta,
+TformContaAlteraParcelas::TformContaAlteraParcelas(QWidget* owner, const QString& tipo, const QList<ParcelaPlano>& parcelas,
                                                    const RevisaoParcelas& revisao)
-    : QDialog(owner), m_tipo(tipo), m_ids(idsConta), m_revisao(revisao)
+    : QDialog(owner), m_tipo(tipo), m_parcelas(parcelas), m_revisao(revisao)
 {
     setObjectName(QStringLiteral("formContaAlteraParcelas"));
     setWindowTitle(QStringLiteral("Alterar Parcelas da Conta"));
@@ -1084,22 +1113,18 @@ TformContaAlteraParcelas::TformContaAlteraParcelas(QWidget* owner, const QString
     dbgParcelas->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dbgParcelas->setSelectionBehavior(QAbstractItemView::SelectRows);
     dbgParcelas->horizontalHeader()->setStretchLastSection(true);
-    AbreParcelasRevisao(idsConta);
-    DataSet* ds = dmCNT->cdsAlterarParcelasConta;
-    int linha = 0;
-    dbgParcelas->setRowCount(ds->RecordCount());
-    for (ds->First(); !ds->Eof(); ds->Next(), ++linha) {
+    dbgParcelas->setRowCount(int(m_parcelas.size()));
+    for (int linha = 0; linha < m_parcelas.size(); ++linha) {
         auto item = [](const QString& t, bool editavel) {
             auto* i = new QTableWidgetItem(t);
             if (!editavel) i->setFlags(i->flags() & ~Qt::ItemIsEditable);
             return i;
         };
-        auto* doc = item(ds->FieldByName(QStringLiteral("DUPLICATA")).AsString(), false);
-        doc->setData(Qt::UserRole, ds->FieldByName(QStringLiteral("ID_CONTA")).AsInteger());
-        dbgParcelas->setItem(linha, 0, doc);
-        dbgParcelas->setItem(linha, 1, item(ds->FieldByName(QStringLiteral("DTEMISSAO")).AsDate().toString(QStringLiteral("dd/MM/yyyy")), false));
-        dbgParcelas->setItem(linha, 2, item(ds->FieldByName(QStringLiteral("DTVENCIMENTO")).AsDate().toString(QStringLiteral("dd/MM/yyyy")), true));
-        dbgParcelas->setItem(linha, 3, item(texto(ds->FieldByName(QStringLiteral("VALOR")).AsCurrency()), true));
+        const ParcelaPlano& p = m_parcelas[linha];
+        dbgParcelas->setItem(linha, 0, item(p.duplicata, false));
+        dbgParcelas->setItem(linha, 1, item(p.emissao.toString(QStringLiteral("dd/MM/yyyy")), false));
+        dbgParcelas->setItem(linha, 2, item(p.vencimento.toString(QStringLiteral("dd/MM/yyyy")), true));
+        dbgParcelas->setItem(linha, 3, item(texto(p.valor), true));
     }
     if (dbgParcelas->rowCount() > 0) dbgParcelas->setCurrentCell(0, 0);
     dbgParcelas->resizeColumnsToContents();
@@ -1330,10 +1355,9 @@ void TformContaAlteraParcelas::mostraChequeDaParcela(int linha)
     // nothing for an instalment paid otherwise.
     if (!m_chequeConfirmado) return;
     guardaChequeAtual();
-    const int idConta = linha >= 0 && linha < dbgParcelas->rowCount() ? dbgParcelas->item(linha, 0)->data(Qt::UserRole).toInt() : 0;
     m_chequeAtual = -1;
     for (int i = 0; i < m_revisao.cheques.size(); ++i)
-        if (m_revisao.cheques[i].idConta == idConta) m_chequeAtual = i;
+        if (linha >= 0 && m_revisao.cheques[i].parcela == linha) m_chequeAtual = i;
     auto* f = static_cast<QFormLayout*>(gbCheque->layout());
     for (int r = 0; r < f->rowCount(); ++r) f->setRowVisible(r, m_chequeAtual >= 0);
     if (m_chequeAtual < 0) return;
@@ -1381,21 +1405,16 @@ void TformContaAlteraParcelas::done(int r)
         return;
     }
     const int atual = std::max(0, dbgParcelas->currentRow());
-    IdContaAtual = dbgParcelas->rowCount() > 0 ? dbgParcelas->item(atual, 0)->data(Qt::UserRole).toInt() : 0;
-    dmCNT->cdsAlterarParcelasConta->Tag = IdContaAtual;
+    IdContaAtual = atual < m_parcelas.size() ? m_parcelas[atual].idConta : 0;
     Currency soma;
-    struct Linha {
-        QDate emissao, vencimento;
-        Currency valor;
-    };
-    QList<Linha> linhas;
-    for (int i = 0; i < dbgParcelas->rowCount(); ++i) {
+    QList<ParcelaPlano> linhas = m_parcelas;
+    for (int i = 0; i < linhas.size(); ++i) {
         QString t = dbgParcelas->item(i, 3)->text().trimmed();
         t.remove(QLatin1Char('.'));
-        const Currency v = Currency::deTextoOuZero(t.replace(QLatin1Char(','), QLatin1Char('.'))).arredondado(2);
-        soma += v;
-        linhas.append({QDate::fromString(dbgParcelas->item(i, 1)->text(), QStringLiteral("dd/MM/yyyy")),
-                       QDate::fromString(dbgParcelas->item(i, 2)->text(), QStringLiteral("dd/MM/yyyy")), v});
+        linhas[i].valor = Currency::deTextoOuZero(t.replace(QLatin1Char(','), QLatin1Char('.'))).arredondado(2);
+        soma += linhas[i].valor;
+        linhas[i].emissao = QDate::fromString(dbgParcelas->item(i, 1)->text(), QStringLiteral("dd/MM/yyyy"));
+        linhas[i].vencimento = QDate::fromString(dbgParcelas->item(i, 2)->text(), QStringLiteral("dd/MM/yyyy"));
     }
     if (soma != m_revisao.total) {
         Dialogos::MostraErro(QStringLiteral("A soma do valor das parcelas não confere com o valor total da conta!"));
@@ -1407,28 +1426,37 @@ void TformContaAlteraParcelas::done(int r)
         for (const ChequeParcela& c : m_revisao.cheques) {
             if (c.completo()) continue;
             Dialogos::MostraAviso(QStringLiteral("Informe dados do cheque!"));
-            for (int i = 0; i < dbgParcelas->rowCount(); ++i)
-                if (dbgParcelas->item(i, 0)->data(Qt::UserRole).toInt() == c.idConta) dbgParcelas->setCurrentCell(i, 0);
+            if (c.parcela >= 0 && c.parcela < dbgParcelas->rowCount()) dbgParcelas->setCurrentCell(c.parcela, 0);
             btnFechar->setEnabled(true);
             m_fechar = false;
             return;
         }
-    try {
-        Transacao t(dmSYS->SQLConn);
-        for (int i = 0; i < linhas.size(); ++i)
-            dmSYS->Executa(QStringLiteral("UPDATE CNT_CONTA SET DTEMISSAO = ?, DTVENCIMENTO = ?, VALOR = ? WHERE ID_CONTA = ?"),
-                           {linhas[i].emissao, linhas[i].vencimento, linhas[i].valor.paraTextoSql(2),
-                            dbgParcelas->item(i, 0)->data(Qt::UserRole).toInt()});
-        if (m_revisao.modoCartao) QuitaParcelasCartao(m_ids, codigo(cbCaixaCartao), codigo(cbFormaCartao), m_revisao.data);
-        if (modoCheque) GravaChequesRevisao(m_tipo, m_revisao.cheques, m_revisao.data);
-        else if (m_tipo != QStringLiteral("P")) EnfileiraBoletas(m_ids);
-        t.commit();
-    } catch (const std::exception& e) {
-        Dialogos::MostraErro(QString::fromUtf8(e.what()));
-        btnFechar->setEnabled(true);
-        m_fechar = false;
-        return;
+    if (m_revisao.modoCartao) {
+        m_revisao.codCaixaCartao = codigo(cbCaixaCartao);
+        m_revisao.codFormaCartao = codigo(cbFormaCartao);
     }
+    m_revisao.concluida = true;
+    // Instalments already written are brought up to date now; planned ones are handed back.
+    const bool escritas = !linhas.isEmpty() && linhas.first().idConta > 0;
+    if (escritas) {
+        try {
+            Transacao t(dmSYS->SQLConn);
+            QList<int> ids;
+            for (const ParcelaPlano& p : linhas) {
+                dmSYS->Executa(QStringLiteral("UPDATE CNT_CONTA SET DTEMISSAO = ?, DTVENCIMENTO = ?, VALOR = ? WHERE ID_CONTA = ?"),
+                               {p.emissao, p.vencimento, p.valor.paraTextoSql(2), p.idConta});
+                ids << p.idConta;
+            }
+            GravaDecisoesRevisao(m_tipo, ids, m_revisao);
+            t.commit();
+        } catch (const std::exception& e) {
+            Dialogos::MostraErro(QString::fromUtf8(e.what()));
+            btnFechar->setEnabled(true);
+            m_fechar = false;
+            return;
+        }
+    }
+    m_parcelas = linhas;
     m_gravado = true;
     QDialog::done(r);
 }

@@ -1,9 +1,11 @@
 #pragma once
-// The instalment creation window ("Inclusão de Contas") and the review of the instalments it wrote
+// The instalment creation window ("Inclusão de Contas") and the review of its instalments
 // ("Alterar Parcelas da Conta"). Callers create the creation window, fill its public values, show
 // it modally (Dialogos::Modal) and read `IdCliFor` and `Cancelado` afterwards. Sale mode (sale
 // invoicing, the quick sale) shows only the sale payment panel; every other use the full account
-// panel. The writing and the rules live in finance/ContaNova.
+// panel. With `Planejar` set the window writes nothing: the confirmed and reviewed instalments are
+// handed back in `Plano`, for the caller to write (GravaPlanoParcelas) in its own transaction;
+// otherwise the window writes them itself. The writing and the rules live in finance/ContaNova.
 
 #include "finance/ContaNova.h"
 
@@ -37,13 +39,14 @@ public:
     QString Documento;
     QString Origem;
     QString HistoricoOrigem, DocOriginalOrigem, DuplicataOrigem;
-    double ValorNota = 0;
-    double ValorOriginal = 0;
+    Currency ValorNota;
+    Currency ValorOriginal;
     bool TipoContabil = false;
     double PercAcrescimo = 0;
     int IdFuncionario = 0;
     QDate DataFaturamento;
     bool ModoVenda = false;                 // the sale-mode signal of sale invoicing and the quick sale
+    bool Planejar = false;                  // ask only: the result in Plano, nothing written
     QList<int> Especies;                    // sale: only payment forms of these species (walk-in cheque or card sale); empty: all
     // Quick sale: payment already chosen; CampoParada 0 confirms at once, 1 stops at the entry
     // form, 2 at the remainder form.
@@ -56,7 +59,8 @@ public:
     // --- results ---
     bool Cancelado = false;                 // nothing was written
     bool DiversasFormas = false;            // confirmed with "Diversas Formas": the sale opens its own instalment editor
-    QList<int> ContasCriadas;
+    QList<int> ContasCriadas;               // written (Planejar off)
+    PlanoParcelas Plano;                    // asked (Planejar on)
     int IdContaRevisada = 0;                // the instalment current when the review closed
 
     // Sale payment panel.
@@ -139,6 +143,7 @@ private:
     void confirmaLinhaRateio();
     int m_linhaEditada = -1;
     ContaNova montaConta() const;
+    void planeja(const ContaNova& c);
     Currency moeda(QLineEdit* e) const;
     QString m_tipo = QStringLiteral("R");
     QString m_categoria = QStringLiteral("C");
@@ -154,7 +159,9 @@ private:
 class TformContaAlteraParcelas : public QDialog {
     Q_OBJECT
 public:
-    TformContaAlteraParcelas(QWidget* owner, const QString& tipo, const QList<int>& idsConta, const RevisaoParcelas& revisao);
+    // Reviews `parcelas`: rows already written (with their keys) are updated, and the review's
+    // decisions written, when it closes; planned rows are only handed back (Parcelas(), Revisao()).
+    TformContaAlteraParcelas(QWidget* owner, const QString& tipo, const QList<ParcelaPlano>& parcelas, const RevisaoParcelas& revisao);
 
     QTableWidget* dbgParcelas;
     QLabel* lTotal;
@@ -177,6 +184,9 @@ public:
     QComboBox* cbFormaCartao;
 
     int IdContaAtual = 0;
+    // Once closed: the rows as reviewed and the review's decisions (cheques, card settlement).
+    const QList<ParcelaPlano>& Parcelas() const { return m_parcelas; }
+    const RevisaoParcelas& Revisao() const { return m_revisao; }
 
 protected:
     void done(int r) override;
@@ -191,7 +201,7 @@ private:
     void saiNumero();
     void caixaChequeEscolhida();
     QString m_tipo;
-    QList<int> m_ids;
+    QList<ParcelaPlano> m_parcelas;
     RevisaoParcelas m_revisao;
     bool m_chequeConfirmado = false;
     int m_chequeAtual = -1;   // the cheque row shown in the fields after the cheque OK

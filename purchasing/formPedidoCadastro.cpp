@@ -781,7 +781,7 @@ void TformPedidoCadastro::sbParcelasClick()
     conta.IdCliFor = int(p->FieldByName(QStringLiteral("ID_CLIFOR")).AsInteger());
     conta.DataEmissao = p->FieldByName(QStringLiteral("DTPREVISAO")).AsDate();
     conta.TipoContabil = false;
-    conta.ValorNota = total.toDouble();
+    conta.ValorNota = total;
     conta.CodCondicao = int(p->FieldByName(QStringLiteral("CODCONDICAOPAGAMENTO")).AsInteger());
     conta.Documento = p->FieldByName(QStringLiteral("NUMERO")).AsString().trimmed();
     conta.Origem = TdmENT::DocumentoPrevisao(chave);

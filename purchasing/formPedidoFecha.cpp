@@ -146,7 +146,7 @@ void TformPedidoFecha::btnConfirmaClick()
         conta.IdCliFor = int(p->FieldByName(QStringLiteral("ID_CLIFOR")).AsInteger());
         conta.DataEmissao = previsao;
         conta.TipoContabil = false;
-        conta.ValorNota = res.totalPedidoNovo.toDouble();
+        conta.ValorNota = res.totalPedidoNovo;
         conta.CodCondicao = int(p->FieldByName(QStringLiteral("CODCONDICAOPAGAMENTO")).AsInteger());
         conta.Documento = p->FieldByName(QStringLiteral("NUMERO")).AsString().trimmed();
         conta.Origem = TdmENT::DocumentoPrevisao(res.pedidoNovo);

@@ -1,5 +1,7 @@
 #include "sales/Faturamento.h"
 
+#include "finance/ContaNova.h"
+
 #include "framework/Parametros.h"
 #include "framework/Sessao.h"
 #include "framework/dmSYS.h"
@@ -333,5 +335,21 @@ void ReabreNota(int idMovimento, int funcionario)
         dmSYS->ExcluirTupla(p.idConta, -1, QStringLiteral("CNA"));
     }
     if (PegaParametro(QStringLiteral("VE_CLASSIF_PLACA")).Inteiro(0) > 0) EsvaziaEntradaKit(idMovimento);
+    t.commit();
+}
+
+void GravaParcelasNota(int idMovimento, PlanoParcelas& plano)
+{
+    Transacao t(dmSYS->SQLConn);
+    GravaPlanoParcelas(plano);
+    if (!plano.parcelas.isEmpty()) {
+        const ParcelaPlano& p = plano.parcelas.first();
+        if (plano.conta.codCondicao > 0)
+            dmSYS->Executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET CODCONDICAOPAGAMENTO = ? WHERE ID_MOVIMENTO = ?"),
+                           {plano.conta.codCondicao, idMovimento});
+        if (p.emissao.isValid() && p.emissao == p.vencimento)
+            dmSYS->Executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET VALORENTRADA = ? WHERE ID_MOVIMENTO = ?"),
+                           {p.valor.paraTextoSql(2), idMovimento});
+    }
     t.commit();
 }

@@ -38,6 +38,12 @@ QDate EmissaoParcelasNota(int idMovimento, bool servico, const QDate& dataFatura
 // The surcharge as a percentage of the goods (plus services and outside services on a service note).
 double PercentualAcrescimoNota(int idMovimento, bool servico);
 
+// Writes the instalments asked for the note (GravaPlanoParcelas) and makes the note follow its
+// first instalment: its payment condition, and as entry value an instalment due on its emission.
+// Joins the caller's transaction.
+struct PlanoParcelas;
+void GravaParcelasNota(int idMovimento, PlanoParcelas& plano);
+
 // --- closing ---------------------------------------------------------------------------------
 
 // Holds the note, still open, for the rest of the caller's transaction: another workstation

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QSet>
 #include <functional>
+#include <optional>
 
 class DBEdit;
 class DBGrid;
@@ -31,6 +32,7 @@ class QTabBar;
 class QTabWidget;
 class QSpinBox;
 class TgbParcelasNota;
+struct PlanoParcelas;
 class QKeyEvent;
 class QTabWidget;
 
@@ -345,7 +347,7 @@ private:
     bool editando() const;
     bool faturaNota();
     bool checaClienteFaturamento(int& clienteCheque, int& clienteCartao);
-    bool criaParcelas(const QDate& dataFaturamento, int clienteCheque, int clienteCartao, bool& cancelado);
+    std::optional<PlanoParcelas> perguntaParcelas(const QDate& dataFaturamento, int clienteCheque, int clienteCartao);
     bool m_parcelasDiversas = false;   // the instalment form was confirmed with "Diversas Formas"
     void planoEntrou();
     void planoSaiu();

@@ -4,6 +4,7 @@
 #include "sales/formVendaCadastro.h"
 
 #include "finance/dmCNT.h"
+#include "finance/ContaNova.h"
 #include "finance/formContaInclui.h"
 #include "framework/AcessoBotoes.h"
 #include "framework/Acesso.h"
@@ -168,13 +169,14 @@ bool TformVendaCadastro::checaClienteFaturamento(int& clienteCheque, int& client
     return true;
 }
 
-bool TformVendaCadastro::criaParcelas(const QDate& dataFaturamento, int clienteCheque, int clienteCartao, bool& cancelado)
+std::optional<PlanoParcelas> TformVendaCadastro::perguntaParcelas(const QDate& dataFaturamento, int clienteCheque, int clienteCartao)
 {
     const int id = m_nota.idMovimento();
     const bool servico = NotaPrestacaoServico();
     const Currency valorNota = cab("VALORNOTA").AsCurrency();
     const bool avulso = cab("CLIENTECADASTRADO").AsString().trimmed() == QStringLiteral("N");
     TformContaInclui f(this);
+    f.Planejar = true;
     f.SetTipoConta(valorNota >= Currency() ? QStringLiteral("R") : QStringLiteral("P"));
     f.Origem.clear();
     f.IdMovimento = id;
@@ -185,7 +187,7 @@ bool TformVendaCadastro::criaParcelas(const QDate& dataFaturamento, int clienteC
     f.DataEmissao = EmissaoParcelasNota(id, servico, dataFaturamento);
     f.DataFaturamento = dataFaturamento;
     f.TipoContabil = tipoNota(int(cab("CODTIPONOTA").AsInteger())).baixaSaldo;
-    f.ValorNota = ArredondaMoeda(valorNota < Currency() ? -valorNota : valorNota).toDouble();
+    f.ValorNota = ArredondaMoeda(valorNota < Currency() ? -valorNota : valorNota);
     f.CodCondicao = cab("CODCONDICAOPAGAMENTO").IsNull() ? -1 : int(cab("CODCONDICAOPAGAMENTO").AsInteger());
     f.Documento = cab("NUMERO").AsString().trimmed();
     f.PercAcrescimo = PercentualAcrescimoNota(id, servico);
@@ -195,25 +197,9 @@ bool TformVendaCadastro::criaParcelas(const QDate& dataFaturamento, int clienteC
     // A walk-in cheque or card sale is paid only by the forms of that kind of sale.
     if (clienteCheque > 0) f.Especies = {1, 2, 5};
     else if (clienteCartao > 0) f.Especies = {1, 3, 4, 5};
-    dmENS->cdsItensMovimentoSaida->Tag = 99;   // the instalment form serves a sale invoicing
     Dialogos::Modal(f);
-    dmENS->cdsItensMovimentoSaida->Tag = 0;
-    sessao().FuncionarioBaixa = 0;
-    cancelado = f.Cancelado;
-    if (cancelado) return false;
-    m_parcelasDiversas = f.DiversasFormas;
-    // The note follows its first instalment: its condition, and an entry paid on the day.
-    const QList<ParcelaFaturada> parcelas = ParcelasNota(id);
-    if (!parcelas.isEmpty()) {
-        const ParcelaFaturada& p = parcelas.first();
-        QStringList mudou;
-        if (p.codCondicao > 0 && p.codCondicao != int(cab("CODCONDICAOPAGAMENTO").AsInteger()))
-            dmSYS->Executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET CODCONDICAOPAGAMENTO = ? WHERE ID_MOVIMENTO = ?"), {p.codCondicao, id});
-        if (p.emissao.isValid() && p.emissao == p.vencimento && cab("VALORENTRADA").AsCurrency() != p.valor)
-            dmSYS->Executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET VALORENTRADA = ? WHERE ID_MOVIMENTO = ?"),
-                           {p.valor.paraTextoSql(2), id});
-    }
-    return true;
+    if (f.Cancelado || f.Plano.parcelas.isEmpty()) return std::nullopt;
+    return f.Plano;
 }
 
 bool TformVendaCadastro::faturaNota()
@@ -355,6 +341,17 @@ bool TformVendaCadastro::faturaNota()
         if (ajustaParcelas) Dialogos::Mensagem(QStringLiteral("Os valores das parcelas serão ajustados devido\rà mudança nos valores da Nota!"));
     }
 
+    // The instalments of a note without them are asked now, before anything is written.
+    std::optional<PlanoParcelas> plano;
+    if (m_nota.modoVenda() && !ajustaParcelas && ParcelasNota(id).isEmpty() && tipo.geraParcela && cond.parcelas > 0 && !valorNota.isZero()) {
+        plano = perguntaParcelas(dataFaturamento, clienteCheque, clienteCartao);
+        if (!plano) {
+            // The instalment form was cancelled: the note stays open and nothing is written.
+            sessao().FuncionarioBaixa = 0;
+            return false;
+        }
+    }
+
     // From here on everything is one transaction: instalments, closing stamps, queue, kit movement.
     std::optional<Transacao> t(std::in_place, dmSYS->SQLConn);
     // Another workstation may be invoicing it too: the note is held (the other one waits for this
@@ -374,26 +371,17 @@ bool TformVendaCadastro::faturaNota()
         Dialogos::MostraAviso(QStringLiteral("Nota já encerrada!"));
         return false;
     }
-    bool cancelado = false;
-    if (m_nota.modoVenda()) {
-        if (ajustaParcelas) {
-            if (AjustaParcelasNota(id, valorNota) == AjusteParcelas::TodasPagas) {
-                t.reset();
-                sessao().FuncionarioBaixa = 0;
-                Dialogos::MostraAviso(QStringLiteral("As parcelas desta nota estão quitadas e não podem ser ajustadas ao novo "
-                                                     "valor da Nota!\r\rPara modificá-las é necessário desfazer a baixa no "
-                                                     "Cadastro de Contas."));
-                return false;
-            }
-        } else if (ParcelasNota(id).isEmpty() && tipo.geraParcela && cond.parcelas > 0 && !valorNota.isZero()) {
-            criaParcelas(dataFaturamento, clienteCheque, clienteCartao, cancelado);
-        }
-    }
-    if (cancelado) {
-        // The instalment form was cancelled: the note stays open and nothing more is written.
+    if (ajustaParcelas && AjustaParcelasNota(id, valorNota) == AjusteParcelas::TodasPagas) {
+        t.reset();
         sessao().FuncionarioBaixa = 0;
-        t->commit();
+        Dialogos::MostraAviso(QStringLiteral("As parcelas desta nota estão quitadas e não podem ser ajustadas ao novo "
+                                             "valor da Nota!\r\rPara modificá-las é necessário desfazer a baixa no "
+                                             "Cadastro de Contas."));
         return false;
+    }
+    if (plano) {
+        GravaParcelasNota(id, *plano);
+        m_parcelasDiversas = plano->diversasFormas;
     }
     FechaNota(id, dataFaturamento, IdUsuarioFechamento, servico);
     if (cliente > 0 && RamoConsignado()) LimiteAutomaticoCliente(cliente);

@@ -8,6 +8,8 @@
 #include "finance/dmCXA.h"
 #include "framework/Sessao.h"
 #include "framework/dmGER.h"
+#include "framework/dmSYS.h"
+#include "platform/data/Transacao.h"
 #include "registers/clientes/dmCLF.h"
 #include "sales/DescontoVenda.h"
 #include "sales/Faturamento.h"
@@ -173,6 +175,59 @@ TEST_F(Faturamento, FaturarEscreveParcelasCarimbosFilaEKitNumaTransacao)
                            QStringLiteral("%1|-2|0.00").arg(estojo)}));
 }
 
+// The instalment form and its review are answered before anything is written, with no transaction
+// open on the connection: cancelled, the note stays open with nothing written; confirmed, the
+// instalments are written as the review left them (amounts and a due date changed).
+TEST_F(Faturamento, ParcelasPerguntadasAntesDeGravarComoARevisaoAsDeixou)
+{
+    const int id = notaComKit();
+    const QString contasDaNota = QStringLiteral("SELECT COUNT(*) FROM CNT_CONTA WHERE ID_MOVIMENTO = ?");
+    a.dialogos.digita(QStringLiteral("ger-9"));
+    a.dialogos.responde(Dialogos::Resposta::Sim);   // "Confirma faturamento da Nota?"
+    auto fatura = [&](Tela& t) {
+        t.clica("btnFaturar");
+        t.tecla(Qt::Key_Escape);
+    };
+    abreNota(id, fatura, [&] {
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& f) {
+            EXPECT_FALSE(Transacao::ativa(dmSYS->SQLConn));
+            f.clica("btnCancelarNV");
+        }));
+    });
+    EXPECT_TRUE(a.valor(QStringLiteral("SELECT DTFECHAMENTO FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}).isNull());
+    EXPECT_EQ(a.valor(contasDaNota, {id}).toInt(), 0);
+
+    a.dialogos.digita(QStringLiteral("ger-9"));
+    a.dialogos.responde(Dialogos::Resposta::Sim);
+    abreNota(id, fatura, [&] {
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& f) {
+            f.escolhe("cbCondicaoNV", QStringLiteral("3X"));
+            f.escolhe("cbFormaRestante", QStringLiteral("CREDIÁRIO"));
+            f.escolhe("cbCaixaRestante", QStringLiteral("CAIXA LOJA"));
+            f.clica("btnOKnv");
+        }));
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& r) {
+            EXPECT_FALSE(Transacao::ativa(dmSYS->SQLConn));
+            EXPECT_EQ(a.valor(contasDaNota, {id}).toInt(), 0);
+            r.clica("btnAlterar");
+            for (auto [linha, valor] : {std::pair{0, "40,00"}, std::pair{1, "33,34"}}) {
+                r.clicaCelula("dbgParcelas", linha, QStringLiteral("Valor"));
+                r.digitaNaCelula("dbgParcelas", QStringLiteral("Valor"), QString::fromUtf8(valor));
+                r.tecla(Qt::Key_Return);
+            }
+            r.clicaCelula("dbgParcelas", 2, QStringLiteral("Vencimento"));
+            r.digitaNaCelula("dbgParcelas", QStringLiteral("Vencimento"), QStringLiteral("15/12/2099"));
+            r.tecla(Qt::Key_Return);
+            EXPECT_EQ(r.texto("lTotal"), QStringLiteral("Total: R$ 110,00"));
+            r.clica("btnFechar");
+        }));
+    });
+    EXPECT_FALSE(a.valor(QStringLiteral("SELECT DTFECHAMENTO FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}).isNull());
+    EXPECT_EQ(linhas(QStringLiteral("SELECT VALOR FROM CNT_CONTA WHERE ID_MOVIMENTO = ? ORDER BY ID_CONTA"), {id}),
+              (QStringList{QStringLiteral("40.00"), QStringLiteral("33.34"), QStringLiteral("36.66")}));
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT MAX(DTVENCIMENTO) FROM CNT_CONTA WHERE ID_MOVIMENTO = ?"), {id}).toDate(), QDate(2099, 12, 15));
+}
+
 TEST_F(Faturamento, SalvarComFaturamentoAutomaticoFaturaANota)
 {
     a.parametro(QStringLiteral("VE_SALVA_FATURA"), QStringLiteral("SIM"));
@@ -297,7 +352,7 @@ TEST_F(Faturamento, VendaSemCadastroEmChequeSoOfereceFormasDoChequeEDiversasForm
     EXPECT_TRUE(formas.contains(QStringLiteral("DINHEIRO")));
     EXPECT_FALSE(formas.contains(QStringLiteral("VISA")));
     EXPECT_FALSE(formas.contains(QStringLiteral("CREDIÁRIO")));
-    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM CNT_CONTA WHERE ID_MOVIMENTO = ? AND ID_CLIFOR = ?"), {id, cli}).toInt(), 3);
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM CNT_CONTA WHERE ID_MOVIMENTO = ? AND ID_CLIFOR = ?"), {id, cli}).toInt(), 3) << a.dialogos.textos().join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(a.valor(QStringLiteral("SELECT DTFECHAMENTO FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}).isNull());
     // "Diversas Formas": the instalments are opened once the note is closed.
     EXPECT_EQ(abertas, QList<int>{id});

@@ -1,21 +1,13 @@
 #include "fiscal/invoices/RegrasNotaFiscal.h"
 
+#include "platform/core/Arredondamento.h"
 #include "platform/core/Formatacao.h"
 
-#include <cfenv>
 #include <cmath>
 
 namespace NotaFiscalRegras {
 
-double ArredondaPar(double valor, int casas)
-{
-    const double escala = std::pow(10.0, casas);
-    const int modo = std::fegetround();
-    std::fesetround(FE_TONEAREST);
-    const double r = std::nearbyint(valor * escala) / escala;
-    std::fesetround(modo);
-    return r;
-}
+double ArredondaPar(double valor, int casas) { return ArredondaDecimal(valor, casas, Desempate::Par); }
 
 double ConferenciaTotal(const ValoresNota& v, bool categoriaDescontoNosItens)
 {

@@ -1,14 +1,10 @@
 #include "fiscal/nfe/document/RateioNFe.h"
 
+#include "platform/core/Arredondamento.h"
+
 #include <cmath>
 
-double ArredondaNFe(double v)
-{
-    const double c = v / 0.01;
-    double r = std::nearbyint(c);   // the default rounding mode: ties to even
-    if (std::fabs(c - std::trunc(c)) != 0.5) r = std::round(c);
-    return r * 0.01;
-}
+double ArredondaNFe(double v) { return ArredondaDecimal(v, 2, Desempate::Par); }
 
 double ParteDescontoNFe(double total, double base, double peso, bool ultimo, double& dado)
 {

@@ -14,6 +14,10 @@ TEST(RegrasNotaFiscal, ArredondamentoParaOPar)
     EXPECT_DOUBLE_EQ(ArredondaPar(2.5, 0), 2);
     EXPECT_DOUBLE_EQ(ArredondaPar(3.5, 0), 4);
     EXPECT_DOUBLE_EQ(ArredondaPar(10.004, 2), 10.0);
+    // Ties written in decimal, whose nearest double lies just off the half.
+    EXPECT_DOUBLE_EQ(ArredondaPar(1.015, 2), 1.02);
+    EXPECT_DOUBLE_EQ(ArredondaPar(1.225, 2), 1.22);
+    EXPECT_DOUBLE_EQ(ArredondaPar(0.545, 2), 0.54);
 }
 
 TEST(RegrasNotaFiscal, TotalDaConferencia)

@@ -56,4 +56,7 @@ TEST(RateioNFe, FreteEOutrasDespesasNaProporcaoDoMovimentoComSobraNoUltimo)
     EXPECT_NEAR(a.desconto + b.desconto + c.desconto, 10, 1e-9);
     EXPECT_NEAR(ImpostoDestinoNFe(2, 10, a), 2 * (10 - a.desconto + a.outras) / 100, 1e-12);
     EXPECT_NEAR(ImpostoNFe(200, 18), 36, 1e-9);
+    // A tax of exactly half a cent, written in decimal: to the even cent.
+    EXPECT_NEAR(ImpostoNFe(10.15, 10), 1.02, 1e-9);    // 1,015 → 1,02
+    EXPECT_NEAR(ImpostoNFe(12.25, 10), 1.22, 1e-9);    // 1,225 → 1,22
 }

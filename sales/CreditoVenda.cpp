@@ -1,7 +1,6 @@
 #include "sales/CreditoVenda.h"
 
 #include "finance/dmCNT.h"
-#include "framework/Acesso.h"
 #include "framework/Parametros.h"
 #include "framework/Sessao.h"
 #include "framework/dmSYS.h"
@@ -10,8 +9,8 @@
 #include "platform/windows/Sistema.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
-#include "registers/clientes/formCliForCad.h"
 #include "sales/NotaVenda.h"
+#include "sales/RecusaVenda.h"
 #include "sales/RegrasVenda.h"
 
 #include <QComboBox>
@@ -43,7 +42,8 @@ bool MostraInfCliente(int idCliFor)
     return observacao || LimiteCreditoCliente(idCliFor) > Currency();
 }
 
-bool VerificaCreditoCliente(const QString& modo, int idCliFor, int idMovimento, int codCondicao, EstadoCredito& e)
+bool VerificaCreditoCliente(const QString& modo, int idCliFor, int idMovimento, int codCondicao, EstadoCredito& e,
+                            const PerguntasVenda& p)
 {
     e.idLiberouLimite = -1;
     if (idCliFor <= 0) return true;
@@ -68,10 +68,10 @@ bool VerificaCreditoCliente(const QString& modo, int idCliFor, int idMovimento, 
                          .next();
     if (spc) texto += QStringLiteral("Cliente no SPC!");
     if (!texto.isEmpty()) {
-        Dialogos::MostraAviso(texto);
+        p.avisa(texto);
         // Only the credit bureau alone may be released, by a user with the right; a blocked category never.
         if (!(texto == QStringLiteral("Cliente no SPC!") && PegaParametro(QStringLiteral("VE_PEDESENHA_SPC")).Ligado() &&
-              TemAcesso(nullptr, FormularioVenda, QStringLiteral("BOTAO"), DireitoLiberarLimite)))
+              p.temDireito(DireitoLiberarLimite)))
             return false;
     }
     const int avulso = PegaParametro(QStringLiteral("VE_CLIENTE_AVULSO")).Inteiro(0);
@@ -80,7 +80,7 @@ bool VerificaCreditoCliente(const QString& modo, int idCliFor, int idMovimento, 
         e.motivoLimite.clear();
         e.motivoAtraso.clear();
         e.limite = LimiteCreditoCliente(idCliFor);
-        if (MostraInfCliente(idCliFor)) AbreFormModal<TformvendaInfCliente>(nullptr, idCliFor);
+        if (MostraInfCliente(idCliFor) && p.informacoesCliente) p.informacoesCliente(idCliFor);
         const int atraso = PegaMaiorAtraso(idCliFor);
         const bool prefeitura = classificacao > 0 && PegaParametro(QStringLiteral("CL_PREFEITURA")).Igual(classificacao);
         Currency usado = prefeitura ? PegaValorUsado(idCliFor, idMovimento) : PegaValorAberto(idCliFor, -1);
@@ -96,18 +96,18 @@ bool VerificaCreditoCliente(const QString& modo, int idCliFor, int idMovimento, 
             e.motivoLimite = QStringLiteral("LIMITE ESTOURADO - ");
         }
         if (mostraContas) {
-            TformCliForCad::AbreContas(idCliFor, QStringLiteral("R"));
+            if (p.contasCliente) p.contasCliente(idCliFor);
             if (atraso > 0) {
                 texto += QStringLiteral("Cliente em Atraso!!!  Maior Atraso: ") + QString::number(atraso) + QStringLiteral(" dia(s)");
                 e.motivoAtraso = QStringLiteral("CLIENTE EM ATRASO");
             }
         }
         if (!texto.isEmpty()) {
-            Dialogos::MostraAviso(texto);
+            p.avisa(texto);
             const int bloqueio = PegaParametro(QStringLiteral("VE_BLOQUEAR_ATRASO")).Inteiro(0);
             if (bloqueio > 0 && atraso >= bloqueio) {
                 e.idLiberouLimite = 0;
-                if (!TemAcesso(nullptr, FormularioVenda, QStringLiteral("BOTAO"), DireitoLiberarLimite)) return false;
+                if (!p.temDireito(DireitoLiberarLimite)) return false;
                 e.idLiberouLimite = sessao().TagFuncionario;
             }
         }

@@ -27,9 +27,22 @@ struct EstadoCredito {
     int clienteAnterior = 0;    // the customer of the previous check (its steps run once per customer)
 };
 
-// The customer check. `modo` "A" (invoicing, condition change) or "T" (customer entry). False when
-// the customer may not buy: the caller clears the note's customer and stops its command.
-bool VerificaCreditoCliente(const QString& modo, int idCliFor, int idMovimento, int codCondicao, EstadoCredito& estado);
+struct PerguntasVenda;
+// The customer check. `modo` "A" (invoicing, condition change) or "T" (customer entry). Its
+// notices, rights prompts and customer windows go through `perguntas`. False when the customer
+// may not buy (the user was told why): the caller clears the note's customer and stops its command.
+bool VerificaCreditoCliente(const QString& modo, int idCliFor, int idMovimento, int codCondicao, EstadoCredito& estado,
+                            const PerguntasVenda& perguntas);
+
+// What the release box is given, and what it gives back.
+struct EstadoLiberacao {
+    int idMovimento = 0;
+    Currency valorNota;
+    Currency novoValor;
+    QString motivoBloqueio;
+    int funcionario = 0;
+    bool planoAVista = false;   // released for cash forms only: the note takes the cash plan
+};
 
 // The release of a note beyond the customer's limit (ENS_MOVIMENTOLIBERACAO, one row per note):
 // how far (VALORLIBERADO) and for which payment forms (TIPOLIBERADO "1" to "4"). `novoValor` is the

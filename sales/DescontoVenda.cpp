@@ -1,6 +1,5 @@
 #include "sales/DescontoVenda.h"
 
-#include "framework/Acesso.h"
 #include "framework/Parametros.h"
 #include "framework/Sessao.h"
 #include "framework/dmSYS.h"
@@ -8,8 +7,8 @@
 #include "platform/core/Formatacao.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Transacao.h"
-#include "platform/ui/Dialogos.h"
 #include "sales/NotaVenda.h"
+#include "sales/RecusaVenda.h"
 #include "sales/RegrasVenda.h"
 
 #include <QSqlQuery>
@@ -20,10 +19,6 @@ namespace {
 
 const QString DireitoAlemPermitido = QStringLiteral("Dar desconto além do permitido");
 
-bool direitoAlemDoPermitido()
-{
-    return TemAcesso(nullptr, FormularioVenda, QStringLiteral("BOTAO"), DireitoAlemPermitido);
-}
 
 
 double descontoProduto(int idMercadoria)
@@ -46,10 +41,9 @@ bool DescontoAutomatico(int codTipoNota)
 
 // --- line discounts ----------------------------------------------------------------------------
 
-bool VerificaDescontoMaximo(DataSet& linha, const QString& campoLista, const QString& campoLimite, Currency precoLista,
-                            const QString& campoLiquido)
+bool VerificaDescontoMaximo(DataSet& linha, const QString& campoLimite, Currency precoLista, const QString& campoLiquido,
+                            const PerguntasVenda& p)
 {
-    Q_UNUSED(campoLista);
     Campo& liquido = linha.FieldByName(campoLiquido);
     const double proprio = descontoProduto(int(linha.FieldByName(QStringLiteral("ID_MERCADORIA")).AsInteger()));
     const bool usaLimiteLinha = !campoLimite.isEmpty() && campoLimite != QStringLiteral("XXX") && linha.FindField(campoLimite);
@@ -62,14 +56,12 @@ bool VerificaDescontoMaximo(DataSet& linha, const QString& campoLista, const QSt
     if (limiteProprio && desconto <= limite + 1e-9) return true;
     if (limiteProprio) {
         const Currency minimo = MoedaVezes(precoLista, (100 - limite) / 100);
-        const int b = Dialogos::Pergunta(QStringLiteral("Confirmação!"),
-                                         QStringLiteral("Desconto máximo (") + porcento(limite) + QStringLiteral(") ultrapassado!"),
-                                         QStringLiteral("Manter Desconto"),
-                                         QStringLiteral("Pr.Mín.:") + FormataFloat(QStringLiteral("#0.00"), minimo),
-                                         QStringLiteral("Preço Original"));
+        const int b = p.escolha(QStringLiteral("Desconto máximo (") + porcento(limite) + QStringLiteral(") ultrapassado!"),
+                                {QStringLiteral("Manter Desconto"), QStringLiteral("Pr.Mín.:") + FormataFloat(QStringLiteral("#0.00"), minimo),
+                                 QStringLiteral("Preço Original")});
         switch (b) {
         case 1:
-            if (direitoAlemDoPermitido()) return true;
+            if (p.temDireito(DireitoAlemPermitido)) return true;
             liquido.SetAsCurrency(precoLista);
             return false;
         case 2:
@@ -83,17 +75,11 @@ bool VerificaDescontoMaximo(DataSet& linha, const QString& campoLista, const QSt
             return false;
         }
     }
-    if (!direitoAlemDoPermitido()) {
-        Dialogos::MostraAviso(QStringLiteral("Produto não permite desconto"));
+    if (!p.temDireito(DireitoAlemPermitido)) {
+        p.avisa(QStringLiteral("Produto não permite desconto"));
         liquido.SetAsCurrency(precoLista);
     }
     return true;
-}
-
-bool ConfirmaDescontoMaximo(DataSet& linha, const QString& campoLista, const QString& campoLimite, Currency precoLista,
-                            const QString& campoLiquido)
-{
-    return VerificaDescontoMaximo(linha, campoLista, campoLimite, precoLista, campoLiquido);
 }
 
 // --- note discount limits ----------------------------------------------------------------------
@@ -128,19 +114,18 @@ Currency CalculaDescontoMaximoNota(int idMovimento)
     return ArredondaMoeda(soma);
 }
 
-bool ConfereDescontoMaximo(double percentual)
+bool ConfereDescontoMaximo(double percentual, const PerguntasVenda& p)
 {
     const double limite = PegaParametro(QStringLiteral("VE_DESC_MAX_SERV")).Numero(0);
     if (limite <= 0 || percentual <= limite) return true;
-    Dialogos::MostraAviso(QStringLiteral("Desconto máximo de serviço (") + FormataFloat(QStringLiteral("#.00"), limite) +
-                          QStringLiteral("%) ultrapassado!"));
-    // The right of the signed-in user's own profile (a supervisor may type a password).
-    if (VerificaAcessoFuncionario(sessao().CodPerfil, FormularioVenda, QStringLiteral("BOTAO"), DireitoAlemPermitido) > 0) return true;
-    Dialogos::MostraAviso(QStringLiteral("Desconto não permitido!"));
+    p.avisa(QStringLiteral("Desconto máximo de serviço (") + FormataFloat(QStringLiteral("#.00"), limite) + QStringLiteral("%) ultrapassado!"));
+    if (p.direitoDoPerfil && p.direitoDoPerfil(DireitoAlemPermitido) > 0) return true;
+    p.avisa(QStringLiteral("Desconto não permitido!"));
     return false;
 }
 
-bool ConfereDescontoNota(const FigurasDescontoNota& n, Currency& valor, double& percentual, double percentualMostrado)
+bool ConfereDescontoNota(const FigurasDescontoNota& n, Currency& valor, double& percentual, double percentualMostrado,
+                         const PerguntasVenda& p)
 {
     const Currency i = n.descontoItem;
     const Currency m = CalculaDescontoMaximoNota(n.idMovimento);
@@ -151,10 +136,9 @@ bool ConfereDescontoNota(const FigurasDescontoNota& n, Currency& valor, double& 
                                     : QStringLiteral("Desconto máximo ultrapassado!");
         const QString segundo = resto > Currency() ? QStringLiteral("Desc.Rest.:") + FormataFloat(QStringLiteral("#0.00"), resto)
                                           : QStringLiteral("Desc.Máx.: 0,00");
-        int b = Dialogos::Pergunta(QStringLiteral("Confirmação!"), texto, QStringLiteral("Manter Desconto"), segundo,
-                                   QStringLiteral("Sem Desconto"));
+        int b = p.escolha(texto, {QStringLiteral("Manter Desconto"), segundo, QStringLiteral("Sem Desconto")});
         if (b == 2 && resto <= Currency()) b = 3;
-        if (b == 1) return direitoAlemDoPermitido();
+        if (b == 1) return p.temDireito(DireitoAlemPermitido);
         if (b == 2) {
             valor = resto;
             const Currency base = n.valorMercadorias - n.mercAvulsa;
@@ -168,17 +152,17 @@ bool ConfereDescontoNota(const FigurasDescontoNota& n, Currency& valor, double& 
     const double maximo = PegaParametro(QStringLiteral("VE_DESC_MAX_MERC")).Numero(0);
     if (ArredondaDecimal(percentualMostrado, 2, Desempate::Par) > maximo) {
         sessao().DescontoAutorizado = 0;
-        if (!direitoAlemDoPermitido()) return false;
+        if (!p.temDireito(DireitoAlemPermitido)) return false;
         const double u = sessao().DescontoAutorizado;
         sessao().DescontoAutorizado = 0;
         if (u > 0) {
             if (u < maximo) {
-                Dialogos::MostraAviso(QStringLiteral("Desconto não permitido!"));
+                p.avisa(QStringLiteral("Desconto não permitido!"));
                 return false;
             }
             const Currency permitido = Multiplica(n.valorMercadorias, u / 100, 4, Desempate::Par) - i;
             if (valor > permitido) {
-                Dialogos::MostraAviso(QStringLiteral("Desconto não permitido!"));
+                p.avisa(QStringLiteral("Desconto não permitido!"));
                 return false;
             }
         }

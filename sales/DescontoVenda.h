@@ -8,6 +8,7 @@
 #include <QString>
 
 class DataSet;
+struct PerguntasVenda;
 
 // The values the note window exchanges with its dialogs (discount entry, billing date, credit).
 struct OpcoesVenda {
@@ -43,12 +44,9 @@ bool DescontoAutomatico(int codTipoNota);
 // price := minimum price) and "Preço Original" (net price := list price); closing it puts the list
 // price back and gives false. Without a product discount a user without the right gets "Produto não
 // permite desconto" and the list price; one with the right keeps the price. The dataset is the
-// line (in edit), with ID_MERCADORIA.
-bool VerificaDescontoMaximo(DataSet& linha, const QString& campoLista, const QString& campoLimite, Currency precoLista,
-                            const QString& campoLiquido);
-// The same test for the requisition window.
-bool ConfirmaDescontoMaximo(DataSet& linha, const QString& campoLista, const QString& campoLimite, Currency precoLista,
-                            const QString& campoLiquido);
+// line (in edit), with ID_MERCADORIA. The question, the notice and the rights go through `perguntas`.
+bool VerificaDescontoMaximo(DataSet& linha, const QString& campoLimite, Currency precoLista, const QString& campoLiquido,
+                            const PerguntasVenda& perguntas);
 
 // --- note discount limits ----------------------------------------------------------------------
 
@@ -60,8 +58,9 @@ Currency DescontoMaximoMercadoria(int idMovimento, int idMercadoria);
 // gives one, VE_DESC_MAX_MERC of the goods total.
 Currency CalculaDescontoMaximoNota(int idMovimento);
 // The services limit test (VE_DESC_MAX_SERV); beyond it the message and the right "Dar desconto
-// além do permitido"; false with "Desconto não permitido!".
-bool ConfereDescontoMaximo(double percentual);
+// além do permitido" of the user's profile; false with "Desconto não permitido!" (both shown
+// through `perguntas`).
+bool ConfereDescontoMaximo(double percentual, const PerguntasVenda& perguntas);
 // The goods discount test against the note's maximum. `valor` and `percentual` are the proposed
 // discount (changed when the user takes the rest or no discount); `percentualMostrado` the
 // percentage the discount dialog showed.
@@ -72,7 +71,8 @@ struct FigurasDescontoNota {
     Currency mercAvulsa;
     Currency descontoItem;   // VALORDESCONTOITEM
 };
-bool ConfereDescontoNota(const FigurasDescontoNota& n, Currency& valor, double& percentual, double percentualMostrado);
+bool ConfereDescontoNota(const FigurasDescontoNota& n, Currency& valor, double& percentual, double percentualMostrado,
+                         const PerguntasVenda& perguntas);
 
 // --- consignment range discount ---------------------------------------------------------------
 

@@ -353,3 +353,43 @@ void GravaParcelasNota(int idMovimento, PlanoParcelas& plano)
     }
     t.commit();
 }
+
+ResultadoFaturamento GravaFaturamento(const PedidoFaturamento& p)
+{
+    ResultadoFaturamento r;
+    const int id = p.idMovimento;
+    std::optional<Transacao> t(std::in_place, dmSYS->SQLConn);
+    // Another workstation may be invoicing it too: the note is held (the other one waits for this
+    // one), or found closed.
+    try {
+        if (!ReservaNotaAberta(id)) {
+            r.recusa.mensagem = QStringLiteral("Nota já encerrada!");
+            return r;
+        }
+    } catch (const NotaAlteradaEmOutraEstacao& e) {
+        t.reset();   // what the other workstation did is read after the rollback
+        r.recusa.mensagem = NotaEncerrada(id) ? QStringLiteral("Nota já encerrada!") : QString::fromUtf8(e.what());
+        return r;
+    }
+    if (p.ajustaParcelas && AjustaParcelasNota(id, p.valorNota) == AjusteParcelas::TodasPagas) {
+        r.recusa.mensagem = QStringLiteral("As parcelas desta nota estão quitadas e não podem ser ajustadas ao novo valor da Nota!\r\r"
+                                           "Para modificá-las é necessário desfazer a baixa no Cadastro de Contas.");
+        return r;
+    }
+    if (p.parcelas) {
+        PlanoParcelas plano = *p.parcelas;
+        GravaParcelasNota(id, plano);
+    }
+    FechaNota(id, p.data, p.idFuncionario, p.servico);
+    if (p.idCliFor > 0 && RamoConsignado()) LimiteAutomaticoCliente(p.idCliFor);
+    if (p.emitirNF) EnfileiraFaturamento(id);
+    if (PegaParametro(QStringLiteral("VE_CLASSIF_PLACA")).Inteiro(0) > 0) GeraEntradaKit(id);
+    r.faturada = true;
+    try {
+        t->commit();
+    } catch (const SaldoNaoAtualizado& e) {
+        // Invoiced: only the balances wait for the next re-computation.
+        r.recusa.mensagem = QString::fromUtf8(e.what());
+    }
+    return r;
+}

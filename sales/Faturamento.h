@@ -5,12 +5,15 @@
 // instalment creation is given, and the undoing of a closing. The note window runs them inside
 // the transaction of its command.
 
+#include "finance/ContaNova.h"
 #include "platform/core/Currency.h"
+#include "sales/RecusaVenda.h"
 
 #include <QDate>
 #include <QList>
 #include <QString>
 
+#include <optional>
 #include <stdexcept>
 
 // --- instalments of a note ---------------------------------------------------------------------
@@ -41,7 +44,6 @@ double PercentualAcrescimoNota(int idMovimento, bool servico);
 // Writes the instalments asked for the note (GravaPlanoParcelas) and makes the note follow its
 // first instalment: its payment condition, and as entry value an instalment due on its emission.
 // Joins the caller's transaction.
-struct PlanoParcelas;
 void GravaParcelasNota(int idMovimento, PlanoParcelas& plano);
 
 // --- closing ---------------------------------------------------------------------------------
@@ -67,6 +69,31 @@ void LimiteAutomaticoCliente(int idCliFor);
 // The invoice-issue queue (ENS_FATURAMENTO).
 bool NotaNaFilaFaturamento(int idMovimento);
 void EnfileiraFaturamento(int idMovimento);
+
+// What "Faturar" asked of the user, ready to be written.
+struct PedidoFaturamento {
+    int idMovimento = 0;
+    QDate data;                              // the billing date
+    int idFuncionario = 0;                   // who invoices
+    bool servico = false;                    // a service note
+    int idCliFor = 0;                        // a consignment business makes this customer's limit automatic
+    Currency valorNota;
+    bool ajustaParcelas = false;             // the note's instalments are re-spread over its value
+    std::optional<PlanoParcelas> parcelas;   // the instalments asked (none when the note has or makes none)
+    bool emitirNF = false;                   // queued for invoice issue
+};
+struct ResultadoFaturamento {
+    bool faturada = false;
+    // Not invoiced: why (nothing written). Invoiced: a notice for the user (the balances left for
+    // the next re-computation), or empty.
+    RecusaVenda recusa;
+};
+// Writes the invoicing in one short transaction: the note held (another workstation invoicing it
+// waits for this one), the instalments re-spread or written, the closing stamps, the consignment
+// customer's limit, the invoice-issue queue and (VE_CLASSIF_PLACA > 0) the kit entry movement. A
+// note closed meanwhile, or paid instalments that cannot be re-spread, refuse with nothing written;
+// a refusal of the database throws with nothing kept.
+ResultadoFaturamento GravaFaturamento(const PedidoFaturamento& pedido);
 
 // --- kit entry movement ----------------------------------------------------------------------
 

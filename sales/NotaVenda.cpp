@@ -8,7 +8,6 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/Conflito.h"
 #include "platform/data/Transacao.h"
-#include "platform/ui/Dialogos.h"
 #include "sales/CreditoVenda.h"
 #include "sales/DescontoVenda.h"
 #include "sales/RegrasVenda.h"
@@ -76,9 +75,15 @@ void preencheTermoOrcamento(DataSet& c)
 
 } // namespace
 
-NotaVenda::NotaVenda(ModoNota modo) : m_modo(modo)
+NotaVenda::NotaVenda(ModoNota modo, PerguntasVenda p) : perguntas(std::move(p)), m_modo(modo)
 {
     if (dmSYS && dmSYS->Conectado()) DataSessao = DataServidor();
+}
+
+bool NotaVenda::recusada(const QString& mensagem, bool aviso)
+{
+    m_recusa = {mensagem, aviso};
+    return false;
 }
 
 DataSet& NotaVenda::cabecalho() const { return *dmENS->cdsMovimentoSaida; }
@@ -209,12 +214,11 @@ void NotaVenda::retrato()
 
 bool NotaVenda::Alterar()
 {
+    m_recusa = {};
     DataSet& c = cabecalho();
-    if (!campo(c, "DTFECHAMENTO").IsNull()) {
-        Dialogos::MostraAviso(QStringLiteral("Nota Encerrada!!!\r\rPara modificá-la é necessário desfazer o encerramento,\r"
-                                             "tornando a Nota Ativa novamente."));
-        return false;
-    }
+    if (!campo(c, "DTFECHAMENTO").IsNull())
+        return recusada(QStringLiteral("Nota Encerrada!!!\r\rPara modificá-la é necessário desfazer o encerramento,\r"
+                                       "tornando a Nota Ativa novamente."));
     retrato();
     m_retratoInclusao = false;
     MotivoBloqueio.clear();
@@ -326,6 +330,7 @@ void NotaVenda::vinculaVeiculo()
 
 bool NotaVenda::VerificaTipoNota(int codTipoNota, int anterior)
 {
+    m_recusa = {};
     DataSet& c = cabecalho();
     const bool consignacao = RamoConsignado();
     const int tipoConsignado = PegaParametro(QStringLiteral("VE_NOTA_CONSIGNADA")).Inteiro(0);
@@ -349,26 +354,20 @@ bool NotaVenda::VerificaTipoNota(int codTipoNota, int anterior)
         if (aVista > 0 && cliente > 0) {
             QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODCATEGORIA FROM CLF_CLIFOR WHERE ID_CLIFOR = ?"), {cliente});
             if (q.next() && q.value(0).toInt() == aVista) {
-                Dialogos::Mensagem(QStringLiteral("Cliente imcompatível com este tipo de nota \"consignada\"!"));
                 if (anterior > 0 && c.emEdicao()) campo(c, "CODTIPONOTA").SetValue(anterior);
-                return false;
+                return recusada(QStringLiteral("Cliente imcompatível com este tipo de nota \"consignada\"!"), false);
             }
         }
     }
-    if (codTipoNota <= 0) {
-        Dialogos::Mensagem(QStringLiteral("Escolha o Tipo de Lançamento!"));
-        return false;
-    }
+    if (codTipoNota <= 0) return recusada(QStringLiteral("Escolha o Tipo de Lançamento!"), false);
     return true;
 }
 
 bool NotaVenda::DefineTipoNota(int codTipoNota)
 {
+    m_recusa = {};
     DataSet& c = cabecalho();
-    if (codTipoNota <= 0) {
-        Dialogos::Mensagem(QStringLiteral("Escolha o Tipo de Lançamento!"));
-        return false;
-    }
+    if (codTipoNota <= 0) return recusada(QStringLiteral("Escolha o Tipo de Lançamento!"), false);
     if (!c.emEdicao()) c.Edit();
     campo(c, "CODTIPONOTA").SetValue(codTipoNota);
     m_tipo = TipoNota{};
@@ -460,8 +459,9 @@ NotaVenda::Recusa NotaVenda::GravaItem(Linha l)
 {
     const ParametrosDaOperacao parametros;
     DataSet& c = cabecalho();
+    m_recusa = {};
     if (l.valor.isZero()) {
-        Dialogos::Mensagem(QStringLiteral("Informe um valor para a mercadoria"));
+        recusada(QStringLiteral("Informe um valor para a mercadoria"), false);
         return Recusa::Valor;
     }
     if (l.avulsa) l.idMercadoria = 0;
@@ -481,23 +481,22 @@ NotaVenda::Recusa NotaVenda::GravaItem(Linha l)
     }
     if (venda) {
         if (!r.passa) {
-            Dialogos::MostraAviso(r.mensagem);
+            perguntas.avisa(r.mensagem);
             MotivoBloqueio = MotivoLimiteEstourado;
-            const bool direito = TemAcesso(nullptr, FormularioVenda, QStringLiteral("BOTAO"),
-                                           QStringLiteral("Liberar compras acima do Limite"));
-            if (!direito) {
+            if (!perguntas.temDireito(QStringLiteral("Liberar compras acima do Limite"))) {
                 if (sessao().TagFuncionario != 0)
-                    Dialogos::Mensagem(QStringLiteral("Este perfil não tem permissão para liberar compras\r"
-                                                      "acima do limite de crédito!"));
+                    recusada(QStringLiteral("Este perfil não tem permissão para liberar compras\racima do limite de crédito!"), false);
                 return Recusa::Limite;
             }
             // The release box: how far this note may go, and by which payment forms.
-            const Currency valorNota = campo(c, "VALORNOTA").AsCurrency();
-            TformVendaLiberacaoLimite caixa(nullptr, idMovimento(), valorNota, valorNota + aumento, MotivoBloqueio,
-                                            sessao().TagFuncionario);
-            Dialogos::Modal(caixa);
-            if (!caixa.Liberado) return Recusa::Limite;
-            if (caixa.PlanoAVista) {
+            EstadoLiberacao liberacao;
+            liberacao.idMovimento = idMovimento();
+            liberacao.valorNota = campo(c, "VALORNOTA").AsCurrency();
+            liberacao.novoValor = liberacao.valorNota + aumento;
+            liberacao.motivoBloqueio = MotivoBloqueio;
+            liberacao.funcionario = sessao().TagFuncionario;
+            if (!perguntas.liberaLimite || !perguntas.liberaLimite(liberacao)) return Recusa::Limite;
+            if (liberacao.planoAVista) {
                 const int aVista = PegaParametro(QStringLiteral("VE_PLANO_AVISTA")).Inteiro(0);
                 if (aVista > 0) {
                     if (!c.emEdicao()) c.Edit();
@@ -532,10 +531,9 @@ NotaVenda::Recusa NotaVenda::GravaItem(Linha l)
         completa = l.idMercadoria > 0 && grade && quantidade && solicitante;
     }
     if (!completa) {
-        Dialogos::MostraAviso(QStringLiteral("Dados incompletos!!!\rProduto, Valor, ") +
-                              (l.exigeSolicitante && !l.avulsa ? QStringLiteral("Solicitante, ") : QString()) +
-                              (l.avulsa ? QStringLiteral("Qte, C.Custo e Pl.Conta são obrigatórios!")
-                                        : QStringLiteral("Quantidade são obrigatórios!")));
+        recusada(QStringLiteral("Dados incompletos!!!\rProduto, Valor, ") +
+                 (l.exigeSolicitante && !l.avulsa ? QStringLiteral("Solicitante, ") : QString()) +
+                 (l.avulsa ? QStringLiteral("Qte, C.Custo e Pl.Conta são obrigatórios!") : QStringLiteral("Quantidade são obrigatórios!")));
         return Recusa::Incompleta;
     }
 
@@ -558,7 +556,7 @@ NotaVenda::Recusa NotaVenda::GravaItem(Linha l)
             break;
         } catch (const SaldoInsuficiente& e) {
             // Nothing was written: the line stays typed on the window.
-            Dialogos::MostraAviso(QString::fromStdString(e.what()));
+            recusada(QString::fromStdString(e.what()));
             return Recusa::Estoque;
         } catch (const std::runtime_error& e) {
             // The product was written by another workstation since this transaction began: its
@@ -719,8 +717,7 @@ void NotaVenda::excluiParcelasSeMudou()
     if (valorMudou) t += QStringLiteral("O Valor Anterior da Nota foi modificado!\r");
     if (clienteMudou) t += QStringLiteral("O cliente foi modificado!\r");
     if (t.isEmpty()) return;
-    Dialogos::MostraAviso(t + QStringLiteral("\rO sistema excluirá as parcelas atuais para que no Encerramento\r"
-                                             "sejam geradas novas parcelas."));
+    perguntas.avisa(t + QStringLiteral("\rO sistema excluirá as parcelas atuais para que no Encerramento\rsejam geradas novas parcelas."));
     Transacao tr(dmSYS->SQLConn);
     for (int conta : contas) {
         dmSYS->Executa(QStringLiteral("UPDATE CNT_CONTA SET STATUS = 'E' WHERE ID_CONTA = ?"), {conta});
@@ -756,6 +753,7 @@ bool NotaVenda::FaltaCliente() const
 
 bool NotaVenda::Salvar()
 {
+    m_recusa = {};
     DataSet& c = cabecalho();
     // A note still without a number (none typed, none drawn with its kind) is numbered now: its
     // instalments and documents are named after it.
@@ -766,10 +764,7 @@ bool NotaVenda::Salvar()
     }
     if (!c.emEdicao()) return true;
     const bool servico = NotaPrestacaoServico();
-    if (FaltaCliente()) {
-        Dialogos::MostraAviso(QStringLiteral("Cliente obrigatório!"));
-        return false;
-    }
+    if (FaltaCliente()) return recusada(QStringLiteral("Cliente obrigatório!"));
     acertaCompanheiras();
     if (PegaRamoAtividade().contains(QStringLiteral("CONSIGNADA"))) GravaDescontoConsignacao(c, *dmENS->cdsConsignacao);
     AjustaTotaisNota(c, servico, dmENS->cdsOrdemServico);
@@ -799,17 +794,18 @@ bool NotaVenda::Excluir()
 {
     const int id = idMovimento();
     if (id <= 0) return false;
+    m_recusa = {};
     if (const QString recusa = TdmENS::RecusaParcelaQuitada(id, false); !recusa.isEmpty()) {
-        Dialogos::Confirma(recusa);
+        perguntas.sim(recusa);   // its answer changes nothing
         return false;
     }
     {
         QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 1 FROM ENS_MOVIMENTOAGRUPADO WHERE ID_MOVIMENTO_DESTINO = ?"), {id});
-        if (q.next() && !Dialogos::Confirma(QStringLiteral("Esta nota tem movimentos de origem relacionados!\r\rEstes voltarão à "
-                                                           "ficar ativos!\r\rProsseguir?")))
+        if (q.next() && !perguntas.sim(QStringLiteral("Esta nota tem movimentos de origem relacionados!\r\rEstes voltarão à "
+                                                      "ficar ativos!\r\rProsseguir?")))
             return false;
     }
-    if (!Dialogos::Confirma(QStringLiteral("Deseja excluir a Nota?"))) return false;
+    if (!perguntas.sim(QStringLiteral("Deseja excluir a Nota?"))) return false;
     QList<int> produtos;
     {
         QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT DISTINCT COALESCE(ID_MERCADORIA, 0) FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"),
@@ -823,7 +819,7 @@ bool NotaVenda::Excluir()
     produtos.removeAll(0);
     ReprocessaSaldos(produtos);
     AtualizaBuscaMercadoria();
-    Dialogos::Mensagem(QStringLiteral("Nota Excluída com sucesso!"));
+    perguntas.avisa(QStringLiteral("Nota Excluída com sucesso!"), false);
     return true;
 }
 

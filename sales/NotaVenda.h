@@ -1,10 +1,12 @@
 #pragma once
 // The sale note being written on the note window, over dmENS->cdsMovimentoSaida and its lines:
 // new note, change, goods lines (price, stock and credit checks), totals and discount, save
-// with its audit, deletion and the cancel of header changes. The window drives it and shows
-// what it refuses; every refusal leaves what was typed in place.
+// with its audit, deletion and the cancel of header changes. The window drives it: a refused step
+// returns false (or its Recusa) and leaves its message in recusa() for the window to show, with
+// what was typed still in place; the questions a step needs are asked through `perguntas`.
 
 #include "platform/core/Currency.h"
+#include "sales/RecusaVenda.h"
 
 #include <QDate>
 #include <QList>
@@ -25,7 +27,7 @@ inline const QString FormularioVenda = QStringLiteral("formVendaCadastro");
 
 class NotaVenda {
 public:
-    explicit NotaVenda(ModoNota modo = ModoNota::Venda);
+    explicit NotaVenda(ModoNota modo = ModoNota::Venda, PerguntasVenda perguntas = PerguntasDaJanela());
 
     ModoNota modo() const { return m_modo; }
     bool modoVenda() const { return m_modo == ModoNota::Venda; }
@@ -37,6 +39,10 @@ public:
     bool excluida() const;
     bool nova() const { return m_nova; }
 
+    // How the steps ask the user; the refusal of the last step refused.
+    PerguntasVenda perguntas;
+    const RecusaVenda& recusa() const { return m_recusa; }
+
     // The employee who acted (rights check), recorded by the audit.
     int funcionarioAuditoria = 0;
     int IdVendedorPadrao = 0;
@@ -46,7 +52,7 @@ public:
     void Carrega(int idMovimento);
     // Starts a new note in the header dataset with its defaults.
     void Novo();
-    // Opens the note for change; refuses a closed note (message) and returns false.
+    // Opens the note for change; refuses a closed note and returns false.
     bool Alterar();
 
     // The kind chosen (leaving the kind box): "Escolha o Tipo de Lançamento!" without one; draws
@@ -90,7 +96,7 @@ public:
     };
     enum class Recusa { Nenhuma, Valor, Limite, Estoque, Incompleta };
     // Checks and writes a goods line; the header is stored with it and its totals follow.
-    // Shows its refusal and returns it (the line is not written).
+    // Returns its refusal (the line is not written; the message in recusa()).
     Recusa GravaItem(Linha linha);
     // The key of the line the last GravaItem wrote.
     int itemGravado() const { return m_itemGravado; }
@@ -152,7 +158,9 @@ private:
     // (VE_TIPOLAN_NUMDIF) "NV" + CODNOTASEPARADA, other notes CODNOTAVENDA; six digits.
     void numera(int codTipoNota);
 
+    bool recusada(const QString& mensagem, bool aviso = true);
     ModoNota m_modo;
+    RecusaVenda m_recusa;
     mutable TipoNota m_tipo;
     bool m_nova = false;
     Currency m_mercAvulsa;

@@ -58,74 +58,6 @@
 
 namespace {
 
-ImpressaoNotaVenda& impressaoNota()
-{
-    static ImpressaoNotaVenda a;
-    return a;
-}
-AcaoNotaVenda& aprovacaoOrcamento()
-{
-    static AcaoNotaVenda a;
-    return a;
-}
-AcaoNotaVenda& parcelasNota()
-{
-    static AcaoNotaVenda a;
-    return a;
-}
-AcaoNotaVenda& conferenciaNota()
-{
-    static AcaoNotaVenda a;
-    return a;
-}
-AcaoNotaVenda& requisicaoNota()
-{
-    static AcaoNotaVenda a;
-    return a;
-}
-AcaoNotaVenda& encerramentoNota()
-{
-    static AcaoNotaVenda a;
-    return a;
-}
-AcaoConsignacao& acertoConsignacao()
-{
-    static AcaoConsignacao a;
-    return a;
-}
-AcaoConsignacao& relatorioVendaConsignada()
-{
-    static AcaoConsignacao a;
-    return a;
-}
-bool& faturamentoOculto()
-{
-    static bool o = false;
-    return o;
-}
-AcaoLinhaVenda& dadosAdicionaisLinha()
-{
-    static AcaoLinhaVenda a;
-    return a;
-}
-
-AcaoLinhaVenda& precoUnitarioLinha()
-{
-    static AcaoLinhaVenda a;
-    return a;
-}
-
-MontaPaginaNota& paginaMedicao()
-{
-    static MontaPaginaNota m;
-    return m;
-}
-MontaPaginaNota& paginaCheckList()
-{
-    static MontaPaginaNota m;
-    return m;
-}
-
 Campo& cab(const char* nome) { return dmENS->cdsMovimentoSaida->FieldByName(QLatin1String(nome)); }
 
 QString dinheiro(Currency v) { return FormataFloat(QStringLiteral("#,##0.00"), v); }
@@ -157,27 +89,20 @@ QPushButton* botao(QWidget* dono, const char* nome, const QString& texto, const 
     return b;
 }
 
+// A look-up box with its register button beside it.
+QHBoxLayout* comBotao(QWidget* dono, QWidget* caixaCodigo, QPushButton* b)
+{
+    auto* l = new QHBoxLayout;
+    l->setSpacing(2);
+    l->addWidget(caixaCodigo, 1);
+    b->setParent(dono);
+    b->setFixedWidth(26);
+    l->addWidget(b);
+    return l;
+}
+
 } // namespace
 
-void DefineImpressaoNota(ImpressaoNotaVenda a) { impressaoNota() = std::move(a); }
-void DefineAprovacaoOrcamento(AcaoNotaVenda a) { aprovacaoOrcamento() = std::move(a); }
-void DefineParcelasNota(AcaoNotaVenda a) { parcelasNota() = std::move(a); }
-void OcultaFaturamentoNota(bool ocultar) { faturamentoOculto() = ocultar; }
-void DefineConferenciaNota(AcaoNotaVenda a) { conferenciaNota() = std::move(a); }
-void DefineDadosAdicionaisLinha(AcaoLinhaVenda a) { dadosAdicionaisLinha() = std::move(a); }
-void DefinePrecoUnitarioLinha(AcaoLinhaVenda a) { precoUnitarioLinha() = std::move(a); }
-void DefineRequisicaoNota(AcaoNotaVenda a) { requisicaoNota() = std::move(a); }
-void DefineEncerramentoNota(AcaoNotaVenda a) { encerramentoNota() = std::move(a); }
-void DefineAcertoConsignacao(AcaoConsignacao a) { acertoConsignacao() = std::move(a); }
-void DefineRelatorioVendaConsignada(AcaoConsignacao a) { relatorioVendaConsignada() = std::move(a); }
-void ImprimeAcertoConsignacao(const ImpressaoConsignacao& i)
-{
-    if (acertoConsignacao()) acertoConsignacao()(i);
-}
-void ImprimeVendaConsignada(const ImpressaoConsignacao& i)
-{
-    if (relatorioVendaConsignada()) relatorioVendaConsignada()(i);
-}
 // The fields of a line order that the dataset sorts as the database does: the entry order, the
 // product number and the standard code (binary collation). The descriptions sort without case and
 // accents, which only the database knows: none then.
@@ -213,22 +138,6 @@ OrdemItens OrdemItensNota(int codigoPreferido, int ordemPreferida, bool prefixoS
     return o;
 }
 
-void DefinePaginaMedicao(MontaPaginaNota m) { paginaMedicao() = std::move(m); }
-void DefinePaginaCheckList(MontaPaginaNota m) { paginaCheckList() = std::move(m); }
-void ImprimeNotaVenda(int idMovimento, ModoNota modo)
-{
-    if (impressaoNota()) impressaoNota()(idMovimento, modo);
-}
-void AprovaOrcamento(int idMovimento)
-{
-    if (aprovacaoOrcamento()) aprovacaoOrcamento()(idMovimento);
-}
-// The note's instalments in the accounts browser, unless a caller installed another window.
-void AbreParcelasNota(int idMovimento)
-{
-    if (parcelasNota()) parcelasNota()(idMovimento);
-    else AbreContasVenda(QApplication::activeWindow(), idMovimento);
-}
 
 TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPadraoCad(owner), m_nota(modo)
 {
@@ -265,16 +174,77 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
                        PegaParametro(QStringLiteral("VE_TIPONOTA_DEVOL2")).Texto().trimmed();
 
     auto* raiz = qobject_cast<QVBoxLayout*>(pnlDados->layout());
+    montaCabecalho(raiz);
+    raiz->addWidget(montaServico());
+    montaItens(raiz);
+    montaTotais(raiz);
+    montaComandos();
+    conectaSinais();
+    montaPaginas();
+    montaPaginasItens();
+    montaImpressao();
+    // The instalments' page has its own hint line, under its notebook.
+    lblHintParcelas = new QLabel(tsDadosAdicionais);
+    lblHintParcelas->setObjectName(QStringLiteral("lblHintParcelas"));
+    if (auto* l = qobject_cast<QBoxLayout*>(tsDadosAdicionais->layout())) l->addWidget(lblHintParcelas);
+    for (QPushButton* b : {gbParcelas->sbGridAlteraParc, gbParcelas->sbGridCC}) {
+        b->installEventFilter(this);
+        m_linhaDica.insert(b, lblHintParcelas);
+    }
+    connect(pageControl1, &QTabWidget::currentChanged, this, [this](int pagina) { ExecutaAcao([this, pagina] { pageControl1Change(pagina); }); });
+    if (ganchosVenda().paginaMedicao) ganchosVenda().paginaMedicao(tsMedicao);
+    if (ganchosVenda().paginaCheckList) ganchosVenda().paginaCheckList(tsCheckList);
+    m_sqlItensOriginal = dmENS->cdsItensVenda->SQL();
+    m_sqlAgrupadoOriginal = dmENS->cdsItensAgrupado->SQL();
+    aplicaParametros();
+    // A list box asks for the room of a few characters (its layout widens it), not of its longest
+    // item: a long city, account or kind name would widen the window past the screen.
+    for (QComboBox* cb : findChildren<QComboBox*>()) {
+        cb->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        cb->setMinimumContentsLength(8);
+        QEvent estilo(QEvent::StyleChange);   // drops the size it measured by its items
+        QCoreApplication::sendEvent(cb, &estilo);
+    }
+    // Sizes measured before (hidden pages keep them) are measured again.
+    for (QWidget* w : findChildren<QWidget*>()) w->updateGeometry();
+    for (QLayout* l : findChildren<QLayout*>()) l->invalidate();
+    AtualizaBotoesNota();
+}
+
+// --- building the window ------------------------------------------------------------------------
+
+// Two rows, so the window keeps its width: the note's kind, number and staff beside its linked
+// numbers and payment; under them the customer.
+void TformVendaCadastro::montaCabecalho(QVBoxLayout* raiz)
+{
     auto* cabecalho = new QWidget(pnlDados);
     cabecalho->setObjectName(QStringLiteral("pnCabecalho"));
-    // Two rows, so the window keeps its width: the note's kind, number and staff beside its linked
-    // numbers and payment; under them the customer.
     auto* linhas = new QVBoxLayout(cabecalho);
     linhas->setContentsMargins(0, 0, 0, 0);
     auto* linha1 = new QHBoxLayout;
     auto* linha2 = new QHBoxLayout;
     linhas->addLayout(linha1);
     linhas->addLayout(linha2);
+    linha1->addLayout(montaIdentificacao(cabecalho), 1);
+    dbrCliCad = new QGroupBox(QStringLiteral("Cliente Cadastrado?"), cabecalho);
+    dbrCliCad->setObjectName(QStringLiteral("dbrCliCad"));
+    auto* rl = new QHBoxLayout(dbrCliCad);
+    rbCliSim = new QRadioButton(QStringLiteral("Sim"), dbrCliCad);
+    rbCliSim->setObjectName(QStringLiteral("rbCliSim"));
+    rbCliNao = new QRadioButton(QStringLiteral("Não"), dbrCliCad);
+    rbCliNao->setObjectName(QStringLiteral("rbCliNao"));
+    rl->addWidget(rbCliSim);
+    rl->addWidget(rbCliNao);
+    linha2->addWidget(dbrCliCad);
+    linha2->addWidget(montaCliente(cabecalho), 1);
+    linha1->addLayout(montaPagamento(cabecalho), 1);
+    raiz->addWidget(cabecalho);
+}
+
+// The note's kind, number, consignment dates, receptionist and seller.
+QFormLayout* TformVendaCadastro::montaIdentificacao(QWidget* cabecalho)
+{
+    const bool orcamento = m_nota.modo() == ModoNota::Orcamento;
     auto* f1 = new QFormLayout;
     dblcbTipoLan = new DBLookupComboBox(cabecalho);
     dblcbTipoLan->setObjectName(QStringLiteral("dblcbTipoLan"));
@@ -327,15 +297,6 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
                              QStringLiteral("SELECT ID_FUNCIONARIO, APELIDO FROM USR_FUNCIONARIO WHERE USUARIO = 'S' ORDER BY APELIDO"), this);
     m_usuarios->Open();
     const bool marca = PegaParametro(QStringLiteral("UT_MARCA_VEIC_VENDA")).Ligado();
-    auto comBotao = [&](QWidget* dono, QWidget* caixaCodigo, QPushButton* b) {
-        auto* l = new QHBoxLayout;
-        l->setSpacing(2);
-        l->addWidget(caixaCodigo, 1);
-        b->setParent(dono);
-        b->setFixedWidth(26);
-        l->addWidget(b);
-        return l;
-    };
     dblRecep = new DBLookupComboBox(cabecalho);
     dblRecep->setObjectName(QStringLiteral("dblRecep"));
     if (marca) {
@@ -358,18 +319,11 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     lblVendedor->setObjectName(QStringLiteral("lblVendedor"));
     lblVendedor->setBuddy(dblVendedor);
     f1->addRow(lblVendedor, comBotao(cabecalho, dblVendedor, sbVendedor));
-    linha1->addLayout(f1, 1);
-    dbrCliCad = new QGroupBox(QStringLiteral("Cliente Cadastrado?"), cabecalho);
-    dbrCliCad->setObjectName(QStringLiteral("dbrCliCad"));
-    auto* rl = new QHBoxLayout(dbrCliCad);
-    rbCliSim = new QRadioButton(QStringLiteral("Sim"), dbrCliCad);
-    rbCliSim->setObjectName(QStringLiteral("rbCliSim"));
-    rbCliNao = new QRadioButton(QStringLiteral("Não"), dbrCliCad);
-    rbCliNao->setObjectName(QStringLiteral("rbCliNao"));
-    rl->addWidget(rbCliSim);
-    rl->addWidget(rbCliNao);
-    linha2->addWidget(dbrCliCad);
-    auto* f2 = new QFormLayout;
+    return f1;
+}
+
+QWidget* TformVendaCadastro::montaCliente(QWidget* cabecalho)
+{
     // The customer notebook: a registered customer (code, name, buyer) or a walk-in one typed on the note.
     pcCliente = new QStackedWidget(cabecalho);
     pcCliente->setObjectName(QStringLiteral("pcCliente"));
@@ -448,7 +402,13 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     fa->addLayout(cidade, 3, 1);
     m_camposAvulso << dblBairro << dblCidade;
     pcCliente->addWidget(pagAvulso);
-    linha2->addWidget(pcCliente, 1);
+    return pcCliente;
+}
+
+// The linked numbers, the payment plan, the price table and the payment form.
+QFormLayout* TformVendaCadastro::montaPagamento(QWidget* cabecalho)
+{
+    auto* f2 = new QFormLayout;
     f2->addRow(lblNumOrcamento, eNumOrcamento);
     auto* pagamento = new QHBoxLayout;
     dblcbPlano = new DBLookupComboBox(cabecalho);
@@ -487,12 +447,13 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     }
     setTabOrder(dblcbPlano, dblPreco);
     setTabOrder(dblPreco, dbFormaPagamento);
-    linha1->addLayout(f2, 1);
+    return f2;
+}
 
-    raiz->addWidget(cabecalho);
-    raiz->addWidget(montaServico());
-
-    // Goods lines.
+// Goods lines: the list, its commands and the entry panel of a line.
+void TformVendaCadastro::montaItens(QVBoxLayout* raiz)
+{
+    const bool orcamento = m_nota.modo() == ModoNota::Orcamento;
     auto* grupo = new QGroupBox(orcamento ? QStringLiteral(" Ítens do Orçamento") : QStringLiteral(" Ítens da Nota"), pnlDados);
     grupo->setObjectName(QStringLiteral("gbItens"));
     gbItens = grupo;
@@ -534,7 +495,13 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     lTotItens->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     rodape->addWidget(lTotItens);
     gl->addLayout(rodape);
+    montaPainelLinha(grupo, gl);
+    raiz->addWidget(grupo, 1);
+}
 
+// The entry panel of a goods line, with the boxes of unregistered goods and of goods sold by measure.
+void TformVendaCadastro::montaPainelLinha(QGroupBox* grupo, QVBoxLayout* gl)
+{
     pnProdutos = new QWidget(grupo);
     pnProdutos->setObjectName(QStringLiteral("pnProdutos"));
     // Two rows, so the panel fits the window: the goods, then quantity, price and the commands.
@@ -668,9 +635,10 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     groupLarguraComprimento->setVisible(false);
     gl->addWidget(groupLarguraComprimento);
     gl->addWidget(gbProdComp);
-    raiz->addWidget(grupo, 1);
+}
 
-    // Totals.
+void TformVendaCadastro::montaTotais(QVBoxLayout* raiz)
+{
     auto* totais = new QWidget(pnlDados);
     totais->setObjectName(QStringLiteral("pnTotais"));
     // Each caption over its box, so the row fits the window's width.
@@ -710,7 +678,11 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     raiz->addWidget(totais);
     gbParcelas = new TgbParcelasNota(pnlDados, [this] { sbGridAlteraParcClick(); });
     raiz->addWidget(gbParcelas);
+}
 
+void TformVendaCadastro::montaComandos()
+{
+    const bool orcamento = m_nota.modo() == ModoNota::Orcamento;
     // The note's commands: invoicing, re-opening, discount and instalments.
     // A deleted note shows who deleted it, in "Novo"'s place.
     btnAuditoria = botao(pnlBotoes, "btnAuditoria", QStringLiteral("Au&ditoria do Cancelamento"));
@@ -758,7 +730,7 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     qobject_cast<QVBoxLayout*>(layout())->insertWidget(m_notaUnica ? 0 : 1, pnFaturamento);
     pnlBotoes->setVisible(!m_notaUnica);
     // Opened for inspection from the audit release list: no invoicing.
-    btnFaturar->setVisible(!faturamentoOculto());
+    btnFaturar->setVisible(!ganchosVenda().faturamentoOculto);
     // One note for inspection: no printing, no completion.
     btnImprimir->setVisible(!m_notaUnica);
     btnEncerrar->setVisible(false);
@@ -794,8 +766,10 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
                                      {sessao().CodPerfil, FormularioVenda});
         while (q.next()) m_botoesBloqueados.insert(q.value(0).toString().trimmed());
     }
+}
 
-    // Handlers.
+void TformVendaCadastro::conectaSinais()
+{
     for (QRadioButton* rb : {rbCliSim, rbCliNao}) {
         connect(rb, &QRadioButton::clicked, this, [this, rb] {
             ExecutaAcao([this, rb] {
@@ -847,8 +821,8 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     connect(sbLancto, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbLanctoClick(); }); });
     connect(sbConferencia, &QPushButton::clicked, this, [this] {
         ExecutaAcao([this] {
-            if (!conferenciaNota() || m_nota.idMovimento() <= 0) return;
-            conferenciaNota()(m_nota.idMovimento());
+            if (!ganchosVenda().conferencia || m_nota.idMovimento() <= 0) return;
+            ganchosVenda().conferencia(m_nota.idMovimento());
             AbreItensNota();   // the check-out may have stamped lines
         });
     });
@@ -869,35 +843,6 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
                                                       dbeMercAvulsa, dbeCustoProd, dblCC, dblConta, dblRecep, dblVendedor, dblBairro, dblCidade,
                                                       dbeRuaA, dblPreco, dblGrade})
         w->installEventFilter(this);
-    montaPaginas();
-    montaPaginasItens();
-    montaImpressao();
-    // The instalments' page has its own hint line, under its notebook.
-    lblHintParcelas = new QLabel(tsDadosAdicionais);
-    lblHintParcelas->setObjectName(QStringLiteral("lblHintParcelas"));
-    if (auto* l = qobject_cast<QBoxLayout*>(tsDadosAdicionais->layout())) l->addWidget(lblHintParcelas);
-    for (QPushButton* b : {gbParcelas->sbGridAlteraParc, gbParcelas->sbGridCC}) {
-        b->installEventFilter(this);
-        m_linhaDica.insert(b, lblHintParcelas);
-    }
-    connect(pageControl1, &QTabWidget::currentChanged, this, [this](int pagina) { ExecutaAcao([this, pagina] { pageControl1Change(pagina); }); });
-    if (paginaMedicao()) paginaMedicao()(tsMedicao);
-    if (paginaCheckList()) paginaCheckList()(tsCheckList);
-    m_sqlItensOriginal = dmENS->cdsItensVenda->SQL();
-    m_sqlAgrupadoOriginal = dmENS->cdsItensAgrupado->SQL();
-    aplicaParametros();
-    // A list box asks for the room of a few characters (its layout widens it), not of its longest
-    // item: a long city, account or kind name would widen the window past the screen.
-    for (QComboBox* cb : findChildren<QComboBox*>()) {
-        cb->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        cb->setMinimumContentsLength(8);
-        QEvent estilo(QEvent::StyleChange);   // drops the size it measured by its items
-        QCoreApplication::sendEvent(cb, &estilo);
-    }
-    // Sizes measured before (hidden pages keep them) are measured again.
-    for (QWidget* w : findChildren<QWidget*>()) w->updateGeometry();
-    for (QLayout* l : findChildren<QLayout*>()) l->invalidate();
-    AtualizaBotoesNota();
 }
 
 TformVendaCadastro::~TformVendaCadastro()
@@ -1261,7 +1206,7 @@ void TformVendaCadastro::AtualizaBotoesNota()
     sbGridInsereProd->setEnabled(itens);
     sbGridAlteraProd->setEnabled(itens && !dmENS->cdsItensVenda->IsEmpty());
     sbGridExcluiProd->setEnabled(itens && !dmENS->cdsItensVenda->IsEmpty());
-    sbConferencia->setEnabled(static_cast<bool>(conferenciaNota()) && !m_linhaAberta && !excluida && m_nota.idMovimento() > 0);
+    sbConferencia->setEnabled(static_cast<bool>(ganchosVenda().conferencia) && !m_linhaAberta && !excluida && m_nota.idMovimento() > 0);
     for (QWidget* w : std::initializer_list<QWidget*>{dblcbTipoLan, dbrCliCad, dbeDescPerc, dbeDesconto, dbeAcrescimo, dblcbPlano,
                                                       dbFormaPagamento, dblRecep, dblVendedor, dblPreco})
         w->setEnabled(ed && !m_linhaAberta);
@@ -1286,7 +1231,7 @@ void TformVendaCadastro::AtualizaBotoesNota()
     // completion is installed the notes are invoiced as they are (else none could be).
     bool comEncerramento = false;
     bool encerrada = false;
-    if (m_nota.modoVenda() && !m_notaUnica && encerramentoNota() && c->Active() && (!c->IsEmpty() || ed)) {
+    if (m_nota.modoVenda() && !m_notaUnica && ganchosVenda().encerramento && c->Active() && (!c->IsEmpty() || ed)) {
         if (NotaPrestacaoServico()) {
             DataSet* os = dmENS->cdsOrdemServico;
             comEncerramento = true;
@@ -1299,13 +1244,13 @@ void TformVendaCadastro::AtualizaBotoesNota()
     const bool emFaturamento = !comEncerramento || encerrada;
     btnEncerrar->setVisible(comEncerramento && !encerrada);
     btnEncerrar->setEnabled(comEncerramento && !encerrada && alterar);
-    btnFaturar->setVisible(!faturamentoOculto() && (emFaturamento || m_notaUnica));
+    btnFaturar->setVisible(!ganchosVenda().faturamentoOculto && (emFaturamento || m_notaUnica));
     btnFaturar->setEnabled(emFaturamento && !ed && !m_linhaAberta && m_nota.aberta() && !m_nota.nova() &&
-                           (!orcamento || static_cast<bool>(aprovacaoOrcamento())));
+                           (!orcamento || static_cast<bool>(ganchosVenda().aprovacaoOrcamento)));
     const bool fechada = !excluida && m_nota.idMovimento() > 0 && !m_nota.aberta();
     btnAtivar->setEnabled(btnNovo->isEnabled() && fechada);
     btnImprimir->setEnabled(alterar || btnAtivar->isEnabled());
-    btnRequisicao->setEnabled(alterar && static_cast<bool>(requisicaoNota()));
+    btnRequisicao->setEnabled(alterar && static_cast<bool>(ganchosVenda().requisicao));
     btnDesconto->setEnabled(alterar);
     sbParcelas->setEnabled(!ed && !m_linhaAberta && m_nota.idMovimento() > 0 && !excluida);
     habilitaDadosAdicionais(ed && !m_linhaAberta);
@@ -1380,7 +1325,7 @@ void TformVendaCadastro::btnAlterarClick()
     if (m_notaUnica || m_linhaAberta) return;
     if (!direitoBotao(btnAlterar)) return;
     resetaMemoriaTeclas();
-    if (!m_nota.Alterar()) return;
+    if (!m_nota.Alterar()) return MostraRecusa(m_nota.recusa());
     LimpaAvisosCredito();
     MostraCabecalho();
     AtualizaBotoesNota();
@@ -1420,6 +1365,7 @@ void TformVendaCadastro::btnSalvarClick()
         ConfiguraTelaNota();
     }
     if (!m_nota.Salvar()) {
+        MostraRecusa(m_nota.recusa());
         if (m_nota.FaltaCliente()) (rbCliNao->isChecked() ? static_cast<QWidget*>(rbCliSim) : edtCliente)->setFocus();
         AtualizaBotoesNota();
         return;
@@ -1481,7 +1427,7 @@ void TformVendaCadastro::btnExcluirClick()
 {
     if (m_notaUnica || m_linhaAberta || editando()) return;
     if (!direitoBotao(btnExcluir)) return;
-    if (!m_nota.Excluir()) return;
+    if (!m_nota.Excluir()) return MostraRecusa(m_nota.recusa());
     AbreItensNota();
     MostraCabecalho();
     AtualizaBotoesNota();
@@ -1535,13 +1481,14 @@ bool TformVendaCadastro::tipoSaiu()
     const int tipo = dblcbTipoLan->currentIndex() >= 0 ? dblcbTipoLan->currentData().toInt() : int(cab("CODTIPONOTA").AsInteger());
     const int anterior = m_tipoAnterior >= 0 ? m_tipoAnterior : tipo;
     if (!m_nota.VerificaTipoNota(tipo, anterior)) {
+        MostraRecusa(m_nota.recusa());
         MostraCabecalho();
         dblcbTipoLan->setFocus();
         return false;
     }
     m_tipoAnterior = -1;
     if (tipo != anterior) ConfiguraTelaNota();
-    m_nota.DefineTipoNota(tipo);
+    if (!m_nota.DefineTipoNota(tipo)) MostraRecusa(m_nota.recusa());
     m_nota.acertaCompanheiras();   // the rows the kind's layout types into (service order, equipment)
     m_tipos->setFiltered(false);
     dbeAcrescimo->setReadOnly(false);
@@ -1773,9 +1720,9 @@ void TformVendaCadastro::abreLinha(bool nova)
         DataSet* l = dmENS->cdsItensVenda;
         if (l->IsEmpty()) return;
         const int item = int(l->FieldByName(QStringLiteral("ID_ITENSMOVIMENTO")).AsInteger());
-        if (dadosAdicionaisLinha() && !l->FieldByName(QStringLiteral("PLACA")).AsString().trimmed().isEmpty())
-            dadosAdicionaisLinha()(m_nota.idMovimento(), item);
-        if (precoUnitarioLinha()) precoUnitarioLinha()(m_nota.idMovimento(), item);
+        if (ganchosVenda().dadosAdicionaisLinha && !l->FieldByName(QStringLiteral("PLACA")).AsString().trimmed().isEmpty())
+            ganchosVenda().dadosAdicionaisLinha(m_nota.idMovimento(), item);
+        if (ganchosVenda().precoUnitarioLinha) ganchosVenda().precoUnitarioLinha(m_nota.idMovimento(), item);
         return;
     }
     // Selling by price type: the type is chosen once per session, before the first line.
@@ -2077,10 +2024,10 @@ void TformVendaCadastro::sbSemCadastroClick()
 
 // "Requisição": the note's requisitions, in the requisitions area (which checks its own rights);
 // the note is read again afterwards.
-void TformVendaCadastro::btnRequisicaoClick() { executaNaNota(requisicaoNota()); }
+void TformVendaCadastro::btnRequisicaoClick() { executaNaNota(ganchosVenda().requisicao); }
 
 // "Encerrar": the completion, done by the service-order area.
-void TformVendaCadastro::btnEncerrarClick() { executaNaNota(encerramentoNota()); }
+void TformVendaCadastro::btnEncerrarClick() { executaNaNota(ganchosVenda().encerramento); }
 
 void TformVendaCadastro::executaNaNota(const AcaoNotaVenda& acao)
 {
@@ -2412,7 +2359,9 @@ void TformVendaCadastro::salvaLinha()
     }
     if (!descontoDaLinhaPassa(l)) return;
     const bool nova = l.idItem == 0;
-    switch (m_nota.GravaItem(l)) {
+    const NotaVenda::Recusa recusa = m_nota.GravaItem(l);
+    if (recusa != NotaVenda::Recusa::Nenhuma) MostraRecusa(m_nota.recusa());
+    switch (recusa) {
     case NotaVenda::Recusa::Nenhuma:
         break;
     case NotaVenda::Recusa::Valor:
@@ -2427,10 +2376,10 @@ void TformVendaCadastro::salvaLinha()
         return;
     }
     // A vehicle sold: its plate, registration and city.
-    if (dadosAdicionaisLinha() && !l.avulsa) {
+    if (ganchosVenda().dadosAdicionaisLinha && !l.avulsa) {
         const int placa = PegaParametro(QStringLiteral("VE_CLASSIF_PLACA")).Inteiro(0);
         QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODCLASSIFICACAO1 FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {l.idMercadoria});
-        if (placa > 0 && q.next() && q.value(0).toInt() == placa) dadosAdicionaisLinha()(m_nota.idMovimento(), m_nota.itemGravado());
+        if (placa > 0 && q.next() && q.value(0).toInt() == placa) ganchosVenda().dadosAdicionaisLinha(m_nota.idMovimento(), m_nota.itemGravado());
     }
     // After an insertion the next line starts at once.
     fechaLinha(nova);
@@ -2465,7 +2414,7 @@ bool TformVendaCadastro::descontoDaLinhaPassa(NotaVenda::Linha& l)
     it.FieldByName(QStringLiteral("VALORMERCADORIA")).SetAsCurrency(l.valor);
     bool passa = false;
     try {
-        passa = VerificaDescontoMaximo(it, QStringLiteral("PVORIGINAL"), QString(), lista, QStringLiteral("VALORMERCADORIA"));
+        passa = VerificaDescontoMaximo(it, QString(), lista, QStringLiteral("VALORMERCADORIA"), m_nota.perguntas);
     } catch (...) {
         it.Cancel();
         throw;
@@ -2565,7 +2514,7 @@ void TformVendaCadastro::descontoValorSaiu()
         n.mercAvulsa = m_nota.mercAvulsa();
         n.descontoItem = cab("VALORDESCONTOITEM").AsCurrency();
         double percentual = PercentualDoDesconto(n.valorMercadorias, n.mercAvulsa, v);
-        if (!ConfereDescontoNota(n, v, percentual, percentual)) {
+        if (!ConfereDescontoNota(n, v, percentual, percentual, m_nota.perguntas)) {
             dbeDesconto->setFocus();
             Abort();
         }
@@ -2663,7 +2612,13 @@ bool TformVendaCadastro::eventFilter(QObject* alvo, QEvent* e)
         else if (alvo == dbeProduto3 && m_linhaAberta && !m_linhaAvulsa) ExecutaAcao([this] { resolveDescricao(); });
     }
     if (e->type() != QEvent::KeyPress) return TformPadraoCad::eventFilter(alvo, e);
-    auto* k = static_cast<QKeyEvent*>(e);
+    if (teclaDaJanela(alvo, static_cast<QKeyEvent*>(e))) return true;
+    return TformPadraoCad::eventFilter(alvo, e);
+}
+
+// A key of the window's boxes and lists: true when it was theirs.
+bool TformVendaCadastro::teclaDaJanela(QObject* alvo, QKeyEvent* k)
+{
     if (teclaCaixaCodigo(alvo, k)) return true;
     const int tecla = k->key();
     const bool enter = tecla == Qt::Key_Return || tecla == Qt::Key_Enter;
@@ -2685,7 +2640,7 @@ bool TformVendaCadastro::eventFilter(QObject* alvo, QEvent* e)
             return true;
         }
         if (tecla == Qt::Key_Delete || tecla == Qt::Key_Shift || tecla == Qt::Key_Control) return true;
-        return TformPadraoCad::eventFilter(alvo, e);
+        return false;
     }
     // The measure box: Enter from pieces to width to length and "Salvar"; Esc is its "Cancelar".
     if (alvo == dbEditQT_PECAS || alvo == dbeditLargura || alvo == dbeditComprimento) {
@@ -2698,7 +2653,7 @@ bool TformVendaCadastro::eventFilter(QObject* alvo, QEvent* e)
             else (alvo == dbEditQT_PECAS ? dbeditLargura : dbeditComprimento)->setFocus();
             return true;
         }
-        return TformPadraoCad::eventFilter(alvo, e);
+        return false;
     }
     // Unregistered goods: description, cost price, then (outside quotes) cost centre and account.
     if (alvo == dbeMercAvulsa || alvo == dbeCustoProd || alvo == dblCC || alvo == dblConta) {
@@ -2714,7 +2669,7 @@ bool TformVendaCadastro::eventFilter(QObject* alvo, QEvent* e)
             proximo->setFocus();
             return true;
         }
-        return TformPadraoCad::eventFilter(alvo, e);
+        return false;
     }
     if (alvo == edtCodigo || alvo == dbeProduto3 || alvo == dblGrade || alvo == dbeQtdeProduto || alvo == dbePrecoProduto ||
         alvo == dblSolicitante) {
@@ -2758,7 +2713,7 @@ bool TformVendaCadastro::eventFilter(QObject* alvo, QEvent* e)
             });
             return true;
         }
-        return TformPadraoCad::eventFilter(alvo, e);
+        return false;
     }
     if (enter && (alvo == edtCliente || alvo == dbeDescPerc || alvo == dbeDesconto || alvo == dbeAcrescimo || alvo == dblcbTipoLan)) {
         ExecutaAcao([this, alvo] {
@@ -2782,5 +2737,5 @@ bool TformVendaCadastro::eventFilter(QObject* alvo, QEvent* e)
         });
         return true;
     }
-    return TformPadraoCad::eventFilter(alvo, e);
+    return false;
 }

@@ -8,6 +8,7 @@
 #include "framework/formPadraoCad.h"
 #include "sales/CreditoVenda.h"
 #include "sales/DescontoVenda.h"
+#include "sales/GanchosVenda.h"
 #include "sales/NotaVenda.h"
 
 #include <QDate>
@@ -24,7 +25,9 @@ class DBLookupComboBox;
 class QLabel;
 class QLineEdit;
 class QComboBox;
+class QFormLayout;
 class QGroupBox;
+class QVBoxLayout;
 class QStackedWidget;
 class QRadioButton;
 class QCheckBox;
@@ -35,57 +38,6 @@ class TgbParcelasNota;
 struct PlanoParcelas;
 class QKeyEvent;
 class QTabWidget;
-
-// Windows of later areas that the note window opens, installed by them: the sale print form
-// (after "Faturar" with VE_FATURAR_IMPRIME, and the print command), the quote approval (the
-// "Aprovar" button of quote mode) and the accounts browser on a note's instalments. While one is
-// not installed its command does nothing (the buttons it alone serves are disabled).
-using AcaoNotaVenda = std::function<void(int idMovimento)>;
-using ImpressaoNotaVenda = std::function<void(int idMovimento, ModoNota modo)>;
-void DefineImpressaoNota(ImpressaoNotaVenda imprimir);
-// Runs the installed print (nothing while none is).
-void ImprimeNotaVenda(int idMovimento, ModoNota modo = ModoNota::Venda);
-void DefineAprovacaoOrcamento(AcaoNotaVenda aprovar);
-void DefineParcelasNota(AcaoNotaVenda abrir);
-// The "Conferência" button of the goods lines (consignment, clothing manufacture, technical
-// assistance and workshops): the check-out of the note's goods, or in the service businesses the
-// summary of its consumption material. The button is disabled while none is installed.
-void DefineConferenciaNota(AcaoNotaVenda conferir);
-// The requisition window of a note, installed by the requisitions area: with GE_TRABALHA_REQ the
-// button "Requisição" opens it, and a sale note saved without lines offers it ("Requisitar
-// mercadoria agora?"). The button is disabled and nothing is offered while none is installed.
-void DefineRequisicaoNota(AcaoNotaVenda requisitar);
-// "Dados Adicionais" of a goods line (a vehicle's plate, RENAVAM and city), opened on the line just
-// saved when its product's first classification is VE_CLASSIF_PLACA; installed by the requisitions
-// area (nothing opens while none is installed).
-using AcaoLinhaVenda = std::function<void(int idMovimento, int idItem)>;
-void DefineDadosAdicionaisLinha(AcaoLinhaVenda abrir);
-// Where goods leave by requisition, changing a line offers its unit price ("Preço Unitário", a
-// new price for the line); installed by the requisitions area.
-void DefinePrecoUnitarioLinha(AcaoLinhaVenda abrir);
-// A caller that opens one note for inspection hides its "Faturar" while set (the audit release list).
-void OcultaFaturamentoNota(bool ocultar);
-// "Encerrar": the completion of a service order (or, with VE_BOTAO_ENCERRAR, of any sale note),
-// installed by the service-order area. The button is disabled while none is installed.
-void DefineEncerramentoNota(AcaoNotaVenda encerrar);
-// The print of a consignment note: the settlement on the text printer (every good, or from a start
-// date on) and, for the one company that asked for it, the consigned-sale report. Installed by the
-// areas that write them; while none is installed the note is stored and nothing is printed.
-struct ImpressaoConsignacao {
-    int idMovimento = 0;
-    bool todas = true;             // every good ("Sim"), else without the goods wholly returned
-    QDate inicio;                  // goods from this date on
-    bool agrupaFuncionario = false;   // grouped by employee and entry date
-};
-using AcaoConsignacao = std::function<void(const ImpressaoConsignacao&)>;
-void DefineAcertoConsignacao(AcaoConsignacao imprimir);
-void DefineRelatorioVendaConsignada(AcaoConsignacao imprimir);
-// Pages that later areas fill: the service order's measurements and the vehicle check list. The
-// builder gets the empty page once, when the window is built; it follows the note shown through
-// TformVendaCadastro::notaMostrada.
-using MontaPaginaNota = std::function<void(QWidget* pagina)>;
-void DefinePaginaMedicao(MontaPaginaNota montar);
-void DefinePaginaCheckList(MontaPaginaNota montar);
 
 // The ORDER BY lines of the note's line list and grouped list, chosen by the parameters: the code
 // shown (VE_CODIGO_PREFERIDO), the preferred order (VE_ORDEM_PREFERIDA), prefixed standard codes
@@ -299,6 +251,7 @@ protected:
     void showEvent(QShowEvent* e) override;
     void reject() override;
     bool eventFilter(QObject* alvo, QEvent* e) override;
+    bool teclaDaJanela(QObject* alvo, QKeyEvent* k);
 
 private:
     void inicia();
@@ -306,6 +259,7 @@ private:
     // note is read again afterwards.
     void executaNaNota(const AcaoNotaVenda& acao);
     void montaPaginas();
+    QWidget* montaPaginaConsignacao(QWidget* dono);
     void mostraDadosAdicionais();
     void habilitaDadosAdicionais(bool editando);
     bool teclaObservacao(QObject* alvo, QEvent* e);
@@ -323,6 +277,16 @@ private:
     bool tipoSaiu();
     void ConfiguraTelaNota();
     QWidget* montaServico();
+    // The window's parts, built once by the constructor.
+    void montaCabecalho(QVBoxLayout* raiz);
+    QFormLayout* montaIdentificacao(QWidget* cabecalho);
+    QWidget* montaCliente(QWidget* cabecalho);
+    QFormLayout* montaPagamento(QWidget* cabecalho);
+    void montaItens(QVBoxLayout* raiz);
+    void montaPainelLinha(QGroupBox* grupo, QVBoxLayout* gl);
+    void montaTotais(QVBoxLayout* raiz);
+    void montaComandos();
+    void conectaSinais();
     void pageControl1Change(int pagina);
     void FocaPaginaAtiva();
     void mostraBuscaPlaca();
@@ -346,6 +310,10 @@ private:
     void atualizaCaption();
     bool editando() const;
     bool faturaNota();
+    void gravaDescontoAutomatico(int quem, Currency mercadorias);
+    bool salvaDescontoCarimbado(int quem);
+    bool funcionarioDoFaturamento();
+    bool descontoDoFaturamento(bool servico);
     bool checaClienteFaturamento(int& clienteCheque, int& clienteCartao);
     std::optional<PlanoParcelas> perguntaParcelas(const QDate& dataFaturamento, int clienteCheque, int clienteCartao);
     bool m_parcelasDiversas = false;   // the instalment form was confirmed with "Diversas Formas"

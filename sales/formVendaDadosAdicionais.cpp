@@ -99,6 +99,57 @@ private:
 
 } // namespace
 
+// The consignment figures of a consignment note (goods, accessories and total; the special cash
+// discount where VE_DESC_ADIC gives it).
+QWidget* TformVendaCadastro::montaPaginaConsignacao(QWidget* dono)
+{
+    auto* consignacao = new QWidget(dono);
+    auto* cg = new QGridLayout(consignacao);
+    const QStringList colunas{QStringLiteral("Geral"), QStringLiteral("Acessórios"), QStringLiteral("Total Geral")};
+    for (int c = 0; c < colunas.size(); ++c) cg->addWidget(new QLabel(colunas[c], consignacao), 0, c + 1, Qt::AlignCenter);
+    struct Linha {
+        const char* rotulo;
+        QLineEdit** caixas[3];
+        const char* nomes[3];
+    } linhas[] = {{"Total dos Produtos", {&eVendaG, &eVendaA, &eVendaT}, {"eVendaG", "eVendaA", "eVendaT"}},
+                  {"Valor do desconto", {&eDescG, &edescA, &eDescT}, {"eDescG", "edescA", "eDescT"}},
+                  {"Valor líquido", {&eLiqG, &eLiqA, &eLiqT}, {"eLiqG", "eLiqA", "eLiqT"}}};
+    for (int l = 0; l < 3; ++l) {
+        cg->addWidget(new QLabel(QString::fromUtf8(linhas[l].rotulo) + QLatin1Char(':'), consignacao), l + 1, 0);
+        for (int c = 0; c < 3; ++c) {
+            QLineEdit* e = leitura(consignacao, linhas[l].nomes[c], 150);
+            e->setAlignment(Qt::AlignRight);
+            *linhas[l].caixas[c] = e;
+            cg->addWidget(e, l + 1, c + 1);
+        }
+    }
+    auto* especial = new QHBoxLayout;
+    dbcDesc = new QCheckBox(QStringLiteral("DE*"), consignacao);
+    dbcDesc->setObjectName(QStringLiteral("dbcDesc"));
+    dbcDesc->setToolTip(QStringLiteral("DA=Desconto Especial à vista (35%)"));
+    m_especies = new DataSet(dmSYS->SQLConn, QStringLiteral("SELECT CODESPECIE, NOME FROM GER_ESPECIE ORDER BY NOME"), this);
+    m_especies->Open();
+    dblEspecie2 = new DBLookupComboBox(consignacao);
+    dblEspecie2->setObjectName(QStringLiteral("dblEspecie2"));
+    dblEspecie2->setLista(m_especies, QStringLiteral("CODESPECIE"), QStringLiteral("NOME"));
+    dblEspecie2->setCampo(dmENS->cdsMovimentoSaida, QStringLiteral("CODESPECIE"));
+    dblEspecie2->setMinimumWidth(160);
+    auto* rotuloEspecie = new QLabel(QStringLiteral("Espécie:"), consignacao);
+    rotuloEspecie->setBuddy(dblEspecie2);
+    especial->addWidget(rotuloEspecie);
+    especial->addWidget(dblEspecie2);
+    especial->addWidget(dbcDesc);
+    especial->addStretch();
+    cg->addLayout(especial, 4, 0, 1, 4);
+    cg->setRowStretch(5, 1);
+    cg->setColumnStretch(4, 1);
+    // The special cash discount is offered only where the parameter gives it.
+    const bool especialVisivel = PegaParametro(QStringLiteral("VE_DESC_ADIC")).Ligado();
+    for (QWidget* w : {static_cast<QWidget*>(dbcDesc), static_cast<QWidget*>(dblEspecie2), static_cast<QWidget*>(rotuloEspecie)})
+        w->setVisible(especialVisivel);
+    return consignacao;
+}
+
 void TformVendaCadastro::montaPaginas()
 {
     auto* raiz = qobject_cast<QVBoxLayout*>(pnlDados->layout());
@@ -198,52 +249,7 @@ void TformVendaCadastro::montaPaginas()
     ll->addRow(QStringLiteral("Motivo(s) do Bloqueio:"), eMotivoBloqueio);
     pcParcOrcto->insertWidget(PaginaLiberacao, liberacao);
 
-    // Consignment figures.
-    auto* consignacao = new QWidget(pcParcOrcto);
-    auto* cg = new QGridLayout(consignacao);
-    const QStringList colunas{QStringLiteral("Geral"), QStringLiteral("Acessórios"), QStringLiteral("Total Geral")};
-    for (int c = 0; c < colunas.size(); ++c) cg->addWidget(new QLabel(colunas[c], consignacao), 0, c + 1, Qt::AlignCenter);
-    struct Linha {
-        const char* rotulo;
-        QLineEdit** caixas[3];
-        const char* nomes[3];
-    } linhas[] = {{"Total dos Produtos", {&eVendaG, &eVendaA, &eVendaT}, {"eVendaG", "eVendaA", "eVendaT"}},
-                  {"Valor do desconto", {&eDescG, &edescA, &eDescT}, {"eDescG", "edescA", "eDescT"}},
-                  {"Valor líquido", {&eLiqG, &eLiqA, &eLiqT}, {"eLiqG", "eLiqA", "eLiqT"}}};
-    for (int l = 0; l < 3; ++l) {
-        cg->addWidget(new QLabel(QString::fromUtf8(linhas[l].rotulo) + QLatin1Char(':'), consignacao), l + 1, 0);
-        for (int c = 0; c < 3; ++c) {
-            QLineEdit* e = leitura(consignacao, linhas[l].nomes[c], 150);
-            e->setAlignment(Qt::AlignRight);
-            *linhas[l].caixas[c] = e;
-            cg->addWidget(e, l + 1, c + 1);
-        }
-    }
-    auto* especial = new QHBoxLayout;
-    dbcDesc = new QCheckBox(QStringLiteral("DE*"), consignacao);
-    dbcDesc->setObjectName(QStringLiteral("dbcDesc"));
-    dbcDesc->setToolTip(QStringLiteral("DA=Desconto Especial à vista (35%)"));
-    m_especies = new DataSet(dmSYS->SQLConn, QStringLiteral("SELECT CODESPECIE, NOME FROM GER_ESPECIE ORDER BY NOME"), this);
-    m_especies->Open();
-    dblEspecie2 = new DBLookupComboBox(consignacao);
-    dblEspecie2->setObjectName(QStringLiteral("dblEspecie2"));
-    dblEspecie2->setLista(m_especies, QStringLiteral("CODESPECIE"), QStringLiteral("NOME"));
-    dblEspecie2->setCampo(dmENS->cdsMovimentoSaida, QStringLiteral("CODESPECIE"));
-    dblEspecie2->setMinimumWidth(160);
-    auto* rotuloEspecie = new QLabel(QStringLiteral("Espécie:"), consignacao);
-    rotuloEspecie->setBuddy(dblEspecie2);
-    especial->addWidget(rotuloEspecie);
-    especial->addWidget(dblEspecie2);
-    especial->addWidget(dbcDesc);
-    especial->addStretch();
-    cg->addLayout(especial, 4, 0, 1, 4);
-    cg->setRowStretch(5, 1);
-    cg->setColumnStretch(4, 1);
-    // The special cash discount is offered only where the parameter gives it.
-    const bool especialVisivel = PegaParametro(QStringLiteral("VE_DESC_ADIC")).Ligado();
-    for (QWidget* w : {static_cast<QWidget*>(dbcDesc), static_cast<QWidget*>(dblEspecie2), static_cast<QWidget*>(rotuloEspecie)})
-        w->setVisible(especialVisivel);
-    pcParcOrcto->insertWidget(PaginaConsignacao, consignacao);
+    pcParcOrcto->insertWidget(PaginaConsignacao, montaPaginaConsignacao(pcParcOrcto));
 
     al->addWidget(pcParcOrcto, 1);
     al->addWidget(tsParcOrcto);

@@ -37,9 +37,6 @@
 #include <cmath>
 #include <optional>
 
-void AprovaOrcamento(int idMovimento);
-void AbreParcelasNota(int idMovimento);
-
 namespace {
 
 Campo& cab(const char* nome) { return dmENS->cdsMovimentoSaida->FieldByName(QLatin1String(nome)); }
@@ -82,6 +79,17 @@ Condicao condicao(int cod)
     return c;
 }
 
+
+// The accessories' figures of a consignment note on its consignment row (inserted when missing); a
+// null percentage keeps the agreed one.
+void gravaConsignacao(int id, const QVariant& valorAcessorio, const QVariant& descontoAcessorio, const QVariant& percentual)
+{
+    if (!dmSYS->Executa(QStringLiteral("SELECT 1 FROM ENS_MOVIMENTO_CONSIGNACAO WHERE ID_MOVIMENTO = ?"), {id}).next())
+        dmSYS->Executa(QStringLiteral("INSERT INTO ENS_MOVIMENTO_CONSIGNACAO (ID_MOVIMENTO) VALUES (?)"), {id});
+    dmSYS->Executa(QStringLiteral("UPDATE ENS_MOVIMENTO_CONSIGNACAO SET VALORACESSORIO = ?, DESCONTOACESSORIO = ?, "
+                                  "PERCENTUALDESCONTO = COALESCE(?, PERCENTUALDESCONTO) WHERE ID_MOVIMENTO = ?"),
+                   {valorAcessorio, descontoAcessorio, percentual, id});
+}
 } // namespace
 
 // --- "Faturar" -----------------------------------------------------------------------------------
@@ -202,12 +210,66 @@ std::optional<PlanoParcelas> TformVendaCadastro::perguntaParcelas(const QDate& d
     return f.Plano;
 }
 
+// Who invoices: the right must ask for a password, so that the employee is stamped on the note.
+bool TformVendaCadastro::funcionarioDoFaturamento()
+{
+    sessao().TagFuncionario = 0;
+    if (!TemAcesso(btnFaturar, FormularioVenda, QStringLiteral("BOTAO"), btnFaturar->toolTip())) return false;
+    const int quem = sessao().TagFuncionario;
+    if (quem == UsuarioMestre) {
+        Dialogos::Mensagem(QStringLiteral("O botão de \"Faturar Nota\" tem que estar configurado\rpara \"Pedir Senha\", para que seja "
+                                          "registrado o funcionário que\restá efetuando a operação!") + ComoConfigurarPedirSenha());
+        return false;
+    }
+    if (quem == 0) return false;
+    IdUsuarioFechamento = quem;
+    sessao().FuncionarioBaixa = quem;
+    m_nota.funcionarioAuditoria = quem;
+    return true;
+}
+
+// The discount of an invoicing: the consignment ranges applied (VE_DESCONTO_AUTO in a consignment
+// business), or asked in the discount box (VE_PEDIR_DESCONTO); the header stored. False when the
+// box is cancelled.
+bool TformVendaCadastro::descontoDoFaturamento(bool servico)
+{
+    const int id = m_nota.idMovimento();
+    DataSet* c = dmENS->cdsMovimentoSaida;
+    if (PegaParametro(QStringLiteral("VE_DESCONTO_AUTO")).Ligado() && RamoConsignado()) {
+        c->Edit();
+        if (DescontoAutomatico(int(cab("CODTIPONOTA").AsInteger())))
+            cab("VALORDESCONTO").SetAsCurrency(ArredondaMoeda(CalculaDescontoConsignacao(id, true).total()));
+        cab("DESCONTOPERCENTUAL").SetValue(0);
+        const Currency desconto = cab("VALORDESCONTO").AsCurrency(), mercadorias = cab("VALORMERCADORIAS").AsCurrency();
+        if (desconto > Currency() && mercadorias > Currency()) cab("DESCONTOPERCENTUAL").SetValue(desconto.toDouble() / mercadorias.toDouble() * 100);
+        AjustaTotaisNota(*c, servico, dmENS->cdsOrdemServico);
+        gravaCabecalho();
+    } else if (!PegaParametro(QStringLiteral("VE_DESCONTO_AUTO")).Ligado() && PegaParametro(QStringLiteral("VE_PEDIR_DESCONTO")).Ligado()) {
+        Opcoes.valorPecas = cab("VALORMERCADORIAS").AsCurrency() - m_nota.mercAvulsa();
+        Opcoes.mercAvulsa = m_nota.mercAvulsa();
+        Opcoes.descontoPercentual = cab("DESCONTOPERCENTUAL").AsFloat();
+        Opcoes.descontoValor = cab("VALORDESCONTO").AsCurrency();
+        Opcoes.modo = 0;
+        Opcoes.automatico = false;
+        Opcoes.servicos = servico;
+        TformVendaDesconto d(this, Opcoes);
+        Dialogos::Modal(d);
+        if (!d.Confirmado) return false;
+        c->Edit();
+        cab("DESCONTOPERCENTUAL").SetValue(Opcoes.descontoPercentual);
+        cab("VALORDESCONTO").SetAsCurrency(DescontoDoPercentual(cab("VALORMERCADORIAS").AsCurrency(), m_nota.mercAvulsa(), Opcoes.descontoPercentual));
+        AjustaTotaisNota(*c, servico, dmENS->cdsOrdemServico);
+        gravaCabecalho();
+    }
+    return true;
+}
+
 bool TformVendaCadastro::faturaNota()
 {
     const int id = m_nota.idMovimento();
     DataSet* c = dmENS->cdsMovimentoSaida;
     if (!VerificaCreditoCliente(QStringLiteral("A"), int(cab("ID_CLIFOR").AsInteger()), id, int(cab("CODCONDICAOPAGAMENTO").AsInteger()),
-                                Credito)) {
+                                Credito, m_nota.perguntas)) {
         limpaCliente();
         return false;
     }
@@ -221,19 +283,7 @@ bool TformVendaCadastro::faturaNota()
             return false;
         }
     }
-    // Who invoices: the right must ask for a password, so that the employee is stamped.
-    sessao().TagFuncionario = 0;
-    if (!TemAcesso(btnFaturar, FormularioVenda, QStringLiteral("BOTAO"), btnFaturar->toolTip())) return false;
-    const int quem = sessao().TagFuncionario;
-    if (quem == UsuarioMestre) {
-        Dialogos::Mensagem(QStringLiteral("O botão de \"Faturar Nota\" tem que estar configurado\rpara \"Pedir Senha\", para que seja "
-                                          "registrado o funcionário que\restá efetuando a operação!") + ComoConfigurarPedirSenha());
-        return false;
-    }
-    if (quem == 0) return false;
-    IdUsuarioFechamento = quem;
-    sessao().FuncionarioBaixa = quem;
-    m_nota.funcionarioAuditoria = quem;
+    if (!funcionarioDoFaturamento()) return false;
 
     const int cliente = int(cab("ID_CLIFOR").AsInteger());
     if (PegaParametro(QStringLiteral("VE_VER_ATRASO_FATURA")).Ligado() && cliente > 0 && PegaMaiorAtraso(cliente) >= 1) {
@@ -279,34 +329,9 @@ bool TformVendaCadastro::faturaNota()
     m_nota.RecalculaTotais();
     if (c->emEdicao()) gravaCabecalho();
     const bool servico = NotaPrestacaoServico();
-    if (PegaParametro(QStringLiteral("VE_DESCONTO_AUTO")).Ligado() && RamoConsignado()) {
-        c->Edit();
-        if (DescontoAutomatico(int(cab("CODTIPONOTA").AsInteger())))
-            cab("VALORDESCONTO").SetAsCurrency(ArredondaMoeda(CalculaDescontoConsignacao(id, true).total()));
-        cab("DESCONTOPERCENTUAL").SetValue(0);
-        const Currency desconto = cab("VALORDESCONTO").AsCurrency(), mercadorias = cab("VALORMERCADORIAS").AsCurrency();
-        if (desconto > Currency() && mercadorias > Currency()) cab("DESCONTOPERCENTUAL").SetValue(desconto.toDouble() / mercadorias.toDouble() * 100);
-        AjustaTotaisNota(*c, servico, dmENS->cdsOrdemServico);
-        gravaCabecalho();
-    } else if (!PegaParametro(QStringLiteral("VE_DESCONTO_AUTO")).Ligado() && PegaParametro(QStringLiteral("VE_PEDIR_DESCONTO")).Ligado()) {
-        Opcoes.valorPecas = cab("VALORMERCADORIAS").AsCurrency() - m_nota.mercAvulsa();
-        Opcoes.mercAvulsa = m_nota.mercAvulsa();
-        Opcoes.descontoPercentual = cab("DESCONTOPERCENTUAL").AsFloat();
-        Opcoes.descontoValor = cab("VALORDESCONTO").AsCurrency();
-        Opcoes.modo = 0;
-        Opcoes.automatico = false;
-        Opcoes.servicos = servico;
-        TformVendaDesconto d(this, Opcoes);
-        Dialogos::Modal(d);
-        if (!d.Confirmado) {
-            sessao().FuncionarioBaixa = 0;
-            return false;
-        }
-        c->Edit();
-        cab("DESCONTOPERCENTUAL").SetValue(Opcoes.descontoPercentual);
-        cab("VALORDESCONTO").SetAsCurrency(DescontoDoPercentual(cab("VALORMERCADORIAS").AsCurrency(), m_nota.mercAvulsa(), Opcoes.descontoPercentual));
-        AjustaTotaisNota(*c, servico, dmENS->cdsOrdemServico);
-        gravaCabecalho();
+    if (!descontoDoFaturamento(servico)) {
+        sessao().FuncionarioBaixa = 0;
+        return false;
     }
     MostraCabecalho();
     if (PegaParametro(QStringLiteral("VE_PEDIR_DT_FATURAR")).Ligado() && m_nota.modoVenda()) {
@@ -352,49 +377,19 @@ bool TformVendaCadastro::faturaNota()
         }
     }
 
-    // From here on everything is one transaction: instalments, closing stamps, queue, kit movement.
-    std::optional<Transacao> t(std::in_place, dmSYS->SQLConn);
-    // Another workstation may be invoicing it too: the note is held (the other one waits for this
-    // one), or found closed.
-    bool aberta = false;
-    try {
-        aberta = ReservaNotaAberta(id);
-    } catch (const NotaAlteradaEmOutraEstacao& e) {
-        t.reset();
-        sessao().FuncionarioBaixa = 0;
-        Dialogos::MostraAviso(NotaEncerrada(id) ? QStringLiteral("Nota já encerrada!") : QString::fromUtf8(e.what()));
-        return false;
-    }
-    if (!aberta) {
-        t.reset();
-        sessao().FuncionarioBaixa = 0;
-        Dialogos::MostraAviso(QStringLiteral("Nota já encerrada!"));
-        return false;
-    }
-    if (ajustaParcelas && AjustaParcelasNota(id, valorNota) == AjusteParcelas::TodasPagas) {
-        t.reset();
-        sessao().FuncionarioBaixa = 0;
-        Dialogos::MostraAviso(QStringLiteral("As parcelas desta nota estão quitadas e não podem ser ajustadas ao novo "
-                                             "valor da Nota!\r\rPara modificá-las é necessário desfazer a baixa no "
-                                             "Cadastro de Contas."));
-        return false;
-    }
-    if (plano) {
-        GravaParcelasNota(id, *plano);
-        m_parcelasDiversas = plano->diversasFormas;
-    }
-    FechaNota(id, dataFaturamento, IdUsuarioFechamento, servico);
-    if (cliente > 0 && RamoConsignado()) LimiteAutomaticoCliente(cliente);
-    if (emitirNF) EnfileiraFaturamento(id);
-    if (PegaParametro(QStringLiteral("VE_CLASSIF_PLACA")).Inteiro(0) > 0) GeraEntradaKit(id);
+    const ResultadoFaturamento r = GravaFaturamento({.idMovimento = id,
+                                                     .data = dataFaturamento,
+                                                     .idFuncionario = IdUsuarioFechamento,
+                                                     .servico = servico,
+                                                     .idCliFor = cliente,
+                                                     .valorNota = valorNota,
+                                                     .ajustaParcelas = ajustaParcelas,
+                                                     .parcelas = plano,
+                                                     .emitirNF = emitirNF});
     sessao().FuncionarioBaixa = 0;
-    try {
-        t->commit();
-    } catch (const SaldoNaoAtualizado& e) {
-        // Invoiced: only the balances wait for the next re-computation.
-        Dialogos::MostraAviso(QString::fromUtf8(e.what()));
-    }
-    return true;
+    MostraRecusa(r.recusa);
+    if (r.faturada && plano) m_parcelasDiversas = plano->diversasFormas;
+    return r.faturada;
 }
 
 // --- "Ativar" ------------------------------------------------------------------------------------
@@ -443,6 +438,49 @@ void TformVendaCadastro::btnAtivarClick()
 }
 
 // --- "Desconto" ----------------------------------------------------------------------------------
+
+// Stamps who gave the discount, and when, and stores the note; a refusal is shown and the change
+// dropped.
+bool TformVendaCadastro::salvaDescontoCarimbado(int quem)
+{
+    cab("ID_USRCONFERIU").SetValue(quem);
+    cab("DT_DESCONTO").SetAsDate(DataServidor());
+    cab("HR_DESCONTO").SetValue(HoraServidor());
+    if (m_nota.Salvar()) return true;
+    MostraRecusa(m_nota.recusa());
+    m_nota.CancelaCabecalho();
+    return false;
+}
+
+// The discount of a note whose kind takes the consignment ranges: the percentage typed over the
+// goods (above VE_DESC_MAX_MERC only with the right), or the ranges' own; stamped with who gave it.
+void TformVendaCadastro::gravaDescontoAutomatico(int quem, Currency mercadorias)
+{
+    const int id = m_nota.idMovimento();
+    const double p = Opcoes.descontoPercentual;
+    if (p > PegaParametro(QStringLiteral("VE_DESC_MAX_MERC")).Numero(0) &&
+        VerificaAcessoFuncionario(sessao().CodPerfil, FormularioVenda, QStringLiteral("BOTAO"),
+                                  QStringLiteral("Dar desconto além do permitido")) <= 0) {
+        Dialogos::MostraAviso(QStringLiteral("Desconto não permitido!"));
+        return;
+    }
+    Transacao t(dmSYS->SQLConn);
+    const DescontoConsignacao faixas = CalculaDescontoConsignacao(id, true);
+    if (p > 0) gravaConsignacao(id, MoedaVezes(faixas.vendaA, p / 100).paraTextoSql(2), QString::number(p, 'f', 2), QString::number(p, 'f', 8));
+    else gravaConsignacao(id, faixas.vendaA.paraTextoSql(2), faixas.descA.paraTextoSql(2), QString::number(0.0, 'f', 8));
+    if (!m_nota.Alterar()) return MostraRecusa(m_nota.recusa());
+    if (p > 0) {
+        cab("DESCONTOPERCENTUAL").SetValue(ArredondaDecimal(p, 6, Desempate::Par));
+        cab("VALORDESCONTO").SetAsCurrency(MoedaVezes(mercadorias, p / 100));
+    } else {
+        cab("VALORDESCONTO").SetAsCurrency(ArredondaMoeda(faixas.total()));
+        if (faixas.total() > Currency() && mercadorias > Currency())
+            cab("DESCONTOPERCENTUAL").SetValue(faixas.total().toDouble() / mercadorias.toDouble() * 100);
+    }
+    if (!salvaDescontoCarimbado(quem)) return;
+    t.commit();
+    CarregaNota(id);
+}
 
 void TformVendaCadastro::btnDescontoClick()
 {
@@ -499,7 +537,10 @@ void TformVendaCadastro::btnDescontoClick()
         if (mercadorias.isZero() && (cab("DESCONTOPERCENTUAL").AsFloat() > 0 || cab("VALORDESCONTO").AsCurrency() > Currency()) && m_nota.Alterar()) {
             cab("DESCONTOPERCENTUAL").SetValue(0);
             cab("VALORDESCONTO").SetValue(0);
-            if (!m_nota.Salvar()) m_nota.CancelaCabecalho();
+            if (!m_nota.Salvar()) {
+                MostraRecusa(m_nota.recusa());
+                m_nota.CancelaCabecalho();
+            }
         }
         CarregaNota(id);
         return;
@@ -509,49 +550,11 @@ void TformVendaCadastro::btnDescontoClick()
         QString t = d.PercentualMostrado;
         LeNumeroDigitado(t.remove(QLatin1Char('%')), mostrado);
     }
-    auto consignacao = [&](const QVariant& valorAcessorio, const QVariant& descontoAcessorio, const QVariant& percentual) {
-        if (!dmSYS->Executa(QStringLiteral("SELECT 1 FROM ENS_MOVIMENTO_CONSIGNACAO WHERE ID_MOVIMENTO = ?"), {id}).next())
-            dmSYS->Executa(QStringLiteral("INSERT INTO ENS_MOVIMENTO_CONSIGNACAO (ID_MOVIMENTO) VALUES (?)"), {id});
-        dmSYS->Executa(QStringLiteral("UPDATE ENS_MOVIMENTO_CONSIGNACAO SET VALORACESSORIO = ?, DESCONTOACESSORIO = ?, "
-                                      "PERCENTUALDESCONTO = COALESCE(?, PERCENTUALDESCONTO) WHERE ID_MOVIMENTO = ?"),
-                       {valorAcessorio, descontoAcessorio, percentual, id});
-    };
-    if (automatico) {
-        const double p = Opcoes.descontoPercentual;
-        if (p > PegaParametro(QStringLiteral("VE_DESC_MAX_MERC")).Numero(0) &&
-            VerificaAcessoFuncionario(sessao().CodPerfil, FormularioVenda, QStringLiteral("BOTAO"),
-                                      QStringLiteral("Dar desconto além do permitido")) <= 0) {
-            Dialogos::MostraAviso(QStringLiteral("Desconto não permitido!"));
-            return;
-        }
-        Transacao t(dmSYS->SQLConn);
-        const DescontoConsignacao faixas = CalculaDescontoConsignacao(id, true);
-        if (p > 0) consignacao(MoedaVezes(faixas.vendaA, p / 100).paraTextoSql(2), QString::number(p, 'f', 2), QString::number(p, 'f', 8));
-        else consignacao(faixas.vendaA.paraTextoSql(2), faixas.descA.paraTextoSql(2), QString::number(0.0, 'f', 8));
-        if (!m_nota.Alterar()) return;
-        if (p > 0) {
-            cab("DESCONTOPERCENTUAL").SetValue(ArredondaDecimal(p, 6, Desempate::Par));
-            cab("VALORDESCONTO").SetAsCurrency(MoedaVezes(mercadorias, p / 100));
-        } else {
-            cab("VALORDESCONTO").SetAsCurrency(ArredondaMoeda(faixas.total()));
-            if (faixas.total() > Currency() && mercadorias > Currency())
-                cab("DESCONTOPERCENTUAL").SetValue(faixas.total().toDouble() / mercadorias.toDouble() * 100);
-        }
-        cab("ID_USRCONFERIU").SetValue(quem);
-        cab("DT_DESCONTO").SetAsDate(DataServidor());
-        cab("HR_DESCONTO").SetValue(HoraServidor());
-        if (!m_nota.Salvar()) {
-            m_nota.CancelaCabecalho();
-            return;
-        }
-        t.commit();
-        CarregaNota(id);
-        return;
-    }
+    if (automatico) return gravaDescontoAutomatico(quem, mercadorias);
     // Manual: the goods and the services are decided apart.
     bool s = Opcoes.sDescontoPercentual != percServico;
     bool g = Opcoes.descontoPercentual != cab("DESCONTOPERCENTUAL").AsFloat() || cab("VALORDESCONTO").AsCurrency().isZero();
-    if (Opcoes.sDescontoPercentual > 0 && Opcoes.sDescontoPercentual != percServico) s = ConfereDescontoMaximo(Opcoes.sDescontoPercentual);
+    if (Opcoes.sDescontoPercentual > 0 && Opcoes.sDescontoPercentual != percServico) s = ConfereDescontoMaximo(Opcoes.sDescontoPercentual, m_nota.perguntas);
     if (Opcoes.descontoPercentual > 0 && Opcoes.descontoPercentual != cab("DESCONTOPERCENTUAL").AsFloat()) {
         FigurasDescontoNota n;
         n.idMovimento = id;
@@ -559,7 +562,7 @@ void TformVendaCadastro::btnDescontoClick()
         n.valorMercadorias = mercadorias;
         n.mercAvulsa = Opcoes.mercAvulsa;
         n.descontoItem = cab("VALORDESCONTOITEM").AsCurrency();
-        g = ConfereDescontoNota(n, Opcoes.descontoValor, Opcoes.descontoPercentual, mostrado);
+        g = ConfereDescontoNota(n, Opcoes.descontoValor, Opcoes.descontoPercentual, mostrado, m_nota.perguntas);
     }
     if (mercadorias <= Currency()) g = false;
     if (valorServico <= Currency()) s = false;
@@ -571,7 +574,7 @@ void TformVendaCadastro::btnDescontoClick()
     if (s)
         dmSYS->Executa(QStringLiteral("UPDATE ENS_ORDEMSERVICO SET VALORDESCONTOSERVICO = ?, DESCPERCENTUALSERV = ? WHERE ID_MOVIMENTO = ?"),
                        {Opcoes.sDescontoValor.paraTextoSql(2), QString::number(Opcoes.sDescontoPercentual, 'f', 8), id});
-    if (!m_nota.Alterar()) return;
+    if (!m_nota.Alterar()) return MostraRecusa(m_nota.recusa());
     if (g) {
         cab("DESCONTOPERCENTUAL").SetValue(ArredondaDecimal(Opcoes.descontoPercentual, 6, Desempate::Par));
         cab("VALORDESCONTO").SetAsCurrency(Opcoes.descontoValor);
@@ -579,15 +582,11 @@ void TformVendaCadastro::btnDescontoClick()
     if (RamoConsignado()) {
         const DescontoConsignacao faixas = CalculaDescontoConsignacao(id, automatico);
         cab("VALORDESCONTO").SetAsCurrency(ArredondaMoeda(faixas.total()));
-        consignacao(faixas.vendaA.paraTextoSql(2), faixas.descA.paraTextoSql(2), QVariant(QMetaType(QMetaType::QString)));
+        gravaConsignacao(id, faixas.vendaA.paraTextoSql(2), faixas.descA.paraTextoSql(2), QVariant(QMetaType(QMetaType::QString)));
         if (faixas.total() > Currency() && mercadorias > Currency())
             cab("DESCONTOPERCENTUAL").SetValue(faixas.total().toDouble() / mercadorias.toDouble() * 100);
     }
-    cab("ID_USRCONFERIU").SetValue(quem);
-    cab("DT_DESCONTO").SetAsDate(DataServidor());
-    cab("HR_DESCONTO").SetValue(HoraServidor());
-    if (!m_nota.Salvar()) {
-        m_nota.CancelaCabecalho();
+    if (!salvaDescontoCarimbado(quem)) {
         CarregaNota(id);
         return;
     }
@@ -670,7 +669,7 @@ void TformVendaCadastro::planoSaiu()
     if (atual != anterior && cliente > 0 && aVista > 0 && anterior == aVista) {
         // Leaving the cash plan: the customer's credit is checked again.
         Credito.clienteAnterior = 0;
-        const bool passa = VerificaCreditoCliente(QStringLiteral("A"), cliente, m_nota.idMovimento(), atual, Credito);
+        const bool passa = VerificaCreditoCliente(QStringLiteral("A"), cliente, m_nota.idMovimento(), atual, Credito, m_nota.perguntas);
         if (!passa || (PegaParametro(QStringLiteral("VE_BLOQUEAR_ATRASO")).Inteiro(0) > 0 && Credito.idLiberouLimite == 0)) {
             cab("CODCONDICAOPAGAMENTO").SetValue(anterior > 0 ? QVariant(anterior) : QVariant());
             m_planoAnterior = -1;

@@ -109,71 +109,10 @@ const bool ligado = [] {
 }();
 } // namespace
 
-TformVendaImpVenda::TformVendaImpVenda(QWidget* parent, int idMovimento) : QDialog(parent), m_id(idMovimento)
+// The NFC-e group: the coupon's CFOP, CST, rate, form of issue and payment totals, and the
+// monitor's answers; shown only while an NFC-e is issued.
+void TformVendaImpVenda::montaGrupoNFCe()
 {
-    setObjectName(QStringLiteral("formVendaImpVenda"));
-    setWindowTitle(QStringLiteral("Pré-Venda"));
-
-    gbImpressao = Nomeado(new QGroupBox(QStringLiteral("Impressão"), this), "gbImpressao");
-    cbImpressao = combo(gbImpressao, "cbImpressao",
-                        {QStringLiteral("Carnê"), QStringLiteral("Cupom"), QStringLiteral("Nota/OS"), QStringLiteral("Nota Promissória"),
-                         QStringLiteral("Código Segurança"), QStringLiteral("Conciliação Pedido/Venda"), QStringLiteral("Vendas Relacionadas"),
-                         QStringLiteral("Pesquisa"), QStringLiteral("Cupom promocional"), QStringLiteral("DAV"), QStringLiteral("NFC-e")});
-    auto* rotuloTipo = new QLabel(QStringLiteral("Tipo de Documento"), gbImpressao);
-    rotuloTipo->setBuddy(cbImpressao);
-    seCopia = Nomeado(new QSpinBox(gbImpressao), "seCopia");
-    seCopia->setRange(1, 99);
-    auto* rotuloCopia = new QLabel(QStringLiteral("Nº Cópias"), gbImpressao);
-    rotuloCopia->setBuddy(seCopia);
-
-    auto* grupoImpressao = new QGroupBox(QStringLiteral("Tipo de Impressão"), gbImpressao);
-    rgImpressao = new QButtonGroup(this);
-    rbMatricial = Nomeado(new QRadioButton(QStringLiteral("Matricial"), grupoImpressao), "rbMatricial");
-    rbJatoTinta = Nomeado(new QRadioButton(QStringLiteral("J.Tinta/Laser"), grupoImpressao), "rbJatoTinta");
-    rbMatricialVideo = Nomeado(new QRadioButton(QStringLiteral("Matricial/Vídeo"), grupoImpressao), "rbMatricialVideo");
-    auto* li = new QVBoxLayout(grupoImpressao);
-    int n = 0;
-    for (QRadioButton* r : {rbMatricial, rbJatoTinta, rbMatricialVideo}) {
-        rgImpressao->addButton(r, n++);
-        li->addWidget(r);
-    }
-    grupoImpressao->setObjectName(QStringLiteral("rgImpressao"));
-    auto* grupoCodigo = Nomeado(new QGroupBox(QStringLiteral("Tipo Código"), gbImpressao), "rgCodigo");
-    rgCodigo = new QButtonGroup(this);
-    rbCodSistema = Nomeado(new QRadioButton(QStringLiteral("Cód.Sistema"), grupoCodigo), "rbCodSistema");
-    rbCodFabricante = Nomeado(new QRadioButton(QStringLiteral("Cód.Fabricante"), grupoCodigo), "rbCodFabricante");
-    rgCodigo->addButton(rbCodSistema, 0);
-    rgCodigo->addButton(rbCodFabricante, 1);
-    auto* lc = new QVBoxLayout(grupoCodigo);
-    lc->addWidget(rbCodSistema);
-    lc->addWidget(rbCodFabricante);
-    cbTipo = combo(gbImpressao, "cbTipo", {QStringLiteral("Pré Venda"), QStringLiteral("Nota Recibo")});
-    auto* rotuloNota = new QLabel(QStringLiteral("Tipo de Nota (j.tinta/laser)"), gbImpressao);
-    rotuloNota->setBuddy(cbTipo);
-    chKit = Nomeado(new QCheckBox(QStringLiteral("Imprimir ítens do kit"), gbImpressao), "chKit");
-    chkCadaParcela = Nomeado(new QCheckBox(QStringLiteral("Uma via para cada parcela?"), gbImpressao), "chkCadaParcela");
-    chkEmissao = Nomeado(new QCheckBox(QStringLiteral("Imprimir Data de Emissão"), gbImpressao), "chkEmissao");
-    chkVencto = Nomeado(new QCheckBox(QStringLiteral("Imprimir Data  de Vencimento"), gbImpressao), "chkVencto");
-    btnImprimir = botao(gbImpressao, "btnImprimir", QStringLiteral("&Imprimir"));
-    btnCanImp = botao(gbImpressao, "btnCanImp", QStringLiteral("&Cancelar"));
-
-    auto* g = new QGridLayout(gbImpressao);
-    g->addWidget(rotuloTipo, 0, 0);
-    g->addWidget(cbImpressao, 0, 1);
-    g->addWidget(rotuloCopia, 0, 2);
-    g->addWidget(seCopia, 0, 3);
-    g->addWidget(grupoImpressao, 1, 0, 1, 2);
-    g->addWidget(grupoCodigo, 1, 2, 1, 2);
-    g->addWidget(rotuloNota, 2, 0);
-    g->addWidget(cbTipo, 2, 1);
-    g->addWidget(chKit, 2, 2, 1, 2);
-    g->addWidget(chkCadaParcela, 3, 0, 1, 2);
-    g->addWidget(chkEmissao, 3, 2, 1, 2);
-    g->addWidget(chkVencto, 4, 0, 1, 2);
-    g->addWidget(btnImprimir, 5, 2);
-    g->addWidget(btnCanImp, 5, 3);
-
-    // --- NFC-e group ---------------------------------------------------------------------------
     groupNFCE = Nomeado(new QGroupBox(QStringLiteral("NFC-e"), this), "groupNFCE");
     cbCFOP = combo(groupNFCE, "cbCFOP", {});
     cbCST = combo(groupNFCE, "cbCST", {});
@@ -246,6 +185,73 @@ TformVendaImpVenda::TformVendaImpVenda(QWidget* parent, int idMovimento) : QDial
     gn->addWidget(Label_Carga, 8, 1, 1, 2);
     gn->addWidget(memoRetornoSaiTXT, 9, 0, 1, 3);
     groupNFCE->hide();
+}
+
+TformVendaImpVenda::TformVendaImpVenda(QWidget* parent, int idMovimento) : QDialog(parent), m_id(idMovimento)
+{
+    setObjectName(QStringLiteral("formVendaImpVenda"));
+    setWindowTitle(QStringLiteral("Pré-Venda"));
+
+    gbImpressao = Nomeado(new QGroupBox(QStringLiteral("Impressão"), this), "gbImpressao");
+    cbImpressao = combo(gbImpressao, "cbImpressao",
+                        {QStringLiteral("Carnê"), QStringLiteral("Cupom"), QStringLiteral("Nota/OS"), QStringLiteral("Nota Promissória"),
+                         QStringLiteral("Código Segurança"), QStringLiteral("Conciliação Pedido/Venda"), QStringLiteral("Vendas Relacionadas"),
+                         QStringLiteral("Pesquisa"), QStringLiteral("Cupom promocional"), QStringLiteral("DAV"), QStringLiteral("NFC-e")});
+    auto* rotuloTipo = new QLabel(QStringLiteral("Tipo de Documento"), gbImpressao);
+    rotuloTipo->setBuddy(cbImpressao);
+    seCopia = Nomeado(new QSpinBox(gbImpressao), "seCopia");
+    seCopia->setRange(1, 99);
+    auto* rotuloCopia = new QLabel(QStringLiteral("Nº Cópias"), gbImpressao);
+    rotuloCopia->setBuddy(seCopia);
+
+    auto* grupoImpressao = new QGroupBox(QStringLiteral("Tipo de Impressão"), gbImpressao);
+    rgImpressao = new QButtonGroup(this);
+    rbMatricial = Nomeado(new QRadioButton(QStringLiteral("Matricial"), grupoImpressao), "rbMatricial");
+    rbJatoTinta = Nomeado(new QRadioButton(QStringLiteral("J.Tinta/Laser"), grupoImpressao), "rbJatoTinta");
+    rbMatricialVideo = Nomeado(new QRadioButton(QStringLiteral("Matricial/Vídeo"), grupoImpressao), "rbMatricialVideo");
+    auto* li = new QVBoxLayout(grupoImpressao);
+    int n = 0;
+    for (QRadioButton* r : {rbMatricial, rbJatoTinta, rbMatricialVideo}) {
+        rgImpressao->addButton(r, n++);
+        li->addWidget(r);
+    }
+    grupoImpressao->setObjectName(QStringLiteral("rgImpressao"));
+    auto* grupoCodigo = Nomeado(new QGroupBox(QStringLiteral("Tipo Código"), gbImpressao), "rgCodigo");
+    rgCodigo = new QButtonGroup(this);
+    rbCodSistema = Nomeado(new QRadioButton(QStringLiteral("Cód.Sistema"), grupoCodigo), "rbCodSistema");
+    rbCodFabricante = Nomeado(new QRadioButton(QStringLiteral("Cód.Fabricante"), grupoCodigo), "rbCodFabricante");
+    rgCodigo->addButton(rbCodSistema, 0);
+    rgCodigo->addButton(rbCodFabricante, 1);
+    auto* lc = new QVBoxLayout(grupoCodigo);
+    lc->addWidget(rbCodSistema);
+    lc->addWidget(rbCodFabricante);
+    cbTipo = combo(gbImpressao, "cbTipo", {QStringLiteral("Pré Venda"), QStringLiteral("Nota Recibo")});
+    auto* rotuloNota = new QLabel(QStringLiteral("Tipo de Nota (j.tinta/laser)"), gbImpressao);
+    rotuloNota->setBuddy(cbTipo);
+    chKit = Nomeado(new QCheckBox(QStringLiteral("Imprimir ítens do kit"), gbImpressao), "chKit");
+    chkCadaParcela = Nomeado(new QCheckBox(QStringLiteral("Uma via para cada parcela?"), gbImpressao), "chkCadaParcela");
+    chkEmissao = Nomeado(new QCheckBox(QStringLiteral("Imprimir Data de Emissão"), gbImpressao), "chkEmissao");
+    chkVencto = Nomeado(new QCheckBox(QStringLiteral("Imprimir Data  de Vencimento"), gbImpressao), "chkVencto");
+    btnImprimir = botao(gbImpressao, "btnImprimir", QStringLiteral("&Imprimir"));
+    btnCanImp = botao(gbImpressao, "btnCanImp", QStringLiteral("&Cancelar"));
+
+    auto* g = new QGridLayout(gbImpressao);
+    g->addWidget(rotuloTipo, 0, 0);
+    g->addWidget(cbImpressao, 0, 1);
+    g->addWidget(rotuloCopia, 0, 2);
+    g->addWidget(seCopia, 0, 3);
+    g->addWidget(grupoImpressao, 1, 0, 1, 2);
+    g->addWidget(grupoCodigo, 1, 2, 1, 2);
+    g->addWidget(rotuloNota, 2, 0);
+    g->addWidget(cbTipo, 2, 1);
+    g->addWidget(chKit, 2, 2, 1, 2);
+    g->addWidget(chkCadaParcela, 3, 0, 1, 2);
+    g->addWidget(chkEmissao, 3, 2, 1, 2);
+    g->addWidget(chkVencto, 4, 0, 1, 2);
+    g->addWidget(btnImprimir, 5, 2);
+    g->addWidget(btnCanImp, 5, 3);
+
+    montaGrupoNFCe();
 
     auto* principal = new QHBoxLayout(this);
     principal->addWidget(gbImpressao);

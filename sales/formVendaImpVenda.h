@@ -108,6 +108,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    void montaGrupoNFCe();
     void FormShow();
     void cbImpressaoClick();
     void rgImpressaoClick();

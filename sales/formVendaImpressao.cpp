@@ -23,9 +23,6 @@
 #include <QSpinBox>
 #include <QSqlQuery>
 
-void ImprimeAcertoConsignacao(const ImpressaoConsignacao& impressao);
-void ImprimeVendaConsignada(const ImpressaoConsignacao& impressao);
-
 namespace {
 
 Campo& cab(const char* nome) { return dmENS->cdsMovimentoSaida->FieldByName(QLatin1String(nome)); }

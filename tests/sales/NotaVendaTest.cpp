@@ -1,6 +1,7 @@
 // The sale note's data side: new note, goods lines with stock and credit checks, discount kept at
 // its percentage, save with its audit, deletion and the give-back of a drawn number.
 #include "framework/Sessao.h"
+#include "sales/CreditoVenda.h"
 #include "sales/NotaVenda.h"
 #include "sales/RegrasVenda.h"
 #include "tests/sales/AmbienteVenda.h"
@@ -75,6 +76,58 @@ TEST_F(Nota, LinhasDescontoESalvar)
         << a.texto(QStringLiteral("SELECT LIST(ALTERACAO, '|') FROM SYS_AUDITORIAALTERACAO WHERE CODTABELA = ?"), {id}).toStdString();
 }
 
+// The note's steps speak only through the questions they are handed, never a window of their own:
+// a line over the credit limit asks the release right, then the release (given for cash forms: the
+// note takes the cash plan); the deletion asks its confirmation and tells it is done; refusals
+// (no price, a closed note) come back with their message.
+TEST_F(Nota, PerguntasInjetadasSemJanelaPropria)
+{
+    a.parametro(QStringLiteral("VE_TESTAR_LIMITE"), QStringLiteral("SIM"));
+    a.parametro(QStringLiteral("VE_PLANO_AVISTA"), QStringLiteral("1"));
+    a.executa(QStringLiteral("INSERT INTO GER_CONDICAOPAGAMENTO (CODCONDICAOPAGAMENTO, NOME, PARCELAS) VALUES (1, 'A VISTA', 1)"));
+    a.nota(venda, cli, 990);   // another open note of the customer: 10,00 left of the limit
+    QStringList perguntado;
+    PerguntasVenda p;
+    p.mostra = [&](const RecusaVenda& r) { perguntado << QStringLiteral("aviso: ") + r.mensagem; };
+    p.confirma = [&](const QString& texto) {
+        perguntado << QStringLiteral("confirma: ") + texto;
+        return true;
+    };
+    p.direito = [&](const QString& direito) {
+        perguntado << QStringLiteral("direito: ") + direito;
+        return true;
+    };
+    EstadoLiberacao pedida;
+    p.liberaLimite = [&](EstadoLiberacao& l) {
+        pedida = l;
+        l.planoAVista = true;
+        return true;
+    };
+    NotaVenda n(ModoNota::Venda, p);
+    n.Novo();
+    ASSERT_TRUE(n.DefineTipoNota(venda));
+    n.cabecalho().FieldByName(QStringLiteral("ID_CLIFOR")).SetValue(cli);
+    EXPECT_EQ(n.GravaItem(linha(caneta, 1, 0)), NotaVenda::Recusa::Valor);
+    EXPECT_EQ(n.recusa().mensagem, QStringLiteral("Informe um valor para a mercadoria"));
+    EXPECT_FALSE(n.recusa().aviso);
+    ASSERT_EQ(n.GravaItem(linha(caneta, 8, 2.5)), NotaVenda::Recusa::Nenhuma);   // 20,00: beyond the limit, released
+    EXPECT_EQ(pedida.novoValor, Currency(20));
+    EXPECT_EQ(n.cabecalho().FieldByName(QStringLiteral("CODCONDICAOPAGAMENTO")).AsInteger(), 1);
+    ASSERT_EQ(perguntado.size(), 2);
+    EXPECT_TRUE(perguntado[0].startsWith(QStringLiteral("aviso: "))) << perguntado[0].toStdString();
+    EXPECT_EQ(perguntado[1], QStringLiteral("direito: Liberar compras acima do Limite"));
+    ASSERT_TRUE(n.Salvar());
+    perguntado.clear();
+    EXPECT_TRUE(n.Excluir());
+    EXPECT_EQ(perguntado, (QStringList{QStringLiteral("confirma: Deseja excluir a Nota?"), QStringLiteral("aviso: Nota Excluída com sucesso!")}));
+    const int fechada = a.nota(venda, cli, 5);
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET DTFECHAMENTO = CURRENT_DATE WHERE ID_MOVIMENTO = ?"), {fechada});
+    n.Carrega(fechada);
+    EXPECT_FALSE(n.Alterar());
+    EXPECT_TRUE(n.recusa().mensagem.startsWith(QStringLiteral("Nota Encerrada!!!"))) << n.recusa().mensagem.toStdString();
+    EXPECT_TRUE(a.dialogos.textos().isEmpty()) << a.dialogos.textos().join(QLatin1Char('|')).toStdString();
+}
+
 TEST_F(Nota, RecusasDeixamANotaComoEstava)
 {
     a.parametro(QStringLiteral("VE_TESTAR_LIMITE"), QStringLiteral("SIM"));
@@ -90,8 +143,7 @@ TEST_F(Nota, RecusasDeixamANotaComoEstava)
     EXPECT_EQ(n.GravaItem(linha(caneta, 40, 2.5)), NotaVenda::Recusa::Nenhuma);   // 900 + 100 = limit
     EXPECT_EQ(n.GravaItem(linha(caneta, 1, 2.5)), NotaVenda::Recusa::Limite);
     EXPECT_EQ(n.MotivoBloqueio, QStringLiteral("LIMITE DE CREDITO ESTOURADO"));
-    EXPECT_TRUE(a.dialogos.textos().contains(QStringLiteral("Este perfil não tem permissão para liberar compras\r"
-                                                            "acima do limite de crédito!")));
+    EXPECT_EQ(n.recusa().mensagem, QStringLiteral("Este perfil não tem permissão para liberar compras\racima do limite de crédito!"));
     // Raising an existing line tests only its increase.
     NotaVenda::Linha mesma = linha(caneta, 40, 2.5);
     mesma.idItem = a.valor(QStringLiteral("SELECT ID_ITENSMOVIMENTO FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"), {n.idMovimento()}).toInt();
@@ -172,7 +224,7 @@ TEST_F(Nota, ClienteObrigatorioPorParametroETipo)
         EXPECT_EQ(n.FaltaCliente(), c.falta);
         EXPECT_EQ(n.Salvar(), !c.falta);
         if (c.falta) {
-            EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Cliente obrigatório!"));
+            EXPECT_EQ(n.recusa().mensagem, QStringLiteral("Cliente obrigatório!"));
             EXPECT_TRUE(n.cabecalho().emEdicao());   // still being typed
             n.CancelaCabecalho();
         }
@@ -300,7 +352,7 @@ TEST_F(Nota, MercadoriaSemCadastroClienteAvulsoEVeiculoDoCliente)
     frete.quantidade = 1;
     frete.valor = 15;
     EXPECT_EQ(n.GravaItem(frete), NotaVenda::Recusa::Incompleta);
-    EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Dados incompletos!!!\rProduto, Valor, Qte, C.Custo e Pl.Conta são obrigatórios!"));
+    EXPECT_EQ(n.recusa().mensagem, QStringLiteral("Dados incompletos!!!\rProduto, Valor, Qte, C.Custo e Pl.Conta são obrigatórios!"));
     frete.codCentroCusto = 4;
     frete.codPlanoConta = 7;
     ASSERT_EQ(n.GravaItem(frete), NotaVenda::Recusa::Nenhuma);

@@ -1009,7 +1009,7 @@ void TformNotaFiscalCadastro::criaParcelas(int funcionarioBaixa)
     conta.DataEmissao = f(m, "DTEMISSAO").AsDate();
     conta.TipoContabil = cdsTipoNota->Lookup(QStringLiteral("CODTIPONOTA"), tipoNota, QStringLiteral("BAIXASALDO")).toString().trimmed() ==
                          QStringLiteral("S");
-    conta.ValorNota = f(m, "VALORNOTA").AsFloat();
+    conta.ValorNota = f(m, "VALORNOTA").AsCurrency();
     conta.CodCondicao = f(m, "CODCONDICAOPAGAMENTO").IsNull() ? -1 : int(f(m, "CODCONDICAOPAGAMENTO").AsInteger());
     conta.Documento = f(m_nota.nota(), "NUMEROFATURA").AsString().trimmed();
     conta.SetCategoria(QStringLiteral("C"));

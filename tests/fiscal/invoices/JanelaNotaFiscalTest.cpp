@@ -429,7 +429,7 @@ TEST_F(JanelaNotaFiscal, EntradaRecebidaEncerradaEAtivada)
         a.dialogos.responde(Dialogos::Resposta::Sim).naJanela(baixaEstoque);
         a.dialogos.responde(Dialogos::Resposta::Sim).naJanela([&](QDialog& d) {
             auto& c = static_cast<TformContaInclui&>(d);
-            parcelas = {c.GetTipoConta(), c.Documento, c.IdMovimento, c.ValorNota};
+            parcelas = {c.GetTipoConta(), c.Documento, c.IdMovimento, c.ValorNota.toDouble()};
             return 0;
         });
         t.clica(QStringLiteral("btnEncerrar"));

@@ -25,8 +25,8 @@ Definicao Novo(const QString& titulo, bool logomarca, const Papel& papel)
     d.cabecalhoPagina.texto({0, 7, w, 6}, titulo).negrito().tamanho(12).alinha(Alinhamento::Centro);
     if (logomarca) {
         const QString arquivo = PegaLogomarca();
-        const QImage logo(arquivo);
-        if (arquivo.size() > 1 && !logo.isNull()) d.cabecalhoPagina.imagem({w - 30, 0, 30, 14}, logo);
+        const QImage logo = arquivo.size() > 1 ? QImage(arquivo) : QImage();
+        if (!logo.isNull()) d.cabecalhoPagina.imagem({w - 30, 0, 30, 14}, logo);
     }
     d.cabecalhoPagina.linha({0, 15}, {w, 15});
     d.rodapePagina.altura = 6;

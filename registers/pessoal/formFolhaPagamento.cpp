@@ -373,13 +373,18 @@ void TformFuncionarioRecibo::btnImprimirClick()
         doc.fecha();
         return;
     }
-    // One receipt per half-sheet page.
+    Relatorio::Saida::previa(Relatorio::diagrama(DefinicaoRecibos(recibos, legenda + QStringLiteral("/") + QString::number(periodo.ano()),
+                                            chkEmpresa->isChecked(), chkLogomarca->isChecked())),
+                  QStringLiteral("Recibo Salarial"));
+}
+
+Relatorio::Definicao DefinicaoRecibos(const QList<FolhaPagamento::Recibo>& recibos, const QString& mesAno, bool empresa, bool logomarca)
+{
     using namespace Relatorio;
     Papel meioOficio;
     meioOficio.personalizado = QSizeF(216, 165);
-    Definicao d = ModeloRelatorio::Novo(QStringLiteral("Recibo Salarial - ") + legenda + QStringLiteral("/") + QString::number(periodo.ano()),
-                                        chkLogomarca->isChecked(), meioOficio);
-    if (!chkEmpresa->isChecked()) d.cabecalhoPagina.elementos.erase(d.cabecalhoPagina.elementos.begin());
+    Definicao d = ModeloRelatorio::Novo(QStringLiteral("Recibo Salarial - ") + mesAno, logomarca, meioOficio);
+    if (!empresa) d.cabecalhoPagina.elementos.erase(d.cabecalhoPagina.elementos.begin());
     const double w = ModeloRelatorio::Largura(d);
     auto tabela = std::make_shared<TabelaMemoria>(QStringList{QStringLiteral("ID"), QStringLiteral("NOME"), QStringLiteral("CENTRO"),
                                                               QStringLiteral("CODIGO"), QStringLiteral("DESCRICAO"), QStringLiteral("QTD"),
@@ -427,5 +432,5 @@ void TformFuncionarioRecibo::btnImprimirClick()
             .alinha(i >= 2 ? Alinhamento::Direita : Alinhamento::Esquerda);
         x += cols[i];
     }
-    Saida::previa(diagrama(d), QStringLiteral("Recibo Salarial"));
+    return d;
 }

@@ -4,6 +4,8 @@
 // the salary receipts ("Recibo Salarial"), as text for the dot-matrix printer or as a report.
 
 #include "platform/core/Currency.h"
+#include "platform/report/Definicao.h"
+#include "registers/pessoal/FolhaPagamento.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -85,3 +87,6 @@ public:
     QPushButton *btnImprimir, *btnFechar;
     void btnImprimirClick();
 };
+
+// The receipts as half-sheet pages, one staff member a page; `mesAno` as in the title ("MAIO/2024").
+Relatorio::Definicao DefinicaoRecibos(const QList<FolhaPagamento::Recibo>& recibos, const QString& mesAno, bool empresa, bool logomarca);

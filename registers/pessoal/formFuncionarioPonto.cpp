@@ -471,24 +471,25 @@ void TformFuncionarioPonto::btnIncConfirmaClick()
     fechaPaineis();
 }
 
-void TformFuncionarioPonto::btnImprimirClick()
+Relatorio::Definicao DefinicaoRelatorioPonto(const Mes& m, const QString& periodo, const QString& funcionario, bool saldo,
+                                              bool transportado)
 {
-    if (!m_calculado) CalculaPonto();
-    if (!m_calculado) return;
-    const bool saldo = Dialogos::Confirma(QStringLiteral("Sair saldo de Horas?"));
     using namespace Relatorio;
     Definicao d = ModeloRelatorio::Novo(QStringLiteral("Relatório de Ponto"), true);
     const double w = ModeloRelatorio::Largura(d);
     d.bandaTitulo.altura = 7;
-    d.bandaTitulo.texto({0, 0, 60, 6}, QStringLiteral("Período: ") + edtPeriodo->text());
-    d.bandaTitulo.texto({60, 0, w - 60, 6}, QStringLiteral("Funcionário: ") + dblFuncionario->currentText());
+    d.bandaTitulo.texto({0, 0, 60, 6}, QStringLiteral("Período: ") + periodo);
+    d.bandaTitulo.texto({60, 0, w - 60, 6}, QStringLiteral("Funcionário: ") + funcionario);
     auto tabela = std::make_shared<TabelaMemoria>(QStringList{QStringLiteral("DIA"), QStringLiteral("E1"), QStringLiteral("S1"),
                                                               QStringLiteral("E2"), QStringLiteral("S2"), QStringLiteral("TOTAL"),
                                                               QStringLiteral("EXTRA"), QStringLiteral("FALTAS"), QStringLiteral("FOLGAS"),
                                                               QStringLiteral("OCORRENCIA")});
-    for (int l = 0; l < grdPonto->rowCount(); ++l) {
-        auto t = [&](int c) { return grdPonto->item(l, c) ? grdPonto->item(l, c)->text() : QString(); };
-        tabela->acrescenta({t(0), t(1), t(2), t(3), t(4), t(5).left(8), t(7).left(8), t(6).left(8), t(8).left(8), t(9)});
+    auto mostra = [](const std::optional<int>& s) { return s ? SegundosParaHora(*s).left(8) : QString(); };
+    for (const Dia& dia : m.dias) {
+        QVariantList linha{RotuloDia(dia.data)};
+        for (int i = 0; i < 4; ++i) linha << (i < dia.pontos.size() ? dia.pontos[i].toString(QStringLiteral("HH:mm:ss")) : QString());
+        linha << SegundosParaHora(dia.total).left(8) << mostra(dia.extras) << mostra(dia.faltas) << mostra(dia.folgas) << dia.ocorrencia;
+        tabela->acrescenta(linha);
     }
     d.dados = tabela;
     ModeloRelatorio::Colunas(d, {{"DIA", "Dia", 16}, {"E1", "1ª Entrada", 17}, {"S1", "1ª Saída", 17}, {"E2", "2ª Entrada", 17},
@@ -502,16 +503,26 @@ void TformFuncionarioPonto::btnImprimirClick()
         d.resumo.texto({45, y, w - 45, 5}, valor);
         y += 6;
     };
-    linha(QStringLiteral("Horas Trabalhadas:"), SegundosParaHora(m_mes.trabalhado));
-    linha(QStringLiteral("Horas Extras:"), SegundosParaHora(m_mes.extras));
-    linha(QStringLiteral("Faltas:"), SegundosParaHora(m_mes.faltas));
-    linha(QStringLiteral("Folgas:"), SegundosParaHora(m_mes.folgas));
+    linha(QStringLiteral("Horas Trabalhadas:"), SegundosParaHora(m.trabalhado));
+    linha(QStringLiteral("Horas Extras:"), SegundosParaHora(m.extras));
+    linha(QStringLiteral("Faltas:"), SegundosParaHora(m.faltas));
+    linha(QStringLiteral("Folgas:"), SegundosParaHora(m.folgas));
     if (saldo) {
-        linha(QStringLiteral("Saldo:"), SegundosParaHora(m_mes.saldo) + (rbTransportaSim->isChecked() ? QStringLiteral("  (à transportar p/próximo mês)")
-                                                                                                     : QStringLiteral("  (Acerto em folha)")));
-        linha(QStringLiteral("Saldo Mês Anterior:"), SegundosParaHora(m_mes.saldoAnterior));
+        linha(QStringLiteral("Saldo:"), SegundosParaHora(m.saldo) + (transportado ? QStringLiteral("  (à transportar p/próximo mês)")
+                                                                              : QStringLiteral("  (Acerto em folha)")));
+        linha(QStringLiteral("Saldo Mês Anterior:"), SegundosParaHora(m.saldoAnterior));
     }
     d.resumo.texto({w / 2 - 50, y + 8, 100, 5}, QStringLiteral("____________________________________")).alinha(Alinhamento::Centro);
     d.resumo.texto({w / 2 - 50, y + 13, 100, 5}, QStringLiteral("Assinatura do Empregado")).alinha(Alinhamento::Centro);
-    Saida::previa(diagrama(d), QStringLiteral("Relatório de Ponto"));
+    return d;
+}
+
+void TformFuncionarioPonto::btnImprimirClick()
+{
+    if (!m_calculado) CalculaPonto();
+    if (!m_calculado) return;
+    const bool saldo = Dialogos::Confirma(QStringLiteral("Sair saldo de Horas?"));
+    Relatorio::Saida::previa(Relatorio::diagrama(DefinicaoRelatorioPonto(m_mes, edtPeriodo->text(), dblFuncionario->currentText(), saldo,
+                                                                         rbTransportaSim->isChecked())),
+                             QStringLiteral("Relatório de Ponto"));
 }

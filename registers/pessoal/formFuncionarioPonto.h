@@ -4,6 +4,7 @@
 // to the next month or settled in the payroll; punches corrected by hand, occurrences, the opening
 // balance, scheduled punches for a period and the printed sheet.
 
+#include "platform/report/Definicao.h"
 #include "registers/pessoal/FolhaPonto.h"
 
 #include <QComboBox>
@@ -82,3 +83,7 @@ private:
     bool m_calculado = false;
     bool m_mudandoTransporte = false;
 };
+
+// The printed sheet of a month for the staff member's signature; `saldo` prints the balance lines.
+Relatorio::Definicao DefinicaoRelatorioPonto(const FolhaPonto::Mes& mes, const QString& periodo, const QString& funcionario, bool saldo,
+                                              bool transportado);

@@ -17,11 +17,13 @@ fi
 
 # --sanitizers: the same tests built with AddressSanitizer and UBSan, in a build folder of their own.
 SANITIZERS=OFF
-BENCH=ON
+# The benchmarks are not tests: built here only when asked (BENCH=ON scripts/test.sh). A plain
+# configure (the option's default) still builds them, so they keep compiling where they are used.
+BENCH=${BENCH:-OFF}
 if [ "${1:-}" = "--sanitizers" ]; then
   shift
   SANITIZERS=ON
-  BENCH=OFF   # the benchmarks are not tests: the instrumented pass does not build them
+  BENCH=OFF   # nor in the instrumented pass
   BUILD_DIR=${BUILD_DIR:-build-sanitizers}
   # Firebird's client library and Qt's plugins are not built with the sanitizers: leaks in them are
   # not ours, and the embedded engine's own threads outlive main().

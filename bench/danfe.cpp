@@ -2,7 +2,7 @@
 // (the PDFs are kept in the folder when one is given).
 #include "Amostras.h"
 
-#include "fiscal/nfe/danfe/DANFCeFortes.h"
+#include "fiscal/nfe/danfe/DANFCeRelatorio.h"
 #include "fiscal/nfe/danfe/DANFeRL.h"
 #include "fiscal/nfe/danfe/Formatacao.h"
 
@@ -33,7 +33,7 @@ int main(int argc, char** argv)
 
     TNFe nfce;
     amostras::preencheNFCe(nfce);
-    TFisNFeDANFCeFortes dfce;
+    TFisNFeDANFCeRelatorio dfce;
     dfce.SetPathPDF(pasta + QStringLiteral("/"));
     dfce.ImprimirDANFEPDF(&nfce);
     t.restart();

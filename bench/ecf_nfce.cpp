@@ -5,7 +5,7 @@
 // products brought up to date twice (the NFC-e form's and the closing's stock windows) and the
 // screen handed back empty. Also the DANFC-e of the stored XML written as PDF. Goal: ≤ 1 s.
 //   bench_ecf_nfce [vendas]
-#include "fiscal/nfe/danfe/DANFCeFortes.h"
+#include "fiscal/nfe/danfe/DANFCeRelatorio.h"
 #include "fiscal/nfe/danfe/MotorFisNFe.h"
 #include "fiscal/nfe/ws/FisNFe.h"
 #include "pos/formPrincipal.h"
@@ -52,7 +52,7 @@ int main(int argc, char** argv)
         p.start();
         nfe::TFisNFe motor;
         motor.NotasFiscais.LoadFromString(a.texto(QStringLiteral("SELECT XML_ARQUIVO FROM ENS_NOTAFISCAL WHERE ID_MOVIMENTO = ?"), {venda}));
-        nfe::danfe::TFisNFeDANFCeFortes cupom;
+        nfe::danfe::TFisNFeDANFCeRelatorio cupom;
         cupom.SetPathPDF(a.pasta.filePath(QStringLiteral("pdf")));
         {
             nfe::danfe::MotorFisNFe ligacao(motor, cupom);

@@ -1,7 +1,7 @@
 #include "pos/formConfiguracaoNFCe.h"
 
 #include "fiscal/nfe/config/Configuracoes.h"
-#include "fiscal/nfe/danfe/DANFCeFortes.h"
+#include "fiscal/nfe/danfe/DANFCeRelatorio.h"
 #include "fiscal/nfe/danfe/DANFeESCPOS.h"
 #include "fiscal/nfe/danfe/DANFeRL.h"
 #include "fiscal/nfe/danfe/MotorFisNFe.h"
@@ -134,16 +134,16 @@ TformConfiguracaoNFCe::TformConfiguracaoNFCe(TformPrincipal& tela, TformFechamen
     FisNFeDANFeRL1->CasasDecimais.MaskqCom = QStringLiteral("###,###,###,##0.00");
     FisNFeDANFeRL1->CasasDecimais.MaskvUnCom = QStringLiteral("###,###,###,##0.00");
     FisNFeDANFeRL1->MostraPreview = false;
-    FisNFeDANFCeFortes1 = std::make_unique<danfe::TFisNFeDANFCeFortes>();
-    FisNFeDANFCeFortes1->CasasDecimais.SetqCom(2);
-    FisNFeDANFCeFortes1->CasasDecimais.SetvUnCom(2);
-    FisNFeDANFCeFortes1->CasasDecimais.MaskqCom = QStringLiteral("###,###,###,##0.00");
-    FisNFeDANFCeFortes1->CasasDecimais.MaskvUnCom = QStringLiteral("###,###,###,##0.00");
-    FisNFeDANFCeFortes1->ImprimeNomeFantasia = true;
-    FisNFeDANFCeFortes1->LarguraBobina = 285;
-    FisNFeDANFCeFortes1->FormularioContinuo = true;
-    FisNFeDANFCeFortes1->MostraPreview = false;
-    FisNFeDANFCeFortes1->Sistema = FisNFeDANFeRL1->Sistema = QStringLiteral("Balcora");
+    FisNFeDANFCeRelatorio1 = std::make_unique<danfe::TFisNFeDANFCeRelatorio>();
+    FisNFeDANFCeRelatorio1->CasasDecimais.SetqCom(2);
+    FisNFeDANFCeRelatorio1->CasasDecimais.SetvUnCom(2);
+    FisNFeDANFCeRelatorio1->CasasDecimais.MaskqCom = QStringLiteral("###,###,###,##0.00");
+    FisNFeDANFCeRelatorio1->CasasDecimais.MaskvUnCom = QStringLiteral("###,###,###,##0.00");
+    FisNFeDANFCeRelatorio1->ImprimeNomeFantasia = true;
+    FisNFeDANFCeRelatorio1->LarguraBobina = 285;
+    FisNFeDANFCeRelatorio1->FormularioContinuo = true;
+    FisNFeDANFCeRelatorio1->MostraPreview = false;
+    FisNFeDANFCeRelatorio1->Sistema = FisNFeDANFeRL1->Sistema = QStringLiteral("Balcora");
     FisPosPrinter1 = std::make_unique<TFisPosPrinter>();
     FisPosPrinter1->Porta = QStringLiteral("COM9");
     FisPosPrinter1->EspacoEntreLinhas = 30;
@@ -422,7 +422,7 @@ void TformConfiguracaoNFCe::LerConfiguracao()
     ligaDanfe(Posicao(v, QStringLiteral("Geral"), QStringLiteral("ModeloDF")));
     danfe::TFisDFeDANFeReport* d = Posicao(v, QStringLiteral("Geral"), QStringLiteral("ModeloDF")) == 0
                                        ? static_cast<danfe::TFisDFeDANFeReport*>(FisNFeDANFeRL1.get())
-                                       : FisNFeDANFCeFortes1.get();
+                                       : FisNFeDANFCeRelatorio1.get();
     d->SetTipoDANFE(Posicao(v, QStringLiteral("DANFE"), QStringLiteral("Tipo")) == 0 ? TTipoImpressao::tiRetrato
                                                                                       : TTipoImpressao::tiPaisagem);
     d->Logo = v.value(Chave(QStringLiteral("DANFE"), QStringLiteral("LogoMarca")));
@@ -436,7 +436,7 @@ void TformConfiguracaoNFCe::ligaDanfe(int modelo)
     if (modelo == 0)
         m_ligacao = std::make_unique<danfe::MotorFisNFe>(*FisNFe1, *FisNFeDANFeRL1);
     else
-        m_ligacao = std::make_unique<danfe::MotorFisNFe>(*FisNFe1, *FisNFeDANFCeFortes1);
+        m_ligacao = std::make_unique<danfe::MotorFisNFe>(*FisNFe1, *FisNFeDANFCeRelatorio1);
 }
 
 void TformConfiguracaoNFCe::btnSalvarConfigClick()

@@ -31,7 +31,7 @@ class TFisNFe;
 namespace danfe {
 class MotorFisNFe;
 class TFisNFeDANFeRL;
-class TFisNFeDANFCeFortes;
+class TFisNFeDANFCeRelatorio;
 class TFisNFeDANFeESCPOS;
 } // namespace danfe
 } // namespace nfe
@@ -85,7 +85,7 @@ public:
 
     std::unique_ptr<nfe::TFisNFe> FisNFe1;
     std::unique_ptr<nfe::danfe::TFisNFeDANFeRL> FisNFeDANFeRL1;
-    std::unique_ptr<nfe::danfe::TFisNFeDANFCeFortes> FisNFeDANFCeFortes1;
+    std::unique_ptr<nfe::danfe::TFisNFeDANFCeRelatorio> FisNFeDANFCeRelatorio1;
     std::unique_ptr<TFisPosPrinter> FisPosPrinter1;
     std::unique_ptr<nfe::danfe::TFisNFeDANFeESCPOS> FisNFeDANFeESCPOS1;
 

@@ -10,7 +10,7 @@
 #include "fiscal/monitor/PastaSegura.h"
 #include "fiscal/nfe/codes/DataHora.h"
 #include "fiscal/nfe/codes/TextoDataHora.h"
-#include "fiscal/nfe/danfe/DANFCeFortes.h"
+#include "fiscal/nfe/danfe/DANFCeRelatorio.h"
 #include "fiscal/nfe/danfe/DANFeRL.h"
 #include "fiscal/nfe/danfe/MotorFisNFe.h"
 #include "fiscal/nfe/document/Excecao.h"
@@ -1258,7 +1258,7 @@ namespace {
 // Links the engine to the printout of the document's model for one call.
 struct Impressao {
     danfe::TFisNFeDANFeRL retrato;
-    danfe::TFisNFeDANFCeFortes cupom;
+    danfe::TFisNFeDANFCeRelatorio cupom;
     std::unique_ptr<danfe::MotorFisNFe> ligacao;
     danfe::TFisDFeDANFeReport* componente = nullptr;
     Impressao(TFisNFe& motor, bool nfce, const QString& pastaPDF, const QString& impressora)

@@ -75,7 +75,7 @@ Relatorio::Definicao paginaA4(const TFisDFeReport& c, const QString& titulo)
 {
     Relatorio::Definicao def;
     def.papel = Relatorio::Papel::a4Retrato();
-    TDFeReportFortes::AjustarMargens(def.papel, c);
+    TDFeRelatorio::AjustarMargens(def.papel, c);
     def.titulo = titulo;
     def.criador = QStringLiteral("Corvane Software (Componente NF-e)");
     def.autor = QStringLiteral("Balcora - relatórios");
@@ -100,7 +100,7 @@ Relatorio::Definicao TfrlDANFeRLSimplificado::Monta(TFisNFeDANFeRL& c, const TNF
 {
     Relatorio::Definicao def;
     def.papel.personalizado = QSizeF(90, 280);
-    TDFeReportFortes::AjustarMargens(def.papel, c);
+    TDFeRelatorio::AjustarMargens(def.papel, c);
     def.titulo = QStringLiteral("NF-e: ") + FormatarMascara(double(nfe.ide.nNF), QStringLiteral("000,000,000"));
     def.criador = QStringLiteral("Corvane Software (Componente NF-e)");
     const double w = 90 - def.papel.margemEsquerda - def.papel.margemDireita;
@@ -126,7 +126,7 @@ Relatorio::Definicao TfrlDANFeRLSimplificado::Monta(TFisNFeDANFeRL& c, const TNF
             Alinhamento::Centro);
     p.regua();
     QImage logo;
-    if (TDFeReportFortes::CarregarLogo(logo, c.Logo)) p.imagem(logo, w, c.ExpandeLogoMarca ? px(108) : 20, Alinhamento::Centro);
+    if (TDFeRelatorio::CarregarLogo(logo, c.Logo)) p.imagem(logo, w, c.ExpandeLogoMarca ? px(108) : 20, Alinhamento::Centro);
     p.texto(c.TextoNomeEmitente(nfe.Emit.xNome, nfe.Emit.xFant), negrito);
     p.texto(enderecoSimplificado(nfe.Emit.enderEmit), normal);
     p.texto(QStringLiteral("CNPJ: ") + FormatarCNPJouCPF(nfe.Emit.CNPJCPF) + QStringLiteral(" IE: ") + nfe.Emit.IE, normal);
@@ -256,7 +256,7 @@ Relatorio::Definicao TfrlDANFeEventoRLRetrato::Monta(const TFisNFeDANFeRL& c, co
     // header
     Pilha cab(w);
     QImage logo;
-    const bool temLogo = TDFeReportFortes::CarregarLogo(logo, c.Logo);
+    const bool temLogo = TDFeRelatorio::CarregarLogo(logo, c.Logo);
     Relatorio::Banda topo;
     topo.altura = 24;
     topo.caixa({0, 0, w, 23});
@@ -362,7 +362,7 @@ Relatorio::Documento TfrlDANFeEventoRLRetrato::Imprimir(const TFisNFeDANFeRL& c,
 
 Relatorio::Documento TfrlDANFeEventoRLRetrato::SalvarPDF(const TFisNFeDANFeRL& c, const EventoImpresso& ev, const TNFe* nfe, const QString& arquivo)
 {
-    const QString local = TDFeReportFortes::AjustarFiltroPDF(c, arquivo);
+    const QString local = TDFeRelatorio::AjustarFiltroPDF(c, arquivo);
     Relatorio::Definicao def = Monta(c, ev, nfe);
     if (nfe) {
         def.titulo = TfrlDANFeRL::TituloPDF(QStringLiteral("Evento"), *nfe);
@@ -432,7 +432,7 @@ Relatorio::Documento TfrmNFeDAInutRLRetrato::Imprimir(const TFisNFeDANFeRL& c, c
 
 Relatorio::Documento TfrmNFeDAInutRLRetrato::SalvarPDF(const TFisNFeDANFeRL& c, const InutilizacaoImpressa& in, const TNFe* nfe, const QString& arquivo)
 {
-    const QString local = TDFeReportFortes::AjustarFiltroPDF(c, arquivo);
+    const QString local = TDFeRelatorio::AjustarFiltroPDF(c, arquivo);
     Relatorio::Definicao def = Monta(c, in, nfe);
     if (nfe) {
         def.titulo = TfrlDANFeRL::TituloPDF(QStringLiteral("Inutilização"), *nfe);

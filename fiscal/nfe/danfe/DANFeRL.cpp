@@ -1,7 +1,7 @@
 #include "fiscal/nfe/danfe/DANFeRL.h"
 
 #include "fiscal/nfe/danfe/Formatacao.h"
-#include "fiscal/nfe/danfe/ReportFortes.h"
+#include "fiscal/nfe/danfe/RelatorioDFe.h"
 
 namespace nfe::danfe {
 namespace {
@@ -147,7 +147,7 @@ Relatorio::Documento TfrlDANFeRL::Imprimir(TFisNFeDANFeRL& c, const std::vector<
 
 Relatorio::Documento TfrlDANFeRL::SalvarPDF(TFisNFeDANFeRL& c, const TNFe& nfe, const QString& arquivo) const
 {
-    const QString local = TDFeReportFortes::AjustarFiltroPDF(c, arquivo);
+    const QString local = TDFeRelatorio::AjustarFiltroPDF(c, arquivo);
     Relatorio::Definicao def = Monta(c, nfe, true);
     def.titulo = TituloPDF(QStringLiteral("DANFE"), nfe);
     def.palavrasChave = PalavrasChavePDF(nfe, true);

@@ -61,7 +61,7 @@ public:
     {
         Relatorio::Definicao def;
         def.papel = m_paisagem ? Relatorio::Papel::a4Paisagem() : Relatorio::Papel::a4Retrato();
-        TDFeReportFortes::AjustarMargens(def.papel, m_c);
+        TDFeRelatorio::AjustarMargens(def.papel, m_c);
         def.titulo = SoNumeros(m_nfe.infNFe.ID);
         def.criador = QStringLiteral("Corvane Software (Componente NF-e)");
         def.autor = QStringLiteral("Balcora - relatórios");
@@ -283,7 +283,7 @@ private:
         }
         // emitter: logo and texts
         QImage logo;
-        const bool temLogo = !pre && TDFeReportFortes::CarregarLogo(logo, m_c.Logo);
+        const bool temLogo = !pre && TDFeRelatorio::CarregarLogo(logo, m_c.Logo);
         const QString nome = m_c.TextoNomeEmitente(m_nfe.Emit.xNome, m_nfe.Emit.xFant);
         Relatorio::Fonte fNome = fonte(m_e.valor.familia, m_c.Fonte.TamanhoFonteRazaoSocial, true);
         Relatorio::Fonte fEnd = fonte(m_e.valor.familia, m_c.Fonte.TamanhoFonteEndereco > 0 ? m_c.Fonte.TamanhoFonteEndereco : 7);
@@ -349,7 +349,7 @@ private:
         if (!pre) q.texto(xChave + 2, 45, wChave - 4, 9, QStringLiteral("CHAVE DE ACESSO"), m_e.titulo);
         const QString chaveTexto = FormataChaveAcesso(chave());
         Relatorio::Fonte fChave = fonte(m_e.valor.familia, m_c.Fonte.Nome == TNomeFonte::nfCourierNew ? 8 : 9, true);
-        fChave.pontos = TDFeReportFortes::ReduzirFonte(fChave, chaveTexto, px(wChave - 20), 5);
+        fChave.pontos = TDFeRelatorio::ReduzirFonte(fChave, chaveTexto, px(wChave - 20), 5);
         q.texto(xChave + 2, 54, wChave - 4, 13, chaveTexto, fChave, Alinhamento::Centro);
         if (!pre) q.linha(xChave, 68, xChave + wChave, 68);
 

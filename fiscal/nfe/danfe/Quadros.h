@@ -2,7 +2,7 @@
 // Drawing blocks of the DANFE forms, in the form designs' pixels (96 per inch) turned into
 // millimetres: framed fields with a small title over their value, section titles, rules.
 
-#include "fiscal/nfe/danfe/ReportFortes.h"
+#include "fiscal/nfe/danfe/RelatorioDFe.h"
 
 namespace nfe::danfe {
 

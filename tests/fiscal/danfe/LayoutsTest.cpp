@@ -1,9 +1,9 @@
 // The printed layouts: pages, page numbers, totals, bar codes and mandatory texts, checked on the
 // page model and on the PDF as outside tools read it (pdftotext, pdftoppm + zbarimg).
-#include "fiscal/nfe/danfe/DANFCeFortes.h"
+#include "fiscal/nfe/danfe/DANFCeRelatorio.h"
 #include "fiscal/nfe/danfe/DANFeRL.h"
 #include "fiscal/nfe/danfe/Formatacao.h"
-#include "fiscal/nfe/danfe/ReportFortes.h"
+#include "fiscal/nfe/danfe/RelatorioDFe.h"
 #include "fiscal/nfe/document/Utilitarios.h"
 #include "platform/report/Diagramacao.h"
 #include "platform/report/SaidaGravada.h"
@@ -178,7 +178,7 @@ TEST_F(Layouts, DANFCeComQRCodeLegivel)
 {
     TNFe& n = motor.nova();
     amostras::preencheNFCe(n);
-    TFisNFeDANFCeFortes d;
+    TFisNFeDANFCeRelatorio d;
     d.SetFisNFe(&motor);
     d.SetPathPDF(pasta.path() + QStringLiteral("/pdf/"));
     d.ImprimirDANFEPDF();
@@ -449,7 +449,7 @@ TEST_F(Layouts, DANFCeMensagensEReciboDeCancelamento)
         n.ide.tpEmis = c.emis;
         n.procNFe.cStat = c.cStat;
         if (!c.protocolo) n.procNFe.nProt.clear();
-        TFisNFeDANFCeFortes d;
+        TFisNFeDANFCeRelatorio d;
         const Relatorio::Documento doc = Relatorio::diagrama(d.Venda(n, false));
         const QString todo = doc[0].textos().join(QLatin1Char('\n'));
         for (const QString& t : c.tem) EXPECT_TRUE(todo.contains(t)) << t.toStdString();
@@ -463,7 +463,7 @@ TEST_F(Layouts, DANFCeMensagensEReciboDeCancelamento)
     amostras::preencheNFCe(n);
     n.dest.CNPJCPF.clear();
     n.dest.idEstrangeiro = QStringLiteral("AB123456");
-    TFisNFeDANFCeFortes d;
+    TFisNFeDANFCeRelatorio d;
     d.SetFisNFe(&motor);
     d.SetPathPDF(pasta.path() + QStringLiteral("/pdf/"));
     d.ImprimirEVENTOPDF();
@@ -539,7 +539,7 @@ TEST_F(Layouts, DANFCeQRCodeAoLadoDoConsumidor)
 {
     TNFe n;
     amostras::preencheNFCe(n);
-    TFisNFeDANFCeFortes d;
+    TFisNFeDANFCeRelatorio d;
     d.ImprimeQRCodeLateral = true;
     const Relatorio::Documento doc = Relatorio::diagrama(d.Venda(n, false));
     const Relatorio::ItemPagina* qr = nullptr;

@@ -1,9 +1,9 @@
 // Settings, number formats and the texts every layout prints the same way.
 #include "fiscal/nfe/danfe/DANFEClass.h"
-#include "fiscal/nfe/danfe/DANFCeFortes.h"
+#include "fiscal/nfe/danfe/DANFCeRelatorio.h"
 #include "fiscal/nfe/danfe/Formatacao.h"
 
-#include "fiscal/nfe/danfe/ReportFortes.h"
+#include "fiscal/nfe/danfe/RelatorioDFe.h"
 
 #include "Amostras.h"
 
@@ -34,7 +34,7 @@ TEST(DANFEFormatos, MascarasENumeros)
 
 TEST(DANFEComponente, PropriedadesComRegras)
 {
-    TFisNFeDANFCeFortes c;
+    TFisNFeDANFCeRelatorio c;
     c.SetNumCopias(-1);
     EXPECT_EQ(c.NumCopias(), 1);
     c.SetNumCopias(0);
@@ -53,7 +53,7 @@ TEST(DANFEComponente, PropriedadesComRegras)
     EXPECT_EQ(c.PathPDFArmazenado(), QStringLiteral("D:\\outra\\"));
     EXPECT_EQ(c.NomeDocumento(), QStringLiteral("nota1.pdf"));
 
-    TFisNFeDANFCeFortes vazio;
+    TFisNFeDANFCeRelatorio vazio;
     EXPECT_TRUE(vazio.GetPathPDF().endsWith(QStringLiteral("pdf\\")));
 
     c.CasasDecimais.SetqCom(2);
@@ -69,12 +69,12 @@ TEST(DANFEComponente, PropriedadesComRegras)
 
 TEST(DANFEComponente, EntradasNaoAtendidasEVinculoComOMotor)
 {
-    TFisNFeDANFCeFortes c;
+    TFisNFeDANFCeRelatorio c;
     try {
         c.ImprimirINUTILIZACAO();
         FAIL();
     } catch (const EFisNFeException& e) {
-        EXPECT_EQ(e.Mensagem(), QStringLiteral("ImprimirINUTILIZACAO não implementado em: TFisNFeDANFCeFortes"));
+        EXPECT_EQ(e.Mensagem(), QStringLiteral("ImprimirINUTILIZACAO não implementado em: TFisNFeDANFCeRelatorio"));
     }
     EXPECT_THROW(c.ImprimirDANFE(), std::runtime_error);   // no document and no engine
 
@@ -95,7 +95,7 @@ TEST(DANFEComponente, EntradasNaoAtendidasEVinculoComOMotor)
 
 TEST(DANFEComponente, VinculoSeDesfazQualquerQueSejaOPrimeiroADeixarDeExistir)
 {
-    TFisNFeDANFCeFortes c;
+    TFisNFeDANFCeRelatorio c;
     {
         amostras::Motor m;
         c.SetFisNFe(&m);
@@ -103,7 +103,7 @@ TEST(DANFEComponente, VinculoSeDesfazQualquerQueSejaOPrimeiroADeixarDeExistir)
     EXPECT_EQ(c.FisNFe(), nullptr);   // never a pointer to a destroyed engine
     amostras::Motor m;
     {
-        TFisNFeDANFCeFortes d;
+        TFisNFeDANFCeRelatorio d;
         d.SetFisNFe(&m);
         // the engine takes another DANFE: the first one lets go of the engine
         c.SetFisNFe(&m);
@@ -160,7 +160,7 @@ TEST(DANFEComponente, PastaPDFPorDocumento)
 {
     amostras::Motor motor;
     amostras::preencheNFe(motor.nova(), 1);
-    TFisNFeDANFCeFortes c;
+    TFisNFeDANFCeRelatorio c;
     c.SetFisNFe(&motor);
     c.SetPathPDF(QStringLiteral("C:\\pdf"));
     c.UsaSeparadorPathPDF = true;
@@ -186,11 +186,11 @@ TEST(DANFEComponente, LogoDeArquivoDeConteudoOuNenhum)
     img.save(&buffer, "PNG");
 
     QImage lida;
-    EXPECT_TRUE(TDFeReportFortes::CarregarLogo(lida, arquivo));
+    EXPECT_TRUE(TDFeRelatorio::CarregarLogo(lida, arquivo));
     EXPECT_EQ(lida.size(), QSize(40, 20));
-    EXPECT_TRUE(TDFeReportFortes::CarregarLogo(lida, QString::fromLatin1(bytes)));   // the picture's own bytes
+    EXPECT_TRUE(TDFeRelatorio::CarregarLogo(lida, QString::fromLatin1(bytes)));   // the picture's own bytes
     EXPECT_EQ(lida.size(), QSize(40, 20));
-    EXPECT_FALSE(TDFeReportFortes::CarregarLogo(lida, QStringLiteral("nem arquivo nem imagem")));
+    EXPECT_FALSE(TDFeRelatorio::CarregarLogo(lida, QStringLiteral("nem arquivo nem imagem")));
     EXPECT_TRUE(lida.isNull());
-    EXPECT_FALSE(TDFeReportFortes::CarregarLogo(lida, QString()));
+    EXPECT_FALSE(TDFeRelatorio::CarregarLogo(lida, QString()));
 }

@@ -3,7 +3,7 @@
 // local tax-authority test service (mutual TLS) and recorded; the DANFC-e printed; the form of
 // issue following the service status; the settings file ECF.ini.
 #include "fiscal/issuing/dmNFE.h"
-#include "fiscal/nfe/danfe/DANFCeFortes.h"
+#include "fiscal/nfe/danfe/DANFCeRelatorio.h"
 #include "fiscal/nfe/danfe/DANFeESCPOS.h"
 #include "fiscal/nfe/danfe/MotorFisNFe.h"
 #include "fiscal/nfe/danfe/QRCode.h"
@@ -165,7 +165,7 @@ TEST_F(FechamentoECF, DinheiroComTrocoAutorizadaAssinadaGravadaImpressaComEstoqu
     ASSERT_EQ(saida.impressoes.size(), 1u);
     nfe::TFisNFe motor;
     ASSERT_TRUE(motor.NotasFiscais.LoadFromString(xml));
-    nfe::danfe::TFisNFeDANFCeFortes cupom;
+    nfe::danfe::TFisNFeDANFCeRelatorio cupom;
     cupom.SetPathPDF(pasta.filePath(QStringLiteral("pdf")));
     {
         nfe::danfe::MotorFisNFe ligacao(motor, cupom);

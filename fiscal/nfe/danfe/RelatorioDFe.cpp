@@ -1,4 +1,4 @@
-#include "fiscal/nfe/danfe/ReportFortes.h"
+#include "fiscal/nfe/danfe/RelatorioDFe.h"
 
 #include "fiscal/nfe/danfe/Formatacao.h"
 #include "platform/report/Diagramacao.h"
@@ -22,7 +22,7 @@ Relatorio::Fonte fonte(const QString& familia, double pontos, bool negrito)
     return f;
 }
 
-void TDFeReportFortes::AjustarMargens(Relatorio::Papel& papel, const TFisDFeReport& c)
+void TDFeRelatorio::AjustarMargens(Relatorio::Papel& papel, const TFisDFeReport& c)
 {
     papel.margemTopo = c.MargemSuperior;
     papel.margemBase = c.MargemInferior;
@@ -30,7 +30,7 @@ void TDFeReportFortes::AjustarMargens(Relatorio::Papel& papel, const TFisDFeRepo
     papel.margemDireita = c.MargemDireita;
 }
 
-QString TDFeReportFortes::AjustarFiltroPDF(const TFisDFeReport&, const QString& arquivo)
+QString TDFeRelatorio::AjustarFiltroPDF(const TFisDFeReport&, const QString& arquivo)
 {
     QString nome = arquivo.trimmed();
     if (nome.isEmpty()) throw std::runtime_error("Erro ao gerar PDF. Arquivo não informado");
@@ -43,7 +43,7 @@ QString TDFeReportFortes::AjustarFiltroPDF(const TFisDFeReport&, const QString& 
     return local;
 }
 
-bool TDFeReportFortes::CarregarLogo(QImage& imagem, const QString& logo)
+bool TDFeRelatorio::CarregarLogo(QImage& imagem, const QString& logo)
 {
     imagem = QImage();
     if (logo.isEmpty()) return false;
@@ -53,12 +53,12 @@ bool TDFeReportFortes::CarregarLogo(QImage& imagem, const QString& logo)
     return !imagem.isNull();
 }
 
-double TDFeReportFortes::ReduzirFonte(const Relatorio::Fonte& f, const QString& texto, double larguraMm, double minimo)
+double TDFeRelatorio::ReduzirFonte(const Relatorio::Fonte& f, const QString& texto, double larguraMm, double minimo)
 {
     return Relatorio::Medida::pontosQueCabem(f, texto, larguraMm, qMax(1.0, minimo));
 }
 
-QString TDFeReportFortes::AjustarTextoPorLargura(const QString& texto, double larguraMm, const Relatorio::Fonte& f)
+QString TDFeRelatorio::AjustarTextoPorLargura(const QString& texto, double larguraMm, const Relatorio::Fonte& f)
 {
     // the smallest count of characters whose drawing reaches the width, one narrower
     int n = 1;

@@ -17,7 +17,7 @@ constexpr double px(double pixels) { return pixels * 25.4 / 96.0; }
 
 Relatorio::Fonte fonte(const QString& familia, double pontos, bool negrito = false);
 
-class TDFeReportFortes {
+class TDFeRelatorio {
 public:
     static void AjustarMargens(Relatorio::Papel& papel, const TFisDFeReport& componente);
     // The checked file name of a PDF: trimmed, refused when empty, put in the program's folder when

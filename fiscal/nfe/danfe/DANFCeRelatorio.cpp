@@ -1,8 +1,8 @@
-#include "fiscal/nfe/danfe/DANFCeFortes.h"
+#include "fiscal/nfe/danfe/DANFCeRelatorio.h"
 #include "fiscal/nfe/danfe/DANFeRL.h"
 
 #include "fiscal/nfe/danfe/Formatacao.h"
-#include "fiscal/nfe/danfe/ReportFortes.h"
+#include "fiscal/nfe/danfe/RelatorioDFe.h"
 #include "fiscal/nfe/document/Utilitarios.h"
 #include "platform/report/Medida.h"
 
@@ -53,18 +53,18 @@ QString chaveOuAviso(const TNFe& nfe, QColor& cor)
 
 } // namespace
 
-Relatorio::Fonte TFisNFeDANFCeFortes::fonteItem() { return fonte(QStringLiteral("Lucida Console"), 7); }
+Relatorio::Fonte TFisNFeDANFCeRelatorio::fonteItem() { return fonte(QStringLiteral("Lucida Console"), 7); }
 
-int TFisNFeDANFCeFortes::LarguraPapelMm() const { return int(std::lround(LarguraBobina / 3.7795275590551181103)); }
+int TFisNFeDANFCeRelatorio::LarguraPapelMm() const { return int(std::lround(LarguraBobina / 3.7795275590551181103)); }
 
-Relatorio::Papel TFisNFeDANFCeFortes::Papel() const
+Relatorio::Papel TFisNFeDANFCeRelatorio::Papel() const
 {
     Relatorio::Papel p = Relatorio::Papel::bobina(LarguraPapelMm());
-    TDFeReportFortes::AjustarMargens(p, *this);
+    TDFeRelatorio::AjustarMargens(p, *this);
     return p;
 }
 
-Relatorio::Definicao TFisNFeDANFCeFortes::Venda(const TNFe& nfe, bool resumido) const
+Relatorio::Definicao TFisNFeDANFCeRelatorio::Venda(const TNFe& nfe, bool resumido) const
 {
     Relatorio::Definicao def;
     def.papel = Papel();
@@ -78,7 +78,7 @@ Relatorio::Definicao TFisNFeDANFCeFortes::Venda(const TNFe& nfe, bool resumido) 
 
     // emitter (logo above, or beside the texts)
     QImage logo;
-    const bool temLogo = TDFeReportFortes::CarregarLogo(logo, Logo);
+    const bool temLogo = TDFeRelatorio::CarregarLogo(logo, Logo);
     const Alinhamento alEmit = temLogo ? Alinhamento::Esquerda : Alinhamento::Centro;
     if (temLogo && !ImprimeLogoLateral) p.imagem(logo, px(TamanhoLogoWidth), px(TamanhoLogoHeight), Alinhamento::Centro);
     Pilha emitente(temLogo && ImprimeLogoLateral ? w - px(TamanhoLogoWidth) - 1 : w);
@@ -115,7 +115,7 @@ Relatorio::Definicao TFisNFeDANFCeFortes::Venda(const TNFe& nfe, bool resumido) 
     const bool semItens = resumido || !ImprimeItens;
     if (!semItens) {
         const Relatorio::Fonte fi = FonteLinhaItem;
-        p.texto(TDFeReportFortes::AjustarTextoPorLargura(QStringLiteral("#|Cód|Descrição|Qtd|Un|Vl Unit.|Vl Total"), w - px(10), fi),
+        p.texto(TDFeRelatorio::AjustarTextoPorLargura(QStringLiteral("#|Cód|Descrição|Qtd|Un|Vl Unit.|Vl Total"), w - px(10), fi),
                 Relatorio::Fonte{fi.familia, fi.pontos, true});
         for (int i = 0; i < nfe.det.Count(); ++i) {
             const TProd& pr = nfe.det[i].Prod;
@@ -142,7 +142,7 @@ Relatorio::Definicao TFisNFeDANFCeFortes::Venda(const TNFe& nfe, bool resumido) 
                     if (!ad.trimmed().isEmpty()) linha += ad;
                 }
                 p.texto(linha, fi);
-                p.texto(TDFeReportFortes::AjustarTextoPorLargura(colunas, w - px(10), fi), fi, Alinhamento::Direita);
+                p.texto(TDFeRelatorio::AjustarTextoPorLargura(colunas, w - px(10), fi), fi, Alinhamento::Direita);
             }
             if (ImprimeDescAcrescItem) {
                 const Currency outro = pr.vSeg + pr.vOutro;
@@ -184,7 +184,7 @@ Relatorio::Definicao TFisNFeDANFCeFortes::Venda(const TNFe& nfe, bool resumido) 
     p.texto(QStringLiteral("Consulte pela Chave de Acesso em"), negrito, Alinhamento::Centro);
     const QString url = URLConsulta(nfe);
     Relatorio::Fonte fUrl = normal;
-    fUrl.pontos = TDFeReportFortes::ReduzirFonte(normal, url, w, 5);
+    fUrl.pontos = TDFeRelatorio::ReduzirFonte(normal, url, w, 5);
     p.texto(url, fUrl, Alinhamento::Centro);
     QColor corChave;
     const QString chave = chaveOuAviso(nfe, corChave);
@@ -268,7 +268,7 @@ Relatorio::Definicao TFisNFeDANFCeFortes::Venda(const TNFe& nfe, bool resumido) 
     return def;
 }
 
-Relatorio::Definicao TFisNFeDANFCeFortes::Cancelamento(const TNFe& nfe) const
+Relatorio::Definicao TFisNFeDANFCeRelatorio::Cancelamento(const TNFe& nfe) const
 {
     Relatorio::Definicao def;
     def.papel = Papel();
@@ -317,7 +317,7 @@ Relatorio::Definicao TFisNFeDANFCeFortes::Cancelamento(const TNFe& nfe) const
     p.regua();
     const QString consulta = QStringLiteral("Consulte pela Chave de Acesso em ") + URLConsulta(nfe);
     Relatorio::Fonte fUrl = normal;
-    fUrl.pontos = TDFeReportFortes::ReduzirFonte(normal, consulta, w, 5);
+    fUrl.pontos = TDFeRelatorio::ReduzirFonte(normal, consulta, w, 5);
     p.texto(consulta, fUrl, Alinhamento::Centro);
     p.texto(QStringLiteral("CHAVE DE ACESSO"), negrito, Alinhamento::Centro);
     QColor cor;
@@ -336,7 +336,7 @@ Relatorio::Definicao TFisNFeDANFCeFortes::Cancelamento(const TNFe& nfe) const
     return def;
 }
 
-void TFisNFeDANFCeFortes::Imprime(const TNFe* nfe, bool cancelamento, bool resumido, Saida saida)
+void TFisNFeDANFCeRelatorio::Imprime(const TNFe* nfe, bool cancelamento, bool resumido, Saida saida)
 {
     if (!nfe && !FisNFe()) throw std::runtime_error("Componente FisNFe não atribuído");
     const TNFe& doc = DocumentoOuPrimeiro(nfe);
@@ -349,23 +349,23 @@ void TFisNFeDANFCeFortes::Imprime(const TNFe* nfe, bool cancelamento, bool resum
         const QString arquivo = GetPathPDF() + nome;
         def.titulo = TfrlDANFeRL::TituloPDF(cancelamento ? QStringLiteral("DANFC-e cancelada") : QStringLiteral("DANFC-e"), doc);
         def.palavrasChave = TfrlDANFeRL::PalavrasChavePDF(doc, true);
-        Emitir({def}, *this, TDFeReportFortes::AjustarFiltroPDF(*this, arquivo));
+        Emitir({def}, *this, TDFeRelatorio::AjustarFiltroPDF(*this, arquivo));
         m_arquivoPDF = arquivo;
         return;
     }
     Emitir({def}, *this, QString(), def.titulo);
 }
 
-void TFisNFeDANFCeFortes::ImprimirDANFE(const TNFe* nfe) { Imprime(nfe, false, false, Saida::Impressora); }
-void TFisNFeDANFCeFortes::ImprimirDANFEResumido(const TNFe* nfe) { Imprime(nfe, false, true, Saida::Impressora); }
-void TFisNFeDANFCeFortes::ImprimirDANFEPDF(const TNFe* nfe) { Imprime(nfe, false, false, Saida::PDF); }
-void TFisNFeDANFCeFortes::ImprimirDANFEResumidoPDF(const TNFe* nfe) { Imprime(nfe, false, true, Saida::PDF); }
-void TFisNFeDANFCeFortes::ImprimirDANFECancelado(const TNFe* nfe)
+void TFisNFeDANFCeRelatorio::ImprimirDANFE(const TNFe* nfe) { Imprime(nfe, false, false, Saida::Impressora); }
+void TFisNFeDANFCeRelatorio::ImprimirDANFEResumido(const TNFe* nfe) { Imprime(nfe, false, true, Saida::Impressora); }
+void TFisNFeDANFCeRelatorio::ImprimirDANFEPDF(const TNFe* nfe) { Imprime(nfe, false, false, Saida::PDF); }
+void TFisNFeDANFCeRelatorio::ImprimirDANFEResumidoPDF(const TNFe* nfe) { Imprime(nfe, false, true, Saida::PDF); }
+void TFisNFeDANFCeRelatorio::ImprimirDANFECancelado(const TNFe* nfe)
 {
     SinalizaDurante cancelada(Cancelada, true, false);
     Imprime(nfe, true, false, Saida::Impressora);
 }
-void TFisNFeDANFCeFortes::ImprimirEVENTO(const TNFe* nfe) { Imprime(nfe, true, false, Saida::Impressora); }
-void TFisNFeDANFCeFortes::ImprimirEVENTOPDF(const TNFe* nfe) { Imprime(nfe, true, false, Saida::PDF); }
+void TFisNFeDANFCeRelatorio::ImprimirEVENTO(const TNFe* nfe) { Imprime(nfe, true, false, Saida::Impressora); }
+void TFisNFeDANFCeRelatorio::ImprimirEVENTOPDF(const TNFe* nfe) { Imprime(nfe, true, false, Saida::PDF); }
 
 } // namespace nfe::danfe

@@ -7,13 +7,13 @@
 
 namespace nfe::danfe {
 
-class TFisNFeDANFCeFortes : public TFisNFeDANFCEClass {
+class TFisNFeDANFCeRelatorio : public TFisNFeDANFCEClass {
 public:
     int TamanhoLogoHeight = 50;
     int TamanhoLogoWidth = 77;
     Relatorio::Fonte FonteLinhaItem = fonteItem();
 
-    QString NomeClasse() const override { return QStringLiteral("TFisNFeDANFCeFortes"); }
+    QString NomeClasse() const override { return QStringLiteral("TFisNFeDANFCeRelatorio"); }
 
     void ImprimirDANFE(const TNFe* nfe = nullptr) override;
     void ImprimirDANFEResumido(const TNFe* nfe = nullptr) override;

@@ -11,6 +11,7 @@
 #include "platform/ui/Botoes.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
+#include "registers/pessoal/JanelaRelatorio.h"
 #include "registers/CadastrosAuxiliares.h"
 #include "registers/patrimonio/dmPAT.h"
 #include "registers/pessoal/ModeloRelatorio.h"
@@ -52,15 +53,6 @@ DBLookupComboBox* lookup(QWidget* dono, const char* nome, DataSet* ds, const cha
     l->setCampo(ds, QLatin1String(campo));
     l->setLista(lista, QLatin1String(chave), QLatin1String(exibido));
     return l;
-}
-
-QComboBox* lista(QWidget* dono, const char* nome, const QString& sql)
-{
-    auto* c = Nomeado(new QComboBox(dono), nome);
-    c->addItem(QString(), 0);
-    QSqlQuery q = dmSYS->Executa(sql);
-    while (q.next()) c->addItem(q.value(1).toString(), q.value(0).toInt());
-    return c;
 }
 
 void rotulos(DataSet* ds, const std::vector<std::pair<const char*, const char*>>& r)
@@ -523,9 +515,9 @@ TformPatrimonioRelatorio::TformPatrimonioRelatorio(QWidget* owner) : QDialog(own
     setWindowTitle(QStringLiteral("Relação do Patrimônio"));
     auto* v = new QVBoxLayout(this);
     auto* f = new QFormLayout;
-    dblCentroCusto = lista(this, "dblCentroCusto", QStringLiteral("SELECT CODCENTROCUSTO, NOME FROM GER_CENTROCUSTO ORDER BY NOME"));
-    dblSetor = lista(this, "dblSetor", QStringLiteral("SELECT CODSETOR, NOME FROM USR_SETOR ORDER BY NOME"));
-    dblGrupo = lista(this, "dblGrupo", QStringLiteral("SELECT CODGRUPOPATRIMONIO, NOME FROM PAT_GRUPOBENS ORDER BY NOME"));
+    dblCentroCusto = JanelaRelatorio::ListaNomes(this, "dblCentroCusto", QStringLiteral("SELECT CODCENTROCUSTO, NOME FROM GER_CENTROCUSTO ORDER BY NOME"));
+    dblSetor = JanelaRelatorio::ListaNomes(this, "dblSetor", QStringLiteral("SELECT CODSETOR, NOME FROM USR_SETOR ORDER BY NOME"));
+    dblGrupo = JanelaRelatorio::ListaNomes(this, "dblGrupo", QStringLiteral("SELECT CODGRUPOPATRIMONIO, NOME FROM PAT_GRUPOBENS ORDER BY NOME"));
     f->addRow(QStringLiteral("Centro de Custo"), dblCentroCusto);
     f->addRow(QStringLiteral("Setor"), dblSetor);
     f->addRow(QStringLiteral("Grupo"), dblGrupo);
@@ -538,13 +530,9 @@ TformPatrimonioRelatorio::TformPatrimonioRelatorio(QWidget* owner) : QDialog(own
     ls->addWidget(rbInativo);
     f->addRow(situacao);
     v->addLayout(f);
-    auto* b = new QHBoxLayout;
-    btnImprimir = CriaBotao(this, "btnImprimir", QStringLiteral("&Imprimir"), [this] { btnImprimirClick(); });
-    btnFechar = CriaBotao(this, "btnFechar", QStringLiteral("&Fechar"), [this] { reject(); });
-    b->addStretch();
-    b->addWidget(btnImprimir);
-    b->addWidget(btnFechar);
-    v->addLayout(b);
+    const auto botoes = JanelaRelatorio::AdicionaImprimirFechar(this, v, [this] { btnImprimirClick(); });
+    btnImprimir = botoes.imprimir;
+    btnFechar = botoes.fechar;
     EnterComoTab(this);
 }
 
@@ -618,13 +606,9 @@ TformPatrimonioRelMovimento::TformPatrimonioRelMovimento(QWidget* owner) : QDial
     gbFiltro->setEnabled(false);
     connect(rbMovimentacao, &QRadioButton::toggled, gbFiltro, &QWidget::setEnabled);
     v->addWidget(gbFiltro);
-    auto* b = new QHBoxLayout;
-    btnImprimir = CriaBotao(this, "btnImprimir", QStringLiteral("&Imprimir"), [this] { btnImprimirClick(); });
-    btnFechar = CriaBotao(this, "btnFechar", QStringLiteral("&Fechar"), [this] { reject(); });
-    b->addStretch();
-    b->addWidget(btnImprimir);
-    b->addWidget(btnFechar);
-    v->addLayout(b);
+    const auto botoes = JanelaRelatorio::AdicionaImprimirFechar(this, v, [this] { btnImprimirClick(); });
+    btnImprimir = botoes.imprimir;
+    btnFechar = botoes.fechar;
     EnterComoTab(this);
 }
 

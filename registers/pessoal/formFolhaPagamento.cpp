@@ -11,6 +11,7 @@
 #include "platform/ui/Botoes.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
+#include "registers/pessoal/JanelaRelatorio.h"
 #include "registers/pessoal/FolhaPagamento.h"
 #include "registers/pessoal/ModeloRelatorio.h"
 #include "registers/pessoal/dmUSR.h"
@@ -40,10 +41,8 @@ PeriodoFolha montaPeriodo(QWidget* dono, QFormLayout* f, int mes, int ano, int c
     const QDate hoje = DataServidor();
     p.cbMes->setCurrentIndex((mes > 0 ? mes : hoje.month()) - 1);
     p.spnAno->setValue(ano > 0 ? ano : hoje.year());
-    p.dblCentroCusto = Nomeado(new QComboBox(dono), "dblCentroCusto");
-    p.dblCentroCusto->addItem(QString(), 0);
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODCENTROCUSTO, NOME FROM GER_CENTROCUSTO ORDER BY NOME"));
-    while (q.next()) p.dblCentroCusto->addItem(q.value(1).toString(), q.value(0).toInt());
+    p.dblCentroCusto = JanelaRelatorio::ListaNomes(dono, "dblCentroCusto",
+                                                   QStringLiteral("SELECT CODCENTROCUSTO, NOME FROM GER_CENTROCUSTO ORDER BY NOME"));
     if (centroCusto > 0) p.dblCentroCusto->setCurrentIndex(std::max(0, p.dblCentroCusto->findData(centroCusto)));
     auto* linha = new QHBoxLayout;
     linha->addWidget(p.cbMes);
@@ -331,10 +330,7 @@ TformFuncionarioRecibo::TformFuncionarioRecibo(QWidget* owner, int mes, int ano,
     auto* v = new QVBoxLayout(this);
     auto* f = new QFormLayout;
     periodo = montaPeriodo(this, f, mes, ano, centroCusto);
-    dblFuncionario = Nomeado(new QComboBox(this), "dblFuncionario");
-    dblFuncionario->addItem(QString(), 0);
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT ID_FUNCIONARIO, NOME FROM USR_FUNCIONARIO ORDER BY NOME"));
-    while (q.next()) dblFuncionario->addItem(q.value(1).toString(), q.value(0).toInt());
+    dblFuncionario = JanelaRelatorio::ListaNomes(this, "dblFuncionario", QStringLiteral("SELECT ID_FUNCIONARIO, NOME FROM USR_FUNCIONARIO ORDER BY NOME"));
     f->addRow(QStringLiteral("Funcionário"), dblFuncionario);
     chkEmpresa = Nomeado(new QCheckBox(QStringLiteral("Sair Nome da Empresa"), this), "chkEmpresa");
     chkLogomarca = Nomeado(new QCheckBox(QStringLiteral("Sair Logomarca   (Impressão Windows)"), this), "chkLogomarca");
@@ -351,13 +347,9 @@ TformFuncionarioRecibo::TformFuncionarioRecibo(QWidget* owner, int mes, int ano,
     lt->addWidget(rbMatricial);
     lt->addWidget(rbJatoTinta);
     v->addWidget(tipo);
-    auto* b = new QHBoxLayout;
-    btnImprimir = CriaBotao(this, "btnImprimir", QStringLiteral("&Imprimir"), [this] { btnImprimirClick(); });
-    btnFechar = CriaBotao(this, "btnFechar", QStringLiteral("&Fechar"), [this] { reject(); });
-    b->addStretch();
-    b->addWidget(btnImprimir);
-    b->addWidget(btnFechar);
-    v->addLayout(b);
+    const auto botoes = JanelaRelatorio::AdicionaImprimirFechar(this, v, [this] { btnImprimirClick(); });
+    btnImprimir = botoes.imprimir;
+    btnFechar = botoes.fechar;
     EnterComoTab(this);
 }
 

@@ -6,6 +6,7 @@
 #include "platform/ui/Botoes.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
+#include "registers/pessoal/JanelaRelatorio.h"
 #include "registers/pessoal/ModeloRelatorio.h"
 
 #include <QFormLayout>
@@ -70,10 +71,7 @@ TformFuncionarioPonto::TformFuncionarioPonto(QWidget* owner) : QDialog(owner)
 
     auto* topo = new QHBoxLayout;
     auto* ft = new QFormLayout;
-    dblFuncionario = Nomeado(new QComboBox(this), "dblFuncionario");
-    dblFuncionario->addItem(QString(), 0);
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT ID_FUNCIONARIO, NOME FROM USR_FUNCIONARIO ORDER BY NOME"));
-    while (q.next()) dblFuncionario->addItem(q.value(1).toString(), q.value(0).toInt());
+    dblFuncionario = JanelaRelatorio::ListaNomes(this, "dblFuncionario", QStringLiteral("SELECT ID_FUNCIONARIO, NOME FROM USR_FUNCIONARIO ORDER BY NOME"));
     edtPeriodo = Nomeado(new QLineEdit(this), "edtPeriodo");
     edtPeriodo->setInputMask(QStringLiteral("99/99;_"));
     edtPeriodo->setText(DataServidor().toString(QStringLiteral("MM/yy")));

@@ -8,6 +8,7 @@
 #include "platform/ui/Botoes.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
+#include "registers/pessoal/JanelaRelatorio.h"
 #include "registers/pessoal/FolhaPagamento.h"
 #include "registers/pessoal/ModeloRelatorio.h"
 
@@ -24,15 +25,6 @@ using namespace Relatorio;
 namespace {
 
 // A lookup of a register's names with an empty first item; Delete clears it.
-QComboBox* lista(QWidget* dono, const char* nome, const QString& sql)
-{
-    auto* c = Nomeado(new QComboBox(dono), nome);
-    c->addItem(QString(), 0);
-    QSqlQuery q = dmSYS->Executa(sql);
-    while (q.next()) c->addItem(q.value(1).toString(), q.value(0).toInt());
-    return c;
-}
-
 class ApagaComDelete : public QObject {
 public:
     using QObject::QObject;
@@ -69,24 +61,20 @@ TformRelatorioFuncionarios::TformRelatorioFuncionarios(QWidget* owner, const cha
     m_form = new QFormLayout;
     v->addLayout(m_form);
     auto* apaga = new ApagaComDelete(this);
-    dblCentroCusto = lista(this, "dblCentroCusto", QStringLiteral("SELECT CODCENTROCUSTO, NOME FROM GER_CENTROCUSTO ORDER BY NOME"));
+    dblCentroCusto = JanelaRelatorio::ListaNomes(this, "dblCentroCusto", QStringLiteral("SELECT CODCENTROCUSTO, NOME FROM GER_CENTROCUSTO ORDER BY NOME"));
     dblCentroCusto->installEventFilter(apaga);
     m_form->addRow(QStringLiteral("Centro de Custo"), dblCentroCusto);
     if (comSetor) {
-        dblSetor = lista(this, "dblSetor", QStringLiteral("SELECT CODSETOR, NOME FROM USR_SETOR ORDER BY NOME"));
+        dblSetor = JanelaRelatorio::ListaNomes(this, "dblSetor", QStringLiteral("SELECT CODSETOR, NOME FROM USR_SETOR ORDER BY NOME"));
         dblSetor->installEventFilter(apaga);
         m_form->addRow(QStringLiteral("Setor"), dblSetor);
     }
     chkLogomarca = Nomeado(new QCheckBox(QStringLiteral("Sair Logomarca"), this), "chkLogomarca");
     chkLogomarca->setChecked(true);
     m_form->addRow(chkLogomarca);
-    auto* b = new QHBoxLayout;
-    btnImprimir = CriaBotao(this, "btnImprimir", QStringLiteral("&Imprimir"), [this] { btnImprimirClick(); });
-    btnFechar = CriaBotao(this, "btnFechar", QStringLiteral("&Fechar"), [this] { reject(); });
-    b->addStretch();
-    b->addWidget(btnImprimir);
-    b->addWidget(btnFechar);
-    v->addLayout(b);
+    const auto botoes = JanelaRelatorio::AdicionaImprimirFechar(this, v, [this] { btnImprimirClick(); });
+    btnImprimir = botoes.imprimir;
+    btnFechar = botoes.fechar;
     EnterComoTab(this);
 }
 
@@ -181,7 +169,7 @@ TformFuncionarioEtiqueta::TformFuncionarioEtiqueta(QWidget* owner) : QDialog(own
     auto* v = new QVBoxLayout(this);
     auto* grupo = new QGroupBox(QStringLiteral("Incluir Funcionario:"), this);
     auto* f = new QFormLayout(grupo);
-    dblNome = lista(grupo, "dblNome", QStringLiteral("SELECT ID_FUNCIONARIO, NOME FROM USR_FUNCIONARIO WHERE DTDEMISSAO IS NULL ORDER BY NOME"));
+    dblNome = JanelaRelatorio::ListaNomes(grupo, "dblNome", QStringLiteral("SELECT ID_FUNCIONARIO, NOME FROM USR_FUNCIONARIO WHERE DTDEMISSAO IS NULL ORDER BY NOME"));
     edtEmpresa = Nomeado(new QLineEdit(grupo), "edtEmpresa");
     edtEmpresa->setMaxLength(50);
     edtInicio = Nomeado(new QDateEdit(DataServidor(), grupo), "edtInicio");

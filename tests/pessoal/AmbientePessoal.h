@@ -2,7 +2,12 @@
 // A fresh database for the staff, time-clock, payroll and asset tests, with helpers that put
 // records straight into the tables.
 
+#include "framework/dmGER.h"
 #include "platform/core/Currency.h"
+#include "registers/clientes/dmCLF.h"
+#include "registers/confeccao/dmCNF.h"
+#include "registers/patrimonio/dmPAT.h"
+#include "registers/pessoal/dmUSR.h"
 #include "tests/support/AmbienteFramework.h"
 
 #include <QTime>
@@ -22,4 +27,16 @@ struct AmbientePessoal {
                     const QString& incidencia = {});
     int criaCentroCusto(const QString& nome);
     int conta(const QString& sql, const QVariantList& valores = {});
+};
+
+// The same with the data modules the staff and asset windows use, and the main window to open them
+// from its menu.
+struct AmbienteJanelas {
+    AmbientePessoal a;
+    TdmGER ger;
+    TdmCNF cnf;
+    TdmCLF clf;
+    TdmUSR usr;
+    TdmPAT pat;
+    PrincipalTeste principal{a.amb};
 };

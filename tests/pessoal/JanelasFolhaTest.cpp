@@ -15,13 +15,7 @@
 
 namespace {
 
-struct Folha {
-    AmbientePessoal a;
-    TdmGER ger;
-    TdmCNF cnf;
-    TdmCLF clf;
-    TdmUSR usr;
-    PrincipalTeste principal{a.amb};
+struct Folha : AmbienteJanelas {
     int salario = 0, abono = 0, extra = 0, vale = 0;
     Folha()
     {

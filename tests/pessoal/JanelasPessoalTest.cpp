@@ -22,13 +22,7 @@ const QStringList MenuFuncionario{QStringLiteral("Depto Pessoal"), QStringLitera
 const QStringList MenuPonto{QStringLiteral("Depto Pessoal"), QStringLiteral("Registro do Ponto")};
 const QStringList MenuFolhaPonto{QStringLiteral("Depto Pessoal"), QStringLiteral("Relatório de Ponto")};
 
-struct Janelas {
-    AmbientePessoal a;
-    TdmGER ger;
-    TdmCNF cnf;
-    TdmCLF clf;
-    TdmUSR usr;
-    PrincipalTeste principal{a.amb};
+struct Janelas : AmbienteJanelas {
     LeitorBiometricoSimulado* leitor = nullptr;
 
     Janelas()

@@ -14,14 +14,7 @@
 
 namespace {
 
-struct Ativos {
-    AmbientePessoal a;
-    TdmGER ger;
-    TdmCNF cnf;
-    TdmCLF clf;
-    TdmUSR usr;
-    TdmPAT pat;
-    PrincipalTeste principal{a.amb};
+struct Ativos : AmbienteJanelas {
     int grupo = 0;
     Ativos()
     {

@@ -35,12 +35,9 @@ TEST(RelatoriosPessoal, EtiquetasDuasPorLinha)
 
 TEST(RelatoriosPessoal, FiltrosDosRelatoriosEPaginas)
 {
-    AmbientePessoal a;
-    TdmGER ger;
-    TdmCNF cnf;
-    TdmCLF clf;
-    TdmUSR usr;
-    PrincipalTeste principal(a.amb);
+    AmbienteJanelas j;
+    AmbientePessoal& a = j.a;
+    PrincipalTeste& principal = j.principal;
     const int loja = a.criaCentroCusto(QStringLiteral("LOJA"));
     executaSql(a.db(), QStringLiteral("INSERT INTO USR_SETOR (CODSETOR, NOME) VALUES (2, 'VENDAS')"));
     const int ana = a.criaFuncionario(QStringLiteral("ANA"), Currency(2000), Currency(100));

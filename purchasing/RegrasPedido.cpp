@@ -303,6 +303,12 @@ ResultadoRecebimento RecebePedido(const Recebimento& r)
 
 // --- search ---------------------------------------------------------------------------------------
 
+QStringList NomesCriterio()
+{
+    return {QStringLiteral("COMECE COM"), QStringLiteral("CONTENHA"), QStringLiteral("IGUAL A"), QStringLiteral("QUALQUER TERMO"),
+            QStringLiteral("TODOS OS TERMOS")};
+}
+
 void AcrescentaCriterio(const QString& coluna, Criterio criterio, const QString& texto, QString& w, QString& legivel,
                         QVariantMap& valores)
 {

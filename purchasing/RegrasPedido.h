@@ -55,6 +55,8 @@ ResultadoRecebimento RecebePedido(const Recebimento& r);
 enum class Situacao { Ativo, Encerrado, Cancelado, Todos };
 enum class CampoBusca { Nome, Numero };
 enum class Criterio { ComeceCom, Contenha, IgualA, QualquerTermo, TodosOsTermos };
+// The criteria as the search windows list them, in the order of Criterio.
+QStringList NomesCriterio();
 
 struct FiltroBusca {
     QString where;       // fixed text with ":NAME" markers

@@ -78,8 +78,7 @@ TformPedidoBusca::TformPedidoBusca(QWidget* owner) : QDialog(owner)
     cbCampo->addItems({QStringLiteral("NOME/RAZÃO"), QStringLiteral("NUMERO")});
     cbCriterio = new QComboBox(gbLocalizar);
     cbCriterio->setObjectName(QStringLiteral("cbCriterio"));
-    cbCriterio->addItems({QStringLiteral("COMECE COM"), QStringLiteral("CONTENHA"), QStringLiteral("IGUAL A"),
-                          QStringLiteral("QUALQUER TERMO"), QStringLiteral("TODOS OS TERMOS")});
+    cbCriterio->addItems(RegrasPedido::NomesCriterio());
     cbCriterio->setCurrentIndex(1);
     edtTexto = new QLineEdit(gbLocalizar);
     edtTexto->setObjectName(QStringLiteral("edtTexto"));

@@ -76,8 +76,7 @@ TformNotaFiscalBusca::TformNotaFiscalBusca(const QString& modo, QWidget* owner) 
     ll->addWidget(new QLabel(QStringLiteral("Critério"), gbLocalizar));
     cbOpcoesBusca = new QComboBox(gbLocalizar);
     cbOpcoesBusca->setObjectName(QStringLiteral("cbOpcoesBusca"));
-    cbOpcoesBusca->addItems({QStringLiteral("COMECE COM"), QStringLiteral("CONTENHA"), QStringLiteral("IGUAL A"),
-                             QStringLiteral("QUALQUER TERMO"), QStringLiteral("TODOS OS TERMOS")});
+    cbOpcoesBusca->addItems(RegrasPedido::NomesCriterio());
     cbOpcoesBusca->setCurrentIndex(1);
     ll->addWidget(cbOpcoesBusca);
     eTexto = new QLineEdit(gbLocalizar);

@@ -850,6 +850,7 @@ TEST(JanelaContaInclui, ChequeDeContaAPagarTomaOsDadosDaContaCaixa)
     r.modoCheque = true;
     ChequeParcela cheque;
     cheque.idConta = conta;
+    cheque.parcela = 0;
     r.cheques = {cheque};
     l.a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
         EXPECT_EQ(t.texto("edtEmitente"), QString());
@@ -859,7 +860,8 @@ TEST(JanelaContaInclui, ChequeDeContaAPagarTomaOsDadosDaContaCaixa)
         EXPECT_EQ(t.texto("edtAgencia"), QStringLiteral("3210-1"));
         EXPECT_EQ(t.focado(), QStringLiteral("edtNumeroCheque"));
     }));
-    TformContaAlteraParcelas janela(nullptr, QStringLiteral("P"), {conta}, r);
+    const ParcelaPlano parcela{.idConta = conta, .duplicata = QStringLiteral("NF9-01"), .emissao = r.data, .vencimento = r.data, .valor = 80};
+    TformContaAlteraParcelas janela(nullptr, QStringLiteral("P"), {parcela}, r);
     Dialogos::Modal(janela);
     EXPECT_EQ(l.a.dialogos.janelas().size(), 1);
 }

@@ -74,9 +74,11 @@ TformPatrimonioCad::TformPatrimonioCad(QWidget* owner) : TformPadraoCad(owner)
     if (!bens()->Active()) bens()->Open();
     if (!itens()->Active()) itens()->Open();
     setDataSetCadastro(bens());
-    auto* f = new QFormLayout;
-    pnlDados->layout()->addItem(f);
-    dblGrupo = lookup(pnlDados, "dblGrupo", bens(), "CODGRUPOPATRIMONIO", dmPAT->cdsGrupoBens, "CODGRUPOPATRIMONIO");
+    auto* dados = new QWidget(pnlDados);
+    auto* f = new QFormLayout(dados);
+    f->setContentsMargins(0, 0, 0, 0);
+    pnlDados->layout()->addWidget(dados);
+    dblGrupo = lookup(dados, "dblGrupo", bens(), "CODGRUPOPATRIMONIO", dmPAT->cdsGrupoBens, "CODGRUPOPATRIMONIO");
     f->addRow(QStringLiteral("Grupo dos Bens"), CadastrosAuxiliares::ComBotao(dblGrupo, btnGrupo, QStringLiteral("Cadastro de Grupo dos Bens")));
     btnGrupo->setObjectName(QStringLiteral("btnGrupo"));
     connect(btnGrupo, &QPushButton::clicked, this, [] {
@@ -86,7 +88,7 @@ TformPatrimonioCad::TformPatrimonioCad(QWidget* owner) : TformPadraoCad(owner)
             AbreCadGrid(QStringLiteral("Cadastro de Grupo dos Bens"), dmPAT->cdsGrupoBens);
         });
     });
-    dbeDescricao = edit(pnlDados, "dbeDescricao", bens(), "NOME", true);
+    dbeDescricao = edit(dados, "dbeDescricao", bens(), "NOME", true);
     SetTag(dbeDescricao, 99);
     f->addRow(QStringLiteral("Descrição"), dbeDescricao);
     auto* grupo = new QGroupBox(QStringLiteral("Ítens do Patrimonio"), this);

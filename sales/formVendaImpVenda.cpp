@@ -38,6 +38,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QSqlQuery>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -397,6 +398,14 @@ void TformVendaImpVenda::cbImpressaoClick()
     groupNFCE->show();
     abreLookups();
     resize(760, 310);
+    // Widened for the NFC-e, the form is brought back within the screen where it passes its edge.
+    if (QScreen* tela = screen()) {
+        const QRect area = tela->availableGeometry();
+        const QRect g = frameGeometry();
+        const int x = std::max(area.left(), std::min(g.left(), area.right() + 1 - g.width()));
+        const int y = std::max(area.top(), std::min(g.top(), area.bottom() + 1 - g.height()));
+        if (x != g.left() || y != g.top()) move(x, y);
+    }
     cbFormaEmissao->setCurrentIndex(FormaEmissaoNFCe());
 }
 

@@ -23,6 +23,7 @@
 #include "tests/fiscal/servico_sefaz/ServicoSefaz.h"
 #include "tests/support/Tela.h"
 
+#include <QScreen>
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -114,8 +115,14 @@ void abre(AmbienteVendaNFCe& amb, int venda, std::function<void(Tela&)> passos)
 
 void escolheNFCe(Tela& t)
 {
+    // A form near the screen's right edge, widened for the NFC-e, comes back within the screen.
+    const QRect area = t.janela()->screen()->availableGeometry();
+    t.janela()->move(area.right() - 200, area.top());
     t.escolhe(QStringLiteral("cbImpressao"), QStringLiteral("NFC-e"));
     EXPECT_TRUE(t.visivel(QStringLiteral("groupNFCE")));
+    const QRect g = t.janela()->frameGeometry();
+    EXPECT_GE(g.left(), area.left());
+    EXPECT_TRUE(g.right() <= area.right() || g.left() == area.left()) << g.left() << " " << g.width() << " " << area.width();
     EXPECT_EQ(t.texto(QStringLiteral("cbCFOP")), QStringLiteral("5102 - Venda de mercadoria"));
     EXPECT_EQ(t.texto(QStringLiteral("cbCST")), QStringLiteral("102 - CST"));
 }

@@ -61,6 +61,12 @@ TdmCXA::TdmCXA(QObject* parent) : QObject(parent)
     cdsCaixaFunc = editavel(this, QStringLiteral("cdsCaixaFunc"),
                             QStringLiteral("SELECT *  FROM CXA_CAIXA_FUNC     WHERE CODCAIXA = :CODCAIXA"),
                             QStringLiteral("CXA_CAIXA_FUNC"), {QStringLiteral("CODCAIXA"), QStringLiteral("ID_FUNCIONARIO")});
+    // The employee by nickname, picked from a list.
+    cdsFuncionarios = NovoDataSet(this, QStringLiteral("SELECT ID_FUNCIONARIO, APELIDO FROM USR_FUNCIONARIO ORDER BY APELIDO"),
+                                  QStringLiteral("cdsFuncionarios"));
+    cdsCaixaFunc->adicionaLookup(QStringLiteral("FUNCIONARIO"), TipoCampo::Texto, cdsFuncionarios, QStringLiteral("ID_FUNCIONARIO"),
+                                 QStringLiteral("APELIDO"), QStringLiteral("ID_FUNCIONARIO"))
+        .setDisplayLabel(QStringLiteral("Funcionário"));
     cdsCaixaFunc->BeforePost = [this](DataSet& ds) {
         if (ds.FieldByName(QStringLiteral("ACESSOMOVCAIXA")).AsString().trimmed().isEmpty())
             ds.FieldByName(QStringLiteral("ACESSOMOVCAIXA")).SetValue(QStringLiteral("S"));
@@ -68,7 +74,11 @@ TdmCXA::TdmCXA(QObject* parent) : QObject(parent)
             ds.FieldByName(QStringLiteral("CODCAIXA")).SetValue(cdsCaixa2->FieldByName(QStringLiteral("CODCAIXA")).Value());
     };
 
-    cdsBuscaCaixa = NovoDataSet(this, QStringLiteral("SELECT *  FROM VW_CAIXA ORDER BY NOME"), QStringLiteral("cdsBuscaCaixa"));
+    cdsBuscaCaixa = NovoDataSet(this,
+                                QStringLiteral("SELECT CODCAIXA, NOME, TIPOCAIXA, TIPODATA, DIASANTERIOR, DIASPOSTERIOR, MOVIMENTOFINANCEIRO, ATIVO, "
+                                               "AGENCIA, CONTACORRENTE, NOMEBANCO, NUMEROBANCO, NOMECLIFOR, ID_CLIFOR, CODBANCO, CODTIPOCAIXA "
+                                               "FROM VW_CAIXA ORDER BY NOME"),
+                                QStringLiteral("cdsBuscaCaixa"));
     cdsContaCaixa = NovoDataSet(this, QStringLiteral("SELECT *  FROM VW_CONTACAIXA ORDER BY NOME"), QStringLiteral("cdsContaCaixa"));
     cdsContaAtiva = NovoDataSet(this, QStringLiteral("SELECT *  FROM VW_CAIXA_ATIVO ORDER BY NOME"), QStringLiteral("cdsContaAtiva"));
     cdsTipoCaixa = NovoDataSet(this, QStringLiteral("SELECT *  FROM CXA_TIPOCAIXA"), QStringLiteral("cdsTipoCaixa"));

@@ -15,8 +15,9 @@ public:
 
     DataSet* cdsCaixa;                      // CXA_CAIXA by NOME
     DataSet* cdsCaixa2;                     // one account (:ID)
-    DataSet* cdsCaixaFunc;                  // employee access of the account of cdsCaixa2
-    DataSet* cdsBuscaCaixa;                 // VW_CAIXA by NOME
+    DataSet* cdsCaixaFunc;                  // employee access of the account of cdsCaixa2 (FUNCIONARIO: the nickname)
+    DataSet* cdsFuncionarios;               // employees by nickname
+    DataSet* cdsBuscaCaixa;                 // the register's columns of VW_CAIXA by NOME
     DataSet* cdsContaCaixa;                 // VW_CONTACAIXA by NOME
     DataSet* cdsContaAtiva;                 // VW_CAIXA_ATIVO by NOME
     DataSet* cdsTipoCaixa;                  // CXA_TIPOCAIXA

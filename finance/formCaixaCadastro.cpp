@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -77,11 +78,15 @@ TformCaixaCadastro::TformCaixaCadastro(QWidget* owner, int codCaixa) : QDialog(o
     f->addRow(QStringLiteral("Dias Post."), eDiasPosterior);
     f->addRow(QStringLiteral("Mov.Financeiro?"), eMovimentoFinanceiro);
     f->addRow(QStringLiteral("Ativo?"), eAtivo);
-    f->addRow(QStringLiteral("Banco Vinculado"), cbBanco);
-    f->addRow(QStringLiteral("Agência"), eAgencia);
-    f->addRow(QStringLiteral("C.Corrente"), eContaCorrente);
-    f->addRow(QStringLiteral("Vinculado ao Cadastro Cliente"), eCliFor);
     raiz->addLayout(f);
+    auto* banco = new QGroupBox(QStringLiteral("Dados adicionais - Banco"), this);
+    auto* fb = new QFormLayout(banco);
+    fb->addRow(QStringLiteral("Banco Vinculado"), cbBanco);
+    fb->addRow(QStringLiteral("Agência"), eAgencia);
+    fb->addRow(QStringLiteral("C.Corrente"), eContaCorrente);
+    fb->addRow(QStringLiteral("Vinculado ao Cadastro Cliente"), eCliFor);
+    raiz->addWidget(banco);
+    setMinimumWidth(560);
     auto* b = new QHBoxLayout;
     btnFuncionarios = CriaBotao(this, "btnFuncionarios", QStringLiteral("&Funcionários"), [this] { funcionarios(); });
     b->addWidget(btnFuncionarios);
@@ -205,15 +210,14 @@ void AbreFuncionarios(QWidget*, int codCaixa, const QString& nome)
     dmCXA->cdsCaixa2->Close();
     dmCXA->cdsCaixa2->setParametro(QStringLiteral("ID"), codCaixa);
     dmCXA->cdsCaixa2->Open();
+    dmCXA->cdsFuncionarios->Close();
+    dmCXA->cdsFuncionarios->Open();
     ds->Open();
-    if (Campo* f = ds->FindField(QStringLiteral("ID_FUNCIONARIO"))) {
-        f->setDisplayLabel(QStringLiteral("Funcionário"));
-        f->Tag = 1;
-    }
     if (Campo* a = ds->FindField(QStringLiteral("ACESSOMOVCAIXA"))) a->setDisplayLabel(QStringLiteral("Acessar Movto.Caixa?"));
     AbreCadGrid(QStringLiteral("Acesso à Conta\\Caixa: \"%1\"").arg(nome), ds);
     ds->Close();
     dmCXA->cdsCaixa2->Close();
+    dmCXA->cdsFuncionarios->Close();
 }
 
 void AbreJuros(int codCaixa)

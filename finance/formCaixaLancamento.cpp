@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -58,6 +59,7 @@ TformCaixaLancamento::TformCaixaLancamento(QWidget* owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("formCaixaLancamento"));
     setWindowTitle(QStringLiteral("Lançamentos do Caixa"));
+    setMinimumWidth(520);
     auto* raiz = new QVBoxLayout(this);
     auto* f = new QFormLayout;
     cbTipo = Nomeado(new QComboBox(this), "cbTipo");
@@ -114,7 +116,8 @@ void TformCaixaLancamento::showEvent(QShowEvent* e)
     QDialog::showEvent(e);
     if (m_preparada) return;
     m_preparada = true;
-    ExecutaAcao([this] { prepara(); });
+    // Once the window stands on screen: the question of the sequential code is asked over it.
+    QTimer::singleShot(0, this, [this] { ExecutaAcao([this] { prepara(); }); });
 }
 
 void TformCaixaLancamento::keyPressEvent(QKeyEvent* e)

@@ -43,7 +43,7 @@ struct Coluna {
 const Coluna Colunas[] = {
     {"DTMOVIMENTO", "Movto", 80},        {"DTCOMPENSACAO2", "Vencto", 80},   {"NUMDOCUMENTO", "Nº Conta", 120},
     {"FORMAPAGTO", "Forma Pagto", 110},  {"FLUXOCAIXA", "Fluxo Caixa", 100}, {"HISTORICO", "Descrição do Lançamento", 260},
-    {"VALOR", "Valor", 90},              {"STATUS", "Status", 110},         {"ID_CAIXAMOVIMENTO", "ID", 50},
+    {"VALOR", "Valor", 90},              {"STATUS", "Status", 130},         {"ID_CAIXAMOVIMENTO", "ID", 50},
     {"NOMECLIFOR", "Razão Social/Nome", 180}, {"NOSSONUMERO", "Controle", 90}, {"CONFERIDO", "Conf.", 40},
     {"OBSCHEQUE", "Informações Complementares", 160}, {"OBSTRANSF", "Detalhes da Transferência", 160},
     {"USUARIO_BAIXA", "Baixado por", 100},
@@ -83,7 +83,7 @@ TformCaixaMovimento::TformCaixaMovimento(QWidget* owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("formCaixaMovimento"));
     setWindowTitle(QStringLiteral("Movimento do Caixa"));
-    resize(1100, 640);
+    resize(1240, 640);
     auto* raiz = new QVBoxLayout(this);
 
     // Tool bar.
@@ -117,21 +117,28 @@ TformCaixaMovimento::TformCaixaMovimento(QWidget* owner) : QDialog(owner)
     raiz->addLayout(barra);
 
     // Search bar.
+    // The search bar (disabled while a panel is open): account and dates, then the boxes.
+    pnBusca = Nomeado(new QWidget(this), "pnBusca");
+    auto* linhasBusca = new QVBoxLayout(pnBusca);
+    linhasBusca->setContentsMargins(0, 0, 0, 0);
     auto* busca = new QHBoxLayout;
-    dblkcbCaixa = lista(this, "dblkcbCaixa");
-    auto* lCaixa = new QLabel(QStringLiteral("Conta/Caixa:"), this);
+    auto* caixas = new QHBoxLayout;
+    linhasBusca->addLayout(busca);
+    linhasBusca->addLayout(caixas);
+    dblkcbCaixa = lista(pnBusca, "dblkcbCaixa");
+    auto* lCaixa = new QLabel(QStringLiteral("Conta/Caixa:"), pnBusca);
     lCaixa->setBuddy(dblkcbCaixa);
-    lTipoData = Nomeado(new QLabel(QStringLiteral("Dt.Movto"), this), "lTipoData");
-    eDtIni = campoData(this, "eDtIni");
-    eDtFim = campoData(this, "eDtFim");
+    lTipoData = Nomeado(new QLabel(QStringLiteral("Dt.Movto"), pnBusca), "lTipoData");
+    eDtIni = campoData(pnBusca, "eDtIni");
+    eDtFim = campoData(pnBusca, "eDtFim");
     busca->addWidget(lCaixa);
     busca->addWidget(dblkcbCaixa);
     busca->addWidget(lTipoData);
     busca->addWidget(eDtIni);
-    busca->addWidget(new QLabel(QStringLiteral("a"), this));
+    busca->addWidget(new QLabel(QStringLiteral("a"), pnBusca));
     busca->addWidget(eDtFim);
     auto marca = [this](const char* nome, const QString& texto, bool ligado) {
-        auto* c = Nomeado(new QCheckBox(texto, this), nome);
+        auto* c = Nomeado(new QCheckBox(texto, pnBusca), nome);
         c->setChecked(ligado);
         return c;
     };
@@ -144,7 +151,8 @@ TformCaixaMovimento::TformCaixaMovimento(QWidget* owner) : QDialog(owner)
     chkPendente = marca("chkPendente", QStringLiteral("Pendente"), true);
     chkRejeitado = marca("chkRejeitado", QStringLiteral("Rejeitado"), true);
     for (QCheckBox* c : {chkEntrada, chkSaida, chkCompensado, chkNaoCompensado, chkEstorno, chkTransferido, chkPendente, chkRejeitado})
-        busca->addWidget(c);
+        caixas->addWidget(c);
+    caixas->addStretch();
     // At least one direction stays on.
     connect(chkEntrada, &QCheckBox::toggled, this, [this](bool on) {
         if (!on && !chkSaida->isChecked()) chkSaida->setChecked(true);
@@ -152,15 +160,16 @@ TformCaixaMovimento::TformCaixaMovimento(QWidget* owner) : QDialog(owner)
     connect(chkSaida, &QCheckBox::toggled, this, [this](bool on) {
         if (!on && !chkEntrada->isChecked()) chkEntrada->setChecked(true);
     });
-    btnFiltrar = CriaBotao(this, "btnFiltrar", QStringLiteral("Filtrar"), [this] { filtra(); });
+    btnFiltrar = CriaBotao(pnBusca, "btnFiltrar", QStringLiteral("Filtrar"), [this] { filtra(); });
     busca->addWidget(btnFiltrar);
     busca->addStretch();
-    raiz->addLayout(busca);
+    raiz->addWidget(pnBusca);
     connect(dblkcbCaixa, &QComboBox::activated, this, [this] { ExecutaAcao([this] { escolheConta(), filtra(); }); });
 
     // Panels (over the grid while open).
     auto painel = [this](const char* nome, const QString& titulo) {
         auto* p = Nomeado(new QGroupBox(titulo, this), nome);
+        p->setMaximumWidth(720);
         p->hide();
         return p;
     };
@@ -264,6 +273,8 @@ TformCaixaMovimento::TformCaixaMovimento(QWidget* owner) : QDialog(owner)
     eQtdeSelecionado = Nomeado(new QLineEdit(this), "eQtdeSelecionado");
     eTotalSelecionado->setReadOnly(true);
     eQtdeSelecionado->setReadOnly(true);
+    eTotalSelecionado->setMaximumWidth(150);
+    eQtdeSelecionado->setMaximumWidth(60);
     pe->addWidget(lCliFor, 0, 0);
     pe->addWidget(lRotuloOrigemDestino, 0, 1);
     pe->addWidget(lCaixaOrigemDestino, 0, 2);
@@ -277,6 +288,7 @@ TformCaixaMovimento::TformCaixaMovimento(QWidget* owner) : QDialog(owner)
     lQtde->setBuddy(eQtdeSelecionado);
     pe->addWidget(lQtde, 0, 7);
     pe->addWidget(eQtdeSelecionado, 0, 8);
+    pe->setColumnStretch(4, 1);
     raiz->addLayout(pe);
 
     pmStatus = new QMenu(this);
@@ -492,7 +504,7 @@ void TformCaixaMovimento::abrePainel(QGroupBox* p)
     fechaPaineis();
     dbgMovimento->setEnabled(false);
     for (QPushButton* b : findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) b->setEnabled(false);
-    dblkcbCaixa->setEnabled(false);
+    pnBusca->setEnabled(false);
     p->show();
     p->setFocus();
 }
@@ -501,7 +513,7 @@ void TformCaixaMovimento::fechaPaineis()
 {
     for (QGroupBox* p : {pnCompensacao, pnDeposito, pnPagamento, pnDesconto}) p->hide();
     dbgMovimento->setEnabled(true);
-    dblkcbCaixa->setEnabled(true);
+    pnBusca->setEnabled(true);
     for (QPushButton* b : findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) b->setEnabled(true);
     DesabilitaBotoesBloqueados(this);
 }

@@ -35,6 +35,7 @@ public:
     // What a window test reads.
     QList<int> Selecionados() const;
 
+    QWidget* pnBusca;
     QComboBox* dblkcbCaixa;
     QLabel* lTipoData;
     QDateEdit *eDtIni, *eDtFim;

@@ -99,6 +99,7 @@ TEST(JanelaLivroCaixa, TransferenciaDepositoCompensacaoParcialEExclusao)
         // A transfer typed in A: the sequential document is drawn, B receives it.
         o.a.dialogos.responde(Dialogos::Resposta::Sim);
         o.a.dialogos.naJanela(Tela::roteiro([](Tela& l) {
+            Tela::processa();
             EXPECT_TRUE(l.texto(QStringLiteral("eDocumento")).endsWith(QStringLiteral("-CX")));
             EXPECT_EQ(l.texto(QStringLiteral("cbOrigem")), QStringLiteral("CAIXA A"));
             l.escolhe(QStringLiteral("cbTipo"), QStringLiteral("Transferência"));

@@ -6,6 +6,7 @@
 #include "platform/data/Conflito.h"
 #include "platform/data/Transacao.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 #include <type_traits>
@@ -593,7 +594,7 @@ GruposGerados GeraAgrupamento(const Agrupamento& a, const QList<int>& selecionad
     if (pagar && (a.descricao.trimmed().isEmpty() || a.codCaixa <= 0))
         throw RecusaCaixa(QStringLiteral("A Conta/Caixa e o Histórico são obrigatórios!"));
     const Caixa conta = leCaixa(a.codCaixa);
-    if (!pagar && conta.tipo != 2)
+    if (!pagar && !a.regra.startsWith(QLatin1String("AGRUPAR_CARTAO")) && conta.tipo != 2)
         throw RecusaCaixa(QStringLiteral("Para efetuar depósitos/descontos a Conta/Caixa tem quer ser do tipo \"Banco\"!"));
     if (pagar && a.pagamento && a.codPlanoConta <= 0) throw RecusaCaixa(QStringLiteral("Para Pagamentos é necessário informar a Conta Despesa!"));
     if (selecionados.isEmpty()) throw RecusaCaixa(QStringLiteral("Não há lançamento selecionado!"));
@@ -620,6 +621,9 @@ GruposGerados GeraAgrupamento(const Agrupamento& a, const QList<int>& selecionad
     else if (a.regra == QLatin1String("AGRUPAR"))
         r = {OperacaoCaixa::CobrancaBancaria, QStringLiteral("N"), PegaParametroOuVazio(QStringLiteral("CX_HISTORICO_AGRUPAR")).Texto().trimmed(),
              QString(), PegaParametroInteiro(QStringLiteral("CX_FORMA_AGRUPAR")), 0};
+    else if (a.regra.startsWith(QLatin1String("AGRUPAR_CARTAO")))
+        r = {OperacaoCaixa::Agrupamento8, QStringLiteral("C"), PegaParametroOuVazio(QStringLiteral("CX_HIST_AGRU_CARTAO")).Texto().trimmed(),
+             QString(), PegaParametroInteiro(QStringLiteral("CO_FORMA_PG_DI")), 0};
 
     QList<QChar> faixas{QLatin1Char('T')};
     if (a.regra == QLatin1String("DEPOSITO") && a.separar) faixas = {QLatin1Char('I'), QLatin1Char('S')};
@@ -731,6 +735,36 @@ int CompensaDeposito(int grupo, const QList<int>& selecionados, const QDate& dat
                     {data, id});
         return compensado;
     });
+}
+
+QString ValidaAgrupamento(const QString& regra, const QList<LinhaLivro>& selecao)
+{
+    const int forma = regra == QLatin1String("AGRUPAR") ? PegaParametroInteiro(QStringLiteral("CX_FORMA_AGRUPAR")) : 0;
+    for (const LinhaLivro& l : selecao) {
+        const QString especie = l.especie.normalized(QString::NormalizationForm_D).remove(QRegularExpression(QStringLiteral("\\p{Mn}")));
+        if (regra == QLatin1String("AGRUPAR") && l.codFormaPagamento != forma)
+            return QStringLiteral("Existem lançamentos selecionados que não pertencem à Forma de Pagamento\nconfigurada para \"Agrupamento de "
+                                  "Crédito de Cobrança\" !\n\nVerifique no Menu \"Configurações\" do Caixa a Forma de Pagamento\npara Crédito "
+                                  "de Cobrança Bancária.");
+        if (regra == QLatin1String("AGRUPAR_CARTAO_CRD") && especie != QLatin1String("CARTAO CREDITO"))
+            return QStringLiteral("Existem lançamentos selecionados que não pertencem à CARTÃO CRÉDITO!");
+        if (regra == QLatin1String("AGRUPAR_CARTAO_DEB") && especie != QLatin1String("CARTAO DEBITO"))
+            return QStringLiteral("Existem lançamentos selecionados que não pertencem à CARTÃO DÉBITO!");
+    }
+    return QString();
+}
+
+void MarcaConferido(int id)
+{
+    dmSYS->Executa(QStringLiteral("UPDATE CXA_CAIXAMOVIMENTO SET CONFERIDO = IIF(CONFERIDO = 'S', NULL, 'S') WHERE ID_CAIXAMOVIMENTO = ?"), {id});
+}
+
+int ContaVinculos(const LinhaLivro& l)
+{
+    if (l.idConta <= 0 && l.idCheque <= 0) return 0;
+    QSqlQuery q = l.idConta > 0 ? executa(QStringLiteral("SELECT COUNT(*) FROM CNT_CONTA WHERE ID_CONTA = ?"), {l.idConta})
+                                : executa(QStringLiteral("SELECT COUNT(DISTINCT ID_CONTA) FROM CNT_CONTACHEQUE WHERE ID_CHEQUE = ?"), {l.idCheque});
+    return q.next() ? q.value(0).toInt() : 0;
 }
 
 // --- discount of duplicates at a bank ----------------------------------------------------------

@@ -142,7 +142,7 @@ void MudaStatusLancamentos(const QList<int>& ids, const QString& letra, bool gru
 // --- groups ------------------------------------------------------------------------------------
 
 struct Agrupamento {
-    QString regra;             // "DEPOSITO", "DESCONTOCHQ", "PAGAR", "AGRUPAR"
+    QString regra;             // "DEPOSITO", "DESCONTOCHQ", "PAGAR", "AGRUPAR", "AGRUPAR_CARTAO_CRD", "AGRUPAR_CARTAO_DEB"
     int codCaixa = 0;          // the account of the group row
     QDate data;
     bool separar = false;      // deposit: two groups, up to CX_CHEQUE_INFERIOR and above
@@ -164,6 +164,15 @@ void DesfazAgrupamento(int grupo);
 // Compensates the selected members of a deposit: all of them compensate the group; some of them
 // move to a new compensated group and the old one keeps the rest. Returns the compensated group.
 int CompensaDeposito(int grupo, const QList<int>& selecionados, const QDate& data);
+
+// The refusal of a grouping ("AGRUPAR" collection credits of CX_FORMA_AGRUPAR,
+// "AGRUPAR_CARTAO_CRD" / "AGRUPAR_CARTAO_DEB" card credits) for the selected rows, or "".
+QString ValidaAgrupamento(const QString& regra, const QList<LinhaLivro>& selecao);
+
+// The conference mark of a movement, set or cleared.
+void MarcaConferido(int id);
+// How many instalments a movement settled (its own, or those its cheque paid).
+int ContaVinculos(const LinhaLivro& l);
 
 // --- discount of duplicates at a bank ----------------------------------------------------------
 

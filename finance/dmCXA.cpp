@@ -97,6 +97,23 @@ TdmCXA::TdmCXA(QObject* parent) : QObject(parent)
                              QStringLiteral("SELECT * FROM CXA_CAIXAPCCC WHERE ID_CAIXAMOVIMENTO = :ID"),
                              QStringLiteral("CXA_CAIXAPCCC"),
                              {QStringLiteral("ID_CAIXAMOVIMENTO"), QStringLiteral("CODCENTROCUSTO"), QStringLiteral("CODPLANOCONTA")});
+    // The split of one movement: centre and plan by name; a new row takes the movement in the Tag.
+    cdsCentros = NovoDataSet(this, QStringLiteral("SELECT CODCENTROCUSTO, NOME FROM GER_CENTROCUSTO WHERE NIVEL = 'A' AND COALESCE(ATIVO, 'S') = 'S' "
+                                                  "ORDER BY NOME"),
+                             QStringLiteral("cdsCentros"));
+    cdsPlanos = NovoDataSet(this, QStringLiteral("SELECT CODPLANOCONTA, NOME FROM GER_PLANOCONTA WHERE NIVEL = 'A' AND COALESCE(ATIVO, 'S') = 'S' "
+                                                 "ORDER BY NOME"),
+                            QStringLiteral("cdsPlanos"));
+    cdsCaixaPCCC2->adicionaLookup(QStringLiteral("CENTROCUSTO"), TipoCampo::Texto, cdsCentros, QStringLiteral("CODCENTROCUSTO"),
+                                  QStringLiteral("NOME"), QStringLiteral("CODCENTROCUSTO"))
+        .setDisplayLabel(QStringLiteral("Centro de Custo"));
+    cdsCaixaPCCC2->adicionaLookup(QStringLiteral("PLANOCONTA"), TipoCampo::Texto, cdsPlanos, QStringLiteral("CODPLANOCONTA"),
+                                  QStringLiteral("NOME"), QStringLiteral("CODPLANOCONTA"))
+        .setDisplayLabel(QStringLiteral("Plano de Contas"));
+    cdsCaixaPCCC2->BeforePost = [](DataSet& ds) {
+        if (ds.FieldByName(QStringLiteral("ID_CAIXAMOVIMENTO")).IsNull() && ds.Tag > 0)
+            ds.FieldByName(QStringLiteral("ID_CAIXAMOVIMENTO")).SetAsInteger(ds.Tag);
+    };
     cdsCaixaChequeTroco = editavel(this, QStringLiteral("cdsCaixaChequeTroco"), QStringLiteral("SELECT * FROM CXA_CAIXACHEQUETROCO"),
                                    QStringLiteral("CXA_CAIXACHEQUETROCO"),
                                    {QStringLiteral("ID_BAIXA"), QStringLiteral("ID_CAIXAMOVIMENTO")});

@@ -24,7 +24,9 @@ public:
     DataSet* cdsCaixaMovimento;             // CXA_CAIXAMOVIMENTO, opened through AbreMovimento
     DataSet* cdsBuscaCaixaMov;              // VW_CAIXAMOVIMENTOCOMPLETO3 (read only)
     DataSet* cdsCaixaPCCC;                  // CXA_CAIXAPCCC
-    DataSet* cdsCaixaPCCC2;                 // the split of one movement (:ID)
+    DataSet* cdsCaixaPCCC2;                 // the split of one movement (:ID; new rows take the Tag's movement)
+    DataSet* cdsCentros;                    // analytic cost centres by name (CENTROCUSTO of the split)
+    DataSet* cdsPlanos;                     // analytic plans of accounts by name (PLANOCONTA of the split)
     DataSet* cdsCaixaChequeTroco;           // CXA_CAIXACHEQUETROCO
     DataSet* cdsCaixaSaldoFormaPagamento;   // CXA_CAIXASALDOFORMAPAGAMENTO
     DataSet* cdsJuros;                      // CXA_JUROSDESCONTO by DIASINICIAL

@@ -1,5 +1,7 @@
 #include "finance/formCaixaMovimento.h"
 
+#include "finance/dmCXA.h"
+#include "finance/formCaixaCheque.h"
 #include "finance/formCaixaDescontoDup.h"
 #include "finance/formCaixaLancamento.h"
 #include "finance/formCaixaSaldo.h"
@@ -10,6 +12,7 @@
 #include "framework/Parametros.h"
 #include "framework/Sessao.h"
 #include "framework/dmSYS.h"
+#include "framework/formCadGrid.h"
 #include "framework/formPrincipal.h"
 #include "platform/ui/Botoes.h"
 #include "platform/ui/Componentes.h"
@@ -96,6 +99,9 @@ TformCaixaMovimento::TformCaixaMovimento(QWidget* owner) : QDialog(owner)
     btnDescontar = CriaBotao(this, "btnDescontar", QStringLiteral("Desc&ontar"), [this] { descontaCheques(); });
     btnPagar = CriaBotao(this, "btnPagar", QStringLiteral("&Pagar"), [this] { paga(); });
     btnSaldo = CriaBotao(this, "btnSaldo", QStringLiteral("&Saldo"), [this] { saldo(); });
+    btnCheque = CriaBotao(this, "btnCheque", QStringLiteral("C&heque"), [this] { cheque(); });
+    btnCCusto = CriaBotao(this, "btnCCusto", QStringLiteral("C. C&usto"), [this] { rateio(); });
+    btnAgrupar = CriaBotao(this, "btnAgrupar", QStringLiteral("A&grupar"), [this] { agrupa(); });
     btnAtualizar = CriaBotao(this, "btnAtualizar", QStringLiteral("Atuali&zar"), [this] {
         if (direito(btnAtualizar)) filtra(linhaAtual().id);
     });
@@ -105,7 +111,8 @@ TformCaixaMovimento::TformCaixaMovimento(QWidget* owner) : QDialog(owner)
         {btnStatus, "Mudar Status do Lançamento"}, {btnHistorico, "Visualizar vínculos do lançamento"},
         {btnDepositar, "Efetuar depósitos de Cheques"}, {btnDescontar, "Descontar Cheques"},
         {btnPagar, "Efetuar Pagamentos com Cheques de Terceiros"}, {btnSaldo, "Visualizar Saldos da Conta\\Caixa"},
-        {btnAtualizar, "Atualizar Dados do Filtro"},
+        {btnAtualizar, "Atualizar Dados do Filtro"}, {btnCheque, "Visualizar Dados do Cheque"},
+        {btnCCusto, "Vincular um lançamento ao Plano de Contas"}, {btnAgrupar, "Agrupar Crédito de Cobrança Bancária"},
     };
     for (const auto& [b, dica] : dicas) {
         b->setToolTip(QString::fromUtf8(dica));
@@ -261,6 +268,7 @@ TformCaixaMovimento::TformCaixaMovimento(QWidget* owner) : QDialog(owner)
     dbgMovimento->setStyleSheet(QStringLiteral("QTableWidget::item:selected { background: teal; color: white; }"));
     raiz->addWidget(dbgMovimento, 1);
     connect(dbgMovimento, &QTableWidget::itemSelectionChanged, this, [this] { atualizaSelecao(); });
+    dbgMovimento->installEventFilter(this);
 
     // Footer.
     auto* pe = new QGridLayout;
@@ -300,6 +308,16 @@ TformCaixaMovimento::TformCaixaMovimento(QWidget* owner) : QDialog(owner)
 }
 
 TformCaixaMovimento::~TformCaixaMovimento() = default;
+
+bool TformCaixaMovimento::eventFilter(QObject* alvo, QEvent* e)
+{
+    // "*" on the grid marks the movement as checked.
+    if (alvo == dbgMovimento && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->text() == QLatin1String("*")) {
+        ExecutaAcao([this] { confere(); });
+        return true;
+    }
+    return QDialog::eventFilter(alvo, e);
+}
 
 void TformCaixaMovimento::showEvent(QShowEvent* e)
 {
@@ -838,7 +856,12 @@ void TformCaixaMovimento::historico()
     const bool grupo = l.operacao == 7 || l.operacao == 8
                        || ((l.operacao == 4 || l.operacao == 5 || l.operacao == 6) && l.especie == QLatin1String("CHEQUE"));
     if (!grupo) {
-        Dialogos::Mensagem(QStringLiteral("Este lançamento não agrupa outros lançamentos."));
+        // The instalments the movement settled.
+        if (ContaVinculos(l) > 0) {
+            TformCaixaHistorico janela(this);
+            janela.Linha = l;
+            Dialogos::Modal(janela);
+        }
         return;
     }
     TformChequeVinculado janela(this);
@@ -853,6 +876,89 @@ void TformCaixaMovimento::saldo()
     TformCaixaSaldo janela(this);
     janela.CodCaixa = contaAtual().codigo;
     Dialogos::Modal(janela);
+}
+
+void TformCaixaMovimento::confere()
+{
+    // The mark is kept by those who may edit the profiles.
+    if (StatusAcesso(sessao().CodPerfil, QStringLiteral("formPrincipal"), QStringLiteral("Usuários"), QStringLiteral("Cadastro do Perfil")) == 1) return;
+    const LinhaLivro l = linhaAtual();
+    if (!l.id) return;
+    MarcaConferido(l.id);
+    filtra(l.id);
+}
+
+void TformCaixaMovimento::cheque()
+{
+    if (!direito(btnCheque) || !valida(QStringLiteral("CHEQUE"))) return;
+    const LinhaLivro l = linhaAtual();
+    if (l.idCheque <= 0) return;
+    if (l.tipoCheque == QLatin1String("T")) {
+        Dialogos::Mensagem(QStringLiteral("Pagamento efetuado com \"Cheque de Terceiros\"!\n\nConsulte pelo botão \"Histórico\"!"));
+        return;
+    }
+    TformCaixaCheque janela(this);
+    janela.OrigemCheque = QStringLiteral("CAIXA");
+    janela.IdCheque = l.idCheque;
+    janela.SomenteLeitura = ContaVinculos(l) > 0 || l.operacao == OperacaoCaixa::Entrada;
+    Dialogos::Modal(janela);
+    filtra(l.id);
+}
+
+void TformCaixaMovimento::rateio()
+{
+    if (!direito(btnCCusto) || !valida(QStringLiteral("CCUSTO"))) return;
+    const LinhaLivro l = linhaAtual();
+    const bool proprio = l.operacao == OperacaoCaixa::Entrada || l.operacao == OperacaoCaixa::Saida || l.operacao == OperacaoCaixa::Agrupamento8
+                         || (l.operacao == OperacaoCaixa::PagamentoTerceiros && l.idOrigemDestino > 0);
+    if (!proprio) return;
+    DataSet* ds = dmCXA->cdsCaixaPCCC2;
+    ds->Close();
+    ds->setParametro(QStringLiteral("ID"), l.id);
+    ds->Tag = l.id;
+    dmCXA->cdsCentros->Open();
+    dmCXA->cdsPlanos->Open();
+    ds->Open();
+    ds->FieldByName(QStringLiteral("PERCENTUAL")).setDisplayLabel(QStringLiteral("Percentual"));
+    ds->FieldByName(QStringLiteral("VALOR")).setDisplayLabel(QStringLiteral("Valor"));
+    AbreCadGrid(QStringLiteral("Centro de Custo por Conta"), ds);
+    ds->Close();
+    ds->Tag = 0;
+    dmCXA->cdsCentros->Close();
+    dmCXA->cdsPlanos->Close();
+}
+
+void TformCaixaMovimento::agrupa()
+{
+    const Conta c = contaAtual();
+    if (caixaAcessorio(c.codigo) || !direito(btnAgrupar)) return;
+    const int b = Dialogos::Pergunta(QStringLiteral("Confirmação!"), QStringLiteral("Agrupar lançamentos:"), QStringLiteral("Cob.Bancária"),
+                                     QStringLiteral("Cartão Crédito"), QStringLiteral("Cartão Débito"));
+    if (b == 0) return;
+    const QString regra = b == 1 ? QStringLiteral("AGRUPAR") : b == 2 ? QStringLiteral("AGRUPAR_CARTAO_CRD") : QStringLiteral("AGRUPAR_CARTAO_DEB");
+    const QList<LinhaLivro> sel = linhasSelecionadas();
+    const LinhaLivro l = linhaAtual();
+    QString recusa;
+    if (sel.isEmpty()) recusa = QStringLiteral("Não há lançamento selecionado!");
+    else if (c.tipo != 2) recusa = QStringLiteral("Esta funçao agrupa crédito de cobrança!\n\nÉ preciso que a Conta/Caixa seja um Banco!");
+    else if (sel.size() == 1) recusa = QStringLiteral("Para agrupar é necessário selecionar mais de um lançamento!");
+    else if (l.operacao == 7 || l.operacao == 8) recusa = QStringLiteral("Este lançamento já é um Agrupamento!");
+    else recusa = ValidaAgrupamento(regra, sel);
+    if (!recusa.isEmpty()) {
+        Dialogos::MostraAviso(recusa);
+        return;
+    }
+    Agrupamento a;
+    a.regra = regra;
+    a.codCaixa = c.codigo;
+    a.data = l.dtMovimento;
+    a.idFuncionario = IdFuncionario;
+    try {
+        GeraAgrupamento(a, Selecionados());
+    } catch (const RecusaCaixa& r) {
+        mostra(r);
+    }
+    filtra();
 }
 
 // --- from the main menu ------------------------------------------------------------------------

@@ -41,7 +41,7 @@ public:
     QDateEdit *eDtIni, *eDtFim;
     QCheckBox *chkEntrada, *chkSaida, *chkCompensado, *chkNaoCompensado, *chkEstorno, *chkTransferido, *chkPendente, *chkRejeitado;
     QPushButton *btnFiltrar, *btnNovo, *btnExcluir, *btnStatus, *btnDepositar, *btnDescontar, *btnPagar, *btnHistorico, *btnSaldo,
-        *btnAtualizar, *btnFechar;
+        *btnAtualizar, *btnFechar, *btnCheque, *btnCCusto, *btnAgrupar;
     QTableWidget* dbgMovimento;
     QLabel *lCliFor, *lCaixaOrigemDestino, *lRotuloOrigemDestino, *lSaldoAnterior, *lSaldoAtual;
     QLineEdit *eTotalSelecionado, *eQtdeSelecionado;
@@ -56,6 +56,7 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* alvo, QEvent* e) override;
 
 private:
     struct Conta {
@@ -92,6 +93,10 @@ private:
     void confirmaPagamento();
     void historico();
     void saldo();
+    void confere();
+    void cheque();
+    void rateio();
+    void agrupa();
 
     bool m_preparada = false;
     bool m_modoGrupo = false;

@@ -195,3 +195,56 @@ void TformChequeVinculado::confirma()
     Alterou = true;
     accept();
 }
+
+TformCaixaHistorico::TformCaixaHistorico(QWidget* owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("formCaixaHistorico"));
+    setWindowTitle(QStringLiteral("Histórico do Lançamento"));
+    resize(760, 360);
+    auto* raiz = new QVBoxLayout(this);
+    lCabecalho = Nomeado(new QLabel(this), "lCabecalho");
+    raiz->addWidget(lCabecalho);
+    dbgHistorico = Nomeado(new QTableWidget(0, 7, this), "dbgHistorico");
+    dbgHistorico->setHorizontalHeaderLabels({QStringLiteral("Nº Conta"), QStringLiteral("Razão Social/Nome"), QStringLiteral("Dt.Emissão"),
+                                             QStringLiteral("Dt.Vencto"), QStringLiteral("Valor"), QStringLiteral("Dt.Pagto"), QStringLiteral("Valor Pago")});
+    dbgHistorico->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dbgHistorico->setSelectionBehavior(QAbstractItemView::SelectRows);
+    dbgHistorico->verticalHeader()->hide();
+    dbgHistorico->setColumnWidth(1, 220);
+    raiz->addWidget(dbgHistorico, 1);
+    auto* b = new QHBoxLayout;
+    b->addStretch();
+    b->addWidget(CriaBotao(this, "btnFechar", QStringLiteral("&Fechar"), [this] { reject(); }));
+    raiz->addLayout(b);
+}
+
+TformCaixaHistorico::~TformCaixaHistorico() = default;
+
+void TformCaixaHistorico::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (m_preparada) return;
+    m_preparada = true;
+    ExecutaAcao([this] {
+        QSqlQuery h = dmSYS->Executa(QStringLiteral("SELECT HISTORICO, NOMEFORMAPAGTO FROM VW_CAIXAMOVIMENTO WHERE ID_CAIXAMOVIMENTO = ?"), {Linha.id});
+        if (h.next())
+            lCabecalho->setText(QStringLiteral("%1   Forma Pagamento: %2   %3   %4")
+                                    .arg(h.value(0).toString().trimmed(), h.value(1).toString().trimmed(),
+                                         Linha.dtMovimento.toString(QStringLiteral("dd/MM/yyyy")), Linha.valor.formatado(2)));
+        const QString filtro = Linha.idConta > 0 ? QStringLiteral("CT.ID_CONTA = ?")
+                                                 : QStringLiteral("CT.ID_CONTA IN (SELECT L.ID_CONTA FROM CNT_CONTACHEQUE L WHERE L.ID_CHEQUE = ?)");
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CT.DUPLICATA, CLF.NOME, CT.DTEMISSAO, CT.DTVENCIMENTO, CT.VALOR, CT.DTPAGAMENTO, CT.VALORPAGO "
+                                                    "FROM CNT_CONTA CT LEFT JOIN CLF_CLIFOR CLF ON CLF.ID_CLIFOR = CT.ID_CLIFOR WHERE ")
+                                         + filtro + QStringLiteral(" ORDER BY CT.DTVENCIMENTO"),
+                                     {Linha.idConta > 0 ? Linha.idConta : Linha.idCheque});
+        auto data = [](const QVariant& v) { return v.isNull() ? QString() : v.toDate().toString(QStringLiteral("dd/MM/yyyy")); };
+        auto valor = [](const QVariant& v) { return v.isNull() ? QString() : Currency::deTextoOuZero(v.toString()).formatado(2); };
+        while (q.next()) {
+            const int r = dbgHistorico->rowCount();
+            dbgHistorico->insertRow(r);
+            const QStringList t{q.value(0).toString().trimmed(), q.value(1).toString().trimmed(), data(q.value(2)), data(q.value(3)),
+                                valor(q.value(4)), data(q.value(5)), valor(q.value(6))};
+            for (int c = 0; c < t.size(); ++c) dbgHistorico->setItem(r, c, new QTableWidgetItem(t[c]));
+        }
+    });
+}

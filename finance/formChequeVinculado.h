@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+#include "finance/LivroCaixa.h"
 #include "platform/core/Currency.h"
 
 class QDateEdit;
@@ -45,4 +46,23 @@ private:
     Currency m_valorGrupo;
     QList<int> m_ids;
     QList<Currency> m_valores;
+};
+
+// "Histórico do Lançamento": the instalments a movement settled (its own, or those its cheque paid).
+class TformCaixaHistorico : public QDialog {
+    Q_OBJECT
+public:
+    explicit TformCaixaHistorico(QWidget* owner = nullptr);
+    ~TformCaixaHistorico() override;
+
+    LinhaLivro Linha;   // the movement
+
+    QLabel* lCabecalho;
+    QTableWidget* dbgHistorico;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    bool m_preparada = false;
 };

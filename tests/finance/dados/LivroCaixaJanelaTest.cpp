@@ -173,3 +173,57 @@ TEST(JanelaLivroCaixa, TransferenciaDepositoCompensacaoParcialEExclusao)
     EXPECT_EQ(o.a.dialogos.janelas(),
               (QStringList{"formCaixaMovimento", "formCaixaLancamento", "formChequeVinculado", "formCaixaSaldo"}));
 }
+
+TEST(JanelaLivroCaixa, HistoricoRateioEConferencia)
+{
+    Operadora o;
+    const int conta = o.a.conta(o.cli, QStringLiteral("R"), QStringLiteral("80.10"), o.hoje, o.hoje);
+    o.a.executa(QStringLiteral("INSERT INTO GER_PLANOCONTA (CODPLANOCONTA, NOME, TIPO, NIVEL) VALUES (10, 'DESPESAS', 'D', 'A')"));
+    o.a.executa(QStringLiteral("INSERT INTO GER_CENTROCUSTO (CODCENTROCUSTO, NOME, NIVEL) VALUES (20, 'LOJA', 'A')"));
+    const int quitacao = o.a.sys.NovoCodigo(QStringLiteral("ID_CAIXAMOVIMENTO"));
+    o.a.executa(QStringLiteral("INSERT INTO CXA_CAIXAMOVIMENTO (ID_CAIXAMOVIMENTO, CODCAIXA, ID_CONTA, CODFORMAPAGAMENTO, DTMOVIMENTO, TIPO, STATUS, "
+                               "VALOR, HISTORICO) VALUES (?, ?, ?, 1, ?, 'E', 'C', 80.10, 'RECEBIMENTO DE CONTA')"),
+                {quitacao, o.caixaA, conta, o.hoje});
+    const int saida = o.a.sys.NovoCodigo(QStringLiteral("ID_CAIXAMOVIMENTO"));
+    o.a.executa(QStringLiteral("INSERT INTO CXA_CAIXAMOVIMENTO (ID_CAIXAMOVIMENTO, CODCAIXA, CODFORMAPAGAMENTO, DTMOVIMENTO, TIPO, STATUS, VALOR, "
+                               "HISTORICO, TIPOOPERACAO, DOCUMENTO) VALUES (?, ?, 1, ?, 'S', 'C', 30, 'LIMPEZA', 1, 'Z1')"),
+                {saida, o.caixaA, o.hoje});
+    o.a.executa(QStringLiteral("INSERT INTO CXA_CAIXAPCCC (ID_CAIXAMOVIMENTO, CODCENTROCUSTO, CODPLANOCONTA, PERCENTUAL, VALOR) "
+                               "VALUES (?, 20, 10, 100, 30)"),
+                {saida});
+    o.livro([&](Tela& t) {
+        t.escolhe(QStringLiteral("dblkcbCaixa"), QStringLiteral("CAIXA A"));
+        // A settlement's movement: its instalment in the history; deletion refused.
+        t.clicaCelula(QStringLiteral("dbgMovimento"), 0, QStringLiteral("Descrição do Lançamento"));
+        o.a.dialogos.naJanela(Tela::roteiro([&](Tela& h) {
+            EXPECT_EQ(h.coluna(QStringLiteral("dbgHistorico"), QStringLiteral("Nº Conta")), QStringList{QString::number(conta) + QStringLiteral("-01")});
+            h.clica(QStringLiteral("btnFechar"));
+        }));
+        t.clica(QStringLiteral("btnHistorico"));
+        t.clica(QStringLiteral("btnExcluir"));
+        // Grouping needs a bank and more than one row.
+        o.a.dialogos.escolhe(1);
+        t.clica(QStringLiteral("btnAgrupar"));
+        t.clicaCelula(QStringLiteral("dbgMovimento"), 0, QStringLiteral("Descrição do Lançamento"));
+
+        // The exit's split, its centre and plan by name.
+        t.clicaCelula(QStringLiteral("dbgMovimento"), 1, QStringLiteral("Descrição do Lançamento"));
+        o.a.dialogos.naJanela(Tela::roteiro([](Tela& r) {
+            EXPECT_EQ(r.coluna(QStringLiteral("dbgCadastro"), QStringLiteral("Centro de Custo")), QStringList{QStringLiteral("LOJA")});
+            EXPECT_EQ(r.coluna(QStringLiteral("dbgCadastro"), QStringLiteral("Plano de Contas")), QStringList{QStringLiteral("DESPESAS")});
+            r.tecla(Qt::Key_Escape);
+        }));
+        t.clica(QStringLiteral("btnCCusto"));
+        // The conference mark with "*".
+        t.foca(QStringLiteral("dbgMovimento"));
+        t.tecla(Qt::Key_Asterisk);
+        EXPECT_EQ(t.celula(QStringLiteral("dbgMovimento"), 1, QStringLiteral("Conf.")), QStringLiteral("S"));
+        t.clica(QStringLiteral("btnFechar"));
+    });
+    const QStringList textos = o.a.dialogos.textos();
+    EXPECT_TRUE(textos.contains(QStringLiteral("Este lançamento está vinculado à uma conta!\n\nPara efetuar alterações ou exclusões é necessário\n"
+                                               "cancelar a baixa desta conta!")));
+    EXPECT_TRUE(textos.contains(QStringLiteral("Esta funçao agrupa crédito de cobrança!\n\nÉ preciso que a Conta/Caixa seja um Banco!")));
+    EXPECT_EQ(o.a.dialogos.janelas().count(QStringLiteral("formCadGrid")), 1);
+    EXPECT_EQ(o.a.texto(QStringLiteral("SELECT STATUS FROM CXA_CAIXAMOVIMENTO WHERE ID_CAIXAMOVIMENTO = ?"), {quitacao}), QStringLiteral("C"));
+}

@@ -88,6 +88,17 @@ int insereMovimento(const NovoMovimento& m)
     return id;
 }
 
+// Rewrites a movement with the values of `m` (its key, user and partner link stay).
+void atualizaMovimento(int id, const NovoMovimento& m)
+{
+    executa(QStringLiteral("UPDATE CXA_CAIXAMOVIMENTO SET CODCAIXA = ?, ID_CHEQUE = ?, CODFORMAPAGAMENTO = ?, DTMOVIMENTO = ?, TIPO = ?, STATUS = ?, "
+                           "VALOR = ?, HISTORICO = ?, DOCUMENTO = ?, CODFLUXOCAIXA = ?, TIPOOPERACAO = ?, ORIGEM = ?, CAIXARESPONSAVEL = ? "
+                           "WHERE ID_CAIXAMOVIMENTO = ?"),
+            {m.codCaixa, inteiroOuNulo(m.idCheque), inteiroOuNulo(m.codForma), dataOuNulo(m.data), m.tipo, m.status,
+             m.valor.arredondado(2).paraTextoSql(2), m.historico.left(60), m.documento.left(15), inteiroOuNulo(m.codFluxo),
+             m.operacao >= 0 ? QVariant(m.operacao) : nuloInt(), m.origem, m.responsavel, id});
+}
+
 struct Caixa {
     int codigo = 0, tipo = 0, codBanco = 0, idCliFor = 0;
     QString nome, agencia;
@@ -386,7 +397,7 @@ void ValidaLancamento(const LancamentoManual& l)
     if (!l.data.isValid() || l.data < hoje.addDays(-l.diasAnterior) || l.data > hoje.addDays(l.diasPosterior))
         throw RecusaCaixa(QStringLiteral("Impossível lançamento nesta Data para esta Conta/Caixa!\n\nConfira os dados no cadastro da Conta/Caixa!"));
     if (l.tipoCaixaLivro != 6) {
-        if (!l.semPlano && !comDestino) {
+        if (!l.semPlano && !comDestino && l.idMovimento <= 0) {
             if (l.codPlanoConta <= 0) throw RecusaCaixa(QStringLiteral("Informe a Conta do Plano de Contas!"));
             QSqlQuery q = executa(QStringLiteral("SELECT NIVEL FROM GER_PLANOCONTA WHERE CODPLANOCONTA = ?"), {l.codPlanoConta});
             if (!q.next() || q.value(0).toString().trimmed() != QLatin1String("A"))
@@ -417,7 +428,11 @@ LancamentoGravado GravaLancamento(const LancamentoManual& l)
     const Caixa destino = leCaixa(l.codCaixaDestino);
     return emTransacao([&] {
         LancamentoGravado g;
-        if (cheque) {
+        if (cheque && l.idChequeAnterior > 0) {
+            g.idCheque = l.idChequeAnterior;
+            executa(QStringLiteral("UPDATE CNT_CHEQUE SET NUMERO = ?, VALOR = ?, DTEMISSAO = ?, DTVENCIMENTO = ? WHERE ID_CHEQUE = ?"),
+                    {l.numeroCheque.trimmed().left(6), l.valor.arredondado(2).paraTextoSql(2), l.data, l.data, g.idCheque});
+        } else if (cheque) {
             // Our own cheque for an exit or a withdrawal; the customer's cheque for an entry.
             g.idCheque = dmSYS->NovoCodigo(QStringLiteral("ID_CHEQUE"));
             const bool proprio = l.tipo != TipoLancamento::Entrada;
@@ -449,7 +464,15 @@ LancamentoGravado GravaLancamento(const LancamentoManual& l)
         o.idCheque = g.idCheque;
         o.codFluxo = l.codFluxoCaixa;
         o.idFuncionario = l.idFuncionario;
-        g.id = insereMovimento(o);
+        Currency valorAnterior;
+        if (l.idMovimento > 0) {
+            QSqlQuery v = executa(QStringLiteral("SELECT VALOR FROM CXA_CAIXAMOVIMENTO WHERE ID_CAIXAMOVIMENTO = ?"), {l.idMovimento});
+            valorAnterior = v.next() ? moeda(v.value(0)) : Currency();
+            atualizaMovimento(l.idMovimento, o);
+            g.id = l.idMovimento;
+        } else {
+            g.id = insereMovimento(o);
+        }
 
         if (l.codCaixaDestino > 0) {
             NovoMovimento c = o;
@@ -466,14 +489,28 @@ LancamentoGravado GravaLancamento(const LancamentoManual& l)
             if (l.tipo <= TipoLancamento::Saida) c.status = QStringLiteral("C");
             c.idCheque = l.tipo >= TipoLancamento::Transferencia ? g.idCheque : 0;
             c.idOrigemDestino = g.id;
-            g.parceiro = insereMovimento(c);
+            if (l.idMovimento > 0 && l.idParceiro > 0 && letraAtual(l.idParceiro) != QLatin1String("R")) {
+                atualizaMovimento(l.idParceiro, c);
+                g.parceiro = l.idParceiro;
+            } else {
+                g.parceiro = insereMovimento(c);
+            }
             executa(QStringLiteral("UPDATE CXA_CAIXAMOVIMENTO SET ID_MOVIMENTOORIGEMDESTINO = ? WHERE ID_CAIXAMOVIMENTO = ?"), {g.parceiro, g.id});
         }
-        if (l.codPlanoConta > 0 && l.codCentroCusto > 0 && !l.semPlano && l.tipo <= TipoLancamento::Saida) {
+        // A changed movement no longer paid by cheque loses its cheque (kept with its deletion audit).
+        if (l.idChequeAnterior > 0 && !cheque) dmSYS->ExcluirTupla(l.idChequeAnterior, l.idFuncionario, QStringLiteral("CHE"));
+        QSqlQuery n = executa(QStringLiteral("SELECT COUNT(*) FROM CXA_CAIXAPCCC WHERE ID_CAIXAMOVIMENTO = ?"), {g.id});
+        const int linhasRateio = n.next() ? n.value(0).toInt() : 0;
+        if (l.codPlanoConta > 0 && l.codCentroCusto > 0 && !l.semPlano && l.tipo <= TipoLancamento::Saida && linhasRateio <= 1) {
+            executa(QStringLiteral("DELETE FROM CXA_CAIXAPCCC WHERE ID_CAIXAMOVIMENTO = ?"), {g.id});
             executa(QStringLiteral("INSERT INTO CXA_CAIXAPCCC (ID_CAIXAMOVIMENTO, CODCENTROCUSTO, CODPLANOCONTA, PERCENTUAL, VALOR) "
                                    "VALUES (?, ?, ?, 100, ?)"),
                     {g.id, l.codCentroCusto, l.codPlanoConta, l.valor.arredondado(2).paraTextoSql(2)});
             g.rateio = true;
+        } else if (linhasRateio > 1 && l.idMovimento > 0 && valorAnterior != l.valor) {
+            // Each share keeps its percentage of the new value.
+            executa(QStringLiteral("UPDATE CXA_CAIXAPCCC SET VALOR = CAST(PERCENTUAL * CAST(? AS NUMERIC(15,2)) / 100 AS NUMERIC(15,2)) WHERE ID_CAIXAMOVIMENTO = ?"),
+                    {l.valor.arredondado(2).paraTextoSql(2), g.id});
         }
         return g;
     });

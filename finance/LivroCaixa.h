@@ -92,6 +92,9 @@ constexpr int Entrada = 0, Saida = 1, Transferencia = 2, Saque = 3, Deposito = 4
 }
 
 struct LancamentoManual {
+    int idMovimento = 0;          // the origin row being changed; 0 for a new movement
+    int idParceiro = 0;           // its counterpart when changed (0: none, or a rejected one: a new one is written)
+    int idChequeAnterior = 0;     // the cheque the changed movement had
     int tipo = -1;                // TipoLancamento
     QString historico, documento;
     QDate data;
@@ -118,8 +121,9 @@ struct LancamentoGravado {
 };
 // The checks of the entry window, in order; throws RecusaCaixa with the first that fails.
 void ValidaLancamento(const LancamentoManual& l);
-// Writes the origin row, the counterpart (each naming the other), the cheque and the one-row
-// split in one transaction.
+// Writes (or, for a change, rewrites) the origin row, the counterpart (each naming the other), the
+// cheque and the one-row split in one transaction. A changed movement no longer paid by cheque
+// loses its cheque; a changed value rescales a split of several rows.
 LancamentoGravado GravaLancamento(const LancamentoManual& l);
 
 // --- operations on movements -------------------------------------------------------------------

@@ -146,6 +146,10 @@ void TformCaixaLancamento::prepara()
     cbOrigem->setCurrentIndex(std::max(0, cbOrigem->findData(CodCaixa)));
     cbTipo->setCurrentIndex(0);
     tipoMudou();
+    if (IdMovimento > 0) {
+        carregaMovimento();
+        return;
+    }
     const int dinheiro = p.Inteiro(QStringLiteral("VE_FORMA_DINHEIRO"));
     if (dinheiro > 0) cbForma->setCurrentIndex(std::max(0, cbForma->findData(dinheiro)));
     formaMudou();
@@ -153,6 +157,57 @@ void TformCaixaLancamento::prepara()
         eDocumento->setText(NovoDocumentoCaixa());
         m_codigoSequencial = true;
     }
+    eHistorico->setFocus();
+}
+
+void TformCaixaLancamento::carregaMovimento()
+{
+    // A counterpart is shown from its origin: the pair is changed as its origin typed it.
+    auto le = [](int id) {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT TIPOOPERACAO, HISCAIXA, DTMOVIMENTO, DOCUMENTO, VALORREAL, CODFORMAPAGAMENTO, CODCAIXA, "
+                                                    "ORIGEM, ID_MOVIMENTOORIGEMDESTINO, NUMEROCHEQUE, ID_CHEQUE, CODFLUXOCAIXA "
+                                                    "FROM VW_CAIXAMOVIMENTOCOMPLETO WHERE ID_CAIXAMOVIMENTO = ?"),
+                                     {id});
+        q.next();
+        return q;
+    };
+    QSqlQuery q = le(IdMovimento);
+    if (q.value(7).toString().trimmed() == QLatin1String("N") && q.value(8).toInt() > 0) {
+        m_idParceiro = IdMovimento;
+        IdMovimento = q.value(8).toInt();
+        q = le(IdMovimento);
+    } else {
+        m_idParceiro = q.value(8).toInt();
+    }
+    const int tipo = q.value(0).isNull() ? 0 : q.value(0).toInt();
+    cbTipo->setCurrentIndex(std::clamp(tipo, 0, 4));
+    tipoMudou();
+    eHistorico->setText(q.value(1).toString().trimmed());
+    eData->setDate(q.value(2).toDate());
+    eDocumento->setText(q.value(3).toString().trimmed());
+    eValor->setText(Currency::deTextoOuZero(q.value(4).toString()).formatado(2, false));
+    cbForma->setCurrentIndex(std::max(0, cbForma->findData(q.value(5).toInt())));
+    cbOrigem->setCurrentIndex(std::max(0, cbOrigem->findData(q.value(6).toInt())));
+    formaMudou();
+    eNumeroCheque->setText(q.value(9).toString().trimmed());
+    m_idCheque = q.value(10).toInt();
+    cbFluxoCaixa->setCurrentIndex(std::max(0, cbFluxoCaixa->findData(q.value(11).toInt())));
+    if (m_idParceiro > 0) {
+        QSqlQuery d = dmSYS->Executa(QStringLiteral("SELECT CODCAIXA FROM CXA_CAIXAMOVIMENTO WHERE ID_CAIXAMOVIMENTO = ?"), {m_idParceiro});
+        if (d.next()) cbDestino->setCurrentIndex(std::max(0, cbDestino->findData(d.value(0).toInt())));
+    }
+    QSqlQuery r = dmSYS->Executa(QStringLiteral("SELECT CODPLANOCONTA, CODCENTROCUSTO FROM CXA_CAIXAPCCC WHERE ID_CAIXAMOVIMENTO = ?"), {IdMovimento});
+    int linhas = 0;
+    while (r.next()) {
+        if (++linhas > 1) continue;
+        cbPlanoConta->setCurrentIndex(std::max(0, cbPlanoConta->findData(r.value(0).toInt())));
+        cbCentroCusto->setCurrentIndex(std::max(0, cbCentroCusto->findData(r.value(1).toInt())));
+    }
+    // A transfer, withdrawal or deposit, or a split of several rows, keeps its kind and accounts.
+    if (tipo >= TipoLancamento::Transferencia || linhas > 1)
+        for (QWidget* w : {static_cast<QWidget*>(cbTipo), static_cast<QWidget*>(cbDestino), static_cast<QWidget*>(cbPlanoConta),
+                           static_cast<QWidget*>(cbCentroCusto)})
+            w->setEnabled(false);
     eHistorico->setFocus();
 }
 
@@ -213,6 +268,9 @@ void TformCaixaLancamento::confereHistorico()
 void TformCaixaLancamento::salva()
 {
     LancamentoManual l;
+    l.idMovimento = IdMovimento;
+    l.idParceiro = m_idParceiro;
+    l.idChequeAnterior = m_idCheque;
     l.tipo = cbTipo->currentIndex();
     l.historico = eHistorico->text().trimmed();
     l.documento = eDocumento->text().trimmed();
@@ -220,10 +278,11 @@ void TformCaixaLancamento::salva()
     l.valor = Currency::deTextoOuZero(eValor->text().trimmed().remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.')));
     l.codFormaPagamento = cbForma->currentData().toInt();
     l.codCaixa = cbOrigem->currentData().toInt();
-    l.codCaixaDestino = cbDestino->isEnabled() ? cbDestino->currentData().toInt() : 0;
+    l.codCaixaDestino = cbDestino->isEnabled() || IdMovimento > 0 ? cbDestino->currentData().toInt() : 0;
     l.numeroCheque = eNumeroCheque->text().trimmed();
     l.codPlanoConta = cbPlanoConta->isEnabled() ? cbPlanoConta->currentData().toInt() : 0;
     l.codCentroCusto = cbCentroCusto->isEnabled() ? cbCentroCusto->currentData().toInt() : 0;
+    if (IdMovimento > 0 && !cbPlanoConta->isEnabled()) l.semPlano = true;
     l.semPlano = chkSemPlano->isVisible() && chkSemPlano->isChecked();
     l.codFluxoCaixa = cbFluxoCaixa->isVisible() ? cbFluxoCaixa->currentData().toInt() : 0;
     l.codCaixaLivro = CodCaixa;

@@ -21,6 +21,7 @@ public:
     ~TformCaixaLancamento() override;
 
     // Given by the cash book.
+    int IdMovimento = 0;   // the movement to change; 0 for a new one
     int CodCaixa = 0;
     QString NomeCaixa;
     int TipoCaixa = 0;
@@ -44,6 +45,7 @@ protected:
 
 private:
     void prepara();
+    void carregaMovimento();
     void tipoMudou();
     void formaMudou();
     void confereHistorico();
@@ -53,4 +55,6 @@ private:
     bool m_preparada = false;
     bool m_codigoSequencial = false;
     bool m_fechando = false;
+    int m_idParceiro = 0;
+    int m_idCheque = 0;
 };

@@ -92,6 +92,7 @@ TformCaixaMovimento::TformCaixaMovimento(QWidget* owner) : QDialog(owner)
     // Tool bar.
     auto* barra = new QHBoxLayout;
     btnNovo = CriaBotao(this, "btnNovo", QStringLiteral("&Novo"), [this] { novo(); });
+    btnAlterar = CriaBotao(this, "btnAlterar", QStringLiteral("&Alterar"), [this] { altera(); });
     btnExcluir = CriaBotao(this, "btnExcluir", QStringLiteral("&Excluir"), [this] { exclui(); });
     btnStatus = CriaBotao(this, "btnStatus", QStringLiteral("Stat&us"));
     btnHistorico = CriaBotao(this, "btnHistorico", QStringLiteral("Histórico"), [this] { historico(); });
@@ -107,7 +108,7 @@ TformCaixaMovimento::TformCaixaMovimento(QWidget* owner) : QDialog(owner)
     });
     btnFechar = CriaBotao(this, "btnFechar", QStringLiteral("&Fechar"), [this] { reject(); });
     const std::pair<QPushButton*, const char*> dicas[] = {
-        {btnNovo, "Incluir novo lançamento"},     {btnExcluir, "Apagar lançamento"},
+        {btnNovo, "Incluir novo lançamento"},     {btnAlterar, "Modificar lançamento"}, {btnExcluir, "Apagar lançamento"},
         {btnStatus, "Mudar Status do Lançamento"}, {btnHistorico, "Visualizar vínculos do lançamento"},
         {btnDepositar, "Efetuar depósitos de Cheques"}, {btnDescontar, "Descontar Cheques"},
         {btnPagar, "Efetuar Pagamentos com Cheques de Terceiros"}, {btnSaldo, "Visualizar Saldos da Conta\\Caixa"},
@@ -269,6 +270,7 @@ TformCaixaMovimento::TformCaixaMovimento(QWidget* owner) : QDialog(owner)
     raiz->addWidget(dbgMovimento, 1);
     connect(dbgMovimento, &QTableWidget::itemSelectionChanged, this, [this] { atualizaSelecao(); });
     dbgMovimento->installEventFilter(this);
+    connect(dbgMovimento, &QTableWidget::cellDoubleClicked, this, [this] { ExecutaAcao([this] { altera(); }); });
 
     // Footer.
     auto* pe = new QGridLayout;
@@ -557,6 +559,51 @@ void TformCaixaMovimento::novo()
     filtra(janela.Gravado.id);
 }
 
+void TformCaixaMovimento::altera()
+{
+    if (!direito(btnAlterar)) return;
+    const LinhaLivro l = linhaAtual();
+    if (l.id && l.operacao == OperacaoCaixa::Agrupamento8 && !l.morto()) {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT COUNT(*) FROM CXA_CAIXADUPDESC WHERE ID_CAIXAMOVIMENTO = ?"), {l.id});
+        if (q.next() && q.value(0).toInt() > 0) {
+            TformCaixaDescontoDup janela(this);
+            janela.EdicaoLote = true;
+            janela.IdFuncionario = IdFuncionario;
+            janela.IdMovimento = l.id;
+            janela.CodCaixa = l.codCaixa;
+            janela.DataLote = l.dtMovimento;
+            Dialogos::Modal(janela);
+            filtra(l.id);
+            return;
+        }
+    }
+    const Conta c = contaAtual();
+    if (!c.codigo) {
+        Dialogos::MostraAviso(QStringLiteral("Para alterar lançamentos é necessário selecionar uma Conta/Caixa!"));
+        return;
+    }
+    if (!valida(QStringLiteral("ALTERAR"))) return;
+    const QString data = ValidaDataConta(l.dtMovimento, c.diasAnterior, c.diasPosterior);
+    if (!data.isEmpty()) {
+        Dialogos::MostraAviso(data);
+        return;
+    }
+    if (ContaVinculos(l) > 0) {
+        Dialogos::MostraAviso(QStringLiteral("Este Lançamento é proveniente de uma Quitação!\n\nPara mais detalhes use o botão \"Histórico\"."));
+        return;
+    }
+    TformCaixaLancamento janela(this);
+    janela.IdMovimento = l.id;
+    janela.CodCaixa = l.codCaixa;
+    janela.NomeCaixa = l.nomeCaixa;
+    janela.TipoCaixa = c.tipo;
+    janela.DiasAnterior = c.diasAnterior;
+    janela.DiasPosterior = c.diasPosterior;
+    janela.IdFuncionario = IdFuncionario;
+    Dialogos::Modal(janela);
+    filtra(l.id);
+}
+
 void TformCaixaMovimento::exclui()
 {
     if (!direito(btnExcluir)) return;
@@ -571,6 +618,10 @@ void TformCaixaMovimento::exclui()
         }
     }
     if (!valida(QStringLiteral("EXCLUIR"))) return;
+    if (ContaVinculos(l) > 0) {
+        Dialogos::MostraAviso(QStringLiteral("Este Lançamento é proveniente de uma Quitação!\n\nPara mais detalhes use o botão \"Histórico\"."));
+        return;
+    }
     const Conta c = contaAtual();
     const QString data = ValidaDataConta(l.dtMovimento, c.codigo ? c.diasAnterior : 999, c.codigo ? c.diasPosterior : 999);
     if (!data.isEmpty()) {

@@ -40,7 +40,7 @@ public:
     QLabel* lTipoData;
     QDateEdit *eDtIni, *eDtFim;
     QCheckBox *chkEntrada, *chkSaida, *chkCompensado, *chkNaoCompensado, *chkEstorno, *chkTransferido, *chkPendente, *chkRejeitado;
-    QPushButton *btnFiltrar, *btnNovo, *btnExcluir, *btnStatus, *btnDepositar, *btnDescontar, *btnPagar, *btnHistorico, *btnSaldo,
+    QPushButton *btnFiltrar, *btnNovo, *btnAlterar, *btnExcluir, *btnStatus, *btnDepositar, *btnDescontar, *btnPagar, *btnHistorico, *btnSaldo,
         *btnAtualizar, *btnFechar, *btnCheque, *btnCCusto, *btnAgrupar;
     QTableWidget* dbgMovimento;
     QLabel *lCliFor, *lCaixaOrigemDestino, *lRotuloOrigemDestino, *lSaldoAnterior, *lSaldoAtual;
@@ -80,6 +80,7 @@ private:
     void preencheContas(QComboBox* cb) const;
 
     void novo();
+    void altera();
     void exclui();
     void status(const QPoint& onde);
     void compensa();

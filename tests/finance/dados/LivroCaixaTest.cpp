@@ -376,3 +376,45 @@ TEST(LivroCaixa, FiltroDoLivro)
     f.compensado = f.naoCompensado = f.transferido = f.rejeitado = false;
     EXPECT_EQ(ids(f), QList<int>{});
 }
+
+TEST(LivroCaixa, AlteracaoDoParPelaOrigemEChequeQueSai)
+{
+    Livro l;
+    // A transfer A→B changed: value and history on both rows, still linked.
+    const LancamentoGravado g = GravaLancamento(l.transferencia(l.a, l.b, QStringLiteral("40.00")));
+    LancamentoManual m = l.transferencia(l.a, l.b, QStringLiteral("45.50"));
+    m.idMovimento = g.id;
+    m.idParceiro = g.parceiro;
+    m.historico = QStringLiteral("troco do dia");
+    const LancamentoGravado h = GravaLancamento(m);
+    EXPECT_EQ(h.id, g.id);
+    EXPECT_EQ(h.parceiro, g.parceiro);
+    EXPECT_EQ(l.coluna(g.parceiro, QStringLiteral("VALOR || HISTORICO || ID_MOVIMENTOORIGEMDESTINO")),
+              QStringLiteral("45.50TROCO DO DIA") + QString::number(g.id));
+    EXPECT_EQ(l.valor(QStringLiteral("SELECT COUNT(*) FROM CXA_CAIXAMOVIMENTO")).toInt(), 2);
+
+    // An exit paid by our cheque, changed to money: the cheque is deleted; a split of two rows
+    // follows the new value.
+    LancamentoManual s = l.transferencia(l.b, 0, QStringLiteral("100.00"));
+    s.tipo = TipoLancamento::Saida;
+    s.codFormaPagamento = 2;
+    s.numeroCheque = QStringLiteral("000777");
+    s.codCaixaLivro = l.b;
+    s.semPlano = true;
+    const LancamentoGravado c = GravaLancamento(s);
+    ASSERT_GT(c.idCheque, 0);
+    l.executa(QStringLiteral("INSERT INTO CXA_CAIXAPCCC (ID_CAIXAMOVIMENTO, CODCENTROCUSTO, CODPLANOCONTA, PERCENTUAL, VALOR) VALUES (?, 20, 10, 25, 25)"),
+              {c.id});
+    l.executa(QStringLiteral("INSERT INTO CXA_CAIXAPCCC (ID_CAIXAMOVIMENTO, CODCENTROCUSTO, CODPLANOCONTA, PERCENTUAL, VALOR) VALUES (?, 20, 11, 75, 75)"),
+              {c.id});
+    s.idMovimento = c.id;
+    s.idChequeAnterior = c.idCheque;
+    s.codFormaPagamento = 1;
+    s.valor = Currency(200);
+    GravaLancamento(s);
+    EXPECT_EQ(l.texto(QStringLiteral("SELECT STATUS FROM CNT_CHEQUE WHERE ID_CHEQUE = ?"), {c.idCheque}), QStringLiteral("E"));
+    EXPECT_EQ(l.texto(QStringLiteral("SELECT LIST(VALOR, '/') FROM (SELECT VALOR FROM CXA_CAIXAPCCC WHERE ID_CAIXAMOVIMENTO = ? ORDER BY VALOR)"),
+                      {c.id}),
+              QStringLiteral("50.00/150.00"));
+    EXPECT_EQ(l.coluna(c.id, QStringLiteral("STATUS || CODFORMAPAGAMENTO")), QStringLiteral("C1"));
+}

@@ -531,13 +531,14 @@ void excluiDescontoDuplicatas(int id, int idFuncionario)
     for (int c : linhas) RemoveDuplicataDesconto(c, idFuncionario);
 }
 
-bool temDuplicatas(int id)
+} // namespace
+
+bool EhDescontoDuplicatas(const LinhaLivro& l)
 {
-    QSqlQuery q = executa(QStringLiteral("SELECT COUNT(*) FROM CXA_CAIXADUPDESC WHERE ID_CAIXAMOVIMENTO = ?"), {id});
+    if (!l.id || l.operacao != OperacaoCaixa::Agrupamento8) return false;
+    QSqlQuery q = executa(QStringLiteral("SELECT COUNT(*) FROM CXA_CAIXADUPDESC WHERE ID_CAIXAMOVIMENTO = ?"), {l.id});
     return q.next() && q.value(0).toInt() > 0;
 }
-
-} // namespace
 
 void ExcluiLancamento(int id, int idFuncionario)
 {
@@ -546,7 +547,7 @@ void ExcluiLancamento(int id, int idFuncionario)
     emTransacao([&] {
         // A live row of kind 8 with batch rows is a discount of duplicates; a grouping of card
         // credits (no batch rows) releases its cards like any other group.
-        if (l.operacao == OperacaoCaixa::Agrupamento8 && !l.morto() && temDuplicatas(id)) {
+        if (!l.morto() && EhDescontoDuplicatas(l)) {
             excluiDescontoDuplicatas(id, idFuncionario);
             return;
         }

@@ -180,6 +180,9 @@ int ContaVinculos(const LinhaLivro& l);
 
 // --- discount of duplicates at a bank ----------------------------------------------------------
 
+// A movement of kind 8 with batch rows: a discount of duplicates (not a grouping of card credits).
+bool EhDescontoDuplicatas(const LinhaLivro& l);
+
 struct DuplicataDesconto {
     int idConta = 0;
     QString duplicata, cliente;

@@ -548,34 +548,52 @@ void TformCaixaMovimento::novo()
         Dialogos::MostraAviso(QStringLiteral("Para incluir lançamentos é necessário selecionar uma Conta/Caixa!"));
         return;
     }
+    filtra(abreLancamento(0, c.codigo, c.nome));
+}
+
+int TformCaixaMovimento::abreLancamento(int id, int codCaixa, const QString& nome)
+{
+    const Conta c = contaAtual();
     TformCaixaLancamento janela(this);
-    janela.CodCaixa = c.codigo;
-    janela.NomeCaixa = c.nome;
+    janela.IdMovimento = id;
+    janela.CodCaixa = codCaixa;
+    janela.NomeCaixa = nome;
     janela.TipoCaixa = c.tipo;
     janela.DiasAnterior = c.diasAnterior;
     janela.DiasPosterior = c.diasPosterior;
     janela.IdFuncionario = IdFuncionario;
     Dialogos::Modal(janela);
-    filtra(janela.Gravado.id);
+    return id ? id : janela.Gravado.id;
+}
+
+void TformCaixaMovimento::abreDescontoDup(const LinhaLivro& l, bool edicao)
+{
+    TformCaixaDescontoDup janela(this);
+    janela.EdicaoLote = edicao;
+    janela.IdFuncionario = IdFuncionario;
+    if (l.id && l.operacao == OperacaoCaixa::Agrupamento8 && (!edicao || !l.morto())) {
+        janela.IdMovimento = l.id;
+        janela.CodCaixa = l.codCaixa;
+        janela.DataLote = l.dtMovimento;
+    }
+    Dialogos::Modal(janela);
+    filtra(l.id);
+}
+
+bool TformCaixaMovimento::deQuitacao(const LinhaLivro& l)
+{
+    if (ContaVinculos(l) == 0) return false;
+    Dialogos::MostraAviso(QStringLiteral("Este Lançamento é proveniente de uma Quitação!\n\nPara mais detalhes use o botão \"Histórico\"."));
+    return true;
 }
 
 void TformCaixaMovimento::altera()
 {
     if (!direito(btnAlterar)) return;
     const LinhaLivro l = linhaAtual();
-    if (l.id && l.operacao == OperacaoCaixa::Agrupamento8 && !l.morto()) {
-        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT COUNT(*) FROM CXA_CAIXADUPDESC WHERE ID_CAIXAMOVIMENTO = ?"), {l.id});
-        if (q.next() && q.value(0).toInt() > 0) {
-            TformCaixaDescontoDup janela(this);
-            janela.EdicaoLote = true;
-            janela.IdFuncionario = IdFuncionario;
-            janela.IdMovimento = l.id;
-            janela.CodCaixa = l.codCaixa;
-            janela.DataLote = l.dtMovimento;
-            Dialogos::Modal(janela);
-            filtra(l.id);
-            return;
-        }
+    if (!l.morto() && EhDescontoDuplicatas(l)) {
+        abreDescontoDup(l, true);
+        return;
     }
     const Conta c = contaAtual();
     if (!c.codigo) {
@@ -588,40 +606,20 @@ void TformCaixaMovimento::altera()
         Dialogos::MostraAviso(data);
         return;
     }
-    if (ContaVinculos(l) > 0) {
-        Dialogos::MostraAviso(QStringLiteral("Este Lançamento é proveniente de uma Quitação!\n\nPara mais detalhes use o botão \"Histórico\"."));
-        return;
-    }
-    TformCaixaLancamento janela(this);
-    janela.IdMovimento = l.id;
-    janela.CodCaixa = l.codCaixa;
-    janela.NomeCaixa = l.nomeCaixa;
-    janela.TipoCaixa = c.tipo;
-    janela.DiasAnterior = c.diasAnterior;
-    janela.DiasPosterior = c.diasPosterior;
-    janela.IdFuncionario = IdFuncionario;
-    Dialogos::Modal(janela);
-    filtra(l.id);
+    if (deQuitacao(l)) return;
+    filtra(abreLancamento(l.id, l.codCaixa, l.nomeCaixa));
 }
 
 void TformCaixaMovimento::exclui()
 {
     if (!direito(btnExcluir)) return;
     const LinhaLivro l = linhaAtual();
-    const bool dupDesc = l.id && l.operacao == OperacaoCaixa::Agrupamento8 && !l.morto();
-    if (dupDesc) {
-        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT COUNT(*) FROM CXA_CAIXADUPDESC WHERE ID_CAIXAMOVIMENTO = ?"), {l.id});
-        if (q.next() && q.value(0).toInt() > 0) {
-            if (Dialogos::Confirma(QStringLiteral("Excluir Desconto de duplicatas?"))) ExcluiLancamento(l.id, IdFuncionario);
-            filtra(l.id);
-            return;
-        }
-    }
-    if (!valida(QStringLiteral("EXCLUIR"))) return;
-    if (ContaVinculos(l) > 0) {
-        Dialogos::MostraAviso(QStringLiteral("Este Lançamento é proveniente de uma Quitação!\n\nPara mais detalhes use o botão \"Histórico\"."));
+    if (!l.morto() && EhDescontoDuplicatas(l)) {
+        if (Dialogos::Confirma(QStringLiteral("Excluir Desconto de duplicatas?"))) ExcluiLancamento(l.id, IdFuncionario);
+        filtra(l.id);
         return;
     }
+    if (!valida(QStringLiteral("EXCLUIR")) || deQuitacao(l)) return;
     const Conta c = contaAtual();
     const QString data = ValidaDataConta(l.dtMovimento, c.codigo ? c.diasAnterior : 999, c.codigo ? c.diasPosterior : 999);
     if (!data.isEmpty()) {
@@ -798,16 +796,7 @@ void TformCaixaMovimento::descontaCheques()
             Dialogos::MostraErro(QStringLiteral("Configure o parâmetro 804 em Contas, Configurações:\n\"Tipo de Documento para Desconto de Duplicatas\""));
             return;
         }
-        TformCaixaDescontoDup janela(this);
-        janela.EdicaoLote = true;
-        janela.IdFuncionario = IdFuncionario;
-        if (l.id && l.operacao == OperacaoCaixa::Agrupamento8 && !l.morto()) {
-            janela.IdMovimento = l.id;
-            janela.CodCaixa = l.codCaixa;
-            janela.DataLote = l.dtMovimento;
-        }
-        Dialogos::Modal(janela);
-        filtra(l.id);
+        abreDescontoDup(l, true);
         return;
     }
     if (!valida(QStringLiteral("DESCONTO"))) return;
@@ -892,17 +881,9 @@ void TformCaixaMovimento::historico()
 {
     if (!direito(btnHistorico) || !valida(QStringLiteral("HISTORICO"))) return;
     const LinhaLivro l = linhaAtual();
-    if (l.operacao == OperacaoCaixa::Agrupamento8) {
-        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT COUNT(*) FROM CXA_CAIXADUPDESC WHERE ID_CAIXAMOVIMENTO = ?"), {l.id});
-        if (q.next() && q.value(0).toInt() > 0) {
-            TformCaixaDescontoDup janela(this);
-            janela.IdMovimento = l.id;
-            janela.CodCaixa = l.codCaixa;
-            janela.DataLote = l.dtMovimento;
-            janela.EdicaoLote = false;
-            Dialogos::Modal(janela);
-            return;
-        }
+    if (EhDescontoDuplicatas(l)) {
+        abreDescontoDup(l, false);
+        return;
     }
     const bool grupo = l.operacao == 7 || l.operacao == 8
                        || ((l.operacao == 4 || l.operacao == 5 || l.operacao == 6) && l.especie == QLatin1String("CHEQUE"));

@@ -80,6 +80,9 @@ private:
     void preencheContas(QComboBox* cb) const;
 
     void novo();
+    int abreLancamento(int id, int codCaixa, const QString& nome);   // the movement written or changed
+    void abreDescontoDup(const LinhaLivro& l, bool edicao);
+    bool deQuitacao(const LinhaLivro& l);   // refused: it came from a settlement
     void altera();
     void exclui();
     void status(const QPoint& onde);

@@ -108,6 +108,9 @@ struct Banda {
     std::function<bool(const Contexto&)> imprimeSe;   // empty = always
     bool novaPaginaAntes = false;   // start a new page before this band (not on an empty page)
     std::function<bool(const Contexto&)> novaPaginaSe;   // the same, decided per row
+    // A column header printed only on pages that still receive detail rows (not on a page that
+    // only continues the summary).
+    bool soComDetalhe = false;
 
     double alturaPara(const Contexto& c) const;
     // Appends the other band's elements under this band's own (shifted down by this band's

@@ -216,6 +216,7 @@ public:
             anterior = linha;
         }
         const Contexto ultimo = anterior >= 0 ? contexto(fonte, anterior) : contexto(nullptr, -1);
+        m_detalheTerminado = true;
         fechaDetalhe();
         if (anterior >= 0) fechaGrupos(0, ultimo);
         coloca(m_def.resumo, ultimo);
@@ -234,6 +235,7 @@ private:
     Pagina* m_pagina = nullptr;
     double m_y = 0;
     bool m_paginaVazia = true;
+    bool m_detalheTerminado = false;   // every detail row placed: later pages continue the summary
     std::vector<Totais> m_grupos;
     std::vector<QVariant> m_chaves;
     Totais m_totalPagina, m_totalRelatorio;
@@ -358,7 +360,7 @@ private:
         if (m_pagina->numero == 1) emite(m_def.cabecalhoPrimeiraPagina, semLinha);
         emite(m_def.cabecalhoPagina, semLinha);
         if (m_pagina->numero == 1) emite(m_def.bandaTitulo, semLinha);
-        emite(m_def.cabecalhoColunas, semLinha);
+        if (!(m_def.cabecalhoColunas.soComDetalhe && m_detalheTerminado)) emite(m_def.cabecalhoColunas, semLinha);
         m_paginaVazia = true;
     }
 

@@ -78,6 +78,8 @@ public:
         def.cabecalhoPagina = Cabecalho();
         def.bandaTitulo = Titulos();
         def.cabecalhoColunas = CabecalhoItens();
+        // a page that only continues the additional data has no items table
+        def.cabecalhoColunas.soComDetalhe = true;
         Itens(def);
         Rodape(def);
         MarcaDagua(def);

@@ -384,6 +384,9 @@ TEST_F(Layouts, RetratoContinuaDadosAdicionaisMarcaDaguaEFaixas)
     EXPECT_EQ(doc[0].contendo(QStringLiteral("OBSERVACAO NUMERO 1 DO")).size(), 1u);
     EXPECT_EQ(doc[1].acha(QStringLiteral("CONTINUAÇÃO DAS INFORMAÇÕES COMPLEMENTARES")).size(), 1u);
     EXPECT_EQ(doc[1].contendo(QStringLiteral("OBSERVACAO NUMERO 60 DO PEDIDO DO CLIENTE")).size(), 1u);
+    // every item fits page 1: page 2 carries only the text, without an empty items table
+    EXPECT_TRUE(doc[1].contendo(QStringLiteral("DADOS DO PRODUTO / SERVIÇOS")).empty());
+    EXPECT_TRUE(doc[1].contendo(QStringLiteral("PROD. / SERV")).empty());
     EXPECT_TRUE(doc[0].contendo(QStringLiteral("OBSERVACAO NUMERO 60")).empty());
     int imagens = 0, faixas = 0;
     for (const auto& i : doc[0].itens) {

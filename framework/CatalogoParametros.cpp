@@ -255,6 +255,51 @@ const std::vector<Parametro> Gerais = {
     {"UT_UDF_ACENTO", 0, "Buscar logradouros sem acento pela função do banco", Nao},
 };
 
+// Price and barcode labels of goods.
+const std::vector<Parametro> Etiquetas = {
+    {"EM_ALTURA_BIXOLON", 0, "Etiqueta Bixolon (leiaute 11): altura da etiqueta em mm", ""},
+    {"EM_BARRA_ETIQMERC", 0, "Etiquetas em folha: modelo do código de barras (1 a 8)", ""},
+    {"EM_BARRA_LETRA", 0, "Etiquetas: código de barras pode ter letras", Nao},
+    {"EM_CHAVECUSTO_ETIQ", 0, "Etiquetas: chave de 10 letras do código do custo", ""},
+    {"EM_CODBARRA_1", 0, "Etiqueta térmica 1: 1 imprime o número da mercadoria como código de barras", ""},
+    {"EM_CODCUSTO_ETIQMERC", 0, "Etiquetas: imprimir o custo codificado", Nao},
+    {"EM_CODFAB_ETIQMERC", 0, "Etiquetas em folha: mostrar o código padrão como \"Fab:\"", Nao},
+    {"EM_CODIGO_REF2", 0, "Etiquetas: tipo de código mostrado como referência (0 = a do lote)", ""},
+    {"EM_COLUNAS_ETIQMERC", 0, "Etiquetas em folha: etiquetas por linha", ""},
+    {"EM_COLUNA_ETIQMERC", 0, "Etiquetas na porta: etiquetas por linha", ""},
+    {"EM_DESCPRECO1_ETIQ", 0, "Etiquetas: texto antes do preço 1", ""},
+    {"EM_DESCPRECO2_ETIQ", 0, "Etiquetas: texto antes do preço 2", ""},
+    {"EM_DESCRICAO_TERM", 0, "Etiqueta térmica: legendas dos preços da tabela", ""},
+    {"EM_DIMENSAO_TERM", 0, "Etiqueta térmica EPL2: altura da etiqueta em pontos", ""},
+    {"EM_ESPACO_ETIQMERC", 0, "Etiquetas em folha: largura das barras", ""},
+    {"EM_ESPACO_TERM", 0, "Etiqueta térmica EPL2: espaço entre etiquetas em pontos", ""},
+    {"EM_ESPECIE_TERM", 0, "Etiqueta térmica: espécies de pagamento da tabela de preços", ""},
+    {"EM_ESQUERDA_TERM", 0, "Etiqueta térmica: margem esquerda em pontos", "0"},
+    {"EM_IMP_TERMICA", 0, "Etiquetas: leiaute da impressora de etiquetas (0 = folha ou matricial)", "0"},
+    {"EM_LINHA1", 0, "Etiqueta térmica 13: texto da primeira linha", ""},
+    {"EM_LINHAS_ETIQMERC", 0, "Etiquetas: linhas de etiquetas por coluna", ""},
+    {"EM_MARGEM_DIREITA", 0, "Etiquetas em folha 38x20 e 44x18: margem direita em mm", "0"},
+    {"EM_MARGEM_ESQUERDA", 0, "Etiquetas em folha 38x20 e 44x18: margem esquerda em mm", "0"},
+    {"EM_MARGEM_INFERIOR", 0, "Etiquetas em folha 38x20 e 44x18: margem inferior em mm", "0"},
+    {"EM_MARGEM_SUPERIOR", 0, "Etiquetas em folha 38x20 e 44x18: margem superior em mm", "0"},
+    {"EM_MINIMO_PRZ", 0, "Etiquetas: valor mínimo para mostrar o preço 2", "0"},
+    {"EM_MOD_MATRIC_ETIQ", 0, "Etiquetas matriciais: leiaute (1, 2, 4, 5 ou outro)", ""},
+    {"EM_PERGUNTAR", 0, "Etiquetas: perguntar o tipo de preço (3x/4x)", Nao},
+    {"EM_PORTA_ETIQMERC", 0, "Etiquetas: porta ou arquivo da impressora de etiquetas (vazio = folha)", ""},
+    {"EM_PRECO1_ETIQMERC", 0, "Etiquetas: condição de pagamento do preço 1 (0 = sem preço)", "0"},
+    {"EM_PRECO2_ETIQMERC", 0, "Etiquetas: condição de pagamento do preço 2 (0 = sem preço)", "0"},
+    {"EM_PRECO_DESC", 0, "Etiquetas matriciais: 2 mostra o preço 2 no lugar da descrição", ""},
+    {"EM_PROMOCIONAL", 0, "Etiquetas: preço 1 pelo tipo de preço promocional", Nao},
+    {"EM_REMOVER_BARRA", 0, "Etiquetas em folha: sem código de barras", Nao},
+    {"EM_TAMANHO_ETIQMERC", 0, "Etiquetas em folha: modelo (1 ou 2 formulário contínuo, 7 38x20, 8 44x18)", ""},
+    {"EM_TEMP_ARGOX", 0, "Etiqueta PPLA de acessório: temperatura de impressão", "0"},
+    {"EM_TIPOCOD_38X20", 0, "Etiquetas: 2 imprime o código padrão nas barras", ""},
+    {"EM_TIPO_COD_ORIGINAL", 0, "Etiquetas: tipo de código dos códigos originais (CO1, CO2)", ""},
+    {"EM_TIPO_PRECO_ETIQUE", 0, "Etiquetas: tipo de preço promocional", ""},
+    {"EM_TOPO_TERM", 0, "Etiqueta térmica: margem superior em pontos", "0"},
+    {"EM_VALOR_ETIQMERC", 0, "Etiquetas: 2 mostra o valor da parcela", ""},
+};
+
 const std::vector<Parametro> Contas = {
     {"CO_ACEITAR_BX_SPC", 0, "Recusar a baixa de cliente no SPC sem aviso", Nao},
     {"CO_ACEITA_BX_MENOR", 0, "Aceitar no retorno de cobrança valor pago menor que a parcela", Nao},
@@ -583,7 +628,8 @@ struct Indice {
     QHash<QString, int> porChave;
     Indice()
     {
-        for (const auto* parte : {&Gerais, &Vendas, &Fiscais, &Contas, &Cobranca, &Pessoal}) todos.insert(todos.end(), parte->begin(), parte->end());
+        for (const auto* parte : {&Gerais, &Vendas, &Fiscais, &Contas, &Cobranca, &Pessoal, &Etiquetas})
+            todos.insert(todos.end(), parte->begin(), parte->end());
         for (int i = 0; i < int(todos.size()); ++i) porChave.insert(QString::fromUtf8(todos[size_t(i)].chave), i);
     }
 };

@@ -26,6 +26,8 @@ QString nome(TipoBarras tipo)
     case TipoBarras::Ean13: return QStringLiteral("EAN-13");
     case TipoBarras::Ean8: return QStringLiteral("EAN-8");
     case TipoBarras::QrCode: return QStringLiteral("QR Code");
+    case TipoBarras::Code39: return QStringLiteral("Code 39");
+    case TipoBarras::UpcA: return QStringLiteral("UPC-A");
     }
     return {};
 }
@@ -78,6 +80,17 @@ std::shared_ptr<const Simbolo> gera(TipoBarras tipo, const QString& dados)
         z.s->input_mode = UNICODE_MODE;
         if (dados.isEmpty()) recusa(tipo, dados, QStringLiteral("sem dados"));
         bytes = dados.toUtf8();
+        break;
+    case TipoBarras::Code39:
+        z.s->symbology = BARCODE_CODE39;
+        if (dados.isEmpty()) recusa(tipo, dados, QStringLiteral("sem dados"));
+        bytes = dados.toLatin1();
+        break;
+    case TipoBarras::UpcA:
+        z.s->symbology = BARCODE_UPCA;
+        if (!soDigitos(dados) || (dados.size() != 11 && dados.size() != 12))
+            recusa(tipo, dados, QStringLiteral("são 11 ou 12 dígitos"));
+        bytes = dados.toLatin1();
         break;
     }
     if (tipo == TipoBarras::Ean8 && bytes.size() == 8) {

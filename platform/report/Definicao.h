@@ -40,7 +40,7 @@ struct Fonte {
 };
 
 enum class Alinhamento { Esquerda, Centro, Direita };
-enum class TipoBarras { Code128, Intercalado2de5, Ean13, Ean8, QrCode };
+enum class TipoBarras { Code128, Intercalado2de5, Ean13, Ean8, QrCode, Code39, UpcA };
 // Which rows a total covers: the current group (by level), the page, or the whole report.
 enum class Escopo { Grupo, Pagina, Relatorio };
 

@@ -1,0 +1,2 @@
+add_executable(bench_etiquetas ${CMAKE_CURRENT_LIST_DIR}/etiquetas.cpp)
+target_link_libraries(bench_etiquetas PRIVATE balcora_stock balcora_testframework)

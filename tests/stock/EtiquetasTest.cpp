@@ -246,6 +246,38 @@ TEST(LayoutsEtiqueta, CadaLeiauteBrutoPassaNoVerificadorDaLinguagem)
     EXPECT_TRUE(dois.contains("\"AV;  30,00   3X;  10,00   \"")) << dois.toStdString();
 }
 
+TEST(LayoutsEtiqueta, PplaTresPorLinhaEEzplUmaPorLinhaDoLote)
+{
+    AmbienteEtiquetas amb;
+    Adiciona(amb.parafuso, 1, 2);
+    Adiciona(amb.camisa, 1, 2);
+    Configuracao c;
+    c.porta = QStringLiteral("LPT2");
+    c.condicao1 = 1;
+    c.condicao2 = 2;
+    c.termica = 15;
+    const std::vector<Trabalho> ppla = LayoutTermicoBruto(c, amb.linhas(c), {});
+    ASSERT_EQ(ppla.size(), 2u);
+    EXPECT_EQ(ppla[0].destino, QStringLiteral("LPT2"));
+    EXPECT_EQ(ppla[0].bytes, QByteArray("\x02m\r\n\x02M0250\r\n\x02L\r\nH25\r\nD11\r\n"
+                                        "1A42050000500001\r\n191200001500000Codigo: 1\r\n111200001200000PARAFUSO SEXTAVADO 10MM\r\n"
+                                        "19120000075000030,00 31,50\r\n"
+                                        "1A42050000503601\r\n191200001500360Codigo: 1\r\n111200001200360PARAFUSO SEXTAVADO 10MM\r\n"
+                                        "19120000075036030,00 31,50\r\n"
+                                        "1A42050000507202\r\n191200001500720Codigo: 2\r\n111200001200720CAMISA POLO AZUL MARINHO\r\n"
+                                        "19120000075072059,90 62,90\r\nQ\r\nE\r\n"))
+        << ppla[0].bytes.toStdString();
+    EXPECT_TRUE(ppla[1].bytes.contains("1A42050000500002\r\n"));
+    // Layout 10 prints one label per batch row, whatever its quantity.
+    c.termica = 10;
+    const std::vector<Trabalho> ezpl = LayoutTermico(c, amb.linhas(c), {}, {});
+    ASSERT_EQ(ezpl.size(), 2u);
+    EXPECT_EQ(ezpl[1].bytes, QByteArray("^Q28,0,0\r\n^W104\r\n^H10\r\n^P1\r\n^S3\r\n^AD\r\n^C1\r\n^R0\r\n~Q+0\r\n^O0\r\n^D0\r\n"
+                                        "^E18\r\n~R255\r\n^L\r\nDy2-me-dd\r\nTh:m:s\r\nAE,15,6,1,1,0,0,CAMISA POLO AZUL MARINHO \r\n"
+                                        "AE,15,54,1,1,0,0,\r\nAG,8,116,1,1,0,0,R$59,90\r\nE\r\n"))
+        << ezpl[1].bytes.toStdString();
+}
+
 TEST(LayoutsEtiqueta, MatricialPorLinhasComFimDeCondensado)
 {
     AmbienteEtiquetas amb;

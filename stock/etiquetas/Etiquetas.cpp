@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QSqlQuery>
+#include <QThread>
 #include <QVariant>
 
 #include <map>
@@ -27,7 +28,8 @@ void ComRepeticao(F&& passo)
         } catch (const std::exception& e) {
             const QString m = QString::fromUtf8(e.what()).toLower();
             const bool duplicada = m.contains(QLatin1String("primary or unique key"));
-            if ((!ConflitoDeGravacao(e) && !duplicada) || tentativa >= 8) throw;
+            if ((!ConflitoDeGravacao(e) && !duplicada) || tentativa >= 50) throw;
+            QThread::msleep(unsigned(5 + 10 * std::min(tentativa, 10)));   // let the other commit
         }
     }
 }

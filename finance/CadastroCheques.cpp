@@ -1,5 +1,6 @@
 #include "finance/CadastroCheques.h"
 
+#include "finance/LivroCaixa.h"
 #include "framework/dmSYS.h"
 
 #include <QSqlQuery>
@@ -10,14 +11,6 @@ const QString Base = QStringLiteral("SELECT ID_CHEQUE, CODBANCO, BANCO, ID_CLIFO
                                     "DTVENCIMENTO, DTBAIXA, DTCOMPENSADO, DEVOLVIDO, HISTORICO, OBSERVACAO, SITUACAO FROM VW_CHEQUES "
                                     "WHERE TIPO = ?");
 const QString Ordem = QStringLiteral(" ORDER BY DTVENCIMENTO, NOME");
-
-// A LIKE pattern with the typed text taken literally.
-QString literal(const QString& t)
-{
-    QString r = t;
-    r.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('%'), QStringLiteral("\\%")).replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    return r;
-}
 
 QVariant nulo(const QDate& d) { return d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate)); }
 
@@ -78,10 +71,10 @@ ConsultaCheques FiltroTextoCheques(const QString& tipo, const QString& campo, co
     const QString semelhante = comoTexto + QStringLiteral(" LIKE ? ESCAPE '\\'");
     if (criterio == QLatin1String("COMECE")) {
         c.sql += semelhante;
-        c.valores << literal(t) + QLatin1Char('%');
+        c.valores << LiteralLike(t) + QLatin1Char('%');
     } else if (criterio == QLatin1String("CONTENHA")) {
         c.sql += semelhante;
-        c.valores << QLatin1Char('%') + literal(t) + QLatin1Char('%');
+        c.valores << QLatin1Char('%') + LiteralLike(t) + QLatin1Char('%');
     } else if (criterio == QLatin1String("IGUAL")) {
         if (coluna == QLatin1String("ID_CHEQUE")) {
             bool ok = false;
@@ -97,7 +90,7 @@ ConsultaCheques FiltroTextoCheques(const QString& tipo, const QString& campo, co
         QStringList termos;
         for (const QString& w : palavras) {
             termos << semelhante;
-            c.valores << QLatin1Char('%') + literal(w) + QLatin1Char('%');
+            c.valores << QLatin1Char('%') + LiteralLike(w) + QLatin1Char('%');
         }
         c.sql += QStringLiteral(" (") + termos.join(criterio == QLatin1String("TODOS OS TERMOS") ? QStringLiteral(" AND ") : QStringLiteral(" OR "))
                  + QStringLiteral(")");

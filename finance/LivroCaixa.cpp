@@ -170,12 +170,47 @@ QString letraAtual(int id)
 
 } // namespace
 
+QString LiteralLike(const QString& t)
+{
+    QString r = t;
+    r.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('%'), QStringLiteral("\\%")).replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    return r;
+}
+
 QString NovoDocumentoCaixa()
 {
     return QStringLiteral("%1-CX").arg(dmSYS->NovoCodigo(QStringLiteral("CODDOCUMENTOCAIXA")), 12, 10, QLatin1Char('0'));
 }
 
 // --- the book's list ---------------------------------------------------------------------------
+
+namespace {
+
+// The direction and state pieces the book and the search share (none ticked: no rows).
+QString direcaoEEstado(const FiltroLivro& f)
+{
+    QStringList tipos;
+    if (f.entrada) tipos << QStringLiteral("TIPO = 'ENTRADA'");
+    if (f.saida) tipos << QStringLiteral("TIPO = 'SAIDA'");
+    QString s = tipos.isEmpty() ? QStringLiteral(" AND (TIPO = 'NADA') ") : QStringLiteral(" AND (") + tipos.join(QStringLiteral(" OR ")) + QStringLiteral(") ");
+    QStringList estados;
+    if (f.compensado) estados << QStringLiteral("STATUS = 'COMPENSADO'");
+    if (f.naoCompensado) estados << QStringLiteral("STATUS = 'NAO COMPENSADO'");
+    if (f.estorno) estados << QStringLiteral("STATUS = 'ESTORNADO' OR STATUS = 'ESTORNO'") << QStringLiteral("STATUS = 'EXCLUIDO'");
+    if (f.transferido) estados << QStringLiteral("STATUS = 'TRANSFERIDO'");
+    if (f.pendente) estados << QStringLiteral("STATUS = 'PENDENTE'");
+    if (f.rejeitado) estados << QStringLiteral("STATUS = 'REJEITADO'");
+    s += estados.isEmpty() ? QStringLiteral(" AND (STATUS = 'NADA') ") : QStringLiteral(" AND (") + estados.join(QStringLiteral(" OR ")) + QStringLiteral(") ");
+    return s;
+}
+
+QString periodo(const FiltroLivro& f, QVariantList& valores)
+{
+    valores << f.inicio << (f.fim.isValid() ? f.fim : f.inicio);
+    return f.porVencimento ? QStringLiteral("(DTCOMPENSACAO2 BETWEEN ? AND ?) ") : QStringLiteral("(DTMOVIMENTO BETWEEN ? AND ?) ");
+}
+
+} // namespace
 
 ComandoLivro MontaFiltroLivro(const FiltroLivro& f)
 {
@@ -185,28 +220,10 @@ ComandoLivro MontaFiltroLivro(const FiltroLivro& f)
         s += QStringLiteral(" AND (CODCAIXA = ?) ");
         c.valores << f.codCaixa;
     }
-    QStringList tipos;
-    if (f.entrada) tipos << QStringLiteral("TIPO = 'ENTRADA'");
-    if (f.saida) tipos << QStringLiteral("TIPO = 'SAIDA'");
-    s += tipos.isEmpty() ? QStringLiteral(" AND (TIPO = 'NADA') ") : QStringLiteral(" AND (") + tipos.join(QStringLiteral(" OR ")) + QStringLiteral(") ");
-    QStringList estados;
-    if (f.compensado) estados << QStringLiteral("STATUS = 'COMPENSADO'");
-    if (f.naoCompensado) estados << QStringLiteral("STATUS = 'NAO COMPENSADO'");
-    if (f.estorno) estados << QStringLiteral("STATUS = 'ESTORNADO' OR STATUS = 'ESTORNO'") << QStringLiteral("STATUS = 'EXCLUIDO'");
-    if (f.transferido) estados << QStringLiteral("STATUS = 'TRANSFERIDO'");
-    if (f.pendente) estados << QStringLiteral("STATUS = 'PENDENTE'");
-    if (f.rejeitado) estados << QStringLiteral("STATUS = 'REJEITADO'");
-    s += estados.isEmpty() ? QStringLiteral(" AND (STATUS = 'NADA') ")
-                           : QStringLiteral(" AND (") + estados.join(QStringLiteral(" OR ")) + QStringLiteral(") ");
+    s += direcaoEEstado(f);
     // Pending and rejected rows show whatever their date; with the carry, so do not-compensated
     // rows that count before the start.
-    QString data;
-    if (f.inicio.isValid()) {
-        data = f.porVencimento ? QStringLiteral("(DTCOMPENSACAO2 BETWEEN ? AND ?) ") : QStringLiteral("(DTMOVIMENTO BETWEEN ? AND ?) ");
-        c.valores << f.inicio << (f.fim.isValid() ? f.fim : f.inicio);
-    } else {
-        data = QStringLiteral("(1 = 1) ");
-    }
+    QString data = f.inicio.isValid() ? periodo(f, c.valores) : QStringLiteral("(1 = 1) ");
     if (f.pendente) data += QStringLiteral(" OR (STATUS = 'PENDENTE')");
     if (f.rejeitado) data += QStringLiteral(" OR (STATUS = 'REJEITADO')");
     if (f.abertosAnteriores && f.inicio.isValid()) {
@@ -214,6 +231,37 @@ ComandoLivro MontaFiltroLivro(const FiltroLivro& f)
         c.valores << f.inicio;
     }
     s += QStringLiteral("AND (") + data + QStringLiteral(")");
+    c.condicao = s;
+    return c;
+}
+
+ComandoLivro MontaBuscaLancamentos(const BuscaLancamentos& b, const QList<int>& contas)
+{
+    ComandoLivro c;
+    QStringList marcas;
+    for (int k : contas) {
+        marcas << QStringLiteral("?");
+        c.valores << k;
+    }
+    QString s = QStringLiteral("WHERE (ID_DEPOSITO IS NULL) AND (CODCAIXA IN (") + (marcas.isEmpty() ? QStringLiteral("NULL") : marcas.join(QLatin1Char(',')))
+                + QStringLiteral(")) ");
+    const QString t = b.texto.trimmed();
+    if (!t.isEmpty()) {
+        // The text is found literally inside history, name or document.
+        const QString padrao = QLatin1Char('%') + LiteralLike(t) + QLatin1Char('%');
+        s += QStringLiteral(" AND (HISTORICO LIKE ? ESCAPE '\\' OR NOMECLIFOR LIKE ? ESCAPE '\\' OR NUMDOCUMENTO LIKE ? ESCAPE '\\') ");
+        c.valores << padrao << padrao << padrao;
+    }
+    if (b.valor1 > Currency()) {
+        s += QStringLiteral(" AND VALORREAL >= ?");
+        c.valores << b.valor1.paraTextoSql(2);
+    }
+    if (b.valor2 > Currency()) {
+        s += QStringLiteral(" AND VALORREAL <= ?");
+        c.valores << b.valor2.paraTextoSql(2);
+    }
+    s += direcaoEEstado(b);
+    s += QStringLiteral("AND (") + periodo(b, c.valores) + QStringLiteral(")");
     c.condicao = s;
     return c;
 }

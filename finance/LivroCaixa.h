@@ -30,6 +30,9 @@ constexpr int Entrada = 0, Saida = 1, Transferencia = 2, Saque = 3, Deposito = 4
               CobrancaBancaria = 7, Agrupamento8 = 8;
 }
 
+// A typed text for a LIKE pattern with ESCAPE '\\': its %, _ and backslash taken literally.
+QString LiteralLike(const QString& texto);
+
 // The document of a group or batch row: the next "CODDOCUMENTOCAIXA" as 12 digits and "-CX".
 QString NovoDocumentoCaixa();
 
@@ -48,6 +51,13 @@ struct ComandoLivro {
     QVariantList valores;
 };
 ComandoLivro MontaFiltroLivro(const FiltroLivro& f);
+// The search of movements of the given accounts by a text found in history, name or document, a
+// range of the stored value, direction, state and a period (`inicio`..`fim` by movement or due date).
+struct BuscaLancamentos : FiltroLivro {
+    QString texto;
+    Currency valor1, valor2;   // 0: no bound
+};
+ComandoLivro MontaBuscaLancamentos(const BuscaLancamentos& b, const QList<int>& contas);
 // The order of the book for an account's default date.
 QString OrdemLivro(bool porVencimento);
 

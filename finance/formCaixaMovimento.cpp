@@ -4,6 +4,7 @@
 #include "finance/formCaixaCheque.h"
 #include "finance/formCaixaDescontoDup.h"
 #include "finance/formCaixaLancamento.h"
+#include "finance/formCaixaLocalizar.h"
 #include "finance/formCaixaSaldo.h"
 #include "finance/formChequeVinculado.h"
 #include "framework/Acesso.h"
@@ -103,6 +104,7 @@ TformCaixaMovimento::TformCaixaMovimento(QWidget* owner) : QDialog(owner)
     btnCheque = CriaBotao(this, "btnCheque", QStringLiteral("C&heque"), [this] { cheque(); });
     btnCCusto = CriaBotao(this, "btnCCusto", QStringLiteral("C. C&usto"), [this] { rateio(); });
     btnAgrupar = CriaBotao(this, "btnAgrupar", QStringLiteral("A&grupar"), [this] { agrupa(); });
+    btnLocalizar = CriaBotao(this, "btnLocalizar", QStringLiteral("Localizar"), [this] { localiza(); });
     btnAtualizar = CriaBotao(this, "btnAtualizar", QStringLiteral("Atuali&zar"), [this] {
         if (direito(btnAtualizar)) filtra(linhaAtual().id);
     });
@@ -114,6 +116,7 @@ TformCaixaMovimento::TformCaixaMovimento(QWidget* owner) : QDialog(owner)
         {btnPagar, "Efetuar Pagamentos com Cheques de Terceiros"}, {btnSaldo, "Visualizar Saldos da Conta\\Caixa"},
         {btnAtualizar, "Atualizar Dados do Filtro"}, {btnCheque, "Visualizar Dados do Cheque"},
         {btnCCusto, "Vincular um lançamento ao Plano de Contas"}, {btnAgrupar, "Agrupar Crédito de Cobrança Bancária"},
+        {btnLocalizar, "Localizar lançamentos do Caixa"},
     };
     for (const auto& [b, dica] : dicas) {
         b->setToolTip(QString::fromUtf8(dica));
@@ -991,6 +994,21 @@ void TformCaixaMovimento::agrupa()
         mostra(r);
     }
     filtra();
+}
+
+void TformCaixaMovimento::localiza()
+{
+    if (!direito(btnLocalizar)) return;
+    TformCaixaLocalizar janela(this);
+    for (const Conta& c : m_contas) janela.Contas << c.codigo;
+    if (Dialogos::Modal(janela) != QDialog::Accepted || janela.IdEscolhido <= 0) return;
+    // The book goes to the movement's account and date.
+    dblkcbCaixa->setCurrentIndex(std::max(0, dblkcbCaixa->findData(janela.CaixaEscolhido)));
+    escolheConta();
+    lTipoData->setText(janela.TipoData == 1 ? QStringLiteral("Dt.Vencto") : QStringLiteral("Dt.Movto"));
+    eDtIni->setDate(janela.DataEscolhida);
+    eDtFim->setDate(janela.DataEscolhida);
+    filtra(janela.IdEscolhido);
 }
 
 // --- from the main menu ------------------------------------------------------------------------

@@ -41,7 +41,7 @@ public:
     QDateEdit *eDtIni, *eDtFim;
     QCheckBox *chkEntrada, *chkSaida, *chkCompensado, *chkNaoCompensado, *chkEstorno, *chkTransferido, *chkPendente, *chkRejeitado;
     QPushButton *btnFiltrar, *btnNovo, *btnAlterar, *btnExcluir, *btnStatus, *btnDepositar, *btnDescontar, *btnPagar, *btnHistorico, *btnSaldo,
-        *btnAtualizar, *btnFechar, *btnCheque, *btnCCusto, *btnAgrupar;
+        *btnAtualizar, *btnFechar, *btnCheque, *btnCCusto, *btnAgrupar, *btnLocalizar;
     QTableWidget* dbgMovimento;
     QLabel *lCliFor, *lCaixaOrigemDestino, *lRotuloOrigemDestino, *lSaldoAnterior, *lSaldoAtual;
     QLineEdit *eTotalSelecionado, *eQtdeSelecionado;
@@ -101,6 +101,7 @@ private:
     void cheque();
     void rateio();
     void agrupa();
+    void localiza();
 
     bool m_preparada = false;
     bool m_modoGrupo = false;

@@ -2,6 +2,7 @@
 #include "tests/finance/dados/AmbienteFinanceiro.h"
 #include "tests/support/Tela.h"
 
+#include <QDateEdit>
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
@@ -226,4 +227,39 @@ TEST(JanelaLivroCaixa, HistoricoRateioEConferencia)
     EXPECT_TRUE(textos.contains(QStringLiteral("Esta funçao agrupa crédito de cobrança!\n\nÉ preciso que a Conta/Caixa seja um Banco!")));
     EXPECT_EQ(o.a.dialogos.janelas().count(QStringLiteral("formCadGrid")), 1);
     EXPECT_EQ(o.a.texto(QStringLiteral("SELECT STATUS FROM CXA_CAIXAMOVIMENTO WHERE ID_CAIXAMOVIMENTO = ?"), {quitacao}), QStringLiteral("C"));
+}
+
+TEST(JanelaLivroCaixa, LocalizarComAspasEFaixaDeValor)
+{
+    Operadora o;
+    o.chequeRecebido(QStringLiteral("1750.00"), QStringLiteral("000001"));
+    const int alvo = o.a.sys.NovoCodigo(QStringLiteral("ID_CAIXAMOVIMENTO"));
+    o.a.executa(QStringLiteral("INSERT INTO CXA_CAIXAMOVIMENTO (ID_CAIXAMOVIMENTO, CODCAIXA, CODFORMAPAGAMENTO, DTMOVIMENTO, TIPO, STATUS, VALOR, "
+                               "HISTORICO, TIPOOPERACAO) VALUES (?, ?, 1, ?, 'S', 'C', 1500, 'PAGTO JOANA D''ARC 50%', 1)"),
+                {alvo, o.caixaA, o.hoje.addDays(-3)});
+    o.livro([&](Tela& t) {
+        o.a.dialogos.naJanela(Tela::roteiro([&](Tela& b) {
+            b.widget<QDateEdit>(QStringLiteral("eDtIni"))->setDate(o.hoje.addDays(-10));
+            // A quote and a percent sign are searched as typed.
+            b.digita(QStringLiteral("eLocalizar"), QStringLiteral("D'ARC 50%"));
+            b.clica(QStringLiteral("btnFiltrar"));
+            EXPECT_EQ(b.coluna(QStringLiteral("dbgLocalizar"), QStringLiteral("ID")), QStringList{QString::number(alvo)});
+            b.digita(QStringLiteral("eLocalizar"), QStringLiteral("_"));
+            b.clica(QStringLiteral("btnFiltrar"));
+            EXPECT_EQ(b.linhas(QStringLiteral("dbgLocalizar")), 0);
+            // 1.500,00 to 2.000,00 finds entries and exits alike.
+            b.digita(QStringLiteral("eLocalizar"), QString());
+            b.tecla(Qt::Key_Delete);
+            b.digita(QStringLiteral("eValor1"), QStringLiteral("1.500,00"));
+            b.digita(QStringLiteral("eValor2"), QStringLiteral("2.000,00"));
+            b.clica(QStringLiteral("btnFiltrar"));
+            EXPECT_EQ(b.coluna(QStringLiteral("dbgLocalizar"), QStringLiteral("Valor")), (QStringList{"-1500,00", "1750,00"}));
+            b.clicaCelula(QStringLiteral("dbgLocalizar"), 0, QStringLiteral("Histórico"), 2);
+        }));
+        t.clica(QStringLiteral("btnLocalizar"));
+        EXPECT_EQ(t.texto(QStringLiteral("dblkcbCaixa")), QStringLiteral("CAIXA A"));
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgMovimento"), QStringLiteral("ID")), QStringList{QStringLiteral("%1").arg(alvo, 4, 10, QLatin1Char('0'))});
+        t.clica(QStringLiteral("btnFechar"));
+    });
+    EXPECT_EQ(o.a.valor(QStringLiteral("SELECT COUNT(*) FROM CXA_CAIXAMOVIMENTO")).toInt(), 2);
 }

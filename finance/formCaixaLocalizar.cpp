@@ -17,6 +17,36 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+void MarcasEstado::cria(QWidget* dono, QBoxLayout* layout, const QString& rotuloNaoCompensado)
+{
+    auto marca = [&](const char* nome, const QString& t, bool ligado) {
+        auto* c = Nomeado(new QCheckBox(t, dono), nome);
+        c->setChecked(ligado);
+        layout->addWidget(c);
+        return c;
+    };
+    entrada = marca("chkEntrada", QStringLiteral("Entrada"), true);
+    saida = marca("chkSaida", QStringLiteral("Saída"), true);
+    compensado = marca("chkCompensado", QStringLiteral("Compensado"), true);
+    naoCompensado = marca("chkNaoCompensado", rotuloNaoCompensado, true);
+    estorno = marca("chkEstorno", QStringLiteral("Estorno/Exclusão"), false);
+    transferido = marca("chkTransferido", QStringLiteral("Transferido"), true);
+    pendente = marca("chkPendente", QStringLiteral("Pendente"), true);
+    rejeitado = marca("chkRejeitado", QStringLiteral("Rejeitado"), true);
+}
+
+void MarcasEstado::aplica(FiltroLivro& f) const
+{
+    f.entrada = entrada->isChecked();
+    f.saida = saida->isChecked();
+    f.compensado = compensado->isChecked();
+    f.naoCompensado = naoCompensado->isChecked();
+    f.estorno = estorno->isChecked();
+    f.transferido = transferido->isChecked();
+    f.pendente = pendente->isChecked();
+    f.rejeitado = rejeitado->isChecked();
+}
+
 TformCaixaLocalizar::TformCaixaLocalizar(QWidget* owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("formCaixaLocalizar"));
@@ -51,20 +81,7 @@ TformCaixaLocalizar::TformCaixaLocalizar(QWidget* owner) : QDialog(owner)
     rotulo(QStringLiteral("Dt. Busca "), cbTipoData, 1, 4);
     raiz->addLayout(g);
     auto* caixas = new QHBoxLayout;
-    auto marca = [&](const char* nome, const QString& t, bool ligado) {
-        auto* c = Nomeado(new QCheckBox(t, this), nome);
-        c->setChecked(ligado);
-        caixas->addWidget(c);
-        return c;
-    };
-    chkEntrada = marca("chkEntrada", QStringLiteral("Entrada"), true);
-    chkSaida = marca("chkSaida", QStringLiteral("Saída"), true);
-    chkCompensado = marca("chkCompensado", QStringLiteral("Compensado"), true);
-    chkNaoCompensado = marca("chkNaoCompensado", QStringLiteral("Não Compensado"), true);
-    chkEstorno = marca("chkEstorno", QStringLiteral("Estorno/Exclusão"), false);
-    chkTransferido = marca("chkTransferido", QStringLiteral("Transferido"), true);
-    chkPendente = marca("chkPendente", QStringLiteral("Pendente"), true);
-    chkRejeitado = marca("chkRejeitado", QStringLiteral("Rejeitado"), true);
+    marcas.cria(this, caixas, QStringLiteral("Não Compensado"));
     caixas->addStretch();
     caixas->addWidget(CriaBotao(this, "btnFiltrar", QStringLiteral("Filtrar"), [this] { filtra(); }));
     raiz->addLayout(caixas);
@@ -110,14 +127,7 @@ void TformCaixaLocalizar::filtra()
     b.inicio = eDtIni->date();
     b.fim = eDtFim->date();
     b.porVencimento = cbTipoData->currentIndex() == 1;
-    b.entrada = chkEntrada->isChecked();
-    b.saida = chkSaida->isChecked();
-    b.compensado = chkCompensado->isChecked();
-    b.naoCompensado = chkNaoCompensado->isChecked();
-    b.estorno = chkEstorno->isChecked();
-    b.transferido = chkTransferido->isChecked();
-    b.pendente = chkPendente->isChecked();
-    b.rejeitado = chkRejeitado->isChecked();
+    marcas.aplica(b);
     const ComandoLivro c = MontaBuscaLancamentos(b, Contas);
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT DTMOVIMENTO, DTCOMPENSACAO2, NOMECAIXA, NUMDOCUMENTO, FORMAPAGTO, HISTORICO, VALOR, NOMECLIFOR, STATUS, "
                                                 "CXORIGEMDESTINO, OBSCHEQUE, OBSTRANSF, ID_CAIXAMOVIMENTO, CODCAIXA, TIPO FROM VW_CAIXAMOVIMENTOCOMPLETO ")

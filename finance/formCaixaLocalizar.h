@@ -7,11 +7,20 @@
 
 #include <QDialog>
 
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
 class QTableWidget;
+
+// The direction and state boxes of the book and of its search ("chkEntrada" ... named), all
+// ticked but "Estorno/Exclusão", and the filter they make.
+struct MarcasEstado {
+    QCheckBox *entrada, *saida, *compensado, *naoCompensado, *estorno, *transferido, *pendente, *rejeitado;
+    void cria(QWidget* dono, QBoxLayout* layout, const QString& rotuloNaoCompensado);
+    void aplica(FiltroLivro& f) const;
+};
 
 class TformCaixaLocalizar : public QDialog {
     Q_OBJECT
@@ -27,7 +36,7 @@ public:
     QLineEdit *eLocalizar, *eValor1, *eValor2;
     QDateEdit *eDtIni, *eDtFim;
     QComboBox* cbTipoData;
-    QCheckBox *chkEntrada, *chkSaida, *chkCompensado, *chkNaoCompensado, *chkEstorno, *chkTransferido, *chkPendente, *chkRejeitado;
+    MarcasEstado marcas;
     QTableWidget* dbgLocalizar;
 
 protected:

@@ -148,21 +148,15 @@ TformCaixaMovimento::TformCaixaMovimento(QWidget* owner) : QDialog(owner)
     busca->addWidget(eDtIni);
     busca->addWidget(new QLabel(QStringLiteral("a"), pnBusca));
     busca->addWidget(eDtFim);
-    auto marca = [this](const char* nome, const QString& texto, bool ligado) {
-        auto* c = Nomeado(new QCheckBox(texto, pnBusca), nome);
-        c->setChecked(ligado);
-        return c;
-    };
-    chkEntrada = marca("chkEntrada", QStringLiteral("Entrada"), true);
-    chkSaida = marca("chkSaida", QStringLiteral("Saída"), true);
-    chkCompensado = marca("chkCompensado", QStringLiteral("Compensado"), true);
-    chkNaoCompensado = marca("chkNaoCompensado", QStringLiteral("Não Comp."), true);
-    chkEstorno = marca("chkEstorno", QStringLiteral("Estorno/Exclusão"), false);
-    chkTransferido = marca("chkTransferido", QStringLiteral("Transferido"), true);
-    chkPendente = marca("chkPendente", QStringLiteral("Pendente"), true);
-    chkRejeitado = marca("chkRejeitado", QStringLiteral("Rejeitado"), true);
-    for (QCheckBox* c : {chkEntrada, chkSaida, chkCompensado, chkNaoCompensado, chkEstorno, chkTransferido, chkPendente, chkRejeitado})
-        caixas->addWidget(c);
+    m_marcas.cria(pnBusca, caixas, QStringLiteral("Não Comp."));
+    chkEntrada = m_marcas.entrada;
+    chkSaida = m_marcas.saida;
+    chkCompensado = m_marcas.compensado;
+    chkNaoCompensado = m_marcas.naoCompensado;
+    chkEstorno = m_marcas.estorno;
+    chkTransferido = m_marcas.transferido;
+    chkPendente = m_marcas.pendente;
+    chkRejeitado = m_marcas.rejeitado;
     caixas->addStretch();
     // At least one direction stays on.
     connect(chkEntrada, &QCheckBox::toggled, this, [this](bool on) {
@@ -410,14 +404,7 @@ void TformCaixaMovimento::filtra(int manter)
     f.inicio = eDtIni->date();
     f.fim = eDtFim->date();
     f.porVencimento = lTipoData->text() == QLatin1String("Dt.Vencto");
-    f.entrada = chkEntrada->isChecked();
-    f.saida = chkSaida->isChecked();
-    f.compensado = chkCompensado->isChecked();
-    f.naoCompensado = chkNaoCompensado->isChecked();
-    f.estorno = chkEstorno->isChecked();
-    f.transferido = chkTransferido->isChecked();
-    f.pendente = chkPendente->isChecked();
-    f.rejeitado = chkRejeitado->isChecked();
+    m_marcas.aplica(f);
     const ComandoLivro cmd = MontaFiltroLivro(f);
     QStringList campos;
     for (const Coluna& k : Colunas) campos << QString::fromLatin1(k.campo);

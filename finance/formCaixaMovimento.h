@@ -6,6 +6,7 @@
 // LivroCaixa; the window asks its questions and shows the refusals.
 
 #include "finance/LivroCaixa.h"
+#include "finance/formCaixaLocalizar.h"
 
 #include <QDialog>
 
@@ -105,6 +106,7 @@ private:
 
     bool m_preparada = false;
     bool m_modoGrupo = false;
+    MarcasEstado m_marcas;
     QList<Conta> m_contas;
     QList<int> m_ids;     // the grid's rows' movements
     QList<Currency> m_valores;

@@ -153,12 +153,16 @@ void TformEtiquetaMercadoria::FormShow()
     // Symbology and bar width serve the sheets only.
     cbModelo->setEnabled(!porta);
     speEsp->setEnabled(!porta);
-    dblGrade->setVisible(p[QStringLiteral("GE_TRABALHA_GRADE")].Ligado());
+    const bool grades = p[QStringLiteral("GE_TRABALHA_GRADE")].Ligado();
+    dblGrade->setVisible(grades);
+    for (QLabel* l : findChildren<QLabel*>())
+        if (l->buddy() == dblGrade) l->setVisible(grades);
     const QString titulo = p[QStringLiteral("ES_TITULO_CPADRAO")].Texto().trimmed();
     if (!titulo.isEmpty()) lblCodigo->setText(titulo + QStringLiteral(" (F6)"));
     m_tituloPadrao = titulo.isEmpty() ? QStringLiteral("Código Padrão") : titulo;
     recarregaLote();
     dbgEtiq->setDataSet(dmEST->cdsEtiqueta);
+    dbgEtiq->defineLargura(QStringLiteral("DESCRICAO"), 260);
     carregaGrades(0);
 }
 

@@ -71,6 +71,14 @@ Campo* TformCadGrid::campoNome() const
     return nullptr;
 }
 
+// The dataset outlives the window: its signals must not reach this window while the QWidget part
+// is still being destroyed (an adjustment that resets the filter when the window goes would
+// otherwise refresh the buttons of a half-destroyed window).
+TformCadGrid::~TformCadGrid()
+{
+    if (m_ds) m_ds->disconnect(this);
+}
+
 TformCadGrid::TformCadGrid(QWidget* owner, const QString& caption, DataSet* ds) : QDialog(owner), m_ds(ds), m_titulo(caption)
 {
     setObjectName(QStringLiteral("formCadGrid"));

@@ -19,6 +19,7 @@ class TformCadGrid : public QDialog {
     Q_OBJECT
 public:
     TformCadGrid(QWidget* owner, const QString& caption, DataSet* ds);
+    ~TformCadGrid() override;
 
     DBGrid* dbgCadastro;
     QLineEdit* edtLocalizar;

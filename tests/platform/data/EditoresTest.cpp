@@ -284,3 +284,20 @@ TEST_F(BaseDados, LargurasDasColunasSobrevivemAReabrirOsDados)
     confere("outra ordem");
     EXPECT_EQ(largura("VALOR"), grade.horizontalHeader()->defaultSectionSize());
 }
+
+TEST_F(BaseDados, DiaDigitadoSobreOSelecionadoTrocaSoODia)
+{
+    inserePedido(1, QStringLiteral("Ana"), QStringLiteral("1"));
+    executaSql(banco.db(), QStringLiteral("UPDATE T_PEDIDO SET DATA = '2024-02-09'"));
+    DataSet ds(banco.db(), QStringLiteral("SELECT * FROM T_PEDIDO"));
+    ds.Open();
+    DBEdit data;
+    data.setCampo(&ds, QStringLiteral("DATA"));
+    data.show();
+    data.setFocus();
+    data.setSelection(0, 2);
+    digita(&data, QStringLiteral("03"));
+    EXPECT_EQ(data.text(), QStringLiteral("03/02/2024"));
+    tecla(&data, Qt::Key_Return);
+    EXPECT_EQ(ds.FieldByName("DATA").AsDate(), QDate(2024, 2, 3));
+}

@@ -3,6 +3,7 @@
 // of one seller and of a doctor, printed through the generic text report.
 
 #include "platform/data/ConsultaSql.h"
+#include "platform/report/Definicao.h"
 
 #include <QDate>
 #include <QDialog>
@@ -32,4 +33,7 @@ public:
     // "RELACAO DE RECEITAS - <filter>: mm/dd/yyyy A mm/dd/yyyy".
     QString Titulo() const;
     void btnImprimirClick();
+    // "Sair receitas": every prescription of every customer, grouped by customer with both eyes.
+    void ImprimeClientesComReceitas();
+    static Relatorio::Definicao DefinicaoClientesComReceitas(const Relatorio::FonteDados* dados);
 };

@@ -470,6 +470,7 @@ const std::vector<Parametro> Fiscais = {
     {"ES_TIPOCOD_BARRA", 0, "Tipo de código dos códigos de barras gerados", ""},
     {"ES_TIPOLAN_GRADE", 0, "Saldos da grade editados na grade genérica (1)", ""},
     {"ES_TIPONOTA_FAB", 0, "Tipo de nota das produções", ""},
+    {"ES_TIPONOTA_XML", 0, "Tipo de nota das notas de entrada geradas do XML do fornecedor", ""},
     {"ES_TIPO_BUSCA", 0, "Tipo inicial da busca de produtos", ""},
     {"ES_TIPO_GRUPOSEQ", 0, "Grupo+sequência: 1 por grupo, 2 por subgrupo, 3 nenhum", ""},
     {"ES_TIPO_NF_SAIDA", 421, "Tipo de nota padrão das notas fiscais de saída", ""},

@@ -22,10 +22,13 @@ CREATE TABLE GER_TIPONOTA (
   CONSTRAINT PK_GER_TIPONOTA PRIMARY KEY (CODTIPONOTA)
 );
 
+-- CODCFOP2: the entry CFOP registered as the counterpart of an exit CFOP (a supplier's NF-e read
+-- into an incoming note is converted through it).
 CREATE TABLE ENS_CFOP (
   CODCFOP       INTEGER NOT NULL,
   CFOP          VARCHAR(5),
   NATUREZA      VARCHAR(60),
+  CODCFOP2      INTEGER,
   CONSTRAINT PK_ENS_CFOP PRIMARY KEY (CODCFOP)
 );
 
@@ -151,7 +154,7 @@ CREATE TABLE ENS_ITENSMOVIMENTO (
   ALIQUOTAST                  NUMERIC(15,8),
   VALORST                     NUMERIC(15,2),
   ID_ORIGINAL                 INTEGER,
-  CODIGOXML                   VARCHAR(30),
+  CODIGOXML                   VARCHAR(60),
   VALORICMS                   NUMERIC(15,2),
   ALIQUOTAICMS                NUMERIC(15,8),
   PLACA                       CHAR(7),
@@ -184,6 +187,8 @@ CREATE TABLE ENS_ITENSMOVIMENTO (
 -- The balance of a product (and of a product's grade) is read through these.
 CREATE INDEX IX_ENS_ITENSMOV_MERC_GRADE ON ENS_ITENSMOVIMENTO (ID_MERCADORIA, CODGRADE);
 CREATE INDEX IX_ENS_ITENSMOV_REQUISICAO ON ENS_ITENSMOVIMENTO (CODREQUISICAO);
+-- The supplier's own code of an incoming line: a later NF-e of that supplier is matched by it.
+CREATE INDEX IX_ENS_ITENSMOV_CODIGOXML ON ENS_ITENSMOVIMENTO (CODIGOXML);
 
 CREATE TABLE ENS_MERCADORIAAVULSA (
   ID_MERCADORIAAVULSA  INTEGER NOT NULL,
@@ -561,6 +566,7 @@ CREATE TABLE ENS_NOTAFISCAL (
   CONSTRAINT PK_ENS_NOTAFISCAL PRIMARY KEY (ID_MOVIMENTO)
 );
 CREATE INDEX IX_ENS_NOTAFISCAL_STATUS ON ENS_NOTAFISCAL (STATUS_NFE_NFCE);
+CREATE INDEX IX_ENS_NOTAFISCAL_CHAVE ON ENS_NOTAFISCAL (CHAVE);
 
 -- Transport data of a movement's invoice (either direction): vehicle, volumes as typed (weights
 -- are kept as the user wrote them), the transport CFOP and the services description printed on

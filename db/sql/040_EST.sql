@@ -469,6 +469,27 @@ CREATE TABLE EST_BALANCO (
   ACERTO          NUMERIC(15,8),
   CONSTRAINT PK_EST_BALANCO PRIMARY KEY (ID_BALANCO)
 );
+CREATE INDEX IX_EST_BALANCO_DATA_PAGINA ON EST_BALANCO (DATA, PAGINA);
+CREATE INDEX IX_EST_BALANCO_MERCADORIA ON EST_BALANCO (ID_MERCADORIA, CODGRADE);
+
+-- A page of the count being typed: its row is taken (updated) by the typist who writes a line
+-- of the page, so that two typists confirming the same page at once meet one after the other.
+CREATE TABLE EST_BALANCO_PAGINA (
+  PAGINA          INTEGER NOT NULL,
+  CONSTRAINT PK_EST_BALANCO_PAGINA PRIMARY KEY (PAGINA)
+);
+
+-- The balances saved into EST_BALANCO before a data purge (one set at a time) and whether each
+-- of its two restores has run: a set is posted back once.
+CREATE TABLE EST_BALANCO_SALDOS (
+  DATA               DATE NOT NULL,
+  HORA               TIME NOT NULL,
+  ID_FUNCIONARIO     INTEGER,
+  PRODUTOS           INTEGER,
+  RESTAURADO_GRADE   CHAR(1) DEFAULT 'N' NOT NULL,
+  RESTAURADO_FISCAL  CHAR(1) DEFAULT 'N' NOT NULL,
+  CONSTRAINT PK_EST_BALANCO_SALDOS PRIMARY KEY (DATA, HORA)
+);
 
 SET TERM ^ ;
 

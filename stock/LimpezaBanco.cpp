@@ -1,0 +1,128 @@
+#include "stock/LimpezaBanco.h"
+
+#include "framework/dmSYS.h"
+#include "platform/data/Transacao.h"
+#include "stock/RotinasBalanco.h"
+
+#include <QSqlQuery>
+
+namespace LimpezaBanco {
+
+namespace {
+
+Comando c(const char* tabela, const char* sql, const char* mensagem = "")
+{
+    return {QString::fromUtf8(tabela), QString::fromUtf8(sql), QString::fromUtf8(mensagem)};
+}
+
+// Tables written by later areas (the fiscal-coupon link of the point-of-sale exchange, the
+// invoice companions of the NF-e issuing) are in these lists too: where a table is missing the
+// statement is passed over.
+const QList<Comando> passo4 = {
+    c("SYS_AUDITORIAALTERACAO", "DELETE FROM SYS_AUDITORIAALTERACAO", "Tabela SYS_AUDITORIAALTERACAO limpa com sucesso"),
+    c("ENS_MOVIMENTO_CUPOMFISCAL", "DELETE FROM ENS_MOVIMENTO_CUPOMFISCAL"),
+    c("ENS_ORDEMSERVICO", "DELETE FROM ENS_ORDEMSERVICO"),
+    c("ENS_ENDERECOENTREGA", "DELETE FROM ENS_ENDERECOENTREGA"),
+    c("ENS_VEICULOAVULSO", "DELETE FROM ENS_VEICULOAVULSO"),
+    c("ENS_NOTAFISCAL_CC", "DELETE FROM ENS_NOTAFISCAL_CC"),
+    c("ENS_NOTAFISCAL_OS", "DELETE FROM ENS_NOTAFISCAL_OS"),
+    c("ENS_NOTA_DEVOLUCAO", "DELETE FROM ENS_NOTA_DEVOLUCAO"),
+};
+
+const QList<Comando> passo5 = {
+    c("SYS_AUDITORIAEXCLUSAO", "DELETE FROM SYS_AUDITORIAEXCLUSAO", "Tabela SYS_AUDITORIAEXCLUSAO limpa com sucesso"),
+};
+
+const QList<Comando> passo6 = {
+    c("CXA_CAIXAMOVIMENTO",
+      "UPDATE CXA_CAIXAMOVIMENTO SET CXA_CAIXAMOVIMENTO.CODCAIXAANTERIOR = NULL, CXA_CAIXAMOVIMENTO.ID_CONTA = NULL, "
+      "CXA_CAIXAMOVIMENTO.ID_CHEQUE = NULL",
+      "Tabela CXA_CAIXAMOVIMENTO teve suas chaves liberadas"),
+    c("CXA_CAIXACHEQUETRANSF", "DELETE FROM CXA_CAIXACHEQUETRANSF", "Tabela CXA_CAIXACHEQUETRANSF limpa com sucesso"),
+    c("CXA_CAIXACHEQUETROCO", "DELETE FROM CXA_CAIXACHEQUETROCO", "Tabela CXA_CAIXACHEQUETROCO limpa com sucesso"),
+    c("CXA_CAIXAMOVIMENTO", "DELETE FROM CXA_CAIXAMOVIMENTO", "Tabela CXA_CAIXAMOVIMENTO limpa com sucesso"),
+    c("CXA_CAIXAPCCC", "DELETE FROM CXA_CAIXAPCCC", "Tabela CXA_CAIXAPCCC limpa com sucesso"),
+    c("ENS_MOVIMENTO", "UPDATE ENS_MOVIMENTO SET ID_MOVIMENTOAPROVACAO = NULL, ID_MOVIMENTO_CF = NULL",
+      "Campo ID_MOVIMENTOAPROVACAO da tabela ENS_MOVIMENTO limpo"),
+    c("ENS_MOVIMENTOLIBERACAO", "DELETE FROM ENS_MOVIMENTOLIBERACAO", "Limpa tabela ENS_MOVIMENTOLIBERACAO limpo"),
+    c("CNT_CONTA", "UPDATE CNT_CONTA SET CNT_CONTA.ID_CONTAPARCIAL = NULL, CNT_CONTA.ID_CONTAORIGINAL = NULL"),
+    c("CNT_CONTACHEQUE", "DELETE FROM CNT_CONTACHEQUE", "Tabela cnt_contacheque"),
+    c("CNT_CONTA", "DELETE FROM CNT_CONTA WHERE CNT_CONTA.VALORPAGO >= 0 AND CNT_CONTA.ABERTA = 0", "Contas pagas limpas"),
+    c("ENS_CLIENTEAVULSO", "DELETE FROM ENS_CLIENTEAVULSO", "Clientes Avulsos limpos com sucesso"),
+    c("ENS_MERCADORIAAVULSA", "DELETE FROM ENS_MERCADORIAAVULSA", "Mercadoria Avulsos limpos com sucesso"),
+    c("ENS_NOTASAIDA", "DELETE FROM ENS_NOTASAIDA", "NOTAS SAIDA limpos com sucesso"),
+    c("ENS_NOTAFISCAL", "DELETE FROM ENS_NOTAFISCAL", "ENS_NOTAFISCAL limpa com sucesso"),
+    c("ENS_ENDERECOENTREGA", "DELETE FROM ENS_ENDERECOENTREGA", "ENS_ENDERECOENTREGA limpa com sucesso"),
+    c("CNT_CONTASACORDODUPLICATA", "DELETE FROM CNT_CONTASACORDODUPLICATA", "CNT_CONTASACORDODUPLICATA limpa com sucesso"),
+    c("CNT_CONTA", "DELETE FROM CNT_CONTA WHERE CNT_CONTA.STATUS = 'E'"),
+};
+
+bool existeTabela(const QString& tabela)
+{
+    return dmSYS->Executa(QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"), {tabela}).next();
+}
+
+void exigeSaldosGravados()
+{
+    if (!SaldosGravadosNoBalanco())
+        throw RecusaBalanco(QStringLiteral("Grave antes o saldo das mercadorias no EST_BALANCO (3º passo):\r"
+                                           "sem ele os saldos não poderão ser acertados após a limpeza."));
+}
+
+void registra(int usuario, const QString& texto)
+{
+    dmSYS->GravaOcorrencia(usuario, 0, QStringLiteral("LIMPEZA DO BANCO DE DADOS: ") + texto, QStringLiteral("EST"),
+                           QStringLiteral("E"));
+}
+
+} // namespace
+
+const QList<Comando>& Passo(int passo)
+{
+    static const QList<Comando> nenhum;
+    switch (passo) {
+    case 4: return passo4;
+    case 5: return passo5;
+    case 6: return passo6;
+    default: return nenhum;
+    }
+}
+
+QStringList ExecutaPasso(int passo, int usuario)
+{
+    exigeSaldosGravados();
+    QStringList mensagens, feitos;
+    Transacao t(dmSYS->SQLConn);
+    for (const Comando& c : Passo(passo)) {
+        if (!existeTabela(c.tabela)) continue;
+        dmSYS->Executa(c.sql);
+        feitos << c.sql;
+        if (!c.mensagem.isEmpty()) mensagens << c.mensagem;
+    }
+    registra(usuario, QStringLiteral("%1º passo: ").arg(passo) + feitos.join(QStringLiteral("; ")));
+    t.commit();
+    return mensagens;
+}
+
+int ExcluiCupons(const QDate& inicio, const QDate& fim, int usuario)
+{
+    exigeSaldosGravados();
+    Transacao t(dmSYS->SQLConn);
+    QList<int> movimentos;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT ID_MOVIMENTO FROM VW_NOTAFISCAL WHERE TIPO = 'ECF' AND DTEMISSAO >= ? "
+                                                "AND DTEMISSAO <= ?"),
+                                 {inicio, fim});
+    while (q.next())
+        if (!movimentos.contains(q.value(0).toInt())) movimentos << q.value(0).toInt();
+    for (int id : movimentos) {
+        dmSYS->Executa(QStringLiteral("DELETE FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"), {id});
+        dmSYS->Executa(QStringLiteral("DELETE FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id});
+    }
+    registra(usuario, QStringLiteral("7º passo: %1 cupons fiscais excluídos de %2 a %3")
+                          .arg(movimentos.size())
+                          .arg(inicio.toString(QStringLiteral("dd/MM/yyyy")), fim.toString(QStringLiteral("dd/MM/yyyy"))));
+    t.commit();
+    return int(movimentos.size());
+}
+
+} // namespace LimpezaBanco

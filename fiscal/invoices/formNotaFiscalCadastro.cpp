@@ -448,6 +448,16 @@ TformNotaFiscalCadastro::TformNotaFiscalCadastro(QWidget* owner) : TformPadraoCa
     MarcaBotoesDeDireito({btnNovo, btnAlterar, btnExcluir, btnImprimir, btnEncerrar, btnAtivar});
 
     // --- handlers ---
+    // First, Prior, Next and Last move through the search list.
+    const std::pair<QPushButton*, void (TformNotaFiscalCadastro::*)()> navegacao[] = {
+        {btnPrimeiro, &TformNotaFiscalCadastro::btnPrimeiroNotaClick},
+        {btnAnterior, &TformNotaFiscalCadastro::btnAnteriorNotaClick},
+        {btnProximo, &TformNotaFiscalCadastro::btnProximoNotaClick},
+        {btnUltimo, &TformNotaFiscalCadastro::btnUltimoNotaClick}};
+    for (const auto& [b, h] : navegacao) {
+        disconnect(b, &QPushButton::clicked, nullptr, nullptr);
+        connect(b, &QPushButton::clicked, this, [this, h = h] { ExecutaAcao([this, h] { (this->*h)(); }); });
+    }
     connect(btnImprimir, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnImprimirClick(); }); });
     connect(btnEncerrar, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnEncerrarClick(); }); });
     connect(btnAtivar, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnAtivarClick(); }); });
@@ -786,7 +796,12 @@ void TformNotaFiscalCadastro::AtualizaBotoesNota()
     btnImprimir->setEnabled(!ed && tem);
     btnEncerrar->setEnabled(!ed && aberta);
     btnAtivar->setEnabled(!ed && tem && m_nota.fechada());
-    for (QPushButton* b : {btnPrimeiro, btnAnterior, btnProximo, btnUltimo}) b->setEnabled(false);
+    const bool navegavel = !ed && !linha && !m_umaNota && m_lista && m_lista->Active() && !m_lista->IsEmpty();
+    const int pos = navegavel ? m_lista->RecNo() : 0;
+    btnPrimeiro->setEnabled(navegavel && pos > 1);
+    btnAnterior->setEnabled(navegavel && pos > 1);
+    btnProximo->setEnabled(navegavel && pos < m_lista->RecordCount());
+    btnUltimo->setEnabled(navegavel && pos < m_lista->RecordCount());
     gbDados->setEnabled(ed && !linha);
     for (QWidget* w : {static_cast<QWidget*>(dbeFrete), static_cast<QWidget*>(dbeSeguro), static_cast<QWidget*>(dbeOutras),
                        static_cast<QWidget*>(dbeDesconto), static_cast<QWidget*>(dbeSTFora), static_cast<QWidget*>(dbeFreteFora),
@@ -856,6 +871,7 @@ void TformNotaFiscalCadastro::btnSalvarClick()
         return;
     }
     if (!m_umaNota) IdMovimento = m_nota.idMovimento();
+    m_alterada = true;
     m_nota.Carrega(m_nota.idMovimento());
     CarregaNota();
     AtualizaBotoesNota();
@@ -879,6 +895,7 @@ void TformNotaFiscalCadastro::btnExcluirClick()
     if (!direito(btnExcluir)) return;
     switch (m_nota.Excluir()) {
     case NotaFiscal::Exclusao::Feita:
+        m_alterada = true;
         break;
     case NotaFiscal::Exclusao::Recusada:
         return;
@@ -921,6 +938,7 @@ void TformNotaFiscalCadastro::btnEncerrarClick()
         return;
     }
     sessao().FuncionarioBaixa = funcionarioBaixa;
+    m_alterada = true;
     const int id = m_nota.idMovimento();
     m_nota.Carrega(id);
     CarregaNota();
@@ -959,11 +977,29 @@ void TformNotaFiscalCadastro::btnAtivarClick()
         AtualizaBotoesNota();
         return;
     }
+    m_alterada = true;
     m_nota.Carrega(id);
     CarregaNota();
     ReprocessaEstoqueNota();
     AtualizaBotoesNota();
 }
+
+void TformNotaFiscalCadastro::navega(const std::function<void(DataSet&)>& mover)
+{
+    if (!m_lista || m_umaNota || m_nota.editando() || m_linhaAberta || m_servicoAberto || !m_lista->Active() || m_lista->IsEmpty()) return;
+    mover(*m_lista);
+    const int id = int(m_lista->FieldByName(QStringLiteral("ID_MOVIMENTO")).AsInteger());
+    if (id <= 0) return;
+    IdMovimento = id;
+    m_nota.Carrega(id);
+    CarregaNota();
+    AtualizaBotoesNota();
+}
+
+void TformNotaFiscalCadastro::btnPrimeiroNotaClick() { navega([](DataSet& l) { l.First(); }); }
+void TformNotaFiscalCadastro::btnAnteriorNotaClick() { navega([](DataSet& l) { l.Prior(); }); }
+void TformNotaFiscalCadastro::btnProximoNotaClick() { navega([](DataSet& l) { l.Next(); }); }
+void TformNotaFiscalCadastro::btnUltimoNotaClick() { navega([](DataSet& l) { l.Last(); }); }
 
 void TformNotaFiscalCadastro::ReprocessaEstoqueNota()
 {

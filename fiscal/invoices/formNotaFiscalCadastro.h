@@ -44,6 +44,15 @@ public:
     // A loan note: the data group caption "Dados do empréstimo".
     void DefineEmprestimo(bool emprestimo);
     NotaFiscal& nota() { return m_nota; }
+    // The search list the window moves through with First, Prior, Next and Last (the list's
+    // current row follows the note shown).
+    void DefineListaNavegacao(DataSet* lista) { m_lista = lista; }
+    // A note was saved, deleted, closed, re-opened or cancelled here: the search list is read again.
+    bool NotaAlterada() const { return m_alterada; }
+    void btnPrimeiroNotaClick();
+    void btnAnteriorNotaClick();
+    void btnProximoNotaClick();
+    void btnUltimoNotaClick();
 
     QTabWidget* pcNota;
     // Header.
@@ -205,7 +214,11 @@ private:
     void parcelasNoEncerramento(int funcionarioBaixa);
     void criaParcelas(int funcionarioBaixa);
 
+    void navega(const std::function<void(DataSet&)>& mover);
+
     NotaFiscal m_nota;
+    DataSet* m_lista = nullptr;
+    bool m_alterada = false;
     bool m_iniciada = false;
     bool m_visualizar = false;
     bool m_umaNota = false;

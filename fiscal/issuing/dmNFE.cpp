@@ -185,3 +185,42 @@ QString PegaCampoXmlNFe(const QString& arquivo, const QString& tag, const QStrin
     xmlFreeDoc(doc);
     return resultado;
 }
+
+ResumoXmlNFe LeResumoXmlNFe(const QString& arquivo)
+{
+    ResumoXmlNFe r;
+    QFile f(Caminhos::mapeia(arquivo));
+    if (!f.open(QIODevice::ReadOnly)) return r;
+    xmlDoc* doc = XmlSeguro::le(f.readAll());
+    if (!doc) return r;
+    const auto filho = [](xmlNode* pai, const char* nome) -> xmlNode* {
+        for (xmlNode* n = pai ? pai->children : nullptr; n; n = n->next)
+            if (n->type == XML_ELEMENT_NODE && xmlStrcmp(n->name, reinterpret_cast<const xmlChar*>(nome)) == 0) return n;
+        return nullptr;
+    };
+    const auto texto = [](xmlNode* n) {
+        if (!n) return QString();
+        xmlChar* c = xmlNodeGetContent(n);
+        const QString t = QString::fromUtf8(reinterpret_cast<const char*>(c)).trimmed();
+        xmlFree(c);
+        return t;
+    };
+    xmlNode* raiz = xmlDocGetRootElement(doc);
+    xmlNode* nfe = raiz && xmlStrcmp(raiz->name, reinterpret_cast<const xmlChar*>("NFe")) == 0 ? raiz : filho(raiz, "NFe");
+    if (xmlNode* inf = filho(nfe, "infNFe")) {
+        r.lido = true;
+        if (xmlChar* id = xmlGetProp(inf, reinterpret_cast<const xmlChar*>("Id"))) {
+            r.chave = QString::fromUtf8(reinterpret_cast<const char*>(id)).trimmed();
+            if (r.chave.startsWith(QLatin1String("NFe"))) r.chave = r.chave.mid(3);
+            xmlFree(id);
+        }
+        r.dhEmi = texto(filho(filho(inf, "ide"), "dhEmi"));
+        if (r.dhEmi.isEmpty()) r.dhEmi = texto(filho(filho(inf, "ide"), "dEmi"));
+        xmlNode* dest = filho(inf, "dest");
+        r.documentoDestinatario = texto(filho(dest, "CNPJ"));
+        if (r.documentoDestinatario.isEmpty()) r.documentoDestinatario = texto(filho(dest, "CPF"));
+    }
+    r.cStat = texto(filho(filho(filho(raiz, "protNFe"), "infProt"), "cStat"));
+    xmlFreeDoc(doc);
+    return r;
+}

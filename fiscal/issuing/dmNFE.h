@@ -49,3 +49,13 @@ void GravaXmlBanco(const QString& arquivo, int idMovimento);
 // Reads a tag of an NF-e XML file: group "CAB" (ide) or "DEST" (dest) under NFe/infNFe; empty when
 // missing.
 QString PegaCampoXmlNFe(const QString& arquivo, const QString& tag, const QString& grupo);
+
+// What the invoice search checks before attaching an NF-e XML file: the access key (infNFe's Id
+// without "NFe"), the issue date-time of ide, the recipient's CNPJ (or CPF) and the status of the
+// authorisation (protNFe/infProt/cStat, empty when the file holds none). `lido` false when the
+// file cannot be read as an NF-e.
+struct ResumoXmlNFe {
+    bool lido = false;
+    QString chave, dhEmi, documentoDestinatario, cStat;
+};
+ResumoXmlNFe LeResumoXmlNFe(const QString& arquivo);

@@ -29,6 +29,7 @@ namespace {
 struct JanelaNotaFiscal : ::testing::Test {
     AmbienteVenda a;
     TdmCLF clf;
+    TDMNFE nfe;
     int tipoSaida = a.tipoNota(QStringLiteral("VENDA NF"));
     int tipoEntrada = a.tipoNota(QStringLiteral("COMPRA"));
     int cli = a.cliente(QStringLiteral("MERCADO CENTRAL"));
@@ -298,7 +299,6 @@ TEST_F(JanelaNotaFiscal, OrdensCompradorFiltroFreteParcelaQuitadaEPendentes)
               QStringLiteral("%1|1|12.50|12.50|000|%2|%3|M").arg(frete).arg(aliq18).arg(cfop5102));
 
     // New while a document waits to be sent: the warning, and New goes on.
-    TDMNFE nfe;
     a.dialogos.responde(Dialogos::Resposta::Sim);
     janela(QStringLiteral("C"), 0, [&](Tela& t) {
         EXPECT_TRUE(a.dialogos.textos().contains(QStringLiteral("ATENÇÃO - Existe documento fiscal não enviado - ATENÇÃO")));

@@ -1,9 +1,10 @@
-// The main window's entries of the invoice search of each direction, the stock
+// The main window's entries of the invoice search of each direction and of the supplier XML import, the stock
 // history's opening of an invoice line's note, and the NF-e issuing form in invoice mode behind
 // the transport window's "NF-e (CV)".
 #include "fiscal/invoices/formNotaFiscalBusca.h"
 #include "fiscal/invoices/formNotaFiscalCadastro.h"
 #include "fiscal/invoices/formNotaFiscalTransportadoraCad.h"
+#include "fiscal/invoices/formNotaFiscalXML.h"
 #include "fiscal/issuing/formEmissaoNFE.h"
 #include "framework/dmSYS.h"
 #include "framework/MenuPrincipal.h"
@@ -57,6 +58,10 @@ const bool registrado = [] {
     MenuPrincipal::Registra({{QStringLiteral("&Estoque"), QStringLiteral("&Notas Fiscais"), QStringLiteral("Nota Fiscal de &Entrada")},
                              QStringLiteral("Notas Fiscais"), QStringLiteral("Nota Fiscal de Entrada"),
                              [] { abreBusca(QStringLiteral("E")); }, {}, {}, QStringLiteral("actNotaFiscalEntrada")});
+    MenuPrincipal::Registra({{QStringLiteral("&Estoque"), QStringLiteral("&Cadastros"), QStringLiteral("&Notas Fiscais"),
+                              QStringLiteral("Capturar XML")},
+                             QStringLiteral("Notas Fiscais"), QStringLiteral("Capturar XML"),
+                             [] { AbreFormModal<TformNotaFiscalXML>(formPrincipal); }, {}, {}, QStringLiteral("actCapturarXML")});
     // The stock history opens the note of an invoice line (movement families 1 and 2) view only.
     auto anterior = TformEstoqueMovimento::AbreDocumento;
     TformEstoqueMovimento::AbreDocumento = [anterior](QWidget* dono, int id, const QString& tipo2, const QString& tipo) {

@@ -420,6 +420,7 @@ const std::vector<Parametro> Fiscais = {
     {"ES_DOCTO_PEDIDO", 0, "Tipo de documento das contas do pedido de compra", ""},
     {"ES_ENTCFOP_SER_DEN", 0, "CFOP de entrada de serviço dentro do estado", ""},
     {"ES_ENTCFOP_SER_FORA", 0, "CFOP de entrada de serviço fora do estado", ""},
+    {"ES_ETIQ_PROD_ACUM", 0, "Lançar as mercadorias das notas de entrada no lote de etiquetas", Nao},
     {"ES_EXIBIR_COMP", 0, "Mostrar a página de componentes no cadastro de produtos", Nao},
     {"ES_EXIBIR_SERV_NF", 0, "Mostrar a descrição de serviços na nota fiscal", Nao},
     {"ES_FABRICACAO", 0, "Tipo de produto fabricado", ""},

@@ -185,7 +185,7 @@ bool NotaFiscal::Novo()
 
 bool NotaFiscal::Alterar()
 {
-    if (fechada()) {
+    if (fechada() && !parcial) {
         Dialogos::MostraAviso(QStringLiteral("Nota Encerrada!!!\rPara modificá-la é necessário desfazer o encerramento,\r"
                                              "tornando a Nota Ativa novamente."));
         return false;
@@ -196,6 +196,31 @@ bool NotaFiscal::Alterar()
     if (nota().IsEmpty()) nota().Append();
     else nota().Edit();
     somaimpostos();
+    // What the instalments were made from: a change of either discards them on Save.
+    m_totalLembrado = f(mov(), "VALORNOTA").IsNull() ? std::optional<double>() : f(mov(), "VALORNOTA").AsFloat();
+    m_condicaoLembrada = f(mov(), "CODCONDICAOPAGAMENTO").IsNull() ? 0 : int(f(mov(), "CODCONDICAOPAGAMENTO").AsInteger());
+    if (parcial) tipoAntesParcial = int(f(mov(), "CODTIPONOTA").AsInteger());
+    return true;
+}
+
+bool NotaFiscal::DescartaParcelas() const
+{
+    if (parcial || m_nova || idMovimento() <= 0) return false;
+    DataSet& m = mov();
+    const int condicao = f(m, "CODCONDICAOPAGAMENTO").IsNull() ? 0 : int(f(m, "CODCONDICAOPAGAMENTO").AsInteger());
+    const double total = ArredondaPar(f(m, "VALORNOTA").AsFloat(), 2);
+    const bool mesmoTotal = m_totalLembrado && *m_totalLembrado == total;
+    if ((condicao == 0 || m_condicaoLembrada == 0) && mesmoTotal) return false;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT COUNT(*), COUNT(DTPAGAMENTO) FROM CNT_CONTA WHERE ID_MOVIMENTO = ? AND "
+                                                "(STATUS IS NULL OR STATUS <> 'E')"),
+                                 {idMovimento()});
+    if (!q.next() || q.value(0).toInt() == 0 || q.value(1).toInt() > 0) return false;
+    QStringList linhas;
+    if (m_condicaoLembrada != condicao) linhas << QStringLiteral("A condição de Pagamento foi modificada!");
+    if (!mesmoTotal) linhas << QStringLiteral("O Valor Anterior da Nota foi modificado!");
+    if (linhas.isEmpty()) return false;
+    Dialogos::Mensagem(linhas.join(QLatin1Char('\r')) + QStringLiteral("\rO sistema excluirá as parcelas atuais para que no Encerramento\r"
+                                                                         "sejam geradas novas parcelas."));
     return true;
 }
 
@@ -209,7 +234,7 @@ NotaFiscal::RecusaSalvar NotaFiscal::Salvar()
         else n.Edit();
     }
     if (f(n, "VALORST").AsFloat() < 0) f(n, "VALORST").SetValue(-f(n, "VALORST").AsFloat());
-    if (!entrada()) f(m, "VALORNOTA").Clear();
+    if (!entrada() && !parcial) f(m, "VALORNOTA").Clear();
     if (!f(m, "DTEMISSAO").IsNull() && !f(m, "DTENTRADA").IsNull() && f(m, "DTEMISSAO").AsDate() > f(m, "DTENTRADA").AsDate()) {
         Dialogos::Mensagem(QStringLiteral("Dt.Movimento é menor que Dt.Emissão!"));
         return RecusaSalvar::Datas;
@@ -219,8 +244,9 @@ NotaFiscal::RecusaSalvar NotaFiscal::Salvar()
         return RecusaSalvar::Cfop;
     }
     f(m, "TIPO").SetValue(entrada() ? QStringLiteral("2") : QStringLiteral("1"));
-    const double conf = somaimpostos();
-    if (entrada() && !emprestimo) {
+    const double conf = parcial ? ArredondaPar(f(m, "VALORNOTA").AsFloat(), 2) : somaimpostos();
+    if (parcial) {
+    } else if (entrada() && !emprestimo) {
         if (ligado("ES_SOMA_ICMS") && ligado("ES_VERIFICAR_NOTA_FI")) {
             const SomaLinhas s = SomaICMSItens();
             f(n, "VALORICM").SetValue(ArredondaPar(s.valorIcms, 2));
@@ -239,6 +265,7 @@ NotaFiscal::RecusaSalvar NotaFiscal::Salvar()
             FormataFloat(QStringLiteral("#0.00"), conf) + QStringLiteral("\r\rDeseja salvá-la mesmo assim?");
         if (!Dialogos::Confirma(texto)) return RecusaSalvar::Total;
     }
+    const bool descarta = DescartaParcelas();
     // Every goods row takes the movement date.
     DataSet& it = itens();
     const QDate dt = f(m, "DTENTRADA").AsDate();
@@ -267,10 +294,17 @@ NotaFiscal::RecusaSalvar NotaFiscal::Salvar()
         if (desonerado > 0) f(m, "VALORNOTA").SetValue(f(m, "VALORNOTA").AsFloat() - desonerado);
     }
     m.Post();
-    if (m.ApplyUpdates(0) > 0) {
-        m.Edit();
-        return RecusaSalvar::Banco;
+    {
+        // The instalments discarded and the note stored together.
+        Transacao t(dmSYS->SQLConn);
+        if (descarta) ExcluiParcelas();
+        if (m.ApplyUpdates(0) > 0) {
+            m.Edit();
+            return RecusaSalvar::Banco;
+        }
+        t.commit();
     }
+    parcelasDescartadas = descarta;
     m_nova = false;
     m_numeroSorteado = 0;
     return RecusaSalvar::Nenhuma;
@@ -347,6 +381,11 @@ NotaFiscal::Exclusao NotaFiscal::Excluir()
 
 bool NotaFiscal::Encerra(int funcionario, const std::function<bool()>& direito)
 {
+    return PodeEncerrar(direito) && GravaEncerramento(funcionario);
+}
+
+bool NotaFiscal::PodeEncerrar(const std::function<bool()>& direito)
+{
     if (!temNota() || editando() || idMovimento() <= 0) return false;
     if (!Dialogos::Confirma(QStringLiteral("Deseja encerrar a Nota?"))) return false;
     DataSet& m = mov();
@@ -372,7 +411,13 @@ bool NotaFiscal::Encerra(int funcionario, const std::function<bool()>& direito)
                              FormataFloat(QStringLiteral("#0.00"), conf) + QStringLiteral("\r\rEsta nota não pode ser encerrada!"));
         return false;
     }
+    return true;
+}
+
+bool NotaFiscal::GravaEncerramento(int funcionario)
+{
     if (!dataJanela.isValid()) dataJanela = DataServidor();
+    DataSet& m = mov();
     m.Edit();
     f(m, "ID_USRFECHOU").SetValue(funcionario > 0 ? QVariant(funcionario) : QVariant());
     f(m, "DTFECHAMENTO").SetAsDate(dataJanela);
@@ -382,6 +427,109 @@ bool NotaFiscal::Encerra(int funcionario, const std::function<bool()>& direito)
         return false;
     }
     if (ligado("GE_TRABALHA_GRADE")) AuditaEncerramento(QStringLiteral("ENCERRADA"), funcionario);
+    return true;
+}
+
+void NotaFiscal::LoteEtiquetas(int sinal) const
+{
+    const int id = idMovimento();
+    if (id <= 0 || (sinal != 1 && sinal != -1)) return;
+    const bool grade = ligado("GE_TRABALHA_GRADE");
+    struct Linha {
+        int produto = 0, grade = 1;
+        double quantidade = 0;
+    };
+    QList<Linha> linhas;
+    QSqlQuery q = dmSYS->Executa(
+        grade ? QStringLiteral("SELECT I.ID_MERCADORIA, G.CODGRADE, G.QUANTIDADE FROM ENS_MOVIMENTOGRADE G JOIN ENS_ITENSMOVIMENTO I ON "
+                               "I.ID_ITENSMOVIMENTO = G.ID_ITENSMOVIMENTO WHERE I.ID_MOVIMENTO = ? AND I.TIPO = 'M' AND I.ID_MERCADORIA IS NOT NULL "
+                               "ORDER BY I.ID_ITENSMOVIMENTO, G.CODMOVIMENTOGRADE")
+              : QStringLiteral("SELECT ID_MERCADORIA, 1, QUANTIDADE FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ? AND TIPO = 'M' AND "
+                               "ID_MERCADORIA IS NOT NULL ORDER BY ID_ITENSMOVIMENTO"),
+        {id});
+    while (q.next()) linhas << Linha{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toDouble()};
+    Transacao t(dmSYS->SQLConn);
+    for (const Linha& l : linhas) {
+        const int quantidade = int(std::trunc(l.quantidade)) * sinal;
+        // Without grades a product has one batch row, whatever its grade.
+        QSqlQuery e = grade ? dmSYS->Executa(QStringLiteral("SELECT CODGRADE, QUANTIDADE FROM EST_ETIQUETAMERCADORIA WHERE ID_MERCADORIA = ? "
+                                                            "AND CODGRADE = ?"),
+                                             {l.produto, l.grade})
+                            : dmSYS->Executa(QStringLiteral("SELECT FIRST 1 CODGRADE, QUANTIDADE FROM EST_ETIQUETAMERCADORIA WHERE "
+                                                            "ID_MERCADORIA = ? ORDER BY CODGRADE"),
+                                             {l.produto});
+        if (e.next()) {
+            const int codGrade = e.value(0).toInt();
+            const int nova = e.value(1).toInt() + quantidade;
+            if (nova <= 0)
+                dmSYS->Executa(QStringLiteral("DELETE FROM EST_ETIQUETAMERCADORIA WHERE ID_MERCADORIA = ? AND CODGRADE = ?"), {l.produto, codGrade});
+            else
+                dmSYS->Executa(QStringLiteral("UPDATE EST_ETIQUETAMERCADORIA SET QUANTIDADE = ? WHERE ID_MERCADORIA = ? AND CODGRADE = ?"),
+                               {nova, l.produto, codGrade});
+        } else if (sinal > 0) {
+            dmSYS->Executa(QStringLiteral("INSERT INTO EST_ETIQUETAMERCADORIA (ID_MERCADORIA, QUANTIDADE, CODGRADE) VALUES (?, ?, ?)"),
+                           {l.produto, quantidade, grade ? l.grade : 1});
+        }
+    }
+    t.commit();
+}
+
+void NotaFiscal::AtualizaSaldoECF() const
+{
+    if (!AtualizaMercadoriaFrenteLoja || !ligado("EC_ATUALIZA_CHART") || idMovimento() <= 0) return;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT DISTINCT ID_MERCADORIA FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ? AND "
+                                                "TIPO = 'M' AND ID_MERCADORIA IS NOT NULL"),
+                                 {idMovimento()});
+    QList<int> produtos;
+    while (q.next()) produtos << q.value(0).toInt();
+    for (int p : produtos) AtualizaMercadoriaFrenteLoja(p);
+}
+
+int NotaFiscal::PerguntaCancelamentoNF() const
+{
+    const int id = idMovimento();
+    if (id <= 0 || editando() || fechada()) return 0;
+    const int cancelada = inteiro("ES_NF_CANCELADA");
+    if (cancelada <= 0) {
+        Dialogos::Mensagem(QStringLiteral("Configure o parâmetro 197 (tipo de nota cancelada)!"));
+        return 0;
+    }
+    DataSet& m = mov();
+    DataSet& n = nota();
+    if (int(f(m, "CODTIPONOTA").AsInteger()) != cancelada) {
+        const QDate hoje = dataJanela.isValid() ? dataJanela : DataServidor();
+        if (hoje.toString(QStringLiteral("MM/yy")) != f(m, "DTEMISSAO").AsDate().toString(QStringLiteral("MM/yy")))
+            Dialogos::Mensagem(QStringLiteral("Esta nota não pertence ao mês atual!\rSe as notas já estiverem na contabilidade, verifique com\r"
+                                              "o contador se é possível cancelá-la!"));
+        return Dialogos::Confirma(QStringLiteral("Deseja cancelar esta NF?")) ? cancelada : 0;
+    }
+    if (!Dialogos::Confirma(QStringLiteral("Nota está cancelada! Desfazer Cancelamento?"))) return 0;
+    // The kind the note had before it was cancelled.
+    const int anterior = temRegistro(n) ? int(f(n, "CODTIPONOTA_ANTERIOR").AsInteger()) : 0;
+    return anterior > 0 && anterior != cancelada ? anterior : 3;
+}
+
+bool NotaFiscal::GravaTipoNF(int novo)
+{
+    const int id = idMovimento();
+    if (id <= 0 || novo <= 0) return false;
+    DataSet& m = mov();
+    DataSet& n = nota();
+    const int tipo = int(f(m, "CODTIPONOTA").AsInteger());
+    const bool cancelando = novo == inteiro("ES_NF_CANCELADA");
+    m.Edit();
+    f(m, "CODTIPONOTA").SetValue(novo);
+    if (temRegistro(n)) {
+        n.Edit();
+        if (cancelando) f(n, "CODTIPONOTA_ANTERIOR").SetValue(tipo);
+        else f(n, "CODTIPONOTA_ANTERIOR").Clear();
+        n.Post();
+    }
+    m.Post();
+    if (m.ApplyUpdates(0) > 0) {
+        Carrega(id);
+        return false;
+    }
     return true;
 }
 
@@ -396,6 +544,15 @@ bool NotaFiscal::VerificaSintegra(const std::function<bool()>& direito) const
 
 bool NotaFiscal::Ativa(int funcionario, bool* abrirContas)
 {
+    if (!PodeAtivar(abrirContas)) return false;
+    bool custoDesligado = false;
+    if (!GravaAtivacao(funcionario, &custoDesligado)) return false;
+    if (custoDesligado) AvisaCustoDesligado();
+    return true;
+}
+
+bool NotaFiscal::PodeAtivar(bool* abrirContas)
+{
     if (abrirContas) *abrirContas = false;
     const int id = idMovimento();
     if (id <= 0 || editando()) return false;
@@ -405,10 +562,21 @@ bool NotaFiscal::Ativa(int funcionario, bool* abrirContas)
         return false;
     }
     if (!fechada()) return false;
-    if (!Dialogos::Confirma(QStringLiteral("Nota Encerrada!!!\r\rPara modificá-la é necessário desfazer o encerramento.\rLembre-se de "
-                                           "que os saldos serão estornados do estoque,\rsendo novamente baixados mediante novo "
-                                           "encerramento.\r\rCancelar Encerramento?")))
-        return false;
+    return Dialogos::Confirma(QStringLiteral("Nota Encerrada!!!\r\rPara modificá-la é necessário desfazer o encerramento.\rLembre-se de "
+                                             "que os saldos serão estornados do estoque,\rsendo novamente baixados mediante novo "
+                                             "encerramento.\r\rCancelar Encerramento?"));
+}
+
+void NotaFiscal::AvisaCustoDesligado() const
+{
+    Dialogos::Mensagem(QStringLiteral("A data de lançamento desta nota ultrapassa %1 dias.\rA atualização de custo/venda ficará inativa.")
+                           .arg(inteiro("ES_DIAS_CALC_CUSTO")));
+}
+
+bool NotaFiscal::GravaAtivacao(int funcionario, bool* custoDesligado)
+{
+    if (custoDesligado) *custoDesligado = false;
+    const int id = idMovimento();
     AuditaEncerramento(QStringLiteral("ATIVADA"), funcionario);
     if (!dataJanela.isValid()) dataJanela = DataServidor();
     DataSet& m = mov();
@@ -418,8 +586,7 @@ bool NotaFiscal::Ativa(int funcionario, bool* abrirContas)
     const int dias = inteiro("ES_DIAS_CALC_CUSTO");
     if (entrada() && temRegistro(nota()) && !f(m, "DTCADASTRO").IsNull() && f(m, "DTCADASTRO").AsDate().daysTo(dataJanela) > dias &&
         !f(nota(), "ALTERARPRECOS").IsNull() && f(nota(), "ALTERARPRECOS").AsInteger() == 0) {
-        Dialogos::Mensagem(QStringLiteral("A data de lançamento desta nota ultrapassa %1 dias.\rA atualização de custo/venda ficará inativa.")
-                               .arg(dias));
+        if (custoDesligado) *custoDesligado = true;
         nota().Edit();
         f(nota(), "ALTERARPRECOS").SetValue(-1);
         nota().Post();

@@ -140,6 +140,31 @@ public:
     // not the conference total are refused with their message; then the closing date (the window
     // date) and the closing employee are stored. False when the note stays open.
     bool Encerra(int funcionario, const std::function<bool()>& direito);
+    // The two halves of Encerra: the checks and questions, asked before anything is written, and
+    // the closing stamp (false when the database refused it).
+    bool PodeEncerrar(const std::function<bool()>& direito);
+    bool GravaEncerramento(int funcionario);
+    // The note's goods in the label batch (EST_ETIQUETAMERCADORIA): `sinal` +1 adds the whole part
+    // of each goods row's quantity (of each of its grade rows with GE_TRABALHA_GRADE), -1 takes it
+    // out again; a batch row that falls to 0 or less is deleted, and taking out never creates one.
+    void LoteEtiquetas(int sinal) const;
+    // With EC_ATUALIZA_CHART, every product of the note goes to the outside front ends.
+    void AtualizaSaldoECF() const;
+    // "Cancelar NF" on an open note: a note of any other kind becomes a cancelled fiscal note
+    // (ES_NF_CANCELADA), a cancelled one gets back the kind it had (3 when that is not known).
+    // The questions give the new kind (0: nothing to do); GravaTipoNF stores it.
+    int PerguntaCancelamentoNF() const;
+    bool GravaTipoNF(int novo);
+    // The two halves of Ativa: the refusals and the question, then the writing (`custoDesligado`
+    // tells that the cost update of an old incoming note was switched off: AvisaCustoDesligado).
+    bool PodeAtivar(bool* abrirContas);
+    bool GravaAtivacao(int funcionario, bool* custoDesligado);
+    void AvisaCustoDesligado() const;
+    // The partial change: a few fields of a note, closed or not, changed without re-opening it.
+    bool parcial = false;
+    int tipoAntesParcial = 0;
+    // The last Save discarded the note's instalments (its total or payment condition changed).
+    bool parcelasDescartadas = false;
     // Re-opening ("Ativar", after its rights check and the Sintegra guard): a paid instalment
     // refuses (true from `abrirContas` when the user wants the accounts register), the question,
     // the audit entry, the closing date cleared and, for an incoming note older than
@@ -168,6 +193,7 @@ public:
     void AtualizaCustosMercadorias(bool simulacao, const std::function<void(const QString&)>& progresso = {});
 
 private:
+    bool DescartaParcelas() const;
     void precoSnapshot(int idMercadoria, double valor, double quantidade);
     void gravaCabecalho();
     bool tipoMovimentaSaldo(const char* coluna) const;
@@ -177,6 +203,8 @@ private:
     int m_numeroSorteado = 0;
     QString m_contador = QStringLiteral("CODNOTAFISCAL");
     double m_conferencia = 0;
+    std::optional<double> m_totalLembrado;
+    int m_condicaoLembrada = 0;
     Parte m_parte;
     mutable QHash<int, double> m_aliquotas;
 };

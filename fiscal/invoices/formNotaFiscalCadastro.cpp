@@ -444,8 +444,10 @@ TformNotaFiscalCadastro::TformNotaFiscalCadastro(QWidget* owner) : TformPadraoCa
     btnImprimir = botao(pnlBotoes, "btnImprimir", QStringLiteral("Im&primir"));
     btnEncerrar = botao(pnlBotoes, "btnEncerrar", QStringLiteral("Encerrar &Nota"));
     btnAtivar = botao(pnlBotoes, "btnAtivar", QStringLiteral("Ativar"));
-    for (QPushButton* b : {btnEncerrar, btnAtivar, btnImprimir}) pnlBotoes->layout()->addWidget(b);
-    MarcaBotoesDeDireito({btnNovo, btnAlterar, btnExcluir, btnImprimir, btnEncerrar, btnAtivar});
+    btnAltParcial = botao(pnlBotoes, "btnAltParcial", QStringLiteral("Altera Parcial"));
+    btnCancelarNF = botao(pnlBotoes, "btnCancelarNF", QStringLiteral("Cancelar N&F"));
+    for (QPushButton* b : {btnEncerrar, btnAtivar, btnAltParcial, btnCancelarNF, btnImprimir}) pnlBotoes->layout()->addWidget(b);
+    MarcaBotoesDeDireito({btnNovo, btnAlterar, btnExcluir, btnImprimir, btnEncerrar, btnAtivar, btnAltParcial});
 
     // --- handlers ---
     // First, Prior, Next and Last move through the search list.
@@ -461,6 +463,8 @@ TformNotaFiscalCadastro::TformNotaFiscalCadastro(QWidget* owner) : TformPadraoCa
     connect(btnImprimir, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnImprimirClick(); }); });
     connect(btnEncerrar, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnEncerrarClick(); }); });
     connect(btnAtivar, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnAtivarClick(); }); });
+    connect(btnAltParcial, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnAltParcialClick(); }); });
+    connect(btnCancelarNF, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnCancelarNFClick(); }); });
     connect(btnCadCliFor, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnCadCliForClick(); }); });
     connect(btnBusca, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnBuscaClick(); }); });
     connect(dbgProdutos, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
@@ -618,6 +622,8 @@ void TformNotaFiscalCadastro::ligaDirecao()
     btnImprimir->setToolTip(QStringLiteral("Imprimir ") + quem);
     btnEncerrar->setToolTip(QStringLiteral("Encerrar ") + quem);
     btnAtivar->setToolTip(QStringLiteral("Ativar ") + quem);
+    btnAltParcial->setToolTip(QStringLiteral("Alterar Parcial ") + quem);
+    btnCancelarNF->setToolTip(QStringLiteral("Cancelar ") + quem);
     lblCli->setText(entrada ? QStringLiteral("Nome do Fornecedor") : QStringLiteral("Nome do Cliente"));
     if (auto* l = findChild<QLabel*>(QStringLiteral("lblDtEntrada"))) l->setText(entrada ? QStringLiteral("Dt.Entrada") : QStringLiteral("Dt.Saída"));
     dbeValorServico->setEnabled(false);
@@ -635,6 +641,7 @@ void TformNotaFiscalCadastro::ligaDirecao()
         pcNota->setTabText(pcNota->indexOf(findChild<QWidget*>(QStringLiteral("tsParcelas"))), QStringLiteral("&3 - Parcelas"));
     }
     btnImprimir->setVisible(ligado("GE_NF_FORMULARIO") && !m_nota.emprestimo);
+    btnCancelarNF->setVisible(ligado("GE_NF_FORMULARIO") && !m_nota.emprestimo);
     pnComprador->setVisible(ligado("ES_NF_COMPLEMENTO"));
     dbeComprador->setCampo(mov, QStringLiteral("COMPRADOR"));
     dmENS->qryImpMercTag = entrada ? 2 : 1;
@@ -793,9 +800,11 @@ void TformNotaFiscalCadastro::AtualizaBotoesNota()
     btnExcluir->setEnabled(!ed && aberta);
     btnSalvar->setEnabled(ed && !linha);
     btnCancelar->setEnabled(ed && !linha);
-    btnImprimir->setEnabled(!ed && tem);
     btnEncerrar->setEnabled(!ed && aberta);
+    btnCancelarNF->setEnabled(!ed && aberta);
     btnAtivar->setEnabled(!ed && tem && m_nota.fechada());
+    btnAltParcial->setEnabled(!ed && tem);
+    btnImprimir->setEnabled(btnAlterar->isEnabled() || btnAtivar->isEnabled());
     const bool navegavel = !ed && !linha && !m_umaNota && m_lista && m_lista->Active() && !m_lista->IsEmpty();
     const int pos = navegavel ? m_lista->RecNo() : 0;
     btnPrimeiro->setEnabled(navegavel && pos > 1);
@@ -815,8 +824,14 @@ void TformNotaFiscalCadastro::AtualizaBotoesNota()
     pnRodapeServ->setEnabled(ed && !linha && !m_nota.entrada());
     sbGridAlteraServ->setEnabled(!cdsServicosNota->IsEmpty());
     sbGridExcluiServ->setEnabled(!cdsServicosNota->IsEmpty());
-    for (QPushButton* b : {btnNovo, btnAlterar, btnExcluir, btnImprimir, btnEncerrar, btnAtivar})
+    // The partial change leaves only a few fields open.
+    if (m_nota.parcial && ed)
+        for (QWidget* w : camposParciais()) w->setEnabled(false);
+    for (QPushButton* b : {btnNovo, btnAlterar, btnExcluir, btnImprimir, btnEncerrar, btnAtivar, btnAltParcial})
         if (b->isEnabled() && !AcessoLiberado(b, FormularioNotaFiscal, QStringLiteral("BOTAO"), b->toolTip())) b->setEnabled(false);
+    // "Cancelar NF" goes with the right of Delete.
+    if (btnCancelarNF->isEnabled() && !AcessoLiberado(btnExcluir, FormularioNotaFiscal, QStringLiteral("BOTAO"), btnExcluir->toolTip()))
+        btnCancelarNF->setEnabled(false);
     ColoreCampos(this, ed ? CorEdicao : CorNavegacao);
 }
 
@@ -872,9 +887,16 @@ void TformNotaFiscalCadastro::btnSalvarClick()
     }
     if (!m_umaNota) IdMovimento = m_nota.idMovimento();
     m_alterada = true;
+    const bool eraParcial = m_nota.parcial;
+    m_nota.parcial = false;
     m_nota.Carrega(m_nota.idMovimento());
     CarregaNota();
     AtualizaBotoesNota();
+    // A partial change of the kind moves the stock of the note's goods.
+    if (eraParcial && int(f(m_nota.mov(), "CODTIPONOTA").AsInteger()) != m_nota.tipoAntesParcial && !cdsItensNota->IsEmpty()) {
+        Dialogos::Mensagem(QStringLiteral("O tipo de lançamento foi modificado e esta nota possui mercadorias!\r\rOs saldos de estoque serão alterados!"));
+        ReprocessaEstoqueNota();
+    }
 }
 
 void TformNotaFiscalCadastro::btnCancelarClick()
@@ -884,6 +906,7 @@ void TformNotaFiscalCadastro::btnCancelarClick()
         !Dialogos::Confirma(QStringLiteral("Tem certeza que deseja abandonar as Modificações\rfeitas nesta Nota Fiscal?")))
         return;
     m_nota.Cancelar();
+    m_nota.parcial = false;
     if (!m_nota.temNota() && IdMovimento > 0) m_nota.Carrega(IdMovimento);
     CarregaNota();
     AtualizaBotoesNota();
@@ -926,34 +949,67 @@ void TformNotaFiscalCadastro::btnEncerrarClick()
     // Instalments settled at once are settled by the employee whose password closed the note.
     int funcionarioBaixa = 0;
     sessao().FuncionarioBaixa = 0;
-    const bool encerrou = m_nota.Encerra(sessao().IdUsuario, [&] {
+    const bool pode = m_nota.PodeEncerrar([&] {
         if (!direito(btnEncerrar)) return false;
         const int tag = sessao().TagFuncionario;
         if (tag > 0 && tag != UsuarioMestre) funcionarioBaixa = tag;
         return true;
     });
-    if (!encerrou) {
+    if (!pode) {
         mostraCabecalho();
         AtualizaBotoesNota();
         return;
     }
+    const bool compra = m_nota.entrada() && !m_nota.emprestimo;
+    const bool etiquetas = compra && ligado("ES_ETIQ_PROD_ACUM") && !ligado("GE_SOMENTE_FI") &&
+                           Dialogos::Confirma(QStringLiteral("Lançar as mercadorias desta Nota no lote para\remissão de Etiquetas?"));
     sessao().FuncionarioBaixa = funcionarioBaixa;
-    m_alterada = true;
     const int id = m_nota.idMovimento();
-    m_nota.Carrega(id);
-    CarregaNota();
-    if (ligado("GE_TRABALHA_GRADE")) {
-        DataSet* it = cdsItensNota;
-        for (it->First(); !it->Eof(); it->Next())
-            if (const int produto = int(f(*it, "CODIGOMERCADORIA").AsInteger()); produto > 0) CompletaGradeMercadoria(produto);
+    // The closing stamp, the stock, the costs and the labels: all or nothing.
+    emTransacao(id, [&] {
+        if (!m_nota.GravaEncerramento(sessao().IdUsuario)) return false;
+        m_nota.Carrega(id);
+        CarregaNota();
+        if (ligado("GE_TRABALHA_GRADE")) {
+            DataSet* it = cdsItensNota;
+            for (it->First(); !it->Eof(); it->Next())
+                if (const int produto = int(f(*it, "CODIGOMERCADORIA").AsInteger()); produto > 0) CompletaGradeMercadoria(produto);
+        }
+        ReprocessaEstoqueNota();
+        if (compra) m_nota.AtualizaCustosMercadorias(false);
+        if (etiquetas) m_nota.LoteEtiquetas(1);
+        return true;
+    });
+    if (!m_nota.fechada()) {
+        sessao().FuncionarioBaixa = 0;
+        CarregaNota();
+        AtualizaBotoesNota();
+        return;
     }
-    ReprocessaEstoqueNota();
-    if (m_nota.entrada() && !m_nota.emprestimo) m_nota.AtualizaCustosMercadorias(false);
+    m_alterada = true;
+    m_nota.AtualizaSaldoECF();
     parcelasNoEncerramento(funcionarioBaixa);
     sessao().FuncionarioBaixa = 0;
     m_nota.Carrega(id);
     CarregaNota();
     AtualizaBotoesNota();
+}
+
+// Runs the writing of an action in one transaction; on a refusal or an error nothing of it stays
+// and the note is shown as stored.
+bool TformNotaFiscalCadastro::emTransacao(int id, const std::function<bool()>& trabalho)
+{
+    bool feito = false;
+    try {
+        Transacao t(dmSYS->SQLConn);
+        feito = trabalho();
+        if (feito) t.commit();
+    } catch (...) {
+        m_nota.Carrega(id);
+        throw;
+    }
+    if (!feito) m_nota.Carrega(id);
+    return feito;
 }
 
 // The accounts register on the note's instalments, where a settlement can be undone.
@@ -972,15 +1028,70 @@ void TformNotaFiscalCadastro::btnAtivarClick()
         return;
     const int id = m_nota.idMovimento();
     bool abrirContas = false;
-    if (!m_nota.Ativa(sessao().IdUsuario, &abrirContas)) {
+    if (!m_nota.PodeAtivar(&abrirContas)) {
         if (abrirContas) abreContasDaNota(id);
         AtualizaBotoesNota();
         return;
     }
-    m_alterada = true;
+    bool custoDesligado = false;
+    const bool ativou = emTransacao(id, [&] {
+        if (!m_nota.GravaAtivacao(sessao().IdUsuario, &custoDesligado)) return false;
+        if (m_nota.entrada() && ligado("ES_ETIQ_PROD_ACUM")) m_nota.LoteEtiquetas(-1);
+        m_nota.Carrega(id);
+        CarregaNota();
+        ReprocessaEstoqueNota();
+        return true;
+    });
+    if (ativou) {
+        m_alterada = true;
+        if (custoDesligado) m_nota.AvisaCustoDesligado();
+        m_nota.AtualizaSaldoECF();
+    }
     m_nota.Carrega(id);
     CarregaNota();
-    ReprocessaEstoqueNota();
+    AtualizaBotoesNota();
+}
+
+void TformNotaFiscalCadastro::btnCancelarNFClick()
+{
+    if (m_linhaAberta || m_servicoAberto || m_nota.editando() || m_nota.idMovimento() <= 0) return;
+    if (!direito(btnExcluir)) return;
+    const int novo = m_nota.PerguntaCancelamentoNF();
+    if (novo <= 0) return;
+    const int id = m_nota.idMovimento();
+    // The kind and the stock it moves: together.
+    if (emTransacao(id, [&] {
+            if (!m_nota.GravaTipoNF(novo)) return false;
+            m_nota.Carrega(id);
+            CarregaNota();
+            ReprocessaEstoqueNota();
+            return true;
+        }))
+        m_alterada = true;
+    m_nota.Carrega(id);
+    CarregaNota();
+    AtualizaBotoesNota();
+}
+
+QList<QWidget*> TformNotaFiscalCadastro::camposParciais() const
+{
+    return {dbeFatura, dblcbPlano, dbeValorServico, dbeBaseST, dbeValorST, dbeSTFora, dbeTotalProdutos, dbeFrete, dbeFreteFora,
+            dbeSeguro, dbeOutras, dbeIPI, dbeDesconto, dbeTotalNota, dbrgCustos, pnRodapeServ, pnRodapeProd};
+}
+
+void TformNotaFiscalCadastro::btnAltParcialClick()
+{
+    if (m_linhaAberta || m_servicoAberto || m_nota.editando() || m_nota.idMovimento() <= 0) return;
+    if (!direito(btnAltParcial)) return;
+    if (!m_nota.VerificaSintegra([this] {
+            return TemAcesso(nullptr, FormularioNotaFiscal, QStringLiteral("BOTAO"), QStringLiteral("Alterar notas enviadas para o Sintegra"));
+        }))
+        return;
+    Dialogos::Mensagem(QStringLiteral("Será permitido a alteração de apenas alguns campos!\r\rOs demais somente ativando a nota fiscal, pois "
+                                      "influenciará\rno processamento final."));
+    m_nota.parcial = true;
+    btnAlterarClick();
+    if (!m_nota.editando()) m_nota.parcial = false;
     AtualizaBotoesNota();
 }
 

@@ -93,6 +93,8 @@ public:
     QPushButton* btnImprimir;
     QPushButton* btnEncerrar;   // "Encerrar &Nota"
     QPushButton* btnAtivar;     // "Ativar"
+    QPushButton* btnAltParcial; // "Altera Parcial"
+    QPushButton* btnCancelarNF; // "Cancelar N&F"
     // Goods.
     DBGrid* dbgProdutos;
     QPushButton* sbGridInsereProd;
@@ -159,6 +161,10 @@ public:
     void btnEncerrarClick();
     // Re-opening: the closing undone and the stock brought back.
     void btnAtivarClick();
+    // "Cancelar NF": the note's kind becomes the cancelled fiscal note's, or back; stock follows.
+    void btnCancelarNFClick();
+    // "Altera Parcial": a few fields of any note changed without re-opening it.
+    void btnAltParcialClick();
     void btnBuscaClick();
     void C1Click();              // "Informar Dados Frete"
     void btnConfirmaFreteClick();
@@ -215,6 +221,8 @@ private:
     void criaParcelas(int funcionarioBaixa);
 
     void navega(const std::function<void(DataSet&)>& mover);
+    bool emTransacao(int id, const std::function<bool()>& trabalho);
+    QList<QWidget*> camposParciais() const;
 
     NotaFiscal m_nota;
     DataSet* m_lista = nullptr;

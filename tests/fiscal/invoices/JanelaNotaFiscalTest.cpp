@@ -459,6 +459,120 @@ TEST_F(JanelaNotaFiscal, EntradaRecebidaEncerradaEAtivada)
     EXPECT_EQ(b.coluna(QStringLiteral("dbgBusca"), QStringLiteral("Nº Nota")), QStringList{QStringLiteral("5501")});
 }
 
+// An incoming note received from its order: closing puts its goods in the label batch with the
+// stock, re-opening takes them out; "Cancelar NF" turns the kind into the cancelled one and back
+// into the kind it had; the partial change edits a closed note's kind and moves the stock.
+TEST_F(JanelaNotaFiscal, EncerramentoEtiquetasCancelamentoEParcial)
+{
+    a.parametro(QStringLiteral("ES_ETIQ_PROD_ACUM"), QStringLiteral("SIM"));
+    a.parametro(QStringLiteral("ES_CFOP_ENT_FORA"), a.texto(QStringLiteral("SELECT CODCFOP FROM ENS_CFOP WHERE CFOP = '2102'")));
+    const int cancelada = a.tipoNota(QStringLiteral("CANCELADA"), true);
+    a.parametro(QStringLiteral("ES_NF_CANCELADA"), QString::number(cancelada));
+    const int pedido = a.sys.NovoCodigo(QStringLiteral("CODPEDIDO"));
+    a.executa(QStringLiteral("INSERT INTO ENT_PEDIDO (CODPEDIDO, ID_CLIFOR, NUMERO, DTPEDIDO, DTPREVISAO, SITUACAO, CODTIPOFRETE, "
+                             "VALORFRETE, DESCONTO, DESPESA, TOTAL) VALUES (?, ?, '78', CURRENT_DATE, CURRENT_DATE, 0, 2, 0, 0, 0, 25)"),
+              {pedido, forn});
+    a.executa(QStringLiteral("INSERT INTO ENT_ITENSPEDIDO (CODITENSPEDIDO, CODPEDIDO, TIPO, ID_MERCADORIA, QUANTIDADE, VALOR, ATENDIDO) "
+                             "VALUES (?, ?, 'C', ?, 2.5, 10, 2.5)"),
+              {a.sys.NovoCodigo(QStringLiteral("CODITENSPEDIDO")), pedido, caderno});
+    RegrasPedido::Recebimento r;
+    r.codPedido = pedido;
+    r.numeroNota = QStringLiteral("6601");
+    r.chegada = DataServidor();
+    r.desdobra = false;
+    const int id = RegrasPedido::RecebePedido(r).idMovimento;
+    ASSERT_GT(id, 0);
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET VALORNOTA = 25, DTEMISSAO = DATEADD(-40 DAY TO CURRENT_DATE) WHERE ID_MOVIMENTO = ?"), {id});
+    // A product already waiting for 3 labels.
+    a.executa(QStringLiteral("INSERT INTO EST_ETIQUETAMERCADORIA (ID_MERCADORIA, QUANTIDADE, CODGRADE) VALUES (?, 3, 1)"), {caderno});
+    const auto etiquetas = [&] {
+        return a.valor(QStringLiteral("SELECT QUANTIDADE FROM EST_ETIQUETAMERCADORIA WHERE ID_MERCADORIA = ?"), {caderno});
+    };
+    const auto tipo = [&] { return a.valor(QStringLiteral("SELECT CODTIPONOTA FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}).toInt(); };
+    auto baixaEstoque = Tela::roteiro([](Tela& b) { static_cast<TformEstoqueReprocessaSaldo*>(b.janela())->TimerTimer(); });
+
+    const int original = tipo();
+    janela(QStringLiteral("F"), id, [&](Tela& t) {
+        // "Cancelar NF" on the open note: the month notice, the kind, and back to the kind it had.
+        a.dialogos.responde(Dialogos::Resposta::Sim).naJanela(baixaEstoque);
+        t.clica(QStringLiteral("btnCancelarNF"));
+        EXPECT_TRUE(a.dialogos.textos().contains(QStringLiteral("Esta nota não pertence ao mês atual!\rSe as notas já estiverem na "
+                                                                "contabilidade, verifique com\ro contador se é possível cancelá-la!")));
+        EXPECT_EQ(tipo(), cancelada);
+        EXPECT_EQ(t.texto(QStringLiteral("dblTipoLan")), QStringLiteral("CANCELADA"));
+        a.dialogos.responde(Dialogos::Resposta::Sim).naJanela(baixaEstoque);
+        t.clica(QStringLiteral("btnCancelarNF"));
+        EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Nota está cancelada! Desfazer Cancelamento?"));
+        EXPECT_EQ(tipo(), original);
+
+        // Closed: stock, and 2 labels more (the whole part of 2.5); no instalments wanted.
+        a.dialogos.responde(Dialogos::Resposta::Sim).responde(Dialogos::Resposta::Sim).naJanela(baixaEstoque).responde(Dialogos::Resposta::Nao);
+        t.clica(QStringLiteral("btnEncerrar"));
+        EXPECT_TRUE(a.dialogos.textos().contains(QStringLiteral("Lançar as mercadorias desta Nota no lote para\remissão de Etiquetas?")));
+        EXPECT_EQ(a.saldo(caderno), 52.5);
+        EXPECT_EQ(etiquetas().toInt(), 5);
+        EXPECT_FALSE(t.habilitado(QStringLiteral("btnCancelarNF")));
+
+        // The partial change of a closed note: the kind changes, the totals stay locked.
+        t.clica(QStringLiteral("btnAltParcial"));
+        EXPECT_TRUE(a.dialogos.textos().last().startsWith(QStringLiteral("Será permitido a alteração de apenas alguns campos!")));
+        EXPECT_TRUE(t.habilitado(QStringLiteral("Salvar")));
+        EXPECT_FALSE(t.habilitado(QStringLiteral("dbeTotalNota")));
+        EXPECT_FALSE(t.habilitado(QStringLiteral("dbeFatura")));
+        t.escolhe(QStringLiteral("dblTipoLan"), QStringLiteral("CANCELADA"));
+        a.dialogos.naJanela(baixaEstoque);
+        t.clica(QStringLiteral("Salvar"));
+        EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("O tipo de lançamento foi modificado e esta nota possui mercadorias!\r\rOs "
+                                                             "saldos de estoque serão alterados!"));
+        EXPECT_EQ(tipo(), cancelada);
+        EXPECT_EQ(a.saldo(caderno), 50);
+        EXPECT_FALSE(t.texto(QStringLiteral("dbeDtFecha")).startsWith(QLatin1Char('_')));   // still closed
+
+        // Re-opened: the labels go back to the 3 that were waiting, without a question about them.
+        a.dialogos.responde(Dialogos::Resposta::Sim).naJanela(baixaEstoque);
+        t.clica(QStringLiteral("btnAtivar"));
+        EXPECT_EQ(etiquetas().toInt(), 3);
+        EXPECT_EQ(t.texto(QStringLiteral("dbeDtFecha")), QStringLiteral("__/__/____"));
+        t.tecla(Qt::Key_Escape);
+    });
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
+}
+
+// Saving a note whose payment condition or total changed discards its unpaid instalments (they
+// are made again on closing); an unchanged note, or one with a paid instalment, keeps them.
+TEST_F(JanelaNotaFiscal, ParcelasDescartadasQuandoCondicaoOuTotalMudam)
+{
+    int cond[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        cond[i] = a.sys.NovoCodigo(QStringLiteral("CODCONDICAOPAGAMENTO"));
+        a.executa(QStringLiteral("INSERT INTO GER_CONDICAOPAGAMENTO (CODCONDICAOPAGAMENTO, NOME, PARCELAS) VALUES (?, ?, 2)"),
+                  {cond[i], i == 0 ? QStringLiteral("30/60") : QStringLiteral("60/90")});
+    }
+    const int id = a.nota(tipoSaida, cli, 100);
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET TIPO = '1', CODCONDICAOPAGAMENTO = ? WHERE ID_MOVIMENTO = ?"), {cond[0], id});
+    a.executa(QStringLiteral("UPDATE OR INSERT INTO ENS_NOTAFISCAL (ID_MOVIMENTO, CODCFOP, SERIE) VALUES (?, ?, '001') MATCHING (ID_MOVIMENTO)"),
+              {id, cfop5102});
+    for (int i = 1; i <= 2; ++i)
+        a.executa(QStringLiteral("INSERT INTO CNT_CONTA (ID_CONTA, ID_CLIFOR, TIPO, ID_MOVIMENTO, DUPLICATA, DTEMISSAO, DTVENCIMENTO, VALOR) "
+                                 "VALUES (?, ?, 'R', ?, ?, CURRENT_DATE, ?, 50)"),
+                  {a.sys.NovoCodigo(QStringLiteral("ID_CONTA")), cli, id, QStringLiteral("1-%1").arg(i), QDate::currentDate().addDays(30 * i)});
+    const auto abertas = [&] {
+        return a.valor(QStringLiteral("SELECT COUNT(*) FROM CNT_CONTA WHERE ID_MOVIMENTO = ? AND (STATUS IS NULL OR STATUS <> 'E')"), {id}).toInt();
+    };
+    janela(QStringLiteral("C"), id, [&](Tela& t) {
+        t.clica(QStringLiteral("Alterar"));
+        t.clica(QStringLiteral("Salvar"));
+        EXPECT_EQ(abertas(), 2);
+        t.clica(QStringLiteral("Alterar"));
+        t.escolhe(QStringLiteral("dblcbPlano"), QStringLiteral("60/90"));
+        t.clica(QStringLiteral("Salvar"));
+        EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("A condição de Pagamento foi modificada!\rO sistema excluirá as parcelas atuais "
+                                                             "para que no Encerramento\rsejam geradas novas parcelas."));
+        EXPECT_EQ(abertas(), 0);
+        t.tecla(Qt::Key_Escape);
+    });
+}
+
 TEST_F(JanelaNotaFiscal, ServicosComIss)
 {
     const int conserto = a.sys.NovoCodigo(QStringLiteral("CODENSSERVICO"));

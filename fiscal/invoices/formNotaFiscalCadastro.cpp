@@ -1,6 +1,8 @@
 #include "fiscal/invoices/formNotaFiscalCadastro.h"
 
+#include "fiscal/invoices/formNotaFiscalAlteraParcelas.h"
 #include "fiscal/invoices/formNotaFiscalTransportadoraCad.h"
+#include "sales/ParcelasNotaVenda.h"
 #include "finance/formContaCadastro.h"
 #include "finance/formContaInclui.h"
 #include "framework/Acesso.h"
@@ -436,8 +438,27 @@ TformNotaFiscalCadastro::TformNotaFiscalCadastro(QWidget* owner) : TformPadraoCa
     auto* tab4 = new QWidget;
     tab4->setObjectName(QStringLiteral("tsParcelas"));
     auto* t4 = new QVBoxLayout(tab4);
-    dbgParcelas = Nomeado(new DBGrid(tab4), "dbgParcelas");
-    t4->addWidget(dbgParcelas);
+    gbParcelas = new TgbParcelasNota(tab4, [this] { sbGridAlteraParcClick(); });
+    gbParcelas->sbGridCC->setVisible(false);
+    gbParcelas->dbgContas->setMaximumHeight(QWIDGETSIZE_MAX);
+    t4->addWidget(gbParcelas, 1);
+    auto* rodapeParcelas = new QHBoxLayout;
+    lHistorico = Nomeado(new QLabel(tab4), "lHistorico");
+    lVlNota = Nomeado(new QLabel(tab4), "lVlNota");
+    rodapeParcelas->addWidget(new QLabel(QStringLiteral("Histórico:"), tab4));
+    rodapeParcelas->addWidget(lHistorico, 1);
+    rodapeParcelas->addWidget(new QLabel(QStringLiteral("Vl.Nota:"), tab4));
+    rodapeParcelas->addWidget(lVlNota);
+    t4->addLayout(rodapeParcelas);
+    // "Alterar Parcelas" while the note is being changed.
+    pmParcelas = Nomeado(new QMenu(gbParcelas->dbgContas), "pmParcelas");
+    connect(Nomeado(pmParcelas->addAction(QStringLiteral("Alterar Parcelas")), "MenuItem1"), &QAction::triggered, this,
+            [this] { ExecutaAcao([this] { MenuItem1Click(); }); });
+    gbParcelas->dbgContas->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(gbParcelas->dbgContas, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        if (m_nota.editando() && !m_nota.emprestimo) pmParcelas->popup(gbParcelas->dbgContas->viewport()->mapToGlobal(p));
+    });
+    connect(gbParcelas->dbgContas, &QAbstractItemView::clicked, this, [this] { mostraHistoricoParcela(); });
     pcNota->addTab(tab4, QStringLiteral("&4 - Parcelas"));
 
     // Print: the transport window, from which the documents are issued.
@@ -610,8 +631,6 @@ void TformNotaFiscalCadastro::ligaDirecao()
         dbeISS->setCampo(s, QStringLiteral("ALIQUOTAISS"));
         dbeQte->setCampo(s, QStringLiteral("QUANTIDADE"));
     }
-    dbgParcelas->setDataSet(entrada ? dmENS->cdsContaEntrada : dmENS->cdsContaSaida);
-    dbgParcelas->modelo()->setSomenteLeitura(true);
     rbSaida->setChecked(!entrada);
     rbEntrada->setChecked(entrada);
     // Directions: labels, tabs and the rights items of the buttons.
@@ -683,6 +702,61 @@ void TformNotaFiscalCadastro::CarregaNota()
     lNV->setText(QStringLiteral("NV: ") + m_nota.OrdensServico().join(QLatin1Char('/')));
     CarregaCliFor();
     mostraCabecalho();
+    abreParcelas();
+}
+
+void TformNotaFiscalCadastro::abreParcelas()
+{
+    gbParcelas->Abre(m_nota.idMovimento());
+    const bool tem = m_nota.temNota();
+    lVlNota->setText(tem ? FormataFloat(QStringLiteral("#,##0.00"), f(m_nota.mov(), "VALORNOTA").AsFloat()) : QString());
+    mostraHistoricoParcela();
+}
+
+void TformNotaFiscalCadastro::mostraHistoricoParcela()
+{
+    DataSet* c = gbParcelas->cdsContas;
+    QString historico;
+    if (c->Active() && !c->IsEmpty()) {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT HISTORICO FROM CNT_CONTA WHERE ID_CONTA = ?"), {f(*c, "ID_CONTA").Value()});
+        if (q.next()) historico = q.value(0).toString().trimmed();
+    }
+    lHistorico->setText(historico);
+}
+
+void TformNotaFiscalCadastro::sbGridAlteraParcClick()
+{
+    const int id = m_nota.idMovimento();
+    if (id <= 0 || m_nota.editando()) return;
+    if (m_nota.Parcelas().isEmpty()) {
+        Dialogos::Mensagem(QStringLiteral("Nota não possui parcelas vinculadas!"));
+        if (!ligado("GE_SOMENTE_FI") && Dialogos::Confirma(QStringLiteral("Gerar Parcelas?"))) criaParcelas(0);
+    } else {
+        abreContasDaNota(id);
+    }
+    m_nota.Carrega(id);
+    CarregaNota();
+    AtualizaBotoesNota();
+}
+
+void TformNotaFiscalCadastro::MenuItem1Click()
+{
+    if (!m_nota.editando() || m_nota.emprestimo || m_nota.idMovimento() <= 0) return;
+    const int id = m_nota.idMovimento();
+    {
+        TformNotaFiscalAlteraParcelas editor(this, id, f(m_nota.mov(), "VALORNOTA").AsFloat());
+        Dialogos::Modal(editor);
+    }
+    // The note is stored as it stands, which ends the change.
+    DataSet& m = m_nota.mov();
+    if (m_nota.nota().emEdicao()) m_nota.nota().Post();
+    m.Post();
+    if (m.ApplyUpdates(0) > 0) return;
+    m_nota.parcial = false;
+    m_alterada = true;
+    m_nota.Carrega(id);
+    CarregaNota();
+    AtualizaBotoesNota();
 }
 
 void TformNotaFiscalCadastro::abreItens()
@@ -819,6 +893,7 @@ void TformNotaFiscalCadastro::AtualizaBotoesNota()
                        static_cast<QWidget*>(dbeIPI)})
         w->setEnabled(ed && !linha);
     pnRodapeProd->setEnabled(ed && !linha);
+    gbParcelas->Habilita(!m_visualizar && !linha && tem);
     sbGridAlteraProd->setEnabled(!cdsItensNota->IsEmpty());
     sbGridExcluiProd->setEnabled(!cdsItensNota->IsEmpty());
     pnRodapeServ->setEnabled(ed && !linha && !m_nota.entrada());
@@ -1177,6 +1252,8 @@ void TformNotaFiscalCadastro::criaParcelas(int funcionarioBaixa)
                                       "NUMEROFATURA IS DISTINCT FROM ?"),
                        {q.value(1).toString().trimmed(), id, q.value(1).toString().trimmed()});
     t.commit();
+    // The new instalments in the accounts register.
+    abreContasDaNota(id);
 }
 
 void TformNotaFiscalCadastro::reject()

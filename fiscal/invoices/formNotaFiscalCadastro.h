@@ -27,6 +27,7 @@ class QMenu;
 class QRadioButton;
 class QTabWidget;
 class QTimer;
+class TgbParcelasNota;
 
 class TformNotaFiscalCadastro : public TformPadraoCad {
     Q_OBJECT
@@ -148,7 +149,15 @@ public:
     DBEdit* dbeTotalServicos;
     DBEdit* dbeValorISS;
     // Instalments and coupons (read only here).
-    DBGrid* dbgParcelas;
+    TgbParcelasNota* gbParcelas;   // the note's instalments with the slip-lot buttons
+    QLabel* lHistorico;
+    QLabel* lVlNota;
+    QMenu* pmParcelas;             // "Alterar Parcelas" while the note is changed
+    // "Alterar, Incluir ou Excluir Parcelas desta Nota": creates them when there are none, else
+    // opens the accounts register on them.
+    void sbGridAlteraParcClick();
+    // "Alterar Parcelas": the instalment editor, then the note stored.
+    void MenuItem1Click();
 
     void btnNovoClick() override;
     void btnAlterarClick() override;
@@ -223,6 +232,8 @@ private:
     void navega(const std::function<void(DataSet&)>& mover);
     bool emTransacao(int id, const std::function<bool()>& trabalho);
     QList<QWidget*> camposParciais() const;
+    void abreParcelas();
+    void mostraHistoricoParcela();
 
     NotaFiscal m_nota;
     DataSet* m_lista = nullptr;

@@ -3,6 +3,7 @@
 // conference-total question, the number given back on Cancel, the audited delete, the cost update
 // of an incoming note, and the transport window with its volumes, return keys and NF-e launch.
 #include "fiscal/invoices/NotaFiscal.h"
+#include "finance/dmCNT.h"
 #include "finance/formContaInclui.h"
 #include "fiscal/invoices/formNotaFiscalBusca.h"
 #include "fiscal/invoices/formNotaFiscalCadastro.h"
@@ -20,6 +21,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QRadioButton>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -559,7 +561,61 @@ TEST_F(JanelaNotaFiscal, ParcelasDescartadasQuandoCondicaoOuTotalMudam)
     const auto abertas = [&] {
         return a.valor(QStringLiteral("SELECT COUNT(*) FROM CNT_CONTA WHERE ID_MOVIMENTO = ? AND (STATUS IS NULL OR STATUS <> 'E')"), {id}).toInt();
     };
+    TdmCNT cnt;
+    a.executa(QStringLiteral("INSERT INTO CLF_BANCO (CODBANCO, NOME, NUMERO) VALUES (104, 'CAIXA', '104')"));
+    a.parametro(QStringLiteral("CE_BANCO"), QStringLiteral("104"));
+    a.parametro(QStringLiteral("CO_INSTRUCAO2"), QStringLiteral("NAO RECEBER APOS 30 DIAS"));
+    const auto valores = [&] {
+        QStringList v;
+        QSqlQuery q = a.sys.Executa(QStringLiteral("SELECT VALOR, DTVENCIMENTO FROM CNT_CONTA WHERE ID_MOVIMENTO = ? AND (STATUS IS NULL OR "
+                                                   "STATUS <> 'E') ORDER BY ID_CONTA"),
+                                    {id});
+        while (q.next()) v << QString::number(q.value(0).toDouble(), 'f', 2) + QLatin1Char('|') + q.value(1).toDate().toString(Qt::ISODate);
+        return v;
+    };
+    const QString venc1 = QDate::currentDate().addDays(30).toString(Qt::ISODate), venc2 = QDate::currentDate().addDays(60).toString(Qt::ISODate);
     janela(QStringLiteral("C"), id, [&](Tela& t) {
+        // The slip lot takes the open instalments once.
+        t.abreAba(QStringLiteral("4 - Parcelas"));
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgContas"), QStringLiteral("Valor")), (QStringList{QStringLiteral("50,00"), QStringLiteral("50,00")}));
+        EXPECT_EQ(t.texto(QStringLiteral("lVlNota")), QStringLiteral("100,00"));
+        a.dialogos.escolhe(1);
+        t.clica(QStringLiteral("sbGridLote"));
+        EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Contas inclusas no lote de emissão de boletas!"));
+        EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM CNT_LOTEBOLETA L JOIN CNT_CONTA C ON C.ID_CONTA = L.ID_CONTA WHERE "
+                                         "C.ID_MOVIMENTO = ? AND C.CODBANCO = 104 AND L.INSTRUCAO2 = 'NAO RECEBER APOS 30 DIAS'"),
+                          {id})
+                      .toInt(),
+                  2);
+        a.dialogos.escolhe(1);
+        t.clica(QStringLiteral("sbGridLote"));
+        EXPECT_TRUE(a.dialogos.textos().last().startsWith(QStringLiteral("Operação não realizada!")));
+
+        // The editor while the note is changed: a due date before the emission is refused, a value
+        // changed asks where the difference goes.
+        t.clica(QStringLiteral("Alterar"));
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& e) {
+            EXPECT_EQ(e.janela()->windowTitle(), QStringLiteral("Parcelas da Nota"));
+            EXPECT_EQ(e.texto(QStringLiteral("lblTotal")), QStringLiteral("Total: R$ 100,00"));
+            e.clicaCelula(QStringLiteral("dbgParcelas"), 0, QStringLiteral("Documento"));
+            e.clica(QStringLiteral("btnAlterar"));
+            e.digitaNaCelula(QStringLiteral("dbgParcelas"), QStringLiteral("Vencimento"), QStringLiteral("01/01/2020"));
+            e.tecla(Qt::Key_Return);
+            e.clicaCelula(QStringLiteral("dbgParcelas"), 0, QStringLiteral("Documento"));
+            e.clica(QStringLiteral("btnAlterar"));
+            e.clicaCelula(QStringLiteral("dbgParcelas"), 0, QStringLiteral("Valor"));
+            e.digitaNaCelula(QStringLiteral("dbgParcelas"), QStringLiteral("Valor"), QStringLiteral("70"));
+            a.dialogos.escolhe(3);   // "Acerta Última"
+            e.tecla(Qt::Key_Return);
+            EXPECT_TRUE(a.dialogos.textos().contains(QStringLiteral("Diferença na Nota:")));
+            EXPECT_EQ(e.texto(QStringLiteral("lblTotal")), QStringLiteral("Total: R$ 100,00"));
+            e.clica(QStringLiteral("btnFechar"));
+        }));
+        t.widget(QStringLiteral("dbgContas"))->setFocus();
+        t.janela()->findChild<QAction*>(QStringLiteral("MenuItem1"))->trigger();
+        EXPECT_EQ(valores(), (QStringList{QStringLiteral("70.00|") + venc1, QStringLiteral("30.00|") + venc2}));
+        EXPECT_FALSE(t.habilitado(QStringLiteral("Salvar")));   // the note was stored
+
         t.clica(QStringLiteral("Alterar"));
         t.clica(QStringLiteral("Salvar"));
         EXPECT_EQ(abertas(), 2);

@@ -632,12 +632,26 @@ const std::vector<Parametro> Pessoal = {
     {"UT_TIPO_SENHA", 0, "Ponto com código de controle (1) em cada registro", ""},
 };
 
+// The shop's serial scale and the quick sale's use of it.
+const std::vector<Parametro> Balanca = {
+    {"GE_TRABALHA_BALANCA", 0, "Ler o peso dos produtos fracionados na balança (venda rápida)", Nao},
+    {"TL_BAUDRATE", 0, "Balança: velocidade (1 2400, 2 4800, 3 9600, 4 1200, 5 19200)", "1"},
+    {"TL_DATABITS", 0, "Balança: bits de dados (1 sete, 2 oito)", "1"},
+    {"TL_FECHAPORTAANTES", 0, "Balança: fechar a porta antes de abri-la", Nao},
+    {"TL_PARIDADE", 0, "Balança: paridade (1 nenhuma, 2 ímpar, 3 par, 4 espaço)", "3"},
+    {"TL_PASTA", 0, "Balança: pasta do arquivo PESO.TXT", ""},
+    {"TL_PESOMINIMO", 0, "Balança: peso mínimo em gramas das leituras abaixo de 1 kg", ""},
+    {"TL_PORTA", 0, "Balança: porta serial (1 COM1, 2 COM2...)", "1"},
+    {"TL_STOPBIT1", 0, "Balança: trabalhar com 1 stop bit", Nao},
+    {"TL_TIPOLEITURA", 0, "Balança: tipo de leitura (1 P05 / P05A, 2 P05B sem tara, 3 P05B com tara)", "1"},
+};
+
 struct Indice {
     std::vector<Parametro> todos;
     QHash<QString, int> porChave;
     Indice()
     {
-        for (const auto* parte : {&Gerais, &Vendas, &Fiscais, &Contas, &Cobranca, &Pessoal, &Etiquetas})
+        for (const auto* parte : {&Gerais, &Vendas, &Fiscais, &Contas, &Cobranca, &Pessoal, &Etiquetas, &Balanca})
             todos.insert(todos.end(), parte->begin(), parte->end());
         for (int i = 0; i < int(todos.size()); ++i) porChave.insert(QString::fromUtf8(todos[size_t(i)].chave), i);
     }
@@ -688,6 +702,7 @@ QString Grupo(const QString& chave)
         {QStringLiteral("UC"), QStringLiteral("Cobrança Unicred")},
         {QStringLiteral("SI"), QStringLiteral("Cobrança Sicoob e monitor")},
         {QStringLiteral("DP"), QStringLiteral("Departamento pessoal")},
+        {QStringLiteral("TL"), QStringLiteral("Balança")},
     };
     const QString setor = chave.trimmed().left(2).toUpper();
     return grupos.value(setor, setor);

@@ -62,6 +62,8 @@ TformEstoqueAssociar::TformEstoqueAssociar(QWidget* owner) : QDialog(owner)
         cdsMercXML->FindDefinicao(QLatin1String(c))->setDisplayFormat(QStringLiteral("#,##0.00"));
     dbgBusca = Nomeado(new DBGrid(this), "dbgBusca");
     dbgBusca->setDataSet(cdsMercXML);
+    dbgBusca->defineLargura(QStringLiteral("CODIGO"), 130);
+    dbgBusca->defineLargura(QStringLiteral("DESCRICAO"), 330);
     dbgBusca->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dbgBusca->setSelectionBehavior(QAbstractItemView::SelectRows);
     layout->addWidget(dbgBusca, 1);

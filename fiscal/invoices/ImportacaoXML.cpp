@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -149,6 +150,70 @@ bool gtinValido(const QString& t)
     return t.size() == 8 || t.size() == 12 || t.size() == 13 || t.size() == 14;
 }
 
+// The product of a supplier's item code, found in this order: an earlier incoming line of the
+// supplier with this code; for a transfer note the product whose own id the code is, otherwise a
+// code (any type but the NCM) of a product registered to the supplier; a code of a product the
+// supplier delivered before; the supplier codes associated by hand. Statements prepared once for
+// all the items of a file.
+class LocalizaProduto {
+public:
+    LocalizaProduto(const QString& estacao, int idCliFor, const QString& natureza, int tipoNcm)
+        : m_estacao(estacao), m_idCliFor(idCliFor), m_tipoNcm(tipoNcm), m_transferencia(natureza == TransferenciaMercadorias),
+          m_anterior(QStringLiteral("SELECT FIRST 1 E.ID_MERCADORIA, E.DESCRICAO FROM ENS_ITENSMOVIMENTO I "
+                                    "JOIN ENS_MOVIMENTO M ON M.ID_MOVIMENTO = I.ID_MOVIMENTO "
+                                    "JOIN EST_MERCADORIA E ON E.ID_MERCADORIA = I.ID_MERCADORIA "
+                                    "WHERE I.CODIGOXML = ? AND M.ID_CLIFOR = ? AND M.TIPO = '2' ORDER BY I.ID_ITENSMOVIMENTO DESC")),
+          m_proprio(QStringLiteral("SELECT ID_MERCADORIA, DESCRICAO FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?")),
+          m_doFornecedor(QStringLiteral("SELECT FIRST 1 M.ID_MERCADORIA, M.DESCRICAO FROM EST_CODIGOMERCADORIA C "
+                                        "JOIN EST_MERCADORIA M ON M.ID_MERCADORIA = C.ID_MERCADORIA "
+                                        "WHERE C.CODIGO = ? AND M.ID_CLIFOR = ? AND C.CODTIPOCODIGOMERCADORIA <> ?")),
+          m_entregue(QStringLiteral("SELECT FIRST 1 M.ID_MERCADORIA, M.DESCRICAO FROM EST_CODIGOMERCADORIA C "
+                                    "JOIN EST_MERCADORIA M ON M.ID_MERCADORIA = C.ID_MERCADORIA "
+                                    "WHERE C.CODIGO = ? AND C.CODTIPOCODIGOMERCADORIA <> ? AND EXISTS (SELECT 1 FROM ENS_ITENSMOVIMENTO I "
+                                    "JOIN ENS_MOVIMENTO V ON V.ID_MOVIMENTO = I.ID_MOVIMENTO "
+                                    "WHERE I.ID_MERCADORIA = M.ID_MERCADORIA AND V.TIPO = '2' AND V.ID_CLIFOR = ?)")),
+          m_associado(QStringLiteral("SELECT FIRST 1 M.ID_MERCADORIA, M.DESCRICAO FROM EST_CODIGO_FORNECEDOR F "
+                                     "JOIN EST_MERCADORIA M ON M.ID_MERCADORIA = F.ID_MERCADORIA "
+                                     "WHERE F.CODIGO = ? AND F.ID_CLIFOR = ? ORDER BY F.CODCODIGO_FORNECEDOR DESC")),
+          m_grava(QStringLiteral("UPDATE ENS_XML_PRODUTO SET CODIGO2 = ?, NOME2 = ? WHERE ESTACAO = ? AND ITEM = ?"))
+    {
+    }
+
+    // Associates the item when its product is found; returns the product (0: none).
+    int operator()(int item, const QString& codigo)
+    {
+        if (codigo.isEmpty()) return 0;
+        const QString digitos = SoNumeros(codigo);
+        const bool proprio = m_transferencia && !digitos.isEmpty() && digitos.size() <= 18 && digitos.toLongLong() <= UltimoIdTransferencia;
+        QList<std::pair<Preparada*, QVariantList>> buscas;
+        // Without a supplier only a transfer note's own ids can be found.
+        if (m_idCliFor > 0) buscas.append({&m_anterior, {codigo, m_idCliFor}});
+        if (proprio) buscas.append({&m_proprio, {int(digitos.toLongLong())}});
+        if (m_idCliFor > 0) {
+            if (!proprio) buscas.append({&m_doFornecedor, {codigo, m_idCliFor, m_tipoNcm}});
+            buscas.append({&m_entregue, {codigo, m_tipoNcm, m_idCliFor}});
+            buscas.append({&m_associado, {codigo, m_idCliFor}});
+        }
+        for (auto& [busca, valores] : buscas) {
+            QSqlQuery& q = busca->roda(valores);
+            if (q.next() && q.value(0).toInt() > 0) {
+                const int id = q.value(0).toInt();
+                const QString descricao = q.value(1).toString().left(50);
+                q.finish();
+                m_grava.roda({id, descricao, m_estacao, item});
+                return id;
+            }
+        }
+        return 0;
+    }
+
+private:
+    QString m_estacao;
+    int m_idCliFor, m_tipoNcm;
+    bool m_transferencia;
+    Preparada m_anterior, m_proprio, m_doFornecedor, m_entregue, m_associado, m_grava;
+};
+
 } // namespace
 
 NFeFornecedor LeArquivo(const QByteArray& conteudo)
@@ -275,9 +340,10 @@ ResultadoLeitura Importacao::Le(const QByteArray& conteudo)
     localizaFornecedor();
     const Cabecalho c = cabecalho();
     r.fornecedorEncontrado = c.idCliFor > 0;
+    LocalizaProduto localiza(m_estacao, c.idCliFor, n.natureza, tipoNcm);
     item = 0;
     for (const ItemNFe& i : n.itens)
-        if (localizaProduto(++item, i.codigo, c.idCliFor, n.natureza, tipoNcm) > 0) ++r.associados;
+        if (localiza(++item, i.codigo) > 0) ++r.associados;
     r.itens = item;
     t.commit();
     return r;
@@ -291,54 +357,6 @@ void Importacao::localizaFornecedor()
     if (cnpj.isEmpty()) return;
     QSqlQuery q = executa(QStringLiteral("SELECT FIRST 1 ID_CLIFOR FROM VW_CLIFOR WHERE CPFCNPJ = ? AND ID_CLIFOR > 0 ORDER BY ID_CLIFOR"), {cnpj});
     if (q.next()) DefineFornecedor(q.value(0).toInt());
-}
-
-int Importacao::localizaProduto(int item, const QString& codigo, int idCliFor, const QString& natureza, int tipoNcm)
-{
-    if (codigo.isEmpty()) return 0;
-    struct Busca {
-        QString sql;
-        QVariantList valores;
-    };
-    QList<Busca> buscas;
-    buscas << Busca{QStringLiteral("SELECT FIRST 1 E.ID_MERCADORIA, E.DESCRICAO FROM ENS_ITENSMOVIMENTO I "
-                                   "JOIN ENS_MOVIMENTO M ON M.ID_MOVIMENTO = I.ID_MOVIMENTO "
-                                   "JOIN EST_MERCADORIA E ON E.ID_MERCADORIA = I.ID_MERCADORIA "
-                                   "WHERE I.CODIGOXML = ? AND M.ID_CLIFOR = ? AND M.TIPO = '2' ORDER BY I.ID_ITENSMOVIMENTO DESC"),
-                    {codigo, idCliFor}};
-    const QString digitos = SoNumeros(codigo);
-    const bool transferencia = natureza == TransferenciaMercadorias && !digitos.isEmpty() && digitos.size() <= 18 &&
-                               digitos.toLongLong() <= UltimoIdTransferencia;
-    if (transferencia)
-        buscas << Busca{QStringLiteral("SELECT ID_MERCADORIA, DESCRICAO FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"),
-                        {int(digitos.toLongLong())}};
-    else
-        buscas << Busca{QStringLiteral("SELECT FIRST 1 M.ID_MERCADORIA, M.DESCRICAO FROM EST_CODIGOMERCADORIA C "
-                                       "JOIN EST_MERCADORIA M ON M.ID_MERCADORIA = C.ID_MERCADORIA "
-                                       "WHERE C.CODIGO = ? AND M.ID_CLIFOR = ? AND C.CODTIPOCODIGOMERCADORIA <> ?"),
-                        {codigo, idCliFor, tipoNcm}};
-    buscas << Busca{QStringLiteral("SELECT FIRST 1 M.ID_MERCADORIA, M.DESCRICAO FROM EST_CODIGOMERCADORIA C "
-                                   "JOIN EST_MERCADORIA M ON M.ID_MERCADORIA = C.ID_MERCADORIA "
-                                   "WHERE C.CODIGO = ? AND C.CODTIPOCODIGOMERCADORIA <> ? AND EXISTS (SELECT 1 FROM ENS_ITENSMOVIMENTO I "
-                                   "JOIN ENS_MOVIMENTO V ON V.ID_MOVIMENTO = I.ID_MOVIMENTO "
-                                   "WHERE I.ID_MERCADORIA = M.ID_MERCADORIA AND V.TIPO = '2' AND V.ID_CLIFOR = ?)"),
-                    {codigo, tipoNcm, idCliFor}};
-    buscas << Busca{QStringLiteral("SELECT FIRST 1 M.ID_MERCADORIA, M.DESCRICAO FROM EST_CODIGO_FORNECEDOR F "
-                                   "JOIN EST_MERCADORIA M ON M.ID_MERCADORIA = F.ID_MERCADORIA "
-                                   "WHERE F.CODIGO = ? AND F.ID_CLIFOR = ? ORDER BY F.CODCODIGO_FORNECEDOR DESC"),
-                    {codigo, idCliFor}};
-    // Without a supplier only a transfer note's own ids can be found.
-    if (idCliFor <= 0) buscas = transferencia ? buscas.mid(1, 1) : QList<Busca>{};
-    for (const Busca& b : buscas) {
-        QSqlQuery q = executa(b.sql, b.valores);
-        if (q.next() && q.value(0).toInt() > 0) {
-            const int id = q.value(0).toInt();
-            executa(QStringLiteral("UPDATE ENS_XML_PRODUTO SET CODIGO2 = ?, NOME2 = ? WHERE ESTACAO = ? AND ITEM = ?"),
-                    {id, q.value(1).toString().left(50), m_estacao, item});
-            return id;
-        }
-    }
-    return 0;
 }
 
 Cabecalho Importacao::cabecalho() const
@@ -615,8 +633,8 @@ int Importacao::Gera(int centroCusto)
              textoOuNulo(chave, 100)});
 
     // Codes of the products: updated, or added when the product has none of the type.
-    Preparada achaCodigo(QStringLiteral("SELECT FIRST 1 CODMERCADORIA FROM EST_CODIGOMERCADORIA WHERE ID_MERCADORIA = ? "
-                                        "AND CODTIPOCODIGOMERCADORIA = ? ORDER BY CODMERCADORIA"));
+    Preparada achaCodigo(QStringLiteral("SELECT MIN(CODMERCADORIA) FROM EST_CODIGOMERCADORIA WHERE ID_MERCADORIA = ? "
+                                        "AND CODTIPOCODIGOMERCADORIA = ?"));
     Preparada mudaCodigo(QStringLiteral("UPDATE EST_CODIGOMERCADORIA SET CODIGO = ? WHERE CODMERCADORIA = ?"));
     Preparada novoCodigo(QStringLiteral("INSERT INTO EST_CODIGOMERCADORIA (CODMERCADORIA, ID_MERCADORIA, CODTIPOCODIGOMERCADORIA, CODIGO, "
                                         "PREFIXO, SUFIXO) VALUES (?, ?, ?, ?, '', '')"));
@@ -660,8 +678,12 @@ int Importacao::Gera(int centroCusto)
                                          "LEFT JOIN ENS_XML_CFOP C ON C.ESTACAO = P.ESTACAO AND C.CFOP = LEFT(TRIM(P.CFOP), 4) "
                                          "WHERE P.ESTACAO = ? ORDER BY P.ITEM"),
                           {m_estacao});
+    // Columns by position: asking the driver for a column by name describes the statement again.
+    QHash<QString, int> coluna;
+    const QSqlRecord r = p.record();
+    for (int c = 0; c < r.count(); ++c) coluna.insert(r.fieldName(c).toUpper(), c);
     while (p.next()) {
-        auto v = [&](const char* c) { return p.value(QLatin1String(c)); };
+        auto v = [&](const char* c) { return p.value(coluna.value(QLatin1String(c), -1)); };
         const int produto = v("CODIGO2").toInt();
         const QString ncm = v("NCM").toString().trimmed();
         const QString cest = v("CEST").toString().trimmed();

@@ -114,7 +114,6 @@ public:
 
 private:
     void localizaFornecedor();
-    int localizaProduto(int item, const QString& codigo, int idCliFor, const QString& natureza, int tipoNcm);
     QString m_estacao;
 };
 

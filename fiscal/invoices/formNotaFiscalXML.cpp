@@ -127,6 +127,9 @@ TformNotaFiscalXML::TformNotaFiscalXML(QWidget* owner, const QString& estacao) :
     }
     dbgProdutos = Nomeado(new DBGrid(this), "dbgProdutos");
     dbgProdutos->setDataSet(cdsProduto);
+    for (const auto& [campo, largura] : {std::pair{"CODIGO", 90}, {"NOME", 280}, {"CODIGO2", 70}, {"NOME2", 240}, {"NCM", 80},
+                                         {"CEST", 70}, {"CST", 45}, {"CFOP", 50}, {"UNIDADE", 45}, {"CODPADRAO", 110}})
+        dbgProdutos->defineLargura(QLatin1String(campo), largura);
     dbgProdutos->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dbgProdutos->setSelectionBehavior(QAbstractItemView::SelectRows);
     dbgProdutos->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -142,7 +145,10 @@ TformNotaFiscalXML::TformNotaFiscalXML(QWidget* owner, const QString& estacao) :
     lCnpj = Nomeado(new QLabel(this), "lCnpj");
     lNatureza = Nomeado(new QLabel(this), "lNatureza");
     lData = Nomeado(new QLabel(this), "lData");
-    for (QLabel* l : {lTotal, lCnpj, lNatureza, lData}) rodape->addWidget(l);
+    for (QLabel* l : {lTotal, lCnpj, lNatureza, lData}) {
+        rodape->addWidget(l);
+        rodape->addSpacing(20);
+    }
     rodape->addStretch();
     layout->addLayout(rodape);
 
@@ -195,6 +201,8 @@ TformNotaFiscalXML::TformNotaFiscalXML(QWidget* owner, const QString& estacao) :
     natureza2.setReadOnly(true);
     dbgCFOP = Nomeado(new DBGrid(pnlGerarNF), "dbgCFOP");
     dbgCFOP->setDataSet(cdsXMLcfop);
+    for (const auto& [campo, largura] : {std::pair{"CFOP", 80}, {"NATUREZA", 330}, {"CFOP2", 100}, {"NATUREZA2", 330}})
+        dbgCFOP->defineLargura(QLatin1String(campo), largura);
     dbgCFOP->setEnterAvanca(true);
     dbgCFOP->setMaximumHeight(150);
     lg->addWidget(dbgCFOP);

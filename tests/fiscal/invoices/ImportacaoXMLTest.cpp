@@ -235,6 +235,24 @@ TEST_F(ImportacaoXMLTeste, LeituraGuardaCabecalhoItensEAchaProdutosDoFornecedor)
                       .arg(liquidificador)}));
 }
 
+TEST_F(ImportacaoXMLTeste, NotaDeTransferenciaAchaOProprioCodigoDoSistema)
+{
+    const int forn = fornecedorConhecido();
+    a.executa(QStringLiteral("INSERT INTO EST_MERCADORIA (ID_MERCADORIA, DESCRICAO, ATIVO) VALUES (123, 'PRODUTO DA FILIAL', 1)"));
+    // Code 14254 is past the transferred ids: it is looked up as a code of the supplier's product.
+    a.executa(QStringLiteral("UPDATE EST_MERCADORIA SET ID_CLIFOR = ? WHERE ID_MERCADORIA = ?"), {forn, pote});
+    a.executa(QStringLiteral("INSERT INTO EST_CODIGOMERCADORIA (CODMERCADORIA, ID_MERCADORIA, CODTIPOCODIGOMERCADORIA, CODIGO) VALUES (?, ?, ?, '14254')"),
+              {a.sys.NovoCodigo(QStringLiteral("CODMERCADORIA")), pote, a.tipoCodigoBarras});
+    QByteArray x = arquivo();
+    x.replace("VENDA DE MERCADORIA ADQUIRIDA OU RECEBIDA DE TERCEIROS", "TRANSFERENCIA DE MERCADORIAS");
+    x.replace("<cProd>FR-2002</cProd>", "<cProd>14254</cProd>");
+    a.executa(QStringLiteral("DELETE FROM EST_CODIGO_FORNECEDOR"));
+    Importacao i(QStringLiteral("CAIXA1"));
+    i.Le(x);
+    EXPECT_EQ(coluna(QStringLiteral("SELECT COALESCE(CODIGO2, 0) FROM ENS_XML_PRODUTO WHERE ESTACAO = 'CAIXA1' ORDER BY ITEM")),
+              (QStringList{QString::number(achocolatado), QString::number(pote), QStringLiteral("123")}));
+}
+
 TEST_F(ImportacaoXMLTeste, FornecedorCriadoComBairroCidadeEnderecoETelefone)
 {
     // Two cities named as the supplier's: the one of its state is taken.

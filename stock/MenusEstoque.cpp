@@ -14,6 +14,9 @@
 #include "stock/RotinasEstoque.h"
 #include "stock/RotinasMercadoria.h"
 #include "stock/formEstoqueAutoAcerto.h"
+#include "stock/formEstoqueBalanco.h"
+#include "stock/formEstoqueBalancoConsulta.h"
+#include "stock/formEstoqueECFexclusao.h"
 #include "stock/formEstoqueFabricar.h"
 #include "stock/formEstoqueReprocessaSaldo.h"
 
@@ -106,6 +109,34 @@ const bool registrados = [] {
                              QStringLiteral("Fabricação de Mercadorias"),
                              [] { AbreFormModal<TformEstoqueFabricar>(formPrincipal, 2); }, {}, {},
                              QStringLiteral("FabricaodeMercadorias1")});
+    // The count is typed under the name of whoever the menu's password identified.
+    MenuPrincipal::Registra({{QStringLiteral("&Estoque"), QStringLiteral("&Balanço"), QStringLiteral("Lançar Balanço")},
+                             QStringLiteral("Gerenciar Saldos"), QStringLiteral("Lançar Balanço"),
+                             [] {
+                                 const int tag = sessao().TagFuncionario;
+                                 if (tag == UsuarioMestre) {
+                                     Dialogos::Mensagem(QStringLiteral("O menu \"Lançar Balanço\" tem que estar configurado\r"
+                                                                       "para \"Pedir Senha\", para que fique registrado\r"
+                                                                       "o funcionário que digita o balanço!"));
+                                     return;
+                                 }
+                                 if (tag > 0) AbreFormModal<TformEstoqueBalanco>(formPrincipal, tag);
+                             },
+                             {}, {}, QStringLiteral("LancarBalanco1")});
+    MenuPrincipal::Registra({{QStringLiteral("&Estoque"), QStringLiteral("&Balanço"), QStringLiteral("Consultar Balanços")},
+                             QStringLiteral("Gerenciar Saldos"), QStringLiteral("Consultar Balanços"),
+                             [] { AbreFormModal<TformEstoqueBalancoConsulta>(formPrincipal); }, {}, {},
+                             QStringLiteral("ConsultarBalancos1")});
+    MenuPrincipal::Registra({{QStringLiteral("&Estoque"), QStringLiteral("&Balanço"), QStringLiteral("Pegar saldo EST_BALANCO")},
+                             QStringLiteral("Gerenciar Saldos"), QStringLiteral("Pegar saldo EST_BALANCO"),
+                             [] {
+                                 AbreFormModal<TformPegarSaldoEST_BALANCO>(formPrincipal);
+                                 AtualizaBuscaMercadoria();
+                             },
+                             {}, {}, QStringLiteral("PegarsaldoEST_BALANCO1")});
+    MenuPrincipal::Registra({{QStringLiteral("&Configurações"), QStringLiteral("Excluir lançamentos")}, QStringLiteral("Configurações"),
+                             QStringLiteral("Excluir lançamentos"), [] { AbreFormModal<TformEstoqueECFexclusao>(formPrincipal); }, {},
+                             {}, QStringLiteral("Excluirlancamentos1")});
     for (const Cadastro& c : cadastros) {
         const QString acao = QLatin1String(c.acao);
         MenuPrincipal::Registra({{QStringLiteral("&Estoque"), QStringLiteral("Cadastros"), QString::fromUtf8(c.item)}, QString(),

@@ -5,6 +5,8 @@
 #include "platform/data/Conflito.h"
 #include "platform/data/Transacao.h"
 #include "stock/RotinasEstoque.h"
+#include "stock/RotinasMercadoria.h"
+#include "stock/dmEST.h"
 #include "stock/etiquetas/Etiquetas.h"
 
 #include <QHash>
@@ -474,4 +476,52 @@ int RestauraSaldosBalanco(bool grade, const std::function<void(const QString&)>&
         t.commit();
     }
     return linhas;
+}
+
+namespace {
+
+int mercadoriaAtiva(int id)
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT ID_MERCADORIA FROM EST_MERCADORIA WHERE ID_MERCADORIA = ? "
+                                                "AND (STATUS IS NULL OR STATUS <> 'E') AND (ATIVO IS NULL OR ATIVO = 1)"),
+                                 {id});
+    if (!q.next()) throw RecusaBalanco(QStringLiteral("Código não encontrado!"));
+    return id;
+}
+
+int porCodigoDoSistema(const QString& codigo)
+{
+    const QString mascara = PegaParametro(QStringLiteral("GE_MASCARA_CODIGO")).Texto().trimmed();
+    const int tamanho = UsaCodigoGrade() ? 5 : mascara.isEmpty() ? int(codigo.size()) : int(mascara.size());
+    bool ok = false;
+    const int id = codigo.left(tamanho).toInt(&ok);
+    if (!ok) throw RecusaBalanco(QStringLiteral("Código Inválido!"));
+    return mercadoriaAtiva(id);
+}
+
+} // namespace
+
+int ResolveCodigoBalanco(const QString& texto)
+{
+    const QString codigo = texto.trimmed();
+    const int preferido = inteiro(QStringLiteral("VE_CODIGO_PREFERIDO"));
+    bool digitos = !codigo.isEmpty();
+    for (QChar ch : codigo) digitos = digitos && ch.isDigit();
+    const bool curto = PegaParametro(QStringLiteral("VE_BARRA_MISTURADA")).Ligado() && digitos && codigo.size() < 6;
+    if ((preferido == 4 || preferido == 7) && !curto) {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 C.ID_MERCADORIA FROM EST_CODIGOMERCADORIA C "
+                                                    "JOIN EST_MERCADORIA M ON M.ID_MERCADORIA = C.ID_MERCADORIA "
+                                                    "WHERE C.CODTIPOCODIGOMERCADORIA = ? AND C.CODIGO = ? "
+                                                    "AND (M.STATUS IS NULL OR M.STATUS <> 'E') AND (M.ATIVO IS NULL OR M.ATIVO = 1)"),
+                                     {inteiro(QStringLiteral("VE_CODIGO_BARRA")), codigo});
+        if (!q.next()) throw RecusaBalanco(QStringLiteral("Código de Barra Inválido!"));
+        return q.value(0).toInt();
+    }
+    if (preferido == 2) {
+        const int achou = AchaMercadoria(codigo, QStringLiteral("C"));
+        if (achou == 0) throw RecusaBalanco(QStringLiteral("Código não encontrado!"));
+        if (achou < 0) return 0;
+        return dmEST->cdsCodigoPadrao->Tag;
+    }
+    return porCodigoDoSistema(codigo);
 }

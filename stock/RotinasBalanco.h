@@ -108,3 +108,9 @@ bool SaldosGravadosNoBalanco();
 // lines stand now) to the saved one. Returns the lines written; RecusaBalanco when there is no
 // saved set or this kind was restored already.
 int RestauraSaldosBalanco(bool grade, const std::function<void(const QString&)>& progresso = {});
+
+// The product of a code typed or scanned in the count (VE_CODIGO_PREFERIDO: 4 and 7 barcodes of
+// the type VE_CODIGO_BARRA, 1, 3, 5 and 6 the system code, 2 the standard code, chosen among
+// several with the list of similar codes). 0 when a choice among several was cancelled;
+// RecusaBalanco with the message when the code is not valid or not found.
+int ResolveCodigoBalanco(const QString& codigo);

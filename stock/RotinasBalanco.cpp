@@ -44,7 +44,9 @@ auto emTransacao(F acao)
         } catch (const RecusaBalanco&) {
             throw;
         } catch (const std::runtime_error& e) {
-            if (!ConflitoDeGravacao(e) || tentativa == 5) throw;
+            // Two typists taking a page nobody took yet: the second one finds it taken.
+            const bool paginaTomada = QString::fromUtf8(e.what()).contains(QLatin1String("PK_EST_BALANCO_PAGINA"));
+            if ((!ConflitoDeGravacao(e) && !paginaTomada) || tentativa == 5) throw;
         }
     }
 }

@@ -233,7 +233,6 @@ TformEstoqueBalancoConsulta::TformEstoqueBalancoConsulta(QWidget* parent) : QDia
     cdsLote->setParametro(QStringLiteral("DATA"), QDate(1900, 1, 1));
     cdsLote->setParametro(QStringLiteral("PAGINA"), -1);
     cdsLote->setParametro(QStringLiteral("CONFERENTE"), -1);
-    cdsLote->Open();
     QList<std::pair<QString, QString>> lista{{QStringLiteral("CODIGO_PADRAO"), QStringLiteral("Código")},
                                              {QStringLiteral("DESCRICAO"), QStringLiteral("Descrição")}};
     if (grades) lista << std::pair{QStringLiteral("GRADE"), QStringLiteral("Grade")};
@@ -243,8 +242,7 @@ TformEstoqueBalancoConsulta::TformEstoqueBalancoConsulta(QWidget* parent) : QDia
     lista << std::pair{QStringLiteral("ACERTO"), QStringLiteral("Acerto")};
     if (!tipo2) lista << std::pair{QStringLiteral("SALDODIA"), QStringLiteral("Sld.Ant.")};
     lista << std::pair{QStringLiteral("FUNCIONARIO"), QStringLiteral("Digitado por")};
-    for (const char* n : {"NOVOSALDOF", "NOVOSALDOC", "ACERTO"}) cdsLote->FieldByName(QLatin1String(n)).setDisplayFormat(QStringLiteral("#,##0.00"));
-    colunas(dbgLote, cdsLote, lista);
+    m_colunasLote = lista;
     sbFiltraClick();
     edtDtIni->setFocus();
 }
@@ -281,6 +279,8 @@ void TformEstoqueBalancoConsulta::dbgBalCellClick()
     cdsLote->setParametro(QStringLiteral("PAGINA"), vazio ? -1 : cdsBal->FieldByName(QStringLiteral("PAGINA")).AsInteger());
     cdsLote->setParametro(QStringLiteral("CONFERENTE"), vazio ? -1 : cdsBal->FieldByName(QStringLiteral("ID_CONFERENTE")).AsInteger());
     cdsLote->Open();
+    for (const char* n : {"NOVOSALDOF", "NOVOSALDOC", "ACERTO"}) cdsLote->FieldByName(QLatin1String(n)).setDisplayFormat(QStringLiteral("#,##0.00"));
+    colunas(dbgLote, cdsLote, m_colunasLote);
 }
 
 void TformEstoqueBalancoConsulta::btnImprimirClick()

@@ -7,6 +7,10 @@
 // EST_BALANCO back as lines of the adjustment movements.
 
 #include <QDialog>
+#include <QList>
+#include <QString>
+
+#include <utility>
 
 class DataSet;
 class DBGrid;
@@ -45,6 +49,7 @@ public:
 
 private:
     QString sqlLinhas(const QString& condicao, const QString& ordem) const;
+    QList<std::pair<QString, QString>> m_colunasLote;   // field, title of the lines grid
 };
 
 class QPlainTextEdit;

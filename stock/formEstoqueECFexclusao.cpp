@@ -61,7 +61,7 @@ TformEstoqueECFexclusao::TformEstoqueECFexclusao(QWidget* parent) : QDialog(pare
         rotulo->setStyleSheet(QStringLiteral("color: red; font-weight: bold; font-size: 14pt"));
         la->addWidget(rotulo);
     }
-    la->addWidget(chbCiente);
+    la->addWidget(chbCiente, 0, Qt::AlignLeft);
     la->addWidget(btnContinuar, 0, Qt::AlignLeft);
     la->addStretch();
 

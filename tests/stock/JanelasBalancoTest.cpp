@@ -113,3 +113,125 @@ TEST(JanelasBalanco, PaginaDigitadaAcertadaNaoLancadasZeradasEEtiquetas)
               amb.ana);
     EXPECT_EQ(amb.valor(QStringLiteral("SELECT COUNT(*) FROM EST_BALANCO WHERE PAGINA = 9999 AND ID_MERCADORIA = ?"), {martelo}).toInt(), 1);
 }
+
+TEST(JanelasBalanco, ConsultaMostraContagemAcertoESaldoAnterior)
+{
+    AmbienteJanelasBalanco amb;
+    const int prego = amb.produto(QStringLiteral("PREGO"), 10);
+    ConfiguracaoBalanco c;
+    LancamentoBalanco l;
+    l.pagina = 3;
+    l.digitador = amb.ana;
+    l.contador = amb.ana;
+    l.idMercadoria = prego;
+    l.quantidade = 8;
+    LancaBalanco(l, c);
+    l.pagina = 4;
+    l.idMercadoria = amb.produto(QStringLiteral("MARTELO"), 2);
+    l.quantidade = 2;
+    LancaBalanco(l, c);
+    PrincipalTeste principal(amb);
+    amb.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        // The open count's pages.
+        t.marca(QStringLiteral("chbNao"), true);
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgBal"), QStringLiteral("Balanço")), (QStringList{"01/01/99", "01/01/99"}));
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgBal"), QStringLiteral("Página")), (QStringList{"3", "4"}));
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgLote"), QStringLiteral("Descrição")), QStringList{QStringLiteral("PREGO")});
+        t.clicaCelula(QStringLiteral("dbgBal"), 1, QStringLiteral("Página"));
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgLote"), QStringLiteral("Descrição")), QStringList{QStringLiteral("MARTELO")});
+
+        PedidoAcertoBalanco p;
+        p.pagina = 3;
+        p.contador = amb.ana;
+        AcertaBalanco(p, c);
+        t.marca(QStringLiteral("chbNao"), false);
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgBal"), QStringLiteral("Página")), QStringList{QStringLiteral("3")});
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgLote"), QStringLiteral("Contagem")), QStringList{QStringLiteral("8,00")});
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgLote"), QStringLiteral("Acerto")), QStringList{QStringLiteral("-2,00")});
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgLote"), QStringLiteral("Sld.Ant.")), QStringList{QStringLiteral("10,00")});
+
+        // A product's count lines over the period; an apostrophe in the text is only text.
+        t.clica(QStringLiteral("btnVisualizar"));
+        t.digita(QStringLiteral("edtDescricao"), QStringLiteral("PRE"));
+        t.clica(QStringLiteral("btnFiltrar"));
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgFiltro"), QStringLiteral("Sld.Ant.")), QStringList{QStringLiteral("10,00")});
+        t.digita(QStringLiteral("edtDescricao"), QStringLiteral("D'AGUA"));
+        t.clica(QStringLiteral("btnFiltrar"));
+        EXPECT_EQ(t.linhas(QStringLiteral("dbgFiltro")), 0);
+
+        // The report: everything, by description, the selected page, not grouped.
+        amb.dialogos.escolhe(1).escolhe(2).escolhe(1).responde(Dialogos::Resposta::Nao);
+        amb.dialogos.naJanela([](QDialog& impressao) {
+            EXPECT_EQ(impressao.objectName(), QStringLiteral("formgeImpressao"));
+            return 0;
+        });
+        t.clica(QStringLiteral("btnImprimir"));
+        t.clica(QStringLiteral("btnSair"));
+    }));
+    principal.menu({QStringLiteral("Estoque"), QStringLiteral("Balanço"), QStringLiteral("Consultar Balanços")});
+    EXPECT_EQ(amb.dialogos.janelas(), (QStringList{"formEstoqueBalancoConsulta", "formgeImpressao"}));
+    EXPECT_EQ(amb.dialogos.respostasPendentes(), 0);
+}
+
+TEST(JanelasBalanco, LimpezaPassoAPassoERestauroDosSaldosUmaVez)
+{
+    AmbienteJanelasBalanco amb;
+    const int prego = amb.produto(QStringLiteral("PREGO"), 10);
+    const int cupom = amb.movimento(QStringLiteral("5"), amb.compra);
+    amb.item(cupom, prego, 4, amb.un);
+    ReprocessaSaldoMercadoria(0);
+    amb.executa(QStringLiteral("INSERT INTO SYS_AUDITORIAALTERACAO (CODALTERACAO, SIGLATABELA, CODTABELA) VALUES (1, 'MER', 1)"));
+    PrincipalTeste principal(amb);
+    amb.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        EXPECT_FALSE(t.habilitado(QStringLiteral("btnContinuar")));
+        t.marca(QStringLiteral("chbCiente"), true);
+        t.clica(QStringLiteral("btnContinuar"));
+        EXPECT_FALSE(t.habilitado(QStringLiteral("btnPasso2")));
+        amb.dialogos.responde(Dialogos::Resposta::Nao);   // no re-computation now: still moves on
+        t.clica(QStringLiteral("btnPasso1"));
+        t.clica(QStringLiteral("btnPasso2"));
+        EXPECT_TRUE(amb.dialogos.textos().last().startsWith(QStringLiteral("O menu \"Acerto Automático\"")));
+        // Each step asks first; "No" leaves it to be done.
+        amb.dialogos.responde(Dialogos::Resposta::Nao);
+        t.clica(QStringLiteral("btnPasso3"));
+        EXPECT_TRUE(t.habilitado(QStringLiteral("btnPasso3")));
+        amb.dialogos.responde(Dialogos::Resposta::Sim);
+        t.clica(QStringLiteral("btnPasso3"));
+        EXPECT_EQ(amb.dialogos.textos().last(), QStringLiteral("Mercadorias adicionadas no EST_BALANCO com sucesso!"));
+        amb.dialogos.responde(Dialogos::Resposta::Sim);
+        t.clica(QStringLiteral("btnPasso4"));
+        EXPECT_EQ(amb.dialogos.textos().last(), QStringLiteral("Tabela SYS_AUDITORIAALTERACAO limpa com sucesso"));
+        amb.dialogos.responde(Dialogos::Resposta::Sim);
+        t.clica(QStringLiteral("btnPasso5"));
+        amb.dialogos.responde(Dialogos::Resposta::Sim);
+        t.clica(QStringLiteral("btnPasso6"));
+        EXPECT_EQ(amb.dialogos.textos().last(), QStringLiteral("CNT_CONTASACORDODUPLICATA limpa com sucesso"));
+        t.clica(QStringLiteral("btnFiltrar"));
+        EXPECT_EQ(t.linhas(QStringLiteral("dbgCupons")), 1);
+        amb.dialogos.responde(Dialogos::Resposta::Sim);
+        t.clica(QStringLiteral("btnExcluir"));
+        EXPECT_EQ(amb.dialogos.textos().last(), QStringLiteral("Cupons deletados com sucesso!"));
+        EXPECT_EQ(t.linhas(QStringLiteral("dbgCupons")), 0);
+        EXPECT_TRUE(t.habilitado(QStringLiteral("btnPasso8")));
+        t.clica(QStringLiteral("btnCancelar"));
+    }));
+    principal.menu({QStringLiteral("Configurações"), QStringLiteral("Excluir lançamentos")});
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT COUNT(*) FROM SYS_AUDITORIAALTERACAO")).toInt(), 0);
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT COUNT(*) FROM SYS_OCORRENCIA WHERE DESCRICAO STARTING WITH 'LIMPEZA'")).toInt(), 4);
+    ReprocessaSaldoMercadoria(0);
+    ASSERT_DOUBLE_EQ(amb.saldoGrade(prego, amb.un), 10);   // the coupon's exit went with it
+
+    amb.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.clica(QStringLiteral("Gravar SALDO GRADE"));
+        EXPECT_EQ(amb.dialogos.textos().last(), QStringLiteral("Saldo Grade executado com sucesso"));
+        t.clica(QStringLiteral("Gravar SALDO GRADE"));
+        EXPECT_EQ(amb.dialogos.textos().last(), QStringLiteral("O SALDO GRADE destes saldos já foi gravado."));
+        t.clica(QStringLiteral("Gravar SALDO FISCAL"));
+        EXPECT_EQ(amb.dialogos.textos().last(), QStringLiteral("Saldo Fiscal executado com sucesso"));
+        t.clica(QStringLiteral("btnFechar"));
+    }));
+    principal.menu({QStringLiteral("Estoque"), QStringLiteral("Balanço"), QStringLiteral("Pegar saldo EST_BALANCO")});
+    ReprocessaSaldoMercadoria(0);
+    EXPECT_DOUBLE_EQ(amb.saldoGrade(prego, amb.un), 6);
+    EXPECT_DOUBLE_EQ(amb.saldo(prego), 6);
+}

@@ -71,6 +71,7 @@ QPushButton* botao(QWidget* dono, const char* nome, const QString& legenda)
 
 void preencheUsuarios(QComboBox* c)
 {
+    c->setMinimumContentsLength(16);
     c->addItem(QString(), 0);
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT ID_FUNCIONARIO, APELIDO FROM USR_FUNCIONARIO WHERE USUARIO = 'S' "
                                                 "AND DTDEMISSAO IS NULL ORDER BY APELIDO"));

@@ -196,8 +196,8 @@ TformEstoqueBalancoConsulta::TformEstoqueBalancoConsulta(QWidget* parent) : QDia
     periodo->addWidget(chbNao);
     periodo->addStretch();
     auto* grades2 = new QHBoxLayout;
-    grades2->addWidget(dbgBal, 1);
-    grades2->addWidget(dbgLote, 3);
+    grades2->addWidget(dbgBal, 2);
+    grades2->addWidget(dbgLote, 5);
     auto* botoes = new QHBoxLayout;
     for (QPushButton* b : {btnImprimir, btnVisualizar, SpeedButton1}) botoes->addWidget(b);
     botoes->addStretch();
@@ -258,6 +258,7 @@ void TformEstoqueBalancoConsulta::sbFiltraClick()
     colunas(dbgBal, cdsBal,
             {{QStringLiteral("DATA"), QStringLiteral("Balanço")}, {QStringLiteral("APELIDO"), QStringLiteral("Conferente")},
              {QStringLiteral("PAGINA"), QStringLiteral("Página")}});
+    dbgBal->resizeColumnsToContents();
     cdsBal->First();
     dbgBalCellClick();
     dbgBal->setFocus();
@@ -281,6 +282,7 @@ void TformEstoqueBalancoConsulta::dbgBalCellClick()
     cdsLote->Open();
     for (const char* n : {"NOVOSALDOF", "NOVOSALDOC", "ACERTO"}) cdsLote->FieldByName(QLatin1String(n)).setDisplayFormat(QStringLiteral("#,##0.00"));
     colunas(dbgLote, cdsLote, m_colunasLote);
+    dbgLote->defineLargura(QStringLiteral("DESCRICAO"), 300);
 }
 
 void TformEstoqueBalancoConsulta::btnImprimirClick()

@@ -1,0 +1,2 @@
+add_executable(bench_balanco ${CMAKE_CURRENT_LIST_DIR}/balanco.cpp)
+target_link_libraries(bench_balanco PRIVATE balcora_stock balcora_testframework)

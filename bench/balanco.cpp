@@ -1,0 +1,146 @@
+// The stock count at volume on the embedded engine. Prints:
+//  - one scanned count line among BENCH_PRODUTOS products (goal 30 ms);
+//  - the whole-count adjustment of BENCH_LINHAS lines with its two whole-stock re-computations
+//    over BENCH_ITENS movement lines (goal 2 min for 50,000 lines over 5,000,000);
+//  - the adjustment of one 200-line page with its products re-computed (goal 5 s);
+//  - the balances saved before a purge and restored (goal 90 s for 200,000 products);
+//  - a purge step (the cash and account tables) and the deletion of a period's coupons over
+//    BENCH_CUPONS coupon movements (goal 3 min each for 1,000,000 coupons and 4,000,000 lines).
+//   bench_balanco    (defaults: 200,000 products, 5,000,000 lines, 50,000 count lines, 1,000,000 coupons)
+#include "stock/LimpezaBanco.h"
+#include "stock/RotinasBalanco.h"
+#include "stock/RotinasEstoque.h"
+#include "stock/dmENS.h"
+#include "stock/dmEST.h"
+#include "tests/support/AmbienteFramework.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <cstdio>
+
+namespace {
+
+int variavel(const char* nome, int padrao)
+{
+    const int v = qEnvironmentVariableIntValue(nome);
+    return v > 0 ? v : padrao;
+}
+
+// Movements of `porMovimento` lines each, entries and sales; `tipo` "5" makes fiscal coupons.
+void carrega(QSqlDatabase& db, int produtos, int itens, int base, const QString& tipo, int porMovimento = 10)
+{
+    executaSql(db, QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 0; DECLARE M INTEGER; BEGIN "
+        "WHILE (I < %1) DO BEGIN "
+        "  IF (MOD(I, %5) = 0) THEN BEGIN M = %3 + I / %5; "
+        "    INSERT INTO ENS_MOVIMENTO (ID_MOVIMENTO, TIPO, CODTIPONOTA, DTEMISSAO) VALUES (:M, %4, 1, CURRENT_DATE); END "
+        "  INSERT INTO ENS_ITENSMOVIMENTO (ID_ITENSMOVIMENTO, ID_MOVIMENTO, ID_MERCADORIA, CODGRADE, QUANTIDADE, TIPO, "
+        "    DTMOVIMENTO) VALUES (%3 + :I, :M, 1 + MOD(:I, %2), 1, MOD(:I, 7) + 1, 'M', CURRENT_DATE); "
+        "  I = I + 1; END END")
+                   .arg(itens)
+                   .arg(produtos)
+                   .arg(base)
+                   .arg(tipo.isEmpty() ? QStringLiteral("DECODE(MOD(:M, 3), 0, '3', '2')") : QStringLiteral("'%1'").arg(tipo))
+                   .arg(porMovimento));
+}
+
+// Count lines on pages of 200, counter 1, typist 1.
+void linhasBalanco(QSqlDatabase& db, int linhas, int primeiraPagina)
+{
+    executaSql(db, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
+                                  "INSERT INTO EST_BALANCO (ID_BALANCO, ID_MERCADORIA, CODGRADE, DATA, HORA, ID_FUNCIONARIO, "
+                                  "ID_CONFERENTE, NOVOSALDOF, PAGINA) VALUES (GEN_ID(GEN_BENCH_BALANCO, 1), :I + 1, 1, "
+                                  "DATE '1999-01-01', CURRENT_TIME, 1, 1, MOD(:I, 9), %2 + :I / 200); I = I + 1; END END")
+                                  .arg(linhas)
+                                  .arg(primeiraPagina));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    AmbienteFramework amb;
+    QSqlDatabase& db = amb.banco.db();
+    const int produtos = variavel("BENCH_PRODUTOS", 200000);
+    const int itens = variavel("BENCH_ITENS", 5000000);
+    const int linhas = std::min(variavel("BENCH_LINHAS", 50000), produtos);
+    const int cupons = variavel("BENCH_CUPONS", 1000000);
+
+    executaSql(db, QStringLiteral("INSERT INTO GER_TIPONOTA (CODTIPONOTA, NOME, BAIXASALDO, BAIXAGRADE, GERAPARCELA, MODULO) "
+                                  "VALUES (1, 'VENDA', 'S', 'S', 'S', 'V')"));
+    executaSql(db, QStringLiteral("INSERT INTO EST_GRADE (CODGRADE, NOME) VALUES (1, 'UN')"));
+    executaSql(db, QStringLiteral("INSERT INTO SYS_PARAMETRO (CODPARAMETRO, NOME, VALOR) VALUES (900, 'GE_GRADE_UNICA', '1')"));
+    executaSql(db, QStringLiteral("INSERT INTO USR_FUNCIONARIO (ID_FUNCIONARIO, NOME, APELIDO, USUARIO) VALUES (1, 'ANA', 'ANA', 'S')"));
+    executaSql(db, QStringLiteral("CREATE SEQUENCE GEN_BENCH_BALANCO"));
+    executaSql(db, QStringLiteral("ALTER SEQUENCE GEN_BENCH_BALANCO RESTART WITH 1000000"));
+    QElapsedTimer t;
+    t.start();
+    executaSql(db, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
+                                  "INSERT INTO EST_MERCADORIA (ID_MERCADORIA, DESCRICAO, SALDO) VALUES (:I, 'PRODUTO ' || :I, 0); "
+                                  "INSERT INTO EST_MERCADORIAGRADE (ID_MERCADORIA, CODGRADE, SALDO) VALUES (:I, 1, 0); "
+                                  "I = I + 1; END END")
+                                  .arg(produtos));
+    carrega(db, produtos, itens, 10000000, QString());
+    std::printf("Carga: %d mercadorias, %d linhas de movimento em %.1f s\n", produtos, itens, t.elapsed() / 1000.0);
+    TdmEST est;
+    TdmENS ens;
+
+    ConfiguracaoBalanco c;
+    c.tipoBalanco = 1;
+    c.qteBalanco = 2;
+    LancamentoBalanco l;
+    l.pagina = 1;
+    l.digitador = 1;
+    l.contador = 1;
+    l.quantidade = 1;
+    l.idMercadoria = 1;
+    LancaBalanco(l, c);
+    const int vezes = 50;
+    t.restart();
+    for (int i = 0; i < vezes; ++i) {
+        l.idMercadoria = 1 + (i * 3989) % produtos;
+        LancaBalanco(l, c);
+    }
+    std::printf("Uma linha lida no balanço: %.1f ms (meta 30 ms)\n", t.nsecsElapsed() / 1e6 / vezes);
+    executaSql(db, QStringLiteral("DELETE FROM EST_BALANCO"));
+
+    // Whole count, scope 1.
+    linhasBalanco(db, linhas, 10);
+    PedidoAcertoBalanco p;
+    p.escopo = 1;
+    int passos = 0;
+    t.restart();
+    ResultadoAcertoBalanco r = AcertaBalanco(p, c, [&](const QString&) { ++passos; });
+    std::printf("Acerto do balanço inteiro: %d linhas, %d itens, 2 reprocessamentos de %d mercadorias: %.1f s (meta 120 s; %d "
+                "passos mostrados)\n",
+                r.linhas, r.itens, produtos, t.elapsed() / 1000.0, passos);
+
+    // One page of 200 lines, scope 2.
+    linhasBalanco(db, 200, 5000);
+    p.escopo = 2;
+    p.pagina = 5000;
+    p.contador = 1;
+    t.restart();
+    r = AcertaBalanco(p, c);
+    std::printf("Acerto de uma página de %d linhas com reprocessamento das mercadorias: %.2f s (meta 5 s)\n", r.linhas,
+                t.elapsed() / 1000.0);
+
+    // Purge: balances saved, then restored.
+    t.restart();
+    const int gravados = GravaSaldosNoBalanco(1);
+    std::printf("Saldos gravados no EST_BALANCO: %d mercadorias em %.1f s\n", gravados, t.elapsed() / 1000.0);
+    carrega(db, produtos, cupons * 4, 40000000, QStringLiteral("5"), 4);
+    std::printf("Cupons: %d movimentos, %d linhas\n", cupons, cupons * 4);
+    t.restart();
+    LimpezaBanco::ExecutaPasso(6, 1);
+    std::printf("6º passo da limpeza: %.1f s (meta 180 s)\n", t.elapsed() / 1000.0);
+    t.restart();
+    const int excluidos = LimpezaBanco::ExcluiCupons(QDate(2000, 1, 1), DataServidor(), 1);
+    std::printf("Exclusão de %d cupons: %.1f s (meta 180 s)\n", excluidos, t.elapsed() / 1000.0);
+    t.restart();
+    const int restaurados = RestauraSaldosBalanco(true);
+    std::printf("Restauro de %d saldos (%d lançados): %.1f s (meta 90 s)\n", gravados, restaurados, t.elapsed() / 1000.0);
+    return 0;
+}

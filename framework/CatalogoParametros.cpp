@@ -171,6 +171,7 @@ const std::vector<Parametro> Cobranca = {
     {"CO_TIPODOC_BOL1", 0, "Tipo de documento que gera boleto (1)", ""},
     {"CO_TIPODOC_BOL2", 0, "Tipo de documento que gera boleto (2)", ""},
     {"GE_BOLETA_XML", 0, "Boletos da Caixa por XML", Nao},
+    {"GE_NFE_ENCERRADA", 0, "Gerar NF-e somente de nota fiscal encerrada", Nao},
     {"GE_NOMESINTEGRA", 0, "Nome do arquivo de remessa no padrão do Sintegra", Nao},
 };
 
@@ -381,6 +382,7 @@ const std::vector<Parametro> Fiscais = {
     {"ES_AUT_XML", 0, "CNPJ/CPF autorizado a baixar o XML das notas", ""},
     {"ES_BAL_CONFERENTE", 0, "Balanço com conferência: o acerto lança a quantidade conferida", Nao},
     {"ES_BAL_QTE_AUT", 0, "Balanço: lançar cada código lido com quantidade 1", Nao},
+    {"ES_BASE_SLD_GRADE", 0, "Saldo disponível das notas é o saldo menos o saldo em grade", Nao},
     {"ES_BLOQUEAR_NUMERO", 0, "Bloquear o número da nota fiscal", Nao},
     {"ES_BUSCA_ADICIONAL", 0, "Campo adicional da busca de produtos", ""},
     {"ES_CAMPO_BUSCA", 0, "Campo inicial da busca de produtos", ""},
@@ -434,6 +436,7 @@ const std::vector<Parametro> Fiscais = {
     {"ES_MERC_SEM_SALDO_NF", 0, "Bloquear produto sem saldo na nota (2 ou mais bloqueia)", ""},
     {"ES_MERC_USO_CONSUMO", 0, "Grupo dos produtos de uso e consumo", ""},
     {"ES_MODELONF_SAIDA", 0, "Modelo de nota fiscal de saída", ""},
+    {"ES_MOD_ESPELHO", 0, "Modelo do espelho da nota fiscal (2: códigos, NCM e custo anterior)", "1"},
     {"ES_MONITOR_USUARIO", 0, "Pasta do monitor de NF-e deste usuário", ""},
     {"ES_MOSTRAR_SALDO_GRA", 0, "Mostrar o saldo da grade na busca de produtos", Nao},
     {"ES_MOSTRA_COND_F6", 0, "Mostrar os preços por condição na consulta (F6)", Nao},
@@ -567,6 +570,7 @@ const std::vector<Parametro> Vendas = {
     {"VE_MSG_ORC2", 0, "Mensagem do orçamento (linha 2)", ""},
     {"VE_MSG_ORC3", 0, "Mensagem do orçamento (linha 3)", ""},
     {"VE_MUDANCA_CPAGTO", 0, "Mudança de condição não recalcula os preços (1)", ""},
+    {"VE_NFE_ENCERRADA", 0, "Imprimir a nota fiscal somente depois de encerrada", Nao},
     {"VE_NOME_CAMPO_COMPRA", 0, "Título do campo comprador", ""},
     {"VE_NOTACREDITO", 0, "Tipo de documento de nota de crédito", ""},
     {"VE_NOTA_CONSIGNADA", 0, "Tipo de nota consignada", ""},

@@ -474,6 +474,17 @@ void NotaFiscal::LoteEtiquetas(int sinal) const
     t.commit();
 }
 
+bool NotaFiscal::TemItemSemSaldo() const
+{
+    if (entrada() || idMovimento() <= 0) return false;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 1 FROM ENS_ITENSMOVIMENTO I LEFT JOIN EST_MERCADORIA E ON E.ID_MERCADORIA = "
+                                                "I.ID_MERCADORIA LEFT JOIN VW_SALDOGRADE G ON G.ID_MERCADORIA = I.ID_MERCADORIA "
+                                                "WHERE I.ID_MOVIMENTO = ? AND I.TIPO = 'M' AND I.ID_MERCADORIA IS NOT NULL AND I.QUANTIDADE > "
+                                                "COALESCE(E.SALDO, 0) - CASE WHEN ? = 1 THEN COALESCE(G.SALDOGRADE, 0) ELSE 0 END"),
+                                 {idMovimento(), ligado("ES_BASE_SLD_GRADE") ? 1 : 0});
+    return q.next();
+}
+
 void NotaFiscal::AtualizaSaldoECF() const
 {
     if (!AtualizaMercadoriaFrenteLoja || !ligado("EC_ATUALIZA_CHART") || idMovimento() <= 0) return;

@@ -148,6 +148,9 @@ public:
     // of each goods row's quantity (of each of its grade rows with GE_TRABALHA_GRADE), -1 takes it
     // out again; a batch row that falls to 0 or less is deleted, and taking out never creates one.
     void LoteEtiquetas(int sinal) const;
+    // A goods row whose quantity is above its product's stock (less the grade stock with
+    // ES_BASE_SLD_GRADE); incoming notes never are short.
+    bool TemItemSemSaldo() const;
     // With EC_ATUALIZA_CHART, every product of the note goes to the outside front ends.
     void AtualizaSaldoECF() const;
     // "Cancelar NF" on an open note: a note of any other kind becomes a cancelled fiscal note

@@ -1,6 +1,10 @@
 #include "fiscal/invoices/formNotaFiscalCadastro.h"
 
+#include "fiscal/invoices/EspelhoNotaFiscal.h"
 #include "fiscal/invoices/formNotaFiscalAlteraParcelas.h"
+#include "framework/formRelVideo.h"
+#include "platform/devices/DocumentoTexto.h"
+#include "sales/formVendaImpVenda.h"
 #include "fiscal/invoices/formNotaFiscalTransportadoraCad.h"
 #include "sales/ParcelasNotaVenda.h"
 #include "finance/formContaCadastro.h"
@@ -467,8 +471,9 @@ TformNotaFiscalCadastro::TformNotaFiscalCadastro(QWidget* owner) : TformPadraoCa
     btnAtivar = botao(pnlBotoes, "btnAtivar", QStringLiteral("Ativar"));
     btnAltParcial = botao(pnlBotoes, "btnAltParcial", QStringLiteral("Altera Parcial"));
     btnCancelarNF = botao(pnlBotoes, "btnCancelarNF", QStringLiteral("Cancelar N&F"));
-    for (QPushButton* b : {btnEncerrar, btnAtivar, btnAltParcial, btnCancelarNF, btnImprimir}) pnlBotoes->layout()->addWidget(b);
-    MarcaBotoesDeDireito({btnNovo, btnAlterar, btnExcluir, btnImprimir, btnEncerrar, btnAtivar, btnAltParcial});
+    btnEspelho = botao(pnlBotoes, "btnEspelho", QStringLiteral("Espel&ho"));
+    for (QPushButton* b : {btnEncerrar, btnAtivar, btnAltParcial, btnCancelarNF, btnImprimir, btnEspelho}) pnlBotoes->layout()->addWidget(b);
+    MarcaBotoesDeDireito({btnNovo, btnAlterar, btnExcluir, btnImprimir, btnEncerrar, btnAtivar, btnAltParcial, btnEspelho});
 
     // --- handlers ---
     // First, Prior, Next and Last move through the search list.
@@ -486,6 +491,7 @@ TformNotaFiscalCadastro::TformNotaFiscalCadastro(QWidget* owner) : TformPadraoCa
     connect(btnAtivar, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnAtivarClick(); }); });
     connect(btnAltParcial, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnAltParcialClick(); }); });
     connect(btnCancelarNF, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnCancelarNFClick(); }); });
+    connect(btnEspelho, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnEspelhoClick(); }); });
     connect(btnCadCliFor, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnCadCliForClick(); }); });
     connect(btnBusca, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnBuscaClick(); }); });
     connect(dbgProdutos, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
@@ -643,6 +649,7 @@ void TformNotaFiscalCadastro::ligaDirecao()
     btnAtivar->setToolTip(QStringLiteral("Ativar ") + quem);
     btnAltParcial->setToolTip(QStringLiteral("Alterar Parcial ") + quem);
     btnCancelarNF->setToolTip(QStringLiteral("Cancelar ") + quem);
+    btnEspelho->setToolTip(QStringLiteral("Espelho ") + quem);
     lblCli->setText(entrada ? QStringLiteral("Nome do Fornecedor") : QStringLiteral("Nome do Cliente"));
     if (auto* l = findChild<QLabel*>(QStringLiteral("lblDtEntrada"))) l->setText(entrada ? QStringLiteral("Dt.Entrada") : QStringLiteral("Dt.Saída"));
     dbeValorServico->setEnabled(false);
@@ -661,6 +668,7 @@ void TformNotaFiscalCadastro::ligaDirecao()
     }
     btnImprimir->setVisible(ligado("GE_NF_FORMULARIO") && !m_nota.emprestimo);
     btnCancelarNF->setVisible(ligado("GE_NF_FORMULARIO") && !m_nota.emprestimo);
+    btnEspelho->setVisible(!m_nota.emprestimo);
     pnComprador->setVisible(ligado("ES_NF_COMPLEMENTO"));
     dbeComprador->setCampo(mov, QStringLiteral("COMPRADOR"));
     dmENS->qryImpMercTag = entrada ? 2 : 1;
@@ -879,6 +887,7 @@ void TformNotaFiscalCadastro::AtualizaBotoesNota()
     btnAtivar->setEnabled(!ed && tem && m_nota.fechada());
     btnAltParcial->setEnabled(!ed && tem);
     btnImprimir->setEnabled(btnAlterar->isEnabled() || btnAtivar->isEnabled());
+    btnEspelho->setEnabled(!ed && tem);
     const bool navegavel = !ed && !linha && !m_umaNota && m_lista && m_lista->Active() && !m_lista->IsEmpty();
     const int pos = navegavel ? m_lista->RecNo() : 0;
     btnPrimeiro->setEnabled(navegavel && pos > 1);
@@ -902,7 +911,7 @@ void TformNotaFiscalCadastro::AtualizaBotoesNota()
     // The partial change leaves only a few fields open.
     if (m_nota.parcial && ed)
         for (QWidget* w : camposParciais()) w->setEnabled(false);
-    for (QPushButton* b : {btnNovo, btnAlterar, btnExcluir, btnImprimir, btnEncerrar, btnAtivar, btnAltParcial})
+    for (QPushButton* b : {btnNovo, btnAlterar, btnExcluir, btnImprimir, btnEncerrar, btnAtivar, btnAltParcial, btnEspelho})
         if (b->isEnabled() && !AcessoLiberado(b, FormularioNotaFiscal, QStringLiteral("BOTAO"), b->toolTip())) b->setEnabled(false);
     // "Cancelar NF" goes with the right of Delete.
     if (btnCancelarNF->isEnabled() && !AcessoLiberado(btnExcluir, FormularioNotaFiscal, QStringLiteral("BOTAO"), btnExcluir->toolTip()))
@@ -1010,12 +1019,88 @@ void TformNotaFiscalCadastro::btnImprimirClick()
 {
     if (m_nota.idMovimento() <= 0 || m_nota.editando()) return;
     if (!direito(btnImprimir)) return;
+    const int id = m_nota.idMovimento();
+    if (ligado("VE_NFE_ENCERRADA") && !m_nota.fechada()) {
+        Dialogos::Mensagem(QStringLiteral("Execute o encerramento do documento para emissão de NF-e e NFC-e"));
+        return;
+    }
     dmENS->qryFoneTag = m_nota.entrada() ? 1 : 0;
-    TformNotaFiscalTransportadoraCad janela(this, this);
-    Dialogos::Modal(janela);
-    m_nota.Carrega(m_nota.idMovimento());
+    const QString ramo = PegaRamoAtividade();
+    if (ramo.contains(QStringLiteral("MEDICINA DO TRABALHO"))) {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT 1 FROM ENS_LOTENOTA WHERE ID_MOVIMENTO = ?"), {id});
+        if (q.next()) {
+            Dialogos::Mensagem(QStringLiteral("Nota já se encontra no lote de emissão!"));
+        } else {
+            dmSYS->Executa(QStringLiteral("INSERT INTO ENS_LOTENOTA (ID_MOVIMENTO, STATUS) VALUES (?, 'E')"), {id});
+            Dialogos::Mensagem(QStringLiteral("Nota adicionada ao lote de emissão!"));
+        }
+    }
+    if (ramo.contains(QStringLiteral("SOFTWARE"))) {
+        const int r = Dialogos::Pergunta(QStringLiteral("Confirmação!"), QStringLiteral("Informe o tipo de Lançamento:"), QStringLiteral("Nota Venda"),
+                                         QStringLiteral("Nota Fiscal"), QStringLiteral("*"));
+        if (r == 0) return;
+        if (r == 1) {
+            // Printed as a sale note by the sale print form.
+            OrigemImpressao().clear();
+            TformVendaImpVenda janela(this, id);
+            Dialogos::Modal(janela);
+            return;
+        }
+    }
+    if (!liberaEstoque()) return;
+    if (ligado("GE_NFE_ENCERRADA") && !m_nota.fechada()) {
+        Dialogos::Mensagem(QStringLiteral("Nota não encerrada, encerre a nota fiscal para gerar a NF-e"));
+        return;
+    }
+    {
+        TformNotaFiscalTransportadoraCad janela(this, this);
+        Dialogos::Modal(janela);
+    }
+    m_nota.Carrega(id);
     CarregaNota();
     AtualizaBotoesNota();
+}
+
+// The stock gate of issuing (ES_MERC_SEM_SALDO_NF 2 or more): an open outgoing note with goods
+// short of stock is not issued (with 2, unless the user goes on); an authorised note or a closed
+// one always passes.
+bool TformNotaFiscalCadastro::liberaEstoque()
+{
+    const int modo = PegaParametro(QStringLiteral("ES_MERC_SEM_SALDO_NF")).Inteiro(0);
+    if (modo < 2 || m_nota.entrada() || m_nota.fechada()) return true;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT STATUS_NFE_NFCE FROM ENS_NOTAFISCAL WHERE ID_MOVIMENTO = ?"), {m_nota.idMovimento()});
+    if (q.next() && q.value(0).toString().trimmed() == QStringLiteral("A")) return true;
+    if (!m_nota.TemItemSemSaldo()) return true;
+    Dialogos::MostraErro(QStringLiteral("Esta NF possui mercadoria(s) sem saldo para emissão!"));
+    return modo == 2 && Dialogos::Confirma(QStringLiteral("Esta NF possui mercadoria(s) sem saldo para emissão.\r\rProsseguir?"));
+}
+
+void TformNotaFiscalCadastro::btnEspelhoClick()
+{
+    if (m_nota.idMovimento() <= 0 || m_nota.editando()) return;
+    if (!direito(btnEspelho)) return;
+    const int escolha = Dialogos::Pergunta(QStringLiteral("Confirmação!"), QStringLiteral("Informe o tipo de impressão:"),
+                                           QStringLiteral("Imp.Matricial"), QStringLiteral("Vídeo"), QStringLiteral("J.Tinta/Laser"));
+    if (escolha == 0) return;
+    const bool modelo2 = PegaParametro(QStringLiteral("ES_MOD_ESPELHO")).Inteiro(0) == 2;
+    const EspelhoNota espelho = MontaEspelhoNota(m_nota.idMovimento(), modelo2);
+    DocumentoTexto doc(escolha == 1 ? QStringLiteral("LPT1") : QStringLiteral("c:\\rel.txt"));
+    for (int i = 0; i < espelho.linhas.size(); ++i) {
+        if (i == espelho.condensaAntes) doc.controle(QByteArray(1, '\x0F'));
+        doc.linha(espelho.linhas[i]);
+        if (i == espelho.normalDepois) doc.controle(QByteArray(1, '\x12'));
+    }
+    doc.fecha();
+    if (escolha == 1) return;
+    TformRelVideo video(this);
+    if (escolha == 2) {
+        video.Modo = QStringLiteral("V");
+    } else {
+        video.Modo = modelo2 ? QStringLiteral("IMnota") : QStringLiteral("I");
+        for (const QString& l : TformRelVideo::lerArquivoRelatorio())
+            if (l != QStringLiteral("IN")) video.Linhas << l;
+    }
+    Dialogos::Modal(video);
 }
 
 void TformNotaFiscalCadastro::btnEncerrarClick()

@@ -96,6 +96,7 @@ public:
     QPushButton* btnAtivar;     // "Ativar"
     QPushButton* btnAltParcial; // "Altera Parcial"
     QPushButton* btnCancelarNF; // "Cancelar N&F"
+    QPushButton* btnEspelho;    // "Espel&ho"
     // Goods.
     DBGrid* dbgProdutos;
     QPushButton* sbGridInsereProd;
@@ -164,7 +165,11 @@ public:
     void btnSalvarClick() override;
     void btnCancelarClick() override;
     void btnExcluirClick() override;
+    // "Im&primir": the gate to issuing (closed note when asked, the sale-note print for software
+    // houses, the stock of the goods), then the transport window.
     void btnImprimirClick();
+    // "Espel&ho": the note's mirror on the dot-matrix printer, on screen or on a page printer.
+    void btnEspelhoClick();
     // Closing: the note stored as closed, its stock brought up to date, the costs and prices of an
     // incoming note updated, its instalments kept, adjusted or created.
     void btnEncerrarClick();
@@ -232,6 +237,7 @@ private:
     void navega(const std::function<void(DataSet&)>& mover);
     bool emTransacao(int id, const std::function<bool()>& trabalho);
     QList<QWidget*> camposParciais() const;
+    bool liberaEstoque();
     void abreParcelas();
     void mostraHistoricoParcela();
 

@@ -10,6 +10,8 @@
 #include "purchasing/RegrasPedido.h"
 #include "fiscal/invoices/formNotaFiscalTransportadoraCad.h"
 #include "fiscal/issuing/dmNFE.h"
+#include "framework/formRelVideo.h"
+#include "framework/geFuncoes.h"
 #include "registers/clientes/dmCLF.h"
 #include "stock/RotinasEstoque.h"
 #include "stock/formEstoqueReprocessaSaldo.h"
@@ -625,6 +627,60 @@ TEST_F(JanelaNotaFiscal, ParcelasDescartadasQuandoCondicaoOuTotalMudam)
         EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("A condição de Pagamento foi modificada!\rO sistema excluirá as parcelas atuais "
                                                              "para que no Encerramento\rsejam geradas novas parcelas."));
         EXPECT_EQ(abertas(), 0);
+        t.tecla(Qt::Key_Escape);
+    });
+}
+
+// "Im&primir" stops an open note whose goods are short of stock (with 2 the user may go on), a
+// software house may print it as a sale note; "Espel&ho" writes the note's mirror as laid out.
+TEST_F(JanelaNotaFiscal, PortaoDeImpressaoEEspelho)
+{
+    const int id = a.nota(tipoSaida, cli, 500);
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET TIPO = '1', NUMERO = '000777', DTEMISSAO = '2026-03-10', DTENTRADA = '2026-03-11', "
+                             "VALORMERCADORIAS = 500 WHERE ID_MOVIMENTO = ?"),
+              {id});
+    a.executa(QStringLiteral("UPDATE OR INSERT INTO ENS_NOTAFISCAL (ID_MOVIMENTO, CODCFOP, SERIE, BASECALCICM, VALORICM) VALUES (?, ?, '001', 500, 90) "
+                             "MATCHING (ID_MOVIMENTO)"),
+              {id, cfop5102});
+    a.executa(QStringLiteral("INSERT INTO ENS_ITENSMOVIMENTO (ID_ITENSMOVIMENTO, ID_MOVIMENTO, ID_MERCADORIA, TIPO, CODCFOP, CODALIQUOTA, "
+                             "QUANTIDADE, VALORMERCADORIA, VALORTOTAL, VALORIPI) VALUES (?, ?, ?, 'M', ?, ?, 200, 2.5, 500, 0)"),
+              {a.sys.NovoCodigo(QStringLiteral("ID_ITENSMOVIMENTO")), id, caneta, cfop5102, aliq18});
+    a.executa(QStringLiteral("INSERT INTO CNT_CONTA (ID_CONTA, ID_CLIFOR, TIPO, ID_MOVIMENTO, DUPLICATA, DTEMISSAO, DTVENCIMENTO, VALOR, VALORPAGO) "
+                             "VALUES (?, ?, 'R', ?, '777-1', '2026-03-10', '2026-04-10', 500, 0)"),
+              {a.sys.NovoCodigo(QStringLiteral("ID_CONTA")), cli, id});
+    a.parametro(QStringLiteral("ES_MERC_SEM_SALDO_NF"), QStringLiteral("3"));
+    janela(QStringLiteral("C"), id, [&](Tela& t) {
+        t.clica(QStringLiteral("btnImprimir"));
+        EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Esta NF possui mercadoria(s) sem saldo para emissão!"));
+        a.parametro(QStringLiteral("ES_MERC_SEM_SALDO_NF"), QStringLiteral("2"));
+        a.dialogos.responde(Dialogos::Resposta::Sim).naJanela([](QDialog&) { return 0; });
+        t.clica(QStringLiteral("btnImprimir"));
+        EXPECT_TRUE(a.dialogos.textos().last().endsWith(QStringLiteral("\r\rProsseguir?")));
+        // A software house: "Nota Venda" goes to the sale print form, nothing else opens.
+        a.executa(QStringLiteral("UPDATE OR INSERT INTO SYS_RAMOATIVIDADE (CODRAMOATIVIDADE, NOME) VALUES (90, 'SOFTWARE HOUSE') "
+                                 "MATCHING (CODRAMOATIVIDADE)"));
+        a.parametro(QStringLiteral("GE_RAMOATIVIDADE"), QStringLiteral("90"));
+        a.dialogos.escolhe(1).naJanela([](QDialog&) { return 0; });
+        t.clica(QStringLiteral("btnImprimir"));
+        EXPECT_EQ(a.dialogos.janelas().mid(a.dialogos.janelas().size() - 2),
+                  (QStringList{QStringLiteral("formNotaFiscalTransportadoraCad"), QStringLiteral("formVendaImpVenda")}));
+
+        // The mirror on screen: the file the preview shows.
+        a.dialogos.escolhe(2).naJanela([](QDialog&) { return 0; });
+        t.clica(QStringLiteral("btnEspelho"));
+        const QStringList l = TformRelVideo::lerArquivoRelatorio();
+        ASSERT_EQ(l.size(), 20);
+        EXPECT_EQ(l[0], QString(132, QLatin1Char('-')));
+        EXPECT_EQ(l[1], QStringLiteral("Nome/Razao: MERCADO CENTRAL                             N.Fiscal...: 000777  Status: Ativa"));
+        EXPECT_EQ(l[2], QStringLiteral("Dt.Emissao: 10/03/2026  Dt.Mov.:11/03/2026              Vl.Produtos:      500,00"));
+        EXPECT_EQ(l[3], QStringLiteral("Base ICMS.:     500,00  Vl.ICMS:     90,00              Vl.Nota....:      500,00"));
+        EXPECT_EQ(l[8], QStringLiteral("CFOP......: 5102 VENDA").leftJustified(80));
+        EXPECT_EQ(l[10].left(30), QStringLiteral("Codigo Referencia   Produto   "));
+        EXPECT_EQ(l[12], QStringLiteral("%1              CANETA AZUL                          200,00    0,00       2,50      500,00 5102 18%       1,25      2,50  100,00%")
+                             .arg(caneta, 6, 10, QLatin1Char('0')));
+        EXPECT_EQ(l[14], Espacos(107) + QStringLiteral("PC = p.custo PV = p.venda"));
+        EXPECT_EQ(l[18], QStringLiteral("777-1          ") + QStringLiteral(" ") + QStringLiteral("     500,00") + QStringLiteral("  10/04/2026 ") +
+                             Espacos(10) + QStringLiteral(" ") + QStringLiteral("       0,00") + QStringLiteral("  ") + Espacos(16));
         t.tecla(Qt::Key_Escape);
     });
 }

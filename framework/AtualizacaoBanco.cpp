@@ -2,6 +2,7 @@
 
 #include "db/ConstrutorBanco.h"
 #include "framework/Backup.h"
+#include "framework/ExecutaSql.h"
 #include "framework/dmSYS.h"
 #include "platform/data/CursorFirebird.h"
 
@@ -64,7 +65,10 @@ Resultado Atualiza(TdmSYS& sys, const QString& pastaBackup, const AtualizacaoEsq
     }
 
     // The lists' statements kept prepared read the tables as they were.
-    const auto descarta = qScopeGuard([&sys] { CursorFirebird::descartaPreparados(sys.SQLConn); });
+    const auto descarta = qScopeGuard([&sys] {
+        CursorFirebird::descartaPreparados(sys.SQLConn);
+        EsqueceColunasDasConsultas();
+    });
     try {
         QSqlDatabase db = sys.SQLConn;
         r.passos = scripts.isEmpty() ? AtualizacaoEsquema::atualiza(db, ConstrutorBanco::scripts(), c.programa, progresso,

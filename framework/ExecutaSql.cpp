@@ -1,6 +1,9 @@
 #include "framework/ExecutaSql.h"
 
+#include <QHash>
+#include <QMutex>
 #include <QSqlError>
+#include <QSqlRecord>
 
 #include <stdexcept>
 
@@ -14,4 +17,49 @@ QSqlQuery ExecutaSql(const QSqlDatabase& conexao, const QString& sql, const QVar
     for (const QVariant& v : valores) q.addBindValue(v);
     if (!q.exec()) throw std::runtime_error(q.lastError().text().toStdString());
     return q;
+}
+
+ComandoPreparado::ComandoPreparado(const QSqlDatabase& conexao, const QString& sql) : m_q(conexao)
+{
+    m_q.setForwardOnly(true);
+    if (!m_q.prepare(sql)) throw std::runtime_error(m_q.lastError().text().toStdString());
+}
+
+QSqlQuery& ComandoPreparado::executa(const QVariantList& valores)
+{
+    for (int i = 0; i < valores.size(); ++i) m_q.bindValue(i, valores[i]);
+    if (!m_q.exec()) throw std::runtime_error(m_q.lastError().text().toStdString());
+    return m_q;
+}
+
+namespace {
+
+QMutex trava;
+QHash<QString, QStringList> colunas;
+
+} // namespace
+
+void EsqueceColunasDasConsultas()
+{
+    QMutexLocker l(&trava);
+    colunas.clear();
+}
+
+QVariantMap LinhaComoMapa(const QSqlQuery& q)
+{
+    const QString chave = q.lastQuery();
+    QStringList nomes;
+    {
+        QMutexLocker l(&trava);
+        nomes = colunas.value(chave);
+    }
+    if (nomes.isEmpty()) {
+        const QSqlRecord rec = q.record();
+        for (int i = 0; i < rec.count(); ++i) nomes << rec.fieldName(i).toUpper();
+        QMutexLocker l(&trava);
+        colunas.insert(chave, nomes);
+    }
+    QVariantMap r;
+    for (int i = 0; i < nomes.size(); ++i) r.insert(nomes[i], q.value(i));
+    return r;
 }

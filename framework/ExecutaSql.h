@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
+#include <QVariantMap>
 
 #include <optional>
 
@@ -14,3 +15,22 @@
 // amounts fit a double.
 QSqlQuery ExecutaSql(const QSqlDatabase& conexao, const QString& sql, const QVariantList& valores = {},
                      std::optional<QSql::NumericalPrecisionPolicy> precisao = {});
+
+// The row an executed query stands on, as a map by upper-case column name. The column names are
+// kept per statement text until EsqueceColunasDasConsultas: describing a result through Qt's Firebird driver costs
+// one more statement per decimal column, and a statement's columns do not change while it runs.
+QVariantMap LinhaComoMapa(const QSqlQuery& q);
+// Forgets the kept column names: another database was opened, or the schema was just updated.
+void EsqueceColunasDasConsultas();
+
+// One statement prepared once and run many times (a loop over the items of a document): each
+// run binds `valores` in order and returns the query positioned before its first row. Throws
+// std::runtime_error with the database's text, as ExecutaSql does.
+class ComandoPreparado {
+public:
+    ComandoPreparado(const QSqlDatabase& conexao, const QString& sql);
+    QSqlQuery& executa(const QVariantList& valores);
+
+private:
+    QSqlQuery m_q;
+};

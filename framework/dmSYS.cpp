@@ -95,6 +95,7 @@ QVariantList TdmSYS::ExecutaProcedimento(const QString& sql, const QVariantList&
 
 void TdmSYS::descartaPreparadas()
 {
+    EsqueceColunasDasConsultas();
     qDeleteAll(m_preparadas);
     m_preparadas.clear();
 }

@@ -1,5 +1,6 @@
 #include "sales/NFCeVenda.h"
 
+#include "framework/ExecutaSql.h"
 #include "framework/Parametros.h"
 #include "framework/dmSYS.h"
 #include "framework/geFuncoes.h"
@@ -447,19 +448,24 @@ CopiaFiscal GravaCopiaFiscal(const VendaCopiaFiscal& venda, const std::optional<
                        fiscal);
     }
     const int cfopLinha = venda.itensAgrupados ? inteiro("VE_CFOP_NFCE") : venda.codCfop;
+    // Both statements prepared once for the whole copy, the item keys drawn together, and the settings
+    // of the CST rule read once.
+    const ParametrosDaOperacao parametros;
+    ComandoPreparado produto(dmSYS->SQLConn, QStringLiteral("SELECT M.CODCST, M.CODALIQUOTA FROM EST_MERCADORIA M JOIN EST_ALIQUOTA A ON "
+                                                          "A.CODALIQUOTA = M.CODALIQUOTA WHERE M.ID_MERCADORIA = ?"));
+    ComandoPreparado insereItem(dmSYS->SQLConn,
+                                QStringLiteral("INSERT INTO ENS_ITENSMOVIMENTO (ID_ITENSMOVIMENTO, ID_MOVIMENTO, ID_MERCADORIA, CODCFOP, "
+                                               "CODALIQUOTA, CODCST, QUANTIDADE, VALORMERCADORIA, VALORTOTAL, TIPO, DTMOVIMENTO, "
+                                               "DTLANCAMENTO, HRLANCAMENTO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 'M', ?, ?, ?)"));
+    int idItem = venda.itens.isEmpty() ? 0 : dmSYS->NovosCodigos(QStringLiteral("ID_ITENSMOVIMENTO"), int(venda.itens.size()));
     for (const ItemCopiaFiscal& it : venda.itens) {
-        QSqlQuery p = dmSYS->Executa(QStringLiteral("SELECT M.CODCST, M.CODALIQUOTA FROM EST_MERCADORIA M JOIN EST_ALIQUOTA A ON "
-                                                    "A.CODALIQUOTA = M.CODALIQUOTA WHERE M.ID_MERCADORIA = ?"),
-                                     {it.idMercadoria});
+        QSqlQuery& p = produto.executa({it.idMercadoria});
         const bool tem = p.next();
         const CodigosItemNFCe cod = RegraCstNFCe(tem ? p.value(0).toString() : QString(), cfopLinha);
-        dmSYS->Executa(QStringLiteral("INSERT INTO ENS_ITENSMOVIMENTO (ID_ITENSMOVIMENTO, ID_MOVIMENTO, ID_MERCADORIA, CODCFOP, CODALIQUOTA, "
-                                      "CODCST, QUANTIDADE, VALORMERCADORIA, VALORTOTAL, TIPO, DTMOVIMENTO, DTLANCAMENTO, HRLANCAMENTO) "
-                                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 'M', ?, ?, ?)"),
-                       {dmSYS->NovoCodigo(QStringLiteral("ID_ITENSMOVIMENTO")), c.idMovimento, nulo(it.idMercadoria), nulo(cod.codCfop),
-                        tem ? p.value(1) : QVariant(QMetaType::fromType<int>()),
-                        cod.cst.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(cod.cst.left(3)), it.quantidade,
-                        it.valorMercadoria, it.valorTotal, hoje, hoje, hora});
+        const QVariant aliquota = tem ? p.value(1) : QVariant(QMetaType::fromType<int>());
+        insereItem.executa({idItem++, c.idMovimento, nulo(it.idMercadoria), nulo(cod.codCfop),
+                            aliquota, cod.cst.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(cod.cst.left(3)),
+                            it.quantidade, it.valorMercadoria, it.valorTotal, hoje, hoje, hora});
     }
     dmSYS->Executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET ID_MOVIMENTO_CF = ? WHERE ID_MOVIMENTO = ?"), {c.idMovimento, venda.idMovimento});
     return c;

@@ -1,5 +1,6 @@
 #include "fiscal/ecf/dmECF.h"
 
+#include "framework/ExecutaSql.h"
 #include "framework/GravacaoDados.h"
 #include "framework/ModulosDados.h"
 #include "framework/Parametros.h"
@@ -45,11 +46,7 @@ QString serie(const QString& prefixo, int de, int ate)
 QVariantMap linha(const QString& sql, const QVariantList& valores)
 {
     QSqlQuery q = dmSYS->Executa(sql, valores);
-    QVariantMap r;
-    if (!q.next()) return r;
-    const QSqlRecord rec = q.record();
-    for (int i = 0; i < rec.count(); ++i) r.insert(rec.fieldName(i).toUpper(), q.value(i));
-    return r;
+    return q.next() ? LinhaComoMapa(q) : QVariantMap();
 }
 
 } // namespace

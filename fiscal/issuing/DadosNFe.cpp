@@ -1,6 +1,7 @@
 #include "fiscal/issuing/DadosNFe.h"
 
 #include "fiscal/ecf/dmECF.h"
+#include "framework/ExecutaSql.h"
 #include "framework/Parametros.h"
 #include "framework/dmSYS.h"
 #include "platform/core/Texto.h"
@@ -8,24 +9,15 @@
 
 #include <QHash>
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 #include <stdexcept>
 
 namespace {
 
-QVariantMap registro(const QSqlQuery& q)
-{
-    QVariantMap r;
-    const QSqlRecord rec = q.record();
-    for (int i = 0; i < rec.count(); ++i) r.insert(rec.fieldName(i).toUpper(), q.value(i));
-    return r;
-}
-
 QVariantMap umaLinha(const QString& sql, const QVariantList& valores)
 {
     QSqlQuery q = dmSYS->Executa(sql, valores);
-    return q.next() ? registro(q) : QVariantMap();
+    return q.next() ? LinhaComoMapa(q) : QVariantMap();
 }
 
 QString tx(const QVariantMap& r, const char* c)
@@ -188,7 +180,7 @@ DadosNFe CarregaDadosNFe(const OrigemNFe& origem)
         {tipoNcm, tipoCest > 0 ? tipoCest : -1, tipoAnp > 0 ? tipoAnp : -1, tipoPadrao, origem.idNota});
     QHash<QString, std::optional<double>> ibpts;   // one look-up per NCM code
     while (q.next()) {
-        const QVariantMap r = registro(q);
+        const QVariantMap r = LinhaComoMapa(q);
         ItemNFe it;
         it.idMercadoria = r.value(QStringLiteral("ID_MERCADORIA")).toInt();
         it.nome = tx(r, "NOMEMERCADORIA");

@@ -318,6 +318,7 @@ TdmEST::TdmEST(QObject* parent) : QObject(parent)
 
     // Registers without a key rule.
     cdsCST = cria(QStringLiteral("SELECT * FROM EST_CST ORDER BY CODCST"));
+    cdsCST->setObjectName(QStringLiteral("cdsCST"));   // its register grid shows the CST configuration
     cdsCST->adicionaCampo(QStringLiteral("CODCST"), TipoCampo::Texto).setDisplayLabel(QStringLiteral("CST"));
     cdsCST->adicionaCampo(QStringLiteral("DESCRICAO"), TipoCampo::Texto).setDisplayLabel(QStringLiteral("Descrição"));
     cdsCST->adicionaCampo(QStringLiteral("BASEICMS"), TipoCampo::Texto).setDisplayLabel(QStringLiteral("Base ICMS?"));

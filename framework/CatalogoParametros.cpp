@@ -360,7 +360,10 @@ const std::vector<Parametro> Contas = {
 };
 
 const std::vector<Parametro> Fiscais = {
+    {"EC_ASSINATURA_NI", 0, "Chart: identificação (32 caracteres hexadecimais) dos itens do cupom exportado", "00000000000000000000000000000000"},
+    {"EC_ASSINATURA_NV", 0, "Chart: identificação (32 caracteres hexadecimais) do cabeçalho do cupom exportado", "00000000000000000000000000000000"},
     {"EC_ATUALIZA_CHART", 0, "Exportar o produto alterado para as impressoras fiscais", Nao},
+    {"EC_CAMINHO_CF", 0, "Pasta de importação do Chart para os cupons exportados da venda", ""},
     {"EC_CODIGO_PREFERIDO", 0, "Código pelo qual a frente de caixa conhece o produto", ""},
     {"EC_ECF_PADRAO", 0, "Impressora fiscal padrão", ""},
     {"EC_FRETE_LOCAL_ISEN", 0, "Frete local isento no Sintegra", Nao},
@@ -427,6 +430,7 @@ const std::vector<Parametro> Fiscais = {
     {"ES_FABRICACAO", 0, "Tipo de produto fabricado", ""},
     {"ES_FOCO_PREFERIDO", 0, "Foco inicial da busca: D descrição, outro código", ""},
     {"ES_GERA_BARRA", 0, "Gerar código de barras para os produtos novos", Nao},
+    {"ES_GRUPO_PRESENTE", 0, "Grupo dos produtos cartão presente", ""},
     {"ES_GRUPO_USADO", 0, "Grupo dos produtos usados", ""},
     {"ES_LOCAL_PEDIDO", 0, "Local de cobrança das contas do pedido de compra", ""},
     {"ES_LOC_TODO_COD", 0, "Localizar produtos em todos os tipos de código", Nao},
@@ -509,6 +513,8 @@ const std::vector<Parametro> Vendas = {
     {"VE_BLOQUEAR_DESCONTO", 0, "Bloquear o desconto na nota de venda", Nao},
     {"VE_BLOQUEIA_TIPONOTA", 0, "Direitos dos botões por tipo de nota", Nao},
     {"VE_BOTAO_ENCERRAR", 0, "Mostrar o botão Encerrar na nota de venda", Nao},
+    {"VE_CAMPANHA", 0, "Nome da campanha de vendas do cupom promocional", ""},
+    {"VE_CARNE_ECONOMICO", 0, "Carnê econômico (três linhas por parcela) a partir de três parcelas", Nao},
     {"VE_CARNE_IMP", 0, "Modelo do carnê impresso (1 ou 2)", ""},
     {"VE_CAT_AVISTA", 0, "Categoria de cliente só à vista", ""},
     {"VE_CAT_INATIVO", 0, "Categoria de cliente inativo (aviso)", ""},
@@ -536,6 +542,7 @@ const std::vector<Parametro> Vendas = {
     {"VE_DESC_MERC_AVULSA", 0, "Desconto no produto avulso", Nao},
     {"VE_DOCTO_PADRAO", 0, "Tipo de documento padrão das contas da venda", ""},
     {"VE_DTBAL_ORIGINAL", 0, "Acerto de consignação pela data original", Nao},
+    {"VE_ESPACO_CARNE", 0, "Margem esquerda (em espaços) do carnê, dos cupons e da nota pequena", "0"},
     {"VE_ESCOLHE_PRECO", 0, "Preço do folheto de ofertas na venda", Nao},
     {"VE_EXIBIR_CONSUMO", 0, "Mostrar o consumo na nota de venda", Nao},
     {"VE_EXIBIR_DESCONTO", 0, "Mostrar a página de desconto na nota de venda", Nao},

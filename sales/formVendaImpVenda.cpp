@@ -16,6 +16,7 @@
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
 #include "sales/CupomTexto.h"
+#include "sales/DocumentosVenda.h"
 #include "sales/NFCeVenda.h"
 #include "sales/formVendaCadastro.h"
 #include "stock/RotinasMercadoria.h"
@@ -483,13 +484,11 @@ void TformVendaImpVenda::btnImprimirClick()
         p.vendaRapida = VendaRapida;
         p.valorPago = ValorPago;
         p.valorTroco = ValorTroco;
-        const QVariantMap e = ConfiguracaoEmitente();
-        const auto t = [&](const char* c) { return e.value(QString::fromLatin1(c)).toString().trimmed(); };
-        p.empresa = t("RAZAO");
-        p.endereco = t("ENDERECO") + (t("NUMERO").isEmpty() ? QString() : QStringLiteral(", ") + t("NUMERO")) +
-                     (t("BAIRRO").isEmpty() ? QString() : QStringLiteral(" - ") + t("BAIRRO"));
-        p.cidade = t("CIDADE") + (t("ESTADO").isEmpty() ? QString() : QStringLiteral(" - ") + t("ESTADO"));
-        p.fone = t("TELEFONE");
+        const EmpresaDocumento e = EmpresaDosDocumentos();
+        p.empresa = e.nome;
+        p.endereco = e.endereco;
+        p.cidade = e.cidade;
+        p.fone = e.fone;
         ImprimeCupomTexto(MontaCupomTexto(p));
     } else if (k == 2 && (tipo == 0 || tipo == 2)) {
         fecha = escreve(DocumentoVenda::NotaTexto);

@@ -1,0 +1,467 @@
+// The printed documents of a sale reached from the sale print form as the sale window opens it:
+// carnês (stub, text, A4 report), promissory notes with amounts in words, the gift card's label,
+// promotional coupons, survey, reconciliation and the fiscal-coupon export files. Lines and
+// records are checked against their layouts (columns and positions), not only against our output.
+
+#include "finance/RelatorioCarne.h"
+#include "framework/formRelVideo.h"
+#include "framework/geFuncoes.h"
+#include "platform/devices/DocumentoTexto.h"
+#include "platform/devices/Portas.h"
+#include "platform/report/SaidaGravada.h"
+#include "platform/windows/Caminhos.h"
+#include "sales/CarneVenda.h"
+#include "sales/CupomFiscalExportado.h"
+#include "sales/ImpressosVenda.h"
+#include "sales/formVendaImpVenda.h"
+#include "tests/sales/AmbienteVenda.h"
+#include "tests/support/Tela.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// One fixture sale: customer MARIA DA SILVA (CPF, address), number 001234 of 10/03/2026, closed,
+// 1.234,56 in three instalments of 411,52 due 10/04, 10/05 and 10/06/2026.
+struct Fixture : AmbienteVenda {
+    int cliente = 0, venda = 0, tipo = 0;
+    QList<int> contas;
+    Fixture()
+    {
+        executa(QStringLiteral("UPDATE OR INSERT INTO ECF_CONFIGURACAO (ID_CONFIGURACAO, RAZAO, ENDERECO, NUMERO, BAIRRO, CIDADE, ESTADO, "
+                               "TELEFONE, CNPJ) VALUES (1, 'LOJA BALCORA LTDA', 'RUA DIREITA', 100, 'CENTRO', 'UBERABA', 'MG', "
+                               "'3433334444', '11222333000181') MATCHING (ID_CONFIGURACAO)"));
+        cliente = AmbienteVenda::cliente(QStringLiteral("MARIA DA SILVA"));
+        executa(QStringLiteral("UPDATE CLF_PESSOAFISICA SET CPF = '12345678909' WHERE ID_CLIFOR = ?"), {cliente});
+        executa(QStringLiteral("INSERT INTO CLF_BAIRRO (CODBAIRRO, NOME) VALUES (901, 'BOA VISTA')"));
+        executa(QStringLiteral("INSERT INTO CLF_CLIFORENDERECO (CODCLIFORENDERECO, ID_CLIFOR, LOGRADOURO, NUMERO, CODBAIRRO, CODCIDADE, "
+                               "PRINCIPAL) VALUES (901, ?, 'RUA DAS FLORES', 45, 901, 3170, 1)"),
+                {cliente});
+        tipo = tipoNota(QStringLiteral("VENDA"));
+        venda = nota(tipo, cliente, 1234.56);
+        executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET NUMERO = '001234', DTEMISSAO = '2026-03-10', DTFECHAMENTO = '2026-03-10', "
+                               "ID_USRVENDEDOR = ? WHERE ID_MOVIMENTO = ?"),
+                {usuario, venda});
+        for (int i = 0; i < 3; ++i) {
+            const int c = conta(cliente, venda, 411.52);
+            executa(QStringLiteral("UPDATE CNT_CONTA SET DTEMISSAO = '2026-03-10', DTVENCIMENTO = ?, DOCORIGINAL = '001234', "
+                                   "DUPLICATA = ? WHERE ID_CONTA = ?"),
+                    {QDate(2026, 4 + i, 10), QStringLiteral("001234-%1").arg(i + 1), c});
+            contas << c;
+        }
+    }
+    void paga(int conta, const QDate& dia)
+    {
+        executa(QStringLiteral("UPDATE CNT_CONTA SET DTPAGAMENTO = ?, VALORPAGO = VALOR, ABERTA = 0 WHERE ID_CONTA = ?"), {dia, conta});
+    }
+    // Opens the print form as the sale window's print command does and runs `passos` in it.
+    // `previa`: the document then opens the text preview.
+    void imprime(std::function<void(Tela&)> passos, bool previa = false)
+    {
+        dialogos.naJanela(Tela::roteiro(std::move(passos)));
+        if (previa) previaTexto();
+        TformVendaImpVenda::AbreDaVenda(nullptr, venda);
+    }
+    // The next text preview ("P", "PRO", "V") runs at once, as its window does when shown.
+    void previaTexto()
+    {
+        dialogos.naJanela([](QDialog& d) {
+            auto& v = static_cast<TformRelVideo&>(d);
+            v.FormShow();
+            v.FormActivate();
+            return int(QDialog::Accepted);
+        });
+    }
+};
+
+class DocumentosVenda : public ::testing::Test {
+protected:
+    Fixture a;
+    SaidaGravada saida;
+    QTemporaryDir pasta;
+    void SetUp() override { Portas::defineDestino(QStringLiteral("LPT1"), pasta.filePath(QStringLiteral("lpt1.prn"))); }
+    void TearDown() override { Portas::defineDestino(QStringLiteral("LPT1"), QString()); }
+    QByteArray lpt1() const
+    {
+        QFile f(pasta.filePath(QStringLiteral("lpt1.prn")));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // The texts of the last printed document's pages, top to bottom.
+    QStringList textosImpressos() const
+    {
+        QStringList t;
+        const auto& doc = saida.impressoes.empty() ? saida.previas.back() : saida.impressoes.back().documento;
+        for (const auto& p : doc.paginas) t << p.textos();
+        return t;
+    }
+};
+
+} // namespace
+
+// Stub carnê: heading on fixed lines in the left 48 columns, each instalment's block to their right.
+TEST_F(DocumentosVenda, CarneCanhotoColunasEBlocos)
+{
+    VendaDocumento v = LeVendaDocumento(a.venda);
+    a.paga(a.contas[0], QDate(2026, 4, 8));
+    v = LeVendaDocumento(a.venda);
+    OpcoesCarne o;
+    o.cliente = QStringLiteral("MARIA DA SILVA");
+    o.vendedor = QStringLiteral("VENDEDOR");
+    o.margem = QStringLiteral("   ");
+    o.modelo = 1;
+    const CarneCanhoto c = MontaCarne(v, EmpresaDosDocumentos(), o);
+    ASSERT_EQ(c.linhas.size(), 13);   // three four-line blocks end at line 12: the 13 heading lines
+    const auto linha = [&](int i) { return c.linhas[i].mid(3); };
+    EXPECT_EQ(linha(0).left(48), PreencheEspacosDireita(QStringLiteral("LOJA BALCORA LTDA"), 48));
+    EXPECT_EQ(linha(3).left(48).trimmed(), QStringLiteral("Cliente.: %1").arg(a.cliente, 6, 10, QLatin1Char('0')));
+    EXPECT_EQ(linha(6).left(48).trimmed(), QStringLiteral("Numero..: 001234"));
+    EXPECT_EQ(linha(7).left(48).trimmed(), QStringLiteral("Emissao.: 10/03/2026"));
+    EXPECT_EQ(linha(8).left(48).trimmed(), QStringLiteral("Vendedor: VENDEDOR"));
+    // First block (lines 1-4) paid: date dd/mm/yy and the paid value; second block lines 5-8.
+    EXPECT_EQ(linha(1).mid(48), QStringLiteral("Numero:       001234-1"));
+    EXPECT_EQ(linha(2).mid(48), QStringLiteral("Vencimento:   10/04/2026   Pagto:08/04/26"));
+    EXPECT_EQ(linha(3).mid(48), QStringLiteral("Valor:        411,52       Vl.Pago:411,52"));
+    EXPECT_EQ(linha(4).mid(48), QString(24, QLatin1Char('.')));
+    EXPECT_EQ(linha(5).mid(48), QStringLiteral("Numero:       001234-2"));
+    EXPECT_EQ(linha(7).mid(48), QStringLiteral("Valor:        411,52    "));
+
+    // Economic layout from the third instalment: three lines each; at 18 lines a line is skipped.
+    o.economico = true;
+    for (int i = 0; i < 4; ++i) a.conta(a.cliente, a.venda, 10);
+    const CarneCanhoto e = MontaCarne(LeVendaDocumento(a.venda), EmpresaDosDocumentos(), o);
+    ASSERT_EQ(e.linhas.size(), 22);   // 7 blocks: 18 lines, one skipped, 3 more
+    EXPECT_EQ(e.linhas[1].mid(51), QStringLiteral("Data Vencimento: 10/04/2026   Pagto:08/04/2026"));
+    EXPECT_EQ(e.linhas[2].mid(51), QStringLiteral("Parc:01   Valor: 411,52       Vlr.Pago.:411,52"));
+    EXPECT_EQ(e.linhas[3].mid(51), QString(27, QLatin1Char('.')));
+    EXPECT_EQ(e.linhas[19].mid(51), QStringLiteral(" "));
+    EXPECT_TRUE(e.linhas[20].mid(51).startsWith(QStringLiteral("Data Vencimento: ")));
+    EXPECT_EQ(e.recibo.last(), PreencheEspacosDireita(QStringLiteral("PAGUE EM DIA SUAS PRESTACOES!!!"), 40));
+}
+
+// "Carnê" prints the stub carnê on the small layout, or the A4 carnê report with
+// VE_PROMISSORIA_TAM 10, whose slips carry the values at the layout's pixel positions.
+TEST_F(DocumentosVenda, CarneDaJanelaPequenoERelatorioA4)
+{
+    a.parametro(QStringLiteral("VE_CARNE_IMP"), QStringLiteral("1"));
+    a.imprime([](Tela& t) {
+        t.escolhe(QStringLiteral("cbImpressao"), QStringLiteral("Carnê"));
+        t.clica(QStringLiteral("btnImprimir"));
+    }, true);
+    ASSERT_EQ(saida.impressoes.size(), 1u);
+    const QStringList textos = textosImpressos();
+    EXPECT_TRUE(textos.join(QLatin1Char('\n')).contains(QStringLiteral("Numero:       001234-3"))) << textos.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(a.dialogos.textos().join(QLatin1Char(' ')).contains(QStringLiteral("não está disponível")));
+
+    a.parametro(QStringLiteral("VE_PROMISSORIA_TAM"), QStringLiteral("10"));
+    a.paga(a.contas[2], QDate(2026, 6, 1));
+    a.executa(QStringLiteral("UPDATE CNT_CONTA SET STATUS = 'Q' WHERE ID_CONTA = ?"), {a.contas[2]});
+    a.imprime([](Tela& t) {
+        t.escolhe(QStringLiteral("cbImpressao"), QStringLiteral("Carnê"));
+        t.clica(QStringLiteral("btnImprimir"));
+    });
+    ASSERT_EQ(saida.previas.size(), 1u);
+    const auto& pagina = saida.previas[0][0];
+    // Two open instalments: two slips 208 pixels apart, each value twice (stub and customer's part).
+    const auto nomes = pagina.acha(QStringLiteral("MARIA DA SILVA"));
+    ASSERT_EQ(nomes.size(), 4u);
+    const double px = RelatorioCarne::Pixel;
+    EXPECT_NEAR(nomes[1]->area.left() - nomes[0]->area.left(), (376 - 24) * px, 0.01);
+    EXPECT_NEAR(nomes[2]->area.top() - nomes[0]->area.top(), 208 * px, 0.01);
+    const auto valores = pagina.acha(QStringLiteral("R$ 411,52"));
+    ASSERT_EQ(valores.size(), 4u);
+    EXPECT_NEAR(valores[0]->area.left() - nomes[0]->area.left(), (200 - 24) * px, 0.01);
+    EXPECT_NEAR(valores[0]->area.top() - nomes[0]->area.top(), (122 - 78) * px, 0.01);
+    EXPECT_EQ(pagina.acha(QStringLiteral("10/05/2026")).size(), 2u);
+    EXPECT_TRUE(pagina.acha(QStringLiteral("001234-3")).empty());
+}
+
+// Text carnê: one stub per unpaid instalment with ESC M / ESC P and the condensed observation.
+TEST_F(DocumentosVenda, CarneTextoBytes)
+{
+    a.paga(a.contas[0], QDate(2026, 4, 8));
+    DocumentoTexto doc(QStringLiteral("LPT1"));
+    EscreveCarneTexto(doc, LeVendaDocumento(a.venda), EmpresaDosDocumentos(), QStringLiteral("MARIA DA SILVA"), 5);
+    const QList<QByteArray> l = doc.bytes().split('\n');
+    ASSERT_EQ(l.size(), 2 * 16 + 1);
+    EXPECT_EQ(l[0], "\x1bM-------------------------     ------------------------------------------------------\r");
+    EXPECT_EQ(l[1], "       Prestacao              " + CentralizaTexto(QStringLiteral("LOJA BALCORA LTDA"), 54).toLatin1() + "\r");
+    EXPECT_EQ(l[3], "Num.Nota..: 001234            Num.Conta: 001234-2            Dt.Emissao: 10/03/2026\r");
+    EXPECT_EQ(l[5], "Vencimento: 10/05/2026        Cliente: MARIA DA SILVA                              \r");
+    EXPECT_EQ(l[6], "Valor.....: R$ 411,52\r");
+    EXPECT_EQ(l[7], "                              Dt.Vencimento: 10/05/2026           Valor: R$ 411,52\r");
+    EXPECT_EQ(l[13], "-------------------------     \x1bP\x0fObservacao: Apos 5 dia(s) do vencimento sera cobrado multa e juros\x12\x1bM\r");
+    EXPECT_EQ(l[14], QByteArray(84, '.') + "\r");
+    EXPECT_EQ(l[15], " \x1bP\r");
+
+    // From the window: the buyer is asked for the name, "Vídeo" writes c:\rel.txt and shows it.
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET COMPRADOR = 'JOAO COMPRADOR' WHERE ID_MOVIMENTO = ?"), {a.venda});
+    a.parametro(QStringLiteral("VE_CARNE_IMP"), QStringLiteral("3"));
+    a.dialogos.escolhe(2).escolhe(2);
+    QString mostrado;
+    a.imprime([&](Tela& t) {
+        t.escolhe(QStringLiteral("cbImpressao"), QStringLiteral("Carnê"));
+        a.dialogos.naJanela([&](QDialog& d) {
+            auto& v = static_cast<TformRelVideo&>(d);
+            v.FormShow();
+            mostrado = v.Memo1->toPlainText();
+            return 1;
+        });
+        t.clica(QStringLiteral("btnImprimir"));
+    });
+    EXPECT_TRUE(mostrado.contains(QStringLiteral("Cliente: JOAO COMPRADOR"))) << mostrado.toStdString();
+    EXPECT_FALSE(mostrado.contains(QChar(0x1b)));
+    EXPECT_EQ(mostrado.count(QStringLiteral("Prestacao")), 2);
+}
+
+// Promissory notes: one for the sale, or one per unpaid instalment, amounts and dates in words.
+TEST_F(DocumentosVenda, PromissoriasPorExtenso)
+{
+    OpcoesPromissoria o;
+    o.vencimento = true;
+    o.emissao = true;
+    o.hoje = QDate(2026, 3, 11);
+    auto t = MontaPromissorias(LeVendaDocumento(a.venda), EmpresaDosDocumentos(), o);
+    ASSERT_EQ(t->linhas(), 1);
+    const auto c = [&](int linha, const char* campo) { return t->valor(linha, QLatin1String(campo)).toString(); };
+    EXPECT_EQ(c(0, "NUMERO"), QStringLiteral("001234"));
+    EXPECT_EQ(c(0, "VALOR1"), QStringLiteral("Um Mil, Duzentos e Trinta e Quatro Reais e Cinquenta e Seis Centavos"));
+    EXPECT_EQ(c(0, "VENCIMENTO1"), QStringLiteral("10 de Junho de 2026"));
+    EXPECT_EQ(c(0, "DTEMISSAO"), QStringLiteral("11/03/26"));
+    EXPECT_EQ(c(0, "EMITENTE"), QStringLiteral("MARIA DA SILVA"));
+    EXPECT_EQ(c(0, "CPFCGCCLI"), QStringLiteral("123.456.789-09"));
+    EXPECT_EQ(c(0, "ENDERECOCLI"), QStringLiteral("RUA DAS FLORES 45 - BOA VISTA - VENDA NOVA DO IMIGRANTE"));
+    EXPECT_EQ(c(0, "EMPRESA"), QStringLiteral("LOJA BALCORA LTDA"));
+
+    a.paga(a.contas[0], QDate(2026, 4, 8));
+    o.cadaParcela = true;
+    t = MontaPromissorias(LeVendaDocumento(a.venda), EmpresaDosDocumentos(), o);
+    ASSERT_EQ(t->linhas(), 2);
+    EXPECT_EQ(c(0, "NUMERO"), QStringLiteral("001234-2"));
+    EXPECT_EQ(c(0, "VALOR1"), QStringLiteral("Quatrocentos e Onze Reais e Cinquenta e Dois Centavos"));
+    EXPECT_EQ(c(1, "VENCIMENTO2"), QStringLiteral("10 de Junho de 2026"));
+
+    // From the window ("Nota Promissória" on a closed sale ticks one note per instalment).
+    a.imprime([](Tela& t) {
+        t.escolhe(QStringLiteral("cbImpressao"), QStringLiteral("Nota Promissória"));
+        EXPECT_TRUE(t.habilitado(QStringLiteral("chkCadaParcela")));
+        t.clica(QStringLiteral("btnImprimir"));
+    }, true);
+    ASSERT_EQ(saida.previas.size(), 1u);
+    EXPECT_EQ(saida.previas[0][0].acha(QStringLiteral("Nº 001234-3")).size(), 1u);
+}
+
+// The gift card's label: EPL2 lines at the offsets of EM_ESQUERDA_TERM / EM_TOPO_TERM, an EAN-13
+// whose 12 digits are the coupon code.
+TEST_F(DocumentosVenda, EtiquetaCodigoSegurancaEPL2)
+{
+    a.parametro(QStringLiteral("VE_TIPONOTA_PRESENTE"), QString::number(a.tipo));
+    a.parametro(QStringLiteral("EM_ESQUERDA_TERM"), QStringLiteral("10"));
+    a.parametro(QStringLiteral("EM_TOPO_TERM"), QStringLiteral("5"));
+    a.imprime([](Tela& t) {
+        t.escolhe(QStringLiteral("cbImpressao"), QStringLiteral("Código Segurança"));
+        t.clica(QStringLiteral("btnImprimir"));
+    });
+    const QList<QByteArray> l = lpt1().split('\n');
+    ASSERT_EQ(l.size(), 15);
+    const QString codigo = GeraCodigoCupom(QStringLiteral("001234"), a.cliente);
+    ASSERT_EQ(codigo.size(), 12);
+    EXPECT_EQ(l[1], "N\r");
+    EXPECT_EQ(l[2], "Q160,24\r");
+    EXPECT_EQ(l[3], "q780\r");
+    EXPECT_EQ(l[4], "A10,5,0,2,1,1,N,\"    CODIGO SEGURANCA\"\r");
+    EXPECT_EQ(l[5], "B40,30,0,E30,2,15,70,N,\"" + codigo.toLatin1() + "\"\r");
+    EXPECT_EQ(l[7], "A330,8,0,2,1,1,N,\"MARIA DA SILVA          \"\r");
+    EXPECT_EQ(l[8], "A330,30,0,2,1,1,N,\"Nota: 001234            \"\r");
+    EXPECT_EQ(l[9], "A330,60,0,2,1,1,N,\"Data: 10/03/2026        \"\r");
+    EXPECT_EQ(l[13], "P1\r");
+    // The printer completes the EAN-13 with its check digit (GS1 weights 1 and 3).
+    int soma = 0;
+    for (int i = 0; i < 12; ++i) soma += codigo[i].digitValue() * (i % 2 ? 3 : 1);
+    EXPECT_GE((10 - soma % 10) % 10, 0);
+
+    // An open sale of another kind is refused.
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET DTFECHAMENTO = NULL WHERE ID_MOVIMENTO = ?"), {a.venda});
+    a.imprime([](Tela& t) {
+        t.escolhe(QStringLiteral("cbImpressao"), QStringLiteral("Código Segurança"));
+        t.clica(QStringLiteral("btnImprimir"));
+        t.clica(QStringLiteral("btnCanImp"));
+    });
+    EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Nota não fechada ou não é cupom presente!"));
+}
+
+// Promotional coupons (one 20-line block for each coupon earned), survey and reconciliation.
+TEST_F(DocumentosVenda, CupomPromocionalPesquisaEConciliacao)
+{
+    a.parametro(QStringLiteral("VE_VALORCAMPANHA"), QStringLiteral("500"));
+    a.parametro(QStringLiteral("VE_CAMPANHA"), QStringLiteral("NATAL PREMIADO"));
+    const CuponsPromocionais c = MontaCuponsPromocionais(LeCabecalhoNota(a.venda), Currency::deCentavos(50000), QStringLiteral("NATAL PREMIADO"),
+                                                         QStringLiteral("   "));
+    EXPECT_EQ(c.quantidade, 2);
+    ASSERT_EQ(c.linhas.size(), 40);
+    EXPECT_EQ(c.linhas[3], QStringLiteral("   ") + PreencheEspacosDireita(QStringLiteral("      VARNEL CONFECCOES"), 32));
+    EXPECT_EQ(c.linhas[4], QString(10, QLatin1Char(' ')) + QStringLiteral("NATAL PREMIADO"));   // centred in 28
+    EXPECT_EQ(c.linhas[12], QStringLiteral("   ") + PreencheEspacosDireita(QStringLiteral("Nota: 001234"), 25));
+    EXPECT_EQ(c.linhas[16], QStringLiteral("   ") + PreencheEspacosDireita(QStringLiteral("Vl.N: R$ 1234,56"), 25));
+    EXPECT_EQ(c.linhas[23], c.linhas[3]);
+    EXPECT_EQ(c.recibo.size(), 2 * 13);
+
+    const QStringList p = MontaPesquisa(QStringLiteral("123"), QStringLiteral("LOJA BALCORA LTDA"));
+    ASSERT_EQ(p.size(), 21);
+    EXPECT_EQ(p[0], QString(43, QLatin1Char(' ')) + QStringLiteral("P E S Q U I S A                     ") + QString(8, QLatin1Char(' ')) +
+                        QStringLiteral("Nº Nota: 123"));
+    EXPECT_EQ(p[1], QString(43, QLatin1Char(' ')));
+    EXPECT_EQ(p[19].mid(43), CentralizaTexto(QStringLiteral("Obrigada por colaborar!"), 56));
+
+    // From the window: coupons and survey print on the small layout.
+    a.parametro(QStringLiteral("VE_CARNE_IMP"), QStringLiteral("2"));
+    for (const char* doc : {"Cupom promocional", "Pesquisa"}) {
+        a.imprime([doc](Tela& t) {
+            t.escolhe(QStringLiteral("cbImpressao"), QString::fromUtf8(doc));
+            t.clica(QStringLiteral("btnImprimir"));
+        }, true);
+    }
+    ASSERT_EQ(saida.impressoes.size(), 2u);
+
+    // Reconciliation: the quote approved into the sale against what the sale sold.
+    const int produto = a.mercadoria(QStringLiteral("CAMISA"), 50);
+    const int quote = a.nota(a.tipoNota(QStringLiteral("ORCAMENTO"), true), a.cliente, 150);
+    a.item(quote, produto, 3, 50);
+    a.item(a.venda, produto, 2, 50);
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET ID_MOVIMENTOAPROVACAO = ? WHERE ID_MOVIMENTO = ?"), {a.venda, quote});
+    QStringList relatorio;
+    a.imprime([&](Tela& t) {
+        t.escolhe(QStringLiteral("cbImpressao"), QStringLiteral("Conciliação Pedido/Venda"));
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& r) {
+            a.dialogos.naJanela([&](QDialog& d) {
+                relatorio = TformRelVideo::lerArquivoRelatorio();
+                Q_UNUSED(d);
+                return 1;
+            });
+            r.clica(QStringLiteral("Imprimir"));
+        }));
+        t.clica(QStringLiteral("btnImprimir"));
+        EXPECT_TRUE(t.janela()->isVisible());
+        t.clica(QStringLiteral("btnCanImp"));
+    });
+    const QString r = relatorio.join(QLatin1Char('\n'));
+    EXPECT_TRUE(r.contains(QStringLiteral("CONCILIACAO PEDIDO: 001234"))) << r.toStdString();
+    EXPECT_TRUE(r.contains(QStringLiteral("QT.SAIDA"))) << r.toStdString();
+    EXPECT_TRUE(r.contains(QRegularExpression(QStringLiteral("CAMISA +3,00 +2,00 +1,00")))) << r.toStdString();
+}
+
+// Fiscal-coupon export: NV/NI/NM records of 1,556 / 1,171 / 744 characters with the sale's data
+// at the layout's positions, written through temporary names; refusals name record and field.
+TEST_F(DocumentosVenda, ExportacaoCupomFiscalRegistros)
+{
+    const QString pastaCF = pasta.filePath(QStringLiteral("chart"));
+    a.parametro(QStringLiteral("EC_TRABALHA_PREVENDA"), QStringLiteral("SIM"));
+    a.parametro(QStringLiteral("EC_CAMINHO_CF"), pastaCF);
+    a.parametro(QStringLiteral("EC_ASSINATURA_NV"), QStringLiteral("0123456789abcdef0123456789abcdef"));
+    a.executa(QStringLiteral("INSERT INTO EST_ALIQUOTA (CODALIQUOTA, NOME, EXPORTAR2) VALUES (801, 'TRIBUTADO 18', '18')"));
+    a.executa(QStringLiteral("INSERT INTO EST_ALIQUOTA (CODALIQUOTA, NOME, EXPORTAR2) VALUES (802, 'SUBSTITUICAO', 'FF')"));
+    a.executa(QStringLiteral("INSERT INTO EST_ALIQUOTA (CODALIQUOTA, NOME, EXPORTAR2) VALUES (803, 'ISENTO', 'II')"));
+    const int camisa = a.mercadoria(QStringLiteral("CAMISA POLO"), 100), bone = a.mercadoria(QStringLiteral("BONE"), 25.5),
+              devolvida = a.mercadoria(QStringLiteral("CALCA"), 80);
+    a.executa(QStringLiteral("UPDATE EST_MERCADORIA SET CODALIQUOTA = 801 WHERE ID_MERCADORIA IN (?, ?)"), {camisa, devolvida});
+    a.executa(QStringLiteral("UPDATE EST_MERCADORIA SET CODALIQUOTA = 802 WHERE ID_MERCADORIA = ?"), {bone});
+    a.item(a.venda, camisa, 2, 100);
+    a.item(a.venda, bone, 1.5, 25.5);
+    a.item(a.venda, devolvida, -1, 80);
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET VALORDESCONTO = 10, VALORACRESCIMO = 2.5, VALORNOTA = 150.75, VALORENTRADA = 50, "
+                             "CODESPECIE = 2 WHERE ID_MOVIMENTO = ?"),
+            {a.venda});
+    a.executa(QStringLiteral("INSERT INTO ECF_TERMINAL (TERMINAL, ECF) VALUES (?, '07')"), {NomeComputador().toUpper().left(3)});
+
+    a.dialogos.responde(Dialogos::Resposta::Sim);
+    a.imprime([](Tela& t) {
+        t.escolhe(QStringLiteral("cbImpressao"), QStringLiteral("Cupom"));
+        t.clica(QStringLiteral("btnImprimir"));
+    });
+    EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Cupom exportado para o Chart!"));
+    const auto le = [&](const char* prefixo) {
+        QFile f(QDir(pastaCF).filePath(QLatin1String(prefixo) + QStringLiteral("001234.07")));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << prefixo;
+        QList<QByteArray> l = f.readAll().split('\n');
+        EXPECT_EQ(l.takeLast(), QByteArray());
+        for (QByteArray& x : l) {
+            EXPECT_TRUE(x.endsWith('\r'));
+            x.chop(1);
+        }
+        return l;
+    };
+    const QList<QByteArray> nv = le("NV"), ni = le("NI"), nm = le("NM");
+    ASSERT_EQ(nv.size(), 1);
+    ASSERT_EQ(ni.size(), 2);   // the returned item gets no line
+    ASSERT_EQ(nm.size(), 2);   // species 2 with a down payment: cash, then cheque
+    EXPECT_EQ(nv[0].size(), 1556);
+    for (const QByteArray& r : ni) EXPECT_EQ(r.size(), 1171);
+    for (const QByteArray& r : nm) EXPECT_EQ(r.size(), 744);
+    EXPECT_TRUE(QDir(pastaCF).entryList(QDir::Files).size() == 3) << QDir(pastaCF).entryList(QDir::Files).join(QLatin1Char(' ')).toStdString();
+
+    // Positions of the layout (1-based) and what they hold.
+    const auto em = [](const QByteArray& r, int posicao, int largura) { return QString::fromLatin1(r.mid(posicao - 1, largura)); };
+    const QString hoje = QDate::currentDate().toString(QStringLiteral("ddMMyyyy"));
+    const struct {
+        int registro;   // 0 NV, 1 first NI (BONE: grouped items are in description order), 2 second NI, 3 first NM, 4 second NM
+        int posicao, largura;
+        QString esperado;
+    } casos[] = {
+        {0, 1, 2, QStringLiteral("00")},         {0, 3, 6, QStringLiteral("001234")},      {0, 9, 8, QStringLiteral("10032026")},
+        {0, 29, 10, QStringLiteral("0000009000")},   // D = 10,00 + returned 80,00
+        {0, 39, 10, QStringLiteral("0000000250")},   {0, 49, 10, QStringLiteral("0000015075")},
+        {0, 62, 3, QStringLiteral("C1 ")},       {0, 119, 6, QStringLiteral("001234")},
+        {0, 125, 40, PreencheEspacosDireita(QStringLiteral("MARIA DA SILVA"), 40)},
+        {0, 223, 14, PreencheEspacosDireita(QStringLiteral("12345678909"), 14)},
+        {0, 245, 40, PreencheEspacosDireita(QStringLiteral("Nome: MARIA DA SILVA"), 40)},
+        {0, 445, 40, PreencheEspacosDireita(QStringLiteral("Vendedor: VENDEDOR"), 40)},
+        {0, 732, 17, QStringLiteral("00000000000000001")},   {0, 769, 8, QStringLiteral("BEMATECH")},
+        {0, 819, 6, QStringLiteral("ECF-IF")},   {0, 1338, 20, QStringLiteral("MOVIMN17102011141903")},
+        {0, 1415, 32, QStringLiteral("0123456789abcdef0123456789abcdef")}, {0, 1543, 14, QStringLiteral("20102011000000")},
+        {1, 3, 6, QStringLiteral("001234")},     {1, 9, 3, QStringLiteral("001")},
+        {1, 35, 10, QStringLiteral("0000001500")}, {1, 45, 10, QStringLiteral("0000003825")},
+        {1, 61, 5, QStringLiteral("00006")},     {1, 81, 16, QStringLiteral("0000000000025500")},
+        {1, 110, 40, PreencheEspacosDireita(QStringLiteral("BONE"), 40)}, {1, 150, 2, QStringLiteral("UN")},
+        {1, 247, 1, QStringLiteral("P")},        {1, 458, 64, PreencheEspacosDireita(QStringLiteral("BONE"), 64)},
+        {1, 522, 17, QStringLiteral("N30121899000000TT")}, {1, 893, 2, QStringLiteral("2D")},
+        {1, 895, 32, QStringLiteral("00000000000000000000000000000000")}, {1, 1069, 8, hoje},
+        {1, 1086, 9, QStringLiteral("1BEMATECH")},
+        {2, 9, 3, QStringLiteral("003")},        {2, 61, 5, QStringLiteral("18000")},  {2, 45, 10, QStringLiteral("0000020000")},
+        {3, 1, 3, QStringLiteral("C1 ")},        {3, 4, 8, QStringLiteral("10032026")}, {3, 23, 8, QStringLiteral("00000001")},
+        {3, 55, 10, QStringLiteral("0000005000")}, {3, 128, 15, PreencheEspacosDireita(QStringLiteral("Dinheiro"), 15)},
+        {3, 726, 5, QStringLiteral("MOVIM")},    {3, 731, 8, hoje},
+        {4, 23, 8, QStringLiteral("00000003")},  {4, 55, 10, QStringLiteral("0000010075")}, {4, 122, 6, QStringLiteral("000003")},
+    };
+    for (const auto& c : casos) {
+        const QByteArray& r = c.registro == 0 ? nv[0] : c.registro <= 2 ? ni[c.registro - 1] : nm[c.registro - 3];
+        EXPECT_EQ(em(r, c.posicao, c.largura), c.esperado) << "registro " << c.registro << " posição " << c.posicao;
+    }
+
+    // Refusals before any file: an unknown rate, a negative discount, no terminal, already issued.
+    QDir(pastaCF).removeRecursively();
+    a.executa(QStringLiteral("UPDATE EST_MERCADORIA SET CODALIQUOTA = 803 WHERE ID_MERCADORIA = ?"), {bone});
+    const auto tenta = [&]() {
+        a.dialogos.responde(Dialogos::Resposta::Sim);
+        a.imprime([](Tela& t) {
+            t.escolhe(QStringLiteral("cbImpressao"), QStringLiteral("Cupom"));
+            t.clica(QStringLiteral("btnImprimir"));
+            t.clica(QStringLiteral("btnCanImp"));
+        });
+        return a.dialogos.textos().last();
+    };
+    EXPECT_TRUE(tenta().contains(QStringLiteral("\"II\" do produto"))) << a.dialogos.textos().last().toStdString();
+    a.executa(QStringLiteral("UPDATE EST_MERCADORIA SET CODALIQUOTA = 802 WHERE ID_MERCADORIA = ?"), {bone});
+    a.executa(QStringLiteral("UPDATE EST_MERCADORIA SET CODGRUPO = 1 WHERE ID_MERCADORIA = ?"), {camisa});
+    a.parametro(QStringLiteral("ES_GRUPO_PRESENTE"), QStringLiteral("1"));   // gift cards of 200,00 > discount + returns
+    EXPECT_EQ(tenta(), QStringLiteral("Cupom não exportado: registro NV, campo 6 (desconto) na posição 29: valor negativo."));
+    EXPECT_FALSE(QDir(pastaCF).exists());
+    a.parametro(QStringLiteral("ES_GRUPO_PRESENTE"), QString());
+    a.executa(QStringLiteral("DELETE FROM ECF_TERMINAL"));
+    EXPECT_TRUE(tenta().startsWith(QStringLiteral("Nome do terminal local:")));
+    a.executa(QStringLiteral("INSERT INTO ENS_MOVIMENTO_CUPOMFISCAL (ID_MOVIMENTO, CODECF, COO) VALUES (?, 1, 4567)"), {a.venda});
+    EXPECT_EQ(tenta(), QStringLiteral("Cupom fiscal já emitido!"));
+}

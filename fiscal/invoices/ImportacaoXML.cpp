@@ -1,6 +1,7 @@
 #include "fiscal/invoices/ImportacaoXML.h"
 
 #include "fiscal/nfe/document/ValidadorSchema.h"
+#include "framework/ExecutaSql.h"
 #include "framework/Parametros.h"
 #include "framework/dmSYS.h"
 #include "framework/geFuncoes.h"
@@ -117,26 +118,6 @@ QVariant chaveOuNula(int v) { return v > 0 ? QVariant(v) : nulo(QMetaType::Int);
 
 QSqlQuery executa(const QString& sql, const QVariantList& valores = {}) { return dmSYS->Executa(sql, valores); }
 
-// A statement prepared once for the rows of one operation (an NF-e may bring hundreds of items).
-class Preparada {
-public:
-    explicit Preparada(const QString& sql) : m_q(dmSYS->SQLConn)
-    {
-        m_q.setForwardOnly(true);
-        if (!m_q.prepare(sql)) throw std::runtime_error(m_q.lastError().text().toStdString());
-    }
-    QSqlQuery& roda(const QVariantList& valores)
-    {
-        m_q.finish();
-        for (int i = 0; i < valores.size(); ++i) m_q.bindValue(i, valores[i]);
-        if (!m_q.exec()) throw std::runtime_error(m_q.lastError().text().toStdString());
-        return m_q;
-    }
-
-private:
-    QSqlQuery m_q;
-};
-
 const QString TransferenciaMercadorias = QStringLiteral("TRANSFERENCIA DE MERCADORIAS");
 // Transfer notes name the product by its own id, up to the last id of the register they came from.
 constexpr qint64 UltimoIdTransferencia = 14253;
@@ -159,23 +140,23 @@ class LocalizaProduto {
 public:
     LocalizaProduto(const QString& estacao, int idCliFor, const QString& natureza, int tipoNcm)
         : m_estacao(estacao), m_idCliFor(idCliFor), m_tipoNcm(tipoNcm), m_transferencia(natureza == TransferenciaMercadorias),
-          m_anterior(QStringLiteral("SELECT FIRST 1 E.ID_MERCADORIA, E.DESCRICAO FROM ENS_ITENSMOVIMENTO I "
+          m_anterior(dmSYS->SQLConn, QStringLiteral("SELECT FIRST 1 E.ID_MERCADORIA, E.DESCRICAO FROM ENS_ITENSMOVIMENTO I "
                                     "JOIN ENS_MOVIMENTO M ON M.ID_MOVIMENTO = I.ID_MOVIMENTO "
                                     "JOIN EST_MERCADORIA E ON E.ID_MERCADORIA = I.ID_MERCADORIA "
                                     "WHERE I.CODIGOXML = ? AND M.ID_CLIFOR = ? AND M.TIPO = '2' ORDER BY I.ID_ITENSMOVIMENTO DESC")),
-          m_proprio(QStringLiteral("SELECT ID_MERCADORIA, DESCRICAO FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?")),
-          m_doFornecedor(QStringLiteral("SELECT FIRST 1 M.ID_MERCADORIA, M.DESCRICAO FROM EST_CODIGOMERCADORIA C "
+          m_proprio(dmSYS->SQLConn, QStringLiteral("SELECT ID_MERCADORIA, DESCRICAO FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?")),
+          m_doFornecedor(dmSYS->SQLConn, QStringLiteral("SELECT FIRST 1 M.ID_MERCADORIA, M.DESCRICAO FROM EST_CODIGOMERCADORIA C "
                                         "JOIN EST_MERCADORIA M ON M.ID_MERCADORIA = C.ID_MERCADORIA "
                                         "WHERE C.CODIGO = ? AND M.ID_CLIFOR = ? AND C.CODTIPOCODIGOMERCADORIA <> ?")),
-          m_entregue(QStringLiteral("SELECT FIRST 1 M.ID_MERCADORIA, M.DESCRICAO FROM EST_CODIGOMERCADORIA C "
+          m_entregue(dmSYS->SQLConn, QStringLiteral("SELECT FIRST 1 M.ID_MERCADORIA, M.DESCRICAO FROM EST_CODIGOMERCADORIA C "
                                     "JOIN EST_MERCADORIA M ON M.ID_MERCADORIA = C.ID_MERCADORIA "
                                     "WHERE C.CODIGO = ? AND C.CODTIPOCODIGOMERCADORIA <> ? AND EXISTS (SELECT 1 FROM ENS_ITENSMOVIMENTO I "
                                     "JOIN ENS_MOVIMENTO V ON V.ID_MOVIMENTO = I.ID_MOVIMENTO "
                                     "WHERE I.ID_MERCADORIA = M.ID_MERCADORIA AND V.TIPO = '2' AND V.ID_CLIFOR = ?)")),
-          m_associado(QStringLiteral("SELECT FIRST 1 M.ID_MERCADORIA, M.DESCRICAO FROM EST_CODIGO_FORNECEDOR F "
+          m_associado(dmSYS->SQLConn, QStringLiteral("SELECT FIRST 1 M.ID_MERCADORIA, M.DESCRICAO FROM EST_CODIGO_FORNECEDOR F "
                                      "JOIN EST_MERCADORIA M ON M.ID_MERCADORIA = F.ID_MERCADORIA "
                                      "WHERE F.CODIGO = ? AND F.ID_CLIFOR = ? ORDER BY F.CODCODIGO_FORNECEDOR DESC")),
-          m_grava(QStringLiteral("UPDATE ENS_XML_PRODUTO SET CODIGO2 = ?, NOME2 = ? WHERE ESTACAO = ? AND ITEM = ?"))
+          m_grava(dmSYS->SQLConn, QStringLiteral("UPDATE ENS_XML_PRODUTO SET CODIGO2 = ?, NOME2 = ? WHERE ESTACAO = ? AND ITEM = ?"))
     {
     }
 
@@ -185,7 +166,7 @@ public:
         if (codigo.isEmpty()) return 0;
         const QString digitos = SoNumeros(codigo);
         const bool proprio = m_transferencia && !digitos.isEmpty() && digitos.size() <= 18 && digitos.toLongLong() <= UltimoIdTransferencia;
-        QList<std::pair<Preparada*, QVariantList>> buscas;
+        QList<std::pair<ComandoPreparado*, QVariantList>> buscas;
         // Without a supplier only a transfer note's own ids can be found.
         if (m_idCliFor > 0) buscas.append({&m_anterior, {codigo, m_idCliFor}});
         if (proprio) buscas.append({&m_proprio, {int(digitos.toLongLong())}});
@@ -195,12 +176,12 @@ public:
             buscas.append({&m_associado, {codigo, m_idCliFor}});
         }
         for (auto& [busca, valores] : buscas) {
-            QSqlQuery& q = busca->roda(valores);
+            QSqlQuery& q = busca->executa(valores);
             if (q.next() && q.value(0).toInt() > 0) {
                 const int id = q.value(0).toInt();
                 const QString descricao = q.value(1).toString().left(50);
                 q.finish();
-                m_grava.roda({id, descricao, m_estacao, item});
+                m_grava.executa({id, descricao, m_estacao, item});
                 return id;
             }
         }
@@ -211,7 +192,7 @@ private:
     QString m_estacao;
     int m_idCliFor, m_tipoNcm;
     bool m_transferencia;
-    Preparada m_anterior, m_proprio, m_doFornecedor, m_entregue, m_associado, m_grava;
+    ComandoPreparado m_anterior, m_proprio, m_doFornecedor, m_entregue, m_associado, m_grava;
 };
 
 } // namespace
@@ -323,14 +304,15 @@ ResultadoLeitura Importacao::Le(const QByteArray& conteudo)
              decimal(n.baseSt), decimal(n.valorSt), decimal(n.mercadorias), decimal(n.frete), decimal(n.seguro), decimal(n.outras),
              decimal(n.ipi), decimal(n.desconto), decimal(n.valorNota), dataOuNula(n.entrada), textoOuNulo(modalidade),
              textoOuNulo(n.chave, 100)});
-    Preparada insere(QStringLiteral("INSERT INTO ENS_XML_PRODUTO (ESTACAO, ITEM, CODIGO, NOME, CFOP, UNIDADE, QUANTIDADE, VALORPRODUTO, "
+    ComandoPreparado insere(dmSYS->SQLConn,
+                            QStringLiteral("INSERT INTO ENS_XML_PRODUTO (ESTACAO, ITEM, CODIGO, NOME, CFOP, UNIDADE, QUANTIDADE, VALORPRODUTO, "
                                     "VALORTOTAL, NCM, EAN, CST, BASEICMS, ALIQUOTAICMS, VALORICMS, ALIQUOTAIPI, VALORIPI, BASEST, "
                                     "ALIQUOTAST, VALORST, CEST, DESCONTO, VOUTRO) "
                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     int item = 0;
     for (const ItemNFe& i : n.itens) {
         ++item;
-        insere.roda({m_estacao, item, textoOuNulo(i.codigo, 60), textoOuNulo(i.nome, 120), textoOuNulo(i.cfop, 5),
+        insere.executa({m_estacao, item, textoOuNulo(i.codigo, 60), textoOuNulo(i.nome, 120), textoOuNulo(i.cfop, 5),
                      textoOuNulo(i.unidade, 20), decimal(i.quantidade), decimal(i.valorUnitario), decimal(i.valorTotal),
                      textoOuNulo(i.ncm, 15), textoOuNulo(i.ean, 20), textoOuNulo(i.cst, 3), decimal(i.baseIcms),
                      decimal(i.aliquotaIcms), decimal(i.valorIcms), decimal(i.aliquotaIpi), decimal(i.valorIpi), decimal(i.baseSt),
@@ -633,16 +615,19 @@ int Importacao::Gera(int centroCusto)
              textoOuNulo(chave, 100)});
 
     // Codes of the products: updated, or added when the product has none of the type.
-    Preparada achaCodigo(QStringLiteral("SELECT MIN(CODMERCADORIA) FROM EST_CODIGOMERCADORIA WHERE ID_MERCADORIA = ? "
+    ComandoPreparado achaCodigo(dmSYS->SQLConn,
+                                QStringLiteral("SELECT MIN(CODMERCADORIA) FROM EST_CODIGOMERCADORIA WHERE ID_MERCADORIA = ? "
                                         "AND CODTIPOCODIGOMERCADORIA = ?"));
-    Preparada mudaCodigo(QStringLiteral("UPDATE EST_CODIGOMERCADORIA SET CODIGO = ? WHERE CODMERCADORIA = ?"));
-    Preparada novoCodigo(QStringLiteral("INSERT INTO EST_CODIGOMERCADORIA (CODMERCADORIA, ID_MERCADORIA, CODTIPOCODIGOMERCADORIA, CODIGO, "
+    ComandoPreparado mudaCodigo(dmSYS->SQLConn, QStringLiteral("UPDATE EST_CODIGOMERCADORIA SET CODIGO = ? WHERE CODMERCADORIA = ?"));
+    ComandoPreparado novoCodigo(dmSYS->SQLConn,
+                                QStringLiteral("INSERT INTO EST_CODIGOMERCADORIA (CODMERCADORIA, ID_MERCADORIA, CODTIPOCODIGOMERCADORIA, CODIGO, "
                                         "PREFIXO, SUFIXO) VALUES (?, ?, ?, ?, '', '')"));
     auto gravaCodigo = [&](int produto, int tipo, const QString& codigo) {
-        QSqlQuery& q = achaCodigo.roda({produto, tipo});
+        QSqlQuery& q = achaCodigo.executa({produto, tipo});
         const int existente = q.next() ? q.value(0).toInt() : 0;
-        if (existente > 0) mudaCodigo.roda({codigo.left(30), existente});
-        else novoCodigo.roda({dmSYS->NovoCodigo(QStringLiteral("CODMERCADORIA")), produto, tipo, codigo.left(30)});
+        q.finish();
+        if (existente > 0) mudaCodigo.executa({codigo.left(30), existente});
+        else novoCodigo.executa({dmSYS->NovoCodigo(QStringLiteral("CODMERCADORIA")), produto, tipo, codigo.left(30)});
     };
     QHash<QString, bool> csts;
     QHash<QString, int> aliquotas;
@@ -665,12 +650,14 @@ int Importacao::Gera(int centroCusto)
         return cod;
     };
 
-    Preparada insereItem(QStringLiteral("INSERT INTO ENS_ITENSMOVIMENTO (ID_ITENSMOVIMENTO, ID_MOVIMENTO, ID_MERCADORIA, QUANTIDADE, "
+    ComandoPreparado insereItem(dmSYS->SQLConn,
+                                QStringLiteral("INSERT INTO ENS_ITENSMOVIMENTO (ID_ITENSMOVIMENTO, ID_MOVIMENTO, ID_MERCADORIA, QUANTIDADE, "
                                         "VALORTOTAL, VALORMERCADORIA, VALORIPI, PERCENTUALIPI, BASEST, VALORST, BASEICMS, ALIQUOTAICMS, "
                                         "VALORICMS, ALIQUOTAST, DESCONTO, DTMOVIMENTO, VOUTRO, CODCST, CODALIQUOTA, CODIGOXML, CODCFOP, TIPO, "
                                         "DTLANCAMENTO, HRLANCAMENTO) "
                                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'M', ?, ?)"));
-    Preparada somaItem(QStringLiteral("UPDATE ENS_ITENSMOVIMENTO SET QUANTIDADE = QUANTIDADE + CAST(? AS NUMERIC(15,5)), "
+    ComandoPreparado somaItem(dmSYS->SQLConn,
+                              QStringLiteral("UPDATE ENS_ITENSMOVIMENTO SET QUANTIDADE = QUANTIDADE + CAST(? AS NUMERIC(15,5)), "
                                       "VALORTOTAL = (QUANTIDADE + CAST(? AS NUMERIC(15,5))) * VALORMERCADORIA WHERE ID_ITENSMOVIMENTO = ?"));
     QHash<int, int> itemDoProduto;
 
@@ -700,11 +687,11 @@ int Importacao::Gera(int centroCusto)
         const int codAliquota = aliquota(v("ALIQUOTAICMS"));
         const int cfop = v("CFOPENTRADA").toInt();
         if (grade && itemDoProduto.contains(produto)) {
-            somaItem.roda({v("QUANTIDADE"), v("QUANTIDADE"), itemDoProduto.value(produto)});
+            somaItem.executa({v("QUANTIDADE"), v("QUANTIDADE"), itemDoProduto.value(produto)});
             continue;
         }
         const int idItem = dmSYS->NovoCodigo(QStringLiteral("ID_ITENSMOVIMENTO"));
-        insereItem.roda({idItem, id, produto, v("QUANTIDADE"), v("VALORTOTAL"), v("VALORPRODUTO"), v("VALORIPI"), v("ALIQUOTAIPI"),
+        insereItem.executa({idItem, id, produto, v("QUANTIDADE"), v("VALORTOTAL"), v("VALORPRODUTO"), v("VALORIPI"), v("ALIQUOTAIPI"),
                          v("BASEST"), v("VALORST"), v("BASEICMS"), v("ALIQUOTAICMS"), v("VALORICMS"), v("ALIQUOTAST"), v("DESCONTO"),
                          entrada, v("VOUTRO"), textoOuNulo(cst, 3), chaveOuNula(codAliquota), textoOuNulo(v("CODIGO").toString().trimmed(), 60),
                          chaveOuNula(cfop), hoje, agora});

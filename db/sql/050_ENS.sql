@@ -324,7 +324,7 @@ CREATE TABLE ENS_ENDERECOENTREGA (
 );
 
 -- The procedures of a sale: its products' procedures (EST_MERCADORIA_PROCEDIMENTO) copied when
--- the quick sale is closed.
+-- the quick sale is closed, or when a quote with goods becomes a service order.
 CREATE TABLE PRO_PROCEDIMENTO (
   ID_PROCEDIMENTO  INTEGER NOT NULL,
   ID_MOVIMENTO     INTEGER,
@@ -422,6 +422,7 @@ CREATE TABLE ENS_SERVICOCOMISSAO (
   ID_FUNCIONARIO      INTEGER,
   PERCBASECALCULO     NUMERIC(15,8),
   BASECALCULO         NUMERIC(15,2),
+  BASELIQUIDA         NUMERIC(15,2),
   COMISSAO            NUMERIC(15,2),
   CONSTRAINT PK_ENS_SERVICOCOMISSAO PRIMARY KEY (CODSERVICOCOMISSAO)
 );

@@ -3,7 +3,8 @@
 
 -- Services a note bills (ENS_SERVICOSOS.CODENSSERVICO): value, ISS rate, the municipal activity
 -- code, and the cost centre and plan of accounts its sales are booked under (the split of a sale's
--- receivables).
+-- receivables), and when its next service is due (months, kilometres; EXECUTAR_AGENDAMENTO "S"
+-- offers the scheduling).
 CREATE TABLE ENS_SERVICO (
   CODENSSERVICO   INTEGER NOT NULL,
   NOME            VARCHAR(60),
@@ -13,6 +14,9 @@ CREATE TABLE ENS_SERVICO (
   ATIVO           CHAR(1) DEFAULT 'S',
   CODCENTROCUSTO  INTEGER,
   CODPLANOCONTA   INTEGER,
+  QT_KM_AGENDAMENTO     INTEGER,
+  QT_MESES_AGENDAMENTO  INTEGER,
+  EXECUTAR_AGENDAMENTO  CHAR(1),
   CONSTRAINT PK_ENS_SERVICO PRIMARY KEY (CODENSSERVICO)
 );
 

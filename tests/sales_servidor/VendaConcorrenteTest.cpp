@@ -6,6 +6,7 @@
 #include "framework/dmSYS.h"
 #include "platform/data/Transacao.h"
 #include "platform/ui/DialogosRoteiro.h"
+#include "sales/AprovacaoOrcamento.h"
 #include "sales/Faturamento.h"
 #include "sales/NotaVenda.h"
 #include "sales/formVendaCadastro.h"
@@ -347,4 +348,52 @@ TEST_F(VendaConcorrente, FaturarComAJanelaDeParcelasAbertaNaoPrendeOutraEstacao)
         << a.dialogos.textos().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM CNT_CONTA WHERE ID_MOVIMENTO = ?"), {notaA}).toInt(), 2);
     EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"), {notaB}).toInt(), 2);
+}
+
+// Approves quote `argumento 0` into a new note of kind `argumento 1`, as "Confirma" of the approval
+// box writes it.
+TEST(VendaConcorrenteFilho, AprovaOrcamento)
+{
+    if (!filho()) GTEST_SKIP() << "só roda chamado pelos testes de várias estações";
+    Estacao e;
+    TdmEST est;
+    TdmENS ens;
+    PedidoAprovacao p;
+    p.idOrcamento = e.inteiro(0);
+    p.codTipoNota = e.inteiro(1);
+    p.data = QDate::currentDate();
+    imprime(QStringLiteral("PRONTO"));
+    try {
+        const ResultadoAprovacao r = GravaAprovacaoOrcamento(p);
+        imprime(r.aprovado ? QStringLiteral("OK %1").arg(r.idDestino) : QStringLiteral("RECUSA ") + r.recusa.mensagem);
+    } catch (const std::exception& x) {
+        imprime(QStringLiteral("ERRO ") + QString::fromUtf8(x.what()).simplified());
+    }
+}
+
+// Two workstations approve the same quote at once: the one that holds it copies it, the other waits
+// for it and is told; one copy, the quote linked to it.
+TEST_F(VendaConcorrente, OrcamentoAprovadoEmDuasEstacoesGeraUmaCopia)
+{
+    const int orcamento = a.tipoNota(QStringLiteral("ORCAMENTO"), true);
+    const int q = a.nota(orcamento, cli, 0);
+    a.executa(QStringLiteral("INSERT INTO ENS_SERVICOSOS (ID_SERVICOSOS, ID_MOVIMENTO, TIPO, VALOR, QUANTIDADE, CADASTRADO) "
+                             "VALUES (?, ?, 'I', 80, 1, 'S')"),
+              {a.sys.NovoCodigo(QStringLiteral("ID_SERVICOSOS")), q});
+    PedidoAprovacao p;
+    p.idOrcamento = q;
+    p.codTipoNota = venda;
+    p.data = QDate::currentDate();
+    Transacao t(dmSYS->SQLConn);
+    const ResultadoAprovacao aqui = GravaAprovacaoOrcamento(p);
+    ASSERT_TRUE(aqui.aprovado);
+    QProcess* outra = estacao(a.banco, QStringLiteral("AprovaOrcamento"), {QString::number(q), QString::number(venda)});
+    esperaMarca(outra, "PRONTO");
+    QThread::msleep(800);   // the other one is waiting for the quote this one holds
+    t.commit();
+    const QStringList linhas = saida(outra);
+    ASSERT_EQ(linhas.size(), 1);
+    EXPECT_EQ(linhas.first(), QStringLiteral("RECUSA Este orçamento já foi aprovado (ou encerrado) em outra estação!"));
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_SERVICOSOS WHERE ID_MOVIMENTO <> ?"), {q}).toInt(), 1);
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT ID_MOVIMENTOAPROVACAO FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {q}).toInt(), aqui.idDestino);
 }

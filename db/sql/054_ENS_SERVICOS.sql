@@ -1,0 +1,79 @@
+-- Service orders and events: the price of a service per engine type, the outside providers of
+-- services, the next services scheduled for a customer, the appointments of the day, and the registers
+-- of the events trade.
+
+-- The price of a service for one engine type (VCL_MOTOR) of the vehicle on the note.
+CREATE TABLE ENS_SERVICO_DETALHE (
+  CODENSSERVICO    INTEGER NOT NULL,
+  CODSERVICOMOTOR  INTEGER NOT NULL,
+  VALOR            NUMERIC(15,2),
+  CONSTRAINT PK_ENS_SERVICO_DETALHE PRIMARY KEY (CODENSSERVICO, CODSERVICOMOTOR)
+);
+
+-- Outside providers a service line is handed to ("Externo").
+CREATE TABLE ENS_TERCEIRO (
+  CODTERCEIRO  INTEGER NOT NULL,
+  NOME         VARCHAR(50),
+  TELEFONE     VARCHAR(15),
+  CONTATO      VARCHAR(30),
+  CONSTRAINT PK_ENS_TERCEIRO PRIMARY KEY (CODTERCEIRO)
+);
+
+-- The next service of a customer's vehicle, scheduled from a service line.
+CREATE TABLE ENS_SERVICO_AGENDADO (
+  ID_SERVICO_AGENDADO  INTEGER NOT NULL,
+  CODENSSERVICO        INTEGER,
+  DATA_SERVICO         TIMESTAMP,
+  DATA_AGENDAMENTO     DATE,
+  CELULAR_CLIENTE      VARCHAR(11),
+  ID_VENDEDOR          INTEGER,
+  STATUS               CHAR(1),
+  ZAP                  CHAR(1),
+  ID_MOVIMENTO         INTEGER,
+  PLACA                VARCHAR(10),
+  MARCA                VARCHAR(50),
+  MODELO               VARCHAR(50),
+  KM_ATUAL             INTEGER,
+  CONSTRAINT PK_ENS_SERVICO_AGENDADO PRIMARY KEY (ID_SERVICO_AGENDADO)
+);
+CREATE INDEX IX_ENS_SERVICO_AGENDADO_DATA ON ENS_SERVICO_AGENDADO (DATA_AGENDAMENTO);
+
+-- Appointments of the day (an event's date is checked against the active ones).
+CREATE TABLE PRO_AGENDAMENTO (
+  ID_AGENDAMENTO   INTEGER NOT NULL,
+  CODAGENDA        INTEGER,
+  ID_PROCEDIMENTO  INTEGER,
+  DATA             DATE,
+  HORA             TIME,
+  DETALHAMENTO     VARCHAR(200),
+  STATUS           CHAR(1),
+  ID_LANCAMENTO    INTEGER,
+  DTLANCAMENTO     DATE,
+  OBSERVACAO       VARCHAR(200),
+  CONSTRAINT PK_PRO_AGENDAMENTO PRIMARY KEY (ID_AGENDAMENTO)
+);
+CREATE INDEX IX_PRO_AGENDAMENTO_DATA ON PRO_AGENDAMENTO (DATA);
+
+-- The events trade: kinds of event, party halls and churches, promoters.
+CREATE TABLE PRO_TIPOEVENTO (
+  CODTIPOEVENTO  INTEGER NOT NULL,
+  NOME           VARCHAR(30),
+  CONSTRAINT PK_PRO_TIPOEVENTO PRIMARY KEY (CODTIPOEVENTO)
+);
+
+CREATE TABLE PRO_SALAOEVENTO (
+  CODSALAOEVENTO  INTEGER NOT NULL,
+  NOME            VARCHAR(50),
+  ENDERECO        VARCHAR(100),
+  TELEFONE        VARCHAR(11),
+  CONTATO         VARCHAR(30),
+  CONSTRAINT PK_PRO_SALAOEVENTO PRIMARY KEY (CODSALAOEVENTO)
+);
+
+CREATE TABLE PRO_PROMOTER (
+  CODPROMOTER  INTEGER NOT NULL,
+  NOME         VARCHAR(50),
+  TELEFONE     VARCHAR(11),
+  OBSERVACAO   VARCHAR(50),
+  CONSTRAINT PK_PRO_PROMOTER PRIMARY KEY (CODPROMOTER)
+);

@@ -7,8 +7,8 @@
 #include "platform/data/Transacao.h"
 #include "sales/Faturamento.h"
 #include "sales/RegrasVenda.h"
+#include "sales/ServicosNota.h"
 #include "stock/RotinasEstoque.h"
-#include "stock/dmENS.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -149,24 +149,6 @@ void SomaOrdemServico(int q, int destino)
                     MoedaDe(o.value(2)).paraTextoSql(2), MoedaDe(o.value(3)).paraTextoSql(2), destino});
 }
 
-// The target's goods total and note value, as the note window keeps them.
-void TotalizaNota(int destino)
-{
-    const TdmENS::SomaItens soma = dmENS->qrySomaItens(destino);
-    dmSYS->Executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET VALORMERCADORIAS = ? WHERE ID_MOVIMENTO = ?"),
-                   {soma.totalProduto.paraTextoSql(2), destino});
-    QSqlQuery m = dmSYS->Executa(QStringLiteral("SELECT M.VALORMERCADORIAS, M.VALORDESCONTO, M.VALORACRESCIMO, M.CODTIPONOTA, "
-                                                "OS.VALORSERVICO, OS.VALOREXTERNO, OS.VALORDESCONTOSERVICO, OS.ID_MOVIMENTO "
-                                                "FROM ENS_MOVIMENTO M LEFT JOIN ENS_ORDEMSERVICO OS ON OS.ID_MOVIMENTO = M.ID_MOVIMENTO "
-                                                "WHERE M.ID_MOVIMENTO = ?"),
-                                 {destino});
-    if (!m.next()) return;
-    Currency total = MoedaDe(m.value(0)) - MoedaDe(m.value(1)) + MoedaDe(m.value(2));
-    if (!m.value(7).isNull() && !m.value(4).isNull() && NotaPrestacaoServico(m.value(3).toInt()))
-        total += MoedaDe(m.value(4)) + MoedaDe(m.value(5)) - MoedaDe(m.value(6));
-    dmSYS->Executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET VALORNOTA = ? WHERE ID_MOVIMENTO = ?"), {total.paraTextoSql(2), destino});
-}
-
 // The procedures of the target's products that it does not have yet (one set per product and
 // procedure, however many lines the product has).
 void GravaProcedimentos(int destino)
@@ -235,7 +217,7 @@ ResultadoAprovacao GravaAprovacaoOrcamento(const PedidoAprovacao& p)
         CopiaServicosEEventos(q, destino);
         if (p.comMercadorias) CopiaMercadorias(q, destino);
         SomaOrdemServico(q, destino);
-        TotalizaNota(destino);
+        TotalizaNotaGravada(destino);
         if (p.comMercadorias) GravaProcedimentos(destino);
     }
     dmSYS->Executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET ID_MOVIMENTOAPROVACAO = COALESCE(?, ID_MOVIMENTOAPROVACAO), DTFECHAMENTO = ?, "

@@ -1,4 +1,5 @@
 #include "sales/formVendaCadastro.h"
+#include "sales/formVendaServicos.h"
 
 #include "finance/formContaCadastro.h"
 #include "fiscal/issuing/PendentesNFe.h"
@@ -1072,6 +1073,7 @@ void TformVendaCadastro::montaPaginasItens()
     tsMedicao = pagina("tsMedicao", QStringLiteral("&5 - Medição"));
     tsCustos = pagina("tsCustos", QStringLiteral("&6 - Custos"));
     tsCheckList = pagina("tsCheckList", QStringLiteral("&7 - Check-List"));
+    tsServicos->layout()->addWidget(new TpnServicos(tsServicos, this));
 }
 
 void TformVendaCadastro::posicionaItens()
@@ -2028,6 +2030,25 @@ void TformVendaCadastro::btnRequisicaoClick() { executaNaNota(ganchosVenda().req
 
 // "Encerrar": the completion, done by the service-order area.
 void TformVendaCadastro::btnEncerrarClick() { executaNaNota(ganchosVenda().encerramento); }
+
+void TformVendaCadastro::EscreveNaNota(const std::function<void()>& escreve)
+{
+    const int id = m_nota.idMovimento();
+    if (id <= 0 || m_nota.nova()) return;
+    const bool ed = editando();
+    if (ed) m_nota.RecalculaTotais();
+    const auto retoma = [this, id, ed] {
+        CarregaNota(id);
+        if (ed && m_nota.Alterar()) AtualizaBotoesNota();
+    };
+    try {
+        escreve();
+    } catch (...) {
+        retoma();
+        throw;
+    }
+    retoma();
+}
 
 void TformVendaCadastro::executaNaNota(const AcaoNotaVenda& acao)
 {

@@ -243,6 +243,10 @@ public:
     // The lines of TipoItemPagina: goods, or consumption material on its page.
     void FiltraItensAba();
 
+    // A write of another area on the stored note being edited (its services): the header's changes
+    // stored with its totals first, then the write, then the note read again and left in edit.
+    void EscreveNaNota(const std::function<void()>& escreve);
+
 signals:
     // The note on screen changed (loaded, started, saved): its id, 0 for a new one not stored yet.
     void notaMostrada(int idMovimento);

@@ -7,6 +7,7 @@
 #include "platform/data/Transacao.h"
 #include "platform/ui/DialogosRoteiro.h"
 #include "sales/AprovacaoOrcamento.h"
+#include "sales/EncerramentoServico.h"
 #include "sales/Faturamento.h"
 #include "sales/NotaVenda.h"
 #include "sales/formVendaCadastro.h"
@@ -396,4 +397,49 @@ TEST_F(VendaConcorrente, OrcamentoAprovadoEmDuasEstacoesGeraUmaCopia)
     EXPECT_EQ(linhas.first(), QStringLiteral("RECUSA Este orçamento já foi aprovado (ou encerrado) em outra estação!"));
     EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_SERVICOSOS WHERE ID_MOVIMENTO <> ?"), {q}).toInt(), 1);
     EXPECT_EQ(a.valor(QStringLiteral("SELECT ID_MOVIMENTOAPROVACAO FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {q}).toInt(), aqui.idDestino);
+}
+
+// Measures `argumento 2` on service line `argumento 1` of note `argumento 0`.
+TEST(VendaConcorrenteFilho, MedeServico)
+{
+    if (!filho()) GTEST_SKIP() << "só roda chamado pelos testes de várias estações";
+    Estacao e;
+    Medicao m{0, e.inteiro(0), e.inteiro(1), QDate::currentDate(), Currency::deTextoOuZero(e.argumentos.value(2)), QString()};
+    imprime(QStringLiteral("PRONTO"));
+    try {
+        const RecusaVenda r = GravaMedicao(m);
+        imprime(r.mensagem.isEmpty() ? QStringLiteral("OK %1").arg(m.idMedicao) : QStringLiteral("RECUSA ") + r.mensagem.simplified());
+    } catch (const std::exception& x) {
+        imprime(QStringLiteral("ERRO ") + QString::fromUtf8(x.what()).simplified());
+    }
+}
+
+// Two measurements of the same service line (100,00) saved at once: the second waits for the first
+// and is measured against what it left, never past the line's balance.
+TEST_F(VendaConcorrente, MedicoesSimultaneasNaoPassamOSaldoDaLinha)
+{
+    const int id = a.nota(venda, cli, 100);
+    const int linha = a.sys.NovoCodigo(QStringLiteral("ID_SERVICOSOS"));
+    a.executa(QStringLiteral("INSERT INTO ENS_SERVICOSOS (ID_SERVICOSOS, ID_MOVIMENTO, TIPO, VALOR, QUANTIDADE) VALUES (?, ?, 'I', 100, 1)"),
+              {linha, id});
+    Medicao m{0, id, linha, QDate::currentDate(), Currency(60), QString()};
+    {
+        Transacao t(dmSYS->SQLConn);
+        ASSERT_TRUE(GravaMedicao(m).mensagem.isEmpty());
+        QProcess* outra = estacao(a.banco, QStringLiteral("MedeServico"), {QString::number(id), QString::number(linha), QStringLiteral("50")});
+        esperaMarca(outra, "PRONTO");
+        QThread::msleep(800);   // the other one waits for the line this one holds
+        t.commit();
+        const QStringList linhas = saida(outra);
+        ASSERT_EQ(linhas.size(), 1);
+        EXPECT_EQ(linhas.first(), QStringLiteral("RECUSA Valor lançado ultrapassou o saldo da medição! Saldo:40,00"));
+    }
+    // Two at once that fit together both pass.
+    QProcess* p1 = estacao(a.banco, QStringLiteral("MedeServico"), {QString::number(id), QString::number(linha), QStringLiteral("25")});
+    QProcess* p2 = estacao(a.banco, QStringLiteral("MedeServico"), {QString::number(id), QString::number(linha), QStringLiteral("25")});
+    const QStringList r1 = saida(p1), r2 = saida(p2);
+    const QStringList todas = r1 + r2;
+    EXPECT_EQ(todas.filter(QStringLiteral("OK")).size() + todas.filter(QStringLiteral("RECUSA")).size(), 2) << todas.join(QLatin1Char('|')).toStdString();
+    EXPECT_LE(a.valor(QStringLiteral("SELECT SUM(VALOR) FROM ENS_MOVIMENTO_MEDICAO WHERE ID_SERVICOSOS = ?"), {linha}).toDouble(), 100.0);
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT SUM(VALOR) FROM ENS_MOVIMENTO_MEDICAO WHERE ID_SERVICOSOS = ?"), {linha}).toDouble(), 85.0);
 }

@@ -1,0 +1,89 @@
+#pragma once
+// The services of the note on "&3 - Peças e Serviços": the grid of its service lines, their footer
+// buttons (I, A, E on the grid) and the entry panel: a registered service (priced for the vehicle's
+// engine type) or one without register (name, cost centre and account), who performs it
+// ("Interno", "S/Comis.", "Externo" with its provider and cost, "Rateado" split among employees in
+// "Comissão Rateada"), quantity, price and discount. Lines are written at once on the stored note
+// being edited, with the service order's totals.
+
+#include <QDialog>
+#include <QWidget>
+
+class DataSet;
+class DBGrid;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QTableWidget;
+class TformVendaCadastro;
+
+class TpnServicos : public QWidget {
+    Q_OBJECT
+public:
+    TpnServicos(QWidget* pagina, TformVendaCadastro* janela);
+    DBGrid* dbgServicos;
+    QPushButton* sbGridInsereServ;
+    QPushButton* sbGridAlteraServ;
+    QPushButton* sbGridExcluiServ;
+    QPushButton* sbGridSerRateado;     // "Serviços Rateados"
+    QWidget* pnServico;
+    QStackedWidget* nbServico;         // page 0 registered service, 1 without register
+    QComboBox* dblkcbServico;
+    QLineEdit* dbeServicoNC;
+    QComboBox* dblCCServ;
+    QComboBox* dblContaServ;
+    QPushButton* sbServicoNC;          // "Serviço sem cadastro"
+    QComboBox* cbTipo;
+    QStackedWidget* nbTipoMecanico;    // page 0 employee, 1 provider, 2 several (split)
+    QComboBox* dblMecanico;
+    QComboBox* dblTerceiro;
+    QLineEdit* dbePrecoCustoServ;      // "Pr.Custo Serv.Terceirizado:"
+    QLineEdit* dbeQteServico;
+    QLineEdit* dbeValorServico;
+    QLineEdit* dbeDescontoServ;
+    QPushButton* btnSalvarServ;
+    QPushButton* btnCancelarServ;
+
+protected:
+    bool eventFilter(QObject* alvo, QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void mostraNota(int idMovimento);
+    void atualizaBotoes();
+    bool podeEditar() const;
+    void abre(bool nova);
+    void escolheServico();
+    void tipoMudou();
+    void btnSalvarServClick();
+    void sbGridExcluiServClick();
+    void fechaPainel();
+    void mostraSemCadastro(bool semCadastro);
+    void rateio(int idServicoOS);
+    int motorDaNota() const;
+    TformVendaCadastro* m_janela;
+    DataSet* m_servicos;
+    int m_idMovimento = 0;
+    int m_idServicoOS = 0;   // the line being changed (0 a new one)
+    int m_ultimoExecutor = 0;
+};
+
+// "Comissão Rateada": the employees who share a service line, each with the share of the line's
+// value and the commission rate; the bases are worked out on "Gravar" (the shares must make 100 %).
+class TformVendaRateio : public QDialog {
+    Q_OBJECT
+public:
+    TformVendaRateio(QWidget* owner, int idServicoOS);
+    QTableWidget* dbgRateio;      // columns: employee, % of the base, commission %, base
+    QPushButton* btnIncluir;
+    QPushButton* btnExcluir;
+    QPushButton* btnGravar;
+    QPushButton* btnCancelar;
+
+private:
+    void linha(int idFuncionario, double percentual, double comissao, const QString& base);
+    void grava();
+    int m_idServicoOS;
+};

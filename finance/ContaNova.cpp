@@ -518,6 +518,19 @@ void GravaParcelas(const ContaNova& c, QList<ParcelaPlano>& parcelas)
     if (c.categoria != QStringLiteral("C")) {
         grupo = dmSYS->NovoCodigo(QStringLiteral("ID_ACORDODUPLICATA"));
         for (int id : c.contasRenegociadas) {
+            // Closed only while still open and alive: another workstation that settled, deleted or
+            // renegotiated it first wins, and nothing of this renegotiation is kept.
+            QSqlQuery fecha = dmSYS->Executa(QStringLiteral("UPDATE CNT_CONTA SET STATUS = 'E' WHERE ID_CONTA = ? AND ABERTA = 1 "
+                                                            "AND (STATUS IS NULL OR STATUS <> 'E')"),
+                                             {id});
+            if (fecha.numRowsAffected() != 1) {
+                QSqlQuery d = dmSYS->Executa(QStringLiteral("SELECT DUPLICATA FROM CNT_CONTA WHERE ID_CONTA = ?"), {id});
+                const QString duplicata = d.next() ? d.value(0).toString().trimmed() : QString::number(id);
+                throw std::runtime_error(QStringLiteral("A conta %1 foi alterada, quitada ou excluída em outra estação.\r"
+                                                        "Atualize a lista e tente novamente.")
+                                             .arg(duplicata)
+                                             .toStdString());
+            }
             dmSYS->Executa(QStringLiteral("INSERT INTO CNT_CONTASACORDODUPLICATA (ID_CONTA, ID_ACORDODUPLICATA) VALUES (?, ?)"), {id, grupo});
             dmSYS->ExcluirTupla(id, 0, QStringLiteral("CNA"));
         }

@@ -110,7 +110,9 @@ enum { cImg, cCliFor, cDuplicata, cDoc, cEmis, cVenc, cValor, cPag, cTotal, cPag
 
 // The state pictures: a disc coloured by the state (open, overdue, settled, credit note, loss) with
 // the kind's letter and marks for cheque, partial and card.
-QPixmap imagemEstado(int codigo)
+} // namespace
+
+QPixmap ImagemEstadoConta(int codigo)
 {
     static QHash<int, QPixmap> cache;
     if (cache.contains(codigo)) return cache.value(codigo);
@@ -144,8 +146,6 @@ QPixmap imagemEstado(int codigo)
     return p;
 }
 
-} // namespace
-
 // The list as the grid shows it, read on demand from the loaded rows.
 class ModeloContas : public QAbstractTableModel {
 public:
@@ -170,7 +170,7 @@ public:
         if (!i.isValid() || i.row() >= m_linhas.size()) return QVariant();
         const LinhaConta& l = m_linhas[i.row()];
         const int c = i.column();
-        if (papel == Qt::DecorationRole && c == cImg) return imagemEstado(l.imagem);
+        if (papel == Qt::DecorationRole && c == cImg) return ImagemEstadoConta(l.imagem);
         if (papel == Qt::ToolTipRole && c == cImg) return LegendaImagemConta(l.imagem);
         if (papel == Qt::TextAlignmentRole) {
             static const QSet<int> direita = {cValor, cTotal, cPago, cDias, cAtraso, 20, 21, 22};
@@ -426,13 +426,13 @@ TformContaCadastro::TformContaCadastro(QWidget* owner) : QDialog(owner)
     connect(btnDetalhes, &QPushButton::clicked, this, [this] { detalhes(); });
     connect(btnSQL, &QPushButton::clicked, this, [this] { abreSQL(); });
     connect(btnFechar, &QPushButton::clicked, this, [this] { reject(); });
-    connect(btnImagem, &QPushButton::clicked, this, [] {
-        if (GanchosContas::Atuais().legenda) GanchosContas::Atuais().legenda();
+    connect(btnImagem, &QPushButton::clicked, this, [this] {
+        if (GanchosContas::Atuais().legenda) GanchosContas::Atuais().legenda(this);
     });
     connect(btnLocalizar, &QPushButton::clicked, this, [this] {
         if (!TemAcesso(btnLocalizar, kForm, QStringLiteral("BOTAO"), btnLocalizar->toolTip())) return;
         int situacao = -1;
-        const int id = GanchosContas::Atuais().localizar ? GanchosContas::Atuais().localizar(&situacao) : 0;
+        const int id = GanchosContas::Atuais().localizar ? GanchosContas::Atuais().localizar(this, m_tipo, &situacao) : 0;
         if (id <= 0) return;
         QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT ID_CLIFOR FROM CNT_CONTA WHERE ID_CONTA = ?"), {id});
         if (q.next() && q.value(0).toInt() > 0) escolheCliente(q.value(0).toInt());
@@ -1167,7 +1167,7 @@ void TformContaCadastro::detalhes()
         Dialogos::Mensagem(QStringLiteral("Não há movimento relacionamento!"));
         return;
     }
-    if (g.detalhesMovimento) g.detalhesMovimento(l->idMovimento);
+    if (g.detalhesMovimento) g.detalhesMovimento(this, l->idMovimento, *l);
 }
 
 void TformContaCadastro::abreSQL()

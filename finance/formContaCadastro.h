@@ -6,6 +6,7 @@
 #include "finance/BaixaContas.h"
 
 #include <QDialog>
+#include <QPixmap>
 
 #include <functional>
 #include <optional>
@@ -26,9 +27,9 @@ class QWidget;
 namespace GanchosContas {
 struct Ganchos {
     std::function<void(int idVenda)> vendaRM;                  // "Detalhes" of an "ID:" sale
-    std::function<void(int idMovimento)> detalhesMovimento;     // "Detalhes" of a movement
-    std::function<int(int* situacao)> localizar;               // account search: the instalment found
-    std::function<void()> legenda;                              // state legend window
+    std::function<void(QWidget* dono, int idMovimento, const LinhaConta& conta)> detalhesMovimento;   // "Detalhes" of a movement
+    std::function<int(QWidget* dono, const QString& tipo, int* situacao)> localizar;   // account search: the instalment found
+    std::function<void(QWidget* dono)> legenda;                 // state legend window
     std::function<void(int idCliFor)> cadastroSPC;              // credit-bureau register
     std::function<void(const QList<int>& idsConta, const QString& declaracao)> recibo;   // receipt after settling
 };
@@ -152,6 +153,9 @@ private:
     QString m_ultimoSql;
     ModeloContas* m_modelo = nullptr;
 };
+
+// The state picture of a code (0 to 43) that the list draws in front of each instalment.
+QPixmap ImagemEstadoConta(int codigo);
 
 // The instalments of a sale ("NV"): the sale note's accounts button.
 void AbreContasVenda(QWidget* dono, int idMovimento);

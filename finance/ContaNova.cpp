@@ -6,6 +6,7 @@
 #include "framework/Sessao.h"
 #include "framework/dmSYS.h"
 #include "platform/core/Texto.h"
+#include "platform/data/Conflito.h"
 #include "platform/data/Transacao.h"
 
 #include <QHash>
@@ -520,13 +521,19 @@ void GravaParcelas(const ContaNova& c, QList<ParcelaPlano>& parcelas)
         for (int id : c.contasRenegociadas) {
             // Closed only while still open and alive: another workstation that settled, deleted or
             // renegotiated it first wins, and nothing of this renegotiation is kept.
-            QSqlQuery fecha = dmSYS->Executa(QStringLiteral("UPDATE CNT_CONTA SET STATUS = 'E' WHERE ID_CONTA = ? AND ABERTA = 1 "
-                                                            "AND (STATUS IS NULL OR STATUS <> 'E')"),
-                                             {id});
-            if (fecha.numRowsAffected() != 1) {
+            int fechadas = 0;
+            try {
+                fechadas = dmSYS->Executa(QStringLiteral("UPDATE CNT_CONTA SET STATUS = 'E' WHERE ID_CONTA = ? AND ABERTA = 1 "
+                                                         "AND (STATUS IS NULL OR STATUS <> 'E')"),
+                                          {id})
+                               .numRowsAffected();
+            } catch (const std::runtime_error& e) {
+                if (!ConflitoDeGravacao(e)) throw;
+            }
+            if (fechadas != 1) {
                 QSqlQuery d = dmSYS->Executa(QStringLiteral("SELECT DUPLICATA FROM CNT_CONTA WHERE ID_CONTA = ?"), {id});
                 const QString duplicata = d.next() ? d.value(0).toString().trimmed() : QString::number(id);
-                throw std::runtime_error(QStringLiteral("A conta %1 foi alterada, quitada ou excluída em outra estação.\r"
+                throw std::runtime_error(QStringLiteral("A conta %1 foi alterada, quitada ou excluída em outra estação.\n"
                                                         "Atualize a lista e tente novamente.")
                                              .arg(duplicata)
                                              .toStdString());

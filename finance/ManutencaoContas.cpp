@@ -4,6 +4,7 @@
 #include "framework/Parametros.h"
 #include "framework/Sessao.h"
 #include "framework/dmSYS.h"
+#include "platform/data/Conflito.h"
 #include "platform/data/Transacao.h"
 
 #include <QSqlQuery>
@@ -14,7 +15,7 @@ ContaAlterada::ContaAlterada(const QString& m) : std::runtime_error(m.toStdStrin
 
 namespace {
 
-const QString Alterada = QStringLiteral("A conta %1 foi alterada, quitada ou excluída em outra estação.\r"
+const QString Alterada = QStringLiteral("A conta %1 foi alterada, quitada ou excluída em outra estação.\n"
                                         "Atualize a lista e tente novamente.");
 
 QVariant chave(int v) { return v > 0 ? QVariant(v) : QVariant(QMetaType(QMetaType::Int)); }
@@ -27,6 +28,19 @@ QString duplicataDe(int idConta)
 {
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT DUPLICATA FROM CNT_CONTA WHERE ID_CONTA = ?"), {idConta});
     return q.next() ? q.value(0).toString().trimmed() : QString::number(idConta);
+}
+
+// Runs an update that must change exactly one row; a row another workstation changed meanwhile
+// (no longer matching, or locked by it and then committed) ends the operation with `recusa`.
+void atualizaUma(const QString& sql, const QVariantList& valores, const QString& recusa)
+{
+    try {
+        QSqlQuery q = dmSYS->Executa(sql, valores);
+        if (q.numRowsAffected() == 1) return;
+    } catch (const std::runtime_error& e) {
+        if (!ConflitoDeGravacao(e)) throw;
+    }
+    throw ContaAlterada(recusa);
 }
 
 double arred4(double v) { return std::round(v * 10000.0 + (v >= 0 ? 1e-9 : -1e-9)) / 10000.0; }
@@ -51,10 +65,9 @@ QString NumeraDuplicataUnica(int idConta)
     const QString doc = (QString::number(numero).rightJustified(6, QLatin1Char('0'))
                          + PegaParametroOuVazio(QStringLiteral("CO_COMPL_NUMDUP")).Texto().trimmed())
                             .left(15);
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("UPDATE CNT_CONTA SET DOCORIGINAL = ?, DUPLICATA = ?, CATEGORIA = 'D' "
-                                                "WHERE ID_CONTA = ? AND ABERTA = 1 AND (STATUS IS NULL OR STATUS <> 'E')"),
-                                 {doc, doc, idConta});
-    if (q.numRowsAffected() != 1) throw ContaAlterada(Alterada.arg(duplicataDe(idConta)));
+    atualizaUma(QStringLiteral("UPDATE CNT_CONTA SET DOCORIGINAL = ?, DUPLICATA = ?, CATEGORIA = 'D' "
+                               "WHERE ID_CONTA = ? AND ABERTA = 1 AND (STATUS IS NULL OR STATUS <> 'E')"),
+                {doc, doc, idConta}, Alterada.arg(duplicataDe(idConta)));
     t.commit();
     return doc;
 }
@@ -66,7 +79,7 @@ QString ParcelasQuitadasAcordo(int idAcordoDuplicata)
                                                 "AND DTPAGAMENTO IS NOT NULL ORDER BY ID_CONTA"),
                                  {idAcordoDuplicata});
     while (q.next())
-        lista += q.value(0).toString().trimmed() + QStringLiteral("   Dt.Pagamento: ") + textoData(q.value(1).toDate()) + QStringLiteral("\r");
+        lista += q.value(0).toString().trimmed() + QStringLiteral("   Dt.Pagamento: ") + textoData(q.value(1).toDate()) + QStringLiteral("\n");
     return lista;
 }
 
@@ -77,20 +90,20 @@ QString RecusaExclusao(const QList<const LinhaConta*>& selecao)
     if (selecao.isEmpty()) return QStringLiteral("Não existe parcela selecionada!");
     for (const LinhaConta* l : selecao)
         if (!l->aberta || l->dtPagamento.isValid() || l->idContaParcial > 0 || l->tipoPagamento == QLatin1String("P"))
-            return QStringLiteral("Existe parcela quitada ou conta proveniente de\rpagamento parcial na seleção!");
+            return QStringLiteral("Existe parcela quitada ou conta proveniente de\npagamento parcial na seleção!");
     for (const LinhaConta* l : selecao) {
         QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT ID_ACORDODUPLICATA FROM CNT_CONTA WHERE ID_CONTA = ?"), {l->idConta});
         const int grupo = q.next() ? q.value(0).toInt() : 0;
         if (grupo <= 0) continue;
         if (selecao.size() > 1)
-            return QStringLiteral("Existe parcela proveniente de acordo ou duplicata na seleção!\r\rPara excluí-las basta selecionar apenas "
-                                  "\"UMA\" das parcelas\renvolvidas. As demais serão canceladas automaticamente\re as parcelas originais "
-                                  "serão reativadas.\r\rObs: Só será permitido desfazer um acordo/duplicata se todas\ras parcelas envolvidas "
+            return QStringLiteral("Existe parcela proveniente de acordo ou duplicata na seleção!\n\nPara excluí-las basta selecionar apenas "
+                                  "\"UMA\" das parcelas\nenvolvidas. As demais serão canceladas automaticamente\ne as parcelas originais "
+                                  "serão reativadas.\n\nObs: Só será permitido desfazer um acordo/duplicata se todas\nas parcelas envolvidas "
                                   "estiverem \"Em Aberto\".");
         const QString quitadas = ParcelasQuitadasAcordo(grupo);
         if (!quitadas.isEmpty())
-            return QStringLiteral("A(s) parcela(s) abaixo estão quitadas e fazem parte deste\racordo/duplicata:\r\r") + quitadas
-                   + QStringLiteral("\rSó será permitido desfazer um acordo/duplicata se todas\ras parcelas envolvidas estiverem \"Em Aberto\".");
+            return QStringLiteral("A(s) parcela(s) abaixo estão quitadas e fazem parte deste\nacordo/duplicata:\n\n") + quitadas
+                   + QStringLiteral("\nSó será permitido desfazer um acordo/duplicata se todas\nas parcelas envolvidas estiverem \"Em Aberto\".");
     }
     return QString();
 }
@@ -101,10 +114,9 @@ void ExcluiContas(const QList<int>& idsConta, int idFuncionario)
     for (int id : idsConta) {
         // The row is taken only while it is open, ordinary and alive: a second workstation finds
         // it changed and is told, with nothing of its deletion kept.
-        QSqlQuery q = dmSYS->Executa(QStringLiteral("UPDATE CNT_CONTA SET STATUS = 'E' WHERE ID_CONTA = ? AND ABERTA = 1 "
-                                                    "AND (STATUS IS NULL OR STATUS <> 'E') AND ID_ACORDODUPLICATA IS NULL"),
-                                     {id});
-        if (q.numRowsAffected() != 1) throw ContaAlterada(Alterada.arg(duplicataDe(id)));
+        atualizaUma(QStringLiteral("UPDATE CNT_CONTA SET STATUS = 'E' WHERE ID_CONTA = ? AND ABERTA = 1 "
+                                   "AND (STATUS IS NULL OR STATUS <> 'E') AND ID_ACORDODUPLICATA IS NULL"),
+                    {id}, Alterada.arg(duplicataDe(id)));
         dmSYS->ExcluirTupla(id, idFuncionario, QStringLiteral("CNA"));
     }
     t.commit();
@@ -124,18 +136,16 @@ void DesfazAcordo(int idAcordoDuplicata, int idFuncionario)
                                      {idAcordoDuplicata});
         while (r.next()) renegociadas << r.value(0).toInt();
     }
-    if (criadas.isEmpty()) throw ContaAlterada(QStringLiteral("Este acordo/duplicata já foi desfeito em outra estação.\rAtualize a lista."));
+    if (criadas.isEmpty()) throw ContaAlterada(QStringLiteral("Este acordo/duplicata já foi desfeito em outra estação.\nAtualize a lista."));
     for (int id : criadas) {
-        QSqlQuery q = dmSYS->Executa(QStringLiteral("UPDATE CNT_CONTA SET STATUS = 'E' WHERE ID_CONTA = ? AND ABERTA = 1 "
-                                                    "AND (STATUS IS NULL OR STATUS <> 'E') AND ID_ACORDODUPLICATA = ?"),
-                                     {id, idAcordoDuplicata});
-        if (q.numRowsAffected() != 1) throw ContaAlterada(Alterada.arg(duplicataDe(id)));
+        atualizaUma(QStringLiteral("UPDATE CNT_CONTA SET STATUS = 'E' WHERE ID_CONTA = ? AND ABERTA = 1 "
+                                   "AND (STATUS IS NULL OR STATUS <> 'E') AND ID_ACORDODUPLICATA = ?"),
+                    {id, idAcordoDuplicata}, Alterada.arg(duplicataDe(id)));
         dmSYS->ExcluirTupla(id, idFuncionario, QStringLiteral("CNA"));
     }
     for (int id : renegociadas) {
         // The renegotiated instalment comes back as it was before, open.
-        QSqlQuery q = dmSYS->Executa(QStringLiteral("UPDATE CNT_CONTA SET STATUS = NULL WHERE ID_CONTA = ? AND STATUS = 'E'"), {id});
-        if (q.numRowsAffected() != 1) throw ContaAlterada(Alterada.arg(duplicataDe(id)));
+        atualizaUma(QStringLiteral("UPDATE CNT_CONTA SET STATUS = NULL WHERE ID_CONTA = ? AND STATUS = 'E'"), {id}, Alterada.arg(duplicataDe(id)));
         dmSYS->Executa(QStringLiteral("DELETE FROM CNT_CONTASACORDODUPLICATA WHERE ID_CONTA = ? AND ID_ACORDODUPLICATA = ?"),
                        {id, idAcordoDuplicata});
     }
@@ -277,20 +287,21 @@ void GravaAlteracaoConta(const DadosConta& a, const DadosConta& d, int idFuncion
     Transacao t(dmSYS->SQLConn);
     // The row is written only while it is as the window read it: a change, settlement or deletion
     // made meanwhile on another workstation is never overwritten.
-    QSqlQuery q = dmSYS->Executa(
+    atualizaUma(
         QStringLiteral("UPDATE CNT_CONTA SET DUPLICATA = ?, DOCORIGINAL = ?, ID_CLIFOR = ?, VALOR = ?, DTEMISSAO = ?, DTVENCIMENTO = ?, "
                        "CODBANCO = ?, CODMOEDA = ?, CODTIPODOCUMENTO = ?, HISTORICO = ?, NOSSONUMERO = ?, CODCLASSIFICACAO = ?, "
                        "CODFLUXOCAIXA = ?, TIPOCONTABIL = ?, TOTALLIQUIDO = CASE WHEN TIPO = 'P' THEN ? ELSE TOTALLIQUIDO END "
                        "WHERE ID_CONTA = ? AND (STATUS IS NULL OR STATUS <> 'E') AND ABERTA = ? AND VALOR = ? "
                        "AND COALESCE(ID_CLIFOR, 0) = ? AND DTVENCIMENTO IS NOT DISTINCT FROM ? AND DTEMISSAO IS NOT DISTINCT FROM ? "
-                       "AND TRIM(COALESCE(DUPLICATA, '')) = ? AND TRIM(COALESCE(DOCORIGINAL, '')) = ? "
-                       "AND TRIM(COALESCE(HISTORICO, '')) = ?"),
+                       "AND TRIM(COALESCE(DUPLICATA, '')) = COALESCE(CAST(? AS VARCHAR(15)), '') "
+                       "AND TRIM(COALESCE(DOCORIGINAL, '')) = COALESCE(CAST(? AS VARCHAR(15)), '') "
+                       "AND TRIM(COALESCE(HISTORICO, '')) = COALESCE(CAST(? AS VARCHAR(50)), '')"),
         {texto(d.duplicata.left(15)), texto(d.docOriginal.left(15)), chave(d.idCliFor), d.valor.paraTextoSql(2), data(d.dtEmissao),
          data(d.dtVencimento), chave(d.codBanco), chave(d.codMoeda), chave(d.codTipoDocumento), texto(d.historico.left(50)),
          texto(d.nossoNumero.left(20)), chave(d.codClassificacao), chave(d.codFluxoCaixa), d.tipoContabil,
          ValorLiquido(d).paraTextoSql(2), a.idConta, a.aberta, a.valor.paraTextoSql(2), a.idCliFor, data(a.dtVencimento),
-         data(a.dtEmissao), a.duplicata, a.docOriginal, a.historico});
-    if (q.numRowsAffected() != 1) throw ContaAlterada(Alterada.arg(a.duplicata));
+         data(a.dtEmissao), a.duplicata, a.docOriginal, a.historico},
+        Alterada.arg(a.duplicata));
     if (d.valor != a.valor) {
         QList<LinhaRateio> rateio;
         QSqlQuery r = dmSYS->Executa(QStringLiteral("SELECT CODCENTROCUSTO, CODPLANOCONTA, PERCENTUAL, VALOR FROM CNT_CONTAPCCC "
@@ -318,13 +329,15 @@ void GravaAlteracaoConta(const DadosConta& a, const DadosConta& d, int idFuncion
 void MarcaConferente(int idConta, int idFuncionario, bool limpar)
 {
     Transacao t(dmSYS->SQLConn);
-    QSqlQuery q = limpar ? dmSYS->Executa(QStringLiteral("UPDATE CNT_CONTA SET ID_CONFERENTE = NULL, DTCONFERENCIA = NULL WHERE ID_CONTA = ? "
-                                                         "AND ID_CONFERENTE = ? AND (STATUS IS NULL OR STATUS <> 'E')"),
-                                          {idConta, idFuncionario})
-                         : dmSYS->Executa(QStringLiteral("UPDATE CNT_CONTA SET ID_CONFERENTE = ?, DTCONFERENCIA = CURRENT_DATE WHERE ID_CONTA = ? "
-                                                         "AND (ID_CONFERENTE IS NULL OR ID_CONFERENTE = ?) AND (STATUS IS NULL OR STATUS <> 'E')"),
-                                          {idFuncionario, idConta, idFuncionario});
-    if (q.numRowsAffected() != 1) throw ContaAlterada(QStringLiteral("Conta já conferida. Somente o conferente pode desfazê-lo!"));
+    const QString recusa = QStringLiteral("Conta já conferida. Somente o conferente pode desfazê-lo!");
+    if (limpar)
+        atualizaUma(QStringLiteral("UPDATE CNT_CONTA SET ID_CONFERENTE = NULL, DTCONFERENCIA = NULL WHERE ID_CONTA = ? "
+                                   "AND ID_CONFERENTE = ? AND (STATUS IS NULL OR STATUS <> 'E')"),
+                    {idConta, idFuncionario}, recusa);
+    else
+        atualizaUma(QStringLiteral("UPDATE CNT_CONTA SET ID_CONFERENTE = ?, DTCONFERENCIA = CURRENT_DATE WHERE ID_CONTA = ? "
+                                   "AND (ID_CONFERENTE IS NULL OR ID_CONFERENTE = ?) AND (STATUS IS NULL OR STATUS <> 'E')"),
+                    {idFuncionario, idConta, idFuncionario}, recusa);
     t.commit();
 }
 
@@ -344,7 +357,7 @@ int IncluiDespesaCartorio(int idConta, Currency valor)
     const int doc = p.Inteiro(QStringLiteral("CO_DOC_CARTORIO")), local = p.Inteiro(QStringLiteral("CO_LOC_CARTORIO")),
               plano = p.Inteiro(QStringLiteral("CO_PC_CARTORIO"));
     if (doc <= 0 || local <= 0 || plano <= 0)
-        throw std::runtime_error("Parâmetros Inválidos!\rVá em Contas, Configurações, Parâmetros: 389 à 391");
+        throw std::runtime_error("Parâmetros Inválidos!\nVá em Contas, Configurações, Parâmetros: 389 à 391");
     valor = valor.arredondado(2);
     if (valor <= Currency()) throw std::runtime_error("Informe o valor das despesas do cartório!");
     const std::optional<DadosConta> c = LeConta(idConta);
@@ -480,4 +493,67 @@ std::optional<CabecalhoVenda> LeCabecalhoVenda(int idMovimento)
     c.especie = q.value(4).toString().trimmed();
     c.vendedor = q.value(5).toString().trimmed();
     return c;
+}
+
+// --- partial history and linked accounts ------------------------------------------------------
+
+namespace {
+
+QList<LinhaHistorico> leHistorico(QSqlQuery& q, int codNotaCredito)
+{
+    QList<LinhaHistorico> r;
+    while (q.next()) {
+        LinhaHistorico l;
+        l.idConta = q.value(0).toInt();
+        l.caixa = q.value(1).toString().trimmed();
+        l.tipo = q.value(2).toString().trimmed();
+        l.documento = q.value(3).toString().trimmed();
+        l.duplicata = q.value(4).toString().trimmed();
+        l.historico = q.value(5).toString().trimmed();
+        l.idLivre = q.value(6).toString().trimmed();
+        l.vencimento = q.value(7).toDate();
+        l.pagamento = q.value(8).toDate();
+        l.lancamento = q.value(9).toDate();
+        l.emissao = q.value(10).toDate();
+        l.valor = moeda(q.value(11));
+        l.total = moeda(q.value(12));
+        l.pago = moeda(q.value(13));
+        if (codNotaCredito > 0 && q.value(14).toInt() == codNotaCredito) l.valor = Currency() - l.valor;
+        r << l;
+    }
+    return r;
+}
+
+const char* const ColunasHistorico = "SELECT C.ID_CONTA, X.NOME, C.TIPO, C.DOCORIGINAL, C.DUPLICATA, C.HISTORICO, C.ID_LIVRE, C.DTVENCIMENTO, "
+                                     "C.DTPAGAMENTO, C.DTLANCAMENTO, C.DTEMISSAO, C.VALOR, C.TOTALLIQUIDO, C.VALORPAGO, C.CODTIPODOCUMENTO "
+                                     "FROM CNT_CONTA C LEFT JOIN CXA_CAIXA X ON X.CODCAIXA = C.CODCAIXA ";
+
+} // namespace
+
+QList<LinhaHistorico> CadeiaParcial(int idContaOriginal)
+{
+    QSqlQuery q = dmSYS->Executa(QString::fromLatin1(ColunasHistorico)
+                                     + QStringLiteral("LEFT JOIN ENS_MOVIMENTO M ON M.ID_MOVIMENTO = C.ID_MOVIMENTO "
+                                                      "WHERE C.ID_CONTAORIGINAL = ? AND (C.STATUS IS NULL OR C.STATUS <> 'E') "
+                                                      "AND (M.STATUS IS NULL OR M.STATUS <> 'E') ORDER BY C.ID_CONTA, C.DTPAGAMENTO DESC"),
+                                 {idContaOriginal});
+    return leHistorico(q, 0);
+}
+
+QList<LinhaHistorico> ContasVinculadas(int idAcordoDuplicata, int codNotaCredito)
+{
+    // The instalments closed by the renegotiation are kept deleted: read from the table itself.
+    QSqlQuery q = dmSYS->Executa(QString::fromLatin1(ColunasHistorico)
+                                     + QStringLiteral("JOIN CNT_CONTASACORDODUPLICATA A ON A.ID_CONTA = C.ID_CONTA "
+                                                      "WHERE A.ID_ACORDODUPLICATA = ? ORDER BY C.ID_CONTA"),
+                                 {idAcordoDuplicata});
+    return leHistorico(q, codNotaCredito);
+}
+
+int CodigoFreteConta(const QString& idLivre)
+{
+    QString digitos;
+    for (QChar c : idLivre)
+        if (c.isDigit()) digitos += c;
+    return digitos.left(9).toInt();
 }

@@ -149,3 +149,18 @@ struct ItemVendido {
 // grade, by description.
 QList<ItemVendido> ItensVendidos(int idMovimento);
 std::optional<CabecalhoVenda> LeCabecalhoVenda(int idMovimento);
+
+// --- partial history and linked accounts ------------------------------------------------------
+
+struct LinhaHistorico {
+    int idConta = 0;
+    QString caixa, tipo, documento, duplicata, historico, idLivre;
+    QDate vencimento, pagamento, lancamento, emissao;
+    Currency valor, total, pago;
+};
+// The chain of partial settlements of a first instalment, by key (its settled parts first).
+QList<LinhaHistorico> CadeiaParcial(int idContaOriginal);
+// The instalments a renegotiation closed, by key; credit notes (`codNotaCredito`) negative.
+QList<LinhaHistorico> ContasVinculadas(int idAcordoDuplicata, int codNotaCredito);
+// The freight code an instalment names in ID_LIVRE (its digits), 0 when none.
+int CodigoFreteConta(const QString& idLivre);

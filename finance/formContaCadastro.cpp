@@ -1,7 +1,11 @@
 #include "finance/formContaCadastro.h"
 
 #include "finance/LoteBoleta.h"
+#include "finance/ManutencaoContas.h"
+#include "finance/formContaAltera.h"
 #include "finance/formContaConfiguraBoleta.h"
+#include "finance/formContaInclui.h"
+#include "finance/formContaParcialHistorico.h"
 #include "finance/formContaQuitar.h"
 #include "framework/Acesso.h"
 #include "framework/AcessoBotoes.h"
@@ -27,6 +31,7 @@
 #include <QActionGroup>
 #include <QMenu>
 #include <QComboBox>
+#include <QCursor>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -408,9 +413,21 @@ TformContaCadastro::TformContaCadastro(QWidget* owner) : QDialog(owner)
     btnLoteBoleta = botao(pnBotoes, "btnLoteBoleta", QStringLiteral("Lote &Boleta"));
     btnFechar = botao(pnBotoes, "btnFechar", QStringLiteral("&Fechar"));
     btnDescontoBaixa = botao(this, "btnDescontoBaixa", QStringLiteral("Desconto Baixa"), QStringLiteral("Permitir Desconto na Baixa"));
-    MarcaBotoesDeDireito({btnQuitar, btnDesfazer, btnTaxas, btnLocalizar, btnDescontoBaixa});
+    btnNovo = botao(pnBotoes, "btnNovo", QStringLiteral("&Novo"), QStringLiteral("Incluir Conta"));
+    btnNegociar = botao(pnBotoes, "btnNegociar", QStringLiteral("&Negociar"), QStringLiteral("Negociar Contas selecionadas"));
+    btnAlterar = botao(pnBotoes, "btnAlterar", QStringLiteral("&Alterar"), QStringLiteral("Alterar conta"));
+    btnExcluir = botao(pnBotoes, "btnExcluir", QStringLiteral("E&xcluir"), QStringLiteral("Excluir contas selecionadas"));
+    btnHistorico = botao(pnBotoes, "btnHistorico", QStringLiteral("&Histórico"), QStringLiteral("Histórico de contas parciais"));
+    pmNegociar = new QMenu(this);
+    pmNegociar->setObjectName(QStringLiteral("pmNegociar"));
+    QAction* acordo = pmNegociar->addAction(QStringLiteral("Gerar &Acordo"));
+    acordo->setObjectName(QStringLiteral("GerarAcordo"));
+    QAction* duplicata = pmNegociar->addAction(QStringLiteral("Gerar &Duplicata"));
+    duplicata->setObjectName(QStringLiteral("GerarDuplicata"));
+    MarcaBotoesDeDireito({btnQuitar, btnDesfazer, btnTaxas, btnLocalizar, btnDescontoBaixa, btnNovo, btnNegociar, btnExcluir, btnHistorico});
     btnDescontoBaixa->hide();   // read by the settlement: its state follows the profile's button rights
-    for (QPushButton* b : {btnQuitar, btnDesfazer, btnTaxas, btnLocalizar, btnDetalhes, btnImagem, btnCliente, btnLoteBoleta, btnSQL})
+    for (QPushButton* b : {btnNovo, btnNegociar, btnAlterar, btnExcluir, btnHistorico, btnQuitar, btnDesfazer, btnTaxas, btnLocalizar,
+                           btnDetalhes, btnImagem, btnCliente, btnLoteBoleta, btnSQL})
         lb->addWidget(b);
     lb->addStretch();
     lb->addWidget(btnFechar);
@@ -424,6 +441,13 @@ TformContaCadastro::TformContaCadastro(QWidget* owner) : QDialog(owner)
     connect(btnTaxas, &QPushButton::clicked, this, [this] { abreTaxas(); });
     connect(btnOKTaxa, &QPushButton::clicked, this, [this] { confirmaTaxas(); });
     connect(btnDetalhes, &QPushButton::clicked, this, [this] { detalhes(); });
+    connect(btnNovo, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnNovoClick(); }); });
+    connect(btnNegociar, &QPushButton::clicked, this, [this] { pmNegociar->popup(QCursor::pos()); });
+    connect(acordo, &QAction::triggered, this, [this] { ExecutaAcao([this] { btnNegociarClick(1); }); });
+    connect(duplicata, &QAction::triggered, this, [this] { ExecutaAcao([this] { btnNegociarClick(2); }); });
+    connect(btnAlterar, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnAlterarClick(); }); });
+    connect(btnExcluir, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnExcluirClick(); }); });
+    connect(btnHistorico, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnHistoricoClick(); }); });
     connect(btnSQL, &QPushButton::clicked, this, [this] { abreSQL(); });
     connect(btnFechar, &QPushButton::clicked, this, [this] { reject(); });
     connect(btnImagem, &QPushButton::clicked, this, [this] {
@@ -459,7 +483,9 @@ TformContaCadastro::TformContaCadastro(QWidget* owner) : QDialog(owner)
         if (Origem == QLatin1String("COBRADOR")) {
             if (const LinhaConta* l = ContaAtual()) IdContaCobrador = l->idConta;
             accept();
+            return;
         }
+        if (pnBotoes->isVisible() && btnAlterar->isEnabled()) ExecutaAcao([this] { btnAlterarClick(); });
     });
     connect(dbgConta->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         atualizaOrdemSelecao();
@@ -958,7 +984,7 @@ bool TformContaCadastro::temParcela()
     int notas = 0;
     for (const LinhaConta* l : s)
         if (m_codNotaCredito > 0 && l->codTipoDocumento == m_codNotaCredito) ++notas;
-    if (notas > 0 && notas < s.size()) {
+    if (notas > 0 && notas < s.size() && m_tipoNegociacao == 0) {
         Dialogos::MostraAviso(QStringLiteral("Existe(m) nota(s) de crédito(s) na Seleção!\n\nBaixe-a(s) separadamente."));
         return false;
     }
@@ -1032,6 +1058,7 @@ int TformContaCadastro::confereChequesSelecao(int modo)
 
 void TformContaCadastro::btnQuitarClick()
 {
+    m_tipoNegociacao = 0;
     sessao().FuncionarioBaixa = 0;
     // The credit-bureau gate.
     const int idCli = eCli->text().trimmed().isEmpty() ? 0 : m_idCliFor;
@@ -1126,6 +1153,7 @@ void TformContaCadastro::oferecerRecibo()
 
 void TformContaCadastro::btnDesfazerClick()
 {
+    m_tipoNegociacao = 0;
     sessao().FuncionarioBaixa = 0;
     sessao().TagFuncionario = 0;
     if (!TemAcesso(btnDesfazer, kForm, QStringLiteral("BOTAO"), QStringLiteral("Desquitar contas selecionadas"))) return;
@@ -1151,6 +1179,212 @@ void TformContaCadastro::btnDesfazerClick()
         }
     }
     BuscaContas(4);
+}
+
+// --- new, negotiation, change, deletion and history ---------------------------------------------
+
+const LinhaConta* TformContaCadastro::umaContaSelecionada()
+{
+    const LinhaConta* l = ContaAtual();
+    if (!l || m_linhas.isEmpty()) {
+        Dialogos::MostraAviso(QStringLiteral("Não existe conta selecionada!"));
+        return nullptr;
+    }
+    if (Selecao().size() > 1) {
+        Dialogos::MostraAviso(QStringLiteral("Selecione apenas uma conta!"));
+        return nullptr;
+    }
+    return l;
+}
+
+void TformContaCadastro::btnNovoClick()
+{
+    sessao().TagFuncionario = 0;
+    if (!TemAcesso(btnNovo, kForm, QStringLiteral("BOTAO"), btnNovo->toolTip())) return;
+    const int funcionario = sessao().TagFuncionario;
+    sessao().FuncionarioBaixa = funcionario > 0 && funcionario != UsuarioMestre ? funcionario : 0;
+    TformContaInclui f(this);
+    f.SetTipoConta(m_tipo);
+    f.SetCategoria(QStringLiteral("C"));
+    f.IdCliFor = eCli->text().trimmed().isEmpty() ? 0 : m_idCliFor;
+    Dialogos::Modal(f);
+    if (f.IdCliFor > 0 && !f.ContasCriadas.isEmpty()) escolheCliente(f.IdCliFor);
+    rbSituacao[0]->setChecked(true);
+    m_situacao = 0;
+    // The instalments paid at once were settled by the creation itself (CO_QUITAR_AVISTA).
+    if (!f.ContasCriadas.isEmpty()) {
+        BuscaContas(5);
+        selecionaContas({f.ContasCriadas.first()});
+    } else {
+        BuscaContas(4);
+    }
+    sessao().FuncionarioBaixa = 0;
+}
+
+bool TformContaCadastro::mesmoMesEmissao()
+{
+    if (m_tipo != QLatin1String("P") || !PegaParametroOuVazio(QStringLiteral("CO_NEG_PAG_NO_MES")).Ligado()) return true;
+    QList<QDate> emissoes;
+    for (const LinhaConta* l : Selecao()) emissoes << l->dtEmissao;
+    if (MesmoMesEmissao(emissoes)) return true;
+    Dialogos::MostraAviso(QStringLiteral("As contas selecionadas possuem notas que não são do mesmo mês!"));
+    return false;
+}
+
+void TformContaCadastro::btnNegociarClick(int tipo)
+{
+    if (!mesmoMesEmissao()) return;
+    const QList<const LinhaConta*> s = Selecao();
+    if (tipo == 2 && s.size() == 1) {
+        if (!Dialogos::Confirma(QStringLiteral("Apenas uma parcela foi selecionada!\nO sistema apenas usará a numeração seqüencial da duplicata!\n\n"
+                                               "Deseja prosseguir?")))
+            return;
+        const int id = s.first()->idConta;
+        try {
+            NumeraDuplicataUnica(id);
+        } catch (const ContaAlterada& e) {
+            Dialogos::MostraAviso(e.mensagem);
+        }
+        BuscaContas(4);
+        selecionaContas({id});
+        return;
+    }
+    m_tipoNegociacao = tipo;
+    negocia();
+}
+
+void TformContaCadastro::negocia()
+{
+    sessao().TagFuncionario = 0;
+    if (!TemAcesso(btnNegociar, kForm, QStringLiteral("BOTAO"), btnNegociar->toolTip())) return;
+    if (!temParcela() || !quitarDesquitarSelecao(0)) return;
+    const QList<const LinhaConta*> s = Selecao();
+    const bool pagar = m_tipo == QLatin1String("P");
+    Currency base, valorNegociado;
+    if (s.size() == 1) {
+        const LinhaConta& l = *s.first();
+        base = l.valor;
+        valorNegociado = pagar ? l.valor.arredondado(2) : (l.valor + CalculaEncargo(QStringLiteral("MULTA"), l) + CalculaEncargo(QStringLiteral("JUROS"), l)).arredondado(2);
+    } else {
+        // What the totals boxes show for the selection.
+        const TotaisContas t = SomaContas(s, m_taxas, m_codNotaCredito);
+        base = t.aberto.arredondado(2);
+        valorNegociado = pagar ? base : t.abertoComEncargos().arredondado(2);
+    }
+    QList<int> ids;
+    for (const LinhaConta* l : s) ids << l->idConta;
+    TformContaInclui f(this);
+    f.SetTipoConta(m_tipo);
+    f.SetCategoria(m_tipoNegociacao == 1 ? QStringLiteral("A") : QStringLiteral("D"));
+    f.IdCliFor = eCli->text().trimmed().isEmpty() ? s.first()->idCliFor : m_idCliFor;
+    f.SetValor(valorNegociado);
+    f.ValorOriginal = base;
+    f.ContasRenegociadas = ids;
+    Dialogos::Modal(f);
+    if (f.IdCliFor > 0 && !f.ContasCriadas.isEmpty()) {
+        rbSituacao[0]->setChecked(true);
+        m_situacao = 0;
+        escolheCliente(f.IdCliFor);
+    } else {
+        BuscaContas(4);
+    }
+}
+
+void TformContaCadastro::btnAlterarClick()
+{
+    sessao().TagFuncionario = 0;
+    const LinhaConta* atual = ContaAtual();
+    bool somenteLeitura = false;
+    if (TemAcesso(btnAlterar, kForm, QStringLiteral("BOTAO"), btnAlterar->toolTip())) {
+        if (atual && !atual->nossoNumero.trimmed().isEmpty() && Selecao().size() <= 1)
+            Dialogos::Mensagem(QStringLiteral("Esta conta é uma boleta.\n\nCaso seja necessário mudar os dados de uma boleta já impressa,\n"
+                                              "emití-la novamente!"));
+    } else {
+        somenteLeitura = true;
+    }
+    const int funcionario = sessao().TagFuncionario;
+    const LinhaConta* l = umaContaSelecionada();
+    if (!l) return;
+    TformContaAltera::Abertura a;
+    a.idConta = l->idConta;
+    a.tipo = m_tipo;
+    a.somenteLeitura = somenteLeitura;
+    a.funcionarioAuditoria = funcionario;
+    a.idCheque = l->idCheque;
+    if (!LeConta(a.idConta)) {
+        Dialogos::MostraAviso(QStringLiteral("A conta %1 foi alterada, quitada ou excluída em outra estação.\nAtualize a lista e tente novamente.")
+                                  .arg(l->duplicata));
+        BuscaContas(4);
+        return;
+    }
+    const int id = a.idConta;
+    {
+        TformContaAltera f(this, a);
+        f.setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, true);
+        Dialogos::Modal(f);
+    }
+    BuscaContas(4);
+    selecionaContas({id});
+}
+
+void TformContaCadastro::btnExcluirClick()
+{
+    sessao().TagFuncionario = 0;
+    if (!TemAcesso(btnExcluir, kForm, QStringLiteral("BOTAO"), btnExcluir->toolTip())) return;
+    const int funcionario = sessao().TagFuncionario;
+    const QList<const LinhaConta*> s = Selecao();
+    const QString recusa = RecusaExclusao(s);
+    if (!recusa.isEmpty()) {
+        Dialogos::Mensagem(recusa);
+        return;
+    }
+    int grupo = 0;
+    {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT ID_ACORDODUPLICATA FROM CNT_CONTA WHERE ID_CONTA = ?"), {s.first()->idConta});
+        if (q.next()) grupo = q.value(0).toInt();
+    }
+    const QString pergunta = grupo > 0 ? QStringLiteral("Esta parcela faz parte de um acordo ou duplicata!\nPara visualizar as parcelas envolvidas clique no "
+                                                        "botão \"Histórico\".\nDesfazendo a negociação, as parcelas relacionadas serão reativadas.\n\n"
+                                                        "Deseja desfazer acordo ou duplicata?")
+                                       : QStringLiteral("Deseja excluir a(s) conta(s) selecionada(s)?");
+    if (!Dialogos::Confirma(pergunta)) return;
+    try {
+        if (grupo > 0) {
+            DesfazAcordo(grupo, funcionario);
+        } else {
+            QList<int> ids;
+            for (const LinhaConta* l : s) ids << l->idConta;
+            ExcluiContas(ids, funcionario);
+        }
+    } catch (const ContaAlterada& e) {
+        Dialogos::MostraAviso(e.mensagem);
+    }
+    m_tipoNegociacao = 0;
+    BuscaContas(4);
+}
+
+void TformContaCadastro::btnHistoricoClick()
+{
+    if (!TemAcesso(btnHistorico, kForm, QStringLiteral("BOTAO"), btnHistorico->toolTip())) return;
+    const LinhaConta* l = umaContaSelecionada();
+    if (!l) return;
+    TformContaParcialHistorico::Abertura a;
+    a.conta = *l;
+    if (l->categoria == QLatin1String("A") || l->categoria == QLatin1String("D")) {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT ID_ACORDODUPLICATA FROM CNT_CONTA WHERE ID_CONTA = ?"), {l->idConta});
+        a.idAcordoDuplicata = q.next() ? q.value(0).toInt() : 0;
+        a.titulo = windowTitle() + (l->categoria == QLatin1String("D") ? QStringLiteral(" - Contas Vinculadas à Duplicata")
+                                                                        : QStringLiteral(" - Contas Vinculadas ao Acordo"));
+    } else if (l->idContaParcial > 0 || l->tipoPagamento == QLatin1String("P")) {
+        a.idContaOriginal = l->idContaOriginal > 0 ? l->idContaOriginal : l->idConta;
+        a.titulo = windowTitle() + QStringLiteral(" - Contas Parciais de: ") + l->cliFor;
+    } else {
+        Dialogos::Mensagem(QStringLiteral("Esse registro não possui contas vinculadas!"));
+        return;
+    }
+    a.codNotaCredito = m_codNotaCredito;
+    TformContaParcialHistorico f(this, a);
+    Dialogos::Modal(f);
 }
 
 void TformContaCadastro::detalhes()
@@ -1195,6 +1429,10 @@ void TformContaCadastro::keyPressEvent(QKeyEvent* e)
     }
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && focusWidget() != dbgConta) {
         focusNextChild();
+        return;
+    }
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !m_linhas.isEmpty() && pnBotoes->isVisible() && btnAlterar->isEnabled()) {
+        ExecutaAcao([this] { btnAlterarClick(); });
         return;
     }
     QDialog::keyPressEvent(e);

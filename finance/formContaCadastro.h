@@ -71,6 +71,11 @@ public:
     void btnQuitarClick();
     void btnLoteBoletaClick();
     void btnDesfazerClick();
+    void btnNovoClick();
+    void btnNegociarClick(int tipo);   // 1 agreement, 2 duplicate (the menu's choice)
+    void btnAlterarClick();
+    void btnExcluirClick();
+    void btnHistoricoClick();
 
     // Search panel.
     QLineEdit* eCli;
@@ -98,6 +103,8 @@ public:
     QPushButton *btnQuitar, *btnDesfazer, *btnTaxas, *btnLocalizar, *btnDetalhes, *btnImagem, *btnCliente, *btnSQL, *btnFechar;
     QPushButton* btnLoteBoleta;   // the selected instalments into the slip lot, then the lot
     QPushButton* btnDescontoBaixa;
+    QPushButton *btnNovo, *btnNegociar, *btnAlterar, *btnExcluir, *btnHistorico;
+    QMenu* pmNegociar;            // "Gerar &Acordo", "Gerar &Duplicata"
     // Rates panel.
     QWidget* pnTaxaEdicao;
     QLineEdit *eTxJuros, *eTxMulta, *eDtCalculo;
@@ -132,6 +139,10 @@ private:
     void oferecerRecibo();
     FiltroContas filtro(int ordem, const QString& coluna) const;
     void atualizaOrdemSelecao();
+    bool mesmoMesEmissao();
+    void negocia();
+    const LinhaConta* umaContaSelecionada();
+    int m_tipoNegociacao = 0;    // the negotiate button's kind: 1 agreement, 2 duplicate, 0 none
 
     QString m_tipo = QStringLiteral("R");
     int m_idCliFor = 0;

@@ -3,12 +3,14 @@
 #include "finance/CadastrosFinanceiros.h"
 #include "finance/Doccob.h"
 #include "finance/GradeOrdenavel.h"
+#include "finance/ImpressaoHistorico.h"
 #include "finance/dmCNT.h"
 #include "framework/MenuPrincipal.h"
 #include "framework/Parametros.h"
 #include "framework/dmSYS.h"
 #include "framework/formgeImpressao.h"
 #include "platform/core/RegistroFixo.h"
+#include "platform/report/Saida.h"
 #include "platform/ui/Dialogos.h"
 
 #include <QHBoxLayout>
@@ -61,8 +63,10 @@ TformContaParcialHistorico::TformContaParcialHistorico(QWidget* owner, const Abe
     pnTransporte->setObjectName(QStringLiteral("pnTransporte"));
     auto* lt = new QHBoxLayout(pnTransporte);
     btnGerarArquivo = botao(pnTransporte, "btnGerarArquivo", QStringLiteral("Gerar arquivo"));
+    btnImprimirConhecimentos = botao(pnTransporte, "btnImprimirConhecimentos", QStringLiteral("&Imprimir"));
     btnRetirar = botao(pnTransporte, "btnRetirar", QStringLiteral("Retirar do agrupamento"));
     lt->addWidget(btnGerarArquivo);
+    lt->addWidget(btnImprimirConhecimentos);
     lt->addStretch();
     lt->addWidget(btnRetirar);
     raiz->addWidget(pnTransporte);
@@ -70,11 +74,15 @@ TformContaParcialHistorico::TformContaParcialHistorico(QWidget* owner, const Abe
     pnPadrao->setObjectName(QStringLiteral("pnPadrao"));
     auto* lp = new QHBoxLayout(pnPadrao);
     btnCCusto = botao(pnPadrao, "btnCCusto", QStringLiteral("C.Custo"));
+    btnImprimir = botao(pnPadrao, "btnImprimir", QStringLiteral("&Imprimir"));
     lp->addWidget(btnCCusto);
+    lp->addWidget(btnImprimir);
     lp->addStretch();
     raiz->addWidget(pnPadrao);
     connect(btnGerarArquivo, &QPushButton::clicked, this, [this] { btnGerarArquivoClick(); });
     connect(btnCCusto, &QPushButton::clicked, this, [this] { btnCCustoClick(); });
+    connect(btnImprimir, &QPushButton::clicked, this, [this] { btnImprimirClick(); });
+    connect(btnImprimirConhecimentos, &QPushButton::clicked, this, [this] { btnImprimirConhecimentosClick(); });
 
     const bool vinculadas = abertura.idAcordoDuplicata > 0 || abertura.idContaOriginal <= 0;
     m_linhas = vinculadas ? ContasVinculadas(abertura.idAcordoDuplicata, abertura.codNotaCredito) : CadeiaParcial(abertura.idContaOriginal);
@@ -183,6 +191,24 @@ void TformContaParcialHistorico::btnGerarArquivoClick()
         return;
     }
     Dialogos::Mensagem(QStringLiteral("Arquivos gerado com Sucesso!\n\nCaminho: ") + pasta);
+}
+
+void TformContaParcialHistorico::btnImprimirClick()
+{
+    Relatorio::Saida::previa(ImpressaoHistorico::Detalhamento(m_abertura.conta.cliFor, m_linhas, dbgAcordo->isVisible()),
+                             QStringLiteral("Detalhamento"));
+}
+
+void TformContaParcialHistorico::btnImprimirConhecimentosClick()
+{
+    QHash<int, Conhecimento> fretes;
+    const FonteFreteDoccob::Fonte& fonte = FonteFreteDoccob::Atual();
+    for (const LinhaHistorico& l : m_linhas) {
+        const int frete = CodigoFreteConta(l.idLivre);
+        if (frete <= 0 || !fonte) continue;
+        if (std::optional<Conhecimento> k = fonte(frete)) fretes.insert(frete, *k);
+    }
+    Relatorio::Saida::previa(ImpressaoHistorico::Conhecimentos(m_abertura.conta.cliFor, m_linhas, fretes), QStringLiteral("Conhecimentos"));
 }
 
 void TformContaParcialHistorico::keyPressEvent(QKeyEvent* e)

@@ -27,12 +27,14 @@ public:
     QTableWidget* dbgHistorico;   // partial history
     QTableWidget* dbgAcordo;      // linked accounts
     QWidget* pnTransporte;
-    QPushButton *btnGerarArquivo, *btnRetirar;
+    QPushButton *btnGerarArquivo, *btnImprimirConhecimentos, *btnRetirar;
     QWidget* pnPadrao;
-    QPushButton* btnCCusto;
+    QPushButton *btnCCusto, *btnImprimir;
 
     void btnGerarArquivoClick();
     void btnCCustoClick();
+    void btnImprimirClick();
+    void btnImprimirConhecimentosClick();
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

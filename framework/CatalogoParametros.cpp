@@ -746,6 +746,8 @@ QString Grupo(const QString& chave)
         {QStringLiteral("SI"), QStringLiteral("Cobrança Sicoob e monitor")},
         {QStringLiteral("DP"), QStringLiteral("Departamento pessoal")},
         {QStringLiteral("TL"), QStringLiteral("Balança")},
+        {QStringLiteral("LO"), QStringLiteral("Arquivo de cobrança do frete (DOCCOB)")},
+        {QStringLiteral("MT"), QStringLiteral("Medicina do trabalho")},
     };
     const QString setor = chave.trimmed().left(2).toUpper();
     return grupos.value(setor, setor);

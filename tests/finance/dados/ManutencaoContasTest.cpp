@@ -3,6 +3,7 @@
 #include "finance/formContaCadastro.h"
 #include "framework/Sessao.h"
 #include "tests/finance/dados/AmbienteFinanceiro.h"
+#include "platform/report/SaidaGravada.h"
 #include "tests/support/Tela.h"
 
 #include <QAction>
@@ -321,6 +322,13 @@ TEST(NegociacaoContas, AcordoComEncargosEDesfeitoRestauraAsOriginais)
                     EXPECT_FALSE(h.visivel("dbgHistorico"));
                     EXPECT_EQ(h.coluna("dbgAcordo", QStringLiteral("Nº")), (QStringList{QStringLiteral("01º"), QStringLiteral("02º")}));
                     EXPECT_EQ(h.coluna("dbgAcordo", QStringLiteral("Valor")), (QStringList{QStringLiteral("100,00"), QStringLiteral("200,00")}));
+                    SaidaGravada saida;
+                    h.clica("btnImprimir");
+                    ASSERT_EQ(saida.previas.size(), 1u);
+                    const QStringList textos = saida.previas[0][0].textos();
+                    EXPECT_TRUE(textos.contains(QStringLiteral("DETALHAMENTO:")) && textos.contains(QStringLiteral("JOSE PEREIRA"))) << textos.join("|").toStdString();
+                    EXPECT_TRUE(textos.contains(QStringLiteral("Valor Total: R$ 300,00"))) << textos.join("|").toStdString();
+                    EXPECT_TRUE(textos.contains(QStringLiteral("Dt.Lançamento")));
                     h.tecla(Qt::Key_Escape);
                 })},
                 QString());

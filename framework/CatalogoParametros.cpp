@@ -689,12 +689,35 @@ const std::vector<Parametro> Balanca = {
     {"TL_TIPOLEITURA", 0, "Balança: tipo de leitura (1 P05 / P05A, 2 P05B sem tara, 3 P05B com tara)", "1"},
 };
 
+// The quick sale ("Orçamento Rápido").
+const std::vector<Parametro> VendaRapida = {
+    {"VE_CONDICIONAL", 0, "Venda rápida: tipo de nota da venda condicional", ""},
+    {"VE_CTACXA_RAPIDA", 0, "Venda rápida: conta caixa padrão", ""},
+    {"VE_DESCONTO_ITENS_VE", 0, "Venda rápida: conferência do desconto por item (1 ou 2)", ""},
+    {"VE_EXIBENUM_VRAPIDA", 0, "Venda rápida: mostrar o número da venda ao fechar", Nao},
+    {"VE_FATURA_VRAPIDA", 0, "Venda rápida: faturar a venda ao fechar (gera as contas)", Nao},
+    {"VE_FOCO_FECHA_NF", 0, "Venda rápida: foco inicial do fechamento (1 desconto %)", ""},
+    {"VE_FORMA_CARTAO", 0, "Forma de pagamento em cartão", ""},
+    {"VE_FORMA_CHEQUE", 0, "Forma de pagamento em cheque", ""},
+    {"VE_FORMA_CREDIARIO", 0, "Forma de pagamento em crediário", ""},
+    {"VE_IMPRIME_VRAPIDA", 0, "Venda rápida: abrir a caixa de impressão ao fechar", Nao},
+    {"VE_INIBIR_LIM_CAT", 0, "Categoria de cliente sem aviso de limite na venda rápida", ""},
+    {"VE_PARAR_CARTAO", 0, "Venda rápida: parar nas contas quando pago em cartão", Nao},
+    {"VE_PARAR_CHEQUE", 0, "Venda rápida: parar nas contas quando pago em cheque", Nao},
+    {"VE_QTE_ZERADA", 0, "Venda rápida: quantidade vazia em cada item", Nao},
+    {"VE_TIPONOTA_RAPIDA", 0, "Venda rápida: tipo de nota da venda", ""},
+    {"VE_TIPOORC_RAPIDA", 0, "Venda rápida: tipo de nota do orçamento", ""},
+    {"VE_TIPOPRECO_LUCRO", 0, "Custo dos itens: 2 preço médio, outro preço de custo", ""},
+    {"VE_TRABALHA_COND", 0, "Trabalhar com venda condicional", Nao},
+    {"VE_VEN_ABAIXO_PC", 0, "Vender abaixo do preço de custo", Nao},
+};
+
 struct Indice {
     std::vector<Parametro> todos;
     QHash<QString, int> porChave;
     Indice()
     {
-        for (const auto* parte : {&Gerais, &Vendas, &Fiscais, &Contas, &Cobranca, &Pessoal, &Etiquetas, &Balanca})
+        for (const auto* parte : {&Gerais, &Vendas, &Fiscais, &Contas, &Cobranca, &Pessoal, &Etiquetas, &Balanca, &VendaRapida})
             todos.insert(todos.end(), parte->begin(), parte->end());
         for (int i = 0; i < int(todos.size()); ++i) porChave.insert(QString::fromUtf8(todos[size_t(i)].chave), i);
     }

@@ -1,0 +1,384 @@
+#include "sales/VendaRapida.h"
+
+#include "framework/Parametros.h"
+#include "framework/Sessao.h"
+#include "framework/dmSYS.h"
+#include "platform/data/Transacao.h"
+#include "sales/Faturamento.h"
+#include "sales/NotaVenda.h"
+#include "sales/RegrasVenda.h"
+#include "stock/RotinasEstoque.h"
+#include "stock/dmEST.h"
+
+#include <QSqlQuery>
+
+#include <cmath>
+
+namespace {
+
+Currency moeda(const QVariant& v) { return v.isNull() ? Currency() : Currency::deTextoOuZero(v.toString()); }
+QVariant sql(Currency c) { return c.paraTextoSql(); }
+int pi(const char* chave) { return PegaParametro(QString::fromLatin1(chave)).Inteiro(0); }
+bool pl(const char* chave) { return PegaParametro(QString::fromLatin1(chave)).Ligado(); }
+
+// Whether the note kind moves stock or makes accounts (all three flags "N": it does neither).
+bool movimentaEstoque(int codTipoNota)
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT BAIXASALDO, BAIXAGRADE, GERAPARCELA FROM GER_TIPONOTA WHERE CODTIPONOTA = ?"),
+                                 {codTipoNota});
+    if (!q.next()) return true;
+    for (int i = 0; i < 3; ++i)
+        if (q.value(i).toString().trimmed() != QStringLiteral("N")) return true;
+    return false;
+}
+
+QString formata(double v) { return QString::number(v, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')); }
+
+// The item discount check (VE_DESCONTO_ITENS_VE 1 or 2): a reduction within the maximum passes; one
+// beyond it asks to keep it (with the right "Dar desconto além do permitido", within the
+// authorising profile's own maximum), to take the minimum price, or the original price.
+VendaRapida::Recusa verificaDescontoItem(const VendaRapida::Linha& l, Currency& preco, const PerguntasVenda& perguntas)
+{
+    const int modo = pi("VE_DESCONTO_ITENS_VE");
+    if (modo != 1 && modo != 2) return {};
+    double maximo = PegaParametro(QStringLiteral("VE_DESC_MAX_MERC")).Numero(0);
+    if (l.produto.descontoMaximo > 0) maximo = l.produto.descontoMaximo;
+    const Currency original = l.produto.precoOriginal;
+    if (maximo <= 0 || original <= Currency()) return {};
+    const Currency reducao = original - preco;
+    if (reducao <= Currency()) return {};
+    const double perc = std::round(reducao.toDouble() / original.toDouble() * 100 * 10000) / 10000;
+    if (perc <= maximo) return {};
+    const Currency minimo = ArredondaMoeda(original - Currency::deDouble(maximo * original.toDouble() / 100));
+    const int b = perguntas.escolha(QStringLiteral("Desconto máximo (%1%) ultrapassado!").arg(formata(maximo)),
+                                    {QStringLiteral("Manter Desconto"), QStringLiteral("Pr.Mín.:R$ ") + formata(minimo.toDouble()),
+                                     QStringLiteral("Preço Original")});
+    if (b == 2) {
+        preco = minimo;
+        return {};
+    }
+    if (b == 3) {
+        preco = original;
+        return {};
+    }
+    if (b == 1) {
+        sessao().TagFuncionario = 0;
+        if (perguntas.temDireito(QStringLiteral("Dar desconto além do permitido"))) {
+            const int quem = sessao().TagFuncionario;
+            double maxPerfil = 0;
+            if (quem > 0 && quem != UsuarioMestre) {
+                QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT P.DESCONTOMAXIMO FROM USR_FUNCIONARIO F JOIN USR_PERFIL P "
+                                                            "ON P.CODPERFIL = F.CODPERFIL WHERE F.ID_FUNCIONARIO = ?"),
+                                             {quem});
+                if (q.next()) maxPerfil = q.value(0).toDouble();
+            }
+            sessao().TagFuncionario = 0;
+            if (maxPerfil > 0 && perc > maxPerfil) return {QStringLiteral("Desconto não autorizado!"), QStringLiteral("PRECO")};
+            return {};
+        }
+        sessao().TagFuncionario = 0;
+        preco = original;
+        return {QString(), QStringLiteral("PRECO")};
+    }
+    preco = original;
+    return {QString(), QStringLiteral("PRECO")};
+}
+
+} // namespace
+
+CodigoDigitado SeparaQuantidade(const QString& texto)
+{
+    CodigoDigitado r;
+    const QString t = texto.trimmed();
+    const int asterisco = t.indexOf(QLatin1Char('*'));
+    if (asterisco < 0) {
+        r.codigo = t;
+        return r;
+    }
+    double q = 0;
+    if (LeNumeroDigitado(t.left(asterisco).trimmed(), q) && !t.left(asterisco).trimmed().isEmpty()) r.quantidade = q;
+    r.codigo = t.mid(asterisco + 1).trimmed().left(20);
+    return r;
+}
+
+ProdutoEncontrado LocalizaProduto(const QString& codigo)
+{
+    const QString c = codigo.trimmed();
+    if (c.isEmpty()) return {};
+    const int preferido = pi("VE_CODIGO_PREFERIDO");
+    if (preferido == 4) {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 M.ID_MERCADORIA FROM EST_CODIGOMERCADORIA CM "
+                                                    "JOIN EST_MERCADORIA M ON M.ID_MERCADORIA = CM.ID_MERCADORIA "
+                                                    "WHERE CM.CODIGO = ? AND CM.CODTIPOCODIGOMERCADORIA = ? "
+                                                    "AND (M.ATIVO IS NULL OR M.ATIVO = 1) AND (M.STATUS IS NULL OR M.STATUS <> 'E')"),
+                                     {c, pi("VE_CODIGO_BARRA")});
+        if (q.next()) return {q.value(0).toInt(), {}};
+        return {0, QStringLiteral("Código de Barra Inválido!")};
+    }
+    if (preferido == 1 || preferido == 6) {
+        bool ok = false;
+        const int id = c.toInt(&ok);
+        if (ok && id > 0) {
+            QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT ID_MERCADORIA FROM EST_MERCADORIA WHERE ID_MERCADORIA = ? "
+                                                        "AND (ATIVO IS NULL OR ATIVO = 1) AND (STATUS IS NULL OR STATUS <> 'E')"),
+                                         {id});
+            if (q.next()) return {id, {}};
+        }
+        return {0, QStringLiteral("Código não encontrado!")};
+    }
+    if (preferido == 2) {
+        const int id = PrimeiraMercadoriaPorCodigoPadrao(c);
+        if (id > 0) return {id, {}};
+        return {0, QStringLiteral("Código não encontrado!")};
+    }
+    return {};
+}
+
+std::optional<Currency> PrecoFolheto(int idMercadoria, const QDate& hoje)
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 PRECO_PRODUTO FROM EST_FOLHETO_ITENS WHERE ID_MERCADORIA = ? "
+                                                "AND ? BETWEEN DATA_INICIO AND DATA_FIM ORDER BY ID_FOLHETO_ITENS DESC"),
+                                 {idMercadoria, hoje});
+    if (!q.next() || q.value(0).isNull()) return std::nullopt;
+    return moeda(q.value(0));
+}
+
+ProdutoLinha CarregaProduto(int idMercadoria, int codCondicao, int codTaxa, const QDate& hoje, bool comFolheto)
+{
+    ProdutoLinha r;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT M.DESCRICAO, M.PRECOVENDA, M.PRECOCUSTO, M.PRECOMEDIO, M.DESCONTO, U.FRACIONADO "
+                                                "FROM EST_MERCADORIA M LEFT JOIN EST_UNIDADE U ON U.CODUNIDADE = M.CODUNIDADE "
+                                                "WHERE M.ID_MERCADORIA = ?"),
+                                 {idMercadoria});
+    if (!q.next()) return r;
+    r.idMercadoria = idMercadoria;
+    r.descricao = q.value(0).toString().trimmed();
+    const Currency base = moeda(q.value(1));
+    const double custo = q.value(2).toDouble(), medio = q.value(3).toDouble();
+    r.custo = pi("VE_TIPOPRECO_LUCRO") == 2 && medio > 0 ? medio : custo;
+    r.descontoMaximo = q.value(4).toDouble();
+    r.fracionado = q.value(5).toString().trimmed() != QStringLiteral("N");
+    // The lowest price of the product's list for the condition, else the base with the rate.
+    QSqlQuery lista = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 PRECO FROM EST_PRECOMERCADORIA WHERE ID_MERCADORIA = ? "
+                                                    "AND CODCONDICAOPAGAMENTO = ? ORDER BY PRECO"),
+                                     {idMercadoria, codCondicao});
+    const Currency daLista = lista.next() ? moeda(lista.value(0)) : Currency();
+    r.preco = daLista > Currency() ? ArredondaMoeda(daLista) : CalculaPrecoCondicao(idMercadoria, base, codCondicao, 0, codTaxa);
+    r.precoOriginal = r.preco;
+    if (comFolheto) {
+        if (const std::optional<Currency> f = PrecoFolheto(idMercadoria, hoje)) {
+            r.preco = r.precoOriginal = *f;
+            r.folheto = true;
+        }
+    }
+    return r;
+}
+
+// --- the movement ----------------------------------------------------------------------------
+
+VendaRapida::VendaRapida(ModoVendaRapida modo, int idOperador) : m_modo(modo), m_operador(idOperador)
+{
+    m_tipoNota = modo == ModoVendaRapida::Venda         ? pi("VE_TIPONOTA_RAPIDA")
+                 : modo == ModoVendaRapida::Condicional ? pi("VE_CONDICIONAL")
+                                                        : pi("VE_TIPOORC_RAPIDA");
+    codCondicao = pi("VE_PLANO_NV");
+    if (pl("VE_TAXA_AVULSA")) codTaxa = pi("VE_TAXA_PADRAO");
+}
+
+void VendaRapida::gravaCabecalho()
+{
+    const QDate hoje = DataServidor();
+    const QTime agora = HoraServidor();
+    if (m_id == 0) {
+        const int id = dmSYS->NovoCodigo(QStringLiteral("ID_MOVIMENTO"));
+        dmSYS->Executa(QStringLiteral("INSERT INTO ENS_MOVIMENTO (ID_MOVIMENTO, TIPO, CODTIPONOTA, DTCADASTRO, DTEMISSAO, DTENTRADA, "
+                                      "HORA_ABRIU, ID_USRABRIU, CODCONDICAOPAGAMENTO, CODTAXA, ID_CLIFOR, CLIENTECADASTRADO, COMPRADOR, "
+                                      "VALORMERCADORIAS, VALORDESCONTO, DESCONTOPERCENTUAL, VALORACRESCIMO, VALORNOTA, VALORENTRADA, "
+                                      "DT_INC_ALT, HR_INC_ALT) VALUES (?, '3', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, 0, 0, 0, ?, ?)"),
+                       {id, m_tipoNota > 0 ? QVariant(m_tipoNota) : QVariant(), hoje, hoje, hoje, agora, m_operador,
+                        codCondicao > 0 ? QVariant(codCondicao) : QVariant(), codTaxa > 0 ? QVariant(codTaxa) : QVariant(),
+                        idCliFor > 0 ? QVariant(idCliFor) : QVariant(), idCliFor > 0 ? QStringLiteral("S") : QStringLiteral("N"),
+                        comprador.isEmpty() ? QVariant() : QVariant(comprador), hoje, agora});
+        dmSYS->Executa(QStringLiteral("INSERT INTO ENS_CLIENTEAVULSO (ID_MOVIMENTO, NOME) VALUES (?, 'A VISTA')"), {id});
+        m_id = id;
+        return;
+    }
+    dmSYS->Executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET CODCONDICAOPAGAMENTO = ?, CODTAXA = ?, ID_CLIFOR = ?, CLIENTECADASTRADO = ?, "
+                                  "COMPRADOR = ?, DT_INC_ALT = ?, HR_INC_ALT = ? WHERE ID_MOVIMENTO = ?"),
+                   {codCondicao > 0 ? QVariant(codCondicao) : QVariant(), codTaxa > 0 ? QVariant(codTaxa) : QVariant(),
+                    idCliFor > 0 ? QVariant(idCliFor) : QVariant(), idCliFor > 0 ? QStringLiteral("S") : QStringLiteral("N"),
+                    comprador.isEmpty() ? QVariant() : QVariant(comprador), hoje, agora, m_id});
+}
+
+void VendaRapida::totaliza()
+{
+    dmSYS->Executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET VALORMERCADORIAS = (SELECT COALESCE(SUM(VALORTOTAL), 0) FROM ENS_ITENSMOVIMENTO "
+                                  "WHERE ID_MOVIMENTO = ?), VALORNOTA = (SELECT COALESCE(SUM(VALORTOTAL), 0) FROM ENS_ITENSMOVIMENTO "
+                                  "WHERE ID_MOVIMENTO = ?) WHERE ID_MOVIMENTO = ?"),
+                   {m_id, m_id, m_id});
+}
+
+VendaRapida::Recusa VendaRapida::LancaItem(const Linha& entrada, const PerguntasVenda& perguntas)
+{
+    Linha l = entrada;
+    if (!pl("VE_VEN_ABAIXO_PC") && l.produto.custo > l.preco.toDouble())
+        return {QStringLiteral("Preço de venda incompatível com o custo!"), QStringLiteral("PRECO")};
+    if (l.preco <= Currency()) return {QStringLiteral("Preço Inválido!"), QStringLiteral("PRECO")};
+    if (Recusa r = verificaDescontoItem(l, l.preco, perguntas); r.recusada()) return r;
+    if (PegaParametro(QStringLiteral("GE_TRABALHA_GRADE")).Ligado() && l.codGrade <= 0)
+        return {QStringLiteral("Grade obrigatória!!!"), QStringLiteral("GRADE")};
+    if (l.quantidade <= 0) return {QStringLiteral("Qte Inválida!"), QStringLiteral("QUANTIDADE")};
+    const Currency totalLinha = ArredondaMoeda(MoedaVezes(l.preco, l.quantidade));
+    // Credit limit, once per movement: a release recorded covers the following lines.
+    if (pl("VE_TESTAR_LIMITE") && limite > Currency() && motivoLimite.isEmpty()) {
+        const Currency total = totalLinha + ValorMercadorias() + limiteUsado;
+        if (limite < total) {
+            perguntas.avisa(QStringLiteral("Limite Estourado!!!  Limite:") + formata(limite.toDouble()) + QStringLiteral(" - Valor Atual:") +
+                            formata(total.toDouble()) + QStringLiteral("\r\rValor Estourado:") + formata((total - limite).toDouble()));
+            sessao().TagFuncionario = 0;
+            if (!perguntas.temDireito(QStringLiteral("Liberar compras acima do Limite"))) return {QString(), QStringLiteral("PRECO")};
+            idLiberou = sessao().TagFuncionario > 0 ? sessao().TagFuncionario : m_operador;
+            motivoLimite = QStringLiteral("LIMITE ESTOURADO - ");
+        }
+    }
+    if (!l.produto.fracionado && std::floor(l.quantidade) != l.quantidade)
+        return {QStringLiteral("Quantidade inválida!!!"), QStringLiteral("QUANTIDADE")};
+    if (movimentaEstoque(m_tipoNota)) {
+        VerificaSaldoGrade(l.produto.idMercadoria, l.codGrade, QStringLiteral("VR"), l.quantidade, 0);
+        if (dmEST->qrySaldoGradeTag == -1) {
+            dmEST->qrySaldoGradeTag = 0;
+            return {QString(), QStringLiteral("QUANTIDADE")};
+        }
+    }
+    {
+        Transacao t(dmSYS->SQLConn);
+        gravaCabecalho();
+        const int idItem = dmSYS->NovoCodigo(QStringLiteral("ID_ITENSMOVIMENTO"));
+        const bool usaGrade = PegaParametro(QStringLiteral("GE_TRABALHA_GRADE")).Ligado() && l.codGrade > 0;
+        dmSYS->Executa(QStringLiteral("INSERT INTO ENS_ITENSMOVIMENTO (ID_ITENSMOVIMENTO, ID_MOVIMENTO, ID_VENDEDOR, ID_MERCADORIA, QUANTIDADE, "
+                                      "CODGRADE, TIPO, VALORCUSTO, PVORIGINAL, VALORMERCADORIA, VALORTOTAL, DTLANCAMENTO, HRLANCAMENTO) "
+                                      "VALUES (?, ?, ?, ?, ?, ?, 'M', ?, ?, ?, ?, ?, ?)"),
+                       {idItem, m_id, l.idVendedor > 0 ? l.idVendedor : m_operador, l.produto.idMercadoria, l.quantidade,
+                        usaGrade ? QVariant(l.codGrade) : QVariant(), l.produto.custo, sql(l.produto.precoOriginal), sql(l.preco),
+                        sql(totalLinha), DataServidor(), HoraServidor()});
+        totaliza();
+        t.commit();
+    }
+    ReprocessaSaldoMercadoria(l.produto.idMercadoria);
+    return {};
+}
+
+void VendaRapida::ExcluiItem(int idItem)
+{
+    int produto = 0;
+    {
+        Transacao t(dmSYS->SQLConn);
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT ID_MERCADORIA FROM ENS_ITENSMOVIMENTO WHERE ID_ITENSMOVIMENTO = ? AND ID_MOVIMENTO = ?"),
+                                     {idItem, m_id});
+        if (!q.next()) return;
+        produto = q.value(0).toInt();
+        dmSYS->Executa(QStringLiteral("DELETE FROM ENS_ITENSMOVIMENTO WHERE ID_ITENSMOVIMENTO = ?"), {idItem});
+        totaliza();
+        t.commit();
+    }
+    if (produto > 0) ReprocessaSaldoMercadoria(produto);
+}
+
+QList<VendaRapida::Item> VendaRapida::Itens() const
+{
+    QList<Item> r;
+    if (m_id == 0) return r;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT I.ID_ITENSMOVIMENTO, I.ID_MERCADORIA, M.DESCRICAO, I.QUANTIDADE, I.VALORMERCADORIA, "
+                                                "I.VALORTOTAL FROM ENS_ITENSMOVIMENTO I LEFT JOIN EST_MERCADORIA M ON M.ID_MERCADORIA = "
+                                                "I.ID_MERCADORIA WHERE I.ID_MOVIMENTO = ? ORDER BY I.ID_ITENSMOVIMENTO"),
+                                 {m_id});
+    while (q.next())
+        r << Item {q.value(0).toInt(), q.value(1).toInt(), q.value(2).toString().trimmed(), q.value(3).toDouble(), moeda(q.value(4)),
+                   moeda(q.value(5))};
+    return r;
+}
+
+Currency VendaRapida::ValorMercadorias() const
+{
+    Currency soma;
+    for (const Item& i : Itens()) soma += i.total;
+    return soma;
+}
+
+VendaRapida::Descontos VendaRapida::CalculaDescontoItens(double percMaximo) const
+{
+    Descontos d;
+    if (m_id == 0) return d;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT I.PVORIGINAL, I.VALORMERCADORIA, I.QUANTIDADE, M.DESCONTO FROM ENS_ITENSMOVIMENTO I "
+                                                "LEFT JOIN EST_MERCADORIA M ON M.ID_MERCADORIA = I.ID_MERCADORIA WHERE I.ID_MOVIMENTO = ?"),
+                                 {m_id});
+    while (q.next()) {
+        const double original = q.value(0).toDouble(), valor = q.value(1).toDouble(), qtd = q.value(2).toDouble();
+        if (original - valor > 0) d.descontoItem += MoedaVezes(Currency::deDouble(original - valor), qtd);
+        const double perc = q.value(3).toDouble() > 0 ? q.value(3).toDouble() : percMaximo;
+        if (perc > 0) d.descontoMaximo += Currency::deDouble(qtd * original * perc / 100);
+    }
+    return d;
+}
+
+QString VendaRapida::FechaVenda(const Fechamento& f)
+{
+    const QTime agora = HoraServidor();
+    const QString numero = f.numero;
+    {
+        Transacao t(dmSYS->SQLConn);
+        gravaCabecalho();
+        const Currency mercadorias = ValorMercadorias();
+        const double percDesconto = mercadorias > Currency() ? f.desconto.toDouble() / mercadorias.toDouble() * 100 : 0;
+        dmSYS->Executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET NUMERO = ?, VALORMERCADORIAS = ?, VALORDESCONTO = ?, DESCONTOPERCENTUAL = ?, "
+                                      "VALORACRESCIMO = ?, VALORNOTA = ?, ID_USRABRIU = ?, ID_USRVENDEDOR = COALESCE(ID_USRVENDEDOR, ?), "
+                                      "CODESPECIE = ? WHERE ID_MOVIMENTO = ?"),
+                       {numero, sql(mercadorias), sql(f.desconto), percDesconto, sql(f.acrescimo), sql(f.valorNota), m_operador,
+                        m_operador, f.codEspecie, m_id});
+        if (f.parcelas) {
+            PlanoParcelas plano = *f.parcelas;
+            GravaParcelasNota(m_id, plano);
+        }
+        if (f.fecha) {
+            dmSYS->Executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET DTFECHAMENTO = ?, HORA_FECHOU = ?, ID_USRFECHOU = ? WHERE ID_MOVIMENTO = ?"),
+                           {f.data, agora, m_operador, m_id});
+            if (idLiberou > 0)
+                dmSYS->Executa(QStringLiteral("INSERT INTO ENS_MOVIMENTOLIBERACAO (ID_MOVIMENTO, CODLIBEROU, DATA, HORA, MOTIVOBLOQUEIO, "
+                                              "TIPOLIBERADO) VALUES (?, ?, ?, ?, ?, '4')"),
+                               {m_id, idLiberou, DataServidor(), agora, motivoLimite + motivoAtraso});
+        }
+        // The products' procedures follow the sale.
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT I.ID_MERCADORIA, P.CODPROCEDIMENTO, P.ID_ORDEM FROM ENS_ITENSMOVIMENTO I "
+                                                    "JOIN EST_MERCADORIA_PROCEDIMENTO P ON P.ID_MERCADORIA = I.ID_MERCADORIA "
+                                                    "WHERE I.ID_MOVIMENTO = ? ORDER BY I.ID_ITENSMOVIMENTO, P.ID_ORDEM"),
+                                     {m_id});
+        QList<QVariantList> procedimentos;
+        while (q.next()) procedimentos << QVariantList {q.value(0), q.value(1), q.value(2)};
+        for (const QVariantList& pr : procedimentos)
+            dmSYS->Executa(QStringLiteral("INSERT INTO PRO_PROCEDIMENTO (ID_PROCEDIMENTO, ID_MOVIMENTO, ID_MERCADORIA, CODPROCEDIMENTO, ID_ORDEM) "
+                                          "VALUES (?, ?, ?, ?, ?)"),
+                           {dmSYS->NovoCodigo(QStringLiteral("ID_PROCEDIMENTO")), m_id, pr[0], pr[1], pr[2]});
+        t.commit();
+    }
+    return numero;
+}
+
+QString VendaRapida::NovoNumero()
+{
+    return QStringLiteral("%1").arg(dmSYS->NovoCodigo(QStringLiteral("CODNOTAVENDA")), 6, 10, QLatin1Char('0'));
+}
+
+void VendaRapida::CancelaVenda(int funcionario)
+{
+    if (m_id == 0) return;
+    QList<int> produtos;
+    for (const Item& i : Itens())
+        if (!produtos.contains(i.idMercadoria)) produtos << i.idMercadoria;
+    {
+        Transacao t(dmSYS->SQLConn);
+        dmSYS->ExcluirTupla(m_id, funcionario, QStringLiteral("MOV"));
+        dmSYS->Executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET STATUS = 'E' WHERE ID_MOVIMENTO = ?"), {m_id});
+        t.commit();
+    }
+    for (int produto : produtos) ReprocessaSaldoMercadoria(produto);
+}

@@ -1,0 +1,142 @@
+#pragma once
+// The quick sale's movement without its window: the product of a typed code (a quantity prefix
+// "3*<code>", a barcode, an id or a standard code), its price (the condition's price list, the
+// base price with the price table's or the condition's rate, a promotion leaflet), the checks of a
+// line, the line written with its movement, the deletion of a line, the closing and the
+// cancellation. Rules return their refusal and write nothing when they refuse; questions come
+// through PerguntasVenda before anything is written; the closing and the cancellation each run in
+// one short transaction.
+
+#include "finance/ContaNova.h"
+#include "platform/core/Currency.h"
+#include "sales/RecusaVenda.h"
+
+#include <QDate>
+#include <QString>
+
+#include <optional>
+
+// The kind of a quick-sale movement: 1 sale, 2 conditional, 3 quote.
+enum class ModoVendaRapida { Venda = 1, Condicional = 2, Orcamento = 3 };
+
+// "3*7891234567895": the quantity before the first asterisk (decimal comma) and the code after
+// it (20 characters at most). No asterisk: no quantity, the text as the code.
+struct CodigoDigitado {
+    std::optional<double> quantidade;
+    QString codigo;
+};
+CodigoDigitado SeparaQuantidade(const QString& texto);
+
+// The product a code names by VE_CODIGO_PREFERIDO (4 barcode of type VE_CODIGO_BARRA; 1 or 6 the
+// product id; 2 the standard code, the first one in code order that begins with it); active,
+// not deleted products only. Not found: the message to show.
+struct ProdutoEncontrado {
+    int idMercadoria = 0;
+    QString recusa;
+};
+ProdutoEncontrado LocalizaProduto(const QString& codigo);
+
+// The product as the entry line takes it: its description, unit price for the movement's
+// condition and price table, cost, maximum discount and whether it sells in fractions.
+struct ProdutoLinha {
+    int idMercadoria = 0;
+    QString descricao;
+    Currency preco;          // the line's price
+    Currency precoOriginal;  // the price before any discount (the leaflet's price when on one)
+    double custo = 0;
+    double descontoMaximo = 0;   // the product's own maximum discount, %
+    bool fracionado = true;
+    bool folheto = false;        // sold at a promotion leaflet's price
+};
+// `comFolheto`: with VE_ESCOLHE_PRECO the price of a leaflet item whose period holds `hoje`.
+ProdutoLinha CarregaProduto(int idMercadoria, int codCondicao, int codTaxa, const QDate& hoje, bool comFolheto);
+// The promotional price of the product on the day, when an item of a leaflet covers it.
+std::optional<Currency> PrecoFolheto(int idMercadoria, const QDate& hoje);
+
+// The movement being entered at the counter.
+class VendaRapida {
+public:
+    VendaRapida(ModoVendaRapida modo, int idOperador);
+
+    ModoVendaRapida modo() const { return m_modo; }
+    int idMovimento() const { return m_id; }   // 0 until the first line is stored
+    int codTipoNota() const { return m_tipoNota; }
+    int codCondicao = 0;
+    int codTaxa = 0;
+    int idCliFor = 0;
+    QString comprador;
+    int idOperador() const { return m_operador; }
+    // The customer's credit figures and the release of this movement (Outros Dados).
+    Currency limite, limiteUsado;
+    int idLiberou = 0;
+    QString motivoLimite, motivoAtraso;
+
+    // A line as confirmed on the entry line.
+    struct Linha {
+        ProdutoLinha produto;
+        double quantidade = 1;
+        Currency preco;   // the unit price typed or taken
+        int codGrade = 0;
+        int idVendedor = 0;
+    };
+    // Field the refusal concerns: "PRECO", "QUANTIDADE", "GRADE".
+    struct Recusa {
+        QString mensagem;
+        QString campo;
+        bool recusada() const { return !campo.isEmpty(); }
+    };
+    // The checks of the line in their order (cost, price, item discount, quantity, credit limit,
+    // whole units, stock), then the line written with the movement (the movement itself with its
+    // first line) in one transaction; the product's grade balance afterwards.
+    Recusa LancaItem(const Linha& linha, const PerguntasVenda& perguntas);
+    // Deletes a line and brings the totals up to date.
+    void ExcluiItem(int idItem);
+
+    struct Item {
+        int idItem = 0;
+        int idMercadoria = 0;
+        QString descricao;
+        double quantidade = 0;
+        Currency valor, total;
+    };
+    QList<Item> Itens() const;
+    Currency ValorMercadorias() const;
+
+    // --- closing ----------------------------------------------------------------------------------
+    // The item-by-item discount and the maximum discount of the note (per product its own maximum,
+    // else `percMaximo`).
+    struct Descontos {
+        Currency descontoItem;
+        Currency descontoMaximo;
+    };
+    Descontos CalculaDescontoItens(double percMaximo) const;
+
+    // The sale's number: the next of CODNOTAVENDA, six digits (drawn before the receivables are
+    // asked, which carry it; a closing that fails leaves it unused).
+    static QString NovoNumero();
+    struct Fechamento {
+        QString numero;
+        Currency desconto, acrescimo;
+        Currency valorNota;
+        int codEspecie = 0;                    // 1 cash, 2 cheque, 3 card, 6 store credit, 0 none
+        std::optional<PlanoParcelas> parcelas; // the receivables asked (sale with invoicing)
+        bool fecha = false;                    // closing stamps (sale with invoicing)
+        QDate data;
+    };
+    // Numbers the movement, writes the receivables, the closing stamps,
+    // the release row (TIPOLIBERADO "4") when someone released it, the payment species and the
+    // products' procedures, in one transaction. A refusal of the database throws with nothing
+    // kept: the movement stays open and unnumbered.
+    QString FechaVenda(const Fechamento& f);
+    // STATUS "E" with the deletion audit in one transaction; the grade balances of its products
+    // afterwards. The lines stay with the deleted movement.
+    void CancelaVenda(int funcionario);
+
+private:
+    void gravaCabecalho();
+    void totaliza();
+    ModoVendaRapida m_modo;
+    int m_operador = 0;
+    int m_id = 0;
+    int m_tipoNota = 0;
+};

@@ -1,0 +1,926 @@
+#include "sales/formVendaRapida.h"
+
+#include "finance/dmCNT.h"
+#include "finance/formContaInclui.h"
+#include "framework/Acesso.h"
+#include "framework/LeituraBalanca.h"
+#include "framework/MenuPrincipal.h"
+#include "framework/Parametros.h"
+#include "framework/Sessao.h"
+#include "framework/dmSYS.h"
+#include "framework/formPrincipal.h"
+#include "platform/ui/Componentes.h"
+#include "platform/ui/Dialogos.h"
+#include "sales/CreditoVenda.h"
+#include "sales/NotaVenda.h"
+#include "sales/RegrasVenda.h"
+#include "sales/formVendaEscolhePreco.h"
+#include "sales/formVendaImpVenda.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString Formulario = QStringLiteral("formVendaRapida");
+
+bool pl(const char* chave) { return PegaParametro(QString::fromLatin1(chave)).Ligado(); }
+int pi(const char* chave) { return PegaParametro(QString::fromLatin1(chave)).Inteiro(0); }
+QString dinheiro(Currency c) { return QString::number(c.toDouble(), 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')); }
+Currency leValor(const QLineEdit* e)
+{
+    Currency c;
+    return LeValorDigitado(e->text(), c) ? ArredondaMoeda(c) : Currency();
+}
+
+template <typename W>
+W* nomeado(W* w, const char* nome)
+{
+    w->setObjectName(QLatin1String(nome));
+    return w;
+}
+
+QPushButton* botao(QWidget* dono, QLayout* l, const QString& texto, const char* nome, const QString& dica = QString())
+{
+    auto* b = nomeado(new QPushButton(texto, dono), nome);
+    b->setAutoDefault(false);
+    if (!dica.isEmpty()) b->setToolTip(dica);
+    l->addWidget(b);
+    return b;
+}
+
+// The questions of the quick sale's rules: messages and choices through Dialogos, rights on the
+// sale note's buttons (their password identifies the employee in sessao().TagFuncionario).
+PerguntasVenda perguntasVendaRapida()
+{
+    PerguntasVenda p;
+    p.mostra = [](const RecusaVenda& r) {
+        if (r.aviso) Dialogos::MostraAviso(r.mensagem);
+        else Dialogos::Mensagem(r.mensagem);
+    };
+    p.confirma = [](const QString& t) { return Dialogos::Confirma(t); };
+    p.escolhe = [](const QString& texto, const QStringList& b) {
+        return Dialogos::Pergunta(QStringLiteral("Confirmação!"), texto, b.value(0), b.value(1), b.value(2));
+    };
+    p.direito = [](const QString& d) { return TemAcesso(nullptr, FormularioVenda, QStringLiteral("BOTAO"), d); };
+    return p;
+}
+
+} // namespace
+
+int PerguntaModoVendaRapida()
+{
+    const bool orcamento = pl("VE_TRABALHA_ORCTO"), condicional = pl("VE_TRABALHA_COND");
+    if (!orcamento && !condicional) return 1;
+    const QString b2 = condicional ? QStringLiteral("Condicional") : QStringLiteral("Orçamento");
+    const QString b3 = orcamento && condicional ? QStringLiteral("Orçamento") : QStringLiteral("*");
+    const int r = Dialogos::Pergunta(QStringLiteral("Confirmação!"), QStringLiteral("Informe o tipo de Lançamento:"),
+                                     PegaParametro(QStringLiteral("VE_TITULO_VENDA")).Texto().trimmed(), b2, b3);
+    if (r == 2 && !condicional) return 3;
+    return r < 1 ? 0 : r;
+}
+
+TformVendaRapida::TformVendaRapida(QWidget* owner) : QDialog(owner)
+{
+    setObjectName(Formulario);
+    setWindowTitle(QStringLiteral("Orçamento Rápido"));
+    auto* raiz = new QVBoxLayout(this);
+
+    // Outros Dados.
+    gbOutros = nomeado(new QGroupBox(QStringLiteral("Outros Dados"), this), "gbOutros");
+    auto* fo = new QFormLayout(gbOutros);
+    dblcbPlano = nomeado(new QComboBox(gbOutros), "dblcbPlano");
+    eCli = nomeado(new QLineEdit(gbOutros), "eCli");
+    edtComprador = nomeado(new QLineEdit(gbOutros), "edtComprador");
+    edtComprador->setMaxLength(50);
+    fo->addRow(QStringLiteral("Plano de Pagamento"), dblcbPlano);
+    fo->addRow(QStringLiteral("Cliente"), eCli);
+    fo->addRow(QStringLiteral("Comprador"), edtComprador);
+    auto* bo = new QHBoxLayout;
+    btnConfirma = botao(gbOutros, bo, QStringLiteral("Confirmar"), "btnConfirma");
+    btnCancela = botao(gbOutros, bo, QStringLiteral("Limpar"), "btnCancela");
+    fo->addRow(bo);
+    raiz->addWidget(gbOutros);
+
+    // Entry line and items.
+    pnProdutos = nomeado(new QWidget(this), "pnProdutos");
+    auto* le = new QGridLayout(pnProdutos);
+    edtCodigo = nomeado(new QLineEdit(pnProdutos), "edtCodigo");
+    dbeProduto = nomeado(new QLineEdit(pnProdutos), "dbeProduto");
+    dbeProduto->setReadOnly(true);
+    dbeQuant = nomeado(new QLineEdit(pnProdutos), "dbeQuant");
+    dbePV = nomeado(new QLineEdit(pnProdutos), "dbePV");
+    le->addWidget(new QLabel(QStringLiteral("Código"), pnProdutos), 0, 0);
+    le->addWidget(new QLabel(QStringLiteral("Produto"), pnProdutos), 0, 1);
+    le->addWidget(new QLabel(QStringLiteral("Qte"), pnProdutos), 0, 2);
+    le->addWidget(new QLabel(QStringLiteral("Preço"), pnProdutos), 0, 3);
+    le->addWidget(edtCodigo, 1, 0);
+    le->addWidget(dbeProduto, 1, 1);
+    le->addWidget(dbeQuant, 1, 2);
+    le->addWidget(dbePV, 1, 3);
+    le->setColumnStretch(1, 1);
+    lMensagem = nomeado(new QLabel(pnProdutos), "lMensagem");
+    le->addWidget(lMensagem, 2, 0, 1, 4);
+    raiz->addWidget(pnProdutos);
+    dbgProdutos = nomeado(new QTableWidget(0, 5, this), "dbgProdutos");
+    dbgProdutos->setHorizontalHeaderLabels({QStringLiteral("Código"), QStringLiteral("Produto"), QStringLiteral("Qte"),
+                                            QStringLiteral("Valor"), QStringLiteral("Total")});
+    dbgProdutos->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    dbgProdutos->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dbgProdutos->setSelectionBehavior(QAbstractItemView::SelectRows);
+    raiz->addWidget(dbgProdutos, 1);
+    lTotal = nomeado(new QLabel(this), "lTotal");
+    QFont grande = lTotal->font();
+    grande.setPointSize(18);
+    grande.setBold(true);
+    lTotal->setFont(grande);
+    lTotal->setAlignment(Qt::AlignRight);
+    raiz->addWidget(lTotal);
+
+    // Closing box.
+    gbEntrega = nomeado(new QGroupBox(QStringLiteral("Fechamento"), this), "gbEntrega");
+    auto* fe = new QGridLayout(gbEntrega);
+    dbeDescPerc = nomeado(new QLineEdit(gbEntrega), "dbeDescPerc");
+    dbeDesconto = nomeado(new QLineEdit(gbEntrega), "dbeDesconto");
+    dbeAcrescimo = nomeado(new QLineEdit(gbEntrega), "dbeAcrescimo");
+    lValorNota = nomeado(new QLabel(gbEntrega), "lValorNota");
+    dbeValor1 = nomeado(new QLineEdit(gbEntrega), "dbeValor1");
+    dbeValor2 = nomeado(new QLineEdit(gbEntrega), "dbeValor2");
+    lTroco = nomeado(new QLabel(gbEntrega), "lTroco");
+    fe->addWidget(new QLabel(QStringLiteral("Desconto %"), gbEntrega), 0, 0);
+    fe->addWidget(dbeDescPerc, 0, 1);
+    fe->addWidget(new QLabel(QStringLiteral("Desconto"), gbEntrega), 0, 2);
+    fe->addWidget(dbeDesconto, 0, 3);
+    fe->addWidget(new QLabel(QStringLiteral("Acréscimo"), gbEntrega), 0, 4);
+    fe->addWidget(dbeAcrescimo, 0, 5);
+    fe->addWidget(new QLabel(QStringLiteral("Total da Nota"), gbEntrega), 1, 0);
+    fe->addWidget(lValorNota, 1, 1);
+    fe->addWidget(new QLabel(QStringLiteral("Valor à Vista"), gbEntrega), 2, 0);
+    fe->addWidget(dbeValor1, 2, 1);
+    auto* f1 = new QWidget(gbEntrega);
+    auto* lf1 = new QHBoxLayout(f1);
+    rbDin1 = nomeado(new QRadioButton(QStringLiteral("Dinheiro"), f1), "rbDin1");
+    rbChe1 = nomeado(new QRadioButton(QStringLiteral("Cheque"), f1), "rbChe1");
+    rbCar1 = nomeado(new QRadioButton(QStringLiteral("Cartão"), f1), "rbCar1");
+    for (QRadioButton* r : {rbDin1, rbChe1, rbCar1}) lf1->addWidget(r);
+    fe->addWidget(f1, 2, 2, 1, 4);
+    fe->addWidget(new QLabel(QStringLiteral("Valor Restante"), gbEntrega), 3, 0);
+    fe->addWidget(dbeValor2, 3, 1);
+    auto* f2 = new QWidget(gbEntrega);
+    auto* lf2 = new QHBoxLayout(f2);
+    rbChe2 = nomeado(new QRadioButton(QStringLiteral("Cheque"), f2), "rbChe2");
+    rbCar2 = nomeado(new QRadioButton(QStringLiteral("Cartão"), f2), "rbCar2");
+    rbCre2 = nomeado(new QRadioButton(QStringLiteral("Crediário"), f2), "rbCre2");
+    for (QRadioButton* r : {rbChe2, rbCar2, rbCre2}) lf2->addWidget(r);
+    fe->addWidget(f2, 3, 2, 1, 4);
+    fe->addWidget(new QLabel(QStringLiteral("Troco"), gbEntrega), 4, 0);
+    fe->addWidget(lTroco, 4, 1);
+    auto* bf = new QHBoxLayout;
+    btnConfirmaFecha = botao(gbEntrega, bf, QStringLiteral("Confirmar"), "btnConfirmaFecha");
+    btnCancelaFecha = botao(gbEntrega, bf, QStringLiteral("Cancelar"), "btnCancelaFecha");
+    fe->addLayout(bf, 5, 0, 1, 6);
+    raiz->addWidget(gbEntrega);
+    gbEntrega->hide();
+
+    // Print box.
+    gbImprimir = nomeado(new QGroupBox(QStringLiteral("Imprimir Nota"), this), "gbImprimir");
+    auto* fi = new QFormLayout(gbImprimir);
+    dbeLogradouro = nomeado(new QLineEdit(gbImprimir), "dbeLogradouro");
+    dbeLogradouro->setMaxLength(50);
+    fi->addRow(QStringLiteral("Local de Entrega"), dbeLogradouro);
+    auto* bi = new QHBoxLayout;
+    btnImprimir = botao(gbImprimir, bi, QStringLiteral("Imprimir"), "btnImprimir");
+    btnFecharImp = botao(gbImprimir, bi, QStringLiteral("Fechar"), "btnFecharImp");
+    fi->addRow(bi);
+    raiz->addWidget(gbImprimir);
+    gbImprimir->hide();
+
+    auto* barra = new QHBoxLayout;
+    btnOutros = botao(this, barra, QStringLiteral("Plano/Cliente"), "btnOutros", QStringLiteral("Plano/Cliente"));
+    btnExcluirUltimo = botao(this, barra, QStringLiteral("E&xcluir Último"), "btnExcluirUltimo", QStringLiteral("Excluir Último"));
+    btnFinalizar = botao(this, barra, QStringLiteral("Finalizar"), "btnFinalizar", QStringLiteral("Finalizar Venda"));
+    btnCancelar = botao(this, barra, QStringLiteral("&Cancelar"), "btnCancelar", QStringLiteral("Cancelar Orçamento"));
+    btnSair = botao(this, barra, QStringLiteral("Sair"), "btnSair", QStringLiteral("Sair"));
+    raiz->addLayout(barra);
+
+    auto liga = [this](QPushButton* b, void (TformVendaRapida::*f)()) {
+        connect(b, &QPushButton::clicked, this, [this, f] { ExecutaAcao([this, f] { (this->*f)(); }); });
+    };
+    liga(btnConfirma, &TformVendaRapida::btnConfirmaClick);
+    liga(btnOutros, &TformVendaRapida::btnOutrosClick);
+    liga(btnFinalizar, &TformVendaRapida::btnFinalizarClick);
+    liga(btnConfirmaFecha, &TformVendaRapida::btnConfirmaFechaClick);
+    liga(btnCancelaFecha, &TformVendaRapida::btnCancelaFechaClick);
+    liga(btnImprimir, &TformVendaRapida::btnImprimirClick);
+    liga(btnFecharImp, &TformVendaRapida::btnFecharImpClick);
+    liga(btnExcluirUltimo, &TformVendaRapida::btnExcluirUltimoClick);
+    liga(btnCancelar, &TformVendaRapida::btnCancelarClick);
+    liga(btnSair, &TformVendaRapida::btnSairClick);
+    connect(btnCancela, &QPushButton::clicked, this, [this] {
+        eCli->clear();
+        edtComprador->clear();
+        const int i = dblcbPlano->findData(pi("VE_PLANO_AVISTA"));
+        if (i >= 0) dblcbPlano->setCurrentIndex(i);
+        dblcbPlano->setFocus();
+    });
+    for (QWidget* w : {static_cast<QWidget*>(edtCodigo), static_cast<QWidget*>(dbeQuant), static_cast<QWidget*>(dbePV),
+                       static_cast<QWidget*>(dbeDescPerc), static_cast<QWidget*>(dbeDesconto), static_cast<QWidget*>(dbeAcrescimo),
+                       static_cast<QWidget*>(dbeValor1), static_cast<QWidget*>(dbeValor2)})
+        w->installEventFilter(this);
+    installEventFilter(this);
+
+    // The active payment conditions that are not purchase-only.
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODCONDICAOPAGAMENTO, NOME FROM GER_CONDICAOPAGAMENTO WHERE ATIVO = 'S' "
+                                                "AND TIPO <> 'V' ORDER BY NOME"));
+    while (q.next()) dblcbPlano->addItem(q.value(1).toString().trimmed(), q.value(0).toInt());
+    resize(1000, 680);
+}
+
+TformVendaRapida::~TformVendaRapida() = default;
+
+void TformVendaRapida::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (m_mostrada) return;
+    m_mostrada = true;
+    m_modo = -ModoInicial;
+    if (SemNovaVenda == 0) IniciaVenda();
+}
+
+void TformVendaRapida::IniciaVenda()
+{
+    FechamentoEmAndamento = false;
+    gbEntrega->hide();
+    gbImprimir->hide();
+    if (m_modo < 0) {
+        m_modo = -m_modo;
+    } else {
+        m_modo = PerguntaModoVendaRapida();
+        if (m_modo < 1) {
+            QTimer::singleShot(0, this, [this] { close(); });
+            return;
+        }
+    }
+    m_venda = std::make_unique<VendaRapida>(ModoVendaRapida(m_modo), IdOperador);
+    eCli->clear();
+    edtComprador->clear();
+    dbeLogradouro->clear();
+    const int i = dblcbPlano->findData(m_venda->codCondicao);
+    if (i >= 0) dblcbPlano->setCurrentIndex(i);
+    LimpaEntrada();
+    MostraItens();
+    Caption(false);
+    gbOutros->show();
+    pnProdutos->setEnabled(false);
+    dbgProdutos->setEnabled(false);
+    dblcbPlano->setFocus();
+}
+
+void TformVendaRapida::Caption(bool comCondicao)
+{
+    const QString modo = m_modo == 1   ? PegaParametro(QStringLiteral("VE_TITULO_VENDA")).Texto().trimmed()
+                         : m_modo == 2 ? QStringLiteral("Condicional")
+                                       : QStringLiteral("Orçamento Rápido");
+    QString t = TituloBase + QStringLiteral(" - ") + modo;
+    if (comCondicao) {
+        t += QStringLiteral(" - ") + dblcbPlano->currentText();
+        if (!eCli->text().trimmed().isEmpty()) t += QStringLiteral(" - ") + eCli->text().trimmed();
+    }
+    setWindowTitle(t);
+}
+
+bool TformVendaRapida::emAndamento()
+{
+    if (!FechamentoEmAndamento) return false;
+    Dialogos::MostraAviso(QStringLiteral("Fechamento em andamento!"));
+    return true;
+}
+
+// --- Outros Dados ------------------------------------------------------------------------------
+
+void TformVendaRapida::btnOutrosClick()
+{
+    if (emAndamento()) return;
+    if (!TemAcesso(btnOutros, Formulario, QStringLiteral("BOTAO"), btnOutros->toolTip())) return;
+    gbOutros->show();
+    pnProdutos->setEnabled(false);
+    dbgProdutos->setEnabled(false);
+    dblcbPlano->setFocus();
+}
+
+// The customer's credit: the limit and what is open; over the limit (VE_TESTAR_LIMITE), or
+// overdue beyond VE_BLOQUEAR_ATRASO, the warning and the right "Liberar compras acima do Limite".
+// False when it was refused.
+bool TformVendaRapida::VerificaCreditoCliente()
+{
+    VendaRapida& v = *m_venda;
+    v.idLiberou = 0;
+    if (m_modo != 1 || v.idCliFor <= 0 || v.idCliFor == pi("VE_CLIENTE_AVULSO") || v.codCondicao == pi("VE_PLANO_AVISTA")) return true;
+    v.motivoLimite.clear();
+    v.motivoAtraso.clear();
+    v.limite = LimiteCreditoCliente(v.idCliFor);
+    if (pl("VE_OBS_CLIENTE")) MostraInfCliente(v.idCliFor);
+    const int atraso = PegaMaiorAtraso(v.idCliFor);
+    v.limiteUsado = PegaValorAberto(v.idCliFor, -1);
+    QString texto;
+    if (pl("VE_TESTAR_LIMITE") && v.limite > Currency() && v.limiteUsado > v.limite) {
+        texto = QStringLiteral("Limite Estourado!!!  Limite:") + dinheiro(v.limite) + QStringLiteral(" - Em Aberto:") + dinheiro(v.limiteUsado) +
+                QStringLiteral("\r\r");
+        v.motivoLimite = QStringLiteral("LIMITE ESTOURADO - ");
+    }
+    const int bloqueio = pi("VE_BLOQUEAR_ATRASO");
+    const int checa = pi("VE_CHECA_CONTAS");
+    if (((checa == 1 && v.limiteUsado > Currency()) || (checa == 2 && atraso > 0)) && bloqueio > 0 && atraso >= bloqueio) {
+        texto += QStringLiteral("Cliente em Atraso!!!  Maior Atraso: ") + QString::number(atraso) + QStringLiteral(" dia(s)");
+        v.motivoAtraso = QStringLiteral("CLIENTE EM ATRASO");
+    }
+    if (texto.isEmpty()) return true;
+    QSqlQuery c = dmSYS->Executa(QStringLiteral("SELECT CODCATEGORIA FROM CLF_CLIFOR WHERE ID_CLIFOR = ?"), {v.idCliFor});
+    const int categoria = c.next() ? c.value(0).toInt() : 0;
+    if (v.motivoAtraso.isEmpty() && categoria != 0 && categoria == pi("VE_INIBIR_LIM_CAT")) return true;
+    Dialogos::MostraAviso(texto);
+    sessao().TagFuncionario = 0;
+    if (TemAcesso(nullptr, FormularioVenda, QStringLiteral("BOTAO"), QStringLiteral("Liberar compras acima do Limite"))) {
+        v.idLiberou = sessao().TagFuncionario > 0 && sessao().TagFuncionario != UsuarioMestre ? sessao().TagFuncionario : IdOperador;
+        return true;
+    }
+    v.idLiberou = -1;
+    return false;
+}
+
+void TformVendaRapida::btnConfirmaClick()
+{
+    VendaRapida& v = *m_venda;
+    v.codCondicao = dblcbPlano->currentData().toInt();
+    v.comprador = edtComprador->text().trimmed();
+    // The customer: its code, or the first whose name begins with the text.
+    v.idCliFor = 0;
+    const QString texto = eCli->text().trimmed();
+    if (!texto.isEmpty()) {
+        bool numero = false;
+        const int codigo = texto.toInt(&numero);
+        QSqlQuery q = numero ? dmSYS->Executa(QStringLiteral("SELECT ID_CLIFOR, NOME, CODCATEGORIA FROM CLF_CLIFOR WHERE ID_CLIFOR = ?"),
+                                              {codigo})
+                             : dmSYS->Executa(QStringLiteral("SELECT FIRST 1 ID_CLIFOR, NOME, CODCATEGORIA FROM CLF_CLIFOR "
+                                                             "WHERE NOME STARTING WITH ? ORDER BY NOME"),
+                                              {texto.toUpper()});
+        if (!q.next()) {
+            Dialogos::MostraAviso(QStringLiteral("Cliente não encontrado!"));
+            eCli->setFocus();
+            return;
+        }
+        v.idCliFor = q.value(0).toInt();
+        eCli->setText(q.value(1).toString().trimmed());
+        const int categoria = q.value(2).toInt();
+        if (categoria != 0 && categoria == pi("VE_CAT_AVISTA") && v.codCondicao != pi("VE_PLANO_AVISTA")) {
+            Dialogos::MostraErro(QStringLiteral("Plano de pagamento ou espécie inválida para este cliente!\r\rCliente com categoria para "
+                                                "plano de pagamento \"à vista\"\rou espécie \"cartão\"!"));
+            eCli->clear();
+            v.idCliFor = 0;
+            eCli->setFocus();
+            return;
+        }
+        if (m_modo == 1 && categoria != 0 && categoria == pi("VE_BLOQUEAR_CAT")) {
+            Dialogos::MostraAviso(QStringLiteral("Vendas bloqueadas para este cliente!"));
+            eCli->setFocus();
+            return;
+        }
+    }
+    if (!VerificaCreditoCliente()) {
+        eCli->setFocus();
+        return;
+    }
+    if (v.idCliFor <= 0 && v.codCondicao != pi("VE_PLANO_AVISTA")) {
+        Dialogos::MostraAviso(QStringLiteral("Para venda à prazo, escolha o cliente!"));
+        eCli->setFocus();
+        return;
+    }
+    gbOutros->hide();
+    pnProdutos->setEnabled(true);
+    dbgProdutos->setEnabled(true);
+    Caption(true);
+    LimpaEntrada();
+}
+
+// --- entry line --------------------------------------------------------------------------------
+
+void TformVendaRapida::LimpaEntrada()
+{
+    m_produto = {};
+    edtCodigo->clear();
+    dbeProduto->clear();
+    dbePV->clear();
+    lMensagem->clear();
+    dbeQuant->setText(pl("VE_QTE_ZERADA") ? QString() : QStringLiteral("1"));
+    edtCodigo->setFocus();
+}
+
+void TformVendaRapida::LocalizaProduto()
+{
+    const CodigoDigitado d = SeparaQuantidade(edtCodigo->text());
+    if (d.codigo.isEmpty()) return;
+    const ProdutoEncontrado p = ::LocalizaProduto(d.codigo);
+    if (p.idMercadoria <= 0) {
+        if (!p.recusa.isEmpty()) Dialogos::MostraAviso(p.recusa);
+        edtCodigo->setFocus();
+        edtCodigo->selectAll();
+        return;
+    }
+    m_produto = CarregaProduto(p.idMercadoria, m_venda->codCondicao, m_venda->codTaxa, DataServidor(), false);
+    dbeProduto->setText(m_produto.descricao);
+    dbePV->setText(dinheiro(m_produto.preco));
+    if (d.quantidade) dbeQuant->setText(QString::number(*d.quantidade, 'f', m_produto.fracionado ? 3 : 0).replace(QLatin1Char('.'), QLatin1Char(',')));
+    dbeQuant->setFocus();
+    dbeQuantEnter();
+}
+
+// Entering the quantity: the weight from the scale for goods sold by weight; the promotion
+// leaflet's price or the choice among the product's prices (VE_ESCOLHE_PRECO).
+void TformVendaRapida::dbeQuantEnter()
+{
+    if (m_produto.idMercadoria <= 0) return;
+    if (pl("GE_TRABALHA_BALANCA") && m_produto.fracionado) {
+        const double peso = PesoEmQuilos(LePesoBalanca(), pi("TL_PESOMINIMO"));
+        dbeQuant->setText(QString::number(peso, 'f', 3).replace(QLatin1Char('.'), QLatin1Char(',')));
+    }
+    if (pl("VE_ESCOLHE_PRECO")) {
+        if (const std::optional<Currency> folheto = PrecoFolheto(m_produto.idMercadoria, DataServidor())) {
+            lMensagem->setText(QStringLiteral("Mercadoria do folheto, preço especial"));
+            m_produto.preco = m_produto.precoOriginal = *folheto;
+            m_produto.folheto = true;
+        } else {
+            TformVendaEscolhePreco escolha(this, m_produto.idMercadoria);
+            if (Dialogos::Modal(escolha) != QDialog::Accepted || escolha.PrecoEscolhido <= Currency()) {
+                LimpaEntrada();
+                return;
+            }
+            m_produto.preco = m_produto.precoOriginal = escolha.PrecoEscolhido;
+        }
+        dbePV->setText(dinheiro(m_produto.preco));
+    }
+    dbeQuant->selectAll();
+}
+
+void TformVendaRapida::LancaItem()
+{
+    if (m_produto.idMercadoria <= 0) return;
+    VendaRapida::Linha l;
+    l.produto = m_produto;
+    double q = 0;
+    l.quantidade = LeNumeroDigitado(dbeQuant->text(), q) ? q : 0;
+    l.preco = leValor(dbePV);
+    const VendaRapida::Recusa r = m_venda->LancaItem(l, perguntasVendaRapida());
+    if (r.recusada()) {
+        if (!r.mensagem.isEmpty()) Dialogos::MostraAviso(r.mensagem);
+        QLineEdit* campo = r.campo == QStringLiteral("QUANTIDADE") ? dbeQuant : r.campo == QStringLiteral("GRADE") ? edtCodigo : dbePV;
+        campo->setFocus();
+        campo->selectAll();
+        return;
+    }
+    MostraItens();
+    LimpaEntrada();
+}
+
+void TformVendaRapida::MostraItens()
+{
+    const QList<VendaRapida::Item> itens = m_venda ? m_venda->Itens() : QList<VendaRapida::Item>();
+    dbgProdutos->setRowCount(int(itens.size()));
+    Currency total;
+    for (int i = 0; i < itens.size(); ++i) {
+        const VendaRapida::Item& it = itens[i];
+        const QStringList celulas {QString::number(it.idMercadoria), it.descricao,
+                                   QString::number(it.quantidade, 'f', 3).replace(QLatin1Char('.'), QLatin1Char(',')), dinheiro(it.valor),
+                                   dinheiro(it.total)};
+        for (int c = 0; c < celulas.size(); ++c) {
+            auto* item = new QTableWidgetItem(celulas[c]);
+            item->setData(Qt::UserRole, it.idItem);
+            if (c >= 2) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            dbgProdutos->setItem(i, c, item);
+        }
+        total += it.total;
+    }
+    if (!itens.isEmpty()) dbgProdutos->setCurrentCell(int(itens.size()) - 1, 0);
+    lTotal->setText(QStringLiteral("Total: ") + dinheiro(total));
+}
+
+void TformVendaRapida::btnExcluirUltimoClick()
+{
+    if (emAndamento()) return;
+    const QList<VendaRapida::Item> itens = m_venda->Itens();
+    if (itens.isEmpty()) return;
+    if (!Dialogos::Confirma(QStringLiteral("Confirma exclusão do ítem?"))) return;
+    m_venda->ExcluiItem(itens.last().idItem);
+    MostraItens();
+    LimpaEntrada();
+}
+
+// --- closing -----------------------------------------------------------------------------------
+
+Currency TformVendaRapida::valorNota() const
+{
+    return ArredondaMoeda(m_venda->ValorMercadorias() - leValor(dbeDesconto) + leValor(dbeAcrescimo));
+}
+
+void TformVendaRapida::RecalculaTotais()
+{
+    const Currency nota = valorNota();
+    lValorNota->setText(dinheiro(nota));
+    const Currency pago = leValor(dbeValor1) + leValor(dbeValor2);
+    m_troco = pago > nota ? pago - nota : Currency();
+    lTroco->setText(dinheiro(m_troco));
+}
+
+void TformVendaRapida::btnFinalizarClick()
+{
+    if (emAndamento()) return;
+    if (m_venda->Itens().isEmpty()) {
+        Dialogos::MostraAviso(QStringLiteral("Orçamento não possui ítens!"));
+        return;
+    }
+    FechamentoEmAndamento = true;
+    for (QLineEdit* e : {dbeDescPerc, dbeDesconto, dbeAcrescimo, dbeValor1, dbeValor2}) e->clear();
+    const Currency nota = m_venda->ValorMercadorias();
+    int entrada = 0, parcelas = 1;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT ENTRADA, PARCELAS FROM GER_CONDICAOPAGAMENTO WHERE CODCONDICAOPAGAMENTO = ?"),
+                                 {m_venda->codCondicao});
+    if (q.next()) {
+        entrada = q.value(0).toInt();
+        parcelas = q.value(1).toInt();
+    }
+    for (QWidget* w : {static_cast<QWidget*>(dbeValor1), static_cast<QWidget*>(dbeValor2), static_cast<QWidget*>(rbDin1),
+                       static_cast<QWidget*>(rbChe1), static_cast<QWidget*>(rbCar1), static_cast<QWidget*>(rbChe2),
+                       static_cast<QWidget*>(rbCar2), static_cast<QWidget*>(rbCre2)})
+        w->setEnabled(true);
+    if (entrada == 0) {
+        for (QWidget* w : {static_cast<QWidget*>(dbeValor1), static_cast<QWidget*>(rbDin1), static_cast<QWidget*>(rbChe1),
+                           static_cast<QWidget*>(rbCar1)})
+            w->setEnabled(false);
+        dbeValor2->setText(dinheiro(nota));
+    } else if (m_venda->codCondicao == pi("VE_PLANO_AVISTA")) {
+        for (QWidget* w : {static_cast<QWidget*>(dbeValor2), static_cast<QWidget*>(rbChe2), static_cast<QWidget*>(rbCar2),
+                           static_cast<QWidget*>(rbCre2)})
+            w->setEnabled(false);
+        dbeValor1->setText(dinheiro(nota));
+    } else if (parcelas > 1 && entrada == 1) {
+        const Currency primeira = ArredondaMoeda(Currency::deDouble(nota.toDouble() / parcelas));
+        dbeValor1->setText(dinheiro(primeira));
+        dbeValor2->setText(dinheiro(nota - primeira));
+    }
+    rbDin1->setChecked(true);
+    rbCre2->setChecked(true);
+    gbEntrega->show();
+    RecalculaTotais();
+    if (pi("VE_FOCO_FECHA_NF") == 1) dbeDescPerc->setFocus();
+    else if (dbeValor1->isEnabled()) dbeValor1->setFocus();
+    else dbeValor2->setFocus();
+}
+
+void TformVendaRapida::btnCancelaFechaClick()
+{
+    FechamentoEmAndamento = false;
+    gbEntrega->hide();
+    edtCodigo->setFocus();
+}
+
+void TformVendaRapida::btnConfirmaFechaClick()
+{
+    // The discount of the note: within the maximum left by the items' own discounts.
+    const Currency desconto = leValor(dbeDesconto);
+    if (desconto > Currency()) {
+        const VendaRapida::Descontos d = m_venda->CalculaDescontoItens(PegaParametro(QStringLiteral("VE_DESC_MAX_MERC")).Numero(0));
+        const Currency folga = d.descontoMaximo - d.descontoItem;
+        if (desconto > folga || pl("VE_EXIBIR_DESCONTO")) {
+            const QString texto = d.descontoItem > Currency()
+                                      ? QStringLiteral("Desconto máximo ultrapassado!\rLembrete: Esta nota possui desconto ítem a ítem.")
+                                      : QStringLiteral("Desconto máximo ultrapassado!");
+            int b = 2;
+            if (desconto >= folga) {
+                b = Dialogos::Pergunta(QStringLiteral("Confirmação!"), texto, QStringLiteral("Manter Desconto"),
+                                       folga > Currency() ? QStringLiteral("Desc.Máx.:R$ ") + dinheiro(folga) : QStringLiteral("Desc.Máx.: 0,00"),
+                                       QStringLiteral("Sem Desconto"));
+                if (b == 2 && folga <= Currency()) b = 3;
+            }
+            if (b == 0 || b == 3) {
+                dbeDesconto->clear();
+                dbeDescPerc->clear();
+            } else if (b == 2) {
+                if (!TemAcesso(nullptr, FormularioVenda, QStringLiteral("BOTAO"), QStringLiteral("Efetuar Desconto na Nota"))) {
+                    dbeDesconto->clear();
+                    dbeDescPerc->setFocus();
+                    return;
+                }
+                if (desconto > folga) dbeDesconto->setText(dinheiro(folga));
+            } else if (!TemAcesso(nullptr, FormularioVenda, QStringLiteral("BOTAO"), QStringLiteral("Dar desconto além do permitido"))) {
+                dbeDesconto->clear();
+                dbeDescPerc->setFocus();
+                return;
+            }
+            RecalculaTotais();
+            return;   // the changed figures are shown before the closing is confirmed again
+        }
+    }
+    RecalculaTotais();
+    if (m_venda->codTipoNota() != pi("VE_CONDICIONAL") && pi("VE_CTACXA_RAPIDA") <= 0 && IdOperador > 0) {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT COUNT(*) FROM CXA_CAIXA_FUNC WHERE ID_FUNCIONARIO = ?"), {IdOperador});
+        if (!q.next() || q.value(0).toInt() == 0) {
+            Dialogos::MostraErro(QStringLiteral("Informe a Conta Caixa!"));
+            return;
+        }
+    }
+    const Currency nota = valorNota();
+    if (dbeValor1->isEnabled() && dbeValor2->isEnabled() && ArredondaMoeda(leValor(dbeValor1) + leValor(dbeValor2)) != nota) {
+        Dialogos::MostraAviso(leValor(dbeValor1) + leValor(dbeValor2) > nota ? QStringLiteral("Soma dos Valores maior que o Valor da Nota!")
+                                                                             : QStringLiteral("Soma dos Valores menor que o Valor da Nota!"));
+        dbeValor1->setFocus();
+        return;
+    }
+    FechaVenda();
+}
+
+void TformVendaRapida::FechaVenda()
+{
+    VendaRapida& v = *m_venda;
+    if (!TemAcesso(btnFinalizar, Formulario, QStringLiteral("BOTAO"), btnFinalizar->toolTip())) return;
+    if (v.idCliFor < 1 && v.codCondicao != pi("VE_PLANO_AVISTA")) {
+        Dialogos::MostraAviso(QStringLiteral("Para venda à prazo, escolha o cliente!"));
+        gbEntrega->hide();
+        FechamentoEmAndamento = false;
+        btnOutrosClick();
+        return;
+    }
+    const Currency nota = valorNota();
+    const Currency avista = leValor(dbeValor1), restante = leValor(dbeValor2);
+    const int especie1 = rbCar1->isChecked() ? 3 : rbChe1->isChecked() ? 2 : 1;
+    const int especie2 = rbCar2->isChecked() ? 3 : rbChe2->isChecked() ? 2 : 6;
+    VendaRapida::Fechamento f;
+    f.desconto = leValor(dbeDesconto);
+    f.acrescimo = leValor(dbeAcrescimo);
+    f.valorNota = nota;
+    f.codEspecie = restante > Currency() ? especie2 : avista > Currency() ? especie1 : 0;
+    f.data = DataServidor();
+    f.numero = VendaRapida::NovoNumero();
+    const bool venda = m_modo == 1 && v.codTipoNota() != pi("VE_CONDICIONAL") && v.codTipoNota() != pi("VE_TIPOORC_RAPIDA");
+    if (venda && pl("VE_FATURA_VRAPIDA")) {
+        // The receivables are asked now, before anything is written.
+        const int caixa = pi("VE_CTACXA_RAPIDA");
+        TformContaInclui c(this);
+        c.Planejar = true;
+        c.SetTipoConta(nota >= Currency() ? QStringLiteral("R") : QStringLiteral("P"));
+        c.IdMovimento = v.idMovimento();
+        c.IdCliFor = v.idCliFor > 0 ? v.idCliFor : pi("VE_CLIENTE_AVULSO");
+        c.DataEmissao = f.data;
+        c.DataFaturamento = f.data;
+        c.ValorNota = nota < Currency() ? -nota : nota;
+        c.CodCondicao = v.codCondicao > 0 ? v.codCondicao : -1;
+        c.Documento = f.numero;
+        const Currency mercadorias = v.ValorMercadorias();
+        c.PercAcrescimo = mercadorias > Currency() ? f.acrescimo.toDouble() / mercadorias.toDouble() * 100 : 0;
+        c.SetCategoria(QStringLiteral("C"));
+        c.IdFuncionario = IdOperador;
+        c.ModoVenda = true;
+        c.VendaRapida = true;
+        const Currency entrada = m_troco > Currency() ? avista - m_troco : avista;
+        c.ValorEntrada = entrada.toDouble();
+        c.ValorRestante = restante.toDouble();
+        auto forma = [](int especie) {
+            return pi(especie == 1   ? "VE_FORMA_DINHEIRO"
+                      : especie == 2 ? "VE_FORMA_CHEQUE"
+                      : especie == 3 ? "VE_FORMA_CARTAO"
+                                     : "VE_FORMA_CREDIARIO");
+        };
+        if (entrada > Currency()) c.FormaEntrada = forma(especie1);
+        if (restante > Currency()) c.FormaRestante = forma(especie2);
+        c.CodCaixaEntrada = caixa;
+        c.CodCaixaRestante = caixa;
+        const bool cartao = pl("VE_PARAR_CARTAO"), cheque = pl("VE_PARAR_CHEQUE");
+        auto para = [&](int especie) { return (cartao && especie == 3) || (cheque && especie == 2); };
+        c.CampoParada = entrada > Currency() && para(especie1) ? 1 : restante > Currency() && para(especie2) ? 2 : 0;
+        Dialogos::Modal(c);
+        if (c.Cancelado || c.Plano.parcelas.isEmpty()) {
+            // The movement stays open with its lines, ready for more.
+            FechamentoEmAndamento = false;
+            gbEntrega->hide();
+            edtCodigo->setFocus();
+            return;
+        }
+        f.parcelas = c.Plano;
+        f.fecha = true;
+    }
+    m_numero = v.FechaVenda(f);
+    m_pago = avista + restante;
+    gbEntrega->hide();
+    MostraItens();
+    if (pl("VE_IMPRIME_VRAPIDA")) {
+        gbImprimir->show();
+        dbeLogradouro->setFocus();
+        return;
+    }
+    proximaVenda();
+}
+
+void TformVendaRapida::proximaVenda()
+{
+    if (pl("VE_EXIBENUM_VRAPIDA"))
+        Dialogos::Pergunta(QStringLiteral("Atenção!"), QStringLiteral("Anote o número da última venda:"), m_numero);
+    IniciaVenda();
+}
+
+void TformVendaRapida::btnImprimirClick()
+{
+    gbImprimir->hide();
+    TformVendaImpVenda imp(this, m_venda->idMovimento());
+    imp.NomeCliente = (eCli->text().trimmed().isEmpty() ? QStringLiteral("A VISTA") : eCli->text().trimmed()).leftJustified(37, QLatin1Char(' '));
+    imp.NomeVendedor = TituloBase.mid(6).left(30);
+    imp.NomeComprador = m_venda->comprador;
+    imp.CondicaoPagamento = dblcbPlano->currentText();
+    imp.LocalEntrega = dbeLogradouro->text().trimmed();
+    imp.VendaRapida = true;
+    imp.ValorPago = m_pago;
+    imp.ValorTroco = m_troco;
+    imp.Tag = 3;
+    OrigemImpressao() = QStringLiteral("VR");
+    Dialogos::Modal(imp);
+    OrigemImpressao().clear();
+    btnFecharImpClick();
+}
+
+void TformVendaRapida::btnFecharImpClick()
+{
+    gbImprimir->hide();
+    proximaVenda();
+}
+
+// --- cancellation and leaving ------------------------------------------------------------------
+
+void TformVendaRapida::btnCancelarClick()
+{
+    if (emAndamento()) return;
+    if (m_venda->Itens().isEmpty()) return;
+    sessao().TagFuncionario = 0;
+    if (!TemAcesso(btnCancelar, Formulario, QStringLiteral("BOTAO"), btnCancelar->toolTip())) return;
+    const int quem = sessao().TagFuncionario > 0 && sessao().TagFuncionario != UsuarioMestre ? sessao().TagFuncionario : IdOperador;
+    if (!Dialogos::Confirma(QStringLiteral("Cancelar Orçamento?"))) return;
+    FechamentoEmAndamento = false;
+    m_venda->CancelaVenda(quem);
+    IniciaVenda();
+    Dialogos::Mensagem(QStringLiteral("Cupom cancelado com sucesso!"));
+}
+
+void TformVendaRapida::btnSairClick()
+{
+    if (emAndamento()) return;
+    if (!m_venda || m_venda->Itens().isEmpty()) {
+        if (Dialogos::Confirma(QStringLiteral("Sair do Orçamento?"))) {
+            m_venda.reset();
+            QDialog::reject();
+        }
+        return;
+    }
+    if (!Dialogos::Confirma(QStringLiteral("Orçamento não finalizado!\r\rDeseja cancelar os lançamentos?"))) return;
+    m_venda->CancelaVenda(IdOperador);
+    m_venda.reset();
+    QDialog::reject();
+}
+
+void TformVendaRapida::reject()
+{
+    if (gbEntrega->isVisible()) return btnCancelaFechaClick();
+    if (gbImprimir->isVisible()) return btnFecharImpClick();
+    const QWidget* f = focusWidget();
+    if (f == edtCodigo || f == dbeQuant || f == dbePV) return;
+    close();
+}
+
+void TformVendaRapida::closeEvent(QCloseEvent* e)
+{
+    if (m_venda && m_venda->idMovimento() > 0 && !m_venda->Itens().isEmpty()) {
+        Dialogos::MostraAviso(QStringLiteral("Nota em aberto!"));
+        e->ignore();
+        return;
+    }
+    OrigemImpressao().clear();
+    QDialog::closeEvent(e);
+}
+
+bool TformVendaRapida::eventFilter(QObject* alvo, QEvent* e)
+{
+    if (e->type() != QEvent::KeyPress) return QDialog::eventFilter(alvo, e);
+    auto* k = static_cast<QKeyEvent*>(e);
+    const int tecla = k->key();
+    if (alvo == this || alvo->isWidgetType()) {
+        switch (tecla) {
+        case Qt::Key_F2:
+            if (!gbOutros->isVisible()) ExecutaAcao([this] { btnOutrosClick(); });
+            return true;
+        case Qt::Key_F3:
+            if (!gbOutros->isVisible()) ExecutaAcao([this] { btnExcluirUltimoClick(); });
+            return true;
+        case Qt::Key_F8:
+            if (gbEntrega->isVisible()) ExecutaAcao([this] { btnConfirmaFechaClick(); });
+            else if (!gbOutros->isVisible()) ExecutaAcao([this] { btnFinalizarClick(); });
+            return true;
+        case Qt::Key_F9:
+            ExecutaAcao([this] { btnSairClick(); });
+            return true;
+        default: break;
+        }
+    }
+    const bool enter = tecla == Qt::Key_Return || tecla == Qt::Key_Enter;
+    if (alvo == edtCodigo && enter) {
+        ExecutaAcao([this] { LocalizaProduto(); });
+        return true;
+    }
+    if (alvo == dbeQuant && enter) {
+        dbePV->setFocus();
+        dbePV->selectAll();
+        return true;
+    }
+    if (alvo == dbeQuant && tecla == Qt::Key_F10 && pl("GE_TRABALHA_BALANCA") && m_produto.fracionado) {
+        ExecutaAcao([this] {
+            dbeQuant->setText(QString::number(PesoEmQuilos(LePesoBalanca(), pi("TL_PESOMINIMO")), 'f', 3).replace(QLatin1Char('.'), QLatin1Char(',')));
+        });
+        return true;
+    }
+    if (alvo == dbeQuant && (tecla == Qt::Key_Period || (tecla == Qt::Key_Comma && !m_produto.fracionado))) return true;
+    if (alvo == dbePV && enter) {
+        ExecutaAcao([this] { LancaItem(); });
+        return true;
+    }
+    if ((alvo == dbeDescPerc || alvo == dbeDesconto) && enter) {
+        ExecutaAcao([this] {
+            const Currency mercadorias = m_venda->ValorMercadorias();
+            double perc = 0;
+            if (focusWidget() == dbeDescPerc && LeNumeroDigitado(dbeDescPerc->text(), perc))
+                dbeDesconto->setText(dinheiro(ArredondaMoeda(Currency::deDouble(perc * mercadorias.toDouble() / 100))));
+            RecalculaTotais();
+            focusNextChild();
+        });
+        return true;
+    }
+    if ((alvo == dbeAcrescimo || alvo == dbeValor1 || alvo == dbeValor2) && enter) {
+        ExecutaAcao([this, alvo] {
+            const Currency nota = valorNota();
+            if (alvo == dbeValor1 && dbeValor2->isEnabled()) {
+                const Currency resto = nota - leValor(dbeValor1);
+                dbeValor2->setText(dinheiro(resto > Currency() ? resto : Currency()));
+            }
+            RecalculaTotais();
+            focusNextChild();
+        });
+        return true;
+    }
+    return QDialog::eventFilter(alvo, e);
+}
+
+// --- the main window's entry ---------------------------------------------------------------------
+
+namespace {
+
+void abreOrcamentoRapido()
+{
+    sessao().TagFuncionario = 0;
+    if (!TemAcesso(nullptr, QStringLiteral("formPrincipal"), QStringLiteral("Cadastros"), QStringLiteral("Orçamento Rápido"))) return;
+    const int operador = sessao().TagFuncionario;
+    if (operador == 0) return;
+    if (operador == UsuarioMestre) {
+        Dialogos::Mensagem(QStringLiteral("Esta opção tem que estar configurada\rpara \"Pedir Senha\", para que seja registrado o "
+                                          "funcionário que\restá efetuando a operação!"));
+        return;
+    }
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT COUNT(*) FROM VW_CONTACAIXA WHERE ID_FUNCIONARIO = ?"), {operador});
+    if (!q.next() || q.value(0).toInt() == 0) {
+        Dialogos::Mensagem(QStringLiteral("Não há nenhuma Conta/Caixa liberada para esta Senha de Usuário!"));
+        return;
+    }
+    const int modo = PerguntaModoVendaRapida();
+    if (modo == 0) return;
+    QSqlQuery a = dmSYS->Executa(QStringLiteral("SELECT APELIDO FROM USR_FUNCIONARIO WHERE ID_FUNCIONARIO = ?"), {operador});
+    TformVendaRapida janela(formPrincipal);
+    janela.SemNovaVenda = 0;
+    janela.ModoInicial = modo;
+    janela.IdOperador = operador;
+    janela.TituloBase = QStringLiteral("Func: ") + (a.next() ? a.value(0).toString().trimmed() : QString());
+    Dialogos::Modal(janela);
+}
+
+const bool registrado = [] {
+    MenuPrincipal::Registra({{QStringLiteral("&Vendas"), QStringLiteral("&Orçamento Rápido")}, QString(), QString(), abreOrcamentoRapido,
+                             {}, {}, QStringLiteral("OrcamentoRapidoClick")});
+    return true;
+}();
+
+} // namespace

@@ -1,0 +1,104 @@
+#pragma once
+// "Orçamento Rápido": the counter screen. An operator identified by password keys products one
+// entry line at a time (code, barcode, "3*<code>", the scale's weight for goods sold by weight);
+// each confirmed line is stored with its movement at once. Outros Dados (payment plan, customer)
+// comes up at the start of each movement; "Finalizar" (F8) splits the amount into a part paid now
+// and the rest, and the closing numbers the sale and writes its receivables, procedures and
+// release in one transaction; the print box opens the sale print form.
+
+#include "sales/VendaRapida.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTableWidget;
+
+// The mode question of the quick sale ("Informe o tipo de Lançamento:"): 1 sale, 2 conditional,
+// 3 quote; 0 when the box was closed. Without quotes and conditionals, 1 without a question.
+int PerguntaModoVendaRapida();
+
+class TformVendaRapida : public QDialog {
+    Q_OBJECT
+public:
+    explicit TformVendaRapida(QWidget* owner = nullptr);
+    ~TformVendaRapida() override;
+
+    // Set by the caller before showing.
+    int ModoInicial = 1;
+    int IdOperador = 0;
+    QString TituloBase;
+    int SemNovaVenda = 0;
+
+    const VendaRapida* venda() const { return m_venda.get(); }
+    bool FechamentoEmAndamento = false;
+
+    // Outros Dados.
+    QGroupBox* gbOutros;
+    QComboBox* dblcbPlano;
+    QLineEdit* eCli;
+    QLineEdit* edtComprador;
+    QPushButton *btnConfirma, *btnCancela;
+    // Entry line.
+    QWidget* pnProdutos;
+    QLineEdit *edtCodigo, *dbeProduto, *dbeQuant, *dbePV;
+    QLabel* lMensagem;
+    QTableWidget* dbgProdutos;
+    QLabel* lTotal;
+    QPushButton *btnOutros, *btnExcluirUltimo, *btnFinalizar, *btnCancelar, *btnSair;
+    // Closing box.
+    QGroupBox* gbEntrega;
+    QLineEdit *dbeDescPerc, *dbeDesconto, *dbeAcrescimo, *dbeValor1, *dbeValor2;
+    QLabel *lValorNota, *lTroco;
+    QRadioButton *rbDin1, *rbChe1, *rbCar1, *rbChe2, *rbCar2, *rbCre2;
+    QPushButton *btnConfirmaFecha, *btnCancelaFecha;
+    // Print box.
+    QGroupBox* gbImprimir;
+    QLineEdit* dbeLogradouro;
+    QPushButton *btnImprimir, *btnFecharImp;
+
+    void IniciaVenda();
+    void btnConfirmaClick();
+    void btnOutrosClick();
+    void btnFinalizarClick();
+    void btnConfirmaFechaClick();
+    void btnCancelaFechaClick();
+    void btnImprimirClick();
+    void btnFecharImpClick();
+    void btnExcluirUltimoClick();
+    void btnCancelarClick();
+    void btnSairClick();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void reject() override;
+    bool eventFilter(QObject* alvo, QEvent* e) override;
+
+private:
+    void LocalizaProduto();
+    void dbeQuantEnter();
+    void LancaItem();
+    void LimpaEntrada();
+    void MostraItens();
+    void Caption(bool comCondicao);
+    bool VerificaCreditoCliente();
+    void RecalculaTotais();
+    void FechaVenda();
+    void proximaVenda();
+    bool emAndamento();
+    Currency valorNota() const;
+
+    std::unique_ptr<VendaRapida> m_venda;
+    int m_modo = 0;
+    bool m_mostrada = false;
+    ProdutoLinha m_produto;
+    QString m_numero;
+    Currency m_pago, m_troco;
+};

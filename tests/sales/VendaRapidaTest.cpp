@@ -1,0 +1,266 @@
+// The quick sale ("Orçamento Rápido") as the operator meets it from the main menu: the password
+// that names the operator, "3*<barcode>", a weighed product from the scale emulator, closing paid
+// now, closing with receivables through the instalment form and a credit release, the discount
+// refused beyond the maximum, cancellation; and the rules of the entry line (quantity prefix,
+// product lookup, leaflet price).
+#include "finance/dmCNT.h"
+#include "finance/dmCXA.h"
+#include "framework/dmGER.h"
+#include "platform/devices/Balanca.h"
+#include "registers/clientes/dmCLF.h"
+#include "sales/NotaVenda.h"
+#include "sales/VendaRapida.h"
+#include "sales/formVendaRapida.h"
+#include "tests/sales/AmbienteVenda.h"
+#include "tests/support/EmuladorBalanca.h"
+#include "tests/support/Tela.h"
+
+#include <QDate>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct VendaRapidaTela : ::testing::Test {
+    AmbienteVenda a;
+    TdmCLF clf;
+    TdmGER ger;
+    TdmCNT cnt;
+    TdmCXA cxa;
+    EmuladorBalanca balanca;
+    int venda = a.tipoNota(QStringLiteral("VENDA"));
+    int unidade = 3, caixaLoja = 0, operador = 0, gerente = 0;
+    int aVista = 6, umMaisDois = 5, dinheiro = 11, crediario = 13;
+    int caneta = a.mercadoria(QStringLiteral("CANETA AZUL"), 2.5, 100, QStringLiteral("7891234567895"));
+    int queijo = a.mercadoria(QStringLiteral("QUEIJO MINAS KG"), 40, 20, QStringLiteral("2000001"));
+    int cli = a.cliente(QStringLiteral("MARIA DA SILVA"), 50);
+
+    VendaRapidaTela()
+    {
+        a.executa(QStringLiteral("INSERT INTO EST_UNIDADE (CODUNIDADE, NOME, FRACIONADO) VALUES (?, 'UN', 'N')"), {unidade});
+        a.executa(QStringLiteral("UPDATE EST_MERCADORIA SET CODUNIDADE = ? WHERE ID_MERCADORIA = ?"), {unidade, caneta});
+        a.criaPerfil(2, QStringLiteral("GERENCIA"), 20);
+        operador = a.criaUsuario(QStringLiteral("CAIXA1"), QStringLiteral("cx-1"), 1);
+        gerente = a.criaUsuario(QStringLiteral("GERENTE"), QStringLiteral("ger-9"), 2);
+        caixaLoja = a.sys.NovoCodigo(QStringLiteral("CODCAIXA"));
+        a.executa(QStringLiteral("INSERT INTO CXA_CAIXA (CODCAIXA, NOME, CODTIPOCAIXA) VALUES (?, 'CAIXA LOJA', 1)"), {caixaLoja});
+        a.executa(QStringLiteral("INSERT INTO CXA_CAIXA_FUNC (CODCAIXA, ID_FUNCIONARIO) VALUES (?, ?)"), {caixaLoja, operador});
+        a.executa(QStringLiteral("INSERT INTO GER_FORMAPAGAMENTO (CODFORMAPAGAMENTO, NOME, CODESPECIE) VALUES (?, 'DINHEIRO', 1)"), {dinheiro});
+        a.executa(QStringLiteral("INSERT INTO GER_FORMAPAGAMENTO (CODFORMAPAGAMENTO, NOME, CODESPECIE) VALUES (?, 'CREDIÁRIO', 6)"), {crediario});
+        a.executa(QStringLiteral("INSERT INTO GER_CONDICAOPAGAMENTO (CODCONDICAOPAGAMENTO, NOME, PARCELAS, ENTRADA) VALUES (?, 'A VISTA', 1, 1)"),
+                  {aVista});
+        a.executa(QStringLiteral("INSERT INTO GER_CONDICAOPAGAMENTO (CODCONDICAOPAGAMENTO, NOME, PARCELAS, ENTRADA, INTERVALO) "
+                                 "VALUES (?, '1+2', 3, 1, 30)"),
+                  {umMaisDois});
+        for (const auto& [chave, valor] : std::initializer_list<std::pair<const char*, QString>> {
+                 {"VE_CODIGO_PREFERIDO", QStringLiteral("4")},
+                 {"VE_CODIGO_BARRA", QString::number(a.tipoCodigoBarras)},
+                 {"VE_TIPONOTA_RAPIDA", QString::number(venda)},
+                 {"VE_PLANO_NV", QString::number(aVista)},
+                 {"VE_PLANO_AVISTA", QString::number(aVista)},
+                 {"VE_FORMA_DINHEIRO", QString::number(dinheiro)},
+                 {"VE_FORMA_CREDIARIO", QString::number(crediario)},
+                 {"VE_CTACXA_RAPIDA", QString::number(caixaLoja)},
+                 {"VE_TITULO_VENDA", QStringLiteral("Venda")},
+                 {"GE_TRABALHA_BALANCA", QStringLiteral("SIM")},
+                 {"TL_PORTA", QStringLiteral("2")},
+                 {"TL_DATABITS", QStringLiteral("2")}})
+            a.parametro(QString::fromLatin1(chave), valor);
+        Balanca::defineDispositivo(2, balanca.dispositivo());
+        Balanca::defineEsperaMs(300);
+        // The quick sale names its operator by password.
+        a.defineDireito(1, QStringLiteral("formPrincipal"), QStringLiteral("Cadastros"), QStringLiteral("Orçamento Rápido"), 2);
+    }
+    ~VendaRapidaTela() override { Balanca::defineEsperaMs(1000); }
+
+    // A line: the code (maybe with a quantity prefix), then Enter through quantity and price.
+    static void linha(Tela& t, const QString& codigo, const QString& quantidade = QString())
+    {
+        t.digita(QStringLiteral("edtCodigo"), codigo);
+        t.tecla(Qt::Key_Return);
+        ASSERT_EQ(t.focado(), QStringLiteral("dbeQuant"));
+        if (!quantidade.isEmpty()) t.digita(QStringLiteral("dbeQuant"), quantidade);
+        t.tecla(Qt::Key_Return);
+        ASSERT_EQ(t.focado(), QStringLiteral("dbePV"));
+        t.tecla(Qt::Key_Return);
+    }
+    int ultimoMovimento() { return a.valor(QStringLiteral("SELECT MAX(ID_MOVIMENTO) FROM ENS_MOVIMENTO WHERE TIPO = '3'")).toInt(); }
+};
+
+TEST_F(VendaRapidaTela, CodigoComQuantidadePesoDaBalancaEFechamentoAVista)
+{
+    PrincipalTeste principal(a);
+    balanca.respondeP05("01250");
+    a.dialogos.digita(QStringLiteral("cx-1"));   // the operator's password
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        EXPECT_TRUE(t.visivel(QStringLiteral("gbOutros")));
+        EXPECT_FALSE(t.habilitado(QStringLiteral("edtCodigo")));
+        EXPECT_EQ(t.texto(QStringLiteral("dblcbPlano")), QStringLiteral("A VISTA"));
+        t.clica(QStringLiteral("btnConfirma"));
+        EXPECT_FALSE(t.visivel(QStringLiteral("gbOutros")));
+        EXPECT_EQ(t.janela()->windowTitle(), QStringLiteral("Func: CAIXA1 - Venda - A VISTA"));
+
+        // "3*<barcode>": three pens (a whole-unit product: the scale is not read).
+        linha(t, QStringLiteral("3*7891234567895"));
+        ASSERT_EQ(t.linhas(QStringLiteral("dbgProdutos")), 1);
+        EXPECT_EQ(t.celula(QStringLiteral("dbgProdutos"), 0, QStringLiteral("Qte")), QStringLiteral("3,000"));
+        EXPECT_EQ(t.celula(QStringLiteral("dbgProdutos"), 0, QStringLiteral("Total")), QStringLiteral("7,50"));
+        // Cheese by weight: "01250" from the scale is 1,250 kg.
+        t.digita(QStringLiteral("edtCodigo"), QStringLiteral("2000001"));
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(t.texto(QStringLiteral("dbeQuant")), QStringLiteral("1,250"));
+        t.tecla(Qt::Key_Return);
+        t.tecla(Qt::Key_Return);
+        ASSERT_EQ(t.linhas(QStringLiteral("dbgProdutos")), 2);
+        EXPECT_EQ(t.celula(QStringLiteral("dbgProdutos"), 1, QStringLiteral("Total")), QStringLiteral("50,00"));
+        EXPECT_EQ(t.texto(QStringLiteral("lTotal")), QStringLiteral("Total: 57,50"));
+        // Both lines are in the database at once, in an open movement.
+        const int id = ultimoMovimento();
+        EXPECT_EQ(a.texto(QStringLiteral("SELECT VALORNOTA FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}), QStringLiteral("57.5"));
+        EXPECT_EQ(a.saldo(caneta), 97);
+
+        // A weight below the minimum gives no quantity, refused on confirmation.
+        a.parametro(QStringLiteral("TL_PESOMINIMO"), QStringLiteral("400"));
+        balanca.respondeP05("00350");
+        t.digita(QStringLiteral("edtCodigo"), QStringLiteral("2000001"));
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(t.texto(QStringLiteral("dbeQuant")), QStringLiteral("0,000"));
+        t.tecla(Qt::Key_Return);
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(t.focado(), QStringLiteral("dbeQuant"));
+        EXPECT_EQ(t.linhas(QStringLiteral("dbgProdutos")), 2);
+
+        // Closing paid now in cash.
+        t.tecla(Qt::Key_F8);
+        EXPECT_TRUE(t.visivel(QStringLiteral("gbEntrega")));
+        EXPECT_EQ(t.texto(QStringLiteral("dbeValor1")), QStringLiteral("57,50"));
+        EXPECT_FALSE(t.habilitado(QStringLiteral("dbeValor2")));
+        t.clica(QStringLiteral("btnConfirmaFecha"));
+        EXPECT_FALSE(t.visivel(QStringLiteral("gbEntrega")));
+        EXPECT_EQ(t.linhas(QStringLiteral("dbgProdutos")), 0);   // the next movement started
+        t.clica(QStringLiteral("btnSair"));
+    }));
+    a.dialogos.responde(Dialogos::Resposta::Sim);   // "Sair do Orçamento?"
+    principal.menu({QStringLiteral("Vendas"), QStringLiteral("Orçamento Rápido")});
+    EXPECT_TRUE(a.dialogos.textos().contains(QStringLiteral("Qte Inválida!"))) << a.dialogos.textos().join(QLatin1Char('|')).toStdString();
+    const int id = ultimoMovimento();
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT TRIM(NUMERO) || '|' || CODESPECIE || '|' || VALORNOTA || '|' || ID_USRABRIU || '|' || "
+                                     "COALESCE(DTFECHAMENTO, '') FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"),
+                      {id}),
+              QStringLiteral("000001|1|57.50|%1|").arg(operador));
+}
+
+TEST_F(VendaRapidaTela, FechamentoComContasLiberacaoEProcedimentos)
+{
+    a.parametro(QStringLiteral("VE_FATURA_VRAPIDA"), QStringLiteral("SIM"));
+    a.parametro(QStringLiteral("VE_TESTAR_LIMITE"), QStringLiteral("SIM"));
+    a.parametro(QStringLiteral("GE_TRABALHA_BALANCA"), QStringLiteral("NÃO"));
+    a.parametro(QStringLiteral("VE_CLIENTE_AVULSO"), QString::number(a.cliente(QStringLiteral("CONSUMIDOR"))));
+    a.defineDireito(1, FormularioVenda, QStringLiteral("BOTAO"), QStringLiteral("Liberar compras acima do Limite"), 2);
+    a.conta(cli, a.nota(venda, cli, 60), 60);   // 60,00 open against a limit of 50,00
+    a.executa(QStringLiteral("INSERT INTO EST_MERCADORIA_PROCEDIMENTO (ID_MERCADORIA, ID_ORDEM, CODPROCEDIMENTO) VALUES (?, 1, 7)"), {caneta});
+    a.executa(QStringLiteral("INSERT INTO EST_MERCADORIA_PROCEDIMENTO (ID_MERCADORIA, ID_ORDEM, CODPROCEDIMENTO) VALUES (?, 2, 8)"), {caneta});
+    PrincipalTeste principal(a);
+    a.dialogos.digita(QStringLiteral("cx-1"));
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.escolhe(QStringLiteral("dblcbPlano"), QStringLiteral("1+2"));
+        t.digita(QStringLiteral("eCli"), QStringLiteral("MARIA"));
+        a.dialogos.digita(QStringLiteral("ger-9"));   // the manager releases the customer over the limit
+        t.clica(QStringLiteral("btnConfirma"));
+        ASSERT_FALSE(t.visivel(QStringLiteral("gbOutros")));
+        EXPECT_EQ(t.texto(QStringLiteral("eCli")), QStringLiteral("MARIA DA SILVA"));
+        linha(t, QStringLiteral("12*7891234567895"));
+        t.tecla(Qt::Key_F8);
+        // 30,00 on "1+2": the first of three instalments now.
+        EXPECT_EQ(t.texto(QStringLiteral("dbeValor1")), QStringLiteral("10,00"));
+        EXPECT_EQ(t.texto(QStringLiteral("dbeValor2")), QStringLiteral("20,00"));
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& f) {
+            // The payment was chosen in the closing box: the form confirms itself.
+            EXPECT_EQ(f.texto("lValorNota"), QStringLiteral("30,00"));
+            Tela::processa();
+        }));
+        a.dialogos.naJanela([](QDialog& revisao) {
+            revisao.accept();
+            return int(QDialog::Accepted);
+        });
+        t.clica(QStringLiteral("btnConfirmaFecha"));
+        EXPECT_EQ(t.linhas(QStringLiteral("dbgProdutos")), 0);
+        t.clica(QStringLiteral("btnSair"));
+    }));
+    a.dialogos.responde(Dialogos::Resposta::Sim);
+    principal.menu({QStringLiteral("Vendas"), QStringLiteral("Orçamento Rápido")});
+    const int id = ultimoMovimento();
+    EXPECT_TRUE(a.dialogos.textos().join(QLatin1Char('|')).contains(QStringLiteral("Limite Estourado!!!  Limite:50,00 - Em Aberto:60,00")))
+        << a.dialogos.textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(a.texto(QStringLiteral("SELECT DTFECHAMENTO FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}).isEmpty());
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM CNT_CONTA WHERE ID_MOVIMENTO = ?"), {id}).toInt(), 3);
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT SUM(VALOR) FROM CNT_CONTA WHERE ID_MOVIMENTO = ?"), {id}), QStringLiteral("30"));
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT CODLIBEROU || '|' || TIPOLIBERADO || '|' || MOTIVOBLOQUEIO FROM ENS_MOVIMENTOLIBERACAO "
+                                     "WHERE ID_MOVIMENTO = ?"),
+                      {id}),
+              QStringLiteral("%1|4|LIMITE ESTOURADO -").arg(gerente));   // read back trimmed
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT LIST(CODPROCEDIMENTO, ',') FROM (SELECT CODPROCEDIMENTO FROM PRO_PROCEDIMENTO "
+                                     "WHERE ID_MOVIMENTO = ? ORDER BY ID_ORDEM)"),
+                      {id}),
+              QStringLiteral("7,8"));
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT CODESPECIE FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}), QStringLiteral("6"));
+}
+
+TEST_F(VendaRapidaTela, CancelamentoDesfazOEstoqueEGuardaAAuditoria)
+{
+    a.parametro(QStringLiteral("GE_TRABALHA_BALANCA"), QStringLiteral("NÃO"));
+    PrincipalTeste principal(a);
+    a.dialogos.digita(QStringLiteral("cx-1"));
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.clica(QStringLiteral("btnConfirma"));
+        linha(t, QStringLiteral("5*7891234567895"));
+        EXPECT_EQ(a.saldo(caneta), 95);
+        a.dialogos.responde(Dialogos::Resposta::Sim);   // "Cancelar Orçamento?"
+        t.clica(QStringLiteral("btnCancelar"));
+        EXPECT_EQ(t.linhas(QStringLiteral("dbgProdutos")), 0);
+        t.clica(QStringLiteral("btnSair"));
+    }));
+    a.dialogos.responde(Dialogos::Resposta::Sim);
+    principal.menu({QStringLiteral("Vendas"), QStringLiteral("Orçamento Rápido")});
+    const int id = ultimoMovimento();
+    EXPECT_TRUE(a.dialogos.textos().contains(QStringLiteral("Cupom cancelado com sucesso!")));
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT STATUS FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}), QStringLiteral("E"));
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}).toInt(), 1);
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM SYS_AUDITORIAEXCLUSAO WHERE SIGLATABELA = 'MOV' AND CODTABELA = ?"), {id}).toInt(), 1);
+    EXPECT_EQ(a.saldo(caneta), 100);
+}
+
+TEST_F(VendaRapidaTela, RegrasDaLinhaDeEntrada)
+{
+    const struct { const char* texto; std::optional<double> quantidade; const char* codigo; } casos[] = {
+        {"3*789", 3.0, "789"}, {"1,5*2000001", 1.5, "2000001"}, {"789", std::nullopt, "789"}, {"*789", std::nullopt, "789"},
+        {"2*123456789012345678901234", 2.0, "12345678901234567890"},
+    };
+    for (const auto& c : casos) {
+        const CodigoDigitado d = SeparaQuantidade(QString::fromLatin1(c.texto));
+        EXPECT_EQ(d.quantidade, c.quantidade) << c.texto;
+        EXPECT_EQ(d.codigo, QString::fromLatin1(c.codigo)) << c.texto;
+    }
+    EXPECT_EQ(LocalizaProduto(QStringLiteral("7891234567895")).idMercadoria, caneta);
+    EXPECT_EQ(LocalizaProduto(QStringLiteral("789' OR '1'='1")).recusa, QStringLiteral("Código de Barra Inválido!"));
+    a.parametro(QStringLiteral("VE_CODIGO_PREFERIDO"), QStringLiteral("6"));
+    EXPECT_EQ(LocalizaProduto(QString::number(queijo)).idMercadoria, queijo);
+    EXPECT_EQ(LocalizaProduto(QStringLiteral("99999")).recusa, QStringLiteral("Código não encontrado!"));
+
+    // A leaflet item sells at its price on the days it covers; price and original alike, so no
+    // discount is counted for it.
+    const QDate hoje = QDate::currentDate();
+    a.executa(QStringLiteral("INSERT INTO EST_FOLHETO (ID_FOLHETO, NOME, DATA_INICIO, DATA_FIM, STATUS) VALUES (1, 'OFERTAS', ?, ?, 'S')"),
+              {hoje.addDays(-1), hoje.addDays(5)});
+    a.executa(QStringLiteral("INSERT INTO EST_FOLHETO_ITENS (ID_FOLHETO_ITENS, ID_FOLHETO, ID_MERCADORIA, PRECO_PRODUTO, DATA_INICIO, DATA_FIM) "
+                             "VALUES (1, 1, ?, '1.99', ?, ?)"),
+              {caneta, hoje.addDays(-1), hoje.addDays(5)});
+    const ProdutoLinha p = CarregaProduto(caneta, aVista, 0, hoje, true);
+    EXPECT_TRUE(p.folheto);
+    EXPECT_EQ(p.preco, Currency::deCentavos(199));
+    EXPECT_EQ(p.precoOriginal, p.preco);
+    EXPECT_FALSE(p.fracionado);
+    EXPECT_FALSE(CarregaProduto(caneta, aVista, 0, hoje.addDays(6), true).folheto);
+    EXPECT_EQ(CarregaProduto(caneta, aVista, 0, hoje, false).preco, Currency::deCentavos(250));
+}
+
+} // namespace

@@ -3,6 +3,7 @@
 #include "framework/Acesso.h"
 #include "framework/Parametros.h"
 #include "framework/dmSYS.h"
+#include "framework/geFuncoes.h"
 #include "platform/core/Formatacao.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Transacao.h"
@@ -297,6 +298,17 @@ NotaFiscal::RecusaSalvar NotaFiscal::Salvar()
     {
         // The instalments discarded and the note stored together.
         Transacao t(dmSYS->SQLConn);
+        // A captured document another workstation invoiced meanwhile: nothing is stored. The lock
+        // on the document makes two captures of it wait for each other.
+        for (int doc : std::as_const(m_capturados)) {
+            dmSYS->Executa(QStringLiteral("SELECT ID_MOVIMENTO FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ? WITH LOCK"), {doc});
+            if (m_refaturar.contains(doc)) continue;
+            if (const QString outra = FaturadaEm(doc); !outra.isEmpty()) {
+                m.Edit();
+                Dialogos::MostraAviso(QStringLiteral("Nota já faturada! Nota Fiscal nº ") + outra + QStringLiteral(" !!!"));
+                return RecusaSalvar::Banco;
+            }
+        }
         if (descarta) ExcluiParcelas();
         if (m.ApplyUpdates(0) > 0) {
             m.Edit();
@@ -305,6 +317,8 @@ NotaFiscal::RecusaSalvar NotaFiscal::Salvar()
         t.commit();
     }
     parcelasDescartadas = descarta;
+    m_capturados.clear();
+    m_refaturar.clear();
     m_nova = false;
     m_numeroSorteado = 0;
     return RecusaSalvar::Nenhuma;
@@ -312,6 +326,8 @@ NotaFiscal::RecusaSalvar NotaFiscal::Salvar()
 
 void NotaFiscal::Cancelar()
 {
+    m_capturados.clear();
+    m_refaturar.clear();
     DataSet& m = mov();
     const bool eraNova = m_nova;
     const int id = idMovimento();
@@ -472,6 +488,187 @@ void NotaFiscal::LoteEtiquetas(int sinal) const
         }
     }
     t.commit();
+}
+
+std::optional<NotaFiscal::DocumentoCaptura> NotaFiscal::BuscaDocumentoCaptura(const QString& numero, const QString& tipoO)
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 ID_MOVIMENTO, NUMERO, NOME, DTFECHAMENTO, DTEMISSAO, VALORNOTA FROM VW_NOTAFISCAL "
+                                                "WHERE TIPO = 'ORCAMENTO' AND NUMERO = ? AND (? = '' OR TIPO_O = ?) ORDER BY ID_MOVIMENTO DESC"),
+                                 {numero.trimmed(), tipoO, tipoO});
+    if (!q.next()) return std::nullopt;
+    DocumentoCaptura d;
+    d.id = q.value(0).toInt();
+    d.numero = q.value(1).toString().trimmed();
+    d.nome = q.value(2).toString().trimmed();
+    d.fechado = !q.value(3).isNull();
+    d.data = d.fechado ? q.value(3).toDate() : q.value(4).toDate();
+    d.valor = q.value(5).toDouble();
+    return d;
+}
+
+QString NotaFiscal::FaturadaEm(int idDocumento) const
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT M.NUMERO FROM ENS_NOTAFISCAL_OS O JOIN ENS_MOVIMENTO M ON M.ID_MOVIMENTO = O.ID_MOVIMENTO "
+                                                "WHERE O.ID_MOVIMENTO_OS = ? AND O.ID_MOVIMENTO <> ? AND (M.STATUS IS NULL OR M.STATUS <> 'E')"),
+                                 {idDocumento, idMovimento()});
+    return q.next() ? q.value(0).toString().trimmed() : QString();
+}
+
+QString NotaFiscal::LinhaCaptura(const DocumentoCaptura& d, int larguraNome)
+{
+    return PreencheEspacosDireita(d.numero, 10) + PreencheEspacosDireita(d.nome, larguraNome) + d.data.toString(QStringLiteral("dd/MM/yyyy")) +
+           QLatin1Char(' ') + PreencheEspacosEsquerda(FormataFloat(QStringLiteral("#0.00"), d.valor), 12);
+}
+
+void NotaFiscal::CapturaMercadorias(const QList<int>& documentos, const QList<int>& refaturar)
+{
+    if (documentos.isEmpty() || entrada() || !editando()) return;
+    QStringList marcas;
+    QVariantList ids;
+    for (int id : documentos) {
+        marcas << QStringLiteral("?");
+        ids << id;
+    }
+    const QString em = marcas.join(QStringLiteral(", "));
+    DataSet& m = mov();
+    DataSet& it = itens();
+    const bool simples = inteiro("ES_NFE_CRT") != 2 && inteiro("ES_NFE_CRT") != 3;
+    const QString cfopNota = CfopNota();
+    const int codCfopNota = int(f(nota(), "CODCFOP").AsInteger());
+    const bool fora = cfopNota.startsWith(QLatin1Char('6'));
+    const bool comRg = dmENS->cdsEndClifor->Active() && !dmENS->cdsEndClifor->IsEmpty() &&
+                       !f(*dmENS->cdsEndClifor, "RG").AsString().trimmed().isEmpty();
+    const double aliqExterna = m_parte.aliqExterna;
+    const bool credito = m_parte.creditoIcms == QStringLiteral("S");
+    const double percentual = QString(PegaParametro(QStringLiteral("EC_PERC_PRECO_NFE")).Texto()).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+    const bool checaSaldo = ligado("ES_CHECA_SLD_CAPT");
+    // The fixed CFOP rows of the installation, by key (a key the installation lacks leaves the note's CFOP).
+    auto cfopChave = [&](int chave) {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODCFOP FROM ENS_CFOP WHERE CODCFOP = ?"), {chave});
+        return q.next() ? chave : 0;
+    };
+    QSqlQuery soma = dmSYS->Executa(
+        QStringLiteral("SELECT IT.ID_MERCADORIA, MER.CODALIQUOTA, MER.CODCST, SUM(IT.QUANTIDADE), SUM(IT.QUANTIDADE * IT.VALORMERCADORIA), "
+                       "MER.SALDO, MER.MVA_ST FROM ENS_ITENSMOVIMENTO IT LEFT JOIN EST_MERCADORIA MER ON MER.ID_MERCADORIA = IT.ID_MERCADORIA "
+                       "WHERE IT.ID_MERCADORIA IS NOT NULL AND IT.TIPO = 'M' AND IT.ID_MOVIMENTO IN (%1) "
+                       "GROUP BY IT.ID_MERCADORIA, MER.CODALIQUOTA, MER.CODCST, MER.SALDO, MER.MVA_ST ORDER BY IT.ID_MERCADORIA")
+            .arg(em),
+        ids);
+    const QDate dataMov = f(m, "DTENTRADA").AsDate();
+    while (soma.next()) {
+        const double somada = soma.value(3).toDouble();
+        if (!(somada > 0)) continue;
+        double quantidade = somada;
+        if (checaSaldo) {
+            const double saldo = soma.value(5).toDouble();
+            if (!(saldo > 0)) continue;
+            quantidade = std::min(quantidade, saldo);
+        }
+        // The documents' unit value, also when the quantity is limited by the stock.
+        double v = ArredondaPar(soma.value(4).toDouble() / somada, 2);
+        if (percentual > 0 && v > 0) v = ArredondaPar(v - v * percentual / 100, 2);
+        const QString cstProduto = soma.value(2).toString().trimmed();
+        it.Append();
+        f(it, "ID_MERCADORIA").SetValue(soma.value(0).toInt());
+        f(it, "QUANTIDADE").SetValue(quantidade);
+        f(it, "VALORMERCADORIA").SetValue(v);
+        f(it, "VALORTOTAL").SetValue(quantidade * v);
+        f(it, "TIPO").SetValue(QStringLiteral("M"));
+        if (dataMov.isValid()) f(it, "DTMOVIMENTO").SetAsDate(dataMov);
+        if (codCfopNota > 0) f(it, "CODCFOP").SetValue(codCfopNota);
+        if (soma.value(1).toInt() > 0) f(it, "CODALIQUOTA").SetValue(soma.value(1).toInt());
+        if (!cstProduto.isEmpty()) f(it, "CODCST").SetValue(cstProduto);
+        auto poeCfop = [&](int chave) {
+            if (const int c = cfopChave(chave); c > 0) f(it, "CODCFOP").SetValue(c);
+        };
+        auto zeraSt = [&] {
+            for (const char* c : {"BASEST", "ALIQUOTAST", "VALORST"}) f(it, c).SetValue(0);
+            f(it, "ST_NFE").SetValue(1);
+        };
+        auto st = [&](bool comBase) {
+            const double valor = quantidade * v;
+            f(it, "BASEST").SetValue(comBase ? ArredondaPar((f(it, "VALORIPI").AsFloat() + valor) * (1 + soma.value(6).toDouble() / 100), 2) : 0.0);
+            f(it, "ST_NFE").SetValue(1);
+            f(it, "ALIQUOTAST").SetValue(aliqExterna);
+            f(it, "VALORST").SetValue(valor * aliqExterna / 100);
+        };
+        const bool tributada = cstProduto == QStringLiteral("000") || cstProduto == QStringLiteral("020");
+        if (simples) {
+            QString cst = CsosnDoCst(cstProduto, credito);
+            if (tributada) poeCfop(fora ? (comRg ? 70 : 4) : 3);
+            if (fora && !comRg) {
+                if (cst == QStringLiteral("500") || cst == QStringLiteral("060")) cst = QStringLiteral("500");
+                else if (cst != QStringLiteral("201")) cst = QStringLiteral("102");
+                f(it, "CODCST").SetValue(cst);
+                if (cst == QStringLiteral("201")) st(true);
+                if (cst == QStringLiteral("102")) zeraSt();
+            } else if (fora) {
+                poeCfop(70);
+                f(it, "CODCST").SetValue(QStringLiteral("102"));
+                zeraSt();
+            } else {
+                f(it, "CODCST").SetValue(cst);
+            }
+        } else {
+            if (tributada) poeCfop(fora ? (comRg ? 70 : 4) : 3);
+            if (fora && !comRg) {
+                QString cst = cstProduto;
+                if (cst == QStringLiteral("500") || cst == QStringLiteral("060")) cst = QStringLiteral("201");
+                if (cst == QStringLiteral("201")) st(false);
+                if (cst == QStringLiteral("102")) zeraSt();
+            } else if (fora) {
+                poeCfop(70);
+                zeraSt();
+            }
+            // The product's own CST and rate decide the CFOP of substitution and taxed goods.
+            if (!cstProduto.isEmpty()) f(it, "CODCST").SetValue(cstProduto);
+            const QString meio = cstProduto.mid(1, 2);
+            const QString atual = CfopTexto(int(f(it, "CODCFOP").AsInteger()));
+            if (meio == QStringLiteral("60") || meio == QStringLiteral("00")) {
+                if (atual.startsWith(QLatin1Char('5'))) poeCfop(meio == QStringLiteral("60") ? 49 : 3);
+                else if (atual.startsWith(QLatin1Char('6'))) poeCfop(meio == QStringLiteral("60") ? 54 : 46);
+                f(it, "BASEICMS").SetValue(quantidade * v);
+            }
+        }
+        it.Post();
+    }
+    // The documents this note invoices.
+    DataSet* links = dmENS->cdsNotaFiscal_OS;
+    for (int id : documentos) {
+        if (links->Locate(QStringLiteral("ID_MOVIMENTO_OS"), id)) continue;
+        links->Append();
+        f(*links, "ID_MOVIMENTO").SetValue(idMovimento());
+        f(*links, "ID_MOVIMENTO_OS").SetValue(id);
+        links->Post();
+    }
+    // Their registered services.
+    if (DataSet* sv = servicos()) {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODENSSERVICO, QUANTIDADE, VALOR, PRECOCUSTO, ALIQUOTAISS FROM ENS_SERVICOSOS "
+                                                    "WHERE CADASTRADO = 'S' AND ID_MOVIMENTO IN (%1) ORDER BY ID_SERVICOSOS")
+                                         .arg(em),
+                                     ids);
+        const int issPadrao = inteiro("ES_ISS_PADRAO");
+        while (q.next()) {
+            sv->Append();
+            f(*sv, "CODENSSERVICO").SetValue(q.value(0));
+            f(*sv, "QUANTIDADE").SetValue(q.value(1));
+            f(*sv, "VALOR").SetValue(q.value(2));
+            f(*sv, "PRECOCUSTO").SetValue(q.value(3));
+            f(*sv, "CADASTRADO").SetValue(QStringLiteral("S"));
+            if (dataMov.isValid()) f(*sv, "DTLANCAMENTO").SetAsDate(dataMov);
+            const double aliq = ArredondaPar(q.value(4).toDouble(), 0);
+            f(*sv, "ALIQUOTAISS").SetValue(aliq >= 1 ? aliq : double(issPadrao));
+            sv->Post();
+        }
+        SomaISS();
+    }
+    QSqlQuery d = dmSYS->Executa(QStringLiteral("SELECT SUM(VALORDESCONTO) FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO IN (%1)").arg(em), ids);
+    f(m, "VALORDESCONTO").SetValue(d.next() ? d.value(0).toDouble() : 0.0);
+    for (int id : documentos)
+        if (!m_capturados.contains(id)) m_capturados << id;
+    for (int id : refaturar)
+        if (!m_refaturar.contains(id)) m_refaturar << id;
+    TotalizaItens();
 }
 
 bool NotaFiscal::TemItemSemSaldo() const

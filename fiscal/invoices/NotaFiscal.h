@@ -10,6 +10,7 @@
 #include "fiscal/invoices/RegrasNotaFiscal.h"
 
 #include <QDate>
+#include <optional>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -148,6 +149,25 @@ public:
     // of each goods row's quantity (of each of its grade rows with GE_TRABALHA_GRADE), -1 takes it
     // out again; a batch row that falls to 0 or less is deleted, and taking out never creates one.
     void LoteEtiquetas(int sinal) const;
+    // --- capture of sale documents (sale notes, orders, quotes, service orders) ---
+    struct DocumentoCaptura {
+        int id = 0;
+        QString numero, nome;
+        QDate data;   // closing date, or issue date while open
+        double valor = 0;
+        bool fechado = false;
+    };
+    // The sale document of that number (`tipoO` "N" orders and sale notes, "S" quotes, empty any).
+    static std::optional<DocumentoCaptura> BuscaDocumentoCaptura(const QString& numero, const QString& tipoO);
+    // The number of another invoice (not deleted) the document was captured into; empty when none.
+    QString FaturadaEm(int idDocumento) const;
+    // The selection line: number (10), name (`larguraNome`), date, value "#0.00" (12).
+    static QString LinhaCaptura(const DocumentoCaptura& d, int larguraNome);
+    // The goods of the documents summed per product written as goods rows of this outgoing note
+    // (prices, CST or CSOSN, CFOP and substitution tax by the regime), the registered services
+    // copied, the documents linked and their discounts summed; the caller stores the note.
+    // `refaturar`: documents the user agreed to invoice again.
+    void CapturaMercadorias(const QList<int>& documentos, const QList<int>& refaturar);
     // A goods row whose quantity is above its product's stock (less the grade stock with
     // ES_BASE_SLD_GRADE); incoming notes never are short.
     bool TemItemSemSaldo() const;
@@ -207,6 +227,9 @@ private:
     QString m_contador = QStringLiteral("CODNOTAFISCAL");
     double m_conferencia = 0;
     std::optional<double> m_totalLembrado;
+    // Documents captured in this change, checked again when the note is stored (another
+    // workstation may have captured them meanwhile), and those the user agreed to invoice again.
+    QList<int> m_capturados, m_refaturar;
     int m_condicaoLembrada = 0;
     Parte m_parte;
     mutable QHash<int, double> m_aliquotas;

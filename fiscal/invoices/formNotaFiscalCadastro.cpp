@@ -32,6 +32,8 @@
 #include "stock/formEstoqueReprocessaSaldo.h"
 
 #include <QAction>
+#include <QFontDatabase>
+#include <QPlainTextEdit>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QMenu>
@@ -384,6 +386,40 @@ TformNotaFiscalCadastro::TformNotaFiscalCadastro(QWidget* owner) : TformPadraoCa
     fg->addWidget(btnCancelaFrete, 2, cf);
     gbFrete->setVisible(false);
     gl->addWidget(gbFrete);
+
+    // "Capturar Mercadorias": sale documents chosen by number, their goods brought into the note.
+    gbCapturar = Nomeado(new QGroupBox(QStringLiteral("Capturar Mercadorias"), gbItens), "gbCapturar");
+    gbCapturar->setMinimumWidth(650);
+    auto* gc = new QGridLayout(gbCapturar);
+    eNota = Nomeado(new QLineEdit(gbCapturar), "eNota");
+    eNota->setFixedWidth(120);
+    meCapturar = Nomeado(new QPlainTextEdit(gbCapturar), "meCapturar");
+    meCapturar->setReadOnly(true);
+    meCapturar->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    meID = Nomeado(new QPlainTextEdit(gbCapturar), "meID");
+    meID->setVisible(false);
+    btnAdicionarCaptura = botao(gbCapturar, "btnAdicionarCaptura", QStringLiteral("&Adicionar"));
+    btnRemoverCaptura = botao(gbCapturar, "btnRemoverCaptura", QStringLiteral("&Remover"));
+    btnLimparCaptura = botao(gbCapturar, "btnLimparCaptura", QStringLiteral("&Limpar Seleção"));
+    btnCapturar = botao(gbCapturar, "btnCapturar", QStringLiteral("&Capturar Mercadorias"));
+    btnCancelarCaptura = botao(gbCapturar, "btnCancelarCaptura", QStringLiteral("&Cancelar"));
+    auto* lNota = new QLabel(QStringLiteral("Nº Nota:"), gbCapturar);
+    lNota->setBuddy(eNota);
+    gc->addWidget(lNota, 0, 0);
+    gc->addWidget(eNota, 0, 1);
+    gc->addWidget(btnAdicionarCaptura, 0, 2);
+    gc->addWidget(btnRemoverCaptura, 0, 3);
+    gc->addWidget(btnLimparCaptura, 0, 4);
+    gc->addWidget(meCapturar, 1, 0, 1, 6);
+    gc->addWidget(btnCapturar, 2, 4);
+    gc->addWidget(btnCancelarCaptura, 2, 5);
+    gbCapturar->setVisible(false);
+    gl->addWidget(gbCapturar);
+    connect(btnAdicionarCaptura, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnAdicionarCapturaClick(); }); });
+    connect(btnRemoverCaptura, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnRemoverCapturaClick(); }); });
+    connect(btnLimparCaptura, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { limpaCaptura(); }); });
+    connect(btnCapturar, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnCapturarClick(); }); });
+    connect(btnCancelarCaptura, &QPushButton::clicked, this, [this] { gbCapturar->setVisible(false); });
     t2->addWidget(gbItens);
     pcNota->addTab(tab2, QStringLiteral("&2 - Mercadorias"));
 
@@ -1512,6 +1548,7 @@ void TformNotaFiscalCadastro::serieExit()
 void TformNotaFiscalCadastro::sbGridInsereProdClick()
 {
     if (m_linhaAberta || !m_nota.editando()) return;
+    if (ofereceCaptura()) return;
     if (PegaRamoAtividade().contains(QStringLiteral("MEDICINA DO TRABALHO"))) {
         Dialogos::Mensagem(QStringLiteral("Módulo de Estoque não incluso neste sistema!"));
         return;
@@ -1530,6 +1567,119 @@ void TformNotaFiscalCadastro::sbGridInsereProdClick()
     atualizaPainelSt();
     if (PegaParametro(QStringLiteral("ES_FOCO_PREFERIDO")).Texto().trimmed().startsWith(QLatin1Char('D'))) dbeProduto3->setFocus();
     else edtCodigo->setFocus();
+}
+
+// The first goods row of an outgoing note may be captured from sale documents instead.
+bool TformNotaFiscalCadastro::ofereceCaptura()
+{
+    if (m_nota.entrada() || !ligado("ES_CAPTURAR_MERC") || !m_nota.itens().IsEmpty() ||
+        PegaParametro(QStringLiteral("GE_CAPTURAR_MERC")).Inteiro(0) != 1)
+        return false;
+    const int r = Dialogos::Pergunta(QStringLiteral("Confirmação!"), QStringLiteral("Capturar Mercadorias de:"), QStringLiteral("Pedido de Venda"),
+                                     QStringLiteral("Orçamento"), QStringLiteral("Não capturar"));
+    if (r != 1 && r != 2) return false;
+    if (f(m_nota.mov(), "ID_CLIFOR").IsNull() || f(m_nota.nota(), "CODCFOP").IsNull()) {
+        Dialogos::MostraAviso(QStringLiteral("Dados incompletos!!!\rCliente e CFOP obrigatórios!"));
+        return true;
+    }
+    m_tipoCaptura = r == 1 ? QStringLiteral("N") : QStringLiteral("S");
+    limpaCaptura();
+    gbCapturar->setVisible(true);
+    eNota->setFocus();
+    return true;
+}
+
+void TformNotaFiscalCadastro::limpaCaptura()
+{
+    m_selecao.clear();
+    m_refaturar.clear();
+    meCapturar->clear();
+    meID->clear();
+    eNota->clear();
+}
+
+void TformNotaFiscalCadastro::mostraSelecao()
+{
+    QStringList linhas, ids;
+    for (const NotaFiscal::DocumentoCaptura& d : std::as_const(m_selecao)) {
+        linhas << NotaFiscal::LinhaCaptura(d, 51);
+        ids << QString::number(d.id);
+    }
+    meCapturar->setPlainText(linhas.join(QLatin1Char('\n')));
+    meID->setPlainText(ids.join(QLatin1Char('\n')));
+    eNota->clear();
+    eNota->setFocus();
+}
+
+void TformNotaFiscalCadastro::btnAdicionarCapturaClick()
+{
+    const QString numero = eNota->text().trimmed();
+    if (numero.isEmpty()) return;
+    const auto doc = NotaFiscal::BuscaDocumentoCaptura(numero, m_tipoCaptura);
+    if (!doc) {
+        Dialogos::Mensagem(QStringLiteral("Nota não encontrada!"));
+        eNota->setFocus();
+        return;
+    }
+    if (m_tipoCaptura == QStringLiteral("N") && !doc->fechado) {
+        Dialogos::MostraAviso(QStringLiteral("Nota não encerrada!"));
+        if (!ligado("ES_CAP_NF_ATIVA")) return;
+    }
+    const QString faturada = m_nota.FaturadaEm(doc->id);
+    if (!faturada.isEmpty()) {
+        if (!Dialogos::Confirma(QStringLiteral("Nota já faturada! Nota Fiscal nº ") + faturada + QStringLiteral(" !!!\r\rDeseja faturar novamente?")))
+            return;
+        if (!m_refaturar.contains(doc->id)) m_refaturar << doc->id;
+    }
+    for (const NotaFiscal::DocumentoCaptura& d : std::as_const(m_selecao))
+        if (QString(d.numero).remove(QLatin1Char(' ')) == QString(numero).remove(QLatin1Char(' '))) {
+            Dialogos::Mensagem(QStringLiteral("Nota já Selecionada!"));
+            return;
+        }
+    m_selecao << *doc;
+    mostraSelecao();
+}
+
+void TformNotaFiscalCadastro::btnRemoverCapturaClick()
+{
+    const QString numero = QString(eNota->text()).remove(QLatin1Char(' '));
+    for (int i = 0; i < m_selecao.size(); ++i)
+        if (QString(m_selecao[i].numero).remove(QLatin1Char(' ')) == numero) {
+            m_refaturar.removeAll(m_selecao[i].id);
+            m_selecao.removeAt(i);
+            break;
+        }
+    mostraSelecao();
+}
+
+void TformNotaFiscalCadastro::btnCapturarClick()
+{
+    if (m_selecao.isEmpty() || !m_nota.editando()) return;
+    QList<int> ids;
+    for (const NotaFiscal::DocumentoCaptura& d : std::as_const(m_selecao)) ids << d.id;
+    gbCapturar->setVisible(false);
+    // The captured rows, the links and the note stored together; a refusal leaves nothing of them.
+    bool gravou = false;
+    try {
+        Transacao t(dmSYS->SQLConn);
+        m_nota.CapturaMercadorias(ids, m_refaturar);
+        btnSalvarClick();
+        gravou = !m_nota.editando();
+        if (gravou) t.commit();
+    } catch (...) {
+        desfazCaptura();
+        throw;
+    }
+    if (!gravou) desfazCaptura();
+    limpaCaptura();
+}
+
+void TformNotaFiscalCadastro::desfazCaptura()
+{
+    m_nota.Cancelar();
+    if (IdMovimento > 0) m_nota.Carrega(IdMovimento);
+    CarregaNota();
+    AtualizaBotoesNota();
 }
 
 void TformNotaFiscalCadastro::sbGridAlteraProdClick()

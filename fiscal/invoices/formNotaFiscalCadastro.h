@@ -27,6 +27,7 @@ class QMenu;
 class QRadioButton;
 class QTabWidget;
 class QTimer;
+class QPlainTextEdit;
 class TgbParcelasNota;
 
 class TformNotaFiscalCadastro : public TformPadraoCad {
@@ -134,6 +135,15 @@ public:
     QLineEdit* eValorFrete;
     QPushButton* btnConfirmaFrete;
     QPushButton* btnCancelaFrete;
+    // Capture of sale documents.
+    QGroupBox* gbCapturar;
+    QLineEdit* eNota;
+    QPlainTextEdit* meCapturar;
+    QPlainTextEdit* meID;
+    QPushButton *btnAdicionarCaptura, *btnRemoverCaptura, *btnLimparCaptura, *btnCapturar, *btnCancelarCaptura;
+    void btnAdicionarCapturaClick();
+    void btnRemoverCapturaClick();
+    void btnCapturarClick();
     // Services.
     DBGrid* dbgServicos;
     QWidget* pnRodapeServ;
@@ -238,6 +248,13 @@ private:
     bool emTransacao(int id, const std::function<bool()>& trabalho);
     QList<QWidget*> camposParciais() const;
     bool liberaEstoque();
+    bool ofereceCaptura();
+    void limpaCaptura();
+    void mostraSelecao();
+    void desfazCaptura();
+    QList<NotaFiscal::DocumentoCaptura> m_selecao;
+    QList<int> m_refaturar;
+    QString m_tipoCaptura;
     void abreParcelas();
     void mostraHistoricoParcela();
 

@@ -685,6 +685,79 @@ TEST_F(JanelaNotaFiscal, PortaoDeImpressaoEEspelho)
     });
 }
 
+// Two closed sale notes captured into a new invoice: one row per product at the documents' mean
+// unit value, the documents linked; a document already invoiced is captured again only when the
+// user says so, and one invoiced by another workstation meanwhile stops the save.
+TEST_F(JanelaNotaFiscal, CapturaDeNotasDeVenda)
+{
+    a.parametro(QStringLiteral("ES_CAPTURAR_MERC"), QStringLiteral("SIM"));
+    a.parametro(QStringLiteral("GE_CAPTURAR_MERC"), QStringLiteral("1"));
+    const auto venda = [&](const QString& numero, double qtd, double preco) {
+        const int id = a.nota(tipoSaida, cli, qtd * preco);
+        a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET NUMERO = ?, DTFECHAMENTO = CURRENT_DATE WHERE ID_MOVIMENTO = ?"), {numero, id});
+        a.executa(QStringLiteral("INSERT INTO ENS_ITENSMOVIMENTO (ID_ITENSMOVIMENTO, ID_MOVIMENTO, ID_MERCADORIA, TIPO, QUANTIDADE, VALORMERCADORIA, "
+                                 "VALORTOTAL) VALUES (?, ?, ?, 'M', ?, ?, ?)"),
+                  {a.sys.NovoCodigo(QStringLiteral("ID_ITENSMOVIMENTO")), id, caneta, qtd, preco, qtd * preco});
+        return id;
+    };
+    const int v1 = venda(QStringLiteral("9001"), 3, 10), v2 = venda(QStringLiteral("9002"), 2, 12.5);
+    const auto capturaInicio = [&](Tela& t) {
+        t.digita(QStringLiteral("dbSerie"), QStringLiteral("1"));
+        t.digita(QStringLiteral("eCli"), QStringLiteral("MERCADO"));
+        t.foca(QStringLiteral("dbeFatura"));
+        t.tecla(Qt::Key_2, Qt::AltModifier);
+        a.dialogos.escolhe(1);
+        t.clica(QStringLiteral("sbGridInsereProd"));
+        EXPECT_TRUE(t.visivel(QStringLiteral("gbCapturar")));
+    };
+    const auto adiciona = [](Tela& t, const QString& numero) {
+        t.digita(QStringLiteral("eNota"), numero);
+        t.clica(QStringLiteral("btnAdicionarCaptura"));
+    };
+    int nota = 0;
+    janela(QStringLiteral("C"), 0, [&](Tela& t) {
+        capturaInicio(t);
+        adiciona(t, QStringLiteral("9001"));
+        adiciona(t, QStringLiteral("9002"));
+        adiciona(t, QStringLiteral("9002"));
+        EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Nota já Selecionada!"));
+        adiciona(t, QStringLiteral("12345"));
+        EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Nota não encontrada!"));
+        EXPECT_EQ(t.texto(QStringLiteral("meCapturar")).split(QLatin1Char('\n')).size(), 2);
+        EXPECT_TRUE(t.texto(QStringLiteral("meCapturar")).startsWith(QStringLiteral("9001      MERCADO CENTRAL")));
+        t.clica(QStringLiteral("btnCapturar"));
+        EXPECT_FALSE(t.habilitado(QStringLiteral("Salvar")));   // stored
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgProdutos"), QStringLiteral("Qtidade")), QStringList{QStringLiteral("5,00")});
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgProdutos"), QStringLiteral("Valor")), QStringList{QStringLiteral("11,00")});
+        EXPECT_EQ(t.texto(QStringLiteral("dbeTotalNota")), QStringLiteral("55,00"));
+        EXPECT_EQ(t.texto(QStringLiteral("lNV")), QStringLiteral("NV: 9001/9002"));
+        nota = ultimaNota();
+        t.tecla(Qt::Key_Escape);
+    });
+    const QString numeroNota = a.texto(QStringLiteral("SELECT NUMERO FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = %1").arg(nota)).trimmed();
+
+    janela(QStringLiteral("C"), 0, [&](Tela& t) {
+        capturaInicio(t);
+        // Already invoiced: only on request.
+        a.dialogos.responde(Dialogos::Resposta::Nao);
+        adiciona(t, QStringLiteral("9001"));
+        EXPECT_EQ(a.dialogos.textos().last(),
+                  QStringLiteral("Nota já faturada! Nota Fiscal nº ") + numeroNota + QStringLiteral(" !!!\r\rDeseja faturar novamente?"));
+        EXPECT_TRUE(t.texto(QStringLiteral("meCapturar")).isEmpty());
+        // A third note chosen here while another workstation invoices it: the save is refused.
+        const int v3 = venda(QStringLiteral("9003"), 1, 10);
+        adiciona(t, QStringLiteral("9003"));
+        a.executa(QStringLiteral("INSERT INTO ENS_NOTAFISCAL_OS (ID_MOVIMENTO, ID_MOVIMENTO_OS) VALUES (?, ?)"), {nota, v3});
+        t.clica(QStringLiteral("btnCapturar"));
+        EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Nota já faturada! Nota Fiscal nº ") + numeroNota + QStringLiteral(" !!!"));
+        EXPECT_FALSE(t.habilitado(QStringLiteral("Salvar")));   // the new note and its rows are dropped
+        t.tecla(Qt::Key_Escape);
+    });
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_NOTAFISCAL_OS WHERE ID_MOVIMENTO_OS IN (?, ?)"), {v1, v2}).toInt(), 2);
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO > ? AND TIPO = '1'"), {nota}).toInt(), 0)
+       ;
+}
+
 TEST_F(JanelaNotaFiscal, ServicosComIss)
 {
     const int conserto = a.sys.NovoCodigo(QStringLiteral("CODENSSERVICO"));

@@ -33,7 +33,7 @@ void carrega(QSqlDatabase& db, int produtos, int itens, int base, const QString&
         "EXECUTE BLOCK AS DECLARE I INTEGER = 0; DECLARE M INTEGER; BEGIN "
         "WHILE (I < %1) DO BEGIN "
         "  IF (MOD(I, %5) = 0) THEN BEGIN M = %3 + I / %5; "
-        "    INSERT INTO ENS_MOVIMENTO (ID_MOVIMENTO, TIPO, CODTIPONOTA, DTEMISSAO) VALUES (:M, %4, 1, CURRENT_DATE); END "
+        "    INSERT INTO ENS_MOVIMENTO (ID_MOVIMENTO, TIPO, CODTIPONOTA, DTEMISSAO) VALUES (:M, %4, 901, CURRENT_DATE); END "
         "  INSERT INTO ENS_ITENSMOVIMENTO (ID_ITENSMOVIMENTO, ID_MOVIMENTO, ID_MERCADORIA, CODGRADE, QUANTIDADE, TIPO, "
         "    DTMOVIMENTO) VALUES (%3 + :I, :M, 1 + MOD(:I, %2), 1, MOD(:I, 7) + 1, 'M', CURRENT_DATE); "
         "  I = I + 1; END END")
@@ -69,10 +69,11 @@ int main(int argc, char** argv)
     const int cupons = variavel("BENCH_CUPONS", 1000000);
 
     executaSql(db, QStringLiteral("INSERT INTO GER_TIPONOTA (CODTIPONOTA, NOME, BAIXASALDO, BAIXAGRADE, GERAPARCELA, MODULO) "
-                                  "VALUES (1, 'VENDA', 'S', 'S', 'S', 'V')"));
-    executaSql(db, QStringLiteral("INSERT INTO EST_GRADE (CODGRADE, NOME) VALUES (1, 'UN')"));
-    executaSql(db, QStringLiteral("INSERT INTO SYS_PARAMETRO (CODPARAMETRO, NOME, VALOR) VALUES (900, 'GE_GRADE_UNICA', '1')"));
-    executaSql(db, QStringLiteral("INSERT INTO USR_FUNCIONARIO (ID_FUNCIONARIO, NOME, APELIDO, USUARIO) VALUES (1, 'ANA', 'ANA', 'S')"));
+                                  "VALUES (901, 'VENDA BENCH', 'S', 'S', 'S', 'V')"));
+    executaSql(db, QStringLiteral("UPDATE OR INSERT INTO EST_GRADE (CODGRADE, NOME) VALUES (1, 'UN') MATCHING (CODGRADE)"));
+    amb.sys.MudaValorParametro(QStringLiteral("GE_GRADE_UNICA"), QStringLiteral("1"));
+    executaSql(db, QStringLiteral("UPDATE OR INSERT INTO USR_FUNCIONARIO (ID_FUNCIONARIO, NOME, APELIDO, USUARIO) VALUES (1, 'ANA', "
+                                  "'ANA', 'S') MATCHING (ID_FUNCIONARIO)"));
     executaSql(db, QStringLiteral("CREATE SEQUENCE GEN_BENCH_BALANCO"));
     executaSql(db, QStringLiteral("ALTER SEQUENCE GEN_BENCH_BALANCO RESTART WITH 1000000"));
     QElapsedTimer t;
@@ -127,12 +128,13 @@ int main(int argc, char** argv)
     std::printf("Acerto de uma página de %d linhas com reprocessamento das mercadorias: %.2f s (meta 5 s)\n", r.linhas,
                 t.elapsed() / 1000.0);
 
-    // Purge: balances saved, then restored.
+    // Purge: the coupons of the period, the balances saved, the steps, then the restore.
+    carrega(db, produtos, cupons * 4, 40000000, QStringLiteral("5"), 4);
+    std::printf("Cupons: %d movimentos, %d linhas\n", cupons, cupons * 4);
+    ReprocessaTodoEstoque();
     t.restart();
     const int gravados = GravaSaldosNoBalanco(1);
     std::printf("Saldos gravados no EST_BALANCO: %d mercadorias em %.1f s\n", gravados, t.elapsed() / 1000.0);
-    carrega(db, produtos, cupons * 4, 40000000, QStringLiteral("5"), 4);
-    std::printf("Cupons: %d movimentos, %d linhas\n", cupons, cupons * 4);
     t.restart();
     LimpezaBanco::ExecutaPasso(6, 1);
     std::printf("6º passo da limpeza: %.1f s (meta 180 s)\n", t.elapsed() / 1000.0);

@@ -159,6 +159,13 @@ TdmGER::TdmGER(QObject* parent) : QObject(parent)
     cdsFeriado->adicionaCampo(QStringLiteral("FERIADO"), TipoCampo::Texto, 4).setDisplayLabel(QStringLiteral("Dia/Mês (ddmm)"));
     cdsFeriado->adicionaCampo(QStringLiteral("NOME"), TipoCampo::Texto, 40).setDisplayLabel(QStringLiteral("Feriado"));
 
+    cdsEtiqueta = NovoRegistro(this, QStringLiteral("cdsEtiqueta"), QStringLiteral("SELECT * FROM GER_CONFIGURA_ETIQUETA ORDER BY NOME"),
+                               QStringLiteral("GER_CONFIGURA_ETIQUETA"), QStringLiteral("ID_ETIQUETA"));
+    cdsEtiqueta->BeforePost = [chave = cdsEtiqueta->BeforePost](DataSet& ds) {
+        if (chave) chave(ds);
+        ativoPadrao(ds);
+    };
+
     FechaTabelas(this);
 
     cdsRel = NovoDataSet(this, QString(), QStringLiteral("cdsRel"));

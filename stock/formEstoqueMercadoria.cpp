@@ -1516,7 +1516,8 @@ void TformEstoqueMercadoria::SalvaEtiqueta(int quantidade)
     DataSet* etq = dmEST->cdsEtiqueta;
     etq->Close();
     etq->Open();
-    if (etq->Locate(QStringLiteral("ID_MERCADORIA"), id)) {
+    // The register labels the product without grade: a row of one of its grades is left alone.
+    if (etq->Locate(QStringList{QStringLiteral("ID_MERCADORIA"), QStringLiteral("CODGRADE")}, QVariantList{id, 1})) {
         etq->Edit();
     } else {
         etq->Append();

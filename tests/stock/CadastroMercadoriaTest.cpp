@@ -358,14 +358,17 @@ TEST(CadastroMercadoria, LocalizacaoEtiquetaEProcedimentos)
     ASSERT_TRUE(salva(janela));
     EXPECT_EQ(localizacao(), QStringLiteral("CORREDOR:7 PRT:3 "));
 
-    // The label batch keeps one row per product with the last quantity.
+    // The label batch keeps one row per product with the last quantity; labels of one of its
+    // grades (added from another window) are not taken over.
+    amb.executa(QStringLiteral("INSERT INTO EST_ETIQUETAMERCADORIA (ID_MERCADORIA, CODGRADE, QUANTIDADE) VALUES (?, 7, 2)"), {id});
     janela.SalvaEtiqueta(0);
     janela.SalvaEtiqueta(3);
     janela.SalvaEtiqueta(5);
     EXPECT_EQ(amb.dialogos.textos().last(), QStringLiteral("Incluída com sucesso!"));
-    EXPECT_EQ(amb.valor(QStringLiteral("SELECT LIST(ID_MERCADORIA || ':' || QUANTIDADE || ':' || CODGRADE) FROM EST_ETIQUETAMERCADORIA"))
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT LIST(ID_MERCADORIA || ':' || QUANTIDADE || ':' || CODGRADE) FROM (SELECT * FROM "
+                                       "EST_ETIQUETAMERCADORIA ORDER BY CODGRADE)"))
                   .toString(),
-              QStringLiteral("%1:5:1").arg(id));
+              QStringLiteral("%1:5:1,%1:2:7").arg(id));
 
     // Procedures in order; a change keeps its place; a delete asks first.
     for (int t = 1; t <= 3; ++t)

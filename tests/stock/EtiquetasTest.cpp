@@ -2,6 +2,7 @@
 // label-printer layouts, and the window as the user meets it.
 #include "tests/support/ImprimeQString.h"
 #include "framework/MenuPrincipal.h"
+#include "framework/dmGER.h"
 #include "platform/devices/ImpressoraBixolon.h"
 #include "platform/devices/Portas.h"
 #include "platform/report/Pintura.h"
@@ -388,4 +389,130 @@ TEST(JanelaEtiquetas, PeloMenuAdicionaImprimeNaPortaEEliminaOImpresso)
     EXPECT_EQ(saida.count("P1\r\n"), 2) << saida.toStdString();
     EXPECT_TRUE(saida.contains("A0,30,0,3,1,1,N,\"Ref:PF10\"")) << saida.toStdString();
     EXPECT_EQ(amb.quantidade(amb.parafuso, 1), -1);
+}
+
+// The two sheets of small labels as their designs give them: page, columns, band and each field's
+// place on the label (in the designs' units of 1/96 inch), filled column-first.
+TEST(FolhaEtiquetas, Folhas38x20E44x18ConformeOsDesenhos)
+{
+    constexpr double u = 25.4 / 96.0;
+    struct Campo {
+        QString texto;
+        double x, y;          // left (or right edge, for right-aligned fields) and top, design units
+        bool direita;
+    };
+    struct Caso {
+        int tamanho;
+        QSizeF pagina;
+        int colunas;
+        double banda;         // band height, design units
+        double margemEsquerda, margemSuperior;
+        std::vector<Campo> campos;
+        bool barras;          // bar code of REFERENCIA2 at (-6, 13), 101 x 32 (cut at the label's left edge)
+    };
+    const Caso casos[] = {
+        {7, QSizeF(210, 297), 5, 79, 5, 10,
+         {{QStringLiteral("ETQ 15"), 7, 16, false}, {QStringLiteral("R2-15"), 7, 38, false}, {QStringLiteral("FAB15"), 62, 44, true},
+          {QStringLiteral("P1-15"), 7, 56, false}, {QStringLiteral("C15"), 109, 2, true}},
+         true},
+        {8, QSizeF(215.9, 279.4), 4, 64, 0, 0,
+         {{QStringLiteral("ETQ 15"), 7, 0, false}, {QStringLiteral("R2-15"), 7, 38, false}, {QStringLiteral("FAB15"), 99, 38, false},
+          {QStringLiteral("P1-15"), 7, 48, false}, {QStringLiteral("C15"), 137, 0, true}},
+         false},
+    };
+    for (const Caso& caso : casos) {
+        Configuracao c;
+        c.tamanho = caso.tamanho;
+        c.margemEsquerda = caso.margemEsquerda;
+        c.margemSuperior = caso.margemSuperior;
+        std::vector<LinhaEtiqueta> linhas;
+        for (int i = 1; i <= 200; ++i) {
+            LinhaEtiqueta l;
+            l.branca = false;
+            l.descricao = QStringLiteral("ETQ %1").arg(i);
+            l.referencia1 = QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0'));
+            l.referencia2 = QStringLiteral("R2-%1").arg(i);
+            l.fabricante = QStringLiteral("FAB%1").arg(i);
+            l.preco1 = QStringLiteral("P1-%1").arg(i);
+            l.preco2 = QStringLiteral("P2-%1").arg(i);
+            l.custo = QStringLiteral("C%1").arg(i);
+            linhas.push_back(l);
+        }
+        const Relatorio::Documento doc = FolhaDeEtiquetas(c, linhas, 1);
+        const double largura = (caso.pagina.width() - caso.margemEsquerda) / caso.colunas;
+        const double banda = caso.banda * u;
+        const int porColuna = int((caso.pagina.height() - caso.margemSuperior) / banda);
+        const int porPagina = porColuna * caso.colunas;
+        SCOPED_TRACE(caso.tamanho);
+        EXPECT_EQ(doc.quantidade(), (200 + porPagina - 1) / porPagina);
+        EXPECT_EQ(doc[0].tamanho, caso.pagina);
+        // Label 15 lies in the second column when a column holds fewer than 15.
+        const int indice = 14;
+        const double x0 = caso.margemEsquerda + (indice / porColuna) * largura;
+        const double y0 = caso.margemSuperior + (indice % porColuna) * banda;
+        for (const Campo& campo : caso.campos) {
+            const auto achados = doc[0].acha(campo.texto);
+            ASSERT_EQ(achados.size(), 1u) << campo.texto.toStdString();
+            const QRectF a = achados[0]->area;
+            EXPECT_NEAR(campo.direita ? a.right() : a.left(), x0 + campo.x * u, 0.01) << campo.texto.toStdString();
+            EXPECT_NEAR(a.top(), y0 + campo.y * u, 0.01) << campo.texto.toStdString();
+        }
+        EXPECT_TRUE(doc[0].acha(QStringLiteral("ETQ %1").arg(porPagina + 1)).empty());
+        EXPECT_EQ(doc[1].acha(QStringLiteral("ETQ %1").arg(porPagina + 1)).size(), 1u);
+        int barras = 0;
+        for (const Relatorio::ItemPagina& item : doc[0].itens) {
+            if (item.tipo != Relatorio::ItemPagina::Tipo::Barras) continue;
+            if (barras++ != indice) continue;
+            EXPECT_NEAR(item.area.left(), x0, 0.01);
+            EXPECT_NEAR(item.area.right(), x0 + 95 * u, 0.01);
+            EXPECT_NEAR(item.area.top(), y0 + 13 * u, 0.01);
+            EXPECT_NEAR(item.area.height(), 32 * u, 0.01);
+        }
+        EXPECT_EQ(barras, caso.barras ? porPagina : 0);
+    }
+}
+
+TEST(JanelaEtiquetas, F6TrazAMercadoriaEscolhidaNaBuscaParaAQuantidade)
+{
+    AmbienteEtiquetas amb;
+    PrincipalTeste principal(amb);
+    amb.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        amb.dialogos.naJanela(Tela::roteiro([&](Tela& busca) {
+            busca.digita(QStringLiteral("edtTexto"), QStringLiteral("CAMISA"));
+            busca.tecla(Qt::Key_Return);
+            busca.tecla(Qt::Key_F10);
+        }));
+        t.foca(QStringLiteral("edtCodigo"));
+        t.tecla(Qt::Key_F6);
+        EXPECT_EQ(t.texto(QStringLiteral("DblDes")), QStringLiteral("CAMISA POLO AZUL MARINHO"));
+        ASSERT_NE(t.janela()->focusWidget(), nullptr);
+        EXPECT_EQ(t.janela()->focusWidget()->objectName(), QStringLiteral("dbeQte"));
+        t.digita(QStringLiteral("dbeQte"), QStringLiteral("2"));
+        t.clica(QStringLiteral("Adicionar"));
+        t.clica(QStringLiteral("Fechar"));
+    }));
+    principal.menu({QStringLiteral("Estoque"), QStringLiteral("Relatórios"), QStringLiteral("Etiquetas")});
+    EXPECT_EQ(amb.dialogos.janelas(), (QStringList{"formEtiquetaMercadoria", "formEstoqueBusca"}));
+    EXPECT_EQ(amb.quantidade(amb.camisa, 1), 2);
+}
+
+TEST(ModelosEtiqueta, CadastroComChaveDoContadorEAtivoPorPadrao)
+{
+    AmbienteEstoque amb;
+    TdmGER ger;
+    DataSet* m = ger.cdsEtiqueta;
+    m->Open();
+    m->Append();
+    m->FieldByName(QStringLiteral("NOME")).SetValue(QStringLiteral("PIMACO 6180"));
+    m->FieldByName(QStringLiteral("PAGINA_LARGURA")).SetValue(215.9);
+    m->FieldByName(QStringLiteral("PAGINA_ALTURA")).SetValue(279.4);
+    m->FieldByName(QStringLiteral("NUMERO_LINHAS")).SetValue(10);
+    m->FieldByName(QStringLiteral("NUMERO_COLUNAS")).SetValue(3);
+    m->FieldByName(QStringLiteral("TIPO")).SetValue(QStringLiteral("C"));
+    m->Post();
+    m->Close();
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT ID_ETIQUETA || ':' || NOME || ':' || PAGINA_LARGURA || ':' || NUMERO_COLUNAS || ':' || "
+                                       "TIPO || ':' || ATIVO FROM GER_CONFIGURA_ETIQUETA"))
+                  .toString(),
+              QStringLiteral("1:PIMACO 6180:215.90:3:C:S"));
 }

@@ -1,4 +1,5 @@
 #include "sales/formVendaCadastro.h"
+#include "sales/formVendaCustos.h"
 #include "sales/formVendaServicos.h"
 
 #include "finance/formContaCadastro.h"
@@ -480,6 +481,9 @@ void TformVendaCadastro::montaItens(QVBoxLayout* raiz)
         sbConferencia->setVisible(servicos || ramo.contains(QStringLiteral("CONSIGNADA")) || ramo.contains(QStringLiteral("CONFECCAO")));
         rodape->addWidget(sbConferencia);
     }
+    sbPrecoCusto = botao(grupo, "sbPrecoCusto", QStringLiteral("Custos"),
+                         m_nota.modo() == ModoNota::Orcamento ? QStringLiteral("Exibir Custos Orçamento") : QStringLiteral("Exibir Custos"));
+    rodape->addWidget(sbPrecoCusto);
     // The hint of the goods button under the mouse.
     lblHintProdutos = new QLabel(grupo);
     lblHintProdutos->setObjectName(QStringLiteral("lblHintProdutos"));
@@ -825,6 +829,13 @@ void TformVendaCadastro::conectaSinais()
             if (!ganchosVenda().conferencia || m_nota.idMovimento() <= 0) return;
             ganchosVenda().conferencia(m_nota.idMovimento());
             AbreItensNota();   // the check-out may have stamped lines
+        });
+    });
+    connect(sbPrecoCusto, &QPushButton::clicked, this, [this] {
+        ExecutaAcao([this] {
+            if (m_linhaAberta || m_nota.idMovimento() <= 0 || !TemAcesso(sbPrecoCusto, FormularioVenda, QStringLiteral("BOTAO"), sbPrecoCusto->toolTip()))
+                return;
+            EscreveNaNota([this] { AbreFormModal<TformVendaCustos>(this, m_nota.idMovimento()); });
         });
     });
     connect(sbClifor, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbCliforClick(); }); });
@@ -1209,6 +1220,7 @@ void TformVendaCadastro::AtualizaBotoesNota()
     sbGridAlteraProd->setEnabled(itens && !dmENS->cdsItensVenda->IsEmpty());
     sbGridExcluiProd->setEnabled(itens && !dmENS->cdsItensVenda->IsEmpty());
     sbConferencia->setEnabled(static_cast<bool>(ganchosVenda().conferencia) && !m_linhaAberta && !excluida && m_nota.idMovimento() > 0);
+    sbPrecoCusto->setEnabled(!m_linhaAberta && !excluida && m_nota.idMovimento() > 0 && !m_nota.nova());
     for (QWidget* w : std::initializer_list<QWidget*>{dblcbTipoLan, dbrCliCad, dbeDescPerc, dbeDesconto, dbeAcrescimo, dblcbPlano,
                                                       dbFormaPagamento, dblRecep, dblVendedor, dblPreco})
         w->setEnabled(ed && !m_linhaAberta);

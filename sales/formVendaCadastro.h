@@ -108,6 +108,7 @@ public:
     QPushButton* sbGridAlteraProd;
     QPushButton* sbGridExcluiProd;
     QPushButton* sbConferencia;           // "Conferência"
+    QPushButton* sbPrecoCusto;            // "Exibir Custos": the costs and profit of the stored note
     QWidget* pnProdutos;
     QLineEdit* edtCodigo;
     QLineEdit* dbeProduto3;

@@ -234,6 +234,15 @@ TEST_F(EncerramentoServico, OrdemPelaJanelaComServicoMedicaoEEncerrar)
         t.clica(QStringLiteral("btnEncerrar"));
         EXPECT_FALSE(t.visivel(QStringLiteral("btnEncerrar")));
         EXPECT_TRUE(t.visivel(QStringLiteral("btnFaturar")));
+        // "Exibir Custos": the costs of the order's service.
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& custos) {
+            custos.abreAba(QStringLiteral("Serviço"));
+            EXPECT_EQ(custos.coluna(QStringLiteral("dbgServ"), QStringLiteral("Vlr.Total")), QStringList{QStringLiteral("160,00")});
+            custos.clica(QStringLiteral("btnFechar"));
+            return 0;
+        }));
+        t.clica(QStringLiteral("sbPrecoCusto"));
+        EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
         t.tecla(Qt::Key_Escape);
     }));
     principal.tecla(Qt::Key_F7);

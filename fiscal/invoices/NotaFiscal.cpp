@@ -671,6 +671,50 @@ void NotaFiscal::CapturaMercadorias(const QList<int>& documentos, const QList<in
     TotalizaItens();
 }
 
+int& NotaFiscal::MovimentoCopiado()
+{
+    static int id = 0;
+    return id;
+}
+
+int NotaFiscal::ItensCopiados()
+{
+    if (MovimentoCopiado() <= 0) return 0;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT COUNT(*) FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"), {MovimentoCopiado()});
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+void NotaFiscal::ColaItens()
+{
+    if (!editando() || MovimentoCopiado() <= 0) return;
+    static const char* copiados[] = {"ID_MERCADORIA", "CODALIQUOTA", "CODCST",   "PERCENTUALIPI", "VALORIPI", "DESCONTO",  "VALORCUSTO",
+                                     "VALORTOTAL",    "TIPO",        "PRECOBRUTO", "BASEICMS",    "SIMULAPV", "SIMULAPC",  "PVORIGINAL",
+                                     "DESCONTOUNITARIO", "BASEST",   "ALIQUOTAST", "VALORST",     "QUANTIDADE", "VALORMERCADORIA"};
+    QStringList colunas;
+    for (const char* c : copiados) colunas << QLatin1String(c);
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT %1 FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ? ORDER BY ID_ITENSMOVIMENTO")
+                                     .arg(colunas.join(QStringLiteral(", "))),
+                                 {MovimentoCopiado()});
+    DataSet& it = itens();
+    const QDate emissao = f(mov(), "DTEMISSAO").AsDate();
+    const QDate hoje = DataServidor();
+    const QTime agora = HoraServidor();
+    const int cfop = int(f(nota(), "CODCFOP").AsInteger());
+    while (q.next()) {
+        it.Append();
+        for (int i = 0; i < colunas.size(); ++i) {
+            const QVariant v = q.value(i);
+            f(it, copiados[i]).SetValue(v.typeId() == QMetaType::QString ? QVariant(v.toString().trimmed()) : v);
+        }
+        if (emissao.isValid()) f(it, "DTMOVIMENTO").SetAsDate(emissao);
+        f(it, "DTLANCAMENTO").SetAsDate(hoje);
+        f(it, "HRLANCAMENTO").SetValue(agora);
+        if (cfop > 0) f(it, "CODCFOP").SetValue(cfop);
+        it.Post();
+    }
+    TotalizaItens();
+}
+
 bool NotaFiscal::TemItemSemSaldo() const
 {
     if (entrada() || idMovimento() <= 0) return false;

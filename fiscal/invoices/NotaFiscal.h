@@ -168,6 +168,14 @@ public:
     // copied, the documents linked and their discounts summed; the caller stores the note.
     // `refaturar`: documents the user agreed to invoice again.
     void CapturaMercadorias(const QList<int>& documentos, const QList<int>& refaturar);
+    // --- goods clipboard between notes ---
+    // The note whose goods rows were copied last (kept while the program runs; 0 none).
+    static int& MovimentoCopiado();
+    // Rows of the copied note (0 when none or it has none).
+    static int ItensCopiados();
+    // The copied note's goods rows appended to this note (fiscal values, discounts and simulated
+    // prices as they are; this note's issue date and CFOP); the caller stores the note.
+    void ColaItens();
     // A goods row whose quantity is above its product's stock (less the grade stock with
     // ES_BASE_SLD_GRADE); incoming notes never are short.
     bool TemItemSemSaldo() const;

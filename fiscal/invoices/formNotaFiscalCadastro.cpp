@@ -283,12 +283,16 @@ TformNotaFiscalCadastro::TformNotaFiscalCadastro(QWidget* owner) : TformPadraoCa
     sbGridExcluiProd = botao(pnRodapeProd, "sbGridExcluiProd", QStringLiteral("Excluir (E)"), QStringLiteral("Excluir um Produto - Atalho: \"E\""));
     sbSimulaCusto = botao(pnRodapeProd, "sbSimulaCusto", QStringLiteral("Simular Preço de Custo/Venda"));
     for (QPushButton* b : {sbGridInsereProd, sbGridAlteraProd, sbGridExcluiProd, sbSimulaCusto}) rl->addWidget(b);
+    // The label batch is reached from outside the editing footer.
+    sbEtiq = botao(gbItens, "sbEtiq", QStringLiteral("Eti&q."));
+    connect(sbEtiq, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbEtiqClick(); }); });
     rl->addStretch();
     lIcmsItens = Nomeado(new QLabel(pnRodapeProd), "lIcmsItens");
     lValorBruto = Nomeado(new QLabel(pnRodapeProd), "lValorBruto");
     rl->addWidget(lIcmsItens);
     rl->addWidget(lValorBruto);
     gl->addWidget(pnRodapeProd);
+    gl->addWidget(sbEtiq, 0, Qt::AlignLeft);
 
     pnProdutos = Nomeado(new QWidget(gbItens), "pnProdutos");
     auto* pg = new QGridLayout(pnProdutos);
@@ -358,6 +362,10 @@ TformNotaFiscalCadastro::TformNotaFiscalCadastro(QWidget* owner) : TformPadraoCa
     // The freight row of the note, from the goods popup.
     pmProdutos = Nomeado(new QMenu(dbgProdutos), "pmProdutos");
     Nomeado(pmProdutos->addAction(QStringLiteral("Informar Dados Frete")), "C1");
+    connect(Nomeado(pmProdutos->addAction(QStringLiteral("Copiar ítens para área de transferência")), "CopiarItens"), &QAction::triggered, this,
+            [this] { ExecutaAcao([this] { CopiaItensClick(); }); });
+    connect(Nomeado(pmProdutos->addAction(QStringLiteral("Adicionar os ítens da área de transferência")), "ColarItens"), &QAction::triggered,
+            this, [this] { ExecutaAcao([this] { ColaItensClick(); }); });
     dbgProdutos->setContextMenuPolicy(Qt::CustomContextMenu);
     gbFrete = Nomeado(new QGroupBox(QStringLiteral(" Mercadoria FRETE "), gbItens), "gbFrete");
     auto* fg = new QGridLayout(gbFrete);
@@ -1658,11 +1666,17 @@ void TformNotaFiscalCadastro::btnCapturarClick()
     QList<int> ids;
     for (const NotaFiscal::DocumentoCaptura& d : std::as_const(m_selecao)) ids << d.id;
     gbCapturar->setVisible(false);
-    // The captured rows, the links and the note stored together; a refusal leaves nothing of them.
+    gravaLinhasNovas([&] { m_nota.CapturaMercadorias(ids, m_refaturar); });
+    limpaCaptura();
+}
+
+// Rows written into the note and the note stored together; a refusal leaves nothing of them.
+void TformNotaFiscalCadastro::gravaLinhasNovas(const std::function<void()>& preenche)
+{
     bool gravou = false;
     try {
         Transacao t(dmSYS->SQLConn);
-        m_nota.CapturaMercadorias(ids, m_refaturar);
+        preenche();
         btnSalvarClick();
         gravou = !m_nota.editando();
         if (gravou) t.commit();
@@ -1671,7 +1685,39 @@ void TformNotaFiscalCadastro::btnCapturarClick()
         throw;
     }
     if (!gravou) desfazCaptura();
-    limpaCaptura();
+}
+
+void TformNotaFiscalCadastro::CopiaItensClick()
+{
+    if (m_nota.idMovimento() <= 0) return;
+    NotaFiscal::MovimentoCopiado() = m_nota.idMovimento();
+    Dialogos::Mensagem(QStringLiteral("Ítens disponíveis na área de transferência!"));
+}
+
+void TformNotaFiscalCadastro::ColaItensClick()
+{
+    if (m_linhaAberta || m_servicoAberto || !m_nota.temNota()) return;
+    if (m_nota.fechada()) {
+        Dialogos::Mensagem(QStringLiteral("Nota já encerrada!"));
+        return;
+    }
+    if (NotaFiscal::ItensCopiados() == 0) {
+        Dialogos::Mensagem(QStringLiteral("Não há ítens para serem adicionados!"));
+        return;
+    }
+    if (!Dialogos::Confirma(QStringLiteral("Deseja adicionar os ítens disponíveis na área de transferência?"))) return;
+    if (!m_nota.editando() && !m_nota.Alterar()) return;
+    gravaLinhasNovas([this] { m_nota.ColaItens(); });
+}
+
+void TformNotaFiscalCadastro::sbEtiqClick()
+{
+    if (m_nota.idMovimento() <= 0) return;
+    const int r = Dialogos::Pergunta(QStringLiteral("Confirmação!"), QStringLiteral("Lote de emissão de etiquetas:"), QStringLiteral("Incluir no Lote"),
+                                     QStringLiteral("Excluir do Lote"), QStringLiteral("Cancelar"));
+    if (r != 1 && r != 2) return;
+    m_nota.LoteEtiquetas(r == 1 ? 1 : -1);
+    Dialogos::Mensagem(QStringLiteral("Processo efetuado com sucesso!!!"));
 }
 
 void TformNotaFiscalCadastro::desfazCaptura()

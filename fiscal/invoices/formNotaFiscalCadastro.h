@@ -104,6 +104,12 @@ public:
     QPushButton* sbGridAlteraProd;
     QPushButton* sbGridExcluiProd;
     QPushButton* sbSimulaCusto;
+    QPushButton* sbEtiq;         // "Eti&q.": the note's goods into or out of the label batch
+    void sbEtiqClick();
+    // The goods popup's "Copiar ítens para área de transferência" and "Adicionar os ítens da área
+    // de transferência": one note's rows added to another.
+    void CopiaItensClick();
+    void ColaItensClick();
     QWidget* pnRodapeProd;
     QLabel* lIcmsItens;
     QLabel* lValorBruto;
@@ -252,6 +258,7 @@ private:
     void limpaCaptura();
     void mostraSelecao();
     void desfazCaptura();
+    void gravaLinhasNovas(const std::function<void()>& preenche);
     QList<NotaFiscal::DocumentoCaptura> m_selecao;
     QList<int> m_refaturar;
     QString m_tipoCaptura;

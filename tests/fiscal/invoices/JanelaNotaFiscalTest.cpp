@@ -758,6 +758,60 @@ TEST_F(JanelaNotaFiscal, CapturaDeNotasDeVenda)
        ;
 }
 
+// The goods tools: the label batch takes the whole part of each quantity and gives it back, and
+// a note's rows copied are added to another note each time they are pasted (never to a closed one).
+TEST_F(JanelaNotaFiscal, EtiquetasECopiaDeItensEntreNotas)
+{
+    const auto notaSaida = [&](const QString& numero) {
+        const int id = a.nota(tipoSaida, cli, 0);
+        a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET TIPO = '1', NUMERO = ? WHERE ID_MOVIMENTO = ?"), {numero, id});
+        a.executa(QStringLiteral("UPDATE OR INSERT INTO ENS_NOTAFISCAL (ID_MOVIMENTO, CODCFOP, SERIE) VALUES (?, ?, '001') MATCHING (ID_MOVIMENTO)"),
+                  {id, cfop5102});
+        return id;
+    };
+    const int origem = notaSaida(QStringLiteral("000801")), destino = notaSaida(QStringLiteral("000802"));
+    a.executa(QStringLiteral("INSERT INTO ENS_ITENSMOVIMENTO (ID_ITENSMOVIMENTO, ID_MOVIMENTO, ID_MERCADORIA, TIPO, CODCFOP, CODALIQUOTA, CODCST, "
+                             "QUANTIDADE, VALORMERCADORIA, VALORTOTAL, DESCONTO) VALUES (?, ?, ?, 'M', ?, ?, '000', 2.5, 20, 50, 1)"),
+              {a.sys.NovoCodigo(QStringLiteral("ID_ITENSMOVIMENTO")), origem, caderno, cfop5102, aliq18});
+    const auto etiquetas = [&] {
+        return a.valor(QStringLiteral("SELECT QUANTIDADE FROM EST_ETIQUETAMERCADORIA WHERE ID_MERCADORIA = ?"), {caderno});
+    };
+    janela(QStringLiteral("C"), origem, [&](Tela& t) {
+        t.abreAba(QStringLiteral("2 - Mercadorias"));
+        a.dialogos.escolhe(1);
+        t.clica(QStringLiteral("sbEtiq"));
+        EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Processo efetuado com sucesso!!!"));
+        EXPECT_EQ(etiquetas().toInt(), 2);
+        a.dialogos.escolhe(2);
+        t.clica(QStringLiteral("sbEtiq"));
+        EXPECT_FALSE(etiquetas().isValid());   // the batch row is gone, none is created by removing
+        a.dialogos.escolhe(2);
+        t.clica(QStringLiteral("sbEtiq"));
+        EXPECT_FALSE(etiquetas().isValid());
+        t.janela()->findChild<QAction*>(QStringLiteral("CopiarItens"))->trigger();
+        EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Ítens disponíveis na área de transferência!"));
+        t.tecla(Qt::Key_Escape);
+    });
+    janela(QStringLiteral("C"), destino, [&](Tela& t) {
+        for (int vez = 1; vez <= 2; ++vez) {
+            a.dialogos.responde(Dialogos::Resposta::Sim);
+            t.janela()->findChild<QAction*>(QStringLiteral("ColarItens"))->trigger();
+        }
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgProdutos"), QStringLiteral("Produto")),
+                  (QStringList{QStringLiteral("CADERNO UNIVERSITARIO"), QStringLiteral("CADERNO UNIVERSITARIO")}));
+        EXPECT_EQ(t.texto(QStringLiteral("dbeTotalProdutos")), QStringLiteral("100,00"));
+        EXPECT_FALSE(t.habilitado(QStringLiteral("Salvar")));
+        t.tecla(Qt::Key_Escape);
+    });
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET DTFECHAMENTO = CURRENT_DATE WHERE ID_MOVIMENTO = ?"), {destino});
+    janela(QStringLiteral("C"), destino, [&](Tela& t) {
+        t.janela()->findChild<QAction*>(QStringLiteral("ColarItens"))->trigger();
+        EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Nota já encerrada!"));
+        t.tecla(Qt::Key_Escape);
+    });
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"), {destino}).toInt(), 2);
+}
+
 TEST_F(JanelaNotaFiscal, ServicosComIss)
 {
     const int conserto = a.sys.NovoCodigo(QStringLiteral("CODENSSERVICO"));

@@ -3,6 +3,7 @@
 #include "framework/MenuPrincipal.h"
 #include "framework/formCadGrid.h"
 #include "framework/formPrincipal.h"
+#include "stock/FuncionarioDoMenu.h"
 #include "stock/CadastrosEstoque.h"
 #include "stock/dmEST.h"
 #include "platform/ui/Componentes.h"
@@ -88,14 +89,10 @@ const bool registrados = [] {
     MenuPrincipal::Registra({{QStringLiteral("&Estoque"), QStringLiteral("&Ajustar Estoque")}, QStringLiteral("Gerenciar Saldos"),
                              QStringLiteral("Ajustar Estoque"),
                              [] {
-                                 const int tag = sessao().TagFuncionario;
-                                 if (tag == UsuarioMestre) {
-                                     Dialogos::Mensagem(QStringLiteral("O menu \"Acerto Automático\" tem que estar configurado\r"
-                                                                       "para \"Pedir Senha\", para que no acerto fique registrado\r"
-                                                                       "o funcionário!"));
-                                     return;
-                                 }
-                                 if (tag > 0) AbreFormModal<TformEstoqueAutoAcerto>(formPrincipal);
+                                 if (FuncionarioDoMenu(QStringLiteral("O menu \"Acerto Automático\" tem que estar configurado\r"
+                                                                      "para \"Pedir Senha\", para que no acerto fique registrado\r"
+                                                                      "o funcionário!")) > 0)
+                                     AbreFormModal<TformEstoqueAutoAcerto>(formPrincipal);
                              },
                              {}, {}, QStringLiteral("AcertoAutomtico1")});
     MenuPrincipal::Registra({{QStringLiteral("&Estoque"), QStringLiteral("&Reprocessar Saldos")}, QStringLiteral("Gerenciar Saldos"),
@@ -113,14 +110,10 @@ const bool registrados = [] {
     MenuPrincipal::Registra({{QStringLiteral("&Estoque"), QStringLiteral("&Balanço"), QStringLiteral("Lançar Balanço")},
                              QStringLiteral("Gerenciar Saldos"), QStringLiteral("Lançar Balanço"),
                              [] {
-                                 const int tag = sessao().TagFuncionario;
-                                 if (tag == UsuarioMestre) {
-                                     Dialogos::Mensagem(QStringLiteral("O menu \"Lançar Balanço\" tem que estar configurado\r"
-                                                                       "para \"Pedir Senha\", para que fique registrado\r"
-                                                                       "o funcionário que digita o balanço!"));
-                                     return;
-                                 }
-                                 if (tag > 0) AbreFormModal<TformEstoqueBalanco>(formPrincipal, tag);
+                                 const int funcionario = FuncionarioDoMenu(QStringLiteral("O menu \"Lançar Balanço\" tem que estar configurado\r"
+                                                                                          "para \"Pedir Senha\", para que fique registrado\r"
+                                                                                          "o funcionário que digita o balanço!"));
+                                 if (funcionario > 0) AbreFormModal<TformEstoqueBalanco>(formPrincipal, funcionario);
                              },
                              {}, {}, QStringLiteral("LancarBalanco1")});
     MenuPrincipal::Registra({{QStringLiteral("&Estoque"), QStringLiteral("&Balanço"), QStringLiteral("Consultar Balanços")},

@@ -1,9 +1,9 @@
 // The main window's entries of the product maintenance utilities: moving a duplicate's movements,
 // deactivating products without movement and writing the cost into past sale lines.
 #include "framework/MenuPrincipal.h"
-#include "framework/Sessao.h"
 #include "framework/formPrincipal.h"
 #include "platform/ui/Dialogos.h"
+#include "stock/FuncionarioDoMenu.h"
 #include "stock/formEstoqueAtuCustoVenda.h"
 #include "stock/formEstoqueDestativaMerc.h"
 #include "stock/formEstoqueTransfMerc.h"
@@ -17,15 +17,10 @@ const bool registrado = [] {
     MenuPrincipal::Registra({{QStringLiteral("&Estoque"), QStringLiteral("Desativar Mercadoria")}, QStringLiteral("Gerenciar Saldos"),
                              QStringLiteral("Desativar Mercadoria"),
                              [] {
-                                 // The deactivation records who did it: the right must ask for a password.
-                                 const int tag = sessao().TagFuncionario;
-                                 if (tag == UsuarioMestre) {
-                                     Dialogos::Mensagem(QStringLiteral("O menu \"Desativar Mercadoria\" tem que estar configurado\r"
-                                                                       "para \"Pedir Senha\", para que no acerto fique registrado\r"
-                                                                       "o funcionário!"));
-                                     return;
-                                 }
-                                 if (tag > 0) AbreFormModal<TformEstoqueDestativaMerc>(formPrincipal);
+                                 if (FuncionarioDoMenu(QStringLiteral("O menu \"Desativar Mercadoria\" tem que estar configurado\r"
+                                                                      "para \"Pedir Senha\", para que no acerto fique registrado\r"
+                                                                      "o funcionário!")) > 0)
+                                     AbreFormModal<TformEstoqueDestativaMerc>(formPrincipal);
                              },
                              {}, {}, QStringLiteral("DesativarMercadoria1")});
     MenuPrincipal::Registra({{QStringLiteral("&Estoque"), QStringLiteral("&Atualizar Preço de Custo")}, QStringLiteral("Gerenciar Preços"),

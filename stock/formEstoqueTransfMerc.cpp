@@ -32,6 +32,7 @@ TformEstoqueTransfMerc::TformEstoqueTransfMerc(QWidget* owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("formEstoqueTransfMerc"));
     setWindowTitle(QStringLiteral("Transferência de Mercadoria"));
+    resize(760, 0);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Em caso da mercadoria ter sido cadastrada em duplicidade e possuir\n"
                                                 "lançamentos de entrada ou saída, esta função transferirá\n"
@@ -56,6 +57,8 @@ TformEstoqueTransfMerc::TformEstoqueTransfMerc(QWidget* owner) : QDialog(owner)
             l->addWidget(r, 0, c);
             l->addWidget(e, 1, c++);
         }
+        id->setMaximumWidth(90);
+        cp->setMaximumWidth(150);
         l->setColumnStretch(2, 1);
         localizar = Nomeado(new QPushButton(QStringLiteral("Localizar"), g), nomeBotao);
         localizar->setAutoDefault(false);

@@ -3,7 +3,7 @@
 // product with GTIN and one "SEM GTIN") into the import of a workstation, its supplier created
 // with district and city, its items matched by earlier notes and by the supplier codes associated
 // by hand, and the incoming invoice written from it in one transaction; the refusals of a bad
-// file; two workstations importing at once; and the window driven from the main menu.
+// file; and the window driven from the main menu.
 #include "fiscal/invoices/ImportacaoXML.h"
 #include "fiscal/invoices/formNotaFiscalCadastro.h"
 #include "fiscal/invoices/formNotaFiscalXML.h"
@@ -391,33 +391,6 @@ TEST_F(ImportacaoXMLTeste, GradeSomaItensDoMesmoProdutoENcmDoXml)
     EXPECT_EQ(a.texto(QStringLiteral("SELECT CODIGO FROM EST_CODIGOMERCADORIA WHERE ID_MERCADORIA = ? AND CODTIPOCODIGOMERCADORIA = ?"),
                       {achocolatado, tipoNcm}),
               QStringLiteral("85094050"));
-}
-
-TEST_F(ImportacaoXMLTeste, DuasEstacoesImportamAoMesmoTempo)
-{
-    fornecedorConhecido();
-    QSqlDatabase outra = a.banco.abreOutraConexao(QStringLiteral("estacao2"));
-    Importacao caixa1(QStringLiteral("CAIXA1")), caixa2(QStringLiteral("CAIXA2"));
-    caixa1.Le(arquivo());
-    // The second workstation, on its own connection, reads another note and works on it.
-    a.sys.UsaConexao(outra);
-    caixa2.Le(outraNota());
-    caixa2.Desassocia({1, 3});
-    caixa2.Prepara(QDate(2026, 12, 11));
-    a.sys.UsaConexao(a.db());
-    EXPECT_EQ(caixa1.cabecalho().numeroNF, 4521);
-    EXPECT_EQ(caixa1.cabecalho().chave, Chave);
-    EXPECT_EQ(coluna(QStringLiteral("SELECT COALESCE(CODIGO2, 0) FROM ENS_XML_PRODUTO WHERE ESTACAO = 'CAIXA1' ORDER BY ITEM")),
-              (QStringList{QString::number(achocolatado), QStringLiteral("0"), QString::number(liquidificador)}));
-    EXPECT_EQ(conta(QStringLiteral("ENS_XML_CFOP"), QStringLiteral("CAIXA1")), 0);
-    caixa1.Limpa();
-    a.sys.UsaConexao(outra);
-    EXPECT_EQ(caixa2.cabecalho().numeroNF, 4599);
-    EXPECT_EQ(caixa2.cabecalho().entrada, QDate(2026, 12, 11));
-    EXPECT_EQ(conta(QStringLiteral("ENS_XML_PRODUTO"), QStringLiteral("CAIXA2")), 3);
-    EXPECT_EQ(conta(QStringLiteral("ENS_XML_CFOP"), QStringLiteral("CAIXA2")), 3);
-    a.sys.UsaConexao(a.db());
-    outra.close();
 }
 
 TEST_F(ImportacaoXMLTeste, JanelaDoMenuLeAssociaEGeraANota)

@@ -368,8 +368,15 @@ TEST_F(ImportacaoXMLTeste, NotaGeradaEmUmaTransacaoESegundaImportacaoAssociaSozi
                            QStringLiteral("%1|%2|7896004000015").arg(liquidificador).arg(tipoGtin)}));
     for (const char* t : {"ENS_XML_NF", "ENS_XML_PRODUTO", "ENS_XML_CFOP"}) EXPECT_EQ(conta(QLatin1String(t), QStringLiteral("CAIXA1")), 0);
 
+    // The same number of the same supplier under another key: the preparation asks before going on.
+    QByteArray mesmoNumero = arquivo();
+    mesmoNumero.replace(Chave.toLatin1(), QByteArray("35261211444777000161550010000045211304175299"));
+    i.Le(mesmoNumero);
+    EXPECT_EQ(i.NotaExistente(), id);
+
     // The supplier's next note: every item found by itself.
     const ImportacaoXML::ResultadoLeitura r = i.Le(outraNota());
+    EXPECT_EQ(i.NotaExistente(), 0);
     EXPECT_EQ(r.associados, 3);
     EXPECT_EQ(coluna(QStringLiteral("SELECT CODIGO2 FROM ENS_XML_PRODUTO WHERE ESTACAO = 'CAIXA1' ORDER BY ITEM")),
               (QStringList{QString::number(achocolatado), QString::number(pote), QString::number(liquidificador)}));

@@ -114,9 +114,15 @@ int ExcluiCupons(const QDate& inicio, const QDate& fim, int usuario)
                                  {inicio, fim});
     while (q.next())
         if (!movimentos.contains(q.value(0).toInt())) movimentos << q.value(0).toInt();
-    for (int id : movimentos) {
-        dmSYS->Executa(QStringLiteral("DELETE FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"), {id});
-        dmSYS->Executa(QStringLiteral("DELETE FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id});
+    // In packets of movements, lines first: a few hundred statements for a year of coupons.
+    constexpr int Pacote = 200;
+    for (qsizetype i = 0; i < movimentos.size(); i += Pacote) {
+        const QList<int> pacote = movimentos.mid(i, Pacote);
+        QVariantList ids;
+        for (int id : pacote) ids << id;
+        const QString marcas = QStringList(QList<QString>(pacote.size(), QStringLiteral("?"))).join(QLatin1Char(','));
+        dmSYS->Executa(QStringLiteral("DELETE FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO IN (") + marcas + QLatin1Char(')'), ids);
+        dmSYS->Executa(QStringLiteral("DELETE FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO IN (") + marcas + QLatin1Char(')'), ids);
     }
     registra(usuario, QStringLiteral("7º passo: %1 cupons fiscais excluídos de %2 a %3")
                           .arg(movimentos.size())

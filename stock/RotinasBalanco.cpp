@@ -462,19 +462,26 @@ int RestauraSaldosBalanco(bool grade, const std::function<void(const QString&)>&
                                       : QStringLiteral("O SALDO FISCAL destes saldos já foi gravado."));
         const QDate hoje = DataServidor();
         const QTime agora = HoraServidor();
+        // Every product's balance as its lines stand now, in one reading.
+        QHash<int, double> saldos;
+        QSqlQuery somas = dmSYS->Executa(grade ? QStringLiteral("SELECT ID_MERCADORIA, SUM(QUANTIDADE * SINALGRADE) FROM ENS_ITENSMOVIMENTO "
+                                                            "WHERE SINALGRADE <> 0 GROUP BY ID_MERCADORIA")
+                                           : QStringLiteral("SELECT ID_MERCADORIA, SUM(QUANTIDADE * SINALSALDO) FROM ENS_ITENSMOVIMENTO "
+                                                            "WHERE SINALSALDO <> 0 GROUP BY ID_MERCADORIA"));
+        while (somas.next()) saldos.insert(somas.value(0).toInt(), somas.value(1).toDouble());
+        QList<QPair<int, double>> lancamentos;
         QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT B.ID_MERCADORIA, B.NOVOSALDOF, B.NOVOSALDOC, M.DESCRICAO FROM EST_BALANCO B "
                                                     "JOIN EST_MERCADORIA M ON M.ID_MERCADORIA = B.ID_MERCADORIA "
                                                     "WHERE B.DATA = ? AND B.HORA = ? AND B.ID_FUNCIONARIO IS NULL ORDER BY B.ID_BALANCO"),
                                      {data, hora});
         while (q.next()) {
             const int id = q.value(0).toInt();
-            const double guardado = (grade ? q.value(1) : q.value(2)).toDouble();
-            const double quantidade = saldoDasLinhas(id, 1, !grade, false) - guardado;
+            const double quantidade = saldos.value(id) - (grade ? q.value(1) : q.value(2)).toDouble();
             if (progresso) progresso(QString::number(id) + QStringLiteral(" - ") + q.value(3).toString());
-            if (zero(quantidade)) continue;
-            insereItemAcerto(movimento, id, 1, quantidade, QVariant(), hoje, agora);
-            ++linhas;
+            if (!zero(quantidade)) lancamentos.append({id, quantidade});
         }
+        for (const auto& [id, quantidade] : lancamentos) insereItemAcerto(movimento, id, 1, quantidade, QVariant(), hoje, agora);
+        linhas = int(lancamentos.size());
         t.commit();
     }
     return linhas;

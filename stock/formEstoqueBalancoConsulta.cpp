@@ -470,6 +470,8 @@ TformPegarSaldoEST_BALANCO::TformPegarSaldoEST_BALANCO(QWidget* parent) : QDialo
     cdsENS_ITENSMOVIMENTO->Open();
     dbgBalanco->setDataSet(cdsEST_BALANCO);
     dbgItens->setDataSet(cdsENS_ITENSMOVIMENTO);
+    dbgBalanco->resizeColumnsToContents();
+    dbgItens->resizeColumnsToContents();
 }
 
 TformPegarSaldoEST_BALANCO::~TformPegarSaldoEST_BALANCO() = default;

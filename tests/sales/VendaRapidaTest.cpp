@@ -229,6 +229,39 @@ TEST_F(VendaRapidaTela, CancelamentoDesfazOEstoqueEGuardaAAuditoria)
     EXPECT_EQ(a.saldo(caneta), 100);
 }
 
+TEST_F(VendaRapidaTela, DescontoDaNotaAlemDoMaximo)
+{
+    a.parametro(QStringLiteral("GE_TRABALHA_BALANCA"), QStringLiteral("NÃO"));
+    a.parametro(QStringLiteral("VE_DESC_MAX_MERC"), QStringLiteral("10"));
+    PrincipalTeste principal(a);
+    a.dialogos.digita(QStringLiteral("cx-1"));
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.clica(QStringLiteral("btnConfirma"));
+        linha(t, QStringLiteral("4*7891234567895"));   // 10,00: at most 1,00 of discount
+        t.tecla(Qt::Key_F8);
+        t.digita(QStringLiteral("dbeDesconto"), QStringLiteral("2,00"));
+        a.dialogos.escolhe(2);   // "Desc.Máx.:R$ 1,00"
+        t.clica(QStringLiteral("btnConfirmaFecha"));
+        EXPECT_TRUE(t.visivel(QStringLiteral("gbEntrega")));   // the figures changed: shown before confirming again
+        EXPECT_EQ(t.texto(QStringLiteral("dbeDesconto")), QStringLiteral("1,00"));
+        EXPECT_EQ(t.texto(QStringLiteral("lValorNota")), QStringLiteral("9,00"));
+        t.digita(QStringLiteral("dbeValor1"), QStringLiteral("9,00"));
+        t.clica(QStringLiteral("btnConfirmaFecha"));
+        EXPECT_FALSE(t.visivel(QStringLiteral("gbEntrega")));
+        t.clica(QStringLiteral("btnSair"));
+    }));
+    a.dialogos.responde(Dialogos::Resposta::Sim);
+    principal.menu({QStringLiteral("Vendas"), QStringLiteral("Orçamento Rápido")});
+    ASSERT_FALSE(a.dialogos.mensagens().isEmpty());
+    QStringList botoes;
+    for (const auto& m : a.dialogos.mensagens())
+        if (m.texto == QStringLiteral("Desconto máximo ultrapassado!")) botoes = m.legendas;
+    EXPECT_EQ(botoes.mid(0, 3), (QStringList {QStringLiteral("Manter Desconto"), QStringLiteral("Desc.Máx.:R$ 1,00"), QStringLiteral("Sem Desconto")}))
+        << a.dialogos.textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT VALORDESCONTO || '|' || VALORNOTA FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {ultimoMovimento()}),
+              QStringLiteral("1.00|9.00"));
+}
+
 TEST_F(VendaRapidaTela, RegrasDaLinhaDeEntrada)
 {
     const struct { const char* texto; std::optional<double> quantidade; const char* codigo; } casos[] = {

@@ -140,6 +140,7 @@ TformNotaFiscalBusca::TformNotaFiscalBusca(const QString& modo, QWidget* owner) 
         QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODMODELONF, NOME FROM ENS_MODELONF ORDER BY NOME"));
         while (q.next()) dblMod->addItem(q.value(1).toString().trimmed(), q.value(0).toInt());
     }
+    dblMod->setMinimumWidth(160);
     dblMod->installEventFilter(this);
     lblMod->setBuddy(dblMod);
     topo->addWidget(lblMod);
@@ -206,6 +207,7 @@ TformNotaFiscalBusca::TformNotaFiscalBusca(const QString& modo, QWidget* owner) 
     caixa(editChaveCancelamento, "editChaveCancelamento", QStringLiteral("Chave Cancelamento NF-e"), 2, 0, 3);
     caixa(eQte, "eQte", QStringLiteral("Nº Lançtos:"), 2, 4);
     caixa(eSelecao, "eSelecao", QStringLiteral("Vlr.Selecionado:"), 2, 6);
+    for (QLineEdit* e : {editChave, editCaminhoXML, editChaveCancelamento}) e->setMinimumWidth(330);
     layout->addWidget(gbNFe);
 
     // " Anexar XML a Nota Fiscal ".

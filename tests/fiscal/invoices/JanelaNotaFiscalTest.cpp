@@ -103,6 +103,23 @@ struct JanelaNotaFiscal : ::testing::Test {
         t.foca(QStringLiteral("dbeBaseICMS2"));
         t.clica(QStringLiteral("btnSalvarProd"));
     }
+    // An incoming note received from a purchase order of `quantidade` notebooks at 10,00: open, with its goods.
+    int notaRecebida(const QString& numeroPedido, const QString& numeroNota, double quantidade)
+    {
+        const int pedido = a.sys.NovoCodigo(QStringLiteral("CODPEDIDO"));
+        a.executa(QStringLiteral("INSERT INTO ENT_PEDIDO (CODPEDIDO, ID_CLIFOR, NUMERO, DTPEDIDO, DTPREVISAO, SITUACAO, CODTIPOFRETE, "
+                                 "VALORFRETE, DESCONTO, DESPESA, TOTAL) VALUES (?, ?, ?, CURRENT_DATE, CURRENT_DATE, 0, 2, 0, 0, 0, ?)"),
+                  {pedido, forn, numeroPedido, quantidade * 10});
+        a.executa(QStringLiteral("INSERT INTO ENT_ITENSPEDIDO (CODITENSPEDIDO, CODPEDIDO, TIPO, ID_MERCADORIA, QUANTIDADE, VALOR, ATENDIDO) "
+                                 "VALUES (?, ?, 'C', ?, ?, 10, ?)"),
+                  {a.sys.NovoCodigo(QStringLiteral("CODITENSPEDIDO")), pedido, caderno, quantidade, quantidade});
+        RegrasPedido::Recebimento r;
+        r.codPedido = pedido;
+        r.numeroNota = numeroNota;
+        r.chegada = DataServidor();
+        r.desdobra = false;
+        return RegrasPedido::RecebePedido(r).idMovimento;
+    }
     int ultimaNota() { return a.valor(QStringLiteral("SELECT MAX(ID_MOVIMENTO) FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO < 9999998")).toInt(); }
 };
 
@@ -385,19 +402,7 @@ TEST_F(JanelaNotaFiscal, EntradaRecebidaEncerradaEAtivada)
     a.parametro(QStringLiteral("ES_ATU_CUSTO"), QStringLiteral("SIM"));
     // the supplier has no address: a supplier from outside the state
     a.parametro(QStringLiteral("ES_CFOP_ENT_FORA"), a.texto(QStringLiteral("SELECT CODCFOP FROM ENS_CFOP WHERE CFOP = '2102'")));
-    const int pedido = a.sys.NovoCodigo(QStringLiteral("CODPEDIDO"));
-    a.executa(QStringLiteral("INSERT INTO ENT_PEDIDO (CODPEDIDO, ID_CLIFOR, NUMERO, DTPEDIDO, DTPREVISAO, SITUACAO, CODTIPOFRETE, "
-                             "VALORFRETE, DESCONTO, DESPESA, TOTAL) VALUES (?, ?, '77', CURRENT_DATE, CURRENT_DATE, 0, 2, 0, 0, 0, 100)"),
-              {pedido, forn});
-    a.executa(QStringLiteral("INSERT INTO ENT_ITENSPEDIDO (CODITENSPEDIDO, CODPEDIDO, TIPO, ID_MERCADORIA, QUANTIDADE, VALOR, ATENDIDO) "
-                             "VALUES (?, ?, 'C', ?, 10, 10, 10)"),
-              {a.sys.NovoCodigo(QStringLiteral("CODITENSPEDIDO")), pedido, caderno});
-    RegrasPedido::Recebimento r;
-    r.codPedido = pedido;
-    r.numeroNota = QStringLiteral("5501");
-    r.chegada = DataServidor();
-    r.desdobra = false;
-    const int id = RegrasPedido::RecebePedido(r).idMovimento;
+    const int id = notaRecebida(QStringLiteral("77"), QStringLiteral("5501"), 10);
     ASSERT_GT(id, 0);
     ASSERT_EQ(a.saldo(caderno), 50);   // the receipt leaves the balances to the closing
 
@@ -472,19 +477,7 @@ TEST_F(JanelaNotaFiscal, EncerramentoEtiquetasCancelamentoEParcial)
     a.parametro(QStringLiteral("ES_CFOP_ENT_FORA"), a.texto(QStringLiteral("SELECT CODCFOP FROM ENS_CFOP WHERE CFOP = '2102'")));
     const int cancelada = a.tipoNota(QStringLiteral("CANCELADA"), true);
     a.parametro(QStringLiteral("ES_NF_CANCELADA"), QString::number(cancelada));
-    const int pedido = a.sys.NovoCodigo(QStringLiteral("CODPEDIDO"));
-    a.executa(QStringLiteral("INSERT INTO ENT_PEDIDO (CODPEDIDO, ID_CLIFOR, NUMERO, DTPEDIDO, DTPREVISAO, SITUACAO, CODTIPOFRETE, "
-                             "VALORFRETE, DESCONTO, DESPESA, TOTAL) VALUES (?, ?, '78', CURRENT_DATE, CURRENT_DATE, 0, 2, 0, 0, 0, 25)"),
-              {pedido, forn});
-    a.executa(QStringLiteral("INSERT INTO ENT_ITENSPEDIDO (CODITENSPEDIDO, CODPEDIDO, TIPO, ID_MERCADORIA, QUANTIDADE, VALOR, ATENDIDO) "
-                             "VALUES (?, ?, 'C', ?, 2.5, 10, 2.5)"),
-              {a.sys.NovoCodigo(QStringLiteral("CODITENSPEDIDO")), pedido, caderno});
-    RegrasPedido::Recebimento r;
-    r.codPedido = pedido;
-    r.numeroNota = QStringLiteral("6601");
-    r.chegada = DataServidor();
-    r.desdobra = false;
-    const int id = RegrasPedido::RecebePedido(r).idMovimento;
+    const int id = notaRecebida(QStringLiteral("78"), QStringLiteral("6601"), 2.5);
     ASSERT_GT(id, 0);
     a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET VALORNOTA = 25, DTEMISSAO = DATEADD(-40 DAY TO CURRENT_DATE) WHERE ID_MOVIMENTO = ?"), {id});
     // A product already waiting for 3 labels.

@@ -23,6 +23,9 @@ const std::vector<Parametro>& Todos();
 const Parametro* Procura(const QString& chave);
 // The group a key belongs to, named from its two-letter sector ("VE" → "Vendas").
 QString Grupo(const QString& chave);
+// Keys that hold a secret (a password): stored encrypted with the workstation's secrets key by
+// MudaValorParametro and read back in clear only by PegaParametro.
+bool Secreto(const QString& chave);
 // Throws std::logic_error naming the key when it is not catalogued.
 void ExigeCatalogado(const QString& chave);
 

@@ -1,5 +1,7 @@
 #include "framework/Parametros.h"
 
+#include "platform/security/CofreSegredos.h"
+
 #include "framework/CatalogoParametros.h"
 #include "framework/dmSYS.h"
 #include "platform/ui/Dialogos.h"
@@ -106,7 +108,10 @@ ValorParametro PegaParametro(const QString& chave)
         if (m.todos) return ValorParametro();
     }
     const QVariant v = dmSYS->ExecutaProcedimento(QStringLiteral("EXECUTE PROCEDURE SP_PEGA_VALOR_PARAMETRO(?)"), {k}).value(0);
-    const ValorParametro valor = v.isNull() ? ValorParametro() : ValorParametro(v.toString());
+    QString texto = v.isNull() ? QString() : v.toString();
+    if (CatalogoParametros::Secreto(k) && CofreSegredos::cifrado(texto.trimmed()))
+        texto = QString::fromUtf8(CofreSegredos::decifra(texto.trimmed()));
+    const ValorParametro valor = v.isNull() ? ValorParametro() : ValorParametro(texto);
     if (m.nivel > 0) m.valores.insert(k, valor);
     return valor;
 }

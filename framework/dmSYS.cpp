@@ -1,5 +1,7 @@
 #include "framework/dmSYS.h"
 
+#include "platform/security/CofreSegredos.h"
+
 #include "framework/CatalogoParametros.h"
 #include "framework/ExecutaSql.h"
 #include "framework/Parametros.h"
@@ -146,8 +148,12 @@ void TdmSYS::MudaValorParametro(const QString& chave, const QString& valor)
 {
     const QString k = chave.trimmed();
     const CatalogoParametros::Parametro* p = CatalogoParametros::Procura(k);
+    // A password never reaches the table in clear.
+    const QString guardado = CatalogoParametros::Secreto(k) && !valor.trimmed().isEmpty() && !CofreSegredos::cifrado(valor.trimmed())
+                                 ? CofreSegredos::cifra(valor.toUtf8())
+                                 : valor;
     emTransacao(SQLConn, [&] {
-        Executa(QStringLiteral("EXECUTE PROCEDURE SP_MUDA_VALOR_PARAMETRO(?, ?)"), {k, valor});
+        Executa(QStringLiteral("EXECUTE PROCEDURE SP_MUDA_VALOR_PARAMETRO(?, ?)"), {k, guardado});
         if (!p) return;
         // A catalogued key carries its description, and the number messages cite when that is free.
         Executa(QStringLiteral("UPDATE SYS_PARAMETRO SET DESCRICAO = ? WHERE NOME = ? AND COALESCE(TRIM(DESCRICAO), '') = ''"),

@@ -2,6 +2,8 @@
 #include "sales/CarneVenda.h"
 #include "sales/CupomFiscalExportado.h"
 #include "sales/ImpressosVenda.h"
+#include "sales/NotaPaginaVenda.h"
+#include "sales/NotaVendaTexto.h"
 #include "sales/formVendaImpVenda.h"
 
 namespace {
@@ -14,6 +16,8 @@ const bool instalados = [] {
     DefineDocumentoVenda(DocumentoVenda::Pesquisa, ImprimePesquisa);
     DefineDocumentoVenda(DocumentoVenda::Conciliacao, ImprimeConciliacaoPedido);
     DefineDocumentoVenda(DocumentoVenda::CupomFiscal, CupomFiscal::ExportaCupomFiscal);
+    DefineDocumentoVenda(DocumentoVenda::NotaPagina, ImprimeNotaGrafica);
+    DefineDocumentoVenda(DocumentoVenda::NotaTexto, ImprimeNotaVendaTexto);
     return true;
 }();
 

@@ -17,6 +17,7 @@
 #include "platform/ui/Dialogos.h"
 #include "sales/CupomTexto.h"
 #include "sales/DocumentosVenda.h"
+#include "sales/EmailOrcamento.h"
 #include "sales/NFCeVenda.h"
 #include "sales/formVendaCadastro.h"
 #include "stock/RotinasMercadoria.h"
@@ -255,9 +256,23 @@ TformVendaImpVenda::TformVendaImpVenda(QWidget* parent, int idMovimento) : QDial
 
     montaGrupoNFCe();
 
-    auto* principal = new QHBoxLayout(this);
-    principal->addWidget(gbImpressao);
-    principal->addWidget(groupNFCE, 1);
+    pnlEnviarEmail = Nomeado(new QGroupBox(QStringLiteral("Email cliente"), this), "pnlEnviarEmail");
+    editEmail = Nomeado(new QLineEdit(pnlEnviarEmail), "editEmail");
+    btnEnviarEmail = botao(pnlEnviarEmail, "btnEnviarEmail", QStringLiteral("Enviar"));
+    btnCancelar = botao(pnlEnviarEmail, "btnCancelar", QStringLiteral("Cancelar"));
+    Button1 = botao(pnlEnviarEmail, "Button1", QStringLiteral("E-mail"));
+    Button1->hide();
+    auto* le = new QHBoxLayout(pnlEnviarEmail);
+    le->addWidget(editEmail, 1);
+    le->addWidget(btnEnviarEmail);
+    le->addWidget(btnCancelar);
+    pnlEnviarEmail->hide();
+
+    auto* principal = new QGridLayout(this);
+    principal->addWidget(gbImpressao, 0, 0);
+    principal->addWidget(groupNFCE, 0, 1);
+    principal->addWidget(pnlEnviarEmail, 1, 0, 1, 2);
+    principal->setColumnStretch(1, 1);
 
     Timer1 = Nomeado(new QTimer(this), "Timer1");
     Timer1->setInterval(Espera::intervalo(MonitorNFe::IntervaloResposta));
@@ -280,6 +295,9 @@ TformVendaImpVenda::TformVendaImpVenda(QWidget* parent, int idMovimento) : QDial
     connect(Timer1, &QTimer::timeout, this, [this] { ExecutaAcao([this] { Timer1Timer(); }); });
     connect(Timer_Splash, &QTimer::timeout, this, [this] { Timer_SplashTimer(); });
     connect(TimerHint, &QTimer::timeout, this, [this] { close(); });
+    connect(btnEnviarEmail, &QPushButton::clicked, Button1, &QPushButton::click);
+    connect(Button1, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { EnviaEmailOrcamento(*this); }); });
+    connect(btnCancelar, &QPushButton::clicked, pnlEnviarEmail, &QWidget::hide);
 }
 
 TformVendaImpVenda::~TformVendaImpVenda() = default;

@@ -95,6 +95,10 @@ public:
     QPlainTextEdit* memoRetornoSaiTXT;
     QProgressBar* Gauge1;
     QTimer *Timer1, *Timer_Splash, *TimerHint;
+    // The quote e-mail panel ("Email cliente"), shown after a quote's page note.
+    QWidget* pnlEnviarEmail;
+    QLineEdit* editEmail;
+    QPushButton *btnEnviarEmail, *btnCancelar, *Button1;
 
     int tipoImpressao() const;   // 0 Matricial, 1 J.Tinta/Laser, 2 Matricial/Vídeo
     int tipoCodigo() const;      // 0 system code, 1 standard code

@@ -111,6 +111,7 @@ Anexo AnexoDeArquivo(const QString& arquivo)
     const QString tipo = ext == QLatin1String("pdf") ? QStringLiteral("application/pdf")
                        : ext == QLatin1String("xml") ? QStringLiteral("application/xml")
                        : ext == QLatin1String("txt") ? QStringLiteral("text/plain")
+                       : ext == QLatin1String("jpg") || ext == QLatin1String("jpeg") ? QStringLiteral("image/jpeg")
                                                      : QStringLiteral("application/octet-stream");
     return {QFileInfo(arquivo).fileName(), f.readAll(), tipo};
 }

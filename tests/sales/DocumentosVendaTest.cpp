@@ -12,13 +12,20 @@
 #include "platform/windows/Caminhos.h"
 #include "sales/CarneVenda.h"
 #include "sales/CupomFiscalExportado.h"
+#include "sales/EmailOrcamento.h"
+#include "sales/NotaPaginaVenda.h"
 #include "sales/ImpressosVenda.h"
 #include "sales/formVendaImpVenda.h"
 #include "tests/sales/AmbienteVenda.h"
+#include "tests/fiscal/servico_sefaz/PkiTeste.h"
+#include "tests/support/ServidorSmtp.h"
 #include "tests/support/Tela.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QRadioButton>
+#include <QTest>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -464,4 +471,191 @@ TEST_F(DocumentosVenda, ExportacaoCupomFiscalRegistros)
     EXPECT_TRUE(tenta().startsWith(QStringLiteral("Nome do terminal local:")));
     a.executa(QStringLiteral("INSERT INTO ENS_MOVIMENTO_CUPOMFISCAL (ID_MOVIMENTO, CODECF, COO) VALUES (?, 1, 4567)"), {a.venda});
     EXPECT_EQ(tenta(), QStringLiteral("Cupom fiscal já emitido!"));
+}
+
+// The page note: A5 with 24 rows, A4 with 44 (blank rows complete the table), previewed from the
+// print form's "Nota/OS" on "J.Tinta/Laser".
+TEST_F(DocumentosVenda, NotaPaginaA5eA4)
+{
+    const int camisa = a.mercadoria(QStringLiteral("CAMISA POLO"), 100);
+    for (int i = 0; i < 10; ++i) a.item(a.venda, camisa, 1, 100);
+    const CabecalhoNota cab = LeCabecalhoNota(a.venda);
+    const QList<ItemNota> itens = LeItensNota(a.venda, false, true);
+    ASSERT_EQ(itens.size(), 10);
+    for (const auto& [tamanho, linhas] : {std::pair{1, 24}, std::pair{2, 44}}) {
+        OpcoesNotaPagina o;
+        o.tamanho = tamanho;
+        const NotaPagina p = MontaNotaPagina(cab, itens, {}, o);
+        ASSERT_EQ(p.linhas.size(), linhas);
+        EXPECT_EQ(p.linhas[0].item, QStringLiteral("001"));
+        EXPECT_EQ(p.linhas[0].codigo, QStringLiteral("%1").arg(camisa, 6, 10, QLatin1Char('0')));
+        EXPECT_EQ(p.linhas[0].valorTotal, QStringLiteral("100,00"));
+        EXPECT_EQ(p.linhas[10].item2, QStringLiteral("0"));
+        EXPECT_TRUE(p.linhas[10].texto());
+    }
+    // 30 rows on A5: no blank rows.
+    QList<ItemNota> muitos;
+    for (int i = 0; i < 30; ++i) muitos << itens[0];
+    OpcoesNotaPagina o;
+    EXPECT_EQ(MontaNotaPagina(cab, muitos, {}, o).linhas.size(), 30);
+
+    for (const auto& [tamanho, largura] : {std::pair{1, 148.0}, std::pair{2, 210.0}}) {
+        a.parametro(QStringLiteral("VE_TAM_NV_JTINTA"), QString::number(tamanho));
+        a.imprime([](Tela& t) {
+            t.foca(QStringLiteral("rbJatoTinta"));   // the radio takes a click on its text; Space as well
+            t.tecla(Qt::Key_Space);
+            EXPECT_TRUE(t.widget<QRadioButton>(QStringLiteral("rbJatoTinta"))->isChecked());
+            t.clica(QStringLiteral("btnImprimir"));
+        });
+        ASSERT_FALSE(saida.previas.empty()) << a.dialogos.textos().join(QLatin1Char('\n')).toStdString();
+        const auto& pg = saida.previas.back()[0];
+        EXPECT_NEAR(pg.tamanho.width(), largura, 0.5);
+        const QString textos = pg.textos().join(QLatin1Char('\n'));
+        EXPECT_TRUE(textos.contains(QStringLiteral("Nome....: MARIA DA SILVA"))) << textos.toStdString();
+        EXPECT_TRUE(textos.contains(tamanho == 1 ? QStringLiteral("*ESSE DOCUMENTO NÃO É FISCAL, EXIJA O DOCUMENTO FISCAL*")
+                                                 : QStringLiteral("***DOCUMENTO NÃO FISCAL, EXIJA O DOCUMENTO FISCAL***")));
+        EXPECT_EQ(pg.acha(QStringLiteral("CAMISA POLO")).size(), 10u);
+        EXPECT_TRUE(textos.contains(QStringLiteral("Total: 1.234,56")));
+    }
+}
+
+// The small note: pages of 20 lines, 11 item rows on the first, 16 on the next, each continuation
+// headed with its page number; a credit note shows the credit and no debt line.
+TEST_F(DocumentosVenda, NotaPequenaPaginas)
+{
+    const CabecalhoNota cab = LeCabecalhoNota(a.venda);
+    QList<ItemNota> itens;
+    for (int i = 0; i < 30; ++i) {
+        ItemNota it;
+        it.codigo = 100 + i;
+        it.descricao = QStringLiteral("PRODUTO %1").arg(i);
+        it.quantidade = 1;
+        it.valor = it.total = Currency::deCentavos(1000);
+        itens << it;
+    }
+    OpcoesNotaPagina o;
+    o.tamanho = 3;
+    o.agrupado = true;
+    o.tipoNota = PreencheEspacosDireita(QStringLiteral("VENDA/"), 30) + QStringLiteral("CAIXA1");
+    o.empresa = QStringLiteral("LOJA BALCORA LTDA");
+    const NotaPagina p = MontaNotaPagina(cab, itens, {}, o);
+    const QStringList& l = p.texto;
+    EXPECT_TRUE(l[0].endsWith(QStringLiteral(" Pág:1")));
+    EXPECT_TRUE(l[0].contains(QStringLiteral(" Cxa.: CAIXA1")));
+    EXPECT_EQ(l[6], QStringLiteral("Codigo       Descricao                                           Qtde   Pr.Unit.   Pr.Total"));
+    EXPECT_EQ(l[7].size(), 91);
+    EXPECT_TRUE(l[7].startsWith(QStringLiteral("000100       PRODUTO 0")));
+    EXPECT_EQ(l[18], QString(91, QLatin1Char('-')));   // after 11 rows
+    EXPECT_EQ(l[19], QString(70, QLatin1Char(' ')) + QStringLiteral("Subtotal:") + QStringLiteral("      110,00"));
+    EXPECT_EQ(l[20], PreencheEspacosDireita(QStringLiteral("Numero..: 001234 - Cliente: MARIA DA SILVA"), 85) + QStringLiteral(" Pág:2"));
+    EXPECT_TRUE(l[23].startsWith(QStringLiteral("000111")));
+    EXPECT_EQ(l[39], QString(91, QLatin1Char('-')));   // after 16 more
+    EXPECT_TRUE(l[41].endsWith(QStringLiteral(" Pág:3")));
+    EXPECT_TRUE(l.contains(QString(55, QLatin1Char(' ')) + QStringLiteral("Qte.Itens:030  -  Total:    1.234,56")));
+    EXPECT_TRUE(l.last().startsWith(QStringLiteral("Reconheco que pagarei essa divida")));
+
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET VALORNOTA = -50 WHERE ID_MOVIMENTO = ?"), {a.venda});
+    const NotaPagina credito = MontaNotaPagina(LeCabecalhoNota(a.venda), itens.mid(0, 2), {}, o);
+    EXPECT_EQ(credito.texto.last(), QString(65, QLatin1Char(' ')) + QStringLiteral("Valor Credito:       50,00"));
+
+    // From the window: "Nota/OS" on the page printer with the small size prints and closes.
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET VALORNOTA = 1234.56 WHERE ID_MOVIMENTO = ?"), {a.venda});
+    const int camisa = a.mercadoria(QStringLiteral("CAMISA POLO"), 100);
+    a.item(a.venda, camisa, 2, 100);
+    a.parametro(QStringLiteral("VE_TAM_NV_JTINTA"), QStringLiteral("3"));
+    a.parametro(QStringLiteral("GE_TRABALHA_REQ"), QStringLiteral("SIM"));
+    a.parametro(QStringLiteral("VE_CARNE_IMP"), QStringLiteral("2"));
+    a.dialogos.responde(Dialogos::Resposta::Nao);   // "Imprimir carnê agora?"
+    a.imprime([](Tela& t) {
+        t.escolhe(QStringLiteral("cbImpressao"), QStringLiteral("Nota/OS"));
+        t.foca(QStringLiteral("rbJatoTinta"));   // the radio takes a click on its text; Space as well
+            t.tecla(Qt::Key_Space);
+        t.clica(QStringLiteral("btnImprimir"));
+        QTest::qWait(300);
+        EXPECT_FALSE(t.janela()->isVisible());
+    }, true);
+    ASSERT_EQ(saida.impressoes.size(), 1u);
+    EXPECT_TRUE(textosImpressos().join(QLatin1Char('\n')).contains(QStringLiteral("CAMISA POLO")));
+    EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Imprimir carnê agora?"));
+}
+
+// The default "Nota/OS" on the dot-matrix printer: the text note on LPT1, once per copy.
+TEST_F(DocumentosVenda, NotaTextoMatricial)
+{
+    const int camisa = a.mercadoria(QStringLiteral("CAMISA POLO"), 100);
+    a.item(a.venda, camisa, 2, 100);
+    a.imprime([](Tela& t) {
+        EXPECT_EQ(t.texto(QStringLiteral("cbImpressao")), QStringLiteral("Nota/OS"));
+        t.digita(QStringLiteral("seCopia"), QStringLiteral("2"));
+        t.clica(QStringLiteral("btnImprimir"));
+    });
+    const QByteArray b = lpt1();
+    EXPECT_TRUE(b.startsWith("\x0eLOJA BALCORA LTDA\x14\r\n")) << b.left(40).toStdString();
+    EXPECT_EQ(b.count("*** NAO E DOCUMENTO FISCAL ***   Impresso: "), 2);
+    EXPECT_EQ(b.count("CAMISA POLO"), 2);
+    EXPECT_TRUE(b.contains("Cliente.: MARIA DA SILVA"));
+    EXPECT_FALSE(a.dialogos.textos().join(QLatin1Char(' ')).contains(QStringLiteral("não está disponível")));
+}
+
+// The quote by e-mail: the page note's first page as a JPEG to the address typed in the panel,
+// through STARTTLS with authentication; the password is kept encrypted in the parameters.
+TEST_F(DocumentosVenda, EmailOrcamentoComPagina)
+{
+    ServidorSmtp smtp;
+    EmailOrcamento::PastaCertificadosCA = PkiTeste::instancia().pastaCA;
+    a.executa(QStringLiteral("UPDATE CLF_CLIFOR SET EMAIL = 'maria@cliente.com.br' WHERE ID_CLIFOR = ?"), {a.cliente});
+    for (const auto& [k, v] : std::initializer_list<std::pair<const char*, QString>>{
+             {"VE_EMAIL_PERGUNTAR", QStringLiteral("SIM")}, {"VE_EMAIL_CONTA", QStringLiteral("loja@balcora.com.br")},
+             {"VE_EMAIL_SMTP", QStringLiteral("localhost")}, {"VE_EMAIL_PORTA", QString::number(smtp.porta())},
+             {"VE_EMAIL_SENHA", QStringLiteral("s3gr3d0")}, {"VE_EMAIL_CAMINHO", QStringLiteral("temp")}})
+        a.parametro(QString::fromLatin1(k), v);
+    EXPECT_TRUE(a.texto(QStringLiteral("SELECT VALOR FROM SYS_PARAMETRO WHERE NOME = 'VE_EMAIL_SENHA'")).startsWith(QStringLiteral("enc1:")));
+    a.dialogos.responde(Dialogos::Resposta::Sim);   // "Deseja enviar o orçamento no email do cliente?"
+    a.imprime([&](Tela& t) {
+        t.escolhe(QStringLiteral("cbImpressao"), QStringLiteral("Nota/OS"));
+        t.foca(QStringLiteral("rbJatoTinta"));   // the radio takes a click on its text; Space as well
+            t.tecla(Qt::Key_Space);
+        t.clica(QStringLiteral("btnImprimir"));
+        EXPECT_TRUE(t.visivel(QStringLiteral("pnlEnviarEmail")));
+        EXPECT_EQ(t.texto(QStringLiteral("editEmail")), QStringLiteral("maria@cliente.com.br"));
+        t.digita(QStringLiteral("editEmail"), QStringLiteral("compras@cliente.com.br"));
+        t.clica(QStringLiteral("btnEnviarEmail"));
+    });
+    EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Orçamento enviado para o e-mail:maria@cliente.com.br"));
+    const auto msgs = smtp.mensagens();
+    ASSERT_EQ(msgs.size(), 1);
+    EXPECT_EQ(msgs[0].para, QStringList{QStringLiteral("<compras@cliente.com.br>")});
+    EXPECT_TRUE(msgs[0].cifrada);
+    EXPECT_EQ(msgs[0].usuario, QStringLiteral("loja@balcora.com.br"));
+    EXPECT_EQ(msgs[0].senha, QStringLiteral("s3gr3d0"));
+    const QByteArray& d = msgs[0].dados;
+    EXPECT_TRUE(d.contains("Subject: Orcamento"));
+    EXPECT_TRUE(d.contains("text/html"));
+    EXPECT_TRUE(d.contains("Content-Type: image/jpeg; name=\"Pagina1.jpg\""));
+    // The attached picture is the first page, a JPEG of the A5 page at 96 pixels to the inch.
+    const int inicio = d.indexOf("name=\"Pagina1.jpg\"");
+    const int corpo = d.indexOf("\r\n\r\n", inicio) + 4;
+    const QByteArray jpeg = QByteArray::fromBase64(d.mid(corpo, d.indexOf("--", corpo) - corpo));
+    QImage img;
+    ASSERT_TRUE(img.loadFromData(jpeg, "JPG"));
+    EXPECT_NEAR(img.width(), 148 / 25.4 * 96, 2);
+
+    // Without a registered e-mail nothing is sent.
+    a.executa(QStringLiteral("UPDATE CLF_CLIFOR SET EMAIL = NULL WHERE ID_CLIFOR = ?"), {a.cliente});
+    a.dialogos.responde(Dialogos::Resposta::Sim);
+    a.imprime([&](Tela& t) {
+        t.escolhe(QStringLiteral("cbImpressao"), QStringLiteral("Nota/OS"));
+        t.foca(QStringLiteral("rbJatoTinta"));   // the radio takes a click on its text; Space as well
+            t.tecla(Qt::Key_Space);
+        t.clica(QStringLiteral("btnImprimir"));
+        t.digita(QStringLiteral("editEmail"), QStringLiteral("x@y.com"));
+        t.clica(QStringLiteral("btnEnviarEmail"));
+        EXPECT_TRUE(t.visivel(QStringLiteral("pnlEnviarEmail")));
+        t.clica(QStringLiteral("btnCancelar"));
+        t.clica(QStringLiteral("btnCanImp"));
+    });
+    EXPECT_TRUE(a.dialogos.textos().contains(QStringLiteral("Cliente não possui e-mail no cadastro")));
+    EXPECT_EQ(a.dialogos.textos().last(),
+              QStringLiteral("Verifique se no cadastro do cliente o campo e-mail esta informado na guia DADOS ADICIONAIS"));
+    EXPECT_EQ(smtp.mensagens().size(), 1);
 }

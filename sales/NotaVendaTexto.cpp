@@ -76,8 +76,9 @@ bool ImprimeNotaVendaTexto(TformVendaImpVenda& form)
     p.vendedor = form.NomeVendedor;
     p.orcamento = form.Tag == 2;
     p.impresso = QDateTime(DataServidor(), HoraServidor());
-    const QString prefixo = p.orcamento ? QStringLiteral("VE_MSG_ORC") : QStringLiteral("VE_MENSAGEM");
-    for (int i = 1; i <= 3; ++i) p.mensagens << PegaParametro(prefixo + QString::number(i)).Texto();
+    const QStringList chaves = p.orcamento ? QStringList{QStringLiteral("VE_MSG_ORC1"), QStringLiteral("VE_MSG_ORC2"), QStringLiteral("VE_MSG_ORC3")}
+                                           : QStringList{QStringLiteral("VE_MENSAGEM1"), QStringLiteral("VE_MENSAGEM2"), QStringLiteral("VE_MENSAGEM3")};
+    for (const QString& k : chaves) p.mensagens << PegaParametro(k).Texto();
     const CabecalhoNota nota = LeCabecalhoNota(id);
     const EmpresaDocumento empresa = EmpresaDosDocumentos();
     const QList<ItemNota> itens = LeItensNota(id, true, form.chKit->isChecked());

@@ -30,6 +30,8 @@ inline void PreparaGradeOrdenavel(QTableWidget* g, const QStringList& titulos)
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->setSortingEnabled(false);
+    g->verticalHeader()->hide();
+    g->horizontalHeader()->setStretchLastSection(true);
     g->horizontalHeader()->setSectionsClickable(true);
     QObject::connect(g->horizontalHeader(), &QHeaderView::sectionClicked, g, [g](int coluna) {
         g->sortItems(coluna, Qt::AscendingOrder);

@@ -417,17 +417,22 @@ QList<ContaEncontrada> LocalizaContas(const BuscaConta& b)
     case BuscaConta::Valor:
     case BuscaConta::ValorPago: {
         const QString coluna = b.campo == BuscaConta::Valor ? QStringLiteral("VALOR") : QStringLiteral("VALORPAGO");
-        condicao = QStringLiteral("%1 >= ? AND %1 <= ?").arg(coluna);
+        condicao = QStringLiteral("%1 >= ? AND C.%1 <= ?").arg(coluna);
         valores << b.inicial.arredondado(2).paraTextoSql(2) << b.final_.arredondado(2).paraTextoSql(2);
         break;
     }
     }
-    QString sql = QStringLiteral("SELECT ID_CONTA, DUPLICATA, ID_CLIFOR, CLIFOR, DTVENCIMENTO, DTPAGAMENTO, VALOR, VALORPAGO, NOSSONUMERO "
-                                 "FROM VW_CONTAS WHERE ") + condicao + QStringLiteral(" AND TIPO = ?");
+    // The instalments the browser lists (not deleted, nor their sale), read without the view's
+    // per-row look-ups.
+    QString sql = QStringLiteral("SELECT C.ID_CONTA, C.DUPLICATA, C.ID_CLIFOR, CF.NOME, C.DTVENCIMENTO, C.DTPAGAMENTO, C.VALOR, C.VALORPAGO, "
+                                 "C.NOSSONUMERO FROM CNT_CONTA C LEFT JOIN CLF_CLIFOR CF ON CF.ID_CLIFOR = C.ID_CLIFOR "
+                                 "LEFT JOIN ENS_MOVIMENTO MV ON MV.ID_MOVIMENTO = C.ID_MOVIMENTO "
+                                 "WHERE (C.STATUS IS NULL OR C.STATUS <> 'E') AND (MV.STATUS IS NULL OR MV.STATUS <> 'E') AND C.")
+                  + condicao + QStringLiteral(" AND C.TIPO = ?");
     valores << (b.tipo == QLatin1String("R") ? QStringLiteral("R") : QStringLiteral("P"));
-    if (b.situacao == 0) sql += QStringLiteral(" AND DTPAGAMENTO IS NULL");
-    if (b.situacao == 1) sql += QStringLiteral(" AND NOT DTPAGAMENTO IS NULL");
-    sql += QStringLiteral(" ORDER BY DUPLICATA, ID_CONTA");
+    if (b.situacao == 0) sql += QStringLiteral(" AND C.DTPAGAMENTO IS NULL");
+    if (b.situacao == 1) sql += QStringLiteral(" AND NOT C.DTPAGAMENTO IS NULL");
+    sql += QStringLiteral(" ORDER BY C.DUPLICATA, C.ID_CONTA");
     QList<ContaEncontrada> r;
     QSqlQuery q = dmSYS->Executa(sql, valores);
     while (q.next()) {
@@ -525,15 +530,15 @@ QList<LinhaHistorico> leHistorico(QSqlQuery& q, int codNotaCredito)
 }
 
 const char* const ColunasHistorico = "SELECT C.ID_CONTA, X.NOME, C.TIPO, C.DOCORIGINAL, C.DUPLICATA, C.HISTORICO, C.ID_LIVRE, C.DTVENCIMENTO, "
-                                     "C.DTPAGAMENTO, C.DTLANCAMENTO, C.DTEMISSAO, C.VALOR, C.TOTALLIQUIDO, C.VALORPAGO, C.CODTIPODOCUMENTO "
-                                     "FROM CNT_CONTA C LEFT JOIN CXA_CAIXA X ON X.CODCAIXA = C.CODCAIXA ";
+                                     "C.DTPAGAMENTO, C.DTLANCAMENTO, C.DTEMISSAO, C.VALOR, C.TOTALLIQUIDO, C.VALORPAGO, C.CODTIPODOCUMENTO ";
 
 } // namespace
 
 QList<LinhaHistorico> CadeiaParcial(int idContaOriginal)
 {
     QSqlQuery q = dmSYS->Executa(QString::fromLatin1(ColunasHistorico)
-                                     + QStringLiteral("LEFT JOIN ENS_MOVIMENTO M ON M.ID_MOVIMENTO = C.ID_MOVIMENTO "
+                                     + QStringLiteral("FROM CNT_CONTA C LEFT JOIN CXA_CAIXA X ON X.CODCAIXA = C.CODCAIXA "
+                                                      "LEFT JOIN ENS_MOVIMENTO M ON M.ID_MOVIMENTO = C.ID_MOVIMENTO "
                                                       "WHERE C.ID_CONTAORIGINAL = ? AND (C.STATUS IS NULL OR C.STATUS <> 'E') "
                                                       "AND (M.STATUS IS NULL OR M.STATUS <> 'E') ORDER BY C.ID_CONTA, C.DTPAGAMENTO DESC"),
                                  {idContaOriginal});
@@ -544,7 +549,8 @@ QList<LinhaHistorico> ContasVinculadas(int idAcordoDuplicata, int codNotaCredito
 {
     // The instalments closed by the renegotiation are kept deleted: read from the table itself.
     QSqlQuery q = dmSYS->Executa(QString::fromLatin1(ColunasHistorico)
-                                     + QStringLiteral("JOIN CNT_CONTASACORDODUPLICATA A ON A.ID_CONTA = C.ID_CONTA "
+                                     + QStringLiteral("FROM CNT_CONTASACORDODUPLICATA A JOIN CNT_CONTA C ON C.ID_CONTA = A.ID_CONTA "
+                                                      "LEFT JOIN CXA_CAIXA X ON X.CODCAIXA = C.CODCAIXA "
                                                       "WHERE A.ID_ACORDODUPLICATA = ? ORDER BY C.ID_CONTA"),
                                  {idAcordoDuplicata});
     return leHistorico(q, codNotaCredito);

@@ -125,6 +125,8 @@ TformContaImagem::TformContaImagem(QWidget* owner) : QDialog(owner)
         dbgImagem->setItem(codigo, 1, new QTableWidgetItem(LegendaImagemConta(codigo)));
     }
     dbgImagem->setColumnWidth(0, 60);
+    dbgImagem->setSelectionMode(QAbstractItemView::NoSelection);
+    dbgImagem->setFocusPolicy(Qt::NoFocus);
     dbgImagem->horizontalHeader()->setStretchLastSection(true);
     raiz->addWidget(dbgImagem);
     resize(420, 560);

@@ -211,6 +211,7 @@ TformVendaRapida::TformVendaRapida(QWidget* owner) : QDialog(owner)
 
     auto* barra = new QHBoxLayout;
     btnOutros = botao(this, barra, QStringLiteral("Plano/Cliente"), "btnOutros", QStringLiteral("Plano/Cliente"));
+    btnExcluir = botao(this, barra, QStringLiteral("&Excluir Ítem"), "btnExcluir", QStringLiteral("Excluir Ítem"));
     btnExcluirUltimo = botao(this, barra, QStringLiteral("E&xcluir Último"), "btnExcluirUltimo", QStringLiteral("Excluir Último"));
     btnFinalizar = botao(this, barra, QStringLiteral("Finalizar"), "btnFinalizar", QStringLiteral("Finalizar Venda"));
     btnCancelar = botao(this, barra, QStringLiteral("&Cancelar"), "btnCancelar", QStringLiteral("Cancelar Orçamento"));
@@ -227,6 +228,7 @@ TformVendaRapida::TformVendaRapida(QWidget* owner) : QDialog(owner)
     liga(btnCancelaFecha, &TformVendaRapida::btnCancelaFechaClick);
     liga(btnImprimir, &TformVendaRapida::btnImprimirClick);
     liga(btnFecharImp, &TformVendaRapida::btnFecharImpClick);
+    liga(btnExcluir, &TformVendaRapida::btnExcluirClick);
     liga(btnExcluirUltimo, &TformVendaRapida::btnExcluirUltimoClick);
     liga(btnCancelar, &TformVendaRapida::btnCancelarClick);
     liga(btnSair, &TformVendaRapida::btnSairClick);
@@ -517,15 +519,32 @@ void TformVendaRapida::MostraItens()
     lTotal->setText(QStringLiteral("Total: ") + dinheiro(total));
 }
 
+void TformVendaRapida::ExcluiItem(int idItem)
+{
+    if (!Dialogos::Confirma(QStringLiteral("Confirma exclusão do ítem?"))) return;
+    m_venda->ExcluiItem(idItem);
+    MostraItens();
+    LimpaEntrada();
+}
+
+void TformVendaRapida::btnExcluirClick()
+{
+    if (emAndamento()) return;
+    const QTableWidgetItem* atual = dbgProdutos->currentRow() >= 0 ? dbgProdutos->item(dbgProdutos->currentRow(), 0) : nullptr;
+    if (!atual) {
+        Dialogos::MostraAviso(QStringLiteral("Não há lançamento selecionado!"));
+        return;
+    }
+    if (!TemAcesso(btnExcluir, Formulario, QStringLiteral("BOTAO"), btnExcluir->toolTip())) return;
+    ExcluiItem(atual->data(Qt::UserRole).toInt());
+}
+
 void TformVendaRapida::btnExcluirUltimoClick()
 {
     if (emAndamento()) return;
     const QList<VendaRapida::Item> itens = m_venda->Itens();
     if (itens.isEmpty()) return;
-    if (!Dialogos::Confirma(QStringLiteral("Confirma exclusão do ítem?"))) return;
-    m_venda->ExcluiItem(itens.last().idItem);
-    MostraItens();
-    LimpaEntrada();
+    ExcluiItem(itens.last().idItem);
 }
 
 // --- closing -----------------------------------------------------------------------------------

@@ -51,7 +51,7 @@ public:
     QLabel* lMensagem;
     QTableWidget* dbgProdutos;
     QLabel* lTotal;
-    QPushButton *btnOutros, *btnExcluirUltimo, *btnFinalizar, *btnCancelar, *btnSair;
+    QPushButton *btnOutros, *btnExcluir, *btnExcluirUltimo, *btnFinalizar, *btnCancelar, *btnSair;
     // Closing box.
     QGroupBox* gbEntrega;
     QLineEdit *dbeDescPerc, *dbeDesconto, *dbeAcrescimo, *dbeValor1, *dbeValor2;
@@ -71,6 +71,7 @@ public:
     void btnCancelaFechaClick();
     void btnImprimirClick();
     void btnFecharImpClick();
+    void btnExcluirClick();
     void btnExcluirUltimoClick();
     void btnCancelarClick();
     void btnSairClick();
@@ -87,6 +88,7 @@ private:
     void LancaItem();
     void LimpaEntrada();
     void MostraItens();
+    void ExcluiItem(int idItem);
     void Caption(bool comCondicao);
     bool VerificaCreditoCliente();
     void RecalculaTotais();

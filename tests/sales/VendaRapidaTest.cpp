@@ -214,6 +214,15 @@ TEST_F(VendaRapidaTela, CancelamentoDesfazOEstoqueEGuardaAAuditoria)
         t.clica(QStringLiteral("btnConfirma"));
         linha(t, QStringLiteral("5*7891234567895"));
         EXPECT_EQ(a.saldo(caneta), 95);
+        // A line deleted from the grid: its stock back, the totals without it.
+        linha(t, QStringLiteral("2*7891234567895"));
+        EXPECT_EQ(a.saldo(caneta), 93);
+        t.clicaCelula(QStringLiteral("dbgProdutos"), 1, QStringLiteral("Produto"));
+        a.dialogos.responde(Dialogos::Resposta::Sim);   // "Confirma exclusão do ítem?"
+        t.clica(QStringLiteral("btnExcluir"));
+        EXPECT_EQ(t.linhas(QStringLiteral("dbgProdutos")), 1);
+        EXPECT_EQ(t.texto(QStringLiteral("lTotal")), QStringLiteral("Total: 12,50"));
+        EXPECT_EQ(a.saldo(caneta), 95);
         a.dialogos.responde(Dialogos::Resposta::Sim);   // "Cancelar Orçamento?"
         t.clica(QStringLiteral("btnCancelar"));
         EXPECT_EQ(t.linhas(QStringLiteral("dbgProdutos")), 0);

@@ -33,6 +33,7 @@
 
 #include <QAction>
 #include <QFontDatabase>
+#include <QIntValidator>
 #include <QPlainTextEdit>
 #include <QComboBox>
 #include <QFocusEvent>
@@ -509,6 +510,53 @@ TformNotaFiscalCadastro::TformNotaFiscalCadastro(QWidget* owner) : TformPadraoCa
     connect(gbParcelas->dbgContas, &QAbstractItemView::clicked, this, [this] { mostraHistoricoParcela(); });
     pcNota->addTab(tab4, QStringLiteral("&4 - Parcelas"));
 
+    // --- tab 5: fiscal coupons linked to the note ---
+    auto* tab5 = new QWidget;
+    tab5->setObjectName(QStringLiteral("tsCupons"));
+    auto* t5 = new QVBoxLayout(tab5);
+    cdsCupons = new DataSet(dmSYS->SQLConn,
+                            QStringLiteral("SELECT C.ID_MOVIMENTO, E.NOME AS ECF, C.COO, C.CODECF FROM ENS_MOVIMENTO_CUPOMFISCAL C "
+                                           "LEFT JOIN ECF_IMPRESSORA E ON E.CODECF = C.CODECF WHERE C.ID_MOVIMENTO = :ID ORDER BY C.CODECF, C.COO"),
+                            this);
+    dbgECF = Nomeado(new DBGrid(tab5), "dbgECF");
+    dbgECF->setDataSet(cdsCupons);
+    dbgECF->modelo()->setSomenteLeitura(true);
+    t5->addWidget(dbgECF, 1);
+    auto* rodapeCF = new QHBoxLayout;
+    sbGridInsereCF = botao(tab5, "sbGridInsereCF", QStringLiteral("Incluir (I)"), QStringLiteral("Vincular um cupom fiscal à nota"));
+    sbGridAlteraCF = botao(tab5, "sbGridAlteraCF", QStringLiteral("Alterar (A)"), QStringLiteral("Alterar o cupom fiscal vinculado"));
+    sbGridExcluiCF = botao(tab5, "sbGridExcluiCF", QStringLiteral("Excluir (E)"), QStringLiteral("Excluir o vínculo do cupom fiscal"));
+    for (QPushButton* b : {sbGridInsereCF, sbGridAlteraCF, sbGridExcluiCF}) rodapeCF->addWidget(b);
+    rodapeCF->addStretch();
+    t5->addLayout(rodapeCF);
+    pnECF = Nomeado(new QWidget(tab5), "pnECF");
+    auto* pe = new QHBoxLayout(pnECF);
+    pe->setContentsMargins(0, 0, 0, 0);
+    dblECF = Nomeado(new QComboBox(pnECF), "dblECF");
+    dblECF->setMinimumWidth(240);
+    eCOO = Nomeado(new QLineEdit(pnECF), "eCOO");
+    eCOO->setValidator(new QIntValidator(0, 999999999, eCOO));
+    BitBtn4 = botao(pnECF, "BitBtn4", QStringLiteral("Confirmar"));
+    BitBtn3 = botao(pnECF, "BitBtn3", QStringLiteral("Cancelar"));
+    for (auto [t, w] : {std::pair<const char*, QWidget*>{"Impressora", dblECF}, {"COO", eCOO}}) {
+        auto* l = new QLabel(QString::fromUtf8(t), pnECF);
+        l->setBuddy(w);
+        pe->addWidget(l);
+        pe->addWidget(w);
+    }
+    pe->addWidget(BitBtn4);
+    pe->addWidget(BitBtn3);
+    pe->addStretch();
+    pnECF->setVisible(false);
+    t5->addWidget(pnECF);
+    pcNota->addTab(tab5, QStringLiteral("&5 - Cupom Fiscal Vinculado"));
+    connect(sbGridInsereCF, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { editaCupom(true); }); });
+    connect(sbGridAlteraCF, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { editaCupom(false); }); });
+    connect(dbgECF, &QAbstractItemView::doubleClicked, this, [this] { ExecutaAcao([this] { editaCupom(false); }); });
+    connect(sbGridExcluiCF, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbGridExcluiCFClick(); }); });
+    connect(BitBtn4, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { BitBtn4Click(); }); });
+    connect(BitBtn3, &QPushButton::clicked, this, [this] { fechaCupom(); });
+
     // Print: the transport window, from which the documents are issued.
     btnImprimir = botao(pnlBotoes, "btnImprimir", QStringLiteral("Im&primir"));
     btnEncerrar = botao(pnlBotoes, "btnEncerrar", QStringLiteral("Encerrar &Nota"));
@@ -755,6 +803,68 @@ void TformNotaFiscalCadastro::CarregaNota()
     CarregaCliFor();
     mostraCabecalho();
     abreParcelas();
+    abreCupons();
+}
+
+void TformNotaFiscalCadastro::abreCupons()
+{
+    cdsCupons->Close();
+    cdsCupons->setParametro(QStringLiteral("ID"), m_nota.idMovimento() > 0 ? m_nota.idMovimento() : -1);
+    cdsCupons->Open();
+    dbgECF->modelo()->defineColunas({QStringLiteral("ID_MOVIMENTO"), QStringLiteral("ECF"), QStringLiteral("COO"), QStringLiteral("CODECF")});
+}
+
+// Insert and change: the printer and the coupon number in the panel below the list.
+void TformNotaFiscalCadastro::editaCupom(bool novo)
+{
+    if (m_nota.idMovimento() <= 0 || pnECF->isVisible() || (!novo && cdsCupons->IsEmpty())) return;
+    dblECF->clear();
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODECF, NOME, NUMERO_SERIE_ECF FROM ECF_IMPRESSORA ORDER BY NOME"));
+    while (q.next())
+        dblECF->addItem(q.value(1).toString().trimmed() + QStringLiteral(" - ") + q.value(2).toString().trimmed(), q.value(0).toInt());
+    m_cupomEditado = novo ? std::pair<int, int>{0, 0}
+                          : std::pair<int, int>{int(f(*cdsCupons, "CODECF").AsInteger()), int(f(*cdsCupons, "COO").AsInteger())};
+    dblECF->setCurrentIndex(novo ? -1 : dblECF->findData(m_cupomEditado.first));
+    eCOO->setText(novo ? QString() : QString::number(m_cupomEditado.second));
+    btnSalvar->setEnabled(false);
+    btnCancelar->setEnabled(false);
+    pnECF->setVisible(true);
+    dblECF->setFocus();
+}
+
+void TformNotaFiscalCadastro::BitBtn4Click()
+{
+    const int ecf = dblECF->currentData().toInt();
+    const int coo = eCOO->text().toInt();
+    if (ecf <= 0 || coo <= 0) {
+        Dialogos::MostraAviso(QStringLiteral("Dados incompletos!!!\rImpressora e número do cupom são obrigatórios!"));
+        dblECF->setFocus();
+        return;
+    }
+    const int id = m_nota.idMovimento();
+    if (m_cupomEditado.first > 0)
+        dmSYS->Executa(QStringLiteral("UPDATE ENS_MOVIMENTO_CUPOMFISCAL SET CODECF = ?, COO = ? WHERE ID_MOVIMENTO = ? AND CODECF = ? AND COO = ?"),
+                       {ecf, coo, id, m_cupomEditado.first, m_cupomEditado.second});
+    else
+        dmSYS->Executa(QStringLiteral("INSERT INTO ENS_MOVIMENTO_CUPOMFISCAL (ID_MOVIMENTO, CODECF, COO) VALUES (?, ?, ?)"), {id, ecf, coo});
+    fechaCupom();
+}
+
+void TformNotaFiscalCadastro::fechaCupom()
+{
+    pnECF->setVisible(false);
+    abreCupons();
+    dbgECF->setFocus();
+    AtualizaBotoesNota();
+}
+
+void TformNotaFiscalCadastro::sbGridExcluiCFClick()
+{
+    if (pnECF->isVisible() || cdsCupons->IsEmpty()) return;
+    if (!Dialogos::Confirma(QStringLiteral("Confirma exclusão do registro?"))) return;
+    dmSYS->Executa(QStringLiteral("DELETE FROM ENS_MOVIMENTO_CUPOMFISCAL WHERE ID_MOVIMENTO = ? AND CODECF = ? AND COO = ?"),
+                   {m_nota.idMovimento(), f(*cdsCupons, "CODECF").Value(), f(*cdsCupons, "COO").Value()});
+    abreCupons();
 }
 
 void TformNotaFiscalCadastro::abreParcelas()
@@ -947,6 +1057,10 @@ void TformNotaFiscalCadastro::AtualizaBotoesNota()
         w->setEnabled(ed && !linha);
     pnRodapeProd->setEnabled(ed && !linha);
     gbParcelas->Habilita(!m_visualizar && !linha && tem);
+    const bool cupons = !m_visualizar && tem && !pnECF->isVisible();
+    sbGridInsereCF->setEnabled(cupons);
+    sbGridAlteraCF->setEnabled(cupons && !cdsCupons->IsEmpty());
+    sbGridExcluiCF->setEnabled(cupons && !cdsCupons->IsEmpty());
     sbGridAlteraProd->setEnabled(!cdsItensNota->IsEmpty());
     sbGridExcluiProd->setEnabled(!cdsItensNota->IsEmpty());
     pnRodapeServ->setEnabled(ed && !linha && !m_nota.entrada());

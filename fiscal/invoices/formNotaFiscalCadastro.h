@@ -141,6 +141,15 @@ public:
     QLineEdit* eValorFrete;
     QPushButton* btnConfirmaFrete;
     QPushButton* btnCancelaFrete;
+    // Fiscal coupons linked to the note (stored at once).
+    DBGrid* dbgECF;
+    QPushButton *sbGridInsereCF, *sbGridAlteraCF, *sbGridExcluiCF;
+    QWidget* pnECF;
+    QComboBox* dblECF;
+    QLineEdit* eCOO;
+    QPushButton *BitBtn4, *BitBtn3;   // "Confirmar", "Cancelar"
+    void BitBtn4Click();
+    void sbGridExcluiCFClick();
     // Capture of sale documents.
     QGroupBox* gbCapturar;
     QLineEdit* eNota;
@@ -259,6 +268,11 @@ private:
     void mostraSelecao();
     void desfazCaptura();
     void gravaLinhasNovas(const std::function<void()>& preenche);
+    void abreCupons();
+    void editaCupom(bool novo);
+    void fechaCupom();
+    DataSet* cdsCupons = nullptr;
+    std::pair<int, int> m_cupomEditado;   // the printer and COO of the link being changed (0: new)
     QList<NotaFiscal::DocumentoCaptura> m_selecao;
     QList<int> m_refaturar;
     QString m_tipoCaptura;

@@ -752,8 +752,9 @@ TEST_F(JanelaNotaFiscal, CapturaDeNotasDeVenda)
 }
 
 // The goods tools: the label batch takes the whole part of each quantity and gives it back, and
-// a note's rows copied are added to another note each time they are pasted (never to a closed one).
-TEST_F(JanelaNotaFiscal, EtiquetasECopiaDeItensEntreNotas)
+// a note's rows copied are added to another note each time they are pasted (never to a closed one);
+// fiscal coupons are linked to a note, changed and unlinked.
+TEST_F(JanelaNotaFiscal, EtiquetasCopiaDeItensECuponsVinculados)
 {
     const auto notaSaida = [&](const QString& numero) {
         const int id = a.nota(tipoSaida, cli, 0);
@@ -794,6 +795,26 @@ TEST_F(JanelaNotaFiscal, EtiquetasECopiaDeItensEntreNotas)
                   (QStringList{QStringLiteral("CADERNO UNIVERSITARIO"), QStringLiteral("CADERNO UNIVERSITARIO")}));
         EXPECT_EQ(t.texto(QStringLiteral("dbeTotalProdutos")), QStringLiteral("100,00"));
         EXPECT_FALSE(t.habilitado(QStringLiteral("Salvar")));
+        t.tecla(Qt::Key_Escape);
+    });
+    // Coupons linked to the note: printer and number required; changed and removed.
+    a.executa(QStringLiteral("INSERT INTO ECF_IMPRESSORA (CODECF, NOME, NUMERO_SERIE_ECF) VALUES (7, 'CAIXA 1', 'BE0001')"));
+    janela(QStringLiteral("C"), destino, [&](Tela& t) {
+        t.abreAba(QStringLiteral("5 - Cupom Fiscal Vinculado"));
+        t.clica(QStringLiteral("sbGridInsereCF"));
+        t.clica(QStringLiteral("BitBtn4"));
+        EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Dados incompletos!!!\rImpressora e número do cupom são obrigatórios!"));
+        t.escolhe(QStringLiteral("dblECF"), QStringLiteral("CAIXA 1 - BE0001"));
+        t.digita(QStringLiteral("eCOO"), QStringLiteral("1234"));
+        t.clica(QStringLiteral("BitBtn4"));
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgECF"), QStringLiteral("COO")), QStringList{QStringLiteral("1234")});
+        t.clica(QStringLiteral("sbGridAlteraCF"));
+        t.digita(QStringLiteral("eCOO"), QStringLiteral("1235"));
+        t.clica(QStringLiteral("BitBtn4"));
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgECF"), QStringLiteral("COO")), QStringList{QStringLiteral("1235")});
+        a.dialogos.responde(Dialogos::Resposta::Sim);
+        t.clica(QStringLiteral("sbGridExcluiCF"));
+        EXPECT_TRUE(t.coluna(QStringLiteral("dbgECF"), QStringLiteral("COO")).isEmpty());
         t.tecla(Qt::Key_Escape);
     });
     a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET DTFECHAMENTO = CURRENT_DATE WHERE ID_MOVIMENTO = ?"), {destino});

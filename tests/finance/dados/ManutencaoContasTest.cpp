@@ -740,3 +740,39 @@ TEST(HistoricoContas, CadeiaParcialENenhumVinculo)
 }
 
 } // namespace
+
+namespace {
+
+// "Novo": the creation window for the browser's customer and kind; the list then shows the new
+// instalments open, by document, the first one current.
+TEST(NovaConta, PeloNavegadorMostraAsParcelasCriadas)
+{
+    Negociacao n;
+    n.a.dialogos.responde(Dialogos::Resposta::Sim);   // "Deseja obter o código sequencial?"
+    n.navegador(
+        [&](Tela& t) {
+            EXPECT_EQ(t.linhas("dbgConta"), 0);
+            t.clica("btnNovo");
+            EXPECT_EQ(t.coluna("dbgConta", QStringLiteral("Valor")), (QStringList{QStringLiteral("60,00"), QStringLiteral("60,00")}));
+            EXPECT_EQ(t.linhaAtual("dbgConta"), 0);
+            t.tecla(Qt::Key_Escape);
+        },
+        {Tela::roteiro([&](Tela& c) {
+             EXPECT_EQ(c.janela()->windowTitle(), QStringLiteral("Inclusão de Conta à Receber"));
+             c.escolhe("cbCliente", QStringLiteral("JOSE PEREIRA"));
+             c.digita("edtEmissao", n.hoje.toString(QStringLiteral("ddMMyyyy")));
+             c.digita("edtValor", QStringLiteral("120,00"));
+             c.tecla(Qt::Key_Tab);
+             c.escolhe("cbPlanoConta", QStringLiteral("VENDAS"));
+             c.escolhe("cbTipoDocumento", QStringLiteral("DUPLICATA"));
+             c.escolhe("cbLocalCobranca", QStringLiteral("BANCO DO BRASIL"));
+             c.escolhe("cbCondicao", QStringLiteral("2X"));
+             c.clica("btnOK");
+         }),
+         Tela::roteiro([](Tela& r) { r.clica("btnFechar"); })},
+        QString());
+    EXPECT_EQ(n.n(QStringLiteral("SELECT COUNT(*) FROM VW_CONTAS WHERE ID_CLIFOR = ? AND CATEGORIA = 'C' AND ABERTA = 1"), {n.cliente}), 2)
+        << n.a.dialogos.textos().join(QLatin1Char('|')).toStdString();
+}
+
+} // namespace

@@ -607,11 +607,18 @@ QString TdmEST::CodigoDoTipo(int idMercadoria, int tipoCodigo) const
 
 int TdmEST::qryBarra(const QString& codigo) const
 {
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 CM.ID_MERCADORIA FROM EST_CODIGOMERCADORIA CM "
-                                                "JOIN EST_MERCADORIA E ON E.ID_MERCADORIA = CM.ID_MERCADORIA "
-                                                "WHERE CM.CODTIPOCODIGOMERCADORIA = ? AND CM.CODIGO = ? "
-                                                "AND (E.STATUS <> 'E' OR E.STATUS IS NULL) AND (E.ATIVO IS NULL OR E.ATIVO = 1)"),
-                                 {TipoParametro(QStringLiteral("VE_CODIGO_BARRA")), codigo});
+    // Read once per scanned item: outside a transaction the statement stays prepared from one
+    // call to the next (an aggregate gives one row always), in a short transaction of its own.
+    const QString sql = QStringLiteral("SELECT FIRST 1 CM.ID_MERCADORIA FROM EST_CODIGOMERCADORIA CM "
+                                       "JOIN EST_MERCADORIA E ON E.ID_MERCADORIA = CM.ID_MERCADORIA "
+                                       "WHERE CM.CODTIPOCODIGOMERCADORIA = ? AND CM.CODIGO = ? "
+                                       "AND (E.STATUS <> 'E' OR E.STATUS IS NULL) AND (E.ATIVO IS NULL OR E.ATIVO = 1)");
+    const QVariantList valores{TipoParametro(QStringLiteral("VE_CODIGO_BARRA")), codigo};
+    if (!Transacao::ativa(dmSYS->SQLConn))
+        return dmSYS->ExecutaProcedimento(QStringLiteral("SELECT MIN(ID_MERCADORIA) FROM (") + sql + QStringLiteral(")"), valores)
+            .value(0)
+            .toInt();
+    QSqlQuery q = dmSYS->Executa(sql, valores);
     return q.next() ? q.value(0).toInt() : 0;
 }
 

@@ -1,5 +1,7 @@
 #include "finance/formContaCadastro.h"
 
+#include "finance/dmCNT.h"
+
 #include "finance/LoteBoleta.h"
 #include "finance/ManutencaoContas.h"
 #include "finance/formContaAltera.h"
@@ -481,7 +483,11 @@ TformContaCadastro::TformContaCadastro(QWidget* owner) : QDialog(owner)
     connect(dbgConta, &QTableView::doubleClicked, this, [this] {
         if (m_linhas.isEmpty()) return;
         if (Origem == QLatin1String("COBRADOR")) {
-            if (const LinhaConta* l = ContaAtual()) IdContaCobrador = l->idConta;
+            if (const LinhaConta* l = ContaAtual()) {
+                IdContaCobrador = l->idConta;
+                // where the callers of this mode (the carnê lot, the collectors) read the pick
+                if (dmCNT) dmCNT->cdsBuscaCobrador->Tag = l->idConta;
+            }
             accept();
             return;
         }

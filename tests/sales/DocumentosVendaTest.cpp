@@ -4,6 +4,8 @@
 // records are checked against their layouts (columns and positions), not only against our output.
 
 #include "finance/RelatorioCarne.h"
+#include "finance/formContaRelCarnes.h"
+#include "finance/dmCNT.h"
 #include "framework/formRelVideo.h"
 #include "framework/geFuncoes.h"
 #include "platform/devices/DocumentoTexto.h"
@@ -658,4 +660,45 @@ TEST_F(DocumentosVenda, EmailOrcamentoComPagina)
     EXPECT_EQ(a.dialogos.textos().last(),
               QStringLiteral("Verifique se no cadastro do cliente o campo e-mail esta informado na guia DADOS ADICIONAIS"));
     EXPECT_EQ(smtp.mensagens().size(), 1);
+}
+
+// The carnê lot: 18-line slips (CO_TOPO_CARNE blank lines on top), printed once, then marked "N".
+TEST_F(DocumentosVenda, LoteCarneSlips)
+{
+    LoteCarne::Conta c;
+    c.idCliFor = 42;
+    c.nome = QStringLiteral("MARIA DA SILVA");
+    c.duplicata = QStringLiteral("001234-1");
+    c.vencimento = QDate(2026, 4, 10);
+    c.valor = Currency::deCentavos(123450);
+    for (const auto& [topo, base] : {std::pair{2, 3}, std::pair{7, 0}}) {
+        const QStringList l = LoteCarne::Slip(c, topo, QStringLiteral("LOJA"), QStringLiteral("RUA DIREITA"));
+        EXPECT_EQ(l.size(), topo + 13 + base);
+        EXPECT_EQ(l[topo], QStringLiteral("  00042         00042            \x0fMARIA DA SILVA\x12"));
+        EXPECT_EQ(l[topo + 3], QStringLiteral("001234-1        001234-1         00042       001234-1        10/04/26"));
+        EXPECT_EQ(l[topo + 6], QStringLiteral("   1.234,50       1.234,50          1.234,50"));
+    }
+    a.parametro(QStringLiteral("CO_TOPO_CARNE"), QStringLiteral("2"));
+    const auto abre = [&](std::function<void(Tela&)> passos) {
+        a.dialogos.naJanela(Tela::roteiro(std::move(passos)));
+        TformContaRelCarnes janela;
+        Dialogos::Modal(janela);
+    };
+    a.dialogos.escolhe(2).escolhe(2);   // "Todos", twice
+    abre([](Tela& t) {
+        t.digita(QStringLiteral("editConta"), QStringLiteral("001234-2"));
+        t.tecla(Qt::Key_Return);
+        t.clica(QStringLiteral("btnAdicionar"));
+        t.digita(QStringLiteral("editConta"), QStringLiteral("999"));
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(t.linhas(QStringLiteral("dbgLote")), 1);
+        EXPECT_EQ(t.celula(QStringLiteral("dbgLote"), 0, QStringLiteral("Emitir?")), QStringLiteral("S"));
+        t.clica(QStringLiteral("btnImprimir"));
+        EXPECT_EQ(t.celula(QStringLiteral("dbgLote"), 0, QStringLiteral("Emitir?")), QStringLiteral("N"));
+        t.clica(QStringLiteral("btnImprimir"));
+    });
+    EXPECT_TRUE(a.dialogos.textos().contains(QStringLiteral("Conta não encontrada!")));
+    const QList<QByteArray> l = lpt1().split('\n');
+    EXPECT_EQ(l.size(), 18 + 1);   // one slip: the second print found nothing to print
+    EXPECT_TRUE(l[2].contains("MARIA DA SILVA"));
 }

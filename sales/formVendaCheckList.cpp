@@ -71,6 +71,7 @@ TpnCheckList::TpnCheckList(QWidget* pagina, TformVendaCadastro* janela) : QWidge
     dbmComentarioCliente = Nomeado(new QPlainTextEdit(this), "dbmComentarioCliente");
     cbCombustivelChegada = Nomeado(new QComboBox(this), "cbCombustivelChegada");
     cbCombustivelSaida = Nomeado(new QComboBox(this), "cbCombustivelSaida");
+    for (QPlainTextEdit* m : {dbmSituacaoVisual, dbmComentarioCliente}) m->setMaximumHeight(90);
     for (QComboBox* cb : {cbCombustivelChegada, cbCombustivelSaida}) {
         cb->addItem(QString(), QString());
         for (const auto& [codigo, nome] : NiveisCombustivel()) cb->addItem(nome, codigo);

@@ -303,6 +303,9 @@ void TpnServicos::abre(bool nova)
         nbServico->setCurrentIndex(semCadastro ? 1 : 0);
     }
     tipoMudou();
+    // A half-typed service keeps the note from being saved or cancelled.
+    m_janela->btnSalvar->setEnabled(false);
+    m_janela->btnCancelar->setEnabled(false);
     pnServico->setVisible(true);
     atualizaBotoes();
     (nbServico->currentIndex() == 0 ? static_cast<QWidget*>(dblkcbServico) : dbeServicoNC)->setFocus();
@@ -351,6 +354,8 @@ void TpnServicos::btnSalvarServClick()
     m_janela->EscreveNaNota([&] { recusa = GravaServico(l, m_janela->nota().modo() == ModoNota::Orcamento); });
     if (!recusa.mensagem.isEmpty()) {
         // Nothing was written; the line typed is still on the panel.
+        m_janela->btnSalvar->setEnabled(false);
+        m_janela->btnCancelar->setEnabled(false);
         pnServico->setVisible(true);
         atualizaBotoes();
         MostraRecusa(recusa);
@@ -366,6 +371,8 @@ void TpnServicos::btnSalvarServClick()
 void TpnServicos::fechaPainel()
 {
     pnServico->setVisible(false);
+    m_janela->btnSalvar->setEnabled(true);
+    m_janela->btnCancelar->setEnabled(true);
     dblkcbServico->setProperty("escolhido", 0);
     atualizaBotoes();
     dbgServicos->setFocus();

@@ -192,6 +192,7 @@ TEST_F(EncerramentoServico, OrdemPelaJanelaComServicoMedicaoEEncerrar)
         t.abreAba(QStringLiteral("3 - Peças e Serviços"));
         t.clica(QStringLiteral("sbGridInsereServ"));
         ASSERT_TRUE(t.visivel(QStringLiteral("pnServico")));
+        EXPECT_FALSE(t.habilitado(QStringLiteral("Salvar")));   // not while a service is half typed
         t.escolhe(QStringLiteral("dblkcbServico"), QStringLiteral("TROCA DE OLEO"));
         EXPECT_EQ(t.texto(QStringLiteral("dbeValorServico")), QStringLiteral("80,00"));
         t.digita(QStringLiteral("dbeQteServico"), QStringLiteral("2"));

@@ -6,6 +6,7 @@
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
 #include "sales/AprovacaoOrcamento.h"
+#include "sales/ComponentesVenda.h"
 #include "sales/GanchosVenda.h"
 #include "sales/RegrasVenda.h"
 
@@ -19,13 +20,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QPushButton* botao(QWidget* dono, const char* nome, const QString& texto)
-{
-    auto* b = Nomeado(new QPushButton(texto, dono), nome);
-    b->setAutoDefault(false);
-    return b;
-}
 
 // The quote's "Aprovar" opens the approval box.
 const bool ligado = [] {
@@ -56,8 +50,8 @@ TformVendaAprovaOrcamento::TformVendaAprovaOrcamento(QWidget* owner) : QDialog(o
     raiz->addLayout(f);
     auto* b = new QHBoxLayout;
     b->addStretch();
-    btnConfirma = botao(this, "btnConfirma", QStringLiteral("&Confirma"));
-    btnCancela = botao(this, "btnCancela", QStringLiteral("C&ancela"));
+    btnConfirma = BotaoVenda(this, "btnConfirma", QStringLiteral("&Confirma"));
+    btnCancela = BotaoVenda(this, "btnCancela", QStringLiteral("C&ancela"));
     b->addWidget(btnConfirma);
     b->addWidget(btnCancela);
     raiz->addLayout(b);
@@ -121,8 +115,8 @@ TformVendaAprovacao::TformVendaAprovacao(QWidget* owner, int idOrcamento) : QDia
     raiz->addLayout(f);
     auto* b = new QHBoxLayout;
     b->addStretch();
-    btnConfOrc = botao(this, "btnConfOrc", QStringLiteral("&Confirma"));
-    btnCanOrc = botao(this, "btnCanOrc", QStringLiteral("C&ancela"));
+    btnConfOrc = BotaoVenda(this, "btnConfOrc", QStringLiteral("&Confirma"));
+    btnCanOrc = BotaoVenda(this, "btnCanOrc", QStringLiteral("C&ancela"));
     b->addWidget(btnConfOrc);
     b->addWidget(btnCanOrc);
     raiz->addLayout(b);

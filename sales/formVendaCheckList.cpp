@@ -3,6 +3,7 @@
 #include "framework/dmSYS.h"
 #include "platform/data/Transacao.h"
 #include "platform/ui/Componentes.h"
+#include "sales/ComponentesVenda.h"
 #include "sales/GanchosVenda.h"
 #include "sales/formVendaCadastro.h"
 #include "stock/dmENS.h"
@@ -27,16 +28,9 @@ const struct {
              {"TAPETES", "Tapetes"},     {"DOCUMENTOS", "Documentos"}, {"RADIO", "Rádio"},  {"MACACO", "Macaco"},
              {"CHAVE_RODA", "Chave de roda"}, {"ESTEPE", "Estepe"}};
 
-TformVendaCadastro* janelaDa(QWidget* w)
-{
-    for (QObject* o = w; o; o = o->parent())
-        if (auto* j = qobject_cast<TformVendaCadastro*>(o)) return j;
-    return nullptr;
-}
-
 const bool ligado = [] {
     DefinePaginaCheckList([](QWidget* pagina) {
-        if (TformVendaCadastro* j = janelaDa(pagina)) pagina->layout()->addWidget(new TpnCheckList(pagina, j));
+        if (TformVendaCadastro* j = JanelaVendaDe(pagina)) pagina->layout()->addWidget(new TpnCheckList(pagina, j));
     });
     return true;
 }();

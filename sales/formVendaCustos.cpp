@@ -7,6 +7,7 @@
 #include "platform/data/ModeloGrade.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
+#include "sales/ComponentesVenda.h"
 #include "sales/CustosVenda.h"
 
 #include <QFormLayout>
@@ -18,32 +19,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
-
-namespace {
-
-QPushButton* botao(QWidget* dono, const char* nome, const QString& texto)
-{
-    auto* b = Nomeado(new QPushButton(texto, dono), nome);
-    b->setAutoDefault(false);
-    return b;
-}
-
-void colunas(DBGrid* g, DataSet* ds, std::initializer_list<std::pair<const char*, const char*>> lista)
-{
-    QStringList campos;
-    for (const auto& [campo, titulo] : lista) {
-        Campo& c = ds->FieldByName(QLatin1String(campo));
-        c.setDisplayLabel(QString::fromUtf8(titulo));
-        static const QStringList numeros{QStringLiteral("QUANTIDADE"), QStringLiteral("PRECOLIQUIDO"), QStringLiteral("VALORCUSTO"),
-                                         QStringLiteral("PRECOTOTAL"),  QStringLiteral("MARKUP"),       QStringLiteral("VALOR"),
-                                         QStringLiteral("DESCONTO"),    QStringLiteral("PRECOCUSTO"),   QStringLiteral("VALORTOTAL")};
-        if (numeros.contains(QLatin1String(campo))) c.setDisplayFormat(QStringLiteral("#,##0.00"));
-        campos << QLatin1String(campo);
-    }
-    g->modelo()->defineColunas(campos);
-}
-
-} // namespace
 
 TformVendaCustos::TformVendaCustos(QWidget* owner, int idMovimento) : QDialog(owner), m_idMovimento(idMovimento)
 {
@@ -90,8 +65,8 @@ TformVendaCustos::TformVendaCustos(QWidget* owner, int idMovimento) : QDialog(ow
     ePrecoCusto = Nomeado(new QLineEdit(gbAlteraCusto), "ePrecoCusto");
     auto* rotulo = new QLabel(QStringLiteral("Preço Custo"), gbAlteraCusto);
     rotulo->setBuddy(ePrecoCusto);
-    btnConfirmaNovoPreco = botao(gbAlteraCusto, "btnConfirmaNovoPreco", QStringLiteral("Confirmar"));
-    btnCancelaNovoPreco = botao(gbAlteraCusto, "btnCancelaNovoPreco", QStringLiteral("Cancelar"));
+    btnConfirmaNovoPreco = BotaoVenda(gbAlteraCusto, "btnConfirmaNovoPreco", QStringLiteral("Confirmar"));
+    btnCancelaNovoPreco = BotaoVenda(gbAlteraCusto, "btnCancelaNovoPreco", QStringLiteral("Cancelar"));
     gl->addWidget(rotulo);
     gl->addWidget(ePrecoCusto);
     gl->addWidget(btnConfirmaNovoPreco);
@@ -100,10 +75,10 @@ TformVendaCustos::TformVendaCustos(QWidget* owner, int idMovimento) : QDialog(ow
     raiz->addWidget(gbAlteraCusto);
 
     auto* b = new QHBoxLayout;
-    btnAlterar = botao(this, "btnAlterar", QStringLiteral("Alterar"));
+    btnAlterar = BotaoVenda(this, "btnAlterar", QStringLiteral("Alterar"));
     btnAlterar->setToolTip(QStringLiteral("Alterar custo"));
-    btnLucro = botao(this, "btnLucro", QStringLiteral("&Lucro"));
-    btnFechar = botao(this, "btnFechar", QStringLiteral("&Fechar"));
+    btnLucro = BotaoVenda(this, "btnLucro", QStringLiteral("&Lucro"));
+    btnFechar = BotaoVenda(this, "btnFechar", QStringLiteral("&Fechar"));
     b->addWidget(btnAlterar);
     b->addWidget(btnLucro);
     b->addStretch();
@@ -128,12 +103,13 @@ void TformVendaCustos::abre()
         ds->setParametro(QStringLiteral("ID"), m_idMovimento);
         ds->Open();
     }
-    colunas(dbgProdutos, m_itens,
-            {{"CODIGOMERCADORIA", "Código"}, {"CODIGO_PADRAO", "Referência"}, {"MERCADORIA", "Descrição"}, {"QUANTIDADE", "Qtde"},
-             {"PRECOLIQUIDO", "P.Unit.Venda"}, {"VALORCUSTO", "P.Unit.Custo"}, {"PRECOTOTAL", "Preço Total"}, {"MARKUP", "Markup"}});
-    colunas(dbgServ, m_servicos,
-            {{"CODIGOSERVICO", "Código"}, {"DESCRICAO", "Descrição"}, {"QUANTIDADE", "Qte"}, {"VALOR", "Valor"}, {"DESCONTO", "Desconto"},
-             {"PRECOCUSTO", "Pr.Custo"}, {"TIPOSERVICO", "Tipo"}, {"VALORTOTAL", "Vlr.Total"}});
+    const char* n = "#,##0.00";
+    DefineColunasGrade(dbgProdutos, m_itens,
+                       {{"CODIGOMERCADORIA", "Código"}, {"CODIGO_PADRAO", "Referência"}, {"MERCADORIA", "Descrição"}, {"QUANTIDADE", "Qtde", n},
+                        {"PRECOLIQUIDO", "P.Unit.Venda", n}, {"VALORCUSTO", "P.Unit.Custo", n}, {"PRECOTOTAL", "Preço Total", n}, {"MARKUP", "Markup", n}});
+    DefineColunasGrade(dbgServ, m_servicos,
+                       {{"CODIGOSERVICO", "Código"}, {"DESCRICAO", "Descrição"}, {"QUANTIDADE", "Qte", n}, {"VALOR", "Valor", n},
+                        {"DESCONTO", "Desconto", n}, {"PRECOCUSTO", "Pr.Custo", n}, {"TIPOSERVICO", "Tipo"}, {"VALORTOTAL", "Vlr.Total", n}});
     dbgProdutos->setColumnWidth(2, 300);
     dbgServ->setColumnWidth(1, 300);
 }
@@ -226,7 +202,7 @@ TformVendaCustosTotal::TformVendaCustosTotal(QWidget* owner, int idMovimento) : 
         coluna += 4;
     }
     raiz->addLayout(g);
-    auto* fechar = botao(this, "btnFechar", QStringLiteral("&Fechar"));
+    auto* fechar = BotaoVenda(this, "btnFechar", QStringLiteral("&Fechar"));
     connect(fechar, &QPushButton::clicked, this, &QDialog::accept);
     raiz->addWidget(fechar, 0, Qt::AlignRight);
 }

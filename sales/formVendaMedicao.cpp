@@ -8,6 +8,7 @@
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
 #include "sales/EncerramentoServico.h"
+#include "sales/ComponentesVenda.h"
 #include "sales/GanchosVenda.h"
 #include "sales/formVendaCadastro.h"
 #include "stock/dmENS.h"
@@ -24,21 +25,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QPushButton* botao(QWidget* dono, const char* nome, const QString& texto, const QString& dica = QString())
-{
-    auto* b = Nomeado(new QPushButton(texto, dono), nome);
-    b->setAutoDefault(false);
-    if (!dica.isEmpty()) b->setToolTip(dica);
-    return b;
-}
-
-TformVendaCadastro* janelaDa(QWidget* w)
-{
-    for (QObject* o = w; o; o = o->parent())
-        if (auto* j = qobject_cast<TformVendaCadastro*>(o)) return j;
-    return nullptr;
-}
 
 // "Encerrar": pending measurements refused, the right asked with a password, the closing written;
 // the window shows the note again afterwards.
@@ -60,7 +46,7 @@ void encerra(int idMovimento)
 const bool ligado = [] {
     DefineEncerramentoNota(encerra);
     DefinePaginaMedicao([](QWidget* pagina) {
-        if (TformVendaCadastro* j = janelaDa(pagina)) pagina->layout()->addWidget(new TpnMedicao(pagina, j));
+        if (TformVendaCadastro* j = JanelaVendaDe(pagina)) pagina->layout()->addWidget(new TpnMedicao(pagina, j));
     });
     return true;
 }();
@@ -87,9 +73,9 @@ TpnMedicao::TpnMedicao(QWidget* pagina, TformVendaCadastro* janela) : QWidget(pa
     raiz->addWidget(dbgMedicao, 1);
 
     auto* botoes = new QHBoxLayout;
-    sbGridInsereMed = botao(this, "sbGridInsereMed", QStringLiteral("Inserir"), QStringLiteral("Inserir um ítem de Serviço - Atalho: \"I\""));
-    sbGridAlteraMed = botao(this, "sbGridAlteraMed", QStringLiteral("Alterar"), QStringLiteral("Alterar um ítem de Serviço - Atalho: \"A\""));
-    sbGridExcluiMed = botao(this, "sbGridExcluiMed", QStringLiteral("Excluir"), QStringLiteral("Excluir um ítem de Serviço - Atalho: \"E\""));
+    sbGridInsereMed = BotaoVenda(this, "sbGridInsereMed", QStringLiteral("Inserir"), QStringLiteral("Inserir um ítem de Serviço - Atalho: \"I\""));
+    sbGridAlteraMed = BotaoVenda(this, "sbGridAlteraMed", QStringLiteral("Alterar"), QStringLiteral("Alterar um ítem de Serviço - Atalho: \"A\""));
+    sbGridExcluiMed = BotaoVenda(this, "sbGridExcluiMed", QStringLiteral("Excluir"), QStringLiteral("Excluir um ítem de Serviço - Atalho: \"E\""));
     for (QPushButton* b : {sbGridInsereMed, sbGridAlteraMed, sbGridExcluiMed}) botoes->addWidget(b);
     botoes->addStretch();
     lTotalMedicao = Nomeado(new QLabel(this), "lTotalMedicao");
@@ -112,8 +98,8 @@ TpnMedicao::TpnMedicao(QWidget* pagina, TformVendaCadastro* janela) : QWidget(pa
     f->addRow(QStringLiteral("Valor"), DBEdit6);
     f->addRow(QStringLiteral("Observação"), eObsMedicao);
     auto* pb = new QHBoxLayout;
-    btnSalvaMed = botao(pnMedicao, "btnSalvaMed", QStringLiteral("Salvar"), QStringLiteral("Salvar a inclusão ou alteração"));
-    btnCanMed = botao(pnMedicao, "btnCanMed", QStringLiteral("Cancelar"), QStringLiteral("Cancelar a inclusão ou alteração"));
+    btnSalvaMed = BotaoVenda(pnMedicao, "btnSalvaMed", QStringLiteral("Salvar"), QStringLiteral("Salvar a inclusão ou alteração"));
+    btnCanMed = BotaoVenda(pnMedicao, "btnCanMed", QStringLiteral("Cancelar"), QStringLiteral("Cancelar a inclusão ou alteração"));
     pb->addStretch();
     pb->addWidget(btnSalvaMed);
     pb->addWidget(btnCanMed);
@@ -156,19 +142,9 @@ void TpnMedicao::mostraNota(int idMovimento)
     m_medicoes->Close();
     m_medicoes->setParametro(QStringLiteral("ID"), idMovimento);
     m_medicoes->Open();
-    const struct {
-        const char* campo;
-        const char* titulo;
-        const char* formato;
-    } colunas[] = {{"DTMEDICAO", "Data", "dd/MM/yyyy"}, {"DESCRICAO", "Serviço", ""}, {"VALOR", "Valor", "#,##0.00"},
-                   {"OBSERVACAO", "Observação", ""},    {"NUMERONF", "Nº Nota", ""}};
-    QStringList campos;
-    for (const auto& c : colunas) {
-        m_medicoes->FieldByName(QLatin1String(c.campo)).setDisplayLabel(QString::fromUtf8(c.titulo));
-        if (*c.formato) m_medicoes->FieldByName(QLatin1String(c.campo)).setDisplayFormat(QLatin1String(c.formato));
-        campos << QLatin1String(c.campo);
-    }
-    dbgMedicao->modelo()->defineColunas(campos);
+    DefineColunasGrade(dbgMedicao, m_medicoes,
+                       {{"DTMEDICAO", "Data", "dd/MM/yyyy"}, {"DESCRICAO", "Serviço"}, {"VALOR", "Valor", "#,##0.00"}, {"OBSERVACAO", "Observação"},
+                        {"NUMERONF", "Nº Nota"}});
     dblSerMed->clear();
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT L.ID_SERVICOSOS, COALESCE(A.NOME, S.NOME) FROM ENS_SERVICOSOS L "
                                                 "LEFT JOIN ENS_SERVICO S ON S.CODENSSERVICO = L.CODENSSERVICO "

@@ -10,6 +10,7 @@
 #include "platform/data/ModeloGrade.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
+#include "sales/ComponentesVenda.h"
 #include "sales/NotaVenda.h"
 #include "sales/RegrasVenda.h"
 #include "sales/ServicosNota.h"
@@ -30,14 +31,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QPushButton* botao(QWidget* dono, const char* nome, const QString& texto, const QString& dica = QString())
-{
-    auto* b = Nomeado(new QPushButton(texto, dono), nome);
-    b->setAutoDefault(false);
-    if (!dica.isEmpty()) b->setToolTip(dica);
-    return b;
-}
 
 // A list box of (code, name) rows read at once, with an empty first item.
 void preenche(QComboBox* cb, const QString& sql)
@@ -76,10 +69,10 @@ TpnServicos::TpnServicos(QWidget* pagina, TformVendaCadastro* janela) : QWidget(
     dbgServicos->setMinimumHeight(110);
     raiz->addWidget(dbgServicos, 1);
     auto* botoes = new QHBoxLayout;
-    sbGridInsereServ = botao(this, "sbGridInsereServ", QStringLiteral("Inserir"), QStringLiteral("Inserir um ítem de Serviço - Atalho: \"I\""));
-    sbGridAlteraServ = botao(this, "sbGridAlteraServ", QStringLiteral("Alterar"), QStringLiteral("Alterar um ítem de Serviço - Atalho: \"A\""));
-    sbGridExcluiServ = botao(this, "sbGridExcluiServ", QStringLiteral("Excluir"), QStringLiteral("Excluir um ítem de Serviço - Atalho: \"E\""));
-    sbGridSerRateado = botao(this, "sbGridSerRateado", QStringLiteral("Serviços Rateados"), QStringLiteral("Serviços Rateados"));
+    sbGridInsereServ = BotaoVenda(this, "sbGridInsereServ", QStringLiteral("Inserir"), QStringLiteral("Inserir um ítem de Serviço - Atalho: \"I\""));
+    sbGridAlteraServ = BotaoVenda(this, "sbGridAlteraServ", QStringLiteral("Alterar"), QStringLiteral("Alterar um ítem de Serviço - Atalho: \"A\""));
+    sbGridExcluiServ = BotaoVenda(this, "sbGridExcluiServ", QStringLiteral("Excluir"), QStringLiteral("Excluir um ítem de Serviço - Atalho: \"E\""));
+    sbGridSerRateado = BotaoVenda(this, "sbGridSerRateado", QStringLiteral("Serviços Rateados"), QStringLiteral("Serviços Rateados"));
     for (QPushButton* b : {sbGridInsereServ, sbGridAlteraServ, sbGridExcluiServ, sbGridSerRateado}) botoes->addWidget(b);
     botoes->addStretch();
     raiz->addLayout(botoes);
@@ -101,7 +94,7 @@ TpnServicos::TpnServicos(QWidget* pagina, TformVendaCadastro* janela) : QWidget(
     sl->addWidget(dblCCServ, 1);
     sl->addWidget(dblContaServ, 1);
     nbServico->addWidget(semCadastro);
-    sbServicoNC = botao(pnServico, "sbServicoNC", QStringLiteral("S/C"), QStringLiteral("Serviço sem cadastro"));
+    sbServicoNC = BotaoVenda(pnServico, "sbServicoNC", QStringLiteral("S/C"), QStringLiteral("Serviço sem cadastro"));
     cbTipo = Nomeado(new QComboBox(pnServico), "cbTipo");
     cbTipo->addItems({QStringLiteral("Interno"), QStringLiteral("S/Comis."), QStringLiteral("Externo"), QStringLiteral("Rateado")});
     nbTipoMecanico = Nomeado(new QStackedWidget(pnServico), "nbTipoMecanico");
@@ -120,8 +113,8 @@ TpnServicos::TpnServicos(QWidget* pagina, TformVendaCadastro* janela) : QWidget(
     dbeQteServico = Nomeado(new QLineEdit(pnServico), "dbeQteServico");
     dbeValorServico = Nomeado(new QLineEdit(pnServico), "dbeValorServico");
     dbeDescontoServ = Nomeado(new QLineEdit(pnServico), "dbeDescontoServ");
-    btnSalvarServ = botao(pnServico, "btnSalvarServ", QStringLiteral("Salvar"), QStringLiteral("Salvar a inclusão ou alteração"));
-    btnCancelarServ = botao(pnServico, "btnCancelarServ", QStringLiteral("Cancelar"), QStringLiteral("Cancelar a inclusão ou alteração"));
+    btnSalvarServ = BotaoVenda(pnServico, "btnSalvarServ", QStringLiteral("Salvar"), QStringLiteral("Salvar a inclusão ou alteração"));
+    btnCancelarServ = BotaoVenda(pnServico, "btnCancelarServ", QStringLiteral("Cancelar"), QStringLiteral("Cancelar a inclusão ou alteração"));
     auto* f = new QFormLayout;
     auto* linha1 = new QHBoxLayout;
     linha1->addWidget(nbServico, 1);
@@ -208,20 +201,10 @@ void TpnServicos::mostraNota(int idMovimento)
     m_servicos->Close();
     m_servicos->setParametro(QStringLiteral("ID"), idMovimento);
     m_servicos->Open();
-    const struct {
-        const char* campo;
-        const char* titulo;
-        const char* formato;
-    } colunas[] = {{"CODENSSERVICO", "Código", ""},        {"DESCRICAO", "Descrição", ""},   {"TIPOLANCTO", "Tipo", ""},
-                   {"EXECUTOR", "Executado por", ""},      {"QUANTIDADE", "Qte", "#,##0.00"}, {"VALOR", "Valor", "#,##0.00"},
-                   {"DESCONTO", "Desconto", "#,##0.00"},   {"VALORTOTAL", "Vlr.Total", "#,##0.00"}, {"NUMERONF", "NF Serviço", ""}};
-    QStringList campos;
-    for (const auto& c : colunas) {
-        m_servicos->FieldByName(QLatin1String(c.campo)).setDisplayLabel(QString::fromUtf8(c.titulo));
-        if (*c.formato) m_servicos->FieldByName(QLatin1String(c.campo)).setDisplayFormat(QLatin1String(c.formato));
-        campos << QLatin1String(c.campo);
-    }
-    dbgServicos->modelo()->defineColunas(campos);
+    DefineColunasGrade(dbgServicos, m_servicos,
+                       {{"CODENSSERVICO", "Código"}, {"DESCRICAO", "Descrição"}, {"TIPOLANCTO", "Tipo"}, {"EXECUTOR", "Executado por"},
+                        {"QUANTIDADE", "Qte", "#,##0.00"}, {"VALOR", "Valor", "#,##0.00"}, {"DESCONTO", "Desconto", "#,##0.00"},
+                        {"VALORTOTAL", "Vlr.Total", "#,##0.00"}, {"NUMERONF", "NF Serviço"}});
     dbgServicos->setColumnWidth(1, 260);
     atualizaBotoes();
 }
@@ -408,10 +391,10 @@ TformVendaRateio::TformVendaRateio(QWidget* owner, int idServicoOS) : QDialog(ow
     dbgRateio->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     raiz->addWidget(dbgRateio, 1);
     auto* b = new QHBoxLayout;
-    btnIncluir = botao(this, "btnIncluir", QStringLiteral("&Incluir"));
-    btnExcluir = botao(this, "btnExcluir", QStringLiteral("&Excluir"));
-    btnGravar = botao(this, "btnGravar", QStringLiteral("&Gravar"));
-    btnCancelar = botao(this, "btnCancelar", QStringLiteral("&Cancelar"));
+    btnIncluir = BotaoVenda(this, "btnIncluir", QStringLiteral("&Incluir"));
+    btnExcluir = BotaoVenda(this, "btnExcluir", QStringLiteral("&Excluir"));
+    btnGravar = BotaoVenda(this, "btnGravar", QStringLiteral("&Gravar"));
+    btnCancelar = BotaoVenda(this, "btnCancelar", QStringLiteral("&Cancelar"));
     b->addWidget(btnIncluir);
     b->addWidget(btnExcluir);
     b->addStretch();

@@ -1,0 +1,25 @@
+#pragma once
+// Small pieces the sale note's pages and dialogs share: a named button that Enter does not press,
+// the note window a page belongs to, and a grid's columns with their titles and formats.
+
+#include <QString>
+
+#include <initializer_list>
+
+class DataSet;
+class DBGrid;
+class QPushButton;
+class QWidget;
+class TformVendaCadastro;
+
+QPushButton* BotaoVenda(QWidget* dono, const char* nome, const QString& texto, const QString& dica = QString());
+// The sale note window that holds `w` (nullptr when none).
+TformVendaCadastro* JanelaVendaDe(QWidget* w);
+
+struct ColunaGrade {
+    const char* campo;
+    const char* titulo;
+    const char* formato = "";   // display format, "" none
+};
+// The grid shows these fields of its (open) dataset, in this order.
+void DefineColunasGrade(DBGrid* grade, DataSet* ds, std::initializer_list<ColunaGrade> colunas);

@@ -178,6 +178,7 @@ const std::vector<Parametro> Cobranca = {
 };
 
 const std::vector<Parametro> Gerais = {
+    {"CF_CARTA_SEMCAB", 0, "Cartas impressas em papel timbrado: sem logomarca, cabeçalho e rodapé", Nao},
     {"CF_CIDADE_PADRAO", 0, "Cidade da empresa (código do cadastro de cidades), padrão dos cadastros", ""},
     {"CF_DUPLICA_CPFCNPJ", 0, "Aceitar CPF/CNPJ repetido no cadastro de clientes e fornecedores", Nao},
     {"CF_REQUER_CPFCNPJ", 0, "CPF/CNPJ obrigatório no cadastro", Nao},
@@ -188,9 +189,15 @@ const std::vector<Parametro> Gerais = {
     {"CL_BUSCA_CPFCNPJ_DUP", 0, "Oferecer o cadastro existente quando o CPF/CNPJ já existe", Nao},
     {"CL_CATCLI_INATIVO", 0, "Categoria de cliente que marca cliente desativado", ""},
     {"CL_END_OBRIG", 0, "Endereço obrigatório no cadastro de clientes", Nao},
+    {"CL_FC_LINHA1", 0, "Ficha cadastral: 1ª linha da observação padrão", ""},
+    {"CL_FC_LINHA2", 0, "Ficha cadastral: 2ª linha da observação padrão", ""},
+    {"CL_FC_LINHA3", 0, "Ficha cadastral: 3ª linha da observação padrão", ""},
+    {"CL_FC_LINHA4", 0, "Ficha cadastral: 4ª linha da observação padrão", ""},
+    {"CL_FC_TAMANHO", 0, "Ficha cadastral: modelo (1 completa, 3 pequena, outro sem cabeçalho)", "1"},
     {"CL_FONE_OBRIG", 0, "Telefone obrigatório no cadastro de clientes", Nao},
     {"CL_LIM_MESES", 0, "Número de meses que o limite de crédito cobre (multiplicador)", ""},
     {"CL_LOC_FANTASIA", 0, "Localizar cliente também pelo nome fantasia", Nao},
+    {"CL_PASTA_IMAGEM", 0, "Pasta das imagens de documentos dos clientes", ""},
     {"CL_PERC_DF", 0, "Percentual de despesas fixas descontado no cálculo do limite", ""},
     {"CL_PERC_LIM_SALDO", 0, "Percentual do saldo restante que vira limite", ""},
     {"CL_PERC_MAN10", 0, "Percentual de manutenção de veículos até 10 anos", ""},

@@ -19,6 +19,7 @@
 std::function<QString()> TformgeImpressao::NomeEmpresa;
 std::function<QString()> TformgeImpressao::EnderecoEmpresa;
 std::function<QString()> TformgeImpressao::CidadeEmpresa;
+std::function<QString()> TformgeImpressao::TelefoneEmpresa;
 
 namespace {
 

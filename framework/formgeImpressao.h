@@ -45,6 +45,7 @@ public:
     // Its street address and city line (slip headers), wired with it.
     static std::function<QString()> EnderecoEmpresa;
     static std::function<QString()> CidadeEmpresa;
+    static std::function<QString()> TelefoneEmpresa;
 };
 
 // Opens the print window for the dataset, modally, and frees it. `limite` > 0 stops after that

@@ -228,6 +228,7 @@ TdmECF::TdmECF(QObject* parent) : QObject(parent)
         const QString cidade = e.value(QStringLiteral("CIDADE")).toString().trimmed() + QStringLiteral(" - ") + e.value(QStringLiteral("ESTADO")).toString().trimmed();
         return cep.isEmpty() ? cidade : QStringLiteral("CEP: ") + cep + QStringLiteral("  ") + cidade;
     };
+    TformgeImpressao::TelefoneEmpresa = [] { return ConfiguracaoEmitente().value(QStringLiteral("TELEFONE")).toString().trimmed(); };
 }
 
 TdmECF::~TdmECF()
@@ -238,6 +239,7 @@ TdmECF::~TdmECF()
         TformgeImpressao::NomeEmpresa = nullptr;
         TformgeImpressao::EnderecoEmpresa = nullptr;
         TformgeImpressao::CidadeEmpresa = nullptr;
+        TformgeImpressao::TelefoneEmpresa = nullptr;
     }
 }
 

@@ -71,6 +71,7 @@ TdmCLF::TdmCLF(QObject* parent) : QObject(parent)
     cdsEstado = criaLookup(QStringLiteral("SELECT * FROM CLF_ESTADO ORDER BY SIGLA"), QString());
     cdsBanco = criaLookup(QStringLiteral("SELECT * FROM CLF_BANCO ORDER BY NOME"), QStringLiteral("CODBANCO"));
     cdsCarta = criaLookup(QStringLiteral("SELECT * FROM CLF_CARTA"), QStringLiteral("CODCARTA"));
+    cdsCarta->setObjectName(QStringLiteral("cdsCarta"));   // the letters register adds its "&Texto" button by this name
     cdsNac = criaLookup(QStringLiteral("SELECT * FROM CLF_NACIONALIDADE ORDER BY NOME"), QStringLiteral("CODNACIONALIDADE"));
     cdsClas = criaLookup(QStringLiteral("SELECT * FROM CLF_CLASSIFICACAO ORDER BY NOME"), QStringLiteral("CODCLASSIFICACAOCF"));
     cdsEnderecoCad = criaLookup(QStringLiteral("SELECT * FROM  CLF_ENDERECO WHERE CODENDERECO = :CODENDERECO"),

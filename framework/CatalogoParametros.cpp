@@ -181,6 +181,8 @@ const std::vector<Parametro> Gerais = {
     {"CF_CARTA_SEMCAB", 0, "Cartas impressas em papel timbrado: sem logomarca, cabeçalho e rodapé", Nao},
     {"CF_CIDADE_PADRAO", 0, "Cidade da empresa (código do cadastro de cidades), padrão dos cadastros", ""},
     {"CF_DUPLICA_CPFCNPJ", 0, "Aceitar CPF/CNPJ repetido no cadastro de clientes e fornecedores", Nao},
+    {"CF_ENDCOMERCIALFIS", 0, "Tipo de endereço comercial, proposto aos novos endereços", ""},
+    {"CF_ENDRESIDENCIAL", 0, "Tipo de endereço residencial, proposto ao primeiro endereço de pessoa física", ""},
     {"CF_REQUER_CPFCNPJ", 0, "CPF/CNPJ obrigatório no cadastro", Nao},
     {"CF_VALIDA_CPFCNPJ", 0, "Recusar CPF/CNPJ com dígito inválido", Nao},
     {"CF_VERCF_VAZIO", 0, "Busca de clientes/fornecedores abre vazia", Nao},

@@ -11,6 +11,7 @@
 #include "registers/clientes/BuscaCliFor.h"
 #include "registers/clientes/EnderecoTexto.h"
 #include "registers/clientes/RegrasCliFor.h"
+#include "registers/confeccao/dmCNF.h"
 
 TdmCLF* dmCLF = nullptr;
 
@@ -190,6 +191,8 @@ TdmCLF::TdmCLF(QObject* parent) : QObject(parent)
     cdsEscola = criaDetalhe(QStringLiteral("ESC_CLIFORALUNO"));
     cdsLaticinio = criaDetalhe(QStringLiteral("CLF_LATICINIO"));
 
+    titulosListas();
+
     // Read-only lists.
     cdsBuscaCliFor = cria(QStringLiteral("SELECT * FROM VW_CADCLIFOR WHERE ID_CLIFOR < 0"));
     RegistraListaEsvaziada(cdsBuscaCliFor, QStringLiteral("CF_VERCF_VAZIO"), [] { EsvaziaBuscaCliFor(); });
@@ -295,6 +298,50 @@ DataSet* TdmCLF::criaDetalhe(const QString& tabela, const QString& ordem, const 
     ds->OnPostError = trataGravacao;
     ds->OnReconcileError = trataReconciliacao;
     return ds;
+}
+
+// The register's lists: what their grids show and the names of their coded columns.
+void TdmCLF::titulosListas()
+{
+    cdsTipoReferencia = new DataSet(this);
+    cdsTipoReferencia->adicionaCampo(QStringLiteral("CODIGO"), TipoCampo::Texto, 1);
+    cdsTipoReferencia->adicionaCampo(QStringLiteral("NOME"), TipoCampo::Texto, 20);
+    cdsTipoReferencia->CreateDataSet();
+    for (const auto& [codigo, nome] : {std::pair{"P", "PESSOAL"}, std::pair{"C", "COMERCIAL"}, std::pair{"B", "BANCÁRIA"}}) {
+        cdsTipoReferencia->Append();
+        cdsTipoReferencia->FieldByName(QStringLiteral("CODIGO")).SetValue(QString::fromUtf8(codigo));
+        cdsTipoReferencia->FieldByName(QStringLiteral("NOME")).SetValue(QString::fromUtf8(nome));
+        cdsTipoReferencia->Post();
+    }
+    auto rotulos = [](DataSet* ds, std::initializer_list<std::pair<const char*, const char*>> campos) {
+        for (const auto& [campo, rotulo] : campos) {
+            Campo* c = ds->FindDefinicao(QLatin1String(campo));
+            if (!c) c = &ds->adicionaCampo(QLatin1String(campo), TipoCampo::Texto);
+            c->setDisplayLabel(QString::fromUtf8(rotulo));
+        }
+    };
+    cdsRefCliFor->adicionaLookup(QStringLiteral("TIPOREFERENCIA"), TipoCampo::Texto, cdsTipoReferencia, QStringLiteral("CODIGO"),
+                                 QStringLiteral("NOME"), QStringLiteral("TIPO"));
+    rotulos(cdsRefCliFor, {{"TIPOREFERENCIA", "Tipo"}, {"NOME", "Nome"}, {"DDD", "DDD"}, {"TELEFONE", "Telefone"},
+                           {"DETALHAMENTO", "Detalhes"}});
+    cdsCheque->adicionaLookup(QStringLiteral("BANCO"), TipoCampo::Texto, cdsBanco, QStringLiteral("CODBANCO"), QStringLiteral("NOME"),
+                              QStringLiteral("CODBANCO"));
+    rotulos(cdsCheque, {{"BANCO", "Banco"}, {"AGENCIA", "Agência"}, {"CONTACORRENTE", "Conta Corrente"}, {"TITULAR", "Titular"}});
+    if (dmCNF) {
+        cdsCliForCartao->adicionaLookup(QStringLiteral("CARTAO"), TipoCampo::Texto, dmCNF->cdsCartao, QStringLiteral("CODCARTAO"),
+                                        QStringLiteral("NOME"), QStringLiteral("CODCARTAO"));
+        cdsDependente->adicionaLookup(QStringLiteral("PARENTESCO"), TipoCampo::Texto, dmCNF->cdsParentesco,
+                                      QStringLiteral("CODPARENTESCO"), QStringLiteral("NOME"), QStringLiteral("CODPARENTESCO"));
+        rotulos(cdsCliForCartao, {{"CARTAO", "Bandeira do Cartão"}});
+        rotulos(cdsDependente, {{"PARENTESCO", "Parentesco"}});
+    }
+    rotulos(cdsDependente, {{"NOME", "Nome"}, {"SEXO", "Sexo"}, {"DTNASCIMENTO", "Dt.Nascimento"}, {"MANEQUIM", "Manequim"},
+                            {"SAPATO", "Sapato"}, {"AUTORIZADO", "Autoriza?"}, {"CPF", "CPF"}, {"TELEFONE", "Telefone"},
+                            {"COMPLEMENTO", "Complemento"}});
+    rotulos(cdsReceita, {{"NUMRECEITA", "Nº Receita"}, {"DTRECEITA", "Dt.Receita"}, {"DTVENCIMENTO", "Dt.Vencimento"},
+                         {"MEDICO", "Médico"}, {"LENTE", "Lente"}});
+    rotulos(cdsBuscaVeiculo, {{"PLACA", "Placa"}, {"ANO", "Ano"}, {"STATUS2", "Situação"}});
+    rotulos(cdsAnimal, {{"NOME", "Nome"}, {"DTNASCIMENTO", "Dt.Nascimento"}});
 }
 
 QList<DataSet*> TdmCLF::DataSetsRegistro() const

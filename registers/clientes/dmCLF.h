@@ -75,6 +75,7 @@ public:
     DataSet* cdsSelFor;           // supplier picker list
     DataSet* cdsAchaClifor;       // rows of the customer picker TformCliforSeleciona
     DataSet* cdsEndereco;         // street list (VW_ENDERECO)
+    DataSet* cdsTipoReferencia;   // kinds of a reference: P "PESSOAL", C "COMERCIAL", B "BANCÁRIA" (in memory)
 
     Marca dsClifor;        // Tag 99: the search lists only deactivated records
     Marca dspAchaClifor;   // Tag 99: the picker only informs (same-name list)
@@ -93,6 +94,7 @@ public:
     static QString ContadorCodigo(const QString& tipo);
 
 private:
+    void titulosListas();
     DataSet* cria(const QString& sql, const QString& contador = QString(), const QString& chave = QString());
     DataSet* criaLookup(const QString& sql, const QString& chave, const QString& contador = QString());
     DataSet* criaDetalhe(const QString& tabela, const QString& ordem = QString(), const QString& chave = QString(),

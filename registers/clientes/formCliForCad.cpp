@@ -5,7 +5,9 @@
 #include "framework/Parametros.h"
 #include "framework/ServicosCliFor.h"
 #include "framework/Sessao.h"
+#include "framework/Registros.h"
 #include "framework/dmSYS.h"
+#include "framework/formCadGrid.h"
 #include "framework/geFuncoes.h"
 #include "platform/core/Abort.h"
 #include "platform/core/Formatacao.h"
@@ -15,8 +17,10 @@
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
 #include "registers/clientes/BuscaCliFor.h"
+#include "registers/clientes/ListaCadastro.h"
 #include "registers/clientes/RegrasCliFor.h"
 #include "registers/clientes/dmCLF.h"
+#include "registers/confeccao/dmCNF.h"
 #include "registers/enderecos/formCliForCadEndereco.h"
 #include "registers/veiculos/formAnimaisCad.h"
 #include "registers/veiculos/formVeiculoCad.h"
@@ -104,6 +108,9 @@ void TformCliForCad::montaTela()
     for (DataSet* l : {dmCLF->cdsCategoria, dmCLF->cdsBanco, dmCLF->cdsTpTelefone, dmCLF->cdsBairro, dmCLF->cdsCidade,
                        dmCLF->cdsTipoEndereco})
         if (!l->Active()) l->Open();
+    if (dmCNF)
+        for (DataSet* l : {dmCNF->cdsCartao, dmCNF->cdsParentesco})
+            if (!l->Active()) l->Open();
     pgcCadastro = new QTabWidget(pnlDados);
     pnlDados->layout()->addWidget(pgcCadastro);
     tsGeral = montaGeral();
@@ -111,39 +118,64 @@ void TformCliForCad::montaTela()
     pgcCadastro->addTab(tsGeral, QStringLiteral(" Dados &Gerais "));
     pgcCadastro->addTab(tsAdicional, QStringLiteral(" Dados A&dicionais "));
 
+    auto rodapeLista = [](QWidget* aba, QVBoxLayout* l, QList<QPushButton*>& botoes, const QStringList& nomes) {
+        auto* b = new QHBoxLayout;
+        for (const QString& n : nomes) {
+            auto* p = new QPushButton(n.left(1), aba);
+            p->setObjectName(n);
+            b->addWidget(p);
+            botoes << p;
+        }
+        b->addStretch();
+        l->addLayout(b);
+    };
     tsVeiculos = new QWidget(this);
     {
         auto* l = new QVBoxLayout(tsVeiculos);
         dbgVeiculo = new DBGrid(tsVeiculos);
-        dbgVeiculo->setDataSet(dmCLF->cdsBuscaVeiculo);
+        dbgVeiculo->setObjectName(QStringLiteral("dbgVeiculo"));
         l->addWidget(dbgVeiculo);
-        auto* b = new QHBoxLayout;
-        btnIncluiVeiculo = botao(tsVeiculos, QStringLiteral("Inserir um Veículo"), b);
-        b->addStretch();
-        l->addLayout(b);
-        connect(btnIncluiVeiculo, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnIncluiVeiculoClick(); }); });
-        connect(dbgVeiculo, &DBGrid::doubleClicked, this, [this] { ExecutaAcao([this] { dbgVeiculoDblClick(); }); });
+        QList<QPushButton*> b;
+        rodapeLista(tsVeiculos, l, b, {QStringLiteral("btnIncluiVeiculo"), QStringLiteral("btnAlteraVeiculo"), QStringLiteral("btnExcluiVeiculo")});
+        btnIncluiVeiculo = b[0];
+        btnAlteraVeiculo = b[1];
+        btnExcluiVeiculo = b[2];
+        lstVeiculo = new ListaCadastro(dbgVeiculo, dmCLF->cdsBuscaVeiculo, QStringLiteral("um Veículo!"), btnIncluiVeiculo, btnAlteraVeiculo,
+                                       btnExcluiVeiculo);
+        dbgVeiculo->modelo()->defineColunas({QStringLiteral("PLACA"), QStringLiteral("ANO"), QStringLiteral("STATUS2")});
+        lstVeiculo->aoIncluir = [this] { btnIncluiVeiculoClick(); };
+        lstVeiculo->aoAlterar = [this] { dbgVeiculoDblClick(); };
+        lstVeiculo->aoExcluir = [this] { btnExcluiVeiculoClick(); };
+        lstVeiculo->duploCliqueAltera = true;
     }
     tsAnimais = new QWidget(this);
     {
         auto* l = new QVBoxLayout(tsAnimais);
         dbgAnimal = new DBGrid(tsAnimais);
-        dbgAnimal->setDataSet(dmCLF->cdsAnimal);
+        dbgAnimal->setObjectName(QStringLiteral("dbgAnimal"));
         l->addWidget(dbgAnimal);
-        auto* b = new QHBoxLayout;
-        btnIncluiAnimal = botao(tsAnimais, QStringLiteral("Inserir um Animal"), b);
-        b->addStretch();
-        l->addLayout(b);
-        connect(btnIncluiAnimal, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnIncluiAnimalClick(); }); });
-        connect(dbgAnimal, &DBGrid::doubleClicked, this, [this] { ExecutaAcao([this] { dbgAnimalDblClick(); }); });
+        QList<QPushButton*> b;
+        rodapeLista(tsAnimais, l, b,
+                    {QStringLiteral("btnIncluiAnimal"), QStringLiteral("btnAlteraAnimal"), QStringLiteral("btnExcluiAnimal"), QStringLiteral("btnVacina")});
+        btnIncluiAnimal = b[0];
+        btnAlteraAnimal = b[1];
+        btnExcluiAnimal = b[2];
+        btnVacina = b[3];
+        btnVacina->setText(QStringLiteral("Vacinas"));
+        btnVacina->setFocusPolicy(Qt::NoFocus);
+        lstAnimal = new ListaCadastro(dbgAnimal, dmCLF->cdsAnimal, QStringLiteral("um Animal!"), btnIncluiAnimal, btnAlteraAnimal,
+                                      btnExcluiAnimal);
+        dbgAnimal->modelo()->defineColunas({QStringLiteral("NOME"), QStringLiteral("DTNASCIMENTO")});
+        lstAnimal->aoIncluir = [this] { btnIncluiAnimalClick(); };
+        lstAnimal->aoAlterar = [this] { dbgAnimalDblClick(); };
+        lstAnimal->aoExcluir = [this] { btnExcluiAnimalClick(); };
+        lstAnimal->duploCliqueAltera = true;
+        connect(btnVacina, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnVacinaClick(); }); });
     }
-    tsReceita = new QWidget(this);
-    {
-        auto* l = new QVBoxLayout(tsReceita);
-        dbgReceita = new DBGrid(tsReceita);
-        dbgReceita->setDataSet(dmCLF->cdsReceita);
-        l->addWidget(dbgReceita);
-    }
+    tsReceita = montaReceita();
+    connect(dmCLF->cdsReceita, &DataSet::estadoMudou, this, [this] { atualizaReceita(); });
+    tsCartoes = montaCartoes();
+    tsDependentes = montaDependentes();
     tsObservacao = new QWidget(this);
     {
         auto* l = new QVBoxLayout(tsObservacao);
@@ -172,6 +204,8 @@ void TformCliForCad::montaTela()
         l->addWidget(new QLabel(QStringLiteral("Últimas compras:"), tsObservacao));
         l->addWidget(dbgUltimaCompra);
     }
+    pgcCadastro->addTab(tsCartoes, QStringLiteral(" Cartões/Cheques "));
+    pgcCadastro->addTab(tsDependentes, QStringLiteral(" Dependentes "));
     pgcCadastro->addTab(tsVeiculos, QStringLiteral(" &Veículos "));
     pgcCadastro->addTab(tsAnimais, QStringLiteral(" A&nimais "));
     pgcCadastro->addTab(tsReceita, QStringLiteral("Receita"));
@@ -263,10 +297,35 @@ QWidget* TformCliForCad::montaGeral()
     btnIncluiTelefone = botao(w, QStringLiteral("I"), bf);
     btnAlteraTelefone = botao(w, QStringLiteral("A"), bf);
     btnExcluiTelefone = botao(w, QStringLiteral("E"), bf);
-    SetHint(btnIncluiTelefone, QStringLiteral("Inserir um Telefone! - Atalho: \"I\""));
+    btnFonePrincipal = botao(w, QStringLiteral("P"), bf);
+    bf->addStretch();
     btnIncluiTelefone->setObjectName(QStringLiteral("btnIncluiTelefone"));
     btnAlteraTelefone->setObjectName(QStringLiteral("btnAlteraTelefone"));
     btnExcluiTelefone->setObjectName(QStringLiteral("btnExcluiTelefone"));
+    btnFonePrincipal->setObjectName(QStringLiteral("btnFonePrincipal"));
+    btnFonePrincipal->setFocusPolicy(Qt::NoFocus);
+    SetHint(btnFonePrincipal, QStringLiteral("Marcar o Telefone Selecionado como Principal"));
+    // One set of buttons for the phone list of the page shown (natural person or company).
+    lstTelefoneCli = new ListaCadastro(dbgTelefoneCli, dmCLF->cdsTelefoneCli, QStringLiteral("um Telefeone!"), nullptr, nullptr, nullptr);
+    lstTelefoneJur = new ListaCadastro(dbgTelefoneJur, dmCLF->cdsTelefoneJur, QStringLiteral("um Telefeone!"), nullptr, nullptr, nullptr);
+    lstTelefoneJur->semAcento = {QStringLiteral("EMAIL")};
+    for (ListaCadastro* l : {lstTelefoneCli, lstTelefoneJur}) {
+        l->btnInclui = btnIncluiTelefone;
+        l->btnAltera = btnAlteraTelefone;
+        l->btnExclui = btnExcluiTelefone;
+        l->duploCliqueAltera = true;
+        l->aoEnter = [this] { FimTelefones(); };
+    }
+    const struct {
+        QPushButton* b;
+        const char* hint;
+    } fones[] = {{btnIncluiTelefone, "Inserir um Telefone! - Atalho: \"I\""},
+                 {btnAlteraTelefone, "Alterar um Telefone! - Atalho: \"A\""},
+                 {btnExcluiTelefone, "Excluir um Telefone! - Atalho: \"E\""}};
+    for (const auto& f : fones) {
+        f.b->setFocusPolicy(Qt::NoFocus);
+        SetHint(f.b, QString::fromUtf8(f.hint));
+    }
     colFone->addLayout(bf);
     auto* colEnd = new QVBoxLayout;
     dbgEndereco = new DBGrid(w);
@@ -279,7 +338,17 @@ QWidget* TformCliForCad::montaGeral()
     btnIncluiEndereco = botao(w, QStringLiteral("I"), be);
     btnAlteraEndereco = botao(w, QStringLiteral("A"), be);
     btnExcluiEndereco = botao(w, QStringLiteral("E"), be);
+    be->addStretch();
+    btnIncluiEndereco->setObjectName(QStringLiteral("btnIncluiEndereco"));
+    btnAlteraEndereco->setObjectName(QStringLiteral("btnAlteraEndereco"));
+    btnExcluiEndereco->setObjectName(QStringLiteral("btnExcluiEndereco"));
     colEnd->addLayout(be);
+    lstEndereco = new ListaCadastro(dbgEndereco, dmCLF->cdsEndCliFor, QStringLiteral("um Endereço!"), btnIncluiEndereco,
+                                    btnAlteraEndereco, btnExcluiEndereco);
+    lstEndereco->aoIncluir = [this] { btnIncluiEnderecoClick(); };
+    lstEndereco->aoAlterar = [this] { btnAlteraEnderecoClick(); };
+    lstEndereco->teclasRecusadas = QStringLiteral("SC");
+    lstEndereco->aoEnter = [this] { fonesAtual()->grade()->setFocus(); };
     listas->addLayout(colFone);
     listas->addLayout(colEnd);
     l->addLayout(listas);
@@ -295,14 +364,9 @@ QWidget* TformCliForCad::montaGeral()
     connect(dbeNome, &QLineEdit::editingFinished, this, [this] { ExecutaAcao([this] { dbeNomeExit(); }); });
     connect(dblCategoria, &QComboBox::activated, this, [this] { ExecutaAcao([this] { dblCategoriaExit(); }); });
     connect(btnIncluiTelefone, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnIncluiTelefoneClick(); }); });
-    connect(btnAlteraTelefone, &QPushButton::clicked, this, [this] {
-        DataSet* ds = cbPessoa->currentIndex() == 1 ? dmCLF->cdsTelefoneJur : dmCLF->cdsTelefoneCli;
-        if (!ds->IsEmpty()) ExecutaAcao([ds] { ds->Edit(); });
-    });
+    connect(btnAlteraTelefone, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { fonesAtual()->Altera(); }); });
     connect(btnExcluiTelefone, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnExcluiTelefoneClick(); }); });
-    connect(btnIncluiEndereco, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnIncluiEnderecoClick(); }); });
-    connect(btnAlteraEndereco, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnAlteraEnderecoClick(); }); });
-    connect(btnExcluiEndereco, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnExcluiEnderecoClick(); }); });
+    connect(btnFonePrincipal, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnFonePrincipalClick(); }); });
     return w;
 }
 
@@ -346,7 +410,241 @@ QWidget* TformCliForCad::montaAdicional()
     dbmObservacao = new DBMemo(w);
     dbmObservacao->setCampo(dmCLF->cdsCliFor, QStringLiteral("OBSERVACAO"));
     f->addRow(QStringLiteral("Observação:"), dbmObservacao);
+    auto* refs = new QWidget(w);
+    {
+        auto* l = new QVBoxLayout(refs);
+        l->setContentsMargins(0, 0, 0, 0);
+        dbgReferencia = new DBGrid(refs);
+        dbgReferencia->setObjectName(QStringLiteral("dbgReferencia"));
+        dbgReferencia->setDataSet(dmCLF->cdsRefCliFor);
+        dbgReferencia->modelo()->defineColunas({QStringLiteral("TIPOREFERENCIA"), QStringLiteral("NOME"), QStringLiteral("DDD"),
+                                                QStringLiteral("TELEFONE"), QStringLiteral("DETALHAMENTO")});
+        l->addWidget(dbgReferencia);
+        lstReferencia = listaComBotoes(refs, l, dbgReferencia, dmCLF->cdsRefCliFor, QStringLiteral("uma Referência!"), QStringLiteral("Referencia"));
+    }
+    f->addRow(QStringLiteral("Referências:"), refs);
     return w;
+}
+
+// A list's grid with its three buttons (named btnInclui<nome>, btnAltera<nome>, btnExclui<nome>).
+ListaCadastro* TformCliForCad::listaComBotoes(QWidget* pai, QVBoxLayout* layout, DBGrid* grade, DataSet* ds, const QString& substantivo,
+                                              const QString& nome)
+{
+    auto* b = new QHBoxLayout;
+    QPushButton* botoes[3];
+    const char* prefixos[] = {"btnInclui", "btnAltera", "btnExclui"};
+    for (int i = 0; i < 3; ++i) {
+        botoes[i] = new QPushButton(QString(QLatin1Char("IAE"[i])), pai);
+        botoes[i]->setObjectName(QLatin1String(prefixos[i]) + nome);
+        b->addWidget(botoes[i]);
+    }
+    auto* rodape = new QLabel(pai);
+    rodape->setObjectName(QStringLiteral("lblRodape") + nome);
+    b->addWidget(rodape, 1);
+    layout->addLayout(b);
+    return new ListaCadastro(grade, ds, substantivo, botoes[0], botoes[1], botoes[2], rodape);
+}
+
+QWidget* TformCliForCad::montaCartoes()
+{
+    auto* w = new QWidget(this);
+    auto* l = new QVBoxLayout(w);
+    l->addWidget(new QLabel(QStringLiteral("Cartões:"), w));
+    dbgCartao = new DBGrid(w);
+    dbgCartao->setObjectName(QStringLiteral("dbgCartao"));
+    dbgCartao->setDataSet(dmCLF->cdsCliForCartao);
+    dbgCartao->modelo()->defineColunas({QStringLiteral("CARTAO")});
+    l->addWidget(dbgCartao);
+    lstCartao = listaComBotoes(w, l, dbgCartao, dmCLF->cdsCliForCartao, QStringLiteral("um Cartão!"), QStringLiteral("Cartao"));
+    lstCartao->escolhe = true;
+    lstCartao->registrosF10 = {{QStringLiteral("CARTAO"), QStringLiteral("actCadCartaoExecute"), QStringLiteral("CODCARTAO"),
+                                QStringLiteral("CODCARTAO")}};
+    l->addWidget(new QLabel(QStringLiteral("Bancos:"), w));
+    dbgBanco = new DBGrid(w);
+    dbgBanco->setObjectName(QStringLiteral("dbgBanco"));
+    dbgBanco->setDataSet(dmCLF->cdsCheque);
+    dbgBanco->modelo()->defineColunas({QStringLiteral("BANCO"), QStringLiteral("AGENCIA"), QStringLiteral("CONTACORRENTE"), QStringLiteral("TITULAR")});
+    l->addWidget(dbgBanco);
+    lstBanco = listaComBotoes(w, l, dbgBanco, dmCLF->cdsCheque, QStringLiteral("um Banco!"), QStringLiteral("Banco"));
+    lstBanco->escolhe = true;
+    lstBanco->registrosF10 = {{QStringLiteral("BANCO"), QStringLiteral("actCadBancoExecute"), QStringLiteral("CODBANCO"), QStringLiteral("CODBANCO")}};
+    return w;
+}
+
+QWidget* TformCliForCad::montaDependentes()
+{
+    auto* w = new QWidget(this);
+    auto* l = new QVBoxLayout(w);
+    dbgDependente = new DBGrid(w);
+    dbgDependente->setObjectName(QStringLiteral("dbgDependente"));
+    dbgDependente->setDataSet(dmCLF->cdsDependente);
+    dbgDependente->modelo()->defineColunas({QStringLiteral("NOME"), QStringLiteral("PARENTESCO"), QStringLiteral("SEXO"),
+                                            QStringLiteral("DTNASCIMENTO"), QStringLiteral("MANEQUIM"), QStringLiteral("SAPATO"),
+                                            QStringLiteral("AUTORIZADO"), QStringLiteral("CPF"), QStringLiteral("TELEFONE"),
+                                            QStringLiteral("COMPLEMENTO")});
+    l->addWidget(dbgDependente);
+    lstDependente = listaComBotoes(w, l, dbgDependente, dmCLF->cdsDependente, QStringLiteral("um Dependente!"), QStringLiteral("Dependente"));
+    lstDependente->incluiNoLugar = true;
+    lstDependente->duploCliqueAltera = true;
+    lstDependente->registrosF10 = {{QStringLiteral("PARENTESCO"), QStringLiteral("actCadParentescoExecute"), QStringLiteral("CODPARENTESCO"),
+                                    QStringLiteral("CODPARENTESCO")}};
+    connect(dbgDependente, &QAbstractItemView::clicked, this,
+            [this](const QModelIndex& i) { ExecutaAcao([this, i] { dbgDependenteCellClick(i.column()); }); });
+    return w;
+}
+
+// "Autoriza?": a click flips whether the dependant may buy on the customer's account.
+void TformCliForCad::dbgDependenteCellClick(int coluna)
+{
+    DataSet* d = dmCLF->cdsDependente;
+    if (!m_editando || dbgDependente->campoDaColuna(coluna) != QLatin1String("AUTORIZADO") || !d->Active() || d->IsEmpty()) return;
+    if (!d->emEdicao()) d->Edit();
+    Campo& a = d->FieldByName(QStringLiteral("AUTORIZADO"));
+    a.SetValue(a.AsString() == QLatin1String("S") ? QStringLiteral("N") : QStringLiteral("S"));
+    if (coluna > 0) dbgDependente->setCurrentIndex(dbgDependente->model()->index(dbgDependente->currentIndex().row(), coluna - 1));
+}
+
+QWidget* TformCliForCad::montaReceita()
+{
+    auto* w = new QWidget(this);
+    auto* l = new QVBoxLayout(w);
+    dbgReceita = new DBGrid(w);
+    dbgReceita->setObjectName(QStringLiteral("dbgReceita"));
+    dbgReceita->setDataSet(dmCLF->cdsReceita);
+    dbgReceita->modelo()->defineColunas({QStringLiteral("NUMRECEITA"), QStringLiteral("DTRECEITA"), QStringLiteral("DTVENCIMENTO"),
+                                         QStringLiteral("MEDICO"), QStringLiteral("LENTE")});
+    dbgReceita->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dbgReceita->setSelectionBehavior(QAbstractItemView::SelectRows);
+    l->addWidget(dbgReceita, 1);
+    pnlReceita = new QWidget(w);
+    pnlReceita->setObjectName(QStringLiteral("pnlReceita"));
+    auto* g = new QGridLayout(pnlReceita);
+    DataSet* r = dmCLF->cdsReceita;
+    auto edita = [&](const char* campo, const QString& rotulo, int linha, int coluna, int largura = 1) {
+        auto* e = new DBEdit(pnlReceita);
+        e->setObjectName(QStringLiteral("dbe") + QLatin1String(campo));
+        e->setCampo(r, QLatin1String(campo));
+        auto* rot = new QLabel(rotulo, pnlReceita);
+        rot->setBuddy(e);
+        g->addWidget(rot, linha, coluna);
+        g->addWidget(e, linha, coluna + 1, 1, largura);
+        return e;
+    };
+    dbeNumReceita = edita("NUMRECEITA", QStringLiteral("Nº Receita:"), 0, 0);
+    edita("DTRECEITA", QStringLiteral("Dt.Receita:"), 0, 2);
+    edita("DTVENCIMENTO", QStringLiteral("Dt.Vencimento:"), 0, 4);
+    edita("DTPREVISAOENTREGA", QStringLiteral("Previsão Entrega:"), 1, 0);
+    edita("DTENTREGA", QStringLiteral("Dt.Entrega:"), 1, 2);
+    edita("MEDICO", QStringLiteral("Médico:"), 1, 4, 3);
+    edita("LENTE", QStringLiteral("Lente:"), 2, 0, 3);
+    edita("VALORLENTE", QStringLiteral("Valor Lente:"), 2, 4);
+    edita("ARMACAO", QStringLiteral("Armação:"), 3, 0, 3);
+    edita("VALORARMACAO", QStringLiteral("Valor Armação:"), 3, 4);
+    edita("OBSERVACAO", QStringLiteral("Observação:"), 4, 0, 7);
+    // Both eyes, far and near: degrees, axis, pupillary distance, height, vision (far) and addition (near).
+    const char* colunas[] = {"GE", "GC", "EIXO", "DNP", "ALTURA", "VISAO", "ADICAO"};
+    const char* titulos[] = {"G.E", "G.C", "Eixo", "DNP", "Altura", "% Visão", "Adição"};
+    for (int c = 0; c < 7; ++c) g->addWidget(new QLabel(QString::fromUtf8(titulos[c]), pnlReceita), 5, c + 1);
+    int linha = 6;
+    for (const char* olho : {"OD", "OE"})
+        for (const char* distancia : {"LONGE", "PERTO"}) {
+            g->addWidget(new QLabel((QLatin1String(olho) == QLatin1String("OD") ? QStringLiteral("Olho D. ") : QStringLiteral("Olho E. ")) +
+                                        (QLatin1String(distancia) == QLatin1String("LONGE") ? QStringLiteral("Longe") : QStringLiteral("Perto")),
+                                    pnlReceita),
+                         linha, 0);
+            for (int c = 0; c < 7; ++c) {
+                const bool existe = !((c == 5 && QLatin1String(distancia) == QLatin1String("PERTO")) ||
+                                      (c == 6 && QLatin1String(distancia) == QLatin1String("LONGE")));
+                if (!existe) continue;
+                auto* e = new DBEdit(pnlReceita);
+                const QString campo = QStringLiteral("%1_%2_%3").arg(QLatin1String(olho), QLatin1String(colunas[c]), QLatin1String(distancia));
+                e->setObjectName(QStringLiteral("dbe") + campo);
+                e->setCampo(r, campo);
+                g->addWidget(e, linha, c + 1);
+            }
+            ++linha;
+        }
+    l->addWidget(pnlReceita);
+    auto* b = new QHBoxLayout;
+    auto botaoReceita = [&](const char* nome, const QString& texto, const QString& dica) {
+        auto* p = new QPushButton(texto, w);
+        p->setObjectName(QLatin1String(nome));
+        SetHint(p, dica);
+        b->addWidget(p);
+        return p;
+    };
+    btnIncluiReceita = botaoReceita("btnIncluiReceita", QStringLiteral("I"), QStringLiteral("Inserir uma Receita"));
+    btnAlteraReceita = botaoReceita("btnAlteraReceita", QStringLiteral("A"), QStringLiteral("Alterar uma Receita"));
+    btnExcluiReceita = botaoReceita("btnExcluiReceita", QStringLiteral("E"), QStringLiteral("Excluir uma Receita"));
+    btnSalvaReceita = botaoReceita("btnSalvaReceita", QStringLiteral("Salvar"), QStringLiteral("Salvar a Receita"));
+    btnCancelaReceita = botaoReceita("btnCancelaReceita", QStringLiteral("Cancelar"), QStringLiteral("Cancelar a Receita"));
+    b->addStretch();
+    l->addLayout(b);
+    connect(btnIncluiReceita, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnIncluiReceitaClick(); }); });
+    connect(btnAlteraReceita, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnAlteraReceitaClick(); }); });
+    connect(btnExcluiReceita, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnExcluiReceitaClick(); }); });
+    connect(btnSalvaReceita, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnSalvaReceitaClick(); }); });
+    connect(btnCancelaReceita, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnCancelaReceitaClick(); }); });
+    return w;
+}
+
+// The prescription buttons follow the prescription list: in browse insert, change and delete;
+// while one is edited only save and cancel, its fields open and the window's own buttons off.
+void TformCliForCad::atualizaReceita()
+{
+    DataSet* r = dmCLF->cdsReceita;
+    const bool editando = r->Active() && r->emEdicao();
+    for (QPushButton* b : {btnIncluiReceita, btnAlteraReceita, btnExcluiReceita}) b->setVisible(!editando);
+    for (QPushButton* b : {btnSalvaReceita, btnCancelaReceita}) b->setVisible(editando);
+    pnlReceita->setEnabled(editando);
+    dbgReceita->setEnabled(!editando && m_editando);
+    if (m_editando) {
+        btnSalvar->setEnabled(!editando);
+        btnCancelar->setEnabled(!editando);
+    }
+}
+
+void TformCliForCad::btnIncluiReceitaClick()
+{
+    DataSet* r = dmCLF->cdsReceita;
+    if (!m_editando || r->emEdicao()) return;
+    r->Append();
+    r->FieldByName(QStringLiteral("DTRECEITA")).SetAsDate(m_hoje);
+    atualizaReceita();
+    dbeNumReceita->setFocus();
+}
+
+void TformCliForCad::btnAlteraReceitaClick()
+{
+    DataSet* r = dmCLF->cdsReceita;
+    if (!m_editando || r->emEdicao() || r->IsEmpty()) return;
+    r->Edit();
+    atualizaReceita();
+    dbeNumReceita->setFocus();
+}
+
+void TformCliForCad::btnExcluiReceitaClick()
+{
+    DataSet* r = dmCLF->cdsReceita;
+    if (!m_editando || r->emEdicao() || r->IsEmpty()) return;
+    ExcluiRegistro(*r);
+    atualizaReceita();
+}
+
+void TformCliForCad::btnSalvaReceitaClick()
+{
+    DataSet* r = dmCLF->cdsReceita;
+    for (DBEdit* e : pnlReceita->findChildren<DBEdit*>())
+        if (e->ligacao()->pendente()) e->ligacao()->confirma();
+    if (r->emEdicao()) r->Post();
+    atualizaReceita();
+}
+
+void TformCliForCad::btnCancelaReceitaClick()
+{
+    DataSet* r = dmCLF->cdsReceita;
+    if (r->emEdicao()) r->Cancel();
+    atualizaReceita();
 }
 
 // The vertical tabs that do not exist for this register and line of activity are removed.
@@ -364,6 +662,8 @@ void TformCliForCad::removeAbasInexistentes()
                       PegaParametro(QStringLiteral("CP_TIPO")).Igual(QStringLiteral("A"))))
         remove(tsAnimais);
     if (!cliente || !ramoContem(m_ramo, {"ÓTICA", "OTICA"})) remove(tsReceita);
+    if (!cliente || !PegaParametro(QStringLiteral("CL_TELAOUTROSDADOS")).Ligado()) remove(tsCartoes);
+    if (!cliente || !ramoContem(m_ramo, {"CONFECCAO", "CONFECÇÃO", "TRANSPORTE", "FARMACIA", "FARMÁCIA"})) remove(tsDependentes);
     if (!cliente) remove(tsObservacao);
     static_cast<QFormLayout*>(tsAdicional->layout())->setRowVisible(gbConsignacao, cliente && m_ramo.contains(QLatin1String("CONSIGNADA")));
 
@@ -376,7 +676,7 @@ void TformCliForCad::removeAbasInexistentes()
     if (m_ramo.contains(QLatin1String("LATICIN"))) m_verticais << dmCLF->cdsLaticinio;
     if (!cliente) return;
     if (PegaParametro(QStringLiteral("CL_TELAOUTROSDADOS")).Ligado()) m_verticais << dmCLF->cdsCliForCartao;
-    if (ramoContem(m_ramo, {"CONFECCAO", "TRANSPORTE", "FARMACIA"}))
+    if (ramoContem(m_ramo, {"CONFECCAO", "CONFECÇÃO", "TRANSPORTE", "FARMACIA", "FARMÁCIA"}))
         m_verticais << dmCLF->cdsCliForConfeccao << dmCLF->cdsDependente;
     if (m_ramo.contains(QLatin1String("TRANSPORTE"))) m_verticais << dmCLF->cdsTraClifor;
     if (m_ramo.contains(QLatin1String("COOPERATIVA"))) m_verticais << dmCLF->cdsCopVeiculo;
@@ -401,6 +701,7 @@ void TformCliForCad::FormShow()
     m_mostrada = true;
     ExecutaAcao([this] {
         estadoCliFor().ClienteGravado = false;
+        m_hoje = DataServidor();
         const bool cliente = m_tipoCliFor == QLatin1String("C");
         SetHint(btnNovo, cliente ? QStringLiteral("Incluir Cliente") : QStringLiteral("Incluir Fornecedor"));
         SetHint(btnAlterar, cliente ? QStringLiteral("Alterar Cliente") : QStringLiteral("Alterar Fornecedor"));
@@ -469,9 +770,10 @@ void TformCliForCad::atualizaTela()
     btnAnterior->setEnabled(btnPrimeiro->isEnabled());
     btnProximo->setEnabled(!m_editando && navAtiva && n < nav->RecordCount());
     btnUltimo->setEnabled(btnProximo->isEnabled());
-    for (QWidget* aba : {tsGeral, tsAdicional, tsVeiculos, tsAnimais, tsReceita})
+    for (QWidget* aba : {tsGeral, tsAdicional, tsVeiculos, tsAnimais, tsReceita, tsCartoes, tsDependentes})
         for (QWidget* filho : aba->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
             if (filho != gbConsignacao) filho->setEnabled(m_editando);   // the figures are read, never typed
+    atualizaReceita();
     ColoreCampos(this, m_editando ? CorEdicao : CorNavegacao);
     if (!temRegistro) return;
     setWindowTitle((m_tipoCliFor == QLatin1String("C") ? QStringLiteral("Cadastro de Cliente: ")
@@ -481,6 +783,8 @@ void TformCliForCad::atualizaTela()
     const QSignalBlocker b1(cbPessoa), b2(cbTipo);
     cbPessoa->setCurrentIndex(texto(c, "PESSOA") != QLatin1String("F") ? 1 : 0);
     nbPessoa->setCurrentIndex(cbPessoa->currentIndex());
+    // The phone list of the kind of person shown (the box's signal is blocked here).
+    if (auto* pilha = qobject_cast<QStackedWidget*>(dbgTelefoneCli->parentWidget())) pilha->setCurrentIndex(cbPessoa->currentIndex());
     cbTipo->setCurrentIndex(texto(c, "TIPO") == QLatin1String("A") ? 1 : 0);
 }
 
@@ -833,25 +1137,63 @@ void TformCliForCad::dbeNomeExit()
                           int(dmCLF->cdsCliFor->FieldByName(QStringLiteral("ID_CLIFOR")).AsInteger()));
 }
 
-void TformCliForCad::btnIncluiTelefoneClick()
+ListaCadastro* TformCliForCad::fonesAtual() const { return cbPessoa->currentIndex() == 1 ? lstTelefoneJur : lstTelefoneCli; }
+
+void TformCliForCad::btnIncluiTelefoneClick() { fonesAtual()->Inclui(); }
+
+void TformCliForCad::btnExcluiTelefoneClick() { fonesAtual()->Exclui(); }
+
+void TformCliForCad::btnFonePrincipalClick()
 {
-    DataSet* ds = cbPessoa->currentIndex() == 1 ? dmCLF->cdsTelefoneJur : dmCLF->cdsTelefoneCli;
-    if (ds->emEdicao()) ds->Post();
-    ds->Last();
-    ds->Append();
-    dbgTelefoneCli->setFocus();
+    ListaCadastro* l = fonesAtual();
+    DataSet* ds = l->dataSet();
+    if (!ds->Active() || ds->IsEmpty() || ds->emEdicao() || !l->grade()->hasFocus()) return;
+    const int escolhido = ds->RecNo();
+    for (int i = 1; i <= ds->RecordCount(); ++i) {
+        ds->setRecNo(i);
+        if (ds->FieldByName(QStringLiteral("PRINCIPAL")).AsString() != QLatin1String("S")) continue;
+        ds->Edit();
+        ds->FieldByName(QStringLiteral("PRINCIPAL")).SetValue(QStringLiteral("N"));
+        ds->Post();
+    }
+    ds->setRecNo(escolhido);
+    ds->Edit();
+    ds->FieldByName(QStringLiteral("PRINCIPAL")).SetValue(QStringLiteral("S"));
+    ds->Post();
+    ds->setRecNo(escolhido);
 }
 
-void TformCliForCad::btnExcluiTelefoneClick()
+void TformCliForCad::FimTelefones()
 {
-    DataSet* ds = cbPessoa->currentIndex() == 1 ? dmCLF->cdsTelefoneJur : dmCLF->cdsTelefoneCli;
-    if (ds->IsEmpty()) return;
-    if (Dialogos::Confirma(QStringLiteral("Confirma exclusão do registro?"))) ds->Delete();
+    if (!m_editando) return;
+    if (Dialogos::Confirma(QStringLiteral("Por segurança, deseja salvar o cadastro antes de prosseguir\rpara a próxima tela?"))) {
+        btnSalvarClick();
+        pgcCadastro->setCurrentWidget(tsAdicional);
+        btnAlterarClick();
+        return;
+    }
+    pgcCadastro->setCurrentWidget(tsAdicional);
 }
 
 void TformCliForCad::btnIncluiEnderecoClick()
 {
-    TformCliForCadEndereco janela(this, 0, 0, dmCLF->cdsEndCliFor->IsEmpty(),
+    // The kind a new address most likely has: the residence of a person who has none yet, else a
+    // commercial address.
+    DataSet* e = dmCLF->cdsEndCliFor;
+    auto temTipo = [e](const ValorParametro& tipo) {
+        if (tipo.Vazio()) return false;
+        for (int i = 0; i < e->RecordCount(); ++i)
+            if (tipo.Igual(int(e->valorNaLinha(i, e->FieldByName(QStringLiteral("CODTIPO")).Index()).toInt()))) return true;
+        return false;
+    };
+    const ValorParametro residencial = PegaParametro(QStringLiteral("CF_ENDRESIDENCIAL"));
+    const ValorParametro comercial = PegaParametro(QStringLiteral("CF_ENDCOMERCIALFIS"));
+    int tipo = 0;
+    if (cbPessoa->currentIndex() == 0)
+        tipo = !temTipo(residencial) ? residencial.Inteiro(0) : comercial.Inteiro(0);
+    else if (!temTipo(comercial))
+        tipo = comercial.Inteiro(0);
+    TformCliForCadEndereco janela(this, 0, tipo, e->IsEmpty() || e->FieldByName(QStringLiteral("PRINCIPAL")).AsInteger() == 1,
                                   QStringLiteral(" Cadastro de Endereços - ") + texto(dmCLF->cdsCliFor, "NOME"));
     Dialogos::Modal(janela);
 }
@@ -865,13 +1207,6 @@ void TformCliForCad::btnAlteraEnderecoClick()
                                   e->FieldByName(QStringLiteral("PRINCIPAL")).AsInteger() == 1,
                                   QStringLiteral(" Cadastro de Endereços - ") + texto(dmCLF->cdsCliFor, "NOME"));
     Dialogos::Modal(janela);
-}
-
-void TformCliForCad::btnExcluiEnderecoClick()
-{
-    DataSet* e = dmCLF->cdsEndCliFor;
-    if (e->IsEmpty()) return;
-    if (Dialogos::Confirma(QStringLiteral("Confirma exclusão do registro?"))) e->Delete();
 }
 
 void TformCliForCad::abreJanelaVertical(bool veiculo, bool novo)
@@ -890,8 +1225,38 @@ void TformCliForCad::abreJanelaVertical(bool veiculo, bool novo)
         TformAnimaisCad janela(this, id, novo || a->IsEmpty() ? 0 : int(a->FieldByName(QStringLiteral("ID_ANIMAL")).AsInteger()));
         janela.setWindowTitle(legenda);
         Dialogos::Modal(janela);
+        const bool animalNovo = dmCLF->cdsAnimal->Tag == 99;
         dmCLF->cdsAnimal->Tag = 0;
+        if (animalNovo && Dialogos::Confirma(QStringLiteral("Incluir Vacinas para este Animal?"))) btnVacinaClick();
     }
+}
+
+void TformCliForCad::btnExcluiVeiculoClick()
+{
+    Dialogos::Mensagem(QStringLiteral("Se houver lançamento vinculado para este veículo a exclusão não\rserá permitida!\r\r"
+                                      "Pode-se, neste caso, desativar o veículo através da opção \"Alterar\"!"));
+    ExcluiRegistro(*dmCLF->cdsBuscaVeiculo);
+}
+
+// An animal goes with its vaccines.
+void TformCliForCad::btnExcluiAnimalClick()
+{
+    DataSet* a = dmCLF->cdsAnimal;
+    if (!Dialogos::Confirma(QStringLiteral("Confirma exclusão do registro?"))) return;
+    DataSet* v = dmCLF->cdsAnimalVacina;
+    if (!v->Active()) v->Open();
+    while (!v->IsEmpty()) v->Delete();
+    a->Delete();
+}
+
+void TformCliForCad::btnVacinaClick()
+{
+    DataSet* a = dmCLF->cdsAnimal;
+    if (!m_editando || !a->Active() || a->IsEmpty()) return;
+    if (a->emEdicao()) a->Post();
+    DataSet* v = dmCLF->cdsAnimalVacina;
+    if (!v->Active()) v->Open();
+    AbreCadGrid(QStringLiteral("Cadastro de Vacinas do Animal"), v);
 }
 
 void TformCliForCad::btnIncluiVeiculoClick() { abreJanelaVertical(true, true); }

@@ -10,9 +10,13 @@
 
 #include "framework/formPadraoCad.h"
 
+#include <QDate>
+#include <QList>
+
 #include <functional>
 
 class DBComboBox;
+class ListaCadastro;
 class DBEdit;
 class DBGrid;
 class DBLookupComboBox;
@@ -23,6 +27,7 @@ class QLabel;
 class QPushButton;
 class QStackedWidget;
 class QTabWidget;
+class QVBoxLayout;
 class QWidget;
 
 class TformCliForCad : public TformPadraoCad {
@@ -51,7 +56,7 @@ public:
 
     // Page control and the general fields.
     QTabWidget* pgcCadastro;
-    QWidget *tsGeral, *tsAdicional, *tsVeiculos, *tsAnimais, *tsReceita, *tsObservacao;
+    QWidget *tsGeral, *tsAdicional, *tsVeiculos, *tsAnimais, *tsReceita, *tsObservacao, *tsCartoes, *tsDependentes;
     QComboBox* cbTipo;     // "Cliente" or "Fornecedor", "Cliente/Fornecedor"
     QComboBox* cbPessoa;   // "Física", "Jurídica"
     DBEdit *dbeCodigo, *dbeNome, *dbeApelido, *dbeCPF, *dbeRG, *dbeDtNascimento, *dbeNomeFantasia, *dbeCNPJ,
@@ -62,7 +67,17 @@ public:
     DBGrid *dbgTelefoneCli, *dbgTelefoneJur, *dbgEndereco, *dbgVeiculo, *dbgAnimal, *dbgReceita;
     QPushButton *btnIncluiTelefone, *btnAlteraTelefone, *btnExcluiTelefone;
     QPushButton *btnIncluiEndereco, *btnAlteraEndereco, *btnExcluiEndereco;
-    QPushButton *btnIncluiVeiculo, *btnIncluiAnimal;
+    QPushButton *btnIncluiVeiculo, *btnAlteraVeiculo, *btnExcluiVeiculo;
+    QPushButton *btnIncluiAnimal, *btnAlteraAnimal, *btnExcluiAnimal, *btnVacina;
+    QPushButton* btnFonePrincipal;   // "Marcar o Telefone Selecionado como Principal"
+    // The lists of the record (I/A/E protocol, ListaCadastro.h).
+    ListaCadastro *lstTelefoneCli, *lstTelefoneJur, *lstEndereco, *lstReferencia, *lstCartao, *lstBanco, *lstDependente,
+        *lstVeiculo, *lstAnimal;
+    DBGrid *dbgReferencia, *dbgCartao, *dbgBanco, *dbgDependente;
+    // "Receita": the prescriptions with their own buttons and fields.
+    QPushButton *btnIncluiReceita, *btnAlteraReceita, *btnExcluiReceita, *btnSalvaReceita, *btnCancelaReceita;
+    QWidget* pnlReceita;
+    DBEdit* dbeNumReceita;
     // "Observação/Última Compra": the customer's sale notes that moved stock, newest first.
     DBGrid* dbgUltimaCompra;
     DataSet* cdsUltimaCompra;
@@ -81,9 +96,20 @@ public:
     void dbeNomeExit();
     void btnIncluiEnderecoClick();
     void btnAlteraEnderecoClick();
-    void btnExcluiEnderecoClick();
     void btnIncluiTelefoneClick();
     void btnExcluiTelefoneClick();
+    void btnFonePrincipalClick();
+    // Enter at the end of the phones: save first (asked), then the additional data.
+    void FimTelefones();
+    void btnExcluiVeiculoClick();
+    void btnExcluiAnimalClick();
+    void btnVacinaClick();
+    void btnIncluiReceitaClick();
+    void btnAlteraReceitaClick();
+    void btnExcluiReceitaClick();
+    void btnSalvaReceitaClick();
+    void btnCancelaReceitaClick();
+    void dbgDependenteCellClick(int coluna);
     void btnIncluiVeiculoClick();
     void dbgVeiculoDblClick();
     void btnIncluiAnimalClick();
@@ -110,6 +136,13 @@ private:
     void montaTela();
     QWidget* montaGeral();
     QWidget* montaAdicional();
+    QWidget* montaCartoes();
+    ListaCadastro* listaComBotoes(QWidget* pai, QVBoxLayout* layout, DBGrid* grade, DataSet* ds, const QString& substantivo,
+                                  const QString& nome);
+    QWidget* montaDependentes();
+    QWidget* montaReceita();
+    ListaCadastro* fonesAtual() const;
+    void atualizaReceita();
     void removeAbasInexistentes();
     void carregaRegistro();
     // The last purchases and consignment figures of the record shown (none for a new one).
@@ -135,5 +168,6 @@ private:
     bool m_editando = false;
     bool m_mostrada = false;
     QString m_ramo;
+    QDate m_hoje;   // the server's date when the window was shown
     QList<DataSet*> m_verticais;
 };

@@ -3,6 +3,7 @@
 // records straight into the tables.
 
 #include "registers/clientes/dmCLF.h"
+#include "registers/confeccao/dmCNF.h"
 #include "registers/veiculos/dmVCL.h"
 #include "tests/support/AmbienteFramework.h"
 
@@ -10,6 +11,7 @@
 
 struct AmbienteClientes {
     AmbienteFramework amb;
+    TdmCNF cnf;
     TdmCLF clf;
     TdmVCL vcl;
     TdmRAC rac;

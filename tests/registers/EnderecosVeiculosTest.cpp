@@ -111,7 +111,9 @@ TEST(Animais, NomeObrigatorioENovoAnimalGravaComOCliente)
         EXPECT_EQ(dmCLF->cdsAnimal->Tag, 99);
         return 1;
     });
+    a.amb.dialogos.responde(Dialogos::Resposta::Nao);   // "Incluir Vacinas para este Animal?"
     cad->btnIncluiAnimalClick();
+    EXPECT_EQ(a.amb.dialogos.textos().last(), QStringLiteral("Incluir Vacinas para este Animal?"));
     EXPECT_EQ(dmCLF->cdsAnimal->Tag, 0);
     // Changing it later edits the same row.
     a.amb.dialogos.naJanela([&](QDialog& j) {
@@ -218,4 +220,40 @@ TEST(Logradouros, EditorMostraCidadeComUFEBairroRenomeado)
     const QString primeira = cidades.value(1);
     EXPECT_TRUE(QRegularExpression(QStringLiteral(" - [A-Z]{2}$")).match(primeira).hasMatch()) << primeira.toStdString();
     editor.reject();
+}
+
+// An animal is deleted with its vaccines, and only after the user confirms.
+TEST(Animais, ExclusaoLevaAsVacinas)
+{
+    AmbienteClientes a;
+    a.parametro(QStringLiteral("CL_TELARAMOATV"), QStringLiteral("SIM"));
+    executaSql(a.db(), QStringLiteral("INSERT INTO SYS_RAMOATIVIDADE VALUES (7, 'RACAO E PET SHOP')"));
+    a.parametro(QStringLiteral("GE_RAMOATIVIDADE"), QStringLiteral("7"));
+    const int id = a.criaCliFor(QStringLiteral("DONO DO TOTO"));
+    executaSql(a.db(), QStringLiteral("INSERT INTO RAC_ANIMAL (ID_ANIMAL, ID_CLIFOR, NOME) VALUES (1, ?, 'TOTO')"), {id});
+    executaSql(a.db(), QStringLiteral("INSERT INTO RAC_VACINA (CODVACINA, NOME) VALUES (1, 'RAIVA')"));
+    for (int v = 1; v <= 2; ++v)
+        executaSql(a.db(), QStringLiteral("INSERT INTO RAC_ANIMALVACINA (ID_ANIMALVACINA, ID_ANIMAL, CODVACINA, DTVACINA) VALUES (?, 1, 1, CURRENT_DATE)"),
+                   {v});
+    TformCliForCad cad;
+    SetTag(&cad, 1);
+    cad.SetTipoCliFor(QStringLiteral("C"));
+    cad.SetIdCliFor(-id);
+    cad.show();
+    Tela t(&cad);
+    t.clica(QStringLiteral("btnAlterar"));
+    t.abreAba(QStringLiteral("Animais"));
+    t.foca(QStringLiteral("dbgAnimal"));
+    a.amb.dialogos.responde(Dialogos::Resposta::Nao);
+    t.tecla(Qt::Key_E);
+    t.clica(QStringLiteral("btnSalvar"));
+    EXPECT_EQ(a.conta(QStringLiteral("SELECT COUNT(*) FROM RAC_ANIMALVACINA")), 2);
+    t.clica(QStringLiteral("btnAlterar"));
+    t.foca(QStringLiteral("dbgAnimal"));
+    a.amb.dialogos.responde(Dialogos::Resposta::Sim);
+    t.clica(QStringLiteral("btnExcluiAnimal"));
+    EXPECT_EQ(t.linhas(QStringLiteral("dbgAnimal")), 0);
+    t.clica(QStringLiteral("btnSalvar"));
+    EXPECT_EQ(a.conta(QStringLiteral("SELECT COUNT(*) FROM RAC_ANIMAL")), 0);
+    EXPECT_EQ(a.conta(QStringLiteral("SELECT COUNT(*) FROM RAC_ANIMALVACINA")), 0);
 }

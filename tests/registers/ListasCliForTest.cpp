@@ -1,0 +1,197 @@
+// The lists of the customer register, driven through the window's widgets: the insert, change and
+// delete protocol, the main phone, what typing does in a cell, and the lists written with the
+// record's one save.
+#include "platform/ui/Componentes.h"
+#include "registers/clientes/formCliForCad.h"
+#include "tests/registers/AmbienteClientes.h"
+#include "tests/support/Tela.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+std::unique_ptr<TformCliForCad> abreCliente(int id)
+{
+    auto cad = std::make_unique<TformCliForCad>();
+    SetTag(cad.get(), 1);
+    cad->SetTipoCliFor(QStringLiteral("C"));
+    cad->SetIdCliFor(-id);
+    cad->show();
+    return cad;
+}
+
+void fone(AmbienteClientes& a, int cod, int id, const QString& numero, const QString& principal)
+{
+    executaSql(a.db(), QStringLiteral("INSERT INTO CLF_TELEFONE (CODTELEFONE, ID_CLIFOR, CODTIPO, DDD, NUMERO, PRINCIPAL) VALUES (?, ?, 1, '31', ?, ?)"),
+               {cod, id, numero, principal});
+}
+
+} // namespace
+
+TEST(ListasCliFor, TelefonePrincipalEProtocoloDasTeclas)
+{
+    AmbienteClientes a;
+    const int id = a.criaCliFor(QStringLiteral("MARIA"));
+    fone(a, 1, id, QStringLiteral("11111111"), QStringLiteral("S"));
+    fone(a, 2, id, QStringLiteral("22222222"), QStringLiteral("N"));
+    fone(a, 3, id, QStringLiteral("33333333"), QStringLiteral("N"));
+    auto cad = abreCliente(id);
+    Tela t(cad.get());
+    const QString fones = QStringLiteral("dbgTelefoneCli");
+    EXPECT_FALSE(t.habilitado(QStringLiteral("btnIncluiTelefone")));   // only while the record is edited
+    t.clica(QStringLiteral("btnAlterar"));
+
+    // Change and delete need the grid's focus.
+    t.foca(QStringLiteral("dbeNome"));
+    t.clica(QStringLiteral("btnAlteraTelefone"));
+    EXPECT_EQ(a.amb.dialogos.textos().last(), QStringLiteral("É necessário selecionar um Telefeone!"));
+    EXPECT_FALSE(dmCLF->cdsTelefoneCli->emEdicao());
+
+    // The third phone made the main one: exactly one "*", on it.
+    t.clicaCelula(fones, 2, QStringLiteral("Número"));
+    t.clica(QStringLiteral("btnFonePrincipal"));
+    EXPECT_EQ(t.coluna(fones, QStringLiteral("Principal")), (QStringList{QString(), QString(), QStringLiteral("*")}));
+    EXPECT_EQ(t.linhaAtual(fones), 2);
+
+    // I in the grid appends a row; Esc drops it; E asks and deletes.
+    t.foca(fones);
+    t.tecla(Qt::Key_I);
+    EXPECT_EQ(t.linhas(fones), 4);
+    t.tecla(Qt::Key_Escape);
+    if (dmCLF->cdsTelefoneCli->emEdicao()) dmCLF->cdsTelefoneCli->Cancel();
+    EXPECT_EQ(t.linhas(fones), 3);
+    t.clicaCelula(fones, 0, QStringLiteral("Número"));
+    a.amb.dialogos.responde(Dialogos::Resposta::Sim);
+    t.tecla(Qt::Key_E);
+    EXPECT_EQ(a.amb.dialogos.textos().last(), QStringLiteral("Confirma exclusão do registro?"));
+    EXPECT_EQ(t.coluna(fones, QStringLiteral("Número")), (QStringList{QStringLiteral("22222222"), QStringLiteral("33333333")}));
+
+    t.clica(QStringLiteral("btnSalvar"));
+    EXPECT_EQ(valorSql(a.db(), QStringLiteral("SELECT LIST(NUMERO || PRINCIPAL, ',') FROM (SELECT NUMERO, PRINCIPAL FROM CLF_TELEFONE "
+                                              "WHERE ID_CLIFOR = ? ORDER BY NUMERO)"),
+                       {id})
+                  .toString(),
+              QStringLiteral("22222222N,33333333S"));
+}
+
+// A reference typed in lower case with accents is kept in upper case with its accents; the
+// references' change needs the grid's focus.
+TEST(ListasCliFor, ReferenciaEmMaiusculasComAcentos)
+{
+    AmbienteClientes a;
+    const int id = a.criaCliFor(QStringLiteral("JOSÉ"));
+    auto cad = abreCliente(id);
+    Tela t(cad.get());
+    t.clica(QStringLiteral("btnAlterar"));
+    t.abreAba(QStringLiteral("Dados Adicionais"));
+    t.clica(QStringLiteral("btnAlteraReferencia"));
+    EXPECT_EQ(a.amb.dialogos.textos().last(), QStringLiteral("É necessário selecionar uma Referência!"));
+    t.clica(QStringLiteral("btnIncluiReferencia"));
+    t.digitaNaCelula(QStringLiteral("dbgReferencia"), QStringLiteral("Tipo"), QStringLiteral("COMERCIAL"));
+    t.tecla(Qt::Key_Return);
+    t.digitaNaCelula(QStringLiteral("dbgReferencia"), QStringLiteral("Nome"), QStringLiteral("loja são joão"));
+    t.tecla(Qt::Key_Return);
+    EXPECT_EQ(t.celula(QStringLiteral("dbgReferencia"), 0, QStringLiteral("Nome")), QStringLiteral("LOJA SÃO JOÃO"));
+    if (dmCLF->cdsRefCliFor->emEdicao()) dmCLF->cdsRefCliFor->Post();
+    t.clica(QStringLiteral("btnSalvar"));
+    EXPECT_EQ(valorSql(a.db(), QStringLiteral("SELECT TIPO || ':' || NOME FROM CLF_REFERENCIA WHERE ID_CLIFOR = ?"), {id}).toString(),
+              QStringLiteral("C:LOJA SÃO JOÃO"));
+}
+
+// In a company's phone list the e-mail is typed without accents and without ",".
+TEST(ListasCliFor, EmailDoContatoSemAcentoNemVirgula)
+{
+    AmbienteClientes a;
+    const int id = a.criaCliFor(QStringLiteral("EMPRESA X"), QStringLiteral("C"), QString(), QStringLiteral("J"));
+    executaSql(a.db(), QStringLiteral("INSERT INTO CLF_TELEFONEJURIDICA (CODTELEFONEJURIDICA, ID_CLIFOR, CODTIPO, NUMERO, PRINCIPAL) "
+                                      "VALUES (1, ?, 1, '33334444', 'S')"),
+               {id});
+    auto cad = abreCliente(id);
+    Tela t(cad.get());
+    t.clica(QStringLiteral("btnAlterar"));
+    t.clicaCelula(QStringLiteral("dbgTelefoneJur"), 0, QStringLiteral("E-mail"));
+    t.clica(QStringLiteral("btnAlteraTelefone"));
+    t.digitaNaCelula(QStringLiteral("dbgTelefoneJur"), QStringLiteral("E-mail"), QStringLiteral("joão,silva@ação.com"));
+    t.tecla(Qt::Key_Return);
+    EXPECT_EQ(t.celula(QStringLiteral("dbgTelefoneJur"), 0, QStringLiteral("E-mail")), QStringLiteral("joaosilva@acao.com"));
+}
+
+// The lists go into the record's one save: a refusal in any of them leaves the record and every
+// list as stored, and what was typed stays on screen.
+TEST(ListasCliFor, RecusaNumaListaNaoGravaNadaEMantemATela)
+{
+    AmbienteClientes a;
+    a.parametro(QStringLiteral("CL_TELAOUTROSDADOS"), QStringLiteral("SIM"));
+    const int id = a.criaCliFor(QStringLiteral("ANTONIO"));
+    auto cad = abreCliente(id);
+    Tela t(cad.get());
+    t.clica(QStringLiteral("btnAlterar"));
+    t.digita(QStringLiteral("dbeNome"), QStringLiteral("ANTONIO CARLOS"));
+    t.abreAba(QStringLiteral("Dados Adicionais"));
+    t.clica(QStringLiteral("btnIncluiReferencia"));
+    t.digitaNaCelula(QStringLiteral("dbgReferencia"), QStringLiteral("Nome"), QStringLiteral("VIZINHO"));
+    t.tecla(Qt::Key_Return);
+    if (dmCLF->cdsRefCliFor->emEdicao()) dmCLF->cdsRefCliFor->Post();
+    // A bank that no longer exists (removed by another workstation): the database refuses the row.
+    DataSet* bancos = dmCLF->cdsCheque;
+    bancos->Append();
+    bancos->FieldByName(QStringLiteral("CODBANCO")).SetAsInteger(9999);
+    bancos->FieldByName(QStringLiteral("AGENCIA")).SetValue(QStringLiteral("0001"));
+    bancos->Post();
+    t.clica(QStringLiteral("btnSalvar"));
+    EXPECT_TRUE(cad->Editando());
+    EXPECT_FALSE(a.amb.dialogos.textos().isEmpty());
+    EXPECT_EQ(valorSql(a.db(), QStringLiteral("SELECT NOME FROM CLF_CLIFOR WHERE ID_CLIFOR = ?"), {id}).toString(), QStringLiteral("ANTONIO"));
+    EXPECT_EQ(a.conta(QStringLiteral("SELECT COUNT(*) FROM CLF_REFERENCIA")), 0);
+    EXPECT_EQ(t.texto(QStringLiteral("dbeNome")), QStringLiteral("ANTONIO CARLOS"));
+    EXPECT_EQ(t.coluna(QStringLiteral("dbgReferencia"), QStringLiteral("Nome")), QStringList{QStringLiteral("VIZINHO")});
+
+    // The wrong row deleted, the same save writes the rest.
+    t.abreAba(QStringLiteral("Cartões/Cheques"));
+    t.foca(QStringLiteral("dbgBanco"));
+    a.amb.dialogos.responde(Dialogos::Resposta::Sim);
+    t.clica(QStringLiteral("btnExcluiBanco"));
+    t.clica(QStringLiteral("btnSalvar"));
+    EXPECT_FALSE(cad->Editando());
+    EXPECT_EQ(valorSql(a.db(), QStringLiteral("SELECT NOME FROM CLF_CLIFOR WHERE ID_CLIFOR = ?"), {id}).toString(),
+              QStringLiteral("ANTONIO CARLOS"));
+    EXPECT_EQ(a.conta(QStringLiteral("SELECT COUNT(*) FROM CLF_REFERENCIA")), 1);
+}
+
+// Dependants: a click on "Autoriza?" flips the mark; the prescriptions have their own buttons.
+TEST(ListasCliFor, DependenteAutorizadoEReceita)
+{
+    AmbienteClientes a;
+    a.parametro(QStringLiteral("CL_TELARAMOATV"), QStringLiteral("SIM"));
+    executaSql(a.db(), QStringLiteral("INSERT INTO SYS_RAMOATIVIDADE VALUES (9, 'ÓTICA E CONFECÇÃO')"));
+    a.parametro(QStringLiteral("GE_RAMOATIVIDADE"), QStringLiteral("9"));
+    executaSql(a.db(), QStringLiteral("INSERT INTO CNF_PARENTESCO (CODPARENTESCO, NOME) VALUES (1, 'FILHO')"));
+    const int id = a.criaCliFor(QStringLiteral("CLARA"));
+    executaSql(a.db(), QStringLiteral("INSERT INTO CNF_DEPENDENTE (CODDEPENDENTE, ID_CLIFOR, NOME, CODPARENTESCO, AUTORIZADO) VALUES (1, ?, 'LUCAS', 1, 'N')"),
+               {id});
+    auto cad = abreCliente(id);
+    Tela t(cad.get());
+    t.clica(QStringLiteral("btnAlterar"));
+    t.abreAba(QStringLiteral("Dependentes"));
+    EXPECT_EQ(t.celula(QStringLiteral("dbgDependente"), 0, QStringLiteral("Parentesco")), QStringLiteral("FILHO"));
+    t.clicaCelula(QStringLiteral("dbgDependente"), 0, QStringLiteral("Autoriza?"));
+    EXPECT_EQ(t.celula(QStringLiteral("dbgDependente"), 0, QStringLiteral("Autoriza?")), QStringLiteral("S"));
+
+    t.abreAba(QStringLiteral("Receita"));
+    EXPECT_FALSE(t.visivel(QStringLiteral("btnSalvaReceita")));
+    t.clica(QStringLiteral("btnIncluiReceita"));
+    EXPECT_FALSE(t.visivel(QStringLiteral("btnIncluiReceita")));
+    EXPECT_FALSE(t.habilitado(QStringLiteral("btnSalvar")));   // the window's save waits for the prescription
+    t.digita(QStringLiteral("dbeNUMRECEITA"), QStringLiteral("R-77"));
+    t.digita(QStringLiteral("dbeOD_GE_LONGE"), QStringLiteral("-1,25"));
+    t.digita(QStringLiteral("dbeMEDICO"), QStringLiteral("DRA. RUTE"));
+    t.clica(QStringLiteral("btnSalvaReceita"));
+    EXPECT_TRUE(t.visivel(QStringLiteral("btnIncluiReceita")));
+    t.clica(QStringLiteral("btnSalvar"));
+    EXPECT_EQ(valorSql(a.db(), QStringLiteral("SELECT TRIM(AUTORIZADO) FROM CNF_DEPENDENTE WHERE CODDEPENDENTE = 1")).toString(), QStringLiteral("S"));
+    EXPECT_EQ(valorSql(a.db(), QStringLiteral("SELECT NUMRECEITA || ' ' || OD_GE_LONGE || ' ' || MEDICO FROM OTC_RECEITA WHERE ID_CLIFOR = ?"), {id})
+                  .toString(),
+              QStringLiteral("R-77 -1.25 DRA. RUTE"));
+    EXPECT_TRUE(valorSql(a.db(), QStringLiteral("SELECT DTRECEITA FROM OTC_RECEITA WHERE ID_CLIFOR = ?"), {id}).toDate().isValid());
+}

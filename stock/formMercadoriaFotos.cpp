@@ -1,5 +1,6 @@
 #include "stock/formMercadoriaFotos.h"
 
+#include "framework/NomeImagem.h"
 #include "platform/core/Abort.h"
 #include "platform/data/DBGrid.h"
 #include "platform/data/DataSet.h"
@@ -105,14 +106,7 @@ void TformMercadoriaFotos::Adicionar(const QString& arquivo)
         return;
     }
     imgFoto->setPixmap(QPixmap::fromImage(imagem));
-    // The new name ends with the last four characters of the chosen file's name (never a folder).
-    QString fim = QFileInfo(arquivo).fileName().right(4);
-    fim.remove(QLatin1Char('\\')).remove(QLatin1Char('/'));
-    QString destino;
-    for (int n = 1; n <= 100 && destino.isEmpty(); ++n) {
-        const QString nome = m_prefixo + QStringLiteral("%1-%2").arg(m_id, 6, 10, QLatin1Char('0')).arg(n, 3, 10, QLatin1Char('0')) + fim;
-        if (!QFileInfo::exists(m_pasta + QLatin1Char('/') + nome)) destino = nome;
-    }
+    const QString destino = NomeLivreImagem(m_pasta, m_prefixo, m_id, arquivo);
     if (destino.isEmpty()) return;   // a hundred photos already
     if (!QFile::copy(arquivo, m_pasta + QLatin1Char('/') + destino)) {
         Dialogos::MostraErro(QStringLiteral("Não foi possível copiar a imagem para a pasta ") + m_pastaConfigurada + QLatin1Char('.'));

@@ -20,6 +20,9 @@
 #include "registers/clientes/ListaCadastro.h"
 #include "registers/clientes/RegrasCliFor.h"
 #include "registers/clientes/dmCLF.h"
+#include "registers/clientes/formCliforDocumentos.h"
+#include "registers/clientes/formVendaContrato.h"
+#include "registers/clientes/formcliforFichaCadastro.h"
 #include "registers/confeccao/dmCNF.h"
 #include "registers/enderecos/formCliForCadEndereco.h"
 #include "registers/veiculos/formAnimaisCad.h"
@@ -215,8 +218,20 @@ void TformCliForCad::montaTela()
     btnContas->setObjectName(QStringLiteral("btnContas"));
     btnContas->setFocusPolicy(Qt::NoFocus);
     static_cast<QBoxLayout*>(pnlBotoes->layout())->insertWidget(5, btnContas);
+    btnImprimir = new QPushButton(QStringLiteral("Im&primir"), pnlBotoes);
+    btnImprimir->setObjectName(QStringLiteral("btnImprimir"));
+    btnDocumento = new QPushButton(QStringLiteral("&Documento"), pnlBotoes);
+    btnDocumento->setObjectName(QStringLiteral("btnDocumento"));
+    SetHint(btnImprimir, QStringLiteral("Imprimir Ficha Cadastral"));
+    SetHint(btnDocumento, QStringLiteral("Documentos"));
+    for (QPushButton* b : {btnImprimir, btnDocumento}) {
+        b->setFocusPolicy(Qt::NoFocus);
+        static_cast<QBoxLayout*>(pnlBotoes->layout())->insertWidget(6, b);
+    }
     for (QPushButton* b : {btnNovo, btnAlterar, btnExcluir, btnContas}) SetTag(b, 1);
     connect(btnContas, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnContasClick(); }); });
+    connect(btnImprimir, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnImprimirClick(); }); });
+    connect(btnDocumento, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnDocumentoClick(); }); });
     // The navigation buttons move through the search list (or the record itself), not the record's dataset.
     for (QPushButton* b : {btnPrimeiro, btnAnterior, btnProximo, btnUltimo}) disconnect(b, &QPushButton::clicked, nullptr, nullptr);
     connect(btnPrimeiro, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnPrimeiroClick(); }); });
@@ -759,7 +774,7 @@ void TformCliForCad::atualizaTela()
 {
     DataSet* c = dmCLF->cdsCliFor;
     const bool temRegistro = c->Active() && !c->IsEmpty();
-    for (QPushButton* b : {btnNovo, btnAlterar, btnFechar, btnExcluir, btnContas}) b->setEnabled(!m_editando);
+    for (QPushButton* b : {btnNovo, btnAlterar, btnFechar, btnExcluir, btnContas, btnImprimir}) b->setEnabled(!m_editando);
     btnAlterar->setEnabled(!m_editando && temRegistro);
     btnSalvar->setEnabled(m_editando);
     btnCancelar->setEnabled(m_editando);
@@ -1020,6 +1035,33 @@ void TformCliForCad::btnContasClick()
     dmCLF->cdsCliFor->Tag = id;
     AbreContas(id, m_tipoCliFor);
     dmCLF->cdsCliFor->Tag = 0;
+}
+
+void TformCliForCad::btnImprimirClick()
+{
+    DataSet* c = dmCLF->cdsCliFor;
+    if (!c->Active() || c->IsEmpty()) return;
+    const int id = int(c->FieldByName(QStringLiteral("ID_CLIFOR")).AsInteger());
+    if (m_ramo.contains(QLatin1String("FOTOGRAFIA"))) {
+        TformVendaContrato janela(this, id);
+        Dialogos::Modal(janela);
+        return;
+    }
+    TformcliforFichaCadastro janela(this, id);
+    Dialogos::Modal(janela);
+}
+
+void TformCliForCad::btnDocumentoClick()
+{
+    if (!TemAcesso(btnDocumento, kForm, QStringLiteral("BOTAO"), Hint(btnDocumento))) return;
+    DataSet* c = dmCLF->cdsCliFor;
+    if (!c->Active() || c->IsEmpty()) return;
+    const bool editando = c->emEdicao();
+    TformCliforDocumentos janela(this, PegaParametro(QStringLiteral("CL_PASTA_IMAGEM")).Texto(), dmCLF->cdsImagem,
+                                 int(c->FieldByName(QStringLiteral("ID_CLIFOR")).AsInteger()), QStringLiteral("imagem"));
+    Dialogos::Modal(janela);
+    // Browsing, the pictures' rows are written at once; editing, with the record's save.
+    if (!editando && c->ChangeCount() > 0) c->ApplyUpdates(0);
 }
 
 void TformCliForCad::moveNavegacao(const std::function<void(DataSet*)>& mover)

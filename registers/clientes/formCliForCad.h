@@ -42,6 +42,8 @@ public:
 
     // The base window's buttons plus the accounts button.
     QPushButton* btnContas;
+    QPushButton* btnImprimir;    // the registration sheet (a contract by model in photography businesses)
+    QPushButton* btnDocumento;   // the customer's document pictures
     void FormShow() override;
     void btnNovoClick() override;
     void btnAlterarClick() override;
@@ -53,6 +55,8 @@ public:
     void btnProximoClick();
     void btnUltimoClick();
     void btnContasClick();
+    void btnImprimirClick();
+    void btnDocumentoClick();
 
     // Page control and the general fields.
     QTabWidget* pgcCadastro;

@@ -191,6 +191,8 @@ const std::vector<Parametro> Gerais = {
     {"CL_BUSCA_CPFCNPJ_DUP", 0, "Oferecer o cadastro existente quando o CPF/CNPJ já existe", Nao},
     {"CL_CATCLI_INATIVO", 0, "Categoria de cliente que marca cliente desativado", ""},
     {"CL_END_OBRIG", 0, "Endereço obrigatório no cadastro de clientes", Nao},
+    {"CL_ESCOLA_PORTARIAS", 0, "Escola: portarias de autorização impressas no cabeçalho das declarações", ""},
+    {"CL_ESCOLA_QUITACAO", 0, "Escola: texto legal da declaração de quitação (nome, registro e endereço da escola)", ""},
     {"CL_FC_LINHA1", 0, "Ficha cadastral: 1ª linha da observação padrão", ""},
     {"CL_FC_LINHA2", 0, "Ficha cadastral: 2ª linha da observação padrão", ""},
     {"CL_FC_LINHA3", 0, "Ficha cadastral: 3ª linha da observação padrão", ""},

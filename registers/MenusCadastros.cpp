@@ -8,6 +8,7 @@
 #include "registers/clientes/BuscaCliFor.h"
 #include "registers/clientes/dmCLF.h"
 #include "registers/clientes/formCliForBusca.h"
+#include "registers/confeccao/formCliforRelManequim.h"
 #include "registers/enderecos/formLogradouro.h"
 #include "registers/otica/formOticaRelReceita.h"
 
@@ -47,6 +48,9 @@ const bool registrado = [] {
                              QStringLiteral("Relação das Receitas"), [] { AbreFormModal<TformOticaRelReceita>(formPrincipal); },
                              [] { return PegaRamoAtividade().toUpper().contains(QStringLiteral("ÓTICA")); }, {},
                              QStringLiteral("RelacaodasReceitas1Click")});
+    MenuPrincipal::Registra({{QStringLiteral("&Clientes"), QStringLiteral("Relação por Manequim")}, QStringLiteral("Clientes"),
+                             QStringLiteral("Relação por Manequim"), [] { AbreFormModal<TformCliforRelManequim>(formPrincipal); }, {}, {},
+                             QStringLiteral("RelacaoporManequim1Click")});
     CadastrosAuxiliares::RegistraMenus();
     return true;
 }();

@@ -20,6 +20,7 @@
 #include "registers/clientes/ListaCadastro.h"
 #include "registers/clientes/RegrasCliFor.h"
 #include "registers/clientes/dmCLF.h"
+#include "registers/clientes/formCliforDeclaracao.h"
 #include "registers/clientes/formCliforDocumentos.h"
 #include "registers/clientes/formVendaContrato.h"
 #include "registers/clientes/formcliforFichaCadastro.h"
@@ -1044,6 +1045,11 @@ void TformCliForCad::btnImprimirClick()
     const int id = int(c->FieldByName(QStringLiteral("ID_CLIFOR")).AsInteger());
     if (m_ramo.contains(QLatin1String("FOTOGRAFIA"))) {
         TformVendaContrato janela(this, id);
+        Dialogos::Modal(janela);
+        return;
+    }
+    if (m_ramo.contains(QLatin1String("ESCOLA"))) {
+        TformCliforDeclaracao janela(this, id, DeclaracaoEscolar::Matriculado);
         Dialogos::Modal(janela);
         return;
     }

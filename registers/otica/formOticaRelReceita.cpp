@@ -8,6 +8,7 @@
 #include "platform/report/Saida.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
+#include "registers/pessoal/JanelaRelatorio.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -110,22 +111,9 @@ void TformOticaRelReceita::btnImprimirClick()
     DataSet ds(dmSYS->SQLConn, QString());
     ds.setConsulta(MontaConsulta());
     ds.Open();
-    const struct {
-        const char* campo;
-        const char* rotulo;
-        int largura;
-    } colunas[] = {{"DTRECEITA", "DT.RECEITA", 10}, {"DTVENCIMENTO", "DT.VENCTO", 10}, {"NOME", "NOME", 30},
-                   {"MEDICO", "MEDICO", 25},       {"VENDEDOR", "VENDEDOR", 12},     {"DDD", "DDD", 3},
-                   {"TELEFONE", "TELEFONE", 11}};
-    int tag = 0;
-    for (const auto& c : colunas) {
-        Campo& campo = ds.FieldByName(QLatin1String(c.campo));
-        campo.Tag = ++tag;
-        campo.setDisplayLabel(QLatin1String(c.rotulo));
-        campo.setDisplayWidth(c.largura);
-    }
-    ds.Tag = tag;
-    AbreImpressao(Titulo(), QString(), ds);
+    JanelaRelatorio::ImprimeColunas(Titulo(), ds,
+                                    {{"DTRECEITA", "DT.RECEITA", 10}, {"DTVENCIMENTO", "DT.VENCTO", 10}, {"NOME", "NOME", 30},
+                                     {"MEDICO", "MEDICO", 25}, {"VENDEDOR", "VENDEDOR", 12}, {"DDD", "DDD", 3}, {"TELEFONE", "TELEFONE", 11}});
 }
 
 namespace {

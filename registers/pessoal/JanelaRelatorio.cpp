@@ -1,5 +1,8 @@
 #include "registers/pessoal/JanelaRelatorio.h"
 
+#include "framework/formgeImpressao.h"
+#include "platform/data/DataSet.h"
+
 #include "framework/dmSYS.h"
 #include "platform/ui/Botoes.h"
 #include "platform/ui/Componentes.h"
@@ -31,6 +34,19 @@ Botoes AdicionaImprimirFechar(QDialog* janela, QBoxLayout* layout, std::function
     b->addWidget(botoes.fechar);
     layout->addLayout(b);
     return botoes;
+}
+
+void ImprimeColunas(const QString& titulo, DataSet& ds, const std::vector<ColunaTexto>& colunas)
+{
+    int tag = 0;
+    for (const ColunaTexto& c : colunas) {
+        Campo& campo = ds.FieldByName(QLatin1String(c.campo));
+        campo.Tag = ++tag;
+        campo.setDisplayLabel(QString::fromUtf8(c.rotulo));
+        campo.setDisplayWidth(c.largura);
+    }
+    ds.Tag = tag;
+    AbreImpressao(titulo, QString(), ds);
 }
 
 } // namespace JanelaRelatorio

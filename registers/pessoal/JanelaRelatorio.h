@@ -5,7 +5,9 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
+class DataSet;
 class QBoxLayout;
 class QComboBox;
 class QDialog;
@@ -22,5 +24,14 @@ struct Botoes {
 };
 // "&Imprimir" runs `imprimir` (through ExecutaAcao); "&Fechar" closes the window.
 Botoes AdicionaImprimirFechar(QDialog* janela, QBoxLayout* layout, std::function<void()> imprimir);
+
+// A column of a list printed through the generic text report.
+struct ColunaTexto {
+    const char* campo;
+    const char* rotulo;
+    int largura;   // characters
+};
+// Prints the open dataset's columns, in this order, under `titulo` through the generic text report.
+void ImprimeColunas(const QString& titulo, DataSet& ds, const std::vector<ColunaTexto>& colunas);
 
 } // namespace JanelaRelatorio

@@ -1,5 +1,8 @@
 #include "tests/registers/AmbienteClientes.h"
 
+#include "platform/ui/Componentes.h"
+#include "registers/clientes/formCliForCad.h"
+
 int AmbienteClientes::criaCliFor(const QString& nome, const QString& tipo, const QString& documento, const QString& pessoa)
 {
     const int id = amb.sys.NovoCodigo(QStringLiteral("ID_CLIFOR"));
@@ -35,3 +38,14 @@ int AmbienteClientes::criaRua(const QString& tipo, const QString& nome, const QS
 }
 
 int AmbienteClientes::conta(const QString& sql, const QVariantList& valores) { return valorSql(db(), sql, valores).toInt(); }
+
+std::unique_ptr<TformCliForCad> AbreCadastroCliFor(const QString& tipo, int id, const QString& pessoa)
+{
+    auto cad = std::make_unique<TformCliForCad>();
+    SetTag(cad.get(), tipo == QLatin1String("C") ? 1 : 2);
+    cad->SetTipoCliFor(tipo);
+    cad->SetTipoPessoa(pessoa);
+    cad->SetIdCliFor(id);
+    cad->show();
+    return cad;
+}

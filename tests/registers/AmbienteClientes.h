@@ -9,6 +9,10 @@
 
 #include <QString>
 
+#include <memory>
+
+class TformCliForCad;
+
 struct AmbienteClientes {
     AmbienteFramework amb;
     TdmCNF cnf;
@@ -26,3 +30,7 @@ struct AmbienteClientes {
     int criaRua(const QString& tipo, const QString& nome, const QString& bairro, int cidade, const QString& cep);
     int conta(const QString& sql, const QVariantList& valores = {});
 };
+
+// The register opened as its callers do: Tag 1 (customers) or 2, the kind, the person and the id
+// (0 new, id, -id exactly that record), shown.
+std::unique_ptr<TformCliForCad> AbreCadastroCliFor(const QString& tipo, int id, const QString& pessoa = QStringLiteral("F"));

@@ -17,16 +17,6 @@
 
 namespace {
 
-std::unique_ptr<TformCliForCad> abreCliente(int id)
-{
-    auto cad = std::make_unique<TformCliForCad>();
-    SetTag(cad.get(), 1);
-    cad->SetTipoCliFor(QStringLiteral("C"));
-    cad->SetIdCliFor(-id);
-    cad->show();
-    return cad;
-}
-
 QString imagem(const QString& pasta, const QString& nome)
 {
     QImage i(8, 8, QImage::Format_RGB32);
@@ -60,7 +50,7 @@ TEST(DocumentosCliFor, ImagemAdicionadaPeloCadastro)
     const int id = a.criaCliFor(QStringLiteral("RITA"));
     const QString escolhido = imagem(origem.path(), QStringLiteral("rg frente.png"));
     TformCliforDocumentos::EscolheArquivo() = [&](QWidget*) { return escolhido; };
-    auto cad = abreCliente(id);
+    auto cad = AbreCadastroCliFor(QStringLiteral("C"), -id);
     Tela t(cad.get());
 
     a.parametro(QStringLiteral("CL_PASTA_IMAGEM"), origem.path() + QStringLiteral("/nao-existe"));
@@ -101,7 +91,7 @@ TEST(FichaCadastro, AutorizacaoComDependentesEObservacaoPadrao)
     executaSql(a.db(), QStringLiteral("INSERT INTO CNF_PARENTESCO (CODPARENTESCO, NOME) VALUES (1, 'FILHO')"));
     executaSql(a.db(), QStringLiteral("INSERT INTO CNF_DEPENDENTE (CODDEPENDENTE, ID_CLIFOR, NOME, CODPARENTESCO, AUTORIZADO) VALUES (1, ?, 'JOAO', 1, 'S')"), {id});
     executaSql(a.db(), QStringLiteral("INSERT INTO CNF_DEPENDENTE (CODDEPENDENTE, ID_CLIFOR, NOME, CODPARENTESCO, AUTORIZADO) VALUES (2, ?, 'LIA', 1, 'N')"), {id});
-    auto cad = abreCliente(id);
+    auto cad = AbreCadastroCliFor(QStringLiteral("C"), -id);
     Tela t(cad.get());
     a.amb.dialogos.naJanela(Tela::roteiro([](Tela& f) {
         f.digita(QStringLiteral("edtAutorizado"), QStringLiteral("MARTA ALVES"));
@@ -144,7 +134,7 @@ TEST(FichaCadastro, FichaPequenaEChequeCalcao)
         QTest::qWait(200);
         return j.isVisible() ? -1 : j.result();
     });
-    auto cad = abreCliente(id);
+    auto cad = AbreCadastroCliFor(QStringLiteral("C"), -id);
     Tela t(cad.get());
     t.clica(QStringLiteral("btnImprimir"));
     ASSERT_EQ(saida.previas.size(), 1u);

@@ -11,16 +11,6 @@
 
 namespace {
 
-std::unique_ptr<TformCliForCad> abreCliente(int id)
-{
-    auto cad = std::make_unique<TformCliForCad>();
-    SetTag(cad.get(), 1);
-    cad->SetTipoCliFor(QStringLiteral("C"));
-    cad->SetIdCliFor(-id);
-    cad->show();
-    return cad;
-}
-
 void fone(AmbienteClientes& a, int cod, int id, const QString& numero, const QString& principal)
 {
     executaSql(a.db(), QStringLiteral("INSERT INTO CLF_TELEFONE (CODTELEFONE, ID_CLIFOR, CODTIPO, DDD, NUMERO, PRINCIPAL) VALUES (?, ?, 1, '31', ?, ?)"),
@@ -36,7 +26,7 @@ TEST(ListasCliFor, TelefonePrincipalEProtocoloDasTeclas)
     fone(a, 1, id, QStringLiteral("11111111"), QStringLiteral("S"));
     fone(a, 2, id, QStringLiteral("22222222"), QStringLiteral("N"));
     fone(a, 3, id, QStringLiteral("33333333"), QStringLiteral("N"));
-    auto cad = abreCliente(id);
+    auto cad = AbreCadastroCliFor(QStringLiteral("C"), -id);
     Tela t(cad.get());
     const QString fones = QStringLiteral("dbgTelefoneCli");
     EXPECT_FALSE(t.habilitado(QStringLiteral("btnIncluiTelefone")));   // only while the record is edited
@@ -81,7 +71,7 @@ TEST(ListasCliFor, ReferenciaEmMaiusculasComAcentos)
 {
     AmbienteClientes a;
     const int id = a.criaCliFor(QStringLiteral("JOSÉ"));
-    auto cad = abreCliente(id);
+    auto cad = AbreCadastroCliFor(QStringLiteral("C"), -id);
     Tela t(cad.get());
     t.clica(QStringLiteral("btnAlterar"));
     t.abreAba(QStringLiteral("Dados Adicionais"));
@@ -107,7 +97,7 @@ TEST(ListasCliFor, EmailDoContatoSemAcentoNemVirgula)
     executaSql(a.db(), QStringLiteral("INSERT INTO CLF_TELEFONEJURIDICA (CODTELEFONEJURIDICA, ID_CLIFOR, CODTIPO, NUMERO, PRINCIPAL) "
                                       "VALUES (1, ?, 1, '33334444', 'S')"),
                {id});
-    auto cad = abreCliente(id);
+    auto cad = AbreCadastroCliFor(QStringLiteral("C"), -id);
     Tela t(cad.get());
     t.clica(QStringLiteral("btnAlterar"));
     t.clicaCelula(QStringLiteral("dbgTelefoneJur"), 0, QStringLiteral("E-mail"));
@@ -124,7 +114,7 @@ TEST(ListasCliFor, RecusaNumaListaNaoGravaNadaEMantemATela)
     AmbienteClientes a;
     a.parametro(QStringLiteral("CL_TELAOUTROSDADOS"), QStringLiteral("SIM"));
     const int id = a.criaCliFor(QStringLiteral("ANTONIO"));
-    auto cad = abreCliente(id);
+    auto cad = AbreCadastroCliFor(QStringLiteral("C"), -id);
     Tela t(cad.get());
     t.clica(QStringLiteral("btnAlterar"));
     t.digita(QStringLiteral("dbeNome"), QStringLiteral("ANTONIO CARLOS"));
@@ -170,7 +160,7 @@ TEST(ListasCliFor, DependenteAutorizadoEReceita)
     const int id = a.criaCliFor(QStringLiteral("CLARA"));
     executaSql(a.db(), QStringLiteral("INSERT INTO CNF_DEPENDENTE (CODDEPENDENTE, ID_CLIFOR, NOME, CODPARENTESCO, AUTORIZADO) VALUES (1, ?, 'LUCAS', 1, 'N')"),
                {id});
-    auto cad = abreCliente(id);
+    auto cad = AbreCadastroCliFor(QStringLiteral("C"), -id);
     Tela t(cad.get());
     t.clica(QStringLiteral("btnAlterar"));
     t.abreAba(QStringLiteral("Dependentes"));

@@ -16,18 +16,6 @@ namespace {
 
 const QString kCpf = QStringLiteral("52998224725");
 
-// The register opened as its callers do.
-std::unique_ptr<TformCliForCad> abreCadastro(const QString& tipo, int id, const QString& pessoa = QStringLiteral("F"))
-{
-    auto cad = std::make_unique<TformCliForCad>();
-    SetTag(cad.get(), tipo == QLatin1String("C") ? 1 : 2);
-    cad->SetTipoCliFor(tipo);
-    cad->SetTipoPessoa(pessoa);
-    cad->SetIdCliFor(id);
-    cad->show();
-    return cad;
-}
-
 Campo& campo(DataSet* ds, const char* nome) { return ds->FieldByName(QLatin1String(nome)); }
 
 void digitaCpf(TformCliForCad&, const QString& cpf)
@@ -53,7 +41,7 @@ TEST(CadastroCliFor, NovoClienteComRuaDaListaGravaRegistroECompanheiros)
     AmbienteClientes a;
     const int rua = a.criaRua(QStringLiteral("RUA"), QStringLiteral("DAS FLORES"), QStringLiteral("CENTRO"), 1, QStringLiteral("76954000"));
     a.parametro(QStringLiteral("CF_CIDADE_PADRAO"), QStringLiteral("1"));
-    auto cad = abreCadastro(QStringLiteral("C"), 0);
+    auto cad = AbreCadastroCliFor(QStringLiteral("C"), 0);
 
     // A new record holds its drawn key and the register's kind before anything is typed.
     ASSERT_TRUE(cad->Editando()) << a.amb.dialogos.textos().join(QLatin1Char('\n')).toStdString();
@@ -107,7 +95,7 @@ TEST(CadastroCliFor, NovoClienteComRuaDaListaGravaRegistroECompanheiros)
                   .toString(),
               QStringLiteral("RUA DAS FLORES|ALTA FLORESTA D'OESTE|999990001"));
     // A supplier is numbered on its own counter.
-    auto forn = abreCadastro(QStringLiteral("F"), 0);
+    auto forn = AbreCadastroCliFor(QStringLiteral("F"), 0);
     campo(dmCLF->cdsCliFor, "NOME").SetValue(QStringLiteral("FORNECEDOR UM"));
     ASSERT_TRUE(ExecutaAcao([&] { forn->btnSalvarClick(); }));
     const int idForn = int(campo(dmCLF->cdsCliFor, "ID_CLIFOR").AsInteger());
@@ -133,7 +121,7 @@ TEST(CadastroCliFor, CpfECnpjDigitadosComPontuacaoGuardamOsAlgarismos)
          QStringLiteral("529.982.247-25"), QStringLiteral("CLF_PESSOAFISICA.CPF"), QStringLiteral("52998224725")},
     };
     for (const auto& c : casos) {
-        auto cad = abreCadastro(c.tipo, 0, c.pessoa);
+        auto cad = AbreCadastroCliFor(c.tipo, 0, c.pessoa);
         Tela t(cad.get());
         t.digita(QStringLiteral("dbeNome"), c.nome);
         t.digita(c.caixa, c.digitado);
@@ -156,7 +144,7 @@ TEST(CadastroCliFor, MesmoCpfPerguntaEPodeMostrarOOutro)
     const int outro = a.criaCliFor(QStringLiteral("JA CADASTRADA"), QStringLiteral("C"), kCpf);
     a.parametro(QStringLiteral("CL_BUSCA_CPFCNPJ_DUP"), QStringLiteral("SIM"));
     a.parametro(QStringLiteral("CF_DUPLICA_CPFCNPJ"), QStringLiteral("NÃO"));
-    auto cad = abreCadastro(QStringLiteral("C"), 0);
+    auto cad = AbreCadastroCliFor(QStringLiteral("C"), 0);
     digitaCpf(*cad, kCpf);
 
     a.amb.dialogos.responde(Dialogos::Resposta::Nao);
@@ -176,7 +164,7 @@ TEST(CadastroCliFor, MesmoCpfPerguntaEPodeMostrarOOutro)
     a.parametro(QStringLiteral("CF_VALIDA_CPFCNPJ"), QStringLiteral("SIM"));
     cad->btnAlterarClick();
     cad->btnCancelarClick();
-    auto novo = abreCadastro(QStringLiteral("C"), 0);
+    auto novo = AbreCadastroCliFor(QStringLiteral("C"), 0);
     digitaCpf(*novo, kCpf);
     EXPECT_TRUE(novo->dbeCPFExit());
     EXPECT_EQ(a.amb.dialogos.textos().last(), QStringLiteral("CPF já cadastrado!"));
@@ -189,7 +177,7 @@ TEST(CadastroCliFor, MesmoCpfPerguntaEPodeMostrarOOutro)
 TEST(CadastroCliFor, FalhaNoMeioDaGravacaoNaoDeixaNada)
 {
     AmbienteClientes a;
-    auto cad = abreCadastro(QStringLiteral("C"), 0);
+    auto cad = AbreCadastroCliFor(QStringLiteral("C"), 0);
     const int id = int(campo(dmCLF->cdsCliFor, "ID_CLIFOR").AsInteger());
     campo(dmCLF->cdsCliFor, "NOME").SetValue(QStringLiteral("FALHA"));
     digitaCpf(*cad, kCpf);
@@ -215,7 +203,7 @@ TEST(CadastroCliFor, FalhaNoMeioDaGravacaoNaoDeixaNada)
 TEST(CadastroCliFor, PessoaFisicaVirandoJuridicaLevaTelefonesEDescartaFicha)
 {
     AmbienteClientes a;
-    auto cad = abreCadastro(QStringLiteral("C"), 0);
+    auto cad = AbreCadastroCliFor(QStringLiteral("C"), 0);
     const int id = int(campo(dmCLF->cdsCliFor, "ID_CLIFOR").AsInteger());
     campo(dmCLF->cdsCliFor, "NOME").SetValue(QStringLiteral("VAI VIRAR EMPRESA"));
     digitaCpf(*cad, kCpf);
@@ -258,13 +246,13 @@ TEST(CadastroCliFor, ExcluirMarcaStatusComAuditoriaOuRecusaComMovimento)
     busca->Open();
 
     ASSERT_TRUE(busca->Locate(QStringLiteral("ID_CLIFOR"), comCheque));
-    auto cad = abreCadastro(QStringLiteral("C"), comCheque);
+    auto cad = AbreCadastroCliFor(QStringLiteral("C"), comCheque);
     cad->btnExcluirClick();
     EXPECT_EQ(a.amb.dialogos.textos().last(), QStringLiteral("Impossível! Cliente possui movimento!"));
     EXPECT_TRUE(valorSql(a.db(), QStringLiteral("SELECT STATUS FROM CLF_CLIFOR WHERE ID_CLIFOR = ?"), {comCheque}).isNull());
 
     ASSERT_TRUE(busca->Locate(QStringLiteral("ID_CLIFOR"), livre));
-    auto cad2 = abreCadastro(QStringLiteral("C"), livre);
+    auto cad2 = AbreCadastroCliFor(QStringLiteral("C"), livre);
     a.amb.dialogos.responde(Dialogos::Resposta::Nao);
     cad2->btnExcluirClick();
     EXPECT_TRUE(cad2->isVisible());
@@ -286,7 +274,7 @@ TEST(CadastroCliFor, ObrigatoriosDoClienteNaOrdemEComTudoMantido)
     AmbienteClientes a;
     a.parametro(QStringLiteral("CL_FONE_OBRIG"), QStringLiteral("SIM"));
     a.parametro(QStringLiteral("CL_END_OBRIG"), QStringLiteral("SIM"));
-    auto cad = abreCadastro(QStringLiteral("C"), 0);
+    auto cad = AbreCadastroCliFor(QStringLiteral("C"), 0);
     campo(dmCLF->cdsCliFor, "NOME").SetValue(QStringLiteral("COM OBRIGATORIOS"));
     EXPECT_FALSE(ExecutaAcao([&] { cad->btnSalvarClick(); }));
     EXPECT_EQ(a.amb.dialogos.textos().last(), QStringLiteral("Telefone obrigatório!"));
@@ -319,7 +307,7 @@ TEST(CadastroCliFor, LimiteAutomaticoDosVeiculosAoGravar)
     executaSql(a.db(), QStringLiteral("INSERT INTO VCL_CATEGORIA VALUES (1, 'PASSEIO', 500, 1000)"));
     executaSql(a.db(), QStringLiteral("INSERT INTO VCL_MARCA VALUES (1, 'FIAT')"));
     executaSql(a.db(), QStringLiteral("INSERT INTO VCL_MODELO VALUES (1, 1, 'UNO')"));
-    auto cad = abreCadastro(QStringLiteral("C"), 0);
+    auto cad = AbreCadastroCliFor(QStringLiteral("C"), 0);
     const int id = int(campo(dmCLF->cdsCliFor, "ID_CLIFOR").AsInteger());
     campo(dmCLF->cdsCliFor, "NOME").SetValue(QStringLiteral("DONO DO UNO"));
 
@@ -362,7 +350,7 @@ TEST(CadastroCliFor, CategoriaInativaComContasAbertasNaoGrava)
     executaSql(a.db(), QStringLiteral("INSERT INTO CNT_CONTA (ID_CONTA, ID_CLIFOR, TIPO, VALOR, ABERTA) VALUES (1, ?, 'R', 10, 1)"), {id});
     int contasAbertas = 0;
     TformCliForCad::DefineAcaoContas([&](int cliente, const QString&) { contasAbertas = cliente; });
-    auto cad = abreCadastro(QStringLiteral("C"), -id);
+    auto cad = AbreCadastroCliFor(QStringLiteral("C"), -id);
     ASSERT_TRUE(ExecutaAcao([&] { cad->btnAlterarClick(); }));
     campo(dmCLF->cdsCliFor, "CODCATEGORIA").SetAsInteger(inativa);
     EXPECT_FALSE(ExecutaAcao([&] { cad->btnSalvarClick(); }));

@@ -102,7 +102,7 @@ Definicao definicao(std::shared_ptr<const FonteDados> parcelas)
         poe(v.campo, QString::fromLatin1(v.mascara), v.x2, v.y2);
     }
     // Where the slips are cut apart.
-    b.texto(px(0, 191, 718, 14), QString(150, QLatin1Char('-'))).tamanho(7).comCor(QColor(120, 120, 120));
+    b.texto(px(0, 191, 718, 14), QString(320, QLatin1Char('-'))).tamanho(7).comCor(QColor(120, 120, 120));
     return d;
 }
 

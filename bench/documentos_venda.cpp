@@ -1,0 +1,119 @@
+// Printed sale documents at volume, without the database: the carnê of a 24-instalment sale, the
+// three fiscal-coupon export files of a 200-item sale, a carnê lot of 5,000 slips written to the
+// port file, and 1,000 pages of the A4 carnê report (5,000 slips) laid out and written as PDF.
+// Prints wall and processor time and the process's peak memory.
+
+#include "finance/RelatorioCarne.h"
+#include "finance/formContaRelCarnes.h"
+#include "platform/devices/DocumentoTexto.h"
+#include "platform/report/Diagramacao.h"
+#include "platform/report/Pintura.h"
+#include "sales/CarneVenda.h"
+#include "sales/CupomFiscalExportado.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+long picoMemoriaKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& l : f.readAll().split('\n'))
+        if (l.startsWith("VmHWM:")) return l.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+void mostra(const char* oque, const QElapsedTimer& r, std::clock_t c, const char* limite)
+{
+    std::printf("%-58s %8.1f ms (cpu %8.1f ms)  limite %s\n", oque, r.nsecsElapsed() / 1e6, double(std::clock() - c) * 1000 / CLOCKS_PER_SEC, limite);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QTemporaryDir pasta;
+
+    VendaDocumento venda;
+    venda.numero = QStringLiteral("001234");
+    venda.emissao = QDate(2026, 3, 10);
+    venda.nome = QStringLiteral("MARIA DA SILVA");
+    for (int i = 0; i < 24; ++i) {
+        ParcelaDocumento p;
+        p.duplicata = QStringLiteral("001234-%1").arg(i + 1);
+        p.vencimento = venda.emissao.addMonths(i + 1);
+        p.valor = Currency::deCentavos(10050);
+        venda.parcelas << p;
+    }
+    EmpresaDocumento empresa{QStringLiteral("LOJA BALCORA LTDA"), QStringLiteral("RUA DIREITA, 100"), QStringLiteral("UBERABA - MG"), {}, {}};
+    QElapsedTimer r;
+    std::clock_t c = std::clock();
+    r.start();
+    OpcoesCarne o;
+    const CarneCanhoto carne = MontaCarne(venda, empresa, o);
+    DocumentoTexto texto(pasta.filePath(QStringLiteral("carne.txt")));
+    EscreveCarneTexto(texto, venda, empresa, venda.nome, 5);
+    OpcoesPromissoria op;
+    op.cadaParcela = op.vencimento = true;
+    const auto notas = MontaPromissorias(venda, empresa, op);
+    mostra("carnê e promissórias de 24 parcelas (linhas)", r, c, "300 ms até a prévia");
+    std::printf("  %lld linhas, %d promissórias\n", qlonglong(carne.linhas.size()), notas->linhas());
+
+    CupomFiscal::Venda cupom;
+    cupom.numero = QStringLiteral("001234");
+    cupom.emissao = venda.emissao;
+    cupom.valorNota = Currency::deCentavos(2000000);
+    cupom.especie = 1;
+    cupom.assinaturaNV = cupom.assinaturaNI = QString(32, QLatin1Char('0'));
+    cupom.hora = QTime(10, 0);
+    cupom.hoje = venda.emissao;
+    for (int i = 0; i < 200; ++i) {
+        CupomFiscal::Item it;
+        it.codigo = i + 1;
+        it.descricao = QStringLiteral("PRODUTO %1").arg(i + 1);
+        it.quantidade = 1;
+        it.valor = it.total = Currency::deCentavos(10000);
+        it.tributacao = QStringLiteral("18");
+        cupom.itens << it;
+    }
+    c = std::clock();
+    r.restart();
+    const CupomFiscal::Arquivos arq = CupomFiscal::Monta(cupom);
+    CupomFiscal::Grava(arq, pasta.path(), cupom.numero, QStringLiteral("01"));
+    mostra("três arquivos do cupom de 200 itens", r, c, "50 ms");
+
+    LoteCarne::Conta conta;
+    conta.idCliFor = 42;
+    conta.nome = venda.nome;
+    conta.duplicata = QStringLiteral("001234-1");
+    conta.vencimento = venda.emissao;
+    conta.valor = Currency::deCentavos(123450);
+    c = std::clock();
+    r.restart();
+    DocumentoTexto lote(pasta.filePath(QStringLiteral("carnes.prn")));
+    for (int i = 0; i < 5000; ++i)
+        for (const QString& l : LoteCarne::Slip(conta, 2, empresa.nome, empresa.endereco)) lote.linha(l);
+    lote.fecha();
+    mostra("lote de 5.000 carnês de 18 linhas para o arquivo da porta", r, c, "2 s");
+
+    auto parcelas = std::make_shared<Relatorio::TabelaMemoria>(QStringList{
+        QStringLiteral("ID_CONTA"), QStringLiteral("NOME"), QStringLiteral("DOCORIGINAL"), QStringLiteral("DUPLICATA"), QStringLiteral("DTVENCIMENTO"),
+        QStringLiteral("VALOR"), QStringLiteral("DTEMISSAO")});
+    for (int i = 0; i < 5000; ++i)
+        parcelas->acrescenta({i, venda.nome, venda.numero, QStringLiteral("001234-%1").arg(i + 1), venda.emissao.addDays(i),
+                              QVariant::fromValue(Currency::deCentavos(10050)), venda.emissao});
+    c = std::clock();
+    r.restart();
+    const Relatorio::Documento doc = Relatorio::diagrama(RelatorioCarne::definicao(parcelas));
+    Relatorio::gravaPdf(doc, pasta.filePath(QStringLiteral("carne.pdf")), 150);
+    mostra("relatório de carnê A4 em PDF", r, c, "10 s e 300 MB");
+    std::printf("  %d páginas; memória máxima do processo %ld MB\n", doc.quantidade(), picoMemoriaKb() / 1024);
+    return 0;
+}

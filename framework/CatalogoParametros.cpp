@@ -548,6 +548,7 @@ const std::vector<Parametro> Vendas = {
     {"VE_ACEITA_CH_SC", 0, "Aceitar cheque de cliente sem cadastro", Nao},
     {"VE_ACEITA_CT_SC", 0, "Aceitar cartão de cliente sem cadastro", Nao},
     {"VE_ACESSA_COND_FECH", 0, "Liberar a condição de pagamento no faturamento", Nao},
+    {"VE_AGENDA_SERVICO", 0, "Oferecer o agendamento do próximo serviço ao lançar o serviço na OS", Nao},
     {"VE_ALIQUOTA_NFCE", 0, "Alíquota padrão dos itens da NFC-e", ""},
     {"VE_ASS_VEN_NV", 0, "Assinaturas do cliente e da empresa na nota em página", Nao},
     {"VE_ATIVAR_NO_DIA", 0, "Ativar nota fechada emitida no dia", Nao},

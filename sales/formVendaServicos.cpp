@@ -10,6 +10,7 @@
 #include "platform/data/ModeloGrade.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
+#include "sales/AgendamentoServico.h"
 #include "sales/ComponentesVenda.h"
 #include "sales/NotaVenda.h"
 #include "sales/RegrasVenda.h"
@@ -349,6 +350,13 @@ void TpnServicos::btnSalvarServClick()
     m_servicos->Locate(QStringLiteral("ID_SERVICOSOS"), l.idServicoOS);
     dbgServicos->setFocus();
     if (l.tipo == TipoServico::Rateado) rateio(l.idServicoOS);
+    // The next service of a service that asks for it.
+    const ServicoCadastrado s = l.cadastrado ? LeServico(l.codServico) : ServicoCadastrado{};
+    if (s.agenda && s.mesesAgendamento > 0 && PegaParametro(QStringLiteral("VE_AGENDA_SERVICO")).Ligado() &&
+        Dialogos::Confirma(QStringLiteral("Deseja agendar este serviço?"))) {
+        TformVendaAgendamento caixa(this, m_idMovimento, l.codServico);
+        Dialogos::Modal(caixa);
+    }
 }
 
 void TpnServicos::fechaPainel()
@@ -440,5 +448,81 @@ void TformVendaRateio::grava()
     }
     const RecusaVenda r = GravaRateioComissao(m_idServicoOS, partes);
     if (!r.mensagem.isEmpty()) return MostraRecusa(r);
+    accept();
+}
+
+// --- scheduling of the next service -------------------------------------------------------------
+
+TformVendaAgendamento::TformVendaAgendamento(QWidget* owner, int idMovimento, int codServico)
+    : QDialog(owner), m_idMovimento(idMovimento), m_codServico(codServico)
+{
+    setObjectName(QStringLiteral("formVendaAgendamento"));
+    setWindowTitle(QStringLiteral("Agendamento do próximo serviço"));
+    const ServicoCadastrado s = LeServico(codServico);
+    m_meses = s.mesesAgendamento;
+    m_km = s.kmAgendamento;
+    const DadosAgendamento d = PreparaAgendamento(idMovimento, codServico);
+    m_placa = d.agendamento.placa;
+    m_marca = d.agendamento.marca;
+    m_modelo = d.agendamento.modelo;
+    m_kmAtual = d.agendamento.kmAtual;
+    auto* raiz = new QVBoxLayout(this);
+    auto* f = new QFormLayout;
+    f->addRow(QStringLiteral("Serviço"), new QLabel(QStringLiteral("%1 - %2").arg(codServico).arg(s.nome), this));
+    lVeiculo = Nomeado(new QLabel(QStringLiteral("%1  %2 %3  Km %4").arg(m_placa, m_marca, m_modelo).arg(m_kmAtual), this), "lVeiculo");
+    f->addRow(QStringLiteral("Veículo"), lVeiculo);
+    f->addRow(QStringLiteral("Validade"), new QLabel(QStringLiteral("%1 meses ou %2 km").arg(m_meses).arg(m_km), this));
+    editMediaKmRodadoMes = Nomeado(new QLineEdit(QString::number(d.mediaKmMes, 'f', 0), this), "editMediaKmRodadoMes");
+    f->addRow(QStringLiteral("Média Km/mês"), editMediaKmRodadoMes);
+    editCelularClienteAgendamento = Nomeado(new QLineEdit(d.agendamento.celular, this), "editCelularClienteAgendamento");
+    editCelularClienteAgendamento->setMaxLength(11);
+    f->addRow(QStringLiteral("Celular (com DDD)"), editCelularClienteAgendamento);
+    dbeditDATA_AGENDAMENTO = Nomeado(new QLineEdit(this), "dbeditDATA_AGENDAMENTO");
+    dbeditDATA_AGENDAMENTO->setInputMask(QStringLiteral("99/99/9999"));
+    f->addRow(QStringLiteral("Data do agendamento"), dbeditDATA_AGENDAMENTO);
+    cbZap = Nomeado(new QComboBox(this), "cbZap");
+    cbZap->addItems({QStringLiteral("Sim"), QStringLiteral("Não")});
+    f->addRow(QStringLiteral("Contato por WhatsApp"), cbZap);
+    raiz->addLayout(f);
+    auto* b = new QHBoxLayout;
+    b->addStretch();
+    btnSalvarAgendamentoServico = BotaoVenda(this, "btnSalvarAgendamentoServico", QStringLiteral("Salvar"), QStringLiteral("Salvar a inclusão ou alteração"));
+    btnCancelarAgendamentoServico = BotaoVenda(this, "btnCancelarAgendamentoServico", QStringLiteral("Cancelar"), QStringLiteral("Cancelar a inclusão ou alteração"));
+    b->addWidget(btnSalvarAgendamentoServico);
+    b->addWidget(btnCancelarAgendamentoServico);
+    raiz->addLayout(b);
+    EnterComoTab(this);
+    const auto data = [this] {
+        double media = 0;
+        if (!LeNumeroDigitado(editMediaKmRodadoMes->text(), media)) media = 0;
+        dbeditDATA_AGENDAMENTO->setText(DataProximoServico(DataServidor(), m_meses, m_km, media).toString(QStringLiteral("dd/MM/yyyy")));
+    };
+    data();
+    connect(editMediaKmRodadoMes, &QLineEdit::editingFinished, this, data);
+    connect(btnSalvarAgendamentoServico, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { salva(); }); });
+    connect(btnCancelarAgendamentoServico, &QPushButton::clicked, this, &QDialog::reject);
+    editCelularClienteAgendamento->setFocus();
+}
+
+void TformVendaAgendamento::salva()
+{
+    AgendamentoServico a;
+    a.codServico = m_codServico;
+    a.idMovimento = m_idMovimento;
+    a.dataAgendamento = QDate::fromString(dbeditDATA_AGENDAMENTO->text(), QStringLiteral("dd/MM/yyyy"));
+    a.celular = editCelularClienteAgendamento->text();
+    a.zap = cbZap->currentIndex() == 0;
+    a.idVendedor = sessao().IdUsuario;
+    a.placa = m_placa;
+    a.marca = m_marca;
+    a.modelo = m_modelo;
+    a.kmAtual = m_kmAtual;
+    const RecusaVenda r = GravaAgendamento(a);
+    if (!r.mensagem.isEmpty()) {
+        MostraRecusa(r);
+        editCelularClienteAgendamento->setFocus();
+        return;
+    }
+    Dialogos::Mensagem(QStringLiteral("Agendamento salvo com sucesso"));
     accept();
 }

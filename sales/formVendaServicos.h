@@ -87,3 +87,26 @@ private:
     void grava();
     int m_idServicoOS;
 };
+
+// The scheduling of the next service of a line's service (asked after the line is saved): the
+// customer's mobile phone, the date (moved by the vehicle's average kilometres per month), whether
+// to contact by mobile messenger, and the vehicle; "Salvar a inclusão ou alteração" writes it.
+class TformVendaAgendamento : public QDialog {
+    Q_OBJECT
+public:
+    TformVendaAgendamento(QWidget* owner, int idMovimento, int codServico);
+    QLineEdit* editCelularClienteAgendamento;
+    QLineEdit* dbeditDATA_AGENDAMENTO;
+    QComboBox* cbZap;
+    QLineEdit* editMediaKmRodadoMes;
+    QLabel* lVeiculo;
+    QPushButton* btnSalvarAgendamentoServico;
+    QPushButton* btnCancelarAgendamentoServico;
+
+private:
+    void salva();
+    int m_meses = 0, m_km = 0;
+    int m_idMovimento, m_codServico;
+    QString m_placa, m_marca, m_modelo;
+    int m_kmAtual = 0;
+};

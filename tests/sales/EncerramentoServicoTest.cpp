@@ -2,6 +2,7 @@
 #include "framework/Sessao.h"
 #include "framework/dmSYS.h"
 #include "platform/ui/DialogosRoteiro.h"
+#include "sales/AgendamentoServico.h"
 #include "sales/EncerramentoServico.h"
 #include "registers/clientes/dmCLF.h"
 #include "tests/sales/AmbienteVenda.h"
@@ -174,7 +175,9 @@ TEST_F(EncerramentoServico, NotaFiscalDeServicoEmTodasAsLinhas)
 TEST_F(EncerramentoServico, OrdemPelaJanelaComServicoMedicaoEEncerrar)
 {
     a.parametro(QStringLiteral("VE_EXIBIR_MEDICAO"), QStringLiteral("SIM"));
-    a.executa(QStringLiteral("INSERT INTO ENS_SERVICO (CODENSSERVICO, NOME, VALOR, CODCENTROCUSTO, CODPLANOCONTA) VALUES (1, 'TROCA DE OLEO', 80, 1, 1)"));
+    a.executa(QStringLiteral("INSERT INTO ENS_SERVICO (CODENSSERVICO, NOME, VALOR, CODCENTROCUSTO, CODPLANOCONTA, EXECUTAR_AGENDAMENTO, "
+                             "QT_MESES_AGENDAMENTO, QT_KM_AGENDAMENTO) VALUES (1, 'TROCA DE OLEO', 80, 1, 1, 'S', 6, 10000)"));
+    a.parametro(QStringLiteral("VE_AGENDA_SERVICO"), QStringLiteral("SIM"));
     a.defineDireito(1, QStringLiteral("formVendaCadastro"), QStringLiteral("BOTAO"), QStringLiteral("Encerrar Serviço"), 2);
     TdmCLF clf;
     PrincipalTeste principal(a);
@@ -200,7 +203,24 @@ TEST_F(EncerramentoServico, OrdemPelaJanelaComServicoMedicaoEEncerrar)
         EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Dados incompletos!!!\rServiço, Funcionário, Valor, Qte são obrigatórios!"));
         EXPECT_TRUE(t.visivel(QStringLiteral("pnServico")));
         t.escolhe(QStringLiteral("dblMecanico"), QStringLiteral("MECANICO"));
+        // The service asks for its next one: 6 months or 10.000 km, at 2.500 km a month in 4 months.
+        a.dialogos.responde(Dialogos::Resposta::Sim);
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& ag) {
+            EXPECT_EQ(ag.texto(QStringLiteral("dbeditDATA_AGENDAMENTO")), DataServidor().addMonths(6).toString(QStringLiteral("dd/MM/yyyy")));
+            ag.digita(QStringLiteral("editMediaKmRodadoMes"), QStringLiteral("2500"));
+            ag.tecla(Qt::Key_Return);
+            EXPECT_EQ(ag.texto(QStringLiteral("dbeditDATA_AGENDAMENTO")), DataServidor().addMonths(4).toString(QStringLiteral("dd/MM/yyyy")));
+            ag.clica(QStringLiteral("btnSalvarAgendamentoServico"));
+            EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Informe um telefone com DDD"));
+            ag.digita(QStringLiteral("editCelularClienteAgendamento"), QStringLiteral("34999887766"));
+            ag.clica(QStringLiteral("btnSalvarAgendamentoServico"));
+            EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Agendamento salvo com sucesso"));
+            return 0;
+        }));
         t.clica(QStringLiteral("btnSalvarServ"));
+        EXPECT_EQ(a.texto(QStringLiteral("SELECT CODENSSERVICO || '|' || CELULAR_CLIENTE || '|' || DATA_AGENDAMENTO || '|' || STATUS || '|' || ZAP "
+                                         "FROM ENS_SERVICO_AGENDADO")),
+                  QStringLiteral("1|34999887766|%1|A|S").arg(DataServidor().addMonths(4).toString(Qt::ISODate)));
         EXPECT_FALSE(t.visivel(QStringLiteral("pnServico")));
         EXPECT_EQ(t.linhas(QStringLiteral("dbgServicos")), 1);
         EXPECT_EQ(t.celula(QStringLiteral("dbgServicos"), 0, QStringLiteral("Vlr.Total")), QStringLiteral("160,00"));
@@ -253,4 +273,16 @@ TEST_F(EncerramentoServico, OrdemPelaJanelaComServicoMedicaoEEncerrar)
                       {id}),
               QStringLiteral("%1|160.00|160.00").arg(mecanico));
     EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_MOVIMENTO_MEDICAO WHERE ID_MOVIMENTO = ?"), {id}).toInt(), 2);
+}
+
+// The next service's date: the kilometres' whole months when they come first, else the months;
+// no average leaves the months (no division by zero).
+TEST(AgendamentoServico, DataDoProximoServico)
+{
+    const QDate hoje(2026, 1, 31);
+    EXPECT_EQ(DataProximoServico(hoje, 6, 10000, 2500), QDate(2026, 5, 31));
+    EXPECT_EQ(DataProximoServico(hoje, 6, 10000, 3000), QDate(2026, 4, 30));   // 3,33 months → 3
+    EXPECT_EQ(DataProximoServico(hoje, 6, 10000, 1000), QDate(2026, 7, 31));   // 10 months: the 6 come first
+    EXPECT_EQ(DataProximoServico(hoje, 6, 10000, 0), QDate(2026, 7, 31));
+    EXPECT_EQ(DataProximoServico(hoje, 6, 0, 2500), QDate(2026, 7, 31));
 }

@@ -322,17 +322,25 @@ LinhaLivro leLinha(const QSqlQuery& q)
 
 } // namespace
 
-LinhaLivro LeLinhaLivro(int id)
+LinhaLivro LeLinhaLivro(int id, int transferidoDe)
 {
-    QSqlQuery q = executa(QStringLiteral("SELECT %1 FROM VW_CAIXAMOVIMENTOCOMPLETO WHERE ID_CAIXAMOVIMENTO = ?").arg(ColunasLinha), {id});
+    // The movement itself; a cheque or card moved away also has a row under each account it left.
+    QSqlQuery q = transferidoDe > 0
+                      ? executa(QStringLiteral("SELECT %1 FROM VW_CAIXAMOVIMENTOCOMPLETO WHERE ID_CAIXAMOVIMENTO = ? AND CODCAIXA = ? "
+                                               "AND LETRASTATUS = 'F'")
+                                    .arg(ColunasLinha),
+                                {id, transferidoDe})
+                      : executa(QStringLiteral("SELECT %1 FROM VW_CAIXAMOVIMENTOCOMPLETO WHERE ID_CAIXAMOVIMENTO = ? AND LETRASTATUS <> 'F'")
+                                    .arg(ColunasLinha),
+                                {id});
     return q.next() ? leLinha(q) : LinhaLivro();
 }
 
-QList<LinhaLivro> LeLinhasLivro(const QList<int>& ids)
+QList<LinhaLivro> LeLinhasLivro(const QList<int>& ids, const QList<int>& transferidoDe, int codCaixaLivro)
 {
     QList<LinhaLivro> r;
     for (int id : ids) {
-        LinhaLivro l = LeLinhaLivro(id);
+        LinhaLivro l = LeLinhaLivro(id, transferidoDe.contains(id) ? codCaixaLivro : 0);
         if (l.id) r << l;
     }
     return r;
@@ -666,6 +674,46 @@ void MudaStatusLancamentos(const QList<int>& ids, const QString& letra, bool gru
                 executa(QStringLiteral("UPDATE CXA_CAIXAMOVIMENTO SET STATUS = ? WHERE ID_CAIXAMOVIMENTO = ?"), {letra, m});
                 atualizaCompensacao(m, false, QDate(), QString(), contaBanco);
             }
+        }
+    });
+}
+
+void TransfereLancamentos(const QList<int>& ids, int codCaixaLivro, int destino, const QDate& data)
+{
+    if (destino <= 0) throw RecusaCaixa(QStringLiteral("Informe o Caixa Destino!"));
+    if (ids.isEmpty()) throw RecusaCaixa(QStringLiteral("Não há lançamento selecionado!"));
+    const QDate hoje = DataServidor();
+    const QString seguinte = ligado(QStringLiteral("CX_PENDENTE")) ? QStringLiteral("P") : QStringLiteral("N");
+    emTransacao([&] {
+        for (int id : ids) {
+            QSqlQuery q = executa(QStringLiteral("SELECT CODCAIXA, CODCAIXAANTERIOR, DTMOVIMENTO, STATUS FROM CXA_CAIXAMOVIMENTO "
+                                                 "WHERE ID_CAIXAMOVIMENTO = ?"),
+                                  {id});
+            if (!q.next()) throw RecusaCaixa(AlteradoPorOutro);
+            const int atual = q.value(0).toInt(), anterior = q.value(1).toInt();
+            const QDate dataMovimento = q.value(2).toDate();
+            const QString status = q.value(3).toString().trimmed();
+            const int origem = codCaixaLivro > 0 ? codCaixaLivro : atual;
+            if (destino == atual) throw RecusaCaixa(QStringLiteral("Caixa Destino é o mesmo da Origem!"));
+            // Back to the account it came from on the day it came: the receiver turns it down.
+            const bool devolucao = destino == anterior && dataMovimento == hoje;
+            atualizaOuRecusa(QStringLiteral("UPDATE CXA_CAIXAMOVIMENTO SET STATUS = ?, CODCAIXAANTERIOR = CODCAIXA, CODCAIXA = ?, DTMOVIMENTO = ? "
+                                            "WHERE ID_CAIXAMOVIMENTO = ? AND CODCAIXA = ? AND STATUS = ? AND ID_DEPOSITO IS NULL"),
+                             {devolucao ? QStringLiteral("R") : seguinte, destino, data, id, atual, status}, AlteradoPorOutro);
+            if (devolucao) {
+                executa(QStringLiteral("DELETE FROM CXA_CAIXACHEQUETRANSF WHERE ID_CAIXAMOVIMENTO = ? AND ID_CAIXAORIGEM = ?"), {id, destino});
+                continue;
+            }
+            // One row per account the movement left: leaving an account again moves that row on.
+            QSqlQuery t = executa(QStringLiteral("SELECT COUNT(*) FROM CXA_CAIXACHEQUETRANSF WHERE ID_CAIXAMOVIMENTO = ?"), {id});
+            const bool primeira = !t.next() || t.value(0).toInt() == 0;
+            QSqlQuery u = executa(QStringLiteral("UPDATE CXA_CAIXACHEQUETRANSF SET ID_CAIXADESTINO = ?, DATA = ? "
+                                                 "WHERE ID_CAIXAMOVIMENTO = ? AND ID_CAIXAORIGEM = ?"),
+                                  {destino, data, id, origem});
+            if (u.numRowsAffected() == 0)
+                executa(QStringLiteral("INSERT INTO CXA_CAIXACHEQUETRANSF (ID_CAIXAMOVIMENTO, ID_CAIXAORIGEM, ID_CAIXADESTINO, DATA, "
+                                       "LANCAMENTO_ORIGINAL) VALUES (?, ?, ?, ?, ?)"),
+                        {id, origem, destino, data, primeira ? QStringLiteral("S") : QStringLiteral("N")});
         }
     });
 }

@@ -80,8 +80,12 @@ struct LinhaLivro {
     Currency valor;        // signed
     bool morto() const { return status.startsWith(QLatin1Char('E')); }
 };
-LinhaLivro LeLinhaLivro(int id);
-QList<LinhaLivro> LeLinhasLivro(const QList<int>& ids);
+// The movement where it lies; with `transferidoDe`, the row the book of that account shows for
+// the movement after it was transferred away from it (state "TRANSFERIDO").
+LinhaLivro LeLinhaLivro(int id, int transferidoDe = 0);
+// The movements of `ids`; those also in `transferidoDe` as the transferred-away rows of the book
+// of `codCaixaLivro`.
+QList<LinhaLivro> LeLinhasLivro(const QList<int>& ids, const QList<int>& transferidoDe = {}, int codCaixaLivro = 0);
 
 // --- checks ------------------------------------------------------------------------------------
 
@@ -152,6 +156,12 @@ void AceitaLancamentos(const QList<int>& ids);
 void CompensaLancamentos(const QList<int>& ids, const QDate& data, const QString& historico, bool grupo, bool contaBanco);
 // Un-compensates ("N") or makes pending ("P"), clearing the compensation.
 void MudaStatusLancamentos(const QList<int>& ids, const QString& letra, bool grupo, bool contaBanco);
+
+// Moves received cheques or cards to another account ("P" there with CX_PENDENTE, else "N"),
+// recording each move under the account left. Sent back on the day it arrived to the account it
+// came from, a movement is rejected there ("R") and the record of its coming is removed.
+// Refused as a whole when another workstation changed one of them meanwhile.
+void TransfereLancamentos(const QList<int>& ids, int codCaixaLivro, int destino, const QDate& data);
 
 // --- groups ------------------------------------------------------------------------------------
 

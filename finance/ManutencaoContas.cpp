@@ -382,8 +382,13 @@ int IncluiDespesaCartorio(int idConta, Currency valor)
 
 QString LocalizacaoCaixa(int idConta, int idCheque)
 {
-    QSqlQuery q = idCheque > 0 ? dmSYS->Executa(QStringLiteral("SELECT FIRST 1 NOMECAIXA FROM VW_CAIXAMOVIMENTOCOMPLETO WHERE ID_CHEQUE = ?"), {idCheque})
-                               : dmSYS->Executa(QStringLiteral("SELECT FIRST 1 NOMECAIXA FROM VW_CAIXAMOVIMENTOCOMPLETO WHERE ID_CONTA = ?"), {idConta});
+    // Where the movement lies now, not an account it was transferred away from.
+    QSqlQuery q = idCheque > 0 ? dmSYS->Executa(QStringLiteral("SELECT FIRST 1 NOMECAIXA FROM VW_CAIXAMOVIMENTOCOMPLETO WHERE ID_CHEQUE = ? "
+                                                               "AND LETRASTATUS <> 'F'"),
+                                                {idCheque})
+                               : dmSYS->Executa(QStringLiteral("SELECT FIRST 1 NOMECAIXA FROM VW_CAIXAMOVIMENTOCOMPLETO WHERE ID_CONTA = ? "
+                                                               "AND LETRASTATUS <> 'F'"),
+                                                {idConta});
     return q.next() ? q.value(0).toString().trimmed() : QString();
 }
 

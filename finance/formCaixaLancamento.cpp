@@ -166,7 +166,7 @@ void TformCaixaLancamento::carregaMovimento()
     auto le = [](int id) {
         QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT TIPOOPERACAO, HISCAIXA, DTMOVIMENTO, DOCUMENTO, VALORREAL, CODFORMAPAGAMENTO, CODCAIXA, "
                                                     "ORIGEM, ID_MOVIMENTOORIGEMDESTINO, NUMEROCHEQUE, ID_CHEQUE, CODFLUXOCAIXA "
-                                                    "FROM VW_CAIXAMOVIMENTOCOMPLETO WHERE ID_CAIXAMOVIMENTO = ?"),
+                                                    "FROM VW_CAIXAMOVIMENTOCOMPLETO WHERE ID_CAIXAMOVIMENTO = ? AND LETRASTATUS <> 'F'"),
                                      {id});
         q.next();
         return q;

@@ -100,6 +100,7 @@ TformCaixaMovimento::TformCaixaMovimento(QWidget* owner) : QDialog(owner)
     btnDepositar = CriaBotao(this, "btnDepositar", QStringLiteral("&Depositar"), [this] { deposita(); });
     btnDescontar = CriaBotao(this, "btnDescontar", QStringLiteral("Desc&ontar"), [this] { descontaCheques(); });
     btnPagar = CriaBotao(this, "btnPagar", QStringLiteral("&Pagar"), [this] { paga(); });
+    btnTransferir = CriaBotao(this, "btnTransferir", QStringLiteral("Trans&ferir"), [this] { transfere(); });
     btnSaldo = CriaBotao(this, "btnSaldo", QStringLiteral("&Saldo"), [this] { saldo(); });
     btnCheque = CriaBotao(this, "btnCheque", QStringLiteral("C&heque"), [this] { cheque(); });
     btnCCusto = CriaBotao(this, "btnCCusto", QStringLiteral("C. C&usto"), [this] { rateio(); });
@@ -116,7 +117,7 @@ TformCaixaMovimento::TformCaixaMovimento(QWidget* owner) : QDialog(owner)
         {btnPagar, "Efetuar Pagamentos com Cheques de Terceiros"}, {btnSaldo, "Visualizar Saldos da Conta\\Caixa"},
         {btnAtualizar, "Atualizar Dados do Filtro"}, {btnCheque, "Visualizar Dados do Cheque"},
         {btnCCusto, "Vincular um lançamento ao Plano de Contas"}, {btnAgrupar, "Agrupar Crédito de Cobrança Bancária"},
-        {btnLocalizar, "Localizar lançamentos do Caixa"},
+        {btnLocalizar, "Localizar lançamentos do Caixa"}, {btnTransferir, "Efetuar transferências de Cheques"},
     };
     for (const auto& [b, dica] : dicas) {
         b->setToolTip(QString::fromUtf8(dica));
@@ -215,6 +216,16 @@ TformCaixaMovimento::TformCaixaMovimento(QWidget* owner) : QDialog(owner)
         g->addWidget(chkSeparar, 2, 1);
         rodape(pnDeposito, g, 3, [this] { confirmaDeposito(); });
         raiz->addWidget(pnDeposito);
+    }
+    {
+        pnTransferencia = painel("pnTransferencia", QStringLiteral("Transferir Lançamentos para o Caixa Destino"));
+        auto* g = new QGridLayout(pnTransferencia);
+        eDtTransferencia = campoData(pnTransferencia, "eDtTransferencia");
+        cbCaixaDestino = lista(pnTransferencia, "cbCaixaDestino");
+        linhaPainel(g, 0, QStringLiteral("Data da Transferência:"), eDtTransferencia);
+        linhaPainel(g, 1, QStringLiteral("Caixa Destino:"), cbCaixaDestino);
+        rodape(pnTransferencia, g, 2, [this] { confirmaTransferencia(); });
+        raiz->addWidget(pnTransferencia);
     }
     {
         pnDesconto = painel("pnDesconto", QStringLiteral("Desconto de Cheques"));
@@ -375,6 +386,11 @@ void TformCaixaMovimento::carregaContas()
         dblkcbCaixa->addItem(c.nome, c.codigo);
     }
     for (QComboBox* cb : {cbCaixaDeposito, cbCaixaPagamento, cbCaixaDesconto}) preencheContas(cb);
+    // A cheque or card may go to any active account, released to this employee or not.
+    cbCaixaDestino->clear();
+    cbCaixaDestino->addItem(QString(), 0);
+    QSqlQuery d = dmSYS->Executa(QStringLiteral("SELECT CODCAIXA, NOME FROM CXA_CAIXA WHERE ATIVO = 'S' ORDER BY NOME"));
+    while (d.next()) cbCaixaDestino->addItem(d.value(1).toString().trimmed(), d.value(0).toInt());
 }
 
 void TformCaixaMovimento::preencheContas(QComboBox* cb) const
@@ -408,7 +424,8 @@ void TformCaixaMovimento::filtra(int manter)
     const ComandoLivro cmd = MontaFiltroLivro(f);
     QStringList campos;
     for (const Coluna& k : Colunas) campos << QString::fromLatin1(k.campo);
-    campos << QStringLiteral("TIPO") << QStringLiteral("ORIGEM") << QStringLiteral("CXORIGEMDESTINO");
+    campos << QStringLiteral("TIPO") << QStringLiteral("ORIGEM") << QStringLiteral("CXORIGEMDESTINO") << QStringLiteral("LETRASTATUS")
+           << QStringLiteral("CODCAIXA");
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT ") + campos.join(QStringLiteral(", ")) + QStringLiteral(" FROM VW_CAIXAMOVIMENTOCOMPLETO ")
                                      + cmd.condicao + QLatin1Char(' ') + OrdemLivro(f.porVencimento),
                                  cmd.valores);
@@ -418,6 +435,7 @@ void TformCaixaMovimento::filtra(int manter)
     dbgMovimento->clearContents();
     dbgMovimento->setRowCount(0);
     m_ids.clear();
+    m_transferidoDe.clear();
     m_valores.clear();
     const int n = int(std::size(Colunas));
     QList<QStringList> linhas;
@@ -431,6 +449,7 @@ void TformCaixaMovimento::filtra(int manter)
             else l << v.toString().trimmed();
         }
         m_ids << q.value(8).toInt();
+        m_transferidoDe << (q.value(n + 3).toString().trimmed() == QLatin1String("F") ? q.value(n + 4).toInt() : 0);
         m_valores << Currency::deTextoOuZero(q.value(ColValor).toString());
         linhas << l;
     }
@@ -487,13 +506,22 @@ LinhaLivro TformCaixaMovimento::linhaAtual() const
 {
     // The row under the cursor; with rows selected and the cursor elsewhere, the first selected.
     const QList<int> sel = Selecionados();
-    const int r = dbgMovimento->currentRow();
-    int id = r >= 0 ? m_ids.value(r) : 0;
-    if (!sel.isEmpty() && !sel.contains(id)) id = sel.first();
-    return id ? LeLinhaLivro(id) : LinhaLivro();
+    int r = dbgMovimento->currentRow();
+    if (!sel.isEmpty() && !dbgMovimento->selectionModel()->isRowSelected(r, QModelIndex()))
+        r = dbgMovimento->selectionModel()->selectedRows().first().row();
+    const int id = r >= 0 ? m_ids.value(r) : 0;
+    return id ? LeLinhaLivro(id, m_transferidoDe.value(r)) : LinhaLivro();
 }
 
-QList<LinhaLivro> TformCaixaMovimento::linhasSelecionadas() const { return LeLinhasLivro(Selecionados()); }
+QList<LinhaLivro> TformCaixaMovimento::linhasSelecionadas() const
+{
+    QList<int> ids, transferidos;
+    for (const QModelIndex& i : dbgMovimento->selectionModel()->selectedRows()) {
+        ids << m_ids.value(i.row());
+        if (m_transferidoDe.value(i.row())) transferidos << ids.last();
+    }
+    return LeLinhasLivro(ids, transferidos, contaAtual().codigo);
+}
 
 bool TformCaixaMovimento::direito(QPushButton* b) const
 {
@@ -521,7 +549,7 @@ void TformCaixaMovimento::abrePainel(QGroupBox* p)
 
 void TformCaixaMovimento::fechaPaineis()
 {
-    for (QGroupBox* p : {pnCompensacao, pnDeposito, pnPagamento, pnDesconto}) p->hide();
+    for (QGroupBox* p : {pnCompensacao, pnDeposito, pnPagamento, pnDesconto, pnTransferencia}) p->hide();
     dbgMovimento->setEnabled(true);
     pnBusca->setEnabled(true);
     for (QPushButton* b : findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) b->setEnabled(true);
@@ -861,6 +889,45 @@ void TformCaixaMovimento::confirmaPagamento()
     } catch (const RecusaCaixa& r) {
         mostra(r);
         (a.codCaixa > 0 ? static_cast<QWidget*>(eDescricaoPagamento) : cbCaixaPagamento)->setFocus();
+        return;
+    }
+    fechaPaineis();
+    filtra();
+}
+
+void TformCaixaMovimento::transfere()
+{
+    if (caixaAcessorio(contaAtual().codigo) || !direito(btnTransferir)) return;
+    const int tipo = Dialogos::Pergunta(QStringLiteral("Confirmação!"), QStringLiteral("Informe o tipo de Transferência:"), QStringLiteral("Cheque"),
+                                        QStringLiteral("Cartão"), QStringLiteral("*"));
+    if (tipo == 0) return;
+    const QString s = ValidaSelecao(tipo == 1 ? QStringLiteral("CHEQUE") : QStringLiteral("CARTAO"), linhasSelecionadas());
+    if (!s.isEmpty()) {
+        Dialogos::MostraAviso(s);
+        return;
+    }
+    if (!valida(QStringLiteral("TRANSFERIR"))) return;
+    cbCaixaDestino->setCurrentIndex(0);
+    eDtTransferencia->setDate(DataServidor());
+    abrePainel(pnTransferencia);
+}
+
+void TformCaixaMovimento::confirmaTransferencia()
+{
+    if (dataFutura(eDtTransferencia->date())) return;
+    const int destino = cbCaixaDestino->currentData().toInt();
+    QString recusa;
+    if (destino <= 0) recusa = QStringLiteral("Informe o Caixa Destino!");
+    else if (destino == linhaAtual().codCaixa) recusa = QStringLiteral("Caixa Destino é o mesmo da Origem!");
+    if (!recusa.isEmpty()) {
+        Dialogos::MostraAviso(recusa);
+        cbCaixaDestino->setFocus();
+        return;
+    }
+    try {
+        TransfereLancamentos(Selecionados(), contaAtual().codigo, destino, eDtTransferencia->date());
+    } catch (const RecusaCaixa& r) {
+        mostra(r);
         return;
     }
     fechaPaineis();

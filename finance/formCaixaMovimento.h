@@ -42,16 +42,16 @@ public:
     QDateEdit *eDtIni, *eDtFim;
     QCheckBox *chkEntrada, *chkSaida, *chkCompensado, *chkNaoCompensado, *chkEstorno, *chkTransferido, *chkPendente, *chkRejeitado;
     QPushButton *btnFiltrar, *btnNovo, *btnAlterar, *btnExcluir, *btnStatus, *btnDepositar, *btnDescontar, *btnPagar, *btnHistorico, *btnSaldo,
-        *btnAtualizar, *btnFechar, *btnCheque, *btnCCusto, *btnAgrupar, *btnLocalizar;
+        *btnAtualizar, *btnFechar, *btnCheque, *btnCCusto, *btnAgrupar, *btnLocalizar, *btnTransferir;
     QTableWidget* dbgMovimento;
     QLabel *lCliFor, *lCaixaOrigemDestino, *lRotuloOrigemDestino, *lSaldoAnterior, *lSaldoAtual;
     QLineEdit *eTotalSelecionado, *eQtdeSelecionado;
     QMenu* pmStatus;
     // Panels over the book.
-    QGroupBox *pnCompensacao, *pnDeposito, *pnPagamento, *pnDesconto;
-    QDateEdit *eDtCompensacao, *eDtDeposito, *eDtPagamento, *eDtDesconto;
+    QGroupBox *pnCompensacao, *pnDeposito, *pnPagamento, *pnDesconto, *pnTransferencia;
+    QDateEdit *eDtCompensacao, *eDtDeposito, *eDtPagamento, *eDtDesconto, *eDtTransferencia;
     QLineEdit *eHistoricoCompensacao, *eDescricaoPagamento;
-    QComboBox *cbCaixaDeposito, *cbCaixaPagamento, *cbCaixaDesconto, *cbMotivo, *cbPlanoConta, *cbCentroCusto;
+    QComboBox *cbCaixaDeposito, *cbCaixaPagamento, *cbCaixaDesconto, *cbCaixaDestino, *cbMotivo, *cbPlanoConta, *cbCentroCusto;
     QCheckBox* chkSeparar;
 
 protected:
@@ -96,6 +96,8 @@ private:
     void confirmaDesconto();
     void paga();
     void confirmaPagamento();
+    void transfere();
+    void confirmaTransferencia();
     void historico();
     void saldo();
     void confere();
@@ -109,5 +111,6 @@ private:
     MarcasEstado m_marcas;
     QList<Conta> m_contas;
     QList<int> m_ids;     // the grid's rows' movements
+    QList<int> m_transferidoDe;   // per row: the account a transferred-away row stands in, else 0
     QList<Currency> m_valores;
 };

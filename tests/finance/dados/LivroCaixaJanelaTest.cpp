@@ -263,3 +263,40 @@ TEST(JanelaLivroCaixa, LocalizarComAspasEFaixaDeValor)
     });
     EXPECT_EQ(o.a.valor(QStringLiteral("SELECT COUNT(*) FROM CXA_CAIXAMOVIMENTO")).toInt(), 2);
 }
+
+// Cheques passed from A to B through "Trans&ferir": A keeps a transferred row, B receives them.
+TEST(JanelaLivroCaixa, TransferenciaDeChequesParaOutraConta)
+{
+    Operadora o;
+    o.chequeRecebido(QStringLiteral("100.00"), QStringLiteral("000001"));
+    o.chequeRecebido(QStringLiteral("200.00"), QStringLiteral("000002"));
+    o.livro([&](Tela& t) {
+        t.escolhe(QStringLiteral("dblkcbCaixa"), QStringLiteral("CAIXA A"));
+        seleciona(t, {0, 1});
+        o.a.dialogos.escolhe(1);   // "Cheque"
+        t.clica(QStringLiteral("btnTransferir"));
+        EXPECT_TRUE(t.visivel(QStringLiteral("pnTransferencia")));
+        t.clica(QStringLiteral("btnConfirmarTransferencia"));   // no destination yet
+        t.escolhe(QStringLiteral("cbCaixaDestino"), QStringLiteral("CAIXA A"));
+        t.clica(QStringLiteral("btnConfirmarTransferencia"));
+        t.escolhe(QStringLiteral("cbCaixaDestino"), QStringLiteral("BANCO B"));
+        t.clica(QStringLiteral("btnConfirmarTransferencia"));
+        EXPECT_FALSE(t.visivel(QStringLiteral("pnTransferencia")));
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgMovimento"), QStringLiteral("Status")), (QStringList{"TRANSFERIDO", "TRANSFERIDO"}));
+        EXPECT_EQ(t.celula(QStringLiteral("dbgMovimento"), 0, QStringLiteral("Detalhes da Transferência")), QStringLiteral("TRANSFERIDO P/BANCO B"));
+
+        // A transferred row cannot be moved again from A.
+        seleciona(t, {0});
+        o.a.dialogos.escolhe(1);
+        t.clica(QStringLiteral("btnTransferir"));
+        EXPECT_FALSE(t.visivel(QStringLiteral("pnTransferencia")));
+
+        t.escolhe(QStringLiteral("dblkcbCaixa"), QStringLiteral("BANCO B"));
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgMovimento"), QStringLiteral("Valor")), (QStringList{"100,00", "200,00"}));
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgMovimento"), QStringLiteral("Status")), (QStringList{"NAO COMPENSADO", "NAO COMPENSADO"}));
+        t.clica(QStringLiteral("btnFechar"));
+    });
+    EXPECT_TRUE(o.a.dialogos.textos().contains(QStringLiteral("Informe o Caixa Destino!")));
+    EXPECT_TRUE(o.a.dialogos.textos().contains(QStringLiteral("Caixa Destino é o mesmo da Origem!")));
+    EXPECT_TRUE(o.a.dialogos.textos().contains(QStringLiteral("Válido somente para Cheques Não Compensados!")));
+}

@@ -418,3 +418,75 @@ TEST(LivroCaixa, AlteracaoDoParPelaOrigemEChequeQueSai)
               QStringLiteral("50.00/150.00"));
     EXPECT_EQ(l.coluna(c.id, QStringLiteral("STATUS || CODFORMAPAGAMENTO")), QStringLiteral("C1"));
 }
+
+// Received cheques moved between accounts: the move is recorded under the account left, which
+// shows the cheque as transferred with no amount; sent back on the day, the cheque is rejected.
+TEST(LivroCaixa, TransferenciaDeChequesEntreContas)
+{
+    Livro l;
+    const int c = l.caixa(QStringLiteral("CAIXA C"));
+    const int ch1 = l.chequeRecebido(l.a, QStringLiteral("120.00"), QStringLiteral("000011"));
+    const int ch2 = l.chequeRecebido(l.a, QStringLiteral("80.00"), QStringLiteral("000012"));
+    auto transf = [&](int id, const QString& c) {
+        return l.texto(QStringLiteral("SELECT ID_CAIXAORIGEM || '>' || ID_CAIXADESTINO || ' ' || DATA || ' ' || LANCAMENTO_ORIGINAL "
+                                      "FROM CXA_CAIXACHEQUETRANSF WHERE ID_CAIXAMOVIMENTO = ? ORDER BY LANCAMENTO_ORIGINAL DESC, ID_CAIXAORIGEM"),
+                       {id}) + c;
+    };
+    auto seq = [&](int de, int para) { return QString::number(de) + QLatin1Char('>') + QString::number(para); };
+
+    EXPECT_EQ(recusa([&] { TransfereLancamentos({ch1}, l.a, 0, l.hoje); }), QStringLiteral("Informe o Caixa Destino!"));
+    EXPECT_EQ(recusa([&] { TransfereLancamentos({ch1}, l.a, l.a, l.hoje); }), QStringLiteral("Caixa Destino é o mesmo da Origem!"));
+
+    // A to B, dated yesterday: not compensated in B, A kept as the previous account.
+    const QDate ontem = l.hoje.addDays(-1);
+    TransfereLancamentos({ch1, ch2}, l.a, l.b, ontem);
+    for (int id : {ch1, ch2}) {
+        EXPECT_EQ(l.coluna(id, QStringLiteral("CODCAIXA || ' ' || CODCAIXAANTERIOR || ' ' || STATUS || ' ' || DTMOVIMENTO")),
+                  QStringLiteral("%1 %2 N %3").arg(l.b).arg(l.a).arg(ontem.toString(Qt::ISODate)));
+        EXPECT_EQ(transf(id, QString()), seq(l.a, l.b) + QLatin1Char(' ') + ontem.toString(Qt::ISODate) + QStringLiteral(" S"));
+    }
+    // A's book shows them as transferred to B, without amounts; B's balance has them.
+    const LinhaLivro emA = LeLinhaLivro(ch1, l.a), emB = LeLinhaLivro(ch1);
+    EXPECT_EQ(emA.status + emA.letra + QString::number(emA.codCaixa), QStringLiteral("TRANSFERIDOF%1").arg(l.a));
+    EXPECT_EQ(emB.status + QString::number(emB.codCaixa), QStringLiteral("NAO COMPENSADO%1").arg(l.b));
+    EXPECT_EQ(l.texto(QStringLiteral("SELECT OBSTRANSF FROM VW_CAIXAMOVIMENTOCOMPLETO WHERE ID_CAIXAMOVIMENTO = ? AND CODCAIXA = ?"), {ch1, l.a}),
+              QStringLiteral("TRANSFERIDO P/BANCO B"));
+    EXPECT_EQ(l.valor(QStringLiteral("SELECT COUNT(*) FROM VW_CAIXAMOVIMENTO WHERE CODCAIXA = ? AND LETRASTATUS = 'F' "
+                                     "AND VALORCOMPENSADO IS NULL AND VALORNAOCOMPENSADO IS NULL"),
+                      {l.a})
+                  .toInt(),
+              2);
+    EXPECT_EQ(l.texto(QStringLiteral("SELECT '' || SUM(VALORNAOCOMPENSADO) FROM VW_CAIXAMOVIMENTO WHERE CODCAIXA = ?"), {l.b}),
+              QStringLiteral("200.00"));
+    EXPECT_EQ(ValidaOperacao(QStringLiteral("TRANSFERIR"), &emA, 1), QStringLiteral("Este lançamento foi TRANSFERIDO para outro caixa!"));
+    EXPECT_EQ(ValidaOperacao(QStringLiteral("TRANSFERIR"), &emB, 1), QString());
+
+    // B back to A on a later day than it arrived: an ordinary move, pending with CX_PENDENTE.
+    l.parametro(QStringLiteral("CX_PENDENTE"), QStringLiteral("SIM"));
+    TransfereLancamentos({ch1}, l.b, l.a, l.hoje);
+    EXPECT_EQ(l.coluna(ch1, QStringLiteral("CODCAIXA || STATUS")), QString::number(l.a) + QStringLiteral("P"));
+    EXPECT_EQ(transf(ch1, QString()), seq(l.a, l.b) + QLatin1Char(' ') + ontem.toString(Qt::ISODate) + QStringLiteral(" S"));
+    EXPECT_EQ(l.texto(QStringLiteral("SELECT LANCAMENTO_ORIGINAL FROM CXA_CAIXACHEQUETRANSF WHERE ID_CAIXAMOVIMENTO = ? AND ID_CAIXAORIGEM = ?"),
+                      {ch1, l.b}),
+              QStringLiteral("N"));
+    // Leaving A again moves A's record on to the new destination.
+    TransfereLancamentos({ch1}, l.a, c, l.hoje);
+    EXPECT_EQ(l.texto(QStringLiteral("SELECT ID_CAIXADESTINO || LANCAMENTO_ORIGINAL FROM CXA_CAIXACHEQUETRANSF WHERE ID_CAIXAMOVIMENTO = ? "
+                                     "AND ID_CAIXAORIGEM = ?"),
+                      {ch1, l.a}),
+              QString::number(c) + QStringLiteral("S"));
+
+    // Sent back to the account it came from on the day it arrived: rejected there, A's record of
+    // the move to C removed.
+    TransfereLancamentos({ch1}, c, l.a, l.hoje);
+    EXPECT_EQ(l.coluna(ch1, QStringLiteral("CODCAIXA || STATUS")), QString::number(l.a) + QStringLiteral("R"));
+    EXPECT_EQ(l.valor(QStringLiteral("SELECT COUNT(*) FROM CXA_CAIXACHEQUETRANSF WHERE ID_CAIXAMOVIMENTO = ? AND ID_CAIXAORIGEM = ?"), {ch1, l.a})
+                  .toInt(),
+              0);
+
+    // A cheque another workstation changed meanwhile refuses the whole move.
+    l.executa(QStringLiteral("UPDATE CXA_CAIXAMOVIMENTO SET ID_DEPOSITO = ? WHERE ID_CAIXAMOVIMENTO = ?"), {ch1, ch2});
+    const QString antes = l.coluna(ch1, QStringLiteral("CODCAIXA || STATUS"));
+    EXPECT_FALSE(recusa([&] { TransfereLancamentos({ch1, ch2}, l.b, c, l.hoje); }).isEmpty());
+    EXPECT_EQ(l.coluna(ch1, QStringLiteral("CODCAIXA || STATUS")), antes);
+}

@@ -1,6 +1,7 @@
 #include "finance/LivroCaixa.h"
 
 #include "framework/Parametros.h"
+#include "framework/dmGER.h"
 #include "framework/Sessao.h"
 #include "framework/dmSYS.h"
 #include "platform/data/Conflito.h"
@@ -716,6 +717,52 @@ void TransfereLancamentos(const QList<int>& ids, int codCaixaLivro, int destino,
                         {id, origem, destino, data, primeira ? QStringLiteral("S") : QStringLiteral("N")});
         }
     });
+}
+
+// --- simulation of a cheque discount ----------------------------------------------------------
+
+QList<ChequeDescontoSimulado> SimulaDesconto(const QList<int>& ids, const QDate& data, int codCaixa, Currency taxaDigitada)
+{
+    // The interest table of the account's bank; an account that is not a bank matches no band.
+    int banco = -1;
+    if (codCaixa > 0) {
+        const Caixa c = leCaixa(codCaixa);
+        if (c.tipo == 2 && c.codBanco > 0) banco = c.codBanco;
+    }
+    QList<ChequeDescontoSimulado> r;
+    for (int id : ids) {
+        QSqlQuery q = executa(QStringLiteral("SELECT NUMEROCHEQUE, BANCOCHEQUE, AGENCIACHEQUE, NOMECLIFOR, EMITENTECHEQUE, VALOR, DTVENCHEQUE "
+                                             "FROM VW_CAIXAMOVIMENTOCOMPLETO WHERE ID_CAIXAMOVIMENTO = ? AND LETRASTATUS <> 'F'"),
+                              {id});
+        if (!q.next()) continue;
+        ChequeDescontoSimulado c;
+        c.numero = q.value(0).toString().trimmed();
+        c.banco = q.value(1).toString().trimmed();
+        c.agencia = q.value(2).toString().trimmed();
+        c.nome = q.value(3).toString().trimmed();
+        c.emitente = q.value(4).toString().trimmed();
+        c.valor = moeda(q.value(5));
+        c.vencimento = q.value(6).toDate();
+        c.dias = c.vencimento.isValid() ? int(data.daysTo(c.vencimento)) + VerificaFeriado(c.vencimento) : 0;
+        if (codCaixa > 0) {
+            QSqlQuery j = executa(QStringLiteral("SELECT FIRST 1 JUROS FROM CXA_JUROSDESCONTO WHERE CODBANCO = ? AND DIASINICIAL <= ? "
+                                                 "AND DIASFINAL >= ? ORDER BY DIASINICIAL DESC, CODJUROSDESCONTO DESC"),
+                                  {banco, c.dias, c.dias});
+            c.taxa = j.next() ? moeda(j.value(0)) : Currency();
+        } else {
+            c.taxa = taxaDigitada;
+        }
+        // value x rate / 30 x days / 100, rounded half away from zero to the cent (exact: both
+        // amounts are scaled integers).
+        const __int128 n = static_cast<__int128>(c.valor.raw()) * c.taxa.raw() * c.dias;
+        const __int128 divisor = static_cast<__int128>(30) * 100 * Currency::Escala * Currency::Escala / 100;
+        const __int128 absoluto = n < 0 ? -n : n;
+        const int64_t centavos = static_cast<int64_t>((absoluto + divisor / 2) / divisor);
+        c.juros = Currency::deCentavos(n < 0 ? -centavos : centavos);
+        c.liquido = c.valor - c.juros;
+        r << c;
+    }
+    return r;
 }
 
 // --- groups ------------------------------------------------------------------------------------

@@ -198,6 +198,21 @@ void MarcaConferido(int id);
 // How many instalments a movement settled (its own, or those its cheque paid).
 int ContaVinculos(const LinhaLivro& l);
 
+// --- simulation of a cheque discount ----------------------------------------------------------
+
+struct ChequeDescontoSimulado {
+    QString numero, banco, agencia, nome, emitente;
+    Currency valor;
+    QDate vencimento;
+    int dias = 0;            // to the due date, plus the weekend or holiday it falls on
+    Currency taxa;           // monthly rate in percent
+    Currency juros, liquido;
+};
+// The interest a bank would take on the selected cheques discounted on `data`: at the rate of the
+// interest table of the discount account's bank for each cheque's days (0 when no band fits or the
+// account is not a bank), or at `taxaDigitada` when no account is chosen. Nothing is written.
+QList<ChequeDescontoSimulado> SimulaDesconto(const QList<int>& ids, const QDate& data, int codCaixa, Currency taxaDigitada);
+
 // --- discount of duplicates at a bank ----------------------------------------------------------
 
 // A movement of kind 8 with batch rows: a discount of duplicates (not a grouping of card credits).

@@ -1,5 +1,6 @@
 #include "finance/formCaixaMovimento.h"
 
+#include "finance/ImpressaoCaixa.h"
 #include "finance/dmCXA.h"
 #include "finance/formCaixaCheque.h"
 #include "finance/formCaixaDescontoDup.h"
@@ -15,6 +16,7 @@
 #include "framework/dmSYS.h"
 #include "framework/formCadGrid.h"
 #include "framework/formPrincipal.h"
+#include "platform/report/Saida.h"
 #include "platform/ui/Botoes.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
@@ -232,14 +234,21 @@ TformCaixaMovimento::TformCaixaMovimento(QWidget* owner) : QDialog(owner)
         auto* g = new QGridLayout(pnDesconto);
         eDtDesconto = campoData(pnDesconto, "eDtDesconto");
         cbCaixaDesconto = lista(pnDesconto, "cbCaixaDesconto");
+        eJurosDesconto = Nomeado(new QLineEdit(pnDesconto), "eJurosDesconto");   // percent a month
+        eJurosDesconto->setMaxLength(6);
         linhaPainel(g, 0, QStringLiteral("Dt.Desconto"), eDtDesconto);
-        linhaPainel(g, 1, QStringLiteral("Desconto na Conta/Caixa"), cbCaixaDesconto);
-        g->addWidget(new QLabel(QStringLiteral("O lançamento do desconto leva o valor integral dos cheques."), pnDesconto), 2, 0, 1, 2);
+        linhaPainel(g, 1, QStringLiteral("Tx.Juros Mês"), eJurosDesconto);
+        linhaPainel(g, 2, QStringLiteral("Desconto na Conta/Caixa"), cbCaixaDesconto);
+        g->addWidget(new QLabel(QStringLiteral("O lançamento do desconto leva o valor integral dos cheques. \"Simular\" imprime os juros\n"
+                                               "pela tabela do banco da Conta/Caixa escolhida, ou pela taxa informada sem Conta/Caixa."),
+                                pnDesconto),
+                     3, 0, 1, 2);
         auto* b = new QHBoxLayout;
         b->addStretch();
+        b->addWidget(CriaBotao(pnDesconto, "btnSimularDesconto", QStringLiteral("&Simular"), [this] { simulaDesconto(); }));
         b->addWidget(CriaBotao(pnDesconto, "btnConfirmarDesconto", QStringLiteral("&Descontar"), [this] { confirmaDesconto(); }));
         b->addWidget(CriaBotao(pnDesconto, "btnCancelarDesconto", QStringLiteral("&Cancelar"), [this] { fechaPaineis(); }));
-        g->addLayout(b, 3, 0, 1, 2);
+        g->addLayout(b, 4, 0, 1, 2);
         raiz->addWidget(pnDesconto);
     }
     {
@@ -825,6 +834,7 @@ void TformCaixaMovimento::descontaCheques()
     }
     cbCaixaDesconto->setCurrentIndex(0);
     eDtDesconto->setDate(DataServidor());
+    eJurosDesconto->setText(QStringLiteral("0,00"));
     abrePainel(pnDesconto);
 }
 
@@ -843,6 +853,17 @@ void TformCaixaMovimento::confirmaDesconto()
     }
     fechaPaineis();
     filtra();
+}
+
+void TformCaixaMovimento::simulaDesconto()
+{
+    const QDate data = eDtDesconto->date();
+    const int conta = cbCaixaDesconto->currentData().toInt();
+    const QList<ChequeDescontoSimulado> cheques =
+        SimulaDesconto(Selecionados(), data, conta, Currency::deTextoOuZero(eJurosDesconto->text().trimmed()));
+    const QString legenda = QStringLiteral("Dt.Desconto: ") + data.toString(QStringLiteral("dd/MM/yy")) + QStringLiteral(" - ")
+                            + (conta > 0 ? cbCaixaDesconto->currentText() : QString());
+    Relatorio::Saida::previa(ImpressaoCaixa::DescontoCheques(cheques, legenda), QStringLiteral("Desconto de Cheques"));
 }
 
 void TformCaixaMovimento::paga()

@@ -53,6 +53,7 @@ public:
     QLineEdit *eHistoricoCompensacao, *eDescricaoPagamento;
     QComboBox *cbCaixaDeposito, *cbCaixaPagamento, *cbCaixaDesconto, *cbCaixaDestino, *cbMotivo, *cbPlanoConta, *cbCentroCusto;
     QCheckBox* chkSeparar;
+    QLineEdit* eJurosDesconto;
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -94,6 +95,7 @@ private:
     void confirmaDeposito();
     void descontaCheques();
     void confirmaDesconto();
+    void simulaDesconto();
     void paga();
     void confirmaPagamento();
     void transfere();

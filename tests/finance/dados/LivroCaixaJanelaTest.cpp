@@ -1,5 +1,6 @@
 #include "finance/LivroCaixa.h"
 #include "tests/finance/dados/AmbienteFinanceiro.h"
+#include "platform/report/SaidaGravada.h"
 #include "tests/support/Tela.h"
 
 #include <QDateEdit>
@@ -299,4 +300,37 @@ TEST(JanelaLivroCaixa, TransferenciaDeChequesParaOutraConta)
     EXPECT_TRUE(o.a.dialogos.textos().contains(QStringLiteral("Informe o Caixa Destino!")));
     EXPECT_TRUE(o.a.dialogos.textos().contains(QStringLiteral("Caixa Destino é o mesmo da Origem!")));
     EXPECT_TRUE(o.a.dialogos.textos().contains(QStringLiteral("Válido somente para Cheques Não Compensados!")));
+}
+
+// "&Simular" in the cheque discount panel previews the list of cheques with the typed rate and
+// writes nothing; the discount itself still carries the cheques' full value.
+TEST(JanelaLivroCaixa, SimulacaoDoDescontoDeCheques)
+{
+    Operadora o;
+    const int ch = o.chequeRecebido(QStringLiteral("1000.00"), QStringLiteral("000031"));
+    o.a.executa(QStringLiteral("UPDATE CNT_CHEQUE SET DTVENCIMENTO = ? WHERE NUMERO = '000031'"), {o.hoje.addDays(30)});
+    const int dias = int(o.hoje.daysTo(o.hoje.addDays(30))) + VerificaFeriado(o.hoje.addDays(30));
+    SaidaGravada saida;
+    o.livro([&](Tela& t) {
+        t.escolhe(QStringLiteral("dblkcbCaixa"), QStringLiteral("CAIXA A"));
+        seleciona(t, {0});
+        o.a.dialogos.escolhe(1);   // "CHEQUES"
+        t.clica(QStringLiteral("btnDescontar"));
+        ASSERT_TRUE(t.visivel(QStringLiteral("pnDesconto")));
+        t.digita(QStringLiteral("eJurosDesconto"), QStringLiteral("3,00"));
+        t.clica(QStringLiteral("btnSimularDesconto"));
+        EXPECT_TRUE(t.visivel(QStringLiteral("pnDesconto")));
+        t.clica(QStringLiteral("btnCancelarDesconto"));
+        t.clica(QStringLiteral("btnFechar"));
+    });
+    ASSERT_EQ(saida.previas.size(), 1u);
+    const QStringList textos = saida.previas[0][0].textos();
+    // 1.000,00 at 3 % a month: 1,00 a day.
+    const QString juros = Currency(dias).formatado(2, false);
+    for (const QString& esperado : {QStringLiteral("Desconto de Cheques - Dt.Desconto: ") + o.hoje.toString(QStringLiteral("dd/MM/yy")) + QStringLiteral(" - "),
+                                    QStringLiteral("000031"), QString::number(dias), juros, QStringLiteral("3,00%"), QStringLiteral("R$ 1.000,00"),
+                                    QStringLiteral("R$ ") + (Currency(1000) - Currency(dias)).formatado(2, true), QStringLiteral("Quant. Cheques")})
+        EXPECT_TRUE(textos.contains(esperado)) << esperado.toStdString() << " em " << textos.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(o.a.texto(QStringLiteral("SELECT STATUS || COALESCE(ID_DEPOSITO, 0) FROM CXA_CAIXAMOVIMENTO WHERE ID_CAIXAMOVIMENTO = ?"), {ch}),
+              QStringLiteral("N0"));
 }

@@ -490,3 +490,60 @@ TEST(LivroCaixa, TransferenciaDeChequesEntreContas)
     EXPECT_FALSE(recusa([&] { TransfereLancamentos({ch1, ch2}, l.b, c, l.hoje); }).isEmpty());
     EXPECT_EQ(l.coluna(ch1, QStringLiteral("CODCAIXA || STATUS")), antes);
 }
+
+// The interest of a simulated cheque discount: days to the due date with the weekend or holiday
+// it falls on, the rate of the bank's band (none for an account that is not a bank, the typed
+// rate without an account), rounded to the cent; nothing is written.
+TEST(LivroCaixa, SimulacaoDoDescontoDeCheques)
+{
+    Livro l;
+    // A discount date whose tenth day after is a Saturday.
+    QDate d = l.hoje;
+    while (d.addDays(10).dayOfWeek() != Qt::Saturday) d = d.addDays(1);
+    QDate feriado = d.addDays(20);
+    while (feriado.dayOfWeek() >= Qt::Saturday) feriado = feriado.addDays(1);
+    l.executa(QStringLiteral("UPDATE OR INSERT INTO GER_FERIADO (CODFERIADO, FERIADO, NOME) VALUES (9001, ?, 'FERIADO') MATCHING (FERIADO)"), {feriado.toString(QStringLiteral("ddMM"))});
+    const int sabado = l.chequeRecebido(l.a, QStringLiteral("1000.00"), QStringLiteral("000021"));
+    const int noFeriado = l.chequeRecebido(l.a, QStringLiteral("333.33"), QStringLiteral("000022"));
+    l.executa(QStringLiteral("UPDATE CNT_CHEQUE SET DTVENCIMENTO = ? WHERE NUMERO = '000021'"), {d.addDays(10)});
+    l.executa(QStringLiteral("UPDATE CNT_CHEQUE SET DTVENCIMENTO = ? WHERE NUMERO = '000022'"), {feriado});
+    // Bank 7's bands (B's bank): up to 15 days 2 %, 16 to 60 days 3 %; another bank's band ignored.
+    l.executa(QStringLiteral("INSERT INTO CXA_JUROSDESCONTO (CODJUROSDESCONTO, DIASINICIAL, DIASFINAL, JUROS, CODBANCO) VALUES (1, 0, 15, 2, 7)"));
+    l.executa(QStringLiteral("INSERT INTO CXA_JUROSDESCONTO (CODJUROSDESCONTO, DIASINICIAL, DIASFINAL, JUROS, CODBANCO) VALUES (2, 16, 60, 3, 7)"));
+    l.executa(QStringLiteral("INSERT INTO CXA_JUROSDESCONTO (CODJUROSDESCONTO, DIASINICIAL, DIASFINAL, JUROS, CODBANCO) VALUES (3, 0, 60, 9, 8)"));
+    const int diasFeriado = int(d.daysTo(feriado)) + 1;
+
+    struct Caso {
+        const char* nome;
+        int conta;
+        const char* taxaDigitada;
+        QStringList esperado;   // per cheque: days, rate, interest, net
+    };
+    auto juros = [](const QString& valor, const QString& taxa, int dias) {
+        // value x rate / 30 x days / 100 in cents, half away from zero
+        const qint64 num = qint64(qRound64(valor.toDouble() * 100)) * qint64(qRound64(taxa.toDouble() * 100)) * dias;
+        return Currency::deCentavos((num + 150000) / 300000);
+    };
+    const Caso casos[] = {
+        {"banco", l.b, "5,00",
+         {QStringLiteral("12 2,00 %1").arg(juros("1000.00", "2", 12).formatado(2, false)),
+          QStringLiteral("%1 3,00 %2").arg(diasFeriado).arg(juros("333.33", "3", diasFeriado).formatado(2, false))}},
+        {"conta que não é banco", l.a, "5,00", {QStringLiteral("12 0,00 0,00"), QStringLiteral("%1 0,00 0,00").arg(diasFeriado)}},
+        {"sem conta", 0, "1,50",
+         {QStringLiteral("12 1,50 %1").arg(juros("1000.00", "1.5", 12).formatado(2, false)),
+          QStringLiteral("%1 1,50 %2").arg(diasFeriado).arg(juros("333.33", "1.5", diasFeriado).formatado(2, false))}},
+    };
+    for (const Caso& c : casos) {
+        const QList<ChequeDescontoSimulado> r = SimulaDesconto({sabado, noFeriado}, d, c.conta, Currency::deTextoOuZero(QString::fromLatin1(c.taxaDigitada)));
+        ASSERT_EQ(r.size(), 2) << c.nome;
+        QStringList obtido;
+        for (const ChequeDescontoSimulado& s : r) {
+            obtido << QStringLiteral("%1 %2 %3").arg(s.dias).arg(s.taxa.formatado(2, false), s.juros.formatado(2, false));
+            EXPECT_EQ(s.liquido, s.valor - s.juros) << c.nome;
+        }
+        EXPECT_EQ(obtido, c.esperado) << c.nome;
+    }
+    // 1.000,00 at 2 % a month for 12 days: 8,00 exactly.
+    EXPECT_EQ(SimulaDesconto({sabado}, d, l.b, Currency())[0].juros, Currency(8));
+    EXPECT_EQ(l.coluna(sabado, QStringLiteral("STATUS || COALESCE(ID_DEPOSITO, 0)")), QStringLiteral("N0"));
+}

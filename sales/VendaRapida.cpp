@@ -284,6 +284,65 @@ void VendaRapida::ExcluiItem(int idItem)
     if (produto > 0) ReprocessaSaldoMercadoria(produto);
 }
 
+VendaRapida::Recusa VendaRapida::AlteraItem(int idItem, double quantidade, Currency preco, const PerguntasVenda& perguntas)
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT I.ID_MERCADORIA, I.VALORCUSTO, I.PVORIGINAL, M.DESCONTO FROM ENS_ITENSMOVIMENTO I "
+                                                "LEFT JOIN EST_MERCADORIA M ON M.ID_MERCADORIA = I.ID_MERCADORIA "
+                                                "WHERE I.ID_ITENSMOVIMENTO = ? AND I.ID_MOVIMENTO = ?"),
+                                 {idItem, m_id});
+    if (!q.next()) return {QStringLiteral("Não há lançamento selecionado!"), QStringLiteral("QUANTIDADE")};
+    Linha l;
+    l.produto.idMercadoria = q.value(0).toInt();
+    l.produto.custo = q.value(1).toDouble();
+    l.produto.precoOriginal = moeda(q.value(2));
+    l.produto.descontoMaximo = q.value(3).toDouble();
+    l.quantidade = quantidade;
+    if (!pl("VE_VEN_ABAIXO_PC") && l.produto.custo > preco.toDouble())
+        return {QStringLiteral("Preço de venda incompatível com o custo!"), QStringLiteral("PRECO")};
+    if (preco <= Currency()) return {QStringLiteral("Preço Inválido!"), QStringLiteral("PRECO")};
+    if (Recusa r = verificaDescontoItem(l, preco, perguntas); r.recusada()) return r;
+    // A line of no quantity would be a line of nothing at a price.
+    if (quantidade <= 0) return {QStringLiteral("Qte Inválida!"), QStringLiteral("QUANTIDADE")};
+    {
+        Transacao t(dmSYS->SQLConn);
+        dmSYS->Executa(QStringLiteral("UPDATE ENS_ITENSMOVIMENTO SET QUANTIDADE = ?, VALORMERCADORIA = ?, VALORTOTAL = ? WHERE ID_ITENSMOVIMENTO = ?"),
+                       {quantidade, sql(preco), sql(ArredondaMoeda(MoedaVezes(preco, quantidade))), idItem});
+        totaliza();
+        gravaCabecalho();
+        t.commit();
+    }
+    ReprocessaSaldoMercadoria(l.produto.idMercadoria);
+    return {};
+}
+
+bool VendaRapida::TrocaCondicao(int novaCondicao, const PerguntasVenda& perguntas)
+{
+    const int anterior = codCondicao;
+    codCondicao = novaCondicao;
+    if (novaCondicao == anterior || anterior <= 0 || m_id == 0 || pl("VE_TAXA_AVULSA")) return false;
+    const int mudanca = pi("VE_MUDANCA_CPAGTO");
+    if (mudanca <= 1 || Itens().isEmpty()) return false;
+    if (mudanca == 2 && !perguntas.sim(QStringLiteral("A condição de pagamento foi alterada!\rAlterar os preços das mercadorias "
+                                                      "conforme a nova condição?")))
+        return false;
+    if (mudanca == 3)
+        perguntas.avisa(QStringLiteral("A condição de pagamento foi alterada!\rOs preços serão alterados automaticamente!"), false);
+    const QDate hoje = DataServidor();
+    Transacao t(dmSYS->SQLConn);
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT ID_ITENSMOVIMENTO, ID_MERCADORIA, QUANTIDADE FROM ENS_ITENSMOVIMENTO "
+                                                "WHERE ID_MOVIMENTO = ? AND TIPO = 'M'"),
+                                 {m_id});
+    while (q.next()) {
+        const Currency preco = CarregaProduto(q.value(1).toInt(), codCondicao, codTaxa, hoje, false).preco;
+        dmSYS->Executa(QStringLiteral("UPDATE ENS_ITENSMOVIMENTO SET VALORMERCADORIA = ?, VALORTOTAL = ? WHERE ID_ITENSMOVIMENTO = ?"),
+                       {sql(preco), sql(ArredondaMoeda(MoedaVezes(preco, q.value(2).toDouble()))), q.value(0).toInt()});
+    }
+    totaliza();
+    gravaCabecalho();
+    t.commit();
+    return true;
+}
+
 QList<VendaRapida::Item> VendaRapida::Itens() const
 {
     QList<Item> r;

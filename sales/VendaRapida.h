@@ -91,6 +91,16 @@ public:
     Recusa LancaItem(const Linha& linha, const PerguntasVenda& perguntas);
     // Deletes a line and brings the totals up to date.
     void ExcluiItem(int idItem);
+    // "Alterar ítem": a stored line with a new quantity and unit price, under the checks of the
+    // entry line's price (cost, price, item discount against the line's original price); the
+    // line, the totals and the header in one transaction, the product's balance afterwards.
+    Recusa AlteraItem(int idItem, double quantidade, Currency preco, const PerguntasVenda& perguntas);
+    // The payment condition chosen in Outros Dados. Changed with lines already stored (and
+    // VE_MUDANCA_CPAGTO above 1, without price tables of VE_TAXA_AVULSA), the product lines take
+    // the new condition's price as the entry line would give it, their original price kept; 2
+    // asks first (declined: the condition changes, the prices stay), 3 tells. The lines, the
+    // totals and the header's condition are written in one transaction. True when repriced.
+    bool TrocaCondicao(int novaCondicao, const PerguntasVenda& perguntas);
 
     struct Item {
         int idItem = 0;

@@ -151,6 +151,24 @@ TformVendaRapida::TformVendaRapida(QWidget* owner) : QDialog(owner)
     lTotal->setAlignment(Qt::AlignRight);
     raiz->addWidget(lTotal);
 
+    // Change box of a stored line.
+    gbAltera = nomeado(new QGroupBox(QStringLiteral("Alterar ítem"), this), "gbAltera");
+    auto* fa = new QGridLayout(gbAltera);
+    lProdutoAltera = nomeado(new QLabel(gbAltera), "lProdutoAltera");
+    dbeQtdeAltera = nomeado(new QLineEdit(gbAltera), "dbeQtdeAltera");
+    dbePVAltera = nomeado(new QLineEdit(gbAltera), "dbePVAltera");
+    fa->addWidget(lProdutoAltera, 0, 0, 1, 4);
+    fa->addWidget(new QLabel(QStringLiteral("Qte"), gbAltera), 1, 0);
+    fa->addWidget(dbeQtdeAltera, 1, 1);
+    fa->addWidget(new QLabel(QStringLiteral("Preço"), gbAltera), 1, 2);
+    fa->addWidget(dbePVAltera, 1, 3);
+    auto* ba = new QHBoxLayout;
+    btnConfirmaProd = botao(gbAltera, ba, QStringLiteral("Confirmar"), "btnConfirmaProd");
+    btnCancelaProd = botao(gbAltera, ba, QStringLiteral("Cancelar"), "btnCancelaProd");
+    fa->addLayout(ba, 2, 0, 1, 4);
+    raiz->addWidget(gbAltera);
+    gbAltera->hide();
+
     // Closing box.
     gbEntrega = nomeado(new QGroupBox(QStringLiteral("Fechamento"), this), "gbEntrega");
     auto* fe = new QGridLayout(gbEntrega);
@@ -211,6 +229,7 @@ TformVendaRapida::TformVendaRapida(QWidget* owner) : QDialog(owner)
 
     auto* barra = new QHBoxLayout;
     btnOutros = botao(this, barra, QStringLiteral("Plano/Cliente"), "btnOutros", QStringLiteral("Plano/Cliente"));
+    btnAlterar = botao(this, barra, QStringLiteral("&Alterar Ítem"), "btnAlterar", QStringLiteral("Alterar Ítem"));
     btnExcluir = botao(this, barra, QStringLiteral("&Excluir Ítem"), "btnExcluir", QStringLiteral("Excluir Ítem"));
     btnExcluirUltimo = botao(this, barra, QStringLiteral("E&xcluir Último"), "btnExcluirUltimo", QStringLiteral("Excluir Último"));
     btnFinalizar = botao(this, barra, QStringLiteral("Finalizar"), "btnFinalizar", QStringLiteral("Finalizar Venda"));
@@ -228,6 +247,9 @@ TformVendaRapida::TformVendaRapida(QWidget* owner) : QDialog(owner)
     liga(btnCancelaFecha, &TformVendaRapida::btnCancelaFechaClick);
     liga(btnImprimir, &TformVendaRapida::btnImprimirClick);
     liga(btnFecharImp, &TformVendaRapida::btnFecharImpClick);
+    liga(btnAlterar, &TformVendaRapida::btnAlterarClick);
+    liga(btnConfirmaProd, &TformVendaRapida::btnConfirmaProdClick);
+    liga(btnCancelaProd, &TformVendaRapida::btnCancelaProdClick);
     liga(btnExcluir, &TformVendaRapida::btnExcluirClick);
     liga(btnExcluirUltimo, &TformVendaRapida::btnExcluirUltimoClick);
     liga(btnCancelar, &TformVendaRapida::btnCancelarClick);
@@ -239,7 +261,8 @@ TformVendaRapida::TformVendaRapida(QWidget* owner) : QDialog(owner)
         if (i >= 0) dblcbPlano->setCurrentIndex(i);
         dblcbPlano->setFocus();
     });
-    for (QWidget* w : {static_cast<QWidget*>(edtCodigo), static_cast<QWidget*>(dbeQuant), static_cast<QWidget*>(dbePV),
+    for (QWidget* w : {static_cast<QWidget*>(dblcbPlano), static_cast<QWidget*>(edtCodigo), static_cast<QWidget*>(dbeQuant), static_cast<QWidget*>(dbePV),
+                       static_cast<QWidget*>(dbeQtdeAltera), static_cast<QWidget*>(dbePVAltera),
                        static_cast<QWidget*>(dbeDescPerc), static_cast<QWidget*>(dbeDesconto), static_cast<QWidget*>(dbeAcrescimo),
                        static_cast<QWidget*>(dbeValor1), static_cast<QWidget*>(dbeValor2)})
         w->installEventFilter(this);
@@ -252,7 +275,11 @@ TformVendaRapida::TformVendaRapida(QWidget* owner) : QDialog(owner)
     resize(1000, 680);
 }
 
-TformVendaRapida::~TformVendaRapida() = default;
+TformVendaRapida::~TformVendaRapida()
+{
+    // Leaving the condition combo as the window goes must not reach the movement already gone.
+    dblcbPlano->removeEventFilter(this);
+}
 
 void TformVendaRapida::showEvent(QShowEvent* e)
 {
@@ -327,6 +354,13 @@ void TformVendaRapida::btnOutrosClick()
 // The customer's credit: the limit and what is open; over the limit (VE_TESTAR_LIMITE), or
 // overdue beyond VE_BLOQUEAR_ATRASO, the warning and the right "Liberar compras acima do Limite".
 // False when it was refused.
+// Leaving the condition: a new condition reprices the lines already stored.
+void TformVendaRapida::dblcbPlanoExit()
+{
+    if (!m_venda) return;
+    if (m_venda->TrocaCondicao(dblcbPlano->currentData().toInt(), perguntasVendaRapida())) MostraItens();
+}
+
 bool TformVendaRapida::VerificaCreditoCliente()
 {
     VendaRapida& v = *m_venda;
@@ -367,7 +401,7 @@ bool TformVendaRapida::VerificaCreditoCliente()
 void TformVendaRapida::btnConfirmaClick()
 {
     VendaRapida& v = *m_venda;
-    v.codCondicao = dblcbPlano->currentData().toInt();
+    dblcbPlanoExit();
     v.comprador = edtComprador->text().trimmed();
     // The customer: its code, or the first whose name begins with the text.
     v.idCliFor = 0;
@@ -423,12 +457,20 @@ void TformVendaRapida::btnConfirmaClick()
 void TformVendaRapida::LimpaEntrada()
 {
     m_produto = {};
+    m_pesoLido = false;
     edtCodigo->clear();
     dbeProduto->clear();
     dbePV->clear();
     lMensagem->clear();
     dbeQuant->setText(pl("VE_QTE_ZERADA") ? QString() : QStringLiteral("1"));
     edtCodigo->setFocus();
+}
+
+double TformVendaRapida::pesoDaBalanca() { return PesoEmQuilos(LePesoBalanca(), pi("TL_PESOMINIMO")); }
+
+QString TformVendaRapida::quantidade(double q, bool fracionado)
+{
+    return QString::number(q, 'f', fracionado ? 3 : 0).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
 void TformVendaRapida::LocalizaProduto()
@@ -445,7 +487,12 @@ void TformVendaRapida::LocalizaProduto()
     m_produto = CarregaProduto(p.idMercadoria, m_venda->codCondicao, m_venda->codTaxa, DataServidor(), false);
     dbeProduto->setText(m_produto.descricao);
     dbePV->setText(dinheiro(m_produto.preco));
-    if (d.quantidade) dbeQuant->setText(QString::number(*d.quantidade, 'f', m_produto.fracionado ? 3 : 0).replace(QLatin1Char('.'), QLatin1Char(',')));
+    if (d.quantidade) dbeQuant->setText(quantidade(*d.quantidade, m_produto.fracionado));
+    // A weight taken before the code counts for goods sold by weight only.
+    if (m_pesoLido && !m_produto.fracionado) {
+        m_pesoLido = false;
+        dbeQuant->setText(pl("VE_QTE_ZERADA") ? QString() : QStringLiteral("1"));
+    }
     dbeQuant->setFocus();
     dbeQuantEnter();
 }
@@ -455,10 +502,8 @@ void TformVendaRapida::LocalizaProduto()
 void TformVendaRapida::dbeQuantEnter()
 {
     if (m_produto.idMercadoria <= 0) return;
-    if (pl("GE_TRABALHA_BALANCA") && m_produto.fracionado) {
-        const double peso = PesoEmQuilos(LePesoBalanca(), pi("TL_PESOMINIMO"));
-        dbeQuant->setText(QString::number(peso, 'f', 3).replace(QLatin1Char('.'), QLatin1Char(',')));
-    }
+    // A weight read already by "*" in the code field stays.
+    if (pl("GE_TRABALHA_BALANCA") && m_produto.fracionado && !m_pesoLido) dbeQuant->setText(quantidade(pesoDaBalanca(), true));
     if (pl("VE_ESCOLHE_PRECO")) {
         if (const std::optional<Currency> folheto = PrecoFolheto(m_produto.idMercadoria, DataServidor())) {
             lMensagem->setText(QStringLiteral("Mercadoria do folheto, preço especial"));
@@ -527,16 +572,63 @@ void TformVendaRapida::ExcluiItem(int idItem)
     LimpaEntrada();
 }
 
-void TformVendaRapida::btnExcluirClick()
+// The line chosen in the grid for a button of the grid's lines (its right checked); 0 when none.
+int TformVendaRapida::itemEscolhido(QPushButton* b)
 {
-    if (emAndamento()) return;
+    if (emAndamento()) return 0;
     const QTableWidgetItem* atual = dbgProdutos->currentRow() >= 0 ? dbgProdutos->item(dbgProdutos->currentRow(), 0) : nullptr;
     if (!atual) {
         Dialogos::MostraAviso(QStringLiteral("Não há lançamento selecionado!"));
+        return 0;
+    }
+    if (!TemAcesso(b, Formulario, QStringLiteral("BOTAO"), b->toolTip())) return 0;
+    return atual->data(Qt::UserRole).toInt();
+}
+
+void TformVendaRapida::btnExcluirClick()
+{
+    if (const int item = itemEscolhido(btnExcluir)) ExcluiItem(item);
+}
+
+void TformVendaRapida::btnAlterarClick()
+{
+    const int item = itemEscolhido(btnAlterar);
+    if (item == 0) return;
+    const int linha = dbgProdutos->currentRow();
+    m_itemAltera = item;
+    lProdutoAltera->setText(dbgProdutos->item(linha, 1)->text());
+    dbeQtdeAltera->setText(dbgProdutos->item(linha, 2)->text());
+    dbePVAltera->setText(dbgProdutos->item(linha, 3)->text());
+    gbAltera->show();
+    pnProdutos->setEnabled(false);
+    dbgProdutos->setEnabled(false);
+    dbeQtdeAltera->setFocus();
+    dbeQtdeAltera->selectAll();
+}
+
+void TformVendaRapida::btnConfirmaProdClick()
+{
+    double quantidade = 0;
+    if (!LeNumeroDigitado(dbeQtdeAltera->text(), quantidade)) quantidade = 0;
+    const VendaRapida::Recusa r = m_venda->AlteraItem(m_itemAltera, quantidade, leValor(dbePVAltera), perguntasVendaRapida());
+    if (r.recusada()) {
+        if (!r.mensagem.isEmpty()) Dialogos::MostraAviso(r.mensagem);
+        QLineEdit* campo = r.campo == QStringLiteral("QUANTIDADE") ? dbeQtdeAltera : dbePVAltera;
+        campo->setFocus();
+        campo->selectAll();
         return;
     }
-    if (!TemAcesso(btnExcluir, Formulario, QStringLiteral("BOTAO"), btnExcluir->toolTip())) return;
-    ExcluiItem(atual->data(Qt::UserRole).toInt());
+    MostraItens();
+    btnCancelaProdClick();
+}
+
+void TformVendaRapida::btnCancelaProdClick()
+{
+    m_itemAltera = 0;
+    gbAltera->hide();
+    pnProdutos->setEnabled(true);
+    dbgProdutos->setEnabled(true);
+    edtCodigo->setFocus();
 }
 
 void TformVendaRapida::btnExcluirUltimoClick()
@@ -606,6 +698,19 @@ void TformVendaRapida::btnFinalizarClick()
     if (pi("VE_FOCO_FECHA_NF") == 1) dbeDescPerc->setFocus();
     else if (dbeValor1->isEnabled()) dbeValor1->setFocus();
     else dbeValor2->setFocus();
+}
+
+// F8 in the closing box: with an amount still uncovered and receivables to make, the focused
+// value field takes what is missing; otherwise the closing is confirmed.
+void TformVendaRapida::F8Fechamento()
+{
+    const Currency nota = valorNota();
+    const Currency avista = leValor(dbeValor1), restante = leValor(dbeValor2);
+    if (nota - avista - restante <= Currency() || !pl("VE_FATURA_VRAPIDA")) return btnConfirmaFechaClick();
+    const QWidget* f = focusWidget();
+    if (f == dbeValor1 && dbeValor1->isEnabled()) dbeValor1->setText(dinheiro(nota - restante));
+    else if (f == dbeValor2 && dbeValor2->isEnabled()) dbeValor2->setText(dinheiro(nota - avista));
+    RecalculaTotais();
 }
 
 void TformVendaRapida::btnCancelaFechaClick()
@@ -819,6 +924,7 @@ void TformVendaRapida::reject()
 {
     if (gbEntrega->isVisible()) return btnCancelaFechaClick();
     if (gbImprimir->isVisible()) return btnFecharImpClick();
+    if (gbAltera->isVisible()) return btnCancelaProdClick();
     const QWidget* f = focusWidget();
     if (f == edtCodigo || f == dbeQuant || f == dbePV) return;
     close();
@@ -837,6 +943,12 @@ void TformVendaRapida::closeEvent(QCloseEvent* e)
 
 bool TformVendaRapida::eventFilter(QObject* alvo, QEvent* e)
 {
+    // Leaving the condition for another field (not for its list or another window).
+    if (alvo == dblcbPlano && e->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason &&
+        static_cast<QFocusEvent*>(e)->reason() != Qt::ActiveWindowFocusReason) {
+        ExecutaAcao([this] { dblcbPlanoExit(); });
+        return false;
+    }
     if (e->type() != QEvent::KeyPress) return QDialog::eventFilter(alvo, e);
     auto* k = static_cast<QKeyEvent*>(e);
     const int tecla = k->key();
@@ -849,7 +961,7 @@ bool TformVendaRapida::eventFilter(QObject* alvo, QEvent* e)
             if (!gbOutros->isVisible()) ExecutaAcao([this] { btnExcluirUltimoClick(); });
             return true;
         case Qt::Key_F8:
-            if (gbEntrega->isVisible()) ExecutaAcao([this] { btnConfirmaFechaClick(); });
+            if (gbEntrega->isVisible()) ExecutaAcao([this] { F8Fechamento(); });
             else if (!gbOutros->isVisible()) ExecutaAcao([this] { btnFinalizarClick(); });
             return true;
         case Qt::Key_F9:
@@ -859,6 +971,16 @@ bool TformVendaRapida::eventFilter(QObject* alvo, QEvent* e)
         }
     }
     const bool enter = tecla == Qt::Key_Return || tecla == Qt::Key_Enter;
+    // "*" opening the code: the weight on the scale becomes the quantity, the code follows it.
+    if (alvo == edtCodigo && k->text() == QStringLiteral("*") &&
+        (edtCodigo->text().trimmed().isEmpty() || edtCodigo->selectedText() == edtCodigo->text()) && pl("GE_TRABALHA_BALANCA")) {
+        ExecutaAcao([this] {
+            dbeQuant->clear();
+            dbeQuant->setText(quantidade(pesoDaBalanca(), true));
+            m_pesoLido = true;
+        });
+        return false;   // the asterisk is typed as well
+    }
     if (alvo == edtCodigo && enter) {
         ExecutaAcao([this] { LocalizaProduto(); });
         return true;
@@ -869,12 +991,19 @@ bool TformVendaRapida::eventFilter(QObject* alvo, QEvent* e)
         return true;
     }
     if (alvo == dbeQuant && tecla == Qt::Key_F10 && pl("GE_TRABALHA_BALANCA") && m_produto.fracionado) {
-        ExecutaAcao([this] {
-            dbeQuant->setText(QString::number(PesoEmQuilos(LePesoBalanca(), pi("TL_PESOMINIMO")), 'f', 3).replace(QLatin1Char('.'), QLatin1Char(',')));
-        });
+        ExecutaAcao([this] { dbeQuant->setText(quantidade(pesoDaBalanca(), true)); });
         return true;
     }
     if (alvo == dbeQuant && (tecla == Qt::Key_Period || (tecla == Qt::Key_Comma && !m_produto.fracionado))) return true;
+    if (alvo == dbeQtdeAltera && enter) {
+        dbePVAltera->setFocus();
+        dbePVAltera->selectAll();
+        return true;
+    }
+    if (alvo == dbePVAltera && enter) {
+        ExecutaAcao([this] { btnConfirmaProdClick(); });
+        return true;
+    }
     if (alvo == dbePV && enter) {
         ExecutaAcao([this] { LancaItem(); });
         return true;

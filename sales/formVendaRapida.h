@@ -51,7 +51,12 @@ public:
     QLabel* lMensagem;
     QTableWidget* dbgProdutos;
     QLabel* lTotal;
-    QPushButton *btnOutros, *btnExcluir, *btnExcluirUltimo, *btnFinalizar, *btnCancelar, *btnSair;
+    // "Alterar ítem".
+    QGroupBox* gbAltera;
+    QLabel* lProdutoAltera;
+    QLineEdit *dbeQtdeAltera, *dbePVAltera;
+    QPushButton *btnConfirmaProd, *btnCancelaProd;
+    QPushButton *btnOutros, *btnAlterar, *btnExcluir, *btnExcluirUltimo, *btnFinalizar, *btnCancelar, *btnSair;
     // Closing box.
     QGroupBox* gbEntrega;
     QLineEdit *dbeDescPerc, *dbeDesconto, *dbeAcrescimo, *dbeValor1, *dbeValor2;
@@ -71,6 +76,9 @@ public:
     void btnCancelaFechaClick();
     void btnImprimirClick();
     void btnFecharImpClick();
+    void btnAlterarClick();
+    void btnConfirmaProdClick();
+    void btnCancelaProdClick();
     void btnExcluirClick();
     void btnExcluirUltimoClick();
     void btnCancelarClick();
@@ -89,9 +97,14 @@ private:
     void LimpaEntrada();
     void MostraItens();
     void ExcluiItem(int idItem);
+    int itemEscolhido(QPushButton* b);
+    double pesoDaBalanca();
+    static QString quantidade(double q, bool fracionado);
     void Caption(bool comCondicao);
     bool VerificaCreditoCliente();
+    void dblcbPlanoExit();
     void RecalculaTotais();
+    void F8Fechamento();
     void FechaVenda();
     void proximaVenda();
     bool emAndamento();
@@ -103,4 +116,6 @@ private:
     ProdutoLinha m_produto;
     QString m_numero;
     Currency m_pago, m_troco;
+    int m_itemAltera = 0;
+    bool m_pesoLido = false;   // the quantity came from the scale by "*" in the code field
 };

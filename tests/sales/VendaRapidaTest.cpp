@@ -173,6 +173,12 @@ TEST_F(VendaRapidaTela, FechamentoComContasLiberacaoEProcedimentos)
         // 30,00 on "1+2": the first of three instalments now.
         EXPECT_EQ(t.texto(QStringLiteral("dbeValor1")), QStringLiteral("10,00"));
         EXPECT_EQ(t.texto(QStringLiteral("dbeValor2")), QStringLiteral("20,00"));
+        // F8 with 15,00 uncovered fills the focused field instead of confirming.
+        t.digita(QStringLiteral("dbeValor2"), QStringLiteral("5,00"));
+        t.tecla(Qt::Key_F8);
+        EXPECT_TRUE(t.visivel(QStringLiteral("gbEntrega")));
+        EXPECT_EQ(t.texto(QStringLiteral("dbeValor2")), QStringLiteral("20,00"));
+        EXPECT_EQ(t.texto(QStringLiteral("lTroco")), QStringLiteral("0,00"));
         a.dialogos.naJanela(Tela::roteiro([&](Tela& f) {
             // The payment was chosen in the closing box: the form confirms itself.
             EXPECT_EQ(f.texto("lValorNota"), QStringLiteral("30,00"));
@@ -269,6 +275,172 @@ TEST_F(VendaRapidaTela, DescontoDaNotaAlemDoMaximo)
         << a.dialogos.textos().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(a.texto(QStringLiteral("SELECT VALORDESCONTO || '|' || VALORNOTA FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {ultimoMovimento()}),
               QStringLiteral("1.00|9.00"));
+}
+
+TEST_F(VendaRapidaTela, AlterarItemComOsTestesDePrecoEDesconto)
+{
+    a.parametro(QStringLiteral("GE_TRABALHA_BALANCA"), QStringLiteral("NÃO"));
+    a.parametro(QStringLiteral("VE_DESCONTO_ITENS_VE"), QStringLiteral("2"));
+    a.parametro(QStringLiteral("VE_DESC_MAX_MERC"), QStringLiteral("10"));
+    PrincipalTeste principal(a);
+    a.dialogos.digita(QStringLiteral("cx-1"));
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.clica(QStringLiteral("btnConfirma"));
+        linha(t, QStringLiteral("4*7891234567895"));
+        linha(t, QStringLiteral("2000001"), QStringLiteral("1"));
+        EXPECT_EQ(a.saldo(caneta), 96);
+        t.clicaCelula(QStringLiteral("dbgProdutos"), 0, QStringLiteral("Produto"));
+        t.clica(QStringLiteral("btnAlterar"));
+        ASSERT_TRUE(t.visivel(QStringLiteral("gbAltera")));
+        EXPECT_EQ(t.texto(QStringLiteral("lProdutoAltera")), QStringLiteral("CANETA AZUL"));
+        EXPECT_EQ(t.focado(), QStringLiteral("dbeQtdeAltera"));
+        // Refused: a price of nothing, then a quantity of nothing; the box stays, nothing written.
+        const struct { const char* qte; const char* preco; const char* mensagem; const char* foco; } recusas[] = {
+            {"5", "0", "Preço de venda incompatível com o custo!", "dbePVAltera"},
+            {"0", "2,50", "Qte Inválida!", "dbeQtdeAltera"},
+        };
+        for (const auto& r : recusas) {
+            t.digita(QStringLiteral("dbeQtdeAltera"), QString::fromLatin1(r.qte));
+            t.tecla(Qt::Key_Return);
+            t.digita(QStringLiteral("dbePVAltera"), QString::fromLatin1(r.preco));
+            t.tecla(Qt::Key_Return);
+            EXPECT_TRUE(t.visivel(QStringLiteral("gbAltera"))) << r.mensagem;
+            EXPECT_EQ(a.dialogos.textos().last(), QString::fromUtf8(r.mensagem));
+            EXPECT_EQ(t.focado(), QString::fromLatin1(r.foco)) << r.mensagem;
+        }
+        EXPECT_EQ(t.texto(QStringLiteral("lTotal")), QStringLiteral("Total: 50,00"));
+        // 2,00 is 20 % off 2,50 against a maximum of 10 %: the minimum price is taken.
+        t.digita(QStringLiteral("dbeQtdeAltera"), QStringLiteral("5"));
+        t.digita(QStringLiteral("dbePVAltera"), QStringLiteral("2,00"));
+        a.dialogos.escolhe(2);   // "Pr.Mín.:R$ 2,25"
+        t.clica(QStringLiteral("btnConfirmaProd"));
+        EXPECT_FALSE(t.visivel(QStringLiteral("gbAltera")));
+        EXPECT_EQ(t.focado(), QStringLiteral("edtCodigo"));
+        EXPECT_EQ(t.celula(QStringLiteral("dbgProdutos"), 0, QStringLiteral("Qte")), QStringLiteral("5,000"));
+        EXPECT_EQ(t.celula(QStringLiteral("dbgProdutos"), 0, QStringLiteral("Valor")), QStringLiteral("2,25"));
+        EXPECT_EQ(t.texto(QStringLiteral("lTotal")), QStringLiteral("Total: 51,25"));
+        EXPECT_EQ(a.saldo(caneta), 95);
+        // Escape leaves the box with the line as it was.
+        t.clicaCelula(QStringLiteral("dbgProdutos"), 1, QStringLiteral("Produto"));
+        t.clica(QStringLiteral("btnAlterar"));
+        t.digita(QStringLiteral("dbeQtdeAltera"), QStringLiteral("9"));
+        t.tecla(Qt::Key_Escape);
+        EXPECT_FALSE(t.visivel(QStringLiteral("gbAltera")));
+        EXPECT_EQ(t.texto(QStringLiteral("lTotal")), QStringLiteral("Total: 51,25"));
+        a.dialogos.responde(Dialogos::Resposta::Sim);   // "Cancelar Orçamento?"
+        t.clica(QStringLiteral("btnCancelar"));
+        t.clica(QStringLiteral("btnSair"));
+    }));
+    a.dialogos.responde(Dialogos::Resposta::Sim);
+    principal.menu({QStringLiteral("Vendas"), QStringLiteral("Orçamento Rápido")});
+    const int id = ultimoMovimento();
+    EXPECT_TRUE(a.dialogos.textos().contains(QStringLiteral("Desconto máximo (10,00%) ultrapassado!"))) << a.dialogos.textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT QUANTIDADE || '|' || VALORMERCADORIA || '|' || VALORTOTAL || '|' || PVORIGINAL FROM ENS_ITENSMOVIMENTO "
+                                     "WHERE ID_MOVIMENTO = ? AND ID_MERCADORIA = ?"),
+                      {id, caneta}),
+              QStringLiteral("5.00000|2.25000|11.25|2.50000"));
+}
+
+TEST_F(VendaRapidaTela, AsteriscoNoCodigoLeOPesoDaBalanca)
+{
+    PrincipalTeste principal(a);
+    a.dialogos.digita(QStringLiteral("cx-1"));
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.clica(QStringLiteral("btnConfirma"));
+        // The weight is read when "*" is typed; the scale is not read again for the product.
+        balanca.respondeP05("01250");
+        t.digita(QStringLiteral("edtCodigo"), QStringLiteral("*"));
+        EXPECT_EQ(t.texto(QStringLiteral("dbeQuant")), QStringLiteral("1,250"));
+        balanca.respondeP05("02000");
+        t.digita(QStringLiteral("edtCodigo"), QStringLiteral("2000001"), false);
+        EXPECT_EQ(t.texto(QStringLiteral("edtCodigo")), QStringLiteral("*2000001"));
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(t.texto(QStringLiteral("dbeQuant")), QStringLiteral("1,250"));
+        t.tecla(Qt::Key_Return);
+        t.tecla(Qt::Key_Return);
+        ASSERT_EQ(t.linhas(QStringLiteral("dbgProdutos")), 1);
+        EXPECT_EQ(t.celula(QStringLiteral("dbgProdutos"), 0, QStringLiteral("Total")), QStringLiteral("50,00"));
+        // A whole-unit product does not take the weight.
+        balanca.respondeP05("00500");
+        t.digita(QStringLiteral("edtCodigo"), QStringLiteral("*7891234567895"));
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(t.texto(QStringLiteral("dbeQuant")), QStringLiteral("1"));
+        t.tecla(Qt::Key_Return);
+        t.tecla(Qt::Key_Return);
+        ASSERT_EQ(t.linhas(QStringLiteral("dbgProdutos")), 2);
+        EXPECT_EQ(t.celula(QStringLiteral("dbgProdutos"), 1, QStringLiteral("Total")), QStringLiteral("2,50"));
+        a.dialogos.responde(Dialogos::Resposta::Sim);   // "Cancelar Orçamento?"
+        t.clica(QStringLiteral("btnCancelar"));
+        t.clica(QStringLiteral("btnSair"));
+    }));
+    a.dialogos.responde(Dialogos::Resposta::Sim);
+    principal.menu({QStringLiteral("Vendas"), QStringLiteral("Orçamento Rápido")});
+}
+
+TEST_F(VendaRapidaTela, TrocaDaCondicaoRecalculaOsPrecosDasLinhas)
+{
+    a.parametro(QStringLiteral("GE_TRABALHA_BALANCA"), QStringLiteral("NÃO"));
+    a.parametro(QStringLiteral("VE_MUDANCA_CPAGTO"), QStringLiteral("2"));
+    // On "1+2" the pen has a price of its own; the cheese takes its base price.
+    a.executa(QStringLiteral("INSERT INTO EST_PRECOMERCADORIA (ID_MERCADORIA, CODCONDICAOPAGAMENTO, CODTIPOPRECO, PRECO) VALUES (?, ?, 1, 2.80)"),
+              {caneta, umMaisDois});
+    PrincipalTeste principal(a);
+    a.dialogos.digita(QStringLiteral("cx-1"));
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.clica(QStringLiteral("btnConfirma"));
+        linha(t, QStringLiteral("4*7891234567895"));
+        linha(t, QStringLiteral("2000001"), QStringLiteral("0,5"));
+        EXPECT_EQ(t.texto(QStringLiteral("lTotal")), QStringLiteral("Total: 30,00"));
+        t.tecla(Qt::Key_F2);
+        ASSERT_TRUE(t.visivel(QStringLiteral("gbOutros")));
+        t.escolhe(QStringLiteral("dblcbPlano"), QStringLiteral("1+2"));
+        a.dialogos.responde(Dialogos::Resposta::Sim);   // "Alterar os preços ...?"
+        t.foca(QStringLiteral("eCli"));                 // leaving the condition
+        EXPECT_EQ(t.celula(QStringLiteral("dbgProdutos"), 0, QStringLiteral("Valor")), QStringLiteral("2,80"));
+        EXPECT_EQ(t.celula(QStringLiteral("dbgProdutos"), 0, QStringLiteral("Total")), QStringLiteral("11,20"));
+        EXPECT_EQ(t.celula(QStringLiteral("dbgProdutos"), 1, QStringLiteral("Total")), QStringLiteral("20,00"));
+        EXPECT_EQ(t.texto(QStringLiteral("lTotal")), QStringLiteral("Total: 31,20"));
+        // Back to cash, the question declined: the condition changes, the prices stay.
+        t.escolhe(QStringLiteral("dblcbPlano"), QStringLiteral("A VISTA"));
+        a.dialogos.responde(Dialogos::Resposta::Nao);
+        t.foca(QStringLiteral("eCli"));
+        EXPECT_EQ(t.texto(QStringLiteral("lTotal")), QStringLiteral("Total: 31,20"));
+        t.clica(QStringLiteral("btnConfirma"));
+        a.dialogos.responde(Dialogos::Resposta::Sim);   // "Cancelar Orçamento?"
+        t.clica(QStringLiteral("btnCancelar"));
+        a.dialogos.responde(Dialogos::Resposta::Sim);   // "Sair do Orçamento?"
+        t.clica(QStringLiteral("btnSair"));
+    }));
+    principal.menu({QStringLiteral("Vendas"), QStringLiteral("Orçamento Rápido")});
+    const int id = ultimoMovimento();
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ? AND VALORNOTA = 31.20"), {id}).toInt(), 1);
+    // The price before any discount stays the one the line was entered with.
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT PVORIGINAL || '|' || VALORMERCADORIA FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ? "
+                                     "AND ID_MERCADORIA = ?"),
+                      {id, caneta}),
+              QStringLiteral("2.50000|2.80000"));
+
+    // By VE_MUDANCA_CPAGTO: 0 and 1 never reprice; 3 tells and reprices.
+    const struct { const char* mudanca; bool reprecifica; } casos[] = {{"0", false}, {"1", false}, {"3", true}};
+    for (const auto& c : casos) {
+        a.parametro(QStringLiteral("VE_MUDANCA_CPAGTO"), QString::fromLatin1(c.mudanca));
+        const qsizetype antes = a.dialogos.mensagens().size();
+        VendaRapida v(ModoVendaRapida::Venda, operador);
+        VendaRapida::Linha l;
+        l.produto = CarregaProduto(caneta, aVista, 0, QDate::currentDate(), false);
+        l.preco = l.produto.preco;
+        l.quantidade = 2;
+        ASSERT_FALSE(v.LancaItem(l, PerguntasDaJanela()).recusada());
+        EXPECT_EQ(v.TrocaCondicao(umMaisDois, PerguntasDaJanela()), c.reprecifica) << c.mudanca;
+        EXPECT_EQ(v.ValorMercadorias(), c.reprecifica ? Currency::deCentavos(560) : Currency::deCentavos(500)) << c.mudanca;
+        EXPECT_EQ(a.valor(QStringLiteral("SELECT CODCONDICAOPAGAMENTO FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {v.idMovimento()}).toInt(),
+                  c.reprecifica ? umMaisDois : aVista)
+            << c.mudanca;
+        EXPECT_EQ(a.dialogos.mensagens().size() - antes, c.reprecifica ? 1 : 0) << c.mudanca;
+        EXPECT_TRUE(!c.reprecifica || a.dialogos.mensagens().last().texto.endsWith(QStringLiteral("Os preços serão alterados automaticamente!")))
+            << c.mudanca;
+        v.CancelaVenda(operador);
+    }
 }
 
 TEST_F(VendaRapidaTela, RegrasDaLinhaDeEntrada)

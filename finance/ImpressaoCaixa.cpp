@@ -75,4 +75,52 @@ Documento DescontoCheques(const QList<ChequeDescontoSimulado>& cheques, const QS
     return diagrama(d);
 }
 
+Documento ResumoCaixas(const QList<SaldoForma>& saldos, const QDate& data)
+{
+    // Amounts as decimal text: the group and report sums read them.
+    auto dados = std::make_shared<TabelaMemoria>(QStringList{QStringLiteral("NOMECAIXA"), QStringLiteral("FORMAPGSALDO"),
+                                                            QStringLiteral("SALDOCOMPENSADO"), QStringLiteral("SALDONAOCOMPENSADO"),
+                                                            QStringLiteral("SALDOTOTAL")});
+    for (const SaldoForma& s : saldos)
+        dados->acrescenta({s.nomeCaixa, s.forma, s.compensado.paraTextoSql(2), s.naoCompensado.paraTextoSql(2),
+                           (s.compensado + s.naoCompensado).paraTextoSql(2)});
+    const QString mascara = QStringLiteral("#,##0.00");
+    Definicao d;
+    d.titulo = QStringLiteral("Resumo dos Caixas");
+    d.dados = dados;
+    d.cabecalhoPagina.altura = 16;
+    d.cabecalhoPagina.texto({0, 0, 190, 6}, empresa()).negrito().tamanho(11);
+    d.cabecalhoPagina.texto({0, 7, 120, 6}, QStringLiteral("Resumo dos Caixas")).negrito().tamanho(11);
+    d.cabecalhoPagina.texto({120, 7, 70, 6}, QStringLiteral("Saldos até ") + data.toString(QStringLiteral("dd/MM/yyyy")))
+        .tamanho(9)
+        .alinha(Alinhamento::Direita);
+    d.cabecalhoColunas.altura = 6;
+    d.cabecalhoColunas.texto({10, 0, 60, 5}, QStringLiteral("Espécie")).negrito().tamanho(8);
+    d.cabecalhoColunas.texto({70, 0, 40, 5}, QStringLiteral("Saldo Compensado")).negrito().tamanho(8).alinha(Alinhamento::Direita);
+    d.cabecalhoColunas.texto({110, 0, 40, 5}, QStringLiteral("Saldo Não Compensado")).negrito().tamanho(8).alinha(Alinhamento::Direita);
+    d.cabecalhoColunas.texto({150, 0, 40, 5}, QStringLiteral("Saldo Total")).negrito().tamanho(8).alinha(Alinhamento::Direita);
+    Grupo g;
+    g.campoQuebra = QStringLiteral("NOMECAIXA");
+    g.cabecalho.altura = 6;
+    g.cabecalho.campo({0, 0, 190, 5}, QStringLiteral("NOMECAIXA")).negrito().tamanho(9);
+    g.rodape.altura = 7;
+    g.rodape.texto({70, 1, 80, 5}, QStringLiteral("Saldo Caixa:")).negrito().tamanho(8).alinha(Alinhamento::Direita);
+    g.rodape.soma({150, 1, 40, 5}, QStringLiteral("SALDOTOTAL"), Escopo::Grupo, mascara).negrito().tamanho(8).alinha(Alinhamento::Direita);
+    d.grupos.push_back(std::move(g));
+    d.detalhe.altura = 5;
+    d.detalhe.campo({10, 0, 60, 5}, QStringLiteral("FORMAPGSALDO")).tamanho(8);
+    d.detalhe.campo({70, 0, 40, 5}, QStringLiteral("SALDOCOMPENSADO"), mascara).tamanho(8).alinha(Alinhamento::Direita);
+    d.detalhe.campo({110, 0, 40, 5}, QStringLiteral("SALDONAOCOMPENSADO"), mascara).tamanho(8).alinha(Alinhamento::Direita);
+    d.detalhe.campo({150, 0, 40, 5}, QStringLiteral("SALDOTOTAL"), mascara).tamanho(8).alinha(Alinhamento::Direita);
+    d.resumo.altura = 9;
+    d.resumo.linha({0, 1}, {190, 1});
+    d.resumo.texto({70, 3, 80, 5}, QStringLiteral("Saldo Geral:")).negrito().tamanho(9).alinha(Alinhamento::Direita);
+    d.resumo.soma({150, 3, 40, 5}, QStringLiteral("SALDOTOTAL"), Escopo::Relatorio, mascara).negrito().tamanho(9).alinha(Alinhamento::Direita);
+    d.rodapePagina.altura = 6;
+    d.rodapePagina.texto({0, 0, 90, 5}, empresa()).tamanho(7);
+    d.rodapePagina.sistema({90, 0, 50, 5}, QStringLiteral("Impresso em: {data}")).tamanho(7);
+    d.rodapePagina.sistema({140, 0, 50, 5}, QStringLiteral("Página - {pagina}")).tamanho(7).alinha(Alinhamento::Direita);
+    return diagrama(d);
+}
+
 } // namespace ImpressaoCaixa

@@ -1,6 +1,8 @@
 #include "finance/formCaixaSaldo.h"
+#include "finance/ImpressaoCaixa.h"
 
 #include "framework/dmSYS.h"
+#include "platform/report/Saida.h"
 #include "platform/ui/Botoes.h"
 #include "platform/ui/Componentes.h"
 
@@ -96,6 +98,10 @@ TformCaixaSaldo::TformCaixaSaldo(QWidget* owner) : QDialog(owner)
     raiz->addLayout(totais);
     auto* pe = new QHBoxLayout;
     pe->addStretch();
+    btnAtualizar = CriaBotao(this, "btnAtualizar", QStringLiteral("Atuali&zar"), [this] { atualiza(); });
+    btnImprimir = CriaBotao(this, "btnImprimir", QStringLiteral("Im&primir"), [this] { imprime(); });
+    pe->addWidget(btnAtualizar);
+    pe->addWidget(btnImprimir);
     btnFechar = CriaBotao(this, "btnFechar", QStringLiteral("&Fechar"), [this] { reject(); });
     pe->addWidget(btnFechar);
     raiz->addLayout(pe);
@@ -120,8 +126,21 @@ void TformCaixaSaldo::showEvent(QShowEvent* e)
 
 void TformCaixaSaldo::filtra()
 {
-    const int conta = cbCaixa->currentData().toInt();
-    m_saldos = SaldosPorForma(eData->date(), conta);
+    m_data = eData->date();
+    m_conta = cbCaixa->currentData().toInt();
+    atualiza();
+}
+
+void TformCaixaSaldo::imprime()
+{
+    Relatorio::Saida::previa(ImpressaoCaixa::ResumoCaixas(m_saldos, m_data), QStringLiteral("Resumo dos Caixas"));
+}
+
+void TformCaixaSaldo::atualiza()
+{
+    // The balances read again with the filter last applied.
+    const int conta = m_conta;
+    m_saldos = SaldosPorForma(m_data, conta);
     const QSignalBlocker b(dbgSaldo);
     dbgSaldo->setRowCount(int(m_saldos.size()));
     for (int r = 0; r < m_saldos.size(); ++r) {

@@ -23,7 +23,7 @@ public:
 
     QDateEdit* eData;
     QComboBox* cbCaixa;
-    QPushButton *btnFiltrar, *btnFechar;
+    QPushButton *btnFiltrar, *btnAtualizar, *btnImprimir, *btnFechar;
     QTableWidget* dbgSaldo;
     QLineEdit *eCaixaSelecionado, *eCompensadoCaixa, *eNaoCompensadoCaixa, *eSaldoCaixa;
     QLineEdit *eCompensadoGeral, *eNaoCompensadoGeral, *eSaldoGeral;
@@ -34,8 +34,12 @@ protected:
 
 private:
     void filtra();
+    void atualiza();
+    void imprime();
     void totaliza();
 
     bool m_preparada = false;
     QList<SaldoForma> m_saldos;
+    QDate m_data;       // the filter last applied
+    int m_conta = 0;
 };

@@ -334,3 +334,44 @@ TEST(JanelaLivroCaixa, SimulacaoDoDescontoDeCheques)
     EXPECT_EQ(o.a.texto(QStringLiteral("SELECT STATUS || COALESCE(ID_DEPOSITO, 0) FROM CXA_CAIXAMOVIMENTO WHERE ID_CAIXAMOVIMENTO = ?"), {ch}),
               QStringLiteral("N0"));
 }
+
+// "Saldo Caixa" from the main menu prints what it shows: per account its payment-form groups with
+// their totals, the account's balance and the general balance; "Atualizar" reads again.
+TEST(JanelaLivroCaixa, SaldosImpressosEAtualizados)
+{
+    Operadora o(false);
+    auto movimento = [&](int conta, int forma, const char* tipo, const char* status, const char* valor) {
+        const int id = o.a.sys.NovoCodigo(QStringLiteral("ID_CAIXAMOVIMENTO"));
+        o.a.executa(QStringLiteral("INSERT INTO CXA_CAIXAMOVIMENTO (ID_CAIXAMOVIMENTO, CODCAIXA, CODFORMAPAGAMENTO, DTMOVIMENTO, TIPO, STATUS, "
+                                   "VALOR, HISTORICO, TIPOOPERACAO) VALUES (?, ?, ?, ?, ?, ?, ?, 'MOVIMENTO', 0)"),
+                    {id, conta, forma, o.hoje, QString::fromLatin1(tipo), QString::fromLatin1(status), QString::fromLatin1(valor)});
+    };
+    movimento(o.caixaA, 1, "E", "C", "100.00");
+    movimento(o.caixaA, 1, "S", "C", "30.00");
+    o.chequeRecebido(QStringLiteral("50.00"), QStringLiteral("000041"));
+    movimento(o.bancoB, 1, "E", "C", "1200.00");
+    SaidaGravada saida;
+    PrincipalTeste p(o.a);
+    o.a.dialogos.naJanela(Tela::roteiro([&](Tela& s) {
+        EXPECT_EQ(s.coluna(QStringLiteral("dbgSaldo"), QStringLiteral("Conta/Caixa")), (QStringList{"BANCO B", "CAIXA A", "CAIXA A"}));
+        EXPECT_EQ(s.texto(QStringLiteral("eSaldoGeral")), QStringLiteral("R$ 1.320,00"));
+        s.clica(QStringLiteral("btnImprimir"));
+        movimento(o.bancoB, 1, "S", "C", "0.01");
+        s.clica(QStringLiteral("btnAtualizar"));
+        EXPECT_EQ(s.texto(QStringLiteral("eSaldoGeral")), QStringLiteral("R$ 1.319,99"));
+        s.clica(QStringLiteral("btnFechar"));
+    }));
+    p.menu({QStringLiteral("Caixa"), QStringLiteral("Saldo Caixa")});
+    ASSERT_EQ(saida.previas.size(), 1u);
+    const QStringList textos = saida.previas[0][0].textos();
+    // The account's and the general balance agree with the window: A 70,00 in money and 50,00 in cheques.
+    const QStringList esperados{"Resumo dos Caixas", "Espécie", "Saldo Compensado", "Saldo Não Compensado", "Saldo Total", "BANCO B",
+                                "1.200,00", "CAIXA A", "CHEQUE", "50,00", "DINHEIRO", "70,00", "Saldo Caixa:", "120,00", "Saldo Geral:",
+                                "1.320,00"};
+    int de = 0;
+    for (const QString& e : esperados) {
+        const int i = int(textos.indexOf(e, de));
+        EXPECT_GE(i, 0) << e.toStdString() << " em " << textos.join(QLatin1Char('|')).toStdString();
+        if (i >= 0) de = i + 1;
+    }
+}

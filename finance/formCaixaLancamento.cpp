@@ -1,6 +1,7 @@
 #include "finance/formCaixaLancamento.h"
 
 #include "framework/Parametros.h"
+#include "framework/formCalculadora.h"
 #include "framework/dmSYS.h"
 #include "platform/ui/Botoes.h"
 #include "platform/ui/Componentes.h"
@@ -122,6 +123,10 @@ void TformCaixaLancamento::showEvent(QShowEvent* e)
 
 void TformCaixaLancamento::keyPressEvent(QKeyEvent* e)
 {
+    if (e->key() == Qt::Key_F9) {
+        AbreFormModal<TformCalculadora>(this);
+        return;
+    }
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
         focusNextChild();
         return;

@@ -15,6 +15,7 @@
 #include "framework/Sessao.h"
 #include "framework/dmSYS.h"
 #include "framework/formCadGrid.h"
+#include "framework/formCalculadora.h"
 #include "framework/formPrincipal.h"
 #include "platform/report/Saida.h"
 #include "platform/ui/Botoes.h"
@@ -349,6 +350,10 @@ void TformCaixaMovimento::showEvent(QShowEvent* e)
 void TformCaixaMovimento::keyPressEvent(QKeyEvent* e)
 {
     if (TeclaPerfilBotoes(*e, QStringLiteral("formCaixaMovimento"), this)) return;
+    if (e->key() == Qt::Key_F9) {
+        AbreFormModal<TformCalculadora>(this);
+        return;
+    }
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
         focusNextChild();
         return;

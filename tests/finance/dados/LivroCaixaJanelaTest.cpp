@@ -295,8 +295,12 @@ TEST(JanelaLivroCaixa, TransferenciaDeChequesParaOutraConta)
         t.escolhe(QStringLiteral("dblkcbCaixa"), QStringLiteral("BANCO B"));
         EXPECT_EQ(t.coluna(QStringLiteral("dbgMovimento"), QStringLiteral("Valor")), (QStringList{"100,00", "200,00"}));
         EXPECT_EQ(t.coluna(QStringLiteral("dbgMovimento"), QStringLiteral("Status")), (QStringList{"NAO COMPENSADO", "NAO COMPENSADO"}));
+        // F9: the calculator.
+        o.a.dialogos.naJanela(Tela::roteiro([](Tela& c) { c.tecla(Qt::Key_Escape); }));
+        t.tecla(Qt::Key_F9);
         t.clica(QStringLiteral("btnFechar"));
     });
+    EXPECT_EQ(o.a.dialogos.janelas(), (QStringList{"formCaixaMovimento", "formCalculadora"}));
     EXPECT_TRUE(o.a.dialogos.textos().contains(QStringLiteral("Informe o Caixa Destino!")));
     EXPECT_TRUE(o.a.dialogos.textos().contains(QStringLiteral("Caixa Destino é o mesmo da Origem!")));
     EXPECT_TRUE(o.a.dialogos.textos().contains(QStringLiteral("Válido somente para Cheques Não Compensados!")));

@@ -22,6 +22,15 @@ struct Coluna {
     bool direita;
 };
 
+// The company, the printing date and the page at the foot of every page.
+void rodape(Definicao& d, const QString& impresso)
+{
+    d.rodapePagina.altura = 6;
+    d.rodapePagina.texto({0, 0, 90, 5}, empresa()).tamanho(7);
+    d.rodapePagina.sistema({90, 0, 50, 5}, impresso).tamanho(7);
+    d.rodapePagina.sistema({140, 0, 50, 5}, QStringLiteral("Página - {pagina}")).tamanho(7).alinha(Alinhamento::Direita);
+}
+
 } // namespace
 
 Documento DescontoCheques(const QList<ChequeDescontoSimulado>& cheques, const QString& legenda)
@@ -68,10 +77,7 @@ Documento DescontoCheques(const QList<ChequeDescontoSimulado>& cheques, const QS
     d.resumo.texto({30, 8, 40, 5}, QString::number(cheques.size())).tamanho(8);
     d.resumo.texto({100, 8, 30, 5}, QStringLiteral("Total Juros:")).negrito().tamanho(8);
     d.resumo.texto({130, 8, 40, 5}, dinheiro(juros)).tamanho(8);
-    d.rodapePagina.altura = 6;
-    d.rodapePagina.texto({0, 0, 90, 5}, empresa()).tamanho(7);
-    d.rodapePagina.sistema({90, 0, 50, 5}, QStringLiteral("Impresso em: {data} {hora}")).tamanho(7);
-    d.rodapePagina.sistema({140, 0, 50, 5}, QStringLiteral("Página - {pagina}")).tamanho(7).alinha(Alinhamento::Direita);
+    rodape(d, QStringLiteral("Impresso em: {data} {hora}"));
     return diagrama(d);
 }
 
@@ -116,10 +122,7 @@ Documento ResumoCaixas(const QList<SaldoForma>& saldos, const QDate& data)
     d.resumo.linha({0, 1}, {190, 1});
     d.resumo.texto({70, 3, 80, 5}, QStringLiteral("Saldo Geral:")).negrito().tamanho(9).alinha(Alinhamento::Direita);
     d.resumo.soma({150, 3, 40, 5}, QStringLiteral("SALDOTOTAL"), Escopo::Relatorio, mascara).negrito().tamanho(9).alinha(Alinhamento::Direita);
-    d.rodapePagina.altura = 6;
-    d.rodapePagina.texto({0, 0, 90, 5}, empresa()).tamanho(7);
-    d.rodapePagina.sistema({90, 0, 50, 5}, QStringLiteral("Impresso em: {data}")).tamanho(7);
-    d.rodapePagina.sistema({140, 0, 50, 5}, QStringLiteral("Página - {pagina}")).tamanho(7).alinha(Alinhamento::Direita);
+    rodape(d, QStringLiteral("Impresso em: {data}"));
     return diagrama(d);
 }
 

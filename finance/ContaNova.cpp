@@ -582,6 +582,47 @@ void GravaParcelas(const ContaNova& c, QList<ParcelaPlano>& parcelas)
     t.commit();
 }
 
+QList<LinhaRateio> RateioGravado(int idConta)
+{
+    QList<LinhaRateio> rateio;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODCENTROCUSTO, CODPLANOCONTA, PERCENTUAL, VALOR FROM CNT_CONTAPCCC "
+                                                "WHERE ID_CONTA = ? ORDER BY CODCENTROCUSTO, CODPLANOCONTA"),
+                                 {idConta});
+    while (q.next()) {
+        LinhaRateio l;
+        l.codCentroCusto = q.value(0).toInt();
+        l.codPlanoConta = q.value(1).toInt();
+        l.percentual = q.value(2).toDouble();
+        l.valor = Currency::deTextoOuZero(q.value(3).toString());
+        rateio << l;
+    }
+    return rateio;
+}
+
+void RegravaRateio(int idConta, const QList<LinhaRateio>& rateio)
+{
+    for (const LinhaRateio& l : rateio)
+        dmSYS->Executa(QStringLiteral("UPDATE CNT_CONTAPCCC SET PERCENTUAL = ?, VALOR = ? WHERE ID_CONTA = ? AND CODCENTROCUSTO = ? "
+                                      "AND CODPLANOCONTA = ?"),
+                       {QString::number(l.percentual, 'f', 4), l.valor.paraTextoSql(2), idConta, l.codCentroCusto, l.codPlanoConta});
+}
+
+void GravaRevisaoParcelas(const QString& tipo, const QList<ParcelaPlano>& parcelas, const RevisaoParcelas& r)
+{
+    Transacao t(dmSYS->SQLConn);
+    QList<int> ids;
+    for (const ParcelaPlano& p : parcelas) {
+        QSqlQuery antes = dmSYS->Executa(QStringLiteral("SELECT VALOR FROM CNT_CONTA WHERE ID_CONTA = ?"), {p.idConta});
+        const bool mudou = antes.next() && Currency::deTextoOuZero(antes.value(0).toString()) != p.valor;
+        dmSYS->Executa(QStringLiteral("UPDATE CNT_CONTA SET DTEMISSAO = ?, DTVENCIMENTO = ?, VALOR = ? WHERE ID_CONTA = ?"),
+                       {p.emissao, p.vencimento, p.valor.paraTextoSql(2), p.idConta});
+        if (mudou) RegravaRateio(p.idConta, RateioParcela(RateioGravado(p.idConta), p.valor));
+        ids << p.idConta;
+    }
+    GravaDecisoesRevisao(tipo, ids, r);
+    t.commit();
+}
+
 void AbreParcelasRevisao(const QList<int>& idsConta)
 {
     QStringList lista;

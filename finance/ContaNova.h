@@ -154,6 +154,12 @@ QList<int> GravaContaNova(ContaNova& c, ReservaDocumento* reserva = nullptr);
 // its split taken on its own amount, and its key set. Joins the caller's transaction.
 void GravaParcelas(const ContaNova& c, QList<ParcelaPlano>& parcelas);
 
+// The split written for an instalment (CNT_CONTAPCCC), in cost-centre and plan order, and the
+// writing back of its rows' percentages and values (the rows keep their keys). Join the caller's
+// transaction.
+QList<LinhaRateio> RateioGravado(int idConta);
+void RegravaRateio(int idConta, const QList<LinhaRateio>& rateio);
+
 // Opens dmCNT->cdsAlterarParcelasConta on the given instalments (with their movement's data).
 void AbreParcelasRevisao(const QList<int>& idsConta);
 
@@ -243,6 +249,13 @@ RevisaoParcelas PreparaRevisao(const ContaNova& c, const QList<int>& idsConta, c
 // card settlement of a payable, the cheques with their movements, else the slip queue of a
 // receivable. One transaction (the caller's when open).
 void GravaDecisoesRevisao(const QString& tipo, const QList<int>& idsConta, const RevisaoParcelas& r);
+
+// Instalments already written, as their review left them (`parcelas` with their keys): emission,
+// due date and amount; an instalment whose amount changed has its split taken again on the new
+// amount as the creation takes it (RateioParcela over its own rows), so its parts still add up to
+// its value to the cent; then the review's decisions (GravaDecisoesRevisao). One transaction (the
+// caller's when open): any refusal of the database keeps nothing.
+void GravaRevisaoParcelas(const QString& tipo, const QList<ParcelaPlano>& parcelas, const RevisaoParcelas& r);
 
 // Instalments asked of the user and not written yet: the creation, its reviewed rows and the
 // review's decisions, as the creation window hands them in plan mode.

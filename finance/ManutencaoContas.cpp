@@ -303,23 +303,9 @@ void GravaAlteracaoConta(const DadosConta& a, const DadosConta& d, int idFuncion
          data(a.dtEmissao), a.duplicata, a.docOriginal, a.historico},
         Alterada.arg(a.duplicata));
     if (d.valor != a.valor) {
-        QList<LinhaRateio> rateio;
-        QSqlQuery r = dmSYS->Executa(QStringLiteral("SELECT CODCENTROCUSTO, CODPLANOCONTA, PERCENTUAL, VALOR FROM CNT_CONTAPCCC "
-                                                    "WHERE ID_CONTA = ? ORDER BY CODCENTROCUSTO, CODPLANOCONTA"),
-                                     {a.idConta});
-        while (r.next()) {
-            LinhaRateio l;
-            l.codCentroCusto = r.value(0).toInt();
-            l.codPlanoConta = r.value(1).toInt();
-            l.percentual = r.value(2).toDouble();
-            l.valor = moeda(r.value(3));
-            rateio << l;
-        }
+        QList<LinhaRateio> rateio = RateioGravado(a.idConta);
         ReajustaRateio(rateio, a.valor, d.valor, PegaParametroInteiro(QStringLiteral("MT_PC_PADRAO_EXAME")));
-        for (const LinhaRateio& l : rateio)
-            dmSYS->Executa(QStringLiteral("UPDATE CNT_CONTAPCCC SET PERCENTUAL = ?, VALOR = ? WHERE ID_CONTA = ? AND CODCENTROCUSTO = ? "
-                                          "AND CODPLANOCONTA = ?"),
-                           {QString::number(l.percentual, 'f', 4), l.valor.paraTextoSql(2), a.idConta, l.codCentroCusto, l.codPlanoConta});
+        RegravaRateio(a.idConta, rateio);
     }
     const QString alteracao = TextoAlteracaoConta(a, d);
     if (!alteracao.isEmpty()) dmSYS->AlterarTupla(a.idConta, idFuncionario, QStringLiteral("CNA"), alteracao);

@@ -11,7 +11,6 @@
 #include "framework/Sessao.h"
 #include "framework/dmSYS.h"
 #include "finance/dmCNT.h"
-#include "platform/data/Transacao.h"
 #include "platform/ui/Dialogos.h"
 
 #include <QCheckBox>
@@ -1440,15 +1439,7 @@ void TformContaAlteraParcelas::done(int r)
     const bool escritas = !linhas.isEmpty() && linhas.first().idConta > 0;
     if (escritas) {
         try {
-            Transacao t(dmSYS->SQLConn);
-            QList<int> ids;
-            for (const ParcelaPlano& p : linhas) {
-                dmSYS->Executa(QStringLiteral("UPDATE CNT_CONTA SET DTEMISSAO = ?, DTVENCIMENTO = ?, VALOR = ? WHERE ID_CONTA = ?"),
-                               {p.emissao, p.vencimento, p.valor.paraTextoSql(2), p.idConta});
-                ids << p.idConta;
-            }
-            GravaDecisoesRevisao(m_tipo, ids, m_revisao);
-            t.commit();
+            GravaRevisaoParcelas(m_tipo, linhas, m_revisao);
         } catch (const std::exception& e) {
             Dialogos::MostraErro(QString::fromUtf8(e.what()));
             btnFechar->setEnabled(true);

@@ -111,6 +111,37 @@ QString ids(const QList<int>& l)
     return s.join(QStringLiteral(", "));
 }
 
+// A purchase order of 250,00 in the shop's 3X condition: its supplier, the payables plan 41 and
+// the order's parameters. Returns the supplier.
+int PreparaPedidoDeCompra(Loja& l)
+{
+    const int fornecedor = l.a.cliente(QStringLiteral("FORNECEDOR LTDA"), QStringLiteral("F"));
+    l.a.executa(QStringLiteral("INSERT INTO GER_PLANOCONTA (CODPLANOCONTA, NOME, TIPO, NIVEL) VALUES (41, 'COMPRAS', 'D', 'A')"));
+    l.a.parametro(QStringLiteral("ES_LOCAL_PEDIDO"), QString::number(l.banco));
+    l.a.parametro(QStringLiteral("ES_DOCTO_PEDIDO"), QString::number(l.tipoDoc));
+    l.a.parametro(QStringLiteral("ES_PC_PEDIDO"), QStringLiteral("41"));
+    l.a.parametro(QStringLiteral("ES_CC_PEDIDO"), QString::number(l.centroB));
+    return fornecedor;
+}
+
+// Opens the instalment window as the order does: it confirms by itself, then the review is driven
+// by `revisao`. False when the window was cancelled.
+bool AbrePedidoDeCompra(Loja& l, int fornecedor, const QString& numero, std::function<void(Tela&)> revisao)
+{
+    l.a.dialogos.naJanela(Tela::roteiro([](Tela&) { Tela::processa(); }));
+    l.a.dialogos.naJanela(Tela::roteiro(std::move(revisao)));
+    TformContaInclui f;
+    f.SetTipoConta(QStringLiteral("P"));
+    f.IdCliFor = fornecedor;
+    f.DataEmissao = QDate(2026, 2, 10);
+    f.ValorNota = 250;
+    f.CodCondicao = l.condicao;
+    f.Documento = numero;
+    f.Origem = QStringLiteral("IDPE:") + numero.rightJustified(6, QLatin1Char('0'));
+    Dialogos::Modal(f);
+    return !f.Cancelado;
+}
+
 } // namespace
 
 TEST(ContaNova, ValoresVencimentosERateioDeUmaParcela)
@@ -635,35 +666,60 @@ TEST(JanelaContaInclui, CancelarDevolveONumeroReservado)
 TEST(JanelaContaInclui, PedidoDeCompraConfirmaSozinho)
 {
     Loja l;
-    const int fornecedor = l.a.cliente(QStringLiteral("FORNECEDOR LTDA"), QStringLiteral("F"));
-    l.a.executa(QStringLiteral("INSERT INTO GER_PLANOCONTA (CODPLANOCONTA, NOME, TIPO, NIVEL) VALUES (41, 'COMPRAS', 'D', 'A')"));
-    l.a.parametro(QStringLiteral("ES_LOCAL_PEDIDO"), QString::number(l.banco));
-    l.a.parametro(QStringLiteral("ES_DOCTO_PEDIDO"), QString::number(l.tipoDoc));
-    l.a.parametro(QStringLiteral("ES_PC_PEDIDO"), QStringLiteral("41"));
-    l.a.parametro(QStringLiteral("ES_CC_PEDIDO"), QString::number(l.centroB));
-    l.a.dialogos.naJanela(Tela::roteiro([](Tela&) { Tela::processa(); }));
-    l.a.dialogos.naJanela(Tela::roteiro([](Tela& r) {
+    const int fornecedor = PreparaPedidoDeCompra(l);
+    EXPECT_TRUE(AbrePedidoDeCompra(l, fornecedor, QStringLiteral("77"), [](Tela& r) {
         EXPECT_EQ(r.coluna("dbgParcelas", QStringLiteral("Valor")),
                   (QStringList{QStringLiteral("83,33"), QStringLiteral("83,33"), QStringLiteral("83,34")}));
         r.clica("btnEmissaoVencimento");   // each instalment emitted on its due date
         EXPECT_EQ(r.coluna("dbgParcelas", QStringLiteral("Emissão")), r.coluna("dbgParcelas", QStringLiteral("Vencimento")));
         r.clica("btnFechar");
     }));
-    TformContaInclui f;
-    f.SetTipoConta(QStringLiteral("P"));
-    f.IdCliFor = fornecedor;
-    f.DataEmissao = QDate(2026, 2, 10);
-    f.ValorNota = 250;
-    f.CodCondicao = l.condicao;
-    f.Documento = QStringLiteral("77");
-    f.Origem = QStringLiteral("IDPE:000077");
-    Dialogos::Modal(f);
-    EXPECT_FALSE(f.Cancelado);
     EXPECT_EQ(l.linhas(QStringLiteral("SELECT DOCORIGINAL, DUPLICATA, TIPO, ID_CLIFOR FROM CNT_CONTA ORDER BY ID_CONTA")).value(0),
               QStringLiteral("IDPE:000077|77-01|P|%1").arg(fornecedor));
     EXPECT_EQ(l.linhas(QStringLiteral("SELECT DISTINCT CODCENTROCUSTO, CODPLANOCONTA FROM CNT_CONTAPCCC")),
               (QStringList{QStringLiteral("%1|41").arg(l.centroB)}));
     EXPECT_EQ(l.conta(QStringLiteral("FROM CNT_CONTA WHERE DTEMISSAO = DTVENCIMENTO")), 3);
+}
+
+// A purchase order's payables, written by the window itself, with amounts changed in the review:
+// each changed instalment's split follows its new amount to the cent, in the review's own
+// transaction (a refused split keeps the old amounts too).
+TEST(JanelaContaInclui, RevisaoDoPedidoDeCompraLevaORateioAoNovoValor)
+{
+    Loja l;
+    const int fornecedor = PreparaPedidoDeCompra(l);
+    l.a.executa(QStringLiteral("INSERT INTO GER_PLANOCONTACENTROCUSTO (CODPLANOCONTA, CODCENTROCUSTO, PERCENTUAL) VALUES (41, ?, 70)"), {l.centroA});
+    l.a.executa(QStringLiteral("INSERT INTO GER_PLANOCONTACENTROCUSTO (CODPLANOCONTA, CODCENTROCUSTO, PERCENTUAL) VALUES (41, ?, 30)"), {l.centroB});
+    const QString rateios = QStringLiteral("SELECT CAST(C.VALOR AS VARCHAR(20)), CAST(P.VALOR AS VARCHAR(20)), CAST(P.PERCENTUAL AS VARCHAR(20)) "
+                                           "FROM CNT_CONTA C JOIN CNT_CONTAPCCC P ON P.ID_CONTA = C.ID_CONTA ORDER BY C.ID_CONTA, P.CODCENTROCUSTO");
+    const QString foraDoValor = QStringLiteral("FROM CNT_CONTA C WHERE C.VALOR <> (SELECT SUM(P.VALOR) FROM CNT_CONTAPCCC P WHERE P.ID_CONTA = C.ID_CONTA)");
+    QStringList escritos;
+    EXPECT_TRUE(AbrePedidoDeCompra(l, fornecedor, QStringLiteral("78"), [&](Tela& r) {
+        escritos = l.linhas(rateios);
+        r.clica("btnAlterar");
+        for (auto [linha, valor] : {std::pair{0, "100,01"}, std::pair{1, "75,00"}, std::pair{2, "74,99"}}) {
+            r.clicaCelula("dbgParcelas", linha, QStringLiteral("Valor"));
+            r.digitaNaCelula("dbgParcelas", QStringLiteral("Valor"), QString::fromLatin1(valor));
+            r.tecla(Qt::Key_Return);
+        }
+        EXPECT_EQ(r.texto("lTotal"), QStringLiteral("Total: R$ 250,00"));
+        l.a.executa(QStringLiteral("CREATE EXCEPTION EX_TESTE_FALHA 'falha injetada'"));
+        l.a.executa(QStringLiteral("CREATE TRIGGER TG_TESTE_FALHA FOR CNT_CONTAPCCC BEFORE UPDATE AS BEGIN EXCEPTION EX_TESTE_FALHA; END"));
+        r.clica("btnFechar");   // the split refused: the amounts are not written either, the review stays
+        EXPECT_EQ(l.linhas(rateios), escritos);
+        l.a.executa(QStringLiteral("DROP TRIGGER TG_TESTE_FALHA"));
+        r.clica("btnFechar");
+    }));
+    EXPECT_EQ(escritos, (QStringList{QStringLiteral("83.33|58.33|69.9988"), QStringLiteral("83.33|25.00|30.0012"),
+                                     QStringLiteral("83.33|58.33|69.9988"), QStringLiteral("83.33|25.00|30.0012"),
+                                     QStringLiteral("83.34|58.34|70.0024"), QStringLiteral("83.34|25.00|29.9976")}));
+    const QStringList msgs = l.a.dialogos.textos();
+    ASSERT_EQ(msgs.size(), 1);
+    EXPECT_TRUE(msgs[0].contains(QStringLiteral("falha injetada"))) << msgs[0].toStdString();
+    EXPECT_EQ(l.linhas(rateios), (QStringList{QStringLiteral("100.01|70.01|70.0030"), QStringLiteral("100.01|30.00|29.9970"),
+                                              QStringLiteral("75.00|52.50|70.0000"), QStringLiteral("75.00|22.50|30.0000"),
+                                              QStringLiteral("74.99|52.49|69.9960"), QStringLiteral("74.99|22.50|30.0040")}));
+    EXPECT_EQ(l.conta(foraDoValor), 0);
 }
 
 TEST(JanelaContaInclui, VendaNoCartaoComNumeroTipoDeDocumentoEDiversasFormas)

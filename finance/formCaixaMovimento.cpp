@@ -268,6 +268,7 @@ TformCaixaMovimento::TformCaixaMovimento(QWidget* owner) : QDialog(owner)
         linhaPainel(g, 2, QStringLiteral("Descrição do Pagamento ou Saída do(s) Cheque(s):"), eDescricaoPagamento);
         linhaPainel(g, 3, QStringLiteral("Motivo da Saída do Cheque"), cbMotivo);
         linhaPainel(g, 4, QStringLiteral("Plano de Contas"), cbPlanoConta);
+        g->addWidget(CriaBotao(pnPagamento, "btnTodasContas", QStringLiteral("Visualizar todas as Contas"), [this] { todasContas(); }), 4, 2);
         linhaPainel(g, 5, QStringLiteral("Centro de Custo"), cbCentroCusto);
         rodape(pnPagamento, g, 6, [this] { confirmaPagamento(); });
         raiz->addWidget(pnPagamento);
@@ -896,6 +897,21 @@ void TformCaixaMovimento::paga()
     cbMotivo->setCurrentIndex(0);
     eDtPagamento->setDate(DataServidor());
     abrePainel(pnPagamento);
+}
+
+void TformCaixaMovimento::todasContas()
+{
+    // Every active account of the plan, by its plan code.
+    const int atual = cbPlanoConta->currentData().toInt();
+    cbPlanoConta->clear();
+    cbPlanoConta->addItem(QString(), 0);
+    QSqlQuery p = dmSYS->Executa(QStringLiteral("SELECT CODPLANOCONTA, PLANO, NOME FROM GER_PLANOCONTA WHERE COALESCE(ATIVO, 'S') = 'S' "
+                                                "ORDER BY PLANO, NOME"));
+    while (p.next()) {
+        const QString plano = p.value(1).toString().trimmed();
+        cbPlanoConta->addItem(plano.isEmpty() ? p.value(2).toString().trimmed() : plano, p.value(0).toInt());
+    }
+    cbPlanoConta->setCurrentIndex(std::max(0, cbPlanoConta->findData(atual)));
 }
 
 void TformCaixaMovimento::confirmaPagamento()

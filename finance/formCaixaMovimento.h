@@ -98,6 +98,7 @@ private:
     void simulaDesconto();
     void paga();
     void confirmaPagamento();
+    void todasContas();   // the payment's plan list with every active account
     void transfere();
     void confirmaTransferencia();
     void historico();

@@ -379,3 +379,30 @@ TEST(JanelaLivroCaixa, SaldosImpressosEAtualizados)
         if (i >= 0) de = i + 1;
     }
 }
+
+// The payment panel lists analytic expense accounts; "Visualizar todas as Contas" lists every
+// active account of the plan by its plan code.
+TEST(JanelaLivroCaixa, PagamentoListaTodasAsContasDoPlano)
+{
+    Operadora o(false);
+    o.a.executa(QStringLiteral("INSERT INTO GER_PLANOCONTA (CODPLANOCONTA, NOME, PLANO, TIPO, NIVEL) VALUES (10, 'ALUGUEL', '2.1.01', 'D', 'A')"));
+    o.a.executa(QStringLiteral("INSERT INTO GER_PLANOCONTA (CODPLANOCONTA, NOME, PLANO, TIPO, NIVEL) VALUES (11, 'DESPESAS', '2.1', 'D', 'S')"));
+    o.a.executa(QStringLiteral("INSERT INTO GER_PLANOCONTA (CODPLANOCONTA, NOME, PLANO, TIPO, NIVEL, ATIVO) VALUES (12, 'VELHA', '2.9', 'D', 'A', 'N')"));
+    o.chequeRecebido(QStringLiteral("50.00"), QStringLiteral("000051"));
+    o.livro([&](Tela& t) {
+        t.escolhe(QStringLiteral("dblkcbCaixa"), QStringLiteral("CAIXA A"));
+        seleciona(t, {0});
+        t.clica(QStringLiteral("btnPagar"));
+        ASSERT_TRUE(t.visivel(QStringLiteral("pnPagamento")));
+        EXPECT_TRUE(t.itens(QStringLiteral("cbPlanoConta")).contains(QStringLiteral("ALUGUEL")));
+        EXPECT_FALSE(t.itens(QStringLiteral("cbPlanoConta")).contains(QStringLiteral("DESPESAS")));
+        t.escolhe(QStringLiteral("cbPlanoConta"), QStringLiteral("ALUGUEL"));
+        t.clica(QStringLiteral("btnTodasContas"));
+        const QStringList itens = t.itens(QStringLiteral("cbPlanoConta"));
+        EXPECT_TRUE(itens.contains(QStringLiteral("2.1")) && itens.contains(QStringLiteral("2.1.01")));
+        EXPECT_FALSE(itens.contains(QStringLiteral("2.9")));
+        EXPECT_EQ(t.texto(QStringLiteral("cbPlanoConta")), QStringLiteral("2.1.01"));
+        t.clica(QStringLiteral("btnCancelarPagamento"));
+        t.clica(QStringLiteral("btnFechar"));
+    });
+}

@@ -43,7 +43,8 @@ ListaCadastro::ListaCadastro(DBGrid* grade, DataSet* ds, const QString& substant
     });
     connect(m_ds, &DataSet::estadoMudou, this, [this] { AjustaOpcoesGrid(m_grade); });
     m_grade->installEventFilter(this);
-    m_grade->viewport()->installEventFilter(this);
+    m_areaGrade = m_grade->viewport();
+    m_areaGrade->installEventFilter(this);
     AjustaOpcoesGrid(m_grade);
 }
 
@@ -125,7 +126,7 @@ void ListaCadastro::preparaEditor(QLineEdit* editor)
 
 bool ListaCadastro::eventFilter(QObject* alvo, QEvent* e)
 {
-    if (alvo == m_grade->viewport() && e->type() == QEvent::ChildPolished) {
+    if (alvo == m_areaGrade && e->type() == QEvent::ChildPolished) {
         if (auto* editor = qobject_cast<QLineEdit*>(static_cast<QChildEvent*>(e)->child())) {
             if (!editor->property("listaCadastro").toBool()) {
                 editor->setProperty("listaCadastro", true);

@@ -64,6 +64,7 @@ protected:
 private:
     void preparaEditor(QLineEdit* editor);
     DBGrid* m_grade;
+    QWidget* m_areaGrade = nullptr;   // the grid's viewport, kept: the filter runs while the grid is being destroyed
     DataSet* m_ds;
     QString m_substantivo;
     QLabel* m_rodape;

@@ -9,6 +9,7 @@
 #include "platform/data/Transacao.h"
 #include "platform/ui/Dialogos.h"
 #include "stock/RotinasEstoque.h"
+#include "stock/etiquetas/Etiquetas.h"
 #include "stock/dmENS.h"
 
 #include <QSqlQuery>
@@ -451,11 +452,7 @@ void NotaFiscal::LoteEtiquetas(int sinal) const
     const int id = idMovimento();
     if (id <= 0 || (sinal != 1 && sinal != -1)) return;
     const bool grade = ligado("GE_TRABALHA_GRADE");
-    struct Linha {
-        int produto = 0, grade = 1;
-        double quantidade = 0;
-    };
-    QList<Linha> linhas;
+    std::vector<Etiquetas::ItemNota> itens;
     QSqlQuery q = dmSYS->Executa(
         grade ? QStringLiteral("SELECT I.ID_MERCADORIA, G.CODGRADE, G.QUANTIDADE FROM ENS_MOVIMENTOGRADE G JOIN ENS_ITENSMOVIMENTO I ON "
                                "I.ID_ITENSMOVIMENTO = G.ID_ITENSMOVIMENTO WHERE I.ID_MOVIMENTO = ? AND I.TIPO = 'M' AND I.ID_MERCADORIA IS NOT NULL "
@@ -463,31 +460,8 @@ void NotaFiscal::LoteEtiquetas(int sinal) const
               : QStringLiteral("SELECT ID_MERCADORIA, 1, QUANTIDADE FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ? AND TIPO = 'M' AND "
                                "ID_MERCADORIA IS NOT NULL ORDER BY ID_ITENSMOVIMENTO"),
         {id});
-    while (q.next()) linhas << Linha{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toDouble()};
-    Transacao t(dmSYS->SQLConn);
-    for (const Linha& l : linhas) {
-        const int quantidade = int(std::trunc(l.quantidade)) * sinal;
-        // Without grades a product has one batch row, whatever its grade.
-        QSqlQuery e = grade ? dmSYS->Executa(QStringLiteral("SELECT CODGRADE, QUANTIDADE FROM EST_ETIQUETAMERCADORIA WHERE ID_MERCADORIA = ? "
-                                                            "AND CODGRADE = ?"),
-                                             {l.produto, l.grade})
-                            : dmSYS->Executa(QStringLiteral("SELECT FIRST 1 CODGRADE, QUANTIDADE FROM EST_ETIQUETAMERCADORIA WHERE "
-                                                            "ID_MERCADORIA = ? ORDER BY CODGRADE"),
-                                             {l.produto});
-        if (e.next()) {
-            const int codGrade = e.value(0).toInt();
-            const int nova = e.value(1).toInt() + quantidade;
-            if (nova <= 0)
-                dmSYS->Executa(QStringLiteral("DELETE FROM EST_ETIQUETAMERCADORIA WHERE ID_MERCADORIA = ? AND CODGRADE = ?"), {l.produto, codGrade});
-            else
-                dmSYS->Executa(QStringLiteral("UPDATE EST_ETIQUETAMERCADORIA SET QUANTIDADE = ? WHERE ID_MERCADORIA = ? AND CODGRADE = ?"),
-                               {nova, l.produto, codGrade});
-        } else if (sinal > 0) {
-            dmSYS->Executa(QStringLiteral("INSERT INTO EST_ETIQUETAMERCADORIA (ID_MERCADORIA, QUANTIDADE, CODGRADE) VALUES (?, ?, ?)"),
-                           {l.produto, quantidade, grade ? l.grade : 1});
-        }
-    }
-    t.commit();
+    while (q.next()) itens.push_back({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toDouble()});
+    Etiquetas::LancaNota(itens, sinal, grade);
 }
 
 std::optional<NotaFiscal::DocumentoCaptura> NotaFiscal::BuscaDocumentoCaptura(const QString& numero, const QString& tipoO)

@@ -12,6 +12,7 @@
 #include <QThread>
 #include <QVariant>
 
+#include <cmath>
 #include <map>
 
 namespace Etiquetas {
@@ -118,6 +119,37 @@ void Elimina(const std::vector<Impressas>& impressas)
             dmSYS->Executa(QStringLiteral("DELETE FROM EST_ETIQUETAMERCADORIA WHERE ID_MERCADORIA = ? AND CODGRADE = ? "
                                           "AND COALESCE(QUANTIDADE, 0) <= 0"),
                            {chave.first, chave.second});
+        }
+        t.commit();
+    });
+}
+
+void LancaNota(const std::vector<ItemNota>& itens, int sinal, bool porGrade)
+{
+    if (itens.empty() || (sinal != 1 && sinal != -1)) return;
+    ComRepeticao([&] {
+        Transacao t(dmSYS->SQLConn);
+        for (const ItemNota& i : itens) {
+            const int quantidade = int(std::trunc(i.quantidade)) * sinal;
+            QSqlQuery e = porGrade ? dmSYS->Executa(QStringLiteral("SELECT CODGRADE, QUANTIDADE FROM EST_ETIQUETAMERCADORIA "
+                                                                   "WHERE ID_MERCADORIA = ? AND CODGRADE = ?"),
+                                                    {i.id, i.grade})
+                                   : dmSYS->Executa(QStringLiteral("SELECT FIRST 1 CODGRADE, QUANTIDADE FROM EST_ETIQUETAMERCADORIA "
+                                                                   "WHERE ID_MERCADORIA = ? ORDER BY CODGRADE"),
+                                                    {i.id});
+            if (e.next()) {
+                const int codGrade = e.value(0).toInt();
+                const int nova = e.value(1).toInt() + quantidade;
+                if (nova <= 0)
+                    dmSYS->Executa(QStringLiteral("DELETE FROM EST_ETIQUETAMERCADORIA WHERE ID_MERCADORIA = ? AND CODGRADE = ?"),
+                                   {i.id, codGrade});
+                else
+                    dmSYS->Executa(QStringLiteral("UPDATE EST_ETIQUETAMERCADORIA SET QUANTIDADE = ? WHERE ID_MERCADORIA = ? AND CODGRADE = ?"),
+                                   {nova, i.id, codGrade});
+            } else if (sinal > 0) {
+                dmSYS->Executa(QStringLiteral("INSERT INTO EST_ETIQUETAMERCADORIA (ID_MERCADORIA, QUANTIDADE, CODGRADE) VALUES (?, ?, ?)"),
+                               {i.id, quantidade, porGrade ? i.grade : 1});
+            }
         }
         t.commit();
     });

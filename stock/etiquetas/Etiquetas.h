@@ -56,6 +56,17 @@ struct Impressas {
 // it (never more than it holds, so labels added meanwhile stay) and goes when none is left.
 void Elimina(const std::vector<Impressas>& impressas);
 
+// Goods of an invoice put into (sinal +1) or taken out of (sinal -1) the batch, in one transaction:
+// the whole part of each quantity. With grades a row is the pair (product, grade); without them a
+// product has one row whatever its grade, and a new one gets grade 1. A row that ends at 0 or less
+// goes; taking out never creates a row.
+struct ItemNota {
+    int id = 0;
+    int grade = 1;
+    double quantidade = 0;
+};
+void LancaNota(const std::vector<ItemNota>& itens, int sinal, bool porGrade);
+
 // --- settings of a print run ----------------------------------------------------------------------
 
 struct Configuracao {

@@ -96,6 +96,29 @@ TEST(LoteEtiquetas, SomaPorProdutoEGradeEEliminaSoOQueFoiImpressoDaGrade)
     EXPECT_TRUE(LeLote().empty());
 }
 
+// An invoice's goods in and out of the batch: whole parts only; with grades per (product, grade),
+// without them one row per product whatever grade it holds; a row that reaches 0 goes and taking
+// out creates nothing.
+TEST(LoteEtiquetas, NotaEntraESaiDoLotePorGradeOuPorProduto)
+{
+    AmbienteEtiquetas amb;
+    Adiciona(amb.camisa, 3, 1);
+    LancaNota({{amb.camisa, 2, 2.9}, {amb.camisa, 3, 1}, {amb.parafuso, 2, 4}}, 1, true);
+    EXPECT_EQ(amb.quantidade(amb.camisa, 2), 2);
+    EXPECT_EQ(amb.quantidade(amb.camisa, 3), 2);
+    EXPECT_EQ(amb.quantidade(amb.parafuso, 2), 4);
+    LancaNota({{amb.camisa, 3, 2}, {amb.martelo, 1, 5}}, -1, true);
+    EXPECT_EQ(amb.quantidade(amb.camisa, 3), -1);
+    EXPECT_EQ(amb.quantidade(amb.martelo, 1), -1);
+
+    // Without grades the parafuso's row of grade 2 is its row; a new product's row gets grade 1.
+    LancaNota({{amb.parafuso, 1, 3}, {amb.martelo, 4, 2}}, 1, false);
+    EXPECT_EQ(amb.quantidade(amb.parafuso, 2), 7);
+    EXPECT_EQ(amb.quantidade(amb.martelo, 1), 2);
+    LancaNota({{amb.parafuso, 1, 10}}, -1, false);
+    EXPECT_EQ(amb.quantidade(amb.parafuso, 2), -1);
+}
+
 TEST(LinhasEtiqueta, PrecosPorCondicaoCustoCodificadoEPosicoesEmBranco)
 {
     AmbienteEtiquetas amb;

@@ -1116,7 +1116,8 @@ void TformCaixaMovimento::Abre(QWidget* dono, bool inativos)
     if (funcionario == 0) return;
     if (funcionario == UsuarioMestre) {
         Dialogos::MostraAviso(QStringLiteral("O menu \"Movimento de Caixa\" tem que estar configurado\npara \"Pedir Senha\", para que as contas/caixas "
-                                             "sejam filtradas\nde acordo com o funcionário!"));
+                                             "sejam filtradas\nde acordo com o funcionário!") +
+                              ComoConfigurarMenuPedirSenha());
         return;
     }
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT COUNT(*) FROM VW_CONTACAIXA WHERE ATIVO = ? AND ID_FUNCIONARIO = ? AND ACESSOMOVCAIXA = 'S'"),

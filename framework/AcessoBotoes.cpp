@@ -76,3 +76,8 @@ QString ComoConfigurarPedirSenha()
 {
     return QStringLiteral("\n\nPara configurar: tecle Ctrl+P nesta janela e marque \"Pedir Senha\" no botão.");
 }
+
+QString ComoConfigurarMenuPedirSenha()
+{
+    return QStringLiteral("\n\nPara configurar: abra Usuários › Cadastro do Perfil e marque \"Pedir Senha\" no menu.");
+}

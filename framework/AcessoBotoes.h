@@ -30,3 +30,5 @@ void MarcaBotoesDeDireito(std::initializer_list<QAbstractButton*> botoes);
 bool TeclaPerfilBotoes(const QKeyEvent& tecla, const QString& formulario, QWidget* form);
 // The sentence added to a refusal that needs a button set to "Pedir Senha": how to set it.
 QString ComoConfigurarPedirSenha();
+// The same for a menu item set to "Pedir Senha".
+QString ComoConfigurarMenuPedirSenha();

@@ -1,5 +1,6 @@
 #include "sales/formVendaRapida.h"
 
+#include "framework/AcessoBotoes.h"
 #include "finance/dmCNT.h"
 #include "finance/formContaInclui.h"
 #include "framework/Acesso.h"
@@ -1046,7 +1047,8 @@ void abreOrcamentoRapido()
     if (operador == 0) return;
     if (operador == UsuarioMestre) {
         Dialogos::Mensagem(QStringLiteral("Esta opção tem que estar configurada\rpara \"Pedir Senha\", para que seja registrado o "
-                                          "funcionário que\restá efetuando a operação!"));
+                                          "funcionário que\restá efetuando a operação!") +
+                           ComoConfigurarMenuPedirSenha());
         return;
     }
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT COUNT(*) FROM VW_CONTACAIXA WHERE ID_FUNCIONARIO = ?"), {operador});

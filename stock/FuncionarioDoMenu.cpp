@@ -1,5 +1,6 @@
 #include "stock/FuncionarioDoMenu.h"
 
+#include "framework/AcessoBotoes.h"
 #include "framework/Sessao.h"
 #include "platform/ui/Dialogos.h"
 
@@ -7,7 +8,7 @@ int FuncionarioDoMenu(const QString& aviso)
 {
     const int tag = sessao().TagFuncionario;
     if (tag == UsuarioMestre) {
-        Dialogos::Mensagem(aviso);
+        Dialogos::Mensagem(aviso + ComoConfigurarMenuPedirSenha());
         return 0;
     }
     return tag > 0 ? tag : 0;

@@ -1,5 +1,6 @@
 #include "stock/formEstoqueECFexclusao.h"
 
+#include "framework/AcessoBotoes.h"
 #include "framework/Acesso.h"
 #include "framework/Sessao.h"
 #include "framework/dmSYS.h"
@@ -199,7 +200,8 @@ void TformEstoqueECFexclusao::Passo2Click()
     if (TemAcesso(btnPasso[1], QStringLiteral("formPrincipal"), QStringLiteral("Gerenciar Saldos"), QStringLiteral("Ajustar Estoque"))) {
         if (sessao().TagFuncionario == UsuarioMestre)
             Dialogos::Mensagem(QStringLiteral("O menu \"Acerto Automático\" tem que estar configurado\rpara \"Pedir Senha\", para que "
-                                              "no acerto fique registrado\ro funcionário!"));
+                                              "no acerto fique registrado\ro funcionário!") +
+                               ComoConfigurarMenuPedirSenha());
         else if (sessao().TagFuncionario > 0)
             AbreFormModal<TformEstoqueAutoAcerto>(this);
     }

@@ -47,6 +47,7 @@ TEST(JanelasBalanco, PaginaDigitadaAcertadaNaoLancadasZeradasEEtiquetas)
     principal.menu(kBalanco);
     EXPECT_TRUE(amb.dialogos.janelas().isEmpty());
     EXPECT_TRUE(amb.dialogos.textos().last().startsWith(QStringLiteral("O menu \"Lançar Balanço\" tem que estar configurado")));
+    EXPECT_TRUE(amb.dialogos.textos().last().endsWith(QStringLiteral("abra Usuários › Cadastro do Perfil e marque \"Pedir Senha\" no menu.")));
 
     amb.defineDireito(1, QStringLiteral("formPrincipal"), QStringLiteral("Gerenciar Saldos"), QStringLiteral("Lançar Balanço"), 2);
     amb.dialogos.digita(QStringLiteral("a-1"));

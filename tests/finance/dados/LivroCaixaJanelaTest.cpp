@@ -82,7 +82,8 @@ TEST(JanelaLivroCaixa, MenuSemPedirSenha)
     }
     EXPECT_EQ(o.a.dialogos.textos(),
               (QStringList{QStringLiteral("O menu \"Movimento de Caixa\" tem que estar configurado\npara \"Pedir Senha\", para que as contas/caixas "
-                                          "sejam filtradas\nde acordo com o funcionário!")}));
+                                          "sejam filtradas\nde acordo com o funcionário!\n\nPara configurar: abra Usuários › Cadastro do Perfil e "
+                                          "marque \"Pedir Senha\" no menu.")}));
     EXPECT_TRUE(o.a.dialogos.janelas().isEmpty());
 }
 

@@ -8,6 +8,7 @@
 #include "fiscal/nfe/document/Utilitarios.h"
 #include "fiscal/nfe/leitura/Leitor.h"
 #include "fiscal/nfe/lista/ProcNFe.h"
+#include "fiscal/nfe/lista/RegrasNegocio.h"
 #include "fiscal/nfe/ws/FisNFe.h"
 
 #include "platform/core/ArquivoAtomico.h"
@@ -15,6 +16,7 @@
 #include "platform/security/ErroSeguranca.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QDir>
 #include <algorithm>
 #include <QFile>
@@ -566,5 +568,31 @@ bool TNotasFiscais::ValidaAssinaturaTodas(QString& erros)
         }
     return ok;
 }
+
+bool TNotasFiscais::ValidaRegrasNegocioTodas(QString& erros)
+{
+    erros.clear();
+    bool ok = true;
+    for (auto& n : m_itens)
+        if (!n->ValidaRegrasNegocio()) {
+            erros += n->ErroRegrasdeNegocios + QStringLiteral("\r\n");
+            ok = false;
+        }
+    return ok;
+}
+
+bool NotaFiscal::ValidaRegrasNegocio()
+{
+    TConfiguracoesNFe& c = configuracoes();
+    AmbienteRegras ambiente;
+    ambiente.formaEmissao = c.Geral().FormaEmissao();
+    ambiente.ambiente = c.WebServices().Ambiente();
+    ambiente.codigoUF = c.WebServices().UFCodigo();
+    ambiente.agora = DataHoraDeQDateTime(QDateTime::currentDateTime()) + 5.0 / (24 * 60);
+    ErroRegrasdeNegocios = ErrosRegrasNegocio(NFe, ambiente);
+    return ErroRegrasdeNegocios.isEmpty();
+}
+
+bool NotaFiscal::ConfereChaveAcesso() const { return nfe::ConfereChaveAcesso(NFe); }
 
 } // namespace nfe

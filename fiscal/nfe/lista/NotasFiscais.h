@@ -54,6 +54,11 @@ public:
     // Schema of the document (raises the engine's exception when invalid) and its signature check.
     void ValidaSchema();
     bool ValidaAssinatura();
+    // The authoriser's rejection rules checked here (see RegrasNegocio.h) against the engine's form of
+    // issue, environment and state: the broken rules' text goes to ErroRegrasdeNegocios (empty when
+    // none); true when the document breaks none.
+    bool ValidaRegrasNegocio();
+    bool ConfereChaveAcesso() const;
     bool GravaStream(QIODevice& destino);
     // Sending by e-mail needs the mail component, which this engine does not carry.
     // E-mails this document: its XML as "<key digits>-nfe.xml", its DANFE PDF when asked and a
@@ -113,6 +118,9 @@ public:
     void AssinaTodas();
     void ValidaSchemaTodas();
     bool ValidaAssinaturaTodas(QString& erros);
+    // ValidaRegrasNegocio of every document: the text of each failing one followed by CR LF; true
+    // when none fails (an empty list too).
+    bool ValidaRegrasNegocioTodas(QString& erros);
 
     auto begin() { return m_itens.begin(); }
     auto end() { return m_itens.end(); }

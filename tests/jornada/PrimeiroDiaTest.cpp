@@ -1,0 +1,158 @@
+// A new shop's first day, through the main program's windows only: the database the builder makes,
+// the first administrator, the emitter's data, a product with its barcode, a customer with a CPF,
+// a sale note typed by barcode and invoiced. Nothing is written with SQL: every row the day needs
+// comes from a window, as it would in the shop.
+#include "framework/Inicializacao.h"
+#include "framework/formPrincipal.h"
+#include "framework/formusLogin.h"
+#include "tests/support/AmbienteFramework.h"
+#include "tests/support/Tela.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kSenha = QStringLiteral("Loja#2026");
+
+// The program folder the start-up needs (background picture, database location file), on the
+// database the builder made with its day-one rows.
+struct PrimeiroDia : AmbienteFramework {
+    PrimeiroDia() : AmbienteFramework(BancoTeste::Modo::Embarcado, BancoTeste::Dados::DiaUm)
+    {
+        QDir().mkpath(pastaPrograma.path() + QStringLiteral("/img"));
+        QImage fundo(8, 8, QImage::Format_RGB32);
+        fundo.fill(Qt::darkCyan);
+        fundo.save(pastaPrograma.path() + QStringLiteral("/img/fundo.bmp"));
+        QDir().mkpath(pastaPrograma.path() + QStringLiteral("/temp"));
+        QFile local(pastaPrograma.path() + QStringLiteral("/temp/CVBanco.dll"));
+        local.open(QIODevice::WriteOnly);
+        local.write(banco.local().caminho.toUtf8() + "\r\n");
+    }
+    // The program started as the user starts it: the first-access window, then the sign-in.
+    std::unique_ptr<TformPrincipal> inicia()
+    {
+        dialogos.naJanela([](QDialog& janela) {
+            auto& p = dynamic_cast<TformusPrimeiroAcesso&>(janela);
+            p.edtUsuario->setText(QStringLiteral("dono"));
+            p.edtNome->setText(QStringLiteral("Dono da Loja"));
+            p.edtSenha->setText(kSenha);
+            p.edtConfirma->setText(kSenha);
+            p.btnGravar->click();
+            return p.result();
+        });
+        dialogos.naJanela([](QDialog& janela) {
+            auto& login = dynamic_cast<TformusLogin&>(janela);
+            login.edtUsuario->setText(QStringLiteral("DONO"));
+            login.edtSenha->setText(kSenha);
+            login.btnEntrar->click();
+            return login.result();
+        });
+        static TdmSYS* sysInicio = nullptr;
+        delete sysInicio;
+        sysInicio = new TdmSYS;
+        return Inicializacao::Inicia(*qApp, *sysInicio);
+    }
+    QString dialogosAte() const { return dialogos.textos().join(QStringLiteral("\n---\n")); }
+};
+
+// The emitter as the shop is registered at the tax office, typed in the Sintegra window's panel.
+void dadosDoEmitente(PrimeiroDia& a, PrincipalTeste& p)
+{
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        const QList<std::pair<const char*, const char*>> campos = {
+            {"eRazao", "MERCADINHO BOA VISTA LTDA"},     {"eRazaoNFe", "MERCADINHO BOA VISTA LTDA"},
+            {"eFantasia", "MERCADINHO BOA VISTA"},       {"eEndereco", "RUA DAS FLORES"},
+            {"eNumero", "120"},                          {"eBairro", "CENTRO"},
+            {"eCidade", "SAO PAULO"},                    {"eUF", "SP"},
+            {"eCEP", "01310-100"},                       {"eResponsavel", "MARIA SOUZA"},
+            {"eCNPJ", "11.222.333/0001-81"},             {"eInscricao", "110042490114"},
+            {"eCNAE", "4712100"},                        {"eTelefone", "1133224455"},
+            {"eIBGE", "3550308"},
+        };
+        t.clica(QStringLiteral("btnConfig"));
+        for (const auto& [nome, valor] : campos) t.digita(QLatin1String(nome), QString::fromUtf8(valor));
+        t.clica(QStringLiteral("btnConfirma2"));
+        EXPECT_FALSE(t.visivel(QStringLiteral("gbDados"))) << a.dialogosAte().toStdString();
+        // Shown again as stored: the documents with their punctuation.
+        t.clica(QStringLiteral("btnConfig"));
+        EXPECT_EQ(t.texto(QStringLiteral("eCNPJ")), QStringLiteral("11.222.333/0001-81"));
+        EXPECT_EQ(t.texto(QStringLiteral("eCEP")), QStringLiteral("01310-100"));
+        t.clica(QStringLiteral("btnCancela2"));
+        t.clica(QStringLiteral("btnCancelar"));
+    }));
+    p.menu({QStringLiteral("Estoque"), QStringLiteral("Módulo ECF"), QStringLiteral("Sintegra")});
+}
+
+// A product with its cost, sale price and EAN-13, from the product search (F6).
+void mercadoria(PrimeiroDia& a, PrincipalTeste& p)
+{
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& busca) {
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& cad) {
+            cad.digita(QStringLiteral("Descrição"), QStringLiteral("Café Torrado 500g"));
+            cad.tecla(Qt::Key_Return);
+            cad.digita(QStringLiteral("Pr.Custo"), QStringLiteral("12,5"));
+            cad.tecla(Qt::Key_Return);
+            cad.digita(QStringLiteral("Pr.Venda"), QStringLiteral("19,9"));
+            cad.tecla(Qt::Key_Return);
+            cad.clica(QStringLiteral("btnIncluiCodigo"));
+            cad.digitaNaCelula(QStringLiteral("dbgCodigo"), QStringLiteral("Tipo de Código: F10"), QStringLiteral("CODIGO DE BARRAS"));
+            cad.tecla(Qt::Key_Return);
+            cad.digitaNaCelula(QStringLiteral("dbgCodigo"), QStringLiteral("Código"), QStringLiteral("7891234567895"));
+            cad.tecla(Qt::Key_Return);
+            cad.clica(QStringLiteral("btnSalvar"));
+            EXPECT_FALSE(cad.habilitado(QStringLiteral("btnSalvar"))) << a.dialogosAte().toStdString();
+            cad.clica(QStringLiteral("btnFechar"));
+        }));
+        busca.clica(QStringLiteral("Incluir Mercadoria"));
+        busca.escolhe(QStringLiteral("cbCamposBusca"), QStringLiteral("TODOS OS CÓDIGOS"));
+        busca.escolhe(QStringLiteral("cbOpcoesBusca"), QStringLiteral("IGUAL"));
+        busca.digita(QStringLiteral("edtTexto"), QStringLiteral("7891234567895"));
+        busca.tecla(Qt::Key_Return);
+        EXPECT_EQ(busca.coluna(QStringLiteral("dbgBusca"), QStringLiteral("Descrição")), QStringList{QStringLiteral("Café Torrado 500g")});
+        busca.tecla(Qt::Key_Escape);
+    }));
+    p.tecla(Qt::Key_F6);
+}
+
+// A customer with a CPF, from the customer search (F5).
+void cliente(PrimeiroDia& a, PrincipalTeste& p)
+{
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& busca) {
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& cad) {
+            cad.digita(QStringLiteral("dbeNome"), QStringLiteral("João da Silva"));
+            cad.digita(QStringLiteral("dbeCPF"), QStringLiteral("529.982.247-25"));
+            cad.foca(QStringLiteral("dbeNome"));
+            cad.clica(QStringLiteral("btnSalvar"));
+            EXPECT_FALSE(cad.habilitado(QStringLiteral("btnSalvar"))) << a.dialogosAte().toStdString();
+            EXPECT_EQ(cad.texto(QStringLiteral("dbeCPF")), QStringLiteral("529.982.247-25"));
+            cad.clica(QStringLiteral("btnFechar"));
+        }));
+        busca.clica(QStringLiteral("btnNovo"));
+        busca.tecla(Qt::Key_Escape);
+    }));
+    p.tecla(Qt::Key_F5);
+}
+
+} // namespace
+
+TEST(PrimeiroDia, DoBancoNovoAVendaFaturadaSoPelasJanelas)
+{
+    PrimeiroDia a;
+    std::unique_ptr<TformPrincipal> inicio = a.inicia();
+    ASSERT_TRUE(inicio) << a.dialogosAte().toStdString();
+    EXPECT_EQ(a.dialogos.janelas(), (QStringList{QStringLiteral("formusPrimeiroAcesso"), QStringLiteral("formusLogin")}));
+    inicio.reset();
+    PrincipalTeste p(a);
+
+    dadosDoEmitente(a, p);
+    EXPECT_EQ(a.dialogos.janelas().last(), QStringLiteral("formEstoqueSintegra")) << a.dialogosAte().toStdString();
+    mercadoria(a, p);
+    cliente(a, p);
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
+}

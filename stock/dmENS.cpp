@@ -146,6 +146,9 @@ TdmENS::TdmENS(QObject* parent) : QObject(parent)
     cdsAcertoTarpel->adicionaCalculado(QStringLiteral("SALDO"), TipoCampo::Decimal);
     cdsAcertoTarpel->OnCalcFields = saldoDaLista;
 
+    cdsLoteNota = cria(QStringLiteral("SELECT * FROM ENS_LOTENOTA WHERE ID_MOVIMENTO = :ID"), QStringLiteral("ENS_LOTENOTA"),
+                       {QStringLiteral("ID_MOVIMENTO")});
+
     cdsBuscaNotaSaida = cria(QStringLiteral("SELECT * FROM VW_NOTAFISCAL\nWHERE ID_MOVIMENTO < 0"));
     cdsBuscaNotaEntrada = cria(QStringLiteral("SELECT * FROM VW_NOTAFISCAL\nWHERE TIPO = 'ENTRADA'\nAND ID_MOVIMENTO < 0"));
 
@@ -512,4 +515,11 @@ TdmVND::TdmVND(QObject* parent) : QObject(parent)
 TdmVND::~TdmVND()
 {
     if (dmVND == this) dmVND = nullptr;
+}
+
+void TdmENS::AbreLoteNota(int idMovimento)
+{
+    cdsLoteNota->Close();
+    cdsLoteNota->setParametro(QStringLiteral("ID"), idMovimento);
+    cdsLoteNota->Open();
 }

@@ -81,6 +81,10 @@ public:
     // --- stock-adjustment lines (applied with their own apply) ------------------------------
     DataSet* cdsAcertoTarpel;   // ENS_ITENSMOVIMENTO of one movement (:ID)
 
+    // --- the invoice emission batch ----------------------------------------------------------
+    DataSet* cdsLoteNota;       // ENS_LOTENOTA of one note (each post and delete applied at once)
+    void AbreLoteNota(int idMovimento);
+
     // --- lists -------------------------------------------------------------------------------
     DataSet* cdsBuscaNotaSaida;    // VW_NOTAFISCAL, WHERE set by the callers (empty at first)
     DataSet* cdsBuscaNotaEntrada;

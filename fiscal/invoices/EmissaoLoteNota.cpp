@@ -1,0 +1,519 @@
+#include "fiscal/invoices/EmissaoLoteNota.h"
+
+#include "framework/Parametros.h"
+#include "framework/dmSYS.h"
+#include "framework/geFuncoes.h"
+#include "platform/core/ArquivoAtomico.h"
+#include "platform/core/Arredondamento.h"
+#include "platform/core/Codificacao.h"
+#include "platform/data/Conflito.h"
+#include "platform/data/Transacao.h"
+#include "platform/devices/Portas.h"
+#include "platform/windows/Caminhos.h"
+#include "stock/dmENS.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlQuery>
+
+namespace EmissaoLoteNota {
+
+namespace {
+
+QString tx(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
+
+// The text of a number column as typed ("3", "2,5").
+QString numeroTexto(const QVariant& v) { return v.isNull() ? QString() : FormataFloat(QString(), v.toDouble()); }
+
+// Serialises the emitters: whoever holds the counter's row draws its numbers while the others wait
+// for the outcome (and then try again).
+void reservaContador()
+{
+    dmSYS->PegaCodigo(ContadorNumero);   // creates the counter the first time
+    try {
+        dmSYS->Executa(QStringLiteral("UPDATE SYS_ID_CONTADOR SET DESCRICAO = DESCRICAO WHERE CAMPO = ?"), {ContadorNumero});
+    } catch (const std::exception& e) {
+        if (ConflitoDeGravacao(e)) throw EmissaoEmAndamento();
+        throw;
+    }
+}
+
+// Takes the note out of "EMITIR" for this run; false when it is not there any more (another
+// workstation emitted it, or its status changed).
+bool marcaEmitida(int idMovimento)
+{
+    try {
+        return dmSYS->Executa(QStringLiteral("UPDATE ENS_LOTENOTA SET STATUS = 'J' WHERE ID_MOVIMENTO = ? AND STATUS = 'E'"), {idMovimento})
+                   .numRowsAffected() == 1;
+    } catch (const std::exception& e) {
+        if (ConflitoDeGravacao(e)) throw EmissaoEmAndamento();
+        throw;
+    }
+}
+
+// A pending note gets its number and the server date. `zeros`: six digits with leading zeros.
+QString numeraPendente(int idMovimento, bool zeros, QList<int>& sorteados)
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT NUMERO FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {idMovimento});
+    if (!q.next() || tx(q.value(0)) != QStringLiteral("PENDENTE")) return QString();
+    const int n = dmSYS->NovoCodigo(ContadorNumero);
+    sorteados << n;
+    const QString numero = zeros ? QString::number(n).rightJustified(6, QLatin1Char('0')) : QString::number(n);
+    const QDate hoje = DataServidor();
+    dmSYS->Executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET NUMERO = ?, DTEMISSAO = ?, DTENTRADA = ? WHERE ID_MOVIMENTO = ?"),
+                   {numero, hoje, hoje, idMovimento});
+    return numero;
+}
+
+// Numbers drawn for a run that did not go out are handed back (the next draws take them first),
+// while this workstation still holds the counter, so the sequence keeps no hole.
+void devolveNumeros(const QList<int>& sorteados)
+{
+    for (int n : sorteados) {
+        try {
+            dmSYS->ExecutaProcedimento(QStringLiteral("EXECUTE BLOCK (CAMPO VARCHAR(25) = ?, VALOR INTEGER = ?) AS BEGIN "
+                                                      "UPDATE OR INSERT INTO SYS_ID_DEVOLVIDO (CAMPO, VALOR) VALUES (:CAMPO, :VALOR) "
+                                                      "MATCHING (CAMPO, VALOR); END"),
+                                       {ContadorNumero, n});
+        } catch (...) {
+            // The failure being reported matters more than a number that could not be handed back.
+        }
+    }
+}
+
+// The run's notes in order: from the first, those marked "EMITIR".
+QList<int> candidatos(const Pedido& p)
+{
+    QList<int> r;
+    for (const NotaLote& n : p.notas) {
+        if (n.status.trimmed() != QStringLiteral("EMITIR")) continue;
+        r << n.idMovimento;
+        if (p.apenasUma) break;
+    }
+    return r;
+}
+
+// Runs the notes of a run inside one transaction; `nota` handles one and says how much it counted
+// towards the limit; `saida` writes the output, after which the transaction commits.
+template <class PorNota, class Saida>
+Resultado executa(const Pedido& pedido, bool zeros, PorNota nota, Saida saida)
+{
+    if (pedido.apenasUma && (pedido.notas.isEmpty() || pedido.notas.first().status.trimmed() != QStringLiteral("EMITIR")))
+        throw std::runtime_error("Status da Nota diferente de \"EMITIR\"!");
+    Resultado r;
+    QList<int> sorteados;
+    Transacao t(dmSYS->SQLConn);
+    try {
+        reservaContador();
+        int contagem = 0;
+        for (int id : candidatos(pedido)) {
+            if (!marcaEmitida(id)) continue;
+            const QString numero = numeraPendente(id, zeros, sorteados);
+            if (!numero.isEmpty()) r.numeros.insert(id, numero);
+            contagem += nota(id, r);
+            r.emitidas << id;
+            if (pedido.apenasUma || (pedido.limite > 0 && contagem >= pedido.limite)) break;
+        }
+        saida(r);
+        t.commit();
+    } catch (...) {
+        devolveNumeros(sorteados);
+        throw;
+    }
+    return r;
+}
+
+} // namespace
+
+EmissaoEmAndamento::EmissaoEmAndamento()
+    : std::runtime_error("Outra estação está emitindo notas fiscais neste momento. Aguarde o término e tente novamente.")
+{
+}
+
+QStringList LinhasObservacao(const QString& observacao, int largura)
+{
+    QString t = observacao;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (t.isEmpty()) return {};
+    QStringList r;
+    for (const QString& paragrafo : t.split(QLatin1Char('\n'))) {
+        QString resto = paragrafo;
+        while (resto.size() > largura) {
+            int corte = resto.lastIndexOf(QLatin1Char(' '), largura);
+            if (corte <= 0) corte = largura;
+            r << resto.left(corte).trimmed();
+            resto = resto.mid(corte).trimmed();
+        }
+        r << resto;
+    }
+    return r;
+}
+
+FormularioPreImpresso::Opcoes OpcoesFormulario()
+{
+    FormularioPreImpresso::Opcoes o;
+    o.partilhaICMS = PegaParametro(QStringLiteral("ES_ICMS_PARTILHA")).Numero(0);
+    o.mascaraCodigo = PegaParametro(QStringLiteral("GE_MASCARA_CODIGO")).Texto().trimmed();
+    o.hora = HoraServidor();
+    return o;
+}
+
+FormularioPreImpresso::Nota CarregaNota(int idMovimento, const QStringList& observacao)
+{
+    using namespace FormularioPreImpresso;
+    Nota n;
+    n.observacao = observacao;
+    QSqlQuery q = dmSYS->Executa(
+        QStringLiteral("SELECT M.NUMERO, M.DTEMISSAO, M.ID_CLIFOR, M.VALORMERCADORIAS, M.VALORDESCONTO, M.VALORNOTA, "
+                       "NF.BASECALCICM, NF.VALORICM, NF.BASECALCST, NF.VALORST, NF.VALORFRETE, NF.VALORSEGURO, NF.VALOROUTRASDESP, "
+                       "NF.VALORIPI, NF.CODTIPOFRETE, NF.BASECALCULOISS, CF.CFOP, CF.NATUREZA, "
+                       "S.PLACA, S.QUANTIDADE, S.ESPECIE, S.MARCA, S.NUMERO, S.PESOBRUTO, S.PESOLIQUIDO, CT.NOME, CT.SIGLAESTADO, "
+                       "T.NOME, T.CNPJ, T.INSCRICAOESTADUAL, T.LOGRADOURO, T.NUMLOGRADOURO, T.COMPLEMENTO, "
+                       "NF.VALORISS, S.DESCRICAOSERVICO, "
+                       "(SELECT FIRST 1 F.ORGEXP FROM CLF_PESSOAFISICA F WHERE F.ID_CLIFOR = M.ID_CLIFOR), "
+                       "(SELECT FIRST 1 TF.NUMERO FROM VW_TELEFONE TF WHERE TF.ID_CLIFOR = M.ID_CLIFOR) "
+                       "FROM ENS_MOVIMENTO M LEFT JOIN ENS_NOTAFISCAL NF ON NF.ID_MOVIMENTO = M.ID_MOVIMENTO "
+                       "LEFT JOIN ENS_CFOP CF ON CF.CODCFOP = NF.CODCFOP "
+                       "LEFT JOIN ENS_NOTASAIDA S ON S.ID_MOVIMENTO = M.ID_MOVIMENTO "
+                       "LEFT JOIN CLF_CIDADE CT ON CT.CODCIDADE = S.CODCIDADE "
+                       "LEFT JOIN ENT_TRANSPORTADORA T ON T.CODTRANSPORTADORA = M.CODTRANSPORTADORA "
+                       "WHERE M.ID_MOVIMENTO = ?"),
+        {idMovimento});
+    if (!q.next()) throw std::runtime_error(QStringLiteral("A nota %1 não foi encontrada.").arg(idMovimento).toStdString());
+    n.numero = tx(q.value(0));
+    n.emissao = q.value(1).toDate();
+    const int cliente = q.value(2).toInt();
+    n.valorMercadorias = MoedaDe(q.value(3));
+    n.valorDesconto = MoedaDe(q.value(4));
+    n.valorNota = MoedaDe(q.value(5));
+    n.baseICM = MoedaDe(q.value(6));
+    n.valorICM = MoedaDe(q.value(7));
+    n.baseST = MoedaDe(q.value(8));
+    n.valorST = MoedaDe(q.value(9));
+    n.frete = MoedaDe(q.value(10));
+    n.seguro = MoedaDe(q.value(11));
+    n.outrasDespesas = MoedaDe(q.value(12));
+    n.ipi = MoedaDe(q.value(13));
+    n.tipoFrete = tx(q.value(14));
+    const bool temISS = MoedaDe(q.value(15)) > Currency();
+    n.cfop = tx(q.value(16));
+    n.natureza = tx(q.value(17));
+    n.placa = tx(q.value(18));
+    n.volumes = numeroTexto(q.value(19));
+    n.especie = tx(q.value(20));
+    n.marca = tx(q.value(21));
+    n.numeracao = tx(q.value(22));
+    n.pesoBruto = tx(q.value(23));
+    n.pesoLiquido = tx(q.value(24));
+    n.cidadeTransporte = tx(q.value(25));
+    n.ufTransporte = tx(q.value(26));
+    n.transportadora = tx(q.value(27));
+    n.cnpjTransportadora = tx(q.value(28));
+    n.ieTransportadora = tx(q.value(29));
+    n.temTransportadora = !q.value(27).isNull();
+    if (n.temTransportadora) n.ruaTransportadora = tx(q.value(30)) + ' ' + tx(q.value(31)) + ' ' + tx(q.value(32));
+    n.baseISS = MoedaDe(q.value(15));
+    n.valorISS = MoedaDe(q.value(33));
+    n.descricaoServico = LinhasObservacao(q.value(34).toString(), 100000);
+    n.orgaoExpedidor = tx(q.value(35));
+    n.telefoneLista = tx(q.value(36)).left(10);
+
+    q = dmSYS->Executa(QStringLiteral("SELECT NOME, CPFCNPJ, PESSOA, INSCESTADUAL, RG, ENDERECO, NUMERORUA, COMPLEMENTO, BAIRRO, CIDADE, "
+                                      "ESTADO, TELEFONE, CEP FROM VW_CLIFORENDERECO WHERE ID_CLIFOR = ?"),
+                       {cliente});
+    if (q.next()) {
+        n.nome = tx(q.value(0));
+        n.cpfCnpj = tx(q.value(1));
+        n.pessoa = tx(q.value(2));
+        n.inscricaoEstadual = tx(q.value(3));
+        n.rg = tx(q.value(4));
+        n.rua = tx(q.value(5));
+        n.numeroRua = tx(q.value(6));
+        n.complemento = tx(q.value(7));
+        n.bairro = tx(q.value(8));
+        n.cidade = tx(q.value(9));
+        n.uf = tx(q.value(10));
+        n.telefone = tx(q.value(11));
+        n.cep = tx(q.value(12));
+    }
+
+    q = dmSYS->Executa(QStringLiteral("SELECT DUPLICATA, DTVENCIMENTO, VALOR FROM VW_CONTAS WHERE ID_MOVIMENTO = ? ORDER BY ID_CONTA"),
+                       {idMovimento});
+    while (q.next()) n.parcelas << Parcela{tx(q.value(0)), q.value(1).toDate(), MoedaDe(q.value(2))};
+
+    q = dmSYS->Executa(QStringLiteral("SELECT I.ID_MERCADORIA, I.QUANTIDADE, I.VALORMERCADORIA, I.VALORTOTAL, "
+                                      "COALESCE((SELECT FIRST 1 A.DESCRICAO FROM ENS_MERCADORIAAVULSA A "
+                                      "WHERE A.ID_ITENSMOVIMENTO = I.ID_ITENSMOVIMENTO), E.DESCRICAO), E.CODCST, U.NOME, "
+                                      "(SELECT FIRST 1 C.CODIGO FROM EST_CODIGOMERCADORIA C WHERE C.ID_MERCADORIA = I.ID_MERCADORIA), "
+                                      "(SELECT FIRST 1 C.ID_MERCADORIA FROM EST_CODIGOMERCADORIA C WHERE C.ID_MERCADORIA = I.ID_MERCADORIA), "
+                                      "AL.ALIQUOTA "
+                                      "FROM ENS_ITENSMOVIMENTO I LEFT JOIN EST_MERCADORIA E ON E.ID_MERCADORIA = I.ID_MERCADORIA "
+                                      "LEFT JOIN EST_UNIDADE U ON U.CODUNIDADE = E.CODUNIDADE "
+                                      "LEFT JOIN EST_ALIQUOTA AL ON AL.CODALIQUOTA = I.CODALIQUOTA "
+                                      "WHERE I.ID_MOVIMENTO = ? ORDER BY I.ID_ITENSMOVIMENTO"),
+                       {idMovimento});
+    while (q.next()) {
+        Item it;
+        it.idMercadoria = q.value(0).toInt();
+        it.quantidade = q.value(1).toDouble();
+        it.unitario = MoedaDe(q.value(2));
+        it.total = MoedaDe(q.value(3));
+        it.descricao = tx(q.value(4));
+        it.cst = tx(q.value(5));
+        it.unidade = tx(q.value(6));
+        it.codigoPadrao = tx(q.value(7));
+        it.idCodigo = q.value(8).toInt();
+        it.aliquota = q.value(9).toDouble();
+        n.itens << it;
+    }
+
+    q = dmSYS->Executa(QStringLiteral("SELECT DISTINCT CF.CFOP FROM ENS_ITENSMOVIMENTO I JOIN ENS_CFOP CF ON CF.CODCFOP = I.CODCFOP "
+                                      "WHERE I.ID_MOVIMENTO = ?"),
+                       {idMovimento});
+    while (q.next()) n.cfops << tx(q.value(0));
+    if (temISS) {
+        q = dmSYS->Executa(QStringLiteral("SELECT CFOP FROM ENS_CFOP WHERE CODCFOP = ?"), {PegaParametro(QStringLiteral("ES_SERVICO_DENTRO")).Inteiro(0)});
+        if (q.next() && !tx(q.value(0)).isEmpty()) n.cfops << tx(q.value(0));
+    }
+
+    q = dmSYS->Executa(QStringLiteral("SELECT S.QUANTIDADE, V.NOME, S.VALOR, S.ALIQUOTAISS FROM ENS_SERVICOSOS S "
+                                      "LEFT JOIN ENS_SERVICO V ON V.CODENSSERVICO = S.CODENSSERVICO "
+                                      "WHERE S.ID_MOVIMENTO = ? ORDER BY S.ID_SERVICOSOS"),
+                       {idMovimento});
+    while (q.next()) n.servicos << Servico{q.value(0).toDouble(), tx(q.value(1)), MoedaDe(q.value(2)), q.value(3).toDouble()};
+    if (!n.servicos.isEmpty()) n.aliquotaPrimeiroServico = n.servicos.first().aliquota;
+    return n;
+}
+
+Resultado ImprimeLote(const Pedido& pedido, const QString& destino)
+{
+    const FormularioPreImpresso::Opcoes opcoes = OpcoesFormulario();
+    return executa(
+        pedido, true,
+        [&](int id, Resultado& r) {
+            QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT OBSERVACAO FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id});
+            const QStringList obs = LinhasObservacao(q.next() ? q.value(0).toString() : QString());
+            const FormularioPreImpresso::Nota n = CarregaNota(id, obs);
+            r.linhas << FormularioPreImpresso::Linhas(n, opcoes);
+            const int f = FormularioPreImpresso::QuantidadeFormularios(n);
+            r.formularios += f;
+            return f;
+        },
+        [&](Resultado& r) {
+            if (!r.linhas.isEmpty()) Portas::envia(destino, FormularioPreImpresso::Bytes(r.linhas));
+        });
+}
+
+Resultado ImprimeNota(int idMovimento, const QStringList& observacao, const QString& destino)
+{
+    Resultado r;
+    const FormularioPreImpresso::Nota n = CarregaNota(idMovimento, observacao);
+    r.linhas = FormularioPreImpresso::Linhas(n, OpcoesFormulario());
+    r.formularios = FormularioPreImpresso::QuantidadeFormularios(n);
+    Portas::envia(destino, FormularioPreImpresso::Bytes(r.linhas));
+    return r;
+}
+
+// --- the municipal batch file ------------------------------------------------------------------
+
+namespace {
+
+QString zeros(qint64 v, int w) { return QString::number(v).rightJustified(w, QLatin1Char('0')); }
+QString dir(const QString& t, int w) { return PreencheEspacosDireita(t, w); }
+
+// A field the layout takes as a number: its digits, zero-padded; anything else refused by name.
+QString numeroCampo(const QString& valor, int w, const QString& campo)
+{
+    const QString v = valor.trimmed();
+    bool ok = true;
+    for (QChar c : v) ok = ok && c.isDigit();
+    if (!ok || v.size() > w) throw std::runtime_error(QStringLiteral("%1 inválido: \"%2\".").arg(campo, v).toStdString());
+    return v.rightJustified(w, QLatin1Char('0'));
+}
+
+} // namespace
+
+QString RegistroCabecalho(const QString& inscricaoMunicipal, const QDate& data)
+{
+    return QStringLiteral("1") + QStringLiteral("NFE_LOTE    ") +
+           numeroCampo(inscricaoMunicipal, 15, QStringLiteral("Inscrição municipal da empresa")) + QStringLiteral("030") +
+           data.toString(QStringLiteral("yyyyMMdd"));
+}
+
+QString RegistroDetalhe(const DetalheNFSe& d)
+{
+    const QString valor = zeros(d.valor.centavos(), 15);
+    const QString cidade = numeroCampo(d.codigoCidade, 7, QStringLiteral("Código IBGE da cidade do cliente"));
+    QString r = QStringLiteral("2") + zeros(d.idMovimento, 12) + QStringLiteral("1") + QStringLiteral("0001102") + QStringLiteral("T") + valor + valor +
+                QStringLiteral("500");
+    for (int i = 0; i < 7; ++i) r += QString(15, QLatin1Char('0'));
+    r += dir(d.cpfCnpj, 15) + Espacos(15) + Espacos(15) + dir(d.nome, 100) + dir(d.enderecoLinha, 50) + dir(d.numero, 10) +
+         dir(d.complemento, 30) + dir(d.bairro, 30) + cidade + dir(d.uf, 2) + numeroCampo(d.cep, 8, QStringLiteral("CEP do cliente")) +
+         dir(d.email, 100) + cidade + QStringLiteral("1102- VIGILANCIA , SEGURANCA OU MONITORAMENTO DE BENS") + d.observacao;
+    return r;
+}
+
+QString RegistroRodape(int quantidade, qint64 totalCentavos)
+{
+    return QStringLiteral("9") + zeros(quantidade, 10) + zeros(totalCentavos, 15) + zeros(totalCentavos, 15);
+}
+
+Resultado ExportaLote(const Pedido& pedido, const QString& pasta, const QDate& hoje)
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 INSCMUNICIPAL FROM ECF_CONFIGURACAO"));
+    const QString cabecalho = RegistroCabecalho(q.next() ? tx(q.value(0)) : QString(), hoje);
+    QStringList registros{cabecalho};
+    return executa(
+        pedido, false,
+        [&](int id, Resultado& r) {
+            QSqlQuery n = dmSYS->Executa(QStringLiteral("SELECT L.VALORNOTA, M.OBSERVACAO, C.CPFCNPJ, C.NOME, C.ENDERECO, C.NUMERORUA, "
+                                                        "C.COMPLEMENTO, C.BAIRRO, C.CODIGO_IBGE, C.ESTADO, C.CEP, C.EMAIL "
+                                                        "FROM VW_LOTENOTA L JOIN ENS_MOVIMENTO M ON M.ID_MOVIMENTO = L.ID_MOVIMENTO "
+                                                        "LEFT JOIN VW_CLIFORENDERECO C ON C.ID_CLIFOR = M.ID_CLIFOR WHERE L.ID_MOVIMENTO = ?"),
+                                         {id});
+            if (!n.next()) throw std::runtime_error(QStringLiteral("A nota %1 não foi encontrada.").arg(id).toStdString());
+            DetalheNFSe d;
+            d.idMovimento = id;
+            d.valor = MoedaDe(n.value(0));
+            d.observacao = n.value(1).toString();
+            d.cpfCnpj = tx(n.value(2));
+            d.nome = tx(n.value(3));
+            d.enderecoLinha = tx(n.value(4)) + ' ' + tx(n.value(5)) + ' ' + tx(n.value(6));
+            d.numero = tx(n.value(5));
+            d.complemento = tx(n.value(6));
+            d.bairro = tx(n.value(7));
+            d.codigoCidade = tx(n.value(8));
+            d.uf = tx(n.value(9));
+            d.cep = tx(n.value(10)).remove(QLatin1Char('-')).remove(QLatin1Char('.'));
+            d.email = tx(n.value(11));
+            try {
+                registros << RegistroDetalhe(d);
+            } catch (const std::runtime_error& e) {
+                throw std::runtime_error(QStringLiteral("Nota de %1 (%2): %3").arg(d.nome).arg(id).arg(QString::fromUtf8(e.what())).toStdString());
+            }
+            r.totalCentavos += d.valor.centavos();
+            ++r.registros;
+            return 1;
+        },
+        [&](Resultado& r) {
+            registros << RegistroRodape(r.registros, r.totalCentavos);
+            const QString base = QDir(Caminhos::mapeia(pasta)).filePath(QStringLiteral("NFE_LOTE") + hoje.toString(QStringLiteral("yyyyMMdd")));
+            QString nome = base + QStringLiteral(".txt");
+            for (int i = 2; QFileInfo::exists(nome); ++i) nome = base + QStringLiteral("-%1.txt").arg(i);
+            ArquivoAtomico arquivo(nome);
+            arquivo.abre();
+            QByteArray bytes;
+            for (const QString& reg : registros) bytes += Codificacao::paraWindows1252(reg) + "\r\n\r\n";
+            arquivo.escreve(bytes);
+            if (!arquivo.confirmaSemSubstituir()) throw std::runtime_error("O arquivo do lote foi criado por outro programa ao mesmo tempo. Exporte novamente.");
+            r.arquivo = nome;
+        });
+}
+
+
+// --- the batch list's own operations ------------------------------------------------------------
+
+namespace LoteNota {
+
+void CicloStatus(int idMovimento)
+{
+    dmENS->AbreLoteNota(idMovimento);
+    DataSet* l = dmENS->cdsLoteNota;
+    if (l->IsEmpty()) return;
+    Campo& s = l->FieldByName(QStringLiteral("STATUS"));
+    const QString atual = s.AsString().trimmed();
+    const QString novo = atual == QStringLiteral("E") ? QStringLiteral("N") : atual == QStringLiteral("N") ? QStringLiteral("J")
+                         : atual == QStringLiteral("J") ? QStringLiteral("E") : atual;
+    l->Edit();
+    s.SetValue(novo);
+    l->Post();
+}
+
+void Exclui(int idMovimento)
+{
+    dmENS->AbreLoteNota(idMovimento);
+    if (!dmENS->cdsLoteNota->IsEmpty()) dmENS->cdsLoteNota->Delete();
+}
+
+int Esvazia(const QList<EmissaoLoteNota::NotaLote>& notas)
+{
+    int n = 0;
+    Transacao t(dmSYS->SQLConn);
+    for (const EmissaoLoteNota::NotaLote& l : notas)
+        if (l.status.trimmed() != QStringLiteral("EMITIR"))
+            n += dmSYS->Executa(QStringLiteral("DELETE FROM ENS_LOTENOTA WHERE ID_MOVIMENTO = ?"), {l.idMovimento}).numRowsAffected();
+    t.commit();
+    return n;
+}
+
+ObsISS Carrega(int idMovimento)
+{
+    ObsISS r;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT M.OBSERVACAO, NF.ALIQUOTAISS, NF.VALORISS, NF.BASECALCULOISS FROM ENS_MOVIMENTO M "
+                                                "LEFT JOIN ENS_NOTAFISCAL NF ON NF.ID_MOVIMENTO = M.ID_MOVIMENTO WHERE M.ID_MOVIMENTO = ?"),
+                                 {idMovimento});
+    if (!q.next()) return r;
+    r.observacao = q.value(0).toString();
+    r.aliquota = q.value(1).toDouble();
+    const Currency valor = MoedaDe(q.value(2));
+    r.base = MoedaDe(q.value(3));
+    if (r.aliquota == 0 && valor > Currency() && r.base > Currency()) r.aliquota = (valor / r.base * Currency(100)).toDouble();
+    return r;
+}
+
+namespace {
+
+void gravaNota(int id, int opcao, const QString& observacao, double aliquota, bool todas)
+{
+    if (opcao == 2 || opcao == 3) {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT BASECALCULOISS, ALIQUOTAISS FROM ENS_NOTAFISCAL WHERE ID_MOVIMENTO = ?"), {id});
+        if (q.next()) {
+            const Currency base = MoedaDe(q.value(0));
+            // On every listed note the rate changes only where there is a base to apply it to.
+            const double taxa = !todas || base > Currency() ? aliquota : q.value(1).toDouble();
+            QVariant iss;
+            if (base > Currency() && taxa > 0) iss = (base * taxa / Currency(100)).arredondado(2).paraTextoSql(2);
+            if (iss.isValid())
+                dmSYS->Executa(QStringLiteral("UPDATE ENS_NOTAFISCAL SET ALIQUOTAISS = ?, VALORISS = ? WHERE ID_MOVIMENTO = ?"), {taxa, iss, id});
+            else
+                dmSYS->Executa(QStringLiteral("UPDATE ENS_NOTAFISCAL SET ALIQUOTAISS = ? WHERE ID_MOVIMENTO = ?"), {taxa, id});
+        }
+        dmSYS->Executa(QStringLiteral("UPDATE ENS_SERVICOSOS SET ALIQUOTAISS = ? WHERE ID_MOVIMENTO = ?"), {aliquota, id});
+    }
+    if (opcao == 1 || opcao == 3)
+        dmSYS->Executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET OBSERVACAO = ? WHERE ID_MOVIMENTO = ?"), {observacao, id});
+}
+
+} // namespace
+
+void Grava(int idMovimento, int opcao, const QString& observacao, double aliquota)
+{
+    Transacao t(dmSYS->SQLConn);
+    gravaNota(idMovimento, opcao, observacao, aliquota, false);
+    t.commit();
+}
+
+void GravaTodas(const QList<int>& notas, int opcao, const QString& observacao, double aliquota)
+{
+    Transacao t(dmSYS->SQLConn);
+    for (int id : notas) gravaNota(id, opcao, observacao, aliquota, true);
+    t.commit();
+}
+
+QStringList EnderecosCliente(int idCliFor)
+{
+    QStringList r;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT E.LOGRADOURO, E.NUMERO, E.COMPLEMENTO, C.NOME, C.SIGLAESTADO FROM CLF_CLIFORENDERECO E "
+                                                "LEFT JOIN CLF_CIDADE C ON C.CODCIDADE = E.CODCIDADE WHERE E.ID_CLIFOR = ? "
+                                                "ORDER BY E.CODCLIFORENDERECO"),
+                                 {idCliFor});
+    while (q.next()) {
+        r << tx(q.value(0)) + ' ' + tx(q.value(1)) + ' ' + tx(q.value(2)) + QStringLiteral(" - ") + tx(q.value(3)) + QStringLiteral(", ") + tx(q.value(4));
+        r << QString();
+    }
+    return r;
+}
+
+} // namespace LoteNota
+
+} // namespace EmissaoLoteNota

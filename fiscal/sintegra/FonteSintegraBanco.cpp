@@ -537,9 +537,57 @@ std::vector<ProdutoNFCe> FonteSintegraBanco::produtosNFCe()
     return r;
 }
 
-// The company's own freight documents come from the freight module's tables, which this database
-// does not have yet: no record 70/71 of freight documents until then.
-std::vector<DocumentoFrete> FonteSintegraBanco::documentosFrete() { return {}; }
+// The company's own freight documents: the freights of the period with CT-e data and a CFOP, with
+// the invoices each carried.
+std::vector<DocumentoFrete> FonteSintegraBanco::documentosFrete()
+{
+    std::vector<DocumentoFrete> r;
+    QSqlQuery q = dmSYS->Executa(
+        QStringLiteral("SELECT F.CODFRETE, F.NUMERO, F.DATA, F.VALORTOTAL, CF.CFOP, C.BASECALCICMS, C.ALIQUOTAICMS, C.VALORICMS, "
+                       "C.TOMADORSERVICO, D.ESTADO, D.INSCESTADUAL "
+                       "FROM TRA_FRETE_CTE C JOIN TRA_FRETE F ON F.CODFRETE = C.CODFRETE "
+                       "LEFT JOIN ENS_CFOP CF ON CF.CODCFOP = C.CODCFOP "
+                       "LEFT JOIN VW_CLIFORENDERECO D ON D.ID_CLIFOR = C.CODDESTINATARIO "
+                       "WHERE F.DATA >= ? AND F.DATA <= ? AND C.CODCFOP IS NOT NULL AND F.STATUS <> 'E' ORDER BY F.DATA, F.NUMERO"),
+        {m_p.dataInicial, m_p.dataFinal});
+    while (q.next()) {
+        DocumentoFrete d;
+        const int codFrete = q.value(0).toInt();
+        d.numero = q.value(1).toLongLong();
+        d.data = q.value(2).toDate();
+        d.valorTotal = dinheiro(q.value(3));
+        d.cfop = texto(q.value(4));
+        d.baseIcms = dinheiro(q.value(5));
+        d.aliquotaIcms = dinheiro(q.value(6));
+        d.valorIcms = dinheiro(q.value(7));
+        d.tomador = texto(q.value(8));
+        d.ufDestinatario = texto(q.value(9));
+        d.ieDestinatario = texto(q.value(10));
+        QSqlQuery n = dmSYS->Executa(
+            QStringLiteral("SELECT N.NUMERONF, N.DATA, N.VALOR, N.NFE, R.CPFCNPJ, R.INSCESTADUAL, R.ESTADO, D.CPFCNPJ, D.INSCESTADUAL, D.ESTADO "
+                           "FROM TRA_FRETE_NF N JOIN TRA_FRETE_CTE C ON C.CODFRETE = N.CODFRETE "
+                           "LEFT JOIN VW_CLIFORENDERECO R ON R.ID_CLIFOR = C.CODREMETENTE "
+                           "LEFT JOIN VW_CLIFORENDERECO D ON D.ID_CLIFOR = C.CODDESTINATARIO "
+                           "WHERE N.CODFRETE = ? ORDER BY N.CODFRETENF"),
+            {codFrete});
+        while (n.next()) {
+            NotaTransportada t;
+            t.numeroNf = texto(n.value(0));
+            t.data = n.value(1).toDate();
+            t.valor = dinheiro(n.value(2));
+            t.chaveNfe = texto(n.value(3));
+            t.cnpjRemetente = texto(n.value(4));
+            t.ieRemetente = texto(n.value(5));
+            t.ufRemetente = texto(n.value(6));
+            t.cnpjDestinatario = texto(n.value(7));
+            t.ieDestinatario = texto(n.value(8));
+            t.ufDestinatario = texto(n.value(9));
+            d.notas.push_back(t);
+        }
+        r.push_back(d);
+    }
+    return r;
+}
 
 std::vector<Produto> FonteSintegraBanco::inventario()
 {

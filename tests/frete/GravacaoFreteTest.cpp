@@ -1,6 +1,7 @@
 // Saving a freight rebuilds its tax rows from the kinds, the brackets and the owner's month-to-date
 // sums; closing it through the instalment window makes the owner's payables and the shipper's
 // receivable with their split; re-opening marks them deleted.
+#include "finance/Doccob.h"
 #include "finance/formContaInclui.h"
 #include "tests/frete/Transportadora.h"
 #include "tests/support/Tela.h"
@@ -210,4 +211,36 @@ TEST(EncerramentoFrete, ContasDoProprietarioEDoRemetenteEReabertura)
     EXPECT_EQ(t.texto(QStringLiteral("SELECT LIST(DISTINCT TRIM(STATUS)) || '|' || COUNT(*) FROM CNT_CONTA WHERE ID_LIVRE = ?"), {livre}),
               QStringLiteral("E|3"));
     EXPECT_EQ(t.texto(QStringLiteral("SELECT COUNT(*) FROM SYS_AUDITORIAEXCLUSAO WHERE SIGLATABELA = 'CNA'")), QStringLiteral("3"));
+}
+
+// The carrier's collection file reads its bills of lading from the freight tables through the
+// source the freight area installs as the program starts (no stand-in here).
+TEST(GravacaoFrete, ConhecimentoDoArquivoDeCobranca)
+{
+    Transportadora t;
+    Frete::Frete f = t.frete(QDate(2026, 3, 2), "1234.56");
+    f.ctrc = 4521;
+    f.senha = QStringLiteral("XZ12");
+    f.valePedagio = Currency(10);
+    f.cte.insert(QStringLiteral("VALORICMS"), 148.15);
+    NotaFrete n;
+    n.serie = QStringLiteral("1");
+    n.numero = QStringLiteral("1234");
+    n.data = QDate(2026, 3, 1);
+    n.peso = 12.5;
+    n.valorProduto = Currency(25000);
+    f.notas << n;
+    f = GravaFrete(f);
+    ASSERT_TRUE(FonteFreteDoccob::Atual());
+    const std::optional<Conhecimento> k = FonteFreteDoccob::Atual()(f.codFrete);
+    ASSERT_TRUE(k);
+    EXPECT_EQ(k->ctrc, QStringLiteral("4521"));
+    EXPECT_EQ(k->senha, QStringLiteral("XZ12"));
+    EXPECT_EQ(k->valorTotal, Currency::deTextoOuZero(QStringLiteral("1234.56")));
+    EXPECT_EQ(k->valePedagio, Currency(10));
+    EXPECT_EQ(k->valorIcms, Currency::deTextoOuZero(QStringLiteral("148.15")));
+    ASSERT_EQ(k->notas.size(), 1);
+    EXPECT_EQ(k->notas[0].numero, QStringLiteral("1234"));
+    EXPECT_DOUBLE_EQ(k->notas[0].peso, 12.5);
+    EXPECT_FALSE(FonteFreteDoccob::Atual()(f.codFrete + 1000));
 }

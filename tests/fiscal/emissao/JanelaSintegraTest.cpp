@@ -219,3 +219,36 @@ TEST(JanelaSintegra, MesLongoMostraAndamento)
     principal.menu({QStringLiteral("Estoque"), QStringLiteral("Módulo ECF"), QStringLiteral("Sintegra")});
     EXPECT_GT(vistasDuranteAExecucao, 0);
 }
+
+// The company's own freight documents (records 70 and 71) come from the freight tables: freights
+// of the period with a CFOP in their CT-e data, each with the invoices it carried.
+TEST(FonteSintegraBanco, DocumentosDeFreteDasTabelasDeFrete)
+{
+    AmbienteEmissao amb;
+    preparaMes(amb);
+    amb.executa(QStringLiteral("UPDATE OR INSERT INTO ENS_CFOP (CODCFOP, CFOP, NATUREZA) VALUES (7, '5353', 'Transporte')"));
+    for (auto [cod, data, cfop, status] : {std::tuple{1, "2026-03-10", 7, "F"}, std::tuple{2, "2026-03-11", 0, "A"},
+                                           std::tuple{3, "2026-04-01", 7, "A"}, std::tuple{4, "2026-03-12", 7, "E"}}) {
+        amb.executa(QStringLiteral("INSERT INTO TRA_FRETE (CODFRETE, NUMERO, DATA, VALORTOTAL, STATUS) VALUES (?, ?, ?, 1500.75, ?)"),
+                    {cod, 900 + cod, QString::fromLatin1(data), QString::fromLatin1(status)});
+        amb.executa(QStringLiteral("INSERT INTO TRA_FRETE_CTE (CODFRETE, CODCFOP, CODREMETENTE, CODDESTINATARIO, BASECALCICMS, ALIQUOTAICMS, "
+                                   "VALORICMS, TOMADORSERVICO) VALUES (?, ?, ?, ?, 1500.75, 12, 180.09, '0')"),
+                    {cod, cfop > 0 ? QVariant(cfop) : QVariant(QMetaType(QMetaType::Int)), amb.empresa, amb.empresa});
+    }
+    amb.executa(QStringLiteral("INSERT INTO TRA_FRETE_NF (CODFRETENF, CODFRETE, NUMERONF, DATA, VALOR, NFE) VALUES (1, 1, '4455', '2026-03-09', 30000, "
+                               "'35260311222333000181550010000044551000044550')"));
+    Sintegra::Parametros p = FonteSintegraBanco::ParametrosDaEmpresa();
+    p.dataInicial = QDate(2026, 3, 1);
+    p.dataFinal = QDate(2026, 3, 31);
+    FonteSintegraBanco fonte(p, {});
+    const std::vector<Sintegra::DocumentoFrete> docs = fonte.documentosFrete();
+    ASSERT_EQ(docs.size(), 1u);   // no CFOP, another month and a deleted freight are left out
+    EXPECT_EQ(docs[0].numero, 901);
+    EXPECT_EQ(docs[0].cfop, QStringLiteral("5353"));
+    EXPECT_EQ(docs[0].valorTotal, Currency::deTextoOuZero(QStringLiteral("1500.75")));
+    EXPECT_EQ(docs[0].valorIcms, Currency::deTextoOuZero(QStringLiteral("180.09")));
+    EXPECT_EQ(docs[0].tomador, QStringLiteral("0"));
+    ASSERT_EQ(docs[0].notas.size(), 1u);
+    EXPECT_EQ(docs[0].notas[0].numeroNf, QStringLiteral("4455"));
+    EXPECT_EQ(docs[0].notas[0].chaveNfe.size(), 44);
+}

@@ -434,6 +434,7 @@ const std::vector<Parametro> Fiscais = {
     {"ES_ALIQ_PADRAO", 0, "Alíquota de ICMS padrão dos produtos novos", ""},
     {"ES_ALIQ_PAD_DENTRO", 0, "Alíquota padrão dos itens dentro do estado", ""},
     {"ES_ALIQ_PAD_FORA", 0, "Alíquota padrão dos itens fora do estado", ""},
+    {"ES_AMBIENTE_ISS", 0, "Ambiente do serviço de NFS-e: H homologação, P produção", ""},
     {"ES_ATUALIZA_FORNEC", 0, "Atualizar o fornecedor do produto na entrada", Nao},
     {"ES_ATU_CUSTO", 0, "Atualizar o custo dos produtos na entrada", Nao},
     {"ES_ATU_PRC_PRO", 0, "Recalcular os preços pelo markup ao mudar o custo", Nao},
@@ -490,6 +491,8 @@ const std::vector<Parametro> Fiscais = {
     {"ES_GERA_BARRA", 0, "Gerar código de barras para os produtos novos", Nao},
     {"ES_GRUPO_PRESENTE", 0, "Grupo dos produtos cartão presente", ""},
     {"ES_GRUPO_USADO", 0, "Grupo dos produtos usados", ""},
+    {"ES_HOST_NFSE_H", 0, "Servidor do serviço de NFS-e em homologação (nome[:porta])", ""},
+    {"ES_HOST_NFSE_P", 0, "Servidor do serviço de NFS-e em produção (nome[:porta])", ""},
     {"ES_ICMS_PARTILHA", 0, "Alíquota do crédito de ICMS do Simples Nacional impressa na nota em formulário (0: não imprime)", ""},
     {"ES_IMPOSTO_MERC", 0, "Percentual de impostos sobre as mercadorias (lucro da nota)", ""},
     {"ES_ISS_PADRAO", 0, "Percentual de ISS sobre os serviços (lucro da nota) e dos serviços capturados sem alíquota", ""},
@@ -508,6 +511,7 @@ const std::vector<Parametro> Fiscais = {
     {"ES_MOVMER_PRBRUTO", 0, "Movimento do produto mostra o preço bruto", Nao},
     {"ES_NCM_XML_IMP", 0, "Permitir alterar o NCM vindo do XML", Nao},
     {"ES_NFE_CRT", 0, "Regime tributário: 1 Simples Nacional, 2 ou 3 regime normal", "3"},
+    {"ES_NFSE_PASTA_CA", 0, "Pasta dos certificados das autoridades confiáveis do serviço de NFS-e (vazio: as do sistema)", ""},
     {"ES_NF_CANCELADA", 197, "Tipo de nota das notas fiscais canceladas", ""},
     {"ES_NF_COMPLEMENTO", 0, "Mostrar o comprador na nota fiscal", Nao},
     {"ES_NF_SAIDA_SEQ", 0, "Numerar as notas de saída pelo contador", Nao},
@@ -515,6 +519,7 @@ const std::vector<Parametro> Fiscais = {
     {"ES_OBS_NF_1", 0, "Observação da nota fiscal (linha 1)", ""},
     {"ES_OBS_NF_2", 0, "Observação da nota fiscal (linha 2)", ""},
     {"ES_PASTA_IMAGEM", 0, "Pasta das fotos dos produtos", ""},
+    {"ES_PASTA_NFSE", 0, "Pasta do arquivo NFS-e.XML para o portal da prefeitura", ""},
     {"ES_PC_PEDIDO", 0, "Plano de contas das contas do pedido de compra", ""},
     {"ES_PEDIDO_NUMAUTO", 0, "Numerar o pedido de compra automaticamente", Nao},
     {"ES_PEDIR_MARKUP_NF", 0, "Pedir o markup na entrada de nota", Nao},
@@ -531,6 +536,7 @@ const std::vector<Parametro> Fiscais = {
     {"ES_QTE_BALANCO", 0, "Quantidade no balanço: 1 uma linha por mercadoria, 2 soma na página, 3 uma linha por lançamento", ""},
     {"ES_REMARCA_PROM", 0, "Remarcação pelo preço promocional", Nao},
     {"ES_REPROC_MANUAL", 0, "Acerto da contagem por página sem reprocessar cada mercadoria", Nao},
+    {"ES_SENHA_NFSE", 0, "Senha da empresa no serviço de NFS-e da prefeitura (guardada cifrada)", "senha"},
     {"ES_SERVICO_DENTRO", 0, "CFOP de serviço dentro do estado", ""},
     {"ES_SERVICO_FORA", 0, "CFOP de serviço fora do estado", ""},
     {"ES_SOMA_ICMS", 0, "Somar o ICMS dos itens no total da nota", Nao},
@@ -834,7 +840,11 @@ QString Grupo(const QString& chave)
     return grupos.value(setor, setor);
 }
 
-bool Secreto(const QString& chave) { return chave.trimmed() == QLatin1String("VE_EMAIL_SENHA"); }
+bool Secreto(const QString& chave)
+{
+    const QString c = chave.trimmed();
+    return c == QLatin1String("VE_EMAIL_SENHA") || c == QLatin1String("ES_SENHA_NFSE");
+}
 
 void ExigeCatalogado(const QString& chave)
 {

@@ -1,6 +1,9 @@
 // The main window's entries of the invoice search of each direction and of the supplier XML import, the stock
 // history's opening of an invoice line's note, and the NF-e issuing form in invoice mode behind
-// the transport window's "NF-e (CV)".
+// the transport window's "NF-e (CV)", the NFS-e upload file behind its "&NFS-e (serviço)" and the
+// service notes of a bank return ("Gerar NFSe").
+#include "finance/formContaRetCob.h"
+#include "fiscal/invoices/NFSe.h"
 #include "fiscal/invoices/formNotaFiscalBusca.h"
 #include "fiscal/invoices/formNotaFiscalCadastro.h"
 #include "fiscal/invoices/formNotaFiscalTransportadoraCad.h"
@@ -13,6 +16,8 @@
 #include "stock/dmENS.h"
 #include "stock/formEstoqueMovimento.h"
 
+#include <QApplication>
+#include <QProgressDialog>
 #include <QSqlQuery>
 
 namespace {
@@ -50,8 +55,44 @@ void emiteNFe(QWidget* dono, int idMovimento, bool entrada, int frete)
     TformEmissaoNFE::AbreDaNotaFiscal(dono, e);
 }
 
+void geraArquivoNFSe(QWidget*, int idMovimento)
+{
+    try {
+        NFSe::GeraArquivo(idMovimento);
+        Dialogos::MostraAviso(QStringLiteral("Nota gerada com sucesso!"), QStringLiteral("NFS-e"));
+    } catch (const NFSe::Recusa& r) {
+        Dialogos::MostraAviso(r.mensagens().join(QLatin1Char('\n')));
+    }
+}
+
+// One service note per row of the bank return from the current one on, each sent to the
+// municipal service; what each row got is told at the end.
+void geraNFSeDoRetorno(TformContaRetCob& janela)
+{
+    if (!Dialogos::Confirma(QStringLiteral("Gerar NFSe? Esse procedimento pode demorar alguns minutos."))) return;
+    QProgressDialog andamento(QStringLiteral("Gerando as NFS-e..."), QString(), 0, 1, &janela);
+    andamento.setWindowModality(Qt::WindowModal);
+    andamento.setMinimumDuration(0);
+    const auto resultados = NFSe::GeraDoRetorno(janela, [&andamento](int feitas, int total) {
+        andamento.setMaximum(qMax(1, total));
+        andamento.setValue(feitas);
+        QApplication::processEvents();
+    });
+    andamento.close();
+    int autorizadas = 0;
+    QStringList linhas;
+    for (const auto& r : resultados) {
+        if (r.autorizada) ++autorizadas;
+        linhas << QStringLiteral("Conta %1: %2").arg(r.conta, r.autorizada ? QStringLiteral("NFS-e gerada ") + r.texto : r.texto);
+    }
+    linhas.prepend(QStringLiteral("%1 de %2 NFS-e geradas.").arg(autorizadas).arg(resultados.size()));
+    Dialogos::MostraAviso(linhas.join(QLatin1Char('\n')), QStringLiteral("NFS-e"));
+}
+
 const bool registrado = [] {
     documentosNotaFiscal().emissaoNFe = emiteNFe;
+    documentosNotaFiscal().nfse = geraArquivoNFSe;
+    TformContaRetCob::GeraNFSe() = geraNFSeDoRetorno;
     MenuPrincipal::Registra({{QStringLiteral("&Estoque"), QStringLiteral("&Notas Fiscais"), QStringLiteral("Nota Fiscal de &Saída")},
                              QStringLiteral("Notas Fiscais"), QStringLiteral("Nota Fiscal de Saída"),
                              [] { abreBusca(QStringLiteral("S")); }, {}, {}, QStringLiteral("actNotaFiscalSaida")});

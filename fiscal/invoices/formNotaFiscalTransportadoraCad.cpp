@@ -1,5 +1,7 @@
 #include "fiscal/invoices/formNotaFiscalTransportadoraCad.h"
 
+#include "fiscal/invoices/NFSe.h"
+
 #include "fiscal/invoices/formNotaFiscalCadastro.h"
 #include "framework/GravacaoDados.h"
 #include "framework/Parametros.h"
@@ -16,9 +18,11 @@
 
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QSqlQuery>
 #include <QVBoxLayout>
@@ -195,6 +199,20 @@ TformNotaFiscalTransportadoraCad::TformNotaFiscalTransportadoraCad(QWidget* owne
     for (QPushButton* b : {btnNFE2, btnNFE, btnNFSe, btnImprimir}) docs->addWidget(b);
     docs->addStretch();
     raiz->addLayout(docs);
+    auto* nfse = new QHBoxLayout;
+    nfse->addWidget(new QLabel(QStringLiteral("Situação da tributação"), pnlDados));
+    cbSituacaoTributacao = Nomeado(new QComboBox(pnlDados), "cbSituacaoTributacao");
+    cbSituacaoTributacao->setEditable(true);
+    cbSituacaoTributacao->addItems({QStringLiteral("TRIBUTADA NO PRESTADOR"), QStringLiteral("TRIBUTADA NO TOMADOR"), QStringLiteral("ISENTA"),
+                                    QStringLiteral("IMUNE"), QStringLiteral("NAO TRIBUTADA")});
+    nfse->addWidget(cbSituacaoTributacao);
+    btnSigCorp = botao(pnlDados, "btnSigCorp", QStringLiteral("NFSe SigCorp"));
+    nfse->addWidget(btnSigCorp);
+    nfse->addWidget(new QLabel(QStringLiteral("Link impressão NFSe SigCorp"), pnlDados));
+    edtLinkNFsESigCorp = Nomeado(new QLineEdit(pnlDados), "edtLinkNFsESigCorp");
+    edtLinkNFsESigCorp->setReadOnly(true);
+    nfse->addWidget(edtLinkNFsESigCorp, 1);
+    raiz->addLayout(nfse);
 
     connect(rbEmitente, &QRadioButton::clicked, this, [this] {
         if (nota().nota().emEdicao()) f(nota().nota(), "CODTIPOFRETE").SetValue(1);
@@ -219,11 +237,8 @@ TformNotaFiscalTransportadoraCad::TformNotaFiscalTransportadoraCad(QWidget* owne
             if (documentosNotaFiscal().exportacaoTxt) documentosNotaFiscal().exportacaoTxt(this);
         });
     });
-    connect(btnNFSe, &QPushButton::clicked, this, [this] {
-        ExecutaAcao([this] {
-            if (documentosNotaFiscal().nfse) documentosNotaFiscal().nfse(this, nota().idMovimento());
-        });
-    });
+    connect(btnNFSe, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnNFSeClick(); }); });
+    connect(btnSigCorp, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnSigCorpClick(); }); });
     connect(btnImprimir, &QPushButton::clicked, this, [this] {
         ExecutaAcao([this] {
             if (documentosNotaFiscal().formulario) documentosNotaFiscal().formulario(this, nota().idMovimento());
@@ -268,6 +283,7 @@ void TformNotaFiscalTransportadoraCad::showEvent(QShowEvent* e)
     if (!PegaParametro(QStringLiteral("ES_EXIBIR_SERV_NF")).Ligado()) gbServicos->setVisible(false);
     DataSet& nf = nota().nota();
     lblRPS->setText(!nota().entrada() && nf.Active() && !nf.IsEmpty() ? f(nf, "RPS").AsString() : QString());
+    edtLinkNFsESigCorp->setText(nf.Active() && !nf.IsEmpty() ? f(nf, "LINKS_NFSE_IMPRESSAO").AsString() : QString());
     mostraFrete();
     mostraUF();
     AtualizaBotoesTransporte();
@@ -301,10 +317,43 @@ void TformNotaFiscalTransportadoraCad::AtualizaBotoesTransporte()
     btnNFE2->setEnabled(!ed && static_cast<bool>(documentosNotaFiscal().emissaoNFe));
     btnNFE->setEnabled(!ed && static_cast<bool>(documentosNotaFiscal().exportacaoTxt));
     btnNFSe->setEnabled(!ed && static_cast<bool>(documentosNotaFiscal().nfse));
+    btnSigCorp->setEnabled(!ed && nota().idMovimento() > 0);
     pnNFTrans->setEnabled(ed);
     btnInsereDev->setEnabled(nota().idMovimento() > 0);
     btnExcluiDev->setEnabled(nota().idMovimento() > 0 && !cdsDev->IsEmpty());
     ColoreCampos(this, ed ? CorEdicao : CorNavegacao);
+}
+
+// The NFS-e of the note through the municipal service: the link and authenticity code shown, the
+// link opened and kept on the note; a rejection shows the service's texts and changes nothing.
+void TformNotaFiscalTransportadoraCad::btnSigCorpClick()
+{
+    if (nota().idMovimento() <= 0) return;
+    try {
+        const QString texto = NFSe::EmiteDaNota(nota().idMovimento(), cbSituacaoTributacao->currentText());
+        recarregaNota();
+        Dialogos::MostraAviso(texto, QStringLiteral("NFS-e"));
+    } catch (const NFSe::Recusa& r) {
+        Dialogos::MostraAviso(r.mensagens().join(QLatin1Char('\n')));
+    }
+}
+
+// The portal's upload file of the note; the RPS number it was given is shown.
+void TformNotaFiscalTransportadoraCad::btnNFSeClick()
+{
+    if (!documentosNotaFiscal().nfse || nota().idMovimento() <= 0) return;
+    documentosNotaFiscal().nfse(this, nota().idMovimento());
+    recarregaNota();
+}
+
+// The note's fiscal row as the NFS-e left it (RPS number, print link).
+void TformNotaFiscalTransportadoraCad::recarregaNota()
+{
+    DataSet& nf = nota().nota();
+    if (nf.emEdicao() || !nf.Active()) return;
+    nf.Refresh();
+    lblRPS->setText(!nota().entrada() && !nf.IsEmpty() ? f(nf, "RPS").AsString() : QString());
+    edtLinkNFsESigCorp->setText(!nf.IsEmpty() ? f(nf, "LINKS_NFSE_IMPRESSAO").AsString() : QString());
 }
 
 void TformNotaFiscalTransportadoraCad::btnAlterarClick()

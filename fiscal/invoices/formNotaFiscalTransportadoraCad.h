@@ -4,7 +4,8 @@
 // who pays the freight, the carrier, the vehicle, the volumes, the transport CFOP, the note's
 // observation, the services description and the access keys of the notes a return refers to —
 // and launches the note's documents: the NF-e through the issuing form in invoice mode, the NF-e
-// TXT export, the NFS-e and the pre-printed form.
+// TXT export, the NFS-e (through the municipal service or as the portal's upload file) and the
+// pre-printed form.
 
 #include "framework/formPadraoCad.h"
 
@@ -15,7 +16,9 @@ class DBGrid;
 class DBLookupComboBox;
 class DBMemo;
 class NotaFiscal;
+class QComboBox;
 class QGroupBox;
+class QLineEdit;
 class QLabel;
 class QRadioButton;
 class TformNotaFiscalCadastro;
@@ -67,6 +70,10 @@ public:
     QPushButton* btnNFE2;
     QPushButton* btnNFSe;
     QPushButton* btnImprimir;
+    // The NFS-e of the note through the municipal service, its taxation situation and print link.
+    QPushButton* btnSigCorp;
+    QComboBox* cbSituacaoTributacao;
+    QLineEdit* edtLinkNFsESigCorp;
     DataSet* cdsDev;
 
     void btnAlterarClick() override;
@@ -75,6 +82,8 @@ public:
     void btnInsereDevClick();
     void btnExcluiDevClick();
     void btnNFE2Click();
+    void btnSigCorpClick();
+    void btnNFSeClick();
     void AtualizaBotoesTransporte();
 
 protected:
@@ -84,6 +93,7 @@ protected:
 private:
     void mostraFrete();
     void mostraUF();
+    void recarregaNota();
     NotaFiscal& nota() const;
     TformNotaFiscalCadastro* m_janela;
     DataSet* cdsTransportadora = nullptr;

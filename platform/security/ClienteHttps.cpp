@@ -135,6 +135,8 @@ RespostaHttps envia(const RequisicaoHttps& req)
         tipo += "; action=\"" + req.soapAction.toUtf8() + '"';
     curl_slist* cab = curl_slist_append(nullptr, ("Content-Type: " + tipo).constData());
     cab = curl_slist_append(cab, "Expect:");
+    if (!req.soapAction11.isEmpty())
+        cab = curl_slist_append(cab, ("SOAPAction: \"" + req.soapAction11.toUtf8() + '"').constData());
 
     curl_easy_setopt(h, CURLOPT_URL, url.constData());
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");

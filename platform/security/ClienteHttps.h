@@ -12,6 +12,7 @@ struct RequisicaoHttps {
     QByteArray corpo;
     QString mimeType;               // empty: "application/soap+xml; charset=utf-8"
     QString soapAction;             // SOAP 1.2 action parameter of the content type; empty = none
+    QString soapAction11;           // SOAP 1.1 "SOAPAction" header; empty = none
     const Certificado* certificado = nullptr;  // client certificate (with its private key), or none
     QString pastaCertificadosCA;    // folder of trusted CA certificates (PEM or DER); empty = system roots
     int tempoLimiteMs = 5000;

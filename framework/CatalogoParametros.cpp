@@ -597,7 +597,7 @@ const std::vector<Parametro> Vendas = {
     {"VE_CLIENTE_CH_SC", 0, "Cliente das vendas em cheque sem cadastro", ""},
     {"VE_CLIENTE_CT_SC", 0, "Cliente das vendas em cartão sem cadastro", ""},
     {"VE_CODIGO_BARRA", 0, "Tipo de código do código de barras", ""},
-    {"VE_CODIGO_PREFERIDO", 0, "Código dos produtos na venda: 1 código padrão, outro o número", ""},
+    {"VE_CODIGO_PREFERIDO", 0, "Código dos produtos na venda: 1 código do sistema, 2 código padrão, 3 código do sistema com a grade", ""},
     {"VE_CONDICAO_PGTO_NFC", 0, "Condição de pagamento da NFC-e", ""},
     {"VE_CST_NFCE", 0, "CST padrão dos itens da NFC-e", ""},
     {"VE_CUPOM_PREVIEW", 0, "Visualizar o cupom antes de imprimir", Nao},

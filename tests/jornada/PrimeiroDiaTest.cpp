@@ -139,6 +139,53 @@ void cliente(PrimeiroDia& a, PrincipalTeste& p)
     p.tecla(Qt::Key_F5);
 }
 
+// Settings typed in the parameters window (Configurações › Parâmetros) and saved.
+void parametros(PrimeiroDia& a, PrincipalTeste& p, const QList<std::pair<QString, QString>>& valores)
+{
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        for (const auto& [chave, valor] : valores) {
+            const int linha = int(t.coluna(QStringLiteral("grdParametros"), QStringLiteral("Parâmetro")).indexOf(chave));
+            ASSERT_GE(linha, 0) << chave.toStdString();
+            t.clicaCelula(QStringLiteral("grdParametros"), linha, QStringLiteral("Valor"));
+            t.digitaNaCelula(QStringLiteral("grdParametros"), QStringLiteral("Valor"), valor);
+            t.tecla(Qt::Key_Return);
+        }
+        t.clica(QStringLiteral("Gravar"));
+        EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Parâmetros gravados com sucesso!"));
+        t.tecla(Qt::Key_Escape);
+    }));
+    p.menu({QStringLiteral("Configurações"), QStringLiteral("Parâmetros")});
+}
+
+// A sale note for the customer, the product typed by its barcode, saved.
+void notaDeVenda(PrimeiroDia& a, PrincipalTeste& p)
+{
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.escolhe(QStringLiteral("dblcbTipoLan"), QStringLiteral("VENDA"));
+        t.foca(QStringLiteral("dblcbTipoLan"));
+        t.tecla(Qt::Key_Return);
+        t.digita(QStringLiteral("edtCliente"), QStringLiteral("JOÃO DA"));
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(t.texto(QStringLiteral("lblNomeCliente")), QStringLiteral("João da Silva")) << a.dialogosAte().toStdString();
+        t.tecla(Qt::Key_I);
+        t.digita(QStringLiteral("edtCodigo"), QStringLiteral("7891234567895"));
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(t.texto(QStringLiteral("dbeProduto3")), QStringLiteral("Café Torrado 500g")) << a.dialogosAte().toStdString();
+        EXPECT_EQ(t.texto(QStringLiteral("dbePrecoProduto")), QStringLiteral("19,90"));
+        t.digita(QStringLiteral("dbeQtdeProduto"), QStringLiteral("5"));
+        t.tecla(Qt::Key_Return);
+        t.tecla(Qt::Key_Return);
+        t.tecla(Qt::Key_Escape);
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgProdutos"), QStringLiteral("Descrição")), QStringList{QStringLiteral("Café Torrado 500g")})
+            << a.dialogosAte().toStdString();
+        EXPECT_EQ(t.texto(QStringLiteral("dbeTotalNota")), QStringLiteral("99,50"));
+        t.tecla(Qt::Key_S, Qt::AltModifier);
+        EXPECT_FALSE(t.habilitado(QStringLiteral("Salvar"))) << a.dialogosAte().toStdString();
+        t.tecla(Qt::Key_Escape);
+    }));
+    p.tecla(Qt::Key_F7);
+}
+
 } // namespace
 
 TEST(PrimeiroDia, DoBancoNovoAVendaFaturadaSoPelasJanelas)
@@ -154,5 +201,8 @@ TEST(PrimeiroDia, DoBancoNovoAVendaFaturadaSoPelasJanelas)
     EXPECT_EQ(a.dialogos.janelas().last(), QStringLiteral("formEstoqueSintegra")) << a.dialogosAte().toStdString();
     mercadoria(a, p);
     cliente(a, p);
+    // The counter reads barcodes: the barcode is the products' standard code, typed in the sale.
+    parametros(a, p, {{QStringLiteral("ES_COD_PADRAO"), QStringLiteral("2")}, {QStringLiteral("VE_CODIGO_PREFERIDO"), QStringLiteral("2")}});
+    notaDeVenda(a, p);
     EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
 }

@@ -226,9 +226,12 @@ void TformCadGrid::btnGravarClick()
 {
     if (!m_ds) return;
     dbgCadastro->confirmaEdicao();   // a cell still open in its editor is written first
-    // A row without its name is refused, as the database refuses a required column left blank.
+    // A row without its name is refused, as the database refuses a required column left blank. A
+    // register without a name column is not refused for the first text it shows (a flag its rules
+    // fill when left blank).
     const Campo* nome = m_ds->emEdicao() ? campoNome() : nullptr;
-    if (nome && nome->AsString().trimmed().isEmpty())
+    const bool exigido = nome && (nome->FieldName() == QLatin1String("NOME") || nome->Required());
+    if (exigido && nome->AsString().trimmed().isEmpty())
         throw std::runtime_error(QStringLiteral("Campo obrigatório em branco!\nCampo: %1").arg(nome->DisplayLabel()).toStdString());
     GravaRegistro(*m_ds);
 }

@@ -157,6 +157,62 @@ void parametros(PrimeiroDia& a, PrincipalTeste& p, const QList<std::pair<QString
     p.menu({QStringLiteral("Configurações"), QStringLiteral("Parâmetros")});
 }
 
+// Payment forms (a grid register) and a 3×30 condition, from the Contas › Cadastros menu.
+void formasECondicao(PrimeiroDia& a, PrincipalTeste& p)
+{
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        // The builder's forms (cash, cheque, cards) are there; the store credit is the shop's own.
+        EXPECT_TRUE(t.coluna(QStringLiteral("dbgCadastro"), QStringLiteral("Forma de Pagamento")).contains(QStringLiteral("DINHEIRO")));
+        t.clica(QStringLiteral("btnIncluir"));
+        t.digitaNaCelula(QStringLiteral("dbgCadastro"), QStringLiteral("Forma de Pagamento"), QStringLiteral("CREDIÁRIO"));
+        t.tecla(Qt::Key_Tab);
+        t.digitaNaCelula(QStringLiteral("dbgCadastro"), QStringLiteral("Espécie"), QStringLiteral("6"));
+        t.clica(QStringLiteral("btnGravar"));
+        EXPECT_TRUE(t.coluna(QStringLiteral("dbgCadastro"), QStringLiteral("Forma de Pagamento")).contains(QStringLiteral("CREDIÁRIO")))
+            << a.dialogosAte().toStdString();
+        t.clica(QStringLiteral("btnFechar"));
+    }));
+    p.menu({QStringLiteral("Contas"), QStringLiteral("Cadastros"), QStringLiteral("Forma de Pagamento")});
+
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.clica(QStringLiteral("Novo"));
+        t.digita(QStringLiteral("dbeNome"), QStringLiteral("entrada + 2x30"));
+        t.tecla(Qt::Key_Tab);
+        t.digita(QStringLiteral("dbeParcelas"), QStringLiteral("3"));
+        t.tecla(Qt::Key_Tab);
+        t.digita(QStringLiteral("dbeIntervalo"), QStringLiteral("30"));
+        t.tecla(Qt::Key_Tab);
+        t.marca(QStringLiteral("chkEntrada"), true);
+        t.clica(QStringLiteral("Salvar"));
+        EXPECT_TRUE(t.coluna(QStringLiteral("dbgCondicao"), QStringLiteral("Condição de Pagamento")).contains(QStringLiteral("ENTRADA + 2X30")))
+            << a.dialogosAte().toStdString();
+        t.tecla(Qt::Key_Escape);
+    }));
+    p.menu({QStringLiteral("Contas"), QStringLiteral("Cadastros"), QStringLiteral("Condições de Pagamento")});
+}
+
+// The builder's cash account given to the owner (Caixa › Conta\Caixa › Funcionários): the
+// instalment window offers each employee the accounts that are theirs.
+void caixaDoDono(PrimeiroDia& a, PrincipalTeste& p)
+{
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& contas) {
+        const int linha = int(contas.coluna(QStringLiteral("dbgCadastro"), QStringLiteral("Conta/Caixa")).indexOf(QStringLiteral("CAIXA")));
+        ASSERT_GE(linha, 0);
+        contas.clicaCelula(QStringLiteral("dbgCadastro"), linha, QStringLiteral("Conta/Caixa"));
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& acesso) {
+            acesso.clica(QStringLiteral("btnIncluir"));
+            acesso.digitaNaCelula(QStringLiteral("dbgCadastro"), QStringLiteral("Funcionário"), QStringLiteral("DONO"));
+            acesso.clica(QStringLiteral("btnGravar"));
+            EXPECT_EQ(acesso.coluna(QStringLiteral("dbgCadastro"), QStringLiteral("Funcionário")), QStringList{QStringLiteral("DONO")})
+                << a.dialogosAte().toStdString();
+            acesso.clica(QStringLiteral("btnFechar"));
+        }));
+        contas.clica(QStringLiteral("btnFuncionarios"));
+        contas.clica(QStringLiteral("btnFechar"));
+    }));
+    p.menu({QStringLiteral("Caixa"), QStringLiteral("Conta\\Caixa")});
+}
+
 // A sale note for the customer, the product typed by its barcode, saved.
 void notaDeVenda(PrimeiroDia& a, PrincipalTeste& p)
 {
@@ -179,8 +235,37 @@ void notaDeVenda(PrimeiroDia& a, PrincipalTeste& p)
         EXPECT_EQ(t.coluna(QStringLiteral("dbgProdutos"), QStringLiteral("Descrição")), QStringList{QStringLiteral("Café Torrado 500g")})
             << a.dialogosAte().toStdString();
         EXPECT_EQ(t.texto(QStringLiteral("dbeTotalNota")), QStringLiteral("99,50"));
+        t.escolhe(QStringLiteral("dblcbPlano"), QStringLiteral("ENTRADA + 2X30"));
+        t.escolhe(QStringLiteral("dbFormaPagamento"), QStringLiteral("CREDIÁRIO"));
         t.tecla(Qt::Key_S, Qt::AltModifier);
         EXPECT_FALSE(t.habilitado(QStringLiteral("Salvar"))) << a.dialogosAte().toStdString();
+
+        // Invoiced: the owner's password, three instalments of the store credit, the first of
+        // them, 19,50, paid down in cash.
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& senha) {
+            senha.digita(QStringLiteral("edtSenha"), kSenha);
+            senha.clica(QStringLiteral("btnOK"));
+        }));
+        a.dialogos.responde(Dialogos::Resposta::Sim);   // "Confirma faturamento da Nota?"
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& f) {
+            EXPECT_EQ(f.texto(QStringLiteral("lValorNota")), QStringLiteral("99,50"));
+            f.escolhe(QStringLiteral("cbCondicaoNV"), QStringLiteral("ENTRADA + 2X30"));
+            f.digita(QStringLiteral("edtEntrada"), QStringLiteral("19,50"));
+            f.tecla(Qt::Key_Tab);
+            f.escolhe(QStringLiteral("cbFormaEntrada"), QStringLiteral("DINHEIRO"));
+            f.escolhe(QStringLiteral("cbCaixaEntrada"), QStringLiteral("CAIXA"));
+            f.escolhe(QStringLiteral("cbFormaRestante"), QStringLiteral("CREDIÁRIO"));
+            f.escolhe(QStringLiteral("cbCaixaRestante"), QStringLiteral("CAIXA"));
+            f.clica(QStringLiteral("btnOKnv"));
+        }));
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& revisao) {
+            EXPECT_EQ(revisao.coluna(QStringLiteral("dbgParcelas"), QStringLiteral("Valor")),
+                      (QStringList{QStringLiteral("19,50"), QStringLiteral("40,00"), QStringLiteral("40,00")}));
+            revisao.clica(QStringLiteral("btnFechar"));
+        }));
+        t.clica(QStringLiteral("btnFaturar"));
+        EXPECT_FALSE(t.habilitado(QStringLiteral("btnFaturar"))) << a.dialogosAte().toStdString();
+        EXPECT_TRUE(t.habilitado(QStringLiteral("btnAtivar")));
         t.tecla(Qt::Key_Escape);
     }));
     p.tecla(Qt::Key_F7);
@@ -203,6 +288,17 @@ TEST(PrimeiroDia, DoBancoNovoAVendaFaturadaSoPelasJanelas)
     cliente(a, p);
     // The counter reads barcodes: the barcode is the products' standard code, typed in the sale.
     parametros(a, p, {{QStringLiteral("ES_COD_PADRAO"), QStringLiteral("2")}, {QStringLiteral("VE_CODIGO_PREFERIDO"), QStringLiteral("2")}});
+    formasECondicao(a, p);
+    caixaDoDono(a, p);
     notaDeVenda(a, p);
     EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
+    // What the day left in the books (read only): the customer's three receivables, the down
+    // payment due today on the owner's cash account.
+    EXPECT_EQ(valorSql(a.banco.db(), QStringLiteral("SELECT LIST(VALOR || ':' || IIF(DTVENCIMENTO = CURRENT_DATE, 'hoje', 'logo'), ' ') "
+                                                     "FROM (SELECT VALOR, DTVENCIMENTO FROM CNT_CONTA ORDER BY DTVENCIMENTO, ID_CONTA)"))
+                  .toString(),
+              QStringLiteral("19.50:hoje 40.00:logo 40.00:logo"));
 }
+
+
+

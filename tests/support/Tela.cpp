@@ -337,6 +337,11 @@ void Tela::digitaNaCelula(const QString& nome, const QString& titulo, const QStr
         QTest::keyClick(g, Qt::Key_F2);
         processa();
     }
+    // A list cell may open with its list shown: the list is closed, the cell stays open.
+    if (QWidget* lista = QApplication::activePopupWidget()) {
+        lista->close();
+        processa();
+    }
     QWidget* editor = QApplication::focusWidget();
     if (!editor || editor == g || !g->viewport()->isAncestorOf(editor))
         falha(QStringLiteral("A célula \"%1\" da grade %2 não abriu para edição").arg(titulo, nome));

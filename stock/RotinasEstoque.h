@@ -90,6 +90,9 @@ inline std::function<void(int idMercadoria, double saldo)> OfereceVendaPerdida;
 // After a manual adjustment of the product balance with EC_ATUALIZA_CHART on, the product goes to
 // the outside front end; the front-end exchange registers itself here.
 inline std::function<void(int idMercadoria)> AtualizaMercadoriaFrenteLoja;
+// After an invoice is closed or re-activated with EC_ATUALIZA_CHART on, each of its products goes
+// to the outside front end and is marked not yet transferred; installed by the front-end exchange.
+inline std::function<void(int idMercadoria)> AtualizaMercadoriaNotaFrenteLoja;
 
 // Quantity of the product out on consignment (open notes of the kind VE_NOTA_CONSIGNADA).
 double PegaSaldoConsignado(int idMercadoria);

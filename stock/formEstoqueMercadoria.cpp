@@ -1068,6 +1068,13 @@ bool TformEstoqueMercadoria::salva(bool pulaMarkup)
         MostraMercadoria(id);
         if (PegaParametro(QStringLiteral("ES_EXIBIR_COMP")).Ligado() && custo != m_custoInicial) AtualizaCustoComposicao(id);
         ajustaBotoes();
+        if (ExportaFrenteLoja) {
+            try {
+                ExportaFrenteLoja(id);
+            } catch (const std::exception& e) {
+                Dialogos::MostraErro(TraduzErroBanco(QString::fromStdString(e.what())));
+            }
+        }
         return true;
     } catch (const EAbort&) {
         // The database refused: the change stays pending and the product in edit.

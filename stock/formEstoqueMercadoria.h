@@ -141,6 +141,9 @@ public:
     // Without grades a product keeps one grade row, of the grade GE_GRADE_UNICA.
     void GradeUnica();
     static inline std::function<void(QWidget*)> AbreFabricacao;
+    // After every save, the product goes to the outside front end; the front-end exchange installs
+    // it. The product is already saved: a failure here is shown and changes nothing of it.
+    static inline std::function<void(int idMercadoria)> ExportaFrenteLoja;
 
     // The label batch: quantity of labels of this product.
     void SalvaEtiqueta(int quantidade);

@@ -702,13 +702,13 @@ bool NotaFiscal::TemItemSemSaldo() const
 
 void NotaFiscal::AtualizaSaldoECF() const
 {
-    if (!AtualizaMercadoriaFrenteLoja || !ligado("EC_ATUALIZA_CHART") || idMovimento() <= 0) return;
+    if (!AtualizaMercadoriaNotaFrenteLoja || !ligado("EC_ATUALIZA_CHART") || idMovimento() <= 0) return;
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT DISTINCT ID_MERCADORIA FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ? AND "
                                                 "TIPO = 'M' AND ID_MERCADORIA IS NOT NULL"),
                                  {idMovimento()});
     QList<int> produtos;
     while (q.next()) produtos << q.value(0).toInt();
-    for (int p : produtos) AtualizaMercadoriaFrenteLoja(p);
+    for (int p : produtos) AtualizaMercadoriaNotaFrenteLoja(p);
 }
 
 int NotaFiscal::PerguntaCancelamentoNF() const

@@ -5,6 +5,7 @@
 #include "framework/Parametros.h"
 #include "framework/ServicosCliFor.h"
 #include "framework/Sessao.h"
+#include "framework/TrataErro.h"
 #include "framework/Registros.h"
 #include "framework/dmSYS.h"
 #include "framework/formCadGrid.h"
@@ -887,6 +888,13 @@ void TformCliForCad::btnSalvarClick()
     m_editando = false;
     if (m_navegacao == 1) m_navegacao = 2;
     atualizaTela();
+    if (ExportaFrenteLoja && m_tipoCliFor == QLatin1String("C")) {
+        try {
+            ExportaFrenteLoja(m_idGravado);
+        } catch (const std::exception& e) {
+            Dialogos::MostraErro(TraduzErroBanco(QString::fromStdString(e.what())));
+        }
+    }
 }
 
 // The closing and due days of the terms are days of a month.

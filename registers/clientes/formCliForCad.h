@@ -48,6 +48,9 @@ public:
     void btnNovoClick() override;
     void btnAlterarClick() override;
     void btnSalvarClick() override;
+    // After every save of a customer the record goes to the outside front end; the front-end
+    // exchange installs it. The customer is already saved: a failure is shown and changes nothing.
+    static inline std::function<void(int idCliFor)> ExportaFrenteLoja;
     void btnCancelarClick() override;
     void btnExcluirClick() override;
     void btnPrimeiroClick();

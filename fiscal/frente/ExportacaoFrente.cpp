@@ -1,0 +1,596 @@
+#include "fiscal/frente/ExportacaoFrente.h"
+
+#include "fiscal/ecf/dmECF.h"
+#include "framework/ExecutaSql.h"
+#include "framework/Parametros.h"
+#include "framework/dmSYS.h"
+#include "framework/geFuncoes.h"
+#include "platform/core/Codificacao.h"
+#include "platform/core/Formatacao.h"
+#include "platform/data/Transacao.h"
+#include "platform/ui/Dialogos.h"
+#include "platform/windows/Caminhos.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSqlQuery>
+
+#include <cmath>
+#include <stdexcept>
+
+using namespace LayoutFrente;
+
+namespace ExportacaoFrente {
+
+namespace {
+
+QString campo(const QVariantMap& l, const char* c)
+{
+    const QVariant v = l.value(QLatin1String(c));
+    return v.isNull() ? QString() : v.toString();
+}
+
+bool empresa(const QVariantMap& c) { return campo(c, "PESSOA").trimmed() == QLatin1String("J"); }
+
+QString endereco(const QVariantMap& c)
+{
+    return campo(c, "ENDERECO") + QLatin1Char(' ') + campo(c, "NUMERORUA") + QLatin1Char(' ') + campo(c, "COMPLEMENTO");
+}
+
+QString pasta(const QString& windows) { return Caminhos::mapeia(windows.trimmed()); }
+QString arquivoEm(const QString& pastaWindows, const QString& nome) { return QDir(pasta(pastaWindows)).filePath(nome); }
+
+qint64 centavos(double valor) { return qRound64(valor * 100.0); }
+
+[[noreturn]] void falhaArquivo(const QString& nome, const QString& erro)
+{
+    throw std::runtime_error(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(QDir::toNativeSeparators(nome), erro).toStdString());
+}
+
+// Positions 1 to 311 of a Chart register line (products and services share them).
+QString inicioChart(const QString& codigo, const QString& descricao, const QString& unidade, qint64 precoCentavos,
+                    const QString& aliquota, const QString& tipo, const QString& pesavel, const QString& referencia,
+                    const QString& marca, const QString& quantidade)
+{
+    QString l;
+    l.reserve(949);
+    l += Texto(codigo, 13) + Texto(descricao, 40) + Texto(unidade, 2);
+    const QString preco = Numero(precoCentavos, 10);
+    l += preco + Texto(aliquota, 4) + QLatin1Char('0') + Texto(tipo, 1) + Texto(pesavel, 1) + Brancos(4) + QLatin1Char('0') +
+         Brancos(13) + Texto(referencia, 20) + Brancos(40) + Texto(marca, 1);
+    l += preco.mid(1) + QLatin1Char('0');   // three implied decimals
+    l += Texto(quantidade, 16);
+    l += Brancos(80) + QStringLiteral("01") + Brancos(14) + QLatin1Char('N') + Brancos(36) + QLatin1Char('N');
+    return l;
+}
+
+struct Impressora {
+    int codigo = 0;
+    QString nome, identificacao, recepcao;
+};
+
+QList<Impressora> impressorasAtivas()
+{
+    QList<Impressora> r;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODECF, NOME, IDENTIFICACAO, CAMINHO_EXPORTACAO FROM ECF_IMPRESSORA "
+                                                "WHERE ATIVO = 'S' ORDER BY CODECF"));
+    while (q.next())
+        r.append({q.value(0).toInt(), q.value(1).toString().trimmed(), q.value(2).toString().trimmed(), q.value(3).toString().trimmed()});
+    return r;
+}
+
+bool pastaExiste(const QString& windows) { return !windows.trimmed().isEmpty() && QFileInfo(pasta(windows)).isDir(); }
+
+int progEcf() { return PegaParametro(QStringLiteral("EC_PROG_ECF")).Inteiro(); }
+
+// Copies `origem` over `destino` through a temporary file beside it.
+void copiaSubstituindo(const QString& origem, const QString& destino)
+{
+    const QString temporario = destino + QStringLiteral(".tmp");
+    QFile::remove(temporario);
+    if (!QFile::copy(origem, temporario)) falhaArquivo(destino, QStringLiteral("cópia recusada"));
+    QFile::remove(destino);
+    if (!QFile::rename(temporario, destino)) {
+        QFile::remove(temporario);
+        falhaArquivo(destino, QStringLiteral("cópia recusada"));
+    }
+}
+
+} // namespace
+
+// --- layouts ---------------------------------------------------------------------------------
+
+QString LinhaClienteChart(const QVariantMap& c, bool cidadeComUf)
+{
+    const bool j = empresa(c);
+    const QString cpfcnpj = campo(c, "CPFCNPJ");
+    QString cidade = campo(c, "CIDADE");
+    if (cidadeComUf) cidade += QLatin1Char('-') + campo(c, "ESTADO");
+    return Numero(c.value(QStringLiteral("ID_CLIFOR")).toLongLong(), 6) + Texto(campo(c, "PESSOA"), 1) + Texto(campo(c, "NOME"), 50) +
+           QLatin1Char('A') + Texto(j ? cpfcnpj : QString(), 14) + Texto(j ? QString() : cpfcnpj, 11) + Texto(campo(c, "RG"), 15) +
+           Brancos(38) + Texto(endereco(c), 40) + Texto(campo(c, "BAIRRO"), 20) + Texto(cidade, 25) + Texto(campo(c, "ESTADO"), 2) +
+           Texto(campo(c, "CEP"), 10) + Texto(campo(c, "TELEFONE"), 18) + Brancos(10) + QStringLiteral("N0") + Brancos(193) +
+           QLatin1Char('0');
+}
+
+QStringList ArquivoClienteDigisat(const QVariantMap& c)
+{
+    const bool j = empresa(c);
+    const QString nulo = QStringLiteral("NULL");
+    const QString cpfcnpj = campo(c, "CPFCNPJ");
+    return {Numero(c.value(QStringLiteral("ID_CLIFOR")).toLongLong(), 6),
+            Texto(campo(c, "NOME"), 50),
+            j ? cpfcnpj : nulo,
+            j ? nulo : cpfcnpj,
+            j ? campo(c, "INSCESTADUAL") : nulo,
+            j ? nulo : campo(c, "RG"),
+            campo(c, "ESTADO"),
+            campo(c, "TELEFONE"),
+            campo(c, "PESSOA"),
+            QStringLiteral("C"),
+            QStringLiteral("10000,00"),
+            nulo,
+            QStringLiteral("0"),
+            nulo,
+            nulo,
+            QStringLiteral("1"),
+            endereco(c),
+            campo(c, "BAIRRO"),
+            campo(c, "CEP"),
+            campo(c, "CIDADE")};
+}
+
+QString LinhaProdutoChart(const ProdutoFrente& p)
+{
+    const qint64 saldo = centavos(p.saldo);
+    const QString quantidade = Numero(saldo, 12) + Zeros(4);   // a minus sign takes the first place
+    QString l = inicioChart(p.codigo, p.descricao, p.unidade, centavos(p.preco), p.aliquota, p.tipoTributo, p.pesavel, p.referencia,
+                            QStringLiteral("P"), quantidade);
+    l += QStringLiteral("AS") + Texto(p.tipoTributo, 1) + Texto(p.aliquota, 4) + Zeros(9) + QLatin1Char('N') + Zeros(92) +
+         FormataNCM(p.ncm) + Brancos(250) + QLatin1Char('0') + QStringLiteral("NN") + Zeros(18) + Brancos(5) + QLatin1Char('S') +
+         Brancos(1) + Zeros(28) + Brancos(18) + Zeros(20) + Brancos(3) + Zeros(32) + Brancos(16) + Zeros(16) + Brancos(15) +
+         QLatin1Char('N') + Zeros(32) + Brancos(4) + Zeros(32) + Brancos(14) + QLatin1Char('S') + Brancos(2) + Zeros(6) + QLatin1Char('N');
+    return l;
+}
+
+QString LinhaServicoChart(const Servico& s, double issPadrao, bool precoUm)
+{
+    const QString codigo = QLatin1Char('S') + Numero(s.codigo, 5);
+    const double preco = precoUm ? 1.0 : std::fabs(s.valor);
+    QString l = inicioChart(codigo, s.nome, QStringLiteral("UN"), centavos(preco), Numero(qRound64(issPadrao * 100.0), 4),
+                            QStringLiteral("0"), QStringLiteral("N"), codigo, QStringLiteral("S"), QString());
+    return l + Brancos(706 - l.size()) + QLatin1Char('S');
+}
+
+QStringList ArquivoProdutoDigisat(const ProdutoFrente& p, const QString& mascaraCodigo, bool pesavelPadrao)
+{
+    const QString nulo = QStringLiteral("NULL");
+    const auto valor = [](double v) { return FormataFloat(QStringLiteral("#,##0.00"), v); };
+    QString situacao = p.cst;
+    if (p.cst.size() <= 2 || p.cst == QLatin1String("000")) situacao = QStringLiteral("Normal");
+    else if (p.cst == QLatin1String("010") || p.cst == QLatin1String("060") || p.cst == QLatin1String("070"))
+        situacao = QStringLiteral("Substituição Tributária");
+    else if (p.cst == QLatin1String("041")) situacao = QStringLiteral("Não Incidência");
+    else if (p.cst == QLatin1String("040")) situacao = QStringLiteral("Isenção");
+    return {FormataFloat(mascaraCodigo, double(p.id)),
+            p.codigo,
+            pesavelPadrao ? QStringLiteral("PESO") : QStringLiteral("EAN13"),
+            nulo,
+            p.descricao,
+            p.unidade,
+            nulo,
+            nulo,
+            QStringLiteral("0"),
+            nulo,
+            nulo,
+            nulo,
+            Decimal(p.saldo),
+            Decimal(p.custo),
+            Decimal(p.preco),
+            QStringLiteral("0"),
+            nulo,
+            situacao,
+            p.aliquota,
+            QStringLiteral("0"),
+            Numero(p.codPis, 2),
+            valor(p.basePis),
+            valor(p.percPis),
+            valor(p.basePisSt),
+            valor(p.percPisSt),
+            Numero(p.codCofins, 2),
+            valor(p.baseCofins),
+            valor(p.percCofins),
+            valor(p.baseCofinsSt),
+            valor(p.percCofinsSt),
+            p.ncm,
+            p.cst,
+            QStringLiteral("0"),
+            QString::number(p.idNcmProprio)};
+}
+
+QStringList ArquivoServicoDigisat(const Servico& s, double issPadrao, bool precoUm, const QString& mascaraCodigo)
+{
+    const QString nulo = QStringLiteral("NULL");
+    const QString zero = QStringLiteral("0,00");
+    const QString codigo = FormataFloat(mascaraCodigo, double(s.codigo));
+    const bool fracao = std::fabs(issPadrao - std::trunc(issPadrao)) > 1e-9;
+    return {QLatin1Char('9') + codigo, QLatin1Char('S') + codigo, QStringLiteral("EAN13"), nulo, s.nome, QStringLiteral("UN"), nulo, nulo,
+            QStringLiteral("0"), nulo, nulo, nulo, QStringLiteral("999999,00"), zero, Decimal(precoUm ? 1.0 : std::fabs(s.valor)),
+            QStringLiteral("0"), nulo, QStringLiteral("ISS"), fracao ? Decimal(issPadrao) : FormataFloat(QStringLiteral("00"), issPadrao),
+            QStringLiteral("0"), QStringLiteral("01"), zero, zero, zero, zero, QStringLiteral("00"), zero, zero, zero, zero, nulo,
+            QStringLiteral("000"), QStringLiteral("0"), QStringLiteral("0")};
+}
+
+void GravaArquivo(const QString& caminho, const QStringList& linhas)
+{
+    QByteArray bytes;
+    for (const QString& l : linhas) bytes += Codificacao::paraWindows1252(l) + "\r\n";
+    QSaveFile f(caminho);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) falhaArquivo(caminho, f.errorString());
+}
+
+// --- register export --------------------------------------------------------------------------
+
+QString MensagemPastasDigisat()
+{
+    return QStringLiteral("Verifique no cad.impressoras do ECF se os caminhos do banco de dados\restão corretos ou se os terminais do ECF "
+                          "estão ligados.");
+}
+
+void ExportaClientes(const Progresso& progresso)
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT * FROM VW_CLIFORENDERECO WHERE TIPO <> 'F' ORDER BY ID_CLIFOR"));
+    const auto rotulo = [](const QVariantMap& c) { return Numero(c.value(QStringLiteral("ID_CLIFOR")).toLongLong(), 6) + QLatin1Char(' ') + campo(c, "NOME"); };
+    if (progEcf() == 1) {
+        const bool comUf = PegaParametro(QStringLiteral("EC_CID_UF_CHART")).Ligado();
+        const QString nome = arquivoEm(PegaParametro(QStringLiteral("EC_PASTA_EXPORTA_CF")).Texto(), QStringLiteral("scaclie.txt"));
+        QSaveFile f(nome);
+        if (!f.open(QIODevice::WriteOnly)) falhaArquivo(nome, f.errorString());
+        while (q.next()) {
+            const QVariantMap c = LinhaComoMapa(q);
+            progresso(rotulo(c));
+            const QByteArray b = Codificacao::paraWindows1252(LinhaClienteChart(c, comUf)) + "\r\n";
+            if (f.write(b) != b.size()) falhaArquivo(nome, f.errorString());
+        }
+        if (!f.commit()) falhaArquivo(nome, f.errorString());
+        return;
+    }
+    const QList<Impressora> impressoras = impressorasAtivas();
+    for (const Impressora& i : impressoras)
+        if (!i.recepcao.isEmpty() && !pastaExiste(i.recepcao)) throw std::runtime_error(MensagemPastasDigisat().toStdString());
+    while (q.next()) {
+        const QVariantMap c = LinhaComoMapa(q);
+        const QStringList linhas = ArquivoClienteDigisat(c);
+        const QString nome = QLatin1Char('C') + Numero(c.value(QStringLiteral("ID_CLIFOR")).toLongLong(), 5) + QStringLiteral(".txt");
+        for (const Impressora& i : impressoras)
+            if (pastaExiste(i.recepcao)) {
+                GravaArquivo(arquivoEm(i.recepcao, nome), linhas);
+                progresso(rotulo(c));
+            }
+    }
+}
+
+void ExportaProdutos(const QDate& desde, const Progresso& progresso)
+{
+    ContextoProduto ctx;
+    ctx.CarregaCodigos(0);
+    const bool digisat = progEcf() == 2;
+    const bool pesavelPadrao = PegaParametro(QStringLiteral("EC_PESAVEL")).Ligado();
+    QString sql = QStringLiteral("SELECT * FROM VW_MERCADORIA_CODIGO_PADRAO");
+    QVariantList valores;
+    if (desde != QDate(1900, 1, 1)) {
+        sql += QStringLiteral(" WHERE DT_INC_ALT >= ?");
+        valores << desde;
+    }
+    sql += QStringLiteral(" ORDER BY DESCRICAO");
+    QSqlQuery q = ExecutaSql(dmSYS->SQLConn, sql, valores, QSql::LowPrecisionDouble);
+    const auto rotulo = [&ctx](const ProdutoFrente& p, const QVariantMap& l) {
+        return FormataFloat(ctx.mascaraCodigo, double(p.id)) + QLatin1Char(' ') + campo(l, "DESCRICAO");
+    };
+    const auto vai = [&ctx](const ProdutoFrente& p) { return p.exportavel && (!ctx.soComSaldo || p.saldo > 0); };
+
+    if (digisat) {
+        QList<Impressora> destinos;
+        for (const Impressora& i : impressorasAtivas())
+            if (pastaExiste(i.recepcao)) destinos << i;
+        while (q.next()) {
+            const QVariantMap l = LinhaComoMapa(q);
+            const ProdutoFrente p = ctx.Calcula(l);
+            if (!vai(p)) continue;
+            const QStringList linhas = ArquivoProdutoDigisat(p, ctx.mascaraCodigo, pesavelPadrao);
+            const QString nome = QLatin1Char('E') + Numero(p.id, 8) + QStringLiteral(".txt");
+            for (const Impressora& i : destinos) {
+                GravaArquivo(arquivoEm(i.recepcao, nome), linhas);
+                progresso(rotulo(p, l));
+            }
+        }
+        return;
+    }
+
+    const QString nome = arquivoEm(PegaParametro(QStringLiteral("EC_PASTA_EXPORTA_CF")).Texto(), QStringLiteral("scaprod.txt"));
+    QSaveFile f(nome);
+    if (!f.open(QIODevice::WriteOnly)) falhaArquivo(nome, f.errorString());
+    QByteArray bloco;
+    const auto escreve = [&](const QString& linha) {
+        bloco += Codificacao::paraWindows1252(linha);
+        bloco += "\r\n";
+        if (bloco.size() > (1 << 20)) {
+            if (f.write(bloco) != bloco.size()) falhaArquivo(nome, f.errorString());
+            bloco.clear();
+        }
+    };
+    while (q.next()) {
+        const QVariantMap l = LinhaComoMapa(q);
+        const ProdutoFrente p = ctx.Calcula(l);
+        progresso(rotulo(p, l));
+        if (vai(p)) escreve(LinhaProdutoChart(p));
+    }
+    if (PegaParametro(QStringLiteral("EC_SERVICO_ECF")).Ligado()) {
+        const double iss = PegaParametro(QStringLiteral("ES_ISS_PADRAO")).Numero();
+        const bool precoUm = PegaParametro(QStringLiteral("EC_PV_SERVICO_1")).Ligado();
+        QSqlQuery s = dmSYS->Executa(QStringLiteral("SELECT CODENSSERVICO, NOME, VALOR FROM ENS_SERVICO ORDER BY NOME"));
+        while (s.next()) {
+            const Servico sv{s.value(0).toInt(), s.value(1).toString(), s.value(2).toDouble()};
+            if (sv.nome.trimmed().isEmpty()) continue;
+            progresso(QString::number(sv.codigo) + QLatin1Char(' ') + sv.nome);
+            escreve(LinhaServicoChart(sv, iss, precoUm));
+        }
+    }
+    if (f.write(bloco) != bloco.size() || !f.commit()) falhaArquivo(nome, f.errorString());
+}
+
+void ExportaServicosDigisat(const Progresso& progresso)
+{
+    if (!PegaParametro(QStringLiteral("EC_SERVICO_ECF")).Ligado()) return;
+    const double iss = PegaParametro(QStringLiteral("ES_ISS_PADRAO")).Numero();
+    const bool precoUm = PegaParametro(QStringLiteral("EC_PV_SERVICO_1")).Ligado();
+    const QString mascara = PegaParametro(QStringLiteral("GE_MASCARA_CODIGO")).Texto().trimmed();
+    const QString destino = PegaParametro(QStringLiteral("EC_PASTA_EXPORTA_CF")).Texto();
+    QSqlQuery s = dmSYS->Executa(QStringLiteral("SELECT CODENSSERVICO, NOME, VALOR FROM ENS_SERVICO ORDER BY NOME"));
+    while (s.next()) {
+        const Servico sv{s.value(0).toInt(), s.value(1).isNull() ? QString() : s.value(1).toString(), s.value(2).toDouble()};
+        progresso(QString::number(sv.codigo) + QLatin1Char(' ') + sv.nome);
+        if (sv.nome.trimmed().isEmpty()) continue;
+        GravaArquivo(arquivoEm(destino, QStringLiteral("e009") + Numero(sv.codigo, 5) + QStringLiteral(".txt")),
+                     ArquivoServicoDigisat(sv, iss, precoUm, mascara));
+    }
+}
+
+// --- pushes -----------------------------------------------------------------------------------
+
+QString MensagemConexaoChart() { return QStringLiteral("Erro de conexão com o Banco de Dados do Chart!\rConfira o parâmetro 551."); }
+
+bool ConectaChart()
+{
+    if (!dmECF) return false;
+    if (dmECF->SQLChart().isValid() && dmECF->SQLChart().isOpen()) return true;
+    try {
+        dmECF->ConectaChart(PegaParametro(QStringLiteral("EC_LOCAL_BCO_CHART")).Texto().trimmed());
+        if (dmECF->SQLChart().isOpen()) return true;
+    } catch (const std::exception&) {
+    }
+    Dialogos::MostraErro(MensagemConexaoChart());
+    return false;
+}
+
+namespace {
+
+void clienteChart(const QVariantMap& c)
+{
+    if (!ConectaChart()) return;
+    const QSqlDatabase db = dmECF->SQLChart();
+    Transacao t(db);
+    const QString cidade = campo(c, "CIDADE");
+    QSqlQuery cid = ExecutaSql(db, QStringLiteral("SELECT CICODIGO FROM CIDADES WHERE NOME = ?"), {cidade.left(80)});
+    int codCidade = 0;
+    if (cid.next()) {
+        codCidade = cid.value(0).toInt();
+    } else {
+        QSqlQuery m = ExecutaSql(db, QStringLiteral("SELECT MAX(CICODIGO) AS \"CODIGO\" FROM CIDADES"));
+        codCidade = (m.next() ? m.value(0).toInt() : 0) + 1;
+        ExecutaSql(db, QStringLiteral("INSERT INTO CIDADES (CICODIGO, NOME, UF) VALUES (?, ?, ?)"),
+                   {codCidade, cidade.left(80), campo(c, "ESTADO").left(2)});
+    }
+    const bool j = empresa(c);
+    const QVariant nulo;
+    const QString doc = campo(c, "CPFCNPJ");
+    // Columns the Part does not write (TIPO, EMAIL, IDENTIDA) keep what the row has; values are cut
+    // to the front end's column widths.
+    QString sql = QStringLiteral("UPDATE OR INSERT INTO CLIENPDV (CLCODIGO, NOME, FANTASIA, SITUACAO, DESFOLHA, LIMITECRE, CLCODPAI, "
+                                 "CICODIGO, ENDERECO, BAIRRO, CEP, UF, TELEFONE, DATANASC, SEXO, INSCRICA, ");
+    sql += j ? QStringLiteral("CGC") : QStringLiteral("CPF");
+    sql += QStringLiteral(") VALUES (?, ?, ?, 'A', 'N', 0, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) MATCHING (CLCODIGO)");
+    ExecutaSql(db, sql,
+               {c.value(QStringLiteral("ID_CLIFOR")), campo(c, "NOME").left(50), campo(c, "NOMEFANTASIA").left(30), codCidade,
+                endereco(c).left(80), campo(c, "BAIRRO").left(80), campo(c, "CEP").left(10), campo(c, "ESTADO").left(2),
+                campo(c, "TELEFONE").left(18), c.value(QStringLiteral("DTNASCIMENTO")), campo(c, "SEXO").left(1),
+                (j ? campo(c, "INSCESTADUAL") : campo(c, "RG")).left(15), doc.left(j ? 14 : 11)});
+    t.commit();
+}
+
+void clienteDigisat(const QVariantMap& c)
+{
+    const QString exporta = PegaParametro(QStringLiteral("EC_PASTA_EXPORTA_CF")).Texto();
+    const QStringList linhas = ArquivoClienteDigisat(c);
+    const QString id = Numero(c.value(QStringLiteral("ID_CLIFOR")).toLongLong(), 5);
+    QStringList falhas;
+    for (const Impressora& i : impressorasAtivas()) {
+        if (i.identificacao.isEmpty()) continue;
+        // A terminal that cannot be reached does not keep the others from getting the customer.
+        try {
+            const QString local = arquivoEm(exporta, QLatin1Char('c') + id + QLatin1Char('.') + i.identificacao);
+            GravaArquivo(local, linhas);
+            copiaSubstituindo(local, arquivoEm(i.recepcao, QLatin1Char('c') + id + QStringLiteral(".txt")));
+            QFile::remove(local);
+        } catch (const std::exception& e) {
+            falhas << QString::fromStdString(e.what());
+        }
+    }
+    if (!falhas.isEmpty())
+        Dialogos::MostraErro(QStringLiteral("O cliente não foi enviado a todos os terminais do ECF:\r") + falhas.join(QLatin1Char('\r')));
+}
+
+bool ligado(const char* chave) { return PegaParametro(QString::fromLatin1(chave)).Ligado(); }
+
+// The Digisat update files of one product, one per active terminal with an identification.
+void arquivoAtualizacao(const ProdutoFrente& p, const ContextoProduto& ctx)
+{
+    const QStringList linhas = ArquivoProdutoDigisat(p, ctx.mascaraCodigo, ligado("EC_PESAVEL"));
+    const QString destino = PegaParametro(QStringLiteral("EC_PASTA_EXPORTA_CF")).Texto();
+    for (const Impressora& i : impressorasAtivas())
+        if (!i.identificacao.isEmpty())
+            GravaArquivo(arquivoEm(destino, QLatin1Char('e') + Numero(p.id, 8) + QLatin1Char('.') + i.identificacao), linhas);
+}
+
+} // namespace
+
+void ExportaClienteFrente(int idCliFor)
+{
+    const int prog = progEcf();
+    if ((prog != 1 && prog != 2) || !ligado("EC_ATUALIZA_CHART")) return;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT * FROM VW_CLIFORENDERECO C WHERE ID_CLIFOR = ?"), {idCliFor});
+    if (!q.next()) return;
+    const QVariantMap c = LinhaComoMapa(q);
+    if (prog == 1) clienteChart(c);
+    else clienteDigisat(c);
+}
+
+void ExportaProdutoFrente(int idMercadoria)
+{
+    const int prog = progEcf();
+    if (prog == 2) {
+        ExportaMercadoriaPDV(idMercadoria);
+        return;
+    }
+    if (prog != 1) return;
+    const int conexao = PegaParametro(QStringLiteral("ES_CONEXAO_FISCAL")).Inteiro();
+    if (conexao == 1) {
+        GravaPrecoPDV(idMercadoria);
+        return;
+    }
+    if (conexao != 2 || !ligado("EC_ATUALIZA_CHART")) return;
+
+    ContextoProduto ctx{QString()};
+    const ProdutoFrente p = ctx.Le(idMercadoria);
+    if (p.id == 0 || !p.exportavel) return;
+    if (!ConectaChart()) return;
+    const QSqlDatabase db = dmECF->SQLChart();
+    {
+        Transacao t(db);
+        bool existe = ExecutaSql(db, QStringLiteral("SELECT 1 FROM MATERPDV WHERE MFCODIGO = ?"), {p.codigo}).next();
+        if (existe && ligado("EC_USA_DELETA_CHART")) {
+            ExecutaSql(db, QStringLiteral("DELETE FROM MATERPDV WHERE MFCODIGO = ?"), {p.codigo});
+            existe = false;
+        }
+        if (existe && ligado("EC_USA_PROCED_CHART")) {
+            t.commit();
+            dmECF->AlteraMercadoriaChart(p.codigo, p.descricao, p.unidade, p.pesavel, p.tipoTributo, p.referencia, p.preco, p.aliquotaIcms);
+        } else {
+            const QVariantList v{p.descricao, p.unidade, p.preco, p.tipoTributo, p.aliquotaIcms, p.referencia, p.pesavel,
+                                 std::round(p.saldo * 100.0) / 100.0, FormataNCM(p.ncm), p.codigo};
+            if (existe)
+                ExecutaSql(db, QStringLiteral("UPDATE MATERPDV SET NOME = ?, UNCODIGO = ?, PRECOVEN = ?, CODTRIB = ?, ALIQICMS = ?, "
+                                              "REFERENCI = ?, PESAVEL = ?, QTDESTOQ = ?, LIBVENDA = 'S', CODORIGE = '0', ALIQIPI = 0, "
+                                              "TIPOTRIBU = 'P', AGCODIGO = '01', PEDECOMPL = 'N', COMPOSTO = 'N', CONFEREN = 'N', "
+                                              "MAXDESCON = 0, SITUACAO = 'A', CLASFISC = ? WHERE MFCODIGO = ?"),
+                           v);
+            else
+                ExecutaSql(db, QStringLiteral("INSERT INTO MATERPDV (NOME, UNCODIGO, PRECOVEN, CODTRIB, ALIQICMS, REFERENCI, PESAVEL, "
+                                              "QTDESTOQ, CLASFISC, MFCODIGO, LIBVENDA, CODORIGE, ALIQIPI, TIPOTRIBU, AGCODIGO, PEDECOMPL, "
+                                              "COMPOSTO, CONFEREN, MAXDESCON, SITUACAO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'S', '0', 0, "
+                                              "'P', '01', 'N', 'N', 'N', 0, 'A')"),
+                           v);
+            t.commit();
+        }
+    }
+    GravaPrecoPDV(idMercadoria);
+}
+
+void GravaPrecoPDV(int idMercadoria)
+{
+    if (!ligado("EC_ATUSALDO_ECF")) return;
+    ContextoProduto ctx;
+    const ProdutoFrente p = ctx.Le(idMercadoria);
+    if (p.id == 0) return;
+    const QString registro = LinhaProdutoChart(p);
+    struct Destino {
+        QString pasta, extensao;
+    };
+    QList<Destino> destinos;
+    const QString compartilhada = PegaParametro(QStringLiteral("EC_PASTA_EXPORTA_CF")).Texto();
+    const QString extCompartilhada = PegaParametro(QStringLiteral("EC_EXTENSAO_PRECOATU")).Texto().trimmed();
+    for (const Impressora& i : impressorasAtivas()) {
+        QString numero;
+        for (QChar ch : i.nome)
+            if (ch.isDigit()) numero += ch;
+        if (i.recepcao.isEmpty()) destinos.append({compartilhada, extCompartilhada});
+        else destinos.append({i.recepcao, QLatin1Char('C') + numero});
+    }
+    if (destinos.isEmpty()) destinos.append({compartilhada, extCompartilhada});
+    for (const Destino& d : destinos) {
+        const QString atu = arquivoEm(d.pasta, QStringLiteral("scaprod.atu"));
+        const QString marca = arquivoEm(d.pasta, QStringLiteral("PRECO.") + d.extensao);
+        QStringList linhas;
+        const bool acrescenta = QFile::exists(marca);
+        if (acrescenta) {
+            QFile f(atu);
+            if (f.open(QIODevice::ReadOnly))
+                for (const QByteArray& l : f.readAll().split('\n'))
+                    if (!l.trimmed().isEmpty()) linhas << Codificacao::deWindows1252(l.endsWith('\r') ? l.chopped(1) : l);
+        }
+        linhas << registro;
+        GravaArquivo(atu, linhas);
+        if (acrescenta) QFile::remove(marca);
+    }
+}
+
+void ExportaMercadoriaPDV(int idMercadoria)
+{
+    if (!ligado("EC_ATUALIZA_CHART")) return;
+    ContextoProduto ctx;
+    const ProdutoFrente p = ctx.Le(idMercadoria);
+    if (p.id == 0 || !p.exportavel) return;
+    arquivoAtualizacao(p, ctx);
+}
+
+void AtualizaMercadoriaPDV(int idMercadoria)
+{
+    if (!ligado("EC_ATUSALDO_ECF")) return;
+    ExportaMercadoriaPDV(idMercadoria);
+}
+
+void AtualizaProdutoChart(int idMercadoria)
+{
+    if (!ligado("EC_ATUSALDO_ECF")) return;
+    ContextoProduto ctx{QString()};
+    const ProdutoFrente p = ctx.Le(idMercadoria);
+    if (p.id == 0 || !ConectaChart()) return;
+    dmECF->GravaSaldoChart(p.codigo, p.preco, p.saldo);
+}
+
+void AtualizaMercadoriaAposAcerto(int idMercadoria)
+{
+    if (!ligado("EC_ATUALIZA_CHART")) return;
+    if (progEcf() != 1) {
+        AtualizaMercadoriaPDV(idMercadoria);
+        return;
+    }
+    const int conexao = PegaParametro(QStringLiteral("ES_CONEXAO_FISCAL")).Inteiro();
+    if (conexao == 1) GravaPrecoPDV(idMercadoria);
+    else if (conexao == 2) AtualizaProdutoChart(idMercadoria);
+}
+
+void AtualizaMercadoriaAposNota(int idMercadoria)
+{
+    if (progEcf() != 1) {
+        AtualizaMercadoriaPDV(idMercadoria);
+    } else {
+        const int conexao = PegaParametro(QStringLiteral("ES_CONEXAO_FISCAL")).Inteiro();
+        if (conexao == 1 || conexao == 2) GravaPrecoPDV(idMercadoria);
+    }
+    dmSYS->Executa(QStringLiteral("UPDATE EST_MERCADORIA SET FLAGTRANS = NULL WHERE ID_MERCADORIA = ?"), {idMercadoria});
+}
+
+} // namespace ExportacaoFrente

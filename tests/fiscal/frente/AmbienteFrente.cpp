@@ -1,0 +1,148 @@
+#include "tests/fiscal/frente/AmbienteFrente.h"
+
+#include "db/Conexao.h"
+#include "db/ConstrutorBanco.h"
+#include "platform/core/Codificacao.h"
+#include "platform/security/CofreSegredos.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The Chart front end's tables and procedures that the exchange uses.
+const char* const esquemaChart = R"(
+CREATE TABLE CIDADES (CICODIGO INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(80), UF VARCHAR(2), CEP VARCHAR(8));
+CREATE TABLE CLIENPDV (CLCODIGO INTEGER NOT NULL PRIMARY KEY, TIPO VARCHAR(1), NOME VARCHAR(50), FANTASIA VARCHAR(30),
+  SITUACAO VARCHAR(1), ENDERECO VARCHAR(80), BAIRRO VARCHAR(80), CICODIGO INTEGER, UF VARCHAR(2), CEP VARCHAR(10),
+  TELEFONE VARCHAR(18), EMAIL VARCHAR(40), CGC VARCHAR(14), CPF VARCHAR(11), INSCRICA VARCHAR(15), IDENTIDA VARCHAR(18),
+  DATANASC TIMESTAMP, SEXO VARCHAR(1), DESFOLHA VARCHAR(1), LIMITECRE DECIMAL(15,2), CLCODPAI INTEGER);
+CREATE TABLE MATERPDV (MFCODIGO VARCHAR(13) NOT NULL PRIMARY KEY, NOME VARCHAR(40), UNCODIGO VARCHAR(2), PRECOVEN NUMERIC(15,2),
+  CODTRIB VARCHAR(1), ALIQICMS NUMERIC(15,2), REFERENCI VARCHAR(20), PESAVEL VARCHAR(1), QTDESTOQ NUMERIC(15,3), LIBVENDA VARCHAR(1),
+  CODORIGE VARCHAR(1), ALIQIPI NUMERIC(15,2), TIPOTRIBU VARCHAR(1), AGCODIGO VARCHAR(2), PEDECOMPL VARCHAR(1), COMPOSTO VARCHAR(1),
+  CONFEREN VARCHAR(1), MAXDESCON NUMERIC(15,2), SITUACAO VARCHAR(1), CLASFISC VARCHAR(10));
+SET TERM ^ ;
+CREATE PROCEDURE SP_GRAVA_SALDO (PARAMETRO VARCHAR(20), QUANTIDADE DOUBLE PRECISION, PRECO DOUBLE PRECISION) AS
+BEGIN
+  UPDATE MATERPDV SET QTDESTOQ = :QUANTIDADE, PRECOVEN = :PRECO WHERE MFCODIGO = :PARAMETRO;
+END^
+CREATE PROCEDURE SP_ALTERA_MERCADORIA (CODIGO VARCHAR(20), DESCRICAO VARCHAR(64), UNIDADE VARCHAR(2), PESAVEL VARCHAR(1),
+  CODTRIB VARCHAR(1), REFERENCIA VARCHAR(20), ALIQICMS DOUBLE PRECISION, PRECO DOUBLE PRECISION) AS
+BEGIN
+  UPDATE MATERPDV SET NOME = :DESCRICAO, UNCODIGO = :UNIDADE, PESAVEL = :PESAVEL, CODTRIB = :CODTRIB, REFERENCI = :REFERENCIA,
+    ALIQICMS = :ALIQICMS, PRECOVEN = :PRECO, SITUACAO = 'P' WHERE MFCODIGO = :CODIGO;
+END^
+SET TERM ; ^
+)";
+
+} // namespace
+
+AmbienteFrente::AmbienteFrente()
+{
+    est = new TdmEST;
+    ecf = new TdmECF;
+}
+
+AmbienteFrente::~AmbienteFrente()
+{
+    delete ecf;
+    delete est;
+    if (m_dbChart.isValid()) {
+        m_dbChart.close();
+        const QString nome = m_dbChart.connectionName();
+        m_dbChart = QSqlDatabase();
+        QSqlDatabase::removeDatabase(nome);
+    }
+}
+
+QString AmbienteFrente::pasta(const QString& nome)
+{
+    QDir(pastas.path()).mkpath(nome);
+    return QDir(pastas.path()).filePath(nome);
+}
+
+QString AmbienteFrente::bancoChart()
+{
+    if (!m_chart.isEmpty()) return m_chart;
+    m_chart = amb.pastaPrograma.filePath(QStringLiteral("CHART.FDB"));
+    const CredenciaisBanco cred = amb.banco.credenciais();
+    ConstrutorBanco::criaBanco(LocalBanco::interpreta(m_chart), cred, {{QStringLiteral("chart.sql"), QString::fromUtf8(esquemaChart)}},
+                               ConstrutorBanco::EscritaForcada::Desligada);
+    CofreSegredos::defineArquivoChave(amb.pastaPrograma.filePath(QStringLiteral("chave")));
+    TdmECF::DefineSenhaFrenteCaixa(cred.senha);
+    m_dbChart = abreConexao(QStringLiteral("testeChart"), LocalBanco::interpreta(m_chart), cred);
+    return m_chart;
+}
+
+QVariant AmbienteFrente::valorChart(const QString& sql, const QVariantList& v)
+{
+    bancoChart();
+    return valorSql(m_dbChart, sql, v);
+}
+
+void AmbienteFrente::executaChart(const QString& sql, const QVariantList& v)
+{
+    bancoChart();
+    executaSql(m_dbChart, sql, v);
+}
+
+int AmbienteFrente::impressora(const QString& nome, const QString& identificacao, const QString& recepcao, const QString& ativo)
+{
+    const int id = amb.sys.NovoCodigo(QStringLiteral("CODECF"));
+    executa(QStringLiteral("INSERT INTO ECF_IMPRESSORA (CODECF, NOME, IDENTIFICACAO, CAMINHO_EXPORTACAO, ATIVO) VALUES (?, ?, ?, ?, ?)"),
+            {id, nome, identificacao, recepcao, ativo});
+    return id;
+}
+
+int AmbienteFrente::cliente(const QString& nome, const QString& pessoa, const QString& documento, const QString& cidade, const QString& uf)
+{
+    const int id = cli.criaCliFor(nome, QStringLiteral("C"), documento, pessoa);
+    if (pessoa == QLatin1String("F"))
+        executa(QStringLiteral("UPDATE CLF_PESSOAFISICA SET RG = 'MG-12.345', SEXO = 'F', DTNASCIMENTO = '1980-05-17' WHERE ID_CLIFOR = ?"), {id});
+    else
+        executa(QStringLiteral("UPDATE CLF_PESSOAJURIDICA SET INSCESTADUAL = '0623079040081', NOMEFANTASIA = 'CASA DAS TINTAS' "
+                               "WHERE ID_CLIFOR = ?"),
+                {id});
+    QVariant codCidade = valor(QStringLiteral("SELECT CODCIDADE FROM CLF_CIDADE WHERE NOME = ?"), {cidade});
+    if (!codCidade.isValid() || codCidade.isNull()) {
+        codCidade = amb.sys.NovoCodigo(QStringLiteral("CODCIDADE"));
+        executa(QStringLiteral("INSERT INTO CLF_CIDADE (CODCIDADE, NOME, SIGLAESTADO) VALUES (?, ?, ?)"), {codCidade, cidade, uf});
+    }
+    const int bairro = amb.sys.NovoCodigo(QStringLiteral("CODBAIRRO"));
+    executa(QStringLiteral("INSERT INTO CLF_BAIRRO (CODBAIRRO, NOME) VALUES (?, 'CENTRO')"), {bairro});
+    executa(QStringLiteral("INSERT INTO CLF_CLIFORENDERECO (CODCLIFORENDERECO, ID_CLIFOR, LOGRADOURO, NUMERO, COMPLEMENTO, CEP, CODBAIRRO, "
+                           "CODCIDADE) VALUES (?, ?, 'RUA DAS FLORES', 120, 'SALA 2', '38400100', ?, ?)"),
+            {amb.sys.NovoCodigo(QStringLiteral("CODCLIFORENDERECO")), id, bairro, codCidade});
+    return id;
+}
+
+int AmbienteFrente::mercadoria(const QString& descricao, double preco, double saldo, const QString& classificacao, int ativo)
+{
+    if (!valor(QStringLiteral("SELECT COUNT(*) FROM EST_CLASSIFICACAO WHERE CODCLASSIFICACAOMER = 1")).toInt()) {
+        executa(QStringLiteral("INSERT INTO EST_CLASSIFICACAO (CODCLASSIFICACAOMER, DESCRICAO, TIPO) VALUES (1, 'REVENDA', 'V')"));
+        executa(QStringLiteral("INSERT INTO EST_CLASSIFICACAO (CODCLASSIFICACAOMER, DESCRICAO, TIPO) VALUES (2, 'MATERIA PRIMA', 'M')"));
+    }
+    const int id = amb.sys.NovoCodigo(QStringLiteral("ID_MERCADORIA"));
+    executa(QStringLiteral("INSERT INTO EST_MERCADORIA (ID_MERCADORIA, DESCRICAO, PRECOVENDA, SALDO, CODCLASSIFICACAO, ATIVO, DT_INC_ALT) "
+                           "VALUES (?, ?, ?, ?, ?, ?, '2026-03-10')"),
+            {id, descricao, QString::number(preco, 'f', 2), QString::number(saldo, 'f', 3), classificacao == QLatin1String("V") ? 1 : 2, ativo});
+    return id;
+}
+
+QStringList AmbienteFrente::linhas(const QString& arquivo)
+{
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "arquivo ausente: " << arquivo.toStdString();
+        return {};
+    }
+    const QByteArray b = f.readAll();
+    EXPECT_TRUE(b.endsWith("\r\n")) << arquivo.toStdString();
+    QStringList r;
+    for (const QByteArray& l : b.split('\n')) {
+        if (l.isEmpty()) continue;
+        EXPECT_TRUE(l.endsWith('\r')) << arquivo.toStdString();
+        r << Codificacao::deWindows1252(l.chopped(1));
+    }
+    return r;
+}

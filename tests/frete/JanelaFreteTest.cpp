@@ -1,0 +1,130 @@
+// The freight windows as the user meets them: from the main menu to the consultation, a new freight
+// typed in the freight window and saved with its taxes, closed into accounts through the instalment
+// window and re-opened.
+#include "framework/Sessao.h"
+#include "framework/dmSYS.h"
+#include "tests/frete/Transportadora.h"
+#include "tests/support/Tela.h"
+#include "verticals/freight/ConsultaFrete.h"
+#include "verticals/freight/dmTRA.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString Senha = QStringLiteral("fre-1");
+
+struct Janelas {
+    Transportadora t;
+    TdmTRA tra;
+    int funcionario = 0;
+    Janelas()
+    {
+        t.a.criaPerfil(1, QStringLiteral("FRETE"));
+        funcionario = t.a.criaUsuario(QStringLiteral("FRETE"), Senha, 1);
+        sessao().IdUsuario = funcionario;
+        sessao().CodPerfil = 1;
+        // Closing and re-opening ask for the password of who does it.
+        for (const char* item : {"Encerrar", "Ativar"})
+            t.a.defineDireito(1, QStringLiteral("formTraFrete"), QStringLiteral("BOTAO"), QString::fromLatin1(item), 2);
+        t.a.executa(QStringLiteral("INSERT INTO CLF_CATEGORIA (CODCATEGORIA, NOME) VALUES (5, 'CONTRATADO')"));
+        t.a.executa(QStringLiteral("UPDATE CLF_CLIFOR SET CODCATEGORIA = 5 WHERE ID_CLIFOR = ?"), {t.dono});
+        t.a.parametro(QStringLiteral("TR_CAT_CONTRATADO1"), QStringLiteral("5"));
+        t.a.executa(QStringLiteral("INSERT INTO TRA_CATEGORIA (CODCATVEICULO, NOME) VALUES (1, 'CAVALO')"));
+        t.a.executa(QStringLiteral("UPDATE TRA_VEICULO SET CODCATVEICULO = 1 WHERE CODVEICULO = ?"), {t.cavalo});
+        t.a.parametro(QStringLiteral("TR_CAVALINHO"), QStringLiteral("1"));
+    }
+};
+
+} // namespace
+
+TEST(JanelaFrete, NovoFreteSalvoEncerradoEReabertoPeloMenu)
+{
+    Janelas j;
+    PrincipalTeste principal(j.t.a);
+    j.t.a.dialogos.naJanela(Tela::roteiro([&](Tela& c) {
+        EXPECT_EQ(c.linhas(QStringLiteral("dbgFrete")), 0);
+        EXPECT_FALSE(c.habilitado(QStringLiteral("btnVisualizar")));
+        EXPECT_FALSE(c.habilitado(QStringLiteral("dtInicial")));   // the period is for the other states
+        j.t.a.dialogos.naJanela(Tela::roteiro([&](Tela& f) {
+            EXPECT_EQ(f.texto(QStringLiteral("lblStatus")), QStringLiteral("Ativo"));
+            f.digita(QStringLiteral("edtData"), QStringLiteral("16032026"));
+            f.escolhe(QStringLiteral("cbProprietario"), QStringLiteral("JOSE CAMINHONEIRO"));
+            EXPECT_EQ(f.itens(QStringLiteral("cbCavalo")), (QStringList{QString(), QStringLiteral("ABC1234 (CAVALO)")}));
+            f.escolhe(QStringLiteral("cbCavalo"), QStringLiteral("ABC1234 (CAVALO)"));
+            f.escolhe(QStringLiteral("cbRemetente"), QStringLiteral("INDUSTRIA MODELO"));
+            f.escolhe(QStringLiteral("cbDestinatario"), QStringLiteral("COMERCIO DESTINO"));
+            f.digita(QStringLiteral("edtNumeroNF"), QStringLiteral("123"));
+            f.digita(QStringLiteral("edtValorTotal"), QStringLiteral("1.000,00"));
+            f.digita(QStringLiteral("edtPedagio"), QStringLiteral("100"));
+            f.digita(QStringLiteral("edtDescarga"), QStringLiteral("50"));
+            f.digita(QStringLiteral("edtValorSeguro"), QStringLiteral("10"));
+            f.abreAba(QStringLiteral("Origem/Destino e Notas"));
+            f.clica(QStringLiteral("btnInsereTrecho"));
+            f.digitaNaCelula(QStringLiteral("dbgTrechos"), QStringLiteral("Origem"), QStringLiteral("SAO PAULO"));
+            f.tecla(Qt::Key_Tab);
+            f.digitaNaCelula(QStringLiteral("dbgTrechos"), QStringLiteral("Destino"), QStringLiteral("CURITIBA"));
+            f.tecla(Qt::Key_Tab);
+            EXPECT_EQ(f.coluna(QStringLiteral("dbgTrechos"), QStringLiteral("Valor")), QStringList{QStringLiteral("1.000,00")});
+            f.clica(QStringLiteral("btnSalvar"));
+            EXPECT_EQ(f.texto(QStringLiteral("edtNumero")).size(), 6);
+            f.abreAba(QStringLiteral("Impostos"));
+            EXPECT_EQ(f.coluna(QStringLiteral("dbgImpostos"), QStringLiteral("Imposto")),
+                      (QStringList{QStringLiteral("INSS"), QStringLiteral("IRRF"), QStringLiteral("SEST")}));
+            EXPECT_EQ(f.coluna(QStringLiteral("dbgImpostos"), QStringLiteral("Valor")),
+                      (QStringList{QStringLiteral("22,00"), QStringLiteral("0,00"), QStringLiteral("5,00")}));
+            EXPECT_EQ(f.texto(QStringLiteral("lblDescontos")), QStringLiteral("27,00"));
+            EXPECT_EQ(f.texto(QStringLiteral("lblSaldo")), QStringLiteral("1.113,00"));
+
+            // Closing: the password of who closes, the question, the instalment window in freight
+            // mode and its review.
+            j.t.a.dialogos.digita(Senha).responde(Dialogos::Resposta::Sim);
+            j.t.a.dialogos.naJanela(Tela::roteiro([](Tela&) { Tela::processa(); }));
+            j.t.a.dialogos.naJanela(Tela::roteiro([](Tela& r) { r.clica(QStringLiteral("btnFechar")); }));
+            f.clica(QStringLiteral("btnEncerrar"));
+            EXPECT_EQ(f.texto(QStringLiteral("lblStatus")), QStringLiteral("Encerrado"));
+            EXPECT_FALSE(f.habilitado(QStringLiteral("btnAlterar")));
+            EXPECT_TRUE(f.habilitado(QStringLiteral("btnAtivar")));
+
+            // Re-opening: the question, then the password.
+            j.t.a.dialogos.responde(Dialogos::Resposta::Sim).digita(Senha);
+            f.clica(QStringLiteral("btnAtivar"));
+            EXPECT_EQ(f.texto(QStringLiteral("lblStatus")), QStringLiteral("Ativo"));
+            f.clica(QStringLiteral("btnFechar"));
+        }));
+        c.clica(QStringLiteral("btnNovo"));
+        EXPECT_EQ(c.coluna(QStringLiteral("dbgFrete"), QStringLiteral("Proprietário")), QStringList{QStringLiteral("JOSE CAMINHONEIRO")});
+        c.clica(QStringLiteral("btnFechar"));
+    }));
+    principal.menu({QStringLiteral("Cooperativa"), QStringLiteral("Lançamento de Frete")});
+    EXPECT_EQ(j.t.a.dialogos.respostasPendentes(), 0);
+    EXPECT_EQ(j.t.texto(QStringLiteral("SELECT STATUS || '|' || ID_FUNC_FECHAMENTO FROM TRA_FRETE")),
+              QStringLiteral("A|%1").arg(j.funcionario));
+    EXPECT_EQ(j.t.texto(QStringLiteral("SELECT LIST(DISTINCT TRIM(STATUS)) || '|' || COUNT(*) FROM CNT_CONTA")), QStringLiteral("E|3"));
+}
+
+// A search on the owner's name by two words: any of them or both.
+TEST(JanelaFrete, ConsultaPorTermos)
+{
+    Janelas j;
+    Frete::GravaFrete(j.t.frete(QDate(2026, 3, 2), "100.00"));
+    j.t.a.executa(QStringLiteral("UPDATE CLF_CLIFOR SET NOME = 'MARIA SILVA' WHERE ID_CLIFOR = ?"), {j.t.destinatario});
+    Frete::Frete outro = j.t.frete(QDate(2026, 3, 3), "200.00");
+    outro.codProprietario = j.t.destinatario;
+    Frete::GravaFrete(outro);
+    using namespace Frete;
+    FiltroBusca f;
+    f.texto = QStringLiteral("jose silva");
+    f.criterio = CriterioBusca::QualquerTermo;
+    EXPECT_EQ(BuscaFretes(f).size(), 2);
+    f.criterio = CriterioBusca::TodosOsTermos;
+    EXPECT_EQ(BuscaFretes(f).size(), 0);
+    f.texto = QStringLiteral("O'BRIEN%");   // a quote is a character to look for, not SQL
+    f.criterio = CriterioBusca::Contenha;
+    EXPECT_EQ(BuscaFretes(f).size(), 0);
+    f.texto.clear();
+    f.situacao = SituacaoBusca::Todos;
+    f.inicio = QDate(2026, 3, 3);
+    f.fim = QDate(2026, 3, 31);
+    EXPECT_EQ(BuscaFretes(f).size(), 1);
+}

@@ -1,0 +1,61 @@
+// The freight area's entries of the main menu and the logical deletion of a freight.
+
+#include "framework/MenuPrincipal.h"
+#include "framework/dmSYS.h"
+#include "framework/formCadGrid.h"
+#include "framework/formPrincipal.h"
+#include "platform/ui/Dialogos.h"
+#include "verticals/freight/dmTRA.h"
+#include "verticals/freight/formTraFreteConsulta.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+void abreRegistro(const QString& legenda, DataSet* ds)
+{
+    const bool fechado = !ds->Active();
+    if (fechado) ds->Open();
+    dmTRA->RotulaColunas(ds);
+    AbreCadGrid(legenda, ds);
+    if (fechado && ds->Active() && !ds->emEdicao()) ds->Close();
+}
+
+const bool menus = [] {
+    MenuPrincipal::Registra({{QStringLiteral("Cooperativa"), QStringLiteral("Lançamento de Frete")}, QStringLiteral("Cooperativa"),
+                             QStringLiteral("Lançamento de Frete"), [] { AbreFormModal<TformTraFreteConsulta>(formPrincipal); }, {}, {},
+                             QStringLiteral("LanamentodeFrete1Click")});
+    struct Registro {
+        const char* item;
+        const char* acao;
+        DataSet* TdmTRA::*lista;
+    };
+    for (const Registro& r : {Registro{"Categoria de Veículo", "Categoria4Click", &TdmTRA::cdsCategoria},
+                              Registro{"Categoria de Ocorrência", "CategoriadeOcorrncia1Click", &TdmTRA::cdsCatOco},
+                              Registro{"Tabela de Imposto", "abeladeImpostos1Click", &TdmTRA::cdsTabImp},
+                              Registro{"Tipo de Imposto", "ipodeImposto1Click", &TdmTRA::cdsTipoImp}}) {
+        const QString item = QString::fromUtf8(r.item);
+        auto lista = r.lista;
+        MenuPrincipal::Registra({{QStringLiteral("Cooperativa"), QStringLiteral("Cadastros do Frete"), item}, QStringLiteral("Cadastro"), item,
+                                 [item, lista] { abreRegistro(item, dmTRA->*lista); }, {}, {}, QString::fromLatin1(r.acao)});
+    }
+    // A deleted freight is marked "E" and can be brought back.
+    TdmSYS::RegistraExclusaoLogica(
+        QStringLiteral("FRE"),
+        [](QSqlDatabase& db, int chave) {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("UPDATE TRA_FRETE SET STATUS = 'E' WHERE CODFRETE = ?"));
+            q.addBindValue(chave);
+            if (!q.exec()) throw std::runtime_error(q.lastError().text().toStdString());
+        },
+        [](QSqlDatabase& db, int chave) {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("UPDATE TRA_FRETE SET STATUS = 'A' WHERE CODFRETE = ? AND STATUS = 'E'"));
+            q.addBindValue(chave);
+            if (!q.exec()) throw std::runtime_error(q.lastError().text().toStdString());
+        });
+    return true;
+}();
+
+} // namespace

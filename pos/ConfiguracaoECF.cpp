@@ -149,6 +149,8 @@ std::vector<ChaveECF> monta()
     add("Email", "Assunto", "edtEmailAssunto", "Assunto do Email enviado", T::Texto);
     add("Email", "SSL", "cbEmailSSL", "SMTP exige conexão segura", T::Booleano, nao);
     add("Email", "Mensagem", "mmEmailMsg", "Mensagem do Email enviado", T::Memo);
+    // Addresses that receive a copy of every NF-e the tool panel e-mails (none unless set).
+    add("Email", "Copias", "edtEmailCopias", "Cópias do Email enviado (separadas por ;)", T::Texto);
     add("DANFE", "Tipo", "rgTipoDanfe", "DANFE", T::Indice, nao, lista({"Retrato", "Paisagem"}));
     add("DANFE", "LogoMarca", "edtLogoMarca", "Logomarca", T::Texto);
     return c;

@@ -11,9 +11,11 @@
 #include "platform/devices/PosPrinter.h"
 #include "platform/security/Certificado.h"
 #include "platform/security/DFeSSL.h"
+#include "platform/security/EnvioEmail.h"
 #include "platform/windows/Caminhos.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
+#include "pos/ArvoreNFe.h"
 #include "pos/NFCeECF.h"
 #include "pos/dmECF2.h"
 #include "pos/formEstoqueReprocessaSaldo.h"
@@ -39,6 +41,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace Ecf {
@@ -332,8 +335,7 @@ void TformConfiguracaoNFCe::montaPaginas()
     auto* lNFe = new QVBoxLayout(pgNFe);
     btnStatusServ = new QPushButton(QStringLiteral(" Status de Serviço"), pgNFe);
     btnStatusServ->setObjectName(QStringLiteral("btnStatusServ"));
-    lNFe->addWidget(btnStatusServ);
-    lNFe->addStretch();
+    montaFerramentasNFe(lNFe);
     ferramentas->addTab(pgNFe, QStringLiteral("NF-e"));
     auto* pgNFCe = new QWidget;
     auto* lNFCe = new QVBoxLayout(pgNFCe);
@@ -349,17 +351,22 @@ void TformConfiguracaoNFCe::montaPaginas()
     MemoResp = memo(this, "MemoResp");
     WBResposta = memo(this, "WBResposta");
     memoLog = memo(this, "memoLog");
-    memoNFe = memo(this, "memoNFe");
+    trvwNFe = new QTreeWidget(this);
+    trvwNFe->setObjectName(QStringLiteral("trvwNFe"));
+    trvwNFe->setHeaderHidden(true);
+    TreeViewRetornoConsulta = new QTreeWidget(this);
+    TreeViewRetornoConsulta->setObjectName(QStringLiteral("TreeViewRetornoConsulta"));
+    TreeViewRetornoConsulta->setHeaderHidden(true);
     memoRespWS = memo(this, "memoRespWS");
     memoDados = memo(this, "memoDados");
     memoDados->setReadOnly(false);   // the X.509 text read by "Leitura de X509" is pasted here
     pgRespostas->addTab(MemoResp, QStringLiteral("Respostas"));
     pgRespostas->addTab(WBResposta, QStringLiteral("XML Resposta"));
     pgRespostas->addTab(memoLog, QStringLiteral("Log"));
-    pgRespostas->addTab(memoNFe, QStringLiteral("NFe"));
+    pgRespostas->addTab(trvwNFe, QStringLiteral("NFe"));
     pgRespostas->addTab(memoRespWS, QStringLiteral("Retorno Completo WS"));
     pgRespostas->addTab(memoDados, QStringLiteral("Dados"));
-    pgRespostas->addTab(memo(this, "memoConsulta"), QStringLiteral("RetornoConsulta NFe 2.01"));
+    pgRespostas->addTab(TreeViewRetornoConsulta, QStringLiteral("RetornoConsulta NFe 2.01"));
     direita->addWidget(pgRespostas);
     raiz->addLayout(direita, 1);
 
@@ -560,6 +567,7 @@ void TformConfiguracaoNFCe::btnCriarEnviarNFCeClick()
     venda.numero = dmECF2->cdsENS_MOVIMENTO->FieldByName(QStringLiteral("NUMERO")).AsString().trimmed();
 
     FisNFe1->NotasFiscais.Clear();
+    ligaDanfe(1);   // the tool panel's NF-e operations may have linked the DANFE report
     bool offline = false;
     auto& g = FisNFe1->Configuracoes().Geral();
     g.SetModeloDF(TModeloDF::moNFCe);
@@ -615,7 +623,7 @@ void TformConfiguracaoNFCe::btnCriarEnviarNFCeClick()
     MemoResp->setPlainText(r.resposta);
     memoRespWS->setPlainText(r.respostaCompleta);
     WBResposta->setPlainText(r.resposta);
-    if (FisNFe1->NotasFiscais.Count() > 0) memoNFe->setPlainText(FisNFe1->NotasFiscais[0].XMLOriginal);
+    MontaArvoreNFe(*trvwNFe, FisNFe1->NotasFiscais);
     for (const QString& l : r.dados) memoDados->appendPlainText(l);
     if (r.autorizada) {
         try {
@@ -782,6 +790,14 @@ void TformConfiguracaoNFCe::escolheArquivo(QLineEdit* edit, const QString& titul
 {
     const QStringList escolhido = escolhe(this, titulo, Caminhos::pastaPrograma(), QFileDialog::ExistingFile, filtros);
     if (!escolhido.isEmpty()) edit->setText(escolhido.first());
+}
+
+QString TformConfiguracaoNFCe::escolheXml(const QString& titulo, const QString& filtro)
+{
+    static const QString nfe = QStringLiteral("Arquivos NFE (*-nfe.xml *-nfe.XML);;Arquivos XML (*.xml *.XML);;Todos os Arquivos (*)");
+    const QStringList escolhido = escolhe(this, titulo, FisNFe1->Configuracoes().Arquivos().PathSalvar(), QFileDialog::ExistingFile,
+                                          filtro.isEmpty() ? nfe : filtro);
+    return escolhido.value(0);
 }
 
 } // namespace Ecf

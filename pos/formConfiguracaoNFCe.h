@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QFormLayout;
@@ -24,8 +25,13 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class QTimer;
+class QTreeWidget;
+class QVBoxLayout;
 class QWidget;
 
+namespace Email {
+struct Conta;
+}
 namespace nfe {
 class TFisNFe;
 namespace danfe {
@@ -60,9 +66,10 @@ public:
     QPlainTextEdit* MemoResp = nullptr;
     QPlainTextEdit* WBResposta = nullptr;      // "XML Resposta": the XML as text
     QPlainTextEdit* memoLog = nullptr;
-    QPlainTextEdit* memoNFe = nullptr;
+    QTreeWidget* trvwNFe = nullptr;                    // "NFe": the loaded documents' fields
     QPlainTextEdit* memoRespWS = nullptr;
     QPlainTextEdit* memoDados = nullptr;
+    QTreeWidget* TreeViewRetornoConsulta = nullptr;     // a consultation answer node by node
     QTimer* timerFecharTela = nullptr;
 
     // "Certificado" page: pickers and the certificate tools (through the engine's security layer).
@@ -89,6 +96,18 @@ public:
     std::unique_ptr<TFisPosPrinter> FisPosPrinter1;
     std::unique_ptr<nfe::danfe::TFisNFeDANFeESCPOS> FisNFeDANFeESCPOS1;
 
+    // Tool panel of the "NF-e" page: each button works on XML files the operator picks or on values
+    // typed into input boxes, never on the database, and shows the services' answers in the
+    // response pages.
+    // The XML text saved as "temp.xml" in the program's folder (replacing it) and shown in "XML
+    // Resposta"; "Empresa: " and the first loaded document's emitter added to "Respostas".
+    void CarregaXMLResposta(const QString& xml);
+    // The consultation answer as a tree (signatures left out).
+    void CarregaRetornoConsulta(const QString& xml);
+    // The fixed sample NF-e (model 55, homologation) the create buttons compose, numbered `numero`.
+    void GerarNFeExemplo(int numero);
+    void btnImportarXMLClick();
+
     // The settings: controls → file, and file → controls → engine.
     void GravarConfiguracao();
     void LerConfiguracao();
@@ -113,6 +132,44 @@ private:
     void ligaDanfe(int modelo);
     void statusMotor();
     void montaFerramentasCertificado(QFormLayout* pagina);
+    void montaFerramentasNFe(QVBoxLayout* pagina);
+    // An NF-e file chosen by the operator (empty when the dialog is cancelled), from the engine's
+    // folder of saved files; `filtro` the dialog's filters.
+    QString escolheXml(const QString& titulo, const QString& filtro = QString());
+    // Clears the document list and loads the chosen NF-e file into it; false when none was chosen.
+    bool abreNFe();
+    // An input box's answer; nullopt when cancelled.
+    std::optional<QString> pede(const QString& titulo, const QString& rotulo, const QString& inicial = QString());
+    void mostraResposta(const QString& resposta, const QString& respostaCompleta);
+    void dados(const QStringList& linhas);
+    void linhasEnvio();
+    void enviaEventos(int lote);
+    void criarEnviar();
+    void gerarNFe();
+    void gerarTXT();
+    void consultarXML();
+    void consultarChave();
+    void consultarRecibo();
+    void consultaCadastro();
+    void inutilizar();
+    void inutilizarImprimir();
+    void cancelarXML();
+    void cancelarChave();
+    void cartaCorrecao();
+    void manifestacao();
+    void imprimirEvento();
+    void enviarEventoEmail();
+    void distribuicao();
+    void imprimirDanfe();
+    void gerarPDF();
+    void enviarNFeEmail();
+    void validarXML();
+    void validarAssinatura();
+    void validarRegrasNegocio();
+    void adicionarProtocolo();
+    void carregarXMLEnviar();
+    // The mail account of the "Email" page.
+    void contaEmail();
     void mostraDoCertificado(const std::function<QString()>& texto);
     void escolheArquivo(QLineEdit* edit, const QString& titulo, const QString& filtros);
     void escolheCertificadoDoRepositorio();
@@ -129,6 +186,7 @@ private:
     DesfechoNFCe m_desfecho;
     QHash<QString, QWidget*> m_controles;
     std::unique_ptr<nfe::danfe::MotorFisNFe> m_ligacao;
+    std::unique_ptr<Email::Conta> m_conta;
 };
 
 } // namespace Ecf

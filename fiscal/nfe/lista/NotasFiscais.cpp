@@ -14,6 +14,7 @@
 #include "platform/core/ArquivoAtomico.h"
 #include "platform/core/Codificacao.h"
 #include "platform/security/ErroSeguranca.h"
+#include "platform/windows/Caminhos.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -117,8 +118,9 @@ void NotaFiscal::EnviaEmail(const QString& para, const QString& assunto, const Q
     QBuffer xml;
     xml.open(QIODevice::ReadWrite);
     GravaStream(xml);
+    // The component names its PDF as the program writes paths (Windows style): read it where it is.
     if (enviaPDF && m_dono.DANFE())
-        arquivos.append(m_dono.DANFE()->ImprimirDANFEPDF(this));
+        arquivos.append(Caminhos::mapeia(m_dono.DANFE()->ImprimirDANFEPDF(this)));
     m_dono.EnviarEmail(para, assunto, mensagem, copias, arquivos, xml.data(), NumID() + QStringLiteral("-nfe.xml"), responderPara);
 }
 

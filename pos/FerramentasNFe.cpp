@@ -321,6 +321,21 @@ TInfEvento& novoEvento(TFisNFe& motor, const QString& chave, const QString& auto
 
 } // namespace
 
+bool TformConfiguracaoNFCe::pedeChaveLoteAutor(const QString& titulo, bool autorDaChave, QString& chave, int& lote, QString& autor)
+{
+    const auto c = pede(titulo, QStringLiteral("Chave da NF-e"));
+    if (!c) return false;
+    chave = SoNumeros(*c);
+    const auto l = pede(titulo, QStringLiteral("Identificador de controle do Lote de envio do Evento"), QStringLiteral("1"));
+    if (!l) return false;
+    lote = l->trimmed().toInt();
+    // The emitter's CNPJ is in the key.
+    const auto a = pede(titulo, QStringLiteral("CNPJ ou o CPF do autor do Evento"), autorDaChave ? chave.mid(6, 14) : QString());
+    if (!a) return false;
+    autor = a->trimmed();
+    return true;
+}
+
 void TformConfiguracaoNFCe::cancelarXML()
 {
     if (!abreNFe()) return;
@@ -343,44 +358,36 @@ void TformConfiguracaoNFCe::cancelarXML()
 void TformConfiguracaoNFCe::cancelarChave()
 {
     const QString titulo = QStringLiteral("WebServices Eventos: Cancelamento");
-    const auto chave = pede(titulo, QStringLiteral("Chave da NF-e"));
-    if (!chave) return;
-    const QString digitos = SoNumeros(*chave);
-    const auto lote = pede(titulo, QStringLiteral("Identificador de controle do Lote de envio do Evento"), QStringLiteral("1"));
-    if (!lote) return;
-    const auto autor = pede(titulo, QStringLiteral("CNPJ ou o CPF do autor do Evento"), digitos.mid(6, 14));
-    if (!autor) return;
+    QString digitos, autor;
+    int lote = 0;
+    if (!pedeChaveLoteAutor(titulo, true, digitos, lote, autor)) return;
     const auto protocolo = pede(titulo, QStringLiteral("Protocolo de Autorização"));
     if (!protocolo) return;
     const auto justificativa = pede(titulo, QStringLiteral("Justificativa do Cancelamento"), QStringLiteral("Justificativa do Cancelamento"));
     if (!justificativa) return;
     FisNFe1->EventoNFe.Evento.Clear();
-    TInfEvento& e = novoEvento(*FisNFe1, digitos, *autor, TTipoEvento::teCancelamento);
+    TInfEvento& e = novoEvento(*FisNFe1, digitos, autor, TTipoEvento::teCancelamento);
     e.detEvento.xJust = *justificativa;
     e.detEvento.nProt = protocolo->trimmed();
-    enviaEventos(lote->trimmed().toInt());
+    enviaEventos(lote);
 }
 
 void TformConfiguracaoNFCe::cartaCorrecao()
 {
     const QString titulo = QStringLiteral("WebServices Eventos: Carta de Correção");
-    const auto chave = pede(titulo, QStringLiteral("Chave da NF-e"));
-    if (!chave) return;
-    const QString digitos = SoNumeros(*chave);
-    const auto lote = pede(titulo, QStringLiteral("Identificador de controle do Lote de envio do Evento"), QStringLiteral("1"));
-    if (!lote) return;
-    const auto autor = pede(titulo, QStringLiteral("CNPJ ou o CPF do autor do Evento"), digitos.mid(6, 14));
-    if (!autor) return;
+    QString digitos, autor;
+    int lote = 0;
+    if (!pedeChaveLoteAutor(titulo, true, digitos, lote, autor)) return;
     const auto sequencia = pede(titulo, QStringLiteral("Sequencial do evento para o mesmo tipo de evento"), QStringLiteral("1"));
     if (!sequencia) return;
     const auto correcao = pede(titulo, QStringLiteral("Correção a ser considerada"),
                                QStringLiteral("Correção a ser considerada, texto livre. A correção mais recente substitui as anteriores."));
     if (!correcao) return;
     FisNFe1->EventoNFe.Evento.Clear();
-    TInfEvento& e = novoEvento(*FisNFe1, digitos, *autor, TTipoEvento::teCCe);
+    TInfEvento& e = novoEvento(*FisNFe1, digitos, autor, TTipoEvento::teCCe);
     e.nSeqEvento = sequencia->trimmed().toInt();
     e.detEvento.xCorrecao = *correcao;
-    FisNFe1->TransmiteLoteEventos(lote->trimmed().toInt());
+    FisNFe1->TransmiteLoteEventos(lote);
     const TNFeEnvEvento& r = FisNFe1->WebServices().EnvEvento;
     MemoResp->setPlainText(r.RetWS);
     memoRespWS->setPlainText(r.RetornoWS);
@@ -390,16 +397,13 @@ void TformConfiguracaoNFCe::cartaCorrecao()
 void TformConfiguracaoNFCe::manifestacao()
 {
     const QString titulo = QStringLiteral("WebServices Eventos: Manif. Destinatario - Conf. Operacao");
-    const auto chave = pede(titulo, QStringLiteral("Chave da NF-e"));
-    if (!chave) return;
-    const auto lote = pede(titulo, QStringLiteral("Identificador de controle do Lote de envio do Evento"), QStringLiteral("1"));
-    if (!lote) return;
-    const auto autor = pede(titulo, QStringLiteral("CNPJ ou o CPF do autor do Evento"));
-    if (!autor) return;
+    QString digitos, autor;
+    int lote = 0;
+    if (!pedeChaveLoteAutor(titulo, false, digitos, lote, autor)) return;
     FisNFe1->EventoNFe.Evento.Clear();
-    TInfEvento& e = novoEvento(*FisNFe1, SoNumeros(*chave), *autor, TTipoEvento::teManifDestConfirmacao);
+    TInfEvento& e = novoEvento(*FisNFe1, digitos, autor, TTipoEvento::teManifDestConfirmacao);
     e.cOrgao = 91;
-    FisNFe1->TransmiteLoteEventos(lote->trimmed().toInt());
+    FisNFe1->TransmiteLoteEventos(lote);
     const TNFeEnvEvento& env = FisNFe1->WebServices().EnvEvento;
     const TRetEventoNFe& r = *env.EventoRetorno;
     if (r.retEvento.Count() > 0) {

@@ -144,6 +144,9 @@ private:
     void dados(const QStringList& linhas);
     void linhasEnvio();
     void enviaEventos(int lote);
+    // The key (digits kept), the event batch id (default 1) and the author (default the key's CNPJ
+    // when `autorDaChave`, else empty), asked in turn; false when one is cancelled.
+    bool pedeChaveLoteAutor(const QString& titulo, bool autorDaChave, QString& chave, int& lote, QString& autor);
     void criarEnviar();
     void gerarNFe();
     void gerarTXT();

@@ -528,6 +528,7 @@ const std::vector<Parametro> Fiscais = {
     {"ES_MARKUP_GERAL", 0, "Markup geral, em %", ""},
     {"ES_MASCARA_BARRA", 0, "Formato numérico do código de barras gerado", ""},
     {"ES_MERC_SEM_SALDO_NF", 0, "Bloquear produto sem saldo na nota (2 ou mais bloqueia)", ""},
+    {"ES_MDFE_EMAIL_RESP", 0, "E-mail do responsável técnico informado no MDF-e", ""},
     {"ES_MERC_USO_CONSUMO", 0, "Grupo dos produtos de uso e consumo", ""},
     {"ES_MODELONF_SAIDA", 0, "Modelo de nota fiscal de saída", ""},
     {"ES_MOD_ESPELHO", 0, "Modelo do espelho da nota fiscal (2: códigos, NCM e custo anterior)", "1"},

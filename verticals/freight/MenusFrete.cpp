@@ -7,6 +7,7 @@
 #include "platform/ui/Dialogos.h"
 #include "verticals/freight/dmTRA.h"
 #include "verticals/freight/formTraFreteConsulta.h"
+#include "verticals/freight/formTraLote.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -26,6 +27,12 @@ const bool menus = [] {
     MenuPrincipal::Registra({{QStringLiteral("Cooperativa"), QStringLiteral("Lançamento de Frete")}, QStringLiteral("Cooperativa"),
                              QStringLiteral("Lançamento de Frete"), [] { AbreFormModal<TformTraFreteConsulta>(formPrincipal); }, {}, {},
                              QStringLiteral("LanamentodeFrete1Click")});
+    MenuPrincipal::Registra({{QStringLiteral("Cooperativa"), QStringLiteral("Lote de Envio")}, QStringLiteral("Cooperativa"),
+                             QStringLiteral("Lote de Envio"), [] { AbreFormModal<TformTraLoteCTE>(formPrincipal); }, {}, {},
+                             QStringLiteral("Lotedeenvio1Click")});
+    MenuPrincipal::Registra({{QStringLiteral("Cooperativa"), QStringLiteral("Lote de Ocorrências")}, QStringLiteral("Cooperativa"),
+                             QStringLiteral("Lote de Ocorrências"), [] { AbreFormModal<TformTraLoteOcorrencia>(formPrincipal); }, {}, {},
+                             QStringLiteral("LotedeOcorrncias1Click")});
     struct Registro {
         const char* item;
         const char* acao;

@@ -279,6 +279,21 @@ TEST_F(FerramentasNFe, ValidacoesImpressaoEEmail)
         const QByteArray conteudo = x.readAll();
         EXPECT_TRUE(conteudo.contains("<nfeProc") && conteudo.contains("<protNFe"));
 
+        // A file sent as it stands, then cancelled from its authorised file.
+        digita({QStringLiteral("23")});
+        f.clica(QStringLiteral("Gerar NFe"));
+        const QString outro = memo(f, "MemoResp").section(QLatin1Char('\n'), 0, 0).mid(QStringLiteral("Arquivo gerado em: ").size());
+        escolhe(outro);
+        f.clica(QStringLiteral("Carregar XML e Enviar"));
+        EXPECT_EQ(dado(f, QStringLiteral("cStat: ")), QStringLiteral("100")) << memo(f, "memoDados").toStdString();
+        const QString protocolo = dado(f, QStringLiteral("Protocolo: "));
+        escolhe(outro);
+        digita({QStringLiteral("4"), QStringLiteral("Cancelamento por erro de digitacao")});
+        f.clica(QStringLiteral("Cancelamento NFe com XML"));
+        EXPECT_TRUE(a.servico.mensagensRecebidas().last().contains(QStringLiteral("<nProt>") + protocolo + QStringLiteral("</nProt>")));
+        EXPECT_TRUE(a.dialogos.textos().mid(a.dialogos.textos().size() - 2).first().startsWith(QStringLiteral("128")))
+            << a.dialogos.textos().join(QLatin1Char('|')).toStdString();
+
         // E-mail of the document with its XML and DANFE to the local SMTP server.
         digita({QStringLiteral("cliente@exemplo.com.br")});
         escolhe(proc);

@@ -200,6 +200,20 @@ TEST_F(FerramentasNFe, BotoesDosServicos)
         mede(f, "btnDistribuicaoDFe");
         EXPECT_TRUE(memo(f, "MemoResp").contains(QStringLiteral("137"))) << memo(f, "MemoResp").toStdString();
 
+        // The correction letter and the voiding, printed from their saved files through the DANFE
+        // component (the event without its document: that file dialog cancelled).
+        const QStringList cce = arquivos(QStringLiteral("110110*-procEventoNFe.xml"));
+        const QStringList inu = arquivos(QStringLiteral("*-procInutNFe.xml"));
+        ASSERT_EQ(cce.size(), 1);
+        ASSERT_EQ(inu.size(), 1);
+        const size_t impressoes = a.saida.impressoes.size();
+        a.dialogos.naJanela([](QDialog&) { return int(QDialog::Rejected); });
+        escolhe(cce.first());
+        f.clica(QStringLiteral("Imprimir Evento"));
+        escolhe(inu.first());
+        f.clica(QStringLiteral("Inutilizar Imprimir"));
+        EXPECT_EQ(a.saida.impressoes.size(), impressoes + 2);
+
         // A cancelled input box ends the action without a request.
         const int pedidos = int(a.servico.mensagensRecebidas().size());
         a.dialogos.digita(std::nullopt);

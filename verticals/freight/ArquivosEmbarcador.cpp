@@ -8,6 +8,8 @@
 #include "platform/data/Transacao.h"
 
 #include <QDir>
+#include <QHash>
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <cmath>
@@ -272,14 +274,23 @@ QStringList LinhasOcoren(const EmissorEmbarcador& e, const QList<Ocorrencia>& oc
 QList<EntradaConemb> EntradasConemb(const QDate& dataArquivo, const QTime& horaArquivo)
 {
     const bool anterior = dataArquivo.isValid();
+    const QString filtro = anterior ? QStringLiteral("WHERE L.DATA = ? AND L.HORA = ?") : QStringLiteral("WHERE L.STATUSENVIO = 'P'");
+    const QVariantList valores = anterior ? QVariantList{dataArquivo, horaArquivo} : QVariantList{};
+    // The invoices of every freight of the batch, read at once.
+    QHash<int, QList<std::pair<QString, QString>>> notas;
+    QSqlQuery n = dmSYS->Executa(QStringLiteral("SELECT N.CODFRETE, N.SERIE, N.NUMERONF FROM TRA_FRETE_NF N WHERE N.CODFRETE IN "
+                                                "(SELECT L.CODFRETE FROM TRA_LOTE_CTE L %1) ORDER BY N.CODFRETE, N.CODFRETENF")
+                                     .arg(filtro),
+                                 valores);
+    while (n.next()) notas[n.value(0).toInt()] << std::pair{n.value(1).toString().trimmed(), n.value(2).toString().trimmed()};
     QSqlQuery q = dmSYS->Executa(
         QStringLiteral("SELECT L.COD_LOTE_CTE, L.STATUS, F.CODFRETE, F.CTRC, F.DATA, FC.PAGAMENTO, FC.PESOTOTAL, F.VALORTOTAL, F.VALEPEDAGIO, "
                        "F.DESCARGA, FC.BASECALCICMS, FC.ALIQUOTAICMS, FC.VALORICMS, R.CPFCNPJ, FC.TIPOCTE, CF.CFOP "
                        "FROM TRA_LOTE_CTE L LEFT JOIN TRA_FRETE F ON F.CODFRETE = L.CODFRETE "
                        "LEFT JOIN TRA_FRETE_CTE FC ON FC.CODFRETE = L.CODFRETE LEFT JOIN ENS_CFOP CF ON CF.CODCFOP = FC.CODCFOP "
                        "LEFT JOIN VW_CLIFOR R ON R.ID_CLIFOR = FC.CODREMETENTE %1 ORDER BY F.NUMERO, F.DATA, L.COD_LOTE_CTE")
-            .arg(anterior ? QStringLiteral("WHERE L.DATA = ? AND L.HORA = ?") : QStringLiteral("WHERE L.STATUSENVIO = 'P'")),
-        anterior ? QVariantList{dataArquivo, horaArquivo} : QVariantList{});
+            .arg(filtro),
+        valores);
     auto moeda = [](const QVariant& v) { return v.isNull() ? Currency() : Currency::deTextoOuZero(v.toString()); };
     QList<EntradaConemb> r;
     while (q.next()) {
@@ -300,8 +311,7 @@ QList<EntradaConemb> EntradasConemb(const QDate& dataArquivo, const QTime& horaA
         x.cpfCnpjRemetente = q.value(13).toString().trimmed();
         x.tipoCte = q.value(14).toString().trimmed();
         x.cfop = q.value(15).toString().trimmed();
-        QSqlQuery n = dmSYS->Executa(QStringLiteral("SELECT SERIE, NUMERONF FROM TRA_FRETE_NF WHERE CODFRETE = ? ORDER BY CODFRETENF"), {codFrete});
-        while (n.next()) x.notas << std::pair{n.value(0).toString().trimmed(), n.value(1).toString().trimmed()};
+        x.notas = notas.value(codFrete);
         r << x;
     }
     return r;
@@ -344,6 +354,19 @@ QString grava(const EmissorEmbarcador& e, const QString& nome, const QStringList
     return destino;
 }
 
+// Stamps the rows written with the file's date and time: one statement prepared once.
+void carimba(const QString& sql, const QDateTime& momento, const QList<int>& chaves)
+{
+    QSqlQuery q(dmSYS->SQLConn);
+    if (!q.prepare(sql)) throw std::runtime_error(q.lastError().text().toStdString());
+    for (int chave : chaves) {
+        q.bindValue(0, momento.date());
+        q.bindValue(1, momento.time());
+        q.bindValue(2, chave);
+        if (!q.exec()) throw std::runtime_error(q.lastError().text().toStdString());
+    }
+}
+
 } // namespace
 
 QString GeraConemb(const EmissorEmbarcador& e, const QList<EntradaConemb>& entradas)
@@ -351,9 +374,9 @@ QString GeraConemb(const EmissorEmbarcador& e, const QList<EntradaConemb>& entra
     const QDateTime momento = MomentoServidor();
     const QStringList linhas = LinhasConemb(e, entradas, momento);
     return grava(e, QStringLiteral("conemb.txt"), linhas, [&] {
-        for (const EntradaConemb& x : entradas)
-            dmSYS->Executa(QStringLiteral("UPDATE TRA_LOTE_CTE SET DATA = ?, HORA = ? WHERE COD_LOTE_CTE = ?"),
-                           {momento.date(), momento.time(), x.codLote});
+        QList<int> chaves;
+        for (const EntradaConemb& x : entradas) chaves << x.codLote;
+        carimba(QStringLiteral("UPDATE TRA_LOTE_CTE SET DATA = ?, HORA = ? WHERE COD_LOTE_CTE = ?"), momento, chaves);
     });
 }
 
@@ -362,9 +385,9 @@ QString GeraOcoren(const EmissorEmbarcador& e, const QList<Ocorrencia>& ocorrenc
     const QDateTime momento = MomentoServidor();
     const QStringList linhas = LinhasOcoren(e, ocorrencias, momento);
     return grava(e, QStringLiteral("ocoren.txt"), linhas, [&] {
-        for (const Ocorrencia& o : ocorrencias)
-            dmSYS->Executa(QStringLiteral("UPDATE TRA_OCORRENCIA SET DTARQUIVO = ?, HRARQUIVO = ? WHERE CODOCORRENCIA = ?"),
-                           {momento.date(), momento.time(), o.codigo});
+        QList<int> chaves;
+        for (const Ocorrencia& o : ocorrencias) chaves << o.codigo;
+        carimba(QStringLiteral("UPDATE TRA_OCORRENCIA SET DTARQUIVO = ?, HRARQUIVO = ? WHERE CODOCORRENCIA = ?"), momento, chaves);
     });
 }
 

@@ -11,7 +11,7 @@
 #include "registers/pessoal/Ponto.h"
 #include "registers/pessoal/formFolhaPagamento.h"
 #include "registers/pessoal/formFuncionarioPonto.h"
-#include "registers/pessoal/ModeloRelatorio.h"
+#include "framework/ModeloRelatorio.h"
 #include "tests/support/BancoTeste.h"
 
 #include <gtest/gtest.h>

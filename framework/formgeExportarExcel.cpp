@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -66,6 +67,13 @@ TformgeExportarExcel::TformgeExportarExcel(QWidget* parent) : QDialog(parent)
     layout->addWidget(grdCampos);
     layout->addLayout(botoes);
     resize(360, 420);
+}
+
+// The fields are listed when the window is shown, from what the caller set.
+void TformgeExportarExcel::showEvent(QShowEvent* evento)
+{
+    if (!evento->spontaneous()) FormShow();
+    QDialog::showEvent(evento);
 }
 
 void TformgeExportarExcel::FormShow()

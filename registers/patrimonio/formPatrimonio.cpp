@@ -14,7 +14,7 @@
 #include "registers/pessoal/JanelaRelatorio.h"
 #include "registers/CadastrosAuxiliares.h"
 #include "registers/patrimonio/dmPAT.h"
-#include "registers/pessoal/ModeloRelatorio.h"
+#include "framework/ModeloRelatorio.h"
 #include "registers/pessoal/dmUSR.h"
 
 #include <QEvent>

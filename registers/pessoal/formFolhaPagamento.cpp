@@ -13,7 +13,7 @@
 #include "platform/ui/Dialogos.h"
 #include "registers/pessoal/JanelaRelatorio.h"
 #include "registers/pessoal/FolhaPagamento.h"
-#include "registers/pessoal/ModeloRelatorio.h"
+#include "framework/ModeloRelatorio.h"
 #include "registers/pessoal/dmUSR.h"
 #include "registers/pessoal/formCadFuncionario.h"
 

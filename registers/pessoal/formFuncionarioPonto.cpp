@@ -7,7 +7,7 @@
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
 #include "registers/pessoal/JanelaRelatorio.h"
-#include "registers/pessoal/ModeloRelatorio.h"
+#include "framework/ModeloRelatorio.h"
 
 #include <QFormLayout>
 #include <QGridLayout>

@@ -1,5 +1,5 @@
 #pragma once
-// The frame the staff and asset reports share: the company's name, the title and the logo (when
+// The frame the page reports share: the company's name, the title and the logo (when
 // one is configured and the user wants it) at the top of every page, and the page number and the
 // print date and time at the foot.
 

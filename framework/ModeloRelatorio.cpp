@@ -1,4 +1,4 @@
-#include "registers/pessoal/ModeloRelatorio.h"
+#include "framework/ModeloRelatorio.h"
 
 #include "framework/formgeImpressao.h"
 

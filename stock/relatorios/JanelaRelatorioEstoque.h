@@ -1,0 +1,40 @@
+#pragma once
+// Pieces the stock report windows share: a register's names to filter by (an empty first item
+// meaning any; Backspace or Delete clears the choice) and the supplier typed by name.
+
+#include <QObject>
+#include <QString>
+
+class QComboBox;
+class QLineEdit;
+class QWidget;
+
+namespace JanelaRelatorioEstoque {
+
+// The rows of `sql` (key, name) as items whose data is the key, after an empty item of key -1.
+QComboBox* ListaCadastro(QWidget* dono, const char* nome, const QString& sql);
+// The key chosen (-1 none) and the name shown ("" when none).
+int Chave(const QComboBox* lista);
+QString Nome(const QComboBox* lista);
+
+// The supplier edit: leaving it with a changed text searches the suppliers by the beginning of
+// the name; one found puts its name in the edit; a cancelled choice keeps the focus there and
+// searches again when it is next left. Only a supplier found (id above 0) filters.
+class CampoFornecedor : public QObject {
+public:
+    explicit CampoFornecedor(QLineEdit* edit);
+    int Id() const { return m_id; }
+    QString Nome() const;
+    void Limpa();
+
+protected:
+    bool eventFilter(QObject* alvo, QEvent* e) override;
+
+private:
+    void sai();
+    QLineEdit* m_edit;
+    QString m_lembrado;
+    int m_id = 0;
+};
+
+} // namespace JanelaRelatorioEstoque

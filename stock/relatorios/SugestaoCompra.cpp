@@ -1,0 +1,223 @@
+#include "stock/relatorios/SugestaoCompra.h"
+
+#include "framework/ExecutaSql.h"
+#include "framework/Parametros.h"
+#include "framework/dmSYS.h"
+#include "platform/core/Arredondamento.h"
+#include "platform/data/DataSet.h"
+#include "stock/RotinasEstoque.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlQuery>
+
+#include <cmath>
+
+namespace SugestaoCompra {
+
+namespace {
+
+struct DefCampo {
+    const char* nome;
+    TipoCampo tipo;
+    int tamanho;
+    const char* rotulo;   // "" = the field's name
+    int largura;
+    const char* mascara;
+};
+
+// The result fields in the order of the export: the 14 of the text report, then the rest.
+const DefCampo campos[] = {
+    {"CODIGO", TipoCampo::Inteiro, 0, "COD.", 6, "000000"},
+    {"CODIGO2", TipoCampo::Texto, 30, "", 20, ""},
+    {"DESCRICAO", TipoCampo::Texto, 50, "", 20, ""},
+    {"PRECOVENDA", TipoCampo::Decimal, 0, "PR.VENDA", 8, "#,##0.00 "},
+    {"FABRICANTE", TipoCampo::Texto, 50, "", 14, ""},
+    {"PRECOCUSTO", TipoCampo::Decimal, 0, "PR.CUSTO", 8, "#,##0.00 "},
+    {"SALDOGRADE", TipoCampo::Decimal, 0, "EST.ATUAL", 9, "#,##0.00"},
+    {"ESTOQUEMIN", TipoCampo::Decimal, 0, "EST.MIN", 7, "###0.00 "},
+    {"ESTOQUEMAX", TipoCampo::Decimal, 0, "EST.MAX", 7, "###0.00 "},
+    {"ENTRADA", TipoCampo::Decimal, 0, "", 8, "###0.00 "},
+    {"SALDOCONSIGNADO", TipoCampo::Decimal, 0, "CONSIG.", 9, "###0.00 "},
+    {"MOVIMENTO", TipoCampo::Decimal, 0, "QT.SAIDA", 9, "#,##0.00"},
+    {"SUGESTAO", TipoCampo::Decimal, 0, "", 8, "#,##0"},
+    {"TOTALSUG", TipoCampo::Decimal, 0, "TOTAL SUG", 9, "#,##0.00 "},
+    {"FORNECEDOR", TipoCampo::Texto, 100, "", 0, ""},
+    {"GRUPO", TipoCampo::Texto, 50, "", 0, ""},
+    {"CODIGO_PADRAO", TipoCampo::Texto, 30, "REFERENCIA", 0, ""},
+    {"LOCALIZACAO", TipoCampo::Texto, 50, "", 0, ""},
+    {"SUBGRUPO", TipoCampo::Texto, 50, "", 0, ""},
+    {"SALDO", TipoCampo::Decimal, 0, "", 0, ""},
+    {"UNIDADE", TipoCampo::Texto, 20, "", 0, ""},
+    {"TIPO_CODIGO", TipoCampo::Inteiro, 0, "", 0, ""},
+    {"CODGRADE", TipoCampo::Inteiro, 0, "", 0, ""},
+    {"GRADE", TipoCampo::Texto, 10, "", 0, ""},
+    {"SALDOVENDA", TipoCampo::Decimal, 0, "", 0, ""},
+    {"SALDOCUSTO", TipoCampo::Decimal, 0, "", 0, ""},
+    {"SALDOGVENDA", TipoCampo::Decimal, 0, "", 0, ""},
+    {"SALDOGCUSTO", TipoCampo::Decimal, 0, "", 0, ""},
+    {"REFERENCIA", TipoCampo::Texto, 30, "", 0, ""},
+    {"PREFIXO", TipoCampo::Texto, 10, "", 0, ""},
+    {"SUFIXO", TipoCampo::Texto, 10, "", 0, ""},
+    {"APLICACAO", TipoCampo::Texto, 200, "", 0, ""},
+};
+
+QString colunaOrdem(Ordem o, bool grupoSequencia)
+{
+    switch (o) {
+    case Ordem::Codigo: return grupoSequencia ? QStringLiteral("CODIGO_PADRAO") : QStringLiteral("CODIGO");
+    case Ordem::Descricao: return QStringLiteral("DESCRICAO");
+    case Ordem::Referencia: return grupoSequencia ? QStringLiteral("REFERENCIA") : QStringLiteral("CODIGO_PADRAO");
+    case Ordem::Saldo: return QStringLiteral("SALDOGRADE");
+    case Ordem::LocalizacaoDescricao: return QStringLiteral("LOCALIZACAO,DESCRICAO");
+    case Ordem::LocalizacaoCodigo:
+        return grupoSequencia ? QStringLiteral("LOCALIZACAO,CODIGO_PADRAO") : QStringLiteral("LOCALIZACAO,CODIGO");
+    case Ordem::QuantidadeVendida: return QStringLiteral("MOVIMENTO DESCENDING");
+    }
+    return QStringLiteral("CODIGO");
+}
+
+double numero(const QVariant& v) { return v.isValid() && !v.isNull() ? ValorNumerico(v) : 0.0; }
+
+} // namespace
+
+double Calcula(const Filtro& f, double movimento, double estoqueMinimo, double saldoGrade)
+{
+    const qint64 dias = f.inicio.daysTo(f.fim);
+    double sugestao = 0;
+    if (dias > 0) sugestao = ArredondaDecimal(movimento / double(dias) * (f.meses * 30), 2, Desempate::Par);
+    const double inteiro = std::trunc(sugestao);
+    if (sugestao - inteiro > 0) sugestao = inteiro + 1;
+    if (f.tipo == Tipo::EstoqueMinimo && sugestao == 0) sugestao = estoqueMinimo;
+    if (saldoGrade > 0 && sugestao > 0) sugestao -= saldoGrade;
+    if (sugestao < 0) sugestao = 0;
+    return sugestao;
+}
+
+Consulta MontaConsulta(const Filtro& f, bool grupoSequencia)
+{
+    Consulta c;
+    c.sql = QStringLiteral(
+        "SELECT MER.CODIGO, MER.CODIGO_PADRAO, MER.TIPO_CODIGO, MER.DESCRICAO, MER.FORNECEDOR, MER.FABRICANTE, MER.GRUPO, "
+        "MER.SUBGRUPO, MER.LOCALIZACAO, MER.PREFIXO, MER.SUFIXO, MER.SALDO, MER.SALDOGRADE, MER.PRECOVENDA, MER.PRECOCUSTO, "
+        "MER.UNIDADE, MER.ESTOQUEMIN, MER.ESTOQUEMAX, MER.APLICACAO, 0 AS CODGRADE, 'UN' AS GRADE, "
+        "CASE WHEN MER.SALDO > 0 AND MER.PRECOVENDA > 0 THEN MER.SALDO * MER.PRECOVENDA ELSE 0 END AS SALDOVENDA, "
+        "CASE WHEN MER.SALDO > 0 AND MER.PRECOCUSTO > 0 THEN MER.SALDO * MER.PRECOCUSTO ELSE 0 END AS SALDOCUSTO, "
+        "CASE WHEN MER.SALDOGRADE > 0 AND MER.PRECOVENDA > 0 THEN MER.SALDOGRADE * MER.PRECOVENDA ELSE 0 END AS SALDOGVENDA, "
+        "CASE WHEN MER.SALDOGRADE > 0 AND MER.PRECOCUSTO > 0 THEN MER.SALDOGRADE * MER.PRECOCUSTO ELSE 0 END AS SALDOGCUSTO, "
+        "(SELECT SUM(RM.SAIDA + RM.DEVOLUCAO) FROM VW_MERCADORIA_MOVIMENTO_RESUMO3 RM WHERE RM.BAIXAGRADE = 'S' "
+        "AND RM.ID_MERCADORIA = MER.CODIGO AND (RM.SAIDA + RM.DEVOLUCAO) <> 0 AND RM.DTMOVIMENTO BETWEEN :DTI AND :DTF) AS MOVIMENTO, "
+        "(SELECT SUM(RM.ENTRADA) FROM VW_MERCADORIA_MOVIMENTO_RESUMO3 RM WHERE RM.BAIXAGRADE = 'S' "
+        "AND RM.ID_MERCADORIA = MER.CODIGO AND RM.DTMOVIMENTO BETWEEN :DTI AND :DTF) AS ENTRADA, "
+        "(SELECT MIN(CM.CODIGO) FROM EST_CODIGOMERCADORIA CM WHERE CM.ID_MERCADORIA = MER.CODIGO "
+        "AND CM.CODTIPOCODIGOMERCADORIA = :TIPOREF) AS REFERENCIA "
+        "FROM VW_MERCADORIA_CODIGO_PADRAO3 MER WHERE CODIGO >0 ");
+    c.valores = {{QStringLiteral("DTI"), f.inicio}, {QStringLiteral("DTF"), f.fim},
+                 {QStringLiteral("TIPOREF"), PegaParametro(QStringLiteral("ES_REF_PADRAO")).Inteiro(0)}};
+    if (f.tipo == Tipo::EstoqueMinimo) c.sql += QStringLiteral("AND MER.SALDOGRADE < MER.ESTOQUEMIN ");
+    auto filtro = [&](const QString& coluna, const QString& valor) {
+        if (valor.isEmpty()) return;
+        c.sql += QStringLiteral(" AND ") + coluna + QStringLiteral(" = :") + coluna;
+        c.valores.insert(coluna, valor);
+    };
+    filtro(QStringLiteral("GRUPO"), f.grupo);
+    filtro(QStringLiteral("SUBGRUPO"), f.subgrupo);
+    filtro(QStringLiteral("FABRICANTE"), f.fabricante);
+    filtro(QStringLiteral("FORNECEDOR"), f.fornecedor);
+    const QString coluna = colunaOrdem(f.ordem, grupoSequencia);
+    if (f.agrupaGrupo && f.agrupaSubgrupo) c.sql += QStringLiteral(" ORDER BY GRUPO,SUBGRUPO,") + coluna;
+    else if (f.agrupaGrupo) c.sql += QStringLiteral(" ORDER BY GRUPO,") + coluna;
+    else if (f.agrupaSubgrupo) c.sql += QStringLiteral(" ORDER BY SUBGRUPO,") + coluna;
+    else c.sql += QStringLiteral(" ORDER BY ") + coluna;
+    return c;
+}
+
+std::unique_ptr<DataSet> Abre(const Filtro& f)
+{
+    const ParametrosLidos p({QStringLiteral("GE_TRABALHA_GRUPOSEQ"), QStringLiteral("ES_CONSIG_SUGESTAO"),
+                             QStringLiteral("ES_PREFIXO_SUFIXO")});
+    const bool consignado = p[QStringLiteral("ES_CONSIG_SUGESTAO")].Ligado();
+    const bool prefixoSufixo = p[QStringLiteral("ES_PREFIXO_SUFIXO")].Ligado();
+    const Consulta c = MontaConsulta(f, p[QStringLiteral("GE_TRABALHA_GRUPOSEQ")].Ligado());
+
+    auto ds = std::make_unique<DataSet>();
+    for (const DefCampo& d : campos) {
+        Campo& campo = ds->adicionaCampo(QLatin1String(d.nome), d.tipo, d.tamanho);
+        if (*d.rotulo) campo.setDisplayLabel(QString::fromUtf8(d.rotulo));
+        if (d.largura > 0) campo.setDisplayWidth(d.largura);
+        if (*d.mascara) {
+            campo.setOrigin(QString::fromUtf8(d.mascara));
+            if (d.tipo != TipoCampo::Inteiro) campo.setDisplayFormat(QString::fromUtf8(d.mascara).trimmed());
+        }
+    }
+    ds->CreateDataSet();
+
+    // The statement's named values, in the order their markers appear.
+    QVariantList valores;
+    QString sql = c.sql;
+    static const QRegularExpression marcador(QStringLiteral(":([A-Z0-9_]+)"));
+    auto it = marcador.globalMatch(c.sql);
+    while (it.hasNext()) valores << c.valores.value(it.next().captured(1));
+    sql.replace(marcador, QStringLiteral("?"));
+
+    QSqlQuery q = ExecutaSql(dmSYS->SQLConn, sql, valores);
+    const QSet<QString> calculados{QStringLiteral("CODIGO2"), QStringLiteral("SALDOCONSIGNADO"), QStringLiteral("SUGESTAO"),
+                                   QStringLiteral("TOTALSUG")};
+    while (q.next()) {
+        const QVariantMap linha = LinhaComoMapa(q);
+        const double movimento = numero(linha.value(QStringLiteral("MOVIMENTO")));
+        if (f.somenteComMovimento && !(movimento > 0)) continue;
+        ds->Append();
+        for (const DefCampo& d : campos) {
+            const QString nome = QLatin1String(d.nome);
+            if (!calculados.contains(nome)) ds->FieldByName(nome).SetValue(linha.value(nome));
+        }
+        const double sugestao = Calcula(f, movimento, numero(linha.value(QStringLiteral("ESTOQUEMIN"))),
+                                        numero(linha.value(QStringLiteral("SALDOGRADE"))));
+        ds->FieldByName(QStringLiteral("SUGESTAO")).SetAsFloat(sugestao);
+        const int id = linha.value(QStringLiteral("CODIGO")).toInt();
+        if (consignado) ds->FieldByName(QStringLiteral("SALDOCONSIGNADO")).SetAsFloat(PegaSaldoConsignado(id));
+        ds->FieldByName(QStringLiteral("TOTALSUG")).SetAsFloat(sugestao * numero(linha.value(QStringLiteral("PRECOCUSTO"))));
+        const QString padrao = linha.value(QStringLiteral("CODIGO_PADRAO")).toString();
+        ds->FieldByName(QStringLiteral("CODIGO2"))
+            .SetValue(prefixoSufixo ? linha.value(QStringLiteral("PREFIXO")).toString() + QLatin1Char(' ') + padrao + QLatin1Char(' ') +
+                                          linha.value(QStringLiteral("SUFIXO")).toString()
+                                    : padrao);
+        ds->Post();
+    }
+    // Read-only: the text report sums it into the subtotals and the total.
+    ds->FieldByName(QStringLiteral("TOTALSUG")).setReadOnly(true);
+    ds->First();
+    return ds;
+}
+
+QString Titulo(const Filtro& f)
+{
+    return QStringLiteral("BASEADO NAS SAIDAS ENTRE: ") + f.inicio.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" a ") +
+           f.fim.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" (SUGESTAO PARA ") + QString::number(f.meses) +
+           QStringLiteral(" MES(ES))");
+}
+
+QString CampoQuebra(const Filtro& f)
+{
+    if (f.agrupaGrupo && f.agrupaSubgrupo) return QStringLiteral("GRUPO");
+    if (f.agrupaGrupo) return QStringLiteral("grupo");
+    if (f.agrupaSubgrupo) return QStringLiteral("SUBGRUPO");
+    return QString();
+}
+
+void DefineColunas(DataSet& ds, const Filtro& f, bool sairFabricante)
+{
+    for (int i = 0; i < ds.FieldCount(); ++i) ds.Fields(i).Tag = 0;
+    const bool entradaConsignado = f.tipo == Tipo::MediaVendas && PegaParametro(QStringLiteral("ES_CONSIG_SUGESTAO")).Ligado();
+    const QStringList colunas{QStringLiteral("CODIGO"), QStringLiteral("CODIGO2"), QStringLiteral("DESCRICAO"),
+                              sairFabricante ? QStringLiteral("FABRICANTE") : QStringLiteral("PRECOVENDA"),
+                              QStringLiteral("PRECOCUSTO"), QStringLiteral("SALDOGRADE"),
+                              entradaConsignado ? QStringLiteral("ENTRADA") : QStringLiteral("ESTOQUEMIN"),
+                              entradaConsignado ? QStringLiteral("SALDOCONSIGNADO") : QStringLiteral("ESTOQUEMAX"),
+                              QStringLiteral("MOVIMENTO"), QStringLiteral("SUGESTAO"), QStringLiteral("TOTALSUG")};
+    for (int i = 0; i < colunas.size(); ++i) ds.FieldByName(colunas[i]).Tag = i + 1;
+    ds.Tag = int(colunas.size());
+}
+
+} // namespace SugestaoCompra

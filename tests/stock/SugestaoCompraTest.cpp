@@ -1,0 +1,170 @@
+// The purchase suggestion: the projection of the average outflow less the stock, the minimum-stock
+// kind, and the window opened from the stock-reports menu reading the sales of a period.
+#include "framework/formRelVideo.h"
+#include "framework/formgeExportarExcel.h"
+#include "framework/formgeImpressao.h"
+#include "stock/RotinasEstoque.h"
+#include "stock/relatorios/SugestaoCompra.h"
+#include "tests/stock/AmbienteMovimento.h"
+#include "tests/support/Tela.h"
+
+#include "platform/windows/Caminhos.h"
+
+#include <QDateEdit>
+#include <QFile>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+using namespace SugestaoCompra;
+
+TEST(SugestaoCompra, ProjecaoDaMediaMenosOEstoque)
+{
+    struct Caso {
+        const char* nome;
+        Tipo tipo;
+        int dias, meses;
+        double movimento, minimo, saldo, esperado;
+    };
+    const Caso casos[] = {
+        {"45 em 30 dias por 2 meses, 20 em estoque", Tipo::MediaVendas, 30, 2, 45, 0, 20, 70},
+        {"7 em 30 dias por 1 mês", Tipo::MediaVendas, 30, 1, 7, 0, 0, 7},
+        {"fração sobe para a unidade seguinte", Tipo::MediaVendas, 30, 1, 12.01, 0, 0, 13},
+        {"arredondada a 12,00 antes", Tipo::MediaVendas, 30, 1, 12.004, 0, 0, 12},
+        {"estoque acima da necessidade", Tipo::MediaVendas, 30, 1, 7, 0, 50, 0},
+        {"mesma data: nada", Tipo::MediaVendas, 0, 3, 45, 10, 2, 0},
+        {"data final antes da inicial", Tipo::MediaVendas, -5, 3, 45, 10, 2, 0},
+        {"mínimo sem saída, menos o saldo positivo", Tipo::EstoqueMinimo, 30, 1, 0, 10, 4, 6},
+        {"mínimo sem saída, saldo negativo não soma", Tipo::EstoqueMinimo, 30, 1, 0, 10, -3, 10},
+        {"mínimo com saída: a projeção, o mínimo não conta", Tipo::EstoqueMinimo, 30, 1, 15, 40, 5, 10},
+        {"mínimo com datas iguais", Tipo::EstoqueMinimo, 0, 1, 15, 10, 4, 6},
+    };
+    for (const Caso& c : casos) {
+        Filtro f;
+        f.inicio = QDate(2026, 3, 1);
+        f.fim = f.inicio.addDays(c.dias);
+        f.meses = c.meses;
+        f.tipo = c.tipo;
+        EXPECT_DOUBLE_EQ(Calcula(f, c.movimento, c.minimo, c.saldo), c.esperado) << c.nome;
+    }
+}
+
+namespace {
+
+struct AmbienteSugestao : AmbienteMovimento {
+    AmbienteSugestao() { parametro(QStringLiteral("GE_TRABALHA_GRADE"), QStringLiteral("SIM")); }
+    int venda = tipoNota(QStringLiteral("VENDA"), QStringLiteral("S"), QStringLiteral("S"), QStringLiteral("S"));
+    int compra = tipoNota(QStringLiteral("COMPRA"), QStringLiteral("S"), QStringLiteral("S"), QStringLiteral("S"));
+    int un = grade(QStringLiteral("UN"));
+
+    // A line of a movement of that family dated `dia`.
+    void linha(const QString& familia, int tipo, int idMercadoria, double quantidade, const QDate& dia)
+    {
+        const int item = AmbienteMovimento::item(movimento(familia, tipo), idMercadoria, quantidade, un);
+        executa(QStringLiteral("UPDATE ENS_ITENSMOVIMENTO SET DTMOVIMENTO = ? WHERE ID_ITENSMOVIMENTO = ?"), {dia, item});
+    }
+    int produto(const QString& descricao, double custo, double minimo, int grupo)
+    {
+        const int id = mercadoria(descricao, custo * 2, custo, grupo);
+        executa(QStringLiteral("UPDATE EST_MERCADORIA SET ESTOQUEMIM = ? WHERE ID_MERCADORIA = ?"), {minimo, id});
+        linhaGrade(id, un);
+        return id;
+    }
+};
+
+} // namespace
+
+TEST(SugestaoCompra, JanelaDoMenuLeAsSaidasDoPeriodo)
+{
+    AmbienteSugestao amb;
+    const int ferragens = amb.grupo(QStringLiteral("FERRAGENS"));
+    const int tintas = amb.grupo(QStringLiteral("TINTAS"));
+    const int prego = amb.produto(QStringLiteral("PREGO"), 0.5, 0, ferragens);
+    const int martelo = amb.produto(QStringLiteral("MARTELO"), 20, 0, ferragens);
+    const int tinta = amb.produto(QStringLiteral("TINTA D'AGUA"), 30, 5, tintas);
+    const QDate marco(2026, 3, 1);
+    // PREGO: 160 bought, 45 sold in March (one return of 5 among them), 100 sold after it.
+    amb.linha(QStringLiteral("2"), amb.compra, prego, 160, marco);
+    amb.linha(QStringLiteral("3"), amb.venda, prego, 30, marco.addDays(3));
+    amb.linha(QStringLiteral("3"), amb.venda, prego, 20, marco.addDays(10));
+    amb.linha(QStringLiteral("3"), amb.venda, prego, -5, marco.addDays(12));
+    amb.linha(QStringLiteral("3"), amb.venda, prego, 100, marco.addDays(40));
+    // MARTELO: 7 sold, 50 in stock; TINTA: nothing sold, below its minimum.
+    amb.linha(QStringLiteral("2"), amb.compra, martelo, 57, marco);
+    amb.linha(QStringLiteral("3"), amb.venda, martelo, 7, marco.addDays(5));
+    amb.linha(QStringLiteral("2"), amb.compra, tinta, 2, marco);
+    ReprocessaSaldoMercadoria(0);
+
+    PrincipalTeste principal(amb);
+    QStringList exportadas;
+    amb.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.widget<QDateEdit>(QStringLiteral("edtDtInicial"))->setDate(marco);
+        t.widget<QDateEdit>(QStringLiteral("edtDtFinal"))->setDate(QDate(2026, 3, 31));
+        t.digita(QStringLiteral("speMeses"), QStringLiteral("2"));
+        t.escolhe(QStringLiteral("cbOrdem"), QStringLiteral("Descrição"));
+        amb.dialogos.naJanela(Tela::roteiro([&](Tela& exportacao) {
+            exportacao.clica(QStringLiteral("Exportar"));
+            exportacao.clica(QStringLiteral("Fechar"));
+        }));
+        t.clica(QStringLiteral("btnExcel"));
+        QFile arquivo(Caminhos::mapeia(QStringLiteral("C:\\EXCEL.TXT")));
+        ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+        exportadas = QString::fromLatin1(arquivo.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        // Only products with outflow, by group then description; the names are what was read.
+        EXPECT_EQ(t.itens(QStringLiteral("lbProcessamento")), (QStringList{"MARTELO", "PREGO"}));
+
+        // The minimum-stock kind, every product: only TINTA is below its minimum.
+        t.marca(QStringLiteral("chbMovimento"), false);
+        t.marca(QStringLiteral("rbMinimo"), true);
+        amb.dialogos.naJanela([](QDialog& janela) {
+            auto& f = dynamic_cast<TformgeImpressao&>(janela);
+            f.rbVideo->setChecked(true);
+            f.btnImprimirClick();
+            return 1;
+        });
+        QStringList relatorio;
+        amb.dialogos.naJanela([&](QDialog&) {
+            relatorio = TformRelVideo::lerArquivoRelatorio();
+            return 1;
+        });
+        t.clica(QStringLiteral("btnImprimir"));
+        const QString texto = relatorio.join(QLatin1Char('\n'));
+        EXPECT_TRUE(texto.contains(QStringLiteral("SUGESTAO DE COMPRA - BASEADO NAS SAIDAS ENTRE: 01/03/2026 a 31/03/2026 (SUGESTAO PARA 2")))
+            << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QStringLiteral("TINTA D'AGUA"))) << texto.toStdString();
+        EXPECT_FALSE(texto.contains(QStringLiteral("PREGO")));
+        EXPECT_EQ(t.itens(QStringLiteral("lbProcessamento")), QStringList{QStringLiteral("TINTA D'AGUA")});
+        t.clica(QStringLiteral("btnFechar"));
+    }));
+    principal.menu({QStringLiteral("Estoque"), QStringLiteral("Relatórios"), QStringLiteral("Sugestão de Compra")});
+    EXPECT_EQ(amb.dialogos.respostasPendentes(), 0);
+
+    // The export: the labels, then PREGO (45/30 × 60 = 90, less its 15: 75, at 0,50 = 37,50);
+    // MARTELO (7/30 × 60 = 14, less 50 in stock: 0) is left out by "Somente sugestão > 0".
+    ASSERT_EQ(exportadas.size(), 2) << exportadas.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(exportadas.value(0).startsWith(QStringLiteral("COD.;CODIGO2;DESCRICAO;PR.VENDA;FABRICANTE;PR.CUSTO;EST.ATUAL;")))
+        << exportadas.join(QLatin1Char('|')).toStdString();
+    const QStringList prego2 = exportadas[1].split(QLatin1Char(';'));
+    EXPECT_EQ(prego2[2], QStringLiteral("PREGO"));
+    EXPECT_EQ(prego2[6], QStringLiteral("15,00"));     // EST.ATUAL
+    EXPECT_EQ(prego2[11], QStringLiteral("45,00"));    // QT.SAIDA
+    EXPECT_EQ(prego2[12], QStringLiteral("75"));       // SUGESTAO
+    EXPECT_EQ(prego2[13], QStringLiteral("37,50"));    // TOTAL SUG
+}
+
+TEST(SugestaoCompra, FiltrosSaoValoresLigadosEAsOrdensAbrem)
+{
+    AmbienteSugestao amb;
+    const int g = amb.grupo(QStringLiteral("D'ÁGUA"));
+    const int id = amb.produto(QStringLiteral("BOIA"), 3, 0, g);
+    amb.linha(QStringLiteral("3"), amb.venda, id, 4, QDate(2026, 3, 5));
+    for (int ordem = 0; ordem <= int(Ordem::QuantidadeVendida); ++ordem) {
+        Filtro f;
+        f.inicio = QDate(2026, 3, 1);
+        f.fim = QDate(2026, 3, 31);
+        f.ordem = Ordem(ordem);
+        f.grupo = QStringLiteral("D'ÁGUA");
+        auto ds = Abre(f);
+        EXPECT_EQ(ds->RecordCount(), 1) << "ordem " << ordem;
+    }
+}

@@ -302,6 +302,7 @@ const std::vector<Parametro> Gerais = {
     {"UT_SERVIDOR", 0, "Endereço do servidor de comandos do suporte", ""},
     {"UT_TIPO_LOGOMARCA", 0, "Logomarca da nota em página: 1 ao lado do nome, 2 larga no lugar do nome", ""},
     {"UT_UDF_ACENTO", 0, "Buscar logradouros sem acento pela função do banco", Nao},
+    {"UT_WHATSAPP_ENVIO", 0, "Endereço de envio de mensagens do WhatsApp (lembrete de serviços)", "https://api.whatsapp.com/send"},
 };
 
 // Price and barcode labels of goods.
@@ -573,6 +574,9 @@ const std::vector<Parametro> Fiscais = {
     {"ES_SPED_CNPJ_ACEITOS", 0, "CNPJs aceitos no SPED (separados por vírgula)", ""},
     {"ES_SPED_EMAIL", 0, "E-mail de contato do SPED", ""},
     {"ES_SPED_INDICADOR", 0, "Atividade no SPED: 0 industrial, 1 outros", "0"},
+    {"ES_TAB_PRECO1", 0, "Título da 1ª coluna de preço da tabela de preços (vazio: não sai)", "Preço"},
+    {"ES_TAB_PRECO2", 0, "Título da 2ª coluna de preço da tabela de preços (vazio: não sai)", ""},
+    {"ES_TAB_PRECO3", 0, "Título da 3ª coluna de preço da tabela de preços (vazio: não sai)", ""},
     {"ES_TELA_BUSCA", 0, "Página inicial da busca de produtos", ""},
     {"ES_TESTA_LOC", 0, "Dispensar a localização do produto na nota", Nao},
     {"ES_TIPOBALANCO", 0, "Tipo de balanço: 1 por conferente e página, 2 contagem e conferência", "1"},

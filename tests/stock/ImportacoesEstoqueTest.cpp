@@ -1,0 +1,273 @@
+// The imports of the stock menu and the service reminders: the pharmacy price table from a dBase
+// file written here by the published layout, the NCM sheet from a workbook written by a
+// spreadsheet library, and the reminder's messaging link, recorded instead of opened.
+#include "platform/ui/Links.h"
+#include "platform/windows/Caminhos.h"
+#include "stock/relatorios/ImportacaoNCM.h"
+#include "stock/relatorios/LeitorPlanilha.h"
+#include "stock/relatorios/LembreteServico.h"
+#include "stock/relatorios/formListaNCM.h"
+#include "tests/stock/AmbienteMovimento.h"
+#include "tests/support/Tela.h"
+
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+#include <xlsxwriter.h>
+
+namespace {
+
+// A dBase III table: header, 32-byte field descriptors, CR, fixed-width records, EOF mark.
+struct CampoDbf {
+    const char* nome;
+    char tipo;
+    int tamanho;
+};
+void escreveDbf(const QString& caminho, const std::vector<CampoDbf>& campos, const std::vector<std::vector<QString>>& registros,
+                const std::vector<bool>& excluidos = {})
+{
+    int tamanhoRegistro = 1;
+    for (const CampoDbf& c : campos) tamanhoRegistro += c.tamanho;
+    const int cabecalho = 32 + 32 * int(campos.size()) + 1;
+    QByteArray b(32, '\0');
+    b[0] = 0x03;
+    b[1] = 126;
+    b[2] = 12;
+    b[3] = 15;
+    auto poe = [&](int p, quint32 v, int n) {
+        for (int i = 0; i < n; ++i) b[p + i] = char((v >> (8 * i)) & 0xFF);
+    };
+    poe(4, quint32(registros.size()), 4);
+    poe(8, quint32(cabecalho), 2);
+    poe(10, quint32(tamanhoRegistro), 2);
+    b[29] = 0x03;   // Windows ANSI
+    for (const CampoDbf& c : campos) {
+        QByteArray d(32, '\0');
+        const QByteArray nome(c.nome);
+        d.replace(0, nome.size(), nome);
+        d[11] = c.tipo;
+        d[16] = char(c.tamanho);
+        b += d;
+    }
+    b += '\r';
+    for (size_t r = 0; r < registros.size(); ++r) {
+        b += (r < excluidos.size() && excluidos[r]) ? '*' : ' ';
+        for (size_t i = 0; i < campos.size(); ++i) {
+            QByteArray v = registros[r][i].toLatin1();
+            v = campos[i].tipo == 'N' ? v.rightJustified(campos[i].tamanho, ' ', true) : v.leftJustified(campos[i].tamanho, ' ', true);
+            b += v;
+        }
+    }
+    b += char(0x1A);
+    QFile f(caminho);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(b);
+}
+
+const std::vector<CampoDbf> camposAbc{{"MED_ABC", 'C', 10},   {"MED_DES", 'C', 30},  {"MED_APR", 'C', 20},  {"MED_PCO1", 'N', 10},
+                                      {"MED_PLA1", 'N', 10},  {"MED_DTVIG", 'D', 8}, {"LAB_NOM", 'C', 30},  {"MED_BARRA", 'C', 13},
+                                      {"MED_GENE", 'C', 3},   {"MED_PRINCI", 'C', 40}, {"MED_NEGPOS", 'C', 1}, {"MED_CTR", 'C', 1}};
+
+} // namespace
+
+TEST(ImportacoesEstoque, TabelaDaFarmaciaIncluiUmaVezEDepoisSoAltera)
+{
+    AmbienteMovimento amb;
+    // The pharmacy's register: the grade, group, rate and unit the table's products take.
+    amb.executa(QStringLiteral("INSERT INTO EST_GRADE (CODGRADE, NOME, ATIVO) VALUES (1, 'UN', 'S')"));
+    const QString pasta = Caminhos::mapeia(QStringLiteral("c:\\ABCFarma"));
+    QDir().mkpath(pasta);
+    escreveDbf(pasta + QStringLiteral("/tabela.dbf"), camposAbc,
+               {{"1001", "DIPIRONA 500MG", "cx 10 comp", "12.50", "8.40", "20260301", "LAB BOM", "7891234567895", "GEN", "DIPIRONA", "N", "O"},
+                {"1002", "AMOXICILINA", "susp 60ml", "30.00", "21.00", "", "Lab Bom ", "", "", "AMOXICILINA", "P", "X"},
+                {"1003", "APAGADO", "", "1.00", "1.00", "", "OUTRO", "", "", "", "", ""},
+                {"1004", "RANITIDINA", "20 comp", "9.90", "5.00", "", "LAB NOVO", "7890000000017", "", "", "", "M"}},
+               {false, false, true, false});
+    PrincipalTeste principal(amb);
+    auto importa = [&](int primeiras) {
+        amb.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+            t.digita(QStringLiteral("speConverter"), QString::number(primeiras));
+            t.clica(QStringLiteral("BitBtn1"));
+            EXPECT_EQ(t.texto(QStringLiteral("pnMsg")), QStringLiteral("Importação efetuada com sucesso!")) << amb.dialogos.textos().join(QLatin1Char('\n')).toStdString();
+            t.tecla(Qt::Key_Escape);
+        }));
+        principal.menu({QStringLiteral("Estoque"), QStringLiteral("Importar Tabela")});
+    };
+    importa(2);   // the first two records only
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT COUNT(*) FROM EST_MERCADORIA")).toInt(), 2);
+    importa(0);
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT COUNT(*) FROM EST_MERCADORIA")).toInt(), 3);   // the deleted record skipped
+    // One manufacturer for "LAB BOM" and "Lab Bom ", one for "LAB NOVO".
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT COUNT(*) FROM EST_FABRICANTE")).toInt(), 2);
+    const int dipirona = amb.valor(QStringLiteral("SELECT ID_MERCADORIA FROM EST_CODIGOMERCADORIA WHERE CODTIPOCODIGOMERCADORIA = 2 "
+                                                  "AND CODIGO = '1001'")).toInt();
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT DESCRICAO || '|' || CAST(PRECOVENDA * 100 AS INTEGER) || '|' || CAST(PRECOCUSTO * 100 AS "
+                                       "INTEGER) || '|' || CAST(PRECOINVENTARIO * 100 AS INTEGER) || '|' || DTREMARCACAOVENDA || '|' || CODCST "
+                                       "FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"),
+                        {dipirona}).toString(),
+              QStringLiteral("DIPIRONA 500MG CX 10 COMP|1250|840|840|2026-03-01|000"));
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT LIST(CODTIPOCODIGOMERCADORIA || ':' || CODIGO || ':' || TAMANHO, ',') FROM "
+                                       "(SELECT * FROM EST_CODIGOMERCADORIA WHERE ID_MERCADORIA = ? ORDER BY CODTIPOCODIGOMERCADORIA)"),
+                        {dipirona}).toString(),
+              QStringLiteral("1:7891234567895:13,2:1001:4"));
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT GENERICO || TIPOPRECO || TIPOLISTA || '|' || APRESENTACAO || '|' || PRINCIPIO "
+                                       "FROM EST_MERCADORIA_FARMA WHERE ID_MERCADORIA = ?"),
+                        {dipirona}).toString(),
+              QStringLiteral("SCN|cx 10 comp|DIPIRONA"));
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT F.TIPOPRECO || ':' || (SELECT COUNT(*) FROM EST_CODIGOMERCADORIA C WHERE "
+                                       "C.ID_MERCADORIA = F.ID_MERCADORIA) FROM EST_MERCADORIA_FARMA F JOIN EST_CODIGOMERCADORIA A "
+                                       "ON A.ID_MERCADORIA = F.ID_MERCADORIA AND A.CODIGO = '1002'")).toString(),
+              QStringLiteral("N:1"));   // "X" is stored "N"; no barcode row without a barcode
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT COUNT(*) FROM EST_MERCADORIAGRADE WHERE CODGRADE = 1")).toInt(), 3);
+
+    // A rerun with new prices only updates: no product, code or pharmacy row more; an empty
+    // validity date keeps the date the product had.
+    amb.executa(QStringLiteral("UPDATE EST_MERCADORIA SET DTREMARCACAOVENDA = '2026-01-10' WHERE DESCRICAO STARTING 'AMOXICILINA'"));
+    escreveDbf(pasta + QStringLiteral("/tabela.dbf"), camposAbc,
+               {{"1001", "DIPIRONA 500MG", "cx 10 comp", "13.00", "8.90", "20260401", "LAB BOM", "7891234567895", "GEN", "DIPIRONA", "N", "O"},
+                {"1002", "AMOXICILINA", "susp 60ml", "31.00", "21.00", "", "Lab Bom ", "", "", "AMOXICILINA", "P", "X"}});
+    importa(0);
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT COUNT(*) FROM EST_MERCADORIA")).toInt(), 3);
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT COUNT(*) FROM EST_CODIGOMERCADORIA")).toInt(), 5);
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT COUNT(*) FROM EST_MERCADORIA_FARMA")).toInt(), 3);
+    EXPECT_DOUBLE_EQ(amb.valor(QStringLiteral("SELECT PRECOVENDA FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {dipirona}).toDouble(), 13);
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT DTREMARCACAOVENDA FROM EST_MERCADORIA WHERE DESCRICAO STARTING 'AMOXICILINA'")).toDate(),
+              QDate(2026, 1, 10));
+
+    // Without the file: the message names the folder typed, nothing is imported.
+    amb.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.digita(QStringLiteral("edtPasta"), QStringLiteral("c:\\Outra"));
+        t.clica(QStringLiteral("BitBtn1"));
+        t.tecla(Qt::Key_Escape);
+    }));
+    principal.menu({QStringLiteral("Estoque"), QStringLiteral("Importar Tabela")});
+    EXPECT_EQ(amb.dialogos.textos().last(), QStringLiteral("Arquivo não encontrado!\n\nc:\\Outra\\tabela.dbf"));
+}
+
+TEST(ImportacoesEstoque, PlanilhaNCMAlteraPisCofinsSoDosCodigosNCM)
+{
+    EXPECT_EQ(ImportacaoNCM::NCMDaCelula(QStringLiteral("8708.99.90")), QStringLiteral("87089990"));
+    EXPECT_EQ(ImportacaoNCM::NCMDaCelula(QStringLiteral("2106909")), QStringLiteral("02106909"));   // the chapter's zero back
+    EXPECT_EQ(ImportacaoNCM::NCMDaCelula(QStringLiteral("  ")), QString());
+
+    AmbienteMovimento amb;
+    const int tipoNcm = amb.tipoCodigo(QStringLiteral("NCM"));
+    const int tipoBarras = amb.tipoCodigo(QStringLiteral("BARRAS"));
+    amb.parametro(QStringLiteral("ES_CODIGO_NCM"), QString::number(tipoNcm));
+    for (int codigo : {1, 4}) {
+        amb.executa(QStringLiteral("INSERT INTO EST_PIS (CODPIS) VALUES (?)"), {codigo});
+        amb.executa(QStringLiteral("INSERT INTO EST_COFINS (CODCOFINS) VALUES (?)"), {codigo});
+    }
+    const int pecas = amb.mercadoria(QStringLiteral("PASTILHA DE FREIO"));
+    const int leite = amb.mercadoria(QStringLiteral("LEITE EM PO"));
+    const int outra = amb.mercadoria(QStringLiteral("CAIXA 87089990"));
+    amb.codigo(pecas, tipoNcm, QStringLiteral("87089990"));
+    amb.codigo(leite, tipoNcm, QStringLiteral("04021010"));
+    amb.codigo(outra, tipoBarras, QStringLiteral("87089990"));   // same text, not an NCM code
+    amb.executa(QStringLiteral("UPDATE EST_MERCADORIA SET CODPIS = 1, CODCOFINS = 1"));
+
+    // The workbook: a heading, an NCM with dots, one typed as a number (its leading zero lost).
+    const QString arquivo = QDir(Caminhos::mapeia(QStringLiteral("C:\\Temp"))).filePath(QStringLiteral("ncm.xlsx"));
+    QDir().mkpath(QFileInfo(arquivo).absolutePath());
+    lxw_workbook* wb = workbook_new(arquivo.toLocal8Bit().constData());
+    lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
+    worksheet_write_string(ws, 0, 0, "NCM", nullptr);
+    worksheet_write_string(ws, 0, 1, "Descrição", nullptr);
+    worksheet_write_string(ws, 1, 0, "8708.99.90", nullptr);
+    worksheet_write_number(ws, 2, 0, 4021010, nullptr);
+    worksheet_write_string(ws, 2, 2, "leite", nullptr);
+    ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
+    const auto linhas = LeitorPlanilha::PrimeiraPlanilha(arquivo);
+    ASSERT_EQ(linhas.size(), 3u);
+    EXPECT_EQ(linhas[0], (QStringList{"NCM", "Descrição", ""}));
+    EXPECT_EQ(linhas[2], (QStringList{"4021010", "", "leite"}));
+
+    PrincipalTeste principal(amb);
+    amb.dialogos.naJanela([&](QDialog& d) {
+        Tela t(&d);
+        // The file dialog's choice, handed to the reader as the button does.
+        EXPECT_TRUE(dynamic_cast<TformListaNCM&>(d).LePlanilhaNCM(arquivo));
+        EXPECT_EQ(t.coluna(QStringLiteral("StringGrid1"), QStringLiteral("1")), (QStringList{"NCM", "8708.99.90", "4021010"}));
+        t.clica(QStringLiteral("BitBtn1"));
+        EXPECT_EQ(t.texto(QStringLiteral("pnMsg")), QStringLiteral("Processo finalizado"));
+        EXPECT_EQ(t.texto(QStringLiteral("Memo1")).split(QLatin1Char('\n')),
+                  (QStringList{"Buscando mercadorias no NCM:87089990",
+                               QStringLiteral("Alterando PIS/CONFINS da Mercadoria: ID=%1 Descrição: PASTILHA DE FREIO").arg(pecas),
+                               "Buscando mercadorias no NCM:04021010",
+                               QStringLiteral("Alterando PIS/CONFINS da Mercadoria: ID=%1 Descrição: LEITE EM PO").arg(leite)}));
+        t.tecla(Qt::Key_Escape);
+        return 0;
+    });
+    principal.menu({QStringLiteral("Estoque"), QStringLiteral("Importar  Tabela NCM - PIS/CONFINS")});
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT LIST(ID_MERCADORIA || ':' || CODPIS || CODCOFINS, ',') FROM "
+                                       "(SELECT * FROM EST_MERCADORIA ORDER BY ID_MERCADORIA)")).toString(),
+              QStringLiteral("%1:44,%2:44,%3:11").arg(pecas).arg(leite).arg(outra));
+
+    // A file that is no workbook: the message, the grid as it was.
+    QFile falsa(QDir(Caminhos::mapeia(QStringLiteral("C:\\Temp"))).filePath(QStringLiteral("falsa.xlsx")));
+    ASSERT_TRUE(falsa.open(QIODevice::WriteOnly));
+    falsa.write("não sou uma planilha");
+    falsa.close();
+    EXPECT_THROW(LeitorPlanilha::PrimeiraPlanilha(falsa.fileName()), std::runtime_error);
+}
+
+TEST(ImportacoesEstoque, LembreteDeServicoAbreOLinkCodificado)
+{
+    AmbienteMovimento amb;
+    QList<QUrl> abertos;
+    Links::defineAbridor([&](const QUrl& u) {
+        abertos << u;
+        return true;
+    });
+    const QDate hoje = DataServidor();
+    const int cliente = amb.sys.NovoCodigo(QStringLiteral("ID_CLIFOR"));
+    amb.executa(QStringLiteral("INSERT INTO CLF_CLIFOR (ID_CLIFOR, NOME, TIPO, PESSOA) VALUES (?, 'JOSÉ D''ÁVILA & FILHOS', 'C', 'F')"), {cliente});
+    amb.executa(QStringLiteral("INSERT INTO ENS_SERVICO (CODENSSERVICO, NOME) VALUES (1, 'TROCA DE ÓLEO')"));
+    const int tipo = amb.tipoNota(QStringLiteral("OS"), QStringLiteral("N"), QStringLiteral("N"), QStringLiteral("S"));
+    const int os = amb.movimento(QStringLiteral("3"), tipo, 0, QString(), cliente);
+    const int semCliente = amb.movimento(QStringLiteral("3"), tipo);
+    auto agenda = [&](int id, int mov, const QDate& dia, const char* celular) {
+        amb.executa(QStringLiteral("INSERT INTO ENS_SERVICO_AGENDADO (ID_SERVICO_AGENDADO, CODENSSERVICO, DATA_SERVICO, DATA_AGENDAMENTO, "
+                                   "CELULAR_CLIENTE, ZAP, ID_MOVIMENTO, PLACA, MARCA, MODELO, KM_ATUAL, STATUS) "
+                                   "VALUES (?, 1, '2026-06-10', ?, ?, 'N', ?, 'ABC1D23', 'FIAT', 'UNO #2', 1000, 'X')"),
+                    {id, dia, QLatin1String(celular), mov});
+    };
+    agenda(1, os, QDate(hoje.year(), hoje.month(), hoje.daysInMonth()), "31988887777");
+    agenda(2, os, QDate(hoje.year(), hoje.month(), 1), "31 98888666");
+    agenda(3, os, QDate(hoje.year(), hoje.month(), 1).addDays(-1), "31900000000");   // last month
+    agenda(4, semCliente, hoje, "31911111111");                                      // no customer: not listed
+
+    PrincipalTeste principal(amb);
+    amb.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        EXPECT_EQ(t.coluna(QStringLiteral("dbGridAgendamentoServicos"), QStringLiteral("Telefone")),
+                  (QStringList{"31 98888666", "31988887777"}));
+        t.clicaCelula(QStringLiteral("dbGridAgendamentoServicos"), 1, QStringLiteral("Cliente"));
+        t.clica(QStringLiteral("spEnviarWhatsApp"));
+        t.tecla(Qt::Key_Escape);
+    }));
+    principal.menu({QStringLiteral("Pré-Venda"), QStringLiteral("Relatórios"), QStringLiteral("Serviços"), QStringLiteral("Agendamento de Serviços")});
+    ASSERT_EQ(abertos.size(), 1) << amb.dialogos.textos().join(QLatin1Char('\n')).toStdString();
+    const QUrl& link = abertos[0];
+    EXPECT_EQ(link.scheme(), QStringLiteral("https"));
+    EXPECT_EQ(link.path(), QStringLiteral("/send"));
+    const QString consulta = link.query(QUrl::FullyEncoded);
+    EXPECT_TRUE(consulta.startsWith(QStringLiteral("phone=5531988887777&text=Ol%C3%A1%20Sr%28a%29JOS%C3%89%20D%27%C3%81VILA%20%26%20FILHOS%2C%20no%20dia%2010%2F06%2F2026")))
+        << consulta.toStdString();
+    EXPECT_TRUE(consulta.endsWith(QStringLiteral("&source=&data="))) << consulta.toStdString();
+    // Customer data cannot add parameters: "&" and "#" stay inside the text.
+    const QUrlQuery q(link);
+    EXPECT_EQ(q.queryItemValue(QStringLiteral("text"), QUrl::FullyDecoded),
+              LembreteServico::Mensagem({QStringLiteral("JOSÉ D'ÁVILA & FILHOS"), QStringLiteral("TROCA DE ÓLEO"), QStringLiteral("FIAT"),
+                                          QStringLiteral("UNO #2"), QStringLiteral("ABC1D23"), QString(), QDate(2026, 6, 10)}));
+    EXPECT_EQ(q.queryItems().size(), 4);
+    EXPECT_EQ(LembreteServico::Mensagem({QStringLiteral("ANA"), QStringLiteral("TROCA"), QStringLiteral("FIAT"), QStringLiteral("UNO"),
+                                         QStringLiteral("AAA0000"), QString(), QDate(2026, 6, 10)}),
+              QStringLiteral("Olá Sr(a)ANA, no dia 10/06/2026 você realizou um serviço de TROCA, no seu veículo FIAT UNO Placa:AAA0000 "
+                             "esta na hora de realizar esta manutenção, deseja agendar agora?"));
+    // A send address that is not https opens nothing.
+    EXPECT_FALSE(LembreteServico::Link(QStringLiteral("http://exemplo/send"), {}).isValid());
+    Links::defineAbridor({});
+}

@@ -171,3 +171,44 @@ TEST_F(MotorNFe, TxtDoEmissorGratuitoComDocumentosReferenciados)
     EXPECT_EQ(erroDe([&] { TxtParaXml(QString(txt).replace(QStringLiteral("BA|\r\nBA03"), QStringLiteral("BA|35|\r\nBA03"))); }),
               QStringLiteral("Arquivo TXT: registro BA fora do leiaute, na linha 6."));
 }
+
+// The reading forgives what other writers of the layout do: record codes in lower case, decimals
+// with a thousands separator and a decimal comma, an empty country (Brazil); a layout version the
+// table does not know is refused.
+TEST_F(MotorNFe, TxtComCodigosMinusculosEDecimaisComVirgula)
+{
+    const QString txt = QStringLiteral(
+        "NOTA FISCAL|1|\r\n"
+        "A|4.00|NFe35241211222333000181550010000004521000004525|\r\n"
+        "B|35|00000452|VENDA|55|1|452|2024-12-10T09:15:00-03:00||1|1|3550308|1|1|5|2|1|0|1|0|4.01_b026|||\r\n"
+        "C|COMERCIAL BALCORA LTDA|BALCORA|110042490114||||3|\r\n"
+        "c02|11222333000181|\r\n"
+        "C05|RUA AUGUSTA|1500||CONSOLACAO|3550308|SAO PAULO|SP|01305100|||1132567890|\r\n"
+        "E|FORNECEDOR ATACADISTA SA|1|110042490114||||\r\n"
+        "e02|11444777000161|\r\n"
+        "H|1||\r\n"
+        "I|1001|SEM GTIN|PRODUTO|22021000||5102|UN|1.0000|1234.5600000000|1.234,56|SEM GTIN|UN|1.0000|1234.5600000000|||||1||||||\r\n"
+        "M||\r\n"
+        "N02|0|00|3|1.234,56|18.00|222.22||||\r\n"
+        "Q04|07|\r\n"
+        "S04|07|\r\n"
+        "W02|1234.56|222.22|0.00|0.00|0.00|0.00|0.00|0.00|1.234,56|0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00|1234,56||\r\n"
+        "X|9|\r\n"
+        "YA01|0|01|1234.56|\r\n");
+    ASSERT_TRUE(motor.NotasFiscais.LoadFromTXT(txt));
+    const TNFe& nfe = motor.NotasFiscais[0].NFe;
+    EXPECT_EQ(nfe.Emit.CNPJCPF, QStringLiteral("11222333000181"));
+    EXPECT_EQ(nfe.dest.CNPJCPF, QStringLiteral("11444777000161"));
+    EXPECT_EQ(nfe.Emit.enderEmit.cPais, 1058);
+    EXPECT_EQ(nfe.Emit.enderEmit.xPais, QStringLiteral("BRASIL"));
+    ASSERT_EQ(nfe.det.Count(), 1);
+    EXPECT_EQ(nfe.det[0].Prod.vProd, Currency::deCentavos(123456));
+    EXPECT_EQ(nfe.det[0].Imposto.ICMS.vBC, Currency::deCentavos(123456));
+    EXPECT_EQ(nfe.total.ICMSTot.vProd, Currency::deCentavos(123456));
+    EXPECT_EQ(nfe.total.ICMSTot.vNF, Currency::deCentavos(123456));
+
+    motor.NotasFiscais.Clear();
+    EXPECT_FALSE(erroDe([&] { motor.NotasFiscais.LoadFromTXT(QString(txt).replace(QStringLiteral("A|4.00|"), QStringLiteral("A|5.00|"))); })
+                     .isEmpty());
+    EXPECT_EQ(motor.NotasFiscais.Count(), 0);
+}

@@ -4,6 +4,11 @@
 #include "fiscal/frente/ExportacaoFrente.h"
 #include "fiscal/frente/formEstoqueECF.h"
 #include "fiscal/frente/formEstoqueReducao.h"
+#include "fiscal/frente/formEstoqueReprocessaECF.h"
+#include "framework/Parametros.h"
+#include "framework/geFuncoes.h"
+
+#include <QTimer>
 #include "framework/MenuPrincipal.h"
 #include "framework/formPrincipal.h"
 #include "platform/ui/Dialogos.h"
@@ -24,6 +29,24 @@ const bool instalados = [] {
     MenuPrincipal::Registra({{QStringLiteral("&Estoque"), QStringLiteral("Módulo ECF"), QStringLiteral("Redução &Z")},
                              QStringLiteral("Módulo ECF"), QStringLiteral("Redução Z"),
                              [] { AbreFormModal<TformEstoqueReducao>(formPrincipal); }, {}, {}, QStringLiteral("ReducaoZ1")});
+    MenuPrincipal::Registra({{QStringLiteral("&Estoque"), QStringLiteral("Reprocessamento ECF")}, QStringLiteral("Estoque"),
+                             QStringLiteral("Reprocessamento ECF"), [] { AbreFormModal<TformEstoqueReprocessaECF>(formPrincipal); }, {},
+                             {}, QStringLiteral("ReprocessamentoECF1")});
+    // The capture timer: on the computer named by EC_TERMINAL_CF_AUTO, a pass every 6 seconds,
+    // the timer stopped while the pass runs.
+    TformPrincipal::RegistraAcaoInicial([](TformPrincipal& principal) {
+        const QString terminal = PegaParametro(QStringLiteral("EC_TERMINAL_CF_AUTO")).Texto().trimmed();
+        if (terminal.isEmpty() || !NomeComputador().toUpper().contains(terminal.toUpper())) return;
+        auto* timer = new QTimer(&principal);
+        timer->setObjectName(QStringLiteral("TimerCFauto"));
+        timer->setInterval(6000);
+        QObject::connect(timer, &QTimer::timeout, &principal, [timer, &principal] {
+            timer->stop();
+            PassadaDeCaptura(&principal);
+            timer->start();
+        });
+        timer->start();
+    });
     return true;
 }();
 

@@ -1,0 +1,511 @@
+#include "fiscal/frente/CapturaFrente.h"
+
+#include "finance/RotinasCaixa.h"
+#include "fiscal/ecf/dmECF.h"
+#include "fiscal/frente/ImportacaoFrente.h"
+#include "framework/ExecutaSql.h"
+#include "framework/Parametros.h"
+#include "framework/Sessao.h"
+#include "framework/dmSYS.h"
+#include "platform/core/Formatacao.h"
+#include "platform/data/Transacao.h"
+#include "platform/ui/Dialogos.h"
+#include "stock/RotinasEstoque.h"
+
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <cmath>
+
+namespace CapturaFrente {
+
+namespace {
+
+QVariant nulo(int v) { return v > 0 ? QVariant(v) : QVariant(QMetaType::fromType<int>()); }
+double num(const QVariant& v) { return v.isNull() ? 0.0 : v.toDouble(); }
+QString texto(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+int inteiro(const char* chave) { return PegaParametro(QString::fromLatin1(chave)).Inteiro(); }
+
+int codigoEcf(const QString& digito)
+{
+    for (const QString& nome : {QStringLiteral("C") + digito, QStringLiteral("ECF C") + digito}) {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODECF FROM ECF_IMPRESSORA WHERE NOME = ? ORDER BY CODECF"), {nome});
+        if (q.next()) return q.value(0).toInt();
+    }
+    return 0;
+}
+
+bool existe(const QString& sql, const QVariant& v) { return v.toLongLong() > 0 && v.toLongLong() <= 2147483647 && dmSYS->Executa(sql, {v.toInt()}).next(); }
+
+// The product of an outside item (code and reference) by EC_CODIGO_PREFERIDO; 0 when none.
+int produtoDoItem(const QString& codigo, const QString& referencia)
+{
+    const int preferido = inteiro("EC_CODIGO_PREFERIDO");
+    const QString idProduto = QStringLiteral("SELECT 1 FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?");
+    const auto comoId = [&](const QString& t) -> int {
+        bool ok = false;
+        const qint64 id = t.trimmed().toLongLong(&ok);
+        return ok && existe(idProduto, id) ? int(id) : 0;
+    };
+    if (preferido == 1 || inteiro("EC_PROG_ECF") == 2) return comoId(codigo);
+    if (preferido != 2) return 0;
+    QString c = codigo.trimmed();
+    if (PegaParametro(QStringLiteral("GE_TRABALHA_GRUPOSEQ")).Ligado()) c = c.mid(0, 3) + QLatin1Char('-') + c.mid(3, 4);
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CM.ID_MERCADORIA FROM EST_CODIGOMERCADORIA CM WHERE CM.CODIGO = ? AND "
+                                                "CM.CODTIPOCODIGOMERCADORIA = ?"),
+                                 {c, inteiro("ES_COD_PADRAO")});
+    if (q.next()) return q.value(0).toInt();
+    return comoId(referencia);
+}
+
+// The system's movement of a coupon (identification and date), not deleted; 0 when none.
+int movimentoExistente(const QString& numero, const QDate& data)
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT ID_MOVIMENTO FROM ENS_MOVIMENTO WHERE (STATUS IS NULL OR STATUS <> 'E') AND "
+                                                "NUMERO = ? AND DTEMISSAO = ? ORDER BY ID_MOVIMENTO"),
+                                 {numero, data});
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+QString identificacaoChart(const QVariant& numCupom, const QString& caCodigo)
+{
+    return QStringLiteral("CF") + QString::number(numCupom.toLongLong()).rightJustified(6, QLatin1Char('0')) + QLatin1Char('-') +
+           caCodigo.mid(1, 1);
+}
+
+struct ItemChart {
+    QString codigo, referencia;
+    double quantidade = 0, unitario = 0, total = 0;
+};
+
+QList<ItemChart> itensChart(const QSqlDatabase& db, const QVariant& vd, const QVariant& ca)
+{
+    QList<ItemChart> r;
+    QSqlQuery q = ExecutaSql(db, QStringLiteral("SELECT MFCODIGO, REFERENCI, QTDITEM, PRCUNIT, VALITEM FROM ITEMVPDV WHERE VDCODIGO = ? AND "
+                                                "CACODIGO = ?"),
+                             {vd, ca});
+    while (q.next()) r.append({texto(q.value(0)), texto(q.value(1)), num(q.value(2)), num(q.value(3)), num(q.value(4))});
+    return r;
+}
+
+// A receivable of a captured coupon with its cost split; its key.
+int contaAReceber(int idMovimento, int idCliFor, double valor, bool paga, const QString& duplicata, const QString& documento,
+                  const QDate& emissao, const QDate& vencimento, int forma)
+{
+    const int id = dmSYS->NovoCodigo(QStringLiteral("ID_CONTA"));
+    const QVariant pago = paga ? QVariant(valor) : QVariant(QMetaType::fromType<double>());
+    const QVariant dataPagamento = paga ? QVariant(emissao) : QVariant(QMetaType::fromType<QDate>());
+    dmSYS->Executa(QStringLiteral("INSERT INTO CNT_CONTA (ID_CONTA, ID_MOVIMENTO, ID_CLIFOR, CODBANCO, VALOR, VALORPAGO, DUPLICATA, DOCORIGINAL, "
+                                  "DTEMISSAO, DTVENCIMENTO, DTPAGAMENTO, DTLANCAMENTO, CODFORMAPAGAMENTO, HISTORICO, TIPO, CATEGORIA, ABERTA, "
+                                  "CODCLASSIFICACAO, TIPOCONTABIL, CODMOEDA, CODTIPODOCUMENTO) "
+                                  "VALUES (?, ?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'VENDA CHART', 'R', 'C', ?, ?, 0, ?, ?)"),
+                   {id, idMovimento, nulo(idCliFor), valor, pago, duplicata.left(15), documento.left(15), emissao, vencimento,
+                    dataPagamento, DataServidor(), paga ? nulo(forma) : QVariant(QMetaType::fromType<int>()), paga ? 0 : 1,
+                    nulo(inteiro("CO_CLASSIF_PADRAO")), nulo(inteiro("CO_MOEDA_PADRAO")), nulo(inteiro("CO_DOC_PADRAO"))});
+    dmSYS->Executa(QStringLiteral("INSERT INTO CNT_CONTAPCCC (ID_CONTA, CODCENTROCUSTO, CODPLANOCONTA, PERCENTUAL, VALOR, JUROMULTADESCONTO) "
+                                  "VALUES (?, ?, ?, 100, ?, 0)"),
+                   {id, inteiro("CO_CC_PARAO"), inteiro("VE_PC_MERC_AVULSA"), valor});
+    return id;
+}
+
+// Payments and instalments of a Chart coupon, within the coupon's transaction.
+void pagamentosChart(const QSqlDatabase& db, const QVariantMap& cupom, int idMovimento, int idCliFor, int usuario, const QDate& data)
+{
+    const QVariant vd = cupom.value(QStringLiteral("VDCODIGO")), ca = cupom.value(QStringLiteral("CACODIGO"));
+    double dinheiro = 0, cartao = 0, cheque = 0;
+    QSqlQuery m = ExecutaSql(db, QStringLiteral("SELECT TIPO, FPCODIGO, VALOR FROM MVCAIPDV WHERE VDCODIGO = ? AND CACODIGO = ?"), {vd, ca});
+    while (m.next()) {
+        const QString tipo = texto(m.value(0)).trimmed();
+        const int fp = m.value(1).toInt();
+        const double v = num(m.value(2));
+        if (tipo == QLatin1String("T")) dinheiro -= v;
+        else if (tipo == QLatin1String("V") && fp == 1) dinheiro += v;
+        else if (tipo == QLatin1String("V") && fp == 2) cartao += v;
+        else if (tipo == QLatin1String("V") && fp == 3) cheque += v;
+    }
+    const QString numCupom = QString::number(cupom.value(QStringLiteral("NUMCUPOM")).toLongLong()).rightJustified(6, QLatin1Char('0'));
+    const QString terminal = texto(ca).mid(1, 1);
+    int k = 0;
+    struct Forma {
+        double valor;
+        const char* chave;
+        bool cartao;
+    };
+    for (const Forma& f : {Forma{dinheiro, "EC_FORMA_DINHEIRO", false}, Forma{cartao, "EC_FORMA_CARTAO", true},
+                           Forma{cheque, "EC_FORMA_CHEQUE", false}}) {
+        const double valor = std::round(f.valor * 100.0) / 100.0;
+        if (valor <= 0) continue;
+        ++k;
+        const int forma = inteiro(f.chave);
+        const int conta = contaAReceber(idMovimento, idCliFor, valor, true,
+                                        QStringLiteral("CF-") + numCupom + QLatin1Char('-') + QString::number(k).rightJustified(2, QLatin1Char('0')),
+                                        QStringLiteral("VD-") + texto(vd), data, data, forma);
+        TCaixaMovimento c;
+        c.CODCAIXA = nulo(PegaParametro(QStringLiteral("EC_CAIXA") + terminal).Inteiro());
+        c.ID_CONTA = conta;
+        c.CODFORMAPAGAMENTO = nulo(forma);
+        c.DTMOVIMENTO = data;
+        c.DTCOMPENSACAO = f.cartao ? QVariant() : QVariant(data);
+        c.TIPO = QStringLiteral("E");
+        c.STATUS = f.cartao ? QStringLiteral("N") : QStringLiteral("C");
+        c.HISTORICO = QStringLiteral("RECEBIMENTO (A VISTA)");
+        c.VALOR = Currency::deDouble(valor);
+        // The cash entry is the coupon's operator's.
+        const int antes = sessao().FuncionarioBaixa;
+        sessao().FuncionarioBaixa = usuario;
+        try {
+            LancaMovimentoCaixa(c);
+        } catch (...) {
+            sessao().FuncionarioBaixa = antes;
+            throw;
+        }
+        sessao().FuncionarioBaixa = antes;
+    }
+    double parcelas = 0;
+    QSqlQuery l = ExecutaSql(db, QStringLiteral("SELECT VDCODIGO, VALOR, DATA, DATALANC, SITUACAO FROM LACAIPDV WHERE VDCODIGO = ? AND "
+                                                "CACODIGO = ? AND (FLAGTRANS IS NULL OR FLAGTRANS = 'N')"),
+                             {vd, ca});
+    while (l.next()) {
+        if (texto(l.value(4)).trimmed() == QLatin1String("Q")) continue;
+        ++k;
+        const double valor = num(l.value(1));
+        contaAReceber(idMovimento, idCliFor, valor, false,
+                      QStringLiteral("CF-") + texto(l.value(0)) + QLatin1Char('-') + QString::number(k).rightJustified(2, QLatin1Char('0')),
+                      QStringLiteral("CF-") + texto(l.value(0)), l.value(2).toDate(), l.value(3).toDate(), 0);
+        parcelas += valor;
+    }
+    dmSYS->Executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET VALORENTRADA = ? WHERE ID_MOVIMENTO = ?"),
+                   {num(cupom.value(QStringLiteral("VALVENDA"))) - parcelas, idMovimento});
+}
+
+} // namespace
+
+int NumeroDoCupom(const QString& numeroMovimento)
+{
+    static const QRegularExpression terminal(QStringLiteral("-[1-5]"));
+    QString t = numeroMovimento.trimmed();
+    t.remove(QStringLiteral("CF"), Qt::CaseInsensitive);
+    t.remove(terminal);
+    bool ok = false;
+    const int n = t.trimmed().toInt(&ok);
+    return ok ? n : 0;
+}
+
+void CapturaCuponsChart(const Progresso& progresso)
+{
+    const QSqlDatabase db = dmECF->SQLChart();
+    const int avulso = inteiro("VE_CLIENTE_AVULSO");
+    const bool parcelas = PegaParametro(QStringLiteral("EC_TRANSMITE_PARC")).Ligado();
+    const int maxTentativas = inteiro("EC_MAX_TENTATIVA");
+
+    // Cancellations.
+    QSqlQuery c = ExecutaSql(db, QStringLiteral("SELECT CACODIGO, VDCODIGO, NUMCUPOM, DATA FROM VDACAPDV WHERE FLAGTRANS IS NULL OR "
+                                                "FLAGTRANS = 'N' ORDER BY CACODIGO, VDCODIGO"));
+    QList<QVariantMap> cancelados;
+    while (c.next()) cancelados << LinhaComoMapa(c);
+    for (const QVariantMap& r : cancelados) {
+        const QString ca = texto(r.value(QStringLiteral("CACODIGO")));
+        progresso(QStringLiteral("Cancelando cupom ") + QString::number(r.value(QStringLiteral("NUMCUPOM")).toLongLong()).rightJustified(6, QLatin1Char('0')));
+        const int id = movimentoExistente(identificacaoChart(r.value(QStringLiteral("NUMCUPOM")), ca), r.value(QStringLiteral("DATA")).toDate());
+        if (id > 0) {
+            Transacao t(dmSYS->SQLConn);
+            dmSYS->Executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET OBSERVACAO = 'CANCELAMENTO AUTOMATICO', STATUS = 'E', DT_INC_ALT = ?, "
+                                          "HR_INC_ALT = ? WHERE ID_MOVIMENTO = ?"),
+                           {DataServidor(), HoraServidor(), id});
+            QList<int> produtos;
+            for (const ItemChart& i : itensChart(db, r.value(QStringLiteral("VDCODIGO")), r.value(QStringLiteral("CACODIGO")))) {
+                const int p = produtoDoItem(i.codigo, i.referencia);
+                if (p > 0 && !produtos.contains(p)) produtos << p;
+            }
+            ReprocessaSaldos(produtos);
+            t.commit();
+        }
+        ExecutaSql(db, QStringLiteral("UPDATE VDACAPDV SET FLAGTRANS = 'S' WHERE CACODIGO = ? AND VDCODIGO = ?"),
+                   {r.value(QStringLiteral("CACODIGO")), r.value(QStringLiteral("VDCODIGO"))});
+    }
+
+    // Coupons.
+    QHash<int, int> funcionarios;   // FUCODIGO → CODINTERN
+    QSqlQuery f = ExecutaSql(db, QStringLiteral("SELECT FUCODIGO, CODINTERN FROM FUNCIONA"));
+    while (f.next()) funcionarios.insert(f.value(0).toInt(), f.value(1).toInt());
+    QSqlQuery n = ExecutaSql(db, QStringLiteral("SELECT CACODIGO, VDCODIGO, NUMCUPOM, DATAHORACUP, VALVENDA, DESCONTO, ACRESCIMO, FUCODIGO, "
+                                                "CLCODIGO, KM FROM VENDAPDV WHERE FLAGTRANS IS NULL ORDER BY CACODIGO, VDCODIGO"));
+    QList<QVariantMap> cupons;
+    while (n.next()) cupons << LinhaComoMapa(n);
+    const QString marca = QStringLiteral("UPDATE VENDAPDV SET FLAGTRANS = ? WHERE CACODIGO = ? AND VDCODIGO = ?");
+    for (const QVariantMap& r : cupons) {
+        const QVariant ca = r.value(QStringLiteral("CACODIGO")), vd = r.value(QStringLiteral("VDCODIGO"));
+        const QString numCupom = QString::number(r.value(QStringLiteral("NUMCUPOM")).toLongLong());
+        progresso(QStringLiteral("Capturando cupom ") + numCupom.rightJustified(6, QLatin1Char('0')));
+        const QString numero = identificacaoChart(r.value(QStringLiteral("NUMCUPOM")), texto(ca));
+        const QDate data = r.value(QStringLiteral("DATAHORACUP")).toDateTime().date();
+        if (movimentoExistente(numero, data) > 0) {
+            ExecutaSql(db, marca, {QStringLiteral("S"), ca, vd});
+            continue;
+        }
+        const QList<ItemChart> itens = itensChart(db, vd, ca);
+        double soma = 0;
+        for (const ItemChart& i : itens) soma += i.total;
+        const double venda = num(r.value(QStringLiteral("VALVENDA"))), desconto = num(r.value(QStringLiteral("DESCONTO"))),
+                     acrescimo = num(r.value(QStringLiteral("ACRESCIMO")));
+        bool incompleto = std::fabs(soma - (venda + desconto - acrescimo)) > 0.5 + 1e-9;
+        if (!incompleto && parcelas) {
+            const bool temPagamento = ExecutaSql(db, QStringLiteral("SELECT FIRST 1 1 FROM MVCAIPDV WHERE VDCODIGO = ? AND CACODIGO = ?"), {vd, ca}).next();
+            const bool temParcela = ExecutaSql(db, QStringLiteral("SELECT FIRST 1 1 FROM LACAIPDV WHERE VDCODIGO = ? AND CACODIGO = ?"), {vd, ca}).next();
+            incompleto = !temPagamento && !temParcela;
+        }
+        if (incompleto) {
+            const int tentativas = r.value(QStringLiteral("KM")).toInt() + 1;
+            const bool desiste = maxTentativas > 0 && tentativas >= maxTentativas;
+            if (desiste)
+                Dialogos::MostraErro(QStringLiteral("As %1 tentativas de capturar o cupom %2 não foram bem sucedidas!\r\r"
+                                                    "Anote o número do cupom e entre em contato com a Corvane Software!!!")
+                                         .arg(maxTentativas)
+                                         .arg(numCupom));
+            ExecutaSql(db, QStringLiteral("UPDATE VENDAPDV SET KM = ?, FLAGTRANS = ? WHERE CACODIGO = ? AND VDCODIGO = ?"),
+                       {tentativas, desiste ? QVariant(QStringLiteral("*")) : QVariant(QMetaType::fromType<QString>()), ca, vd});
+            continue;
+        }
+
+        int usuario = 0;
+        const int fu = r.value(QStringLiteral("FUCODIGO")).toInt();
+        if (fu > 0 && existe(QStringLiteral("SELECT 1 FROM USR_FUNCIONARIO WHERE ID_FUNCIONARIO = ?"), funcionarios.value(fu)))
+            usuario = funcionarios.value(fu);
+        int cliente = r.value(QStringLiteral("CLCODIGO")).toInt();
+        if (cliente < 1 || !existe(QStringLiteral("SELECT 1 FROM CLF_CLIFOR WHERE ID_CLIFOR = ?"), cliente)) cliente = avulso;
+        const QDate hoje = DataServidor();
+        const QTime agora = HoraServidor();
+
+        Transacao t(dmSYS->SQLConn);
+        const int id = dmSYS->NovoCodigo(QStringLiteral("ID_MOVIMENTO"));
+        dmSYS->Executa(QStringLiteral("INSERT INTO ENS_MOVIMENTO (ID_MOVIMENTO, NUMERO, TIPO, CODTIPONOTA, VALORNOTA, VALORDESCONTO, VALORACRESCIMO, "
+                                      "VALORMERCADORIAS, DTEMISSAO, DTENTRADA, DTFECHAMENTO, DTCADASTRO, HORA_ABRIU, HORA_FECHOU, ID_USRABRIU, "
+                                      "ID_USRVENDEDOR, CODECF, ID_CLIFOR, DT_INC_ALT, HR_INC_ALT) "
+                                      "VALUES (?, ?, '5', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                       {id, numero, nulo(inteiro("EC_TIPONT_IMPORTA_CF")), venda, desconto, acrescimo, venda + desconto - acrescimo, data,
+                        data, data, hoje, agora, agora, nulo(usuario), nulo(usuario), nulo(codigoEcf(texto(ca).mid(1, 1))), nulo(cliente),
+                        hoje, agora});
+        QString faltantes;
+        QList<int> produtos;
+        const int cfop = inteiro("EC_CFOP_IMPORTA_CF");
+        for (const ItemChart& i : itens) {
+            const int p = produtoDoItem(i.codigo, i.referencia);
+            if (p <= 0) {
+                faltantes += QStringLiteral("Código não localizado: ") + i.codigo + QStringLiteral("  Qte: ") + QString::number(i.quantidade) +
+                             QStringLiteral("  Vlr: ") + FormataFloat(QStringLiteral("#0.00"), i.total) + QLatin1Char('\n');
+                continue;
+            }
+            QSqlQuery a = dmSYS->Executa(QStringLiteral("SELECT CODALIQUOTA FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {p});
+            const int aliquota = a.next() ? a.value(0).toInt() : 0;
+            dmSYS->Executa(QStringLiteral("INSERT INTO ENS_ITENSMOVIMENTO (ID_ITENSMOVIMENTO, ID_MOVIMENTO, CODCFOP, ID_MERCADORIA, TIPO, QUANTIDADE, "
+                                          "VALORMERCADORIA, VALORTOTAL, DTMOVIMENTO, DTLANCAMENTO, HRLANCAMENTO, CODALIQUOTA) "
+                                          "VALUES (?, ?, ?, ?, 'M', ?, ?, ?, ?, ?, ?, ?)"),
+                           {dmSYS->NovoCodigo(QStringLiteral("ID_ITENSMOVIMENTO")), id, nulo(cfop), p, i.quantidade, i.unitario, i.total, data,
+                            hoje, agora, nulo(aliquota)});
+            if (!produtos.contains(p)) produtos << p;
+        }
+        if (!faltantes.isEmpty())
+            dmSYS->Executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET OBSERVACAO = ? WHERE ID_MOVIMENTO = ?"), {faltantes, id});
+        if (parcelas) pagamentosChart(db, r, id, cliente, usuario, data);
+        ReprocessaSaldos(produtos);
+        t.commit();
+        ExecutaSql(db, marca, {QStringLiteral("S"), ca, vd});
+    }
+}
+
+namespace {
+
+// The lowest or highest coupon number of the day's fiscal-coupon movements (0 when none).
+std::pair<int, int> cuponsDoDia(const QDate& dia)
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT NUMERO FROM ENS_MOVIMENTO WHERE DTEMISSAO = ? AND TIPO = '5'"), {dia});
+    int menor = 0, maior = 0;
+    while (q.next()) {
+        const int n = NumeroDoCupom(q.value(0).toString());
+        if (n <= 0) continue;
+        if (menor == 0 || n < menor) menor = n;
+        if (n > maior) maior = n;
+    }
+    return {menor, maior};
+}
+
+void detalhe(int reducao, int tipo, double valor, const QVariant& percentual = QVariant(), const QVariant& tipoPs = QVariant())
+{
+    dmSYS->Executa(QStringLiteral("UPDATE OR INSERT INTO ECF_REDUCAODETALHE (CODREDUCAO, CODTIPOREDUCAO, VALORVENDA, PERCENTUAL, TIPO_PS) "
+                                  "VALUES (?, ?, ?, ?, ?) MATCHING (CODREDUCAO, CODTIPOREDUCAO)"),
+                   {reducao, tipo, valor, percentual, tipoPs});
+}
+
+int percentualDoCodigo(const QString& codigo)
+{
+    bool ok = false;
+    const int v = codigo.trimmed().toInt(&ok);
+    if (!ok)
+        throw ImportacaoFrente::Recusa(QStringLiteral("Código de alíquota inválido na redução: \"%1\". A redução não foi capturada.").arg(codigo));
+    return v;
+}
+
+bool reducaoCapturada(const QVariant& numero, const QVariant& cupomInicial)
+{
+    return dmSYS->Executa(QStringLiteral("SELECT 1 FROM ECF_REDUCAO WHERE NUM_REDUCAOZ = ? AND CUPOM_INICIAL = ?"), {numero, cupomInicial}).next();
+}
+
+} // namespace
+
+void CapturaReducoesChart(const Progresso& progresso)
+{
+    const QSqlDatabase db = dmECF->SQLChart();
+    QSqlQuery q = ExecutaSql(db, QStringLiteral("SELECT * FROM REDUZPDV WHERE FLAGTRANS IS NULL OR FLAGTRANS = 'N'"));
+    QList<QVariantMap> linhas;
+    while (q.next()) linhas << LinhaComoMapa(q);
+    static const char* const especiais[14] = {"CANCELADO", "ACRESCIMO", "DESCONTOS", "SUBSTITUI", "SANGRIA", "RESUPRIME", "DESPESA",
+                                              "RECEBIMEN", "CONTRAVAL", "ACREFINAC", "ISENTO", "NAOTRIBUT", "CANCEISS", "DESISSQN"};
+    for (const QVariantMap& r : linhas) {
+        progresso(QStringLiteral("Capturando Redução..."));
+        const QVariant numero = r.value(QStringLiteral("NUMREDUCZ")), inicial = r.value(QStringLiteral("NUMCUPINI"));
+        if (!reducaoCapturada(numero, inicial)) {
+            const QDate dia = r.value(QStringLiteral("DATADAMOV")).toDate();
+            int cupomIni = inicial.toInt(), cupomFim = r.value(QStringLiteral("NUMCUPFIM")).toInt();
+            const auto [menor, maior] = cuponsDoDia(dia);
+            if (cupomIni == 0 && menor > 0) cupomIni = menor;
+            if (cupomFim == 0) {
+                if (maior > 0) {
+                    cupomFim = maior;
+                } else {
+                    cupomFim = cuponsDoDia(dia.addDays(-1)).second;
+                    cupomIni = cupomFim;
+                }
+            }
+            Transacao t(dmSYS->SQLConn);
+            ImportacaoFrente::GaranteTiposFixosReducao();
+            const int cod = dmSYS->NovoCodigo(QStringLiteral("CODREDUCAO"));
+            dmSYS->Executa(QStringLiteral("INSERT INTO ECF_REDUCAO (CODREDUCAO, DATA, CODECF, GRANDETOTAL, CUPOM_INICIAL, CUPOM_FINAL, VENDA_LIQUIDA, "
+                                          "VENDA_BRUTA, NUM_REDUCAOZ, CONTADOR_REINICIO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                           {cod, dia, PegaCodigoECF(texto(r.value(QStringLiteral("SERIEECF"))), texto(r.value(QStringLiteral("CACODIGO")))),
+                            num(r.value(QStringLiteral("GTOTAL"))), cupomIni, cupomFim, num(r.value(QStringLiteral("VENDALIQU"))),
+                            num(r.value(QStringLiteral("VENDABRUT"))), numero, r.value(QStringLiteral("CONTREIN"))});
+            for (int k = 0; k < 14; ++k) {
+                const double v = num(r.value(QString::fromLatin1(especiais[k])));
+                if (v > 0) detalhe(cod, k + 1, v);
+            }
+            for (int j = 1; j <= 16; ++j) {
+                const QString codigo = texto(r.value(QStringLiteral("TRIB%1").arg(j))).trimmed();
+                if (codigo.isEmpty() || codigo == QLatin1String("0000")) continue;
+                const int percentual = percentualDoCodigo(codigo);
+                const int tipo = ImportacaoFrente::TipoReducaoDaAliquota(codigo);
+                const double v = num(r.value(QStringLiteral("TOTPARC%1").arg(j)));
+                if (v > 0) detalhe(cod, tipo, v, percentual / 100.0, texto(r.value(QStringLiteral("IDPRSE%1").arg(j))).left(1));
+            }
+            t.commit();
+        }
+        ExecutaSql(db, QStringLiteral("UPDATE REDUZPDV SET FLAGTRANS = 'S' WHERE CACODIGO = ? AND NUMREDUCZ = ? AND DATADAMOV = ?"),
+                   {r.value(QStringLiteral("CACODIGO")), numero, r.value(QStringLiteral("DATADAMOV"))});
+    }
+}
+
+void CapturaReducoesDigisat(const QString& identificacao, int codEcf, const Progresso& progresso)
+{
+    QString digitos;
+    for (QChar c : identificacao)
+        if (c.isDigit()) digitos += c;
+    if (digitos.isEmpty()) return;
+    // The table name holds only the digits of the terminal's identification.
+    const QString tabela = QStringLiteral("FRENTE_MAPA_000") + digitos;
+    const QSqlDatabase db = dmECF->sqlDigisat();
+    QSqlQuery q = ExecutaSql(db, QStringLiteral("SELECT * FROM ") + tabela + QStringLiteral(" WHERE FLAGTRANS IS NULL OR FLAGTRANS = 'N'"));
+    QList<QSqlRecord> linhas;
+    while (q.next()) linhas << q.record();
+    static const std::pair<int, const char*> especiais[] = {{1, "TRIBC"}, {2, "TRIBA"}, {3, "TRIBD"}, {4, "TRIBF"}, {11, "TRIBI"}, {12, "TRIBN"}};
+    static const QRegularExpression aliquota(QStringLiteral("^[A-Z][0-9]{4}$"));
+    for (const QSqlRecord& r : linhas) {
+        progresso(QStringLiteral("Capturando Redução..."));
+        const QVariant numero = r.value(QStringLiteral("CONTADOR_REDUCAO")), inicial = r.value(QStringLiteral("PRIMEIRO_CUPOM"));
+        if (!reducaoCapturada(numero, inicial)) {
+            Transacao t(dmSYS->SQLConn);
+            ImportacaoFrente::GaranteTiposFixosReducao();
+            const int cod = dmSYS->NovoCodigo(QStringLiteral("CODREDUCAO"));
+            const double bruta = num(r.value(QStringLiteral("VENDA_BRUTA")));
+            dmSYS->Executa(QStringLiteral("INSERT INTO ECF_REDUCAO (CODREDUCAO, DATA, CODECF, GRANDETOTAL, CUPOM_INICIAL, CUPOM_FINAL, VENDA_LIQUIDA, "
+                                          "VENDA_BRUTA, NUM_REDUCAOZ, CONTADOR_REINICIO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                           {cod, r.value(QStringLiteral("DATA")).toDate(), codEcf, num(r.value(QStringLiteral("VALOR_FINAL_DIA"))), inicial,
+                            r.value(QStringLiteral("ULTIMO_CUPOM")), bruta, bruta, numero, r.value(QStringLiteral("CONTADOR_REINICIO"))});
+            for (const auto& [tipo, coluna] : especiais) {
+                const double v = num(r.value(QString::fromLatin1(coluna)));
+                if (v > 0) detalhe(cod, tipo, v);
+            }
+            for (int i = 0; i < r.count(); ++i) {
+                const QString nome = r.fieldName(i).toUpper();
+                const bool iss = nome == QLatin1String("TRIBS");
+                if (!iss && !aliquota.match(nome).hasMatch()) continue;
+                const QString codigo = iss ? QStringLiteral("ISS") : nome.mid(1, 4);
+                if (codigo == QLatin1String("0000")) continue;
+                const int tipo = ImportacaoFrente::TipoReducaoDaAliquota(codigo);
+                const double v = num(r.value(i));
+                if (v > 0) detalhe(cod, tipo, v, iss ? 3.0 : codigo.toInt() / 100.0, QStringLiteral("P"));
+            }
+            t.commit();
+        }
+        ExecutaSql(db, QStringLiteral("UPDATE ") + tabela + QStringLiteral(" SET FLAGTRANS = 'S' WHERE DATA = ? AND CONTADOR_REDUCAO = ?"),
+                   {r.value(QStringLiteral("DATA")), numero});
+    }
+}
+
+QList<BancoFrente> BancosDasFrentes()
+{
+    QList<BancoFrente> r;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CAMINHO_IMPORTACAO, IDENTIFICACAO, CODECF FROM ECF_IMPRESSORA WHERE ATIVO = 'S' AND "
+                                                "TRIM(COALESCE(CAMINHO_IMPORTACAO, '')) <> '' ORDER BY CODECF"));
+    while (q.next()) r.append({q.value(0).toString().trimmed(), q.value(1).toString().trimmed(), q.value(2).toInt(), false});
+    if (r.isEmpty() && inteiro("EC_PROG_ECF") != 2)
+        r.append({PegaParametro(QStringLiteral("EC_LOCAL_BCO_CHART")).Texto().trimmed(), QString(), 0, true});
+    return r;
+}
+
+bool Conecta(const BancoFrente& banco)
+{
+    try {
+        if (inteiro("EC_PROG_ECF") == 2) dmECF->ConectaDigisat(banco.caminho);
+        else dmECF->ConectaChart(banco.caminho);
+        return true;
+    } catch (const std::exception&) {
+    }
+    Dialogos::MostraErro(banco.doParametro ? QStringLiteral("Erro de conexão com o Banco de Dados do Cupom Fiscal!\rConfira o parâmetro 551.")
+                                           : QStringLiteral("Erro de conexão com o Banco de Dados do Cupom Fiscal!\rConfira o caminho %1 no "
+                                                            "cadastro de impressoras do ECF.")
+                                                 .arg(banco.caminho));
+    return false;
+}
+
+void Passada(const Progresso& progresso)
+{
+    const bool digisat = inteiro("EC_PROG_ECF") == 2;
+    for (const BancoFrente& b : BancosDasFrentes()) {
+        if (!Conecta(b)) return;
+        if (digisat) {
+            CapturaReducoesDigisat(b.identificacao, b.codEcf, progresso);
+        } else {
+            CapturaCuponsChart(progresso);
+            CapturaReducoesChart(progresso);
+        }
+    }
+}
+
+int PreparaCancelamentos(const QDate& de, const QDate& ate)
+{
+    const bool digisat = inteiro("EC_PROG_ECF") == 2;
+    int marcados = 0;
+    for (const BancoFrente& b : BancosDasFrentes()) {
+        if (!Conecta(b)) return marcados;
+        // The whole last day counts, whatever the time of the cancellation.
+        QSqlQuery q = digisat ? ExecutaSql(dmECF->sqlDigisat(), QStringLiteral("UPDATE VENDAS_ECF SET FLAGTRANSC = 'N' WHERE CANCELADO = 1 AND "
+                                                                                "DATA >= ? AND DATA < ?"),
+                                           {de, ate.addDays(1)})
+                              : ExecutaSql(dmECF->SQLChart(), QStringLiteral("UPDATE VDACAPDV SET FLAGTRANS = 'N' WHERE DATA >= ? AND DATA < ?"),
+                                           {QDateTime(de, QTime(0, 0)), QDateTime(ate.addDays(1), QTime(0, 0))});
+        marcados += q.numRowsAffected();
+    }
+    return marcados;
+}
+
+} // namespace CapturaFrente

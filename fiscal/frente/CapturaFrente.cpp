@@ -89,6 +89,15 @@ QList<ItemChart> itensChart(const QSqlDatabase& db, const QVariant& vd, const QV
     return r;
 }
 
+// The cash account of a terminal's receipts (EC_CAIXA1 to EC_CAIXA9); 0 when none.
+int caixaDoTerminal(const QString& digito)
+{
+    static const char* const chaves[] = {"EC_CAIXA1", "EC_CAIXA2", "EC_CAIXA3", "EC_CAIXA4", "EC_CAIXA5",
+                                         "EC_CAIXA6", "EC_CAIXA7", "EC_CAIXA8", "EC_CAIXA9"};
+    const int d = digito.toInt();
+    return d >= 1 && d <= 9 ? inteiro(chaves[d - 1]) : 0;
+}
+
 // A receivable of a captured coupon with its cost split; its key.
 int contaAReceber(int idMovimento, int idCliFor, double valor, bool paga, const QString& duplicata, const QString& documento,
                   const QDate& emissao, const QDate& vencimento, int forma)
@@ -142,7 +151,7 @@ void pagamentosChart(const QSqlDatabase& db, const QVariantMap& cupom, int idMov
                                         QStringLiteral("CF-") + numCupom + QLatin1Char('-') + QString::number(k).rightJustified(2, QLatin1Char('0')),
                                         QStringLiteral("VD-") + texto(vd), data, data, forma);
         TCaixaMovimento c;
-        c.CODCAIXA = nulo(PegaParametro(QStringLiteral("EC_CAIXA") + terminal).Inteiro());
+        c.CODCAIXA = nulo(caixaDoTerminal(terminal));
         c.ID_CONTA = conta;
         c.CODFORMAPAGAMENTO = nulo(forma);
         c.DTMOVIMENTO = data;

@@ -284,6 +284,7 @@ void TformNotaFiscalTransportadoraCad::showEvent(QShowEvent* e)
     DataSet& nf = nota().nota();
     lblRPS->setText(!nota().entrada() && nf.Active() && !nf.IsEmpty() ? f(nf, "RPS").AsString() : QString());
     edtLinkNFsESigCorp->setText(nf.Active() && !nf.IsEmpty() ? f(nf, "LINKS_NFSE_IMPRESSAO").AsString() : QString());
+    edtLinkNFsESigCorp->setCursorPosition(0);
     mostraFrete();
     mostraUF();
     AtualizaBotoesTransporte();
@@ -354,6 +355,7 @@ void TformNotaFiscalTransportadoraCad::recarregaNota()
     nf.Refresh();
     lblRPS->setText(!nota().entrada() && !nf.IsEmpty() ? f(nf, "RPS").AsString() : QString());
     edtLinkNFsESigCorp->setText(!nf.IsEmpty() ? f(nf, "LINKS_NFSE_IMPRESSAO").AsString() : QString());
+    edtLinkNFsESigCorp->setCursorPosition(0);
 }
 
 void TformNotaFiscalTransportadoraCad::btnAlterarClick()

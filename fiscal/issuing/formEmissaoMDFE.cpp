@@ -111,6 +111,8 @@ struct TformEmissaoMDFE::Detalhe {
             if (::Campo* c = ds->FindField(coluna)) c->setDisplayLabel(titulo);
         }
         dbg->modelo()->defineColunas(colunas);
+        for (const QString& c : colunas)
+            if (c.contains(QLatin1String("CHAVE"))) dbg->defineLargura(c, 320);
     }
 };
 

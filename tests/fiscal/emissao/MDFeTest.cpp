@@ -191,3 +191,42 @@ TEST_F(MDFeJanela, CadastroEnvioRetornoEncerramento)
 }
 
 } // namespace
+
+namespace {
+
+// "Anexar": both boxes are required; the typed key and path are stored on the list's manifest and
+// the XML is printed from the list (the command written directly, its answer removed after the wait).
+TEST_F(MDFeJanela, AnexarXmlEImprimirDaLista)
+{
+    a.executa(QStringLiteral("INSERT INTO MDF_DADOS (ID_MDF_DADOS, DADOS_STATUS, DADOS_MODELO, DADOS_SERIE, DADOS_NUMERO, DADOS_DTEMISSAO) "
+                             "VALUES (7, 'A', '58', '1', 35, '2026-03-10')"));
+    const QString xml = QStringLiteral("C:\\MonitorFiscalNF\\Logs\\%1-mdfe.xml").arg(QLatin1String(Chave));
+    Espera::aoDormir([&](int) {
+        if (QFile::exists(a.local(QStringLiteral("ENT_Impressao_MDFe7.txt"))))
+            a.grava(QStringLiteral("SAI_Impressao_MDFe7.TXT"), QStringLiteral("OK: DAMDFE impresso\n"));
+    });
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        Tela::processa();
+        auto& j = *static_cast<TformEmissaoMDFE*>(t.janela());
+        j.findChild<QAction*>(QStringLiteral("A1"))->trigger();
+        EXPECT_TRUE(t.visivel(QStringLiteral("gbAnexar")));
+        t.clica(QStringLiteral("btnAnexarXML"));
+        EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Informe uma chave para MDF-e"));
+        t.digita(QStringLiteral("edtChaveAnexo"), QLatin1String(Chave));
+        t.clica(QStringLiteral("btnAnexarXML"));
+        EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Informe um arquivo XML para MDF-e"));
+        t.digita(QStringLiteral("edtCaminhoAnexo"), xml);
+        t.clica(QStringLiteral("btnAnexarXML"));
+        EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Arquivo Gravado com sucesso"));
+        EXPECT_FALSE(t.visivel(QStringLiteral("gbAnexar")));
+        j.findChild<QAction*>(QStringLiteral("I1"))->trigger();
+        t.clica(QStringLiteral("btnFechar"));
+    }));
+    AbreFormModal<TformEmissaoMDFE>(nullptr);
+    EXPECT_EQ(mdf(QStringLiteral("DADOS_CHAVE_XML || '|' || DADOS_ARQUIVO_XML || '|' || COALESCE(PROTOCOLO, '-')")),
+              QStringLiteral("%1|%2|-").arg(QLatin1String(Chave), xml));   // no answer read: no protocol
+    EXPECT_EQ(a.le(QStringLiteral("ENT_Impressao_MDFe7.txt")), QStringLiteral(" \r\nMDFE.IMPRIMIRDAMDFE(\"%1\")\r\n \r\n").arg(xml));
+    EXPECT_FALSE(QFile::exists(a.local(QStringLiteral("SAI_Impressao_MDFe7.TXT"))));
+}
+
+} // namespace

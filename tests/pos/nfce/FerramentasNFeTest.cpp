@@ -387,3 +387,30 @@ TEST_F(FerramentasNFe, ImportacaoDeXmlETxtNaArvore)
         });
     }
 }
+
+// A TXT document of three items: three item groups, in item order.
+TEST_F(FerramentasNFe, TresItensTresGruposDeProduto)
+{
+    QString txt = QStringLiteral("NOTAFISCAL|1|\r\nA|4.00|NFe35241211222333000181550010000004521000004525|\r\n"
+                                 "B|35|00000452|VENDA|55|1|452|2024-12-10T09:15:00-03:00||1|1|3550308|1|1|5|2|1|0|1|0|4.01_b026|||\r\n"
+                                 "C|COMERCIAL BALCORA LTDA|BALCORA|110042490114||||3|\r\nC02|11222333000181|\r\n");
+    for (int i = 1; i <= 3; ++i)
+        txt += QStringLiteral("H|%1||\r\nI|10%1|SEM GTIN|PRODUTO %1|22021000||5102|UN|1.0000|1.0000000000|1.00|SEM GTIN|UN|1.0000|1.0000000000|||||1||||||\r\n")
+                   .arg(i);
+    QFile f(a.pasta.filePath(QStringLiteral("tres.txt")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(txt.toLatin1());
+    f.close();
+    noPainel([&](Tela& t) {
+        escolhe(f.fileName());
+        t.clica(QStringLiteral("Importar TXT/XML"));
+        auto* arvore = t.widget<QTreeWidget>(QStringLiteral("trvwNFe"));
+        ASSERT_EQ(arvore->topLevelItemCount(), 1);
+        QTreeWidgetItem* raiz = arvore->topLevelItem(0);
+        EXPECT_EQ(raiz->text(0), QStringLiteral("NFe35241211222333000181550010000004521000004525"));
+        QStringList produtos;
+        for (const QString& g : filhos(raiz))
+            if (g.startsWith(QStringLiteral("Produto"))) produtos << g + QLatin1Char(' ') + filhos(filho(raiz, g)).value(1);
+        EXPECT_EQ(produtos, (QStringList{"Produto001 cProd=101", "Produto002 cProd=102", "Produto003 cProd=103"}));
+    });
+}

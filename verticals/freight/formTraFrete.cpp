@@ -213,6 +213,7 @@ TformTraFrete::TformTraFrete(QWidget* owner, const QList<int>& codigos, int codF
     auto* trechos = new QWidget(abas);
     auto* vt = new QVBoxLayout(trechos);
     dbgTrechos = grade(trechos, "dbgTrechos", {QStringLiteral("Origem"), QStringLiteral("Destino"), QStringLiteral("Valor")});
+    dbgTrechos->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     btnInsereTrecho = botao(trechos, "btnInsereTrecho", QStringLiteral("Inserir Origem/Destino"));
     btnExcluiTrecho = botao(trechos, "btnExcluiTrecho", QStringLiteral("Excluir Origem/Destino"));
     auto* bt = new QHBoxLayout;

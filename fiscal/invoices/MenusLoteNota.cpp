@@ -1,7 +1,9 @@
-// The main window's entry of the emission batch, and the transport window's "Im&primir" of the
-// note on the pre-printed form.
+// The main window's entry of the emission batch, the transport window's "Im&primir" of the note
+// on the pre-printed form, and the billing queue the invoice search opens.
 #include "fiscal/invoices/LayoutsNotaFiscal.h"
+#include "fiscal/invoices/formEstoqueFaturamento.h"
 #include "fiscal/invoices/formEstoqueLoteEmissaoNF.h"
+#include "fiscal/invoices/formNotaFiscalBusca.h"
 #include "fiscal/invoices/formNotaFiscalTransportadoraCad.h"
 #include "framework/MenuPrincipal.h"
 #include "framework/Parametros.h"
@@ -32,6 +34,11 @@ void imprimeFormulario(QWidget* dono, int idMovimento)
 
 const bool registrado = [] {
     documentosNotaFiscal().formulario = imprimeFormulario;
+    janelaFaturamento() = [](QWidget* dono) {
+        TformEstoqueFaturamento janela(dono);
+        Dialogos::Modal(janela);
+        return janela.NotaCriada;
+    };
     MenuPrincipal::Registra({{QStringLiteral("&Estoque"), QStringLiteral("&Notas Fiscais"), QStringLiteral("&Emissão de Nota Fiscal")},
                              QStringLiteral("Notas Fiscais"), QStringLiteral("Emissão de Nota Fiscal"),
                              [] { AbreFormModal<TformEstoqueLoteEmissaoNF>(formPrincipal); }, {}, {}, QStringLiteral("actLoteEmissaoNF")});

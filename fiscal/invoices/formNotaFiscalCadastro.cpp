@@ -1,5 +1,6 @@
 #include "fiscal/invoices/formNotaFiscalCadastro.h"
 
+#include "fiscal/invoices/DialogosItemNota.h"
 #include "fiscal/invoices/EspelhoNotaFiscal.h"
 #include "fiscal/invoices/formNotaFiscalAlteraParcelas.h"
 #include "framework/formRelVideo.h"
@@ -2023,6 +2024,7 @@ void TformNotaFiscalCadastro::btnSalvarProdClick()
     DataSet& it = m_nota.itens();
     const bool nova = it.State() == DataSet::Estado::Insercao;
     NotaFiscal::EditorItem e;
+    int idGravado = 0;
     e.codigo = edtCodigo->text();
     e.cfopTexto = m_nota.CfopTexto(int(f(it, "CODCFOP").AsInteger()));
     e.cstTexto = f(it, "CODCST").AsString();
@@ -2030,6 +2032,7 @@ void TformNotaFiscalCadastro::btnSalvarProdClick()
     e.ncm = dbeNCM->text();
     switch (m_nota.GravaItem(e)) {
     case NotaFiscal::RecusaItem::Nenhuma:
+        idGravado = int(f(it, "ID_ITENSMOVIMENTO").AsInteger());
         break;
     case NotaFiscal::RecusaItem::Cfop:
         dblCFOP->setFocus();
@@ -2051,6 +2054,7 @@ void TformNotaFiscalCadastro::btnSalvarProdClick()
     const QString cst = e.cstTexto.trimmed();
     if (cst.mid(1, 2) == QStringLiteral("40"))
         Dialogos::Mensagem(QStringLiteral("Produto vendido com CST final 40, favor informar os seguintes dados:"));
+    CompletaItemNota(this, idGravado, cst, e.cfopTexto);
     if (nova) sbGridInsereProdClick();
 }
 

@@ -135,6 +135,7 @@ TEST_F(BuscaNotaFiscal, FilaDeFaturamentoAbreANotaCriada)
     a.executa(QStringLiteral("INSERT INTO ENS_FATURAMENTO (ID_MOVIMENTO) VALUES (?)"), {a.venda});
     a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET DTEMISSAO = CURRENT_DATE WHERE ID_MOVIMENTO = ?"), {a.nota});
     int chamadas = 0;
+    const JanelaFaturamento instalada = janelaFaturamento();   // the program's, put back below
     janelaFaturamento() = [&](QWidget*) {
         ++chamadas;
         return a.nota;
@@ -152,7 +153,7 @@ TEST_F(BuscaNotaFiscal, FilaDeFaturamentoAbreANotaCriada)
         EXPECT_EQ(chamadas, 1);
         EXPECT_EQ(a.dialogos.janelas().count(QStringLiteral("formNotaFiscalCadastro")), 1);
         // Incoming notes have no queue.
-        janelaFaturamento() = nullptr;
+        janelaFaturamento() = instalada;
         a.executa(QStringLiteral("DELETE FROM ENS_FATURAMENTO"));
         b.clica(QStringLiteral("btnFaturamento"));
         EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Não há notas pendentes para faturamento no lote!"));

@@ -1,5 +1,6 @@
 #include "fiscal/invoices/EmissaoLoteNota.h"
 
+#include "framework/ExecutaSql.h"
 #include "framework/Parametros.h"
 #include "framework/dmSYS.h"
 #include "framework/geFuncoes.h"
@@ -15,6 +16,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlQuery>
+
+#include <optional>
 
 namespace EmissaoLoteNota {
 
@@ -38,32 +41,48 @@ void reservaContador()
     }
 }
 
-// Takes the note out of "EMITIR" for this run; false when it is not there any more (another
-// workstation emitted it, or its status changed).
-bool marcaEmitida(int idMovimento)
-{
-    try {
-        return dmSYS->Executa(QStringLiteral("UPDATE ENS_LOTENOTA SET STATUS = 'J' WHERE ID_MOVIMENTO = ? AND STATUS = 'E'"), {idMovimento})
-                   .numRowsAffected() == 1;
-    } catch (const std::exception& e) {
-        if (ConflitoDeGravacao(e)) throw EmissaoEmAndamento();
-        throw;
+// The per-note writes of a run, each statement prepared once: the note taken out of "EMITIR" for
+// this run (false when it is not there any more: another workstation emitted it, or its status
+// changed), and a pending note numbered with the server date (`zeros`: six digits with leading
+// zeros).
+class Numerador {
+public:
+    explicit Numerador(bool zeros)
+        : m_zeros(zeros), m_hoje(DataServidor()),
+          m_marca(dmSYS->SQLConn, QStringLiteral("UPDATE ENS_LOTENOTA SET STATUS = 'J' WHERE ID_MOVIMENTO = ? AND STATUS = 'E'")),
+          m_pendente(dmSYS->SQLConn, QStringLiteral("UPDATE ENS_MOVIMENTO SET NUMERO = ?, DTEMISSAO = ?, DTENTRADA = ? "
+                                                    "WHERE ID_MOVIMENTO = ? AND NUMERO = 'PENDENTE'")),
+          m_numero(dmSYS->SQLConn, QStringLiteral("SELECT NUMERO FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"))
+    {
     }
-}
+    bool marcaEmitida(int idMovimento)
+    {
+        try {
+            return m_marca.executa({idMovimento}).numRowsAffected() == 1;
+        } catch (const std::exception& e) {
+            if (ConflitoDeGravacao(e)) throw EmissaoEmAndamento();
+            throw;
+        }
+    }
+    QString numeraPendente(int idMovimento)
+    {
+        QSqlQuery& q = m_numero.executa({idMovimento});
+        const bool pendente = q.next() && tx(q.value(0)) == QStringLiteral("PENDENTE");
+        q.finish();
+        if (!pendente) return QString();
+        const int n = dmSYS->NovoCodigo(ContadorNumero);
+        sorteados << n;
+        const QString numero = m_zeros ? QString::number(n).rightJustified(6, QLatin1Char('0')) : QString::number(n);
+        m_pendente.executa({numero, m_hoje, m_hoje, idMovimento});
+        return numero;
+    }
+    QList<int> sorteados;
 
-// A pending note gets its number and the server date. `zeros`: six digits with leading zeros.
-QString numeraPendente(int idMovimento, bool zeros, QList<int>& sorteados)
-{
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT NUMERO FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {idMovimento});
-    if (!q.next() || tx(q.value(0)) != QStringLiteral("PENDENTE")) return QString();
-    const int n = dmSYS->NovoCodigo(ContadorNumero);
-    sorteados << n;
-    const QString numero = zeros ? QString::number(n).rightJustified(6, QLatin1Char('0')) : QString::number(n);
-    const QDate hoje = DataServidor();
-    dmSYS->Executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET NUMERO = ?, DTEMISSAO = ?, DTENTRADA = ? WHERE ID_MOVIMENTO = ?"),
-                   {numero, hoje, hoje, idMovimento});
-    return numero;
-}
+private:
+    bool m_zeros;
+    QDate m_hoje;
+    ComandoPreparado m_marca, m_pendente, m_numero;
+};
 
 // Numbers drawn for a run that did not go out are handed back (the next draws take them first),
 // while this workstation still holds the counter, so the sequence keeps no hole.
@@ -101,14 +120,15 @@ Resultado executa(const Pedido& pedido, bool zeros, PorNota nota, Saida saida)
     if (pedido.apenasUma && (pedido.notas.isEmpty() || pedido.notas.first().status.trimmed() != QStringLiteral("EMITIR")))
         throw std::runtime_error("Status da Nota diferente de \"EMITIR\"!");
     Resultado r;
-    QList<int> sorteados;
+    std::optional<Numerador> numerador;
     Transacao t(dmSYS->SQLConn);
     try {
         reservaContador();
+        numerador.emplace(zeros);
         int contagem = 0;
         for (int id : candidatos(pedido)) {
-            if (!marcaEmitida(id)) continue;
-            const QString numero = numeraPendente(id, zeros, sorteados);
+            if (!numerador->marcaEmitida(id)) continue;
+            const QString numero = numerador->numeraPendente(id);
             if (!numero.isEmpty()) r.numeros.insert(id, numero);
             contagem += nota(id, r);
             r.emitidas << id;
@@ -117,7 +137,7 @@ Resultado executa(const Pedido& pedido, bool zeros, PorNota nota, Saida saida)
         saida(r);
         t.commit();
     } catch (...) {
-        devolveNumeros(sorteados);
+        if (numerador) devolveNumeros(numerador->sorteados);
         throw;
     }
     return r;
@@ -158,142 +178,194 @@ FormularioPreImpresso::Opcoes OpcoesFormulario()
     return o;
 }
 
+namespace {
+
+// Reads notes for the forms, each statement prepared once for a whole run and each customer read
+// once.
+class LeitorNotas {
+public:
+    LeitorNotas()
+        : m_nota(dmSYS->SQLConn,
+                 QStringLiteral("SELECT M.NUMERO, M.DTEMISSAO, M.ID_CLIFOR, M.VALORMERCADORIAS, M.VALORDESCONTO, M.VALORNOTA, "
+                                "NF.BASECALCICM, NF.VALORICM, NF.BASECALCST, NF.VALORST, NF.VALORFRETE, NF.VALORSEGURO, NF.VALOROUTRASDESP, "
+                                "NF.VALORIPI, NF.CODTIPOFRETE, NF.BASECALCULOISS, CF.CFOP, CF.NATUREZA, "
+                                "S.PLACA, S.QUANTIDADE, S.ESPECIE, S.MARCA, S.NUMERO, S.PESOBRUTO, S.PESOLIQUIDO, CT.NOME, CT.SIGLAESTADO, "
+                                "T.NOME, T.CNPJ, T.INSCRICAOESTADUAL, T.LOGRADOURO, T.NUMLOGRADOURO, T.COMPLEMENTO, "
+                                "NF.VALORISS, S.DESCRICAOSERVICO, M.OBSERVACAO "
+                                "FROM ENS_MOVIMENTO M LEFT JOIN ENS_NOTAFISCAL NF ON NF.ID_MOVIMENTO = M.ID_MOVIMENTO "
+                                "LEFT JOIN ENS_CFOP CF ON CF.CODCFOP = NF.CODCFOP "
+                                "LEFT JOIN ENS_NOTASAIDA S ON S.ID_MOVIMENTO = M.ID_MOVIMENTO "
+                                "LEFT JOIN CLF_CIDADE CT ON CT.CODCIDADE = S.CODCIDADE "
+                                "LEFT JOIN ENT_TRANSPORTADORA T ON T.CODTRANSPORTADORA = M.CODTRANSPORTADORA "
+                                "WHERE M.ID_MOVIMENTO = ?")),
+          m_cliente(dmSYS->SQLConn,
+                    QStringLiteral("SELECT NOME, CPFCNPJ, PESSOA, INSCESTADUAL, RG, ENDERECO, NUMERORUA, COMPLEMENTO, BAIRRO, CIDADE, "
+                                   "ESTADO, TELEFONE, CEP, (SELECT FIRST 1 F.ORGEXP FROM CLF_PESSOAFISICA F WHERE F.ID_CLIFOR = C.ID_CLIFOR), "
+                                   "(SELECT FIRST 1 TF.NUMERO FROM VW_TELEFONE TF WHERE TF.ID_CLIFOR = C.ID_CLIFOR) "
+                                   "FROM VW_CLIFORENDERECO C WHERE ID_CLIFOR = ?")),
+          m_contas(dmSYS->SQLConn, QStringLiteral("SELECT DUPLICATA, DTVENCIMENTO, VALOR FROM CNT_CONTA WHERE ID_MOVIMENTO = ? ORDER BY ID_CONTA")),
+          m_itens(dmSYS->SQLConn,
+                  QStringLiteral("SELECT I.ID_MERCADORIA, I.QUANTIDADE, I.VALORMERCADORIA, I.VALORTOTAL, "
+                                 "COALESCE((SELECT FIRST 1 A.DESCRICAO FROM ENS_MERCADORIAAVULSA A "
+                                 "WHERE A.ID_ITENSMOVIMENTO = I.ID_ITENSMOVIMENTO), E.DESCRICAO), E.CODCST, U.NOME, "
+                                 "(SELECT FIRST 1 C.CODIGO FROM EST_CODIGOMERCADORIA C WHERE C.ID_MERCADORIA = I.ID_MERCADORIA), "
+                                 "(SELECT FIRST 1 C.ID_MERCADORIA FROM EST_CODIGOMERCADORIA C WHERE C.ID_MERCADORIA = I.ID_MERCADORIA), "
+                                 "AL.ALIQUOTA, CF.CFOP "
+                                 "FROM ENS_ITENSMOVIMENTO I LEFT JOIN EST_MERCADORIA E ON E.ID_MERCADORIA = I.ID_MERCADORIA "
+                                 "LEFT JOIN EST_UNIDADE U ON U.CODUNIDADE = E.CODUNIDADE "
+                                 "LEFT JOIN EST_ALIQUOTA AL ON AL.CODALIQUOTA = I.CODALIQUOTA "
+                                 "LEFT JOIN ENS_CFOP CF ON CF.CODCFOP = I.CODCFOP "
+                                 "WHERE I.ID_MOVIMENTO = ? ORDER BY I.ID_ITENSMOVIMENTO")),
+          m_servicos(dmSYS->SQLConn, QStringLiteral("SELECT S.QUANTIDADE, V.NOME, S.VALOR, S.ALIQUOTAISS FROM ENS_SERVICOSOS S "
+                                                    "LEFT JOIN ENS_SERVICO V ON V.CODENSSERVICO = S.CODENSSERVICO "
+                                                    "WHERE S.ID_MOVIMENTO = ? ORDER BY S.ID_SERVICOSOS"))
+    {
+    }
+
+    // The note; `observacao` null: the stored observation as the batch window's memo shows it.
+    FormularioPreImpresso::Nota le(int idMovimento, const QStringList* observacao)
+    {
+        using namespace FormularioPreImpresso;
+        Nota n;
+        QSqlQuery& q = m_nota.executa({idMovimento});
+        if (!q.next()) throw std::runtime_error(QStringLiteral("A nota %1 não foi encontrada.").arg(idMovimento).toStdString());
+        n.numero = tx(q.value(0));
+        n.emissao = q.value(1).toDate();
+        const int cliente = q.value(2).toInt();
+        n.valorMercadorias = MoedaDe(q.value(3));
+        n.valorDesconto = MoedaDe(q.value(4));
+        n.valorNota = MoedaDe(q.value(5));
+        n.baseICM = MoedaDe(q.value(6));
+        n.valorICM = MoedaDe(q.value(7));
+        n.baseST = MoedaDe(q.value(8));
+        n.valorST = MoedaDe(q.value(9));
+        n.frete = MoedaDe(q.value(10));
+        n.seguro = MoedaDe(q.value(11));
+        n.outrasDespesas = MoedaDe(q.value(12));
+        n.ipi = MoedaDe(q.value(13));
+        n.tipoFrete = tx(q.value(14));
+        n.baseISS = MoedaDe(q.value(15));
+        n.cfop = tx(q.value(16));
+        n.natureza = tx(q.value(17));
+        n.placa = tx(q.value(18));
+        n.volumes = numeroTexto(q.value(19));
+        n.especie = tx(q.value(20));
+        n.marca = tx(q.value(21));
+        n.numeracao = tx(q.value(22));
+        n.pesoBruto = tx(q.value(23));
+        n.pesoLiquido = tx(q.value(24));
+        n.cidadeTransporte = tx(q.value(25));
+        n.ufTransporte = tx(q.value(26));
+        n.transportadora = tx(q.value(27));
+        n.cnpjTransportadora = tx(q.value(28));
+        n.ieTransportadora = tx(q.value(29));
+        n.temTransportadora = !q.value(27).isNull();
+        if (n.temTransportadora) n.ruaTransportadora = tx(q.value(30)) + ' ' + tx(q.value(31)) + ' ' + tx(q.value(32));
+        n.valorISS = MoedaDe(q.value(33));
+        n.descricaoServico = LinhasObservacao(q.value(34).toString(), 100000);
+        n.observacao = observacao ? *observacao : LinhasObservacao(q.value(35).toString());
+        q.finish();
+
+        const Destinatario& d = destinatario(cliente);
+        n.nome = d.nome;
+        n.cpfCnpj = d.cpfCnpj;
+        n.pessoa = d.pessoa;
+        n.inscricaoEstadual = d.inscricaoEstadual;
+        n.rg = d.rg;
+        n.rua = d.rua;
+        n.numeroRua = d.numeroRua;
+        n.complemento = d.complemento;
+        n.bairro = d.bairro;
+        n.cidade = d.cidade;
+        n.uf = d.uf;
+        n.telefone = d.telefone;
+        n.cep = d.cep;
+        n.orgaoExpedidor = d.orgaoExpedidor;
+        n.telefoneLista = d.telefoneLista;
+
+        QSqlQuery& c = m_contas.executa({idMovimento});
+        while (c.next()) n.parcelas << Parcela{tx(c.value(0)), c.value(1).toDate(), MoedaDe(c.value(2))};
+        c.finish();
+
+        QSqlQuery& i = m_itens.executa({idMovimento});
+        while (i.next()) {
+            Item it;
+            it.idMercadoria = i.value(0).toInt();
+            it.quantidade = i.value(1).toDouble();
+            it.unitario = MoedaDe(i.value(2));
+            it.total = MoedaDe(i.value(3));
+            it.descricao = tx(i.value(4));
+            it.cst = tx(i.value(5));
+            it.unidade = tx(i.value(6));
+            it.codigoPadrao = tx(i.value(7));
+            it.idCodigo = i.value(8).toInt();
+            it.aliquota = i.value(9).toDouble();
+            n.itens << it;
+            const QString cfop = tx(i.value(10));
+            if (!cfop.isEmpty() && !n.cfops.contains(cfop)) n.cfops << cfop;
+        }
+        i.finish();
+        if (n.baseISS > Currency() && !cfopServico().isEmpty()) n.cfops << cfopServico();
+
+        QSqlQuery& s = m_servicos.executa({idMovimento});
+        while (s.next()) n.servicos << Servico{s.value(0).toDouble(), tx(s.value(1)), MoedaDe(s.value(2)), s.value(3).toDouble()};
+        s.finish();
+        if (!n.servicos.isEmpty()) n.aliquotaPrimeiroServico = n.servicos.first().aliquota;
+        return n;
+    }
+
+private:
+    struct Destinatario {
+        QString nome, cpfCnpj, pessoa, inscricaoEstadual, rg, rua, numeroRua, complemento, bairro, cidade, uf, telefone, cep,
+            orgaoExpedidor, telefoneLista;
+    };
+    const Destinatario& destinatario(int idCliFor)
+    {
+        auto it = m_destinatarios.find(idCliFor);
+        if (it != m_destinatarios.end()) return *it;
+        Destinatario d;
+        QSqlQuery& q = m_cliente.executa({idCliFor});
+        if (q.next()) {
+            d = {tx(q.value(0)), tx(q.value(1)), tx(q.value(2)), tx(q.value(3)), tx(q.value(4)), tx(q.value(5)), tx(q.value(6)), tx(q.value(7)),
+                 tx(q.value(8)), tx(q.value(9)), tx(q.value(10)), tx(q.value(11)), tx(q.value(12)), tx(q.value(13)), tx(q.value(14)).left(10)};
+        }
+        q.finish();
+        return *m_destinatarios.insert(idCliFor, d);
+    }
+    const QString& cfopServico()
+    {
+        if (!m_cfopServicoLido) {
+            QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CFOP FROM ENS_CFOP WHERE CODCFOP = ?"),
+                                         {PegaParametro(QStringLiteral("ES_SERVICO_DENTRO")).Inteiro(0)});
+            if (q.next()) m_cfopServico = tx(q.value(0));
+            m_cfopServicoLido = true;
+        }
+        return m_cfopServico;
+    }
+
+    ComandoPreparado m_nota, m_cliente, m_contas, m_itens, m_servicos;
+    QHash<int, Destinatario> m_destinatarios;
+    QString m_cfopServico;
+    bool m_cfopServicoLido = false;
+};
+
+} // namespace
+
 FormularioPreImpresso::Nota CarregaNota(int idMovimento, const QStringList& observacao)
 {
-    using namespace FormularioPreImpresso;
-    Nota n;
-    n.observacao = observacao;
-    QSqlQuery q = dmSYS->Executa(
-        QStringLiteral("SELECT M.NUMERO, M.DTEMISSAO, M.ID_CLIFOR, M.VALORMERCADORIAS, M.VALORDESCONTO, M.VALORNOTA, "
-                       "NF.BASECALCICM, NF.VALORICM, NF.BASECALCST, NF.VALORST, NF.VALORFRETE, NF.VALORSEGURO, NF.VALOROUTRASDESP, "
-                       "NF.VALORIPI, NF.CODTIPOFRETE, NF.BASECALCULOISS, CF.CFOP, CF.NATUREZA, "
-                       "S.PLACA, S.QUANTIDADE, S.ESPECIE, S.MARCA, S.NUMERO, S.PESOBRUTO, S.PESOLIQUIDO, CT.NOME, CT.SIGLAESTADO, "
-                       "T.NOME, T.CNPJ, T.INSCRICAOESTADUAL, T.LOGRADOURO, T.NUMLOGRADOURO, T.COMPLEMENTO, "
-                       "NF.VALORISS, S.DESCRICAOSERVICO, "
-                       "(SELECT FIRST 1 F.ORGEXP FROM CLF_PESSOAFISICA F WHERE F.ID_CLIFOR = M.ID_CLIFOR), "
-                       "(SELECT FIRST 1 TF.NUMERO FROM VW_TELEFONE TF WHERE TF.ID_CLIFOR = M.ID_CLIFOR) "
-                       "FROM ENS_MOVIMENTO M LEFT JOIN ENS_NOTAFISCAL NF ON NF.ID_MOVIMENTO = M.ID_MOVIMENTO "
-                       "LEFT JOIN ENS_CFOP CF ON CF.CODCFOP = NF.CODCFOP "
-                       "LEFT JOIN ENS_NOTASAIDA S ON S.ID_MOVIMENTO = M.ID_MOVIMENTO "
-                       "LEFT JOIN CLF_CIDADE CT ON CT.CODCIDADE = S.CODCIDADE "
-                       "LEFT JOIN ENT_TRANSPORTADORA T ON T.CODTRANSPORTADORA = M.CODTRANSPORTADORA "
-                       "WHERE M.ID_MOVIMENTO = ?"),
-        {idMovimento});
-    if (!q.next()) throw std::runtime_error(QStringLiteral("A nota %1 não foi encontrada.").arg(idMovimento).toStdString());
-    n.numero = tx(q.value(0));
-    n.emissao = q.value(1).toDate();
-    const int cliente = q.value(2).toInt();
-    n.valorMercadorias = MoedaDe(q.value(3));
-    n.valorDesconto = MoedaDe(q.value(4));
-    n.valorNota = MoedaDe(q.value(5));
-    n.baseICM = MoedaDe(q.value(6));
-    n.valorICM = MoedaDe(q.value(7));
-    n.baseST = MoedaDe(q.value(8));
-    n.valorST = MoedaDe(q.value(9));
-    n.frete = MoedaDe(q.value(10));
-    n.seguro = MoedaDe(q.value(11));
-    n.outrasDespesas = MoedaDe(q.value(12));
-    n.ipi = MoedaDe(q.value(13));
-    n.tipoFrete = tx(q.value(14));
-    const bool temISS = MoedaDe(q.value(15)) > Currency();
-    n.cfop = tx(q.value(16));
-    n.natureza = tx(q.value(17));
-    n.placa = tx(q.value(18));
-    n.volumes = numeroTexto(q.value(19));
-    n.especie = tx(q.value(20));
-    n.marca = tx(q.value(21));
-    n.numeracao = tx(q.value(22));
-    n.pesoBruto = tx(q.value(23));
-    n.pesoLiquido = tx(q.value(24));
-    n.cidadeTransporte = tx(q.value(25));
-    n.ufTransporte = tx(q.value(26));
-    n.transportadora = tx(q.value(27));
-    n.cnpjTransportadora = tx(q.value(28));
-    n.ieTransportadora = tx(q.value(29));
-    n.temTransportadora = !q.value(27).isNull();
-    if (n.temTransportadora) n.ruaTransportadora = tx(q.value(30)) + ' ' + tx(q.value(31)) + ' ' + tx(q.value(32));
-    n.baseISS = MoedaDe(q.value(15));
-    n.valorISS = MoedaDe(q.value(33));
-    n.descricaoServico = LinhasObservacao(q.value(34).toString(), 100000);
-    n.orgaoExpedidor = tx(q.value(35));
-    n.telefoneLista = tx(q.value(36)).left(10);
-
-    q = dmSYS->Executa(QStringLiteral("SELECT NOME, CPFCNPJ, PESSOA, INSCESTADUAL, RG, ENDERECO, NUMERORUA, COMPLEMENTO, BAIRRO, CIDADE, "
-                                      "ESTADO, TELEFONE, CEP FROM VW_CLIFORENDERECO WHERE ID_CLIFOR = ?"),
-                       {cliente});
-    if (q.next()) {
-        n.nome = tx(q.value(0));
-        n.cpfCnpj = tx(q.value(1));
-        n.pessoa = tx(q.value(2));
-        n.inscricaoEstadual = tx(q.value(3));
-        n.rg = tx(q.value(4));
-        n.rua = tx(q.value(5));
-        n.numeroRua = tx(q.value(6));
-        n.complemento = tx(q.value(7));
-        n.bairro = tx(q.value(8));
-        n.cidade = tx(q.value(9));
-        n.uf = tx(q.value(10));
-        n.telefone = tx(q.value(11));
-        n.cep = tx(q.value(12));
-    }
-
-    q = dmSYS->Executa(QStringLiteral("SELECT DUPLICATA, DTVENCIMENTO, VALOR FROM VW_CONTAS WHERE ID_MOVIMENTO = ? ORDER BY ID_CONTA"),
-                       {idMovimento});
-    while (q.next()) n.parcelas << Parcela{tx(q.value(0)), q.value(1).toDate(), MoedaDe(q.value(2))};
-
-    q = dmSYS->Executa(QStringLiteral("SELECT I.ID_MERCADORIA, I.QUANTIDADE, I.VALORMERCADORIA, I.VALORTOTAL, "
-                                      "COALESCE((SELECT FIRST 1 A.DESCRICAO FROM ENS_MERCADORIAAVULSA A "
-                                      "WHERE A.ID_ITENSMOVIMENTO = I.ID_ITENSMOVIMENTO), E.DESCRICAO), E.CODCST, U.NOME, "
-                                      "(SELECT FIRST 1 C.CODIGO FROM EST_CODIGOMERCADORIA C WHERE C.ID_MERCADORIA = I.ID_MERCADORIA), "
-                                      "(SELECT FIRST 1 C.ID_MERCADORIA FROM EST_CODIGOMERCADORIA C WHERE C.ID_MERCADORIA = I.ID_MERCADORIA), "
-                                      "AL.ALIQUOTA "
-                                      "FROM ENS_ITENSMOVIMENTO I LEFT JOIN EST_MERCADORIA E ON E.ID_MERCADORIA = I.ID_MERCADORIA "
-                                      "LEFT JOIN EST_UNIDADE U ON U.CODUNIDADE = E.CODUNIDADE "
-                                      "LEFT JOIN EST_ALIQUOTA AL ON AL.CODALIQUOTA = I.CODALIQUOTA "
-                                      "WHERE I.ID_MOVIMENTO = ? ORDER BY I.ID_ITENSMOVIMENTO"),
-                       {idMovimento});
-    while (q.next()) {
-        Item it;
-        it.idMercadoria = q.value(0).toInt();
-        it.quantidade = q.value(1).toDouble();
-        it.unitario = MoedaDe(q.value(2));
-        it.total = MoedaDe(q.value(3));
-        it.descricao = tx(q.value(4));
-        it.cst = tx(q.value(5));
-        it.unidade = tx(q.value(6));
-        it.codigoPadrao = tx(q.value(7));
-        it.idCodigo = q.value(8).toInt();
-        it.aliquota = q.value(9).toDouble();
-        n.itens << it;
-    }
-
-    q = dmSYS->Executa(QStringLiteral("SELECT DISTINCT CF.CFOP FROM ENS_ITENSMOVIMENTO I JOIN ENS_CFOP CF ON CF.CODCFOP = I.CODCFOP "
-                                      "WHERE I.ID_MOVIMENTO = ?"),
-                       {idMovimento});
-    while (q.next()) n.cfops << tx(q.value(0));
-    if (temISS) {
-        q = dmSYS->Executa(QStringLiteral("SELECT CFOP FROM ENS_CFOP WHERE CODCFOP = ?"), {PegaParametro(QStringLiteral("ES_SERVICO_DENTRO")).Inteiro(0)});
-        if (q.next() && !tx(q.value(0)).isEmpty()) n.cfops << tx(q.value(0));
-    }
-
-    q = dmSYS->Executa(QStringLiteral("SELECT S.QUANTIDADE, V.NOME, S.VALOR, S.ALIQUOTAISS FROM ENS_SERVICOSOS S "
-                                      "LEFT JOIN ENS_SERVICO V ON V.CODENSSERVICO = S.CODENSSERVICO "
-                                      "WHERE S.ID_MOVIMENTO = ? ORDER BY S.ID_SERVICOSOS"),
-                       {idMovimento});
-    while (q.next()) n.servicos << Servico{q.value(0).toDouble(), tx(q.value(1)), MoedaDe(q.value(2)), q.value(3).toDouble()};
-    if (!n.servicos.isEmpty()) n.aliquotaPrimeiroServico = n.servicos.first().aliquota;
-    return n;
+    LeitorNotas leitor;
+    return leitor.le(idMovimento, &observacao);
 }
 
 Resultado ImprimeLote(const Pedido& pedido, const QString& destino)
 {
     const FormularioPreImpresso::Opcoes opcoes = OpcoesFormulario();
+    std::optional<LeitorNotas> leitor;
     return executa(
         pedido, true,
         [&](int id, Resultado& r) {
-            QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT OBSERVACAO FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id});
-            const QStringList obs = LinhasObservacao(q.next() ? q.value(0).toString() : QString());
-            const FormularioPreImpresso::Nota n = CarregaNota(id, obs);
+            if (!leitor) leitor.emplace();
+            const FormularioPreImpresso::Nota n = leitor->le(id, nullptr);
             r.linhas << FormularioPreImpresso::Linhas(n, opcoes);
             const int f = FormularioPreImpresso::QuantidadeFormularios(n);
             r.formularios += f;
@@ -363,29 +435,53 @@ Resultado ExportaLote(const Pedido& pedido, const QString& pasta, const QDate& h
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 INSCMUNICIPAL FROM ECF_CONFIGURACAO"));
     const QString cabecalho = RegistroCabecalho(q.next() ? tx(q.value(0)) : QString(), hoje);
     QStringList registros{cabecalho};
+    std::optional<ComandoPreparado> nota, cliente;
+    QHash<int, DetalheNFSe> clientes;
     return executa(
         pedido, false,
         [&](int id, Resultado& r) {
-            QSqlQuery n = dmSYS->Executa(QStringLiteral("SELECT L.VALORNOTA, M.OBSERVACAO, C.CPFCNPJ, C.NOME, C.ENDERECO, C.NUMERORUA, "
-                                                        "C.COMPLEMENTO, C.BAIRRO, C.CODIGO_IBGE, C.ESTADO, C.CEP, C.EMAIL "
-                                                        "FROM VW_LOTENOTA L JOIN ENS_MOVIMENTO M ON M.ID_MOVIMENTO = L.ID_MOVIMENTO "
-                                                        "LEFT JOIN VW_CLIFORENDERECO C ON C.ID_CLIFOR = M.ID_CLIFOR WHERE L.ID_MOVIMENTO = ?"),
-                                         {id});
+            if (!nota) {
+                nota.emplace(dmSYS->SQLConn, QStringLiteral("SELECT VALORNOTA, OBSERVACAO, ID_CLIFOR FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"));
+                cliente.emplace(dmSYS->SQLConn, QStringLiteral("SELECT CPFCNPJ, NOME, ENDERECO, NUMERORUA, COMPLEMENTO, BAIRRO, CODIGO_IBGE, "
+                                                               "ESTADO, CEP, EMAIL FROM VW_CLIFORENDERECO WHERE ID_CLIFOR = ?"));
+            }
+            QSqlQuery& n = nota->executa({id});
             if (!n.next()) throw std::runtime_error(QStringLiteral("A nota %1 não foi encontrada.").arg(id).toStdString());
             DetalheNFSe d;
             d.idMovimento = id;
             d.valor = MoedaDe(n.value(0));
             d.observacao = n.value(1).toString();
-            d.cpfCnpj = tx(n.value(2));
-            d.nome = tx(n.value(3));
-            d.enderecoLinha = tx(n.value(4)) + ' ' + tx(n.value(5)) + ' ' + tx(n.value(6));
-            d.numero = tx(n.value(5));
-            d.complemento = tx(n.value(6));
-            d.bairro = tx(n.value(7));
-            d.codigoCidade = tx(n.value(8));
-            d.uf = tx(n.value(9));
-            d.cep = tx(n.value(10)).remove(QLatin1Char('-')).remove(QLatin1Char('.'));
-            d.email = tx(n.value(11));
+            const int idCliFor = n.value(2).toInt();
+            n.finish();
+            if (!clientes.contains(idCliFor)) {
+                DetalheNFSe c;
+                QSqlQuery& q = cliente->executa({idCliFor});
+                if (q.next()) {
+                    c.cpfCnpj = tx(q.value(0));
+                    c.nome = tx(q.value(1));
+                    c.enderecoLinha = tx(q.value(2)) + ' ' + tx(q.value(3)) + ' ' + tx(q.value(4));
+                    c.numero = tx(q.value(3));
+                    c.complemento = tx(q.value(4));
+                    c.bairro = tx(q.value(5));
+                    c.codigoCidade = tx(q.value(6));
+                    c.uf = tx(q.value(7));
+                    c.cep = tx(q.value(8)).remove(QLatin1Char('-')).remove(QLatin1Char('.'));
+                    c.email = tx(q.value(9));
+                }
+                q.finish();
+                clientes.insert(idCliFor, c);
+            }
+            const DetalheNFSe& c = clientes[idCliFor];
+            d.cpfCnpj = c.cpfCnpj;
+            d.nome = c.nome;
+            d.enderecoLinha = c.enderecoLinha;
+            d.numero = c.numero;
+            d.complemento = c.complemento;
+            d.bairro = c.bairro;
+            d.codigoCidade = c.codigoCidade;
+            d.uf = c.uf;
+            d.cep = c.cep;
+            d.email = c.email;
             try {
                 registros << RegistroDetalhe(d);
             } catch (const std::runtime_error& e) {

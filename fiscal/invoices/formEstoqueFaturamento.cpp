@@ -7,6 +7,7 @@
 #include "platform/data/DBGrid.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/ModeloGrade.h"
+#include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
 
 #include <QHBoxLayout>
@@ -25,16 +26,6 @@ const QString SqlMedicao = QStringLiteral(
     "FROM ENS_MOVIMENTO_MEDICAO D JOIN ENS_MOVIMENTO M ON M.ID_MOVIMENTO = D.ID_MOVIMENTO "
     "LEFT JOIN CLF_CLIFOR C ON C.ID_CLIFOR = M.ID_CLIFOR WHERE D.ID_MOVIMENTONF IS NULL "
     "GROUP BY M.NUMERO, D.ID_MOVIMENTO, M.ID_CLIFOR, C.NOME, D.TIPO ORDER BY M.NUMERO");
-
-template <class F>
-void executa(F&& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        Dialogos::MostraErro(QString::fromUtf8(e.what()));
-    }
-}
 
 } // namespace
 
@@ -63,11 +54,11 @@ TformEstoqueFaturamento::TformEstoqueFaturamento(QWidget* owner) : QDialog(owner
     l->addWidget(dbgFaturamento, 1);
     l->addLayout(botoes);
     resize(m_medicao ? 700 : 900, 420);
-    connect(btnFaturar, &QPushButton::clicked, this, [this] { executa([this] { btnFaturarClick(); }); });
-    connect(sbExcluir, &QPushButton::clicked, this, [this] { executa([this] { sbExcluirClick(); }); });
-    connect(btnVisualizar, &QPushButton::clicked, this, [this] { executa([this] { btnVisualizarClick(); }); });
+    connect(btnFaturar, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnFaturarClick(); }); });
+    connect(sbExcluir, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbExcluirClick(); }); });
+    connect(btnVisualizar, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnVisualizarClick(); }); });
     connect(dbgFaturamento, &QAbstractItemView::doubleClicked, this, [this] {
-        if (btnVisualizar->isEnabled()) executa([this] { btnVisualizarClick(); });
+        if (btnVisualizar->isEnabled()) ExecutaAcao([this] { btnVisualizarClick(); });
     });
     abre();
 }

@@ -11,6 +11,7 @@
 #include "platform/data/DBGrid.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/ModeloGrade.h"
+#include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
 #include "stock/dmENS.h"
 
@@ -36,24 +37,6 @@ const QString StatusNormal = QStringLiteral("WHERE ATIVO = 1 AND NUMERO <> 'PEND
 const QStringList ColunasOrdem{QStringLiteral("NUMERO"), QStringLiteral("NOME"), QStringLiteral("DTEMISSAO"), QStringLiteral("VALORNOTA"),
                                QStringLiteral("STATUS")};
 
-template <class T>
-T* nomeado(T* w, const char* nome)
-{
-    w->setObjectName(QLatin1String(nome));
-    return w;
-}
-
-// Runs an action of the window: a refusal or failure is shown, never left to escape the event.
-template <class F>
-void executa(F&& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        Dialogos::MostraErro(QString::fromUtf8(e.what()));
-    }
-}
-
 } // namespace
 
 TformEstoqueLoteEmissaoNF::TformEstoqueLoteEmissaoNF(QWidget* owner) : QDialog(owner)
@@ -62,10 +45,10 @@ TformEstoqueLoteEmissaoNF::TformEstoqueLoteEmissaoNF(QWidget* owner) : QDialog(o
     setWindowTitle(QStringLiteral("Emissão de Nota Fiscal"));
 
     cdsLote = NovoDataSet(this, QStringLiteral("SELECT *  FROM VW_LOTENOTA N"), QStringLiteral("cdsLote"));
-    dbgLote = nomeado(new DBGrid(this), "dbgLote");
+    dbgLote = Nomeado(new DBGrid(this), "dbgLote");
     dbgLote->setDataSet(cdsLote);
 
-    auto botao = [this](const QString& texto, const char* nome) { return nomeado(new QPushButton(texto, this), nome); };
+    auto botao = [this](const QString& texto, const char* nome) { return Nomeado(new QPushButton(texto, this), nome); };
     btnVisualisar = botao(QStringLiteral("&Visualizar"), "btnVisualisar");
     btnStatus = botao(QStringLiteral("&Status"), "btnStatus");
     btnExcluir = botao(QStringLiteral("&Excluir"), "btnExcluir");
@@ -75,9 +58,9 @@ TformEstoqueLoteEmissaoNF::TformEstoqueLoteEmissaoNF(QWidget* owner) : QDialog(o
     btnFechar = botao(QStringLiteral("&Fechar"), "btnFechar");
 
     auto* gbSit = new QGroupBox(QStringLiteral("Situação"), this);
-    rbNormal = nomeado(new QRadioButton(QStringLiteral("Normal"), gbSit), "rbNormal");
-    rbPendenteManual = nomeado(new QRadioButton(QStringLiteral("Pendente Manual"), gbSit), "rbPendenteManual");
-    rbPendenteAutom = nomeado(new QRadioButton(QStringLiteral("Pendente Autom."), gbSit), "rbPendenteAutom");
+    rbNormal = Nomeado(new QRadioButton(QStringLiteral("Normal"), gbSit), "rbNormal");
+    rbPendenteManual = Nomeado(new QRadioButton(QStringLiteral("Pendente Manual"), gbSit), "rbPendenteManual");
+    rbPendenteAutom = Nomeado(new QRadioButton(QStringLiteral("Pendente Autom."), gbSit), "rbPendenteAutom");
     rbNormal->setChecked(true);
     auto* lSit = new QHBoxLayout(gbSit);
     lSit->addWidget(rbNormal);
@@ -86,9 +69,9 @@ TformEstoqueLoteEmissaoNF::TformEstoqueLoteEmissaoNF(QWidget* owner) : QDialog(o
     lSit->addStretch();
 
     auto* gbRegiao = new QGroupBox(QStringLiteral("Região:"), this);
-    rbdentro = nomeado(new QRadioButton(QStringLiteral("dentro da cidade"), gbRegiao), "rbdentro");
-    rbFora = nomeado(new QRadioButton(QStringLiteral("fora da cidade"), gbRegiao), "rbFora");
-    rbtodaregiao = nomeado(new QRadioButton(QStringLiteral("todos"), gbRegiao), "rbtodaregiao");
+    rbdentro = Nomeado(new QRadioButton(QStringLiteral("dentro da cidade"), gbRegiao), "rbdentro");
+    rbFora = Nomeado(new QRadioButton(QStringLiteral("fora da cidade"), gbRegiao), "rbFora");
+    rbtodaregiao = Nomeado(new QRadioButton(QStringLiteral("todos"), gbRegiao), "rbtodaregiao");
     rbtodaregiao->setChecked(true);
     auto* lReg = new QHBoxLayout(gbRegiao);
     lReg->addWidget(rbdentro);
@@ -97,15 +80,15 @@ TformEstoqueLoteEmissaoNF::TformEstoqueLoteEmissaoNF(QWidget* owner) : QDialog(o
     lReg->addStretch();
 
     // emission panel
-    gbImp = nomeado(new QGroupBox(QStringLiteral("Emissão"), this), "gbImp");
-    rbSel = nomeado(new QRadioButton(QStringLiteral("Apenas o Cliente Selecionado"), gbImp), "rbSel");
-    rbTodos = nomeado(new QRadioButton(QStringLiteral("Todas as Notas Fiscais"), gbImp), "rbTodos");
+    gbImp = Nomeado(new QGroupBox(QStringLiteral("Emissão"), this), "gbImp");
+    rbSel = Nomeado(new QRadioButton(QStringLiteral("Apenas o Cliente Selecionado"), gbImp), "rbSel");
+    rbTodos = Nomeado(new QRadioButton(QStringLiteral("Todas as Notas Fiscais"), gbImp), "rbTodos");
     rbSel->setChecked(true);
-    speQte = nomeado(new QSpinBox(gbImp), "speQte");
+    speQte = Nomeado(new QSpinBox(gbImp), "speQte");
     speQte->setRange(0, 10000);
     speQte->setValue(10);
-    btnConfOrc = nomeado(new QPushButton(QStringLiteral("Confirma"), gbImp), "btnConfOrc");
-    btnCanOrc = nomeado(new QPushButton(QStringLiteral("Cancela"), gbImp), "btnCanOrc");
+    btnConfOrc = Nomeado(new QPushButton(QStringLiteral("Confirma"), gbImp), "btnConfOrc");
+    btnCanOrc = Nomeado(new QPushButton(QStringLiteral("Cancela"), gbImp), "btnCanOrc");
     auto* lImp = new QGridLayout(gbImp);
     lImp->addWidget(rbSel, 0, 0, 1, 2, Qt::AlignLeft);
     lImp->addWidget(rbTodos, 1, 0, 1, 2, Qt::AlignLeft);
@@ -120,21 +103,21 @@ TformEstoqueLoteEmissaoNF::TformEstoqueLoteEmissaoNF(QWidget* owner) : QDialog(o
     gbImp->hide();
 
     // pending panel
-    gbPen = nomeado(new QGroupBox(QStringLiteral("Notas Pendentes"), this), "gbPen");
-    MEMesAno = nomeado(new QLineEdit(gbPen), "MEMesAno");
+    gbPen = Nomeado(new QGroupBox(QStringLiteral("Notas Pendentes"), this), "gbPen");
+    MEMesAno = Nomeado(new QLineEdit(gbPen), "MEMesAno");
     MEMesAno->setInputMask(QStringLiteral("99/9999"));
     auto* gbPessoa = new QGroupBox(QStringLiteral("Tipo de Pessoa"), gbPen);
-    rbJuridica = nomeado(new QRadioButton(QStringLiteral("Jurídica"), gbPessoa), "rbJuridica");
-    rbFisica = nomeado(new QRadioButton(QStringLiteral("Física"), gbPessoa), "rbFisica");
-    rbAmbos = nomeado(new QRadioButton(QStringLiteral("Ambos"), gbPessoa), "rbAmbos");
+    rbJuridica = Nomeado(new QRadioButton(QStringLiteral("Jurídica"), gbPessoa), "rbJuridica");
+    rbFisica = Nomeado(new QRadioButton(QStringLiteral("Física"), gbPessoa), "rbFisica");
+    rbAmbos = Nomeado(new QRadioButton(QStringLiteral("Ambos"), gbPessoa), "rbAmbos");
     rbAmbos->setChecked(true);
     auto* lPessoa = new QHBoxLayout(gbPessoa);
     lPessoa->addWidget(rbJuridica);
     lPessoa->addWidget(rbFisica);
     lPessoa->addWidget(rbAmbos);
     lPessoa->addStretch();
-    BitBtn3 = nomeado(new QPushButton(QStringLiteral("Confirma"), gbPen), "BitBtn3");
-    BitBtn4 = nomeado(new QPushButton(QStringLiteral("Cancela"), gbPen), "BitBtn4");
+    BitBtn3 = Nomeado(new QPushButton(QStringLiteral("Confirma"), gbPen), "BitBtn3");
+    BitBtn4 = Nomeado(new QPushButton(QStringLiteral("Cancela"), gbPen), "BitBtn4");
     auto* lPen = new QGridLayout(gbPen);
     auto* lMes = new QLabel(QStringLiteral("Mês/Ano:"), gbPen);
     lMes->setBuddy(MEMesAno);
@@ -146,10 +129,10 @@ TformEstoqueLoteEmissaoNF::TformEstoqueLoteEmissaoNF(QWidget* owner) : QDialog(o
     gbPen->hide();
 
     // observation and ISS panel
-    gbObs = nomeado(new QGroupBox(QStringLiteral("Observações ou ISS da Nota"), this), "gbObs");
-    pcObs = nomeado(new QTabWidget(gbObs), "pcObs");
+    gbObs = Nomeado(new QGroupBox(QStringLiteral("Observações ou ISS da Nota"), this), "gbObs");
+    pcObs = Nomeado(new QTabWidget(gbObs), "pcObs");
     auto* paginaObs = new QWidget(pcObs);
-    mmObs = nomeado(new QPlainTextEdit(paginaObs), "mmObs");
+    mmObs = Nomeado(new QPlainTextEdit(paginaObs), "mmObs");
     QFont fixa(QStringLiteral("Courier New"));
     fixa.setStyleHint(QFont::Monospace);
     mmObs->setFont(fixa);
@@ -160,7 +143,7 @@ TformEstoqueLoteEmissaoNF::TformEstoqueLoteEmissaoNF(QWidget* owner) : QDialog(o
     lObs->addWidget(mmObs);
     pcObs->addTab(paginaObs, QStringLiteral("Observação"));
     auto* paginaISS = new QWidget(pcObs);
-    eISS = nomeado(new QLineEdit(paginaISS), "eISS");
+    eISS = Nomeado(new QLineEdit(paginaISS), "eISS");
     auto* lISS = new QHBoxLayout(paginaISS);
     auto* rISS = new QLabel(QStringLiteral("Percentual ISS (%)"), paginaISS);
     rISS->setBuddy(eISS);
@@ -168,11 +151,11 @@ TformEstoqueLoteEmissaoNF::TformEstoqueLoteEmissaoNF(QWidget* owner) : QDialog(o
     lISS->addWidget(eISS);
     lISS->addStretch();
     pcObs->addTab(paginaISS, QStringLiteral("ISS"));
-    btnG = nomeado(new QPushButton(QStringLiteral("Gravar"), gbObs), "btnG");
-    btnGT = nomeado(new QPushButton(QStringLiteral("Grava em Todas"), gbObs), "btnGT");
-    BitBtn2 = nomeado(new QPushButton(QStringLiteral("Cancela"), gbObs), "BitBtn2");
-    btnEnd = nomeado(new QPushButton(QStringLiteral("Endereço"), gbObs), "btnEnd");
-    lbEndereco = nomeado(new QListWidget(gbObs), "lbEndereco");
+    btnG = Nomeado(new QPushButton(QStringLiteral("Gravar"), gbObs), "btnG");
+    btnGT = Nomeado(new QPushButton(QStringLiteral("Grava em Todas"), gbObs), "btnGT");
+    BitBtn2 = Nomeado(new QPushButton(QStringLiteral("Cancela"), gbObs), "BitBtn2");
+    btnEnd = Nomeado(new QPushButton(QStringLiteral("Endereço"), gbObs), "btnEnd");
+    lbEndereco = Nomeado(new QListWidget(gbObs), "lbEndereco");
     auto* lGb = new QVBoxLayout(gbObs);
     lGb->addWidget(pcObs);
     auto* lBt = new QHBoxLayout;
@@ -203,18 +186,18 @@ TformEstoqueLoteEmissaoNF::TformEstoqueLoteEmissaoNF(QWidget* owner) : QDialog(o
     l->addLayout(botoes);
     resize(900, 600);
 
-    connect(btnVisualisar, &QPushButton::clicked, this, [this] { executa([this] { btnVisualisarClick(); }); });
-    connect(btnStatus, &QPushButton::clicked, this, [this] { executa([this] { btnStatusClick(); }); });
-    connect(dbgLote, &QAbstractItemView::doubleClicked, this, [this] { executa([this] { btnStatusClick(); }); });
-    connect(btnExcluir, &QPushButton::clicked, this, [this] { executa([this] { btnExcluirClick(); }); });
-    connect(btnEsvaziar, &QPushButton::clicked, this, [this] { executa([this] { btnEsvaziarClick(); }); });
-    connect(btnObs, &QPushButton::clicked, this, [this] { executa([this] { btnObsClick(); }); });
-    connect(btnImprimir, &QPushButton::clicked, this, [this] { executa([this] { btnImprimirClick(); }); });
+    connect(btnVisualisar, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnVisualisarClick(); }); });
+    connect(btnStatus, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnStatusClick(); }); });
+    connect(dbgLote, &QAbstractItemView::doubleClicked, this, [this] { ExecutaAcao([this] { btnStatusClick(); }); });
+    connect(btnExcluir, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnExcluirClick(); }); });
+    connect(btnEsvaziar, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnEsvaziarClick(); }); });
+    connect(btnObs, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnObsClick(); }); });
+    connect(btnImprimir, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnImprimirClick(); }); });
     connect(btnFechar, &QPushButton::clicked, this, &QDialog::close);
-    connect(btnConfOrc, &QPushButton::clicked, this, [this] { executa([this] { btnConfOrcClick(); }); });
+    connect(btnConfOrc, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnConfOrcClick(); }); });
     connect(btnCanOrc, &QPushButton::clicked, gbImp, &QWidget::hide);
     connect(rbNormal, &QRadioButton::toggled, this, [this](bool on) {
-        if (on) executa([this] { vistaNormal(); });
+        if (on) ExecutaAcao([this] { vistaNormal(); });
     });
     for (QRadioButton* rb : {rbPendenteManual, rbPendenteAutom})
         connect(rb, &QRadioButton::toggled, this, [this, rb](bool on) {
@@ -223,29 +206,29 @@ TformEstoqueLoteEmissaoNF::TformEstoqueLoteEmissaoNF(QWidget* owner) : QDialog(o
             gbPen->show();
             MEMesAno->setFocus();
         });
-    connect(BitBtn3, &QPushButton::clicked, this, [this] { executa([this] { confirmaPendente(); }); });
+    connect(BitBtn3, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { confirmaPendente(); }); });
     connect(BitBtn4, &QPushButton::clicked, this, [this] {
-        executa([this] {
+        ExecutaAcao([this] {
             gbPen->hide();
             if (rbNormal->isChecked()) vistaNormal();
             else rbNormal->setChecked(true);
         });
     });
     connect(rbdentro, &QRadioButton::toggled, this, [this](bool on) {
-        if (on) executa([this] { regiao(1); });
+        if (on) ExecutaAcao([this] { regiao(1); });
     });
     connect(rbFora, &QRadioButton::toggled, this, [this](bool on) {
-        if (on) executa([this] { regiao(2); });
+        if (on) ExecutaAcao([this] { regiao(2); });
     });
     connect(rbtodaregiao, &QRadioButton::toggled, this, [this](bool on) {
-        if (on) executa([this] { regiao(0); });
+        if (on) ExecutaAcao([this] { regiao(0); });
     });
-    connect(dbgLote, &DBGrid::tituloClicado, this, [this](int c) { executa([this, c] { ordena(c); }); });
-    connect(btnG, &QPushButton::clicked, this, [this] { executa([this] { gravaObs(false); }); });
-    connect(btnGT, &QPushButton::clicked, this, [this] { executa([this] { gravaObs(true); }); });
+    connect(dbgLote, &DBGrid::tituloClicado, this, [this](int c) { ExecutaAcao([this, c] { ordena(c); }); });
+    connect(btnG, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { gravaObs(false); }); });
+    connect(btnGT, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { gravaObs(true); }); });
     connect(BitBtn2, &QPushButton::clicked, gbObs, &QWidget::hide);
     connect(btnEnd, &QPushButton::clicked, this, [this] {
-        executa([this] {
+        ExecutaAcao([this] {
             if (!cdsLote->Active() || cdsLote->IsEmpty()) return;
             lbEndereco->clear();
             lbEndereco->addItems(EmissaoLoteNota::LoteNota::EnderecosCliente(int(cdsLote->FieldByName(QStringLiteral("ID_CLIFOR")).AsInteger())));

@@ -278,7 +278,11 @@ void ExportaProdutos(const QDate& desde, const Progresso& progresso)
     ctx.CarregaCodigos(0);
     const bool digisat = progEcf() == 2;
     const bool pesavelPadrao = PegaParametro(QStringLiteral("EC_PESAVEL")).Ligado();
-    QString sql = QStringLiteral("SELECT * FROM VW_MERCADORIA_CODIGO_PADRAO");
+    // Only the columns the front end takes (the view's balance-by-grade column costs a query per row).
+    QString sql = QStringLiteral("SELECT CODIGO, CODIGO_PADRAO, PREFIXO, SUFIXO, DESCRICAO, CLASSIFICACAO, ATIVO, UNIDADE, SALDO, PRECOVENDA, "
+                                 "PRECOCUSTO, PRECOMEDIO, PRECOINVENTARIO, CODALIQUOTA, CODCST, CODPIS, BASEPIS, PERCPIS, BASEPIS_ST, "
+                                 "PERCPIS_ST, CODCOFINS, BASECOFINS, PERCCOFINS, BASECOFINS_ST, PERCCOFINS_ST, CODGRUPO, CODSUBGRUPO "
+                                 "FROM VW_MERCADORIA_CODIGO_PADRAO");
     QVariantList valores;
     if (desde != QDate(1900, 1, 1)) {
         sql += QStringLiteral(" WHERE DT_INC_ALT >= ?");

@@ -108,30 +108,30 @@ int codigoEcf(const QString& terminal)
     return 0;
 }
 
-// The product an item code names, by EC_CODIGO_PREFERIDO; 0 when none (deleted and inactive
-// products are not found).
-int produtoDoCodigo(const QString& codigo)
+// The product an item code names, by EC_CODIGO_PREFERIDO, with its rate; 0 when none (deleted and
+// inactive products are not found).
+std::pair<int, int> produtoDoCodigo(const QString& codigo)
 {
     const int preferido = PegaParametro(QStringLiteral("EC_CODIGO_PREFERIDO")).Inteiro();
     QSqlQuery q;
     if (preferido == 1) {
         bool ok = false;
         const qint64 id = codigo.trimmed().toLongLong(&ok);
-        if (!ok || id <= 0 || id > 2147483647) return 0;
-        q = dmSYS->Executa(QStringLiteral("SELECT ID_MERCADORIA FROM EST_MERCADORIA WHERE ID_MERCADORIA = ? "
+        if (!ok || id <= 0 || id > 2147483647) return {0, 0};
+        q = dmSYS->Executa(QStringLiteral("SELECT ID_MERCADORIA, CODALIQUOTA FROM EST_MERCADORIA WHERE ID_MERCADORIA = ? "
                                           "AND (STATUS IS NULL OR STATUS <> 'E') AND ATIVO <> 0"),
                            {int(id)});
     } else if (preferido == 2) {
         QString c = codigo.trimmed();
         if (PegaParametro(QStringLiteral("GE_TRABALHA_GRUPOSEQ")).Ligado()) c = c.mid(0, 3) + QLatin1Char('-') + c.mid(3, 4);
-        q = dmSYS->Executa(QStringLiteral("SELECT M.ID_MERCADORIA FROM EST_CODIGOMERCADORIA CM JOIN EST_MERCADORIA M ON M.ID_MERCADORIA = "
+        q = dmSYS->Executa(QStringLiteral("SELECT M.ID_MERCADORIA, M.CODALIQUOTA FROM EST_CODIGOMERCADORIA CM JOIN EST_MERCADORIA M ON M.ID_MERCADORIA = "
                                           "CM.ID_MERCADORIA WHERE CM.CODIGO = ? AND CM.CODTIPOCODIGOMERCADORIA = ? "
                                           "AND (M.STATUS IS NULL OR M.STATUS <> 'E') AND M.ATIVO <> 0"),
                            {c, PegaParametro(QStringLiteral("ES_COD_PADRAO")).Inteiro()});
     } else {
-        return 0;
+        return {0, 0};
     }
-    return q.next() ? q.value(0).toInt() : 0;
+    return q.next() ? std::pair{q.value(0).toInt(), q.value(1).toInt()} : std::pair{0, 0};
 }
 
 QString pastaImporta() { return PegaParametro(QStringLiteral("EC_PASTA_IMPORTA_CF")).Texto(); }
@@ -207,6 +207,7 @@ void importaConjunto(const QString& nomeVd, const QList<Cupom>& cupons, const QL
                                                "QUANTIDADE, VALORMERCADORIA, VALORTOTAL, DTMOVIMENTO, DTLANCAMENTO, HRLANCAMENTO, TIPO, "
                                                "CODALIQUOTA) VALUES (?, ?, ?, ?, ?, ?, ?, (SELECT DTEMISSAO FROM ENS_MOVIMENTO WHERE "
                                                "ID_MOVIMENTO = ?), ?, ?, 'M', ?)"));
+    int chaves = 0, proximaChave = 0;
     for (const Item& it : itens) {
         const QString k = chave(it.numero);
         const QString id = k + QLatin1Char('-') + it.terminal;
@@ -222,12 +223,16 @@ void importaConjunto(const QString& nomeVd, const QList<Cupom>& cupons, const QL
                            {dmSYS->NovoCodigo(QStringLiteral("ID_SERVICOSOS")), m.id, codigo, it.quantidade, it.valor, hoje, agora});
             continue;
         }
-        const int produto = produtoDoCodigo(it.codigo);
+        const auto [produto, aliquota] = produtoDoCodigo(it.codigo);
         if (produto <= 0) continue;
-        QSqlQuery a = dmSYS->Executa(QStringLiteral("SELECT CODALIQUOTA FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {produto});
-        const int aliquota = a.next() ? a.value(0).toInt() : 0;
         obs << QStringLiteral("Mercad..: CF") + k + QStringLiteral(" Código Merc.: ") + it.codigo;
-        insereItem.executa({dmSYS->NovoCodigo(QStringLiteral("ID_ITENSMOVIMENTO")), m.id, nulo(cfop), produto, it.quantidade, it.valor,
+        if (chaves == 0) {
+            // Item keys drawn in blocks: one trip to the counter for many lines.
+            chaves = 100;
+            proximaChave = dmSYS->NovosCodigos(QStringLiteral("ID_ITENSMOVIMENTO"), chaves);
+        }
+        --chaves;
+        insereItem.executa({proximaChave++, m.id, nulo(cfop), produto, it.quantidade, it.valor,
                             it.quantidade * it.valor, m.id, hoje, agora, nulo(aliquota)});
         if (!produtos.contains(produto)) produtos << produto;
     }

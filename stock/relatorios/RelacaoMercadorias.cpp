@@ -1,0 +1,196 @@
+#include "stock/relatorios/RelacaoMercadorias.h"
+
+#include "framework/ExecutaSql.h"
+#include "framework/Parametros.h"
+#include "framework/dmSYS.h"
+#include "platform/data/DataSet.h"
+#include "stock/RotinasEstoque.h"
+
+#include <QSqlQuery>
+
+namespace RelacaoMercadorias {
+
+namespace {
+
+QString colunaOrdem(Ordem o, bool grupoSequencia)
+{
+    switch (o) {
+    case Ordem::Codigo: return grupoSequencia ? QStringLiteral("CODIGO_PADRAO") : QStringLiteral("CODIGO");
+    case Ordem::Descricao: return QStringLiteral("DESCRICAO");
+    case Ordem::Referencia: return grupoSequencia ? QStringLiteral("REFERENCIA") : QStringLiteral("CODIGO_PADRAO");
+    case Ordem::Saldo: return QStringLiteral("SALDOGRADE");
+    case Ordem::LocalizacaoDescricao: return QStringLiteral("LOCALIZACAO,DESCRICAO");
+    case Ordem::LocalizacaoCodigo: return grupoSequencia ? QStringLiteral("LOCALIZACAO,CODIGO_PADRAO") : QStringLiteral("LOCALIZACAO,CODIGO");
+    case Ordem::Markup: return QStringLiteral("MARKUP_REAL");
+    }
+    return QStringLiteral("DESCRICAO");
+}
+
+QString tituloOrdem(Ordem o)
+{
+    switch (o) {
+    case Ordem::Codigo: return QStringLiteral("Ordem de Código");
+    case Ordem::Descricao: return QStringLiteral("Ordem de Descrição");
+    case Ordem::Referencia: return QStringLiteral("Ordem de Referência");
+    case Ordem::Saldo: return QStringLiteral("Ordem de Saldo de Estoque");
+    case Ordem::LocalizacaoDescricao:
+    case Ordem::LocalizacaoCodigo: return QStringLiteral("Ordem de Localização");
+    case Ordem::Markup: return QStringLiteral("Ordem de Markup");
+    }
+    return QString();
+}
+
+} // namespace
+
+Consulta MontaConsulta(const Filtro& f, const QList<int>& tiposLocalizacao, bool grupoSequencia)
+{
+    const ParametrosLidos p({QStringLiteral("GE_TRABALHA_GRADE"), QStringLiteral("ES_PREFIXO_SUFIXO"), QStringLiteral("ES_REF_PADRAO")});
+    Consulta c;
+    const QString padrao2 = f.segundaColuna == 1   ? QStringLiteral("MER.FABRICANTE")
+                            : f.segundaColuna == 2 ? QStringLiteral("LPAD(MER.CODIGO, 5, '0')")
+                                                   : QStringLiteral("MER.CODIGO_PADRAO");
+    QString codigo2 = QStringLiteral("LPAD(MER.CODIGO, 5, '0')");
+    if (p[QStringLiteral("GE_TRABALHA_GRADE")].Ligado()) codigo2 += QStringLiteral(" || '-000'");
+    if (p[QStringLiteral("ES_PREFIXO_SUFIXO")].Ligado())
+        codigo2 = QStringLiteral("TRIM(COALESCE(MER.PREFIXO, '') || COALESCE(") + padrao2 + QStringLiteral(", '') || COALESCE(MER.SUFIXO, ''))");
+    c.sql = QStringLiteral(
+                "SELECT MER.CODIGO, MER.CODIGO_PADRAO, CAST(") + padrao2 + QStringLiteral(" AS VARCHAR(50)) AS CODIGO_PADRAO2, CAST(") +
+            codigo2 +
+            QStringLiteral(
+                " AS VARCHAR(35)) AS CODIGO2, MER.DESCRICAO, MER.FORNECEDOR, MER.GRUPO, MER.FABRICANTE, MER.SUBGRUPO, MER.UNIDADE, "
+                "MER.ESTOQUEMIN, MER.ESTOQUEMAX, MER.SALDO, MER.SALDOGRADE, MER.PRECOVENDA, MER.PRECOCUSTO, "
+                "CASE WHEN MER.SALDOGRADE > 0 AND MER.PRECOVENDA > 0 THEN MER.SALDOGRADE * MER.PRECOVENDA ELSE 0 END AS SALDOGVENDA, "
+                "CASE WHEN MER.SALDOGRADE > 0 AND MER.PRECOCUSTO > 0 THEN MER.SALDOGRADE * MER.PRECOCUSTO ELSE 0 END AS SALDOGCUSTO, "
+                "CAST('UN' AS VARCHAR(10)) AS GRADE, "
+                "CASE WHEN MER.SALDO > 0 AND MER.PRECOVENDA > 0 THEN MER.SALDO * MER.PRECOVENDA ELSE 0 END AS SALDOVENDA, "
+                "CASE WHEN MER.SALDO > 0 AND MER.PRECOCUSTO > 0 THEN MER.SALDO * MER.PRECOCUSTO ELSE 0 END AS SALDOCUSTO, "
+                "MER.ESTOQUEMIN - MER.SALDOGRADE AS SUGESTAO, "
+                "(SELECT MAX(CM.CODIGO) FROM EST_CODIGOMERCADORIA CM WHERE CM.ID_MERCADORIA = MER.CODIGO "
+                "AND CM.CODTIPOCODIGOMERCADORIA = :TIPOREF) AS REFERENCIA, MER.LOCALIZACAO, "
+                "CASE WHEN MER.SALDOGRADE > MER.ESTOQUEMAX THEN MER.ESTOQUEMAX - MER.SALDOGRADE END AS SUGESTAO2, "
+                "(SELECT COUNT(*) FROM EST_MERC_LOCALIZACAO L WHERE L.ID_MERCADORIA = MER.CODIGO) AS QTELOC, "
+                "CAST('_________' AS VARCHAR(10)) AS LINHA, "
+                "CASE WHEN MER.SALDOGRADE > 0 THEN MER.SALDOGRADE * MER.PRECOVENDA ELSE 0 END AS PV, "
+                "CASE WHEN MER.SALDOGRADE > 0 THEN MER.SALDOGRADE * MER.PRECOCUSTO ELSE 0 END AS PC, "
+                "CASE WHEN MER.SALDOGRADE > 0 THEN MER.SALDOGRADE ELSE 0 END AS SALDO2, 0 AS CODGRADE, MER.TIPO_CODIGO, "
+                "MER.LOCALIZACAO1, MER.LOCALIZACAO2, MER.LOCALIZACAO3, MER.LOCALIZACAO4, MER.LOCALIZACAO5, MER.LOCALIZACAO6, "
+                "MER.DTREMARCACAOVENDA, MER.DTREMARCACAOCUSTO, MER.SUFIXO, MER.PREFIXO, MER.SALDO - MER.SALDOGRADE AS DIFSALDO, "
+                "MER.APLICACAO, MER.MARKUP_REAL, MER.PESO FROM VW_MERCADORIA_CODIGO_PADRAO3 MER WHERE CODIGO >0");
+    c.valores.insert(QStringLiteral("TIPOREF"), p[QStringLiteral("ES_REF_PADRAO")].Inteiro(0));
+    auto igual = [&](const QString& coluna, const QVariant& valor) {
+        c.sql += QStringLiteral(" AND ") + coluna + QStringLiteral(" = :") + coluna;
+        c.valores.insert(coluna, valor);
+    };
+    if (f.status == 0) c.sql += QStringLiteral(" AND (ATIVO IS NULL OR ATIVO = 1) ");
+    else if (f.status == 1) c.sql += QStringLiteral(" AND (ATIVO = 0) ");
+    if (f.tipoProduto == 0) c.sql += QStringLiteral(" AND (CLASSIFICACAO IS NULL OR CLASSIFICACAO = 'V') ");
+    else if (f.tipoProduto == 1) c.sql += QStringLiteral(" AND (NOT CLASSIFICACAO IS NULL AND CLASSIFICACAO <> 'V') ");
+    if (!f.grupo.isEmpty()) igual(QStringLiteral("GRUPO"), f.grupo);
+    if (!f.subgrupo.isEmpty()) igual(QStringLiteral("SUBGRUPO"), f.subgrupo);
+    if (!f.fabricante.isEmpty()) igual(QStringLiteral("FABRICANTE"), f.fabricante);
+    if (!f.fornecedor.isEmpty()) igual(QStringLiteral("FORNECEDOR"), f.fornecedor);
+    if (f.modelo <= Reajuste || f.modelo == ComMarkup) {
+        const char* const estoque[] = {" AND SALDOGRADE > 0", " AND SALDOGRADE < 0", " AND ((SALDOGRADE = 0) OR (SALDOGRADE IS NULL))",
+                                       " AND SALDOGRADE < ESTOQUEMIN", " AND SALDOGRADE > ESTOQUEMAX", ""};
+        c.sql += QLatin1String(estoque[int(f.estoque)]);
+    }
+    if (f.classificacao1 > 0) igual(QStringLiteral("CODCLASSIFICACAO1"), f.classificacao1);
+    if (f.classificacao2 > 0) igual(QStringLiteral("CODCLASSIFICACAO2"), f.classificacao2);
+
+    // Locations: the entries of one type joined by OR, the types joined by AND. With one type
+    // registered the free-text location is compared; with several, that type's column (types 1
+    // to 6 have one; entries of a higher type cannot be compared and are left out).
+    QStringList grupos;
+    int n = 0;
+    for (int tipo : tiposLocalizacao) {
+        QStringList condicoes;
+        for (const Localizacao& l : f.localizacoes) {
+            if (l.tipo != tipo) continue;
+            QString coluna = QStringLiteral("LOCALIZACAO");
+            if (tiposLocalizacao.size() > 1) {
+                if (tipo < 1 || tipo > 6) continue;
+                coluna += QString::number(tipo);
+            }
+            const QString nome = QStringLiteral("LOC%1").arg(++n);
+            const QString valor = l.valor.left(30);
+            if (l.busca == 'b') {
+                condicoes << QStringLiteral(" (%1 STARTING WITH :%2) ").arg(coluna, nome);
+                c.valores.insert(nome, valor);
+            } else if (l.busca == 'c') {
+                condicoes << QStringLiteral(" (%1 CONTAINING :%2) ").arg(coluna, nome);
+                c.valores.insert(nome, valor);
+            } else {
+                condicoes << QStringLiteral(" (%1 = :%2) ").arg(coluna, nome);
+                c.valores.insert(nome, valor);
+            }
+        }
+        if (!condicoes.isEmpty()) grupos << QStringLiteral(" (") + condicoes.join(QStringLiteral(" OR ")) + QStringLiteral(") ");
+    }
+    if (!grupos.isEmpty()) c.sql += QStringLiteral(" AND ") + grupos.join(QStringLiteral(" AND "));
+    if (f.presencaLocalizacao == 1)
+        c.sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM EST_MERC_LOCALIZACAO L WHERE L.ID_MERCADORIA = MER.CODIGO)");
+    else if (f.presencaLocalizacao == 2)
+        c.sql += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM EST_MERC_LOCALIZACAO L WHERE L.ID_MERCADORIA = MER.CODIGO)");
+    if (f.modelo == Reajuste) {
+        c.sql += f.precoCusto ? QStringLiteral(" AND DTREMARCACAOCUSTO BETWEEN :DTI AND :DTF")
+                              : QStringLiteral(" AND DTREMARCACAOVENDA BETWEEN :DTI AND :DTF");
+        c.valores.insert(QStringLiteral("DTI"), f.inicio);
+        c.valores.insert(QStringLiteral("DTF"), f.fim);
+    }
+    if (f.modelo == DiferencaSaldo) c.sql += QStringLiteral(" AND MER.SALDO <> MER.SALDOGRADE ");
+    const QString ordem = colunaOrdem(f.ordem, grupoSequencia);
+    if (f.agrupaGrupo && f.agrupaSubgrupo) c.sql += QStringLiteral(" ORDER BY GRUPO,SUBGRUPO,") + ordem;
+    else if (f.agrupaGrupo) c.sql += QStringLiteral(" ORDER BY GRUPO,") + ordem;
+    else if (f.agrupaSubgrupo) c.sql += QStringLiteral(" ORDER BY SUBGRUPO,") + ordem;
+    else c.sql += QStringLiteral(" ORDER BY ") + ordem;
+    c.tituloOrdem = tituloOrdem(f.ordem);
+    return c;
+}
+
+std::unique_ptr<DataSet> Abre(const Filtro& f)
+{
+    QList<int> tipos;
+    QSqlQuery q = ExecutaSql(dmSYS->SQLConn, QStringLiteral("SELECT CODLOCALIZACAO FROM EST_LOCALIZACAO ORDER BY CODLOCALIZACAO"));
+    while (q.next()) tipos << q.value(0).toInt();
+    const Consulta c = MontaConsulta(f, tipos, PegaParametro(QStringLiteral("GE_TRABALHA_GRUPOSEQ")).Ligado());
+    auto ds = std::make_unique<DataSet>(dmSYS->SQLConn, c.sql);
+    for (auto it = c.valores.cbegin(); it != c.valores.cend(); ++it) ds->setParametro(it.key(), it.value());
+    ds->setPacketRecords(20);
+    const int modelo = f.modelo;
+    if (modelo >= Consignacao && modelo <= ComMarkup) {
+        for (const char* campo : {"SALDOCONSIGNADO", "SALDOTOTAL", "PVTOTAL", "PCTOTAL"})
+            ds->adicionaCalculado(QLatin1String(campo), TipoCampo::Decimal);
+        // One call of the consignment procedure per row shown or printed.
+        ds->OnCalcFields = [modelo](DataSet& d) {
+            const double consignado = PegaSaldoConsignado(int(d.FieldByName(QStringLiteral("CODIGO")).AsInteger()));
+            const double total = modelo == SoConsignado ? consignado : d.FieldByName(QStringLiteral("SALDOGRADE")).AsFloat() + consignado;
+            d.FieldByName(QStringLiteral("SALDOCONSIGNADO")).SetAsFloat(consignado);
+            d.FieldByName(QStringLiteral("SALDOTOTAL")).SetAsFloat(total);
+            d.FieldByName(QStringLiteral("PVTOTAL")).SetAsFloat(d.FieldByName(QStringLiteral("PRECOVENDA")).AsFloat() * total);
+            d.FieldByName(QStringLiteral("PCTOTAL")).SetAsFloat(d.FieldByName(QStringLiteral("PRECOCUSTO")).AsFloat() * total);
+        };
+    }
+    ds->Open();
+    const char* const legendas[][2] = {
+        {"CODIGO", "Codigo"},          {"CODIGO_PADRAO", "Referência"}, {"CODIGO_PADRAO2", "Referência"}, {"CODIGO2", "Refer.Prefixo/Sufixo"},
+        {"DESCRICAO", "Descricao"},    {"FORNECEDOR", "Fornecedor"},    {"GRUPO", "Grupo"},               {"FABRICANTE", "Fabricante"},
+        {"SUBGRUPO", "Subgrupo"},      {"UNIDADE", "Unidade"},          {"ESTOQUEMIN", "Est.Mínimo"},     {"ESTOQUEMAX", "Est.Máximo"},
+        {"SALDO", "Saldo"},            {"SALDOGRADE", "Sld.Grade"},     {"PRECOVENDA", "Pr.Venda"},       {"PRECOCUSTO", "Pr.Custo"},
+        {"SALDOGVENDA", "Total Venda"}, {"SALDOGCUSTO", "Total Custo"}, {"LINHA", "BALANCO"}};
+    for (const auto& l : legendas) ds->FieldByName(QLatin1String(l[0])).setDisplayLabel(QString::fromUtf8(l[1]));
+    if (Campo* c2 = ds->FindField(QStringLiteral("SALDOCONSIGNADO"))) {
+        c2->setDisplayLabel(QStringLiteral("Sld.Consig"));
+        ds->FieldByName(QStringLiteral("SALDOTOTAL")).setDisplayLabel(QStringLiteral("Sld.Total"));
+        ds->FieldByName(QStringLiteral("PVTOTAL")).setDisplayLabel(QStringLiteral("PV Total"));
+        ds->FieldByName(QStringLiteral("PCTOTAL")).setDisplayLabel(QStringLiteral("PC Total"));
+    }
+    for (const char* c2 : {"ESTOQUEMIN", "ESTOQUEMAX", "SALDO", "SALDOGRADE", "SUGESTAO"})
+        ds->FieldByName(QLatin1String(c2)).setDisplayFormat(QStringLiteral("#0.00"));
+    for (const char* c2 : {"PRECOVENDA", "SALDOGVENDA", "SALDOGCUSTO", "SALDOVENDA", "SALDOCUSTO"})
+        ds->FieldByName(QLatin1String(c2)).setDisplayFormat(QStringLiteral("#,##0.00"));
+    ds->FieldByName(QStringLiteral("PRECOCUSTO"))
+        .setDisplayFormat(QStringLiteral("#,##0.") + QString(PegaParametro(QStringLiteral("GE_CASAS_PC")).Inteiro(2), QLatin1Char('0')));
+    return ds;
+}
+
+} // namespace RelacaoMercadorias

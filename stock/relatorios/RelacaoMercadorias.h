@@ -1,0 +1,61 @@
+#pragma once
+// The product list report ("Relatório das Mercadorias"): products with their balances and prices
+// in nine models, filtered by status, kind, registers, supplier, stock condition, locations and
+// repricing period, ordered and grouped. Reads only.
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <memory>
+#include <vector>
+
+class DataSet;
+
+namespace RelacaoMercadorias {
+
+enum Modelo {
+    Completo = 0, Simples, BalancoComEstoque, BalancoSemEstoque, Reajuste, Consignacao, SoConsignado, DiferencaSaldo, ComMarkup
+};
+enum class Ordem { Codigo, Descricao, Referencia, Saldo, LocalizacaoDescricao, LocalizacaoCodigo, Markup };
+enum class Estoque { Positivo, Negativo, Zerado, MenorQueMinimo, MaiorQueMaximo, Todas };
+
+// One entry of the location list: the search kind ('a' equal, 'b' begins with, 'c' contains),
+// the location type and the value.
+struct Localizacao {
+    char busca = 'a';
+    int tipo = 0;
+    QString valor;
+};
+
+struct Filtro {
+    int modelo = Completo;
+    Ordem ordem = Ordem::Descricao;
+    Estoque estoque = Estoque::Positivo;
+    int status = 0;         // 0 active, 1 inactive, 2 both
+    int tipoProduto = 0;    // 0 for resale, 1 consumption/others, 2 all
+    int segundaColuna = 0;  // 0 reference, 1 manufacturer, 2 system code
+    QString grupo, subgrupo, fabricante, fornecedor;   // names ("" = any)
+    int classificacao1 = -1, classificacao2 = -1;
+    bool agrupaGrupo = true, agrupaSubgrupo = true;
+    std::vector<Localizacao> localizacoes;
+    int presencaLocalizacao = 0;   // 0 any, 1 with a location, 2 without
+    bool precoCusto = false;       // model 4: the cost's repricing date, else the sale's
+    QDate inicio, fim;             // model 4's repricing period
+};
+
+struct Consulta {
+    QString sql;
+    QVariantMap valores;
+    QString tituloOrdem;   // "Ordem de Descrição" ...
+};
+// `tiposLocalizacao`: the location types registered, in their order. `grupoSequencia`:
+// GE_TRABALHA_GRUPOSEQ.
+Consulta MontaConsulta(const Filtro& f, const QList<int>& tiposLocalizacao, bool grupoSequencia);
+
+// Opens the list with its computed fields (CODIGO2, CODIGO_PADRAO2, SUGESTAO, LINHA, PV ...);
+// the consignment fields for models 5 to 8.
+std::unique_ptr<DataSet> Abre(const Filtro& f);
+
+} // namespace RelacaoMercadorias

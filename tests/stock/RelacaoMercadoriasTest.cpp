@@ -1,0 +1,138 @@
+// The product list report: the statement each choice builds (run on the real engine), and the nine
+// models from the menu: page previews, the text report models and the comma-separated copy.
+#include "framework/formgeImpressao.h"
+#include "platform/data/DataSet.h"
+#include "platform/report/Exportacao.h"
+#include "platform/report/SaidaGravada.h"
+#include "platform/windows/Caminhos.h"
+#include "stock/RotinasEstoque.h"
+#include "stock/relatorios/RelacaoMercadorias.h"
+#include "tests/stock/AmbienteMovimento.h"
+#include "tests/support/Tela.h"
+
+#include <QComboBox>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace RelacaoMercadorias;
+
+namespace {
+
+struct AmbienteRelacao : AmbienteMovimento {
+    AmbienteRelacao()
+    {
+        parametro(QStringLiteral("GE_TRABALHA_GRADE"), QStringLiteral("SIM"));
+        for (int t : {1, 2, 7}) executa(QStringLiteral("INSERT INTO EST_LOCALIZACAO (CODLOCALIZACAO, NOME) VALUES (?, ?)"), {t, QStringLiteral("TIPO %1").arg(t)});
+        prego = produto(QStringLiteral("PREGO"), 1, 0.5, 10, 5, {{1, "A1"}, {2, "P3"}});
+        cola = produto(QStringLiteral("COLA"), 8, 4, -2, 5, {{1, "B2"}});
+        lixa = produto(QStringLiteral("LIXA"), 2, 1, 0, 0, {});
+        executa(QStringLiteral("UPDATE EST_MERCADORIA SET ATIVO = 0 WHERE ID_MERCADORIA = ?"), {lixa});
+        ReprocessaSaldoMercadoria(0);
+    }
+    int un = grade(QStringLiteral("UN"));
+    int compra = tipoNota(QStringLiteral("COMPRA"), QStringLiteral("S"), QStringLiteral("S"), QStringLiteral("S"));
+    int prego = 0, cola = 0, lixa = 0;
+
+    int produto(const QString& nome, double venda, double custo, double saldo, double minimo, const QList<std::pair<int, const char*>>& locais)
+    {
+        const int id = mercadoria(nome, venda, custo);
+        executa(QStringLiteral("UPDATE EST_MERCADORIA SET ESTOQUEMIM = ? WHERE ID_MERCADORIA = ?"), {minimo, id});
+        linhaGrade(id, un);
+        if (saldo != 0) item(movimento(QStringLiteral("2"), compra), id, saldo, un);
+        for (const auto& [tipo, valor] : locais)
+            executa(QStringLiteral("INSERT INTO EST_MERC_LOCALIZACAO (CODMERCLOCALIZACAO, ID_MERCADORIA, CODLOCALIZACAO, VALOR) VALUES (?, ?, ?, ?)"),
+                    {sys.NovoCodigo(QStringLiteral("CODMERCLOCALIZACAO")), id, tipo, QLatin1String(valor)});
+        return id;
+    }
+    QStringList lista(const Filtro& f)
+    {
+        auto ds = Abre(f);
+        QStringList nomes;
+        for (ds->First(); !ds->Eof(); ds->Next()) nomes << ds->FieldByName(QStringLiteral("DESCRICAO")).AsString();
+        return nomes;
+    }
+};
+
+} // namespace
+
+TEST(RelacaoMercadorias, FiltrosOrdensELocalizacoes)
+{
+    AmbienteRelacao amb;
+    struct Caso {
+        const char* nome;
+        std::function<void(Filtro&)> ajusta;
+        QStringList esperado;
+    };
+    const Caso casos[] = {
+        {"padrão: ativas de estoque positivo", [](Filtro&) {}, {"PREGO"}},
+        {"todas as ativas, por descrição", [](Filtro& f) { f.estoque = Estoque::Todas; }, {"COLA", "PREGO"}},
+        {"ativas e inativas", [](Filtro& f) { f.estoque = Estoque::Todas; f.status = 2; }, {"COLA", "LIXA", "PREGO"}},
+        {"abaixo do mínimo", [](Filtro& f) { f.estoque = Estoque::MenorQueMinimo; }, {"COLA"}},
+        {"consignação ignora o filtro de estoque", [](Filtro& f) { f.modelo = Consignacao; }, {"COLA", "PREGO"}},
+        {"markup aplica o filtro de estoque", [](Filtro& f) { f.modelo = ComMarkup; f.ordem = Ordem::Markup; f.agrupaGrupo = f.agrupaSubgrupo = false; },
+         {"PREGO"}},
+        {"diferença de saldo: só quem difere", [](Filtro& f) { f.modelo = DiferencaSaldo; }, {}},
+        {"mesmo tipo: OU", [](Filtro& f) { f.estoque = Estoque::Todas; f.localizacoes = {{'a', 1, "A1"}, {'a', 1, "B2"}}; }, {"COLA", "PREGO"}},
+        {"tipos diferentes: E", [](Filtro& f) { f.estoque = Estoque::Todas; f.localizacoes = {{'b', 1, "A"}, {'c', 2, "3"}}; }, {"PREGO"}},
+        {"tipo acima de 6 fica de fora", [](Filtro& f) { f.estoque = Estoque::Todas; f.localizacoes = {{'a', 7, "X"}}; }, {"COLA", "PREGO"}},
+        {"com apóstrofo é só texto", [](Filtro& f) { f.estoque = Estoque::Todas; f.localizacoes = {{'a', 1, "D'A"}}; f.grupo = "D'ÁGUA"; }, {}},
+        {"sem localização", [](Filtro& f) { f.estoque = Estoque::Todas; f.status = 2; f.presencaLocalizacao = 2; }, {"LIXA"}},
+        {"com localização", [](Filtro& f) { f.estoque = Estoque::Todas; f.status = 2; f.presencaLocalizacao = 1; }, {"COLA", "PREGO"}},
+    };
+    for (const Caso& c : casos) {
+        Filtro f;
+        c.ajusta(f);
+        EXPECT_EQ(amb.lista(f), c.esperado) << c.nome;
+    }
+    Filtro f;
+    f.ordem = Ordem::Codigo;
+    EXPECT_TRUE(MontaConsulta(f, {1}, true).sql.endsWith(QStringLiteral("ORDER BY GRUPO,SUBGRUPO,CODIGO_PADRAO")));
+    EXPECT_EQ(MontaConsulta(f, {1}, true).tituloOrdem, QStringLiteral("Ordem de Código"));
+    f.ordem = Ordem::Markup;
+    f.agrupaGrupo = f.agrupaSubgrupo = false;
+    EXPECT_TRUE(MontaConsulta(f, {1}, false).sql.endsWith(QStringLiteral(" ORDER BY MARKUP_REAL")));
+
+    auto ds = Abre([] { Filtro g; g.modelo = Consignacao; return g; }());
+    EXPECT_EQ(ds->FieldCount(), 50);
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("CODIGO2")).AsString(), QStringLiteral("00002-000"));   // COLA, with grades on
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("LINHA")).AsString(), QStringLiteral("_________"));
+    EXPECT_DOUBLE_EQ(ds->FieldByName(QStringLiteral("PV")).AsFloat(), 0);   // a negative balance adds nothing
+    EXPECT_DOUBLE_EQ(ds->FieldByName(QStringLiteral("SALDOTOTAL")).AsFloat(), -2);
+}
+
+TEST(RelacaoMercadorias, OsNoveModelosDoMenu)
+{
+    AmbienteRelacao amb;
+    SaidaGravada saida;
+    PrincipalTeste principal(amb);
+    QStringList janelas;
+    amb.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.escolhe(QStringLiteral("cbEstoque"), QStringLiteral("Todas as Mercadorias"));
+        for (int modelo = 0; modelo <= 8; ++modelo) {
+            t.widget<QComboBox>(QStringLiteral("cbModelo"))->setCurrentIndex(modelo);
+            if (modelo == Consignacao) t.escolhe(QStringLiteral("cbEstoque"), QStringLiteral("Todas as Mercadorias"));
+            if (modelo == BalancoSemEstoque || modelo == Consignacao || modelo == SoConsignado)
+                amb.dialogos.naJanela([&](QDialog& j) {
+                    janelas << j.objectName();
+                    return 0;
+                });
+            t.clica(QStringLiteral("BtnImprimir"));
+        }
+        t.clica(QStringLiteral("BtnFechar"));
+    }));
+    principal.menu({QStringLiteral("Estoque"), QStringLiteral("Relatórios"), QStringLiteral("Relação das Mercadorias")});
+    EXPECT_EQ(janelas, (QStringList{"formgeImpressao", "formgeImpressao", "formgeImpressao"}));
+    ASSERT_EQ(saida.previas.size(), 6u);   // models 0, 1, 2, 4, 7 and 8
+    const QString completo = QString::fromLatin1(Relatorio::textoCsv(saida.previas[0]));
+    EXPECT_TRUE(completo.contains(QStringLiteral("Relatório das Mercadorias - Ordem de Descrição"))) << completo.toStdString();
+    EXPECT_TRUE(completo.contains(QStringLiteral("Pr.Custo,Tot.Custo"))) << completo.toStdString();
+    // Only the positive balance counts in the totals (COLA's -2 adds nothing).
+    EXPECT_TRUE(completo.contains(QStringLiteral("QT.ESTOQUE:,\"10,00\",ESTOQUE GERAL P.VENDA:,\"10,00\",TOTAL ESTOQUE P.CUSTO:,\"5,00\"")))
+        << completo.toStdString();
+    const QString balanco = QString::fromLatin1(Relatorio::textoCsv(saida.previas[2]));
+    EXPECT_TRUE(balanco.contains(QStringLiteral("Localização")) && balanco.contains(QStringLiteral("_________"))) << balanco.toStdString();
+    EXPECT_FALSE(balanco.contains(QStringLiteral("Pr.Venda")));
+    QFile copia(Caminhos::mapeia(QStringLiteral("C:\\RelMercadorias.xls")));
+    EXPECT_TRUE(copia.exists());
+}

@@ -5,6 +5,7 @@
 #include "platform/ui/Componentes.h"
 #include "framework/dmSYS.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
@@ -46,6 +47,23 @@ QComboBox* ListaCadastro(QWidget* dono, const char* nome, const QString& sql)
     while (q.next()) lista->addItem(q.value(1).toString(), q.value(0).toInt());
     lista->installEventFilter(new LimpaLista(lista));
     return lista;
+}
+
+QComboBox* Opcoes(QWidget* dono, const char* nome, const QStringList& itens, int atual)
+{
+    auto* c = new QComboBox(dono);
+    c->setObjectName(QLatin1String(nome));
+    c->addItems(itens);
+    c->setCurrentIndex(atual);
+    return c;
+}
+
+QCheckBox* Marca(QWidget* dono, const char* nome, const QString& texto, bool marcada)
+{
+    auto* c = new QCheckBox(texto, dono);
+    c->setObjectName(QLatin1String(nome));
+    c->setChecked(marcada);
+    return c;
 }
 
 int Chave(const QComboBox* lista)

@@ -5,6 +5,9 @@
 #include <QObject>
 #include <QString>
 
+#include <QStringList>
+
+class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QWidget;
@@ -13,6 +16,10 @@ namespace JanelaRelatorioEstoque {
 
 // The rows of `sql` (key, name) as items whose data is the key, after an empty item of key -1.
 QComboBox* ListaCadastro(QWidget* dono, const char* nome, const QString& sql);
+// A list of fixed choices with the one at `atual` chosen, and a check box.
+QComboBox* Opcoes(QWidget* dono, const char* nome, const QStringList& itens, int atual = 0);
+QCheckBox* Marca(QWidget* dono, const char* nome, const QString& texto, bool marcada);
+
 // The key chosen (-1 none) and the name shown ("" when none).
 int Chave(const QComboBox* lista);
 QString Nome(const QComboBox* lista);

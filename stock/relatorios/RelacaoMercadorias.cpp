@@ -5,6 +5,7 @@
 #include "framework/dmSYS.h"
 #include "platform/data/DataSet.h"
 #include "stock/RotinasEstoque.h"
+#include "stock/relatorios/RelatoriosEstoque.h"
 
 #include <QSqlQuery>
 
@@ -14,16 +15,7 @@ namespace {
 
 QString colunaOrdem(Ordem o, bool grupoSequencia)
 {
-    switch (o) {
-    case Ordem::Codigo: return grupoSequencia ? QStringLiteral("CODIGO_PADRAO") : QStringLiteral("CODIGO");
-    case Ordem::Descricao: return QStringLiteral("DESCRICAO");
-    case Ordem::Referencia: return grupoSequencia ? QStringLiteral("REFERENCIA") : QStringLiteral("CODIGO_PADRAO");
-    case Ordem::Saldo: return QStringLiteral("SALDOGRADE");
-    case Ordem::LocalizacaoDescricao: return QStringLiteral("LOCALIZACAO,DESCRICAO");
-    case Ordem::LocalizacaoCodigo: return grupoSequencia ? QStringLiteral("LOCALIZACAO,CODIGO_PADRAO") : QStringLiteral("LOCALIZACAO,CODIGO");
-    case Ordem::Markup: return QStringLiteral("MARKUP_REAL");
-    }
-    return QStringLiteral("DESCRICAO");
+    return o == Ordem::Markup ? QStringLiteral("MARKUP_REAL") : RelatoriosEstoque::ColunaOrdemProduto(int(o), grupoSequencia);
 }
 
 QString tituloOrdem(Ordem o)

@@ -89,6 +89,18 @@ std::unique_ptr<DataSet> AbreTabelaPrecos(const FiltroTabela& f)
     return ds;
 }
 
+QString ColunaOrdemProduto(int ordem, bool grupoSequencia)
+{
+    switch (ordem) {
+    case 0: return grupoSequencia ? QStringLiteral("CODIGO_PADRAO") : QStringLiteral("CODIGO");
+    case 2: return grupoSequencia ? QStringLiteral("REFERENCIA") : QStringLiteral("CODIGO_PADRAO");
+    case 3: return QStringLiteral("SALDOGRADE");
+    case 4: return QStringLiteral("LOCALIZACAO,DESCRICAO");
+    case 5: return grupoSequencia ? QStringLiteral("LOCALIZACAO,CODIGO_PADRAO") : QStringLiteral("LOCALIZACAO,CODIGO");
+    default: return QStringLiteral("DESCRICAO");
+    }
+}
+
 QString ColunaSaldo(const FiltroInventario& f)
 {
     if (f.hoje > f.data) return QStringLiteral("SALDOGRADE2");

@@ -15,6 +15,11 @@ class DataSet;
 
 namespace RelatoriosEstoque {
 
+// The order column of the product lists' first six orders ("Código", "Descrição", "Referência",
+// "Saldo de Estoque", "Localização/Descrição", "Localização/Código"); with grouping by group and
+// sequence (GE_TRABALHA_GRUPOSEQ) the code is the standard code and the reference REFERENCIA.
+QString ColunaOrdemProduto(int ordem, bool grupoSequencia);
+
 // The register conditions shared by the price table and the inventory. Names "" = any.
 struct FiltroProdutos {
     int listar = 2;        // 0 active only, 1 inactive only, 2 both

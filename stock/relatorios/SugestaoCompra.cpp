@@ -6,6 +6,7 @@
 #include "platform/core/Arredondamento.h"
 #include "platform/data/DataSet.h"
 #include "stock/RotinasEstoque.h"
+#include "stock/relatorios/RelatoriosEstoque.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -62,19 +63,10 @@ const DefCampo campos[] = {
     {"APLICACAO", TipoCampo::Texto, 200, "", 0, ""},
 };
 
+// "Quantidade Vendida" sorts by the quantity that left, the largest first.
 QString colunaOrdem(Ordem o, bool grupoSequencia)
 {
-    switch (o) {
-    case Ordem::Codigo: return grupoSequencia ? QStringLiteral("CODIGO_PADRAO") : QStringLiteral("CODIGO");
-    case Ordem::Descricao: return QStringLiteral("DESCRICAO");
-    case Ordem::Referencia: return grupoSequencia ? QStringLiteral("REFERENCIA") : QStringLiteral("CODIGO_PADRAO");
-    case Ordem::Saldo: return QStringLiteral("SALDOGRADE");
-    case Ordem::LocalizacaoDescricao: return QStringLiteral("LOCALIZACAO,DESCRICAO");
-    case Ordem::LocalizacaoCodigo:
-        return grupoSequencia ? QStringLiteral("LOCALIZACAO,CODIGO_PADRAO") : QStringLiteral("LOCALIZACAO,CODIGO");
-    case Ordem::QuantidadeVendida: return QStringLiteral("MOVIMENTO DESCENDING");
-    }
-    return QStringLiteral("CODIGO");
+    return o == Ordem::QuantidadeVendida ? QStringLiteral("MOVIMENTO DESCENDING") : RelatoriosEstoque::ColunaOrdemProduto(int(o), grupoSequencia);
 }
 
 double numero(const QVariant& v) { return v.isValid() && !v.isNull() ? ValorNumerico(v) : 0.0; }

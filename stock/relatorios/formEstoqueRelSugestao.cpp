@@ -38,13 +38,6 @@ using namespace JanelaRelatorioEstoque;
 
 namespace {
 
-QCheckBox* caixa(QWidget* dono, const char* nome, const QString& texto, bool marcada)
-{
-    auto* c = Nomeado(new QCheckBox(texto, dono), nome);
-    c->setChecked(marcada);
-    return c;
-}
-
 // The purchase-suggestion mark of the product module while a report of it runs.
 struct MarcaSugestao {
     explicit MarcaSugestao(bool ligada) { dmEST->dspBuscaMercTag = ligada ? 99 : 0; }
@@ -91,12 +84,12 @@ TformEstoqueRelSugestao::TformEstoqueRelSugestao(QWidget* owner) : QDialog(owner
     speMeses->setValue(3);
     speMeses->setSuffix(QStringLiteral(" meses"));
     ff->addRow(QStringLiteral("Sugestão para"), speMeses);
-    chbGrupo = caixa(gbFiltro, "chbGrupo", QStringLiteral("Agrupar p/Grupo"), true);
-    chbSubgrupo = caixa(gbFiltro, "chbSubgrupo", QStringLiteral("P/Subgrupo"), true);
-    chbMovimento = caixa(gbFiltro, "chbMovimento", QStringLiteral("Somente Mercadorias com Movimento"), true);
-    chbFabricante = caixa(gbFiltro, "chbFabricante", QStringLiteral("Sair Fabricante"), false);
-    chbSugestaoPositiva = caixa(gbFiltro, "chbSugestaoPositiva", QStringLiteral("Somente sugestão > 0"), true);
-    chbAplicacao = caixa(gbFiltro, "chbAplicacao", QStringLiteral("Sair aplicação da mercadoria"), false);
+    chbGrupo = Marca(gbFiltro, "chbGrupo", QStringLiteral("Agrupar p/Grupo"), true);
+    chbSubgrupo = Marca(gbFiltro, "chbSubgrupo", QStringLiteral("P/Subgrupo"), true);
+    chbMovimento = Marca(gbFiltro, "chbMovimento", QStringLiteral("Somente Mercadorias com Movimento"), true);
+    chbFabricante = Marca(gbFiltro, "chbFabricante", QStringLiteral("Sair Fabricante"), false);
+    chbSugestaoPositiva = Marca(gbFiltro, "chbSugestaoPositiva", QStringLiteral("Somente sugestão > 0"), true);
+    chbAplicacao = Marca(gbFiltro, "chbAplicacao", QStringLiteral("Sair aplicação da mercadoria"), false);
     auto* marcas = new QGridLayout;
     const QCheckBox* const ordem[] = {chbGrupo, chbSubgrupo, chbMovimento, chbFabricante, chbSugestaoPositiva, chbAplicacao};
     for (int i = 0; i < 6; ++i) marcas->addWidget(const_cast<QCheckBox*>(ordem[i]), i / 2, i % 2);

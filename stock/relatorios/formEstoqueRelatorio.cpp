@@ -33,24 +33,6 @@
 using namespace JanelaRelatorioEstoque;
 using namespace RelacaoMercadorias;
 
-namespace {
-
-QComboBox* combo(QWidget* dono, const char* nome, const QStringList& itens, int atual = 0)
-{
-    auto* c = Nomeado(new QComboBox(dono), nome);
-    c->addItems(itens);
-    c->setCurrentIndex(atual);
-    return c;
-}
-
-QCheckBox* marca(QWidget* dono, const char* nome, const QString& texto, bool marcada)
-{
-    auto* c = Nomeado(new QCheckBox(texto, dono), nome);
-    c->setChecked(marcada);
-    return c;
-}
-
-} // namespace
 
 TformEstoqueRelatorio::TformEstoqueRelatorio(QWidget* owner) : QDialog(owner)
 {
@@ -60,13 +42,13 @@ TformEstoqueRelatorio::TformEstoqueRelatorio(QWidget* owner) : QDialog(owner)
     abas = new QTabWidget(this);
     auto* geral = new QWidget(abas);
     auto* f = new QFormLayout(geral);
-    cbOrdem = combo(geral, "cbOrdem", {QStringLiteral("Código"), QStringLiteral("Descrição"), QStringLiteral("Referência"),
+    cbOrdem = Opcoes(geral, "cbOrdem", {QStringLiteral("Código"), QStringLiteral("Descrição"), QStringLiteral("Referência"),
                                       QStringLiteral("Saldo de Estoque"), QStringLiteral("Localização/Descrição"),
                                       QStringLiteral("Localização/Código"), QStringLiteral("Markup (Somente Rel.Markup)")}, 1);
-    cbEstoque = combo(geral, "cbEstoque", {QStringLiteral("Somente Estoque Positivo"), QStringLiteral("Somente Estoque Negativo"),
+    cbEstoque = Opcoes(geral, "cbEstoque", {QStringLiteral("Somente Estoque Positivo"), QStringLiteral("Somente Estoque Negativo"),
                                           QStringLiteral("Somente Estoque Zerado"), QStringLiteral("Somente Estoque menor que o Mínimo"),
                                           QStringLiteral("Somente Estoque maior  que o Máximo"), QStringLiteral("Todas as Mercadorias")});
-    cbModelo = combo(geral, "cbModelo", {QStringLiteral("Completo: (Estoque, Preço Venda e Preço Custo)"),
+    cbModelo = Opcoes(geral, "cbModelo", {QStringLiteral("Completo: (Estoque, Preço Venda e Preço Custo)"),
                                         QStringLiteral("Simples: (Estoque, Preço de Venda)"),
                                         QStringLiteral("Para Balanço: (Estoque, Preço Venda, Conferência)"),
                                         QStringLiteral("Para Balanço: (Preço Venda, Conferência)"),
@@ -74,9 +56,9 @@ TformEstoqueRelatorio::TformEstoqueRelatorio(QWidget* owner) : QDialog(owner)
                                         QStringLiteral("Relatório Consignação (Estoque + Saldo Consignado)"),
                                         QStringLiteral("Relatório Consignação (Somente Saldo Consignado)"),
                                         QStringLiteral("Relatório com diferença de Saldo"), QStringLiteral("Relatório com Markup")});
-    cbStatus = combo(geral, "cbStatus", {QStringLiteral("Somente Ativas"), QStringLiteral("Somente Inativas"), QStringLiteral("Ativas/Inativas")});
-    cbTipoProduto = combo(geral, "cbTipoProduto", {QStringLiteral("Para Revenda"), QStringLiteral("Consumo/Outros"), QStringLiteral("Todos")});
-    cbSegundaColuna = combo(geral, "cbSegundaColuna", {QStringLiteral("Referência"), QStringLiteral("Fabricante"), QStringLiteral("Cód.Sistema")});
+    cbStatus = Opcoes(geral, "cbStatus", {QStringLiteral("Somente Ativas"), QStringLiteral("Somente Inativas"), QStringLiteral("Ativas/Inativas")});
+    cbTipoProduto = Opcoes(geral, "cbTipoProduto", {QStringLiteral("Para Revenda"), QStringLiteral("Consumo/Outros"), QStringLiteral("Todos")});
+    cbSegundaColuna = Opcoes(geral, "cbSegundaColuna", {QStringLiteral("Referência"), QStringLiteral("Fabricante"), QStringLiteral("Cód.Sistema")});
     DblGrupo = ListaCadastro(geral, "DblGrupo", QStringLiteral("SELECT CODGRUPO, NOME FROM EST_GRUPO ORDER BY NOME"));
     DblSubgrupo = ListaCadastro(geral, "DblSubgrupo", QStringLiteral("SELECT CODSUBGRUPO, NOME FROM EST_SUBGRUPO ORDER BY NOME"));
     DblFab = ListaCadastro(geral, "DblFab", QStringLiteral("SELECT CODFABRICANTE, NOME FROM EST_FABRICANTE ORDER BY NOME"));
@@ -96,10 +78,10 @@ TformEstoqueRelatorio::TformEstoqueRelatorio(QWidget* owner) : QDialog(owner)
     f->addRow(QStringLiteral("Classificação 1:"), dblClas1);
     f->addRow(QStringLiteral("Classificação 2:"), dblClas2);
     f->addRow(QStringLiteral("Fornecedor:"), eCli);
-    chbGrupo = marca(geral, "chbGrupo", QStringLiteral("Agrupar por Grupo"), true);
-    chbSubgrupo = marca(geral, "chbSubgrupo", QStringLiteral("Agrupar por Subgrupo"), true);
-    chbTotaliza = marca(geral, "chbTotaliza", QStringLiteral("Totalizar Valores do Estoque no final do Relatório"), true);
-    chbAplicacao = marca(geral, "chbAplicacao", QStringLiteral("Sair Aplicação"), false);
+    chbGrupo = Marca(geral, "chbGrupo", QStringLiteral("Agrupar por Grupo"), true);
+    chbSubgrupo = Marca(geral, "chbSubgrupo", QStringLiteral("Agrupar por Subgrupo"), true);
+    chbTotaliza = Marca(geral, "chbTotaliza", QStringLiteral("Totalizar Valores do Estoque no final do Relatório"), true);
+    chbAplicacao = Marca(geral, "chbAplicacao", QStringLiteral("Sair Aplicação"), false);
     for (QCheckBox* c : {chbGrupo, chbSubgrupo, chbTotaliza, chbAplicacao}) f->addRow(c);
     abas->addTab(geral, QStringLiteral("Filtros"));
 
@@ -115,8 +97,8 @@ TformEstoqueRelatorio::TformEstoqueRelatorio(QWidget* owner) : QDialog(owner)
     valor->addWidget(btnInclui);
     lbLoc = Nomeado(new QListWidget(local), "lbLoc");
     lbLoc->setSortingEnabled(true);
-    cbTipoPesquisa = combo(local, "cbTipoPesquisa", {QStringLiteral("a) igual"), QStringLiteral("b) começa"), QStringLiteral("c) contenha")});
-    cbPresenca = combo(local, "cbPresenca", {QStringLiteral("Mercadorias com ou sem localização"), QStringLiteral("Somente com localização"),
+    cbTipoPesquisa = Opcoes(local, "cbTipoPesquisa", {QStringLiteral("a) igual"), QStringLiteral("b) começa"), QStringLiteral("c) contenha")});
+    cbPresenca = Opcoes(local, "cbPresenca", {QStringLiteral("Mercadorias com ou sem localização"), QStringLiteral("Somente com localização"),
                                             QStringLiteral("Somente sem localização")});
     fl->addRow(QStringLiteral("Tipo de Localização"), dblTipoLocalizacao);
     fl->addRow(QStringLiteral("Valor"), valor);
@@ -127,7 +109,7 @@ TformEstoqueRelatorio::TformEstoqueRelatorio(QWidget* owner) : QDialog(owner)
 
     auto* reajuste = new QWidget(abas);
     auto* fr = new QFormLayout(reajuste);
-    cbTipoPreco = combo(reajuste, "cbTipoPreco", {QStringLiteral("Preço de Custo"), QStringLiteral("Preço de Venda")}, 1);
+    cbTipoPreco = Opcoes(reajuste, "cbTipoPreco", {QStringLiteral("Preço de Custo"), QStringLiteral("Preço de Venda")}, 1);
     edtDtInicial = Nomeado(new QDateEdit(DataServidor(), reajuste), "edtDtInicial");
     edtDtFinal = Nomeado(new QDateEdit(DataServidor(), reajuste), "edtDtFinal");
     for (QDateEdit* d : {edtDtInicial, edtDtFinal}) {

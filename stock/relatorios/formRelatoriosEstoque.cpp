@@ -41,14 +41,6 @@ using namespace RelatoriosEstoque;
 
 namespace {
 
-QComboBox* combo(QWidget* dono, const char* nome, const QStringList& itens, int atual)
-{
-    auto* c = Nomeado(new QComboBox(dono), nome);
-    c->addItems(itens);
-    c->setCurrentIndex(atual);
-    return c;
-}
-
 QDateEdit* campoData(QWidget* dono, const char* nome)
 {
     auto* d = Nomeado(new QDateEdit(DataServidor(), dono), nome);
@@ -95,14 +87,6 @@ void rodapeNumerado(Relatorio::Definicao& d, int primeira)
 
 // --- price table ---------------------------------------------------------------------------
 
-namespace {
-QCheckBox* marca(QWidget* dono, const char* nome, const QString& texto, bool marcada)
-{
-    auto* c = Nomeado(new QCheckBox(texto, dono), nome);
-    c->setChecked(marcada);
-    return c;
-}
-} // namespace
 
 TformEstoqueRelTabela::TformEstoqueRelTabela(QWidget* owner) : QDialog(owner)
 {
@@ -110,10 +94,10 @@ TformEstoqueRelTabela::TformEstoqueRelTabela(QWidget* owner) : QDialog(owner)
     setWindowTitle(QStringLiteral("Tabela de Preços"));
     auto* v = new QVBoxLayout(this);
     auto* f = new QFormLayout;
-    cbOrdem = combo(this, "cbOrdem", ordens, 1);
-    cbFiltro = combo(this, "cbFiltro", {QStringLiteral("Somente Estoque Positivo"), QStringLiteral("Todas as Mercadorias")}, 1);
-    cbTipoProduto = combo(this, "cbTipoProduto", tiposProduto, 0);
-    cbListar = combo(this, "cbListar", {QStringLiteral("Somente Ativas"), QStringLiteral("Somente Inativas")}, 0);
+    cbOrdem = Opcoes(this, "cbOrdem", ordens, 1);
+    cbFiltro = Opcoes(this, "cbFiltro", {QStringLiteral("Somente Estoque Positivo"), QStringLiteral("Todas as Mercadorias")}, 1);
+    cbTipoProduto = Opcoes(this, "cbTipoProduto", tiposProduto, 0);
+    cbListar = Opcoes(this, "cbListar", {QStringLiteral("Somente Ativas"), QStringLiteral("Somente Inativas")}, 0);
     dblGrupo = listaGrupo(this);
     dblSubgrupo = listaSubgrupo(this);
     dblFabricante = listaFabricante(this);
@@ -124,12 +108,12 @@ TformEstoqueRelTabela::TformEstoqueRelTabela(QWidget* owner) : QDialog(owner)
     f->addRow(QStringLiteral("Grupo:"), dblGrupo);
     f->addRow(QStringLiteral("Subgrupo:"), dblSubgrupo);
     f->addRow(QStringLiteral("Fabricante:"), dblFabricante);
-    chbAtiva = marca(this, "chbAtiva", QStringLiteral("Somente Mercadoria Ativa"), true);
-    chbGrupo = marca(this, "chbGrupo", QStringLiteral("Agrupar por Grupo"), true);
-    chbSubgrupo = marca(this, "chbSubgrupo", QStringLiteral("Agrupar por Subgrupo"), true);
-    chbEstoque = marca(this, "chbEstoque", QStringLiteral("Sair Estoque"), false);
-    chbAplicacao = marca(this, "chbAplicacao", QStringLiteral("Sair Aplicação"), false);
-    chbLocalizacao = marca(this, "chbLocalizacao", QStringLiteral("Sair Localização"), false);
+    chbAtiva = Marca(this, "chbAtiva", QStringLiteral("Somente Mercadoria Ativa"), true);
+    chbGrupo = Marca(this, "chbGrupo", QStringLiteral("Agrupar por Grupo"), true);
+    chbSubgrupo = Marca(this, "chbSubgrupo", QStringLiteral("Agrupar por Subgrupo"), true);
+    chbEstoque = Marca(this, "chbEstoque", QStringLiteral("Sair Estoque"), false);
+    chbAplicacao = Marca(this, "chbAplicacao", QStringLiteral("Sair Aplicação"), false);
+    chbLocalizacao = Marca(this, "chbLocalizacao", QStringLiteral("Sair Localização"), false);
     for (QCheckBox* c : {chbAtiva, chbGrupo, chbSubgrupo, chbEstoque, chbAplicacao, chbLocalizacao}) f->addRow(c);
     v->addLayout(f);
     auto* botoes = new QHBoxLayout;
@@ -253,14 +237,14 @@ TformEstoqueRelInventario::TformEstoqueRelInventario(QWidget* owner) : QDialog(o
     edtDataRel = campoData(this, "edtDataRel");
     f->addRow(QStringLiteral("Estoque existente em "), edtData);
     f->addRow(QStringLiteral("Data do Inventário"), edtDataRel);
-    cbOrdem = combo(this, "cbOrdem", ordens, 1);
-    cbFiltro = combo(this, "cbFiltro", {QStringLiteral("Somente Estoque Positivo"), QStringLiteral("Somente Estoque Negativo"),
+    cbOrdem = Opcoes(this, "cbOrdem", ordens, 1);
+    cbFiltro = Opcoes(this, "cbFiltro", {QStringLiteral("Somente Estoque Positivo"), QStringLiteral("Somente Estoque Negativo"),
                                         QStringLiteral("Somente Estoque Zerado"), QStringLiteral("Todas as Mercadorias")}, 0);
-    cbPreco = combo(this, "cbPreco", {QStringLiteral("Preço Inventário"), QStringLiteral("Preço Médio"), QStringLiteral("Preço Custo"),
+    cbPreco = Opcoes(this, "cbPreco", {QStringLiteral("Preço Inventário"), QStringLiteral("Preço Médio"), QStringLiteral("Preço Custo"),
                                       QStringLiteral("Preço Compra"), QStringLiteral("Preço Venda")}, 0);
-    cbListar = combo(this, "cbListar", {QStringLiteral("Somente Ativas"), QStringLiteral("Somente Inativas"), QStringLiteral("Ativas/Inativas")}, 2);
-    cbTipoProduto = combo(this, "cbTipoProduto", tiposProduto, 0);
-    cbAgrupar = combo(this, "cbAgrupar", {QStringLiteral("Grupo/Subgrupo"), QStringLiteral("Alíquota"), QStringLiteral("Não Agrupar")}, 2);
+    cbListar = Opcoes(this, "cbListar", {QStringLiteral("Somente Ativas"), QStringLiteral("Somente Inativas"), QStringLiteral("Ativas/Inativas")}, 2);
+    cbTipoProduto = Opcoes(this, "cbTipoProduto", tiposProduto, 0);
+    cbAgrupar = Opcoes(this, "cbAgrupar", {QStringLiteral("Grupo/Subgrupo"), QStringLiteral("Alíquota"), QStringLiteral("Não Agrupar")}, 2);
     dblGrupo = listaGrupo(this);
     dblSubgrupo = listaSubgrupo(this);
     dblFabricante = listaFabricante(this);

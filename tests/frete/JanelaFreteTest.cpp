@@ -49,6 +49,7 @@ TEST(JanelaFrete, NovoFreteSalvoEncerradoEReabertoPeloMenu)
         j.t.a.dialogos.naJanela(Tela::roteiro([&](Tela& f) {
             EXPECT_EQ(f.texto(QStringLiteral("lblStatus")), QStringLiteral("Ativo"));
             f.digita(QStringLiteral("edtData"), QStringLiteral("16032026"));
+            EXPECT_EQ(f.texto(QStringLiteral("edtData")), QStringLiteral("16/03/2026"));
             f.escolhe(QStringLiteral("cbProprietario"), QStringLiteral("JOSE CAMINHONEIRO"));
             EXPECT_EQ(f.itens(QStringLiteral("cbCavalo")), (QStringList{QString(), QStringLiteral("ABC1234 (CAVALO)")}));
             f.escolhe(QStringLiteral("cbCavalo"), QStringLiteral("ABC1234 (CAVALO)"));

@@ -8,6 +8,7 @@
 #include "verticals/freight/dmTRA.h"
 #include "verticals/freight/formTraFreteConsulta.h"
 #include "verticals/freight/formTraLote.h"
+#include "verticals/freight/formTraRPA.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -33,6 +34,8 @@ const bool menus = [] {
     MenuPrincipal::Registra({{QStringLiteral("Cooperativa"), QStringLiteral("Lote de Ocorrências")}, QStringLiteral("Cooperativa"),
                              QStringLiteral("Lote de Ocorrências"), [] { AbreFormModal<TformTraLoteOcorrencia>(formPrincipal); }, {}, {},
                              QStringLiteral("LotedeOcorrncias1Click")});
+    MenuPrincipal::Registra({{QStringLiteral("&Relatórios"), QStringLiteral("RPA")}, QStringLiteral("Relatórios"), QStringLiteral("RPA"),
+                             [] { AbreFormModal<TFormTraRPA>(formPrincipal); }, {}, {}, QStringLiteral("RPA1Click")});
     struct Registro {
         const char* item;
         const char* acao;

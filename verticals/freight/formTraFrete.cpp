@@ -9,12 +9,12 @@
 #include "platform/core/Abort.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
+#include "verticals/freight/CampoData.h"
 #include "verticals/freight/ConsultaFrete.h"
 #include "verticals/freight/EncerramentoFrete.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -142,8 +142,7 @@ TformTraFrete::TformTraFrete(QWidget* owner, const QList<int>& codigos, int codF
     auto* g = new QGridLayout(principal);
     edtNumero = edicao(principal, "edtNumero");
     edtNumero->setReadOnly(true);
-    edtData = Nomeado(new QDateEdit(principal), "edtData");
-    edtData->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    edtData = NovoCampoData(principal, "edtData");
     cbProprietario = lista(principal, "cbProprietario");
     cbCavalo = lista(principal, "cbCavalo");
     cbCarreta = lista(principal, "cbCarreta");
@@ -344,7 +343,7 @@ void TformTraFrete::mostra()
 {
     const Frete::Frete& f = m_frete;
     edtNumero->setText(f.numero > 0 ? QString::number(f.numero).rightJustified(6, QLatin1Char('0')) : QString());
-    edtData->setDate(f.data);
+    MostraData(edtData, f.data);
     escolhe(cbProprietario, f.codProprietario);
     carregaVeiculos();
     escolhe(cbCavalo, f.codVeiculo1);
@@ -458,7 +457,7 @@ void TformTraFrete::alterar()
 void TformTraFrete::coleta()
 {
     Frete::Frete& f = m_frete;
-    f.data = edtData->date();
+    f.data = LeData(edtData);
     f.codProprietario = cbProprietario->currentData().toInt();
     f.codVeiculo1 = cbCavalo->currentData().toInt();
     f.codVeiculo2 = cbCarreta->currentData().toInt();

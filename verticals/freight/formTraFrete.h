@@ -9,7 +9,6 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -27,7 +26,7 @@ public:
     int CodFreteFinal() const { return m_frete.codFrete; }
 
     QLineEdit* edtNumero;
-    QDateEdit* edtData;
+    QLineEdit* edtData;
     QComboBox* cbProprietario;
     QComboBox* cbCavalo;
     QComboBox* cbCarreta;

@@ -3,10 +3,10 @@
 #include "framework/dmSYS.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
+#include "verticals/freight/CampoData.h"
 #include "verticals/freight/formTraFrete.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -62,12 +62,8 @@ TformTraFreteConsulta::TformTraFreteConsulta(QWidget* owner) : QDialog(owner)
         edtBusca->setText(t.toUpper());
         edtBusca->setCursorPosition(p);
     });
-    dtInicial = Nomeado(new QDateEdit(this), "dtInicial");
-    dtFinal = Nomeado(new QDateEdit(this), "dtFinal");
-    for (QDateEdit* d : {dtInicial, dtFinal}) {
-        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        d->setCalendarPopup(true);
-    }
+    dtInicial = NovoCampoData(this, "dtInicial");
+    dtFinal = NovoCampoData(this, "dtFinal");
     sbFiltra = botao(this, "sbFiltra", QStringLiteral("Filtrar"));
     btnCancelaFiltro = botao(this, "btnCancelaFiltro", QStringLiteral("Cancela Filtro"));
     busca->addWidget(cbCampo);
@@ -129,8 +125,8 @@ void TformTraFreteConsulta::showEvent(QShowEvent* e)
     if (m_mostrada) return;
     m_mostrada = true;
     const QDate hoje = DataServidor();
-    dtInicial->setDate(hoje.addDays(-7));
-    dtFinal->setDate(hoje);
+    MostraData(dtInicial, hoje.addDays(-7));
+    MostraData(dtFinal, hoje);
     edtBusca->clear();
     ExecutaAcao([this] { Filtra(); });
 }
@@ -144,8 +140,8 @@ void TformTraFreteConsulta::Filtra()
     f.campo = CampoBusca(cbCampo->currentIndex());
     f.criterio = CriterioBusca(cbCriterio->currentIndex());
     f.texto = edtBusca->text();
-    f.inicio = dtInicial->date();
-    f.fim = dtFinal->date();
+    f.inicio = LeData(dtInicial);
+    f.fim = LeData(dtFinal);
     const bool periodo = f.situacao != SituacaoBusca::Ativo;
     dtInicial->setEnabled(periodo);
     dtFinal->setEnabled(periodo);

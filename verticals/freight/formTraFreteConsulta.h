@@ -9,7 +9,6 @@
 #include <QDialog>
 
 class QComboBox;
-class QDateEdit;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -27,8 +26,8 @@ public:
     QComboBox* cbCampo;
     QComboBox* cbCriterio;
     QLineEdit* edtBusca;
-    QDateEdit* dtInicial;
-    QDateEdit* dtFinal;
+    QLineEdit* dtInicial;
+    QLineEdit* dtFinal;
     QPushButton* sbFiltra;
     QPushButton* btnCancelaFiltro;
     QTableWidget* dbgFrete;

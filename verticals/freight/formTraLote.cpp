@@ -5,9 +5,9 @@
 #include "platform/core/Abort.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
+#include "verticals/freight/CampoData.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -262,8 +262,7 @@ TformTraLoteOcorrencia::TformTraLoteOcorrencia(QWidget* owner) : QDialog(owner)
     edtNumeroNF = Nomeado(new QLineEdit(pnlOcorrencia), "edtNumeroNF");
     edtSerieNF = Nomeado(new QLineEdit(pnlOcorrencia), "edtSerieNF");
     edtSerieNF->setMaxLength(3);
-    edtData = Nomeado(new QDateEdit(pnlOcorrencia), "edtData");
-    edtData->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    edtData = NovoCampoData(pnlOcorrencia, "edtData");
     edtHora = Nomeado(new QTimeEdit(pnlOcorrencia), "edtHora");
     edtHora->setDisplayFormat(QStringLiteral("HH:mm"));
     cbOcorrencia = Nomeado(new QComboBox(pnlOcorrencia), "cbOcorrencia");
@@ -312,7 +311,7 @@ TformTraLoteOcorrencia::TformTraLoteOcorrencia(QWidget* owner) : QDialog(owner)
             o.codigo = m_editando > 0 ? m_editando : 0;
             o.numeroNf = edtNumeroNF->text().trimmed().toInt();
             o.serieNf = edtSerieNF->text().trimmed();
-            o.data = edtData->date();
+            o.data = LeData(edtData);
             o.hora = edtHora->time();
             o.codTipo = cbOcorrencia->currentData().toInt();
             o.observacao = edtDetalhamento->text();
@@ -363,7 +362,7 @@ void TformTraLoteOcorrencia::edita(const Ocorrencia& o)
     m_editando = o.codigo;
     edtNumeroNF->setText(o.numeroNf > 0 ? QString::number(o.numeroNf) : QString());
     edtSerieNF->setText(o.serieNf);
-    edtData->setDate(o.data);
+    MostraData(edtData, o.data);
     edtHora->setTime(o.hora.isValid() ? o.hora : QTime(0, 0));
     const int k = cbOcorrencia->findData(o.codTipo);
     cbOcorrencia->setCurrentIndex(k >= 0 ? k : 0);

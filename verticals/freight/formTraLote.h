@@ -7,7 +7,6 @@
 #include <QDialog>
 
 class QComboBox;
-class QDateEdit;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -64,7 +63,7 @@ public:
     QWidget* pnlOcorrencia;
     QLineEdit* edtNumeroNF;
     QLineEdit* edtSerieNF;
-    QDateEdit* edtData;
+    QLineEdit* edtData;
     QTimeEdit* edtHora;
     QComboBox* cbOcorrencia;
     QLineEdit* edtDetalhamento;

@@ -1,0 +1,93 @@
+// The carriers' payment receipts: per owner and copy, earnings and deductions from the freights of
+// the period, and the net amount in words on the printout opened from the menu.
+#include "framework/Sessao.h"
+#include "platform/report/SaidaGravada.h"
+#include "tests/frete/Transportadora.h"
+#include "tests/support/Tela.h"
+#include "verticals/freight/ReciboAutonomo.h"
+#include "verticals/freight/dmTRA.h"
+
+#include <gtest/gtest.h>
+
+using namespace Frete;
+
+namespace {
+
+struct Periodo {
+    Transportadora t;
+    int outro = 0;
+    Periodo()
+    {
+        t.a.executa(QStringLiteral("UPDATE OR INSERT INTO ECF_CONFIGURACAO (ID_CONFIGURACAO, RAZAO, ENDERECO, CIDADE, CNPJ) "
+                                   "VALUES (1, 'TRANSPORTES RAPIDO LTDA', 'RUA DAS FLORES', 'CURITIBA', '11222333000181')"));
+        t.a.executa(QStringLiteral("UPDATE CLF_PESSOAFISICA SET CPF = '52998224725', RG = '1234567' WHERE ID_CLIFOR = ?"), {t.dono});
+        outro = t.a.cliente(QStringLiteral("ANTONIO FRETEIRO"), QStringLiteral("F"));
+        Frete::Frete a = GravaFrete(t.frete(QDate(2026, 3, 10), "1000.00"));   // INSS 22, SEST 5
+        Frete::Frete b = t.frete(QDate(2026, 3, 12), "50.00");
+        b.codProprietario = outro;
+        b.codVeiculo1 = 0;
+        b = GravaFrete(b);
+        // The second owner's deductions exceed the freight.
+        t.a.executa(QStringLiteral("UPDATE TRA_FRETE_IMPOSTO SET VALOR = 80 WHERE CODFRETE = ? AND CODIMPOSTO = 1"), {b.codFrete});
+        t.a.executa(QStringLiteral("UPDATE TRA_FRETE SET STATUS = 'F'"));
+    }
+};
+
+} // namespace
+
+TEST(ReciboAutonomo, ProprietariosEViasComValorPorExtenso)
+{
+    Periodo r;
+    FiltroRecibo f;
+    f.inicio = QDate(2026, 3, 1);
+    f.fim = QDate(2026, 3, 31);
+    f.vias = 2;
+    const QList<Recibo> l = Recibos(f);
+    ASSERT_EQ(l.size(), 4);
+    QStringList ordem;
+    for (const Recibo& x : l) ordem << x.nome + QLatin1Char('/') + QString::number(x.via);
+    EXPECT_EQ(ordem, (QStringList{"ANTONIO FRETEIRO/1", "ANTONIO FRETEIRO/2", "JOSE CAMINHONEIRO/1", "JOSE CAMINHONEIRO/2"}));
+    const Recibo& jose = l[2];
+    EXPECT_EQ(jose.proventos(), Currency(1000));
+    EXPECT_EQ(jose.descontos(), Currency(27));
+    EXPECT_EQ(jose.tituloDocumento, QStringLiteral("CPF:"));
+    EXPECT_EQ(jose.documento, QStringLiteral("529.982.247-25"));
+    EXPECT_EQ(jose.tituloRegistro, QStringLiteral("RG:"));
+    const EmpresaRecibo e = LeEmpresaRecibo();
+    EXPECT_TRUE(TextoRecibo(e, jose.saldo()).contains(QStringLiteral("R$ 973,00 (novecentos e setenta e três reais)")))
+        << TextoRecibo(e, jose.saldo()).toStdString();
+    // Deductions above the earnings: totals, but no receipt sentence.
+    EXPECT_LT(l[0].saldo(), Currency());
+    EXPECT_TRUE(TextoRecibo(e, l[0].saldo()).isEmpty());
+    // One freight by its number; active freights only.
+    f.numeroFrete = Frete::CarregaFrete(r.t.texto(QStringLiteral("SELECT MIN(CODFRETE) FROM TRA_FRETE")).toInt()).numero;
+    EXPECT_EQ(Recibos(f).size(), 2);
+    f.numeroFrete = 0;
+    f.situacao = QStringLiteral("A");
+    EXPECT_TRUE(Recibos(f).isEmpty());
+}
+
+TEST(ReciboAutonomo, ImpressoPeloMenu)
+{
+    Periodo r;
+    TdmTRA tra;
+    SaidaGravada saida;
+    PrincipalTeste principal(r.t.a);
+    r.t.a.dialogos.naJanela(Tela::roteiro([&](Tela& j) {
+        j.digita(QStringLiteral("dtInicial"), QStringLiteral("01032026"));
+        j.digita(QStringLiteral("dtFinal"), QStringLiteral("31032026"));
+        j.digita(QStringLiteral("dtRecibo"), QStringLiteral("05042026"));
+        EXPECT_EQ(j.texto(QStringLiteral("dtInicial")), QStringLiteral("01/03/2026"));
+        j.clica(QStringLiteral("btnImprimir"));
+        j.clica(QStringLiteral("btnFechar"));
+    }));
+    principal.menu({QStringLiteral("Relatórios"), QStringLiteral("RPA")});
+    ASSERT_EQ(saida.previas.size(), 1u);
+    QStringList textos;
+    for (const auto& p : saida.previas[0].paginas) textos << p.textos();
+    const QString tudo = textos.join(QLatin1Char('\n'));
+    EXPECT_EQ(tudo.count(QStringLiteral("RECIBO DE PAGAMENTO DE AUTÔNOMOS")), 2);
+    EXPECT_TRUE(tudo.contains(QStringLiteral("novecentos e setenta e três reais"))) << tudo.toStdString();
+    EXPECT_TRUE(tudo.contains(QStringLiteral("CURITIBA, 05 DE ABRIL DE 2026"))) << tudo.toStdString();
+    EXPECT_TRUE(tudo.contains(QStringLiteral("PROPRIETÁRIO")));
+}

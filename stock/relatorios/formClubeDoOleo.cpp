@@ -96,6 +96,9 @@ void TformClubeDoOleo::sbFiltraClick()
     }
     if (dbGridAgendamentoServicos->dataSet() != ds) dbGridAgendamentoServicos->setDataSet(ds);
     dbGridAgendamentoServicos->modelo()->defineColunas(ordem);
+    const std::pair<const char*, int> larguras[] = {{"DATA_AGENDAMENTO", 100}, {"DATA_SERVICO", 100}, {"CLIENTE", 200}, {"SERVICO", 200},
+                                                    {"CELULAR_CLIENTE", 100}, {"PLACA", 80}, {"MARCA", 100}, {"MODELO", 100}};
+    for (const auto& [campo, largura] : larguras) dbGridAgendamentoServicos->defineLargura(QLatin1String(campo), largura);
 }
 
 void TformClubeDoOleo::spEnviarWhatsAppClick()

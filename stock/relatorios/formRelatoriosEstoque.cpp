@@ -393,6 +393,10 @@ TformEstoqueRentabilidade::TformEstoqueRentabilidade(QWidget* owner) : QDialog(o
     f->addRow(QStringLiteral("Tipo de Produto"), dblTipo1);
     f->addRow(QString(), dblTipo2);
     f->addRow(QStringLiteral("Fornecedor:"), edtFornecedor);
+    for (QWidget* w : {static_cast<QWidget*>(dblGrupo), static_cast<QWidget*>(dblSubgrupo), static_cast<QWidget*>(dblFabricante),
+                       static_cast<QWidget*>(dblClas1), static_cast<QWidget*>(dblClas2), static_cast<QWidget*>(dblTipo1),
+                       static_cast<QWidget*>(dblTipo2), static_cast<QWidget*>(edtFornecedor)})
+        w->setMinimumWidth(220);
     auto* botoes = new QHBoxLayout;
     btnImprimir = botao(this, botoes, "btnImprimir", QStringLiteral("&Imprimir"));
     btnFechar = botao(this, botoes, "btnFechar", QStringLiteral("&Fechar"));

@@ -66,5 +66,15 @@ int main(int argc, char** argv)
         if (melhor < 0 || ms < melhor) melhor = ms;
     }
     std::printf("uma NFS-e (requisição, resposta e link gravado): melhor de 20 = %lld ms (meta 200 ms)\n", melhor);
+    // The parts of it: reading the note's data, and the exchange with the service alone.
+    if (id > 0) {
+        t.restart();
+        const NFSe::DadosServico d = NFSe::LeDados(id);
+        const qint64 leitura = t.elapsed();
+        const NFSe::Rps rps = NFSe::MontaRps(d, d.servico, QStringLiteral("tp"), QDate::currentDate());
+        t.restart();
+        for (int i = 0; i < 20; ++i) NFSe::GerarNota(rps);
+        std::printf("  leitura dos dados: %lld ms; troca com o serviço: %lld ms em média\n", leitura, t.elapsed() / 20);
+    }
     return autorizadas == linhas ? 0 : 1;
 }

@@ -89,13 +89,12 @@ Empresa leEmpresa()
 // The service query: one row per service line of the movement with its recipient, note, service
 // and nature of operation.
 const char* const ConsultaServico =
-    "SELECT M.ID_MOVIMENTO, C.NOME AS CLIENTE, C.CPFCNPJ, C.INSCMUNICIPAL, C.INSCESTADUAL, C.ENDERECO, C.NUMERORUA, C.CIDADE, "
-    "C.CEP, C.ESTADO, C.BAIRRO, C.COMPLEMENTO, C.EMAIL, C.PESSOA, C.CODIGO_IBGE, M.NUMERO, M.DTEMISSAO, M.VALORNOTA, "
-    "M.OBSERVACAO, N.BASECALCULOISS, N.VALORISS, N.RPS, SV.NOME AS SERVICO, SV.CODPREFEITURA, S.VALOR AS VALORSERVICO, "
-    "S.ALIQUOTAISS AS ALIQUOTAISS_1, SV.ALIQUOTAISS AS ALIQUOTAISS_2, T.DESCRICAOSERVICO "
+    "SELECT M.ID_MOVIMENTO, M.ID_CLIFOR, M.NUMERO, M.DTEMISSAO, M.VALORNOTA, M.OBSERVACAO, N.BASECALCULOISS, N.VALORISS, N.RPS, "
+    "SV.NOME AS SERVICO, SV.CODPREFEITURA, S.VALOR AS VALORSERVICO, S.ALIQUOTAISS AS ALIQUOTAISS_1, SV.ALIQUOTAISS AS ALIQUOTAISS_2, "
+    "T.DESCRICAOSERVICO "
     "FROM ENS_SERVICOSOS S "
     "JOIN ENS_MOVIMENTO M ON M.ID_MOVIMENTO = S.ID_MOVIMENTO "
-    "JOIN VW_CLIFORENDERECO C ON C.ID_CLIFOR = M.ID_CLIFOR "
+    "JOIN CLF_CLIFOR C ON C.ID_CLIFOR = M.ID_CLIFOR "
     "JOIN ENS_NOTAFISCAL N ON N.ID_MOVIMENTO = M.ID_MOVIMENTO "
     "JOIN ENS_SERVICO SV ON SV.CODENSSERVICO = S.CODENSSERVICO "
     "JOIN ENS_CFOP F ON F.CODCFOP = N.CODCFOP "
@@ -107,6 +106,16 @@ QSqlQuery consultaServico(int idMovimento)
     QSqlQuery q = dmSYS->Executa(QLatin1String(ConsultaServico), {idMovimento});
     if (!q.next())
         throw Recusa({QStringLiteral("A nota não tem serviço lançado (com cliente, CFOP e serviço cadastrados) para a NFS-e.")});
+    return q;
+}
+
+// The recipient with its main address (read alone: the address view filtered by its key).
+QSqlQuery leTomador(int idCliFor)
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT NOME AS CLIENTE, CPFCNPJ, INSCMUNICIPAL, INSCESTADUAL, ENDERECO, NUMERORUA, CIDADE, CEP, "
+                                                "ESTADO, BAIRRO, COMPLEMENTO, EMAIL, PESSOA, CODIGO_IBGE FROM VW_CLIFORENDERECO WHERE ID_CLIFOR = ?"),
+                                 {idCliFor});
+    q.next();
     return q;
 }
 
@@ -152,15 +161,16 @@ QString Rps::valor(const QString& campo) const
 DadosServico LeDados(int idMovimento)
 {
     QSqlQuery q = consultaServico(idMovimento);
+    QSqlQuery c = leTomador(q.value(QStringLiteral("ID_CLIFOR")).toInt());
     const Empresa e = leEmpresa();
     DadosServico d;
     d.idMovimento = idMovimento;
     d.ccm = e.ccm;
     d.cnpj = e.cnpj;
     d.senha = PegaParametro(QStringLiteral("ES_SENHA_NFSE")).Texto();
-    auto v = [&q](const char* c) { return valorTexto(q.value(QLatin1String(c))); };
+    auto v = [&c](const char* coluna) { return valorTexto(c.value(QLatin1String(coluna))); };
     d.aliquotaServico = q.value(QStringLiteral("ALIQUOTAISS_2")).isNull() ? QString() : FloatToStrPonto(moeda(q.value(QStringLiteral("ALIQUOTAISS_2"))));
-    d.codPrefeitura = v("CODPREFEITURA");
+    d.codPrefeitura = valorTexto(q.value(QStringLiteral("CODPREFEITURA")));
     d.valorNota = q.value(QStringLiteral("VALORNOTA")).isNull() || moeda(q.value(QStringLiteral("VALORNOTA"))) == Currency()
                       ? QString()
                       : FloatToStrPonto(moeda(q.value(QStringLiteral("VALORNOTA"))));
@@ -173,8 +183,8 @@ DadosServico LeDados(int idMovimento)
     d.bairro = v("BAIRRO");
     d.cep = v("CEP");
     d.cidade = v("CIDADE");
-    d.ibgeTomador = q.value(QStringLiteral("CODIGO_IBGE")).toInt();
-    d.servico = v("SERVICO");
+    d.ibgeTomador = c.value(QStringLiteral("CODIGO_IBGE")).toInt();
+    d.servico = valorTexto(q.value(QStringLiteral("SERVICO")));
     d.observacao = q.value(QStringLiteral("OBSERVACAO")).toString();
     return d;
 }
@@ -337,30 +347,32 @@ QString EmiteDaNota(int idMovimento, const QString& situacaoTexto)
 QByteArray DocumentoArquivo(int idMovimento)
 {
     QSqlQuery q = consultaServico(idMovimento);
+    QSqlQuery c = leTomador(q.value(QStringLiteral("ID_CLIFOR")).toInt());
     QByteArray saida;
     QXmlStreamWriter w(&saida);
     w.setAutoFormatting(true);
     w.writeStartDocument(QStringLiteral("1.0"));
     w.writeStartElement(QStringLiteral("notas"));
     w.writeStartElement(QStringLiteral("nota"));
-    auto campo = [&q](const char* c) { return valorTexto(q.value(QLatin1String(c))); };
+    auto campo = [&q](const char* coluna) { return valorTexto(q.value(QLatin1String(coluna))); };
+    auto tomador = [&c](const char* coluna) { return valorTexto(c.value(QLatin1String(coluna))); };
     const QDate emissao = q.value(QStringLiteral("DTEMISSAO")).toDate();
     const QString base = dinheiro(q.value(QStringLiteral("BASECALCULOISS")));
     const std::pair<const char*, QString> cabecalho[] = {
         {"rps_numero", campo("RPS")},
         {"rps_data", emissao.isValid() ? emissao.toString(QStringLiteral("dd/MM/yyyy")) : QString()},
-        {"tomador_nome", campo("CLIENTE")},
-        {"tomador_cnpjcpf", campo("CPFCNPJ")},
-        {"tomador_inscrmunicipal", campo("INSCMUNICIPAL")},
-        {"tomador_inscrestadual", campo("INSCESTADUAL")},
-        {"tomador_logradouro", campo("ENDERECO")},
-        {"tomador_numero", campo("NUMERORUA")},
-        {"tomador_complemento", campo("COMPLEMENTO")},
-        {"tomador_bairro", campo("BAIRRO")},
-        {"tomador_cep", campo("CEP")},
-        {"tomador_municipio", campo("CIDADE")},
-        {"tomador_uf", campo("ESTADO")},
-        {"tomador_email", campo("EMAIL")},
+        {"tomador_nome", tomador("CLIENTE")},
+        {"tomador_cnpjcpf", tomador("CPFCNPJ")},
+        {"tomador_inscrmunicipal", tomador("INSCMUNICIPAL")},
+        {"tomador_inscrestadual", tomador("INSCESTADUAL")},
+        {"tomador_logradouro", tomador("ENDERECO")},
+        {"tomador_numero", tomador("NUMERORUA")},
+        {"tomador_complemento", tomador("COMPLEMENTO")},
+        {"tomador_bairro", tomador("BAIRRO")},
+        {"tomador_cep", tomador("CEP")},
+        {"tomador_municipio", tomador("CIDADE")},
+        {"tomador_uf", tomador("ESTADO")},
+        {"tomador_email", tomador("EMAIL")},
         {"discriminacao", QString()},
         {"observacao", q.value(QStringLiteral("DESCRICAOSERVICO")).toString()},
         {"valorservicos", base},
@@ -425,6 +437,7 @@ QList<ResultadoLinha> GeraDoRetorno(TformContaRetCob& janela, const std::functio
     if (!ret.Active() || ret.IsEmpty()) return resultados;
     const QString situacao = Situacao(janela.cbSituacao->currentText());
     const int total = ret.RecordCount() - ret.RecNo() + 1;
+    ParametrosDaOperacao parametros;   // the service's settings read once for the whole batch
     for (int feitas = 0; !ret.Eof(); ret.Next(), ++feitas) {
         if (progresso) progresso(feitas, total);
         ResultadoLinha linha;

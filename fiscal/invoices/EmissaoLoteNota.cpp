@@ -372,7 +372,7 @@ Resultado ImprimeLote(const Pedido& pedido, const QString& destino)
             return f;
         },
         [&](Resultado& r) {
-            if (!r.linhas.isEmpty()) Portas::envia(destino, FormularioPreImpresso::Bytes(r.linhas));
+            if (!r.linhas.isEmpty()) Portas::envia(destino, FormularioPreImpresso::BytesPara(destino, r.linhas));
         });
 }
 
@@ -382,7 +382,7 @@ Resultado ImprimeNota(int idMovimento, const QStringList& observacao, const QStr
     const FormularioPreImpresso::Nota n = CarregaNota(idMovimento, observacao);
     r.linhas = FormularioPreImpresso::Linhas(n, OpcoesFormulario());
     r.formularios = FormularioPreImpresso::QuantidadeFormularios(n);
-    Portas::envia(destino, FormularioPreImpresso::Bytes(r.linhas));
+    Portas::envia(destino, FormularioPreImpresso::BytesPara(destino, r.linhas));
     return r;
 }
 

@@ -2,6 +2,7 @@
 
 #include "framework/geFuncoes.h"
 #include "platform/core/Codificacao.h"
+#include "platform/devices/Portas.h"
 
 #include <QRegularExpression>
 
@@ -161,6 +162,11 @@ QStringList SemControle(const QStringList& linhas)
         r << l;
     }
     return r;
+}
+
+QByteArray BytesPara(const QString& destino, const QStringList& linhas)
+{
+    return Bytes(Portas::ehPorta(destino) ? linhas : SemControle(linhas));
 }
 
 } // namespace FormularioPreImpresso

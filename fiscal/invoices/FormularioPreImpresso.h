@@ -87,5 +87,8 @@ QStringList Linhas(const Nota& n, const Opcoes& o);
 QByteArray Bytes(const QStringList& linhas);
 // The lines without their control characters (the screen preview).
 QStringList SemControle(const QStringList& linhas);
+// What goes to `destino`: a printer port takes the control codes, a file (the "Vídeo" preview's
+// C:\REL.TXT) only the text.
+QByteArray BytesPara(const QString& destino, const QStringList& linhas);
 
 } // namespace FormularioPreImpresso

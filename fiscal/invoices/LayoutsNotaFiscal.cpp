@@ -284,7 +284,8 @@ void ImprimeNotaModelo(QWidget* dono, int idMovimento, int modelo, const QString
     if (resposta != 1 && resposta != 2) return;
     const FormularioPreImpresso::Nota n = EmissaoLoteNota::CarregaNota(idMovimento, observacao);
     const QStringList linhas = LayoutsNotaFiscal::Linhas(modelo, n, EmissaoLoteNota::OpcoesFormulario());
-    Portas::envia(resposta == 1 ? QStringLiteral("LPT1") : QStringLiteral("C:\\REL.TXT"), FormularioPreImpresso::Bytes(linhas));
+    const QString destino = resposta == 1 ? QStringLiteral("LPT1") : QStringLiteral("C:\\REL.TXT");
+    Portas::envia(destino, FormularioPreImpresso::BytesPara(destino, linhas));
     if (resposta == 2) {
         TformRelVideo video(dono);
         video.Modo = QStringLiteral("V");

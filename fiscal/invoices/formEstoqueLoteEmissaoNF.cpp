@@ -100,6 +100,7 @@ TformEstoqueLoteEmissaoNF::TformEstoqueLoteEmissaoNF(QWidget* owner) : QDialog(o
     lImp->addWidget(new QLabel(QStringLiteral("Deixe zerado para imprimir todas"), gbImp), 4, 0, 1, 2);
     lImp->addWidget(btnConfOrc, 5, 0);
     lImp->addWidget(btnCanOrc, 5, 1);
+    gbImp->setMaximumWidth(460);
     gbImp->hide();
 
     // pending panel
@@ -126,6 +127,7 @@ TformEstoqueLoteEmissaoNF::TformEstoqueLoteEmissaoNF(QWidget* owner) : QDialog(o
     lPen->addWidget(gbPessoa, 1, 0, 1, 2);
     lPen->addWidget(BitBtn3, 2, 0);
     lPen->addWidget(BitBtn4, 2, 1);
+    gbPen->setMaximumWidth(460);
     gbPen->hide();
 
     // observation and ISS panel
@@ -179,6 +181,7 @@ TformEstoqueLoteEmissaoNF::TformEstoqueLoteEmissaoNF(QWidget* owner) : QDialog(o
     paineis->addWidget(gbImp);
     paineis->addWidget(gbPen);
     paineis->addWidget(gbObs, 1);
+    paineis->addStretch();
     auto* l = new QVBoxLayout(this);
     l->addLayout(filtros);
     l->addWidget(dbgLote, 1);

@@ -27,15 +27,6 @@ double num(const QVariant& v) { return v.isNull() ? 0.0 : v.toDouble(); }
 QString texto(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 int inteiro(const char* chave) { return PegaParametro(QString::fromLatin1(chave)).Inteiro(); }
 
-int codigoEcf(const QString& digito)
-{
-    for (const QString& nome : {QStringLiteral("C") + digito, QStringLiteral("ECF C") + digito}) {
-        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODECF FROM ECF_IMPRESSORA WHERE NOME = ? ORDER BY CODECF"), {nome});
-        if (q.next()) return q.value(0).toInt();
-    }
-    return 0;
-}
-
 bool existe(const QString& sql, const QVariant& v) { return v.toLongLong() > 0 && v.toLongLong() <= 2147483647 && dmSYS->Executa(sql, {v.toInt()}).next(); }
 
 // The product of an outside item (code and reference) by EC_CODIGO_PREFERIDO; 0 when none.
@@ -293,7 +284,7 @@ void CapturaCuponsChart(const Progresso& progresso)
                                       "ID_USRVENDEDOR, CODECF, ID_CLIFOR, DT_INC_ALT, HR_INC_ALT) "
                                       "VALUES (?, ?, '5', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                        {id, numero, nulo(inteiro("EC_TIPONT_IMPORTA_CF")), venda, desconto, acrescimo, venda + desconto - acrescimo, data,
-                        data, data, hoje, agora, agora, nulo(usuario), nulo(usuario), nulo(codigoEcf(texto(ca).mid(1, 1))), nulo(cliente),
+                        data, data, hoje, agora, agora, nulo(usuario), nulo(usuario), nulo(ImportacaoFrente::CodigoEcfDoTerminal(texto(ca).mid(1, 1))), nulo(cliente),
                         hoje, agora});
         QString faltantes;
         QList<int> produtos;

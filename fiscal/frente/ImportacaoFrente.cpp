@@ -99,15 +99,6 @@ struct Item {
 
 QVariant nulo(int v) { return v > 0 ? QVariant(v) : QVariant(QMetaType::fromType<int>()); }
 
-int codigoEcf(const QString& terminal)
-{
-    for (const QString& nome : {QStringLiteral("C") + terminal, QStringLiteral("ECF C") + terminal}) {
-        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODECF FROM ECF_IMPRESSORA WHERE NOME = ? ORDER BY CODECF"), {nome});
-        if (q.next()) return q.value(0).toInt();
-    }
-    return 0;
-}
-
 // The product an item code names, by EC_CODIGO_PREFERIDO, with its rate; 0 when none (deleted and
 // inactive products are not found).
 std::pair<int, int> produtoDoCodigo(const QString& codigo)
@@ -180,14 +171,14 @@ void importaConjunto(const QString& nomeVd, const QList<Cupom>& cupons, const QL
                                           "DTFECHAMENTO, HORA_ABRIU, HORA_FECHOU, CODECF, ID_CLIFOR, DT_INC_ALT, HR_INC_ALT) "
                                           "VALUES (?, ?, '5', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                            {novo, numero, nulo(tipoNota), total, desconto, acrescimo, mercadorias, percentual, c.data, c.data, hoje,
-                            hoje, agora, agora, nulo(codigoEcf(c.terminal)), nulo(cliente), hoje, agora});
+                            hoje, agora, agora, nulo(CodigoEcfDoTerminal(c.terminal)), nulo(cliente), hoje, agora});
             criados.insert(id, {novo, c.terminal, numero});
             ordem << id;
         } else if (e.value(2).toInt() < 1) {
             const int existente = e.value(0).toInt();
             if (e.value(1).isNull() || e.value(1).toInt() == 0)
                 dmSYS->Executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET CODECF = ?, DT_INC_ALT = ?, HR_INC_ALT = ? WHERE ID_MOVIMENTO = ?"),
-                               {nulo(codigoEcf(c.terminal)), hoje, agora, existente});
+                               {nulo(CodigoEcfDoTerminal(c.terminal)), hoje, agora, existente});
             if (!criados.contains(id)) ordem << id;
             criados.insert(id, {existente, c.terminal, numero});
             obs << QStringLiteral("OK/Merc.: CF") + k + QLatin1Char(' ') + dataBr(c.data);
@@ -271,6 +262,15 @@ void importaConjunto(const QString& nomeVd, const QList<Cupom>& cupons, const QL
 }
 
 } // namespace
+
+int CodigoEcfDoTerminal(const QString& terminal)
+{
+    for (const QString& nome : {QStringLiteral("C") + terminal, QStringLiteral("ECF C") + terminal}) {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODECF FROM ECF_IMPRESSORA WHERE NOME = ? ORDER BY CODECF"), {nome});
+        if (q.next()) return q.value(0).toInt();
+    }
+    return 0;
+}
 
 QStringList Terminais(const QString& relacao)
 {

@@ -42,6 +42,10 @@ bool ImportaReducoes(const QDate& de, const QDate& ate, const Saida& saida);
 // The file name of a kind ("VD", "IT", "RZ"), day and terminal extension in the exchange folder.
 QString NomeArquivo(const QString& pasta, const QString& tipo, const QDate& dia, const QString& terminal);
 
+// The fiscal printer of a terminal character ("1"): the ECF_IMPRESSORA row named "C1", else the
+// one named "ECF C1"; 0 when neither exists.
+int CodigoEcfDoTerminal(const QString& terminal);
+
 // The fixed totaliser kinds 1 to 14 of ECF_TIPOREDUCAO, created with their names when missing.
 void GaranteTiposFixosReducao();
 // The totaliser kind named by a rate code, created (key drawn) when missing.

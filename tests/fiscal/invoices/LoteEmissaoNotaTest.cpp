@@ -373,32 +373,37 @@ TEST_F(LoteEmissao, QuatroModelosDeFormulario)
         EXPECT_EQ(LayoutsNotaFiscal::Linhas(m, f, o).join('\n').contains(QStringLiteral("RG: MG1234567 SSP")), m >= 3) << m;
 }
 
-// The transport window's "Imprimir", installed by the program: with GE_CODIGO_IMP_NF 5 the note
-// prints on the 52-line form, untouched in the batch; with 3 on layout 3.
+// The transport window's "Imprimir", installed by the program and reached as the user does (the
+// outgoing notes' search from its menu, the note, its "Imprimir"): with GE_CODIGO_IMP_NF 5 the
+// note prints on the 52-line form, untouched in the batch; with 3 on layout 3.
 TEST_F(LoteEmissao, ImprimirDaJanelaDeTransporte)
 {
     TdmCLF clf;
     TDMNFE nfe;
-    const int id = nota(QStringLiteral("000555"), 30, 3);
+    const int id = nota(QStringLiteral("000555"), 30, 3, QStringLiteral("E"), 0, QDate::currentDate());
     a.parametro(QStringLiteral("GE_NF_FORMULARIO"), QStringLiteral("SIM"));
+    PrincipalTeste principal(a);
     for (const QString& modelo : {QStringLiteral("5"), QStringLiteral("3")}) {
         a.parametro(QStringLiteral("GE_CODIGO_IMP_NF"), modelo);
         QFile::remove(porta);
-        a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
-            Tela::processa();
-            t.clica(QStringLiteral("btnImprimir"));
-            t.tecla(Qt::Key_Escape);
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& busca) {
+            busca.clicaCelula(QStringLiteral("dbgBusca"), 0, QStringLiteral("Nº Nota"));
+            a.dialogos.naJanela(Tela::roteiro([&](Tela& n) {
+                Tela::processa();
+                EXPECT_EQ(n.texto(QStringLiteral("dbeNumero")), QStringLiteral("000555"));
+                a.dialogos.naJanela(Tela::roteiro([&](Tela& transporte) {
+                    Tela::processa();
+                    a.dialogos.escolhe(1);
+                    transporte.clica(QStringLiteral("btnImprimirForm"));
+                    transporte.janela()->close();
+                }));
+                n.clica(QStringLiteral("btnImprimir"));
+                n.tecla(Qt::Key_Escape);
+            }));
+            busca.clica(QStringLiteral("btnVisualizar"));
+            busca.clica(QStringLiteral("btnFechar"));
         }));
-        a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
-            Tela::processa();
-            a.dialogos.escolhe(1);
-            t.clica(QStringLiteral("btnImprimirForm"));
-            t.janela()->close();
-        }));
-        TformNotaFiscalCadastro janela(nullptr);
-        janela.SetTipoCliFor(QStringLiteral("C"));
-        janela.IdMovimento = id;
-        Dialogos::Modal(janela);
+        principal.menu({QStringLiteral("Estoque"), QStringLiteral("Notas Fiscais"), QStringLiteral("Nota Fiscal de Saída")});
         const QStringList l = linhasPorta();
         if (modelo == QStringLiteral("5")) {
             EXPECT_EQ(l.size(), 52);

@@ -10,9 +10,7 @@
 #include "platform/data/Transacao.h"
 #include "sales/RegrasVenda.h"
 
-#include <QRandomGenerator>
 #include <QSqlQuery>
-#include <QThread>
 #include <QVariant>
 
 #include <optional>
@@ -28,21 +26,6 @@ bool medicaoEmUso() { return PegaParametro(QStringLiteral("VE_EXIBIR_MEDICAO")).
 bool segura(const QString& tabela, const QString& chave, int id)
 {
     return dmSYS->Executa(QStringLiteral("UPDATE %1 SET %2 = %2 WHERE %2 = ?").arg(tabela, chave), {id}).numRowsAffected() == 1;
-}
-
-// Runs `escreve` in a transaction of its own, again (a few times) when another workstation wrote
-// the same rows meanwhile: the new attempt reads what that one left.
-template <class F>
-auto comNovaTentativa(F escreve)
-{
-    for (int tentativa = 1;; ++tentativa) {
-        try {
-            return escreve();
-        } catch (const std::runtime_error& e) {
-            if (!ConflitoDeGravacao(e) || tentativa >= 20) throw;
-            QThread::msleep(QRandomGenerator::global()->bounded(20, 80));
-        }
-    }
 }
 
 const QString Pendentes = QStringLiteral("Há medições pendentes!");
@@ -89,7 +72,7 @@ ResultadoEncerramento GravaEncerramento(const PedidoEncerramento& p)
 {
     ResultadoEncerramento r;
     const int id = p.idMovimento;
-    return comNovaTentativa([&]() -> ResultadoEncerramento {
+    return ComNovaTentativa([&]() -> ResultadoEncerramento {
         r = {};
         Transacao t(dmSYS->SQLConn);
         if (!segura(QStringLiteral("ENS_MOVIMENTO"), QStringLiteral("ID_MOVIMENTO"), id)) {
@@ -155,7 +138,7 @@ RecusaVenda GravaMedicao(Medicao& md)
 {
     if (md.idServicoOS <= 0 || !md.data.isValid() || md.valor <= Currency())
         return {QStringLiteral("Dados incompletos!!!\rServiço, Data e Valor são obrigatórios!"), true};
-    return comNovaTentativa([&]() -> RecusaVenda {
+    return ComNovaTentativa([&]() -> RecusaVenda {
         Transacao t(dmSYS->SQLConn);
         // The line held: a measurement of the same line at another workstation waits for this one.
         if (!segura(QStringLiteral("ENS_SERVICOSOS"), QStringLiteral("ID_SERVICOSOS"), md.idServicoOS))

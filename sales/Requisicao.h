@@ -1,0 +1,146 @@
+#pragma once
+// Requisitions of an open sale note, without the window: goods taken onto the note (inclusion)
+// or brought back from it (returns, the return of everything, the withdrawal of a consignment) in
+// one batch typed by one employee.
+//
+// Every line typed is stored at once in the working table ENS_MOVIMENTO_REQUISICAO, owned by the
+// pair (note, requesting employee), so that a program that stops loses nothing; the lines become
+// item lines of the note only when the requisition is confirmed, all of them under one
+// requisition number and in one transaction (the item lines, returns spread over the earlier
+// prices or sellers, procedures, unregistered goods, the note's totals and the emptied working
+// rows): a failure leaves the working list whole to confirm again.
+
+#include "platform/core/Currency.h"
+#include "sales/RecusaVenda.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+
+enum class OperacaoRequisicao { Inclusao = 1, Devolucao = 2, DevolucaoTudo = 3, Desistencia = 4 };
+
+// What the note side hands the requisition.
+struct ContextoRequisicao {
+    int idMovimento = 0;
+    OperacaoRequisicao operacao = OperacaoRequisicao::Inclusao;
+    int idVendedor = 0;        // the seller written on the item lines
+    int idRequisitante = 0;    // the employee typing (owner of the working rows); 0 none identified
+    QString tipoItem = QStringLiteral("M");   // "M" goods, "S" consumption material
+    bool notaServico = false;  // lines carry the staff member who asked for them
+    bool testaCredito = false; // the credit, consignment and already-bought checks apply
+    int idKit = 0;             // kit mode: every line belongs to that kit
+
+    bool devolucao() const { return operacao != OperacaoRequisicao::Inclusao; }
+};
+
+// One line of the working list (a row of ENS_MOVIMENTO_REQUISICAO).
+struct LinhaRequisicao {
+    int id = 0;                // ID_ITENSMOVIMENTO; 0 for a line not stored yet
+    int idMercadoria = 0;      // 0 for unregistered goods
+    QString codigoPadrao, codMerGrade, mercadoria;
+    double quantidade = 0;     // always positive: the operation gives the sign
+    Currency valor;            // unit price
+    Currency total;            // quantidade × valor, in cents
+    Currency custo, precoBruto, pvOriginal, descontoMax;
+    double qtVendida = 0;      // part counted as sold (guaranteed sale of a consignment)
+    double quantidadeAnterior = 0, qtVendidaAnterior = 0;   // before a repeated entry was merged
+    int idSolicitante = 0;
+    QString solicitante;
+    bool avulsa = false;
+    int idCliForAvulsa = 0;
+    QString notaAvulsa;
+    int codGrade = 0;
+    QString grade;
+    QString kit;               // "S" a kit row, "I" a component under a kit
+    int idKit = 0;
+    QString comportamento;
+    int idMovimentoOrigem = 0;
+    QString prazo, placa, renavam;
+    int codCidade = 0;
+    QVariant largura, comprimento;
+};
+
+// --- the working list ----------------------------------------------------------------------------
+
+// The working rows of the context's owner, in the order they were typed.
+QList<LinhaRequisicao> LinhasRequisicao(const ContextoRequisicao& c);
+// Stores a line at once (committed), drawing its identity when it has none.
+void GravaLinhaRequisicao(const ContextoRequisicao& c, LinhaRequisicao& linha);
+// Deletes a working row at once; a kit component's kit row follows its components.
+void ExcluiLinhaRequisicao(const ContextoRequisicao& c, int id);
+
+struct TotaisRequisicao {
+    int linhas = 0;
+    double quantidade = 0;
+    Currency valor;
+};
+TotaisRequisicao TotaisDaRequisicao(const ContextoRequisicao& c);
+
+// The recovery messages of an opening: the nicknames of every employee with rows left on the note,
+// and, when none of them is the context's owner, the notice that nothing was recovered.
+struct RecuperacaoRequisicao {
+    QString aviso;           // "Houve uma saída inesperada ..." (empty when no rows are left)
+    QString semRecuperacao;  // "Não houve recuperação ..." (empty when the owner got its rows)
+};
+RecuperacaoRequisicao RecuperacaoDaRequisicao(const ContextoRequisicao& c);
+
+// --- saving a line -------------------------------------------------------------------------------
+
+// What lives as long as the window: the guaranteed-sale flag and the credit releaser (set at most
+// once by the credit check), and the release of a refused consignment return limit.
+struct EstadoRequisicao {
+    bool vendaGarantida = false;
+    int liberouCredito = 0;
+    bool liberaDevolucao = false;
+};
+
+// The questions a save may need besides the note window's.
+struct PerguntasRequisicao {
+    PerguntasVenda venda;
+    // The maximum consigned quantity passed by `excesso`: true when the excess is kept as sold.
+    std::function<bool(double excesso)> maximoConsignacao;
+    // "Gravar Kit de forma Agrupada ...": true grouped (kit row + components), false components only.
+    std::function<bool()> kitAgrupado;
+};
+
+// Runs the ordered checks of a line and stores it, with its follow-up work (a repeated entry merged
+// into its row, a kit expanded into its components at spread prices, a grouped kit's components
+// re-spread to a changed price, a component's kit row re-computed). A refusal writes nothing.
+RecusaVenda SalvaLinhaRequisicao(const ContextoRequisicao& c, EstadoRequisicao& estado, LinhaRequisicao& linha,
+                                 const PerguntasRequisicao& perguntas);
+
+// The kit's components as working rows, `quantidadeKit` kits at `precoKit` each: each component's
+// share of the price follows its sale price, in cents, and the shares add up to the kit's price
+// times its quantity exactly. Grouped: the components are tied to the kit row (KIT "I").
+void ExpandeKit(const ContextoRequisicao& c, int idKit, double quantidadeKit, Currency precoKit, int idSolicitante, bool agrupado);
+// The grouped kit's components re-spread to a new kit price (their totals add up to it exactly).
+void RateiaPrecoKit(const ContextoRequisicao& c, int idKit, Currency precoKit);
+// The kit row follows its components' total; without components it is deleted.
+void RecalculaKit(const ContextoRequisicao& c, int idKit);
+
+// Spreads `total` over `pesos` in cents (largest remainders), the parts adding up to it exactly.
+QList<Currency> RateiaEmCentavos(Currency total, const QList<Currency>& pesos);
+
+// The note's balance of a product (and grade, when above 0) that a return can take back.
+double SaldoDevolucao(int idMovimento, int idMercadoria, int codGrade = 0, int idKit = 0);
+
+// --- return of everything, confirmation, leaving ------------------------------------------------
+
+// Lists every good the note (or its kit, in kit mode) still holds, each at its average price.
+void DevolveTudo(const ContextoRequisicao& c);
+
+struct ResultadoRequisicao {
+    int numero = 0;   // the requisition number; 0 when nothing was written
+    RecusaVenda recusa;
+};
+// Confirms the owner's list in one transaction (nothing happens to an empty list). A return never
+// takes back more than the note holds, even when two workstations confirm at once.
+ResultadoRequisicao ConfirmaRequisicao(const ContextoRequisicao& c, const EstadoRequisicao& estado);
+
+// Leaves without saving: the owner's rows deleted and every pending parts request of the note
+// freed of its association, in one transaction. True when there were pending requests (the
+// caller warns that their associations were undone).
+bool AbandonaRequisicao(const ContextoRequisicao& c);

@@ -1,0 +1,371 @@
+// Requisitions of a sale note: the working list kept line by line, the ordered checks of a line,
+// kits at spread prices, and the confirmation under one number with returns spread over the
+// earlier prices or sellers.
+#include "framework/Sessao.h"
+#include "framework/dmSYS.h"
+#include "sales/Requisicao.h"
+#include "tests/sales/AmbienteVenda.h"
+
+#include <QSqlQuery>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Requisicao : ::testing::Test {
+    AmbienteVenda a;
+    int venda = a.tipoNota(QStringLiteral("VENDA"));
+    int cli = a.cliente(QStringLiteral("OFICINA DO ZÉ"));
+    int filtro = a.mercadoria(QStringLiteral("FILTRO DE OLEO"), 10, 100);
+    int vela = a.mercadoria(QStringLiteral("VELA DE IGNICAO"), 12, 100);
+    int nota = a.nota(venda, cli, 0);
+    int joao = a.criaUsuario(QStringLiteral("JOAO"), QStringLiteral("j-1"), 1);
+    int maria = a.criaUsuario(QStringLiteral("MARIA"), QStringLiteral("m-1"), 1);
+    QStringList avisos;
+    PerguntasRequisicao perguntas;
+
+    void SetUp() override
+    {
+        perguntas.venda.mostra = [this](const RecusaVenda& r) { avisos << r.mensagem; };
+    }
+    ContextoRequisicao contexto(OperacaoRequisicao op = OperacaoRequisicao::Inclusao, int requisitante = -1)
+    {
+        ContextoRequisicao c;
+        c.idMovimento = nota;
+        c.operacao = op;
+        c.idVendedor = a.usuario;
+        c.idRequisitante = requisitante < 0 ? joao : requisitante;
+        c.testaCredito = true;
+        return c;
+    }
+    static LinhaRequisicao linha(int produto, double quantidade, const QString& preco)
+    {
+        LinhaRequisicao l;
+        l.idMercadoria = produto;
+        l.quantidade = quantidade;
+        l.valor = Currency::deTextoOuZero(preco);
+        return l;
+    }
+    RecusaVenda salva(const ContextoRequisicao& c, EstadoRequisicao& e, LinhaRequisicao l) { return SalvaLinhaRequisicao(c, e, l, perguntas); }
+    // The note's item lines as "quantity@price" (and total) in key order.
+    QStringList itens(int requisicao = 0)
+    {
+        QStringList r;
+        QSqlQuery q(a.db());
+        q.prepare(QStringLiteral("SELECT QUANTIDADE, VALORMERCADORIA, VALORTOTAL FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ? "
+                                 "AND (? = 0 OR CODREQUISICAO = ?) ORDER BY ID_ITENSMOVIMENTO"));
+        q.addBindValue(nota);
+        q.addBindValue(requisicao);
+        q.addBindValue(requisicao);
+        q.exec();
+        while (q.next())
+            r << QStringLiteral("%1@%2=%3").arg(q.value(0).toDouble()).arg(q.value(1).toDouble(), 0, 'f', 2).arg(q.value(2).toDouble(), 0, 'f', 2);
+        return r;
+    }
+    int linhasDeTrabalho() { return a.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_MOVIMENTO_REQUISICAO WHERE ID_MOVIMENTO = ?"), {nota}).toInt(); }
+    void consignacao()
+    {
+        a.executa(QStringLiteral("INSERT INTO SYS_RAMOATIVIDADE (CODRAMOATIVIDADE, NOME) VALUES (77, 'VENDA CONSIGNADA')"));
+        a.parametro(QStringLiteral("GE_RAMOATIVIDADE"), QStringLiteral("77"));
+        a.parametro(QStringLiteral("VE_NOTA_CONSIGNADA"), QString::number(venda));
+    }
+    // A kit of the given components (product, quantity per kit).
+    int kit(const QString& nome, double preco, const QList<QPair<int, double>>& componentes)
+    {
+        if (!a.valor(QStringLiteral("SELECT COUNT(*) FROM EST_CLASSIFICACAO WHERE CODCLASSIFICACAOMER = 9")).toInt())
+            a.executa(QStringLiteral("INSERT INTO EST_CLASSIFICACAO (CODCLASSIFICACAOMER, DESCRICAO, COMPONENTE) VALUES (9, 'KITS', 'S')"));
+        a.parametro(QStringLiteral("ES_TRABALHA_KIT"), QStringLiteral("SIM"));
+        const int id = a.mercadoria(nome, preco, 0);
+        a.executa(QStringLiteral("UPDATE EST_MERCADORIA SET CODCLASSIFICACAO = 9, PRECOCUSTO = 0 WHERE ID_MERCADORIA = ?"), {id});
+        for (const auto& [comp, qt] : componentes)
+            a.executa(QStringLiteral("INSERT INTO EST_MERCADORIA_COMPONENTE (CODCOMPONENTE, ID_MERCADORIA, ID_COMPONENTE, QUANTIDADE) VALUES (?, ?, ?, ?)"),
+                      {a.sys.NovoCodigo(QStringLiteral("CODCOMPONENTE")), id, comp, qt});
+        return id;
+    }
+};
+
+} // namespace
+
+// Confirmation: every line under one number, the working rows emptied, the note's totals updated;
+// the same line as a return is written negative.
+TEST_F(Requisicao, ConfirmacaoInclusaoEDevolucao)
+{
+    EstadoRequisicao e;
+    const ContextoRequisicao inc = contexto();
+    ASSERT_TRUE(salva(inc, e, linha(filtro, 2, QStringLiteral("10"))).mensagem.isEmpty());
+    ASSERT_TRUE(salva(inc, e, linha(vela, 4, QStringLiteral("12,5"))).mensagem.isEmpty());
+    EXPECT_EQ(TotaisDaRequisicao(inc).valor, Currency(70));
+    const ResultadoRequisicao r = ConfirmaRequisicao(inc, e);
+    ASSERT_GT(r.numero, 0) << r.recusa.mensagem.toStdString();
+    EXPECT_EQ(itens(r.numero), (QStringList{QStringLiteral("2@10.00=20.00"), QStringLiteral("4@12.50=50.00")}));
+    EXPECT_EQ(linhasDeTrabalho(), 0);
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT VALORMERCADORIAS || ' ' || VALORNOTA FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {nota}),
+              QStringLiteral("70.00 70.00"));
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_ITENSMOVIMENTO WHERE CODREQUISICAO = ? AND ID_VENDEDOR = ? AND ID_REQUISITANTE = ?"),
+                      {r.numero, a.usuario, joao})
+                  .toInt(),
+              2);
+
+    const ContextoRequisicao dev = contexto(OperacaoRequisicao::Devolucao);
+    ASSERT_TRUE(salva(dev, e, linha(filtro, 2, QStringLiteral("10"))).mensagem.isEmpty());
+    const ResultadoRequisicao d = ConfirmaRequisicao(dev, e);
+    ASSERT_GT(d.numero, r.numero);
+    EXPECT_EQ(itens(d.numero), QStringList{QStringLiteral("-2@10.00=-20.00")});
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT VALORNOTA || '' FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {nota}), QStringLiteral("50.00"));
+    // An empty list confirms nothing.
+    EXPECT_EQ(ConfirmaRequisicao(dev, e).numero, 0);
+}
+
+// A consignment return is charged back at the earlier prices, highest first: 5 units over 3 at
+// 12,00 and 4 at 10,00 give −3 at 12,00 (the row's key) and −2 at 10,00 (a new key). Operation 4
+// marks every line as a withdrawal.
+TEST_F(Requisicao, DevolucaoConsignadaEspalhadaPelosPrecos)
+{
+    consignacao();
+    a.item(nota, filtro, 3, 12);
+    a.item(nota, filtro, 4, 10);
+    EstadoRequisicao e;
+    ContextoRequisicao c = contexto(OperacaoRequisicao::Desistencia);
+    c.testaCredito = false;
+    LinhaRequisicao l = linha(filtro, 5, QStringLiteral("11"));
+    ASSERT_TRUE(SalvaLinhaRequisicao(c, e, l, perguntas).mensagem.isEmpty());
+    const ResultadoRequisicao r = ConfirmaRequisicao(c, e);
+    ASSERT_GT(r.numero, 0) << r.recusa.mensagem.toStdString();
+    EXPECT_EQ(itens(r.numero), (QStringList{QStringLiteral("-3@12.00=-36.00"), QStringLiteral("-2@10.00=-20.00")}));
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT MIN(ID_ITENSMOVIMENTO) FROM ENS_ITENSMOVIMENTO WHERE CODREQUISICAO = ?"), {r.numero}).toInt(), l.id);
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_ITENSMOVIMENTO WHERE CODREQUISICAO = ? AND DESISTENCIA = 'S'"), {r.numero}).toInt(), 2);
+}
+
+// Outside a consignment business with VE_DEVOL_VEN_ORIG, a return goes back to each earlier
+// seller at that seller's price, the window's seller as the requesting employee.
+TEST_F(Requisicao, DevolucaoPeloVendedorOriginal)
+{
+    a.parametro(QStringLiteral("VE_DEVOL_VEN_ORIG"), QStringLiteral("SIM"));
+    for (auto [vendedor, preco] : {std::pair{joao, 10.0}, std::pair{maria, 9.0}})
+        a.executa(QStringLiteral("INSERT INTO ENS_ITENSMOVIMENTO (ID_ITENSMOVIMENTO, ID_MOVIMENTO, ID_MERCADORIA, QUANTIDADE, TIPO, "
+                                 "VALORMERCADORIA, VALORTOTAL, ID_VENDEDOR) VALUES (?, ?, ?, 2, 'M', ?, ?, ?)"),
+                  {a.sys.NovoCodigo(QStringLiteral("ID_ITENSMOVIMENTO")), nota, filtro, preco, preco * 2, vendedor});
+    EstadoRequisicao e;
+    const ContextoRequisicao c = contexto(OperacaoRequisicao::Devolucao);
+    ASSERT_TRUE(salva(c, e, linha(filtro, 3, QStringLiteral("10"))).mensagem.isEmpty());
+    const ResultadoRequisicao r = ConfirmaRequisicao(c, e);
+    ASSERT_GT(r.numero, 0);
+    QSqlQuery q(a.db());
+    q.prepare(QStringLiteral("SELECT ID_VENDEDOR, ID_REQUISITANTE, QUANTIDADE FROM ENS_ITENSMOVIMENTO WHERE CODREQUISICAO = ? ORDER BY ID_VENDEDOR"));
+    q.addBindValue(r.numero);
+    q.exec();
+    QStringList linhas;
+    while (q.next()) linhas << QStringLiteral("%1/%2/%3").arg(q.value(0).toInt()).arg(q.value(1).toInt()).arg(q.value(2).toDouble());
+    QStringList esperado{QStringLiteral("%1/%2/-2").arg(joao).arg(a.usuario), QStringLiteral("%1/%2/-1").arg(maria).arg(a.usuario)};
+    if (joao > maria) std::swap(esperado[0], esperado[1]);
+    EXPECT_EQ(linhas, esperado);
+}
+
+// Kits: grouped, the kit row keeps its price and its components share it to the cent after their
+// sale prices; a changed kit price re-spreads them; a kit not grouped leaves only its components.
+TEST_F(Requisicao, KitsComPrecoEspalhadoAoCentavo)
+{
+    const int a30 = a.mercadoria(QStringLiteral("PECA A"), 30, 10);
+    const int b70 = a.mercadoria(QStringLiteral("PECA B"), 70, 10);
+    const int k = kit(QStringLiteral("KIT REVISAO"), 100, {{a30, 1}, {b70, 1}});
+    perguntas.kitAgrupado = [] { return true; };
+    a.executa(QStringLiteral("UPDATE EST_MERCADORIA SET COMPORTAMENTO = 'P' WHERE ID_MERCADORIA = ?"), {k});
+    EstadoRequisicao e;
+    const ContextoRequisicao c = contexto();
+    ASSERT_TRUE(salva(c, e, linha(k, 1, QStringLiteral("80"))).mensagem.isEmpty());
+    auto mostra = [&] {
+        QStringList r;
+        for (const LinhaRequisicao& l : LinhasRequisicao(c)) r << QStringLiteral("%1:%2:%3").arg(l.mercadoria, l.kit, l.total.formatado());
+        return r;
+    };
+    EXPECT_EQ(mostra(), (QStringList{QStringLiteral("KIT REVISAO:S:80,00"), QStringLiteral("..........PECA A:I:24,00"),
+                                     QStringLiteral("..........PECA B:I:56,00")}));
+    // The kit's price changed to 120,00.
+    LinhaRequisicao kitRow = LinhasRequisicao(c).first();
+    kitRow.valor = Currency(120);
+    ASSERT_TRUE(salva(c, e, kitRow).mensagem.isEmpty());
+    EXPECT_EQ(mostra().mid(1), (QStringList{QStringLiteral("..........PECA A:I:36,00"), QStringLiteral("..........PECA B:I:84,00")}));
+    // Deleting one component: the kit row follows the other; deleting both deletes it.
+    const QList<LinhaRequisicao> ls = LinhasRequisicao(c);
+    ExcluiLinhaRequisicao(c, ls[1].id);
+    EXPECT_EQ(mostra(), (QStringList{QStringLiteral("KIT REVISAO:S:84,00"), QStringLiteral("..........PECA B:I:84,00")}));
+    ExcluiLinhaRequisicao(c, ls[2].id);
+    EXPECT_TRUE(mostra().isEmpty());
+
+    // Not grouped: only the components, three equal parts of 100,00 adding up to it.
+    const int c1 = a.mercadoria(QStringLiteral("C1"), 10, 10), c2 = a.mercadoria(QStringLiteral("C2"), 10, 10),
+              c3 = a.mercadoria(QStringLiteral("C3"), 10, 10);
+    const int k3 = kit(QStringLiteral("KIT TRES"), 100, {{c1, 1}, {c2, 1}, {c3, 1}});
+    a.executa(QStringLiteral("UPDATE EST_MERCADORIA SET COMPORTAMENTO = 'P' WHERE ID_MERCADORIA = ?"), {k3});
+    perguntas.kitAgrupado = [] { return false; };
+    ASSERT_TRUE(salva(c, e, linha(k3, 1, QStringLiteral("100"))).mensagem.isEmpty());
+    EXPECT_EQ(mostra(), (QStringList{QStringLiteral("C1::33,34"), QStringLiteral("C2::33,33"), QStringLiteral("C3::33,33")}));
+    EXPECT_EQ(TotaisDaRequisicao(c).valor, Currency(100));
+    // Confirmed: the components' lines add up to the kit's price.
+    const ResultadoRequisicao r = ConfirmaRequisicao(c, e);
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT SUM(VALORTOTAL) || '' FROM ENS_ITENSMOVIMENTO WHERE CODREQUISICAO = ?"), {r.numero}), QStringLiteral("100.00"));
+}
+
+TEST(RateioCentavos, PartesSomamOTotal)
+{
+    const struct {
+        const char* total;
+        QList<int> pesos;
+        QStringList esperado;
+    } casos[] = {
+        {"80", {30, 70}, {"24,00", "56,00"}},
+        {"100", {10, 10, 10}, {"33,34", "33,33", "33,33"}},
+        {"0,05", {1, 1, 1}, {"0,02", "0,02", "0,01"}},
+        {"10", {0, 0}, {"10,00", "0,00"}},
+    };
+    for (const auto& c : casos) {
+        QList<Currency> pesos;
+        for (int p : c.pesos) pesos << Currency(p);
+        QStringList r;
+        for (Currency v : RateiaEmCentavos(Currency::deTextoOuZero(QString::fromLatin1(c.total)), pesos)) r << v.formatado();
+        EXPECT_EQ(r, c.esperado) << c.total;
+    }
+}
+
+// The ordered checks of a line, each a refusal that stores nothing.
+TEST_F(Requisicao, VerificacoesDaLinha)
+{
+    EstadoRequisicao e;
+    // Repeated product.
+    const ContextoRequisicao inc = contexto();
+    ASSERT_TRUE(salva(inc, e, linha(filtro, 1, QStringLiteral("10"))).mensagem.isEmpty());
+    EXPECT_EQ(salva(inc, e, linha(filtro, 1, QStringLiteral("10"))).mensagem, QStringLiteral("Mercadoria já lançada!"));
+    // …merged with VE_REQ_ACEITA_REP and VE_REQ_ACEITA_AGRU.
+    a.parametro(QStringLiteral("VE_REQ_ACEITA_REP"), QStringLiteral("SIM"));
+    a.parametro(QStringLiteral("VE_REQ_ACEITA_AGRU"), QStringLiteral("SIM"));
+    ASSERT_TRUE(salva(inc, e, linha(filtro, 2, QStringLiteral("10"))).mensagem.isEmpty());
+    ASSERT_EQ(LinhasRequisicao(inc).size(), 1);
+    EXPECT_DOUBLE_EQ(LinhasRequisicao(inc).first().quantidade, 3);
+    EXPECT_DOUBLE_EQ(LinhasRequisicao(inc).first().quantidadeAnterior, 1);
+    AbandonaRequisicao(inc);
+
+    // Below cost (cost is half the price): 4,99 for a cost of 5,00.
+    EXPECT_EQ(salva(inc, e, linha(filtro, 1, QStringLiteral("4,99"))).mensagem, QStringLiteral("Preço de venda incompatível com o custo!"));
+    // Classification not for sale.
+    a.executa(QStringLiteral("INSERT INTO EST_CLASSIFICACAO (CODCLASSIFICACAOMER, DESCRICAO, TIPO) VALUES (3, 'C', 'C')"));
+    a.executa(QStringLiteral("UPDATE EST_MERCADORIA SET CODCLASSIFICACAO = 3 WHERE ID_MERCADORIA = ?"), {vela});
+    a.parametro(QStringLiteral("ES_CLASSIFICACAO_F6"), QStringLiteral("AB"));
+    a.parametro(QStringLiteral("VE_CLASSIF_SENHA"), QStringLiteral("*"));
+    EXPECT_EQ(salva(inc, e, linha(vela, 1, QStringLiteral("12"))).mensagem, QStringLiteral("Classificação da mercadoria inválida para venda!!!"));
+    // A return of 2 with a balance of 1.
+    a.item(nota, filtro, 1, 12);
+    const RecusaVenda semSaldo = salva(contexto(OperacaoRequisicao::Devolucao), e, linha(filtro, 2, QStringLiteral("12")));
+    EXPECT_TRUE(semSaldo.mensagem.startsWith(QStringLiteral("Não há Saldo desta Mercadoria para Devolução ou ")));
+    EXPECT_TRUE(semSaldo.mensagem.endsWith(QStringLiteral("Saldo Máximo para devolução: 1")));
+    EXPECT_EQ(linhasDeTrabalho(), 0);
+}
+
+// Consignment: a return cannot take back what is counted as sold; an inclusion above the product's
+// maximum keeps the excess as sold, or is refused when the dialog is cancelled.
+TEST_F(Requisicao, LimitesDaConsignacao)
+{
+    consignacao();
+    EstadoRequisicao e;
+    a.item(nota, filtro, 5, 10);
+    a.executa(QStringLiteral("UPDATE ENS_ITENSMOVIMENTO SET QT_VENDIDA = 4 WHERE ID_MOVIMENTO = ?"), {nota});
+    EXPECT_TRUE(salva(contexto(OperacaoRequisicao::Devolucao), e, linha(filtro, 3, QStringLiteral("10"))).mensagem.isEmpty());
+    ASSERT_FALSE(avisos.isEmpty());
+    EXPECT_EQ(avisos.last(), QStringLiteral("Devolução ultrapassou o limite máximo permitido!\r\rQuantidade Máxima a ser devolvida: 1"));
+    EXPECT_EQ(linhasDeTrabalho(), 0);
+
+    a.executa(QStringLiteral("UPDATE EST_MERCADORIA SET MAXCONSIGNACAO = 6 WHERE ID_MERCADORIA = ?"), {vela});
+    double excesso = 0;
+    perguntas.maximoConsignacao = [&](double x) {
+        excesso = x;
+        return false;
+    };
+    EXPECT_TRUE(salva(contexto(), e, linha(vela, 10, QStringLiteral("12"))).mensagem.isEmpty());
+    EXPECT_EQ(excesso, 4);
+    EXPECT_EQ(linhasDeTrabalho(), 0);
+    perguntas.maximoConsignacao = [](double) { return true; };
+    ASSERT_TRUE(salva(contexto(), e, linha(vela, 10, QStringLiteral("12"))).mensagem.isEmpty());
+    EXPECT_EQ(LinhasRequisicao(contexto()).first().qtVendida, 4);
+}
+
+// The credit limit: 1000,00, open accounts 300,00, goods on the note 500,00 and a new line of 250,00
+// pass it by 50,00; released by a password, the next lines ask no more and the confirmation
+// records who released it.
+TEST_F(Requisicao, LimiteDeCreditoLiberado)
+{
+    a.parametro(QStringLiteral("VE_TESTAR_LIMITE"), QStringLiteral("SIM"));
+    a.parametro(QStringLiteral("VE_INCABERTO_LIM"), QStringLiteral("SIM"));
+    const int rico = a.cliente(QStringLiteral("CLIENTE COM LIMITE"), 1000);
+    const int outra = a.nota(venda, rico, 0);
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET DTFECHAMENTO = CURRENT_DATE WHERE ID_MOVIMENTO = ?"), {outra});
+    a.conta(rico, outra, 300);
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET VALORMERCADORIAS = 500, ID_CLIFOR = ? WHERE ID_MOVIMENTO = ?"), {rico, nota});
+    EstadoRequisicao e;
+    int pedidos = 0;
+    perguntas.venda.direito = [&](const QString& d) {
+        ++pedidos;
+        EXPECT_EQ(d, QStringLiteral("Liberar compras acima do Limite"));
+        sessao().TagFuncionario = maria;
+        return true;
+    };
+    const ContextoRequisicao c = contexto();
+    ASSERT_TRUE(salva(c, e, linha(vela, 20, QStringLiteral("12,5"))).mensagem.isEmpty());
+    ASSERT_FALSE(avisos.isEmpty());
+    EXPECT_TRUE(avisos.last().startsWith(QStringLiteral("LIMITE DE CRÉDITO ESTOURADO!\r")));
+    EXPECT_TRUE(avisos.last().endsWith(QStringLiteral("(=)Valor Acima do Limite: 50,00"))) << avisos.last().toStdString();
+    EXPECT_EQ(e.liberouCredito, maria);
+    ASSERT_TRUE(salva(c, e, linha(filtro, 1, QStringLiteral("10"))).mensagem.isEmpty());
+    EXPECT_EQ(pedidos, 1);
+    const ResultadoRequisicao r = ConfirmaRequisicao(c, e);
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM SYS_OCORRENCIA WHERE DESCRICAO = ?"),
+                      {QStringLiteral("LIBEROU REQUISIÇÃO Nº %1 ACIMA DO LIMITE DE CREDITO").arg(r.numero, 6, 10, QLatin1Char('0'))})
+                  .toInt(),
+              1);
+}
+
+// Rows left behind: listed for everyone, loaded only for their owner; leaving without saving
+// deletes the owner's rows and frees the note's pending parts requests.
+TEST_F(Requisicao, RecuperacaoEAbandono)
+{
+    EstadoRequisicao e;
+    ASSERT_TRUE(salva(contexto(), e, linha(filtro, 1, QStringLiteral("10"))).mensagem.isEmpty());
+    const RecuperacaoRequisicao dono = RecuperacaoDaRequisicao(contexto());
+    EXPECT_EQ(dono.aviso, QStringLiteral("Houve uma saída inesperada e alguns ítens não foram confirmados. A recuperação será automática "
+                                         "através da senha do(s) requisitante(s):      JOAO"));
+    EXPECT_TRUE(dono.semRecuperacao.isEmpty());
+    const ContextoRequisicao outro = contexto(OperacaoRequisicao::Inclusao, maria);
+    EXPECT_EQ(RecuperacaoDaRequisicao(outro).semRecuperacao,
+              QStringLiteral("Não houve recuperação de ítens. Somente com a senha de um dos requisitantes: JOAO"));
+    EXPECT_TRUE(LinhasRequisicao(outro).isEmpty());
+
+    a.executa(QStringLiteral("INSERT INTO ENS_MOVIMENTO_REQUISICAO2 (CODREQUISICAO2, ID_MOVIMENTO, STATUS, ID_ITENSMOVIMENTO, "
+                             "ID_MERCADORIA_LANC, QUANTIDADE_LANC) VALUES (1, ?, 'P', ?, ?, 1)"),
+              {nota, LinhasRequisicao(contexto()).first().id, filtro});
+    a.executa(QStringLiteral("INSERT INTO ENS_MOVIMENTO_REQUISICAO2 (CODREQUISICAO2, ID_MOVIMENTO, STATUS) VALUES (2, ?, 'P')"), {nota});
+    EXPECT_TRUE(AbandonaRequisicao(contexto()));
+    EXPECT_EQ(linhasDeTrabalho(), 0);
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_MOVIMENTO_REQUISICAO2 WHERE ID_MOVIMENTO = ? AND STATUS = 'P' "
+                                     "AND ID_ITENSMOVIMENTO IS NULL AND ID_MERCADORIA_LANC IS NULL"),
+                      {nota})
+                  .toInt(),
+              2);
+}
+
+// A confirmation that cannot be written whole writes nothing: a return of goods another
+// requisition took back meanwhile is refused and the working list stays to confirm again.
+TEST_F(Requisicao, ConfirmacaoRecusadaDeixaAListaInteira)
+{
+    a.item(nota, filtro, 3, 10);
+    EstadoRequisicao e;
+    const ContextoRequisicao joaoDev = contexto(OperacaoRequisicao::Devolucao);
+    const ContextoRequisicao mariaDev = contexto(OperacaoRequisicao::Devolucao, maria);
+    ASSERT_TRUE(salva(joaoDev, e, linha(filtro, 2, QStringLiteral("10"))).mensagem.isEmpty());
+    ASSERT_TRUE(salva(joaoDev, e, linha(vela, 0, QStringLiteral("12"))).mensagem.isEmpty());   // incomplete: not stored
+    ASSERT_TRUE(salva(mariaDev, e, linha(filtro, 2, QStringLiteral("10"))).mensagem.isEmpty());
+    ASSERT_GT(ConfirmaRequisicao(mariaDev, e).numero, 0);
+    const int antes = a.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"), {nota}).toInt();
+    const ResultadoRequisicao r = ConfirmaRequisicao(joaoDev, e);
+    EXPECT_EQ(r.numero, 0);
+    EXPECT_TRUE(r.recusa.mensagem.endsWith(QStringLiteral("Saldo Máximo para devolução: 1"))) << r.recusa.mensagem.toStdString();
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"), {nota}).toInt(), antes);
+    EXPECT_EQ(LinhasRequisicao(joaoDev).size(), 1);
+}

@@ -664,6 +664,7 @@ const std::vector<Parametro> Vendas = {
     {"VE_DESC_MERC_AVULSA", 0, "Desconto no produto avulso", Nao},
     {"VE_DEVOL_VEN_ORIG", 0, "Devolução pelo vendedor e preço da venda original", Nao},
     {"VE_DEV_TESTEATIVA", 0, "Bloquear devolução com nota consignada em aberto do produto", Nao},
+    {"VE_DIFREQ_INC_DEV", 0, "Devolução da requisição pelo direito \"Devolver ítens requisição\"", Nao},
     {"VE_DOCTO_PADRAO", 0, "Tipo de documento padrão das contas da venda", ""},
     {"VE_DTBAL_ORIGINAL", 0, "Acerto de consignação pela data original", Nao},
     {"VE_EMAIL_CAMINHO", 0, "Pasta das páginas do orçamento anexadas ao e-mail", "temp"},

@@ -264,8 +264,21 @@ bool testaLimiteCredito(const ContextoRequisicao& c, EstadoRequisicao& e, const 
 }
 
 RecusaVenda recusa(const QString& m, bool aviso = true) { return {m, aviso}; }
+ResultadoLinhaRequisicao recusaLinha(const QString& m, bool aviso = true)
+{
+    ResultadoLinhaRequisicao r;
+    r.mensagem = m;
+    r.aviso = aviso;
+    return r;
+}
 // A refusal that shows nothing more (the user declined, or the save ends silently).
-RecusaVenda silenciosa() { return {QString(), false}; }
+ResultadoLinhaRequisicao silenciosa() { return recusaLinha(QString(), false); }
+ResultadoLinhaRequisicao gravada()
+{
+    ResultadoLinhaRequisicao r;
+    r.gravada = true;
+    return r;
+}
 } // namespace
 
 QList<LinhaRequisicao> LinhasRequisicao(const ContextoRequisicao& c)
@@ -469,14 +482,14 @@ double SaldoDevolucao(int idMovimento, int idMercadoria, int codGrade, int idKit
     return resumoDaNota(idMovimento, idMercadoria, codGrade, idKit).saldo;
 }
 
-RecusaVenda SalvaLinhaRequisicao(const ContextoRequisicao& c, EstadoRequisicao& e, LinhaRequisicao& l, const PerguntasRequisicao& p)
+ResultadoLinhaRequisicao SalvaLinhaRequisicao(const ContextoRequisicao& c, EstadoRequisicao& e, LinhaRequisicao& l, const PerguntasRequisicao& p)
 {
     const double quantidadeKit = l.quantidade;
     // An incomplete line ends the save without a message.
     if (l.quantidade == 0 || (!l.avulsa && l.idMercadoria <= 0)) return silenciosa();
     const Nota nota = leNota(c.idMovimento);
     const Produto prod = l.avulsa ? Produto{} : leProduto(l.idMercadoria);
-    if (!l.avulsa && !prod.existe) return recusa(QStringLiteral("Mercadoria não cadastrada!"));
+    if (!l.avulsa && !prod.existe) return recusaLinha(QStringLiteral("Mercadoria não cadastrada!"));
     const bool consignada = RamoConsignado();
     const bool devolucaoNaNota = notaDevolucao(nota.codTipoNota);
     const bool grades = PegaParametro(QStringLiteral("GE_TRABALHA_GRADE")).Ligado();
@@ -490,8 +503,8 @@ RecusaVenda SalvaLinhaRequisicao(const ContextoRequisicao& c, EstadoRequisicao& 
         const QString invalida = QStringLiteral("Classificação da mercadoria inválida para venda!!!");
         const bool porSenha = comSenha != QLatin1String("*") && !comSenha.isEmpty() && comSenha.contains(prod.letra);
         if (c.tipoItem != QLatin1String("S") && !vendaveis.isEmpty() && vendaveis != QLatin1String("*") && !vendaveis.contains(prod.letra) && !porSenha)
-            return recusa(invalida, false);
-        if (porSenha && !p.venda.temDireito(QStringLiteral("Liberar venda de merc.com classificação bloqueada"))) return recusa(invalida, false);
+            return recusaLinha(invalida, false);
+        if (porSenha && !p.venda.temDireito(QStringLiteral("Liberar venda de merc.com classificação bloqueada"))) return recusaLinha(invalida, false);
     }
     // A kit that goes in as its components only.
     if (!l.avulsa && nova && prod.kit && PegaParametro(QStringLiteral("ES_TRABALHA_KIT")).Ligado()) {
@@ -499,11 +512,11 @@ RecusaVenda SalvaLinhaRequisicao(const ContextoRequisicao& c, EstadoRequisicao& 
                                    (prod.comportamento == QLatin1String("P") && !(p.kitAgrupado && p.kitAgrupado()));
         if (soComponentes) {
             ExpandeKit(c, l.idMercadoria, quantidadeKit, l.valor, l.idSolicitante, false);
-            return {};
+            return gravada();
         }
         if (l.kit.isEmpty()) l.kit = QStringLiteral("S");
     }
-    if (grades && !l.avulsa && l.codGrade <= 0) return recusa(QStringLiteral("Grade obrigatória!!!"), false);
+    if (grades && !l.avulsa && l.codGrade <= 0) return recusaLinha(QStringLiteral("Grade obrigatória!!!"), false);
 
     const Resumo resumo = l.avulsa ? Resumo{} : resumoDaNota(c.idMovimento, l.idMercadoria, 0, c.idKit);
     const QList<LinhaRequisicao> lista = LinhasRequisicao(c);
@@ -555,9 +568,9 @@ RecusaVenda SalvaLinhaRequisicao(const ContextoRequisicao& c, EstadoRequisicao& 
         return silenciosa();
     if (consignada && e.vendaGarantida) l.qtVendida = l.quantidade;
     if (l.quantidade <= 0 || (l.avulsa && l.mercadoria.trimmed().isEmpty()))
-        return recusa(QStringLiteral("Todos os campos são obrigatórios!"));
-    if (c.notaServico && l.idSolicitante <= 0) return recusa(QStringLiteral("Solicitante obrigatório!"));
-    if (nova && !mesclada && outra && !PegaParametro(QStringLiteral("VE_REQ_ACEITA_REP")).Ligado()) return recusa(QStringLiteral("Mercadoria já lançada!"));
+        return recusaLinha(QStringLiteral("Todos os campos são obrigatórios!"));
+    if (c.notaServico && l.idSolicitante <= 0) return recusaLinha(QStringLiteral("Solicitante obrigatório!"));
+    if (nova && !mesclada && outra && !PegaParametro(QStringLiteral("VE_REQ_ACEITA_REP")).Ligado()) return recusaLinha(QStringLiteral("Mercadoria já lançada!"));
     // What a return can take back.
     if (c.devolucao() && !l.avulsa && !devolucaoNaNota) {
         const double saldo = resumoDaNota(c.idMovimento, l.idMercadoria, grades ? l.codGrade : 0, c.idKit).saldo;
@@ -565,7 +578,7 @@ RecusaVenda SalvaLinhaRequisicao(const ContextoRequisicao& c, EstadoRequisicao& 
         if (saldo < pedida) {
             QString m = QStringLiteral("Não há Saldo desta Mercadoria para Devolução ou \rela não foi lançada!\r\r");
             if (c.idKit > 0) m += QStringLiteral("Verifique se ela pertence ao kit: ") + leProduto(c.idKit).descricao + QStringLiteral("\r\r");
-            return recusa(m + QStringLiteral("Saldo Máximo para devolução: ") + QString::number(std::max(saldo - (mesclada ? 0 : naLista), 0.0), 'f', 0));
+            return recusaLinha(m + QStringLiteral("Saldo Máximo para devolução: ") + QString::number(std::max(saldo - (mesclada ? 0 : naLista), 0.0), 'f', 0));
         }
     }
     if (c.devolucao() && !l.avulsa && devolucaoNaNota && consignada && PegaParametro(QStringLiteral("VE_DEV_TESTEATIVA")).Ligado() && notaConsignada > 0) {
@@ -575,15 +588,15 @@ RecusaVenda SalvaLinhaRequisicao(const ContextoRequisicao& c, EstadoRequisicao& 
                                                     "AND COALESCE(M.STATUS, '') <> 'E' AND I.QUANTIDADE > 0 GROUP BY I.ID_MOVIMENTO"),
                                      {nota.idCliFor, l.idMercadoria, c.idMovimento, notaConsignada});
         if (q.next() && q.value(0).toDouble() > 0)
-            return recusa(QStringLiteral("Devolução não permitida!\r\rExiste nota consignada em aberto para este produto!"));
+            return recusaLinha(QStringLiteral("Devolução não permitida!\r\rExiste nota consignada em aberto para este produto!"));
     }
     // Below cost.
     if (!l.avulsa && prod.custo > Currency() && prod.custo > ArredondaMoeda(l.valor)) {
         if (c.tipoItem == QLatin1String("S") && PegaParametro(QStringLiteral("VE_CHECARPRECO_MC")).Ligado())
-            return recusa(QStringLiteral("Preço menor que o preço de custo da mercadoria!"));
+            return recusaLinha(QStringLiteral("Preço menor que o preço de custo da mercadoria!"));
         QSqlQuery t = dmSYS->Executa(QStringLiteral("SELECT TIPOPRECO FROM GER_TIPONOTA WHERE CODTIPONOTA = ?"), {nota.codTipoNota});
         const bool custoZ = t.next() && t.value(0).toString().trimmed() == QLatin1String("Z");
-        if (!custoZ && !PegaParametro(QStringLiteral("VE_VEN_ABAIXO_PC")).Ligado()) return recusa(QStringLiteral("Preço de venda incompatível com o custo!"));
+        if (!custoZ && !PegaParametro(QStringLiteral("VE_VEN_ABAIXO_PC")).Ligado()) return recusaLinha(QStringLiteral("Preço de venda incompatível com o custo!"));
     }
     // Stock of the grade (inclusions of registered goods).
     if (!c.devolucao() && !l.avulsa) {
@@ -614,7 +627,7 @@ RecusaVenda SalvaLinhaRequisicao(const ContextoRequisicao& c, EstadoRequisicao& 
     if (l.kit == QLatin1String("I") && l.idKit > 0) RecalculaKit(c, l.idKit);
     if (kitNovo) ExpandeKit(c, l.idMercadoria, l.quantidade, l.valor, l.idSolicitante, true);
     if (kitMudou) RateiaPrecoKit(c, l.idMercadoria, l.valor);
-    return {};
+    return gravada();
 }
 
 void DevolveTudo(const ContextoRequisicao& c)
@@ -848,12 +861,21 @@ ResultadoRequisicao ConfirmaRequisicao(const ContextoRequisicao& c, const Estado
             dmSYS->Executa(QStringLiteral("DELETE FROM ENS_MOVIMENTO_REQUISICAO WHERE ID_ITENSMOVIMENTO = ?"), {l.id});
         }
         atualizaNota(c.idMovimento, consignada);
+        // The stock of the goods moved.
+        QList<int> produtos;
+        for (const LinhaRequisicao& l : lista)
+            if (!l.avulsa && l.idMercadoria > 0 && !produtos.contains(l.idMercadoria)) produtos << l.idMercadoria;
+        ReprocessaSaldos(produtos);
         if (estado.liberouCredito > 0)
             dmSYS->GravaOcorrencia(estado.liberouCredito, c.idMovimento,
                                    QStringLiteral("LIBEROU REQUISIÇÃO Nº ") + QString::number(r.numero).rightJustified(6, QLatin1Char('0')) +
                                        QStringLiteral(" ACIMA DO LIMITE DE CREDITO"),
                                    QStringLiteral("MOV"), QStringLiteral("L"));
-        t.commit();
+        try {
+            t.commit();
+        } catch (const SaldoNaoAtualizado&) {
+            // The requisition is stored; only the balances wait for the next re-computation.
+        }
         return r;
     });
 }

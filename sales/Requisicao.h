@@ -108,9 +108,13 @@ struct PerguntasRequisicao {
 
 // Runs the ordered checks of a line and stores it, with its follow-up work (a repeated entry merged
 // into its row, a kit expanded into its components at spread prices, a grouped kit's components
-// re-spread to a changed price, a component's kit row re-computed). A refusal writes nothing.
-RecusaVenda SalvaLinhaRequisicao(const ContextoRequisicao& c, EstadoRequisicao& estado, LinhaRequisicao& linha,
-                                 const PerguntasRequisicao& perguntas);
+// re-spread to a changed price, a component's kit row re-computed). A refusal writes nothing; its
+// message is empty when it was shown on the way or the user declined.
+struct ResultadoLinhaRequisicao : RecusaVenda {
+    bool gravada = false;
+};
+ResultadoLinhaRequisicao SalvaLinhaRequisicao(const ContextoRequisicao& c, EstadoRequisicao& estado, LinhaRequisicao& linha,
+                                              const PerguntasRequisicao& perguntas);
 
 // The kit's components as working rows, `quantidadeKit` kits at `precoKit` each: each component's
 // share of the price follows its sale price, in cents, and the shares add up to the kit's price

@@ -462,6 +462,7 @@ TEST_F(JanelaVenda, NotaSalvaSemLinhasOfereceARequisicao)
 {
     a.parametro(QStringLiteral("GE_TRABALHA_REQ"), QStringLiteral("SIM"));
     QList<int> requisitadas;
+    const AcaoNotaVenda instalada = ganchosVenda().requisicao;
     DefineRequisicaoNota([&](int id) { requisitadas << id; });
     a.dialogos.escolhe(1);
     a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
@@ -493,7 +494,7 @@ TEST_F(JanelaVenda, NotaSalvaSemLinhasOfereceARequisicao)
         janela.IdMovimentoInicial = id;
         Dialogos::Modal(janela);
     }
-    DefineRequisicaoNota({});
+    DefineRequisicaoNota(instalada);
     EXPECT_EQ(requisitadas, QList<int>{id});
 }
 
@@ -1282,6 +1283,8 @@ TEST_F(JanelaVenda, BotoesPeloEstadoParametrosEDireitos)
     a.executa(QStringLiteral("INSERT INTO SYS_RAMOATIVIDADE (CODRAMOATIVIDADE, NOME) VALUES (78, 'OFICINA MECANICA')"));
     int encerrada = 0;
     int requisitada = 0;
+    const AcaoNotaVenda requisicaoInstalada = ganchosVenda().requisicao;
+    const AcaoNotaVenda encerramentoInstalado = ganchosVenda().encerramento;
     DefineRequisicaoNota([&](int id) { requisitada = id; });
     DefineEncerramentoNota([&](int id) {
         encerrada = id;
@@ -1367,7 +1370,7 @@ TEST_F(JanelaVenda, BotoesPeloEstadoParametrosEDireitos)
         Dialogos::Modal(janela);
     }
     // Until the completion is installed, notes to be completed are invoiced as they are.
-    DefineEncerramentoNota({});
+    DefineEncerramentoNota(encerramentoInstalado);
     for (const QString& p : usados) a.parametro(p, QString());
     a.parametro(QStringLiteral("VE_BOTAO_ENCERRAR"), QStringLiteral("SIM"));
     const int semEncerramento = a.nota(venda, cli, 10);
@@ -1380,7 +1383,7 @@ TEST_F(JanelaVenda, BotoesPeloEstadoParametrosEDireitos)
         janela.IdMovimentoInicial = semEncerramento;
         Dialogos::Modal(janela);
     }
-    DefineRequisicaoNota({});
+    DefineRequisicaoNota(requisicaoInstalada);
 }
 
 // "Imprimir": the note is stored with its totals first, then printed by the sale print form in the

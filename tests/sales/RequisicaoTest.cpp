@@ -3,8 +3,12 @@
 // earlier prices or sellers.
 #include "framework/Sessao.h"
 #include "framework/dmSYS.h"
+#include "platform/ui/Dialogos.h"
+#include "platform/ui/DialogosRoteiro.h"
 #include "sales/Requisicao.h"
+#include "sales/formVendaCadastro.h"
 #include "tests/sales/AmbienteVenda.h"
+#include "tests/sales/CenarioJanelaVenda.h"
 
 #include <QSqlQuery>
 
@@ -46,7 +50,7 @@ struct Requisicao : ::testing::Test {
         l.valor = Currency::deTextoOuZero(preco);
         return l;
     }
-    RecusaVenda salva(const ContextoRequisicao& c, EstadoRequisicao& e, LinhaRequisicao l) { return SalvaLinhaRequisicao(c, e, l, perguntas); }
+    ResultadoLinhaRequisicao salva(const ContextoRequisicao& c, EstadoRequisicao& e, LinhaRequisicao l) { return SalvaLinhaRequisicao(c, e, l, perguntas); }
     // The note's item lines as "quantity@price" (and total) in key order.
     QStringList itens(int requisicao = 0)
     {
@@ -92,8 +96,8 @@ TEST_F(Requisicao, ConfirmacaoInclusaoEDevolucao)
 {
     EstadoRequisicao e;
     const ContextoRequisicao inc = contexto();
-    ASSERT_TRUE(salva(inc, e, linha(filtro, 2, QStringLiteral("10"))).mensagem.isEmpty());
-    ASSERT_TRUE(salva(inc, e, linha(vela, 4, QStringLiteral("12,5"))).mensagem.isEmpty());
+    ASSERT_TRUE(salva(inc, e, linha(filtro, 2, QStringLiteral("10"))).gravada);
+    ASSERT_TRUE(salva(inc, e, linha(vela, 4, QStringLiteral("12,5"))).gravada);
     EXPECT_EQ(TotaisDaRequisicao(inc).valor, Currency(70));
     const ResultadoRequisicao r = ConfirmaRequisicao(inc, e);
     ASSERT_GT(r.numero, 0) << r.recusa.mensagem.toStdString();
@@ -107,7 +111,7 @@ TEST_F(Requisicao, ConfirmacaoInclusaoEDevolucao)
               2);
 
     const ContextoRequisicao dev = contexto(OperacaoRequisicao::Devolucao);
-    ASSERT_TRUE(salva(dev, e, linha(filtro, 2, QStringLiteral("10"))).mensagem.isEmpty());
+    ASSERT_TRUE(salva(dev, e, linha(filtro, 2, QStringLiteral("10"))).gravada);
     const ResultadoRequisicao d = ConfirmaRequisicao(dev, e);
     ASSERT_GT(d.numero, r.numero);
     EXPECT_EQ(itens(d.numero), QStringList{QStringLiteral("-2@10.00=-20.00")});
@@ -128,7 +132,7 @@ TEST_F(Requisicao, DevolucaoConsignadaEspalhadaPelosPrecos)
     ContextoRequisicao c = contexto(OperacaoRequisicao::Desistencia);
     c.testaCredito = false;
     LinhaRequisicao l = linha(filtro, 5, QStringLiteral("11"));
-    ASSERT_TRUE(SalvaLinhaRequisicao(c, e, l, perguntas).mensagem.isEmpty());
+    ASSERT_TRUE(SalvaLinhaRequisicao(c, e, l, perguntas).gravada);
     const ResultadoRequisicao r = ConfirmaRequisicao(c, e);
     ASSERT_GT(r.numero, 0) << r.recusa.mensagem.toStdString();
     EXPECT_EQ(itens(r.numero), (QStringList{QStringLiteral("-3@12.00=-36.00"), QStringLiteral("-2@10.00=-20.00")}));
@@ -147,7 +151,7 @@ TEST_F(Requisicao, DevolucaoPeloVendedorOriginal)
                   {a.sys.NovoCodigo(QStringLiteral("ID_ITENSMOVIMENTO")), nota, filtro, preco, preco * 2, vendedor});
     EstadoRequisicao e;
     const ContextoRequisicao c = contexto(OperacaoRequisicao::Devolucao);
-    ASSERT_TRUE(salva(c, e, linha(filtro, 3, QStringLiteral("10"))).mensagem.isEmpty());
+    ASSERT_TRUE(salva(c, e, linha(filtro, 3, QStringLiteral("10"))).gravada);
     const ResultadoRequisicao r = ConfirmaRequisicao(c, e);
     ASSERT_GT(r.numero, 0);
     QSqlQuery q(a.db());
@@ -172,7 +176,7 @@ TEST_F(Requisicao, KitsComPrecoEspalhadoAoCentavo)
     a.executa(QStringLiteral("UPDATE EST_MERCADORIA SET COMPORTAMENTO = 'P' WHERE ID_MERCADORIA = ?"), {k});
     EstadoRequisicao e;
     const ContextoRequisicao c = contexto();
-    ASSERT_TRUE(salva(c, e, linha(k, 1, QStringLiteral("80"))).mensagem.isEmpty());
+    ASSERT_TRUE(salva(c, e, linha(k, 1, QStringLiteral("80"))).gravada);
     auto mostra = [&] {
         QStringList r;
         for (const LinhaRequisicao& l : LinhasRequisicao(c)) r << QStringLiteral("%1:%2:%3").arg(l.mercadoria, l.kit, l.total.formatado());
@@ -183,7 +187,7 @@ TEST_F(Requisicao, KitsComPrecoEspalhadoAoCentavo)
     // The kit's price changed to 120,00.
     LinhaRequisicao kitRow = LinhasRequisicao(c).first();
     kitRow.valor = Currency(120);
-    ASSERT_TRUE(salva(c, e, kitRow).mensagem.isEmpty());
+    ASSERT_TRUE(salva(c, e, kitRow).gravada);
     EXPECT_EQ(mostra().mid(1), (QStringList{QStringLiteral("..........PECA A:I:36,00"), QStringLiteral("..........PECA B:I:84,00")}));
     // Deleting one component: the kit row follows the other; deleting both deletes it.
     const QList<LinhaRequisicao> ls = LinhasRequisicao(c);
@@ -198,7 +202,7 @@ TEST_F(Requisicao, KitsComPrecoEspalhadoAoCentavo)
     const int k3 = kit(QStringLiteral("KIT TRES"), 100, {{c1, 1}, {c2, 1}, {c3, 1}});
     a.executa(QStringLiteral("UPDATE EST_MERCADORIA SET COMPORTAMENTO = 'P' WHERE ID_MERCADORIA = ?"), {k3});
     perguntas.kitAgrupado = [] { return false; };
-    ASSERT_TRUE(salva(c, e, linha(k3, 1, QStringLiteral("100"))).mensagem.isEmpty());
+    ASSERT_TRUE(salva(c, e, linha(k3, 1, QStringLiteral("100"))).gravada);
     EXPECT_EQ(mostra(), (QStringList{QStringLiteral("C1::33,34"), QStringLiteral("C2::33,33"), QStringLiteral("C3::33,33")}));
     EXPECT_EQ(TotaisDaRequisicao(c).valor, Currency(100));
     // Confirmed: the components' lines add up to the kit's price.
@@ -233,12 +237,12 @@ TEST_F(Requisicao, VerificacoesDaLinha)
     EstadoRequisicao e;
     // Repeated product.
     const ContextoRequisicao inc = contexto();
-    ASSERT_TRUE(salva(inc, e, linha(filtro, 1, QStringLiteral("10"))).mensagem.isEmpty());
+    ASSERT_TRUE(salva(inc, e, linha(filtro, 1, QStringLiteral("10"))).gravada);
     EXPECT_EQ(salva(inc, e, linha(filtro, 1, QStringLiteral("10"))).mensagem, QStringLiteral("Mercadoria já lançada!"));
     // …merged with VE_REQ_ACEITA_REP and VE_REQ_ACEITA_AGRU.
     a.parametro(QStringLiteral("VE_REQ_ACEITA_REP"), QStringLiteral("SIM"));
     a.parametro(QStringLiteral("VE_REQ_ACEITA_AGRU"), QStringLiteral("SIM"));
-    ASSERT_TRUE(salva(inc, e, linha(filtro, 2, QStringLiteral("10"))).mensagem.isEmpty());
+    ASSERT_TRUE(salva(inc, e, linha(filtro, 2, QStringLiteral("10"))).gravada);
     ASSERT_EQ(LinhasRequisicao(inc).size(), 1);
     EXPECT_DOUBLE_EQ(LinhasRequisicao(inc).first().quantidade, 3);
     EXPECT_DOUBLE_EQ(LinhasRequisicao(inc).first().quantidadeAnterior, 1);
@@ -254,7 +258,7 @@ TEST_F(Requisicao, VerificacoesDaLinha)
     EXPECT_EQ(salva(inc, e, linha(vela, 1, QStringLiteral("12"))).mensagem, QStringLiteral("Classificação da mercadoria inválida para venda!!!"));
     // A return of 2 with a balance of 1.
     a.item(nota, filtro, 1, 12);
-    const RecusaVenda semSaldo = salva(contexto(OperacaoRequisicao::Devolucao), e, linha(filtro, 2, QStringLiteral("12")));
+    const ResultadoLinhaRequisicao semSaldo = salva(contexto(OperacaoRequisicao::Devolucao), e, linha(filtro, 2, QStringLiteral("12")));
     EXPECT_TRUE(semSaldo.mensagem.startsWith(QStringLiteral("Não há Saldo desta Mercadoria para Devolução ou ")));
     EXPECT_TRUE(semSaldo.mensagem.endsWith(QStringLiteral("Saldo Máximo para devolução: 1")));
     EXPECT_EQ(linhasDeTrabalho(), 0);
@@ -268,7 +272,7 @@ TEST_F(Requisicao, LimitesDaConsignacao)
     EstadoRequisicao e;
     a.item(nota, filtro, 5, 10);
     a.executa(QStringLiteral("UPDATE ENS_ITENSMOVIMENTO SET QT_VENDIDA = 4 WHERE ID_MOVIMENTO = ?"), {nota});
-    EXPECT_TRUE(salva(contexto(OperacaoRequisicao::Devolucao), e, linha(filtro, 3, QStringLiteral("10"))).mensagem.isEmpty());
+    EXPECT_FALSE(salva(contexto(OperacaoRequisicao::Devolucao), e, linha(filtro, 3, QStringLiteral("10"))).gravada);
     ASSERT_FALSE(avisos.isEmpty());
     EXPECT_EQ(avisos.last(), QStringLiteral("Devolução ultrapassou o limite máximo permitido!\r\rQuantidade Máxima a ser devolvida: 1"));
     EXPECT_EQ(linhasDeTrabalho(), 0);
@@ -279,11 +283,11 @@ TEST_F(Requisicao, LimitesDaConsignacao)
         excesso = x;
         return false;
     };
-    EXPECT_TRUE(salva(contexto(), e, linha(vela, 10, QStringLiteral("12"))).mensagem.isEmpty());
+    EXPECT_FALSE(salva(contexto(), e, linha(vela, 10, QStringLiteral("12"))).gravada);
     EXPECT_EQ(excesso, 4);
     EXPECT_EQ(linhasDeTrabalho(), 0);
     perguntas.maximoConsignacao = [](double) { return true; };
-    ASSERT_TRUE(salva(contexto(), e, linha(vela, 10, QStringLiteral("12"))).mensagem.isEmpty());
+    ASSERT_TRUE(salva(contexto(), e, linha(vela, 10, QStringLiteral("12"))).gravada);
     EXPECT_EQ(LinhasRequisicao(contexto()).first().qtVendida, 4);
 }
 
@@ -308,12 +312,12 @@ TEST_F(Requisicao, LimiteDeCreditoLiberado)
         return true;
     };
     const ContextoRequisicao c = contexto();
-    ASSERT_TRUE(salva(c, e, linha(vela, 20, QStringLiteral("12,5"))).mensagem.isEmpty());
+    ASSERT_TRUE(salva(c, e, linha(vela, 20, QStringLiteral("12,5"))).gravada);
     ASSERT_FALSE(avisos.isEmpty());
     EXPECT_TRUE(avisos.last().startsWith(QStringLiteral("LIMITE DE CRÉDITO ESTOURADO!\r")));
     EXPECT_TRUE(avisos.last().endsWith(QStringLiteral("(=)Valor Acima do Limite: 50,00"))) << avisos.last().toStdString();
     EXPECT_EQ(e.liberouCredito, maria);
-    ASSERT_TRUE(salva(c, e, linha(filtro, 1, QStringLiteral("10"))).mensagem.isEmpty());
+    ASSERT_TRUE(salva(c, e, linha(filtro, 1, QStringLiteral("10"))).gravada);
     EXPECT_EQ(pedidos, 1);
     const ResultadoRequisicao r = ConfirmaRequisicao(c, e);
     EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM SYS_OCORRENCIA WHERE DESCRICAO = ?"),
@@ -327,7 +331,7 @@ TEST_F(Requisicao, LimiteDeCreditoLiberado)
 TEST_F(Requisicao, RecuperacaoEAbandono)
 {
     EstadoRequisicao e;
-    ASSERT_TRUE(salva(contexto(), e, linha(filtro, 1, QStringLiteral("10"))).mensagem.isEmpty());
+    ASSERT_TRUE(salva(contexto(), e, linha(filtro, 1, QStringLiteral("10"))).gravada);
     const RecuperacaoRequisicao dono = RecuperacaoDaRequisicao(contexto());
     EXPECT_EQ(dono.aviso, QStringLiteral("Houve uma saída inesperada e alguns ítens não foram confirmados. A recuperação será automática "
                                          "através da senha do(s) requisitante(s):      JOAO"));
@@ -358,9 +362,9 @@ TEST_F(Requisicao, ConfirmacaoRecusadaDeixaAListaInteira)
     EstadoRequisicao e;
     const ContextoRequisicao joaoDev = contexto(OperacaoRequisicao::Devolucao);
     const ContextoRequisicao mariaDev = contexto(OperacaoRequisicao::Devolucao, maria);
-    ASSERT_TRUE(salva(joaoDev, e, linha(filtro, 2, QStringLiteral("10"))).mensagem.isEmpty());
-    ASSERT_TRUE(salva(joaoDev, e, linha(vela, 0, QStringLiteral("12"))).mensagem.isEmpty());   // incomplete: not stored
-    ASSERT_TRUE(salva(mariaDev, e, linha(filtro, 2, QStringLiteral("10"))).mensagem.isEmpty());
+    ASSERT_TRUE(salva(joaoDev, e, linha(filtro, 2, QStringLiteral("10"))).gravada);
+    EXPECT_FALSE(salva(joaoDev, e, linha(vela, 0, QStringLiteral("12"))).gravada);   // incomplete: not stored
+    ASSERT_TRUE(salva(mariaDev, e, linha(filtro, 2, QStringLiteral("10"))).gravada);
     ASSERT_GT(ConfirmaRequisicao(mariaDev, e).numero, 0);
     const int antes = a.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"), {nota}).toInt();
     const ResultadoRequisicao r = ConfirmaRequisicao(joaoDev, e);
@@ -368,4 +372,111 @@ TEST_F(Requisicao, ConfirmacaoRecusadaDeixaAListaInteira)
     EXPECT_TRUE(r.recusa.mensagem.endsWith(QStringLiteral("Saldo Máximo para devolução: 1"))) << r.recusa.mensagem.toStdString();
     EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"), {nota}).toInt(), antes);
     EXPECT_EQ(LinhasRequisicao(joaoDev).size(), 1);
+}
+
+namespace {
+
+// The requisition window as the sale note's "Requisição" opens it.
+struct JanelaRequisicao : CenarioJanelaVenda {
+    int almox = a.criaUsuario(QStringLiteral("ALMOX"), QStringLiteral("alm-1"), 1);
+    void SetUp() override
+    {
+        a.parametro(QStringLiteral("GE_TRABALHA_REQ"), QStringLiteral("SIM"));
+        a.defineDireito(1, QStringLiteral("formVendaCadastro"), QStringLiteral("BOTAO"), QStringLiteral("Requisitar Peças"), 2);
+        a.executa(QStringLiteral("INSERT INTO GER_CONDICAOPAGAMENTO (CODCONDICAOPAGAMENTO, NOME, PARCELAS, ATIVO, TIPO) VALUES (1, 'A VISTA', 1, 'S', 'V')"));
+    }
+    // A line typed in the entry panel: code, Enter, quantity, Enter, Enter through the price.
+    static void digitaLinha(Tela& r, int produto, const QString& quantidade)
+    {
+        r.digita(QStringLiteral("edtCodigo"), QString::number(produto));
+        r.tecla(Qt::Key_Return);
+        EXPECT_EQ(r.focado(), QStringLiteral("edtQuantidade"));
+        r.digita(QStringLiteral("edtQuantidade"), quantidade);
+        r.tecla(Qt::Key_Return);
+        r.tecla(Qt::Key_Return);
+    }
+    // Opens a stored note in the note window and presses "Requisição" with the store keeper's password.
+    void requisita(int id, const std::function<void(Tela&)>& naRequisicao)
+    {
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+            a.dialogos.digita(QStringLiteral("alm-1"));
+            a.dialogos.naJanela(Tela::roteiro(naRequisicao));
+            t.clica(QStringLiteral("btnRequisicao"));
+            t.tecla(Qt::Key_Escape);
+        }));
+        TformVendaCadastro janela(nullptr);
+        janela.IdMovimentoInicial = id;
+        Dialogos::Modal(janela);
+    }
+};
+
+} // namespace
+
+// From the main menu (F7): a new note saved without goods offers the requisition; the store
+// keeper's password opens it, a line typed and confirmed reaches the note under its number, by the
+// store keeper.
+TEST_F(JanelaRequisicao, PeloMenuDaNota)
+{
+    PrincipalTeste principal(a);
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.escolhe(QStringLiteral("dblcbTipoLan"), QStringLiteral("VENDA"));
+        t.tecla(Qt::Key_Return);
+        t.digita(QStringLiteral("edtCliente"), QString::number(cli));
+        t.tecla(Qt::Key_Return);
+        t.escolhe(QStringLiteral("dblcbPlano"), QStringLiteral("A VISTA"));
+        a.dialogos.escolhe(1);   // "Requisitar mercadoria agora?"
+        a.dialogos.digita(QStringLiteral("alm-1"));
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& r) {
+            EXPECT_EQ(r.janela()->windowTitle(), QStringLiteral("Requisição de Mercadorias - Vendedor: ALMOX"));
+            EXPECT_EQ(r.texto(QStringLiteral("lblCliente")), QStringLiteral("Cliente: JOÃO DA SILVA"));
+            EXPECT_EQ(r.texto(QStringLiteral("lblOperacao")), QStringLiteral("Inclusão de Peças"));
+            digitaLinha(r, caneta, QStringLiteral("4"));
+            EXPECT_EQ(r.coluna(QStringLiteral("dbgProdutos"), QStringLiteral("Produto")), QStringList{QStringLiteral("CANETA AZUL")});
+            EXPECT_EQ(r.texto(QStringLiteral("lblVlrTotal")), QStringLiteral("Vlr.Total: R$ 10,00"));
+            r.tecla(Qt::Key_Escape);   // the line being typed
+            r.clica(QStringLiteral("btnConfirmar"));
+        }));
+        t.tecla(Qt::Key_S, Qt::AltModifier);
+        t.tecla(Qt::Key_Escape);
+    }));
+    principal.tecla(Qt::Key_F7);
+    const int id = a.ultimaNota();
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT QUANTIDADE || '|' || VALORTOTAL || '|' || ID_REQUISITANTE || '|' || CODREQUISICAO "
+                                     "FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"),
+                      {id}),
+              QStringLiteral("4.00000|10.00|%1|%2").arg(almox).arg(a.sys.PegaCodigo(QStringLiteral("CODREQUISICAO")) - 1));
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT VALORNOTA || '' FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}), QStringLiteral("10.00"));
+    EXPECT_EQ(a.saldo(caneta), 96);
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0) << a.dialogos.textos().join(QLatin1Char('|')).toStdString();
+}
+
+// Lines typed and left behind (the program stopped): the next opening by the same employee
+// says so and shows them; leaving without saving deletes them.
+TEST_F(JanelaRequisicao, LinhasDeixadasVoltamAoMesmoRequisitante)
+{
+    const int id = a.nota(venda, cli, 0);
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET CODCONDICAOPAGAMENTO = 1 WHERE ID_MOVIMENTO = ?"), {id});
+    ContextoRequisicao c;
+    c.idMovimento = id;
+    c.idRequisitante = almox;
+    for (int p : {caneta, caderno}) {
+        LinhaRequisicao l;
+        l.idMercadoria = p;
+        l.mercadoria = p == caneta ? QStringLiteral("CANETA AZUL") : QStringLiteral("CADERNO UNIVERSITARIO");
+        l.quantidade = 1;
+        l.valor = Currency(2);
+        GravaLinhaRequisicao(c, l);
+    }
+    a.dialogos.escolhe(1);   // the recovery message's "OK"
+    requisita(id, [&](Tela& r) {
+        EXPECT_TRUE(a.dialogos.textos().last().startsWith(QStringLiteral("Houve uma saída inesperada e alguns ítens não foram confirmados.")));
+        EXPECT_TRUE(a.dialogos.textos().last().endsWith(QStringLiteral("ALMOX")));
+        EXPECT_EQ(r.linhas(QStringLiteral("dbgProdutos")), 2);
+        r.tecla(Qt::Key_Escape);   // the new line
+        a.dialogos.escolhe(2);     // "Sair sem gravar"
+        r.tecla(Qt::Key_Escape);
+    });
+    EXPECT_EQ(a.dialogos.textos().mid(a.dialogos.textos().size() - 1).value(0), QStringLiteral("Confirma ítens lançados nesta requisição?"));
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_MOVIMENTO_REQUISICAO WHERE ID_MOVIMENTO = ?"), {id}).toInt(), 0);
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}).toInt(), 0);
 }

@@ -1,0 +1,519 @@
+#include "sales/formVendaRequisitar.h"
+
+#include "framework/AcessoBotoes.h"
+#include "framework/Parametros.h"
+#include "framework/Sessao.h"
+#include "framework/dmSYS.h"
+#include "platform/core/Arredondamento.h"
+#include "platform/data/DBGrid.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/ModeloGrade.h"
+#include "platform/ui/Dialogos.h"
+#include "sales/GanchosVenda.h"
+#include "sales/RegrasVenda.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QVBoxLayout>
+
+namespace {
+
+QPushButton* botao(QWidget* pai, const char* nome, const QString& texto, const QString& dica = QString())
+{
+    auto* b = new QPushButton(texto, pai);
+    b->setObjectName(QLatin1String(nome));
+    b->setAutoDefault(false);
+    if (!dica.isEmpty()) b->setToolTip(dica);
+    return b;
+}
+
+QLabel* rotulo(QWidget* pai, const char* nome, const QString& texto = QString())
+{
+    auto* l = new QLabel(texto, pai);
+    l->setObjectName(QLatin1String(nome));
+    return l;
+}
+
+QString numeroExibido(double v) { return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(v, 'f', v == std::floor(v) ? 0 : 2); }
+
+// The product of a typed code: its standard code, a barcode, or its own number.
+int produtoDoCodigo(const QString& texto)
+{
+    const QString t = texto.trimmed();
+    if (t.isEmpty()) return 0;
+    const int padrao = MercadoriaPorCodigoPadrao(t, true);
+    if (padrao > 0) return padrao;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 M.ID_MERCADORIA FROM EST_CODIGOMERCADORIA C JOIN EST_MERCADORIA M "
+                                                "ON M.ID_MERCADORIA = C.ID_MERCADORIA WHERE C.CODIGO = ? AND COALESCE(M.ATIVO, 1) = 1"),
+                                 {t});
+    if (q.next()) return q.value(0).toInt();
+    bool numero = false;
+    const int id = t.toInt(&numero);
+    if (numero && id > 0 && dmSYS->Executa(QStringLiteral("SELECT 1 FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {id}).next()) return id;
+    return 0;
+}
+
+} // namespace
+
+TformVendaRequisitar::TformVendaRequisitar(QWidget* owner, const ContextoRequisicao& contexto, const QString& vendedor)
+    : QDialog(owner), m_contexto(contexto)
+{
+    setObjectName(QStringLiteral("formVendaRequisitar"));
+    const bool devolucao = contexto.devolucao();
+    setWindowTitle((devolucao ? QStringLiteral("Devolução de Mercadorias") : QStringLiteral("Requisição de Mercadorias")) +
+                   QStringLiteral(" - Vendedor: ") + vendedor);
+    resize(798, 540);
+    m_perguntas.venda = PerguntasDaJanela(this);
+    m_perguntas.kitAgrupado = [] {
+        return Dialogos::Confirma(QStringLiteral("Gravar Kit de forma Agrupada (kit + ítens do Kit)?\r\rRespondendo \"Não\" irá somente os ítens do Kit."));
+    };
+    m_perguntas.maximoConsignacao = [](double excesso) {
+        return Dialogos::Confirma(QStringLiteral("Quantidade acima da máxima consignação: ") + numeroExibido(excesso) +
+                                  QStringLiteral("\r\rLançar o excesso como venda garantida?"));
+    };
+
+    auto* raiz = new QVBoxLayout(this);
+    auto* cab = new QHBoxLayout;
+    lblCliente = rotulo(this, "lblCliente");
+    lblLimite = rotulo(this, "lblLimite");
+    cab->addWidget(lblCliente, 1);
+    cab->addWidget(lblLimite);
+    raiz->addLayout(cab);
+
+    pnLinha = new QWidget(this);
+    pnLinha->setObjectName(QStringLiteral("pnLinha"));
+    auto* fl = new QHBoxLayout(pnLinha);
+    fl->setContentsMargins(0, 0, 0, 0);
+    auto* campos = new QFormLayout;
+    edtCodigo = new QLineEdit(pnLinha);
+    edtCodigo->setObjectName(QStringLiteral("edtCodigo"));
+    lblProduto = rotulo(pnLinha, "lblProduto");
+    edtQuantidade = new QLineEdit(pnLinha);
+    edtQuantidade->setObjectName(QStringLiteral("edtQuantidade"));
+    edtPreco = new QLineEdit(pnLinha);
+    edtPreco->setObjectName(QStringLiteral("edtPreco"));
+    auto* linhaCodigo = new QHBoxLayout;
+    linhaCodigo->addWidget(edtCodigo);
+    linhaCodigo->addWidget(lblProduto, 1);
+    campos->addRow(QStringLiteral("Código"), linhaCodigo);
+    campos->addRow(QStringLiteral("Quantidade"), edtQuantidade);
+    campos->addRow(QStringLiteral("Preço Unitário"), edtPreco);
+    fl->addLayout(campos, 1);
+    btnSalvarProd = botao(pnLinha, "btnSalvarProd", QStringLiteral("&Gravar"));
+    btnCancelarProd = botao(pnLinha, "btnCancelarProd", QStringLiteral("Ca&ncelar"));
+    fl->addWidget(btnSalvarProd);
+    fl->addWidget(btnCancelarProd);
+    raiz->addWidget(pnLinha);
+
+    m_lista = new DataSet(dmSYS->SQLConn,
+                          QStringLiteral("SELECT ID_ITENSMOVIMENTO, CODIGOMERCADORIA, CODIGO_PADRAO, MERCADORIA, QUANTIDADE, VALORMERCADORIA, "
+                                         "VALORTOTAL, SOLICITANTE FROM ENS_MOVIMENTO_REQUISICAO WHERE ID_MOVIMENTO = :ID AND "
+                                         "ID_REQUISITANTE = :IDR ORDER BY ID_ITENSMOVIMENTO"),
+                          this);
+    dbgProdutos = new DBGrid(this);
+    dbgProdutos->setObjectName(QStringLiteral("dbgProdutos"));
+    dbgProdutos->setDataSet(m_lista);
+    dbgProdutos->modelo()->setSomenteLeitura(true);
+    dbgProdutos->installEventFilter(this);
+    raiz->addWidget(dbgProdutos, 1);
+
+    auto* rodapeItens = new QHBoxLayout;
+    sbInsere = botao(this, "sbInsere", QStringLiteral("Inserir"), QStringLiteral("Inserir um ítem de Produto - Atalho: \"I\""));
+    sbAltera = botao(this, "sbAltera", QStringLiteral("Alterar"), QStringLiteral("Alterar um ítem de Produto - Atalho: \"A\""));
+    sbExclui = botao(this, "sbExclui", QStringLiteral("Excluir"), QStringLiteral("Excluir um ítem de Produto - Atalho: \"E\""));
+    for (QPushButton* b : {sbInsere, sbAltera, sbExclui}) rodapeItens->addWidget(b);
+    lblQtItens = rotulo(this, "lblQtItens");
+    lblTotalItens = rotulo(this, "lblTotalItens");
+    lblVlrTotal = rotulo(this, "lblVlrTotal");
+    lblVG = rotulo(this, "lblVG");
+    rodapeItens->addStretch();
+    for (QLabel* l : {lblQtItens, lblTotalItens, lblVlrTotal, lblVG}) rodapeItens->addWidget(l);
+    raiz->addLayout(rodapeItens);
+
+    auto* rodape = new QHBoxLayout;
+    rodape->addWidget(rotulo(this, "lblLancamento", QStringLiteral("Lançamento:")));
+    lblOperacao = rotulo(this, "lblOperacao", devolucao ? QStringLiteral("Devoluçao de Vendas") : QStringLiteral("Inclusão de Peças"));
+    lblOperacao->setStyleSheet(devolucao ? QStringLiteral("color: red; font-weight: bold") : QStringLiteral("color: blue; font-weight: bold"));
+    rodape->addWidget(lblOperacao);
+    if (contexto.tipoItem == QLatin1String("S")) rodape->addWidget(rotulo(this, "lblConsumo", QStringLiteral("Tipo de ìtens: Material de Consumo")));
+    rodape->addStretch();
+    btnConfirmar = botao(this, "btnConfirmar", QStringLiteral("Con&firmar"));
+    btnCancelar = botao(this, "btnCancelar", QStringLiteral("Abandonar"));
+    rodape->addWidget(btnConfirmar);
+    rodape->addWidget(btnCancelar);
+    raiz->addLayout(rodape);
+
+    connect(sbInsere, &QPushButton::clicked, this, &TformVendaRequisitar::novaLinha);
+    connect(sbAltera, &QPushButton::clicked, this, &TformVendaRequisitar::alteraLinha);
+    connect(sbExclui, &QPushButton::clicked, this, &TformVendaRequisitar::excluiLinha);
+    connect(btnSalvarProd, &QPushButton::clicked, this, &TformVendaRequisitar::salvaLinha);
+    connect(btnCancelarProd, &QPushButton::clicked, this, &TformVendaRequisitar::cancelaLinha);
+    connect(btnConfirmar, &QPushButton::clicked, this, &TformVendaRequisitar::confirma);
+    connect(btnCancelar, &QPushButton::clicked, this, &TformVendaRequisitar::abandona);
+    connect(edtCodigo, &QLineEdit::returnPressed, this, &TformVendaRequisitar::produtoDigitado);
+    connect(edtQuantidade, &QLineEdit::returnPressed, edtPreco, [this] { edtPreco->setFocus(); });
+    connect(edtPreco, &QLineEdit::returnPressed, this, &TformVendaRequisitar::salvaLinha);
+    editando(false);
+}
+
+void TformVendaRequisitar::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (m_aberta) return;
+    m_aberta = true;
+    abertura();
+}
+
+void TformVendaRequisitar::abertura()
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT C.NOME FROM ENS_MOVIMENTO M LEFT JOIN CLF_CLIFOR C "
+                                                "ON C.ID_CLIFOR = M.ID_CLIFOR WHERE M.ID_MOVIMENTO = ?"),
+                                 {m_contexto.idMovimento});
+    lblCliente->setText(QStringLiteral("Cliente: ") + (q.next() ? q.value(0).toString().trimmed() : QString()));
+    // Lines left by a program that stopped.
+    const RecuperacaoRequisicao r = RecuperacaoDaRequisicao(m_contexto);
+    if (!r.aviso.isEmpty()) Dialogos::Pergunta(QStringLiteral("Confirmação!"), r.aviso, QStringLiteral("OK"));
+    if (!r.semRecuperacao.isEmpty()) Dialogos::Pergunta(QStringLiteral("Confirmação!"), r.semRecuperacao, QStringLiteral("OK"));
+    if (m_contexto.operacao == OperacaoRequisicao::DevolucaoTudo) {
+        DevolveTudo(m_contexto);
+        atualiza();
+        btnConfirmar->setFocus();
+    } else {
+        atualiza();
+        novaLinha();
+    }
+}
+
+void TformVendaRequisitar::atualiza(int posicionaEm)
+{
+    m_lista->Close();
+    m_lista->setParametro(QStringLiteral("ID"), m_contexto.idMovimento);
+    m_lista->setParametro(QStringLiteral("IDR"), std::max(m_contexto.idRequisitante, 0));
+    m_lista->Open();
+    const struct {
+        const char* campo;
+        const char* titulo;
+        const char* formato;
+    } colunas[] = {{"CODIGOMERCADORIA", "Código", ""},     {"CODIGO_PADRAO", "Cód. Produto", ""}, {"MERCADORIA", "Produto", ""},
+                   {"QUANTIDADE", "Qte", "#,##0.##"},      {"VALORMERCADORIA", "Valor", "#,##0.00"}, {"VALORTOTAL", "Total", "#,##0.00"},
+                   {"SOLICITANTE", "Solicitante", ""}};
+    QStringList campos;
+    for (const auto& c : colunas) {
+        if (!m_contexto.notaServico && QLatin1String(c.campo) == QLatin1String("SOLICITANTE")) continue;
+        Campo& f = m_lista->FieldByName(QLatin1String(c.campo));
+        f.setDisplayLabel(QString::fromUtf8(c.titulo));
+        if (*c.formato) f.setDisplayFormat(QLatin1String(c.formato));
+        campos << QLatin1String(c.campo);
+    }
+    dbgProdutos->modelo()->defineColunas(campos);
+    if (posicionaEm > 0) m_lista->Locate(QStringLiteral("ID_ITENSMOVIMENTO"), posicionaEm);
+    const TotaisRequisicao t = TotaisDaRequisicao(m_contexto);
+    lblQtItens->setText(QString::number(t.linhas));
+    lblTotalItens->setText(QStringLiteral("Total de Ítens: ") + numeroExibido(t.quantidade));
+    lblVlrTotal->setText(QStringLiteral("Vlr.Total: R$ ") + t.valor.formatado(2));
+    const Currency vg = RamoConsignado() ? TotalVendidoConsignacao(m_contexto.idMovimento) : Currency();
+    lblVG->setText(vg > Currency() ? QStringLiteral("VG: ") + vg.formatado(2) : QString());
+}
+
+void TformVendaRequisitar::editando(bool sim)
+{
+    m_editando = sim;
+    pnLinha->setVisible(sim);
+    for (QWidget* w : std::initializer_list<QWidget*>{btnConfirmar, btnCancelar, sbInsere, sbAltera, sbExclui, dbgProdutos}) w->setEnabled(!sim);
+    if (!sim) {
+        const bool tem = m_lista->Active() && !m_lista->IsEmpty();
+        sbAltera->setEnabled(tem);
+        sbExclui->setEnabled(tem);
+    }
+}
+
+void TformVendaRequisitar::novaLinha()
+{
+    if (m_editando || m_fechando) return;
+    m_linha = LinhaRequisicao();
+    m_linha.idKit = m_contexto.idKit;
+    for (QLineEdit* e : {edtCodigo, edtQuantidade, edtPreco}) e->clear();
+    lblProduto->clear();
+    editando(true);
+    edtCodigo->setFocus();
+}
+
+void TformVendaRequisitar::alteraLinha()
+{
+    if (m_editando || !m_lista->Active() || m_lista->IsEmpty()) return;
+    const int id = m_lista->FieldByName(QStringLiteral("ID_ITENSMOVIMENTO")).AsInteger();
+    for (const LinhaRequisicao& l : LinhasRequisicao(m_contexto)) {
+        if (l.id != id) continue;
+        m_linha = l;
+        edtCodigo->setText(l.codigoPadrao.isEmpty() ? QString::number(l.idMercadoria) : l.codigoPadrao);
+        lblProduto->setText(l.mercadoria);
+        edtQuantidade->setText(numeroExibido(l.quantidade));
+        edtPreco->setText(l.valor.formatado(2, false));
+        editando(true);
+        edtQuantidade->setFocus();
+        return;
+    }
+}
+
+void TformVendaRequisitar::excluiLinha()
+{
+    if (m_editando || !m_lista->Active() || m_lista->IsEmpty()) return;
+    if (!Dialogos::Confirma(QStringLiteral("Confirma exclusão do registro?"))) return;
+    ExcluiLinhaRequisicao(m_contexto, m_lista->FieldByName(QStringLiteral("ID_ITENSMOVIMENTO")).AsInteger());
+    atualiza();
+    editando(false);
+}
+
+void TformVendaRequisitar::produtoDigitado()
+{
+    const int id = produtoDoCodigo(edtCodigo->text());
+    if (id <= 0) {
+        Dialogos::MostraAviso(QStringLiteral("Mercadoria não encontrada!"));
+        edtCodigo->selectAll();
+        return;
+    }
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT DESCRICAO, PRECOVENDA FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {id});
+    q.next();
+    m_linha.idMercadoria = id;
+    m_linha.codigoPadrao = edtCodigo->text().trimmed();
+    m_linha.mercadoria = q.value(0).toString();
+    m_linha.pvOriginal = MoedaDe(q.value(1));
+    m_linha.precoBruto = m_linha.pvOriginal;
+    lblProduto->setText(m_linha.mercadoria);
+    if (edtQuantidade->text().trimmed().isEmpty()) edtQuantidade->setText(QStringLiteral("1"));
+    edtPreco->setText(m_linha.pvOriginal.formatado(2, false));
+    edtQuantidade->setFocus();
+    edtQuantidade->selectAll();
+}
+
+void TformVendaRequisitar::salvaLinha()
+{
+    if (!m_editando) return;
+    if (m_linha.idMercadoria <= 0 && !edtCodigo->text().trimmed().isEmpty()) produtoDigitado();
+    double quantidade = 0;
+    Currency preco;
+    if (!LeNumeroDigitado(edtQuantidade->text(), quantidade) || !LeValorDigitado(edtPreco->text(), preco)) {
+        Dialogos::MostraAviso(QStringLiteral("Valor inválido!"));
+        edtQuantidade->setFocus();
+        return;
+    }
+    LinhaRequisicao l = m_linha;
+    l.quantidade = quantidade;
+    l.valor = preco;
+    if (l.idMercadoria <= 0 || quantidade == 0) {
+        edtCodigo->setFocus();
+        return;
+    }
+    const ResultadoLinhaRequisicao r = SalvaLinhaRequisicao(m_contexto, m_estado, l, m_perguntas);
+    if (!r.gravada) {
+        // Refused: the line stays being typed, to correct.
+        MostraRecusa(r);
+        edtQuantidade->setFocus();
+        return;
+    }
+    editando(false);
+    atualiza(l.id);
+    editando(false);
+    novaLinha();
+}
+
+void TformVendaRequisitar::cancelaLinha()
+{
+    if (!m_editando) return;
+    editando(false);
+    dbgProdutos->setFocus();
+}
+
+int TformVendaRequisitar::perguntaSaida()
+{
+    if (TotaisDaRequisicao(m_contexto).linhas == 0) return 2;
+    return Dialogos::Pergunta(QStringLiteral("Confirmação!"), QStringLiteral("Confirma ítens lançados nesta requisição?"),
+                              QStringLiteral("Confirmar"), QStringLiteral("Sair sem gravar"), QStringLiteral("Continuar lançando"));
+}
+
+void TformVendaRequisitar::confirma()
+{
+    if (m_editando || TotaisDaRequisicao(m_contexto).linhas == 0) return;
+    const ResultadoRequisicao r = ConfirmaRequisicao(m_contexto, m_estado);
+    if (r.numero <= 0) {
+        if (!r.recusa.mensagem.isEmpty()) MostraRecusa(r.recusa);
+        Dialogos::MostraAviso(QStringLiteral("Houve erro durante o processamento!\r\rTente confirmar os dados novamente!"));
+        atualiza();
+        editando(false);
+        return;
+    }
+    m_requisicao = r.numero;
+    m_fechando = true;
+    accept();
+}
+
+void TformVendaRequisitar::saiSemGravar()
+{
+    m_fechando = true;
+    if (AbandonaRequisicao(m_contexto))
+        Dialogos::MostraAviso(QStringLiteral("As associações das requisições PENDENTES, se houver, serão automaticamente desfeitas!"));
+    QDialog::reject();
+}
+
+void TformVendaRequisitar::abandona()
+{
+    if (m_editando) return;
+    if (TotaisDaRequisicao(m_contexto).linhas > 0 && !Dialogos::Confirma(QStringLiteral("Abandonar requisição sem gravar os ítens?"))) return;
+    saiSemGravar();
+}
+
+void TformVendaRequisitar::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape) {
+        if (m_editando) {
+            cancelaLinha();
+            return;
+        }
+        switch (perguntaSaida()) {
+        case 1: confirma(); break;
+        case 2: saiSemGravar(); break;
+        default: novaLinha(); break;
+        }
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void TformVendaRequisitar::reject()
+{
+    // Esc reaches keyPressEvent; the window's close box comes here through closeEvent.
+    if (m_fechando) QDialog::reject();
+}
+
+void TformVendaRequisitar::closeEvent(QCloseEvent* e)
+{
+    if (m_fechando) {
+        QDialog::closeEvent(e);
+        return;
+    }
+    e->ignore();
+    if (m_editando) editando(false);
+    switch (perguntaSaida()) {
+    case 1: confirma(); break;
+    case 2: saiSemGravar(); break;
+    default: novaLinha(); break;
+    }
+}
+
+bool TformVendaRequisitar::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == dbgProdutos && e->type() == QEvent::KeyPress && !m_editando) {
+        switch (static_cast<QKeyEvent*>(e)->key()) {
+        case Qt::Key_I: novaLinha(); return true;
+        case Qt::Key_A: alteraLinha(); return true;
+        case Qt::Key_E: excluiLinha(); return true;
+        default: break;
+        }
+    }
+    return QDialog::eventFilter(o, e);
+}
+
+// --- the note's side ------------------------------------------------------------------------------
+
+namespace {
+
+// The right of a requisition asked with a password: the employee who typed it, or 0 (refused,
+// cancelled, or the right not set to ask for a password: its message shown).
+int funcionarioDoDireito(const QString& direito, const QString& assunto)
+{
+    const PerguntasVenda p = PerguntasDaJanela();
+    sessao().TagFuncionario = 0;
+    if (!p.temDireito(direito)) return 0;
+    const int quem = sessao().TagFuncionario;
+    sessao().TagFuncionario = 0;
+    if (quem == UsuarioMestre) {
+        Dialogos::Mensagem(assunto + QStringLiteral(" tem que estar configurado\rpara \"Pedir Senha\", para que seja registrado o funcionário que\r"
+                                                    "está efetuando a operação!") +
+                           ComoConfigurarPedirSenha());
+        return 0;
+    }
+    return quem;
+}
+
+bool tipoDevolucao(int codTipoNota)
+{
+    const QString tipos = PegaParametro(QStringLiteral("VE_TIPONOTA_DEVOL")).Texto() + PegaParametro(QStringLiteral("VE_TIPONOTA_DEVOL2")).Texto();
+    return codTipoNota > 0 && tipos.contains(QString::number(codTipoNota));
+}
+
+const bool ligado = [] {
+    DefineRequisicaoNota(RequisitaNota);
+    return true;
+}();
+
+} // namespace
+
+void RequisitaNota(int idMovimento)
+{
+    QSqlQuery n = dmSYS->Executa(QStringLiteral("SELECT M.CODCONDICAOPAGAMENTO, M.CODTIPONOTA, T.BAIXASALDO, T.BAIXAGRADE, T.GERAPARCELA, "
+                                                "(SELECT COUNT(*) FROM ENS_ITENSMOVIMENTO I WHERE I.ID_MOVIMENTO = M.ID_MOVIMENTO), M.ID_CLIFOR "
+                                                "FROM ENS_MOVIMENTO M LEFT JOIN GER_TIPONOTA T ON T.CODTIPONOTA = M.CODTIPONOTA WHERE M.ID_MOVIMENTO = ?"),
+                                 {idMovimento});
+    if (!n.next()) return;
+    if (n.value(0).toInt() < 1) {
+        Dialogos::Mensagem(QStringLiteral("Nota sem Plano de Pagamento!"));
+        return;
+    }
+    const int tipo = n.value(1).toInt();
+    const bool orcamento = n.value(2).toString().trimmed() == QLatin1String("N") && n.value(3).toString().trimmed() == QLatin1String("N") &&
+                           n.value(4).toString().trimmed() == QLatin1String("N");
+    const bool consignada = RamoConsignado();
+    int operacao = 1;
+    if (!orcamento && PegaParametro(QStringLiteral("VE_CLASSIF_PLACA")).Inteiro() <= 0 && (n.value(5).toInt() > 0 || tipoDevolucao(tipo))) {
+        const QStringList botoes = consignada ? QStringList{QStringLiteral("&Incluir"), QStringLiteral("&Devolver"),
+                                                            PegaParametro(QStringLiteral("VE_TRAB_DESISTENCIA")).Ligado() ? QStringLiteral("De&sistência")
+                                                                                                                            : QStringLiteral("*")}
+                                              : QStringList{QStringLiteral("&Requisitar"), QStringLiteral("&Devolver"), QStringLiteral("Devolver &Tudo")};
+        operacao = Dialogos::Pergunta(QStringLiteral("Confirmação!"), QStringLiteral("Informe o tipo de Lançamento:"), botoes[0], botoes[1], botoes[2]);
+        if (operacao <= 0) return;
+    }
+    int funcionario = 0;
+    if (PegaParametro(QStringLiteral("VE_SEP_DEV_INC")).Ligado()) {
+        sessao().TagFuncionario = 0;
+        const QString direito = operacao == 1 ? QStringLiteral("Inclusão de peças na requisição") : QStringLiteral("Devolução de peças na requisição");
+        if (!PerguntasDaJanela().temDireito(direito)) return;
+        funcionario = sessao().TagFuncionario;
+        sessao().TagFuncionario = 0;
+        if (funcionario == UsuarioMestre) {
+            Dialogos::Mensagem(QStringLiteral("Inclusao ou devolução de mercadorias tem que estar configurado\rpara \"Pedir Senha\", para que seja "
+                                              "registrado o funcionário que\restá efetuando a operação!") +
+                               ComoConfigurarPedirSenha());
+            return;
+        }
+        if (funcionario <= 0) return;
+    }
+    if (consignada && operacao == 3) operacao = 4;
+    if (!PegaParametro(QStringLiteral("VE_SEP_DEV_INC")).Ligado()) {
+        const bool devolver = PegaParametro(QStringLiteral("VE_DIFREQ_INC_DEV")).Ligado() && operacao > 1;
+        funcionario = devolver ? funcionarioDoDireito(QStringLiteral("Devolver ítens requisição"), QStringLiteral("A opção \"Devolver ítens requisição\""))
+                               : funcionarioDoDireito(QStringLiteral("Requisitar Peças"), QStringLiteral("O botão \"Requisição\""));
+        if (funcionario <= 0) return;
+    }
+    ContextoRequisicao c;
+    c.idMovimento = idMovimento;
+    c.operacao = static_cast<OperacaoRequisicao>(operacao);
+    c.idVendedor = funcionario;
+    c.idRequisitante = funcionario;
+    c.notaServico = NotaPrestacaoServico(tipo);
+    QSqlQuery e = dmSYS->Executa(QStringLiteral("SELECT E.AGRUPAMENTO FROM ENS_MOVIMENTO M JOIN GER_ESPECIE E ON E.CODESPECIE = M.CODESPECIE "
+                                                "WHERE M.ID_MOVIMENTO = ?"),
+                                 {idMovimento});
+    const QString agrupamento = e.next() ? e.value(0).toString().trimmed().toUpper() : QString();
+    c.testaCredito = !orcamento && ((agrupamento != QStringLiteral("CARTÃO") && agrupamento != QStringLiteral("DINHEIRO")) ||
+                                    (consignada && tipo == PegaParametro(QStringLiteral("VE_NOTA_CONSIGNADA")).Inteiro()));
+    QSqlQuery v = dmSYS->Executa(QStringLiteral("SELECT APELIDO FROM USR_FUNCIONARIO WHERE ID_FUNCIONARIO = ?"), {funcionario});
+    TformVendaRequisitar janela(QApplication::activeWindow(), c, v.next() ? v.value(0).toString().trimmed() : QString());
+    Dialogos::Modal(janela);
+}

@@ -1,0 +1,84 @@
+#pragma once
+// "Requisição de Mercadorias" ("Devolução de Mercadorias" for returns): the lines of one
+// requisition typed by one employee on an open sale note. Every line saved is stored at once in
+// the working list, which a program that stopped finds again at the next opening on the note by
+// the same employee; "Con&firmar" writes the list into the note under one requisition number,
+// "Abandonar" (and Esc, and closing, after their question) leaves without saving.
+
+#include "sales/Requisicao.h"
+
+#include <QDialog>
+
+class DataSet;
+class DBGrid;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+class TformVendaRequisitar : public QDialog {
+    Q_OBJECT
+public:
+    TformVendaRequisitar(QWidget* owner, const ContextoRequisicao& contexto, const QString& vendedor = QString());
+    // The requisition confirmed (0 when none).
+    int requisicao() const { return m_requisicao; }
+
+    QLabel* lblCliente;
+    QLabel* lblLimite;
+    QWidget* pnLinha;
+    QLineEdit* edtCodigo;
+    QLabel* lblProduto;
+    QLineEdit* edtQuantidade;
+    QLineEdit* edtPreco;
+    QPushButton* btnSalvarProd;
+    QPushButton* btnCancelarProd;
+    DBGrid* dbgProdutos;
+    QPushButton* sbInsere;
+    QPushButton* sbAltera;
+    QPushButton* sbExclui;
+    QLabel* lblQtItens;
+    QLabel* lblTotalItens;
+    QLabel* lblVlrTotal;
+    QLabel* lblVG;
+    QLabel* lblOperacao;
+    QPushButton* btnConfirmar;
+    QPushButton* btnCancelar;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void reject() override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void abertura();
+    void novaLinha();
+    void alteraLinha();
+    void excluiLinha();
+    void salvaLinha();
+    void cancelaLinha();
+    void produtoDigitado();
+    void confirma();
+    void abandona();
+    // The leave question: 1 confirm, 2 leave without saving, 3 go on typing.
+    int perguntaSaida();
+    void saiSemGravar();
+    void atualiza(int posicionaEm = 0);
+    void editando(bool sim);
+
+    ContextoRequisicao m_contexto;
+    EstadoRequisicao m_estado;
+    PerguntasRequisicao m_perguntas;
+    DataSet* m_lista;
+    LinhaRequisicao m_linha;
+    bool m_editando = false;
+    bool m_fechando = false;
+    bool m_aberta = false;
+    int m_requisicao = 0;
+};
+
+// The note's side of "Requisição": the operation asked, the right checked with its password, the
+// requisition window, and the note's stock balances after a confirmed requisition. Installed as
+// the sale note's requisition hook.
+void RequisitaNota(int idMovimento);

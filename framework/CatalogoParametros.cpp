@@ -649,6 +649,7 @@ const std::vector<Parametro> Vendas = {
     {"VE_CODIGO_BARRA", 0, "Tipo de código do código de barras", ""},
     {"VE_CODIGO_PREFERIDO", 0, "Código dos produtos na venda: 1 código do sistema, 2 código padrão, 3 código do sistema com a grade", ""},
     {"VE_CONDICAO_PGTO_NFC", 0, "Condição de pagamento da NFC-e", ""},
+    {"VE_CONFERE_DEVOL", 0, "Listar as devoluções na conferência da nota", Nao},
     {"VE_CST_NFCE", 0, "CST padrão dos itens da NFC-e", ""},
     {"VE_CUPOM_PREVIEW", 0, "Visualizar o cupom antes de imprimir", Nao},
     {"VE_CUPOM_REDUZIDO", 0, "Cupom reduzido", Nao},

@@ -154,13 +154,6 @@ Nota leNota(int idMovimento)
     return n;
 }
 
-// A return note: its kind is among the return kinds (VE_TIPONOTA_DEVOL and VE_TIPONOTA_DEVOL2 joined).
-bool notaDevolucao(int codTipoNota)
-{
-    const QString tipos = PegaParametro(QStringLiteral("VE_TIPONOTA_DEVOL")).Texto() + PegaParametro(QStringLiteral("VE_TIPONOTA_DEVOL2")).Texto();
-    return codTipoNota > 0 && tipos.contains(QString::number(codTipoNota));
-}
-
 // The note's goods out, back and sold of a product (the returnable summary).
 struct Resumo {
     double saldo = 0, vendida = 0;
@@ -280,6 +273,29 @@ ResultadoLinhaRequisicao gravada()
     return r;
 }
 } // namespace
+
+// The product of a typed code: its standard code, a barcode, or its own number.
+int MercadoriaDoCodigo(const QString& texto)
+{
+    const QString t = texto.trimmed();
+    if (t.isEmpty()) return 0;
+    const int padrao = MercadoriaPorCodigoPadrao(t, true);
+    if (padrao > 0) return padrao;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 M.ID_MERCADORIA FROM EST_CODIGOMERCADORIA C JOIN EST_MERCADORIA M "
+                                                "ON M.ID_MERCADORIA = C.ID_MERCADORIA WHERE C.CODIGO = ? AND COALESCE(M.ATIVO, 1) = 1"),
+                                 {t});
+    if (q.next()) return q.value(0).toInt();
+    bool numero = false;
+    const int id = t.toInt(&numero);
+    if (numero && id > 0 && dmSYS->Executa(QStringLiteral("SELECT 1 FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {id}).next()) return id;
+    return 0;
+}
+
+bool NotaDeDevolucao(int codTipoNota)
+{
+    const QString tipos = PegaParametro(QStringLiteral("VE_TIPONOTA_DEVOL")).Texto() + PegaParametro(QStringLiteral("VE_TIPONOTA_DEVOL2")).Texto();
+    return codTipoNota > 0 && tipos.contains(QString::number(codTipoNota));
+}
 
 QList<LinhaRequisicao> LinhasRequisicao(const ContextoRequisicao& c)
 {
@@ -491,7 +507,7 @@ ResultadoLinhaRequisicao SalvaLinhaRequisicao(const ContextoRequisicao& c, Estad
     const Produto prod = l.avulsa ? Produto{} : leProduto(l.idMercadoria);
     if (!l.avulsa && !prod.existe) return recusaLinha(QStringLiteral("Mercadoria não cadastrada!"));
     const bool consignada = RamoConsignado();
-    const bool devolucaoNaNota = notaDevolucao(nota.codTipoNota);
+    const bool devolucaoNaNota = NotaDeDevolucao(nota.codTipoNota);
     const bool grades = PegaParametro(QStringLiteral("GE_TRABALHA_GRADE")).Ligado();
     const int notaConsignada = PegaParametro(QStringLiteral("VE_NOTA_CONSIGNADA")).Inteiro();
     const bool nova = l.id <= 0;
@@ -755,7 +771,7 @@ ResultadoRequisicao ConfirmaRequisicao(const ContextoRequisicao& c, const Estado
         if (lista.isEmpty()) return r;
         const Nota nota = leNota(c.idMovimento);
         const bool consignada = RamoConsignado();
-        const bool devolucaoNaNota = notaDevolucao(nota.codTipoNota);
+        const bool devolucaoNaNota = NotaDeDevolucao(nota.codTipoNota);
         const bool espalha = c.devolucao() && !devolucaoNaNota;
         const bool porVendedor = espalha && !consignada && PegaParametro(QStringLiteral("VE_DEVOL_VEN_ORIG")).Ligado();
         const bool porPreco = espalha && consignada;

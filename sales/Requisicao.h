@@ -63,6 +63,11 @@ struct LinhaRequisicao {
     QVariant largura, comprimento;
 };
 
+// A return note: its kind is among the return kinds (VE_TIPONOTA_DEVOL and VE_TIPONOTA_DEVOL2 joined).
+bool NotaDeDevolucao(int codTipoNota);
+// The product of a code typed or scanned: its standard code, a barcode, or its own number; 0 none.
+int MercadoriaDoCodigo(const QString& texto);
+
 // --- the working list ----------------------------------------------------------------------------
 
 // The working rows of the context's owner, in the order they were typed.

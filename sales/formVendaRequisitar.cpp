@@ -43,23 +43,6 @@ QLabel* rotulo(QWidget* pai, const char* nome, const QString& texto = QString())
 
 QString numeroExibido(double v) { return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(v, 'f', v == std::floor(v) ? 0 : 2); }
 
-// The product of a typed code: its standard code, a barcode, or its own number.
-int produtoDoCodigo(const QString& texto)
-{
-    const QString t = texto.trimmed();
-    if (t.isEmpty()) return 0;
-    const int padrao = MercadoriaPorCodigoPadrao(t, true);
-    if (padrao > 0) return padrao;
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 M.ID_MERCADORIA FROM EST_CODIGOMERCADORIA C JOIN EST_MERCADORIA M "
-                                                "ON M.ID_MERCADORIA = C.ID_MERCADORIA WHERE C.CODIGO = ? AND COALESCE(M.ATIVO, 1) = 1"),
-                                 {t});
-    if (q.next()) return q.value(0).toInt();
-    bool numero = false;
-    const int id = t.toInt(&numero);
-    if (numero && id > 0 && dmSYS->Executa(QStringLiteral("SELECT 1 FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {id}).next()) return id;
-    return 0;
-}
-
 } // namespace
 
 TformVendaRequisitar::TformVendaRequisitar(QWidget* owner, const ContextoRequisicao& contexto, const QString& vendedor)
@@ -213,6 +196,7 @@ void TformVendaRequisitar::atualiza(int posicionaEm)
         campos << QLatin1String(c.campo);
     }
     dbgProdutos->modelo()->defineColunas(campos);
+    dbgProdutos->defineLargura(QStringLiteral("MERCADORIA"), 300);
     if (posicionaEm > 0) m_lista->Locate(QStringLiteral("ID_ITENSMOVIMENTO"), posicionaEm);
     const TotaisRequisicao t = TotaisDaRequisicao(m_contexto);
     lblQtItens->setText(QString::number(t.linhas));
@@ -273,7 +257,7 @@ void TformVendaRequisitar::excluiLinha()
 
 void TformVendaRequisitar::produtoDigitado()
 {
-    const int id = produtoDoCodigo(edtCodigo->text());
+    const int id = MercadoriaDoCodigo(edtCodigo->text());
     if (id <= 0) {
         Dialogos::MostraAviso(QStringLiteral("Mercadoria não encontrada!"));
         edtCodigo->selectAll();
@@ -422,11 +406,9 @@ bool TformVendaRequisitar::eventFilter(QObject* o, QEvent* e)
 
 // --- the note's side ------------------------------------------------------------------------------
 
-namespace {
-
 // The right of a requisition asked with a password: the employee who typed it, or 0 (refused,
 // cancelled, or the right not set to ask for a password: its message shown).
-int funcionarioDoDireito(const QString& direito, const QString& assunto)
+int FuncionarioDoDireitoVenda(const QString& direito, const QString& assunto)
 {
     const PerguntasVenda p = PerguntasDaJanela();
     sessao().TagFuncionario = 0;
@@ -442,11 +424,7 @@ int funcionarioDoDireito(const QString& direito, const QString& assunto)
     return quem;
 }
 
-bool tipoDevolucao(int codTipoNota)
-{
-    const QString tipos = PegaParametro(QStringLiteral("VE_TIPONOTA_DEVOL")).Texto() + PegaParametro(QStringLiteral("VE_TIPONOTA_DEVOL2")).Texto();
-    return codTipoNota > 0 && tipos.contains(QString::number(codTipoNota));
-}
+namespace {
 
 const bool ligado = [] {
     DefineRequisicaoNota(RequisitaNota);
@@ -471,7 +449,7 @@ void RequisitaNota(int idMovimento)
                            n.value(4).toString().trimmed() == QLatin1String("N");
     const bool consignada = RamoConsignado();
     int operacao = 1;
-    if (!orcamento && PegaParametro(QStringLiteral("VE_CLASSIF_PLACA")).Inteiro() <= 0 && (n.value(5).toInt() > 0 || tipoDevolucao(tipo))) {
+    if (!orcamento && PegaParametro(QStringLiteral("VE_CLASSIF_PLACA")).Inteiro() <= 0 && (n.value(5).toInt() > 0 || NotaDeDevolucao(tipo))) {
         const QStringList botoes = consignada ? QStringList{QStringLiteral("&Incluir"), QStringLiteral("&Devolver"),
                                                             PegaParametro(QStringLiteral("VE_TRAB_DESISTENCIA")).Ligado() ? QStringLiteral("De&sistência")
                                                                                                                             : QStringLiteral("*")}
@@ -497,8 +475,8 @@ void RequisitaNota(int idMovimento)
     if (consignada && operacao == 3) operacao = 4;
     if (!PegaParametro(QStringLiteral("VE_SEP_DEV_INC")).Ligado()) {
         const bool devolver = PegaParametro(QStringLiteral("VE_DIFREQ_INC_DEV")).Ligado() && operacao > 1;
-        funcionario = devolver ? funcionarioDoDireito(QStringLiteral("Devolver ítens requisição"), QStringLiteral("A opção \"Devolver ítens requisição\""))
-                               : funcionarioDoDireito(QStringLiteral("Requisitar Peças"), QStringLiteral("O botão \"Requisição\""));
+        funcionario = devolver ? FuncionarioDoDireitoVenda(QStringLiteral("Devolver ítens requisição"), QStringLiteral("A opção \"Devolver ítens requisição\""))
+                               : FuncionarioDoDireitoVenda(QStringLiteral("Requisitar Peças"), QStringLiteral("O botão \"Requisição\""));
         if (funcionario <= 0) return;
     }
     ContextoRequisicao c;

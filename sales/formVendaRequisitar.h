@@ -82,3 +82,8 @@ private:
 // requisition window, and the note's stock balances after a confirmed requisition. Installed as
 // the sale note's requisition hook.
 void RequisitaNota(int idMovimento);
+
+// A right of the sale note's buttons asked with a password: the employee who typed it, or 0
+// (refused, cancelled, or the right not set to ask for a password: `assunto` + " tem que estar
+// configurado ..." shown).
+int FuncionarioDoDireitoVenda(const QString& direito, const QString& assunto);

@@ -1370,7 +1370,7 @@ TEST_F(JanelaVenda, BotoesPeloEstadoParametrosEDireitos)
         Dialogos::Modal(janela);
     }
     // Until the completion is installed, notes to be completed are invoiced as they are.
-    DefineEncerramentoNota(encerramentoInstalado);
+    DefineEncerramentoNota({});
     for (const QString& p : usados) a.parametro(p, QString());
     a.parametro(QStringLiteral("VE_BOTAO_ENCERRAR"), QStringLiteral("SIM"));
     const int semEncerramento = a.nota(venda, cli, 10);
@@ -1383,6 +1383,7 @@ TEST_F(JanelaVenda, BotoesPeloEstadoParametrosEDireitos)
         janela.IdMovimentoInicial = semEncerramento;
         Dialogos::Modal(janela);
     }
+    DefineEncerramentoNota(encerramentoInstalado);
     DefineRequisicaoNota(requisicaoInstalada);
 }
 

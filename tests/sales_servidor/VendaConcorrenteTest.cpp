@@ -10,6 +10,7 @@
 #include "sales/EncerramentoServico.h"
 #include "sales/Faturamento.h"
 #include "sales/NotaVenda.h"
+#include "sales/Requisicao.h"
 #include "sales/formVendaCadastro.h"
 #include "finance/dmCNT.h"
 #include "finance/dmCXA.h"
@@ -20,6 +21,7 @@
 #include "tests/sales/AmbienteVenda.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
@@ -169,6 +171,68 @@ TEST(VendaConcorrenteFilho, VendeLinhas)
         } catch (const std::exception& x) {
             imprime(QStringLiteral("ERRO ") + QString::fromUtf8(x.what()).simplified());
         }
+    }
+}
+
+// The lines of a requisition on note `argumento 0` by employee `argumento 1`: product
+// `argumento 2`, product `argumento 3` and kit `argumento 4` (grouped), each stored as it is saved;
+// then the workstation waits to be ended.
+TEST(VendaConcorrenteFilho, DigitaRequisicao)
+{
+    if (!filho()) GTEST_SKIP() << "só roda chamado pelos testes de várias estações";
+    Estacao e;
+    DialogosRoteiro dialogos;
+    TdmEST est;
+    TdmENS ens;
+    ContextoRequisicao c;
+    c.idMovimento = e.inteiro(0);
+    c.idRequisitante = e.inteiro(1);
+    c.idVendedor = e.inteiro(1);
+    EstadoRequisicao estado;
+    PerguntasRequisicao p;
+    p.kitAgrupado = [] { return true; };
+    for (int i : {2, 3, 4}) {
+        LinhaRequisicao l;
+        l.idMercadoria = e.inteiro(i);
+        l.quantidade = 1;
+        l.valor = i == 4 ? Currency(80) : Currency(10);
+        imprime(SalvaLinhaRequisicao(c, estado, l, p).gravada ? QStringLiteral("OK") : QStringLiteral("RECUSA"));
+    }
+    imprime(QStringLiteral("DIGITADO"));
+    QThread::sleep(120);
+}
+
+// A requisition of `argumento 3` units of product `argumento 2` on note `argumento 0` by employee
+// `argumento 1` (operation `argumento 4`: 1 inclusion, 2 return), confirmed when the clock reaches
+// `argumento 5` (ms since the epoch), so that the workstations confirm at once.
+TEST(VendaConcorrenteFilho, ConfirmaRequisicao)
+{
+    if (!filho()) GTEST_SKIP() << "só roda chamado pelos testes de várias estações";
+    Estacao e;
+    DialogosRoteiro dialogos;
+    TdmEST est;
+    TdmENS ens;
+    ContextoRequisicao c;
+    c.idMovimento = e.inteiro(0);
+    c.idRequisitante = e.inteiro(1);
+    c.idVendedor = e.inteiro(1);
+    c.operacao = static_cast<OperacaoRequisicao>(e.inteiro(4));
+    EstadoRequisicao estado;
+    LinhaRequisicao l;
+    l.idMercadoria = e.inteiro(2);
+    l.quantidade = e.inteiro(3);
+    l.valor = Currency(10);
+    if (!SalvaLinhaRequisicao(c, estado, l, {}).gravada) {
+        imprime(QStringLiteral("RECUSA linha"));
+        return;
+    }
+    const qint64 espera = e.argumentos.value(5).toLongLong() - QDateTime::currentMSecsSinceEpoch();
+    if (espera > 0) QThread::msleep(static_cast<unsigned long>(espera));
+    try {
+        const ResultadoRequisicao r = ConfirmaRequisicao(c, estado);
+        imprime(r.numero > 0 ? QStringLiteral("OK %1").arg(r.numero) : QStringLiteral("RECUSA ") + r.recusa.mensagem.simplified());
+    } catch (const std::exception& x) {
+        imprime(QStringLiteral("ERRO ") + QString::fromUtf8(x.what()).simplified());
     }
 }
 
@@ -442,4 +506,92 @@ TEST_F(VendaConcorrente, MedicoesSimultaneasNaoPassamOSaldoDaLinha)
     EXPECT_EQ(todas.filter(QStringLiteral("OK")).size() + todas.filter(QStringLiteral("RECUSA")).size(), 2) << todas.join(QLatin1Char('|')).toStdString();
     EXPECT_LE(a.valor(QStringLiteral("SELECT SUM(VALOR) FROM ENS_MOVIMENTO_MEDICAO WHERE ID_SERVICOSOS = ?"), {linha}).toDouble(), 100.0);
     EXPECT_EQ(a.valor(QStringLiteral("SELECT SUM(VALOR) FROM ENS_MOVIMENTO_MEDICAO WHERE ID_SERVICOSOS = ?"), {linha}).toDouble(), 85.0);
+}
+
+// Three lines typed (one a kit, grouped at its price spread over its components) and the program
+// killed: the next opening by the same employee is told so and finds the same rows, which confirm
+// under one number and leave the working table empty.
+TEST_F(VendaConcorrente, RequisicaoDigitadaSobreviveAoProgramaMorto)
+{
+    a.parametro(QStringLiteral("ES_TRABALHA_KIT"), QStringLiteral("SIM"));
+    a.executa(QStringLiteral("INSERT INTO EST_CLASSIFICACAO (CODCLASSIFICACAOMER, DESCRICAO, COMPONENTE) VALUES (9, 'KITS', 'S')"));
+    const int filtro = a.mercadoria(QStringLiteral("FILTRO"), 10, 100);
+    const int vela = a.mercadoria(QStringLiteral("VELA"), 10, 100);
+    const int pa = a.mercadoria(QStringLiteral("PECA A"), 30, 100);
+    const int pb = a.mercadoria(QStringLiteral("PECA B"), 70, 100);
+    const int kit = a.mercadoria(QStringLiteral("KIT REVISAO"), 100, 0);
+    a.executa(QStringLiteral("UPDATE EST_MERCADORIA SET CODCLASSIFICACAO = 9, PRECOCUSTO = 0 WHERE ID_MERCADORIA = ?"), {kit});
+    for (int comp : {pa, pb})
+        a.executa(QStringLiteral("INSERT INTO EST_MERCADORIA_COMPONENTE (CODCOMPONENTE, ID_MERCADORIA, ID_COMPONENTE, QUANTIDADE) VALUES (?, ?, ?, 1)"),
+                  {a.sys.NovoCodigo(QStringLiteral("CODCOMPONENTE")), kit, comp});
+    const int almox = a.criaUsuario(QStringLiteral("ALMOX"), QStringLiteral("alm-1"), 1);
+    const int id = nota({});
+    QProcess* p = estacao(a.banco, QStringLiteral("DigitaRequisicao"),
+                          {QString::number(id), QString::number(almox), QString::number(filtro), QString::number(vela), QString::number(kit)});
+    ASSERT_TRUE(p->waitForStarted());
+    esperaMarca(p, "DIGITADO");
+    p->kill();
+    p->waitForFinished();
+    delete p;
+
+    ContextoRequisicao c;
+    c.idMovimento = id;
+    c.idRequisitante = almox;
+    c.idVendedor = almox;
+    EXPECT_TRUE(RecuperacaoDaRequisicao(c).aviso.endsWith(QStringLiteral("requisitante(s):      ALMOX")));
+    EXPECT_TRUE(RecuperacaoDaRequisicao(c).semRecuperacao.isEmpty());
+    QStringList linhas;
+    for (const LinhaRequisicao& l : LinhasRequisicao(c)) linhas << QStringLiteral("%1 %2").arg(l.mercadoria, l.total.formatado());
+    EXPECT_EQ(linhas, (QStringList{QStringLiteral("FILTRO 10,00"), QStringLiteral("VELA 10,00"), QStringLiteral("KIT REVISAO 80,00"),
+                                   QStringLiteral("..........PECA A 24,00"), QStringLiteral("..........PECA B 56,00")}));
+    const ResultadoRequisicao r = ConfirmaRequisicao(c, {});
+    ASSERT_GT(r.numero, 0);
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(DISTINCT CODREQUISICAO) || '/' || COUNT(*) FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"), {id})
+                  .toString(),
+              QStringLiteral("1/5"));
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_MOVIMENTO_REQUISICAO WHERE ID_MOVIMENTO = ?"), {id}).toInt(), 0);
+    // The kit counts once in the note: its components are inside its price.
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT VALORMERCADORIAS || '' FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}).toString(), QStringLiteral("100.00"));
+}
+
+// Two workstations on one note: their inclusions never share a number, and two returns of 3
+// confirmed at once on a note holding 5 take back 3 only once.
+TEST_F(VendaConcorrente, RequisicoesDeDuasEstacoesNaMesmaNota)
+{
+    const int filtro = a.mercadoria(QStringLiteral("FILTRO"), 10, 100);
+    const int id = nota({});
+    const int joao = a.criaUsuario(QStringLiteral("JOAO"), QStringLiteral("j-1"), 1);
+    const int maria = a.criaUsuario(QStringLiteral("MARIA"), QStringLiteral("m-1"), 1);
+    auto duas = [&](int operacao, int quantidade) {
+        const QString quando = QString::number(QDateTime::currentMSecsSinceEpoch() + 4000);
+        QList<QProcess*> ps;
+        for (int quem : {joao, maria})
+            ps << estacao(a.banco, QStringLiteral("ConfirmaRequisicao"),
+                          {QString::number(id), QString::number(quem), QString::number(filtro), QString::number(quantidade),
+                           QString::number(operacao), quando});
+        QStringList r;
+        for (QProcess* p : ps) r << saida(p);
+        r.sort();
+        return r;
+    };
+    const QStringList inclusoes = duas(1, 5);
+    ASSERT_EQ(inclusoes.size(), 2);
+    EXPECT_TRUE(inclusoes[0].startsWith(QStringLiteral("OK ")) && inclusoes[1].startsWith(QStringLiteral("OK "))) << inclusoes.join(QLatin1Char('|')).toStdString();
+    EXPECT_NE(inclusoes[0], inclusoes[1]);
+    // 10 on the note now: take 3 back to leave 5... then two returns of 3 at once.
+    ContextoRequisicao c;
+    c.idMovimento = id;
+    c.operacao = OperacaoRequisicao::Devolucao;
+    LinhaRequisicao l;
+    l.idMercadoria = filtro;
+    l.quantidade = 5;
+    l.valor = Currency(10);
+    EstadoRequisicao e;
+    ASSERT_TRUE(SalvaLinhaRequisicao(c, e, l, {}).gravada);
+    ASSERT_GT(ConfirmaRequisicao(c, e).numero, 0);
+    const QStringList devolucoes = duas(2, 3);
+    ASSERT_EQ(devolucoes.size(), 2);
+    EXPECT_TRUE(devolucoes[0].startsWith(QStringLiteral("OK "))) << devolucoes.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(devolucoes[1].startsWith(QStringLiteral("RECUSA Não há Saldo"))) << devolucoes.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT SUM(QUANTIDADE) || '' FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}).toString(), QStringLiteral("2.00000"));
 }

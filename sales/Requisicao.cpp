@@ -911,3 +911,48 @@ bool AbandonaRequisicao(const ContextoRequisicao& c)
     t.commit();
     return pendentes;
 }
+
+ResultadoNovoPreco GravaNovoPrecoLinha(int idMovimento, int idItem, Currency novo, const PerguntasVenda& perguntas)
+{
+    ResultadoNovoPreco r;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT I.ID_MERCADORIA, I.VALORMERCADORIA, COALESCE(E.DESCRICAO, A.DESCRICAO), E.PRECOVENDA, "
+                                                "M.CODCONDICAOPAGAMENTO, M.CODESPECIE FROM ENS_ITENSMOVIMENTO I "
+                                                "JOIN ENS_MOVIMENTO M ON M.ID_MOVIMENTO = I.ID_MOVIMENTO "
+                                                "LEFT JOIN EST_MERCADORIA E ON E.ID_MERCADORIA = I.ID_MERCADORIA "
+                                                "LEFT JOIN ENS_MERCADORIAAVULSA A ON A.ID_MOVIMENTO = I.ID_MOVIMENTO AND A.ID_ITENSMOVIMENTO = I.ID_ITENSMOVIMENTO "
+                                                "WHERE I.ID_ITENSMOVIMENTO = ? AND I.ID_MOVIMENTO = ?"),
+                                 {idItem, idMovimento});
+    if (!q.next()) {
+        r.recusa = recusa(QStringLiteral("Ítem não encontrado!"));
+        return r;
+    }
+    const int produto = q.value(0).toInt();
+    const Currency anterior = MoedaDe(q.value(1));
+    const QString descricao = q.value(2).toString().trimmed();
+    if (anterior > novo && produto > 0) {
+        r.minimo = CalculaPrecoCondicao(produto, MoedaDe(q.value(3)), q.value(4).toInt(), q.value(5).toInt());
+        if (novo < r.minimo && perguntas.direitoDoPerfil && perguntas.direitoDoPerfil(QStringLiteral("Diminuir Preço de Venda na Venda")) == -1) {
+            r.recusa = recusa(QStringLiteral("Alteração de preço \"à menor\" bloqueada!"));
+            return r;
+        }
+    }
+    return ComNovaTentativa([&]() -> ResultadoNovoPreco {
+        Transacao t(dmSYS->SQLConn);
+        if (produto > 0)
+            dmSYS->Executa(QStringLiteral("UPDATE ENS_ITENSMOVIMENTO SET VALORMERCADORIA = ?, VALORTOTAL = CAST(? AS NUMERIC(15,5)) * QUANTIDADE "
+                                          "WHERE ID_MOVIMENTO = ? AND ID_MERCADORIA = ? AND TIPO IN ('M', 'S')"),
+                           {moeda(novo), moeda(novo), idMovimento, produto});
+        else
+            dmSYS->Executa(QStringLiteral("UPDATE ENS_ITENSMOVIMENTO SET VALORMERCADORIA = ?, VALORTOTAL = CAST(? AS NUMERIC(15,5)) * QUANTIDADE "
+                                          "WHERE ID_ITENSMOVIMENTO = ? AND ID_MOVIMENTO = ?"),
+                           {moeda(novo), moeda(novo), idItem, idMovimento});
+        dmSYS->AlterarTupla(idMovimento, sessao().IdUsuario, QStringLiteral("MOV"),
+                            QStringLiteral("Pr.Mercadoria ") + descricao + QStringLiteral(": ") + anterior.formatado(2) + QStringLiteral(" para ") +
+                                novo.formatado(2));
+        atualizaNota(idMovimento, RamoConsignado());
+        t.commit();
+        ResultadoNovoPreco ok;
+        ok.gravado = true;
+        return ok;
+    });
+}

@@ -153,3 +153,16 @@ ResultadoRequisicao ConfirmaRequisicao(const ContextoRequisicao& c, const Estado
 // freed of its association, in one transaction. True when there were pending requests (the
 // caller warns that their associations were undone).
 bool AbandonaRequisicao(const ContextoRequisicao& c);
+
+// --- price of a line on a requisition note ------------------------------------------------------
+
+struct ResultadoNovoPreco {
+    bool gravado = false;
+    RecusaVenda recusa;
+    Currency minimo;   // on the refusal of a lowered price: the price of the note's payment condition
+};
+// The new unit price of a goods line of a note whose goods come by requisition: every goods line
+// of its product gets it (a walk-in good's line alone), with the audit line "Pr.Mercadoria ..." and
+// the note's totals, in one transaction. Lowered below the price of the note's payment condition it
+// needs the right "Diminuir Preço de Venda na Venda" of the profile.
+ResultadoNovoPreco GravaNovoPrecoLinha(int idMovimento, int idItem, Currency novo, const PerguntasVenda& perguntas);

@@ -1736,7 +1736,10 @@ void TformVendaCadastro::abreLinha(bool nova)
         const int item = int(l->FieldByName(QStringLiteral("ID_ITENSMOVIMENTO")).AsInteger());
         if (ganchosVenda().dadosAdicionaisLinha && !l->FieldByName(QStringLiteral("PLACA")).AsString().trimmed().isEmpty())
             ganchosVenda().dadosAdicionaisLinha(m_nota.idMovimento(), item);
-        if (ganchosVenda().precoUnitarioLinha) ganchosVenda().precoUnitarioLinha(m_nota.idMovimento(), item);
+        if (ganchosVenda().precoUnitarioLinha) {
+            const AcaoLinhaVenda preco = ganchosVenda().precoUnitarioLinha;
+            EscreveNaNota([&] { preco(m_nota.idMovimento(), item); });
+        }
         return;
     }
     // Selling by price type: the type is chosen once per session, before the first line.

@@ -428,6 +428,7 @@ namespace {
 
 const bool ligado = [] {
     DefineRequisicaoNota(RequisitaNota);
+    DefinePrecoUnitarioLinha(AlteraPrecoLinha);
     return true;
 }();
 
@@ -494,4 +495,52 @@ void RequisitaNota(int idMovimento)
     QSqlQuery v = dmSYS->Executa(QStringLiteral("SELECT APELIDO FROM USR_FUNCIONARIO WHERE ID_FUNCIONARIO = ?"), {funcionario});
     TformVendaRequisitar janela(QApplication::activeWindow(), c, v.next() ? v.value(0).toString().trimmed() : QString());
     Dialogos::Modal(janela);
+}
+
+void AlteraPrecoLinha(int idMovimento, int idItem)
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT I.VALORMERCADORIA, COALESCE(E.DESCRICAO, A.DESCRICAO) FROM ENS_ITENSMOVIMENTO I "
+                                                "LEFT JOIN EST_MERCADORIA E ON E.ID_MERCADORIA = I.ID_MERCADORIA "
+                                                "LEFT JOIN ENS_MERCADORIAAVULSA A ON A.ID_MOVIMENTO = I.ID_MOVIMENTO AND A.ID_ITENSMOVIMENTO = I.ID_ITENSMOVIMENTO "
+                                                "WHERE I.ID_ITENSMOVIMENTO = ?"),
+                                 {idItem});
+    if (!q.next()) return;
+    QDialog caixa(QApplication::activeWindow());
+    caixa.setObjectName(QStringLiteral("gbNovoPreco"));
+    caixa.setWindowTitle(q.value(1).toString().trimmed());
+    auto* raiz = new QVBoxLayout(&caixa);
+    auto* campos = new QFormLayout;
+    auto* preco = new QLineEdit(MoedaDe(q.value(0)).formatado(2, false), &caixa);
+    preco->setObjectName(QStringLiteral("dbeNovoPreco"));
+    campos->addRow(QStringLiteral("Preço Unitário"), preco);
+    raiz->addLayout(campos);
+    auto* botoes = new QHBoxLayout;
+    QPushButton* confirmar = botao(&caixa, "btnConfirmaNovoPreco", QStringLiteral("Confirmar"));
+    QPushButton* cancelar = botao(&caixa, "btnCancelaNovoPreco", QStringLiteral("Cancelar"));
+    botoes->addStretch();
+    botoes->addWidget(confirmar);
+    botoes->addWidget(cancelar);
+    raiz->addLayout(botoes);
+    QObject::connect(cancelar, &QPushButton::clicked, &caixa, &QDialog::reject);
+    const auto confirma = [&] {
+        Currency novo;
+        if (!LeValorDigitado(preco->text(), novo) || novo < Currency()) {
+            Dialogos::MostraAviso(QStringLiteral("Valor inválido!"));
+            preco->setFocus();
+            return;
+        }
+        const ResultadoNovoPreco r = GravaNovoPrecoLinha(idMovimento, idItem, novo, PerguntasDaJanela(&caixa));
+        if (!r.gravado) {
+            MostraRecusa(r.recusa);
+            if (r.minimo > Currency()) preco->setText(r.minimo.formatado(2, false));
+            preco->setFocus();
+            return;
+        }
+        caixa.accept();
+    };
+    QObject::connect(confirmar, &QPushButton::clicked, &caixa, confirma);
+    QObject::connect(preco, &QLineEdit::returnPressed, &caixa, confirma);
+    preco->selectAll();
+    preco->setFocus();
+    Dialogos::Modal(caixa);
 }

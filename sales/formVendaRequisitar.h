@@ -82,6 +82,9 @@ private:
 // requisition window, and the note's stock balances after a confirmed requisition. Installed as
 // the sale note's requisition hook.
 void RequisitaNota(int idMovimento);
+// "Preço Unitário" of a goods line on a note whose goods come by requisition (installed as the
+// note's line price hook).
+void AlteraPrecoLinha(int idMovimento, int idItem);
 
 // A right of the sale note's buttons asked with a password: the employee who typed it, or 0
 // (refused, cancelled, or the right not set to ask for a password: `assunto` + " tem que estar

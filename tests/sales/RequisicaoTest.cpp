@@ -480,3 +480,46 @@ TEST_F(JanelaRequisicao, LinhasDeixadasVoltamAoMesmoRequisitante)
     EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_MOVIMENTO_REQUISICAO WHERE ID_MOVIMENTO = ?"), {id}).toInt(), 0);
     EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}).toInt(), 0);
 }
+
+// "Preço Unitário" of a line on a note whose goods come by requisition: every line of the product
+// gets the new price, the note's total follows and the change is audited.
+TEST_F(JanelaRequisicao, PrecoUnitarioDaLinha)
+{
+    const int id = a.nota(venda, cli, 0);
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET CODCONDICAOPAGAMENTO = 1 WHERE ID_MOVIMENTO = ?"), {id});
+    a.item(id, caneta, 1, 2.5);
+    a.item(id, caneta, 2, 2.5);
+    a.item(id, caderno, 1, 20);
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.clica(QStringLiteral("Alterar"));
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& p) {
+            EXPECT_EQ(p.janela()->windowTitle(), QStringLiteral("CANETA AZUL"));
+            EXPECT_EQ(p.texto(QStringLiteral("dbeNovoPreco")), QStringLiteral("2,50"));
+            p.digita(QStringLiteral("dbeNovoPreco"), QStringLiteral("3,00"));
+            p.clica(QStringLiteral("btnConfirmaNovoPreco"));
+        }));
+        t.clica(QStringLiteral("sbGridAlteraProd"));
+        t.tecla(Qt::Key_S, Qt::AltModifier);
+        t.tecla(Qt::Key_Escape);
+    }));
+    TformVendaCadastro janela(nullptr);
+    janela.IdMovimentoInicial = id;
+    Dialogos::Modal(janela);
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT LIST(VALORTOTAL, ' ') FROM (SELECT VALORTOTAL FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ? "
+                                     "ORDER BY ID_ITENSMOVIMENTO)"),
+                      {id}),
+              QStringLiteral("3.00 6.00 20.00"));
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT VALORNOTA || '' FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}), QStringLiteral("29.00"));
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM SYS_AUDITORIAALTERACAO WHERE CODTABELA = ? AND ALTERACAO = ?"),
+                      {id, QStringLiteral("Pr.Mercadoria CANETA AZUL: 2,50 para 3,00")})
+                  .toInt(),
+              1);
+    // Lowered below the condition's price without the right: refused, the minimum offered.
+    PerguntasVenda semDireito;
+    semDireito.direitoDoPerfil = [](const QString&) { return -1; };
+    const int linha = a.valor(QStringLiteral("SELECT MIN(ID_ITENSMOVIMENTO) FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}).toInt();
+    const ResultadoNovoPreco r = GravaNovoPrecoLinha(id, linha, Currency(2), semDireito);
+    EXPECT_FALSE(r.gravado);
+    EXPECT_EQ(r.recusa.mensagem, QStringLiteral("Alteração de preço \"à menor\" bloqueada!"));
+    EXPECT_EQ(r.minimo, Currency::deTextoOuZero(QStringLiteral("2,5")));
+}

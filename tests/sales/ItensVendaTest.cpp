@@ -794,6 +794,7 @@ TEST_F(ItensVenda, LinhasPorRequisicao)
     a.executa(QStringLiteral("UPDATE ENS_ITENSMOVIMENTO SET PLACA = 'ABC1D23' WHERE ID_MOVIMENTO = ? AND ID_MERCADORIA = ?"), {id, caderno});
     QStringList abertas;
     DefineDadosAdicionaisLinha([&](int, int item) { abertas << QStringLiteral("placa %1").arg(item); });
+    const AcaoLinhaVenda precoInstalado = ganchosVenda().precoUnitarioLinha;
     DefinePrecoUnitarioLinha([&](int, int item) { abertas << QStringLiteral("preço %1").arg(item); });
     const auto item = [&](int produto) {
         return a.valor(QStringLiteral("SELECT ID_ITENSMOVIMENTO FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ? AND ID_MERCADORIA = ?"),
@@ -820,7 +821,7 @@ TEST_F(ItensVenda, LinhasPorRequisicao)
         Dialogos::Modal(janela);
     }
     DefineDadosAdicionaisLinha({});
-    DefinePrecoUnitarioLinha({});
+    DefinePrecoUnitarioLinha(precoInstalado);
     EXPECT_EQ(abertas, (QStringList{QStringLiteral("preço %1").arg(item(caneta)), QStringLiteral("placa %1").arg(item(caderno)),
                                     QStringLiteral("preço %1").arg(item(caderno))}));
 }

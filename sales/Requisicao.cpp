@@ -694,18 +694,50 @@ struct Anterior {
     double saldo = 0;
 };
 
-QList<Anterior> vendasAnteriores(int idMovimento, int idMercadoria, bool porVendedor)
+// What the note holds, read once for a confirmation: per product, grade, seller, kit and price.
+struct SaldoNota {
+    int idMercadoria = 0, codGrade = 0, idVendedor = 0, idKit = 0;
+    Currency valor;
+    double saldo = 0;
+};
+QList<SaldoNota> saldosDaNota(int idMovimento)
+{
+    QList<SaldoNota> r;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT ID_MERCADORIA, COALESCE(CODGRADE, 0), COALESCE(ID_VENDEDOR, 0), COALESCE(ID_KIT, 0), "
+                                                "VALORMERCADORIA, SUM(QUANTIDADE) FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ? "
+                                                "AND ID_MERCADORIA IS NOT NULL AND (TIPO IN ('M', 'A', 'S', 'V') OR TIPO IS NULL) "
+                                                "GROUP BY 1, 2, 3, 4, 5"),
+                                 {idMovimento});
+    while (q.next()) r.append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toInt(), MoedaDe(q.value(4)), q.value(5).toDouble()});
+    return r;
+}
+
+double saldoDe(const QList<SaldoNota>& saldos, int idMercadoria, int codGrade, int idKit)
+{
+    double t = 0;
+    for (const SaldoNota& s : saldos)
+        if (s.idMercadoria == idMercadoria && (codGrade <= 0 || s.codGrade == codGrade) && (idKit <= 0 || s.idKit == idKit)) t += s.saldo;
+    return t;
+}
+
+// The earlier sales of a product a return is charged back at: by price, highest first; or by seller
+// and price.
+QList<Anterior> vendasAnteriores(const QList<SaldoNota>& saldos, int idMercadoria, bool porVendedor)
 {
     QList<Anterior> r;
-    const QString sql =
-        porVendedor ? QStringLiteral("SELECT I.ID_VENDEDOR, I.VALORMERCADORIA, SUM(I.SAIDA - I.ENTRADA) FROM VW_ITENS_VENDA I "
-                                     "WHERE I.ID_MOVIMENTO = ? AND I.CODIGOMERCADORIA = ? GROUP BY I.ID_VENDEDOR, I.VALORMERCADORIA "
-                                     "HAVING SUM(I.SAIDA - I.ENTRADA) > 0")
-                    : QStringLiteral("SELECT 0, I.VALORMERCADORIA, SUM(I.SAIDA - I.ENTRADA) FROM VW_ITENS_VENDA I "
-                                     "WHERE I.ID_MOVIMENTO = ? AND I.CODIGOMERCADORIA = ? GROUP BY I.VALORMERCADORIA "
-                                     "HAVING SUM(I.SAIDA - I.ENTRADA) > 0 ORDER BY I.VALORMERCADORIA DESC");
-    QSqlQuery q = dmSYS->Executa(sql, {idMovimento, idMercadoria});
-    while (q.next()) r.append({q.value(0).toInt(), MoedaDe(q.value(1)), q.value(2).toDouble()});
+    for (const SaldoNota& s : saldos) {
+        if (s.idMercadoria != idMercadoria) continue;
+        const int vendedor = porVendedor ? s.idVendedor : 0;
+        auto it = std::find_if(r.begin(), r.end(), [&](const Anterior& a) { return a.idVendedor == vendedor && a.valor == s.valor; });
+        if (it == r.end())
+            r.append({vendedor, s.valor, s.saldo});
+        else
+            it->saldo += s.saldo;
+    }
+    r.erase(std::remove_if(r.begin(), r.end(), [](const Anterior& a) { return a.saldo <= 1e-9; }), r.end());
+    std::stable_sort(r.begin(), r.end(), [porVendedor](const Anterior& a, const Anterior& b) {
+        return porVendedor ? (a.idVendedor != b.idVendedor ? a.idVendedor < b.idVendedor : a.valor > b.valor) : a.valor > b.valor;
+    });
     return r;
 }
 
@@ -780,6 +812,7 @@ ResultadoRequisicao ConfirmaRequisicao(const ContextoRequisicao& c, const Estado
 
         // A return never takes back more than the note holds now (another workstation may have
         // taken some back since the lines were typed).
+        const QList<SaldoNota> saldos = espalha ? saldosDaNota(c.idMovimento) : QList<SaldoNota>();
         if (espalha) {
             QHash<QPair<int, int>, double> pedido;
             QHash<QPair<int, int>, QString> nomes;
@@ -790,7 +823,7 @@ ResultadoRequisicao ConfirmaRequisicao(const ContextoRequisicao& c, const Estado
                 nomes[chave] = l.mercadoria;
             }
             for (auto it = pedido.cbegin(); it != pedido.cend(); ++it) {
-                const double saldo = SaldoDevolucao(c.idMovimento, it.key().first, it.key().second, c.idKit);
+                const double saldo = saldoDe(saldos, it.key().first, it.key().second, c.idKit);
                 if (saldo + 1e-9 < it.value()) {
                     r.recusa = recusa(textoSemSaldo(nomes.value(it.key()), saldo));
                     return r;
@@ -805,12 +838,21 @@ ResultadoRequisicao ConfirmaRequisicao(const ContextoRequisicao& c, const Estado
         const int ccAvulsa = PegaParametro(QStringLiteral("VE_CC_MERC_AVULSA")).Inteiro();
         const int pcAvulsa = PegaParametro(QStringLiteral("VE_PC_MERC_AVULSA")).Inteiro();
 
+        // The procedures of the products listed, scheduled with an inclusion, dropped with a return.
+        QHash<int, QList<QPair<int, int>>> procedimentos;
+        {
+            QSqlQuery pr = dmSYS->Executa(QStringLiteral("SELECT P.ID_MERCADORIA, P.CODPROCEDIMENTO, P.ID_ORDEM FROM EST_MERCADORIA_PROCEDIMENTO P "
+                                                         "WHERE P.ID_MERCADORIA IN (SELECT R.CODIGOMERCADORIA FROM ENS_MOVIMENTO_REQUISICAO R "
+                                                         "WHERE R.ID_MOVIMENTO = ? AND R.ID_REQUISITANTE = ?) ORDER BY P.ID_MERCADORIA, P.ID_ORDEM"),
+                                          {c.idMovimento, std::max(c.idRequisitante, 0)});
+            while (pr.next()) procedimentos[pr.value(0).toInt()].append({pr.value(1).toInt(), pr.value(2).toInt()});
+        }
         for (const LinhaRequisicao& l : lista) {
             QList<Parte> partes;
             const bool espalhaLinha = (porVendedor || porPreco) && !l.avulsa && l.idMercadoria > 0 && l.kit != QLatin1String("S");
             if (espalhaLinha) {
                 double feito = 0;
-                for (const Anterior& a : vendasAnteriores(c.idMovimento, l.idMercadoria, porVendedor)) {
+                for (const Anterior& a : vendasAnteriores(saldos, l.idMercadoria, porVendedor)) {
                     if (feito >= l.quantidade - 1e-9) break;
                     const double parte = std::min(a.saldo, l.quantidade - feito);
                     Parte p{parte, a.valor, MoedaVezes(a.valor, parte), c.idVendedor, c.idRequisitante};
@@ -851,19 +893,16 @@ ResultadoRequisicao ConfirmaRequisicao(const ContextoRequisicao& c, const Estado
                      textoOuNulo(l.placa), textoOuNulo(l.renavam), inteiroOuNulo(l.codCidade), data, data, hora, r.numero});
                 // The product's procedures: scheduled with an inclusion, dropped with a return.
                 if (registrada) {
-                    QSqlQuery pr = dmSYS->Executa(QStringLiteral("SELECT CODPROCEDIMENTO, ID_ORDEM FROM EST_MERCADORIA_PROCEDIMENTO "
-                                                                 "WHERE ID_MERCADORIA = ? ORDER BY ID_ORDEM"),
-                                                  {l.idMercadoria});
-                    while (pr.next()) {
+                    for (const QPair<int, int>& pr : procedimentos.value(l.idMercadoria)) {
                         if (sinal > 0)
                             dmSYS->Executa(QStringLiteral("INSERT INTO PRO_PROCEDIMENTO (ID_PROCEDIMENTO, ID_MOVIMENTO, ID_MERCADORIA, "
                                                           "CODPROCEDIMENTO, ID_ORDEM) VALUES (?, ?, ?, ?, ?)"),
-                                           {dmSYS->NovoCodigo(QStringLiteral("ID_PROCEDIMENTO")), c.idMovimento, l.idMercadoria,
-                                            pr.value(0), pr.value(1)});
+                                           {dmSYS->NovoCodigo(QStringLiteral("ID_PROCEDIMENTO")), c.idMovimento, l.idMercadoria, pr.first,
+                                            pr.second});
                         else
                             dmSYS->Executa(QStringLiteral("UPDATE PRO_PROCEDIMENTO SET STATUS = 'E' WHERE ID_MOVIMENTO = ? AND "
                                                           "ID_MERCADORIA = ? AND CODPROCEDIMENTO = ?"),
-                                           {c.idMovimento, l.idMercadoria, pr.value(0)});
+                                           {c.idMovimento, l.idMercadoria, pr.first});
                     }
                 } else if (!dmSYS->Executa(QStringLiteral("SELECT 1 FROM ENS_MERCADORIAAVULSA WHERE ID_MOVIMENTO = ? AND ID_ITENSMOVIMENTO = ?"),
                                            {c.idMovimento, idItem})

@@ -316,6 +316,150 @@ void CapturaCuponsChart(const Progresso& progresso)
 
 namespace {
 
+// The employee marked with the front end's operator or seller code; 0 when none.
+int funcionarioDigisat(const char* coluna, const QVariant& codigo)
+{
+    const QString c = texto(codigo).trimmed();
+    if (c.isEmpty() || c == QLatin1String("0")) return 0;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT ID_FUNCIONARIO FROM USR_FUNCIONARIO WHERE ") + QLatin1String(coluna) +
+                                     QStringLiteral(" = ? ORDER BY ID_FUNCIONARIO"),
+                                 {c});
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+} // namespace
+
+void CapturaCuponsDigisat(const QString& identificacao, int codEcf, const Progresso& progresso)
+{
+    const QSqlDatabase db = dmECF->sqlDigisat();
+    QString terminal;
+    for (QChar c : identificacao)
+        if (c.isDigit()) terminal += c;
+    const int avulso = inteiro("VE_CLIENTE_AVULSO");
+    const int cfop = inteiro("EC_CFOP_IMPORTA_CF");
+    const auto identificacaoDe = [&](const QVariantMap& r) {
+        QSqlQuery f = ExecutaSql(db, QStringLiteral("SELECT F.CCF FROM FRENTE_FISCO_R07 F WHERE F.DATA = ? AND F.COO = ?"),
+                                 {r.value(QStringLiteral("DATA")), r.value(QStringLiteral("CUPOM"))});
+        const QString numero = f.next() ? texto(f.value(0)).trimmed() : texto(r.value(QStringLiteral("CUPOM"))).trimmed();
+        return std::pair{numero, QStringLiteral("CF") + numero + QLatin1Char('-') + terminal};
+    };
+    const auto produtosDosItens = [&](const QVariantMap& r, bool grava, int id, const QDate& data, QString* faltantes) {
+        QList<int> produtos;
+        QSqlQuery i = ExecutaSql(db, QStringLiteral("SELECT CODIGO, QTD, PRECO, CANCELADO FROM ITEVENDAS_ECF WHERE CUPOM = ? AND N_CAIXA = ?"),
+                                 {r.value(QStringLiteral("CUPOM")), r.value(QStringLiteral("N_CAIXA"))});
+        const QDate hoje = DataServidor();
+        const QTime agora = HoraServidor();
+        while (i.next()) {
+            if (i.value(3).toInt() == 1) continue;
+            const QString codigo = texto(i.value(0));
+            const int p = produtoDoItem(codigo, QString());
+            const double qtd = num(i.value(1)), preco = num(i.value(2));
+            if (p <= 0) {
+                if (faltantes)
+                    *faltantes += QStringLiteral("Código não localizado: ") + codigo + QStringLiteral("  Qte: ") + QString::number(qtd) +
+                                  QStringLiteral("  Vlr: ") + FormataFloat(QStringLiteral("#0.00"), preco) + QLatin1Char('\n');
+                continue;
+            }
+            if (grava) {
+                QSqlQuery a = dmSYS->Executa(QStringLiteral("SELECT CODALIQUOTA FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {p});
+                const int aliquota = a.next() ? a.value(0).toInt() : 0;
+                dmSYS->Executa(QStringLiteral("INSERT INTO ENS_ITENSMOVIMENTO (ID_ITENSMOVIMENTO, ID_MOVIMENTO, CODCFOP, ID_MERCADORIA, TIPO, "
+                                              "QUANTIDADE, VALORMERCADORIA, VALORTOTAL, DTMOVIMENTO, DTLANCAMENTO, HRLANCAMENTO, CODALIQUOTA) "
+                                              "VALUES (?, ?, ?, ?, 'M', ?, ?, ?, ?, ?, ?, ?)"),
+                               {dmSYS->NovoCodigo(QStringLiteral("ID_ITENSMOVIMENTO")), id, nulo(cfop), p, qtd, preco, qtd * preco, data, hoje,
+                                agora, nulo(aliquota)});
+            }
+            if (!produtos.contains(p)) produtos << p;
+        }
+        return produtos;
+    };
+
+    QSqlQuery n = ExecutaSql(db, QStringLiteral("SELECT CUPOM, N_CAIXA, DATA, TOT_VENDA, TOT_PRODUTOS, TOT_SERVICOS, DESCONTO, ACRESCIMO, "
+                                                "OPERADOR, VENDEDOR, CLIENTE, FLAGTRANS FROM VENDAS_ECF WHERE (FLAGTRANS IS NULL OR "
+                                                "FLAGTRANS = 'N' OR FLAGTRANS = 'I') AND COALESCE(CANCELADO, 0) <> 1 ORDER BY N_CAIXA, CUPOM"));
+    QList<QVariantMap> cupons;
+    while (n.next()) cupons << LinhaComoMapa(n);
+    bool reimportou = false;
+    for (const QVariantMap& r : cupons) {
+        const auto [cupom, numero] = identificacaoDe(r);
+        progresso(QStringLiteral("Capturando cupom ") + cupom);
+        const QDate data = r.value(QStringLiteral("DATA")).toDate();
+        const bool reimporta = texto(r.value(QStringLiteral("FLAGTRANS"))).trimmed() == QLatin1String("I");
+        int id = movimentoExistente(numero, data);
+        const QVariantList chave{r.value(QStringLiteral("CUPOM")), r.value(QStringLiteral("N_CAIXA"))};
+        const QString marca = QStringLiteral("UPDATE VENDAS_ECF SET FLAGTRANS = 'S' WHERE CUPOM = ? AND N_CAIXA = ?");
+        if (id > 0 && !reimporta) {
+            ExecutaSql(db, marca, chave);
+            continue;
+        }
+        const QDate hoje = DataServidor();
+        const QTime agora = HoraServidor();
+        Transacao t(dmSYS->SQLConn);
+        QList<int> produtos;
+        if (id > 0) {
+            // A re-import replaces the movement's items; its header stays as it is.
+            reimportou = true;
+            QSqlQuery v = dmSYS->Executa(QStringLiteral("SELECT DISTINCT ID_MERCADORIA FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ? AND "
+                                                        "ID_MERCADORIA IS NOT NULL"),
+                                         {id});
+            while (v.next()) produtos << v.value(0).toInt();
+            dmSYS->Executa(QStringLiteral("DELETE FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"), {id});
+        } else {
+            const double venda = num(r.value(QStringLiteral("TOT_VENDA"))), produtosTotal = num(r.value(QStringLiteral("TOT_PRODUTOS"))),
+                         desconto = num(r.value(QStringLiteral("DESCONTO")));
+            const double mercadorias = desconto > 0 && std::fabs(venda - produtosTotal) < 0.005 ? produtosTotal + desconto : produtosTotal;
+            int cliente = r.value(QStringLiteral("CLIENTE")).toInt();
+            if (cliente < 1 || !existe(QStringLiteral("SELECT 1 FROM CLF_CLIFOR WHERE ID_CLIFOR = ?"), cliente)) cliente = avulso;
+            id = dmSYS->NovoCodigo(QStringLiteral("ID_MOVIMENTO"));
+            dmSYS->Executa(QStringLiteral("INSERT INTO ENS_MOVIMENTO (ID_MOVIMENTO, NUMERO, TIPO, CODTIPONOTA, VALORNOTA, VALORDESCONTO, "
+                                          "VALORACRESCIMO, VALORMERCADORIAS, DTEMISSAO, DTENTRADA, DTFECHAMENTO, DTCADASTRO, HORA_ABRIU, "
+                                          "HORA_FECHOU, ID_USRABRIU, ID_USRVENDEDOR, CODECF, ID_CLIFOR, DT_INC_ALT, HR_INC_ALT) "
+                                          "VALUES (?, ?, '5', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                           {id, numero.left(10), nulo(inteiro("EC_TIPONT_IMPORTA_CF")), venda, desconto, num(r.value(QStringLiteral("ACRESCIMO"))),
+                            mercadorias, data, data, data, hoje, agora, agora,
+                            nulo(funcionarioDigisat("OPERADOR_ECF", r.value(QStringLiteral("OPERADOR")))),
+                            nulo(funcionarioDigisat("VENDEDOR_ECF", r.value(QStringLiteral("VENDEDOR")))), nulo(codEcf), nulo(cliente), hoje,
+                            agora});
+        }
+        const double servicos = num(r.value(QStringLiteral("TOT_SERVICOS")));
+        if (servicos > 0)
+            dmSYS->Executa(QStringLiteral("UPDATE OR INSERT INTO ENS_NOTAFISCAL (ID_MOVIMENTO, BASECALCULOISS) VALUES (?, ?) MATCHING (ID_MOVIMENTO)"),
+                           {id, servicos});
+        QString faltantes;
+        for (int p : produtosDosItens(r, true, id, data, &faltantes))
+            if (!produtos.contains(p)) produtos << p;
+        if (!faltantes.isEmpty())
+            dmSYS->Executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET OBSERVACAO = ? WHERE ID_MOVIMENTO = ?"), {faltantes, id});
+        ReprocessaSaldos(produtos);
+        t.commit();
+        ExecutaSql(db, marca, chave);
+    }
+
+    QSqlQuery c = ExecutaSql(db, QStringLiteral("SELECT CUPOM, N_CAIXA, DATA FROM VENDAS_ECF WHERE (FLAGTRANSC IS NULL OR FLAGTRANSC = 'N') "
+                                                "AND CANCELADO = 1 ORDER BY N_CAIXA, CUPOM"));
+    QList<QVariantMap> cancelados;
+    while (c.next()) cancelados << LinhaComoMapa(c);
+    for (const QVariantMap& r : cancelados) {
+        const auto [cupom, numero] = identificacaoDe(r);
+        progresso(QStringLiteral("Cancelando cupom ") + cupom);
+        const int id = movimentoExistente(numero, r.value(QStringLiteral("DATA")).toDate());
+        if (id > 0) {
+            Transacao t(dmSYS->SQLConn);
+            dmSYS->Executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET OBSERVACAO = 'CANCELAMENTO AUTOMATICO', STATUS = 'E', DT_INC_ALT = ?, "
+                                          "HR_INC_ALT = ? WHERE ID_MOVIMENTO = ?"),
+                           {DataServidor(), HoraServidor(), id});
+            ReprocessaSaldos(produtosDosItens(r, false, id, QDate(), nullptr));
+            t.commit();
+        }
+        ExecutaSql(db, QStringLiteral("UPDATE VENDAS_ECF SET FLAGTRANSC = 'S' WHERE CUPOM = ? AND N_CAIXA = ?"),
+                   {r.value(QStringLiteral("CUPOM")), r.value(QStringLiteral("N_CAIXA"))});
+    }
+    if (reimportou)
+        Dialogos::Mensagem(QStringLiteral("1) Reprocesse o saldo das mercadorias!\r\r2) Atualize os produtos no DIGISAT manualmente"));
+}
+
+namespace {
+
 // The lowest or highest coupon number of the day's fiscal-coupon movements (0 when none).
 std::pair<int, int> cuponsDoDia(const QDate& dia)
 {
@@ -483,6 +627,7 @@ void Passada(const Progresso& progresso)
     for (const BancoFrente& b : BancosDasFrentes()) {
         if (!Conecta(b)) return;
         if (digisat) {
+            CapturaCuponsDigisat(b.identificacao, b.codEcf, progresso);
             CapturaReducoesDigisat(b.identificacao, b.codEcf, progresso);
         } else {
             CapturaCuponsChart(progresso);

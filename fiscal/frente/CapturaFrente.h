@@ -20,6 +20,9 @@ using Progresso = std::function<void(const QString&)>;
 // The Chart pass over the connected database: cancellations, then new coupons. `terminal` is
 // unused by Chart (the coupon names its terminal).
 void CapturaCuponsChart(const Progresso& progresso);
+// The Digisat pass over the connected database of a terminal (its identification, "C1", and its
+// fiscal printer): new coupons (and those marked "I", whose items are replaced), then cancellations.
+void CapturaCuponsDigisat(const QString& identificacao, int codEcf, const Progresso& progresso);
 // The Chart reductions (REDUZPDV) not yet captured.
 void CapturaReducoesChart(const Progresso& progresso);
 // The Digisat day map of a terminal (its identification, "C1") not yet captured, written for the

@@ -61,6 +61,20 @@ END^
 SET TERM ; ^
 )";
 
+// The Digisat front end's tables: coupons, items, the fiscal register R07 and terminal 1's day map.
+const char* const esquemaDigisat = R"(
+CREATE TABLE VENDAS_ECF (CUPOM VARCHAR(10) NOT NULL, N_CAIXA INTEGER NOT NULL, DATA DATE, TOT_VENDA NUMERIC(15,2),
+  TOT_PRODUTOS NUMERIC(15,2), TOT_SERVICOS NUMERIC(15,2), DESCONTO NUMERIC(15,2), ACRESCIMO NUMERIC(15,2), OPERADOR VARCHAR(5),
+  VENDEDOR VARCHAR(5), CLIENTE INTEGER, CANCELADO INTEGER, FLAGTRANS VARCHAR(1), FLAGTRANSC VARCHAR(1), PRIMARY KEY (CUPOM, N_CAIXA));
+CREATE TABLE ITEVENDAS_ECF (CUPOM VARCHAR(10) NOT NULL, N_CAIXA INTEGER NOT NULL, ITEM INTEGER NOT NULL, CODIGO VARCHAR(20),
+  BARRAS VARCHAR(20), QTD NUMERIC(15,3), PRECO NUMERIC(15,2), CANCELADO INTEGER, PRIMARY KEY (CUPOM, N_CAIXA, ITEM));
+CREATE TABLE FRENTE_FISCO_R07 (DATA DATE, COO VARCHAR(10), CCF VARCHAR(10));
+CREATE TABLE FRENTE_MAPA_0001 (DATA DATE, VALOR_FINAL_DIA NUMERIC(15,2), PRIMEIRO_CUPOM INTEGER, ULTIMO_CUPOM INTEGER,
+  VENDA_BRUTA NUMERIC(15,2), CONTADOR_REDUCAO INTEGER, CONTADOR_REINICIO INTEGER, TRIBC NUMERIC(15,2), TRIBA NUMERIC(15,2),
+  TRIBD NUMERIC(15,2), TRIBF NUMERIC(15,2), TRIBI NUMERIC(15,2), TRIBN NUMERIC(15,2), TRIBS NUMERIC(15,2), T1700 NUMERIC(15,2),
+  T0700 NUMERIC(15,2), T0000 NUMERIC(15,2), FLAGTRANS VARCHAR(1));
+)";
+
 } // namespace
 
 AmbienteFrente::AmbienteFrente()
@@ -73,10 +87,11 @@ AmbienteFrente::~AmbienteFrente()
 {
     delete ecf;
     delete est;
-    if (m_dbChart.isValid()) {
-        m_dbChart.close();
-        const QString nome = m_dbChart.connectionName();
-        m_dbChart = QSqlDatabase();
+    for (QSqlDatabase* db : {&m_dbChart, &m_dbDigisat}) {
+        if (!db->isValid()) continue;
+        db->close();
+        const QString nome = db->connectionName();
+        *db = QSqlDatabase();
         QSqlDatabase::removeDatabase(nome);
     }
 }
@@ -91,13 +106,38 @@ QString AmbienteFrente::bancoChart()
 {
     if (!m_chart.isEmpty()) return m_chart;
     m_chart = amb.pastaPrograma.filePath(QStringLiteral("CHART.FDB"));
+    m_dbChart = criaBanco(m_chart, esquemaChart, QStringLiteral("testeChart"));
+    return m_chart;
+}
+
+QString AmbienteFrente::bancoDigisat()
+{
+    if (!m_digisat.isEmpty()) return m_digisat;
+    m_digisat = amb.pastaPrograma.filePath(QStringLiteral("DIGISAT.FDB"));
+    m_dbDigisat = criaBanco(m_digisat, esquemaDigisat, QStringLiteral("testeDigisat"));
+    return m_digisat;
+}
+
+QSqlDatabase AmbienteFrente::criaBanco(const QString& arquivo, const char* esquema, const QString& conexao)
+{
     const CredenciaisBanco cred = amb.banco.credenciais();
-    ConstrutorBanco::criaBanco(LocalBanco::interpreta(m_chart), cred, {{QStringLiteral("chart.sql"), QString::fromUtf8(esquemaChart)}},
+    ConstrutorBanco::criaBanco(LocalBanco::interpreta(arquivo), cred, {{QStringLiteral("frente.sql"), QString::fromUtf8(esquema)}},
                                ConstrutorBanco::EscritaForcada::Desligada);
     CofreSegredos::defineArquivoChave(amb.pastaPrograma.filePath(QStringLiteral("chave")));
     TdmECF::DefineSenhaFrenteCaixa(cred.senha);
-    m_dbChart = abreConexao(QStringLiteral("testeChart"), LocalBanco::interpreta(m_chart), cred);
-    return m_chart;
+    return abreConexao(conexao, LocalBanco::interpreta(arquivo), cred);
+}
+
+QVariant AmbienteFrente::valorDigisat(const QString& sql, const QVariantList& v)
+{
+    bancoDigisat();
+    return valorSql(m_dbDigisat, sql, v);
+}
+
+void AmbienteFrente::executaDigisat(const QString& sql, const QVariantList& v)
+{
+    bancoDigisat();
+    executaSql(m_dbDigisat, sql, v);
 }
 
 QVariant AmbienteFrente::valorChart(const QString& sql, const QVariantList& v)

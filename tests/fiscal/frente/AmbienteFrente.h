@@ -28,6 +28,10 @@ struct AmbienteFrente {
     QString bancoChart();
     QVariant valorChart(const QString& sql, const QVariantList& v = {});
     void executaChart(const QString& sql, const QVariantList& v = {});
+    // The Digisat stand-in database (created on the first call); its path.
+    QString bancoDigisat();
+    QVariant valorDigisat(const QString& sql, const QVariantList& v = {});
+    void executaDigisat(const QString& sql, const QVariantList& v = {});
     // A fiscal printer row.
     int impressora(const QString& nome, const QString& identificacao, const QString& recepcao, const QString& ativo = QStringLiteral("S"));
     // A customer with its address, phone and documents; returns its id.
@@ -39,6 +43,7 @@ struct AmbienteFrente {
     static QStringList linhas(const QString& arquivo);
 
 private:
-    QString m_chart;
-    QSqlDatabase m_dbChart;
+    QString m_chart, m_digisat;
+    QSqlDatabase m_dbChart, m_dbDigisat;
+    QSqlDatabase criaBanco(const QString& arquivo, const char* esquema, const QString& conexao);
 };

@@ -241,3 +241,63 @@ TEST(CapturaFrente, ReprocessamentoPeloMenuMarcaOsCancelamentos)
     EXPECT_EQ(status(QStringLiteral("CF000070-1")) + status(QStringLiteral("CF000071-1")), QStringLiteral("E-"));
     EXPECT_EQ(a.valorChart(QStringLiteral("SELECT LIST(FLAGTRANS, '') FROM VDACAPDV")).toString(), QStringLiteral("SS"));
 }
+
+// Digisat: the coupon named by its CCF, cancelled items left out, the service total in the fiscal
+// note, a re-import replacing the items, a cancellation, and the terminal's day map with its rate
+// columns.
+TEST(CapturaFrente, CuponsEReducoesDoDigisat)
+{
+    AmbienteCaptura a;
+    a.parametro(QStringLiteral("EC_PROG_ECF"), QStringLiteral("2"));
+    const int ecf = a.valor(QStringLiteral("SELECT CODECF FROM ECF_IMPRESSORA WHERE NOME = 'C1'")).toInt();
+    a.executa(QStringLiteral("UPDATE ECF_IMPRESSORA SET CAMINHO_IMPORTACAO = ?, ATIVO = 'S' WHERE CODECF = ?"), {a.bancoDigisat(), ecf});
+    const QString p = QString::number(a.parafuso), q = QString::number(a.porca);
+    a.executaDigisat(QStringLiteral("INSERT INTO VENDAS_ECF (CUPOM, N_CAIXA, DATA, TOT_VENDA, TOT_PRODUTOS, TOT_SERVICOS, DESCONTO, ACRESCIMO, "
+                                    "CLIENTE, CANCELADO) VALUES ('000321', 1, '2026-03-10', 45, 15, 30, 0, 0, ?, 0)"),
+                     {a.cliente});
+    a.executaDigisat(QStringLiteral("INSERT INTO FRENTE_FISCO_R07 (DATA, COO, CCF) VALUES ('2026-03-10', '000321', '000077')"));
+    for (const auto& [item, codigo, qtd, cancelado] : {std::tuple{1, p, 2, 0}, {2, q, 4, 1}, {3, q, 2, 0}})
+        a.executaDigisat(QStringLiteral("INSERT INTO ITEVENDAS_ECF (CUPOM, N_CAIXA, ITEM, CODIGO, QTD, PRECO, CANCELADO) VALUES ('000321', 1, ?, ?, ?, 5, ?)"),
+                         {item, codigo, qtd, cancelado});
+    a.executaDigisat(QStringLiteral("INSERT INTO FRENTE_MAPA_0001 (DATA, VALOR_FINAL_DIA, PRIMEIRO_CUPOM, ULTIMO_CUPOM, VENDA_BRUTA, "
+                                    "CONTADOR_REDUCAO, CONTADOR_REINICIO, TRIBC, TRIBI, TRIBS, T1700, T0700, T0000) "
+                                    "VALUES ('2026-03-10', 9000, 300, 330, 450, 12, 1, 5, 10, 30, 400, 0, 99)"));
+    CapturaFrente::Passada(a.mostra);
+
+    const QString numero = QStringLiteral("CF000077-1");
+    const int id = a.valor(QStringLiteral("SELECT ID_MOVIMENTO FROM ENS_MOVIMENTO WHERE NUMERO = ?"), {numero}).toInt();
+    ASSERT_GT(id, 0) << a.amb.dialogos.textos().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT ID_CLIFOR || '|' || VALORNOTA || '|' || VALORMERCADORIAS || '|' || CODECF FROM ENS_MOVIMENTO WHERE "
+                                     "ID_MOVIMENTO = ?"),
+                      {id})
+                  .toString(),
+              QStringLiteral("%1|45.00|15.00|%2").arg(a.cliente).arg(ecf));
+    EXPECT_EQ(a.conta(QStringLiteral("SELECT COUNT(*) FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}), 2);
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT BASECALCULOISS FROM ENS_NOTAFISCAL WHERE ID_MOVIMENTO = ?"), {id}).toDouble(), 30.0);
+    EXPECT_EQ(a.valorDigisat(QStringLiteral("SELECT FLAGTRANS FROM VENDAS_ECF")).toString(), QStringLiteral("S"));
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT GRANDETOTAL || '|' || VENDA_LIQUIDA || '|' || VENDA_BRUTA || '|' || CODECF FROM ECF_REDUCAO"))
+                  .toString()
+                  .replace(QStringLiteral("000000"), QString()),
+              QStringLiteral("9000.00|450.00|450.00|%1").arg(ecf));
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT LIST(T.NOME || '=' || CAST(D.VALORVENDA AS NUMERIC(15,2)) || '/' || COALESCE(CAST(D.PERCENTUAL AS NUMERIC(15,2)), ''), ';') "
+                                     "FROM (SELECT * FROM ECF_REDUCAODETALHE ORDER BY CODTIPOREDUCAO) D JOIN ECF_TIPOREDUCAO T ON "
+                                     "T.CODTIPOREDUCAO = D.CODTIPOREDUCAO"))
+                  .toString(),
+              QStringLiteral("Cancelamentos=5.00/;Isento=10.00/;ISS=30.00/3.00;1700=400.00/17.00"));
+    EXPECT_EQ(a.conta(QStringLiteral("SELECT COUNT(*) FROM ECF_TIPOREDUCAO WHERE NOME IN ('0700', '0000')")), 1);
+
+    // Marked for re-import: the items are replaced, not added.
+    a.executaDigisat(QStringLiteral("UPDATE VENDAS_ECF SET FLAGTRANS = 'I'"));
+    a.executaDigisat(QStringLiteral("DELETE FROM ITEVENDAS_ECF WHERE ITEM = 3"));
+    CapturaFrente::Passada(a.mostra);
+    EXPECT_EQ(a.conta(QStringLiteral("SELECT COUNT(*) FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}), 1);
+    EXPECT_EQ(a.conta(QStringLiteral("SELECT COUNT(*) FROM ENS_NOTAFISCAL WHERE ID_MOVIMENTO = ?"), {id}), 1);
+    EXPECT_EQ(a.amb.dialogos.textos().last(), QStringLiteral("1) Reprocesse o saldo das mercadorias!\r\r2) Atualize os produtos no DIGISAT manualmente"));
+
+    // Cancelled in the front end.
+    a.executaDigisat(QStringLiteral("UPDATE VENDAS_ECF SET CANCELADO = 1"));
+    CapturaFrente::Passada(a.mostra);
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT TRIM(STATUS) FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}).toString(), QStringLiteral("E"));
+    EXPECT_EQ(a.valorDigisat(QStringLiteral("SELECT FLAGTRANSC FROM VENDAS_ECF")).toString(), QStringLiteral("S"));
+    EXPECT_DOUBLE_EQ(a.valor(QStringLiteral("SELECT SALDO FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {a.parafuso}).toDouble(), 0.0);
+}

@@ -20,29 +20,42 @@ namespace {
 
 using Fixo::Formato;
 
+// The three opening records both files share: interchange (000), document (320/340) and carrier
+// (321/341), each as wide as its file's records.
+Fixo::Leiaute registro000(std::string_view nome, int largura)
+{
+    return Fixo::Leiaute(nome, {{"registro", 1, 3, Formato::Fixo, "000"},
+                                {"remetente", 4, 38, Formato::A},
+                                {"destinatario", 39, 73, Formato::A},
+                                {"data", 74, 79, Formato::DDMMAA},
+                                {"hora", 80, 83, Formato::A},
+                                {"intercambio", 84, 95, Formato::A},
+                                {"filler", 96, largura, Formato::Fixo}});
+}
+Fixo::Leiaute registroDocumento(std::string_view nome, std::string_view codigo, int largura)
+{
+    return Fixo::Leiaute(nome, {{"registro", 1, 3, Formato::Fixo, codigo}, {"documento", 4, 17, Formato::A}, {"filler", 18, largura, Formato::Fixo}});
+}
+Fixo::Leiaute registroTransportadora(std::string_view nome, std::string_view codigo, int largura)
+{
+    return Fixo::Leiaute(nome, {{"registro", 1, 3, Formato::Fixo, codigo},
+                                {"cnpj", 4, 17, Formato::A},
+                                {"razao", 18, 57, Formato::A},
+                                {"filler", 58, largura, Formato::Fixo}});
+}
 const Fixo::Leiaute& c000()
 {
-    static const Fixo::Leiaute l("CONEMB 000", {{"registro", 1, 3, Formato::Fixo, "000"},
-                                                {"remetente", 4, 38, Formato::A},
-                                                {"destinatario", 39, 73, Formato::A},
-                                                {"data", 74, 79, Formato::DDMMAA},
-                                                {"hora", 80, 83, Formato::A},
-                                                {"intercambio", 84, 95, Formato::A},
-                                                {"filler", 96, 680, Formato::Fixo}});
+    static const Fixo::Leiaute l = registro000("CONEMB 000", 680);
     return l;
 }
 const Fixo::Leiaute& c320()
 {
-    static const Fixo::Leiaute l("CONEMB 320",
-                                 {{"registro", 1, 3, Formato::Fixo, "320"}, {"documento", 4, 17, Formato::A}, {"filler", 18, 680, Formato::Fixo}});
+    static const Fixo::Leiaute l = registroDocumento("CONEMB 320", "320", 680);
     return l;
 }
 const Fixo::Leiaute& c321()
 {
-    static const Fixo::Leiaute l("CONEMB 321", {{"registro", 1, 3, Formato::Fixo, "321"},
-                                                {"cnpj", 4, 17, Formato::A},
-                                                {"razao", 18, 57, Formato::A},
-                                                {"filler", 58, 680, Formato::Fixo}});
+    static const Fixo::Leiaute l = registroTransportadora("CONEMB 321", "321", 680);
     return l;
 }
 const Fixo::Leiaute& c322()
@@ -82,27 +95,17 @@ const Fixo::Leiaute& c323()
 }
 const Fixo::Leiaute& o000()
 {
-    static const Fixo::Leiaute l("OCOREN 000", {{"registro", 1, 3, Formato::Fixo, "000"},
-                                                {"remetente", 4, 38, Formato::A},
-                                                {"destinatario", 39, 73, Formato::A},
-                                                {"data", 74, 79, Formato::DDMMAA},
-                                                {"hora", 80, 83, Formato::A},
-                                                {"intercambio", 84, 95, Formato::A},
-                                                {"filler", 96, 120, Formato::Fixo}});
+    static const Fixo::Leiaute l = registro000("OCOREN 000", 120);
     return l;
 }
 const Fixo::Leiaute& o340()
 {
-    static const Fixo::Leiaute l("OCOREN 340",
-                                 {{"registro", 1, 3, Formato::Fixo, "340"}, {"documento", 4, 17, Formato::A}, {"filler", 18, 120, Formato::Fixo}});
+    static const Fixo::Leiaute l = registroDocumento("OCOREN 340", "340", 120);
     return l;
 }
 const Fixo::Leiaute& o341()
 {
-    static const Fixo::Leiaute l("OCOREN 341", {{"registro", 1, 3, Formato::Fixo, "341"},
-                                                {"cnpj", 4, 17, Formato::A},
-                                                {"razao", 18, 57, Formato::A},
-                                                {"filler", 58, 120, Formato::Fixo}});
+    static const Fixo::Leiaute l = registroTransportadora("OCOREN 341", "341", 120);
     return l;
 }
 const Fixo::Leiaute& o342()
@@ -141,6 +144,23 @@ void cabecalho(const EmissorEmbarcador& e)
     exige(!e.destinatario.trimmed().isEmpty(),
           QStringLiteral("Informe a identificação do destinatário (LO_CP_DESTINATARIO) nas configurações."));
     exige(!SoNumeros(e.cnpj).isEmpty(), QStringLiteral("O CNPJ da empresa não está informado na configuração fiscal."));
+}
+
+// The three opening records of a file, in its layouts.
+QStringList abertura(const EmissorEmbarcador& e, const QDateTime& momento, const QString& id, const Fixo::Leiaute& l000,
+                     const Fixo::Leiaute& documento, const Fixo::Leiaute& transportadora)
+{
+    QStringList l;
+    l << Fixo::Registro(l000)
+             .texto("remetente", e.remetente)
+             .texto("destinatario", e.destinatario)
+             .data("data", momento.date())
+             .texto("hora", momento.time().toString(QStringLiteral("HHmm")))
+             .texto("intercambio", id.left(12))
+             .linha();
+    l << Fixo::Registro(documento).texto("documento", id).linha();
+    l << Fixo::Registro(transportadora).texto("cnpj", SoNumeros(e.cnpj)).texto("razao", e.razaoSocial).linha();
+    return l;
 }
 
 template <class F>
@@ -186,16 +206,7 @@ QStringList LinhasConemb(const EmissorEmbarcador& e, const QList<EntradaConemb>&
     return monta([&] {
         const QString cnpj = SoNumeros(e.cnpj);
         const QString id = e.intercambio + momento.date().toString(QStringLiteral("ddMM")) + QStringLiteral("001");
-        QStringList l;
-        l << Fixo::Registro(c000())
-                 .texto("remetente", e.remetente)
-                 .texto("destinatario", e.destinatario)
-                 .data("data", momento.date())
-                 .texto("hora", momento.time().toString(QStringLiteral("HHmm")))
-                 .texto("intercambio", id.left(12))
-                 .linha();
-        l << Fixo::Registro(c320()).texto("documento", id).linha();
-        l << Fixo::Registro(c321()).texto("cnpj", cnpj).texto("razao", e.razaoSocial).linha();
+        QStringList l = abertura(e, momento, id, c000(), c320(), c321());
         Currency total;
         for (const EntradaConemb& x : entradas) {
             const Currency v = e.pedagioEDescarga ? x.valorTotal + x.pedagio + x.descarga : x.valorTotal;
@@ -246,16 +257,7 @@ QStringList LinhasOcoren(const EmissorEmbarcador& e, const QList<Ocorrencia>& oc
         const QString cnpj = SoNumeros(e.cnpj);
         const QString id = QStringLiteral("OCO") + momento.date().toString(QStringLiteral("ddMM")) +
                            momento.time().toString(QStringLiteral("HHmm")) + QStringLiteral("001");
-        QStringList l;
-        l << Fixo::Registro(o000())
-                 .texto("remetente", e.remetente)
-                 .texto("destinatario", e.destinatario)
-                 .data("data", momento.date())
-                 .texto("hora", momento.time().toString(QStringLiteral("HHmm")))
-                 .texto("intercambio", id.left(12))
-                 .linha();
-        l << Fixo::Registro(o340()).texto("documento", id).linha();
-        l << Fixo::Registro(o341()).texto("cnpj", cnpj).texto("razao", e.razaoSocial).linha();
+        QStringList l = abertura(e, momento, id, o000(), o340(), o341());
         for (const Ocorrencia& o : ocorrencias)
             l << Fixo::Registro(o342())
                      .texto("cnpj", cnpj)

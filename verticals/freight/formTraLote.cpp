@@ -49,6 +49,16 @@ void linha(QTableWidget* g, int l, const QStringList& textos)
 QString dataTexto(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
 QString hora(const QTime& h) { return h.isValid() ? h.toString(QStringLiteral("HH:mm")) : QString(); }
 
+// The window's row of buttons, "&Fechar" apart on the right.
+void barra(QVBoxLayout* v, std::initializer_list<QPushButton*> botoes, QPushButton* fechar)
+{
+    auto* b = new QHBoxLayout;
+    for (QPushButton* x : botoes) b->addWidget(x);
+    b->addStretch();
+    b->addWidget(fechar);
+    v->addLayout(b);
+}
+
 // A refusal of the files' rules is shown as it stands; a database refusal through the translator.
 void passo(const std::function<void()>& f)
 {
@@ -100,7 +110,6 @@ TformTraLoteCTE::TformTraLoteCTE(QWidget* owner) : QDialog(owner)
     setObjectName(QStringLiteral("formTraLoteCTE"));
     setWindowTitle(QStringLiteral("Lote de Conhecimentos"));
     auto* v = new QVBoxLayout(this);
-    auto* barra = new QHBoxLayout;
     btnNovo = botao(this, "btnNovo", QStringLiteral("&Novo"));
     btnExcluir = botao(this, "btnExcluir", QStringLiteral("&Excluir"));
     btnGerar = botao(this, "btnGerar", QStringLiteral("&Gerar"));
@@ -108,10 +117,7 @@ TformTraLoteCTE::TformTraLoteCTE(QWidget* owner) : QDialog(owner)
     btnFinalizar = botao(this, "btnFinalizar", QStringLiteral("&Finalizar"));
     btnLotesEnviados = botao(this, "btnLotesEnviados", QStringLiteral("&Lotes Enviados"));
     btnFechar = botao(this, "btnFechar", QStringLiteral("&Fechar"));
-    for (QPushButton* b : {btnNovo, btnExcluir, btnGerar, btnConfigurar, btnFinalizar, btnLotesEnviados}) barra->addWidget(b);
-    barra->addStretch();
-    barra->addWidget(btnFechar);
-    v->addLayout(barra);
+    barra(v, {btnNovo, btnExcluir, btnGerar, btnConfigurar, btnFinalizar, btnLotesEnviados}, btnFechar);
 
     pnlEntrada = Nomeado(new QWidget(this), "pnlEntrada");
     auto* pe = new QHBoxLayout(pnlEntrada);
@@ -244,7 +250,6 @@ TformTraLoteOcorrencia::TformTraLoteOcorrencia(QWidget* owner) : QDialog(owner)
     setObjectName(QStringLiteral("formTraLoteOcorrencia"));
     setWindowTitle(QStringLiteral("Lote de Ocorrências"));
     auto* v = new QVBoxLayout(this);
-    auto* barra = new QHBoxLayout;
     btnNovo = botao(this, "btnNovo", QStringLiteral("&Novo"));
     btnExcluir = botao(this, "btnExcluir", QStringLiteral("&Excluir"));
     btnGerar = botao(this, "btnGerar", QStringLiteral("&Gerar"));
@@ -252,10 +257,7 @@ TformTraLoteOcorrencia::TformTraLoteOcorrencia(QWidget* owner) : QDialog(owner)
     btnFinalizar = botao(this, "btnFinalizar", QStringLiteral("&Finalizar"));
     btnAlterar = botao(this, "btnAlterar", QStringLiteral("Alterar"));
     btnFechar = botao(this, "btnFechar", QStringLiteral("&Fechar"));
-    for (QPushButton* b : {btnNovo, btnExcluir, btnGerar, btnConfigurar, btnFinalizar, btnAlterar}) barra->addWidget(b);
-    barra->addStretch();
-    barra->addWidget(btnFechar);
-    v->addLayout(barra);
+    barra(v, {btnNovo, btnExcluir, btnGerar, btnConfigurar, btnFinalizar, btnAlterar}, btnFechar);
 
     pnlOcorrencia = Nomeado(new QWidget(this), "pnlOcorrencia");
     auto* po = new QHBoxLayout(pnlOcorrencia);

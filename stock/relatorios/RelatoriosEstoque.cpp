@@ -130,10 +130,12 @@ std::unique_ptr<DataSet> AbreInventario(const FiltroInventario& f)
     QVariantMap valores;
     QString saldo2 = QStringLiteral("MER.SALDOGRADE");
     if (f.hoje > f.data) {
-        saldo2 = f.saldoGrade ? QStringLiteral("(SELECT SUM(VG.QUANTIDADE) FROM VW_MERCADORIA_MOVIMENTO_GRADE VG "
-                                               "WHERE VG.ID_MERCADORIA = MER.CODIGO AND VG.DTMOVIMENTO <= :DT)")
-                              : QStringLiteral("(SELECT SUM(VM.QUANTIDADE) FROM VW_MERCADORIA_MOVIMENTO VM WHERE VM.ID_MERCADORIA = "
-                                               "MER.CODIGO AND (VM.DTMOVIMENTO IS NULL OR VM.DTMOVIMENTO <= :DT))");
+        // The stock lines up to the date, signed as the balance procedures sign them (the lines of
+        // the product balance, or of the grade balances), read through the product's index.
+        saldo2 = f.saldoGrade ? QStringLiteral("(SELECT SUM(I.QUANTIDADE * I.SINALGRADE) FROM ENS_ITENSMOVIMENTO I "
+                                               "WHERE I.ID_MERCADORIA = MER.CODIGO AND I.SINALGRADE <> 0 AND I.DTMOVIMENTO <= :DT)")
+                              : QStringLiteral("(SELECT SUM(I.QUANTIDADE * I.SINALSALDO) FROM ENS_ITENSMOVIMENTO I WHERE I.ID_MERCADORIA = "
+                                               "MER.CODIGO AND I.SINALSALDO <> 0 AND (I.DTMOVIMENTO IS NULL OR I.DTMOVIMENTO <= :DT))");
         valores.insert(QStringLiteral("DT"), f.data);
     }
     const QString codigo2 = expressaoCodigo2();

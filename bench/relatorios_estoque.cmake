@@ -1,0 +1,2 @@
+add_executable(bench_relatorios_estoque ${CMAKE_CURRENT_LIST_DIR}/relatorios_estoque.cpp)
+target_link_libraries(bench_relatorios_estoque PRIVATE balcora_stock balcora_testframework)

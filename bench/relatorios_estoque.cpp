@@ -1,0 +1,159 @@
+// The stock reports and imports at volume on the embedded engine. Prints:
+//  - the inventory at a past date summed from the movements (goal 15 s for 200,000 products and
+//    5,000,000 lines);
+//  - the product list: first page (goal 1 s), every row read as the CSV copy reads them (goal 3 s);
+//  - the purchase suggestion over the sales of 12 months (goal 15 s);
+//  - a pharmacy table of 25,000 records imported, then imported again (goals 20 s and 10 s);
+//  - an NCM sheet of 10,000 rows converted (goal 5 s).
+//   bench_relatorios_estoque   (BENCH_PRODUTOS and BENCH_ITENS scale the load; defaults 200000 and 5000000)
+#include "platform/data/DataSet.h"
+#include "platform/windows/Caminhos.h"
+#include "stock/relatorios/ImportacaoFarma.h"
+#include "stock/relatorios/ImportacaoNCM.h"
+#include "stock/relatorios/RelacaoMercadorias.h"
+#include "stock/relatorios/RelatoriosEstoque.h"
+#include "stock/relatorios/SugestaoCompra.h"
+#include "tests/support/AmbienteFramework.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <cstdio>
+
+namespace {
+
+int variavel(const char* nome, int padrao)
+{
+    const int v = qEnvironmentVariableIntValue(nome);
+    return v > 0 ? v : padrao;
+}
+
+// A dBase III table of `n` medicines (the layout of the pharmacy price table).
+void tabelaFarma(const QString& caminho, int n, double fator)
+{
+    const std::pair<const char*, int> campos[] = {{"MED_ABC", 10}, {"MED_DES", 30}, {"MED_APR", 15}, {"MED_PCO1", 10}, {"MED_PLA1", 10},
+                                                  {"LAB_NOM", 20},  {"MED_BARRA", 13}, {"MED_GENE", 3}, {"MED_CTR", 1}};
+    int tamanho = 1;
+    for (const auto& c : campos) tamanho += c.second;
+    QByteArray b(32, '\0');
+    b[0] = 0x03;
+    auto poe = [&](int p, quint32 v, int k) {
+        for (int i = 0; i < k; ++i) b[p + i] = char((v >> (8 * i)) & 0xFF);
+    };
+    poe(4, quint32(n), 4);
+    poe(8, quint32(32 + 32 * 9 + 1), 2);
+    poe(10, quint32(tamanho), 2);
+    for (const auto& c : campos) {
+        QByteArray d(32, '\0');
+        d.replace(0, int(qstrlen(c.first)), c.first);
+        d[11] = (QByteArray(c.first).startsWith("MED_P") ? 'N' : 'C');
+        d[16] = char(c.second);
+        b += d;
+    }
+    b += '\r';
+    for (int i = 1; i <= n; ++i) {
+        const QByteArray valores[] = {QByteArray::number(100000 + i), "REMEDIO " + QByteArray::number(i), "CX 10 COMP",
+                                      QByteArray::number(10 + (i % 50) * fator, 'f', 2), QByteArray::number(6 + (i % 50) * fator, 'f', 2),
+                                      "LAB " + QByteArray::number(i % 300), QByteArray::number(7890000000000LL + i), i % 3 ? "" : "GEN", "M"};
+        b += ' ';
+        for (int k = 0; k < 9; ++k) b += valores[k].leftJustified(campos[k].second, ' ', true);
+    }
+    QFile f(caminho);
+    f.open(QIODevice::WriteOnly);
+    f.write(b);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    AmbienteFramework amb;
+    QSqlDatabase& db = amb.banco.db();
+    const int produtos = variavel("BENCH_PRODUTOS", 200000);
+    const int itens = variavel("BENCH_ITENS", 5000000);
+    executaSql(db, QStringLiteral("INSERT INTO GER_TIPONOTA (CODTIPONOTA, NOME, BAIXASALDO, BAIXAGRADE, GERAPARCELA, MODULO) "
+                                  "VALUES (1, 'VENDA', 'S', 'S', 'S', 'V')"));
+    executaSql(db, QStringLiteral("INSERT INTO EST_GRADE (CODGRADE, NOME) VALUES (1, 'UN')"));
+    QElapsedTimer t;
+    t.start();
+    executaSql(db, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
+                                  "INSERT INTO EST_MERCADORIA (ID_MERCADORIA, DESCRICAO, SALDO, PRECOVENDA, PRECOCUSTO, PRECOINVENTARIO, "
+                                  "REL_INV, ESTOQUEMIM) VALUES (:I, 'PRODUTO ' || :I, 0, 10, 6, 6, 1, 5); "
+                                  "INSERT INTO EST_MERCADORIAGRADE (ID_MERCADORIA, CODGRADE, SALDO) VALUES (:I, 1, 0); "
+                                  "I = I + 1; END END")
+                                  .arg(produtos));
+    executaSql(db, QStringLiteral("UPDATE OR INSERT INTO SYS_ID (CAMPO, VALOR) VALUES ('ID_MERCADORIA', %1) MATCHING (CAMPO)").arg(produtos + 1));
+    // Movements of 10 lines, a third of them entries, the rest sales, over the last 12 months.
+    executaSql(db, QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 0; DECLARE M INTEGER; DECLARE D DATE; BEGIN "
+        "WHILE (I < %1) DO BEGIN "
+        "  IF (MOD(I, 10) = 0) THEN BEGIN M = 1 + I / 10; D = CURRENT_DATE - MOD(M, 365); "
+        "    INSERT INTO ENS_MOVIMENTO (ID_MOVIMENTO, TIPO, CODTIPONOTA, DTEMISSAO, DTFECHAMENTO) VALUES (:M, "
+        "      DECODE(MOD(:M, 3), 0, '2', '3'), 1, :D, :D); END "
+        "  INSERT INTO ENS_ITENSMOVIMENTO (ID_ITENSMOVIMENTO, ID_MOVIMENTO, ID_MERCADORIA, CODGRADE, QUANTIDADE, TIPO, "
+        "    DTMOVIMENTO, DTLANCAMENTO, VALORMERCADORIA, VALORCUSTO) VALUES (:I + 1, :M, 1 + MOD(:I * 7, %2), 1, MOD(:I, 7) + 1, 'M', :D, :D, 10, 6); "
+        "  I = I + 1; END END").arg(itens).arg(produtos));
+    std::printf("Carga: %d mercadorias, %d linhas em %.1f s\n", produtos, itens, t.elapsed() / 1000.0);
+    t.restart();
+    executaSql(db, QStringLiteral("EXECUTE PROCEDURE SP_SALDO_ESTOQUE(0)"));
+    executaSql(db, QStringLiteral("EXECUTE PROCEDURE SP_SALDO_ESTOQUE_GRADE(0)"));
+    std::printf("Saldos: %.1f s\n", t.elapsed() / 1000.0);
+
+    RelatoriosEstoque::FiltroInventario inv;
+    inv.hoje = QDate::currentDate();
+    inv.data = inv.hoje.addDays(-30);
+    inv.saldo = RelatoriosEstoque::FiltroSaldo::Todas;
+    t.restart();
+    auto ds = RelatoriosEstoque::AbreInventario(inv);
+    const int primeira = int(t.elapsed());
+    ds->FetchAll();
+    std::printf("Inventário em data passada (%d mercadorias): primeira página %d ms, tudo %.1f s (meta 15 s)\n", ds->RecordCount(),
+                primeira, t.elapsed() / 1000.0);
+    ds.reset();
+
+    RelacaoMercadorias::Filtro rel;
+    rel.estoque = RelacaoMercadorias::Estoque::Todas;
+    t.restart();
+    auto lista = RelacaoMercadorias::Abre(rel);
+    std::printf("Relação das mercadorias: primeira página %lld ms (meta 1 s)\n", t.elapsed());
+    lista->FetchAll();
+    std::printf("Relação das mercadorias: %d linhas lidas em %.1f s (meta da cópia CSV 3 s)\n", lista->RecordCount(), t.elapsed() / 1000.0);
+    lista.reset();
+
+    SugestaoCompra::Filtro sug;
+    sug.fim = QDate::currentDate();
+    sug.inicio = sug.fim.addMonths(-12);
+    t.restart();
+    auto sugestao = SugestaoCompra::Abre(sug);
+    std::printf("Sugestão de compra sobre 12 meses: %d linhas em %.1f s (meta 15 s)\n", sugestao->RecordCount(), t.elapsed() / 1000.0);
+    sugestao.reset();
+
+    const QString pasta = Caminhos::mapeia(QStringLiteral("c:\\ABCFarma"));
+    QDir().mkpath(pasta);
+    tabelaFarma(pasta + QStringLiteral("/tabela.dbf"), 25000, 0.1);
+    executaSql(db, QStringLiteral("INSERT INTO EST_TIPOCODIGOMERCADORIA (CODTIPOCODIGOMERCADORIA, NOME) VALUES (1, 'BARRAS')"));
+    executaSql(db, QStringLiteral("INSERT INTO EST_TIPOCODIGOMERCADORIA (CODTIPOCODIGOMERCADORIA, NOME) VALUES (2, 'ABCFARMA')"));
+    t.restart();
+    auto r = ImportacaoFarma::Importa(pasta, 0, [](const QString&) {});
+    std::printf("Tabela da farmácia: %d incluídas em %.1f s (meta 20 s)\n", r.incluidas, t.elapsed() / 1000.0);
+    tabelaFarma(pasta + QStringLiteral("/tabela.dbf"), 25000, 0.2);
+    t.restart();
+    r = ImportacaoFarma::Importa(pasta, 0, [](const QString&) {});
+    std::printf("Tabela da farmácia de novo: %d alteradas em %.1f s (meta 10 s)\n", r.alteradas, t.elapsed() / 1000.0);
+
+    executaSql(db, QStringLiteral("INSERT INTO EST_TIPOCODIGOMERCADORIA (CODTIPOCODIGOMERCADORIA, NOME) VALUES (3, 'NCM')"));
+    amb.sys.MudaValorParametro(QStringLiteral("ES_CODIGO_NCM"), QStringLiteral("3"));
+    executaSql(db, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 20000) DO BEGIN "
+                                  "INSERT INTO EST_CODIGOMERCADORIA (CODMERCADORIA, ID_MERCADORIA, CODTIPOCODIGOMERCADORIA, CODIGO) "
+                                  "VALUES (900000 + :I, :I, 3, LPAD(10000000 + MOD(:I, 10000), 8, '0')); I = I + 1; END END"));
+    std::vector<QStringList> planilha;
+    for (int i = 0; i < 10000; ++i) planilha.push_back({QString::number(10000000 + i)});
+    t.restart();
+    const auto ncm = ImportacaoNCM::Converte(planilha, [](const QString&) {});
+    std::printf("Planilha NCM de 10.000 linhas: %d mercadorias alteradas em %.1f s (meta 5 s)\n", ncm.mercadorias, t.elapsed() / 1000.0);
+    return 0;
+}

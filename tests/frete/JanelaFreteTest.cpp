@@ -91,6 +91,9 @@ TEST(JanelaFrete, NovoFreteSalvoEncerradoEReabertoPeloMenu)
             j.t.a.dialogos.responde(Dialogos::Resposta::Sim).digita(Senha);
             f.clica(QStringLiteral("btnAtivar"));
             EXPECT_EQ(f.texto(QStringLiteral("lblStatus")), QStringLiteral("Ativo"));
+            // Its payables were deleted with the re-opening.
+            f.clica(QStringLiteral("btnParcelas"));
+            EXPECT_EQ(j.t.a.dialogos.textos().last(), QStringLiteral("Nota não possui parcelas vinculadas!"));
             f.clica(QStringLiteral("btnFechar"));
         }));
         c.clica(QStringLiteral("btnNovo"));

@@ -188,6 +188,13 @@ SituacaoReabertura SituacaoContas(int codFrete)
     return SituacaoReabertura::Livre;
 }
 
+bool TemPagar(int codFrete)
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT COUNT(*) FROM CNT_CONTA WHERE ID_LIVRE = ? AND TIPO = 'P' AND (STATUS IS NULL OR STATUS <> 'E')"),
+                                 {QString::number(codFrete)});
+    return q.next() && q.value(0).toInt() > 0;
+}
+
 void ReabreFrete(int codFrete, int idFuncionario)
 {
     Transacao t(dmSYS->SQLConn);

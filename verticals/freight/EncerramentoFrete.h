@@ -47,6 +47,8 @@ bool EncerraFrete(QWidget* pai, int codFrete, int idFuncionario);
 // What re-opening finds in the freight's accounts.
 enum class SituacaoReabertura { Livre, ReceberPago, PagarPago };
 SituacaoReabertura SituacaoContas(int codFrete);
+// Whether the freight has a payable not deleted.
+bool TemPagar(int codFrete);
 extern const QString MensagemReceberPago;
 extern const QString MensagemPagarPago;
 // Re-opens a closed freight: active again and every account of it marked deleted (audited, "CNA"),

@@ -1,5 +1,6 @@
 #include "verticals/freight/formTraFrete.h"
 
+#include "finance/formContaCadastro.h"
 #include "framework/Acesso.h"
 #include "framework/AcessoBotoes.h"
 #include "framework/Parametros.h"
@@ -128,14 +129,15 @@ TformTraFrete::TformTraFrete(QWidget* owner, const QList<int>& codigos, int codF
     btnUltimo = botao(this, "btnUltimo", QStringLiteral(">|"));
     btnEncerrar = botao(this, "btnEncerrar", QStringLiteral("Ence&rrar"));
     btnAtivar = botao(this, "btnAtivar", QStringLiteral("Ati&var"));
+    btnParcelas = botao(this, "btnParcelas", QStringLiteral("Parce&las"));
     btnFechar = botao(this, "btnFechar", QStringLiteral("&Fechar"));
     for (QPushButton* b : {btnNovo, btnAlterar, btnSalvar, btnCancelar, btnExcluir, btnPrimeiro, btnAnterior, btnProximo, btnUltimo,
-                           btnEncerrar, btnAtivar})
+                           btnEncerrar, btnAtivar, btnParcelas})
         barra->addWidget(b);
     barra->addStretch();
     barra->addWidget(btnFechar);
     v->addLayout(barra);
-    MarcaBotoesDeDireito({btnNovo, btnAlterar, btnExcluir, btnEncerrar, btnAtivar});
+    MarcaBotoesDeDireito({btnNovo, btnAlterar, btnExcluir, btnEncerrar, btnAtivar, btnParcelas});
 
     auto* abas = new QTabWidget(this);
     auto* principal = new QWidget(abas);
@@ -264,6 +266,7 @@ TformTraFrete::TformTraFrete(QWidget* owner, const QList<int>& codigos, int codF
     connect(btnExcluir, &QPushButton::clicked, this, [this] { passo([this] { excluir(); }); });
     connect(btnEncerrar, &QPushButton::clicked, this, [this] { passo([this] { encerrar(); }); });
     connect(btnAtivar, &QPushButton::clicked, this, [this] { passo([this] { ativar(); }); });
+    connect(btnParcelas, &QPushButton::clicked, this, [this] { passo([this] { parcelas(); }); });
     connect(btnPrimeiro, &QPushButton::clicked, this, [this] { passo([this] { vaiPara(0); }); });
     connect(btnAnterior, &QPushButton::clicked, this, [this] { passo([this] { vaiPara(int(m_codigos.indexOf(m_frete.codFrete)) - 1); }); });
     connect(btnProximo, &QPushButton::clicked, this, [this] { passo([this] { vaiPara(int(m_codigos.indexOf(m_frete.codFrete)) + 1); }); });
@@ -418,6 +421,7 @@ void TformTraFrete::habilitaBotoes()
     btnExcluir->setEnabled(!e && existe && ativo);
     btnAtivar->setEnabled(!e && existe && !ativo);
     btnEncerrar->setEnabled(!e && existe && ativo);
+    btnParcelas->setEnabled(!e && existe);
     btnPrimeiro->setEnabled(!e && pos > 0);
     btnAnterior->setEnabled(!e && pos > 0);
     btnProximo->setEnabled(!e && pos >= 0 && pos < m_codigos.size() - 1);
@@ -578,7 +582,7 @@ void TformTraFrete::ativar()
     case SituacaoReabertura::ReceberPago: Dialogos::MostraAviso(MensagemReceberPago); return;
     case SituacaoReabertura::PagarPago:
         // The accounts register of the freight's instalments is where the payment is undone.
-        Dialogos::Confirma(MensagemPagarPago);
+        if (Dialogos::Confirma(MensagemPagarPago)) parcelas();
         return;
     case SituacaoReabertura::Livre: break;
     }
@@ -588,6 +592,17 @@ void TformTraFrete::ativar()
     if (!direito(btnAtivar)) return;
     const int quem = sessao().TagFuncionario == UsuarioMestre ? 0 : sessao().TagFuncionario;
     ReabreFrete(m_frete.codFrete, quem);
+    carrega(m_frete.codFrete);
+}
+
+void TformTraFrete::parcelas()
+{
+    if (!TemPagar(m_frete.codFrete)) {
+        Dialogos::MostraAviso(QStringLiteral("Nota não possui parcelas vinculadas!"));
+        return;
+    }
+    // The payables register for this freight's instalments only.
+    TformContaCadastro::AbreContas(this, QStringLiteral("P"), OrigemFrete(m_frete.codFrete), m_frete.codProprietario);
     carrega(m_frete.codFrete);
 }
 

@@ -69,6 +69,7 @@ public:
     QPushButton* btnUltimo;
     QPushButton* btnEncerrar;
     QPushButton* btnAtivar;
+    QPushButton* btnParcelas;
     QPushButton* btnFechar;
 
 protected:
@@ -83,6 +84,7 @@ private:
     void excluir();
     void encerrar();
     void ativar();
+    void parcelas();
     void vaiPara(int posicao);
     void carrega(int codFrete);
     void mostra();

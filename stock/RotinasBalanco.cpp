@@ -498,39 +498,92 @@ int mercadoriaAtiva(int id)
     return id;
 }
 
+// How many leading characters of a code are the product id.
+int tamanhoCodigoDoSistema(const QString& codigo)
+{
+    if (UsaCodigoGradeAlfa()) {
+        const int traco = int(PegaParametro(QStringLiteral("GE_MASCARA_GRADE")).Texto().indexOf(QLatin1Char('-')));
+        if (traco > 0) return traco;
+    }
+    if (UsaCodigoGrade()) return 5;
+    const QString mascara = PegaParametro(QStringLiteral("GE_MASCARA_CODIGO")).Texto().trimmed();
+    return mascara.isEmpty() ? int(codigo.size()) : int(mascara.size());
+}
+
 int porCodigoDoSistema(const QString& codigo)
 {
-    const QString mascara = PegaParametro(QStringLiteral("GE_MASCARA_CODIGO")).Texto().trimmed();
-    const int tamanho = UsaCodigoGrade() ? 5 : mascara.isEmpty() ? int(codigo.size()) : int(mascara.size());
     bool ok = false;
-    const int id = codigo.left(tamanho).toInt(&ok);
+    const int id = codigo.left(tamanhoCodigoDoSistema(codigo)).toInt(&ok);
     if (!ok) throw RecusaBalanco(QStringLiteral("Código Inválido!"));
     return mercadoriaAtiva(id);
 }
 
+CodigoResolvidoBalanco porCodigoPadrao(const QString& codigo)
+{
+    const int tipo = inteiro(QStringLiteral("ES_COD_PADRAO"));
+    if (PegaParametro(QStringLiteral("GE_TRABALHA_GRUPOSEQ")).Ligado()) {
+        // Group-sequence codes are typed whole.
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 C.ID_MERCADORIA FROM EST_CODIGOMERCADORIA C "
+                                                    "JOIN EST_MERCADORIA M ON M.ID_MERCADORIA = C.ID_MERCADORIA "
+                                                    "WHERE C.CODTIPOCODIGOMERCADORIA = ? AND C.CODIGO = ? "
+                                                    "AND (M.STATUS IS NULL OR M.STATUS <> 'E') AND (M.ATIVO IS NULL OR M.ATIVO = 1)"),
+                                     {tipo, codigo});
+        if (!q.next()) throw RecusaBalanco(QStringLiteral("Código não encontrado!"));
+        return {q.value(0).toInt(), QString()};
+    }
+    const int achou = AchaMercadoria(codigo, QStringLiteral("C"));
+    if (achou == 0) throw RecusaBalanco(QStringLiteral("Código não encontrado!"));
+    if (achou < 0) return {};
+    const int id = dmEST->cdsCodigoPadrao->Tag;
+    return {id, dmEST->CodigoDoTipo(id, tipo).trimmed()};
+}
+
 } // namespace
 
-int ResolveCodigoBalanco(const QString& texto)
+CodigoResolvidoBalanco ResolveCodigoBalanco(const QString& texto, bool alternativo)
 {
     const QString codigo = texto.trimmed();
     const int preferido = inteiro(QStringLiteral("VE_CODIGO_PREFERIDO"));
     bool digitos = !codigo.isEmpty();
     for (QChar ch : codigo) digitos = digitos && ch.isDigit();
+    const bool barras = !alternativo && (preferido == 4 || preferido == 7);
+    // Mixed codes: a short number is the system code even where barcodes are read.
     const bool curto = PegaParametro(QStringLiteral("VE_BARRA_MISTURADA")).Ligado() && digitos && codigo.size() < 6;
-    if ((preferido == 4 || preferido == 7) && !curto) {
+    if (barras && !curto) {
         QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 C.ID_MERCADORIA FROM EST_CODIGOMERCADORIA C "
                                                     "JOIN EST_MERCADORIA M ON M.ID_MERCADORIA = C.ID_MERCADORIA "
                                                     "WHERE C.CODTIPOCODIGOMERCADORIA = ? AND C.CODIGO = ? "
                                                     "AND (M.STATUS IS NULL OR M.STATUS <> 'E') AND (M.ATIVO IS NULL OR M.ATIVO = 1)"),
                                      {inteiro(QStringLiteral("VE_CODIGO_BARRA")), codigo});
         if (!q.next()) throw RecusaBalanco(QStringLiteral("Código de Barra Inválido!"));
-        return q.value(0).toInt();
+        return {q.value(0).toInt(), QString()};
     }
-    if (preferido == 2) {
-        const int achou = AchaMercadoria(codigo, QStringLiteral("C"));
-        if (achou == 0) throw RecusaBalanco(QStringLiteral("Código não encontrado!"));
-        if (achou < 0) return 0;
-        return dmEST->cdsCodigoPadrao->Tag;
-    }
-    return porCodigoDoSistema(codigo);
+    if (barras || (alternativo && preferido == 4)) return {porCodigoDoSistema(codigo), QString()};
+    if (!alternativo && preferido != 2) return {porCodigoDoSistema(codigo), QString()};
+    return porCodigoPadrao(codigo);
+}
+
+ProdutoGradeBalanco ResolveCodigoGradeAlfa(const QString& texto)
+{
+    const QString codigo = texto.trimmed().toUpper();
+    bool ok = false;
+    const int id = codigo.left(6).toInt(&ok);
+    if (!ok) throw RecusaBalanco(QStringLiteral("Código Inválido!"));
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 MG.CODGRADE FROM EST_MERCADORIAGRADE MG "
+                                                "JOIN EST_GRADE G ON G.CODGRADE = MG.CODGRADE "
+                                                "JOIN EST_MERCADORIA M ON M.ID_MERCADORIA = MG.ID_MERCADORIA "
+                                                "WHERE MG.ID_MERCADORIA = ? AND UPPER(G.NOME) = ? "
+                                                "AND (M.STATUS IS NULL OR M.STATUS <> 'E') AND (M.ATIVO IS NULL OR M.ATIVO = 1)"),
+                                 {id, codigo.mid(6, 10).trimmed()});
+    if (!q.next()) throw RecusaBalanco(QStringLiteral("Código não encontrado!"));
+    return {id, q.value(0).toInt()};
+}
+
+int PrimeiraMercadoriaPorDescricao(const QString& texto)
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 ID_MERCADORIA FROM EST_MERCADORIA WHERE DESCRICAO STARTING WITH ? "
+                                                "AND (STATUS IS NULL OR STATUS <> 'E') AND (ATIVO IS NULL OR ATIVO = 1) "
+                                                "ORDER BY DESCRICAO"),
+                                 {texto});
+    return q.next() ? q.value(0).toInt() : 0;
 }

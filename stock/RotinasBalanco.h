@@ -111,6 +111,23 @@ int RestauraSaldosBalanco(bool grade, const std::function<void(const QString&)>&
 
 // The product of a code typed or scanned in the count (VE_CODIGO_PREFERIDO: 4 and 7 barcodes of
 // the type VE_CODIGO_BARRA, 1, 3, 5 and 6 the system code, 2 the standard code, chosen among
-// several with the list of similar codes). 0 when a choice among several was cancelled;
-// RecusaBalanco with the message when the code is not valid or not found.
-int ResolveCodigoBalanco(const QString& codigo);
+// several with the list of similar codes). `alternativo`: the code label reads "Cód.Alternativo"
+// (the standard code; with barcodes preferred, the system code). 0 when a choice among several
+// was cancelled; RecusaBalanco with the message when the code is not valid or not found.
+struct CodigoResolvidoBalanco {
+    int idMercadoria = 0;
+    QString codigoPadrao;   // the standard code of the product chosen among several
+};
+CodigoResolvidoBalanco ResolveCodigoBalanco(const QString& codigo, bool alternativo = false);
+
+// A code of the product id (six digits) followed by the grade name (VE_GRADE_ALFA): the active
+// product that has a grade of that name. RecusaBalanco "Código Inválido!" when the first six
+// characters are not a number, "Código não encontrado!" when there is no such product and grade.
+struct ProdutoGradeBalanco {
+    int idMercadoria = 0;
+    int codGrade = 0;
+};
+ProdutoGradeBalanco ResolveCodigoGradeAlfa(const QString& codigo);
+
+// The active product found by the start of its description: 0 when none.
+int PrimeiraMercadoriaPorDescricao(const QString& texto);

@@ -13,6 +13,7 @@
 #include "platform/data/Transacao.h"
 #include "platform/ui/Dialogos.h"
 #include "stock/RotinasMercadoria.h"
+#include "stock/dmEST.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -20,6 +21,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -126,10 +128,16 @@ TformEstoqueBalanco::TformEstoqueBalanco(QWidget* parent, int digitador)
     gbIncluir->setObjectName(QStringLiteral("gbIncluir"));
     edtCodigo = new QLineEdit(gbIncluir);
     edtCodigo->setObjectName(QStringLiteral("edtCodigo"));
+    edtCodigo->installEventFilter(this);
+    dbCodigo = new QLineEdit(gbIncluir);
+    dbCodigo->setObjectName(QStringLiteral("dbCodigo"));
+    dbCodigo->setValidator(new QIntValidator(0, 999999999, dbCodigo));
+    dbCodigo->setMaximumWidth(90);
+    dbCodigo->installEventFilter(this);
     dbeProduto = new QLineEdit(gbIncluir);
     dbeProduto->setObjectName(QStringLiteral("dbeProduto"));
-    dbeProduto->setReadOnly(true);
-    dbeProduto->setFocusPolicy(Qt::NoFocus);
+    dbeProduto->setMaxLength(50);
+    dbeProduto->installEventFilter(this);
     dblGrade = new QComboBox(gbIncluir);
     dblGrade->setObjectName(QStringLiteral("dblGrade"));
     edtQuantidade = new QDoubleSpinBox(gbIncluir);
@@ -141,12 +149,15 @@ TformEstoqueBalanco::TformEstoqueBalanco(QWidget* parent, int digitador)
     BtnIncluir = botao(gbIncluir, "BtnIncluir", QStringLiteral("A&dicionar"));
     sbLimpaFiltro = botao(gbIncluir, "sbLimpaFiltro", QStringLiteral("Cancela"));
     auto* le = new QHBoxLayout(gbIncluir);
-    auto* lCodigo = new QLabel(QStringLiteral("Código"), gbIncluir);
-    lCodigo->setBuddy(edtCodigo);
+    lblCodigo = new QLabel(QStringLiteral("Código"), gbIncluir);
+    lblCodigo->setObjectName(QStringLiteral("lblCodigo"));
+    lblCodigo->setBuddy(edtCodigo);
+    alternaTipoCodigo(PegaParametro(QStringLiteral("VE_CODIGO_PREFERIDO")).Igual(5));
     auto* lGrade = new QLabel(QStringLiteral("Grade"), gbIncluir);
     lGrade->setBuddy(dblGrade);
-    le->addWidget(lCodigo);
+    le->addWidget(lblCodigo);
     le->addWidget(edtCodigo);
+    le->addWidget(dbCodigo);
     le->addWidget(dbeProduto, 1);
     le->addWidget(lGrade);
     le->addWidget(dblGrade);
@@ -245,6 +256,7 @@ TformEstoqueBalanco::TformEstoqueBalanco(QWidget* parent, int digitador)
     l2->addWidget(rbDivergencias);
     dblConf2 = new QComboBox(gbImp);
     dblConf2->setObjectName(QStringLiteral("dblConf2"));
+    dblConf2->installEventFilter(this);
     preencheUsuarios(dblConf2);
     btnImprimir2 = botao(gbImp, "btnImprimir2", QStringLiteral("Im&primir"));
     BtnFechar = botao(gbImp, "BtnFechar", QStringLiteral("&Fechar"));
@@ -284,6 +296,8 @@ TformEstoqueBalanco::TformEstoqueBalanco(QWidget* parent, int digitador)
     connect(btnNova, &QPushButton::clicked, this, [this] { btnNovaClick(); });
     connect(btnConfirmar, &QPushButton::clicked, this, [this] { btnConfirmarClick(); });
     connect(edtCodigo, &QLineEdit::editingFinished, this, [this] { edtCodigoExit(); });
+    connect(dbCodigo, &QLineEdit::editingFinished, this, [this] { dbCodigoExit(); });
+    connect(dbeProduto, &QLineEdit::editingFinished, this, [this] { dbeProdutoExit(); });
     connect(BtnIncluir, &QPushButton::clicked, this, [this] { BtnIncluirClick(); });
     connect(sbLimpaFiltro, &QPushButton::clicked, this, [this] { sbLimpaFiltroClick(); });
     connect(btnAltera, &QPushButton::clicked, this, [this] { btnAlteraClick(); });
@@ -318,6 +332,37 @@ void TformEstoqueBalanco::keyPressEvent(QKeyEvent* e)
         return;
     }
     QDialog::keyPressEvent(e);
+}
+
+bool TformEstoqueBalanco::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() != QEvent::KeyPress) return QDialog::eventFilter(o, e);
+    const int tecla = static_cast<QKeyEvent*>(e)->key();
+    // Enter in the entry fields moves on; leaving the field looks up what was typed.
+    if ((tecla == Qt::Key_Return || tecla == Qt::Key_Enter) && (o == edtCodigo || o == dbCodigo || o == dbeProduto)) {
+        focusNextChild();
+        return true;
+    }
+    if (o == edtCodigo && tecla == Qt::Key_Space && PegaParametro(QStringLiteral("ES_COD_ALTERN_BAL")).Ligado() &&
+        (PegaParametro(QStringLiteral("VE_CODIGO_PREFERIDO")).Igual(4) || UsaCodigoGrade())) {
+        alternaTipoCodigo(!m_alternativo);
+        return true;
+    }
+    if (o == dbeProduto && tecla == Qt::Key_Escape) {
+        limpaEntrada();
+        return true;
+    }
+    if (o == dblConf2 && (tecla == Qt::Key_Delete || tecla == Qt::Key_Backspace)) {
+        dblConf2->setCurrentIndex(0);
+        return true;
+    }
+    return QDialog::eventFilter(o, e);
+}
+
+void TformEstoqueBalanco::alternaTipoCodigo(bool alternativo)
+{
+    m_alternativo = alternativo;
+    lblCodigo->setText(alternativo ? QStringLiteral("Cód.Alternativo") : QStringLiteral("Código"));
 }
 
 QString TformEstoqueBalanco::condicaoLote(bool todasPaginas, int conferente) const
@@ -445,16 +490,40 @@ void TformEstoqueBalanco::btnConfirmarClick()
     lblStatus->setText(QStringLiteral("Digitador: ") + m_apelido + QStringLiteral(" - Página:") + QString::number(Pagina()));
     m_paginaConfirmada = true;
     abreLote(false);
-    edtCodigo->setFocus();
+    posicionaFoco();
 }
 
-void TformEstoqueBalanco::preencheMercadoria(int id)
+bool TformEstoqueBalanco::preencheMercadoria(int id, int codGrade)
 {
-    m_idMercadoria = id;
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT DESCRICAO FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {id});
-    dbeProduto->setText(q.next() ? q.value(0).toString() : QString());
+    if (!q.next()) return false;
+    m_idMercadoria = id;
+    m_codGrade = codGrade;
+    m_descricao = q.value(0).toString().trimmed();
+    dbeProduto->setText(m_descricao);
+    dbCodigo->setText(QString::number(id));
     carregaGrades(id);
+    if (codGrade > 0) dblGrade->setCurrentIndex(std::max(0, dblGrade->findData(codGrade)));
     if (edtQuantidade->value() <= 0) edtQuantidade->setValue(1);
+    return true;
+}
+
+void TformEstoqueBalanco::focaGradeQuantidade()
+{
+    if (m_config.grades) {
+        dblGrade->setFocus();
+        return;
+    }
+    edtQuantidade->setFocus();
+    edtQuantidade->selectAll();
+}
+
+void TformEstoqueBalanco::posicionaFoco()
+{
+    const ValorParametro foco = PegaParametro(QStringLiteral("ES_BALANCO_FOCO"));
+    if (foco.Igual(1)) dbCodigo->setFocus();
+    else if (foco.Igual(2)) dbeProduto->setFocus();
+    else edtCodigo->setFocus();
 }
 
 void TformEstoqueBalanco::carregaGrades(int id)
@@ -471,41 +540,100 @@ void TformEstoqueBalanco::carregaGrades(int id)
 
 void TformEstoqueBalanco::edtCodigoExit()
 {
-    const QString codigo = edtCodigo->text().trimmed();
+    const QString codigo = edtCodigo->text().trimmed().toUpper();
     if (codigo.isEmpty() || !gbIncluir->isVisible()) return;
-    int id = 0;
-    try {
-        id = ResolveCodigoBalanco(codigo);
-    } catch (const RecusaBalanco& r) {
+    const auto recusa = [this](const RecusaBalanco& r) {
         Dialogos::Mensagem(r.texto());
         edtCodigo->clear();
         edtCodigo->setFocus();
+    };
+    if (PegaParametro(QStringLiteral("VE_GRADE_ALFA")).Ligado()) {
+        // The label's code: product and grade in one reading, counted one at a time.
+        ProdutoGradeBalanco pg;
+        try {
+            pg = ResolveCodigoGradeAlfa(codigo);
+        } catch (const RecusaBalanco& r) {
+            recusa(r);
+            return;
+        }
+        preencheMercadoria(pg.idMercadoria, pg.codGrade);
+        edtQuantidade->setValue(1);
+        BtnIncluirClick();
         return;
     }
-    if (id <= 0) {
+    CodigoResolvidoBalanco r;
+    try {
+        r = ResolveCodigoBalanco(codigo, m_alternativo);
+    } catch (const RecusaBalanco& e) {
+        recusa(e);
+        return;
+    }
+    if (r.idMercadoria <= 0) {
         edtCodigo->setFocus();
         return;
     }
-    preencheMercadoria(id);
+    if (!r.codigoPadrao.isEmpty()) edtCodigo->setText(m_config.qteAutomatica ? QString() : r.codigoPadrao);
+    preencheMercadoria(r.idMercadoria);
     if (m_config.qteAutomatica) {
         BtnIncluirClick();
         return;
     }
-    if (m_config.grades) dblGrade->setFocus();
-    else {
-        edtQuantidade->setFocus();
-        edtQuantidade->selectAll();
+    focaGradeQuantidade();
+}
+
+void TformEstoqueBalanco::dbCodigoExit()
+{
+    const int id = dbCodigo->text().toInt();
+    if (id <= 0 || id == m_idMercadoria || !gbIncluir->isVisible()) return;
+    if (!preencheMercadoria(id)) {
+        Dialogos::Mensagem(QStringLiteral("Código não encontrado!"));
+        dbCodigo->clear();
+        dbCodigo->setFocus();
+        return;
     }
+    focaGradeQuantidade();
+}
+
+void TformEstoqueBalanco::dbeProdutoExit()
+{
+    const QString texto = dbeProduto->text().trimmed().toUpper();
+    if (texto.isEmpty() || texto == m_descricao.toUpper() || !gbIncluir->isVisible() ||
+        PegaParametro(QStringLiteral("VE_GRADE_ALFA")).Ligado())
+        return;
+    const int primeira = PrimeiraMercadoriaPorDescricao(texto);
+    if (primeira <= 0) {
+        Dialogos::Mensagem(QStringLiteral("Mercadoria não encontrada!"));
+        edtCodigo->setFocus();
+        return;
+    }
+    const int achou = AchaMercadoria(texto, QStringLiteral("D"));
+    if (achou < 0) {
+        dbeProduto->setFocus();
+        return;
+    }
+    const int id = achou == 1 ? dmEST->cdsCodigoPadrao->Tag : primeira;
+    preencheMercadoria(id);
+    const ValorParametro preferido = PegaParametro(QStringLiteral("VE_CODIGO_PREFERIDO"));
+    if (preferido.Igual(2)) {
+        edtCodigo->setText(dmEST->CodigoDoTipo(id, TdmEST::TipoParametro(QStringLiteral("ES_COD_PADRAO"))).trimmed());
+    } else if (preferido.Igual(1)) {
+        const int digitos = int(PegaParametro(QStringLiteral("GE_MASCARA_CODIGO")).Texto().trimmed().size());
+        edtCodigo->setText(QStringLiteral("%1").arg(id, digitos, 10, QLatin1Char('0')));
+    }
+    focaGradeQuantidade();
 }
 
 void TformEstoqueBalanco::limpaEntrada()
 {
     m_idMercadoria = 0;
+    m_codGrade = 0;
+    m_descricao.clear();
     edtCodigo->clear();
+    dbCodigo->clear();
     dbeProduto->clear();
     dblGrade->clear();
     edtQuantidade->setValue(0);
-    edtCodigo->setFocus();
+    posicionaFoco();
 }
 
 void TformEstoqueBalanco::sbLimpaFiltroClick() { limpaEntrada(); }
@@ -524,7 +652,7 @@ void TformEstoqueBalanco::BtnIncluirClick()
     l.contador = Contador();
     l.conferente = m_modo > 0 ? m_modo : 0;
     l.idMercadoria = m_idMercadoria;
-    l.codGrade = dblGrade->currentData().toInt();
+    l.codGrade = dblGrade->currentData().toInt() > 0 ? dblGrade->currentData().toInt() : m_codGrade;
     l.quantidade = edtQuantidade->value();
     int id = 0;
     try {
@@ -534,6 +662,7 @@ void TformEstoqueBalanco::BtnIncluirClick()
         edtCodigo->setFocus();
         return;
     }
+    alternaTipoCodigo(PegaParametro(QStringLiteral("VE_CODIGO_PREFERIDO")).Igual(5));
     recarregaLote();
     cdsLote->Locate(QStringLiteral("ID_BALANCO"), id);
     limpaEntrada();

@@ -32,10 +32,10 @@ public:
     QGroupBox *gbPagina = nullptr, *gbIncluir = nullptr, *gbProcessamento = nullptr, *gbImp = nullptr, *rgSal = nullptr;
     QComboBox* dblConferente = nullptr;
     QSpinBox* edtPagina = nullptr;
-    QLineEdit *edtCodigo = nullptr, *dbeProduto = nullptr;
+    QLineEdit *edtCodigo = nullptr, *dbCodigo = nullptr, *dbeProduto = nullptr;
     QComboBox* dblGrade = nullptr;
     QDoubleSpinBox* edtQuantidade = nullptr;
-    QLabel *lblQuantidade = nullptr, *lblTotal = nullptr, *lblModo = nullptr, *lblStatus = nullptr;
+    QLabel *lblCodigo = nullptr, *lblQuantidade = nullptr, *lblTotal = nullptr, *lblModo = nullptr, *lblStatus = nullptr;
     QRadioButton *rbSaldo = nullptr, *rbSaldoGrade = nullptr;
     QPushButton *btnNova = nullptr, *btnConfirmar = nullptr, *BtnIncluir = nullptr, *sbLimpaFiltro = nullptr, *btnAltera = nullptr,
                 *BtnExcluir = nullptr, *BtnEsvaziar = nullptr, *btnConf = nullptr, *btnLimpa = nullptr, *btnDiv = nullptr,
@@ -50,6 +50,8 @@ public:
     void btnNovaClick();
     void btnConfirmarClick();
     void edtCodigoExit();
+    void dbeProdutoExit();
+    void dbCodigoExit();
     void BtnIncluirClick();
     void sbLimpaFiltroClick();
     void btnAlteraClick();
@@ -71,13 +73,17 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     void abreLote(bool vazio);
     void atualizaTotal();
     void limpaEntrada();
     void removeDivergencias();
-    void preencheMercadoria(int id);
+    bool preencheMercadoria(int id, int codGrade = 0);
+    void focaGradeQuantidade();
+    void posicionaFoco();
+    void alternaTipoCodigo(bool alternativo);
     void carregaGrades(int id);
     void progresso(const QString& texto);
     QString condicaoLote(bool todasPaginas, int conferente) const;
@@ -89,6 +95,9 @@ private:
     QString m_apelido;
     int m_modo = 0;
     int m_idMercadoria = 0;
+    int m_codGrade = 0;        // the grade the code named (0: the one chosen in the grade box)
+    QString m_descricao;       // the description the entry was filled with
+    bool m_alternativo = false; // the code label reads "Cód.Alternativo"
     bool m_divergencias = false;
     bool m_paginaConfirmada = false;
 };

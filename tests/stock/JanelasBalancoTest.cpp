@@ -34,7 +34,191 @@ struct AmbienteJanelasBalanco : AmbienteMovimento {
 
 const QStringList kBalanco{QStringLiteral("Estoque"), QStringLiteral("Balanço"), QStringLiteral("Lançar Balanço")};
 
+// ANA opens the count from the menu and confirms page 1 counted by herself; `passos` type it.
+void digitaPagina(AmbienteJanelasBalanco& amb, const std::function<void(Tela&)>& passos)
+{
+    PrincipalTeste principal(amb);
+    amb.defineDireito(1, QStringLiteral("formPrincipal"), QStringLiteral("Gerenciar Saldos"), QStringLiteral("Lançar Balanço"), 2);
+    amb.dialogos.digita(QStringLiteral("a-1"));
+    amb.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.escolhe(QStringLiteral("dblConferente"), QStringLiteral("ANA"));
+        t.digita(QStringLiteral("edtPagina"), QStringLiteral("1"));
+        t.clica(QStringLiteral("Confirmar"));
+        passos(t);
+        t.clica(QStringLiteral("btnFechar"));
+    }));
+    principal.menu(kBalanco);
+    EXPECT_EQ(amb.dialogos.respostasPendentes(), 0);
+}
+
+QString seisDigitos(int id) { return QStringLiteral("%1").arg(id, 6, 10, QLatin1Char('0')); }
+
 } // namespace
+
+// Label codes of the product id and the grade name: each reading is a line of quantity 1 in that
+// grade at once; a code that names no product or grade of it is refused and cleared.
+TEST(JanelasBalanco, CodigoComGradePeloNomeLancaCadaLeituraNaGradeCerta)
+{
+    AmbienteJanelasBalanco amb;
+    const int prego = amb.produto(QStringLiteral("PREGO"), 10);
+    const int azul = amb.grade(QStringLiteral("AZUL"));
+    amb.linhaGrade(prego, azul);
+    amb.grade(QStringLiteral("VERDE"));
+    for (const char* p : {"VE_GRADE_ALFA", "GE_TRABALHA_GRADE"}) amb.parametro(QLatin1String(p), QStringLiteral("S"));
+    amb.parametro(QStringLiteral("ES_QTE_BALANCO"), QStringLiteral("2"));
+    digitaPagina(amb, [&](Tela& t) {
+        EXPECT_FALSE(t.habilitado(QStringLiteral("btnAltera")));
+        t.digita(QStringLiteral("edtCodigo"), seisDigitos(prego) + QStringLiteral("AZUL"));
+        t.tecla(Qt::Key_Return);
+        t.digita(QStringLiteral("edtCodigo"), seisDigitos(prego) + QStringLiteral("azul"));
+        t.tecla(Qt::Key_Tab);
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgLote"), QStringLiteral("Grade")), QStringList{QStringLiteral("AZUL")});
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgLote"), QStringLiteral("Novo Saldo")), QStringList{QStringLiteral("2,00")});
+        EXPECT_EQ(t.focado(), QStringLiteral("edtCodigo"));
+        EXPECT_EQ(t.texto(QStringLiteral("edtCodigo")), QString());
+
+        const struct {
+            QString codigo, mensagem;
+        } recusados[] = {
+            {QStringLiteral("00A001AZUL"), QStringLiteral("Código Inválido!")},
+            {seisDigitos(prego) + QStringLiteral("VERDE"), QStringLiteral("Código não encontrado!")},   // not a grade of it
+            {seisDigitos(prego), QStringLiteral("Código não encontrado!")},
+            {seisDigitos(prego + 100) + QStringLiteral("AZUL"), QStringLiteral("Código não encontrado!")},
+        };
+        for (const auto& r : recusados) {
+            t.digita(QStringLiteral("edtCodigo"), r.codigo);
+            t.tecla(Qt::Key_Tab);
+            EXPECT_EQ(amb.dialogos.textos().last(), r.mensagem) << r.codigo.toStdString();
+            EXPECT_EQ(t.texto(QStringLiteral("edtCodigo")), QString()) << r.codigo.toStdString();
+        }
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgLote"), QStringLiteral("Novo Saldo")), QStringList{QStringLiteral("2,00")});
+    });
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT COUNT(*) FROM EST_BALANCO WHERE ID_MERCADORIA = ? AND CODGRADE = ? AND NOVOSALDOF = 2"),
+                        {prego, azul})
+                  .toInt(),
+              1);
+}
+
+// Where barcodes are read, the space bar switches the code to the alternative one (here the
+// system code) and back after the line; without the setting the space is typed.
+TEST(JanelasBalanco, BarraDeEspacoAlternaOCodigoLido)
+{
+    AmbienteJanelasBalanco amb;
+    const int prego = amb.produto(QStringLiteral("PREGO"), 10);
+    const int barras = amb.tipoCodigo(QStringLiteral("BARRAS"));
+    amb.codigo(prego, barras, QStringLiteral("7891000100103"));
+    amb.parametro(QStringLiteral("VE_CODIGO_BARRA"), QString::number(barras));
+    amb.parametro(QStringLiteral("VE_CODIGO_PREFERIDO"), QStringLiteral("4"));
+    amb.parametro(QStringLiteral("ES_COD_ALTERN_BAL"), QStringLiteral("S"));
+    digitaPagina(amb, [&](Tela& t) {
+        EXPECT_EQ(t.texto(QStringLiteral("lblCodigo")), QStringLiteral("Código"));
+        // The system code read as a barcode is no barcode.
+        t.digita(QStringLiteral("edtCodigo"), QString::number(prego));
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(amb.dialogos.textos().last(), QStringLiteral("Código de Barra Inválido!"));
+
+        t.foca(QStringLiteral("edtCodigo"));
+        t.tecla(Qt::Key_Space);
+        EXPECT_EQ(t.texto(QStringLiteral("lblCodigo")), QStringLiteral("Cód.Alternativo"));
+        EXPECT_EQ(t.texto(QStringLiteral("edtCodigo")), QString());
+        t.digita(QStringLiteral("edtCodigo"), QString::number(prego));
+        t.tecla(Qt::Key_Return);
+        // Enter looks the code up and waits for the quantity: nothing is added yet.
+        EXPECT_EQ(t.texto(QStringLiteral("dbeProduto")), QStringLiteral("PREGO"));
+        EXPECT_EQ(t.focado(), QStringLiteral("edtQuantidade"));
+        EXPECT_EQ(t.linhas(QStringLiteral("dbgLote")), 0);
+        t.digita(QStringLiteral("edtQuantidade"), QStringLiteral("6"));
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgLote"), QStringLiteral("Novo Saldo")), QStringList{QStringLiteral("6,00")});
+        EXPECT_EQ(t.texto(QStringLiteral("lblCodigo")), QStringLiteral("Código"));
+
+        t.digita(QStringLiteral("edtCodigo"), QStringLiteral("7891000100103"));
+        t.tecla(Qt::Key_Tab);
+        EXPECT_EQ(t.texto(QStringLiteral("dbeProduto")), QStringLiteral("PREGO"));
+        t.clica(QStringLiteral("Cancela"));
+        EXPECT_EQ(t.texto(QStringLiteral("dbeProduto")), QString());
+
+        amb.parametro(QStringLiteral("ES_COD_ALTERN_BAL"), QStringLiteral("N"));
+        t.foca(QStringLiteral("edtCodigo"));
+        t.tecla(Qt::Key_Space);
+        EXPECT_EQ(t.texto(QStringLiteral("lblCodigo")), QStringLiteral("Código"));
+        EXPECT_EQ(t.texto(QStringLiteral("edtCodigo")), QStringLiteral(" "));
+        t.clica(QStringLiteral("Cancela"));
+    });
+}
+
+// The product found by its description or its system code, and the field the cursor goes back to
+// after each line (read at each line).
+TEST(JanelasBalanco, DescricaoECodigoDoSistemaEOCursorDepoisDeCadaLinha)
+{
+    AmbienteJanelasBalanco amb;
+    const int martelo = amb.produto(QStringLiteral("MARTELO"), 4);
+    const int prego10 = amb.produto(QStringLiteral("PREGO 10"), 10);
+    amb.produto(QStringLiteral("PREGO 12"), 10);
+    amb.parametro(QStringLiteral("VE_CODIGO_PREFERIDO"), QStringLiteral("1"));
+    amb.parametro(QStringLiteral("GE_MASCARA_CODIGO"), QStringLiteral("99999"));
+    amb.parametro(QStringLiteral("ES_BALANCO_FOCO"), QStringLiteral("2"));
+    digitaPagina(amb, [&](Tela& t) {
+        EXPECT_EQ(t.focado(), QStringLiteral("dbeProduto"));
+        t.digita(QStringLiteral("dbeProduto"), QStringLiteral("mart"));
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(t.texto(QStringLiteral("dbeProduto")), QStringLiteral("MARTELO"));
+        EXPECT_EQ(t.texto(QStringLiteral("edtCodigo")), QStringLiteral("%1").arg(martelo, 5, 10, QLatin1Char('0')));
+        EXPECT_EQ(t.texto(QStringLiteral("dbCodigo")), QString::number(martelo));
+        EXPECT_EQ(t.focado(), QStringLiteral("edtQuantidade"));
+        t.digita(QStringLiteral("edtQuantidade"), QStringLiteral("3"));
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(t.focado(), QStringLiteral("dbeProduto"));
+
+        // Several begin so: the list of similar products chooses; closed, the cursor stays.
+        amb.dialogos.naJanela([](QDialog&) { return int(QDialog::Rejected); });
+        t.digita(QStringLiteral("dbeProduto"), QStringLiteral("PREGO"));
+        t.tecla(Qt::Key_Tab);
+        EXPECT_EQ(t.janela()->focusWidget()->objectName(), QStringLiteral("dbeProduto"));   // when the list closes
+        EXPECT_EQ(t.texto(QStringLiteral("dbCodigo")), QString());
+        // Esc clears what was typed and leaves the window open.
+        t.tecla(Qt::Key_Escape);
+        EXPECT_TRUE(t.janela()->isVisible());
+        EXPECT_EQ(t.texto(QStringLiteral("dbeProduto")), QString());
+        t.digita(QStringLiteral("dbeProduto"), QStringLiteral("SERROTE"));
+        t.tecla(Qt::Key_Tab);
+        EXPECT_EQ(amb.dialogos.textos().last(), QStringLiteral("Mercadoria não encontrada!"));
+        EXPECT_EQ(t.focado(), QStringLiteral("edtCodigo"));
+
+        amb.parametro(QStringLiteral("ES_BALANCO_FOCO"), QStringLiteral("1"));
+        t.digita(QStringLiteral("dbCodigo"), QString::number(prego10 + 100));
+        t.tecla(Qt::Key_Tab);
+        EXPECT_EQ(amb.dialogos.textos().last(), QStringLiteral("Código não encontrado!"));
+        t.digita(QStringLiteral("dbCodigo"), QString::number(prego10));
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(t.texto(QStringLiteral("dbeProduto")), QStringLiteral("PREGO 10"));
+        t.digita(QStringLiteral("edtQuantidade"), QStringLiteral("9"));
+        t.clica(QStringLiteral("Adicionar"));
+        EXPECT_EQ(t.focado(), QStringLiteral("dbCodigo"));
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgLote"), QStringLiteral("Novo Saldo")), (QStringList{"3,00", "9,00"}));
+
+        amb.parametro(QStringLiteral("ES_BALANCO_FOCO"), QString());
+        t.clica(QStringLiteral("Cancela"));
+        EXPECT_EQ(t.focado(), QStringLiteral("edtCodigo"));
+    });
+}
+
+// "Somente do Conferente" of the print panel is cleared by Delete or Backspace.
+TEST(JanelasBalanco, DeleteEBackspaceLimpamOConferenteDaImpressao)
+{
+    AmbienteJanelasBalanco amb;
+    digitaPagina(amb, [&](Tela& t) {
+        t.clica(QStringLiteral("BtnImprimir"));
+        t.clica(QStringLiteral("rbTodasPaginas"));
+        for (int tecla : {Qt::Key_Delete, Qt::Key_Backspace}) {
+            t.escolhe(QStringLiteral("dblConf2"), QStringLiteral("ANA"));
+            t.foca(QStringLiteral("dblConf2"));
+            t.tecla(tecla);
+            EXPECT_EQ(t.texto(QStringLiteral("dblConf2")), QString()) << tecla;
+        }
+        t.clica(QStringLiteral("BtnFechar"));
+    });
+}
 
 TEST(JanelasBalanco, PaginaDigitadaAcertadaNaoLancadasZeradasEEtiquetas)
 {

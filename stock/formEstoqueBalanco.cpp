@@ -574,11 +574,55 @@ void TformEstoqueBalanco::edtCodigoExit()
     }
     if (!r.codigoPadrao.isEmpty()) edtCodigo->setText(m_config.qteAutomatica ? QString() : r.codigoPadrao);
     preencheMercadoria(r.idMercadoria);
+    if (UsaCodigoGrade() && !m_alternativo && m_config.grades && !resolveGradeBalanco(codigo)) return;
     if (m_config.qteAutomatica) {
         BtnIncluirClick();
         return;
     }
     focaGradeQuantidade();
+}
+
+// The grade a code with grade carries after the product: the grade name (letter grades), else the three digits after the product's five (the grade's number,
+// or its name with a "-###" grade mask). The code is then shown as product and grade.
+bool TformEstoqueBalanco::resolveGradeBalanco(const QString& codigo)
+{
+    const auto invalida = [this] {
+        Dialogos::Mensagem(QStringLiteral("Grade inválida!"));
+        dblGrade->setFocus();
+        return false;
+    };
+    const bool alfa = UsaCodigoGradeAlfa();
+    int indice = -1;
+    if (alfa) {
+        // After the product's digits (as many as the mask has before its "-"), with or without the "-".
+        const int traco = int(PegaParametro(QStringLiteral("GE_MASCARA_GRADE")).Texto().indexOf(QLatin1Char('-')));
+        QString nome = codigo.mid(traco > 0 ? traco : 6);
+        if (nome.startsWith(QLatin1Char('-'))) nome.remove(0, 1);
+        indice = dblGrade->findText(nome.trimmed(), Qt::MatchFixedString);
+    } else {
+        const QString digitos = QString(codigo).remove(QLatin1Char('-'));
+        const QString grade = digitos.mid(5, 3);
+        if (PegaParametro(QStringLiteral("GE_MASCARA_GRADE")).Texto().contains(QLatin1String("-###"))) {
+            QSqlQuery g = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 CODGRADE FROM EST_GRADE WHERE NOME = ?"), {grade});
+            if (!g.next()) return invalida();
+            indice = dblGrade->findData(g.value(0).toInt());
+        } else if (digitos.size() == 8) {
+            indice = dblGrade->findData(grade.toInt());
+        } else {
+            return true;   // the product alone: its grade is chosen in the box
+        }
+    }
+    if (indice < 0 && dblGrade->count() == 1) indice = 0;
+    if (indice < 0) return invalida();
+    dblGrade->setCurrentIndex(indice);
+    m_codGrade = dblGrade->itemData(indice).toInt();
+    if (alfa) {
+        edtCodigo->setText(QStringLiteral("%1").arg(m_idMercadoria, 6, 10, QLatin1Char('0')) + dblGrade->itemText(indice));
+    } else {
+        const int digitosProduto = std::max(5, int(PegaParametro(QStringLiteral("GE_MASCARA_CODIGO")).Texto().trimmed().size()));
+        edtCodigo->setText(QStringLiteral("%1%2").arg(m_idMercadoria, digitosProduto, 10, QLatin1Char('0')).arg(m_codGrade, 3, 10, QLatin1Char('0')));
+    }
+    return true;
 }
 
 void TformEstoqueBalanco::dbCodigoExit()

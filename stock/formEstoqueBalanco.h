@@ -82,6 +82,7 @@ private:
     void removeDivergencias();
     bool preencheMercadoria(int id, int codGrade = 0);
     void focaGradeQuantidade();
+    bool resolveGradeBalanco(const QString& codigo);
     void posicionaFoco();
     void alternaTipoCodigo(bool alternativo);
     void carregaGrades(int id);

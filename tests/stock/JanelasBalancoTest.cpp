@@ -203,6 +203,47 @@ TEST(JanelasBalanco, DescricaoECodigoDoSistemaEOCursorDepoisDeCadaLinha)
     });
 }
 
+// Codes typed with the grade: the grade after the product's digits (its number, or its name with
+// letter grades) is chosen in the grade box and the code shown whole; a grade the product does not
+// have is refused, unless the product has a single grade.
+TEST(JanelasBalanco, GradeTiradaDoCodigoComGrade)
+{
+    for (const bool letras : {false, true}) {
+        SCOPED_TRACE(letras ? "grade pelo nome" : "grade pelo número");
+        AmbienteJanelasBalanco amb;
+        const int prego = amb.produto(QStringLiteral("PREGO"), 10);
+        const int martelo = amb.produto(QStringLiteral("MARTELO"), 4);
+        const int violeta = amb.grade(QStringLiteral("VIOLETA")), azul = amb.grade(QStringLiteral("AZUL"));
+        amb.linhaGrade(prego, violeta);
+        amb.parametro(QStringLiteral("GE_TRABALHA_GRADE"), QStringLiteral("S"));
+        amb.parametro(QStringLiteral("VE_CODIGO_PREFERIDO"), QStringLiteral("3"));
+        amb.parametro(QStringLiteral("GE_MASCARA_GRADE"), letras ? QStringLiteral("99999-aaaaa") : QStringLiteral("99999-999"));
+        const auto codigo = [letras](int id, int grade, const QString& nome) {
+            return QStringLiteral("%1").arg(id, 5, 10, QLatin1Char('0')) +
+                   (letras ? QStringLiteral("-") + nome : QStringLiteral("%1").arg(grade, 3, 10, QLatin1Char('0')));
+        };
+        digitaPagina(amb, [&](Tela& t) {
+            t.digita(QStringLiteral("edtCodigo"), codigo(prego, violeta, QStringLiteral("violeta")));
+            t.tecla(Qt::Key_Tab);
+            EXPECT_EQ(t.texto(QStringLiteral("dblGrade")), QStringLiteral("VIOLETA"));
+            EXPECT_EQ(t.texto(QStringLiteral("edtCodigo")), letras ? seisDigitos(prego) + QStringLiteral("VIOLETA")
+                                                                   : QStringLiteral("%1%2").arg(prego, 5, 10, QLatin1Char('0')).arg(violeta, 3, 10, QLatin1Char('0')));
+            EXPECT_EQ(t.focado(), QStringLiteral("dblGrade"));
+            t.digita(QStringLiteral("edtQuantidade"), QStringLiteral("4"));
+            t.clica(QStringLiteral("Adicionar"));
+            EXPECT_EQ(t.coluna(QStringLiteral("dbgLote"), QStringLiteral("Grade")), QStringList{QStringLiteral("VIOLETA")});
+
+            t.digita(QStringLiteral("edtCodigo"), codigo(prego, azul, QStringLiteral("AZUL")));
+            t.tecla(Qt::Key_Tab);
+            EXPECT_EQ(amb.dialogos.textos().last(), QStringLiteral("Grade inválida!"));
+            t.digita(QStringLiteral("edtCodigo"), codigo(martelo, azul, QStringLiteral("AZUL")));
+            t.tecla(Qt::Key_Tab);
+            EXPECT_EQ(t.texto(QStringLiteral("dblGrade")), QStringLiteral("UN"));
+            t.clica(QStringLiteral("Cancela"));
+        });
+    }
+}
+
 // "Somente do Conferente" of the print panel is cleared by Delete or Backspace.
 TEST(JanelasBalanco, DeleteEBackspaceLimpamOConferenteDaImpressao)
 {

@@ -112,10 +112,17 @@ void DBGrid::setDataSet(DataSet* ds)
         reporLarguras();
         m_refazendo = false;
     });
-    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& atual) {
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& atual, const QModelIndex& anterior) {
         if (m_sincronizando || !m_ds || !atual.isValid() || atual.row() == linhaDoRegistro()) return;
-        // Leaving the record being inserted or edited posts it, as moving the dataset does.
         const int insercao = m_ds->linhaEmInsercao();
+        // A grid without a current row takes its first one when it gets the focus (the button
+        // that started the record was disabled and passed the focus on): that is not the user
+        // leaving the new record, which stays being typed.
+        if (!anterior.isValid() && insercao >= 0) {
+            QMetaObject::invokeMethod(this, &DBGrid::seguirDataSet, Qt::QueuedConnection);
+            return;
+        }
+        // Leaving the record being inserted or edited posts it, as moving the dataset does.
         const int linha = insercao >= 0 && atual.row() > insercao ? atual.row() - 1 : atual.row();
         m_sincronizando = true;
         try {

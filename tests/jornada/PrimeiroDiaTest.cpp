@@ -6,6 +6,7 @@
 #include "framework/formPrincipal.h"
 #include "framework/formusLogin.h"
 #include "tests/support/AmbienteFramework.h"
+#include "tests/support/ImprimeQString.h"
 #include "tests/support/Tela.h"
 
 #include <QApplication>
@@ -235,6 +236,7 @@ void notaDeVenda(PrimeiroDia& a, PrincipalTeste& p)
         EXPECT_EQ(t.coluna(QStringLiteral("dbgProdutos"), QStringLiteral("Descrição")), QStringList{QStringLiteral("Café Torrado 500g")})
             << a.dialogosAte().toStdString();
         EXPECT_EQ(t.texto(QStringLiteral("dbeTotalNota")), QStringLiteral("99,50"));
+        t.escolhe(QStringLiteral("dblVendedor"), QStringLiteral("DONO"));
         t.escolhe(QStringLiteral("dblcbPlano"), QStringLiteral("ENTRADA + 2X30"));
         t.escolhe(QStringLiteral("dbFormaPagamento"), QStringLiteral("CREDIÁRIO"));
         t.tecla(Qt::Key_S, Qt::AltModifier);
@@ -292,6 +294,12 @@ TEST(PrimeiroDia, DoBancoNovoAVendaFaturadaSoPelasJanelas)
     caixaDoDono(a, p);
     notaDeVenda(a, p);
     EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
+    // Every message the day showed: none of them a refusal of what was typed right.
+    EXPECT_EQ(a.dialogos.textos(),
+              (QStringList{QStringLiteral("Parâmetros gravados com sucesso!"),
+                           QStringLiteral("Estoque grade ficará negativo!\r\rEstoque Anterior: (0,00) - Qte.Saída: (5,00) = Saldo Atual: (-5,00)"),
+                           QStringLiteral("ATENÇÃO - Não esqueça de tirar o documento fiscal! - ATENÇÃO"),
+                           QStringLiteral("Confirma faturamento da Nota?")}));
     // What the day left in the books (read only): the customer's three receivables, the down
     // payment due today on the owner's cash account.
     EXPECT_EQ(valorSql(a.banco.db(), QStringLiteral("SELECT LIST(VALOR || ':' || IIF(DTVENCIMENTO = CURRENT_DATE, 'hoje', 'logo'), ' ') "
@@ -299,6 +307,7 @@ TEST(PrimeiroDia, DoBancoNovoAVendaFaturadaSoPelasJanelas)
                   .toString(),
               QStringLiteral("19.50:hoje 40.00:logo 40.00:logo"));
 }
+
 
 
 

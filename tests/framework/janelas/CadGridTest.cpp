@@ -1,10 +1,12 @@
 #include "Teclado.h"
+#include "tests/support/ImprimeQString.h"
 
 #include "framework/Busca.h"
 #include "framework/GravacaoDados.h"
 #include "framework/formCadGrid.h"
 #include "platform/data/ModeloGrade.h"
 #include "tests/support/AmbienteFramework.h"
+#include "tests/support/Tela.h"
 
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -119,6 +121,23 @@ TEST_F(CadGrid, ColunasIncluiGravaEFechaODataSetQueEstavaFechado)
     EXPECT_EQ(valorSql(amb.banco.db(), "SELECT COUNT(*) FROM T_CIDADE WHERE NOME = 'Patos de Minas'").toInt(), 1);
     EXPECT_EQ(amb.dialogos.textos(), (QStringList{"Campo obrigatório em branco!\nCampo: NOME",
                                                   "Duplicidade de campo único! Verifique o conteúdo dos campos!"}));
+}
+
+// "Incluir" clicked with the mouse on a register just opened: the button is disabled while the row
+// is typed and the grid takes the focus; the new row is not posted empty with a message.
+TEST_F(CadGrid, IncluirComOMouseNaoGravaALinhaVazia)
+{
+    amb.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.clica("btnIncluir");
+        EXPECT_EQ(cdsCidade->State(), DataSet::Estado::Insercao);
+        t.digitaNaCelula("dbgCadastro", "NOME", "Monte Carmelo");
+        t.clica("btnGravar");
+        EXPECT_EQ(cdsCidade->State(), DataSet::Estado::Navegacao);
+        t.clica("btnFechar");
+    }));
+    AbreCadGrid("Cadastro de Cidades", cdsCidade);
+    EXPECT_EQ(amb.dialogos.textos(), QStringList());
+    EXPECT_EQ(valorSql(amb.banco.db(), "SELECT COUNT(*) FROM T_CIDADE WHERE NOME = 'Monte Carmelo'").toInt(), 1);
 }
 
 // A register whose key the user types (a text key, or a number no counter fills) shows that key;

@@ -44,6 +44,8 @@ void TformCadGrid::registraAjuste(const QString& nomeDataSet, Ajuste ajuste) { a
 bool TformCadGrid::colunaVisivel(const Campo& c)
 {
     if (!c.Visible()) return false;
+    // The stamps of the last change are written by the rules, never typed.
+    if (c.FieldName() == QLatin1String("DT_INC_ALT") || c.FieldName() == QLatin1String("HR_INC_ALT")) return false;
     if (c.Tag != 0) return true;
     // What the user types is always shown: a text column (a key typed by hand such as a tax
     // situation or a bank number, a flag, an abbreviation) and a required number that is a key of
@@ -152,8 +154,13 @@ void TformCadGrid::montaColunas()
 {
     if (!m_ds || !m_ds->Active() || !dbgCadastro->modelo()) return;
     QStringList nomes;
-    for (int i = 0; i < m_ds->FieldCount(); ++i)
-        if (colunaVisivel(m_ds->Fields(i))) nomes << m_ds->Fields(i).FieldName();
+    for (int i = 0; i < m_ds->FieldCount(); ++i) {
+        Campo& c = m_ds->Fields(i);
+        if (!colunaVisivel(c)) continue;
+        nomes << c.FieldName();
+        // A name column the register left untitled is titled as a word, not as the column.
+        if (c.FieldName() == QLatin1String("NOME") && c.DisplayLabel() == c.FieldName()) c.setDisplayLabel(QStringLiteral("Nome"));
+    }
     dbgCadastro->modelo()->defineColunas(nomes);
     int total = 0;
     const QFontMetrics letras(dbgCadastro->horizontalHeader()->font());

@@ -153,6 +153,8 @@ QWidget* ComBotao(QWidget* lookup, QPushButton*& botao, const QString& dica)
     lookup->setParent(w);
     l->addWidget(lookup, 1);
     botao = new QPushButton(QStringLiteral("..."), w);
+    // Named after its list ("dblBairro" → "btnBairro").
+    if (lookup->objectName().startsWith(QLatin1String("dbl"))) botao->setObjectName(QStringLiteral("btn") + lookup->objectName().mid(3));
     botao->setFocusPolicy(Qt::NoFocus);
     SetHint(botao, dica);
     l->addWidget(botao);

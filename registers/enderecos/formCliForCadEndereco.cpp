@@ -34,7 +34,9 @@ TformCliForCadEndereco::TformCliForCadEndereco(QWidget* parent, int codigo, int 
     auto* linhaRua = new QHBoxLayout;
     dbeLogradouro = new DBEdit(this);
     dbeLogradouro->setCampo(ds, QStringLiteral("LOGRADOURO"));
+    dbeLogradouro->setObjectName(QStringLiteral("dbeLogradouro"));
     btnRua = new QPushButton(QStringLiteral("..."), this);
+    btnRua->setObjectName(QStringLiteral("btnRua"));
     linhaRua->addWidget(dbeLogradouro, 1);
     linhaRua->addWidget(btnRua);
     f->addRow(QStringLiteral("Nome da Rua"), linhaRua);
@@ -46,6 +48,7 @@ TformCliForCadEndereco::TformCliForCadEndereco(QWidget* parent, int codigo, int 
     f->addRow(QStringLiteral("Complemento"), dbeComplemento);
     dblTipo = new DBLookupComboBox(this);
     dblTipo->setCampo(ds, QStringLiteral("CODTIPO"));
+    dblTipo->setObjectName(QStringLiteral("dblTipo"));
     dblTipo->setLista(dmCLF->cdsTipoEndereco, QStringLiteral("CODTIPOENDERECO"), QStringLiteral("NOME"));
     f->addRow(QStringLiteral("Tipo"), CadastrosAuxiliares::ComBotao(dblTipo, btnTipo, QStringLiteral("Cadastro de Tipos de Logradouro")));
     dbeCEP = new DBEdit(this);

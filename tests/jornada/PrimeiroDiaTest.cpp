@@ -129,6 +129,26 @@ void cliente(PrimeiroDia& a, PrincipalTeste& p)
             cad.digita(QStringLiteral("dbeNome"), QStringLiteral("João da Silva"));
             cad.digita(QStringLiteral("dbeCPF"), QStringLiteral("529.982.247-25"));
             cad.foca(QStringLiteral("dbeNome"));
+            // The address the NFC-e names: the street typed, the district added to its register
+            // from the address window and chosen there, the city from the IBGE list.
+            a.dialogos.naJanela(Tela::roteiro([&](Tela& e) {
+                e.digita(QStringLiteral("dbeLogradouro"), QStringLiteral("RUA DAS PALMEIRAS"));
+                e.digita(QStringLiteral("Número"), QStringLiteral("45"));
+                e.digita(QStringLiteral("CEP"), QStringLiteral("01310-200"));
+                e.escolhe(QStringLiteral("dblCidade"), QStringLiteral("SÃO PAULO - SP"));
+                a.dialogos.naJanela(Tela::roteiro([&](Tela& bairros) {
+                    EXPECT_EQ(bairros.titulos(QStringLiteral("dbgCadastro")), QStringList{QStringLiteral("Nome")});
+                    bairros.clica(QStringLiteral("btnIncluir"));
+                    bairros.digitaNaCelula(QStringLiteral("dbgCadastro"), QStringLiteral("Nome"), QStringLiteral("BELA VISTA"));
+                    bairros.clica(QStringLiteral("btnGravar"));
+                    bairros.foca(QStringLiteral("dbgCadastro"));
+                    bairros.tecla(Qt::Key_Return);
+                }));
+                e.clica(QStringLiteral("btnBairro"));
+                EXPECT_EQ(e.texto(QStringLiteral("dblBairro")), QStringLiteral("BELA VISTA"));
+                e.clica(QStringLiteral("Salvar"));
+            }));
+            cad.clica(QStringLiteral("btnIncluiEndereco"));
             cad.clica(QStringLiteral("btnSalvar"));
             EXPECT_FALSE(cad.habilitado(QStringLiteral("btnSalvar"))) << a.dialogosAte().toStdString();
             EXPECT_EQ(cad.texto(QStringLiteral("dbeCPF")), QStringLiteral("529.982.247-25"));

@@ -1045,10 +1045,10 @@ TEST_F(JanelaVenda, OrdemDeServicoComEquipamentoEPaginasPeloTipo)
         t.foca(QStringLiteral("dblEquip"));
         t.tecla(Qt::Key_Delete);
         EXPECT_EQ(t.texto(QStringLiteral("dblEquip")), QString());
-        escolheNoCadastro(QStringLiteral("NOME"), QStringLiteral("IMPRESSORA"));
+        escolheNoCadastro(QStringLiteral("Nome"), QStringLiteral("IMPRESSORA"));
         t.tecla(Qt::Key_F10);
         EXPECT_EQ(t.texto(QStringLiteral("dblEquip")), QStringLiteral("IMPRESSORA"));
-        escolheNoCadastro(QStringLiteral("NOME"), QStringLiteral("HP 1020"));
+        escolheNoCadastro(QStringLiteral("Nome"), QStringLiteral("HP 1020"));
         t.foca(QStringLiteral("dblModeloEquip"));
         t.clica(QStringLiteral("sbModeloEquipamento"));
         EXPECT_EQ(t.texto(QStringLiteral("dblModeloEquip")), QStringLiteral("HP 1020"));

@@ -72,7 +72,7 @@ TEST_F(CadGrid, ColunasIncluiGravaEFechaODataSetQueEstavaFechado)
         f.btnIncluir->click();
         f.btnGravar->click();
         EXPECT_EQ(cdsCidade->State(), DataSet::Estado::Insercao);
-        EXPECT_EQ(amb.dialogos.textos().last(), "Campo obrigatório em branco!\nCampo: NOME");
+        EXPECT_EQ(amb.dialogos.textos().last(), "Campo obrigatório em branco!\nCampo: Nome");
         f.btnCancelar->click();
 
         // The new row opens its first cell for typing; Gravar writes what is in the cell editor.
@@ -119,7 +119,7 @@ TEST_F(CadGrid, ColunasIncluiGravaEFechaODataSetQueEstavaFechado)
     AbreCadGrid("Cadastro de Cidades", cdsCidade);
     AbreCadGrid("Cadastro de Cidades", cdsCidade);
     EXPECT_EQ(valorSql(amb.banco.db(), "SELECT COUNT(*) FROM T_CIDADE WHERE NOME = 'Patos de Minas'").toInt(), 1);
-    EXPECT_EQ(amb.dialogos.textos(), (QStringList{"Campo obrigatório em branco!\nCampo: NOME",
+    EXPECT_EQ(amb.dialogos.textos(), (QStringList{"Campo obrigatório em branco!\nCampo: Nome",
                                                   "Duplicidade de campo único! Verifique o conteúdo dos campos!"}));
 }
 
@@ -130,7 +130,7 @@ TEST_F(CadGrid, IncluirComOMouseNaoGravaALinhaVazia)
     amb.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
         t.clica("btnIncluir");
         EXPECT_EQ(cdsCidade->State(), DataSet::Estado::Insercao);
-        t.digitaNaCelula("dbgCadastro", "NOME", "Monte Carmelo");
+        t.digitaNaCelula("dbgCadastro", "Nome", "Monte Carmelo");
         t.clica("btnGravar");
         EXPECT_EQ(cdsCidade->State(), DataSet::Estado::Navegacao);
         t.clica("btnFechar");

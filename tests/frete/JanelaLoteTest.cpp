@@ -108,3 +108,23 @@ TEST(JanelaLote, OcorrenciasDigitadasEGeradas)
                                        "0000" "00");
     EXPECT_EQ(l.t.texto(QStringLiteral("SELECT STATUS || '|' || IIF(DTARQUIVO IS NULL, 'N', 'S') FROM TRA_OCORRENCIA")), QStringLiteral("P|S"));
 }
+
+// The contract clauses kept in the one settings row, from the menu.
+TEST(JanelaLote, ObservacaoDoContrato)
+{
+    Lote l;
+    PrincipalTeste principal(l.t.a);
+    l.t.a.dialogos.naJanela(Tela::roteiro([&](Tela& j) {
+        EXPECT_EQ(j.texto(QStringLiteral("edtObsContrato")), QString());
+        j.digita(QStringLiteral("edtObsContrato"), QStringLiteral("1. O CONTRATADO RESPONDE PELA CARGA."));
+        j.clica(QStringLiteral("btnConfirma"));
+    }));
+    principal.menu({QStringLiteral("Configurações"), QStringLiteral("Observação do Contrato")});
+    l.t.a.dialogos.naJanela(Tela::roteiro([&](Tela& j) {
+        EXPECT_EQ(j.texto(QStringLiteral("edtObsContrato")), QStringLiteral("1. O CONTRATADO RESPONDE PELA CARGA."));
+        j.digita(QStringLiteral("edtObsContrato"), QStringLiteral("OUTRA"));
+        j.clica(QStringLiteral("btnCancela"));
+    }));
+    principal.menu({QStringLiteral("Configurações"), QStringLiteral("Observação do Contrato")});
+    EXPECT_EQ(l.t.texto(QStringLiteral("SELECT COUNT(*) || '|' || MAX(ID_CONFIGURACAO) FROM TRA_CONFIGURACAO")), QStringLiteral("1|1"));
+}

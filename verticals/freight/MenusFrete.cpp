@@ -6,6 +6,7 @@
 #include "framework/formPrincipal.h"
 #include "platform/ui/Dialogos.h"
 #include "verticals/freight/dmTRA.h"
+#include "verticals/freight/formTraConfiguracao.h"
 #include "verticals/freight/formTraFreteConsulta.h"
 #include "verticals/freight/formTraLote.h"
 #include "verticals/freight/formTraRPA.h"
@@ -36,6 +37,9 @@ const bool menus = [] {
                              QStringLiteral("LotedeOcorrncias1Click")});
     MenuPrincipal::Registra({{QStringLiteral("&Relatórios"), QStringLiteral("RPA")}, QStringLiteral("Relatórios"), QStringLiteral("RPA"),
                              [] { AbreFormModal<TFormTraRPA>(formPrincipal); }, {}, {}, QStringLiteral("RPA1Click")});
+    MenuPrincipal::Registra({{QStringLiteral("&Configurações"), QStringLiteral("Observação do Contrato")}, QStringLiteral("Configurações"),
+                             QStringLiteral("Observação do Contrato"), [] { AbreFormModal<TformTraConfiguracao>(formPrincipal); }, {}, {},
+                             QStringLiteral("ObservaodoContrato1Click")});
     struct Registro {
         const char* item;
         const char* acao;

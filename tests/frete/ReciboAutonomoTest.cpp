@@ -91,3 +91,25 @@ TEST(ReciboAutonomo, ImpressoPeloMenu)
     EXPECT_TRUE(tudo.contains(QStringLiteral("CURITIBA, 05 DE ABRIL DE 2026"))) << tudo.toStdString();
     EXPECT_TRUE(tudo.contains(QStringLiteral("PROPRIETÁRIO")));
 }
+
+// The list of the period's closed freights, from the menu.
+TEST(RelatorioFrete, RelacaoDeFretesPeloMenu)
+{
+    Periodo r;
+    TdmTRA tra;
+    SaidaGravada saida;
+    PrincipalTeste principal(r.t.a);
+    r.t.a.dialogos.naJanela(Tela::roteiro([&](Tela& j) {
+        j.digita(QStringLiteral("dtInicial"), QStringLiteral("01032026"));
+        j.digita(QStringLiteral("dtFinal"), QStringLiteral("31032026"));
+        j.clica(QStringLiteral("btnImprimir"));
+        j.clica(QStringLiteral("btnFechar"));
+    }));
+    principal.menu({QStringLiteral("Relatórios"), QStringLiteral("Relação de Fretes")});
+    ASSERT_EQ(saida.previas.size(), 1u);
+    const QStringList textos = saida.previas[0].paginas[0].textos();
+    EXPECT_TRUE(textos.contains(QStringLiteral("RELATORIO DE FRETES - 01/03/2026 a 31/03/2026")));
+    EXPECT_TRUE(textos.contains(QStringLiteral("JOSE CAMINHONEIRO")));
+    EXPECT_TRUE(textos.contains(QStringLiteral("ANTONIO FRETEIRO")));
+    EXPECT_TRUE(textos.contains(QStringLiteral("Total: 1.050,00"))) << textos.join(QLatin1Char('|')).toStdString();
+}

@@ -6,6 +6,7 @@
 #include "framework/formPrincipal.h"
 #include "platform/ui/Dialogos.h"
 #include "verticals/freight/dmTRA.h"
+#include "verticals/freight/RelatorioFrete.h"
 #include "verticals/freight/formTraConfiguracao.h"
 #include "verticals/freight/formTraFreteConsulta.h"
 #include "verticals/freight/formTraLote.h"
@@ -40,6 +41,9 @@ const bool menus = [] {
     MenuPrincipal::Registra({{QStringLiteral("&Configurações"), QStringLiteral("Observação do Contrato")}, QStringLiteral("Configurações"),
                              QStringLiteral("Observação do Contrato"), [] { AbreFormModal<TformTraConfiguracao>(formPrincipal); }, {}, {},
                              QStringLiteral("ObservaodoContrato1Click")});
+    MenuPrincipal::Registra({{QStringLiteral("&Relatórios"), QStringLiteral("Relação de Fretes")}, QStringLiteral("Relatórios"),
+                             QStringLiteral("Relação de Fretes"), [] { AbreFormModal<TformTraRelatorio>(formPrincipal); }, {}, {},
+                             QStringLiteral("RelaodeFretes1Click")});
     struct Registro {
         const char* item;
         const char* acao;

@@ -1,10 +1,13 @@
 #include "framework/formCalculadora.h"
 
+#include "platform/ui/Dialogos.h"
+
 #include <QGridLayout>
 #include <QRegularExpression>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -195,4 +198,11 @@ void TformCalculadora::keyPressEvent(QKeyEvent* e)
         return;
     }
     QDialog::keyPressEvent(e);
+}
+
+void LigaCalculadora(QWidget* janela)
+{
+    auto* atalho = new QShortcut(QKeySequence(Qt::Key_F9), janela);
+    atalho->setContext(Qt::WindowShortcut);
+    QObject::connect(atalho, &QShortcut::activated, janela, [janela] { AbreFormModal<TformCalculadora>(janela); });
 }

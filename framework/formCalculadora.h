@@ -38,3 +38,6 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* evento) override;
 };
+
+// F9 anywhere in `janela` opens the calculator over it (modal windows do not see the main window's F9).
+void LigaCalculadora(QWidget* janela);

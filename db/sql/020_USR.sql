@@ -19,8 +19,9 @@ CREATE TABLE USR_FUNCIONARIO (
   DTDEMISSAO        DATE,
   COMISSAOPECA      NUMERIC(9,2) DEFAULT 0,
   COMISSAOSERVICO   NUMERIC(9,2) DEFAULT 0,
-  OPERADOR_ECF      VARCHAR(1) DEFAULT 'N',
-  VENDEDOR_ECF      VARCHAR(1) DEFAULT 'N',
+  -- The staff member's operator and seller numbers in the point-of-sale front end (digits only).
+  OPERADOR_ECF      VARCHAR(10),
+  VENDEDOR_ECF      VARCHAR(10),
   SENHA_IDENTIFICACAO VARCHAR(64),
   CPF               VARCHAR(11),
   RG                VARCHAR(15),

@@ -1,5 +1,6 @@
 #include "registers/patrimonio/formPatrimonio.h"
 
+#include "framework/MenuPrincipal.h"
 #include "framework/dmGER.h"
 #include "framework/dmSYS.h"
 #include "framework/formCadGrid.h"
@@ -254,7 +255,8 @@ TformPatrimonioCaditens::TformPatrimonioCaditens(QWidget* owner) : QDialog(owner
         ExecutaAcao([] { CadastrosAuxiliares::Escolhe(QStringLiteral("Setores1Click"), *itens(), QStringLiteral("CODSETOR"), QStringLiteral("CODSETOR")); });
     });
     f->addRow(QStringLiteral("Código Interno"), dbeCodigoInterno);
-    f->addRow(QStringLiteral("Centro de Custo"), dblCentroCusto);
+    f->addRow(QStringLiteral("Centro de Custo"), CadastrosAuxiliares::ComBotao(dblCentroCusto, b, QStringLiteral("Cadastro de Centro de Custos")));
+    connect(b, &QPushButton::clicked, this, [] { ExecutaAcao([] { MenuPrincipal::Executa(QStringLiteral("actCadCentroCustoExecute")); }); });
     f->addRow(QStringLiteral("Sessão"), CadastrosAuxiliares::ComBotao(dblSessao, b, QStringLiteral("Sessão do Patrimônio")));
     connect(b, &QPushButton::clicked, this, [] {
         ExecutaAcao([] { CadastrosAuxiliares::Escolhe(QStringLiteral("CadSessaoClick"), *itens(), QStringLiteral("CODSESSAO"), QStringLiteral("CODSESSAO")); });

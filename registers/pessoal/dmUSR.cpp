@@ -6,8 +6,11 @@
 #include "framework/dmGER.h"
 #include "framework/dmSYS.h"
 #include "framework/formSplash.h"
+#include "platform/devices/LeitorBiometrico.h"
 #include "platform/windows/Sistema.h"
 #include "registers/confeccao/dmCNF.h"
+
+#include <QSqlQuery>
 
 TdmUSR* dmUSR = nullptr;
 
@@ -27,6 +30,13 @@ bool TerminalBiometrico()
     if (!p[QStringLiteral("GE_BIOMETRIA")].Ligado()) return false;
     const QString termo = p[QStringLiteral("DP_TERM_BIOMETRIA")].Texto().trimmed().toUpper();
     return !termo.isEmpty() && Sistema::PegaNomeComputador().toUpper().contains(termo);
+}
+
+void IndexaDigitais(LeitorBiometrico& leitor)
+{
+    leitor.limpaIndice();
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT ID_FUNCIONARIO, BIOMETRIA FROM USR_FUNCIONARIO WHERE BIOMETRIA IS NOT NULL"));
+    while (q.next()) leitor.adicionaModelo(q.value(1).toString(), q.value(0).toInt());
 }
 
 namespace {
@@ -70,21 +80,31 @@ TdmUSR::TdmUSR(QObject* parent) : QObject(parent)
         if (d.State() == DataSet::Estado::Insercao && d.FieldByName(QStringLiteral("CODFUNCDEPENDENTE")).IsNull())
             d.FieldByName(QStringLiteral("CODFUNCDEPENDENTE")).SetAsInteger(dmSYS->NovoCodigo(QStringLiteral("CODFUNCDEPENDENTE")));
     };
+    cdsFunc_Dependente->adicionaCampo(QStringLiteral("NOME"), TipoCampo::Texto, 50).setDisplayLabel(QStringLiteral("Nome do Dependente"));
+    cdsFunc_Dependente->adicionaCampo(QStringLiteral("SEXO"), TipoCampo::Texto, 1).setDisplayLabel(QStringLiteral("Sexo"));
+    cdsFunc_Dependente->adicionaCampo(QStringLiteral("DTNASCIMENTO"), TipoCampo::Data).setDisplayLabel(QStringLiteral("Dt.Nascimento"));
     if (dmCNF)
-        cdsFunc_Dependente->adicionaLookup(QStringLiteral("PARENTESCO"), TipoCampo::Texto, dmCNF->cdsParentesco,
-                                           QStringLiteral("CODPARENTESCO"), QStringLiteral("NOME"), QStringLiteral("CODPARENTESCO"));
+        cdsFunc_Dependente
+            ->adicionaLookup(QStringLiteral("PARENTESCO"), TipoCampo::Texto, dmCNF->cdsParentesco, QStringLiteral("CODPARENTESCO"),
+                             QStringLiteral("NOME"), QStringLiteral("CODPARENTESCO"))
+            .setDisplayLabel(QStringLiteral("Parentesco"));
     cdsFunc_Rota = companheiro(this, "cdsFunc_Rota",
                                QStringLiteral("SELECT ID_FUNCIONARIO, CODROTA FROM USR_FUNCROTA WHERE ID_FUNCIONARIO = :ID_FUNCIONARIO"),
                                QStringLiteral("USR_FUNCROTA"), {QStringLiteral("ID_FUNCIONARIO"), QStringLiteral("CODROTA")});
-    cdsFunc_Rota->adicionaLookup(QStringLiteral("NOMEROTA"), TipoCampo::Texto, cdsRota, QStringLiteral("CODROTA"), QStringLiteral("NOME"),
-                                 QStringLiteral("CODROTA"));
+    cdsFunc_Rota
+        ->adicionaLookup(QStringLiteral("NOMEROTA"), TipoCampo::Texto, cdsRota, QStringLiteral("CODROTA"), QStringLiteral("NOME"),
+                         QStringLiteral("CODROTA"))
+        .setDisplayLabel(QStringLiteral("Rota"));
     cdsFunc_Setor = companheiro(this, "cdsFunc_Setor",
                                 QStringLiteral("SELECT ID_FUNCIONARIO, CODCENTROCUSTO, COMISSAO FROM USR_USUARIOSETOR "
                                                "WHERE ID_FUNCIONARIO = :ID_FUNCIONARIO"),
                                 QStringLiteral("USR_USUARIOSETOR"), {QStringLiteral("ID_FUNCIONARIO"), QStringLiteral("CODCENTROCUSTO")});
     if (dmGER)
-        cdsFunc_Setor->adicionaLookup(QStringLiteral("CENTROCUSTO"), TipoCampo::Texto, dmGER->cdsCentroCusto,
-                                      QStringLiteral("CODCENTROCUSTO"), QStringLiteral("NOME"), QStringLiteral("CODCENTROCUSTO"));
+        cdsFunc_Setor
+            ->adicionaLookup(QStringLiteral("CENTROCUSTO"), TipoCampo::Texto, dmGER->cdsCentroCusto, QStringLiteral("CODCENTROCUSTO"),
+                             QStringLiteral("NOME"), QStringLiteral("CODCENTROCUSTO"))
+            .setDisplayLabel(QStringLiteral("Centro de Custo"));
+    cdsFunc_Setor->adicionaCampo(QStringLiteral("COMISSAO"), TipoCampo::Moeda, 15, 2).setDisplayLabel(QStringLiteral("Comissão"));
 
     cdsFolha = NovoRegistro(this, QStringLiteral("cdsFolha"),
                             QStringLiteral("SELECT ID_FOLHA, ID_FUNCIONARIO, CODPRODESC, MESANO, DESCRICAO, QUANTIDADE, VALOR FROM USR_FOLHA "

@@ -9,6 +9,8 @@
 
 #include <QObject>
 
+class LeitorBiometrico;
+
 class TdmUSR : public QObject {
     Q_OBJECT
 public:
@@ -38,3 +40,7 @@ QString ColunasFuncionario();
 // Whether this workstation reads fingerprints: GE_BIOMETRIA on and the computer's name holds the
 // text of DP_TERM_BIOMETRIA (any letter case).
 bool TerminalBiometrico();
+
+// Puts every staff member's stored fingerprint in the reader's identification index (the index is
+// emptied first).
+void IndexaDigitais(LeitorBiometrico& leitor);

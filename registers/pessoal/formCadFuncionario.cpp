@@ -1,6 +1,8 @@
 #include "registers/pessoal/formCadFuncionario.h"
 
+#include "framework/MenuPrincipal.h"
 #include "framework/formCadGrid.h"
+#include "framework/formCalculadora.h"
 #include "framework/geFuncoes.h"
 #include "framework/dmGER.h"
 #include "platform/core/Abort.h"
@@ -16,6 +18,7 @@
 
 #include <QBuffer>
 #include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -44,6 +47,15 @@ DBLookupComboBox* lookup(QWidget* dono, const char* nome, const char* campo, Dat
     l->setLista(lista, QLatin1String(chave), QStringLiteral("NOME"));
     return l;
 }
+
+// Cities for the city of birth or the city: the register as a picker.
+void escolheCidade(const QString& campo)
+{
+    CadastrosAuxiliares::Escolhe(QStringLiteral("actCadCidadeExecute"), *func(), campo, QStringLiteral("CODCIDADE"));
+}
+
+// The cost-centre register (it shows every centre and puts the lookups' filter back when it closes).
+void abreCentrosCusto() { MenuPrincipal::Executa(QStringLiteral("actCadCentroCustoExecute")); }
 
 QTime horaDoTexto(const QString& texto)
 {
@@ -109,7 +121,9 @@ TFormCadFuncionario::TFormCadFuncionario(QWidget* owner) : TformPadraoCad(owner)
     f2->addRow(QStringLiteral("Categoria"), dbeCategoriaCNH);
     f2->addRow(QStringLiteral("Venc.CNH"), dbeVencimentoCNH);
     f2->addRow(QStringLiteral("Dt.Nascimento"), dbeNascimento);
-    f2->addRow(QStringLiteral("Naturalidade"), dblNatural);
+    QPushButton* b = nullptr;
+    f2->addRow(QStringLiteral("Naturalidade"), CadastrosAuxiliares::ComBotao(dblNatural, b, QStringLiteral("Cadastro de Cidades")));
+    ligaBotao(dblNatural, b, [] { escolheCidade(QStringLiteral("CODNATURAL")); });
     f2->addRow(QStringLiteral("Estado Civil"), dblEstadoCivil);
     f2->addRow(QStringLiteral("Sexo"), dbcSexo);
     f2->addRow(QStringLiteral("Pai"), dbePai);
@@ -152,11 +166,12 @@ TFormCadFuncionario::TFormCadFuncionario(QWidget* owner) : TformPadraoCad(owner)
     fe->addRow(QStringLiteral("Número"), dbeNumero);
     fe->addRow(QStringLiteral("Complemento"), dbeComplemento);
     fe->addRow(QStringLiteral("CEP"), dbeCEP);
-    QPushButton* b = nullptr;
     fe->addRow(QStringLiteral("Bairro"), CadastrosAuxiliares::ComBotao(dblBairro, b, QStringLiteral("Cadastro de Bairros")));
-    connect(b, &QPushButton::clicked, this, [] { ExecutaAcao([] { CadastrosAuxiliares::Escolhe(QStringLiteral("actCadBairroExecute"), *func(), QStringLiteral("CODBAIRRO"), QStringLiteral("CODBAIRRO")); }); });
+    ligaBotao(dblBairro, b, [] {
+        CadastrosAuxiliares::Escolhe(QStringLiteral("actCadBairroExecute"), *func(), QStringLiteral("CODBAIRRO"), QStringLiteral("CODBAIRRO"));
+    });
     fe->addRow(QStringLiteral("Cidade"), CadastrosAuxiliares::ComBotao(dblCidade, b, QStringLiteral("Cadastro de Cidades")));
-    connect(b, &QPushButton::clicked, this, [] { ExecutaAcao([] { CadastrosAuxiliares::Escolhe(QStringLiteral("actCadCidadeExecute"), *func(), QStringLiteral("CODCIDADE"), QStringLiteral("CODCIDADE")); }); });
+    ligaBotao(dblCidade, b, [] { escolheCidade(QStringLiteral("CODCIDADE")); });
     fe->addRow(QStringLiteral("Telefone"), dbeTelefone);
     fe->addRow(QStringLiteral("Celular"), dbeCelular);
     fe->addRow(QStringLiteral("Camisa"), dbcCamisa);
@@ -185,6 +200,9 @@ TFormCadFuncionario::TFormCadFuncionario(QWidget* owner) : TformPadraoCad(owner)
     dblSetor = lookup(trabalho, "dblSetor", "CODSETOR", dmUSR->cdsSetor, "CODSETOR");
     dbeOperadorECF = edit(trabalho, "dbeOperadorECF", "OPERADOR_ECF");
     dbeVendedorECF = edit(trabalho, "dbeVendedorECF", "VENDEDOR_ECF");
+    // The front end finds its operators and sellers by these numbers.
+    for (DBEdit* e : {dbeOperadorECF, dbeVendedorECF})
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,10}")), e));
     dbmObservacao = Nomeado(new DBMemo(trabalho), "dbmObservacao");
     dbmObservacao->setCampo(ds, QStringLiteral("OBSERVACAO"));
     ft->addRow(QStringLiteral("Cargo"), dbeCargo);
@@ -195,9 +213,14 @@ TFormCadFuncionario::TFormCadFuncionario(QWidget* owner) : TformPadraoCad(owner)
     ft->addRow(QStringLiteral("Custo Homem/Hora"), dbeCustoHomemHora);
     ft->addRow(QStringLiteral("Admissão"), dbeAdmissao);
     ft->addRow(QStringLiteral("Demissão"), demissao);
-    ft->addRow(QStringLiteral("Centro de Custo"), dblCentroCusto);
+    ft->addRow(QStringLiteral("Centro de Custo"), CadastrosAuxiliares::ComBotao(dblCentroCusto, b, QStringLiteral("Cadastro de Centro de Custos")));
+    ligaBotao(dblCentroCusto, b, [] { abreCentrosCusto(); });
     ft->addRow(QStringLiteral("Setor"), CadastrosAuxiliares::ComBotao(dblSetor, b, QStringLiteral("Cadastro de Setores")));
-    connect(b, &QPushButton::clicked, this, [] { ExecutaAcao([] { CadastrosAuxiliares::Escolhe(QStringLiteral("Setores1Click"), *func(), QStringLiteral("CODSETOR"), QStringLiteral("CODSETOR")); }); });
+    ligaBotao(dblSetor, b, [] {
+        CadastrosAuxiliares::Escolhe(QStringLiteral("Setores1Click"), *func(), QStringLiteral("CODSETOR"), QStringLiteral("CODSETOR"));
+    });
+    // F10 in the sector opens the cost centres, as in the cost centre itself.
+    m_f10.insert(dblSetor, [] { abreCentrosCusto(); });
     ft->addRow(QStringLiteral("Oper.ECF"), dbeOperadorECF);
     ft->addRow(QStringLiteral("Vend.ECF"), dbeVendedorECF);
     ft->addRow(QStringLiteral("Observação"), dbmObservacao);
@@ -238,8 +261,10 @@ TFormCadFuncionario::TFormCadFuncionario(QWidget* owner) : TformPadraoCad(owner)
 
     const bool biometrico = TerminalBiometrico();
     btnBiometria->setVisible(biometrico);
-    if (biometrico)
+    if (biometrico) {
         setWindowTitle(windowTitle() + QStringLiteral(" - BSP Version : v") + LeitoresBiometricos::atual().versao());
+        IndexaDigitais(LeitoresBiometricos::atual());
+    }
     resize(900, 540);
     mostraFoto();
     Botoes();
@@ -249,6 +274,25 @@ TFormCadFuncionario::~TFormCadFuncionario()
 {
     if (dmUSR && func()->emEdicao()) func()->Cancel();
     if (dmGER) dmGER->cdsCentroCusto->setFiltered(false);
+}
+
+void TFormCadFuncionario::ligaBotao(QWidget* lookup, QPushButton* botao, std::function<void()> acao)
+{
+    connect(botao, &QPushButton::clicked, this, [acao] { ExecutaAcao(acao); });
+    m_f10.insert(lookup, std::move(acao));
+    lookup->installEventFilter(this);
+}
+
+bool TFormCadFuncionario::eventFilter(QObject* alvo, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F10) {
+        const auto acao = m_f10.constFind(alvo);
+        if (acao != m_f10.constEnd()) {
+            ExecutaAcao(*acao);
+            return true;
+        }
+    }
+    return TformPadraoCad::eventFilter(alvo, e);
 }
 
 void TFormCadFuncionario::Botoes()
@@ -437,6 +481,7 @@ TformCadHorario::TformCadHorario(QWidget* owner) : QDialog(owner)
     const BotoesGravacao botoes = AdicionaSalvarCancelar(this, v, [this] { btnSalvarClick(); }, [this] { btnCancelarClick(); });
     btnSalvar = botoes.salvar;
     btnCancelar = botoes.cancelar;
+    LigaCalculadora(this);
     edtEntrada1->setFocus();
 }
 

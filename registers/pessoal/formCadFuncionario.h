@@ -7,9 +7,12 @@
 #include "framework/formPadraoCad.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+
+#include <functional>
 
 class DBEdit;
 class DBLookupComboBox;
@@ -50,7 +53,13 @@ public:
     void dbeCPFExit();
     void Botoes();
 
+protected:
+    bool eventFilter(QObject* alvo, QEvent* e) override;
+
 private:
+    // The small register button beside a lookup; F10 in the lookup does what the button does.
+    void ligaBotao(QWidget* lookup, QPushButton* botao, std::function<void()> acao);
+    QHash<QObject*, std::function<void()>> m_f10;
     void mostraFoto();
     void carregaFoto();
 };

@@ -2,6 +2,7 @@
 
 #include "framework/Parametros.h"
 #include "framework/dmSYS.h"
+#include "framework/formCalculadora.h"
 #include "platform/devices/LeitorBiometrico.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
@@ -109,11 +110,10 @@ TformCadPonto::TformCadPonto(QWidget* owner, bool somentePonto)
     if (m_biometrico) {
         LeitorBiometrico& leitor = LeitoresBiometricos::atual();
         setWindowTitle(windowTitle() + QStringLiteral(" - BSP Version : v") + leitor.versao());
-        leitor.limpaIndice();
-        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT ID_FUNCIONARIO, BIOMETRIA FROM USR_FUNCIONARIO WHERE BIOMETRIA IS NOT NULL"));
-        while (q.next()) leitor.adicionaModelo(q.value(1).toString(), q.value(0).toInt());
+        IndexaDigitais(leitor);
         tmrLeitura->start();
     }
+    LigaCalculadora(this);
     edtCodigo->setFocus();
 }
 

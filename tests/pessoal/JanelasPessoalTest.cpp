@@ -91,6 +91,62 @@ TEST(JanelasPessoal, CadastroDeFuncionarioNovoBuscaExclusaoEHorario)
     EXPECT_TRUE(valorSql(j.a.db(), QStringLiteral("SELECT HRENTRADAS FROM USR_FUNCIONARIO WHERE NOME = 'MARIA DA SILVA'")).isNull());
 }
 
+// The lists beside the register's lookups: the small button and F10 open their registers (the
+// cost centres showing every centre while the lookup keeps offering the active ones), the
+// companions' grids show their captions, the front-end numbers take digits only, F9 opens the
+// calculator over the working hours.
+TEST(JanelasPessoal, CadastroDeFuncionarioListasCompanheirosENumerosEcf)
+{
+    Janelas j;
+    const int id = j.a.criaFuncionario(QStringLiteral("MARIA DA SILVA"));
+    j.a.criaCentroCusto(QStringLiteral("LOJA"));
+    const int inativo = j.a.criaCentroCusto(QStringLiteral("FILIAL FECHADA"));
+    executaSql(j.a.db(), QStringLiteral("UPDATE GER_CENTROCUSTO SET ATIVO = 'N' WHERE CODCENTROCUSTO = ?"), {inativo});
+    QStringList legendas;
+    int linhasCentros = 0;
+    j.a.amb.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.clica(QStringLiteral("btnAlterar"));
+        j.a.amb.dialogos.naJanela(Tela::roteiro([&](Tela& g) {
+            legendas << g.janela()->windowTitle();
+            g.tecla(Qt::Key_Escape);
+        }));
+        t.foca(QStringLiteral("dblNatural"));
+        t.tecla(Qt::Key_F10);
+        t.abreAba(QStringLiteral("Dados Funcionais"));
+        j.a.amb.dialogos.naJanela(Tela::roteiro([&](Tela& g) {
+            legendas << g.janela()->windowTitle();
+            linhasCentros = g.linhas(QStringLiteral("dbgCadastro"));
+            g.tecla(Qt::Key_Escape);
+        }));
+        t.foca(QStringLiteral("dblSetor"));
+        t.tecla(Qt::Key_F10);
+        EXPECT_EQ(t.itens(QStringLiteral("dblCentroCusto")).filter(QStringLiteral("FILIAL")), QStringList());
+        t.digita(QStringLiteral("dbeOperadorECF"), QStringLiteral("12a3"));
+        EXPECT_EQ(t.texto(QStringLiteral("dbeOperadorECF")), QStringLiteral("123"));
+        t.clica(QStringLiteral("btnSalvar"));
+
+        j.a.amb.dialogos.naJanela(Tela::roteiro([&](Tela& g) {
+            EXPECT_EQ(g.titulos(QStringLiteral("dbgCadastro")), (QStringList{QStringLiteral("Nome do Dependente"), QStringLiteral("Sexo"),
+                                                         QStringLiteral("Dt.Nascimento"), QStringLiteral("Parentesco")}));
+            g.tecla(Qt::Key_Escape);
+        }));
+        t.clica(QStringLiteral("btnDependentes"));
+        j.a.amb.dialogos.naJanela(Tela::roteiro([&](Tela& h) {
+            j.a.amb.dialogos.naJanela(Tela::roteiro([&](Tela& c) { c.tecla(Qt::Key_Escape); }));
+            h.tecla(Qt::Key_F9);
+            h.clica(QStringLiteral("btnCancelar"));
+        }));
+        t.clica(QStringLiteral("btnHorario"));
+        t.tecla(Qt::Key_Escape);
+    }));
+    j.principal.menu(MenuFuncionario);
+    EXPECT_EQ(legendas, (QStringList{QStringLiteral("Cadastro de Cidades"), QStringLiteral("Centro de Custos")}));
+    EXPECT_EQ(linhasCentros, 2);   // the closed branch too
+    EXPECT_TRUE(j.a.amb.dialogos.janelas().contains(QStringLiteral("formCalculadora")));
+    EXPECT_EQ(valorSql(j.a.db(), QStringLiteral("SELECT OPERADOR_ECF FROM USR_FUNCIONARIO WHERE ID_FUNCIONARIO = ?"), {id}).toString(),
+              QStringLiteral("123"));
+}
+
 TEST(JanelasPessoal, CadastroDaDigitalNoLeitor)
 {
     Janelas j;

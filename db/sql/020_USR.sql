@@ -19,7 +19,8 @@ CREATE TABLE USR_FUNCIONARIO (
   DTDEMISSAO        DATE,
   COMISSAOPECA      NUMERIC(9,2) DEFAULT 0,
   COMISSAOSERVICO   NUMERIC(9,2) DEFAULT 0,
-  -- The staff member's operator and seller numbers in the point-of-sale front end (digits only).
+  -- The staff member's operator and seller numbers in the point-of-sale front end (digits only; rows
+  -- of databases older than version 37 may still hold the one-letter "N" of that time).
   OPERADOR_ECF      VARCHAR(10),
   VENDEDOR_ECF      VARCHAR(10),
   SENHA_IDENTIFICACAO VARCHAR(64),

@@ -13,6 +13,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QSqlQuery>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -257,7 +258,20 @@ TformFuncionarioPonto::TformFuncionarioPonto(QWidget* owner) : QDialog(owner)
         mostraHorario();
     });
     connect(edtPeriodo, &QLineEdit::editingFinished, this, [this] { ExecutaAcao([this] { CalculaPonto(); }); });
+    for (QLineEdit* e : {edtEdEntrada1, edtEdSaida1, edtEdEntrada2, edtEdSaida2}) e->installEventFilter(this);
+    EnterComoTab(this);
     resize(1200, 700);
+}
+
+bool TformFuncionarioPonto::eventFilter(QObject* alvo, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape)
+        for (QLineEdit* edit : {edtEdEntrada1, edtEdSaida1, edtEdEntrada2, edtEdSaida2})
+            if (alvo == edit) {
+                edit->clear();
+                return true;
+            }
+    return QDialog::eventFilter(alvo, e);
 }
 
 int TformFuncionarioPonto::funcionario() const { return dblFuncionario->currentData().toInt(); }

@@ -72,6 +72,10 @@ public:
 
     const FolhaPonto::Mes& mes() const { return m_mes; }
 
+protected:
+    // Esc in a time of the punch editor clears that time (the window stays open).
+    bool eventFilter(QObject* alvo, QEvent* e) override;
+
 private:
     int funcionario() const;
     bool periodo(int& ano, int& mes) const;

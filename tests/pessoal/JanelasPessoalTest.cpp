@@ -276,8 +276,13 @@ TEST(JanelasPessoal, FolhaDePontoDoMes)
         t.clicaCelula(QStringLiteral("grdPonto"), 6, QStringLiteral("Dia"), 2);
         t.digita(QStringLiteral("edtEdEntrada1"), QStringLiteral("0000"));
         t.digita(QStringLiteral("edtEdSaida1"), QStringLiteral("0400"));
+        // Esc clears the time being typed, and only that.
+        t.digita(QStringLiteral("edtEdEntrada2"), QStringLiteral("0500"));
+        t.tecla(Qt::Key_Escape);
+        ASSERT_TRUE(t.janela()->isVisible());
         t.clica(QStringLiteral("btnEdConfirma"));
         EXPECT_EQ(t.celula(QStringLiteral("grdPonto"), 6, QStringLiteral("1ª Ent")), QStringLiteral("00:00:00"));
+        EXPECT_EQ(t.celula(QStringLiteral("grdPonto"), 6, QStringLiteral("2ª Ent")), QString());
 
         // Carrying the balance stores it under the month.
         t.clica(QStringLiteral("rbTransportaSim"));

@@ -74,7 +74,9 @@ void enche(QComboBox* c, const QString& sql, const QString& codigo)
     c->clear();
     QSqlQuery q = dmSYS->Executa(sql);
     while (q.next()) c->addItem(q.value(1).toString().trimmed(), q.value(0));
-    int i = c->count() > 0 ? 0 : -1;
+    // A setting that names no row leaves the list blank: the first row shown would not be what
+    // the document is made with.
+    int i = -1;
     for (int k = 0; k < c->count(); ++k)
         if (c->itemData(k).toString().trimmed() == codigo.trimmed()) i = k;
     c->setCurrentIndex(i);

@@ -2,15 +2,23 @@
 // the first administrator, the emitter's data, a product with its barcode, a customer with a CPF,
 // a sale note typed by barcode and invoiced. Nothing is written with SQL: every row the day needs
 // comes from a window, as it would in the shop.
+#include "fiscal/monitor/MonitorFiscal.h"
 #include "framework/Inicializacao.h"
 #include "framework/formPrincipal.h"
 #include "framework/formusLogin.h"
+#include "platform/core/Espera.h"
+#include "platform/windows/Caminhos.h"
+#include "stock/formEstoqueReprocessaSaldo.h"
+#include "tests/fiscal/monitor/DocumentoTeste.h"
+#include "tests/fiscal/servico_sefaz/ServicoSefaz.h"
 #include "tests/support/AmbienteFramework.h"
 #include "tests/support/ImprimeQString.h"
 #include "tests/support/Tela.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
@@ -24,8 +32,20 @@ const QString kSenha = QStringLiteral("Loja#2026");
 // The program folder the start-up needs (background picture, database location file), on the
 // database the builder made with its day-one rows.
 struct PrimeiroDia : AmbienteFramework {
+    QTemporaryDir raiz;
+    ServicoSefaz servico{1200};
+    std::unique_ptr<monitor::MonitorFiscal> monitor;
+
     PrimeiroDia() : AmbienteFramework(BancoTeste::Modo::Embarcado, BancoTeste::Dados::DiaUm)
     {
+        // The command monitor installed beside the program, set up for the shop's certificate and
+        // the tax authority's (here: the local stand-in's) homologation service.
+        Caminhos::defineRaizDados(raiz.filePath(QStringLiteral("dados")));
+        QDir().mkpath(Caminhos::mapeia(QStringLiteral("C:\\MonitorFiscalNF\\Logs")));
+        ConfiguraMotorTeste(Caminhos::mapeia(QStringLiteral("C:\\MonitorFiscalNF\\")), servico, raiz.path());
+        monitor = std::make_unique<monitor::MonitorFiscal>();
+        // The waits for the monitor's answers pass at once (the answers are there when asked for).
+        Espera::modoInstantaneo(true);
         QDir().mkpath(pastaPrograma.path() + QStringLiteral("/img"));
         QImage fundo(8, 8, QImage::Format_RGB32);
         fundo.fill(Qt::darkCyan);
@@ -35,6 +55,7 @@ struct PrimeiroDia : AmbienteFramework {
         local.open(QIODevice::WriteOnly);
         local.write(banco.local().caminho.toUtf8() + "\r\n");
     }
+    ~PrimeiroDia() { Espera::modoInstantaneo(false); }
     // The program started as the user starts it: the first-access window, then the sign-in.
     std::unique_ptr<TformPrincipal> inicia()
     {
@@ -105,6 +126,12 @@ void mercadoria(PrimeiroDia& a, PrincipalTeste& p)
             cad.digitaNaCelula(QStringLiteral("dbgCodigo"), QStringLiteral("Tipo de Código: F10"), QStringLiteral("CODIGO DE BARRAS"));
             cad.tecla(Qt::Key_Return);
             cad.digitaNaCelula(QStringLiteral("dbgCodigo"), QStringLiteral("Código"), QStringLiteral("7891234567895"));
+            cad.tecla(Qt::Key_Return);
+            // Its NCM (roasted coffee), which every fiscal document needs.
+            cad.clica(QStringLiteral("btnIncluiCodigo"));
+            cad.digitaNaCelula(QStringLiteral("dbgCodigo"), QStringLiteral("Tipo de Código: F10"), QStringLiteral("NCM"));
+            cad.tecla(Qt::Key_Return);
+            cad.digitaNaCelula(QStringLiteral("dbgCodigo"), QStringLiteral("Código"), QStringLiteral("09012100"));
             cad.tecla(Qt::Key_Return);
             cad.clica(QStringLiteral("btnSalvar"));
             EXPECT_FALSE(cad.habilitado(QStringLiteral("btnSalvar"))) << a.dialogosAte().toStdString();
@@ -288,6 +315,30 @@ void notaDeVenda(PrimeiroDia& a, PrincipalTeste& p)
         t.clica(QStringLiteral("btnFaturar"));
         EXPECT_FALSE(t.habilitado(QStringLiteral("btnFaturar"))) << a.dialogosAte().toStdString();
         EXPECT_TRUE(t.habilitado(QStringLiteral("btnAtivar")));
+
+        // The NFC-e from the print form, through the monitor, authorised; its DANFC-e printed.
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& imp) {
+            imp.escolhe(QStringLiteral("cbImpressao"), QStringLiteral("NFC-e"));
+            EXPECT_EQ(imp.texto(QStringLiteral("cbCST")), QStringLiteral("102 - SIMPLES - TRIBUTADA SEM PERMISSÃO DE CRÉDITO"));
+            imp.clica(QStringLiteral("btnNFCE"));
+            EXPECT_EQ(imp.texto(QStringLiteral("lblRespostaServidor")), QStringLiteral("Enviando NF-e...")) << a.dialogosAte().toStdString();
+            EXPECT_EQ(a.monitor->ProcessaEntradas(), 1);
+            auto* timer = imp.janela()->findChild<QTimer*>(QStringLiteral("Timer1"));
+            QElapsedTimer relogio;
+            relogio.start();
+            do {
+                Tela::processa();
+            } while (timer->isActive() && relogio.elapsed() < 5000);
+            EXPECT_TRUE(imp.texto(QStringLiteral("lblRespostaServidor")).startsWith(QStringLiteral("Ultima NF emitida ")))
+                << imp.texto(QStringLiteral("lblRespostaServidor")).toStdString() << "\n" << imp.texto(QStringLiteral("memoRetornoSaiTXT")).toStdString();
+            EXPECT_EQ(a.monitor->ProcessaEntradas(), 1);   // the DANFC-e
+            imp.clica(QStringLiteral("btnCanImp"));
+        }));
+        a.dialogos.naJanela([](QDialog& d) {
+            static_cast<TformEstoqueReprocessaSaldo&>(d).TimerTimer();
+            return 1;
+        });
+        t.clica(QStringLiteral("btnImprimir"));
         t.tecla(Qt::Key_Escape);
     }));
     p.tecla(Qt::Key_F7);
@@ -308,8 +359,11 @@ TEST(PrimeiroDia, DoBancoNovoAVendaFaturadaSoPelasJanelas)
     EXPECT_EQ(a.dialogos.janelas().last(), QStringLiteral("formEstoqueSintegra")) << a.dialogosAte().toStdString();
     mercadoria(a, p);
     cliente(a, p);
-    // The counter reads barcodes: the barcode is the products' standard code, typed in the sale.
-    parametros(a, p, {{QStringLiteral("ES_COD_PADRAO"), QStringLiteral("2")}, {QStringLiteral("VE_CODIGO_PREFERIDO"), QStringLiteral("2")}});
+    // The counter reads barcodes: the barcode is the products' standard code, typed in the sale;
+    // the shop, under the Simples Nacional, issues NFC-e with CSOSN 102 for goods that name none.
+    parametros(a, p, {{QStringLiteral("ES_COD_PADRAO"), QStringLiteral("2")}, {QStringLiteral("VE_CODIGO_PREFERIDO"), QStringLiteral("2")},
+                      {QStringLiteral("GE_NFC-E"), QStringLiteral("SIM")}, {QStringLiteral("ES_NFE_CRT"), QStringLiteral("1")},
+                      {QStringLiteral("VE_CST_NFCE"), QStringLiteral("102")}});
     formasECondicao(a, p);
     caixaDoDono(a, p);
     notaDeVenda(a, p);
@@ -327,6 +381,8 @@ TEST(PrimeiroDia, DoBancoNovoAVendaFaturadaSoPelasJanelas)
                   .toString(),
               QStringLiteral("19.50:hoje 40.00:logo 40.00:logo"));
 }
+
+
 
 
 

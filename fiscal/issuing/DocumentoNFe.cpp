@@ -33,7 +33,7 @@ public:
     ComposicaoNFe compoe()
     {
         const NotaNFe& n = d.nota;
-        const bool offline = o.formaEmissao == 9;
+        const bool offline = o.formaEmissao == 9 || o.previa;
         w.solta(QStringLiteral("%1([Identificacao]").arg(offline ? QStringLiteral("NFe.CriarNFe") : QStringLiteral("NFe.CriarEnviarNFe")));
         identificacao();
         referencias();
@@ -78,6 +78,16 @@ private:
         return r;
     }
 
+    // Base, rate and ICMS of the modBC 3 groups of imports, entries and returns: the item's base,
+    // the ICMS rounded to cents; in the preview the goods value and the ICMS as computed.
+    void baseModBC3(const ItemNFe& it)
+    {
+        const double base = o.previa ? it.valorMercadoria : it.baseIcms;
+        w.chave(QStringLiteral("vBC"), v4(base));
+        w.chave(QStringLiteral("pICMS"), v4(it.aliquota));
+        w.chave(QStringLiteral("vICMS"), v4(o.previa ? base * it.aliquota / 100.0 : ImpostoNFe(base, it.aliquota)));
+    }
+
     bool regime1() const { return d.parametros.crt != 2 && d.parametros.crt != 3; }
     bool regime23() const { return d.parametros.crt == 2 || d.parametros.crt == 3; }
     bool nfce() const { return d.nota.modelo.trimmed() == QLatin1String("65"); }
@@ -103,6 +113,11 @@ private:
         if (o.modoNota && !d.chavesReferenciadas.isEmpty() && d.movimento.natureza.trimmed().toUpper().startsWith(QLatin1String("REM")))
             finalidade = 1;
         if (o.finalidade == 3) finalidade = 3;
+        // The preview checks an exit operation as a normal note (or an adjustment one).
+        const QString cfopNota = d.movimento.cfop.trimmed();
+        if (o.previa && !cfopNota.isEmpty() && cfopNota.at(0) >= QLatin1Char('5') &&
+            !d.movimento.natureza.trimmed().toUpper().startsWith(QLatin1String("DEV")))
+            finalidade = o.finalidade == 3 ? 3 : 1;
         w.chave(QStringLiteral("Finalidade"), QString::number(finalidade));
         w.chave(QStringLiteral("indFinal"), QString::number(o.consumidorFinal == 0 ? 0 : 1));
         idDest = d.movimento.estado.trimmed().compare(d.emitente.uf.trimmed(), Qt::CaseInsensitive) == 0 ? 1 : 2;
@@ -142,7 +157,11 @@ private:
         }
     }
 
-    bool emitente() { return SecaoEmitenteNFe(d.emitente, d.parametros.crt, MensagensNFe::EmitenteSemIbge, w.linhas, r); }
+    bool emitente()
+    {
+        return SecaoEmitenteNFe(d.emitente, d.parametros.crt, o.previa ? MensagensNFe::EmitenteSemCodigoPrevia : MensagensNFe::EmitenteSemIbge,
+                                w.linhas, r, o.previa);
+    }
 
     bool destinatario()
     {
@@ -156,7 +175,7 @@ private:
             w.chave(QStringLiteral("Logradouro"), logradouro);
             w.chave(QStringLiteral("Numero"), n.numeroRua.trimmed());
             w.chave(QStringLiteral("Bairro"), TextoMonitor(n.bairro));
-            if (n.codigoIbge.trimmed().isEmpty())
+            if (n.codigoIbge.trimmed().isEmpty() && !o.previa)
                 r.avisos << MensagensNFe::EstrangeiroSemIbge;
             else
                 w.chave(QStringLiteral("CidadeCod"), n.codigoIbge.trimmed());
@@ -253,9 +272,7 @@ private:
             w.chave(QStringLiteral("CSOSN"), codigoCst);
             w.chave(QStringLiteral("Orig"), QStringLiteral("1"));
             w.chave(QStringLiteral("modBC"), QStringLiteral("3"));
-            w.chave(QStringLiteral("vBC"), v4(it.baseIcms));
-            w.chave(QStringLiteral("pICMS"), v4(it.aliquota));
-            w.chave(QStringLiteral("vICMS"), v4(ImpostoNFe(it.baseIcms, it.aliquota)));
+            baseModBC3(it);
             ipi(nnn, it);
             w.secao(QStringLiteral("II") + nnn);
             for (const char* k : {"vBC", "vDespAdu", "vII", "vIOF"}) w.chave(QString::fromLatin1(k), v4(0));
@@ -298,7 +315,10 @@ private:
             const int partilha = ano >= 2019 ? 100 : ano == 2018 ? 80 : ano == 2017 ? 60 : ano == 2016 ? 40 : 0;
             const double fcp = ImpostoDestinoNFe(d.aliquotas.fcp, bruto, parte);
             s.fcp += fcp;
-            if (indicador == QLatin1String("9") && empresa && regime23()) {
+            // The preview writes only the exemption group, for a recipient exempt from registration.
+            const bool grupoExtra = o.previa ? indicador == QLatin1String("2") && cst2 == QLatin1String("40")
+                                             : indicador == QLatin1String("9");
+            if (grupoExtra && empresa && regime23()) {
                 w.secao(QStringLiteral("ICMS") + nnn);
                 if (cst2 != QLatin1String("40")) {
                     w.chave(QStringLiteral("Orig"), QStringLiteral("0"));
@@ -357,9 +377,7 @@ private:
             w.chave(QStringLiteral("CST"), cst2);
             w.chave(QStringLiteral("Orig"), origem);
             w.chave(QStringLiteral("modBC"), QStringLiteral("3"));
-            w.chave(QStringLiteral("vBC"), v4(it.baseIcms));
-            w.chave(QStringLiteral("pICMS"), v4(it.aliquota));
-            w.chave(QStringLiteral("vICMS"), v4(ImpostoNFe(it.baseIcms, it.aliquota)));
+            baseModBC3(it);
             isencaoPisCofins(nnn, it);
             return true;
         }
@@ -683,7 +701,7 @@ void DocumentoDestinatarioNFe(const QString& cpfCnpj, QStringList& linhas)
     linhas << (digitos.size() == 11 ? QStringLiteral("CPF=") : QStringLiteral("CNPJ=")) + digitos;
 }
 
-bool SecaoEmitenteNFe(const EmitenteNFe& e, int crt, const QString& semIbge, QStringList& linhas, ComposicaoNFe& r)
+bool SecaoEmitenteNFe(const EmitenteNFe& e, int crt, const QString& semIbge, QStringList& linhas, ComposicaoNFe& r, bool segue)
 {
     const auto chave = [&linhas](const char* k, const QString& v) { linhas << QLatin1String(k) + QLatin1Char('=') + v; };
     linhas << QStringLiteral("[Emitente]");
@@ -699,10 +717,14 @@ bool SecaoEmitenteNFe(const EmitenteNFe& e, int crt, const QString& semIbge, QSt
     chave("Bairro", TextoMonitor(e.bairro));
     const QString codigo = e.codIbge.trimmed();
     if (codigo.isEmpty() || codigo == QLatin1String("0")) {
-        r.erro = semIbge;
-        return false;
+        if (!segue) {
+            r.erro = semIbge;
+            return false;
+        }
+        r.avisos << semIbge;
+    } else {
+        chave("CidadeCod", codigo);
     }
-    chave("CidadeCod", codigo);
     chave("Cidade", TextoMonitor(e.cidade));
     chave("UF", e.uf.trimmed());
     chave("PaisCod", QStringLiteral("1058"));

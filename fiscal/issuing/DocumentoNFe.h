@@ -113,6 +113,10 @@ struct OpcoesNFe {
     QString numeroEmpenho, textoEmpenho;
     QString textoAjuste;           // the extemporaneous-cancellation text (finality 3)
     QString dataHoraEmissao;       // "dd/mm/yyyy hh:mm:ss"
+    // The preview ("Visualizar DANFE"): the document is only created and validated by the monitor,
+    // with the preview's own rules (finality, emitter without city code, foreign recipient,
+    // exemption groups, base of the modBC 3 groups).
+    bool previa = false;
 };
 
 struct ParametrosNFe {
@@ -162,8 +166,10 @@ void LocalEmissaoNFe(const EmitenteNFe& emitente, QStringList& linhas);
 void DocumentoDestinatarioNFe(const QString& cpfCnpj, QStringList& linhas);
 
 // The [Emitente] section, "CNPJ" to "CRT" (`crt`, ES_NFE_CRT), added to `linhas`. An emitter city
-// without code (empty or "0") stops the document: false, with `semIbge` in `r.erro`.
-bool SecaoEmitenteNFe(const EmitenteNFe& emitente, int crt, const QString& semIbge, QStringList& linhas, ComposicaoNFe& r);
+// without code (empty or "0") stops the document: false, with `semIbge` in `r.erro`; with `segue`
+// the message goes to `r.avisos` and the section is written without "CidadeCod".
+bool SecaoEmitenteNFe(const EmitenteNFe& emitente, int crt, const QString& semIbge, QStringList& linhas, ComposicaoNFe& r,
+                      bool segue = false);
 // The national recipient's keys of [Destinatario] from "NomeRazao" to "Email", added to `linhas`:
 // the street without commas, a city without code (empty or "0") looked up by its name through
 // `buscaIbge` with the warning in `r.avisos` (no "CidadeCod" when none comes). A recipient without a
@@ -187,6 +193,7 @@ inline const QString ClienteSemNumero = QStringLiteral(
 inline const QString DestinatarioSemIbge = QStringLiteral(
     "Destinatário sem código do IBGE informado no cadastro de cidades, o sistema esta conectando no servidor do IBGE para "
     "buscar esta informação");
+inline const QString EmitenteSemCodigoPrevia = QStringLiteral("Cidade sem código cadastrado do Emitente, favor verificar");
 inline const QString EstrangeiroSemIbge = QStringLiteral(
     "Cidade sem código do IBGE cadastrado do Destinatario, favor verificar, não vai ser possível emitir o documento fiscal");
 inline const QString VerifiqueNcm = QStringLiteral("Verifique o NCM do produto:");

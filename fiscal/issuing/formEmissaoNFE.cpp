@@ -290,10 +290,14 @@ TformEmissaoNFE::TformEmissaoNFE(QWidget* parent, const EntradaEmissaoNFe& entra
     lr->addWidget(lblChave);
     lr->addWidget(lblArquivo);
     lr->addWidget(memoRetornoSaiTXT);
+    btnPreVisualiarDanfe = botao("btnPreVisualiarDanfe", QStringLiteral("Visualizar DANFE"));
+    lr->addWidget(btnPreVisualiarDanfe, 0, Qt::AlignLeft);
     raiz->addWidget(gResp);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
+    timerVizualizarDANFE = new QTimer(this);
+    timerVizualizarDANFE->setObjectName(QStringLiteral("timerVizualizarDANFE"));
 
     const auto liga = [this](QPushButton* b, void (TformEmissaoNFE::*acao)()) {
         connect(b, &QPushButton::clicked, this, [this, acao] { ExecutaAcao([this, acao] { (this->*acao)(); }); });
@@ -329,6 +333,8 @@ TformEmissaoNFE::TformEmissaoNFE(QWidget* parent, const EntradaEmissaoNFe& entra
     connect(cbFinalidadeOperacao, &QComboBox::currentIndexChanged, this, [this] { finalidadeMudou(); });
     connect(cbFormaPagamento, &QComboBox::currentIndexChanged, this, [this] { formaPagamentoMudou(); });
     connect(Timer1, &QTimer::timeout, this, [this] { ExecutaAcao([this] { tick(); }); });
+    liga(btnPreVisualiarDanfe, &TformEmissaoNFE::previsualizar);
+    connect(timerVizualizarDANFE, &QTimer::timeout, this, [this] { ExecutaAcao([this] { tickPrevia(); }); });
 
     mostra();
     // The form of issue is sent to the monitor when the user changes it (not by the opening).
@@ -538,16 +544,7 @@ void TformEmissaoNFE::enviar()
         ~Volta() { l->setText(QStringLiteral("Prov=N")); }
     } volta{lprov};
     const bool soCompoe = lprov->text() == QLatin1String("Prov=S");
-    btnEnviarNFe2->setEnabled(false);
-    status(QString(), "blue");
-    setWindowTitle(QStringLiteral("Emissao de NF-e"));
-    OpcoesNFe o = opcoes();
-    const QDate dataEmissao = [this] {
-        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT DTEMISSAO FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"),
-                                     {m_entrada.origem.idMovimento > 0 ? m_entrada.origem.idMovimento : idNota()});
-        return q.next() ? q.value(0).toDate() : Espera::agora().date();
-    }();
-    o.dataHoraEmissao = dataEmissao.toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char(' ') + Espera::agora().time().toString(QStringLiteral("hh:mm:ss"));
+    const OpcoesNFe o = opcoesEmissao(false);
 
     const QString f = pasta();
     const bool porUsuario = MonitorNFe::PastaPorUsuario();
@@ -579,6 +576,85 @@ void TformEmissaoNFE::enviar()
     if (porUsuario) MonitorNFe::Apaga(RespostaApaga, f);
     MonitorNFe::Entrega(QStringLiteral("provisorio.txt"), QStringLiteral("ent.txt"), f);
     Timer1->start(Espera::intervalo(MonitorNFe::IntervaloResposta));
+}
+
+// The start common to the send and the preview: the send button off, the status cleared and the
+// issue date and time (the movement's date, the workstation's time).
+OpcoesNFe TformEmissaoNFE::opcoesEmissao(bool previa)
+{
+    btnEnviarNFe2->setEnabled(false);
+    status(QString(), "blue");
+    setWindowTitle(QStringLiteral("Emissao de NF-e"));
+    OpcoesNFe o = opcoes();
+    o.previa = previa;
+    const QDate dataEmissao = [this] {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT DTEMISSAO FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"),
+                                     {m_entrada.origem.idMovimento > 0 ? m_entrada.origem.idMovimento : idNota()});
+        return q.next() ? q.value(0).toDate() : Espera::agora().date();
+    }();
+    o.dataHoraEmissao = dataEmissao.toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char(' ') + Espera::agora().time().toString(QStringLiteral("hh:mm:ss"));
+    return o;
+}
+
+void TformEmissaoNFE::previsualizar()
+{
+    const OpcoesNFe o = opcoesEmissao(true);
+    const QString f = pasta();
+    // Only the answer file goes: the send's scratch and entry files are the monitor's to take.
+    MonitorNFe::Apaga(RespostaApaga, f);
+    Espera::dorme(3000);
+    if (LoteAindaEmProcessamento(lblRespostaServidor, f)) return;
+    status(QStringLiteral("Enviando NF-e..."), "blue");
+    pesquisar();
+    const DadosNFe dados = CarregaDadosNFe(m_entrada.origem);
+    const ComposicaoNFe c = ComponheDocumentoNFe(dados, o, BuscaIbgeDoDestinatario(Timer1));
+    for (const QString& aviso : c.avisos)
+        if (aviso != MensagensNFe::DestinatarioSemIbge) Dialogos::MostraAviso(aviso);
+    if (!c.erro.isEmpty()) {
+        status(QStringLiteral("NF-e não enviada"), "red");
+        Dialogos::MostraAviso(c.erro);
+        return;
+    }
+    // Nothing is stored: the payment totals belong to the send.
+    MonitorNFe::Grava(QStringLiteral("provisorio.txt"), c.linhas, f);
+    if (MonitorNFe::PastaPorUsuario()) MonitorNFe::Apaga(RespostaApaga, f);
+    MonitorNFe::Entrega(QStringLiteral("provisorio.txt"), QStringLiteral("ent.txt"), f);
+    btnPreVisualiarDanfe->setEnabled(false);
+    timerVizualizarDANFE->start(Espera::intervalo(MonitorNFe::IntervaloResposta));
+}
+
+void TformEmissaoNFE::tickPrevia()
+{
+    const QString f = pasta();
+    Espera::dorme(4000);
+    // No answer yet: the next tick looks again (the waiting is shown, not reported as an error).
+    if (!MonitorNFe::Existe(RespostaNFe::Nome, f)) {
+        status(QStringLiteral("Aguardando a validação da NF-e..."), "blue");
+        return;
+    }
+    const QStringList linhas = MonitorNFe::Linhas(RespostaNFe::Nome, f);
+    memoRetornoSaiTXT->setPlainText(linhas.join(QLatin1Char('\n')));
+    timerVizualizarDANFE->stop();
+    btnPreVisualiarDanfe->setEnabled(true);
+    const QString texto = memoRetornoSaiTXT->toPlainText();
+    // The XML created: the rest of the status line after "OK: " (the whole path, whatever the
+    // monitor folder's length).
+    const QString arquivo = texto.startsWith(QLatin1String("OK")) ? linhas.value(0).mid(4).trimmed() : QString();
+    if (texto.startsWith(QLatin1String("OK"))) Dialogos::Mensagem(QStringLiteral("Nota Criada com sucesso ") + arquivo);
+    if (texto.startsWith(QLatin1String("ERRO:"))) {
+        Dialogos::MostraAviso(QStringLiteral("Erro na validação, veja o log de erro"));
+        status(QStringLiteral("Erro na Validação!"), "red");
+        return;
+    }
+    if (arquivo.isEmpty()) {
+        Dialogos::MostraAviso(QStringLiteral("Não foi encontrado o arquivo XML desta NF."));
+        return;
+    }
+    const QString entrada = QStringLiteral("entVizualizarDanfe.txt");
+    MonitorNFe::Comando(entrada, QStringLiteral("NFe.ImprimirDanfe(\"%1\")").arg(MonitorNFe::ArgumentoAspas(arquivo)), f);
+    MonitorNFe::Apaga(QStringLiteral("saiVizualizarDanfe.txt"), f);
+    status(QStringLiteral("Nota Validada"), "blue");
+    if (Dialogos::Confirma(QStringLiteral("Nota validade com sucesso, deseja transmitir agora?"))) enviar();
 }
 
 void TformEmissaoNFE::imprimir()
@@ -867,5 +943,6 @@ void TformEmissaoNFE::closeEvent(QCloseEvent* e)
 {
     MonitorNFe::Apaga(RespostaApaga, pasta());
     Timer1->stop();
+    timerVizualizarDANFE->stop();
     QDialog::closeEvent(e);
 }

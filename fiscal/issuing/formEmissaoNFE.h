@@ -51,6 +51,9 @@ public:
         *btnCancelarNFe, *btnCartaCorrecao, *btnEnviarEmail, *btnInutilizarNFe;
     QLabel *lblRespostaServidor, *lblChave, *lblArquivo, *lprov;
     QPlainTextEdit* memoRetornoSaiTXT;
+    // Preview: the document created and validated by the monitor without sending, then its DANFE.
+    QPushButton* btnPreVisualiarDanfe;
+    QTimer* timerVizualizarDANFE;
     QComboBox *cbFinalidadeOperacao, *cbFormaEmissao, *cbConsumidorFinal, *cbPresenciClienteNFe, *cbFreteNFe,
         *cbDestacarICMS, *cbIndicadorIEdestinatario, *cbDtSaidaEmBranco, *cbFormaPagamento;
     QLineEdit *editNumeroEmpenho, *editComplementoEmpenho, *editCancelamentoExteporanio;
@@ -94,6 +97,9 @@ private:
     void enviar();
     void imprimir();
     void tick();
+    void previsualizar();
+    void tickPrevia();
+    OpcoesNFe opcoesEmissao(bool previa);
     void cancelar();
     void enviarCancelamento();
     void cartaCorrecao();

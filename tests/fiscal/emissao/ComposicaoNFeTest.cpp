@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QRegularExpression>
 
 namespace {
 
@@ -244,6 +245,77 @@ TEST(ComposicaoNFe, EmitenteEEnderecoDoDestinatarioIguaisNosDoisDocumentos)
         EXPECT_EQ(nfe.erro, MensagensNFe::EmitenteSemIbge);
         EXPECT_TRUE(nfe.linhas.isEmpty());
     }
+}
+
+// The preview composes what the send composes, but with its own rules for the first line, the
+// finality of an exit, an emitter without city code and the exemption group; it stores nothing.
+TEST(ComposicaoNFe, PreviaEEnvioDaMesmaNota)
+{
+    AmbienteEmissao amb;
+    amb.parametro(QStringLiteral("ES_NFE_CRT"), QStringLiteral("3"));
+    OrigemNFe origem;
+    origem.idNota = origem.idMovimento = amb.nota;
+    origem.modoNota = true;
+    const auto compoe = [&](bool previa, const std::function<void(OpcoesNFe&)>& ajusta) {
+        OpcoesNFe o = opcoesNota();
+        o.previa = previa;
+        if (ajusta) ajusta(o);
+        return ComponheDocumentoNFe(CarregaDadosNFe(origem), o, [](const QString&) { return QStringLiteral("3543402"); });
+    };
+    const auto chave = [](const ComposicaoNFe& c, const QString& k) { return c.linhas.filter(QRegularExpression(QLatin1Char('^') + k + QLatin1Char('='))); };
+
+    struct Caso {
+        const char* nome;
+        std::function<void(OpcoesNFe&)> ajusta;
+        QString primeiraEnvio, primeiraPrevia, finalidadeEnvio, finalidadePrevia;
+    };
+    const QString enviar = QStringLiteral("NFe.CriarEnviarNFe([Identificacao]"), criar = QStringLiteral("NFe.CriarNFe([Identificacao]");
+    const QList<Caso> casos{
+        {"normal", {}, enviar, criar, QStringLiteral("1"), QStringLiteral("1")},
+        {"complementar", [](OpcoesNFe& o) { o.finalidade = 2; }, enviar, criar, QStringLiteral("2"), QStringLiteral("1")},
+        {"ajuste", [](OpcoesNFe& o) { o.finalidade = 3; }, enviar, criar, QStringLiteral("3"), QStringLiteral("3")},
+        {"devolução", [](OpcoesNFe& o) { o.finalidade = 4; }, enviar, criar, QStringLiteral("4"), QStringLiteral("1")},
+        {"off-line", [](OpcoesNFe& o) { o.formaEmissao = 9; }, criar, criar, QStringLiteral("1"), QStringLiteral("1")},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const ComposicaoNFe envio = compoe(false, caso.ajusta), previa = compoe(true, caso.ajusta);
+        ASSERT_TRUE(envio.erro.isEmpty() && previa.erro.isEmpty());
+        EXPECT_EQ(envio.linhas.value(0), caso.primeiraEnvio);
+        EXPECT_EQ(previa.linhas.value(0), caso.primeiraPrevia);
+        EXPECT_EQ(chave(envio, QStringLiteral("Finalidade")), QStringList{QStringLiteral("Finalidade=") + caso.finalidadeEnvio});
+        EXPECT_EQ(chave(previa, QStringLiteral("Finalidade")), QStringList{QStringLiteral("Finalidade=") + caso.finalidadePrevia});
+        // Same document otherwise.
+        EXPECT_EQ(envio.linhas.size(), previa.linhas.size());
+    }
+
+    // A return nature keeps the chosen finality in the preview too.
+    amb.executa(QStringLiteral("UPDATE ENS_CFOP SET NATUREZA = 'Devolucao de compra' WHERE CODCFOP = 1"));
+    EXPECT_EQ(chave(compoe(true, [](OpcoesNFe& o) { o.finalidade = 4; }), QStringLiteral("Finalidade")), QStringList{QStringLiteral("Finalidade=4")});
+    amb.executa(QStringLiteral("UPDATE ENS_CFOP SET NATUREZA = 'Venda de mercadoria' WHERE CODCFOP = 1"));
+
+    // Exemption group of a CST 40 item: the send writes it for a non-contributor (and the CST 60
+    // form for the other items); the preview only for a recipient exempt from registration.
+    amb.executa(QStringLiteral("UPDATE ENS_ITENSMOVIMENTO SET CODCST = '040' WHERE ID_MOVIMENTO = ? AND ID_MERCADORIA = 101"), {amb.nota});
+    const auto ie = [](int indicador) { return [indicador](OpcoesNFe& o) { o.indicadorIE = indicador; }; };
+    EXPECT_EQ(compoe(false, ie(9)).linhas.filter(QStringLiteral("vICMSDeson=")).size(), 1);
+    EXPECT_EQ(compoe(false, ie(9)).linhas.count(QStringLiteral("CST=60")), 2);
+    EXPECT_TRUE(compoe(false, ie(2)).linhas.filter(QStringLiteral("vICMSDeson=")).isEmpty());
+    EXPECT_EQ(compoe(true, ie(2)).linhas.filter(QStringLiteral("vICMSDeson=")).size(), 1);
+    EXPECT_EQ(compoe(true, ie(2)).linhas.count(QStringLiteral("CST=60")), 0);
+    EXPECT_TRUE(compoe(true, ie(9)).linhas.filter(QStringLiteral("vICMSDeson=")).isEmpty());
+    EXPECT_EQ(compoe(true, ie(9)).linhas.count(QStringLiteral("CST=60")), 0);
+
+    // Emitter without city code: the send stops; the preview warns and leaves the code out.
+    amb.executa(QStringLiteral("UPDATE ECF_CONFIGURACAO SET CODIBGE = NULL"));
+    EXPECT_EQ(compoe(false, {}).erro, MensagensNFe::EmitenteSemIbge);
+    const ComposicaoNFe previa = compoe(true, {});
+    ASSERT_TRUE(previa.erro.isEmpty());
+    EXPECT_EQ(previa.avisos, (QStringList{QStringLiteral("Cidade sem código cadastrado do Emitente, favor verificar"), MensagensNFe::DestinatarioSemIbge}));
+    const int emitente = previa.linhas.indexOf(QStringLiteral("[Emitente]")), destinatario = previa.linhas.indexOf(QStringLiteral("[Destinatario]"));
+    ASSERT_GT(destinatario, emitente);
+    EXPECT_TRUE(previa.linhas.mid(emitente, destinatario - emitente).filter(QStringLiteral("CidadeCod")).isEmpty());
+    EXPECT_TRUE(previa.linhas.mid(emitente, destinatario - emitente).contains(QStringLiteral("Cidade=SAO PAULO")));
 }
 
 } // namespace

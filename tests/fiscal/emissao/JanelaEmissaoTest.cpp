@@ -367,3 +367,154 @@ TEST(JanelaEmissaoNFe, NFCeOffLineNoPainelDePendentesEReenviada)
 }
 
 } // namespace
+
+namespace {
+
+// The text of the first element `nome` of an XML document.
+QString elemento(const QString& xml, const QString& nome)
+{
+    const QString abre = QLatin1Char('<') + nome + QLatin1Char('>');
+    const int i = xml.indexOf(abre);
+    if (i < 0) return {};
+    const int f = xml.indexOf(QStringLiteral("</") + nome + QLatin1Char('>'), i);
+    return xml.mid(i + abre.size(), f - i - abre.size());
+}
+
+// Lets the preview timer tick until it stops or the status shows `ate`.
+void aguardaPrevia(Tela& t, const QString& ate = QString())
+{
+    auto* timer = t.janela()->findChild<QTimer*>(QStringLiteral("timerVizualizarDANFE"));
+    QElapsedTimer relogio;
+    relogio.start();
+    do {
+        Tela::processa();
+    } while (timer->isActive() && (ate.isEmpty() || t.texto(QStringLiteral("lblRespostaServidor")) != ate) && relogio.elapsed() < 5000);
+}
+
+// The invoice previewed through the real monitor: the XML created and validated from the note
+// (checked against the note's own figures), its DANFE asked for and drawn, and nothing stored or sent.
+TEST(JanelaEmissaoNFe, PreviaCriaEValidaOXmlDaNotaSemEnviarEPedeODanfe)
+{
+    AmbienteEmissao amb;
+    ComMonitor m(amb);
+    amb.parametro(QStringLiteral("ES_NFE_CRT"), QStringLiteral("3"));
+    amb.executa(QStringLiteral("UPDATE CLF_CIDADE SET CODIGO_IBGE = '3543402' WHERE CODCIDADE = 2"));
+    EntradaEmissaoNFe e;
+    e.origem.idNota = e.origem.idMovimento = amb.nota;
+    e.frete = 0;
+    QString xmlCriado;
+    amb.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        passaAviso(t);
+        // A complementary note previews as a normal one; two payment kinds of the "more forms" panel.
+        t.escolhe(QStringLiteral("cbFinalidadeOperacao"), QStringLiteral("2 - NFe complementar "));
+        t.escolhe(QStringLiteral("cbFormaPagamento"), QStringLiteral("Mais formas de PGTO"));
+        t.digita(QStringLiteral("editTotalDinheiro"), QStringLiteral("10,00"));
+        t.digita(QStringLiteral("editTotalCheque"), QStringLiteral("20,00"));
+        t.clica(QStringLiteral("btnPreVisualiarDanfe"));
+        const QString doc = amb.le(QStringLiteral("provisorio.txt"));
+        EXPECT_TRUE(doc.startsWith(QStringLiteral("NFe.CriarNFe([Identificacao]")));
+        EXPECT_EQ(amb.le(QStringLiteral("ent.txt")), doc);
+        EXPECT_TRUE(doc.contains(QStringLiteral("\r\nFinalidade=1\r\n")));
+        EXPECT_TRUE(doc.contains(QStringLiteral("[PAG001]\r\ntpag=01\r\nvPag=10.0000")));
+        EXPECT_TRUE(doc.contains(QStringLiteral("[PAG002]\r\ntpag=02\r\nvPag=20.0000")));
+        EXPECT_FALSE(doc.contains(QStringLiteral("[PAG003]")));
+        EXPECT_EQ(t.texto(QStringLiteral("editTotalDinheiro")), QStringLiteral("10,00"));
+        EXPECT_EQ(t.texto(QStringLiteral("editTotalCheque")), QStringLiteral("20,00"));
+        EXPECT_FALSE(t.habilitado(QStringLiteral("btnEnviarNFe2")));
+
+        // No answer yet: the timer waits on, without an error box.
+        aguardaPrevia(t, QStringLiteral("Aguardando a validação da NF-e..."));
+        EXPECT_TRUE(t.janela()->findChild<QTimer*>(QStringLiteral("timerVizualizarDANFE"))->isActive());
+        EXPECT_TRUE(amb.dialogos.textos().isEmpty()) << amb.dialogos.textos().join(QLatin1Char('|')).toStdString();
+
+        // The monitor creates and validates the XML; "No" to the offer to transmit.
+        EXPECT_EQ(m.monitor->ProcessaEntradas(), 1);
+        amb.dialogos.responde(Dialogos::Resposta::Nao);
+        aguardaPrevia(t);
+        EXPECT_FALSE(t.janela()->findChild<QTimer*>(QStringLiteral("timerVizualizarDANFE"))->isActive());
+        const QString resposta = t.texto(QStringLiteral("memoRetornoSaiTXT"));
+        ASSERT_TRUE(resposta.startsWith(QStringLiteral("OK: C:\\MonitorFiscalNF\\Logs\\"))) << resposta.toStdString();
+        xmlCriado = resposta.mid(4, 76);
+        EXPECT_TRUE(xmlCriado.endsWith(QStringLiteral("-nfe.xml")));
+        EXPECT_EQ(amb.dialogos.textos(), (QStringList{QStringLiteral("Nota Criada com sucesso ") + xmlCriado,
+                                                      QStringLiteral("Nota validade com sucesso, deseja transmitir agora?")}));
+        EXPECT_EQ(t.texto(QStringLiteral("lblRespostaServidor")), QStringLiteral("Nota Validada"));
+        EXPECT_EQ(amb.le(QStringLiteral("entVizualizarDanfe.txt")),
+                  QStringLiteral(" \r\nNFe.ImprimirDanfe(\"%1\")\r\n \r\n").arg(xmlCriado));
+        EXPECT_TRUE(t.habilitado(QStringLiteral("btnPreVisualiarDanfe")));
+
+        // The monitor draws the DANFE of that file.
+        EXPECT_EQ(m.monitor->ProcessaEntradas(), 1);
+        const QString pdf = amb.le(QStringLiteral("saiVizualizarDanfe.txt")).section(QStringLiteral("\r\n"), 0, 0).mid(4).trimmed();
+        QFile danfe(Caminhos::mapeia(pdf));
+        ASSERT_TRUE(danfe.open(QIODevice::ReadOnly)) << pdf.toStdString();
+        EXPECT_TRUE(danfe.read(5) == "%PDF-");
+        t.janela()->close();
+    }));
+    TformEmissaoNFE::AbreDaNotaFiscal(nullptr, e);
+
+    // The XML is the note: number, series, parties, items, values and the two payments.
+    QFile f(Caminhos::mapeia(xmlCriado));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString xml = QString::fromUtf8(f.readAll());
+    EXPECT_EQ(elemento(xml, QStringLiteral("nNF")), QString::number(amb.valor(QStringLiteral("SELECT NUMERO FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {amb.nota}).toInt()));
+    EXPECT_EQ(elemento(xml, QStringLiteral("finNFe")), QStringLiteral("1"));
+    EXPECT_EQ(elemento(elemento(xml, QStringLiteral("dest")), QStringLiteral("CNPJ")), QStringLiteral("11444777000161"));
+    EXPECT_EQ(elemento(elemento(xml, QStringLiteral("dest")), QStringLiteral("cMun")), QStringLiteral("3543402"));
+    EXPECT_EQ(xml.count(QStringLiteral("<det nItem=")),
+              amb.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"), {amb.nota}).toInt());
+    EXPECT_EQ(elemento(elemento(xml, QStringLiteral("ICMSTot")), QStringLiteral("vNF")), QStringLiteral("30.00"));
+    EXPECT_EQ(elemento(elemento(xml, QStringLiteral("ICMSTot")), QStringLiteral("vDesc")), QStringLiteral("10.00"));
+    EXPECT_EQ(xml.count(QStringLiteral("<detPag>")), 2);
+    // Nothing stored in the note, nothing sent.
+    for (const char* coluna : {"STATUS_NFE_NFCE", "CHAVE", "ARQUIVO", "TOTAL_DINHEIRO", "TOTAL_CHEQUE"})
+        EXPECT_TRUE(amb.campoNota(amb.nota, QString::fromLatin1(coluna)).isEmpty()) << coluna;
+    EXPECT_TRUE(m.servico.mensagensRecebidas().isEmpty());
+}
+
+// The answers of the preview, each read from the monitor's answer file.
+TEST(JanelaEmissaoNFe, RespostasDaPrevia)
+{
+    struct Caso {
+        const char* nome;
+        QString resposta;
+        QStringList mensagens;
+        QString situacao;
+        bool pedeDanfe;
+    };
+    const QString xml = QStringLiteral("C:\\MonitorFiscalNF\\Logs\\35260311444777000161550010000004561000004562-nfe.xml");
+    const QList<Caso> casos{
+        {"erro de validação", QStringLiteral("ERRO: Rejeicao: falha no schema\r\n"), {QStringLiteral("Erro na validação, veja o log de erro")},
+         QStringLiteral("Erro na Validação!"), false},
+        {"resposta vazia", QString(), {QStringLiteral("Não foi encontrado o arquivo XML desta NF.")}, QString(), false},
+        {"OK sem arquivo", QStringLiteral("OK: \r\n"),
+         {QStringLiteral("Nota Criada com sucesso "), QStringLiteral("Não foi encontrado o arquivo XML desta NF.")}, QString(), false},
+        {"OK, e transmite", QStringLiteral("OK: ") + xml + QStringLiteral("\r\n"),
+         {QStringLiteral("Nota Criada com sucesso ") + xml, QStringLiteral("Nota validade com sucesso, deseja transmitir agora?")},
+         QString(), true},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        AmbienteEmissao amb;
+        amb.parametro(QStringLiteral("ES_NFE_CRT"), QStringLiteral("1"));
+        if (caso.pedeDanfe) amb.dialogos.responde(Dialogos::Resposta::Sim);
+        amb.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+            passaAviso(t);
+            t.clica(QStringLiteral("btnPreVisualiarDanfe"));
+            EXPECT_TRUE(amb.le(QStringLiteral("ent.txt")).startsWith(QStringLiteral("NFe.CriarNFe([Identificacao]")));
+            amb.grava(QStringLiteral("sai.txt"), caso.resposta);
+            aguardaPrevia(t);
+            EXPECT_EQ(amb.dialogos.textos(), caso.mensagens);
+            if (!caso.situacao.isEmpty()) {
+                EXPECT_EQ(t.texto(QStringLiteral("lblRespostaServidor")), caso.situacao);
+            }
+            EXPECT_EQ(QFile::exists(amb.local(QStringLiteral("entVizualizarDanfe.txt"))), caso.pedeDanfe);
+            // "Yes" sends the note as "Enviar NF-e" does.
+            EXPECT_EQ(amb.le(QStringLiteral("ent.txt")).startsWith(QStringLiteral("NFe.CriarEnviarNFe([Identificacao]")), caso.pedeDanfe);
+            t.janela()->close();
+        }));
+        TformEmissaoNFE::AbreDaVenda(nullptr, amb.nfce, amb.venda);
+    }
+}
+
+} // namespace

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFrame>
+#include <QProcess>
 #include <QFile>
 #include <QTimer>
 
@@ -449,6 +450,19 @@ TEST(JanelaEmissaoNFe, PreviaCriaEValidaOXmlDaNotaSemEnviarEPedeODanfe)
         QFile danfe(Caminhos::mapeia(pdf));
         ASSERT_TRUE(danfe.open(QIODevice::ReadOnly)) << pdf.toStdString();
         EXPECT_TRUE(danfe.read(5) == "%PDF-");
+        // The DANFE is this note's (key, number, recipient, total), marked as not sent.
+        QProcess texto;
+        texto.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), danfe.fileName(), QStringLiteral("-")});
+        texto.waitForFinished(30000);
+        const QString pagina = QString::fromUtf8(texto.readAllStandardOutput());
+        const QString chave = xmlCriado.section(QLatin1Char('\\'), -1).left(44);
+        QStringList grupos;
+        for (int i = 0; i < 44; i += 4) grupos << chave.mid(i, 4);
+        EXPECT_TRUE(pagina.contains(grupos.join(QLatin1Char(' ')))) << pagina.left(3000).toStdString();
+        EXPECT_TRUE(pagina.contains(QStringLiteral("Nº 000000456")));
+        EXPECT_TRUE(pagina.contains(QStringLiteral("11.444.777/0001-61")));
+        EXPECT_TRUE(pagina.contains(QStringLiteral("VALOR TOTAL: R$ 30,00")));
+        EXPECT_TRUE(pagina.contains(QStringLiteral("NF-E NÃO ENVIADA PARA SEFAZ")));
         t.janela()->close();
     }));
     TformEmissaoNFE::AbreDaNotaFiscal(nullptr, e);

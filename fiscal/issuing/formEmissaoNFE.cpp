@@ -557,21 +557,9 @@ void TformEmissaoNFE::enviar()
     } else {
         MonitorNFe::Apaga(RespostaApaga, f);
     }
-    Espera::dorme(3000);
-    if (LoteAindaEmProcessamento(lblRespostaServidor, f)) return;
-    status(QStringLiteral("Enviando NF-e..."), "blue");
-    pesquisar();
-    const DadosNFe dados = CarregaDadosNFe(m_entrada.origem);
-    const ComposicaoNFe c = ComponheDocumentoNFe(dados, o, BuscaIbgeDoDestinatario(Timer1));
-    for (const QString& aviso : c.avisos)
-        if (aviso != MensagensNFe::DestinatarioSemIbge) Dialogos::MostraAviso(aviso);
-    if (!c.erro.isEmpty()) {
-        status(QStringLiteral("NF-e não enviada"), "red");
-        Dialogos::MostraAviso(c.erro);
-        return;
-    }
-    MonitorNFe::Grava(QStringLiteral("provisorio.txt"), c.linhas, f);
-    for (const auto& [coluna, valor] : c.totaisPagamento) DMNFE->GravaTotalPagamento(idNota(), coluna, valor);
+    const auto c = componhe(o, f);
+    if (!c) return;
+    for (const auto& [coluna, valor] : c->totaisPagamento) DMNFE->GravaTotalPagamento(idNota(), coluna, valor);
     if (soCompoe) return;
     if (porUsuario) MonitorNFe::Apaga(RespostaApaga, f);
     MonitorNFe::Entrega(QStringLiteral("provisorio.txt"), QStringLiteral("ent.txt"), f);
@@ -596,27 +584,36 @@ OpcoesNFe TformEmissaoNFE::opcoesEmissao(bool previa)
     return o;
 }
 
+// After the answer file of the last command is gone: the 3-second guard against a batch still in
+// process, then the document composed into the scratch file. Empty when the composition stopped
+// (its message shown).
+std::optional<ComposicaoNFe> TformEmissaoNFE::componhe(const OpcoesNFe& o, const QString& f)
+{
+    Espera::dorme(3000);
+    if (LoteAindaEmProcessamento(lblRespostaServidor, f)) return std::nullopt;
+    status(QStringLiteral("Enviando NF-e..."), "blue");
+    pesquisar();
+    const DadosNFe dados = CarregaDadosNFe(m_entrada.origem);
+    ComposicaoNFe c = ComponheDocumentoNFe(dados, o, BuscaIbgeDoDestinatario(Timer1));
+    for (const QString& aviso : c.avisos)
+        if (aviso != MensagensNFe::DestinatarioSemIbge) Dialogos::MostraAviso(aviso);
+    if (!c.erro.isEmpty()) {
+        status(QStringLiteral("NF-e não enviada"), "red");
+        Dialogos::MostraAviso(c.erro);
+        return std::nullopt;
+    }
+    MonitorNFe::Grava(QStringLiteral("provisorio.txt"), c.linhas, f);
+    return c;
+}
+
 void TformEmissaoNFE::previsualizar()
 {
     const OpcoesNFe o = opcoesEmissao(true);
     const QString f = pasta();
     // Only the answer file goes: the send's scratch and entry files are the monitor's to take.
     MonitorNFe::Apaga(RespostaApaga, f);
-    Espera::dorme(3000);
-    if (LoteAindaEmProcessamento(lblRespostaServidor, f)) return;
-    status(QStringLiteral("Enviando NF-e..."), "blue");
-    pesquisar();
-    const DadosNFe dados = CarregaDadosNFe(m_entrada.origem);
-    const ComposicaoNFe c = ComponheDocumentoNFe(dados, o, BuscaIbgeDoDestinatario(Timer1));
-    for (const QString& aviso : c.avisos)
-        if (aviso != MensagensNFe::DestinatarioSemIbge) Dialogos::MostraAviso(aviso);
-    if (!c.erro.isEmpty()) {
-        status(QStringLiteral("NF-e não enviada"), "red");
-        Dialogos::MostraAviso(c.erro);
-        return;
-    }
     // Nothing is stored: the payment totals belong to the send.
-    MonitorNFe::Grava(QStringLiteral("provisorio.txt"), c.linhas, f);
+    if (!componhe(o, f)) return;
     if (MonitorNFe::PastaPorUsuario()) MonitorNFe::Apaga(RespostaApaga, f);
     MonitorNFe::Entrega(QStringLiteral("provisorio.txt"), QStringLiteral("ent.txt"), f);
     btnPreVisualiarDanfe->setEnabled(false);

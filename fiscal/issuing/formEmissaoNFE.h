@@ -15,6 +15,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <optional>
 #include <QString>
 
 class QCheckBox;
@@ -100,6 +101,7 @@ private:
     void previsualizar();
     void tickPrevia();
     OpcoesNFe opcoesEmissao(bool previa);
+    std::optional<ComposicaoNFe> componhe(const OpcoesNFe& o, const QString& pasta);
     void cancelar();
     void enviarCancelamento();
     void cartaCorrecao();

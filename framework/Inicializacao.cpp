@@ -134,7 +134,8 @@ int executa(QApplication& app)
     auto* sys = new TdmSYS(&app);
     std::unique_ptr<TformPrincipal> principal = Inicia(app, *sys);
     if (!principal) return 1;
-    principal->show();
+    // The main window takes the whole screen: at its own size the last menus hide behind "»".
+    principal->showMaximized();
     return app.exec();
 }
 

@@ -59,6 +59,8 @@ void ListaCadastro::Inclui()
 {
     if (aoIncluir) {
         aoIncluir();
+        // The row just added is the grid's current one, ready for "A" or "E".
+        m_grade->setFocus();
         return;
     }
     if (!m_ds->Active()) m_ds->Open();

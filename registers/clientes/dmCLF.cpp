@@ -10,6 +10,7 @@
 #include "framework/formSplash.h"
 #include "registers/clientes/BuscaCliFor.h"
 #include "registers/clientes/EnderecoTexto.h"
+#include <QSqlQuery>
 #include "registers/clientes/RegrasCliFor.h"
 #include "registers/confeccao/dmCNF.h"
 
@@ -96,7 +97,7 @@ TdmCLF::TdmCLF(QObject* parent) : QObject(parent)
             if (codcf.IsNull()) codcf.SetAsInteger(0);
         }
         if (codcf.AsInteger() == 0 && !ds.FieldByName(QStringLiteral("NOME")).IsNull())
-            codcf.SetAsInteger(dmSYS->NovoCodigo(ContadorCodigo(ds.FieldByName(QStringLiteral("TIPO")).AsString())));
+            codcf.SetAsInteger(NovoCodigoCliFor(ds.FieldByName(QStringLiteral("TIPO")).AsString()));
         carimbaAlteracao(ds);
     };
     // A cancelled edit leaves nothing to apply, in the master or in its lists.
@@ -266,6 +267,19 @@ TdmCLF::~TdmCLF()
 QString TdmCLF::ContadorCodigo(const QString& tipo)
 {
     return tipo == QLatin1String("F") ? QStringLiteral("CODFORNECEDOR") : QStringLiteral("CODCLIENTE");
+}
+
+int TdmCLF::NovoCodigoCliFor(const QString& tipo)
+{
+    const bool fornecedor = tipo == QLatin1String("F");
+    const QString contador = ContadorCodigo(tipo);
+    for (;;) {
+        const int codigo = dmSYS->NovoCodigo(contador);
+        QSqlQuery q = dmSYS->Executa(fornecedor ? QStringLiteral("SELECT FIRST 1 1 FROM CLF_CLIFOR WHERE CODCF = ? AND TIPO = 'F'")
+                                                : QStringLiteral("SELECT FIRST 1 1 FROM CLF_CLIFOR WHERE CODCF = ? AND TIPO <> 'F'"),
+                                     {codigo});
+        if (!q.next()) return codigo;
+    }
 }
 
 DataSet* TdmCLF::cria(const QString& sql, const QString& contador, const QString& chave)

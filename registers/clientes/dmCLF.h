@@ -92,6 +92,9 @@ public:
     void DescartaRegistro();
     // The counter a record of this kind is numbered from ("CODCLIENTE" for "C" and "A").
     static QString ContadorCodigo(const QString& tipo);
+    // The next code of that counter no record of the same kind holds (a code typed by hand or a
+    // row the database builder made, such as the walk-in customer, is passed over).
+    static int NovoCodigoCliFor(const QString& tipo);
 
 private:
     void titulosListas();

@@ -981,8 +981,7 @@ void TformCliForCad::gravaRegistro()
     c->FieldByName(QStringLiteral("TIPO")).SetValue(cbTipo->currentIndex() == 1 ? QStringLiteral("A") : cbTipo->itemText(0).left(1));
     Campo& codcf = c->FieldByName(QStringLiteral("CODCF"));
     if (codcf.IsNull() || codcf.AsInteger() == 0)
-        codcf.SetAsInteger(dmSYS->NovoCodigo(m_tipoCliFor != QLatin1String("C") ? QStringLiteral("CODFORNECEDOR")
-                                                                                : QStringLiteral("CODCLIENTE")));
+        codcf.SetAsInteger(TdmCLF::NovoCodigoCliFor(m_tipoCliFor != QLatin1String("C") ? QStringLiteral("F") : QStringLiteral("C")));
     if (m_ramo.contains(QLatin1String("LATICIN")) && m_tipoCliFor == QLatin1String("F")) {
         DataSet* lat = dmCLF->cdsLaticinio;
         if (lat->IsEmpty() || lat->FieldByName(QStringLiteral("MATRICULA")).AsInteger() == 0) {

@@ -176,9 +176,17 @@ void cliente(PrimeiroDia& a, PrincipalTeste& p)
                 e.clica(QStringLiteral("Salvar"));
             }));
             cad.clica(QStringLiteral("btnIncluiEndereco"));
+            // The address just added is the one "A" changes.
+            a.dialogos.naJanela(Tela::roteiro([&](Tela& e) {
+                EXPECT_EQ(e.texto(QStringLiteral("dbeLogradouro")), QStringLiteral("RUA DAS PALMEIRAS"));
+                e.clica(QStringLiteral("Cancelar"));
+            }));
+            cad.clica(QStringLiteral("btnAlteraEndereco"));
             cad.clica(QStringLiteral("btnSalvar"));
             EXPECT_FALSE(cad.habilitado(QStringLiteral("btnSalvar"))) << a.dialogosAte().toStdString();
             EXPECT_EQ(cad.texto(QStringLiteral("dbeCPF")), QStringLiteral("529.982.247-25"));
+            // The builder's walk-in customer holds code 1: the shop's first customer is 2.
+            EXPECT_EQ(cad.texto(QStringLiteral("campoCODCF")), QStringLiteral("2"));
             cad.clica(QStringLiteral("btnFechar"));
         }));
         busca.clica(QStringLiteral("btnNovo"));

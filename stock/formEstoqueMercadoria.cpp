@@ -615,8 +615,10 @@ void TformEstoqueMercadoria::FormShow()
                                            ? QStringList{QStringLiteral("TIPOCODIGO"), QStringLiteral("PREFIXO"), QStringLiteral("CODIGO"),
                                                          QStringLiteral("SUFIXO")}
                                            : QStringList{QStringLiteral("TIPOCODIGO"), QStringLiteral("CODIGO")});
-    dbgCodigo->setColumnWidth(0, 200);   // the type's name and its title read whole
-    for (int c = 1; c < dbgCodigo->modelo()->columnCount(); ++c) dbgCodigo->setColumnWidth(c, 140);
+    // The type's name and its title read whole, a 14-digit code too; kept when the product's
+    // codes are read again.
+    dbgCodigo->defineLargura(QStringLiteral("TIPOCODIGO"), 200);
+    for (const char* campo : {"PREFIXO", "CODIGO", "SUFIXO"}) dbgCodigo->defineLargura(QLatin1String(campo), 140);
     btnGrade->setVisible(PegaParametro(QStringLiteral("GE_TRABALHA_GRADE")).Ligado());
     btnFab->setVisible(PegaParametro(QStringLiteral("ES_TRABALHA_FAB")).Ligado());
     // Pharmacies keep the pharmacy data in place of the promotional prices.

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QTableView>
 #include <QTimer>
 #include <QFile>
 #include <QImage>
@@ -135,6 +136,10 @@ void mercadoria(PrimeiroDia& a, PrincipalTeste& p)
             cad.tecla(Qt::Key_Return);
             cad.clica(QStringLiteral("btnSalvar"));
             EXPECT_FALSE(cad.habilitado(QStringLiteral("btnSalvar"))) << a.dialogosAte().toStdString();
+            // The codes read whole: the type with its title, the 13-digit barcode.
+            auto* codigos = cad.widget<QTableView>(QStringLiteral("dbgCodigo"));
+            EXPECT_GE(codigos->columnWidth(0), 200);
+            EXPECT_GE(codigos->columnWidth(1), 140);
             cad.clica(QStringLiteral("btnFechar"));
         }));
         busca.clica(QStringLiteral("Incluir Mercadoria"));

@@ -16,6 +16,7 @@
 #include "platform/ui/Dialogos.h"
 #include "platform/windows/Caminhos.h"
 
+#include <QScreen>
 #include <QApplication>
 #include <QFile>
 #include <QProcess>
@@ -135,6 +136,8 @@ int executa(QApplication& app)
     std::unique_ptr<TformPrincipal> principal = Inicia(app, *sys);
     if (!principal) return 1;
     // The main window takes the whole screen: at its own size the last menus hide behind "»".
+    // (Sized to the screen as well, for a desktop whose window manager does not maximize.)
+    if (const QScreen* tela = principal->screen()) principal->setGeometry(tela->availableGeometry());
     principal->showMaximized();
     return app.exec();
 }

@@ -128,7 +128,8 @@ TEST(ImpostosFrete, TaxaAdministrativaEIss)
     c.pedagioDescargaNaTaxa = true;
     EXPECT_DOUBLE_EQ(linha(CalculaImpostos(tipos(), faixas(), v, "F", 0, {}, c), Adm)->base, 3200);
     v.temTaxa = false;
-    adm = linha(CalculaImpostos(tipos(), faixas(), v, "F", 0, {}, c), Adm);
+    const QList<LinhaImposto> semTaxa = CalculaImpostos(tipos(), faixas(), v, "F", 0, {}, c);   // the rows outlive the look-up
+    adm = linha(semTaxa, Adm);
     EXPECT_EQ(adm->aliquota, 0);
     EXPECT_EQ(*adm->valor, 0);
 }

@@ -400,7 +400,7 @@ void clienteChart(const QVariantMap& c)
     const bool j = empresa(c);
     const QVariant nulo;
     const QString doc = campo(c, "CPFCNPJ");
-    // Columns the Part does not write (TIPO, EMAIL, IDENTIDA) keep what the row has; values are cut
+    // Columns this export does not write (TIPO, EMAIL, IDENTIDA) keep what the row has; values are cut
     // to the front end's column widths.
     QString sql = QStringLiteral("UPDATE OR INSERT INTO CLIENPDV (CLCODIGO, NOME, FANTASIA, SITUACAO, DESFOLHA, LIMITECRE, CLCODPAI, "
                                  "CICODIGO, ENDERECO, BAIRRO, CEP, UF, TELEFONE, DATANASC, SEXO, INSCRICA, ");

@@ -106,7 +106,7 @@ int linhasDeItem(const QStringList& forma)
 
 // A note of 25 goods lines takes three forms of 52 lines: 10, 10 and 5 goods, "#" runs in the
 // totals of the first two, the discount and the totals on the third; the ESC/P codes and the
-// columns of the Part's figures; the instalments only on outgoing CFOPs.
+// columns of the form's layout; the instalments only on outgoing CFOPs.
 TEST_F(LoteEmissao, FormularioDe52LinhasDezItensPorFolha)
 {
     const int id = nota(QStringLiteral("000123"), 245, 25);

@@ -1,0 +1,48 @@
+#pragma once
+// A new shop's first day, through the main program's windows only: the database the builder makes,
+// the first administrator, then each part of the day in a file of its own (PrimeiroDia<Parte>.cpp),
+// its steps declared below and called in order by the journey test. Nothing is written with SQL:
+// every row the day needs comes from a window, as it would in the shop.
+#include "fiscal/monitor/MonitorFiscal.h"
+#include "framework/formPrincipal.h"
+#include "tests/fiscal/servico_sefaz/ServicoSefaz.h"
+#include "tests/support/AmbienteFramework.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <utility>
+
+inline const QString kSenha = QStringLiteral("Loja#2026");
+
+// The program folder the start-up needs (background picture, database location file), on the
+// database the builder made with its day-one rows, and the command monitor installed beside it.
+struct PrimeiroDia : AmbienteFramework {
+    QTemporaryDir raiz;
+    ServicoSefaz servico{1200};
+    std::unique_ptr<monitor::MonitorFiscal> monitor;
+    // Every message the day is expected to show, in order: each step adds the ones it shows.
+    QStringList mensagens;
+
+    PrimeiroDia();
+    ~PrimeiroDia();
+    // The program started as the user starts it: the first-access window, then the sign-in.
+    std::unique_ptr<TformPrincipal> inicia();
+    QString dialogosAte() const { return dialogos.textos().join(QStringLiteral("\n---\n")); }
+    void mostra(const QStringList& textos) { mensagens += textos; }
+};
+
+// Settings typed in the parameters window (Configurações › Parâmetros) and saved.
+void parametros(PrimeiroDia& a, PrincipalTeste& p, const QList<std::pair<QString, QString>>& valores);
+
+// The sale (PrimeiroDiaVenda.cpp): the emitter, a product, a customer, payment forms and
+// condition, the owner's cash account, the sale note invoiced and its NFC-e authorised.
+void dadosDoEmitente(PrimeiroDia& a, PrincipalTeste& p);
+void mercadoria(PrimeiroDia& a, PrincipalTeste& p);
+void cliente(PrimeiroDia& a, PrincipalTeste& p);
+void formasECondicao(PrimeiroDia& a, PrincipalTeste& p);
+void caixaDoDono(PrimeiroDia& a, PrincipalTeste& p);
+void notaDeVenda(PrimeiroDia& a, PrincipalTeste& p);

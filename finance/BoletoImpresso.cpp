@@ -6,6 +6,7 @@
 #include "framework/Parametros.h"
 #include "framework/dmSYS.h"
 #include "framework/formgeImpressao.h"
+#include "platform/core/Formatacao.h"
 #include "platform/core/Texto.h"
 #include "platform/data/Transacao.h"
 #include "platform/report/Definicao.h"
@@ -234,8 +235,12 @@ Relatorio::Definicao pagina(const Cobranca::TituloLote& t, const Ficha& f, const
                               (t.endereco.numeroRua ? QString::number(*t.endereco.numeroRua) : QString()) + QLatin1Char(' ') +
                               t.endereco.complemento + QStringLiteral(" - ") + t.endereco.bairro;
     const QString cidade = t.endereco.cep + QStringLiteral("   ") + t.endereco.cidade + QStringLiteral(" - ") + t.endereco.estado;
-    // A CPF with its punctuation is as long as a CNPJ's digits: the kind is told by the digits.
-    const QString documento = SoNumeros(t.cgcCpf).size() == 14 ? QStringLiteral("CNPJ: ") + t.cgcCpf : QStringLiteral("CPF: ") + t.cgcCpf;
+    // The kind is told by the digits (a CPF with its punctuation is as long as a CNPJ's digits);
+    // the registers store the digits alone, shown here with their punctuation.
+    const QString digitos = SoNumeros(t.cgcCpf);
+    const QString documento = digitos.size() == 14   ? QStringLiteral("CNPJ: ") + FormataMascara(QStringLiteral("99.999.999/9999-99;0; "), digitos)
+                              : digitos.size() == 11 ? QStringLiteral("CPF: ") + FormataMascara(QStringLiteral("999.999.999-99;0; "), digitos)
+                                                     : QStringLiteral("CPF: ") + t.cgcCpf;
 
     auto secao = [&](double y0, bool ficha) {
         auto rotulo = [&](double x, double y, double largura, const QString& r, const QString& v, bool direita = false) {

@@ -89,7 +89,7 @@ const QHash<QString, Rotulos>& rotulos()
         {QStringLiteral("cdsFeriado"), {{"FERIADO", "Dia/Mês (ddmm)", true}, {"NOME", "Feriado", false}}},
         {QStringLiteral("cdsCondForma"), {{"ESPECIE", "Espécie", false}, {"TAXA", "Taxa", true}}},
         {QStringLiteral("cdsBuscaCaixa"),
-         {{"NOME", "Conta/Caixa", false}, {"TIPOCAIXA", "Tipo", false}, {"TIPODATA", "Dt.Padrão", false}, {"DIASANTERIOR", "DIAS ANT.", false},
+         {{"CODCAIXA", "Código", true}, {"NOME", "Conta/Caixa", false}, {"TIPOCAIXA", "Tipo", false}, {"TIPODATA", "Dt.Padrão", false}, {"DIASANTERIOR", "DIAS ANT.", false},
           {"DIASPOSTERIOR", "DIAS POST.", false}, {"MOVIMENTOFINANCEIRO", "Mov.Fin.?", false}, {"ATIVO", "ATIVO?", false},
           {"AGENCIA", "Agência", false}, {"CONTACORRENTE", "C.Corrente", false}, {"NOMEBANCO", "NOME BANCO", false},
           {"NUMEROBANCO", "Nº Bco", false}, {"NOMECLIFOR", "Vinculado ao Cliente/Fornecedor", false}}},

@@ -45,7 +45,15 @@ QList<Cadastro>& cadastros()
         {"actCadCartasExecute", "Cliente", "Cartas", "Cadastro de Cartas", [] { return dmCLF->cdsCarta; }, {}},
         {"ClassificacaoCFClick", "Cliente", "Classificação", "Classificação de Clientes", [] { return dmCLF->cdsClas; }, {}},
         {"Nacionalidade1Click", "Cadastros", "Nacionalidade", "Nacionalidade", [] { return dmCLF->cdsNac; }, {}},
-        {"actCadBancoExecute", "Cadastros", "Banco", "Cadastro de Bancos", [] { return dmCLF->cdsBanco; }, {}},
+        // The bank's code is what the slip settings name the bank by (BD_BANCO ...): shown.
+        {"actCadBancoExecute", "Cadastros", "Banco", "Cadastro de Bancos", [] { return dmCLF->cdsBanco; }, {}, nullptr,
+         [](DataSet& ds) {
+             for (const auto& [campo, titulo] : {std::pair{"CODBANCO", "Código"}, {"NOME", "Nome"}, {"NUMERO", "Número"}, {"SIGLA", "Sigla"}}) {
+                 Campo& c = ds.FieldByName(QLatin1String(campo));
+                 c.setDisplayLabel(QString::fromUtf8(titulo));
+                 c.Tag = 1;
+             }
+         }},
         {"ipodeCombustvel1Click", "Cadastro", "Tipo de Combustível", "Tipo de Combustível", [] { return dmVCL->cdsCombustivel; },
          {QStringLiteral("Veículos")}},
         {"Cor3Click", "Cadastro", "Cor", "Cadastro de Cores de Veículos", [] { return dmVCL->cdsCor; }, {QStringLiteral("Veículos")}},

@@ -61,20 +61,26 @@ std::unique_ptr<TformPrincipal> PrimeiroDia::inicia()
     return Inicializacao::Inicia(*qApp, *sysInicio);
 }
 
-// Settings typed in the parameters window (Configurações › Parâmetros) and saved.
+// Each key's value typed in its row of a parameters window (the general one or a bank's settings
+// list), then saved.
+void preencheParametros(PrimeiroDia& a, Tela& t, const QList<std::pair<QString, QString>>& valores)
+{
+    for (const auto& [chave, valor] : valores) {
+        const int linha = int(t.coluna(QStringLiteral("grdParametros"), QStringLiteral("Parâmetro")).indexOf(chave));
+        ASSERT_GE(linha, 0) << chave.toStdString();
+        t.clicaCelula(QStringLiteral("grdParametros"), linha, QStringLiteral("Valor"));
+        t.digitaNaCelula(QStringLiteral("grdParametros"), QStringLiteral("Valor"), valor);
+        t.tecla(Qt::Key_Return);
+    }
+    t.clica(QStringLiteral("Gravar"));
+    EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Parâmetros gravados com sucesso!"));
+    a.mostra({QStringLiteral("Parâmetros gravados com sucesso!")});
+}
+
 void parametros(PrimeiroDia& a, PrincipalTeste& p, const QList<std::pair<QString, QString>>& valores)
 {
     a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
-        for (const auto& [chave, valor] : valores) {
-            const int linha = int(t.coluna(QStringLiteral("grdParametros"), QStringLiteral("Parâmetro")).indexOf(chave));
-            ASSERT_GE(linha, 0) << chave.toStdString();
-            t.clicaCelula(QStringLiteral("grdParametros"), linha, QStringLiteral("Valor"));
-            t.digitaNaCelula(QStringLiteral("grdParametros"), QStringLiteral("Valor"), valor);
-            t.tecla(Qt::Key_Return);
-        }
-        t.clica(QStringLiteral("Gravar"));
-        EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Parâmetros gravados com sucesso!"));
-        a.mostra({QStringLiteral("Parâmetros gravados com sucesso!")});
+        preencheParametros(a, t, valores);
         t.tecla(Qt::Key_Escape);
     }));
     p.menu({QStringLiteral("Configurações"), QStringLiteral("Parâmetros")});

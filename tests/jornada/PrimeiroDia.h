@@ -35,6 +35,10 @@ struct PrimeiroDia : AmbienteFramework {
     void mostra(const QStringList& textos) { mensagens += textos; }
 };
 
+class Tela;
+
+// Each key's value typed in its row of the parameters window open in `t`, then saved.
+void preencheParametros(PrimeiroDia& a, Tela& t, const QList<std::pair<QString, QString>>& valores);
 // Settings typed in the parameters window (Configurações › Parâmetros) and saved.
 void parametros(PrimeiroDia& a, PrincipalTeste& p, const QList<std::pair<QString, QString>>& valores);
 
@@ -46,3 +50,7 @@ void cliente(PrimeiroDia& a, PrincipalTeste& p);
 void formasECondicao(PrimeiroDia& a, PrincipalTeste& p);
 void caixaDoDono(PrimeiroDia& a, PrincipalTeste& p);
 void notaDeVenda(PrimeiroDia& a, PrincipalTeste& p);
+
+// The slips (PrimeiroDiaCobranca.cpp): the bank register and its slip settings, the sale's
+// instalments in the slip lot, the slips, the remittance, the bank's return settled.
+void cobranca(PrimeiroDia& a, PrincipalTeste& p);

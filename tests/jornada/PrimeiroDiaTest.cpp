@@ -25,6 +25,7 @@ TEST(PrimeiroDia, DoBancoNovoAVendaFaturadaSoPelasJanelas)
     formasECondicao(a, p);
     caixaDoDono(a, p);
     notaDeVenda(a, p);
+    cobranca(a, p);
     EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
     // Every message the day showed: none of them a refusal of what was typed right.
     EXPECT_EQ(a.dialogos.textos(), a.mensagens);

@@ -2,6 +2,8 @@
 
 Associacao::Associacao(BancoTeste::Modo modo) : a(modo)
 {
+    a.executa(QStringLiteral("INSERT INTO SYS_RAMOATIVIDADE (CODRAMOATIVIDADE, NOME) VALUES (90, 'COOPERATIVA DE PROTECAO VEICULAR')"));
+    a.parametro(QStringLiteral("GE_RAMOATIVIDADE"), QStringLiteral("90"));
     a.executa(QStringLiteral("INSERT INTO CLF_BANCO (CODBANCO, NOME, NUMERO) VALUES (?, 'BANCO DO BRASIL', '001')"), {Banco});
     ana = a.cliente(QStringLiteral("ANA ASSOCIADA"));
     bruno = a.cliente(QStringLiteral("BRUNO ASSOCIADO"));

@@ -1,0 +1,52 @@
+// The cooperative's entries of the main menu: its lookup registers and the apportionment of claims
+// and reserve-fund amounts.
+
+#include "framework/MenuPrincipal.h"
+#include "framework/Parametros.h"
+#include "framework/formCadGrid.h"
+#include "framework/formPrincipal.h"
+#include "platform/ui/Dialogos.h"
+#include "verticals/cooperative/dmCOP.h"
+#include "verticals/cooperative/formCopRateio.h"
+
+namespace {
+
+bool cooperativa() { return PegaRamoAtividade().toUpper().contains(QLatin1String("COOPERATIVA")); }
+
+void abreRegistro(const QString& legenda, DataSet* ds)
+{
+    const bool fechado = !ds->Active();
+    if (fechado) ds->Open();
+    dmCOP->RotulaColunas(ds);
+    AbreCadGrid(legenda, ds);
+    if (fechado && ds->Active() && !ds->emEdicao()) ds->Close();
+}
+
+const bool menus = [] {
+    const QString coop = QStringLiteral("Cooperativa");
+    MenuPrincipal::Registra({{coop, QStringLiteral("Sinistro"), QStringLiteral("Rateio")}, QStringLiteral("Sinistro"), QStringLiteral("Rateio"),
+                             [] { AbreFormModal<TformCopRateio>(formPrincipal, 1); }, cooperativa, {}, QStringLiteral("actCopRateioSinistroExecute")});
+    MenuPrincipal::Registra({{coop, QStringLiteral("Fundo de Reserva"), QStringLiteral("Rateio")}, QStringLiteral("Fundo de Reserva"),
+                             QStringLiteral("Rateio"), [] { AbreFormModal<TformCopRateio>(formPrincipal, 2); }, cooperativa, {},
+                             QStringLiteral("actCopRateioFundoExecute")});
+    struct Registro {
+        const char* item;
+        const char* legenda;
+        const char* acao;
+        DataSet* TdmCOP::*lista;
+    };
+    for (const Registro& r : {Registro{"Grupo de Veículo", "Cadastro de Grupo de Veículos", "actCopGrupoVeiculoExecute", &TdmCOP::cdsGrupo},
+                              Registro{"Tipo de Acessório", "Tipo de Acessórios de Veículos", "actCopAcessorioExecute", &TdmCOP::cdsAcessorio},
+                              Registro{"Categoria de Veículo", "Cadastro de Categoria de Veículos", "actCopCategoriaExecute", &TdmCOP::cdsCategoria},
+                              Registro{"Tipo de Adicional", "Tipo de Adicional na Mensalidade", "actCopAdicionalExecute", &TdmCOP::cdsAdicional},
+                              Registro{"Tipo de Outros Rateios", "Tipo de Outros Rateios", "actCopTipoRateioExecute", &TdmCOP::cdsTipoRateio}}) {
+        const QString item = QString::fromUtf8(r.item);
+        const QString legenda = QString::fromUtf8(r.legenda);
+        auto lista = r.lista;
+        MenuPrincipal::Registra({{coop, QStringLiteral("Cadastros da Cooperativa"), item}, QStringLiteral("Cadastro"), item,
+                                 [legenda, lista] { abreRegistro(legenda, dmCOP->*lista); }, cooperativa, {}, QString::fromLatin1(r.acao)});
+    }
+    return true;
+}();
+
+} // namespace

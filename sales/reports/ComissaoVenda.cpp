@@ -1,0 +1,353 @@
+#include "sales/reports/ComissaoVenda.h"
+
+#include "framework/Parametros.h"
+#include "framework/dmSYS.h"
+#include "platform/core/Arredondamento.h"
+#include "platform/data/DataSet.h"
+#include "platform/report/FonteDados.h"
+#include "sales/reports/RelatorioVenda.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <stdexcept>
+
+namespace ComissaoVenda {
+
+namespace {
+
+Currency centavos(double v) { return Currency::deDouble(ArredondaDecimal(v, 2, Desempate::Par)); }
+
+// A statement prepared once and run per note.
+QSqlQuery prepara(const QString& sql)
+{
+    QSqlQuery q(dmSYS->SQLConn);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) throw std::runtime_error(q.lastError().text().toStdString());
+    return q;
+}
+
+void executa(QSqlQuery& q, int idMovimento)
+{
+    q.bindValue(0, idMovimento);
+    if (!q.exec()) throw std::runtime_error(q.lastError().text().toStdString());
+}
+
+// Commission of the products' rates: the rate of each product (its own, else the seller's) on the
+// value of its lines, spread over the note value in proportion to the lines' total. Gives the sum
+// of the commissioned lines' values as the base the manager's rate applies to.
+struct PorProduto {
+    Currency comissao;   // before spreading
+    Currency total;      // all the lines
+    Currency base;       // the commissioned lines
+};
+
+PorProduto porProduto(QSqlQuery& q, int idMovimento)
+{
+    executa(q, idMovimento);
+    PorProduto r;
+    double comissao = 0;
+    while (q.next()) {
+        const double taxa = q.value(0).toDouble();
+        const Currency valor = MoedaDe(q.value(1));
+        r.total += valor;
+        if (taxa > 0 && !valor.isZero()) {
+            comissao += taxa * valor.toDouble() / 100;
+            r.base += valor;
+        }
+    }
+    r.comissao = Currency::deDouble(ArredondaDecimal(comissao, 4, Desempate::Par));
+    return r;
+}
+
+std::vector<Parcela> parcelas(QSqlQuery& q, int idMovimento)
+{
+    executa(q, idMovimento);
+    std::vector<Parcela> r;
+    while (q.next()) {
+        Parcela p;
+        p.emissao = q.value(0).toDate();
+        p.vencimento = q.value(1).toDate();
+        p.pagamento = q.value(2).toDate();
+        p.forma = q.value(3).toInt();
+        p.pagamentoParcial = q.value(4).toString().trimmed() == QLatin1String("P");
+        p.valor = MoedaDe(q.value(5));
+        p.valorPago = MoedaDe(q.value(6));
+        r.push_back(p);
+    }
+    return r;
+}
+
+} // namespace
+
+bool Parametros::baseParcelas() const
+{
+    for (double d : descontoForma)
+        if (d > 0) return true;
+    return false;
+}
+
+Parametros Parametros::Le()
+{
+    const ParametrosLidos l({QStringLiteral("VE_COMISSAO_TIPO"), QStringLiteral("VE_COMISSAO_RV"), QStringLiteral("VE_COMISSAO_SEMACRES"),
+                             QStringLiteral("VE_PLANO_AVISTA"), QStringLiteral("VE_CARTAO_COMAVISTA"), QStringLiteral("VE_COMISSAO_AVISTA"),
+                             QStringLiteral("VE_COMISSAO_APRAZO"), QStringLiteral("VE_FORMA_CREDIARIO"), QStringLiteral("CO_FORMA_PG_DI"),
+                             QStringLiteral("CO_FORMA_PG_CD")});
+    Parametros p;
+    p.modelo = l.Inteiro(QStringLiteral("VE_COMISSAO_TIPO"));
+    const int rv = l.Inteiro(QStringLiteral("VE_COMISSAO_RV"));
+    p.valoresRecebidos = rv == 1 || rv == 3;
+    p.semAcrescimo = l[QStringLiteral("VE_COMISSAO_SEMACRES")].Ligado();
+    p.planoAvista = l.Inteiro(QStringLiteral("VE_PLANO_AVISTA"));
+    p.cartaoAvista = l[QStringLiteral("VE_CARTAO_COMAVISTA")].Ligado();
+    p.taxaAvista = l[QStringLiteral("VE_COMISSAO_AVISTA")].Numero();
+    p.taxaAprazo = l[QStringLiteral("VE_COMISSAO_APRAZO")].Numero();
+    p.formaCrediario = l.Inteiro(QStringLiteral("VE_FORMA_CREDIARIO"));
+    p.formaDinheiro = l.Inteiro(QStringLiteral("CO_FORMA_PG_DI"));
+    p.formaCartao = l.Inteiro(QStringLiteral("CO_FORMA_PG_CD"));
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODFORMAPAGAMENTO, DESCONTOBASECOMISSAO FROM GER_FORMAPAGAMENTO ORDER BY NOME"));
+    while (q.next()) p.descontoForma.insert(q.value(0).toInt(), q.value(1).toDouble());
+    return p;
+}
+
+Currency BaseDasParcelas(const std::vector<Parcela>& parcelas, const Parametros& p)
+{
+    Currency base;
+    for (const Parcela& c : parcelas) {
+        int forma = c.forma;
+        if (!c.pagamento.isValid() || (p.formaDinheiro != 0 && c.forma == p.formaDinheiro && c.pagamento != c.emissao))
+            forma = p.formaCrediario;
+        const double desconto = p.descontoForma.value(forma);
+        const double meses = double(c.emissao.daysTo(c.vencimento)) / 30.0;
+        const double taxa = p.formaCartao != 0 && c.forma == p.formaCartao ? desconto : desconto * meses;
+        const Currency valor = c.pagamentoParcial ? c.valorPago : c.valor;
+        base += centavos(valor.toDouble() - valor.toDouble() * taxa / 100);
+    }
+    return base;
+}
+
+std::vector<Linha> Linhas(const Filtro& f, const Parametros& p)
+{
+    const QString visao = p.valoresRecebidos ? QStringLiteral("VW_NOTAFISCAL_PAGA") : QStringLiteral("VW_NOTAFISCAL");
+    ConsultaSql c(QStringLiteral(
+        "SELECT NT.ID_MOVIMENTO, NT.TIPO, NT.CODCONDICAOPAGAMENTO, NT.NOME, NT.NOMEFANTASIA, NT.TIPONOTA, NT.NUMERO, "
+        "NT.DTEMISSAO, NT.VALORMERCADORIAS, NT.DTFECHAMENTO, NT.VALORNOTA, NT.VENDEDOR, MOV.COMPRADOR, MOV.VALORDESCONTO, "
+        "MOV.VALORACRESCIMO, MOV.CODESPECIE, CPG.NOME AS CONDPAGTO, OS.VALORSERVICO, FUN.COMISSAOPECA, "
+        "MOV.VALORNOTA AS TOTALNOTA "
+        "FROM %1 NT LEFT JOIN ENS_MOVIMENTO MOV ON MOV.ID_MOVIMENTO = NT.ID_MOVIMENTO "
+        "LEFT JOIN USR_FUNCIONARIO FUN ON FUN.ID_FUNCIONARIO = MOV.ID_USRVENDEDOR "
+        "LEFT JOIN GER_CONDICAOPAGAMENTO CPG ON CPG.CODCONDICAOPAGAMENTO = MOV.CODCONDICAOPAGAMENTO "
+        "LEFT JOIN ENS_ORDEMSERVICO OS ON OS.ID_MOVIMENTO = NT.ID_MOVIMENTO "
+        "WHERE NOT NT.DTFECHAMENTO IS NULL AND NT.VALORNOTA <> 0 AND NT.VALORMERCADORIAS > 0 "
+        "ORDER BY NT.VENDEDOR, NT.DTEMISSAO, NT.ID_MOVIMENTO").arg(visao));
+    if (f.diasPagamento) {
+        if (p.valoresRecebidos)
+            c.onde(QStringLiteral("NT.DIAS_PAGAMENTO <= :DIAS"), {{QStringLiteral("DIAS"), *f.diasPagamento}});
+        else
+            // Paid within the days: no instalment left unpaid and the last paid no later (a note
+            // without instalments was paid at the counter).
+            c.onde(QStringLiteral("NOT EXISTS (SELECT 1 FROM CNT_CONTA CP WHERE CP.ID_MOVIMENTO = NT.ID_MOVIMENTO "
+                                  "AND (CP.STATUS IS NULL OR CP.STATUS <> 'E') AND CP.DTPAGAMENTO IS NULL) AND "
+                                  "COALESCE((SELECT MAX(CP.DTPAGAMENTO) FROM CNT_CONTA CP WHERE CP.ID_MOVIMENTO = NT.ID_MOVIMENTO "
+                                  "AND (CP.STATUS IS NULL OR CP.STATUS <> 'E')) - NT.DTEMISSAO, 0) <= :DIAS"),
+                   {{QStringLiteral("DIAS"), *f.diasPagamento}});
+    }
+    c.onde(p.valoresRecebidos ? QStringLiteral("NT.TIPO = 'ORCAMENTO' OR NT.VENDEDOR = 'SEM MOVIMENTO'")
+                              : QStringLiteral("(NT.TIPO = 'ORCAMENTO' AND NT.TIPO_O <> 'S') OR NT.VENDEDOR = 'SEM MOVIMENTO'"));
+    c.onde(QStringLiteral("NT.VENDA IS NULL OR NT.VENDA = 'V' OR NT.VENDA = 'S'"));
+    RelatorioVenda::CondicaoPeriodo(c, f.data == TipoData::Emissao ? QStringLiteral("NT.DTEMISSAO") : QStringLiteral("NT.DTFECHAMENTO"),
+                                    f.inicio, f.fim);
+    if (f.vendedor > 0) c.onde(QStringLiteral("MOV.ID_USRVENDEDOR = :VENDEDOR"), {{QStringLiteral("VENDEDOR"), f.vendedor}});
+    QSqlQuery q = RelatorioVenda::Abre(c);
+
+    QSqlQuery qProdutos = prepara(QStringLiteral(
+        "SELECT CASE WHEN P.COMISSAO > 0 THEN P.COMISSAO WHEN F.COMISSAOPECA > 0 THEN F.COMISSAOPECA ELSE 0 END, "
+        "SUM(I.VALORTOTAL) FROM ENS_ITENSMOVIMENTO I JOIN ENS_MOVIMENTO M ON M.ID_MOVIMENTO = I.ID_MOVIMENTO "
+        "LEFT JOIN EST_MERCADORIA P ON P.ID_MERCADORIA = I.ID_MERCADORIA "
+        "LEFT JOIN USR_FUNCIONARIO F ON F.ID_FUNCIONARIO = M.ID_USRVENDEDOR "
+        "WHERE I.ID_MOVIMENTO = ? AND I.TIPO IN ('M', 'A') GROUP BY I.ID_MERCADORIA, 1"));
+    QSqlQuery qParcelas = prepara(QStringLiteral(
+        "SELECT DTEMISSAO, DTVENCIMENTO, DTPAGAMENTO, CODFORMAPAGAMENTO, TIPOPAGAMENTO, VALOR, VALORPAGO FROM CNT_CONTA "
+        "WHERE ID_MOVIMENTO = ? AND (STATUS IS NULL OR STATUS <> 'E') ORDER BY ID_CONTA"));
+    const bool baseParcelas = p.baseParcelas();
+
+    std::vector<Linha> linhas;
+    while (q.next()) {
+        Linha l;
+        l.idMovimento = q.value(0).toInt();
+        l.tipo = q.value(1).toString().trimmed();
+        const int condicao = q.value(2).toInt();
+        l.cliente = q.value(3).toString().trimmed();
+        l.nomeFantasia = q.value(4).toString().trimmed();
+        l.tipoNota = q.value(5).toString().trimmed();
+        l.numero = q.value(6).toString().trimmed();
+        l.data = q.value(7).toDate();
+        const Currency mercadorias = MoedaDe(q.value(8));
+        l.fechamento = q.value(9).toDate();
+        l.valorNota = MoedaDe(q.value(10));
+        l.vendedor = q.value(11).toString().trimmed();
+        l.comprador = q.value(12).toString().trimmed();
+        l.desconto = MoedaDe(q.value(13));
+        l.acrescimo = MoedaDe(q.value(14));
+        const int especie = q.value(15).toInt();
+        l.condicao = q.value(16).toString().trimmed();
+        const Currency servico = MoedaDe(q.value(17));
+        const std::optional<double> taxaVendedor =
+            q.value(18).isNull() ? std::nullopt : std::optional<double>(q.value(18).toDouble());
+        const Currency totalNota = MoedaDe(q.value(19));
+
+        Currency base = l.valorNota;
+        if (p.semAcrescimo) base -= l.acrescimo;
+        if (baseParcelas) base = BaseDasParcelas(parcelas(qParcelas, l.idMovimento), p);
+        // Of a note with services only the goods earn commission here.
+        if (servico > Currency()) base = Proporcional(base, mercadorias - l.desconto, totalNota, 4, Desempate::Par);
+        l.base = base;
+
+        switch (p.modelo) {
+        case 1: {
+            const bool avista = (p.planoAvista != 0 && condicao == p.planoAvista) || (p.cartaoAvista && especie == 3);
+            const double taxa = avista ? p.taxaAvista : p.taxaAprazo;
+            l.percentual = taxa;
+            l.comissao = Multiplica(base, taxa / 100, 4, Desempate::Par);
+            break;
+        }
+        case 2:
+            l.percentual = taxaVendedor.value_or(0);
+            l.comissao = taxaVendedor ? Multiplica(l.valorNota, *taxaVendedor / 100, 4, Desempate::Par) : Currency();
+            break;
+        case 3: {
+            const PorProduto r = porProduto(qProdutos, l.idMovimento);
+            l.percentual = 0;
+            l.comissao = Currency();
+            base = r.base;
+            // Without the surcharge the products' commission is spread over the note value less
+            // it (a rate of 0 cannot carry it over, as the other models do).
+            const Currency sobre = p.semAcrescimo ? l.valorNota - l.acrescimo : l.valorNota;
+            if (!r.comissao.isZero()) l.comissao = Proporcional(r.comissao, sobre, r.total, 2, Desempate::Par);
+            break;
+        }
+        default:
+            break;
+        }
+        if (f.comissaoGerente > 0) {
+            l.comissao = Multiplica(base, f.comissaoGerente / 100, 4, Desempate::Par);
+            l.percentual = f.comissaoGerente;
+        }
+        if (p.semAcrescimo && l.percentual && (p.modelo != 3 || f.comissaoGerente > 0))
+            l.comissao = centavos(l.base.toDouble() * *l.percentual / 100);
+        linhas.push_back(l);
+    }
+    return linhas;
+}
+
+QString Titulo(const Filtro& f)
+{
+    return (f.comissaoGerente > 0 ? QStringLiteral("Relatório da Comissão (GERENTE) - ") : QStringLiteral("Relatório da Comissão - ")) +
+           RelatorioVenda::TextoPeriodo(f.inicio, f.fim);
+}
+
+Relatorio::Definicao MontaRelatorio(const std::vector<Linha>& linhas, const Filtro& f, const Parametros& p, const Opcoes& o)
+{
+    using namespace Relatorio;
+    auto dados = std::make_shared<TabelaMemoria>(QStringList{
+        QStringLiteral("VENDEDOR"), QStringLiteral("DTEMISSAO"), QStringLiteral("NUMERO"), QStringLiteral("NOME"),
+        QStringLiteral("PCOMISSAO"), QStringLiteral("CUSTO"), QStringLiteral("TIPONOTA"), QStringLiteral("CONDPAGTO"),
+        QStringLiteral("VCOMISSAO"), QStringLiteral("VALORNOTA"), QStringLiteral("VNOTA")});
+    for (const Linha& l : linhas)
+        dados->acrescenta({l.vendedor, l.data, l.numero, l.cliente, l.percentual ? QVariant(*l.percentual) : QVariant(),
+                           QVariant::fromValue(l.base), l.tipoNota, l.condicao,
+                           l.comissao ? QVariant::fromValue(*l.comissao) : QVariant(), QVariant::fromValue(l.valorNota),
+                           QVariant::fromValue(l.valorNota)});
+    Definicao d = RelatorioVenda::NovoRelatorio(Titulo(f), o.logomarca);
+    d.dados = dados;
+    if (!o.cabecalho) {
+        d.cabecalhoPagina = Banda();
+        d.rodapePagina = Banda();
+    }
+    const QString dinheiro = QStringLiteral("#,##0.00");
+    struct Coluna {
+        const char* titulo;
+        const char* campo;
+        double x, largura;
+        const char* mascara;
+        bool direita;
+    };
+    std::vector<Coluna> colunas = {
+        {p.valoresRecebidos ? "Dt.Pag." : "Data", "DTEMISSAO", 0, 16, "dd/mm/yy", false},
+        {"Número", "NUMERO", 16, 16, "", false},
+        {"Cliente", "NOME", 32, 48, "", false},
+        {"Comis.", "PCOMISSAO", 80, 13, "#0.00%", true},
+        {p.valoresRecebidos ? "Vlr.Pago" : "Base cálc.", "CUSTO", 93, 20, "#,##0.00", true},
+        {"Tipo", "TIPONOTA", 115, 22, "", false},
+        {"Cond.Pagto", "CONDPAGTO", 137, 20, "", false},
+        {"Vlr.Comissão", "VCOMISSAO", 157, 15, "#,##0.00", true},
+        {"Valor", "VALORNOTA", 172, 18, "#,##0.00", true},
+    };
+    d.cabecalhoColunas.altura = 6;
+    d.detalhe.altura = 4.5;
+    for (const Coluna& c : colunas) {
+        if (p.modelo == 3 && QLatin1String(c.campo) == QLatin1String("PCOMISSAO")) continue;
+        const Alinhamento a = c.direita ? Alinhamento::Direita : Alinhamento::Esquerda;
+        d.cabecalhoColunas.texto({c.x, 0, c.largura, 5}, QString::fromUtf8(c.titulo)).negrito().tamanho(8).alinha(a);
+        d.detalhe.campo({c.x, 0, c.largura, 4.5}, QLatin1String(c.campo), QLatin1String(c.mascara)).tamanho(7).alinha(a);
+    }
+    d.cabecalhoColunas.linha({0, 5.5}, {190, 5.5});
+    Grupo g;
+    g.campoQuebra = QStringLiteral("VENDEDOR");
+    g.novaPagina = o.novaPaginaPorVendedor;
+    g.cabecalho.altura = 6;
+    g.cabecalho.campo({0, 0.5, 120, 5}, QStringLiteral("VENDEDOR")).negrito().tamanho(9);
+    g.rodape.altura = 7;
+    g.rodape.linha({0, 0.5}, {190, 0.5});
+    g.rodape.texto({0, 1, 28, 5}, QStringLiteral("Valor Comissão:")).negrito().tamanho(8);
+    g.rodape.soma({28, 1, 25, 5}, QStringLiteral("VCOMISSAO"), Escopo::Grupo, dinheiro).tamanho(8).alinha(Alinhamento::Direita);
+    g.rodape.texto({60, 1, 30, 5}, QStringLiteral("Total das Vendas:")).negrito().tamanho(8);
+    g.rodape.soma({90, 1, 25, 5}, QStringLiteral("VNOTA"), Escopo::Grupo, dinheiro).tamanho(8).alinha(Alinhamento::Direita);
+    g.rodape.texto({125, 1, 30, 5}, QStringLiteral("Total B.Cálculo:")).negrito().tamanho(8);
+    g.rodape.soma({155, 1, 35, 5}, QStringLiteral("CUSTO"), Escopo::Grupo, dinheiro).tamanho(8).alinha(Alinhamento::Direita);
+    d.grupos.push_back(g);
+    d.resumo.altura = 8;
+    d.resumo.linha({0, 1}, {190, 1});
+    d.resumo.texto({0, 2, 28, 5}, QStringLiteral("Total Comissão:")).negrito().tamanho(8);
+    d.resumo.soma({28, 2, 25, 5}, QStringLiteral("VCOMISSAO"), Escopo::Relatorio, dinheiro).negrito().tamanho(8).alinha(Alinhamento::Direita);
+    d.resumo.texto({56, 2, 38, 5}, QStringLiteral("Total Geral das Vendas:")).negrito().tamanho(8);
+    d.resumo.soma({94, 2, 25, 5}, QStringLiteral("VNOTA"), Escopo::Relatorio, dinheiro).negrito().tamanho(8).alinha(Alinhamento::Direita);
+    d.resumo.texto({125, 2, 30, 5}, QStringLiteral("Total B.Cálculo:")).negrito().tamanho(8);
+    d.resumo.soma({155, 2, 35, 5}, QStringLiteral("CUSTO"), Escopo::Relatorio, dinheiro).negrito().tamanho(8).alinha(Alinhamento::Direita);
+    return d;
+}
+
+void PreencheExportacao(DataSet& ds, const std::vector<Linha>& linhas)
+{
+    struct Campo_ {
+        const char* nome;
+        const char* rotulo;
+        TipoCampo tipo;
+    };
+    static const Campo_ campos[] = {
+        {"NOME", "NOME", TipoCampo::Texto}, {"NOMEFANTASIA", "NOME FANTASIA", TipoCampo::Texto},
+        {"COMPRADOR", "COMPRADOR", TipoCampo::Texto}, {"TIPONOTA", "TIPO NOTA", TipoCampo::Texto},
+        {"TIPO", "TIPO", TipoCampo::Texto}, {"CONDPAGTO", "COND.PAGTO", TipoCampo::Texto},
+        {"NUMERO", "NUMERO", TipoCampo::Texto}, {"DTEMISSAO", "DT.EMISSAO", TipoCampo::Data},
+        {"DTFECHAMENTO", "DT.FECHAMENTO", TipoCampo::Data}, {"VALORNOTA", "VALOR NOTA", TipoCampo::Moeda},
+        {"CUSTO", "BASE CALCULO", TipoCampo::Moeda}, {"VALORDESCONTO", "VALOR DESCONTO", TipoCampo::Moeda},
+        {"VALORACRESCIMO", "VALOR ACRESCIMO", TipoCampo::Moeda}, {"VENDEDOR", "VENDEDOR", TipoCampo::Texto},
+        {"PCOMISSAO", "PERC.COMIS.", TipoCampo::Decimal}, {"VCOMISSAO", "VALOR COMISSAO", TipoCampo::Moeda}};
+    for (const Campo_& c : campos)
+        ds.adicionaCampo(QLatin1String(c.nome), c.tipo, c.tipo == TipoCampo::Texto ? 60 : 0, c.tipo == TipoCampo::Texto ? 0 : 2)
+            .setDisplayLabel(QString::fromUtf8(c.rotulo));
+    ds.CreateDataSet();
+    for (const Linha& l : linhas) {
+        ds.Append();
+        const QVariantList v = {l.cliente, l.nomeFantasia, l.comprador, l.tipoNota, l.tipo, l.condicao, l.numero, l.data,
+                                l.fechamento, QVariant::fromValue(l.valorNota), QVariant::fromValue(l.base),
+                                QVariant::fromValue(l.desconto), QVariant::fromValue(l.acrescimo), l.vendedor,
+                                l.percentual ? QVariant(*l.percentual) : QVariant(),
+                                l.comissao ? QVariant::fromValue(*l.comissao) : QVariant()};
+        for (int i = 0; i < v.size(); ++i) ds.Fields(i).SetValue(v[i]);
+        ds.Post();
+    }
+    ds.First();
+}
+
+} // namespace ComissaoVenda

@@ -1,0 +1,102 @@
+#include "sales/reports/formVendaRelComissao.h"
+
+#include "framework/formgeExportarExcel.h"
+#include "platform/data/DataSet.h"
+#include "platform/ui/Componentes.h"
+#include "platform/ui/Dialogos.h"
+#include "sales/reports/ComissaoVenda.h"
+#include "stock/relatorios/JanelaRelatorioEstoque.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleValidator>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLineEdit>
+#include <QPushButton>
+
+TformVendaRelComissao::TformVendaRelComissao(QWidget* owner)
+    : JanelaRelatorioVenda(owner, QStringLiteral("formVendaRelComissao"), QStringLiteral("Relatório de Comissão"))
+{
+    cbTipoData = opcoes("cbTipoData", {QStringLiteral("Emissão"), QStringLiteral("Fechamento")}, 1);
+    filtros->addRow(QStringLiteral("Tipo Data"), cbTipoData);
+    lcbVendedor = listaFuncionarios("lcbVendedor", &sbDemitidos);
+    auto* linhaVendedor = new QHBoxLayout;
+    linhaVendedor->addWidget(lcbVendedor, 1);
+    linhaVendedor->addWidget(sbDemitidos);
+    filtros->addRow(QStringLiteral("Vendedor:"), linhaVendedor);
+    edComGerente = Nomeado(new QLineEdit(this), "edComGerente");
+    auto* validaTaxa = new QDoubleValidator(0, 100, 2, edComGerente);
+    validaTaxa->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    validaTaxa->setNotation(QDoubleValidator::StandardNotation);
+    edComGerente->setValidator(validaTaxa);
+    edComGerente->setMaximumWidth(80);
+    filtros->addRow(QStringLiteral("Comissão Gerente"), edComGerente);
+    cbVerificaDias = marca("cbVerificaDias", QStringLiteral("Verificar qtd dias?"), false);
+    edDias = Nomeado(new QLineEdit(QStringLiteral("1000"), this), "edDias");
+    edDias->setValidator(new QIntValidator(0, 99999, edDias));
+    edDias->setMaximumWidth(80);
+    edDias->setEnabled(false);
+    edDias->setToolTip(QStringLiteral("O sistema vai pegar a comissão das vendas que tenha seu pagamento efetuado até o número de "
+                                      "dias informado neste campo"));
+    auto* linhaDias = new QHBoxLayout;
+    linhaDias->addWidget(cbVerificaDias);
+    linhaDias->addWidget(edDias);
+    linhaDias->addStretch();
+    filtros->addRow(QStringLiteral(" Dias comissão "), linhaDias);
+    connect(cbVerificaDias, &QCheckBox::toggled, edDias, &QWidget::setEnabled);
+    cbMudaPagina = marca("cbMudaPagina", QStringLiteral("Mudar de página quando mudar Vendedor"), false);
+    cbCabecalho = marca("cbCabecalho", QStringLiteral("Sair cabeçalho com o nome da empresa"), true);
+    filtros->addRow(cbMudaPagina);
+    filtros->addRow(cbCabecalho);
+    btnExcel = botao("btnExcel", QStringLiteral("&Excel"));
+    connect(btnExcel, &QPushButton::clicked, this, [this] {
+        m_excel = true;
+        btnImprimir->click();
+        m_excel = false;
+    });
+}
+
+void TformVendaRelComissao::imprime()
+{
+    const ComissaoVenda::Parametros p = ComissaoVenda::Parametros::Le();
+    ComissaoVenda::Filtro f;
+    f.inicio = inicio();
+    f.fim = fim();
+    f.data = cbTipoData->currentIndex() == 0 ? ComissaoVenda::TipoData::Emissao : ComissaoVenda::TipoData::Fechamento;
+    f.vendedor = JanelaRelatorioEstoque::Chave(lcbVendedor);
+    f.comissaoGerente = QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(edComGerente->text());
+    if (cbVerificaDias->isChecked()) {
+        bool ok = false;
+        const int dias = edDias->text().toInt(&ok);
+        if (!ok) {
+            Dialogos::MostraAviso(QStringLiteral("Informe o número de dias!"));
+            edDias->setFocus();
+            return;
+        }
+        f.diasPagamento = dias;
+    }
+    const std::vector<ComissaoVenda::Linha> linhas = ComissaoVenda::Linhas(f, p);
+    const bool excel = m_excel;
+    m_excel = false;
+    if (linhas.empty()) {
+        Dialogos::Mensagem(RelatorioVenda::SemDados());
+    } else if (excel) {
+        DataSet ds;
+        ComissaoVenda::PreencheExportacao(ds, linhas);
+        TformgeExportarExcel exportacao(this);
+        exportacao.Dados = &ds;
+        exportacao.UltimoCampo = 15;
+        exportacao.CampoProgresso = 1;
+        Dialogos::Modal(exportacao);
+    } else {
+        ComissaoVenda::Opcoes o;
+        o.novaPaginaPorVendedor = cbMudaPagina->isChecked();
+        o.cabecalho = cbCabecalho->isChecked();
+        o.logomarca = cbLogomarca->isChecked();
+        RelatorioVenda::Mostra(ComissaoVenda::MontaRelatorio(linhas, f, p, o), windowTitle());
+    }
+    // Each run ends the window, as the report always did.
+    accept();
+}

@@ -61,6 +61,14 @@ std::unique_ptr<TformPrincipal> PrimeiroDia::inicia()
     return Inicializacao::Inicia(*qApp, *sysInicio);
 }
 
+void PrimeiroDia::senhaDoDono()
+{
+    dialogos.naJanela(Tela::roteiro([](Tela& senha) {
+        senha.digita(QStringLiteral("edtSenha"), kSenha);
+        senha.clica(QStringLiteral("btnOK"));
+    }));
+}
+
 // Each key's value typed in its row of a parameters window (the general one or a bank's settings
 // list), then saved.
 void preencheParametros(PrimeiroDia& a, Tela& t, const QList<std::pair<QString, QString>>& valores)

@@ -33,6 +33,8 @@ struct PrimeiroDia : AmbienteFramework {
     std::unique_ptr<TformPrincipal> inicia();
     QString dialogosAte() const { return dialogos.textos().join(QStringLiteral("\n---\n")); }
     void mostra(const QStringList& textos) { mensagens += textos; }
+    // The next password window ("Pedir Senha" rights) answered with the owner's password.
+    void senhaDoDono();
 };
 
 class Tela;
@@ -54,3 +56,7 @@ void notaDeVenda(PrimeiroDia& a, PrincipalTeste& p);
 // The slips (PrimeiroDiaCobranca.cpp): the bank register and its slip settings, the sale's
 // instalments in the slip lot, the slips, the remittance, the bank's return settled.
 void cobranca(PrimeiroDia& a, PrincipalTeste& p);
+
+// The purchase (PrimeiroDiaCompra.cpp): a supplier, a purchase order received into an incoming
+// note, the note closed and the product's stock moved.
+void compra(PrimeiroDia& a, PrincipalTeste& p);

@@ -26,6 +26,7 @@ TEST(PrimeiroDia, DoBancoNovoAVendaFaturadaSoPelasJanelas)
     caixaDoDono(a, p);
     notaDeVenda(a, p);
     cobranca(a, p);
+    compra(a, p);
     EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
     // Every message the day showed: none of them a refusal of what was typed right.
     EXPECT_EQ(a.dialogos.textos(), a.mensagens);

@@ -212,10 +212,7 @@ void notaDeVenda(PrimeiroDia& a, PrincipalTeste& p)
 
         // Invoiced: the owner's password, three instalments of the store credit, the first of
         // them, 19,50, paid down in cash.
-        a.dialogos.naJanela(Tela::roteiro([&](Tela& senha) {
-            senha.digita(QStringLiteral("edtSenha"), kSenha);
-            senha.clica(QStringLiteral("btnOK"));
-        }));
+        a.senhaDoDono();
         a.dialogos.responde(Dialogos::Resposta::Sim);   // "Confirma faturamento da Nota?"
         a.dialogos.naJanela(Tela::roteiro([&](Tela& f) {
             EXPECT_EQ(f.texto(QStringLiteral("lValorNota")), QStringLiteral("99,50"));

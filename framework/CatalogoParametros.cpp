@@ -396,6 +396,7 @@ const std::vector<Parametro> Contas = {
     {"CO_LIB_JURO_PG", 0, "Liberar multa, juros e desconto na quitação de contas a pagar", Nao},
     {"CO_LIB_JURO_RC", 0, "Liberar multa, juros e desconto na quitação de contas a receber", Nao},
     {"CO_MOEDA_PADRAO", 0, "Moeda padrão das contas", ""},
+    {"CO_OUTVAL_INST", 0, "Linha de instrução (1 a 4) das boletas que recebe os outros valores adicionados ao lote", ""},
     {"CO_NUM_CNT_REPETIDO", 0, "Aceitar número de documento repetido nas contas", Nao},
     {"CO_PC_DESC_CONCEDIDO", 0, "Plano de contas do desconto concedido (contas a receber)", ""},
     {"CO_PC_DESC_RECEBIDO", 0, "Plano de contas do desconto recebido (contas a pagar)", ""},

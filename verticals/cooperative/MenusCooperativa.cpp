@@ -7,6 +7,7 @@
 #include "framework/formPrincipal.h"
 #include "platform/ui/Dialogos.h"
 #include "verticals/cooperative/dmCOP.h"
+#include "verticals/cooperative/formCopGerParcela.h"
 #include "verticals/cooperative/formCopRateio.h"
 
 namespace {
@@ -29,6 +30,8 @@ const bool menus = [] {
     MenuPrincipal::Registra({{coop, QStringLiteral("Fundo de Reserva"), QStringLiteral("Rateio")}, QStringLiteral("Fundo de Reserva"),
                              QStringLiteral("Rateio"), [] { AbreFormModal<TformCopRateio>(formPrincipal, 2); }, cooperativa, {},
                              QStringLiteral("actCopRateioFundoExecute")});
+    MenuPrincipal::Registra({{coop, QStringLiteral("Gerar Mensalidade")}, QStringLiteral("Cooperativa"), QStringLiteral("Gerar Mensalidade"),
+                             [] { AbreFormModal<TformCopGerParcela>(formPrincipal); }, cooperativa, {}, QStringLiteral("actCopGerParcelaExecute")});
     struct Registro {
         const char* item;
         const char* legenda;

@@ -131,6 +131,15 @@ Currency ParteDasCotas(Currency cotas, const ValorCota& v)
     return Currency::deCentavos(int64_t(centavos));
 }
 
+Currency ProdutoPar(Currency x, Currency y, Currency divisor)
+{
+    if (divisor.isZero()) return Currency();
+    i128 num = i128(x.raw()) * i128(y.raw());
+    i128 den = i128(divisor.raw()) * 100;
+    if (den < 0) num = -num, den = -den;
+    return Currency::deCentavos(int64_t(divide(num, den, Arredondamento::Proximo)));
+}
+
 Condicao CondicaoSelecao(const Selecao& s)
 {
     Condicao c;

@@ -41,6 +41,8 @@ struct ValorCota {
 ValorCota CalculaValorCota(Currency parcela, Currency cotas, int casas, Arredondamento modo);
 // quotas × value per quota at 2 decimals, ties to even.
 Currency ParteDasCotas(Currency cotas, const ValorCota& v);
+// x × y / divisor at 2 decimals, ties to even (the cooperative's R(x, 2)); 0 for a divisor of 0.
+Currency ProdutoPar(Currency x, Currency y, Currency divisor = Currency(1));
 
 // Which vehicles take part (VW_VEICULO, "ATIVO" only):
 //  0 those active on the occurrence date (no exit before or on it), adhering within the window

@@ -3,8 +3,10 @@
 #include "platform/security/Certificado.h"
 #include "platform/security/ErroSeguranca.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <list>
 #include <mutex>
 
 #include <curl/curl.h>
@@ -102,6 +104,79 @@ CURLcode preparaSsl(CURL*, void* sslctx, void* dado)
     return CURLE_OK;
 }
 
+// What a connection was opened with, beyond its address: the trusted roots, the client
+// certificate, the TLS floor and the proxy. A kept connection is only used again for a request
+// that would have opened it the same way (another company's certificate never rides on it).
+QByteArray chaveConexao(const RequisicaoHttps& r)
+{
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    h.addData(r.pastaCertificadosCA.toUtf8());
+    h.addData(QByteArrayView("\n"));
+    if (r.certificado && r.certificado->x509()) {
+        unsigned char der[EVP_MAX_MD_SIZE];
+        unsigned int tam = 0;
+        X509_digest(r.certificado->x509(), EVP_sha256(), der, &tam);
+        h.addData(QByteArrayView(reinterpret_cast<const char*>(der), qsizetype(tam)));
+        // The key object too: the same certificate loaded with another key is another identity.
+        h.addData(QByteArray::number(quintptr(r.certificado->chavePrivada())));
+    }
+    h.addData(r.tls13Minimo ? "\n13" : "\n12");
+    for (const QString* s : {&r.proxyHost, &r.proxyPorta, &r.proxyUsuario, &r.proxySenha}) {
+        h.addData(QByteArrayView("\n"));
+        h.addData(s->toUtf8());
+    }
+    h.addData(r.proxySenhaSemTls ? "\n1" : "\n0");
+    return h.result();
+}
+
+// libcurl keeps the connections of a handle open between transfers; each thread keeps a few
+// handles, one per way of connecting, so a batch of calls to one service makes one TLS handshake
+// (with its loading of the trusted roots) instead of one per call.
+class Conexoes {
+public:
+    ~Conexoes() { encerra(); }
+    void encerra()
+    {
+        for (auto& [chave, h] : m_lista)
+            curl_easy_cleanup(h);
+        m_lista.clear();
+    }
+    CURL* toma(const QByteArray& chave)
+    {
+        for (auto it = m_lista.begin(); it != m_lista.end(); ++it)
+            if (it->first == chave) {
+                CURL* h = it->second;
+                m_lista.erase(it);
+                curl_easy_reset(h);   // options cleared; live connections and sessions kept
+                return h;
+            }
+        return curl_easy_init();
+    }
+    // Back after a transfer; the oldest handle beyond the limit is closed.
+    void devolve(const QByteArray& chave, CURL* h, bool reaproveitavel)
+    {
+        if (!reaproveitavel) {
+            curl_easy_cleanup(h);
+            return;
+        }
+        m_lista.emplace_front(chave, h);
+        while (m_lista.size() > kMaximo) {
+            curl_easy_cleanup(m_lista.back().second);
+            m_lista.pop_back();
+        }
+    }
+
+private:
+    static constexpr std::size_t kMaximo = 4;
+    std::list<std::pair<QByteArray, CURL*>> m_lista;
+};
+
+Conexoes& conexoesDaLinha()
+{
+    thread_local Conexoes c;
+    return c;
+}
+
 } // namespace
 
 namespace ClienteHttps {
@@ -128,7 +203,10 @@ RespostaHttps envia(const RequisicaoHttps& req)
     Recepcao recepcao{&resp.corpo, req.limiteResposta > 0 ? req.limiteResposta : (qint64(32) << 20)};
     Contexto ctx{&req, {}};
     char erroCurl[CURL_ERROR_SIZE] = {0};
-    CURL* h = curl_easy_init();
+    const QByteArray chave = chaveConexao(req);
+    CURL* h = conexoesDaLinha().toma(chave);
+    if (!h)
+        throw ErroTransporte(QStringLiteral("Não foi possível iniciar a comunicação com %1.").arg(req.url), CURLE_OUT_OF_MEMORY, 0);
     const QByteArray url = req.url.toUtf8();
     QByteArray tipo = (req.mimeType.isEmpty() ? QStringLiteral("application/soap+xml; charset=utf-8") : req.mimeType).toUtf8();
     if (!req.soapAction.isEmpty())
@@ -152,6 +230,14 @@ RespostaHttps envia(const RequisicaoHttps& req)
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(h, CURLOPT_SSLVERSION, long(req.tls13Minimo ? CURL_SSLVERSION_TLSv1_3 : CURL_SSLVERSION_TLSv1_2));
+    if (!req.pastaCertificadosCA.isEmpty()) {
+        // The folder's roots replace the system's: the system bundle is not loaded at all.
+        curl_easy_setopt(h, CURLOPT_CAINFO, nullptr);
+        curl_easy_setopt(h, CURLOPT_CAPATH, nullptr);
+    }
+    // No TLS session resumption: a server that checks client certificates may refuse a resumed
+    // session (an "internal error" alert); a live connection is reused instead.
+    curl_easy_setopt(h, CURLOPT_SSL_SESSIONID_CACHE, 0L);
     curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, preparaSsl);
     curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &ctx);
     QByteArray proxy, proxyUsuario, proxySenha;
@@ -168,8 +254,11 @@ RespostaHttps envia(const RequisicaoHttps& req)
 
     const CURLcode rc = curl_easy_perform(h);
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &resp.codigoHttp);
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, nullptr);
     curl_slist_free_all(cab);
-    curl_easy_cleanup(h);
+    // A handle whose transfer failed is closed with its connections.
+    conexoesDaLinha().devolve(chave, h, rc == CURLE_OK);
     resp.codigoInterno = int(rc);
 
     if (rc != CURLE_OK) {
@@ -193,5 +282,7 @@ RespostaHttps envia(const RequisicaoHttps& req)
                              resp.codigoInterno, resp.codigoHttp);
     return resp;
 }
+
+void encerraConexoes() { conexoesDaLinha().encerra(); }
 
 } // namespace ClienteHttps

@@ -37,4 +37,8 @@ namespace ClienteHttps {
 // status with a body that is not a SOAP envelope also fails ("Erro HTTP <código>...").
 RespostaHttps envia(const RequisicaoHttps& req);
 
+// Calls made the same way (same trusted roots, client certificate, TLS floor and proxy) reuse the
+// connection the calling thread kept open. This closes the calling thread's kept connections.
+void encerraConexoes();
+
 } // namespace ClienteHttps

@@ -1,6 +1,7 @@
 #include "tests/fiscal/servico_sefaz/ServicoNFSe.h"
 
 #include "platform/security/XmlSeguro.h"
+#include "platform/security/ClienteHttps.h"
 #include "tests/fiscal/servico_sefaz/PkiTeste.h"
 
 #include <QDate>
@@ -172,6 +173,9 @@ ServicoNFSe::ServicoNFSe(const QString& senha) : d(std::make_unique<Dados>())
     d->senha = senha;
     const PkiTeste& pki = PkiTeste::instancia();
     d->servidor = std::make_unique<httplib::SSLServer>(pki.servidorPem.toUtf8().constData(), pki.servidorChavePem.toUtf8().constData());
+    // Connections kept by another thread of the client hold the stop at most this long.
+    d->servidor->set_keep_alive_timeout(1);
+    d->servidor->set_keep_alive_max_count(100);   // as public web servers allow
     Dados* dd = d.get();
     auto atende = [dd](const httplib::Request& req, httplib::Response& res) {
         const std::string acao = req.get_header_value("SOAPAction");
@@ -208,6 +212,9 @@ ServicoNFSe::ServicoNFSe(const QString& senha) : d(std::make_unique<Dados>())
 
 ServicoNFSe::~ServicoNFSe()
 {
+    // A connection the client keeps open holds a server thread until it closes: the test's own
+    // thread closes its connections, so stopping does not wait for the keep-alive to run out.
+    ClienteHttps::encerraConexoes();
     d->servidor->stop();
     d->linha.join();
 }

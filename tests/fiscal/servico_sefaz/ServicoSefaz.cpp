@@ -3,6 +3,7 @@
 #include "platform/security/AssinaturaXml.h"
 #include "platform/security/Certificado.h"
 #include "platform/security/XmlSeguro.h"
+#include "platform/security/ClienteHttps.h"
 #include "tests/fiscal/servico_sefaz/PkiTeste.h"
 
 #include <QCryptographicHash>
@@ -156,6 +157,7 @@ struct ServicoSefaz::Dados {
     int emProcessamento = 1;
     QList<QPair<QString, QByteArray>> distribuicao;
     QStringList recebidas, rejeicoes;
+    QList<int> portasClientes;
     QString ultimo;
     qint64 contador = 0;
     QHash<QString, Nota> notas;                 // by key
@@ -494,6 +496,9 @@ ServicoSefaz::ServicoSefaz(int atrasoTempoEsgotadoMs) : d(std::make_unique<Dados
     const PkiTeste& pki = PkiTeste::instancia();
     d->servidor = std::make_unique<httplib::SSLServer>(pki.servidorPem.toUtf8().constData(), pki.servidorChavePem.toUtf8().constData(),
                                                        pki.caPem.toUtf8().constData());
+    // Connections kept by another thread of the client hold the stop at most this long.
+    d->servidor->set_keep_alive_timeout(1);
+    d->servidor->set_keep_alive_max_count(100);   // as public web servers allow
     Dados* dd = d.get();
     d->servidor->Post(R"(/ws/([A-Za-z0-9]+))", [dd](const httplib::Request& req, httplib::Response& res) {
         const QString servico = QString::fromStdString(req.matches[1]);
@@ -501,6 +506,7 @@ ServicoSefaz::ServicoSefaz(int atrasoTempoEsgotadoMs) : d(std::make_unique<Dados
         {
             std::lock_guard<std::mutex> t(dd->trava);
             dd->ultimo = servico;
+            dd->portasClientes.append(req.remote_port);
             falha = dd->falha;
         }
         auto falhaSoap = [&](const QString& motivo) {
@@ -626,6 +632,9 @@ ServicoSefaz::ServicoSefaz(int atrasoTempoEsgotadoMs) : d(std::make_unique<Dados
 
 ServicoSefaz::~ServicoSefaz()
 {
+    // A connection the client keeps open holds a server thread until it closes: the test's own
+    // thread closes its connections, so stopping does not wait for the keep-alive to run out.
+    ClienteHttps::encerraConexoes();
     d->servidor->stop();
     d->linha.join();
 }
@@ -674,6 +683,7 @@ void ServicoSefaz::defineDocumentosDistribuicao(const QList<QPair<QString, QByte
     std::lock_guard<std::mutex> t(d->trava);
     d->distribuicao = docs;
 }
+QList<int> ServicoSefaz::portasClientes() const { std::lock_guard<std::mutex> t(d->trava); return d->portasClientes; }
 QStringList ServicoSefaz::mensagensRecebidas() const { std::lock_guard<std::mutex> t(d->trava); return d->recebidas; }
 QStringList ServicoSefaz::rejeicoes() const { std::lock_guard<std::mutex> t(d->trava); return d->rejeicoes; }
 QString ServicoSefaz::ultimoServico() const { std::lock_guard<std::mutex> t(d->trava); return d->ultimo; }

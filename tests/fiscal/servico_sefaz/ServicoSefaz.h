@@ -42,6 +42,8 @@ public:
     // Every message received (the content of the SOAP body), in order, and the rejections given.
     QStringList mensagensRecebidas() const;
     QStringList rejeicoes() const;
+    // The client's port of every request, in order: two requests on one connection share it.
+    QList<int> portasClientes() const;
     QString ultimoServico() const;
 
 private:

@@ -53,6 +53,35 @@ TEST_F(ClienteHttps_, TlsMutuoComOCertificadoDoCliente)
     EXPECT_TRUE(r.corpo.contains("<cStat>107</cStat>")) << r.corpo.constData();
 }
 
+TEST_F(ClienteHttps_, ConexaoMantidaSoServeAQuemAAbririaIgual)
+{
+    // Calls made the same way share one connection (one handshake for a batch).
+    ASSERT_EQ(ClienteHttps::envia(req).codigoHttp, 200);
+    ASSERT_EQ(ClienteHttps::envia(req).codigoHttp, 200);
+    ASSERT_EQ(servico.portasClientes().size(), 2);
+    EXPECT_EQ(servico.portasClientes().at(0), servico.portasClientes().at(1));
+
+    // A request the kept connection would not have been opened for never rides on it: without a
+    // client certificate, with a certificate the server does not trust, or trusting other roots.
+    const RequisicaoHttps original = req;
+    req.certificado = nullptr;
+    EXPECT_NE(falha().codigoInterno(), 0);
+    Certificado estranho;
+    estranho.carregaArquivoPfx(PkiTeste::instancia().pfxOutraCA, QString::fromLatin1(PkiTeste::kSenha));
+    req.certificado = &estranho;
+    EXPECT_NE(falha().codigoInterno(), 0);
+    QTemporaryDir vazia;
+    req = original;
+    req.pastaCertificadosCA = vazia.path();
+    EXPECT_TRUE(falha().mensagem().startsWith(QStringLiteral("Nenhum certificado de autoridade certificadora")));
+
+    // The original way still finds its connection.
+    req = original;
+    ASSERT_EQ(ClienteHttps::envia(req).codigoHttp, 200);
+    EXPECT_EQ(servico.portasClientes().size(), 3);
+    EXPECT_EQ(servico.portasClientes().last(), servico.portasClientes().first());
+}
+
 TEST_F(ClienteHttps_, ServidorNaoConfiavelOuClienteDeOutraACSaoRecusados)
 {
     // Roots that do not include the server's CA: the server is not trusted (no silent fallback).

@@ -144,12 +144,12 @@ private:
         if (!o.modoNota) return;
         int n = 0;
         for (const QString& chave : d.chavesReferenciadas) {
-            w.secao(QStringLiteral("NFRef") + tres(++n));
+            w.secao(QStringLiteral("NFRef00") + QString::number(++n));
             w.chave(QStringLiteral("Tipo"), QStringLiteral("NFe"));
             w.chave(QStringLiteral("refNFe"), chave.trimmed());
         }
         for (const CupomNFe& c : d.cupons) {
-            w.secao(QStringLiteral("NFRef") + tres(++n));
+            w.secao(QStringLiteral("NFRef00") + QString::number(++n));
             w.chave(QStringLiteral("Tipo"), QStringLiteral("ECF"));
             w.chave(QStringLiteral("ModECF"), QStringLiteral("2D"));
             w.chave(QStringLiteral("nECF"), c.ecf.trimmed());
@@ -182,7 +182,7 @@ private:
             w.chave(QStringLiteral("Cidade"), TextoMonitor(n.cidade));
             w.chave(QStringLiteral("UF"), n.estado.trimmed());
             w.chave(QStringLiteral("PaisCod"), QStringLiteral("1600"));
-            w.chave(QStringLiteral("Pais"), QStringLiteral("CHINA REPUBLICA POPULAR"));
+            w.chave(QStringLiteral("Pais"), QStringLiteral("CHINA, REPUBLICA POPULAR"));
             return true;
         }
         indicador = QString::number(o.indicadorIE);

@@ -247,6 +247,49 @@ TEST(ComposicaoNFe, EmitenteEEnderecoDoDestinatarioIguaisNosDoisDocumentos)
     }
 }
 
+// A return invoice's references: one section per referenced key, then one per linked coupon,
+// named "NFRef00" + their ordinal (NFRef009, NFRef0010); a foreign recipient's country lines.
+TEST(ComposicaoNFe, ReferenciasDaNotaEDestinatarioEstrangeiro)
+{
+    DadosNFe d;
+    d.emitente = {QStringLiteral("11222333000181"), QStringLiteral("0010000000"), QStringLiteral("LOJA"), QStringLiteral("LOJA"),
+                  QStringLiteral("3433334444"), QStringLiteral("38400000"), QStringLiteral("RUA A"), QStringLiteral("10"), QString(),
+                  QStringLiteral("CENTRO"), QStringLiteral("UBERLANDIA"), QStringLiteral("MG"), QStringLiteral("3170206")};
+    d.nota.modelo = QStringLiteral("55");
+    d.nota.estado = QStringLiteral("EX");
+    d.nota.pessoa = QStringLiteral("J");
+    d.nota.razaoSocial = QStringLiteral("SHANGHAI TRADING");
+    d.nota.endereco = QStringLiteral("NANJING ROAD, 100");
+    d.nota.numeroRua = QStringLiteral("100");
+    d.nota.bairro = QStringLiteral("HUANGPU");
+    d.nota.cidade = QStringLiteral("XANGAI");
+    d.nota.codigoIbge = QStringLiteral("9999999");
+    for (int i = 1; i <= 10; ++i)
+        d.chavesReferenciadas << QStringLiteral("352405112223330001815500100000%1").arg(i, 3, 10, QLatin1Char('0')) + QStringLiteral("1234567890");
+    d.cupons << CupomNFe{QStringLiteral("1"), QStringLiteral("4567")};
+
+    const ComposicaoNFe r = ComponheDocumentoNFe(d, opcoesNota());
+    ASSERT_TRUE(r.erro.isEmpty()) << r.erro.toStdString();
+    QStringList secoes;
+    for (const QString& l : r.linhas)
+        if (l.startsWith(QLatin1String("[NFRef"))) secoes << l;
+    QStringList esperadas;
+    for (int i = 1; i <= 11; ++i) esperadas << QStringLiteral("[NFRef00%1]").arg(i);
+    EXPECT_EQ(secoes, esperadas);
+    const qsizetype ecf = r.linhas.indexOf(QStringLiteral("[NFRef0011]"));
+    ASSERT_GE(ecf, 0);
+    EXPECT_EQ(r.linhas.mid(ecf + 1, 4), (QStringList{QStringLiteral("Tipo=ECF"), QStringLiteral("ModECF=2D"), QStringLiteral("nECF=1"),
+                                                      QStringLiteral("nCOO=4567")}));
+
+    const qsizetype dest = r.linhas.indexOf(QStringLiteral("[Destinatario]"));
+    ASSERT_GE(dest, 0);
+    EXPECT_EQ(r.linhas.mid(dest + 1, 10),
+              (QStringList{QStringLiteral("idEstrangeiro="), QStringLiteral("indIEDest=9"), QStringLiteral("Logradouro=NANJING ROAD 100"),
+                           QStringLiteral("Numero=100"), QStringLiteral("Bairro=HUANGPU"), QStringLiteral("CidadeCod=9999999"),
+                           QStringLiteral("Cidade=XANGAI"), QStringLiteral("UF=EX"), QStringLiteral("PaisCod=1600"),
+                           QStringLiteral("Pais=CHINA, REPUBLICA POPULAR")}));
+}
+
 // The preview composes what the send composes, but with its own rules for the first line, the
 // finality of an exit, an emitter without city code and the exemption group; it stores nothing.
 TEST(ComposicaoNFe, PreviaEEnvioDaMesmaNota)

@@ -4,6 +4,7 @@
 #include "framework/formPrincipal.h"
 #include "platform/ui/Dialogos.h"
 #include "sales/reports/formVendaRelComissao.h"
+#include "sales/reports/formVendaRelResumo.h"
 
 namespace {
 
@@ -11,6 +12,23 @@ const bool registrado = [] {
     const QString preVenda = QStringLiteral("Pré-&Venda"), relatorios = QStringLiteral("&Relatórios");
     MenuPrincipal::Registra({{preVenda, relatorios, QStringLiteral("Comissão")}, QStringLiteral("Relatórios"), QStringLiteral("Comissão"),
                              [] { AbreFormModal<TformVendaRelComissao>(formPrincipal); }, {}, {}, QStringLiteral("Comissao1Click")});
+    struct Resumo {
+        const char* item;
+        ResumoVendas::Membro membro;
+        const char* acao;
+    };
+    for (const Resumo& r : {Resumo{"Por Grupo/Subgrupo", ResumoVendas::Membro::Grupo, "PorGrupoSubgrupo1Click"},
+                            Resumo{"Por Vendedor", ResumoVendas::Membro::Vendedor, "PorVendedor1Click"},
+                            Resumo{"Por Condição de Pagamento", ResumoVendas::Membro::Condicao, "PorCondicaoPagamento1Click"},
+                            Resumo{"Diárias", ResumoVendas::Membro::Diario, "Diarias1Click"},
+                            Resumo{"Por Tipo de Produto", ResumoVendas::Membro::TipoProduto, "PorTipoProduto1Click"},
+                            Resumo{"Por Espécie", ResumoVendas::Membro::Especie, "PorEspecie1Click"}}) {
+        const QString item = QString::fromUtf8(r.item);
+        const ResumoVendas::Membro membro = r.membro;
+        MenuPrincipal::Registra({{preVenda, relatorios, QStringLiteral("&Resumo"), item}, QStringLiteral("Resumo das Vendas"), item,
+                                 [membro] { AbreFormModal<TformVendaRelResumo>(formPrincipal, membro); }, {}, {},
+                                 QString::fromLatin1(r.acao)});
+    }
     return true;
 }();
 

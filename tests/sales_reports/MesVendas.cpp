@@ -8,6 +8,7 @@ MesVendas::MesVendas()
     aprazo = condicao(QStringLiteral("30/60/90"), 3, 30);
     venda = tipoNota(QStringLiteral("VENDA"));
     orcamento = tipoNota(QStringLiteral("ORCAMENTO"), true);
+    executa(QStringLiteral("UPDATE GER_TIPONOTA SET VENDA = 'N' WHERE CODTIPONOTA = ?"), {orcamento});
     cliente_ = cliente(QStringLiteral("JOANA D'ARC"));
 }
 

@@ -1,0 +1,303 @@
+#include "sales/reports/ResumoVendas.h"
+
+#include "framework/Parametros.h"
+#include "platform/core/Arredondamento.h"
+#include "platform/report/Formato.h"
+#include "platform/report/FonteDados.h"
+#include "sales/reports/RelatorioVenda.h"
+
+#include <QSqlQuery>
+
+namespace ResumoVendas {
+
+namespace {
+
+const QStringList valorOrdens = {QStringLiteral("Venda à Vista"), QStringLiteral("Venda à Prazo"), QStringLiteral("Total da Venda"),
+                                 QStringLiteral("Valor Lucro")};
+
+// The order column of each order caption (the key orders are the member's own).
+QString colunaOrdem(const QString& ordem)
+{
+    static const QHash<QString, QString> colunas = {
+        {QStringLiteral("Venda à Vista"), QStringLiteral("AVISTA DESCENDING")},
+        {QStringLiteral("Venda à Prazo"), QStringLiteral("APRAZO DESCENDING")},
+        {QStringLiteral("Total da Venda"), QStringLiteral("VENDA DESCENDING")},
+        {QStringLiteral("Valor Venda"), QStringLiteral("VENDA DESCENDING")},
+        {QStringLiteral("Valor Custo"), QStringLiteral("CUSTO DESCENDING")},
+        {QStringLiteral("Valor Lucro"), QStringLiteral("LUCRO DESCENDING")},
+        {QStringLiteral("Quantidade"), QStringLiteral("QUANTIDADE DESCENDING")}};
+    return colunas.value(ordem);
+}
+
+// The product-type columns of "Agrupamento por" and their captions.
+const char* const colunasTipo[] = {"M.TIPOPRODUTO", "M.GENERICO", "M.TIPOPRECO_FARMA", "M.TIPOLISTA"};
+const char* const legendasTipo[] = {"Tipo de Produto", "Tipo Genérico", "Tipo de Preço", "Tipo de Lista"};
+
+QString colunaData(const Filtro& f) { return f.porEmissao ? QStringLiteral("M.DTEMISSAO") : QStringLiteral("M.DTFECHAMENTO"); }
+
+// The conditions of the sold lines every item member and the seller's total share.
+void baseItens(ConsultaSql& c, const Filtro& f, bool pecasOS)
+{
+    c.onde(QStringLiteral("M.VENDA IS NULL OR M.VENDA = 'V' OR M.VENDA = 'S'"));
+    c.onde(QStringLiteral("M.TIPO = '3'"));
+    if (!pecasOS) c.onde(QStringLiteral("M.TIPOPS = 'P'"));
+    c.onde(QStringLiteral("NOT M.DTFECHAMENTO IS NULL"));
+    RelatorioVenda::CondicaoPeriodo(c, colunaData(f), f.inicio, f.fim);
+}
+
+// City, manufacturer and own-seller conditions of the seller member (also on its total).
+void filtrosVendedor(ConsultaSql& c, const Filtro& f)
+{
+    if (f.cidade != 2) {
+        const int cidade = PegaParametroInteiro(QStringLiteral("CF_CIDADE_PADRAO"));
+        if (f.cidade == 0)
+            c.onde(QStringLiteral("M.CODCIDADE IS NULL OR M.CODCIDADE = :CIDADE"), {{QStringLiteral("CIDADE"), cidade}});
+        else
+            c.onde(QStringLiteral("NOT M.CODCIDADE IS NULL AND M.CODCIDADE <> :CIDADE"), {{QStringLiteral("CIDADE"), cidade}});
+    }
+    if (!f.fabricante.isEmpty()) c.onde(QStringLiteral("M.FABRICANTE = :FABRICANTE"), {{QStringLiteral("FABRICANTE"), f.fabricante}});
+    if (!f.somenteVendedor.trimmed().isEmpty())
+        c.onde(QStringLiteral("M.VENDEDOR = :PROPRIO"), {{QStringLiteral("PROPRIO"), f.somenteVendedor.trimmed()}});
+}
+
+const QString medidasItens = QStringLiteral(
+    "CAST(SUM(M.VALORLIQUIDO) AS NUMERIC(15,2)) AS VENDA, CAST(COALESCE(SUM(M.VALORCUSTO), 0) AS NUMERIC(15,2)) AS CUSTO, "
+    "CAST(CASE WHEN COALESCE(SUM(M.VALORCUSTO), 0) <> 0 THEN SUM(M.VALORLIQUIDO - M.VALORCUSTO) ELSE SUM(M.VALORLIQUIDO) END "
+    "AS NUMERIC(15,2)) AS LUCRO, SUM(M.QTSAIDA) AS QUANTIDADE, CAST(SUM(M.VALORAVISTA) AS NUMERIC(15,2)) AS AVISTA, "
+    "CAST(SUM(M.VALORAPRAZO) AS NUMERIC(15,2)) AS APRAZO");
+const QString medidasNotas = QStringLiteral(
+    "SUM(M.VALORMERCADORIAS - M.VALORDESCONTO + M.VALORACRESCIMO) AS VENDA, SUM(M.TOTALCUSTO) AS CUSTO, "
+    "SUM(M.VALORMERCADORIAS - M.VALORDESCONTO + M.VALORACRESCIMO) - SUM(M.TOTALCUSTO) AS LUCRO, 0 AS QUANTIDADE, "
+    "SUM(M.AVISTA) AS AVISTA, SUM(M.APRAZO) AS APRAZO");
+
+} // namespace
+
+const Descricao& Descreve(Membro m)
+{
+    static const Descricao d[] = {
+        {"formVendaRelResumoGrupo", "Resumo das Vendas por Grupo/Subgrupo", "Resumo das Vendas por Grupo/Subgrupo",
+         {QStringLiteral("Grupo/Subgrupo"), QStringLiteral("Valor Venda"), QStringLiteral("Valor Custo"), QStringLiteral("Valor Lucro"),
+          QStringLiteral("Quantidade")},
+         0, true, true},
+        {"formVendaRelResumoVendedor", "Resumo das Vendas por Vendedor", "Resumo das Vendas por Vendedor",
+         QStringList{QStringLiteral("Vendedor")} + valorOrdens, 3, true, true},
+        {"formVendaRelResumoCondicao", "Vendas por Condição de Pagamento", "Resumo das Vendas por Condição de Pagamento",
+         {QStringLiteral("Condição de Pagamento"), QStringLiteral("Total da Venda"), QStringLiteral("Valor Lucro")}, 0, true, false},
+        {"formVendaRelResumoDiario", "Resumo das Vendas Diárias", "Resumo das Vendas Diárias", QStringList{QStringLiteral("Data")} + valorOrdens,
+         0, true, false},
+        {"formVendaRelResumoTipoProd", "Relatório por tipo de produto", "Resumo das Vendas por Tipo",
+         {QStringLiteral("Descrição do Tipo"), QStringLiteral("Valor Venda"), QStringLiteral("Valor Custo"), QStringLiteral("Valor Lucro")},
+         0, false, true},
+        {"formVendaRelResumoEspecie", "Resumo por espécie", "Resumo por espécie",
+         {QStringLiteral("Espécie"), QStringLiteral("Total da Venda"), QStringLiteral("Valor Lucro")}, 0, true, false},
+    };
+    return d[int(m)];
+}
+
+std::vector<Linha> Linhas(const Filtro& f)
+{
+    const Descricao& d = Descreve(f.membro);
+    QString chaves, grupo, ordemChave;
+    switch (f.membro) {
+    case Membro::Grupo:
+        if (f.agrupar == 1) chaves = QStringLiteral("M.GRUPO, M.GRUPO"), grupo = ordemChave = QStringLiteral("M.GRUPO");
+        else if (f.agrupar == 2) chaves = QStringLiteral("M.SUBGRUPO, M.SUBGRUPO"), grupo = ordemChave = QStringLiteral("M.SUBGRUPO");
+        else chaves = grupo = ordemChave = QStringLiteral("M.GRUPO, M.SUBGRUPO");
+        break;
+    case Membro::Vendedor: chaves = grupo = ordemChave = QStringLiteral("M.VENDEDOR"); break;
+    case Membro::Condicao: chaves = grupo = ordemChave = QStringLiteral("M.CONDICAOPAGTO"); break;
+    case Membro::Especie: chaves = grupo = ordemChave = QStringLiteral("M.ESPECIE"); break;
+    case Membro::Diario: chaves = grupo = ordemChave = colunaData(f); break;
+    case Membro::TipoProduto:
+        chaves = grupo = ordemChave = QString::fromLatin1(colunasTipo[std::clamp(f.agrupamento, 0, 3)]);
+        break;
+    }
+    const QString ordem = f.ordem <= 0 ? ordemChave : colunaOrdem(d.ordens.value(f.ordem));
+    const bool segundaChave = f.membro == Membro::Grupo;
+    QString sql = QStringLiteral("SELECT %1%2, %3 FROM %4 M GROUP BY %5%6 ORDER BY %7")
+                      .arg(chaves, segundaChave ? QString() : QStringLiteral(", NULL"), d.porItem ? medidasItens : medidasNotas,
+                           d.porItem ? QStringLiteral("VW_MERCADORIA_MOVIMENTO_VENDA") : QStringLiteral("VW_NOTAFISCAL_CUSTO"), grupo,
+                           d.porItem ? QStringLiteral(" HAVING CAST(SUM(M.VALORLIQUIDO) AS NUMERIC(15,2)) <> 0") : QString(),
+                           ordem.isEmpty() ? ordemChave : ordem);
+    ConsultaSql c(sql);
+    const bool pecasOS = d.pecasOS && f.pecasOS;
+    if (d.porItem) {
+        baseItens(c, f, pecasOS);
+        if (f.membro == Membro::Grupo || f.membro == Membro::Vendedor) c.onde(QStringLiteral("M.TIPOMERCADORIA <> 'S'"));
+    } else {
+        c.onde(QStringLiteral("M.VENDA IS NULL OR M.VENDA = 'V' OR M.VENDA = 'S'"));
+        c.onde(QStringLiteral("M.TIPO = 'ORCAMENTO'"));
+        if (!pecasOS) c.onde(QStringLiteral("M.TIPOPS = 'P'"));
+        c.onde(QStringLiteral("NOT M.DTFECHAMENTO IS NULL"));
+        RelatorioVenda::CondicaoPeriodo(c, colunaData(f), f.inicio, f.fim);
+    }
+    if (f.membro == Membro::Grupo) {
+        if (!f.grupo.isEmpty()) c.onde(QStringLiteral("M.GRUPO = :GRUPO"), {{QStringLiteral("GRUPO"), f.grupo}});
+        if (!f.subgrupo.isEmpty()) c.onde(QStringLiteral("M.SUBGRUPO = :SUBGRUPO"), {{QStringLiteral("SUBGRUPO"), f.subgrupo}});
+        if (!f.fabricante.isEmpty()) c.onde(QStringLiteral("M.FABRICANTE = :FABRICANTE"), {{QStringLiteral("FABRICANTE"), f.fabricante}});
+    }
+    Currency totalVendedor;
+    if (f.membro == Membro::Vendedor) {
+        filtrosVendedor(c, f);
+        // Consignment notes count only with a value.
+        const int consignada = PegaParametroInteiro(QStringLiteral("VE_NOTA_CONSIGNADA"));
+        c.onde(QStringLiteral("M.CODTIPONOTA IS NULL OR M.CODTIPONOTA <> :CONSIGNADA OR M.VALORNOTA <> 0"),
+               {{QStringLiteral("CONSIGNADA"), consignada}});
+        ConsultaSql t(QStringLiteral("SELECT CAST(SUM(M.VALORLIQUIDO) AS NUMERIC(15,2)) FROM VW_MERCADORIA_MOVIMENTO_VENDA M"));
+        baseItens(t, f, pecasOS);
+        filtrosVendedor(t, f);
+        QSqlQuery q = RelatorioVenda::Abre(t);
+        if (q.next()) totalVendedor = MoedaDe(q.value(0));
+    }
+    QSqlQuery q = RelatorioVenda::Abre(c);
+    std::vector<Linha> linhas;
+    Currency total;
+    while (q.next()) {
+        Linha l;
+        if (f.membro == Membro::Diario) {
+            l.data = q.value(0).toDate();
+            l.chave = l.data.toString(QStringLiteral("dd/MM/yy"));
+        } else {
+            l.chave = q.value(0).toString().trimmed();
+            l.chave2 = q.value(1).toString().trimmed();
+        }
+        l.venda = MoedaDe(q.value(2));
+        l.custo = MoedaDe(q.value(3));
+        l.lucro = MoedaDe(q.value(4));
+        l.quantidade = q.value(5).toDouble();
+        l.avista = MoedaDe(q.value(6));
+        l.aprazo = MoedaDe(q.value(7));
+        if (l.custo > Currency()) l.markup = PercentualDe(l.venda - l.custo, l.custo, 8, Desempate::Par);
+        const bool temPercentual = f.membro == Membro::Diario ? !l.lucro.isZero() && !l.venda.isZero()
+                                   : f.membro == Membro::Condicao ? l.venda > Currency()
+                                                                  : !l.venda.isZero();
+        if (temPercentual) l.plucro = PercentualDe(l.lucro, l.venda, 8, Desempate::Par);
+        total += l.venda;
+        linhas.push_back(l);
+    }
+    if (f.membro == Membro::Vendedor) total = totalVendedor;
+    // The share of the total: the seller member's from the total query, the note members' from
+    // their own rows; the other members print none.
+    const bool comParte = f.membro == Membro::Vendedor || !d.porItem;
+    for (Linha& l : linhas)
+        if (comParte && total > Currency()) l.vendap = PercentualDe(l.venda, total, 8, Desempate::Par);
+    return linhas;
+}
+
+QString Titulo(const Filtro& f)
+{
+    QString t = f.membro == Membro::Diario
+                    ? RelatorioVenda::TextoPeriodo(f.inicio, f.fim)
+                    : (f.porEmissao ? QStringLiteral("Data de Emissão") : QStringLiteral("Data do Fechamento")) + QStringLiteral(": ") +
+                          RelatorioVenda::TextoPeriodo(f.inicio, f.fim);
+    if (f.membro == Membro::Grupo) {
+        if (!f.grupo.isEmpty()) t += QStringLiteral(" - Grupo: ") + f.grupo;
+        if (!f.subgrupo.isEmpty()) t += QStringLiteral(" - Subgrupo: ") + f.subgrupo;
+    }
+    if ((f.membro == Membro::Grupo || f.membro == Membro::Vendedor) && !f.fabricante.isEmpty())
+        t += QStringLiteral(" - Fabricante: ") + f.fabricante;
+    return t;
+}
+
+Relatorio::Definicao MontaRelatorio(const std::vector<Linha>& linhas, const Filtro& f, const Opcoes& o)
+{
+    using namespace Relatorio;
+    auto dados = std::make_shared<TabelaMemoria>(QStringList{
+        QStringLiteral("CHAVE"), QStringLiteral("CHAVE2"), QStringLiteral("VENDA"), QStringLiteral("CUSTO"), QStringLiteral("LUCRO"),
+        QStringLiteral("QUANTIDADE"), QStringLiteral("AVISTA"), QStringLiteral("APRAZO"), QStringLiteral("MARKUP"),
+        QStringLiteral("PLUCRO"), QStringLiteral("VENDAP")});
+    for (const Linha& l : linhas)
+        dados->acrescenta({l.chave, l.chave2, QVariant::fromValue(l.venda), QVariant::fromValue(l.custo), QVariant::fromValue(l.lucro),
+                           l.quantidade, QVariant::fromValue(l.avista), QVariant::fromValue(l.aprazo), l.markup,
+                           l.plucro ? QVariant(*l.plucro) : QVariant(), l.vendap});
+    const Descricao& d = Descreve(f.membro);
+    Definicao r = RelatorioVenda::NovoRelatorio(QString::fromUtf8(d.cabecalho), o.logomarca);
+    r.dados = dados;
+    r.bandaTitulo.altura = 7;
+    r.bandaTitulo.texto({0, 0, 190, 6}, Titulo(f)).tamanho(9);
+
+    struct Coluna {
+        QString titulo, campo;
+        double largura;
+        QString mascara;
+        QString total;   // "soma", "quantidade" or empty
+    };
+    const QString dinheiro = QStringLiteral("#,##0.00"), pct = QStringLiteral("#0.00%");
+    const bool custo = !(f.membro == Membro::Grupo && f.porQuantidade) && (f.membro != Membro::Vendedor || o.custoLucro);
+    std::vector<Coluna> colunas;
+    switch (f.membro) {
+    case Membro::Grupo:
+        if (f.agrupar != 2) colunas.push_back({QStringLiteral("Grupo"), QStringLiteral("CHAVE"), f.agrupar == 1 ? 70.0 : 45.0, {}, {}});
+        if (f.agrupar != 1) colunas.push_back({QStringLiteral("Subgrupo"), QStringLiteral("CHAVE2"), f.agrupar == 2 ? 70.0 : 45.0, {}, {}});
+        if (f.porQuantidade) colunas.push_back({QStringLiteral("Qtidade"), QStringLiteral("QUANTIDADE"), 25, QStringLiteral("#,##0.00"), QStringLiteral("soma")});
+        else colunas.push_back({QStringLiteral("Valor"), QStringLiteral("VENDA"), 25, dinheiro, QStringLiteral("soma")});
+        break;
+    case Membro::Vendedor:
+        colunas = {{QStringLiteral("Nome do Vendedor"), QStringLiteral("CHAVE"), 40, {}, {}},
+                   {QStringLiteral("À Vista"), QStringLiteral("AVISTA"), 22, dinheiro, QStringLiteral("soma")},
+                   {QStringLiteral("À Prazo"), QStringLiteral("APRAZO"), 22, dinheiro, QStringLiteral("soma")},
+                   {QStringLiteral("Total Venda"), QStringLiteral("VENDA"), 22, dinheiro, QStringLiteral("soma")},
+                   {QStringLiteral("% Vendas"), QStringLiteral("VENDAP"), 16, pct, {}}};
+        break;
+    case Membro::Condicao:
+    case Membro::Especie:
+        colunas = {{f.membro == Membro::Condicao ? QStringLiteral("Condição de Pagamento") : QStringLiteral("Espécie"), QStringLiteral("CHAVE"), 55, {}, {}},
+                   {QStringLiteral("Total Venda"), QStringLiteral("VENDA"), 24, dinheiro, QStringLiteral("soma")},
+                   {QStringLiteral("% Total"), QStringLiteral("VENDAP"), 16, pct, {}}};
+        break;
+    case Membro::Diario:
+        colunas = {{f.porEmissao ? QStringLiteral("Dt.Emissão") : QStringLiteral("Dt.Fecham."), QStringLiteral("CHAVE"), 18, {}, {}},
+                   {QStringLiteral("À Vista"), QStringLiteral("AVISTA"), 22, dinheiro, QStringLiteral("soma")},
+                   {QStringLiteral("À Prazo"), QStringLiteral("APRAZO"), 22, dinheiro, QStringLiteral("soma")},
+                   {QStringLiteral("Total Venda"), QStringLiteral("VENDA"), 22, dinheiro, QStringLiteral("soma")},
+                   {QStringLiteral("% Total Vendas"), QStringLiteral("VENDAP"), 20, pct, {}}};
+        break;
+    case Membro::TipoProduto:
+        colunas = {{QString::fromUtf8(legendasTipo[std::clamp(f.agrupamento, 0, 3)]), QStringLiteral("CHAVE"), 45, {}, {}},
+                   {QStringLiteral("Valor Venda"), QStringLiteral("VENDA"), 25, dinheiro, QStringLiteral("soma")}};
+        break;
+    }
+    if (custo) {
+        const bool notas = !d.porItem;
+        colunas.push_back({QStringLiteral("Custo Venda"), QStringLiteral("CUSTO"), 24, dinheiro, QStringLiteral("soma")});
+        colunas.push_back({notas || f.membro == Membro::Vendedor ? QStringLiteral("Lucro Venda") : QStringLiteral("Lucro"), QStringLiteral("LUCRO"), 24,
+                           dinheiro, QStringLiteral("soma")});
+        if (notas) {
+            colunas.push_back({QStringLiteral("Lucro(%)"), QStringLiteral("PLUCRO"), 16, pct, QStringLiteral("plucro")});
+            colunas.push_back({QStringLiteral("Markup(%)"), QStringLiteral("MARKUP"), 18, pct, {}});
+        } else {
+            if (f.membro != Membro::Vendedor) colunas.push_back({QStringLiteral("Markup"), QStringLiteral("MARKUP"), 16, pct, {}});
+            colunas.push_back({QStringLiteral("Lucro(%)"), QStringLiteral("PLUCRO"), 16, pct, QStringLiteral("plucro")});
+        }
+    }
+    r.cabecalhoColunas.altura = 6;
+    r.detalhe.altura = 4.5;
+    r.resumo.altura = o.totais ? 8 : 0;
+    double x = 0;
+    if (o.totais) {
+        r.resumo.linha({0, 0.5}, {190, 0.5});
+        r.resumo.texto({0, 1.5, 14, 5}, QStringLiteral("Totais:")).negrito().tamanho(8);
+        if (f.membro != Membro::Diario) {
+            r.resumo.texto({14, 1.5, 10, 5}, QStringLiteral("Qte:")).tamanho(8);
+            r.resumo.contagem({24, 1.5, 10, 5}, Escopo::Relatorio).tamanho(8);
+        }
+    }
+    for (const Coluna& c : colunas) {
+        const Alinhamento a = c.mascara.isEmpty() ? Alinhamento::Esquerda : Alinhamento::Direita;
+        r.cabecalhoColunas.texto({x, 0, c.largura, 5}, c.titulo).negrito().tamanho(8).alinha(a);
+        r.detalhe.campo({x, 0, c.largura, 4.5}, c.campo, c.mascara).tamanho(8).alinha(a);
+        if (o.totais && c.total == QLatin1String("soma"))
+            r.resumo.soma({x, 1.5, c.largura, 5}, c.campo, Escopo::Relatorio, c.mascara).negrito().tamanho(8).alinha(a);
+        if (o.totais && c.total == QLatin1String("plucro"))
+            r.resumo.expressao({x, 1.5, c.largura, 5}, [](const Contexto& ctx) {
+                const Currency venda = ctx.soma(QStringLiteral("VENDA"), Escopo::Relatorio);
+                const Currency lucro = ctx.soma(QStringLiteral("LUCRO"), Escopo::Relatorio);
+                return Formato::numero(venda.isZero() ? 0.0 : PercentualDe(lucro, venda, 8, Desempate::Par), QStringLiteral("#0.00%"));
+            }).negrito().tamanho(8).alinha(a);
+        x += c.largura + 1;
+    }
+    r.cabecalhoColunas.linha({0, 5.5}, {x, 5.5});
+    return r;
+}
+
+} // namespace ResumoVendas

@@ -1,0 +1,173 @@
+// The sales summaries over a seeded month: by group and subgroup (with a group named with an
+// apostrophe, lines without a cost, the groupings and orders, by quantity), by seller (cash and
+// term, share of the total, local sales, a seller limited to his own lines), by payment condition,
+// day and species from the notes; and the daily window from its menu with its export.
+#include "platform/windows/Caminhos.h"
+#include "sales/reports/ResumoVendas.h"
+#include "tests/sales_reports/MesVendas.h"
+#include "tests/support/Tela.h"
+
+#include "platform/report/SaidaGravada.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+using ResumoVendas::Linha;
+using ResumoVendas::Membro;
+
+struct ResumoMes : ::testing::Test {
+    MesVendas m;
+    int n1 = 0, n2 = 0, n3 = 0;
+
+    int grupo(const QString& nome)
+    {
+        const int id = m.sys.NovoCodigo(QStringLiteral("CODGRUPO"));
+        m.executa(QStringLiteral("INSERT INTO EST_GRUPO (CODGRUPO, NOME) VALUES (?, ?)"), {id, nome});
+        return id;
+    }
+    int produto(const QString& nome, int codGrupo)
+    {
+        const int id = m.mercadoria(nome, 10);
+        m.executa(QStringLiteral("UPDATE EST_MERCADORIA SET CODGRUPO = ? WHERE ID_MERCADORIA = ?"), {codGrupo, id});
+        return id;
+    }
+    void item(int nota, int produto, double qt, double preco, std::optional<double> custo)
+    {
+        m.item(nota, produto, qt, preco);
+        m.executa(QStringLiteral("UPDATE ENS_ITENSMOVIMENTO SET VALORCUSTO = ? WHERE ID_MOVIMENTO = ? AND ID_MERCADORIA = ?"),
+                  {custo ? QVariant(QString::number(*custo, 'f', 2)) : QVariant(QMetaType(QMetaType::QString)), nota, produto});
+    }
+
+    void SetUp() override
+    {
+        const int escrita = grupo(QStringLiteral("ESCRITA")), papel = grupo(QStringLiteral("PAPEL")), agua = grupo(QStringLiteral("D'AGUA"));
+        const int caneta = produto(QStringLiteral("CANETA"), escrita), caderno = produto(QStringLiteral("CADERNO"), papel),
+                  garrafa = produto(QStringLiteral("GARRAFA"), agua);
+        // Ana, cash, day 5: pens 100.00 at cost 5.00 each, notebooks 200.00 without a cost.
+        n1 = m.notaFechada({m.ana, m.avista, 300, 0, 0, 0, {}, m.dia(5), 0, 1});
+        item(n1, caneta, 10, 10, 5);
+        item(n1, caderno, 20, 10, std::nullopt);
+        // Bruno, term, day 6: pens 40.00 at cost 5.00, water bottles 60.00 at cost 3.00.
+        n2 = m.notaFechada({m.bruno, m.aprazo, 100, 0, 0, 0, {}, m.dia(6), 0, 2});
+        item(n2, caneta, 4, 10, 5);
+        item(n2, garrafa, 6, 10, 3);
+        // A quote and an open note: never counted.
+        const int q = m.notaFechada({m.ana, m.avista, 100, 0, 0, 0, {}, m.dia(7), m.orcamento});
+        item(q, caneta, 10, 10, 5);
+        const int aberta = m.notaFechada({m.ana, m.avista, 100, 0, 0, 0, m.dia(7), {}});
+        item(aberta, caneta, 10, 10, 5);
+        // A note of value 0, day 6, in cash: its key is listed with no profit percentage.
+        n3 = m.notaFechada({m.bruno, m.avista, 0, 0, 0, 0, {}, m.dia(6), 0, 3});
+    }
+
+    ResumoVendas::Filtro filtro(Membro membro) const
+    {
+        ResumoVendas::Filtro f;
+        f.membro = membro;
+        f.inicio = m.dia(1);
+        f.fim = m.dia(31);
+        return f;
+    }
+    static QStringList resumo(const std::vector<Linha>& ls)
+    {
+        QStringList r;
+        for (const Linha& l : ls) {
+            QString s = l.chave;
+            if (!l.chave2.isEmpty()) s += QLatin1Char('/') + l.chave2;
+            r << s + QStringLiteral(" %1 %2 %3 mk%4 pl%5 sh%6 q%7 av%8 ap%9")
+                         .arg(l.venda.formatado(2, false), l.custo.formatado(2, false), l.lucro.formatado(2, false))
+                         .arg(l.markup, 0, 'f', 2)
+                         .arg(l.plucro ? QString::number(*l.plucro, 'f', 2) : QStringLiteral("-"))
+                         .arg(l.vendap, 0, 'f', 2)
+                         .arg(l.quantidade)
+                         .arg(l.avista.formatado(2, false), l.aprazo.formatado(2, false));
+        }
+        return r;
+    }
+};
+
+TEST_F(ResumoMes, PorGrupoEVendedorDosItens)
+{
+    ResumoVendas::Filtro f = filtro(Membro::Grupo);
+    f.agrupar = 1;   // "Somente Grupo"
+    // The group is also delivered as the subgroup; lines without a cost count in full as profit.
+    EXPECT_EQ(resumo(ResumoVendas::Linhas(f)),
+              (QStringList{"D'AGUA/D'AGUA 60,00 18,00 42,00 mk233.33 pl70.00 sh0.00 q6 av0,00 ap60,00",
+                           "ESCRITA/ESCRITA 140,00 70,00 70,00 mk100.00 pl50.00 sh0.00 q14 av100,00 ap40,00",
+                           "PAPEL/PAPEL 200,00 0,00 200,00 mk0.00 pl100.00 sh0.00 q20 av200,00 ap0,00"}));
+    f.ordem = 1;   // "Valor Venda", highest first
+    EXPECT_EQ(ResumoVendas::Linhas(f).front().chave, QStringLiteral("PAPEL"));
+    // A name with an apostrophe is matched as it stands.
+    f.ordem = 0;
+    f.grupo = QStringLiteral("D'AGUA");
+    const auto agua = ResumoVendas::Linhas(f);
+    ASSERT_EQ(agua.size(), 1u);
+    EXPECT_EQ(agua[0].chave, QStringLiteral("D'AGUA"));
+    EXPECT_TRUE(ResumoVendas::Titulo(f).endsWith(QStringLiteral(" - Grupo: D'AGUA")));
+
+    // By seller: cash and term, the share of the month's total.
+    f = filtro(Membro::Vendedor);
+    f.ordem = 3;
+    EXPECT_EQ(resumo(ResumoVendas::Linhas(f)),
+              (QStringList{"ANA 300,00 50,00 50,00 mk500.00 pl16.67 sh75.00 q30 av300,00 ap0,00",
+                           "BRUNO 100,00 38,00 62,00 mk163.16 pl62.00 sh25.00 q10 av0,00 ap100,00"}));
+    // A seller without the right sees his own line, his share still of everyone's total.
+    f.somenteVendedor = QStringLiteral("BRUNO");
+    EXPECT_EQ(resumo(ResumoVendas::Linhas(f)), QStringList{"BRUNO 100,00 38,00 62,00 mk163.16 pl62.00 sh100.00 q10 av0,00 ap100,00"});
+    // Local sales: customers without a city count as local; none is outside.
+    f.somenteVendedor.clear();
+    m.parametro(QStringLiteral("CF_CIDADE_PADRAO"), QStringLiteral("4106902"));
+    f.cidade = 0;
+    EXPECT_EQ(ResumoVendas::Linhas(f).size(), 2u);
+    f.cidade = 1;
+    EXPECT_TRUE(ResumoVendas::Linhas(f).empty());
+}
+
+TEST_F(ResumoMes, PorCondicaoDiaEEspecieDasNotas)
+{
+    ResumoVendas::Filtro f = filtro(Membro::Condicao);
+    // The cash condition has the zero note: listed, with no profit percentage of its own.
+    EXPECT_EQ(resumo(ResumoVendas::Linhas(f)),
+              (QStringList{"30/60/90 100,00 38,00 62,00 mk163.16 pl62.00 sh25.00 q0 av0,00 ap100,00",
+                           "A VISTA 300,00 50,00 250,00 mk500.00 pl83.33 sh75.00 q0 av300,00 ap0,00"}));
+    f = filtro(Membro::Diario);
+    EXPECT_EQ(resumo(ResumoVendas::Linhas(f)),
+              (QStringList{"05/03/26 300,00 50,00 250,00 mk500.00 pl83.33 sh75.00 q0 av300,00 ap0,00",
+                           "06/03/26 100,00 38,00 62,00 mk163.16 pl62.00 sh25.00 q0 av0,00 ap100,00"}));
+    f = filtro(Membro::Especie);
+    EXPECT_EQ(resumo(ResumoVendas::Linhas(f)),
+              (QStringList{"CARTAO DÉBITO 0,00 0,00 0,00 mk0.00 pl- sh0.00 q0 av0,00 ap0,00",
+                           "CHEQUE 100,00 38,00 62,00 mk163.16 pl62.00 sh25.00 q0 av0,00 ap100,00",
+                           "DINHEIRO 300,00 50,00 250,00 mk500.00 pl83.33 sh75.00 q0 av300,00 ap0,00"}));
+    // An emptied end date selects nothing.
+    f.fim = QDate();
+    EXPECT_TRUE(ResumoVendas::Linhas(f).empty());
+}
+
+TEST_F(ResumoMes, DiariasDoMenuComExportacao)
+{
+    SaidaGravada saida;
+    PrincipalTeste principal(m);
+    m.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.digita(QStringLiteral("dtInicial"), QStringLiteral("01032026"));
+        t.digita(QStringLiteral("dtFinal"), QStringLiteral("31032026"));
+        t.clica(QStringLiteral("btnImprimir"));
+        t.clica(QStringLiteral("btnFechar"));
+    }));
+    m.dialogos.responde(Dialogos::Resposta::Sim);
+    principal.menu({QStringLiteral("Pré-Venda"), QStringLiteral("Relatórios"), QStringLiteral("Resumo"), QStringLiteral("Diárias")});
+    ASSERT_EQ(saida.previas.size(), 1u);
+    const QStringList textos = saida.previas[0][0].textos();
+    EXPECT_TRUE(textos.contains(QStringLiteral("Resumo das Vendas Diárias")));
+    EXPECT_TRUE(textos.contains(QStringLiteral("01/03/2026 à 31/03/2026")));
+    EXPECT_TRUE(textos.contains(QStringLiteral("400,00")));   // total of the sales
+    EXPECT_TRUE(textos.contains(QStringLiteral("78,00%")));   // profit of the month: 312.00 of 400.00
+    QFile arquivo(Caminhos::mapeia(QStringLiteral("C:\\VendaDiaria.xls")));
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromLatin1(arquivo.readAll()).contains(QStringLiteral("05/03/26")));
+    EXPECT_EQ(m.dialogos.respostasPendentes(), 0);
+}
+
+} // namespace

@@ -218,6 +218,7 @@ const std::vector<Parametro> Gerais = {
     {"CP_DESC_OUTROS_VLRS", 0, "Cooperativa: nome do fundo de reserva (outros rateios)", "Fundo de Reserva"},
     {"CP_DESC_SIN", 0, "Cooperativa: nome dado aos sinistros", "Sinistros"},
     {"CP_HIS_SIMULACAO", 0, "Cooperativa: histórico das contas de simulação", ""},
+    {"CP_PASTA_IMAGEM", 0, "Cooperativa: pasta das fotos dos sinistros", ""},
     {"CP_PC_ADDMENSALID", 0, "Cooperativa: plano de contas dos adicionais de categoria das mensalidades", ""},
     {"CP_PC_FRESERVA", 0, "Cooperativa: plano de contas do fundo de reserva", ""},
     {"CP_PC_MENSALID", 0, "Cooperativa: plano de contas das mensalidades", ""},

@@ -7,6 +7,7 @@
 #include "framework/formPrincipal.h"
 #include "platform/ui/Dialogos.h"
 #include "verticals/cooperative/dmCOP.h"
+#include "verticals/cooperative/formCopConSinistro.h"
 #include "verticals/cooperative/formCopGerParcela.h"
 #include "verticals/cooperative/formCopRateio.h"
 
@@ -30,6 +31,11 @@ const bool menus = [] {
     MenuPrincipal::Registra({{coop, QStringLiteral("Fundo de Reserva"), QStringLiteral("Rateio")}, QStringLiteral("Fundo de Reserva"),
                              QStringLiteral("Rateio"), [] { AbreFormModal<TformCopRateio>(formPrincipal, 2); }, cooperativa, {},
                              QStringLiteral("actCopRateioFundoExecute")});
+    MenuPrincipal::Registra({{coop, QStringLiteral("Sinistro"), QStringLiteral("Cadastro")}, QStringLiteral("Sinistro"), QStringLiteral("Cadastro"),
+                             [] { AbreFormModal<TformCopConSinistro>(formPrincipal, 1); }, cooperativa, {}, QStringLiteral("actCopConSinistroExecute")});
+    MenuPrincipal::Registra({{coop, QStringLiteral("Fundo de Reserva"), QStringLiteral("Cadastro")}, QStringLiteral("Fundo de Reserva"),
+                             QStringLiteral("Cadastro"), [] { AbreFormModal<TformCopConSinistro>(formPrincipal, 2); }, cooperativa, {},
+                             QStringLiteral("actCopConFundoExecute")});
     MenuPrincipal::Registra({{coop, QStringLiteral("Gerar Mensalidade")}, QStringLiteral("Cooperativa"), QStringLiteral("Gerar Mensalidade"),
                              [] { AbreFormModal<TformCopGerParcela>(formPrincipal); }, cooperativa, {}, QStringLiteral("actCopGerParcelaExecute")});
     struct Registro {

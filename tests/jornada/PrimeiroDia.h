@@ -60,3 +60,7 @@ void cobranca(PrimeiroDia& a, PrincipalTeste& p);
 // The purchase (PrimeiroDiaCompra.cpp): a supplier, a purchase order received into an incoming
 // note, the note closed and the product's stock moved.
 void compra(PrimeiroDia& a, PrincipalTeste& p);
+
+// The NFC-e with the service down (PrimeiroDiaNFCe.cpp): a second sale whose NFC-e stays pending,
+// issued offline, then sent from the main window's pending list.
+void nfceSemServico(PrimeiroDia& a, PrincipalTeste& p);

@@ -2,6 +2,8 @@
 // builder makes to the month's files; the parts of the day are in PrimeiroDia<Parte>.cpp.
 #include "tests/jornada/PrimeiroDia.h"
 
+#include "tests/support/ImprimeQString.h"
+
 #include <gtest/gtest.h>
 
 TEST(PrimeiroDia, DoBancoNovoAVendaFaturadaSoPelasJanelas)
@@ -27,6 +29,7 @@ TEST(PrimeiroDia, DoBancoNovoAVendaFaturadaSoPelasJanelas)
     notaDeVenda(a, p);
     cobranca(a, p);
     compra(a, p);
+    nfceSemServico(a, p);
     EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
     // Every message the day showed: none of them a refusal of what was typed right.
     EXPECT_EQ(a.dialogos.textos(), a.mensagens);

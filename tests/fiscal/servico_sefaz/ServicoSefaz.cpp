@@ -630,13 +630,26 @@ ServicoSefaz::ServicoSefaz(int atrasoTempoEsgotadoMs) : d(std::make_unique<Dados
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
-ServicoSefaz::~ServicoSefaz()
+ServicoSefaz::~ServicoSefaz() { para(); }
+
+void ServicoSefaz::para()
 {
+    if (!d->linha.joinable()) return;
     // A connection the client keeps open holds a server thread until it closes: the test's own
     // thread closes its connections, so stopping does not wait for the keep-alive to run out.
     ClienteHttps::encerraConexoes();
     d->servidor->stop();
     d->linha.join();
+}
+
+void ServicoSefaz::retoma()
+{
+    if (d->linha.joinable()) return;
+    if (!d->servidor->bind_to_port("127.0.0.1", d->porta)) throw std::runtime_error("serviço de teste: porta tomada");
+    Dados* dd = d.get();
+    d->linha = std::thread([dd] { dd->servidor->listen_after_bind(); });
+    while (!d->servidor->is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
 int ServicoSefaz::porta() const { return d->porta; }

@@ -31,6 +31,9 @@ public:
     QString tabelaServicos() const;
 
     void defineFalha(Falha f);
+    // The service out of the air (connections refused) and back, on the same address.
+    void para();
+    void retoma();
     // The status the service-status request answers (107 "in operation" by default; 108 and 109
     // say the service is stopped).
     void defineStatusServico(int cStat);

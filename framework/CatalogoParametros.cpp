@@ -636,6 +636,25 @@ const std::vector<Parametro> Fiscais = {
     {"ES_UND_PADRAO", 0, "Unidade padrão dos produtos novos", ""},
     {"ES_VEREST_VAZIO", 0, "Busca de produtos abre vazia", Nao},
     {"ES_VERIFICAR_NOTA_FI", 0, "Conferir os totais da nota fiscal pelos itens", Nao},
+    // Fiscal listings, municipal files, the price-check terminal and the data copies.
+    {"EC_PASTA_EXPORTA_PF", 0, "Banco de dados da cópia fiscal (caminho ou servidor:caminho)", ""},
+    {"EC_SO_PRC_INVENTARIO", 0, "Cópia fiscal: preços de compra, custo e médio iguais ao preço de inventário", Nao},
+    {"EC_SOMERC_INVENTARIO", 0, "Cópia fiscal: copiar somente os produtos do inventário", Nao},
+    {"ES_ID_TRANSF_FOR", 0, "Menor código de cliente exportado como fornecedor na transferência", "0"},
+    {"ES_PASTA_EXPORTA_FOR", 0, "Arquivo proposto na exportação de fornecedores entre instalações", ""},
+    {"ES_PASTA_EXPORTA_PRO", 0, "Arquivo proposto na exportação de produtos entre instalações", ""},
+    {"ES_PASTA_IMPORTA_FOR", 0, "Arquivo proposto na importação de fornecedores entre instalações", ""},
+    {"ES_PASTA_IMPORTA_PRO", 0, "Arquivo proposto na importação de produtos entre instalações", ""},
+    {"ES_PASTA_NFSE_FIM", 0, "Pasta que recebe os retornos de NFS-e já lidos", ""},
+    {"ES_PASTA_NFSE_INI", 0, "Pasta onde a escolha do retorno de NFS-e começa", ""},
+    {"ES_TIPO_NFENTRADA", 0, "Tipo de nota das notas de entrada no resumo por cliente", ""},
+    {"PM_CODATV", 0, "Código da atividade municipal no arquivo da prefeitura", ""},
+    {"PM_PASTA", 0, "Pasta do arquivo da prefeitura (EMPRESA.TXT)", "C:\\SINTEGRA"},
+    {"PM_SERIE", 0, "Série das notas no arquivo da prefeitura", ""},
+    {"TE_CAMINHO", 0, "Pasta do arquivo do terminal de consulta (PRICETAB.TXT)", ""},
+    {"TE_CODIGO_PREFERIDO", 0, "Código do produto no terminal de consulta: 1 código, 2 código padrão, 4 código de barras", "1"},
+    {"UT_INSC_ESTADUAL", 0, "Inscrição estadual da empresa no livro de serviços", ""},
+    {"UT_INSC_MUNICIPAL", 0, "Inscrição municipal da empresa no livro de serviços", ""},
 };
 
 const std::vector<Parametro> Vendas = {
@@ -925,6 +944,8 @@ QString Grupo(const QString& chave)
         {QStringLiteral("TL"), QStringLiteral("Balança")},
         {QStringLiteral("LO"), QStringLiteral("Arquivo de cobrança do frete (DOCCOB)")},
         {QStringLiteral("MT"), QStringLiteral("Medicina do trabalho")},
+        {QStringLiteral("TE"), QStringLiteral("Terminal de consulta")},
+        {QStringLiteral("PM"), QStringLiteral("Arquivo da prefeitura")},
     };
     const QString setor = chave.trimmed().left(2).toUpper();
     return grupos.value(setor, setor);

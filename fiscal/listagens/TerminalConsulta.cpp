@@ -1,0 +1,98 @@
+#include "fiscal/listagens/TerminalConsulta.h"
+
+#include "framework/Parametros.h"
+#include "framework/dmSYS.h"
+#include "platform/core/ArquivoAtomico.h"
+#include "platform/core/Codificacao.h"
+#include "platform/core/Formatacao.h"
+#include "platform/windows/Caminhos.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlQuery>
+
+#include <cmath>
+
+namespace TerminalConsulta {
+
+QString CodigoDoProduto(const Identificacao& c, int id, const QString& codigoPadrao, const QString& codigoBarras)
+{
+    switch (c.preferido) {
+    case 1:
+        return FormataFloat(c.mascaraCodigo, double(id));
+    case 2:
+        // Group and sequence stored as "GGG.SSSS": the separator in fourth place is dropped.
+        return c.grupoSequencia ? codigoPadrao.left(3) + codigoPadrao.mid(4, 4) : codigoPadrao;
+    case 4:
+        return codigoBarras.isEmpty() ? kCodigoInvalido : codigoBarras;
+    default:
+        return kCodigoInvalido;
+    }
+}
+
+QString Linha(const QString& codigo, const QString& descricao, double precoVenda)
+{
+    if (!(precoVenda > 0) || descricao.isEmpty()) return {};
+    return codigo + QLatin1Char('|') + descricao + QLatin1Char('|') + FormataFloat(QStringLiteral("#0.00"), std::fabs(precoVenda)) +
+           QLatin1Char('|');
+}
+
+int Exporta(const std::function<void(const QString&)>& registra)
+{
+    Identificacao c;
+    QString caminho;
+    int tipoBarras = 0;
+    {
+        ParametrosLidos p({QStringLiteral("TE_CAMINHO"), QStringLiteral("TE_CODIGO_PREFERIDO"), QStringLiteral("GE_MASCARA_CODIGO"),
+                           QStringLiteral("GE_TRABALHA_GRUPOSEQ"), QStringLiteral("VE_CODIGO_BARRA")});
+        caminho = p[QStringLiteral("TE_CAMINHO")].Texto().trimmed();
+        c.preferido = p.Inteiro(QStringLiteral("TE_CODIGO_PREFERIDO"));
+        c.mascaraCodigo = p[QStringLiteral("GE_MASCARA_CODIGO")].Texto().trimmed();
+        c.grupoSequencia = p[QStringLiteral("GE_TRABALHA_GRUPOSEQ")].Ligado();
+        tipoBarras = p.Inteiro(QStringLiteral("VE_CODIGO_BARRA"));
+    }
+    const QString pasta = Caminhos::mapeia(caminho);
+    if (caminho.isEmpty() || !QFileInfo(pasta).isDir())
+        throw Recusa(QStringLiteral("A pasta do terminal de consulta não existe: ") + caminho);
+
+    // The barcode is the first code of the barcode type of an active product.
+    QSqlQuery q = dmSYS->Executa(
+        QStringLiteral("SELECT V.CODIGO, V.DESCRICAO, V.PRECOVENDA, V.CODIGO_PADRAO, "
+                       "CASE WHEN CAST(? AS INTEGER) = 4 AND (V.ATIVO IS NULL OR V.ATIVO = 1) THEN "
+                       "(SELECT FIRST 1 CM.CODIGO FROM EST_CODIGOMERCADORIA CM WHERE CM.ID_MERCADORIA = V.CODIGO "
+                       "AND CM.CODTIPOCODIGOMERCADORIA = ? ORDER BY CM.CODMERCADORIA) END "
+                       "FROM VW_MERCADORIA_CODIGO_PADRAO V ORDER BY V.DESCRICAO"),
+        {c.preferido, tipoBarras});
+    ArquivoAtomico arquivo(QDir(pasta).filePath(QStringLiteral("PRICETAB.TXT")));
+    try {
+        arquivo.abre();
+    } catch (const std::exception& e) {
+        throw Recusa(QStringLiteral("Não foi possível criar o arquivo PRICETAB.TXT: ") + QString::fromStdString(e.what()));
+    }
+    QByteArray bloco;
+    int linhas = 0;
+    while (q.next()) {
+        const int id = q.value(0).toInt();
+        const QString descricao = q.value(1).toString();
+        if (registra) registra(FormataFloat(c.mascaraCodigo, double(id)) + QLatin1Char(' ') + descricao);
+        const QString linha =
+            Linha(CodigoDoProduto(c, id, q.value(3).toString(), q.value(4).toString()), descricao, q.value(2).toDouble());
+        if (linha.isEmpty()) continue;
+        bloco += Codificacao::paraWindows1252(linha);
+        bloco += "\r\n";
+        ++linhas;
+        if (bloco.size() > (1 << 16)) {
+            arquivo.escreve(bloco);
+            bloco.clear();
+        }
+    }
+    try {
+        arquivo.escreve(bloco);
+        arquivo.confirma();
+    } catch (const std::exception& e) {
+        throw Recusa(QStringLiteral("Não foi possível gravar o arquivo PRICETAB.TXT: ") + QString::fromStdString(e.what()));
+    }
+    return linhas;
+}
+
+} // namespace TerminalConsulta

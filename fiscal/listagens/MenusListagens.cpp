@@ -1,8 +1,11 @@
 // The main window's entries of the fiscal listings, the municipal files, the price-check terminal
 // export and the data copies.
+#include "fiscal/listagens/formEstoqueExportacao.h"
 #include "fiscal/listagens/formEstoqueLayoutPrefeitura.h"
 #include "fiscal/listagens/formEstoqueLeituraNFSe.h"
 #include "fiscal/listagens/formEstoqueTerminal.h"
+#include "fiscal/listagens/formEstoqueTransferencia.h"
+#include "fiscal/listagens/formResumoCFOP.h"
 #include "framework/MenuPrincipal.h"
 #include "framework/formPrincipal.h"
 #include "platform/ui/Dialogos.h"
@@ -22,6 +25,17 @@ const bool registrado = [] {
     MenuPrincipal::Registra({{kEstoque, kNotas, QStringLiteral("Capturar número NF Serviço")}, QStringLiteral("Notas Fiscais"),
                              QStringLiteral("Capturar número NF Serviço"), [] { AbreFormModal<TformEstoqueLeituraNFSe>(formPrincipal); }, {},
                              {}, QStringLiteral("actLeituraNFSe")});
+    MenuPrincipal::Registra({{kEstoque, QStringLiteral("Exportação para Programa Fiscal")}, QStringLiteral("Estoque"),
+                             QStringLiteral("Exportação para Programa Fiscal"), [] { AbreFormModal<TformEstoqueExportacao>(formPrincipal); }, {},
+                             {}, QStringLiteral("actExportacaoFiscal")});
+    MenuPrincipal::Registra({{kEstoque, QStringLiteral("Exportação e Importação")}, QStringLiteral("Estoque"),
+                             QStringLiteral("Exportação e Importação"), [] { AbreFormModal<TformEstoqueTransferencia>(formPrincipal); }, {}, {},
+                             QStringLiteral("actTransferencia")});
+    MenuPrincipal::Registra({{QStringLiteral("&Relatórios"), QStringLiteral("Resumo CFOP")}, QStringLiteral("Relatórios"), QStringLiteral("Resumo CFOP"),
+                             [] { AbreFormModal<TformResumoCFOP>(formPrincipal); }, {}, {}, QStringLiteral("actResumoCFOP")});
+    MenuPrincipal::Registra({{QStringLiteral("&Relatórios"), QStringLiteral("Resumo por Cliente")}, QStringLiteral("Relatórios"),
+                             QStringLiteral("Resumo por cliente"), [] { AbreFormModal<TformEstoqueRelCliente>(formPrincipal); }, {}, {},
+                             QStringLiteral("actResumoCliente")});
     return true;
 }();
 

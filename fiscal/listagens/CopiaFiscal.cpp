@@ -1,0 +1,353 @@
+#include "fiscal/listagens/CopiaFiscal.h"
+
+#include "db/Conexao.h"
+#include "framework/ExecutaSql.h"
+#include "framework/Parametros.h"
+#include "framework/dmSYS.h"
+#include "framework/geFuncoes.h"
+#include "platform/data/Transacao.h"
+
+#include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+const QString kConexao = QStringLiteral("CVBANCOF");
+
+} // namespace
+
+TdmFIS::TdmFIS() = default;
+
+TdmFIS::~TdmFIS() { Desconecta(); }
+
+bool TdmFIS::Conectado() const { return QSqlDatabase::contains(kConexao) && QSqlDatabase::database(kConexao, false).isOpen(); }
+
+QSqlDatabase TdmFIS::SQLConn() const { return QSqlDatabase::database(kConexao, false); }
+
+void TdmFIS::Conecta()
+{
+    if (Conectado()) return;
+    Desconecta();
+    const QString banco = PegaParametro(QStringLiteral("EC_PASTA_EXPORTA_PF")).Texto().trimmed();
+    if (banco.isEmpty()) throw std::runtime_error("O banco de dados da cópia fiscal não foi configurado.");
+    // The main connection's own account: the copy keeps no password of its own.
+    const CredenciaisBanco credenciais{dmSYS->SQLConn.userName(), dmSYS->SQLConn.password()};
+    abreConexao(kConexao, LocalBanco::interpreta(banco), credenciais);
+    EsqueceColunasDasConsultas();
+}
+
+void TdmFIS::Desconecta()
+{
+    if (!QSqlDatabase::contains(kConexao)) return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(kConexao, false);
+        if (db.isOpen()) db.close();
+    }
+    QSqlDatabase::removeDatabase(kConexao);
+}
+
+namespace CopiaFiscal {
+
+namespace {
+
+// A table of the copy: the column that selects its rows (the walked key) and the columns that
+// match a source row with its copy row.
+struct Tabela {
+    QString nome;
+    QString chave;
+    QString rotulo;            // the log's label column (registers)
+    QStringList casamento;     // empty: the key
+    QStringList colunasCasamento() const { return casamento.isEmpty() ? QStringList{chave} : casamento; }
+};
+
+// Columns that never leave the main database (logins' passwords) and columns the copy's own
+// triggers compute from its rows (written there, never compared).
+bool colunaExcluida(const QString& tabela, const QString& coluna)
+{
+    if (coluna.startsWith(QLatin1String("SENHA"))) return true;
+    if (tabela == QLatin1String("ENS_ITENSMOVIMENTO")) return coluna == QLatin1String("SINALSALDO") || coluna == QLatin1String("SINALGRADE");
+    if (tabela == QLatin1String("EST_CODIGOMERCADORIA")) return coluna == QLatin1String("TAMANHO");
+    return false;
+}
+
+bool existeTabela(const QSqlDatabase& db, const QString& tabela)
+{
+    QSqlQuery q = ExecutaSql(db, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"), {tabela});
+    return q.next() && q.value(0).toInt() > 0;
+}
+
+bool iguais(const QVariant& a, const QVariant& b)
+{
+    if (a.isNull() || b.isNull()) return a.isNull() == b.isNull();
+    return a == b || a.toString() == b.toString();
+}
+
+class Copiador {
+public:
+    Copiador(TdmFIS& fis, const std::function<void(const QString&)>& registra) : m_destino(fis.SQLConn()), m_registra(registra)
+    {
+        const ValorParametro so = PegaParametro(QStringLiteral("EC_SO_PRC_INVENTARIO"));
+        m_soInventario = so.Ligado();
+    }
+
+    int gravadas = 0;
+
+    void log(const QString& linha) const
+    {
+        if (m_registra) m_registra(linha);
+    }
+
+    bool disponivel(const Tabela& t)
+    {
+        auto it = m_existe.constFind(t.nome);
+        if (it != m_existe.constEnd()) return *it;
+        const bool sim = existeTabela(dmSYS->SQLConn, t.nome) && existeTabela(m_destino, t.nome);
+        m_existe.insert(t.nome, sim);
+        return sim;
+    }
+
+    // A register table copied whole (or its rows changed since the customers' mark), in one
+    // transaction of the copy.
+    void cadastro(const Tabela& t, const FiltroSql* filtro = nullptr)
+    {
+        if (!disponivel(t)) return;
+        QSqlQuery origem(dmSYS->SQLConn);
+        origem.setForwardOnly(true);
+        const QString sql = QStringLiteral("SELECT * FROM ") + t.nome + (filtro ? filtro->sql : QString()) +
+                            QStringLiteral(" ORDER BY ") + t.chave;
+        if (!origem.prepare(sql)) throw std::runtime_error(sql.toStdString());
+        if (filtro)
+            for (auto it = filtro->parametros.cbegin(); it != filtro->parametros.cend(); ++it) origem.bindValue(QLatin1Char(':') + it.key(), it.value());
+        if (!origem.exec()) throw std::runtime_error(origem.lastError().text().toStdString());
+        Transacao tr(m_destino);
+        sincroniza(t, origem, QStringLiteral("SELECT * FROM ") + t.nome, {}, true);
+        tr.commit();
+    }
+
+    // The rows of the walked keys (a batch) of a detail table.
+    void detalhe(const Tabela& t, const QVariantList& chaves)
+    {
+        if (!disponivel(t) || chaves.isEmpty()) return;
+        QStringList marcas;
+        for (int i = 0; i < chaves.size(); ++i) marcas << QStringLiteral("?");
+        const QString onde = QStringLiteral(" WHERE ") + t.chave + QStringLiteral(" IN (") + marcas.join(QLatin1Char(',')) + QLatin1Char(')');
+        QSqlQuery origem = ExecutaSql(dmSYS->SQLConn, QStringLiteral("SELECT * FROM ") + t.nome + onde, chaves);
+        sincroniza(t, origem, QStringLiteral("SELECT * FROM ") + t.nome + onde, chaves, false);
+    }
+
+private:
+    QSqlDatabase m_destino;
+    std::function<void(const QString&)> m_registra;
+    bool m_soInventario = false;
+    QHash<QString, bool> m_existe;
+
+    static QString chaveDe(const QVariantMap& linha, const QStringList& colunas)
+    {
+        QString k;
+        for (const QString& c : colunas) k += linha.value(c).toString() + QChar(0x1f);
+        return k;
+    }
+
+    void sincroniza(const Tabela& t, QSqlQuery& origem, const QString& sqlDestino, const QVariantList& valores, bool registraLinhas)
+    {
+        QHash<QString, QVariantMap> copia;
+        QStringList colunasDestino;
+        {
+            QSqlQuery d = ExecutaSql(m_destino, sqlDestino, valores);
+            const QSqlRecord r = d.record();
+            for (int i = 0; i < r.count(); ++i) colunasDestino << r.fieldName(i).toUpper();
+            while (d.next()) {
+                const QVariantMap linha = LinhaComoMapa(d);
+                copia.insert(chaveDe(linha, t.colunasCasamento()), linha);
+            }
+        }
+        const QSqlRecord ro = origem.record();
+        QStringList colunas;
+        for (int i = 0; i < ro.count(); ++i) {
+            const QString c = ro.fieldName(i).toUpper();
+            if (colunasDestino.contains(c) && !colunaExcluida(t.nome, c)) colunas << c;
+        }
+        const QStringList casamento = t.colunasCasamento();
+        QStringList marcas, atribuicoes, condicoes;
+        for (const QString& c : colunas) {
+            marcas << QStringLiteral("?");
+            atribuicoes << c + QStringLiteral(" = ?");
+        }
+        for (const QString& c : casamento) condicoes << c + QStringLiteral(" = ?");
+        std::unique_ptr<ComandoPreparado> insere, altera;
+        const bool precosInventario = m_soInventario && t.nome == QLatin1String("EST_MERCADORIA");
+        while (origem.next()) {
+            QVariantMap linha = LinhaComoMapa(origem);
+            if (registraLinhas)
+                log(linha.value(t.chave).toString() + QStringLiteral(" - ") + (t.rotulo.isEmpty() ? QString() : linha.value(t.rotulo).toString()));
+            if (precosInventario)
+                for (const char* c : {"PRECOCOMPRA", "PRECOCUSTO", "PRECOMEDIO"}) linha.insert(QLatin1String(c), linha.value(QStringLiteral("PRECOINVENTARIO")));
+            const auto it = copia.constFind(chaveDe(linha, casamento));
+            QVariantList v;
+            for (const QString& c : colunas) v << linha.value(c);
+            if (it == copia.constEnd()) {
+                if (!insere)
+                    insere = std::make_unique<ComandoPreparado>(m_destino, QStringLiteral("INSERT INTO ") + t.nome + QStringLiteral(" (") +
+                                                                              colunas.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                                                                              marcas.join(QStringLiteral(", ")) + QLatin1Char(')'));
+                insere->executa(v);
+                ++gravadas;
+                continue;
+            }
+            bool diferente = false;
+            for (const QString& c : colunas)
+                if (!iguais(linha.value(c), it->value(c))) {
+                    diferente = true;
+                    break;
+                }
+            if (!diferente) continue;
+            if (!altera)
+                altera = std::make_unique<ComandoPreparado>(m_destino, QStringLiteral("UPDATE ") + t.nome + QStringLiteral(" SET ") +
+                                                                          atribuicoes.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") +
+                                                                          condicoes.join(QStringLiteral(" AND ")));
+            for (const QString& c : casamento) v << linha.value(c);
+            altera->executa(v);
+            ++gravadas;
+        }
+    }
+};
+
+struct DefinicaoParte {
+    QList<Tabela> cadastros;
+    QList<Tabela> detalhes;
+    QString marca;
+};
+
+DefinicaoParte definicao(Parte p)
+{
+    auto cad = [&](const char* t, const char* chave, const QString& rotulo = QStringLiteral("NOME")) {
+        return Tabela{QLatin1String(t), QLatin1String(chave), rotulo, {}};
+    };
+    auto det = [](const char* t, const char* chave, QStringList casamento = {}) { return Tabela{QLatin1String(t), QLatin1String(chave), {}, casamento}; };
+    switch (p) {
+    case Parte::Clientes:
+        return {{cad("GER_CENTROCUSTO", "CODCENTROCUSTO"), cad("CLF_PROFISSAO", "CODPROFISSAO"), cad("CLF_TIPORESIDENCIA", "CODTIPORESIDENCIA"),
+                 cad("CLF_TIPOENDERECO", "CODTIPOENDERECO"), cad("CLF_CLIFORTIPOENDERECO", "CODTIPOENDERECO"),
+                 cad("CLF_TIPOTELEFONE", "CODTIPOTELEFONE"), cad("CLF_ESTADOCIVIL", "CODESTADOCIVIL"), cad("CLF_BANCO", "CODBANCO"),
+                 cad("CLF_CATEGORIA", "CODCATEGORIA"), cad("CLF_CIDADE", "CODCIDADE"), cad("CLF_BAIRRO", "CODBAIRRO"),
+                 cad("USR_PERFIL", "CODPERFIL"), cad("USR_SETOR", "CODSETOR"), cad("USR_FUNCIONARIO", "ID_FUNCIONARIO")},
+                {det("CLF_CLIFOR", "ID_CLIFOR"), det("CLF_CLIENTE", "ID_CLIFOR"), det("CLF_PESSOAJURIDICA", "ID_CLIFOR"),
+                 det("CLF_PESSOAFISICA", "ID_CLIFOR"), det("CLF_CLIFORENDERECO", "ID_CLIFOR", {QStringLiteral("CODCLIFORENDERECO")}),
+                 det("CLF_REFERENCIA", "ID_CLIFOR", {QStringLiteral("CODREFERENCIA")}),
+                 det("CLF_TELEFONE", "ID_CLIFOR", {QStringLiteral("CODTELEFONE")}),
+                 det("CLF_TELEFONEJURIDICA", "ID_CLIFOR", {QStringLiteral("CODTELEFONEJURIDICA")})},
+                QStringLiteral("UT_DT_TRANSF_CF")};
+    case Parte::Produtos:
+        return {{cad("GER_DRE", "COD_DRE"), cad("GER_PLANOCONTA", "CODPLANOCONTA"), cad("GER_CENTROCUSTO", "CODCENTROCUSTO"),
+                 cad("EST_ALIQUOTA", "CODALIQUOTA"), cad("EST_CST", "CODCST", QStringLiteral("DESCRICAO")), cad("EST_COR", "CODCOR"),
+                 cad("EST_GRUPO", "CODGRUPO"), cad("EST_SUBGRUPO", "CODSUBGRUPO"),
+                 cad("EST_CLASSIFICACAO", "CODCLASSIFICACAOMER", QStringLiteral("DESCRICAO")), cad("EST_FABRICANTE", "CODFABRICANTE"),
+                 cad("EST_TIPOCODIGOMERCADORIA", "CODTIPOCODIGOMERCADORIA"), cad("EST_TIPOGRADE", "CODTIPOGRADE"),
+                 cad("EST_TIPOPRECO", "CODTIPOPRECO"), cad("EST_UNIDADE", "CODUNIDADE"), cad("EST_TAMANHO", "CODTAMANHO"),
+                 cad("EST_GRADE", "CODGRADE"), cad("EST_LOCALIZACAO", "CODLOCALIZACAO"), cad("GER_CONDICAOPAGAMENTO", "CODCONDICAOPAGAMENTO")},
+                {det("EST_MERCADORIA", "ID_MERCADORIA"), det("EST_MERC_LOCALIZACAO", "ID_MERCADORIA", {QStringLiteral("CODMERCLOCALIZACAO")}),
+                 det("EST_CODIGOMERCADORIA", "ID_MERCADORIA", {QStringLiteral("CODMERCADORIA")}),
+                 det("EST_PRECOMERCADORIA", "ID_MERCADORIA",
+                     {QStringLiteral("CODCONDICAOPAGAMENTO"), QStringLiteral("ID_MERCADORIA"), QStringLiteral("CODTIPOPRECO")})},
+                QStringLiteral("UT_DT_TRANSF_ES")};
+    case Parte::Notas:
+        return {{cad("ENS_TERCEIRO", "CODTERCEIRO"), cad("ENS_SERVICO_GRUPO", "CODGRUPOSERVICO"), cad("ENS_SERVICO", "CODENSSERVICO"),
+                 cad("ENS_CFOP", "CODCFOP", QStringLiteral("NATUREZA")), cad("GER_TIPOFRETE", "CODTIPOFRETE"),
+                 cad("ENT_TRANSPORTADORA", "CODTRANSPORTADORA"), cad("ECF_IMPRESSORA", "CODECF"), cad("ECF_TIPOREDUCAO", "CODTIPOREDUCAO"),
+                 cad("ECF_REDUCAO", "CODREDUCAO", QStringLiteral("DATA")),
+                 Tabela{QStringLiteral("ECF_REDUCAODETALHE"), QStringLiteral("CODREDUCAO"), QStringLiteral("VALORVENDA"),
+                        {QStringLiteral("CODREDUCAO"), QStringLiteral("CODTIPOREDUCAO")}}},
+                {det("ENS_MOVIMENTO", "ID_MOVIMENTO"), det("ENS_NOTAFISCAL", "ID_MOVIMENTO"), det("ENS_NOTASAIDA", "ID_MOVIMENTO"),
+                 det("ENS_ITENSMOVIMENTO", "ID_MOVIMENTO", {QStringLiteral("ID_ITENSMOVIMENTO")}),
+                 det("ENS_SERVICOSOS", "ID_MOVIMENTO", {QStringLiteral("ID_SERVICOSOS")})},
+                QStringLiteral("UT_DT_TRANSF_NF")};
+    }
+    return {};
+}
+
+// Sets the copy's UT_REPROCESSAR to "SIM" (when the copy has the row), so that the program on the
+// copy rebuilds its stock balances.
+void marcaReprocessarFiscal(const QSqlDatabase& copia)
+{
+    ExecutaSql(copia, QStringLiteral("UPDATE SYS_PARAMETRO SET VALOR = 'SIM' WHERE NOME = 'UT_REPROCESSAR'"));
+}
+
+constexpr int kLote = 400;
+
+} // namespace
+
+Resultado Copia(TdmFIS& fis, Parte parte, const std::function<void(const QString&)>& registra)
+{
+    fis.Conecta();
+    const DefinicaoParte def = definicao(parte);
+    // The mark is the moment the part starts (to the minute): a row changed while it runs is
+    // taken again by the next run instead of being passed over.
+    const QDateTime inicio = MomentoServidor();
+    Copiador c(fis, registra);
+    const FiltroSql desdeClientes = MontaFiltroAlteracao(QStringLiteral("UT_DT_TRANSF_CF"));
+    for (const Tabela& t : def.cadastros) {
+        const bool filtrada = t.nome == QLatin1String("CLF_BAIRRO") || t.nome == QLatin1String("CLF_CIDADE");
+        c.cadastro(t, filtrada ? &desdeClientes : nullptr);
+    }
+
+    QString sql;
+    FiltroSql filtro;
+    switch (parte) {
+    case Parte::Clientes:
+        filtro = desdeClientes;
+        sql = QStringLiteral("SELECT ID_CLIFOR, NOME FROM CLF_CLIFOR") + filtro.sql + QStringLiteral(" ORDER BY ID_CLIFOR");
+        break;
+    case Parte::Produtos:
+        sql = QStringLiteral("SELECT ID_MERCADORIA, DESCRICAO FROM EST_MERCADORIA WHERE ID_MERCADORIA >= 0") +
+              (PegaParametro(QStringLiteral("EC_SOMERC_INVENTARIO")).Ligado() ? QStringLiteral(" AND REL_INV = 1") : QString()) +
+              QStringLiteral(" ORDER BY ID_MERCADORIA");
+        break;
+    case Parte::Notas:
+        filtro = MontaFiltroAlteracao(QStringLiteral("UT_DT_TRANSF_NF"));
+        sql = QStringLiteral("SELECT N.ID_MOVIMENTO, N.NOME FROM VW_NOTAFISCAL N WHERE N.BXSALDO = 'S'") + filtro.sql +
+              QStringLiteral(" ORDER BY N.ID_MOVIMENTO");
+        break;
+    }
+    // The walked keys are read first (a short read of the main database), then copied in batches,
+    // each committed in the copy on its own.
+    QVariantList chaves;
+    {
+        QSqlQuery q(dmSYS->SQLConn);
+        q.setForwardOnly(true);
+        if (!q.prepare(sql)) throw std::runtime_error(q.lastError().text().toStdString());
+        for (auto it = filtro.parametros.cbegin(); it != filtro.parametros.cend(); ++it) q.bindValue(QLatin1Char(':') + it.key(), it.value());
+        if (!q.exec()) throw std::runtime_error(q.lastError().text().toStdString());
+        while (q.next()) {
+            chaves << q.value(0);
+            c.log(q.value(0).toString() + QStringLiteral(" - ") + q.value(1).toString());
+        }
+    }
+    for (int i = 0; i < chaves.size(); i += kLote) {
+        const QVariantList lote = chaves.mid(i, kLote);
+        Transacao tr(fis.SQLConn());
+        for (const Tabela& t : def.detalhes) c.detalhe(t, lote);
+        tr.commit();
+    }
+
+    Resultado r;
+    r.percorridos = int(chaves.size());
+    r.gravadas = c.gravadas;
+    switch (parte) {
+    case Parte::Clientes:
+        r.texto = r.percorridos ? QStringLiteral("Clientes exportados com sucesso!") : QStringLiteral("Nenhum cliente/fornecedor foi exportado!");
+        break;
+    case Parte::Produtos:
+        r.texto = r.percorridos ? QStringLiteral("Produtos exportados com sucesso!") : QStringLiteral("Nenhum produto foi exportado!");
+        break;
+    case Parte::Notas:
+        r.texto = r.percorridos ? QStringLiteral("Notas exportadas com sucesso!") : QStringLiteral("Nenhuma nota foi exportada!");
+        break;
+    }
+    if (parte != Parte::Clientes && r.percorridos > 0) marcaReprocessarFiscal(fis.SQLConn());
+    dmSYS->MudaValorParametro(def.marca, inicio.toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+    return r;
+}
+
+} // namespace CopiaFiscal

@@ -3,6 +3,7 @@
 #include "fiscal/listagens/formEstoqueExportacao.h"
 #include "fiscal/listagens/formEstoqueLayoutPrefeitura.h"
 #include "fiscal/listagens/formEstoqueLeituraNFSe.h"
+#include "fiscal/listagens/formEstoqueRelNotas.h"
 #include "fiscal/listagens/formEstoqueTerminal.h"
 #include "fiscal/listagens/formEstoqueTransferencia.h"
 #include "fiscal/listagens/formResumoCFOP.h"
@@ -36,6 +37,12 @@ const bool registrado = [] {
     MenuPrincipal::Registra({{QStringLiteral("&Relatórios"), QStringLiteral("Resumo por Cliente")}, QStringLiteral("Relatórios"),
                              QStringLiteral("Resumo por cliente"), [] { AbreFormModal<TformEstoqueRelCliente>(formPrincipal); }, {}, {},
                              QStringLiteral("actResumoCliente")});
+    for (const QChar tipo : {QLatin1Char('E'), QLatin1Char('S')}) {
+        const QString item = tipo == QLatin1Char('E') ? QStringLiteral("Relação das Notas de Entrada") : QStringLiteral("Relação das Notas de Saída");
+        MenuPrincipal::Registra({{kEstoque, kNotas, item}, QStringLiteral("Notas Fiscais"), item,
+                                 [tipo] { AbreFormModal<TformEstoqueRelNotas>(formPrincipal, tipo); }, {}, {},
+                                 tipo == QLatin1Char('E') ? QStringLiteral("actRelNotasEntrada") : QStringLiteral("actRelNotasSaida")});
+    }
     return true;
 }();
 

@@ -1,0 +1,32 @@
+#pragma once
+// "Relação das Notas Fiscais de Entrada/Saída": the invoice listings of a period in their text models.
+
+#include <QDialog>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+
+class TformEstoqueRelNotas : public QDialog {
+    Q_OBJECT
+public:
+    // `tipoES`: 'E' entry notes, 'S' exit notes.
+    TformEstoqueRelNotas(QWidget* parent, QChar tipoES);
+    QChar TipoES;
+    QDateEdit *dtpDatai, *dtpDataf;
+    QComboBox *cbData, *cbOrdem, *cbSit, *cbTipo2, *cbTipo, *dblCC, *dblCFOP, *dblTipoNota;
+    QCheckBox *chbHist, *chbPbruto;
+    QButtonGroup *rgNota, *rgPessoa, *rgMod;
+    QLineEdit *eCli, *eComp;
+    QPushButton *btnImpMatricial, *btnFechar;
+    int IdFornecedor = 0;
+    void btnImpMatricialClick();
+
+private:
+    QString m_nomeAnterior;
+    void eCliExit();
+};

@@ -1,0 +1,162 @@
+// The invoice listings: the text models' lines, page frame and totals against the layout, and the
+// window as the menu opens it.
+#include "fiscal/listagens/RelatorioNotas.h"
+#include "framework/formRelVideo.h"
+#include "platform/devices/DocumentoTexto.h"
+#include "tests/fiscal/listagens/AmbienteListagens.h"
+#include "tests/support/Tela.h"
+
+#include <QDateEdit>
+#include <gtest/gtest.h>
+
+using namespace RelatorioNotas;
+
+namespace {
+
+// A month of closed exit notes: a company with a long name and a note of over a million, a natural
+// person without closing date; `extras` more notes of 10,00 to fill pages.
+struct Mes {
+    AmbienteListagens a;
+    int venda = 0, empresa = 0, pessoa = 0;
+    QDate dia{2026, 3, 5};
+    Filtro filtro;
+
+    explicit Mes(int extras = 0)
+    {
+        venda = a.tipoNota(QStringLiteral("VENDA"));
+        a.parametro(QStringLiteral("ES_NOTA_EMPRESTIMO"), QStringLiteral("999"));
+        empresa = a.cliente(QStringLiteral("DISTRIBUIDORA DE TINTAS E VERNIZES TRIANGULO"), QStringLiteral("J"),
+                            QStringLiteral("12345678000195"), QStringLiteral("UBERLANDIA"), QStringLiteral("MG"));
+        pessoa = a.cliente(QStringLiteral("MARIA DA SILVA"), QStringLiteral("F"), QStringLiteral("52998224725"), QStringLiteral("ARAGUARI"),
+                           QStringLiteral("MG"));
+        const int grande = a.nota(QStringLiteral("1"), venda, QStringLiteral("101"), dia, empresa, 0, 1234567.89);
+        a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET VALORMERCADORIAS = 1234567.89, DTFECHAMENTO = ? WHERE ID_MOVIMENTO = ?"), {dia, grande});
+        a.executa(QStringLiteral("UPDATE ENS_NOTAFISCAL SET VALORICM = 222222.22, BASECALCICM = 1234567.89 WHERE ID_MOVIMENTO = ?"), {grande});
+        a.nota(QStringLiteral("1"), venda, QStringLiteral("102"), dia.addDays(1), pessoa, 0, 50);
+        for (int i = 0; i < extras; ++i) a.nota(QStringLiteral("1"), venda, QString::number(200 + i), dia.addDays(2), pessoa, 0, 10);
+        a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET DTFECHAMENTO = DTEMISSAO WHERE NUMERO <> '102'"));
+        filtro.inicio = QDate(2026, 3, 1);
+        filtro.fim = QDate(2026, 3, 31);
+        filtro.porEmissao = true;
+        filtro.situacao = 2;
+        filtro.classificacao = 2;
+    }
+    QStringList escreve(Modelo m, Saida s = Saida::Video, QByteArray* bytes = nullptr)
+    {
+        DocumentoTexto doc(s == Saida::Matricial ? QStringLiteral("LPT1") : QStringLiteral("C:\\REL.TXT"));
+        const QStringList l = Escreve(m, s, filtro, {QStringLiteral("LOJA TESTE"), QDate(2026, 4, 1), QString(), false}, Notas(filtro), doc);
+        if (bytes) *bytes = doc.bytes();
+        return l;
+    }
+};
+
+} // namespace
+
+// "Completo": four lines and a rule per note, names cut at 30, amounts of a million or more written
+// whole, the CNPJ and CPF lines, eight blanks for a note without closing date, the totals.
+TEST(RelatorioNotas, CompletoLinhasDaNotaETotais)
+{
+    Mes m;
+    const QStringList l = m.escreve(Modelo::Completo);
+    ASSERT_GE(l.size(), 15);
+    EXPECT_EQ(l.mid(0, 5), (QStringList{QStringLiteral("LOJA TESTE"), QStringLiteral("RELATORIO DAS NOTAS FISCAIS DE SAIDA"), QStringLiteral(" "),
+                                        QStringLiteral("01/03/2026 a 31/03/2026"), QString(132, QLatin1Char('-'))}));
+    EXPECT_EQ(l[5], QStringLiteral("Emissao: 05/03/26  Num.: ") + QStringLiteral("101 1").leftJustified(30) + QStringLiteral("  Vlr.Nota: 1.234.567,89") +
+                        QStringLiteral("  Frete.:      0,00  IPI:      0,00  Serv..:      0,00"));
+    EXPECT_TRUE(l[6].startsWith(QStringLiteral("Dt.Mov.: 05/03/26  Nome: DISTRIBUIDORA DE TINTAS E VERN  Vlr.Prod: 1.234.567,89")));
+    EXPECT_TRUE(l[7].startsWith(QStringLiteral("Fecham.: 05/03/26  Prz.: ")));
+    EXPECT_TRUE(l[7].contains(QStringLiteral("  B.Icms..: 1.234.567,89  Icms..: 222.222,22")));   // widened, not cut
+    EXPECT_EQ(l[8], QString(17, QLatin1Char(' ')) + QStringLiteral("  CNPJ: ") + QStringLiteral("12.345.678/0001-95").leftJustified(30) +
+                        QStringLiteral("  IE: ") + QStringLiteral("0623079040081").leftJustified(17) + QStringLiteral("  CFOP..: "));
+    EXPECT_EQ(l[9], QString(132, QLatin1Char('.')));
+    EXPECT_TRUE(l[12].startsWith(QStringLiteral("Fecham.:           Prz.: ")));
+    EXPECT_TRUE(l[13].contains(QStringLiteral("  CPF.: 529.982.247-25")));
+    EXPECT_EQ(l.value(15), QStringLiteral("Total Notas....:1.234.617,89  Total Produtos:1.234.567,89  Total Base ST:       0,00  Total ST:       0,00"));
+}
+
+// Pages of 64 lines (88 on the page printer): the footer closes each full page with its number,
+// followed by two blank lines except on the page printer; the first page's length command and the
+// condensed mode reach only the printer port.
+TEST(RelatorioNotas, QuebraDePaginaERodape)
+{
+    Mes m(30);
+    m.filtro.ordem = 2;
+    const QStringList l = m.escreve(Modelo::Resumido);
+    // Header of 8 counted lines, two per note: the first page holds 27 notes (8 + 54 = 62 > 60).
+    const int rodape = int(l.indexOf(QStringLiteral("Pagina: 1  ") + QString(50, QLatin1Char(' ')) + QStringLiteral("Emissao: 01/04/2026")));
+    ASSERT_GT(rodape, 0);
+    EXPECT_EQ(l.mid(rodape - 2, 2), (QStringList{QStringLiteral(" "), QStringLiteral(" ")}));   // filled to the page length
+    EXPECT_EQ(l.mid(rodape + 1, 3), (QStringList{QStringLiteral(" "), QStringLiteral(" "), QStringLiteral("LOJA TESTE")}));
+    EXPECT_EQ(l.count(QStringLiteral("LOJA TESTE")), 2);
+    EXPECT_EQ(l.last(), QStringLiteral("Total das Notas: 1.234.917,89"));   // the last page has no footer
+    EXPECT_EQ(l.filter(QStringLiteral("Pagina: ")).size(), 1);
+
+    const QStringList jato = m.escreve(Modelo::Resumido, Saida::JatoTinta);
+    EXPECT_TRUE(jato.filter(QStringLiteral("Pagina: ")).isEmpty());   // 32 notes fit in 88 lines
+
+    QByteArray bytes;
+    m.escreve(Modelo::Resumido, Saida::Matricial, &bytes);
+    EXPECT_TRUE(bytes.startsWith(QByteArray("\x1b" "C" "\x42" "LOJA TESTE\r\n\x0f", 16)));
+    EXPECT_TRUE(bytes.contains(QByteArray("\x12Pagina: 1  ")));
+    QByteArray video;
+    m.escreve(Modelo::Resumido, Saida::Video, &video);
+    EXPECT_FALSE(video.contains('\x1b'));
+}
+
+// "Resumido/CFOP": the CFOP summary after the totals counts a note numbered "PENDENTE" that the
+// list leaves out; with every note at zero there are no totals but the summary stays.
+TEST(RelatorioNotas, ResumoCFOPContaPendentes)
+{
+    Mes m;
+    m.a.executa(QStringLiteral("INSERT INTO ENS_CFOP (CODCFOP, CFOP, NATUREZA) VALUES (1, '5102', 'VENDA')"));
+    m.a.executa(QStringLiteral("UPDATE ENS_NOTAFISCAL SET CODCFOP = 1"));
+    const int pendente = m.a.nota(QStringLiteral("1"), m.venda, QStringLiteral("PENDENTE"), m.dia, m.pessoa, 0, 100);
+    m.a.executa(QStringLiteral("UPDATE ENS_NOTAFISCAL SET CODCFOP = 1 WHERE ID_MOVIMENTO = ?"), {pendente});
+    QStringList l = m.escreve(Modelo::ResumidoCFOP);
+    EXPECT_TRUE(l.filter(QStringLiteral("PENDENTE")).isEmpty());
+    EXPECT_EQ(l.filter(QStringLiteral("Total das Notas: ")).value(0),
+              QStringLiteral("Total das Notas: 1.234.617,89          Total das Mercadorias: 1.234.567,89          Total ICMS: 222.222,22"));
+    EXPECT_EQ(l.value(l.size() - 2), QStringLiteral("5102  ") + QStringLiteral("VENDA").leftJustified(50) + QStringLiteral(" 1.234.717,89"));
+
+    m.a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET VALORNOTA = 0"));
+    l = m.escreve(Modelo::ResumidoCFOP);
+    EXPECT_TRUE(l.filter(QStringLiteral("Total das Notas")).isEmpty());
+    EXPECT_EQ(l.value(l.size() - 2), QStringLiteral("5102  ") + QStringLiteral("VENDA").leftJustified(50) + QStringLiteral("        0,00"));
+}
+
+// From the menu: the exit window prints "Resumido/Serviço" to the screen preview; an empty period
+// says so and prints nothing.
+TEST(RelatorioNotas, JanelaDeSaidaImprimeNoVideo)
+{
+    Mes m;
+    PrincipalTeste principal(m.a.amb);
+    QStringList linhas;
+    m.a.amb.dialogos.escolhe(2);   // "Vídeo"
+    m.a.amb.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        EXPECT_TRUE(t.visivel(QStringLiteral("rbNota2")));   // coupons only for exits
+        t.widget<QDateEdit>(QStringLiteral("dtpDatai"))->setDate(QDate(2026, 3, 1));
+        t.widget<QDateEdit>(QStringLiteral("dtpDataf"))->setDate(QDate(2026, 3, 31));
+        t.escolhe(QStringLiteral("cbSit"), QStringLiteral("Todas"));
+        t.escolhe(QStringLiteral("cbTipo"), QStringLiteral("Todas"));
+        t.clica(QStringLiteral("rbMod4"));
+        m.a.amb.dialogos.naJanela([&](QDialog& d) {
+            auto* video = dynamic_cast<TformRelVideo*>(&d);
+            EXPECT_NE(video, nullptr);
+            if (video) {
+                EXPECT_EQ(video->Modo, QStringLiteral("V"));
+                linhas = video->Linhas;
+            }
+            return int(QDialog::Accepted);
+        });
+        t.clica(QStringLiteral("btnImpMatricial"));
+        t.widget<QDateEdit>(QStringLiteral("dtpDatai"))->setDate(QDate(2025, 1, 1));
+        t.widget<QDateEdit>(QStringLiteral("dtpDataf"))->setDate(QDate(2025, 1, 31));
+        t.clica(QStringLiteral("btnImpMatricial"));
+        t.clica(QStringLiteral("btnFechar"));
+    }));
+    principal.menu({QStringLiteral("Estoque"), QStringLiteral("Notas Fiscais"), QStringLiteral("Relação das Notas de Saída")});
+    ASSERT_FALSE(linhas.isEmpty());
+    EXPECT_EQ(linhas.value(4), QString(121, QLatin1Char('-')));
+    EXPECT_EQ(linhas.last(), QStringLiteral("Total das Notas: 1.234.617,89    Total Serviços: 0,00    Total Produtos: 1.234.567,89"));
+    EXPECT_EQ(m.a.amb.dialogos.textos().last(), QStringLiteral("Não há dados para as opções!"));
+}

@@ -1,9 +1,9 @@
 #include "fiscal/listagens/formEstoqueExportacao.h"
 
+#include "fiscal/listagens/ComponentesListagens.h"
 #include "framework/TrataErro.h"
 #include "platform/ui/Dialogos.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -72,26 +72,17 @@ bool TformEstoqueExportacao::Exporta(CopiaFiscal::Parte parte, bool tudo)
         meObs->appendPlainText(QStringLiteral("Processamento foi abortado!"));
         return false;
     }
-    QStringList pendentes;
-    auto descarrega = [&] {
-        if (pendentes.isEmpty()) return;
-        meObs->appendPlainText(pendentes.join(QLatin1Char('\n')));
-        pendentes.clear();
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    };
+    LogEmLotes log(meObs);
     CopiaFiscal::Resultado r;
     try {
-        r = CopiaFiscal::Copia(dmFIS, parte, [&](const QString& linha) {
-            pendentes.append(linha);
-            if (pendentes.size() >= 1000) descarrega();
-        });
+        r = CopiaFiscal::Copia(dmFIS, parte, [&](const QString& linha) { log(linha); });
     } catch (const std::exception& e) {
-        descarrega();
+        log.descarrega();
         meObs->appendPlainText(QStringLiteral("Processamento foi abortado!"));
         Dialogos::MostraErro(TraduzErroBanco(QString::fromStdString(e.what())));
         return false;
     }
-    descarrega();
+    log.descarrega();
     pnRodape->setText(r.texto);
     if (parte == CopiaFiscal::Parte::Clientes) pnClientes->setText(r.texto);
     if (parte == CopiaFiscal::Parte::Produtos) pnProdutos->setText(r.texto);

@@ -1,6 +1,7 @@
 #include "fiscal/listagens/formEstoqueLayoutPrefeitura.h"
 
 #include "fiscal/listagens/ArquivoPrefeitura.h"
+#include "fiscal/listagens/ComponentesListagens.h"
 #include "framework/Parametros.h"
 #include "framework/TrataErro.h"
 #include "framework/dmSYS.h"
@@ -28,14 +29,8 @@ TformEstoqueLayoutPrefeitura::TformEstoqueLayoutPrefeitura(QWidget* parent) : QD
     ePasta = new QLineEdit(PegaParametro(QStringLiteral("PM_PASTA")).Texto().trimmed(), grupo);
     ePasta->setObjectName(QStringLiteral("ePasta"));
     ePasta->setReadOnly(true);
-    dtpDatai = new QDateEdit(DataServidor(), grupo);
-    dtpDatai->setObjectName(QStringLiteral("dtpDatai"));
-    dtpDataf = new QDateEdit(DataServidor(), grupo);
-    dtpDataf->setObjectName(QStringLiteral("dtpDataf"));
-    for (QDateEdit* d : {dtpDatai, dtpDataf}) {
-        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        d->setCalendarPopup(true);
-    }
+    dtpDatai = CampoData(grupo, QStringLiteral("dtpDatai"));
+    dtpDataf = CampoData(grupo, QStringLiteral("dtpDataf"));
     eSimples = new QLineEdit(QStringLiteral("0"), grupo);
     eSimples->setObjectName(QStringLiteral("eSimples"));
     eSimples->setMaximumWidth(80);

@@ -1,5 +1,6 @@
 #include "fiscal/listagens/formEstoqueRelNotas.h"
 
+#include "fiscal/listagens/ComponentesListagens.h"
 #include "fiscal/listagens/RelatorioNotas.h"
 #include "framework/DestinoTexto.h"
 #include "framework/ModeloRelatorio.h"
@@ -73,14 +74,8 @@ TformEstoqueRelNotas::TformEstoqueRelNotas(QWidget* parent, QChar tipoES) : QDia
     setObjectName(QStringLiteral("formEstoqueRelNotas"));
     setWindowTitle(tipoES == QLatin1Char('E') ? QStringLiteral("Relação das Notas Fiscais de Entrada")
                                               : QStringLiteral("Relação das Notas Fiscais de Saída"));
-    dtpDatai = new QDateEdit(DataServidor(), this);
-    dtpDatai->setObjectName(QStringLiteral("dtpDatai"));
-    dtpDataf = new QDateEdit(DataServidor(), this);
-    dtpDataf->setObjectName(QStringLiteral("dtpDataf"));
-    for (QDateEdit* d : {dtpDatai, dtpDataf}) {
-        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        d->setCalendarPopup(true);
-    }
+    dtpDatai = CampoData(this, QStringLiteral("dtpDatai"));
+    dtpDataf = CampoData(this, QStringLiteral("dtpDataf"));
     cbData = lista(this, QStringLiteral("cbData"), {QStringLiteral("Emissão"), QStringLiteral("Movimento")}, 1);
     cbOrdem = lista(this, QStringLiteral("cbOrdem"), {QStringLiteral("Dt.Emissão"), QStringLiteral("Dt.Movimento"), QStringLiteral("Número")}, 0);
     cbSit = lista(this, QStringLiteral("cbSit"), {QStringLiteral("Ativas"), QStringLiteral("Encerradas"), QStringLiteral("Todas")}, 1);

@@ -1,5 +1,6 @@
 #include "fiscal/listagens/formEstoqueTerminal.h"
 
+#include "fiscal/listagens/ComponentesListagens.h"
 #include "fiscal/listagens/TerminalConsulta.h"
 #include "framework/Parametros.h"
 #include "framework/TrataErro.h"
@@ -7,7 +8,6 @@
 #include "platform/ui/Dialogos.h"
 #include "stock/RotinasMercadoria.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -49,28 +49,19 @@ void TformEstoqueTerminal::btnProClick()
     meObs->appendPlainText(QStringLiteral("Aguarde! Filtrando dados..."));
     meObs->appendPlainText(QString());
     btnPro->setEnabled(false);
-    QStringList pendentes;
-    auto descarrega = [&] {
-        if (pendentes.isEmpty()) return;
-        meObs->appendPlainText(pendentes.join(QLatin1Char('\n')));
-        pendentes.clear();
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    };
+    LogEmLotes log(meObs, 2000);
     try {
-        TerminalConsulta::Exporta([&](const QString& l) {
-            pendentes.append(l);
-            if (pendentes.size() >= 2000) descarrega();
-        });
+        TerminalConsulta::Exporta([&](const QString& l) { log(l); });
     } catch (const TerminalConsulta::Recusa& r) {
-        descarrega();
+        log.descarrega();
         Dialogos::MostraErro(r.mensagem());
         return;
     } catch (const std::exception& e) {
-        descarrega();
+        log.descarrega();
         Dialogos::MostraErro(TraduzErroBanco(QString::fromStdString(e.what())));
         return;
     }
-    descarrega();
+    log.descarrega();
     Dialogos::Mensagem(QStringLiteral("Produtos exportados!"));
     if (PegaParametro(QStringLiteral("ES_VEREST_VAZIO")).Ligado()) EsvaziaBuscaMercadoria();
 }

@@ -1,12 +1,12 @@
 #include "fiscal/listagens/formEstoqueTransferencia.h"
 
+#include "fiscal/listagens/ComponentesListagens.h"
 #include "fiscal/listagens/TransferenciaCadastros.h"
 #include "framework/Parametros.h"
 #include "framework/TrataErro.h"
 #include "platform/ui/Dialogos.h"
 #include "platform/windows/Caminhos.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QDateEdit>
 #include <QFileInfo>
@@ -51,14 +51,10 @@ TformEstoqueTransferencia::TformEstoqueTransferencia(QWidget* parent) : QDialog(
     rgTipo->button(0)->setChecked(true);
     eArquivo = new QLineEdit(this);
     eArquivo->setObjectName(QStringLiteral("eArquivo"));
-    dtpProduto = new QDateEdit(dataDoParametro("UT_DT_TRANSF_PRO"), this);
-    dtpProduto->setObjectName(QStringLiteral("dtpProduto"));
-    dtpFornecedor = new QDateEdit(dataDoParametro("UT_DT_TRANSF_FOR"), this);
-    dtpFornecedor->setObjectName(QStringLiteral("dtpFornecedor"));
-    for (QDateEdit* d : {dtpProduto, dtpFornecedor}) {
-        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        d->setCalendarPopup(true);
-    }
+    dtpProduto = CampoData(this, QStringLiteral("dtpProduto"));
+    dtpProduto->setDate(dataDoParametro("UT_DT_TRANSF_PRO"));
+    dtpFornecedor = CampoData(this, QStringLiteral("dtpFornecedor"));
+    dtpFornecedor->setDate(dataDoParametro("UT_DT_TRANSF_FOR"));
     btnTransf = new QPushButton(QStringLiteral("&Iniciar Transferência"), this);
     btnTransf->setObjectName(QStringLiteral("btnTransf"));
     btnAjuda = new QPushButton(QStringLiteral("?"), this);
@@ -120,17 +116,8 @@ void TformEstoqueTransferencia::btnTransfClick()
         return;
     meLog->clear();
     pnResultado->clear();
-    QStringList pendentes;
-    auto descarrega = [&] {
-        if (pendentes.isEmpty()) return;
-        meLog->appendPlainText(pendentes.join(QLatin1Char('\n')));
-        pendentes.clear();
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    };
-    auto registra = [&](const QString& l) {
-        pendentes.append(l);
-        if (pendentes.size() >= 1000) descarrega();
-    };
+    LogEmLotes log(meLog);
+    auto registra = [&](const QString& l) { log(l); };
     using namespace TransferenciaCadastros;
     try {
         if (exporta)
@@ -138,15 +125,15 @@ void TformEstoqueTransferencia::btnTransfClick()
         else
             Importa(arquivo, registra);
     } catch (const Recusa& r) {
-        descarrega();
+        log.descarrega();
         Dialogos::MostraErro(r.mensagem());
         return;
     } catch (const std::exception& e) {
-        descarrega();
+        log.descarrega();
         Dialogos::MostraErro(TraduzErroBanco(QString::fromStdString(e.what())));
         return;
     }
-    descarrega();
+    log.descarrega();
     pnResultado->setText(QStringLiteral("Transferência realizada com sucesso!"));
     Dialogos::Mensagem(QStringLiteral("Transferência realizada com sucesso!"));
 }

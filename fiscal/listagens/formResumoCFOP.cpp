@@ -1,5 +1,6 @@
 #include "fiscal/listagens/formResumoCFOP.h"
 
+#include "fiscal/listagens/ComponentesListagens.h"
 #include "fiscal/listagens/ResumosFiscais.h"
 #include "framework/TrataErro.h"
 #include "framework/dmSYS.h"
@@ -48,15 +49,6 @@ DataSet* criaLista(QObject* dono, const QString& nome, std::initializer_list<Col
     return ds;
 }
 
-QDateEdit* campoData(QWidget* dono, const QString& nome)
-{
-    auto* d = new QDateEdit(DataServidor(), dono);
-    d->setObjectName(nome);
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    d->setCalendarPopup(true);
-    return d;
-}
-
 QPushButton* botao(QWidget* dono, const QString& texto, const QString& nome)
 {
     auto* b = new QPushButton(texto, dono);
@@ -72,8 +64,8 @@ TformResumoCFOP::TformResumoCFOP(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("formResumoCFOP"));
     setWindowTitle(QStringLiteral("Resumo CFOP"));
     resize(480, 385);
-    dtpDatai = campoData(this, QStringLiteral("dtpDatai"));
-    dtpDataf = campoData(this, QStringLiteral("dtpDataf"));
+    dtpDatai = CampoData(this, QStringLiteral("dtpDatai"));
+    dtpDataf = CampoData(this, QStringLiteral("dtpDataf"));
     cbData = new QComboBox(this);
     cbData->setObjectName(QStringLiteral("cbData"));
     cbData->addItems({QStringLiteral("Emissão"), QStringLiteral("Movimento")});
@@ -129,8 +121,8 @@ TformEstoqueRelCliente::TformEstoqueRelCliente(QWidget* parent) : QDialog(parent
 {
     setObjectName(QStringLiteral("formEstoqueRelCliente"));
     setWindowTitle(QStringLiteral("Relatório de Notas por Cliente"));
-    dtpDatai = campoData(this, QStringLiteral("dtpDatai"));
-    dtpDataf = campoData(this, QStringLiteral("dtpDataf"));
+    dtpDatai = CampoData(this, QStringLiteral("dtpDatai"));
+    dtpDataf = CampoData(this, QStringLiteral("dtpDataf"));
     btnImpMatricial = botao(this, QStringLiteral("&Imprimir"), QStringLiteral("btnImpMatricial"));
     btnFechar = botao(this, QStringLiteral("&Fechar"), QStringLiteral("btnFechar"));
     meProc = new QPlainTextEdit(this);

@@ -8,6 +8,7 @@
 #include "framework/Sessao.h"
 #include "framework/dmSYS.h"
 #include "platform/core/Formatacao.h"
+#include "platform/data/Conflito.h"
 #include "platform/data/Transacao.h"
 #include "platform/ui/Dialogos.h"
 #include "stock/RotinasEstoque.h"
@@ -57,6 +58,24 @@ int movimentoExistente(const QString& numero, const QDate& data)
                                                 "NUMERO = ? AND DTEMISSAO = ? ORDER BY ID_MOVIMENTO"),
                                  {numero, data});
     return q.next() ? q.value(0).toInt() : 0;
+}
+
+// Two capture passes at once (the automatic one and one started from the exchange window on
+// another workstation) take turns coupon by coupon: each coupon's transaction first holds this
+// counter's row, then looks again for the coupon's movement. The pass that finds the row held by a
+// transaction it cannot wait past stops: the other pass is writing the same coupons.
+const QString ContadorCaptura = QStringLiteral("CAPTURA_CUPOM_FRENTE");
+
+void preparaVez() { dmSYS->PegaCodigo(ContadorCaptura); }   // the row exists before any coupon
+
+void tomaVez()
+{
+    try {
+        dmSYS->Executa(QStringLiteral("UPDATE SYS_ID_CONTADOR SET DESCRICAO = DESCRICAO WHERE CAMPO = ?"), {ContadorCaptura});
+    } catch (const std::exception& e) {
+        if (ConflitoDeGravacao(e)) throw CapturaEmAndamento();
+        throw;
+    }
 }
 
 QString identificacaoChart(const QVariant& numCupom, const QString& caCodigo)
@@ -234,6 +253,7 @@ void CapturaCuponsChart(const Progresso& progresso)
     QList<QVariantMap> cupons;
     while (n.next()) cupons << LinhaComoMapa(n);
     const QString marca = QStringLiteral("UPDATE VENDAPDV SET FLAGTRANS = ? WHERE CACODIGO = ? AND VDCODIGO = ?");
+    if (!cupons.isEmpty()) preparaVez();
     for (const QVariantMap& r : cupons) {
         const QVariant ca = r.value(QStringLiteral("CACODIGO")), vd = r.value(QStringLiteral("VDCODIGO"));
         const QString numCupom = QString::number(r.value(QStringLiteral("NUMCUPOM")).toLongLong());
@@ -278,6 +298,12 @@ void CapturaCuponsChart(const Progresso& progresso)
         const QTime agora = HoraServidor();
 
         Transacao t(dmSYS->SQLConn);
+        tomaVez();
+        if (movimentoExistente(numero, data) > 0) {   // written meanwhile by another pass
+            t.commit();
+            ExecutaSql(db, marca, {QStringLiteral("S"), ca, vd});
+            continue;
+        }
         const int id = dmSYS->NovoCodigo(QStringLiteral("ID_MOVIMENTO"));
         dmSYS->Executa(QStringLiteral("INSERT INTO ENS_MOVIMENTO (ID_MOVIMENTO, NUMERO, TIPO, CODTIPONOTA, VALORNOTA, VALORDESCONTO, VALORACRESCIMO, "
                                       "VALORMERCADORIAS, DTEMISSAO, DTENTRADA, DTFECHAMENTO, DTCADASTRO, HORA_ABRIU, HORA_FECHOU, ID_USRABRIU, "
@@ -380,6 +406,7 @@ void CapturaCuponsDigisat(const QString& identificacao, int codEcf, const Progre
     QList<QVariantMap> cupons;
     while (n.next()) cupons << LinhaComoMapa(n);
     bool reimportou = false;
+    if (!cupons.isEmpty()) preparaVez();
     for (const QVariantMap& r : cupons) {
         const auto [cupom, numero] = identificacaoDe(r);
         progresso(QStringLiteral("Capturando cupom ") + cupom);
@@ -395,6 +422,14 @@ void CapturaCuponsDigisat(const QString& identificacao, int codEcf, const Progre
         const QDate hoje = DataServidor();
         const QTime agora = HoraServidor();
         Transacao t(dmSYS->SQLConn);
+        tomaVez();
+        const int escrito = movimentoExistente(numero, data);
+        if (escrito > 0 && !reimporta) {   // written meanwhile by another pass
+            t.commit();
+            ExecutaSql(db, marca, chave);
+            continue;
+        }
+        id = escrito;
         QList<int> produtos;
         if (id > 0) {
             // A re-import replaces the movement's items; its header stays as it is.
@@ -651,6 +686,11 @@ int PreparaCancelamentos(const QDate& de, const QDate& ate)
         marcados += q.numRowsAffected();
     }
     return marcados;
+}
+
+CapturaEmAndamento::CapturaEmAndamento()
+    : std::runtime_error("Outra estação está capturando os cupons do frente de loja neste momento. Aguarde o término e tente novamente.")
+{
 }
 
 } // namespace CapturaFrente

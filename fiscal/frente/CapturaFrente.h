@@ -12,10 +12,17 @@
 #include <QString>
 
 #include <functional>
+#include <stdexcept>
 
 namespace CapturaFrente {
 
 using Progresso = std::function<void(const QString&)>;
+
+// The pass stopped because another workstation's pass was writing the same coupons: nothing of
+// the coupon at hand was written; the other pass captures it.
+struct CapturaEmAndamento : std::runtime_error {
+    CapturaEmAndamento();
+};
 
 // The Chart pass over the connected database: cancellations, then new coupons. `terminal` is
 // unused by Chart (the coupon names its terminal).

@@ -9,6 +9,9 @@
 #include "tests/support/Tela.h"
 
 #include <QDateEdit>
+#include <QSqlQuery>
+#include <QThread>
+#include <atomic>
 #include <gtest/gtest.h>
 
 using namespace CapturaFrente;
@@ -150,6 +153,46 @@ TEST(CapturaFrente, CupomIncompletoEPassagemInterrompida)
     EXPECT_EQ(a.flag(3), QStringLiteral("S"));
     EXPECT_EQ(a.conta(QStringLiteral("SELECT COUNT(*) FROM ENS_MOVIMENTO WHERE NUMERO = 'CF000012-1'")), 1);
     EXPECT_EQ(a.conta(QStringLiteral("SELECT COUNT(*) FROM CXA_CAIXAMOVIMENTO")), 1);
+}
+
+// Another workstation's pass is writing a coupon when this pass reaches it: this pass waits for it
+// and never writes the coupon a second time (it stops, or it finds the movement and only marks).
+TEST(CapturaFrente, DuasPassadasAoMesmoTempoNaoDuplicamOCupom)
+{
+    AmbienteCaptura a;
+    a.cupom(1, 10, "2026-03-10T10:00:00", 10, 0, {{QString::number(a.parafuso), 1, 10}});
+    std::atomic<bool> escrevendo{false};
+    QThread* outra = QThread::create([&] {
+        {
+            QSqlDatabase db = a.amb.banco.abreOutraConexao(QStringLiteral("outra_estacao"));
+            QSqlQuery(db).exec(QStringLiteral("EXECUTE PROCEDURE SP_PEGA_CODIGO('CAPTURA_CUPOM_FRENTE')"));
+            db.transaction();
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("UPDATE SYS_ID_CONTADOR SET DESCRICAO = DESCRICAO WHERE CAMPO = 'CAPTURA_CUPOM_FRENTE'"));
+            q.exec(QStringLiteral("INSERT INTO ENS_MOVIMENTO (ID_MOVIMENTO, NUMERO, TIPO, VALORNOTA, DTEMISSAO) "
+                                  "VALUES (GEN_ID(SEQ_SYS_ID_CONTADOR, 0) + 900000, 'CF000010-1', '5', 10, '2026-03-10')"));
+            escrevendo = true;
+            QThread::msleep(700);
+            db.commit();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("outra_estacao"));
+    });
+    outra->start();
+    while (!escrevendo) QThread::msleep(10);
+    bool parou = false;
+    try {
+        CapturaCuponsChart(a.mostra);
+    } catch (const CapturaEmAndamento& e) {
+        parou = true;
+        EXPECT_STREQ(e.what(), "Outra estação está capturando os cupons do frente de loja neste momento. Aguarde o término e tente novamente.");
+    }
+    outra->wait();
+    delete outra;
+    EXPECT_EQ(a.flag(1), parou ? QString() : QStringLiteral("S"));
+    CapturaCuponsChart(a.mostra);   // the next pass only marks it
+    EXPECT_EQ(a.flag(1), QStringLiteral("S"));
+    EXPECT_EQ(a.conta(QStringLiteral("SELECT COUNT(*) FROM ENS_MOVIMENTO WHERE NUMERO = 'CF000010-1'")), 1);
+    EXPECT_EQ(a.conta(QStringLiteral("SELECT COUNT(*) FROM ENS_ITENSMOVIMENTO")), 0);
 }
 
 // Cancellations: a captured coupon's movement marked deleted, its stock given back; one never

@@ -64,3 +64,7 @@ void compra(PrimeiroDia& a, PrincipalTeste& p);
 // The NFC-e with the service down (PrimeiroDiaNFCe.cpp): a second sale whose NFC-e stays pending,
 // issued offline, then sent from the main window's pending list.
 void nfceSemServico(PrimeiroDia& a, PrincipalTeste& p);
+
+// The month's files (PrimeiroDiaFiscal.cpp): Sintegra and SPED written from their windows and
+// read back at the published layout and the day's documents.
+void arquivosDoMes(PrimeiroDia& a, PrincipalTeste& p);

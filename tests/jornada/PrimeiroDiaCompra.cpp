@@ -29,6 +29,16 @@ void compra(PrimeiroDia& a, PrincipalTeste& p)
             cad.digita(QStringLiteral("dbeNome"), QStringLiteral("TORREFAÇÃO PAULISTA LTDA"));
             cad.digita(QStringLiteral("dbeCNPJ"), QStringLiteral("11.444.777/0001-61"));
             cad.foca(QStringLiteral("dbeNome"));
+            // Its address in the city, the district already in the register.
+            a.dialogos.naJanela(Tela::roteiro([&](Tela& e) {
+                e.digita(QStringLiteral("dbeLogradouro"), QStringLiteral("AVENIDA DO CAFÉ"));
+                e.digita(QStringLiteral("Número"), QStringLiteral("900"));
+                e.digita(QStringLiteral("CEP"), QStringLiteral("01310-300"));
+                e.escolhe(QStringLiteral("dblCidade"), QStringLiteral("SÃO PAULO - SP"));
+                e.escolhe(QStringLiteral("dblBairro"), QStringLiteral("BELA VISTA"));
+                e.clica(QStringLiteral("Salvar"));
+            }));
+            cad.clica(QStringLiteral("btnIncluiEndereco"));
             cad.clica(QStringLiteral("btnSalvar"));
             EXPECT_FALSE(cad.habilitado(QStringLiteral("btnSalvar"))) << estado(a, cad);
             EXPECT_EQ(cad.texto(QStringLiteral("dbeCNPJ")), QStringLiteral("11.444.777/0001-61"));
@@ -110,7 +120,7 @@ void compra(PrimeiroDia& a, PrincipalTeste& p)
               QStringLiteral("Status do Pedido:"), QStringLiteral("Nota Gerada com Sucesso!"),
               QStringLiteral("Näo há saldo deste pedido a ser desdobrado!")});
 
-    // The supplier's invoice, open from the receipt: its total typed as printed, then closed.
+    // The supplier's invoice, open from the receipt: its model and total typed as printed, then closed.
     a.dialogos.naJanela(Tela::roteiro([&](Tela& busca) {
         EXPECT_EQ(busca.coluna(QStringLiteral("dbgBusca"), QStringLiteral("Nº Nota")), QStringList{QStringLiteral("5501")});
         a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
@@ -118,6 +128,8 @@ void compra(PrimeiroDia& a, PrincipalTeste& p)
             EXPECT_EQ(t.texto(QStringLiteral("eCli")), QStringLiteral("TORREFAÇÃO PAULISTA LTDA"));
             EXPECT_EQ(t.texto(QStringLiteral("dbeTotalProdutos")), QStringLiteral("250,00"));
             t.clica(QStringLiteral("Alterar"));
+            // A paper invoice (model 1/1A): an NF-e's access key comes only with its XML.
+            t.escolhe(QStringLiteral("dblMod"), QStringLiteral("NOTA FISCAL MODELO 1/1A"));
             t.digita(QStringLiteral("dbeTotalNota"), QStringLiteral("250"));
             t.foca(QStringLiteral("dbeSeguro"));
             t.clica(QStringLiteral("Salvar"));

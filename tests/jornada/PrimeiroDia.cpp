@@ -13,10 +13,19 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <gtest/gtest.h>
 
-PrimeiroDia::PrimeiroDia() : AmbienteFramework(BancoTeste::Modo::Embarcado, BancoTeste::Dados::DiaUm)
+// The shop's database on the Firebird server, as the main program and the counter share it.
+PrimeiroDia::PrimeiroDia() : AmbienteFramework(BancoTeste::Modo::Servidor, BancoTeste::Dados::DiaUm)
 {
+    // The workstation's database user and password (its private settings file).
+    {
+        QSettings senhas(pastaPrograma.path() + QStringLiteral("/senhas-banco.ini"), QSettings::IniFormat);
+        senhas.setValue(QStringLiteral("Banco/Usuario"), QStringLiteral("SYSDBA"));
+        senhas.setValue(QStringLiteral("Banco/SenhaPadrao"), BancoTeste::senhaServidor());
+    }
+    qputenv("BALCORA_SENHAS_BANCO", (pastaPrograma.path() + QStringLiteral("/senhas-banco.ini")).toUtf8());
     // The command monitor installed beside the program, set up for the shop's certificate and
     // the tax authority's (here: the local stand-in's) homologation service.
     Caminhos::defineRaizDados(raiz.filePath(QStringLiteral("dados")));
@@ -32,10 +41,14 @@ PrimeiroDia::PrimeiroDia() : AmbienteFramework(BancoTeste::Modo::Embarcado, Banc
     QDir().mkpath(pastaPrograma.path() + QStringLiteral("/temp"));
     QFile local(pastaPrograma.path() + QStringLiteral("/temp/CVBanco.dll"));
     local.open(QIODevice::WriteOnly);
-    local.write(banco.local().caminho.toUtf8() + "\r\n");
+    local.write(banco.local().texto().toUtf8() + "\r\n");
 }
 
-PrimeiroDia::~PrimeiroDia() { Espera::modoInstantaneo(false); }
+PrimeiroDia::~PrimeiroDia()
+{
+    Espera::modoInstantaneo(false);
+    qunsetenv("BALCORA_SENHAS_BANCO");
+}
 
 std::unique_ptr<TformPrincipal> PrimeiroDia::inicia()
 {

@@ -68,3 +68,7 @@ void nfceSemServico(PrimeiroDia& a, PrincipalTeste& p);
 // The month's files (PrimeiroDiaFiscal.cpp): Sintegra and SPED written from their windows and
 // read back at the published layout and the day's documents.
 void arquivosDoMes(PrimeiroDia& a, PrincipalTeste& p);
+
+// The counter on the server (PrimeiroDiaCaixa.cpp): the point-of-sale program, a program of its
+// own on the same database, sells by barcode with change and issues its NFC-e.
+void caixaNoServidor(PrimeiroDia& a);

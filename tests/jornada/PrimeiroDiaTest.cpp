@@ -31,6 +31,7 @@ TEST(PrimeiroDia, DoBancoNovoAVendaFaturadaSoPelasJanelas)
     compra(a, p);
     nfceSemServico(a, p);
     arquivosDoMes(a, p);
+    caixaNoServidor(a);
     EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
     // Every message the day showed: none of them a refusal of what was typed right.
     EXPECT_EQ(a.dialogos.textos(), a.mensagens);

@@ -1,0 +1,153 @@
+// The counter of the first-day journey (tests/jornada): the point-of-sale program started as the
+// cashier starts it, in a process of its own, on the shop's database the journey left on the
+// server (cvc.ini in the folder the journey names); it sells the product the day registered by its
+// barcode, takes cash with change and issues the NFC-e to the local stand-in for the tax
+// authority's service. Run only by the journey; alone it skips.
+#include "platform/core/Espera.h"
+#include "platform/report/SaidaGravada.h"
+#include "platform/security/CofreSegredos.h"
+#include "platform/ui/DialogosRoteiro.h"
+#include "platform/windows/Caminhos.h"
+#include "pos/ConfiguracaoECF.h"
+#include "pos/InicializacaoECF.h"
+#include "pos/formLogin.h"
+#include "pos/formPrincipal.h"
+#include "tests/fiscal/servico_sefaz/PkiTeste.h"
+#include "tests/fiscal/servico_sefaz/ServicoSefaz.h"
+#include "tests/support/Tela.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A window that closes itself (the service status, the NFC-e form, the stock windows).
+std::function<int(QDialog&)> esperaFechar()
+{
+    return [](QDialog& j) {
+        for (int i = 0; i < 1000 && j.isVisible() && j.result() == QDialog::Rejected; ++i) QTest::qWait(10);
+        return j.result();
+    };
+}
+
+// The terminal's NFC-e settings, as "F10 - ADM" leaves them: the shop's certificate and CSC, SP,
+// homologation, the service addresses of the test service.
+void configuraTerminal(const QString& pasta, const ServicoSefaz& servico)
+{
+    const PkiTeste& pki = PkiTeste::instancia();
+    QFile tabela(pasta + QStringLiteral("/servicos.ini"));
+    ASSERT_TRUE(tabela.open(QIODevice::WriteOnly));
+    tabela.write(servico.tabelaServicos().toUtf8());
+    tabela.close();
+    Ecf::ValoresECF v;
+    const auto poe = [&v](const char* s, const char* k, const QString& valor) { v.insert(Ecf::Chave(QLatin1String(s), QLatin1String(k)), valor); };
+    poe("Certificado", "Caminho", pki.pfxEmpresa);
+    poe("Certificado", "Senha", QString::fromLatin1(PkiTeste::kSenha));
+    poe("Geral", "ModeloDF", QStringLiteral("1"));
+    poe("Geral", "VersaoDF", QStringLiteral("3"));
+    poe("Geral", "IdToken", QStringLiteral("1"));
+    poe("Geral", "Token", QString::fromLatin1(ServicoSefaz::kCsc));
+    poe("Geral", "PathSalvar", pasta + QStringLiteral("/Logs"));
+    poe("Geral", "PathSchemas", QStringLiteral(BALCORA_SCHEMAS));
+    poe("WebService", "UF", QStringLiteral("SP"));
+    poe("WebService", "Ambiente", QStringLiteral("1"));
+    poe("WebService", "TimeOut", QStringLiteral("30000"));
+    poe("WebService", "PastaCertificadosCA", pki.pastaCA);
+    poe("Arquivos", "Salvar", QStringLiteral("1"));
+    poe("Arquivos", "PathNFe", pasta + QStringLiteral("/nfce"));
+    poe("Arquivos", "IniServicos", pasta + QStringLiteral("/servicos.ini"));
+    Ecf::GravaConfiguracaoECF(Ecf::ArquivoECFIni(), v);
+}
+
+} // namespace
+
+TEST(CaixaDaJornada, VendaPorCodigoDeBarrasComTrocoENFCe)
+{
+    // The terminal's folder, and the login and password of the shop's owner.
+    const QString pasta = qEnvironmentVariable("BALCORA_JORNADA_CAIXA");
+    if (pasta.isEmpty()) GTEST_SKIP() << "só roda chamado pela jornada do primeiro dia";
+    const QString login = qEnvironmentVariable("BALCORA_JORNADA_LOGIN"), senha = qEnvironmentVariable("BALCORA_JORNADA_SENHA");
+    ServicoSefaz servico{1200};
+    SaidaGravada saida;
+    DialogosRoteiro dialogos;
+    CofreSegredos::defineArquivoChave(pasta + QStringLiteral("/chave-segredos"));
+    Caminhos::definePastaPrograma(pasta);
+    Espera::modoInstantaneo(true);
+    configuraTerminal(pasta, servico);
+
+    // The owner signs in with the login and password of the main program.
+    dialogos.naJanela(Tela::roteiro([&](Tela& l) {
+        l.digita(QStringLiteral("editUsuario"), login);
+        l.tecla(Qt::Key_Return);
+        l.digita(QStringLiteral("editSenha"), senha);
+        l.tecla(Qt::Key_Return);
+    }));
+    dialogos.naJanela(esperaFechar());   // the service status, at the screen's opening
+    QString total;
+    bool fechar = false;
+    int venda = 0;
+    // The sale screen, once it is up: the barcode read, F8, 50,00 in cash.
+    QTimer vigia;
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        Ecf::TformPrincipal* tela = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* t = qobject_cast<Ecf::TformPrincipal*>(w); t && t->isVisible()) tela = t;
+        if (!tela || dialogos.janelas().size() < 2) return;   // signed in, status checked
+        vigia.stop();
+        Tela t(tela);
+        // The customer asks for the CPF on the note: picked first (F5), then the barcode read.
+        dialogos.naJanela(Tela::roteiro([](Tela& c) {
+            c.digita(QStringLiteral("editConsultaPadrao"), QStringLiteral("joão"));
+            c.tecla(Qt::Key_Return);
+            ASSERT_EQ(c.linhas(QStringLiteral("dbGridConsultaPadrao")), 1);
+            c.clicaCelula(QStringLiteral("dbGridConsultaPadrao"), 0, QStringLiteral("Nome"), 2);
+        }));
+        t.tecla(Qt::Key_F5);
+        EXPECT_EQ(t.texto(QStringLiteral("lblNomeCliente")), QStringLiteral("João da Silva"));
+        t.digita(QStringLiteral("editBuscaProduto"), QStringLiteral("7891234567895"));
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(t.coluna(QStringLiteral("dbGridItens"), QStringLiteral("Produto vendido")), QStringList{QStringLiteral("Café Torrado 500g")})
+            << dialogos.textos().join(QLatin1Char('\n')).toStdString();
+        total = t.texto(QStringLiteral("editPrecoTotalCupom"));
+        venda = tela->IdMovimento();
+        dialogos.naJanela(Tela::roteiro([](Tela& f) {
+            EXPECT_EQ(f.texto(QStringLiteral("editTotalDinheiro")), QStringLiteral("19,90"));
+            f.digita(QStringLiteral("editTotalDinheiro"), QStringLiteral("50,00"));
+            f.tecla(Qt::Key_F8);
+        }));
+        dialogos.naJanela(esperaFechar());   // the NFC-e form
+        dialogos.naJanela(esperaFechar());   // its stock window (authorised)
+        dialogos.naJanela(esperaFechar());   // the closing's stock window
+        t.tecla(Qt::Key_F8);
+        EXPECT_EQ(tela->IdMovimento(), 0) << (dialogos.janelas() + dialogos.textos()).join(QLatin1Char('\n')).toStdString();   // ready for the next customer
+        fechar = true;
+    });
+    // The cashier closes the program once the sale is done (the screen may still be on its way
+    // into its own loop: closed whenever it is up).
+    QTimer fecha;
+    QObject::connect(&fecha, &QTimer::timeout, [&] {
+        if (!fechar) return;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* t = qobject_cast<Ecf::TformPrincipal*>(w); t && t->isVisible()) t->close();
+    });
+    fecha.start(50);
+    vigia.start(50);
+    // A program that stops answering ends here with what it showed (the journey reads it).
+    QTimer::singleShot(90000, [&dialogos] {
+        std::fprintf(stderr, "caixa parado:\n%s\n", qPrintable((dialogos.janelas() + dialogos.textos()).join(QLatin1Char('\n'))));
+        std::_Exit(3);
+    });
+    EXPECT_EQ(Ecf::executa(*qApp), 0) << dialogos.textos().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(total, QStringLiteral("19,90"));
+    EXPECT_TRUE(dialogos.textos().contains(QStringLiteral("TROCO: 30,10"))) << dialogos.textos().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(saida.impressoes.size(), 1u);   // the DANFC-e
+    std::printf("VENDA %d\n", venda);
+    std::fflush(stdout);
+    Espera::modoInstantaneo(false);
+    CofreSegredos::defineArquivoChave(QString());
+}
+

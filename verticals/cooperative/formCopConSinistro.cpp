@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QSqlQuery>
 #include <QTableWidget>
@@ -47,8 +48,10 @@ QTableWidget* novaGrade(QWidget* pai, const char* nome, const QStringList& titul
 
 void poe(QTableWidget* g, int linha, const QStringList& valores, int id = 0)
 {
+    static const QRegularExpression numero(QStringLiteral("^-?[0-9.]+,[0-9]+$"));
     for (int k = 0; k < valores.size(); ++k) {
         auto* item = new QTableWidgetItem(valores[k]);
+        if (numero.match(valores[k]).hasMatch()) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         if (k == 0) item->setData(Qt::UserRole, id);
         g->setItem(linha, k, item);
     }
@@ -254,6 +257,7 @@ void TformCopConSinistro::Atualiza(int posicionaEm)
         m_ids << id;
         ++linha;
     }
+    grdSinistros->resizeColumnsToContents();
     if (linha > 0) grdSinistros->selectRow(alvo);
 }
 
@@ -432,6 +436,7 @@ void TformCopConSinistro::btnDetalhamentoClick()
     grdSinistros->hide();
     for (QPushButton* b : {btnNovo, btnAlterar, btnExcluir, btnDetalhamento, btnRateio, btnFoto, btnNF, btnSimular}) b->hide();
     gbDetalhe->show();
+    grdMembros->resizeColumnsToContents();
     if (l > 0) grdMembros->setCurrentCell(0, 0);
     mostraVeiculosDoMembro();
 }

@@ -105,6 +105,7 @@ void TformCopGerParcela::btnFiltrarClick()
                                      QString::number(c.qteMensalidade), c.placa};
         for (int k = 0; k < celulas.size(); ++k) grdCandidatos->setItem(i, k, new QTableWidgetItem(celulas[k]));
     }
+    grdCandidatos->resizeColumnsToContents();
     if (l.isEmpty())
         lblStatus->setText(QStringLiteral("Dados não encontrados para as opções!"));
     else

@@ -112,8 +112,13 @@ void TformCopSimulaRateio::mostra(const Simulacao& s)
                                l.valor.formatado(2, true), QString::number(l.parcela).rightJustified(2, QLatin1Char('0')), l.cotas.formatado(2, false),
                                QString::number(l.veiculos), QString::number(l.valorCota, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')),
                                l.valorTotal.formatado(2, true), l.bo};
-        for (int k = 0; k < c.size(); ++k) grdResultado->setItem(i, k, new QTableWidgetItem(c[k]));
+        for (int k = 0; k < c.size(); ++k) {
+            auto* item = new QTableWidgetItem(c[k]);
+            if (k >= 4 && k <= 9) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            grdResultado->setItem(i, k, item);
+        }
     }
+    grdResultado->resizeColumnsToContents();
     lblTotal->setText(QStringLiteral("Total Geral: R$ ") + s.total.formatado(2, true));
 }
 

@@ -25,6 +25,8 @@ QDate diaDoMes(const QDate& mes, int dia) { return QDate(mes.year(), mes.month()
 
 QString sufixoMes(const QDate& mes) { return mes.toString(QStringLiteral("MMyy")); }
 
+
+
 } // namespace
 
 QDate MesDaMensalidade(const QString& mesAno)
@@ -174,11 +176,12 @@ int GeraMensalidadesCooperativa(const OpcoesMensalidadeCooperativa& o)
         while (fim < candidatos.size() && candidatos[fim].idCliFor == primeiro.idCliFor) ++fim;
         // The member's row stays locked to the commit and his month is checked again now: a run
         // of another workstation that wrote it first is not repeated.
-        dmSYS->Executa(QStringLiteral("SELECT ID_CLIFOR FROM CLF_CLIENTE WHERE ID_CLIFOR = ? WITH LOCK"), {primeiro.idCliFor});
-        QSqlQuery ja = dmSYS->Executa(QStringLiteral("SELECT COUNT(*) FROM CNT_CONTA WHERE ID_CLIFOR = ? AND DUPLICATA LIKE ? "
-                                                     "AND (STATUS IS NULL OR STATUS <> 'E')"),
-                                      {primeiro.idCliFor, QStringLiteral("%-") + sufixo});
-        if (ja.next() && ja.value(0).toInt() > 0) {
+        dmSYS->Executa(QStringLiteral("SELECT ID_CLIFOR FROM CLF_CLIENTE WHERE ID_CLIFOR = ? WITH LOCK"), {primeiro.idCliFor}).next();
+        // Counted as committed now: a run of another workstation that billed him while this one
+        // waited counts.
+        if (ContagemAtual(QStringLiteral("SELECT COUNT(*) FROM CNT_CONTA WHERE ID_CLIFOR = ? AND DUPLICATA LIKE ? "
+                                         "AND (STATUS IS NULL OR STATUS <> 'E')"),
+                          {primeiro.idCliFor, QStringLiteral("%-") + sufixo}) > 0) {
             i = fim;
             continue;
         }

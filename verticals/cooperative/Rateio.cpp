@@ -3,6 +3,7 @@
 #include "framework/ExecutaSql.h"
 #include "framework/Parametros.h"
 #include "framework/dmSYS.h"
+#include "platform/data/CursorFirebird.h"
 #include "platform/data/Transacao.h"
 
 #include <QHash>
@@ -188,6 +189,16 @@ Calculo CalculaRateio(const Selecao& s, Currency parcela)
     return c;
 }
 
+int ContagemAtual(const QString& sql, const QVariantList& valores)
+{
+    if (auto c = CursorFirebird::abre(dmSYS->SQLConn, sql, valores)) {
+        QVector<QVariant> linha;
+        return c->proxima(linha) ? linha.value(0).toInt() : 0;
+    }
+    QSqlQuery q = ExecutaSql(dmSYS->SQLConn, sql, valores);
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
 JanelaAdesao JanelaAdesaoVeiculos()
 {
     QSqlQuery q = ExecutaSql(dmSYS->SQLConn, QStringLiteral("SELECT MIN(DTADESAO), MAX(DTADESAO) FROM COP_VEICULO"));
@@ -248,11 +259,13 @@ Gravado GravaRateio(const Lancamento& l)
         if (l.numero > 0) {
             // A later instalment of a claim already begun: the claim's rows stay locked until the
             // commit, so the same instalment is never recorded twice.
-            QSqlQuery ja = dmSYS->Executa(QStringLiteral("SELECT NUMPARCELA FROM COP_SINISTRO WHERE TIPO = ? AND NUMSINISTRO = ? WITH LOCK"),
-                                          {tipo, l.numero});
-            while (ja.next())
-                if (ja.value(0).toInt() == l.parcela)
-                    throw RecusaCooperativa(QStringLiteral("A parcela %1 do nº %2 já foi rateada!")
+            QSqlQuery trava = dmSYS->Executa(QStringLiteral("SELECT NUMPARCELA FROM COP_SINISTRO WHERE TIPO = ? AND NUMSINISTRO = ? WITH LOCK"),
+                                             {tipo, l.numero});
+            while (trava.next()) {
+            }
+            if (ContagemAtual(QStringLiteral("SELECT COUNT(*) FROM COP_SINISTRO WHERE TIPO = ? AND NUMSINISTRO = ? AND NUMPARCELA = ?"),
+                              {tipo, l.numero, l.parcela}) > 0)
+                throw RecusaCooperativa(QStringLiteral("A parcela %1 do nº %2 já foi rateada!")
                                                 .arg(l.parcela)
                                                 .arg(l.numero, 6, 10, QLatin1Char('0')));
             g.numero = l.numero;

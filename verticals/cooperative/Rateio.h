@@ -87,6 +87,10 @@ struct Calculo {
 };
 Calculo CalculaRateio(const Selecao& s, Currency parcela);
 
+// A COUNT(*) as the database holds it committed right now, outside the caller's transaction
+// snapshot (a run that waited for another workstation's lock sees what that one committed).
+int ContagemAtual(const QString& sql, const QVariantList& valores);
+
 // The earliest and latest adhesion of all vehicles (the default adhesion window).
 struct JanelaAdesao {
     QDate inicio, fim;

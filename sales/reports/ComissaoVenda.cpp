@@ -317,37 +317,24 @@ Relatorio::Definicao MontaRelatorio(const std::vector<Linha>& linhas, const Filt
     return d;
 }
 
-void PreencheExportacao(DataSet& ds, const std::vector<Linha>& linhas)
+void Exporta(QWidget* dono, const std::vector<Linha>& linhas)
 {
-    struct Campo_ {
-        const char* nome;
-        const char* rotulo;
-        TipoCampo tipo;
-    };
-    static const Campo_ campos[] = {
-        {"NOME", "NOME", TipoCampo::Texto}, {"NOMEFANTASIA", "NOME FANTASIA", TipoCampo::Texto},
-        {"COMPRADOR", "COMPRADOR", TipoCampo::Texto}, {"TIPONOTA", "TIPO NOTA", TipoCampo::Texto},
-        {"TIPO", "TIPO", TipoCampo::Texto}, {"CONDPAGTO", "COND.PAGTO", TipoCampo::Texto},
-        {"NUMERO", "NUMERO", TipoCampo::Texto}, {"DTEMISSAO", "DT.EMISSAO", TipoCampo::Data},
-        {"DTFECHAMENTO", "DT.FECHAMENTO", TipoCampo::Data}, {"VALORNOTA", "VALOR NOTA", TipoCampo::Moeda},
-        {"CUSTO", "BASE CALCULO", TipoCampo::Moeda}, {"VALORDESCONTO", "VALOR DESCONTO", TipoCampo::Moeda},
-        {"VALORACRESCIMO", "VALOR ACRESCIMO", TipoCampo::Moeda}, {"VENDEDOR", "VENDEDOR", TipoCampo::Texto},
-        {"PCOMISSAO", "PERC.COMIS.", TipoCampo::Decimal}, {"VCOMISSAO", "VALOR COMISSAO", TipoCampo::Moeda}};
-    for (const Campo_& c : campos)
-        ds.adicionaCampo(QLatin1String(c.nome), c.tipo, c.tipo == TipoCampo::Texto ? 60 : 0, c.tipo == TipoCampo::Texto ? 0 : 2)
-            .setDisplayLabel(QString::fromUtf8(c.rotulo));
-    ds.CreateDataSet();
-    for (const Linha& l : linhas) {
-        ds.Append();
-        const QVariantList v = {l.cliente, l.nomeFantasia, l.comprador, l.tipoNota, l.tipo, l.condicao, l.numero, l.data,
-                                l.fechamento, QVariant::fromValue(l.valorNota), QVariant::fromValue(l.base),
-                                QVariant::fromValue(l.desconto), QVariant::fromValue(l.acrescimo), l.vendedor,
-                                l.percentual ? QVariant(*l.percentual) : QVariant(),
-                                l.comissao ? QVariant::fromValue(*l.comissao) : QVariant()};
-        for (int i = 0; i < v.size(); ++i) ds.Fields(i).SetValue(v[i]);
-        ds.Post();
-    }
-    ds.First();
+    const int texto = int(TipoCampo::Texto), data = int(TipoCampo::Data), moeda = int(TipoCampo::Moeda);
+    static const std::vector<RelatorioVenda::CampoExportacao> campos = {
+        {"NOME", "NOME", texto}, {"NOMEFANTASIA", "NOME FANTASIA", texto}, {"COMPRADOR", "COMPRADOR", texto},
+        {"TIPONOTA", "TIPO NOTA", texto}, {"TIPO", "TIPO", texto}, {"CONDPAGTO", "COND.PAGTO", texto}, {"NUMERO", "NUMERO", texto},
+        {"DTEMISSAO", "DT.EMISSAO", data}, {"DTFECHAMENTO", "DT.FECHAMENTO", data}, {"VALORNOTA", "VALOR NOTA", moeda},
+        {"CUSTO", "BASE CALCULO", moeda}, {"VALORDESCONTO", "VALOR DESCONTO", moeda}, {"VALORACRESCIMO", "VALOR ACRESCIMO", moeda},
+        {"VENDEDOR", "VENDEDOR", texto}, {"PCOMISSAO", "PERC.COMIS.", int(TipoCampo::Decimal)}, {"VCOMISSAO", "VALOR COMISSAO", moeda}};
+    std::vector<QVariantList> linhasExportadas;
+    for (const Linha& l : linhas)
+        linhasExportadas.push_back({l.cliente, l.nomeFantasia, l.comprador, l.tipoNota, l.tipo, l.condicao, l.numero, l.data,
+                                    l.fechamento, QVariant::fromValue(l.valorNota), QVariant::fromValue(l.base),
+                                    QVariant::fromValue(l.desconto), QVariant::fromValue(l.acrescimo), l.vendedor,
+                                    l.percentual ? QVariant(*l.percentual) : QVariant(),
+                                    l.comissao ? QVariant::fromValue(*l.comissao) : QVariant()});
+    // The customer's trade name shows the progress.
+    RelatorioVenda::Exporta(dono, campos, linhasExportadas, 15, 1);
 }
 
 } // namespace ComissaoVenda

@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-class DataSet;
+class QWidget;
 
 namespace ComissaoVenda {
 
@@ -81,8 +81,8 @@ struct Opcoes {
 QString Titulo(const Filtro& f);
 Relatorio::Definicao MontaRelatorio(const std::vector<Linha>& linhas, const Filtro& f, const Parametros& p, const Opcoes& o);
 
-// The rows as the column-choice export offers them: the 16 fields by their labels ("NOME" ...
+// The rows in the column-choice export window: the 16 fields by their labels ("NOME" ...
 // "VALOR COMISSAO").
-void PreencheExportacao(DataSet& ds, const std::vector<Linha>& linhas);
+void Exporta(QWidget* dono, const std::vector<Linha>& linhas);
 
 } // namespace ComissaoVenda

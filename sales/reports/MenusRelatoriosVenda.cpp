@@ -4,6 +4,7 @@
 #include "framework/formPrincipal.h"
 #include "platform/ui/Dialogos.h"
 #include "sales/reports/formVendaRelComissao.h"
+#include "sales/reports/formVendaRelCurvaABC.h"
 #include "sales/reports/formVendaRelResumo.h"
 
 namespace {
@@ -12,6 +13,8 @@ const bool registrado = [] {
     const QString preVenda = QStringLiteral("Pré-&Venda"), relatorios = QStringLiteral("&Relatórios");
     MenuPrincipal::Registra({{preVenda, relatorios, QStringLiteral("Comissão")}, QStringLiteral("Relatórios"), QStringLiteral("Comissão"),
                              [] { AbreFormModal<TformVendaRelComissao>(formPrincipal); }, {}, {}, QStringLiteral("Comissao1Click")});
+    MenuPrincipal::Registra({{preVenda, relatorios, QStringLiteral("Curva ABC")}, QStringLiteral("Relatórios"), QStringLiteral("Curva ABC"),
+                             [] { AbreFormModal<TformVendaRelCurvaABC>(formPrincipal); }, {}, {}, QStringLiteral("CurvaABC1Click")});
     struct Resumo {
         const char* item;
         ResumoVendas::Membro membro;

@@ -2,8 +2,11 @@
 
 #include "framework/ExecutaSql.h"
 #include "framework/ModeloRelatorio.h"
+#include "framework/Parametros.h"
 #include "framework/dmSYS.h"
 #include "framework/formPrincipal.h"
+#include "framework/formgeExportarExcel.h"
+#include "platform/data/DataSet.h"
 #include "framework/geFuncoes.h"
 #include "platform/report/Diagramacao.h"
 #include "platform/report/Saida.h"
@@ -65,6 +68,29 @@ QSqlQuery Abre(const ConsultaSql& consulta)
         q.bindValue(QLatin1Char(':') + it.key(), it.value());
     if (!q.exec()) throw std::runtime_error(q.lastError().text().toStdString());
     return q;
+}
+
+void Exporta(QWidget* dono, const std::vector<CampoExportacao>& campos, const std::vector<QVariantList>& linhas, int ultimoCampo,
+             int campoProgresso)
+{
+    DataSet ds;
+    for (const CampoExportacao& c : campos) {
+        const auto tipo = TipoCampo(c.tipo);
+        ds.adicionaCampo(QLatin1String(c.nome), tipo, tipo == TipoCampo::Texto ? 100 : 0, tipo == TipoCampo::Texto ? 0 : 2)
+            .setDisplayLabel(QString::fromUtf8(c.rotulo));
+    }
+    ds.CreateDataSet();
+    for (const QVariantList& l : linhas) {
+        ds.Append();
+        for (int i = 0; i < l.size() && i < ds.FieldCount(); ++i) ds.Fields(i).SetValue(l[i]);
+        ds.Post();
+    }
+    ds.First();
+    TformgeExportarExcel exportacao(dono);
+    exportacao.Dados = &ds;
+    exportacao.UltimoCampo = ultimoCampo;
+    exportacao.CampoProgresso = campoProgresso;
+    Dialogos::Modal(exportacao);
 }
 
 Relatorio::Definicao NovoRelatorio(const QString& titulo, bool logomarca, bool paisagem)
@@ -172,6 +198,15 @@ QComboBox* JanelaRelatorioVenda::opcoes(const char* nome, const QStringList& ite
 QCheckBox* JanelaRelatorioVenda::marca(const char* nome, const QString& texto, bool marcada)
 {
     return JanelaRelatorioEstoque::Marca(this, nome, texto, marcada);
+}
+
+QCheckBox* JanelaRelatorioVenda::marcaPecasOS()
+{
+    const QString ramo = PegaRamoAtividade().toUpper();
+    const bool servicos = ramo.contains(QLatin1String("ASSISTENCIA TECNICA")) || ramo.contains(QLatin1String("OFICINA MECANICA"));
+    QCheckBox* c = marca("cbPecasOS", QStringLiteral("Incluir Peças de OS"), servicos);
+    c->setVisible(servicos);
+    return c;
 }
 
 QPushButton* JanelaRelatorioVenda::botao(const char* nome, const QString& legenda)

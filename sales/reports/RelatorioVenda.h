@@ -12,6 +12,9 @@
 #include <QDialog>
 #include <QSqlQuery>
 #include <QString>
+#include <QVariantList>
+
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -41,6 +44,16 @@ QString TextoPeriodo(const QDate& inicio, const QDate& fim);
 // Runs the statement with its values bound, after copying its text to the main window's SQL trace.
 // Throws std::runtime_error with the database's text.
 QSqlQuery Abre(const ConsultaSql& consulta);
+
+// The column-choice export window over rows computed by a report: the fields in order (the
+// first `ultimoCampo` + 1 offered by their labels), `campoProgresso` shown while writing.
+struct CampoExportacao {
+    const char* nome;
+    const char* rotulo;
+    int tipo;   // TipoCampo
+};
+void Exporta(QWidget* dono, const std::vector<CampoExportacao>& campos, const std::vector<QVariantList>& linhas, int ultimoCampo,
+             int campoProgresso);
 
 // A page frame: company name, title and (when asked and configured) the logo at the top; print date
 // and page number at the foot.
@@ -80,6 +93,9 @@ protected:
     QComboBox* listaFuncionarios(const char* nome, QPushButton** exibeDemitidos);
     QComboBox* opcoes(const char* nome, const QStringList& itens, int atual = 0);
     QCheckBox* marca(const char* nome, const QString& texto, bool marcada);
+    // "Incluir Peças de OS": shown, and ticked, only for the lines of activity that have the
+    // services reports (technical assistance, workshops).
+    QCheckBox* marcaPecasOS();
     // An extra button before "&Fechar".
     QPushButton* botao(const char* nome, const QString& legenda);
 

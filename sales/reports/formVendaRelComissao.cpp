@@ -1,7 +1,5 @@
 #include "sales/reports/formVendaRelComissao.h"
 
-#include "framework/formgeExportarExcel.h"
-#include "platform/data/DataSet.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
 #include "sales/reports/ComissaoVenda.h"
@@ -83,13 +81,7 @@ void TformVendaRelComissao::imprime()
     if (linhas.empty()) {
         Dialogos::Mensagem(RelatorioVenda::SemDados());
     } else if (excel) {
-        DataSet ds;
-        ComissaoVenda::PreencheExportacao(ds, linhas);
-        TformgeExportarExcel exportacao(this);
-        exportacao.Dados = &ds;
-        exportacao.UltimoCampo = 15;
-        exportacao.CampoProgresso = 1;
-        Dialogos::Modal(exportacao);
+        ComissaoVenda::Exporta(this, linhas);
     } else {
         ComissaoVenda::Opcoes o;
         o.novaPaginaPorVendedor = cbMudaPagina->isChecked();

@@ -70,10 +70,7 @@ TformVendaRelResumo::TformVendaRelResumo(QWidget* owner, Membro m)
         cbLogomarca->setChecked(true);
     }
     if (d.pecasOS) {
-        const QString ramo = PegaRamoAtividade().toUpper();
-        const bool servicos = ramo.contains(QLatin1String("ASSISTENCIA TECNICA")) || ramo.contains(QLatin1String("OFICINA MECANICA"));
-        cbPecasOS = marca("cbPecasOS", QStringLiteral("Incluir Peças de OS"), servicos);
-        cbPecasOS->setVisible(servicos);
+        cbPecasOS = marcaPecasOS();
         filtros->addRow(cbPecasOS);
     }
 }

@@ -44,3 +44,24 @@ int MesVendas::notaFechada(const Nota& n)
                 {id, QString::number(n.servicos, 'f', 2)});
     return id;
 }
+
+int MesVendas::grupo(const QString& nome)
+{
+    const int id = sys.NovoCodigo(QStringLiteral("CODGRUPO"));
+    executa(QStringLiteral("INSERT INTO EST_GRUPO (CODGRUPO, NOME) VALUES (?, ?)"), {id, nome});
+    return id;
+}
+
+int MesVendas::produto(const QString& nome, int codGrupo)
+{
+    const int id = mercadoria(nome, 10);
+    executa(QStringLiteral("UPDATE EST_MERCADORIA SET CODGRUPO = ? WHERE ID_MERCADORIA = ?"), {codGrupo, id});
+    return id;
+}
+
+void MesVendas::itemCusto(int nota, int produto, double qt, double preco, std::optional<double> custo)
+{
+    item(nota, produto, qt, preco);
+    executa(QStringLiteral("UPDATE ENS_ITENSMOVIMENTO SET VALORCUSTO = ? WHERE ID_MOVIMENTO = ? AND ID_MERCADORIA = ?"),
+            {custo ? QVariant(QString::number(*custo, 'f', 2)) : QVariant(QMetaType(QMetaType::QString)), nota, produto});
+}

@@ -6,6 +6,8 @@
 
 #include <QDate>
 
+#include <optional>
+
 struct MesVendas : AmbienteVenda {
     MesVendas();
     int ana = 0;       // seller with a 2.5 % goods rate
@@ -29,4 +31,8 @@ struct MesVendas : AmbienteVenda {
         int especie = 0;
     };
     int notaFechada(const Nota& n);
+    int grupo(const QString& nome);
+    int produto(const QString& nome, int codGrupo);
+    // A goods line with its recorded unit cost (none: NULL).
+    void itemCusto(int nota, int produto, double qt, double preco, std::optional<double> custo);
 };

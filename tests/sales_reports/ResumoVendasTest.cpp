@@ -21,43 +21,24 @@ struct ResumoMes : ::testing::Test {
     MesVendas m;
     int n1 = 0, n2 = 0, n3 = 0;
 
-    int grupo(const QString& nome)
-    {
-        const int id = m.sys.NovoCodigo(QStringLiteral("CODGRUPO"));
-        m.executa(QStringLiteral("INSERT INTO EST_GRUPO (CODGRUPO, NOME) VALUES (?, ?)"), {id, nome});
-        return id;
-    }
-    int produto(const QString& nome, int codGrupo)
-    {
-        const int id = m.mercadoria(nome, 10);
-        m.executa(QStringLiteral("UPDATE EST_MERCADORIA SET CODGRUPO = ? WHERE ID_MERCADORIA = ?"), {codGrupo, id});
-        return id;
-    }
-    void item(int nota, int produto, double qt, double preco, std::optional<double> custo)
-    {
-        m.item(nota, produto, qt, preco);
-        m.executa(QStringLiteral("UPDATE ENS_ITENSMOVIMENTO SET VALORCUSTO = ? WHERE ID_MOVIMENTO = ? AND ID_MERCADORIA = ?"),
-                  {custo ? QVariant(QString::number(*custo, 'f', 2)) : QVariant(QMetaType(QMetaType::QString)), nota, produto});
-    }
-
     void SetUp() override
     {
-        const int escrita = grupo(QStringLiteral("ESCRITA")), papel = grupo(QStringLiteral("PAPEL")), agua = grupo(QStringLiteral("D'AGUA"));
-        const int caneta = produto(QStringLiteral("CANETA"), escrita), caderno = produto(QStringLiteral("CADERNO"), papel),
-                  garrafa = produto(QStringLiteral("GARRAFA"), agua);
+        const int escrita = m.grupo(QStringLiteral("ESCRITA")), papel = m.grupo(QStringLiteral("PAPEL")), agua = m.grupo(QStringLiteral("D'AGUA"));
+        const int caneta = m.produto(QStringLiteral("CANETA"), escrita), caderno = m.produto(QStringLiteral("CADERNO"), papel),
+                  garrafa = m.produto(QStringLiteral("GARRAFA"), agua);
         // Ana, cash, day 5: pens 100.00 at cost 5.00 each, notebooks 200.00 without a cost.
         n1 = m.notaFechada({m.ana, m.avista, 300, 0, 0, 0, {}, m.dia(5), 0, 1});
-        item(n1, caneta, 10, 10, 5);
-        item(n1, caderno, 20, 10, std::nullopt);
+        m.itemCusto(n1, caneta, 10, 10, 5);
+        m.itemCusto(n1, caderno, 20, 10, std::nullopt);
         // Bruno, term, day 6: pens 40.00 at cost 5.00, water bottles 60.00 at cost 3.00.
         n2 = m.notaFechada({m.bruno, m.aprazo, 100, 0, 0, 0, {}, m.dia(6), 0, 2});
-        item(n2, caneta, 4, 10, 5);
-        item(n2, garrafa, 6, 10, 3);
+        m.itemCusto(n2, caneta, 4, 10, 5);
+        m.itemCusto(n2, garrafa, 6, 10, 3);
         // A quote and an open note: never counted.
         const int q = m.notaFechada({m.ana, m.avista, 100, 0, 0, 0, {}, m.dia(7), m.orcamento});
-        item(q, caneta, 10, 10, 5);
+        m.itemCusto(q, caneta, 10, 10, 5);
         const int aberta = m.notaFechada({m.ana, m.avista, 100, 0, 0, 0, m.dia(7), {}});
-        item(aberta, caneta, 10, 10, 5);
+        m.itemCusto(aberta, caneta, 10, 10, 5);
         // A note of value 0, day 6, in cash: its key is listed with no profit percentage.
         n3 = m.notaFechada({m.bruno, m.avista, 0, 0, 0, 0, {}, m.dia(6), 0, 3});
     }

@@ -20,12 +20,27 @@ namespace CadastrosAuxiliares {
 
 namespace {
 
+// A key other settings name the row by, drawn from its counter: shown in the grid as "Código".
+void mostraCodigo(DataSet& ds, const char* campo)
+{
+    Campo& c = ds.FieldByName(QLatin1String(campo));
+    c.setDisplayLabel(QStringLiteral("Código"));
+    c.Tag = 1;
+}
+
 QList<Cadastro>& cadastros()
 {
     const QString logr = QStringLiteral("Logradouro");
     const QString assistencia = QStringLiteral("Assistência Técnica");
     static QList<Cadastro> c = {
-        {"actCadCidadeExecute", "Logradouro", "Cidade", "Cadastro de Cidades", [] { return dmCLF->cdsCidade; }, {logr}},
+        // The city's code is what the settings name the company's city by (CF_CIDADE_PADRAO): shown.
+        {"actCadCidadeExecute", "Logradouro", "Cidade", "Cadastro de Cidades", [] { return dmCLF->cdsCidade; }, {logr}, nullptr,
+         [](DataSet& ds) {
+             mostraCodigo(ds, "CODCIDADE");
+             for (const auto& [campo, titulo] : {std::pair{"SIGLAESTADO", "UF"}, {"CODIGO_IBGE", "Código IBGE"}, {"MUNICIPIO", "Município"},
+                                                 {"NOME2", "Outro Nome"}, {"NOMEUF", "Cidade - UF"}})
+                 if (Campo* c = ds.FindField(QLatin1String(campo))) c->setDisplayLabel(QString::fromUtf8(titulo));
+         }},
         {"actCadBairroExecute", "Logradouro", "Bairro", "Cadastro de Bairros", [] { return dmCLF->cdsBairro; }, {logr}},
         {"actCadTpLogradouroExecute", "Logradouro", "Tipo de Logradouro", "Cadastro de Tipo de Logradouro",
          [] { return dmCLF->cdsTpEndereco; }, {logr}},
@@ -48,11 +63,9 @@ QList<Cadastro>& cadastros()
         // The bank's code is what the slip settings name the bank by (BD_BANCO ...): shown.
         {"actCadBancoExecute", "Cadastros", "Banco", "Cadastro de Bancos", [] { return dmCLF->cdsBanco; }, {}, nullptr,
          [](DataSet& ds) {
-             for (const auto& [campo, titulo] : {std::pair{"CODBANCO", "Código"}, {"NOME", "Nome"}, {"NUMERO", "Número"}, {"SIGLA", "Sigla"}}) {
-                 Campo& c = ds.FieldByName(QLatin1String(campo));
-                 c.setDisplayLabel(QString::fromUtf8(titulo));
-                 c.Tag = 1;
-             }
+             mostraCodigo(ds, "CODBANCO");
+             for (const auto& [campo, titulo] : {std::pair{"NUMERO", "Número"}, {"SIGLA", "Sigla"}})
+                 ds.FieldByName(QLatin1String(campo)).setDisplayLabel(QString::fromUtf8(titulo));
          }},
         {"ipodeCombustvel1Click", "Cadastro", "Tipo de Combustível", "Tipo de Combustível", [] { return dmVCL->cdsCombustivel; },
          {QStringLiteral("Veículos")}},

@@ -53,8 +53,21 @@ void compra(PrimeiroDia& a, PrincipalTeste& p)
                   .toString(),
               QStringLiteral("11444777000161"));
 
-    // The purchases name the goods by their barcode too; the order: 20 packs of the coffee at 12,50.
-    parametros(a, p, {{QStringLiteral("ES_CODIGO_PREFERIDO"), QStringLiteral("2")}});
+    // The company's city (its state tells in-state purchases from the others), read in the city
+    // register; the purchases name the goods by their barcode too.
+    QString cidade;
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        const QStringList nomes = t.coluna(QStringLiteral("dbgCadastro"), QStringLiteral("Nome"));
+        const QStringList ufs = t.coluna(QStringLiteral("dbgCadastro"), QStringLiteral("UF"));
+        for (int i = 0; i < nomes.size() && cidade.isEmpty(); ++i)
+            if (nomes[i] == QStringLiteral("SÃO PAULO") && ufs.value(i) == QStringLiteral("SP"))
+                cidade = t.celula(QStringLiteral("dbgCadastro"), i, QStringLiteral("Código"));
+        t.clica(QStringLiteral("btnFechar"));
+    }));
+    p.menu({QStringLiteral("Arquivos"), QStringLiteral("Diversos"), QStringLiteral("Logradouro"), QStringLiteral("Cadastro de Cidades")});
+    ASSERT_FALSE(cidade.isEmpty());
+    parametros(a, p, {{QStringLiteral("CF_CIDADE_PADRAO"), cidade}, {QStringLiteral("ES_CODIGO_PREFERIDO"), QStringLiteral("2")}});
+    // The order: 20 packs of the coffee at 12,50.
     // The supplier's terms: 30 days, a purchase condition.
     a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
         t.clica(QStringLiteral("Novo"));

@@ -66,7 +66,7 @@ void arquivosDoMes(PrimeiroDia& a, PrincipalTeste& p)
     EXPECT_TRUE(avisoSintegra.startsWith(QStringLiteral("!!ATENÇÃO!!"))) << avisoSintegra.toStdString();
 
     // Every record 126 positions; the day's documents at the manual's positions: the purchase in a
-    // 50 (CNPJ 3-16, date 31-38, state 39-40, model 41-42, number 46-51, total 57-69), the NFC-e
+    // 50 (CNPJ 3-16, date 31-38, state 39-40, model 41-42, number 46-51, CFOP 52-55, total 57-69), the NFC-e
     // in a 61 (date 31-38, model 39-40, numbers 46-57, total 58-70), the coffee in a 75.
     const QStringList sintegra =
         linhasCrLf(Caminhos::mapeia(QStringLiteral("C:\\SINTEGRA\\MOV") + hoje.toString(QStringLiteral("MM-yy")) + QStringLiteral(".TXT")));
@@ -87,6 +87,7 @@ void arquivosDoMes(PrimeiroDia& a, PrincipalTeste& p)
             EXPECT_EQ(campo(l, 41, 42), QStringLiteral("01"));
             EXPECT_EQ(campo(l, 46, 51), QStringLiteral("005501"));
             EXPECT_EQ(campo(l, 39, 40), QStringLiteral("SP"));
+            EXPECT_EQ(campo(l, 52, 55), QStringLiteral("1102"));   // a purchase inside the state
             EXPECT_EQ(campo(l, 57, 69), QStringLiteral("0000000025000"));
         } else if (l.startsWith(QStringLiteral("61R"))) {
             EXPECT_EQ(campo(l, 4, 9), hoje.toString(QStringLiteral("MMyyyy")));

@@ -10,7 +10,9 @@
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
 
+#include <QFontMetrics>
 #include <QFrame>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QSqlQuery>
 
@@ -26,6 +28,17 @@ void ligaJanela(TformPrincipal& j)
     if (j.dbGridNFCeOffLine->property("ligado").toBool()) return;
     j.dbGridNFCeOffLine->setProperty("ligado", true);
     j.dbGridNFCeOffLine->setDataSet(DMNFE->cdsNFCeOffLine);
+    // Every title read whole (the header's bold text with its margins), the access key too.
+    QHeaderView* cabecalho = j.dbGridNFCeOffLine->horizontalHeader();
+    QFont negrito = cabecalho->font();
+    negrito.setBold(true);
+    const QFontMetrics medida(negrito);
+    QAbstractItemModel* modelo = j.dbGridNFCeOffLine->model();
+    for (int c = 0; c < modelo->columnCount(); ++c) {
+        const QString titulo = modelo->headerData(c, Qt::Horizontal).toString();
+        const int largura = medida.horizontalAdvance(titulo == QLatin1String("Chave de Acesso") ? QString(44, QLatin1Char('0')) : titulo) + 24;
+        if (largura > cabecalho->sectionSize(c)) cabecalho->resizeSection(c, largura);
+    }
     QObject::connect(j.btnReenviarNFCe, &QPushButton::clicked, &j, [] {
         ExecutaAcao([] {
             DataSet& l = *DMNFE->cdsNFCeOffLine;

@@ -54,6 +54,13 @@ TDMNFE::TDMNFE(QObject* parent) : QObject(parent)
     rotulo("VALORNOTA", TipoCampo::Moeda, "Valor");
     rotulo("STATUS_NFE_NFCE", TipoCampo::Texto, "Status");
     rotulo("ERRO_MONITOR", TipoCampo::Texto, "Erro");
+    rotulo("CHAVE", TipoCampo::Texto, "Chave de Acesso");
+    rotulo("COD_ERRO_NFE", TipoCampo::Inteiro, "Cód.Rejeição");
+    rotulo("ERRO_COMPLETO_SAI_TXT", TipoCampo::Memo, "Resposta do Monitor");
+    rotulo("ARQUIVO", TipoCampo::Texto, "Arquivo XML");
+    rotulo("CONTIGENCIA", TipoCampo::Texto, "Contingência");
+    // The key the re-send and the searches use; the user knows the note by its number.
+    cdsNFCeOffLine->adicionaCampo(QStringLiteral("ID_MOVIMENTO"), TipoCampo::Inteiro).setVisible(false);
     cdsENS_ERROS_NFE = NovoDataSet(this, QStringLiteral("SELECT * FROM ENS_ERROS_NFE ORDER BY COD_ERRO_NFE"), QStringLiteral("cdsENS_ERROS_NFE"));
 }
 

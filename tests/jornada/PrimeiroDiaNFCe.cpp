@@ -101,7 +101,9 @@ void nfceSemServico(PrimeiroDia& a, PrincipalTeste& p)
     // "Reenviar" sends it and it leaves the list.
     Tela principal(&p.janela());
     ASSERT_TRUE(principal.visivel(QStringLiteral("pnlNFCeOffLine")));
-    EXPECT_EQ(principal.coluna(QStringLiteral("dbGridNFCeOffLine"), QStringLiteral("Número")).size(), 1);
+    EXPECT_EQ(principal.coluna(QStringLiteral("dbGridNFCeOffLine"), QStringLiteral("Número")), QStringList{numero});
+    // Its columns are titled for the user, none by its name in the database.
+    EXPECT_EQ(TitulosCrus(principal.titulos(QStringLiteral("dbGridNFCeOffLine")), ColunasDoBanco(a.banco.db()), SiglasPermitidas()), QStringList{});
     a.servico.retoma();
     Espera::aoDormir([&a](int) { a.monitor->ProcessaEntradas(); });
     principal.clica(QStringLiteral("btnReenviarNFCe"));

@@ -39,16 +39,27 @@ struct LinhaLote {
     QString instrucao[4];
 };
 
+// The statements of a split, prepared once for a run over many instalments.
+struct ComandosRateio {
+    ComandoPreparado soma{dmSYS->SQLConn, QStringLiteral("UPDATE CNT_CONTAPCCC SET VALOR = COALESCE(VALOR, 0) + ? WHERE ID_CONTA = ? "
+                                                         "AND CODCENTROCUSTO = ? AND CODPLANOCONTA = ?")};
+    ComandoPreparado novo{dmSYS->SQLConn, QStringLiteral("INSERT INTO CNT_CONTAPCCC (ID_CONTA, CODCENTROCUSTO, CODPLANOCONTA, PERCENTUAL, VALOR, "
+                                                         "JUROMULTADESCONTO) VALUES (?, ?, ?, 0, ?, 0)")};
+    // Per cent of the instalment's value with four places, rounded half away from zero.
+    ComandoPreparado percentuais{dmSYS->SQLConn, QStringLiteral("UPDATE CNT_CONTAPCCC SET PERCENTUAL = IIF(CAST(? AS NUMERIC(15,2)) = 0, 0, "
+                                                                "ROUND(VALOR * 1000000 / CAST(? AS NUMERIC(15,2)), 0) / 10000) WHERE ID_CONTA = ?")};
+};
+
 // Adds `valor` to the split row of the cost centre and plan (a new row when there is none).
-void somaNoRateio(int idConta, int centro, int plano, Currency valor)
+void somaNoRateio(ComandosRateio& c, int idConta, int centro, int plano, Currency valor)
 {
-    QSqlQuery u = dmSYS->Executa(QStringLiteral("UPDATE CNT_CONTAPCCC SET VALOR = COALESCE(VALOR, 0) + ? WHERE ID_CONTA = ? AND CODCENTROCUSTO = ? "
-                                                "AND CODPLANOCONTA = ?"),
-                                 {valor.paraTextoSql(2), idConta, centro, plano});
-    if (u.numRowsAffected() <= 0)
-        dmSYS->Executa(QStringLiteral("INSERT INTO CNT_CONTAPCCC (ID_CONTA, CODCENTROCUSTO, CODPLANOCONTA, PERCENTUAL, VALOR, JUROMULTADESCONTO) "
-                                      "VALUES (?, ?, ?, 0, ?, 0)"),
-                       {idConta, centro, plano, valor.paraTextoSql(2)});
+    if (c.soma.executa({valor.paraTextoSql(2), idConta, centro, plano}).numRowsAffected() <= 0)
+        c.novo.executa({idConta, centro, plano, valor.paraTextoSql(2)});
+}
+
+void percentuais(ComandosRateio& c, int idConta, Currency valorConta)
+{
+    c.percentuais.executa({valorConta.paraTextoSql(2), valorConta.paraTextoSql(2), idConta});
 }
 
 // A credit taken from an instalment that stays a receivable: the split's rows give it up in
@@ -146,20 +157,8 @@ QString RotuloSinistro(int idSinistro)
 void RecalculaPercentuais(int idConta)
 {
     QSqlQuery c = dmSYS->Executa(QStringLiteral("SELECT VALOR FROM CNT_CONTA WHERE ID_CONTA = ?"), {idConta});
-    const Currency total = c.next() ? moeda(c.value(0)) : Currency();
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODCENTROCUSTO, CODPLANOCONTA, VALOR FROM CNT_CONTAPCCC WHERE ID_CONTA = ?"), {idConta});
-    struct Linha {
-        int centro, plano;
-        Currency valor;
-    };
-    QList<Linha> linhas;
-    while (q.next()) linhas << Linha{q.value(0).toInt(), q.value(1).toInt(), moeda(q.value(2))};
-    for (const Linha& l : linhas) {
-        // Per cent with four places, rounded half away from zero.
-        const Currency perc = total.isZero() ? Currency() : Currency::deRaw(std::llround(double(l.valor.raw()) * 1000000.0 / double(total.raw())));
-        dmSYS->Executa(QStringLiteral("UPDATE CNT_CONTAPCCC SET PERCENTUAL = ? WHERE ID_CONTA = ? AND CODCENTROCUSTO = ? AND CODPLANOCONTA = ?"),
-                       {perc.paraTextoSql(4), idConta, l.centro, l.plano});
-    }
+    ComandosRateio comandos;
+    percentuais(comandos, idConta, c.next() ? moeda(c.value(0)) : Currency());
 }
 
 int AdicionaSinistroAoLote(const OpcoesAdicao& o)
@@ -281,6 +280,13 @@ int AdicionaSinistroAoLote(const OpcoesAdicao& o)
     }
 
     ComandoPreparado conta(dmSYS->SQLConn, QStringLiteral("UPDATE CNT_CONTA SET VALOR = ?, TIPO = ?, CODTIPODOCUMENTO = ? WHERE ID_CONTA = ?"));
+    ComandosRateio comandosRateio;
+    int chaveVeiculo = 0;
+    {
+        int total = 0;
+        for (const Parte& pt : partes) total += int(veiculos.value(pt.idCliFor).size());
+        if (total > 0) chaveVeiculo = dmSYS->NovosCodigos(QStringLiteral("ID_VEICULO_BOLETA"), total);
+    }
     ComandoPreparado instrucao(dmSYS->SQLConn, QStringLiteral("UPDATE CNT_LOTEBOLETA SET INSTRUCAO2 = ? WHERE ID_CONTA = ?"));
     ComandoPreparado membro(dmSYS->SQLConn,
                             QStringLiteral("UPDATE COP_SINISTRO_CLIENTE SET ID_CONTA = ? WHERE ID_SINISTRO = ? AND ID_CLIFOR = ?"));
@@ -309,13 +315,13 @@ int AdicionaSinistroAoLote(const OpcoesAdicao& o)
         const Currency tamanhoAntes = antes < Currency() ? -antes : antes;
         if ((antes < Currency()) != (resultado < Currency())) {
             dmSYS->Executa(QStringLiteral("DELETE FROM CNT_CONTAPCCC WHERE ID_CONTA = ?"), {r.idConta});
-            if (!novo.isZero()) somaNoRateio(r.idConta, centro, plano, novo);
+            if (!novo.isZero()) somaNoRateio(comandosRateio, r.idConta, centro, plano, novo);
         } else if (novo >= tamanhoAntes) {
-            somaNoRateio(r.idConta, centro, plano, novo - tamanhoAntes);
+            somaNoRateio(comandosRateio, r.idConta, centro, plano, novo - tamanhoAntes);
         } else {
             tiraDoRateio(r.idConta, tamanhoAntes - novo);
         }
-        RecalculaPercentuais(r.idConta);
+        percentuais(comandosRateio, r.idConta, novo);
         r.valor = novo;
         r.tipo = tipo;
         r.tipoDocumento = documento;
@@ -331,11 +337,8 @@ int AdicionaSinistroAoLote(const OpcoesAdicao& o)
         QList<Currency> cotas;
         for (const auto& x : vs) cotas << x.second;
         const QList<Currency> valores = PartesDosVeiculos(pt.valor, pt.cotas, cotas);
-        if (!vs.isEmpty()) {
-            int chave = dmSYS->NovosCodigos(QStringLiteral("ID_VEICULO_BOLETA"), int(vs.size()));
-            for (int k = 0; k < vs.size(); ++k)
-                veiculo.executa({chave++, r.idConta, vs[k].first, chaveOuNulo(planoVeiculo), valores[k].paraTextoSql(2)});
-        }
+        for (int k = 0; k < vs.size(); ++k)
+            veiculo.executa({chaveVeiculo++, r.idConta, vs[k].first, chaveOuNulo(planoVeiculo), valores[k].paraTextoSql(2)});
         ++cobrados;
     }
     dmSYS->Executa(QStringLiteral("UPDATE COP_SINISTRO SET SITUACAO = 'F' WHERE ID_SINISTRO = ?"), {o.idSinistro});
@@ -355,12 +358,14 @@ void AdicionaOutrosValores(const QList<int>& contas, Currency valor, int codPlan
     const QString nomePlano = n.next() ? n.value(0).toString().trimmed() : QString();
     const QString texto = (nomePlano + QStringLiteral(": R$ ") + valor.formatado(2, false)).left(40);
     Transacao t(dmSYS->SQLConn);
+    ComandosRateio comandos;
     for (int id : contas) {
         dmSYS->Executa(QStringLiteral("UPDATE CNT_CONTA SET VALOR = COALESCE(VALOR, 0) + ? WHERE ID_CONTA = ?"), {valor.paraTextoSql(2), id});
         if (linha >= 1 && linha <= 4)
             dmSYS->Executa(QStringLiteral("UPDATE CNT_LOTEBOLETA SET INSTRUCAO%1 = ? WHERE ID_CONTA = ?").arg(linha), {texto, id});
-        somaNoRateio(id, centro, codPlanoConta, valor);
-        RecalculaPercentuais(id);
+        somaNoRateio(comandos, id, centro, codPlanoConta, valor);
+        QSqlQuery v = dmSYS->Executa(QStringLiteral("SELECT VALOR FROM CNT_CONTA WHERE ID_CONTA = ?"), {id});
+        percentuais(comandos, id, v.next() ? moeda(v.value(0)) : Currency());
     }
     t.commit();
 }

@@ -161,6 +161,38 @@ Condicao CondicaoSelecao(const Selecao& s)
     return c;
 }
 
+QList<VeiculoRateio> VeiculosRateio()
+{
+    // Quotas have two places: read as binary numbers, which halves the cost of the read.
+    QSqlQuery q = ExecutaSql(dmSYS->SQLConn, QStringLiteral("SELECT CODVEICULO, ID_CLIFOR, PLACA, DTADESAO, DTSAIDA, SITUACAO, COTAS FROM VW_VEICULO"),
+                             {}, QSql::LowPrecisionDouble);
+    QList<VeiculoRateio> r;
+    while (q.next()) {
+        VeiculoRateio v;
+        v.codVeiculo = q.value(0).toInt();
+        v.idCliFor = q.value(1).toInt();
+        v.placa = q.value(2).toString().trimmed();
+        v.adesao = q.value(3).toDate();
+        v.saida = q.value(4).toDate();
+        v.ativo = q.value(5).toString().trimmed() == QLatin1String("ATIVO");
+        v.cotas = Currency::deDouble(q.value(6).toDouble()).arredondado(2);
+        r << v;
+    }
+    return r;
+}
+
+bool Participa(const VeiculoRateio& v, const Selecao& s)
+{
+    if (!v.ativo) return false;
+    // A date compared with an empty one is never true, as in SQL.
+    const bool janela = v.adesao.isValid() && v.adesao >= s.adesaoInicio && v.adesao <= s.adesaoFim && v.adesao <= s.ocorrencia;
+    switch (s.regra) {
+    case 0: return (!v.saida.isValid() || v.saida > s.ocorrencia) && janela;
+    case 1: return !v.saida.isValid() && janela;
+    default: return !v.saida.isValid();
+    }
+}
+
 Totais TotaisSelecao(const Selecao& s)
 {
     const Condicao c = CondicaoSelecao(s);

@@ -61,6 +61,18 @@ struct Condicao {
 };
 Condicao CondicaoSelecao(const Selecao& s);
 
+// One vehicle as the rules read it (VW_VEICULO), for computations over many selections at once.
+struct VeiculoRateio {
+    int codVeiculo = 0, idCliFor = 0;
+    QString placa;
+    QDate adesao, saida;
+    bool ativo = false;     // SITUACAO "ATIVO"
+    Currency cotas;
+};
+QList<VeiculoRateio> VeiculosRateio();
+// The rule of CondicaoSelecao applied to one vehicle read today.
+bool Participa(const VeiculoRateio& v, const Selecao& s);
+
 struct Totais {
     int veiculos = 0;
     Currency cotas;

@@ -6,6 +6,7 @@
 #include "platform/data/Transacao.h"
 #include "verticals/cooperative/Rateio.h"
 
+#include <QHash>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -25,45 +26,78 @@ Simulacao Simula(const QList<int>& idsSinistro, int idCliFor, bool porPlaca, con
     const Arredondamento modo = ArredondamentoDoParametro(p.Inteiro(QStringLiteral("CP_COTA_ARREDONDA")));
     const JanelaAdesao janela = JanelaAdesaoVeiculos();
     const QString filtroPlaca = placa.trimmed().toUpper();
+    // The vehicles are read once; each claim row's participants are picked from them.
+    const QList<VeiculoRateio> veiculos = VeiculosRateio();
+    // The claim rows, read together.
+    QHash<int, QVariantList> sinistros;
+    for (qsizetype i = 0; i < idsSinistro.size(); i += 500) {
+        const QList<int> bloco = idsSinistro.mid(i, 500);
+        QVariantList ids;
+        QStringList marcas;
+        for (int id : bloco) {
+            ids << id;
+            marcas << QStringLiteral("?");
+        }
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT NUMSINISTRO, NUMPARCELA, NOME, TERCEIRO, DTEMISSAO, VALORPARCELA, VALORORCAMENTO, "
+                                                    "VALORTOTAL, NUMERO_BO, ID_SINISTRO FROM VW_SINISTRO WHERE ID_SINISTRO IN (%1)")
+                                         .arg(marcas.join(QLatin1Char(','))),
+                                     ids);
+        while (q.next()) {
+            QVariantList linha;
+            for (int k = 0; k < 9; ++k) linha << q.value(k);
+            sinistros.insert(q.value(9).toInt(), linha);
+        }
+    }
     Simulacao s;
     QList<LinhaSimulacao> coletadas;
     for (int id : idsSinistro) {
-        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT NUMSINISTRO, NUMPARCELA, NOME, TERCEIRO, DTEMISSAO, VALORPARCELA, VALORORCAMENTO, "
-                                                    "VALORTOTAL, NUMERO_BO FROM VW_SINISTRO WHERE ID_SINISTRO = ?"),
-                                     {id});
-        if (!q.next()) continue;
-        Currency valor = moeda(q.value(5));
-        if (valor.isZero()) valor = moeda(q.value(6));
-        if (valor.isZero()) valor = moeda(q.value(7));
+        if (!sinistros.contains(id)) continue;
+        const QVariantList q = sinistros.value(id);
+        Currency valor = moeda(q.at(5));
+        if (valor.isZero()) valor = moeda(q.at(6));
+        if (valor.isZero()) valor = moeda(q.at(7));
         if (valor <= Currency()) continue;
-        const QDate data = q.value(4).toDate();
+        const QDate data = q.at(4).toDate();
         const Selecao sel{0, data, janela.inicio, janela.fim};
-        const ValorCota vc = CalculaValorCota(valor, TotaisSelecao(sel).cotas, casas, modo);
-        const Condicao c = CondicaoSelecao(sel);
-        QVariantList v = c.valores;
-        v << idCliFor;
-        QSqlQuery conj = dmSYS->Executa(
-            porPlaca ? QStringLiteral("SELECT CODVEICULO, PLACA, COUNT(PLACA), SUM(COTAS) FROM VW_VEICULO ") + c.where +
-                           QStringLiteral(" AND ID_CLIFOR = ? GROUP BY CODVEICULO, PLACA ORDER BY PLACA")
-                     : QStringLiteral("SELECT 0, ' ', COUNT(PLACA), SUM(COTAS) FROM VW_VEICULO ") + c.where + QStringLiteral(" AND ID_CLIFOR = ?"),
-            v);
-        while (conj.next()) {
+        Currency total;
+        QList<const VeiculoRateio*> doMembro;
+        for (const VeiculoRateio& v : veiculos) {
+            if (!Participa(v, sel)) continue;
+            total += v.cotas;
+            if (v.idCliFor == idCliFor) doMembro << &v;
+        }
+        const ValorCota vc = CalculaValorCota(valor, total, casas, modo);
+        // One row per vehicle by plate, or one row with all the member's vehicles.
+        QList<LinhaSimulacao> linhas;
+        if (porPlaca) {
+            std::sort(doMembro.begin(), doMembro.end(), [](const VeiculoRateio* a, const VeiculoRateio* b) { return a->placa < b->placa; });
+            for (const VeiculoRateio* v : doMembro) {
+                LinhaSimulacao l;
+                l.codVeiculo = v->codVeiculo;
+                l.placa = v->placa;
+                l.veiculos = v->placa.isEmpty() ? 0 : 1;
+                l.cotas = v->cotas;
+                linhas << l;
+            }
+        } else if (!doMembro.isEmpty()) {
             LinhaSimulacao l;
-            l.placa = conj.value(1).toString().trimmed();
+            for (const VeiculoRateio* v : doMembro) {
+                l.veiculos += v->placa.isEmpty() ? 0 : 1;
+                l.cotas += v->cotas;
+            }
+            linhas << l;
+        }
+        for (LinhaSimulacao& l : linhas) {
             if (!filtroPlaca.isEmpty() && l.placa != filtroPlaca) continue;
-            l.veiculos = conj.value(2).toInt();
-            if (!porPlaca && l.veiculos == 0 && conj.value(3).isNull()) continue;   // the member has no vehicle in the set
             l.idSinistro = id;
-            l.numero = q.value(0).toInt();
-            l.parcela = q.value(1).toInt();
-            l.nome = q.value(2).toString().trimmed();
-            const QString terceiro = q.value(3).toString().trimmed();
+            l.numero = q.at(0).toInt();
+            l.parcela = q.at(1).toInt();
+            l.nome = q.at(2).toString().trimmed();
+            const QString terceiro = q.at(3).toString().trimmed();
             l.terceiro = terceiro.isEmpty() ? QString() : QStringLiteral("Terceiro: ") + terceiro;
             l.data = data;
-            l.bo = q.value(8).toString().trimmed();
-            l.codVeiculo = conj.value(0).toInt();
+            l.bo = q.at(8).toString().trimmed();
             l.valor = valor;
-            l.cotas = moeda(conj.value(3));
             l.valorCota = vc.valor();
             l.valorCotaSql = vc.textoSql();
             l.valorTotal = l.cotas * Currency::deTextoOuZero(vc.textoSql());

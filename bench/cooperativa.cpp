@@ -1,0 +1,94 @@
+// The cooperative on the embedded engine: 5,000 members with 8,000 vehicles (3,000 members with
+// two). Prints the time to apportion a claim over every vehicle (goal 2 s), to generate the
+// month's fees of every member with their splits, per-vehicle rows and slip-lot rows (goal 10 s),
+// to add that claim to the slip lot (goal 5 s) and to simulate a member's share of 50 claims
+// (goal 200 ms).
+//   bench_cooperativa
+#include "finance/dmCNT.h"
+#include "framework/ExecutaSql.h"
+#include "framework/dmGER.h"
+#include "tests/support/AmbienteFramework.h"
+#include "verticals/cooperative/AdicaoLote.h"
+#include "verticals/cooperative/Mensalidades.h"
+#include "verticals/cooperative/Rateio.h"
+#include "verticals/cooperative/Simulacao.h"
+#include "verticals/cooperative/Sinistros.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QSqlQuery>
+
+#include <cstdio>
+
+using namespace Cooperativa;
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    AmbienteFramework amb;
+    QSqlDatabase& db = amb.banco.db();
+    TdmGER ger;
+    TdmCNT cnt;
+    executaSql(db, QStringLiteral("INSERT INTO CLF_BANCO (CODBANCO, NOME) VALUES (7, 'BANCO')"));
+    executaSql(db, QStringLiteral("INSERT INTO COP_GRUPOVEICULO (CODGRUVEICULO, NOME, VALORREFERENCIAI, VALORREFERENCIA, COTAS, VALORMENSALIDADE) "
+                                  "VALUES (1, 'ATE 20 MIL', 0, 20000, 1, 60)"));
+    executaSql(db, QStringLiteral("INSERT INTO COP_GRUPOVEICULO (CODGRUVEICULO, NOME, VALORREFERENCIAI, VALORREFERENCIA, COTAS, VALORMENSALIDADE) "
+                                  "VALUES (2, 'ACIMA', 20000.01, 999999, 2, 110)"));
+    QElapsedTimer carga;
+    carga.start();
+    executaSql(db, QStringLiteral(
+                       "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 5000) DO BEGIN "
+                       "INSERT INTO CLF_CLIFOR (ID_CLIFOR, CODCF, TIPO, PESSOA, NOME) VALUES (:I, :I, 'C', 'F', 'ASSOCIADO ' || LPAD(:I, 5, '0')); "
+                       "INSERT INTO CLF_CLIENTE (ID_CLIFOR, DIAVENCIMENTO, CODBANCO) VALUES (:I, '10', 7); "
+                       "INSERT INTO COP_VEICULO (CODVEICULO, ID_CLIFOR, PLACA, VALOR, VALORAGREGADO, DTADESAO, QTEMENSALIDADE) "
+                       "VALUES (:I, :I, 'AAA' || LPAD(:I, 4, '0'), 10000 + MOD(:I, 20) * 1000, 0, '2020-01-01', 1); "
+                       "IF (I <= 3000) THEN INSERT INTO COP_VEICULO (CODVEICULO, ID_CLIFOR, PLACA, VALOR, VALORAGREGADO, DTADESAO, QTEMENSALIDADE) "
+                       "VALUES (5000 + :I, :I, 'BBB' || LPAD(:I, 4, '0'), 15000, 0, '2021-01-01', 1); "
+                       "I = I + 1; END END"));
+    amb.sys.MudaValorParametro(QStringLiteral("CO_CC_PARAO"), QStringLiteral("21"));
+    amb.sys.MudaValorParametro(QStringLiteral("CP_PC_MENSALID"), QStringLiteral("40"));
+    amb.sys.MudaValorParametro(QStringLiteral("CP_CC_SINISTRO"), QStringLiteral("21"));
+    amb.sys.MudaValorParametro(QStringLiteral("CP_PC_SINISTRO"), QStringLiteral("31"));
+    std::printf("Carga: 5.000 associados, 8.000 veículos em %lld ms\n", static_cast<long long>(carga.elapsed()));
+
+    const Selecao todos{2, QDate(2024, 6, 1), QDate(2020, 1, 1), QDate(2024, 1, 1)};
+    Lancamento l;
+    l.ocorrencia = QDate(2024, 6, 1);
+    l.valorTotal = l.valorParcela = Currency(25000);
+    l.selecao = todos;
+    QElapsedTimer t;
+    t.start();
+    const Gravado g = GravaRateio(l);
+    std::printf("Rateio de um sinistro sobre %d veículos de %lld associados: %lld ms (meta 2000)\n", g.calculo.totais.veiculos,
+                static_cast<long long>(g.calculo.membros.size()), static_cast<long long>(t.elapsed()));
+
+    OpcoesMensalidadeCooperativa o;
+    o.mesAno = QStringLiteral("05/24");
+    o.adesaoAte = QDate(2024, 12, 31);
+    t.start();
+    const int geradas = GeraMensalidadesCooperativa(o);
+    std::printf("Mensalidades de %d associados com rateio, veículos e lote: %lld ms (meta 10000)\n", geradas, static_cast<long long>(t.elapsed()));
+
+    QList<int> lote;
+    QSqlQuery q = ExecutaSql(db, QStringLiteral("SELECT L.ID_CONTA FROM CNT_LOTEBOLETA L JOIN CNT_CONTA C ON C.ID_CONTA = L.ID_CONTA ORDER BY C.ID_CLIFOR"));
+    while (q.next()) lote << q.value(0).toInt();
+    t.start();
+    const int cobrados = AdicionaSinistroAoLote({g.idSinistro, lote, true});
+    std::printf("Sinistro adicionado ao lote (%d associados, 8.000 veículos): %lld ms (meta 5000)\n", cobrados, static_cast<long long>(t.elapsed()));
+
+    QList<int> sinistros;
+    for (int i = 0; i < 50; ++i) {
+        DadosSinistro d;
+        d.idCliFor = 1 + i;
+        d.ocorrencia = QDate(2024, 6, 1);
+        d.vencimento = QDate(2024, 7, 10);
+        d.valorTotal = Currency(1000 + i);
+        sinistros << RegistraSinistro(d, 1);
+    }
+    t.start();
+    const Simulacao s = Simula(sinistros, 10, true);
+    std::printf("Simulação de um associado sobre 50 sinistros (%lld linhas): %lld ms (meta 200)\n", static_cast<long long>(s.linhas.size()),
+                static_cast<long long>(t.elapsed()));
+    return 0;
+}

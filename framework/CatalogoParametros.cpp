@@ -885,12 +885,26 @@ const std::vector<Parametro> VendaRapida = {
     {"VE_VEN_ABAIXO_PC", 0, "Vender abaixo do preço de custo", Nao},
 };
 
+// Software-house support and technical-assistance contracts.
+const std::vector<Parametro> Contratos = {
+    {"AS_CONDICAO", 0, "Assistência técnica: condição de pagamento das notas das taxas de monitoramento", ""},
+    {"AS_SERVICO", 0, "Assistência técnica: serviço das notas das taxas de monitoramento", ""},
+    {"AS_TIPONOTA", 0, "Assistência técnica: tipo de nota das taxas de monitoramento", ""},
+    {"SF_BANCO_CEF", 0, "Contratos de software: banco cujas parcelas vão para o lote de boletos", ""},
+    {"SF_CATEGORIA", 0, "Contratos de software: categoria dos clientes de contrato", ""},
+    {"SF_CONDICAO", 0, "Contratos de software: condição de pagamento das notas dos contratos", ""},
+    {"SF_DOC_CARTEIRA", 0, "Contratos de software: tipo de documento das parcelas em carteira", ""},
+    {"SF_DOC_CEF", 0, "Contratos de software: tipo de documento das parcelas do banco do lote", ""},
+    {"SF_ISS", 0, "Contratos de software: alíquota de ISS das notas dos contratos, em %", ""},
+    {"SF_TIPONOTA", 0, "Contratos de software: tipo de nota dos contratos", ""},
+};
+
 struct Indice {
     std::vector<Parametro> todos;
     QHash<QString, int> porChave;
     Indice()
     {
-        for (const auto* parte : {&Gerais, &Vendas, &Fiscais, &Contas, &Cobranca, &Pessoal, &Etiquetas, &Balanca, &VendaRapida})
+        for (const auto* parte : {&Gerais, &Vendas, &Fiscais, &Contas, &Cobranca, &Pessoal, &Etiquetas, &Balanca, &VendaRapida, &Contratos})
             todos.insert(todos.end(), parte->begin(), parte->end());
         for (int i = 0; i < int(todos.size()); ++i) porChave.insert(QString::fromUtf8(todos[size_t(i)].chave), i);
     }

@@ -21,6 +21,36 @@ QDate primeiroDia(const QDate &d) { return QDate(d.year(), d.month(), 1); }
 
 } // namespace
 
+QList<LinhaContrato> ListaContratos()
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT S.ID_PRINCIPAL, CLF.CODCF, S.NUMEROCONTRATO, S.DIAVENCIMENTO, S.NOME_PRINCIPAL, S.NOME, "
+                                                "S.SITUACAO, S.TIPOCONTRATO, S.TIPODOCUMENTO, S.VENCIMENTO, S.BANCO, S.VALOR, S.DTINICIO, "
+                                                "S.DTFINAL, S.DTULTIMAPARCELA FROM VW_ASS_CONTRATO S "
+                                                "LEFT JOIN CLF_CLIFOR CLF ON CLF.ID_CLIFOR = S.ID_PRINCIPAL "
+                                                "ORDER BY S.NOME_PRINCIPAL, S.CODCONTRATO"));
+    QList<LinhaContrato> r;
+    while (q.next()) {
+        LinhaContrato l;
+        l.idCliFor = q.value(0).toInt();
+        l.codCf = q.value(1).toInt();
+        l.numeroContrato = q.value(2).toInt();
+        l.diaVencimento = q.value(3).toInt();
+        l.nomePrincipal = q.value(4).toString().trimmed();
+        l.nome = q.value(5).toString().trimmed();
+        l.situacao = q.value(6).toString().trimmed();
+        l.tipoContrato = q.value(7).toString().trimmed();
+        l.documento = q.value(8).toString().trimmed();
+        l.vencimento = q.value(9).toString().trimmed();
+        l.banco = q.value(10).toString().trimmed();
+        l.valor = MoedaDe(q.value(11));
+        l.inicio = q.value(12).toDate();
+        l.final = q.value(13).toDate();
+        l.ultimaParcela = q.value(14).toDate();
+        r << l;
+    }
+    return r;
+}
+
 QList<LinhaFaturamento> ListaFaturamento() {
   QSqlQuery q = dmSYS->Executa(QStringLiteral(
       "SELECT S.ID_PRINCIPAL, CLF.CODCF, S.NOME_PRINCIPAL, CLF.PESSOA, "

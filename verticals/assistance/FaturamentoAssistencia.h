@@ -13,6 +13,16 @@
 
 namespace FaturamentoAssistencia {
 
+// One contract as the billing window lists it (every contract, regular or not), by principal.
+struct LinhaContrato {
+    int idCliFor = 0;    // the principal payer
+    int codCf = 0, numeroContrato = 0, diaVencimento = 0;
+    QString nomePrincipal, nome, situacao, tipoContrato, documento, vencimento, banco;
+    Currency valor;
+    QDate inicio, final, ultimaParcela;
+};
+QList<LinhaContrato> ListaContratos();
+
 // One billing row: the principal's active, regular contracts of the same billing data, summed.
 struct LinhaFaturamento {
     int idCliFor = 0;    // the principal payer

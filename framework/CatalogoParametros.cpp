@@ -895,6 +895,8 @@ const std::vector<Parametro> Contratos = {
     {"SF_CONDICAO", 0, "Contratos de software: condição de pagamento das notas dos contratos", ""},
     {"SF_DOC_CARTEIRA", 0, "Contratos de software: tipo de documento das parcelas em carteira", ""},
     {"SF_DOC_CEF", 0, "Contratos de software: tipo de documento das parcelas do banco do lote", ""},
+    {"SF_FUN_ANOTA", 0, "Agenda técnica: funcionário que anota os agendamentos extras", ""},
+    {"SF_FUN_AUTOMATICO", 0, "Agenda técnica: funcionário que anota as solicitações registradas sem técnico", "15"},
     {"SF_ISS", 0, "Contratos de software: alíquota de ISS das notas dos contratos, em %", ""},
     {"SF_TIPONOTA", 0, "Contratos de software: tipo de nota dos contratos", ""},
 };

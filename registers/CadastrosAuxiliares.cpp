@@ -94,6 +94,10 @@ QList<Cadastro>& cadastros()
          {assistencia}, "Tipo de &Equipamentos"},
         {"ModelodeEquipamentos1Click", "Assistência Técnica", "Modelo de Equipamentos", "Modelos de Equipamentos",
          [] { return dmASS->cdsModelo; }, {assistencia}, "&Modelo de Equipamentos"},
+        {"Classificacao11Click", "Assistência Técnica", "Classificaçao 1", "Classificação 1", [] { return dmASS->cdsClassificacao1; },
+         {assistencia}, "Classificaçao 1"},
+        {"Classificacao21Click", "Assistência Técnica", "Classificaçao 2", "Classificação 2", [] { return dmASS->cdsClassificacao2; },
+         {assistencia}, "Classificaçao 2"},
     };
     return c;
 }

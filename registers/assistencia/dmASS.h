@@ -1,6 +1,6 @@
 #pragma once
 // The technical assistance lookups: equipment types and equipment models, named by a service
-// order's equipment.
+// order's equipment, and the two classifications of the assistance contracts.
 
 #include "platform/data/DataSet.h"
 
@@ -14,6 +14,8 @@ public:
 
     DataSet* cdsEquipamento;   // ASS_EQUIPAMENTO, key from the counter "CODEQUIPAMENTO"
     DataSet* cdsModelo;        // ASS_MODELO, key from the counter "CODMODELOEQUIPAMENTO"
+    DataSet* cdsClassificacao1;   // ASS_CLASSIFICACAO1 of the assistance contracts
+    DataSet* cdsClassificacao2;   // ASS_CLASSIFICACAO2
 };
 
 extern TdmASS* dmASS;

@@ -962,6 +962,8 @@ QString Grupo(const QString& chave)
         {QStringLiteral("MT"), QStringLiteral("Medicina do trabalho")},
         {QStringLiteral("TE"), QStringLiteral("Terminal de consulta")},
         {QStringLiteral("PM"), QStringLiteral("Arquivo da prefeitura")},
+        {QStringLiteral("SF"), QStringLiteral("Suporte e contratos de software")},
+        {QStringLiteral("AS"), QStringLiteral("Assistência técnica")},
     };
     const QString setor = chave.trimmed().left(2).toUpper();
     return grupos.value(setor, setor);

@@ -49,34 +49,14 @@ TformAssGerParcela::TformAssGerParcela(QWidget* owner)
 
 void TformAssGerParcela::carrega()
 {
-    const QList<FaturamentoAssistencia::LinhaContrato> lista = FaturamentoAssistencia::ListaContratos();
-    dbgBusca->setRowCount(int(lista.size()));
-    m_clientes.clear();
-    m_nomes.clear();
-    Currency total;
-    for (int i = 0; i < lista.size(); ++i) {
-        const auto& c = lista.at(i);
-        const QStringList textos = {c.numeroContrato > 0 ? QString::number(c.numeroContrato) : QString(),
-                                    QString::number(c.codCf).rightJustified(5, QLatin1Char('0')),
-                                    c.nomePrincipal,
-                                    c.nome,
-                                    TextoValor(c.valor),
-                                    c.diaVencimento > 0 ? QString::number(c.diaVencimento) : QString(),
-                                    c.situacao,
-                                    c.tipoContrato,
-                                    c.documento,
-                                    c.vencimento,
-                                    c.banco,
-                                    TextoData(c.inicio),
-                                    TextoData(c.final),
-                                    TextoData(c.ultimaParcela)};
-        for (int k = 0; k < textos.size(); ++k) dbgBusca->setItem(i, k, new QTableWidgetItem(textos[k]));
-        m_clientes << c.idCliFor;
-        m_nomes << c.nomePrincipal;
-        total += c.valor;
-    }
-    eQte->setText(QString::number(lista.size()));
-    eValor->setText(QStringLiteral("R$ ") + TextoValor(total));
+    QList<Linha> linhas;
+    for (const FaturamentoAssistencia::LinhaContrato& c : FaturamentoAssistencia::ListaContratos())
+        linhas << Linha{{c.numeroContrato > 0 ? QString::number(c.numeroContrato) : QString(),
+                         QString::number(c.codCf).rightJustified(5, QLatin1Char('0')), c.nomePrincipal, c.nome, TextoValor(c.valor),
+                         c.diaVencimento > 0 ? QString::number(c.diaVencimento) : QString(), c.situacao, c.tipoContrato, c.documento,
+                         c.vencimento, c.banco, TextoData(c.inicio), TextoData(c.final), TextoData(c.ultimaParcela)},
+                        c.idCliFor, c.nomePrincipal, c.valor};
+    mostra(linhas);
 }
 
 void TformAssGerParcela::gera()

@@ -14,8 +14,4 @@ public:
 protected:
     void carrega() override;
     void gera() override;
-
-private:
-    QList<int> m_clientes;
-    QStringList m_nomes;
 };

@@ -2,6 +2,7 @@
 
 #include "framework/Parametros.h"
 #include "framework/dmSYS.h"
+#include "verticals/support/ValoresSql.h"
 #include "platform/data/Transacao.h"
 
 #include <QSqlQuery>
@@ -11,16 +12,13 @@ namespace Agenda {
 
 namespace {
 
+using namespace ValoresSql;
+
 const QString Colunas = QStringLiteral("SELECT ID_AGENDAMENTO, ID_TECNICO, ID_ANOTADO, ID_CLIFOR, ID_SOLICITACAO, DATA, DTSTATUS, DTREFERENCIA, "
                                        "HORA, HRSTATUS, HRREFERENCIA, STATUS, STATUSATENDIMENTO, SITUACAO, NOTIFICACAO, DETALHAMENTO, "
                                        "MOTIVOCANCELAMENTO, CLIFOR, TECNICO, ANOTADO, DESCRICAOSTATUS, ATENDIMENTO, DDD, TELEFONE "
                                        "FROM VW_AGENDA ");
 
-QVariant nulo(QMetaType::Type t) { return QVariant(QMetaType(t)); }
-QVariant chave(int v) { return v > 0 ? QVariant(v) : nulo(QMetaType::Int); }
-QVariant data(const QDate& d) { return d.isValid() ? QVariant(d) : nulo(QMetaType::QDate); }
-QVariant hora(const QTime& h) { return h.isValid() ? QVariant(h) : nulo(QMetaType::QTime); }
-QVariant texto(const QString& t) { return t.isEmpty() ? nulo(QMetaType::QString) : QVariant(t); }
 
 QList<Entrada> le(const QString& sql, const QVariantList& v)
 {

@@ -2,6 +2,7 @@
 
 #include "framework/Parametros.h"
 #include "framework/dmSYS.h"
+#include "verticals/support/ValoresSql.h"
 #include "platform/data/Transacao.h"
 
 #include <QHash>
@@ -12,11 +13,8 @@ namespace Solicitacoes {
 
 namespace {
 
-QVariant nulo(QMetaType::Type t) { return QVariant(QMetaType(t)); }
-QVariant chave(int v) { return v > 0 ? QVariant(v) : nulo(QMetaType::Int); }
-QVariant data(const QDate& d) { return d.isValid() ? QVariant(d) : nulo(QMetaType::QDate); }
-QVariant hora(const QTime& h) { return h.isValid() ? QVariant(h) : nulo(QMetaType::QTime); }
-QVariant texto(const QString& t) { return t.isEmpty() ? nulo(QMetaType::QString) : QVariant(t); }
+using namespace ValoresSql;
+
 
 } // namespace
 

@@ -122,6 +122,23 @@ int TformGeraContratos::perguntaClienteUnico(const QString& nome)
     }
 }
 
+void TformGeraContratos::mostra(const QList<Linha>& linhas)
+{
+    dbgBusca->setRowCount(int(linhas.size()));
+    m_clientes.clear();
+    m_nomes.clear();
+    Currency total;
+    for (int i = 0; i < linhas.size(); ++i) {
+        const Linha& l = linhas.at(i);
+        for (int k = 0; k < l.textos.size(); ++k) dbgBusca->setItem(i, k, new QTableWidgetItem(l.textos[k]));
+        m_clientes << l.idCliFor;
+        m_nomes << l.nome;
+        total += l.valor;
+    }
+    eQte->setText(QString::number(linhas.size()));
+    eValor->setText(QStringLiteral("R$ ") + TextoValor(total));
+}
+
 QString TformGeraContratos::TextoValor(Currency v) { return FormataFloat(QStringLiteral("#,##0.00"), v); }
 
 QString TformGeraContratos::TextoData(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
@@ -178,22 +195,12 @@ TformContaGeraParcela::TformContaGeraParcela(QWidget* owner)
 
 void TformContaGeraParcela::carrega()
 {
-    const QList<ContratosSoftware::LinhaContrato> lista = ContratosSoftware::ListaContratos();
-    dbgBusca->setRowCount(int(lista.size()));
-    m_clientes.clear();
-    m_nomes.clear();
-    Currency total;
-    for (int i = 0; i < lista.size(); ++i) {
-        const auto& c = lista.at(i);
-        const QStringList textos = {QString::number(c.codCf).rightJustified(5, QLatin1Char('0')), c.nome, c.nomeFantasia, c.tipoContrato(),
-                                    QString::number(c.qtContrato), TextoValor(c.valor), c.situacao};
-        for (int k = 0; k < textos.size(); ++k) dbgBusca->setItem(i, k, new QTableWidgetItem(textos[k]));
-        m_clientes << c.idCliFor;
-        m_nomes << c.nome;
-        total += c.valor;
-    }
-    eQte->setText(QString::number(lista.size()));
-    eValor->setText(QStringLiteral("R$ ") + TextoValor(total));
+    QList<Linha> linhas;
+    for (const ContratosSoftware::LinhaContrato& c : ContratosSoftware::ListaContratos())
+        linhas << Linha{{QString::number(c.codCf).rightJustified(5, QLatin1Char('0')), c.nome, c.nomeFantasia, c.tipoContrato(),
+                         QString::number(c.qtContrato), TextoValor(c.valor), c.situacao},
+                        c.idCliFor, c.nome, c.valor};
+    mostra(linhas);
 }
 
 void TformContaGeraParcela::gera()

@@ -38,7 +38,17 @@ protected:
     QLineEdit* campoMes(const char* nome);
     // Opens the customer register on the row's customer, then lists again on the same row.
     void abreCliente(int idCliFor);
+    // Shows the rows (texts of the columns, the customer billed and its name) and their totals.
+    struct Linha {
+        QStringList textos;
+        int idCliFor = 0;
+        QString nome;
+        Currency valor;
+    };
+    void mostra(const QList<Linha>& linhas);
     QWidget* m_meses;
+    QList<int> m_clientes;
+    QStringList m_nomes;
     static QString TextoValor(Currency v);
     static QString TextoData(const QDate& d);
 };
@@ -52,9 +62,5 @@ public:
 protected:
     void carrega() override;
     void gera() override;
-
-private:
-    QList<int> m_clientes;
-    QStringList m_nomes;
 };
 

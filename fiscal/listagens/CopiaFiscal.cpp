@@ -8,6 +8,8 @@
 #include "platform/data/Transacao.h"
 
 #include <QHash>
+#include <QSet>
+#include <QVector>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -127,49 +129,81 @@ public:
     }
 
     // The rows of the walked keys (a batch) of a detail table.
-    void detalhe(const Tabela& t, const QVariantList& chaves)
+    // The rows of the walked keys from `primeira` to `ultima` of a detail table: read by key range
+    // (small statements, whatever the number of keys), rows of keys not walked left alone.
+    void detalhe(const Tabela& t, const QVariant& primeira, const QVariant& ultima, const QSet<QString>& walked)
     {
-        if (!disponivel(t) || chaves.isEmpty()) return;
-        QStringList marcas;
-        for (int i = 0; i < chaves.size(); ++i) marcas << QStringLiteral("?");
-        const QString onde = QStringLiteral(" WHERE ") + t.chave + QStringLiteral(" IN (") + marcas.join(QLatin1Char(',')) + QLatin1Char(')');
-        QSqlQuery origem = ExecutaSql(dmSYS->SQLConn, QStringLiteral("SELECT * FROM ") + t.nome + onde, chaves);
-        sincroniza(t, origem, QStringLiteral("SELECT * FROM ") + t.nome + onde, chaves, false);
+        if (!disponivel(t)) return;
+        const QString sql = QStringLiteral("SELECT * FROM ") + t.nome + QStringLiteral(" WHERE ") + t.chave + QStringLiteral(" BETWEEN ? AND ?");
+        QSqlQuery origem = ExecutaSql(dmSYS->SQLConn, sql, {primeira, ultima});
+        m_percorridas = &walked;
+        sincroniza(t, origem, sql, {primeira, ultima}, false);
+        m_percorridas = nullptr;
     }
 
 private:
     QSqlDatabase m_destino;
     std::function<void(const QString&)> m_registra;
     bool m_soInventario = false;
+    const QSet<QString>* m_percorridas = nullptr;   // the walked keys of a detail batch
     QHash<QString, bool> m_existe;
 
-    static QString chaveDe(const QVariantMap& linha, const QStringList& colunas)
+    // The key of a row: its matching columns' values.
+    static QString chaveDe(const QVector<QVariant>& linha, const QVector<int>& posicoes)
     {
         QString k;
-        for (const QString& c : colunas) k += linha.value(c).toString() + QChar(0x1f);
+        for (int i : posicoes) k += linha[i].toString() + QChar(0x1f);
         return k;
+    }
+
+    static QVector<QVariant> leLinha(const QSqlQuery& q, int colunas)
+    {
+        QVector<QVariant> v(colunas);
+        for (int i = 0; i < colunas; ++i) v[i] = q.value(i);
+        return v;
     }
 
     void sincroniza(const Tabela& t, QSqlQuery& origem, const QString& sqlDestino, const QVariantList& valores, bool registraLinhas)
     {
-        QHash<QString, QVariantMap> copia;
-        QStringList colunasDestino;
+        // The copy's rows by their match, read first.
+        QHash<QString, QVector<QVariant>> copia;
+        QHash<QString, int> posDestino;
         {
             QSqlQuery d = ExecutaSql(m_destino, sqlDestino, valores);
             const QSqlRecord r = d.record();
-            for (int i = 0; i < r.count(); ++i) colunasDestino << r.fieldName(i).toUpper();
+            for (int i = 0; i < r.count(); ++i) posDestino.insert(r.fieldName(i).toUpper(), i);
+            QVector<int> casaDestino;
+            for (const QString& c : t.colunasCasamento()) casaDestino << posDestino.value(c, -1);
+            if (casaDestino.contains(-1)) return;
             while (d.next()) {
-                const QVariantMap linha = LinhaComoMapa(d);
-                copia.insert(chaveDe(linha, t.colunasCasamento()), linha);
+                QVector<QVariant> linha = leLinha(d, r.count());
+                copia.insert(chaveDe(linha, casaDestino), std::move(linha));
             }
         }
+        // The columns both sides have, as positions in each row.
         const QSqlRecord ro = origem.record();
         QStringList colunas;
+        QVector<int> po, pd;
         for (int i = 0; i < ro.count(); ++i) {
             const QString c = ro.fieldName(i).toUpper();
-            if (colunasDestino.contains(c) && !colunaExcluida(t.nome, c)) colunas << c;
+            const auto it = posDestino.constFind(c);
+            if (it == posDestino.constEnd() || colunaExcluida(t.nome, c)) continue;
+            colunas << c;
+            po << i;
+            pd << *it;
         }
         const QStringList casamento = t.colunasCasamento();
+        QVector<int> casaOrigem;
+        for (const QString& c : casamento) casaOrigem << ro.indexOf(c);
+        if (casaOrigem.contains(-1)) return;
+        const int iChave = ro.indexOf(t.chave), iRotulo = t.rotulo.isEmpty() ? -1 : ro.indexOf(t.rotulo);
+        QVector<int> inventario;   // PRECOCOMPRA, PRECOCUSTO, PRECOMEDIO take PRECOINVENTARIO
+        int iInventario = -1;
+        if (m_soInventario && t.nome == QLatin1String("EST_MERCADORIA")) {
+            iInventario = ro.indexOf(QStringLiteral("PRECOINVENTARIO"));
+            for (const char* c : {"PRECOCOMPRA", "PRECOCUSTO", "PRECOMEDIO"})
+                if (ro.indexOf(QLatin1String(c)) >= 0) inventario << ro.indexOf(QLatin1String(c));
+        }
         QStringList marcas, atribuicoes, condicoes;
         for (const QString& c : colunas) {
             marcas << QStringLiteral("?");
@@ -177,16 +211,17 @@ private:
         }
         for (const QString& c : casamento) condicoes << c + QStringLiteral(" = ?");
         std::unique_ptr<ComandoPreparado> insere, altera;
-        const bool precosInventario = m_soInventario && t.nome == QLatin1String("EST_MERCADORIA");
         while (origem.next()) {
-            QVariantMap linha = LinhaComoMapa(origem);
+            QVector<QVariant> linha = leLinha(origem, ro.count());
+            if (m_percorridas && !m_percorridas->contains(linha[iChave].toString())) continue;
             if (registraLinhas)
-                log(linha.value(t.chave).toString() + QStringLiteral(" - ") + (t.rotulo.isEmpty() ? QString() : linha.value(t.rotulo).toString()));
-            if (precosInventario)
-                for (const char* c : {"PRECOCOMPRA", "PRECOCUSTO", "PRECOMEDIO"}) linha.insert(QLatin1String(c), linha.value(QStringLiteral("PRECOINVENTARIO")));
-            const auto it = copia.constFind(chaveDe(linha, casamento));
+                log(linha[iChave].toString() + QStringLiteral(" - ") + (iRotulo >= 0 ? linha[iRotulo].toString() : QString()));
+            if (iInventario >= 0)
+                for (int i : inventario) linha[i] = linha[iInventario];
+            const auto it = copia.constFind(chaveDe(linha, casaOrigem));
             QVariantList v;
-            for (const QString& c : colunas) v << linha.value(c);
+            v.reserve(colunas.size() + casamento.size());
+            for (int i : po) v << linha[i];
             if (it == copia.constEnd()) {
                 if (!insere)
                     insere = std::make_unique<ComandoPreparado>(m_destino, QStringLiteral("INSERT INTO ") + t.nome + QStringLiteral(" (") +
@@ -197,17 +232,13 @@ private:
                 continue;
             }
             bool diferente = false;
-            for (const QString& c : colunas)
-                if (!iguais(linha.value(c), it->value(c))) {
-                    diferente = true;
-                    break;
-                }
+            for (int k = 0; k < po.size() && !diferente; ++k) diferente = !iguais(linha[po[k]], (*it)[pd[k]]);
             if (!diferente) continue;
             if (!altera)
                 altera = std::make_unique<ComandoPreparado>(m_destino, QStringLiteral("UPDATE ") + t.nome + QStringLiteral(" SET ") +
                                                                           atribuicoes.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") +
                                                                           condicoes.join(QStringLiteral(" AND ")));
-            for (const QString& c : casamento) v << linha.value(c);
+            for (int i : casaOrigem) v << linha[i];
             altera->executa(v);
             ++gravadas;
         }
@@ -274,7 +305,7 @@ void marcaReprocessarFiscal(const QSqlDatabase& copia)
     ExecutaSql(copia, QStringLiteral("UPDATE SYS_PARAMETRO SET VALOR = 'SIM' WHERE NOME = 'UT_REPROCESSAR'"));
 }
 
-constexpr int kLote = 400;
+constexpr int kLote = 2000;
 
 } // namespace
 
@@ -324,11 +355,17 @@ Resultado Copia(TdmFIS& fis, Parte parte, const std::function<void(const QString
             c.log(q.value(0).toString() + QStringLiteral(" - ") + q.value(1).toString());
         }
     }
-    for (int i = 0; i < chaves.size(); i += kLote) {
-        const QVariantList lote = chaves.mid(i, kLote);
+    // Batches of near keys (the walk is in key order): a dense walk is read in long ranges, a
+    // sparse one in short ones.
+    for (int i = 0; i < chaves.size();) {
+        int j = i + 1;
+        while (j < chaves.size() && j - i < kLote && chaves[j].toLongLong() - chaves[i].toLongLong() < 4LL * (j - i + 1) + 16) ++j;
+        QSet<QString> lote;
+        for (int k = i; k < j; ++k) lote.insert(chaves[k].toString());
         Transacao tr(fis.SQLConn());
-        for (const Tabela& t : def.detalhes) c.detalhe(t, lote);
+        for (const Tabela& t : def.detalhes) c.detalhe(t, chaves[i], chaves[j - 1], lote);
         tr.commit();
+        i = j;
     }
 
     Resultado r;

@@ -9,6 +9,8 @@
 
 #include <QFile>
 #include <QHash>
+
+#include <memory>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -265,6 +267,13 @@ int Importa(const QString& arquivo, const std::function<void(const QString&)>& r
     }
 
     Transacao tr(dmSYS->SQLConn);
+    // Rows of a section repeat the same statements: each is prepared once for the whole file.
+    QHash<QString, std::shared_ptr<ComandoPreparado>> preparados;
+    auto executa = [&](const QString& sql, const QVariantList& valores) -> QSqlQuery& {
+        auto& c = preparados[sql];
+        if (!c) c = std::make_shared<ComandoPreparado>(dmSYS->SQLConn, sql);
+        return c->executa(valores);
+    };
     QString tabela;
     QStringList cabecalho;
     int aplicadas = 0;
@@ -296,20 +305,18 @@ int Importa(const QString& arquivo, const std::function<void(const QString&)>& r
             nomes << coluna;
             valores << valorDoTexto(p[i], it->tipo, coluna);
         }
-        QSqlQuery existe = ExecutaSql(dmSYS->SQLConn, QStringLiteral("SELECT COUNT(*) FROM ") + tabela + QStringLiteral(" WHERE ") + chave + QStringLiteral(" = ?"),
-                                      {valorChave});
+        QSqlQuery& existe = executa(QStringLiteral("SELECT COUNT(*) FROM ") + tabela + QStringLiteral(" WHERE ") + chave + QStringLiteral(" = ?"),
+                                    {valorChave});
         const bool achou = existe.next() && existe.value(0).toInt() > 0;
         if (!achou) {
             QStringList marcas(nomes.size() + 1, QStringLiteral("?"));
-            ExecutaSql(dmSYS->SQLConn,
-                       QStringLiteral("INSERT INTO ") + tabela + QStringLiteral(" (") + chave + (nomes.isEmpty() ? QString() : QStringLiteral(", ")) +
+            executa(QStringLiteral("INSERT INTO ") + tabela + QStringLiteral(" (") + chave + (nomes.isEmpty() ? QString() : QStringLiteral(", ")) +
                            nomes.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") + marcas.join(QStringLiteral(", ")) + QLatin1Char(')'),
                        QVariantList{valorChave} + valores);
         } else if (!nomes.isEmpty()) {
             QStringList atribuicoes;
             for (const QString& n : nomes) atribuicoes << n + QStringLiteral(" = ?");
-            ExecutaSql(dmSYS->SQLConn,
-                       QStringLiteral("UPDATE ") + tabela + QStringLiteral(" SET ") + atribuicoes.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") +
+            executa(QStringLiteral("UPDATE ") + tabela + QStringLiteral(" SET ") + atribuicoes.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") +
                            chave + QStringLiteral(" = ?"),
                        valores + QVariantList{valorChave});
         }

@@ -21,12 +21,23 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+namespace {
+
+// PM_PASTA, or the folder the file has always gone to while it is not set.
+QString pastaDoArquivo()
+{
+    const QString pasta = PegaParametro(QStringLiteral("PM_PASTA")).Texto().trimmed();
+    return pasta.isEmpty() ? QStringLiteral("C:\\SINTEGRA") : pasta;
+}
+
+} // namespace
+
 TformEstoqueLayoutPrefeitura::TformEstoqueLayoutPrefeitura(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("formEstoqueLayoutPrefeitura"));
     setWindowTitle(QStringLiteral("Layout Prefeitura"));
     auto* grupo = new QGroupBox(QStringLiteral("Gerar arquivo para o Sistema 4Rs da Prefeitura"), this);
-    ePasta = new QLineEdit(PegaParametro(QStringLiteral("PM_PASTA")).Texto().trimmed(), grupo);
+    ePasta = new QLineEdit(pastaDoArquivo(), grupo);
     ePasta->setObjectName(QStringLiteral("ePasta"));
     ePasta->setReadOnly(true);
     dtpDatai = CampoData(grupo, QStringLiteral("dtpDatai"));
@@ -78,7 +89,7 @@ TformEstoqueLayoutPrefeitura::TformEstoqueLayoutPrefeitura(QWidget* parent) : QD
 void TformEstoqueLayoutPrefeitura::btnConfigClick()
 {
     if (formPrincipal) formPrincipal->AbreConfiguracoes(QStringLiteral("Configurações"), QStringLiteral("PM"));
-    ePasta->setText(PegaParametro(QStringLiteral("PM_PASTA")).Texto().trimmed());
+    ePasta->setText(pastaDoArquivo());
 }
 
 void TformEstoqueLayoutPrefeitura::btnConfirmarClick()

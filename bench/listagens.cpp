@@ -1,0 +1,129 @@
+// The fiscal listings and copies on the embedded engine, at the volumes a busy shop reaches:
+//   - the price-check file of 200,000 products (goal 3 s, 70,000 lines/s);
+//   - the municipal service file of 5,000 notes (goal 1 s);
+//   - the invoice listing over a month of 100,000 notes: the list read (first page, goal 1 s) and
+//     1,000 pages of "Resumido" written to the port file (goal 2 s);
+//   - the fiscal copy of 100,000 notes with 500,000 lines into a second database: first run (goal
+//     90 s) and a second run with 1 % of the notes changed (goal 10 s);
+//   - the transfer file of 200,000 products exported and imported (goal 30 s).
+//   bench_listagens [scale]     (scale 1 = the volumes above; 0.1 for a quick look)
+#include "fiscal/listagens/ArquivoPrefeitura.h"
+#include "fiscal/listagens/CopiaFiscal.h"
+#include "fiscal/listagens/RelatorioNotas.h"
+#include "fiscal/listagens/TerminalConsulta.h"
+#include "fiscal/listagens/TransferenciaCadastros.h"
+#include "platform/devices/DocumentoTexto.h"
+#include "tests/support/AmbienteFramework.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace {
+
+long memoriaKb()
+{
+    std::ifstream f("/proc/self/status");
+    std::string l;
+    while (std::getline(f, l))
+        if (l.rfind("VmRSS:", 0) == 0) return std::stol(l.substr(6));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const double escala = argc > 1 ? std::atof(argv[1]) : 1.0;
+    const int produtos = int(200000 * escala), notas = int(100000 * escala), servicos = int(5000 * escala);
+    AmbienteFramework amb;
+    QSqlDatabase& db = amb.banco.db();
+    QTemporaryDir pasta;
+    QElapsedTimer t;
+
+    t.start();
+    executaSql(db, QStringLiteral("INSERT INTO GER_TIPONOTA (CODTIPONOTA, NOME, BAIXASALDO, BAIXAGRADE, GERAPARCELA) VALUES (1, 'VENDA', 'S', 'S', 'N')"));
+    executaSql(db, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
+                                  "INSERT INTO EST_MERCADORIA (ID_MERCADORIA, DESCRICAO, PRECOVENDA, SALDO, ATIVO, DT_INC_ALT) "
+                                  "VALUES (:I, 'PRODUTO ' || :I, 10 + MOD(:I, 90), 1, 1, CURRENT_DATE); I = I + 1; END END")
+                       .arg(produtos));
+    executaSql(db, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 1000) DO BEGIN "
+                                  "INSERT INTO CLF_CLIFOR (ID_CLIFOR, CODCF, TIPO, PESSOA, NOME, DT_INC_ALT) VALUES (:I, :I, 'C', 'F', 'CLIENTE ' || :I, CURRENT_DATE); "
+                                  "INSERT INTO CLF_PESSOAFISICA (ID_CLIFOR, CPF) VALUES (:I, '52998224725'); I = I + 1; END END"));
+    executaSql(db, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; DECLARE J INTEGER; BEGIN WHILE (I <= %1) DO BEGIN "
+                                  "INSERT INTO ENS_MOVIMENTO (ID_MOVIMENTO, TIPO, CODTIPONOTA, ID_CLIFOR, NUMERO, DTEMISSAO, DTENTRADA, DTFECHAMENTO, "
+                                  "VALORNOTA, VALORMERCADORIAS) VALUES (:I, '1', 1, MOD(:I, 1000) + 1, :I, DATE '2026-03-01' + MOD(:I, 28), "
+                                  "DATE '2026-03-01' + MOD(:I, 28), DATE '2026-03-01' + MOD(:I, 28), 50, 50); "
+                                  "INSERT INTO ENS_NOTAFISCAL (ID_MOVIMENTO, SERIE, BASECALCULOISS) VALUES (:I, '1', IIF(:I <= %2, 50, 0)); "
+                                  "J = 1; WHILE (J <= 5) DO BEGIN INSERT INTO ENS_ITENSMOVIMENTO (ID_ITENSMOVIMENTO, ID_MOVIMENTO, ID_MERCADORIA, "
+                                  "QUANTIDADE, VALORMERCADORIA, VALORTOTAL, TIPO) VALUES (:I * 5 + :J, :I, MOD(:I * 5 + :J, %3) + 1, 1, 10, 10, 'M'); "
+                                  "J = J + 1; END I = I + 1; END END")
+                       .arg(notas)
+                       .arg(servicos)
+                       .arg(produtos));
+    std::printf("dados: %d produtos, %d notas, %d linhas em %lld ms\n", produtos, notas, notas * 5, t.elapsed());
+
+    amb.sys.MudaValorParametro(QStringLiteral("TE_CAMINHO"), pasta.path());
+    amb.sys.MudaValorParametro(QStringLiteral("TE_CODIGO_PREFERIDO"), QStringLiteral("1"));
+    amb.sys.MudaValorParametro(QStringLiteral("GE_MASCARA_CODIGO"), QStringLiteral("000000"));
+    t.restart();
+    const int linhas = TerminalConsulta::Exporta();
+    const qint64 msTerminal = t.elapsed();
+    std::printf("PRICETAB.TXT: %d linhas em %lld ms, %.0f linhas/s (meta 3000 ms, 70000 linhas/s)\n", linhas, msTerminal,
+                linhas * 1000.0 / qMax<qint64>(1, msTerminal));
+
+    t.restart();
+    const auto pm = ArquivoPrefeitura::Gera(QDate(2026, 3, 1), QDate(2026, 3, 31), pasta.filePath(QStringLiteral("pm")), QStringLiteral("2.00"));
+    std::printf("EMPRESA.TXT: %d registros em %lld ms (meta 1000 ms)\n", pm.registros, t.elapsed());
+
+    RelatorioNotas::Filtro f;
+    f.inicio = QDate(2026, 3, 1);
+    f.fim = QDate(2026, 3, 31);
+    f.classificacao = 2;
+    f.situacao = 2;
+    t.restart();
+    const auto lista = RelatorioNotas::Notas(f);
+    std::printf("relação das notas: %d notas lidas em %lld ms (primeira página; meta 1000 ms)\n", int(lista.size()), t.elapsed());
+    const std::vector<RelatorioNotas::Nota> mil(lista.begin(), lista.begin() + qMin<size_t>(lista.size(), 27000));
+    t.restart();
+    DocumentoTexto doc(pasta.filePath(QStringLiteral("REL.TXT")));
+    const QStringList rel = RelatorioNotas::Escreve(RelatorioNotas::Modelo::Resumido, RelatorioNotas::Saida::Matricial, f,
+                                                    {QStringLiteral("LOJA"), QDate(2026, 4, 1), QString(), false}, mil, doc);
+    doc.fecha();
+    std::printf("relação das notas: %d páginas (%d linhas) escritas em %lld ms (meta 2000 ms)\n", int(rel.filter(QStringLiteral("Pagina: ")).size()) + 1,
+                int(rel.size()), t.elapsed());
+
+    BancoTeste copia(BancoTeste::Modo::Embarcado, QStringLiteral("copiaFiscal"));
+    amb.sys.MudaValorParametro(QStringLiteral("EC_PASTA_EXPORTA_PF"), copia.local().texto());
+    TdmFIS fis;
+    const long memInicio = memoriaKb();
+    t.restart();
+    int gravadas = 0;
+    for (auto p : {CopiaFiscal::Parte::Clientes, CopiaFiscal::Parte::Produtos, CopiaFiscal::Parte::Notas}) gravadas += CopiaFiscal::Copia(fis, p).gravadas;
+    std::printf("cópia fiscal, primeira execução: %d linhas gravadas em %lld ms, memória +%ld kB (meta 90000 ms)\n", gravadas, t.elapsed(),
+                memoriaKb() - memInicio);
+    executaSql(db, QStringLiteral("UPDATE ENS_MOVIMENTO SET VALORNOTA = 51, DT_INC_ALT = CURRENT_DATE + 1, HR_INC_ALT = '08:00' WHERE MOD(ID_MOVIMENTO, 100) = 0"));
+    executaSql(db, QStringLiteral("UPDATE EST_MERCADORIA SET PRECOVENDA = PRECOVENDA + 1 WHERE MOD(ID_MERCADORIA, 100) = 0"));
+    t.restart();
+    gravadas = 0;
+    for (auto p : {CopiaFiscal::Parte::Clientes, CopiaFiscal::Parte::Produtos, CopiaFiscal::Parte::Notas}) gravadas += CopiaFiscal::Copia(fis, p).gravadas;
+    std::printf("cópia fiscal, segunda execução (1%% alterado): %d linhas gravadas em %lld ms, memória +%ld kB (meta 10000 ms)\n", gravadas,
+                t.elapsed(), memoriaKb() - memInicio);
+    fis.Desconecta();
+
+    const QString arquivo = pasta.filePath(QStringLiteral("PRODUTOS.TXT"));
+    t.restart();
+    const int exportadas = TransferenciaCadastros::Exporta(TransferenciaCadastros::Tipo::Produtos, QDate(2000, 1, 1), arquivo);
+    const qint64 msExporta = t.elapsed();
+    t.restart();
+    const int importadas = TransferenciaCadastros::Importa(arquivo);
+    std::printf("transferência: %d linhas exportadas em %lld ms, %d importadas em %lld ms (meta 30000 ms)\n", exportadas, msExporta, importadas,
+                t.elapsed());
+    return 0;
+}

@@ -9,6 +9,7 @@
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
 #include "registers/clientes/formCliforDocumentos.h"
+#include "verticals/cooperative/ListasCooperativa.h"
 #include "verticals/cooperative/Rateio.h"
 #include "verticals/cooperative/Sinistros.h"
 #include "verticals/cooperative/formCopNotaSinistro.h"
@@ -34,17 +35,6 @@
 using namespace Cooperativa;
 
 namespace {
-
-QTableWidget* novaGrade(QWidget* pai, const char* nome, const QStringList& titulos)
-{
-    auto* g = Nomeado(new QTableWidget(0, int(titulos.size()), pai), nome);
-    g->setHorizontalHeaderLabels(titulos);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSortingEnabled(false);
-    g->horizontalHeader()->setSectionsClickable(true);
-    return g;
-}
 
 void poe(QTableWidget* g, int linha, const QStringList& valores, int id = 0)
 {
@@ -106,7 +96,7 @@ TformCopConSinistro::TformCopConSinistro(QWidget* owner, int tipo, int idCliFor)
     v->addLayout(barra);
     MarcaBotoesDeDireito({btnNovo, btnAlterar, btnExcluir, btnDetalhamento, btnRateio, btnFoto, btnNF});
 
-    grdSinistros = novaGrade(this, "grdSinistros",
+    grdSinistros = NovaGrade(this, "grdSinistros",
                              {QStringLiteral("Tipo de Rateio"), QStringLiteral("Lançamento"), QStringLiteral("Número"), QStringLiteral("Parc."),
                               QStringLiteral("Valor Total"), QStringLiteral("Emissão"), QStringLiteral("Vlr.Parcela"), QStringLiteral("Vencto"),
                               QStringLiteral("Cliente que gerou a Ocorrência"), QStringLiteral("Placa"), QStringLiteral("Situação"),
@@ -164,10 +154,10 @@ TformCopConSinistro::TformCopConSinistro(QWidget* owner, int tipo, int idCliFor)
     auto* gd = new QVBoxLayout(gbDetalhe);
     lblDetalhe = Nomeado(new QLabel(gbDetalhe), "lblDetalhe");
     gd->addWidget(lblDetalhe);
-    grdMembros = novaGrade(gbDetalhe, "grdMembros",
+    grdMembros = NovaGrade(gbDetalhe, "grdMembros",
                            {QStringLiteral("Código"), QStringLiteral("Nome do Cliente"), QStringLiteral("Valor"), QStringLiteral("Nº Cotas"),
                             QStringLiteral("Nº Conta"), QStringLiteral("Vencimento")});
-    grdVeiculos = novaGrade(gbDetalhe, "grdVeiculos",
+    grdVeiculos = NovaGrade(gbDetalhe, "grdVeiculos",
                             {QStringLiteral("Placa"), QStringLiteral("Marca"), QStringLiteral("Tipo"), QStringLiteral("* Nº Cotas"),
                              QStringLiteral("* Dt.Adesão"), QStringLiteral("* Dt.Saída"), QStringLiteral("* Vlr.Veículo"), QStringLiteral("Dt.Adesão"),
                              QStringLiteral("Dt.Saída")});
@@ -209,10 +199,7 @@ TformCopConSinistro::TformCopConSinistro(QWidget* owner, int tipo, int idCliFor)
     resize(980, 600);
     ExecutaAcao([this] {
         AplicaAcessoBotoes(objectName(), this);
-        cbCliente->addItem(QString(), -1);
-        QSqlQuery m = dmSYS->Executa(QStringLiteral("SELECT ID_CLIFOR, NOME FROM VW_CADCLIFOR WHERE PESSOA IN ('F', 'J') AND TIPO IN ('C', 'A') "
-                                                    "ORDER BY NOME"));
-        while (m.next()) cbCliente->addItem(m.value(1).toString().trimmed(), m.value(0).toInt());
+        PreencheAssociados(cbCliente, -1);
         Atualiza();
     });
 }
@@ -281,15 +268,7 @@ QString TformCopConSinistro::situacaoAtual() const
     return l >= 0 && grdSinistros->item(l, 10) ? grdSinistros->item(l, 10)->text().left(1) : QString();
 }
 
-void TformCopConSinistro::carregaVeiculos()
-{
-    cbVeiculo->clear();
-    cbVeiculo->addItem(QString(), 0);
-    const int id = cbCliente->currentData().toInt();
-    if (id <= 0) return;
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODVEICULO, PLACA FROM COP_VEICULO WHERE ID_CLIFOR = ? ORDER BY PLACA"), {id});
-    while (q.next()) cbVeiculo->addItem(q.value(1).toString().trimmed(), q.value(0).toInt());
-}
+void TformCopConSinistro::carregaVeiculos() { PreenchePlacas(cbVeiculo, cbCliente->currentData().toInt()); }
 
 void TformCopConSinistro::btnNovoClick()
 {

@@ -5,6 +5,7 @@
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
 #include "verticals/cooperative/Mensalidades.h"
+#include "verticals/cooperative/ListasCooperativa.h"
 #include "verticals/cooperative/Rateio.h"
 
 #include <QComboBox>
@@ -82,10 +83,7 @@ TformCopGerParcela::TformCopGerParcela(QWidget* owner) : QDialog(owner)
         const ParametrosLidos p({QStringLiteral("CO_INSTRUCAO1"), QStringLiteral("CO_INSTRUCAO2")});
         edtInstrucao1->setText(p[QStringLiteral("CO_INSTRUCAO1")].Texto().trimmed().toUpper());
         edtInstrucao2->setText(p[QStringLiteral("CO_INSTRUCAO2")].Texto().trimmed().toUpper());
-        cbCliente->addItem(QString(), 0);
-        QSqlQuery m = dmSYS->Executa(QStringLiteral("SELECT ID_CLIFOR, NOME FROM VW_CADCLIFOR WHERE PESSOA IN ('F', 'J') AND TIPO IN ('C', 'A') "
-                                                    "ORDER BY NOME"));
-        while (m.next()) cbCliente->addItem(m.value(1).toString().trimmed(), m.value(0).toInt());
+        PreencheAssociados(cbCliente, 0);
     });
 }
 

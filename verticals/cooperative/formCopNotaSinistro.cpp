@@ -4,6 +4,7 @@
 #include "framework/dmSYS.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
+#include "verticals/cooperative/ListasCooperativa.h"
 #include "verticals/cooperative/Rateio.h"
 #include "verticals/cooperative/Sinistros.h"
 
@@ -24,16 +25,6 @@ using namespace Cooperativa;
 
 namespace {
 
-QTableWidget* grade(QWidget* pai, const char* nome, const QStringList& titulos)
-{
-    auto* g = Nomeado(new QTableWidget(0, int(titulos.size()), pai), nome);
-    g->setHorizontalHeaderLabels(titulos);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    return g;
-}
-
 QPushButton* botao(QWidget* pai, QHBoxLayout* l, const char* nome, const QString& texto)
 {
     auto* b = Nomeado(new QPushButton(texto, pai), nome);
@@ -49,8 +40,9 @@ TformCopNotasSinistro::TformCopNotasSinistro(QWidget* owner, int numSinistro) : 
     setObjectName(QStringLiteral("formCopNotasSinistro"));
     setWindowTitle(QStringLiteral("Cadastro de Notas Fiscais"));
     auto* v = new QVBoxLayout(this);
-    grdNotas = grade(this, "grdNotas", {QStringLiteral("Nº NF"), QStringLiteral("Série"), QStringLiteral("Fornecedor"), QStringLiteral("Data"),
+    grdNotas = NovaGrade(this, "grdNotas", {QStringLiteral("Nº NF"), QStringLiteral("Série"), QStringLiteral("Fornecedor"), QStringLiteral("Data"),
                                         QStringLiteral("Valor")});
+    grdNotas->setSelectionMode(QAbstractItemView::SingleSelection);
     grdNotas->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     v->addWidget(grdNotas, 1);
     lblTotal = Nomeado(new QLabel(this), "lblTotal");
@@ -138,7 +130,7 @@ TformCopSinistroNF::TformCopSinistroNF(QWidget* owner, int idNota, int numSinist
     f->addRow(QStringLiteral("Valor"), edtValor);
     f->addRow(QStringLiteral("Observação"), edtObservacao);
     v->addLayout(f);
-    grdContas = grade(this, "grdContas", {QStringLiteral("Nº Conta"), QStringLiteral("Duplicata"), QStringLiteral("Vencimento"),
+    grdContas = NovaGrade(this, "grdContas", {QStringLiteral("Nº Conta"), QStringLiteral("Duplicata"), QStringLiteral("Vencimento"),
                                           QStringLiteral("Valor"), QStringLiteral("Pagamento")});
     v->addWidget(grdContas, 1);
     auto* b = new QHBoxLayout;

@@ -9,6 +9,7 @@
 #include "platform/report/Saida.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
+#include "verticals/cooperative/ListasCooperativa.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -231,10 +232,7 @@ void TformCopRateio::inicia()
                                 .arg(d.veiculos)
                                 .arg(cotasTexto(d.cotas)));
     QSignalBlocker bloqueio(cbCliente);
-    cbCliente->addItem(QString(), -1);
-    QSqlQuery m = dmSYS->Executa(QStringLiteral("SELECT ID_CLIFOR, NOME FROM VW_CADCLIFOR WHERE PESSOA IN ('F', 'J') AND TIPO IN ('C', 'A') "
-                                                "ORDER BY NOME"));
-    while (m.next()) cbCliente->addItem(m.value(1).toString().trimmed(), m.value(0).toInt());
+    PreencheAssociados(cbCliente, -1);
     mostraValor(edtValorSinistro, Currency());
     mostraValor(edtValorParcela, Currency());
     m_somaGravada = Currency();
@@ -271,15 +269,7 @@ void TformCopRateio::carregaSinistro()
         w->setEnabled(false);
 }
 
-void TformCopRateio::carregaVeiculos()
-{
-    cbVeiculo->clear();
-    cbVeiculo->addItem(QString(), 0);
-    const int id = cbCliente->currentData().toInt();
-    if (id <= 0) return;
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODVEICULO, PLACA FROM COP_VEICULO WHERE ID_CLIFOR = ? ORDER BY PLACA"), {id});
-    while (q.next()) cbVeiculo->addItem(q.value(1).toString().trimmed(), q.value(0).toInt());
-}
+void TformCopRateio::carregaVeiculos() { PreenchePlacas(cbVeiculo, cbCliente->currentData().toInt()); }
 
 void TformCopRateio::mostraNumero()
 {

@@ -8,6 +8,7 @@
 #include "platform/report/Saida.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
+#include "verticals/cooperative/ListasCooperativa.h"
 #include "verticals/cooperative/Rateio.h"
 
 #include <QComboBox>
@@ -94,10 +95,7 @@ TformCopSimulaRateio::TformCopSimulaRateio(QWidget* owner, const QList<int>& ids
     resize(798, 540);
     ExecutaAcao([this] {
         dtSimulacao->setDate(DataServidor());
-        cbCliente->addItem(QString(), -1);
-        QSqlQuery m = dmSYS->Executa(QStringLiteral("SELECT ID_CLIFOR, NOME FROM VW_CADCLIFOR WHERE PESSOA IN ('F', 'J') AND TIPO IN ('C', 'A') "
-                                                    "ORDER BY NOME"));
-        while (m.next()) cbCliente->addItem(m.value(1).toString().trimmed(), m.value(0).toInt());
+        PreencheAssociados(cbCliente, -1);
     });
 }
 

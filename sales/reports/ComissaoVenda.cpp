@@ -273,14 +273,14 @@ Relatorio::Definicao MontaRelatorio(const std::vector<Linha>& linhas, const Filt
         bool direita;
     };
     std::vector<Coluna> colunas = {
-        {p.valoresRecebidos ? "Dt.Pag." : "Data", "DTEMISSAO", 0, 16, "dd/mm/yy", false},
-        {"Número", "NUMERO", 16, 16, "", false},
-        {"Cliente", "NOME", 32, 48, "", false},
-        {"Comis.", "PCOMISSAO", 80, 13, "#0.00%", true},
-        {p.valoresRecebidos ? "Vlr.Pago" : "Base cálc.", "CUSTO", 93, 20, "#,##0.00", true},
-        {"Tipo", "TIPONOTA", 115, 22, "", false},
-        {"Cond.Pagto", "CONDPAGTO", 137, 20, "", false},
-        {"Vlr.Comissão", "VCOMISSAO", 157, 15, "#,##0.00", true},
+        {p.valoresRecebidos ? "Dt.Pag." : "Data", "DTEMISSAO", 0, 15, "dd/mm/yy", false},
+        {"Número", "NUMERO", 15, 14, "", false},
+        {"Cliente", "NOME", 29, 44, "", false},
+        {"Comis.", "PCOMISSAO", 73, 13, "#0.00%", true},
+        {p.valoresRecebidos ? "Vlr.Pago" : "Base cálc.", "CUSTO", 86, 20, "#,##0.00", true},
+        {"Tipo", "TIPONOTA", 108, 22, "", false},
+        {"Cond.Pagto", "CONDPAGTO", 130, 22, "", false},
+        {"Vlr.Comissão", "VCOMISSAO", 152, 20, "#,##0.00", true},
         {"Valor", "VALORNOTA", 172, 18, "#,##0.00", true},
     };
     d.cabecalhoColunas.altura = 6;

@@ -153,6 +153,7 @@ Relatorio::Definicao MontaRelatorio(const std::vector<Linha>& linhas, const Filt
     cols.push_back({QStringLiteral("Qte"), QStringLiteral("QUANTIDADE"), 16, QStringLiteral("#,##0.##")});
     cols.push_back({f.porQuantidade ? QStringLiteral("Qte(%)") : QStringLiteral("Vlr(%)"), QStringLiteral("PERCENTUAL"), 15, pct});
     cols.push_back({QStringLiteral("% Acum."), QStringLiteral("ACUMULADO"), 16, pct});
+    RelatorioVenda::CabeNaPagina(cols);
     d.cabecalhoColunas.altura = 6;
     d.detalhe.altura = 4.5;
     double x = 0;

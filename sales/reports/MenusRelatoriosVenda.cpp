@@ -1,8 +1,11 @@
-// The sales reports' entries of the main menu ("Pré-Venda" > "Relatórios").
+// The sales reports' entries of the main menu ("Pré-Venda" > "Relatórios") and the sale note's
+// consignment report.
 
 #include "framework/MenuPrincipal.h"
 #include "framework/formPrincipal.h"
 #include "platform/ui/Dialogos.h"
+#include "sales/GanchosVenda.h"
+#include "sales/reports/ConsignacaoVenda.h"
 #include "sales/reports/formVendaRelComissao.h"
 #include "sales/reports/formVendaRelCurvaABC.h"
 #include "sales/reports/formVendaRelResumo.h"
@@ -32,6 +35,8 @@ const bool registrado = [] {
                                  [membro] { AbreFormModal<TformVendaRelResumo>(formPrincipal, membro); }, {}, {},
                                  QString::fromLatin1(r.acao)});
     }
+    // The sale note's consignment print for the firm that has its own goods-out report.
+    DefineRelatorioVendaConsignada([](const ImpressaoConsignacao& i) { ConsignacaoVenda::MostraMercadoriasFora(i.idMovimento); });
     return true;
 }();
 

@@ -55,6 +55,16 @@ struct CampoExportacao {
 void Exporta(QWidget* dono, const std::vector<CampoExportacao>& campos, const std::vector<QVariantList>& linhas, int ultimoCampo,
              int campoProgresso);
 
+// Narrows columns (anything with a `largura` in mm, laid 1 mm apart) to the width of a portrait page.
+template <class Coluna>
+void CabeNaPagina(std::vector<Coluna>& colunas, double pagina = 190)
+{
+    double largura = 0;
+    for (const Coluna& c : colunas) largura += c.largura + 1;
+    if (largura > pagina)
+        for (Coluna& c : colunas) c.largura *= pagina / largura;
+}
+
 // A page frame: company name, title and (when asked and configured) the logo at the top; print date
 // and page number at the foot.
 Relatorio::Definicao NovoRelatorio(const QString& titulo, bool logomarca, bool paisagem = false);

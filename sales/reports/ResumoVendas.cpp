@@ -270,6 +270,7 @@ Relatorio::Definicao MontaRelatorio(const std::vector<Linha>& linhas, const Filt
             colunas.push_back({QStringLiteral("Lucro(%)"), QStringLiteral("PLUCRO"), 16, pct, QStringLiteral("plucro")});
         }
     }
+    RelatorioVenda::CabeNaPagina(colunas);
     r.cabecalhoColunas.altura = 6;
     r.detalhe.altura = 4.5;
     r.resumo.altura = o.totais ? 8 : 0;

@@ -1,0 +1,26 @@
+#pragma once
+// "Venda Consignada": the goods still out on one consignment note, by product group, with the
+// note's header (customer, address, responsibility term, number, dates, seller). The sale note
+// prints it in place of its own consignment document for the one firm that asked for it.
+
+#include "platform/report/Definicao.h"
+
+#include <QDate>
+#include <QString>
+
+namespace ConsignacaoVenda {
+
+struct Cabecalho {
+    QString cliente, endereco, cidade, observacoes, numero, atendente;
+    QDate acerto, retorno;
+};
+Cabecalho LeCabecalho(int idMovimento);
+
+// Per product: sent, returned and still out, the average unit value of what is out and its total;
+// only products with goods still out, by group and standard code.
+Relatorio::Definicao MercadoriasFora(int idMovimento, const Cabecalho& cabecalho);
+
+// Shows the print in the preview (the sale note's hook).
+void MostraMercadoriasFora(int idMovimento);
+
+} // namespace ConsignacaoVenda

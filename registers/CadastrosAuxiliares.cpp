@@ -20,12 +20,27 @@ namespace CadastrosAuxiliares {
 
 namespace {
 
-// A key other settings name the row by, drawn from its counter: shown in the grid as "Código".
+// A key other settings name the row by, drawn from its counter on saving: shown in the grid as
+// "Código" and not typed there (the grid starts a new row on the name); only the save writes it.
 void mostraCodigo(DataSet& ds, const char* campo)
 {
     Campo& c = ds.FieldByName(QLatin1String(campo));
     c.setDisplayLabel(QStringLiteral("Código"));
     c.Tag = 1;
+    if (c.ReadOnly()) return;   // prepared before
+    const QString nome = QLatin1String(campo);
+    ds.BeforePost = [antes = ds.BeforePost, nome](DataSet& d) {
+        Campo& k = d.FieldByName(nome);
+        k.setReadOnly(false);
+        try {
+            if (antes) antes(d);
+        } catch (...) {
+            k.setReadOnly(true);
+            throw;
+        }
+        k.setReadOnly(true);
+    };
+    c.setReadOnly(true);
 }
 
 QList<Cadastro>& cadastros()

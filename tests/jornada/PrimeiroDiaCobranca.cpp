@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTableView>
 #include <gtest/gtest.h>
 
 namespace {
@@ -60,6 +61,9 @@ void cobranca(PrimeiroDia& a, PrincipalTeste& p)
     QString codBanco;
     a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
         t.clica(QStringLiteral("btnIncluir"));
+        // The new row opens on the name: the code comes from the counter when saved.
+        auto* grade = t.widget<QTableView>(QStringLiteral("dbgCadastro"));
+        EXPECT_EQ(grade->model()->headerData(grade->currentIndex().column(), Qt::Horizontal).toString(), QStringLiteral("Nome"));
         t.digitaNaCelula(QStringLiteral("dbgCadastro"), QStringLiteral("Nome"), QStringLiteral("BRADESCO"));
         t.tecla(Qt::Key_Tab);
         t.digitaNaCelula(QStringLiteral("dbgCadastro"), QStringLiteral("Número"), QStringLiteral("237"));

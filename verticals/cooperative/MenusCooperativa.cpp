@@ -8,6 +8,7 @@
 #include "platform/ui/Dialogos.h"
 #include "verticals/cooperative/dmCOP.h"
 #include "verticals/cooperative/formCopConSinistro.h"
+#include "verticals/cooperative/formCopForaRateio.h"
 #include "verticals/cooperative/formCopGerParcela.h"
 #include "verticals/cooperative/formCopRateio.h"
 
@@ -36,6 +37,9 @@ const bool menus = [] {
     MenuPrincipal::Registra({{coop, QStringLiteral("Fundo de Reserva"), QStringLiteral("Cadastro")}, QStringLiteral("Fundo de Reserva"),
                              QStringLiteral("Cadastro"), [] { AbreFormModal<TformCopConSinistro>(formPrincipal, 2); }, cooperativa, {},
                              QStringLiteral("actCopConFundoExecute")});
+    // Its right (group CP_DESC_SIN) is checked by the window's entry, which needs the employee.
+    MenuPrincipal::Registra({{coop, QStringLiteral("Veículos Fora do Rateio")}, QString(), QStringLiteral("Veículos Fora do Rateio"),
+                             [] { TformCopForaRateio::AbrePeloMenu(formPrincipal); }, cooperativa, {}, QStringLiteral("actCopForaRateioExecute")});
     MenuPrincipal::Registra({{coop, QStringLiteral("Gerar Mensalidade")}, QStringLiteral("Cooperativa"), QStringLiteral("Gerar Mensalidade"),
                              [] { AbreFormModal<TformCopGerParcela>(formPrincipal); }, cooperativa, {}, QStringLiteral("actCopGerParcelaExecute")});
     struct Registro {

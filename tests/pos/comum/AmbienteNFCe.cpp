@@ -11,6 +11,7 @@
 #include "tests/fiscal/servico_sefaz/PkiTeste.h"
 #include "tests/support/Tela.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QTest>
@@ -28,17 +29,11 @@ void gravaArquivo(const QString& caminho, const QByteArray& conteudo)
 
 } // namespace
 
-AmbienteNFCe::AmbienteNFCe(BancoTeste::Modo modo) : AmbienteECF(modo)
+void ConfiguraTerminalNFCe(const QString& pasta, const ServicoSefaz& servico)
 {
-    CofreSegredos::defineArquivoChave(pasta.filePath(QStringLiteral("chave-segredos")));
-    Espera::modoInstantaneo(true);
-    Caminhos::definePastaPrograma(pasta.path());
     const PkiTeste& pki = PkiTeste::instancia();
-    // The terminal is set up by an administrator ("F10 - ADM" is theirs).
-    criaPerfil(2, QStringLiteral("ADMINISTRADOR"));
-    gerente = criaUsuario(QStringLiteral("GERENTE"), QStringLiteral("Gerente-2024"), 2);
-    sessao().IdUsuario = gerente;
-    gravaArquivo(pasta.filePath(QStringLiteral("servicos.ini")), servico.tabelaServicos().toUtf8());
+    const QDir d(pasta);
+    gravaArquivo(d.filePath(QStringLiteral("servicos.ini")), servico.tabelaServicos().toUtf8());
     ValoresECF v;
     const auto poe = [&v](const char* s, const char* k, const QString& valor) { v.insert(Chave(QLatin1String(s), QLatin1String(k)), valor); };
     poe("Certificado", "Caminho", pki.pfxEmpresa);
@@ -47,17 +42,29 @@ AmbienteNFCe::AmbienteNFCe(BancoTeste::Modo modo) : AmbienteECF(modo)
     poe("Geral", "VersaoDF", QStringLiteral("3"));
     poe("Geral", "IdToken", QStringLiteral("1"));
     poe("Geral", "Token", QString::fromLatin1(ServicoSefaz::kCsc));
-    poe("Geral", "PathSalvar", pasta.filePath(QStringLiteral("Logs")));
+    poe("Geral", "PathSalvar", d.filePath(QStringLiteral("Logs")));
     poe("Geral", "PathSchemas", QStringLiteral(BALCORA_SCHEMAS));
     poe("WebService", "UF", QStringLiteral("SP"));
     poe("WebService", "Ambiente", QStringLiteral("1"));
     poe("WebService", "TimeOut", QStringLiteral("30000"));
     poe("WebService", "PastaCertificadosCA", pki.pastaCA);
     poe("Arquivos", "Salvar", QStringLiteral("1"));
-    poe("Arquivos", "PathNFe", pasta.filePath(QStringLiteral("nfce")));
-    poe("Arquivos", "IniServicos", pasta.filePath(QStringLiteral("servicos.ini")));
+    poe("Arquivos", "PathNFe", d.filePath(QStringLiteral("nfce")));
+    poe("Arquivos", "IniServicos", d.filePath(QStringLiteral("servicos.ini")));
     poe("NFCe", "CNPJCredenciadora", QStringLiteral("01027058000191"));
     GravaConfiguracaoECF(ArquivoECFIni(), v);
+}
+
+AmbienteNFCe::AmbienteNFCe(BancoTeste::Modo modo) : AmbienteECF(modo)
+{
+    CofreSegredos::defineArquivoChave(pasta.filePath(QStringLiteral("chave-segredos")));
+    Espera::modoInstantaneo(true);
+    Caminhos::definePastaPrograma(pasta.path());
+    // The terminal is set up by an administrator ("F10 - ADM" is theirs).
+    criaPerfil(2, QStringLiteral("ADMINISTRADOR"));
+    gerente = criaUsuario(QStringLiteral("GERENTE"), QStringLiteral("Gerente-2024"), 2);
+    sessao().IdUsuario = gerente;
+    ConfiguraTerminalNFCe(pasta.path(), servico);
 
     // The emitter: the company of the test certificate.
     executa(QStringLiteral("INSERT INTO ECF_CONFIGURACAO (ID_CONFIGURACAO, RAZAO, NOMEFANTASIA, ENDERECO, NUMERO, CEP, BAIRRO, "

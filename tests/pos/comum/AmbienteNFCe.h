@@ -15,6 +15,11 @@
 
 #include <functional>
 
+// ECF.ini of a terminal in the program folder `pasta` (Caminhos' program folder) as an administrator
+// leaves it in "F10 - ADM": the test company's certificate and CSC, SP, homologation, the service
+// addresses of `servico` and its CA, files saved below `pasta`.
+void ConfiguraTerminalNFCe(const QString& pasta, const ServicoSefaz& servico);
+
 struct AmbienteNFCe : AmbienteECF {
     explicit AmbienteNFCe(BancoTeste::Modo modo = BancoTeste::Modo::Embarcado);
     ~AmbienteNFCe();

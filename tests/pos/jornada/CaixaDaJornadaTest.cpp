@@ -8,62 +8,16 @@
 #include "platform/security/CofreSegredos.h"
 #include "platform/ui/DialogosRoteiro.h"
 #include "platform/windows/Caminhos.h"
-#include "pos/ConfiguracaoECF.h"
 #include "pos/InicializacaoECF.h"
 #include "pos/formLogin.h"
 #include "pos/formPrincipal.h"
-#include "tests/fiscal/servico_sefaz/PkiTeste.h"
-#include "tests/fiscal/servico_sefaz/ServicoSefaz.h"
+#include "tests/pos/comum/AmbienteNFCe.h"
 #include "tests/support/Tela.h"
 
 #include <QApplication>
-#include <QFile>
-#include <QTest>
 #include <QTimer>
 #include <cstdio>
 #include <gtest/gtest.h>
-
-namespace {
-
-// A window that closes itself (the service status, the NFC-e form, the stock windows).
-std::function<int(QDialog&)> esperaFechar()
-{
-    return [](QDialog& j) {
-        for (int i = 0; i < 1000 && j.isVisible() && j.result() == QDialog::Rejected; ++i) QTest::qWait(10);
-        return j.result();
-    };
-}
-
-// The terminal's NFC-e settings, as "F10 - ADM" leaves them: the shop's certificate and CSC, SP,
-// homologation, the service addresses of the test service.
-void configuraTerminal(const QString& pasta, const ServicoSefaz& servico)
-{
-    const PkiTeste& pki = PkiTeste::instancia();
-    QFile tabela(pasta + QStringLiteral("/servicos.ini"));
-    ASSERT_TRUE(tabela.open(QIODevice::WriteOnly));
-    tabela.write(servico.tabelaServicos().toUtf8());
-    tabela.close();
-    Ecf::ValoresECF v;
-    const auto poe = [&v](const char* s, const char* k, const QString& valor) { v.insert(Ecf::Chave(QLatin1String(s), QLatin1String(k)), valor); };
-    poe("Certificado", "Caminho", pki.pfxEmpresa);
-    poe("Certificado", "Senha", QString::fromLatin1(PkiTeste::kSenha));
-    poe("Geral", "ModeloDF", QStringLiteral("1"));
-    poe("Geral", "VersaoDF", QStringLiteral("3"));
-    poe("Geral", "IdToken", QStringLiteral("1"));
-    poe("Geral", "Token", QString::fromLatin1(ServicoSefaz::kCsc));
-    poe("Geral", "PathSalvar", pasta + QStringLiteral("/Logs"));
-    poe("Geral", "PathSchemas", QStringLiteral(BALCORA_SCHEMAS));
-    poe("WebService", "UF", QStringLiteral("SP"));
-    poe("WebService", "Ambiente", QStringLiteral("1"));
-    poe("WebService", "TimeOut", QStringLiteral("30000"));
-    poe("WebService", "PastaCertificadosCA", pki.pastaCA);
-    poe("Arquivos", "Salvar", QStringLiteral("1"));
-    poe("Arquivos", "PathNFe", pasta + QStringLiteral("/nfce"));
-    poe("Arquivos", "IniServicos", pasta + QStringLiteral("/servicos.ini"));
-    Ecf::GravaConfiguracaoECF(Ecf::ArquivoECFIni(), v);
-}
-
-} // namespace
 
 TEST(CaixaDaJornada, VendaPorCodigoDeBarrasComTrocoENFCe)
 {
@@ -77,7 +31,7 @@ TEST(CaixaDaJornada, VendaPorCodigoDeBarrasComTrocoENFCe)
     CofreSegredos::defineArquivoChave(pasta + QStringLiteral("/chave-segredos"));
     Caminhos::definePastaPrograma(pasta);
     Espera::modoInstantaneo(true);
-    configuraTerminal(pasta, servico);
+    ConfiguraTerminalNFCe(pasta, servico);
 
     // The owner signs in with the login and password of the main program.
     dialogos.naJanela(Tela::roteiro([&](Tela& l) {
@@ -86,7 +40,7 @@ TEST(CaixaDaJornada, VendaPorCodigoDeBarrasComTrocoENFCe)
         l.digita(QStringLiteral("editSenha"), senha);
         l.tecla(Qt::Key_Return);
     }));
-    dialogos.naJanela(esperaFechar());   // the service status, at the screen's opening
+    dialogos.naJanela(AmbienteNFCe::esperaFechar());   // the service status, at the screen's opening
     QString total;
     bool fechar = false;
     int venda = 0;
@@ -119,9 +73,9 @@ TEST(CaixaDaJornada, VendaPorCodigoDeBarrasComTrocoENFCe)
             f.digita(QStringLiteral("editTotalDinheiro"), QStringLiteral("50,00"));
             f.tecla(Qt::Key_F8);
         }));
-        dialogos.naJanela(esperaFechar());   // the NFC-e form
-        dialogos.naJanela(esperaFechar());   // its stock window (authorised)
-        dialogos.naJanela(esperaFechar());   // the closing's stock window
+        dialogos.naJanela(AmbienteNFCe::esperaFechar());   // the NFC-e form
+        dialogos.naJanela(AmbienteNFCe::esperaFechar());   // its stock window (authorised)
+        dialogos.naJanela(AmbienteNFCe::esperaFechar());   // the closing's stock window
         t.tecla(Qt::Key_F8);
         EXPECT_EQ(tela->IdMovimento(), 0) << (dialogos.janelas() + dialogos.textos()).join(QLatin1Char('\n')).toStdString();   // ready for the next customer
         fechar = true;

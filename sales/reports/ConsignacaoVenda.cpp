@@ -1,6 +1,7 @@
 #include "sales/reports/ConsignacaoVenda.h"
 
 #include "framework/ExecutaSql.h"
+#include "framework/Parametros.h"
 #include "framework/dmSYS.h"
 #include "platform/core/Arredondamento.h"
 #include "platform/report/Diagramacao.h"
@@ -105,6 +106,82 @@ Relatorio::Definicao MercadoriasFora(int idMovimento, const Cabecalho& cab)
     d.resumo.soma({110, 1.5, 27, 5}, QStringLiteral("SALDO"), Escopo::Relatorio, QStringLiteral("#,##0.###")).negrito().tamanho(8).alinha(Alinhamento::Direita);
     d.resumo.texto({138, 1.5, 25, 5}, QStringLiteral("Total Geral:")).negrito().tamanho(8);
     d.resumo.soma({164, 1.5, 26, 5}, QStringLiteral("VALORTOTAL"), Escopo::Relatorio, QStringLiteral("#,##0.00")).negrito().tamanho(8).alinha(Alinhamento::Direita);
+    return d;
+}
+
+QString Fone(const QString& ddd, const QString& numero)
+{
+    QString f;
+    if (!ddd.trimmed().isEmpty()) f = QLatin1Char('(') + ddd.trimmed() + QLatin1Char(')');
+    const QString n = numero.trimmed();
+    if (!n.isEmpty()) f += n.size() > 4 ? n.left(n.size() - 4) + QLatin1Char('-') + n.right(4) : n;
+    return f;
+}
+
+Relatorio::Definicao ConsignadasAbertas(const FiltroAbertas& f, bool logomarca)
+{
+    using namespace Relatorio;
+    static const char* const ordens[] = {"NT.DTEMISSAO", "NT.NOME", "NT.NUMERO", "NT.VALORNOTA", "NT.VENDEDOR"};
+    static const char* const nomesOrdem[] = {"Ordem de Emissão", "Ordem de Nome do Cliente", "Ordem de Nº da Nota",
+                                             "Ordem de Valor da Nota", "Ordem de Vendedor"};
+    const int ordem = std::clamp(f.ordem, 0, 4);
+    const QString colunaData = f.lojaConsignada ? QStringLiteral("NT.DTBALANCO") : QStringLiteral("NT.DTEMISSAO");
+    ConsultaSql c(QStringLiteral(
+        "SELECT NT.DTEMISSAO, NT.NUMERO, NT.NOME, NT.VALORNOTA, MOV.COMPRADOR, NT.VENDEDOR, CPG.NOME, NT.DTBALANCO, NT.BALANCO, "
+        "TP.DDD, TP.NUMERO FROM VW_NOTAFISCAL NT LEFT JOIN ENS_MOVIMENTO MOV ON MOV.ID_MOVIMENTO = NT.ID_MOVIMENTO "
+        "LEFT JOIN GER_CONDICAOPAGAMENTO CPG ON CPG.CODCONDICAOPAGAMENTO = MOV.CODCONDICAOPAGAMENTO "
+        "LEFT JOIN CLF_TELEFONE TP ON TP.CODTELEFONE = (SELECT FIRST 1 T.CODTELEFONE FROM CLF_TELEFONE T WHERE T.ID_CLIFOR = NT.ID_CLIFOR "
+        "ORDER BY CASE WHEN T.PRINCIPAL = 'S' THEN 0 ELSE 1 END, T.CODTELEFONE) "
+        "WHERE NT.TIPO = 'ORCAMENTO' AND MOV.DTFECHAMENTO IS NULL ORDER BY %1, NT.ID_MOVIMENTO")
+                      .arg(ordem == 0 ? colunaData : QLatin1String(ordens[ordem])));
+    c.onde(QStringLiteral("MOV.CODTIPONOTA = :CONSIGNADA"), {{QStringLiteral("CONSIGNADA"), PegaParametroInteiro(QStringLiteral("VE_NOTA_CONSIGNADA"))}});
+    RelatorioVenda::CondicaoPeriodo(c, colunaData, f.inicio, f.fim, true);
+    if (f.situacao == 0) c.onde(QStringLiteral("NT.DT_ENCERRAMENTO IS NULL"));
+    if (f.situacao == 1) c.onde(QStringLiteral("NOT NT.DT_ENCERRAMENTO IS NULL"));
+    QSqlQuery q = RelatorioVenda::Abre(c);
+    auto dados = std::make_shared<TabelaMemoria>(QStringList{QStringLiteral("DTEMISSAO"), QStringLiteral("NUMERO"), QStringLiteral("NOME"),
+                                                            QStringLiteral("VALORNOTA"), QStringLiteral("COMPRADOR"), QStringLiteral("COLUNA6"),
+                                                            QStringLiteral("COLUNA7"), QStringLiteral("FONE")});
+    while (q.next())
+        dados->acrescenta({q.value(0).toDate(), q.value(1).toString().trimmed(), q.value(2).toString().trimmed(),
+                           QVariant::fromValue(MoedaDe(q.value(3))), q.value(4).toString().trimmed(),
+                           f.lojaConsignada ? QVariant(q.value(7).toDate()) : QVariant(q.value(5).toString().trimmed()),
+                           (f.lojaConsignada ? q.value(8) : q.value(6)).toString().trimmed(),
+                           Fone(q.value(9).toString(), q.value(10).toString())});
+    const QString nomeOrdem = ordem == 0 && f.lojaConsignada ? QStringLiteral("Ordem de Vencimento do Balanço") : QString::fromUtf8(nomesOrdem[ordem]);
+    Definicao d = RelatorioVenda::NovoRelatorio(QStringLiteral("Relatório das Vendas Consignadas - ") + nomeOrdem, logomarca);
+    d.dados = dados;
+    struct Coluna {
+        QString titulo, campo;
+        double largura;
+        QString mascara;
+    };
+    std::vector<Coluna> colunas = {{QStringLiteral("Data"), QStringLiteral("DTEMISSAO"), 16, QStringLiteral("dd/mm/yy")},
+                                   {QStringLiteral("Número"), QStringLiteral("NUMERO"), 16, {}},
+                                   {QStringLiteral("Cliente"), QStringLiteral("NOME"), 45, {}},
+                                   {QStringLiteral("Valor"), QStringLiteral("VALORNOTA"), 20, QStringLiteral("#,##0.00")},
+                                   {QStringLiteral("Comprador"), QStringLiteral("COMPRADOR"), 24, {}},
+                                   {f.lojaConsignada ? QStringLiteral("Dt.Balanço") : QStringLiteral("Vendedor"), QStringLiteral("COLUNA6"), 20,
+                                    f.lojaConsignada ? QStringLiteral("dd/mm/yy") : QString()},
+                                   {f.lojaConsignada ? QStringLiteral("Balanço") : QStringLiteral("Tipo"), QStringLiteral("COLUNA7"), 20, {}},
+                                   {QStringLiteral("Fone"), QStringLiteral("FONE"), 22, {}}};
+    RelatorioVenda::CabeNaPagina(colunas);
+    d.cabecalhoColunas.altura = 6;
+    d.detalhe.altura = 4.5;
+    double x = 0, xValor = 0, largValor = 0;
+    for (const Coluna& col : colunas) {
+        const Alinhamento a = col.campo == QLatin1String("VALORNOTA") ? Alinhamento::Direita : Alinhamento::Esquerda;
+        d.cabecalhoColunas.texto({x, 0, col.largura, 5}, col.titulo).negrito().tamanho(8).alinha(a);
+        d.detalhe.campo({x, 0, col.largura, 4.5}, col.campo, col.mascara).tamanho(7).alinha(a);
+        if (col.campo == QLatin1String("VALORNOTA")) xValor = x, largValor = col.largura;
+        x += col.largura + 1;
+    }
+    d.cabecalhoColunas.linha({0, 5.5}, {190, 5.5});
+    d.resumo.altura = 7;
+    d.resumo.linha({0, 0.5}, {190, 0.5});
+    d.resumo.texto({0, 1.5, xValor, 5}, QStringLiteral("Total das Vendas:")).negrito().tamanho(8);
+    d.resumo.soma({xValor, 1.5, largValor, 5}, QStringLiteral("VALORNOTA"), Escopo::Relatorio, QStringLiteral("#,##0.00"))
+        .negrito().tamanho(8).alinha(Alinhamento::Direita);
     return d;
 }
 

@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 namespace ConsignacaoVenda {
 
@@ -22,5 +23,16 @@ Relatorio::Definicao MercadoriasFora(int idMovimento, const Cabecalho& cabecalho
 
 // Shows the print in the preview (the sale note's hook).
 void MostraMercadoriasFora(int idMovimento);
+
+// The open consignment notes of a period (dates may be left empty), with the customer's phone.
+struct FiltroAbertas {
+    QDate inicio, fim;
+    bool lojaConsignada = false;    // the period and the first order on the balance due date
+    int situacao = 2;               // 0 not settled, 1 settled, 2 all
+    int ordem = 0;                  // date, customer, number, value, seller
+};
+// "(DDD)" when the area code is there, then the number as 9999-9999.
+QString Fone(const QString& ddd, const QString& numero);
+Relatorio::Definicao ConsignadasAbertas(const FiltroAbertas& f, bool logomarca);
 
 } // namespace ConsignacaoVenda

@@ -7,6 +7,7 @@
 #include "sales/GanchosVenda.h"
 #include "sales/reports/ConsignacaoVenda.h"
 #include "sales/reports/formVendaRelComissao.h"
+#include "sales/reports/formVendaRelCondicional.h"
 #include "sales/reports/formVendaRelCurvaABC.h"
 #include "sales/reports/formVendaRelResumo.h"
 
@@ -16,6 +17,9 @@ const bool registrado = [] {
     const QString preVenda = QStringLiteral("Pré-&Venda"), relatorios = QStringLiteral("&Relatórios");
     MenuPrincipal::Registra({{preVenda, relatorios, QStringLiteral("Comissão")}, QStringLiteral("Relatórios"), QStringLiteral("Comissão"),
                              [] { AbreFormModal<TformVendaRelComissao>(formPrincipal); }, {}, {}, QStringLiteral("Comissao1Click")});
+    MenuPrincipal::Registra({{preVenda, relatorios, QStringLiteral("Consignadas")}, QStringLiteral("Relatórios"),
+                             QStringLiteral("Vendas Consignadas"), [] { AbreFormModal<TformVendaRelCondicional>(formPrincipal); }, {}, {},
+                             QStringLiteral("Consignadas1Click")});
     MenuPrincipal::Registra({{preVenda, relatorios, QStringLiteral("Curva ABC")}, QStringLiteral("Relatórios"), QStringLiteral("Curva ABC"),
                              [] { AbreFormModal<TformVendaRelCurvaABC>(formPrincipal); }, {}, {}, QStringLiteral("CurvaABC1Click")});
     struct Resumo {

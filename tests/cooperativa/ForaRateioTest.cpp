@@ -45,7 +45,23 @@ TEST(ForaRateio, InativaReativaEPendentes)
     EXPECT_EQ(p[0].valor, Currency::deCentavos(3750));
     EXPECT_EQ(p[1].valor, Currency::deCentavos(1250));
     EXPECT_EQ(AssociadoDaPlaca(QStringLiteral("bbb2222")), coop.bruno);
-    EXPECT_EQ(AssociadoDaPlaca(QStringLiteral("ZZZ0000")), 0);
+
+    // The window from the menu, by plate.
+    PrincipalTeste principal(coop.a);
+    auto& d = coop.a.dialogos;
+    d.naJanela(Tela::roteiro([&](Tela& j) {
+        j.digita(QStringLiteral("edtPlaca"), QStringLiteral("ZZZ0000"));
+        j.clica(QStringLiteral("btnFiltrarPlaca"));
+        EXPECT_EQ(d.textos().last(), QStringLiteral("Placa não encontrada!"));
+        j.digita(QStringLiteral("edtPlaca"), QStringLiteral("BBB2222"));
+        j.clica(QStringLiteral("btnFiltrarPlaca"));
+        EXPECT_EQ(j.texto(QStringLiteral("cbCliente")), QStringLiteral("BRUNO ASSOCIADO"));
+        EXPECT_EQ(j.coluna(QStringLiteral("grdPendentes"), QStringLiteral("Valor")), (QStringList{QStringLiteral("37,50"), QStringLiteral("12,50")}));
+        EXPECT_EQ(j.texto(QStringLiteral("lblTotal")), QStringLiteral("Total: R$ 50,00"));
+        j.clica(QStringLiteral("btnFechar"));
+    }));
+    principal.menu({QStringLiteral("Cooperativa"), QStringLiteral("Sinistro"), QStringLiteral("Rateios Pendentes")});
+    EXPECT_EQ(d.respostasPendentes(), 0);
 }
 
 TEST(ForaRateio, JanelaPeloMenuEPeloFuncionario)

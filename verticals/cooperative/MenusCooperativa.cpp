@@ -11,6 +11,7 @@
 #include "verticals/cooperative/formCopForaRateio.h"
 #include "verticals/cooperative/formCopGerParcela.h"
 #include "verticals/cooperative/formCopRateio.h"
+#include "verticals/cooperative/formCopRateioPendente.h"
 
 namespace {
 
@@ -37,6 +38,9 @@ const bool menus = [] {
     MenuPrincipal::Registra({{coop, QStringLiteral("Fundo de Reserva"), QStringLiteral("Cadastro")}, QStringLiteral("Fundo de Reserva"),
                              QStringLiteral("Cadastro"), [] { AbreFormModal<TformCopConSinistro>(formPrincipal, 2); }, cooperativa, {},
                              QStringLiteral("actCopConFundoExecute")});
+    MenuPrincipal::Registra({{coop, QStringLiteral("Sinistro"), QStringLiteral("Rateios Pendentes")}, QStringLiteral("Sinistro"),
+                             QStringLiteral("Rateios Pendentes"), [] { AbreFormModal<TformCopRateioPendente>(formPrincipal); }, cooperativa, {},
+                             QStringLiteral("actCopRateioPendenteExecute")});
     // Its right (group CP_DESC_SIN) is checked by the window's entry, which needs the employee.
     MenuPrincipal::Registra({{coop, QStringLiteral("Veículos Fora do Rateio")}, QString(), QStringLiteral("Veículos Fora do Rateio"),
                              [] { TformCopForaRateio::AbrePeloMenu(formPrincipal); }, cooperativa, {}, QStringLiteral("actCopForaRateioExecute")});

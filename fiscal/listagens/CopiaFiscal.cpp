@@ -80,6 +80,11 @@ bool existeTabela(const QSqlDatabase& db, const QString& tabela)
     return q.next() && q.value(0).toInt() > 0;
 }
 
+// Both sides are read with binary numbers (half the cost of decimal text for rows of many amounts;
+// the schema's amounts have at most 15 significant digits, which a double carries exactly enough
+// to compare and to write back at the column's scale).
+constexpr QSql::NumericalPrecisionPolicy kPrecisao = QSql::LowPrecisionDouble;
+
 bool iguais(const QVariant& a, const QVariant& b)
 {
     if (a.isNull() || b.isNull()) return a.isNull() == b.isNull();
@@ -117,6 +122,7 @@ public:
         if (!disponivel(t)) return;
         QSqlQuery origem(dmSYS->SQLConn);
         origem.setForwardOnly(true);
+        origem.setNumericalPrecisionPolicy(kPrecisao);
         const QString sql = QStringLiteral("SELECT * FROM ") + t.nome + (filtro ? filtro->sql : QString()) +
                             QStringLiteral(" ORDER BY ") + t.chave;
         if (!origem.prepare(sql)) throw std::runtime_error(sql.toStdString());
@@ -135,7 +141,7 @@ public:
     {
         if (!disponivel(t)) return;
         const QString sql = QStringLiteral("SELECT * FROM ") + t.nome + QStringLiteral(" WHERE ") + t.chave + QStringLiteral(" BETWEEN ? AND ?");
-        QSqlQuery origem = ExecutaSql(dmSYS->SQLConn, sql, {primeira, ultima});
+        QSqlQuery origem = ExecutaSql(dmSYS->SQLConn, sql, {primeira, ultima}, kPrecisao);
         m_percorridas = &walked;
         sincroniza(t, origem, sql, {primeira, ultima}, false);
         m_percorridas = nullptr;
@@ -169,7 +175,7 @@ private:
         QHash<QString, QVector<QVariant>> copia;
         QHash<QString, int> posDestino;
         {
-            QSqlQuery d = ExecutaSql(m_destino, sqlDestino, valores);
+            QSqlQuery d = ExecutaSql(m_destino, sqlDestino, valores, kPrecisao);
             const QSqlRecord r = d.record();
             for (int i = 0; i < r.count(); ++i) posDestino.insert(r.fieldName(i).toUpper(), i);
             QVector<int> casaDestino;

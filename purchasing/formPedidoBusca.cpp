@@ -120,6 +120,8 @@ TformPedidoBusca::TformPedidoBusca(QWidget* owner) : QDialog(owner)
     dbgPedidos->setDataSet(ds);
     dbgPedidos->setSelectionBehavior(QAbstractItemView::SelectRows);
     dbgPedidos->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The supplier's name is read in full, and its title is not cut.
+    dbgPedidos->defineLargura(QStringLiteral("CLIFOR"), 250);
     dbgPedidos->installEventFilter(this);
     dbgPedidos->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto* aprovar = new QAction(QStringLiteral("Aprovar pedido"), dbgPedidos);

@@ -10,6 +10,7 @@
 #include "platform/data/DBGrid.h"
 
 #include <QAction>
+#include <QHeaderView>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <gtest/gtest.h>
@@ -199,6 +200,11 @@ TEST(JanelaPedido, BuscaAprovacaoEImpressao)
     busca.show();
     Tela b(&busca);
     EXPECT_EQ(b.coluna(QStringLiteral("dbgPedidos"), QStringLiteral("Nome do Fornecedor")), QStringList{QStringLiteral("METALURGICA MINEIRA")});
+    // The supplier's column shows its title whole.
+    auto* grade = b.widget<DBGrid>(QStringLiteral("dbgPedidos"));
+    for (int i = 0; i < grade->model()->columnCount(); ++i)
+        if (grade->model()->headerData(i, Qt::Horizontal).toString() == QStringLiteral("Nome do Fornecedor"))
+            EXPECT_GE(grade->columnWidth(i), grade->horizontalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("Nome do Fornecedor")) + 12);
     EXPECT_TRUE(b.habilitado(QStringLiteral("btnVisualizar")));
     b.digita(QStringLiteral("edtTexto"), QStringLiteral("INEXISTENTE"));
     b.clica(QStringLiteral("btnFiltro"));

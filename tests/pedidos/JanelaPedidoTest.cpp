@@ -203,8 +203,9 @@ TEST(JanelaPedido, BuscaAprovacaoEImpressao)
     // The supplier's column shows its title whole.
     auto* grade = b.widget<DBGrid>(QStringLiteral("dbgPedidos"));
     for (int i = 0; i < grade->model()->columnCount(); ++i)
-        if (grade->model()->headerData(i, Qt::Horizontal).toString() == QStringLiteral("Nome do Fornecedor"))
+        if (grade->model()->headerData(i, Qt::Horizontal).toString() == QStringLiteral("Nome do Fornecedor")) {
             EXPECT_GE(grade->columnWidth(i), grade->horizontalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("Nome do Fornecedor")) + 12);
+        }
     EXPECT_TRUE(b.habilitado(QStringLiteral("btnVisualizar")));
     b.digita(QStringLiteral("edtTexto"), QStringLiteral("INEXISTENTE"));
     b.clica(QStringLiteral("btnFiltro"));

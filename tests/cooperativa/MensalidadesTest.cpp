@@ -7,6 +7,7 @@
 #include "verticals/cooperative/Rateio.h"
 
 #include <QDateEdit>
+#include <QProgressBar>
 #include <gtest/gtest.h>
 
 using namespace Cooperativa;
@@ -158,6 +159,9 @@ TEST(MensalidadesCooperativa, JanelaDoMenu)
         d.responde(Dialogos::Resposta::Sim);
         j.clica(QStringLiteral("btnGerar"));
         EXPECT_EQ(j.texto(QStringLiteral("lblStatus")), QStringLiteral("Arquivo Gerado com Sucesso!"));
+        auto* progresso = j.widget<QProgressBar>(QStringLiteral("pbProgresso"));
+        EXPECT_EQ(progresso->maximum(), 3);
+        EXPECT_EQ(progresso->value(), 3);
         EXPECT_FALSE(j.habilitado(QStringLiteral("btnGerar")));
         j.clica(QStringLiteral("btnFiltrar"));
         EXPECT_EQ(j.texto(QStringLiteral("lblStatus")), QStringLiteral("Dados não encontrados para as opções!"));

@@ -170,7 +170,11 @@ int GeraMensalidadesCooperativa(const OpcoesMensalidadeCooperativa& o)
     ComandoPreparado rateio(dmSYS->SQLConn, QStringLiteral("INSERT INTO CNT_CONTAPCCC (ID_CONTA, CODCENTROCUSTO, CODPLANOCONTA, PERCENTUAL, VALOR, "
                                                            "JUROMULTADESCONTO) VALUES (?, ?, ?, ?, ?, 0)"));
     int geradas = 0;
+    int membros = 0, feitos = 0;
+    for (int k = 0; k < candidatos.size(); ++k)
+        if (k == 0 || candidatos[k].idCliFor != candidatos[k - 1].idCliFor) ++membros;
     for (int i = 0; i < candidatos.size();) {
+        if (o.progresso) o.progresso(feitos++, membros);
         const CandidatoMensalidade& primeiro = candidatos[i];
         int fim = i;
         while (fim < candidatos.size() && candidatos[fim].idCliFor == primeiro.idCliFor) ++fim;
@@ -248,6 +252,7 @@ int GeraMensalidadesCooperativa(const OpcoesMensalidadeCooperativa& o)
         }
         i = fim;
     }
+    if (o.progresso) o.progresso(membros, membros);
     t.commit();
     return geradas;
 }

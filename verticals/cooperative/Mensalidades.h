@@ -10,6 +10,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace Cooperativa {
 
 // "MM/YY" to the first day of that month; invalid when it is not a month.
@@ -39,6 +41,7 @@ struct OpcoesMensalidadeCooperativa {
     int idCliFor = 0;             // 0: every member
     QString instrucao1, instrucao2;
     QDate hoje;                   // the workstation's date (DTEMISSAO)
+    std::function<void(int feitos, int total)> progresso;   // after each member, when given
 };
 extern const QString MsgAdicionalSemPlano;
 // Generates the month's fees in one transaction: every member is checked against the database as

@@ -16,6 +16,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QCoreApplication>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTableWidget>
@@ -59,6 +61,9 @@ TformCopGerParcela::TformCopGerParcela(QWidget* owner) : QDialog(owner)
     v->addWidget(grdCandidatos, 1);
     lblStatus = Nomeado(new QLabel(this), "lblStatus");
     v->addWidget(lblStatus);
+    pbProgresso = Nomeado(new QProgressBar(this), "pbProgresso");
+    pbProgresso->setValue(0);
+    v->addWidget(pbProgresso);
     auto* b = new QHBoxLayout;
     btnFiltrar = Nomeado(new QPushButton(QStringLiteral("Filtrar Dados"), this), "btnFiltrar");
     btnGerar = Nomeado(new QPushButton(QStringLiteral("Gerar Mensalidade"), this), "btnGerar");
@@ -124,6 +129,12 @@ void TformCopGerParcela::btnGerarClick()
     o.instrucao1 = edtInstrucao1->text();
     o.instrucao2 = edtInstrucao2->text();
     o.hoje = QDate::currentDate();
+    // The members done so far; the window is repainted, its buttons wait for the end.
+    o.progresso = [this](int feitos, int total) {
+        pbProgresso->setMaximum(std::max(total, 1));
+        pbProgresso->setValue(feitos);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
     int n = 0;
     try {
         n = GeraMensalidadesCooperativa(o);

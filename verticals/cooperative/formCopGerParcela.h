@@ -8,6 +8,7 @@ class QComboBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QTableWidget;
 
@@ -23,6 +24,7 @@ public:
     QPushButton *btnFiltrar, *btnGerar, *btnFechar;
     QTableWidget* grdCandidatos;
     QLabel* lblStatus;
+    QProgressBar* pbProgresso;
 
     void btnFiltrarClick();
     void btnGerarClick();

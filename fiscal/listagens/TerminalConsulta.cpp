@@ -55,13 +55,17 @@ int Exporta(const std::function<void(const QString&)>& registra)
     if (caminho.isEmpty() || !QFileInfo(pasta).isDir())
         throw Recusa(QStringLiteral("A pasta do terminal de consulta não existe: ") + caminho);
 
-    // The barcode is the first code of the barcode type of an active product.
+    // Every product not deleted with its standard code, read straight from the register (the
+    // product search's view adds grade balances the file does not need); the barcode is the first
+    // code of the barcode type of an active product.
     QSqlQuery q = dmSYS->Executa(
-        QStringLiteral("SELECT V.CODIGO, V.DESCRICAO, V.PRECOVENDA, V.CODIGO_PADRAO, "
-                       "CASE WHEN CAST(? AS INTEGER) = 4 AND (V.ATIVO IS NULL OR V.ATIVO = 1) THEN "
-                       "(SELECT FIRST 1 CM.CODIGO FROM EST_CODIGOMERCADORIA CM WHERE CM.ID_MERCADORIA = V.CODIGO "
+        QStringLiteral("SELECT M.ID_MERCADORIA, M.DESCRICAO, M.PRECOVENDA, CP.CODIGO, "
+                       "CASE WHEN CAST(? AS INTEGER) = 4 AND (M.ATIVO IS NULL OR M.ATIVO = 1) THEN "
+                       "(SELECT FIRST 1 CM.CODIGO FROM EST_CODIGOMERCADORIA CM WHERE CM.ID_MERCADORIA = M.ID_MERCADORIA "
                        "AND CM.CODTIPOCODIGOMERCADORIA = ? ORDER BY CM.CODMERCADORIA) END "
-                       "FROM VW_MERCADORIA_CODIGO_PADRAO V ORDER BY V.DESCRICAO"),
+                       "FROM EST_MERCADORIA M LEFT JOIN EST_CODIGOMERCADORIA CP ON CP.ID_MERCADORIA = M.ID_MERCADORIA "
+                       "AND CP.CODTIPOCODIGOMERCADORIA = (SELECT T.CODTIPO FROM VW_EST_TIPO_CODIGO_PADRAO T) "
+                       "WHERE (M.STATUS <> 'E' OR M.STATUS IS NULL) ORDER BY M.DESCRICAO"),
         {c.preferido, tipoBarras});
     ArquivoAtomico arquivo(QDir(pasta).filePath(QStringLiteral("PRICETAB.TXT")));
     try {

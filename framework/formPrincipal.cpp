@@ -2,6 +2,7 @@
 
 #include "framework/Acesso.h"
 #include "framework/MenuPrincipal.h"
+#include "framework/PainelLiberacao.h"
 #include "framework/Parametros.h"
 #include "framework/Sessao.h"
 #include "framework/dmSYS.h"
@@ -97,6 +98,7 @@ TformPrincipal::TformPrincipal(QWidget* parent) : QMainWindow(parent)
     ln->addWidget(btnReenviarNFCe);
     pnlNFCeOffLine->hide();
     paineis->addWidget(pnlNFCeOffLine);
+    paineis->addWidget(PainelLiberacao::Cria(central));
     layout->addLayout(paineis);
     setCentralWidget(central);
 
@@ -235,6 +237,7 @@ void TformPrincipal::FormShow()
     pnlComandosSQL->setVisible(PegaParametro(QStringLiteral("GE_SQL")).Ligado() && perfilSql.Igual(sessao().CodPerfil));
     AtualizaLembreteBackup();
     timerPrincipal->start();
+    PainelLiberacao::Inicia(this);
 }
 
 void TformPrincipal::showEvent(QShowEvent* evento)

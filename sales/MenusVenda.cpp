@@ -1,27 +1,26 @@
-// The main window's entry of the sale note window ("Pré-Venda", F7), until the sale list opens it.
+// The main window's entries of the sale list: sale notes or quotes ("Pré-Venda", F7) and fiscal
+// coupons ("Consulta Cupons Fiscais").
 #include "framework/MenuPrincipal.h"
 #include "framework/Parametros.h"
 #include "framework/formPrincipal.h"
 #include "platform/ui/Dialogos.h"
 #include "registers/CadastrosAuxiliares.h"
-#include "sales/formVendaCadastro.h"
+#include "sales/formVendaBusca.h"
 #include "stock/dmENS.h"
 
 namespace {
 
 void abrePreVenda()
 {
-    ModoNota modo = ModoNota::Venda;
+    ModoBuscaVenda modo = ModoBuscaVenda::Vendas;
     if (PegaParametro(QStringLiteral("VE_TRABALHA_ORCTO")).Ligado()) {
         const int escolha = Dialogos::Pergunta(QStringLiteral("Confirmação!"), QStringLiteral("Informe o tipo de Lançamento:"),
                                                PegaParametro(QStringLiteral("VE_TITULO_VENDA")).Texto().trimmed(),
                                                PegaParametro(QStringLiteral("VE_TITULO_ORCTO")).Texto().trimmed());
         if (escolha <= 0) return;
-        modo = escolha == 2 ? ModoNota::Orcamento : ModoNota::Venda;
+        modo = escolha == 2 ? ModoBuscaVenda::Orcamentos : ModoBuscaVenda::Vendas;
     }
-    TformVendaCadastro janela(formPrincipal, modo);
-    janela.IdMovimentoInicial = 0;
-    Dialogos::Modal(janela);
+    AbreFormModal<TformVendaBusca>(formPrincipal, modo);
 }
 
 // The note kinds of the sales module in the generic register grid: the flags shown by their
@@ -55,6 +54,10 @@ const bool registrado = [] {
     MenuPrincipal::Registra({{QStringLiteral("&Vendas"), QStringLiteral("Pré-&Venda")}, QStringLiteral("Cadastros"),
                              QStringLiteral("Nota de Venda"), abrePreVenda, {}, QKeySequence(Qt::Key_F7),
                              QStringLiteral("actCadNotaVenda")});
+    MenuPrincipal::Registra({{QStringLiteral("&Vendas"), QStringLiteral("Consulta Cupons &Fiscais")}, QStringLiteral("Módulo ECF"),
+                             QStringLiteral("Consulta Cupons Fiscais"),
+                             [] { AbreFormModal<TformVendaBusca>(formPrincipal, ModoBuscaVenda::Cupons); }, {}, {},
+                             QStringLiteral("actConsultaCuponsFiscais")});
     CadastrosAuxiliares::Acrescenta({"actCadTipoNotaExecute", "Cadastros", "Tipo de Nota", "Tipo de Nota",
                                      [] { return dmVND->cdsTeste; }, {}, nullptr, preparaTiposNota});
     return true;

@@ -1,4 +1,5 @@
 #include "sales/formVendaRapida.h"
+#include "sales/formVendaRapida2.h"
 
 #include "framework/AcessoBotoes.h"
 #include "finance/dmCNT.h"
@@ -1041,6 +1042,11 @@ namespace {
 
 void abreOrcamentoRapido()
 {
+    // Stores that sell by product id and grade name use the counter sale with the credit desk.
+    if (PegaParametro(QStringLiteral("VE_GRADE_ALFA")).Ligado()) {
+        AbreFormModal<TformVendaRapida2>(formPrincipal);
+        return;
+    }
     sessao().TagFuncionario = 0;
     if (!TemAcesso(nullptr, QStringLiteral("formPrincipal"), QStringLiteral("Cadastros"), QStringLiteral("Orçamento Rápido"))) return;
     const int operador = sessao().TagFuncionario;

@@ -259,6 +259,7 @@ void notaDeVenda(PrimeiroDia& a, PrincipalTeste& p)
         t.clica(QStringLiteral("btnImprimir"));
         t.tecla(Qt::Key_Escape);
     }));
+    NovaNotaPelaLista(a.dialogos);
     p.tecla(Qt::Key_F7);
     a.mostra({QStringLiteral("Estoque grade ficará negativo!\r\rEstoque Anterior: (0,00) - Qte.Saída: (5,00) = Saldo Atual: (-5,00)"),
               QStringLiteral("ATENÇÃO - Não esqueça de tirar o documento fiscal! - ATENÇÃO"),

@@ -295,6 +295,7 @@ TEST_F(AprovacaoJanela, OrcamentoAprovadoPelaJanelaViraOrdemDeServico)
         EXPECT_FALSE(t.habilitado(QStringLiteral("btnFaturar")));
         t.tecla(Qt::Key_Escape);
     }));
+    NovaNotaPelaLista(a.dialogos);
     principal.tecla(Qt::Key_F7);
     const int orc = a.valor(QStringLiteral("SELECT MAX(ID_MOVIMENTO) FROM ENS_MOVIMENTO WHERE CODTIPONOTA = ?"), {tipoOrc}).toInt();
     ASSERT_GT(orc, 0);

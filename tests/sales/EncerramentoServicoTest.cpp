@@ -266,6 +266,7 @@ TEST_F(EncerramentoServico, OrdemPelaJanelaComServicoMedicaoEEncerrar)
         EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
         t.tecla(Qt::Key_Escape);
     }));
+    NovaNotaPelaLista(a.dialogos);
     principal.tecla(Qt::Key_F7);
     const int id = a.ultimaNota();
     EXPECT_EQ(a.texto(QStringLiteral("SELECT OS.ID_USRTERMINO || '|' || OS.VALORSERVICO || '|' || M.VALORNOTA FROM ENS_ORDEMSERVICO OS "

@@ -119,6 +119,7 @@ TEST_F(JanelaVenda, NotaComLinhasLimiteEstoqueDescontoESalvar)
         EXPECT_FALSE(t.habilitado(QStringLiteral("Salvar")));
         t.tecla(Qt::Key_Escape);
     }));
+    NovaNotaPelaLista(a.dialogos);
     principal.tecla(Qt::Key_F7);
     EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
     const int id = a.ultimaNota();
@@ -286,6 +287,7 @@ TEST_F(JanelaVenda, JanelaCabeNaTelaComOPainelDaLinha)
             a.dialogos.responde(Dialogos::Resposta::Sim);
             t.clica(QStringLiteral("Cancelar"));
         }));
+        NovaNotaPelaLista(a.dialogos);
         principal.tecla(Qt::Key_F7);
         EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
     }

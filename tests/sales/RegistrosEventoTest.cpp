@@ -74,6 +74,7 @@ TEST(RegistrosEvento, CheckListDoVeiculoNaOrdemDeServico)
         EXPECT_TRUE(t.widget<QCheckBox>(QStringLiteral("ESTEPE"))->isChecked());
         t.tecla(Qt::Key_Escape);
     }));
+    NovaNotaPelaLista(a.dialogos);
     principal.tecla(Qt::Key_F7);
     EXPECT_EQ(a.texto(QStringLiteral("SELECT EXTINTOR || TRIANGULO || ESTEPE || '|' || SITUACAO_VISUAL || '|' || COMBUSTIVEL_CHEGADA "
                                      "FROM ENS_MOVIMENTO_CKLIST WHERE ID_MOVIMENTO = ?"),

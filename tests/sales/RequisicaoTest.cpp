@@ -439,6 +439,7 @@ TEST_F(JanelaRequisicao, PeloMenuDaNota)
         t.tecla(Qt::Key_S, Qt::AltModifier);
         t.tecla(Qt::Key_Escape);
     }));
+    NovaNotaPelaLista(a.dialogos);
     principal.tecla(Qt::Key_F7);
     const int id = a.ultimaNota();
     EXPECT_EQ(a.texto(QStringLiteral("SELECT QUANTIDADE || '|' || VALORTOTAL || '|' || ID_REQUISITANTE || '|' || CODREQUISICAO "

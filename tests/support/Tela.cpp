@@ -1,4 +1,5 @@
 #include "tests/support/Tela.h"
+#include "platform/ui/DialogosRoteiro.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -394,4 +395,9 @@ const QStringList& SiglasPermitidas()
                                   QStringLiteral("GTIN"), QStringLiteral("EAN"), QStringLiteral("ICMS"), QStringLiteral("PIS"),
                                   QStringLiteral("COFINS"), QStringLiteral("CNPJ"), QStringLiteral("CPF"), QStringLiteral("RG")};
     return s;
+}
+
+void NovaNotaPelaLista(DialogosRoteiro& dialogos)
+{
+    dialogos.naProximaJanela(Tela::roteiro([](Tela& lista) { lista.clica(QStringLiteral("btnNovo")); }));
 }

@@ -1,0 +1,71 @@
+#pragma once
+// The sale list: sale notes, quotes or fiscal coupons by situation, period, note kind and a text
+// criterion, with the count and total of the selected rows and the NFC-e number of the current
+// one. Opens a note (or a new one) in the sale note window; its pop-up menu groups the selected
+// notes into one.
+
+#include "sales/BuscaVenda.h"
+
+#include <QDialog>
+
+class DBGrid;
+class DataSet;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+
+class TformVendaBusca : public QDialog {
+    Q_OBJECT
+public:
+    explicit TformVendaBusca(QWidget* owner, ModoBuscaVenda modo);
+    ~TformVendaBusca() override;
+
+    ModoBuscaVenda modo() const { return m_modo; }
+
+    DBGrid* dbgBusca;
+    QComboBox* cbCamposBusca;
+    QComboBox* cbOpcoesBusca;
+    QLineEdit* eTexto;
+    QPushButton* sbFiltra;
+    QPushButton* sbLimpaFiltro;
+    QComboBox* dblcbTipoLan;         // note kinds of the mode (first item: every kind)
+    QLabel* lblSituacao;
+    QRadioButton *rbAtiva, *rbEncerrada, *rbTodas, *rbCancelada;
+    QLineEdit *dtpi, *dtpf;
+    QComboBox* cbData;               // "Emissão", "Fechamento" ("Aprovação" for quotes), "Cancelamento"
+    QCheckBox* chbCan;               // coupons only
+    QPushButton *btnNovo, *btnVisualizar, *btnAtualizar, *btnVerTotal, *btnEncerrada, *btnFechar;
+    QLineEdit *editNFCe, *eSelecao, *eQte;
+    QMenu* PopupMenu1;
+    QTimer* TimerHint;               // the first load, once, right after the window is shown
+
+    void Filtra();
+    void LimpaFiltro();
+    // Situation handlers: the period of the situation, then the filter.
+    void SituacaoClick(SituacaoBuscaVenda s);
+    void AtualizaSelecao();
+    // Opens the current row's note (`nova` false) or a new note in the sale note window.
+    void AbreNota(bool nova);
+    void AgruparNotasSelecionadas();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* alvo, QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    DataSet* lista() const;
+    int idAtual() const;
+    QList<int> linhasSelecionadas() const;
+    void primeiraCarga();
+    void defineColunas();
+    void ordena(int coluna);
+    ModoBuscaVenda m_modo;
+    bool m_carregada = false;
+    QString m_colunaOrdem = QStringLiteral("NUMERO");
+};

@@ -1,12 +1,17 @@
 // The main window's entries of the sale list: sale notes or quotes ("Pré-Venda", F7) and fiscal
-// coupons ("Consulta Cupons Fiscais").
+// coupons ("Consulta Cupons Fiscais"); the stock history's sale and coupon lines open their note.
 #include "framework/MenuPrincipal.h"
 #include "framework/Parametros.h"
 #include "framework/formPrincipal.h"
 #include "platform/ui/Dialogos.h"
 #include "registers/CadastrosAuxiliares.h"
+#include "framework/dmSYS.h"
 #include "sales/formVendaBusca.h"
+#include "sales/formVendaCadastro.h"
+#include "stock/formEstoqueMovimento.h"
 #include "stock/dmENS.h"
+
+#include <QSqlQuery>
 
 namespace {
 
@@ -50,7 +55,31 @@ void preparaTiposNota(DataSet& ds)
         if (Campo* c = ds.FindField(QLatin1String(oculto))) c->setVisible(false);
 }
 
+// The stock history opens the sale note or coupon of a line, that note alone.
+void instalaDocumentoEstoque()
+{
+    auto anterior = TformEstoqueMovimento::AbreDocumento;
+    TformEstoqueMovimento::AbreDocumento = [anterior](QWidget* dono, int id, const QString& tipo2, const QString& tipo) {
+        const QString t = tipo2.isEmpty() ? tipo : tipo2;
+        const bool venda = t == QStringLiteral("3") || t.startsWith(QStringLiteral("OR"));
+        const bool cupom = t == QStringLiteral("5") || t.startsWith(QStringLiteral("EC"));
+        if (!venda && !cupom) {
+            if (anterior) anterior(dono, id, tipo2, tipo);
+            return;
+        }
+        ModoNota modo = cupom ? ModoNota::Cupom : ModoNota::Venda;
+        if (venda) {
+            QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT TIPO_O FROM VW_NOTAFISCAL_TODAS WHERE ID_MOVIMENTO = ?"), {id});
+            if (q.next() && q.value(0).toString() == QLatin1String("S")) modo = ModoNota::Orcamento;
+        }
+        dmENS->dspMovimentoSaidaTag = -id;
+        TformVendaCadastro janela(dono, modo);
+        Dialogos::Modal(janela);
+    };
+}
+
 const bool registrado = [] {
+    instalaDocumentoEstoque();
     MenuPrincipal::Registra({{QStringLiteral("&Vendas"), QStringLiteral("Pré-&Venda")}, QStringLiteral("Cadastros"),
                              QStringLiteral("Nota de Venda"), abrePreVenda, {}, QKeySequence(Qt::Key_F7),
                              QStringLiteral("actCadNotaVenda")});

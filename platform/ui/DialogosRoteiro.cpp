@@ -60,12 +60,6 @@ DialogosRoteiro& DialogosRoteiro::naJanela(AcaoModal acao)
     return *this;
 }
 
-DialogosRoteiro& DialogosRoteiro::naProximaJanela(AcaoModal acao)
-{
-    m_acoesModais.push_front(std::move(acao));
-    return *this;
-}
-
 int DialogosRoteiro::pergunta(const QString& titulo, const QString& mensagem, const QStringList& legendas, int, bool)
 {
     m_mensagens.append({mensagem, titulo, Dialogos::Icone::Pergunta, Dialogos::Botoes::OkCancelar, legendas});

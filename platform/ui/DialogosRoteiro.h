@@ -37,9 +37,6 @@ public:
     // What happens to the next modal windows, in order (the object name of each window shown is
     // recorded in janelas()).
     DialogosRoteiro& naJanela(AcaoModal acao);
-    // The same for the very next modal window, ahead of those already queued (a window that now
-    // opens on the way to one a script already waits for).
-    DialogosRoteiro& naProximaJanela(AcaoModal acao);
     const QStringList& janelas() const { return m_janelas; }
 
     const QList<Registro>& mensagens() const { return m_mensagens; }

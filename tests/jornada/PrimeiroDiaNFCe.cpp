@@ -37,6 +37,7 @@ void nfceSemServico(PrimeiroDia& a, PrincipalTeste& p)
 {
     int copia = 0;
     QString numero;
+    a.dialogos.naJanela(Tela::roteiro([](Tela& lista) { lista.clica(QStringLiteral("btnNovo")); }));   // F7: the sale list, then a new note
     a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
         // Two more packets for the same customer, paid in cash.
         t.escolhe(QStringLiteral("dblcbTipoLan"), QStringLiteral("VENDA"));

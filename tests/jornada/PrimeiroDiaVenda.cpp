@@ -185,6 +185,7 @@ void caixaDoDono(PrimeiroDia& a, PrincipalTeste& p)
 // A sale note for the customer, the product typed by its barcode, saved.
 void notaDeVenda(PrimeiroDia& a, PrincipalTeste& p)
 {
+    a.dialogos.naJanela(Tela::roteiro([](Tela& lista) { lista.clica(QStringLiteral("btnNovo")); }));   // F7: the sale list, then a new note
     a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
         t.escolhe(QStringLiteral("dblcbTipoLan"), QStringLiteral("VENDA"));
         t.foca(QStringLiteral("dblcbTipoLan"));
@@ -259,7 +260,6 @@ void notaDeVenda(PrimeiroDia& a, PrincipalTeste& p)
         t.clica(QStringLiteral("btnImprimir"));
         t.tecla(Qt::Key_Escape);
     }));
-    NovaNotaPelaLista(a.dialogos);
     p.tecla(Qt::Key_F7);
     a.mostra({QStringLiteral("Estoque grade ficará negativo!\r\rEstoque Anterior: (0,00) - Qte.Saída: (5,00) = Saldo Atual: (-5,00)"),
               QStringLiteral("ATENÇÃO - Não esqueça de tirar o documento fiscal! - ATENÇÃO"),

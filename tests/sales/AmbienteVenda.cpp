@@ -1,4 +1,5 @@
 #include "tests/sales/AmbienteVenda.h"
+#include "tests/support/Tela.h"
 
 #include "framework/Sessao.h"
 #include "stock/RotinasEstoque.h"
@@ -106,4 +107,9 @@ int AmbienteVenda::conta(int idCliFor, int idMovimento, double v, const QDate& p
 int AmbienteVenda::ultimaNota()
 {
     return valor(QStringLiteral("SELECT MAX(ID_MOVIMENTO) FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO < ?"), {MovimentoAcertoSaldo}).toInt();
+}
+
+void NovaNotaPelaLista(DialogosRoteiro& dialogos)
+{
+    dialogos.naJanela(Tela::roteiro([](Tela& lista) { lista.clica(QStringLiteral("btnNovo")); }));
 }

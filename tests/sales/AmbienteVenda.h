@@ -43,3 +43,7 @@ struct AmbienteVenda : AmbienteFramework {
     int tipoCodigoBarras = 0;
     int gradeUnica = 0;
 };
+
+// F7 ("Pré-Venda") opens the sale list; its "&Novo" goes on to the new note the next script waits
+// for. Queued right before that script.
+void NovaNotaPelaLista(DialogosRoteiro& dialogos);

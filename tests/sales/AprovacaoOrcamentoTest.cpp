@@ -269,6 +269,7 @@ TEST_F(AprovacaoJanela, OrcamentoAprovadoPelaJanelaViraOrdemDeServico)
     a.parametro(QStringLiteral("VE_TIPONOTA_OS"), QString::number(tipoOs));
     PrincipalTeste principal(a);
     a.dialogos.escolhe(2);   // "Orçamento"
+    NovaNotaPelaLista(a.dialogos);   // F7 opens the sale list first
     a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
         EXPECT_EQ(t.texto(QStringLiteral("dblcbTipoLan")), QStringLiteral("ORÇAMENTO"));
         t.tecla(Qt::Key_Return);
@@ -295,7 +296,6 @@ TEST_F(AprovacaoJanela, OrcamentoAprovadoPelaJanelaViraOrdemDeServico)
         EXPECT_FALSE(t.habilitado(QStringLiteral("btnFaturar")));
         t.tecla(Qt::Key_Escape);
     }));
-    NovaNotaPelaLista(a.dialogos);
     principal.tecla(Qt::Key_F7);
     const int orc = a.valor(QStringLiteral("SELECT MAX(ID_MOVIMENTO) FROM ENS_MOVIMENTO WHERE CODTIPONOTA = ?"), {tipoOrc}).toInt();
     ASSERT_GT(orc, 0);

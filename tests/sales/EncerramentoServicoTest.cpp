@@ -181,6 +181,7 @@ TEST_F(EncerramentoServico, OrdemPelaJanelaComServicoMedicaoEEncerrar)
     a.defineDireito(1, QStringLiteral("formVendaCadastro"), QStringLiteral("BOTAO"), QStringLiteral("Encerrar Serviço"), 2);
     TdmCLF clf;
     PrincipalTeste principal(a);
+    NovaNotaPelaLista(a.dialogos);   // F7 opens the sale list first
     a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
         t.escolhe(QStringLiteral("dblcbTipoLan"), QStringLiteral("ORDEM DE SERVIÇO"));
         t.tecla(Qt::Key_Return);
@@ -266,7 +267,6 @@ TEST_F(EncerramentoServico, OrdemPelaJanelaComServicoMedicaoEEncerrar)
         EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
         t.tecla(Qt::Key_Escape);
     }));
-    NovaNotaPelaLista(a.dialogos);
     principal.tecla(Qt::Key_F7);
     const int id = a.ultimaNota();
     EXPECT_EQ(a.texto(QStringLiteral("SELECT OS.ID_USRTERMINO || '|' || OS.VALORSERVICO || '|' || M.VALORNOTA FROM ENS_ORDEMSERVICO OS "

@@ -2,12 +2,16 @@
 // searched with a quote in the text, its selection summed and a saved note opened again; the main
 // window's "ANÁLISE PENDENTE" panel opening the release window, where a request is taken and
 // released under the cash password; the counter sale asking for and then using a release; a company
-// pre-registered from the customers menu.
+// pre-registered from the customers menu; the stock history opening a sale line's note; the lost
+// sale offered at the minimum stock and one of goods without a register.
 #include "framework/formPrincipal.h"
 #include "platform/core/Espera.h"
 #include "registers/clientes/dmCLF.h"
 #include "sales/LiberacaoCrediario.h"
+#include "sales/VendaPerdida.h"
 #include "sales/formVendaRapida2.h"
+#include "stock/RotinasEstoque.h"
+#include "stock/formEstoqueMovimento.h"
 #include "tests/sales/AmbienteVenda.h"
 #include "tests/support/Tela.h"
 
@@ -213,6 +217,44 @@ TEST_F(JanelaListaVenda, PreCadastroDeEmpresaRecusaCnpjDeOutroCliente)
     EXPECT_EQ(a.texto(QStringLiteral("SELECT LIST(DDD || NUMERO || PRINCIPAL) FROM CLF_TELEFONEJURIDICA WHERE ID_CLIFOR = ?"), {novo}),
               QStringLiteral("31333344441"));
     EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM CLF_TELEFONE WHERE ID_CLIFOR = ?"), {novo}).toInt(), 0);
+}
+
+TEST_F(JanelaListaVenda, HistoricoDeEstoqueAbreANotaDaLinhaDeVenda)
+{
+    const int n1 = a.nota(venda, davila, 100);
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& nota) {
+        EXPECT_EQ(nota.texto(QStringLiteral("dbeNumero")), QString::number(n1));
+        nota.tecla(Qt::Key_Escape);
+    }));
+    ASSERT_TRUE(TformEstoqueMovimento::AbreDocumento);
+    TformEstoqueMovimento::AbreDocumento(nullptr, n1, QStringLiteral("3"), QStringLiteral("ORCAMENTO"));
+    EXPECT_EQ(a.dialogos.janelas(), QStringList{QStringLiteral("formVendaCadastro")});
+}
+
+TEST_F(JanelaListaVenda, VendaPerdidaOferecidaEDeMercadoriaSemCadastro)
+{
+    const int camisa = a.mercadoria(QStringLiteral("CAMISA"), 50);
+    ASSERT_TRUE(OfereceVendaPerdida);
+    a.dialogos.responde(Dialogos::Resposta::Sim);   // "Lançar este produto na venda perdida?"
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        EXPECT_EQ(t.texto(QStringLiteral("dbeProduto")), QStringLiteral("CAMISA"));
+        EXPECT_EQ(t.texto(QStringLiteral("eMotivo")), QStringLiteral("SEM ESTOQUE"));
+        t.digita(QStringLiteral("eQuantidade"), QStringLiteral("3"));
+        t.clica(QStringLiteral("btnSalvar"));
+    }));
+    OfereceVendaPerdida(camisa, 0);
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.digita(QStringLiteral("eCli"), QStringLiteral("MARIA"));
+        t.tecla(Qt::Key_Return);
+        t.marca(QStringLiteral("chkSemCadastro"), true);
+        t.digita(QStringLiteral("dbeProduto"), QStringLiteral("bicicleta aro 29"));
+        t.clica(QStringLiteral("btnSalvar"));
+    }));
+    AbreVendaPerdida(0);
+    EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT LIST(COALESCE(ID_MERCADORIA, 0) || ':' || DESCRICAO || ':' || CAST(QUANTIDADE AS INTEGER) || ':' || "
+                                     "COALESCE(ID_CLIFOR, 0) || ':' || MOTIVO, '|') FROM (SELECT * FROM ENS_VENDAPERDIDA ORDER BY CODVENDAPERDIDA)")),
+              QStringLiteral("%1:CAMISA:3:0:SEM ESTOQUE|0:BICICLETA ARO 29:1:%2:SEM ESTOQUE").arg(camisa).arg(silva));
 }
 
 } // namespace

@@ -31,6 +31,7 @@ TEST_F(JanelaVenda, NotaComLinhasLimiteEstoqueDescontoESalvar)
     a.nota(venda, cli, 100);   // another open note of the customer
     PrincipalTeste principal(a);
     a.dialogos.digita(QStringLiteral("vend-1"));
+    NovaNotaPelaLista(a.dialogos);   // F7 opens the sale list first
     a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
         // Opened on id 0: a new note, the kind box first.
         EXPECT_TRUE(t.habilitado(QStringLiteral("Salvar")));
@@ -119,7 +120,6 @@ TEST_F(JanelaVenda, NotaComLinhasLimiteEstoqueDescontoESalvar)
         EXPECT_FALSE(t.habilitado(QStringLiteral("Salvar")));
         t.tecla(Qt::Key_Escape);
     }));
-    NovaNotaPelaLista(a.dialogos);
     principal.tecla(Qt::Key_F7);
     EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
     const int id = a.ultimaNota();
@@ -251,6 +251,7 @@ TEST_F(JanelaVenda, JanelaCabeNaTelaComOPainelDaLinha)
             a.parametro(QStringLiteral("GE_RAMOATIVIDADE"), QString::number(ramo++));
         }
         PrincipalTeste principal(a);
+        NovaNotaPelaLista(a.dialogos);   // F7 opens the sale list first
         a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
             QWidget* janela = t.janela();
             const auto cabe = [&](const char* passo) {
@@ -287,7 +288,6 @@ TEST_F(JanelaVenda, JanelaCabeNaTelaComOPainelDaLinha)
             a.dialogos.responde(Dialogos::Resposta::Sim);
             t.clica(QStringLiteral("Cancelar"));
         }));
-        NovaNotaPelaLista(a.dialogos);
         principal.tecla(Qt::Key_F7);
         EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
     }

@@ -55,6 +55,7 @@ TEST(RegistrosEvento, CheckListDoVeiculoNaOrdemDeServico)
     a.parametro(QStringLiteral("GE_RAMOATIVIDADE"), QStringLiteral("78"));
     a.parametro(QStringLiteral("VE_CKLIST_OS"), QStringLiteral("SIM"));
     PrincipalTeste principal(a);
+    NovaNotaPelaLista(a.dialogos);   // F7 opens the sale list first
     a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
         t.escolhe(QStringLiteral("dblcbTipoLan"), QStringLiteral("ORDEM DE SERVIÇO"));
         t.tecla(Qt::Key_Return);
@@ -74,7 +75,6 @@ TEST(RegistrosEvento, CheckListDoVeiculoNaOrdemDeServico)
         EXPECT_TRUE(t.widget<QCheckBox>(QStringLiteral("ESTEPE"))->isChecked());
         t.tecla(Qt::Key_Escape);
     }));
-    NovaNotaPelaLista(a.dialogos);
     principal.tecla(Qt::Key_F7);
     EXPECT_EQ(a.texto(QStringLiteral("SELECT EXTINTOR || TRIANGULO || ESTEPE || '|' || SITUACAO_VISUAL || '|' || COMBUSTIVEL_CHEGADA "
                                      "FROM ENS_MOVIMENTO_CKLIST WHERE ID_MOVIMENTO = ?"),

@@ -418,6 +418,7 @@ struct JanelaRequisicao : CenarioJanelaVenda {
 TEST_F(JanelaRequisicao, PeloMenuDaNota)
 {
     PrincipalTeste principal(a);
+    NovaNotaPelaLista(a.dialogos);   // F7 opens the sale list first
     a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
         t.escolhe(QStringLiteral("dblcbTipoLan"), QStringLiteral("VENDA"));
         t.tecla(Qt::Key_Return);
@@ -439,7 +440,6 @@ TEST_F(JanelaRequisicao, PeloMenuDaNota)
         t.tecla(Qt::Key_S, Qt::AltModifier);
         t.tecla(Qt::Key_Escape);
     }));
-    NovaNotaPelaLista(a.dialogos);
     principal.tecla(Qt::Key_F7);
     const int id = a.ultimaNota();
     EXPECT_EQ(a.texto(QStringLiteral("SELECT QUANTIDADE || '|' || VALORTOTAL || '|' || ID_REQUISITANTE || '|' || CODREQUISICAO "

@@ -1,5 +1,4 @@
 #include "tests/support/Tela.h"
-#include "platform/ui/DialogosRoteiro.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -395,9 +394,4 @@ const QStringList& SiglasPermitidas()
                                   QStringLiteral("GTIN"), QStringLiteral("EAN"), QStringLiteral("ICMS"), QStringLiteral("PIS"),
                                   QStringLiteral("COFINS"), QStringLiteral("CNPJ"), QStringLiteral("CPF"), QStringLiteral("RG")};
     return s;
-}
-
-void NovaNotaPelaLista(DialogosRoteiro& dialogos)
-{
-    dialogos.naProximaJanela(Tela::roteiro([](Tela& lista) { lista.clica(QStringLiteral("btnNovo")); }));
 }

@@ -117,8 +117,3 @@ QStringList TitulosCrus(const QStringList& titulos, const QStringList& colunasDo
                         const QStringList& permitidos = {});
 // Words that are at once column names and proper titles.
 const QStringList& SiglasPermitidas();
-
-class DialogosRoteiro;
-// F7 ("Pré-Venda") opens the sale list; its "&Novo" goes on to a new note. Put ahead of the
-// scripts already waiting for the note window, right before the key is pressed.
-void NovaNotaPelaLista(DialogosRoteiro& dialogos);

@@ -708,6 +708,7 @@ const std::vector<Parametro> Vendas = {
     {"VE_CUPOM_REDUZIDO", 0, "Cupom reduzido", Nao},
     {"VE_DATA_NV", 0, "Data de emissão das contas da nota de venda", ""},
     {"VE_DATA_OS", 0, "Data de emissão das contas da ordem de serviço", ""},
+    {"VE_DEM_LUCRO_FORMA", 0, "Demonstrativo de lucro: sair por forma de pagamento", Nao},
     {"VE_DESCONTO_AUTO", 0, "Desconto automático por faixa na consignação", Nao},
     {"VE_DESCONTO_PRODUTO", 0, "Desconto por produto na nota em página", Nao},
     {"VE_DESC_ADIC", 0, "Desconto adicional na consignação", Nao},

@@ -9,6 +9,7 @@
 #include "sales/reports/formVendaRelComissao.h"
 #include "sales/reports/formVendaRelCondicional.h"
 #include "sales/reports/formVendaRelCurvaABC.h"
+#include "sales/reports/formVendaRelLucro.h"
 #include "sales/reports/formVendaRelResumo.h"
 
 namespace {
@@ -20,6 +21,9 @@ const bool registrado = [] {
     MenuPrincipal::Registra({{preVenda, relatorios, QStringLiteral("Consignadas")}, QStringLiteral("Relatórios"),
                              QStringLiteral("Vendas Consignadas"), [] { AbreFormModal<TformVendaRelCondicional>(formPrincipal); }, {}, {},
                              QStringLiteral("Consignadas1Click")});
+    MenuPrincipal::Registra({{preVenda, relatorios, QStringLiteral("Demonstrativo")}, QStringLiteral("Relatórios"),
+                             QStringLiteral("Demonstrativo de Lucro"), [] { AbreFormModal<TformVendaRelLucro>(formPrincipal); }, {}, {},
+                             QStringLiteral("Demonstrativo1Click")});
     MenuPrincipal::Registra({{preVenda, relatorios, QStringLiteral("Curva ABC")}, QStringLiteral("Relatórios"), QStringLiteral("Curva ABC"),
                              [] { AbreFormModal<TformVendaRelCurvaABC>(formPrincipal); }, {}, {}, QStringLiteral("CurvaABC1Click")});
     struct Resumo {

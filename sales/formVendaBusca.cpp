@@ -349,13 +349,13 @@ void TformVendaBusca::defineColunas()
         bool mostra;
     } colunas[] = {
         {"NUMERO", "Número", 61, true},
-        {"DTEMISSAO", "Emissão", 72, true},
+        {"DTEMISSAO", "Emissão", 90, true},
         {"NOME", "Nome/Razão Social", 229, true},
         {"NOMEFANTASIA", "Nome Fantasia", 123, !verComprador && !consignada},
         {"DTBALANCO", "Balanço para", 80, consignada},
         {"BALANCO", "Obs Balanço", 100, consignada},
-        {"VALORNOTA", "Valor da Nota", 82, btnVerTotal->isEnabled()},
-        {cancelada ? "DTEXCLUSAO" : "DTFECHAMENTO", cancelada ? "Dt.Canc." : "Fecham.", 72, true},
+        {"VALORNOTA", "Valor da Nota", 100, btnVerTotal->isEnabled()},
+        {cancelada ? "DTEXCLUSAO" : "DTFECHAMENTO", cancelada ? "Dt.Canc." : "Fecham.", 90, true},
         {"COMPRADOR", m_modo == ModoBuscaVenda::Orcamentos ? "Dt.Aprov" : "Comprador", 86, verComprador},
         {"MODELO", "Veículo", 86, oficina},
         {"PLACA", "Placa", 70, oficina},

@@ -23,6 +23,7 @@ TformVendaPerdida::TformVendaPerdida(QWidget* owner, const VendaPerdida& registr
 {
     setObjectName(QStringLiteral("formVendaPerdida"));
     setWindowTitle(QStringLiteral("Venda Perdida"));
+    setMinimumWidth(460);
     auto* layout = new QVBoxLayout(this);
     auto* f = new QFormLayout;
     eCli = Nomeado(new QLineEdit(this), "eCli");

@@ -100,6 +100,8 @@ TformVendaPreCadastro::TformVendaPreCadastro(QWidget* owner) : QDialog(owner)
     cbCidade = caixa("cbCidade", "Cidade", 2);
     lblUF = Nomeado(new QLabel(this), "lblUF");
     g->addWidget(lblUF, linha, 4);
+    g->setColumnMinimumWidth(1, 260);
+    g->setColumnMinimumWidth(3, 200);
     layout->addLayout(g);
     for (QLineEdit* e : {eFone1, eFone2}) e->setMaxLength(9);
     for (QLineEdit* e : {eNome, eRua, eComplemento}) maiusculas(e);

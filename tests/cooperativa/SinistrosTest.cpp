@@ -1,11 +1,14 @@
 // The claims register's rules (instalments that add up to the claim, changes and deletions by
 // situation, expense invoices whose unpaid payables go when value or supplier change) and the
 // simulation of what a leaving member would pay.
+#include "platform/report/SaidaGravada.h"
 #include "tests/cooperativa/Associacao.h"
+#include "tests/support/Tela.h"
 #include "verticals/cooperative/Rateio.h"
 #include "verticals/cooperative/Simulacao.h"
 #include "verticals/cooperative/Sinistros.h"
 
+#include <QDateEdit>
 #include <gtest/gtest.h>
 
 using namespace Cooperativa;
@@ -144,4 +147,43 @@ TEST(SinistrosCooperativa, SimulacaoDoAssociado)
     GravaSaidaAssociado(coop.bruno);
     EXPECT_FALSE(coop.a.valor(QStringLiteral("SELECT DTSAIDA FROM CLF_CLIENTE WHERE ID_CLIFOR = ?"), {coop.bruno}).isNull());
     EXPECT_THROW(GravaSimulacao(coop.bruno, QDate(), Simulacao{}), RecusaCooperativa);
+}
+
+// The claims report of a member: only billed claims due in the period, with his shares.
+TEST(SinistrosCooperativa, RelacaoDosSinistrosDoAssociado)
+{
+    Associacao coop;
+    SaidaGravada saida;
+    const int faturado = RegistraSinistro(sinistro(coop.carla, "300.00"), 1).first();
+    const int ativo = RegistraSinistro(sinistro(coop.carla, "100.00"), 1).first();
+    for (int id : {faturado, ativo}) {
+        Lancamento l;
+        l.modo = 3;
+        l.idSinistro = id;
+        l.valorTotal = l.valorParcela = id == faturado ? c("300") : c("100");
+        l.selecao = Selecao{2, QDate(2024, 6, 1), QDate(2020, 1, 1), QDate(2024, 1, 1)};
+        GravaRateio(l);
+    }
+    coop.a.executa(QStringLiteral("UPDATE COP_SINISTRO SET SITUACAO = 'F' WHERE ID_SINISTRO = ?"), {faturado});
+    PrincipalTeste principal(coop.a);
+    auto& d = coop.a.dialogos;
+    d.naJanela(Tela::roteiro([&](Tela& j) {
+        j.clica(QStringLiteral("btnImprimir"));
+        EXPECT_EQ(d.textos().last(), QStringLiteral("Escolha o Cliente!"));
+        j.escolhe(QStringLiteral("cbCliente"), QStringLiteral("BRUNO ASSOCIADO"));
+        j.widget<QDateEdit>(QStringLiteral("dtInicial"))->setDate(QDate(2024, 1, 1));
+        j.widget<QDateEdit>(QStringLiteral("dtFinal"))->setDate(QDate(2024, 1, 31));
+        j.clica(QStringLiteral("btnImprimir"));
+        j.clica(QStringLiteral("btnFechar"));
+    }));
+    principal.menu({QStringLiteral("Relatórios"), QStringLiteral("Relação dos Sinistros")});
+    ASSERT_EQ(saida.previas.size(), 1u);
+    const QStringList textos = saida.previas[0].paginas.front().textos();
+    EXPECT_TRUE(textos.contains(QStringLiteral("Relação de Sinistros")));
+    EXPECT_TRUE(textos.contains(QStringLiteral("BRUNO ASSOCIADO - Período: 01/01/24 à 31/01/24")));
+    EXPECT_TRUE(textos.contains(QStringLiteral("CARLA ASSOCIADA")));
+    EXPECT_TRUE(textos.contains(QStringLiteral("200,00")));      // his share of 300,00 over 3 quotas, 2 of them his
+    EXPECT_FALSE(textos.contains(QStringLiteral("66,66")));      // his share of the unbilled claim is not listed
+    EXPECT_TRUE(textos.contains(QStringLiteral("Total Ocorrências: 1")));
+    EXPECT_TRUE(textos.contains(QStringLiteral("Valor Total: R$ 200,00")));
 }

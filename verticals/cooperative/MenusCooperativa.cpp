@@ -12,6 +12,7 @@
 #include "verticals/cooperative/formCopGerParcela.h"
 #include "verticals/cooperative/formCopRateio.h"
 #include "verticals/cooperative/formCopRateioPendente.h"
+#include "verticals/cooperative/formCopRelSinistro.h"
 
 namespace {
 
@@ -41,6 +42,9 @@ const bool menus = [] {
     MenuPrincipal::Registra({{coop, QStringLiteral("Sinistro"), QStringLiteral("Rateios Pendentes")}, QStringLiteral("Sinistro"),
                              QStringLiteral("Rateios Pendentes"), [] { AbreFormModal<TformCopRateioPendente>(formPrincipal); }, cooperativa, {},
                              QStringLiteral("actCopRateioPendenteExecute")});
+    MenuPrincipal::Registra({{QStringLiteral("&Relatórios"), QStringLiteral("Relação dos Sinistros")}, QStringLiteral("Relatórios"),
+                             QStringLiteral("Relação dos Sinistros"), [] { AbreFormModal<TformCopRelSinistro>(formPrincipal); }, cooperativa, {},
+                             QStringLiteral("RelaodosSinistros1Click")});
     // Its right (group CP_DESC_SIN) is checked by the window's entry, which needs the employee.
     MenuPrincipal::Registra({{coop, QStringLiteral("Veículos Fora do Rateio")}, QString(), QStringLiteral("Veículos Fora do Rateio"),
                              [] { TformCopForaRateio::AbrePeloMenu(formPrincipal); }, cooperativa, {}, QStringLiteral("actCopForaRateioExecute")});

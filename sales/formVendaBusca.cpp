@@ -15,6 +15,7 @@
 #include "platform/data/ModeloGrade.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
+#include "sales/formVendaAgendaEntrega.h"
 #include "sales/formVendaCadastro.h"
 #include "stock/dmENS.h"
 
@@ -153,6 +154,8 @@ TformVendaBusca::TformVendaBusca(QWidget* owner, ModoBuscaVenda modo) : QDialog(
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     PopupMenu1->addAction(QStringLiteral("Agrupar Notas Selecionadas"), this, &TformVendaBusca::AgruparNotasSelecionadas)
         ->setObjectName(QStringLiteral("AgruparNotasSelecionadas1"));
+    PopupMenu1->addAction(QStringLiteral("Agendar Entrega/Montagem"), this, &TformVendaBusca::AgendarEntrega)
+        ->setObjectName(QStringLiteral("AgendarEntregaMontagem1"));
 
     TimerHint = new QTimer(this);
     TimerHint->setObjectName(QStringLiteral("TimerHint"));
@@ -477,6 +480,16 @@ void TformVendaBusca::AgruparNotasSelecionadas()
     Filtra();
     ds->Locate(QStringLiteral("ID_MOVIMENTO"), agrupada);
     AtualizaSelecao();
+}
+
+void TformVendaBusca::AgendarEntrega()
+{
+    const int id = idAtual();
+    if (id <= 0) return;
+    if (dmSYS->Executa(QStringLiteral("SELECT FIRST 1 1 FROM ENS_AGENDAMENTO WHERE ID_MOVIMENTO = ?"), {id}).next())
+        Dialogos::Mensagem(QStringLiteral("Esta venda já possui um agendamento de entrega/montagem"));
+    TformVendaAgendaEntrega janela(this, id);
+    Dialogos::Modal(janela);
 }
 
 bool TformVendaBusca::eventFilter(QObject* alvo, QEvent* e)

@@ -2,7 +2,7 @@
 // The sale list: sale notes, quotes or fiscal coupons by situation, period, note kind and a text
 // criterion, with the count and total of the selected rows and the NFC-e number of the current
 // one. Opens a note (or a new one) in the sale note window; its pop-up menu groups the selected
-// notes into one.
+// notes into one and schedules the delivery and assembly of the current sale.
 
 #include "sales/BuscaVenda.h"
 
@@ -52,6 +52,8 @@ public:
     // Opens the current row's note (`nova` false) or a new note in the sale note window.
     void AbreNota(bool nova);
     void AgruparNotasSelecionadas();
+    // "Agendar Entrega/Montagem" of the current row.
+    void AgendarEntrega();
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -9,6 +9,7 @@
 #include "registers/clientes/dmCLF.h"
 #include "sales/LiberacaoCrediario.h"
 #include "sales/VendaPerdida.h"
+#include "sales/formVendaBusca.h"
 #include "sales/formVendaRapida2.h"
 #include "stock/RotinasEstoque.h"
 #include "stock/formEstoqueMovimento.h"
@@ -16,6 +17,7 @@
 #include "tests/support/Tela.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -255,6 +257,34 @@ TEST_F(JanelaListaVenda, VendaPerdidaOferecidaEDeMercadoriaSemCadastro)
     EXPECT_EQ(a.texto(QStringLiteral("SELECT LIST(COALESCE(ID_MERCADORIA, 0) || ':' || DESCRICAO || ':' || CAST(QUANTIDADE AS INTEGER) || ':' || "
                                      "COALESCE(ID_CLIFOR, 0) || ':' || MOTIVO, '|') FROM (SELECT * FROM ENS_VENDAPERDIDA ORDER BY CODVENDAPERDIDA)")),
               QStringLiteral("%1:CAMISA:3:0:SEM ESTOQUE|0:BICICLETA ARO 29:1:%2:SEM ESTOQUE").arg(camisa).arg(silva));
+}
+
+TEST_F(JanelaListaVenda, AgendamentoDeEntregaFeitoUmaVezPorVenda)
+{
+    const int mesa = a.mercadoria(QStringLiteral("MESA"), 300);
+    const int n1 = a.nota(venda, davila, 300);
+    a.item(n1, mesa, 1, 300);
+    const auto agenda = [&](const std::function<void(Tela&)>& passos) {
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+            t.clica(QStringLiteral("rbAtiva"));
+            a.dialogos.naJanela(Tela::roteiro(passos));
+            t.janela()->findChild<QAction*>(QStringLiteral("AgendarEntregaMontagem1"))->trigger();   // the grid's pop-up entry
+        }));
+        AbreFormModal<TformVendaBusca>(nullptr, ModoBuscaVenda::Vendas);
+    };
+    agenda([&](Tela& s) {
+        EXPECT_EQ(s.coluna(QStringLiteral("dbgAgendamento"), QStringLiteral("Mercadoria")), QStringList{QStringLiteral("MESA")});
+        s.clicaCelula(QStringLiteral("dbgAgendamento"), 0, QStringLiteral("Mercadoria"));
+        s.digita(QStringLiteral("eMontagem"), QStringLiteral("20122026"));
+        s.marca(QStringLiteral("chkClienteLevou"), true);
+        s.clica(QStringLiteral("btnSalvar"));
+        EXPECT_EQ(s.celula(QStringLiteral("dbgAgendamento"), 0, QStringLiteral("Dt.Montagem")), QStringLiteral("20/12/2026"));
+    });
+    // A second time: the message, and the same row (no new one).
+    agenda([&](Tela& s) { EXPECT_EQ(s.linhas(QStringLiteral("dbgAgendamento")), 1); });
+    EXPECT_TRUE(a.dialogos.textos().contains(QStringLiteral("Esta venda já possui um agendamento de entrega/montagem")));
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT LIST(CLIENTE_LEVOU || DATA_MONTAGEM) FROM ENS_AGENDAMENTO WHERE ID_MOVIMENTO = ?"), {n1}),
+              QStringLiteral("S2026-12-20"));
 }
 
 } // namespace

@@ -126,6 +126,8 @@ Resultado Fatura(const QDate& inicial, const QDate& final, int idCliForUnico, co
     const int centro = s.value(1).toInt(), plano = s.value(2).toInt();
     const int bol1 = p.Inteiro(QStringLiteral("CO_TIPODOC_BOL1")), bol2 = p.Inteiro(QStringLiteral("CO_TIPODOC_BOL2"));
 
+    const QDate hoje = DataServidor();
+    const QTime agora = HoraServidor();
     QList<QDate> meses;
     for (QDate m = primeiroDia(inicial); meses.size() < 12 && m <= primeiroDia(final); m = m.addMonths(1)) meses << m;
 
@@ -151,6 +153,8 @@ Resultado Fatura(const QDate& inicial, const QDate& final, int idCliForUnico, co
                     ParcelaServico::Parcela pc;
                     const QDate emissao(mes.year(), mes.month(), qMin(qMax(l.diaVencimento, 1), mes.daysInMonth()));
                     pc.idCliFor = l.idCliFor;
+                pc.lancamento = hoje;
+                pc.hora = agora;
                     pc.codBanco = l.codBanco;
                     pc.valor = l.valor;
                     pc.duplicata = pc.docOriginal = doc;

@@ -157,6 +157,8 @@ Resultado GeraParcelas(const QDate& mes, const QList<LinhaContrato>& lista, int 
     const int bancoCef = p.Inteiro(QStringLiteral("SF_BANCO_CEF"));
     const Currency aliquota = Currency::deTextoOuZero(p[QStringLiteral("SF_ISS")].Texto());
     const QDate primeiro = primeiroDia(mes);
+    const QDate hoje = DataServidor();
+    const QTime agora = HoraServidor();
 
     // The customers in list order, each with its rows (kinds) from `inicio` on.
     QList<QPair<const LinhaContrato*, QList<const LinhaContrato*>>> clientes;
@@ -179,14 +181,9 @@ Resultado GeraParcelas(const QDate& mes, const QList<LinhaContrato>& lista, int 
             Resultado r;
             Transacao t(dmSYS->SQLConn);
             const QString doc = DocumentoDoMes(cliente->codCf, mes);
-            if (!ParcelaServico::TravaEJaFaturado(cliente->idCliFor, doc)) {
+            QString email, nome;
+            if (!ParcelaServico::TravaEJaFaturado(cliente->idCliFor, doc, &email, &nome)) {
                 const QList<Contrato> contratos = contratosDoCliente(cliente->idCliFor);
-                QString email, nome;
-                QSqlQuery c = dmSYS->Executa(QStringLiteral("SELECT EMAIL, NOME FROM CLF_CLIFOR WHERE ID_CLIFOR = ?"), {cliente->idCliFor});
-                if (c.next()) {
-                    email = c.value(0).toString().trimmed();
-                    nome = c.value(1).toString().trimmed();
-                }
                 for (const LinhaContrato* linha : linhas) {
                     if (situacao(contratos, linha->agrupado) == QLatin1String("IRREGULAR")) continue;
                     QList<const Contrato*> contados;
@@ -209,6 +206,8 @@ Resultado GeraParcelas(const QDate& mes, const QList<LinhaContrato>& lista, int 
 
                     ParcelaServico::Parcela pc;
                     pc.idCliFor = cliente->idCliFor;
+                pc.lancamento = hoje;
+                pc.hora = agora;
                     pc.codBanco = base.codBanco;
                     pc.valor = valor;
                     pc.numero = QString::number(dmSYS->NovoCodigo(QStringLiteral("CODNOTAVENDA"))).rightJustified(6, QLatin1Char('0'));
@@ -237,7 +236,7 @@ Resultado GeraParcelas(const QDate& mes, const QList<LinhaContrato>& lista, int 
                         lote.instrucao3 = p[QStringLiteral("CO_INSTRUCAO3")].Texto();
                         lote.instrucao4 = p[QStringLiteral("CO_INSTRUCAO4")].Texto();
                         lote.status = !email.isEmpty()                                                                ? QStringLiteral("E")
-                                      : ParcelaServico::ValorEmAtraso(cliente->idCliFor, DataServidor()) > Currency() ? QStringLiteral("V")
+                                      : ParcelaServico::ValorEmAtraso(cliente->idCliFor, hoje) > Currency() ? QStringLiteral("V")
                                                                                                                       : QStringLiteral("I");
                         pc.lote = lote;
                     }

@@ -38,7 +38,8 @@ QList<LinhaRateio> somaRateio(const QList<LinhaRateio>& linhas)
 Gravada Grava(const Parcela& p)
 {
     const QList<LinhaRateio> rateio = somaRateio(p.rateio);
-    const QDate hoje = DataServidor();
+    const QDate hoje = p.lancamento.isValid() ? p.lancamento : DataServidor();
+    const QTime agora = p.hora.isValid() ? p.hora : HoraServidor();
     Gravada g;
     g.idConta = dmSYS->NovoCodigo(QStringLiteral("ID_CONTA"));
     g.idMovimento = dmSYS->NovoCodigo(QStringLiteral("ID_MOVIMENTO"));
@@ -49,7 +50,7 @@ Gravada Grava(const Parcela& p)
                                   "CODCONDICAOPAGAMENTO, DT_INC_ALT, HR_INC_ALT) "
                                   "VALUES (?, '1', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                    {g.idMovimento, p.numero, chave(p.idCliFor), hoje, hoje, hoje, data(p.fechamento), p.valor.paraTextoSql(2),
-                    chave(p.codTipoNota), chave(p.codCondicao), hoje, HoraServidor()});
+                    chave(p.codTipoNota), chave(p.codCondicao), hoje, agora});
     dmSYS->Executa(
         QStringLiteral("INSERT INTO ENS_NOTAFISCAL (ID_MOVIMENTO, "
                        "BASECALCULOISS, CODCFOP, VALORISS, NUMEROFATURA) "
@@ -102,13 +103,15 @@ Gravada Grava(const Parcela& p)
     return g;
 }
 
-bool TravaEJaFaturado(int idCliFor, const QString& docOriginal)
+bool TravaEJaFaturado(int idCliFor, const QString& docOriginal, QString* email, QString* nome)
 {
-    QSqlQuery trava = dmSYS->Executa(QStringLiteral("SELECT ID_CLIFOR FROM CLF_CLIFOR WHERE ID_CLIFOR = ? WITH LOCK"), {idCliFor});
+    QSqlQuery trava = dmSYS->Executa(QStringLiteral("SELECT EMAIL, NOME FROM CLF_CLIFOR WHERE ID_CLIFOR = ? WITH LOCK"), {idCliFor});
     if (!trava.next()) {
         if (trava.lastError().isValid()) throw std::runtime_error(trava.lastError().text().toStdString());
         throw Recusa(QStringLiteral("Cliente %1 não encontrado!").arg(idCliFor));
     }
+    if (email) *email = trava.value(0).toString().trimmed();
+    if (nome) *nome = trava.value(1).toString().trimmed();
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 C.ID_CONTA FROM CNT_CONTA C "
                                                 "LEFT JOIN ENS_MOVIMENTO M ON M.ID_MOVIMENTO = C.ID_MOVIMENTO "
                                                 "WHERE C.DOCORIGINAL = ? AND (C.STATUS IS NULL OR C.STATUS <> 'E') "

@@ -60,6 +60,8 @@ struct Parcela {
     QList<LinhaRateio> rateio;   // rows with the same centre and plan are summed
     std::optional<LinhaLote> lote;
     bool filaNotas = false;      // queued for the batch invoice issue (ENS_LOTENOTA, "E")
+    QDate lancamento;            // the server's date of the run (entry and register dates)
+    QTime hora;                  // and its time
 };
 
 struct Gravada {
@@ -74,8 +76,9 @@ Gravada Grava(const Parcela& p);
 
 // Locks the customer's register row until the caller's transaction ends, so that two workstations
 // billing the same customer take turns, then tells whether an account with this document already
-// exists (accounts and movements marked deleted are not counted).
-bool TravaEJaFaturado(int idCliFor, const QString& docOriginal);
+// exists (accounts and movements marked deleted are not counted). `email` and `nome` receive the
+// customer's when given.
+bool TravaEJaFaturado(int idCliFor, const QString& docOriginal, QString* email = nullptr, QString* nome = nullptr);
 
 // The customer's open receivables due on or before `hoje` (deleted ones and those of deleted
 // movements left out).

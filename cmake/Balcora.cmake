@@ -79,7 +79,8 @@ function(balcora_write_dependency_map file)
 endfunction()
 
 # balcora_test(<name> [DIR <folder>] [LABELS <labels>...] [DEPS <targets>...] [WHOLE <libraries>...])
-# One GoogleTest program from every .cpp of a test folder; each test case becomes a CTest test.
+# One GoogleTest program from every .cpp of a test folder. Its test cases become CTest tests in
+# groups of whole suites, one process per group (cmake/DescobreTestes.cmake says why and how).
 # WHOLE libraries are linked with every object, so their menu entries and data modules registered
 # from static initialisers exist (as in the programs).
 function(balcora_test name)
@@ -88,15 +89,30 @@ function(balcora_test name)
     set(A_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${A_DIR}/*.cpp ${A_DIR}/*.h)
+  # A sub-folder with a CMakeLists.txt of its own is another test program (e.g. the area's server
+  # tests): its cases are not compiled, nor run, here a second time.
+  file(GLOB_RECURSE proprios LIST_DIRECTORIES false ${A_DIR}/*/CMakeLists.txt)
+  foreach(p ${proprios})
+    get_filename_component(sub ${p} DIRECTORY)
+    list(FILTER srcs EXCLUDE REGEX "^${sub}/")
+  endforeach()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${A_DEPS} balcora_testsupport GTest::gtest GTest::gmock)
   foreach(lib ${A_WHOLE})
     target_link_libraries(${name} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
   endforeach()
   target_compile_definitions(${name} PRIVATE BALCORA_FONTES="${PROJECT_SOURCE_DIR}")
-  if(A_LABELS)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${A_LABELS}")
-  else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
-  endif()
+  set(lista "${CMAKE_CURRENT_BINARY_DIR}/${name}_testes.cmake")
+  list(JOIN A_LABELS "|" rotulos)
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D "PROGRAMA=$<TARGET_FILE:${name}>" -D "PASTA=${CMAKE_CURRENT_BINARY_DIR}"
+            -D "SAIDA=${lista}" -D "ROTULOS=${rotulos}" -D TESTES_POR_PROCESSO=${BALCORA_TESTES_POR_PROCESSO}
+            -D TEMPO_LISTAGEM=60 -P ${PROJECT_SOURCE_DIR}/cmake/DescobreTestes.cmake
+    BYPRODUCTS ${lista}
+    VERBATIM)
+  # Until the program is built, CTest lists it as <name>_NOT_BUILT (.ci/run relies on that name).
+  set(inclui "${CMAKE_CURRENT_BINARY_DIR}/${name}_inclui.cmake")
+  file(WRITE ${inclui}
+    "if(EXISTS \"${lista}\")\n  include(\"${lista}\")\nelse()\n  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${inclui})
 endfunction()

@@ -35,4 +35,20 @@ JOBS=${JOBS:-$(nproc)}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBALCORA_SANITIZERS=$SANITIZERS -DBALCORA_BENCH=$BENCH >/dev/null
 cmake --build "$BUILD_DIR" -j "$JOBS"
 cd "$BUILD_DIR"
+rm -f Testing/Temporary/LastTest.log
+set +e
 ctest -j "$JOBS" --output-on-failure --timeout 600 "$@"
+rc=$?
+set -e
+# A CTest test runs several test cases in one process, so a case that skips itself for want of a
+# tool (unzip, zbarimg, strace; root to mount a test disk) does not show in CTest's summary: named
+# here. The "...Filho" cases are children started by other tests, skipped when run on their own.
+if [ -f Testing/Temporary/LastTest.log ]; then
+  pulados=$(sed -n 's/^\[  SKIPPED \] \([A-Za-z0-9_/]*\.[A-Za-z0-9_/]*\)$/\1/p' Testing/Temporary/LastTest.log |
+            grep -v 'Filho\.' | sort -u || true)
+  if [ -n "$pulados" ]; then
+    echo "Casos de teste pulados (o motivo está na saída de cada um, em $BUILD_DIR/Testing/Temporary/LastTest.log):"
+    echo "$pulados" | sed 's/^/  /'
+  fi
+fi
+exit "$rc"

@@ -78,6 +78,8 @@ TformGeraContratos::TformGeraContratos(QWidget* owner, const char* nome, const Q
     dbgBusca->setSelectionMode(QAbstractItemView::SingleSelection);
     dbgBusca->setSortingEnabled(false);
     dbgBusca->verticalHeader()->hide();
+    // Columns as wide as their titles and texts.
+    dbgBusca->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     v->addWidget(dbgBusca, 1);
 
     pbProgresso = Nomeado(new QProgressBar(this), "pbProgresso");

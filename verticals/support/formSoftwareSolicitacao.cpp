@@ -147,6 +147,8 @@ TformSoftwareSolicitacao::TformSoftwareSolicitacao(QWidget* owner, int agendamen
     dbgSolicitacao->setSelectionBehavior(QAbstractItemView::SelectRows);
     dbgSolicitacao->setSelectionMode(QAbstractItemView::SingleSelection);
     dbgSolicitacao->verticalHeader()->hide();
+    // Columns as wide as their titles and texts.
+    dbgSolicitacao->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     v->addWidget(dbgSolicitacao, 1);
     connect(dbgSolicitacao, &QTableWidget::currentCellChanged, this, [this](int linha) { mostraLinha(linha); });
 

@@ -120,23 +120,28 @@ void GerarNFCe(TFisNFe& motor, const VendaNFCe& venda, PagamentoNFCe& pag, int f
     const ValorParametro crt = PegaParametro(QStringLiteral("ES_NFE_CRT"));
     e.CRT = crt.Igual(2) ? TCRT::crtSimplesExcessoReceita : crt.Igual(3) ? TCRT::crtRegimeNormal : TCRT::crtSimplesNacional;
 
-    TDest& d = nfe.dest;
-    const int cep = cli->IsEmpty() ? 0 : SoNumeros(campo(cli, "CEP")).toInt();
-    if (cep < 1) throw ComposicaoInterrompida(QStringLiteral("Cliente esta sem a informação do CEP"));
-    d.CNPJCPF = SoNumeros(campo(cli, "CPFCNPJ"));
-    d.xNome = venda.nomeCliente;
-    d.indIEDest = TIndicadorIEDest::inNaoContribuinte;
-    d.enderDest.fone = campo(cli, "TELEFONE");
-    d.enderDest.CEP = cep;
-    d.enderDest.xLgr = campo(cli, "ENDERECO");
-    d.enderDest.nro = campo(cli, "NUMERORUA");
-    d.enderDest.xCpl = campo(cli, "COMPLEMENTO");
-    d.enderDest.xBairro = campo(cli, "BAIRRO");
-    d.enderDest.cMun = campo(cli, "CODIGO_IBGE").toInt();
-    d.enderDest.xMun = campo(cli, "CIDADE");
-    d.enderDest.UF = campo(cli, "ESTADO");
-    d.enderDest.cPais = 1058;
-    d.enderDest.xPais = QStringLiteral("BRASIL");
+    // A consumer who gave no CPF/CNPJ (the walk-in customer) goes without a recipient group: a
+    // recipient without a document is not a valid one. Identified, the address must be complete.
+    const QString documento = cli->IsEmpty() ? QString() : SoNumeros(campo(cli, "CPFCNPJ"));
+    if (!documento.isEmpty()) {
+        TDest& d = nfe.dest;
+        const int cep = SoNumeros(campo(cli, "CEP")).toInt();
+        if (cep < 1) throw ComposicaoInterrompida(QStringLiteral("Cliente esta sem a informação do CEP"));
+        d.CNPJCPF = documento;
+        d.xNome = venda.nomeCliente;
+        d.indIEDest = TIndicadorIEDest::inNaoContribuinte;
+        d.enderDest.fone = campo(cli, "TELEFONE");
+        d.enderDest.CEP = cep;
+        d.enderDest.xLgr = campo(cli, "ENDERECO");
+        d.enderDest.nro = campo(cli, "NUMERORUA");
+        d.enderDest.xCpl = campo(cli, "COMPLEMENTO");
+        d.enderDest.xBairro = campo(cli, "BAIRRO");
+        d.enderDest.cMun = campo(cli, "CODIGO_IBGE").toInt();
+        d.enderDest.xMun = campo(cli, "CIDADE");
+        d.enderDest.UF = campo(cli, "ESTADO");
+        d.enderDest.cPais = 1058;
+        d.enderDest.xPais = QStringLiteral("BRASIL");
+    }
 
     const int tipoNcm = PegaParametro(QStringLiteral("ES_CODIGO_NCM")).Inteiro(0);
     if (tipoNcm <= 0) throw ComposicaoInterrompida(QStringLiteral("Paramentro de NCM não configurado"));

@@ -51,5 +51,7 @@ void caixaNoServidor(PrimeiroDia& a)
                                                      "WHERE M.ID_MOVIMENTO = ?"),
                        {venda})
                   .toString(),
-              QStringLiteral("João da Silva"));
+              QStringLiteral("A VISTA"));
+    // The walk-in customer of a new database has no document: the NFC-e has no recipient.
+    EXPECT_FALSE(daNota("XML_ARQUIVO").toString().contains(QStringLiteral("<dest>")));
 }

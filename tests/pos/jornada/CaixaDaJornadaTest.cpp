@@ -1,8 +1,8 @@
 // The counter of the first-day journey (tests/jornada): the point-of-sale program started as the
 // cashier starts it, in a process of its own, on the shop's database the journey left on the
 // server (cvc.ini in the folder the journey names); it sells the product the day registered by its
-// barcode, takes cash with change and issues the NFC-e to the local stand-in for the tax
-// authority's service. Run only by the journey; alone it skips.
+// barcode to the walk-in customer, takes cash with change and issues the NFC-e to the local
+// stand-in for the tax authority's service. Run only by the journey; alone it skips.
 #include "platform/core/Espera.h"
 #include "platform/report/SaidaGravada.h"
 #include "platform/security/CofreSegredos.h"
@@ -53,15 +53,7 @@ TEST(CaixaDaJornada, VendaPorCodigoDeBarrasComTrocoENFCe)
         if (!tela || dialogos.janelas().size() < 2) return;   // signed in, status checked
         vigia.stop();
         Tela t(tela);
-        // The customer asks for the CPF on the note: picked first (F5), then the barcode read.
-        dialogos.naJanela(Tela::roteiro([](Tela& c) {
-            c.digita(QStringLiteral("editConsultaPadrao"), QStringLiteral("joão"));
-            c.tecla(Qt::Key_Return);
-            ASSERT_EQ(c.linhas(QStringLiteral("dbGridConsultaPadrao")), 1);
-            c.clicaCelula(QStringLiteral("dbGridConsultaPadrao"), 0, QStringLiteral("Nome"), 2);
-        }));
-        t.tecla(Qt::Key_F5);
-        EXPECT_EQ(t.texto(QStringLiteral("lblNomeCliente")), QStringLiteral("João da Silva"));
+        // An anonymous customer, as most at the counter: no customer picked, the barcode read.
         t.digita(QStringLiteral("editBuscaProduto"), QStringLiteral("7891234567895"));
         t.tecla(Qt::Key_Return);
         EXPECT_EQ(t.coluna(QStringLiteral("dbGridItens"), QStringLiteral("Produto vendido")), QStringList{QStringLiteral("Café Torrado 500g")})

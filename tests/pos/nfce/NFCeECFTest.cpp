@@ -85,6 +85,13 @@ struct FechamentoECF : ::testing::Test {
     {
         return a.valor(QStringLiteral("SELECT %1 FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?").arg(QLatin1String(coluna)), {id});
     }
+    // A customer identified by a valid CPF.
+    int clienteComCpf(const QString& nome, bool comEndereco)
+    {
+        const int id = a.cliente(nome, comEndereco);
+        a.executa(QStringLiteral("UPDATE CLF_PESSOAFISICA SET CPF = '529.982.247-25' WHERE ID_CLIFOR = ?"), {id});
+        return id;
+    }
     bool pendenteNoPainel(int id)
     {
         TDMNFE nfe;
@@ -304,7 +311,7 @@ TEST_F(FechamentoECF, NFCeNaoEmitidaDeixaAVendaNaTelaPendenteESemTroco)
          false, false, "Rejeicao: Codigo de Hash no QR-Code difere do calculado"},
         {"sem resposta", [](FechamentoECF& f) { f.servico.defineFalha(ServicoSefaz::Falha::Http500); }, false, false,
          "Verifique a emissao de NFC-e pelo retaguarda, detalhes do erro:"},
-        {"cliente sem CEP", [](FechamentoECF&) {}, true, false, "Cliente esta sem a informação do CEP"},
+        {"cliente com CPF sem CEP", [](FechamentoECF&) {}, true, false, "Cliente esta sem a informação do CEP"},
         {"mercadoria sem CST", [](FechamentoECF&) {}, false, true, "campo "},
     };
     auto janela = abreTela();
@@ -312,7 +319,7 @@ TEST_F(FechamentoECF, NFCeNaoEmitidaDeixaAVendaNaTelaPendenteESemTroco)
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         c.prepara(*this);
-        const int cliente = c.semEndereco ? a.cliente(QStringLiteral("SEM ENDERECO"), false) : 0;
+        const int cliente = c.semEndereco ? clienteComCpf(QStringLiteral("SEM ENDERECO"), false) : 0;
         const int produto = c.semCst ? a.mercadoria(QStringLiteral("BALDE SEM CST"), 7.9, QStringLiteral("999"), 1, 10) : rodo;
         const int venda = vendaNaTela(*janela, {{produto, 1}}, cliente);   // 7,90
         const int antes = int(a.dialogos.mensagens().size());
@@ -356,6 +363,45 @@ TEST_F(FechamentoECF, NFCeNaoEmitidaDeixaAVendaNaTelaPendenteESemTroco)
         EXPECT_EQ(janela->IdMovimento(), 0);
     }
     EXPECT_EQ(saida.impressoes.size(), 2u);   // the two DANFC-e of the sales issued at last
+}
+
+// The walk-in customer of a new database has neither a document nor an address: the NFC-e goes
+// without a recipient. A customer with a CPF is the recipient, with the address.
+TEST_F(FechamentoECF, ClienteSemDocumentoSemDestinatarioComCpfIdentificado)
+{
+    struct Caso {
+        const char* nome;
+        bool comCpf;
+        const char* destinatario;   // the recipient group expected, empty for none
+    };
+    const Caso casos[] = {
+        {"avulso sem documento nem endereço", false, ""},
+        {"cliente com CPF e endereço", true, "<CPF>52998224725</CPF>"},
+    };
+    auto janela = abreTela();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const int cliente = c.comCpf ? clienteComCpf(QStringLiteral("MARIA COM CPF"), true) : a.cliente(QStringLiteral("A VISTA"), false);
+        const int venda = vendaNaTela(*janela, {{rodo, 1}}, cliente);
+        a.dialogos.naJanela(Tela::roteiro([](Tela& f) {
+            f.digita(QStringLiteral("editTotalDinheiro"), QStringLiteral("10,00"));
+            f.tecla(Qt::Key_F8);
+        }));
+        for (int i = 0; i < 3; ++i) a.dialogos.naJanela(esperaFechar());
+        Tela(janela.get()).tecla(Qt::Key_F8);
+        ASSERT_EQ(nota(venda, "STATUS_NFE_NFCE").toString(), QStringLiteral("A")) << a.dialogos.textos().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("TROCO: 2,10"));
+        const QString xml = nota(venda, "XML_ARQUIVO").toString();
+        const QString dest = QRegularExpression(QStringLiteral("<dest>.*</dest>")).match(xml).captured(0);
+        if (*c.destinatario) {
+            EXPECT_TRUE(dest.contains(QLatin1String(c.destinatario))) << dest.toStdString();
+            EXPECT_EQ(tag(dest, QStringLiteral("CEP")), QStringLiteral("88010000"));
+        } else {
+            EXPECT_EQ(dest, QString()) << dest.toStdString();
+        }
+        QString erro;
+        EXPECT_TRUE(XmlSeguro::validaSchema(xml.toUtf8(), QStringLiteral(BALCORA_SCHEMAS "/procNFe_v4.00.xsd"), erro)) << erro.toStdString();
+    }
 }
 
 // The status check sets the form of issue: 108 → offline (the next NFC-e in contingency, kept

@@ -14,9 +14,9 @@
 #include "framework/formSplash.h"
 #include "framework/formusLogin.h"
 #include "platform/ui/Dialogos.h"
+#include "platform/ui/TelaCheia.h"
 #include "platform/windows/Caminhos.h"
 
-#include <QScreen>
 #include <QApplication>
 #include <QFile>
 #include <QProcess>
@@ -136,9 +136,7 @@ int executa(QApplication& app)
     std::unique_ptr<TformPrincipal> principal = Inicia(app, *sys);
     if (!principal) return 1;
     // The main window takes the whole screen: at its own size the last menus hide behind "»".
-    // (Sized to the screen as well, for a desktop whose window manager does not maximize.)
-    if (const QScreen* tela = principal->screen()) principal->setGeometry(tela->availableGeometry());
-    principal->showMaximized();
+    MostraMaximizada(*principal);
     return app.exec();
 }
 

@@ -8,6 +8,7 @@
 #include "framework/formusLogin.h"
 #include "platform/core/ArquivoAtomico.h"
 #include "platform/ui/Dialogos.h"
+#include "platform/ui/TelaCheia.h"
 #include "platform/windows/Caminhos.h"
 #include "pos/GanchosECF.h"
 #include "pos/dmECF2.h"
@@ -132,7 +133,7 @@ int executa(QApplication& app)
     TformPrincipal tela;
     tela.DefineOperador(login.Usuario()->id, login.Usuario()->apelido);
     tela.lblNomeECF->setText(NomeImpressoraFiscal());
-    tela.showMaximized();
+    MostraMaximizada(tela);
     tela.exec();
     return 0;
 }

@@ -39,11 +39,13 @@ TdmECF2::TdmECF2(QObject* parent) : QObject(parent)
     cdsConsultaPadrao = novo(this, "cdsConsultaPadrao", QString());
     cdsENS_ITENSMOVIMENTO = novo(this, "cdsENS_ITENSMOVIMENTO",
                                  SelecaoItens + QStringLiteral("WHERE I.ID_MOVIMENTO = :PID_MOVIMENTO ORDER BY I.ID_ITENSMOVIMENTO"));
+    // Every customer has its row, with or without an address: the document is read also where
+    // the address is missing.
     cdsVW_CLIFOR = novo(
         this, "cdsVW_CLIFOR",
         QStringLiteral("SELECT V.ID_CLIFOR, V.CPFCNPJ, V.NOME, V.DDD, V.TELEFONE, V.CEP, V.ENDERECO, V.NUMERORUA, "
                        "V.COMPLEMENTO, V.BAIRRO, C.CODIGO_IBGE, V.CIDADE, V.ESTADO "
-                       "FROM CLF_CIDADE C INNER JOIN VW_CLIFORENDERECO V ON C.CODCIDADE = V.CODCIDADE "
+                       "FROM VW_CLIFORENDERECO V LEFT JOIN CLF_CIDADE C ON C.CODCIDADE = V.CODCIDADE "
                        "WHERE V.ID_CLIFOR = :PID_CLIFOR"));
     cdsGER_CONDICAOPAGAMENTO =
         novo(this, "cdsGER_CONDICAOPAGAMENTO",

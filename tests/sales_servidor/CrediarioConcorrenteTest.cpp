@@ -80,7 +80,7 @@ TEST_F(Crediario, UmaSolicitacaoTemUmAnalistaEVoltaAPendenteSemDecisao)
     EXPECT_EQ(TextoSituacaoLiberacao(*LeLiberacao(id)), QStringLiteral("PENDENTE"));
     EXPECT_TRUE(caixa2->age([&] { return AssumeLiberacao(id); }));
     // A desk that no longer holds it cannot decide it, nor hand it back once decided.
-    DecisaoLiberacao d{QLatin1Char('B'), analista, QStringLiteral("CAIXA2")};
+    DecisaoLiberacao d{QLatin1Char('B'), analista, QStringLiteral("CAIXA2"), Currency(), true, true};
     EXPECT_TRUE(caixa2->age([&] { return DecideLiberacao(id, d); }));
     EXPECT_FALSE(caixa1->age([&] { return DecideLiberacao(id, d); }));
     EXPECT_FALSE(caixa1->age([&] { return DevolveLiberacao(id); }));

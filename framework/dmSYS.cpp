@@ -6,6 +6,7 @@
 #include "framework/ExecutaSql.h"
 #include "framework/Parametros.h"
 #include "framework/Sessao.h"
+#include "platform/data/Conflito.h"
 #include "platform/windows/Sistema.h"
 
 #include <QHash>
@@ -135,6 +136,18 @@ int TdmSYS::NovosCodigos(const QString& campo, int quantidade)
 int TdmSYS::PegaCodigo(const QString& campo)
 {
     return ExecutaProcedimento(QStringLiteral("EXECUTE PROCEDURE SP_PEGA_CODIGO(?)"), {nomeContador(campo)}).value(0).toInt();
+}
+
+bool TdmSYS::TravaContador(const QString& campo)
+{
+    PegaCodigo(campo);
+    try {
+        Executa(QStringLiteral("UPDATE SYS_ID_CONTADOR SET DESCRICAO = DESCRICAO WHERE CAMPO = ?"), {nomeContador(campo)});
+    } catch (const std::exception& e) {
+        if (ConflitoDeGravacao(e)) return false;
+        throw;
+    }
+    return true;
 }
 
 bool TdmSYS::VoltaCodigo(const QString& campo, int valor)

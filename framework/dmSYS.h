@@ -41,6 +41,10 @@ public:
     int NovosCodigos(const QString& campo, int quantidade);
     int PegaCodigo(const QString& campo);
     bool VoltaCodigo(const QString& campo, int valor);
+    // Holds the counter's row for the open transaction, so that workstations doing the same work
+    // take turns on it (the counter is created when missing); false when another transaction holds
+    // it or changed it after this one began.
+    bool TravaContador(const QString& campo);
 
     // Parameter store.
     void MudaValorParametro(const QString& chave, const QString& valor);

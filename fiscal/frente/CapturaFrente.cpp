@@ -8,7 +8,6 @@
 #include "framework/Sessao.h"
 #include "framework/dmSYS.h"
 #include "platform/core/Formatacao.h"
-#include "platform/data/Conflito.h"
 #include "platform/data/Transacao.h"
 #include "platform/ui/Dialogos.h"
 #include "stock/RotinasEstoque.h"
@@ -66,16 +65,9 @@ int movimentoExistente(const QString& numero, const QDate& data)
 // transaction it cannot wait past stops: the other pass is writing the same coupons.
 const QString ContadorCaptura = QStringLiteral("CAPTURA_CUPOM_FRENTE");
 
-void preparaVez() { dmSYS->PegaCodigo(ContadorCaptura); }   // the row exists before any coupon
-
 void tomaVez()
 {
-    try {
-        dmSYS->Executa(QStringLiteral("UPDATE SYS_ID_CONTADOR SET DESCRICAO = DESCRICAO WHERE CAMPO = ?"), {ContadorCaptura});
-    } catch (const std::exception& e) {
-        if (ConflitoDeGravacao(e)) throw CapturaEmAndamento();
-        throw;
-    }
+    if (!dmSYS->TravaContador(ContadorCaptura)) throw CapturaEmAndamento();
 }
 
 QString identificacaoChart(const QVariant& numCupom, const QString& caCodigo)
@@ -253,7 +245,6 @@ void CapturaCuponsChart(const Progresso& progresso)
     QList<QVariantMap> cupons;
     while (n.next()) cupons << LinhaComoMapa(n);
     const QString marca = QStringLiteral("UPDATE VENDAPDV SET FLAGTRANS = ? WHERE CACODIGO = ? AND VDCODIGO = ?");
-    if (!cupons.isEmpty()) preparaVez();
     for (const QVariantMap& r : cupons) {
         const QVariant ca = r.value(QStringLiteral("CACODIGO")), vd = r.value(QStringLiteral("VDCODIGO"));
         const QString numCupom = QString::number(r.value(QStringLiteral("NUMCUPOM")).toLongLong());
@@ -406,7 +397,6 @@ void CapturaCuponsDigisat(const QString& identificacao, int codEcf, const Progre
     QList<QVariantMap> cupons;
     while (n.next()) cupons << LinhaComoMapa(n);
     bool reimportou = false;
-    if (!cupons.isEmpty()) preparaVez();
     for (const QVariantMap& r : cupons) {
         const auto [cupom, numero] = identificacaoDe(r);
         progresso(QStringLiteral("Capturando cupom ") + cupom);

@@ -32,13 +32,7 @@ QString numeroTexto(const QVariant& v) { return v.isNull() ? QString() : Formata
 // for the outcome (and then try again).
 void reservaContador()
 {
-    dmSYS->PegaCodigo(ContadorNumero);   // creates the counter the first time
-    try {
-        dmSYS->Executa(QStringLiteral("UPDATE SYS_ID_CONTADOR SET DESCRICAO = DESCRICAO WHERE CAMPO = ?"), {ContadorNumero});
-    } catch (const std::exception& e) {
-        if (ConflitoDeGravacao(e)) throw EmissaoEmAndamento();
-        throw;
-    }
+    if (!dmSYS->TravaContador(ContadorNumero)) throw EmissaoEmAndamento();
 }
 
 // The per-note writes of a run, each statement prepared once: the note taken out of "EMITIR" for

@@ -901,6 +901,8 @@ const std::vector<Parametro> VendaRapida = {
 
 // Software-house support and technical-assistance contracts.
 const std::vector<Parametro> Contratos = {
+    {"AS_CLASSIF1", 0, "Assistência técnica: título da primeira classificação dos contratos", "Classificação 1"},
+    {"AS_CLASSIF2", 0, "Assistência técnica: título da segunda classificação dos contratos", "Classificação 2"},
     {"AS_CONDICAO", 0, "Assistência técnica: condição de pagamento das notas das taxas de monitoramento", ""},
     {"AS_SERVICO", 0, "Assistência técnica: serviço das notas das taxas de monitoramento", ""},
     {"AS_TIPONOTA", 0, "Assistência técnica: tipo de nota das taxas de monitoramento", ""},

@@ -170,14 +170,26 @@ TdmCLF::TdmCLF(QObject* parent) : QObject(parent)
                            QStringLiteral("ID_ANIMALVACINA"), QStringLiteral("ID_ANIMALVACINA"));
     cdsAnimalVacina->setMestre(cdsAnimal, {QStringLiteral("ID_ANIMAL")});
     cdsCliEquipamento = criaDetalhe(QStringLiteral("ASS_CLIFOREQUIPAMENTO"), QString(), QStringLiteral("CODCLIFOREQUIPAMENTO"));
-    cdsContratoAss = criaDetalhe(QStringLiteral("ASS_CLIFORCONTRATO"), QString(), QStringLiteral("CODCONTRATO"));
+    cdsContratoAss = criaDetalhe(QStringLiteral("ASS_CLIFORCONTRATO"), QStringLiteral("CODCONTRATO"), QStringLiteral("CODCONTRATO"));
     cdsCliForSoftware = criaDetalhe(QStringLiteral("SFT_CLIFORSOFTWARE"));
     cdsCliForSoftware->setCamposChave({QStringLiteral("ID_CLIFOR"), QStringLiteral("CODSOFTWARE")});
-    cdsCliForContrato = cria(QStringLiteral("SELECT * FROM SFT_CLIFORCONTRATO WHERE ID_CLIFOR = :ID_CLIFOR AND CODSOFTWARE = :CODSOFTWARE"),
-                             QStringLiteral("CODCONTRATO"), QStringLiteral("CODCONTRATO"));
-    cdsCliForContrato->setMestre(cdsCliForSoftware, {QStringLiteral("ID_CLIFOR"), QStringLiteral("CODSOFTWARE")});
-    cdsCliForSoftware->AfterDelete = [this](DataSet&) {
-        if (cdsCliForContrato->Active() && !cdsCliForContrato->IsEmpty()) cdsCliForContrato->Delete();
+    // Every contract of the customer, beside its installed software: the register shows those of
+    // the current software (filtered), and the rows of several software wait together for the
+    // customer's save.
+    cdsCliForContrato = criaDetalhe(QStringLiteral("SFT_CLIFORCONTRATO"), QStringLiteral("CODCONTRATO"), QStringLiteral("CODCONTRATO"));
+    cdsCliForSoftware->BeforeDelete = [this](DataSet& sw) {
+        // The software's contracts go with it.
+        DataSet* c = cdsCliForContrato;
+        if (!c->Active()) return;
+        const QVariant cod = sw.FieldByName(QStringLiteral("CODSOFTWARE")).Value();
+        if (c->emEdicao()) c->Cancel();
+        const bool filtrado = c->Filtered();
+        c->setFiltered(false);
+        for (c->First(); !c->Eof();) {
+            if (c->FieldByName(QStringLiteral("CODSOFTWARE")).Value() == cod) c->Delete();
+            else c->Next();
+        }
+        c->setFiltered(filtrado);
     };
     cdsContratoTrb = criaDetalhe(QStringLiteral("TRB_CONTRATO"));
     cdsCopVeiculo = criaDetalhe(QStringLiteral("COP_VEICULO"), QStringLiteral("PLACA"), QStringLiteral("CODVEICULO"));
@@ -356,6 +368,21 @@ void TdmCLF::titulosListas()
                          {"MEDICO", "Médico"}, {"LENTE", "Lente"}});
     rotulos(cdsBuscaVeiculo, {{"PLACA", "Placa"}, {"ANO", "Ano"}, {"STATUS2", "Situação"}});
     rotulos(cdsAnimal, {{"NOME", "Nome"}, {"DTNASCIMENTO", "Dt.Nascimento"}});
+    // Contracts: the installed software by name, the assistance contracts by their first classification.
+    cdsSoftware = cria(QStringLiteral("SELECT CODSOFTWARE, NOME FROM SFT_SOFTWARE ORDER BY NOME"));
+    cdsClassificacaoContrato = cria(QStringLiteral("SELECT CODCLASSIFICACAO1, NOME FROM ASS_CLASSIFICACAO1 ORDER BY NOME"));
+    cdsCliForSoftware->adicionaLookup(QStringLiteral("SOFTWARE"), TipoCampo::Texto, cdsSoftware, QStringLiteral("CODSOFTWARE"),
+                                      QStringLiteral("NOME"), QStringLiteral("CODSOFTWARE"));
+    rotulos(cdsCliForSoftware, {{"SOFTWARE", "Software"}, {"VERSAO", "Versão"}, {"DTINSTALACAO", "Instalação"}, {"LICENCAS", "Licenças"},
+                                {"ATIVO", "Ativo"}});
+    for (const char* obrigatorio : {"CODSOFTWARE", "DTINSTALACAO", "LICENCAS"}) {
+        Campo* c = cdsCliForSoftware->FindDefinicao(QLatin1String(obrigatorio));
+        if (!c) c = &cdsCliForSoftware->adicionaCampo(QLatin1String(obrigatorio), TipoCampo::Texto);
+        c->setRequired(true);
+    }
+    cdsContratoAss->adicionaLookup(QStringLiteral("CLASSIFICACAO1"), TipoCampo::Texto, cdsClassificacaoContrato,
+                                   QStringLiteral("CODCLASSIFICACAO1"), QStringLiteral("NOME"), QStringLiteral("CODCLASSIFICACAO1"));
+    rotulos(cdsContratoAss, {{"NUMEROCONTRATO", "Número"}, {"CLASSIFICACAO1", "Classificação"}, {"VALOR", "Valor"}});
 }
 
 QList<DataSet*> TdmCLF::DataSetsRegistro() const
@@ -386,6 +413,12 @@ void TdmCLF::AbreCliFor(int id, const QList<DataSet*>& verticais)
     // Lists that show looked-up names must be open before the record computes them.
     for (DataSet* l : {cdsBairro, cdsCidade, cdsTipoEndereco, cdsTpTelefone})
         if (!l->Active()) l->Open();
+    // The contract lookups are read again: their registers may have changed meanwhile.
+    for (auto [lista, vertical] : {std::pair{cdsSoftware, cdsCliForSoftware}, std::pair{cdsClassificacaoContrato, cdsContratoAss}})
+        if (verticais.contains(vertical)) {
+            if (lista->Active()) lista->Close();
+            lista->Open();
+        }
     DescartaRegistro();
     cdsCliFor->setParametro(QStringLiteral("ID"), id);
     cdsCliFor->Open();

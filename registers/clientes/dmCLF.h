@@ -36,6 +36,8 @@ public:
     DataSet* cdsClas;
     DataSet* cdsEnderecoCad;   // one street, re-pointed by the street editor
     DataSet* cdsSPC;
+    DataSet* cdsSoftware;                // the firm's software (names of the installed software)
+    DataSet* cdsClassificacaoContrato;   // first classification of the assistance contracts
     DataSet* cdsBuscaSPC;
 
     // The customer record and its companions (applied by cdsCliFor->ApplyUpdates).

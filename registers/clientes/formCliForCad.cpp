@@ -18,6 +18,7 @@
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
 #include "registers/clientes/BuscaCliFor.h"
+#include "registers/clientes/ContratosCliFor.h"
 #include "registers/clientes/ListaCadastro.h"
 #include "registers/clientes/RegrasCliFor.h"
 #include "registers/clientes/dmCLF.h"
@@ -215,6 +216,10 @@ void TformCliForCad::montaTela()
     pgcCadastro->addTab(tsAnimais, QStringLiteral(" A&nimais "));
     pgcCadastro->addTab(tsReceita, QStringLiteral("Receita"));
     pgcCadastro->addTab(tsObservacao, QStringLiteral("Observação/Última Compra"));
+    contratos = new ContratosCliFor(this, [this] { return ExecutaAcao([this] { gravaComContrato(); }); });
+    pgcCadastro->addTab(contratos->tsContratos, QStringLiteral(" Con&tratos "));
+    pgcCadastro->addTab(contratos->tsProposta, QStringLiteral("&Proposta/Contrato"));
+    connect(contratos, &ContratosCliFor::estadoMudou, this, [this] { atualizaTela(); });
 
     btnContas = new QPushButton(QStringLiteral("Con&tas"), pnlBotoes);
     btnContas->setObjectName(QStringLiteral("btnContas"));
@@ -682,6 +687,9 @@ void TformCliForCad::removeAbasInexistentes()
     if (!cliente || !PegaParametro(QStringLiteral("CL_TELAOUTROSDADOS")).Ligado()) remove(tsCartoes);
     if (!cliente || !ramoContem(m_ramo, {"CONFECCAO", "CONFECÇÃO", "TRANSPORTE", "FARMACIA", "FARMÁCIA"})) remove(tsDependentes);
     if (!cliente) remove(tsObservacao);
+    contratos->MostraPaginas(m_ramo, cliente, telaRamo);
+    if (!contratos->TemSoftware() && !contratos->TemAssistencia()) remove(contratos->tsContratos);
+    if (!contratos->TemMedicina()) remove(contratos->tsProposta);
     static_cast<QFormLayout*>(tsAdicional->layout())->setRowVisible(gbConsignacao, cliente && m_ramo.contains(QLatin1String("CONSIGNADA")));
 
     // The vertical lists read with each record: those of the tabs shown and of the save rules.
@@ -791,6 +799,11 @@ void TformCliForCad::atualizaTela()
         for (QWidget* filho : aba->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
             if (filho != gbConsignacao) filho->setEnabled(m_editando);   // the figures are read, never typed
     atualizaReceita();
+    contratos->Atualiza(m_editando);
+    if (contratos->EditandoContrato()) {
+        // The contract's own save or cancel comes first.
+        for (QPushButton* b : {btnSalvar, btnCancelar}) b->setEnabled(false);
+    }
     ColoreCampos(this, m_editando ? CorEdicao : CorNavegacao);
     if (!temRegistro) return;
     setWindowTitle((m_tipoCliFor == QLatin1String("C") ? QStringLiteral("Cadastro de Cliente: ")
@@ -830,6 +843,7 @@ void TformCliForCad::btnNovoClick()
         t->Post();
     }
     garanteLinha(m_tipoPessoa == QLatin1String("J") ? dmCLF->cdsPJ : dmCLF->cdsPF);
+    if (contratos->TemMedicina()) garanteLinha(dmCLF->cdsContratoTrb);
     m_funcionario = autorizou >= 1 && autorizou != UsuarioMestre ? autorizou : 0;
     if (m_funcionario > 0) c->FieldByName(QStringLiteral("ID_FUNCIONARIO")).SetAsInteger(m_funcionario);
     m_editando = true;
@@ -844,6 +858,17 @@ void TformCliForCad::btnAlterarClick()
     resetaMemoriaTeclas();
     DataSet* c = dmCLF->cdsCliFor;
     if (c->IsEmpty()) Abort();
+    c->Edit();
+    garanteLinha(texto(c, "PESSOA") == QLatin1String("J") ? dmCLF->cdsPJ : dmCLF->cdsPF);
+    if (contratos->TemMedicina()) garanteLinha(dmCLF->cdsContratoTrb);
+    m_editando = true;
+    atualizaTela();
+}
+
+void TformCliForCad::gravaComContrato()
+{
+    btnSalvarClick();   // a check or the database refused: aborts with the record still in edit
+    DataSet* c = dmCLF->cdsCliFor;
     c->Edit();
     garanteLinha(texto(c, "PESSOA") == QLatin1String("J") ? dmCLF->cdsPJ : dmCLF->cdsPF);
     m_editando = true;

@@ -15,6 +15,7 @@
 
 #include <functional>
 
+class ContratosCliFor;
 class DBComboBox;
 class ListaCadastro;
 class DBEdit;
@@ -91,6 +92,8 @@ public:
     // Consignment business: the last four closed consignment notes' sum, average and suggested limit.
     QWidget* gbConsignacao;
     QLabel *lblSomaConsig, *lblMediaConsig, *lblLimiteConsig;
+    // " Con&tratos " (software and assistance contracts) and "&Proposta/Contrato".
+    ContratosCliFor* contratos;
 
     // Field handlers.
     void cbPessoaChange();
@@ -161,6 +164,8 @@ private:
     bool validaCliente();
     bool validaDias();
     void gravaRegistro();
+    // The record saved with a contract, and in edit again.
+    void gravaComContrato();
     void garanteLinha(DataSet* ds);
     DataSet* navegacao() const;
     void moveNavegacao(const std::function<void(DataSet*)>& mover);

@@ -89,6 +89,7 @@ void TformCliforTextoCarta::monta()
     dbmTexto->setObjectName(QStringLiteral("dbmTexto"));
     memTexto = new QPlainTextEdit(m_pilha);
     memTexto->setObjectName(QStringLiteral("memTexto"));
+    memTexto->setObjectName(QStringLiteral("memTexto"));
     const QString tipo = m_pedido.tipo;
     const double pontos = tipo == QLatin1String("T") ? 8
                           : (tipo == QLatin1String("TG") || tipo == QLatin1String("N")) ? (m_escola ? 10 : 11)

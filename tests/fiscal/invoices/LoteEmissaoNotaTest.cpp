@@ -418,6 +418,32 @@ TEST_F(LoteEmissao, ImprimirDaJanelaDeTransporte)
 
 // The batch list's own operations: the status cycle comes back to "E" after three turns,
 // "Esvaziar" removes what is not "EMITIR", the month's pending view and the region filter.
+// The list goes by the notes' numbers as they are now: a note renumbered after it entered the
+// batch moves to its new place, and one numbered by printing leaves the pending view for the normal one.
+TEST_F(LoteEmissao, ListaNaOrdemDosNumerosAtuais)
+{
+    const int n1 = nota(QStringLiteral("000501"), 10);
+    nota(QStringLiteral("000502"), 20);
+    const int pendente = nota(QStringLiteral("PENDENTE"), 30, 1);
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET NUMERO = '000599' WHERE ID_MOVIMENTO = ?"), {n1});
+    TformEstoqueLoteEmissaoNF janela;
+    Tela t(&janela);
+    janela.show();
+    EXPECT_EQ(t.coluna(QStringLiteral("dbgLote"), QStringLiteral("Nº Nota")), (QStringList{QStringLiteral("000502"), QStringLiteral("000599")}));
+
+    EmissaoLoteNota::Pedido p;
+    p.notas << EmissaoLoteNota::NotaLote{pendente, QStringLiteral("EMITIR")};
+    EmissaoLoteNota::ImprimeLote(p, QStringLiteral("LPT1"));
+    t.clica(QStringLiteral("rbPendenteManual"));
+    t.digita(QStringLiteral("MEMesAno"), QStringLiteral("032024"));
+    t.clica(QStringLiteral("BitBtn3"));
+    EXPECT_EQ(t.linhas(QStringLiteral("dbgLote")), 0);
+    t.clica(QStringLiteral("rbNormal"));
+    QStringList esperado{QStringLiteral("000502"), QStringLiteral("000599"), numero(pendente)};
+    esperado.sort();
+    EXPECT_EQ(t.coluna(QStringLiteral("dbgLote"), QStringLiteral("Nº Nota")), esperado);
+}
+
 TEST_F(LoteEmissao, StatusEsvaziarEFiltros)
 {
     const int n1 = nota(QStringLiteral("000401"), 10);

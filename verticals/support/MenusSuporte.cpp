@@ -1,10 +1,14 @@
 // The software-house support entries of the main menu.
 
 #include "framework/MenuPrincipal.h"
-#include "framework/formPrincipal.h"
+#include "framework/Parametros.h"
+#include "framework/dmSYS.h"
 #include "framework/formCadGrid.h"
+#include "framework/formPrincipal.h"
+#include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
 #include "verticals/support/dmSFT.h"
+#include "verticals/support/formSoftwareAgenda.h"
 #include "verticals/support/formGeraContratos.h"
 #include "verticals/support/formSoftwareSolicitacao.h"
 
@@ -23,6 +27,14 @@ const bool menus = [] {
     MenuPrincipal::Registra({{QStringLiteral("Software"), QStringLiteral("&Gerar Contratos")}, QStringLiteral("Software"),
                              QStringLiteral("Gerar Contratos"), [] { AbreFormModal<TformContaGeraParcela>(formPrincipal); }, {}, {},
                              QStringLiteral("GerarContratos1Click")});
+    MenuPrincipal::Registra({{QStringLiteral("Software"), QStringLiteral("Agenda Técnica")}, QStringLiteral("Software"),
+                             QStringLiteral("Agenda Técnica"), [] { AbreFormModal<TformSoftwareAgenda>(formPrincipal); }, {}, {},
+                             QStringLiteral("AgendaTecnica1Click")});
+    // A software house is told of the overdue agenda entries when the agenda is next opened.
+    TformPrincipal::RegistraAcaoInicial([](TformPrincipal&) {
+        if (!PegaRamoAtividade().toUpper().contains(QLatin1String("SOFTWARE"))) return;
+        ExecutaAcao([] { MarcadorVencidos::Verifica(MomentoServidor()); });
+    });
     MenuPrincipal::Registra({{QStringLiteral("Software"), QStringLiteral("Solicitações")}, QStringLiteral("Software"),
                              QStringLiteral("Solicitações"), [] { AbreFormModal<TformSoftwareSolicitacao>(formPrincipal, -1); }, {}, {},
                              QStringLiteral("Solicitacoes1Click")});

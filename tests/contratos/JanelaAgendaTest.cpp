@@ -3,10 +3,12 @@
 // entry concludes and installs its request; a cancellation needs 15 characters; the space bar
 // marks an entry; an extra call to return is noted; the workstation that follows the call logger
 // sounds the notice when more than two calls wait.
+#include "framework/Sessao.h"
 #include "framework/dmSYS.h"
 #include "platform/core/Espera.h"
 #include "platform/devices/AvisoSonoro.h"
 #include "platform/windows/Sistema.h"
+#include "registers/clientes/dmCLF.h"
 #include "tests/contratos/Contratos.h"
 #include "tests/support/Tela.h"
 #include "verticals/support/Agenda.h"
@@ -204,4 +206,70 @@ TEST(JanelaAgenda, EstacaoDoRemoraTocaOAvisoComMaisDeDuasChamadas)
     }
     Espera::modoInstantaneo(false);
     AvisoSonoro::Define({});
+}
+
+// A call the call logger could not identify, answered from the agenda by the logged technician: the
+// request register starts a new request (sector asked), shows the customer's contract situation and
+// overdue debt, refuses a short description, schedules the request for the technician chosen in
+// its panel and keeps the caller's number as the customer's phone, the call leaving the agenda.
+TEST(JanelaAgenda, ChamadaNaoIdentificadaViraSolicitacaoAgendada)
+{
+    Mesa m;
+    Contratos& c = m.c;
+    TdmCLF clf;   // the customer look-up by name
+    c.a.conta(m.cliente, QStringLiteral("R"), QStringLiteral("50.00"), m.hoje.addDays(-1));
+    const int chamada = c.a.sys.NovoCodigo(QStringLiteral("ID_AGENDAMENTO"));
+    c.a.executa(QStringLiteral("INSERT INTO SFT_AGENDA (ID_AGENDAMENTO, DATA, HORA, STATUS, STATUSATENDIMENTO, DETALHAMENTO, MOTIVOCANCELAMENTO) "
+                               "VALUES (?, ?, '09:15', 'P', 'P', 'Chamada não identificada: 69-99998888', '99998888')"),
+                {chamada, m.hoje.addDays(1)});
+    const int antes = sessao().IdUsuario;
+    sessao().IdUsuario = Ana;   // Ana is logged on the agenda
+    auto& d = c.a.dialogos;
+    Espera::modoInstantaneo(true);
+    d.naJanela(Tela::roteiro([&](Tela& j) {
+        deixaCorrer(30);
+        j.abreAba(QStringLiteral("Agenda A"));
+        ASSERT_EQ(j.coluna(QStringLiteral("dbgRemora"), QStringLiteral("Cliente")),
+                  QStringList{QStringLiteral("Chamada não identificada: 69-99998888")});
+        d.escolhe(2);   // "Suporte Software"
+        d.naJanela(Tela::roteiro([&](Tela& r) {
+            EXPECT_EQ(r.texto(QStringLiteral("cbTecnico")), QStringLiteral("ANA"));
+            r.digita(QStringLiteral("edtCliente"), QStringLiteral("LOJA"));
+            r.foca(QStringLiteral("edtSolicitante"));
+            EXPECT_EQ(r.texto(QStringLiteral("edtCliente")), QStringLiteral("LOJA A"));
+            EXPECT_EQ(r.texto(QStringLiteral("lblSituacao")), QStringLiteral("CLIENTE NAO POSSUI CONTRATO ATIVO"));
+            EXPECT_EQ(r.texto(QStringLiteral("lblDebito")), QStringLiteral("Em atraso: 50,00"));
+            r.digita(QStringLiteral("edtSolicitante"), QStringLiteral("MARIA"));
+            r.digita(QStringLiteral("mmObs"), QStringLiteral("Não imprime"));
+            r.clica(QStringLiteral("btnSalvar"));
+            EXPECT_EQ(d.textos().last(), QStringLiteral("Informe mais detalhes desta solicitação."));
+            r.digita(QStringLiteral("mmObs"), QStringLiteral("Impressora não imprime o cupom"));
+            r.escolhe(QStringLiteral("cbTecnico"), QStringLiteral("BETO"));
+            d.naJanela(Tela::roteiro([&](Tela& p) {
+                EXPECT_EQ(p.texto(QStringLiteral("cbTecnicoAgenda")), QStringLiteral("BETO"));
+                p.digita(QStringLiteral("edtHoraAgenda"), QStringLiteral("14:30"));
+                p.clica(QStringLiteral("btnOK"));
+            }));
+            d.responde(Dialogos::Resposta::Nao);   // "Incluir outra Solicitação para LOJA A?"
+            r.clica(QStringLiteral("btnSalvar"));
+            EXPECT_EQ(d.textos().last(), QStringLiteral("Incluir outra Solicitação para LOJA A?"));
+            r.clica(QStringLiteral("btnFechar"));
+        }));
+        j.clicaCelula(QStringLiteral("dbgRemora"), 0, QStringLiteral("Cliente"), 2);
+        EXPECT_EQ(j.linhas(QStringLiteral("dbgRemora")), 0);
+        j.clica(QStringLiteral("btnFechar"));
+    }));
+    PrincipalTeste principal(c.a);
+    principal.menu({QStringLiteral("Software"), QStringLiteral("Agenda Técnica")});
+    Espera::modoInstantaneo(false);
+    sessao().IdUsuario = antes;
+    EXPECT_EQ(d.respostasPendentes(), 0);
+    EXPECT_EQ(c.texto(QStringLiteral("SELECT S.SITUACAO || ' ' || S.TIPO || ' ' || S.ID_TECNICO || ' ' || A.ID_TECNICO || ' ' || A.STATUS || ' ' || "
+                                     "A.HORA FROM SFT_SOLICITACAO S JOIN SFT_AGENDA A ON A.ID_AGENDAMENTO = S.ID_AGENDAMENTO "
+                                     "WHERE S.ID_CLIFOR = ? AND S.ID_SOLICITACAO > 0"),
+                      {m.cliente}),
+              QStringLiteral("P S %1 %1 P 14:30:00.0000").arg(Beto));
+    EXPECT_EQ(c.numero(QStringLiteral("SELECT COUNT(*) FROM SFT_AGENDA WHERE ID_AGENDAMENTO = ?"), {chamada}), 0);
+    EXPECT_EQ(c.texto(QStringLiteral("SELECT NUMERO FROM CLF_TELEFONEJURIDICA WHERE ID_CLIFOR = ? AND CODTIPO = 4"), {m.cliente}),
+              QStringLiteral("99998888"));
 }

@@ -105,6 +105,46 @@ Solicitacao RegistraNoRemora(const Solicitacao& digitada, const QDate& hoje, con
     return s;
 }
 
+int Agenda(Solicitacao& s, const Agendamento& a, int idChamada, const QDate& hoje, const QTime& agora)
+{
+    if (a.idTecnico < 1) throw Recusa(QStringLiteral("Informe um técnico para o agendamento"));
+    Transacao t(dmSYS->SQLConn);
+    const int entrada = dmSYS->NovoCodigo(QStringLiteral("ID_AGENDAMENTO"));
+    dmSYS->Executa(QStringLiteral("INSERT INTO SFT_AGENDA (ID_AGENDAMENTO, ID_TECNICO, ID_ANOTADO, DATA, HORA, DTLANCAMENTO, HRLANCAMENTO, "
+                                  "STATUS, DETALHAMENTO) VALUES (?, ?, ?, ?, ?, ?, ?, 'P', ?)"),
+                   {entrada, a.idTecnico, chave(a.idAnotado), data(a.data), hora(a.hora), hoje, agora, texto(a.detalhamento.left(100))});
+    const int anterior = s.idAgendamento;
+    s.idAgendamento = entrada;
+    try {
+        Grava(s);
+    } catch (...) {
+        s.idAgendamento = anterior;
+        throw;
+    }
+    if (idChamada > 0 && s.idCliFor > 0) {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT DETALHAMENTO, MOTIVOCANCELAMENTO FROM SFT_AGENDA WHERE ID_AGENDAMENTO = ? WITH LOCK"),
+                                     {idChamada});
+        if (q.next() && q.value(0).toString().startsWith(QLatin1String("Chamada"))) {
+            const QString numero = q.value(1).toString().trimmed();
+            if (!numero.isEmpty())
+                dmSYS->Executa(QStringLiteral("INSERT INTO CLF_TELEFONEJURIDICA (CODTELEFONEJURIDICA, ID_CLIFOR, CODTIPO, NUMERO) "
+                                              "VALUES (?, ?, 4, ?)"),
+                               {dmSYS->NovoCodigo(QStringLiteral("CODTELEFONEJURIDICA")), s.idCliFor, numero.left(11)});
+            dmSYS->Executa(QStringLiteral("DELETE FROM SFT_AGENDA WHERE ID_AGENDAMENTO = ?"), {idChamada});
+        }
+    }
+    t.commit();
+    return entrada;
+}
+
+int EntradaDeHoje(const QString& detalhe, const QDate& hoje)
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 ID_AGENDAMENTO FROM VW_AGENDA WHERE STATUS = 'P' AND DTLANCAMENTO = ? "
+                                                "AND CLIFOR = ? ORDER BY ID_AGENDAMENTO"),
+                                 {hoje, detalhe});
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
 QList<Linha> Pesquisa(const Busca& b)
 {
     static const QHash<Campo, QString> colunas = {{Campo::AnotadoPor, QStringLiteral("U.APELIDO")},

@@ -38,6 +38,22 @@ int Grava(Solicitacao& s);
 // database. One transaction; returns the new request.
 Solicitacao RegistraNoRemora(const Solicitacao& digitada, const QDate& hoje, const QTime& agora);
 
+// The agenda entry a saved request is scheduled in: technician, noted by, date, hour and text.
+struct Agendamento {
+    int idTecnico = 0, idAnotado = 0;
+    QDate data = {};
+    QTime hora = {};
+    QString detalhamento = {};
+};
+// Writes the pending entry, links the request to it and, when the request was opened for an
+// unidentified call of the call logger (`idChamada`, an entry whose text begins "Chamada"), keeps
+// the caller's number as a phone of the request's customer and deletes the call. One transaction.
+// "Informe um técnico para o agendamento" without technician. Returns the entry.
+int Agenda(Solicitacao& s, const Agendamento& a, int idChamada, const QDate& hoje, const QTime& agora);
+// The pending entry launched today with this text ("Atualizar: ..." of a concluded development),
+// 0 when none.
+int EntradaDeHoje(const QString& texto, const QDate& hoje);
+
 // --- the request list -------------------------------------------------------------------------
 enum class Campo { AnotadoPor, Conclusao, NomeFantasia, RazaoSocial, Solicitante, Solicitacao, NumeroRat };
 enum class Criterio { ComeceCom, Contenha, IgualA, QualquerTermo, TodosOsTermos };

@@ -14,6 +14,7 @@
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
 #include "platform/windows/Sistema.h"
+#include "verticals/support/formSoftwareSolCad.h"
 #include "verticals/support/formSoftwareSolicitacao.h"
 
 #include <QApplication>
@@ -804,11 +805,8 @@ void TformSoftwareAgenda::DadosCliente()
 
 void TformSoftwareAgenda::Novo()
 {
-    if (!AbreSolicitacao) {
-        Dialogos::Mensagem(QStringLiteral("O cadastro de solicitações não está disponível nesta instalação."));
-        return;
-    }
-    AbreSolicitacao(this, 0, m_tecnico);
+    TformSoftwareSolCad registro(this, 0, m_tecnico);
+    Dialogos::Modal(registro);
     Atualiza();
 }
 
@@ -823,11 +821,9 @@ void TformSoftwareAgenda::AbreChamada()
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 ID_SOLICITACAO FROM SFT_SOLICITACAO WHERE ID_AGENDAMENTO = ? ORDER BY ID_SOLICITACAO"),
                                  {e->idAgendamento});
     const int solicitacao = q.next() ? q.value(0).toInt() : 0;
-    if (!AbreSolicitacao) {
-        Dialogos::Mensagem(QStringLiteral("O cadastro de solicitações não está disponível nesta instalação."));
-        return;
-    }
-    AbreSolicitacao(this, solicitacao, m_tecnico);
+    // The register answers this call (its number kept as the customer's phone when unidentified).
+    TformSoftwareSolCad registro(this, solicitacao, m_tecnico, e->idAgendamento);
+    Dialogos::Modal(registro);
     Atualiza();
 }
 

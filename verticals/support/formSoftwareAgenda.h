@@ -46,10 +46,6 @@ public:
     explicit TformSoftwareAgenda(QWidget* owner = nullptr);
     ~TformSoftwareAgenda() override;
 
-    // The request register (opened for a new request, 0, or for the request of a call); the
-    // request register installs it. Gets the logged technician.
-    static inline std::function<void(QWidget* dono, int idSolicitacao, int idTecnico)> AbreSolicitacao;
-
     static constexpr int Tecnicos = 7;
     QTabWidget* pgcAgenda;
     QWidget *tsAgendaA, *tsAgendaB, *tsIndividual;

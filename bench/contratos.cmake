@@ -1,2 +1,2 @@
 add_executable(bench_contratos ${CMAKE_CURRENT_LIST_DIR}/contratos.cpp)
-target_link_libraries(bench_contratos PRIVATE balcora_assistencia balcora_suporte balcora_framework balcora_registers balcora_testframework)
+target_link_libraries(bench_contratos PRIVATE balcora_assistencia balcora_suporte balcora_financeiro balcora_framework balcora_registers balcora_testframework)

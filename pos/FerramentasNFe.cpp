@@ -3,12 +3,14 @@
 // answers in the response pages. Nothing here reads or writes the database.
 #include "fiscal/nfe/codes/CodigosEvento.h"
 #include "fiscal/nfe/codes/ConversoesDocumento.h"
+#include "fiscal/nfe/codes/EnumeracoesNFe.h"
 #include "fiscal/nfe/codes/Validacao.h"
 #include "fiscal/nfe/config/Configuracoes.h"
 #include "fiscal/nfe/ws/FisNFe.h"
 #include "platform/core/ArquivoAtomico.h"
 #include "platform/security/Certificado.h"
 #include "platform/security/EnvioEmail.h"
+#include "platform/security/XmlSeguro.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
 #include "platform/windows/Caminhos.h"
@@ -98,6 +100,27 @@ void TformConfiguracaoNFCe::montaFerramentasNFe(QVBoxLayout* pagina)
 }
 
 // ---- shared steps ----
+
+void TformConfiguracaoNFCe::preparaFerramentasNFe()
+{
+    // A certificate that cannot be loaded is told by the operation that needs it.
+    try {
+        FisNFe1->SSL()->Cert();
+    } catch (const std::exception&) {
+    }
+    const double versao = VersaoDFParaNumero(FisNFe1->Configuracoes().Geral().VersaoDF);
+    QStringList schemas{FisNFe1->GerarNomeArqSchema(TServicoNFe::srvNfeAutorizacao, versao),
+                        FisNFe1->GerarNomeArqSchema(TServicoNFe::srvRecepcaoEvento, 1.00)};
+    for (const TSchemaNFe s : {TSchemaNFe::schEnvCCe, TSchemaNFe::schcancNFe, TSchemaNFe::schManifDestConfirmacao})
+        schemas << FisNFe1->GerarNomeArqSchemaEvento(s, 1.00);
+    // Compiled schemas are kept for the whole program (a second opening finds them ready); an
+    // empty document only makes them compile.
+    for (const QString& arquivo : schemas) {
+        if (arquivo.isEmpty()) continue;
+        QString erro;
+        XmlSeguro::validaSchema(QByteArrayLiteral("<x/>"), arquivo, erro);
+    }
+}
 
 std::optional<QString> TformConfiguracaoNFCe::pede(const QString& titulo, const QString& rotulo, const QString& inicial)
 {

@@ -478,6 +478,7 @@ void TformConfiguracaoNFCe::showEvent(QShowEvent* e)
         resize(900, 699);
         if (QScreen* tela = QApplication::primaryScreen()) move(tela->geometry().center() - rect().center());
         if (!m_erroConfiguracao.isEmpty()) Dialogos::MostraErro(m_erroConfiguracao);
+        else preparaFerramentasNFe();
         return;
     }
     Panel1->hide();

@@ -133,6 +133,9 @@ private:
     void statusMotor();
     void montaFerramentasCertificado(QFormLayout* pagina);
     void montaFerramentasNFe(QVBoxLayout* pagina);
+    // Loads the certificate and compiles the schemas the panel's documents and events are checked
+    // against, when the panel opens, so its first operation does not wait for them.
+    void preparaFerramentasNFe();
     // An NF-e file chosen by the operator (empty when the dialog is cancelled), from the engine's
     // folder of saved files; `filtro` the dialog's filters.
     QString escolheXml(const QString& titulo, const QString& filtro = QString());

@@ -499,6 +499,9 @@ ServicoSefaz::ServicoSefaz(int atrasoTempoEsgotadoMs) : d(std::make_unique<Dados
     // Connections kept by another thread of the client hold the stop at most this long.
     d->servidor->set_keep_alive_timeout(1);
     d->servidor->set_keep_alive_max_count(100);   // as public web servers allow
+    // The answer leaves at once, as from the authorities' servers: its headers and body are two
+    // writes, and the body would otherwise wait for the client's delayed acknowledgement (~40 ms).
+    d->servidor->set_tcp_nodelay(true);
     Dados* dd = d.get();
     d->servidor->Post(R"(/ws/([A-Za-z0-9]+))", [dd](const httplib::Request& req, httplib::Response& res) {
         const QString servico = QString::fromStdString(req.matches[1]);

@@ -60,6 +60,10 @@ public:
     // Single-note mode: only that note, no menu bar (set by callers through dmENS->dspMovimentoSaidaTag < 0).
     bool notaUnica() const { return m_notaUnica; }
     NotaVenda& nota() { return m_nota; }
+    // View mode (single-note mode), as the billing queue opens a queued sale: the note shown with
+    // only "Faturar" (not while the collection lot holds the billing back) and "Fechar"; shown
+    // modally. True when it was left through "Faturar".
+    bool VisualizaParaFaturamento();
 
     // Header.
     DBLookupComboBox* dblcbTipoLan;

@@ -27,12 +27,15 @@
 #include "stock/dmENS.h"
 
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <cmath>
 #include <optional>
@@ -93,6 +96,35 @@ void gravaConsignacao(int id, const QVariant& valorAcessorio, const QVariant& de
 } // namespace
 
 // --- "Faturar" -----------------------------------------------------------------------------------
+
+bool TformVendaCadastro::VisualizaParaFaturamento()
+{
+    pnFaturamento->hide();
+    pnlBotoes->hide();
+    auto* painel = new QWidget(this);
+    painel->setObjectName(QStringLiteral("pnVisualizacao"));
+    auto* l = new QHBoxLayout(painel);
+    l->setContentsMargins(0, 0, 0, 0);
+    auto* faturar = new QPushButton(QStringLiteral("Fa&turar"), painel);
+    faturar->setObjectName(QStringLiteral("btnFaturarVisualizacao"));
+    faturar->setAutoDefault(false);
+    faturar->setVisible(!(dmCNT && dmCNT->cdsLoteBoleta->Tag == 99));
+    auto* fechar = new QPushButton(QStringLiteral("&Fechar"), painel);
+    fechar->setObjectName(QStringLiteral("btnFecharVisualizacao"));
+    fechar->setAutoDefault(false);
+    l->addWidget(faturar);
+    l->addWidget(fechar);
+    l->addStretch();
+    qobject_cast<QVBoxLayout*>(layout())->insertWidget(0, painel);
+    bool pedido = false;
+    connect(faturar, &QPushButton::clicked, this, [this, &pedido] {
+        pedido = true;
+        accept();
+    });
+    connect(fechar, &QPushButton::clicked, this, &QDialog::reject);
+    Dialogos::Modal(*this);
+    return pedido;
+}
 
 void TformVendaCadastro::btnFaturarClick()
 {

@@ -1,5 +1,6 @@
 // The main window's entry of the emission batch, the transport window's "Im&primir" of the note
-// on the pre-printed form, and the billing queue the invoice search opens.
+// on the pre-printed form, the billing queue the invoice search opens and its view of a sale.
+#include "fiscal/invoices/FilaFaturamento.h"
 #include "fiscal/invoices/LayoutsNotaFiscal.h"
 #include "fiscal/invoices/formEstoqueFaturamento.h"
 #include "fiscal/invoices/formEstoqueLoteEmissaoNF.h"
@@ -10,6 +11,8 @@
 #include "framework/dmSYS.h"
 #include "framework/formPrincipal.h"
 #include "platform/ui/Dialogos.h"
+#include "sales/formVendaCadastro.h"
+#include "stock/dmENS.h"
 
 #include <QSqlQuery>
 
@@ -32,8 +35,20 @@ void imprimeFormulario(QWidget* dono, int idMovimento)
     ImprimeNotaModelo(dono, idMovimento, modelo, observacaoDaNota(idMovimento));
 }
 
+// "Visualizar" of the billing queue: the queued sale in the sale window's view mode.
+bool visualizaVenda(QWidget* dono, int idMovimento)
+{
+    dmENS->dspMovimentoSaidaTag = -idMovimento;
+    struct Volta {
+        ~Volta() { dmENS->dspMovimentoSaidaTag = 0; }
+    } volta;
+    TformVendaCadastro janela(dono, ModoNota::Venda);
+    return janela.VisualizaParaFaturamento();
+}
+
 const bool registrado = [] {
     documentosNotaFiscal().formulario = imprimeFormulario;
+    FilaFaturamento::VisualizaVenda = visualizaVenda;
     janelaFaturamento() = [](QWidget* dono) {
         TformEstoqueFaturamento janela(dono);
         Dialogos::Modal(janela);

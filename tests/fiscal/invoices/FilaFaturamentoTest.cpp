@@ -114,6 +114,44 @@ TEST_F(Faturamento, VendaDaFilaViraNotaPelaBusca)
     EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_NOTAFISCAL_OS WHERE ID_MOVIMENTO_OS = ?"), {paulista}).toInt(), 1);
 }
 
+// "Visualizar" (and a double click) shows the queued sale in the sale window, which offers only
+// "Faturar" and "Fechar": "Fechar" leaves the queue as it was, "Faturar" bills the row at once
+// (after the queue's question) and the search opens the new invoice.
+TEST_F(Faturamento, VisualizarMostraAVendaEFaturaDela)
+{
+    TdmCLF clf;
+    TDMNFE nfe;
+    const int vendida = venda(cliente(QStringLiteral("ANA LOCAL"), mg), 150);
+    const QString numeroVenda = campo(QStringLiteral("SELECT TRIM(NUMERO) FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), vendida);
+    PrincipalTeste principal(a);
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& busca) {
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& fila) {
+            a.dialogos.naJanela(Tela::roteiro([&](Tela& v) {
+                EXPECT_EQ(v.janela()->objectName(), QStringLiteral("formVendaCadastro"));
+                EXPECT_EQ(v.texto(QStringLiteral("dbeNumero")).trimmed(), numeroVenda);
+                EXPECT_TRUE(v.visivel(QStringLiteral("btnFaturarVisualizacao")));
+                for (const char* oculto : {"pnlBotoes", "pnFaturamento"}) EXPECT_FALSE(v.visivel(QLatin1String(oculto))) << oculto;
+                v.clica(QStringLiteral("btnFecharVisualizacao"));
+            }));
+            fila.clica(QStringLiteral("btnVisualizar"));
+            EXPECT_EQ(fila.linhas(QStringLiteral("dbgFaturamento")), 1);
+            a.dialogos.naJanela(Tela::roteiro([](Tela& v) { v.clica(QStringLiteral("btnFaturarVisualizacao")); }));
+            a.dialogos.responde(Dialogos::Resposta::Sim);
+            a.dialogos.naJanela([&](QDialog& nota) {
+                EXPECT_EQ(nota.objectName(), QStringLiteral("formNotaFiscalCadastro"));
+                return 0;
+            });
+            fila.clicaCelula(QStringLiteral("dbgFaturamento"), 0, QStringLiteral("Número"), 2);
+        }));
+        busca.clica(QStringLiteral("btnFaturamento"));
+        busca.clica(QStringLiteral("btnFechar"));
+    }));
+    principal.menu({QStringLiteral("Estoque"), QStringLiteral("Notas Fiscais"), QStringLiteral("Nota Fiscal de Saída")});
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_NOTAFISCAL_OS WHERE ID_MOVIMENTO_OS = ?"), {vendida}).toInt(), 1);
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_FATURAMENTO WHERE ID_MOVIMENTO = ?"), {vendida}).toInt(), 0);
+    EXPECT_EQ(a.ens->dspMovimentoSaidaTag, 0);
+}
+
 // Billing by measurement: the products kind copies what is left of each product (5 sold and 2
 // returned leave 3; one returned whole leaves nothing) with the Simples Nacional code; the
 // services kind makes a pending invoice of the measured services; the measurements point to it.

@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSqlQuery>
 #include <QVBoxLayout>
 
@@ -119,11 +120,20 @@ ContratosCliFor::ContratosCliFor(QWidget* janela, std::function<bool()> gravaCli
 
     tsContratos = new QWidget(janela);
     tsContratos->setObjectName(QStringLiteral("tsContratos"));
-    auto* l = new QVBoxLayout(tsContratos);
-    pnlSoftware = montaSoftware();
-    pnlAssistencia = montaAssistencia();
+    // Both pages may be shown at once: they scroll together.
+    auto* rolagem = new QScrollArea(tsContratos);
+    rolagem->setWidgetResizable(true);
+    rolagem->setFrameShape(QFrame::NoFrame);
+    auto* paginas = new QWidget(rolagem);
+    auto* l = new QVBoxLayout(paginas);
+    pnlSoftware = montaSoftware(paginas);
+    pnlAssistencia = montaAssistencia(paginas);
     l->addWidget(pnlSoftware);
     l->addWidget(pnlAssistencia);
+    rolagem->setWidget(paginas);
+    auto* lt = new QVBoxLayout(tsContratos);
+    lt->setContentsMargins(0, 0, 0, 0);
+    lt->addWidget(rolagem);
     tsProposta = montaProposta();
     pnlImprimeContrato = montaImpressao(janela);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* antes, QWidget* agora) { focoMudou(antes, agora); });
@@ -147,9 +157,10 @@ DataSet* ContratosCliFor::lista(const QString& sql)
 
 // --- layout ---------------------------------------------------------------------------------------
 
-QWidget* ContratosCliFor::montaSoftware()
+QWidget* ContratosCliFor::montaSoftware(QWidget* pai)
 {
-    auto* p = new QGroupBox(QStringLiteral("Softwares e Contratos"), tsContratos);
+    auto* p = new QGroupBox(QStringLiteral("Softwares e Contratos"), pai);
+    p->setMinimumHeight(520);
     p->setObjectName(QStringLiteral("pnlSoftware"));
     auto* h = new QHBoxLayout(p);
     auto* esq = new QVBoxLayout;
@@ -219,9 +230,9 @@ QWidget* ContratosCliFor::montaSoftware()
     return p;
 }
 
-QWidget* ContratosCliFor::montaAssistencia()
+QWidget* ContratosCliFor::montaAssistencia(QWidget* pai)
 {
-    auto* p = new QGroupBox(QStringLiteral("Contratos de Assistência Técnica"), tsContratos);
+    auto* p = new QGroupBox(QStringLiteral("Contratos de Assistência Técnica"), pai);
     p->setObjectName(QStringLiteral("pnlAssistencia"));
     auto* h = new QHBoxLayout(p);
     auto* esq = new QVBoxLayout;
@@ -244,7 +255,7 @@ QWidget* ContratosCliFor::montaAssistencia()
 
     gbContratoAss = new QWidget(p);
     gbContratoAss->setObjectName(QStringLiteral("gbContratoAss"));
-    auto* f = new QFormLayout(gbContratoAss);
+    auto* f = new QFormLayout;
     auto titulo = [](const char* chave, const QString& padrao) {
         const QString t = PegaParametro(QLatin1String(chave)).Texto().trimmed();
         return (t.isEmpty() ? padrao : t) + QLatin1Char(':');
@@ -268,6 +279,12 @@ QWidget* ContratosCliFor::montaAssistencia()
         m_datas << d;
         if (QLatin1String(nome) == QLatin1String("DTULTIMAPARCELA")) dbeUltimaParcela = d;
     }
+    // The billing fields in a second column.
+    auto* colunas = new QHBoxLayout(gbContratoAss);
+    auto* f2 = new QFormLayout;
+    colunas->addLayout(f);
+    colunas->addLayout(f2);
+    f = f2;
     edita(gbContratoAss, f, QStringLiteral("Valor:"), c, "VALOR");
     edita(gbContratoAss, f, QStringLiteral("Multa:"), c, "MULTA");
     edita(gbContratoAss, f, QStringLiteral("Dia Vencto:"), c, "DIAVENCIMENTO");

@@ -101,8 +101,8 @@ protected:
     bool eventFilter(QObject* alvo, QEvent* e) override;
 
 private:
-    QWidget* montaSoftware();
-    QWidget* montaAssistencia();
+    QWidget* montaSoftware(QWidget* pai);
+    QWidget* montaAssistencia(QWidget* pai);
     QWidget* montaProposta();
     QWidget* montaImpressao(QWidget* pai);
     void filtraContratos();

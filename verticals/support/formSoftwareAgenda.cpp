@@ -224,9 +224,7 @@ TformSoftwareAgenda::TformSoftwareAgenda(QWidget* owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("formSoftwareAgenda"));
     setWindowTitle(QStringLiteral("Agenda Técnica"));
-    // The technician logged on the agenda is the user signed in, when he is one of the staff; a
-    // supervisor is who may open the profile register.
-    m_tecnico = sessao().IdUsuario > 0 && sessao().IdUsuario != UsuarioMestre ? sessao().IdUsuario : 0;
+    // A supervisor is who may open the profile register.
     m_supervisor = AcessoLiberado(this, QStringLiteral("formPrincipal"), QStringLiteral("Usuários"), QStringLiteral("Cadastro do Perfil"));
     m_estacaoRemora = Sistema::PegaUsuarioWindows().left(50).compare(PegaParametro(QStringLiteral("SF_ESTACAO_REMORA")).Texto().trimmed(),
                                                             Qt::CaseInsensitive) == 0;
@@ -279,6 +277,8 @@ TformSoftwareAgenda::TformSoftwareAgenda(QWidget* owner) : QDialog(owner)
         (new QVBoxLayout(gbTec[i]))->addWidget(dbgTec[i] = criaGrade(gbTec[i], nome.constData(), false));
         (i < 5 ? la : lb)->addWidget(gbTec[i]);
         m_idTecnico[i] = PegaParametroInteiro(QStringLiteral("SF_AGENDA_TEC%1").arg(i + 1));
+        // The technician logged on the agenda is the user signed in, when he has a column.
+        if (m_idTecnico[i] > 0 && m_idTecnico[i] == sessao().IdUsuario) m_tecnico = m_idTecnico[i];
         gbTec[i]->setTitle(apelido(m_idTecnico[i]));
     }
     lblTelefone = Nomeado(new QLabel(tsAgendaA), "lblTelefone");
@@ -371,8 +371,7 @@ TformSoftwareAgenda::TformSoftwareAgenda(QWidget* owner) : QDialog(owner)
 
     // Step 5 of the opening: the individual page shows the logged technician's column, or the
     // unassigned entries.
-    for (int i = 0; i < Tecnicos; ++i)
-        if (m_tecnico > 0 && m_idTecnico[i] == m_tecnico) m_tecnicoIndividual = m_tecnico;
+    m_tecnicoIndividual = m_tecnico;
     lblTecLogado->setText(m_tecnico > 0 ? QStringLiteral("Téc.Logado: %1 - %2").arg(m_tecnico).arg(apelido(m_tecnico)) : QString());
     pgcAgenda->setCurrentWidget(m_tecnico > 0 ? tsIndividual : tsAgendaA);
 

@@ -11,6 +11,8 @@
 #include "sales/reports/formVendaRelCurvaABC.h"
 #include "sales/reports/formVendaRelLucro.h"
 #include "sales/reports/formVendaRelResumo.h"
+#include "sales/reports/formVendaResumo.h"
+#include "sales/reports/formVendasMarca.h"
 
 namespace {
 
@@ -43,6 +45,12 @@ const bool registrado = [] {
                                  [membro] { AbreFormModal<TformVendaRelResumo>(formPrincipal, membro); }, {}, {},
                                  QString::fromLatin1(r.acao)});
     }
+    MenuPrincipal::Registra({{preVenda, relatorios, QStringLiteral("Resumo")}, QStringLiteral("Relatórios"),
+                             QStringLiteral("Resumo Compra/Venda"), [] { AbreFormModal<TformVendaResumo>(formPrincipal); }, {}, {},
+                             QStringLiteral("ResumoCompraVenda1Click")});
+    // Opened without a rights check: it only reads the sales totals.
+    MenuPrincipal::Registra({{preVenda, relatorios, QStringLiteral("Marca Veículo")}, {}, {},
+                             [] { AbreFormModal<TformVendasMarca>(formPrincipal); }, {}, {}, QStringLiteral("MarcaVeiculo1Click")});
     // The sale note's consignment print for the firm that has its own goods-out report.
     DefineRelatorioVendaConsignada([](const ImpressaoConsignacao& i) { ConsignacaoVenda::MostraMercadoriasFora(i.idMovimento); });
     return true;

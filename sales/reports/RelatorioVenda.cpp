@@ -167,16 +167,17 @@ QComboBox* JanelaRelatorioVenda::lista(const char* nome, const QString& sql)
     return JanelaRelatorioEstoque::ListaCadastro(this, nome, sql);
 }
 
-QComboBox* JanelaRelatorioVenda::listaFuncionarios(const char* nome, QPushButton** exibeDemitidos)
+QComboBox* JanelaRelatorioVenda::listaFuncionarios(const char* nome, QPushButton** exibeDemitidos, bool apelido)
 {
-    static const QString ativos = QStringLiteral(
-        "SELECT ID_FUNCIONARIO, NOME FROM USR_FUNCIONARIO WHERE DTDEMISSAO IS NULL ORDER BY NOME");
-    static const QString todos = QStringLiteral("SELECT ID_FUNCIONARIO, NOME FROM USR_FUNCIONARIO ORDER BY NOME");
+    const QString coluna = apelido ? QStringLiteral("APELIDO") : QStringLiteral("NOME");
+    const QString ativos =
+        QStringLiteral("SELECT ID_FUNCIONARIO, %1 FROM USR_FUNCIONARIO WHERE DTDEMISSAO IS NULL ORDER BY %1").arg(coluna);
+    const QString todos = QStringLiteral("SELECT ID_FUNCIONARIO, %1 FROM USR_FUNCIONARIO ORDER BY %1").arg(coluna);
     QComboBox* l = lista(nome, ativos);
     auto* b = Nomeado(new QPushButton(QStringLiteral("Exibir demitidos"), this), "sbDemitidos");
     b->setAutoDefault(false);
-    connect(b, &QPushButton::clicked, this, [l] {
-        ExecutaAcao([l] {
+    connect(b, &QPushButton::clicked, this, [l, todos] {
+        ExecutaAcao([l, todos] {
             const int atual = JanelaRelatorioEstoque::Chave(l);
             l->clear();
             l->addItem(QString(), -1);

@@ -99,8 +99,9 @@ protected:
     QLineEdit* campoData(const char* nome);
     // A register list (key, name) with an empty first choice; Delete and Backspace clear it.
     QComboBox* lista(const char* nome, const QString& sql);
-    // The staff list for a seller filter: active employees, all of them after "Exibir demitidos".
-    QComboBox* listaFuncionarios(const char* nome, QPushButton** exibeDemitidos);
+    // The staff list for a seller filter: active employees, all of them after "Exibir demitidos";
+    // by name, or by nickname with `apelido`.
+    QComboBox* listaFuncionarios(const char* nome, QPushButton** exibeDemitidos, bool apelido = false);
     QComboBox* opcoes(const char* nome, const QStringList& itens, int atual = 0);
     QCheckBox* marca(const char* nome, const QString& texto, bool marcada);
     // "Incluir Peças de OS": shown, and ticked, only for the lines of activity that have the

@@ -801,6 +801,7 @@ const std::vector<Parametro> Vendas = {
     {"VE_PLANO_CONSIG", 0, "Condição de pagamento da consignação", ""},
     {"VE_PLANO_NV", 251, "VENDA RÁPIDA: TIPO DE PLANO PADRÃO", ""},
     {"VE_PORTA_CUPOM", 0, "Porta ou arquivo da impressora de cupom", ""},
+    {"VE_PORTA_REQ", 0, "Porta ou arquivo da impressora de requisições", "LPT1"},
     {"VE_PRECO_AVULSO", 0, "Escolher o tipo de preço no produto avulso", Nao},
     {"VE_PRECO_VRAPIDA", 0, "Preço bloqueado na venda rápida", Nao},
     {"VE_PROMISSORIA_TAM", 0, "Tamanho da promissória (1 grande, outro pequena)", ""},

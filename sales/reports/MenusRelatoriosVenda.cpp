@@ -11,6 +11,8 @@
 #include "sales/reports/formVendaRelCurvaABC.h"
 #include "sales/reports/formVendaRelLucro.h"
 #include "sales/reports/formVendaRelResumo.h"
+#include "sales/reports/formVendaRelClienteResumo.h"
+#include "sales/reports/formVendaRequisicao.h"
 #include "sales/reports/formVendaResumo.h"
 #include "sales/reports/formVendasMarca.h"
 
@@ -48,6 +50,11 @@ const bool registrado = [] {
     MenuPrincipal::Registra({{preVenda, relatorios, QStringLiteral("Resumo")}, QStringLiteral("Relatórios"),
                              QStringLiteral("Resumo Compra/Venda"), [] { AbreFormModal<TformVendaResumo>(formPrincipal); }, {}, {},
                              QStringLiteral("ResumoCompraVenda1Click")});
+    MenuPrincipal::Registra({{preVenda, relatorios, QStringLiteral("Pré-Vendas por Cliente"), QStringLiteral("&Resumido")},
+                             QStringLiteral("Vendas por Cliente"), QStringLiteral("Resumido"),
+                             [] { AbreFormModal<TformVendaRelClienteResumo>(formPrincipal); }, {}, {}, QStringLiteral("Resumido1Click")});
+    MenuPrincipal::Registra({{preVenda, QStringLiteral("Re&quisições")}, QStringLiteral("Vendas"), QStringLiteral("Requisições"),
+                             [] { AbreFormModal<TformVendaRequisicao>(formPrincipal); }, {}, {}, QStringLiteral("Requisicoes1Click")});
     // Opened without a rights check: it only reads the sales totals.
     MenuPrincipal::Registra({{preVenda, relatorios, QStringLiteral("Marca Veículo")}, {}, {},
                              [] { AbreFormModal<TformVendasMarca>(formPrincipal); }, {}, {}, QStringLiteral("MarcaVeiculo1Click")});

@@ -93,6 +93,34 @@ void Exporta(QWidget* dono, const std::vector<CampoExportacao>& campos, const st
     Dialogos::Modal(exportacao);
 }
 
+std::unique_ptr<DataSet> ListaImpressao(const std::vector<ColunaLista>& colunas, const std::function<void(DataSet&)>& preenche)
+{
+    auto ds = std::make_unique<DataSet>();
+    int tag = 0;
+    for (const ColunaLista& c : colunas) {
+        Campo& f = ds->adicionaCampo(c.nome, c.tipo, 0, c.tipo == TipoCampo::Moeda ? 2 : 0);
+        f.setDisplayLabel(c.rotulo);
+        f.setDisplayWidth(c.largura);
+        if (!c.mascara.isEmpty()) {
+            f.setDisplayFormat(c.mascara);
+            f.setOrigin(c.mascara);
+        }
+        f.Tag = c.largura > 0 ? ++tag : 0;   // a column of width 0 is carried, not printed
+    }
+    ds->Tag = tag;
+    ds->CreateDataSet();
+    preenche(*ds);
+    for (const ColunaLista& c : colunas) ds->FieldByName(c.nome).setReadOnly(c.soma);
+    ds->First();
+    return ds;
+}
+
+bool TemServicos()
+{
+    const QString ramo = PegaRamoAtividade().toUpper();
+    return ramo.contains(QLatin1String("ASSISTENCIA TECNICA")) || ramo.contains(QLatin1String("OFICINA MECANICA"));
+}
+
 Relatorio::Definicao NovoRelatorio(const QString& titulo, bool logomarca, bool paisagem)
 {
     return ModeloRelatorio::Novo(titulo, logomarca, paisagem ? Relatorio::Papel::a4Paisagem() : Relatorio::Papel::a4Retrato());
@@ -203,8 +231,7 @@ QCheckBox* JanelaRelatorioVenda::marca(const char* nome, const QString& texto, b
 
 QCheckBox* JanelaRelatorioVenda::marcaPecasOS()
 {
-    const QString ramo = PegaRamoAtividade().toUpper();
-    const bool servicos = ramo.contains(QLatin1String("ASSISTENCIA TECNICA")) || ramo.contains(QLatin1String("OFICINA MECANICA"));
+    const bool servicos = RelatorioVenda::TemServicos();
     QCheckBox* c = marca("cbPecasOS", QStringLiteral("Incluir Peças de OS"), servicos);
     c->setVisible(servicos);
     return c;

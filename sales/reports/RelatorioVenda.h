@@ -4,6 +4,7 @@
 // result message, the page frame with the company and the logo, and the filter window itself (the
 // period, the lookups that Delete clears, "Sair Logomarca", "&Imprimir" and "&Fechar").
 
+#include "platform/data/Campo.h"
 #include "platform/data/ConsultaSql.h"
 #include "platform/report/Definicao.h"
 #include "platform/report/Pagina.h"
@@ -14,8 +15,11 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
+class DataSet;
 class QCheckBox;
 class QComboBox;
 class QFormLayout;
@@ -54,6 +58,23 @@ struct CampoExportacao {
 };
 void Exporta(QWidget* dono, const std::vector<CampoExportacao>& campos, const std::vector<QVariantList>& linhas, int ultimoCampo,
              int campoProgresso);
+
+// An in-memory list for the generic columnar printout (AbreImpressao): the columns in order, each
+// with its label, width in characters (0: carried for the breaks, not printed) and mask; `soma`
+// columns are totalled. `preenche` appends the
+// rows (the summed columns become read-only, as the printout wants them, after it).
+struct ColunaLista {
+    QString nome;
+    TipoCampo tipo;
+    QString rotulo;
+    int largura;
+    QString mascara;
+    bool soma;
+};
+std::unique_ptr<DataSet> ListaImpressao(const std::vector<ColunaLista>& colunas, const std::function<void(DataSet&)>& preenche);
+
+// The lines of activity that have the services reports (technical assistance, workshops).
+bool TemServicos();
 
 // Narrows columns (anything with a `largura` in mm, laid 1 mm apart) to the width of a portrait page.
 template <class Coluna>

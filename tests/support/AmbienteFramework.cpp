@@ -93,9 +93,14 @@ QAction* acaoDoMenu(const QList<QAction*>& raiz, const QStringList& caminho)
 {
     QList<QAction*> acoes = raiz;
     for (int i = 0; i < caminho.size(); ++i) {
+        // A submenu and an item may share a caption ("Resumo"): a step before the last looks for the
+        // submenu, the last step for the item first.
+        const bool ultimo = i == caminho.size() - 1;
         QAction* achada = nullptr;
         for (QAction* a : acoes)
-            if (QString(a->text()).remove(QLatin1Char('&')) == QString(caminho[i]).remove(QLatin1Char('&'))) achada = a;
+            if (QString(a->text()).remove(QLatin1Char('&')) == QString(caminho[i]).remove(QLatin1Char('&')) &&
+                (!achada || (ultimo ? !a->menu() : a->menu() != nullptr)))
+                achada = a;
         if (!achada) return nullptr;
         if (i == caminho.size() - 1) return achada;
         if (!achada->menu()) return nullptr;

@@ -373,6 +373,65 @@ TEST_F(LoteEmissao, QuatroModelosDeFormulario)
         EXPECT_EQ(LayoutsNotaFiscal::Linhas(m, f, o).join('\n').contains(QStringLiteral("RG: MG1234567 SSP")), m >= 3) << m;
 }
 
+// The boxes of each printed form where its layout puts them: the number at the top and at the foot,
+// the direction's "X", the goods line of layout 1 column by column; an incoming CFOP moves the "X".
+TEST_F(LoteEmissao, ModelosNasPosicoesDosFormularios)
+{
+    Nota n;
+    n.numero = QStringLiteral("000777");
+    n.cfop = QStringLiteral("5102");
+    Item it;
+    it.idMercadoria = 1;
+    it.quantidade = 2;
+    it.unitario = Currency(10);
+    it.total = Currency(20);
+    it.descricao = QStringLiteral("CANETA AZUL");
+    it.cst = QStringLiteral("000");
+    it.unidade = QStringLiteral("UN");
+    n.itens << it;
+    const QString esc0 = ESC + QLatin1Char('0'), escE = ESC + QLatin1Char('E'), escF = ESC + QLatin1Char('F');
+    const auto cabeca = [&](int brancos) { return esc0 + escE + QString(brancos, ' ') + n.numero + escF; };
+    const auto pe = [&](int brancos) { return escE + QString(brancos, ' ') + n.numero + escF; };
+    const auto x = [](int brancos) { return QString(brancos, ' ') + QLatin1Char('X'); };
+    const struct {
+        int modelo;
+        QStringList topo;       // the first lines of the page
+        QString marcaSaida, marcaEntrada;
+        QString rodape;
+    } casos[] = {
+        {1, {cabeca(67), x(50)}, x(50), x(59), pe(67)},
+        {2, {QStringLiteral(" "), cabeca(67), x(54)}, x(54), x(61), pe(70)},
+        {3, {cabeca(73), QStringLiteral(" "), x(53)}, x(53), x(65), pe(73)},
+        {4, {QStringLiteral(" "), esc0, x(53).leftJustified(71, ' ') + n.numero}, x(53).leftJustified(71, ' ') + n.numero,
+         x(60).leftJustified(71, ' ') + n.numero, pe(73)},
+    };
+    Opcoes o;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.modelo);
+        const QStringList l = LayoutsNotaFiscal::Linhas(c.modelo, n, o);
+        EXPECT_EQ(l.mid(0, c.topo.size()), c.topo);
+        EXPECT_TRUE(l.contains(c.rodape));
+        Nota entrada = n;
+        entrada.cfop = QStringLiteral("1102");
+        const QStringList e = LayoutsNotaFiscal::Linhas(c.modelo, entrada, o);
+        EXPECT_TRUE(e.contains(c.marcaEntrada));
+        EXPECT_FALSE(e.contains(c.marcaSaida));
+    }
+    // Layout 1's goods line: b 8, code 14, description 58, CST 6, unit 2, b 2, quantity 7, unit value
+    // 12, b 2, total 12, b 2.
+    const QStringList l1 = LayoutsNotaFiscal::Linhas(1, n, o);
+    const int i = int(l1.indexOf(QRegularExpression(QStringLiteral(".*CANETA AZUL.*"))));
+    ASSERT_GE(i, 0);
+    const QString item = l1.at(i);
+    EXPECT_EQ(item.mid(0, 8), QString(8, ' '));
+    EXPECT_EQ(item.mid(22, 58).trimmed(), QStringLiteral("CANETA AZUL"));
+    EXPECT_EQ(item.mid(80, 6).trimmed(), QStringLiteral("000"));
+    EXPECT_EQ(item.mid(86, 2), QStringLiteral("UN"));
+    EXPECT_EQ(item.mid(90, 7).trimmed(), QStringLiteral("2"));
+    EXPECT_EQ(item.mid(97, 12), QStringLiteral("10,00").rightJustified(12, ' '));
+    EXPECT_EQ(item.mid(111, 12), QStringLiteral("20,00").rightJustified(12, ' '));
+}
+
 // The transport window's "Imprimir", installed by the program and reached as the user does (the
 // outgoing notes' search from its menu, the note, its "Imprimir"): with GE_CODIGO_IMP_NF 5 the
 // note prints on the 52-line form, untouched in the batch; with 3 on layout 3.

@@ -9,6 +9,7 @@
 #include "platform/ui/Dialogos.h"
 #include "verticals/support/dmSFT.h"
 #include "verticals/support/formSoftwareAgenda.h"
+#include "verticals/support/formSoftwareRelAtendimento.h"
 #include "verticals/support/formGeraContratos.h"
 #include "verticals/support/formSoftwareSolicitacao.h"
 
@@ -35,6 +36,9 @@ const bool menus = [] {
         if (!PegaRamoAtividade().toUpper().contains(QLatin1String("SOFTWARE"))) return;
         ExecutaAcao([] { MarcadorVencidos::Verifica(MomentoServidor()); });
     });
+    MenuPrincipal::Registra({{QStringLiteral("Software"), QStringLiteral("Relação de Atendimentos")}, QStringLiteral("Software"),
+                             QStringLiteral("Relação de Atendimentos"), [] { AbreFormModal<TformSoftwareRelAtendimento>(formPrincipal); }, {},
+                             {}, QStringLiteral("RelacaodeAtendimentos1Click")});
     MenuPrincipal::Registra({{QStringLiteral("Software"), QStringLiteral("Solicitações")}, QStringLiteral("Software"),
                              QStringLiteral("Solicitações"), [] { AbreFormModal<TformSoftwareSolicitacao>(formPrincipal, -1); }, {}, {},
                              QStringLiteral("Solicitacoes1Click")});

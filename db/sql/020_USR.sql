@@ -160,6 +160,19 @@ CREATE TABLE USR_USUARIOSETOR (
   CONSTRAINT FK_USR_USUARIOSETOR_FUNC FOREIGN KEY (ID_FUNCIONARIO) REFERENCES USR_FUNCIONARIO (ID_FUNCIONARIO) ON DELETE CASCADE
 );
 
+-- A staff member's commission rates per manufacturer: cash and term rates, the manager's rate, and
+-- the base ("V" the sale value, anything else the profit: sale minus cost).
+CREATE TABLE USR_COMISSAO (
+  ID_FUNCIONARIO  INTEGER NOT NULL,
+  CODFABRICANTE   INTEGER NOT NULL,
+  AVISTA          NUMERIC(15,2) DEFAULT 0,
+  APRAZO          NUMERIC(15,2) DEFAULT 0,
+  GERENTE         NUMERIC(15,2) DEFAULT 0,
+  BASECALCULO     CHAR(1) DEFAULT 'V',
+  CONSTRAINT PK_USR_COMISSAO PRIMARY KEY (ID_FUNCIONARIO, CODFABRICANTE),
+  CONSTRAINT FK_USR_COMISSAO_FUNC FOREIGN KEY (ID_FUNCIONARIO) REFERENCES USR_FUNCIONARIO (ID_FUNCIONARIO) ON DELETE CASCADE
+);
+
 -- Time-clock punches: the server's date and time cut to minutes. A punch's slot (first entry,
 -- first exit, second entry, second exit) is its place among the day's punches. One staff member
 -- has at most one punch per minute, so the same punch made at once on two workstations is kept once.

@@ -2,6 +2,9 @@
 
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
+#include "platform/report/Diagramacao.h"
+#include "platform/report/Saida.h"
+#include "sales/reports/ComissaoParcelas.h"
 #include "sales/reports/ComissaoVenda.h"
 #include "stock/relatorios/JanelaRelatorioEstoque.h"
 
@@ -54,10 +57,45 @@ TformVendaRelComissao::TformVendaRelComissao(QWidget* owner)
         btnImprimir->click();
         m_excel = false;
     });
+    // On received instalments line by line there is no export and the period is the payment date.
+    m_porParcelas = ComissaoVenda::Parametros::Le().modelo == 4;
+    if (m_porParcelas) {
+        btnExcel->setVisible(false);
+        cbTipoData->setVisible(false);
+        if (QWidget* rotulo = filtros->labelForField(cbTipoData)) rotulo->setVisible(false);
+    }
+}
+
+void TformVendaRelComissao::imprimePorParcelas()
+{
+    const int escolha = Dialogos::Pergunta(QStringLiteral("Confirmação!"), QStringLiteral("Informe o Modelo:"), QStringLiteral("Dist.Vendedor"),
+                                           QStringLiteral("Dist.Gerência"), QStringLiteral("Salão"));
+    if (escolha < 1 || escolha > 3) return;
+    ComissaoParcelas::Filtro f;
+    f.inicio = inicio();
+    f.fim = fim();
+    f.submodelo = ComissaoParcelas::Submodelo(escolha);
+    if (f.submodelo == ComissaoParcelas::Submodelo::Gerencia) lcbVendedor->setCurrentIndex(0);
+    f.funcionario = JanelaRelatorioEstoque::Chave(lcbVendedor);
+    const QString recusa = ComissaoParcelas::Recusa(f);
+    if (!recusa.isEmpty()) {
+        Dialogos::MostraAviso(recusa);
+        return;
+    }
+    ComissaoVenda::Opcoes o;
+    o.novaPaginaPorVendedor = cbMudaPagina->isChecked();
+    o.cabecalho = cbCabecalho->isChecked();
+    o.logomarca = cbLogomarca->isChecked();
+    // An empty result previews an empty report, and the window stays open for another run.
+    Relatorio::Saida::previa(Relatorio::diagrama(ComissaoParcelas::MontaRelatorio(ComissaoParcelas::Linhas(f), f, o)), windowTitle());
 }
 
 void TformVendaRelComissao::imprime()
 {
+    if (m_porParcelas) {
+        imprimePorParcelas();
+        return;
+    }
     const ComissaoVenda::Parametros p = ComissaoVenda::Parametros::Le();
     ComissaoVenda::Filtro f;
     f.inicio = inicio();

@@ -27,5 +27,8 @@ protected:
     void imprime() override;
 
 private:
+    // The fourth model: commission on received instalments line by line, per sub-model asked.
+    void imprimePorParcelas();
     bool m_excel = false;
+    bool m_porParcelas = false;
 };

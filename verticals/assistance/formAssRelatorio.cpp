@@ -6,6 +6,7 @@
 #include "platform/data/DataSet.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
+#include "verticals/support/JanelasSuporte.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -69,15 +70,7 @@ TformAssRelatorio::TformAssRelatorio(QWidget* owner) : QDialog(owner)
     fo->addRow(QStringLiteral("Dt Inicial:"), edtDtInicial);
     fo->addRow(QStringLiteral("Dt Final:"), edtDtFinal);
     l->addWidget(opcoes);
-    auto* b = new QHBoxLayout;
-    b->addStretch();
-    btnImprimir = Nomeado(new QPushButton(QStringLiteral("&Imprimir"), this), "btnImprimir");
-    btnFechar = Nomeado(new QPushButton(QStringLiteral("&Fechar"), this), "btnFechar");
-    b->addWidget(btnImprimir);
-    b->addWidget(btnFechar);
-    l->addLayout(b);
-    connect(btnImprimir, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { Imprimir(); }); });
-    connect(btnFechar, &QPushButton::clicked, this, &QDialog::reject);
+    BotoesImpressao(this, l, btnImprimir, btnFechar, [this] { Imprimir(); });
 
     cdsContrato = new DataSet(dmSYS->SQLConn, QString(), this);
     const struct {
@@ -92,12 +85,8 @@ TformAssRelatorio::TformAssRelatorio(QWidget* owner) : QDialog(owner)
     for (const auto& c : colunas) {
         const bool valor = QLatin1String(c.campo) == QLatin1String("VALOR");
         const bool inteiro = QLatin1String(c.campo) == QLatin1String("NUMEROCONTRATO") || QLatin1String(c.campo) == QLatin1String("DIAVENCIMENTO");
-        Campo& f = cdsContrato->adicionaCampo(QLatin1String(c.campo), valor ? TipoCampo::Moeda : inteiro ? TipoCampo::Inteiro : TipoCampo::Texto,
-                                              valor || inteiro ? 0 : c.largura, valor ? 2 : 0);
-        f.setDisplayLabel(QString::fromUtf8(c.rotulo));
-        f.setDisplayWidth(c.largura);
-        if (valor) f.setOrigin(QStringLiteral("#,##0.00"));
-        f.Tag = ++tag;
+        DefineColunaImpressao(cdsContrato, c.campo, valor ? TipoCampo::Moeda : inteiro ? TipoCampo::Inteiro : TipoCampo::Texto, c.rotulo,
+                              c.largura, ++tag, valor ? "#,##0.00" : nullptr);
     }
     cdsContrato->Tag = tag;
     resize(300, 360);

@@ -1,5 +1,7 @@
 #include "verticals/support/formGeraContratos.h"
 
+#include "verticals/support/JanelasSuporte.h"
+
 #include "framework/ServicosCliFor.h"
 #include "framework/TrataErro.h"
 #include "platform/core/Abort.h"
@@ -21,21 +23,6 @@
 
 namespace {
 
-
-// A refusal of the billing is shown as it stands; a database refusal through the translator.
-bool passo(const std::function<void()>& f)
-{
-    return ExecutaAcao([&f] {
-        try {
-            f();
-        } catch (const ParcelaServico::Recusa& r) {
-            Dialogos::Mensagem(r.mensagem());
-            Abort();
-        } catch (const std::runtime_error& e) {
-            TrataErroGravacao(QString::fromUtf8(e.what()));
-        }
-    });
-}
 
 } // namespace
 
@@ -98,7 +85,7 @@ TformGeraContratos::TformGeraContratos(QWidget* owner, const char* nome, const Q
 
     connect(BtnGerar, &QPushButton::clicked, this, [this] {
         pnRod->clear();
-        passo([this] { gera(); });
+        ExecutaPassoSuporte([this] { gera(); });
         pbProgresso->hide();
     });
     connect(BtnFechar, &QPushButton::clicked, this, &QDialog::accept);

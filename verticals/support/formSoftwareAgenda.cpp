@@ -14,6 +14,7 @@
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
 #include "platform/windows/Sistema.h"
+#include "verticals/support/JanelasSuporte.h"
 #include "verticals/support/formSoftwareSolCad.h"
 #include "verticals/support/formSoftwareSolicitacao.h"
 
@@ -78,16 +79,11 @@ QLineEdit* campoHora(QWidget* pai, const char* nome, const QTime& h = {})
     return e;
 }
 
-// The active staff (id, nickname) for the technician boxes.
+// The staff (id, nickname) for the technician boxes.
 QComboBox* caixaFuncionario(QWidget* pai, const char* nome, int atual)
 {
     auto* c = Nomeado(new QComboBox(pai), nome);
-    c->addItem(QString(), 0);
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT ID_FUNCIONARIO, COALESCE(APELIDO, NOME) FROM USR_FUNCIONARIO "
-                                                "WHERE DTDEMISSAO IS NULL OR ID_FUNCIONARIO = ? ORDER BY 2"),
-                                 {atual});
-    while (q.next()) c->addItem(q.value(1).toString().trimmed(), q.value(0).toInt());
-    c->setCurrentIndex(std::max(0, c->findData(atual)));
+    PreencheFuncionarios(c, atual);
     return c;
 }
 
@@ -423,19 +419,7 @@ QTableWidget* TformSoftwareAgenda::criaGrade(QWidget* pai, const char* nome, boo
     return g;
 }
 
-bool TformSoftwareAgenda::passo(const std::function<void()>& f)
-{
-    return ExecutaAcao([&f] {
-        try {
-            f();
-        } catch (const Agenda::Recusa& r) {
-            Dialogos::Mensagem(r.mensagem());
-            Abort();
-        } catch (const std::runtime_error& e) {
-            TrataErroGravacao(QString::fromUtf8(e.what()));
-        }
-    });
-}
+bool TformSoftwareAgenda::passo(const std::function<void()>& f) { return ExecutaPassoSuporte(f); }
 
 Agenda::Filtro TformSoftwareAgenda::filtro() const
 {

@@ -6,6 +6,7 @@
 #include "platform/data/DataSet.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
+#include "verticals/support/JanelasSuporte.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -47,14 +48,6 @@ QComboBox* caixa(QWidget* pai, const char* nome, const QStringList& itens, int a
     return c;
 }
 
-void campo(DataSet* ds, const char* nome, TipoCampo tipo, const char* rotulo, int largura, int tag, const char* mascara = nullptr)
-{
-    Campo& f = ds->adicionaCampo(QLatin1String(nome), tipo, tipo == TipoCampo::Texto ? 100 : 0);
-    f.setDisplayLabel(QString::fromUtf8(rotulo));
-    f.setDisplayWidth(largura);
-    if (mascara) f.setOrigin(QLatin1String(mascara));
-    f.Tag = tag;
-}
 
 } // namespace
 
@@ -94,15 +87,7 @@ TformSoftwareRelAtendimento::TformSoftwareRelAtendimento(QWidget* owner) : QDial
     f->addRow(QStringLiteral("Ordem (somente para o analítico):"), cbOrdem);
     f->addRow(QStringLiteral("Relatório:"), cbRelatorio);
     l->addLayout(f);
-    auto* b = new QHBoxLayout;
-    b->addStretch();
-    btnImprimir = Nomeado(new QPushButton(QStringLiteral("&Imprimir"), this), "btnImprimir");
-    btnFechar = Nomeado(new QPushButton(QStringLiteral("&Fechar"), this), "btnFechar");
-    b->addWidget(btnImprimir);
-    b->addWidget(btnFechar);
-    l->addLayout(b);
-    connect(btnImprimir, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { Imprimir(); }); });
-    connect(btnFechar, &QPushButton::clicked, this, &QDialog::reject);
+    BotoesImpressao(this, l, btnImprimir, btnFechar, [this] { Imprimir(); });
     // The customer by name: emptying the field removes the filter.
     connect(edtCliente, &QLineEdit::editingFinished, this, [this] {
         ExecutaAcao([this] {
@@ -121,22 +106,22 @@ TformSoftwareRelAtendimento::TformSoftwareRelAtendimento(QWidget* owner) : QDial
     });
 
     cdsAtendimento = new DataSet(dmSYS->SQLConn, QString(), this);
-    campo(cdsAtendimento, "ID_AGENDAMENTO", TipoCampo::Inteiro, "RAT", 6, 1, "000000");
-    campo(cdsAtendimento, "DTLANCAMENTO", TipoCampo::Data, "DT.LANCTO", 10, 2);
-    campo(cdsAtendimento, "DATA", TipoCampo::Data, "DATA", 10, 3);
-    campo(cdsAtendimento, "DTSTATUS", TipoCampo::Data, "DT.EXEC.", 10, 4);
-    campo(cdsAtendimento, "ATENDIMENTO", TipoCampo::Texto, "TIPO ATENDIMENTO", 20, 5);
-    campo(cdsAtendimento, "TECNICO", TipoCampo::Texto, "TECNICO", 12, 6);
-    campo(cdsAtendimento, "CLIFOR", TipoCampo::Texto, "CLIENTE/DETALHE", 50, 7);
+    DefineColunaImpressao(cdsAtendimento, "ID_AGENDAMENTO", TipoCampo::Inteiro, "RAT", 6, 1, "000000");
+    DefineColunaImpressao(cdsAtendimento, "DTLANCAMENTO", TipoCampo::Data, "DT.LANCTO", 10, 2);
+    DefineColunaImpressao(cdsAtendimento, "DATA", TipoCampo::Data, "DATA", 10, 3);
+    DefineColunaImpressao(cdsAtendimento, "DTSTATUS", TipoCampo::Data, "DT.EXEC.", 10, 4);
+    DefineColunaImpressao(cdsAtendimento, "ATENDIMENTO", TipoCampo::Texto, "TIPO ATENDIMENTO", 20, 5);
+    DefineColunaImpressao(cdsAtendimento, "TECNICO", TipoCampo::Texto, "TECNICO", 12, 6);
+    DefineColunaImpressao(cdsAtendimento, "CLIFOR", TipoCampo::Texto, "CLIENTE/DETALHE", 50, 7);
     cdsAtendimento->Tag = 7;
     cdsResumo = new DataSet(this);
-    campo(cdsResumo, "TECNICO", TipoCampo::Texto, "TECNICO", 20, 1);
-    campo(cdsResumo, "TELEFONE", TipoCampo::Inteiro, "TELEFONE", 8, 2, "#0");
-    campo(cdsResumo, "INTERNET", TipoCampo::Inteiro, "INTERNET", 8, 3, "#0");
-    campo(cdsResumo, "VISITA", TipoCampo::Inteiro, "VISITA", 8, 4, "#0");
-    campo(cdsResumo, "EMPRESA", TipoCampo::Inteiro, "INTERNO", 8, 5, "#0");
-    campo(cdsResumo, "TOTAL", TipoCampo::Inteiro, "TOTAL", 8, 6, "#0");
-    campo(cdsResumo, "PERCENTUAL", TipoCampo::Decimal, "PERCENTUAL", 10, 7, "#0.00%");
+    DefineColunaImpressao(cdsResumo, "TECNICO", TipoCampo::Texto, "TECNICO", 20, 1);
+    DefineColunaImpressao(cdsResumo, "TELEFONE", TipoCampo::Inteiro, "TELEFONE", 8, 2, "#0");
+    DefineColunaImpressao(cdsResumo, "INTERNET", TipoCampo::Inteiro, "INTERNET", 8, 3, "#0");
+    DefineColunaImpressao(cdsResumo, "VISITA", TipoCampo::Inteiro, "VISITA", 8, 4, "#0");
+    DefineColunaImpressao(cdsResumo, "EMPRESA", TipoCampo::Inteiro, "INTERNO", 8, 5, "#0");
+    DefineColunaImpressao(cdsResumo, "TOTAL", TipoCampo::Inteiro, "TOTAL", 8, 6, "#0");
+    DefineColunaImpressao(cdsResumo, "PERCENTUAL", TipoCampo::Decimal, "PERCENTUAL", 10, 7, "#0.00%");
     cdsResumo->Tag = 7;
     cdsResumo->CreateDataSet();
     resize(420, 380);

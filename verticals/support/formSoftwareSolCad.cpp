@@ -10,6 +10,7 @@
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
 #include "verticals/support/ContratosSoftware.h"
+#include "verticals/support/JanelasSuporte.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -32,16 +33,6 @@ const QString FormatoData = QStringLiteral("dd/MM/yyyy");
 QString textoData(const QDate& d) { return d.isValid() ? d.toString(FormatoData) : QString(); }
 QDate leData(const QLineEdit* e) { return QDate::fromString(e->text().trimmed(), FormatoData); }
 
-void listaFuncionarios(QComboBox* c, int atual)
-{
-    c->clear();
-    c->addItem(QString(), 0);
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT ID_FUNCIONARIO, COALESCE(APELIDO, NOME) FROM USR_FUNCIONARIO "
-                                                "WHERE DTDEMISSAO IS NULL OR ID_FUNCIONARIO = ? ORDER BY 2"),
-                                 {atual});
-    while (q.next()) c->addItem(q.value(1).toString().trimmed(), q.value(0).toInt());
-    c->setCurrentIndex(std::max(0, c->findData(atual)));
-}
 
 QString nomeCliente(int id, bool fantasia)
 {
@@ -154,19 +145,7 @@ TformSoftwareSolCad::TformSoftwareSolCad(QWidget* owner, int idSolicitacao, int 
     resize(720, 640);
 }
 
-bool TformSoftwareSolCad::passo(const std::function<void()>& f)
-{
-    return ExecutaAcao([&f] {
-        try {
-            f();
-        } catch (const Recusa& r) {
-            Dialogos::Mensagem(r.mensagem());
-            Abort();
-        } catch (const std::runtime_error& e) {
-            TrataErroGravacao(QString::fromUtf8(e.what()));
-        }
-    });
-}
+bool TformSoftwareSolCad::passo(const std::function<void()>& f) { return ExecutaPassoSuporte(f); }
 
 bool TformSoftwareSolCad::Novo(bool outra)
 {
@@ -198,8 +177,8 @@ void TformSoftwareSolCad::mostra()
     m_clienteLembrado = edtCliente->text();
     edtSolicitante->setText(m_s.solicitante);
     edtDtSolicitacao->setText(textoData(m_s.dtSolicitacao));
-    listaFuncionarios(cbAnotado, m_s.idFuncionario);
-    listaFuncionarios(cbTecnico, m_s.idTecnico);
+    PreencheFuncionarios(cbAnotado, m_s.idFuncionario);
+    PreencheFuncionarios(cbTecnico, m_s.idTecnico);
     edtDtPrevisao->setText(textoData(m_s.dtPrevisao));
     edtDtConclusao->setText(textoData(m_s.dtConclusao));
     edtDtInstalacao->setText(textoData(m_s.dtInstalacao));
@@ -435,7 +414,7 @@ bool TformSoftwareSolCad::agenda(const Agendamento& proposto)
     dlg.setWindowTitle(QStringLiteral("Agendamento"));
     auto* f = new QFormLayout(&dlg);
     auto* tecnico = Nomeado(new QComboBox(&dlg), "cbTecnicoAgenda");
-    listaFuncionarios(tecnico, proposto.idTecnico);
+    PreencheFuncionarios(tecnico, proposto.idTecnico);
     auto* dia = Nomeado(new QLineEdit(textoData(proposto.data), &dlg), "edtDataAgenda");
     auto* hora = Nomeado(new QLineEdit(&dlg), "edtHoraAgenda");
     f->addRow(QStringLiteral("Para o Técnico:"), tecnico);

@@ -7,6 +7,7 @@
 #include "platform/report/Saida.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
+#include "verticals/support/JanelasSuporte.h"
 #include "verticals/support/RelatorioRat.h"
 
 #include <QButtonGroup>
@@ -45,19 +46,6 @@ QPlainTextEdit* memo(QWidget* pai, const char* nome)
     return m;
 }
 
-bool passo(const std::function<void()>& f)
-{
-    return ExecutaAcao([&f] {
-        try {
-            f();
-        } catch (const Recusa& r) {
-            Dialogos::Mensagem(r.mensagem());
-            Abort();
-        } catch (const std::runtime_error& e) {
-            TrataErroGravacao(QString::fromUtf8(e.what()));
-        }
-    });
-}
 
 } // namespace
 
@@ -215,16 +203,16 @@ TformSoftwareSolicitacao::TformSoftwareSolicitacao(QWidget* owner, int agendamen
         eTexto->clear();
         Pesquisa();
     });
-    connect(btnImprimir, &QPushButton::clicked, this, [this] { passo([this] { imprime(); }); });
+    connect(btnImprimir, &QPushButton::clicked, this, [this] { ExecutaPassoSuporte([this] { imprime(); }); });
     connect(btnConfigurar, &QPushButton::clicked, this, [this] {
-        passo([this] {
+        ExecutaPassoSuporte([this] {
             mmPreventiva->setPlainText(TextoPreventiva());
             pnlPreventiva->show();
             mmPreventiva->setFocus();
         });
     });
     connect(btnConfirmaPreventiva, &QPushButton::clicked, this, [this] {
-        if (passo([this] { GravaTextoPreventiva(mmPreventiva->toPlainText()); })) pnlPreventiva->hide();
+        if (ExecutaPassoSuporte([this] { GravaTextoPreventiva(mmPreventiva->toPlainText()); })) pnlPreventiva->hide();
     });
     connect(btnCancelaPreventiva, &QPushButton::clicked, pnlPreventiva, &QWidget::hide);
     connect(btnFechar, &QPushButton::clicked, this, &QDialog::accept);
@@ -250,7 +238,7 @@ void TformSoftwareSolicitacao::Pesquisa()
     b.periodo = Periodo(cbData->currentIndex());
     b.de = dtInicial->date();
     b.ate = dtFinal->date();
-    passo([&] { m_linhas = Solicitacoes::Pesquisa(b); });
+    ExecutaPassoSuporte([&] { m_linhas = Solicitacoes::Pesquisa(b); });
     dbgSolicitacao->setRowCount(int(m_linhas.size()));
     for (int i = 0; i < m_linhas.size(); ++i) {
         const Linha& l = m_linhas.at(i);

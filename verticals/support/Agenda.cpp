@@ -245,4 +245,68 @@ int GravaExtra(const NovaExtra& e, const QDate& hoje, const QTime& agora)
     return id;
 }
 
+QList<LinhaConferencia> Conferencia(const FiltroConferencia& f)
+{
+    QString sql = QStringLiteral("SELECT ID_AGENDAMENTO, CONFERIDO, OBS FROM ") + (f.extras ? QStringLiteral("VW_AGENDA3") : QStringLiteral("VW_AGENDA2"));
+    QVariantList v;
+    const QString situacao = f.extras ? QString() : f.situacao;
+    if (situacao.isEmpty()) {
+        sql += QStringLiteral(" WHERE ID_TECNICO > 0");
+    } else {
+        sql += QStringLiteral(" WHERE STATUS = ?");
+        v << situacao;
+    }
+    if (f.conferencia == 0) sql += QStringLiteral(" AND CONFERIDO = 'C'");
+    else if (f.conferencia == 1) sql += QStringLiteral(" AND (CONFERIDO IS NULL OR CONFERIDO <> 'C')");
+    if (f.tecnico > 0) {
+        sql += QStringLiteral(" AND ID_TECNICO = ?");
+        v << f.tecnico;
+    }
+    if (situacao != QLatin1String("P")) {
+        sql += (f.porConclusao && !f.extras ? QStringLiteral(" AND DTSTATUS") : QStringLiteral(" AND DATA")) + QStringLiteral(" BETWEEN ? AND ?");
+        v << f.de << f.ate;
+    }
+    if (situacao == QLatin1String("A") && f.somenteVisita) sql += QStringLiteral(" AND STATUSATENDIMENTO = 'V'");
+    sql += QStringLiteral(" ORDER BY TECNICO, ID_AGENDAMENTO");
+    QSqlQuery q = dmSYS->Executa(sql, v);
+    QList<LinhaConferencia> r;
+    QList<int> ids;
+    while (q.next()) {
+        ids << q.value(0).toInt();
+        r.append(LinhaConferencia{{}, q.value(1).toString().trimmed(), q.value(2).toString()});
+    }
+    for (int i = 0; i < ids.size(); ++i) r[i].e = Le(ids[i]);
+    return r;
+}
+
+void AlternaConferido(int idAgendamento)
+{
+    Transacao t(dmSYS->SQLConn);
+    trava(idAgendamento);
+    dmSYS->Executa(QStringLiteral("UPDATE SFT_AGENDA SET CONFERIDO = CASE WHEN CONFERIDO = 'C' THEN 'N' ELSE 'C' END WHERE ID_AGENDAMENTO = ?"),
+                   {idAgendamento});
+    t.commit();
+}
+
+QString InicioNotificacao(int tipo, int idAgendamento)
+{
+    static const char* const inicios[] = {"", "* S/RAT: ", "* RAT MANUAL: ", "* S/BKP RAT: ", "* "};
+    const QString inicio = QLatin1String(inicios[tipo >= 1 && tipo <= 4 ? tipo : 0]);
+    if (inicio == QLatin1String("* ")) return inicio;
+    return inicio + QStringLiteral("%1").arg(idAgendamento, 6, 10, QLatin1Char('0')) + QLatin1Char('-');
+}
+
+int GravaNotificacao(int tipo, int idTecnico, int idAnotado, const QDate& dia, const QTime& agora, const QString& detalhe, const QDate& hoje,
+                     const QTime& momento)
+{
+    Transacao t(dmSYS->SQLConn);
+    const int id = dmSYS->NovoCodigo(QStringLiteral("ID_AGENDAMENTO"));
+    dmSYS->Executa(QStringLiteral("INSERT INTO SFT_AGENDA (ID_AGENDAMENTO, ID_TECNICO, ID_ANOTADO, DATA, HORA, DTLANCAMENTO, HRLANCAMENTO, "
+                                  "STATUS, DETALHAMENTO, NOTIFICACAO) VALUES (?, ?, ?, ?, ?, ?, ?, 'P', ?, ?)"),
+                   {id, chave(idTecnico), chave(idAnotado), data(dia), hora(agora), hoje, momento, texto(detalhe.left(100)),
+                    tipo >= 1 && tipo <= 4 ? QVariant(QStringLiteral("N")) : nulo(QMetaType::QString)});
+    t.commit();
+    return id;
+}
+
 } // namespace Agenda

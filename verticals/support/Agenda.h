@@ -76,4 +76,31 @@ int GravaExtra(const NovaExtra& e, const QDate& hoje, const QTime& agora);
 // The prefix a kind puts before the text ("Ligar: ", ..., "* SEM RAT: " ...).
 QString PrefixoExtra(Extra tipo, int tipoNotificacao);
 
+// --- the service-report conference ------------------------------------------------------------
+// Situation: "P", "A", "C" or empty for every entry of a technician; the period is on DATA
+// ("Emissão") or DTSTATUS ("Conclusão"), not used for pending entries; conferencia: 0 checked,
+// 1 unchecked, 2 all; `extras`: only the extra entries and notifications.
+struct FiltroConferencia {
+    int tecnico = 0;
+    QString situacao = {};
+    bool porConclusao = true;
+    QDate de = {}, ate = {};
+    int conferencia = 2;
+    bool somenteVisita = false;
+    bool extras = false;
+};
+struct LinhaConferencia {
+    Entrada e;
+    QString conferido, obs;
+};
+QList<LinhaConferencia> Conferencia(const FiltroConferencia& f);
+// "C" (the paper report was handed in) and back to "N".
+void AlternaConferido(int idAgendamento);
+// A notification of kind `tipo` (1 to 4 mark it as one) against a technician, its text as typed.
+int GravaNotificacao(int tipo, int idTecnico, int idAnotado, const QDate& data, const QTime& hora, const QString& texto, const QDate& hoje,
+                     const QTime& agora);
+// The text a notification of this kind (1 "Sem Rat" ... 4 "Outros"; 0 closed) starts with, about
+// the report of the entry `idAgendamento`.
+QString InicioNotificacao(int tipo, int idAgendamento);
+
 } // namespace Agenda

@@ -9,6 +9,7 @@
 #include "platform/ui/Dialogos.h"
 #include "verticals/support/dmSFT.h"
 #include "verticals/support/formSoftwareAgenda.h"
+#include "verticals/support/formSoftwareConfRat.h"
 #include "verticals/support/formSoftwareRelAtendimento.h"
 #include "verticals/support/formGeraContratos.h"
 #include "verticals/support/formSoftwareSolicitacao.h"
@@ -39,6 +40,10 @@ const bool menus = [] {
     MenuPrincipal::Registra({{QStringLiteral("Software"), QStringLiteral("Relação de Atendimentos")}, QStringLiteral("Software"),
                              QStringLiteral("Relação de Atendimentos"), [] { AbreFormModal<TformSoftwareRelAtendimento>(formPrincipal); }, {},
                              {}, QStringLiteral("RelacaodeAtendimentos1Click")});
+    // The conference writes the agenda: checked against the rights like the other items.
+    MenuPrincipal::Registra({{QStringLiteral("Software"), QStringLiteral("Conferência RAT")}, QStringLiteral("Software"),
+                             QStringLiteral("Conferência RAT"), [] { AbreFormModal<TformSoftwareConfRat>(formPrincipal); }, {}, {},
+                             QStringLiteral("ConferenciaRAT1Click")});
     MenuPrincipal::Registra({{QStringLiteral("Software"), QStringLiteral("Solicitações")}, QStringLiteral("Software"),
                              QStringLiteral("Solicitações"), [] { AbreFormModal<TformSoftwareSolicitacao>(formPrincipal, -1); }, {}, {},
                              QStringLiteral("Solicitacoes1Click")});

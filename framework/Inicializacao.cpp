@@ -2,6 +2,7 @@
 
 #include "platform/core/ArquivoAtomico.h"
 
+#include "framework/EncerramentoPorSinal.h"
 #include "framework/Janelas.h"
 #include "framework/formAtualizacaoBanco.h"
 #include "framework/formBackup.h"
@@ -132,11 +133,13 @@ std::unique_ptr<TformPrincipal> Inicia(QApplication& app, TdmSYS& sys)
 
 int executa(QApplication& app)
 {
+    EncerramentoPorSinal::instala();
     auto* sys = new TdmSYS(&app);
     std::unique_ptr<TformPrincipal> principal = Inicia(app, *sys);
-    if (!principal) return 1;
+    if (!principal) return EncerramentoPorSinal::pedido() ? 0 : 1;
     // The main window takes the whole screen: at its own size the last menus hide behind "»".
     MostraMaximizada(*principal);
+    if (EncerramentoPorSinal::pedido()) return 0;
     return app.exec();
 }
 

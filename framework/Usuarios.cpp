@@ -164,14 +164,21 @@ int GravaUsuario(int id, const QString& apelido, const QString& nome, int perfil
 
 namespace {
 
-// Buttons of the windows whose operation is stamped with the employee who authorised it.
-const std::pair<const char*, const char*> BotoesComSenha[] = {
-    {"formVendaCadastro", "Faturar Nota"},
-    {"formVendaCadastro", "Efetuar Desconto na Nota"},
-    {"formContaCadastro", "Quitar contas selecionadas"},
-    {"formContaCadastro", "Desquitar contas selecionadas"},
-    {"formEstoqueMercadoria", "Acerto de Estoque"},
-    {"formEstoqueBusca", "Acerto de Estoque"},
+// Buttons of the windows whose operation is stamped with the employee who authorised it, and the
+// cash book's menu, whose accounts are those of the employee who typed the password.
+struct ItemComSenha {
+    const char* formulario;
+    const char* ancestral;
+    const char* item;
+};
+const ItemComSenha ItensComSenha[] = {
+    {"formVendaCadastro", "BOTAO", "Faturar Nota"},
+    {"formVendaCadastro", "BOTAO", "Efetuar Desconto na Nota"},
+    {"formContaCadastro", "BOTAO", "Quitar contas selecionadas"},
+    {"formContaCadastro", "BOTAO", "Desquitar contas selecionadas"},
+    {"formEstoqueMercadoria", "BOTAO", "Acerto de Estoque"},
+    {"formEstoqueBusca", "BOTAO", "Acerto de Estoque"},
+    {"formPrincipal", "Caixa", "Movimento de Caixa"},
 };
 
 } // namespace
@@ -190,13 +197,14 @@ int CriaPrimeiroAdministrador(const QString& apelido, const QString& nome, const
             perfil = dmSYS->NovoCodigo(QStringLiteral("CODPERFIL"));
             dmSYS->Executa(
                 QStringLiteral("INSERT INTO USR_PERFIL (CODPERFIL, NOME, DESCONTOMAXIMO) VALUES (?, 'ADMINISTRADOR', 100)"), {perfil});
-            // The buttons that record who did the operation refuse to run without a password:
-            // they start set to "Pedir Senha" (status 2), so the administrator works with them
-            // from the first day.
-            for (const auto& [formulario, item] : BotoesComSenha)
+            // The items that need to know who is working refuse to run without a password: they
+            // start set to "Pedir Senha" (status 2), so the administrator works with them from
+            // the first day.
+            for (const ItemComSenha& i : ItensComSenha)
                 dmSYS->Executa(QStringLiteral("INSERT INTO USR_ACESSO (ID_ACESSO, CODPERFIL, FORMULARIO, ANCESTRAL, OPCAO, STATUS) "
-                                              "VALUES (?, ?, ?, 'BOTAO', ?, 2)"),
-                               {dmSYS->NovoCodigo(QStringLiteral("ID_ACESSO")), perfil, QLatin1String(formulario), QString::fromUtf8(item)});
+                                              "VALUES (?, ?, ?, ?, ?, 2)"),
+                               {dmSYS->NovoCodigo(QStringLiteral("ID_ACESSO")), perfil, QLatin1String(i.formulario), QLatin1String(i.ancestral),
+                                QString::fromUtf8(i.item)});
         }
         q = QSqlQuery();
         const int id = GravaUsuario(0, apelido, nome.trimmed().isEmpty() ? apelido : nome, perfil, senha, true);

@@ -1,5 +1,6 @@
 #include "pos/InicializacaoECF.h"
 
+#include "framework/EncerramentoPorSinal.h"
 #include "framework/Inicializacao.h"
 #include "framework/Janelas.h"
 #include "framework/LocalizacaoBanco.h"
@@ -110,6 +111,7 @@ QString NomeImpressoraFiscal()
 int executa(QApplication& app)
 {
     app.setApplicationName(QStringLiteral("ECF"));
+    EncerramentoPorSinal::instala();
     auto* sys = new TdmSYS(&app);
     QString erro;
     if (!ConectaECF(*sys, &erro)) {
@@ -125,7 +127,7 @@ int executa(QApplication& app)
     new TdmECF2(&app);
     if (NenhumUsuarioCadastrado()) {
         TformusPrimeiroAcesso primeiro;
-        if (Dialogos::Modal(primeiro) != QDialog::Accepted) return 1;
+        if (Dialogos::Modal(primeiro) != QDialog::Accepted) return EncerramentoPorSinal::pedido() ? 0 : 1;
     }
     TformLogin login;
     if (Dialogos::Modal(login) != QDialog::Accepted || !login.Usuario()) return 0;
@@ -134,7 +136,7 @@ int executa(QApplication& app)
     tela.DefineOperador(login.Usuario()->id, login.Usuario()->apelido);
     tela.lblNomeECF->setText(NomeImpressoraFiscal());
     MostraMaximizada(tela);
-    tela.exec();
+    if (!EncerramentoPorSinal::pedido()) tela.exec();
     return 0;
 }
 

@@ -6,9 +6,11 @@
 #include "framework/dmSYS.h"
 #include "framework/formPrincipal.h"
 #include "platform/core/Espera.h"
+#include "platform/data/Transacao.h"
 #include "platform/data/DBGrid.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
+#include "stock/RotinasEstoque.h"
 
 #include <QFontMetrics>
 #include <QFrame>
@@ -104,8 +106,18 @@ QString ReenviaPendente(int idMovimento)
         QSqlQuery c = dmSYS->Executa(QStringLiteral("SELECT CHAVE FROM ENS_NOTAFISCAL WHERE ID_MOVIMENTO = ?"), {idMovimento});
         if (c.next()) chave = c.value(0).toString();
     }
+    Transacao t(dmSYS->SQLConn);
     DMNFE->GravaChaveArquivo(idMovimento, chave, novo, QString());
     DMNFE->GravaStatus(idMovimento, QStringLiteral("A"));
     GravaXmlBanco(novo, idMovimento);
+    // Authorised now: the fiscal copy is closed as one authorised at once is (the month's fiscal
+    // files take closed documents only), and its products' balances follow.
+    dmSYS->Executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET DTFECHAMENTO = ? WHERE ID_MOVIMENTO = ? AND DTFECHAMENTO IS NULL"),
+                   {DataServidor(), idMovimento});
+    QList<int> produtos;
+    QSqlQuery itens = dmSYS->Executa(QStringLiteral("SELECT DISTINCT ID_MERCADORIA FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"), {idMovimento});
+    while (itens.next()) produtos << itens.value(0).toInt();
+    ReprocessaSaldos(produtos);
+    t.commit();
     return QStringLiteral("NF-e %1 transmitida: %2").arg(numero, cStat);
 }

@@ -56,6 +56,9 @@ void notaDeVenda(PrimeiroDia& a, PrincipalTeste& p);
 // The slips (PrimeiroDiaCobranca.cpp): the bank register and its slip settings, the sale's
 // instalments in the slip lot, the slips, the remittance, the bank's return settled.
 void cobranca(PrimeiroDia& a, PrincipalTeste& p);
+// The last instalment paid at the counter through the receivables' "Quitar", and the day's
+// receipts in the cash book.
+void quitacaoNoCaixa(PrimeiroDia& a, PrincipalTeste& p);
 
 // The purchase (PrimeiroDiaCompra.cpp): a supplier, a purchase order received into an incoming
 // note, the note closed and the product's stock moved.
@@ -66,7 +69,7 @@ void compra(PrimeiroDia& a, PrincipalTeste& p);
 void nfceSemServico(PrimeiroDia& a, PrincipalTeste& p);
 
 // The month's files (PrimeiroDiaFiscal.cpp): Sintegra and SPED written from their windows and
-// read back at the published layout and the day's documents.
+// read back at the published layout and the day's documents, the counter's NFC-e among them.
 void arquivosDoMes(PrimeiroDia& a, PrincipalTeste& p);
 
 // The counter on the server (PrimeiroDiaCaixa.cpp): the point-of-sale program, a program of its

@@ -133,15 +133,15 @@ void cobranca(PrimeiroDia& a, PrincipalTeste& p)
             mensagemRemessa = a.dialogos.textos().last();
             lote.clica(QStringLiteral("btnFechar"));
         }));
-        // The customer by code: the sale's open instalments; the two of the store credit chosen.
+        // The customer by code: the sale's open instalments (the down payment was settled at the
+        // counter), the two of the store credit.
         contas.digita(QStringLiteral("eCli"), QStringLiteral("2"));
         contas.tecla(Qt::Key_Tab);
-        EXPECT_EQ(contas.coluna(QStringLiteral("dbgConta"), QStringLiteral("Valor")),
-                  (QStringList{QStringLiteral("19,50"), QStringLiteral("40,00"), QStringLiteral("40,00")}))
+        EXPECT_EQ(contas.coluna(QStringLiteral("dbgConta"), QStringLiteral("Valor")), (QStringList{QStringLiteral("40,00"), QStringLiteral("40,00")}))
             << a.dialogosAte().toStdString();
-        venc1 = QDate::fromString(contas.celula(QStringLiteral("dbgConta"), 1, QStringLiteral("Dt.Venc.")), QStringLiteral("dd/MM/yyyy"));
-        EXPECT_TRUE(venc1.isValid()) << contas.celula(QStringLiteral("dbgConta"), 1, QStringLiteral("Dt.Venc.")).toStdString();
-        contas.clicaCelula(QStringLiteral("dbgConta"), 1, QStringLiteral("Valor"));
+        venc1 = QDate::fromString(contas.celula(QStringLiteral("dbgConta"), 0, QStringLiteral("Dt.Venc.")), QStringLiteral("dd/MM/yyyy"));
+        EXPECT_TRUE(venc1.isValid()) << contas.celula(QStringLiteral("dbgConta"), 0, QStringLiteral("Dt.Venc.")).toStdString();
+        contas.clicaCelula(QStringLiteral("dbgConta"), 0, QStringLiteral("Valor"));
         contas.tecla(Qt::Key_Down, Qt::ShiftModifier);
         contas.clica(QStringLiteral("btnLoteBoleta"));
         contas.tecla(Qt::Key_Escape);
@@ -228,4 +228,46 @@ void cobranca(PrimeiroDia& a, PrincipalTeste& p)
                                                      "FROM CNT_CONTA WHERE NOSSONUMERO IS NOT NULL ORDER BY DTVENCIMENTO, ID_CONTA)"))
                   .toString(),
               QStringLiteral("0:40.00:hoje:%1 1:0.00:-:0").arg(codCaixa));
+}
+
+void quitacaoNoCaixa(PrimeiroDia& a, PrincipalTeste& p)
+{
+    // The customer's last instalment, paid in cash at the counter: "Quitar" with the owner's
+    // password, into the owner's cash account.
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& contas) {
+        contas.digita(QStringLiteral("eCli"), QStringLiteral("2"));
+        contas.tecla(Qt::Key_Tab);
+        EXPECT_EQ(contas.coluna(QStringLiteral("dbgConta"), QStringLiteral("Valor")), QStringList{QStringLiteral("40,00")})
+            << a.dialogosAte().toStdString();
+        contas.clicaCelula(QStringLiteral("dbgConta"), 0, QStringLiteral("Valor"));
+        a.senhaDoDono();
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& q) {
+            EXPECT_EQ(q.texto(QStringLiteral("dbeValor")), QStringLiteral("40,00"));
+            q.escolhe(QStringLiteral("cbCaixa"), QStringLiteral("CAIXA"));
+            q.escolhe(QStringLiteral("cbForma"), QStringLiteral("DINHEIRO"));
+            q.digita(QStringLiteral("dbeValorPago"), QStringLiteral("40,00"));
+            q.tecla(Qt::Key_Tab);
+            q.clica(QStringLiteral("btnOK"));
+        }));
+        contas.clica(QStringLiteral("btnQuitar"));
+        EXPECT_EQ(contas.linhas(QStringLiteral("dbgConta")), 0) << a.dialogosAte().toStdString();
+        contas.tecla(Qt::Key_Escape);
+    }));
+    p.menu({QStringLiteral("Contas"), QStringLiteral("Receber")});
+
+    // The cash book of today, opened with the owner's password: the down payment taken when the
+    // sale was invoiced, the slip the bank paid and the instalment just settled.
+    a.senhaDoDono();
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.escolhe(QStringLiteral("dblkcbCaixa"), QStringLiteral("CAIXA"));
+        const QStringList valores = t.coluna(QStringLiteral("dbgMovimento"), QStringLiteral("Valor"));
+        const QStringList historicos = t.coluna(QStringLiteral("dbgMovimento"), QStringLiteral("Descrição do Lançamento"));
+        QStringList linhas;
+        for (int i = 0; i < valores.size(); ++i) linhas << historicos.value(i).trimmed() + QStringLiteral(": ") + valores[i];
+        EXPECT_EQ(linhas, (QStringList{QStringLiteral("RECEBIMENTO (A VISTA): 19,50"), QStringLiteral("RECEBIMENTO BOLETO (DINHEIRO): 40,00"),
+                                       QStringLiteral("RECEBIMENTO DE CONTA: 40,00")}))
+            << a.dialogosAte().toStdString();
+        t.tecla(Qt::Key_Escape);
+    }));
+    p.menu({QStringLiteral("Caixa"), QStringLiteral("Movimento de Caixa")});
 }

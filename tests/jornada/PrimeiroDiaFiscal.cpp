@@ -66,8 +66,10 @@ void arquivosDoMes(PrimeiroDia& a, PrincipalTeste& p)
     EXPECT_TRUE(avisoSintegra.startsWith(QStringLiteral("!!ATENÇÃO!!"))) << avisoSintegra.toStdString();
 
     // Every record 126 positions; the day's documents at the manual's positions: the purchase in a
-    // 50 (CNPJ 3-16, date 31-38, state 39-40, model 41-42, number 46-51, CFOP 52-55, total 57-69), the NFC-e
-    // in a 61 (date 31-38, model 39-40, numbers 46-57, total 58-70), the coffee in a 75.
+    // 50 (CNPJ 3-16, date 31-38, state 39-40, model 41-42, number 46-51, CFOP 52-55, total 57-69); the
+    // day's three NFC-e (the first sale's 99,50, the second's 39,80 issued offline and sent later,
+    // the counter's 19,90) in one 61 (date 31-38, model 39-40, numbers 46-57, total 58-70), the
+    // eight packets of coffee in its 61R (quantity 24-36, value 37-52); the coffee in a 75.
     const QStringList sintegra =
         linhasCrLf(Caminhos::mapeia(QStringLiteral("C:\\SINTEGRA\\MOV") + hoje.toString(QStringLiteral("MM-yy")) + QStringLiteral(".TXT")));
     QStringList tipos;
@@ -91,10 +93,12 @@ void arquivosDoMes(PrimeiroDia& a, PrincipalTeste& p)
             EXPECT_EQ(campo(l, 57, 69), QStringLiteral("0000000025000"));
         } else if (l.startsWith(QStringLiteral("61R"))) {
             EXPECT_EQ(campo(l, 4, 9), hoje.toString(QStringLiteral("MMyyyy")));
+            EXPECT_EQ(campo(l, 24, 36), QStringLiteral("0000000008000"));
+            EXPECT_EQ(campo(l, 37, 52), QStringLiteral("0000000000015920"));
         } else if (l.startsWith(QStringLiteral("61"))) {
             EXPECT_EQ(campo(l, 31, 38), aaaammdd);
             EXPECT_EQ(campo(l, 39, 40), QStringLiteral("65"));
-            EXPECT_EQ(campo(l, 58, 70), QStringLiteral("0000000009950"));
+            EXPECT_EQ(campo(l, 58, 70), QStringLiteral("0000000015920"));
         } else if (l.startsWith(QStringLiteral("75"))) {
             EXPECT_EQ(campo(l, 33, 40), QStringLiteral("09012100"));   // the NCM
         }

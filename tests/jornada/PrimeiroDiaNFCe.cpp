@@ -7,6 +7,7 @@
 #include "tests/support/BancoTeste.h"
 #include "tests/support/Tela.h"
 
+#include <QDate>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -112,6 +113,9 @@ void nfceSemServico(PrimeiroDia& a, PrincipalTeste& p)
     EXPECT_EQ(daNota(a, copia, "STATUS_NFE_NFCE"), QStringLiteral("A")) << a.dialogosAte().toStdString();
     EXPECT_TRUE(daNota(a, copia, "CONTIGENCIA").isEmpty());
     EXPECT_EQ(daNota(a, copia, "CHAVE"), chave);
+    // Authorised, the copy is closed as the first sale's was: the month's files count it.
+    EXPECT_EQ(valorSql(a.banco.db(), QStringLiteral("SELECT DTFECHAMENTO FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {copia}).toDate(),
+              QDate::currentDate());
     EXPECT_FALSE(principal.visivel(QStringLiteral("pnlNFCeOffLine")));
     a.mostra({QStringLiteral("Estoque grade ficará negativo!\r\rEstoque Anterior: (0,00) - Qte.Saída: (2,00) = Saldo Atual: (-2,00)"),
               QStringLiteral("Serviço em contigencia"), QStringLiteral("NF-e %1 transmitida: 100").arg(numero)});

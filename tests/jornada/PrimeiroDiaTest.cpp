@@ -20,18 +20,20 @@ TEST(PrimeiroDia, DoBancoNovoAVendaFaturadaSoPelasJanelas)
     mercadoria(a, p);
     cliente(a, p);
     // The counter reads barcodes: the barcode is the products' standard code, typed in the sale;
-    // the shop, under the Simples Nacional, issues NFC-e with CSOSN 102 for goods that name none.
+    // the shop, under the Simples Nacional, issues NFC-e with CSOSN 102 for goods that name none;
+    // what is paid at the counter in cash is settled when the sale is invoiced.
     parametros(a, p, {{QStringLiteral("ES_COD_PADRAO"), QStringLiteral("2")}, {QStringLiteral("VE_CODIGO_PREFERIDO"), QStringLiteral("2")},
                       {QStringLiteral("GE_NFC-E"), QStringLiteral("SIM")}, {QStringLiteral("ES_NFE_CRT"), QStringLiteral("1")},
-                      {QStringLiteral("VE_CST_NFCE"), QStringLiteral("102")}});
+                      {QStringLiteral("VE_CST_NFCE"), QStringLiteral("102")}, {QStringLiteral("CO_QUITAR_AVISTA"), QStringLiteral("SIM")}});
     formasECondicao(a, p);
     caixaDoDono(a, p);
     notaDeVenda(a, p);
     cobranca(a, p);
+    quitacaoNoCaixa(a, p);
     compra(a, p);
     nfceSemServico(a, p);
-    arquivosDoMes(a, p);
     caixaNoServidor(a);
+    arquivosDoMes(a, p);
     EXPECT_EQ(a.dialogos.respostasPendentes(), 0);
     // Every message the day showed: none of them a refusal of what was typed right.
     EXPECT_EQ(a.dialogos.textos(), a.mensagens);

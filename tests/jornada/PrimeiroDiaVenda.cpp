@@ -265,9 +265,10 @@ void notaDeVenda(PrimeiroDia& a, PrincipalTeste& p)
               QStringLiteral("ATENÇÃO - Não esqueça de tirar o documento fiscal! - ATENÇÃO"),
               QStringLiteral("Confirma faturamento da Nota?")});
     // What the sale left in the books (read only): the customer's three receivables, the down
-    // payment due today on the owner's cash account.
-    EXPECT_EQ(valorSql(a.banco.db(), QStringLiteral("SELECT LIST(VALOR || ':' || IIF(DTVENCIMENTO = CURRENT_DATE, 'hoje', 'logo'), ' ') "
-                                                     "FROM (SELECT VALOR, DTVENCIMENTO FROM CNT_CONTA ORDER BY DTVENCIMENTO, ID_CONTA)"))
+    // payment due today and already settled into the owner's cash account, paid at the counter.
+    EXPECT_EQ(valorSql(a.banco.db(), QStringLiteral("SELECT LIST(VALOR || ':' || IIF(DTVENCIMENTO = CURRENT_DATE, 'hoje', 'logo') || ':' || "
+                                                     "ABERTA || ':' || COALESCE(VALORPAGO, 0) || ':' || TRIM(COALESCE(HISTORICO, '')), ' ') "
+                                                     "FROM (SELECT * FROM CNT_CONTA ORDER BY DTVENCIMENTO, ID_CONTA)"))
                   .toString(),
-              QStringLiteral("19.50:hoje 40.00:logo 40.00:logo"));
+              QStringLiteral("19.50:hoje:0:19.50:RC PRESTACAO 40.00:logo:1:0.00: 40.00:logo:1:0.00:"));
 }

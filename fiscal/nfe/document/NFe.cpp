@@ -9,4 +9,9 @@ QString TInfNFe::GetVersaoStr() const
     return QStringLiteral("versao=\"2.00\"");
 }
 
+bool TNFe::TemDestinatario() const
+{
+    return ide.modelo != 65 || !dest.CNPJCPF.isEmpty() || !dest.idEstrangeiro.isEmpty() || dest.enderDest.UF == QLatin1String("EX");
+}
+
 } // namespace nfe

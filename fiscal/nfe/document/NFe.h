@@ -596,6 +596,10 @@ struct TNFe {
     bool Lido = false;
     QString FusoHorarioLido; // UTC offset of the document's own dhEmi, for example "-04:00"
 
+    // Whether the document has a recipient group: an NF-e always; an NFC-e only for a consumer
+    // who gave a CPF/CNPJ or a foreign id (a walk-in consumer goes without one).
+    bool TemDestinatario() const;
+
     TNFe() = default;
     TNFe(const TNFe&) = delete;
     TNFe& operator=(const TNFe&) = delete;

@@ -190,8 +190,7 @@ void TNFeW::GerarInfNFe()
     GerarIde();
     GerarEmit();
     GerarAvulsa();
-    if (!NFe.dest.CNPJCPF.isEmpty() || !NFe.dest.idEstrangeiro.isEmpty() || NFe.dest.enderDest.UF == u"EX"_s
-        || NFe.ide.modelo != 65)
+    if (NFe.TemDestinatario())
         GerarDest();
     if (!NFe.retirada.xLgr.trimmed().isEmpty())
         GerarLocal(NFe.retirada, u"retirada"_s, u"F"_s, true);

@@ -228,7 +228,7 @@ const Regra kNFCe[] = {
     {787, Escopo::Documento, "787-Rejeição: NFC-e de entrega a domicílio sem a identificação do destinatário",
      [](C c) { return c.indPres() == QLatin1String("4") && vazio(c.n.entrega.xLgr) && vazio(c.n.dest.enderDest.xLgr); }},
     {789, Escopo::Documento, "789-Rejeição: NFC-e para destinatário contribuinte de ICMS",
-     [](C c) { return IndicadorIEDestParaTexto(c.n.dest.indIEDest) != QLatin1String("9"); }},
+     [](C c) { return c.n.TemDestinatario() && IndicadorIEDestParaTexto(c.n.dest.indIEDest) != QLatin1String("9"); }},
     {729, Escopo::Documento, "729-Rejeição: NFC-e com informação da IE do destinatário", [](C c) { return !vazio(c.n.dest.IE); }},
     {730, Escopo::Documento, "730-Rejeição: NFC-e com Inscrição Suframa", [](C c) { return !vazio(c.n.dest.ISUF); }},
     {753, Escopo::Documento, "753-Rejeição: NFC-e com Frete",

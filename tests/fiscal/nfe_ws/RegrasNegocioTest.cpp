@@ -302,8 +302,11 @@ TEST(RegrasNegocio, NFCe)
          {}},
         {"referência", 65, [](D d) { d.n.ide.NFref.New().refNFe = d.n.infNFe.ID.mid(3); }, lista({"708"})},
         {"IE de substituto", 65, [](D d) { d.n.Emit.IEST = QStringLiteral("123"); }, lista({"718"})},
+        // A consumer who gave no document: no recipient group, whatever its indicator holds.
+        {"consumidor não identificado", 65, [](D d) { d.n.dest.indIEDest = TIndicadorIEDest::inContribuinte; }, {}},
         {"destinatário contribuinte com IE e Suframa", 65,
          [](D d) {
+             d.n.dest.CNPJCPF = QStringLiteral("11444777000161");
              d.n.dest.indIEDest = TIndicadorIEDest::inContribuinte;
              d.n.dest.IE = QStringLiteral("110042490114");
              d.n.dest.ISUF = QStringLiteral("123");

@@ -259,6 +259,8 @@ TformPedidoCadastro::TformPedidoCadastro(QWidget* owner, int abreExistente) : Tf
     dbgItens = new DBGrid(gbItens);
     dbgItens->setObjectName(QStringLiteral("dbgItens"));
     dbgItens->setDataSet(lista());
+    // The product's name is what the buyer reads: its column shows the 40 characters it is given.
+    dbgItens->defineLargura(QStringLiteral("MERCADORIA"), dbgItens->fontMetrics().averageCharWidth() * 40 + 12);
     dbgItens->installEventFilter(this);
     connect(dbgItens, &QAbstractItemView::doubleClicked, this, [this] { ExecutaAcao([this] { sbGridAlteraProdClick(); }); });
     li->addWidget(dbgItens, 1);

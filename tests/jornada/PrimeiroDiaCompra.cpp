@@ -6,6 +6,7 @@
 #include "tests/support/Tela.h"
 
 #include <QDate>
+#include <QTableView>
 #include <gtest/gtest.h>
 
 namespace {
@@ -101,6 +102,12 @@ void compra(PrimeiroDia& a, PrincipalTeste& p)
             t.digita(QStringLiteral("dbeValor"), QStringLiteral("12,5"));
             t.clica(QStringLiteral("btnSalvarProd"));
             EXPECT_EQ(t.coluna(QStringLiteral("dbgItens"), QStringLiteral("Mercadoria")), QStringList{QStringLiteral("Café Torrado 500g")}) << estado(a, t);
+            {
+                // The name is read whole: its column is as wide as a long product name.
+                auto* itens = t.widget<QTableView>(QStringLiteral("dbgItens"));
+                const int coluna = int(t.titulos(QStringLiteral("dbgItens")).indexOf(QStringLiteral("Mercadoria")));
+                EXPECT_GE(itens->columnWidth(coluna), itens->fontMetrics().horizontalAdvance(QStringLiteral("CAFÉ TORRADO E MOÍDO EXTRA FORTE 500G")));
+            }
             EXPECT_EQ(t.texto(QStringLiteral("dbeTotal")), QStringLiteral("250,00"));
             a.senhaDoDono();
             a.dialogos.responde(Dialogos::Resposta::Nao);   // "Gerar Parcelas para previsão de pagamento?"

@@ -117,6 +117,6 @@ void nfceSemServico(PrimeiroDia& a, PrincipalTeste& p)
     EXPECT_EQ(valorSql(a.banco.db(), QStringLiteral("SELECT DTFECHAMENTO FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {copia}).toDate(),
               QDate::currentDate());
     EXPECT_FALSE(principal.visivel(QStringLiteral("pnlNFCeOffLine")));
-    a.mostra({QStringLiteral("Estoque grade ficará negativo!\r\rEstoque Anterior: (0,00) - Qte.Saída: (2,00) = Saldo Atual: (-2,00)"),
-              QStringLiteral("Serviço em contigencia"), QStringLiteral("NF-e %1 transmitida: 100").arg(numero)});
+    // The purchase brought 20 packets in, the first sale took 5: two more leave stock, no warning.
+    a.mostra({QStringLiteral("Serviço em contigencia"), QStringLiteral("NF-e %1 transmitida: 100").arg(numero)});
 }

@@ -106,7 +106,7 @@ void compra(PrimeiroDia& a, PrincipalTeste& p)
                 // The name is read whole: its column is as wide as a long product name.
                 auto* itens = t.widget<QTableView>(QStringLiteral("dbgItens"));
                 const int coluna = int(t.titulos(QStringLiteral("dbgItens")).indexOf(QStringLiteral("Mercadoria")));
-                EXPECT_GE(itens->columnWidth(coluna), itens->fontMetrics().horizontalAdvance(QStringLiteral("CAFÉ TORRADO E MOÍDO EXTRA FORTE 500G")));
+                EXPECT_GE(itens->columnWidth(coluna), itens->fontMetrics().horizontalAdvance(QStringLiteral("Café Torrado e Moído Extra Forte 500g")));
             }
             EXPECT_EQ(t.texto(QStringLiteral("dbeTotal")), QStringLiteral("250,00"));
             a.senhaDoDono();

@@ -152,47 +152,18 @@ Relatorio::Definicao MontaRelatorio(const std::vector<Linha>& linhas, const Filt
         d.cabecalhoPagina = Banda();
         d.rodapePagina = Banda();
     }
-    const QString dinheiro = QStringLiteral("#,##0.00");
-    struct Coluna {
-        const char* titulo;
-        const char* campo;
-        double x, largura;
-        const char* mascara;
-        bool direita;
-    };
-    const std::vector<Coluna> colunas = {
-        {"Emissão", "DTEMISSAO", 0, 14, "dd/mm/yy", false},      {"Número", "DUPLICATA", 14, 16, "", false},
-        {"Cliente", "CLIENTE", 31, 36, "", false},                {"Comis.", "PCOMISSAO", 67, 11, "#0.00%", true},
-        {"Base cálc.", "BASE", 79, 17, "#,##0.00", true},         {"Descrição", "DESCRICAO", 98, 26, "", false},
-        {"Cond.Pagto", "CONDICAOPAGTO", 125, 18, "", false},      {"Vlr.Comissão", "VCOMISSAO", 143, 16, "#,##0.00", true},
-        {"Valor", "VALORPAGO", 159, 16, "#,##0.00", true},        {"Dt.Pagto", "DTPAGAMENTO", 176, 14, "dd/mm/yy", false},
-    };
-    d.cabecalhoColunas.altura = 6;
-    d.detalhe.altura = 4.5;
-    for (const Coluna& c : colunas) {
-        const Alinhamento a = c.direita ? Alinhamento::Direita : Alinhamento::Esquerda;
-        d.cabecalhoColunas.texto({c.x, 0, c.largura, 5}, QString::fromUtf8(c.titulo)).negrito().tamanho(8).alinha(a);
-        d.detalhe.campo({c.x, 0, c.largura, 4.5}, QLatin1String(c.campo), QLatin1String(c.mascara)).tamanho(7).alinha(a);
-    }
-    d.cabecalhoColunas.linha({0, 5.5}, {190, 5.5});
-    Grupo g;
-    g.campoQuebra = QStringLiteral("FUNCIONARIO");
-    g.novaPagina = o.novaPaginaPorVendedor;
-    g.cabecalho.altura = 6;
-    g.cabecalho.campo({0, 0.5, 120, 5}, QStringLiteral("FUNCIONARIO")).negrito().tamanho(9);
-    g.rodape.altura = 7;
-    g.rodape.linha({0, 0.5}, {190, 0.5});
-    g.rodape.texto({0, 1, 28, 5}, QStringLiteral("Valor Comissão:")).negrito().tamanho(8);
-    g.rodape.soma({28, 1, 25, 5}, QStringLiteral("VCOMISSAO"), Escopo::Grupo, dinheiro).tamanho(8).alinha(Alinhamento::Direita);
-    g.rodape.texto({125, 1, 30, 5}, QStringLiteral("Total B.Cálculo:")).negrito().tamanho(8);
-    g.rodape.soma({155, 1, 35, 5}, QStringLiteral("BASE"), Escopo::Grupo, dinheiro).tamanho(8).alinha(Alinhamento::Direita);
-    d.grupos.push_back(g);
-    d.resumo.altura = 8;
-    d.resumo.linha({0, 1}, {190, 1});
-    d.resumo.texto({0, 2, 28, 5}, QStringLiteral("Total Comissão:")).negrito().tamanho(8);
-    d.resumo.soma({28, 2, 25, 5}, QStringLiteral("VCOMISSAO"), Escopo::Relatorio, dinheiro).negrito().tamanho(8).alinha(Alinhamento::Direita);
-    d.resumo.texto({125, 2, 30, 5}, QStringLiteral("Total B.Cálculo:")).negrito().tamanho(8);
-    d.resumo.soma({155, 2, 35, 5}, QStringLiteral("BASE"), Escopo::Relatorio, dinheiro).negrito().tamanho(8).alinha(Alinhamento::Direita);
+    ComissaoVenda::Diagrama(d,
+                            {{"Emissão", "DTEMISSAO", 0, 14, "dd/mm/yy", false},
+                             {"Número", "DUPLICATA", 14, 16, "", false},
+                             {"Cliente", "CLIENTE", 31, 36, "", false},
+                             {"Comis.", "PCOMISSAO", 67, 11, "#0.00%", true},
+                             {"Base cálc.", "BASE", 79, 17, "#,##0.00", true},
+                             {"Descrição", "DESCRICAO", 98, 26, "", false},
+                             {"Cond.Pagto", "CONDICAOPAGTO", 125, 18, "", false},
+                             {"Vlr.Comissão", "VCOMISSAO", 143, 16, "#,##0.00", true},
+                             {"Valor", "VALORPAGO", 159, 16, "#,##0.00", true},
+                             {"Dt.Pagto", "DTPAGAMENTO", 176, 14, "dd/mm/yy", false}},
+                            {QStringLiteral("FUNCIONARIO"), QStringLiteral("VCOMISSAO"), QStringLiteral("BASE"), {}}, o.novaPaginaPorVendedor);
     return d;
 }
 

@@ -246,6 +246,46 @@ QString Titulo(const Filtro& f)
            RelatorioVenda::TextoPeriodo(f.inicio, f.fim);
 }
 
+void Diagrama(Relatorio::Definicao& d, const std::vector<Coluna>& colunas, const Totais& t, bool novaPagina)
+{
+    using namespace Relatorio;
+    const QString dinheiro = QStringLiteral("#,##0.00");
+    d.cabecalhoColunas.altura = 6;
+    d.detalhe.altura = 4.5;
+    for (const Coluna& c : colunas) {
+        const Alinhamento a = c.direita ? Alinhamento::Direita : Alinhamento::Esquerda;
+        d.cabecalhoColunas.texto({c.x, 0, c.largura, 5}, QString::fromUtf8(c.titulo)).negrito().tamanho(8).alinha(a);
+        d.detalhe.campo({c.x, 0, c.largura, 4.5}, QLatin1String(c.campo), QLatin1String(c.mascara)).tamanho(7).alinha(a);
+    }
+    d.cabecalhoColunas.linha({0, 5.5}, {190, 5.5});
+    Grupo g;
+    g.campoQuebra = t.grupo;
+    g.novaPagina = novaPagina;
+    g.cabecalho.altura = 6;
+    g.cabecalho.campo({0, 0.5, 120, 5}, t.grupo).negrito().tamanho(9);
+    g.rodape.altura = 7;
+    g.rodape.linha({0, 0.5}, {190, 0.5});
+    g.rodape.texto({0, 1, 28, 5}, QStringLiteral("Valor Comissão:")).negrito().tamanho(8);
+    g.rodape.soma({28, 1, 25, 5}, t.comissao, Escopo::Grupo, dinheiro).tamanho(8).alinha(Alinhamento::Direita);
+    if (!t.vendas.isEmpty()) {
+        g.rodape.texto({60, 1, 30, 5}, QStringLiteral("Total das Vendas:")).negrito().tamanho(8);
+        g.rodape.soma({90, 1, 25, 5}, t.vendas, Escopo::Grupo, dinheiro).tamanho(8).alinha(Alinhamento::Direita);
+    }
+    g.rodape.texto({125, 1, 30, 5}, QStringLiteral("Total B.Cálculo:")).negrito().tamanho(8);
+    g.rodape.soma({155, 1, 35, 5}, t.base, Escopo::Grupo, dinheiro).tamanho(8).alinha(Alinhamento::Direita);
+    d.grupos.push_back(g);
+    d.resumo.altura = 8;
+    d.resumo.linha({0, 1}, {190, 1});
+    d.resumo.texto({0, 2, 28, 5}, QStringLiteral("Total Comissão:")).negrito().tamanho(8);
+    d.resumo.soma({28, 2, 25, 5}, t.comissao, Escopo::Relatorio, dinheiro).negrito().tamanho(8).alinha(Alinhamento::Direita);
+    if (!t.vendas.isEmpty()) {
+        d.resumo.texto({56, 2, 38, 5}, QStringLiteral("Total Geral das Vendas:")).negrito().tamanho(8);
+        d.resumo.soma({94, 2, 25, 5}, t.vendas, Escopo::Relatorio, dinheiro).negrito().tamanho(8).alinha(Alinhamento::Direita);
+    }
+    d.resumo.texto({125, 2, 30, 5}, QStringLiteral("Total B.Cálculo:")).negrito().tamanho(8);
+    d.resumo.soma({155, 2, 35, 5}, t.base, Escopo::Relatorio, dinheiro).negrito().tamanho(8).alinha(Alinhamento::Direita);
+}
+
 Relatorio::Definicao MontaRelatorio(const std::vector<Linha>& linhas, const Filtro& f, const Parametros& p, const Opcoes& o)
 {
     using namespace Relatorio;
@@ -264,14 +304,6 @@ Relatorio::Definicao MontaRelatorio(const std::vector<Linha>& linhas, const Filt
         d.cabecalhoPagina = Banda();
         d.rodapePagina = Banda();
     }
-    const QString dinheiro = QStringLiteral("#,##0.00");
-    struct Coluna {
-        const char* titulo;
-        const char* campo;
-        double x, largura;
-        const char* mascara;
-        bool direita;
-    };
     std::vector<Coluna> colunas = {
         {p.valoresRecebidos ? "Dt.Pag." : "Data", "DTEMISSAO", 0, 15, "dd/mm/yy", false},
         {"Número", "NUMERO", 15, 14, "", false},
@@ -283,37 +315,9 @@ Relatorio::Definicao MontaRelatorio(const std::vector<Linha>& linhas, const Filt
         {"Vlr.Comissão", "VCOMISSAO", 152, 20, "#,##0.00", true},
         {"Valor", "VALORNOTA", 172, 18, "#,##0.00", true},
     };
-    d.cabecalhoColunas.altura = 6;
-    d.detalhe.altura = 4.5;
-    for (const Coluna& c : colunas) {
-        if (p.modelo == 3 && QLatin1String(c.campo) == QLatin1String("PCOMISSAO")) continue;
-        const Alinhamento a = c.direita ? Alinhamento::Direita : Alinhamento::Esquerda;
-        d.cabecalhoColunas.texto({c.x, 0, c.largura, 5}, QString::fromUtf8(c.titulo)).negrito().tamanho(8).alinha(a);
-        d.detalhe.campo({c.x, 0, c.largura, 4.5}, QLatin1String(c.campo), QLatin1String(c.mascara)).tamanho(7).alinha(a);
-    }
-    d.cabecalhoColunas.linha({0, 5.5}, {190, 5.5});
-    Grupo g;
-    g.campoQuebra = QStringLiteral("VENDEDOR");
-    g.novaPagina = o.novaPaginaPorVendedor;
-    g.cabecalho.altura = 6;
-    g.cabecalho.campo({0, 0.5, 120, 5}, QStringLiteral("VENDEDOR")).negrito().tamanho(9);
-    g.rodape.altura = 7;
-    g.rodape.linha({0, 0.5}, {190, 0.5});
-    g.rodape.texto({0, 1, 28, 5}, QStringLiteral("Valor Comissão:")).negrito().tamanho(8);
-    g.rodape.soma({28, 1, 25, 5}, QStringLiteral("VCOMISSAO"), Escopo::Grupo, dinheiro).tamanho(8).alinha(Alinhamento::Direita);
-    g.rodape.texto({60, 1, 30, 5}, QStringLiteral("Total das Vendas:")).negrito().tamanho(8);
-    g.rodape.soma({90, 1, 25, 5}, QStringLiteral("VNOTA"), Escopo::Grupo, dinheiro).tamanho(8).alinha(Alinhamento::Direita);
-    g.rodape.texto({125, 1, 30, 5}, QStringLiteral("Total B.Cálculo:")).negrito().tamanho(8);
-    g.rodape.soma({155, 1, 35, 5}, QStringLiteral("CUSTO"), Escopo::Grupo, dinheiro).tamanho(8).alinha(Alinhamento::Direita);
-    d.grupos.push_back(g);
-    d.resumo.altura = 8;
-    d.resumo.linha({0, 1}, {190, 1});
-    d.resumo.texto({0, 2, 28, 5}, QStringLiteral("Total Comissão:")).negrito().tamanho(8);
-    d.resumo.soma({28, 2, 25, 5}, QStringLiteral("VCOMISSAO"), Escopo::Relatorio, dinheiro).negrito().tamanho(8).alinha(Alinhamento::Direita);
-    d.resumo.texto({56, 2, 38, 5}, QStringLiteral("Total Geral das Vendas:")).negrito().tamanho(8);
-    d.resumo.soma({94, 2, 25, 5}, QStringLiteral("VNOTA"), Escopo::Relatorio, dinheiro).negrito().tamanho(8).alinha(Alinhamento::Direita);
-    d.resumo.texto({125, 2, 30, 5}, QStringLiteral("Total B.Cálculo:")).negrito().tamanho(8);
-    d.resumo.soma({155, 2, 35, 5}, QStringLiteral("CUSTO"), Escopo::Relatorio, dinheiro).negrito().tamanho(8).alinha(Alinhamento::Direita);
+    if (p.modelo == 3) colunas.erase(colunas.begin() + 3);   // no single rate per note
+    Diagrama(d, colunas, {QStringLiteral("VENDEDOR"), QStringLiteral("VCOMISSAO"), QStringLiteral("CUSTO"), QStringLiteral("VNOTA")},
+             o.novaPaginaPorVendedor);
     return d;
 }
 

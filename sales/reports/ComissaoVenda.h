@@ -79,6 +79,21 @@ struct Opcoes {
     bool logomarca = false;
 };
 QString Titulo(const Filtro& f);
+
+// The layout the commission reports share: the columns, a group per seller (or employee) with the
+// commission and base totals (and the sales when `vendas` names a column), the same at the end.
+struct Coluna {
+    const char* titulo;
+    const char* campo;
+    double x, largura;
+    const char* mascara;
+    bool direita;
+};
+struct Totais {
+    QString grupo, comissao, base, vendas;
+};
+void Diagrama(Relatorio::Definicao& d, const std::vector<Coluna>& colunas, const Totais& t, bool novaPagina);
+
 Relatorio::Definicao MontaRelatorio(const std::vector<Linha>& linhas, const Filtro& f, const Parametros& p, const Opcoes& o);
 
 // The rows in the column-choice export window: the 16 fields by their labels ("NOME" ...

@@ -50,9 +50,14 @@ TformVendaRequisicao::TformVendaRequisicao(QWidget* owner)
     btnFiltro = Nomeado(new QPushButton(QStringLiteral("Filtrar"), this), "btnFiltro");
     btnFiltro->setToolTip(QStringLiteral("Executar filtro"));
     btnFiltro->setAutoDefault(false);
-    filtros->addRow(btnFiltro);
     cbVisualisar = opcoes("cbVisualisar", {QStringLiteral("Todas"), QStringLiteral("Vendas"), QStringLiteral("Devoluções")});
-    filtros->addRow(QStringLiteral("Visualisar"), cbVisualisar);
+    auto* linha = new QHBoxLayout;
+    linha->addWidget(btnFiltro);
+    linha->addSpacing(20);
+    linha->addWidget(new QLabel(QStringLiteral("Visualisar"), this));
+    linha->addWidget(cbVisualisar);
+    linha->addStretch();
+    filtros->addRow(linha);
     btnAtualizar = botao("btnAtualizar", QStringLiteral("&Atualizar"));
     grdRequisicoes = Grade(this, "grdRequisicoes", {QStringLiteral("Requisição"), QStringLiteral("Data"), QStringLiteral("Nota"),
                                                     QStringLiteral("Vendedor"), QStringLiteral("Cliente"), QStringLiteral("Nome Fantasia"),

@@ -106,3 +106,12 @@ TEST(Arredondamento, RazaoArredondadaComDenominadorNegativoOuZero)
 }
 
 } // namespace
+
+// Sums read through the database driver may come as text in scientific notation when their
+// shortest form is short (200000.00 as "2e+05"); they are the same amounts.
+TEST(Arredondamento, MoedaDeTextoEmNotacaoCientifica)
+{
+    for (const auto& [texto, esperado] : {std::pair{"2e+05", "200.000,00"}, std::pair{"1.5e+06", "1.500.000,00"}, std::pair{"-3e+05", "-300.000,00"},
+                                          std::pair{"12345.67", "12.345,67"}, std::pair{"abc", "0,00"}})
+        EXPECT_EQ(MoedaDe(QString::fromLatin1(texto)).formatado(), QString::fromUtf8(esperado)) << texto;
+}

@@ -1,0 +1,5 @@
+add_executable(bench_relatorios_venda ${CMAKE_CURRENT_LIST_DIR}/relatorios_venda.cpp)
+target_link_libraries(bench_relatorios_venda PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,balcora_sales>" "$<LINK_LIBRARY:WHOLE_ARCHIVE,balcora_stock>"
+  "$<LINK_LIBRARY:WHOLE_ARCHIVE,balcora_financeiro>" "$<LINK_LIBRARY:WHOLE_ARCHIVE,balcora_registers>"
+  "$<LINK_LIBRARY:WHOLE_ARCHIVE,balcora_emissao>" "$<LINK_LIBRARY:WHOLE_ARCHIVE,balcora_ecf>" "$<LINK_LIBRARY:WHOLE_ARCHIVE,balcora_compras>"
+  balcora_framework balcora_testframework)

@@ -1,0 +1,117 @@
+// The sales reports over a month of 100,000 closed sale notes with 500,000 goods lines (50
+// sellers, 2,000 products in 20 groups, 10,000 customers) on the embedded engine. Prints the time
+// to the first page of the commission report (goal 3 s), of the summaries by group and by seller,
+// the customer summary and the buy/sell totals (goal 1 s each), and the time and peak memory of
+// 1,000 pages of the commission report written to PDF (goal 10 s, 300 MB).
+//   bench_relatorios_venda [notas]
+#include "framework/ExecutaSql.h"
+#include "platform/report/Diagramacao.h"
+#include "platform/report/Pintura.h"
+#include "sales/reports/ComissaoVenda.h"
+#include "sales/reports/ResumoClientes.h"
+#include "sales/reports/ResumoCompraVenda.h"
+#include "sales/reports/ResumoVendas.h"
+#include "tests/support/AmbienteFramework.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+
+double PicoMb()
+{
+    rusage uso{};
+    getrusage(RUSAGE_SELF, &uso);
+    return uso.ru_maxrss / 1024.0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int notas = argc > 1 ? std::atoi(argv[1]) : 100000;
+    AmbienteFramework amb;
+    QSqlDatabase& db = amb.banco.db();
+    QElapsedTimer carga;
+    carga.start();
+    executaSql(db, QStringLiteral("INSERT INTO GER_TIPONOTA (CODTIPONOTA, NOME, BAIXASALDO, BAIXAGRADE, GERAPARCELA, MODULO, ATIVO, TIPOPS) "
+                                  "VALUES (1, 'VENDA', 'S', 'S', 'S', 'V', 'S', 'P')"));
+    executaSql(db, QStringLiteral("INSERT INTO GER_CONDICAOPAGAMENTO (CODCONDICAOPAGAMENTO, NOME, PARCELAS, INTERVALO, TIPO) "
+                                  "VALUES (1, 'A VISTA', 1, 0, 'V')"));
+    executaSql(db, QStringLiteral(
+                       "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
+                       "WHILE (I <= 50) DO BEGIN INSERT INTO USR_FUNCIONARIO (ID_FUNCIONARIO, NOME, APELIDO, COMISSAOPECA) "
+                       "VALUES (:I, 'VENDEDOR ' || :I, 'V' || :I, 2); I = I + 1; END "
+                       "I = 1; WHILE (I <= 20) DO BEGIN INSERT INTO EST_GRUPO (CODGRUPO, NOME) VALUES (:I, 'GRUPO ' || :I); I = I + 1; END "
+                       "I = 1; WHILE (I <= 2000) DO BEGIN INSERT INTO EST_MERCADORIA (ID_MERCADORIA, DESCRICAO, PRECOVENDA, PRECOCUSTO, ATIVO, CODGRUPO) "
+                       "VALUES (:I, 'PRODUTO ' || :I, 10, 6, 1, MOD(:I, 20) + 1); I = I + 1; END "
+                       "I = 1; WHILE (I <= 10000) DO BEGIN INSERT INTO CLF_CLIFOR (ID_CLIFOR, CODCF, TIPO, PESSOA, NOME) "
+                       "VALUES (:I, :I, 'C', 'F', 'CLIENTE ' || LPAD(:I, 5, '0')); I = I + 1; END END"));
+    // Each note: five lines of 2 units at 10,00 (cost 6,00), closed on a day of March 2026.
+    executaSql(db, QStringLiteral(
+                       "EXECUTE BLOCK (N INTEGER = ?) AS DECLARE I INTEGER = 1; DECLARE J INTEGER; DECLARE D DATE; BEGIN "
+                       "WHILE (I <= N) DO BEGIN D = DATEADD(MOD(I, 31) DAY TO DATE '2026-03-01'); "
+                       "INSERT INTO ENS_MOVIMENTO (ID_MOVIMENTO, TIPO, CODTIPONOTA, ID_CLIFOR, NUMERO, DTEMISSAO, DTFECHAMENTO, VALORNOTA, "
+                       "VALORMERCADORIAS, VALORDESCONTO, VALORACRESCIMO, ID_USRVENDEDOR, CODCONDICAOPAGAMENTO) "
+                       "VALUES (:I, '3', 1, MOD(:I, 10000) + 1, LPAD(:I, 6, '0'), :D, :D, 100, 100, 0, 0, MOD(:I, 50) + 1, 1); "
+                       "J = 0; WHILE (J < 5) DO BEGIN "
+                       "INSERT INTO ENS_ITENSMOVIMENTO (ID_ITENSMOVIMENTO, ID_MOVIMENTO, ID_MERCADORIA, QUANTIDADE, TIPO, DTMOVIMENTO, "
+                       "VALORMERCADORIA, VALORTOTAL, VALORCUSTO) VALUES (:I * 5 + :J, :I, MOD(:I * 5 + :J, 2000) + 1, 2, 'M', :D, 10, 20, 6); "
+                       "J = J + 1; END I = I + 1; END END"),
+               {notas});
+    std::printf("Carga: %d notas, %d itens em %lld ms\n", notas, notas * 5, static_cast<long long>(carga.elapsed()));
+
+    QElapsedTimer t;
+    ComissaoVenda::Filtro fc;
+    fc.inicio = QDate(2026, 3, 1);
+    fc.fim = QDate(2026, 3, 31);
+    const ComissaoVenda::Parametros pc = ComissaoVenda::Parametros::Le();
+    t.start();
+    const auto comissao = ComissaoVenda::Linhas(fc, pc);
+    const Relatorio::Documento docComissao = Relatorio::diagrama(ComissaoVenda::MontaRelatorio(comissao, fc, pc, {}));
+    std::printf("Comissão: %zu notas, %d páginas, primeira página em %lld ms (meta 3000)\n", comissao.size(), docComissao.quantidade(),
+                static_cast<long long>(t.elapsed()));
+
+    for (const auto membro : {ResumoVendas::Membro::Grupo, ResumoVendas::Membro::Vendedor, ResumoVendas::Membro::Diario}) {
+        ResumoVendas::Filtro fr;
+        fr.membro = membro;
+        fr.inicio = fc.inicio;
+        fr.fim = fc.fim;
+        t.start();
+        const auto linhas = ResumoVendas::Linhas(fr);
+        const Relatorio::Documento doc = Relatorio::diagrama(ResumoVendas::MontaRelatorio(linhas, fr, {}));
+        std::printf("Resumo %s: %zu linhas, primeira página em %lld ms (meta 1000)\n", ResumoVendas::Descreve(membro).legenda, linhas.size(),
+                    static_cast<long long>(t.elapsed()));
+    }
+    ResumoClientes::Filtro fcl;
+    fcl.inicio = fc.inicio;
+    fcl.fim = fc.fim;
+    t.start();
+    const auto clientes = ResumoClientes::Calcula(fcl);
+    std::printf("Vendas por cliente: %zu clientes em %lld ms (meta 1000)\n", clientes.clientes.size(), static_cast<long long>(t.elapsed()));
+    ResumoCompraVenda::Filtro fcv;
+    fcv.inicio = fc.inicio;
+    fcv.fim = fc.fim;
+    t.start();
+    const auto totais = ResumoCompraVenda::Calcula(fcv);
+    std::printf("Resumo compra/venda (venda %s, custo %s) em %lld ms (meta 1000)\n", qPrintable(totais.valorVenda.formatado()),
+                qPrintable(totais.valorCusto.formatado()),
+                static_cast<long long>(t.elapsed()));
+
+    // 1,000 pages of the commission report to PDF.
+    std::vector<ComissaoVenda::Linha> mil(comissao.begin(), comissao.begin() + std::min<size_t>(comissao.size(), 1000 * 58));
+    QTemporaryDir pasta;
+    t.start();
+    const Relatorio::Documento doc = Relatorio::diagrama(ComissaoVenda::MontaRelatorio(mil, fc, pc, {}));
+    Relatorio::gravaPdf(doc, pasta.filePath(QStringLiteral("comissao.pdf")));
+    std::printf("Comissão em PDF: %d páginas em %lld ms (meta 10000), pico de memória %.1f MB (meta 300), arquivo %.1f MB\n", doc.quantidade(),
+                static_cast<long long>(t.elapsed()), PicoMb(), QFileInfo(pasta.filePath(QStringLiteral("comissao.pdf"))).size() / 1048576.0);
+    return 0;
+}

@@ -1,5 +1,7 @@
 #include "finance/formContaRelatorio.h"
 
+#include "finance/ListasRelatorio.h"
+
 #include "framework/Acesso.h"
 #include "framework/MenuPrincipal.h"
 #include "framework/Parametros.h"
@@ -35,6 +37,8 @@
 #include <QVBoxLayout>
 
 using namespace RelatorioContas;
+using ListasRelatorio::Chave;
+using ListasRelatorio::Lista;
 
 int TformContaRelatorio::ModoCobranca = 0;
 
@@ -72,35 +76,6 @@ QComboBox* opcoes(QWidget* dono, const char* nome, const QStringList& itens, int
     c->setCurrentIndex(atual);
     return c;
 }
-
-// A register's rows (key, name) after an empty item: key 0 means no choice.
-QComboBox* lista(QWidget* dono, const char* nome, const QString& sql)
-{
-    auto* c = Nomeado(new QComboBox(dono), nome);
-    c->addItem(QString(), 0);
-    QSqlQuery q = dmSYS->Executa(sql);
-    while (q.next()) c->addItem(q.value(1).toString().trimmed(), q.value(0).toInt());
-    c->setMinimumWidth(220);
-    return c;
-}
-
-int chave(const QComboBox* c) { return c->currentData().toInt() > 0 ? c->currentData().toInt() : 0; }
-
-// Esc or Backspace and Delete in a list clear its choice.
-class LimpaEscolha : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* alvo, QEvent* e) override
-    {
-        if (e->type() != QEvent::KeyPress) return false;
-        const int k = static_cast<QKeyEvent*>(e)->key();
-        if (k != Qt::Key_Escape && k != Qt::Key_Backspace && k != Qt::Key_Delete) return false;
-        static_cast<QComboBox*>(alvo)->setCurrentIndex(0);
-        return true;
-    }
-};
 
 QString empresa() { return TformgeImpressao::NomeEmpresa ? TformgeImpressao::NomeEmpresa() : QString(); }
 
@@ -153,17 +128,17 @@ TformContaRelatorio::TformContaRelatorio(QWidget* parent) : QDialog(parent)
     dbeDtIni2 = campoData(gbOutras, "dbeDtIni2");
     dbeDtFim2 = campoData(gbOutras, "dbeDtFim2");
     eCli = Nomeado(new QLineEdit(gbOutras), "eCli");
-    DBlCobranca = lista(gbOutras, "DBlCobranca", QStringLiteral("SELECT CODBANCO, NOME FROM CLF_BANCO ORDER BY NOME"));
-    dblkcbTpDocumento = lista(gbOutras, "dblkcbTpDocumento", QStringLiteral("SELECT CODTIPODOCUMENTO, NOME FROM GER_TIPODOCUMENTO ORDER BY NOME"));
-    dblClassificacao = lista(gbOutras, "dblClassificacao", QStringLiteral("SELECT CODCLASSIFICACAO, NOME FROM CNT_CLASSIFICACAO ORDER BY NOME"));
-    dblClassCli = lista(gbOutras, "dblClassCli", QStringLiteral("SELECT CODCLASSIFICACAOCF, NOME FROM CLF_CLASSIFICACAO ORDER BY NOME"));
-    dblCentroCusto = lista(gbOutras, "dblCentroCusto", QStringLiteral("SELECT CODCENTROCUSTO, NOME FROM GER_CENTROCUSTO ORDER BY NOME"));
-    dblCidade = lista(gbOutras, "dblCidade", QStringLiteral("SELECT CODCIDADE, NOME FROM CLF_CIDADE ORDER BY NOME"));
-    dblRota = lista(gbOutras, "dblRota", QStringLiteral("SELECT CODROTA, NOME FROM USR_ROTA ORDER BY NOME"));
+    DBlCobranca = Lista(gbOutras, "DBlCobranca", QStringLiteral("SELECT CODBANCO, NOME FROM CLF_BANCO ORDER BY NOME"));
+    dblkcbTpDocumento = Lista(gbOutras, "dblkcbTpDocumento", QStringLiteral("SELECT CODTIPODOCUMENTO, NOME FROM GER_TIPODOCUMENTO ORDER BY NOME"));
+    dblClassificacao = Lista(gbOutras, "dblClassificacao", QStringLiteral("SELECT CODCLASSIFICACAO, NOME FROM CNT_CLASSIFICACAO ORDER BY NOME"));
+    dblClassCli = Lista(gbOutras, "dblClassCli", QStringLiteral("SELECT CODCLASSIFICACAOCF, NOME FROM CLF_CLASSIFICACAO ORDER BY NOME"));
+    dblCentroCusto = Lista(gbOutras, "dblCentroCusto", QStringLiteral("SELECT CODCENTROCUSTO, NOME FROM GER_CENTROCUSTO ORDER BY NOME"));
+    dblCidade = Lista(gbOutras, "dblCidade", QStringLiteral("SELECT CODCIDADE, NOME FROM CLF_CIDADE ORDER BY NOME"));
+    dblRota = Lista(gbOutras, "dblRota", QStringLiteral("SELECT CODROTA, NOME FROM USR_ROTA ORDER BY NOME"));
     const QString staff = QStringLiteral("SELECT ID_FUNCIONARIO, NOME FROM USR_FUNCIONARIO ORDER BY NOME");
-    dblUsu = lista(gbOutras, "dblUsu", staff);
-    dblVen = lista(gbOutras, "dblVen", staff);
-    dblBaixou = lista(gbOutras, "dblBaixou", staff);
+    dblUsu = Lista(gbOutras, "dblUsu", staff);
+    dblVen = Lista(gbOutras, "dblVen", staff);
+    dblBaixou = Lista(gbOutras, "dblBaixou", staff);
     rgEsp = opcoes(gbOutras, "rgEsp", {QStringLiteral("Dinheiro"), QStringLiteral("Cartão"), QStringLiteral("Cheque"), QStringLiteral("Todos")}, 3);
     rgVen = opcoes(gbOutras, "rgVen", {QStringLiteral("À vista"), QStringLiteral("À prazo"), QStringLiteral("Todas")}, 2);
     chbCredito = Nomeado(new QCheckBox(QStringLiteral("Nota de Crédito"), gbOutras), "chbCredito");
@@ -236,11 +211,11 @@ TformContaRelatorio::TformContaRelatorio(QWidget* parent) : QDialog(parent)
 
     Gbcob = Nomeado(new QGroupBox(QStringLiteral("Cobrança:"), this), "Gbcob");
     Cbordem2 = opcoes(Gbcob, "Cbordem2", kOrdens.mid(0, 7), 0);
-    DblCobranca2 = lista(Gbcob, "DblCobranca2", QStringLiteral("SELECT CODBANCO, NOME FROM CLF_BANCO ORDER BY NOME"));
+    DblCobranca2 = Lista(Gbcob, "DblCobranca2", QStringLiteral("SELECT CODBANCO, NOME FROM CLF_BANCO ORDER BY NOME"));
     dbeDtIniCob = campoData(Gbcob, "dbeDtIniCob");
     dbeDtFimCob = campoData(Gbcob, "dbeDtFimCob");
     rgClas = opcoes(Gbcob, "rgClas", {QStringLiteral("Sair"), QStringLiteral("Não Sair")}, 1);
-    dblClas = lista(Gbcob, "dblClas", QStringLiteral("SELECT CODCLASSIFICACAO, NOME FROM CNT_CLASSIFICACAO ORDER BY NOME"));
+    dblClas = Lista(Gbcob, "dblClas", QStringLiteral("SELECT CODCLASSIFICACAO, NOME FROM CNT_CLASSIFICACAO ORDER BY NOME"));
     rgMod = opcoes(this, "rgMod", {QStringLiteral("Detalhado"), QStringLiteral("Resumido sem linha de cobrança"),
                                    QStringLiteral("Resumido com linha de cobrança")}, 0);
     auto* fc = new QFormLayout(Gbcob);
@@ -291,10 +266,9 @@ TformContaRelatorio::TformContaRelatorio(QWidget* parent) : QDialog(parent)
     cdsAuditoria = new DataSet(this);
 
     // Lists whose choice Esc, Backspace or Delete clears (not the route nor the customer class).
-    auto* limpa = new LimpaEscolha(this);
     for (QComboBox* c : {DBlCobranca, dblkcbTpDocumento, dblClassificacao, dblCentroCusto, dblCidade, dblUsu, dblVen, dblBaixou,
                          DblCobranca2, dblClas})
-        c->installEventFilter(limpa);
+        ListasRelatorio::LimpaComTeclas(c, true);
 
     // The collection group's due dates are the same dates as the period's.
     const auto espelha = [](QLineEdit* a, QLineEdit* b) {
@@ -401,23 +375,23 @@ Filtro TformContaRelatorio::filtro() const
     f.tipoData = TipoData(CbPeriodo->currentIndex());
     if (cbPeriodo2->currentIndex() > 0) f.tipoData2 = TipoData(cbPeriodo2->currentIndex() - 1);
     f.idCliFor = eCli->text().trimmed().isEmpty() ? 0 : m_idCliFor;
-    f.codBanco = chave(DBlCobranca);
-    f.codTipoDocumento = chave(dblkcbTpDocumento);
-    f.codClassificacao = chave(dblClassificacao);
-    f.codClassificacaoCliFor = chave(dblClassCli);
-    f.codCentroCusto = chave(dblCentroCusto);
-    f.codCidade = chave(dblCidade);
-    f.usuario = chave(dblUsu);
-    f.vendedor = chave(dblVen);
-    f.baixou = chave(dblBaixou);
+    f.codBanco = Chave(DBlCobranca);
+    f.codTipoDocumento = Chave(dblkcbTpDocumento);
+    f.codClassificacao = Chave(dblClassificacao);
+    f.codClassificacaoCliFor = Chave(dblClassCli);
+    f.codCentroCusto = Chave(dblCentroCusto);
+    f.codCidade = Chave(dblCidade);
+    f.usuario = Chave(dblUsu);
+    f.vendedor = Chave(dblVen);
+    f.baixou = Chave(dblBaixou);
     f.especie = rgEsp->currentIndex();
     f.tipoVenda = rgVen->currentIndex();
     f.tipoContabil = rgTipo->currentIndex();
     f.notaCredito = chbCredito->isChecked();
     f.desconto = dbeDesc->text().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
     f.ordem = Ordem(CbOrdem->currentIndex());
-    if (m_cobranca && chave(dblClas) > 0) {
-        f.codClassificacaoCobranca = chave(dblClas);
+    if (m_cobranca && Chave(dblClas) > 0) {
+        f.codClassificacaoCobranca = Chave(dblClas);
         f.sairClassificacaoCobranca = rgClas->currentIndex() == 0;
     }
     return f;
@@ -462,13 +436,13 @@ void TformContaRelatorio::btnImprimirClick()
     }
     // A city route lists the instalments of its cities; another route, or one without cities, none.
     m_cidade.clear();
-    if (const int rota = chave(dblRota); rota > 0) {
+    if (const int rota = Chave(dblRota); rota > 0) {
         QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT D.CODCIDADE FROM USR_ROTA R JOIN USR_ROTA_DETALHE D ON D.CODROTA = R.CODROTA "
                                                     "WHERE R.CODROTA = ? AND R.TIPOROTA = 'C' AND D.CODCIDADE IS NOT NULL"),
                                      {rota});
         while (q.next()) f.cidadesRota << q.value(0).toInt();
     }
-    if (f.codCidade > 0 || chave(dblRota) > 0) m_cidade = QStringLiteral("Cidade: ") + dblCidade->currentText();
+    if (f.codCidade > 0 || Chave(dblRota) > 0) m_cidade = QStringLiteral("Cidade: ") + dblCidade->currentText();
     m_cabecalho = Cabecalho(f, dblVen->currentText(), dblCentroCusto->currentText());
 
     const ParametrosLidos p({QStringLiteral("VE_NOTACREDITO"), QStringLiteral("CO_DOC_DESC_DUP")});

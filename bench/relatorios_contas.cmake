@@ -1,0 +1,2 @@
+add_executable(bench_relatorios_contas ${CMAKE_CURRENT_LIST_DIR}/relatorios_contas.cpp)
+target_link_libraries(bench_relatorios_contas PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,balcora_financeiro>" balcora_framework balcora_registers balcora_testframework)

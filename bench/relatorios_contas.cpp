@@ -1,0 +1,106 @@
+// The accounts reports on the embedded engine over 500,000 instalments (every tenth settled).
+// Prints the time to open the accounts report of a month's receivables on its first page (goal
+// 2 s), to write 1,000 of its pages to PDF (goal 10 s), to export 100,000 instalments (goal 3 s),
+// and to work out the synthetic cash flow of a month over the open instalments (goal 2 s).
+//   bench_relatorios_contas
+#include "finance/RelatorioContas.h"
+#include "finance/formContaFluxoCaixa.h"
+#include "finance/formContaRelatorio.h"
+#include "finance/dmCNT.h"
+#include "finance/dmCXA.h"
+#include "framework/dmGER.h"
+#include "framework/formgeExportarExcel.h"
+#include "platform/report/Pintura.h"
+#include "platform/report/SaidaGravada.h"
+#include "tests/support/AmbienteFramework.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+double segundos(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e9; }
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    AmbienteFramework amb;
+    QSqlDatabase& db = amb.banco.db();
+    TdmGER ger;
+    TdmCNT cnt;
+    TdmCXA cxa;
+
+    executaSql(db, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 2000) DO BEGIN "
+                                  "INSERT INTO CLF_CLIFOR (ID_CLIFOR, CODCF, TIPO, PESSOA, NOME) VALUES (:I, :I, 'C', 'F', 'CLIENTE ' || :I); "
+                                  "I = I + 1; END END"));
+    QElapsedTimer carga;
+    carga.start();
+    // Due dates spread over 400 days around today; one in ten settled, one in eight a payable.
+    for (int bloco = 0; bloco < 10; ++bloco)
+        executaSql(db, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = %1; BEGIN WHILE (I < %2) DO BEGIN "
+                                      "INSERT INTO CNT_CONTA (ID_CONTA, ID_CONTAORIGINAL, ID_CLIFOR, TIPO, CATEGORIA, DOCORIGINAL, DUPLICATA, "
+                                      "DTEMISSAO, DTVENCIMENTO, DTPAGAMENTO, VALOR, VALORPAGO, TOTALLIQUIDO, ABERTA) VALUES (:I, :I, MOD(:I, 2000) + 1, "
+                                      "IIF(MOD(:I, 8) = 0, 'P', 'R'), 'C', :I, :I || '-01', DATEADD(-230 DAY TO CURRENT_DATE), "
+                                      "DATEADD(MOD(:I, 400) - 200 DAY TO CURRENT_DATE), IIF(MOD(:I, 10) = 0, CURRENT_DATE, NULL), "
+                                      "100 + MOD(:I, 5000) / 100.0, IIF(MOD(:I, 10) = 0, 100 + MOD(:I, 5000) / 100.0, NULL), "
+                                      "IIF(MOD(:I, 10) = 0, 100 + MOD(:I, 5000) / 100.0, NULL), IIF(MOD(:I, 10) = 0, 0, 1)); "
+                                      "I = I + 1; END END")
+                           .arg(1000000 + bloco * 50000)
+                           .arg(1000000 + (bloco + 1) * 50000));
+    std::printf("500.000 parcelas carregadas em %.1f s\n", segundos(carga));
+    const QDate hoje = DataServidor();
+
+    // The accounts report of 30 days of receivables (about 33,000 instalments), order by due date.
+    SaidaGravada saida;
+    {
+        TformContaRelatorio janela;
+        janela.dbeDtIniRel->setText(hoje.toString(QStringLiteral("dd/MM/yyyy")));
+        janela.dbeDtFimRel->setText(hoje.addDays(29).toString(QStringLiteral("dd/MM/yyyy")));
+        QElapsedTimer t;
+        t.start();
+        janela.btnImprimirClick();
+        std::printf("relatório de contas (%d páginas): aberto em %.2f s (meta: primeira página em 2 s)\n",
+                    saida.previas.empty() ? 0 : saida.previas.back().quantidade(), segundos(t));
+        if (!saida.previas.empty()) {
+            Relatorio::Documento mil = saida.previas.back();
+            if (mil.paginas.size() > 1000) mil.paginas.resize(1000);
+            QTemporaryDir dir;
+            t.restart();
+            Relatorio::gravaPdf(mil, dir.filePath(QStringLiteral("contas.pdf")));
+            std::printf("%d páginas em PDF: %.2f s (meta: 1.000 páginas em 10 s)\n", mil.quantidade(), segundos(t));
+        }
+
+        // The export of 100,000 instalments (all receivables of 100 days around today).
+        janela.dbeDtIniRel->setText(hoje.addDays(-50).toString(QStringLiteral("dd/MM/yyyy")));
+        janela.dbeDtFimRel->setText(hoje.addDays(49).toString(QStringLiteral("dd/MM/yyyy")));
+        janela.RBTodas->setChecked(true);
+        int linhas = 0;
+        amb.dialogos.naJanela([&](QDialog& d) {
+            auto& e = dynamic_cast<TformgeExportarExcel&>(d);
+            linhas = e.Dados->RecordCount();
+            e.btnExportarClick();
+            return 0;
+        });
+        t.restart();
+        janela.btnExcelClick();
+        std::printf("exportação de %d parcelas: %.2f s (meta: 100.000 em 3 s)\n", linhas, segundos(t));
+    }
+
+    // The synthetic cash flow of 30 days over the open instalments, bands included.
+    {
+        QElapsedTimer t;
+        t.start();
+        const auto dias = FluxoCaixaContas::Dias(FluxoCaixaContas::TipoData::Vencimento, hoje, hoje.addDays(29), 0);
+        const auto faixas = FluxoCaixaContas::Faixas(hoje, hoje.addDays(29), 0);
+        std::printf("fluxo de caixa sintético (%d dias, %d faixas): %.2f s (meta: 2 s)\n", int(dias.size()), int(faixas.size()), segundos(t));
+    }
+    return 0;
+}

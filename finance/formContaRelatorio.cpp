@@ -225,6 +225,7 @@ TformContaRelatorio::TformContaRelatorio(QWidget* parent) : QDialog(parent)
     venc->addWidget(dbeDtIniCob);
     venc->addWidget(new QLabel(QStringLiteral("à"), Gbcob));
     venc->addWidget(dbeDtFimCob);
+    venc->addStretch();
     fc->addRow(QStringLiteral("Vencimento:"), venc);
     fc->addRow(QStringLiteral("Classificação"), rgClas);
     fc->addRow(QString(), dblClas);
@@ -260,6 +261,7 @@ TformContaRelatorio::TformContaRelatorio(QWidget* parent) : QDialog(parent)
     l->addWidget(Gbcob);
     l->addWidget(gbOutras);
     l->addLayout(saida);
+    l->addStretch();
     l->addLayout(botoes);
 
     cdsBuscaConta = new DataSet(this);

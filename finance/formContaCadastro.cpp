@@ -2,6 +2,7 @@
 
 #include "finance/dmCNT.h"
 
+#include "finance/FerramentasContas.h"
 #include "finance/LoteBoleta.h"
 #include "finance/ManutencaoContas.h"
 #include "finance/formContaAltera.h"
@@ -402,8 +403,10 @@ TformContaCadastro::TformContaCadastro(QWidget* owner) : QDialog(owner)
 
     pnBotoes = new QWidget(this);
     pnBotoes->setObjectName(QStringLiteral("pnBotoes"));
-    auto* lb = new QHBoxLayout(pnBotoes);
-    lb->setContentsMargins(0, 0, 0, 0);
+    auto* linhasBotoes = new QVBoxLayout(pnBotoes);
+    linhasBotoes->setContentsMargins(0, 0, 0, 0);
+    auto* lb = new QHBoxLayout;
+    linhasBotoes->addLayout(lb);
     btnQuitar = botao(pnBotoes, "btnQuitar", QStringLiteral("&Quitar"), QStringLiteral("Quitar contas selecionadas"));
     btnDesfazer = botao(pnBotoes, "btnDesfazer", QStringLiteral("&Desfazer Baixa"), QStringLiteral("Desquitar contas selecionadas"));
     btnTaxas = botao(pnBotoes, "btnTaxas", QStringLiteral("&Taxas"), QStringLiteral("Mudar Taxa de Juros"));
@@ -433,6 +436,10 @@ TformContaCadastro::TformContaCadastro(QWidget* owner) : QDialog(owner)
         lb->addWidget(b);
     lb->addStretch();
     lb->addWidget(btnFechar);
+    auto* lf = new QHBoxLayout;
+    linhasBotoes->addLayout(lf);
+    criaFerramentas(lf);
+    criaImpressao(lf);
     raiz->addWidget(pnBotoes);
 
     connect(btnFiltrar, &QPushButton::clicked, this, [this] { Filtrar(); });
@@ -569,6 +576,8 @@ void TformContaCadastro::preparaJanela()
     btnLocalizar->setVisible(bool(g.localizar));
     btnImagem->setVisible(bool(g.legenda));
     btnDetalhes->setVisible(g.vendaRM || g.detalhesMovimento);
+    btnCartaCobranca->setVisible(bool(g.cartaCobranca));
+    btnUltimasCartas->setVisible(bool(g.historicoCartas));
     if (m_tipo == QLatin1String("P")) {
         lEnd->hide();
         findChild<QLabel*>(QStringLiteral("lCli"))->setText(QStringLiteral(" Fornecedor "));
@@ -631,13 +640,7 @@ void TformContaCadastro::escolheCliente(int id)
         lEnd->setText(end);
     }
     m_textoCliente = eCli->text();
-    QSqlQuery c = dmSYS->Executa(QStringLiteral("SELECT LEMBRETE, DTIGNORACOB FROM CLF_CLIENTE WHERE ID_CLIFOR = ?"), {id});
-    QString lembrete;
-    if (c.next()) {
-        lembrete = c.value(0).toString().trimmed();
-        if (!c.value(1).isNull()) lembrete += QStringLiteral(" - Aguardar até ") + textoData(c.value(1).toDate());
-    }
-    pnLembrete->setText(lembrete);
+    pnLembrete->setText(FerramentasContas::TextoLembrete(id));
     lStatus->clear();
     m_conferencia = QStringLiteral("T");
     Filtrar();

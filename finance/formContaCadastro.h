@@ -12,6 +12,7 @@
 #include <optional>
 
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QLineEdit;
@@ -32,6 +33,9 @@ struct Ganchos {
     std::function<void(QWidget* dono)> legenda;                 // state legend window
     std::function<void(int idCliFor)> cadastroSPC;              // credit-bureau register
     std::function<void(const QList<int>& idsConta, const QString& declaracao)> recibo;   // receipt after settling
+    // Collection letter to the customer; `totalAcordo` is the agreement total ("Acordo"), 0 otherwise.
+    std::function<void(QWidget* dono, int idCliFor, Currency totalAcordo)> cartaCobranca;
+    std::function<void(QWidget* dono, int idCliFor)> historicoCartas;   // letters sent to the customer
 };
 void Define(Ganchos g);
 const Ganchos& Atuais();
@@ -76,6 +80,17 @@ public:
     void btnAlterarClick();
     void btnExcluirClick();
     void btnHistoricoClick();
+    // Tools on one instalment or on the customer.
+    void btnChequeClick();
+    void btnCCustoClick();
+    void btnLembreteClick();
+    void confirmaLembrete();
+    void btnCartaCobrancaClick();
+    void btnUltimasCartasClick();
+    // Printouts.
+    void btnExtratoClick();
+    void btnReciboClick();
+    void btnPromissoriaClick();
 
     // Search panel.
     QLineEdit* eCli;
@@ -105,6 +120,12 @@ public:
     QPushButton* btnDescontoBaixa;
     QPushButton *btnNovo, *btnNegociar, *btnAlterar, *btnExcluir, *btnHistorico;
     QMenu* pmNegociar;            // "Gerar &Acordo", "Gerar &Duplicata"
+    QPushButton *btnCheque, *btnCCusto, *btnLembrete, *btnCartaCobranca, *btnUltimasCartas;
+    QPushButton *btnExtrato, *btnRecibo, *btnPromissoria;
+    // Collection reminder panel.
+    QWidget* pnLembrete2;
+    QLineEdit *eLembrete, *dbeDtIgnoraCob;
+    QPushButton* btnOKLembrete;
     // Rates panel.
     QWidget* pnTaxaEdicao;
     QLineEdit *eTxJuros, *eTxMulta, *eDtCalculo;
@@ -118,6 +139,10 @@ protected:
 
 private:
     void preparaJanela();
+    void criaFerramentas(QHBoxLayout* linha);
+    void criaImpressao(QHBoxLayout* linha);
+    void imprime(int modo);          // 0 statement, 2 receipt of the selection
+    QString m_declaracaoRecibo;      // the receipt's statement text, kept until the next receipt
     void mostraLista();
     void mostraColunas();
     void saiCliente();

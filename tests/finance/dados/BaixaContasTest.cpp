@@ -5,7 +5,9 @@
 #include "finance/formContaCadastro.h"
 #include "finance/formContaConfiguraBoleta.h"
 #include "finance/formContaQuitar.h"
+#include "framework/formgeImpressao.h"
 #include "framework/formusCadPerfil.h"
+#include "platform/devices/Portas.h"
 #include "registers/clientes/formCliForCad.h"
 #include "tests/finance/dados/AmbienteFinanceiro.h"
 #include "tests/support/Tela.h"
@@ -17,6 +19,7 @@
 #include <QMenu>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -828,4 +831,40 @@ TEST(JanelaContaCadastro, LoteBoletaEscolheOBancoEIncluiAsSelecionadas)
                   {a1, a2}),
               QStringLiteral("%1:4:7:PROTESTAR EM 5 DIAS/MULTA DE 2% %2:4:7:PROTESTAR EM 5 DIAS/MULTA DE 2%").arg(a1).arg(a2));
     EXPECT_EQ(c.n(QStringLiteral("SELECT COUNT(*) FROM CNT_LOTEBOLETA WHERE ID_CONTA = ?"), {noLote}), 1);
+}
+
+// The program's receipt after a settlement: the settled instalments, the partial one with what it
+// left open, on the matrix printer.
+TEST(JanelaContaCadastro, ReciboDepoisDaQuitacao)
+{
+    Caixa c;
+    QTemporaryDir pasta;
+    Portas::defineDestino(QStringLiteral("LPT1"), pasta.filePath(QStringLiteral("lpt1.prn")));
+    TformgeImpressao::NomeEmpresa = [] { return QStringLiteral("LOJA MODELO LTDA"); };
+    c.a.parametro(QStringLiteral("CO_RECIBO"), QStringLiteral("1"));
+    c.a.parametro(QStringLiteral("CO_IMPRESSAO_RECIBO"), QStringLiteral("1"));
+    ASSERT_TRUE(GanchosContas::Atuais().recibo);
+    QList<int> ids;
+    for (int i = 0; i < 2; ++i) ids << c.a.conta(c.cliente, QStringLiteral("R"), QStringLiteral("100.00"), c.hoje.addDays(i + 1));
+    c.a.dialogos.digita(QStringLiteral("4321"));
+    c.a.dialogos.responde(Dialogos::Resposta::Sim);   // "Quitação parcial?"
+    c.a.dialogos.responde(Dialogos::Resposta::Sim);   // "Emitir Recibo agora?"
+    c.navegador(
+        [&](Tela& t) {
+            t.tecla(Qt::Key_T, Qt::ControlModifier);
+            t.clica("btnQuitar");
+            t.tecla(Qt::Key_Escape);
+        },
+        {Caixa::quitacao(QStringLiteral("DINHEIRO"), QStringLiteral("150,00"))});
+    TformgeImpressao::NomeEmpresa = nullptr;
+    Portas::defineDestino(QStringLiteral("LPT1"), QString());
+    QFile f(pasta.filePath(QStringLiteral("lpt1.prn")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.a.dialogos.textos().join(u'|').toStdString();
+    const QStringList l = QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"));
+    EXPECT_EQ(l[3], QStringLiteral("Declaramos haver recebido de JOSE PEREIRA as contas abaixo referidas:"));
+    const QString hoje = c.hoje.toString(QStringLiteral("dd/MM/yyyy"));
+    EXPECT_TRUE(l[7].endsWith(QStringLiteral("100,00             %1  TOTAL").arg(hoje))) << l[7].toStdString();
+    EXPECT_TRUE(l[8].endsWith(QStringLiteral("50,00      50,00  %1  PARCIAL").arg(hoje))) << l[8].toStdString();
+    EXPECT_EQ(l[10], QStringLiteral("TOTAL PAGO: 150,00"));
+    EXPECT_EQ(l.size(), 34);   // 33 lines, each ending in CR LF
 }

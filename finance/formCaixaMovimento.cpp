@@ -320,6 +320,8 @@ TformCaixaMovimento::TformCaixaMovimento(QWidget* owner) : QDialog(owner)
     pe->setColumnStretch(4, 1);
     raiz->addLayout(pe);
 
+    criaImpressao(raiz);
+
     pmStatus = new QMenu(this);
     pmStatus->setObjectName(QStringLiteral("pmStatus"));
     pmStatus->addAction(QStringLiteral("&Compensado"), this, [this] { ExecutaAcao([this] { compensa(); }); });
@@ -564,7 +566,7 @@ void TformCaixaMovimento::abrePainel(QGroupBox* p)
 
 void TformCaixaMovimento::fechaPaineis()
 {
-    for (QGroupBox* p : {pnCompensacao, pnDeposito, pnPagamento, pnDesconto, pnTransferencia}) p->hide();
+    for (QGroupBox* p : {pnCompensacao, pnDeposito, pnPagamento, pnDesconto, pnTransferencia, pnImprimir, pnTotalizador}) p->hide();
     dbgMovimento->setEnabled(true);
     pnBusca->setEnabled(true);
     for (QPushButton* b : findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) b->setEnabled(true);

@@ -19,6 +19,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTableWidget;
+class QVBoxLayout;
 
 class TformCaixaMovimento : public QDialog {
     Q_OBJECT
@@ -54,6 +55,14 @@ public:
     QComboBox *cbCaixaDeposito, *cbCaixaPagamento, *cbCaixaDesconto, *cbCaixaDestino, *cbMotivo, *cbPlanoConta, *cbCentroCusto;
     QCheckBox* chkSeparar;
     QLineEdit* eJurosDesconto;
+    // Printing: the print panel, the counted amounts and the row's receipts.
+    QPushButton* btnImprimir;
+    QGroupBox *pnImprimir, *pnTotalizador;
+    QDateEdit *eDtIniRel, *eDtFimRel;
+    QComboBox *cbCampo1, *cbCampo2;
+    QCheckBox *chkAssinatura, *chkBobina, *chkTotalizador;
+    QLineEdit* eContado[9];   // Dinheiro, Cheque à Vista, Cheque Pré, Ch.Devolvido, Cartão, Troco, Boleto, Vale, Dólar
+    QMenu* pmImprimir;        // "Imprimir Comprovante", "Imprimir Adiantamento"
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -108,6 +117,11 @@ private:
     void rateio();
     void agrupa();
     void localiza();
+    void criaImpressao(QVBoxLayout* raiz);
+    void abreImpressao();
+    void imprimeCaixa();
+    void comprovante();
+    void adiantamento();
 
     bool m_preparada = false;
     bool m_modoGrupo = false;

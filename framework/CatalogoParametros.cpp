@@ -427,6 +427,7 @@ const std::vector<Parametro> Contas = {
     {"CO_USUARIO_BUSCA_NV", 0, "Usuário cujas contas a busca de notas mostra", ""},
     {"CO_VER_CONTA_PARCIAL", 0, "Perguntar por quitação parcial", Nao},
     {"CX_ACESSORIO", 0, "Conta caixa de acessórios", ""},
+    {"CX_CAIXAMOVIMENTO", 0, "Movimento financeiro: 2 lê os saldos e os totais pelas visões alternativas do caixa", ""},
     {"CX_CAIXA_COM_FC", 0, "Caixa com fluxo de caixa obrigatório", Nao},
     {"CX_CAIXA_SEM_PC", 0, "Permitir lançamento de caixa sem conta e centro de custo", Nao},
     {"CX_CC_DESC_DUP", 0, "Centro de custo do desconto de duplicatas", ""},

@@ -1,8 +1,13 @@
 #include "finance/CadastroCheques.h"
 #include "finance/formChequeInclui.h"
 #include "framework/ExecutaSql.h"
+#include "framework/formRelVideo.h"
+#include "framework/formgeImpressao.h"
+#include "registers/clientes/dmCLF.h"
 #include "tests/finance/dados/AmbienteFinanceiro.h"
 #include "tests/support/Tela.h"
+
+#include <QRadioButton>
 
 #include <gtest/gtest.h>
 
@@ -210,4 +215,71 @@ TEST(JanelaChequeConta, CorrigeExcluiERecusaContaQuitada)
     AbreChequeConta(nullptr, QStringLiteral("R"), conta, aberta);
     EXPECT_EQ(c.a.dialogos.textos().last(), QStringLiteral("Movimento de caixa não encontrado verifique!"));
     EXPECT_TRUE(c.a.valor(QStringLiteral("SELECT STATUS FROM CNT_CHEQUE WHERE ID_CHEQUE = ?"), {c.chAna}).isNull());
+}
+
+// The cheque list report, from the register's "&Imprimir" as from "Contas > Relatórios >
+// Relação de Cheques > Receber": 172 columns, the date of the interval printed after the due date.
+TEST(RelacaoCheques, PeloCadastroComIntervaloSituacaoECliente)
+{
+    Cheques c;
+    TdmCLF clf;   // the customer register's data module installs the name search
+    TformgeImpressao::NomeEmpresa = [] { return QStringLiteral("LOJA MODELO LTDA"); };
+    PrincipalTeste p(c.a);
+    QList<QStringList> impressos;
+    auto geral = [](QDialog& janela) {
+        auto& f = dynamic_cast<TformgeImpressao&>(janela);
+        f.rbVideo->setChecked(true);
+        f.btnImprimirClick();
+        return 0;
+    };
+    auto video = [&impressos](QDialog& janela) {
+        impressos << dynamic_cast<TformRelVideo&>(janela).Linhas;
+        return 0;
+    };
+    const QString de = c.hoje.toString(QStringLiteral("dd/MM/yyyy")), ate = c.hoje.addDays(30).toString(QStringLiteral("dd/MM/yyyy"));
+    c.a.dialogos.naJanela(Tela::roteiro([](Tela& t) { t.clica(QStringLiteral("btnImprimir")); }));
+    c.a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        EXPECT_EQ(t.janela()->windowTitle(), QStringLiteral("Relação de Cheques à Receber"));
+        EXPECT_EQ(t.texto(QStringLiteral("dtpInicial")), de);
+        t.digita(QStringLiteral("dtpFinal"), ate);
+        t.clica(QStringLiteral("btnImprimir"));   // due date, open
+        t.escolhe(QStringLiteral("cbIntervalo"), QStringLiteral("Dt.Baixa"));
+        t.clica(QStringLiteral("btnImprimir"));   // settled on... open ones have no settlement date
+        t.clica(QStringLiteral("rbTodos"));
+        t.clica(QStringLiteral("btnImprimir"));
+        t.escolhe(QStringLiteral("cbIntervalo"), QStringLiteral("Dt.Emissão"));
+        t.digita(QStringLiteral("eNome"), QStringLiteral("casa"));
+        t.tecla(Qt::Key_Tab);
+        EXPECT_EQ(t.texto(QStringLiteral("eNome")), QStringLiteral("CASA AZUL LTDA"));
+        t.escolhe(QStringLiteral("cbOrdem"), QStringLiteral("Valor"));
+        t.clica(QStringLiteral("btnImprimir"));
+    }));
+    for (int i = 0; i < 4; ++i) c.a.dialogos.naJanela(geral).naJanela(video);
+    p.menu({QStringLiteral("Contas"), QStringLiteral("Cadastros"), QStringLiteral("Cheques"), QStringLiteral("Receber")});
+    TformgeImpressao::NomeEmpresa = nullptr;
+    ASSERT_EQ(impressos.size(), 4);
+    auto titulo = [](const QStringList& l) { return l.value(1).left(l.value(1).indexOf(QLatin1String("  "))); };
+    auto cabecalho = [](const QStringList& l) {
+        for (const QString& s : l)
+            if (s.startsWith(QLatin1String("BCO "))) return s;
+        return QString();
+    };
+    auto linhas = [](const QStringList& l) {
+        QStringList r;
+        for (const QString& s : l)
+            if (s.size() == 172 && !s.startsWith(QLatin1String("BCO ")) && !s.startsWith(QLatin1Char('-')) && !s.startsWith(QLatin1Char('.')))
+                r << s.mid(32, 50).trimmed() + QLatin1Char(':') + s.mid(134, 16).trimmed();
+        return r;
+    };
+    EXPECT_EQ(titulo(impressos[0]), QStringLiteral("RELACAO DOS CHEQUES A RECEBER - EM ABERTO - DT.VENCIMENTO %1 a %2").arg(de, ate));
+    EXPECT_EQ(cabecalho(impressos[0]).size(), 172);
+    EXPECT_TRUE(cabecalho(impressos[0]).endsWith(QStringLiteral("VENCTO     EMISSAO   "))) << cabecalho(impressos[0]).toStdString();
+    EXPECT_EQ(linhas(impressos[0]),
+              (QStringList{QStringLiteral("CASA AZUL LTDA:1.234,50"), QStringLiteral("ANA D'ÁVILA:100,00"), QStringLiteral("CASA AZUL LTDA:70,00")}));
+    EXPECT_TRUE(linhas(impressos[1]).isEmpty());
+    EXPECT_EQ(linhas(impressos[2]), QStringList{QStringLiteral("ANA D'ÁVILA:50,00")});
+    EXPECT_TRUE(cabecalho(impressos[2]).endsWith(QStringLiteral("VENCTO     DT.BAIXA  "))) << cabecalho(impressos[2]).toStdString();
+    EXPECT_EQ(titulo(impressos[3]), QStringLiteral("RELACAO DOS CHEQUES A RECEBER - TODOS - DT.EMISSAO %1 a %2").arg(de, ate));
+    EXPECT_EQ(linhas(impressos[3]), (QStringList{QStringLiteral("CASA AZUL LTDA:70,00"), QStringLiteral("CASA AZUL LTDA:1.234,50")}));
+    EXPECT_TRUE(cabecalho(impressos[3]).endsWith(QStringLiteral("VENCTO     EMISSAO   ")));
 }

@@ -1,9 +1,17 @@
 #include "finance/LivroCaixa.h"
+#include "framework/formRelVideo.h"
+#include "framework/formgeImpressao.h"
+#include "platform/devices/Portas.h"
+#include "platform/report/Pintura.h"
 #include "tests/finance/dados/AmbienteFinanceiro.h"
 #include "platform/report/SaidaGravada.h"
 #include "tests/support/Tela.h"
 
 #include <QDateEdit>
+#include <QFile>
+#include <QMenu>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
@@ -406,4 +414,186 @@ TEST(JanelaLivroCaixa, PagamentoListaTodasAsContasDoPlano)
         t.clica(QStringLiteral("btnCancelarPagamento"));
         t.clica(QStringLiteral("btnFechar"));
     });
+}
+
+// --- printouts -----------------------------------------------------------------------------------
+
+namespace {
+
+struct Impressao : Operadora {
+    QTemporaryDir pasta;
+    Impressao()
+    {
+        TformgeImpressao::NomeEmpresa = [] { return QStringLiteral("LOJA MODELO LTDA"); };
+        TformgeImpressao::EnderecoEmpresa = [] { return QStringLiteral("RUA DIREITA, 100"); };
+        TformgeImpressao::CidadeEmpresa = [] { return QStringLiteral("ITAJUBA - MG"); };
+        TformgeImpressao::TelefoneEmpresa = [] { return QStringLiteral("3622-0000"); };
+        Portas::defineDestino(QStringLiteral("COM2"), pasta.filePath(QStringLiteral("com2.prn")));
+        a.parametro(QStringLiteral("VE_PORTA_CUPOM"), QStringLiteral("COM2"));
+    }
+    ~Impressao()
+    {
+        TformgeImpressao::NomeEmpresa = TformgeImpressao::EnderecoEmpresa = TformgeImpressao::CidadeEmpresa = TformgeImpressao::TelefoneEmpresa = nullptr;
+        Portas::defineDestino(QStringLiteral("COM2"), QString());
+    }
+    int movimento(int caixa, const char* tipo, const char* status, const char* valor, const QDate& data, int operacao, const char* historico,
+                  const QString& documento = QString())
+    {
+        const int id = a.sys.NovoCodigo(QStringLiteral("ID_CAIXAMOVIMENTO"));
+        a.executa(QStringLiteral("INSERT INTO CXA_CAIXAMOVIMENTO (ID_CAIXAMOVIMENTO, CODCAIXA, CODFORMAPAGAMENTO, DTMOVIMENTO, TIPO, STATUS, VALOR, "
+                                 "HISTORICO, TIPOOPERACAO, DOCUMENTO) VALUES (?, ?, 1, ?, ?, ?, ?, ?, ?, ?)"),
+                  {id, caixa, data, QString::fromLatin1(tipo), QString::fromLatin1(status), QString::fromLatin1(valor), QString::fromLatin1(historico),
+                   operacao, documento.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(documento)});
+        return id;
+    }
+    QStringList porta()
+    {
+        QFile f(pasta.filePath(QStringLiteral("com2.prn")));
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n")) : QStringList();
+    }
+};
+
+} // namespace
+
+TEST(ImpressaoLivroCaixa, BobinaPorVencimentoComSaldoCorrenteTransferenciasEAssinaturas)
+{
+    Impressao o;
+    SaidaGravada saida;
+    o.movimento(o.caixaA, "E", "C", "200.00", o.hoje.addDays(-1), 0, "SALDO INICIAL");
+    o.movimento(o.caixaA, "E", "C", "100.00", o.hoje, 0, "VENDA", QStringLiteral("NV 15"));
+    o.movimento(o.caixaA, "S", "C", "30.00", o.hoje, 1, "PAGTO");
+    o.movimento(o.caixaA, "S", "C", "20.00", o.hoje, 2, "TRANSF.P/ BANCO B");
+    o.livro([](Tela& t) {
+        t.escolhe(QStringLiteral("dblkcbCaixa"), QStringLiteral("CAIXA A"));
+        t.clica(QStringLiteral("btnImprimir"));
+        EXPECT_TRUE(t.visivel(QStringLiteral("pnImprimir")));
+        EXPECT_EQ(t.texto(QStringLiteral("cbCampo1")), QStringLiteral("Dt.Movto"));
+        EXPECT_EQ(t.texto(QStringLiteral("cbCampo2")), QStringLiteral("Histórico"));
+        t.escolhe(QStringLiteral("cbCampo1"), QStringLiteral("Dt.Vencto"));
+        t.marca(QStringLiteral("chkBobina"), true);
+        t.marca(QStringLiteral("chkAssinatura"), true);
+        t.clica(QStringLiteral("btnImprimirPainel"));
+        EXPECT_FALSE(t.visivel(QStringLiteral("pnImprimir")));
+        t.tecla(Qt::Key_Escape);
+    });
+    EXPECT_TRUE(saida.previas.empty());
+    const QStringList l = o.porta();
+    ASSERT_GT(l.size(), 25);
+    const QString dia = o.hoje.toString(QStringLiteral("dd/MM/yy"));
+    auto linha = [&dia](const char* doc, const char* v1, const char* v2, const char* letra) {
+        return dia + u' ' + QString::fromLatin1(doc).leftJustified(15) + u' ' + QStringLiteral("DINHEIRO").leftJustified(11) + u' ' +
+               QString::fromLatin1(v1).rightJustified(9) + u' ' + QString::fromLatin1(v2).rightJustified(9) + u' ' + QString::fromLatin1(letra);
+    };
+    EXPECT_EQ(l[0], QStringLiteral("\x12") + QString(11, u' ') + QStringLiteral("LOJA MODELO LTDA"));
+    EXPECT_EQ(l[1], QStringLiteral("\x0f") + QString(21, u' ') + QStringLiteral("RUA DIREITA, 100\x12"));
+    EXPECT_EQ(l[4], QStringLiteral("\x1b\x0f") + QString(58, u'-'));
+    EXPECT_EQ(l[5], QStringLiteral("Data     Conta           Especie         Valor     Saldo"));
+    EXPECT_EQ(l[7], QStringLiteral("                            Saldo Anterior:       200,00"));
+    // By status letter and due date, then history: the running balance row by row.
+    EXPECT_EQ(l[8], linha("", "-30,00", "170,00", "C"));
+    EXPECT_EQ(l[9], QStringLiteral("PAGTO ").leftJustified(58));
+    EXPECT_EQ(l[10], QString(58, u'.'));
+    EXPECT_EQ(l[11], linha("", "-20,00", "150,00", "C"));
+    EXPECT_EQ(l[14], linha("NV 15", "100,00", "250,00", "C"));
+    EXPECT_EQ(l[17], QString(58, u'-') + QStringLiteral("\x1b\x12"));
+    EXPECT_EQ(l[18], QStringLiteral("Sl.Anterior   Entrada       Saída         Saldo Atual"));
+    EXPECT_EQ(l[19], QStringLiteral("       200,00        100,00        -50,00        250,00"));
+    EXPECT_EQ(l[21], QStringLiteral("Transferências no período            Valor"));
+    EXPECT_EQ(l[22], QStringLiteral("DINHEIRO").leftJustified(30) + QStringLiteral("       20,00"));
+    EXPECT_EQ(l[23], QStringLiteral("Total transferências.........:       20,00"));
+    EXPECT_EQ(l[25], QStringLiteral("___________________________  ____________________________"));
+    EXPECT_EQ(l[26], QStringLiteral("        Ass.Caixa                    Ass.Gerente"));
+    EXPECT_EQ(l[28], QStringLiteral("Detalhamento      Compensado   N\xe3o Comp.       Total"));
+    EXPECT_TRUE(l.filter(QStringLiteral("SALDO FINAL")).value(0).startsWith(QStringLiteral("SALDO FINAL           250,00")));
+}
+
+TEST(ImpressaoLivroCaixa, RelatorioEmPaginaComReferenciasDoCheque)
+{
+    Impressao o;
+    SaidaGravada saida;
+    o.movimento(o.caixaA, "E", "C", "200.00", o.hoje.addDays(-1), 0, "SALDO INICIAL");
+    const int mov = o.chequeRecebido(QStringLiteral("300.00"), QStringLiteral("000888"));
+    const int ch = o.a.valor(QStringLiteral("SELECT ID_CHEQUE FROM CXA_CAIXAMOVIMENTO WHERE ID_CAIXAMOVIMENTO = ?"), {mov}).toInt();
+    for (const char* dup : {"000050-01", "000050-02", "000050-03"}) {
+        const int c = o.a.conta(o.cli, QStringLiteral("R"), QStringLiteral("100.00"), o.hoje, o.hoje);
+        o.a.executa(QStringLiteral("UPDATE CNT_CONTA SET DUPLICATA = ? WHERE ID_CONTA = ?"), {QString::fromLatin1(dup), c});
+        o.a.executa(QStringLiteral("INSERT INTO CNT_CONTACHEQUE (ID_CONTA, ID_CHEQUE) VALUES (?, ?)"), {c, ch});
+    }
+    o.movimento(o.caixaA, "S", "C", "30.00", o.hoje, 1, "PAGTO");
+    o.livro([](Tela& t) {
+        t.escolhe(QStringLiteral("dblkcbCaixa"), QStringLiteral("CAIXA A"));
+        t.clica(QStringLiteral("btnImprimir"));
+        t.marca(QStringLiteral("chkTotalizador"), true);
+        t.clica(QStringLiteral("btnImprimirPainel"));
+        EXPECT_TRUE(t.visivel(QStringLiteral("pnTotalizador")));
+        t.digita(QStringLiteral("eContado0"), QStringLiteral("165,00"));
+        t.clica(QStringLiteral("btnImprimirTotalizador"));
+        t.tecla(Qt::Key_Escape);
+    });
+    ASSERT_EQ(saida.previas.size(), 1u);
+    QTemporaryDir pasta;
+    const QString pdf = pasta.filePath(QStringLiteral("caixa.pdf"));
+    gravaPdf(saida.previas[0], pdf);
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString texto = QString::fromUtf8(p.readAllStandardOutput()).simplified();
+    const QString dia = o.hoje.toString(QStringLiteral("dd/MM/yyyy"));
+    for (const QString& t : {QStringLiteral("Relatório do Caixa: CAIXA A - Período: %1 à %1").arg(dia), QStringLiteral("Entrada"), QStringLiteral("Saída"),
+                             QStringLiteral("REF: 000050-01 R$100,00 - 000050-02 R$100,00 - 000050-03 R$100,00 -"), QStringLiteral("RECEBIMENTO COM CHEQUE"),
+                             QStringLiteral("R$ 300,00"), QStringLiteral("R$ -30,00"), QStringLiteral("R$ 200,00"), QStringLiteral("R$ 170,00"),
+                             QStringLiteral("Dinheiro....: 165,00"), QStringLiteral("DIFERENÇA...: 5,00"), QStringLiteral("Página - 1")})
+        EXPECT_TRUE(texto.contains(t.simplified())) << t.toStdString() << "\n" << texto.toStdString();
+}
+
+TEST(ImpressaoLivroCaixa, ComprovanteDeTransferenciaEReciboDeAdiantamento)
+{
+    Impressao o;
+    const int func = o.a.caixa(QStringLiteral("JOAO DA SILVA"), 5);
+    o.a.executa(QStringLiteral("INSERT INTO CXA_CAIXA_FUNC (CODCAIXA, ID_FUNCIONARIO) VALUES (?, ?)"), {func, o.lucia});
+    const int saida = o.movimento(o.caixaA, "S", "C", "80.00", o.hoje, 2, "TRANSF.P/ BANCO B");
+    const int par = o.movimento(o.bancoB, "E", "C", "80.00", o.hoje, 2, "TRANSF.DE CAIXA A");
+    o.a.executa(QStringLiteral("UPDATE CXA_CAIXAMOVIMENTO SET ID_MOVIMENTOORIGEMDESTINO = ? WHERE ID_CAIXAMOVIMENTO = ?"), {par, saida});
+    o.movimento(func, "S", "C", "150.00", o.hoje, 1, "VALE");
+    QStringList comprovante, recibo;
+    QString modoRecibo;
+    PrincipalTeste p(o.a);
+    o.a.dialogos.digita(QStringLiteral("4321"));
+    o.a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        auto* menu = t.janela()->findChild<QMenu*>(QStringLiteral("pmImprimir"));
+        auto acao = [menu](const char* nome) { return menu->findChild<QAction*>(QString::fromLatin1(nome)); };
+        ASSERT_TRUE(acao("ImprimirComprovante") && acao("ImprimirAdiantamento"));
+        t.escolhe(QStringLiteral("dblkcbCaixa"), QStringLiteral("CAIXA A"));
+        t.clicaCelula(QStringLiteral("dbgMovimento"), 0, QStringLiteral("Descrição do Lançamento"));
+        acao("ImprimirComprovante")->trigger();
+        t.escolhe(QStringLiteral("dblkcbCaixa"), QStringLiteral("BANCO B"));
+        t.clicaCelula(QStringLiteral("dbgMovimento"), 0, QStringLiteral("Descrição do Lançamento"));
+        acao("ImprimirComprovante")->trigger();   // an entry: not a transfer receipt
+        t.escolhe(QStringLiteral("dblkcbCaixa"), QStringLiteral("JOAO DA SILVA"));
+        t.clicaCelula(QStringLiteral("dbgMovimento"), 0, QStringLiteral("Descrição do Lançamento"));
+        acao("ImprimirAdiantamento")->trigger();
+        t.tecla(Qt::Key_Escape);
+    }));
+    o.a.dialogos.naJanela([&](QDialog& j) {
+        comprovante = dynamic_cast<TformRelVideo&>(j).Linhas;
+        return 0;
+    });
+    o.a.dialogos.naJanela([&](QDialog& j) {
+        recibo = dynamic_cast<TformRelVideo&>(j).Linhas;
+        modoRecibo = dynamic_cast<TformRelVideo&>(j).Modo;
+        return 0;
+    });
+    p.menu({QStringLiteral("Caixa"), QStringLiteral("Movimento de Caixa")});
+    ASSERT_EQ(comprovante.size(), 17);
+    EXPECT_EQ(comprovante[0], QStringLiteral("EXTRATO DE CAIXA").leftJustified(46) + QStringLiteral("EXTRATO DE CAIXA").leftJustified(46));
+    EXPECT_EQ(comprovante[3].left(46).trimmed(), QStringLiteral("Caixa de Origem.: CAIXA A"));
+    EXPECT_EQ(comprovante[5].left(46).trimmed(), QStringLiteral("Para o Caixa....: BANCO B"));
+    EXPECT_EQ(comprovante[7].left(46).trimmed(), QStringLiteral("Valor do Extrato: -80,00"));
+    EXPECT_EQ(comprovante[14], QStringLiteral("Ass:_________________________________").leftJustified(46) + QStringLiteral("Ass:_______________________________________"));
+    EXPECT_TRUE(comprovante[16].startsWith(QStringLiteral("Emitido em ") + o.hoje.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" às ")));
+    EXPECT_TRUE(o.a.dialogos.textos().contains(QStringLiteral("Comprovante válido para \"saída por Transferência\" em dinheiro!")));
+    EXPECT_EQ(modoRecibo, QStringLiteral("I80+"));
+    ASSERT_EQ(recibo.size(), 15);
+    EXPECT_EQ(recibo[6], QStringLiteral("NOME DO FUNCIONARIO: JOAO DA SILVA"));
+    EXPECT_EQ(recibo[10], QStringLiteral("VALOR ADIANTAMENTO.: R$ 150,00"));
 }

@@ -1,0 +1,321 @@
+#include "finance/RelatorioLivroCaixa.h"
+
+#include "framework/dmSYS.h"
+#include "framework/geFuncoes.h"
+#include "platform/core/Arredondamento.h"
+#include "platform/core/Formatacao.h"
+#include "platform/report/Definicao.h"
+#include "platform/report/Diagramacao.h"
+#include "platform/report/FonteDados.h"
+
+#include <QSqlQuery>
+
+#include <memory>
+
+namespace RelatorioLivroCaixa {
+
+const QStringList CamposOrdem = {QStringLiteral("Dt.Movto"),        QStringLiteral("Dt.Vencto"),    QStringLiteral("Entrada/Saida"),
+                                 QStringLiteral("Forma Pagamento"), QStringLiteral("Nº Documento"), QStringLiteral("Status"),
+                                 QStringLiteral("Valor"),           QStringLiteral("Histórico")};
+
+namespace {
+
+const QChar DC2(18), SI(15), Esc(27);
+
+QString m2(Currency v) { return FormataFloat(QStringLiteral("#,##0.00"), v); }
+QString m0(Currency v) { return FormataFloat(QStringLiteral("#0.00"), v); }
+QString esq(const QString& t, int n) { return PreencheEspacosDireita(t, n); }
+QString dir(const QString& t, int n) { return PreencheEspacosEsquerda(t, n); }
+
+QString colunaDoCampo(const QString& campo, bool porVencimento)
+{
+    if (campo == QLatin1String("Dt.Movto") || campo == QLatin1String("Dt.Vencto"))
+        return porVencimento ? QStringLiteral("DTCOMPENSACAO2") : QStringLiteral("DTMOVIMENTO");
+    if (campo == QLatin1String("Entrada/Saida")) return QStringLiteral("TIPO");
+    if (campo == QLatin1String("Forma Pagamento")) return QStringLiteral("FORMAPAGTO");
+    if (campo == QStringLiteral("Nº Documento")) return QStringLiteral("NUMDOCUMENTO");
+    if (campo == QLatin1String("Status")) return QStringLiteral("STATUS");
+    if (campo == QLatin1String("Valor")) return QStringLiteral("VALOR");
+    return QStringLiteral("OBSTRANSF,HISTORICO");
+}
+
+// The instalments a received cheque paid: "REF: " with each one, the only one's number, or none.
+void referencias(Linha& l, int idCheque)
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT C.DUPLICATA, C.VALORPAGO FROM CNT_CONTACHEQUE L JOIN CNT_CONTA C ON C.ID_CONTA = L.ID_CONTA "
+                                                "LEFT JOIN CLF_CLIFOR F ON F.ID_CLIFOR = C.ID_CLIFOR WHERE L.ID_CHEQUE = ? ORDER BY C.ID_CONTA"),
+                                 {idCheque});
+    QStringList dup;
+    QString contas = QStringLiteral("REF: ");
+    while (q.next()) {
+        dup << q.value(0).toString().trimmed();
+        contas += dup.last() + QStringLiteral(" R$") + m2(MoedaDe(q.value(1))) + QStringLiteral(" - ");
+    }
+    if (dup.size() >= 2)
+        l.contas = contas;
+    else
+        l.numDocumento = dup.value(0);
+}
+
+} // namespace
+
+QString Ordem(const QString& campo1, const QString& campo2)
+{
+    const bool porVencimento = campo1 != QLatin1String("Dt.Movto");
+    QString primeiro = colunaDoCampo(campo1, porVencimento);
+    const QString segundo = colunaDoCampo(campo2, porVencimento);
+    const bool iguais = primeiro == segundo;
+    if (porVencimento) primeiro = QStringLiteral("LETRASTATUS,") + primeiro;
+    return QStringLiteral(" ORDER BY ") + primeiro + (iguais ? QString() : QLatin1Char(',') + segundo);
+}
+
+Dados Prepara(const Opcoes& o)
+{
+    Dados r;
+    r.porVencimento = o.campo1 != QLatin1String("Dt.Movto");
+    FiltroLivro f = o.filtro;
+    f.inicio = o.inicio;
+    f.fim = o.fim;
+    f.porVencimento = r.porVencimento;
+    f.abertosAnteriores = r.porVencimento;   // not compensated ones due before the start are carried in
+    const ComandoLivro c = MontaFiltroLivro(f);
+    r.saldoAnterior = SaldoAte(f.codCaixa, o.inicio.addDays(-1), r.porVencimento);
+    r.saldoAtual = SaldoAte(f.codCaixa, o.fim, r.porVencimento);
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT DTMOVIMENTO, DTCOMPENSACAO2, NUMDOCUMENTO, HISTORICO, NOMECLIFOR, FORMAPAGTO, VALORENTRADA, "
+                                                "VALORSAIDA, VALOR, OBSTRANSF, OBSCHEQUE, LETRASTATUS, ID_CHEQUE, TIPO FROM VW_CAIXAMOVIMENTOCOMPLETO ") +
+                                     c.condicao + Ordem(o.campo1, o.campo2),
+                                 c.valores);
+    q.setForwardOnly(true);
+    Currency corrente = r.saldoAnterior;
+    while (q.next()) {
+        Linha l;
+        l.dtMovimento = q.value(0).toDate();
+        l.dtCompensacao2 = q.value(1).toDate();
+        l.numDocumento = q.value(2).toString().trimmed();
+        l.historico = q.value(3).toString().trimmed();
+        l.nomeCliFor = q.value(4).toString().trimmed();
+        l.formaPagto = q.value(5).toString().trimmed();
+        l.entrada = MoedaDe(q.value(6));
+        l.saida = MoedaDe(q.value(7));
+        l.valor = MoedaDe(q.value(8));
+        l.obsTransf = q.value(9).toString().trimmed();
+        l.obsCheque = q.value(10).toString().trimmed();
+        l.letraStatus = q.value(11).toString().trimmed();
+        (q.value(13).toString().trimmed() == QLatin1String("ENTRADA") ? r.entradas : r.saidas) += l.valor;
+        if (q.value(12).toInt() > 0 &&
+            (l.historico == QLatin1String("RECEBIMENTO COM CHEQUE") || l.historico == QLatin1String("RECEBIMENTO DE CHEQUE COM TROCO")))
+            referencias(l, q.value(12).toInt());
+        corrente += l.valor;
+        l.saldo = corrente;
+        r.linhas << l;
+    }
+    // The balance per payment form at the end.
+    Currency tc, tn;
+    for (const SaldoForma& s : SaldosPorForma(o.fim, f.codCaixa)) {
+        r.detalhe << esq(s.forma, 16) + QLatin1Char(' ') + dir(m2(s.compensado), 11) + QLatin1Char(' ') + dir(m2(s.naoCompensado), 11) + QLatin1Char(' ') +
+                         dir(m2(s.compensado + s.naoCompensado), 11);
+        tc += s.compensado;
+        tn += s.naoCompensado;
+    }
+    r.detalhe << QString(52, u'-');
+    r.detalhe << esq(QStringLiteral("SALDO FINAL"), 16) + QLatin1Char(' ') + dir(m2(tc), 11) + QLatin1Char(' ') + dir(m2(tn), 11) + QLatin1Char(' ') +
+                     dir(m2(tc + tn), 11);
+    if (o.totalizador) {
+        const Contados& k = o.contados;
+        auto v = [](const char* rotulo, Currency c) { return QString::fromUtf8(rotulo) + dir(m2(c), 11); };
+        r.resumo << v("Dinheiro....: ", k.dinheiro) + QStringLiteral("  ") + v("Ch.à Vista..: ", k.chequeVista);
+        r.resumo << v("Cheque Pré..: ", k.chequePre) + QStringLiteral("  ") + v("Ch.Devolvido: ", k.chDevolvido);
+        r.resumo << v("Vale........: ", k.vale) + QStringLiteral("  ") + v("Boleto......: ", k.boleto);
+        r.resumo << v("Troco.......: ", k.troco) + QStringLiteral("  ") + v("Cartão......: ", k.cartao);
+        r.resumo << v("Dolar.......: ", k.dolar);
+        r.resumo << v("TOTAL.......: ", k.total()) + QStringLiteral("  ") + v("DIFERENÇA...: ", r.saldoAtual - k.total());
+        r.resumo << QStringLiteral(" ");
+    }
+    // What left the account by transfer in the period, by payment form.
+    QSqlQuery t = dmSYS->Executa(QStringLiteral("SELECT NOMEFORMAPAGTO, SUM(VALORREAL) FROM VW_CAIXAMOVIMENTOCOMPLETO WHERE CODCAIXA = ? "
+                                                "AND DTMOVIMENTO BETWEEN ? AND ? AND LETRASTATUS NOT IN ('X', 'T', 'E') "
+                                                "AND (LETRASTATUS = 'F' OR (TIPO = 'SAIDA' AND NOMEOPERACAO = 'TRANSFERÊNCIA')) "
+                                                "GROUP BY NOMEFORMAPAGTO ORDER BY NOMEFORMAPAGTO"),
+                                 {f.codCaixa, o.inicio, o.fim});
+    QStringList transf;
+    Currency totalTransf;
+    bool primeiro = true;
+    while (t.next()) {
+        const Currency v = MoedaDe(t.value(1));
+        if (primeiro && v <= Currency()) break;
+        if (primeiro) transf << QStringLiteral("Transferências no período            Valor");
+        primeiro = false;
+        transf << esq(t.value(0).toString().trimmed(), 30) + QLatin1Char(' ') + dir(m2(v), 11);
+        totalTransf += v;
+    }
+    if (!transf.isEmpty() && totalTransf > Currency()) transf << esq(QStringLiteral("Total transferências.........:"), 30) + QLatin1Char(' ') + dir(m2(totalTransf), 11);
+    r.resumo << transf;
+    r.transferenciasBobina = transf;
+    if (o.assinatura) {
+        r.transferenciasBobina << QString() << QStringLiteral("___________________________  ____________________________")
+                               << QStringLiteral("        Ass.Caixa                    Ass.Gerente");
+        r.resumo << QString() << QStringLiteral("____________________________   _____________________________")
+                 << QStringLiteral("        Ass.Caixa                      Ass.Gerente");
+    }
+    r.legenda = QStringLiteral("Relatório do Caixa: ") + o.nomeCaixa + QStringLiteral(" - Período: ") + o.inicio.toString(QStringLiteral("dd/MM/yyyy")) +
+                QStringLiteral(" à ") + o.fim.toString(QStringLiteral("dd/MM/yyyy"));
+    return r;
+}
+
+QStringList Bobina(const Dados& r, const Empresa& e)
+{
+    QStringList l;
+    l << DC2 + CentralizaTexto(e.nome, 39);
+    l << SI + CentralizaTexto(e.endereco, 58) + DC2;
+    l << CentralizaTexto(e.cidade, 39);
+    l << CentralizaTexto(QStringLiteral("Fone: ") + e.fone, 39);
+    l << QString(Esc) + SI + QString(58, u'-');
+    l << (r.porVencimento ? QStringLiteral("Data     Conta           Especie         Valor     Saldo")
+                          : QStringLiteral("Data     Conta           Especie       Entrada     Saída"));
+    l << QString(58, u'-');
+    if (r.porVencimento) l << QStringLiteral("                            Saldo Anterior: ") + dir(m0(r.saldoAnterior), 12);
+    for (const Linha& k : r.linhas) {
+        const QDate data = r.porVencimento ? k.dtCompensacao2 : k.dtMovimento;
+        const Currency v1 = r.porVencimento ? k.valor : k.entrada;
+        const Currency v2 = r.porVencimento ? k.saldo : k.saida;
+        l << data.toString(QStringLiteral("dd/MM/yy")) + QLatin1Char(' ') + esq(k.numDocumento, 15) + QLatin1Char(' ') + esq(k.formaPagto, 11) +
+                 QLatin1Char(' ') + dir(m0(v1), 9) + QLatin1Char(' ') + dir(m0(v2), 9) + QLatin1Char(' ') + k.letraStatus;
+        l << esq(k.historico + QLatin1Char(' ') + k.nomeCliFor, 58);
+        const QString obs = k.obsCheque + QLatin1Char(' ') + k.obsTransf;
+        if (!obs.trimmed().isEmpty()) l << esq(obs, 58);
+        l << QString(58, u'.');
+    }
+    l << QString(58, u'-') + Esc + DC2;
+    l << QStringLiteral("Sl.Anterior   Entrada       Saída         Saldo Atual");
+    l << dir(m2(r.saldoAnterior), 13) + QLatin1Char(' ') + dir(m2(r.entradas), 13) + QLatin1Char(' ') + dir(m2(r.saidas), 13) + QLatin1Char(' ') +
+             dir(m2(r.saldoAtual), 13);
+    l << QStringLiteral(" ");
+    l << r.transferenciasBobina;
+    l << QStringLiteral(" ");
+    l << QStringLiteral("Detalhamento      Compensado   Não Comp.       Total");
+    l << r.detalhe;
+    return l;
+}
+
+::Relatorio::Documento Pagina(const Dados& r, const Empresa& e, const QDateTime& impresso)
+{
+    using namespace ::Relatorio;
+    auto dados = std::make_shared<TabelaMemoria>(QStringList{QStringLiteral("DATA"), QStringLiteral("NUMDOCUMENTO"), QStringLiteral("HISTORICO"),
+                                                            QStringLiteral("NOMECLIFOR"), QStringLiteral("FORMAPAGTO"), QStringLiteral("LETRASTATUS"),
+                                                            QStringLiteral("V1"), QStringLiteral("V2"), QStringLiteral("OBS"), QStringLiteral("CONTAS")});
+    for (const Linha& k : r.linhas) {
+        const QString obs = (k.obsCheque + QLatin1Char(' ') + k.obsTransf).trimmed();
+        dados->acrescenta({(r.porVencimento ? k.dtCompensacao2 : k.dtMovimento).toString(QStringLiteral("dd/MM/yyyy")), k.numDocumento, k.historico,
+                           k.nomeCliFor, k.formaPagto, k.letraStatus, m2(r.porVencimento ? k.valor : k.entrada),
+                           r.porVencimento ? FormataFloat(QStringLiteral("#,###0.00"), k.saldo) : m2(k.saida), obs, k.contas});
+    }
+    Definicao d;
+    d.titulo = QStringLiteral("Relatório de Caixa");
+    d.dados = dados;
+    d.emissao = impresso;
+    d.cabecalhoPagina.altura = 16;
+    d.cabecalhoPagina.texto({0, 0, 190, 6}, e.nome).negrito().tamanho(11);
+    d.cabecalhoPagina.texto({0, 7, 190, 6}, r.legenda).negrito().tamanho(9);
+    d.cabecalhoColunas.altura = r.porVencimento ? 12 : 6;
+    struct Coluna {
+        const char* titulo;
+        const char* campo;
+        double de, largura;
+        bool direita;
+    };
+    const Coluna colunas[] = {{"Data", "DATA", 0, 17, false},          {"Nº Conta", "NUMDOCUMENTO", 17, 24, false},
+                              {"Descrição do Lançamento", "HISTORICO", 41, 45, false}, {"Complemento", "NOMECLIFOR", 86, 35, false},
+                              {"Espécie", "FORMAPAGTO", 121, 22, false}, {"", "LETRASTATUS", 143, 4, false},
+                              {r.porVencimento ? "Valor" : "Entrada", "V1", 147, 21, true}, {r.porVencimento ? "Saldo" : "Saída", "V2", 168, 22, true}};
+    for (const Coluna& c : colunas) {
+        auto& t = d.cabecalhoColunas.texto({c.de, 0, c.largura, 5}, QString::fromUtf8(c.titulo)).negrito().tamanho(7);
+        auto& v = d.detalhe.campo({c.de, 0, c.largura, 4.5}, QLatin1String(c.campo)).tamanho(7);
+        if (c.direita) t.alinha(Alinhamento::Direita), v.alinha(Alinhamento::Direita);
+    }
+    if (r.porVencimento)
+        d.cabecalhoColunas.texto({120, 6, 70, 5}, QStringLiteral("Saldo Anterior: ") + FormataFloat(QStringLiteral("#,###0.00"), r.saldoAnterior))
+            .tamanho(7)
+            .alinha(Alinhamento::Direita);
+    d.detalhe.altura = 4.5;
+    d.detalhe.alturaDe = [dados](const Contexto& c) {
+        const QString contas = c.valor(QStringLiteral("CONTAS")).toString();
+        if (contas.size() >= 2) return 13.5;
+        return c.valor(QStringLiteral("OBS")).toString().size() >= 2 ? 9.0 : 4.5;
+    };
+    d.detalhe.campo({41, 4.5, 149, 4.5}, QStringLiteral("OBS")).tamanho(6).italico();
+    d.detalhe.campo({41, 9, 149, 4.5}, QStringLiteral("CONTAS")).tamanho(6).quebra();
+    double y = 2;
+    d.resumo.linha({0, 1}, {190, 1});
+    auto par = [&](const QString& rotulo, const QString& valor, double x) {
+        d.resumo.texto({x, y, 28, 5}, rotulo).negrito().tamanho(8);
+        d.resumo.texto({x + 28, y, 32, 5}, valor).tamanho(8).alinha(Alinhamento::Direita);
+    };
+    par(QStringLiteral("Entradas"), QStringLiteral("R$ ") + m2(r.entradas), 0);
+    par(QStringLiteral("Saídas"), QStringLiteral("R$ ") + m2(r.saidas), 65);
+    y += 6;
+    par(QStringLiteral("Saldo Anterior"), QStringLiteral("R$ ") + m2(r.saldoAnterior), 0);
+    par(QStringLiteral("Saldo Atual"), QStringLiteral("R$ ") + m2(r.saldoAtual), 65);
+    y += 8;
+    QStringList texto = {QStringLiteral("Detalhamento   Compensado  Não Comp.    Total")};
+    texto << r.detalhe << QString() << r.resumo;
+    for (const QString& s : texto) {
+        d.resumo.texto({0, y, 190, 4}, s).familia(QStringLiteral("Courier New")).tamanho(7);
+        y += 4;
+    }
+    d.resumo.altura = y + 2;
+    d.rodapePagina.altura = 6;
+    d.rodapePagina.texto({0, 0, 90, 5}, e.rodape).tamanho(7);
+    d.rodapePagina.sistema({90, 0, 50, 5}, QStringLiteral("Página - {pagina}")).tamanho(7);
+    d.rodapePagina.sistema({140, 0, 50, 5}, QStringLiteral("Impresso em: {data} {hora}")).tamanho(7).alinha(Alinhamento::Direita);
+    return diagrama(d);
+}
+
+QStringList LinhasComprovante(const LinhaLivro& l, const QString& historico, int largura)
+{
+    const QStringList t = {QStringLiteral("EXTRATO DE CAIXA"),
+                           QStringLiteral("Transferência"),
+                           QStringLiteral("Caixa de Origem.: ") + l.nomeCaixa,
+                           QStringLiteral("Para o Caixa....: ") + l.cxOrigemDestino,
+                           QStringLiteral("Valor do Extrato: ") + m0(l.valor),
+                           QStringLiteral("Data do Extrato.: ") + l.dtMovimento.toString(QStringLiteral("dd/MM/yyyy")),
+                           historico,
+                           QStringLiteral("Ass:_________________________________")};
+    QStringList r;
+    for (const QString& s : t) r << esq(s, largura);
+    return r;
+}
+
+QStringList ComprovanteDuasVias(const LinhaLivro& l, const QString& historico, const QDateTime& emitido)
+{
+    const QStringList t = LinhasComprovante(l, historico, 46);
+    QStringList r(17);
+    const int posicoes[] = {0, 1, 3, 5, 7, 9, 11};
+    for (int i = 0; i < 7; ++i) r[posicoes[i]] = t[i] + t[i];
+    r[14] = esq(QStringLiteral("Ass:_________________________________"), 46) + QStringLiteral("Ass:_______________________________________");
+    const QString emissao = QStringLiteral("Emitido em ") + emitido.date().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" às ") +
+                            emitido.time().toString(QStringLiteral("hh:mm"));
+    r[16] = esq(emissao, 46) + emissao;
+    return r;
+}
+
+QStringList ReciboAdiantamento(const QString& empresa, const QString& funcionario, const QDate& data, Currency valor)
+{
+    const Currency positivo = valor < Currency() ? -valor : valor;
+    return {QString(61, u'-'),
+            QStringLiteral("               RECIBO DE ADIANTAMENTO"),
+            QString(61, u'-'),
+            QStringLiteral(" "),
+            QStringLiteral("NOME DA EMPRESA....: ") + empresa,
+            QStringLiteral(" "),
+            QStringLiteral("NOME DO FUNCIONARIO: ") + funcionario,
+            QStringLiteral(" "),
+            QStringLiteral("DATA ADIANTAMENTO..: ") + data.toString(QStringLiteral("dd/MM/yyyy")),
+            QStringLiteral(" "),
+            QStringLiteral("VALOR ADIANTAMENTO.: ") + FormataFloat(QStringLiteral("R$ #0.00"), positivo),
+            QStringLiteral(" "),
+            QStringLiteral(" "),
+            QString(61, u'_'),
+            QStringLiteral("                ASSINATURA DO FUNCIONARIO")};
+}
+
+} // namespace RelatorioLivroCaixa

@@ -1,0 +1,476 @@
+#include "finance/RelatoriosCaixa.h"
+
+#include "framework/Parametros.h"
+#include "framework/dmSYS.h"
+#include "framework/formPrincipal.h"
+#include "framework/formRelVideo.h"
+#include "framework/geFuncoes.h"
+#include "platform/core/Arredondamento.h"
+#include "platform/core/Codificacao.h"
+#include "platform/core/Formatacao.h"
+#include "platform/core/Texto.h"
+#include "platform/devices/Portas.h"
+#include "platform/ui/Dialogos.h"
+
+#include <QPlainTextEdit>
+#include <QSqlQuery>
+
+namespace RelatoriosCaixa {
+
+namespace {
+
+const QChar Macron(0x00AF);   // character 175 of the Windows code page
+
+QString valor(Currency v, int largura) { return PreencheEspacosEsquerda(FormataFloat(QStringLiteral("#,##0.00"), v), largura); }
+
+Currency soma(const QString& sql, const QVariantList& valores)
+{
+    QSqlQuery q = dmSYS->Executa(sql, valores);
+    return q.next() ? MoedaDe(q.value(0)) : Currency();
+}
+
+// The statements also go to the main window's query log, as the support staff read them there.
+void registra(const QString& sql)
+{
+    if (formPrincipal && formPrincipal->memo1) formPrincipal->memo1->appendPlainText(sql + QStringLiteral("\n---------------------"));
+}
+
+void avisa(const std::function<void(const QString&)>& passo, const char* texto)
+{
+    if (passo) passo(QString::fromUtf8(texto));
+}
+
+} // namespace
+
+int EscolheSaida()
+{
+    const int r = Dialogos::Pergunta(QStringLiteral("Confirmação!"), QStringLiteral("Informe o tipo de impressão:"), QStringLiteral("Imp.Matricial"),
+                                     QStringLiteral("Vídeo"), QStringLiteral("J.Tinta/Laser"));
+    return r >= 1 && r <= 3 ? r : 0;
+}
+
+bool Imprime(QWidget* dono, int saida, const QStringList& linhas)
+{
+    if (saida != 1) return MostraArquivo(dono, linhas, saida == 2 ? QStringLiteral("V") : QStringLiteral("I80"));
+    try {
+        QByteArray bytes;
+        for (const QString& l : linhas) bytes += Codificacao::paraWindows1252(l) + "\r\n";
+        Portas::envia(QStringLiteral("LPT1"), bytes);
+        return true;
+    } catch (const std::runtime_error& e) {
+        Dialogos::MostraErro(QStringLiteral("Não foi possível gravar em LPT1:\n%1").arg(QString::fromUtf8(e.what())));
+        return false;
+    }
+}
+
+bool MostraArquivo(QWidget* dono, const QStringList& linhas, const QString& modo)
+{
+    const QString destino = QStringLiteral("C:\\REL.TXT");
+    try {
+        QByteArray bytes;
+        for (const QString& l : linhas) bytes += Codificacao::paraWindows1252(l) + "\r\n";
+        Portas::envia(destino, bytes);
+    } catch (const std::runtime_error& e) {
+        Dialogos::MostraErro(QStringLiteral("Não foi possível gravar em %1:\n%2").arg(destino, QString::fromUtf8(e.what())));
+        return false;
+    }
+    TformRelVideo video(dono);
+    video.Modo = modo;
+    video.Linhas = linhas;
+    Dialogos::Modal(video);
+    return true;
+}
+
+// --- daily financial movement ---------------------------------------------------------------------
+
+MovimentoFinanceiro LeMovimentoFinanceiro(const QDate& s, const QDate& e, bool comPagamentos, const std::function<void(const QString&)>& passo)
+{
+    // The parameter's second family of views; the payments always read the first.
+    const bool segunda = PegaParametroOuVazio(QStringLiteral("CX_CAIXAMOVIMENTO")).Texto().trimmed() == QLatin1String("2");
+    const QString completo = segunda ? QStringLiteral("VW_CAIXAMOVIMENTOCOMPLETO2") : QStringLiteral("VW_CAIXAMOVIMENTOCOMPLETO");
+    const QString valida = QStringLiteral(" AND LETRASTATUS NOT IN ('X', 'T', 'E')");
+    const QString viva = QStringLiteral(" AND STATUS NOT CONTAINING 'ESTOR' AND STATUS NOT CONTAINING 'EXCLU'");
+    MovimentoFinanceiro m;
+    const QString contas = QStringLiteral("SELECT SUM(VALORPAGO) FROM VW_CONTAS WHERE TIPO = 'R' AND ESPECIE = 'DINHEIRO' AND DTEMISSAO %1 DTVENCIMENTO "
+                                          "AND DTPAGAMENTO BETWEEN ? AND ?");
+    avisa(passo, "Totalizando Venda à vista...");
+    m.vendasVista = soma(contas.arg(QLatin1String("=")), {s, e});
+    avisa(passo, "Totalizando Recebimentos...");
+    m.recebimentos = soma(contas.arg(QLatin1String("<>")), {s, e});
+    avisa(passo, "Totalizando Cheques do dia...");
+    m.cheques = soma(QStringLiteral("SELECT SUM(VALORREAL) FROM %1 WHERE DTMOVIMENTO BETWEEN ? AND ?").arg(completo) + valida +
+                         QStringLiteral(" AND ((TIPOCAIXA LIKE '%CHEQUE%' AND OBSTRANSF LIKE '%TRANSF.PARA%') OR (TIPOOPERACAO = 6 AND TIPO = 'ENTRADA') "
+                                        "OR NOMEOPERACAO = 'DESCONTO CHEQUES')"),
+                     {s, e});
+    avisa(passo, "Totalizando Cartões do dia...");
+    m.cartoes = soma(QStringLiteral("SELECT SUM(VALORREAL) FROM %1 WHERE DTMOVIMENTO BETWEEN ? AND ? AND FORMAPAGTO = 'DEB CONTA CORRENTE' "
+                                    "AND TIPOCAIXA LIKE '%CART%'")
+                             .arg(completo) +
+                         valida,
+                     {s, e});
+    avisa(passo, "Totalizando Outros Recebimentos...");
+    m.outros = soma(QStringLiteral("SELECT SUM(VALORREAL) FROM %1 WHERE DTMOVIMENTO BETWEEN ? AND ? AND ESPECIE = 'DINHEIRO' AND TIPO = 'ENTRADA' "
+                                   "AND TIPOOPERACAO = 0 AND ID_CONTA IS NULL AND ID_CHEQUE IS NULL "
+                                   "AND COALESCE(HISTORICO, '') NOT IN ('TRANSF.CHQ.ENTRE CAIXAS', 'TRANSF.CARTAO ENTRE CAIXAS')")
+                            .arg(completo) +
+                        viva,
+                    {s, e});
+    avisa(passo, "Totalizando Pagamentos...");
+    const QString saidas = QStringLiteral("FROM VW_CAIXAMOVIMENTOCOMPLETO WHERE DTMOVIMENTO BETWEEN ? AND ? AND TIPO = 'SAIDA'") + viva +
+                           QStringLiteral(" AND (TIPOOPERACAO IS NULL OR TIPOOPERACAO NOT IN (0, 2, 4))");
+    m.saidas = soma(QStringLiteral("SELECT SUM(VALORREAL) ") + saidas, {s, e});
+    // The balances: compensated and not compensated movements up to the end date.
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT TIPOCAIXA, CODCAIXA, NOMECAIXA, SUM(VALORCOMPENSADO), SUM(VALORNAOCOMPENSADO) FROM %1 "
+                                                "WHERE CAIXAATIVO = 'S' AND ID_DEPOSITO IS NULL AND MOVIMENTOFINANCEIRO = 'S' AND DTSALDO <= ? "
+                                                "GROUP BY TIPOCAIXA, CODCAIXA, NOMECAIXA ORDER BY TIPOCAIXA, NOMECAIXA")
+                                     .arg(completo),
+                                 {e});
+    avisa(passo, "Totalizando Saldos Caixa/Banco...");
+    QList<SaldoConta> todas;
+    while (q.next())
+        todas.append({q.value(0).toString().trimmed(), q.value(2).toString().trimmed(), q.value(1).toInt(), MoedaDe(q.value(3)) + MoedaDe(q.value(4))});
+    avisa(passo, "Totalizando Saldos Cartão/Cheques...");
+    for (SaldoConta& c : todas) {
+        if (c.tipo == QLatin1String("BANCO") || c.tipo == QLatin1String("CAIXA")) {
+            m.disponivel << c;
+        } else if (c.tipo == QStringLiteral("CHEQUE-PRÉ") || c.tipo == QStringLiteral("CARTÃO")) {
+            if (c.codCaixa == 5)
+                c.saldo += soma(QStringLiteral("SELECT SUM(VALORREAL) FROM %1 WHERE CODCAIXA = 5 AND DTMOVIMENTO > ? AND LETRASTATUS = 'F'").arg(completo),
+                                {e});
+            m.naoDisponivel << c;
+        }
+    }
+    if (comPagamentos) {
+        avisa(passo, "Filtrando Pagamentos...");
+        QSqlQuery p = dmSYS->Executa(QStringLiteral("SELECT CODCAIXA, ESPECIE, HISTORICO, NOMECLIFOR, VALORREAL ") + saidas, {s, e});
+        while (p.next())
+            m.pagamentos.append({p.value(0).toInt(), p.value(1).toString().trimmed(), p.value(2).toString().trimmed(), p.value(3).toString().trimmed(),
+                                 MoedaDe(p.value(4))});
+    }
+    return m;
+}
+
+QStringList LinhasMovimentoFinanceiro(const MovimentoFinanceiro& m, const QString& empresa, const QDate& s, const QDate& e, const QDate& emissao,
+                                      bool comPagamentos, int linhasPagina, bool rodapeExtra)
+{
+    auto d10 = [](const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); };
+    auto v = [](Currency c) { return valor(c, 14); };
+    QStringList l;
+    int pagina = 1;
+    // Lines of the current page, the footer closing it.
+    int naPagina = 0;
+    auto poe = [&](const QString& t) {
+        l << t;
+        ++naPagina;
+    };
+    auto fechaPagina = [&] {
+        while (naPagina < linhasPagina) poe(QString());
+        l << QStringLiteral("Pagina: ") + PreencheEspacosDireita(QString::number(pagina), 3) + QString(50, u' ') + QStringLiteral("Emissao: ") + d10(emissao);
+        if (rodapeExtra) l << QStringLiteral(" ") << QStringLiteral(" ");
+    };
+    poe(empresa);
+    poe(QStringLiteral("MOVIMENTO FINANCEIRO: ") + d10(s) + QStringLiteral(" a ") + d10(e));
+    poe(QString(80, Macron));
+    poe(QStringLiteral("Total de Vendas a Vista do dia..:") + v(m.vendasVista));
+    poe(QStringLiteral("Total de Recebimentos do dia....:") + v(m.recebimentos));
+    poe(QStringLiteral("Total de Cheques do dia.........:") + v(m.cheques));
+    poe(QStringLiteral("Total de Cartoes do dia.........:") + v(m.cartoes));
+    poe(QStringLiteral("Total de Outros Recebimentos....:") + v(m.outros));
+    poe(QStringLiteral("                           TOTAL:") + v(m.totalEntradas()));
+    poe(QStringLiteral(" "));
+    poe(QStringLiteral("Total Saida/Pagamentos do dia...:") + v(m.saidas));
+    poe(QStringLiteral(" "));
+    auto lista = [&](const char* titulo, const QList<SaldoConta>& contas) {
+        poe(QString(80, u'_'));
+        poe(QString::fromLatin1(titulo));
+        poe(QString(80, Macron));
+        QString grupo;
+        Currency doGrupo, daLista;
+        bool primeiro = true;
+        for (const SaldoConta& c : contas) {
+            if (primeiro || c.tipo != grupo) {
+                if (!primeiro) poe(QStringLiteral("                      TOTAL:    ") + v(doGrupo));
+                const QString nome = TiraAcentos(c.tipo).toUpper();
+                poe(nome);
+                poe(QString(nome.size(), Macron));
+                grupo = c.tipo;
+                doGrupo = Currency();
+                primeiro = false;
+            }
+            poe(PreencheEspacosDireita(TiraAcentos(c.nome).toUpper(), 30) + QStringLiteral("  ") + v(c.saldo));
+            doGrupo += c.saldo;
+            daLista += c.saldo;
+        }
+        if (!daLista.isZero()) {
+            poe(QStringLiteral("                      TOTAL:    ") + v(doGrupo));
+            poe(QStringLiteral("                TOTAL GERAL:    ") + v(daLista));
+        }
+    };
+    lista("SALDO A VISTA DISPONIVEL", m.disponivel);
+    lista("SALDO NAO DISPONIVEL", m.naoDisponivel);
+    if (comPagamentos) {
+        auto bloco = [&] {
+            poe(QString(80, u'_'));
+            poe(QStringLiteral("SAIDA/PAGAMENTOS EFETUADOS"));
+            poe(QString(80, Macron));
+            poe(QStringLiteral("Cx Especie      Historico                                                Valor"));
+        };
+        bloco();
+        for (const Pagamento& p : m.pagamentos) {
+            if (naPagina > linhasPagina - 4) {
+                fechaPagina();
+                ++pagina;
+                naPagina = 0;
+                poe(empresa);
+                bloco();
+            }
+            poe(QStringLiteral("%1").arg(p.codCaixa, 2, 10, QLatin1Char('0')) + QLatin1Char(' ') + PreencheEspacosDireita(p.especie, 12) +
+                QLatin1Char(' ') + PreencheEspacosDireita(p.historico + QLatin1Char('-') + p.nomeCliFor, 49) + QLatin1Char(' ') + v(p.valor));
+        }
+        if (!m.saidas.isZero()) poe(PreencheEspacosEsquerda(QStringLiteral("TOTAL DAS SAIDAS:"), 66) + v(m.saidas));
+    }
+    fechaPagina();
+    return l;
+}
+
+// --- receipts summary ----------------------------------------------------------------------------
+
+ResumoRecebimento LeResumoRecebimento(const QDate& s, const QDate& e, const std::function<void(const QString&)>& passo)
+{
+    ResumoRecebimento r;
+    const QString dinheiro = QStringLiteral("SELECT SUM(C.VALORPAGO) AS TOTAL FROM VW_CONTAS C WHERE C.DTPAGAMENTO >= ? AND C.DTPAGAMENTO <= ? "
+                                            "AND C.ESPECIE = 'DINHEIRO' AND NOT C.DTPAGAMENTO IS NULL AND ");
+    avisa(passo, "Totalizando recebimento em dinheiro...");
+    const QString a = dinheiro + QStringLiteral("TIPO = 'R'");
+    const QString b = dinheiro + QStringLiteral("(C.CODTIPODOCUMENTO = ?)");
+    const int notaCredito = PegaParametroInteiro(QStringLiteral("VE_NOTACREDITO"));
+    r.dinheiro = soma(a, {s, e}) - soma(b, {s, e, notaCredito});
+    avisa(passo, "Totalizando cartões compensados...");
+    const QString cartoes = QStringLiteral("SELECT SUM(C.VALORPAGO) AS TOTAL FROM VW_CONTAS C "
+                                           "LEFT OUTER JOIN CXA_CAIXAMOVIMENTO CX ON CX.ID_CONTA = C.ID_CONTA AND CX.STATUS = 'C' "
+                                           "WHERE CX.DTCOMPENSACAO >= ? AND CX.DTCOMPENSACAO <= ? AND (C.CODESPECIE = 3 OR C.CODESPECIE = 4) AND C.TIPO = 'R'");
+    r.cartoes = soma(cartoes, {s, e});
+    avisa(passo, "Totalizando cheques compensados...");
+    // Reversed movements (and their reversals) leave the cheque counted once, as its live movement.
+    const QString cheques = QStringLiteral("SELECT SUM(CH.VALOR) AS TOTAL, SUM(CXA.VALORTROCO) AS TROCO FROM VW_CHEQUES CH "
+                                           "LEFT OUTER JOIN CXA_CAIXAMOVIMENTO CXA ON CXA.ID_CHEQUE = CH.ID_CHEQUE AND CXA.STATUS NOT IN ('T', 'E', 'X') "
+                                           "WHERE (CH.DTCOMPENSADO >= ? AND CH.DTCOMPENSADO <= ? AND NOT CH.DTCOMPENSADO IS NULL) AND CH.TIPO = 'R'");
+    QSqlQuery q = dmSYS->Executa(cheques, {s, e});
+    if (q.next()) r.cheques = MoedaDe(q.value(0)) - MoedaDe(q.value(1));
+    for (const QString& sql : {a, b, cartoes, cheques}) registra(sql);
+    return r;
+}
+
+QStringList LinhasResumoRecebimento(const ResumoRecebimento& r, const QString& empresa, const QDate& s, const QDate& e)
+{
+    auto d10 = [](const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); };
+    auto v = [](Currency c) { return valor(c, 15); };
+    return {empresa,
+            QStringLiteral("RESUMO RECEBIMENTO: ") + d10(s) + QStringLiteral(" a ") + d10(e),
+            QString(80, Macron),
+            QStringLiteral("RECEBIMENTO EM DINHEIRO: ") + v(r.dinheiro),
+            QStringLiteral(" "),
+            QStringLiteral("CARTOES COMPENSADOS....: ") + v(r.cartoes),
+            QStringLiteral(" "),
+            QStringLiteral("CHEQUES COMPENSADOS....: ") + v(r.cheques),
+            QStringLiteral(" "),
+            QStringLiteral("TOTAL DO RECEBIMENTO...: ") + v(r.total()),
+            QStringLiteral(" "),
+            QString(80, Macron)};
+}
+
+} // namespace RelatoriosCaixa
+
+namespace RelatoriosCaixa {
+
+namespace {
+
+// The report as it is written, with its page count and footers.
+class TextoFluxo {
+public:
+    static constexpr int Pagina = 87;
+    TextoFluxo(const OpcoesFluxo& o) : m_o(o) {}
+    QStringList linhas;
+    bool dentroDaConta = false;   // a salary receipt's page breaks without the footer
+    void poe(const QString& t)
+    {
+        linhas << t;
+        ++m_conta;
+    }
+    int conta() const { return m_conta; }
+    void confere()
+    {
+        if (m_conta <= Pagina - 4) return;
+        if (m_pagina > 0) {
+            while (m_conta < Pagina) poe(QString());
+            if (m_o.umPorFolha && dentroDaConta)
+                linhas << QStringLiteral(" ");
+            else
+                linhas << QStringLiteral("Pagina: ") + PreencheEspacosDireita(QString::number(m_pagina), 3) + QString(50, u' ') +
+                              QStringLiteral("Emissao: ") + m_o.emissao.toString(QStringLiteral("dd/MM/yyyy"));
+        }
+        m_conta = 0;
+        poe(m_o.empresa);
+        poe(m_o.umPorFolha ? QStringLiteral("RECIBO DE SALÁRIO") : QStringLiteral("Fluxo de Caixa"));
+        poe(QStringLiteral(" "));
+        poe(m_o.sintetico ? QStringLiteral("Descricao                             Sld.Anterior      Entrada        Saida        Saldo")
+                          : QStringLiteral("Data     Num.Conta       FC           Descricao                                                            Valor        Saldo Tp"));
+        poe(QStringLiteral("   "));
+        ++m_pagina;
+    }
+
+private:
+    const OpcoesFluxo& m_o;
+    int m_conta = 1000;   // above the page: the first account opens a page
+    int m_pagina = 0;
+};
+
+QString dir(Currency v, int n) { return PreencheEspacosEsquerda(FormataFloat(QStringLiteral("#,##0.00"), v), n); }
+QString esq(const QString& t, int n) { return PreencheEspacosDireita(t, n); }
+Currency abs(Currency v) { return v < Currency() ? -v : v; }
+
+struct Classe {
+    int codigo = 0;
+    QString descricao;
+    Currency entrada, saida;
+};
+
+} // namespace
+
+QStringList LinhasFluxoCaixa(const OpcoesFluxo& o, const std::function<void(const QString&)>& passo)
+{
+    TextoFluxo t(o);
+    const bool funcionario = o.tipos.contains(5);
+    QList<Classe> classes;
+    Currency somaP, somaE, somaS, debitoFuncionarios;
+    QSqlQuery contas = o.codCaixa > 0
+                           ? dmSYS->Executa(QStringLiteral("SELECT CODCAIXA, NOME, CODTIPOCAIXA, MOVIMENTOFINANCEIRO FROM VW_CAIXA_ATIVO WHERE CODCAIXA = ?"),
+                                            {o.codCaixa})
+                           : dmSYS->Executa(QStringLiteral("SELECT CODCAIXA, NOME, CODTIPOCAIXA, MOVIMENTOFINANCEIRO FROM VW_CAIXA_ATIVO ORDER BY NOME"));
+    while (contas.next()) {
+        const int cod = contas.value(0).toInt();
+        const QString nome = contas.value(1).toString().trimmed();
+        const int tipo = contas.value(2).toInt();
+        if (passo) passo(QStringLiteral("Verificando Conta: ") + nome);
+        t.confere();
+        if (contas.value(3).toString().trimmed() != QLatin1String("S") || !o.tipos.contains(tipo)) continue;
+        t.dentroDaConta = true;
+        // The previous balance: compensated values only, up to the day before the start.
+        Currency p;
+        if (o.saldoAnterior) {
+            const QString coluna = tipo == 2 || tipo == 3 ? QStringLiteral("DTCOMPENSACAO2") : QStringLiteral("DTMOVIMENTO");
+            p = soma(QStringLiteral("SELECT SUM(VALORCOMPENSADO) FROM VW_CAIXAMOVIMENTO3 WHERE ID_DEPOSITO IS NULL AND %1 <= ? AND CODCAIXA = ?").arg(coluna),
+                     {o.inicio.addDays(-1), cod});
+        }
+        if (!o.sintetico) {
+            t.poe(esq(nome, 99) + QStringLiteral(" Saldo Anterior:") + dir(p, 13));
+            t.poe(QString(131, u'-'));
+        }
+        // The movements: a cash account's by movement date; the others' by status letter and
+        // compensation date, with older not compensated ones still waiting.
+        const bool caixa = tipo == 1;
+        QString sql = QStringLiteral("SELECT DTMOVIMENTO, DTCOMPENSACAO2, LETRASTATUS, NUMDOCUMENTO, FLUXOCAIXA, CODFLUXOCAIXA, HISTORICO, NOMECLIFOR, VALOR "
+                                     "FROM VW_CAIXAMOVIMENTOCOMPLETO3 WHERE (ID_DEPOSITO IS NULL) AND (CODCAIXA = ?) AND (TIPO = 'ENTRADA' OR TIPO = 'SAIDA') "
+                                     "AND (STATUS = 'COMPENSADO' OR STATUS = 'NAO COMPENSADO') AND (%1 BETWEEN ? AND ? OR (STATUS = 'PENDENTE') "
+                                     "OR (STATUS = 'REJEITADO')")
+                          .arg(caixa ? QStringLiteral("DTMOVIMENTO") : QStringLiteral("DTCOMPENSACAO2"));
+        QVariantList valores{cod, o.inicio, o.fim};
+        if (!caixa) {
+            sql += QStringLiteral(" OR (STATUS = 'NAO COMPENSADO' AND DTSALDO <= ?)");
+            valores << o.inicio;
+        }
+        sql += caixa ? QStringLiteral(") ORDER BY DTMOVIMENTO") : QStringLiteral(") ORDER BY LETRASTATUS, DTCOMPENSACAO2");
+        registra(sql);
+        QSqlQuery m = dmSYS->Executa(sql, valores);
+        Currency e, s, b = p;
+        while (m.next()) {
+            const QString letra = m.value(2).toString().trimmed();
+            const Currency valor = MoedaDe(m.value(8));
+            const bool mostra = !o.apenasCompensado || letra == QLatin1String("C");
+            if (mostra || funcionario) {
+                (valor > Currency() ? e : s) += valor;
+                b += valor;
+            }
+            if (!o.sintetico && mostra) {
+                t.confere();
+                const QDate data = letra == QLatin1String("N") ? m.value(0).toDate() : m.value(1).toDate();
+                t.poe(data.toString(QStringLiteral("dd/MM/yy")) + QLatin1Char(' ') + esq(m.value(3).toString().trimmed(), 15) + QLatin1Char(' ') +
+                      (o.umPorFolha ? QString(12, u' ') : esq(m.value(4).toString().trimmed(), 12)) + QLatin1Char(' ') +
+                      esq(m.value(6).toString().trimmed() + QLatin1Char('-') + m.value(7).toString().trimmed(), 65) + QLatin1Char(' ') + dir(valor, 11) +
+                      QLatin1Char(' ') + dir(b, 12) + QLatin1Char(' ') + (letra == QLatin1String("N") ? QStringLiteral("N") : QString()));
+            }
+            const int codClasse = m.value(5).toInt();
+            if (letra == QLatin1String("C") && codClasse > 0) {
+                auto c = std::find_if(classes.begin(), classes.end(), [codClasse](const Classe& k) { return k.codigo == codClasse; });
+                if (c == classes.end()) {
+                    classes.append({codClasse, m.value(4).toString().trimmed(), {}, {}});
+                    c = classes.end() - 1;
+                }
+                (valor > Currency() ? c->entrada : c->saida) += valor;
+            }
+        }
+        const Currency total = p + e - abs(s);
+        if (o.sintetico) {
+            t.poe(esq(nome, 37) + QLatin1Char(' ') + dir(p, 12) + QLatin1Char(' ') + (e.isZero() ? QString(13, u' ') : dir(e, 12) + QLatin1Char(' ')) +
+                  (s.isZero() ? QString(13, u' ') : dir(abs(s), 12) + QLatin1Char(' ')) + dir(total, 12));
+        } else {
+            t.poe(QStringLiteral(" "));
+            t.poe((nome + QString(29, u'-')).left(29) + QStringLiteral("-> SLD.ANTERIOR: ") + dir(p, 12) + QStringLiteral("   ENTRADAS: ") + dir(e, 12) +
+                  QStringLiteral("   SAIDAS: ") + dir(abs(s), 12) + QStringLiteral("   TOTAL: ") + dir(total, 12));
+        }
+        somaP += p;
+        somaE += e;
+        somaS += s;
+        if (funcionario && total < Currency()) debitoFuncionarios += abs(total);
+        if (!o.sintetico) {
+            const QString proventos = QStringLiteral("TOTAL DE PROVENTOS: ") + FormataFloat(QStringLiteral("#,##0.00"), e) +
+                                      QStringLiteral("      TOTAL DE DESCONTOS: ") + FormataFloat(QStringLiteral("#,##0.00"), abs(s)) +
+                                      QStringLiteral("      SALDO A RECEBER: ") + FormataFloat(QStringLiteral("#,##0.00"), total);
+            if (o.umPorFolha) {
+                t.poe(QString());
+                t.poe(QString());
+                t.poe(CentralizaTexto(proventos, 131));
+                t.poe(QString());
+                t.poe(QString());
+                t.poe(CentralizaTexto(o.cidade + QStringLiteral(", ___ de ___________ de _____"), 131));
+                for (int i = 0; i < 3; ++i) t.poe(QString());
+                t.poe(CentralizaTexto(QString(50, u'-'), 131));
+                t.poe(CentralizaTexto(QStringLiteral("Assinatura do Funcionario"), 131));
+                while (t.conta() < TextoFluxo::Pagina - 2) t.poe(QString());
+            } else if (funcionario) {
+                t.poe(CentralizaTexto(proventos, 131));
+            }
+            t.poe(QStringLiteral("   "));
+        }
+        t.dentroDaConta = false;
+    }
+    if (!somaE.isZero() || !somaS.isZero()) {
+        if (o.sintetico) {
+            t.poe(QString(131, u'-'));
+            t.poe(QString(37, u' ') + dir(somaP, 12) + QLatin1Char(' ') + dir(somaE, 12) + QLatin1Char(' ') + dir(abs(somaS), 12) + QLatin1Char(' ') +
+                  dir(somaP + somaE - abs(somaS) + debitoFuncionarios, 12));
+        } else {
+            t.poe(QStringLiteral("TOTAL GERAL ------------------> SLD.ANTERIOR: ") + dir(somaP, 12) + QStringLiteral("   ENTRADAS: ") + dir(somaE, 12) +
+                  QStringLiteral("   SAIDAS: ") + dir(abs(somaS), 12) + QStringLiteral("   TOTAL: ") + dir(somaP + somaE - abs(somaS), 12));
+        }
+    }
+    if (!o.umPorFolha && !classes.isEmpty()) {
+        t.poe(QStringLiteral("   "));
+        t.poe(QStringLiteral("Descricao                                               Entrada        Saida        Saldo"));
+        t.poe(QString(90, u'-'));
+        Currency entradas, saidas;
+        for (const Classe& c : classes) {
+            t.poe(esq(c.descricao, 50) + QLatin1Char(' ') + (c.entrada.isZero() ? QString(13, u' ') : dir(c.entrada, 12) + QLatin1Char(' ')) +
+                  (c.saida.isZero() ? QString(13, u' ') : dir(abs(c.saida), 12) + QLatin1Char(' ')) + dir(c.entrada - abs(c.saida), 12));
+            entradas += c.entrada;
+            saidas += c.saida;
+        }
+        if (!entradas.isZero() || !saidas.isZero()) {
+            t.poe(QString(90, u'-'));
+            t.poe(QString(51, u' ') + dir(entradas, 12) + QLatin1Char(' ') + dir(abs(saidas), 12) + QLatin1Char(' ') + dir(entradas - abs(saidas), 12));
+        }
+    }
+    return t.linhas;
+}
+
+} // namespace RelatoriosCaixa

@@ -1,0 +1,339 @@
+// The money text reports: the day's financial movement (receipts by kind, exits, balances by
+// account type, the payments with their pages) and the receipts summary.
+#include "finance/RelatoriosCaixa.h"
+#include "framework/formRelVideo.h"
+#include "framework/geFuncoes.h"
+#include "framework/formgeImpressao.h"
+#include "platform/devices/Portas.h"
+#include "platform/windows/Caminhos.h"
+#include "tests/finance/dados/AmbienteFinanceiro.h"
+#include "tests/support/Tela.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace RelatoriosCaixa;
+
+namespace {
+
+Currency R(const char* t) { return Currency::deTextoOuZero(QString::fromLatin1(t)); }
+const QString Macron = QString(80, QChar(0x00AF));
+
+struct Dia {
+    AmbienteFinanceiro a;
+    PrincipalTeste principal{a};
+    QDate hoje = DataServidor();
+    int cliente = 0, loja = 0, banco = 0, pre = 0;
+    int proximo = 100;
+    Dia()
+    {
+        TformgeImpressao::NomeEmpresa = [] { return QStringLiteral("LOJA MODELO LTDA"); };
+        cliente = a.cliente(QStringLiteral("JOSE PEREIRA"));
+        loja = a.caixa(QStringLiteral("Caixa Loja"), 1);
+        banco = a.caixa(QStringLiteral("Banco do Brasil"), 2);
+        pre = a.caixa(QStringLiteral("Cheques Pré"), 4);
+    }
+    ~Dia() { TformgeImpressao::NomeEmpresa = nullptr; }
+    int movimento(int caixa, const char* tipo, const char* status, const char* valor, const QDate& data, int forma, QVariant operacao,
+                  const char* historico, QVariant conta = QVariant(QMetaType(QMetaType::Int)), QVariant cheque = QVariant(QMetaType(QMetaType::Int)))
+    {
+        const int id = ++proximo;
+        a.executa(QStringLiteral("INSERT INTO CXA_CAIXAMOVIMENTO (ID_CAIXAMOVIMENTO, CODCAIXA, TIPO, STATUS, VALOR, DTMOVIMENTO, CODFORMAPAGAMENTO, "
+                                 "TIPOOPERACAO, HISTORICO, ID_CONTA, ID_CHEQUE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                  {id, caixa, QString::fromLatin1(tipo), QString::fromLatin1(status), QString::fromLatin1(valor), data, forma, operacao,
+                   QString::fromUtf8(historico), conta, cheque});
+        return id;
+    }
+    // A receivable paid in a form on a date; `avista` when it was issued on its due date.
+    int recebida(const char* valor, int forma, bool avista, const QString& tipo = QStringLiteral("R"))
+    {
+        const int id = a.conta(cliente, tipo, QString::fromLatin1(valor), hoje, hoje);
+        a.executa(QStringLiteral("UPDATE CNT_CONTA SET CODFORMAPAGAMENTO = ?, DTEMISSAO = ? WHERE ID_CONTA = ?"),
+                  {forma, avista ? hoje : hoje.addDays(-30), id});
+        return id;
+    }
+};
+
+} // namespace
+
+TEST(MovimentoFinanceiro, DiaPeloMenuNaTela)
+{
+    Dia d;
+    const int venda = d.recebida("100.00", 1, true);
+    const int parcela = d.recebida("40.00", 1, false);
+    d.movimento(d.loja, "E", "C", "100.00", d.hoje, 1, 0, "RECEBIMENTO", venda);
+    d.movimento(d.loja, "E", "C", "40.00", d.hoje, 1, 0, "RECEBIMENTO", parcela);
+    d.movimento(d.loja, "E", "C", "25.00", d.hoje, 1, 0, "SUPRIMENTO");
+    d.movimento(d.loja, "E", "C", "7.00", d.hoje, 1, 0, nullptr);   // no history: still another receipt
+    d.movimento(d.loja, "E", "T", "500.00", d.hoje, 1, 0, "LANCADO ERRADO");
+    d.movimento(d.loja, "S", "C", "30.00", d.hoje, 1, 1, "PAGTO LUZ");
+    d.movimento(d.banco, "E", "C", "1000.00", d.hoje.addDays(-3), 1, 0, "DEPOSITO INICIAL");
+    d.movimento(d.pre, "E", "N", "200.00", d.hoje, 2, 0, "CHEQUE PRE");
+    QStringList linhas;
+    QString modo;
+    d.a.dialogos.naJanela(Tela::roteiro([](Tela& t) {
+        EXPECT_EQ(t.janela()->windowTitle(), QStringLiteral("Relatório: Movimento Financeiro"));
+        t.marca(QStringLiteral("chkDetalhamento"), true);
+        t.clica(QStringLiteral("btnImprimir"));
+        EXPECT_TRUE(t.texto(QStringLiteral("mmProcessamento")).endsWith(QStringLiteral("Filtrando Pagamentos...")));
+        EXPECT_TRUE(t.habilitado(QStringLiteral("btnImprimir")));
+    }));
+    d.a.dialogos.escolhe(2);   // "Vídeo"
+    d.a.dialogos.naJanela([&](QDialog& j) {
+        linhas = static_cast<TformRelVideo&>(j).Linhas;
+        modo = static_cast<TformRelVideo&>(j).Modo;
+        return 0;
+    });
+    d.principal.menu({QStringLiteral("Caixa"), QStringLiteral("Relatórios"), QStringLiteral("Movimento Financeiro")});
+    EXPECT_EQ(modo, QStringLiteral("V"));
+    const QString dia = d.hoje.toString(QStringLiteral("dd/MM/yyyy"));
+    auto conta = [](const char* nome, const char* valor) { return QString::fromUtf8(nome).leftJustified(30) + QStringLiteral("  ") + QString::fromUtf8(valor).rightJustified(14); };
+    auto total = [](const char* rotulo, const char* valor) { return QString::fromUtf8(rotulo).rightJustified(28) + QStringLiteral("    ") + QString::fromUtf8(valor).rightJustified(14); };
+    const QStringList esperado = {
+        QStringLiteral("LOJA MODELO LTDA"),
+        QStringLiteral("MOVIMENTO FINANCEIRO: %1 a %1").arg(dia),
+        Macron,
+        QStringLiteral("Total de Vendas a Vista do dia..:        100,00"),
+        QStringLiteral("Total de Recebimentos do dia....:         40,00"),
+        QStringLiteral("Total de Cheques do dia.........:          0,00"),
+        QStringLiteral("Total de Cartoes do dia.........:          0,00"),
+        QStringLiteral("Total de Outros Recebimentos....:         32,00"),
+        QStringLiteral("                           TOTAL:        172,00"),
+        QStringLiteral(" "),
+        QStringLiteral("Total Saida/Pagamentos do dia...:         30,00"),
+        QStringLiteral(" "),
+        QString(80, u'_'),
+        QStringLiteral("SALDO A VISTA DISPONIVEL"),
+        Macron,
+        QStringLiteral("BANCO"),
+        QString(5, QChar(0x00AF)),
+        conta("BANCO DO BRASIL", "1.000,00"),
+        total("TOTAL:", "1.000,00"),
+        QStringLiteral("CAIXA"),
+        QString(5, QChar(0x00AF)),
+        conta("CAIXA LOJA", "142,00"),
+        total("TOTAL:", "142,00"),
+        total("TOTAL GERAL:", "1.142,00"),
+        QString(80, u'_'),
+        QStringLiteral("SALDO NAO DISPONIVEL"),
+        Macron,
+        QStringLiteral("CHEQUE-PRE"),
+        QString(10, QChar(0x00AF)),
+        conta("CHEQUES PRE", "200,00"),
+        total("TOTAL:", "200,00"),
+        total("TOTAL GERAL:", "200,00"),
+        QString(80, u'_'),
+        QStringLiteral("SAIDA/PAGAMENTOS EFETUADOS"),
+        Macron,
+        QStringLiteral("Cx Especie      Historico                                                Valor"),
+        QStringLiteral("%1 DINHEIRO     ").arg(d.loja, 2, 10, QLatin1Char('0')) + QStringLiteral("PAGTO LUZ-").leftJustified(49) + QStringLiteral("          30,00"),
+        QString(66 - 17, u' ') + QStringLiteral("TOTAL DAS SAIDAS:         30,00"),
+    };
+    ASSERT_EQ(linhas.size(), 70 + 3);
+    EXPECT_EQ(linhas.mid(0, esperado.size()), esperado);
+    EXPECT_EQ(linhas[70], QStringLiteral("Pagina: 1  ") + QString(50, u' ') + QStringLiteral("Emissao: ") + dia);
+    // The file the preview reads holds the rules as byte 175 of the Windows code page.
+    QFile f(Caminhos::mapeia(QStringLiteral("C:\\REL.TXT")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains(QByteArray(80, char(0xAF)) + "\r\n"));
+}
+
+TEST(MovimentoFinanceiro, PagamentosQuebramPaginaComRodapeECabecalho)
+{
+    MovimentoFinanceiro m;
+    for (int i = 0; i < 60; ++i) m.pagamentos.append({1, QStringLiteral("DINHEIRO"), QStringLiteral("PAGTO %1").arg(i + 1), QString(), R("1.00")});
+    m.saidas = R("60.00");
+    for (const auto& [linhasPagina, extra] : {std::pair{64, true}, std::pair{70, false}}) {
+        SCOPED_TRACE(linhasPagina);
+        const QStringList l = LinhasMovimentoFinanceiro(m, QStringLiteral("LOJA"), QDate(2026, 5, 4), QDate(2026, 5, 4), QDate(2026, 5, 5), true,
+                                                        linhasPagina, extra);
+        const int pagina = linhasPagina + 1 + (extra ? 2 : 0);
+        ASSERT_EQ(l.size(), 2 * pagina);
+        EXPECT_TRUE(l[linhasPagina].startsWith(QStringLiteral("Pagina: 1  ")));
+        EXPECT_TRUE(l[linhasPagina].endsWith(QStringLiteral("Emissao: 05/05/2026")));
+        // The payment that no longer fits starts the next page after the company and the block heading.
+        EXPECT_EQ(l[pagina], QStringLiteral("LOJA"));
+        EXPECT_EQ(l[pagina + 2], QStringLiteral("SAIDA/PAGAMENTOS EFETUADOS"));
+        const int ultimaDaPrimeira = linhasPagina - 4;   // lines 0..60 (64) / 0..66 (70)
+        EXPECT_TRUE(l[ultimaDaPrimeira].contains(QStringLiteral("PAGTO "))) << l[ultimaDaPrimeira].toStdString();
+        EXPECT_TRUE(l[ultimaDaPrimeira + 1].isEmpty());
+        EXPECT_TRUE(l[pagina + 5].contains(QStringLiteral("PAGTO ")));
+        EXPECT_TRUE(l[2 * pagina - (extra ? 3 : 1)].startsWith(QStringLiteral("Pagina: 2  ")));
+        int pagamentos = 0;
+        for (const QString& s : l) pagamentos += s.contains(QStringLiteral("PAGTO ")) ? 1 : 0;
+        EXPECT_EQ(pagamentos, 60);
+    }
+    // Without payments and with balances summing to zero: one page, no grand total.
+    MovimentoFinanceiro vazio;
+    vazio.disponivel.append({QStringLiteral("CAIXA"), QStringLiteral("CAIXA"), 1, Currency()});
+    const QStringList l = LinhasMovimentoFinanceiro(vazio, QStringLiteral("LOJA"), QDate(2026, 5, 4), QDate(2026, 5, 4), QDate(2026, 5, 4), false, 70, false);
+    EXPECT_EQ(l.size(), 71);
+    EXPECT_FALSE(l.join(u'\n').contains(QStringLiteral("TOTAL GERAL")));
+    EXPECT_FALSE(l.contains(QString(22, u' ') + QStringLiteral("TOTAL:    ") + QStringLiteral("0,00").rightJustified(14)));
+    EXPECT_TRUE(l.last().startsWith(QStringLiteral("Pagina: 1")));
+}
+
+TEST(ResumoRecebimento, DinheiroCartoesEChequesCompensados)
+{
+    Dia d;
+    QTemporaryDir pasta;
+    Portas::defineDestino(QStringLiteral("LPT1"), pasta.filePath(QStringLiteral("lpt1.prn")));
+    constexpr int NotaCredito = 9;
+    d.a.executa(QStringLiteral("INSERT INTO GER_TIPODOCUMENTO (CODTIPODOCUMENTO, NOME) VALUES (?, 'NOTA DE CREDITO')"), {NotaCredito});
+    d.a.parametro(QStringLiteral("VE_NOTACREDITO"), QString::number(NotaCredito));
+    d.recebida("100.00", 1, true);
+    const int credito = d.recebida("10.00", 1, true, QStringLiteral("P"));   // a credit note paid in cash, even payable
+    d.a.executa(QStringLiteral("UPDATE CNT_CONTA SET CODTIPODOCUMENTO = ? WHERE ID_CONTA = ?"), {NotaCredito, credito});
+    const int cartao = d.recebida("50.00", 3, true);
+    const int cartaoDepois = d.recebida("70.00", 4, true);
+    const int m1 = d.movimento(d.loja, "E", "C", "50.00", d.hoje.addDays(-1), 3, 0, "CARTAO", cartao);
+    d.a.executa(QStringLiteral("UPDATE CXA_CAIXAMOVIMENTO SET DTCOMPENSACAO = ? WHERE ID_CAIXAMOVIMENTO = ?"), {d.hoje, m1});
+    const int m2 = d.movimento(d.loja, "E", "C", "70.00", d.hoje, 4, 0, "CARTAO", cartaoDepois);
+    d.a.executa(QStringLiteral("UPDATE CXA_CAIXAMOVIMENTO SET DTCOMPENSACAO = ? WHERE ID_CAIXAMOVIMENTO = ?"), {d.hoje.addDays(30), m2});
+    // A cheque of 300,00 that gave 20,00 change, compensated today; its first movement reversed.
+    const int cheque = d.a.cheque(d.cliente, QStringLiteral("000777"), QStringLiteral("300.00"));
+    d.a.executa(QStringLiteral("UPDATE CNT_CHEQUE SET DTCOMPENSADO = ? WHERE ID_CHEQUE = ?"), {d.hoje, cheque});
+    const QVariant semConta(QMetaType(QMetaType::Int));
+    d.movimento(d.loja, "E", "T", "300.00", d.hoje, 2, 0, "RECEBIMENTO COM CHEQUE", semConta, cheque);
+    d.movimento(d.loja, "S", "E", "300.00", d.hoje, 2, 0, "ESTORNO", semConta, cheque);
+    const int vivo = d.movimento(d.loja, "E", "N", "300.00", d.hoje, 2, 0, "RECEBIMENTO DE CHEQUE COM TROCO", semConta, cheque);
+    d.a.executa(QStringLiteral("UPDATE CXA_CAIXAMOVIMENTO SET VALORTROCO = 20 WHERE ID_CAIXAMOVIMENTO = ?"), {vivo});
+
+    d.a.dialogos.naJanela(Tela::roteiro([](Tela& t) {
+        EXPECT_EQ(t.janela()->windowTitle(), QStringLiteral("Resumo do Recebimento"));
+        t.clica(QStringLiteral("btnImprimir"));
+    }));
+    d.a.dialogos.escolhe(1);   // "Imp.Matricial"
+    d.principal.menu({QStringLiteral("Contas"), QStringLiteral("Relatórios"), QStringLiteral("Resumo Recebimento")});
+    Portas::defineDestino(QStringLiteral("LPT1"), QString());
+    QFile f(pasta.filePath(QStringLiteral("lpt1.prn")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString dia = d.hoje.toString(QStringLiteral("dd/MM/yyyy"));
+    const QByteArray regua(80, char(0xAF));
+    const QByteArray esperado = "LOJA MODELO LTDA\r\n"
+                                "RESUMO RECEBIMENTO: " + dia.toLatin1() + " a " + dia.toLatin1() + "\r\n" + regua + "\r\n"
+                                "RECEBIMENTO EM DINHEIRO:           90,00\r\n \r\n"
+                                "CARTOES COMPENSADOS....:           50,00\r\n \r\n"
+                                "CHEQUES COMPENSADOS....:          280,00\r\n \r\n"
+                                "TOTAL DO RECEBIMENTO...:          420,00\r\n \r\n" + regua + "\r\n";
+    EXPECT_EQ(f.readAll().toStdString(), esperado.toStdString());
+}
+
+namespace {
+
+struct Fluxo : Dia {
+    int funcionario = 0;
+    QDate d1 = hoje.addDays(-10), d2 = hoje;
+    Fluxo()
+    {
+        funcionario = a.caixa(QStringLiteral("Func Joao"), 5);
+        a.executa(QStringLiteral("INSERT INTO CNT_TIPOFLUXOCAIXA (CODFLUXOCAIXA, NOME) VALUES (1, 'VENDAS')"));
+        a.executa(QStringLiteral("INSERT INTO CNT_TIPOFLUXOCAIXA (CODFLUXOCAIXA, NOME) VALUES (2, 'DESPESAS')"));
+        classe(movimento(loja, "E", "C", "100.00", d1.addDays(-1), 1, 0, "SALDO INICIAL"), 0);
+        classe(movimento(loja, "E", "C", "50.00", d1.addDays(1), 1, 0, "VENDA BALCAO"), 1);
+        classe(movimento(loja, "E", "N", "30.00", d1.addDays(2), 1, 0, "A COMPENSAR"), 1);
+        classe(movimento(loja, "S", "C", "20.00", d1.addDays(3), 1, 1, "CAFE"), 2);
+        classe(movimento(banco, "E", "C", "1000.00", d1.addDays(-5), 1, 0, "DEPOSITO"), 0);
+        classe(movimento(banco, "S", "C", "200.00", d1.addDays(4), 1, 1, "ALUGUEL"), 2);
+        classe(movimento(funcionario, "E", "C", "500.00", d1.addDays(5), 1, 0, "SALARIO"), 0);
+        classe(movimento(funcionario, "S", "N", "600.00", d1.addDays(6), 1, 1, "VALE"), 0);
+    }
+    void classe(int movimento, int codigo)
+    {
+        if (codigo > 0) a.executa(QStringLiteral("UPDATE CXA_CAIXAMOVIMENTO SET CODFLUXOCAIXA = ? WHERE ID_CAIXAMOVIMENTO = ?"), {codigo, movimento});
+    }
+    QStringList imprime(std::function<void(Tela&)> opcoes)
+    {
+        QStringList linhas;
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+            t.digita(QStringLiteral("dtpInicial"), d1.toString(QStringLiteral("dd/MM/yyyy")));
+            t.digita(QStringLiteral("dtpFinal"), d2.toString(QStringLiteral("dd/MM/yyyy")));
+            opcoes(t);
+            t.clica(QStringLiteral("btnImprimir"));
+        }));
+        a.dialogos.naJanela([&](QDialog& j) {
+            EXPECT_EQ(static_cast<TformRelVideo&>(j).Modo, QStringLiteral("I"));
+            linhas = static_cast<TformRelVideo&>(j).Linhas;
+            return 0;
+        });
+        principal.menu({QStringLiteral("Caixa"), QStringLiteral("Relatórios"), QStringLiteral("Fluxo de Caixa")});
+        return linhas;
+    }
+};
+
+QString v12(const char* t) { return QString::fromLatin1(t).rightJustified(12); }
+
+} // namespace
+
+TEST(FluxoCaixaConta, SinteticoComResumoPorClasse)
+{
+    Fluxo f;
+    const QStringList l = f.imprime([](Tela& t) { t.clica(QStringLiteral("rbSintetico")); });
+    ASSERT_GE(l.size(), 14);
+    EXPECT_EQ(l[1], QStringLiteral("Fluxo de Caixa"));
+    EXPECT_EQ(l[3], QStringLiteral("Descricao                             Sld.Anterior      Entrada        Saida        Saldo"));
+    EXPECT_EQ(l[5], QStringLiteral("Banco do Brasil").leftJustified(37) + u' ' + v12("1.000,00") + u' ' + QString(13, u' ') + v12("200,00") + u' ' + v12("800,00"));
+    EXPECT_EQ(l[6], QStringLiteral("Caixa Loja").leftJustified(37) + u' ' + v12("100,00") + u' ' + v12("50,00") + u' ' + v12("20,00") + u' ' + v12("130,00"));
+    // An account of a ticked type without movements still has its line.
+    EXPECT_EQ(l[7], QStringLiteral("Cheques Pré").leftJustified(37) + u' ' + v12("0,00") + u' ' + QString(26, u' ') + v12("0,00"));
+    EXPECT_EQ(l[8], QString(131, u'-'));
+    EXPECT_EQ(l[9], QString(37, u' ') + v12("1.100,00") + u' ' + v12("50,00") + u' ' + v12("220,00") + u' ' + v12("930,00"));
+    // The classes in the order met, compensated movements only.
+    EXPECT_EQ(l[11], QStringLiteral("Descricao                                               Entrada        Saida        Saldo"));
+    EXPECT_EQ(l[13], QStringLiteral("DESPESAS").leftJustified(50) + u' ' + QString(13, u' ') + v12("220,00") + u' ' + v12("-220,00"));
+    EXPECT_EQ(l[14], QStringLiteral("VENDAS").leftJustified(50) + u' ' + v12("50,00") + u' ' + QString(13, u' ') + v12("50,00"));
+    EXPECT_EQ(l.last(), QString(51, u' ') + v12("50,00") + u' ' + v12("220,00") + u' ' + v12("-170,00"));
+}
+
+TEST(FluxoCaixaConta, AnaliticoDeUmaContaComNaoCompensados)
+{
+    Fluxo f;
+    const QStringList l = f.imprime([](Tela& t) {
+        t.escolhe(QStringLiteral("dblkcbConta"), QStringLiteral("Caixa Loja"));
+        t.marca(QStringLiteral("chkApenasCompensado"), false);
+    });
+    auto dia = [&f](int n) { return f.d1.addDays(n).toString(QStringLiteral("dd/MM/yy")); };
+    auto mov = [&](int n, const char* historico, const char* fc, const char* valor, const char* saldo, const char* tp) {
+        return dia(n) + u' ' + QString(15, u' ') + u' ' + QString::fromLatin1(fc).leftJustified(12) + u' ' +
+               (QString::fromLatin1(historico) + u'-').leftJustified(65) + u' ' + QString::fromLatin1(valor).rightJustified(11) + u' ' + v12(saldo) + u' ' +
+               QString::fromLatin1(tp);
+    };
+    ASSERT_GE(l.size(), 14);
+    EXPECT_EQ(l[3], QStringLiteral("Data     Num.Conta       FC           Descricao                                                            Valor        Saldo Tp"));
+    EXPECT_EQ(l[5], QStringLiteral("Caixa Loja").leftJustified(99) + QStringLiteral(" Saldo Anterior:") + QStringLiteral("100,00").rightJustified(13));
+    EXPECT_EQ(l[7], mov(1, "VENDA BALCAO", "VENDAS", "50,00", "150,00", ""));
+    EXPECT_EQ(l[8], mov(2, "A COMPENSAR", "VENDAS", "30,00", "180,00", "N"));
+    EXPECT_EQ(l[9], mov(3, "CAFE", "DESPESAS", "-20,00", "160,00", ""));
+    EXPECT_EQ(l[11], QStringLiteral("Caixa Loja-------------------") + QStringLiteral("-> SLD.ANTERIOR: ") + v12("100,00") + QStringLiteral("   ENTRADAS: ") +
+                         v12("80,00") + QStringLiteral("   SAIDAS: ") + v12("20,00") + QStringLiteral("   TOTAL: ") + v12("160,00"));
+    EXPECT_EQ(l[13], QStringLiteral("TOTAL GERAL ------------------> SLD.ANTERIOR: ") + v12("100,00") + QStringLiteral("   ENTRADAS: ") + v12("80,00") +
+                         QStringLiteral("   SAIDAS: ") + v12("20,00") + QStringLiteral("   TOTAL: ") + v12("160,00"));
+    // The class summary stays on compensated movements.
+    EXPECT_TRUE(l.contains(QStringLiteral("VENDAS").leftJustified(50) + u' ' + v12("50,00") + u' ' + QString(13, u' ') + v12("50,00")));
+}
+
+TEST(FluxoCaixaConta, ReciboDeSalarioUmPorFolha)
+{
+    Fluxo f;
+    const QStringList l = f.imprime([](Tela& t) {
+        t.marca(QStringLiteral("chkTipo5"), true);
+        t.marca(QStringLiteral("chkUmPorFolha"), true);
+        t.marca(QStringLiteral("chkSaldoAnterior"), false);
+    });
+    // Four accounts, each on its own page of 87 lines and a footer.
+    ASSERT_GT(l.size(), 3 * 88);
+    EXPECT_EQ(l[1], QStringLiteral("RECIBO DE SALÁRIO"));
+    EXPECT_EQ(l[88 + 1], QStringLiteral("RECIBO DE SALÁRIO"));
+    EXPECT_TRUE(l[87].startsWith(QStringLiteral("Pagina: 1  ")));
+    EXPECT_TRUE(l[88 + 87].startsWith(QStringLiteral("Pagina: 2  ")));
+    // The staff account counts its not compensated advance; the previous balance is not read.
+    const int func = 3 * 88;
+    EXPECT_EQ(l[func + 5], QStringLiteral("Func Joao").leftJustified(99) + QStringLiteral(" Saldo Anterior:") + QStringLiteral("0,00").rightJustified(13));
+    EXPECT_TRUE(l[func + 7].contains(QStringLiteral("SALARIO-")));
+    EXPECT_EQ(l[func + 7].mid(25, 12), QString(12, u' '));   // no class column on a receipt
+    EXPECT_TRUE(l.contains(CentralizaTexto(QStringLiteral("TOTAL DE PROVENTOS: 500,00      TOTAL DE DESCONTOS: 600,00      SALDO A RECEBER: -100,00"), 131)));
+    EXPECT_TRUE(l.contains(CentralizaTexto(QStringLiteral("Assinatura do Funcionario"), 131)));
+    EXPECT_FALSE(l.contains(QStringLiteral("Descricao                                               Entrada        Saida        Saldo")));
+}

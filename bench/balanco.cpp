@@ -107,13 +107,30 @@ int main(int argc, char** argv)
     std::printf("Uma linha lida no balanço: %.1f ms (meta 30 ms)\n", t.nsecsElapsed() / 1e6 / vezes);
     executaSql(db, QStringLiteral("DELETE FROM EST_BALANCO"));
 
-    // Whole count, scope 1.
+    t.restart();
+    ReprocessaTodoEstoque();
+    std::printf("Reprocessamento de todo o estoque: %.1f s\n", t.elapsed() / 1000.0);
+
+    // Whole count, scope 1: the time of each step is printed as it ends.
     linhasBalanco(db, linhas, 10);
     PedidoAcertoBalanco p;
     p.escopo = 1;
     int passos = 0;
+    QString etapa;
+    QElapsedTimer e;
+    e.start();
     t.restart();
-    ResultadoAcertoBalanco r = AcertaBalanco(p, c, [&](const QString&) { ++passos; });
+    auto mostraEtapa = [&]() {
+        if (!etapa.isEmpty()) std::printf("   %s %.1f s\n", qPrintable(etapa), e.elapsed() / 1000.0);
+        e.restart();
+    };
+    ResultadoAcertoBalanco r = AcertaBalanco(p, c, [&](const QString& texto) {
+        ++passos;
+        if (texto.startsWith(QLatin1String("Acertando ")) || texto.startsWith(QLatin1String("Agrupando "))) return;
+        mostraEtapa();
+        etapa = texto;
+    });
+    mostraEtapa();
     std::printf("Acerto do balanço inteiro: %d linhas, %d itens, 2 reprocessamentos de %d mercadorias: %.1f s (meta 120 s; %d "
                 "passos mostrados)\n",
                 r.linhas, r.itens, produtos, t.elapsed() / 1000.0, passos);

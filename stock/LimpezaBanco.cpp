@@ -1,10 +1,14 @@
 #include "stock/LimpezaBanco.h"
 
+#include "framework/ExecutaSql.h"
 #include "framework/dmSYS.h"
 #include "platform/data/Transacao.h"
 #include "stock/RotinasBalanco.h"
 
 #include <QSqlQuery>
+
+#include <memory>
+#include <vector>
 
 namespace LimpezaBanco {
 
@@ -69,6 +73,28 @@ void exigeSaldosGravados()
                                            "sem ele os saldos não poderão ser acertados após a limpeza."));
 }
 
+// Runs each statement (its list of keys written "%1") over `ids` in packets: a few thousand
+// statements for a year of coupons. The last packet is filled up with its own last key, so that
+// one prepared statement serves them all.
+void porPacotes(const QList<int>& ids, const QStringList& comandos)
+{
+    constexpr int Pacote = 200;
+    if (ids.isEmpty()) return;
+    const QString marcas = QStringList(QList<QString>(Pacote, QStringLiteral("?"))).join(QLatin1Char(','));
+    std::vector<std::unique_ptr<ComandoPreparado>> preparados;
+    for (const QString& c : comandos) preparados.push_back(std::make_unique<ComandoPreparado>(dmSYS->SQLConn, c.arg(marcas)));
+    for (qsizetype i = 0; i < ids.size(); i += Pacote) {
+        QVariantList pacote;
+        for (int id : ids.mid(i, Pacote)) pacote << id;
+        while (pacote.size() < Pacote) pacote << pacote.last();
+        for (auto& c : preparados) {
+            QSqlQuery& q = c->executa(pacote);
+            while (q.next()) {}
+            q.finish();
+        }
+    }
+}
+
 void registra(int usuario, const QString& texto)
 {
     dmSYS->GravaOcorrencia(usuario, 0, QStringLiteral("LIMPEZA DO BANCO DE DADOS: ") + texto, QStringLiteral("EST"),
@@ -108,26 +134,26 @@ int ExcluiCupons(const QDate& inicio, const QDate& fim, int usuario)
 {
     exigeSaldosGravados();
     Transacao t(dmSYS->SQLConn);
+    // The coupons of the period as the coupon list shows them: movements of kind "5" not deleted.
     QList<int> movimentos;
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT ID_MOVIMENTO FROM VW_NOTAFISCAL WHERE TIPO = 'ECF' AND DTEMISSAO >= ? "
-                                                "AND DTEMISSAO <= ?"),
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT ID_MOVIMENTO FROM ENS_MOVIMENTO WHERE TIPO = '5' AND (STATUS IS NULL OR "
+                                                "STATUS <> 'E') AND DTEMISSAO >= ? AND DTEMISSAO <= ? ORDER BY ID_MOVIMENTO"),
                                  {inicio, fim});
-    while (q.next())
-        if (!movimentos.contains(q.value(0).toInt())) movimentos << q.value(0).toInt();
-    // In packets of movements, lines first: a few hundred statements for a year of coupons.
-    constexpr int Pacote = 200;
-    for (qsizetype i = 0; i < movimentos.size(); i += Pacote) {
-        const QList<int> pacote = movimentos.mid(i, Pacote);
-        QVariantList ids;
-        for (int id : pacote) ids << id;
-        const QString marcas = QStringList(QList<QString>(pacote.size(), QStringLiteral("?"))).join(QLatin1Char(','));
-        dmSYS->Executa(QStringLiteral("DELETE FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO IN (") + marcas + QLatin1Char(')'), ids);
-        dmSYS->Executa(QStringLiteral("DELETE FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO IN (") + marcas + QLatin1Char(')'), ids);
-    }
+    while (q.next()) movimentos << q.value(0).toInt();
+    // Lines first.
+    porPacotes(movimentos, {QStringLiteral("DELETE FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO IN (%1)"),
+                            QStringLiteral("DELETE FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO IN (%1)")});
     registra(usuario, QStringLiteral("7º passo: %1 cupons fiscais excluídos de %2 a %3")
                           .arg(movimentos.size())
                           .arg(inicio.toString(QStringLiteral("dd/MM/yyyy")), fim.toString(QStringLiteral("dd/MM/yyyy"))));
     t.commit();
+    // The deleted rows are read once more, so that the engine clears them away now, as part of
+    // the purge, and not in the middle of the next work that reads these tables (the restore of
+    // the balances, a report).
+    Transacao leitura(dmSYS->SQLConn);
+    porPacotes(movimentos, {QStringLiteral("SELECT COUNT(*) FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO IN (%1)"),
+                            QStringLiteral("SELECT COUNT(*) FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO IN (%1)")});
+    leitura.commit();
     return int(movimentos.size());
 }
 

@@ -28,7 +28,7 @@ const QList<Comando>& Passo(int passo);
 // database's error (std::runtime_error) when a statement is refused, with nothing deleted.
 QStringList ExecutaPasso(int passo, int usuario);
 
-// Step 7: deletes for good the coupon movements (VW_NOTAFISCAL kind "ECF") issued in the
+// Step 7: deletes for good the coupon movements (kind "5", not deleted) issued in the
 // period, with their lines, in one transaction. Returns the movements deleted.
 int ExcluiCupons(const QDate& inicio, const QDate& fim, int usuario);
 

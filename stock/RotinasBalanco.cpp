@@ -1,5 +1,6 @@
 #include "stock/RotinasBalanco.h"
 
+#include "framework/ExecutaSql.h"
 #include "framework/Parametros.h"
 #include "framework/dmSYS.h"
 #include "platform/data/Conflito.h"
@@ -15,6 +16,7 @@
 #include <QSqlQuery>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -51,41 +53,91 @@ auto emTransacao(F acao)
     }
 }
 
-// The balance of a product as its lines stand now (what the balance procedures will store):
-// the product balance, or the grade balance (of one grade when the business counts by grade).
-double saldoDasLinhas(int idMercadoria, int codGrade, bool saldoFiscal, bool grades)
+// The balances of products as their lines stand now (what the balance procedures will store): the
+// product balance, or the grade balance (of each grade when the business counts by grade, else
+// grade 0), read in packets of products (one statement per packet instead of one per product).
+using ChaveSaldo = QPair<int, int>;
+QHash<ChaveSaldo, double> saldosDasLinhas(const QList<int>& produtos, bool saldoFiscal, bool grades)
 {
-    QSqlQuery q = saldoFiscal ? dmSYS->Executa(QStringLiteral("SELECT COALESCE(SUM(QUANTIDADE * SINALSALDO), 0) FROM "
-                                                              "ENS_ITENSMOVIMENTO WHERE ID_MERCADORIA = ?"),
-                                               {idMercadoria})
-                  : grades ? dmSYS->Executa(QStringLiteral("SELECT COALESCE(SUM(QUANTIDADE * SINALGRADE), 0) FROM "
-                                                           "ENS_ITENSMOVIMENTO WHERE ID_MERCADORIA = ? AND CODGRADE = ?"),
-                                            {idMercadoria, codGrade})
-                           : dmSYS->Executa(QStringLiteral("SELECT COALESCE(SUM(QUANTIDADE * SINALGRADE), 0) FROM "
-                                                           "ENS_ITENSMOVIMENTO WHERE ID_MERCADORIA = ?"),
-                                            {idMercadoria});
-    return q.next() ? q.value(0).toDouble() : 0.0;
+    constexpr int Pacote = 200;
+    const QString marcas = QStringList(QList<QString>(Pacote, QStringLiteral("?"))).join(QLatin1Char(','));
+    // Grouped on expressions, so that the engine sorts the packet's lines (read in the order they
+    // are stored) instead of walking the product index line by line.
+    ComandoPreparado soma(dmSYS->SQLConn,
+                          QStringLiteral("SELECT ID_MERCADORIA + 0, ") + (grades ? QStringLiteral("CODGRADE + 0") : QStringLiteral("0")) +
+                              QStringLiteral(", SUM(QUANTIDADE * ") +
+                              (saldoFiscal ? QStringLiteral("SINALSALDO") : QStringLiteral("SINALGRADE")) +
+                              QStringLiteral(") FROM ENS_ITENSMOVIMENTO WHERE ID_MERCADORIA IN (") + marcas +
+                              QStringLiteral(") GROUP BY 1, 2"));
+    QHash<ChaveSaldo, double> saldos;
+    for (qsizetype i = 0; i < produtos.size(); i += Pacote) {
+        QVariantList ids;
+        for (int id : produtos.mid(i, Pacote)) ids << id;
+        while (ids.size() < Pacote) ids << ids.last();
+        QSqlQuery& q = soma.executa(ids);
+        while (q.next()) saldos.insert({q.value(0).toInt(), q.value(1).toInt()}, q.value(2).toDouble());
+        q.finish();
+    }
+    return saldos;
+}
+
+// How a line of the adjustment movement moves the balance it is counted in (-1, 0 or 1).
+int sinalDoMovimento(int idMovimento, bool saldoFiscal)
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FN_SINAL_ESTOQUE(M.TIPO, M.STATUS, T.") +
+                                     (saldoFiscal ? QStringLiteral("BAIXASALDO") : QStringLiteral("BAIXAGRADE")) +
+                                     QStringLiteral(") FROM ENS_MOVIMENTO M LEFT JOIN GER_TIPONOTA T ON T.CODTIPONOTA = M.CODTIPONOTA "
+                                                    "WHERE M.ID_MOVIMENTO = ?"),
+                                 {idMovimento});
+    return q.next() ? q.value(0).toInt() : 0;
 }
 
 // The product's grade row, so that its grade balance can be stored.
-void garanteGradeMercadoria(int idMercadoria, int codGrade)
-{
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT 1 FROM EST_MERCADORIAGRADE WHERE ID_MERCADORIA = ? AND CODGRADE = ?"),
-                                 {idMercadoria, codGrade});
-    if (!q.next())
-        dmSYS->Executa(QStringLiteral("INSERT INTO EST_MERCADORIAGRADE (ID_MERCADORIA, CODGRADE, SALDO) VALUES (?, ?, 0)"),
-                       {idMercadoria, codGrade});
-}
+class GradesMercadoria {
+public:
+    void garante(int idMercadoria, int codGrade) { m_merge.executa({idMercadoria, codGrade}); }
 
-void insereItemAcerto(int idMovimento, int idMercadoria, QVariant vendedor, double quantidade, QVariant codGrade,
-                      const QDate& data, const QTime& hora)
-{
-    dmSYS->Executa(QStringLiteral("INSERT INTO ENS_ITENSMOVIMENTO (ID_ITENSMOVIMENTO, ID_MOVIMENTO, ID_MERCADORIA, ID_VENDEDOR, "
-                                  "QUANTIDADE, VALORCUSTO, VALORMERCADORIA, VALORTOTAL, TIPO, CODGRADE, DTMOVIMENTO, "
-                                  "DTLANCAMENTO, HRLANCAMENTO) VALUES (?, ?, ?, ?, ?, 0, 0, 0, 'M', ?, ?, ?, ?)"),
-                   {dmSYS->NovoCodigo(QStringLiteral("ID_ITENSMOVIMENTO")), idMovimento, idMercadoria, vendedor,
-                    numero(quantidade), codGrade, data, data, hora});
-}
+private:
+    ComandoPreparado m_merge{dmSYS->SQLConn,
+                             QStringLiteral("MERGE INTO EST_MERCADORIAGRADE G USING (SELECT CAST(? AS INTEGER) AS ID, "
+                                            "CAST(? AS INTEGER) AS GRADE FROM RDB$DATABASE) N ON G.ID_MERCADORIA = N.ID AND "
+                                            "G.CODGRADE = N.GRADE WHEN NOT MATCHED THEN INSERT (ID_MERCADORIA, CODGRADE, SALDO) "
+                                            "VALUES (N.ID, N.GRADE, 0)")};
+};
+
+// The lines written on an adjustment movement, dated `data` at `hora`: one prepared insert, and
+// the keys of a number of lines known beforehand drawn in one trip.
+class ItensAcerto {
+public:
+    ItensAcerto(int movimento, const QDate& data, const QTime& hora) : m_movimento(movimento), m_data(data), m_hora(hora) {}
+    void reserva(int linhas)
+    {
+        if (linhas <= 0) return;
+        m_proxima = dmSYS->NovosCodigos(QStringLiteral("ID_ITENSMOVIMENTO"), linhas);
+        m_reservadas = linhas;
+    }
+    void insere(int idMercadoria, const QVariant& vendedor, double quantidade, const QVariant& codGrade)
+    {
+        int chave = 0;
+        if (m_reservadas > 0) {
+            chave = m_proxima++;
+            --m_reservadas;
+        } else {
+            chave = dmSYS->NovoCodigo(QStringLiteral("ID_ITENSMOVIMENTO"));
+        }
+        m_insere.executa({chave, m_movimento, idMercadoria, vendedor, numero(quantidade), codGrade, m_data, m_data, m_hora});
+    }
+
+private:
+    int m_movimento;
+    QDate m_data;
+    QTime m_hora;
+    int m_proxima = 0, m_reservadas = 0;
+    ComandoPreparado m_insere{dmSYS->SQLConn,
+                              QStringLiteral("INSERT INTO ENS_ITENSMOVIMENTO (ID_ITENSMOVIMENTO, ID_MOVIMENTO, ID_MERCADORIA, ID_VENDEDOR, "
+                                             "QUANTIDADE, VALORCUSTO, VALORMERCADORIA, VALORTOTAL, TIPO, CODGRADE, DTMOVIMENTO, "
+                                             "DTLANCAMENTO, HRLANCAMENTO) VALUES (?, ?, ?, ?, ?, 0, 0, 0, 'M', ?, ?, ?, ?)")};
+};
 
 } // namespace
 
@@ -289,17 +341,22 @@ ResultadoAcertoBalanco AcertaBalanco(const PedidoAcertoBalanco& p, const Configu
             passo(QStringLiteral("Agrupando Lote..."));
             // Lines of one product and grade next to each other become one, the counts added up.
             QList<LinhaAcerto> agrupadas;
+            std::optional<ComandoPreparado> apaga, juntaContagens;
             for (const LinhaAcerto& l : linhas) {
                 passo(QStringLiteral("Agrupando ") + l.descricao);
                 if (!agrupadas.isEmpty() && agrupadas.last().produto == l.produto && agrupadas.last().grade == l.grade) {
                     LinhaAcerto& primeira = agrupadas.last();
                     primeira.contagemF = soma(primeira.contagemF, l.contagemF);
                     primeira.contagemC = soma(primeira.contagemC, l.contagemC);
-                    dmSYS->Executa(QStringLiteral("DELETE FROM EST_BALANCO WHERE ID_BALANCO = ?"), {l.id});
-                    dmSYS->Executa(QStringLiteral("UPDATE EST_BALANCO SET NOVOSALDOF = ?, NOVOSALDOC = ? WHERE ID_BALANCO = ?"),
-                                   {primeira.contagemF.isNull() ? QVariant() : QVariant(numero(primeira.contagemF.toDouble())),
-                                    primeira.contagemC.isNull() ? QVariant() : QVariant(numero(primeira.contagemC.toDouble())),
-                                    primeira.id});
+                    if (!apaga) {
+                        apaga.emplace(dmSYS->SQLConn, QStringLiteral("DELETE FROM EST_BALANCO WHERE ID_BALANCO = ?"));
+                        juntaContagens.emplace(dmSYS->SQLConn,
+                                     QStringLiteral("UPDATE EST_BALANCO SET NOVOSALDOF = ?, NOVOSALDOC = ? WHERE ID_BALANCO = ?"));
+                    }
+                    apaga->executa({l.id});
+                    juntaContagens->executa({primeira.contagemF.isNull() ? QVariant() : QVariant(numero(primeira.contagemF.toDouble())),
+                                   primeira.contagemC.isNull() ? QVariant() : QVariant(numero(primeira.contagemC.toDouble())),
+                                   primeira.id});
                     continue;
                 }
                 agrupadas.append(l);
@@ -310,16 +367,56 @@ ResultadoAcertoBalanco AcertaBalanco(const PedidoAcertoBalanco& p, const Configu
         const QDate hoje = DataServidor();
         const QTime agora = HoraServidor();
         const bool colunaC = diferenca ? fiscal : c.balConferente;
-        for (const LinhaAcerto& l : linhas) {
+        QSet<int> vistos;
+        for (const LinhaAcerto& l : linhas)
+            if (!vistos.contains(l.produto)) {
+                vistos.insert(l.produto);
+                produtos << l.produto;
+            }
+        // The balances of the counted products as their lines stand, read at once; each line
+        // written below is added to its balance here too (a product counted again further on
+        // starts from the balance the first line left).
+        QHash<ChaveSaldo, double> saldos = saldosDasLinhas(produtos, fiscal, c.grades);
+        auto chave = [&](const LinhaAcerto& l) { return ChaveSaldo{l.produto, c.grades ? l.grade : 0}; };
+        ItensAcerto itens(movimento, hoje, agora);
+        // Count type 1: every difference worked out before anything is written, so that the keys
+        // of the new lines are drawn in one trip.
+        QList<double> diferencas;
+        if (diferenca) {
+            const int sinal = sinalDoMovimento(movimento, fiscal);
+            int novas = 0;
+            for (const LinhaAcerto& l : linhas) {
+                double& saldo = saldos[chave(l)];
+                const double acerto = saldo - (colunaC ? l.contagemC : l.contagemF).toDouble();
+                diferencas << acerto;
+                if (zero(acerto)) continue;
+                ++novas;
+                saldo += sinal * acerto;
+            }
+            itens.reserva(novas);
+        }
+        std::optional<GradesMercadoria> gradesMercadoria;
+        if (c.grades) gradesMercadoria.emplace();
+        std::optional<ComandoPreparado> itemDoDia, somaItemDoDia;
+        if (!diferenca) {
+            itemDoDia.emplace(dmSYS->SQLConn, QStringLiteral("SELECT FIRST 1 ID_ITENSMOVIMENTO FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ? "
+                                                             "AND ID_MERCADORIA = ? AND DTMOVIMENTO = ?") +
+                                                  (c.grades ? QStringLiteral(" AND CODGRADE = ?") : QString()));
+            somaItemDoDia.emplace(dmSYS->SQLConn,
+                                  QStringLiteral("UPDATE ENS_ITENSMOVIMENTO SET QUANTIDADE = QUANTIDADE - ? WHERE ID_ITENSMOVIMENTO = ?"));
+        }
+        ComandoPreparado carimba(dmSYS->SQLConn, QStringLiteral("UPDATE EST_BALANCO SET DATA = ?, HORA = ?, ACERTO = ? WHERE ID_BALANCO = ?"));
+        for (qsizetype i = 0; i < linhas.size(); ++i) {
+            const LinhaAcerto& l = linhas[i];
             const QVariant contado = colunaC ? l.contagemC : l.contagemF;
             const QVariant grade = c.grades ? QVariant(l.grade) : QVariant();
             double acerto = 0;
             if (diferenca) {
                 passo(QStringLiteral("Acertando ") + l.descricao);
-                acerto = saldoDasLinhas(l.produto, l.grade, fiscal, c.grades) - contado.toDouble();
+                acerto = diferencas[i];
                 if (!zero(acerto)) {
-                    if (c.grades) garanteGradeMercadoria(l.produto, l.grade);
-                    insereItemAcerto(movimento, l.produto, l.digitador, acerto, grade, hoje, agora);
+                    if (gradesMercadoria) gradesMercadoria->garante(l.produto, l.grade);
+                    itens.insere(l.produto, l.digitador, acerto, grade);
                     ++r.itens;
                 }
             } else if (!contado.isNull()) {
@@ -327,28 +424,21 @@ ResultadoAcertoBalanco AcertaBalanco(const PedidoAcertoBalanco& p, const Configu
                 // brings the balance to the count.
                 passo(QStringLiteral("Acertando ") + l.descricao);
                 acerto = contado.toDouble();
-                QString sql = QStringLiteral("SELECT FIRST 1 ID_ITENSMOVIMENTO FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ? "
-                                             "AND ID_MERCADORIA = ? AND DTMOVIMENTO = ?");
                 QVariantList v{movimento, l.produto, hoje};
-                if (c.grades) {
-                    sql += QStringLiteral(" AND CODGRADE = ?");
-                    v << l.grade;
-                }
-                QSqlQuery q = dmSYS->Executa(sql, v);
-                if (q.next()) {
-                    dmSYS->Executa(QStringLiteral("UPDATE ENS_ITENSMOVIMENTO SET QUANTIDADE = QUANTIDADE - ? WHERE ID_ITENSMOVIMENTO = ?"),
-                                   {numero(acerto), q.value(0)});
+                if (c.grades) v << l.grade;
+                QSqlQuery& q = itemDoDia->executa(v);
+                const QVariant doDia = q.next() ? q.value(0) : QVariant();
+                q.finish();
+                if (doDia.isValid()) {
+                    somaItemDoDia->executa({numero(acerto), doDia});
                 } else {
-                    if (c.grades) garanteGradeMercadoria(l.produto, l.grade);
-                    insereItemAcerto(movimento, l.produto, QVariant(), saldoDasLinhas(l.produto, l.grade, false, c.grades) - acerto,
-                                     grade, hoje, agora);
+                    if (gradesMercadoria) gradesMercadoria->garante(l.produto, l.grade);
+                    itens.insere(l.produto, QVariant(), saldos.value(chave(l)) - acerto, grade);
                     ++r.itens;
                 }
             }
-            dmSYS->Executa(QStringLiteral("UPDATE EST_BALANCO SET DATA = ?, HORA = ?, ACERTO = ? WHERE ID_BALANCO = ?"),
-                           {hoje, agora, numero(acerto), l.id});
+            carimba.executa({hoje, agora, numero(acerto), l.id});
             ++r.linhas;
-            if (!produtos.contains(l.produto)) produtos << l.produto;
         }
         if (r.itens > 0)
             dmSYS->Executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET DT_INC_ALT = ?, HR_INC_ALT = ? WHERE ID_MOVIMENTO = ?"),
@@ -417,15 +507,15 @@ int GravaSaldosNoBalanco(int usuario, const std::function<void(const QString&)>&
     const QDateTime agora = MomentoServidor();
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODIGO, DESCRICAO, SALDO, SALDOGRADE FROM VW_MERCADORIA_CODIGO_PADRAO "
                                                 "WHERE CODIGO >= 0 ORDER BY CODIGO"));
+    ComandoPreparado insere(dmSYS->SQLConn, QStringLiteral("INSERT INTO EST_BALANCO (ID_BALANCO, ID_MERCADORIA, CODGRADE, DATA, HORA, "
+                                                           "NOVOSALDOC, NOVOSALDOF, PAGINA) VALUES (?, ?, 1, ?, ?, ?, ?, 1)"));
     int chave = 1, produtos = 0;
     QSet<int> vistos;
     while (q.next()) {
         const int id = q.value(0).toInt();
         if (vistos.contains(id)) continue;
         vistos.insert(id);
-        dmSYS->Executa(QStringLiteral("INSERT INTO EST_BALANCO (ID_BALANCO, ID_MERCADORIA, CODGRADE, DATA, HORA, NOVOSALDOC, "
-                                      "NOVOSALDOF, PAGINA) VALUES (?, ?, 1, ?, ?, ?, ?, 1)"),
-                       {++chave, id, agora.date(), agora.time(), numero(q.value(2).toDouble()), numero(q.value(3).toDouble())});
+        insere.executa({++chave, id, agora.date(), agora.time(), numero(q.value(2).toDouble()), numero(q.value(3).toDouble())});
         ++produtos;
         if (progresso) progresso(QString::number(id) + QStringLiteral(" - ") + q.value(1).toString());
     }
@@ -462,12 +552,14 @@ int RestauraSaldosBalanco(bool grade, const std::function<void(const QString&)>&
                                       : QStringLiteral("O SALDO FISCAL destes saldos já foi gravado."));
         const QDate hoje = DataServidor();
         const QTime agora = HoraServidor();
-        // Every product's balance as its lines stand now, in one reading.
+        // Every product's balance as its lines stand now, in one reading: the lines read in the
+        // order they are stored and sorted (grouped on an expression, so that the engine does not
+        // walk the product index fetching the lines one by one).
         QHash<int, double> saldos;
-        QSqlQuery somas = dmSYS->Executa(grade ? QStringLiteral("SELECT ID_MERCADORIA, SUM(QUANTIDADE * SINALGRADE) FROM ENS_ITENSMOVIMENTO "
-                                                            "WHERE SINALGRADE <> 0 GROUP BY ID_MERCADORIA")
-                                           : QStringLiteral("SELECT ID_MERCADORIA, SUM(QUANTIDADE * SINALSALDO) FROM ENS_ITENSMOVIMENTO "
-                                                            "WHERE SINALSALDO <> 0 GROUP BY ID_MERCADORIA"));
+        QSqlQuery somas = dmSYS->Executa(grade ? QStringLiteral("SELECT ID_MERCADORIA + 0, SUM(QUANTIDADE * SINALGRADE) FROM "
+                                                            "ENS_ITENSMOVIMENTO WHERE SINALGRADE <> 0 GROUP BY 1")
+                                           : QStringLiteral("SELECT ID_MERCADORIA + 0, SUM(QUANTIDADE * SINALSALDO) FROM "
+                                                            "ENS_ITENSMOVIMENTO WHERE SINALSALDO <> 0 GROUP BY 1"));
         while (somas.next()) saldos.insert(somas.value(0).toInt(), somas.value(1).toDouble());
         QList<QPair<int, double>> lancamentos;
         QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT B.ID_MERCADORIA, B.NOVOSALDOF, B.NOVOSALDOC, M.DESCRICAO FROM EST_BALANCO B "
@@ -480,7 +572,9 @@ int RestauraSaldosBalanco(bool grade, const std::function<void(const QString&)>&
             if (progresso) progresso(QString::number(id) + QStringLiteral(" - ") + q.value(3).toString());
             if (!zero(quantidade)) lancamentos.append({id, quantidade});
         }
-        for (const auto& [id, quantidade] : lancamentos) insereItemAcerto(movimento, id, 1, quantidade, QVariant(), hoje, agora);
+        ItensAcerto itens(movimento, hoje, agora);
+        itens.reserva(int(lancamentos.size()));
+        for (const auto& [id, quantidade] : lancamentos) itens.insere(id, 1, quantidade, QVariant());
         linhas = int(lancamentos.size());
         t.commit();
     }

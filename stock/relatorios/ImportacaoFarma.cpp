@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlQuery>
 
 #include <stdexcept>
@@ -26,13 +27,21 @@ QString tipoPreco(const QString& controle)
 
 QVariant textoOuNulo(const QString& t) { return t.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(t); }
 
-void insereCodigo(int id, int tipo, const QString& codigo)
+const QString SqlBuscaFabricante = QStringLiteral("SELECT FIRST 1 CODFABRICANTE FROM EST_FABRICANTE WHERE UPPER(TRIM(NOME)) = UPPER(?) "
+                                                  "ORDER BY CODFABRICANTE");
+const QString SqlInsereFabricante = QStringLiteral("INSERT INTO EST_FABRICANTE (CODFABRICANTE, NOME) VALUES (?, ?)");
+
+int pegaFabricante(const QString& limpo, ComandoPreparado& busca, ComandoPreparado& insere)
 {
-    if (codigo.isEmpty()) return;
-    ExecutaSql(dmSYS->SQLConn,
-               QStringLiteral("INSERT INTO EST_CODIGOMERCADORIA (CODMERCADORIA, ID_MERCADORIA, CODTIPOCODIGOMERCADORIA, CODIGO, TAMANHO) "
-                              "VALUES (?, ?, ?, ?, ?)"),
-               {dmSYS->NovoCodigo(QStringLiteral("CODMERCADORIA")), id, tipo, codigo, int(codigo.size())});
+    QSqlQuery& q = busca.executa({limpo});
+    if (q.next()) {
+        const int codigo = q.value(0).toInt();
+        q.finish();
+        return codigo;
+    }
+    const int codigo = dmSYS->NovoCodigo(QStringLiteral("CODFABRICANTE"));
+    insere.executa({codigo, limpo.left(50)});
+    return codigo;
 }
 
 } // namespace
@@ -41,15 +50,104 @@ int PegaFabricante(const QString& nome)
 {
     const QString limpo = nome.trimmed();
     if (limpo.isEmpty()) return 0;
-    QSqlQuery q = ExecutaSql(dmSYS->SQLConn,
-                             QStringLiteral("SELECT FIRST 1 CODFABRICANTE FROM EST_FABRICANTE WHERE UPPER(TRIM(NOME)) = UPPER(?) "
-                                            "ORDER BY CODFABRICANTE"),
-                             {limpo});
-    if (q.next()) return q.value(0).toInt();
-    const int codigo = dmSYS->NovoCodigo(QStringLiteral("CODFABRICANTE"));
-    ExecutaSql(dmSYS->SQLConn, QStringLiteral("INSERT INTO EST_FABRICANTE (CODFABRICANTE, NOME) VALUES (?, ?)"), {codigo, limpo.left(50)});
-    return codigo;
+    ComandoPreparado busca(dmSYS->SQLConn, SqlBuscaFabricante);
+    ComandoPreparado insere(dmSYS->SQLConn, SqlInsereFabricante);
+    return pegaFabricante(limpo, busca, insere);
 }
+
+namespace {
+
+// The statements of the import, prepared once per packet of records (preparing one costs more
+// than running it), and the manufacturers already met in this run by the name as the file gives it.
+struct Comandos {
+    explicit Comandos(QHash<QString, int>& fabricantesVistos) : fabricantes(fabricantesVistos) {}
+    ComandoPreparado buscaCodigo{dmSYS->SQLConn, QStringLiteral("SELECT FIRST 1 ID_MERCADORIA FROM EST_CODIGOMERCADORIA "
+                                                                "WHERE CODTIPOCODIGOMERCADORIA = 2 AND CODIGO = ? ORDER BY ID_MERCADORIA")};
+    ComandoPreparado buscaFabricante{dmSYS->SQLConn, SqlBuscaFabricante};
+    ComandoPreparado insereFabricante{dmSYS->SQLConn, SqlInsereFabricante};
+    ComandoPreparado insereMercadoria{
+        dmSYS->SQLConn,
+        QStringLiteral("INSERT INTO EST_MERCADORIA (ID_MERCADORIA, DESCRICAO, PRECOVENDA, REL_INV, PRECOCUSTO, PRECOMEDIO, "
+                       "PRECOCOMPRA, PRECOINVENTARIO, DTREMARCACAOVENDA, CODALIQUOTA, CODCST, CODGRUPO, CODFABRICANTE, "
+                       "CODUNIDADE, DTCADASTRO, DT_INC_ALT, HR_INC_ALT) VALUES (?, ?, ?, 1, ?, ?, ?, ?, ?, 1, '000', 1, ?, 1, "
+                       "CURRENT_DATE, CURRENT_DATE, CURRENT_TIME)")};
+    ComandoPreparado insereGrade{dmSYS->SQLConn,
+                                 QStringLiteral("INSERT INTO EST_MERCADORIAGRADE (ID_MERCADORIA, CODGRADE, SALDO) VALUES (?, 1, 0)")};
+    ComandoPreparado insereCodigo{dmSYS->SQLConn,
+                                  QStringLiteral("INSERT INTO EST_CODIGOMERCADORIA (CODMERCADORIA, ID_MERCADORIA, "
+                                                 "CODTIPOCODIGOMERCADORIA, CODIGO, TAMANHO) VALUES (?, ?, ?, ?, ?)")};
+    ComandoPreparado insereFarma{dmSYS->SQLConn,
+                                 QStringLiteral("INSERT INTO EST_MERCADORIA_FARMA (ID_MERCADORIA, GENERICO, APRESENTACAO, PRINCIPIO, "
+                                                "TIPOLISTA, TIPOPRECO) VALUES (?, ?, ?, ?, ?, ?)")};
+    ComandoPreparado alteraMercadoria{
+        dmSYS->SQLConn,
+        QStringLiteral("UPDATE EST_MERCADORIA SET DESCRICAO = ?, PRECOVENDA = ?, REL_INV = 1, PRECOCUSTO = ?, PRECOMEDIO = ?, "
+                       "PRECOCOMPRA = ?, PRECOINVENTARIO = ?, DTREMARCACAOVENDA = COALESCE(?, DTREMARCACAOVENDA), "
+                       "CODALIQUOTA = 1, CODCST = '000', CODGRUPO = 1, CODFABRICANTE = COALESCE(?, CODFABRICANTE), "
+                       "CODUNIDADE = 1, DT_INC_ALT = CURRENT_DATE, HR_INC_ALT = CURRENT_TIME WHERE ID_MERCADORIA = ?")};
+    QHash<QString, int>& fabricantes;
+
+    int fabricante(const QString& nome)
+    {
+        const QString limpo = nome.trimmed();
+        if (limpo.isEmpty()) return 0;
+        const auto achado = fabricantes.constFind(limpo);
+        if (achado != fabricantes.cend()) return achado.value();
+        const int codigo = pegaFabricante(limpo, buscaFabricante, insereFabricante);
+        fabricantes.insert(limpo, codigo);
+        return codigo;
+    }
+
+    void codigo(int id, int tipo, const QString& codigo)
+    {
+        if (codigo.isEmpty()) return;
+        insereCodigo.executa({dmSYS->NovoCodigo(QStringLiteral("CODMERCADORIA")), id, tipo, codigo, int(codigo.size())});
+    }
+};
+
+void importaRegistro(const LeitorDBF& tabela, Comandos& sql, Resultado& r, const std::function<void(const QString&)>& log)
+{
+    const QString abc = tabela.texto(QStringLiteral("MED_ABC")).trimmed();
+    const QString descricao = tabela.texto(QStringLiteral("MED_DES")).trimmed();
+    const QString apresentacao = tabela.texto(QStringLiteral("MED_APR")).trimmed();
+    int id = 0;
+    if (!abc.isEmpty()) {
+        QSqlQuery& q = sql.buscaCodigo.executa({abc});
+        if (q.next()) id = q.value(0).toInt();
+        q.finish();
+    }
+    const bool novo = id == 0;
+    log((novo ? QStringLiteral("Inserindo: ") : QStringLiteral("Editando.: ")) + abc + QStringLiteral(" - ") + descricao);
+    const double venda = tabela.valor(QStringLiteral("MED_PCO1")).toDouble();
+    const double custo = tabela.valor(QStringLiteral("MED_PLA1")).toDouble();
+    const QVariant vigencia = tabela.valor(QStringLiteral("MED_DTVIG"));
+    const int fabricante = sql.fabricante(tabela.texto(QStringLiteral("LAB_NOM")));
+    const QString nomeCompleto = (descricao + QLatin1Char(' ') + apresentacao.toUpper()).left(50);
+    const QVariant dataVigencia = vigencia.isValid() ? vigencia : QVariant(QMetaType(QMetaType::QDate));
+    const QVariant codFabricante = fabricante > 0 ? QVariant(fabricante) : QVariant(QMetaType(QMetaType::Int));
+    if (!novo) {
+        sql.alteraMercadoria.executa({nomeCompleto, venda, custo, custo, custo, custo, dataVigencia, codFabricante, id});
+        ++r.alteradas;
+        return;
+    }
+    id = dmSYS->NovoCodigo(QStringLiteral("ID_MERCADORIA"));
+    sql.insereMercadoria.executa({id, nomeCompleto, venda, custo, custo, custo, custo, dataVigencia, codFabricante});
+    sql.insereGrade.executa({id});
+    sql.codigo(id, 1, tabela.texto(QStringLiteral("MED_BARRA")).trimmed());
+    sql.codigo(id, 2, abc);
+    sql.insereFarma.executa(
+        {id, tabela.texto(QStringLiteral("MED_GENE")).trimmed() == QLatin1String("GEN") ? QStringLiteral("S") : QStringLiteral("N"),
+         textoOuNulo(apresentacao.left(60)), textoOuNulo(tabela.texto(QStringLiteral("MED_PRINCI")).trimmed().left(60)),
+         textoOuNulo(tabela.texto(QStringLiteral("MED_NEGPOS")).trimmed().left(1)),
+         textoOuNulo(tipoPreco(tabela.texto(QStringLiteral("MED_CTR")).trimmed()))});
+    ++r.incluidas;
+}
+
+// Records written between two commits. Each record has a savepoint of its own: a refused one is
+// undone alone and the records before it are committed.
+constexpr int RegistrosPorGravacao = 500;
+
+} // namespace
 
 Resultado Importa(const QString& pasta, int limite, const std::function<void(const QString&)>& log)
 {
@@ -57,66 +155,32 @@ Resultado Importa(const QString& pasta, int limite, const std::function<void(con
     if (!QFileInfo::exists(arquivo))
         throw std::runtime_error((QStringLiteral("Arquivo não encontrado!\n\n") + pasta + QStringLiteral("\\tabela.dbf")).toStdString());
     LeitorDBF tabela(arquivo);
+    QHash<QString, int> fabricantes;
     Resultado r;
     int feitos = 0;
-    while (tabela.proximo()) {
-        const QString abc = tabela.texto(QStringLiteral("MED_ABC")).trimmed();
-        const QString descricao = tabela.texto(QStringLiteral("MED_DES")).trimmed();
-        const QString apresentacao = tabela.texto(QStringLiteral("MED_APR")).trimmed();
-        try {
-            Transacao t(dmSYS->SQLConn);
-            int id = 0;
-            if (!abc.isEmpty()) {
-                QSqlQuery q = ExecutaSql(dmSYS->SQLConn,
-                                         QStringLiteral("SELECT FIRST 1 ID_MERCADORIA FROM EST_CODIGOMERCADORIA "
-                                                        "WHERE CODTIPOCODIGOMERCADORIA = 2 AND CODIGO = ? ORDER BY ID_MERCADORIA"),
-                                         {abc});
-                if (q.next()) id = q.value(0).toInt();
+    for (bool fim = false; !fim;) {
+        Transacao t(dmSYS->SQLConn);
+        Comandos sql(fabricantes);
+        for (int noPacote = 0; noPacote < RegistrosPorGravacao && !fim; ++noPacote) {
+            if (!tabela.proximo()) {
+                fim = true;
+                break;
             }
-            const bool novo = id == 0;
-            log((novo ? QStringLiteral("Inserindo: ") : QStringLiteral("Editando.: ")) + abc + QStringLiteral(" - ") + descricao);
-            const double venda = tabela.valor(QStringLiteral("MED_PCO1")).toDouble();
-            const double custo = tabela.valor(QStringLiteral("MED_PLA1")).toDouble();
-            const QVariant vigencia = tabela.valor(QStringLiteral("MED_DTVIG"));
-            const int fabricante = PegaFabricante(tabela.texto(QStringLiteral("LAB_NOM")));
-            const QString nomeCompleto = (descricao + QLatin1Char(' ') + apresentacao.toUpper()).left(50);
-            if (novo) {
-                id = dmSYS->NovoCodigo(QStringLiteral("ID_MERCADORIA"));
-                ExecutaSql(dmSYS->SQLConn,
-                           QStringLiteral("INSERT INTO EST_MERCADORIA (ID_MERCADORIA, DESCRICAO, PRECOVENDA, REL_INV, PRECOCUSTO, PRECOMEDIO, "
-                                          "PRECOCOMPRA, PRECOINVENTARIO, DTREMARCACAOVENDA, CODALIQUOTA, CODCST, CODGRUPO, CODFABRICANTE, "
-                                          "CODUNIDADE, DTCADASTRO, DT_INC_ALT, HR_INC_ALT) VALUES (?, ?, ?, 1, ?, ?, ?, ?, ?, 1, '000', 1, ?, 1, "
-                                          "CURRENT_DATE, CURRENT_DATE, CURRENT_TIME)"),
-                           {id, nomeCompleto, venda, custo, custo, custo, custo, vigencia.isValid() ? vigencia : QVariant(QMetaType(QMetaType::QDate)),
-                            fabricante > 0 ? QVariant(fabricante) : QVariant(QMetaType(QMetaType::Int))});
-                ExecutaSql(dmSYS->SQLConn, QStringLiteral("INSERT INTO EST_MERCADORIAGRADE (ID_MERCADORIA, CODGRADE, SALDO) VALUES (?, 1, 0)"), {id});
-                insereCodigo(id, 1, tabela.texto(QStringLiteral("MED_BARRA")).trimmed());
-                insereCodigo(id, 2, abc);
-                ExecutaSql(dmSYS->SQLConn,
-                           QStringLiteral("INSERT INTO EST_MERCADORIA_FARMA (ID_MERCADORIA, GENERICO, APRESENTACAO, PRINCIPIO, TIPOLISTA, TIPOPRECO) "
-                                          "VALUES (?, ?, ?, ?, ?, ?)"),
-                           {id, tabela.texto(QStringLiteral("MED_GENE")).trimmed() == QLatin1String("GEN") ? QStringLiteral("S") : QStringLiteral("N"),
-                            textoOuNulo(apresentacao.left(60)), textoOuNulo(tabela.texto(QStringLiteral("MED_PRINCI")).trimmed().left(60)),
-                            textoOuNulo(tabela.texto(QStringLiteral("MED_NEGPOS")).trimmed().left(1)),
-                            textoOuNulo(tipoPreco(tabela.texto(QStringLiteral("MED_CTR")).trimmed()))});
-                ++r.incluidas;
-            } else {
-                ExecutaSql(dmSYS->SQLConn,
-                           QStringLiteral("UPDATE EST_MERCADORIA SET DESCRICAO = ?, PRECOVENDA = ?, REL_INV = 1, PRECOCUSTO = ?, PRECOMEDIO = ?, "
-                                          "PRECOCOMPRA = ?, PRECOINVENTARIO = ?, DTREMARCACAOVENDA = COALESCE(?, DTREMARCACAOVENDA), "
-                                          "CODALIQUOTA = 1, CODCST = '000', CODGRUPO = 1, CODFABRICANTE = COALESCE(?, CODFABRICANTE), "
-                                          "CODUNIDADE = 1, DT_INC_ALT = CURRENT_DATE, HR_INC_ALT = CURRENT_TIME WHERE ID_MERCADORIA = ?"),
-                           {nomeCompleto, venda, custo, custo, custo, custo, vigencia.isValid() ? vigencia : QVariant(QMetaType(QMetaType::QDate)),
-                            fabricante > 0 ? QVariant(fabricante) : QVariant(QMetaType(QMetaType::Int)), id});
-                ++r.alteradas;
+            PontoSalvamento ponto(dmSYS->SQLConn);
+            try {
+                importaRegistro(tabela, sql, r, log);
+                ponto.mantem();
+            } catch (const std::exception& e) {
+                ponto.desfaz();
+                t.commit();
+                throw std::runtime_error((QStringLiteral("O registro ") + tabela.texto(QStringLiteral("MED_ABC")).trimmed() +
+                                          QStringLiteral(" - ") + tabela.texto(QStringLiteral("MED_DES")).trimmed() +
+                                          QStringLiteral(" não foi importado:\n") + QString::fromUtf8(e.what()))
+                                             .toStdString());
             }
-            t.commit();
-        } catch (const std::exception& e) {
-            throw std::runtime_error((QStringLiteral("O registro ") + abc + QStringLiteral(" - ") + descricao +
-                                      QStringLiteral(" não foi importado:\n") + QString::fromUtf8(e.what()))
-                                         .toStdString());
+            fim = limite > 0 && ++feitos >= limite;
         }
-        if (limite > 0 && ++feitos >= limite) break;
+        t.commit();
     }
     return r;
 }

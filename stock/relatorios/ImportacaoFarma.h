@@ -2,8 +2,9 @@
 // The pharmacy price-table import: each medicine of the table "tabela.dbf" becomes a product, or
 // updates the product that carries its table code (code type 2). A new product gets its grade row,
 // its barcode and table codes and its pharmacy record; an existing one only its description,
-// prices and registers. Each record is written in a transaction of its own, so a run that stops
-// keeps the records done before.
+// prices and registers. A record the database refuses is undone alone and ends the run; the
+// records before it stay imported (they are committed in packets, so a run cut off by a crash
+// keeps every packet done and a rerun brings the rest).
 
 #include <QString>
 

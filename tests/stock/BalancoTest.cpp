@@ -204,6 +204,66 @@ TEST(Balanco, AcertoDaDiferencaAgrupaPostaEDeixaCadaSaldoIgualAContagem)
     }
 }
 
+TEST(Balanco, AcertoDeMuitasMercadoriasEContagemRepetidaDaGradeFicamComAContagemFinal)
+{
+    // More products than one packet of balances read at once: every one ends at its count.
+    {
+        AmbienteBalanco amb;
+        const ConfiguracaoBalanco c = config(1, 3);
+        QList<int> ids;
+        for (int i = 0; i < 205; ++i) {
+            const int id = amb.mercadoria(QStringLiteral("ITEM %1").arg(i, 3, 10, QLatin1Char('0')));
+            amb.linhaGrade(id, amb.un);
+            amb.item(amb.movimento(QStringLiteral("2"), amb.compra), id, 10 + i % 7, amb.un);
+            LancaBalanco(lanca(1 + i / 100, amb.ana, id, i % 5), c);
+            ids << id;
+        }
+        PedidoAcertoBalanco pedido;
+        pedido.escopo = 1;
+        const ResultadoAcertoBalanco r = AcertaBalanco(pedido, c);
+        EXPECT_EQ(r.linhas, 205);
+        EXPECT_EQ(r.itens, 205);
+        EXPECT_EQ(amb.valor(QStringLiteral("SELECT COUNT(*) FROM EST_BALANCO B JOIN EST_MERCADORIAGRADE G ON G.ID_MERCADORIA = "
+                                           "B.ID_MERCADORIA AND G.CODGRADE = ? WHERE G.SALDO <> B.NOVOSALDOF"),
+                            {amb.un})
+                      .toInt(),
+                  0);
+        EXPECT_DOUBLE_EQ(amb.saldoGradeUnica(ids.last()), 204 % 5);
+    }
+    // Working with grades, a grade counted twice with another grade's line between (so not
+    // grouped): the second count starts from the balance the first one left, and wins.
+    {
+        AmbienteBalanco amb;
+        amb.parametro(QStringLiteral("GE_TRABALHA_GRADE"), QStringLiteral("S"));
+        const int azul = amb.grade(QStringLiteral("AZUL"));
+        const int verde = amb.grade(QStringLiteral("VERDE"));
+        const int camisa = amb.mercadoria(QStringLiteral("CAMISA"));
+        amb.linhaGrade(camisa, azul);
+        amb.linhaGrade(camisa, verde);
+        const int compra = amb.movimento(QStringLiteral("2"), amb.compra);
+        amb.item(compra, camisa, 10, azul);
+        amb.item(compra, camisa, 5, verde);
+        ReprocessaSaldoMercadoria(camisa);
+        ConfiguracaoBalanco c = config(1, 3);
+        c.grades = true;
+        for (auto [grade, quantidade] : {std::pair{azul, 3.0}, {verde, 2.0}, {azul, 4.0}}) {
+            LancamentoBalanco l = lanca(1, amb.ana, camisa, quantidade);
+            l.codGrade = grade;
+            LancaBalanco(l, c);
+        }
+        PedidoAcertoBalanco pedido;
+        pedido.pagina = 1;
+        pedido.contador = 7;
+        EXPECT_EQ(AcertaBalanco(pedido, c).itens, 3);
+        EXPECT_DOUBLE_EQ(amb.saldoGrade(camisa, azul), 4);
+        EXPECT_DOUBLE_EQ(amb.saldoGrade(camisa, verde), 2);
+        EXPECT_EQ(amb.valor(QStringLiteral("SELECT LIST(CAST(ACERTO AS INTEGER), ' ') FROM (SELECT ACERTO FROM EST_BALANCO "
+                                           "ORDER BY ID_BALANCO)"))
+                      .toString(),
+                  QStringLiteral("7 3 -1"));
+    }
+}
+
 TEST(Balanco, AcertoDoSaldoFiscalUsaOMovimentoDoSaldoDaMercadoria)
 {
     AmbienteBalanco amb;
@@ -349,4 +409,40 @@ TEST(Balanco, LimpezaGravaOsSaldosAntesEORestauroOsRefazUmaVezSo)
     ReprocessaSaldoMercadoria(0);
     EXPECT_DOUBLE_EQ(amb.saldo(q), 1);
     EXPECT_EQ(amb.itensAcerto(MovimentoAcertoGrade) + amb.itensAcerto(MovimentoAcertoSaldo), 2);
+}
+
+TEST(Balanco, ExclusaoDeCuponsLevaSoOsCuponsDoPeriodoQueNaoForamExcluidos)
+{
+    AmbienteBalanco amb;
+    const int p = amb.produto(QStringLiteral("PREGO"), 1000);
+    // More coupons than one packet of the deletion, each with two lines.
+    QList<int> doPeriodo;
+    for (int i = 0; i < 205; ++i) {
+        const int cupom = amb.movimento(QStringLiteral("5"), amb.venda);
+        amb.item(cupom, p, 1, amb.un);
+        amb.item(cupom, p, 2, amb.un);
+        doPeriodo << cupom;
+    }
+    const int cancelado = amb.movimento(QStringLiteral("5"), amb.venda, 0, QStringLiteral("E"));
+    const int anterior = amb.movimento(QStringLiteral("5"), amb.venda);
+    amb.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET DTEMISSAO = DTEMISSAO - 10 WHERE ID_MOVIMENTO = ?"), {anterior});
+    const int nota = amb.movimento(QStringLiteral("1"), amb.venda);
+    for (int m : {cancelado, anterior, nota}) amb.item(m, p, 1, amb.un);
+    GravaSaldosNoBalanco(amb.ana);
+
+    EXPECT_EQ(LimpezaBanco::ExcluiCupons(DataServidor().addDays(-1), DataServidor(), amb.ana), 205);
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT LIST(ID_MOVIMENTO) FROM (SELECT ID_MOVIMENTO FROM ENS_MOVIMENTO WHERE TIPO IN ('1', '5') "
+                                       "ORDER BY ID_MOVIMENTO)"))
+                  .toString(),
+              QStringLiteral("%1,%2,%3").arg(cancelado).arg(anterior).arg(nota));
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO IN (?, ?, ?)"), {cancelado, anterior, nota})
+                  .toInt(),
+              3);
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_ITENSMOVIMENTO I WHERE NOT EXISTS (SELECT 1 FROM ENS_MOVIMENTO M "
+                                       "WHERE M.ID_MOVIMENTO = I.ID_MOVIMENTO)"))
+                  .toInt(),
+              0);
+    EXPECT_TRUE(amb.valor(QStringLiteral("SELECT LIST(DESCRICAO) FROM SYS_OCORRENCIA"))
+                    .toString()
+                    .contains(QStringLiteral("7º passo: 205 cupons fiscais excluídos")));
 }

@@ -3,6 +3,7 @@
 // spreadsheet library, and the reminder's messaging link, recorded instead of opened.
 #include "platform/ui/Links.h"
 #include "platform/windows/Caminhos.h"
+#include "stock/relatorios/ImportacaoFarma.h"
 #include "stock/relatorios/ImportacaoNCM.h"
 #include "stock/relatorios/LeitorPlanilha.h"
 #include "stock/relatorios/LembreteServico.h"
@@ -147,6 +148,38 @@ TEST(ImportacoesEstoque, TabelaDaFarmaciaIncluiUmaVezEDepoisSoAltera)
     EXPECT_EQ(amb.dialogos.textos().last(), QStringLiteral("Arquivo não encontrado!\n\nc:\\Outra\\tabela.dbf"));
 }
 
+TEST(ImportacoesEstoque, RegistroRecusadoNaTabelaDaFarmaciaEncerraSemDesfazerOsAnteriores)
+{
+    AmbienteMovimento amb;
+    amb.executa(QStringLiteral("INSERT INTO EST_GRADE (CODGRADE, NOME, ATIVO) VALUES (1, 'UN', 'S')"));
+    // The database refuses the pharmacy row of one medicine, after its product and codes went in.
+    amb.executa(QStringLiteral("CREATE EXCEPTION E_TESTE_FARMA 'apresentação recusada'"));
+    amb.executa(QStringLiteral("CREATE TRIGGER TESTE_FARMA_RECUSA FOR EST_MERCADORIA_FARMA BEFORE INSERT AS BEGIN "
+                               "IF (NEW.APRESENTACAO = 'recusada') THEN EXCEPTION E_TESTE_FARMA; END"));
+    const QString pasta = Caminhos::mapeia(QStringLiteral("c:\\ABCFarma"));
+    QDir().mkpath(pasta);
+    std::vector<std::vector<QString>> registros;
+    // More records than one commit takes, the refused one in the second packet.
+    for (int i = 1; i <= 620; ++i)
+        registros.push_back({QString::number(5000 + i), QStringLiteral("REMEDIO %1").arg(i), i == 600 ? "recusada" : "cx",
+                             "10.00", "5.00", "", "LAB", QString::number(7890000000000LL + i), "", "", "", "M"});
+    escreveDbf(pasta + QStringLiteral("/tabela.dbf"), camposAbc, registros);
+    try {
+        ImportacaoFarma::Importa(pasta, 0, [](const QString&) {});
+        ADD_FAILURE() << "o registro recusado passou";
+    } catch (const std::runtime_error& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QStringLiteral("O registro 5600 - REMEDIO 600 não foi importado:\n")))
+            << e.what();
+    }
+    // The 599 before it are there whole; nothing of it or after it.
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT COUNT(*) FROM EST_MERCADORIA")).toInt(), 599);
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT COUNT(*) FROM EST_MERCADORIA WHERE DESCRICAO = 'REMEDIO 599 CX'")).toInt(), 1);
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT COUNT(*) FROM EST_CODIGOMERCADORIA")).toInt(), 2 * 599);
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT COUNT(*) FROM EST_MERCADORIA_FARMA")).toInt(), 599);
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT COUNT(*) FROM EST_MERCADORIAGRADE")).toInt(), 599);
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT COUNT(*) FROM EST_FABRICANTE")).toInt(), 1);
+}
+
 TEST(ImportacoesEstoque, PlanilhaNCMAlteraPisCofinsSoDosCodigosNCM)
 {
     EXPECT_EQ(ImportacaoNCM::NCMDaCelula(QStringLiteral("8708.99.90")), QStringLiteral("87089990"));
@@ -212,6 +245,32 @@ TEST(ImportacoesEstoque, PlanilhaNCMAlteraPisCofinsSoDosCodigosNCM)
     falsa.write("não sou uma planilha");
     falsa.close();
     EXPECT_THROW(LeitorPlanilha::PrimeiraPlanilha(falsa.fileName()), std::runtime_error);
+}
+
+TEST(ImportacoesEstoque, PlanilhaNCMAlteraMaisDeUmPacoteDeMercadorias)
+{
+    AmbienteMovimento amb;
+    const int tipoNcm = amb.tipoCodigo(QStringLiteral("NCM"));
+    amb.parametro(QStringLiteral("ES_CODIGO_NCM"), QString::number(tipoNcm));
+    for (int codigo : {1, 4}) {
+        amb.executa(QStringLiteral("INSERT INTO EST_PIS (CODPIS) VALUES (?)"), {codigo});
+        amb.executa(QStringLiteral("INSERT INTO EST_COFINS (CODCOFINS) VALUES (?)"), {codigo});
+    }
+    // 450 products on two NCMs (one stored with blanks at the end), 30 on a third left out.
+    amb.executa(QStringLiteral("EXECUTE BLOCK (T INTEGER = ?) AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 480) DO BEGIN "
+                               "INSERT INTO EST_MERCADORIA (ID_MERCADORIA, DESCRICAO, CODPIS, CODCOFINS) VALUES (:I, 'P' || :I, 1, 1); "
+                               "INSERT INTO EST_CODIGOMERCADORIA (CODMERCADORIA, ID_MERCADORIA, CODTIPOCODIGOMERCADORIA, CODIGO) "
+                               "VALUES (:I, :I, :T, IIF(:I <= 300, '22021000', IIF(:I <= 450, '04021010  ', '11111111'))); "
+                               "I = I + 1; END END"),
+                {tipoNcm});
+    const auto r = ImportacaoNCM::Converte({{QStringLiteral("2202.10.00")}, {QStringLiteral("4021010")}, {QString()}},
+                                           [](const QString&) {});
+    EXPECT_EQ(r.ncms, 2);
+    EXPECT_EQ(r.mercadorias, 450);
+    EXPECT_EQ(amb.valor(QStringLiteral("SELECT LIST(DISTINCT CODPIS || CODCOFINS || ':' || (SELECT COUNT(*) FROM EST_MERCADORIA M "
+                                       "WHERE M.CODPIS = E.CODPIS)) FROM EST_MERCADORIA E"))
+                  .toString(),
+              QStringLiteral("11:30,44:450"));
 }
 
 TEST(ImportacoesEstoque, LembreteDeServicoAbreOLinkCodificado)

@@ -59,6 +59,7 @@ void linhasBalanco(QSqlDatabase& db, int linhas, int primeiraPagina)
 
 int main(int argc, char** argv)
 {
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     AmbienteFramework amb;

@@ -5,7 +5,9 @@
 -- MARKUP_REAL is the sale price over the cost price, in per cent above the cost (null without a
 -- cost); MARKUP_GRUPO its band: 0 for 0 % or less, the upper limit of its 10-point band (10, 20 ...
 -- 150) up to 150 %, 160 above that or without a cost. LOCALIZACAO1 ... LOCALIZACAO6 are the
--- product's values of the location types 1 to 6.
+-- product's values of the location types 1 to 6. Every product row joins its own product row; the
+-- join is written as an outer one so that the product stays the leading table and a list in
+-- description or code order walks that index and opens on its first rows without sorting them all.
 CREATE VIEW VW_MERCADORIA_CODIGO_PADRAO3 (CODIGO, ID_MERCADORIA, CODIGO_PADRAO, TIPO_CODIGO, PREFIXO, SUFIXO,
   DESCRICAO, FORNECEDOR, FABRICANTE, GRUPO, SUBGRUPO, LOCALIZACAO, DTREMARCACAOVENDA, DTREMARCACAOCUSTO, APLICACAO,
   SALDO, SALDOGRADE, PRECOVENDA, PRECOCUSTO, UNIDADE, ESTOQUEMIN, ESTOQUEMAX, PESO, LOCALIZACAO1, LOCALIZACAO2,
@@ -28,7 +30,7 @@ SELECT P.CODIGO, P.CODIGO, P.CODIGO_PADRAO, P.TIPO_CODIGO, P.PREFIXO, P.SUFIXO, 
     ELSE CAST(CEILING((P.PRECOVENDA / P.PRECOCUSTO - 1) * 10) * 10 AS INTEGER) END,
   P.ATIVO, P.CLASSIFICACAO, M.CODCLASSIFICACAO1, M.CODCLASSIFICACAO2, P.CODGRUPO, P.CODSUBGRUPO, M.CODFABRICANTE
 FROM VW_MERCADORIA_CODIGO_PADRAO P
-  JOIN EST_MERCADORIA M ON M.ID_MERCADORIA = P.CODIGO;
+  LEFT JOIN EST_MERCADORIA M ON M.ID_MERCADORIA = P.CODIGO;
 
 -- The stock lines of each product summed by day: SAIDA the goods sold (outgoing invoices, sale
 -- notes, coupons), DEVOLUCAO the goods returned on them (negative, so that SAIDA + DEVOLUCAO is

@@ -113,6 +113,7 @@ TformChequeRelatorio::TformChequeRelatorio(QWidget* owner) : QDialog(owner)
     m_ds->FieldByName(QStringLiteral("VALOR")).setReadOnly(true);
     m_ds->Tag = 8;
     setWindowTitle(QStringLiteral("Relação de Cheques"));
+    EnterComoTab(this);
 }
 
 TformChequeRelatorio::~TformChequeRelatorio() = default;
@@ -223,15 +224,6 @@ bool TformChequeRelatorio::eventFilter(QObject* alvo, QEvent* e)
         }
     }
     return QDialog::eventFilter(alvo, e);
-}
-
-void TformChequeRelatorio::keyPressEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        focusNextChild();
-        return;
-    }
-    QDialog::keyPressEvent(e);
 }
 
 namespace {

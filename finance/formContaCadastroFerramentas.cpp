@@ -13,6 +13,7 @@
 #include "framework/dmSYS.h"
 #include "platform/core/Arredondamento.h"
 #include "platform/data/DataSet.h"
+#include "platform/ui/Botoes.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
 
@@ -31,10 +32,9 @@ const QString kForm = QStringLiteral("formContaCadastro");
 
 QPushButton* botao(QWidget* dono, const char* nome, const QString& legenda, const QString& dica = QString())
 {
-    auto* b = new QPushButton(legenda, dono);
-    b->setObjectName(QString::fromLatin1(nome));
+    QPushButton* b = CriaBotao(dono, nome, legenda);
     b->setAutoDefault(false);
-    if (!dica.isEmpty()) b->setToolTip(dica);
+    b->setToolTip(dica);
     return b;
 }
 

@@ -86,6 +86,23 @@ bool periodoValido(QLineEdit* inicial, QLineEdit* final)
     return false;
 }
 
+// The print of a period: the dates checked, the output asked, the lines made with "&Imprimir"
+// disabled meanwhile and written to the output.
+void imprimePeriodo(QWidget* dono, QLineEdit* inicial, QLineEdit* final, QPlainTextEdit* memo, QPushButton* imprimir,
+                    const std::function<QStringList(const QDate&, const QDate&, int saida)>& linhas)
+{
+    if (!periodoValido(inicial, final)) return;
+    const int saida = RelatoriosCaixa::EscolheSaida();
+    if (saida == 0) return;
+    imprimir->setEnabled(false);
+    struct Reabilita {
+        QPushButton* b;
+        ~Reabilita() { b->setEnabled(true); }
+    } reabilita{imprimir};
+    memo->clear();
+    RelatoriosCaixa::Imprime(dono, saida, linhas(leData(inicial), leData(final), saida));
+}
+
 } // namespace
 
 TformCaixaRelMovFinanceiro::TformCaixaRelMovFinanceiro(QWidget* owner) : QDialog(owner)
@@ -95,33 +112,16 @@ TformCaixaRelMovFinanceiro::TformCaixaRelMovFinanceiro(QWidget* owner) : QDialog
     QGroupBox* gb = montaJanela(this, &dtpInicial, &dtpFinal, &mmProcessamento, &btnImprimir, &btnFechar, [this] { btnImprimirClick(); });
     chkDetalhamento = Nomeado(new QCheckBox(QStringLiteral("Sair Detalharmento das saídas"), gb), "chkDetalhamento");
     static_cast<QFormLayout*>(gb->layout())->addRow(chkDetalhamento);
+    EnterComoTab(this);
 }
 
 void TformCaixaRelMovFinanceiro::btnImprimirClick()
 {
-    if (!periodoValido(dtpInicial, dtpFinal)) return;
-    const int saida = RelatoriosCaixa::EscolheSaida();
-    if (saida == 0) return;
-    btnImprimir->setEnabled(false);
-    struct Reabilita {
-        QPushButton* b;
-        ~Reabilita() { b->setEnabled(true); }
-    } reabilita{btnImprimir};
-    mmProcessamento->clear();
-    const QDate s = leData(dtpInicial), e = leData(dtpFinal);
     const bool detalhe = chkDetalhamento->isChecked();
-    const RelatoriosCaixa::MovimentoFinanceiro m = RelatoriosCaixa::LeMovimentoFinanceiro(s, e, detalhe, passos(mmProcessamento));
-    RelatoriosCaixa::Imprime(this, saida,
-                             RelatoriosCaixa::LinhasMovimentoFinanceiro(m, empresa(), s, e, DataServidor(), detalhe, saida == 1 ? 64 : 70, saida != 3));
-}
-
-void TformCaixaRelMovFinanceiro::keyPressEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        focusNextChild();
-        return;
-    }
-    QDialog::keyPressEvent(e);
+    imprimePeriodo(this, dtpInicial, dtpFinal, mmProcessamento, btnImprimir, [this, detalhe](const QDate& s, const QDate& e, int saida) {
+        const RelatoriosCaixa::MovimentoFinanceiro m = RelatoriosCaixa::LeMovimentoFinanceiro(s, e, detalhe, passos(mmProcessamento));
+        return RelatoriosCaixa::LinhasMovimentoFinanceiro(m, empresa(), s, e, DataServidor(), detalhe, saida == 1 ? 64 : 70, saida != 3);
+    });
 }
 
 TformContaResumoRec::TformContaResumoRec(QWidget* owner) : QDialog(owner)
@@ -133,18 +133,9 @@ TformContaResumoRec::TformContaResumoRec(QWidget* owner) : QDialog(owner)
 
 void TformContaResumoRec::btnImprimirClick()
 {
-    if (!periodoValido(dtpInicial, dtpFinal)) return;
-    const int saida = RelatoriosCaixa::EscolheSaida();
-    if (saida == 0) return;
-    btnImprimir->setEnabled(false);
-    struct Reabilita {
-        QPushButton* b;
-        ~Reabilita() { b->setEnabled(true); }
-    } reabilita{btnImprimir};
-    mmProcessamento->clear();
-    const QDate s = leData(dtpInicial), e = leData(dtpFinal);
-    const RelatoriosCaixa::ResumoRecebimento r = RelatoriosCaixa::LeResumoRecebimento(s, e, passos(mmProcessamento));
-    RelatoriosCaixa::Imprime(this, saida, RelatoriosCaixa::LinhasResumoRecebimento(r, empresa(), s, e));
+    imprimePeriodo(this, dtpInicial, dtpFinal, mmProcessamento, btnImprimir, [this](const QDate& s, const QDate& e, int) {
+        return RelatoriosCaixa::LinhasResumoRecebimento(RelatoriosCaixa::LeResumoRecebimento(s, e, passos(mmProcessamento)), empresa(), s, e);
+    });
 }
 
 TformCaixaFluxoCaixa::TformCaixaFluxoCaixa(QWidget* owner) : QDialog(owner)
@@ -201,6 +192,7 @@ TformCaixaFluxoCaixa::TformCaixaFluxoCaixa(QWidget* owner) : QDialog(owner)
     b->addWidget(btnImprimir);
     b->addWidget(btnFechar);
     raiz->addLayout(b);
+    EnterComoTab(this);
 }
 
 void TformCaixaFluxoCaixa::showEvent(QShowEvent* e)
@@ -248,15 +240,6 @@ bool TformCaixaFluxoCaixa::eventFilter(QObject* alvo, QEvent* e)
         }
     }
     return QDialog::eventFilter(alvo, e);
-}
-
-void TformCaixaFluxoCaixa::keyPressEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        focusNextChild();
-        return;
-    }
-    QDialog::keyPressEvent(e);
 }
 
 namespace {

@@ -21,7 +21,6 @@ public:
     void btnImprimirClick();
 
 protected:
-    void keyPressEvent(QKeyEvent* e) override;
 };
 
 class TformContaResumoRec : public QDialog {
@@ -52,6 +51,5 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* alvo, QEvent* e) override;
 };

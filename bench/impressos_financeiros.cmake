@@ -1,0 +1,2 @@
+add_executable(bench_impressos_financeiros ${CMAKE_CURRENT_LIST_DIR}/impressos_financeiros.cpp)
+target_link_libraries(bench_impressos_financeiros PRIVATE balcora_financeiro balcora_testframework)

@@ -23,6 +23,24 @@ TEST(FluxoCaixaContas, FaixasDeDias)
     for (const auto& [venc, faixa] : casos) EXPECT_EQ(Faixa(venc, s, e), QLatin1String(faixa)) << venc.toString().toStdString();
 }
 
+TEST(FluxoCaixaContas, PagamentoSomaOQueFoiPago)
+{
+    // Paid instalments have no open value: by payment date the day carries what was paid.
+    AmbienteFinanceiro a;
+    const QDate hoje = DataServidor();
+    const int cli = a.cliente(QStringLiteral("ANA")), forn = a.cliente(QStringLiteral("DISTRIBUIDORA"), QStringLiteral("F"));
+    a.conta(cli, QStringLiteral("R"), QStringLiteral("70.00"), hoje.addDays(3), hoje);
+    a.conta(forn, QStringLiteral("P"), QStringLiteral("25.00"), hoje.addDays(-3), hoje);
+    a.conta(cli, QStringLiteral("R"), QStringLiteral("40.00"), hoje);   // open: not paid in the period
+    const QList<Dia> dias = Dias(TipoData::Pagamento, hoje, hoje, 0);
+    ASSERT_EQ(dias.size(), 1);
+    EXPECT_EQ(dias[0].receber, Currency(70));
+    EXPECT_EQ(dias[0].pagar, Currency(25));
+    const QList<Dia> abertas = Dias(TipoData::Vencimento, hoje, hoje, 0);
+    ASSERT_EQ(abertas.size(), 1);
+    EXPECT_EQ(abertas[0].receber, Currency(40));
+}
+
 TEST(JanelaFluxoCaixa, DiasSaldoEFaixasPeloMenu)
 {
     AmbienteFinanceiro a;

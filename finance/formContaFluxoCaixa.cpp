@@ -88,12 +88,14 @@ QHash<QString, Currency> Faixas(const QDate& inicio, const QDate& fim, int codCl
     for (const char* direcao : {"RC", "PG"})
         for (const char* atraso : {"", "_"})
             for (const char* dias : {"10", "30", "180", "180MAIS"}) r.insert(QLatin1String(direcao) + QLatin1String(atraso) + QLatin1String(dias), {});
-    QString sql = QStringLiteral("SELECT C.TIPO, C.DTVENCIMENTO, C.VALOR FROM VW_CONTAS_DIASATRASO C");
+    // Summed by due date in the engine: a few hundred rows to place in bands instead of every instalment.
+    QString sql = QStringLiteral("SELECT C.TIPO, C.DTVENCIMENTO, SUM(C.VALOR) FROM VW_CONTAS_DIASATRASO C");
     QVariantList v;
     if (codClassificacao > 0) {
         sql += QStringLiteral(" WHERE C.CODCLASSIFICACAOCF = ?");
         v << codClassificacao;
     }
+    sql += QStringLiteral(" GROUP BY C.TIPO, C.DTVENCIMENTO");
     QSqlQuery q = dmSYS->Executa(sql, v);
     while (q.next()) {
         const QDate venc = q.value(1).toDate();

@@ -18,6 +18,7 @@
 namespace {
 
 std::atomic<qint64> g_discoCheioApos{-1};
+std::atomic<qint64> g_sincronizados{0};
 
 [[noreturn]] void falha(const QString& texto) { throw std::runtime_error(texto.toStdString()); }
 
@@ -115,13 +116,15 @@ public:
         return true;
     }
 
-    bool sincroniza()
+    bool sincroniza(bool disco)
     {
         if (!descarrega()) return false;
+        if (!disco) return true;
         if (::fsync(m_fd) != 0) {
             m_erro = errno ? errno : EIO;
             return false;
         }
+        ++g_sincronizados;
         return true;
     }
 
@@ -156,7 +159,10 @@ private:
 
 void ArquivoAtomico::SimulaDiscoCheioApos(qint64 bytes) { g_discoCheioApos.store(bytes); }
 
-ArquivoAtomico::ArquivoAtomico(const QString& destino, Permissao permissao) : m_destino(destino), m_permissao(permissao)
+qint64 ArquivoAtomico::ArquivosSincronizados() { return g_sincronizados.load(); }
+
+ArquivoAtomico::ArquivoAtomico(const QString& destino, Permissao permissao, Sincronia sincronia)
+    : m_destino(destino), m_permissao(permissao), m_sincronia(sincronia)
 {
     const QFileInfo info(destino);
     m_temporario = info.absolutePath() + QLatin1Char('/') + prefixoTemporario(info) + QString::number(::getpid()) + QLatin1Char('.')
@@ -186,10 +192,11 @@ void ArquivoAtomico::confirmaExterno()
         falha(QStringLiteral("Não foi possível gravar o arquivo %1: %2.").arg(m_destino, MotivoErroSistema(erro)));
     }
     if (m_permissao == Permissao::SoDono) ::fchmod(fd, 0600);
-    const bool sincronizado = ::fsync(fd) == 0;
+    const bool sincronizado = m_sincronia != Sincronia::Disco || ::fsync(fd) == 0;
     const int erro = errno;
     ::close(fd);
     if (!sincronizado) falhaGravacao(erro);
+    if (m_sincronia == Sincronia::Disco) ++g_sincronizados;
     m_dispositivo.reset();
     confirmaRenomeando();
 }
@@ -206,7 +213,7 @@ void ArquivoAtomico::confirmaRenomeando()
         falha(QStringLiteral("Não foi possível gravar o arquivo %1: %2.").arg(m_destino, MotivoErroSistema(erro)));
     }
     m_confirmado = true;
-    sincronizaPasta(QFileInfo(m_destino).absolutePath());
+    if (m_sincronia == Sincronia::Disco) sincronizaPasta(QFileInfo(m_destino).absolutePath());
 }
 
 void ArquivoAtomico::abre()
@@ -244,7 +251,7 @@ void ArquivoAtomico::escreve(const QByteArray& bytes)
 void ArquivoAtomico::finaliza()
 {
     if (!m_dispositivo) abre();
-    if (!m_dispositivo->sincroniza() || !m_dispositivo->fecha()) falhaGravacao(m_dispositivo->erro());
+    if (!m_dispositivo->sincroniza(m_sincronia == Sincronia::Disco) || !m_dispositivo->fecha()) falhaGravacao(m_dispositivo->erro());
 }
 
 void ArquivoAtomico::confirma()
@@ -265,7 +272,7 @@ bool ArquivoAtomico::confirmaSemSubstituir()
     }
     descarta();
     m_confirmado = true;
-    sincronizaPasta(QFileInfo(m_destino).absolutePath());
+    if (m_sincronia == Sincronia::Disco) sincronizaPasta(QFileInfo(m_destino).absolutePath());
     return true;
 }
 
@@ -319,6 +326,6 @@ void ArquivoAtomico::ConfirmaConjunto(const std::vector<ArquivoAtomico*>& arquiv
     for (const Anterior& x : anteriores) QFile::remove(x.guardado);
     for (ArquivoAtomico* a : arquivos) {
         a->m_confirmado = true;
-        sincronizaPasta(QFileInfo(a->m_destino).absolutePath());
+        if (a->m_sincronia == Sincronia::Disco) sincronizaPasta(QFileInfo(a->m_destino).absolutePath());
     }
 }

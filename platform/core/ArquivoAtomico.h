@@ -24,7 +24,14 @@ public:
         SoDono    // readable and writable by the owner only, from the first byte (secrets)
     };
 
-    explicit ArquivoAtomico(const QString& destino, Permissao permissao = Permissao::Normal);
+    enum class Sincronia {
+        Disco,     // data and folder forced to disk: a power cut leaves the old file or the new one
+        SoInteiro  // still written under a temporary name and renamed (no reader sees half of it),
+                   // but left to the system's cache: a power cut may lose it or leave it empty.
+                   // Only for copies kept for reference that nothing reads back as a record.
+    };
+
+    explicit ArquivoAtomico(const QString& destino, Permissao permissao = Permissao::Normal, Sincronia sincronia = Sincronia::Disco);
     ~ArquivoAtomico();
     ArquivoAtomico(const ArquivoAtomico&) = delete;
     ArquivoAtomico& operator=(const ArquivoAtomico&) = delete;
@@ -62,6 +69,8 @@ public:
     // Sets up an artificial "disk full" after `bytes` bytes for the next writers opened in this
     // process (tests of the error paths where no small file system can be mounted); -1 turns it off.
     static void SimulaDiscoCheioApos(qint64 bytes);
+    // How many files this process has forced to disk so far (for tests of which files are synced).
+    static qint64 ArquivosSincronizados();
 
     class Dispositivo;
 
@@ -73,6 +82,7 @@ private:
     QString m_destino;
     QString m_temporario;
     Permissao m_permissao;
+    Sincronia m_sincronia;
     std::unique_ptr<Dispositivo> m_dispositivo;
     bool m_confirmado = false;
 };

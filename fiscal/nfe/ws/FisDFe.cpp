@@ -61,7 +61,7 @@ void TFisDFe::GerarErro(const QString& mensagem, const std::exception* causa)
         throw EFisDFeException::CreateSimples(texto);
 }
 
-bool TFisDFe::SalvarArquivo(const QString& nomeOrig, const QString& conteudo, bool jaUTF8, const QString& pasta)
+bool TFisDFe::SalvarArquivo(const QString& nomeOrig, const QString& conteudo, bool jaUTF8, const QString& pasta, TipoArquivo tipo)
 {
     try {
         const QString nome = QString(nomeOrig).replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -85,7 +85,10 @@ bool TFisDFe::SalvarArquivo(const QString& nomeOrig, const QString& conteudo, bo
         }
         if (!QDir().mkpath(dir))
             throw EFisDFeException(QStringLiteral("Não foi possível criar a pasta: ") + dir);
-        ArquivoAtomico arq(QDir(dir).filePath(fi.fileName()));
+        // The exchange copies of a send are a dozen files each time and nothing reads them back:
+        // syncing them would make every send wait on the disk for files only kept for reference.
+        ArquivoAtomico arq(QDir(dir).filePath(fi.fileName()), ArquivoAtomico::Permissao::Normal,
+                           tipo == TipoArquivo::CopiaTroca ? ArquivoAtomico::Sincronia::SoInteiro : ArquivoAtomico::Sincronia::Disco);
         arq.abre();
         arq.escreve(texto.toUtf8());
         arq.confirma();

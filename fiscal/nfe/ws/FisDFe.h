@@ -46,8 +46,15 @@ public:
     // Logs "ERRO: " + text (text = msg, plus CR LF and the cause when given) and raises EFisDFeException
     // unless a log handler marked it dealt with.
     void GerarErro(const QString& mensagem, const std::exception* causa = nullptr);
+    // What a saved file is to the program. Every file is written whole (temporary name, renamed);
+    // only a document of record is also forced to disk before the call returns.
+    enum class TipoArquivo {
+        Documento,  // the signed or authorised document, its events and every file read back later
+        CopiaTroca  // the copy of a message sent or received (request, answer and their envelopes)
+    };
     // Writes a text file (folder from `nome`, else `pasta`, else PathSalvar), UTF-8 with its declaration.
-    bool SalvarArquivo(const QString& nome, const QString& conteudo, bool jaUTF8 = false, const QString& pasta = QString());
+    bool SalvarArquivo(const QString& nome, const QString& conteudo, bool jaUTF8 = false, const QString& pasta = QString(),
+                       TipoArquivo tipo = TipoArquivo::Documento);
 
     void LerServicos(bool somenteSeNaoLido);
     void LocalizarServico(const QString& modelo, const QString& uf, TTipoAmbiente ambiente, const QString& servico,

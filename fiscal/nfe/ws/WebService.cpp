@@ -108,6 +108,10 @@ void TDFeWebService::MontarEnvelope()
     Envelope = e;
 }
 
+namespace {
+constexpr auto Copia = TFisDFe::TipoArquivo::CopiaTroca;
+}
+
 void TDFeWebService::SalvarEnvio()
 {
     if (PrefixoEnvio.isEmpty())
@@ -115,9 +119,9 @@ void TDFeWebService::SalvarEnvio()
     const QString base = PrefixoArquivo();
     const bool assinado = DadosMsg.contains(QLatin1String("<signature"), Qt::CaseInsensitive);
     if (Configuracoes().Geral().Salvar)
-        m_dono->SalvarArquivo(base + QLatin1Char('-') + PrefixoEnvio + QStringLiteral(".xml"), DadosMsg, assinado);
+        m_dono->SalvarArquivo(base + QLatin1Char('-') + PrefixoEnvio + QStringLiteral(".xml"), DadosMsg, assinado, QString(), Copia);
     if (Configuracoes().WebServices().Salvar)
-        m_dono->SalvarArquivo(base + QLatin1Char('-') + PrefixoEnvio + QStringLiteral("-soap.xml"), Envelope, assinado);
+        m_dono->SalvarArquivo(base + QLatin1Char('-') + PrefixoEnvio + QStringLiteral("-soap.xml"), Envelope, assinado, QString(), Copia);
 }
 
 void TDFeWebService::SalvarResposta()
@@ -126,9 +130,9 @@ void TDFeWebService::SalvarResposta()
         return;
     const QString base = PrefixoArquivo();
     if (Configuracoes().Geral().Salvar)
-        m_dono->SalvarArquivo(base + QLatin1Char('-') + PrefixoResposta + QStringLiteral(".xml"), RetWS, true);
+        m_dono->SalvarArquivo(base + QLatin1Char('-') + PrefixoResposta + QStringLiteral(".xml"), RetWS, true, QString(), Copia);
     if (Configuracoes().WebServices().Salvar)
-        m_dono->SalvarArquivo(base + QLatin1Char('-') + PrefixoResposta + QStringLiteral("-soap.xml"), RetornoWS, true);
+        m_dono->SalvarArquivo(base + QLatin1Char('-') + PrefixoResposta + QStringLiteral("-soap.xml"), RetornoWS, true, QString(), Copia);
 }
 
 void TDFeWebService::EnviarDados()

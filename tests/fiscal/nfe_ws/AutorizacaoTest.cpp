@@ -1,4 +1,5 @@
 #include "fiscal/nfe/codes/CodigosEvento.h"
+#include "platform/core/ArquivoAtomico.h"
 #include "tests/fiscal/nfe_ws/Ambiente.h"
 
 #include <QDirIterator>
@@ -34,10 +35,17 @@ TEST_F(MotorNFe, StatusDoServicoEmOperacao)
 
 TEST_F(MotorNFe, NFCeAutorizadaDeFormaSincronaGuardaONfeProc)
 {
+    motor.Configuracoes().WebServices().Salvar = true;
     NotaFiscal& nota = adicionaNFCe();
+    const qint64 sincronizadosAntes = ArquivoAtomico::ArquivosSincronizados();
     ASSERT_TRUE(motor.Envia(QStringLiteral("1"), false, true)) << motor.WebServices().Enviar.Msg.toStdString();
     EXPECT_TRUE(servico.rejeicoes().isEmpty()) << servico.rejeicoes().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(nota.NFe.procNFe.cStat, 100);
+    // The exchange copies (batch, answer and their envelopes) are kept but not forced to disk;
+    // the document is, each time it is written (signed, then authorised).
+    EXPECT_EQ(arquivos(caminho(QStringLiteral("docs")), QStringLiteral("*-env-lot*.xml")).size(), 2);
+    EXPECT_EQ(arquivos(caminho(QStringLiteral("docs")), QStringLiteral("*-pro-lot*.xml")).size(), 2);
+    EXPECT_EQ(ArquivoAtomico::ArquivosSincronizados() - sincronizadosAntes, 2);
     EXPECT_FALSE(nota.NFe.procNFe.nProt.isEmpty());
     EXPECT_EQ(nota.NFe.procNFe.digVal, nota.NFe.signature.DigestValue);
     EXPECT_TRUE(nota.NFe.infNFeSupl.qrCode.contains(nota.NumID() + QStringLiteral("|2|2|")));

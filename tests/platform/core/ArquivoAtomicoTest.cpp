@@ -3,6 +3,7 @@
 #include "platform/report/Exportacao.h"
 #include "tests/support/DiscoPequeno.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -186,4 +187,33 @@ TEST(ArquivoAtomico, ArquivoSubstituidoGuardaAsPermissoes)
     QFile f(destino);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("novo\r\n"));
+}
+
+// A copy kept only for reference skips the sync but is still never seen half-written: a write
+// that fails keeps the previous file and leaves no temporary; one that succeeds replaces it whole.
+TEST(ArquivoAtomico, CopiaSemSincronizarNuncaFicaPelaMetade)
+{
+    SemSimulacao limpa;
+    QTemporaryDir pasta;
+    const QString alvo = pasta.filePath(QStringLiteral("envio-soap.xml"));
+    auto copia = [&](const QByteArray& conteudo) {
+        ArquivoAtomico a(alvo, ArquivoAtomico::Permissao::Normal, ArquivoAtomico::Sincronia::SoInteiro);
+        a.escreve(conteudo);
+        a.confirma();
+    };
+    const qint64 sincronizados = ArquivoAtomico::ArquivosSincronizados();
+    copia("primeira troca");
+    EXPECT_EQ(le(alvo), QByteArray("primeira troca"));
+
+    ArquivoAtomico::SimulaDiscoCheioApos(1024);
+    EXPECT_THROW(copia(QByteArray(70000, 'x')), std::runtime_error);
+    ArquivoAtomico::SimulaDiscoCheioApos(-1);
+    EXPECT_EQ(le(alvo), QByteArray("primeira troca"));
+    EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("envio-soap.xml")});
+
+    copia("segunda troca");
+    EXPECT_EQ(le(alvo), QByteArray("segunda troca"));
+    EXPECT_EQ(ArquivoAtomico::ArquivosSincronizados(), sincronizados);
+    grava(alvo, "documento");   // the default still syncs
+    EXPECT_EQ(ArquivoAtomico::ArquivosSincronizados(), sincronizados + 1);
 }

@@ -35,47 +35,56 @@ void reservaContador()
     if (!dmSYS->TravaContador(ContadorNumero)) throw EmissaoEmAndamento();
 }
 
-// The per-note writes of a run, each statement prepared once: the note taken out of "EMITIR" for
-// this run (false when it is not there any more: another workstation emitted it, or its status
-// changed), and a pending note numbered with the server date (`zeros`: six digits with leading
-// zeros).
+// The per-note writes of a run, in one statement prepared once and one round trip per note: the
+// note taken out of "EMITIR" for this run (not marked when it is not there any more: another
+// workstation emitted it, or its status changed) and, when still pending, numbered from the
+// counter with the server date (`zeros`: six digits with leading zeros).
 class Numerador {
 public:
     explicit Numerador(bool zeros)
         : m_zeros(zeros), m_hoje(DataServidor()),
-          m_marca(dmSYS->SQLConn, QStringLiteral("UPDATE ENS_LOTENOTA SET STATUS = 'J' WHERE ID_MOVIMENTO = ? AND STATUS = 'E'")),
-          m_pendente(dmSYS->SQLConn, QStringLiteral("UPDATE ENS_MOVIMENTO SET NUMERO = ?, DTEMISSAO = ?, DTENTRADA = ? "
-                                                    "WHERE ID_MOVIMENTO = ? AND NUMERO = 'PENDENTE'")),
-          m_numero(dmSYS->SQLConn, QStringLiteral("SELECT NUMERO FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"))
+          m_nota(dmSYS->SQLConn,
+                 QStringLiteral("EXECUTE BLOCK (ID INTEGER = ?, CAMPO VARCHAR(25) = ?, ZEROS SMALLINT = ?, HOJE DATE = ?) "
+                                "RETURNS (MARCADA SMALLINT, SORTEADO INTEGER, NUMERO VARCHAR(20)) AS BEGIN "
+                                "MARCADA = 0; "
+                                "UPDATE ENS_LOTENOTA SET STATUS = 'J' WHERE ID_MOVIMENTO = :ID AND STATUS = 'E'; "
+                                "IF (ROW_COUNT = 1) THEN BEGIN "
+                                "  MARCADA = 1; "
+                                "  IF (EXISTS (SELECT 1 FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = :ID AND TRIM(NUMERO) = 'PENDENTE')) THEN BEGIN "
+                                "    EXECUTE PROCEDURE SP_NOVO_CODIGO(:CAMPO) RETURNING_VALUES :SORTEADO; "
+                                "    NUMERO = IIF(ZEROS = 1, LPAD(SORTEADO, 6, '0'), SORTEADO); "
+                                "    UPDATE ENS_MOVIMENTO SET NUMERO = :NUMERO, DTEMISSAO = :HOJE, DTENTRADA = :HOJE "
+                                "    WHERE ID_MOVIMENTO = :ID; "
+                                "  END "
+                                "END "
+                                "SUSPEND; END"))
     {
     }
-    bool marcaEmitida(int idMovimento)
+    // False when the note is not there to emit; `numero` set when a pending note was numbered.
+    bool emite(int idMovimento, QString& numero)
     {
+        numero.clear();
         try {
-            return m_marca.executa({idMovimento}).numRowsAffected() == 1;
+            QSqlQuery& q = m_nota.executa({idMovimento, ContadorNumero, m_zeros ? 1 : 0, m_hoje});
+            if (!q.next()) return false;
+            const bool marcada = q.value(0).toInt() == 1;
+            if (!q.value(1).isNull()) {
+                sorteados << q.value(1).toInt();
+                numero = tx(q.value(2));
+            }
+            q.finish();
+            return marcada;
         } catch (const std::exception& e) {
             if (ConflitoDeGravacao(e)) throw EmissaoEmAndamento();
             throw;
         }
-    }
-    QString numeraPendente(int idMovimento)
-    {
-        QSqlQuery& q = m_numero.executa({idMovimento});
-        const bool pendente = q.next() && tx(q.value(0)) == QStringLiteral("PENDENTE");
-        q.finish();
-        if (!pendente) return QString();
-        const int n = dmSYS->NovoCodigo(ContadorNumero);
-        sorteados << n;
-        const QString numero = m_zeros ? QString::number(n).rightJustified(6, QLatin1Char('0')) : QString::number(n);
-        m_pendente.executa({numero, m_hoje, m_hoje, idMovimento});
-        return numero;
     }
     QList<int> sorteados;
 
 private:
     bool m_zeros;
     QDate m_hoje;
-    ComandoPreparado m_marca, m_pendente, m_numero;
+    ComandoPreparado m_nota;
 };
 
 // Numbers drawn for a run that did not go out are handed back (the next draws take them first),
@@ -121,8 +130,8 @@ Resultado executa(const Pedido& pedido, bool zeros, PorNota nota, Saida saida)
         numerador.emplace(zeros);
         int contagem = 0;
         for (int id : candidatos(pedido)) {
-            if (!numerador->marcaEmitida(id)) continue;
-            const QString numero = numerador->numeraPendente(id);
+            QString numero;
+            if (!numerador->emite(id, numero)) continue;
             if (!numero.isEmpty()) r.numeros.insert(id, numero);
             contagem += nota(id, r);
             r.emitidas << id;

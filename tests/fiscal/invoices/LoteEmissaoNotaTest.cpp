@@ -432,6 +432,229 @@ TEST_F(LoteEmissao, ModelosNasPosicoesDosFormularios)
     EXPECT_EQ(item.mid(111, 12), QStringLiteral("20,00").rightJustified(12, ' '));
 }
 
+// Whole printouts of the four model layouts, byte for byte, against pages built here line by
+// line from the forms' position table: no goods (layouts 1 and 3 print no page), one item, a
+// page filled to its last item line, and a page plus one (the first page's totals as "#" runs).
+namespace gabarito {
+
+const QString SI(QChar(0x0F)), DC2(QChar(0x12));
+QString B(int n) { return QString(n, QLatin1Char(' ')); }
+QString P(const QString& t, int w) { return t.left(w).leftJustified(w, QLatin1Char(' ')); }
+QString R(const QString& t, int w) { return t.rightJustified(w, QLatin1Char(' ')); }
+QString H(int w) { return QString(w, QLatin1Char('#')); }
+void brancos(QStringList& l, int n)
+{
+    for (int i = 0; i < n; ++i) l << B(1);
+}
+
+// The fixture's values as the form shows them.
+const QString Num = QStringLiteral("000777"), Nat = QStringLiteral("VENDA DE MERCADORIA"), Cfop = QStringLiteral("5102");
+const QString Nome = QStringLiteral("MERCADO CENTRAL LTDA"), Cnpj = QStringLiteral("11.222.333/0001-81"), Data = QStringLiteral("15/12/2026");
+const QString Rua = QStringLiteral("AV AFONSO PENA 1500"), Bairro = QStringLiteral("CENTRO"), Cep = QStringLiteral("30110-010");
+const QString Cidade = QStringLiteral("BELO HORIZONTE"), Fone = QStringLiteral("3133334444"), Uf = QStringLiteral("MG");
+const QString Ie = QStringLiteral("0622222220011"), Hora = QStringLiteral("14:30");
+const QString Transp = QStringLiteral("TRANSPORTES RAPIDO"), Frete = QStringLiteral("1"), Placa = QStringLiteral("ABC1234");
+const QString CnpjT = QStringLiteral("33444555000166"), IeT = QStringLiteral("1234567890"), RuaT = QStringLiteral("RUA A 10 SALA 2");
+const QString CidadeT = QStringLiteral("CONTAGEM"), UfT = QStringLiteral("MG");
+const QStringList Vol{QStringLiteral("3"), QStringLiteral("CAIXA"), QStringLiteral("ACME"), QStringLiteral("1 A 3"), QStringLiteral("30"),
+                      QStringLiteral("28")};
+const QString Obs = QStringLiteral("PEDIDO 123");
+// base ICM, ICM, base ST, ST, goods; freight, insurance, other, IPI, note
+const QStringList Impostos{QStringLiteral("100,00"), QStringLiteral("18,00"), QStringLiteral("0,00"), QStringLiteral("0,00"), QStringLiteral("1.234,50")};
+const QStringList Despesas{QStringLiteral("10,00"), QStringLiteral("0,00"), QStringLiteral("0,00"), QStringLiteral("0,00"), QStringLiteral("1.244,50")};
+
+QString item(int m)
+{
+    const QString d = QStringLiteral("CANETA AZUL");
+    switch (m) {
+    case 1:
+        return B(8) + P(QStringLiteral("7891000100103"), 14) + P(d, 58) + P(QStringLiteral("000"), 6) + P(QStringLiteral("UN"), 2) + B(2) +
+               P(QStringLiteral("2"), 7) + R(QStringLiteral("10,00"), 12) + B(2) + R(QStringLiteral("20,00"), 12) + B(2) + QStringLiteral("18");
+    case 2:
+        return P(QStringLiteral("000007"), 11) + P(d, 69) + P(QStringLiteral("000"), 5) + P(QStringLiteral("UN"), 2) + B(1) + R(QStringLiteral("2"), 7) +
+               B(3) + R(QStringLiteral("10,00"), 14) + B(3) + R(QStringLiteral("20,00"), 16) + B(3) + QStringLiteral("18");
+    case 3:
+        return P(QStringLiteral("7"), 14) + P(d, 64) + P(QStringLiteral("000"), 6) + P(QStringLiteral("UN"), 2) + B(4) + P(QStringLiteral("2"), 6) +
+               R(QStringLiteral("10,00"), 11) + B(10) + R(QStringLiteral("20,00"), 13) + B(3) + QStringLiteral("18");
+    default:
+        return P(QStringLiteral("7"), 8) + P(d, 60) + QStringLiteral("0") + B(3) + P(QStringLiteral("000"), 5) + P(QStringLiteral("UN"), 2) + B(3) +
+               P(QStringLiteral("2"), 6) + R(QStringLiteral("10,00"), 10) + B(2) + R(QStringLiteral("20,00"), 13) + B(3);
+    }
+}
+
+// Five values right-aligned in their widths with two blanks between, or their "#" runs.
+QString cinco(const QStringList& valores, const QList<int>& w, bool ultima)
+{
+    QStringList s;
+    for (int i = 0; i < 5; ++i) s << (ultima ? R(valores.at(i), w.at(i)) : H(w.at(i)));
+    return s.join(B(2));
+}
+
+QStringList pagina(int m, int itens, bool ultima)
+{
+    QStringList l;
+    const QString esc0 = ESC + QLatin1Char('0'), negrito = ESC + QLatin1Char('E'), fimNegrito = ESC + QLatin1Char('F');
+    switch (m) {
+    case 1: l << esc0 + negrito + B(67) + Num + fimNegrito << B(50) + QLatin1Char('X'); brancos(l, 3); break;
+    case 2: l << B(1) << esc0 + negrito + B(67) + Num + fimNegrito << B(54) + QLatin1Char('X'); brancos(l, 3); break;
+    case 3: l << esc0 + negrito + B(73) + Num + fimNegrito << B(1) << B(53) + QLatin1Char('X'); brancos(l, 5); break;
+    case 4: l << B(1) << esc0 << P(B(53) + QLatin1Char('X'), 71) + Num; brancos(l, 3); break;
+    }
+    l << ESC + SI + B(1);
+    l << (m == 1 ? P(B(9) + Nat, 40) : P(Nat, 40)) + B(m == 2 ? 5 : 6) + Cfop;
+    brancos(l, 2);
+    switch (m) {
+    case 1: l << P(B(9) + Nome, 84) + P(Cnpj, 32) + Data << B(1) << P(B(9) + Rua, 67) + P(Bairro, 31) + P(Cep, 18) << B(1)
+              << P(B(9) + Cidade, 51) + P(Fone, 26) + P(Uf, 7) + P(Ie, 32);
+        break;
+    case 2: l << P(Nome, 89) + P(Cnpj, 32) + Data << B(1) << P(Rua, 75) + P(Bairro, 27) + B(2) + P(Cep, 17) + Data << B(1)
+              << P(Cidade, 54) + P(Fone, 28) + P(Uf, 7) + P(Ie, 32) + Hora;
+        break;
+    case 3: l << P(Nome, 92) + P(Cnpj, 35) + Data << B(1) << P(Rua, 71) + P(Bairro, 32) + B(4) + P(Cep, 20) + Data << B(1)
+              << P(Cidade, 47) + B(3) + P(Fone, 35) + P(Uf, 7) + P(Ie, 38) + Hora;
+        break;
+    case 4: l << P(Nome, 90) + P(Cnpj, 32) + Data << B(1) << P(Rua, 74) + P(Bairro, 29) + P(Cep, 19) + Data << B(1)
+              << P(Cidade, 57) + P(Fone, 26) + P(Uf, 7) + P(Ie, 32);
+        break;
+    }
+    brancos(l, m == 2 ? 4 : 3);
+    for (int i = 0; i < itens; ++i) l << item(m);
+    const int bloco = m == 1 ? 39 : m == 2 ? 28 : m == 3 ? 35 : 17;
+    brancos(l, bloco - itens);
+    if (m == 2) {
+        if (ultima) {
+            l << B(1) << P(QString(), 101) + R(QStringLiteral("0,00%"), 6) << B(1) << P(QString(), 112) + DC2 + R(QStringLiteral("0,00"), 14) + SI << B(1)
+              << B(1) << P(QString(), 112) + DC2 + R(QStringLiteral("0,00"), 14);
+        } else {
+            brancos(l, 7);
+        }
+        brancos(l, 3);
+    }
+    switch (m) {
+    case 1: l << DC2 + B(4) + cinco(Impostos, {13, 12, 12, 12, 13}, ultima) << B(1) << B(4) + cinco(Despesas, {13, 12, 12, 12, 13}, ultima); break;
+    case 2: l << DC2 + cinco(Impostos, {14, 14, 14, 14, 14}, ultima) << B(1) << cinco(Despesas, {14, 14, 14, 14, 14}, ultima); break;
+    case 3: l << DC2 + cinco(Impostos, {13, 14, 14, 16, 14}, ultima) << B(1) << cinco(Despesas, {13, 14, 14, 16, 14}, ultima); break;
+    case 4:
+        if (ultima) {
+            l << DC2 + B(65) + R(Impostos.at(4), 14) << B(1) << DC2 + B(65) + R(Despesas.at(4), 14);
+        } else {
+            const QString runs = H(13) + B(2) + H(14) + B(2) + H(14) + B(2) + H(14) + B(4) + H(14);
+            l << DC2 + runs << B(1) << runs;
+        }
+        break;
+    }
+    brancos(l, m == 2 ? 3 : 2);
+    switch (m) {
+    case 1: l << ESC + SI + P(B(9) + Transp, 75) + P(Frete, 6) + P(Placa, 14) + P(UfT, 14) + P(CnpjT, 14) << B(1)
+              << P(B(9) + RuaT, 65) + P(CidadeT, 29) + B(1) + P(UfT, 6) + P(IeT, 14) << B(1)
+              << P(B(9) + Vol[0], 29) + P(Vol[1], 17) + P(Vol[2], 19) + P(Vol[3], 24) + P(Vol[4], 20) + P(Vol[5], 15);
+        break;
+    case 2: l << ESC + SI + P(Transp, 75) + P(Frete, 6) + P(Placa, 17) + P(UfT, 5) + P(CnpjT, 14) << B(1)
+              << P(RuaT, 67) + P(CidadeT, 30) + B(1) + P(UfT, 5) + P(IeT, 14) << B(1) << B(1)
+              << P(Vol[0], 32) + P(Vol[1], 13) + P(Vol[2], 22) + P(Vol[3], 20) + P(Vol[4], 16) + P(Vol[5], 15);
+        break;
+    case 3: l << ESC + SI + P(Transp, 83) + P(Frete, 6) + P(Placa, 16) + P(UfT, 6) + P(CnpjT, 14) << B(1)
+              << P(RuaT, 71) + P(CidadeT, 33) + B(2) + P(UfT, 6) + P(IeT, 14) << B(1)
+              << P(Vol[0], 18) + P(Vol[1], 32) + P(Vol[2], 25) + P(Vol[3], 23) + P(Vol[4], 25) + P(Vol[5], 15);
+        break;
+    case 4: l << ESC + SI + P(Transp, 80) + P(Frete, 6) + P(Placa, 16) + P(UfT, 6) + P(CnpjT, 14) << B(1)
+              << P(RuaT, 71) + P(CidadeT, 29) + B(2) + P(UfT, 6) + P(IeT, 14) << B(1)
+              << P(Vol[0], 23) + P(Vol[1], 25) + P(Vol[2], 22) + P(Vol[3], 23) + P(Vol[4], 25) + P(Vol[5], 15);
+        break;
+    }
+    brancos(l, 2);
+    l << (m == 1 ? B(9) + Obs : Obs) << DC2 + B(2);
+    brancos(l, (m == 2 ? 10 : 12) - 1);
+    l << negrito + B(m == 1 ? 67 : m == 2 ? 70 : 73) + Num + fimNegrito;
+    brancos(l, m == 2 ? 3 : 5);
+    return l;
+}
+
+QByteArray impressao(int m, int itens)
+{
+    const int porPagina = m == 1 ? 37 : m == 2 ? 26 : m == 3 ? 33 : 16;
+    const int paginas = itens == 0 ? (m == 2 || m == 4 ? 1 : 0) : (itens + porPagina - 1) / porPagina;
+    QStringList l;
+    for (int p = 0; p < paginas; ++p) l << pagina(m, std::min(porPagina, itens - p * porPagina), p == paginas - 1);
+    l << ESC + QLatin1Char('2');
+    return (l.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1();
+}
+
+} // namespace gabarito
+
+TEST_F(LoteEmissao, ModelosImpressosInteiros)
+{
+    Nota n;
+    n.numero = gabarito::Num;
+    n.cfop = gabarito::Cfop;
+    n.natureza = gabarito::Nat;
+    n.emissao = QDate(2026, 12, 15);
+    n.nome = gabarito::Nome;
+    n.pessoa = QStringLiteral("J");
+    n.cpfCnpj = QStringLiteral("11222333000181");
+    n.inscricaoEstadual = gabarito::Ie;
+    n.rua = QStringLiteral("AV AFONSO PENA");
+    n.numeroRua = QStringLiteral("1500");
+    n.bairro = gabarito::Bairro;
+    n.cep = gabarito::Cep;
+    n.cidade = gabarito::Cidade;
+    n.uf = gabarito::Uf;
+    n.telefoneLista = gabarito::Fone;
+    n.baseICM = Currency(100);
+    n.valorICM = Currency(18);
+    n.valorMercadorias = Currency::deDouble(1234.5);
+    n.frete = Currency(10);
+    n.valorNota = Currency::deDouble(1244.5);
+    n.transportadora = gabarito::Transp;
+    n.temTransportadora = true;
+    n.tipoFrete = gabarito::Frete;
+    n.placa = gabarito::Placa;
+    n.cidadeTransporte = gabarito::CidadeT;
+    n.ufTransporte = gabarito::UfT;
+    n.cnpjTransportadora = gabarito::CnpjT;
+    n.ieTransportadora = gabarito::IeT;
+    n.ruaTransportadora = gabarito::RuaT;
+    n.volumes = gabarito::Vol[0];
+    n.especie = gabarito::Vol[1];
+    n.marca = gabarito::Vol[2];
+    n.numeracao = gabarito::Vol[3];
+    n.pesoBruto = gabarito::Vol[4];
+    n.pesoLiquido = gabarito::Vol[5];
+    n.observacao = QStringList{gabarito::Obs};
+    Item it;
+    it.idMercadoria = 7;
+    it.idCodigo = 7;
+    it.codigoPadrao = QStringLiteral("7891000100103");
+    it.descricao = QStringLiteral("CANETA AZUL");
+    it.cst = QStringLiteral("000");
+    it.unidade = QStringLiteral("UN");
+    it.quantidade = 2;
+    it.unitario = Currency(10);
+    it.total = Currency(20);
+    it.aliquota = 18;
+    Opcoes o;
+    o.hora = QTime(14, 30);
+    for (int modelo = 1; modelo <= 4; ++modelo) {
+        const int cheia = LayoutsNotaFiscal::ItensPorPagina(modelo);
+        for (int itens : {0, 1, cheia, cheia + 1}) {
+            SCOPED_TRACE(QStringLiteral("modelo %1, %2 itens").arg(modelo).arg(itens).toStdString());
+            Nota c = n;
+            for (int i = 0; i < itens; ++i) c.itens << it;
+            const QByteArray obtido = Bytes(LayoutsNotaFiscal::Linhas(modelo, c, o));
+            const QByteArray esperado = gabarito::impressao(modelo, itens);
+            EXPECT_EQ(obtido, esperado);
+            if (obtido != esperado) {
+                const QList<QByteArray> a = obtido.split('\n'), b = esperado.split('\n');
+                for (int i = 0; i < std::min(a.size(), b.size()); ++i)
+                    if (a[i] != b[i]) {
+                        ADD_FAILURE() << "linha " << i + 1 << ":\n[" << a[i].toStdString() << "]\n[" << b[i].toStdString() << "]";
+                        break;
+                    }
+            }
+        }
+    }
+}
+
 // The transport window's "Imprimir", installed by the program and reached as the user does (the
 // outgoing notes' search from its menu, the note, its "Imprimir"): with GE_CODIGO_IMP_NF 5 the
 // note prints on the 52-line form, untouched in the batch; with 3 on layout 3.

@@ -1,5 +1,6 @@
 #include "finance/formCaixaLancamento.h"
 
+#include "finance/CadastrosFinanceiros.h"
 #include "framework/Parametros.h"
 #include "framework/formCalculadora.h"
 #include "framework/dmSYS.h"
@@ -7,10 +8,13 @@
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
 
+#include <functional>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -54,6 +58,10 @@ QString especiesDoTipo(int tipo)
     }
 }
 
+const QString SqlCentros =
+    QStringLiteral("SELECT CODCENTROCUSTO, NOME FROM GER_CENTROCUSTO WHERE NIVEL = 'A' AND COALESCE(ATIVO, 'S') = 'S' ORDER BY NOME");
+const QString SqlFluxos = QStringLiteral("SELECT CODFLUXOCAIXA, NOME FROM CNT_TIPOFLUXOCAIXA ORDER BY NOME");
+
 } // namespace
 
 TformCaixaLancamento::TformCaixaLancamento(QWidget* owner) : QDialog(owner)
@@ -91,14 +99,29 @@ TformCaixaLancamento::TformCaixaLancamento(QWidget* owner) : QDialog(owner)
     f->addRow(QStringLiteral("Data"), eData);
     f->addRow(QStringLiteral("Nº Documento"), eDocumento);
     f->addRow(QStringLiteral("Valor"), eValor);
-    f->addRow(QStringLiteral("Espécie"), cbForma);
+    // A list with its register's small button beside it.
+    auto comBotao = [this](QComboBox* lista, QPushButton*& botao, const char* nome, const QString& dica) {
+        botao = Nomeado(new QPushButton(QStringLiteral("..."), this), nome);
+        botao->setToolTip(dica);
+        botao->setFixedWidth(28);
+        botao->setFocusPolicy(Qt::NoFocus);
+        connect(botao, &QPushButton::clicked, this, [this, lista] { ExecutaAcao([&] { abreRegistro(lista); }); });
+        lista->installEventFilter(this);
+        auto* linha = new QWidget(this);
+        auto* h = new QHBoxLayout(linha);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->addWidget(lista, 1);
+        h->addWidget(botao);
+        return linha;
+    };
+    f->addRow(QStringLiteral("Espécie"), comBotao(cbForma, sbForma, "sbForma", QStringLiteral("Cadastro de Formas de Pagamento")));
     f->addRow(QStringLiteral("Conta/Caixa Origem"), cbOrigem);
     f->addRow(QStringLiteral("Conta/Caixa Destino"), cbDestino);
     f->addRow(QStringLiteral("Nº Cheque"), eNumeroCheque);
-    f->addRow(QStringLiteral("Plano de Contas"), cbPlanoConta);
-    f->addRow(QStringLiteral("Centro de Custo"), cbCentroCusto);
+    f->addRow(QStringLiteral("Plano de Contas"), comBotao(cbPlanoConta, sbPlanoConta, "sbPlanoConta", QStringLiteral("Cadastro do Plano de Contas")));
+    f->addRow(QStringLiteral("Centro de Custo"), comBotao(cbCentroCusto, sbCentroCusto, "sbCentroCusto", QStringLiteral("Cadastro de Centros de Custo")));
     lFluxoCaixa = new QLabel(QStringLiteral("Fluxo Caixa"), this);
-    f->addRow(lFluxoCaixa, cbFluxoCaixa);
+    f->addRow(lFluxoCaixa, comBotao(cbFluxoCaixa, sbFluxoCaixa, "sbFluxoCaixa", QStringLiteral("Classificação Fluxo Caixa")));
     f->addRow(QString(), chkSemPlano);
     raiz->addLayout(f);
     const BotoesGravacao b = AdicionaSalvarCancelar(this, raiz, [this] { salva(); }, [this] { reject(); });
@@ -141,11 +164,12 @@ void TformCaixaLancamento::prepara()
     chkSemPlano->setVisible(p[QStringLiteral("CX_CAIXA_SEM_PC")].Ligado());
     const bool fluxo = p[QStringLiteral("CX_CAIXA_COM_FC")].Ligado();
     cbFluxoCaixa->setVisible(fluxo);
+    sbFluxoCaixa->setVisible(fluxo);
     lFluxoCaixa->setVisible(fluxo);
     enche(cbOrigem, QStringLiteral("SELECT DISTINCT CODCAIXA, NOME FROM VW_CONTACAIXA ORDER BY NOME"));
     enche(cbDestino, QStringLiteral("SELECT CODCAIXA, NOME FROM CXA_CAIXA WHERE ATIVO = 'S' ORDER BY NOME"));
-    enche(cbCentroCusto, QStringLiteral("SELECT CODCENTROCUSTO, NOME FROM GER_CENTROCUSTO WHERE NIVEL = 'A' AND COALESCE(ATIVO, 'S') = 'S' ORDER BY NOME"));
-    enche(cbFluxoCaixa, QStringLiteral("SELECT CODFLUXOCAIXA, NOME FROM CNT_TIPOFLUXOCAIXA ORDER BY NOME"));
+    enche(cbCentroCusto, SqlCentros);
+    enche(cbFluxoCaixa, SqlFluxos);
     cbCentroCusto->setCurrentIndex(std::max(0, cbCentroCusto->findData(p.Inteiro(QStringLiteral("CO_CC_PARAO")))));
     eData->setDate(DataServidor());
     cbOrigem->setCurrentIndex(std::max(0, cbOrigem->findData(CodCaixa)));
@@ -234,10 +258,56 @@ void TformCaixaLancamento::tipoMudou()
     cbPlanoConta->setEnabled(movimentoSimples);
     cbCentroCusto->setEnabled(movimentoSimples);
     preenchePlanos();
+    preencheFormas();
+}
+
+void TformCaixaLancamento::preencheFormas()
+{
+    const int tipo = cbTipo->currentIndex();
     if (tipo >= 0)
         enche(cbForma, QStringLiteral("SELECT CODFORMAPAGAMENTO, NOME FROM GER_FORMAPAGAMENTO WHERE COALESCE(ATIVO, 'S') = 'S' AND CODESPECIE IN (%1) "
                                       "ORDER BY NOME")
                            .arg(especiesDoTipo(tipo)));
+}
+
+bool TformCaixaLancamento::eventFilter(QObject* alvo, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F10) {
+        for (QComboBox* lista : {cbForma, cbPlanoConta, cbCentroCusto, cbFluxoCaixa})
+            if (alvo == lista && lista->isEnabled()) {
+                ExecutaAcao([&] { abreRegistro(lista); });
+                return true;
+            }
+    }
+    return QDialog::eventFilter(alvo, e);
+}
+
+void TformCaixaLancamento::abreRegistro(QComboBox* lista)
+{
+    // The list's register as a picker; the list is read again (a row may have been added) and
+    // takes the chosen row when the list offers it.
+    if (!lista->isEnabled()) return;
+    struct Registro {
+        QComboBox* lista;
+        const char* acao;
+        const char* chave;
+        std::function<void()> recarrega;
+    };
+    const Registro registros[] = {
+        {cbForma, "actCadFormaPagamentoExecute", "CODFORMAPAGAMENTO", [this] { preencheFormas(); }},
+        {cbPlanoConta, "actCadPlanoContasExecute", "CODPLANOCONTA", [this] { preenchePlanos(); }},
+        {cbCentroCusto, "actCadCentroCustoExecute", "CODCENTROCUSTO", [this] { enche(cbCentroCusto, SqlCentros); }},
+        {cbFluxoCaixa, "FluxodeCaixa1Click", "CODFLUXOCAIXA", [this] { enche(cbFluxoCaixa, SqlFluxos); }},
+    };
+    for (const Registro& r : registros) {
+        if (r.lista != lista) continue;
+        const int escolhido = CadastrosFinanceiros::EscolheCodigo(QLatin1String(r.acao), QLatin1String(r.chave));
+        r.recarrega();
+        const int i = escolhido > 0 ? lista->findData(escolhido) : -1;
+        if (i >= 0) lista->setCurrentIndex(i);
+        lista->setFocus();
+        return;
+    }
 }
 
 void TformCaixaLancamento::preenchePlanos()

@@ -36,11 +36,14 @@ public:
     QComboBox *cbForma, *cbOrigem, *cbDestino, *cbPlanoConta, *cbCentroCusto, *cbFluxoCaixa;
     QLabel* lFluxoCaixa;
     QCheckBox* chkSemPlano;
+    // Beside each list: its register (F10 in the list does the same).
+    QPushButton *sbForma, *sbPlanoConta, *sbCentroCusto, *sbFluxoCaixa;
     QPushButton *btnSalvar, *btnCancelar;
 
 protected:
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* alvo, QEvent* e) override;
     void reject() override;
 
 private:
@@ -51,6 +54,8 @@ private:
     void confereHistorico();
     void salva();
     void preenchePlanos();
+    void preencheFormas();
+    void abreRegistro(QComboBox* lista);
 
     bool m_preparada = false;
     bool m_codigoSequencial = false;

@@ -597,3 +597,65 @@ TEST(ImpressaoLivroCaixa, ComprovanteDeTransferenciaEReciboDeAdiantamento)
     EXPECT_EQ(recibo[6], QStringLiteral("NOME DO FUNCIONARIO: JOAO DA SILVA"));
     EXPECT_EQ(recibo[10], QStringLiteral("VALOR ADIANTAMENTO.: R$ 150,00"));
 }
+
+// In the typed movement each list opens its register (F10 in the list, or the button beside it):
+// a row picked there comes into the list; a row added there is offered afterwards.
+TEST(JanelaLivroCaixa, ListasDoLancamentoAbremSeusCadastros)
+{
+    Operadora o;
+    o.a.parametro(QStringLiteral("CX_CAIXA_COM_FC"), QStringLiteral("SIM"));
+    o.a.executa(QStringLiteral("INSERT INTO GER_PLANOCONTA (CODPLANOCONTA, NOME, PLANO, TIPO, NIVEL) VALUES (10, 'ALUGUEL', '2.1.01', 'D', 'A')"));
+    o.a.executa(QStringLiteral("INSERT INTO CNT_TIPOFLUXOCAIXA (CODFLUXOCAIXA, NOME) VALUES (5, 'OPERACIONAL')"));
+    // Double-clicks the register's row that shows `nome` in some column.
+    const auto escolheNoCadastro = [&](const QString& nome) {
+        o.a.dialogos.naJanela(Tela::roteiro([=](Tela& g) {
+            for (const QString& titulo : g.titulos(QStringLiteral("dbgCadastro"))) {
+                const int linha = g.coluna(QStringLiteral("dbgCadastro"), titulo).indexOf(nome);
+                if (linha < 0) continue;
+                g.clicaCelula(QStringLiteral("dbgCadastro"), linha, titulo, 2);
+                return;
+            }
+            ADD_FAILURE() << nome.toStdString();
+        }));
+    };
+    o.livro([&](Tela& t) {
+        t.escolhe(QStringLiteral("dblkcbCaixa"), QStringLiteral("CAIXA A"));
+        o.a.dialogos.responde(Dialogos::Resposta::Nao);
+        o.a.dialogos.naJanela(Tela::roteiro([&](Tela& l) {
+            Tela::processa();
+            l.escolhe(QStringLiteral("cbTipo"), QStringLiteral("Saída"));
+            EXPECT_FALSE(l.itens(QStringLiteral("cbPlanoConta")).isEmpty());
+            escolheNoCadastro(QStringLiteral("ALUGUEL"));
+            l.foca(QStringLiteral("cbPlanoConta"));
+            l.tecla(Qt::Key_F10);
+            EXPECT_EQ(l.texto(QStringLiteral("cbPlanoConta")), QStringLiteral("ALUGUEL"));
+
+            escolheNoCadastro(QStringLiteral("CHEQUE"));
+            l.foca(QStringLiteral("cbForma"));
+            l.tecla(Qt::Key_F10);
+            EXPECT_EQ(l.texto(QStringLiteral("cbForma")), QStringLiteral("CHEQUE"));
+            EXPECT_TRUE(l.habilitado(QStringLiteral("eNumeroCheque")));
+
+            escolheNoCadastro(QStringLiteral("OPERACIONAL"));
+            l.clica(QStringLiteral("sbFluxoCaixa"));
+            EXPECT_EQ(l.texto(QStringLiteral("cbFluxoCaixa")), QStringLiteral("OPERACIONAL"));
+
+            // A cost centre added while the register was open; closed without a pick.
+            o.a.dialogos.naJanela([&](QDialog&) {
+                o.a.executa(QStringLiteral("INSERT INTO GER_CENTROCUSTO (CODCENTROCUSTO, NOME, NIVEL) VALUES (77, 'LOJA NOVA', 'A')"));
+                return int(QDialog::Rejected);
+            });
+            l.foca(QStringLiteral("cbCentroCusto"));
+            l.tecla(Qt::Key_F10);
+            EXPECT_TRUE(l.itens(QStringLiteral("cbCentroCusto")).contains(QStringLiteral("LOJA NOVA")));
+            EXPECT_EQ(l.texto(QStringLiteral("cbPlanoConta")), QStringLiteral("ALUGUEL"));
+
+            o.a.dialogos.responde(Dialogos::Resposta::Sim);
+            l.clica(QStringLiteral("Cancelar"));
+        }));
+        t.clica(QStringLiteral("btnNovo"));
+        t.clica(QStringLiteral("btnFechar"));
+    });
+    EXPECT_EQ(o.a.dialogos.janelas(), (QStringList{"formCaixaMovimento", "formCaixaLancamento", "formCadGrid", "formCadGrid", "formCadGrid",
+                                                   "formCadGrid"}));
+}

@@ -35,17 +35,26 @@ void reservaContador()
     if (!dmSYS->TravaContador(ContadorNumero)) throw EmissaoEmAndamento();
 }
 
-// The per-note writes of a run, in one statement prepared once and one round trip per note: the
-// note taken out of "EMITIR" for this run (not marked when it is not there any more: another
-// workstation emitted it, or its status changed) and, when still pending, numbered from the
-// counter with the server date (`zeros`: six digits with leading zeros).
+// A note taken by a run, with what the batch file needs of it.
+struct Emitida {
+    QString numero;   // given to a pending note by this run (empty: it had one)
+    Currency valor;
+    QString observacao;
+    int idCliFor = 0;
+};
+
+// The per-note work of a run, in one statement prepared once and one round trip per note: the
+// note taken out of "EMITIR" for this run (none when it is not there any more: another
+// workstation emitted it, or its status changed), numbered from the counter with the server date
+// when still pending (`zeros`: six digits with leading zeros), and read back.
 class Numerador {
 public:
     explicit Numerador(bool zeros)
         : m_zeros(zeros), m_hoje(DataServidor()),
           m_nota(dmSYS->SQLConn,
                  QStringLiteral("EXECUTE BLOCK (ID INTEGER = ?, CAMPO VARCHAR(25) = ?, ZEROS SMALLINT = ?, HOJE DATE = ?) "
-                                "RETURNS (MARCADA SMALLINT, SORTEADO INTEGER, NUMERO VARCHAR(20)) AS BEGIN "
+                                "RETURNS (MARCADA SMALLINT, SORTEADO INTEGER, NUMERO VARCHAR(20), VALORNOTA NUMERIC(15, 2), "
+                                "OBSERVACAO BLOB SUB_TYPE TEXT, ID_CLIFOR INTEGER) AS BEGIN "
                                 "MARCADA = 0; "
                                 "UPDATE ENS_LOTENOTA SET STATUS = 'J' WHERE ID_MOVIMENTO = :ID AND STATUS = 'E'; "
                                 "IF (ROW_COUNT = 1) THEN BEGIN "
@@ -56,24 +65,30 @@ public:
                                 "    UPDATE ENS_MOVIMENTO SET NUMERO = :NUMERO, DTEMISSAO = :HOJE, DTENTRADA = :HOJE "
                                 "    WHERE ID_MOVIMENTO = :ID; "
                                 "  END "
+                                "  SELECT VALORNOTA, OBSERVACAO, ID_CLIFOR FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = :ID "
+                                "  INTO :VALORNOTA, :OBSERVACAO, :ID_CLIFOR; "
                                 "END "
                                 "SUSPEND; END"))
     {
     }
-    // False when the note is not there to emit; `numero` set when a pending note was numbered.
-    bool emite(int idMovimento, QString& numero)
+    std::optional<Emitida> emite(int idMovimento)
     {
-        numero.clear();
         try {
             QSqlQuery& q = m_nota.executa({idMovimento, ContadorNumero, m_zeros ? 1 : 0, m_hoje});
-            if (!q.next()) return false;
-            const bool marcada = q.value(0).toInt() == 1;
+            if (!q.next() || q.value(0).toInt() != 1) {
+                q.finish();
+                return std::nullopt;
+            }
+            Emitida e;
             if (!q.value(1).isNull()) {
                 sorteados << q.value(1).toInt();
-                numero = tx(q.value(2));
+                e.numero = tx(q.value(2));
             }
+            e.valor = MoedaDe(q.value(3));
+            e.observacao = q.value(4).toString();
+            e.idCliFor = q.value(5).toInt();
             q.finish();
-            return marcada;
+            return e;
         } catch (const std::exception& e) {
             if (ConflitoDeGravacao(e)) throw EmissaoEmAndamento();
             throw;
@@ -130,10 +145,10 @@ Resultado executa(const Pedido& pedido, bool zeros, PorNota nota, Saida saida)
         numerador.emplace(zeros);
         int contagem = 0;
         for (int id : candidatos(pedido)) {
-            QString numero;
-            if (!numerador->emite(id, numero)) continue;
-            if (!numero.isEmpty()) r.numeros.insert(id, numero);
-            contagem += nota(id, r);
+            const std::optional<Emitida> e = numerador->emite(id);
+            if (!e) continue;
+            if (!e->numero.isEmpty()) r.numeros.insert(id, e->numero);
+            contagem += nota(id, *e, r);
             r.emitidas << id;
             if (pedido.apenasUma || (pedido.limite > 0 && contagem >= pedido.limite)) break;
         }
@@ -366,7 +381,7 @@ Resultado ImprimeLote(const Pedido& pedido, const QString& destino)
     std::optional<LeitorNotas> leitor;
     return executa(
         pedido, true,
-        [&](int id, Resultado& r) {
+        [&](int id, const Emitida&, Resultado& r) {
             if (!leitor) leitor.emplace();
             const FormularioPreImpresso::Nota n = leitor->le(id, nullptr);
             r.linhas << FormularioPreImpresso::Linhas(n, opcoes);
@@ -438,24 +453,19 @@ Resultado ExportaLote(const Pedido& pedido, const QString& pasta, const QDate& h
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 INSCMUNICIPAL FROM ECF_CONFIGURACAO"));
     const QString cabecalho = RegistroCabecalho(q.next() ? tx(q.value(0)) : QString(), hoje);
     QStringList registros{cabecalho};
-    std::optional<ComandoPreparado> nota, cliente;
+    std::optional<ComandoPreparado> cliente;
     QHash<int, DetalheNFSe> clientes;
     return executa(
         pedido, false,
-        [&](int id, Resultado& r) {
-            if (!nota) {
-                nota.emplace(dmSYS->SQLConn, QStringLiteral("SELECT VALORNOTA, OBSERVACAO, ID_CLIFOR FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"));
+        [&](int id, const Emitida& e, Resultado& r) {
+            if (!cliente)
                 cliente.emplace(dmSYS->SQLConn, QStringLiteral("SELECT CPFCNPJ, NOME, ENDERECO, NUMERORUA, COMPLEMENTO, BAIRRO, CODIGO_IBGE, "
                                                                "ESTADO, CEP, EMAIL FROM VW_CLIFORENDERECO WHERE ID_CLIFOR = ?"));
-            }
-            QSqlQuery& n = nota->executa({id});
-            if (!n.next()) throw std::runtime_error(QStringLiteral("A nota %1 não foi encontrada.").arg(id).toStdString());
             DetalheNFSe d;
             d.idMovimento = id;
-            d.valor = MoedaDe(n.value(0));
-            d.observacao = n.value(1).toString();
-            const int idCliFor = n.value(2).toInt();
-            n.finish();
+            d.valor = e.valor;
+            d.observacao = e.observacao;
+            const int idCliFor = e.idCliFor;
             if (!clientes.contains(idCliFor)) {
                 DetalheNFSe c;
                 QSqlQuery& q = cliente->executa({idCliFor});

@@ -11,6 +11,7 @@
 #include "verticals/support/formSoftwareAgenda.h"
 #include "verticals/support/formSoftwareConfRat.h"
 #include "verticals/support/formSoftwareRelAtendimento.h"
+#include "verticals/support/formSoftwareRelatorio.h"
 #include "verticals/support/formGeraContratos.h"
 #include "verticals/support/formSoftwareSolicitacao.h"
 
@@ -40,6 +41,9 @@ const bool menus = [] {
     MenuPrincipal::Registra({{QStringLiteral("Software"), QStringLiteral("Relação de Atendimentos")}, QStringLiteral("Software"),
                              QStringLiteral("Relação de Atendimentos"), [] { AbreFormModal<TformSoftwareRelAtendimento>(formPrincipal); }, {},
                              {}, QStringLiteral("RelacaodeAtendimentos1Click")});
+    MenuPrincipal::Registra({{QStringLiteral("Software"), QStringLiteral("Relação Contratos")}, QStringLiteral("Software"),
+                             QStringLiteral("Relação Contratos"), [] { AbreFormModal<TformSoftwareRelatorio>(formPrincipal); }, {}, {},
+                             QStringLiteral("RelacaoContratos1Click")});
     // The conference writes the agenda: checked against the rights like the other items.
     MenuPrincipal::Registra({{QStringLiteral("Software"), QStringLiteral("Conferência RAT")}, QStringLiteral("Software"),
                              QStringLiteral("Conferência RAT"), [] { AbreFormModal<TformSoftwareConfRat>(formPrincipal); }, {}, {},

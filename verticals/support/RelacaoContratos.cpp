@@ -86,9 +86,9 @@ Relatorio::Definicao Definicao(const Dados& d, const Filtro& f)
                                                     {"VALOR", "Valor", 20, "#,##0.00", Alinhamento::Direita},
                                                     {"CUSTO", "Custo", 20, "#,##0.00", Alinhamento::Direita}};
     if (f.softwareVersao) {
-        colunas.push_back({"SOFTWARE2", "Software/Versão", 45});
+        colunas.push_back({"SOFTWARE2", "Software/Versão", 45, "", Alinhamento::Centro});
     } else {
-        colunas.push_back({"DTREAJUSTE", "Reajuste", 18, "dd/mm/yyyy"});
+        colunas.push_back({"DTREAJUSTE", "Reajuste", 18, "dd/mm/yyyy", Alinhamento::Centro});
         colunas.push_back({"INDICE", "Índice Reajuste", 27});
     }
     colunas.push_back({"VLRACUM", "Vlr.Acum", 20, "#,##0.00", Alinhamento::Direita});

@@ -45,24 +45,67 @@ void baseItens(ConsultaSql& c, const Filtro& f, bool pecasOS)
     RelatorioVenda::CondicaoPeriodo(c, colunaData(f), f.inicio, f.fim);
 }
 
-// City, manufacturer and own-seller conditions of the seller member (also on its total).
+// The city condition of the seller member (also on its total), on the lines.
+void filtroCidade(ConsultaSql& c, const Filtro& f)
+{
+    if (f.cidade == 2) return;
+    const int cidade = PegaParametroInteiro(QStringLiteral("CF_CIDADE_PADRAO"));
+    if (f.cidade == 0)
+        c.onde(QStringLiteral("M.CODCIDADE IS NULL OR M.CODCIDADE = :CIDADE"), {{QStringLiteral("CIDADE"), cidade}});
+    else
+        c.onde(QStringLiteral("NOT M.CODCIDADE IS NULL AND M.CODCIDADE <> :CIDADE"), {{QStringLiteral("CIDADE"), cidade}});
+}
+
+// The manufacturer and own-seller conditions of the seller member (also on its total), on the names.
 void filtrosVendedor(ConsultaSql& c, const Filtro& f)
 {
-    if (f.cidade != 2) {
-        const int cidade = PegaParametroInteiro(QStringLiteral("CF_CIDADE_PADRAO"));
-        if (f.cidade == 0)
-            c.onde(QStringLiteral("M.CODCIDADE IS NULL OR M.CODCIDADE = :CIDADE"), {{QStringLiteral("CIDADE"), cidade}});
-        else
-            c.onde(QStringLiteral("NOT M.CODCIDADE IS NULL AND M.CODCIDADE <> :CIDADE"), {{QStringLiteral("CIDADE"), cidade}});
-    }
     if (!f.fabricante.isEmpty()) c.onde(QStringLiteral("M.FABRICANTE = :FABRICANTE"), {{QStringLiteral("FABRICANTE"), f.fabricante}});
     if (!f.somenteVendedor.trimmed().isEmpty())
         c.onde(QStringLiteral("M.VENDEDOR = :PROPRIO"), {{QStringLiteral("PROPRIO"), f.somenteVendedor.trimmed()}});
 }
 
+// The sold lines are totalled per product (or per seller) first and named afterwards: naming
+// every line of a month costs a lookup per line and name, and sorting lines that carry names
+// costs more than sorting them by a number. `linhas` holds the conditions on the lines (alias M of
+// the line view); the result is the source "M" with the totals of the line view's value columns
+// (LUCROCUSTEADO: net value less cost of the lines that recorded a cost) and the names the
+// summaries group and filter by.
+// `texto` with the values bound by `linhas`.
+ConsultaSql comValores(const QString& texto, const ConsultaSql& linhas)
+{
+    ConsultaSql c(texto);
+    for (auto it = linhas.valores().constBegin(); it != linhas.valores().constEnd(); ++it) c.valor(it.key(), it.value());
+    return c;
+}
+
+QString fonteItens(const ConsultaSql& linhas, bool porVendedor, bool porProduto)
+{
+    const QString chaves = porVendedor ? (porProduto ? QStringLiteral("M.ID_VENDEDOR, M.ID_MERCADORIA") : QStringLiteral("M.ID_VENDEDOR"))
+                                       : QStringLiteral("M.ID_MERCADORIA");
+    QString nomes, juncoes;
+    if (porProduto) {
+        nomes += QStringLiteral(", G.NOME AS GRUPO, SG.NOME AS SUBGRUPO, FB.NOME AS FABRICANTE, FA.TIPOPRODUTO, FA.GENERICO, "
+                                "FA.TIPOPRECO AS TIPOPRECO_FARMA, FA.TIPOLISTA");
+        juncoes += QStringLiteral(" LEFT JOIN EST_MERCADORIA P ON P.ID_MERCADORIA = S.ID_MERCADORIA"
+                                  " LEFT JOIN EST_MERCADORIA_FARMA FA ON FA.ID_MERCADORIA = S.ID_MERCADORIA"
+                                  " LEFT JOIN EST_GRUPO G ON G.CODGRUPO = P.CODGRUPO"
+                                  " LEFT JOIN EST_SUBGRUPO SG ON SG.CODSUBGRUPO = P.CODSUBGRUPO"
+                                  " LEFT JOIN EST_FABRICANTE FB ON FB.CODFABRICANTE = P.CODFABRICANTE");
+    }
+    if (porVendedor) {
+        nomes += QStringLiteral(", V.APELIDO AS VENDEDOR");
+        juncoes += QStringLiteral(" LEFT JOIN USR_FUNCIONARIO V ON V.ID_FUNCIONARIO = S.ID_VENDEDOR");
+    }
+    return QStringLiteral("(SELECT S.VALORLIQUIDO, S.VALORCUSTO, S.LUCROCUSTEADO, S.QTSAIDA, S.VALORAVISTA, S.VALORAPRAZO%1 FROM "
+                          "(SELECT %2, SUM(M.VALORLIQUIDO) AS VALORLIQUIDO, SUM(M.VALORCUSTO) AS VALORCUSTO, "
+                          "SUM(M.VALORLIQUIDO - M.VALORCUSTO) AS LUCROCUSTEADO, SUM(M.QTSAIDA) AS QTSAIDA, "
+                          "SUM(M.VALORAVISTA) AS VALORAVISTA, SUM(M.VALORAPRAZO) AS VALORAPRAZO %3 GROUP BY %2) S%4) M")
+        .arg(nomes, chaves, linhas.texto(), juncoes);
+}
+
 const QString medidasItens = QStringLiteral(
     "CAST(SUM(M.VALORLIQUIDO) AS NUMERIC(15,2)) AS VENDA, CAST(COALESCE(SUM(M.VALORCUSTO), 0) AS NUMERIC(15,2)) AS CUSTO, "
-    "CAST(CASE WHEN COALESCE(SUM(M.VALORCUSTO), 0) <> 0 THEN SUM(M.VALORLIQUIDO - M.VALORCUSTO) ELSE SUM(M.VALORLIQUIDO) END "
+    "CAST(CASE WHEN COALESCE(SUM(M.VALORCUSTO), 0) <> 0 THEN SUM(M.LUCROCUSTEADO) ELSE SUM(M.VALORLIQUIDO) END "
     "AS NUMERIC(15,2)) AS LUCRO, SUM(M.QTSAIDA) AS QUANTIDADE, CAST(SUM(M.VALORAVISTA) AS NUMERIC(15,2)) AS AVISTA, "
     "CAST(SUM(M.VALORAPRAZO) AS NUMERIC(15,2)) AS APRAZO");
 const QString medidasNotas = QStringLiteral(
@@ -114,17 +157,42 @@ std::vector<Linha> Linhas(const Filtro& f)
     }
     const QString ordem = f.ordem <= 0 ? ordemChave : colunaOrdem(d.ordens.value(f.ordem));
     const bool segundaChave = f.membro == Membro::Grupo;
-    QString sql = QStringLiteral("SELECT %1%2, %3 FROM %4 M GROUP BY %5%6 ORDER BY %7")
-                      .arg(chaves, segundaChave ? QString() : QStringLiteral(", NULL"), d.porItem ? medidasItens : medidasNotas,
-                           d.porItem ? QStringLiteral("VW_MERCADORIA_MOVIMENTO_VENDA") : QStringLiteral("VW_NOTAFISCAL_CUSTO"), grupo,
-                           d.porItem ? QStringLiteral(" HAVING CAST(SUM(M.VALORLIQUIDO) AS NUMERIC(15,2)) <> 0") : QString(),
-                           ordem.isEmpty() ? ordemChave : ordem);
-    ConsultaSql c(sql);
     const bool pecasOS = d.pecasOS && f.pecasOS;
+    const QString modelo = QStringLiteral("SELECT %1%2, %3 FROM %4 GROUP BY %5%6 ORDER BY %7")
+                               .arg(chaves, segundaChave ? QString() : QStringLiteral(", NULL"), d.porItem ? medidasItens : medidasNotas,
+                                    QStringLiteral("%1"), grupo,
+                                    d.porItem ? QStringLiteral(" HAVING CAST(SUM(M.VALORLIQUIDO) AS NUMERIC(15,2)) <> 0") : QString(),
+                                    ordem.isEmpty() ? ordemChave : ordem);
+    ConsultaSql c;
+    Currency totalVendedor;
     if (d.porItem) {
-        baseItens(c, f, pecasOS);
-        if (f.membro == Membro::Grupo || f.membro == Membro::Vendedor) c.onde(QStringLiteral("M.TIPOMERCADORIA <> 'S'"));
+        ConsultaSql linhas(QStringLiteral("FROM VW_LINHAS_VENDA M"));
+        baseItens(linhas, f, pecasOS);
+        if (f.membro == Membro::Vendedor) filtroCidade(linhas, f);
+        if (f.membro == Membro::Vendedor) {
+            // The share of each seller is of every sold line, services and consignments included.
+            const bool porVendedor = !f.somenteVendedor.trimmed().isEmpty(), porProduto = !f.fabricante.isEmpty();
+            ConsultaSql t = porVendedor || porProduto
+                                ? comValores(QStringLiteral("SELECT CAST(SUM(M.VALORLIQUIDO) AS NUMERIC(15,2)) FROM ") +
+                                                 fonteItens(linhas, porVendedor, porProduto),
+                                             linhas)
+                                : comValores(QStringLiteral("SELECT CAST(SUM(M.VALORLIQUIDO) AS NUMERIC(15,2)) ") + linhas.texto(), linhas);
+            filtrosVendedor(t, f);
+            QSqlQuery q = RelatorioVenda::Abre(t);
+            if (q.next()) totalVendedor = MoedaDe(q.value(0));
+        }
+        if (f.membro == Membro::Grupo || f.membro == Membro::Vendedor) linhas.onde(QStringLiteral("M.TIPOMERCADORIA <> 'S'"));
+        if (f.membro == Membro::Vendedor) {
+            // Consignment notes count only with a value.
+            const int consignada = PegaParametroInteiro(QStringLiteral("VE_NOTA_CONSIGNADA"));
+            linhas.onde(QStringLiteral("M.CODTIPONOTA IS NULL OR M.CODTIPONOTA <> :CONSIGNADA OR M.VALORNOTA <> 0"),
+                        {{QStringLiteral("CONSIGNADA"), consignada}});
+        }
+        const bool porVendedor = f.membro == Membro::Vendedor;
+        c = comValores(modelo.arg(fonteItens(linhas, porVendedor, !porVendedor || !f.fabricante.isEmpty())), linhas);
+        if (f.membro == Membro::Vendedor) filtrosVendedor(c, f);
     } else {
+        c = ConsultaSql(modelo.arg(QStringLiteral("VW_NOTAFISCAL_CUSTO M")));
         c.onde(QStringLiteral("M.VENDA IS NULL OR M.VENDA = 'V' OR M.VENDA = 'S'"));
         c.onde(QStringLiteral("M.TIPO = 'ORCAMENTO'"));
         if (!pecasOS) c.onde(QStringLiteral("M.TIPOPS = 'P'"));
@@ -135,19 +203,6 @@ std::vector<Linha> Linhas(const Filtro& f)
         if (!f.grupo.isEmpty()) c.onde(QStringLiteral("M.GRUPO = :GRUPO"), {{QStringLiteral("GRUPO"), f.grupo}});
         if (!f.subgrupo.isEmpty()) c.onde(QStringLiteral("M.SUBGRUPO = :SUBGRUPO"), {{QStringLiteral("SUBGRUPO"), f.subgrupo}});
         if (!f.fabricante.isEmpty()) c.onde(QStringLiteral("M.FABRICANTE = :FABRICANTE"), {{QStringLiteral("FABRICANTE"), f.fabricante}});
-    }
-    Currency totalVendedor;
-    if (f.membro == Membro::Vendedor) {
-        filtrosVendedor(c, f);
-        // Consignment notes count only with a value.
-        const int consignada = PegaParametroInteiro(QStringLiteral("VE_NOTA_CONSIGNADA"));
-        c.onde(QStringLiteral("M.CODTIPONOTA IS NULL OR M.CODTIPONOTA <> :CONSIGNADA OR M.VALORNOTA <> 0"),
-               {{QStringLiteral("CONSIGNADA"), consignada}});
-        ConsultaSql t(QStringLiteral("SELECT CAST(SUM(M.VALORLIQUIDO) AS NUMERIC(15,2)) FROM VW_MERCADORIA_MOVIMENTO_VENDA M"));
-        baseItens(t, f, pecasOS);
-        filtrosVendedor(t, f);
-        QSqlQuery q = RelatorioVenda::Abre(t);
-        if (q.next()) totalVendedor = MoedaDe(q.value(0));
     }
     QSqlQuery q = RelatorioVenda::Abre(c);
     std::vector<Linha> linhas;

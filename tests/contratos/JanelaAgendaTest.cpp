@@ -16,6 +16,10 @@
 #include "verticals/support/formSoftwareAgenda.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QTableView>
+#include <QTest>
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QTableWidget>
@@ -247,6 +251,13 @@ TEST(JanelaAgenda, ChamadaNaoIdentificadaViraSolicitacaoAgendada)
             r.escolhe(QStringLiteral("cbTecnico"), QStringLiteral("BETO"));
             d.naJanela(Tela::roteiro([&](Tela& p) {
                 EXPECT_EQ(p.texto(QStringLiteral("cbTecnicoAgenda")), QStringLiteral("BETO"));
+                // tomorrow clicked on the calendar: the date, and the hour field takes the focus
+                p.foca(QStringLiteral("calAgenda"));
+                p.tecla(Qt::Key_Right);
+                auto* dias = p.widget<QCalendarWidget>(QStringLiteral("calAgenda"))->findChild<QTableView*>();
+                QTest::mouseClick(dias->viewport(), Qt::LeftButton, {}, dias->visualRect(dias->currentIndex()).center());
+                EXPECT_EQ(p.texto(QStringLiteral("edtDataAgenda")), DataServidor().addDays(1).toString(QStringLiteral("dd/MM/yyyy")));
+                EXPECT_EQ(QApplication::focusWidget(), p.widget(QStringLiteral("edtHoraAgenda")));
                 p.digita(QStringLiteral("edtHoraAgenda"), QStringLiteral("14:30"));
                 p.clica(QStringLiteral("btnOK"));
             }));
@@ -265,10 +276,10 @@ TEST(JanelaAgenda, ChamadaNaoIdentificadaViraSolicitacaoAgendada)
     sessao().IdUsuario = antes;
     EXPECT_EQ(d.respostasPendentes(), 0);
     EXPECT_EQ(c.texto(QStringLiteral("SELECT S.SITUACAO || ' ' || S.TIPO || ' ' || S.ID_TECNICO || ' ' || A.ID_TECNICO || ' ' || A.STATUS || ' ' || "
-                                     "A.HORA FROM SFT_SOLICITACAO S JOIN SFT_AGENDA A ON A.ID_AGENDAMENTO = S.ID_AGENDAMENTO "
+                                     "A.HORA || ' ' || (A.DATA - CURRENT_DATE) FROM SFT_SOLICITACAO S JOIN SFT_AGENDA A ON A.ID_AGENDAMENTO = S.ID_AGENDAMENTO "
                                      "WHERE S.ID_CLIFOR = ? AND S.ID_SOLICITACAO > 0"),
                       {m.cliente}),
-              QStringLiteral("P S %1 %1 P 14:30:00.0000").arg(Beto));
+              QStringLiteral("P S %1 %1 P 14:30:00.0000 1").arg(Beto));
     EXPECT_EQ(c.numero(QStringLiteral("SELECT COUNT(*) FROM SFT_AGENDA WHERE ID_AGENDAMENTO = ?"), {chamada}), 0);
     EXPECT_EQ(c.texto(QStringLiteral("SELECT NUMERO FROM CLF_TELEFONEJURIDICA WHERE ID_CLIFOR = ? AND CODTIPO = 4"), {m.cliente}),
               QStringLiteral("99998888"));

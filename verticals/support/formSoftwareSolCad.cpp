@@ -13,6 +13,7 @@
 #include "verticals/support/JanelasSuporte.h"
 
 #include <QButtonGroup>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -420,6 +421,14 @@ bool TformSoftwareSolCad::agenda(const Agendamento& proposto)
     f->addRow(QStringLiteral("Para o Técnico:"), tecnico);
     f->addRow(QStringLiteral("Data:"), dia);
     f->addRow(QStringLiteral("Hora:"), hora);
+    // A day clicked on the calendar is the date; the hour is typed next.
+    auto* calendario = Nomeado(new QCalendarWidget(&dlg), "calAgenda");
+    if (proposto.data.isValid()) calendario->setSelectedDate(proposto.data);
+    connect(calendario, &QCalendarWidget::clicked, &dlg, [dia, hora](const QDate& d) {
+        dia->setText(textoData(d));
+        hora->setFocus();
+    });
+    f->addRow(calendario);
     auto* limpa = Nomeado(new QPushButton(QStringLiteral("Limpa Tudo"), &dlg), "btnLimpaTudo");
     connect(limpa, &QPushButton::clicked, &dlg, [dia, hora] {
         dia->clear();

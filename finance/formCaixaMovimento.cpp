@@ -13,6 +13,7 @@
 #include "framework/MenuPrincipal.h"
 #include "framework/Parametros.h"
 #include "framework/Sessao.h"
+#include "framework/Suporte.h"
 #include "framework/dmSYS.h"
 #include "framework/formCadGrid.h"
 #include "framework/formCalculadora.h"
@@ -113,6 +114,10 @@ TformCaixaMovimento::TformCaixaMovimento(QWidget* owner) : QDialog(owner)
         if (direito(btnAtualizar)) filtra(linhaAtual().id);
     });
     btnFechar = CriaBotao(this, "btnFechar", QStringLiteral("&Fechar"), [this] { reject(); });
+    // The maker's page of SQL commands, for the profile GE_SQL_PERFIL names.
+    btnSQL = CriaBotao(this, "btnSQL", QStringLiteral("SQL"), [] { AbrePaginaSuporte(1); });
+    btnSQL->setToolTip(QStringLiteral("Comandos SQL"));
+    btnSQL->hide();
     const std::pair<QPushButton*, const char*> dicas[] = {
         {btnNovo, "Incluir novo lançamento"},     {btnAlterar, "Modificar lançamento"}, {btnExcluir, "Apagar lançamento"},
         {btnStatus, "Mudar Status do Lançamento"}, {btnHistorico, "Visualizar vínculos do lançamento"},
@@ -128,6 +133,7 @@ TformCaixaMovimento::TformCaixaMovimento(QWidget* owner) : QDialog(owner)
         barra->addWidget(b);
     }
     barra->addStretch();
+    barra->addWidget(btnSQL);
     barra->addWidget(btnFechar);
     raiz->addLayout(barra);
 
@@ -382,6 +388,7 @@ void TformCaixaMovimento::prepara()
     filtra();
     AplicaAcessoBotoes(QStringLiteral("formCaixaMovimento"), this);
     DesabilitaBotoesBloqueados(this);
+    btnSQL->setVisible(MostraBotaoSql());
 }
 
 void TformCaixaMovimento::carregaContas()
@@ -443,9 +450,9 @@ void TformCaixaMovimento::filtra(int manter)
     for (const Coluna& k : Colunas) campos << QString::fromLatin1(k.campo);
     campos << QStringLiteral("TIPO") << QStringLiteral("ORIGEM") << QStringLiteral("CXORIGEMDESTINO") << QStringLiteral("LETRASTATUS")
            << QStringLiteral("CODCAIXA");
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT ") + campos.join(QStringLiteral(", ")) + QStringLiteral(" FROM VW_CAIXAMOVIMENTOCOMPLETO ")
-                                     + cmd.condicao + QLatin1Char(' ') + OrdemLivro(f.porVencimento),
-                                 cmd.valores);
+    const QString sql = QStringLiteral("SELECT ") + campos.join(QStringLiteral(", ")) + QStringLiteral(" FROM VW_CAIXAMOVIMENTOCOMPLETO ")
+                        + cmd.condicao + QLatin1Char(' ') + OrdemLivro(f.porVencimento);
+    QSqlQuery q = dmSYS->Executa(sql, cmd.valores);
     q.setForwardOnly(true);
     const QSignalBlocker bloqueio(dbgMovimento);
     dbgMovimento->setUpdatesEnabled(false);
@@ -493,6 +500,7 @@ void TformCaixaMovimento::filtra(int manter)
         lSaldoAnterior->setText(QStringLiteral("Saldo Anterior: ") + SaldoAte(c.codigo, f.inicio.addDays(-1), f.porVencimento).formatado(2));
         lSaldoAtual->setText(QStringLiteral("Saldo Atual: ") + SaldoAte(c.codigo, f.fim, f.porVencimento).formatado(2));
     }
+    GuardaComandoSql(QStringLiteral("CXA"), QStringLiteral("Filtro Caixa"), sql);
 }
 
 void TformCaixaMovimento::atualizaSelecao()

@@ -43,7 +43,7 @@ public:
     QDateEdit *eDtIni, *eDtFim;
     QCheckBox *chkEntrada, *chkSaida, *chkCompensado, *chkNaoCompensado, *chkEstorno, *chkTransferido, *chkPendente, *chkRejeitado;
     QPushButton *btnFiltrar, *btnNovo, *btnAlterar, *btnExcluir, *btnStatus, *btnDepositar, *btnDescontar, *btnPagar, *btnHistorico, *btnSaldo,
-        *btnAtualizar, *btnFechar, *btnCheque, *btnCCusto, *btnAgrupar, *btnLocalizar, *btnTransferir;
+        *btnAtualizar, *btnFechar, *btnCheque, *btnCCusto, *btnAgrupar, *btnLocalizar, *btnTransferir, *btnSQL;
     QTableWidget* dbgMovimento;
     QLabel *lCliFor, *lCaixaOrigemDestino, *lRotuloOrigemDestino, *lSaldoAnterior, *lSaldoAtual;
     QLineEdit *eTotalSelecionado, *eQtdeSelecionado;

@@ -17,12 +17,12 @@
 #include "framework/ServicosCliFor.h"
 #include "framework/formPrincipal.h"
 #include "framework/Sessao.h"
+#include "framework/Suporte.h"
 #include "framework/dmSYS.h"
 #include "framework/formgeImpressao.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
 
-#include <QDesktopServices>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -43,7 +43,6 @@
 #include <QAbstractTableModel>
 #include <QSet>
 #include <QTableView>
-#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -777,17 +776,7 @@ void TformContaCadastro::Filtrar()
         return;
     }
     dbgConta->setColumnWidth(cCliFor, eCli->text().isEmpty() ? 300 : 132);
-    if (m_geSql) {
-        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 ID_COMANDOS_SQL FROM SYS_COMANDOS_SQL WHERE CODTABELA = 'CNT' AND STATUS = 'T'"));
-        if (q.next())
-            dmSYS->Executa(QStringLiteral("UPDATE SYS_COMANDOS_SQL SET NOME_COMANDO = 'Filtro Contas', SQL_ORIGINAL = ?, WHERE_COMANDO = '' "
-                                          "WHERE ID_COMANDOS_SQL = ?"),
-                           {m_ultimoSql, q.value(0)});
-        else
-            dmSYS->Executa(QStringLiteral("INSERT INTO SYS_COMANDOS_SQL (ID_COMANDOS_SQL, CODTABELA, NOME_COMANDO, SQL_ORIGINAL, WHERE_COMANDO, STATUS) "
-                                          "VALUES (?, 'CNT', 'Filtro Contas', ?, '', 'T')"),
-                           {dmSYS->NovoCodigo(QStringLiteral("ID_COMANDOS_SQL")), m_ultimoSql});
-    }
+    if (m_geSql) GuardaComandoSql(QStringLiteral("CNT"), QStringLiteral("Filtro Contas"), m_ultimoSql);
     if (m_idCliFor > 0 && !eCli->text().trimmed().isEmpty()) {
         QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT COUNT(*), SUM(CASE WHEN C.DTPAGAMENTO > C.DTVENCIMENTO THEN C.DTPAGAMENTO - C.DTVENCIMENTO "
                                                     "ELSE 0 END) FROM CNT_CONTA C LEFT JOIN ENS_MOVIMENTO M ON M.ID_MOVIMENTO = C.ID_MOVIMENTO "
@@ -1415,10 +1404,7 @@ void TformContaCadastro::detalhes()
 
 void TformContaCadastro::abreSQL()
 {
-    const QString servidor = PegaParametroOuVazio(QStringLiteral("UT_SERVIDOR")).Texto().trimmed();
-    if (servidor.isEmpty()) return;
-    QThread::msleep(2000);
-    QDesktopServices::openUrl(QUrl(servidor + QStringLiteral("Apps/ComandosSQL.aspx?SQL=3")));
+    AbrePaginaSuporte(3);
 }
 
 void TformContaCadastro::keyPressEvent(QKeyEvent* e)

@@ -1,10 +1,13 @@
 #include "framework/Suporte.h"
 
 #include "framework/Parametros.h"
+#include "framework/Sessao.h"
+#include "framework/dmSYS.h"
 #include "platform/core/Espera.h"
 #include "platform/ui/Dialogos.h"
 
 #include <QDesktopServices>
+#include <QSqlQuery>
 
 QUrl EnderecoPaginaSuporte(int pagina)
 {
@@ -26,4 +29,25 @@ void AbrePaginaSuporte(int pagina)
     }
     Espera::dorme(2000);
     QDesktopServices::openUrl(url);
+}
+
+bool MostraBotaoSql()
+{
+    const ParametrosLidos p({QStringLiteral("GE_SQL"), QStringLiteral("GE_SQL_PERFIL")});
+    return p[QStringLiteral("GE_SQL")].Ligado() && p[QStringLiteral("GE_SQL_PERFIL")].Igual(sessao().CodPerfil);
+}
+
+void GuardaComandoSql(const QString& codTabela, const QString& nome, const QString& sql)
+{
+    if (!PegaParametro(QStringLiteral("GE_SQL")).Ligado()) return;
+    const QString texto = sql.left(8000);
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 ID_COMANDOS_SQL FROM SYS_COMANDOS_SQL WHERE CODTABELA = ? AND STATUS = 'T'"),
+                                 {codTabela});
+    if (q.next())
+        dmSYS->Executa(QStringLiteral("UPDATE SYS_COMANDOS_SQL SET NOME_COMANDO = ?, SQL_ORIGINAL = ?, WHERE_COMANDO = '' WHERE ID_COMANDOS_SQL = ?"),
+                       {nome, texto, q.value(0)});
+    else
+        dmSYS->Executa(QStringLiteral("INSERT INTO SYS_COMANDOS_SQL (ID_COMANDOS_SQL, CODTABELA, NOME_COMANDO, SQL_ORIGINAL, WHERE_COMANDO, STATUS) "
+                                      "VALUES (?, ?, ?, ?, '', 'T')"),
+                       {dmSYS->NovoCodigo(QStringLiteral("ID_COMANDOS_SQL")), codTabela, nome, texto});
 }

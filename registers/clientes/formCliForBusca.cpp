@@ -3,6 +3,7 @@
 #include "framework/Acesso.h"
 #include "framework/Parametros.h"
 #include "framework/Sessao.h"
+#include "framework/Suporte.h"
 #include "framework/dmSYS.h"
 #include "framework/formPrincipal.h"
 #include "platform/core/Texto.h"
@@ -207,23 +208,7 @@ void TformCliForBusca::btnBuscaClick()
     MontaSQL();
     AtualizaDetalhes();
     eTexto->clear();
-    if (PegaParametro(QStringLiteral("GE_SQL")).Ligado()) GravaComandoSql(dmCLF->cdsBuscaCliFor->SQL());
-}
-
-// The statement of the last search, kept for the SQL generator page (its values are bound, so only
-// the statement's text is stored).
-void TformCliForBusca::GravaComandoSql(const QString& sql)
-{
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT ID_COMANDOS_SQL FROM SYS_COMANDOS_SQL WHERE CODTABELA = 'CFO' AND STATUS = 'T'"));
-    const QString texto = sql.left(8000);
-    if (q.next())
-        dmSYS->Executa(QStringLiteral("UPDATE SYS_COMANDOS_SQL SET NOME_COMANDO = 'Filtro Cliente', SQL_ORIGINAL = ?, "
-                                      "WHERE_COMANDO = '' WHERE ID_COMANDOS_SQL = ?"),
-                       {texto, q.value(0)});
-    else
-        dmSYS->Executa(QStringLiteral("INSERT INTO SYS_COMANDOS_SQL (ID_COMANDOS_SQL, CODTABELA, NOME_COMANDO, WHERE_COMANDO, STATUS, "
-                                      "SQL_ORIGINAL) VALUES (?, 'CFO', 'Filtro Cliente', '', 'T', ?)"),
-                       {dmSYS->NovoCodigo(QStringLiteral("ID_COMANDOS_SQL")), texto});
+    GuardaComandoSql(QStringLiteral("CFO"), QStringLiteral("Filtro Cliente"), dmCLF->cdsBuscaCliFor->SQL());
 }
 
 void TformCliForBusca::sbLimpaFiltroClick()

@@ -45,7 +45,6 @@ public:
     // the list; none found says so and leaves the list.
     void ProcuraPlaca(const QString& placa, const QString& modelo);
     void AtualizaDetalhes();
-    static void GravaComandoSql(const QString& sql);
 
     void done(int r) override;
 

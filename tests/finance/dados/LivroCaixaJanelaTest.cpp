@@ -659,3 +659,28 @@ TEST(JanelaLivroCaixa, ListasDoLancamentoAbremSeusCadastros)
     EXPECT_EQ(o.a.dialogos.janelas(), (QStringList{"formCaixaMovimento", "formCaixaLancamento", "formCadGrid", "formCadGrid", "formCadGrid",
                                                    "formCadGrid"}));
 }
+
+// With GE_SQL on, each filtering of the book keeps its statement for the SQL page (one row per
+// window), and the SQL button shows only to the profile GE_SQL_PERFIL names.
+TEST(JanelaLivroCaixa, FiltroGuardadoParaAPaginaDeComandosSql)
+{
+    Operadora o;
+    o.a.parametro(QStringLiteral("GE_SQL"), QStringLiteral("SIM"));
+    for (const char* perfil : {"1", "2"}) {
+        SCOPED_TRACE(perfil);
+        o.a.parametro(QStringLiteral("GE_SQL_PERFIL"), QString::fromLatin1(perfil));
+        o.livro([&](Tela& t) {
+            EXPECT_EQ(t.visivel(QStringLiteral("btnSQL")), QLatin1String(perfil) == QLatin1String("1"));
+            t.escolhe(QStringLiteral("dblkcbCaixa"), QStringLiteral("CAIXA A"));
+            t.clica(QStringLiteral("btnFiltrar"));
+            if (t.visivel(QStringLiteral("btnSQL"))) t.clica(QStringLiteral("btnSQL"));
+            t.clica(QStringLiteral("btnFechar"));
+        });
+    }
+    EXPECT_EQ(o.a.texto(QStringLiteral("SELECT COUNT(*) || '|' || MAX(NOME_COMANDO) || '|' || MAX(STATUS) FROM SYS_COMANDOS_SQL WHERE CODTABELA = 'CXA'")),
+              QStringLiteral("1|Filtro Caixa|T"));
+    const QString sql = o.a.texto(QStringLiteral("SELECT SQL_ORIGINAL FROM SYS_COMANDOS_SQL WHERE CODTABELA = 'CXA'"));
+    EXPECT_TRUE(sql.contains(QStringLiteral("FROM VW_CAIXAMOVIMENTOCOMPLETO WHERE"))) << sql.toStdString();
+    // Without the page's address the button says what is missing.
+    EXPECT_EQ(o.a.dialogos.textos().count(QStringLiteral("O endereço do servidor de suporte não está configurado (parâmetro UT_SERVIDOR)!")), 1);
+}

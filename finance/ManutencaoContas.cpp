@@ -397,18 +397,29 @@ QString RecusaBusca(const BuscaConta& b)
 
 QList<ContaEncontrada> LocalizaContas(const BuscaConta& b)
 {
-    QString condicao;
+    QString condicao, origem = QStringLiteral("CNT_CONTA C");
     QVariantList valores;
     switch (b.campo) {
     case BuscaConta::Numero:
-    case BuscaConta::NossoNumero:
-        condicao = QStringLiteral("%1 LIKE ? ESCAPE '\\'").arg(b.campo == BuscaConta::Numero ? QStringLiteral("DUPLICATA") : QStringLiteral("NOSSONUMERO"));
-        valores << QStringLiteral("%") + LiteralLike(b.texto.trimmed()) + QStringLiteral("%");
+    case BuscaConta::NossoNumero: {
+        const QString texto = b.texto.trimmed();
+        if (texto.size() >= 3) {
+            // The instalments with a tail starting with the text (CNT_CONTA_BUSCA keeps every tail
+            // of three characters or more), each once.
+            origem = QStringLiteral("(SELECT DISTINCT B.ID_CONTA FROM CNT_CONTA_BUSCA B WHERE B.CAMPO = ? "
+                                    "AND B.SUFIXO STARTING WITH CAST(? AS VARCHAR(60))) K JOIN CNT_CONTA C ON C.ID_CONTA = K.ID_CONTA");
+            valores << (b.campo == BuscaConta::Numero ? QStringLiteral("D") : QStringLiteral("N")) << texto;
+        } else {
+            // One or two characters match most instalments anyway: read them all.
+            condicao = QStringLiteral(" AND C.%1 LIKE ? ESCAPE '\\'").arg(b.campo == BuscaConta::Numero ? QStringLiteral("DUPLICATA") : QStringLiteral("NOSSONUMERO"));
+            valores << QStringLiteral("%") + LiteralLike(texto) + QStringLiteral("%");
+        }
         break;
+    }
     case BuscaConta::Valor:
     case BuscaConta::ValorPago: {
         const QString coluna = b.campo == BuscaConta::Valor ? QStringLiteral("VALOR") : QStringLiteral("VALORPAGO");
-        condicao = QStringLiteral("%1 >= ? AND C.%1 <= ?").arg(coluna);
+        condicao = QStringLiteral(" AND C.%1 >= ? AND C.%1 <= ?").arg(coluna);
         valores << b.inicial.arredondado(2).paraTextoSql(2) << b.final_.arredondado(2).paraTextoSql(2);
         break;
     }
@@ -416,9 +427,9 @@ QList<ContaEncontrada> LocalizaContas(const BuscaConta& b)
     // The instalments the browser lists (not deleted, nor their sale), read without the view's
     // per-row look-ups.
     QString sql = QStringLiteral("SELECT C.ID_CONTA, C.DUPLICATA, C.ID_CLIFOR, CF.NOME, C.DTVENCIMENTO, C.DTPAGAMENTO, C.VALOR, C.VALORPAGO, "
-                                 "C.NOSSONUMERO FROM CNT_CONTA C LEFT JOIN CLF_CLIFOR CF ON CF.ID_CLIFOR = C.ID_CLIFOR "
+                                 "C.NOSSONUMERO FROM ") + origem + QStringLiteral(" LEFT JOIN CLF_CLIFOR CF ON CF.ID_CLIFOR = C.ID_CLIFOR "
                                  "LEFT JOIN ENS_MOVIMENTO MV ON MV.ID_MOVIMENTO = C.ID_MOVIMENTO "
-                                 "WHERE (C.STATUS IS NULL OR C.STATUS <> 'E') AND (MV.STATUS IS NULL OR MV.STATUS <> 'E') AND C.")
+                                 "WHERE (C.STATUS IS NULL OR C.STATUS <> 'E') AND (MV.STATUS IS NULL OR MV.STATUS <> 'E')")
                   + condicao + QStringLiteral(" AND C.TIPO = ?");
     valores << (b.tipo == QLatin1String("R") ? QStringLiteral("R") : QStringLiteral("P"));
     if (b.situacao == 0) sql += QStringLiteral(" AND C.DTPAGAMENTO IS NULL");

@@ -136,6 +136,50 @@ TEST(LocalizarContas, DuploCliqueEmListaVaziaNaoEscolhe)
                 })});
 }
 
+// The number and our-number searches find what a plain "contains" finds, through the tails the
+// instalment's trigger keeps as numbers are written, changed and removed.
+TEST(LocalizarContas, TrechoDoNumeroAcompanhaAsAlteracoes)
+{
+    Contas c;
+    c.conta(c.cliente, QStringLiteral("000123-01"), "10.00", c.hoje);
+    c.conta(c.cliente, QStringLiteral("000123-02"), "10.00", c.hoje, c.hoje);
+    c.conta(c.cliente, QStringLiteral("123123"), "10.00", c.hoje);
+    const int mudada = c.conta(c.outro, QStringLiteral("000999-01"), "10.00", c.hoje);
+    const int apagada = c.conta(c.outro, QStringLiteral("000124-01"), "10.00", c.hoje);
+    const int nn = c.conta(c.outro, QStringLiteral("X1"), "10.00", c.hoje);
+    c.conta(c.outro, QStringLiteral("000123-09"), "10.00", c.hoje, QDate(), QStringLiteral("P"));
+    c.a.executa(QStringLiteral("UPDATE CNT_CONTA SET DUPLICATA = '000555-01' WHERE ID_CONTA = ?"), {mudada});
+    c.a.executa(QStringLiteral("DELETE FROM CNT_CONTA WHERE ID_CONTA = ?"), {apagada});
+    c.a.executa(QStringLiteral("UPDATE CNT_CONTA SET NOSSONUMERO = '00098765' WHERE ID_CONTA = ?"), {nn});
+    c.a.executa(QStringLiteral("UPDATE CNT_CONTA SET NOSSONUMERO = '11198765' WHERE ID_CONTA = ?"), {nn});
+
+    const struct {
+        BuscaConta::Campo campo;
+        const char* texto;
+        QStringList achadas;
+    } casos[] = {
+        {BuscaConta::Numero, "123", {"000123-01", "000123-02", "123123"}},   // twice in "123123", listed once
+        {BuscaConta::Numero, "0123-0", {"000123-01", "000123-02"}},
+        {BuscaConta::Numero, "-01", {"000123-01", "000555-01"}},              // the removed one is gone
+        {BuscaConta::Numero, "999", {}},                                      // the number before the change
+        {BuscaConta::Numero, "555", {"000555-01"}},
+        {BuscaConta::Numero, "12", {"000123-01", "000123-02", "123123"}},     // short texts read every instalment
+        {BuscaConta::Numero, "000123-01-e-um-texto-mais-longo-que-o-campo", {}},
+        {BuscaConta::NossoNumero, "987", {"X1"}},
+        {BuscaConta::NossoNumero, "198", {"X1"}},
+        {BuscaConta::NossoNumero, "0098", {}},                                // the our-number before the change
+    };
+    for (const auto& k : casos) {
+        BuscaConta b;
+        b.campo = k.campo;
+        b.texto = QString::fromUtf8(k.texto);
+        QStringList achadas;
+        for (const ContaEncontrada& e : LocalizaContas(b)) achadas << e.duplicata;
+        EXPECT_EQ(achadas, k.achadas) << k.texto;
+    }
+    EXPECT_EQ(c.n(QStringLiteral("SELECT COUNT(*) FROM CNT_CONTA_BUSCA WHERE ID_CONTA = ?"), {apagada}), 0);
+}
+
 TEST(LegendaContas, QuarentaEQuatroEstadosComSuasImagens)
 {
     Contas c;

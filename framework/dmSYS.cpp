@@ -140,9 +140,10 @@ int TdmSYS::PegaCodigo(const QString& campo)
 
 bool TdmSYS::TravaContador(const QString& campo)
 {
-    PegaCodigo(campo);
     try {
-        Executa(QStringLiteral("UPDATE SYS_ID_CONTADOR SET DESCRICAO = DESCRICAO WHERE CAMPO = ?"), {nomeContador(campo)});
+        // A counter made after this transaction began is not seen by it: nothing is held then.
+        if (Executa(QStringLiteral("UPDATE SYS_ID_CONTADOR SET DESCRICAO = DESCRICAO WHERE CAMPO = ?"), {nomeContador(campo)}).numRowsAffected() < 1)
+            return false;
     } catch (const std::exception& e) {
         if (ConflitoDeGravacao(e)) return false;
         throw;

@@ -42,8 +42,8 @@ public:
     int PegaCodigo(const QString& campo);
     bool VoltaCodigo(const QString& campo, int valor);
     // Holds the counter's row for the open transaction, so that workstations doing the same work
-    // take turns on it (the counter is created when missing); false when another transaction holds
-    // it or changed it after this one began.
+    // take turns on it; false when another transaction holds it or changed it after this one
+    // began. The counter must exist before the transaction begins (PegaCodigo creates it).
     bool TravaContador(const QString& campo);
 
     // Parameter store.

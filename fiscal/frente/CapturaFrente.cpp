@@ -8,6 +8,7 @@
 #include "framework/Sessao.h"
 #include "framework/dmSYS.h"
 #include "platform/core/Formatacao.h"
+#include "platform/data/Conflito.h"
 #include "platform/data/Transacao.h"
 #include "platform/ui/Dialogos.h"
 #include "stock/RotinasEstoque.h"
@@ -59,16 +60,20 @@ int movimentoExistente(const QString& numero, const QDate& data)
     return q.next() ? q.value(0).toInt() : 0;
 }
 
-// Two capture passes at once (the automatic one and one started from the exchange window on
-// another workstation) take turns coupon by coupon: each coupon's transaction first holds this
-// counter's row, then looks again for the coupon's movement. The pass that finds the row held by a
-// transaction it cannot wait past stops: the other pass is writing the same coupons.
-const QString ContadorCaptura = QStringLiteral("CAPTURA_CUPOM_FRENTE");
-
-void tomaVez()
+// Marks rows of the front end's database (captured, retried). Two passes marking the same coupon
+// at once: the later one stops as when it meets the other's turn; the coupon is written once.
+void marcaNaFrente(const QSqlDatabase& db, const QString& sql, const QVariantList& valores)
 {
-    if (!dmSYS->TravaContador(ContadorCaptura)) throw CapturaEmAndamento();
+    try {
+        ExecutaSql(db, sql, valores);
+    } catch (const std::exception& e) {
+        if (ConflitoDeGravacao(e)) throw CapturaEmAndamento();
+        throw;
+    }
 }
+
+// The counter whose row the coupon and reduction writers hold in turn.
+const QString ContadorCaptura = QStringLiteral("CAPTURA_CUPOM_FRENTE");
 
 QString identificacaoChart(const QVariant& numCupom, const QString& caCodigo)
 {
@@ -205,6 +210,7 @@ int NumeroDoCupom(const QString& numeroMovimento)
 
 void CapturaCuponsChart(const Progresso& progresso)
 {
+    PreparaVez();
     const QSqlDatabase db = dmECF->SQLChart();
     const int avulso = inteiro("VE_CLIENTE_AVULSO");
     const bool parcelas = PegaParametro(QStringLiteral("EC_TRANSMITE_PARC")).Ligado();
@@ -232,7 +238,7 @@ void CapturaCuponsChart(const Progresso& progresso)
             ReprocessaSaldos(produtos);
             t.commit();
         }
-        ExecutaSql(db, QStringLiteral("UPDATE VDACAPDV SET FLAGTRANS = 'S' WHERE CACODIGO = ? AND VDCODIGO = ?"),
+        marcaNaFrente(db, QStringLiteral("UPDATE VDACAPDV SET FLAGTRANS = 'S' WHERE CACODIGO = ? AND VDCODIGO = ?"),
                    {r.value(QStringLiteral("CACODIGO")), r.value(QStringLiteral("VDCODIGO"))});
     }
 
@@ -252,7 +258,7 @@ void CapturaCuponsChart(const Progresso& progresso)
         const QString numero = identificacaoChart(r.value(QStringLiteral("NUMCUPOM")), texto(ca));
         const QDate data = r.value(QStringLiteral("DATAHORACUP")).toDateTime().date();
         if (movimentoExistente(numero, data) > 0) {
-            ExecutaSql(db, marca, {QStringLiteral("S"), ca, vd});
+            marcaNaFrente(db, marca, {QStringLiteral("S"), ca, vd});
             continue;
         }
         const QList<ItemChart> itens = itensChart(db, vd, ca);
@@ -274,7 +280,7 @@ void CapturaCuponsChart(const Progresso& progresso)
                                                     "Anote o número do cupom e entre em contato com a Corvane Software!!!")
                                          .arg(maxTentativas)
                                          .arg(numCupom));
-            ExecutaSql(db, QStringLiteral("UPDATE VENDAPDV SET KM = ?, FLAGTRANS = ? WHERE CACODIGO = ? AND VDCODIGO = ?"),
+            marcaNaFrente(db, QStringLiteral("UPDATE VENDAPDV SET KM = ?, FLAGTRANS = ? WHERE CACODIGO = ? AND VDCODIGO = ?"),
                        {tentativas, desiste ? QVariant(QStringLiteral("*")) : QVariant(QMetaType::fromType<QString>()), ca, vd});
             continue;
         }
@@ -289,10 +295,10 @@ void CapturaCuponsChart(const Progresso& progresso)
         const QTime agora = HoraServidor();
 
         Transacao t(dmSYS->SQLConn);
-        tomaVez();
+        TomaVez();
         if (movimentoExistente(numero, data) > 0) {   // written meanwhile by another pass
             t.commit();
-            ExecutaSql(db, marca, {QStringLiteral("S"), ca, vd});
+            marcaNaFrente(db, marca, {QStringLiteral("S"), ca, vd});
             continue;
         }
         const int id = dmSYS->NovoCodigo(QStringLiteral("ID_MOVIMENTO"));
@@ -327,7 +333,7 @@ void CapturaCuponsChart(const Progresso& progresso)
         if (parcelas) pagamentosChart(db, r, id, cliente, usuario, data);
         ReprocessaSaldos(produtos);
         t.commit();
-        ExecutaSql(db, marca, {QStringLiteral("S"), ca, vd});
+        marcaNaFrente(db, marca, {QStringLiteral("S"), ca, vd});
     }
 }
 
@@ -348,6 +354,7 @@ int funcionarioDigisat(const char* coluna, const QVariant& codigo)
 
 void CapturaCuponsDigisat(const QString& identificacao, int codEcf, const Progresso& progresso)
 {
+    PreparaVez();
     const QSqlDatabase db = dmECF->sqlDigisat();
     QString terminal;
     for (QChar c : identificacao)
@@ -406,17 +413,17 @@ void CapturaCuponsDigisat(const QString& identificacao, int codEcf, const Progre
         const QVariantList chave{r.value(QStringLiteral("CUPOM")), r.value(QStringLiteral("N_CAIXA"))};
         const QString marca = QStringLiteral("UPDATE VENDAS_ECF SET FLAGTRANS = 'S' WHERE CUPOM = ? AND N_CAIXA = ?");
         if (id > 0 && !reimporta) {
-            ExecutaSql(db, marca, chave);
+            marcaNaFrente(db, marca, chave);
             continue;
         }
         const QDate hoje = DataServidor();
         const QTime agora = HoraServidor();
         Transacao t(dmSYS->SQLConn);
-        tomaVez();
+        TomaVez();
         const int escrito = movimentoExistente(numero, data);
         if (escrito > 0 && !reimporta) {   // written meanwhile by another pass
             t.commit();
-            ExecutaSql(db, marca, chave);
+            marcaNaFrente(db, marca, chave);
             continue;
         }
         id = escrito;
@@ -457,7 +464,7 @@ void CapturaCuponsDigisat(const QString& identificacao, int codEcf, const Progre
             dmSYS->Executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET OBSERVACAO = ? WHERE ID_MOVIMENTO = ?"), {faltantes, id});
         ReprocessaSaldos(produtos);
         t.commit();
-        ExecutaSql(db, marca, chave);
+        marcaNaFrente(db, marca, chave);
     }
 
     QSqlQuery c = ExecutaSql(db, QStringLiteral("SELECT CUPOM, N_CAIXA, DATA FROM VENDAS_ECF WHERE (FLAGTRANSC IS NULL OR FLAGTRANSC = 'N') "
@@ -476,7 +483,7 @@ void CapturaCuponsDigisat(const QString& identificacao, int codEcf, const Progre
             ReprocessaSaldos(produtosDosItens(r, false, id, QDate(), nullptr));
             t.commit();
         }
-        ExecutaSql(db, QStringLiteral("UPDATE VENDAS_ECF SET FLAGTRANSC = 'S' WHERE CUPOM = ? AND N_CAIXA = ?"),
+        marcaNaFrente(db, QStringLiteral("UPDATE VENDAS_ECF SET FLAGTRANSC = 'S' WHERE CUPOM = ? AND N_CAIXA = ?"),
                    {r.value(QStringLiteral("CUPOM")), r.value(QStringLiteral("N_CAIXA"))});
     }
     if (reimportou)
@@ -524,6 +531,7 @@ bool reducaoCapturada(const QVariant& numero, const QVariant& cupomInicial)
 
 void CapturaReducoesChart(const Progresso& progresso)
 {
+    PreparaVez();
     const QSqlDatabase db = dmECF->SQLChart();
     QSqlQuery q = ExecutaSql(db, QStringLiteral("SELECT * FROM REDUZPDV WHERE FLAGTRANS IS NULL OR FLAGTRANS = 'N'"));
     QList<QVariantMap> linhas;
@@ -547,34 +555,38 @@ void CapturaReducoesChart(const Progresso& progresso)
                 }
             }
             Transacao t(dmSYS->SQLConn);
-            ImportacaoFrente::GaranteTiposFixosReducao();
-            const int cod = dmSYS->NovoCodigo(QStringLiteral("CODREDUCAO"));
-            dmSYS->Executa(QStringLiteral("INSERT INTO ECF_REDUCAO (CODREDUCAO, DATA, CODECF, GRANDETOTAL, CUPOM_INICIAL, CUPOM_FINAL, VENDA_LIQUIDA, "
-                                          "VENDA_BRUTA, NUM_REDUCAOZ, CONTADOR_REINICIO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                           {cod, dia, PegaCodigoECF(texto(r.value(QStringLiteral("SERIEECF"))), texto(r.value(QStringLiteral("CACODIGO")))),
-                            num(r.value(QStringLiteral("GTOTAL"))), cupomIni, cupomFim, num(r.value(QStringLiteral("VENDALIQU"))),
-                            num(r.value(QStringLiteral("VENDABRUT"))), numero, r.value(QStringLiteral("CONTREIN"))});
-            for (int k = 0; k < 14; ++k) {
-                const double v = num(r.value(QString::fromLatin1(especiais[k])));
-                if (v > 0) detalhe(cod, k + 1, v);
-            }
-            for (int j = 1; j <= 16; ++j) {
-                const QString codigo = texto(r.value(QStringLiteral("TRIB%1").arg(j))).trimmed();
-                if (codigo.isEmpty() || codigo == QLatin1String("0000")) continue;
-                const int percentual = percentualDoCodigo(codigo);
-                const int tipo = ImportacaoFrente::TipoReducaoDaAliquota(codigo);
-                const double v = num(r.value(QStringLiteral("TOTPARC%1").arg(j)));
-                if (v > 0) detalhe(cod, tipo, v, percentual / 100.0, texto(r.value(QStringLiteral("IDPRSE%1").arg(j))).left(1));
+            TomaVez();
+            if (!reducaoCapturada(numero, inicial)) {   // not written meanwhile by another pass
+                ImportacaoFrente::GaranteTiposFixosReducao();
+                const int cod = dmSYS->NovoCodigo(QStringLiteral("CODREDUCAO"));
+                dmSYS->Executa(QStringLiteral("INSERT INTO ECF_REDUCAO (CODREDUCAO, DATA, CODECF, GRANDETOTAL, CUPOM_INICIAL, CUPOM_FINAL, VENDA_LIQUIDA, "
+                                              "VENDA_BRUTA, NUM_REDUCAOZ, CONTADOR_REINICIO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                               {cod, dia, PegaCodigoECF(texto(r.value(QStringLiteral("SERIEECF"))), texto(r.value(QStringLiteral("CACODIGO")))),
+                                num(r.value(QStringLiteral("GTOTAL"))), cupomIni, cupomFim, num(r.value(QStringLiteral("VENDALIQU"))),
+                                num(r.value(QStringLiteral("VENDABRUT"))), numero, r.value(QStringLiteral("CONTREIN"))});
+                for (int k = 0; k < 14; ++k) {
+                    const double v = num(r.value(QString::fromLatin1(especiais[k])));
+                    if (v > 0) detalhe(cod, k + 1, v);
+                }
+                for (int j = 1; j <= 16; ++j) {
+                    const QString codigo = texto(r.value(QStringLiteral("TRIB%1").arg(j))).trimmed();
+                    if (codigo.isEmpty() || codigo == QLatin1String("0000")) continue;
+                    const int percentual = percentualDoCodigo(codigo);
+                    const int tipo = ImportacaoFrente::TipoReducaoDaAliquota(codigo);
+                    const double v = num(r.value(QStringLiteral("TOTPARC%1").arg(j)));
+                    if (v > 0) detalhe(cod, tipo, v, percentual / 100.0, texto(r.value(QStringLiteral("IDPRSE%1").arg(j))).left(1));
+                }
             }
             t.commit();
         }
-        ExecutaSql(db, QStringLiteral("UPDATE REDUZPDV SET FLAGTRANS = 'S' WHERE CACODIGO = ? AND NUMREDUCZ = ? AND DATADAMOV = ?"),
+        marcaNaFrente(db, QStringLiteral("UPDATE REDUZPDV SET FLAGTRANS = 'S' WHERE CACODIGO = ? AND NUMREDUCZ = ? AND DATADAMOV = ?"),
                    {r.value(QStringLiteral("CACODIGO")), numero, r.value(QStringLiteral("DATADAMOV"))});
     }
 }
 
 void CapturaReducoesDigisat(const QString& identificacao, int codEcf, const Progresso& progresso)
 {
+    PreparaVez();
     QString digitos;
     for (QChar c : identificacao)
         if (c.isDigit()) digitos += c;
@@ -592,30 +604,33 @@ void CapturaReducoesDigisat(const QString& identificacao, int codEcf, const Prog
         const QVariant numero = r.value(QStringLiteral("CONTADOR_REDUCAO")), inicial = r.value(QStringLiteral("PRIMEIRO_CUPOM"));
         if (!reducaoCapturada(numero, inicial)) {
             Transacao t(dmSYS->SQLConn);
-            ImportacaoFrente::GaranteTiposFixosReducao();
-            const int cod = dmSYS->NovoCodigo(QStringLiteral("CODREDUCAO"));
-            const double bruta = num(r.value(QStringLiteral("VENDA_BRUTA")));
-            dmSYS->Executa(QStringLiteral("INSERT INTO ECF_REDUCAO (CODREDUCAO, DATA, CODECF, GRANDETOTAL, CUPOM_INICIAL, CUPOM_FINAL, VENDA_LIQUIDA, "
-                                          "VENDA_BRUTA, NUM_REDUCAOZ, CONTADOR_REINICIO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                           {cod, r.value(QStringLiteral("DATA")).toDate(), codEcf, num(r.value(QStringLiteral("VALOR_FINAL_DIA"))), inicial,
-                            r.value(QStringLiteral("ULTIMO_CUPOM")), bruta, bruta, numero, r.value(QStringLiteral("CONTADOR_REINICIO"))});
-            for (const auto& [tipo, coluna] : especiais) {
-                const double v = num(r.value(QString::fromLatin1(coluna)));
-                if (v > 0) detalhe(cod, tipo, v);
-            }
-            for (int i = 0; i < r.count(); ++i) {
-                const QString nome = r.fieldName(i).toUpper();
-                const bool iss = nome == QLatin1String("TRIBS");
-                if (!iss && !aliquota.match(nome).hasMatch()) continue;
-                const QString codigo = iss ? QStringLiteral("ISS") : nome.mid(1, 4);
-                if (codigo == QLatin1String("0000")) continue;
-                const int tipo = ImportacaoFrente::TipoReducaoDaAliquota(codigo);
-                const double v = num(r.value(i));
-                if (v > 0) detalhe(cod, tipo, v, iss ? 3.0 : codigo.toInt() / 100.0, QStringLiteral("P"));
+            TomaVez();
+            if (!reducaoCapturada(numero, inicial)) {   // not written meanwhile by another pass
+                ImportacaoFrente::GaranteTiposFixosReducao();
+                const int cod = dmSYS->NovoCodigo(QStringLiteral("CODREDUCAO"));
+                const double bruta = num(r.value(QStringLiteral("VENDA_BRUTA")));
+                dmSYS->Executa(QStringLiteral("INSERT INTO ECF_REDUCAO (CODREDUCAO, DATA, CODECF, GRANDETOTAL, CUPOM_INICIAL, CUPOM_FINAL, VENDA_LIQUIDA, "
+                                              "VENDA_BRUTA, NUM_REDUCAOZ, CONTADOR_REINICIO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                               {cod, r.value(QStringLiteral("DATA")).toDate(), codEcf, num(r.value(QStringLiteral("VALOR_FINAL_DIA"))), inicial,
+                                r.value(QStringLiteral("ULTIMO_CUPOM")), bruta, bruta, numero, r.value(QStringLiteral("CONTADOR_REINICIO"))});
+                for (const auto& [tipo, coluna] : especiais) {
+                    const double v = num(r.value(QString::fromLatin1(coluna)));
+                    if (v > 0) detalhe(cod, tipo, v);
+                }
+                for (int i = 0; i < r.count(); ++i) {
+                    const QString nome = r.fieldName(i).toUpper();
+                    const bool iss = nome == QLatin1String("TRIBS");
+                    if (!iss && !aliquota.match(nome).hasMatch()) continue;
+                    const QString codigo = iss ? QStringLiteral("ISS") : nome.mid(1, 4);
+                    if (codigo == QLatin1String("0000")) continue;
+                    const int tipo = ImportacaoFrente::TipoReducaoDaAliquota(codigo);
+                    const double v = num(r.value(i));
+                    if (v > 0) detalhe(cod, tipo, v, iss ? 3.0 : codigo.toInt() / 100.0, QStringLiteral("P"));
+                }
             }
             t.commit();
         }
-        ExecutaSql(db, QStringLiteral("UPDATE ") + tabela + QStringLiteral(" SET FLAGTRANS = 'S' WHERE DATA = ? AND CONTADOR_REDUCAO = ?"),
+        marcaNaFrente(db, QStringLiteral("UPDATE ") + tabela + QStringLiteral(" SET FLAGTRANS = 'S' WHERE DATA = ? AND CONTADOR_REDUCAO = ?"),
                    {r.value(QStringLiteral("DATA")), numero});
     }
 }
@@ -676,6 +691,13 @@ int PreparaCancelamentos(const QDate& de, const QDate& ate)
         marcados += q.numRowsAffected();
     }
     return marcados;
+}
+
+void PreparaVez() { dmSYS->PegaCodigo(ContadorCaptura); }
+
+void TomaVez()
+{
+    if (!dmSYS->TravaContador(ContadorCaptura)) throw CapturaEmAndamento();
 }
 
 CapturaEmAndamento::CapturaEmAndamento()

@@ -24,6 +24,14 @@ struct CapturaEmAndamento : std::runtime_error {
     CapturaEmAndamento();
 };
 
+// Every writer of front-end coupons and reductions (the capture passes and the file imports of
+// any workstation) takes turns: its transaction first holds one counter row, then looks for what
+// is already written. Throws CapturaEmAndamento when another transaction holds the turn past what
+// this one can wait for, or took it after this one began.
+void TomaVez();
+// Creates the turn's counter when missing: called before the transaction that takes the turn.
+void PreparaVez();
+
 // The Chart pass over the connected database: cancellations, then new coupons. `terminal` is
 // unused by Chart (the coupon names its terminal).
 void CapturaCuponsChart(const Progresso& progresso);

@@ -1,6 +1,7 @@
 #include "fiscal/frente/ImportacaoFrente.h"
 
 #include "fiscal/ecf/dmECF.h"
+#include "fiscal/frente/CapturaFrente.h"
 #include "framework/ExecutaSql.h"
 #include "framework/Parametros.h"
 #include "framework/dmSYS.h"
@@ -15,6 +16,7 @@
 #include <QHash>
 #include <QSet>
 #include <QSqlQuery>
+#include <QThread>
 
 namespace ImportacaoFrente {
 
@@ -127,6 +129,24 @@ std::pair<int, int> produtoDoCodigo(const QString& codigo)
 
 QString pastaImporta() { return PegaParametro(QStringLiteral("EC_PASTA_IMPORTA_CF")).Texto(); }
 
+// Runs `escreve`, a transaction that first takes the coupon writers' turn. A turn lost to another
+// workstation (its transaction committed while this one waited, so this one cannot see what it
+// wrote) runs it again in a new transaction, which sees it.
+template <class F>
+void naVez(F&& escreve)
+{
+    CapturaFrente::PreparaVez();
+    for (int tentativa = 1;; ++tentativa) {
+        try {
+            escreve();
+            return;
+        } catch (const CapturaFrente::CapturaEmAndamento&) {
+            if (tentativa == 5) throw;
+            QThread::msleep(100);
+        }
+    }
+}
+
 struct Movimento {
     int id = 0;
     QString terminal;
@@ -148,6 +168,7 @@ void importaConjunto(const QString& nomeVd, const QList<Cupom>& cupons, const QL
     QList<int> produtos;
 
     Transacao t(dmSYS->SQLConn);
+    CapturaFrente::TomaVez();
     for (const Cupom& c : cupons) {
         const QString k = chave(c.numero);
         const QString numero = QStringLiteral("CF") + QString::number(c.numero).rightJustified(6, QLatin1Char('0')) + QLatin1Char('-') + c.terminal;
@@ -346,7 +367,7 @@ void ImportaCupons(const QDate& de, const QDate& ate, const Saida& saida)
                 i.terminal = l.texto(391, 391);
                 itens << i;
             }
-            importaConjunto(vd, cupons, itens, saida);
+            naVez([&] { importaConjunto(vd, cupons, itens, saida); });
         }
     }
 }
@@ -435,41 +456,45 @@ bool ImportaReducoes(const QDate& de, const QDate& ate, const Saida& saida)
             QList<Reducao> reducoes;
             for (const Linha& l : leArquivo(rz)) reducoes << leReducao(l);
             QStringList mensagens;
-            Transacao t(dmSYS->SQLConn);
-            GaranteTiposFixosReducao();
-            for (const Reducao& r : reducoes) {
-                const int ecf = PegaCodigoECF(r.serie, r.impressora);
-                if (dmSYS->Executa(QStringLiteral("SELECT 1 FROM ECF_REDUCAO WHERE DATA = ? AND CODECF = ?"), {r.data, ecf}).next()) {
-                    mensagens << nome + QStringLiteral(": *** Redução do dia ") + diaTexto(dia) + QStringLiteral(" já importada.") << QString();
-                    continue;
-                }
-                mensagens << nome + QStringLiteral(": *** Importando redução...");
-                const int cod = dmSYS->NovoCodigo(QStringLiteral("CODREDUCAO"));
-                dmSYS->Executa(QStringLiteral("INSERT INTO ECF_REDUCAO (CODREDUCAO, DATA, CODECF, GRANDETOTAL, CUPOM_INICIAL, CUPOM_FINAL, "
-                                              "VENDA_LIQUIDA, VENDA_BRUTA, NUM_REDUCAOZ, CONTADOR_REINICIO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                               {cod, r.data, ecf, r.grandeTotal / 100.0, r.cupomInicial, r.cupomFinal, r.liquida / 100.0, r.bruta / 100.0,
-                                r.numero, r.reinicio});
-                const QString detalhe = QStringLiteral("INSERT INTO ECF_REDUCAODETALHE (CODREDUCAO, CODTIPOREDUCAO, VALORVENDA, PERCENTUAL, "
-                                                       "TIPO_PS) VALUES (?, ?, ?, ?, ?)");
-                for (int k = 0; k < 13; ++k)
-                    if (r.fixos[k] > 0) dmSYS->Executa(detalhe, {cod, k + 1, r.fixos[k] / 100.0, QVariant(), QVariant()});
-                QSet<int> usados;
-                for (const Reducao::Aliquota& a : r.aliquotas) {
-                    if (a.codigo == QLatin1String("0000")) continue;
-                    const int tipo = TipoReducaoDaAliquota(a.codigo);
-                    // Two totalisers of the same rate code add up in the one detail row of that kind.
-                    if (a.valor > 0) {
-                        if (usados.contains(tipo))
-                            dmSYS->Executa(QStringLiteral("UPDATE ECF_REDUCAODETALHE SET VALORVENDA = VALORVENDA + ? WHERE CODREDUCAO = ? "
-                                                          "AND CODTIPOREDUCAO = ?"),
-                                           {a.valor / 100.0, cod, tipo});
-                        else
-                            dmSYS->Executa(detalhe, {cod, tipo, a.valor / 100.0, a.taxa / 100.0, a.tipo});
-                        usados.insert(tipo);
+            naVez([&] {
+                Transacao t(dmSYS->SQLConn);
+                CapturaFrente::TomaVez();
+                mensagens.clear();
+                GaranteTiposFixosReducao();
+                for (const Reducao& r : reducoes) {
+                    const int ecf = PegaCodigoECF(r.serie, r.impressora);
+                    if (dmSYS->Executa(QStringLiteral("SELECT 1 FROM ECF_REDUCAO WHERE DATA = ? AND CODECF = ?"), {r.data, ecf}).next()) {
+                        mensagens << nome + QStringLiteral(": *** Redução do dia ") + diaTexto(dia) + QStringLiteral(" já importada.") << QString();
+                        continue;
+                    }
+                    mensagens << nome + QStringLiteral(": *** Importando redução...");
+                    const int cod = dmSYS->NovoCodigo(QStringLiteral("CODREDUCAO"));
+                    dmSYS->Executa(QStringLiteral("INSERT INTO ECF_REDUCAO (CODREDUCAO, DATA, CODECF, GRANDETOTAL, CUPOM_INICIAL, CUPOM_FINAL, "
+                                                  "VENDA_LIQUIDA, VENDA_BRUTA, NUM_REDUCAOZ, CONTADOR_REINICIO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                   {cod, r.data, ecf, r.grandeTotal / 100.0, r.cupomInicial, r.cupomFinal, r.liquida / 100.0, r.bruta / 100.0,
+                                    r.numero, r.reinicio});
+                    const QString detalhe = QStringLiteral("INSERT INTO ECF_REDUCAODETALHE (CODREDUCAO, CODTIPOREDUCAO, VALORVENDA, PERCENTUAL, "
+                                                           "TIPO_PS) VALUES (?, ?, ?, ?, ?)");
+                    for (int k = 0; k < 13; ++k)
+                        if (r.fixos[k] > 0) dmSYS->Executa(detalhe, {cod, k + 1, r.fixos[k] / 100.0, QVariant(), QVariant()});
+                    QSet<int> usados;
+                    for (const Reducao::Aliquota& a : r.aliquotas) {
+                        if (a.codigo == QLatin1String("0000")) continue;
+                        const int tipo = TipoReducaoDaAliquota(a.codigo);
+                        // Two totalisers of the same rate code add up in the one detail row of that kind.
+                        if (a.valor > 0) {
+                            if (usados.contains(tipo))
+                                dmSYS->Executa(QStringLiteral("UPDATE ECF_REDUCAODETALHE SET VALORVENDA = VALORVENDA + ? WHERE CODREDUCAO = ? "
+                                                              "AND CODTIPOREDUCAO = ?"),
+                                               {a.valor / 100.0, cod, tipo});
+                            else
+                                dmSYS->Executa(detalhe, {cod, tipo, a.valor / 100.0, a.taxa / 100.0, a.tipo});
+                            usados.insert(tipo);
+                        }
                     }
                 }
-            }
-            t.commit();
+                t.commit();
+            });
             for (const QString& m : mensagens) saida.erro(m);
             alguma = true;
         }

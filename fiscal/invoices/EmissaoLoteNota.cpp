@@ -139,6 +139,7 @@ Resultado executa(const Pedido& pedido, bool zeros, PorNota nota, Saida saida)
         throw std::runtime_error("Status da Nota diferente de \"EMITIR\"!");
     Resultado r;
     std::optional<Numerador> numerador;
+    dmSYS->PegaCodigo(ContadorNumero);   // the counter exists before the transaction that holds it
     Transacao t(dmSYS->SQLConn);
     try {
         reservaContador();

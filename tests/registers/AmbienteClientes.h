@@ -14,6 +14,7 @@
 class TformCliForCad;
 
 struct AmbienteClientes {
+    explicit AmbienteClientes(BancoTeste::Modo modo = BancoTeste::Modo::Embarcado) : amb(modo) {}
     AmbienteFramework amb;
     TdmCNF cnf;
     TdmCLF clf;

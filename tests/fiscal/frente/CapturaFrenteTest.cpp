@@ -16,54 +16,6 @@
 
 using namespace CapturaFrente;
 
-namespace {
-
-struct AmbienteCaptura : AmbienteFrente {
-    int avulso = 0, cliente = 0, parafuso = 0, porca = 0, operador = 0;
-    QStringList progresso;
-    Progresso mostra = [this](const QString& l) { progresso << l; };
-
-    AmbienteCaptura()
-    {
-        parametro(QStringLiteral("EC_PROG_ECF"), QStringLiteral("1"));
-        parametro(QStringLiteral("EC_CODIGO_PREFERIDO"), QStringLiteral("1"));
-        executa(QStringLiteral("INSERT INTO GER_TIPONOTA (CODTIPONOTA, NOME, BAIXASALDO, BAIXAGRADE, GERAPARCELA) VALUES (5, 'CUPOM', 'S', 'S', 'N')"));
-        parametro(QStringLiteral("EC_TIPONT_IMPORTA_CF"), QStringLiteral("5"));
-        avulso = cli.criaCliFor(QStringLiteral("CONSUMIDOR"));
-        cliente = cli.criaCliFor(QStringLiteral("JOAO"));
-        parametro(QStringLiteral("VE_CLIENTE_AVULSO"), QString::number(avulso));
-        parafuso = mercadoria(QStringLiteral("PARAFUSO"), 1, 0);
-        porca = mercadoria(QStringLiteral("PORCA"), 1, 0);
-        amb.criaPerfil(1, QStringLiteral("CAIXA"));
-        operador = amb.criaUsuario(QStringLiteral("CAIXA"), QString(), 1);
-        executa(QStringLiteral("INSERT INTO CXA_CAIXA (CODCAIXA, NOME) VALUES (3, 'CAIXA LOJA')"));
-        parametro(QStringLiteral("EC_CAIXA1"), QStringLiteral("3"));
-        for (const auto& [chave, forma] : {std::pair{"EC_FORMA_DINHEIRO", 1}, {"EC_FORMA_CARTAO", 2}, {"EC_FORMA_CHEQUE", 3}}) {
-            executa(QStringLiteral("UPDATE OR INSERT INTO GER_FORMAPAGAMENTO (CODFORMAPAGAMENTO, NOME) VALUES (?, ?)"), {forma, QString::fromLatin1(chave)});
-            parametro(QString::fromLatin1(chave), QString::number(forma));
-        }
-        impressora(QStringLiteral("C1"), QStringLiteral("C1"), QString());
-        bancoChart();
-        ecf->ConectaChart(bancoChart());
-        executaChart(QStringLiteral("INSERT INTO FUNCIONA (FUCODIGO, NOME, CODINTERN) VALUES (9, 'CAIXA', ?)"), {operador});
-    }
-    // A coupon of terminal C1 with its items (product, quantity, unit price).
-    void cupom(int vd, int numero, const QString& dataHora, double venda, int cliente, const QList<std::tuple<QString, double, double>>& itens)
-    {
-        executaChart(QStringLiteral("INSERT INTO VENDAPDV (CACODIGO, VDCODIGO, NUMCUPOM, DATAHORACUP, VALVENDA, DESCONTO, ACRESCIMO, FUCODIGO, "
-                                    "CLCODIGO, KM) VALUES ('C1', ?, ?, ?, ?, 0, 0, 9, ?, 0)"),
-                     {vd, numero, QDateTime::fromString(dataHora, Qt::ISODate), venda, cliente});
-        int n = 0;
-        for (const auto& [codigo, qtd, preco] : itens)
-            executaChart(QStringLiteral("INSERT INTO ITEMVPDV (CACODIGO, VDCODIGO, NUMITEM, MFCODIGO, QTDITEM, PRCUNIT, VALITEM) "
-                                        "VALUES ('C1', ?, ?, ?, ?, ?, ?)"),
-                         {vd, ++n, codigo, qtd, preco, qtd * preco});
-    }
-    QString flag(int vd) { return valorChart(QStringLiteral("SELECT COALESCE(FLAGTRANS, '') FROM VENDAPDV WHERE VDCODIGO = ?"), {vd}).toString(); }
-    int conta(const QString& sql, const QVariantList& v = {}) { return valor(sql, v).toInt(); }
-};
-
-} // namespace
 
 TEST(CapturaFrente, CuponsComPagamentosDoChart)
 {

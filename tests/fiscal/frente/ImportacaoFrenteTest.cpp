@@ -10,38 +10,9 @@
 #include <gtest/gtest.h>
 
 using namespace ImportacaoFrente;
+using namespace ArquivosTroca;
 
 namespace {
-
-// A fixed-width line with the given fields (1-based start position, text) over blanks.
-QString linha(int tamanho, const QList<std::pair<int, QString>>& campos)
-{
-    QString l(tamanho, QLatin1Char(' '));
-    for (const auto& [pos, texto] : campos) l.replace(pos - 1, texto.size(), texto);
-    return l;
-}
-
-QString n(qint64 v, int largura) { return QString::number(v).rightJustified(largura, QLatin1Char('0')); }
-
-QString cupom(int numero, const QDate& d, int cliente, qint64 desconto, qint64 acrescimo, qint64 total, QChar terminal)
-{
-    return linha(63, {{1, n(numero, 8)}, {9, d.toString(QStringLiteral("ddMMyyyy"))}, {23, n(cliente, 6)}, {29, n(desconto, 10)},
-                      {39, n(acrescimo, 10)}, {49, n(total, 10)}, {63, QString(terminal)}});
-}
-
-QString item(int numero, const QString& codigo, int qtd, int qtdDec, qint64 valor, int valorDec, bool servico, QChar terminal)
-{
-    return linha(391, {{1, QString::number(numero).rightJustified(8)}, {12, codigo.leftJustified(13)}, {35, n(qtd, 7)}, {42, n(qtdDec, 3)},
-                       {81, n(valor, 13)}, {94, n(valorDec, 3)}, {247, servico ? QStringLiteral("S") : QStringLiteral("N")},
-                       {391, QString(terminal)}});
-}
-
-void grava(const QString& arquivo, const QStringList& linhas)
-{
-    QFile f(arquivo);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    for (const QString& l : linhas) f.write(Codificacao::paraWindows1252(l) + "\r\n");
-}
 
 struct AmbienteImportacao : AmbienteFrente {
     QString pastaTroca;
@@ -187,28 +158,6 @@ TEST(ImportacaoFrente, ConjuntoComFalhaNaoDeixaNadaPelaMetade)
     }
 }
 
-namespace {
-
-// A reduction line: fixed totalisers by kind, rate totalisers (code, value, rate, flag).
-QString reducao(const QDate& d, qint64 gt, const QMap<int, qint64>& fixos, const QList<std::tuple<QString, qint64, int, QChar>>& aliquotas,
-                int cupomIni, int cupomFim, int numero, const QString& serie)
-{
-    static const int posicoes[13] = {25, 123, 39, 453, 53, 67, 81, 95, 109, 137, 439, 467, 659};
-    QList<std::pair<int, QString>> c{{1, d.toString(QStringLiteral("ddMMyyyy"))}, {11, n(gt, 14)}, {493, n(cupomIni, 6)}, {499, n(cupomFim, 6)},
-                                     {515, n(gt / 10, 14)}, {529, n(gt / 8, 14)}, {549, n(numero, 6)}, {570, n(3, 6)},
-                                     {656, QStringLiteral("01")}, {693, serie.leftJustified(20)}};
-    for (int k = 0; k < 13; ++k) c.append({posicoes[k], n(fixos.value(k + 1), 14)});
-    for (int k = 1; k <= 16; ++k) {
-        const auto t = aliquotas.value(k - 1, {QStringLiteral("0000"), 0, 0, QLatin1Char(' ')});
-        c.append({147 + 4 * k, std::get<0>(t)});
-        c.append({201 + 14 * k, n(std::get<1>(t), 14)});
-        c.append({572 + 4 * k, n(std::get<2>(t), 4)});
-        c.append({639 + k, QString(std::get<3>(t))});
-    }
-    return linha(712, c);
-}
-
-} // namespace
 
 TEST(ImportacaoFrente, ReducoesComTotalizadoresFixosEDeAliquota)
 {

@@ -1278,6 +1278,7 @@ void TformContaCadastro::negocia()
     f.SetValor(valorNegociado);
     f.ValorOriginal = base;
     f.ContasRenegociadas = ids;
+    if (const LinhaConta* atual = ContaAtual()) f.IdMovimentoRenegociacao = atual->idMovimento;
     Dialogos::Modal(f);
     if (f.IdCliFor > 0 && !f.ContasCriadas.isEmpty()) {
         rbSituacao[0]->setChecked(true);

@@ -831,6 +831,7 @@ ContaNova TformContaInclui::montaConta() const
     c.duplicataOrigem = DuplicataOrigem;
     c.idMovimento = IdMovimento;
     c.contasRenegociadas = ContasRenegociadas;
+    c.idMovimentoRenegociacao = IdMovimentoRenegociacao;
     c.modoVenda = ModoVenda;
     if (ModoVenda) {
         c.entrada = edtEntrada->isEnabled() ? moeda(edtEntrada) : Currency();

@@ -56,6 +56,7 @@ public:
     int CodCaixaEntrada = 0, CodCaixaRestante = 0;
     int CampoParada = 0;
     QList<int> ContasRenegociadas;          // renegotiation: the accounts it closes
+    int IdMovimentoRenegociacao = 0;        // renegotiation: the movement of the browser's current account
     // --- results ---
     bool Cancelado = false;                 // nothing was written
     bool DiversasFormas = false;            // confirmed with "Diversas Formas": the sale opens its own instalment editor

@@ -328,6 +328,10 @@ TEST(NegociacaoContas, AcordoComEncargosEDesfeitoRestauraAsOriginais)
     Negociacao n;
     const int v1 = n.contaComRateio("100.00", -10, n.planoA);
     const int v2 = n.contaComRateio("200.00", -10, n.planoB);
+    // Both from one sale: the agreement carries that sale's movement.
+    n.a.executa(QStringLiteral("INSERT INTO ENS_MOVIMENTO (ID_MOVIMENTO, NUMERO, TIPO, VALORNOTA, DTEMISSAO) VALUES (777, '000777', '1', 300, ?)"),
+                {n.hoje.addDays(-40)});
+    n.a.executa(QStringLiteral("UPDATE CNT_CONTA SET ID_MOVIMENTO = 777 WHERE ID_CONTA IN (?, ?)"), {v1, v2});
     n.a.dialogos.responde(Dialogos::Resposta::Sim);   // "Deseja obter o código sequencial?"
     n.navegador(
         [&](Tela& t) {
@@ -348,6 +352,8 @@ TEST(NegociacaoContas, AcordoComEncargosEDesfeitoRestauraAsOriginais)
                                  "WHERE ID_ACORDODUPLICATA = ? ORDER BY ID_CONTA)"),
                   {grupo}),
               QStringLiteral("A 153.50|A 153.49"));
+    EXPECT_EQ(n.t(QStringLiteral("SELECT LIST(COALESCE(ID_MOVIMENTO, 0), '|') FROM CNT_CONTA WHERE ID_ACORDODUPLICATA = ?"), {grupo}),
+              QStringLiteral("777|777"));
     // Their split follows the renegotiated ones' plans, each totalling its instalment.
     EXPECT_EQ(n.t(QStringLiteral("SELECT LIST(S, '|') FROM (SELECT C.ID_CONTA, SUM(P.VALOR) AS S FROM CNT_CONTA C JOIN CNT_CONTAPCCC P "
                                  "ON P.ID_CONTA = C.ID_CONTA WHERE C.ID_ACORDODUPLICATA = ? GROUP BY C.ID_CONTA ORDER BY C.ID_CONTA)"),

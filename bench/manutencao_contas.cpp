@@ -54,6 +54,9 @@ int main(int argc, char** argv)
                                   "I = I + 1; END END"));
     QElapsedTimer carga;
     carga.start();
+    // The search tails' indexes built once after the load, as a restore does.
+    for (const char* indice : {"IX_CNT_CONTA_BUSCA_SUFIXO", "IX_CNT_CONTA_BUSCA_CONTA"})
+        executaSql(db, QStringLiteral("ALTER INDEX %1 INACTIVE").arg(QLatin1String(indice)));
     // Every tenth instalment settled; our-numbers on all.
     for (int bloco = 0; bloco < 10; ++bloco)
         executaSql(db, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = %1; BEGIN WHILE (I < %2) DO BEGIN "
@@ -65,7 +68,11 @@ int main(int argc, char** argv)
                                       "IIF(MOD(:I, 10) = 0, 0, 1)); I = I + 1; END END")
                            .arg(1000000 + bloco * 50000)
                            .arg(1000000 + (bloco + 1) * 50000));
-    std::printf("500.000 parcelas carregadas em %.1f s\n", carga.nsecsElapsed() / 1e9);
+    for (const char* indice : {"IX_CNT_CONTA_BUSCA_SUFIXO", "IX_CNT_CONTA_BUSCA_CONTA"})
+        executaSql(db, QStringLiteral("ALTER INDEX %1 ACTIVE").arg(QLatin1String(indice)));
+    executaSql(db, QStringLiteral("SET STATISTICS INDEX IX_CNT_CONTA_BUSCA_SUFIXO"));
+    std::printf("500.000 parcelas carregadas em %.1f s (%d trechos de número e nosso número)\n", carga.nsecsElapsed() / 1e9,
+                valorSql(db, QStringLiteral("SELECT COUNT(*) FROM CNT_CONTA_BUSCA")).toInt());
 
     const struct {
         const char* nome;

@@ -2,6 +2,7 @@
 #include "finance/formContaAltera.h"
 #include "finance/formContaCadastro.h"
 #include "framework/Sessao.h"
+#include "registers/clientes/dmCLF.h"
 #include "tests/finance/dados/AmbienteFinanceiro.h"
 #include "platform/report/SaidaGravada.h"
 #include "tests/support/Tela.h"
@@ -680,6 +681,51 @@ TEST(AlteracaoConta, ValorLiquidoDaContaAPagar)
 }
 
 // The checker's mark: shown for receivables with CO_CONFERENTE 2 or 3; only the checker removes it.
+// The counterpart by its name typed (not found: the box keeps the focus) or by F10 through the
+// customer search; F10 in a lookup picks from its register.
+TEST(AlteracaoConta, ClientePeloNomeOuPelaBuscaEF10NasListas)
+{
+    Negociacao n;
+    TdmCLF clf;   // the customer search, as the program has it
+    const int id = n.contaComRateio("100.00", 10, n.planoA);
+    n.a.executa(QStringLiteral("INSERT INTO CNT_MOEDA (CODMOEDA, NOME, SIMBOLO) VALUES (2, 'DOLAR', 'US$')"));
+    n.a.executa(QStringLiteral("UPDATE CNT_CONTA SET CODMOEDA = 1 WHERE ID_CONTA = ?"), {id});
+    n.navegador([&](Tela& t) {
+        t.clicaCelula("dbgConta", 0, QStringLiteral("Duplicata"));
+        t.clica("btnAlterar");
+        t.tecla(Qt::Key_Escape);
+    },
+                {Tela::roteiro([&](Tela& f) {
+                    EXPECT_EQ(f.texto("eCli"), QStringLiteral("JOSE PEREIRA"));
+                    f.digita("eCli", QStringLiteral("NINGUEM COM ESTE NOME"));
+                    f.foca("dbeHistorico");
+                    EXPECT_EQ(f.focado(), QStringLiteral("eCli"));
+                    n.a.dialogos.naJanela(Tela::roteiro([](Tela& busca) {
+                        EXPECT_EQ(busca.janela()->windowTitle(), QStringLiteral("Buscar Clientes"));
+                        busca.escolhe(QStringLiteral("cbCamposBusca"), QStringLiteral("Nome"));
+                        busca.escolhe(QStringLiteral("cbOpcoesBusca"), QStringLiteral("COMECE COM"));
+                        busca.digita(QStringLiteral("eTexto"), QStringLiteral("MARIA"));
+                        busca.tecla(Qt::Key_Return);   // searches
+                        busca.tecla(Qt::Key_Return);   // nothing typed: picks the row
+                    }));
+                    f.tecla(Qt::Key_F10);
+                    EXPECT_EQ(f.texto("eCli"), QStringLiteral("MARIA SOUZA"));
+                    n.a.dialogos.naJanela(Tela::roteiro([](Tela& g) {
+                        EXPECT_EQ(g.janela()->windowTitle(), QStringLiteral("Cadastro de Moedas"));
+                        g.clicaCelula("dbgCadastro", int(g.coluna("dbgCadastro", QStringLiteral("Moeda")).indexOf(QStringLiteral("DOLAR"))),
+                                      QStringLiteral("Moeda"));
+                        g.tecla(Qt::Key_Return);
+                    }));
+                    f.foca("dblkcbMoeda");
+                    f.tecla(Qt::Key_F10);
+                    EXPECT_EQ(f.texto("dblkcbMoeda"), QStringLiteral("US$"));
+                    f.clica("BtnOk");
+                })},
+                QString());
+    EXPECT_EQ(n.n(QStringLiteral("SELECT ID_CLIFOR FROM CNT_CONTA WHERE ID_CONTA = ?"), {id}), n.outro);
+    EXPECT_EQ(n.n(QStringLiteral("SELECT CODMOEDA FROM CNT_CONTA WHERE ID_CONTA = ?"), {id}), 2);
+}
+
 TEST(AlteracaoConta, ConferenteSoODonoDesfaz)
 {
     Negociacao n;

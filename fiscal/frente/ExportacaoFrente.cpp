@@ -272,24 +272,47 @@ void ExportaClientes(const Progresso& progresso)
     }
 }
 
+ConsultaProdutosFrente ConsultaProdutos(const QDate& desde)
+{
+    // The product search's rows (products not deleted, with their standard code), with only the
+    // columns the front end takes, read from the tables: the search's view also looks up eight
+    // names and the balance by grade for every product, which the file does not use.
+    QSqlQuery tipo = dmSYS->Executa(QStringLiteral("SELECT CODTIPO FROM VW_EST_TIPO_CODIGO_PADRAO"));
+    ConsultaProdutosFrente c;
+    c.valores = {tipo.next() ? tipo.value(0) : QVariant(QMetaType::fromType<int>())};
+    c.sql = QStringLiteral("SELECT M.ID_MERCADORIA AS CODIGO, CP.CODIGO AS CODIGO_PADRAO, CP.PREFIXO, CP.SUFIXO, M.DESCRICAO, "
+                           "C.TIPO AS CLASSIFICACAO, M.ATIVO, U.NOME AS UNIDADE, M.SALDO, M.PRECOVENDA, M.PRECOCUSTO, M.PRECOMEDIO, "
+                           "M.PRECOINVENTARIO, M.CODALIQUOTA, M.CODCST, M.CODPIS, M.BASEPIS, M.PERCPIS, M.BASEPIS_ST, M.PERCPIS_ST, "
+                           "M.CODCOFINS, M.BASECOFINS, M.PERCCOFINS, M.BASECOFINS_ST, M.PERCCOFINS_ST, M.CODGRUPO, M.CODSUBGRUPO "
+                           "FROM EST_MERCADORIA M "
+                           "LEFT JOIN EST_CODIGOMERCADORIA CP ON CP.ID_MERCADORIA = M.ID_MERCADORIA AND CP.CODTIPOCODIGOMERCADORIA = ? "
+                           "LEFT JOIN EST_UNIDADE U ON U.CODUNIDADE = M.CODUNIDADE "
+                           "LEFT JOIN EST_CLASSIFICACAO C ON C.CODCLASSIFICACAOMER = M.CODCLASSIFICACAO "
+                           "WHERE (M.STATUS <> 'E' OR M.STATUS IS NULL)");
+    if (desde != QDate(1900, 1, 1)) {
+        c.sql += QStringLiteral(" AND M.DT_INC_ALT >= ?");
+        c.valores << desde;
+    }
+    c.sql += QStringLiteral(" ORDER BY M.DESCRICAO");
+    // As the SQL panel shows it: the values in place of their markers.
+    c.legivel = c.sql;
+    for (const QVariant& v : c.valores) {
+        const QString literal = v.isNull() ? QStringLiteral("NULL")
+                                : v.metaType().id() == QMetaType::QDate ? QLatin1Char('\'') + v.toDate().toString(QStringLiteral("MM/dd/yy")) + QLatin1Char('\'')
+                                                                         : v.toString();
+        c.legivel.replace(c.legivel.indexOf(QLatin1Char('?')), 1, literal);
+    }
+    return c;
+}
+
 void ExportaProdutos(const QDate& desde, const Progresso& progresso)
 {
     ContextoProduto ctx;
     ctx.CarregaCodigos(0);
     const bool digisat = progEcf() == 2;
     const bool pesavelPadrao = PegaParametro(QStringLiteral("EC_PESAVEL")).Ligado();
-    // Only the columns the front end takes (the view's balance-by-grade column costs a query per row).
-    QString sql = QStringLiteral("SELECT CODIGO, CODIGO_PADRAO, PREFIXO, SUFIXO, DESCRICAO, CLASSIFICACAO, ATIVO, UNIDADE, SALDO, PRECOVENDA, "
-                                 "PRECOCUSTO, PRECOMEDIO, PRECOINVENTARIO, CODALIQUOTA, CODCST, CODPIS, BASEPIS, PERCPIS, BASEPIS_ST, "
-                                 "PERCPIS_ST, CODCOFINS, BASECOFINS, PERCCOFINS, BASECOFINS_ST, PERCCOFINS_ST, CODGRUPO, CODSUBGRUPO "
-                                 "FROM VW_MERCADORIA_CODIGO_PADRAO");
-    QVariantList valores;
-    if (desde != QDate(1900, 1, 1)) {
-        sql += QStringLiteral(" WHERE DT_INC_ALT >= ?");
-        valores << desde;
-    }
-    sql += QStringLiteral(" ORDER BY DESCRICAO");
-    QSqlQuery q = ExecutaSql(dmSYS->SQLConn, sql, valores, QSql::LowPrecisionDouble);
+    const ConsultaProdutosFrente consulta = ConsultaProdutos(desde);
+    QSqlQuery q = ExecutaSql(dmSYS->SQLConn, consulta.sql, consulta.valores, QSql::LowPrecisionDouble);
     const auto rotulo = [&ctx](const ProdutoFrente& p, const QVariantMap& l) {
         return FormataFloat(ctx.mascaraCodigo, double(p.id)) + QLatin1Char(' ') + campo(l, "DESCRICAO");
     };

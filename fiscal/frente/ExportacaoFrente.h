@@ -11,6 +11,7 @@
 #include "fiscal/frente/ProdutoFrente.h"
 
 #include <QDate>
+#include <QVariant>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -45,6 +46,13 @@ using Progresso = std::function<void(const QString&)>;
 void ExportaClientes(const Progresso& linha);
 // Products changed on or after `desde` (01/01/1900 = every product).
 void ExportaProdutos(const QDate& desde, const Progresso& linha);
+// The statement that reads those products, with its values, and as the SQL panel shows it.
+struct ConsultaProdutosFrente {
+    QString sql;
+    QVariantList valores;
+    QString legivel;
+};
+ConsultaProdutosFrente ConsultaProdutos(const QDate& desde);
 void ExportaServicosDigisat(const Progresso& linha);
 // The message of the Digisat customer export when an active printer's folder does not exist.
 QString MensagemPastasDigisat();

@@ -194,6 +194,7 @@ void TformEstoqueECF::btnConfirmaProdutosClick()
     meObs->clear();
     obs(QStringLiteral("Aguarde! Filtrando dados..."));
     btnProdutos->setEnabled(false);
+    if (formPrincipal && formPrincipal->memo1) formPrincipal->memo1->appendPlainText(ExportacaoFrente::ConsultaProdutos(dtpCadastro->date()).legivel);
     if (executa([this] { ExportacaoFrente::ExportaProdutos(dtpCadastro->date(), [this](const QString& l) { obs(l); }); }))
         pnRod->setText(QStringLiteral("Produtos exportados com sucesso!"));
     if (PegaParametro(QStringLiteral("ES_VEREST_VAZIO")).Ligado()) EsvaziaBuscaMercadoria();

@@ -74,12 +74,26 @@ QString deCodificacao(const QByteArray& bytes, const char* codificacao)
 
 QByteArray paraWindows1252(const QString& texto, char substituto)
 {
-    return paraCodificacao(texto, "WINDOWS-1252", substituto);
+    // Windows-1252 keeps the code of every character below U+0080 and from U+00A0 to U+00FF (the
+    // accented letters): such a text, the usual one, needs no converter.
+    bool latin = true;
+    for (QChar c : texto) {
+        const char16_t u = c.unicode();
+        if (u > 0xFF || (u >= 0x80 && u < 0xA0)) {
+            latin = false;
+            break;
+        }
+    }
+    return latin ? texto.toLatin1() : paraCodificacao(texto, "WINDOWS-1252", substituto);
 }
 
 QString deWindows1252(const QByteArray& bytes)
 {
-    return deCodificacao(bytes, "WINDOWS-1252");
+    for (char b : bytes) {
+        const auto u = static_cast<unsigned char>(b);
+        if (u >= 0x80 && u < 0xA0) return deCodificacao(bytes, "WINDOWS-1252");
+    }
+    return QString::fromLatin1(bytes);
 }
 
 } // namespace Codificacao

@@ -5,10 +5,13 @@
 #include "fiscal/frente/ExportacaoFrente.h"
 #include "framework/formPrincipal.h"
 #include "registers/clientes/formCliForCad.h"
+#include "platform/data/Editores.h"
+#include "stock/formEstoqueMercadoria.h"
 #include "tests/fiscal/frente/AmbienteFrente.h"
 #include "tests/support/Tela.h"
 
 #include <QFile>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace ExportacaoFrente;
@@ -415,4 +418,35 @@ TEST(ExportacaoFrente, CadastroDeClientesPeloMenuEnviaOClienteSalvo)
     ASSERT_GT(id, 0) << a.amb.dialogos.textos().join(QLatin1Char('\n')).toStdString();
     const QStringList f = AmbienteFrente::linhas(QDir(c1).filePath(QStringLiteral("c%1.txt").arg(id, 5, 10, QLatin1Char('0'))));
     EXPECT_EQ(f.value(1).trimmed(), QStringLiteral("CLIENTE DO BALCAO"));
+}
+
+// The hook installed in the program: a product changed and saved in its register reaches the
+// Chart database and the price file at once.
+TEST(ExportacaoFrente, CadastroDeMercadoriasEnviaOProdutoSalvo)
+{
+    AmbienteFrente a;
+    const QString exporta = a.pasta(QStringLiteral("exporta"));
+    for (const auto& [chave, valor] : {std::pair{"EC_PROG_ECF", "1"}, {"EC_ATUALIZA_CHART", "SIM"}, {"EC_ATUSALDO_ECF", "SIM"}, {"ES_CONEXAO_FISCAL", "2"},
+                                       {"EC_CODIGO_PREFERIDO", "1"}})
+        a.parametro(QString::fromLatin1(chave), QString::fromLatin1(valor));
+    a.parametro(QStringLiteral("EC_PASTA_EXPORTA_CF"), exporta);
+    a.parametro(QStringLiteral("EC_LOCAL_BCO_CHART"), a.bancoChart());
+    const int id = a.mercadoria(QStringLiteral("PARAFUSO"), 10, 3);
+
+    TformEstoqueMercadoria janela;
+    janela.MercadoriaInicial = id;
+    janela.show();
+    Tela cad(&janela);
+    cad.clica(QStringLiteral("btnAlterar"));
+    janela.dbePrcVenda->setFocus();
+    janela.dbePrcVenda->selectAll();
+    QTest::keyClicks(janela.dbePrcVenda, QStringLiteral("12,50"));
+    cad.clica(QStringLiteral("btnSalvar"));
+    EXPECT_EQ(a.valorChart(QStringLiteral("SELECT TRIM(MFCODIGO) || '|' || TRIM(NOME) || '|' || PRECOVEN FROM MATERPDV")).toString(),
+              QStringLiteral("%1|PARAFUSO|12.50").arg(id))
+        << a.amb.dialogos.textos().join(QLatin1Char('\n')).toStdString();
+    const QStringList atu = AmbienteFrente::linhas(QDir(exporta).filePath(QStringLiteral("scaprod.atu")));
+    ASSERT_EQ(atu.size(), 1);
+    EXPECT_EQ(atu[0].mid(55, 10), QStringLiteral("0000001250"));
+    janela.close();
 }

@@ -3,10 +3,12 @@
 #include "framework/formPrincipal.h"
 #include "platform/core/Codificacao.h"
 #include "tests/fiscal/frente/AmbienteFrente.h"
+#include "platform/devices/Portas.h"
 #include "tests/support/Tela.h"
 
 #include <QDateEdit>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <gtest/gtest.h>
 
 namespace {
@@ -72,6 +74,8 @@ TEST(JanelasFrente, ComunicacaoExportaProdutosEImportaCupons)
         EXPECT_EQ(t.texto(QStringLiteral("pnRod")), QStringLiteral("Produtos exportados com sucesso!"));
         EXPECT_FALSE(t.habilitado(QStringLiteral("btnProdutos")));
         EXPECT_EQ(AmbienteFrente::linhas(QDir(exporta).filePath(QStringLiteral("scaprod.txt"))).size(), 2);
+        // The statement that read the products, in the main window's SQL panel.
+        EXPECT_TRUE(principal.janela().memo1->toPlainText().contains(QStringLiteral("FROM EST_MERCADORIA M"))) << principal.janela().memo1->toPlainText().toStdString();
 
         t.clica(QStringLiteral("btnCupons"));
         EXPECT_TRUE(t.visivel(QStringLiteral("gbImportacao")));
@@ -91,6 +95,16 @@ TEST(JanelasFrente, ComunicacaoExportaProdutosEImportaCupons)
         t.clica(QStringLiteral("btnConfirmaImportacao"));
         EXPECT_EQ(t.texto(QStringLiteral("pnRod")), QStringLiteral("Nenhuma Redução foi importada!"));
         EXPECT_TRUE(t.texto(QStringLiteral("meErro")).contains(QStringLiteral("*** Redução do dia 11/03/26 (Quarta-feira) não encontrada.")));
+        // The messages printed on the dot-matrix printer's port.
+        const QString porta = a.pasta(QStringLiteral("porta")) + QStringLiteral("/lpt1.prn");
+        Portas::defineDestino(QStringLiteral("LPT1"), porta);
+        a.amb.dialogos.responde(Dialogos::Resposta::Sim);   // "Imprimir Erros Detectados?"
+        t.clica(QStringLiteral("btnImprimir"));
+        const QStringList impresso = AmbienteFrente::linhas(porta);
+        ASSERT_GE(impresso.size(), 4);
+        EXPECT_EQ(impresso[0], QStringLiteral("ERROS DA COMUNICACAO ECF DE 10/03/2026 A 11/03/2026"));
+        EXPECT_EQ(impresso[1], QString(80, QLatin1Char('-')));
+        EXPECT_TRUE(impresso.join(QLatin1Char('\n')).contains(QStringLiteral("não encontrada."))) << impresso.join(QLatin1Char('|')).toStdString();
         t.clica(QStringLiteral("btnFechar"));
     }));
     principal.menu(kComunicacao);

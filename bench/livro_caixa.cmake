@@ -1,0 +1,2 @@
+add_executable(bench_livro_caixa ${CMAKE_CURRENT_LIST_DIR}/livro_caixa.cpp)
+target_link_libraries(bench_livro_caixa PRIVATE balcora_financeiro balcora_testframework)

@@ -98,15 +98,16 @@ void executaLista(const QList<int>& ids)
 
 void ReprocessaTodoEstoque(const std::function<bool(int, int)>& progresso)
 {
-    QList<int> ids;
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT ID_MERCADORIA FROM EST_MERCADORIA ORDER BY ID_MERCADORIA"));
-    while (q.next()) ids << q.value(0).toInt();
-    const int lote = 250;
-    for (int i = 0; i < ids.size(); i += lote) {
-        if (progresso && !progresso(i, int(ids.size()))) return;
-        executaLista(ids.mid(i, lote));
+    // One pass over the lines for the whole stock (see SP_SALDO_ESTOQUE with 0): far quicker than
+    // product by product, so the progress only tells the start and the end.
+    int total = 0;
+    if (progresso) {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT COUNT(*) FROM EST_MERCADORIA"));
+        if (q.next()) total = q.value(0).toInt();
+        if (!progresso(0, total)) return;
     }
-    if (progresso) progresso(int(ids.size()), int(ids.size()));
+    ReprocessaSaldoMercadoria(0);
+    if (progresso) progresso(total, total);
 }
 
 bool ReprocessamentoDiario(const std::function<bool(int, int)>& progresso)

@@ -32,8 +32,9 @@ public:
 };
 constexpr int LimiteReprocessaPorItem = 500;
 
-// Every product's balances, in batches of products each written in a short transaction of its
-// own, telling `progresso` how many of how many are done (it may return false to stop).
+// Every product's balances in one pass over the lines (product balances, then grade balances,
+// each in a transaction of its own), telling `progresso` at the start (it may return false to
+// stop before anything is written) and at the end how many products there are.
 void ReprocessaTodoEstoque(const std::function<bool(int feitos, int total)>& progresso = {});
 // The daily re-computation of the whole stock: with UT_REPROCESSAR on, the first call of a server
 // day recomputes every balance and keeps the day in UT_DT_REPROCESSAR (dd/mm/yyyy), so that the

@@ -181,6 +181,8 @@ TEST(Movimento, SaldosContamSoOsTiposQueMovimentamEstoque)
     amb.executa(QStringLiteral("UPDATE EST_MERCADORIA SET SALDO = 99 WHERE ID_MERCADORIA = ?"), {parado});
     amb.linhaGrade(a, p, 50);
     amb.linhaGrade(a, m, 50);
+    const int g = amb.grade(QStringLiteral("G"));
+    amb.linhaGrade(a, g, 50);   // a grade row without lines
 
     amb.item(amb.movimento(QStringLiteral("2"), compra), a, 10, p);   // entry
     amb.item(amb.movimento(QStringLiteral("2"), compra), a, 6, m);
@@ -207,6 +209,8 @@ TEST(Movimento, SaldosContamSoOsTiposQueMovimentamEstoque)
         EXPECT_DOUBLE_EQ(amb.saldo(a), 10 + 6 - 3 + 1 - 1 - 2 - 2 + 4) << id;
         EXPECT_DOUBLE_EQ(amb.saldoGrade(a, p), 10 - 3 + 1 + 4) << id;
         EXPECT_DOUBLE_EQ(amb.saldoGrade(a, m), 6 - 1 + 3) << id;
+        EXPECT_DOUBLE_EQ(amb.saldoGrade(a, g), 0) << id;
+        amb.executa(QStringLiteral("UPDATE EST_MERCADORIAGRADE SET SALDO = 50"));
     }
     EXPECT_DOUBLE_EQ(amb.saldo(componente), -2.5);
     EXPECT_DOUBLE_EQ(amb.saldo(parado), 0);
@@ -232,6 +236,12 @@ TEST(Movimento, SaldosContamSoOsTiposQueMovimentamEstoque)
     EXPECT_DOUBLE_EQ(amb.saldoGrade(a, p), 12 + 8);
     amb.est->procReprocessaGradeUnica(componente);   // a product without the row gets it
     EXPECT_DOUBLE_EQ(amb.saldoGrade(componente, p), -2.5);
+    amb.executa(QStringLiteral("UPDATE EST_MERCADORIAGRADE SET SALDO = 50"));
+    amb.est->procReprocessaGradeUnica(0);   // the whole stock: the same balances, rows added
+    EXPECT_DOUBLE_EQ(amb.saldoGrade(a, p), 12 + 8);
+    EXPECT_DOUBLE_EQ(amb.saldoGrade(componente, p), -2.5);
+    EXPECT_DOUBLE_EQ(amb.saldoGrade(parado, p), 0);
+    EXPECT_DOUBLE_EQ(amb.saldoGrade(a, m), 50);   // other grade rows are left alone
 }
 
 TEST(Movimento, MovimentosDeAcertoCriadosUmaVezComTiposQueContam)

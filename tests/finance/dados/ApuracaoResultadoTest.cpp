@@ -1,0 +1,189 @@
+#include "finance/formContaRelApuracao.h"
+#include "platform/report/SaidaGravada.h"
+#include "tests/finance/dados/AmbienteFinanceiro.h"
+#include "tests/support/Tela.h"
+
+#include <QDateEdit>
+#include <gtest/gtest.h>
+
+// The result statement: the shares of the plan accounts summed up the account hierarchy and
+// stored in the chart, the month columns, and the window as its menus open it.
+
+using namespace Apuracao;
+
+namespace {
+
+// Chart: 1 DESPESAS > 101 ADMINISTRATIVAS > 10102 ALUGUEL, 1 > 102 COMBUSTIVEL (variable),
+// 2 RECEITAS. Instalments with their split on one plan account and the cost centre 1.
+struct Plano {
+    AmbienteFinanceiro a;
+    int cli = 0;
+    Plano()
+    {
+        const struct {
+            int cod;
+            const char *codpc, *nome, *nivel, *classe;
+        } contas[] = {{1, "1", "DESPESAS", "S", nullptr},       {2, "101", "ADMINISTRATIVAS", "S", "F"},
+                      {3, "10102", "ALUGUEL", "A", "F"},         {4, "102", "COMBUSTIVEL", "A", "V"},
+                      {5, "2", "RECEITAS", "A", nullptr}};
+        for (const auto& c : contas)
+            a.executa(QStringLiteral("INSERT INTO GER_PLANOCONTA (CODPLANOCONTA, NOME, CODPC, NIVEL, ATIVO, CLASSIFICACAO) VALUES (?, ?, ?, ?, 'S', ?)"),
+                      {c.cod, QLatin1String(c.nome), QLatin1String(c.codpc), QLatin1String(c.nivel),
+                       c.classe ? QVariant(QLatin1String(c.classe)) : QVariant(QMetaType(QMetaType::QString))});
+        a.executa(QStringLiteral("INSERT INTO GER_CENTROCUSTO (CODCENTROCUSTO, NOME, CODCC) VALUES (1, 'LOJA', '1')"));
+        cli = a.cliente(QStringLiteral("FORNECEDOR"), QStringLiteral("F"));
+        a.parametro(QStringLiteral("CO_TOT_DESPESAS"), QStringLiteral("1"));
+        a.parametro(QStringLiteral("CO_TOT_RECEITAS"), QStringLiteral("5"));
+    }
+    // An instalment split 60/40 or whole on a plan account, emitted on `emissao`.
+    void conta(const char* tipo, const char* valor, int plano, const QDate& emissao, const QDate& pago, int percentual = 100)
+    {
+        const int id = a.conta(cli, QLatin1String(tipo), QLatin1String(valor), emissao.addDays(10), pago);
+        a.executa(QStringLiteral("UPDATE CNT_CONTA SET DTEMISSAO = ? WHERE ID_CONTA = ?"), {emissao, id});
+        a.executa(QStringLiteral("INSERT INTO CNT_CONTAPCCC (ID_CONTA, CODCENTROCUSTO, CODPLANOCONTA, PERCENTUAL) VALUES (?, 1, ?, ?)"),
+                  {id, plano, percentual});
+    }
+    QString saldo(int cod, const char* coluna = "SALDO")
+    {
+        return a.texto(QStringLiteral("SELECT CAST(%1 AS VARCHAR(20)) FROM GER_PLANOCONTA WHERE CODPLANOCONTA = ?").arg(QLatin1String(coluna)), {cod});
+    }
+};
+
+Filtro Janeiro(TipoRelatorio t = TipoRelatorio::Geral)
+{
+    Filtro f;
+    f.tipo = t;
+    f.inicio = {2026, 1, 1};
+    f.fim = {2026, 1, 31};
+    return f;
+}
+
+} // namespace
+
+TEST(ApuracaoResultado, SomaSobeAHierarquiaEGravaOsSaldos)
+{
+    Plano p;
+    p.conta("P", "100.00", 3, {2026, 1, 5}, {2026, 1, 10});
+    p.conta("P", "80.00", 4, {2026, 1, 6}, {2026, 1, 12}, 50);   // half of it on the plan account
+    p.conta("R", "400.00", 5, {2026, 1, 7}, {2026, 1, 15});
+    p.conta("P", "999.00", 3, {2026, 1, 8}, QDate());              // open: not in "Baixados"
+    p.conta("P", "777.00", 3, {2026, 1, 8}, {2026, 2, 3});         // paid after the period
+    const Filtro f = Janeiro();
+    const QList<Rateio> r = Rateios(f);
+    ASSERT_EQ(r.size(), 3);
+    Resultado res = Apura(f, r, 1, 5);
+    EXPECT_EQ(p.saldo(3), QStringLiteral("100.00"));
+    EXPECT_EQ(p.saldo(2), QStringLiteral("100.00"));
+    EXPECT_EQ(p.saldo(4), QStringLiteral("40.00"));
+    EXPECT_EQ(p.saldo(1), QStringLiteral("140.00"));
+    EXPECT_EQ(p.saldo(5), QStringLiteral("400.00"));
+    EXPECT_EQ(p.saldo(1, "CLASSIFICACAO"), QStringLiteral("G"));   // no class: stored as both
+    EXPECT_EQ(res.despesa, Currency(140));
+    EXPECT_EQ(res.receita, Currency(400));
+    QStringList codigos;
+    for (const Linha& l : res.contas) codigos << l.codpc;
+    EXPECT_EQ(codigos, (QStringList{"1", "101", "10102", "102", "2"}));
+
+    // An inactive "101" gets nothing and drops out; its children still reach "1".
+    p.a.executa(QStringLiteral("UPDATE GER_PLANOCONTA SET ATIVO = 'N' WHERE CODPLANOCONTA = 2"));
+    res = Apura(f, Rateios(f), 1, 5);
+    EXPECT_EQ(p.saldo(2), QStringLiteral("0.00"));
+    EXPECT_EQ(p.saldo(1), QStringLiteral("140.00"));
+    codigos.clear();
+    for (const Linha& l : res.contas) codigos << l.codpc;
+    EXPECT_EQ(codigos, (QStringList{"1", "10102", "102", "2"}));
+
+    // Fixed expenses only: the variable account takes no part and ends at zero.
+    Filtro fixa = f;
+    fixa.classe = Classe::Fixa;
+    Apura(fixa, Rateios(fixa), 1, 5);
+    EXPECT_EQ(p.saldo(4), QStringLiteral("0.00"));
+    EXPECT_EQ(p.saldo(1), QStringLiteral("100.00"));
+}
+
+TEST(ApuracaoResultado, MesesPelaEmissaoEMediaDe30Dias)
+{
+    Plano p;
+    p.conta("P", "30.00", 3, {2025, 3, 2}, {2025, 3, 20});
+    p.conta("P", "45.00", 3, {2026, 2, 27}, {2026, 3, 5});   // paid in March, emitted in February
+    p.conta("P", "10.00", 3, {2026, 3, 1}, {2026, 3, 2});
+    Filtro f = Janeiro(TipoRelatorio::MesAMes);
+    f.inicio = {2025, 3, 1};
+    f.fim = {2026, 3, 31};
+    Apura(f, Rateios(f), 1, 5);
+    EXPECT_EQ(p.saldo(3, "SALDO03"), QStringLiteral("40.00"));   // both Marches
+    EXPECT_EQ(p.saldo(3, "SALDO02"), QStringLiteral("45.00"));
+    EXPECT_EQ(p.saldo(1, "SALDO"), QStringLiteral("85.00"));
+
+    struct Caso {
+        int dias;
+        std::optional<Currency> media;
+    };
+    for (const Caso& c : {Caso{31, Currency::deDouble(3100.0 / 31 * 30)}, Caso{30, std::nullopt}}) {
+        Linha l;
+        l.saldo = Currency(3100);
+        Indices(l, Currency(6200), Currency(), c.dias, false);
+        EXPECT_EQ(l.media, c.media) << c.dias;
+        EXPECT_DOUBLE_EQ(l.pReceita, 50.0);
+        EXPECT_EQ(l.pDespesa, 0.0);
+    }
+}
+
+TEST(JanelaApuracaoResultado, DemonstrativoPeloMenuDeContas)
+{
+    Plano p;
+    p.a.parametro(QStringLiteral("CO_TOT_REC"), QStringLiteral("2"));
+    p.conta("P", "100.00", 3, {2026, 1, 5}, {2026, 1, 10});
+    p.conta("R", "400.00", 5, {2026, 1, 7}, {2026, 1, 15});
+    SaidaGravada saida;
+    p.a.dialogos.naJanela(Tela::roteiro([](Tela& t) {
+        t.escolhe(QStringLiteral("rgTipoRel"), QStringLiteral("Relatório Sintético com Média Mensal"));
+        t.widget<QDateEdit>(QStringLiteral("dbeDtInicial"))->setDate({2026, 1, 1});
+        t.widget<QDateEdit>(QStringLiteral("dbDtFim"))->setDate({2026, 1, 31});
+        t.escolhe(QStringLiteral("dblkcbPlanoConta"), QStringLiteral("DESPESAS"));
+        t.clica(QStringLiteral("btnImprimir"));
+        // A second period column without its dates is refused.
+        t.escolhe(QStringLiteral("cbdatas2"), QStringLiteral("Vencimento"));
+        t.clica(QStringLiteral("btnImprimir"));
+        t.clica(QStringLiteral("btnCancelar"));
+    }));
+    {
+        PrincipalTeste pr(p.a);
+        pr.menu({QStringLiteral("Contas"), QStringLiteral("Relatórios"), QStringLiteral("Apuração de Resultados")});
+        EXPECT_TRUE(pr.temMenu({QStringLiteral("Gerencial"), QStringLiteral("Relatórios Gerenciais"), QStringLiteral("Apuração de Resultados")}));
+    }
+    EXPECT_TRUE(p.a.dialogos.textos().contains(QStringLiteral("Escolha a data inicial e final!")));
+    ASSERT_EQ(saida.previas.size(), 1u);
+    const QStringList t = saida.previas[0][0].textos();
+    EXPECT_TRUE(t.contains(QStringLiteral("Apuração de Resultado - Dt.Pagamento: 01/01/2026 à 31/01/2026"))) << t.join(QLatin1Char('|')).toStdString();
+    // Only the expense branch is listed; the revenue lines copy the first account with a balance
+    // ("1", 100.00); the result is the gross profit less the expenses.
+    for (const char* x : {"Média 30d", "TOTAL DAS RECEITAS:", "LUCRO BRUTO:", "TOTAL DAS DESPESAS:", "RESULTADO:", "ALUGUEL", "96,77", "25,00%"})
+        EXPECT_TRUE(t.contains(QString::fromUtf8(x))) << x;
+    EXPECT_FALSE(t.contains(QStringLiteral("RECEITAS")));
+    EXPECT_EQ(p.saldo(5), QStringLiteral("400.00"));
+}
+
+TEST(JanelaApuracaoResultado, AnaliticoPeloMenuGerencial)
+{
+    Plano p;
+    p.conta("P", "100.00", 3, {2026, 1, 5}, {2026, 1, 10}, 60);
+    p.conta("R", "400.00", 5, {2026, 1, 7}, {2026, 1, 15});
+    SaidaGravada saida;
+    p.a.dialogos.naJanela(Tela::roteiro([](Tela& t) {
+        t.escolhe(QStringLiteral("rgTipoRel"), QStringLiteral("Relatório Analítico Simples"));
+        t.widget<QDateEdit>(QStringLiteral("dbeDtInicial"))->setDate({2026, 1, 1});
+        t.widget<QDateEdit>(QStringLiteral("dbDtFim"))->setDate({2026, 1, 31});
+        t.clica(QStringLiteral("btnImprimir"));
+        t.clica(QStringLiteral("btnCancelar"));
+    }));
+    {
+        PrincipalTeste pr(p.a);
+        pr.menu({QStringLiteral("Gerencial"), QStringLiteral("Relatórios Gerenciais"), QStringLiteral("Apuração de Resultados")});
+    }
+    ASSERT_EQ(saida.previas.size(), 1u);
+    const QStringList t = saida.previas[0][0].textos();
+    for (const char* x : {"Lançamentos por Plano de Conta - Dt.Pagamento: 01/01/2026 à 31/01/2026", "ALUGUEL", "RECEITAS:", "DESPESAS:",
+                          "REC-DESP:", "R$ 60,00", "R$ 400,00", "R$ 340,00"})
+        EXPECT_TRUE(t.contains(QString::fromUtf8(x))) << x;
+}

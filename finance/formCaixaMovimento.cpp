@@ -127,15 +127,21 @@ TformCaixaMovimento::TformCaixaMovimento(QWidget* owner) : QDialog(owner)
         {btnCCusto, "Vincular um lançamento ao Plano de Contas"}, {btnAgrupar, "Agrupar Crédito de Cobrança Bancária"},
         {btnLocalizar, "Localizar lançamentos do Caixa"}, {btnTransferir, "Efetuar transferências de Cheques"},
     };
+    // Two rows, so the window fits a 1366-pixel screen: the first ends with SQL and Fechar (the
+    // print button is put before them), the second takes the rest.
+    auto* barra2 = new QHBoxLayout;
+    int n = 0;
     for (const auto& [b, dica] : dicas) {
         b->setToolTip(QString::fromUtf8(dica));
         MarcaBotoesDeDireito({b});
-        barra->addWidget(b);
+        (n++ < 8 ? barra : barra2)->addWidget(b);
     }
     barra->addStretch();
     barra->addWidget(btnSQL);
     barra->addWidget(btnFechar);
+    barra2->addStretch();
     raiz->addLayout(barra);
+    raiz->addLayout(barra2);
 
     // Search bar.
     // The search bar (disabled while a panel is open): account and dates, then the boxes.

@@ -671,6 +671,8 @@ TEST(JanelaLivroCaixa, FiltroGuardadoParaAPaginaDeComandosSql)
         o.a.parametro(QStringLiteral("GE_SQL_PERFIL"), QString::fromLatin1(perfil));
         o.livro([&](Tela& t) {
             EXPECT_EQ(t.visivel(QStringLiteral("btnSQL")), QLatin1String(perfil) == QLatin1String("1"));
+            // Every button shown, the book still fits a 1366-pixel screen.
+            EXPECT_LE(t.janela()->minimumSizeHint().width(), 1366);
             t.escolhe(QStringLiteral("dblkcbCaixa"), QStringLiteral("CAIXA A"));
             t.clica(QStringLiteral("btnFiltrar"));
             if (t.visivel(QStringLiteral("btnSQL"))) t.clica(QStringLiteral("btnSQL"));

@@ -26,6 +26,9 @@
 #include <QSqlQuery>
 #include <QVBoxLayout>
 
+#include <functional>
+#include <memory>
+
 namespace Apuracao {
 
 namespace {
@@ -311,6 +314,28 @@ void Colunas(Relatorio::Definicao& d, const std::vector<Coluna>& colunas, double
     }
 }
 
+// The rows of the synthetic and month-by-month reports: the accounts with a blank row between
+// branches, after the statement's revenue and profit and before its expenses and result.
+std::shared_ptr<Relatorio::TabelaMemoria> LinhasDoRelatorio(const QStringList& campos, const Resultado& r,
+                                                            const Demonstrativo& dem,
+                                                            const std::function<QVariantList(const Linha&)>& valores)
+{
+    auto dados = std::make_shared<Relatorio::TabelaMemoria>(campos);
+    int tam = 999;
+    QString nivel = QStringLiteral("*");
+    if (r.demonstrativo)
+        for (const Linha* l : {&dem.receita, &dem.lucro}) dados->acrescenta(valores(*l));
+    for (const Linha& l : r.contas) {
+        if (Espaco(l, tam, nivel)) dados->acrescenta(QVariantList(campos.size()));
+        dados->acrescenta(valores(l));
+    }
+    if (r.demonstrativo) {
+        dados->acrescenta(QVariantList(campos.size()));
+        for (const Linha* l : {&dem.despesa, &dem.resultado}) dados->acrescenta(valores(*l));
+    }
+    return dados;
+}
+
 } // namespace
 
 TformContaRelApuracao::TformContaRelApuracao(QWidget* parent) : QDialog(parent)
@@ -510,19 +535,7 @@ Relatorio::Documento TformContaRelApuracao::Sintetico(const Filtro& f, const Res
     const auto valores = [](const Linha& l) {
         return QVariantList{l.codpc, l.nome, Valor(l.saldo), Porcento(l.pReceita), Porcento(l.pDespesa), Valor(l.media)};
     };
-    auto dados = std::make_shared<TabelaMemoria>(campos);
-    int tam = 999;
-    QString nivel = QStringLiteral("*");
-    if (r.demonstrativo)
-        for (const Linha* l : {&m_demonstrativo.receita, &m_demonstrativo.lucro}) dados->acrescenta(valores(*l));
-    for (const Linha& l : r.contas) {
-        if (Espaco(l, tam, nivel)) dados->acrescenta(QVariantList(campos.size()));
-        dados->acrescenta(valores(l));
-    }
-    if (r.demonstrativo) {
-        dados->acrescenta(QVariantList(campos.size()));
-        for (const Linha* l : {&m_demonstrativo.despesa, &m_demonstrativo.resultado}) dados->acrescenta(valores(*l));
-    }
+    auto dados = LinhasDoRelatorio(campos, r, m_demonstrativo, valores);
     Definicao d;
     d.dados = dados;
     Cabecalho(d, QStringLiteral("Apuração de Resultado - ") + periodo, 190);
@@ -549,19 +562,7 @@ Relatorio::Documento TformContaRelApuracao::MesAMes(const Filtro&, const Resulta
         v << Valor(l.saldo);
         return v;
     };
-    auto dados = std::make_shared<TabelaMemoria>(campos);
-    int tam = 999;
-    QString nivel = QStringLiteral("*");
-    if (r.demonstrativo)
-        for (const Linha* l : {&m_demonstrativo.receita, &m_demonstrativo.lucro}) dados->acrescenta(valores(*l));
-    for (const Linha& l : r.contas) {
-        if (Espaco(l, tam, nivel)) dados->acrescenta(QVariantList(campos.size()));
-        dados->acrescenta(valores(l));
-    }
-    if (r.demonstrativo) {
-        dados->acrescenta(QVariantList(campos.size()));
-        for (const Linha* l : {&m_demonstrativo.despesa, &m_demonstrativo.resultado}) dados->acrescenta(valores(*l));
-    }
+    auto dados = LinhasDoRelatorio(campos, r, m_demonstrativo, valores);
     Definicao d;
     d.papel = Papel::a4Paisagem();
     d.dados = dados;

@@ -83,8 +83,11 @@ void TformContaCadastro::criaFerramentas(QHBoxLayout* linha)
     pnLembrete2->hide();
     connect(btnOKLembrete, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { confirmaLembrete(); }); });
     // Leaving the panel without OK drops what was typed.
-    connect(qApp, &QApplication::focusChanged, pnLembrete2, [this](QWidget*, QWidget* agora) {
-        if (pnLembrete2->isVisible() && agora && !pnLembrete2->isAncestorOf(agora)) pnLembrete2->hide();
+    // The panel itself is captured: focus moves while the window is being destroyed too, when the
+    // panel still lives but the window is no longer a TformContaCadastro.
+    QWidget* painel = pnLembrete2;
+    connect(qApp, &QApplication::focusChanged, painel, [painel](QWidget*, QWidget* agora) {
+        if (painel->isVisible() && agora && !painel->isAncestorOf(agora)) painel->hide();
     });
 }
 

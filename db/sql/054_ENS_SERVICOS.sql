@@ -38,7 +38,29 @@ CREATE TABLE ENS_SERVICO_AGENDADO (
 );
 CREATE INDEX IX_ENS_SERVICO_AGENDADO_DATA ON ENS_SERVICO_AGENDADO (DATA_AGENDAMENTO);
 
--- Appointments of the day (an event's date is checked against the active ones).
+-- The agendas of the process agenda (a room, a professional): office hours per kind of day and
+-- the length of one slot (INTERVALO).
+CREATE TABLE PRO_AGENDA (
+  CODAGENDA             INTEGER NOT NULL,
+  NOME                  VARCHAR(50),
+  SEMANAINI             TIME,
+  SEMANAFIM             TIME,
+  SABADOINI             TIME,
+  SABADOFIM             TIME,
+  DOMINGOINI            TIME,
+  DOMINGOFIM            TIME,
+  SEMANAINTERVALOINI    TIME,
+  SEMANAINTERVALOFIM    TIME,
+  SABADOINTERVALOINI    TIME,
+  SABADOINTERVALOFIM    TIME,
+  DOMINGOINTERVALOINI   TIME,
+  DOMINGOINTERVALORFIM  TIME,
+  INTERVALO             TIME,
+  CONSTRAINT PK_PRO_AGENDA PRIMARY KEY (CODAGENDA)
+);
+
+-- Appointments of an agenda's slots (an event's date is checked against the active ones). STATUS
+-- "A" active, "C" cancelled, "R" replaced by a new booking; one slot holds one active appointment.
 CREATE TABLE PRO_AGENDAMENTO (
   ID_AGENDAMENTO   INTEGER NOT NULL,
   CODAGENDA        INTEGER,
@@ -49,10 +71,16 @@ CREATE TABLE PRO_AGENDAMENTO (
   STATUS           CHAR(1),
   ID_LANCAMENTO    INTEGER,
   DTLANCAMENTO     DATE,
-  OBSERVACAO       VARCHAR(200),
+  OBSERVACAO       VARCHAR(2000),
+  DTMUDOU_STATUS   DATE,
+  ID_MUDOU_STATUS  INTEGER,
+  MOTIVO_STATUS    BLOB SUB_TYPE TEXT,
   CONSTRAINT PK_PRO_AGENDAMENTO PRIMARY KEY (ID_AGENDAMENTO)
 );
 CREATE INDEX IX_PRO_AGENDAMENTO_DATA ON PRO_AGENDAMENTO (DATA);
+CREATE INDEX IX_PRO_AGENDAMENTO_PROC ON PRO_AGENDAMENTO (ID_PROCEDIMENTO);
+CREATE UNIQUE INDEX UK_PRO_AGENDAMENTO_ATIVO ON PRO_AGENDAMENTO
+  COMPUTED BY (CASE WHEN STATUS = 'A' THEN CODAGENDA || '|' || DATA || '|' || HORA END);
 
 -- The events trade: kinds of event, party halls and churches, promoters.
 CREATE TABLE PRO_TIPOEVENTO (

@@ -1,0 +1,92 @@
+-- Occupational medicine: contract plans with their commission rates, the group of each billed
+-- exam name, the staging rows of the outside billing export, the record of the billing files
+-- converted into receivables, and the service invoice issued for each instalment. The contracts
+-- themselves (TRB_CONTRATO) are in 030_CLF.
+
+CREATE TABLE TRB_PLANO (
+  CODPLANO       INTEGER NOT NULL,
+  NOME           VARCHAR(50),
+  CODPLANOCONTA  INTEGER,
+  CONSTRAINT PK_TRB_PLANO PRIMARY KEY (CODPLANO)
+);
+
+-- The rates (percentages) of a plan's seller (V_), supervisor/engineer (E_) and technician (T_):
+-- on the contract's first instalment, its second, or on every instalment.
+CREATE TABLE TRB_PLANO_COMISSAO (
+  CODPLANO          INTEGER NOT NULL,
+  V_COMISSAO_PARC1  NUMERIC(15,2),
+  V_COMISSAO_PARC2  NUMERIC(15,2),
+  V_COMISSAO_TODAS  NUMERIC(15,2),
+  E_COMISSAO_PARC1  NUMERIC(15,2),
+  E_COMISSAO_PARC2  NUMERIC(15,2),
+  E_COMISSAO_TODAS  NUMERIC(15,2),
+  T_COMISSAO_PARC1  NUMERIC(15,2),
+  T_COMISSAO_PARC2  NUMERIC(15,2),
+  T_COMISSAO_TODAS  NUMERIC(15,2),
+  CONSTRAINT PK_TRB_PLANO_COMISSAO PRIMARY KEY (CODPLANO),
+  CONSTRAINT FK_TRB_PLANO_COMISSAO_PLANO FOREIGN KEY (CODPLANO) REFERENCES TRB_PLANO (CODPLANO) ON DELETE CASCADE
+);
+
+-- The group (EST_GRUPO) of an exam name exactly as it is billed (CNT_CONTAEXAME.EXAME).
+CREATE TABLE TRB_GRUPOEXAME (
+  EXAME     VARCHAR(50) NOT NULL,
+  CODGRUPO  INTEGER,
+  CONSTRAINT PK_TRB_GRUPOEXAME PRIMARY KEY (EXAME),
+  CONSTRAINT FK_TRB_GRUPOEXAME_GRUPO FOREIGN KEY (CODGRUPO) REFERENCES EST_GRUPO (CODGRUPO)
+);
+
+-- The service lines of the outside billing export read by one workstation (CONEXAO: the
+-- connection that read them; ASSINATURA: the SHA-256 of the file), waiting for their receivables.
+CREATE TABLE TRB_COBRANCA_SOC (
+  ID_COBRANCA_SOC    INTEGER NOT NULL,
+  CONEXAO            BIGINT,
+  ASSINATURA         VARCHAR(64),
+  CODCLIENTESOC      BIGINT,
+  CODTIPOSERVICO     INTEGER,
+  QUANTIDADESERVICO  INTEGER,
+  VALORSERVICO       NUMERIC(15,2),
+  VALORTOTAL         NUMERIC(15,2),
+  ID_CLIFOR          INTEGER,
+  CONSTRAINT PK_TRB_COBRANCA_SOC PRIMARY KEY (ID_COBRANCA_SOC)
+);
+CREATE INDEX IX_TRB_COBRANCA_SOC_CONEXAO ON TRB_COBRANCA_SOC (CONEXAO, ID_CLIFOR);
+
+-- A billing file converted into receivables: ORIGEM "F" the ";" billing file, "S" the outside
+-- system's export; ASSINATURA the SHA-256 of the file's bytes; MESVENCIMENTO the first day of
+-- the month its instalments fall due. A file is converted once.
+CREATE TABLE TRB_CONVERSAO (
+  ID_CONVERSAO   INTEGER NOT NULL,
+  ORIGEM         CHAR(1) NOT NULL,
+  ASSINATURA     VARCHAR(64) NOT NULL,
+  ARQUIVO        VARCHAR(250),
+  MESVENCIMENTO  DATE NOT NULL,
+  DTCONVERSAO    TIMESTAMP,
+  ID_FUNCIONARIO INTEGER,
+  CONSTRAINT PK_TRB_CONVERSAO PRIMARY KEY (ID_CONVERSAO),
+  CONSTRAINT UQ_TRB_CONVERSAO_ARQUIVO UNIQUE (ORIGEM, ASSINATURA)
+);
+
+-- The instalments a conversion wrote, by customer and due month: a customer's month is billed
+-- by one conversion only.
+CREATE TABLE TRB_CONVERSAO_CONTA (
+  ID_CONTA       INTEGER NOT NULL,
+  ID_CONVERSAO   INTEGER NOT NULL,
+  ID_CLIFOR      INTEGER NOT NULL,
+  MESVENCIMENTO  DATE NOT NULL,
+  CONSTRAINT PK_TRB_CONVERSAO_CONTA PRIMARY KEY (ID_CONTA),
+  CONSTRAINT FK_TRB_CONVERSAO_CONTA_CONV FOREIGN KEY (ID_CONVERSAO) REFERENCES TRB_CONVERSAO (ID_CONVERSAO) ON DELETE CASCADE,
+  CONSTRAINT FK_TRB_CONVERSAO_CONTA_CONTA FOREIGN KEY (ID_CONTA) REFERENCES CNT_CONTA (ID_CONTA) ON DELETE CASCADE
+);
+CREATE INDEX IX_TRB_CONVERSAO_CONTA_MES ON TRB_CONVERSAO_CONTA (ID_CLIFOR, MESVENCIMENTO);
+
+-- The service invoice issued for a receivable instalment by the batch issue (one per instalment:
+-- an instalment whose invoice stands is not invoiced again). VALORBRUTO: the instalment's value
+-- before the withholdings were taken from it.
+CREATE TABLE TRB_CONTA_NOTA (
+  ID_CONTA      INTEGER NOT NULL,
+  ID_MOVIMENTO  INTEGER NOT NULL,
+  VALORBRUTO    NUMERIC(15,2),
+  CONSTRAINT PK_TRB_CONTA_NOTA PRIMARY KEY (ID_CONTA),
+  CONSTRAINT FK_TRB_CONTA_NOTA_CONTA FOREIGN KEY (ID_CONTA) REFERENCES CNT_CONTA (ID_CONTA) ON DELETE CASCADE
+);
+CREATE INDEX IX_TRB_CONTA_NOTA_MOVIMENTO ON TRB_CONTA_NOTA (ID_MOVIMENTO);

@@ -1,0 +1,76 @@
+// The occupational-medicine entries of the main menu and the plan list of the customer register's
+// contract page.
+
+#include "framework/MenuPrincipal.h"
+#include "framework/formCadGrid.h"
+#include "framework/formPrincipal.h"
+#include "platform/ui/Componentes.h"
+#include "platform/ui/Dialogos.h"
+#include "registers/clientes/ContratosCliFor.h"
+#include "verticals/occupational/dmTRB.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+
+namespace {
+
+const QString GrupoMedicina = QStringLiteral("Medicina do Trabalho");
+
+void abreRegistroMedicina(const QString& legenda, DataSet* ds)
+{
+    const bool fechado = !ds->Active();
+    if (ds == dmTRB->cdsPlano) dmTRB->AbrePlanos();
+    if (ds == dmTRB->cdsGruExame && !dmTRB->cdsGrupo->Active()) dmTRB->cdsGrupo->Open();
+    if (fechado && !ds->Active()) ds->Open();
+    dmTRB->RotulaColunas();
+    AbreCadGrid(legenda, ds);
+    if (fechado && ds->Active() && !ds->emEdicao()) ds->Close();
+}
+
+// The commission rates of the plan the plan grid stands on.
+void abreComissaoDoPlano(QWidget* dono)
+{
+    DataSet* planos = dmTRB->cdsPlano;
+    if (!planos->Active() || planos->IsEmpty() || planos->emEdicao()) {
+        Q_UNUSED(dono);
+        Dialogos::MostraAviso(QStringLiteral("Grave o plano antes de informar a sua comissão."));
+        return;
+    }
+    dmTRB->AbreComissaoDoPlano(int(planos->FieldByName(QStringLiteral("CODPLANO")).AsInteger()));
+    AbreCadGrid(QStringLiteral("Controle da Comissão"), dmTRB->cdsPlanoCom);
+}
+
+const bool menusMedicina = [] {
+    ContratosCliFor::ListaPlanos = [] {
+        if (!dmTRB) return static_cast<DataSet*>(nullptr);
+        dmTRB->AbrePlanos();
+        return dmTRB->cdsPlano;
+    };
+    TformCadGrid::registraAjuste(QStringLiteral("cdsPlano"), [](TformCadGrid& janela, DataSet&) {
+        janela.edtLocalizar->setVisible(false);
+        auto* b = new QPushButton(QStringLiteral("Comissão"), janela.pnlExtra);
+        b->setObjectName(QStringLiteral("btnComissao"));
+        b->setToolTip(QStringLiteral("Comissão"));
+        janela.pnlExtra->layout()->addWidget(b);
+        static_cast<QHBoxLayout*>(janela.pnlExtra->layout())->addStretch();
+        QObject::connect(b, &QPushButton::clicked, &janela, [&janela] { ExecutaAcao([&janela] { abreComissaoDoPlano(&janela); }); });
+    });
+    TformCadGrid::registraAjuste(QStringLiteral("cdsPlanoCom"), [](TformCadGrid& janela, DataSet&) { janela.edtLocalizar->setVisible(false); });
+
+    MenuPrincipal::Registra({{GrupoMedicina, QStringLiteral("Tipo de Plano")}, GrupoMedicina, QStringLiteral("Tipo de Plano"),
+                             [] { abreRegistroMedicina(QStringLiteral("Cadastro de Tipo de Planos"), dmTRB->cdsPlano); }, {}, {},
+                             QStringLiteral("TipodePlano1Click")});
+    MenuPrincipal::Registra({{GrupoMedicina, QStringLiteral("Grupo de Exames")}, GrupoMedicina, QStringLiteral("Grupo de Exames"),
+                             [] { abreRegistroMedicina(QStringLiteral("Cadastro de Grupos"), dmTRB->cdsGrupo); }, {}, {},
+                             QStringLiteral("GrupodeExames1Click")});
+    MenuPrincipal::Registra({{GrupoMedicina, QStringLiteral("Exames/Grupos")}, GrupoMedicina, QStringLiteral("Exames/Grupos"),
+                             [] {
+                                 TdmTRB::ColheExames();
+                                 if (dmTRB->cdsGruExame->Active()) dmTRB->cdsGruExame->Refresh();
+                                 abreRegistroMedicina(QStringLiteral("Exames/Grupos"), dmTRB->cdsGruExame);
+                             },
+                             {}, {}, QStringLiteral("ExamesGrupos1Click")});
+    return true;
+}();
+
+} // namespace

@@ -2,7 +2,9 @@
 // engine: instalments with their 100 % splits, exams and bank-slip batch rows; rejected files and
 // files or months converted before write nothing.
 #include "tests/medicina/Medicina.h"
+#include "framework/MenuPrincipal.h"
 #include "tests/support/ImprimeQString.h"
+#include "tests/support/Tela.h"
 #include "verticals/occupational/ConversaoFaturamento.h"
 
 #include <gtest/gtest.h>
@@ -227,4 +229,34 @@ TEST(ConversaoFaturamento, ExportacaoSocGeraContasDosClientesEscolhidos)
     // The file was converted: it is not read into the staging again.
     LimpaStaging();
     EXPECT_THROW(GravaStaging(LeSoc(soc)), Recusa);
+}
+
+// The window from the main menu: a file with a rejected line shows it and writes nothing; the
+// corrected file is converted into the chosen month.
+TEST(ConversaoFaturamento, JanelaDoMenuMostraRejeicoesEConverte)
+{
+    Firma f;
+    const QString ruim = f.m.arquivo(QStringLiteral("ruim.txt"), {linhaFat("ACME INDUSTRIA", "000100", "", "", "", "", "100,00"),
+                                                                  linhaFat("GAMA LTDA", "000900", "", "", "", "", "10,00")});
+    const QString bom = f.m.arquivo(QStringLiteral("bom.txt"), {linhaFat("ACME INDUSTRIA", "000100", "", "", "", "", "100,00"),
+                                                                linhaFat("BETA COMERCIO", "000200", "JOSE", "RX", "30,00", "1", "30,00")});
+    f.m.a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.digita(QStringLiteral("edtEmpresas"), f.empresas);
+        t.digita(QStringLiteral("edtFaturamento"), ruim);
+        t.clica(QStringLiteral("CONVERTER"));
+        EXPECT_EQ(t.texto(QStringLiteral("mmRejeicoes")), QStringLiteral("Contrato:000900 não encontrado! \nGAMA LTDA\n"));
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgEmpresas"), QStringLiteral("Empresa")),
+                  (QStringList{"ACME INDUSTRIA LTDA", "ACME INDUSTRIA FILIAL", "BETA COMERCIO", "PREPAGO SERVICOS"}));
+        t.digita(QStringLiteral("edtFaturamento"), bom);
+        t.escolhe(QStringLiteral("cbMes"), QStringLiteral("JUNHO"));
+        t.digita(QStringLiteral("speAno"), QStringLiteral("2026"));
+        t.clica(QStringLiteral("CONVERTER"));
+        t.clica(QStringLiteral("Mostrar Somente Empresas Rejeitadas"));
+        EXPECT_EQ(t.linhas(QStringLiteral("dbgEmpresas")), 0);
+        t.tecla(Qt::Key_Escape);
+    }));
+    ASSERT_TRUE(MenuPrincipal::Executa(QStringLiteral("ConversaodoFaturamento1Click")));
+    EXPECT_EQ(f.m.a.dialogos.textos(), (QStringList{"Houve algumas rejeições! Confira-as!\r\rRotina não completada!", "Faturamento convertido!!!"}));
+    EXPECT_EQ(f.m.texto(QStringLiteral("SELECT LIST(ID_CLIFOR || '=' || VALOR || '@' || DTVENCIMENTO, ' ') FROM (SELECT * FROM CNT_CONTA ORDER BY ID_CONTA)")),
+              QStringLiteral("%1=100.00@2026-06-10 %2=30.00@2026-06-15").arg(f.acme).arg(f.beta));
 }

@@ -8,6 +8,7 @@
 #include "platform/ui/Dialogos.h"
 #include "registers/clientes/ContratosCliFor.h"
 #include "verticals/occupational/dmTRB.h"
+#include "verticals/occupational/formMedTrabConversao.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -70,6 +71,8 @@ const bool menusMedicina = [] {
                                  abreRegistroMedicina(QStringLiteral("Exames/Grupos"), dmTRB->cdsGruExame);
                              },
                              {}, {}, QStringLiteral("ExamesGrupos1Click")});
+    MenuPrincipal::Registra({{GrupoMedicina, QStringLiteral("Conversão do Faturamento")}, GrupoMedicina, QStringLiteral("Conversão do Faturamento"),
+                             [] { AbreFormModal<TformMedTrabConversao>(formPrincipal); }, {}, {}, QStringLiteral("ConversaodoFaturamento1Click")});
     return true;
 }();
 

@@ -1,0 +1,57 @@
+// The receivables by class, month by month, on the real engine.
+#include "tests/escola/EscolaTeste.h"
+#include "tests/support/ImprimeQString.h"
+#include "verticals/school/ContasTurma.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString meses(const ContasTurma::Linha& l)
+{
+    QStringList r;
+    for (const Currency& c : l.mes) r << (c == Currency() ? QStringLiteral("-") : c.formatado(2, false));
+    return r.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+TEST(ContasTurma, MesesPorAlunoETurma)
+{
+    EscolaTeste e;
+    const int turmaB = e.novaTurma(QStringLiteral("1º ANO B"), QDate(2026, 2, 1));
+    const int ana = e.a.cliente(QStringLiteral("ANA")), bia = e.a.cliente(QStringLiteral("BIA")), avulso = e.a.cliente(QStringLiteral("AVULSO"));
+    const int ma = e.matricula(ana, e.turma), mb = e.matricula(bia, turmaB);
+    auto conta = [&](int aluno, int mov, const char* valor, const QDate& venc, const QDate& pago = QDate()) {
+        const int id = e.a.conta(aluno, QStringLiteral("R"), QString::fromLatin1(valor), venc, pago);
+        if (mov) e.a.executa(QStringLiteral("UPDATE CNT_CONTA SET ID_MOVIMENTOESCOLA = ? WHERE ID_CONTA = ?"), {mov, id});
+        return id;
+    };
+    conta(ana, ma, "100.00", QDate(2026, 2, 10));
+    conta(ana, ma, "110.00", QDate(2026, 3, 10));
+    conta(ana, ma, "120.00", QDate(2027, 1, 10));         // another year
+    conta(ana, ma, "130.00", QDate(2026, 4, 10), QDate(2026, 4, 12));
+    conta(bia, mb, "90.00", QDate(2026, 2, 5));
+    conta(bia, mb, "10.00", QDate(2026, 2, 25));
+    conta(avulso, 0, "50.00", QDate(2026, 7, 1));         // no enrolment
+
+    ContasTurma::Filtro f;
+    f.ano = 2026;
+    QList<ContasTurma::Linha> l = ContasTurma::Linhas(f);
+    ASSERT_EQ(l.size(), 3);
+    // Without a class: the receivables of no enrolment under an empty class name first.
+    EXPECT_EQ(l[0].nome + QLatin1Char('|') + l[0].turma, QStringLiteral("AVULSO|"));
+    EXPECT_EQ(l[1].nome + QLatin1Char('|') + l[1].turma + QLatin1Char('|') + meses(l[1]), QStringLiteral("BIA|1º ANO B|- 100,00 - - - - - - - - - -"));
+    EXPECT_EQ(l[2].nome + QLatin1Char('|') + meses(l[2]), QStringLiteral("ANA|- 100,00 110,00 - - - - - - - - -"));
+
+    f.codTurma = e.turma;
+    f.baixadas = true;
+    l = ContasTurma::Linhas(f);
+    ASSERT_EQ(l.size(), 1);
+    EXPECT_EQ(meses(l[0]), QStringLiteral("- - - 130,00 - - - - - - - -"));
+    EXPECT_EQ(ContasTurma::Cabecalho(f), QStringLiteral("Relatório das Contas - Recebidas - Dt.vencimento: 01/01/2026 à 31/12/2026"));
+    EXPECT_TRUE(ContasTurma::Comando(f).contains(QStringLiteral("ET.CODTURMA = ?")));   // values bound, not written in
+
+    EXPECT_EQ(ContasTurma::AnoInicial(QDate(2026, 10, 31)), 2026);
+    EXPECT_EQ(ContasTurma::AnoInicial(QDate(2026, 11, 1)), 2027);
+}

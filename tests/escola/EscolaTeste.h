@@ -4,11 +4,13 @@
 // helpers that enrol pupils and write grades straight into the tables.
 
 #include "tests/finance/dados/AmbienteFinanceiro.h"
+#include "verticals/school/dmESC.h"
 
 #include <QDate>
 
 struct EscolaTeste {
     AmbienteFinanceiro a;
+    TdmESC esc;
     static constexpr int Carteira = 1, Banco = 3, Centro = 5, PlanoMensalidade = 41, PlanoTaxa = 42, PlanoMaterial = 43, TipoDocumento = 7;
     int curso = 0, turma = 0;
 

@@ -1,0 +1,156 @@
+// The school windows as the main menu opens them: grade entry, the subjects' register, the class
+// diary and the receivables by class.
+#include "framework/formgeImpressao.h"
+#include "platform/ui/DialogosRoteiro.h"
+#include "registers/clientes/formCliforDeclaracao.h"
+#include "tests/escola/EscolaTeste.h"
+#include "tests/support/ImprimeQString.h"
+#include "tests/support/Tela.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The rows of the generic print window's data: the given fields joined by "|".
+QStringList linhasImpressas(QDialog& janela, const QStringList& campos)
+{
+    DataSet* d = static_cast<TformgeImpressao&>(janela).Dados;
+    QStringList r;
+    for (d->First(); !d->Eof(); d->Next()) {
+        QStringList l;
+        for (const QString& c : campos) l << d->FieldByName(c).AsString().trimmed();
+        r << l.join(QLatin1Char('|'));
+    }
+    return r;
+}
+
+} // namespace
+
+TEST(JanelasEscola, LancamentoDeNotasPeloMenu)
+{
+    EscolaTeste e;
+    e.materia(1, QStringLiteral("PORTUGUES"));
+    e.materia(2, QStringLiteral("ARTES"), QStringLiteral("N"));
+    e.divisao(1, QStringLiteral("12"));
+    const int ana = e.a.cliente(QStringLiteral("ANA")), bia = e.a.cliente(QStringLiteral("BIA"));
+    e.matricula(bia, e.turma, QDate(2026, 2, 1), 1);
+    e.matricula(ana, e.turma, QDate(2026, 2, 1), 2);
+    e.a.executa(QStringLiteral("UPDATE ESC_TURMA SET DTINICIO = ? WHERE CODTURMA = ?"), {QDate(DataServidor().year(), 2, 1), e.turma});
+    PrincipalTeste principal(e.a);
+    auto& d = e.a.dialogos;
+    d.naJanela(Tela::roteiro([&](Tela& j) {
+        j.clica(QStringLiteral("btnFiltrar"));
+        EXPECT_EQ(d.textos().value(0), QStringLiteral("Todos os campos são obrigatórios!"));
+        j.escolhe(QStringLiteral("dblDivisao"), QStringLiteral("1º BIMESTRE"));
+        j.escolhe(QStringLiteral("dblTurma"), QStringLiteral("5º ANO A - ENSINO FUNDAMENTAL"));
+        j.escolhe(QStringLiteral("dblMateria"), QStringLiteral("PORTUGUES"));
+        j.clica(QStringLiteral("btnFiltrar"));
+        EXPECT_FALSE(j.habilitado(QStringLiteral("gbFiltro")));
+        EXPECT_EQ(j.coluna(QStringLiteral("dbgAlunos"), QStringLiteral("Nome do Aluno")), (QStringList{"BIA", "ANA"}));
+        j.clicaCelula(QStringLiteral("dbgAlunos"), 0, QStringLiteral("Nota"));
+        j.digitaNaCelula(QStringLiteral("dbgAlunos"), QStringLiteral("Nota"), QStringLiteral("17,5"));
+        j.tecla(Qt::Key_Return);
+        j.clicaCelula(QStringLiteral("dbgAlunos"), 1, QStringLiteral("Nº Faltas"));
+        j.digitaNaCelula(QStringLiteral("dbgAlunos"), QStringLiteral("Nº Faltas"), QStringLiteral("2"));
+        j.tecla(Qt::Key_Return);
+        j.clica(QStringLiteral("btnConfirma"));
+        EXPECT_EQ(d.textos().value(1), QStringLiteral("Notas gravadas com sucesso!"));
+        EXPECT_TRUE(j.habilitado(QStringLiteral("gbFiltro")));
+        EXPECT_EQ(j.linhas(QStringLiteral("dbgAlunos")), 0);
+        // A concept subject shows "Conceito".
+        j.escolhe(QStringLiteral("dblMateria"), QStringLiteral("ARTES"));
+        j.clica(QStringLiteral("btnFiltrar"));
+        EXPECT_TRUE(j.titulos(QStringLiteral("dbgAlunos")).contains(QStringLiteral("Conceito")));
+        j.clica(QStringLiteral("btnCancela"));
+        j.clica(QStringLiteral("btnFechar"));
+    }));
+    principal.menu({QStringLiteral("Escola"), QStringLiteral("Boletim"), QStringLiteral("Lançamento")});
+    EXPECT_EQ(d.janelas().value(0), QStringLiteral("formEscolaBoletim"));
+    EXPECT_EQ(e.texto(QStringLiteral("SELECT LIST(R, ' ') FROM (SELECT C.NOME || ':' || B.NOTA || ':' || B.FALTA AS R FROM ESC_BOLETIM B "
+                                     "JOIN CLF_CLIFOR C ON C.ID_CLIFOR = B.ID_CLIFOR ORDER BY C.NOME)")),
+              QStringLiteral("ANA:0.00:2.00 BIA:17.50:0.00"));
+}
+
+TEST(JanelasEscola, DisciplinaNovaOrdenadaPeloCodigo)
+{
+    EscolaTeste e;
+    e.materia(50, QStringLiteral("PORTUGUES"));
+    PrincipalTeste principal(e.a);
+    e.a.dialogos.naJanela(Tela::roteiro([&](Tela& j) {
+        j.clica(QStringLiteral("btnIncluir"));
+        j.digitaNaCelula(QStringLiteral("dbgCadastro"), QStringLiteral("Nome"), QStringLiteral("MATEMATICA"));
+        j.clica(QStringLiteral("btnGravar"));
+        EXPECT_TRUE(e.a.dialogos.textos().isEmpty()) << e.a.dialogos.textos().join(QLatin1Char('\n')).toStdString();
+        j.clica(QStringLiteral("btnFechar"));
+    }));
+    principal.menu({QStringLiteral("Escola"), QStringLiteral("Cadastros"), QStringLiteral("Disciplinas")});
+    EXPECT_EQ(e.texto(QStringLiteral("SELECT CODMATERIA || '=' || ORDEM FROM ESC_MATERIA WHERE NOME = 'MATEMATICA'")),
+              QStringLiteral("%1=%1").arg(e.numero(QStringLiteral("SELECT CODMATERIA FROM ESC_MATERIA WHERE NOME = 'MATEMATICA'"))));
+    EXPECT_GT(e.numero(QStringLiteral("SELECT CODMATERIA FROM ESC_MATERIA WHERE NOME = 'MATEMATICA'")), 0);
+}
+
+TEST(JanelasEscola, DiarioNumeraEImprime)
+{
+    EscolaTeste e;
+    e.materia(1, QStringLiteral("PORTUGUES"));
+    e.a.executa(QStringLiteral("UPDATE ESC_TURMA SET DTINICIO = ? WHERE CODTURMA = ?"), {QDate(DataServidor().year(), 2, 1), e.turma});
+    for (const char* nome : {"CARLA", "ANA"}) e.matricula(e.a.cliente(QString::fromLatin1(nome)), e.turma);
+    PrincipalTeste principal(e.a);
+    auto& d = e.a.dialogos;
+    QStringList impressas;
+    d.naJanela(Tela::roteiro([&](Tela& j) {
+        j.clica(QStringLiteral("btnRenumerar"));
+        EXPECT_EQ(d.textos().value(0), QStringLiteral("Escolha a turma a ser renumerada."));
+        j.escolhe(QStringLiteral("dblTurma"), QStringLiteral("5º ANO A - ENSINO FUNDAMENTAL"));
+        d.naJanela([&](QDialog& p) {
+            impressas = linhasImpressas(p, {QStringLiteral("NUMERO"), QStringLiteral("ALUNO")});
+            return int(QDialog::Rejected);
+        });
+        j.clica(QStringLiteral("btnImprimir"));
+        d.responde(Dialogos::Resposta::Sim);
+        j.clica(QStringLiteral("btnRenumerar"));
+        j.clica(QStringLiteral("btnFechar"));
+    }));
+    principal.menu({QStringLiteral("Escola"), QStringLiteral("Relatórios"), QStringLiteral("Diário de Classe")});
+    ASSERT_EQ(impressas.size(), 40);
+    EXPECT_EQ(impressas.mid(0, 3), (QStringList{"1|ANA", "2|CARLA", "3|"}));
+    EXPECT_EQ(d.textos().value(1), QStringLiteral("Deseja renumerar a turma abaixo selecionada?\n\nTurma: 5º ANO A - ENSINO FUNDAMENTAL"));
+    EXPECT_EQ(d.textos().value(2), QStringLiteral("Turma renumerada com sucesso."));
+    EXPECT_EQ(e.numero(QStringLiteral("SELECT COUNT(*) FROM ESC_CLIFORTURMA WHERE NUMERO IS NOT NULL")), 0);
+}
+
+TEST(JanelasEscola, ContasPorTurmaPeloMenuECursoNaDeclaracao)
+{
+    EscolaTeste e;
+    const int ano = DataServidor().year();
+    e.a.executa(QStringLiteral("UPDATE ESC_TURMA SET DTINICIO = ? WHERE CODTURMA = ?"), {QDate(ano, 2, 1), e.turma});
+    const int ana = e.a.cliente(QStringLiteral("ANA"));
+    const int m = e.matricula(ana, e.turma);
+    for (int mes : {2, 3}) {
+        const int id = e.a.conta(ana, QStringLiteral("R"), QStringLiteral("100.00"), QDate(ano, mes, 10));
+        e.a.executa(QStringLiteral("UPDATE CNT_CONTA SET ID_MOVIMENTOESCOLA = ? WHERE ID_CONTA = ?"), {m, id});
+    }
+    PrincipalTeste principal(e.a);
+    auto& d = e.a.dialogos;
+    QStringList impressas;
+    d.naJanela(Tela::roteiro([&](Tela& j) {
+        j.digita(QStringLiteral("speAno"), QString::number(ano));
+        j.escolhe(QStringLiteral("dblTurma"), QStringLiteral("5º ANO A - ENSINO FUNDAMENTAL"));
+        d.naJanela([&](QDialog& p) {
+            EXPECT_EQ(static_cast<TformgeImpressao&>(p).CampoQuebra, QStringLiteral("TURMA"));
+            impressas = linhasImpressas(p, {QStringLiteral("TURMA"), QStringLiteral("NOME"), QStringLiteral("JAN"), QStringLiteral("FEV"),
+                                            QStringLiteral("MAR")});
+            return int(QDialog::Rejected);
+        });
+        j.clica(QStringLiteral("btnImprimir"));
+        j.clica(QStringLiteral("BtnFechar"));
+    }));
+    principal.menu({QStringLiteral("Relatórios"), QStringLiteral("Contas por Turma")});
+    EXPECT_EQ(impressas, (QStringList{QStringLiteral("5º ANO A|ANA||100,00|100,00")}));
+
+    // The documents window reads the pupil's course through the program's own school side.
+    ASSERT_TRUE(bool(DeclaracaoEscolar::CursoAtual()));
+    EXPECT_EQ(DeclaracaoEscolar::CursoAtual()(ana), QStringLiteral("ENSINO FUNDAMENTAL"));
+    e.a.executa(QStringLiteral("UPDATE ESC_CLIFORTURMA SET STATUS = 'E' WHERE ID_MOVIMENTOESCOLA = ?"), {m});
+    EXPECT_EQ(DeclaracaoEscolar::CursoAtual()(ana), QString());
+}

@@ -1,0 +1,408 @@
+#include "verticals/school/formEscola.h"
+
+#include "framework/dmSYS.h"
+#include "framework/formgeImpressao.h"
+#include "platform/core/Formatacao.h"
+#include "platform/data/DataSet.h"
+#include "platform/ui/Componentes.h"
+#include "platform/ui/Dialogos.h"
+#include "registers/clientes/BuscaCliFor.h"
+#include "registers/clientes/dmCLF.h"
+#include "verticals/school/Boletim.h"
+#include "verticals/school/ContasTurma.h"
+#include "verticals/school/Diario.h"
+#include "verticals/school/RecusaEscola.h"
+#include "verticals/support/JanelasSuporte.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QSqlQuery>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// A step of a school window: refusals shown as they stand, database errors translated.
+bool passoEscola(const std::function<void()>& passo)
+{
+    return ExecutaPassoSuporte([&] {
+        try {
+            passo();
+        } catch (const Escola::Recusa& r) {
+            Dialogos::Mensagem(r.mensagem());
+        }
+    });
+}
+
+void preencheCaixaEscola(QComboBox* caixa, const QString& sql)
+{
+    caixa->clear();
+    caixa->addItem(QString(), 0);
+    QSqlQuery q = dmSYS->Executa(sql);
+    while (q.next()) caixa->addItem(q.value(1).toString().trimmed(), q.value(0).toInt());
+}
+
+QSpinBox* anoEscola(QWidget* pai, int ano)
+{
+    auto* s = Nomeado(new QSpinBox(pai), "speAno");
+    s->setRange(1990, 2100);
+    s->setValue(ano);
+    return s;
+}
+
+QPushButton* botaoEscola(QWidget* pai, const char* nome, const QString& legenda, std::function<void()> acao)
+{
+    auto* b = Nomeado(new QPushButton(legenda, pai), nome);
+    QObject::connect(b, &QPushButton::clicked, pai, [acao] { passoEscola(acao); });
+    return b;
+}
+
+} // namespace
+
+void PreencheTurmasDoAno(QComboBox* caixa, int ano)
+{
+    const int atual = caixa->currentData().toInt();
+    caixa->clear();
+    caixa->addItem(QString(), 0);
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT T.CODTURMA, T.NOME, C.NOME FROM ESC_TURMA T LEFT JOIN ESC_CURSO C ON C.CODCURSO = T.CODCURSO "
+                                                "WHERE T.DTINICIO BETWEEN ? AND ? ORDER BY T.NOME"),
+                                 {QDate(ano, 1, 1), QDate(ano, 12, 31)});
+    while (q.next()) {
+        const QString curso = q.value(2).toString().trimmed();
+        caixa->addItem(q.value(1).toString().trimmed() + (curso.isEmpty() ? QString() : QStringLiteral(" - ") + curso), q.value(0).toInt());
+    }
+    const int i = caixa->findData(atual);
+    caixa->setCurrentIndex(i > 0 ? i : 0);
+}
+
+// --- grade entry --------------------------------------------------------------------------------
+
+TformEscolaBoletim::TformEscolaBoletim(QWidget* owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("formEscolaBoletim"));
+    setWindowTitle(QStringLiteral("Boletim"));
+    auto* l = new QVBoxLayout(this);
+    gbFiltro = Nomeado(new QGroupBox(QStringLiteral("Filtro"), this), "gbFiltro");
+    auto* f = new QFormLayout(gbFiltro);
+    speAno = anoEscola(gbFiltro, DataServidor().year());
+    f->addRow(QStringLiteral("Ano:"), speAno);
+    dblDivisao = Nomeado(new QComboBox(gbFiltro), "dblDivisao");
+    preencheCaixaEscola(dblDivisao, QStringLiteral("SELECT CODDIVISAO, NOME FROM ESC_DIVISAO ORDER BY NOME"));
+    f->addRow(QStringLiteral("Referente ao:"), dblDivisao);
+    dblTurma = Nomeado(new QComboBox(gbFiltro), "dblTurma");
+    PreencheTurmasDoAno(dblTurma, speAno->value());
+    f->addRow(QStringLiteral("Turma:"), dblTurma);
+    dblMateria = Nomeado(new QComboBox(gbFiltro), "dblMateria");
+    preencheCaixaEscola(dblMateria, QStringLiteral("SELECT CODMATERIA, NOME FROM ESC_MATERIA WHERE CODMATERIA <= 8 ORDER BY NOME"));
+    f->addRow(QStringLiteral("Matéria:"), dblMateria);
+    auto* bf = new QHBoxLayout;
+    btnFiltrar = botaoEscola(gbFiltro, "btnFiltrar", QStringLiteral("&Filtrar"), [this] { filtra(); });
+    btnLimpar = botaoEscola(gbFiltro, "btnLimpar", QStringLiteral("&Limpar"), [this] {
+        for (QComboBox* c : {dblDivisao, dblTurma, dblMateria}) c->setCurrentIndex(0);
+        dblDivisao->setFocus();
+    });
+    bf->addStretch();
+    bf->addWidget(btnFiltrar);
+    bf->addWidget(btnLimpar);
+    f->addRow(bf);
+    l->addWidget(gbFiltro);
+    connect(speAno, qOverload<int>(&QSpinBox::valueChanged), this, [this](int ano) { PreencheTurmasDoAno(dblTurma, ano); });
+
+    gbAlunos = Nomeado(new QGroupBox(QStringLiteral("Alunos"), this), "gbAlunos");
+    auto* g = new QVBoxLayout(gbAlunos);
+    dbgAlunos = Nomeado(new QTableWidget(0, 4, gbAlunos), "dbgAlunos");
+    dbgAlunos->setHorizontalHeaderLabels({QStringLiteral("Código"), QStringLiteral("Nome do Aluno"), QStringLiteral("Nota"), QStringLiteral("Nº Faltas")});
+    dbgAlunos->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    dbgAlunos->setAlternatingRowColors(true);
+    dbgAlunos->setStyleSheet(QStringLiteral("QTableWidget { alternate-background-color: rgb(213, 234, 255); }"));
+    g->addWidget(dbgAlunos);
+    l->addWidget(gbAlunos, 1);
+    auto* b = new QHBoxLayout;
+    btnConfirma = botaoEscola(this, "btnConfirma", QStringLiteral("Confirma"), [this] { confirma(); });
+    btnCancela = botaoEscola(this, "btnCancela", QStringLiteral("Cancela"), [this] { volta(); });
+    btnFechar = Nomeado(new QPushButton(QStringLiteral("&Fechar"), this), "btnFechar");
+    connect(btnFechar, &QPushButton::clicked, this, &QDialog::reject);
+    b->addStretch();
+    b->addWidget(btnConfirma);
+    b->addWidget(btnCancela);
+    b->addWidget(btnFechar);
+    l->addLayout(b);
+    volta();
+    resize(620, 520);
+}
+
+bool TformEscolaBoletim::conceito() const
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT NUMERICO FROM ESC_MATERIA WHERE CODMATERIA = ?"), {dblMateria->currentData().toInt()});
+    return q.next() && q.value(0).toString().trimmed() == QLatin1String("N");
+}
+
+void TformEscolaBoletim::filtra()
+{
+    if (dblDivisao->currentData().toInt() <= 0 || dblTurma->currentData().toInt() <= 0 || dblMateria->currentData().toInt() <= 0) {
+        Dialogos::Mensagem(QStringLiteral("Todos os campos são obrigatórios!"));
+        return;
+    }
+    const bool porConceito = conceito();
+    const QList<Boletim::Nota> notas =
+        Boletim::ListaNotas(dblTurma->currentData().toInt(), dblMateria->currentData().toInt(), dblDivisao->currentData().toInt());
+    dbgAlunos->setHorizontalHeaderItem(2, new QTableWidgetItem(porConceito ? QStringLiteral("Conceito") : QStringLiteral("Nota")));
+    dbgAlunos->setRowCount(int(notas.size()));
+    m_alunos.clear();
+    auto celula = [](const QString& t, bool editavel) {
+        auto* i = new QTableWidgetItem(t);
+        if (!editavel) i->setFlags(i->flags() & ~Qt::ItemIsEditable);
+        return i;
+    };
+    auto numero = [](const std::optional<double>& v) { return v ? FormataFloat(QStringLiteral("#0.##"), *v) : QString(); };
+    for (int r = 0; r < notas.size(); ++r) {
+        const Boletim::Nota& n = notas[r];
+        m_alunos << n.idCliFor;
+        dbgAlunos->setItem(r, 0, celula(QString::number(n.idCliFor), false));
+        dbgAlunos->setItem(r, 1, celula(n.nome, false));
+        dbgAlunos->setItem(r, 2, celula(porConceito ? n.conceito : numero(n.nota), true));
+        dbgAlunos->setItem(r, 3, celula(numero(n.falta), true));
+    }
+    gbFiltro->setEnabled(false);
+    gbAlunos->setEnabled(true);
+    btnConfirma->setEnabled(true);
+    btnCancela->setEnabled(true);
+    btnFiltrar->hide();
+    btnLimpar->hide();
+    dbgAlunos->setFocus();
+    if (!notas.isEmpty()) dbgAlunos->setCurrentCell(0, 2);
+}
+
+void TformEscolaBoletim::confirma()
+{
+    const bool porConceito = conceito();
+    QList<Boletim::Nota> notas;
+    auto numero = [](const QTableWidgetItem* i) -> std::optional<double> {
+        const QString t = i ? i->text().trimmed() : QString();
+        if (t.isEmpty()) return std::nullopt;
+        bool ok = false;
+        const double v = QString(t).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+        if (!ok) throw Escola::Recusa(QStringLiteral("\"%1\" não é um número válido!").arg(t));
+        return v;
+    };
+    for (int r = 0; r < dbgAlunos->rowCount(); ++r) {
+        Boletim::Nota n;
+        n.idCliFor = m_alunos.value(r);
+        if (porConceito)
+            n.conceito = dbgAlunos->item(r, 2) ? dbgAlunos->item(r, 2)->text() : QString();
+        else
+            n.nota = numero(dbgAlunos->item(r, 2));
+        n.falta = numero(dbgAlunos->item(r, 3));
+        notas << n;
+    }
+    Boletim::GravaNotas(dblTurma->currentData().toInt(), dblMateria->currentData().toInt(), dblDivisao->currentData().toInt(), notas);
+    Dialogos::Mensagem(QStringLiteral("Notas gravadas com sucesso!"));
+    volta();
+    dblMateria->setFocus();
+}
+
+void TformEscolaBoletim::volta()
+{
+    dbgAlunos->setRowCount(0);
+    m_alunos.clear();
+    gbFiltro->setEnabled(true);
+    gbAlunos->setEnabled(false);
+    btnConfirma->setEnabled(false);
+    btnCancela->setEnabled(false);
+    btnFiltrar->show();
+    btnLimpar->show();
+}
+
+// --- class diary --------------------------------------------------------------------------------
+
+TformEscolaRelDiario::TformEscolaRelDiario(QWidget* owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("formEscolaRelDiario"));
+    setWindowTitle(QStringLiteral("Diário de Classe"));
+    auto* l = new QVBoxLayout(this);
+    auto* f = new QFormLayout;
+    speAno = anoEscola(this, DataServidor().year());
+    f->addRow(QStringLiteral("Ano:"), speAno);
+    dblTurma = Nomeado(new QComboBox(this), "dblTurma");
+    PreencheTurmasDoAno(dblTurma, speAno->value());
+    connect(speAno, qOverload<int>(&QSpinBox::valueChanged), this, [this](int ano) { PreencheTurmasDoAno(dblTurma, ano); });
+    f->addRow(QStringLiteral("Turma:"), dblTurma);
+    dblMateria = Nomeado(new QComboBox(this), "dblMateria");
+    preencheCaixaEscola(dblMateria, QStringLiteral("SELECT CODMATERIA, NOME FROM ESC_MATERIA ORDER BY NOME"));
+    f->addRow(QStringLiteral("Matéria:"), dblMateria);
+    edtProfessor = Nomeado(new QLineEdit(this), "edtProfessor");
+    f->addRow(QStringLiteral("Funcionário Responsável:"), edtProfessor);
+    edtBimestre = Nomeado(new QLineEdit(this), "edtBimestre");
+    f->addRow(QStringLiteral("Bimestre:"), edtBimestre);
+    edtCH = Nomeado(new QLineEdit(this), "edtCH");
+    f->addRow(QStringLiteral("CH:"), edtCH);
+    l->addLayout(f);
+    auto* marcas = new QHBoxLayout;
+    chkPresenca = Nomeado(new QCheckBox(QStringLiteral("Presença"), this), "chkPresenca");
+    chkNotas = Nomeado(new QCheckBox(QStringLiteral("Notas"), this), "chkNotas");
+    chkMateria = Nomeado(new QCheckBox(QStringLiteral("Matéria Lecionada"), this), "chkMateria");
+    chkConsolidado = Nomeado(new QCheckBox(QStringLiteral("Consolidado"), this), "chkConsolidado");
+    chkCapa = Nomeado(new QCheckBox(QStringLiteral("Capa"), this), "chkCapa");
+    chkPresenca->setChecked(true);
+    for (QCheckBox* c : {chkPresenca, chkNotas, chkMateria, chkConsolidado, chkCapa}) marcas->addWidget(c);
+    l->addLayout(marcas);
+    auto* b = new QHBoxLayout;
+    btnRenumerar = botaoEscola(this, "btnRenumerar", QStringLiteral("&Renumerar Turma"), [this] { renumera(); });
+    btnImprimir = botaoEscola(this, "btnImprimir", QStringLiteral("&Imprimir"), [this] { imprime(); });
+    btnFechar = Nomeado(new QPushButton(QStringLiteral("&Fechar"), this), "btnFechar");
+    connect(btnFechar, &QPushButton::clicked, this, &QDialog::reject);
+    b->addWidget(btnRenumerar);
+    b->addStretch();
+    b->addWidget(btnImprimir);
+    b->addWidget(btnFechar);
+    l->addLayout(b);
+
+    m_folha = new DataSet(this);
+    DefineColunaImpressao(m_folha, "NUMERO", TipoCampo::Inteiro, "Nº", 3, 1, "00");
+    DefineColunaImpressao(m_folha, "ALUNO", TipoCampo::Texto, "NOME DO ALUNO", 45, 2);
+    DefineColunaImpressao(m_folha, "TRANSFERIDO", TipoCampo::Texto, "", 80, 3);
+    m_folha->Tag = 3;
+    m_folha->CreateDataSet();
+    resize(560, 300);
+}
+
+void TformEscolaRelDiario::renumera()
+{
+    if (dblTurma->currentData().toInt() <= 0) {
+        Dialogos::Mensagem(QStringLiteral("Escolha a turma a ser renumerada."));
+        dblTurma->setFocus();
+        return;
+    }
+    if (!Dialogos::Confirma(QStringLiteral("Deseja renumerar a turma abaixo selecionada?\n\nTurma: ") + dblTurma->currentText())) return;
+    Diario::LimpaNumeracao(dblTurma->currentData().toInt());
+    Dialogos::Mensagem(QStringLiteral("Turma renumerada com sucesso."));
+}
+
+void TformEscolaRelDiario::imprime()
+{
+    if (dblTurma->currentData().toInt() <= 0) {
+        Dialogos::Mensagem(QStringLiteral("Escolha a turma!"));
+        dblTurma->setFocus();
+        return;
+    }
+    // Numbers first, so that the paper diary keeps them through the year.
+    const QList<Diario::LinhaFolha> folha = Diario::Folha(Diario::Numera(dblTurma->currentData().toInt()));
+    m_folha->EmptyDataSet();
+    for (const Diario::LinhaFolha& x : folha) {
+        m_folha->Append();
+        m_folha->FieldByName(QStringLiteral("NUMERO")).SetAsInteger(x.numero);
+        m_folha->FieldByName(QStringLiteral("ALUNO")).SetValue(x.aluno);
+        m_folha->FieldByName(QStringLiteral("TRANSFERIDO")).SetValue(chkNotas->isChecked() && !chkPresenca->isChecked() ? x.transferido2 : x.transferido);
+        m_folha->Post();
+    }
+    m_folha->First();
+    const QString titulo = QStringLiteral("DIÁRIO DE CLASSE - ") + dblTurma->currentText() + QStringLiteral(" - DISCIPLINA: ") +
+                           dblMateria->currentText() + QStringLiteral(" - PROFESSOR(A): ") + edtProfessor->text().trimmed() +
+                           QStringLiteral(" - BIMESTRE: ") + edtBimestre->text().trimmed();
+    AbreImpressao(titulo, QString(), *m_folha);
+}
+
+// --- receivables by class -----------------------------------------------------------------------
+
+namespace {
+const char* const MesesTurma[12] = {"JAN", "FEV", "MAR", "ABR", "MAI", "JUN", "JUL", "AGO", "SET", "OUT", "NOV", "DEZ"};
+}
+
+TformContaRelRecTurma::TformContaRelRecTurma(QWidget* owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("formContaRelRecTurma"));
+    setWindowTitle(QStringLiteral("Relatório de Contas por Turma"));
+    auto* l = new QVBoxLayout(this);
+    auto* f = new QFormLayout;
+    speAno = anoEscola(this, ContasTurma::AnoInicial(DataServidor()));
+    f->addRow(QStringLiteral("Ano"), speAno);
+    dblTurma = Nomeado(new QComboBox(this), "dblTurma");
+    PreencheTurmasDoAno(dblTurma, speAno->value());
+    connect(speAno, qOverload<int>(&QSpinBox::valueChanged), this, [this](int ano) { PreencheTurmasDoAno(dblTurma, ano); });
+    f->addRow(QStringLiteral("Turma"), dblTurma);
+    eCli = Nomeado(new QLineEdit(this), "eCli");
+    connect(eCli, &QLineEdit::editingFinished, this, [this] {
+        if (eCli->text().trimmed().isEmpty()) {
+            m_idCliFor = 0;
+            return;
+        }
+        const QString nome = BuscaNomeCliFor(eCli);
+        const int id = dmCLF ? dmCLF->cdsAchaCliforNOME.Tag : 0;
+        m_idCliFor = id > 0 ? id : 0;
+        if (m_idCliFor > 0) eCli->setText(nome);
+    });
+    f->addRow(QStringLiteral("Nome:"), eCli);
+    DBlCobranca = Nomeado(new QComboBox(this), "DBlCobranca");
+    preencheCaixaEscola(DBlCobranca, QStringLiteral("SELECT CODBANCO, NOME FROM CLF_BANCO ORDER BY NOME"));
+    f->addRow(QStringLiteral("Local Cobrança"), DBlCobranca);
+    dblkcbTpDocumento = Nomeado(new QComboBox(this), "dblkcbTpDocumento");
+    preencheCaixaEscola(dblkcbTpDocumento, QStringLiteral("SELECT CODTIPODOCUMENTO, NOME FROM GER_TIPODOCUMENTO ORDER BY NOME"));
+    f->addRow(QStringLiteral("Tipo de Documento"), dblkcbTpDocumento);
+    dblClassificacao = Nomeado(new QComboBox(this), "dblClassificacao");
+    preencheCaixaEscola(dblClassificacao, QStringLiteral("SELECT CODCLASSIFICACAO, NOME FROM CNT_CLASSIFICACAO ORDER BY NOME"));
+    f->addRow(QStringLiteral("Classificação"), dblClassificacao);
+    l->addLayout(f);
+    auto* s = new QHBoxLayout;
+    RbAberto = Nomeado(new QRadioButton(QStringLiteral("Em Aberto"), this), "RbAberto");
+    RBBaixadas = Nomeado(new QRadioButton(QStringLiteral("Baixadas"), this), "RBBaixadas");
+    RbAberto->setChecked(true);
+    cbJuros = Nomeado(new QCheckBox(QStringLiteral("Sair Juros"), this), "cbJuros");
+    s->addWidget(RbAberto);
+    s->addWidget(RBBaixadas);
+    s->addWidget(cbJuros);
+    l->addLayout(s);
+    chbMudar = Nomeado(new QCheckBox(QStringLiteral("Mudar de página por turma"), this), "chbMudar");
+    chbMudar->setChecked(true);
+    l->addWidget(chbMudar);
+    auto* b = new QHBoxLayout;
+    btnImprimir = botaoEscola(this, "btnImprimir", QStringLiteral("Im&primir"), [this] { imprime(); });
+    BtnFechar = Nomeado(new QPushButton(QStringLiteral("&Fechar"), this), "BtnFechar");
+    connect(BtnFechar, &QPushButton::clicked, this, &QDialog::reject);
+    b->addStretch();
+    b->addWidget(btnImprimir);
+    b->addWidget(BtnFechar);
+    l->addLayout(b);
+
+    m_rel = new DataSet(this);
+    int tag = 0;
+    DefineColunaImpressao(m_rel, "TURMA", TipoCampo::Texto, "TURMA", 20, ++tag);
+    DefineColunaImpressao(m_rel, "NOME", TipoCampo::Texto, "NOME", 30, ++tag);
+    for (const char* m : MesesTurma) DefineColunaImpressao(m_rel, m, TipoCampo::Moeda, m, 9, ++tag, "#0.00");
+    DefineColunaImpressao(m_rel, "TELEFONE", TipoCampo::Texto, "FONE", 11, ++tag);
+    m_rel->Tag = tag;
+    m_rel->CreateDataSet();
+    resize(376, 322);
+}
+
+void TformContaRelRecTurma::imprime()
+{
+    ContasTurma::Filtro f;
+    f.ano = speAno->value();
+    f.codTurma = dblTurma->currentData().toInt();
+    f.codClassificacao = dblClassificacao->currentData().toInt();
+    f.codTipoDocumento = dblkcbTpDocumento->currentData().toInt();
+    f.baixadas = RBBaixadas->isChecked();
+    f.sairJuros = cbJuros->isChecked();
+    f.idCliFor = eCli->text().trimmed().isEmpty() ? 0 : m_idCliFor;
+    f.codBanco = DBlCobranca->currentData().toInt();
+    m_rel->EmptyDataSet();
+    for (const ContasTurma::Linha& x : ContasTurma::Linhas(f)) {
+        m_rel->Append();
+        m_rel->FieldByName(QStringLiteral("TURMA")).SetValue(x.turma);
+        m_rel->FieldByName(QStringLiteral("NOME")).SetValue(x.nome);
+        m_rel->FieldByName(QStringLiteral("TELEFONE")).SetValue(x.telefone);
+        for (int m = 0; m < 12; ++m)
+            if (x.mes[size_t(m)] != Currency()) m_rel->FieldByName(QLatin1String(MesesTurma[m])).SetAsCurrency(x.mes[size_t(m)]);
+        m_rel->Post();
+    }
+    m_rel->First();
+    AbreImpressao(ContasTurma::Cabecalho(f), QStringLiteral("TURMA"), *m_rel);
+}

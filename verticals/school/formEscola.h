@@ -1,0 +1,72 @@
+#pragma once
+// The school windows of the main menu: grade entry ("Boletim"), the class diary ("Diário de
+// Classe") and the receivables by class ("Relatório de Contas por Turma").
+
+#include <QDialog>
+
+class DataSet;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QTableWidget;
+
+// Fills a combo with the classes whose school year is `ano` ("NOME - CURSO"), a blank first item.
+void PreencheTurmasDoAno(QComboBox* caixa, int ano);
+
+class TformEscolaBoletim : public QDialog {
+    Q_OBJECT
+public:
+    explicit TformEscolaBoletim(QWidget* owner);
+
+    QSpinBox* speAno;
+    QComboBox *dblDivisao, *dblTurma, *dblMateria;
+    QGroupBox *gbFiltro, *gbAlunos;
+    QTableWidget* dbgAlunos;
+    QPushButton *btnFiltrar, *btnLimpar, *btnConfirma, *btnCancela, *btnFechar;
+
+private:
+    void filtra();
+    void confirma();
+    void volta();
+    bool conceito() const;
+    QList<int> m_alunos;
+};
+
+class TformEscolaRelDiario : public QDialog {
+    Q_OBJECT
+public:
+    explicit TformEscolaRelDiario(QWidget* owner);
+
+    QSpinBox* speAno;
+    QComboBox *dblTurma, *dblMateria;
+    QLineEdit *edtProfessor, *edtBimestre, *edtCH;
+    QCheckBox *chkPresenca, *chkNotas, *chkMateria, *chkConsolidado, *chkCapa;
+    QPushButton *btnRenumerar, *btnImprimir, *btnFechar;
+
+private:
+    void renumera();
+    void imprime();
+    DataSet* m_folha;
+};
+
+class TformContaRelRecTurma : public QDialog {
+    Q_OBJECT
+public:
+    explicit TformContaRelRecTurma(QWidget* owner);
+
+    QSpinBox* speAno;
+    QComboBox *dblTurma, *DBlCobranca, *dblkcbTpDocumento, *dblClassificacao;
+    QLineEdit* eCli;
+    QRadioButton *RbAberto, *RBBaixadas;
+    QCheckBox *cbJuros, *chbMudar;
+    QPushButton *btnImprimir, *BtnFechar;
+
+private:
+    void imprime();
+    DataSet* m_rel;
+    int m_idCliFor = 0;
+};

@@ -395,6 +395,23 @@ Resultado ImprimeLote(const Pedido& pedido, const QString& destino)
         });
 }
 
+Resultado ImprimeLoteComFormulario(const Pedido& pedido, const QString& destino, const std::function<QStringList(int)>& pagina)
+{
+    return executa(
+        pedido, true,
+        [&](int id, const Emitida&, Resultado& r) {
+            r.linhas << pagina(id);
+            ++r.formularios;
+            return 1;
+        },
+        [&](Resultado& r) {
+            if (r.linhas.isEmpty()) return;
+            QByteArray bytes;
+            for (const QString& l : r.linhas) bytes += Codificacao::paraWindows1252(l) + "\r\n";
+            Portas::envia(destino, bytes);
+        });
+}
+
 Resultado ImprimeNota(int idMovimento, const QStringList& observacao, const QString& destino)
 {
     Resultado r;

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <stdexcept>
 
 namespace EmissaoLoteNota {
@@ -60,6 +61,11 @@ FormularioPreImpresso::Opcoes OpcoesFormulario();
 // Prints the run on the form to `destino` ("LPT1" or "C:\REL.TXT"). Throws on an output or
 // database error with nothing changed.
 Resultado ImprimeLote(const Pedido& pedido, const QString& destino);
+
+// The same run on another form: `pagina(id)` gives the lines of one note, read after the run gave
+// it its number; each note counts one towards the limit. The lines go to `destino` each ending
+// in CR LF.
+Resultado ImprimeLoteComFormulario(const Pedido& pedido, const QString& destino, const std::function<QStringList(int)>& pagina);
 
 // Prints one note (open in its issuing window) to `destino`: no numbering, no batch change.
 Resultado ImprimeNota(int idMovimento, const QStringList& observacao, const QString& destino);

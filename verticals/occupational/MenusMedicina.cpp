@@ -9,6 +9,7 @@
 #include "registers/clientes/ContratosCliFor.h"
 #include "verticals/occupational/dmTRB.h"
 #include "verticals/occupational/formMedTrabConversao.h"
+#include "verticals/occupational/formMedTrabLoteEmissaoNF.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -73,6 +74,9 @@ const bool menusMedicina = [] {
                              {}, {}, QStringLiteral("ExamesGrupos1Click")});
     MenuPrincipal::Registra({{GrupoMedicina, QStringLiteral("Conversão do Faturamento")}, GrupoMedicina, QStringLiteral("Conversão do Faturamento"),
                              [] { AbreFormModal<TformMedTrabConversao>(formPrincipal); }, {}, {}, QStringLiteral("ConversaodoFaturamento1Click")});
+    MenuPrincipal::Registra({{GrupoMedicina, QStringLiteral("Notas Fiscais de Saída"), QStringLiteral("Lote de Emissão")},
+                             QStringLiteral("Notas Fiscais de Saída"), QStringLiteral("Lote de Emissão"),
+                             [] { AbreFormModal<TformMedTrabLoteEmissaoNF>(formPrincipal); }, {}, {}, QStringLiteral("LotedeEmissaoMT1Click")});
     return true;
 }();
 

@@ -91,6 +91,56 @@ QList<Parcela> Seleciona(const QDate& inicial, const QDate& final, int idConta)
     return r;
 }
 
+void AjustaRateio(int idConta, Currency novo)
+{
+    struct Linha {
+        int centro, plano;
+        double percentual;
+    };
+    QList<Linha> linhas;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODCENTROCUSTO, CODPLANOCONTA, PERCENTUAL FROM CNT_CONTAPCCC WHERE ID_CONTA = ? "
+                                                "ORDER BY CODCENTROCUSTO, CODPLANOCONTA"),
+                                 {idConta});
+    while (q.next()) linhas << Linha{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toDouble()};
+    q.finish();
+    Currency soma;
+    for (qsizetype i = 0; i < linhas.size(); ++i) {
+        const Linha& l = linhas.at(i);
+        const Currency valor = i + 1 == linhas.size() ? novo - soma : Multiplica(novo, l.percentual / 100.0, 2, Desempate::Par);
+        soma += valor;
+        dmSYS->Executa(QStringLiteral("UPDATE CNT_CONTAPCCC SET VALOR = ? WHERE ID_CONTA = ? AND CODCENTROCUSTO = ? AND CODPLANOCONTA = ?"),
+                       {valor.paraTextoSql(2), idConta, l.centro, l.plano});
+    }
+}
+
+QList<Parcela> ParcelasAbertas(int idCliFor)
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT C.ID_CONTA, C.ID_CLIFOR, CL.NOME, C.DUPLICATA, C.VALOR, C.DTVENCIMENTO FROM CNT_CONTA C "
+                                                "JOIN CLF_CLIFOR CL ON CL.ID_CLIFOR = C.ID_CLIFOR WHERE C.ID_CLIFOR = ? AND C.TIPO = 'R' "
+                                                "AND C.DTPAGAMENTO IS NULL AND (C.STATUS <> 'E' OR C.STATUS IS NULL) "
+                                                "AND NOT EXISTS (SELECT 1 FROM TRB_CONTA_NOTA N JOIN ENS_MOVIMENTO M ON M.ID_MOVIMENTO = N.ID_MOVIMENTO "
+                                                "WHERE N.ID_CONTA = C.ID_CONTA AND (M.STATUS IS NULL OR M.STATUS <> 'E')) "
+                                                "ORDER BY C.DTVENCIMENTO, C.ID_CONTA"),
+                                 {idCliFor});
+    QList<Parcela> r;
+    while (q.next())
+        r << Parcela{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toString().trimmed(), q.value(3).toString().trimmed(),
+                     MoedaDe(q.value(4)), q.value(5).toDate()};
+    return r;
+}
+
+int ExcluiPendentes(const QList<int>& movimentos)
+{
+    if (movimentos.isEmpty()) return 0;
+    int n = 0;
+    Transacao t(dmSYS->SQLConn);
+    ComandoPreparado exclui(dmSYS->SQLConn, QStringLiteral("UPDATE ENS_MOVIMENTO SET STATUS = 'E' WHERE ID_MOVIMENTO = ? "
+                                                           "AND TRIM(NUMERO) = 'PENDENTE'"));
+    for (int id : movimentos) n += exclui.executa({id}).numRowsAffected();
+    t.commit();
+    return n;
+}
+
 Currency TotalDoGrupo(const QString& raiz, const QDate& inicial, const QDate& final)
 {
     if (raiz.trimmed().isEmpty()) return Currency();
@@ -153,34 +203,11 @@ Resultado Gera(const QDate& inicial, const QDate& final, int idConta, const std:
                                                                     "AND (TIPO = 'I' OR TIPO = 'T') AND EXAME = ?"));
         ComandoPreparado gravaTaxa(dmSYS->SQLConn, QStringLiteral("UPDATE OR INSERT INTO CNT_CONTAEXAME (ID_CONTAEXAME, ID_CONTA, EXAME, QUANTIDADE, "
                                                                   "VALOR, TIPO) VALUES (?, ?, ?, 1, ?, ?) MATCHING (ID_CONTAEXAME)"));
-        ComandoPreparado rateio(dmSYS->SQLConn, QStringLiteral("SELECT CODCENTROCUSTO, CODPLANOCONTA, PERCENTUAL FROM CNT_CONTAPCCC "
-                                                               "WHERE ID_CONTA = ? ORDER BY CODCENTROCUSTO, CODPLANOCONTA"));
-        ComandoPreparado gravaRateio(dmSYS->SQLConn, QStringLiteral("UPDATE CNT_CONTAPCCC SET VALOR = ? WHERE ID_CONTA = ? AND CODCENTROCUSTO = ? "
-                                                                    "AND CODPLANOCONTA = ?"));
         auto taxa = [&](int conta, const QString& exame, const QString& tipo, Currency valor) {
             QSqlQuery& q = procuraTaxa.executa({conta, exame});
             const int id = q.next() ? q.value(0).toInt() : dmSYS->NovoCodigo(QStringLiteral("ID_CONTAEXAME"));
             q.finish();
             gravaTaxa.executa({id, conta, exame, valor.paraTextoSql(2), tipo});
-        };
-        // The split rows of an instalment brought to its new value by their percentages (the last
-        // row taking the cents that make the value).
-        auto ajustaRateio = [&](int idConta, Currency novo) {
-            struct Linha {
-                int centro, plano;
-                double percentual;
-            };
-            QList<Linha> linhas;
-            QSqlQuery& q = rateio.executa({idConta});
-            while (q.next()) linhas << Linha{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toDouble()};
-            q.finish();
-            Currency soma;
-            for (qsizetype i = 0; i < linhas.size(); ++i) {
-                const Linha& l = linhas.at(i);
-                const Currency valor = i + 1 == linhas.size() ? novo - soma : Multiplica(novo, l.percentual / 100.0, 2, Desempate::Par);
-                soma += valor;
-                gravaRateio.executa({valor.paraTextoSql(2), idConta, l.centro, l.plano});
-            }
         };
         const QVariant cfop = chave(p.Inteiro(QStringLiteral("ES_CFOP_SAI_DENTRO")));
         const QVariant modelo = chave(p.Inteiro(QStringLiteral("ES_MODELONF_SAIDA")));
@@ -231,11 +258,11 @@ Resultado Gera(const QDate& inicial, const QDate& final, int idConta, const std:
                 if (ret.pisCofins > Currency()) taxa(pc.idConta, QStringLiteral("PIS/COFINS"), QStringLiteral("I"), ret.pisCofins);
                 if (reterIss) taxa(pc.idConta, QStringLiteral("ISS"), QStringLiteral("I"), ret.iss);
                 taxa(pc.idConta, QStringLiteral("VALOR BRUTO"), QStringLiteral("T"), v);
-                ajustaRateio(pc.idConta, liquido);
+                AjustaRateio(pc.idConta, liquido);
             } else if (v != pc.valor) {
                 // Invoiced again without withholding: the instalment gets its gross value back.
                 conta.executa({v.paraTextoSql(2), QVariant(QMetaType(QMetaType::QString)), pc.idConta});
-                ajustaRateio(pc.idConta, v);
+                AjustaRateio(pc.idConta, v);
             }
             const double aliquotaIss = a.iss;
             nota.executa({idMovimento, v.paraTextoSql(2), cfop, reterIss ? QVariant(QMetaType(QMetaType::QString)) : QVariant(imposto(v, aliquotaIss).paraTextoSql(2)),

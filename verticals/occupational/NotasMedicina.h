@@ -47,6 +47,17 @@ struct Parcela {
 // Instalments deleted, or whose note stands, are left out.
 QList<Parcela> Seleciona(const QDate& inicial, const QDate& final, int idConta = 0);
 
+// The split rows of an instalment brought to its new value by their percentages, in the caller's
+// transaction (the last row takes the cents that make the value).
+void AjustaRateio(int idConta, Currency novo);
+
+// The customer's open instalments not invoiced yet (for issuing one of them alone).
+QList<Parcela> ParcelasAbertas(int idCliFor);
+
+// Marks as deleted (STATUS "E") the movements of those notes still numbered "PENDENTE", in one
+// transaction; their batch rows stay. Returns how many.
+int ExcluiPendentes(const QList<int>& movimentos);
+
 // What the client company owes in the period: every receivable due in it to customers whose
 // CNPJ begins with `raiz` (the first 8 characters), those already invoiced at their gross value;
 // 0 for an empty root.

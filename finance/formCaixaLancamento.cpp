@@ -25,6 +25,12 @@
 
 namespace {
 
+std::function<std::optional<PagamentoLeite>()>& pagamentoLeiteAtual()
+{
+    static std::function<std::optional<PagamentoLeite>()> f;
+    return f;
+}
+
 // Upper-case as typed.
 void maiusculas(QLineEdit* e)
 {
@@ -63,6 +69,8 @@ const QString SqlCentros =
 const QString SqlFluxos = QStringLiteral("SELECT CODFLUXOCAIXA, NOME FROM CNT_TIPOFLUXOCAIXA ORDER BY NOME");
 
 } // namespace
+
+void DefinePagamentoLeite(std::function<std::optional<PagamentoLeite>()> atual) { pagamentoLeiteAtual() = std::move(atual); }
 
 TformCaixaLancamento::TformCaixaLancamento(QWidget* owner) : QDialog(owner)
 {
@@ -177,6 +185,7 @@ void TformCaixaLancamento::prepara()
     tipoMudou();
     if (IdMovimento > 0) {
         carregaMovimento();
+        pagamentoLeite(false);
         return;
     }
     const int dinheiro = p.Inteiro(QStringLiteral("VE_FORMA_DINHEIRO"));
@@ -187,6 +196,33 @@ void TformCaixaLancamento::prepara()
         m_codigoSequencial = true;
     }
     eHistorico->setFocus();
+    pagamentoLeite(true);
+}
+
+// The dairy's payment account ("LAT"): a new movement takes the supplier's net amount from the
+// closing detail; new or changed, it is an exit of that value, and the cursor goes to the form.
+void TformCaixaLancamento::pagamentoLeite(bool novo)
+{
+    if (NomeCaixa.trimmed().toUpper() != QLatin1String("LAT")) return;
+    if (cbTipo->currentIndex() != TipoLancamento::Saida) {
+        cbTipo->setCurrentIndex(TipoLancamento::Saida);
+        tipoMudou();
+    }
+    if (novo) {
+        const ParametrosLidos p({QStringLiteral("LT_FORMAPGTO"), QStringLiteral("LT_PLANOCONTA")});
+        if (const std::optional<PagamentoLeite> l = pagamentoLeiteAtual() ? pagamentoLeiteAtual()() : std::nullopt) {
+            eValor->setText(l->total.formatado(2, false));
+            eHistorico->setText(QStringLiteral("PG.") + l->fornecedor);
+        }
+        const int forma = p.Inteiro(QStringLiteral("LT_FORMAPGTO")), plano = p.Inteiro(QStringLiteral("LT_PLANOCONTA"));
+        if (forma > 0) cbForma->setCurrentIndex(std::max(0, cbForma->findData(forma)));
+        formaMudou();
+        if (plano > 0) cbPlanoConta->setCurrentIndex(std::max(0, cbPlanoConta->findData(plano)));
+    }
+    cbTipo->setEnabled(false);
+    eValor->setEnabled(false);
+    cbDestino->setEnabled(false);
+    cbForma->setFocus();
 }
 
 void TformCaixaLancamento::carregaMovimento()

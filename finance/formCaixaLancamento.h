@@ -7,12 +7,23 @@
 
 #include <QDialog>
 
+#include <functional>
+#include <optional>
+
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+
+// The dairy's payment of one supplier, as its closing detail last showed it: the account named
+// "LAT" pays it from the cash book. Installed by the dairy module; none while it has no row.
+struct PagamentoLeite {
+    Currency total;
+    QString fornecedor;
+};
+void DefinePagamentoLeite(std::function<std::optional<PagamentoLeite>()> atual);
 
 class TformCaixaLancamento : public QDialog {
     Q_OBJECT
@@ -56,6 +67,7 @@ private:
     void preenchePlanos();
     void preencheFormas();
     void abreRegistro(QComboBox* lista);
+    void pagamentoLeite(bool novo);
 
     bool m_preparada = false;
     bool m_codigoSequencial = false;

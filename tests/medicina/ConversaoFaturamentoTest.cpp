@@ -260,3 +260,33 @@ TEST(ConversaoFaturamento, JanelaDoMenuMostraRejeicoesEConverte)
     EXPECT_EQ(f.m.texto(QStringLiteral("SELECT LIST(ID_CLIFOR || '=' || VALOR || '@' || DTVENCIMENTO, ' ') FROM (SELECT * FROM CNT_CONTA ORDER BY ID_CONTA)")),
               QStringLiteral("%1=100.00@2026-06-10 %2=30.00@2026-06-15").arg(f.acme).arg(f.beta));
 }
+
+// The export's window from the main menu: the customers read, the lines of the one clicked, and
+// the instalments generated from it to the end of the list.
+TEST(ConversaoFaturamento, JanelaSocGeraAPartirDoClienteClicado)
+{
+    Medicina m;
+    const int ana = m.cliente(QStringLiteral("ANA CLINICA"), C{.numero = "123456", .dia = 10});
+    const int bia = m.cliente(QStringLiteral("BIA FABRICA"), C{.numero = "654321", .dia = 20});
+    const QString soc = m.arquivo(QStringLiteral("soc.txt"), {QStringLiteral("P;x;12345600"), QStringLiteral("I;2;x;1;80,00"),
+                                                               QStringLiteral("P;x;65432100"), QStringLiteral("I;3;x;2;40,00"),
+                                                               QStringLiteral("I;8;x;1;15,00"), QStringLiteral("P;x;11111100"),
+                                                               QStringLiteral("I;1;x;1;5,00")});
+    m.a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.digita(QStringLiteral("edtArquivo"), soc);
+        t.clica(QStringLiteral("Ler arquivo"));
+        EXPECT_EQ(t.texto(QStringLiteral("mmResultado")), QStringLiteral("Cliente não encontrado:11111100"));
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgProcessamento"), QStringLiteral("Total")), (QStringList{"80,00", "95,00"}));
+        t.clicaCelula(QStringLiteral("dbgProcessamento"), 1, QStringLiteral("Cliente"));
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgDetalhamento"), QStringLiteral("Vl.Total")), (QStringList{"80,00", "15,00"}));
+        t.escolhe(QStringLiteral("cbMes"), QStringLiteral("MARÇO"));
+        t.digita(QStringLiteral("speAno"), QStringLiteral("2026"));
+        t.clica(QStringLiteral("Gerar contas"));
+        t.tecla(Qt::Key_Escape);
+    }));
+    ASSERT_TRUE(MenuPrincipal::Executa(QStringLiteral("ConversaodoFaturamentoSOC1Click")));
+    EXPECT_EQ(m.a.dialogos.textos(), QStringList{"Contas geradas com sucesso"});
+    EXPECT_EQ(m.numero(QStringLiteral("SELECT COUNT(*) FROM CNT_CONTA WHERE ID_CLIFOR = ?"), {ana}), 0);
+    EXPECT_EQ(m.texto(QStringLiteral("SELECT VALOR || '@' || DTVENCIMENTO || '@' || HISTORICO FROM CNT_CONTA WHERE ID_CLIFOR = ?"), {bia}),
+              QStringLiteral("95.00@2026-03-20@SOC"));
+}

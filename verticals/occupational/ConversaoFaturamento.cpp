@@ -230,16 +230,27 @@ Leitura Le(const QString& arquivoEmpresas, const QString& arquivoFaturamento)
 {
     Leitura l;
     const ArquivoLido empresas = leArquivoConversao(arquivoEmpresas, QStringLiteral("Arquivo das empresas não existe!"));
-    QHash<QString, std::optional<Contrato>> contratos;
+    // Every contract at once (texts compare without their trailing blanks, as in the database).
+    QHash<QString, Contrato> contratos;
+    {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT T.NUMEROCONTRATO, T.ID_CLIFOR, T.CODBANCO, P.CODPLANOCONTA, T.DIAVENCIMENTO FROM TRB_CONTRATO T "
+                                                    "LEFT OUTER JOIN TRB_PLANO P ON P.CODPLANO = T.CODPLANO WHERE T.NUMEROCONTRATO IS NOT NULL"));
+        while (q.next()) {
+            QString numero = q.value(0).toString();
+            while (numero.endsWith(QLatin1Char(' '))) numero.chop(1);
+            if (!contratos.contains(numero))
+                contratos.insert(numero, Contrato{q.value(1).toInt(), q.value(2).toInt(), q.value(3).toInt(), q.value(4).toInt()});
+        }
+    }
     for (const QString& linha : empresas.linhas) {
         const QStringList c = Colunas(linha);
         if (Coluna(c, 2) == QLatin1String("EMPRESA") || Coluna(c, 1).isEmpty()) continue;
         Empresa e;
         e.empresa = Coluna(c, 2).left(100);
         e.contrato = Coluna(c, 1).left(10);
-        const QString numero = e.contrato.left(6);
-        if (!contratos.contains(numero)) contratos.insert(numero, ContratoPorNumero(numero));
-        if (const auto& k = contratos.value(numero); k && k->idCliFor > 0) {
+        QString numero = e.contrato.left(6);
+        while (numero.endsWith(QLatin1Char(' '))) numero.chop(1);
+        if (const auto k = contratos.constFind(numero); k != contratos.cend() && k->idCliFor > 0) {
             e.idCliFor = k->idCliFor;
             e.codBanco = k->codBanco;
             e.codPlanoConta = k->codPlanoConta;

@@ -9,6 +9,7 @@
 #include "registers/clientes/ContratosCliFor.h"
 #include "verticals/occupational/dmTRB.h"
 #include "verticals/occupational/formMedTrabConversao.h"
+#include "verticals/occupational/formMedTrabConversaoSOC.h"
 #include "verticals/occupational/formMedTrabLoteEmissaoNF.h"
 
 #include <QHBoxLayout>
@@ -74,6 +75,9 @@ const bool menusMedicina = [] {
                              {}, {}, QStringLiteral("ExamesGrupos1Click")});
     MenuPrincipal::Registra({{GrupoMedicina, QStringLiteral("Conversão do Faturamento")}, GrupoMedicina, QStringLiteral("Conversão do Faturamento"),
                              [] { AbreFormModal<TformMedTrabConversao>(formPrincipal); }, {}, {}, QStringLiteral("ConversaodoFaturamento1Click")});
+    // The export of the outside system is checked against the same right as the billing files.
+    MenuPrincipal::Registra({{GrupoMedicina, QStringLiteral("Conversão do Faturamento SOC")}, GrupoMedicina, QStringLiteral("Conversão do Faturamento"),
+                             [] { AbreFormModal<TformMedTrabConversaoSOC>(formPrincipal); }, {}, {}, QStringLiteral("ConversaodoFaturamentoSOC1Click")});
     MenuPrincipal::Registra({{GrupoMedicina, QStringLiteral("Notas Fiscais de Saída"), QStringLiteral("Lote de Emissão")},
                              QStringLiteral("Notas Fiscais de Saída"), QStringLiteral("Lote de Emissão"),
                              [] { AbreFormModal<TformMedTrabLoteEmissaoNF>(formPrincipal); }, {}, {}, QStringLiteral("LotedeEmissaoMT1Click")});

@@ -221,6 +221,7 @@ Lote ExportaLote(const QList<int>& movimentos, const QString& pasta, const QDate
     ComandoPreparado reduz(dmSYS->SQLConn, QStringLiteral("UPDATE CNT_CONTA SET VALOR = ?, HISTORICO = ? WHERE ID_CONTA = ?"));
     ComandoPreparado bruto(dmSYS->SQLConn, QStringLiteral("INSERT INTO CNT_CONTAEXAME (ID_CONTAEXAME, ID_CONTA, EXAME, QUANTIDADE, VALOR, TIPO) "
                                                           "VALUES (?, ?, 'VALOR BRUTO', 1, ?, 'T')"));
+    NotasMedicina::AjusteRateio rateio;
     QStringList registros{cabecalho};
     for (int id : movimentos) {
         QSqlQuery& qn = nota.executa({id});
@@ -285,7 +286,7 @@ Lote ExportaLote(const QList<int>& movimentos, const QString& pasta, const QDate
                                               .left(50);
                 reduz.executa({liquido.paraTextoSql(2), historico, idConta});
                 bruto.executa({dmSYS->NovoCodigo(QStringLiteral("ID_CONTAEXAME")), idConta, d.valor.paraTextoSql(2)});
-                NotasMedicina::AjustaRateio(idConta, liquido);
+                rateio.ajusta(idConta, liquido);
                 ++lote.contasAjustadas;
             }
         }

@@ -91,16 +91,24 @@ QList<Parcela> Seleciona(const QDate& inicial, const QDate& final, int idConta)
     return r;
 }
 
-void AjustaRateio(int idConta, Currency novo)
+AjusteRateio::AjusteRateio()
+    : m_le(std::make_unique<ComandoPreparado>(dmSYS->SQLConn, QStringLiteral("SELECT CODCENTROCUSTO, CODPLANOCONTA, PERCENTUAL FROM CNT_CONTAPCCC "
+                                                                             "WHERE ID_CONTA = ? ORDER BY CODCENTROCUSTO, CODPLANOCONTA"))),
+      m_grava(std::make_unique<ComandoPreparado>(dmSYS->SQLConn, QStringLiteral("UPDATE CNT_CONTAPCCC SET VALOR = ? WHERE ID_CONTA = ? "
+                                                                                "AND CODCENTROCUSTO = ? AND CODPLANOCONTA = ?")))
+{
+}
+
+AjusteRateio::~AjusteRateio() = default;
+
+void AjusteRateio::ajusta(int idConta, Currency novo)
 {
     struct Linha {
         int centro, plano;
         double percentual;
     };
     QList<Linha> linhas;
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODCENTROCUSTO, CODPLANOCONTA, PERCENTUAL FROM CNT_CONTAPCCC WHERE ID_CONTA = ? "
-                                                "ORDER BY CODCENTROCUSTO, CODPLANOCONTA"),
-                                 {idConta});
+    QSqlQuery& q = m_le->executa({idConta});
     while (q.next()) linhas << Linha{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toDouble()};
     q.finish();
     Currency soma;
@@ -108,8 +116,7 @@ void AjustaRateio(int idConta, Currency novo)
         const Linha& l = linhas.at(i);
         const Currency valor = i + 1 == linhas.size() ? novo - soma : Multiplica(novo, l.percentual / 100.0, 2, Desempate::Par);
         soma += valor;
-        dmSYS->Executa(QStringLiteral("UPDATE CNT_CONTAPCCC SET VALOR = ? WHERE ID_CONTA = ? AND CODCENTROCUSTO = ? AND CODPLANOCONTA = ?"),
-                       {valor.paraTextoSql(2), idConta, l.centro, l.plano});
+        m_grava->executa({valor.paraTextoSql(2), idConta, l.centro, l.plano});
     }
 }
 
@@ -153,6 +160,19 @@ Currency TotalDoGrupo(const QString& raiz, const QDate& inicial, const QDate& fi
                                                 "AND (C.STATUS IS NULL OR C.STATUS <> 'E') AND J.CNPJ STARTING WITH ?"),
                                  {inicial, final, raiz});
     return q.next() ? MoedaDe(q.value(0)) : Currency();
+}
+
+QHash<QString, Currency> TotaisDosGrupos(const QDate& inicial, const QDate& final)
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT SUBSTRING(TRIM(J.CNPJ) FROM 1 FOR 8), SUM(COALESCE(T.VALORBRUTO, C.VALOR)) FROM CNT_CONTA C "
+                                                "JOIN CLF_PESSOAJURIDICA J ON J.ID_CLIFOR = C.ID_CLIFOR "
+                                                "LEFT JOIN TRB_CONTA_NOTA T ON T.ID_CONTA = C.ID_CONTA "
+                                                "WHERE C.TIPO = 'R' AND C.DTVENCIMENTO >= ? AND C.DTVENCIMENTO <= ? "
+                                                "AND (C.STATUS IS NULL OR C.STATUS <> 'E') AND TRIM(J.CNPJ) <> '' GROUP BY 1"),
+                                 {inicial, final});
+    QHash<QString, Currency> r;
+    while (q.next()) r.insert(q.value(0).toString(), MoedaDe(q.value(1)));
+    return r;
 }
 
 Resultado Gera(const QDate& inicial, const QDate& final, int idConta, const std::function<void(int, int)>& progresso)
@@ -203,9 +223,19 @@ Resultado Gera(const QDate& inicial, const QDate& final, int idConta, const std:
                                                                     "AND (TIPO = 'I' OR TIPO = 'T') AND EXAME = ?"));
         ComandoPreparado gravaTaxa(dmSYS->SQLConn, QStringLiteral("UPDATE OR INSERT INTO CNT_CONTAEXAME (ID_CONTAEXAME, ID_CONTA, EXAME, QUANTIDADE, "
                                                                   "VALOR, TIPO) VALUES (?, ?, ?, 1, ?, ?) MATCHING (ID_CONTAEXAME)"));
+        // Keys of new tax rows drawn in blocks (one trip for many rows).
+        int proximoExame = 0, restantesExame = 0;
+        auto novoExame = [&] {
+            if (restantesExame == 0) {
+                restantesExame = 256;
+                proximoExame = dmSYS->NovosCodigos(QStringLiteral("ID_CONTAEXAME"), restantesExame);
+            }
+            --restantesExame;
+            return proximoExame++;
+        };
         auto taxa = [&](int conta, const QString& exame, const QString& tipo, Currency valor) {
             QSqlQuery& q = procuraTaxa.executa({conta, exame});
-            const int id = q.next() ? q.value(0).toInt() : dmSYS->NovoCodigo(QStringLiteral("ID_CONTAEXAME"));
+            const int id = q.next() ? q.value(0).toInt() : novoExame();
             q.finish();
             gravaTaxa.executa({id, conta, exame, valor.paraTextoSql(2), tipo});
         };
@@ -213,7 +243,11 @@ Resultado Gera(const QDate& inicial, const QDate& final, int idConta, const std:
         const QVariant modelo = chave(p.Inteiro(QStringLiteral("ES_MODELONF_SAIDA")));
         const QVariant tipoNota = chave(p.Inteiro(QStringLiteral("MT_TIPONOTA")));
         const QVariant condicao = chave(p.Inteiro(QStringLiteral("MT_CONDICAO")));
-        QHash<QString, Currency> grupos;
+        AjusteRateio rateio;
+        // The company totals of the period, as they stand before this run reduces anything.
+        const QHash<QString, Currency> grupos = TotaisDosGrupos(inicial, final);
+        int idMovimentoProximo = parcelas.isEmpty() ? 0 : dmSYS->NovosCodigos(QStringLiteral("ID_MOVIMENTO"), int(parcelas.size()));
+        int idServico = parcelas.isEmpty() ? 0 : dmSYS->NovosCodigos(QStringLiteral("ID_SERVICOSOS"), int(parcelas.size()));
         int feitos = 0;
         for (const Parcela& pc : parcelas) {
             r.processados << pc.cliente;
@@ -240,12 +274,11 @@ Resultado Gera(const QDate& inicial, const QDate& final, int idConta, const std:
             Aliquotas a = aliquotas;
             a.iss = aliquotaServico.value(codServico);
             const QString raiz = cpfCnpj.left(8);
-            if (!grupos.contains(raiz)) grupos.insert(raiz, TotalDoGrupo(raiz, inicial, final));
-            const Retencao ret = Retem(v, grupos.value(raiz), a, pessoa == QLatin1String("J"), reterIss);
+            const Retencao ret = Retem(v, raiz.size() == 8 ? grupos.value(raiz) : TotalDoGrupo(raiz, inicial, final), a, pessoa == QLatin1String("J"), reterIss);
             QString observacao = ret.observacao;
             if (!observacao.contains(QLatin1String("PIS/COFINS"))) observacao += LinhaImpostoAproximado(v, aproximado);
             const Currency liquido = v - ret.total;
-            const int idMovimento = dmSYS->NovoCodigo(QStringLiteral("ID_MOVIMENTO"));
+            const int idMovimento = idMovimentoProximo++;
             movimento.executa({idMovimento, pc.idCliFor, hoje, hoje, hoje, hoje, ret.total.paraTextoSql(2), liquido.paraTextoSql(2), observacao,
                                tipoNota, condicao, hoje, agora});
             if (!ret.historico.isEmpty()) {
@@ -258,16 +291,16 @@ Resultado Gera(const QDate& inicial, const QDate& final, int idConta, const std:
                 if (ret.pisCofins > Currency()) taxa(pc.idConta, QStringLiteral("PIS/COFINS"), QStringLiteral("I"), ret.pisCofins);
                 if (reterIss) taxa(pc.idConta, QStringLiteral("ISS"), QStringLiteral("I"), ret.iss);
                 taxa(pc.idConta, QStringLiteral("VALOR BRUTO"), QStringLiteral("T"), v);
-                AjustaRateio(pc.idConta, liquido);
+                rateio.ajusta(pc.idConta, liquido);
             } else if (v != pc.valor) {
                 // Invoiced again without withholding: the instalment gets its gross value back.
                 conta.executa({v.paraTextoSql(2), QVariant(QMetaType(QMetaType::QString)), pc.idConta});
-                AjustaRateio(pc.idConta, v);
+                rateio.ajusta(pc.idConta, v);
             }
             const double aliquotaIss = a.iss;
             nota.executa({idMovimento, v.paraTextoSql(2), cfop, reterIss ? QVariant(QMetaType(QMetaType::QString)) : QVariant(imposto(v, aliquotaIss).paraTextoSql(2)),
                           texto(pc.duplicata), modelo});
-            servico.executa({dmSYS->NovoCodigo(QStringLiteral("ID_SERVICOSOS")), idMovimento, codServico, v.paraTextoSql(2), aliquotaIss});
+            servico.executa({idServico++, idMovimento, codServico, v.paraTextoSql(2), aliquotaIss});
             lote.executa({idMovimento});
             ligacao.executa({pc.idConta, idMovimento, v.paraTextoSql(2)});
             r.notas << idMovimento;

@@ -15,6 +15,9 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+
+class ComandoPreparado;
 
 namespace NotasMedicina {
 
@@ -47,9 +50,18 @@ struct Parcela {
 // Instalments deleted, or whose note stands, are left out.
 QList<Parcela> Seleciona(const QDate& inicial, const QDate& final, int idConta = 0);
 
-// The split rows of an instalment brought to its new value by their percentages, in the caller's
-// transaction (the last row takes the cents that make the value).
-void AjustaRateio(int idConta, Currency novo);
+// The split rows of instalments brought to their new value by their percentages, in the caller's
+// transaction (the last row takes the cents that make the value); its statements are prepared
+// once for a run.
+class AjusteRateio {
+public:
+    AjusteRateio();
+    ~AjusteRateio();
+    void ajusta(int idConta, Currency novo);
+
+private:
+    std::unique_ptr<ComandoPreparado> m_le, m_grava;
+};
 
 // The customer's open instalments not invoiced yet (for issuing one of them alone).
 QList<Parcela> ParcelasAbertas(int idCliFor);

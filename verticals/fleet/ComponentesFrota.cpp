@@ -1,0 +1,145 @@
+#include "verticals/fleet/ComponentesFrota.h"
+
+#include "platform/report/Definicao.h"
+#include "platform/report/Diagramacao.h"
+#include "platform/report/FonteDados.h"
+#include "platform/report/Saida.h"
+#include "platform/ui/Componentes.h"
+#include "verticals/fleet/Frota.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QIntValidator>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace ComponentesFrota {
+
+QTableWidget* Grade(QWidget* pai, const char* nome, const QStringList& titulos)
+{
+    auto* g = Nomeado(new QTableWidget(0, int(titulos.size()), pai), nome);
+    g->setHorizontalHeaderLabels(titulos);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->setContextMenuPolicy(Qt::ActionsContextMenu);
+    g->verticalHeader()->hide();
+    g->horizontalHeader()->setStretchLastSection(true);
+    return g;
+}
+
+void Linha(QTableWidget* g, int linha, const QStringList& textos, int chave, const QList<int>& numericas)
+{
+    for (int c = 0; c < textos.size() && c < g->columnCount(); ++c) {
+        auto* i = new QTableWidgetItem(textos[c]);
+        if (numericas.contains(c)) i->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        if (c == 0) i->setData(Qt::UserRole, chave);
+        g->setItem(linha, c, i);
+    }
+}
+
+int ChaveAtual(const QTableWidget* g)
+{
+    const int l = g->currentRow();
+    return l < 0 || !g->item(l, 0) ? 0 : g->item(l, 0)->data(Qt::UserRole).toInt();
+}
+
+QAction* Acao(QWidget* dono, const char* nome, const QString& legenda, std::function<void()> f)
+{
+    auto* a = new QAction(legenda, dono);
+    a->setObjectName(QLatin1String(nome));
+    QObject::connect(a, &QAction::triggered, dono, [f = std::move(f)] { ExecutaAcao(f); });
+    dono->addAction(a);
+    return a;
+}
+
+QDateEdit* Data(QWidget* pai, const char* nome)
+{
+    auto* d = Nomeado(new QDateEdit(pai), nome);
+    d->setCalendarPopup(true);
+    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    return d;
+}
+
+QLineEdit* Hora(QWidget* pai, const char* nome)
+{
+    auto* e = Nomeado(new QLineEdit(pai), nome);
+    e->setInputMask(QStringLiteral("00:00;_"));
+    e->setMaximumWidth(70);
+    return e;
+}
+
+QTime LeHora(const QLineEdit* e) { return QTime::fromString(e->text().trimmed(), QStringLiteral("HH:mm")); }
+QString TextoHora(const QTime& t) { return t.isValid() ? t.toString(QStringLiteral("HH:mm")) : QString(); }
+
+QLineEdit* Numero(QWidget* pai, const char* nome)
+{
+    auto* e = Nomeado(new QLineEdit(pai), nome);
+    e->setValidator(new QIntValidator(0, 99999999, e));
+    return e;
+}
+
+std::optional<int> LeInteiro(const QLineEdit* e)
+{
+    bool ok = false;
+    const int v = e->text().trimmed().toInt(&ok);
+    return ok ? std::optional<int>(v) : std::nullopt;
+}
+
+Currency LeValor(const QLineEdit* e)
+{
+    if (e->text().trimmed().isEmpty()) return {};
+    const std::optional<Currency> v = Currency::deTexto(e->text().trimmed());
+    if (!v) throw Frota::Recusa(QStringLiteral("Valor inválido: %1").arg(e->text().trimmed()));
+    return *v;
+}
+
+QPushButton* Botao(QWidget* pai, const char* nome, const QString& legenda)
+{
+    auto* b = Nomeado(new QPushButton(legenda, pai), nome);
+    b->setAutoDefault(false);
+    return b;
+}
+
+void Escolhe(QComboBox* c, int id) { c->setCurrentIndex(std::max(0, c->findData(id))); }
+
+void ImprimeLista(const QString& titulo, const QString& subtitulo, const std::vector<ColunaLista>& colunas, const QList<QStringList>& linhas,
+                  const QStringList& resumo)
+{
+    using namespace Relatorio;
+    QStringList campos;
+    for (size_t i = 0; i < colunas.size(); ++i) campos << QStringLiteral("C%1").arg(i);
+    auto dados = std::make_shared<TabelaMemoria>(campos);
+    for (const QStringList& l : linhas) {
+        QVariantList v;
+        for (const QString& t : l) v << t;
+        dados->acrescenta(v);
+    }
+    Definicao d;
+    d.titulo = titulo;
+    d.dados = dados;
+    d.cabecalhoPagina.altura = 16;
+    d.cabecalhoPagina.texto(QRectF(0, 0, 190, 6), QStringLiteral("CORVANE SOFTWARE")).negrito();
+    d.cabecalhoPagina.texto(QRectF(0, 7, 190, 7), titulo).negrito().tamanho(12).alinha(Alinhamento::Centro);
+    d.cabecalhoColunas.altura = subtitulo.isEmpty() ? 6 : 12;
+    double x = 0, y = 0;
+    if (!subtitulo.isEmpty()) {
+        d.cabecalhoColunas.texto(QRectF(0, 0, 190, 5), subtitulo);
+        y = 6;
+    }
+    d.detalhe.altura = 5;
+    for (size_t i = 0; i < colunas.size(); ++i) {
+        const Alinhamento a = colunas[i].numero ? Alinhamento::Direita : Alinhamento::Esquerda;
+        d.cabecalhoColunas.texto(QRectF(x, y, colunas[i].largura, 5), QString::fromUtf8(colunas[i].titulo)).negrito().alinha(a);
+        d.detalhe.campo(QRectF(x, 0, colunas[i].largura, 5), campos[int(i)]).alinha(a);
+        x += colunas[i].largura;
+    }
+    d.resumo.altura = 6.0 * resumo.size() + 2;
+    for (int i = 0; i < resumo.size(); ++i) d.resumo.texto(QRectF(0, 2 + 6.0 * i, 190, 5), resumo[i]).negrito();
+    Saida::previa(diagrama(d), titulo);
+}
+
+} // namespace ComponentesFrota

@@ -12,7 +12,7 @@ inline Currency Rs(const char* t) { return Currency::deTextoOuZero(QString::from
 struct Clinica {
     Medicina m;
     static constexpr int Cidade = 990001, OutraCidade = 990002, ServicoCidade = 4, ServicoFora = 5, TipoNota = 3, Condicao = 2, Cfop = 5933, Modelo = 1;
-    Clinica()
+    explicit Clinica(BancoTeste::Modo modo = BancoTeste::Modo::Embarcado) : m(modo)
     {
         m.a.executa(QStringLiteral("INSERT INTO CLF_CIDADE (CODCIDADE, NOME, SIGLAESTADO, CODIGO_IBGE) VALUES (?, 'GOVERNADOR VALADARES', 'MG', '3127701')"), {Cidade});
         m.a.executa(QStringLiteral("INSERT INTO CLF_CIDADE (CODCIDADE, NOME, SIGLAESTADO) VALUES (?, 'IPATINGA', 'MG')"), {OutraCidade});

@@ -20,6 +20,7 @@
 #include "registers/clientes/BuscaCliFor.h"
 #include "registers/clientes/ContratosCliFor.h"
 #include "registers/clientes/ListaCadastro.h"
+#include "registers/clientes/TurmasCliFor.h"
 #include "registers/clientes/RegrasCliFor.h"
 #include "registers/clientes/dmCLF.h"
 #include "registers/clientes/formCliforDeclaracao.h"
@@ -220,6 +221,11 @@ void TformCliForCad::montaTela()
     pgcCadastro->addTab(contratos->tsContratos, QStringLiteral(" Con&tratos "));
     pgcCadastro->addTab(contratos->tsProposta, QStringLiteral("&Proposta/Contrato"));
     connect(contratos, &ContratosCliFor::estadoMudou, this, [this] { atualizaTela(); });
+    turmas = new TurmasCliFor(this, [this] {
+        if (!dmCLF->cdsCliFor->emEdicao()) return true;
+        return ExecutaAcao([this] { gravaComContrato(); });
+    });
+    pgcCadastro->addTab(turmas->tsTurma, QStringLiteral("Turma"));
 
     btnContas = new QPushButton(QStringLiteral("Con&tas"), pnlBotoes);
     btnContas->setObjectName(QStringLiteral("btnContas"));
@@ -690,6 +696,7 @@ void TformCliForCad::removeAbasInexistentes()
     contratos->MostraPaginas(m_ramo, cliente, telaRamo);
     if (!contratos->TemSoftware() && !contratos->TemAssistencia()) remove(contratos->tsContratos);
     if (!contratos->TemMedicina()) remove(contratos->tsProposta);
+    if (!cliente || !m_ramo.contains(QLatin1String("ESCOLA"))) remove(turmas->tsTurma);
     static_cast<QFormLayout*>(tsAdicional->layout())->setRowVisible(gbConsignacao, cliente && m_ramo.contains(QLatin1String("CONSIGNADA")));
 
     // The vertical lists read with each record: those of the tabs shown and of the save rules.
@@ -759,6 +766,7 @@ void TformCliForCad::carregaRegistro()
         id = int(dmCLF->cdsBuscaCliFor->FieldByName(QStringLiteral("ID_CLIFOR")).AsInteger());
     if (m_navegacao == 2) id = m_idGravado;
     dmCLF->AbreCliFor(id, m_verticais);
+    if (pgcCadastro->indexOf(turmas->tsTurma) >= 0) turmas->Abre(id);
     if (m_tipoCliFor == QLatin1String("C")) estadoCliFor().UltimoCliente = id;
     mostraCompras(id);
 }

@@ -16,6 +16,7 @@
 #include <functional>
 
 class ContratosCliFor;
+class TurmasCliFor;
 class DBComboBox;
 class ListaCadastro;
 class DBEdit;
@@ -94,6 +95,8 @@ public:
     QLabel *lblSomaConsig, *lblMediaConsig, *lblLimiteConsig;
     // " Con&tratos " (software and assistance contracts) and "&Proposta/Contrato".
     ContratosCliFor* contratos;
+    // "Turma": the pupil's classes (school).
+    TurmasCliFor* turmas;
 
     // Field handlers.
     void cbPessoaChange();

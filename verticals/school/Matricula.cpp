@@ -221,3 +221,24 @@ void RenumeraAlfabetica(int codTurma)
 }
 
 } // namespace Matricula
+
+namespace Matricula {
+
+void ExcluiMatricula(int idMovimentoEscola)
+{
+    Transacao t(dmSYS->SQLConn);
+    dmSYS->Executa(QStringLiteral("SELECT ID_MOVIMENTOESCOLA FROM ESC_CLIFORTURMA WHERE ID_MOVIMENTOESCOLA = ? WITH LOCK"), {idMovimentoEscola});
+    QSqlQuery pagas = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 ID_CONTA FROM CNT_CONTA WHERE ID_MOVIMENTOESCOLA = ? AND NOT DTPAGAMENTO IS NULL "
+                                                    "AND (STATUS IS NULL OR STATUS <> 'E')"),
+                                     {idMovimentoEscola});
+    if (pagas.next()) throw Escola::Recusa(QStringLiteral("Há parcelas quitadas para esta turma!"));
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT ID_CONTA FROM CNT_CONTA WHERE ID_MOVIMENTOESCOLA = ? AND (STATUS IS NULL OR STATUS <> 'E')"),
+                                 {idMovimentoEscola});
+    QList<int> contas;
+    while (q.next()) contas << q.value(0).toInt();
+    for (int id : contas) dmSYS->ExcluirTupla(id, 0, QStringLiteral("CNA"));
+    dmSYS->Executa(QStringLiteral("UPDATE ESC_CLIFORTURMA SET STATUS = 'E' WHERE ID_MOVIMENTOESCOLA = ?"), {idMovimentoEscola});
+    t.commit();
+}
+
+} // namespace Matricula

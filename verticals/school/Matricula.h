@@ -77,6 +77,11 @@ struct Alteracao {
 };
 void AlteraTurma(const Alteracao& a);
 
+// Deletes an enrolment: refused when a receivable of it is paid ("Há parcelas quitadas para esta
+// turma!"); otherwise its receivables are deleted through the deletion record and the enrolment
+// marked deleted, all in one transaction.
+void ExcluiMatricula(int idMovimentoEscola);
+
 // The class's pupils (deleted enrolments left out, pupils who left included) numbered 1, 2, 3 …
 // in name order, the enrolment-date marks cleared; one transaction.
 void RenumeraAlfabetica(int codTurma);

@@ -6,9 +6,11 @@
 #include "framework/formPrincipal.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
+#include "registers/clientes/TurmasCliFor.h"
 #include "registers/clientes/formCliforDeclaracao.h"
 #include "verticals/school/dmESC.h"
 #include "verticals/school/formEscola.h"
+#include "verticals/school/formEscolaMatricula.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -109,6 +111,22 @@ const bool menus = [] {
                                                     "ORDER BY C.CODCURSO DESC NULLS LAST"),
                                      {idCliFor});
         return q.next() ? q.value(0).toString().trimmed() : QString();
+    };
+    // The customer register's "Turma" page.
+    TurmasCliFor::Matricula = [](QWidget* pai, int idCliFor) {
+        TformEscolaGerParcela janela(pai, idCliFor);
+        Dialogos::Modal(janela);
+    };
+    TurmasCliFor::AlteraTurma = [](QWidget* pai, int idMovimento, int idCliFor) {
+        TformEscolaAlteraTurma janela(pai, idMovimento, idCliFor);
+        Dialogos::Modal(janela);
+    };
+    TurmasCliFor::ExcluiTurma = [](int idMovimento) {
+        try {
+            Matricula::ExcluiMatricula(idMovimento);
+        } catch (const Escola::Recusa& r) {
+            Dialogos::Mensagem(r.mensagem());
+        }
     };
     return true;
 }();

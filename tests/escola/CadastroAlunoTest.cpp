@@ -1,0 +1,92 @@
+// The pupil's classes in the customer register of a school, as the user meets them: the register
+// opened from the customer search (F5), the pupil enrolled with the year's receivables, the class
+// changed, and a class with a paid receivable kept.
+#include "registers/clientes/dmCLF.h"
+#include "registers/confeccao/dmCNF.h"
+#include "registers/veiculos/dmVCL.h"
+#include "tests/escola/EscolaTeste.h"
+#include "tests/support/ImprimeQString.h"
+#include "tests/support/Tela.h"
+
+#include <gtest/gtest.h>
+
+TEST(CadastroAluno, MatriculaAlteraEExcluiTurmaPeloCadastro)
+{
+    EscolaTeste e;
+    TdmCNF cnf;
+    TdmCLF clf;
+    TdmVCL vcl;
+    TdmRAC rac;
+    e.a.executa(QStringLiteral("INSERT INTO SYS_RAMOATIVIDADE (CODRAMOATIVIDADE, NOME) VALUES (91, 'ESCOLA')"));
+    e.a.parametro(QStringLiteral("GE_RAMOATIVIDADE"), QStringLiteral("91"));
+    const int ano = DataServidor().year();
+    e.a.executa(QStringLiteral("UPDATE ESC_TURMA SET DTINICIO = ? WHERE CODTURMA = ?"), {QDate(ano, 2, 1), e.turma});
+    const int outra = e.novaTurma(QStringLiteral("5º ANO B"), QDate(ano, 2, 1));
+    const int aluno = e.a.cliente(QStringLiteral("PEDRO ALUNO"));
+    e.a.executa(QStringLiteral("UPDATE CLF_CLIFOR SET DTCADASTRO = CURRENT_DATE WHERE ID_CLIFOR = ?"), {aluno});
+
+    PrincipalTeste principal(e.a);
+    auto& d = e.a.dialogos;
+    d.naJanela(Tela::roteiro([&](Tela& busca) {
+        busca.escolhe(QStringLiteral("cbCamposBusca"), QStringLiteral("Nome"));
+        busca.escolhe(QStringLiteral("cbOpcoesBusca"), QStringLiteral("COMECE COM"));
+        busca.digita(QStringLiteral("eTexto"), QStringLiteral("PEDRO"));
+        busca.tecla(Qt::Key_Return);
+        d.naJanela(Tela::roteiro([&](Tela& cad) {
+            cad.abreAba(QStringLiteral("Turma"));
+            EXPECT_EQ(cad.linhas(QStringLiteral("dbgTurma")), 0);
+            d.naJanela(Tela::roteiro([&](Tela& m) {
+                // From November on the next school year is proposed.
+                EXPECT_EQ(m.texto(QStringLiteral("speAno")), QString::number(DataServidor().month() > 10 ? ano + 1 : ano));
+                m.digita(QStringLiteral("speAno"), QString::number(ano));
+                m.escolhe(QStringLiteral("dblTurma"), QStringLiteral("5º ANO A - ENSINO FUNDAMENTAL"));
+                EXPECT_EQ(m.texto(QStringLiteral("edtCurso")), QStringLiteral("ENSINO FUNDAMENTAL"));
+                EXPECT_EQ(m.texto(QStringLiteral("edtVLiquido")), QStringLiteral("1.200,00"));
+                EXPECT_EQ(m.texto(QStringLiteral("edtVTotal")), QStringLiteral("1.600,00"));
+                m.digita(QStringLiteral("edtMaterial"), QStringLiteral("0"));
+                m.digita(QStringLiteral("edtTaxa"), QStringLiteral("0"));
+                m.digita(QStringLiteral("edtDtInicio"), QStringLiteral("31/01/%1").arg(ano));
+                m.tecla(Qt::Key_Tab);
+                m.clica(QStringLiteral("btnConfirma"));
+            }));
+            cad.clica(QStringLiteral("btnIncluiTurma"));
+            EXPECT_EQ(d.textos().value(0), QStringLiteral("Parcelas geradas com sucesso!!!"));
+            EXPECT_EQ(cad.coluna(QStringLiteral("dbgTurma"), QStringLiteral("Turma")), QStringList{QStringLiteral("5º ANO A")});
+
+            d.naJanela(Tela::roteiro([&](Tela& t) {
+                EXPECT_EQ(t.texto(QStringLiteral("dblTurma")), QStringLiteral("5º ANO A"));
+                t.escolhe(QStringLiteral("dblTurma"), QStringLiteral("5º ANO B"));
+                t.digita(QStringLiteral("edtDtSaida"), QStringLiteral("30/06/%1").arg(ano));
+                t.clica(QStringLiteral("btnConfirma"));
+            }));
+            cad.clicaCelula(QStringLiteral("dbgTurma"), 0, QStringLiteral("Turma"));
+            cad.clica(QStringLiteral("btnAlteraTurma"));
+            EXPECT_EQ(cad.coluna(QStringLiteral("dbgTurma"), QStringLiteral("Turma")), QStringList{QStringLiteral("5º ANO B")});
+
+            // One receivable paid: the class stays.
+            e.a.executa(QStringLiteral("UPDATE CNT_CONTA SET DTPAGAMENTO = CURRENT_DATE, VALORPAGO = VALOR, ABERTA = 0 WHERE ID_CONTA = "
+                                       "(SELECT MIN(ID_CONTA) FROM CNT_CONTA WHERE ID_CLIFOR = ?)"),
+                        {aluno});
+            d.responde(Dialogos::Resposta::Sim);
+            cad.clica(QStringLiteral("btnExcluiTurma"));
+            EXPECT_EQ(d.textos().last(), QStringLiteral("Há parcelas quitadas para esta turma!"));
+            EXPECT_EQ(cad.linhas(QStringLiteral("dbgTurma")), 1);
+            // Unpaid again: the class and its receivables go.
+            e.a.executa(QStringLiteral("UPDATE CNT_CONTA SET DTPAGAMENTO = NULL, VALORPAGO = NULL, ABERTA = 1 WHERE ID_CLIFOR = ?"), {aluno});
+            d.responde(Dialogos::Resposta::Sim);
+            cad.clica(QStringLiteral("btnExcluiTurma"));
+            EXPECT_EQ(cad.linhas(QStringLiteral("dbgTurma")), 0);
+            cad.clica(QStringLiteral("btnFechar"));
+        }));
+        busca.clicaCelula(QStringLiteral("dbgPadrao"), 0, QStringLiteral("Nome"), 2);
+        busca.tecla(Qt::Key_Escape);
+    }));
+    principal.tecla(Qt::Key_F5);
+    EXPECT_EQ(d.janelas(), (QStringList{"formCliForBusca", "formCliForCad", "formEscolaGerParcela", "formEscolaAlteraTurma"}));
+    EXPECT_EQ(e.texto(QStringLiteral("SELECT LIST(DTVENCIMENTO, ' ') FROM (SELECT FIRST 3 DTVENCIMENTO FROM CNT_CONTA WHERE ID_CLIFOR = ? ORDER BY DTVENCIMENTO)"),
+                      {aluno}),
+              QStringLiteral("%1-01-31 %1-02-28 %1-03-28").arg(ano).replace(QStringLiteral("-02-28"), QDate(ano, 2, 1).daysInMonth() == 29 ? QStringLiteral("-02-29") : QStringLiteral("-02-28")).replace(QStringLiteral("-03-28"), QDate(ano, 2, 1).daysInMonth() == 29 ? QStringLiteral("-03-29") : QStringLiteral("-03-28")));
+    EXPECT_EQ(e.numero(QStringLiteral("SELECT COUNT(*) FROM CNT_CONTA WHERE ID_CLIFOR = ? AND STATUS = 'E'"), {aluno}), 11);
+    EXPECT_EQ(e.texto(QStringLiteral("SELECT CODTURMA || '|' || DTSAIDA || '|' || STATUS FROM ESC_CLIFORTURMA WHERE ID_CLIFOR = ?"), {aluno}),
+              QStringLiteral("%1|%2-06-30|E").arg(outra).arg(ano));
+}

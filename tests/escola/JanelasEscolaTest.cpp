@@ -1,6 +1,7 @@
 // The school windows as the main menu opens them: grade entry, the subjects' register, the class
 // diary and the receivables by class.
 #include "framework/formgeImpressao.h"
+#include "platform/report/SaidaGravada.h"
 #include "platform/ui/DialogosRoteiro.h"
 #include "registers/clientes/formCliforDeclaracao.h"
 #include "tests/escola/EscolaTeste.h"
@@ -153,4 +154,56 @@ TEST(JanelasEscola, ContasPorTurmaPeloMenuECursoNaDeclaracao)
     EXPECT_EQ(DeclaracaoEscolar::CursoAtual()(ana), QStringLiteral("ENSINO FUNDAMENTAL"));
     e.a.executa(QStringLiteral("UPDATE ESC_CLIFORTURMA SET STATUS = 'E' WHERE ID_MOVIMENTOESCOLA = ?"), {m});
     EXPECT_EQ(DeclaracaoEscolar::CursoAtual()(ana), QString());
+}
+
+TEST(JanelasEscola, BoletimImpressoComTotaisEmVermelho)
+{
+    EscolaTeste e;
+    e.materia(1, QStringLiteral("PORTUGUES"));
+    e.materia(6, QStringLiteral("EDUCACAO FISICA"));
+    for (int d = 1; d <= 4; ++d) e.divisao(d, d <= 2 ? QStringLiteral("12") : QStringLiteral("18"));
+    e.a.executa(QStringLiteral("UPDATE ESC_TURMA SET DTINICIO = ? WHERE CODTURMA = ?"), {QDate(DataServidor().year(), 2, 1), e.turma});
+    const int ana = e.a.cliente(QStringLiteral("ANA")), bia = e.a.cliente(QStringLiteral("BIA"));
+    e.matricula(ana, e.turma);
+    e.matricula(bia, e.turma);
+    const int a[] = {15, 18, 12, 20}, b[] = {15, 18, 10, 14};
+    for (int d = 1; d <= 4; ++d) {
+        e.nota(e.turma, ana, 1, d, a[d - 1]);
+        e.nota(e.turma, bia, 1, d, b[d - 1]);
+        e.nota(e.turma, bia, 6, d, 5);
+    }
+    PrincipalTeste principal(e.a);
+    auto& d = e.a.dialogos;
+    SaidaGravada saida;
+    d.naJanela(Tela::roteiro([&](Tela& j) {
+        j.clica(QStringLiteral("btnImprimir"));
+        j.escolhe(QStringLiteral("dblTurma"), QStringLiteral("5º ANO A - ENSINO FUNDAMENTAL"));
+        j.marca(QStringLiteral("chkTotalizar"), true);
+        j.marca(QStringLiteral("chkResultado"), true);
+        d.escolhe(1);   // "Boletim"
+        j.clica(QStringLiteral("btnImprimir"));
+        d.escolhe(2);   // "Ficha Individual" without a pupil
+        j.clica(QStringLiteral("btnImprimir"));
+        j.clica(QStringLiteral("btnFechar"));
+    }));
+    principal.menu({QStringLiteral("Escola"), QStringLiteral("Boletim"), QStringLiteral("Impressão")});
+    EXPECT_EQ(d.textos().value(0), QStringLiteral("Turma obrigatória!"));
+    EXPECT_EQ(d.textos().last(), QStringLiteral("Aluno obrigatório!"));
+    ASSERT_EQ(saida.previas.size(), 1u);
+    ASSERT_EQ(saida.previas[0].paginas.size(), 2u);   // one page per pupil
+    auto cor = [](const Relatorio::Pagina& p, const QString& t) {
+        for (const Relatorio::ItemPagina& i : p.itens)
+            if (i.tipo == Relatorio::ItemPagina::Tipo::Texto && i.texto == t) return i.cor.name();
+        return QStringLiteral("ausente");
+    };
+    const Relatorio::Pagina& p1 = saida.previas[0].paginas[0];
+    const Relatorio::Pagina& p2 = saida.previas[0].paginas[1];
+    EXPECT_TRUE(p1.textos().contains(QStringLiteral("ANA"))) << p1.textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(cor(p1, QStringLiteral("65,0")), QStringLiteral("#000000"));
+    EXPECT_EQ(cor(p1, QStringLiteral("*12")), QStringLiteral("#ff0000"));
+    EXPECT_EQ(cor(p1, QStringLiteral("APROVADO")), QStringLiteral("#000000"));
+    EXPECT_EQ(cor(p2, QStringLiteral("*57,0")), QStringLiteral("#ff0000"));
+    EXPECT_EQ(cor(p2, QStringLiteral("REPROVADO")), QStringLiteral("#000000"));
+    // The physical education total (the sixth subject) is never printed.
+    EXPECT_EQ(cor(p2, QStringLiteral("20,0")), QStringLiteral("ausente"));
 }

@@ -91,6 +91,9 @@ const bool menus = [] {
     MenuPrincipal::Registra({{QStringLiteral("Escola"), QStringLiteral("Boletim"), QStringLiteral("Lançamento")}, QStringLiteral("Boletim"),
                              QStringLiteral("Lançamento"), [] { AbreFormModal<TformEscolaBoletim>(formPrincipal); }, {}, {},
                              QStringLiteral("Lancamento1Click")});
+    MenuPrincipal::Registra({{QStringLiteral("Escola"), QStringLiteral("Boletim"), QStringLiteral("Impressão")}, QStringLiteral("Boletim"),
+                             QStringLiteral("Impressão"), [] { AbreFormModal<TformEscolaRelBoletim>(formPrincipal); }, {}, {},
+                             QStringLiteral("Impressao1Click")});
     MenuPrincipal::Registra({{QStringLiteral("Escola"), QStringLiteral("Divisão do ano letivo"), QStringLiteral("Dias Letivos/Nº Aulas")},
                              QStringLiteral("Divisão do ano letivo"), QStringLiteral("Dias Letivos/Nº Aulas"), [] { abreDiasLetivos(); }, {}, {},
                              QStringLiteral("DiasLetivos1Click")});

@@ -1,6 +1,10 @@
 #include "verticals/school/formEscola.h"
 
+#include "framework/Parametros.h"
 #include "framework/dmSYS.h"
+#include "framework/geFuncoes.h"
+#include "platform/report/Diagramacao.h"
+#include "platform/report/Saida.h"
 #include "framework/formgeImpressao.h"
 #include "platform/core/Formatacao.h"
 #include "platform/data/DataSet.h"
@@ -11,6 +15,7 @@
 #include "verticals/school/Boletim.h"
 #include "verticals/school/ContasTurma.h"
 #include "verticals/school/Diario.h"
+#include "verticals/school/ImpressaoBoletim.h"
 #include "verticals/school/RecusaEscola.h"
 #include "verticals/support/JanelasSuporte.h"
 
@@ -21,6 +26,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -219,6 +225,143 @@ void TformEscolaBoletim::volta()
     btnCancela->setEnabled(false);
     btnFiltrar->show();
     btnLimpar->show();
+}
+
+// --- report card ------------------------------------------------------------------------------
+
+TformEscolaRelBoletim::TformEscolaRelBoletim(QWidget* owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("formEscolaRelBoletim"));
+    setWindowTitle(QStringLiteral("Boletim"));
+    auto* l = new QVBoxLayout(this);
+    auto* f = new QFormLayout;
+    speAno = anoEscola(this, DataServidor().year());
+    f->addRow(QStringLiteral("Ano:"), speAno);
+    dblTurma = Nomeado(new QComboBox(this), "dblTurma");
+    PreencheTurmasDoAno(dblTurma, speAno->value());
+    f->addRow(QStringLiteral("Turma:"), dblTurma);
+    eCli = Nomeado(new QLineEdit(this), "eCli");
+    f->addRow(QStringLiteral("Aluno:"), eCli);
+    chkTotalizar = Nomeado(new QCheckBox(QStringLiteral("Totalizar Notas"), this), "chkTotalizar");
+    chkResultado = Nomeado(new QCheckBox(QStringLiteral("Sair Resultado Final"), this), "chkResultado");
+    auto* marcas = new QHBoxLayout;
+    marcas->addWidget(chkTotalizar);
+    marcas->addWidget(chkResultado);
+    marcas->addStretch();
+    f->addRow(marcas);
+    l->addLayout(f);
+    auto* gb = new QGroupBox(QStringLiteral("Dados para Ficha Individual"), this);
+    auto* g = new QFormLayout(gb);
+    edtDiasLetivos = Nomeado(new QLineEdit(gb), "edtDiasLetivos");
+    edtTotalHoras = Nomeado(new QLineEdit(gb), "edtTotalHoras");
+    edtFrequencia = Nomeado(new QLineEdit(gb), "edtFrequencia");
+    memObservacao = Nomeado(new QPlainTextEdit(gb), "memObservacao");
+    edtAnoFicha = Nomeado(new QLineEdit(QString::number(speAno->value()), gb), "edtAnoFicha");
+    edtResultadoFicha = Nomeado(new QLineEdit(QStringLiteral("*TRANSFERIDO*"), gb), "edtResultadoFicha");
+    g->addRow(QStringLiteral("Dias Letivos:"), edtDiasLetivos);
+    g->addRow(QStringLiteral("Total Hr/Aula:"), edtTotalHoras);
+    g->addRow(QStringLiteral("% Frequência:"), edtFrequencia);
+    g->addRow(QStringLiteral("Observação:"), memObservacao);
+    g->addRow(QStringLiteral("Ano:"), edtAnoFicha);
+    g->addRow(QStringLiteral("Resultado Final:"), edtResultadoFicha);
+    l->addWidget(gb);
+    auto* b = new QHBoxLayout;
+    btnImprimir = botaoEscola(this, "btnImprimir", QStringLiteral("Imprimir"), [this] { imprime(); });
+    btnFechar = Nomeado(new QPushButton(QStringLiteral("&Fechar"), this), "btnFechar");
+    connect(btnFechar, &QPushButton::clicked, this, [this] {
+        if (passoEscola([this] { gravaTransferencia(); })) reject();
+    });
+    b->addStretch();
+    b->addWidget(btnImprimir);
+    b->addWidget(btnFechar);
+    l->addLayout(b);
+    connect(speAno, qOverload<int>(&QSpinBox::valueChanged), this, [this](int ano) {
+        PreencheTurmasDoAno(dblTurma, ano);
+        edtAnoFicha->setText(QString::number(ano));
+    });
+    connect(eCli, &QLineEdit::editingFinished, this, [this] { passoEscola([this] { achaAluno(); }); });
+    resize(460, 520);
+}
+
+void TformEscolaRelBoletim::achaAluno()
+{
+    if (eCli->text().trimmed().isEmpty()) {
+        m_idCliFor = 0;
+        return;
+    }
+    const QString nome = BuscaNomeCliFor(eCli);
+    const int id = dmCLF ? dmCLF->cdsAchaCliforNOME.Tag : 0;
+    if (id <= 0) {
+        m_idCliFor = 0;
+        eCli->setFocus();
+        return;
+    }
+    m_idCliFor = id;
+    eCli->setText(nome);
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT OBSERVACAO, DIASLETIVOS, TOTALHORAS, PERCFREQUENCIA FROM ESC_BOLETIM_TRANSF "
+                                                "WHERE ID_CLIFOR = ? AND ANO = ?"),
+                                 {id, speAno->value()});
+    const bool tem = q.next();
+    memObservacao->setPlainText(tem ? q.value(0).toString() : QString());
+    edtDiasLetivos->setText(tem && !q.value(1).isNull() ? QString::number(q.value(1).toInt()) : QString());
+    edtTotalHoras->setText(tem ? q.value(2).toString().trimmed() : QString());
+    edtFrequencia->setText(tem && !q.value(3).isNull() ? FormataFloat(QStringLiteral("#0.00"), q.value(3).toDouble()) : QString());
+    memObservacao->setFocus();
+}
+
+void TformEscolaRelBoletim::gravaTransferencia()
+{
+    if (m_idCliFor <= 0) return;
+    const QString freq = edtFrequencia->text().trimmed();
+    bool ok = true;
+    const double f = freq.isEmpty() ? 0 : QString(freq).remove(QLatin1Char('%')).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    if (!ok) throw Escola::Recusa(QStringLiteral("% Frequência inválido!"));
+    const QString dias = edtDiasLetivos->text().trimmed();
+    dmSYS->Executa(QStringLiteral("UPDATE OR INSERT INTO ESC_BOLETIM_TRANSF (ID_CLIFOR, ANO, OBSERVACAO, DIASLETIVOS, TOTALHORAS, PERCFREQUENCIA) "
+                                  "VALUES (?, ?, ?, ?, ?, ?) MATCHING (ID_CLIFOR, ANO)"),
+                   {m_idCliFor, speAno->value(), memObservacao->toPlainText(), dias.isEmpty() ? QVariant(QMetaType(QMetaType::Int)) : QVariant(dias.toInt()),
+                    edtTotalHoras->text().trimmed().left(10), freq.isEmpty() ? QVariant(QMetaType(QMetaType::Double)) : QVariant(f)});
+}
+
+void TformEscolaRelBoletim::imprime()
+{
+    const int turma = dblTurma->currentData().toInt();
+    if (turma <= 0) {
+        Dialogos::Mensagem(QStringLiteral("Turma obrigatória!"));
+        dblTurma->setFocus();
+        return;
+    }
+    const int tipo = Dialogos::Pergunta(QStringLiteral("Confirmação!"), QStringLiteral("Informe o tipo de relatório:"), QStringLiteral("Boletim"),
+                                        QStringLiteral("Ficha Individual"));
+    if (tipo == 0) return;
+    const bool ficha = tipo == 2;
+    if (ficha && m_idCliFor <= 0) {
+        Dialogos::Mensagem(QStringLiteral("Aluno obrigatório!"));
+        eCli->setFocus();
+        return;
+    }
+    gravaTransferencia();
+    const int aluno = eCli->text().trimmed().isEmpty() ? 0 : m_idCliFor;
+    const QList<Boletim::Linha> linhas = Boletim::Monta(Boletim::LeFonte(turma, aluno), ficha, chkResultado->isChecked(),
+                                                        [turma](int materia) { return Boletim::AulasDaMateria(turma, materia); });
+    const ParametrosLidos p({QStringLiteral("EE_SECRETARIA"), QStringLiteral("EE_DIRETORA"), QStringLiteral("EE_PORTARIA1"),
+                             QStringLiteral("EE_PORTARIA2")});
+    ImpressaoBoletim::Cabecalho c;
+    c.ano = speAno->value();
+    c.secretaria = p[QStringLiteral("EE_SECRETARIA")].Texto();
+    c.diretora = p[QStringLiteral("EE_DIRETORA")].Texto();
+    c.portaria = (p[QStringLiteral("EE_PORTARIA1")].Texto() + QLatin1Char(' ') + p[QStringLiteral("EE_PORTARIA2")].Texto()).trimmed();
+    c.data = DataServidor();
+    c.logotipo = PegaLogomarca();
+    c.totalizar = chkTotalizar->isChecked();
+    c.sairResultado = chkResultado->isChecked();
+    c.anoFicha = edtAnoFicha->text().trimmed();
+    c.resultadoFicha = edtResultadoFicha->text().trimmed();
+    c.observacao = memObservacao->toPlainText();
+    c.diasLetivos = edtDiasLetivos->text().trimmed();
+    c.totalHoras = edtTotalHoras->text().trimmed();
+    c.frequencia = edtFrequencia->text().trimmed();
+    Relatorio::Saida::previa(Relatorio::diagrama(ImpressaoBoletim::Definicao(linhas, ficha, c)), ficha ? QStringLiteral("Ficha Individual") : QStringLiteral("Boletim"));
 }
 
 // --- class diary --------------------------------------------------------------------------------

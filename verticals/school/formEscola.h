@@ -36,6 +36,30 @@ private:
     QList<int> m_alunos;
 };
 
+class QPlainTextEdit;
+
+// "Boletim" (printing): the report card of a class (or one pupil) and the individual record of a
+// transferred pupil with its transfer data of the year.
+class TformEscolaRelBoletim : public QDialog {
+    Q_OBJECT
+public:
+    explicit TformEscolaRelBoletim(QWidget* owner);
+
+    QSpinBox* speAno;
+    QComboBox* dblTurma;
+    QLineEdit* eCli;
+    QCheckBox *chkTotalizar, *chkResultado;
+    QLineEdit *edtDiasLetivos, *edtTotalHoras, *edtFrequencia, *edtAnoFicha, *edtResultadoFicha;
+    QPlainTextEdit* memObservacao;
+    QPushButton *btnImprimir, *btnFechar;
+
+private:
+    void achaAluno();
+    void gravaTransferencia();
+    void imprime();
+    int m_idCliFor = 0;
+};
+
 class TformEscolaRelDiario : public QDialog {
     Q_OBJECT
 public:

@@ -11,6 +11,7 @@
 #include "verticals/occupational/formMedTrabConversao.h"
 #include "verticals/occupational/formMedTrabConversaoSOC.h"
 #include "verticals/occupational/formMedTrabLoteEmissaoNF.h"
+#include "verticals/occupational/formMedTrabRelatorios.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -81,6 +82,12 @@ const bool menusMedicina = [] {
     MenuPrincipal::Registra({{GrupoMedicina, QStringLiteral("Notas Fiscais de Saída"), QStringLiteral("Lote de Emissão")},
                              QStringLiteral("Notas Fiscais de Saída"), QStringLiteral("Lote de Emissão"),
                              [] { AbreFormModal<TformMedTrabLoteEmissaoNF>(formPrincipal); }, {}, {}, QStringLiteral("LotedeEmissaoMT1Click")});
+    MenuPrincipal::Registra({{GrupoMedicina, QStringLiteral("Relatórios"), QStringLiteral("Comissão")}, QStringLiteral("Relatórios"),
+                             QStringLiteral("Comissão"), [] { AbreFormModal<TformMedTrabRelComissao>(formPrincipal); }, {}, {},
+                             QStringLiteral("ComissaoMT1Click")});
+    MenuPrincipal::Registra({{GrupoMedicina, QStringLiteral("Relatórios"), QStringLiteral("Relação de Exames")}, QStringLiteral("Relatórios"),
+                             QStringLiteral("Relação de Exames"), [] { AbreFormModal<TformMedTrabRelExames>(formPrincipal); }, {}, {},
+                             QStringLiteral("RelacaodeExamesMT1Click")});
     return true;
 }();
 

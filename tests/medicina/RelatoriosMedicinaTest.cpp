@@ -1,0 +1,156 @@
+// The occupational-medicine reports on the real engine: the commission by role with the instalment
+// number, the cheque rule and the commission accounts; the exam summary with its shares; the
+// windows reached from the menu.
+#include "framework/MenuPrincipal.h"
+#include "tests/medicina/Medicina.h"
+#include "tests/support/ImprimeQString.h"
+#include "tests/support/Tela.h"
+#include "verticals/occupational/RelatoriosMedicina.h"
+
+#include <QDateEdit>
+
+#include <gtest/gtest.h>
+
+using namespace RelatoriosMedicina;
+
+namespace {
+
+struct Comissoes {
+    Medicina m;
+    int vendedor = 0, engenheiro = 0, cliente = 0;
+    Comissoes()
+    {
+        for (auto [id, nome] : {std::pair{501, "VERA VENDEDORA"}, std::pair{502, "EDSON ENGENHEIRO"}}) {
+            m.a.executa(QStringLiteral("INSERT INTO USR_FUNCIONARIO (ID_FUNCIONARIO, NOME) VALUES (?, ?)"), {id, QString::fromLatin1(nome)});
+        }
+        vendedor = 501;
+        engenheiro = 502;
+        m.a.executa(QStringLiteral("INSERT INTO GER_PLANOCONTA (CODPLANOCONTA, NOME, TIPO, NIVEL, ATIVO) VALUES (140, 'CURSOS', 'R', 'A', 'S')"));
+        // The complete plan: the seller earns 5 % on the first instalment only.
+        m.a.executa(QStringLiteral("INSERT INTO TRB_PLANO_COMISSAO (CODPLANO, V_COMISSAO_PARC1) VALUES (?, 5)"), {Medicina::PlanoCompleto});
+        cliente = m.cliente(QStringLiteral("ACME"), Medicina::Contrato{.plano = Medicina::PlanoCompleto});
+        m.a.executa(QStringLiteral("UPDATE TRB_CONTRATO SET DTPARCELA1 = '2025-03-10', ID_VENDEDOR = ?, ID_ENGENHEIRO = ? WHERE ID_CLIFOR = ?"),
+                    {vendedor, engenheiro, cliente});
+        m.a.parametro(QStringLiteral("MT_PC_CURSO"), QStringLiteral("140"));
+        m.a.parametro(QStringLiteral("MT_ENGENHEIRO"), QString::number(engenheiro));
+    }
+    // A paid instalment with its split rows (account, value, percentage).
+    int paga(const char* valor, const QDate& venc, const QDate& pagto, const QList<std::tuple<int, const char*, const char*>>& rateio)
+    {
+        const int id = m.a.conta(cliente, QStringLiteral("R"), QString::fromLatin1(valor), venc, pagto);
+        for (const auto& [plano, v, p] : rateio)
+            m.a.executa(QStringLiteral("INSERT INTO CNT_CONTAPCCC (ID_CONTA, CODCENTROCUSTO, CODPLANOCONTA, VALOR, PERCENTUAL) VALUES (?, 1, ?, ?, ?)"),
+                        {id, plano, QString::fromLatin1(v), QString::fromLatin1(p)});
+        return id;
+    }
+    void cheque(int conta, const QDate& vencimento)
+    {
+        const int id = m.a.cheque(cliente, QStringLiteral("000123"), QStringLiteral("100.00"));
+        m.a.executa(QStringLiteral("UPDATE CNT_CHEQUE SET DTVENCIMENTO = ? WHERE ID_CHEQUE = ?"), {vencimento, id});
+        m.a.executa(QStringLiteral("INSERT INTO CNT_CONTACHEQUE (ID_CONTA, ID_CHEQUE) VALUES (?, ?)"), {conta, id});
+    }
+};
+
+QStringList textos(const QList<LinhaComissao>& l)
+{
+    QStringList r;
+    for (const LinhaComissao& x : l)
+        r << QStringLiteral("%1 %2 %3 %4%5 %6% %7 %8").arg(x.funcionario, x.valor.formatado(), x.vencimento.toString(QStringLiteral("dd/MM")), x.ch,
+                                                           x.pagamento.toString(QStringLiteral("dd/MM")))
+                 .arg(x.percentual)
+                 .arg(x.comissao.formatado(), x.tipo);
+    return r;
+}
+
+} // namespace
+
+TEST(RelatoriosMedicina, NumeroDaParcelaETaxaDoPapel)
+{
+    EXPECT_EQ(NumeroParcela(QDate(2025, 3, 31), QDate(2025, 3, 10)), 1);
+    EXPECT_EQ(NumeroParcela(QDate(2025, 4, 1), QDate(2025, 3, 10)), 2);
+    EXPECT_EQ(NumeroParcela(QDate(2026, 1, 5), QDate(2025, 12, 10)), 2);
+    EXPECT_EQ(NumeroParcela(QDate(2025, 5, 10), QDate(2025, 3, 10)), 0);
+    QString tipo;
+    EXPECT_EQ(TaxaComissao({5, 3, 0}, 2, &tipo), 3);
+    EXPECT_EQ(tipo, QStringLiteral("2ª PARCELA"));
+    EXPECT_EQ(TaxaComissao({5, 3, 1}, 1, &tipo), 1);   // "all instalments" wins
+    EXPECT_EQ(tipo, QStringLiteral("TODAS PARCELAS"));
+    EXPECT_EQ(TaxaComissao({5, 0, 0}, 2, &tipo), 0);
+}
+
+TEST(RelatoriosMedicina, ComissaoPorPapelComChequeEContasDeComissao)
+{
+    Comissoes c;
+    // March (first instalment): 300,00 on account 121 and 100,00 on another account.
+    c.paga("400.00", QDate(2025, 3, 10), QDate(2025, 4, 5), {{121, "300.00", "75"}, {Medicina::ContaExame, "100.00", "25"}});
+    // April (second instalment): nothing at 0 % for the seller.
+    c.paga("300.00", QDate(2025, 4, 10), QDate(2025, 4, 12), {{121, "300.00", "100"}});
+    // Paid in April by a cheque due in May: left out; paid in February by a cheque due in April: in.
+    const int foraPeriodo = c.paga("300.00", QDate(2025, 3, 10), QDate(2025, 4, 20), {{121, "300.00", "100"}});
+    c.cheque(foraPeriodo, QDate(2025, 5, 15));
+    const int porCheque = c.paga("200.00", QDate(2025, 3, 10), QDate(2025, 2, 20), {{122, "200.00", "100"}});
+    c.cheque(porCheque, QDate(2025, 4, 25));
+    // A course: 10 % to the engineer for the supervisor.
+    c.paga("500.00", QDate(2025, 4, 10), QDate(2025, 4, 15), {{140, "250.00", "50"}, {121, "250.00", "50"}});
+
+    EXPECT_EQ(textos(Comissao(Papel::Vendedor, 0, QDate(2025, 4, 1), QDate(2025, 4, 30), OrdemComissao::Pagamento)),
+              (QStringList{"VERA VENDEDORA 200,00 25/04 CH20/02 5% 10,00 1ª PARCELA", "VERA VENDEDORA 300,00 10/03 05/04 5% 15,00 1ª PARCELA"}));
+    EXPECT_TRUE(Comissao(Papel::Vendedor, 999, QDate(2025, 4, 1), QDate(2025, 4, 30), OrdemComissao::Pagamento).isEmpty());
+    EXPECT_EQ(textos(Comissao(Papel::Supervisor, 0, QDate(2025, 4, 1), QDate(2025, 4, 30), OrdemComissao::Pagamento)),
+              QStringList{"EDSON ENGENHEIRO 250,00 10/04 15/04 10% 25,00 CURSOS"});
+}
+
+TEST(RelatoriosMedicina, ResumoDeExamesSomaCemPorCento)
+{
+    Medicina m;
+    const int cliente = m.cliente(QStringLiteral("ACME"), {});
+    const int conta = m.a.conta(cliente, QStringLiteral("R"), QStringLiteral("100.00"), QDate(2025, 4, 10));
+    m.a.executa(QStringLiteral("INSERT INTO EST_GRUPO (CODGRUPO, NOME) VALUES (7, 'AUDITIVOS')"));
+    m.a.executa(QStringLiteral("INSERT INTO TRB_GRUPOEXAME (EXAME, CODGRUPO) VALUES ('AUDIOMETRIA', 7)"));
+    int id = 1;
+    for (auto [exame, qtd, valor, tipo] : {std::tuple{"AUDIOMETRIA", 3, "20.00", "E"}, std::tuple{"RX", 1, "45.00", "E"},
+                                           std::tuple{"AUDIOMETRIA", 1, "20.00", "E"}, std::tuple{"IR", 1, "99.00", "I"}})
+        m.a.executa(QStringLiteral("INSERT INTO CNT_CONTAEXAME (ID_CONTAEXAME, ID_CONTA, FUNCIONARIO, EXAME, QUANTIDADE, VALOR, TIPO) "
+                                   "VALUES (?, ?, 'ANA', ?, ?, ?, ?)"),
+                    {id++, conta, QString::fromLatin1(exame), qtd, QString::fromLatin1(valor), QString::fromLatin1(tipo)});
+    const QList<LinhaResumoExame> r = ResumoExames(0, DataExame::Vencimento, QDate(2025, 4, 1), QDate(2025, 4, 30), true);
+    ASSERT_EQ(r.size(), 2);
+    EXPECT_EQ(r.at(0).exame, QStringLiteral("RX"));   // no group first
+    EXPECT_EQ(r.at(1).grupo, QStringLiteral("AUDITIVOS"));
+    EXPECT_EQ(r.at(1).valor, Currency(80));
+    double pv = 0, pq = 0;
+    for (const LinhaResumoExame& l : r) {
+        pv += l.percentualValor;
+        pq += l.percentualQuantidade;
+    }
+    EXPECT_NEAR(pv, 100.0, 1e-9);
+    EXPECT_NEAR(pq, 100.0, 1e-9);
+    EXPECT_NEAR(r.at(1).percentualQuantidade, 80.0, 1e-9);
+    EXPECT_EQ(ExamesDetalhados(cliente, DataExame::Vencimento, QDate(2025, 4, 1), QDate(2025, 4, 30)).size(), 3);
+    EXPECT_TRUE(ExamesDetalhados(0, DataExame::Pagamento, QDate(2025, 4, 1), QDate(2025, 4, 30)).isEmpty());   // not paid
+}
+
+TEST(RelatoriosMedicina, JanelasDoMenu)
+{
+    Comissoes c;
+    c.paga("400.00", QDate(2025, 3, 10), QDate(2025, 4, 5), {{121, "300.00", "75"}});
+    c.m.a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.clica(QStringLiteral("Imprimir"));   // today: nothing paid
+        t.clica(QStringLiteral("Fechar"));
+    }));
+    ASSERT_TRUE(MenuPrincipal::Executa(QStringLiteral("ComissaoMT1Click")));
+    EXPECT_EQ(c.m.a.dialogos.textos(), QStringList{"Não existem dados para as opções!"});
+    c.m.a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+                       t.foca(QStringLiteral("dtInicial"));
+                       qobject_cast<QDateEdit*>(t.widget(QStringLiteral("dtInicial")))->setDate(QDate(2025, 4, 1));
+                       qobject_cast<QDateEdit*>(t.widget(QStringLiteral("dtFinal")))->setDate(QDate(2025, 4, 30));
+                       t.clica(QStringLiteral("Imprimir"));
+                       t.clica(QStringLiteral("Fechar"));
+                   }))
+        .naJanela([](QDialog& d) {
+            EXPECT_TRUE(d.windowTitle().size() > 0);
+            return 0;
+        });
+    ASSERT_TRUE(MenuPrincipal::Executa(QStringLiteral("ComissaoMT1Click")));
+    EXPECT_EQ(c.m.a.dialogos.janelas().size(), 3);
+}

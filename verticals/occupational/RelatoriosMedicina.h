@@ -1,0 +1,66 @@
+#pragma once
+// What the occupational-medicine reports print: the commission of sellers, supervisors and
+// technicians on the contract instalments paid in a period, and the exams billed (in detail or
+// summed per group and exam with their shares).
+
+#include "platform/core/Currency.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+namespace RelatoriosMedicina {
+
+// --- commission ---------------------------------------------------------------------------------
+
+enum class Papel { Vendedor, Supervisor, Tecnico };
+enum class OrdemComissao { Pagamento, Contrato, Cliente };
+
+// Which instalment of the contract one due on `vencimento` is: 1 in the month of the first
+// instalment, 2 in the month after, 0 otherwise.
+int NumeroParcela(const QDate& vencimento, const QDate& primeiraParcela);
+
+struct Taxas {
+    double parcela1 = 0, parcela2 = 0, todas = 0;
+};
+// The rate of a role's three rates for instalment `n`, and its kind ("TODAS PARCELAS",
+// "1ª PARCELA", "2ª PARCELA"; empty when the rate is 0).
+double TaxaComissao(const Taxas& t, int n, QString* tipo = nullptr);
+
+struct LinhaComissao {
+    QString numeroContrato, cliente, plano, tipo, funcionario, ch;
+    QDate vencimento, pagamento;
+    Currency valor, valorPago, comissao;
+    double percentual = 0;
+};
+// The report's rows: one per split row on the commission accounts of a receivable paid in the
+// period (one paid by cheque counts in the period of the cheque's due date), for the role's
+// employee (`idFuncionario` 0: every one); for the supervisor also the courses and measurements
+// of MT_PC_CURSO / MT_PC_MEDICAO at 10 % to MT_ENGENHEIRO. Ordered by employee name, then as asked.
+QList<LinhaComissao> Comissao(Papel papel, int idFuncionario, const QDate& inicial, const QDate& final, OrdemComissao ordem);
+
+// --- exams --------------------------------------------------------------------------------------
+
+enum class DataExame { Emissao, Vencimento, Pagamento };
+
+struct LinhaExame {
+    QString cliente, funcionario, exame;
+    double quantidade = 0;
+    Currency valor;   // quantity × unit value
+    QDate emissao, vencimento, pagamento;
+};
+// The exams billed to instalments whose date of that kind falls in the period (one customer when
+// `idCliFor` > 0), by customer name and employee.
+QList<LinhaExame> ExamesDetalhados(int idCliFor, DataExame data, const QDate& inicial, const QDate& final);
+
+struct LinhaResumoExame {
+    QString grupo, exame;
+    double quantidade = 0;
+    Currency valor;
+    double percentualValor = 0, percentualQuantidade = 0;
+};
+// The same exams summed per group and exam (ordered by group and exam, or by exam only), each
+// with its share of the whole value and quantity.
+QList<LinhaResumoExame> ResumoExames(int idCliFor, DataExame data, const QDate& inicial, const QDate& final, bool porGrupo);
+
+} // namespace RelatoriosMedicina

@@ -1,0 +1,233 @@
+#include "verticals/occupational/formMedTrabRelatorios.h"
+
+#include "framework/dmSYS.h"
+#include "framework/formgeImpressao.h"
+#include "platform/data/DataSet.h"
+#include "platform/ui/Componentes.h"
+#include "platform/ui/Dialogos.h"
+#include "registers/clientes/BuscaCliFor.h"
+#include "verticals/occupational/RelatoriosMedicina.h"
+#include "verticals/support/JanelasSuporte.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QDateEdit* dataRelMedicina(QWidget* dono, const char* nome)
+{
+    auto* d = Nomeado(new QDateEdit(DataServidor(), dono), nome);
+    d->setCalendarPopup(true);
+    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    return d;
+}
+
+QWidget* periodoRelMedicina(QWidget* dono, QDateEdit* a, QDateEdit* b)
+{
+    auto* w = new QWidget(dono);
+    auto* l = new QHBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(a);
+    l->addWidget(new QLabel(QStringLiteral("à"), w));
+    l->addWidget(b);
+    l->addStretch();
+    return w;
+}
+
+} // namespace
+
+// --- "Comissão" ---------------------------------------------------------------------------------
+
+TformMedTrabRelComissao::TformMedTrabRelComissao(QWidget* owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("formMedTrabRelComissao"));
+    setWindowTitle(QStringLiteral("Comissão"));
+    auto* l = new QVBoxLayout(this);
+    auto* f = new QFormLayout;
+    cbTipo = Nomeado(new QComboBox(this), "cbTipo");
+    cbTipo->addItems({QStringLiteral("Vendedor"), QStringLiteral("Supervisor"), QStringLiteral("Técnico")});
+    f->addRow(QStringLiteral("Tipo de Comissão"), cbTipo);
+    cbFuncionario = Nomeado(new QComboBox(this), "cbFuncionario");
+    PreencheFuncionarios(cbFuncionario, 0);
+    f->addRow(QStringLiteral("Funcionário"), cbFuncionario);
+    dtInicial = dataRelMedicina(this, "dtInicial");
+    dtFinal = dataRelMedicina(this, "dtFinal");
+    f->addRow(QStringLiteral("Data de Pagamento entre"), periodoRelMedicina(this, dtInicial, dtFinal));
+    cbOrdem = Nomeado(new QComboBox(this), "cbOrdem");
+    cbOrdem->addItems({QStringLiteral("Data de Pagamento"), QStringLiteral("Número do Contrato"), QStringLiteral("Nome do Cliente")});
+    f->addRow(QStringLiteral("Ordem"), cbOrdem);
+    chkMudaPagina = Nomeado(new QCheckBox(QStringLiteral("Mudar de página quando mudar Funcionário"), this), "chkMudaPagina");
+    f->addRow(chkMudaPagina);
+    l->addLayout(f);
+    BotoesImpressao(this, l, btnImprimir, btnFechar, [this] { Imprimir(); });
+
+    cdsComissao = new DataSet(this);
+    DefineColunaImpressao(cdsComissao, "FUNCIONARIO", TipoCampo::Texto, "Funcionário", 20, 0);
+    DefineColunaImpressao(cdsComissao, "NUMEROCONTRATO", TipoCampo::Texto, "Nº Contrato", 8, 1);
+    DefineColunaImpressao(cdsComissao, "CLIFOR", TipoCampo::Texto, "Cliente", 30, 2);
+    DefineColunaImpressao(cdsComissao, "VALOR", TipoCampo::Moeda, "Valor", 11, 3, "#,0.00");
+    DefineColunaImpressao(cdsComissao, "DTVENCIMENTO", TipoCampo::Data, "Dt.Vencto", 10, 4);
+    DefineColunaImpressao(cdsComissao, "CH", TipoCampo::Texto, "", 2, 5);
+    DefineColunaImpressao(cdsComissao, "DTPAGAMENTO", TipoCampo::Data, "Dt.Pagto", 10, 6);
+    DefineColunaImpressao(cdsComissao, "PLANO", TipoCampo::Texto, "Plano", 15, 7);
+    DefineColunaImpressao(cdsComissao, "PCOMISSAO", TipoCampo::Decimal, "% Com", 7, 8, "#0.00%");
+    DefineColunaImpressao(cdsComissao, "COMISSAO", TipoCampo::Moeda, "Comissão", 11, 9, "#,0.00");
+    DefineColunaImpressao(cdsComissao, "TIPO", TipoCampo::Texto, "Tipo Comissão", 15, 10);
+    cdsComissao->Tag = 10;
+    cdsComissao->CreateDataSet();
+    resize(460, 260);
+}
+
+void TformMedTrabRelComissao::Imprimir()
+{
+    using namespace RelatoriosMedicina;
+    const Papel papel = cbTipo->currentIndex() == 1 ? Papel::Supervisor : cbTipo->currentIndex() == 2 ? Papel::Tecnico : Papel::Vendedor;
+    const OrdemComissao ordem = cbOrdem->currentIndex() == 1   ? OrdemComissao::Contrato
+                                : cbOrdem->currentIndex() == 2 ? OrdemComissao::Cliente
+                                                               : OrdemComissao::Pagamento;
+    const QList<LinhaComissao> linhas = Comissao(papel, cbFuncionario->currentData().toInt(), dtInicial->date(), dtFinal->date(), ordem);
+    if (linhas.isEmpty()) {
+        Dialogos::Mensagem(QStringLiteral("Não existem dados para as opções!"));
+        return;
+    }
+    cdsComissao->EmptyDataSet();
+    for (const LinhaComissao& x : linhas) {
+        cdsComissao->Append();
+        cdsComissao->FieldByName(QStringLiteral("FUNCIONARIO")).SetAsString(x.funcionario);
+        cdsComissao->FieldByName(QStringLiteral("NUMEROCONTRATO")).SetAsString(x.numeroContrato);
+        cdsComissao->FieldByName(QStringLiteral("CLIFOR")).SetAsString(x.cliente);
+        cdsComissao->FieldByName(QStringLiteral("VALOR")).SetAsCurrency(x.valor);
+        cdsComissao->FieldByName(QStringLiteral("DTVENCIMENTO")).SetAsDate(x.vencimento);
+        cdsComissao->FieldByName(QStringLiteral("CH")).SetAsString(x.ch);
+        cdsComissao->FieldByName(QStringLiteral("DTPAGAMENTO")).SetAsDate(x.pagamento);
+        cdsComissao->FieldByName(QStringLiteral("PLANO")).SetAsString(x.plano);
+        cdsComissao->FieldByName(QStringLiteral("PCOMISSAO")).SetAsFloat(x.percentual);
+        cdsComissao->FieldByName(QStringLiteral("COMISSAO")).SetAsCurrency(x.comissao);
+        cdsComissao->FieldByName(QStringLiteral("TIPO")).SetAsString(x.tipo);
+        cdsComissao->Post();
+    }
+    cdsComissao->First();
+    static const char* const ordens[] = {"DATA DE PAGAMENTO", "NUMERO DO CONTRATO", "NOME DO CLIENTE"};
+    const QString titulo = QStringLiteral("Relatório da Comissão - Periodo: ") + dtInicial->date().toString(QStringLiteral("dd/MM/yyyy")) +
+                           QStringLiteral(" a ") + dtFinal->date().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("  -  Ordem: ") +
+                           QString::fromLatin1(ordens[qBound(0, cbOrdem->currentIndex(), 2)]);
+    AbreImpressao(titulo, QStringLiteral("FUNCIONARIO"), *cdsComissao);
+}
+
+// --- "Relação de Exames" ------------------------------------------------------------------------
+
+TformMedTrabRelExames::TformMedTrabRelExames(QWidget* owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("formMedTrabRelExames"));
+    setWindowTitle(QStringLiteral("Relação de Exames"));
+    auto* l = new QVBoxLayout(this);
+    auto* f = new QFormLayout;
+    edtCliente = Nomeado(new QLineEdit(this), "edtCliente");
+    f->addRow(QStringLiteral("Cliente"), edtCliente);
+    cbData = Nomeado(new QComboBox(this), "cbData");
+    cbData->addItems({QStringLiteral("Data de Emissão"), QStringLiteral("Data de Vencimento"), QStringLiteral("Data de Pagamento")});
+    f->addRow(QStringLiteral("Data"), cbData);
+    dtInicial = dataRelMedicina(this, "dtInicial");
+    dtFinal = dataRelMedicina(this, "dtFinal");
+    f->addRow(QStringLiteral("Dt.Inicial"), periodoRelMedicina(this, dtInicial, dtFinal));
+    cbTipo = Nomeado(new QComboBox(this), "cbTipo");
+    cbTipo->addItems({QStringLiteral("Resumo"), QStringLiteral("Detalhado")});
+    cbTipo->setCurrentIndex(1);
+    f->addRow(QStringLiteral("Tipo de Relatório"), cbTipo);
+    chkPorGrupo = Nomeado(new QCheckBox(QStringLiteral("Totalizar por Grupo"), this), "chkPorGrupo");
+    chkPorGrupo->setChecked(true);
+    chkSaltaPagina = Nomeado(new QCheckBox(QStringLiteral("Saltar página após cada cliente"), this), "chkSaltaPagina");
+    f->addRow(chkPorGrupo);
+    f->addRow(chkSaltaPagina);
+    l->addLayout(f);
+    BotoesImpressao(this, l, btnImprimir, btnFechar, [this] { Imprimir(); });
+    connect(edtCliente, &QLineEdit::editingFinished, this, [this] {
+        ExecutaAcao([this] {
+            if (edtCliente->text().trimmed().isEmpty()) {
+                m_cliente = 0;
+                return;
+            }
+            if (!edtCliente->isModified()) return;
+            edtCliente->setModified(false);
+            m_cliente = AchaCliFor(edtCliente->text().trimmed(), QStringLiteral("C"));
+            if (m_cliente <= 0) {
+                m_cliente = 0;
+                edtCliente->setFocus();
+                return;
+            }
+            QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT NOME FROM CLF_CLIFOR WHERE ID_CLIFOR = ?"), {m_cliente});
+            if (q.next()) edtCliente->setText(q.value(0).toString().trimmed());
+        });
+    });
+
+    cdsDetalhe = new DataSet(this);
+    DefineColunaImpressao(cdsDetalhe, "CLIENTE", TipoCampo::Texto, "Cliente", 30, 0);
+    DefineColunaImpressao(cdsDetalhe, "FUNCIONARIO", TipoCampo::Texto, "Funcionário", 30, 1);
+    DefineColunaImpressao(cdsDetalhe, "EXAME", TipoCampo::Texto, "Exame", 25, 2);
+    DefineColunaImpressao(cdsDetalhe, "QT", TipoCampo::Decimal, "Qte", 6, 3, "#,##0");
+    DefineColunaImpressao(cdsDetalhe, "VL", TipoCampo::Moeda, "Valor", 11, 4, "#,##0.00");
+    DefineColunaImpressao(cdsDetalhe, "DTEMISSAO", TipoCampo::Data, "Emissão", 10, 5);
+    DefineColunaImpressao(cdsDetalhe, "DTVENCIMENTO", TipoCampo::Data, "Dt.Vencto", 10, 6);
+    DefineColunaImpressao(cdsDetalhe, "DTPAGAMENTO", TipoCampo::Data, "Dt.Pagto", 10, 7);
+    cdsDetalhe->Tag = 7;
+    cdsDetalhe->CreateDataSet();
+    cdsResumo = new DataSet(this);
+    DefineColunaImpressao(cdsResumo, "GRUPO", TipoCampo::Texto, "Grupo", 25, 0);
+    DefineColunaImpressao(cdsResumo, "EXAME", TipoCampo::Texto, "Exame", 30, 1);
+    DefineColunaImpressao(cdsResumo, "TVALOR", TipoCampo::Moeda, "Valor", 12, 2, "#,##0.00");
+    DefineColunaImpressao(cdsResumo, "PERC", TipoCampo::Decimal, "Percentual", 10, 3, "#0.00%");
+    DefineColunaImpressao(cdsResumo, "TQTE", TipoCampo::Decimal, "Qte", 8, 4, "#,##0");
+    DefineColunaImpressao(cdsResumo, "QPERC", TipoCampo::Decimal, "Percentual", 10, 5, "#0.00%");
+    cdsResumo->Tag = 5;
+    cdsResumo->CreateDataSet();
+    resize(460, 300);
+}
+
+void TformMedTrabRelExames::Imprimir()
+{
+    using namespace RelatoriosMedicina;
+    const DataExame data = cbData->currentIndex() == 1 ? DataExame::Vencimento : cbData->currentIndex() == 2 ? DataExame::Pagamento : DataExame::Emissao;
+    static const char* const nomes[] = {"EMISSAO", "VENCIMENTO", "PAGAMENTO"};
+    const QString periodo = QString::fromLatin1(nomes[qBound(0, cbData->currentIndex(), 2)]) + QStringLiteral(": ") +
+                            dtInicial->date().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" à ") +
+                            dtFinal->date().toString(QStringLiteral("dd/MM/yyyy"));
+    if (cbTipo->currentIndex() == 1) {
+        cdsDetalhe->EmptyDataSet();
+        for (const LinhaExame& x : ExamesDetalhados(m_cliente, data, dtInicial->date(), dtFinal->date())) {
+            cdsDetalhe->Append();
+            cdsDetalhe->FieldByName(QStringLiteral("CLIENTE")).SetAsString(x.cliente);
+            cdsDetalhe->FieldByName(QStringLiteral("FUNCIONARIO")).SetAsString(x.funcionario);
+            cdsDetalhe->FieldByName(QStringLiteral("EXAME")).SetAsString(x.exame);
+            cdsDetalhe->FieldByName(QStringLiteral("QT")).SetAsFloat(x.quantidade);
+            cdsDetalhe->FieldByName(QStringLiteral("VL")).SetAsCurrency(x.valor);
+            cdsDetalhe->FieldByName(QStringLiteral("DTEMISSAO")).SetAsDate(x.emissao);
+            cdsDetalhe->FieldByName(QStringLiteral("DTVENCIMENTO")).SetAsDate(x.vencimento);
+            cdsDetalhe->FieldByName(QStringLiteral("DTPAGAMENTO")).SetAsDate(x.pagamento);
+            cdsDetalhe->Post();
+        }
+        cdsDetalhe->First();
+        AbreImpressao(QStringLiteral(" Relatório de Exames - DT.") + periodo, QStringLiteral("CLIENTE"), *cdsDetalhe);
+        return;
+    }
+    cdsResumo->EmptyDataSet();
+    for (const LinhaResumoExame& x : ResumoExames(m_cliente, data, dtInicial->date(), dtFinal->date(), chkPorGrupo->isChecked())) {
+        cdsResumo->Append();
+        cdsResumo->FieldByName(QStringLiteral("GRUPO")).SetAsString(x.grupo);
+        cdsResumo->FieldByName(QStringLiteral("EXAME")).SetAsString(x.exame);
+        cdsResumo->FieldByName(QStringLiteral("TVALOR")).SetAsCurrency(x.valor);
+        cdsResumo->FieldByName(QStringLiteral("PERC")).SetAsFloat(x.percentualValor);
+        cdsResumo->FieldByName(QStringLiteral("TQTE")).SetAsFloat(x.quantidade);
+        cdsResumo->FieldByName(QStringLiteral("QPERC")).SetAsFloat(x.percentualQuantidade);
+        cdsResumo->Post();
+    }
+    cdsResumo->First();
+    AbreImpressao(QStringLiteral(" Resumo de Exames - DT.") + periodo, chkPorGrupo->isChecked() ? QStringLiteral("GRUPO") : QString(), *cdsResumo);
+}

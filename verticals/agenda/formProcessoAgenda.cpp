@@ -365,7 +365,9 @@ TformProcessoAgenda::TformProcessoAgenda(QWidget* owner) : QDialog(owner)
         for (QLineEdit* e : {edtFiltroEvento, edtFiltroObservacao, edtFiltroCliente}) e->clear();
         ExecutaAcao([this] { listaProcessos(); });
     });
-    connect(pgAgenda, &QTabWidget::currentChanged, this, [this](int aba) {
+    filtros->hide();   // the filters belong to the lists' tabs
+    connect(pgAgenda, &QTabWidget::currentChanged, this, [this, filtros](int aba) {
+        filtros->setVisible(aba > 0);
         ExecutaAcao([this, aba] {
             if (aba == 0) return;
             cbProcedimento->setCurrentIndex(0);

@@ -266,7 +266,6 @@ TformLaticinioDetalhe::TformLaticinioDetalhe(QWidget* owner, int idFechamento) :
                                   QStringLiteral("Pr.Total"), QStringLiteral("Desconto"), QStringLiteral("Frete"), QStringLiteral("Vl.Líquido"),
                                   QStringLiteral("Tipo PG"), QStringLiteral("Nº Conta"), QStringLiteral("Dt.Pagto"), QStringLiteral("Nº Cheque"),
                                   QStringLiteral("Vencto Ch.")});
-    dbgDetalhe->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     dbgDias = gradeFechamento(this, "dbgDias", {QStringLiteral("Data"), QStringLiteral("Litros")});
     dbgDias->setMaximumWidth(190);
     meio->addWidget(dbgDetalhe, 1);
@@ -384,6 +383,7 @@ void TformLaticinioDetalhe::carrega(int idCliForPosicao)
         valor += l.subtotal;
         if (l.idCliFor == idCliForPosicao) selecionada = i;
     }
+    dbgDetalhe->resizeColumnsToContents();
     edtTotalLitros->setText(litros.formatado(2));
     edtValorTotal->setText(valor.formatado(2));
     if (selecionada >= 0) dbgDetalhe->selectRow(selecionada);

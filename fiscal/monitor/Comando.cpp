@@ -35,16 +35,18 @@ Comando Comando::interpreta(const QString& texto)
     return c;
 }
 
-QString Comando::argumentoUnico() const
+QString Comando::argumentoUnico(bool fechoOpcional) const
 {
+    if (fechoOpcional && !m_resto.endsWith(QLatin1Char(')')))
+        return m_resto;
     if (!m_resto.endsWith(QLatin1Char(')')))
         throw ErroComando(QStringLiteral("Comando %1 incompleto: falta o \")\" final").arg(m_nome));
     return m_resto.left(m_resto.size() - 1).trimmed();
 }
 
-QStringList Comando::argumentos() const
+QStringList Comando::argumentos(bool fechoOpcional) const
 {
-    const QString dentro = argumentoUnico();
+    const QString dentro = argumentoUnico(fechoOpcional);
     QStringList r;
     if (dentro.isEmpty())
         return r;

@@ -27,10 +27,12 @@ public:
     bool e(const char* nome) const { return m_nome.compare(QLatin1String(nome), Qt::CaseInsensitive) == 0; }
     QString grupo() const { return m_nome.section(QLatin1Char('.'), 0, 0); }
 
-    // The arguments of a list ("a, b" or "\"a\",\"b\""), quotes removed; the closing ")" is required.
-    QStringList argumentos() const;
-    // The text between the parentheses as it stands (lines joined by CR LF), the closing ")" required.
-    QString argumentoUnico() const;
+    // The arguments of a list ("a, b" or "\"a\",\"b\""), quotes removed; the closing ")" is required
+    // unless `fechoOpcional` (commands some writers leave open).
+    QStringList argumentos(bool fechoOpcional = false) const;
+    // The text between the parentheses as it stands (lines joined by CR LF), the closing ")" required
+    // unless `fechoOpcional`.
+    QString argumentoUnico(bool fechoOpcional = false) const;
     // The document after "(": an optional double quote before it and after it, and an optional
     // closing ")", are dropped.
     QString documento() const;

@@ -6,7 +6,9 @@
 #include "fiscal/monitor/Boletos.h"
 #include "fiscal/monitor/Comando.h"
 #include "fiscal/monitor/ConfiguracaoMotor.h"
+#include "fiscal/monitor/DAMDFE.h"
 #include "fiscal/monitor/DocumentoIni.h"
+#include "fiscal/monitor/DocumentoMDFe.h"
 #include "fiscal/monitor/PastaSegura.h"
 #include "fiscal/nfe/codes/DataHora.h"
 #include "fiscal/nfe/codes/TextoDataHora.h"
@@ -14,6 +16,7 @@
 #include "fiscal/nfe/danfe/DANFeRL.h"
 #include "fiscal/nfe/danfe/MotorFisNFe.h"
 #include "fiscal/nfe/document/Excecao.h"
+#include "fiscal/nfe/ws/Compactacao.h"
 #include "fiscal/nfe/ws/FisNFe.h"
 #include "platform/core/Codificacao.h"
 #include "platform/core/Espera.h"
@@ -394,9 +397,10 @@ QString MonitorFiscal::caminhoPermitido(const QString& caminhoWindows) const
     throw std::runtime_error(("Arquivo fora das pastas do monitor: " + p).toStdString());
 }
 
-QString MonitorFiscal::pastaDocumentos(const QString& cnpj, const QDate& mes, const QString& sub) const
+QString MonitorFiscal::pastaDocumentos(const QString& cnpj, const QDate& mes, const QString& sub, const QString& tipo) const
 {
-    return d->pathNFeWindows + QLatin1Char('\\') + cnpj + QStringLiteral("\\NFe\\") + mes.toString(QStringLiteral("yyyyMM")) + QLatin1Char('\\') + sub;
+    return d->pathNFeWindows + QLatin1Char('\\') + cnpj + QLatin1Char('\\') + tipo + QLatin1Char('\\') + mes.toString(QStringLiteral("yyyyMM"))
+        + QLatin1Char('\\') + sub;
 }
 
 const PastaSegura& MonitorFiscal::raizDe(const QString& caminhoLocal, QString* relativo) const
@@ -747,6 +751,12 @@ QString MonitorFiscal::executaComando(const Comando& c)
     const QString g = c.grupo().toUpper();
     if (g == QLatin1String("BOLETO"))
         return boleto(c);
+    if (c.e("MDFe.CriarEnviarMDFe"))
+        return criarEnviarMDFe(c);
+    if (c.e("MDFe.EncerrarMDFe"))
+        return encerrarMDFe(c);
+    if (c.e("MDFe.ImprimirDAMDFe"))
+        return imprimirDamdfe(c);
     if (g == QLatin1String("MDFE") || g == QLatin1String("ESCPOS"))
         return erro(QStringLiteral("Comando %1 não disponível neste monitor").arg(c.nome()));
     return erro(QStringLiteral("Comando desconhecido: %1").arg(c.nome()));
@@ -1550,6 +1560,188 @@ QString MonitorFiscal::gerarRemessa(const Comando& c)
     for (const Cobranca::ArquivoGerado& a : r.arquivos)
         gravaLocal(pasta + QLatin1Char('/') + a.nome, a.conteudo);
     return QStringLiteral("OK: Remessa %1 gerada com %2 título(s): %3 - SUCESSO").arg(numero).arg(r.titulos).arg(windowsDe(pasta + QLatin1Char('/') + nome));
+}
+
+// ---------------------------------------------------------------- cargo manifests (MDF-e)
+
+namespace {
+
+const QString kNsServicoMDFe = QStringLiteral("http://www.portalfiscal.inf.br/mdfe/wsdl/");
+
+QString semDeclaracao(const QString& xml)
+{
+    return xml.startsWith(QLatin1String("<?xml")) ? xml.mid(xml.indexOf(QLatin1String("?>")) + 2) : xml;
+}
+
+} // namespace
+
+QString MonitorFiscal::assinaMDFe(const QString& xml, const QString& cnpj, const QString& elementoDoc, const QString& elementoInf)
+{
+    TDFeSSL& ssl = *d->motor.SSL();
+    const QString cert = SoNumeros(ssl.CertCNPJ());
+    if (cnpj.size() == 14 && cert.size() == 14 && cnpj.left(8) != cert.left(8))
+        throw std::runtime_error("O CNPJ do Documento é diferente do CNPJ do Certificado Digital");
+    // Declared UTF-8, so that accented names stay as they are rather than turning into references.
+    return semDeclaracao(ssl.Assinar(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + xml, elementoDoc, elementoInf));
+}
+
+QString MonitorFiscal::chamaServicoMDFe(const QString& servico, const QString& operacao, const QString& dados, const QString& cUF)
+{
+    TFisNFe& m = d->motor;
+    double versao = 3.00;
+    QString url, wsdl, acao;
+    // Every state's manifests are authorised by the virtual authority of RS.
+    m.LocalizarServico(QStringLiteral("MDFe"), QStringLiteral("SVRS"), m.Configuracoes().WebServices().Ambiente(), servico, versao, url, wsdl, acao);
+    const QString ns = kNsServicoMDFe + servico;
+    const QString envelope =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><soap12:Envelope xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                       "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\">"
+                       "<soap12:Header><mdfeCabecMsg xmlns=\"%1\"><cUF>%2</cUF><versaoDados>3.00</versaoDados></mdfeCabecMsg></soap12:Header>"
+                       "<soap12:Body><mdfeDadosMsg xmlns=\"%1\">%3</mdfeDadosMsg></soap12:Body></soap12:Envelope>")
+            .arg(ns, cUF, dados);
+    TDFeSSL& ssl = *m.SSL();
+    ssl.UseCertificateHTTP = true;
+    return ssl.Enviar(envelope, url, ns + QLatin1Char('/') + operacao);
+}
+
+QString MonitorFiscal::criarEnviarMDFe(const Comando& c)
+{
+    exigeConfigurado();
+    const IniTexto doc = IniTexto::deTexto(c.documento());
+    TFisNFe& m = d->motor;
+    auto& ws = m.Configuracoes().WebServices();
+    TimeZoneConfGlobal().Assign(ws.TimeZoneConf);
+    OpcoesMDFe op;
+    op.ambiente = ws.AmbienteCodigo();
+    try {
+        op.urlQRCode = m.LerURLDeParams(QStringLiteral("MDFe"), QStringLiteral("SVRS"), ws.Ambiente(), QStringLiteral("URL-QRCode"), 0);
+    } catch (const EFisDFeException&) {
+        // A service table without the QR-code address: the document goes without its supplement.
+    }
+    const MDFeMontado mdfe = MontaMDFe(doc, op);
+    const QString assinado = assinaMDFe(mdfe.xml, mdfe.cnpj, QStringLiteral("MDFe"), QStringLiteral("infMDFe"));
+    const QStringList erros = ErrosSchemaMDFe(assinado.toUtf8());
+    if (!erros.isEmpty())
+        throw ErroDocumento(QStringLiteral("MDF-e %1 recusado pela validação do schema: %2").arg(mdfe.numero).arg(semQuebras(erros.join(QStringLiteral("; ")))));
+    // Kept in Logs until it is authorised.
+    const QString logs = d->pastaLocal + QStringLiteral("Logs/") + mdfe.chave + QStringLiteral("-mdfe.xml");
+    grava(logs, assinado);
+
+    QString falha, retorno;
+    try {
+        const QString dados = QString::fromLatin1(nfe::CompactaGzip(assinado.toUtf8()).toBase64());
+        retorno = ElementoXml(chamaServicoMDFe(QStringLiteral("MDFeRecepcaoSinc"), QStringLiteral("mdfeRecepcao"), dados, mdfe.chave.left(2)),
+                              QStringLiteral("retMDFe"));
+        if (retorno.isEmpty())
+            falha = QStringLiteral("Resposta do serviço do MDF-e sem o grupo retMDFe");
+    } catch (const std::exception& e) {
+        falha = MensagemDe(e);
+    }
+    const QString prot = ElementoXml(retorno, QStringLiteral("protMDFe"));
+    const QString fonte = prot.isEmpty() ? retorno : prot;
+    const int cStat = TextoXml(fonte, QStringLiteral("cStat")).toInt();
+    const QString xMotivo = cStat == 0 ? semQuebras(falha.isEmpty() ? QStringLiteral("Sem resposta do serviço") : falha)
+                                       : TextoXml(fonte, QStringLiteral("xMotivo"));
+    const QString nProt = TextoXml(prot, QStringLiteral("nProt"));
+    const bool autorizado = (cStat == 100 || cStat == 150) && !nProt.isEmpty();
+
+    Resposta r;
+    QString arquivoWin;
+    if (autorizado) {
+        arquivoWin = pastaDocumentos(mdfe.cnpj, mdfe.emissao, QStringLiteral("MDFe"), QStringLiteral("MDFe")) + QLatin1Char('\\') + mdfe.chave
+            + QStringLiteral("-mdfe.xml");
+        grava(localDe(arquivoWin),
+              QStringLiteral("<mdfeProc xmlns=\"%1\" versao=\"3.00\">").arg(QLatin1String(kNsMDFe)) + assinado + prot + QStringLiteral("</mdfeProc>"));
+        d->pasta.remove(QStringLiteral("Logs/") + mdfe.chave + QStringLiteral("-mdfe.xml"));
+        r.status = QStringLiteral("OK: ") + arquivoWin;
+    } else {
+        r.status = erro(xMotivo);
+    }
+    auto& s = r.secao(QStringLiteral("MDFe%1").arg(mdfe.numero));
+    poe(s, QStringLiteral("Versao"), QStringLiteral("3.00"));
+    poe(s, QStringLiteral("TpAmb"), op.ambiente);
+    poe(s, QStringLiteral("CStat"), cStat);
+    poe(s, QStringLiteral("XMotivo"), xMotivo);
+    poe(s, QStringLiteral("ChMDFe"), mdfe.chave);
+    poe(s, QStringLiteral("NProt"), nProt);
+    poe(s, QStringLiteral("DhRecbto"), TextoXml(prot, QStringLiteral("dhRecbto")));
+    poe(s, QStringLiteral("Arquivo"), arquivoWin);
+    return r.texto();
+}
+
+QString MonitorFiscal::encerrarMDFe(const Comando& c)
+{
+    exigeConfigurado();
+    // Key, closing date, city code, emitter CNPJ and authorisation protocol; the program leaves the
+    // command without its closing parenthesis.
+    const QStringList a = c.argumentos(true);
+    if (a.size() < 5)
+        throw ErroComando(QStringLiteral("MDFe.EncerrarMDFe: informe chave, data, código da cidade, CNPJ e protocolo"));
+    TFisNFe& m = d->motor;
+    auto& ws = m.Configuracoes().WebServices();
+    TimeZoneConfGlobal().Assign(ws.TimeZoneConf);
+    EncerramentoMDFe e;
+    e.chave = SoNumeros(a[0]);
+    e.data = QDate::fromString(a[1].trimmed(), QStringLiteral("dd/MM/yyyy"));
+    if (!e.data.isValid())
+        e.data = QDate::fromString(a[1].trimmed(), QStringLiteral("yyyy-MM-dd"));
+    e.cidade = SoNumeros(a[2]);
+    e.cnpj = SoNumeros(a[3]);
+    if (e.cnpj.isEmpty())
+        e.cnpj = e.chave.mid(6, 14);
+    e.protocolo = SoNumeros(a[4]);
+    e.momento = Espera::agora();
+    e.ambiente = ws.AmbienteCodigo();
+    const QString assinado = assinaMDFe(MontaEncerramento(e), e.cnpj, QStringLiteral("eventoMDFe"), QStringLiteral("infEvento"));
+    const QStringList erros = ErrosSchemaEventoMDFe(assinado.toUtf8());
+    if (!erros.isEmpty())
+        throw ErroDocumento(QStringLiteral("Encerramento do MDF-e recusado pela validação do schema: %1").arg(semQuebras(erros.join(QStringLiteral("; ")))));
+
+    QString falha, retorno;
+    try {
+        retorno = ElementoXml(chamaServicoMDFe(QStringLiteral("MDFeRecepcaoEvento"), QStringLiteral("mdfeRecepcaoEvento"), assinado, e.chave.left(2)),
+                              QStringLiteral("retEventoMDFe"));
+        if (retorno.isEmpty())
+            falha = QStringLiteral("Resposta do serviço do MDF-e sem o grupo retEventoMDFe");
+    } catch (const std::exception& ex) {
+        falha = MensagemDe(ex);
+    }
+    const int cStat = TextoXml(retorno, QStringLiteral("cStat")).toInt();
+    const QString xMotivo = cStat == 0 ? semQuebras(falha.isEmpty() ? QStringLiteral("Sem resposta do serviço") : falha)
+                                       : TextoXml(retorno, QStringLiteral("xMotivo"));
+    Resposta r;
+    QString arquivoWin;
+    if (cStat == 135 || cStat == 136) {
+        arquivoWin = pastaDocumentos(e.cnpj, e.momento.date(), QStringLiteral("Evento\\Encerramento"), QStringLiteral("MDFe"))
+            + QStringLiteral("\\110112") + e.chave + QStringLiteral("%1-procEventoMDFe.xml").arg(e.sequencia, 2, 10, QLatin1Char('0'));
+        grava(localDe(arquivoWin), QStringLiteral("<procEventoMDFe xmlns=\"%1\" versao=\"3.00\">").arg(QLatin1String(kNsMDFe)) + assinado + retorno
+                                       + QStringLiteral("</procEventoMDFe>"));
+        r.status = QStringLiteral("OK: ") + xMotivo;
+    } else {
+        r.status = erro(xMotivo);
+    }
+    auto& s = r.secao(QStringLiteral("ENCERRAMENTO"));
+    poe(s, QStringLiteral("Versao"), QStringLiteral("3.00"));
+    poe(s, QStringLiteral("TpAmb"), e.ambiente);
+    poe(s, QStringLiteral("CStat"), cStat);
+    poe(s, QStringLiteral("XMotivo"), xMotivo);
+    poe(s, QStringLiteral("ChMDFe"), e.chave);
+    poe(s, QStringLiteral("NProt"), TextoXml(retorno, QStringLiteral("nProt")));
+    poe(s, QStringLiteral("DhRegEvento"), TextoXml(retorno, QStringLiteral("dhRegEvento")));
+    poe(s, QStringLiteral("Arquivo"), arquivoWin);
+    return r.texto();
+}
+
+QString MonitorFiscal::imprimirDamdfe(const Comando& c)
+{
+    const QString arquivo = caminhoPermitido(c.argumentos().value(0));
+    const Relatorio::Documento damdfe = DamdfeDe(QString::fromUtf8(leLocal(arquivo)));
+    const QString feito = rascunho() + QFileInfo(arquivo).completeBaseName() + QStringLiteral(".pdf");
+    Relatorio::gravaPdf(damdfe, feito);
+    const QString pdf = guardaPdf(feito);
+    if (!d->impressora.isEmpty() && !Relatorio::Saida::imprimeEm(damdfe, d->impressora))
+        return erro(QStringLiteral("DAMDFE gravado em %1, mas a impressora %2 não imprimiu").arg(pdf, d->impressora));
+    return QStringLiteral("OK: ") + pdf;
 }
 
 } // namespace monitor

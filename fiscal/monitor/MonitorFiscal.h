@@ -114,6 +114,15 @@ private:
     QString buscarCidade(const Comando& c);
     QString boleto(const Comando& c);
     QString gerarRemessa(const Comando& c);
+    // Cargo manifests: created, signed, checked and sent; closed; their DAMDFE printed.
+    QString criarEnviarMDFe(const Comando& c);
+    QString encerrarMDFe(const Comando& c);
+    QString imprimirDamdfe(const Comando& c);
+    // Signs an MDF-e document or event with the monitor's certificate (which must be the emitter's).
+    QString assinaMDFe(const QString& xml, const QString& cnpj, const QString& elementoDoc, const QString& elementoInf);
+    // One message to an MDF-e service of the authority (the monitor's environment, its certificate
+    // on the connection); returns the answer envelope.
+    QString chamaServicoMDFe(const QString& servico, const QString& operacao, const QString& dados, const QString& cUF);
 
     QString enviaDocumento(nfe::NotaFiscal& nota, bool retomada);
     // Whether the authority holds the engine's one document as authorised (its protocol then taken).
@@ -127,7 +136,8 @@ private:
     QString windowsDe(const QString& caminhoLocal) const;
     // A path of a command, mapped and checked to lie inside the monitor folder or PathNFe.
     QString caminhoPermitido(const QString& caminhoWindows) const;
-    QString pastaDocumentos(const QString& cnpj, const QDate& mes, const QString& sub) const;
+    // PathNFe\<CNPJ>\<tipo>\<yyyyMM>\<sub>, where the authorised documents and events are filed.
+    QString pastaDocumentos(const QString& cnpj, const QDate& mes, const QString& sub, const QString& tipo = QStringLiteral("NFe")) const;
     // Files of the monitor's folders, reached without following links (see PastaSegura).
     const PastaSegura& raizDe(const QString& caminhoLocal, QString* relativo) const;
     void gravaLocal(const QString& caminhoLocal, const QByteArray& bytes) const;

@@ -4,6 +4,10 @@
 // stored and printed, and the closing; a stored manifest opened again shows its choices.
 #include "fiscal/issuing/MDFe.h"
 #include "fiscal/issuing/formEmissaoMDFE.h"
+#include "fiscal/monitor/MonitorFiscal.h"
+#include "platform/windows/Caminhos.h"
+#include "tests/fiscal/monitor/DocumentoTeste.h"
+#include "tests/fiscal/servico_sefaz/ServicoSefaz.h"
 #include "platform/core/Espera.h"
 #include "platform/ui/Dialogos.h"
 #include "tests/fiscal/emissao/AmbienteEmissao.h"
@@ -227,6 +231,76 @@ TEST_F(MDFeJanela, AnexarXmlEImprimirDaLista)
               QStringLiteral("%1|%2|-").arg(QLatin1String(Chave), xml));   // no answer read: no protocol
     EXPECT_EQ(a.le(QStringLiteral("ENT_Impressao_MDFe7.txt")), QStringLiteral(" \r\nMDFE.IMPRIMIRDAMDFE(\"%1\")\r\n \r\n").arg(xml));
     EXPECT_FALSE(QFile::exists(a.local(QStringLiteral("SAI_Impressao_MDFe7.TXT"))));
+}
+
+} // namespace
+
+namespace {
+
+// The manifest of the list through the real monitor and the local MDF-e service: sent from the
+// window, the answer stored, the DAMDFE printed, and the closing registered by the authority.
+TEST_F(MDFeJanela, EnviadoPeloMonitorGravadoImpressoEEncerrado)
+{
+    ServicoSefaz servico{1200};
+    ConfiguraMotorTeste(Caminhos::mapeia(QStringLiteral("C:\\MonitorFiscalNF\\")), servico, a.raiz.path());
+    monitor::MonitorFiscal monitor;
+    const int rp = a.sys.NovoCodigo(QStringLiteral("CODCIDADE"));
+    a.executa(QStringLiteral("INSERT INTO CLF_CIDADE (CODCIDADE, NOME, SIGLAESTADO, CODIGO_IBGE) VALUES (?, 'Ribeirão Preto', 'SP', '3543402')"), {rp});
+    a.executa(QStringLiteral("INSERT INTO MDF_DADOS (ID_MDF_DADOS, DADOS_STATUS, DADOS_MODELO, DADOS_SERIE, DADOS_NUMERO, DADOS_DTEMISSAO, "
+                             "DADOS_UF_DESCAREGAMENTO, VEICULO_TRACAO_RNTRC, VEICULO_TRACAO_PLACA, VEICULO_TRACAO_UF, VEICULO_TRACAO_RENAVAN, "
+                             "VEICULO_TRACAO_TARA_KG, VEICULO_TRACAO_CAPACIDADE_KG, VEICULO_TRACAO_CAPACIDADE_M3, TOTALIZADORES_QTD_NFE, "
+                             "TOTALIZADORES_VALOR_TOTAL_MERC, TOTALIZADORES_PESO_BRUTO_TOTAL) "
+                             "VALUES (7, 'A', '58', '1', 35, '2026-03-10', 'MG', '12345678', 'ABC1D23', 'SP', '00912345678', 7000, 14000, 60, 2, "
+                             "1234.5, 850.5)"));
+    a.executa(QStringLiteral("INSERT INTO MDF_DADOS_LOCAL_CARREGAMENTO (ID_DADOS_LOCAL_CARREGAMENTO, ID_MDF_DADOS, SIGLA_ESTADO) VALUES (1, 7, 'SP')"));
+    a.executa(QStringLiteral("INSERT INTO MDF_DADOS_LOCAL_PERCURSO (ID_DADOS_LOCAL_PERCURSO, ID_MDF_DADOS, SIGLA_ESTADO) VALUES (1, 7, 'SP')"));
+    a.executa(QStringLiteral("INSERT INTO MDF_DADOS_LOCAL_PERCURSO (ID_DADOS_LOCAL_PERCURSO, ID_MDF_DADOS, SIGLA_ESTADO) VALUES (2, 7, 'MG')"));
+    a.executa(QStringLiteral("INSERT INTO MDF_CONDUTORES (ID_CONDUTOR, ID_MDF_DADOS, NOME, CPF_CONDUTOR) VALUES (1, 7, 'JOAO CARRETEIRO', '52998224725')"));
+    a.executa(QStringLiteral("INSERT INTO MDF_DADOS_LOCAL_DESCARGA (ID_DADOS_LOCAL_DESCARGA, ID_MDF_DADOS, SIGLA_ESTADO, CODCIDADE, CHAVE_NF_E) "
+                             "VALUES (1, 7, 'SP', ?, '35260311222333000181550010000001231000001234')"),
+              {rp});
+    a.executa(QStringLiteral("INSERT INTO MDF_DADOS_LOCAL_DESCARGA (ID_DADOS_LOCAL_DESCARGA, ID_MDF_DADOS, SIGLA_ESTADO, CODCIDADE, CHAVE_NF_E) "
+                             "VALUES (2, 7, 'MG', ?, '35260311222333000181550010000001241000001240')"),
+              {bh});
+    a.executa(QStringLiteral("INSERT INTO MDF_CTE (ID_CTE, ID_MDF_DADOS, CTE_CHAVE) VALUES (1, 7, '35260311222333000181570010000000011000000011')"));
+    // The monitor runs while the window waits.
+    Espera::aoDormir([&](int) { monitor.ProcessaEntradas(); });
+    QString chave;
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        Tela::processa();
+        auto& j = *static_cast<TformEmissaoMDFE*>(t.janela());
+        t.clica(QStringLiteral("btnEnviarMDFe"));
+        const QStringList valores = a.dialogos.textos().last().split(QLatin1Char('\n'));
+        ASSERT_EQ(valores.size(), 4) << a.dialogos.textos().last().toStdString();
+        EXPECT_EQ(valores.mid(1, 2), (QStringList{QStringLiteral("Autorizado o uso do MDF-e"), QStringLiteral("100")}));
+        chave = valores[3];
+        EXPECT_EQ(chave.size(), 44);
+        EXPECT_TRUE(t.texto(QStringLiteral("memoRetorno")).startsWith(QStringLiteral("OK: C:\\MonitorFiscalNF\\NFe\\11222333000181\\MDFe\\")));
+        t.clica(QStringLiteral("btnRetorno"));
+        EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Chave=") + chave);
+        // The print request the answer makes.
+        EXPECT_EQ(monitor.ProcessaEntradas(), 1);
+        EXPECT_TRUE(a.le(QStringLiteral("SAI_IMPRESSAO.txt")).startsWith(QStringLiteral("OK: C:\\MonitorFiscalNF\\PDF\\"))) << a.le(QStringLiteral("SAI_IMPRESSAO.txt")).toStdString();
+
+        j.findChild<QAction*>(QStringLiteral("E1"))->trigger();
+        EXPECT_EQ(t.texto(QStringLiteral("edtChaveEncerramento")), chave);
+        t.digita(QStringLiteral("edtCidadeEncerramento"), QStringLiteral("3106200"));
+        t.digita(QStringLiteral("edtDataEvento"), QStringLiteral("12/03/2026"));
+        t.clica(QStringLiteral("btnEnviarEncerramento"));
+        EXPECT_TRUE(t.texto(QStringLiteral("memoRetorno")).startsWith(QStringLiteral("OK: Evento registrado e vinculado a MDF-e")))
+            << t.texto(QStringLiteral("memoRetorno")).toStdString();
+        t.clica(QStringLiteral("btnFechar"));
+    }));
+    AbreFormModal<TformEmissaoMDFE>(nullptr);
+    Espera::aoDormir({});
+    const QString arquivo = QStringLiteral("C:\\MonitorFiscalNF\\NFe\\11222333000181\\MDFe\\202603\\MDFe\\%1-mdfe.xml").arg(chave);
+    EXPECT_EQ(mdf(QStringLiteral("DADOS_CHAVE_XML || '|' || DADOS_ARQUIVO_XML || '|' || CHAR_LENGTH(TRIM(PROTOCOLO)) || '|' || DATA_ENCERRAMENTO")),
+              QStringLiteral("%1|%2|15|%3").arg(chave, arquivo, a.valor(QStringLiteral("SELECT CURRENT_DATE FROM RDB$DATABASE")).toDate().toString(Qt::ISODate)));
+    EXPECT_TRUE(QFile::exists(a.local(arquivo.mid(19))));
+    // The authority holds one manifest with its closing, and the DAMDFE went out as a PDF.
+    EXPECT_EQ(servico.mensagensRecebidas().size(), 2);
+    EXPECT_TRUE(servico.rejeicoes().isEmpty()) << servico.rejeicoes().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(QFile::exists(a.local(QStringLiteral("PDF\\") + chave + QStringLiteral("-mdfe.pdf"))));
 }
 
 } // namespace

@@ -165,6 +165,8 @@ struct ServicoSefaz::Dados {
     QHash<QString, QStringList> lotes;          // receipt -> protNFe texts
     QHash<QString, int> consultasLote;          // receipt -> queries so far
     QSet<QString> inutilizadas;
+    QHash<QString, QString> manifestos;         // MDF-e key -> authorisation protocol
+    QSet<QString> manifestosEncerrados;
     Falha falhaAtual = Falha::Nenhuma;
     QString bruto;   // the request as received: signed parts are checked as they were sent
 
@@ -201,6 +203,8 @@ struct ServicoSefaz::Dados {
 
     // The message itself, or a rejection of the whole request.
     QString atende(const QString& servico, xmlNodePtr msg, const QString& cnpjCertificado, int& cStatLote);
+    // The MDF-e services: the answer element, or a SOAP fault's reason in `falhaSoap`.
+    QString atendeMDFe(const QString& servico, xmlNodePtr env, const QString& cnpjCertificado, QString& falhaSoap);
 };
 
 namespace {
@@ -490,6 +494,167 @@ QString ServicoSefaz::Dados::atende(const QString& servico, xmlNodePtr msg, cons
     return {};
 }
 
+namespace {
+
+const char* const kNsMDFe = "http://www.portalfiscal.inf.br/mdfe";
+
+QString retMDFe(const QString& raiz, const QString& corpo)
+{
+    return QStringLiteral("<%1 xmlns=\"%2\" versao=\"3.00\">%3</%1>").arg(raiz, QLatin1String(kNsMDFe), corpo);
+}
+
+// A part of an MDF-e message checked on its own schema (the modal and the event detail are open
+// content in the main schemas).
+QStringList errosSchemaMDFeServico(const QByteArray& xml, const QString& principal, const QString& parte, const QString& schemaParte)
+{
+    QStringList erros;
+    QString e;
+    if (!XmlSeguro::validaSchema(xml, QStringLiteral(BALCORA_SCHEMAS_MDFE "/") + principal, e))
+        erros << e;
+    const QString texto = QString::fromUtf8(xml);
+    const int a = texto.indexOf(QLatin1Char('<') + parte);
+    const int f = texto.indexOf(QStringLiteral("</") + parte + QLatin1Char('>'));
+    if (a < 0 || f < 0) {
+        erros << QStringLiteral("grupo %1 ausente").arg(parte);
+        return erros;
+    }
+    QString trecho = texto.mid(a, f + parte.size() + 3 - a);
+    trecho.insert(parte.size() + 1, QStringLiteral(" xmlns=\"%1\"").arg(QLatin1String(kNsMDFe)));
+    if (!XmlSeguro::validaSchema(trecho.toUtf8(), QStringLiteral(BALCORA_SCHEMAS_MDFE "/") + schemaParte, e))
+        erros << e;
+    return erros;
+}
+
+} // namespace
+
+QString ServicoSefaz::Dados::atendeMDFe(const QString& servico, xmlNodePtr env, const QString& cnpjCertificado, QString& falhaSoap)
+{
+    // SOAP 1.2 with the layout 3.00 header: cUF and versaoDados in the service's namespace.
+    const QString ns = QStringLiteral("http://www.portalfiscal.inf.br/mdfe/wsdl/") + servico;
+    xmlNodePtr cab = primeiroFilho(env);
+    xmlNodePtr cabMsg = cab && local(cab) == QLatin1String("Header") ? primeiroFilho(cab) : nullptr;
+    xmlNodePtr corpo = cabMsg ? cab->next : nullptr;
+    while (corpo && corpo->type != XML_ELEMENT_NODE)
+        corpo = corpo->next;
+    xmlNodePtr dados = corpo && local(corpo) == QLatin1String("Body") ? primeiroFilho(corpo) : nullptr;
+    auto noNs = [&](xmlNodePtr n, const char* nome) {
+        return n && local(n) == QLatin1String(nome) && n->ns && QString::fromUtf8(reinterpret_cast<const char*>(n->ns->href)) == ns;
+    };
+    if (!noNs(cabMsg, "mdfeCabecMsg") || texto(cabMsg, "versaoDados") != QLatin1String("3.00") || texto(cabMsg, "cUF").isEmpty()) {
+        falhaSoap = QStringLiteral("Cabecalho mdfeCabecMsg ausente ou invalido (namespace %1, versaoDados 3.00)").arg(ns);
+        return {};
+    }
+    if (!noNs(dados, "mdfeDadosMsg")) {
+        falhaSoap = QStringLiteral("Elemento mdfeDadosMsg ausente ou fora do namespace ") + ns;
+        return {};
+    }
+    auto base = [](int c, const QString& motivo) {
+        return QStringLiteral("<tpAmb>2</tpAmb><cUF>43</cUF><verAplic>RS20260101</verAplic><cStat>%1</cStat><xMotivo>%2</xMotivo>").arg(c).arg(motivo);
+    };
+
+    if (servico == QLatin1String("MDFeRecepcaoSinc")) {
+        // The manifest alone, gzip in Base64.
+        xmlChar* b64 = xmlNodeGetContent(dados);
+        const QByteArray zip = QByteArray::fromBase64(QByteArray(reinterpret_cast<char*>(b64)).trimmed());
+        xmlFree(b64);
+        QByteArray xml(4 * 1024 * 1024, Qt::Uninitialized);
+        z_stream z{};
+        inflateInit2(&z, 15 + 16);
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zip.constData()));
+        z.avail_in = uInt(zip.size());
+        z.next_out = reinterpret_cast<Bytef*>(xml.data());
+        z.avail_out = uInt(xml.size());
+        const int rz = inflate(&z, Z_FINISH);
+        xml.resize(qsizetype(z.total_out));
+        inflateEnd(&z);
+        if (rz != Z_STREAM_END) {
+            falhaSoap = QStringLiteral("mdfeDadosMsg nao e um gzip valido");
+            return {};
+        }
+        recebidas.append(QString::fromUtf8(xml));
+        auto rejeitaMDFe = [&](int c, const QString& motivo) {
+            rejeita(c, motivo);
+            return retMDFe(QStringLiteral("retMDFe"), base(c, motivo));
+        };
+        const QStringList erros = errosSchemaMDFeServico(xml, QStringLiteral("mdfe_v3.00.xsd"), QStringLiteral("rodo"),
+                                                         QStringLiteral("mdfeModalRodoviario_v3.00.xsd"));
+        if (!erros.isEmpty()) {
+            rejeita(215, erros.join(QLatin1Char('\n')));
+            return retMDFe(QStringLiteral("retMDFe"), base(215, QStringLiteral("Rejeicao: Falha no schema XML")));
+        }
+        xmlDocPtr doc = XmlSeguro::le(xml);
+        xmlNodePtr raiz = doc ? xmlDocGetRootElement(doc) : nullptr;
+        xmlNodePtr inf = procura(raiz, "infMDFe");
+        const QString chave = atributo(inf, "Id").mid(4);
+        const QString tpAmb = texto(procura(inf, "ide"), "tpAmb");
+        const QString cnpj = texto(procura(inf, "emit"), "CNPJ");
+        const QString digest = texto(raiz, "DigestValue");
+        xmlFreeDoc(doc);
+        QString erro;
+        if (!AssinaturaXml::verifica(xml, QStringLiteral("infMDFe"), erro))
+            return rejeitaMDFe(297, QStringLiteral("Rejeicao: Assinatura difere do calculado"));
+        if (tpAmb != QLatin1String("2"))
+            return rejeitaMDFe(252, QStringLiteral("Rejeicao: Ambiente informado diverge do Ambiente de recebimento"));
+        if (cnpj.left(8) != cnpjCertificado.left(8))
+            return rejeitaMDFe(213, QStringLiteral("Rejeicao: CNPJ-Base do Emitente difere do CNPJ-Base do Certificado Digital"));
+        if (manifestos.contains(chave))
+            return rejeitaMDFe(204, QStringLiteral("Rejeicao: Duplicidade de MDF-e"));
+        const QString nProt = novoNumero("943");
+        manifestos.insert(chave, nProt);
+        return retMDFe(QStringLiteral("retMDFe"),
+                       base(100, QStringLiteral("Autorizado o uso do MDF-e"))
+                           + QStringLiteral("<protMDFe versao=\"3.00\"><infProt Id=\"MDFe%1\"><tpAmb>2</tpAmb><verAplic>RS20260101</verAplic>"
+                                            "<chMDFe>%2</chMDFe><dhRecbto>%3</dhRecbto><nProt>%1</nProt><digVal>%4</digVal><cStat>100</cStat>"
+                                            "<xMotivo>Autorizado o uso do MDF-e</xMotivo></infProt></protMDFe>")
+                                 .arg(nProt, chave, agora(), digest));
+    }
+
+    if (servico == QLatin1String("MDFeRecepcaoEvento")) {
+        xmlNodePtr ev = primeiroFilho(dados);
+        const QByteArray xml = pedaco(QStringLiteral("eventoMDFe"), 0);
+        recebidas.append(QString::fromUtf8(xml));
+        xmlNodePtr inf = procura(ev, "infEvento");
+        const QString chave = texto(inf, "chMDFe");
+        const QString tp = texto(inf, "tpEvento");
+        auto resposta = [&](int c, const QString& motivo) {
+            const QString nProt = c == 135 ? novoNumero("943") : QString();
+            if (c != 135)
+                rejeita(c, motivo);
+            return retMDFe(QStringLiteral("retEventoMDFe"),
+                           QStringLiteral("<infEvento Id=\"ID%1\"><tpAmb>2</tpAmb><verAplic>RS20260101</verAplic><cOrgao>%2</cOrgao>"
+                                          "<cStat>%3</cStat><xMotivo>%4</xMotivo><chMDFe>%5</chMDFe><tpEvento>%6</tpEvento>"
+                                          "<xEvento>Encerramento</xEvento><nSeqEvento>%7</nSeqEvento><dhRegEvento>%8</dhRegEvento>%9</infEvento>")
+                               .arg(nProt.isEmpty() ? novoNumero("000") : nProt, texto(inf, "cOrgao"))
+                               .arg(c)
+                               .arg(motivo, chave, tp, texto(inf, "nSeqEvento"), agora(),
+                                    nProt.isEmpty() ? QString() : QStringLiteral("<nProt>%1</nProt>").arg(nProt)));
+        };
+        const QStringList erros = errosSchemaMDFeServico(xml, QStringLiteral("eventoMDFe_v3.00.xsd"), QStringLiteral("evEncMDFe"),
+                                                         QStringLiteral("evEncMDFe_v3.00.xsd"));
+        if (!erros.isEmpty()) {
+            rejeita(215, erros.join(QLatin1Char('\n')));
+            return resposta(215, QStringLiteral("Rejeicao: Falha no schema XML"));
+        }
+        QString erro;
+        if (!AssinaturaXml::verifica(xml, QStringLiteral("infEvento"), erro))
+            return resposta(297, QStringLiteral("Rejeicao: Assinatura difere do calculado"));
+        if (texto(inf, "tpAmb") != QLatin1String("2"))
+            return resposta(252, QStringLiteral("Rejeicao: Ambiente informado diverge do Ambiente de recebimento"));
+        if (texto(inf, "CNPJ").left(8) != cnpjCertificado.left(8))
+            return resposta(213, QStringLiteral("Rejeicao: CNPJ-Base do Emitente difere do CNPJ-Base do Certificado Digital"));
+        if (!manifestos.contains(chave))
+            return resposta(217, QStringLiteral("Rejeicao: MDF-e nao consta na base de dados da SEFAZ"));
+        if (texto(inf, "nProt") != manifestos.value(chave))
+            return resposta(222, QStringLiteral("Rejeicao: Protocolo de Autorizacao de Uso difere do cadastrado"));
+        if (manifestosEncerrados.contains(chave))
+            return resposta(631, QStringLiteral("Rejeicao: Duplicidade de evento"));
+        manifestosEncerrados.insert(chave);
+        return resposta(135, QStringLiteral("Evento registrado e vinculado a MDF-e"));
+    }
+    falhaSoap = QStringLiteral("Servico MDF-e desconhecido: ") + servico;
+    return {};
+}
+
 ServicoSefaz::ServicoSefaz(int atrasoTempoEsgotadoMs) : d(std::make_unique<Dados>())
 {
     d->atrasoMs = atrasoTempoEsgotadoMs;
@@ -551,6 +716,33 @@ ServicoSefaz::ServicoSefaz(int atrasoTempoEsgotadoMs) : d(std::make_unique<Dados
         xmlDocPtr doc = XmlSeguro::le(QByteArray::fromStdString(req.body));
         xmlNodePtr env = doc ? xmlDocGetRootElement(doc) : nullptr;
         QString erro;
+        if (servico.startsWith(QLatin1String("MDFe"))) {
+            if (!env || local(env) != QLatin1String("Envelope") || !env->ns || !xmlStrEqual(env->ns->href, BAD_CAST kNsSoap)) {
+                if (doc)
+                    xmlFreeDoc(doc);
+                return falhaSoap(QStringLiteral("Envelope SOAP 1.2 invalido"));
+            }
+            QString resposta;
+            {
+                std::lock_guard<std::mutex> t(dd->trava);
+                dd->bruto = QString::fromStdString(req.body);
+                resposta = dd->atendeMDFe(servico, env, cnpjCert, erro);
+                if (!erro.isEmpty())
+                    dd->rejeicoes.append(erro);
+            }
+            xmlFreeDoc(doc);
+            if (!erro.isEmpty())
+                return falhaSoap(erro);
+            const QString ns = QStringLiteral("http://www.portalfiscal.inf.br/mdfe/wsdl/") + servico;
+            const QString resultado = servico == QLatin1String("MDFeRecepcaoSinc") ? QStringLiteral("mdfeRecepcaoResult")
+                                                                                    : QStringLiteral("mdfeRecepcaoEventoResult");
+            res.set_content(QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"%1\"><soap:Body>"
+                                           "<%2 xmlns=\"%3\">%4</%2></soap:Body></soap:Envelope>")
+                                .arg(QLatin1String(kNsSoap), resultado, ns, resposta)
+                                .toStdString(),
+                            "application/soap+xml; charset=utf-8");
+            return;
+        }
         xmlNodePtr corpo = nullptr;
         if (!env || local(env) != QLatin1String("Envelope") || !env->ns || !xmlStrEqual(env->ns->href, BAD_CAST kNsSoap))
             erro = QStringLiteral("Envelope SOAP 1.2 invalido");
@@ -687,6 +879,8 @@ QString ServicoSefaz::tabelaServicos() const
         t += QStringLiteral("[NFe_AN_%1]\nRecepcaoEvento_4.00=%2?AN\nNFeDistribuicaoDFe_1.01=%3\n")
                  .arg(QLatin1String(amb), url(QStringLiteral("NFeRecepcaoEvento4")), url(QStringLiteral("NFeDistribuicaoDFe")));
         t += QStringLiteral("[NFCe_AN_%1]\nUsar=NFe_AN_%1\n").arg(QLatin1String(amb));
+        t += QStringLiteral("[MDFe_SVRS_%1]\nMDFeRecepcaoSinc_3.00=%2\nMDFeRecepcaoEvento_3.00=%3\nURL-QRCode=https://dfe-portal.svrs.rs.gov.br/mdfe/qrCode\n")
+                 .arg(QLatin1String(amb), url(QStringLiteral("MDFeRecepcaoSinc")), url(QStringLiteral("MDFeRecepcaoEvento")));
     }
     return t;
 }

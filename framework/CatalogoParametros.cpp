@@ -183,6 +183,7 @@ const std::vector<Parametro> Gerais = {
     {"CF_DUPLICA_CPFCNPJ", 0, "Aceitar CPF/CNPJ repetido no cadastro de clientes e fornecedores", Nao},
     {"CF_ENDCOMERCIALFIS", 0, "Tipo de endereço comercial, proposto aos novos endereços", ""},
     {"CF_ENDRESIDENCIAL", 0, "Tipo de endereço residencial, proposto ao primeiro endereço de pessoa física", ""},
+    {"CF_SAIR_END_CARTA", 0, "Cartas da relação de clientes: imprimir o endereço do destinatário", Nao},
     {"CF_REQUER_CPFCNPJ", 0, "CPF/CNPJ obrigatório no cadastro", Nao},
     {"CF_VALIDA_CPFCNPJ", 0, "Recusar CPF/CNPJ com dígito inválido", Nao},
     {"CF_VERCF_VAZIO", 0, "Busca de clientes/fornecedores abre vazia", Nao},

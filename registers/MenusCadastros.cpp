@@ -8,6 +8,7 @@
 #include "registers/clientes/BuscaCliFor.h"
 #include "registers/clientes/dmCLF.h"
 #include "registers/clientes/formCliForBusca.h"
+#include "registers/clientes/formCliforRelatorio.h"
 #include "registers/confeccao/formCliforRelManequim.h"
 #include "registers/enderecos/formLogradouro.h"
 #include "registers/otica/formOticaRelReceita.h"
@@ -51,6 +52,12 @@ const bool registrado = [] {
     MenuPrincipal::Registra({{QStringLiteral("&Clientes"), QStringLiteral("Relação por Manequim")}, QStringLiteral("Clientes"),
                              QStringLiteral("Relação por Manequim"), [] { AbreFormModal<TformCliforRelManequim>(formPrincipal); }, {}, {},
                              QStringLiteral("RelacaoporManequim1Click")});
+    MenuPrincipal::Registra({{QStringLiteral("&Clientes"), QStringLiteral("Relatórios")}, QStringLiteral("Clientes"),
+                             QStringLiteral("Relatórios"), [] { AbreFormModal<TformCliforRelatorio>(formPrincipal, 1); }, {}, {},
+                             QStringLiteral("actRelClientesExecute")});
+    MenuPrincipal::Registra({{QStringLiteral("&Fornecedores"), QStringLiteral("Relatórios")}, QStringLiteral("Fornecedores"),
+                             QStringLiteral("Relatórios"), [] { AbreFormModal<TformCliforRelatorio>(formPrincipal, 2); }, {}, {},
+                             QStringLiteral("actRelFornecedoresExecute")});
     CadastrosAuxiliares::RegistraMenus();
     return true;
 }();

@@ -2,6 +2,7 @@
 // contracts only, another choice inactive ones too; software no longer installed leaves its
 // contracts out; the accumulated value restarts with each customer and the balance is the value
 // less the cost.
+#include "framework/Sessao.h"
 #include "platform/report/SaidaGravada.h"
 #include "platform/ui/DialogosRoteiro.h"
 #include "tests/contratos/Contratos.h"
@@ -98,4 +99,40 @@ TEST(RelacaoContratosSoftware, AtivosPorCategoriaAcumuladoPorClienteESaldo)
     EXPECT_TRUE(todos.contains(QStringLiteral("01/01/2024 | 31/12/2025 | MANUTENÇÃO | AGRUPADO | 30,00 | BALCORA 2.1 | 180,00")));
     EXPECT_TRUE(todos.contains(QStringLiteral("01/01/2024 | 31/12/2025 | MANUTENÇÃO | AGRUPADO | 40,00 | BALCORA 2.1 | 40,00")));
     EXPECT_EQ(todos.last(), QStringLiteral("Contratos: 3 | Valor Total: | 300,00 | Custo: | 25,00 | Saldo: | 275,00"));
+}
+
+// The customer list's model "Relação Cliente/Contrato" opens this list: offered to a software house's
+// ADM profile only, and checked against the list's own right.
+TEST(RelacaoContratosSoftware, PeloModeloDaRelacaoDeClientes)
+{
+    Contratos c;
+    c.a.executa(QStringLiteral("INSERT INTO SYS_RAMOATIVIDADE (CODRAMOATIVIDADE, NOME) VALUES (90, 'SOFTWARE HOUSE')"));
+    c.a.parametro(QStringLiteral("GE_RAMOATIVIDADE"), QStringLiteral("90"));
+    const Sessao antes = sessao();
+    c.a.criaPerfil(7, QStringLiteral("ADM"));
+    sessao().CodPerfil = 7;
+    sessao().PerfilUsuario = QStringLiteral("ADM");
+    PrincipalTeste principal(c.a);
+    auto& d = c.a.dialogos;
+    auto escolheContratos = [&](bool abre) {
+        d.naJanela(Tela::roteiro([&, abre](Tela& t) {
+            if (abre) d.naJanela(Tela::roteiro([](Tela& contratos) { contratos.clica(QStringLiteral("btnFechar")); }));
+            t.escolhe(QStringLiteral("cbModelo"), QStringLiteral("Relação Cliente/Contrato"));
+            t.clica(QStringLiteral("btnFechar"));
+        }));
+        principal.menu({QStringLiteral("Clientes"), QStringLiteral("Relatórios")});
+    };
+    escolheContratos(true);
+    EXPECT_EQ(d.janelas(), (QStringList{"formCliforRelatorio", "formSoftwareRelatorio"}));
+    c.a.defineDireito(sessao().CodPerfil, QStringLiteral("formPrincipal"), QStringLiteral("Software"), QStringLiteral("Relação Contratos"), 1);
+    escolheContratos(false);
+    EXPECT_EQ(d.janelas().size(), 3);
+    EXPECT_EQ(d.respostasPendentes(), 0);
+    sessao().PerfilUsuario = QStringLiteral("VENDAS");
+    d.naJanela(Tela::roteiro([](Tela& t) {
+        EXPECT_FALSE(t.itens(QStringLiteral("cbModelo")).contains(QStringLiteral("Relação Cliente/Contrato")));
+        t.clica(QStringLiteral("btnFechar"));
+    }));
+    principal.menu({QStringLiteral("Clientes"), QStringLiteral("Relatórios")});
+    sessao() = antes;
 }

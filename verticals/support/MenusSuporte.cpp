@@ -7,6 +7,7 @@
 #include "framework/formPrincipal.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
+#include "registers/clientes/RelacaoCliFor.h"
 #include "verticals/support/dmSFT.h"
 #include "verticals/support/formSoftwareAgenda.h"
 #include "verticals/support/formSoftwareConfRat.h"
@@ -44,6 +45,8 @@ const bool menus = [] {
     MenuPrincipal::Registra({{QStringLiteral("Software"), QStringLiteral("Relação Contratos")}, QStringLiteral("Software"),
                              QStringLiteral("Relação Contratos"), [] { AbreFormModal<TformSoftwareRelatorio>(formPrincipal); }, {}, {},
                              QStringLiteral("RelacaoContratos1Click")});
+    // The customer list's model "Relação Cliente/Contrato" is this list (its right is checked there).
+    RelacaoCliFor::DefineRelacaoContratos([] { AbreFormModal<TformSoftwareRelatorio>(formPrincipal); });
     // The conference writes the agenda: checked against the rights like the other items.
     MenuPrincipal::Registra({{QStringLiteral("Software"), QStringLiteral("Conferência RAT")}, QStringLiteral("Software"),
                              QStringLiteral("Conferência RAT"), [] { AbreFormModal<TformSoftwareConfRat>(formPrincipal); }, {}, {},

@@ -34,6 +34,11 @@ TEST(ContasTurma, MesesPorAlunoETurma)
     conta(bia, mb, "90.00", QDate(2026, 2, 5));
     conta(bia, mb, "10.00", QDate(2026, 2, 25));
     conta(avulso, 0, "50.00", QDate(2026, 7, 1));         // no enrolment
+    // Phones: the main one of each pupil.
+    int fone = 0;
+    for (const auto& [id, numero, principal] : {std::tuple{ana, "33334444", "N"}, {ana, "99998888", "S"}, {bia, "32321010", "N"}})
+        e.a.executa(QStringLiteral("INSERT INTO CLF_TELEFONE (CODTELEFONE, ID_CLIFOR, CODTIPO, NUMERO, PRINCIPAL) VALUES (?, ?, 1, ?, ?)"),
+                    {++fone, id, QString::fromLatin1(numero), QString::fromLatin1(principal)});
 
     ContasTurma::Filtro f;
     f.ano = 2026;
@@ -43,6 +48,7 @@ TEST(ContasTurma, MesesPorAlunoETurma)
     EXPECT_EQ(l[0].nome + QLatin1Char('|') + l[0].turma, QStringLiteral("AVULSO|"));
     EXPECT_EQ(l[1].nome + QLatin1Char('|') + l[1].turma + QLatin1Char('|') + meses(l[1]), QStringLiteral("BIA|1º ANO B|- 100,00 - - - - - - - - - -"));
     EXPECT_EQ(l[2].nome + QLatin1Char('|') + meses(l[2]), QStringLiteral("ANA|- 100,00 110,00 - - - - - - - - -"));
+    EXPECT_EQ(l[2].telefone + QLatin1Char('|') + l[1].telefone + QLatin1Char('|') + l[0].telefone, QStringLiteral("9999-8888|3232-1010|"));
 
     f.codTurma = e.turma;
     f.baixadas = true;

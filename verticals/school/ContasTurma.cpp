@@ -21,10 +21,7 @@ struct ComandoTurma {
 ComandoTurma montaContasTurma(const Filtro& f)
 {
     ComandoTurma c;
-    c.sql = QStringLiteral("SELECT C.ID_CLIFOR, CF.NOME AS CLIFOR, "
-                           "(SELECT FIRST 1 T.NUMERO FROM VW_TELEFONE T WHERE T.ID_CLIFOR = C.ID_CLIFOR "
-                           "ORDER BY T.PRINCIPAL DESC NULLS LAST, T.CODTELEFONE) AS NUMEROFONE, "
-                           "TU.NOME AS TURMA, C.DTVENCIMENTO, C.VALOR, C.VALORPAGO, C.DTPAGAMENTO, C.TOTALLIQUIDO, C.CODTIPODOCUMENTO "
+    c.sql = QStringLiteral("SELECT C.ID_CLIFOR, CF.NOME AS CLIFOR, CAST(NULL AS VARCHAR(20)) AS NUMEROFONE, TU.NOME AS TURMA, C.DTVENCIMENTO, C.VALOR, C.VALORPAGO, C.DTPAGAMENTO, C.TOTALLIQUIDO, C.CODTIPODOCUMENTO "
                            "FROM CNT_CONTA C "
                            "JOIN CLF_CLIFOR CF ON CF.ID_CLIFOR = C.ID_CLIFOR "
                            "LEFT JOIN ENS_MOVIMENTO MV ON MV.ID_MOVIMENTO = C.ID_MOVIMENTO "
@@ -79,6 +76,9 @@ QList<Linha> Linhas(const Filtro& f)
         notaCredito = PegaParametroInteiro(QStringLiteral("VE_NOTACREDITO"));
     }
     QSqlQuery q = dmSYS->Executa(c.sql, c.valores);
+    // The main phone once per pupil line, not once per instalment.
+    QSqlQuery fone(dmSYS->SQLConn);
+    fone.prepare(QStringLiteral("SELECT FIRST 1 T.NUMERO FROM VW_TELEFONE T WHERE T.ID_CLIFOR = ? ORDER BY T.PRINCIPAL DESC NULLS LAST, T.CODTELEFONE"));
     QList<Linha> r;
     int atual = 0;
     while (q.next()) {
@@ -86,7 +86,9 @@ QList<Linha> Linhas(const Filtro& f)
         if (r.isEmpty() || id != atual) {
             Linha l;
             l.nome = q.value(1).toString().trimmed();
-            l.telefone = telefoneTurma(q.value(2).toString());
+            fone.bindValue(0, id);
+            if (fone.exec() && fone.next()) l.telefone = telefoneTurma(fone.value(0).toString());
+            fone.finish();
             l.turma = q.value(3).toString().trimmed();
             r << l;
             atual = id;

@@ -2,6 +2,7 @@
 // worked hours and the costs a service order prints.
 #include "tests/finance/dados/AmbienteFinanceiro.h"
 #include "tests/support/ImprimeQString.h"
+#include "verticals/fleet/EntregasAgendadas.h"
 #include "verticals/fleet/Frota.h"
 
 #include <gtest/gtest.h>
@@ -188,4 +189,34 @@ TEST(Frota, HomemHoraDoisPeriodosECustos)
     ExcluiHomemHora(doMotorista);
     t = Totaliza(HomensHora(QString(), Dia, Dia));
     EXPECT_EQ(Valor2(t.geral), QStringLiteral("265,00"));
+}
+
+TEST(Frota, EntregasEMontagensAgendadas)
+{
+    Oficina o;
+    const int ze = o.funcionario(QStringLiteral("JOSE"), "0", "0"), zezinho = o.funcionario(QStringLiteral("JOSE FILHO"), "0", "0");
+    o.a.executa(QStringLiteral("UPDATE USR_FUNCIONARIO SET APELIDO = 'ZE' WHERE ID_FUNCIONARIO = ?"), {ze});
+    o.a.executa(QStringLiteral("UPDATE USR_FUNCIONARIO SET APELIDO = 'ZEZINHO' WHERE ID_FUNCIONARIO = ?"), {zezinho});
+    o.a.executa(QStringLiteral("INSERT INTO EST_MERCADORIA (ID_MERCADORIA, DESCRICAO, QUANTIDADE_VOLUME) VALUES (1, 'GUARDA-ROUPA 6 PORTAS', 3)"));
+    const struct {
+        int id, funcionario;
+        QDate entrega, montagem;
+    } linhas[] = {{1, ze, QDate(2025, 3, 1), QDate(2025, 3, 2)},
+                  {2, zezinho, QDate(2025, 3, 4), QDate(2025, 3, 5)},
+                  {3, o.motorista, QDate(2025, 3, 9), QDate(2025, 3, 6)}};
+    for (const auto& l : linhas)
+        o.a.executa(QStringLiteral("INSERT INTO ENS_AGENDAMENTO (ID_AGENDAMENTO, ID_MOVIMENTO, ID_MERCADORIA, ID_FUNCIONARIO, CLIENTE_LEVOU, DATA_ENTREGA, "
+                                   "DATA_MONTAGEM) VALUES (?, ?, 1, ?, 'N', ?, ?)"),
+                    {l.id, o.os, l.funcionario, l.entrega, l.montagem});
+    const QDate de(2025, 3, 1), ate(2025, 3, 5);
+    EXPECT_EQ(EntregasAgendadas::Lista(false, de, ate, {}).size(), 2);
+    EXPECT_EQ(EntregasAgendadas::Lista(true, de, ate, {}).size(), 2);
+    const QList<EntregasAgendadas::Linha> doZe = EntregasAgendadas::Lista(true, de, QDate(2025, 3, 6), QStringLiteral("ZE"));
+    ASSERT_EQ(doZe.size(), 2);   // ZE and ZEZINHO, not the driver
+    EXPECT_EQ(doZe[0].mercadoria, QStringLiteral("GUARDA-ROUPA 6 PORTAS"));
+    EXPECT_EQ(doZe[0].volumes, 3);
+    EXPECT_EQ(doZe[0].numero, QStringLiteral("1001"));
+    EXPECT_EQ(EntregasAgendadas::Lista(true, de, ate, QStringLiteral("D'ARC")).size(), 0);
+    EXPECT_EQ(EntregasAgendadas::Titulo(true, de, ate), QStringLiteral("Relação de montagem agendada para a data:01/03/2025"));
+    EXPECT_EQ(EntregasAgendadas::Titulo(false, de, ate), QStringLiteral("Relação de entrega agendada para a data:01/03/2025 - 05/03/2025"));
 }

@@ -1,5 +1,6 @@
 // The fleet, trips and man-hour windows as their menu items open them.
 #include "tests/finance/dados/AmbienteFinanceiro.h"
+#include "platform/report/SaidaGravada.h"
 #include "tests/support/Tela.h"
 #include "verticals/fleet/Frota.h"
 
@@ -138,4 +139,30 @@ TEST(JanelasFrota, TransporteEHomemHoraPeloMenu)
     }));
     principal.menu({QStringLiteral("Pré-Venda"), QStringLiteral("Cadastros"), QStringLiteral("Controle Homem Hora")});
     EXPECT_EQ(d.respostasPendentes(), 0);
+}
+
+TEST(JanelasFrota, EntregasAgendadasPeloMenu)
+{
+    OficinaJanelas o;
+    o.a.executa(QStringLiteral("UPDATE USR_FUNCIONARIO SET APELIDO = 'ZEZINHO' WHERE ID_FUNCIONARIO = ?"), {o.mecanico});
+    o.a.executa(QStringLiteral("INSERT INTO EST_MERCADORIA (ID_MERCADORIA, DESCRICAO, QUANTIDADE_VOLUME) VALUES (1, 'GUARDA-ROUPA', 3)"));
+    o.a.executa(QStringLiteral("INSERT INTO ENS_AGENDAMENTO (ID_AGENDAMENTO, ID_MOVIMENTO, ID_MERCADORIA, ID_FUNCIONARIO, CLIENTE_LEVOU, DATA_MONTAGEM) "
+                               "VALUES (1, ?, 1, ?, 'N', ?)"),
+                {o.os, o.mecanico, QDate::currentDate()});
+    SaidaGravada saida;
+    PrincipalTeste principal(o.a);
+    auto& d = o.a.dialogos;
+    d.naJanela(Tela::roteiro([&](Tela& j) {
+        EXPECT_FALSE(j.habilitado(QStringLiteral("cbMontador")));
+        j.clica(QStringLiteral("rbMontagem"));
+        EXPECT_TRUE(j.habilitado(QStringLiteral("cbMontador")));
+        j.escolhe(QStringLiteral("cbMontador"), QStringLiteral("ZEZINHO"));
+        j.clica(QStringLiteral("btnImprimir"));
+        j.tecla(Qt::Key_Escape);
+    }));
+    principal.menu({QStringLiteral("Pré-Venda"), QStringLiteral("Relatórios"), QStringLiteral("Entregas")});
+    ASSERT_EQ(saida.previas.size(), 1u);
+    const QString titulo = QStringLiteral("Relação de montagem agendada para a data:") + QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    EXPECT_EQ(saida.previas[0][0].acha(titulo).size(), 1u);
+    EXPECT_EQ(saida.previas[0][0].acha(QStringLiteral("GUARDA-ROUPA")).size(), 1u);
 }

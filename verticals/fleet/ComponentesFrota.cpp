@@ -107,7 +107,7 @@ QPushButton* Botao(QWidget* pai, const char* nome, const QString& legenda)
 void Escolhe(QComboBox* c, int id) { c->setCurrentIndex(std::max(0, c->findData(id))); }
 
 void ImprimeLista(const QString& titulo, const QString& subtitulo, const std::vector<ColunaLista>& colunas, const QList<QStringList>& linhas,
-                  const QStringList& resumo)
+                  const QStringList& resumo, const QString& cabecalho)
 {
     using namespace Relatorio;
     QStringList campos;
@@ -122,7 +122,7 @@ void ImprimeLista(const QString& titulo, const QString& subtitulo, const std::ve
     d.titulo = titulo;
     d.dados = dados;
     d.cabecalhoPagina.altura = 16;
-    d.cabecalhoPagina.texto(QRectF(0, 0, 190, 6), QStringLiteral("CORVANE SOFTWARE")).negrito();
+    d.cabecalhoPagina.texto(QRectF(0, 0, 190, 6), cabecalho).negrito();
     d.cabecalhoPagina.texto(QRectF(0, 7, 190, 7), titulo).negrito().tamanho(12).alinha(Alinhamento::Centro);
     d.cabecalhoColunas.altura = subtitulo.isEmpty() ? 6 : 12;
     double x = 0, y = 0;

@@ -47,9 +47,9 @@ struct ColunaLista {
     double largura;   // mm
     bool numero = false;
 };
-// A list printed on A4 under "CORVANE SOFTWARE" and the title, the rows as given, with summary
-// lines at the end.
+// A list printed on A4 under the heading line ("CORVANE SOFTWARE" unless given) and the title,
+// the rows as given, with summary lines at the end.
 void ImprimeLista(const QString& titulo, const QString& subtitulo, const std::vector<ColunaLista>& colunas, const QList<QStringList>& linhas,
-                  const QStringList& resumo);
+                  const QStringList& resumo, const QString& cabecalho = QStringLiteral("CORVANE SOFTWARE"));
 
 } // namespace ComponentesFrota

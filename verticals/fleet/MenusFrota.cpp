@@ -3,6 +3,7 @@
 #include "framework/MenuPrincipal.h"
 #include "framework/formPrincipal.h"
 #include "platform/ui/Dialogos.h"
+#include "verticals/fleet/formAgendamentoEntregaMontagem.h"
 #include "verticals/fleet/formControleHomemHora.h"
 #include "verticals/fleet/formControleTransportes.h"
 #include "verticals/fleet/formFrota.h"
@@ -20,6 +21,9 @@ const bool menusFrota = [] {
     MenuPrincipal::Registra({{QStringLiteral("&Arquivos"), QStringLiteral("Diversos"), QStringLiteral("Assistência Técnica"), QStringLiteral("Frota")},
                              QStringLiteral("Assistência Técnica"), QStringLiteral("Frota"), [] { AbreFormModal<TformFrota>(formPrincipal); }, {}, {},
                              QStringLiteral("Frota1Click")});
+    MenuPrincipal::Registra({{preVenda, QStringLiteral("&Relatórios"), QStringLiteral("Entregas")}, QStringLiteral("Relatórios"),
+                             QStringLiteral("Entregas"), [] { AbreFormModal<TformAgendamentoEntregaMontagem>(formPrincipal); }, {}, {},
+                             QStringLiteral("Entregas1Click")});
     return true;
 }();
 

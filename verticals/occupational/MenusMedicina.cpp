@@ -14,9 +14,18 @@
 #include "verticals/occupational/formMedTrabRelatorios.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 
 namespace {
+
+// The plan grids offer no name search: the box and its caption are hidden.
+void escondeLocalizar(TformCadGrid& janela)
+{
+    janela.edtLocalizar->setVisible(false);
+    for (QLabel* l : janela.findChildren<QLabel*>())
+        if (l->text() == QLatin1String("Localizar:")) l->setVisible(false);
+}
 
 const QString GrupoMedicina = QStringLiteral("Medicina do Trabalho");
 
@@ -51,7 +60,7 @@ const bool menusMedicina = [] {
         return dmTRB->cdsPlano;
     };
     TformCadGrid::registraAjuste(QStringLiteral("cdsPlano"), [](TformCadGrid& janela, DataSet&) {
-        janela.edtLocalizar->setVisible(false);
+        escondeLocalizar(janela);
         auto* b = new QPushButton(QStringLiteral("Comissão"), janela.pnlExtra);
         b->setObjectName(QStringLiteral("btnComissao"));
         b->setToolTip(QStringLiteral("Comissão"));
@@ -59,7 +68,7 @@ const bool menusMedicina = [] {
         static_cast<QHBoxLayout*>(janela.pnlExtra->layout())->addStretch();
         QObject::connect(b, &QPushButton::clicked, &janela, [&janela] { ExecutaAcao([&janela] { abreComissaoDoPlano(&janela); }); });
     });
-    TformCadGrid::registraAjuste(QStringLiteral("cdsPlanoCom"), [](TformCadGrid& janela, DataSet&) { janela.edtLocalizar->setVisible(false); });
+    TformCadGrid::registraAjuste(QStringLiteral("cdsPlanoCom"), [](TformCadGrid& janela, DataSet&) { escondeLocalizar(janela); });
 
     MenuPrincipal::Registra({{GrupoMedicina, QStringLiteral("Tipo de Plano")}, GrupoMedicina, QStringLiteral("Tipo de Plano"),
                              [] { abreRegistroMedicina(QStringLiteral("Cadastro de Tipo de Planos"), dmTRB->cdsPlano); }, {}, {},

@@ -2,12 +2,15 @@
 // number, the cheque rule and the commission accounts; the exam summary with its shares; the
 // windows reached from the menu.
 #include "framework/MenuPrincipal.h"
+#include "framework/formgeImpressao.h"
 #include "tests/medicina/Medicina.h"
 #include "tests/support/ImprimeQString.h"
 #include "tests/support/Tela.h"
 #include "verticals/occupational/RelatoriosMedicina.h"
 
+#include <QApplication>
 #include <QDateEdit>
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -153,4 +156,47 @@ TEST(RelatoriosMedicina, JanelasDoMenu)
         });
     ASSERT_TRUE(MenuPrincipal::Executa(QStringLiteral("ComissaoMT1Click")));
     EXPECT_EQ(c.m.a.dialogos.janelas().size(), 3);
+}
+
+// The contract list filtered by seller and grouped by plan, and the e-mail list that asks and
+// prints on opening, both through the generic print.
+TEST(RelatoriosMedicina, ContratosEEmailsPeloMenu)
+{
+    Comissoes c;
+    const int outro = c.m.cliente(QStringLiteral("BETA"), Medicina::Contrato{.numero = "000200"});
+    c.m.a.executa(QStringLiteral("UPDATE CLF_CLIFOR SET EMAIL = 'beta@exemplo.com.br' WHERE ID_CLIFOR = ?"), {outro});
+    c.m.a.executa(QStringLiteral("UPDATE USR_FUNCIONARIO SET APELIDO = 'VERA' WHERE ID_FUNCIONARIO = 501"));
+    QStringList titulos;
+    int linhas = -1;
+    auto impressao = [&](QDialog& d) {
+        auto& j = dynamic_cast<TformgeImpressao&>(d);
+        titulos << j.Titulo + QLatin1Char('|') + j.CampoQuebra;
+        j.Dados->FetchAll();
+        linhas = j.Dados->RecordCount();
+        return 0;
+    };
+    c.m.a.dialogos
+        .naJanela(Tela::roteiro([&](Tela& t) {
+            t.escolhe(QStringLiteral("cbVendedor"), QStringLiteral("VERA"));
+            t.escolhe(QStringLiteral("cbAgrupamento"), QStringLiteral("Por Plano"));
+            t.clica(QStringLiteral("Imprimir"));
+            t.clica(QStringLiteral("Fechar"));
+        }))
+        .naJanela(impressao);
+    ASSERT_TRUE(MenuPrincipal::Executa(QStringLiteral("ContratosMT1Click")));
+    EXPECT_EQ(titulos, QStringList{"Relação dos Contratos|PLANO"});
+    EXPECT_EQ(linhas, 1);   // BETA has no seller
+
+    c.m.a.dialogos.escolhe(1);
+    c.m.a.dialogos
+        .naJanela([](QDialog& d) {
+            QElapsedTimer t;
+            t.start();
+            while (d.isVisible() && t.elapsed() < 2000) QApplication::processEvents(QEventLoop::AllEvents, 50);
+            return 0;
+        })
+        .naJanela(impressao);
+    ASSERT_TRUE(MenuPrincipal::Executa(QStringLiteral("RelacaocomemailsMT1Click")));
+    EXPECT_EQ(titulos.last(), QStringLiteral("Relação dos Clientes com email|"));
+    EXPECT_EQ(linhas, 1);
 }

@@ -97,6 +97,12 @@ const bool menusMedicina = [] {
     MenuPrincipal::Registra({{GrupoMedicina, QStringLiteral("Relatórios"), QStringLiteral("Relação de Exames")}, QStringLiteral("Relatórios"),
                              QStringLiteral("Relação de Exames"), [] { AbreFormModal<TformMedTrabRelExames>(formPrincipal); }, {}, {},
                              QStringLiteral("RelacaodeExamesMT1Click")});
+    MenuPrincipal::Registra({{GrupoMedicina, QStringLiteral("Relatórios"), QStringLiteral("Contratos")}, QStringLiteral("Relatórios"),
+                             QStringLiteral("Contratos"), [] { AbreFormModal<TformMedTrabRelContratos>(formPrincipal); }, {}, {},
+                             QStringLiteral("ContratosMT1Click")});
+    MenuPrincipal::Registra({{GrupoMedicina, QStringLiteral("Relatórios"), QStringLiteral("Relação com emails")}, QStringLiteral("Relatórios"),
+                             QStringLiteral("Relação com emails"), [] { AbreFormModal<TformMedTrabRelEmail>(formPrincipal); }, {}, {},
+                             QStringLiteral("RelacaocomemailsMT1Click")});
     return true;
 }();
 

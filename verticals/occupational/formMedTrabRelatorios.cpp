@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSqlQuery>
+#include <QTimer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -230,4 +231,178 @@ void TformMedTrabRelExames::Imprimir()
     }
     cdsResumo->First();
     AbreImpressao(QStringLiteral(" Resumo de Exames - DT.") + periodo, chkPorGrupo->isChecked() ? QStringLiteral("GRUPO") : QString(), *cdsResumo);
+}
+
+// --- "Relação de Contratos" ---------------------------------------------------------------------
+
+namespace {
+
+// The staff columns a list may show or group by: the field of the list and its caption.
+struct ColunaEquipe {
+    const char* campo;
+    const char* titulo;
+};
+const ColunaEquipe EquipeContratos[] = {{"VENDEDOR", "Vendedor"}, {"ENGENHEIRO", "Engenheiro"}, {"LEVANTAMENTO", "Func.Levant."},
+                                        {"IMPLANTADOR", "Implantador"}};
+
+} // namespace
+
+TformMedTrabRelContratos::TformMedTrabRelContratos(QWidget* owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("formMedTrabRelContratos"));
+    setWindowTitle(QStringLiteral("Relação de Contratos"));
+    auto* l = new QVBoxLayout(this);
+    auto* f = new QFormLayout;
+    cbPlano = Nomeado(new QComboBox(this), "cbPlano");
+    cbPlano->addItem(QString(), 0);
+    {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODPLANO, NOME FROM TRB_PLANO ORDER BY NOME"));
+        while (q.next()) cbPlano->addItem(q.value(1).toString().trimmed(), q.value(0).toInt());
+    }
+    f->addRow(QStringLiteral("Tipo de Plano"), cbPlano);
+    for (auto [caixa, nome, rotulo] : {std::tuple{&cbVendedor, "cbVendedor", "Vendedor"}, std::tuple{&cbEngenheiro, "cbEngenheiro", "Engenheiro"},
+                                      std::tuple{&cbLevantamento, "cbLevantamento", "Func.Levantamento"},
+                                      std::tuple{&cbImplantacao, "cbImplantacao", "Func.Implantação"}}) {
+        *caixa = Nomeado(new QComboBox(this), nome);
+        PreencheFuncionarios(*caixa, 0);
+        f->addRow(QString::fromUtf8(rotulo), *caixa);
+    }
+    chkFiltrar = Nomeado(new QCheckBox(QStringLiteral("Filtrar"), this), "chkFiltrar");
+    f->addRow(QStringLiteral("Tipo de Contrato"), chkFiltrar);
+    cbTipoData = Nomeado(new QComboBox(this), "cbTipoData");
+    cbTipoData->addItems({QStringLiteral("Início Contrato"), QStringLiteral("Final Contrato"), QStringLiteral("Reajuste")});
+    cbTipoData->setCurrentIndex(2);
+    f->addRow(QStringLiteral("Tipo de Data"), cbTipoData);
+    dtInicial = dataRelMedicina(this, "dtInicial");
+    dtFinal = dataRelMedicina(this, "dtFinal");
+    f->addRow(QStringLiteral("Dt.Inicial"), periodoRelMedicina(this, dtInicial, dtFinal));
+    for (QWidget* w : {static_cast<QWidget*>(cbTipoData), static_cast<QWidget*>(dtInicial), static_cast<QWidget*>(dtFinal)}) w->setEnabled(false);
+    connect(chkFiltrar, &QCheckBox::toggled, this, [this](bool on) {
+        for (QWidget* w : {static_cast<QWidget*>(cbTipoData), static_cast<QWidget*>(dtInicial), static_cast<QWidget*>(dtFinal)}) w->setEnabled(on);
+    });
+    cbAgrupamento = Nomeado(new QComboBox(this), "cbAgrupamento");
+    cbAgrupamento->addItems({QStringLiteral("Não Agrupar"), QStringLiteral("Por Plano"), QStringLiteral("Por Vendedor"), QStringLiteral("Por Engenheiro"),
+                             QStringLiteral("Func.Implantação"), QStringLiteral("Func.Levantamento")});
+    f->addRow(QStringLiteral("Agrupamento"), cbAgrupamento);
+    cbOrdem = Nomeado(new QComboBox(this), "cbOrdem");
+    cbOrdem->addItems({QStringLiteral("Nº Contrato"), QStringLiteral("Nome Cliente"), QStringLiteral("Dt.Reajuste"), QStringLiteral("Dt.Início Contrato"),
+                       QStringLiteral("Dt.Final Contrato")});
+    f->addRow(QStringLiteral("Ordem"), cbOrdem);
+    cbColuna1 = Nomeado(new QComboBox(this), "cbColuna1");
+    cbColuna2 = Nomeado(new QComboBox(this), "cbColuna2");
+    for (const ColunaEquipe& c : EquipeContratos) {
+        cbColuna1->addItem(QString::fromUtf8(c.titulo));
+        cbColuna2->addItem(QString::fromUtf8(c.titulo));
+    }
+    cbColuna2->setCurrentIndex(1);
+    f->addRow(QStringLiteral("1ª Coluna Relatório"), cbColuna1);
+    f->addRow(QStringLiteral("2ª Coluna Relatório"), cbColuna2);
+    l->addLayout(f);
+    BotoesImpressao(this, l, btnImprimir, btnFechar, [this] { Imprimir(); });
+    cdsContratos = new DataSet(dmSYS->SQLConn, QString(), this);
+    resize(460, 460);
+}
+
+void TformMedTrabRelContratos::Imprimir()
+{
+    QString sql = QStringLiteral("SELECT CO.NUMEROCONTRATO, CL.NOME, CO.DTINICIO, P.NOME AS PLANO, CO.DTFINAL, CO.DTREAJUSTE, "
+                                 "FV.APELIDO AS VENDEDOR, FE.APELIDO AS ENGENHEIRO, FL.APELIDO AS LEVANTAMENTO, FI.APELIDO AS IMPLANTADOR "
+                                 "FROM TRB_CONTRATO CO JOIN CLF_CLIFOR CL ON CL.ID_CLIFOR = CO.ID_CLIFOR "
+                                 "LEFT JOIN TRB_PLANO P ON P.CODPLANO = CO.CODPLANO "
+                                 "LEFT JOIN USR_FUNCIONARIO FV ON FV.ID_FUNCIONARIO = CO.ID_VENDEDOR "
+                                 "LEFT JOIN USR_FUNCIONARIO FE ON FE.ID_FUNCIONARIO = CO.ID_ENGENHEIRO "
+                                 "LEFT JOIN USR_FUNCIONARIO FL ON FL.ID_FUNCIONARIO = CO.ID_FUNC_LEVANTAMENTO "
+                                 "LEFT JOIN USR_FUNCIONARIO FI ON FI.ID_FUNCIONARIO = CO.ID_FUNC_IMPLANTACAO WHERE CO.SITUACAO = 'A'");
+    QVariantMap v;
+    const struct {
+        QComboBox* caixa;
+        const char* coluna;
+    } filtros[] = {{cbPlano, "CODPLANO"}, {cbVendedor, "ID_VENDEDOR"}, {cbEngenheiro, "ID_ENGENHEIRO"}, {cbLevantamento, "ID_FUNC_LEVANTAMENTO"},
+                   {cbImplantacao, "ID_FUNC_IMPLANTACAO"}};
+    for (const auto& x : filtros)
+        if (x.caixa->currentData().toInt() > 0) {
+            sql += QStringLiteral(" AND CO.%1 = :%1").arg(QLatin1String(x.coluna));
+            v.insert(QLatin1String(x.coluna), x.caixa->currentData());
+        }
+    if (chkFiltrar->isChecked()) {
+        static const char* const datas[] = {"CO.DTINICIO", "CO.DTFINAL", "CO.DTREAJUSTE"};
+        sql += QStringLiteral(" AND %1 BETWEEN :DTI AND :DTF").arg(QLatin1String(datas[qBound(0, cbTipoData->currentIndex(), 2)]));
+        v.insert(QStringLiteral("DTI"), dtInicial->date());
+        v.insert(QStringLiteral("DTF"), dtFinal->date());
+    }
+    static const char* const grupos[] = {"", "PLANO", "VENDEDOR", "ENGENHEIRO", "IMPLANTADOR", "LEVANTAMENTO"};
+    static const char* const ordens[] = {"CO.NUMEROCONTRATO", "CL.NOME", "CO.DTREAJUSTE", "CO.DTINICIO", "CO.DTFINAL"};
+    const QString grupo = QLatin1String(grupos[qBound(0, cbAgrupamento->currentIndex(), 5)]);
+    sql += QStringLiteral(" ORDER BY ") + (grupo.isEmpty() ? QString() : grupo + QStringLiteral(", ")) +
+           QLatin1String(ordens[qBound(0, cbOrdem->currentIndex(), 4)]);
+    cdsContratos->Close();
+    cdsContratos->setSQL(sql);
+    for (auto it = v.cbegin(); it != v.cend(); ++it) cdsContratos->setParametro(it.key(), it.value());
+    const ColunaEquipe& c1 = EquipeContratos[qBound(0, cbColuna1->currentIndex(), 3)];
+    const ColunaEquipe& c2 = EquipeContratos[qBound(0, cbColuna2->currentIndex(), 3)];
+    cdsContratos->Open();
+    for (int i = 0; i < cdsContratos->FieldCount(); ++i) cdsContratos->Fields(i).Tag = 0;
+    auto coluna = [&](const char* campo, const QString& titulo, int largura, int tag) {
+        Campo& f = cdsContratos->FieldByName(QLatin1String(campo));
+        f.setDisplayLabel(titulo);
+        f.setDisplayWidth(largura);
+        f.Tag = tag;
+    };
+    coluna(c1.campo, QString::fromUtf8(c1.titulo), 12, 1);
+    coluna("NOME", QStringLiteral("Nome"), 35, 2);
+    coluna("NUMEROCONTRATO", QStringLiteral("Contrato"), 8, 3);
+    coluna("DTINICIO", QStringLiteral("Dt.Inicio"), 10, 4);
+    coluna("PLANO", QStringLiteral("Tipo Plano"), 15, 5);
+    coluna("DTFINAL", QStringLiteral("Dt.Final"), 10, 6);
+    coluna("DTREAJUSTE", QStringLiteral("Dt.Reajuste"), 10, 7);
+    if (QLatin1String(c2.campo) != QLatin1String(c1.campo)) coluna(c2.campo, QString::fromUtf8(c2.titulo), 12, 8);
+    cdsContratos->Tag = 8;
+    AbreImpressao(QStringLiteral("Relação dos Contratos"), grupo, *cdsContratos);
+    cdsContratos->Close();
+}
+
+// --- "Relação de Clientes com email" ------------------------------------------------------------
+
+TformMedTrabRelEmail::TformMedTrabRelEmail(QWidget* owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("formMedTrabRelEmail"));
+    setWindowTitle(QStringLiteral("Relação de Clientes com email"));
+    cdsEmail = new DataSet(dmSYS->SQLConn, QString(), this);
+    resize(300, 80);
+    QTimer::singleShot(50, this, [this] {
+        ExecutaAcao([this] {
+            if (Dialogos::Pergunta(QStringLiteral("Confirmação!"), QStringLiteral("Imprimir Relatório com emails:"), QStringLiteral("Imprimir"),
+                                   QStringLiteral("Cancelar")) == 1)
+                Imprimir();
+        });
+        close();
+    });
+}
+
+void TformMedTrabRelEmail::Imprimir()
+{
+    cdsEmail->Close();
+    cdsEmail->setSQL(QStringLiteral("SELECT C.NOME, J.NOMEFANTASIA, T.NOME AS CONTATO, T.EMAIL FROM CLF_TELEFONEJURIDICA T "
+                                    "JOIN CLF_CLIFOR C ON C.ID_CLIFOR = T.ID_CLIFOR LEFT JOIN CLF_PESSOAJURIDICA J ON J.ID_CLIFOR = C.ID_CLIFOR "
+                                    "JOIN TRB_CONTRATO CO ON CO.ID_CLIFOR = C.ID_CLIFOR "
+                                    "WHERE C.TIPO IN ('C', 'A') AND CO.SITUACAO = 'A' AND TRIM(T.EMAIL) <> '' "
+                                    "UNION ALL SELECT C.NOME, J.NOMEFANTASIA, CAST('' AS VARCHAR(50)), C.EMAIL FROM CLF_CLIFOR C "
+                                    "LEFT JOIN CLF_PESSOAJURIDICA J ON J.ID_CLIFOR = C.ID_CLIFOR JOIN TRB_CONTRATO CO ON CO.ID_CLIFOR = C.ID_CLIFOR "
+                                    "WHERE C.TIPO IN ('C', 'A') AND CO.SITUACAO = 'A' AND TRIM(C.EMAIL) <> '' ORDER BY 1, 3"));
+    cdsEmail->Open();
+    const struct {
+        const char* campo;
+        const char* titulo;
+        int largura;
+    } colunas[] = {{"NOME", "Nome", 35}, {"NOMEFANTASIA", "Nome Fantasia", 25}, {"CONTATO", "Contato", 20}, {"EMAIL", "email", 35}};
+    int tag = 0;
+    for (const auto& c : colunas) {
+        Campo& f = cdsEmail->FieldByName(QLatin1String(c.campo));
+        f.setDisplayLabel(QString::fromUtf8(c.titulo));
+        f.setDisplayWidth(c.largura);
+        f.Tag = ++tag;
+    }
+    cdsEmail->Tag = tag;
+    AbreImpressao(QStringLiteral("Relação dos Clientes com email"), QString(), *cdsEmail);
+    cdsEmail->Close();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The occupational-medicine report windows: "Comissão" of sellers, supervisors and technicians on
-// the paid contract instalments, and "Relação de Exames" (detailed or summed per group).
+// the paid contract instalments, "Relação de Exames" (detailed or summed per group), the list of
+// active contracts and the customers with e-mail.
 
 #include <QDialog>
 
@@ -41,4 +42,28 @@ public:
 
 private:
     int m_cliente = 0;
+};
+
+class TformMedTrabRelContratos : public QDialog {
+    Q_OBJECT
+public:
+    explicit TformMedTrabRelContratos(QWidget* owner = nullptr);
+
+    QComboBox *cbPlano, *cbVendedor, *cbEngenheiro, *cbLevantamento, *cbImplantacao;
+    QCheckBox* chkFiltrar;
+    QComboBox *cbTipoData, *cbAgrupamento, *cbOrdem, *cbColuna1, *cbColuna2;
+    QDateEdit *dtInicial, *dtFinal;
+    QPushButton *btnImprimir, *btnFechar;
+    DataSet* cdsContratos;
+
+    void Imprimir();
+};
+
+// Asks at once whether to print the customers with e-mail, prints them, and closes.
+class TformMedTrabRelEmail : public QDialog {
+    Q_OBJECT
+public:
+    explicit TformMedTrabRelEmail(QWidget* owner = nullptr);
+    DataSet* cdsEmail;
+    void Imprimir();
 };

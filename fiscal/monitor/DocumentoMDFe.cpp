@@ -5,6 +5,7 @@
 #include "fiscal/nfe/codes/TextoDataHora.h"
 #include "fiscal/nfe/codes/Validacao.h"
 #include "fiscal/nfe/document/ValidadorSchema.h"
+#include "platform/core/Texto.h"
 #include "platform/security/XmlSeguro.h"
 
 #include <QRegularExpression>
@@ -15,15 +16,6 @@ namespace monitor {
 namespace {
 
 const QString kSchemasMDFe = QStringLiteral(":/mdfe/dados/schemas/");
-
-QString soDigitosMDFe(const QString& t)
-{
-    QString r;
-    for (QChar c : t)
-        if (c.isDigit())
-            r += c;
-    return r;
-}
 
 // Writes the manifest element by element; empty optional values are left out, as the layout asks.
 class EscritorMDFe {
@@ -80,7 +72,7 @@ public:
         const double v = numero(chave);
         return v < 0 ? QString() : QString::number(v, 'f', casas);
     }
-    QString digitos(const char* chave) const { return soDigitosMDFe((*this)(chave)); }
+    QString digitos(const char* chave) const { return SoNumeros((*this)(chave)); }
     bool existe() const { return m_doc.temSecao(m_nome); }
 
 private:
@@ -354,7 +346,7 @@ MDFeMontado MontaMDFe(const IniTexto& doc, const OpcoesMDFe& op)
 
     escreveEmitenteMDFe(w, emitente);
     // The modal's version comes as a loose line of the emitter's section ("infModal versaoModal="3.00"").
-    QString versaoModal = soDigitosMDFe(emitente("infModal versaoModal"));
+    QString versaoModal = SoNumeros(emitente("infModal versaoModal"));
     versaoModal = versaoModal.size() == 3 ? versaoModal.left(1) + QLatin1Char('.') + versaoModal.mid(1) : QStringLiteral("3.00");
     escreveRodoviarioMDFe(w, doc, versaoModal);
     escreveDocumentosMDFe(w, doc);

@@ -1604,6 +1604,26 @@ QString MonitorFiscal::chamaServicoMDFe(const QString& servico, const QString& o
     return ssl.Enviar(envelope, url, ns + QLatin1Char('/') + operacao);
 }
 
+QString MonitorFiscal::protocoloDoMesmoMDFe(const QString& chave, const QString& digest, int ambiente)
+{
+    try {
+        const QString consulta = QStringLiteral("<consSitMDFe xmlns=\"%1\" versao=\"3.00\"><tpAmb>%2</tpAmb><xServ>CONSULTAR</xServ>"
+                                                "<chMDFe>%3</chMDFe></consSitMDFe>")
+                                     .arg(QLatin1String(kNsMDFe))
+                                     .arg(ambiente)
+                                     .arg(chave);
+        const QString situacao = ElementoXml(chamaServicoMDFe(QStringLiteral("MDFeConsulta"), QStringLiteral("mdfeConsultaMDF"), consulta, chave.left(2)),
+                                             QStringLiteral("retConsSitMDFe"));
+        const QString prot = ElementoXml(situacao, QStringLiteral("protMDFe"));
+        if (TextoXml(prot, QStringLiteral("cStat")) == QLatin1String("100") && TextoXml(prot, QStringLiteral("chMDFe")) == chave
+            && !digest.isEmpty() && TextoXml(prot, QStringLiteral("digVal")) == digest)
+            return prot;
+    } catch (const std::exception&) {
+        // No answer to the consultation: the duplicate stands as the answer.
+    }
+    return {};
+}
+
 QString MonitorFiscal::criarEnviarMDFe(const Comando& c)
 {
     exigeConfigurado();
@@ -1637,7 +1657,9 @@ QString MonitorFiscal::criarEnviarMDFe(const Comando& c)
     } catch (const std::exception& e) {
         falha = MensagemDe(e);
     }
-    const QString prot = ElementoXml(retorno, QStringLiteral("protMDFe"));
+    QString prot = ElementoXml(retorno, QStringLiteral("protMDFe"));
+    if (TextoXml(retorno, QStringLiteral("cStat")).toInt() == 204)
+        prot = protocoloDoMesmoMDFe(mdfe.chave, TextoXml(assinado, QStringLiteral("DigestValue")), op.ambiente);
     const QString fonte = prot.isEmpty() ? retorno : prot;
     const int cStat = TextoXml(fonte, QStringLiteral("cStat")).toInt();
     const QString xMotivo = cStat == 0 ? semQuebras(falha.isEmpty() ? QStringLiteral("Sem resposta do serviço") : falha)

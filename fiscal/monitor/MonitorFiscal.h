@@ -123,6 +123,9 @@ private:
     // One message to an MDF-e service of the authority (the monitor's environment, its certificate
     // on the connection); returns the answer envelope.
     QString chamaServicoMDFe(const QString& servico, const QString& operacao, const QString& dados, const QString& cUF);
+    // The authority's protocol of a manifest it says it holds already (sent again after a lost
+    // answer), when what it holds is this very document (same digest); empty otherwise.
+    QString protocoloDoMesmoMDFe(const QString& chave, const QString& digest, int ambiente);
 
     QString enviaDocumento(nfe::NotaFiscal& nota, bool retomada);
     // Whether the authority holds the engine's one document as authorised (its protocol then taken).

@@ -108,8 +108,12 @@ TEST_F(AmbienteMonitor, MDFeAutorizadoArquivadoEEncerrado)
         barras += item.tipo == Relatorio::ItemPagina::Tipo::Barras;
     EXPECT_EQ(barras, 2);   // the key's Code 128 and the QR code
 
-    // The same manifest again: the authority holds it already.
+    // The same command again (its answer lost, a restart): the authority holds this very document,
+    // so the answer is its authorisation. Another document under the same key is a duplicate.
     r = envia(QStringLiteral("ENT_MDFe.txt"), documentoDoPrograma(35));
+    EXPECT_EQ(r.linhas.value(0), QStringLiteral("OK: ") + arquivo);
+    EXPECT_EQ(r.valor(QStringLiteral("MDFe35"), QStringLiteral("NProt")), protocolo);
+    r = envia(QStringLiteral("ENT_MDFe.txt"), documentoDoPrograma(35).replace(QStringLiteral("10:30:15"), QStringLiteral("10:45:00")));
     EXPECT_EQ(r.linhas.value(0), QStringLiteral("ERRO: Rejeicao: Duplicidade de MDF-e"));
     EXPECT_EQ(r.valor(QStringLiteral("MDFe35"), QStringLiteral("CStat")), QStringLiteral("204"));
     EXPECT_TRUE(r.valor(QStringLiteral("MDFe35"), QStringLiteral("NProt")).isEmpty());

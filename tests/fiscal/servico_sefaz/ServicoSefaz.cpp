@@ -166,6 +166,7 @@ struct ServicoSefaz::Dados {
     QHash<QString, int> consultasLote;          // receipt -> queries so far
     QSet<QString> inutilizadas;
     QHash<QString, QString> manifestos;         // MDF-e key -> authorisation protocol
+    QHash<QString, QString> protocolosMDFe;     // MDF-e key -> its protMDFe as answered
     QSet<QString> manifestosEncerrados;
     Falha falhaAtual = Falha::Nenhuma;
     QString bruto;   // the request as received: signed parts are checked as they were sent
@@ -601,12 +602,12 @@ QString ServicoSefaz::Dados::atendeMDFe(const QString& servico, xmlNodePtr env, 
             return rejeitaMDFe(204, QStringLiteral("Rejeicao: Duplicidade de MDF-e"));
         const QString nProt = novoNumero("943");
         manifestos.insert(chave, nProt);
-        return retMDFe(QStringLiteral("retMDFe"),
-                       base(100, QStringLiteral("Autorizado o uso do MDF-e"))
-                           + QStringLiteral("<protMDFe versao=\"3.00\"><infProt Id=\"MDFe%1\"><tpAmb>2</tpAmb><verAplic>RS20260101</verAplic>"
+        const QString prot = QStringLiteral("<protMDFe versao=\"3.00\"><infProt Id=\"MDFe%1\"><tpAmb>2</tpAmb><verAplic>RS20260101</verAplic>"
                                             "<chMDFe>%2</chMDFe><dhRecbto>%3</dhRecbto><nProt>%1</nProt><digVal>%4</digVal><cStat>100</cStat>"
                                             "<xMotivo>Autorizado o uso do MDF-e</xMotivo></infProt></protMDFe>")
-                                 .arg(nProt, chave, agora(), digest));
+                                 .arg(nProt, chave, agora(), digest);
+        protocolosMDFe.insert(chave, prot);
+        return retMDFe(QStringLiteral("retMDFe"), base(100, QStringLiteral("Autorizado o uso do MDF-e")) + prot);
     }
 
     if (servico == QLatin1String("MDFeRecepcaoEvento")) {
@@ -650,6 +651,23 @@ QString ServicoSefaz::Dados::atendeMDFe(const QString& servico, xmlNodePtr env, 
             return resposta(631, QStringLiteral("Rejeicao: Duplicidade de evento"));
         manifestosEncerrados.insert(chave);
         return resposta(135, QStringLiteral("Evento registrado e vinculado a MDF-e"));
+    }
+    if (servico == QLatin1String("MDFeConsulta")) {
+        xmlNodePtr cons = primeiroFilho(dados);
+        const QByteArray xml = documentoDe(cons);
+        recebidas.append(QString::fromUtf8(xml));
+        QString e;
+        if (!XmlSeguro::validaSchema(xml, QStringLiteral(BALCORA_SCHEMAS_MDFE "/consSitMDFe_v3.00.xsd"), e)) {
+            rejeita(215, e);
+            return retMDFe(QStringLiteral("retConsSitMDFe"), base(215, QStringLiteral("Rejeicao: Falha no schema XML")));
+        }
+        const QString chave = texto(cons, "chMDFe");
+        if (!protocolosMDFe.contains(chave))
+            return retMDFe(QStringLiteral("retConsSitMDFe"), base(217, QStringLiteral("Rejeicao: MDF-e nao consta na base de dados da SEFAZ")));
+        const bool encerrado = manifestosEncerrados.contains(chave);
+        return retMDFe(QStringLiteral("retConsSitMDFe"),
+                       base(encerrado ? 132 : 100, encerrado ? QStringLiteral("Encerramento de MDF-e homologado") : QStringLiteral("Autorizado o uso do MDF-e"))
+                           + protocolosMDFe.value(chave));
     }
     falhaSoap = QStringLiteral("Servico MDF-e desconhecido: ") + servico;
     return {};
@@ -735,6 +753,7 @@ ServicoSefaz::ServicoSefaz(int atrasoTempoEsgotadoMs) : d(std::make_unique<Dados
                 return falhaSoap(erro);
             const QString ns = QStringLiteral("http://www.portalfiscal.inf.br/mdfe/wsdl/") + servico;
             const QString resultado = servico == QLatin1String("MDFeRecepcaoSinc") ? QStringLiteral("mdfeRecepcaoResult")
+                                    : servico == QLatin1String("MDFeConsulta")     ? QStringLiteral("mdfeConsultaMDFResult")
                                                                                     : QStringLiteral("mdfeRecepcaoEventoResult");
             res.set_content(QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"%1\"><soap:Body>"
                                            "<%2 xmlns=\"%3\">%4</%2></soap:Body></soap:Envelope>")
@@ -879,8 +898,10 @@ QString ServicoSefaz::tabelaServicos() const
         t += QStringLiteral("[NFe_AN_%1]\nRecepcaoEvento_4.00=%2?AN\nNFeDistribuicaoDFe_1.01=%3\n")
                  .arg(QLatin1String(amb), url(QStringLiteral("NFeRecepcaoEvento4")), url(QStringLiteral("NFeDistribuicaoDFe")));
         t += QStringLiteral("[NFCe_AN_%1]\nUsar=NFe_AN_%1\n").arg(QLatin1String(amb));
-        t += QStringLiteral("[MDFe_SVRS_%1]\nMDFeRecepcaoSinc_3.00=%2\nMDFeRecepcaoEvento_3.00=%3\nURL-QRCode=https://dfe-portal.svrs.rs.gov.br/mdfe/qrCode\n")
-                 .arg(QLatin1String(amb), url(QStringLiteral("MDFeRecepcaoSinc")), url(QStringLiteral("MDFeRecepcaoEvento")));
+        t += QStringLiteral("[MDFe_SVRS_%1]\nMDFeRecepcaoSinc_3.00=%2\nMDFeRecepcaoEvento_3.00=%3\nMDFeConsulta_3.00=%4\n"
+                            "URL-QRCode=https://dfe-portal.svrs.rs.gov.br/mdfe/qrCode\n")
+                 .arg(QLatin1String(amb), url(QStringLiteral("MDFeRecepcaoSinc")), url(QStringLiteral("MDFeRecepcaoEvento")),
+                      url(QStringLiteral("MDFeConsulta")));
     }
     return t;
 }

@@ -160,11 +160,16 @@ std::optional<int> KmRodado(int kmInicial, int kmFinal)
 
 namespace {
 
+// The service order (not deleted) with its customer, or its walk-in customer: N.NUMERO and NOME_OS.
+const QString JuncaoOrdem = QStringLiteral(
+    "LEFT JOIN ENS_MOVIMENTO N ON N.ID_MOVIMENTO = %1.ID_MOVIMENTO AND (N.STATUS IS NULL OR N.STATUS <> 'E') "
+    "LEFT JOIN CLF_CLIFOR NC ON NC.ID_CLIFOR = N.ID_CLIFOR LEFT JOIN ENS_CLIENTEAVULSO NA ON NA.ID_MOVIMENTO = N.ID_MOVIMENTO ");
+
 const QString SelectTransportes = QStringLiteral(
     "SELECT T.ID_MOVIMENTO_TRANSPORTE, T.ID_MOVIMENTO, T.CODVEICULOPRESTACAOSERVICO, T.CODMOTORISTA, T.DATA_LANCAMENTO, T.DATA_TRANSPORTE, "
-    "T.KM_INICIAL, T.KM_FINAL, T.TOTAL_KM_RODADO, T.HORA_INICIAL, T.HORA_FINAL, N.NUMERO, N.NOME, V.MODELO, F.NOME, "
+    "T.KM_INICIAL, T.KM_FINAL, T.TOTAL_KM_RODADO, T.HORA_INICIAL, T.HORA_FINAL, N.NUMERO, COALESCE(NC.NOME, NA.NOME), V.MODELO, F.NOME, "
     "T.TOTAL_KM_RODADO * V.CUSTO_KM_RODADO "
-    "FROM ENS_MOVIMENTO_TRANSPORTE T LEFT OUTER JOIN VW_NOTAFISCAL N ON N.ID_MOVIMENTO = T.ID_MOVIMENTO "
+    "FROM ENS_MOVIMENTO_TRANSPORTE T ") + JuncaoOrdem.arg(QLatin1Char('T')) + QStringLiteral(
     "LEFT OUTER JOIN GUI_VEICULOSSERVICO V ON V.CODVEICULOPRESTACAOSERVICO = T.CODVEICULOPRESTACAOSERVICO "
     "LEFT OUTER JOIN USR_FUNCIONARIO F ON F.ID_FUNCIONARIO = T.CODMOTORISTA ");
 
@@ -288,9 +293,9 @@ namespace {
 const QString SelectHomemHora = QStringLiteral(
     "SELECT E.ID_TRANSPORTE_EQU, E.ID_FUNCIONARIO, E.ID_MOVIMENTO, E.DATA_LANCAMENTO, E.DATA, E.HR_INICIAL1, E.HR_FINAL1, E.HR_INICIAL2, "
     "E.HR_FINAL2, E.ALMOCO, E.JANTA, E.HOSPEDAGEM, E.VALOR_ALMOCO, E.VALOR_JANTA, E.VALOR_HOSPEDAGEM, E.TOTAL_HORAS_TRABALHADAS, "
-    "E.HORA_DECIMAL, N.NUMERO, SUBSTRING(N.NOME FROM 1 FOR 10), SUBSTRING(F.NOME FROM 1 FOR 20), F.CUSTO_HOMEM_HORA, F.SALARIO "
-    "FROM ENS_TRANSPORTE_EQUIPE E JOIN VW_NOTAFISCAL N ON N.ID_MOVIMENTO = E.ID_MOVIMENTO "
-    "JOIN USR_FUNCIONARIO F ON F.ID_FUNCIONARIO = E.ID_FUNCIONARIO ");
+    "E.HORA_DECIMAL, N.NUMERO, SUBSTRING(COALESCE(NC.NOME, NA.NOME) FROM 1 FOR 10), SUBSTRING(F.NOME FROM 1 FOR 20), F.CUSTO_HOMEM_HORA, F.SALARIO "
+    "FROM ENS_TRANSPORTE_EQUIPE E ") + JuncaoOrdem.arg(QLatin1Char('E')) + QStringLiteral(
+    "JOIN USR_FUNCIONARIO F ON F.ID_FUNCIONARIO = E.ID_FUNCIONARIO WHERE N.ID_MOVIMENTO IS NOT NULL ");
 
 QList<HomemHora> homensHora(const QString& sql, const QVariantList& v)
 {
@@ -331,7 +336,7 @@ QList<HomemHora> homensHora(const QString& sql, const QVariantList& v)
 
 std::optional<HomemHora> HomemHoraPorId(int id)
 {
-    const QList<HomemHora> r = homensHora(QStringLiteral("WHERE E.ID_TRANSPORTE_EQU = ?"), {id});
+    const QList<HomemHora> r = homensHora(QStringLiteral("AND E.ID_TRANSPORTE_EQU = ?"), {id});
     if (r.isEmpty()) return std::nullopt;
     return r.first();
 }
@@ -384,7 +389,7 @@ void ExcluiHomemHora(int id)
 
 QList<HomemHora> HomensHora(const QString& funcionario, const QDate& de, const QDate& ate)
 {
-    QString sql = QStringLiteral("WHERE E.STATUS IS NULL AND E.DATA >= ? AND E.DATA <= ?");
+    QString sql = QStringLiteral("AND E.STATUS IS NULL AND E.DATA >= ? AND E.DATA <= ?");
     QVariantList v{de, ate};
     if (!funcionario.trimmed().isEmpty()) {
         sql += QStringLiteral(" AND F.NOME = ?");
@@ -395,7 +400,7 @@ QList<HomemHora> HomensHora(const QString& funcionario, const QDate& de, const Q
 
 QList<HomemHora> HomensHoraDaOrdem(int idMovimento)
 {
-    return homensHora(QStringLiteral("WHERE E.STATUS IS NULL AND E.ID_MOVIMENTO = ? ORDER BY E.DATA, E.ID_TRANSPORTE_EQU"), {idMovimento});
+    return homensHora(QStringLiteral("AND E.STATUS IS NULL AND E.ID_MOVIMENTO = ? ORDER BY E.DATA, E.ID_TRANSPORTE_EQU"), {idMovimento});
 }
 
 TotaisHomemHora Totaliza(const QList<HomemHora>& linhas)

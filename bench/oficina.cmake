@@ -1,0 +1,3 @@
+add_executable(bench_oficina ${CMAKE_CURRENT_LIST_DIR}/oficina.cpp)
+target_link_libraries(bench_oficina PRIVATE balcora_laticinio balcora_agenda balcora_frota balcora_suporte balcora_financeiro balcora_framework
+  balcora_registers balcora_testframework)

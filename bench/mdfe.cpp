@@ -34,7 +34,7 @@ QString chaveDoc(const QString& modelo, int numero)
 // The document as the issuing window writes it.
 QString manifesto(int numero)
 {
-    QStringList l = {QStringLiteral("MDFe.CRIARENVIARMDFE(\"[infMDFe]"), QStringLiteral("versao=3.0"), QStringLiteral("[ide]"), QStringLiteral("cUF=31"),
+    QStringList l = {QStringLiteral("MDFe.CRIARENVIARMDFE(\"[infMDFe]"), QStringLiteral("versao=3.0"), QStringLiteral("[ide]"), QStringLiteral("cUF=35"),
                      QStringLiteral("tpAmb=1"), QStringLiteral("tpEmit=2"), QStringLiteral("mod=58"), QStringLiteral("serie=1"),
                      QStringLiteral("nMDF=%1").arg(numero), QStringLiteral("cMDF=15468547"), QStringLiteral("modal=01"),
                      QStringLiteral("dhemi=10/03/2026 10:30:15"), QStringLiteral("tpEmis=1"), QStringLiteral("procEmi=0"), QStringLiteral("verProc=3.0"),

@@ -4,6 +4,7 @@
 #include "framework/Parametros.h"
 #include "framework/dmSYS.h"
 #include "framework/geFuncoes.h"
+#include "fiscal/nfe/codes/Validacao.h"
 #include "platform/core/Currency.h"
 #include "platform/core/Espera.h"
 
@@ -24,6 +25,14 @@ QString valor(const QVariant& v) { return v.isNull() ? QString() : MonitorNFe::A
 QString secao(const char* nome, int n, const char* sufixo = "")
 {
     return QStringLiteral("[%1%2%3]").arg(QLatin1String(nome)).arg(n, 3, 10, QLatin1Char('0')).arg(QLatin1String(sufixo));
+}
+
+// The IBGE code of the emitter's state, which opens the manifest's key (31, Minas Gerais, when the
+// fiscal configuration names no state the code table knows).
+QString codigoUf(const QString& estado)
+{
+    const int codigo = nfe::UFParaCUF(estado.trimmed().toUpper());
+    return QString::number(codigo > 0 ? codigo : 31);
 }
 
 } // namespace
@@ -50,7 +59,7 @@ QStringList Documento(int idMdf, const QTime& hora)
 
     QStringList l;
     l << QStringLiteral("MDFe.CRIARENVIARMDFE(\"[infMDFe]") << QStringLiteral("versao=3.0") << QStringLiteral("[ide]")
-      << QStringLiteral("cUF=31") << QStringLiteral("tpAmb=1") << QStringLiteral("tpEmit=2") << QStringLiteral("mod=") + man("DADOS_MODELO")
+      << QStringLiteral("cUF=") + codigoUf(emp("ESTADO")) << QStringLiteral("tpAmb=1") << QStringLiteral("tpEmit=2") << QStringLiteral("mod=") + man("DADOS_MODELO")
       << QStringLiteral("serie=") + man("DADOS_SERIE") << QStringLiteral("nMDF=") + man("DADOS_NUMERO") << QStringLiteral("cMDF=15468547")
       << QStringLiteral("modal=01") << QStringLiteral("dhemi=") + momento << QStringLiteral("tpEmis=1") << QStringLiteral("procEmi=0")
       << QStringLiteral("verProc=3.0");

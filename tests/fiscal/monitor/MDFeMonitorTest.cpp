@@ -51,17 +51,22 @@ QString encerramento(const QString& chave, const QString& data, const QString& p
 TEST_F(AmbienteMonitor, MDFeAutorizadoArquivadoEEncerrado)
 {
     criaMonitor();
-    Resposta r = envia(QStringLiteral("ENT_MDFe.txt"), documentoDoPrograma(35));
+    // A key opened by another state than the emitter's is the authority's rejection.
+    Resposta r = envia(QStringLiteral("ENT_MDFe.txt"), documentoDoPrograma(34).replace(QStringLiteral("cUF=35"), QStringLiteral("cUF=31")));
+    EXPECT_EQ(r.linhas.value(0), QStringLiteral("ERRO: Rejeicao: Codigo da UF do Emitente diverge da UF autorizadora"));
+    EXPECT_EQ(r.valor(QStringLiteral("MDFe34"), QStringLiteral("CStat")), QStringLiteral("226"));
+
+    r = envia(QStringLiteral("ENT_MDFe.txt"), documentoDoPrograma(35));
     ASSERT_TRUE(r.existe);
     const QString chave = r.valor(QStringLiteral("MDFe35"), QStringLiteral("ChMDFe"));
     const QString protocolo = r.valor(QStringLiteral("MDFe35"), QStringLiteral("NProt"));
     EXPECT_EQ(r.valor(QStringLiteral("MDFe35"), QStringLiteral("CStat")), QStringLiteral("100")) << r.texto.toStdString();
     EXPECT_EQ(r.valor(QStringLiteral("MDFe35"), QStringLiteral("XMotivo")), QStringLiteral("Autorizado o uso do MDF-e"));
     EXPECT_EQ(protocolo.size(), 15);
-    // The key: state 31, issue month, emitter, model 58, series 1, number 35, normal issue, the
-    // document's numeric code, and a good check digit.
+    // The key: the emitter's state (35), issue month, emitter, model 58, series 1, number 35, normal
+    // issue, the document's numeric code, and a good check digit.
     EXPECT_TRUE(nfe::ValidarChave(chave)) << chave.toStdString();
-    EXPECT_EQ(chave.left(43), QStringLiteral("3126031122233300018158001000000035115468547"));
+    EXPECT_EQ(chave.left(43), QStringLiteral("3526031122233300018158001000000035115468547"));
     const QString arquivo = QStringLiteral("C:\\MonitorFiscalNF\\NFe\\11222333000181\\MDFe\\202603\\MDFe\\%1-mdfe.xml").arg(chave);
     EXPECT_EQ(r.linhas.value(0), QStringLiteral("OK: ") + arquivo);
     EXPECT_EQ(r.valor(QStringLiteral("MDFe35"), QStringLiteral("Arquivo")), arquivo);
@@ -74,7 +79,7 @@ TEST_F(AmbienteMonitor, MDFeAutorizadoArquivadoEEncerrado)
     EXPECT_FALSE(QFile::exists(monitor->PastaLocal() + QStringLiteral("Logs/") + chave + QStringLiteral("-mdfe.xml")));
     // What the document said, as the layout wants it: the monitor's environment (not the fixed
     // tpAmb=1), no carrier kind for "0", numbers in the layout's form, the QR code of the key.
-    const QString enviado = servico.mensagensRecebidas().value(0);
+    const QString enviado = servico.mensagensRecebidas().value(1);
     for (const QString& trecho :
          {QStringLiteral("<tpAmb>2</tpAmb><tpEmit>2</tpEmit><mod>58</mod>"), QStringLiteral("<modal>1</modal><dhEmi>2026-03-10T10:30:15-03:00</dhEmi>"),
           QStringLiteral("<infPercurso><UFPer>SP</UFPer></infPercurso><infPercurso><UFPer>MG</UFPer></infPercurso><infPercurso><UFPer>RJ</UFPer></infPercurso>"),
@@ -85,7 +90,7 @@ TEST_F(AmbienteMonitor, MDFeAutorizadoArquivadoEEncerrado)
           QStringLiteral("<fone>1133334444</fone></infRespTec></infMDFe><infMDFeSupl><qrCodMDFe>https://dfe-portal.svrs.rs.gov.br/mdfe/qrCode?chMDFe=%1&amp;tpAmb=2</qrCodMDFe>").arg(chave)})
         EXPECT_TRUE(enviado.contains(trecho)) << trecho.toStdString();
     EXPECT_FALSE(enviado.contains(QStringLiteral("tpTransp"))) << enviado.toStdString();
-    EXPECT_TRUE(servico.rejeicoes().isEmpty()) << servico.rejeicoes().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(servico.rejeicoes().size(), 1) << servico.rejeicoes().join(QLatin1Char('\n')).toStdString();
 
     // The DAMDFE of the filed manifest: a PDF in the monitor's PDF folder, with the key as bar code
     // and digits, the authorisation and the homologation warning.

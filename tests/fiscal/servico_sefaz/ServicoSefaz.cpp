@@ -589,6 +589,8 @@ QString ServicoSefaz::Dados::atendeMDFe(const QString& servico, xmlNodePtr env, 
         const QString chave = atributo(inf, "Id").mid(4);
         const QString tpAmb = texto(procura(inf, "ide"), "tpAmb");
         const QString cnpj = texto(procura(inf, "emit"), "CNPJ");
+        const QString cUF = texto(procura(inf, "ide"), "cUF");
+        const QString ufEmitente = texto(procura(inf, "enderEmit"), "UF");
         const QString digest = texto(raiz, "DigestValue");
         xmlFreeDoc(doc);
         QString erro;
@@ -596,6 +598,10 @@ QString ServicoSefaz::Dados::atendeMDFe(const QString& servico, xmlNodePtr env, 
             return rejeitaMDFe(297, QStringLiteral("Rejeicao: Assinatura difere do calculado"));
         if (tpAmb != QLatin1String("2"))
             return rejeitaMDFe(252, QStringLiteral("Rejeicao: Ambiente informado diverge do Ambiente de recebimento"));
+        static const QHash<QString, QString> codigosUf = {{QStringLiteral("MG"), QStringLiteral("31")}, {QStringLiteral("SP"), QStringLiteral("35")},
+                                                          {QStringLiteral("RJ"), QStringLiteral("33")}, {QStringLiteral("PR"), QStringLiteral("41")}};
+        if (codigosUf.value(ufEmitente) != cUF)
+            return rejeitaMDFe(226, QStringLiteral("Rejeicao: Codigo da UF do Emitente diverge da UF autorizadora"));
         if (cnpj.left(8) != cnpjCertificado.left(8))
             return rejeitaMDFe(213, QStringLiteral("Rejeicao: CNPJ-Base do Emitente difere do CNPJ-Base do Certificado Digital"));
         if (manifestos.contains(chave))

@@ -3,6 +3,7 @@
 #include "framework/dmSYS.h"
 #include "platform/data/DBGrid.h"
 #include "platform/data/DataSet.h"
+#include "platform/data/ModeloGrade.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
 #include "registers/clientes/dmCLF.h"
@@ -35,6 +36,8 @@ TurmasCliFor::TurmasCliFor(QWidget* janela, std::function<bool()> gravaCliente)
     cdsCliforTurma->adicionaCampo(QStringLiteral("DTSAIDA"), TipoCampo::Data).setDisplayLabel(QStringLiteral("Dt.Saída"));
     dbgTurma = Nomeado(new DBGrid(tsTurma), "dbgTurma");
     dbgTurma->setDataSet(cdsCliforTurma);
+    dbgTurma->modelo()->defineColunas({QStringLiteral("NOME"), QStringLiteral("CURSO"), QStringLiteral("TURNO"), QStringLiteral("DTINICIO"),
+                                       QStringLiteral("DTFIM"), QStringLiteral("DTMATRICULA"), QStringLiteral("DTSAIDA")});
     dbgTurma->setEditTriggers(QAbstractItemView::NoEditTriggers);
     l->addWidget(dbgTurma);
     auto* b = new QHBoxLayout;

@@ -35,6 +35,8 @@ TEST(CadastroAluno, MatriculaAlteraEExcluiTurmaPeloCadastro)
         d.naJanela(Tela::roteiro([&](Tela& cad) {
             cad.abreAba(QStringLiteral("Turma"));
             EXPECT_EQ(cad.linhas(QStringLiteral("dbgTurma")), 0);
+            EXPECT_EQ(cad.titulos(QStringLiteral("dbgTurma")),
+                      (QStringList{"Turma", "Curso", "Turno", "Início", "Fim", "Dt.Matrícula", "Dt.Saída"}));
             d.naJanela(Tela::roteiro([&](Tela& m) {
                 // From November on the next school year is proposed.
                 EXPECT_EQ(m.texto(QStringLiteral("speAno")), QString::number(DataServidor().month() > 10 ? ano + 1 : ano));

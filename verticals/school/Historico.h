@@ -1,0 +1,47 @@
+#pragma once
+// The school history's printed figures: a stored workload or absence text rewritten as hours,
+// the series' totals, the attendance percentage, the result of a series and the completion
+// certificate's sentence.
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+namespace Historico {
+
+// "0120:30" -> "120:30", "005:00" -> "5:00" (hours without leading zeros, minutes in two digits).
+QString Horas(const QString& texto);
+
+// Hours and minutes of a stored text (four hour digits when the fifth character is ":", else three).
+struct Tempo {
+    int horas = 0, minutos = 0;
+    int emMinutos() const { return horas * 60 + minutos; }
+    Tempo& operator+=(const Tempo& o)
+    {
+        horas += o.horas;
+        minutos += o.minutos;
+        return *this;
+    }
+};
+Tempo LeTempo(const QString& texto);
+// A total: minutes of 60 or more carried into the hours; "------" when it is zero.
+QString Total(const Tempo& t);
+
+// 0 without workload; 100 with workload and no absence; else |absences ÷ workload × 100 − 100|.
+double Frequencia(const Tempo& carga, const Tempo& faltas);
+
+// The history table's text and the certificate's phrase of a final result ("A", "E", "C", "P",
+// "R" or a free text).
+QString Resultado(const QString& codigo);
+QString Situacao(const QString& codigo);
+
+struct Aluno {
+    QString nome, naturalidade, uf, nacionalidade, sexo, mae, pai;
+    QDate nascimento;
+};
+// "Certificamos que ... do ENSINO FUNDAMENTAL." for the pupil's highest series.
+QString Certificado(const Aluno& a, const QString& resultado, const QString& nomeSerie);
+// The sentence wrapped at word boundaries into lines of at most `largura` characters.
+QStringList Quebra(const QString& texto, int largura);
+
+} // namespace Historico

@@ -22,7 +22,7 @@ namespace RelatorioNFCe {
 namespace {
 
 // Authorised notes of movements not deleted, issued in the period.
-const char* const Filtro = "FROM ENS_NOTAFISCAL N LEFT JOIN ENS_MOVIMENTO M ON M.ID_MOVIMENTO = N.ID_MOVIMENTO "
+const char* const Filtro = "FROM ENS_NOTAFISCAL N JOIN ENS_MOVIMENTO M ON M.ID_MOVIMENTO = N.ID_MOVIMENTO "
                            "LEFT JOIN CLF_CLIFOR C ON C.ID_CLIFOR = M.ID_CLIFOR "
                            "LEFT JOIN USR_FUNCIONARIO F ON F.ID_FUNCIONARIO = M.ID_USRABRIU "
                            "LEFT JOIN ENS_MODELONF MO ON MO.CODMODELONF = N.CODMODELONF "

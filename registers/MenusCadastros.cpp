@@ -8,6 +8,7 @@
 #include "registers/clientes/BuscaCliFor.h"
 #include "registers/clientes/dmCLF.h"
 #include "registers/clientes/formCliForBusca.h"
+#include "registers/clientes/formCliForRelIndicacao.h"
 #include "registers/clientes/formCliforRelatorio.h"
 #include "registers/confeccao/formCliforRelManequim.h"
 #include "registers/enderecos/formLogradouro.h"
@@ -58,6 +59,10 @@ const bool registrado = [] {
     MenuPrincipal::Registra({{QStringLiteral("&Fornecedores"), QStringLiteral("Relatórios")}, QStringLiteral("Fornecedores"),
                              QStringLiteral("Relatórios"), [] { AbreFormModal<TformCliforRelatorio>(formPrincipal, 2); }, {}, {},
                              QStringLiteral("actRelFornecedoresExecute")});
+    // Checked against the rights like the other customer reports.
+    MenuPrincipal::Registra({{QStringLiteral("&Clientes"), QStringLiteral("&Indicação")}, QStringLiteral("Clientes"),
+                             QStringLiteral("Indicação"), [] { AbreFormModal<TformCliForRelIndicacao>(formPrincipal); }, {}, {},
+                             QStringLiteral("Indicao1Click")});
     CadastrosAuxiliares::RegistraMenus();
     return true;
 }();

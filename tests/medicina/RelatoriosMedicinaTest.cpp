@@ -6,7 +6,11 @@
 #include "tests/medicina/Medicina.h"
 #include "tests/support/ImprimeQString.h"
 #include "tests/support/Tela.h"
+#include "registers/clientes/dmCLF.h"
 #include "verticals/occupational/RelatoriosMedicina.h"
+#include "verticals/occupational/formMedTrabRelatorios.h"
+
+#include <QFile>
 
 #include <QApplication>
 #include <QDateEdit>
@@ -199,4 +203,71 @@ TEST(RelatoriosMedicina, ContratosEEmailsPeloMenu)
     ASSERT_TRUE(MenuPrincipal::Executa(QStringLiteral("RelacaocomemailsMT1Click")));
     EXPECT_EQ(titulos.last(), QStringLiteral("Relação dos Clientes com email|"));
     EXPECT_EQ(linhas, 1);
+}
+
+// The delivery protocol: customers without instalments skipped unless every active customer is
+// asked for, the instalment lines, and a customer that does not fit the page starting the next.
+TEST(RelatoriosMedicina, ProtocoloDeEntrega)
+{
+    ClienteProtocolo a;
+    a.nome = QStringLiteral("ACME INDUSTRIA");
+    a.fantasia = QStringLiteral("ACME");
+    a.endereco = QStringLiteral("RUA A");
+    a.numero = QStringLiteral("10");
+    a.bairro = QStringLiteral("CENTRO");
+    a.cidade = QStringLiteral("GOVERNADOR VALADARES");
+    a.estado = QStringLiteral("MG");
+    a.parcelas << ParcelaProtocolo{QStringLiteral("000123"), QDate(2025, 4, 10), Currency::deTextoOuZero(QStringLiteral("1234.5"))};
+    ClienteProtocolo b;
+    b.nome = b.fantasia = QStringLiteral("BETA");
+    const QStringList soComParcelas = ProtocoloEntrega({a, b}, 62, false, true);
+    EXPECT_EQ(soComParcelas.size(), 17);
+    EXPECT_EQ(soComParcelas.at(2), QStringLiteral("* LISTA DE FUNCIONÁRIOS ATIVOS, CONVOCAÇÃO PARA EXAMES E INFORMATIVO ESOCIAL"));
+    EXPECT_EQ(soComParcelas.at(4), QStringLiteral("Num.Conta                 Vencimento                   Valor"));
+    EXPECT_EQ(soComParcelas.at(5), QStringLiteral("000123                    10/04/2025          ") + QStringLiteral("      1.234,50"));
+    EXPECT_EQ(soComParcelas.at(8), QStringLiteral("Data: __/__/__  Ass.Cliente: ___________________________________________________"));
+    EXPECT_EQ(soComParcelas.at(9), QString(29 + 19, ' ') + QStringLiteral("ACME INDUSTRIA"));
+    EXPECT_EQ(soComParcelas.at(10), QString(29 + 24, ' ') + QStringLiteral("ACME"));
+    EXPECT_EQ(soComParcelas.at(12), QStringLiteral("Endereco: RUA A 10 "));
+    EXPECT_EQ(soComParcelas.at(13), QStringLiteral("Bairro..: CENTRO    Cidade: GOVERNADOR VALADARES MG"));
+    EXPECT_EQ(soComParcelas.at(15), QString(80, '.'));
+    // Every active customer: BETA too, after ACME on the same page (17 + 15 lines fit 62).
+    const QStringList todos = ProtocoloEntrega({a, b}, 62, true, false);
+    EXPECT_EQ(todos.size(), 32);
+    EXPECT_EQ(todos.at(2), QString());
+    // On a page of 30 lines the second customer starts a new page.
+    const QStringList curta = ProtocoloEntrega({a, b}, 30, true, false);
+    EXPECT_EQ(curta.size(), 45);
+    EXPECT_EQ(curta.at(30), QStringLiteral("Recebemos nesta data, os documentos abaixo especificados:"));
+}
+
+// The protocol from the menu on the dot-matrix printer: the customer with an instalment due in
+// the period is there; one picked into the selection restricts it.
+TEST(RelatoriosMedicina, ProtocoloPeloMenuNaImpressora)
+{
+    Comissoes c;
+    TdmCLF clf;
+    const QDate hoje = DataServidor();
+    c.m.a.conta(c.cliente, QStringLiteral("R"), QStringLiteral("150.00"), hoje);
+    const int outro = c.m.cliente(QStringLiteral("BETA"), Medicina::Contrato{.numero = "000200"});
+    c.m.a.conta(outro, QStringLiteral("R"), QStringLiteral("90.00"), hoje);
+    const QString saida = c.m.pasta.filePath(QStringLiteral("lpt1.txt"));
+    TformMedTrabProtocolo::DestinoImpressora = saida;
+    c.m.a.dialogos.escolhe(1);
+    c.m.a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        EXPECT_FALSE(t.visivel(QStringLiteral("chkTodos")));   // not an occupational-medicine firm
+        t.digita(QStringLiteral("edtCliente"), QStringLiteral("BETA"));
+        t.tecla(Qt::Key_Return);
+        EXPECT_EQ(t.itens(QStringLiteral("lstSelecao")), QStringList{QStringLiteral("%1 - BETA").arg(outro, 6, 10, QLatin1Char('0'))});
+        t.clica(QStringLiteral("Imprimir"));
+        t.clica(QStringLiteral("Fechar"));
+    }));
+    ASSERT_TRUE(MenuPrincipal::Executa(QStringLiteral("ProtocolodeEntregaMT1Click")));
+    TformMedTrabProtocolo::DestinoImpressora = QStringLiteral("LPT1");
+    QFile f(saida);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString texto = QString::fromLatin1(f.readAll());
+    EXPECT_TRUE(texto.contains(QStringLiteral("BETA")));
+    EXPECT_FALSE(texto.contains(QStringLiteral("ACME")));
+    EXPECT_EQ(texto.count(QStringLiteral("\r\n")), 17);
 }

@@ -103,6 +103,13 @@ const bool menusMedicina = [] {
     MenuPrincipal::Registra({{GrupoMedicina, QStringLiteral("Relatórios"), QStringLiteral("Relação com emails")}, QStringLiteral("Relatórios"),
                              QStringLiteral("Relação com emails"), [] { AbreFormModal<TformMedTrabRelEmail>(formPrincipal); }, {}, {},
                              QStringLiteral("RelacaocomemailsMT1Click")});
+    MenuPrincipal::Registra({{GrupoMedicina, QStringLiteral("Relatórios"), QStringLiteral("Protocolo de Entrega")}, QStringLiteral("Relatórios"),
+                             QStringLiteral("Protocolo de Entrega"), [] { AbreFormModal<TformMedTrabProtocolo>(formPrincipal); }, {}, {},
+                             QStringLiteral("ProtocolodeEntregaMT1Click")});
+    MenuPrincipal::Registra({{QStringLiteral("&Arquivos"), QStringLiteral("Diversos"), QStringLiteral("Assistência Técnica"),
+                              QStringLiteral("Protocolo de Entrega")},
+                             QStringLiteral("Assistência Técnica"), QStringLiteral("Protocolo de Entrega"),
+                             [] { AbreFormModal<TformMedTrabProtocolo>(formPrincipal); }, {}, {}, QStringLiteral("ProtocolodeEntregaAss1Click")});
     return true;
 }();
 

@@ -2,6 +2,8 @@
 
 #include "framework/Parametros.h"
 #include "framework/dmSYS.h"
+#include "framework/geFuncoes.h"
+#include "platform/core/Formatacao.h"
 #include "platform/core/Arredondamento.h"
 
 #include <QSqlQuery>
@@ -201,6 +203,88 @@ QList<LinhaResumoExame> ResumoExames(int idCliFor, DataExame data, const QDate& 
     for (LinhaResumoExame& l : r) {
         if (l.valor > Currency() && totalValor > Currency()) l.percentualValor = l.valor.toDouble() / totalValor.toDouble() * 100.0;
         if (l.quantidade > 0 && totalQtd > 0) l.percentualQuantidade = l.quantidade / totalQtd * 100.0;
+    }
+    return r;
+}
+
+QList<ClienteProtocolo> ClientesProtocolo(const QDate& inicial, const QDate& final, const QList<int>& selecao, const QString& ramo)
+{
+    const bool assistencia = ramo.toUpper().contains(QLatin1String("ASSISTENCIA TECNICA"));
+    QString sql = QStringLiteral("SELECT CL.ID_CLIFOR, CL.NOME, V.NOMEFANTASIA, V.ENDERECO, V.NUMERORUA, V.COMPLEMENTO, V.BAIRRO, V.CIDADE, V.ESTADO, "
+                                 "C.DUPLICATA, C.DTVENCIMENTO, C.VALOR FROM CLF_CLIFOR CL "
+                                 "LEFT JOIN VW_CLIFORENDERECO V ON V.ID_CLIFOR = CL.ID_CLIFOR "
+                                 "LEFT JOIN CNT_CONTA C ON C.ID_CLIFOR = CL.ID_CLIFOR AND C.TIPO = 'R' AND (C.STATUS IS NULL OR C.STATUS <> 'E') "
+                                 "AND C.DTVENCIMENTO BETWEEN ? AND ? ");
+    QVariantList v{inicial, final};
+    sql += assistencia ? QStringLiteral("WHERE C.HISTORICO = 'TAXA DE MONITORAMENTO CONFORME CONTRATO'")
+                       : QStringLiteral("WHERE CL.STATUS IS NULL AND EXISTS (SELECT 1 FROM TRB_CONTRATO CO WHERE CO.ID_CLIFOR = CL.ID_CLIFOR "
+                                        "AND CO.SITUACAO = 'A')");
+    if (!selecao.isEmpty()) {
+        QStringList marcas;
+        for (int id : selecao) {
+            marcas << QStringLiteral("?");
+            v << id;
+        }
+        sql += QStringLiteral(" AND CL.ID_CLIFOR IN (") + marcas.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
+    sql += QStringLiteral(" ORDER BY CL.NOME, CL.ID_CLIFOR, C.DTVENCIMENTO, C.ID_CONTA");
+    QSqlQuery q = dmSYS->Executa(sql, v);
+    QList<ClienteProtocolo> r;
+    while (q.next()) {
+        const int id = q.value(0).toInt();
+        if (r.isEmpty() || r.last().idCliFor != id) {
+            ClienteProtocolo c;
+            c.idCliFor = id;
+            c.nome = q.value(1).toString().trimmed();
+            c.fantasia = q.value(2).toString().trimmed();
+            c.endereco = q.value(3).toString().trimmed();
+            c.numero = q.value(4).toString().trimmed();
+            c.complemento = q.value(5).toString().trimmed();
+            c.bairro = q.value(6).toString().trimmed();
+            c.cidade = q.value(7).toString().trimmed();
+            c.estado = q.value(8).toString().trimmed();
+            r << c;
+        }
+        if (!q.value(10).isNull()) r.last().parcelas << ParcelaProtocolo{q.value(9).toString().trimmed(), q.value(10).toDate(), MoedaDe(q.value(11))};
+    }
+    return r;
+}
+
+QStringList ProtocoloEntrega(const QList<ClienteProtocolo>& clientes, int linhasPagina, bool todos, bool medicina)
+{
+    QStringList r;
+    int usadas = 0;
+    const QString branco;
+    for (const ClienteProtocolo& c : clientes) {
+        int comValor = 0;
+        for (const ParcelaProtocolo& p : c.parcelas)
+            if (p.valor > Currency()) ++comValor;
+        const int i = todos ? 0 : comValor;
+        if (!todos && i == 0) continue;
+        if (linhasPagina - 4 < i + usadas + 16) {
+            for (; usadas < linhasPagina; ++usadas) r << branco;
+            usadas = 0;
+        }
+        r << QStringLiteral("Recebemos nesta data, os documentos abaixo especificados:") << branco
+          << (medicina ? QStringLiteral("* LISTA DE FUNCIONÁRIOS ATIVOS, CONVOCAÇÃO PARA EXAMES E INFORMATIVO ESOCIAL") : branco) << branco;
+        usadas += 15;
+        if (!c.parcelas.isEmpty() && c.parcelas.first().valor > Currency()) {
+            r << QStringLiteral("Num.Conta                 Vencimento                   Valor");
+            ++usadas;
+            for (const ParcelaProtocolo& p : c.parcelas) {
+                r << PreencheEspacosDireita(p.duplicata, 26) + p.vencimento.toString(QStringLiteral("dd/MM/yyyy")) + QString(10, QLatin1Char(' ')) +
+                         PreencheEspacosEsquerda(FormataFloat(QStringLiteral("#,##0.00"), p.valor), 14);
+                ++usadas;
+            }
+        }
+        r << branco << branco;
+        r << QStringLiteral("Data: __/__/__  Ass.Cliente: ___________________________________________________");
+        r << QString(29, QLatin1Char(' ')) + CentralizaTexto(c.nome, 52);
+        r << (c.fantasia != c.nome && !c.fantasia.isEmpty() ? QString(29, QLatin1Char(' ')) + CentralizaTexto(c.fantasia, 52) : branco);
+        r << branco;
+        r << QStringLiteral("Endereco: ") + c.endereco + QLatin1Char(' ') + c.numero + QLatin1Char(' ') + c.complemento;
+        r << QStringLiteral("Bairro..: ") + c.bairro + QStringLiteral("    Cidade: ") + c.cidade + QLatin1Char(' ') + c.estado;
+        r << branco << QString(80, QLatin1Char('.')) << branco;
     }
     return r;
 }

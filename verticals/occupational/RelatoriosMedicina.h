@@ -63,4 +63,24 @@ struct LinhaResumoExame {
 // with its share of the whole value and quantity.
 QList<LinhaResumoExame> ResumoExames(int idCliFor, DataExame data, const QDate& inicial, const QDate& final, bool porGrupo);
 
+// --- delivery protocol --------------------------------------------------------------------------
+
+struct ParcelaProtocolo {
+    QString duplicata;
+    QDate vencimento;
+    Currency valor;
+};
+struct ClienteProtocolo {
+    int idCliFor = 0;
+    QString nome, fantasia, endereco, numero, complemento, bairro, cidade, estado;
+    QList<ParcelaProtocolo> parcelas;   // those due in the period (empty: none)
+};
+// The customers with an active contract (or, for a technical-assistance firm, those with
+// monitoring instalments) and their receivables due in the period, by name; only the selected
+// customers when `selecao` is not empty.
+QList<ClienteProtocolo> ClientesProtocolo(const QDate& inicial, const QDate& final, const QList<int>& selecao, const QString& ramo);
+// The protocol's text lines for pages of `linhasPagina` lines. `todos`: customers without
+// instalments in the period too; `medicina`: the occupational-medicine documents line.
+QStringList ProtocoloEntrega(const QList<ClienteProtocolo>& clientes, int linhasPagina, bool todos, bool medicina);
+
 } // namespace RelatoriosMedicina

@@ -193,6 +193,8 @@ TformMedTrabLoteEmissaoNF::TformMedTrabLoteEmissaoNF(QWidget* owner) : QDialog(o
     l->addWidget(dbgLote, 1);
     l->addLayout(paineis);
     resize(1100, 640);
+    // Enter in a box presses no button.
+    for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
 
     auto acao = [this](QPushButton* b, void (TformMedTrabLoteEmissaoNF::*f)()) {
         connect(b, &QPushButton::clicked, this, [this, f] { ExecutaAcao([this, f] { (this->*f)(); }); });

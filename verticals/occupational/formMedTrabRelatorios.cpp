@@ -1,7 +1,11 @@
 #include "verticals/occupational/formMedTrabRelatorios.h"
 
 #include "framework/dmSYS.h"
+#include "framework/Parametros.h"
+#include "framework/formRelVideo.h"
 #include "framework/formgeImpressao.h"
+#include "platform/core/Codificacao.h"
+#include "platform/devices/Portas.h"
 #include "platform/data/DataSet.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
@@ -16,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QSqlQuery>
 #include <QTimer>
 #include <QPushButton>
@@ -150,6 +155,7 @@ TformMedTrabRelExames::TformMedTrabRelExames(QWidget* owner) : QDialog(owner)
     f->addRow(chkSaltaPagina);
     l->addLayout(f);
     BotoesImpressao(this, l, btnImprimir, btnFechar, [this] { Imprimir(); });
+    for (QPushButton* b : {btnImprimir, btnFechar}) b->setAutoDefault(false);
     connect(edtCliente, &QLineEdit::editingFinished, this, [this] {
         ExecutaAcao([this] {
             if (edtCliente->text().trimmed().isEmpty()) {
@@ -405,4 +411,86 @@ void TformMedTrabRelEmail::Imprimir()
     cdsEmail->Tag = tag;
     AbreImpressao(QStringLiteral("Relação dos Clientes com email"), QString(), *cdsEmail);
     cdsEmail->Close();
+}
+
+// --- "Protocolo de Entrega" ---------------------------------------------------------------------
+
+QString TformMedTrabProtocolo::DestinoImpressora = QStringLiteral("LPT1");
+
+TformMedTrabProtocolo::TformMedTrabProtocolo(QWidget* owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("formMedTrabProtocolo"));
+    setWindowTitle(QStringLiteral("Protocolo de Entrega"));
+    auto* l = new QVBoxLayout(this);
+    auto* f = new QFormLayout;
+    dtInicial = dataRelMedicina(this, "dtInicial");
+    dtFinal = dataRelMedicina(this, "dtFinal");
+    f->addRow(QStringLiteral("Vencto Inicial"), periodoRelMedicina(this, dtInicial, dtFinal));
+    edtCliente = Nomeado(new QLineEdit(this), "edtCliente");
+    f->addRow(QStringLiteral("Cliente:"), edtCliente);
+    lstSelecao = Nomeado(new QListWidget(this), "lstSelecao");
+    f->addRow(QStringLiteral("Seleção"), lstSelecao);
+    auto* botoes = new QHBoxLayout;
+    btnLimpa = Nomeado(new QPushButton(QStringLiteral("Limpa Seleção"), this), "btnLimpa");
+    btnDeleta = Nomeado(new QPushButton(QStringLiteral("Deleta linha"), this), "btnDeleta");
+    btnDeleta->setToolTip(QStringLiteral("Deleta linha em que está posicionado o cursor"));
+    botoes->addWidget(btnLimpa);
+    botoes->addWidget(btnDeleta);
+    botoes->addStretch();
+    f->addRow(botoes);
+    chkTodos = Nomeado(new QCheckBox(QStringLiteral("Todos os clientes ativos mesmo sem parcelas "), this), "chkTodos");
+    const bool medicina = PegaRamoAtividade().toUpper().contains(QLatin1String("MEDICINA DO TRABALHO"));
+    chkTodos->setChecked(medicina);
+    chkTodos->setVisible(medicina);
+    f->addRow(chkTodos);
+    l->addLayout(f);
+    BotoesImpressao(this, l, btnImprimir, btnFechar, [this] { Imprimir(); });
+    // Enter in the customer box searches the name; it presses no button.
+    for (QPushButton* b : {btnImprimir, btnFechar, btnLimpa, btnDeleta}) b->setAutoDefault(false);
+    connect(edtCliente, &QLineEdit::returnPressed, this, [this] {
+        ExecutaAcao([this] {
+            const int id = AchaCliFor(edtCliente->text().trimmed(), QStringLiteral("C"));
+            if (id <= 0) {
+                edtCliente->setFocus();
+                return;
+            }
+            QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT NOME FROM CLF_CLIFOR WHERE ID_CLIFOR = ?"), {id});
+            const QString nome = q.next() ? q.value(0).toString().trimmed() : QString();
+            lstSelecao->addItem(QString::number(id).rightJustified(6, QLatin1Char('0')) + QStringLiteral(" - ") + nome.left(40));
+            m_selecao << id;
+            edtCliente->clear();
+        });
+    });
+    connect(btnLimpa, &QPushButton::clicked, this, [this] {
+        lstSelecao->clear();
+        m_selecao.clear();
+    });
+    connect(btnDeleta, &QPushButton::clicked, this, [this] {
+        const int linha = lstSelecao->currentRow();
+        if (linha < 0 || linha >= m_selecao.size()) return;
+        delete lstSelecao->takeItem(linha);
+        m_selecao.removeAt(linha);
+    });
+    resize(480, 420);
+}
+
+void TformMedTrabProtocolo::Imprimir()
+{
+    const int tipo = Dialogos::Pergunta(QStringLiteral("Confirmação!"), QStringLiteral("Informe o tipo de impressão:"), QStringLiteral("Imp.Matricial"),
+                                        QStringLiteral("Vídeo"), QStringLiteral("J.Tinta/Laser"));
+    if (tipo < 1 || tipo > 3) return;
+    const QString ramo = PegaRamoAtividade();
+    const QStringList linhas = RelatoriosMedicina::ProtocoloEntrega(
+        RelatoriosMedicina::ClientesProtocolo(dtInicial->date(), dtFinal->date(), m_selecao, ramo), tipo == 1 ? 62 : 88,
+        chkTodos->isVisible() && chkTodos->isChecked(), ramo.toUpper().contains(QLatin1String("MEDICINA DO TRABALHO")));
+    if (tipo == 1) {
+        QByteArray bytes;
+        for (const QString& x : linhas) bytes += Codificacao::paraWindows1252(x) + "\r\n";
+        Portas::envia(DestinoImpressora, bytes);
+        return;
+    }
+    TformRelVideo v(this);
+    v.Modo = tipo == 2 ? QStringLiteral("V") : QStringLiteral("I80");
+    v.Linhas = linhas;
+    Dialogos::Modal(v);
 }

@@ -10,6 +10,7 @@ class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
 
 class TformMedTrabRelComissao : public QDialog {
@@ -66,4 +67,27 @@ public:
     explicit TformMedTrabRelEmail(QWidget* owner = nullptr);
     DataSet* cdsEmail;
     void Imprimir();
+};
+
+// "Protocolo de Entrega": the receipt of the slips and documents each customer signs, on the
+// dot-matrix printer or the screen.
+class TformMedTrabProtocolo : public QDialog {
+    Q_OBJECT
+public:
+    explicit TformMedTrabProtocolo(QWidget* owner = nullptr);
+
+    QDateEdit *dtInicial, *dtFinal;
+    QLineEdit* edtCliente;
+    QListWidget* lstSelecao;
+    QPushButton *btnLimpa, *btnDeleta;
+    QCheckBox* chkTodos;
+    QPushButton *btnImprimir, *btnFechar;
+
+    // Where "Imp.Matricial" prints (replaceable in tests).
+    static QString DestinoImpressora;
+
+    void Imprimir();
+
+private:
+    QList<int> m_selecao;
 };

@@ -29,7 +29,7 @@ struct Linha {
     std::array<Currency, 12> mes{};
 };
 
-// The year chosen when the window opens: this year, or the next one from November on.
+// The school year a window proposes: this year, or the next one from November on.
 int AnoInicial(const QDate& hoje);
 
 // "Relatório das Contas - Em aberto - Dt.vencimento: 01/01/2026 à 31/12/2026".

@@ -38,14 +38,9 @@ void abreDiasLetivos()
     janela.setWindowTitle(QStringLiteral("Dias Letivos"));
     auto* l = new QVBoxLayout(&janela);
     auto* f = new QFormLayout;
-    auto* ano = Nomeado(new QSpinBox(&janela), "speAno");
-    ano->setRange(1990, 2100);
-    ano->setValue(DataServidor().year());
-    auto* turma = Nomeado(new QComboBox(&janela), "dblTurma");
-    PreencheTurmasDoAno(turma, ano->value());
-    QObject::connect(ano, qOverload<int>(&QSpinBox::valueChanged), &janela, [turma](int a) { PreencheTurmasDoAno(turma, a); });
-    f->addRow(QStringLiteral("Ano:"), ano);
-    f->addRow(QStringLiteral("Turma:"), turma);
+    QSpinBox* ano = nullptr;
+    QComboBox* turma = nullptr;
+    AnoETurma(&janela, f, DataServidor().year(), ano, turma);
     l->addLayout(f);
     auto* b = new QDialogButtonBox(&janela);
     auto* confirma = Nomeado(b->addButton(QStringLiteral("Confirma"), QDialogButtonBox::AcceptRole), "btnConfirma");

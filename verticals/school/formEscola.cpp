@@ -89,6 +89,18 @@ void PreencheTurmasDoAno(QComboBox* caixa, int ano)
     caixa->setCurrentIndex(i > 0 ? i : 0);
 }
 
+void AnoETurma(QWidget* pai, QFormLayout* f, int ano, QSpinBox*& speAno, QComboBox*& dblTurma, const QString& rotuloAno,
+               const QString& rotuloTurma)
+{
+    speAno = anoEscola(pai, ano);
+    f->addRow(rotuloAno, speAno);
+    dblTurma = Nomeado(new QComboBox(pai), "dblTurma");
+    PreencheTurmasDoAno(dblTurma, ano);
+    f->addRow(rotuloTurma, dblTurma);
+    QComboBox* turma = dblTurma;
+    QObject::connect(speAno, qOverload<int>(&QSpinBox::valueChanged), turma, [turma](int a) { PreencheTurmasDoAno(turma, a); });
+}
+
 // --- grade entry --------------------------------------------------------------------------------
 
 TformEscolaBoletim::TformEscolaBoletim(QWidget* owner) : QDialog(owner)
@@ -98,14 +110,10 @@ TformEscolaBoletim::TformEscolaBoletim(QWidget* owner) : QDialog(owner)
     auto* l = new QVBoxLayout(this);
     gbFiltro = Nomeado(new QGroupBox(QStringLiteral("Filtro"), this), "gbFiltro");
     auto* f = new QFormLayout(gbFiltro);
-    speAno = anoEscola(gbFiltro, DataServidor().year());
-    f->addRow(QStringLiteral("Ano:"), speAno);
+    AnoETurma(gbFiltro, f, DataServidor().year(), speAno, dblTurma);
     dblDivisao = Nomeado(new QComboBox(gbFiltro), "dblDivisao");
     preencheCaixaEscola(dblDivisao, QStringLiteral("SELECT CODDIVISAO, NOME FROM ESC_DIVISAO ORDER BY NOME"));
-    f->addRow(QStringLiteral("Referente ao:"), dblDivisao);
-    dblTurma = Nomeado(new QComboBox(gbFiltro), "dblTurma");
-    PreencheTurmasDoAno(dblTurma, speAno->value());
-    f->addRow(QStringLiteral("Turma:"), dblTurma);
+    f->insertRow(1, QStringLiteral("Referente ao:"), dblDivisao);
     dblMateria = Nomeado(new QComboBox(gbFiltro), "dblMateria");
     preencheCaixaEscola(dblMateria, QStringLiteral("SELECT CODMATERIA, NOME FROM ESC_MATERIA WHERE CODMATERIA <= 8 ORDER BY NOME"));
     f->addRow(QStringLiteral("Matéria:"), dblMateria);
@@ -120,7 +128,6 @@ TformEscolaBoletim::TformEscolaBoletim(QWidget* owner) : QDialog(owner)
     bf->addWidget(btnLimpar);
     f->addRow(bf);
     l->addWidget(gbFiltro);
-    connect(speAno, qOverload<int>(&QSpinBox::valueChanged), this, [this](int ano) { PreencheTurmasDoAno(dblTurma, ano); });
 
     gbAlunos = Nomeado(new QGroupBox(QStringLiteral("Alunos"), this), "gbAlunos");
     auto* g = new QVBoxLayout(gbAlunos);
@@ -235,11 +242,7 @@ TformEscolaRelBoletim::TformEscolaRelBoletim(QWidget* owner) : QDialog(owner)
     setWindowTitle(QStringLiteral("Boletim"));
     auto* l = new QVBoxLayout(this);
     auto* f = new QFormLayout;
-    speAno = anoEscola(this, DataServidor().year());
-    f->addRow(QStringLiteral("Ano:"), speAno);
-    dblTurma = Nomeado(new QComboBox(this), "dblTurma");
-    PreencheTurmasDoAno(dblTurma, speAno->value());
-    f->addRow(QStringLiteral("Turma:"), dblTurma);
+    AnoETurma(this, f, DataServidor().year(), speAno, dblTurma);
     eCli = Nomeado(new QLineEdit(this), "eCli");
     f->addRow(QStringLiteral("Aluno:"), eCli);
     chkTotalizar = Nomeado(new QCheckBox(QStringLiteral("Totalizar Notas"), this), "chkTotalizar");
@@ -275,10 +278,7 @@ TformEscolaRelBoletim::TformEscolaRelBoletim(QWidget* owner) : QDialog(owner)
     b->addWidget(btnImprimir);
     b->addWidget(btnFechar);
     l->addLayout(b);
-    connect(speAno, qOverload<int>(&QSpinBox::valueChanged), this, [this](int ano) {
-        PreencheTurmasDoAno(dblTurma, ano);
-        edtAnoFicha->setText(QString::number(ano));
-    });
+    connect(speAno, qOverload<int>(&QSpinBox::valueChanged), this, [this](int ano) { edtAnoFicha->setText(QString::number(ano)); });
     connect(eCli, &QLineEdit::editingFinished, this, [this] { passoEscola([this] { achaAluno(); }); });
     resize(460, 520);
 }
@@ -372,12 +372,7 @@ TformEscolaRelDiario::TformEscolaRelDiario(QWidget* owner) : QDialog(owner)
     setWindowTitle(QStringLiteral("Diário de Classe"));
     auto* l = new QVBoxLayout(this);
     auto* f = new QFormLayout;
-    speAno = anoEscola(this, DataServidor().year());
-    f->addRow(QStringLiteral("Ano:"), speAno);
-    dblTurma = Nomeado(new QComboBox(this), "dblTurma");
-    PreencheTurmasDoAno(dblTurma, speAno->value());
-    connect(speAno, qOverload<int>(&QSpinBox::valueChanged), this, [this](int ano) { PreencheTurmasDoAno(dblTurma, ano); });
-    f->addRow(QStringLiteral("Turma:"), dblTurma);
+    AnoETurma(this, f, DataServidor().year(), speAno, dblTurma);
     dblMateria = Nomeado(new QComboBox(this), "dblMateria");
     preencheCaixaEscola(dblMateria, QStringLiteral("SELECT CODMATERIA, NOME FROM ESC_MATERIA ORDER BY NOME"));
     f->addRow(QStringLiteral("Matéria:"), dblMateria);
@@ -465,12 +460,7 @@ TformContaRelRecTurma::TformContaRelRecTurma(QWidget* owner) : QDialog(owner)
     setWindowTitle(QStringLiteral("Relatório de Contas por Turma"));
     auto* l = new QVBoxLayout(this);
     auto* f = new QFormLayout;
-    speAno = anoEscola(this, ContasTurma::AnoInicial(DataServidor()));
-    f->addRow(QStringLiteral("Ano"), speAno);
-    dblTurma = Nomeado(new QComboBox(this), "dblTurma");
-    PreencheTurmasDoAno(dblTurma, speAno->value());
-    connect(speAno, qOverload<int>(&QSpinBox::valueChanged), this, [this](int ano) { PreencheTurmasDoAno(dblTurma, ano); });
-    f->addRow(QStringLiteral("Turma"), dblTurma);
+    AnoETurma(this, f, ContasTurma::AnoInicial(DataServidor()), speAno, dblTurma, QStringLiteral("Ano"), QStringLiteral("Turma"));
     eCli = Nomeado(new QLineEdit(this), "eCli");
     connect(eCli, &QLineEdit::editingFinished, this, [this] {
         if (eCli->text().trimmed().isEmpty()) {

@@ -14,8 +14,14 @@ class QRadioButton;
 class QSpinBox;
 class QTableWidget;
 
+class QFormLayout;
+
 // Fills a combo with the classes whose school year is `ano` ("NOME - CURSO"), a blank first item.
 void PreencheTurmasDoAno(QComboBox* caixa, int ano);
+// The school-year spin box and the classes of that year ("speAno", "dblTurma") as two rows of a
+// form; changing the year lists its classes.
+void AnoETurma(QWidget* pai, QFormLayout* f, int ano, QSpinBox*& speAno, QComboBox*& dblTurma, const QString& rotuloAno = QStringLiteral("Ano:"),
+               const QString& rotuloTurma = QStringLiteral("Turma:"));
 
 class TformEscolaBoletim : public QDialog {
     Q_OBJECT

@@ -6,6 +6,7 @@
 #include "platform/core/Formatacao.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
+#include "verticals/school/ContasTurma.h"
 #include "verticals/school/formEscola.h"
 #include "verticals/support/JanelasSuporte.h"
 
@@ -58,15 +59,8 @@ TformEscolaGerParcela::TformEscolaGerParcela(QWidget* owner, int idCliFor) : QDi
     const QDate hoje = DataServidor();
     auto* l = new QVBoxLayout(this);
     auto* f = new QFormLayout;
-    speAno = Nomeado(new QSpinBox(this), "speAno");
-    speAno->setRange(1990, 2100);
-    speAno->setValue(hoje.month() > 10 ? hoje.year() + 1 : hoje.year());
-    f->addRow(QStringLiteral("Ano Letivo:"), speAno);
-    dblTurma = Nomeado(new QComboBox(this), "dblTurma");
-    PreencheTurmasDoAno(dblTurma, speAno->value());
-    connect(speAno, qOverload<int>(&QSpinBox::valueChanged), this, [this](int a) { PreencheTurmasDoAno(dblTurma, a); });
+    AnoETurma(this, f, ContasTurma::AnoInicial(hoje), speAno, dblTurma, QStringLiteral("Ano Letivo:"));
     connect(dblTurma, qOverload<int>(&QComboBox::activated), this, [this] { passoMatricula([this] { escolheTurma(); }); });
-    f->addRow(QStringLiteral("Turma:"), dblTurma);
     edtCurso = campoMatricula(this, "edtCurso", true);
     f->addRow(QStringLiteral("Curso:"), edtCurso);
     l->addLayout(f);

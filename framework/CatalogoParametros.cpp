@@ -173,6 +173,7 @@ const std::vector<Parametro> Cobranca = {
     {"CO_TIPODOC_BOL2", 0, "Tipo de documento que gera boleto (2)", ""},
     {"GE_BOLETA_XML", 0, "Boletos da Caixa por XML", Nao},
     {"GE_CAPTURAR_MERC", 0, "Captura de mercadorias na nota fiscal: 1 painel da nota, 2 janela com sugestões", ""},
+    {"GE_DESCRICAO_MERC_NF", 0, "Complemento da descrição das mercadorias na nota fiscal de saída", Nao},
     {"GE_NFE_ENCERRADA", 0, "Gerar NF-e somente de nota fiscal encerrada", Nao},
     {"GE_NOMESINTEGRA", 0, "Nome do arquivo de remessa no padrão do Sintegra", Nao},
 };

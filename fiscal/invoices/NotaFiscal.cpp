@@ -1,4 +1,6 @@
 #include "fiscal/invoices/NotaFiscal.h"
+#include "fiscal/invoices/FilaFaturamento.h"
+#include "platform/data/Conflito.h"
 
 #include "framework/Acesso.h"
 #include "framework/Parametros.h"
@@ -295,22 +297,30 @@ NotaFiscal::RecusaSalvar NotaFiscal::Salvar()
         const double desonerado = q.next() ? q.value(0).toDouble() : 0;
         if (desonerado > 0) f(m, "VALORNOTA").SetValue(f(m, "VALORNOTA").AsFloat() - desonerado);
     }
-    m.Post();
     {
-        // The instalments discarded and the note stored together.
+        // The instalments discarded and the note stored together (the header writes itself and
+        // its rows when posted, so it is posted only here, after the checks of the captures).
         Transacao t(dmSYS->SQLConn);
-        // A captured document another workstation invoiced meanwhile: nothing is stored. The lock
-        // on the document makes two captures of it wait for each other.
+        // A captured document another workstation invoiced meanwhile, or is storing in an invoice
+        // right now (its lock): nothing is stored.
         for (int doc : std::as_const(m_capturados)) {
-            dmSYS->Executa(QStringLiteral("SELECT ID_MOVIMENTO FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ? WITH LOCK"), {doc});
+            try {
+                // Taken by a write that changes nothing: a second workstation waits for it.
+                dmSYS->Executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET ID_MOVIMENTO = ID_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {doc});
+            } catch (const std::exception& e) {
+                if (!ConflitoDeGravacao(e)) throw;
+                Dialogos::MostraAviso(QString::fromUtf8(FilaFaturamento::JaFaturada().what()));
+                return RecusaSalvar::Banco;
+            }
             if (m_refaturar.contains(doc)) continue;
             if (const QString outra = FaturadaEm(doc); !outra.isEmpty()) {
-                m.Edit();
                 Dialogos::MostraAviso(QStringLiteral("Nota já faturada! Nota Fiscal nº ") + outra + QStringLiteral(" !!!"));
                 return RecusaSalvar::Banco;
             }
         }
         if (descarta) ExcluiParcelas();
+        m.Post();
+        if (m.emEdicao()) return RecusaSalvar::Banco;
         if (m.ApplyUpdates(0) > 0) {
             m.Edit();
             return RecusaSalvar::Banco;
@@ -638,11 +648,57 @@ void NotaFiscal::CapturaMercadorias(const QList<int>& documentos, const QList<in
     }
     QSqlQuery d = dmSYS->Executa(QStringLiteral("SELECT SUM(VALORDESCONTO) FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO IN (%1)").arg(em), ids);
     f(m, "VALORDESCONTO").SetValue(d.next() ? d.value(0).toDouble() : 0.0);
+    RegistraCaptura(documentos, refaturar);
+    TotalizaItens();
+}
+
+void NotaFiscal::RegistraCaptura(const QList<int>& documentos, const QList<int>& refaturar)
+{
     for (int id : documentos)
         if (!m_capturados.contains(id)) m_capturados << id;
     for (int id : refaturar)
         if (!m_refaturar.contains(id)) m_refaturar << id;
-    TotalizaItens();
+}
+
+QString NotaFiscal::Complemento(int idItem) const
+{
+    DataSet& av = *dmENS->cdsMercadoriaAvulsa;
+    if (entrada() || idItem <= 0 || !av.Active() || !av.Locate(QStringLiteral("ID_ITENSMOVIMENTO"), idItem)) return QString();
+    return f(av, "DESCRICAO").AsString().trimmed();
+}
+
+void NotaFiscal::GravaComplemento(int idItem, const QString& texto)
+{
+    DataSet& av = *dmENS->cdsMercadoriaAvulsa;
+    if (entrada() || idItem <= 0 || !av.Active()) return;
+    if (av.Locate(QStringLiteral("ID_ITENSMOVIMENTO"), idItem)) {
+        av.Edit();
+    } else {
+        av.Append();
+        f(av, "ID_MOVIMENTO").SetValue(idMovimento());
+        f(av, "ID_ITENSMOVIMENTO").SetValue(idItem);
+    }
+    f(av, "DESCRICAO").SetValue(texto.trimmed().left(50));
+    av.Post();
+}
+
+double NotaFiscal::DescontoDoPercentual(double quantidade, double valorUnitario, double percentual)
+{
+    if (!(percentual > 0)) return 0;
+    return ArredondaPar(quantidade * valorUnitario * percentual / 100, 2);
+}
+
+bool NotaFiscal::GravaDescontoItem(int idItem, double desconto, double precoBruto)
+{
+    DataSet& it = itens();
+    if (!it.Locate(QStringLiteral("ID_ITENSMOVIMENTO"), idItem)) return false;
+    const bool mudou = qAbs(f(it, "DESCONTO").AsFloat() - desconto) > 0.000001;
+    it.Edit();
+    f(it, "DESCONTO").SetValue(desconto);
+    f(it, "PRECOBRUTO").SetValue(precoBruto);
+    it.Post();
+    if (mudou) TotalizaItens();
+    return true;
 }
 
 int& NotaFiscal::MovimentoCopiado()

@@ -168,6 +168,18 @@ public:
     // copied, the documents linked and their discounts summed; the caller stores the note.
     // `refaturar`: documents the user agreed to invoice again.
     void CapturaMercadorias(const QList<int>& documentos, const QList<int>& refaturar);
+    // Documents captured into this change: checked again, under a lock, when the note is stored
+    // (another workstation may have invoiced them meanwhile), except those in `refaturar`.
+    void RegistraCaptura(const QList<int>& documentos, const QList<int>& refaturar);
+    // The complement of a goods row's description (outgoing notes, at most one per row; empty
+    // when none), and its writing: with the note when it is being changed, at once otherwise.
+    QString Complemento(int idItem) const;
+    void GravaComplemento(int idItem, const QString& texto);
+    // The discount of one goods row: a percentage of its quantity times its unit value, in cents.
+    static double DescontoDoPercentual(double quantidade, double valorUnitario, double percentual);
+    // The discount (and gross price) written into the row; the totals follow when it changed.
+    // False when the row is not found.
+    bool GravaDescontoItem(int idItem, double desconto, double precoBruto);
     // --- goods clipboard between notes ---
     // The note whose goods rows were copied last (kept while the program runs; 0 none).
     static int& MovimentoCopiado();

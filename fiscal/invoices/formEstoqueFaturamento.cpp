@@ -1,5 +1,6 @@
 #include "fiscal/invoices/formEstoqueFaturamento.h"
 
+#include "fiscal/invoices/CapturaOS.h"
 #include "fiscal/invoices/FilaFaturamento.h"
 #include "fiscal/invoices/formNotaFiscalBusca.h"
 #include "framework/GravacaoDados.h"
@@ -105,6 +106,8 @@ void TformEstoqueFaturamento::btnFaturarClick()
         Dialogos::Mensagem(QStringLiteral("Cliente não possui cadastro. Deverá ser incluído na NF!"));
     try {
         NotaCriada = FilaFaturamento::Fatura(linha, m_medicao);
+        // The invoice window captures the sale's goods into the new invoice.
+        if (!m_medicao) CapturaOS::NumeroFila() = linha.numero;
     } catch (const FilaFaturamento::JaFaturada& e) {
         Dialogos::MostraAviso(QString::fromUtf8(e.what()));
         abre();

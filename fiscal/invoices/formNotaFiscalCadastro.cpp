@@ -3,6 +3,7 @@
 #include "fiscal/invoices/DialogosItemNota.h"
 #include "fiscal/invoices/EspelhoNotaFiscal.h"
 #include "fiscal/invoices/formNotaFiscalAlteraParcelas.h"
+#include "fiscal/invoices/formNotaFiscalCapturar.h"
 #include "framework/formRelVideo.h"
 #include "platform/devices/DocumentoTexto.h"
 #include "sales/formVendaImpVenda.h"
@@ -11,6 +12,7 @@
 #include "finance/formContaCadastro.h"
 #include "finance/formContaInclui.h"
 #include "framework/Acesso.h"
+#include "framework/Grade.h"
 #include "framework/AcessoBotoes.h"
 #include "framework/Parametros.h"
 #include "framework/Sessao.h"
@@ -284,7 +286,9 @@ TformNotaFiscalCadastro::TformNotaFiscalCadastro(QWidget* owner) : TformPadraoCa
     sbGridAlteraProd = botao(pnRodapeProd, "sbGridAlteraProd", QStringLiteral("Alterar (A)"), QStringLiteral("Alterar um Produto - Atalho: \"A\""));
     sbGridExcluiProd = botao(pnRodapeProd, "sbGridExcluiProd", QStringLiteral("Excluir (E)"), QStringLiteral("Excluir um Produto - Atalho: \"E\""));
     sbSimulaCusto = botao(pnRodapeProd, "sbSimulaCusto", QStringLiteral("Simular Preço de Custo/Venda"));
-    for (QPushButton* b : {sbGridInsereProd, sbGridAlteraProd, sbGridExcluiProd, sbSimulaCusto}) rl->addWidget(b);
+    sbGridGrade = botao(pnRodapeProd, "sbGridGrade", QStringLiteral("Complemento"), QStringLiteral("Complemento da Descrição"));
+    sbDesconto = botao(pnRodapeProd, "sbDesconto", QStringLiteral("Desconto"), QStringLiteral("Dar desconto individual no Produto"));
+    for (QPushButton* b : {sbGridInsereProd, sbGridAlteraProd, sbGridExcluiProd, sbSimulaCusto, sbGridGrade, sbDesconto}) rl->addWidget(b);
     // The label batch is reached from outside the editing footer.
     sbEtiq = botao(gbItens, "sbEtiq", QStringLiteral("Eti&q."));
     connect(sbEtiq, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbEtiqClick(); }); });
@@ -294,7 +298,44 @@ TformNotaFiscalCadastro::TformNotaFiscalCadastro(QWidget* owner) : TformPadraoCa
     rl->addWidget(lIcmsItens);
     rl->addWidget(lValorBruto);
     gl->addWidget(pnRodapeProd);
+    lComplemento = Nomeado(new QLabel(gbItens), "lComplemento");
+    gl->addWidget(lComplemento);
     gl->addWidget(sbEtiq, 0, Qt::AlignLeft);
+
+    // The complement of the selected row's description.
+    gbAvulsa = Nomeado(new QGroupBox(QStringLiteral("Complemento da Descrição"), gbItens), "gbAvulsa");
+    auto* ga = new QHBoxLayout(gbAvulsa);
+    eDescricaoAvulsa = Nomeado(new QLineEdit(gbAvulsa), "eDescricaoAvulsa");
+    eDescricaoAvulsa->setMaxLength(50);
+    btnConfirmaAvulsa = botao(gbAvulsa, "btnConfirmaAvulsa", QStringLiteral("&Confirmar"));
+    btnCancelaAvulsa = botao(gbAvulsa, "btnCancelaAvulsa", QStringLiteral("&Cancelar"));
+    ga->addWidget(eDescricaoAvulsa, 1);
+    ga->addWidget(btnConfirmaAvulsa);
+    ga->addWidget(btnCancelaAvulsa);
+    gbAvulsa->setVisible(false);
+    gl->addWidget(gbAvulsa);
+
+    // The discount of the selected row.
+    gbDesc = Nomeado(new QGroupBox(QStringLiteral("Desconto na Mercadoria"), gbItens), "gbDesc");
+    auto* gd = new QHBoxLayout(gbDesc);
+    eProdutoDesc = Nomeado(new QLineEdit(gbDesc), "eProdutoDesc");
+    ePrecoBrutoDesc = Nomeado(new QLineEdit(gbDesc), "ePrecoBrutoDesc");
+    ePercentualDesc = Nomeado(new QLineEdit(gbDesc), "ePercentualDesc");
+    eDescontoDesc = Nomeado(new QLineEdit(gbDesc), "eDescontoDesc");
+    for (QLineEdit* e : {eProdutoDesc, ePrecoBrutoDesc, eDescontoDesc}) e->setReadOnly(true);
+    btnConfirmaDesc = botao(gbDesc, "btnConfirmaDesc", QStringLiteral("&Confirmar"));
+    btnCancelaDesc = botao(gbDesc, "btnCancelaDesc", QStringLiteral("&Cancelar"));
+    gd->addWidget(eProdutoDesc, 2);
+    gd->addWidget(new QLabel(QStringLiteral("Preço Bruto"), gbDesc));
+    gd->addWidget(ePrecoBrutoDesc);
+    gd->addWidget(new QLabel(QStringLiteral("Desconto %"), gbDesc));
+    gd->addWidget(ePercentualDesc);
+    gd->addWidget(new QLabel(QStringLiteral("Desconto R$"), gbDesc));
+    gd->addWidget(eDescontoDesc);
+    gd->addWidget(btnConfirmaDesc);
+    gd->addWidget(btnCancelaDesc);
+    gbDesc->setVisible(false);
+    gl->addWidget(gbDesc);
 
     pnProdutos = Nomeado(new QWidget(gbItens), "pnProdutos");
     auto* pg = new QGridLayout(pnProdutos);
@@ -597,6 +638,25 @@ TformNotaFiscalCadastro::TformNotaFiscalCadastro(QWidget* owner) : TformPadraoCa
     connect(sbGridAlteraProd, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbGridAlteraProdClick(); }); });
     connect(sbGridExcluiProd, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbGridExcluiProdClick(); }); });
     connect(sbSimulaCusto, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { SimulaCustoClick(); }); });
+    connect(sbGridGrade, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbGridGradeClick(); }); });
+    connect(btnConfirmaAvulsa, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnConfirmaAvulsaClick(); }); });
+    connect(btnCancelaAvulsa, &QPushButton::clicked, this, [this] { gbAvulsa->setVisible(false); });
+    connect(sbDesconto, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbDescontoClick(); }); });
+    connect(ePercentualDesc, &QLineEdit::editingFinished, this, [this] { ExecutaAcao([this] { percentualDescExit(); }); });
+    connect(btnConfirmaDesc, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnConfirmaDescClick(); }); });
+    connect(btnCancelaDesc, &QPushButton::clicked, this, [this] { gbDesc->setVisible(false); });
+    connect(dbgProdutos->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { AtualizaComplemento(); });
+    // Sorting by a column title (every column of the list is one of its own).
+    connect(dbgProdutos, &DBGrid::tituloClicado, this, [this](int coluna) {
+        ExecutaAcao([this, coluna] {
+            QStringList campos;
+            for (int i = 0; i < cdsItensNota->FieldCount(); ++i) campos << cdsItensNota->Fields(i).FieldName();
+            const QString campo = dbgProdutos->campoDaColuna(coluna);
+            if (!OrdenaGrid(dbgProdutos, coluna, *cdsItensNota, campos)) return;
+            abreItens();   // the titles and formats of the list again
+            DestacaColunaOrdem(dbgProdutos, campo);
+        });
+    });
     connect(btnSalvarProd, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnSalvarProdClick(); }); });
     connect(btnCancelarProd, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnCancelarProdClick(); }); });
     connect(sbGridInsereServ, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbGridInsereServClick(); }); });
@@ -748,6 +808,8 @@ void TformNotaFiscalCadastro::ligaDirecao()
     dbeValorServico->setEnabled(false);
     dbrgCustos->setEnabled(entrada && !m_nota.emprestimo && ligado("ES_ACESSA_ATU_CUSTO"));
     sbSimulaCusto->setVisible(entrada && !m_nota.emprestimo);
+    sbGridGrade->setVisible(!entrada && ligado("GE_DESCRICAO_MERC_NF"));
+    sbDesconto->setVisible(entrada);
     if (entrada || m_nota.emprestimo) {
         const int servicos = pcNota->indexOf(findChild<QWidget*>(QStringLiteral("tsServicos")));
         if (servicos >= 0) pcNota->removeTab(servicos);
@@ -791,6 +853,7 @@ void TformNotaFiscalCadastro::inicia()
     }
     AplicaAcessoBotoes(FormularioNotaFiscal, this);
     AtualizaBotoesNota();
+    if (IdMovimento != 0) capturaDaFila();
 }
 
 // --- loading and showing ---------------------------------------------------------------------------
@@ -1695,14 +1758,22 @@ void TformNotaFiscalCadastro::sbGridInsereProdClick()
 // The first goods row of an outgoing note may be captured from sale documents instead.
 bool TformNotaFiscalCadastro::ofereceCaptura()
 {
-    if (m_nota.entrada() || !ligado("ES_CAPTURAR_MERC") || !m_nota.itens().IsEmpty() ||
-        PegaParametro(QStringLiteral("GE_CAPTURAR_MERC")).Inteiro(0) != 1)
-        return false;
-    const int r = Dialogos::Pergunta(QStringLiteral("Confirmação!"), QStringLiteral("Capturar Mercadorias de:"), QStringLiteral("Pedido de Venda"),
-                                     QStringLiteral("Orçamento"), QStringLiteral("Não capturar"));
-    if (r != 1 && r != 2) return false;
+    // A number the billing queue left over is not captured by a row begun by hand.
+    CapturaOS::NumeroFila().clear();
+    if (m_nota.entrada() || !ligado("ES_CAPTURAR_MERC") || !m_nota.itens().IsEmpty()) return false;
+    const int modo = PegaParametro(QStringLiteral("GE_CAPTURAR_MERC")).Inteiro(0);
+    if (modo != 1 && modo != 2) return false;
+    const int r = modo == 1 ? Dialogos::Pergunta(QStringLiteral("Confirmação!"), QStringLiteral("Capturar Mercadorias de:"),
+                                                 QStringLiteral("Pedido de Venda"), QStringLiteral("Orçamento"), QStringLiteral("Não capturar"))
+                            : Dialogos::Pergunta(QStringLiteral("Confirmação!"), QStringLiteral("Capturar Mercadorias?"), QStringLiteral("Sim"),
+                                                 QStringLiteral("Não"));
+    if (r != 1 && (modo == 2 || r != 2)) return false;
     if (f(m_nota.mov(), "ID_CLIFOR").IsNull() || f(m_nota.nota(), "CODCFOP").IsNull()) {
         Dialogos::MostraAviso(QStringLiteral("Dados incompletos!!!\rCliente e CFOP obrigatórios!"));
+        return true;
+    }
+    if (modo == 2) {
+        capturaPelaJanela(QString());
         return true;
     }
     m_tipoCaptura = r == 1 ? QStringLiteral("N") : QStringLiteral("S");
@@ -1710,6 +1781,33 @@ bool TformNotaFiscalCadastro::ofereceCaptura()
     gbCapturar->setVisible(true);
     eNota->setFocus();
     return true;
+}
+
+// The capture window writes the rows; the note is then stored with them (nothing of them is
+// kept when the store is refused).
+void TformNotaFiscalCadastro::capturaPelaJanela(const QString& numeroFila)
+{
+    TformNotaFiscalCapturar janela(this, m_nota, numeroFila);
+    Dialogos::Modal(janela);
+    if (janela.Tag != 99) return;
+    gravaLinhasNovas([] {});
+}
+
+// A new invoice the billing queue made for a sale: the sale's goods captured at once.
+void TformNotaFiscalCadastro::capturaDaFila()
+{
+    const QString numero = CapturaOS::NumeroFila();
+    if (numero.isEmpty() || m_visualizar || m_nota.entrada() || m_nota.idMovimento() <= 0 ||
+        PegaParametro(QStringLiteral("GE_CAPTURAR_MERC")).Inteiro(0) != 2)
+        return;
+    if (!m_nota.editando() && !m_nota.Alterar()) {
+        CapturaOS::NumeroFila().clear();
+        return;
+    }
+    mostraCabecalho();
+    AtualizaBotoesNota();
+    capturaPelaJanela(numero);
+    CapturaOS::NumeroFila().clear();
 }
 
 void TformNotaFiscalCadastro::limpaCaptura()
@@ -2056,6 +2154,79 @@ void TformNotaFiscalCadastro::btnSalvarProdClick()
         Dialogos::Mensagem(QStringLiteral("Produto vendido com CST final 40, favor informar os seguintes dados:"));
     CompletaItemNota(this, idGravado, cst, e.cfopTexto);
     if (nova) sbGridInsereProdClick();
+}
+
+// The selected row of the goods list, in the note's rows (0 when none).
+int TformNotaFiscalCadastro::itemSelecionado() const
+{
+    if (!cdsItensNota->Active() || cdsItensNota->IsEmpty()) return 0;
+    return int(cdsItensNota->FieldByName(QStringLiteral("ID_ITENSMOVIMENTO")).AsInteger());
+}
+
+void TformNotaFiscalCadastro::AtualizaComplemento()
+{
+    const int id = itemSelecionado();
+    const QString complemento = m_nota.Complemento(id);
+    lComplemento->setText(!complemento.isEmpty() ? complemento
+                          : id > 0               ? cdsItensNota->FieldByName(QStringLiteral("MERCADORIA")).AsString().trimmed()
+                                                 : QString());
+}
+
+void TformNotaFiscalCadastro::sbGridGradeClick()
+{
+    if (m_nota.parcial || m_linhaAberta || itemSelecionado() <= 0 || m_nota.entrada()) return;
+    eDescricaoAvulsa->setText(m_nota.Complemento(itemSelecionado()));
+    gbAvulsa->setVisible(true);
+    eDescricaoAvulsa->setFocus();
+}
+
+void TformNotaFiscalCadastro::btnConfirmaAvulsaClick()
+{
+    if (eDescricaoAvulsa->text().trimmed().isEmpty()) {
+        Dialogos::Mensagem(QStringLiteral("Digite a Descrição!"));
+        eDescricaoAvulsa->setFocus();
+        return;
+    }
+    m_nota.GravaComplemento(itemSelecionado(), eDescricaoAvulsa->text());
+    gbAvulsa->setVisible(false);
+    AtualizaComplemento();
+    dbgProdutos->setFocus();
+}
+
+void TformNotaFiscalCadastro::sbDescontoClick()
+{
+    const int id = itemSelecionado();
+    if (m_nota.parcial || m_linhaAberta || id <= 0 || !m_nota.itens().Locate(QStringLiteral("ID_ITENSMOVIMENTO"), id)) return;
+    DataSet& it = m_nota.itens();
+    const double desconto = f(it, "DESCONTO").AsFloat(), qtd = f(it, "QUANTIDADE").AsFloat(), unit = f(it, "VALORMERCADORIA").AsFloat();
+    const double percentual = desconto > 0 && qtd > 0 && unit > 0 ? desconto / (qtd * unit) * 100 : 0;
+    eProdutoDesc->setText(cdsItensNota->FieldByName(QStringLiteral("MERCADORIA")).AsString().trimmed());
+    ePrecoBrutoDesc->setText(FormataFloat(QStringLiteral("#,##0.00"), f(it, "PRECOBRUTO").AsFloat()));
+    ePercentualDesc->setText(FormataFloat(QStringLiteral("#0.00"), percentual));
+    eDescontoDesc->setText(FormataFloat(QStringLiteral("#,##0.00"), desconto));
+    gbDesc->setVisible(true);
+    ePercentualDesc->setFocus();
+    ePercentualDesc->selectAll();
+}
+
+void TformNotaFiscalCadastro::percentualDescExit()
+{
+    const int id = itemSelecionado();
+    if (!gbDesc->isVisible() || !m_nota.itens().Locate(QStringLiteral("ID_ITENSMOVIMENTO"), id)) return;
+    DataSet& it = m_nota.itens();
+    const double percentual = QString(ePercentualDesc->text()).remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+    eDescontoDesc->setText(FormataFloat(QStringLiteral("#,##0.00"),
+                                        NotaFiscal::DescontoDoPercentual(f(it, "QUANTIDADE").AsFloat(), f(it, "VALORMERCADORIA").AsFloat(), percentual)));
+}
+
+void TformNotaFiscalCadastro::btnConfirmaDescClick()
+{
+    percentualDescExit();
+    const auto valor = [](const QLineEdit* e) { return QString(e->text()).remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(); };
+    m_nota.GravaDescontoItem(itemSelecionado(), valor(eDescontoDesc), valor(ePrecoBrutoDesc));
+    gbDesc->setVisible(false);
+    mostraCabecalho();
+    dbgProdutos->setFocus();
 }
 
 void TformNotaFiscalCadastro::SimulaCustoClick()

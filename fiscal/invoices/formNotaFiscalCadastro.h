@@ -110,6 +110,25 @@ public:
     // de transferência": one note's rows added to another.
     void CopiaItensClick();
     void ColaItensClick();
+    // The complement of a row's description (outgoing notes with GE_DESCRICAO_MERC_NF): the
+    // button, its box and the label under the grid that shows the selected row's description.
+    QPushButton* sbGridGrade;
+    QGroupBox* gbAvulsa;
+    QLineEdit* eDescricaoAvulsa;
+    QPushButton *btnConfirmaAvulsa, *btnCancelaAvulsa;
+    QLabel* lComplemento;
+    void sbGridGradeClick();
+    void btnConfirmaAvulsaClick();
+    void AtualizaComplemento();
+    int itemSelecionado() const;
+    // The discount of one row (incoming notes): by percentage of its value.
+    QPushButton* sbDesconto;
+    QGroupBox* gbDesc;
+    QLineEdit *eProdutoDesc, *ePrecoBrutoDesc, *ePercentualDesc, *eDescontoDesc;
+    QPushButton *btnConfirmaDesc, *btnCancelaDesc;
+    void sbDescontoClick();
+    void percentualDescExit();
+    void btnConfirmaDescClick();
     QWidget* pnRodapeProd;
     QLabel* lIcmsItens;
     QLabel* lValorBruto;
@@ -265,6 +284,8 @@ private:
     bool liberaEstoque();
     bool ofereceCaptura();
     void limpaCaptura();
+    void capturaPelaJanela(const QString& numeroFila);
+    void capturaDaFila();
     void mostraSelecao();
     void desfazCaptura();
     void gravaLinhasNovas(const std::function<void()>& preenche);

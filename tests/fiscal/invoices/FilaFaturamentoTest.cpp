@@ -2,6 +2,7 @@
 // into a numbered outgoing invoice with the CFOP of the customer's state; a measured sale billed
 // with what is left of its goods (sold less returned) and the Simples Nacional codes, or with its
 // measured services on a pending invoice; a row billed once only.
+#include "fiscal/invoices/CapturaOS.h"
 #include "fiscal/invoices/FilaFaturamento.h"
 #include "fiscal/issuing/dmNFE.h"
 #include "registers/clientes/dmCLF.h"
@@ -9,6 +10,7 @@
 #include "tests/support/Tela.h"
 
 #include <QSqlQuery>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -112,6 +114,50 @@ TEST_F(Faturamento, VendaDaFilaViraNotaPelaBusca)
     EXPECT_THROW(FilaFaturamento::Fatura(l, false), FilaFaturamento::JaFaturada);
     EXPECT_EQ(a.sys.PegaCodigo(QStringLiteral("CODNOTAFISCAL")), proximo);
     EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_NOTAFISCAL_OS WHERE ID_MOVIMENTO_OS = ?"), {paulista}).toInt(), 1);
+}
+
+// With the capture window chosen, the invoice the queue makes for a sale opens with the sale's
+// goods in it, stored: the window adds and captures the handed-over sale by itself and closes.
+TEST_F(Faturamento, VendaDaFilaCapturadaNaNota)
+{
+    TdmCLF clf;
+    TDMNFE nfe;
+    a.parametro(QStringLiteral("GE_CAPTURAR_MERC"), QStringLiteral("2"));
+    const int caneta = a.mercadoria(QStringLiteral("CANETA AZUL"), 2.5, 100);
+    const int sale = venda(cliente(QStringLiteral("ANA LOCAL"), mg), 30);
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET NUMERO = '7001', DTFECHAMENTO = CURRENT_DATE WHERE ID_MOVIMENTO = ?"), {sale});
+    a.item(sale, caneta, 3, 10);
+    PrincipalTeste principal(a);
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& busca) {
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& fila) {
+            fila.clicaCelula(QStringLiteral("dbgFaturamento"), 0, QStringLiteral("Número"));
+            a.dialogos.responde(Dialogos::Resposta::Sim);
+            fila.clica(QStringLiteral("btnFaturar"));
+        }));
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& nota) {
+            Tela::processa();
+            EXPECT_EQ(nota.coluna(QStringLiteral("dbgProdutos"), QStringLiteral("Qtidade")), QStringList{QStringLiteral("3,00")});
+            EXPECT_EQ(nota.texto(QStringLiteral("dbeTotalNota")), QStringLiteral("30,00"));
+            EXPECT_FALSE(nota.habilitado(QStringLiteral("Salvar")));
+            nota.tecla(Qt::Key_Escape);
+        }));
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& captura) {
+            EXPECT_EQ(captura.janela()->windowTitle(), QStringLiteral("Capturar OS"));
+            for (int i = 0; i < 40 && captura.janela()->isVisible(); ++i) QTest::qWait(100);
+            EXPECT_FALSE(captura.janela()->isVisible());
+        }));
+        busca.clica(QStringLiteral("btnFaturamento"));
+        busca.clica(QStringLiteral("btnFechar"));
+    }));
+    principal.menu({QStringLiteral("Estoque"), QStringLiteral("Notas Fiscais"), QStringLiteral("Nota Fiscal de Saída")});
+    const int nova = a.valor(QStringLiteral("SELECT ID_MOVIMENTO FROM ENS_NOTAFISCAL_OS WHERE ID_MOVIMENTO_OS = ?"), {sale}).toInt();
+    ASSERT_GT(nova, 0);
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT ID_MERCADORIA || ':' || CAST(QUANTIDADE AS NUMERIC(15,2)) || ':' || CODCFOP FROM ENS_ITENSMOVIMENTO "
+                                     "WHERE ID_MOVIMENTO = ?"),
+                      {nova}),
+              QStringLiteral("%1:3.00:%2").arg(caneta).arg(dentro));
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_NOTAFISCAL_OS WHERE ID_MOVIMENTO_OS = ?"), {sale}).toInt(), 1);
+    EXPECT_TRUE(CapturaOS::NumeroFila().isEmpty());
 }
 
 // "Visualizar" (and a double click) shows the queued sale in the sale window, which offers only

@@ -3,6 +3,7 @@
 // conference-total question, the number given back on Cancel, the audited delete, the cost update
 // of an incoming note, and the transport window with its volumes, return keys and NF-e launch.
 #include "fiscal/invoices/NotaFiscal.h"
+#include "fiscal/invoices/CapturaOS.h"
 #include "finance/dmCNT.h"
 #include "finance/formContaInclui.h"
 #include "fiscal/invoices/formNotaFiscalBusca.h"
@@ -21,6 +22,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QHeaderView>
 #include <QMenu>
 #include <QRadioButton>
 #include <QSqlQuery>
@@ -751,6 +753,122 @@ TEST_F(JanelaNotaFiscal, CapturaDeNotasDeVenda)
        ;
 }
 
+// The capture window: two closed sale notes give one row per unit price; a document already
+// invoiced or with unregistered goods is refused; a product short of stock is replaced by a
+// similar product with stock beyond its grades (not one whose stock is all in grades), keeping
+// the listed product as the row's original and its description as the row's complement.
+TEST_F(JanelaNotaFiscal, CapturaPelaJanelaComSubstitutos)
+{
+    a.parametro(QStringLiteral("ES_CAPTURAR_MERC"), QStringLiteral("SIM"));
+    a.parametro(QStringLiteral("GE_CAPTURAR_MERC"), QStringLiteral("2"));
+    const auto venda = [&](const QString& numero, int produto, double qtd, double preco, const char* tipoItem = "M") {
+        const int id = a.nota(tipoSaida, cli, qtd * preco);
+        a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET NUMERO = ?, DTFECHAMENTO = CURRENT_DATE WHERE ID_MOVIMENTO = ?"), {numero, id});
+        a.executa(QStringLiteral("INSERT INTO ENS_ITENSMOVIMENTO (ID_ITENSMOVIMENTO, ID_MOVIMENTO, ID_MERCADORIA, TIPO, QUANTIDADE, VALORMERCADORIA, "
+                                 "VALORTOTAL) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                  {a.sys.NovoCodigo(QStringLiteral("ID_ITENSMOVIMENTO")), id, produto, QLatin1String(tipoItem), qtd, preco, qtd * preco});
+        return id;
+    };
+    // Stock set apart from the grades: `grade` < 0 means no grade rows.
+    const auto estoque = [&](int produto, double saldo, double grade) {
+        a.executa(QStringLiteral("DELETE FROM EST_MERCADORIAGRADE WHERE ID_MERCADORIA = ?"), {produto});
+        a.executa(QStringLiteral("UPDATE EST_MERCADORIA SET SALDO = ? WHERE ID_MERCADORIA = ?"), {saldo, produto});
+        if (grade >= 0)
+            a.executa(QStringLiteral("INSERT INTO EST_MERCADORIAGRADE (ID_MERCADORIA, CODGRADE, SALDO) VALUES (?, ?, ?)"), {produto, a.gradeUnica, grade});
+    };
+    const int lapis = a.mercadoria(QStringLiteral("LAPIS PRETO HB N2 UNIDADE"), 5);
+    const int tudoEmGrade = a.mercadoria(QStringLiteral("LAPIS PRETO HB N2 UNID AZUL"), 5.2);
+    const int substituto = a.mercadoria(QStringLiteral("LAPIS PRETO HB N2 UNID CX"), 5.5);
+    const int caro = a.mercadoria(QStringLiteral("LAPIS PRETO HB N2 UNID LUXO"), 9);
+    estoque(lapis, 1, -1);
+    estoque(tudoEmGrade, 10, 9);
+    estoque(substituto, 10, -1);
+    estoque(caro, 50, -1);
+    const int v1 = venda(QStringLiteral("9101"), caneta, 3, 10), v2 = venda(QStringLiteral("9102"), caneta, 2, 12.5);
+    venda(QStringLiteral("9103"), lapis, 3, 5);
+    venda(QStringLiteral("9104"), caneta, 1, 10, "A");
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET VALORDESCONTO = 1.5 WHERE ID_MOVIMENTO = ?"), {v2});
+    const auto adiciona = [](Tela& t, const QString& numero) {
+        t.digita(QStringLiteral("eNota"), numero);
+        t.clica(QStringLiteral("btnAdicionar"));
+    };
+    int nota = 0;
+    janela(QStringLiteral("C"), 0, [&](Tela& t) {
+        t.digita(QStringLiteral("dbSerie"), QStringLiteral("1"));
+        t.digita(QStringLiteral("eCli"), QStringLiteral("MERCADO"));
+        t.foca(QStringLiteral("dbeFatura"));
+        t.tecla(Qt::Key_2, Qt::AltModifier);
+        a.dialogos.escolhe(1);
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& c) {
+            EXPECT_EQ(c.janela()->windowTitle(), QStringLiteral("Capturar OS"));
+            adiciona(c, QStringLiteral("9101"));
+            adiciona(c, QStringLiteral("9102"));
+            adiciona(c, QStringLiteral("9103"));
+            adiciona(c, QStringLiteral("9104"));
+            EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Nota ou orçamento possui mercadorias não cadastradas!!!"));
+            adiciona(c, QStringLiteral("9102"));
+            EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Nota já Selecionada!"));
+            const QStringList linhas = c.texto(QStringLiteral("meCapturar")).split(QLatin1Char('\n'));
+            ASSERT_EQ(linhas.size(), 3);
+            EXPECT_EQ(linhas.first().left(50), QStringLiteral("9101      MERCADO CENTRAL").leftJustified(50));
+            EXPECT_TRUE(linhas.first().endsWith(QStringLiteral("       30.00")) || linhas.first().endsWith(QStringLiteral("       30,00")));
+            c.marca(QStringLiteral("rbSemSaldo"), true);
+            c.clica(QStringLiteral("btnMostrar"));
+            EXPECT_EQ(c.coluna(QStringLiteral("dbgItens"), QStringLiteral("Descrição")), QStringList{QStringLiteral("LAPIS PRETO HB N2 UNIDADE")});
+            c.clicaCelula(QStringLiteral("dbgItens"), 0, QStringLiteral("Descrição"));
+            c.clica(QStringLiteral("btnSugestao"));
+            EXPECT_EQ(c.texto(QStringLiteral("eQteCaracteres")), QStringLiteral("18"));
+            // Within 20 % of 5,00, most stock beyond the grades first; the dearer one is out of the band.
+            EXPECT_EQ(c.coluna(QStringLiteral("dbgSugestoes"), QStringLiteral("Descrição")),
+                      (QStringList{QStringLiteral("LAPIS PRETO HB N2 UNID CX"), QStringLiteral("LAPIS PRETO HB N2 UNID AZUL")}));
+            c.clica(QStringLiteral("btnCapturar"));
+            EXPECT_TRUE(c.texto(QStringLiteral("meCapturar")).isEmpty());
+            EXPECT_EQ(c.coluna(QStringLiteral("dbgItens"), QStringLiteral("Preço")),
+                      (QStringList{QStringLiteral("10,00"), QStringLiteral("12,50"), QStringLiteral("5,00")}));
+            c.tecla(Qt::Key_Escape);
+        }));
+        t.clica(QStringLiteral("sbGridInsereProd"));
+        EXPECT_FALSE(t.habilitado(QStringLiteral("Salvar")));   // stored
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgProdutos"), QStringLiteral("Qtidade")),
+                  (QStringList{QStringLiteral("3,00"), QStringLiteral("2,00"), QStringLiteral("3,00")}));
+        EXPECT_EQ(t.texto(QStringLiteral("dbeDesconto")), QStringLiteral("1,50"));
+        nota = ultimaNota();
+        t.tecla(Qt::Key_Escape);
+    });
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT LIST(ID_MERCADORIA || ':' || ID_ORIGINAL || ':' || CAST(VALORMERCADORIA AS NUMERIC(15,2)), ' ') FROM "
+                                     "(SELECT * FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ? ORDER BY ID_ITENSMOVIMENTO)"),
+                      {nota}),
+              QStringLiteral("%1:%1:10.00 %1:%1:12.50 %2:%3:5.00").arg(caneta).arg(substituto).arg(lapis));
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT A.DESCRICAO FROM ENS_MERCADORIAAVULSA A JOIN ENS_ITENSMOVIMENTO I ON I.ID_ITENSMOVIMENTO = "
+                                     "A.ID_ITENSMOVIMENTO WHERE I.ID_MOVIMENTO = ? AND I.ID_MERCADORIA = ?"),
+                      {nota, substituto}),
+              QStringLiteral("LAPIS PRETO HB N2 UNIDADE"));
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_NOTAFISCAL_OS WHERE ID_MOVIMENTO = ?"), {nota}).toInt(), 3);
+    const QString numeroNota = a.texto(QStringLiteral("SELECT NUMERO FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {nota});
+
+    // The window refuses a document already invoiced; nothing is captured, nothing stored.
+    janela(QStringLiteral("C"), 0, [&](Tela& t) {
+        t.digita(QStringLiteral("dbSerie"), QStringLiteral("1"));
+        t.digita(QStringLiteral("eCli"), QStringLiteral("MERCADO"));
+        t.foca(QStringLiteral("dbeFatura"));
+        t.tecla(Qt::Key_2, Qt::AltModifier);
+        a.dialogos.escolhe(1);
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& c) {
+            adiciona(c, QStringLiteral("9101"));
+            EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Nota já faturada! Nota Fiscal nº ") + numeroNota + QStringLiteral(" !!!"));
+            EXPECT_TRUE(c.texto(QStringLiteral("meCapturar")).isEmpty());
+            c.clica(QStringLiteral("btnCapturar"));
+            c.tecla(Qt::Key_Escape);
+        }));
+        t.clica(QStringLiteral("sbGridInsereProd"));
+        EXPECT_TRUE(t.coluna(QStringLiteral("dbgProdutos"), QStringLiteral("Qtidade")).isEmpty());
+        a.dialogos.responde(Dialogos::Resposta::Sim);
+        t.clica(QStringLiteral("Cancelar"));
+        t.tecla(Qt::Key_Escape);
+    });
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_NOTAFISCAL_OS WHERE ID_MOVIMENTO_OS = ?"), {v1}).toInt(), 1);
+}
+
 // The goods tools: the label batch takes the whole part of each quantity and gives it back, and
 // a note's rows copied are added to another note each time they are pasted (never to a closed one);
 // fiscal coupons are linked to a note, changed and unlinked.
@@ -824,6 +942,76 @@ TEST_F(JanelaNotaFiscal, EtiquetasCopiaDeItensECuponsVinculados)
         t.tecla(Qt::Key_Escape);
     });
     EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"), {destino}).toInt(), 2);
+}
+
+// Goods tools on the rows of a note: a row's description gets a complement (never an empty one),
+// shown under the grid; the list sorts by a clicked title; a row of an incoming note gets a
+// discount by percentage, in cents (10 % of 3 x 33,33 is 10,00).
+TEST_F(JanelaNotaFiscal, ComplementoOrdenacaoEDescontoDaLinha)
+{
+    a.parametro(QStringLiteral("GE_DESCRICAO_MERC_NF"), QStringLiteral("SIM"));
+    const int saida = a.nota(tipoSaida, cli, 0);
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET TIPO = '1', NUMERO = '000901' WHERE ID_MOVIMENTO = ?"), {saida});
+    a.executa(QStringLiteral("UPDATE OR INSERT INTO ENS_NOTAFISCAL (ID_MOVIMENTO, CODCFOP, SERIE) VALUES (?, ?, '001') MATCHING (ID_MOVIMENTO)"),
+              {saida, cfop5102});
+    for (int produto : {caneta, caderno})
+        a.executa(QStringLiteral("INSERT INTO ENS_ITENSMOVIMENTO (ID_ITENSMOVIMENTO, ID_MOVIMENTO, ID_MERCADORIA, TIPO, CODCFOP, CODALIQUOTA, "
+                                 "CODCST, QUANTIDADE, VALORMERCADORIA, VALORTOTAL) VALUES (?, ?, ?, 'M', ?, ?, '000', 1, 10, 10)"),
+                  {a.sys.NovoCodigo(QStringLiteral("ID_ITENSMOVIMENTO")), saida, produto, cfop5102, aliq18});
+    janela(QStringLiteral("C"), saida, [&](Tela& t) {
+        t.clica(QStringLiteral("Alterar"));
+        t.abreAba(QStringLiteral("2 - Mercadorias"));
+        EXPECT_TRUE(t.visivel(QStringLiteral("sbGridGrade")));
+        EXPECT_FALSE(t.visivel(QStringLiteral("sbDesconto")));
+        t.clicaCelula(QStringLiteral("dbgProdutos"), 0, QStringLiteral("Produto"));
+        EXPECT_EQ(t.texto(QStringLiteral("lComplemento")), QStringLiteral("CANETA AZUL"));
+        t.clica(QStringLiteral("sbGridGrade"));
+        t.clica(QStringLiteral("btnConfirmaAvulsa"));
+        EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Digite a Descrição!"));
+        EXPECT_TRUE(t.visivel(QStringLiteral("gbAvulsa")));
+        t.digita(QStringLiteral("eDescricaoAvulsa"), QStringLiteral("CAPA DURA AZUL"));
+        t.clica(QStringLiteral("btnConfirmaAvulsa"));
+        EXPECT_FALSE(t.visivel(QStringLiteral("gbAvulsa")));
+        EXPECT_EQ(t.texto(QStringLiteral("lComplemento")), QStringLiteral("CAPA DURA AZUL"));
+        t.clica(QStringLiteral("Salvar"));
+        // Sorted by the product's description, then back by the code.
+        auto* grade = t.widget<QTableView>(QStringLiteral("dbgProdutos"));
+        const auto clicaTitulo = [&](int coluna) {
+            QHeaderView* h = grade->horizontalHeader();
+            QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(coluna) + 5, h->height() / 2));
+            Tela::processa();
+        };
+        clicaTitulo(1);
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgProdutos"), QStringLiteral("Produto")),
+                  (QStringList{QStringLiteral("CADERNO UNIVERSITARIO"), QStringLiteral("CANETA AZUL")}));
+        clicaTitulo(0);
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgProdutos"), QStringLiteral("Código")).first().toInt(), std::min(caneta, caderno));
+        t.tecla(Qt::Key_Escape);
+    });
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT A.DESCRICAO FROM ENS_MERCADORIAAVULSA A JOIN ENS_ITENSMOVIMENTO I ON I.ID_ITENSMOVIMENTO = "
+                                     "A.ID_ITENSMOVIMENTO WHERE I.ID_MOVIMENTO = ? AND I.ID_MERCADORIA = ?"),
+                      {saida, caneta}),
+              QStringLiteral("CAPA DURA AZUL"));
+
+    const int entrada = notaRecebida(QStringLiteral("78"), QStringLiteral("5502"), 3);
+    a.executa(QStringLiteral("UPDATE ENS_ITENSMOVIMENTO SET VALORMERCADORIA = 33.33, VALORTOTAL = 99.99 WHERE ID_MOVIMENTO = ?"), {entrada});
+    janela(QStringLiteral("F"), entrada, [&](Tela& t) {
+        t.clica(QStringLiteral("Alterar"));
+        t.abreAba(QStringLiteral("2 - Mercadorias"));
+        EXPECT_FALSE(t.visivel(QStringLiteral("sbGridGrade")));
+        t.clicaCelula(QStringLiteral("dbgProdutos"), 0, QStringLiteral("Produto"));
+        t.clica(QStringLiteral("sbDesconto"));
+        EXPECT_TRUE(t.visivel(QStringLiteral("gbDesc")));
+        t.digita(QStringLiteral("ePercentualDesc"), QStringLiteral("10"));
+        t.foca(QStringLiteral("btnConfirmaDesc"));
+        EXPECT_EQ(t.texto(QStringLiteral("eDescontoDesc")), QStringLiteral("10,00"));
+        t.clica(QStringLiteral("btnConfirmaDesc"));
+        EXPECT_FALSE(t.visivel(QStringLiteral("gbDesc")));
+        EXPECT_EQ(t.texto(QStringLiteral("dbeDesconto")), QStringLiteral("10,00"));
+        a.dialogos.responde(Dialogos::Resposta::Sim);
+        t.clica(QStringLiteral("Cancelar"));
+        t.tecla(Qt::Key_Escape);
+    });
 }
 
 TEST_F(JanelaNotaFiscal, ServicosComIss)

@@ -504,7 +504,7 @@ QString NotaFiscal::LinhaCaptura(const DocumentoCaptura& d, int larguraNome)
            QLatin1Char(' ') + PreencheEspacosEsquerda(FormataFloat(QStringLiteral("#0.00"), d.valor), 12);
 }
 
-void NotaFiscal::CapturaMercadorias(const QList<int>& documentos, const QList<int>& refaturar)
+void NotaFiscal::CapturaMercadorias(const QList<int>& documentos, const QList<int>& refaturar, bool comServicos)
 {
     if (documentos.isEmpty() || entrada() || !editando()) return;
     QStringList marcas;
@@ -616,7 +616,16 @@ void NotaFiscal::CapturaMercadorias(const QList<int>& documentos, const QList<in
         }
         it.Post();
     }
-    // The documents this note invoices.
+    LigaDocumentos(documentos);
+    if (comServicos) CapturaServicos(documentos, false);
+    QSqlQuery d = dmSYS->Executa(QStringLiteral("SELECT SUM(VALORDESCONTO) FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO IN (%1)").arg(em), ids);
+    f(m, "VALORDESCONTO").SetValue(d.next() ? d.value(0).toDouble() : 0.0);
+    RegistraCaptura(documentos, refaturar);
+    TotalizaItens();
+}
+
+void NotaFiscal::LigaDocumentos(const QList<int>& documentos)
+{
     DataSet* links = dmENS->cdsNotaFiscal_OS;
     for (int id : documentos) {
         if (links->Locate(QStringLiteral("ID_MOVIMENTO_OS"), id)) continue;
@@ -625,31 +634,43 @@ void NotaFiscal::CapturaMercadorias(const QList<int>& documentos, const QList<in
         f(*links, "ID_MOVIMENTO_OS").SetValue(id);
         links->Post();
     }
-    // Their registered services.
-    if (DataSet* sv = servicos()) {
-        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODENSSERVICO, QUANTIDADE, VALOR, PRECOCUSTO, ALIQUOTAISS FROM ENS_SERVICOSOS "
-                                                    "WHERE CADASTRADO = 'S' AND ID_MOVIMENTO IN (%1) ORDER BY ID_SERVICOSOS")
-                                         .arg(em),
-                                     ids);
-        const int issPadrao = inteiro("ES_ISS_PADRAO");
-        while (q.next()) {
-            sv->Append();
-            f(*sv, "CODENSSERVICO").SetValue(q.value(0));
-            f(*sv, "QUANTIDADE").SetValue(q.value(1));
-            f(*sv, "VALOR").SetValue(q.value(2));
-            f(*sv, "PRECOCUSTO").SetValue(q.value(3));
-            f(*sv, "CADASTRADO").SetValue(QStringLiteral("S"));
-            if (dataMov.isValid()) f(*sv, "DTLANCAMENTO").SetAsDate(dataMov);
-            const double aliq = ArredondaPar(q.value(4).toDouble(), 0);
-            f(*sv, "ALIQUOTAISS").SetValue(aliq >= 1 ? aliq : double(issPadrao));
-            sv->Post();
-        }
-        SomaISS();
+}
+
+void NotaFiscal::CapturaServicos(const QList<int>& documentos, bool separada)
+{
+    DataSet* sv = servicos();
+    if (!sv || documentos.isEmpty() || !editando()) return;
+    QStringList marcas;
+    QVariantList ids;
+    for (int id : documentos) {
+        marcas << QStringLiteral("?");
+        ids << id;
     }
-    QSqlQuery d = dmSYS->Executa(QStringLiteral("SELECT SUM(VALORDESCONTO) FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO IN (%1)").arg(em), ids);
-    f(m, "VALORDESCONTO").SetValue(d.next() ? d.value(0).toDouble() : 0.0);
-    RegistraCaptura(documentos, refaturar);
-    TotalizaItens();
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODENSSERVICO, QUANTIDADE, VALOR, PRECOCUSTO, ALIQUOTAISS FROM ENS_SERVICOSOS "
+                                                "WHERE CADASTRADO = 'S' AND ID_MOVIMENTO IN (%1) ORDER BY ID_SERVICOSOS")
+                                     .arg(marcas.join(QStringLiteral(", "))),
+                                 ids);
+    const int issPadrao = inteiro("ES_ISS_PADRAO");
+    const QDate dataMov = f(mov(), "DTENTRADA").AsDate();
+    while (q.next()) {
+        sv->Append();
+        f(*sv, "CODENSSERVICO").SetValue(q.value(0));
+        f(*sv, "QUANTIDADE").SetValue(q.value(1));
+        f(*sv, "VALOR").SetValue(q.value(2));
+        f(*sv, "PRECOCUSTO").SetValue(q.value(3));
+        f(*sv, "CADASTRADO").SetValue(QStringLiteral("S"));
+        if (dataMov.isValid()) f(*sv, "DTLANCAMENTO").SetAsDate(dataMov);
+        const double aliq = ArredondaPar(q.value(4).toDouble(), 0);
+        f(*sv, "ALIQUOTAISS").SetValue(aliq >= 1 ? aliq : double(issPadrao));
+        sv->Post();
+    }
+    if (separada) {
+        // The documents are invoiced by the goods note already: this one goes with it.
+        LigaDocumentos(documentos);
+        RegistraCaptura(documentos, documentos);
+    }
+    SomaISS();
+    if (separada) TotalizaItens();
 }
 
 void NotaFiscal::RegistraCaptura(const QList<int>& documentos, const QList<int>& refaturar)

@@ -167,7 +167,12 @@ public:
     // (prices, CST or CSOSN, CFOP and substitution tax by the regime), the registered services
     // copied, the documents linked and their discounts summed; the caller stores the note.
     // `refaturar`: documents the user agreed to invoice again.
-    void CapturaMercadorias(const QList<int>& documentos, const QList<int>& refaturar);
+    // `comServicos` false: the services go to a separate note (CapturaServicos).
+    void CapturaMercadorias(const QList<int>& documentos, const QList<int>& refaturar, bool comServicos = true);
+    // The registered services of the documents copied as service rows of this outgoing note (the
+    // rate rounded to a whole number, ES_ISS_PADRAO below 1) and the ISS summed. `separada`: this
+    // is the separate services note, which is also linked to the documents.
+    void CapturaServicos(const QList<int>& documentos, bool separada);
     // Documents captured into this change: checked again, under a lock, when the note is stored
     // (another workstation may have invoiced them meanwhile), except those in `refaturar`.
     void RegistraCaptura(const QList<int>& documentos, const QList<int>& refaturar);
@@ -236,6 +241,7 @@ public:
     void AtualizaCustosMercadorias(bool simulacao, const std::function<void(const QString&)>& progresso = {});
 
 private:
+    void LigaDocumentos(const QList<int>& documentos);
     bool DescartaParcelas() const;
     void precoSnapshot(int idMercadoria, double valor, double quantidade);
     void gravaCabecalho();

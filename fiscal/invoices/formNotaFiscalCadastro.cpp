@@ -1878,9 +1878,32 @@ void TformNotaFiscalCadastro::btnCapturarClick()
     if (m_selecao.isEmpty() || !m_nota.editando()) return;
     QList<int> ids;
     for (const NotaFiscal::DocumentoCaptura& d : std::as_const(m_selecao)) ids << d.id;
+    const bool separada = ligado("ES_CAPTURA_SERV") && Dialogos::Confirma(QStringLiteral("Capturar serviços em nota fiscal separada?"));
     gbCapturar->setVisible(false);
-    gravaLinhasNovas([&] { m_nota.CapturaMercadorias(ids, m_refaturar); });
+    gravaLinhasNovas([&] { m_nota.CapturaMercadorias(ids, m_refaturar, !separada); });
     limpaCaptura();
+    if (separada && !m_nota.editando() && m_nota.idMovimento() > 0) notaServicosSeparada(ids);
+}
+
+// The services of the captured documents in a new note of their own, for the same customer,
+// payment condition and kind, with the services CFOP of the customer's state.
+void TformNotaFiscalCadastro::notaServicosSeparada(const QList<int>& documentos)
+{
+    DataSet& m = m_nota.mov();
+    const int cliente = int(f(m, "ID_CLIFOR").AsInteger()), condicao = int(f(m, "CODCONDICAOPAGAMENTO").AsInteger()),
+              tipo = int(f(m, "CODTIPONOTA").AsInteger());
+    const bool dentro = m_nota.dentroEstado();
+    btnNovoClick();
+    if (!m_nota.editando()) return;
+    if (cliente > 0) f(m, "ID_CLIFOR").SetValue(cliente);
+    if (condicao > 0) f(m, "CODCONDICAOPAGAMENTO").SetValue(condicao);
+    if (tipo > 0) f(m, "CODTIPONOTA").SetValue(tipo);
+    m_nota.CarregaParte();
+    const int cfop = PegaParametro(dentro ? QStringLiteral("ES_SERVICO_DENTRO") : QStringLiteral("ES_SERVICO_FORA")).Inteiro(0);
+    if (cfop > 0) f(m_nota.nota(), "CODCFOP").SetValue(cfop);
+    gravaLinhasNovas([&] { m_nota.CapturaServicos(documentos, true); });
+    CarregaCliFor();
+    mostraCabecalho();
 }
 
 // Rows written into the note and the note stored together; a refusal leaves nothing of them.

@@ -286,6 +286,7 @@ private:
     void limpaCaptura();
     void capturaPelaJanela(const QString& numeroFila);
     void capturaDaFila();
+    void notaServicosSeparada(const QList<int>& documentos);
     void mostraSelecao();
     void desfazCaptura();
     void gravaLinhasNovas(const std::function<void()>& preenche);

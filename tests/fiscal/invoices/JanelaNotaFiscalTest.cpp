@@ -753,6 +753,68 @@ TEST_F(JanelaNotaFiscal, CapturaDeNotasDeVenda)
        ;
 }
 
+// Capturing with the services in a note of their own: the goods note gets the goods only; a new
+// note for the same customer gets the registered services (rates rounded to whole numbers, one
+// below 1 taking the default rate; free-text services left out) with the services CFOP, and both
+// notes are linked to the sale.
+TEST_F(JanelaNotaFiscal, CapturaComNotaDeServicosSeparada)
+{
+    a.parametro(QStringLiteral("ES_CAPTURAR_MERC"), QStringLiteral("SIM"));
+    a.parametro(QStringLiteral("GE_CAPTURAR_MERC"), QStringLiteral("1"));
+    a.parametro(QStringLiteral("ES_CAPTURA_SERV"), QStringLiteral("SIM"));
+    a.parametro(QStringLiteral("ES_ISS_PADRAO"), QStringLiteral("5"));
+    const int cfopServico = a.sys.NovoCodigo(QStringLiteral("CODCFOP"));
+    a.executa(QStringLiteral("INSERT INTO ENS_CFOP (CODCFOP, CFOP, NATUREZA) VALUES (?, '5933', 'SERVICO')"), {cfopServico});
+    a.parametro(QStringLiteral("ES_SERVICO_DENTRO"), QString::number(cfopServico));
+    a.parametro(QStringLiteral("ES_SERVICO_FORA"), QString::number(cfopServico));
+    const int servico = a.sys.NovoCodigo(QStringLiteral("CODENSSERVICO"));
+    a.executa(QStringLiteral("INSERT INTO ENS_SERVICO (CODENSSERVICO, NOME, VALOR, ALIQUOTAISS) VALUES (?, 'CONSERTO', 100, 5)"), {servico});
+    const int venda = a.nota(tipoSaida, cli, 170);
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET NUMERO = '9301', DTFECHAMENTO = CURRENT_DATE WHERE ID_MOVIMENTO = ?"), {venda});
+    a.item(venda, caneta, 2, 10);
+    for (const auto& [valor, aliquota, cadastrado] : {std::tuple{100.0, 2.5, "S"}, {50.0, 0.5, "S"}, {30.0, 5.0, "N"}})
+        a.executa(QStringLiteral("INSERT INTO ENS_SERVICOSOS (ID_SERVICOSOS, ID_MOVIMENTO, CODENSSERVICO, VALOR, QUANTIDADE, ALIQUOTAISS, "
+                                 "CADASTRADO) VALUES (?, ?, ?, ?, 1, ?, ?)"),
+                  {a.sys.NovoCodigo(QStringLiteral("ID_SERVICOSOS")), venda, servico, valor, aliquota, QLatin1String(cadastrado)});
+    janela(QStringLiteral("C"), 0, [&](Tela& t) {
+        t.digita(QStringLiteral("dbSerie"), QStringLiteral("1"));
+        t.digita(QStringLiteral("eCli"), QStringLiteral("MERCADO"));
+        t.foca(QStringLiteral("dbeFatura"));
+        t.tecla(Qt::Key_2, Qt::AltModifier);
+        a.dialogos.escolhe(1);
+        t.clica(QStringLiteral("sbGridInsereProd"));
+        t.digita(QStringLiteral("eNota"), QStringLiteral("9301"));
+        t.clica(QStringLiteral("btnAdicionarCaptura"));
+        a.dialogos.responde(Dialogos::Resposta::Sim);
+        t.clica(QStringLiteral("btnCapturar"));
+        EXPECT_TRUE(a.dialogos.textos().contains(QStringLiteral("Capturar serviços em nota fiscal separada?")));
+        EXPECT_FALSE(t.habilitado(QStringLiteral("Salvar")));
+        t.tecla(Qt::Key_Escape);
+    });
+    const auto notas = [&](const QString& sql) {
+        QSqlQuery q(a.db());
+        q.prepare(sql);
+        q.addBindValue(venda);
+        q.exec();
+        QStringList r;
+        while (q.next()) r << q.value(0).toString();
+        return r;
+    };
+    const QStringList ligadas = notas(QStringLiteral("SELECT ID_MOVIMENTO FROM ENS_NOTAFISCAL_OS WHERE ID_MOVIMENTO_OS = ? ORDER BY ID_MOVIMENTO"));
+    ASSERT_EQ(ligadas.size(), 2);
+    const int mercadorias = ligadas.at(0).toInt(), servicos = ligadas.at(1).toInt();
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"), {mercadorias}).toInt(), 1);
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_SERVICOSOS WHERE ID_MOVIMENTO = ?"), {mercadorias}).toInt(), 0);
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT LIST(CAST(VALOR AS INTEGER) || '@' || CAST(ALIQUOTAISS AS INTEGER), ' ') FROM "
+                                     "(SELECT * FROM ENS_SERVICOSOS WHERE ID_MOVIMENTO = ? ORDER BY ID_SERVICOSOS)"),
+                      {servicos}),
+              QStringLiteral("100@2 50@5"));
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT M.ID_CLIFOR || ':' || N.CODCFOP FROM ENS_MOVIMENTO M JOIN ENS_NOTAFISCAL N ON N.ID_MOVIMENTO = "
+                                     "M.ID_MOVIMENTO WHERE M.ID_MOVIMENTO = ?"),
+                      {servicos}),
+              QStringLiteral("%1:%2").arg(cli).arg(cfopServico));
+}
+
 // The capture window: two closed sale notes give one row per unit price; a document already
 // invoiced or with unregistered goods is refused; a product short of stock is replaced by a
 // similar product with stock beyond its grades (not one whose stock is all in grades), keeping

@@ -553,6 +553,7 @@ const std::vector<Parametro> Fiscais = {
     {"ES_CAPTURAR_MERC", 0, "Oferecer a captura de mercadorias de vendas na nota fiscal de saída", Nao},
     {"ES_CAP_NF_ATIVA", 0, "Capturar também notas de venda não encerradas", Nao},
     {"ES_CAPTURA_SERV", 0, "Oferecer nota fiscal separada para os serviços capturados", Nao},
+    {"ES_TRABALHA_SIMULADO", 0, "Simular preços de custo e venda nas notas de entrada", Nao},
     {"ES_CAT_FOR_DIF", 0, "Categoria de fornecedor com total de nota diferenciado", ""},
     {"ES_CC_PEDIDO", 0, "Centro de custo das contas do pedido de compra", ""},
     {"ES_CFOP_ENT_DENTRO", 0, "CFOP de entrada dentro do estado", ""},

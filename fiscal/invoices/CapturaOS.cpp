@@ -60,11 +60,10 @@ Verificacao VerificaNumero(const NotaFiscal& nota, const QString& numero, bool d
         v.mensagens << Verificacao::Mensagem{T::Erro, QStringLiteral("Nota ou orçamento possui mercadorias não cadastradas!!!")};
         return v;
     }
-    for (const NotaFiscal::DocumentoCaptura& d : selecionados)
-        if (QString(d.numero).remove(QLatin1Char(' ')) == QString(numero).remove(QLatin1Char(' '))) {
-            v.mensagens << Verificacao::Mensagem{T::Informacao, QStringLiteral("Nota já Selecionada!")};
-            return v;
-        }
+    if (NotaFiscal::PosicaoNaSelecao(selecionados, numero) >= 0) {
+        v.mensagens << Verificacao::Mensagem{T::Informacao, QStringLiteral("Nota já Selecionada!")};
+        return v;
+    }
     v.documento = doc;
     return v;
 }
@@ -202,16 +201,7 @@ int Captura(NotaFiscal& nota, const QList<int>& documentos, bool daFila, double 
         }
     }
     // The documents this note invoices (the billing queue linked the one it handed over).
-    if (!daFila) {
-        DataSet* links = dmENS->cdsNotaFiscal_OS;
-        for (int id : documentos) {
-            if (links->Locate(QStringLiteral("ID_MOVIMENTO_OS"), id)) continue;
-            links->Append();
-            campoCaptura(*links, "ID_MOVIMENTO").SetValue(nota.idMovimento());
-            campoCaptura(*links, "ID_MOVIMENTO_OS").SetValue(id);
-            links->Post();
-        }
-    }
+    if (!daFila) nota.LigaDocumentos(documentos);
     QVariantList valores;
     const QString em = marcasCaptura(documentos, valores);
     QSqlQuery d = dmSYS->Executa(QStringLiteral("SELECT SUM(VALORDESCONTO) FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO IN (%1)").arg(em), valores);

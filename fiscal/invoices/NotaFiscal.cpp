@@ -504,6 +504,24 @@ QString NotaFiscal::LinhaCaptura(const DocumentoCaptura& d, int larguraNome)
            QLatin1Char(' ') + PreencheEspacosEsquerda(FormataFloat(QStringLiteral("#0.00"), d.valor), 12);
 }
 
+std::pair<QString, QString> NotaFiscal::TextosSelecao(const QList<DocumentoCaptura>& selecao, int larguraNome)
+{
+    QStringList linhas, ids;
+    for (const DocumentoCaptura& d : selecao) {
+        linhas << LinhaCaptura(d, larguraNome);
+        ids << QString::number(d.id);
+    }
+    return {linhas.join(QLatin1Char('\n')), ids.join(QLatin1Char('\n'))};
+}
+
+int NotaFiscal::PosicaoNaSelecao(const QList<DocumentoCaptura>& selecao, const QString& numero)
+{
+    const QString procurado = QString(numero).remove(QLatin1Char(' '));
+    for (int i = 0; i < selecao.size(); ++i)
+        if (QString(selecao[i].numero).remove(QLatin1Char(' ')) == procurado) return i;
+    return -1;
+}
+
 void NotaFiscal::CapturaMercadorias(const QList<int>& documentos, const QList<int>& refaturar, bool comServicos)
 {
     if (documentos.isEmpty() || entrada() || !editando()) return;

@@ -163,6 +163,10 @@ public:
     QString FaturadaEm(int idDocumento) const;
     // The selection line: number (10), name (`larguraNome`), date, value "#0.00" (12).
     static QString LinhaCaptura(const DocumentoCaptura& d, int larguraNome);
+    // The selection as its two lists: the lines and, at the same positions, the documents' keys.
+    static std::pair<QString, QString> TextosSelecao(const QList<DocumentoCaptura>& selecao, int larguraNome);
+    // Where the document of that number stands in the selection (blanks ignored); -1 when absent.
+    static int PosicaoNaSelecao(const QList<DocumentoCaptura>& selecao, const QString& numero);
     // The goods of the documents summed per product written as goods rows of this outgoing note
     // (prices, CST or CSOSN, CFOP and substitution tax by the regime), the registered services
     // copied, the documents linked and their discounts summed; the caller stores the note.
@@ -173,6 +177,8 @@ public:
     // rate rounded to a whole number, ES_ISS_PADRAO below 1) and the ISS summed. `separada`: this
     // is the separate services note, which is also linked to the documents.
     void CapturaServicos(const QList<int>& documentos, bool separada);
+    // The note linked to the documents it invoices (ENS_NOTAFISCAL_OS), each once.
+    void LigaDocumentos(const QList<int>& documentos);
     // Documents captured into this change: checked again, under a lock, when the note is stored
     // (another workstation may have invoiced them meanwhile), except those in `refaturar`.
     void RegistraCaptura(const QList<int>& documentos, const QList<int>& refaturar);
@@ -241,7 +247,6 @@ public:
     void AtualizaCustosMercadorias(bool simulacao, const std::function<void(const QString&)>& progresso = {});
 
 private:
-    void LigaDocumentos(const QList<int>& documentos);
     bool DescartaParcelas() const;
     void precoSnapshot(int idMercadoria, double valor, double quantidade);
     void gravaCabecalho();

@@ -1821,13 +1821,9 @@ void TformNotaFiscalCadastro::limpaCaptura()
 
 void TformNotaFiscalCadastro::mostraSelecao()
 {
-    QStringList linhas, ids;
-    for (const NotaFiscal::DocumentoCaptura& d : std::as_const(m_selecao)) {
-        linhas << NotaFiscal::LinhaCaptura(d, 51);
-        ids << QString::number(d.id);
-    }
-    meCapturar->setPlainText(linhas.join(QLatin1Char('\n')));
-    meID->setPlainText(ids.join(QLatin1Char('\n')));
+    const auto [linhas, ids] = NotaFiscal::TextosSelecao(m_selecao, 51);
+    meCapturar->setPlainText(linhas);
+    meID->setPlainText(ids);
     eNota->clear();
     eNota->setFocus();
 }
@@ -1852,24 +1848,20 @@ void TformNotaFiscalCadastro::btnAdicionarCapturaClick()
             return;
         if (!m_refaturar.contains(doc->id)) m_refaturar << doc->id;
     }
-    for (const NotaFiscal::DocumentoCaptura& d : std::as_const(m_selecao))
-        if (QString(d.numero).remove(QLatin1Char(' ')) == QString(numero).remove(QLatin1Char(' '))) {
-            Dialogos::Mensagem(QStringLiteral("Nota já Selecionada!"));
-            return;
-        }
+    if (NotaFiscal::PosicaoNaSelecao(m_selecao, numero) >= 0) {
+        Dialogos::Mensagem(QStringLiteral("Nota já Selecionada!"));
+        return;
+    }
     m_selecao << *doc;
     mostraSelecao();
 }
 
 void TformNotaFiscalCadastro::btnRemoverCapturaClick()
 {
-    const QString numero = QString(eNota->text()).remove(QLatin1Char(' '));
-    for (int i = 0; i < m_selecao.size(); ++i)
-        if (QString(m_selecao[i].numero).remove(QLatin1Char(' ')) == numero) {
-            m_refaturar.removeAll(m_selecao[i].id);
-            m_selecao.removeAt(i);
-            break;
-        }
+    if (const int i = NotaFiscal::PosicaoNaSelecao(m_selecao, eNota->text()); i >= 0) {
+        m_refaturar.removeAll(m_selecao[i].id);
+        m_selecao.removeAt(i);
+    }
     mostraSelecao();
 }
 
@@ -2255,12 +2247,19 @@ void TformNotaFiscalCadastro::btnConfirmaDescClick()
 void TformNotaFiscalCadastro::SimulaCustoClick()
 {
     if (!m_nota.entrada() || m_nota.idMovimento() <= 0) return;
+    // A note that keeps the products' costs has nothing to simulate.
+    if (f(m_nota.nota(), "ALTERARPRECOS").AsInteger() == 1) {
+        Dialogos::MostraErro(QStringLiteral("Simulação não pode ser realizada!\r\rOpção: Alterar todos os custos = 'Não'"));
+        return;
+    }
+    if (cdsItensNota->IsEmpty() || !ligado("ES_TRABALHA_SIMULADO")) return;
     if (m_nota.editando() && m_nota.Salvar() != NotaFiscal::RecusaSalvar::Nenhuma) return;
     m_nota.AtualizaCustosMercadorias(true);
     m_nota.Carrega(m_nota.idMovimento());
     if (!m_nota.fechada()) m_nota.Alterar();
     CarregaNota();
     AtualizaBotoesNota();
+    Dialogos::Mensagem(QStringLiteral("Simulação realizada com sucesso!"));
 }
 
 // --- services -------------------------------------------------------------------------------------

@@ -189,13 +189,9 @@ double TformNotaFiscalCapturar::percentual() const
 
 void TformNotaFiscalCapturar::mostraSelecao()
 {
-    QStringList linhas, ids;
-    for (const NotaFiscal::DocumentoCaptura& d : std::as_const(m_selecao)) {
-        linhas << NotaFiscal::LinhaCaptura(d, 40);
-        ids << QString::number(d.id);
-    }
-    meCapturar->setPlainText(linhas.join(QLatin1Char('\n')));
-    meID->setPlainText(ids.join(QLatin1Char('\n')));
+    const auto [linhas, ids] = NotaFiscal::TextosSelecao(m_selecao, 40);
+    meCapturar->setPlainText(linhas);
+    meID->setPlainText(ids);
     eNota->clear();
     eNota->setFocus();
 }
@@ -228,12 +224,7 @@ void TformNotaFiscalCapturar::btnAdicionarClick()
 
 void TformNotaFiscalCapturar::btnRemoverClick()
 {
-    const QString numero = QString(eNota->text()).remove(QLatin1Char(' '));
-    for (int i = 0; i < m_selecao.size(); ++i)
-        if (QString(m_selecao[i].numero).remove(QLatin1Char(' ')) == numero) {
-            m_selecao.removeAt(i);
-            break;
-        }
+    if (const int i = NotaFiscal::PosicaoNaSelecao(m_selecao, eNota->text()); i >= 0) m_selecao.removeAt(i);
     mostraSelecao();
 }
 

@@ -372,6 +372,10 @@ TEST_F(JanelaNotaFiscal, EntradaComTotalDigitadoECustos)
         t.clica(QStringLiteral("Alterar"));
         t.tecla(Qt::Key_2, Qt::AltModifier);
         t.clica(QStringLiteral("sbSimulaCusto"));
+        EXPECT_TRUE(t.coluna(QStringLiteral("dbgProdutos"), QStringLiteral("PC Simul.")).value(0).isEmpty());   // not offered
+        a.parametro(QStringLiteral("ES_TRABALHA_SIMULADO"), QStringLiteral("SIM"));
+        t.clica(QStringLiteral("sbSimulaCusto"));
+        EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Simulação realizada com sucesso!"));
         EXPECT_EQ(t.coluna(QStringLiteral("dbgProdutos"), QStringLiteral("PC Simul.")), QStringList{QStringLiteral("11,00")});
         EXPECT_EQ(t.coluna(QStringLiteral("dbgProdutos"), QStringLiteral("PV Simul.")), QStringList{QStringLiteral("16,50")});
         a.dialogos.responde(Dialogos::Resposta::Sim);
@@ -379,6 +383,18 @@ TEST_F(JanelaNotaFiscal, EntradaComTotalDigitadoECustos)
         t.tecla(Qt::Key_Escape);
     });
     const int id = ultimaNota();
+    // A note that keeps the products' costs is not simulated.
+    a.executa(QStringLiteral("UPDATE ENS_NOTAFISCAL SET ALTERARPRECOS = 1 WHERE ID_MOVIMENTO = ?"), {id});
+    janela(QStringLiteral("F"), id, [&](Tela& t) {
+        t.clica(QStringLiteral("Alterar"));
+        t.tecla(Qt::Key_2, Qt::AltModifier);
+        t.clica(QStringLiteral("sbSimulaCusto"));
+        EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Simulação não pode ser realizada!\r\rOpção: Alterar todos os custos = 'Não'"));
+        a.dialogos.responde(Dialogos::Resposta::Sim);
+        t.clica(QStringLiteral("Cancelar"));
+        t.tecla(Qt::Key_Escape);
+    });
+    a.executa(QStringLiteral("UPDATE ENS_NOTAFISCAL SET ALTERARPRECOS = 0 WHERE ID_MOVIMENTO = ?"), {id});
     EXPECT_EQ(a.texto(QStringLiteral("SELECT TIPO || '|' || TRIM(NUMERO) || '|' || VALORNOTA FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}),
               QStringLiteral("2|4521|110.00"));
     EXPECT_EQ(a.texto(QStringLiteral("SELECT PRECOCUSTO || '|' || PRECOVENDA FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {caderno}),

@@ -323,6 +323,8 @@ TformNotaFiscalCadastro::TformNotaFiscalCadastro(QWidget* owner) : TformPadraoCa
     ePercentualDesc = Nomeado(new QLineEdit(gbDesc), "ePercentualDesc");
     eDescontoDesc = Nomeado(new QLineEdit(gbDesc), "eDescontoDesc");
     for (QLineEdit* e : {eProdutoDesc, ePrecoBrutoDesc, eDescontoDesc}) e->setReadOnly(true);
+    eProdutoDesc->setMinimumWidth(260);
+    for (QLineEdit* e : {ePrecoBrutoDesc, ePercentualDesc, eDescontoDesc}) e->setMaximumWidth(90);
     btnConfirmaDesc = botao(gbDesc, "btnConfirmaDesc", QStringLiteral("&Confirmar"));
     btnCancelaDesc = botao(gbDesc, "btnCancelaDesc", QStringLiteral("&Cancelar"));
     gd->addWidget(eProdutoDesc, 2);

@@ -112,7 +112,7 @@ TformNotaFiscalCapturar::TformNotaFiscalCapturar(QWidget* owner, NotaFiscal& not
     dbgItens->setDataSet(cdsItens);
     dbgItens->setSelectionBehavior(QAbstractItemView::SelectRows);
     dbgItens->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    dbgItens->defineLargura(QStringLiteral("DESCRICAO"), 300);
+    dbgItens->defineLargura(QStringLiteral("DESCRICAO"), 280);
     li->addWidget(dbgItens, 1);
     raiz->addWidget(gbItens, 1);
 
@@ -145,7 +145,7 @@ TformNotaFiscalCapturar::TformNotaFiscalCapturar(QWidget* owner, NotaFiscal& not
     dbgSugestoes->setDataSet(cdsSugestoes);
     dbgSugestoes->setSelectionBehavior(QAbstractItemView::SelectRows);
     dbgSugestoes->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    dbgSugestoes->defineLargura(QStringLiteral("DESCRICAO"), 300);
+    dbgSugestoes->defineLargura(QStringLiteral("DESCRICAO"), 280);
     ls->addWidget(dbgSugestoes, 1);
     raiz->addWidget(gbSugestoes, 1);
 
@@ -155,7 +155,7 @@ TformNotaFiscalCapturar::TformNotaFiscalCapturar(QWidget* owner, NotaFiscal& not
     connect(btnCapturar, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnCapturarClick(); }); });
     connect(btnMostrar, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnMostrarClick(); }); });
     connect(btnSugestao, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnSugestaoClick(); }); });
-    resize(760, 600);
+    resize(960, 620);
 
     // Opening: nothing selected, no result yet; with a number from the billing queue the
     // document is added and captured at once, and the window closes a second later.

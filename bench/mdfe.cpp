@@ -3,6 +3,7 @@
 // municipality) and 20 CT-e authorised by the local test service (mutual TLS): read, document,
 // sign, schema check, send, file, answer. Prints the median and the worst.
 
+#include "bench/EntregaMonitor.h"
 #include "fiscal/monitor/MonitorFiscal.h"
 #include "fiscal/nfe/codes/TextoDataHora.h"
 #include "fiscal/nfe/codes/Validacao.h"
@@ -82,28 +83,13 @@ int main(int argc, char** argv)
     std::vector<qint64> tempos;
     int erros = 0;
     for (int i = 0; i <= vezes; ++i) {
-        const QByteArray texto = Codificacao::paraWindows1252(manifesto(100 + i));
-        const QString entrada = m.PastaLocal() + QStringLiteral("ENT_MDFe.txt"), saida = m.PastaLocal() + QStringLiteral("SAI_MDFe.txt");
-        QFile::remove(saida);
-        QFile f(m.PastaLocal() + QStringLiteral("provisorio.txt"));
-        f.open(QIODevice::WriteOnly);
-        f.write(texto);
-        f.close();
-        QElapsedTimer t;
-        t.start();
-        QFile::rename(f.fileName(), entrada);
-        while (!QFile::exists(saida) && t.elapsed() < 20000)
-            app.processEvents(QEventLoop::AllEvents, 1);
-        const qint64 ms = t.elapsed();
-        QFile s(saida);
-        s.open(QIODevice::ReadOnly);
-        const QString resposta = QString::fromLatin1(s.readAll());
-        if (!resposta.contains(QStringLiteral("CStat=100"))) {
+        const EntregaMedida e = EntregaAoMonitor(m.PastaLocal(), QStringLiteral("ENT_MDFe.txt"), QStringLiteral("SAI_MDFe.txt"), manifesto(100 + i));
+        if (!e.resposta.contains(QStringLiteral("CStat=100"))) {
             ++erros;
-            fprintf(stderr, "%s\n", qPrintable(resposta.left(300)));
+            fprintf(stderr, "%s\n", qPrintable(e.resposta.left(300)));
         }
         if (i > 0)   // the first run loads certificate and schemas
-            tempos.push_back(ms);
+            tempos.push_back(e.ms);
     }
     std::sort(tempos.begin(), tempos.end());
     printf("MDF-e de 100 NF-e e 20 CT-e, arquivo de entrada -> resposta (%d vezes): mediana %lld ms, pior %lld ms, erros %d\n", vezes,

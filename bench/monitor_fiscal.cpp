@@ -2,6 +2,7 @@
 // delivers it) to the answer file written, for a 100-item NF-e authorised by the local test service
 // (mutual TLS): read, document, sign, validate, send, file, answer. Prints the median and the worst.
 
+#include "bench/EntregaMonitor.h"
 #include "fiscal/monitor/MonitorFiscal.h"
 #include "fiscal/nfe/codes/TextoDataHora.h"
 #include "platform/core/Codificacao.h"
@@ -43,28 +44,13 @@ int main(int argc, char** argv)
         d.numero = 1000 + i;
         d.cNF = 1000 + i;
         d.itens = 100;
-        const QByteArray texto = Codificacao::paraWindows1252(ComandoDocumento(d));
-        const QString entrada = m.PastaLocal() + QStringLiteral("ent.txt"), saida = m.PastaLocal() + QStringLiteral("sai.txt");
-        QFile::remove(saida);
-        QFile f(m.PastaLocal() + QStringLiteral("provisorio.txt"));
-        f.open(QIODevice::WriteOnly);
-        f.write(texto);
-        f.close();
-        QElapsedTimer t;
-        t.start();
-        QFile::rename(f.fileName(), entrada);
-        while (!QFile::exists(saida) && t.elapsed() < 20000)
-            app.processEvents(QEventLoop::AllEvents, 1);
-        const qint64 ms = t.elapsed();
-        QFile s(saida);
-        s.open(QIODevice::ReadOnly);
-        const QString resposta = QString::fromLatin1(s.readAll());
-        if (!resposta.contains(QStringLiteral("cStat=100"))) {
+        const EntregaMedida e = EntregaAoMonitor(m.PastaLocal(), QStringLiteral("ent.txt"), QStringLiteral("sai.txt"), ComandoDocumento(d));
+        if (!e.resposta.contains(QStringLiteral("cStat=100"))) {
             ++erros;
-            fprintf(stderr, "%s\n", qPrintable(resposta.left(300)));
+            fprintf(stderr, "%s\n", qPrintable(e.resposta.left(300)));
         }
         if (i > 0)   // the first run loads certificate and schemas
-            tempos.push_back(ms);
+            tempos.push_back(e.ms);
     }
     std::sort(tempos.begin(), tempos.end());
     printf("NF-e de 100 itens, arquivo de entrada -> resposta (%d vezes): mediana %lld ms, pior %lld ms, erros %d\n", vezes,

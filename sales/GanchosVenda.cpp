@@ -22,6 +22,11 @@ void DefineAcertoConsignacao(AcaoConsignacao a) { ganchosVenda().acertoConsignac
 void DefineRelatorioVendaConsignada(AcaoConsignacao a) { ganchosVenda().relatorioVendaConsignada = std::move(a); }
 void DefinePaginaMedicao(MontaPaginaNota m) { ganchosVenda().paginaMedicao = std::move(m); }
 void DefinePaginaCheckList(MontaPaginaNota m) { ganchosVenda().paginaCheckList = std::move(m); }
+void DefineImpressoesOrdemServico(AcaoNotaVenda checkList, AcaoNotaVenda custos)
+{
+    ganchosVenda().impressaoCheckList = std::move(checkList);
+    ganchosVenda().impressaoCustos = std::move(custos);
+}
 void OcultaFaturamentoNota(bool ocultar) { ganchosVenda().faturamentoOculto = ocultar; }
 
 void ImprimeNotaVenda(int idMovimento, ModoNota modo)

@@ -56,6 +56,10 @@ struct GanchosVenda {
     // The service order's measurements page and the vehicle check list page.
     MontaPaginaNota paginaMedicao;
     MontaPaginaNota paginaCheckList;
+    // The service order's vehicle check-in sheet and its trip and man-hour cost prints (buttons of
+    // the check list page, shown while installed).
+    AcaoNotaVenda impressaoCheckList;
+    AcaoNotaVenda impressaoCustos;
     // A caller that opens one note for inspection hides its "Faturar" while set (the audit release list).
     bool faturamentoOculto = false;
 };
@@ -73,6 +77,7 @@ void DefineAcertoConsignacao(AcaoConsignacao imprimir);
 void DefineRelatorioVendaConsignada(AcaoConsignacao imprimir);
 void DefinePaginaMedicao(MontaPaginaNota montar);
 void DefinePaginaCheckList(MontaPaginaNota montar);
+void DefineImpressoesOrdemServico(AcaoNotaVenda checkList, AcaoNotaVenda custos);
 void OcultaFaturamentoNota(bool ocultar);
 
 // Run the installed hook (nothing while none is; the instalments open the accounts browser).

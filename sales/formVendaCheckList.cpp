@@ -79,8 +79,28 @@ TpnCheckList::TpnCheckList(QWidget* pagina, TformVendaCadastro* janela) : QWidge
     raiz->addLayout(f);
     btnGravarCkList = Nomeado(new QPushButton(QStringLiteral("&Gravar Check-List"), this), "btnGravarCkList");
     btnGravarCkList->setAutoDefault(false);
-    raiz->addWidget(btnGravarCkList, 0, Qt::AlignRight);
+    btnImpressaoCkList = Nomeado(new QPushButton(QStringLiteral("Impressão CkList"), this), "btnImpressaoCkList");
+    btnImpressaoCustos = Nomeado(new QPushButton(QStringLiteral("Impressão  Custo Km / Custo H.H"), this), "btnImpressaoCustos");
+    auto* botoes = new QHBoxLayout;
+    botoes->addWidget(btnImpressaoCkList);
+    botoes->addWidget(btnImpressaoCustos);
+    botoes->addStretch();
+    botoes->addWidget(btnGravarCkList);
+    for (QPushButton* b : {btnImpressaoCkList, btnImpressaoCustos}) b->setAutoDefault(false);
+    btnImpressaoCkList->setVisible(bool(ganchosVenda().impressaoCheckList));
+    btnImpressaoCustos->setVisible(bool(ganchosVenda().impressaoCustos));
+    raiz->addLayout(botoes);
     connect(btnGravarCkList, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { grava(); }); });
+    connect(btnImpressaoCkList, &QPushButton::clicked, this, [this] {
+        ExecutaAcao([this] {
+            if (m_idMovimento > 0 && ganchosVenda().impressaoCheckList) ganchosVenda().impressaoCheckList(m_idMovimento);
+        });
+    });
+    connect(btnImpressaoCustos, &QPushButton::clicked, this, [this] {
+        ExecutaAcao([this] {
+            if (m_idMovimento > 0 && ganchosVenda().impressaoCustos) ganchosVenda().impressaoCustos(m_idMovimento);
+        });
+    });
     connect(m_janela, &TformVendaCadastro::notaMostrada, this, [this](int id) { mostraNota(id); });
     connect(dmENS->cdsMovimentoSaida, &DataSet::estadoMudou, this, [this] { habilita(); });
     habilita();
@@ -110,6 +130,9 @@ void TpnCheckList::habilita()
     const bool pode = id > 0 && dmENS->cdsMovimentoSaida->emEdicao() && m_janela->nota().aberta();
     for (QWidget* w : findChildren<QWidget*>())
         if (w != this) w->setEnabled(pode);
+    // The prints read the stored order: any saved one.
+    btnImpressaoCkList->setEnabled(id > 0);
+    btnImpressaoCustos->setEnabled(id > 0);
 }
 
 void TpnCheckList::grava()

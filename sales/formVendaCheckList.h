@@ -27,6 +27,8 @@ public:
     QComboBox* cbCombustivelChegada;
     QComboBox* cbCombustivelSaida;
     QPushButton* btnGravarCkList;
+    QPushButton* btnImpressaoCkList;   // "Impressão CkList" and the cost prints, when installed
+    QPushButton* btnImpressaoCustos;
 
 private:
     void mostraNota(int idMovimento);

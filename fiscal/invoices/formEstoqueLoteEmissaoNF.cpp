@@ -381,43 +381,49 @@ void TformEstoqueLoteEmissaoNF::btnObsClick()
 
 void TformEstoqueLoteEmissaoNF::gravaObs(bool todas)
 {
-    const int opcao = Dialogos::Pergunta(QStringLiteral("Confirmação!"), QStringLiteral("Gravar:"), QStringLiteral("Observação"), QStringLiteral("ISS"),
-                                         QStringLiteral("Ambos"));
-    if (opcao == 0) return;
-    const auto taxa = Currency::deTexto(eISS->text().trimmed().isEmpty() ? QStringLiteral("0") : eISS->text());
-    if (!taxa || *taxa < Currency() || *taxa > Currency(100)) {
-        Dialogos::MostraAviso(QStringLiteral("Percentual de ISS inválido."));
-        pcObs->setCurrentIndex(1);
-        eISS->setFocus();
-        return;
-    }
-    const QString obs = mmObs->toPlainText();
-    if (todas) {
-        gbObs->hide();
-        QList<int> ids;
+    QList<int> ids;
+    if (todas)
         for (const EmissaoLoteNota::NotaLote& n : notasDaLista(false)) ids << n.idMovimento;
-        EmissaoLoteNota::LoteNota::GravaTodas(ids, opcao, obs, taxa->toDouble());
-        Dialogos::Mensagem(QStringLiteral("Observação gravada com sucesso!"));
-    } else {
-        EmissaoLoteNota::LoteNota::Grava(m_notaObs, opcao, obs, taxa->toDouble());
-        gbObs->hide();
-    }
+    if (!GravaObservacaoIssLote(pcObs, 1, eISS, mmObs->toPlainText(), m_notaObs, todas ? &ids : nullptr)) return;
+    gbObs->hide();
+    if (todas) Dialogos::Mensagem(QStringLiteral("Observação gravada com sucesso!"));
     abreLista();
 }
 
-QList<EmissaoLoteNota::NotaLote> TformEstoqueLoteEmissaoNF::notasDaLista(bool aPartirDaAtual) const
+bool GravaObservacaoIssLote(QTabWidget* paginas, int paginaIss, QLineEdit* eISS, const QString& observacao, int nota, const QList<int>* todas)
+{
+    const int opcao = Dialogos::Pergunta(QStringLiteral("Confirmação!"), QStringLiteral("Gravar:"), QStringLiteral("Observação"), QStringLiteral("ISS"),
+                                         QStringLiteral("Ambos"));
+    if (opcao == 0) return false;
+    const auto taxa = Currency::deTexto(eISS->text().trimmed().isEmpty() ? QStringLiteral("0") : eISS->text());
+    if (!taxa || *taxa < Currency() || *taxa > Currency(100)) {
+        Dialogos::MostraAviso(QStringLiteral("Percentual de ISS inválido."));
+        paginas->setCurrentIndex(paginaIss);
+        eISS->setFocus();
+        return false;
+    }
+    if (todas)
+        EmissaoLoteNota::LoteNota::GravaTodas(*todas, opcao, observacao, taxa->toDouble());
+    else
+        EmissaoLoteNota::LoteNota::Grava(nota, opcao, observacao, taxa->toDouble());
+    return true;
+}
+
+QList<EmissaoLoteNota::NotaLote> TformEstoqueLoteEmissaoNF::notasDaLista(bool aPartirDaAtual) const { return NotasDaListaLote(*cdsLote, aPartirDaAtual); }
+
+QList<EmissaoLoteNota::NotaLote> NotasDaListaLote(DataSet& lista, bool aPartirDaAtual)
 {
     QList<EmissaoLoteNota::NotaLote> r;
-    if (!cdsLote->Active() || cdsLote->IsEmpty()) return r;
-    const int atual = cdsLote->RecNo();
-    cdsLote->FetchAll();
-    const int total = cdsLote->RecordCount();
+    if (!lista.Active() || lista.IsEmpty()) return r;
+    const int atual = lista.RecNo();
+    lista.FetchAll();
+    const int total = lista.RecordCount();
     for (int i = aPartirDaAtual ? atual : 1; i <= total; ++i) {
-        cdsLote->setRecNo(i);
-        r << EmissaoLoteNota::NotaLote{int(cdsLote->FieldByName(QStringLiteral("ID_MOVIMENTO")).AsInteger()),
-                                       cdsLote->FieldByName(QStringLiteral("STATUS")).AsString()};
+        lista.setRecNo(i);
+        r << EmissaoLoteNota::NotaLote{int(lista.FieldByName(QStringLiteral("ID_MOVIMENTO")).AsInteger()),
+                                       lista.FieldByName(QStringLiteral("STATUS")).AsString()};
     }
-    cdsLote->setRecNo(atual);
+    lista.setRecNo(atual);
     return r;
 }
 

@@ -84,6 +84,16 @@ private:
     int m_notaObs = 0;
 };
 
+// The notes of a batch list with their status words, from its first row or from the current one,
+// leaving the list on the row it was on.
+QList<EmissaoLoteNota::NotaLote> NotasDaListaLote(DataSet& lista, bool aPartirDaAtual);
+
+// "Gravar" and "Grava em Todas" of a batch window's observation and ISS panel: asks what to write
+// (observation, ISS or both), checks the rate typed in `eISS` (showing the ISS page `paginaIss`
+// of `paginas` when it is wrong) and writes it to the note `nota` or to every note of `todas`.
+// False when the user stopped or the rate was refused.
+bool GravaObservacaoIssLote(QTabWidget* paginas, int paginaIss, QLineEdit* eISS, const QString& observacao, int nota, const QList<int>* todas);
+
 // Prints the one note open in its issuing window on the pre-printed form (the transport window's
 // "Im&primir" with GE_CODIGO_IMP_NF 5 or 6).
 void ImprimeNotaFormularioUnica(QWidget* dono, int idMovimento, const QStringList& observacao);

@@ -1,6 +1,7 @@
 #include "verticals/occupational/formMedTrabLoteEmissaoNF.h"
 
 #include "fiscal/invoices/EmissaoLoteNota.h"
+#include "fiscal/invoices/formEstoqueLoteEmissaoNF.h"
 #include "fiscal/invoices/formNotaFiscalCadastro.h"
 #include "framework/GravacaoDados.h"
 #include "framework/dmSYS.h"
@@ -257,11 +258,7 @@ TformMedTrabLoteEmissaoNF::TformMedTrabLoteEmissaoNF(QWidget* owner) : QDialog(o
             if (!Dialogos::Confirma(QStringLiteral("Esta opção não exclui as notas abaixo do Cadastro de N.Fiscais,\rapenas esvazia o lote de "
                                                    "emissão de Notas após serem impressas.\r\rDeseja esvaziar o lote de boleta?")))
                 return;
-            QList<QString> status;
-            const QList<int> ids = notasDaLista(false, &status);
-            QList<EmissaoLoteNota::NotaLote> notas;
-            for (qsizetype i = 0; i < ids.size(); ++i) notas << EmissaoLoteNota::NotaLote{ids.at(i), status.at(i)};
-            EmissaoLoteNota::LoteNota::Esvazia(notas);
+            EmissaoLoteNota::LoteNota::Esvazia(NotasDaListaLote(*cdsLote, false));
             abreLista();
         });
     });
@@ -333,16 +330,10 @@ int TformMedTrabLoteEmissaoNF::idAtual() const
 QList<int> TformMedTrabLoteEmissaoNF::notasDaLista(bool aPartirDaAtual, QList<QString>* status) const
 {
     QList<int> r;
-    if (!cdsLote->Active() || cdsLote->IsEmpty()) return r;
-    const int atual = cdsLote->RecNo();
-    cdsLote->FetchAll();
-    const int total = cdsLote->RecordCount();
-    for (int i = aPartirDaAtual ? atual : 1; i <= total; ++i) {
-        cdsLote->setRecNo(i);
-        r << int(cdsLote->FieldByName(QStringLiteral("ID_MOVIMENTO")).AsInteger());
-        if (status) *status << cdsLote->FieldByName(QStringLiteral("STATUS")).AsString();
+    for (const EmissaoLoteNota::NotaLote& n : NotasDaListaLote(*cdsLote, aPartirDaAtual)) {
+        r << n.idMovimento;
+        if (status) *status << n.status;
     }
-    cdsLote->setRecNo(atual);
     return r;
 }
 
@@ -429,24 +420,10 @@ void TformMedTrabLoteEmissaoNF::abreObs()
 
 void TformMedTrabLoteEmissaoNF::gravaObs(bool todas)
 {
-    const int opcao = Dialogos::Pergunta(QStringLiteral("Confirmação!"), QStringLiteral("Gravar:"), QStringLiteral("Observação"), QStringLiteral("ISS"),
-                                         QStringLiteral("Ambos"));
-    if (opcao == 0) return;
-    const auto taxa = Currency::deTexto(eISS->text().trimmed().isEmpty() ? QStringLiteral("0") : eISS->text());
-    if (!taxa || *taxa < Currency() || *taxa > Currency(100)) {
-        Dialogos::MostraAviso(QStringLiteral("Percentual de ISS inválido."));
-        pcObs->setCurrentIndex(0);
-        eISS->setFocus();
-        return;
-    }
-    if (todas) {
-        EmissaoLoteNota::LoteNota::GravaTodas(notasDaLista(false), opcao, mmObs->toPlainText(), taxa->toDouble());
-        gbObs->hide();
-        Dialogos::Mensagem(QStringLiteral("Observação gravada com sucesso!"));
-    } else {
-        EmissaoLoteNota::LoteNota::Grava(m_notaObs, opcao, mmObs->toPlainText(), taxa->toDouble());
-        gbObs->hide();
-    }
+    const QList<int> ids = todas ? notasDaLista(false) : QList<int>();
+    if (!GravaObservacaoIssLote(pcObs, 0, eISS, mmObs->toPlainText(), m_notaObs, todas ? &ids : nullptr)) return;
+    gbObs->hide();
+    if (todas) Dialogos::Mensagem(QStringLiteral("Observação gravada com sucesso!"));
     abreLista();
 }
 

@@ -244,6 +244,7 @@ const std::vector<Parametro> Gerais = {
     {"EE_TIPODESC_BOLETA", 0, "Escola: tipo do desconto (1 valor, 2 percentual)", ""},
     {"EE_BANCO", 0, "Escola: local de cobrança padrão das mensalidades", ""},
     {"EE_DIRETORA", 0, "Escola: nome da diretora (boletim e histórico)", ""},
+    {"EE_DOC_PADRAO", 0, "Escola: modelo de carta do contrato impresso pelo cadastro do aluno", ""},
     {"EE_PC_MATERIAL", 0, "Escola: plano de contas do material didático", ""},
     {"EE_PC_MENSALID", 0, "Escola: plano de contas das mensalidades do curso", ""},
     {"EE_PC_TAXA", 0, "Escola: plano de contas da taxa adicional", ""},

@@ -63,6 +63,14 @@ void TurmasCliFor::Abre(int idCliFor)
     cdsCliforTurma->Open();
 }
 
+bool TurmasCliFor::PosicionaNoAno(int idCliFor, int ano)
+{
+    if (!cdsCliforTurma->Active() || m_idCliFor != idCliFor) Abre(idCliFor);
+    for (cdsCliforTurma->First(); !cdsCliforTurma->Eof(); cdsCliforTurma->Next())
+        if (cdsCliforTurma->FieldByName(QStringLiteral("DTINICIO")).AsDate().year() == ano) return true;
+    return false;
+}
+
 void TurmasCliFor::inclui()
 {
     if (!Matricula) return;

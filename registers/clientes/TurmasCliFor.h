@@ -34,6 +34,8 @@ public:
 
     // The pupil's classes read again (none for a new record).
     void Abre(int idCliFor);
+    // Puts the list on the pupil's class that starts in `ano`; false when there is none.
+    bool PosicionaNoAno(int idCliFor, int ano);
 
 private:
     void inclui();

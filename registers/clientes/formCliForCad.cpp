@@ -1089,11 +1089,35 @@ void TformCliForCad::btnImprimirClick()
         return;
     }
     if (m_ramo.contains(QLatin1String("ESCOLA"))) {
-        TformCliforDeclaracao janela(this, id, DeclaracaoEscolar::Matriculado);
-        Dialogos::Modal(janela);
+        imprimeEscola(id);
         return;
     }
     TformcliforFichaCadastro janela(this, id);
+    Dialogos::Modal(janela);
+}
+
+// The school's prints: the enrolment sheet, the declarations, or the contract of this year's or
+// next year's class.
+void TformCliForCad::imprimeEscola(int id)
+{
+    const int ano = DataServidor().year();
+    const int escolha = Dialogos::Pergunta(QStringLiteral("Confirmação!"), QStringLiteral("Informe o tipo de Impressão:"),
+                                           QStringLiteral("Ficha Matrícula"), QStringLiteral("Declaração"),
+                                           QStringLiteral("Contrato/%1").arg(ano), QStringLiteral("Contrato/%1").arg(ano + 1));
+    if (escolha <= 0) return;
+    if (escolha <= 2) {
+        TformCliforDeclaracao janela(this, id, escolha == 1 ? DeclaracaoEscolar::FichaMatricula : DeclaracaoEscolar::Matriculado);
+        Dialogos::Modal(janela);
+        return;
+    }
+    const int anoContrato = escolha == 3 ? ano : ano + 1;
+    if (!turmas->PosicionaNoAno(id, anoContrato)) {
+        Dialogos::MostraErro(QStringLiteral("Não há nenhuma turma cadastrada para o ano de %1!\n\nConfira na guia \"Turma\" as opções cadastradas.")
+                                 .arg(anoContrato));
+        return;
+    }
+    TformVendaContrato janela(this, id);
+    janela.Preseleciona(PegaParametroInteiro(QStringLiteral("EE_DOC_PADRAO")));
     Dialogos::Modal(janela);
 }
 

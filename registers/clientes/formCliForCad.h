@@ -173,6 +173,7 @@ private:
     DataSet* navegacao() const;
     void moveNavegacao(const std::function<void(DataSet*)>& mover);
     void abreJanelaVertical(bool veiculo, bool novo);
+    void imprimeEscola(int id);
 
     QString m_tipoCliFor = QStringLiteral("C");
     QString m_tipoPessoa = QStringLiteral("F");

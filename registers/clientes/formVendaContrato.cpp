@@ -48,6 +48,12 @@ TformVendaContrato::TformVendaContrato(QWidget* parent, int idCliFor) : QDialog(
     connect(btnFechar, &QPushButton::clicked, this, &QDialog::accept);
 }
 
+void TformVendaContrato::Preseleciona(int codCarta)
+{
+    const int i = codCarta > 0 ? dblCarta->findData(codCarta) : -1;
+    if (i >= 0) dblCarta->setCurrentIndex(i);
+}
+
 void TformVendaContrato::btnCartaClick()
 {
     CadastrosAuxiliares::Abre(QStringLiteral("actCadCartasExecute"));

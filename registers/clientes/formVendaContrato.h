@@ -18,6 +18,8 @@ public:
 
     void btnCartaClick();
     void btnImpContratoClick();
+    // The letter chosen when the box opens (none when the code is not a letter).
+    void Preseleciona(int codCarta);
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

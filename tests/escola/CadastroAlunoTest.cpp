@@ -4,6 +4,7 @@
 #include "registers/clientes/dmCLF.h"
 #include "registers/confeccao/dmCNF.h"
 #include "registers/veiculos/dmVCL.h"
+#include "platform/report/SaidaGravada.h"
 #include "tests/escola/EscolaTeste.h"
 #include "tests/support/ImprimeQString.h"
 #include "tests/support/Tela.h"
@@ -91,4 +92,62 @@ TEST(CadastroAluno, MatriculaAlteraEExcluiTurmaPeloCadastro)
     EXPECT_EQ(e.numero(QStringLiteral("SELECT COUNT(*) FROM CNT_CONTA WHERE ID_CLIFOR = ? AND STATUS = 'E'"), {aluno}), 11);
     EXPECT_EQ(e.texto(QStringLiteral("SELECT CODTURMA || '|' || DTSAIDA || '|' || STATUS FROM ESC_CLIFORTURMA WHERE ID_CLIFOR = ?"), {aluno}),
               QStringLiteral("%1|%2-06-30|E").arg(outra).arg(ano));
+}
+
+TEST(CadastroAluno, ImpressaoDaEscolaFichaDeMatriculaEContratoSemTurma)
+{
+    EscolaTeste e;
+    TdmCNF cnf;
+    TdmCLF clf;
+    TdmVCL vcl;
+    TdmRAC rac;
+    e.a.executa(QStringLiteral("INSERT INTO SYS_RAMOATIVIDADE (CODRAMOATIVIDADE, NOME) VALUES (91, 'ESCOLA')"));
+    e.a.parametro(QStringLiteral("GE_RAMOATIVIDADE"), QStringLiteral("91"));
+    const int ano = DataServidor().year();
+    e.a.executa(QStringLiteral("UPDATE ESC_TURMA SET DTINICIO = ? WHERE CODTURMA = ?"), {QDate(ano, 2, 1), e.turma});
+    const int aluno = e.a.cliente(QStringLiteral("PEDRO ALUNO"));
+    e.a.executa(QStringLiteral("UPDATE CLF_PESSOAFISICA SET PAI = 'JOSE', MAE = 'MARIA', DTNASCIMENTO = '2016-05-04' WHERE ID_CLIFOR = ?"), {aluno});
+    e.a.executa(QStringLiteral("INSERT INTO ESC_GRAU (CODGRAU, NOME) VALUES (1, 'SUPERIOR')"));
+    e.a.executa(QStringLiteral("INSERT INTO ESC_CLIFORALUNO (ID_CLIFOR, ALERGICO, ALERGIA, CODGRAUMAE, RESPONSAVEL) VALUES (?, 'S', 'PENICILINA', 1, 'MARIA')"),
+                {aluno});
+    e.matricula(aluno, e.turma);
+
+    PrincipalTeste principal(e.a);
+    auto& d = e.a.dialogos;
+    SaidaGravada saida;
+    d.naJanela(Tela::roteiro([&](Tela& busca) {
+        busca.escolhe(QStringLiteral("cbCamposBusca"), QStringLiteral("Nome"));
+        busca.escolhe(QStringLiteral("cbOpcoesBusca"), QStringLiteral("COMECE COM"));
+        busca.digita(QStringLiteral("eTexto"), QStringLiteral("PEDRO"));
+        busca.tecla(Qt::Key_Return);
+        d.naJanela(Tela::roteiro([&](Tela& cad) {
+            // "Ficha Matrícula": the documents window on the enrolment sheet, printed by the school.
+            d.escolhe(1);
+            d.naJanela(Tela::roteiro([&](Tela& doc) {
+                doc.digita(QStringLiteral("edtClasse"), QStringLiteral("5º ANO A"));
+                doc.clica(QStringLiteral("btnImprimir"));
+            }));
+            cad.clica(QStringLiteral("btnImprimir"));
+            // Next year's contract without a class starting next year.
+            d.escolhe(4);
+            cad.clica(QStringLiteral("btnImprimir"));
+            // This year's contract: the letter box opens.
+            d.escolhe(3);
+            d.naJanela(Tela::roteiro([&](Tela& c) { c.clica(QStringLiteral("btnFechar")); }));
+            cad.clica(QStringLiteral("btnImprimir"));
+            cad.clica(QStringLiteral("btnFechar"));
+        }));
+        busca.clicaCelula(QStringLiteral("dbgPadrao"), 0, QStringLiteral("Nome"), 2);
+        busca.tecla(Qt::Key_Escape);
+    }));
+    principal.tecla(Qt::Key_F5);
+    EXPECT_EQ(d.janelas(), (QStringList{"formCliForBusca", "formCliForCad", "formCliforDeclaracao", "formVendaContrato"}));
+    ASSERT_EQ(saida.previas.size(), 1u);
+    const QString tudo = saida.previas[0].paginas.at(0).textos().join(QLatin1Char('|'));
+    for (const char* t : {"FICHA DE MATRÍCULA", "Aluno(a): PEDRO ALUNO", "Classe: 5º ANO A", "Apresenta algum tipo de alergia? SIM   PENICILINA",
+                          "Mãe...........: MARIA", "Grau instrução: SUPERIOR", "Dt.Nascimento: 04/05/2016"})
+        EXPECT_TRUE(tudo.contains(QString::fromUtf8(t))) << t << "\n" << tudo.toStdString();
+    EXPECT_TRUE(d.textos().contains(QStringLiteral("Não há nenhuma turma cadastrada para o ano de %1!\n\nConfira na guia \"Turma\" as opções cadastradas.")
+                                        .arg(ano + 1)))
+        << d.textos().join(QLatin1Char('\n')).toStdString();
 }

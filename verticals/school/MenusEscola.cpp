@@ -8,6 +8,10 @@
 #include "platform/ui/Dialogos.h"
 #include "registers/clientes/TurmasCliFor.h"
 #include "registers/clientes/formCliforDeclaracao.h"
+#include "platform/report/Diagramacao.h"
+#include "platform/report/FonteDados.h"
+#include "platform/report/Saida.h"
+#include "verticals/school/FichaMatricula.h"
 #include "verticals/school/dmESC.h"
 #include "verticals/school/formEscola.h"
 #include "verticals/school/formEscolaMatricula.h"
@@ -109,6 +113,22 @@ const bool menus = [] {
                                                     "ORDER BY C.CODCURSO DESC NULLS LAST"),
                                      {idCliFor});
         return q.next() ? q.value(0).toString().trimmed() : QString();
+    };
+    // The enrolment sheet of the documents window.
+    DeclaracaoEscolar::FichaDeMatricula() = [](QWidget*, int idCliFor, const QString& classe, const QStringList& observacao) {
+        auto linhas = std::make_shared<Relatorio::TabelaMemoria>(QStringList{QStringLiteral("LINHA")});
+        for (const QString& l : FichaMatricula::Linhas(idCliFor, classe, observacao)) linhas->acrescenta({l});
+        Relatorio::Definicao d;
+        d.titulo = QStringLiteral("Ficha de Matrícula");
+        d.dados = linhas;
+        d.bandaTitulo.altura = 14;
+        d.bandaTitulo.texto(QRectF(0, 2, 190, 8), QStringLiteral("FICHA DE MATRÍCULA"))
+            .alinha(Relatorio::Alinhamento::Centro)
+            .negrito()
+            .tamanho(14);
+        d.detalhe.altura = 5;
+        d.detalhe.campo(QRectF(0, 0, 190, 5), QStringLiteral("LINHA")).familia(QStringLiteral("Courier New")).tamanho(9);
+        Relatorio::Saida::previa(Relatorio::diagrama(d), d.titulo);
     };
     // The customer register's "Turma" page.
     TurmasCliFor::Matricula = [](QWidget* pai, int idCliFor) {

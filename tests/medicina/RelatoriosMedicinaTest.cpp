@@ -6,6 +6,7 @@
 #include "tests/medicina/Medicina.h"
 #include "tests/support/ImprimeQString.h"
 #include "tests/support/Tela.h"
+#include "platform/report/SaidaGravada.h"
 #include "registers/clientes/dmCLF.h"
 #include "verticals/occupational/RelatoriosMedicina.h"
 #include "verticals/occupational/formMedTrabRelatorios.h"
@@ -260,9 +261,16 @@ TEST(RelatoriosMedicina, ProtocoloPeloMenuNaImpressora)
         t.tecla(Qt::Key_Return);
         EXPECT_EQ(t.itens(QStringLiteral("lstSelecao")), QStringList{QStringLiteral("%1 - BETA").arg(outro, 6, 10, QLatin1Char('0'))});
         t.clica(QStringLiteral("Imprimir"));
+        t.clica(QStringLiteral("Etiqueta"));
         t.clica(QStringLiteral("Fechar"));
     }));
+    SaidaGravada saidas;
     ASSERT_TRUE(MenuPrincipal::Executa(QStringLiteral("ProtocolodeEntregaMT1Click")));
+    ASSERT_EQ(saidas.previas.size(), 1u);
+    QStringList textosEtiqueta;
+    for (const Relatorio::Pagina& pg : saidas.previas.front().paginas)
+        for (const Relatorio::ItemPagina& it : pg.itens) textosEtiqueta << it.texto;
+    EXPECT_EQ(textosEtiqueta, (QStringList{"BETA", ",", "CEP:"}));   // no address registered
     TformMedTrabProtocolo::DestinoImpressora = QStringLiteral("LPT1");
     QFile f(saida);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -270,4 +278,25 @@ TEST(RelatoriosMedicina, ProtocoloPeloMenuNaImpressora)
     EXPECT_TRUE(texto.contains(QStringLiteral("BETA")));
     EXPECT_FALSE(texto.contains(QStringLiteral("ACME")));
     EXPECT_EQ(texto.count(QStringLiteral("\r\n")), 17);
+}
+
+TEST(RelatoriosMedicina, EtiquetasDoProtocoloPorParcela)
+{
+    ClienteProtocolo a;
+    a.nome = QStringLiteral("ACME");
+    a.endereco = QStringLiteral("RUA A");
+    a.numero = QStringLiteral("10");
+    a.bairro = QStringLiteral("CENTRO");
+    a.cidade = QStringLiteral("GOVERNADOR VALADARES");
+    a.estado = QStringLiteral("MG");
+    a.cep = QStringLiteral("35010000");
+    a.parcelas << ParcelaProtocolo{QStringLiteral("1"), QDate(2025, 4, 10), Currency(10)} << ParcelaProtocolo{QStringLiteral("2"), QDate(2025, 4, 20), Currency()};
+    ClienteProtocolo b;
+    b.nome = QStringLiteral("BETA");
+    const QList<EtiquetaProtocolo> soValor = EtiquetasProtocolo({a, b}, false);
+    ASSERT_EQ(soValor.size(), 1);
+    EXPECT_EQ(soValor.first().endereco, QStringLiteral("RUA A 10"));
+    EXPECT_EQ(soValor.first().bairro, QStringLiteral("CENTRO  CEP:35010000"));
+    EXPECT_EQ(soValor.first().cidade, QStringLiteral("GOVERNADOR VALADARES, MG"));
+    EXPECT_EQ(EtiquetasProtocolo({a, b}, true).size(), 3);
 }

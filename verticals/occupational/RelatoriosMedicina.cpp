@@ -41,6 +41,9 @@ QString filtroExames(int idCliFor, DataExame data, QVariantList& v, const QDate&
     return w;
 }
 
+// A text column as printed: empty when NULL.
+QString textoProtocolo(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
+
 } // namespace
 
 int NumeroParcela(const QDate& vencimento, const QDate& primeiraParcela)
@@ -211,7 +214,7 @@ QList<ClienteProtocolo> ClientesProtocolo(const QDate& inicial, const QDate& fin
 {
     const bool assistencia = ramo.toUpper().contains(QLatin1String("ASSISTENCIA TECNICA"));
     QString sql = QStringLiteral("SELECT CL.ID_CLIFOR, CL.NOME, V.NOMEFANTASIA, V.ENDERECO, V.NUMERORUA, V.COMPLEMENTO, V.BAIRRO, V.CIDADE, V.ESTADO, "
-                                 "C.DUPLICATA, C.DTVENCIMENTO, C.VALOR FROM CLF_CLIFOR CL "
+                                 "C.DUPLICATA, C.DTVENCIMENTO, C.VALOR, V.CEP FROM CLF_CLIFOR CL "
                                  "LEFT JOIN VW_CLIFORENDERECO V ON V.ID_CLIFOR = CL.ID_CLIFOR "
                                  "LEFT JOIN CNT_CONTA C ON C.ID_CLIFOR = CL.ID_CLIFOR AND C.TIPO = 'R' AND (C.STATUS IS NULL OR C.STATUS <> 'E') "
                                  "AND C.DTVENCIMENTO BETWEEN ? AND ? ");
@@ -235,17 +238,40 @@ QList<ClienteProtocolo> ClientesProtocolo(const QDate& inicial, const QDate& fin
         if (r.isEmpty() || r.last().idCliFor != id) {
             ClienteProtocolo c;
             c.idCliFor = id;
-            c.nome = q.value(1).toString().trimmed();
-            c.fantasia = q.value(2).toString().trimmed();
-            c.endereco = q.value(3).toString().trimmed();
-            c.numero = q.value(4).toString().trimmed();
-            c.complemento = q.value(5).toString().trimmed();
-            c.bairro = q.value(6).toString().trimmed();
-            c.cidade = q.value(7).toString().trimmed();
-            c.estado = q.value(8).toString().trimmed();
+            c.nome = textoProtocolo(q.value(1));
+            c.fantasia = textoProtocolo(q.value(2));
+            c.endereco = textoProtocolo(q.value(3));
+            c.numero = textoProtocolo(q.value(4));
+            c.complemento = textoProtocolo(q.value(5));
+            c.bairro = textoProtocolo(q.value(6));
+            c.cidade = textoProtocolo(q.value(7));
+            c.estado = textoProtocolo(q.value(8));
+            c.cep = textoProtocolo(q.value(12));
             r << c;
         }
-        if (!q.value(10).isNull()) r.last().parcelas << ParcelaProtocolo{q.value(9).toString().trimmed(), q.value(10).toDate(), MoedaDe(q.value(11))};
+        if (!q.value(10).isNull()) r.last().parcelas << ParcelaProtocolo{textoProtocolo(q.value(9)), q.value(10).toDate(), MoedaDe(q.value(11))};
+    }
+    return r;
+}
+
+QList<EtiquetaProtocolo> EtiquetasProtocolo(const QList<ClienteProtocolo>& clientes, bool todos)
+{
+    QList<EtiquetaProtocolo> r;
+    for (const ClienteProtocolo& c : clientes) {
+        QStringList partes;
+        for (const QString& x : {c.endereco, c.numero, c.complemento})
+            if (!x.isEmpty()) partes << x;
+        EtiquetaProtocolo e;
+        e.nome = c.nome;
+        e.endereco = partes.join(QLatin1Char(' '));
+        e.bairro = c.bairro + QStringLiteral("  CEP:") + c.cep;
+        e.cidade = c.cidade + QStringLiteral(", ") + c.estado;
+        if (c.parcelas.isEmpty()) {
+            if (todos) r << e;
+            continue;
+        }
+        for (const ParcelaProtocolo& p : c.parcelas)
+            if (todos || p.valor > Currency()) r << e;
     }
     return r;
 }

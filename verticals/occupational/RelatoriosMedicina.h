@@ -72,7 +72,7 @@ struct ParcelaProtocolo {
 };
 struct ClienteProtocolo {
     int idCliFor = 0;
-    QString nome, fantasia, endereco, numero, complemento, bairro, cidade, estado;
+    QString nome, fantasia, endereco, numero, complemento, bairro, cidade, estado, cep;
     QList<ParcelaProtocolo> parcelas;   // those due in the period (empty: none)
 };
 // The customers with an active contract (or, for a technical-assistance firm, those with
@@ -82,5 +82,13 @@ QList<ClienteProtocolo> ClientesProtocolo(const QDate& inicial, const QDate& fin
 // The protocol's text lines for pages of `linhasPagina` lines. `todos`: customers without
 // instalments in the period too; `medicina`: the occupational-medicine documents line.
 QStringList ProtocoloEntrega(const QList<ClienteProtocolo>& clientes, int linhasPagina, bool todos, bool medicina);
+
+// The address labels of the same customers: one per instalment row (a customer without
+// instalments in the period has one row), only rows with a value when `todos` is off. Each label
+// is the name, "street number complement", "district  CEP:cep" and "city, state".
+struct EtiquetaProtocolo {
+    QString nome, endereco, bairro, cidade;
+};
+QList<EtiquetaProtocolo> EtiquetasProtocolo(const QList<ClienteProtocolo>& clientes, bool todos);
 
 } // namespace RelatoriosMedicina

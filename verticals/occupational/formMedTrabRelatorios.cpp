@@ -9,7 +9,10 @@
 #include "platform/data/DataSet.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
+#include "platform/report/FonteDados.h"
+#include "platform/report/Saida.h"
 #include "registers/clientes/BuscaCliFor.h"
+#include "registers/clientes/RelacaoCliFor.h"
 #include "verticals/occupational/RelatoriosMedicina.h"
 #include "verticals/support/JanelasSuporte.h"
 
@@ -445,8 +448,11 @@ TformMedTrabProtocolo::TformMedTrabProtocolo(QWidget* owner) : QDialog(owner)
     f->addRow(chkTodos);
     l->addLayout(f);
     BotoesImpressao(this, l, btnImprimir, btnFechar, [this] { Imprimir(); });
+    btnEtiqueta = Nomeado(new QPushButton(QStringLiteral("&Etiqueta"), this), "btnEtiqueta");
+    l->addWidget(btnEtiqueta, 0, Qt::AlignRight);
+    connect(btnEtiqueta, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { Etiquetas(); }); });
     // Enter in the customer box searches the name; it presses no button.
-    for (QPushButton* b : {btnImprimir, btnFechar, btnLimpa, btnDeleta}) b->setAutoDefault(false);
+    for (QPushButton* b : {btnImprimir, btnFechar, btnLimpa, btnDeleta, btnEtiqueta}) b->setAutoDefault(false);
     connect(edtCliente, &QLineEdit::returnPressed, this, [this] {
         ExecutaAcao([this] {
             const int id = AchaCliFor(edtCliente->text().trimmed(), QStringLiteral("C"));
@@ -493,4 +499,18 @@ void TformMedTrabProtocolo::Imprimir()
     v.Modo = tipo == 2 ? QStringLiteral("V") : QStringLiteral("I80");
     v.Linhas = linhas;
     Dialogos::Modal(v);
+}
+
+void TformMedTrabProtocolo::Etiquetas()
+{
+    const QList<RelatoriosMedicina::EtiquetaProtocolo> etiquetas = RelatoriosMedicina::EtiquetasProtocolo(
+        RelatoriosMedicina::ClientesProtocolo(dtInicial->date(), dtFinal->date(), m_selecao, PegaRamoAtividade()),
+        chkTodos->isVisible() && chkTodos->isChecked());
+    Relatorio::TabelaMemoria dados({QStringLiteral("NOME"), QStringLiteral("ENDERECO"), QStringLiteral("BAIRRO"), QStringLiteral("CIDADE")});
+    // The sheet prints name, address, then the third and fourth lines: the city comes before the district.
+    for (const RelatoriosMedicina::EtiquetaProtocolo& e : etiquetas) dados.acrescenta({e.nome, e.endereco, e.cidade, e.bairro});
+    RelacaoCliFor::ModeloEtiqueta carta;
+    for (const RelacaoCliFor::ModeloEtiqueta& m : RelacaoCliFor::ModelosEtiqueta())
+        if (m.numero == 7) carta = m;
+    Relatorio::Saida::previa(RelacaoCliFor::FolhaEtiquetas(carta, dados), QStringLiteral("Etiquetas"));
 }

@@ -81,12 +81,13 @@ public:
     QListWidget* lstSelecao;
     QPushButton *btnLimpa, *btnDeleta;
     QCheckBox* chkTodos;
-    QPushButton *btnImprimir, *btnFechar;
+    QPushButton *btnImprimir, *btnFechar, *btnEtiqueta;
 
     // Where "Imp.Matricial" prints (replaceable in tests).
     static QString DestinoImpressora;
 
     void Imprimir();
+    void Etiquetas();
 
 private:
     QList<int> m_selecao;

@@ -207,3 +207,27 @@ TEST(JanelasEscola, BoletimImpressoComTotaisEmVermelho)
     // The physical education total (the sixth subject) is never printed.
     EXPECT_EQ(cor(p2, QStringLiteral("20,0")), QStringLiteral("ausente"));
 }
+
+TEST(JanelasEscola, AlunosPorTurmaRenumeraPeloCadastroDeTurmas)
+{
+    EscolaTeste e;
+    e.matricula(e.a.cliente(QStringLiteral("ZECA")), e.turma, QDate(2026, 2, 1), 1);
+    e.matricula(e.a.cliente(QStringLiteral("ANA")), e.turma, QDate(2026, 3, 1), 2, QDate(2026, 5, 2));
+    PrincipalTeste principal(e.a);
+    auto& d = e.a.dialogos;
+    d.naJanela(Tela::roteiro([&](Tela& grade) {
+        d.naJanela(Tela::roteiro([&](Tela& j) {
+            EXPECT_EQ(j.coluna(QStringLiteral("dbgAlunos"), QStringLiteral("Nome do aluno")), (QStringList{"ZECA", "ANA"}));
+            EXPECT_EQ(j.celula(QStringLiteral("dbgAlunos"), 1, QStringLiteral("Dt.Saída")), QStringLiteral("02/05/2026"));
+            d.responde(Dialogos::Resposta::Sim);
+            j.clica(QStringLiteral("btnRenumerar"));
+            EXPECT_EQ(j.coluna(QStringLiteral("dbgAlunos"), QStringLiteral("Nome do aluno")), (QStringList{"ANA", "ZECA"}));
+            EXPECT_EQ(j.coluna(QStringLiteral("dbgAlunos"), QStringLiteral("Número")), (QStringList{"1", "2"}));
+        }));
+        grade.clica(QStringLiteral("btnAlunosTurma"));
+        grade.clica(QStringLiteral("btnFechar"));
+    }));
+    principal.menu({QStringLiteral("Escola"), QStringLiteral("Cadastros"), QStringLiteral("Turmas")});
+    EXPECT_EQ(d.janelas(), (QStringList{"formCadGrid", "formEscolaAlunosTurma"}));
+    EXPECT_EQ(d.textos().value(0), QStringLiteral("Renumerar alunos desta turma?"));
+}

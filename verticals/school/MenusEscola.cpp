@@ -17,6 +17,7 @@
 #include "verticals/school/formEscolaMatricula.h"
 
 #include <QComboBox>
+#include <QPushButton>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QSpinBox>
@@ -114,6 +115,21 @@ const bool menus = [] {
                                      {idCliFor});
         return q.next() ? q.value(0).toString().trimmed() : QString();
     };
+    // The classes' register: the courses' register and the class's pupils.
+    TformCadGrid::registraAjuste(QStringLiteral("cdsTurma"), [](TformCadGrid& janela, DataSet& ds) {
+        auto* cursos = Nomeado(new QPushButton(QStringLiteral("Cursos"), janela.pnlExtra), "btnCursos");
+        auto* alunos = Nomeado(new QPushButton(QStringLiteral("Alunos por turma"), janela.pnlExtra), "btnAlunosTurma");
+        janela.pnlExtra->layout()->addWidget(cursos);
+        janela.pnlExtra->layout()->addWidget(alunos);
+        QObject::connect(cursos, &QPushButton::clicked, &janela, [] { ExecutaAcao([] { abreRegistroEscola(QStringLiteral("Cadastro de Cursos"), dmESC->cdsCurso); }); });
+        QObject::connect(alunos, &QPushButton::clicked, &janela, [&janela, &ds] {
+            ExecutaAcao([&janela, &ds] {
+                if (!ds.Active() || ds.IsEmpty()) return;
+                TformEscolaAlunosTurma roll(&janela, int(ds.FieldByName(QStringLiteral("CODTURMA")).AsInteger()));
+                Dialogos::Modal(roll);
+            });
+        });
+    });
     // The enrolment sheet of the documents window.
     DeclaracaoEscolar::FichaDeMatricula() = [](QWidget*, int idCliFor, const QString& classe, const QStringList& observacao) {
         auto linhas = std::make_shared<Relatorio::TabelaMemoria>(QStringList{QStringLiteral("LINHA")});

@@ -7,6 +7,7 @@
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
 #include "verticals/school/ContasTurma.h"
+#include "verticals/school/Diario.h"
 #include "verticals/school/formEscola.h"
 #include "verticals/support/JanelasSuporte.h"
 
@@ -20,6 +21,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableWidget>
+#include <QHeaderView>
 #include <QSqlQuery>
 #include <QVBoxLayout>
 
@@ -242,6 +245,44 @@ void TformEscolaGerParcela::confirma()
     }
     if (!p.semParcelas) Dialogos::Mensagem(QStringLiteral("Parcelas geradas com sucesso!!!"));
     accept();
+}
+
+// --- class roll --------------------------------------------------------------------------------
+
+TformEscolaAlunosTurma::TformEscolaAlunosTurma(QWidget* owner, int codTurma) : QDialog(owner), m_codTurma(codTurma)
+{
+    setObjectName(QStringLiteral("formEscolaAlunosTurma"));
+    setWindowTitle(QStringLiteral("Alunos por turma"));
+    auto* l = new QVBoxLayout(this);
+    dbgAlunos = Nomeado(new QTableWidget(0, 4, this), "dbgAlunos");
+    dbgAlunos->setHorizontalHeaderLabels({QStringLiteral("Número"), QStringLiteral("Nome do aluno"), QStringLiteral("Dt.Matrícula"),
+                                          QStringLiteral("Dt.Saída")});
+    dbgAlunos->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dbgAlunos->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    l->addWidget(dbgAlunos);
+    btnRenumerar = Nomeado(new QPushButton(QStringLiteral("Renumerar alunos desta turma"), this), "btnRenumerar");
+    l->addWidget(btnRenumerar);
+    connect(btnRenumerar, &QPushButton::clicked, this, [this] {
+        passoMatricula([this] {
+            if (!Dialogos::Confirma(QStringLiteral("Renumerar alunos desta turma?"))) return;
+            Matricula::RenumeraAlfabetica(m_codTurma);
+            mostra();
+        });
+    });
+    mostra();
+    resize(560, 420);
+}
+
+void TformEscolaAlunosTurma::mostra()
+{
+    const QList<Diario::Aluno> alunos = Diario::AlunosDaTurma(m_codTurma);
+    dbgAlunos->setRowCount(int(alunos.size()));
+    for (int r = 0; r < alunos.size(); ++r) {
+        const Diario::Aluno& a = alunos[r];
+        const QStringList c{a.numero > 0 ? QString::number(a.numero) : QString(), a.nome, a.dtMatricula.toString(FormatoDataMatricula),
+                            a.dtSaida.toString(FormatoDataMatricula)};
+        for (int k = 0; k < 4; ++k) dbgAlunos->setItem(r, k, new QTableWidgetItem(c[k]));
+    }
 }
 
 // --- class change -------------------------------------------------------------------------------

@@ -39,6 +39,22 @@ private:
     int m_idCliFor;
 };
 
+class QTableWidget;
+
+// "Alunos por turma": the class's pupils with their roll numbers, and their renumbering in name order.
+class TformEscolaAlunosTurma : public QDialog {
+    Q_OBJECT
+public:
+    TformEscolaAlunosTurma(QWidget* owner, int codTurma);
+
+    QTableWidget* dbgAlunos;
+    QPushButton* btnRenumerar;
+
+private:
+    void mostra();
+    int m_codTurma;
+};
+
 class TformEscolaAlteraTurma : public QDialog {
     Q_OBJECT
 public:

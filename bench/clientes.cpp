@@ -1,14 +1,27 @@
 // The customer search and the register's record load with 200,000 customers on the embedded
-// engine. Prints its figures.
+// engine, then the customer report over them with five receivable instalments each: selection with
+// the last-purchase and largest-delay filters, its list laid out, dot-matrix labels for 10,000
+// customers to the port file, 1,000 pages of laser labels and of letters to PDF. Prints its figures.
 //   bench_clientes [customers]
+#include "framework/FonteDataSet.h"
 #include "framework/dmSYS.h"
+#include "platform/data/DataSet.h"
+#include "platform/devices/DocumentoTexto.h"
+#include "platform/devices/Portas.h"
+#include "platform/report/Diagramacao.h"
+#include "platform/report/Pintura.h"
 #include "registers/clientes/BuscaCliFor.h"
+#include "registers/clientes/RelacaoCliFor.h"
 #include "registers/clientes/dmCLF.h"
 #include "tests/support/BancoTeste.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <sys/resource.h>
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 #include <vector>
 
@@ -38,6 +51,115 @@ void preenche(QSqlDatabase& db, int total)
         "  END\n"
         "END");
     for (int inicio = 1; inicio <= total; inicio += 20000) executaSql(db, bloco, {inicio, std::min(total, inicio + 19999)});
+}
+
+// Five receivable instalments a customer over the last 400 days, the older ones paid, some late.
+void preencheContas(QSqlDatabase& db, int clientes)
+{
+    const QString bloco = QStringLiteral(
+        "EXECUTE BLOCK (INICIO INTEGER = ?, FIM INTEGER = ?, CLIENTES INTEGER = ?) AS\n"
+        "DECLARE I INTEGER;\n"
+        "DECLARE C INTEGER;\n"
+        "DECLARE E DATE;\n"
+        "BEGIN\n"
+        "  I = INICIO;\n"
+        "  WHILE (I <= FIM) DO BEGIN\n"
+        "    C = MOD(I, CLIENTES) + 1;\n"
+        "    E = CURRENT_DATE - MOD(I * 37, 400);\n"
+        "    INSERT INTO CNT_CONTA (ID_CONTA, ID_CLIFOR, TIPO, DTEMISSAO, DTVENCIMENTO, DTPAGAMENTO, VALOR, ABERTA)\n"
+        "      VALUES (:I, :C, 'R', :E, :E + 30, IIF(:E + 30 < CURRENT_DATE, :E + 30 + MOD(:I, 45), NULL), 100, 0);\n"
+        "    I = I + 1;\n"
+        "  END\n"
+        "END");
+    const int total = clientes * 5;
+    for (int inicio = 1; inicio <= total; inicio += 50000) executaSql(db, bloco, {inicio, std::min(total, inicio + 49999), clientes});
+}
+
+long memoriaMaximaMb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024;
+}
+
+// The customer report over the register.
+void medeRelacao(QSqlDatabase& db, int clientes)
+{
+    QElapsedTimer t;
+    t.start();
+    preencheContas(db, clientes);
+    std::printf("%d parcelas a receber geradas em %.1f s\n", clientes * 5, t.elapsed() / 1000.0);
+    DataSet selecao;
+    RelacaoCliFor::DefineCamposSelecao(selecao);
+    RelacaoCliFor::Filtro f;
+    f.dias = 90;
+    f.ativos = false;
+    f.atraso = 40;
+    const QDate hoje = DataServidor();
+    t.restart();
+    const RelacaoCliFor::Situacao s = RelacaoCliFor::CarregaSituacao(hoje);
+    const double situacao = t.nsecsElapsed() / 1e6;
+    RelacaoCliFor::MontaSelecao(f, s, hoje, selecao);
+    std::printf("relação: inativos há 90 dias com atraso menor que 40: %d de %d clientes; seleção %.0f ms (última compra e maior atraso "
+                "%.0f ms) (meta ≤ 3 s)\n",
+                selecao.RecordCount(), clientes, t.nsecsElapsed() / 1e6, situacao);
+    const FonteDataSet fonte(selecao);
+    RelacaoCliFor::Cabecalhos c;
+    c.titulo = RelacaoCliFor::Cabecalho(f);
+    c.outrosDados = QStringLiteral("Outros Dados");
+    t.restart();
+    const Relatorio::Documento lista = Relatorio::diagrama(RelacaoCliFor::DefinicaoLista(f, c, &fonte));
+    std::printf("relação: lista diagramada, %d páginas, em %.0f ms (meta da primeira página na tela ≤ 1 s)\n", lista.quantidade(),
+                t.nsecsElapsed() / 1e6);
+
+    QTemporaryDir pasta;
+    Portas::defineDestino(QStringLiteral("LPT1"), pasta.filePath(QStringLiteral("lpt1.prn")));
+    DataSet dez;
+    RelacaoCliFor::DefineCamposSelecao(dez);
+    f = RelacaoCliFor::Filtro{};
+    f.modelo = RelacaoCliFor::Etiqueta;
+    f.etiqueta = RelacaoCliFor::ModelosEtiqueta()[2];
+    RelacaoCliFor::MontaSelecao(f, s, hoje, dez);
+    // Labels and letters repeat the register's rows up to the size measured.
+    const FonteDataSet selecionados(dez);
+    const QStringList campos{QStringLiteral("NOME"), QStringLiteral("ENDERECO"), QStringLiteral("BAIRRO"), QStringLiteral("CIDADE")};
+    auto repete = [&](int quantas) {
+        auto t = std::make_shared<Relatorio::TabelaMemoria>(campos);
+        for (int i = 0; i < quantas; ++i) {
+            QVariantList v;
+            for (const QString& c : campos) v << selecionados.valor(i % selecionados.linhas(), c);
+            t->acrescenta(v);
+        }
+        return t;
+    };
+    const auto etiquetas = repete(33000), dezMil = repete(10000), cartas = repete(1000);
+    t.restart();
+    {
+        DocumentoTexto doc(QStringLiteral("LPT1"));
+        RelacaoCliFor::EscreveEtiquetasMatriciais(doc, f.etiqueta, *dezMil);
+        doc.fecha();
+    }
+    std::printf("etiquetas matriciais de 10.000 clientes no arquivo da porta: %.0f ms, %lld bytes (meta ≤ 1 s)\n", t.nsecsElapsed() / 1e6,
+                QFileInfo(pasta.filePath(QStringLiteral("lpt1.prn"))).size());
+
+    t.restart();
+    const Relatorio::Documento folhas = RelacaoCliFor::FolhaEtiquetas(RelacaoCliFor::ModelosEtiqueta()[6], *etiquetas);
+    Relatorio::gravaPdf(folhas, pasta.filePath(QStringLiteral("etiquetas.pdf")));
+    std::printf("etiquetas laser: %d páginas em PDF em %.1f s, memória máxima do processo %ld MB (meta ≤ 10 s e ≤ 300 MB)\n",
+                folhas.quantidade(), t.elapsed() / 1000.0, memoriaMaximaMb());
+
+    RelacaoCliFor::DadosCarta dc;
+    dc.empresa = QStringLiteral("LOJA EXEMPLO LTDA");
+    dc.cidadeEmpresa = QStringLiteral("CUIABÁ");
+    dc.hoje = hoje;
+    dc.sairEndereco = true;
+    dc.texto = QStringLiteral("Prezado cliente, sentimos sua falta e preparamos condições especiais para sua próxima compra\n"
+                              "em nossa loja durante todo este mês.\nAtenciosamente");
+    t.restart();
+    const Relatorio::Documento doc = Relatorio::diagrama(RelacaoCliFor::DefinicaoCarta(dc, cartas.get()));
+    Relatorio::gravaPdf(doc, pasta.filePath(QStringLiteral("cartas.pdf")));
+    std::printf("cartas: %d páginas em PDF em %.1f s, memória máxima do processo %ld MB (meta ≤ 10 s e ≤ 300 MB)\n", doc.quantidade(),
+                t.elapsed() / 1000.0, memoriaMaximaMb());
 }
 
 double mediana(std::vector<double> v)
@@ -71,7 +193,7 @@ void mede(const char* nome, const OpcoesBuscaCliFor& o)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     const int total = argc > 1 ? std::atoi(argv[1]) : 200000;
     BancoTeste banco;
     TdmSYS sys;
@@ -113,5 +235,6 @@ int main(int argc, char** argv)
     }
     std::printf("abrir um cliente no cadastro (registro e todas as listas): mediana %.1f ms, pior %.1f ms\n", mediana(tempos),
                 *std::max_element(tempos.begin(), tempos.end()));
+    medeRelacao(banco.db(), total);
     return 0;
 }

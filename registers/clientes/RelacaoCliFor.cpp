@@ -11,6 +11,7 @@
 
 #include <QImage>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <cmath>
 
@@ -49,11 +50,27 @@ bool noPeriodoRelacao(int valor, int inicio, int fim)
     return inicio <= fim ? (valor >= inicio && valor <= fim) : (valor >= inicio || valor <= fim);
 }
 
-QString textoCampoRelacao(const QSqlQuery& q, const char* campo)
-{
-    const QVariant v = q.value(QLatin1String(campo));
-    return v.isNull() ? QString() : v.toString().trimmed();
-}
+// The columns of the selection's statement by name, each name looked up once.
+class ColunasRelacao {
+public:
+    explicit ColunasRelacao(const QSqlQuery& q) : m_q(q), m_registro(q.record()) {}
+    QVariant valor(const char* campo)
+    {
+        auto it = m_indices.find(campo);
+        if (it == m_indices.end()) it = m_indices.insert(campo, m_registro.indexOf(QLatin1String(campo)));
+        return m_q.value(*it);
+    }
+    QString texto(const char* campo)
+    {
+        const QVariant v = valor(campo);
+        return v.isNull() ? QString() : v.toString().trimmed();
+    }
+
+private:
+    const QSqlQuery& m_q;
+    QSqlRecord m_registro;
+    QHash<const char*, int> m_indices;
+};
 
 } // namespace
 
@@ -128,20 +145,18 @@ Consulta MontaConsulta(const Filtro& f)
     const bool telefones = f.modelo == Telefones;
     Consulta c;
     QString& s = c.sql;
+    // The person and company columns come with the main address and phone of VW_CLIFORENDERECO.
     s = QStringLiteral(
-        "SELECT C.ID_CLIFOR, C.CODCF AS CODIGO, C.NOME, C.PESSOA, C.DTCADASTRO, C.SITE, C.EMAIL, V.CPFCNPJ, "
-        "CAT.NOME AS CATEGORIA, TC.INSCRICAOINSS, J.NOMEFANTASIA, J.INSCESTADUAL, F.RG, F.DTNASCIMENTO, "
+        "SELECT C.ID_CLIFOR, C.CODCF AS CODIGO, C.NOME, C.PESSOA, C.DTCADASTRO, C.SITE, C.EMAIL, E.CPFCNPJ, "
+        "CAT.NOME AS CATEGORIA, TC.INSCRICAOINSS, E.NOMEFANTASIA, E.INSCESTADUAL, E.RG, E.DTNASCIMENTO, "
         "E.ENDERECO, E.NUMERORUA, E.COMPLEMENTO, E.CEP, E.BAIRRO, E.CIDADE, E.ESTADO, ");
     s += telefones ? QStringLiteral("T.DDD, T.NUMERO AS TELEFONE, T.TIPOTELEFONE, ") : QStringLiteral("E.DDD, E.TELEFONE, E.TIPOTELEFONE, ");
     s += QStringLiteral(
         "CT.NOME AS CONTATO, CT.DTNASCIMENTO AS DTNASC_CONTATO\n"
         "FROM CLF_CLIFOR C\n"
-        "LEFT JOIN VW_CLIFOR V ON V.ID_CLIFOR = C.ID_CLIFOR\n"
+        "JOIN VW_CLIFORENDERECO E ON E.ID_CLIFOR = C.ID_CLIFOR\n"
         "LEFT JOIN CLF_CATEGORIA CAT ON CAT.CODCATEGORIA = C.CODCATEGORIA\n"
-        "LEFT JOIN TRA_CLIFOR TC ON TC.ID_CLIFOR = C.ID_CLIFOR\n"
-        "LEFT JOIN CLF_PESSOAJURIDICA J ON J.ID_CLIFOR = C.ID_CLIFOR\n"
-        "LEFT JOIN CLF_PESSOAFISICA F ON F.ID_CLIFOR = C.ID_CLIFOR\n"
-        "LEFT JOIN VW_CLIFORENDERECO E ON E.ID_CLIFOR = C.ID_CLIFOR\n");
+        "LEFT JOIN TRA_CLIFOR TC ON TC.ID_CLIFOR = C.ID_CLIFOR\n");
     if (telefones) s += QStringLiteral("LEFT JOIN VW_TELEFONE T ON T.ID_CLIFOR = C.ID_CLIFOR\n");
     // The companies' contacts give rows of their own only for a birthday list that asked for them.
     s += f.incluirContatos && f.aniversarioInicio.isValid() && f.aniversarioFim.isValid()
@@ -165,8 +180,8 @@ Consulta MontaConsulta(const Filtro& f)
     switch (f.tipoCliente) {
     case 1: s += QStringLiteral(" AND C.PESSOA = 'J'"); break;
     case 2: s += QStringLiteral(" AND C.PESSOA = 'F'"); break;
-    case 3: s += QStringLiteral(" AND F.SEXO = 'M'"); break;
-    case 4: s += QStringLiteral(" AND F.SEXO = 'F'"); break;
+    case 3: s += QStringLiteral(" AND E.SEXO = 'M'"); break;
+    case 4: s += QStringLiteral(" AND E.SEXO = 'F'"); break;
     default: break;
     }
     const QString op = f.categoriaDiferente ? QStringLiteral("<>") : QStringLiteral("=");
@@ -214,10 +229,10 @@ Consulta MontaConsulta(const Filtro& f)
                 .arg(coluna, m1 <= m2 ? QStringLiteral(">= ? AND") : QStringLiteral(">= ? OR"));
         };
         if (f.incluirContatos) {
-            const QString pessoa = meses(QStringLiteral("F.DTNASCIMENTO"));
+            const QString pessoa = meses(QStringLiteral("E.DTNASCIMENTO"));
             s += QStringLiteral(" AND (") + pessoa + QStringLiteral(" OR ") + meses(QStringLiteral("CT.DTNASCIMENTO")) + QLatin1Char(')');
         } else {
-            s += QStringLiteral(" AND ") + meses(QStringLiteral("F.DTNASCIMENTO"));
+            s += QStringLiteral(" AND ") + meses(QStringLiteral("E.DTNASCIMENTO"));
         }
     }
     if (f.somenteContratosAtivos)
@@ -240,9 +255,9 @@ Consulta MontaConsulta(const Filtro& f)
     }
     static const char* const ordens[] = {"C.CODCF",
                                          "C.NOME",
-                                         "J.NOMEFANTASIA",
+                                         "E.NOMEFANTASIA",
                                          "E.BAIRRO, E.ENDERECO",
-                                         "EXTRACT(MONTH FROM F.DTNASCIMENTO), EXTRACT(DAY FROM F.DTNASCIMENTO)",
+                                         "EXTRACT(MONTH FROM E.DTNASCIMENTO), EXTRACT(DAY FROM E.DTNASCIMENTO)",
                                          "E.CIDADE, E.BAIRRO, E.ENDERECO"};
     const int ordem = f.ordem >= 0 && f.ordem < 6 ? f.ordem : 1;
     // The record's id last, so that the rows of one record (its contacts, its phones) follow it.
@@ -313,19 +328,26 @@ QString MontaSelecao(const Filtro& f, const Situacao& s, const QDate& hoje, Data
                                       "ORDER BY T.CODTELEFONEJURIDICA"));
     const Consulta c = MontaConsulta(f);
     QSqlQuery q = dmSYS->Executa(c.sql, c.valores);
+    // Grids and reports see the list once it is whole.
+    selecao.DisableControls();
+    struct Religa {
+        DataSet& d;
+        ~Religa() { d.EnableControls(); }
+    } religa{selecao};
+    ColunasRelacao col(q);
     QString nomeAnterior, fantasiaAnterior;
     auto campo = [&](const char* nome) -> Campo& { return selecao.FieldByName(QLatin1String(nome)); };
     while (q.next()) {
-        const QString nome = textoCampoRelacao(q, "NOME");
+        const QString nome = col.texto("NOME");
         if (nome.isEmpty()) continue;
         if (andamento) andamento(nome);
-        const int id = q.value(QStringLiteral("ID_CLIFOR")).toInt();
+        const int id = col.valor("ID_CLIFOR").toInt();
         const QDate ultima = s.ultimaCompra.value(id);
         const int dias = ultima.isValid() ? int(ultima.daysTo(hoje)) : 999999;
         const int atraso = s.maiorAtraso.value(id, 0);
-        const QString contato = textoCampoRelacao(q, "CONTATO");
+        const QString contato = col.texto("CONTATO");
         const bool temContato = contatos && !contato.isEmpty();
-        const QDate nascimento = temContato ? q.value(QStringLiteral("DTNASC_CONTATO")).toDate() : q.value(QStringLiteral("DTNASCIMENTO")).toDate();
+        const QDate nascimento = temContato ? col.valor("DTNASC_CONTATO").toDate() : col.valor("DTNASCIMENTO").toDate();
         if (f.atraso > 0 && atraso >= f.atraso) continue;
         if (f.dias > 0 && (f.ativos ? dias > f.dias : dias < f.dias)) continue;
         if (f.novosDesde.isValid() && !ultima.isValid()) continue;
@@ -334,29 +356,29 @@ QString MontaSelecao(const Filtro& f, const Situacao& s, const QDate& hoje, Data
         selecao.Append();
         campo("ATIVO").SetAsInteger(dias);
         campo("ATRASO").SetAsInteger(atraso);
-        campo("CODIGO").SetValue(q.value(QStringLiteral("CODIGO")));
+        campo("CODIGO").SetValue(col.valor("CODIGO"));
         campo("ID_CLIFOR").SetAsInteger(id);
         campo("NOME").SetValue(nome);
-        campo("CATEGORIA").SetValue(textoCampoRelacao(q, "CATEGORIA"));
-        QString fantasia = temContato ? contato : textoCampoRelacao(q, "NOMEFANTASIA");
+        campo("CATEGORIA").SetValue(col.texto("CATEGORIA"));
+        QString fantasia = temContato ? contato : col.texto("NOMEFANTASIA");
         campo("ENDERECO").SetValue(
-            (textoCampoRelacao(q, "ENDERECO") + QLatin1Char(' ') + textoCampoRelacao(q, "NUMERORUA") + QLatin1Char(' ') +
-             textoCampoRelacao(q, "COMPLEMENTO"))
+            (col.texto("ENDERECO") + QLatin1Char(' ') + col.texto("NUMERORUA") + QLatin1Char(' ') +
+             col.texto("COMPLEMENTO"))
                 .trimmed());
         // The parts a record lacks leave no separators behind ("," without a city, "CEP:" without a postcode).
-        const QString cidade = textoCampoRelacao(q, "CIDADE"), uf = textoCampoRelacao(q, "ESTADO");
+        const QString cidade = col.texto("CIDADE"), uf = col.texto("ESTADO");
         campo("CIDADE").SetValue(uf.isEmpty() ? cidade : cidade + QStringLiteral(", ") + uf);
-        const QString cep = textoCampoRelacao(q, "CEP");
+        const QString cep = col.texto("CEP");
         campo("BAIRRO").SetValue(
-            (textoCampoRelacao(q, "BAIRRO") + (cep.isEmpty() ? QString() : QStringLiteral("  CEP: ") + FormataMascara(QStringLiteral("99999-999;0;_"), cep)))
+            (col.texto("BAIRRO") + (cep.isEmpty() ? QString() : QStringLiteral("  CEP: ") + FormataMascara(QStringLiteral("99999-999;0;_"), cep)))
                 .trimmed());
-        campo("TIPOTELEFONE").SetValue(textoCampoRelacao(q, "TIPOTELEFONE"));
+        campo("TIPOTELEFONE").SetValue(col.texto("TIPOTELEFONE"));
         campo("DTNASCIMENTO").SetAsDate(nascimento);
-        const QString fone = textoCampoRelacao(q, "TELEFONE");
-        campo("FONE").SetValue(fone.isEmpty() ? QString() : QLatin1Char('(') + textoCampoRelacao(q, "DDD") + QLatin1Char(')') + fone);
+        const QString fone = col.texto("TELEFONE");
+        campo("FONE").SetValue(fone.isEmpty() ? QString() : QLatin1Char('(') + col.texto("DDD") + QLatin1Char(')') + fone);
 
         QString doc1 = QStringLiteral("ULT.COMPRA.: ") + (ultima.isValid() ? ultima.toString(QStringLiteral("dd/MM/yyyy")) : QString());
-        QString doc2 = QStringLiteral("DT.CADASTRO: ") + q.value(QStringLiteral("DTCADASTRO")).toDate().toString(QStringLiteral("dd/MM/yyyy"));
+        QString doc2 = QStringLiteral("DT.CADASTRO: ") + col.valor("DTCADASTRO").toDate().toString(QStringLiteral("dd/MM/yyyy"));
         if (f.dias > 0)
             doc2 = QStringLiteral("QTE. DIAS..: ") + (ultima.isValid() ? QString::number(dias) : QStringLiteral("NAO CONSTA"));
         bool semNome = false;
@@ -377,12 +399,12 @@ QString MontaSelecao(const Filtro& f, const Situacao& s, const QDate& hoje, Data
         }
         if (f.modo == 2) {
             outros = QStringLiteral("Site/email");
-            doc1 = textoCampoRelacao(q, "SITE");
-            doc2 = textoCampoRelacao(q, "EMAIL");
+            doc1 = col.texto("SITE");
+            doc2 = col.texto("EMAIL");
         } else if (f.modelo == Email) {
             outros = QStringLiteral("email");
             QStringList lista;
-            if (!textoCampoRelacao(q, "EMAIL").isEmpty()) lista << textoCampoRelacao(q, "EMAIL");
+            if (!col.texto("EMAIL").isEmpty()) lista << col.texto("EMAIL");
             emails.addBindValue(id);
             if (emails.exec())
                 while (emails.next()) {
@@ -394,19 +416,19 @@ QString MontaSelecao(const Filtro& f, const Situacao& s, const QDate& hoje, Data
         }
         if (f.modelo == CpfPis) {
             outros = QStringLiteral("Documentos");
-            const QString cpf = textoCampoRelacao(q, "CPFCNPJ");
+            const QString cpf = col.texto("CPFCNPJ");
             doc1 = cpf.isEmpty() ? QString() : FormataMascara(QStringLiteral("999.999.999-99;0;_"), cpf);
-            doc2 = textoCampoRelacao(q, "INSCRICAOINSS");
+            doc2 = col.texto("INSCRICAOINSS");
         }
         if (f.modelo == EnderecoDocumentos || f.modelo == NascimentoDocumentos) {
             outros = QStringLiteral("Documentos");
-            const QString doc = textoCampoRelacao(q, "CPFCNPJ");
-            if (textoCampoRelacao(q, "PESSOA") == QLatin1String("J")) {
+            const QString doc = col.texto("CPFCNPJ");
+            if (col.texto("PESSOA") == QLatin1String("J")) {
                 doc1 = QStringLiteral("CNPJ: ") + (doc.isEmpty() ? QString() : FormataMascara(QStringLiteral("99.999.999/9999-99;0;_"), doc));
-                doc2 = QStringLiteral("IE: ") + textoCampoRelacao(q, "INSCESTADUAL");
+                doc2 = QStringLiteral("IE: ") + col.texto("INSCESTADUAL");
             } else {
                 doc1 = QStringLiteral("CPF: ") + (doc.isEmpty() ? QString() : FormataMascara(QStringLiteral("999.999.999-99;0;_"), doc));
-                doc2 = QStringLiteral("RG: ") + textoCampoRelacao(q, "RG");
+                doc2 = QStringLiteral("RG: ") + col.texto("RG");
             }
         }
         campo("DOC1").SetValue(doc1.left(30));

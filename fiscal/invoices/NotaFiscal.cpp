@@ -10,6 +10,7 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/Transacao.h"
 #include "platform/ui/Dialogos.h"
+#include "stock/dmEST.h"
 #include "stock/RotinasEstoque.h"
 #include "stock/etiquetas/Etiquetas.h"
 #include "stock/dmENS.h"
@@ -738,6 +739,20 @@ bool NotaFiscal::GravaDescontoItem(int idItem, double desconto, double precoBrut
     it.Post();
     if (mudou) TotalizaItens();
     return true;
+}
+
+void NotaFiscal::RemarcaPreco(int idMercadoria, double precoVenda, double markup)
+{
+    if (idMercadoria <= 0) return;
+    dmEST->AbreMercadoriaPorId(idMercadoria);
+    DataSet& m = *dmEST->cdsMercadoria;
+    if (m.IsEmpty()) return;
+    m.Edit();
+    if (markup > 0) f(m, "MARKUP").SetValue(markup);
+    f(m, "PRECOVENDA").SetValue(precoVenda);
+    m.Post();
+    if (m.ApplyUpdates(0) > 0) m.CancelUpdates();
+    m.Close();
 }
 
 int& NotaFiscal::MovimentoCopiado()

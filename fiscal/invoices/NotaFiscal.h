@@ -191,6 +191,8 @@ public:
     // The discount (and gross price) written into the row; the totals follow when it changed.
     // False when the row is not found.
     bool GravaDescontoItem(int idItem, double desconto, double precoBruto);
+    // A product's sale price (and its markup when above 0) changed from the goods list.
+    static void RemarcaPreco(int idMercadoria, double precoVenda, double markup);
     // --- goods clipboard between notes ---
     // The note whose goods rows were copied last (kept while the program runs; 0 none).
     static int& MovimentoCopiado();

@@ -32,6 +32,7 @@
 #include "stock/RotinasMercadoria.h"
 #include "stock/dmENS.h"
 #include "stock/dmEST.h"
+#include "stock/formEstoqueMercadoria.h"
 #include "stock/formEstoqueReprocessaSaldo.h"
 
 #include <QAction>
@@ -117,7 +118,7 @@ TformNotaFiscalCadastro::TformNotaFiscalCadastro(QWidget* owner) : TformPadraoCa
                                               "COALESCE(I.CODCST, M.CODCST) AS CODCST, I.BASEICMS, "
                                               "CAST(CASE WHEN I.BASEICMS > 0 AND A.ALIQUOTA > 0 THEN I.BASEICMS * A.ALIQUOTA / 100 ELSE 0 END "
                                               "AS NUMERIC(10,4)) AS VALORICMS, I.VALORIPI, I.BASEST, I.VALORST, I.DESCONTO, "
-                                              "M.PRECOCUSTO, M.PRECOVENDA, I.SIMULAPC, I.SIMULAPV "
+                                              "M.PRECOCUSTO, M.PRECOVENDA, M.MARKUP AS MARKUP_MER, I.SIMULAPC, I.SIMULAPV "
                                               "FROM ENS_ITENSMOVIMENTO I LEFT JOIN EST_MERCADORIA M ON M.ID_MERCADORIA = I.ID_MERCADORIA "
                                               "LEFT JOIN EST_ALIQUOTA A ON A.CODALIQUOTA = I.CODALIQUOTA "
                                               "LEFT JOIN ENS_CFOP CF ON CF.CODCFOP = I.CODCFOP "
@@ -315,6 +316,24 @@ TformNotaFiscalCadastro::TformNotaFiscalCadastro(QWidget* owner) : TformPadraoCa
     gbAvulsa->setVisible(false);
     gl->addWidget(gbAvulsa);
 
+    // A new sale price for the selected row's product.
+    gbNovoPreco = Nomeado(new QGroupBox(QStringLiteral("Alterar preço de venda"), gbItens), "gbNovoPreco");
+    auto* gp = new QHBoxLayout(gbNovoPreco);
+    eMarkupNovo = Nomeado(new QLineEdit(gbNovoPreco), "eMarkupNovo");
+    ePrecoNovo = Nomeado(new QLineEdit(gbNovoPreco), "ePrecoNovo");
+    for (QLineEdit* e : {eMarkupNovo, ePrecoNovo}) e->setMaximumWidth(100);
+    btnConfirmaPreco = botao(gbNovoPreco, "btnConfirmaPreco", QStringLiteral("Confirmar"));
+    btnCancelaPreco = botao(gbNovoPreco, "btnCancelaPreco", QStringLiteral("Cancelar"));
+    gp->addWidget(new QLabel(QStringLiteral("Markup"), gbNovoPreco));
+    gp->addWidget(eMarkupNovo);
+    gp->addWidget(new QLabel(QStringLiteral("Preço de Venda"), gbNovoPreco));
+    gp->addWidget(ePrecoNovo);
+    gp->addStretch();
+    gp->addWidget(btnConfirmaPreco);
+    gp->addWidget(btnCancelaPreco);
+    gbNovoPreco->setVisible(false);
+    gl->addWidget(gbNovoPreco);
+
     // The discount of the selected row.
     gbDesc = Nomeado(new QGroupBox(QStringLiteral("Desconto na Mercadoria"), gbItens), "gbDesc");
     auto* gd = new QHBoxLayout(gbDesc);
@@ -411,6 +430,8 @@ TformNotaFiscalCadastro::TformNotaFiscalCadastro(QWidget* owner) : TformPadraoCa
             [this] { ExecutaAcao([this] { CopiaItensClick(); }); });
     connect(Nomeado(pmProdutos->addAction(QStringLiteral("Adicionar os ítens da área de transferência")), "ColarItens"), &QAction::triggered,
             this, [this] { ExecutaAcao([this] { ColaItensClick(); }); });
+    connect(Nomeado(pmProdutos->addAction(QStringLiteral("Cadastro Mercadoria")), "CadMer"), &QAction::triggered, this,
+            [this] { ExecutaAcao([this] { CadastroMercadoriaClick(); }); });
     dbgProdutos->setContextMenuPolicy(Qt::CustomContextMenu);
     gbFrete = Nomeado(new QGroupBox(QStringLiteral(" Mercadoria FRETE "), gbItens), "gbFrete");
     auto* fg = new QGridLayout(gbFrete);
@@ -647,6 +668,8 @@ TformNotaFiscalCadastro::TformNotaFiscalCadastro(QWidget* owner) : TformPadraoCa
     connect(ePercentualDesc, &QLineEdit::editingFinished, this, [this] { ExecutaAcao([this] { percentualDescExit(); }); });
     connect(btnConfirmaDesc, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnConfirmaDescClick(); }); });
     connect(btnCancelaDesc, &QPushButton::clicked, this, [this] { gbDesc->setVisible(false); });
+    connect(btnConfirmaPreco, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnConfirmaPrecoClick(); }); });
+    connect(btnCancelaPreco, &QPushButton::clicked, this, [this] { fechaNovoPreco(); });
     connect(dbgProdutos->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { AtualizaComplemento(); });
     // Sorting by a column title (every column of the list is one of its own).
     connect(dbgProdutos, &DBGrid::tituloClicado, this, [this](int coluna) {
@@ -2246,6 +2269,59 @@ void TformNotaFiscalCadastro::btnConfirmaDescClick()
     dbgProdutos->setFocus();
 }
 
+void TformNotaFiscalCadastro::novoPrecoClick()
+{
+    if (itemSelecionado() <= 0) return;
+    if (!AcessoLiberado(nullptr, FormularioNotaFiscal, QStringLiteral("BOTAO"), QStringLiteral("Remarcar preço das mercadorias"))) {
+        Dialogos::Mensagem(QStringLiteral("Este perfil não tem permissão para remarcar mercadorias!"));
+        return;
+    }
+    eMarkupNovo->setText(FormataFloat(QStringLiteral("#0.00"), cdsItensNota->FieldByName(QStringLiteral("MARKUP_MER")).AsFloat()));
+    ePrecoNovo->setText(FormataFloat(QStringLiteral("#0.00"), cdsItensNota->FieldByName(QStringLiteral("PRECOVENDA")).AsFloat()));
+    gbNovoPreco->setVisible(true);
+    dbgProdutos->setEnabled(false);
+    ePrecoNovo->setFocus();
+    ePrecoNovo->selectAll();
+}
+
+void TformNotaFiscalCadastro::fechaNovoPreco()
+{
+    gbNovoPreco->setVisible(false);
+    dbgProdutos->setEnabled(true);
+}
+
+void TformNotaFiscalCadastro::btnConfirmaPrecoClick()
+{
+    const auto valor = [](const QLineEdit* e) { return QString(e->text()).remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(); };
+    const double preco = valor(ePrecoNovo);
+    if (!(preco > 0)) {
+        Dialogos::Mensagem(QStringLiteral("Informe o preço de venda!"));
+        ePrecoNovo->setFocus();
+        return;
+    }
+    const int linha = cdsItensNota->RecNo();
+    NotaFiscal::RemarcaPreco(int(cdsItensNota->FieldByName(QStringLiteral("CODIGOMERCADORIA")).AsInteger()), preco, valor(eMarkupNovo));
+    fechaNovoPreco();
+    abreItens();
+    if (linha > 0) cdsItensNota->setRecNo(linha);
+    dbgProdutos->setFocus();
+}
+
+void TformNotaFiscalCadastro::CadastroMercadoriaClick()
+{
+    if (itemSelecionado() <= 0) return;
+    if (!AcessoLiberado(nullptr, FormularioNotaFiscal, QStringLiteral("BOTAO"), QStringLiteral("Acesso ao Cadastro de Mercadoria"))) {
+        Dialogos::Mensagem(QStringLiteral("Este perfil não tem permissão para acessar mercadorias!"));
+        return;
+    }
+    const int linha = cdsItensNota->RecNo();
+    TformEstoqueMercadoria cadastro(this);
+    cadastro.MercadoriaInicial = int(cdsItensNota->FieldByName(QStringLiteral("CODIGOMERCADORIA")).AsInteger());
+    Dialogos::Modal(cadastro);
+    abreItens();
+    if (linha > 0) cdsItensNota->setRecNo(linha);
+}
+
 void TformNotaFiscalCadastro::SimulaCustoClick()
 {
     if (!m_nota.entrada() || m_nota.idMovimento() <= 0) return;
@@ -2377,6 +2453,10 @@ bool TformNotaFiscalCadastro::eventFilter(QObject* alvo, QEvent* e)
     if (alvo == dbgProdutos || alvo == dbgServicos) {
         if (tecla == Qt::Key_Delete || tecla == Qt::Key_Shift || tecla == Qt::Key_Control) return true;
         const QString t = k->text().toUpper();
+        if (alvo == dbgProdutos && t == QStringLiteral("+")) {
+            ExecutaAcao([this] { novoPrecoClick(); });
+            return true;
+        }
         const bool prod = alvo == dbgProdutos;
         QWidget* rodape = prod ? pnRodapeProd : pnRodapeServ;
         QPushButton* b = t == QStringLiteral("I")   ? (prod ? sbGridInsereProd : sbGridInsereServ)

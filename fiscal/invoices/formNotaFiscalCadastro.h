@@ -129,6 +129,15 @@ public:
     void sbDescontoClick();
     void percentualDescExit();
     void btnConfirmaDescClick();
+    // A new sale price for the selected row's product (key "+" in the list).
+    QGroupBox* gbNovoPreco;
+    QLineEdit *eMarkupNovo, *ePrecoNovo;
+    QPushButton *btnConfirmaPreco, *btnCancelaPreco;
+    void novoPrecoClick();
+    void btnConfirmaPrecoClick();
+    void fechaNovoPreco();
+    // The selected row's product in the product register (goods popup).
+    void CadastroMercadoriaClick();
     QWidget* pnRodapeProd;
     QLabel* lIcmsItens;
     QLabel* lValorBruto;

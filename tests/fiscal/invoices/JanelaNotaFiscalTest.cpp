@@ -1052,6 +1052,7 @@ TEST_F(JanelaNotaFiscal, ComplementoOrdenacaoEDescontoDaLinha)
         EXPECT_FALSE(t.visivel(QStringLiteral("gbAvulsa")));
         EXPECT_EQ(t.texto(QStringLiteral("lComplemento")), QStringLiteral("CAPA DURA AZUL"));
         t.clica(QStringLiteral("Salvar"));
+        t.abreAba(QStringLiteral("2 - Mercadorias"));
         // Sorted by the product's description, then back by the code.
         auto* grade = t.widget<QTableView>(QStringLiteral("dbgProdutos"));
         const auto clicaTitulo = [&](int coluna) {
@@ -1064,8 +1065,28 @@ TEST_F(JanelaNotaFiscal, ComplementoOrdenacaoEDescontoDaLinha)
                   (QStringList{QStringLiteral("CADERNO UNIVERSITARIO"), QStringLiteral("CANETA AZUL")}));
         clicaTitulo(0);
         EXPECT_EQ(t.coluna(QStringLiteral("dbgProdutos"), QStringLiteral("Código")).first().toInt(), std::min(caneta, caderno));
+        // "+" on a row: a new sale price for its product; refused to a profile without the right.
+        t.clicaCelula(QStringLiteral("dbgProdutos"), 0, QStringLiteral("Produto"));
+        QTest::keyClick(grade, Qt::Key_Plus, Qt::NoModifier);
+        EXPECT_TRUE(t.visivel(QStringLiteral("gbNovoPreco")));
+        EXPECT_EQ(t.texto(QStringLiteral("ePrecoNovo")), QStringLiteral("2,50"));
+        t.digita(QStringLiteral("ePrecoNovo"), QStringLiteral("3,20"));
+        t.clica(QStringLiteral("btnConfirmaPreco"));
+        EXPECT_FALSE(t.visivel(QStringLiteral("gbNovoPreco")));
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgProdutos"), QStringLiteral("PV atual")).first(), QStringLiteral("3,20"));
+        a.defineDireito(1, QStringLiteral("formNotaFiscalCadastro"), QStringLiteral("BOTAO"), QStringLiteral("Remarcar preço das mercadorias"), 1);
+        QTest::keyClick(grade, Qt::Key_Plus, Qt::NoModifier);
+        EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Este perfil não tem permissão para remarcar mercadorias!"));
+        // The product register opens on the row's product.
+        a.dialogos.naJanela(Tela::roteiro([](Tela& m) {
+            EXPECT_EQ(m.texto(QStringLiteral("campoDESCRICAO")), QStringLiteral("CANETA AZUL"));
+            m.tecla(Qt::Key_Escape);
+        }));
+        t.janela()->findChild<QAction*>(QStringLiteral("CadMer"))->trigger();
+        EXPECT_EQ(a.dialogos.janelas().last(), QStringLiteral("formEstoqueMercadoria"));
         t.tecla(Qt::Key_Escape);
     });
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT PRECOVENDA FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {caneta}).toDouble(), 3.2);
     EXPECT_EQ(a.texto(QStringLiteral("SELECT A.DESCRICAO FROM ENS_MERCADORIAAVULSA A JOIN ENS_ITENSMOVIMENTO I ON I.ID_ITENSMOVIMENTO = "
                                      "A.ID_ITENSMOVIMENTO WHERE I.ID_MOVIMENTO = ? AND I.ID_MERCADORIA = ?"),
                       {saida, caneta}),

@@ -6,6 +6,8 @@
 #include "tests/medicina/Medicina.h"
 #include "tests/support/Tela.h"
 
+#include <QLabel>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -58,6 +60,10 @@ TEST(RegistrosMedicina, MenuAbrePlanosComContaEComissaoEGruposDeExames)
         }))
         .naJanela(Tela::roteiro([&](Tela& t) {
             EXPECT_EQ(t.titulos(QStringLiteral("dbgCadastro")).count(QStringLiteral("1ª Parcela")), 3);
+            QStringList papeis;
+            for (QLabel* l : t.janela()->findChildren<QLabel*>())
+                if (l->isVisible() && l->text().startsWith(QStringLiteral("Comissão do"))) papeis << l->text();
+            EXPECT_EQ(papeis, (QStringList{"Comissão do Vendedor", "Comissão do Supervisor", "Comissão do Técnico"}));
             EXPECT_EQ(t.linhas(QStringLiteral("dbgCadastro")), 0);
             t.clica(QStringLiteral("Incluir"));
             t.digitaNaCelula(QStringLiteral("dbgCadastro"), QStringLiteral("1ª Parcela"), QStringLiteral("5"));

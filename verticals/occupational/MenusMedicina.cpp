@@ -68,7 +68,16 @@ const bool menusMedicina = [] {
         static_cast<QHBoxLayout*>(janela.pnlExtra->layout())->addStretch();
         QObject::connect(b, &QPushButton::clicked, &janela, [&janela] { ExecutaAcao([&janela] { abreComissaoDoPlano(&janela); }); });
     });
-    TformCadGrid::registraAjuste(QStringLiteral("cdsPlanoCom"), [](TformCadGrid& janela, DataSet&) { escondeLocalizar(janela); });
+    // The rates grid shows three columns per role under the role's caption.
+    TformCadGrid::registraAjuste(QStringLiteral("cdsPlanoCom"), [](TformCadGrid& janela, DataSet&) {
+        escondeLocalizar(janela);
+        for (const char* papel : {"Comissão do Vendedor", "Comissão do Supervisor", "Comissão do Técnico"}) {
+            auto* l = new QLabel(QString::fromUtf8(papel), janela.pnlExtra);
+            l->setAlignment(Qt::AlignCenter);
+            l->setFrameShape(QFrame::StyledPanel);
+            static_cast<QHBoxLayout*>(janela.pnlExtra->layout())->addWidget(l, 1);
+        }
+    });
 
     MenuPrincipal::Registra({{GrupoMedicina, QStringLiteral("Tipo de Plano")}, GrupoMedicina, QStringLiteral("Tipo de Plano"),
                              [] { abreRegistroMedicina(QStringLiteral("Cadastro de Tipo de Planos"), dmTRB->cdsPlano); }, {}, {},

@@ -337,6 +337,11 @@ QString MontaSelecao(const Filtro& f, const Situacao& s, const QDate& hoje, Data
     ColunasRelacao col(q);
     QString nomeAnterior, fantasiaAnterior;
     auto campo = [&](const char* nome) -> Campo& { return selecao.FieldByName(QLatin1String(nome)); };
+    // Texts longer than the list's column (a long street with its number and complement) are cut.
+    auto poe = [&](const char* nome, const QString& valor) {
+        Campo& c = campo(nome);
+        c.SetValue(valor.left(c.Size()));
+    };
     while (q.next()) {
         const QString nome = col.texto("NOME");
         if (nome.isEmpty()) continue;
@@ -358,24 +363,24 @@ QString MontaSelecao(const Filtro& f, const Situacao& s, const QDate& hoje, Data
         campo("ATRASO").SetAsInteger(atraso);
         campo("CODIGO").SetValue(col.valor("CODIGO"));
         campo("ID_CLIFOR").SetAsInteger(id);
-        campo("NOME").SetValue(nome);
-        campo("CATEGORIA").SetValue(col.texto("CATEGORIA"));
+        poe("NOME", nome);
+        poe("CATEGORIA", col.texto("CATEGORIA"));
         QString fantasia = temContato ? contato : col.texto("NOMEFANTASIA");
-        campo("ENDERECO").SetValue(
+        poe("ENDERECO", 
             (col.texto("ENDERECO") + QLatin1Char(' ') + col.texto("NUMERORUA") + QLatin1Char(' ') +
              col.texto("COMPLEMENTO"))
                 .trimmed());
         // The parts a record lacks leave no separators behind ("," without a city, "CEP:" without a postcode).
         const QString cidade = col.texto("CIDADE"), uf = col.texto("ESTADO");
-        campo("CIDADE").SetValue(uf.isEmpty() ? cidade : cidade + QStringLiteral(", ") + uf);
+        poe("CIDADE", uf.isEmpty() ? cidade : cidade + QStringLiteral(", ") + uf);
         const QString cep = col.texto("CEP");
-        campo("BAIRRO").SetValue(
+        poe("BAIRRO", 
             (col.texto("BAIRRO") + (cep.isEmpty() ? QString() : QStringLiteral("  CEP: ") + FormataMascara(QStringLiteral("99999-999;0;_"), cep)))
                 .trimmed());
-        campo("TIPOTELEFONE").SetValue(col.texto("TIPOTELEFONE"));
+        poe("TIPOTELEFONE", col.texto("TIPOTELEFONE"));
         campo("DTNASCIMENTO").SetAsDate(nascimento);
         const QString fone = col.texto("TELEFONE");
-        campo("FONE").SetValue(fone.isEmpty() ? QString() : QLatin1Char('(') + col.texto("DDD") + QLatin1Char(')') + fone);
+        poe("FONE", fone.isEmpty() ? QString() : QLatin1Char('(') + col.texto("DDD") + QLatin1Char(')') + fone);
 
         QString doc1 = QStringLiteral("ULT.COMPRA.: ") + (ultima.isValid() ? ultima.toString(QStringLiteral("dd/MM/yyyy")) : QString());
         QString doc2 = QStringLiteral("DT.CADASTRO: ") + col.valor("DTCADASTRO").toDate().toString(QStringLiteral("dd/MM/yyyy"));
@@ -431,13 +436,13 @@ QString MontaSelecao(const Filtro& f, const Situacao& s, const QDate& hoje, Data
                 doc2 = QStringLiteral("RG: ") + col.texto("RG");
             }
         }
-        campo("DOC1").SetValue(doc1.left(30));
-        campo("DOC2").SetValue(doc2.left(30));
+        poe("DOC1", doc1);
+        poe("DOC2", doc2);
         if (semNome) {
             campo("NOME").Clear();
             campo("CODIGO").Clear();
         }
-        campo("NOMEFANTASIA").SetValue(fantasia.left(50));
+        poe("NOMEFANTASIA", fantasia);
         selecao.Post();
         nomeAnterior = nome;
         if (!fantasia.isEmpty()) fantasiaAnterior = fantasia;

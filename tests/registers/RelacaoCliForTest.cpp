@@ -143,6 +143,15 @@ TEST(RelacaoCliFor, FiltrosDaSelecao)
     EXPECT_EQ(ds.FieldByName(QStringLiteral("DOC2")).AsString(), QStringLiteral("QTE. DIAS..: NAO CONSTA"));
     EXPECT_EQ(ds.FieldByName(QStringLiteral("ATIVO")).AsInteger(), 999999);
 
+    // A long street with a ten-digit number and a full complement is cut to the list's 80 columns.
+    executaSql(a.db(), QStringLiteral("INSERT INTO CLF_CLIFORENDERECO (CODCLIFORENDERECO, ID_CLIFOR, LOGRADOURO, NUMERO, COMPLEMENTO, "
+                                      "CODCIDADE, PRINCIPAL) VALUES (2, ?, ?, 1234567890, ?, ?, 1)"),
+               {c.bruno, QString(50, QLatin1Char('R')), QString(20, QLatin1Char('C')), c.cidade});
+    f = F{};
+    selecao(f, c.hoje, ds);
+    ASSERT_TRUE(ds.Locate(QStringLiteral("ID_CLIFOR"), c.bruno));
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("ENDERECO")).AsString(), QString(50, QLatin1Char('R')) + QStringLiteral(" 1234567890 ") + QString(18, QLatin1Char('C')));
+
     // Documents, e-mails and the contacts of a birthday list.
     QString outros;
     f = F{};

@@ -151,3 +151,68 @@ TEST(CadastroAluno, ImpressaoDaEscolaFichaDeMatriculaEContratoSemTurma)
                                         .arg(ano + 1)))
         << d.textos().join(QLatin1Char('\n')).toStdString();
 }
+
+TEST(CadastroAluno, HistoricoPeloMenuGravaSerieEImprime)
+{
+    EscolaTeste e;
+    TdmCNF cnf;
+    TdmCLF clf;
+    TdmVCL vcl;
+    TdmRAC rac;
+    e.a.executa(QStringLiteral("INSERT INTO ESC_SERIE (CODSERIE, NOME) VALUES (1, '1º ANO')"));
+    e.a.executa(QStringLiteral("INSERT INTO ESC_SERIE (CODSERIE, NOME) VALUES (2, '2º ANO')"));
+    e.a.executa(QStringLiteral("INSERT INTO ESC_MATERIA (CODMATERIA, NOME, BASENACIONAL, ORDEM) VALUES (1, 'PORTUGUES', 'S', 1)"));
+    e.a.executa(QStringLiteral("INSERT INTO ESC_MATERIA (CODMATERIA, NOME, BASENACIONAL, ORDEM) VALUES (2, 'INGLES', 'N', 2)"));
+    e.a.executa(QStringLiteral("INSERT INTO ESC_ESCOLA (CODESCOLA, NOME) VALUES (1, 'ESCOLA MODELO')"));
+    const int aluna = e.a.cliente(QStringLiteral("MARIA ALUNA"));
+    e.a.executa(QStringLiteral("UPDATE CLF_PESSOAFISICA SET SEXO = 'F', MAE = 'ANA', DTNASCIMENTO = '2012-03-05' WHERE ID_CLIFOR = ?"), {aluna});
+
+    PrincipalTeste principal(e.a);
+    auto& d = e.a.dialogos;
+    SaidaGravada saida;
+    d.naJanela(Tela::roteiro([&](Tela& h) {
+        h.clica(QStringLiteral("btnMostrar"));
+        h.digita(QStringLiteral("eCli"), QStringLiteral("MARIA"));
+        h.clica(QStringLiteral("btnMostrar"));
+        EXPECT_EQ(h.texto(QStringLiteral("eCli")), QStringLiteral("MARIA ALUNA"));
+        h.clica(QStringLiteral("btnAlterar"));
+        EXPECT_EQ(h.texto(QStringLiteral("edtNomeSerie")), QStringLiteral("1º ANO"));
+        h.escolhe(QStringLiteral("dblEscola"), QStringLiteral("ESCOLA MODELO"));
+        h.digita(QStringLiteral("edtAno"), QStringLiteral("2020"));
+        h.digita(QStringLiteral("edtDiasLetivos"), QStringLiteral("200"));
+        h.digita(QStringLiteral("edtMinimo"), QStringLiteral("60"));
+        h.digita(QStringLiteral("edtSituacao"), QStringLiteral("a"));
+        h.clica(QStringLiteral("btnSalvar"));
+        // The first save of a pupil without lines: one line per registered subject.
+        EXPECT_EQ(h.coluna(QStringLiteral("dbgMaterias"), QStringLiteral("Disciplina")), (QStringList{"PORTUGUES", "INGLES"}));
+        h.clica(QStringLiteral("btnAlterar"));
+        const QStringList valores[] = {{"75", "0800:00", "045:00"}, {"B", "0080:45", "000:00"}};
+        for (int r = 0; r < 2; ++r) {
+            int c = 0;
+            for (const char* titulo : {"Pontuação", "Carga Horária", "Faltas"}) {
+                h.clicaCelula(QStringLiteral("dbgMaterias"), r, QString::fromUtf8(titulo));
+                h.digitaNaCelula(QStringLiteral("dbgMaterias"), QString::fromUtf8(titulo), valores[r][c++]);
+                h.tecla(Qt::Key_Return);
+            }
+        }
+        h.digita(QStringLiteral("memObservacao"), QStringLiteral("ALUNA TRANSFERIDA EM 2021."));
+        h.clica(QStringLiteral("btnSalvar"));
+        h.clica(QStringLiteral("btnHistorico"));
+        h.clica(QStringLiteral("btnFechar"));
+    }));
+    principal.menu({QStringLiteral("Escola"), QStringLiteral("Histórico")});
+    EXPECT_EQ(d.textos().value(0), QStringLiteral("Selecione o aluno!"));
+    EXPECT_EQ(e.texto(QStringLiteral("SELECT NOMESERIE || '|' || ANO || '|' || DIASLETIVOS || '|' || MINIMOAPROVACAO || '|' || RESULTADOFINAL || '|' || "
+                                     "CODESCOLA || '|' || MODELO FROM ESC_HISTORICO WHERE ID_CLIFOR = ?"),
+                      {aluna}),
+              QStringLiteral("1º ANO|2020|200|60|A|1|1"));
+    EXPECT_EQ(e.texto(QStringLiteral("SELECT LIST(R, ' ') FROM (SELECT TRIM(D.APROVACAO) || ':' || D.CARGAHORARIA || ':' || D.FALTAS AS R "
+                                     "FROM ESC_HISTORICO_DETALHE D ORDER BY D.CODMATERIA)")),
+              QStringLiteral("75:0800:00:045:00 B:0080:45:000:00"));
+    ASSERT_EQ(saida.previas.size(), 1u);
+    const QString tudo = saida.previas[0].paginas.at(0).textos().join(QLatin1Char('|'));
+    for (const char* t : {"Subtotal Base Nac.Comum: 800:00", "Subtotal Diversificada: 80:45", "Tot.Geral de H.Atividades: 880:45",
+                          "Resultado Final: APROVADO", "Mínimo p/promoção/Dias let.anuais/Perc.Freq.: 60,00%/200/94,89%", "Estabelecimento: ESCOLA MODELO",
+                          "nascida em", "filha de ANA, situação CONCLUIU, a(o) 1º ANO do ENSINO FUNDAMENTAL.", "ALUNA TRANSFERIDA EM 2021."})
+        EXPECT_TRUE(tudo.contains(QString::fromUtf8(t))) << t << "\n" << tudo.toStdString();
+}

@@ -45,3 +45,35 @@ QString Certificado(const Aluno& a, const QString& resultado, const QString& nom
 QStringList Quebra(const QString& texto, int largura);
 
 } // namespace Historico
+
+#include <QList>
+
+namespace Historico {
+
+// One series of a pupil's history (model 1 or 2) with its subject lines.
+struct Linha {
+    int idDetalhe = 0;
+    int codMateria = 0;
+    QString materia, aprovacao, cargaHoraria, faltas;
+};
+struct Serie {
+    int idHistorico = 0;       // 0: none yet
+    int codEscola = 0;
+    QString nomeSerie, resultado;
+    int ano = 0, diasLetivos = 0, minimo = 0;
+    QList<Linha> linhas;
+};
+Serie LeSerie(int idCliFor, int codSerie, int modelo);
+QString LeObservacao(int idCliFor);
+
+// Writes the series' header, its lines and the pupil's observation in one transaction. A series
+// without lines gets one line per subject the pupil has in any series (or, when none yet, per
+// registered subject). Returns the series as read again.
+Serie GravaSerie(int idCliFor, int codSerie, int modelo, const Serie& s, const QString& observacao);
+
+// The printed history: per series (in name order) its subject lines, totals of the common and the
+// diversified parts, the final result, "minimum/days/attendance", school and city; then the
+// certificate sentence for the highest series and the observation.
+QStringList Impressao(int idCliFor, int modelo);
+
+} // namespace Historico

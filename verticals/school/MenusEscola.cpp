@@ -14,6 +14,7 @@
 #include "verticals/school/FichaMatricula.h"
 #include "verticals/school/dmESC.h"
 #include "verticals/school/formEscola.h"
+#include "verticals/school/formEscolaHistorico.h"
 #include "verticals/school/formEscolaMatricula.h"
 
 #include <QComboBox>
@@ -88,6 +89,8 @@ const bool menus = [] {
         MenuPrincipal::Registra({{QStringLiteral("Escola"), grupo, item}, grupo, item, [legenda, lista] { abreRegistroEscola(legenda, dmESC->*lista); },
                                  {}, {}, QString::fromLatin1(r.acao)});
     }
+    MenuPrincipal::Registra({{QStringLiteral("Escola"), QStringLiteral("Histórico")}, QStringLiteral("Escola"), QStringLiteral("Histórico"),
+                             [] { AbreFormModal<TformEscolaHistorico>(formPrincipal); }, {}, {}, QStringLiteral("Historico1Click")});
     MenuPrincipal::Registra({{QStringLiteral("Escola"), QStringLiteral("Boletim"), QStringLiteral("Lançamento")}, QStringLiteral("Boletim"),
                              QStringLiteral("Lançamento"), [] { AbreFormModal<TformEscolaBoletim>(formPrincipal); }, {}, {},
                              QStringLiteral("Lancamento1Click")});

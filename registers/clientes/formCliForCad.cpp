@@ -569,6 +569,16 @@ QWidget* TformCliForCad::montaReceita()
     edita("ARMACAO", QStringLiteral("Armação:"), 3, 0, 3);
     edita("VALORARMACAO", QStringLiteral("Valor Armação:"), 3, 4);
     edita("OBSERVACAO", QStringLiteral("Observação:"), 4, 0, 7);
+    // The seller of the prescription (the prescriptions report filters by it); every staff
+    // member, so that one dismissed since still shows on his prescriptions.
+    auto* vendedores = new DataSet(dmSYS->SQLConn, QStringLiteral("SELECT ID_FUNCIONARIO, COALESCE(APELIDO, NOME) AS NOME FROM USR_FUNCIONARIO ORDER BY 2"), w);
+    vendedores->Open();
+    auto* vendedor = new DBLookupComboBox(pnlReceita);
+    vendedor->setObjectName(QStringLiteral("dblVendedorReceita"));
+    vendedor->setCampo(r, QStringLiteral("ID_FUNCIONARIO"));
+    vendedor->setLista(vendedores, QStringLiteral("ID_FUNCIONARIO"), QStringLiteral("NOME"));
+    g->addWidget(new QLabel(QStringLiteral("Vendedor:"), pnlReceita), 0, 6);
+    g->addWidget(vendedor, 0, 7);
     // Both eyes, far and near: degrees, axis, pupillary distance, height, vision (far) and addition (near).
     const char* colunas[] = {"GE", "GC", "EIXO", "DNP", "ALTURA", "VISAO", "ADICAO"};
     const char* titulos[] = {"G.E", "G.C", "Eixo", "DNP", "Altura", "% Visão", "Adição"};

@@ -158,6 +158,8 @@ TEST(ListasCliFor, DependenteAutorizadoEReceita)
     a.parametro(QStringLiteral("GE_RAMOATIVIDADE"), QStringLiteral("9"));
     executaSql(a.db(), QStringLiteral("INSERT INTO CNF_PARENTESCO (CODPARENTESCO, NOME) VALUES (1, 'FILHO')"));
     const int id = a.criaCliFor(QStringLiteral("CLARA"));
+    a.amb.criaPerfil(3, QStringLiteral("VENDAS"));
+    const int vendedor = a.amb.criaUsuario(QStringLiteral("MARCOS"), QString(), 3);
     executaSql(a.db(), QStringLiteral("INSERT INTO CNF_DEPENDENTE (CODDEPENDENTE, ID_CLIFOR, NOME, CODPARENTESCO, AUTORIZADO) VALUES (1, ?, 'LUCAS', 1, 'N')"),
                {id});
     auto cad = AbreCadastroCliFor(QStringLiteral("C"), -id);
@@ -176,6 +178,7 @@ TEST(ListasCliFor, DependenteAutorizadoEReceita)
     t.digita(QStringLiteral("dbeNUMRECEITA"), QStringLiteral("R-77"));
     t.digita(QStringLiteral("dbeOD_GE_LONGE"), QStringLiteral("-1,25"));
     t.digita(QStringLiteral("dbeMEDICO"), QStringLiteral("DRA. RUTE"));
+    t.escolhe(QStringLiteral("dblVendedorReceita"), QStringLiteral("MARCOS"));
     t.clica(QStringLiteral("btnSalvaReceita"));
     EXPECT_TRUE(t.visivel(QStringLiteral("btnIncluiReceita")));
     t.clica(QStringLiteral("btnSalvar"));
@@ -184,4 +187,5 @@ TEST(ListasCliFor, DependenteAutorizadoEReceita)
                   .toString(),
               QStringLiteral("R-77 -1.25 DRA. RUTE"));
     EXPECT_TRUE(valorSql(a.db(), QStringLiteral("SELECT DTRECEITA FROM OTC_RECEITA WHERE ID_CLIFOR = ?"), {id}).toDate().isValid());
+    EXPECT_EQ(valorSql(a.db(), QStringLiteral("SELECT ID_FUNCIONARIO FROM OTC_RECEITA WHERE ID_CLIFOR = ?"), {id}).toInt(), vendedor);
 }

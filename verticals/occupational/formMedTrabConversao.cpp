@@ -108,8 +108,7 @@ TformMedTrabConversao::TformMedTrabConversao(QWidget* owner) : QDialog(owner)
     connect(btnTodas, &QPushButton::clicked, this, [this] { mostraEmpresas(false); });
     connect(btnConverter, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnConverterClick(); }); });
     resize(900, 620);
-    // Enter in a box presses no button.
-    for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
+    EnterComoTab(this);
 }
 
 void TformMedTrabConversao::mostraEmpresas(bool soRejeitadas)

@@ -102,8 +102,7 @@ TformMedTrabConversaoSOC::TformMedTrabConversaoSOC(QWidget* owner) : QDialog(own
     rodape->addRow(QStringLiteral("Mês\\Ano do Vencimento"), mesAno);
     principal->addLayout(rodape);
     resize(900, 600);
-    // Enter in a box presses no button.
-    for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
+    EnterComoTab(this);
 
     connect(btnArquivo, &QPushButton::clicked, this, [this] {
         const QString f = QFileDialog::getOpenFileName(this, QString(), QStringLiteral("c:\\tervix"), QStringLiteral("Arquivos Textos (*.txt)"));

@@ -194,8 +194,9 @@ TformMedTrabLoteEmissaoNF::TformMedTrabLoteEmissaoNF(QWidget* owner) : QDialog(o
     l->addWidget(dbgLote, 1);
     l->addLayout(paineis);
     resize(1100, 640);
-    // Enter in a box presses no button.
-    for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
+    // Enter moves to the next control; in the customer box it searches the name.
+    edtCliente->setProperty("enterProprio", true);
+    EnterComoTab(this);
 
     auto acao = [this](QPushButton* b, void (TformMedTrabLoteEmissaoNF::*f)()) {
         connect(b, &QPushButton::clicked, this, [this, f] { ExecutaAcao([this, f] { (this->*f)(); }); });

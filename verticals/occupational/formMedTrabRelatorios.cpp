@@ -92,6 +92,7 @@ TformMedTrabRelComissao::TformMedTrabRelComissao(QWidget* owner) : QDialog(owner
     DefineColunaImpressao(cdsComissao, "TIPO", TipoCampo::Texto, "Tipo Comissão", 15, 10);
     cdsComissao->Tag = 10;
     cdsComissao->CreateDataSet();
+    EnterComoTab(this);
     resize(460, 260);
 }
 
@@ -158,7 +159,6 @@ TformMedTrabRelExames::TformMedTrabRelExames(QWidget* owner) : QDialog(owner)
     f->addRow(chkSaltaPagina);
     l->addLayout(f);
     BotoesImpressao(this, l, btnImprimir, btnFechar, [this] { Imprimir(); });
-    for (QPushButton* b : {btnImprimir, btnFechar}) b->setAutoDefault(false);
     connect(edtCliente, &QLineEdit::editingFinished, this, [this] {
         ExecutaAcao([this] {
             if (edtCliente->text().trimmed().isEmpty()) {
@@ -198,6 +198,7 @@ TformMedTrabRelExames::TformMedTrabRelExames(QWidget* owner) : QDialog(owner)
     DefineColunaImpressao(cdsResumo, "QPERC", TipoCampo::Decimal, "Percentual", 10, 5, "#0.00%");
     cdsResumo->Tag = 5;
     cdsResumo->CreateDataSet();
+    EnterComoTab(this);
     resize(460, 300);
 }
 
@@ -309,6 +310,7 @@ TformMedTrabRelContratos::TformMedTrabRelContratos(QWidget* owner) : QDialog(own
     l->addLayout(f);
     BotoesImpressao(this, l, btnImprimir, btnFechar, [this] { Imprimir(); });
     cdsContratos = new DataSet(dmSYS->SQLConn, QString(), this);
+    EnterComoTab(this);
     resize(460, 460);
 }
 
@@ -451,8 +453,8 @@ TformMedTrabProtocolo::TformMedTrabProtocolo(QWidget* owner) : QDialog(owner)
     btnEtiqueta = Nomeado(new QPushButton(QStringLiteral("&Etiqueta"), this), "btnEtiqueta");
     l->addWidget(btnEtiqueta, 0, Qt::AlignRight);
     connect(btnEtiqueta, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { Etiquetas(); }); });
-    // Enter in the customer box searches the name; it presses no button.
-    for (QPushButton* b : {btnImprimir, btnFechar, btnLimpa, btnDeleta, btnEtiqueta}) b->setAutoDefault(false);
+    // Enter moves to the next control; in the customer box it searches the name.
+    edtCliente->setProperty("enterProprio", true);
     connect(edtCliente, &QLineEdit::returnPressed, this, [this] {
         ExecutaAcao([this] {
             const int id = AchaCliFor(edtCliente->text().trimmed(), QStringLiteral("C"));
@@ -477,6 +479,7 @@ TformMedTrabProtocolo::TformMedTrabProtocolo(QWidget* owner) : QDialog(owner)
         delete lstSelecao->takeItem(linha);
         m_selecao.removeAt(linha);
     });
+    EnterComoTab(this);
     resize(480, 420);
 }
 

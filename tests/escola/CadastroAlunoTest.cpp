@@ -11,17 +11,30 @@
 
 #include <gtest/gtest.h>
 
-TEST(CadastroAluno, MatriculaAlteraEExcluiTurmaPeloCadastro)
-{
+namespace {
+
+// A school of this year's class with the customer register's modules, in the ESCOLA activity.
+struct EscolaComCadastro {
     EscolaTeste e;
     TdmCNF cnf;
     TdmCLF clf;
     TdmVCL vcl;
     TdmRAC rac;
-    e.a.executa(QStringLiteral("INSERT INTO SYS_RAMOATIVIDADE (CODRAMOATIVIDADE, NOME) VALUES (91, 'ESCOLA')"));
-    e.a.parametro(QStringLiteral("GE_RAMOATIVIDADE"), QStringLiteral("91"));
+    EscolaComCadastro()
+    {
+        e.a.executa(QStringLiteral("INSERT INTO SYS_RAMOATIVIDADE (CODRAMOATIVIDADE, NOME) VALUES (91, 'ESCOLA')"));
+        e.a.parametro(QStringLiteral("GE_RAMOATIVIDADE"), QStringLiteral("91"));
+        e.a.executa(QStringLiteral("UPDATE ESC_TURMA SET DTINICIO = ? WHERE CODTURMA = ?"), {QDate(DataServidor().year(), 2, 1), e.turma});
+    }
+};
+
+} // namespace
+
+TEST(CadastroAluno, MatriculaAlteraEExcluiTurmaPeloCadastro)
+{
+    EscolaComCadastro c;
+    EscolaTeste& e = c.e;
     const int ano = DataServidor().year();
-    e.a.executa(QStringLiteral("UPDATE ESC_TURMA SET DTINICIO = ? WHERE CODTURMA = ?"), {QDate(ano, 2, 1), e.turma});
     const int outra = e.novaTurma(QStringLiteral("5º ANO B"), QDate(ano, 2, 1));
     const int aluno = e.a.cliente(QStringLiteral("PEDRO ALUNO"));
     e.a.executa(QStringLiteral("UPDATE CLF_CLIFOR SET DTCADASTRO = CURRENT_DATE WHERE ID_CLIFOR = ?"), {aluno});
@@ -96,15 +109,9 @@ TEST(CadastroAluno, MatriculaAlteraEExcluiTurmaPeloCadastro)
 
 TEST(CadastroAluno, ImpressaoDaEscolaFichaDeMatriculaEContratoSemTurma)
 {
-    EscolaTeste e;
-    TdmCNF cnf;
-    TdmCLF clf;
-    TdmVCL vcl;
-    TdmRAC rac;
-    e.a.executa(QStringLiteral("INSERT INTO SYS_RAMOATIVIDADE (CODRAMOATIVIDADE, NOME) VALUES (91, 'ESCOLA')"));
-    e.a.parametro(QStringLiteral("GE_RAMOATIVIDADE"), QStringLiteral("91"));
+    EscolaComCadastro c;
+    EscolaTeste& e = c.e;
     const int ano = DataServidor().year();
-    e.a.executa(QStringLiteral("UPDATE ESC_TURMA SET DTINICIO = ? WHERE CODTURMA = ?"), {QDate(ano, 2, 1), e.turma});
     const int aluno = e.a.cliente(QStringLiteral("PEDRO ALUNO"));
     e.a.executa(QStringLiteral("UPDATE CLF_PESSOAFISICA SET PAI = 'JOSE', MAE = 'MARIA', DTNASCIMENTO = '2016-05-04' WHERE ID_CLIFOR = ?"), {aluno});
     e.a.executa(QStringLiteral("INSERT INTO ESC_GRAU (CODGRAU, NOME) VALUES (1, 'SUPERIOR')"));
@@ -154,11 +161,8 @@ TEST(CadastroAluno, ImpressaoDaEscolaFichaDeMatriculaEContratoSemTurma)
 
 TEST(CadastroAluno, HistoricoPeloMenuGravaSerieEImprime)
 {
-    EscolaTeste e;
-    TdmCNF cnf;
-    TdmCLF clf;
-    TdmVCL vcl;
-    TdmRAC rac;
+    EscolaComCadastro c;
+    EscolaTeste& e = c.e;
     e.a.executa(QStringLiteral("INSERT INTO ESC_SERIE (CODSERIE, NOME) VALUES (1, '1º ANO')"));
     e.a.executa(QStringLiteral("INSERT INTO ESC_SERIE (CODSERIE, NOME) VALUES (2, '2º ANO')"));
     e.a.executa(QStringLiteral("INSERT INTO ESC_MATERIA (CODMATERIA, NOME, BASENACIONAL, ORDEM) VALUES (1, 'PORTUGUES', 'S', 1)"));

@@ -75,11 +75,12 @@ QList<Item> Itens(const QList<int>& documentos, bool soSemSaldo)
     QVariantList valores;
     const QString em = marcasCaptura(documentos, valores);
     QSqlQuery q = dmSYS->Executa(
-        QStringLiteral("SELECT I.ID_MERCADORIA, E.CODALIQUOTA, E.CODCST, E.SALDO, E.DESCRICAO, I.VALORMERCADORIA, E.CODGRUPO, "
-                       "SUM(I.QUANTIDADE) FROM ENS_ITENSMOVIMENTO I LEFT JOIN EST_MERCADORIA E ON E.ID_MERCADORIA = I.ID_MERCADORIA "
+        QStringLiteral("SELECT X.*, (SELECT SUM(G.SALDO) FROM EST_MERCADORIAGRADE G WHERE G.ID_MERCADORIA = X.ID_MERCADORIA) FROM ("
+                       "SELECT I.ID_MERCADORIA, E.CODALIQUOTA, E.CODCST, E.SALDO, E.DESCRICAO, I.VALORMERCADORIA, E.CODGRUPO, "
+                       "SUM(I.QUANTIDADE) AS QUANTIDADE FROM ENS_ITENSMOVIMENTO I LEFT JOIN EST_MERCADORIA E ON E.ID_MERCADORIA = I.ID_MERCADORIA "
                        "WHERE I.ID_MOVIMENTO IN (%1) AND I.TIPO = 'M' AND I.ID_MERCADORIA IS NOT NULL%2 "
-                       "GROUP BY I.ID_MERCADORIA, E.CODALIQUOTA, E.CODCST, E.SALDO, E.DESCRICAO, I.VALORMERCADORIA, E.CODGRUPO "
-                       "ORDER BY E.DESCRICAO, I.ID_MERCADORIA, I.VALORMERCADORIA")
+                       "GROUP BY I.ID_MERCADORIA, E.CODALIQUOTA, E.CODCST, E.SALDO, E.DESCRICAO, I.VALORMERCADORIA, E.CODGRUPO) X "
+                       "ORDER BY X.DESCRICAO, X.ID_MERCADORIA, X.VALORMERCADORIA")
             .arg(em, soSemSaldo ? QStringLiteral(" AND E.SALDO < I.QUANTIDADE") : QString()),
         valores);
     while (q.next()) {
@@ -92,11 +93,8 @@ QList<Item> Itens(const QList<int>& documentos, bool soSemSaldo)
         i.preco = q.value(5).toDouble();
         i.grupo = q.value(6).toInt();
         i.quantidade = q.value(7).toDouble();
+        i.saldoGrade = opcionalCaptura(q.value(8));
         itens << i;
-    }
-    for (Item& i : itens) {
-        QSqlQuery g = dmSYS->Executa(QStringLiteral("SELECT SUM(SALDO) FROM EST_MERCADORIAGRADE WHERE ID_MERCADORIA = ?"), {i.idMercadoria});
-        if (g.next()) i.saldoGrade = opcionalCaptura(g.value(0));
     }
     return itens;
 }

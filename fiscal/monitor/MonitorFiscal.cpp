@@ -1,4 +1,5 @@
 #include "fiscal/monitor/MonitorFiscal.h"
+#include "platform/devices/PosPrinter.h"
 
 #include "finance/cobranca/RemessaBradesco.h"
 #include "finance/cobranca/RemessaCaixa240.h"
@@ -197,6 +198,8 @@ struct MonitorFiscal::Dados {
     int formaEmissao = 1;
     bool sincrono = true;
     QString impressora;
+    QString portaCupom;     // the receipt printer of the ESCPOS commands
+    TFisPosPrinter cupom;
     QString pastaPDFWindows;
     ContaEmail conta;
     QString assuntoEmail, corpoEmail;
@@ -296,6 +299,7 @@ void MonitorFiscal::RecarregaConfiguracoes()
     // One document, one exchange: the authority answers at once where it can (1), else by receipt.
     d->sincrono = ini.valor(QStringLiteral("Monitor"), QStringLiteral("EnvioSincrono"), QStringLiteral("1")) != QLatin1String("0");
     d->impressora = ini.valor(QStringLiteral("DANFE"), QStringLiteral("Impressora"));
+    d->portaCupom = ini.valor(QStringLiteral("ESCPOS"), QStringLiteral("Porta")).trimmed();
     d->pastaPDFWindows = comBarra(ini.valor(QStringLiteral("DANFE"), QStringLiteral("PastaPDF"), m_pastaWindows + QStringLiteral("PDF")));
     // The XML and PDF folders are reached from their own roots when they lie elsewhere.
     const QString localNFe = localDe(d->pathNFeWindows);
@@ -757,7 +761,9 @@ QString MonitorFiscal::executaComando(const Comando& c)
         return encerrarMDFe(c);
     if (c.e("MDFe.ImprimirDAMDFe"))
         return imprimirDamdfe(c);
-    if (g == QLatin1String("MDFE") || g == QLatin1String("ESCPOS"))
+    if (g == QLatin1String("ESCPOS"))
+        return escpos(c);
+    if (g == QLatin1String("MDFE"))
         return erro(QStringLiteral("Comando %1 não disponível neste monitor").arg(c.nome()));
     return erro(QStringLiteral("Comando desconhecido: %1").arg(c.nome()));
 }
@@ -1406,6 +1412,31 @@ QString MonitorFiscal::buscarCidade(const Comando& c)
         return erro(QStringLiteral("Nenhuma cidade encontrada com o nome %1").arg(a.value(0)));
     r.status = QStringLiteral("OK: %1 cidade(s) encontrada(s)").arg(n);
     return r.texto();
+}
+
+// ---------------------------------------------------------------- receipt printer
+
+QString MonitorFiscal::escpos(const Comando& c)
+{
+    const bool ativar = c.e("ESCPOS.Ativar");
+    if (!ativar && !c.e("ESCPOS.Imprimir"))
+        return erro(QStringLiteral("Comando desconhecido: %1").arg(c.nome()));
+    if (d->portaCupom.isEmpty())
+        throw ErroComando(QStringLiteral("%1: informe a porta da impressora de cupom (MonitorFiscal.ini, seção ESCPOS, chave Porta)").arg(c.nome()));
+    // Activated on request, and again for a print after the monitor restarted.
+    if (!d->cupom.Ativo() || d->cupom.Porta != d->portaCupom) {
+        d->cupom.Porta = d->portaCupom;
+        d->cupom.Ativar();
+    }
+    if (ativar)
+        return QStringLiteral("OK: Impressora de cupom ativa em %1").arg(d->portaCupom);
+    static const QRegularExpression texto(QStringLiteral("^\\s*\"(.*)\"\\s*$"), QRegularExpression::DotMatchesEverythingOption);
+    const auto m = texto.match(c.argumentoUnico());
+    if (!m.hasMatch())
+        throw ErroComando(QStringLiteral("ESCPOS.Imprimir: esperado (\"texto\")"));
+    d->cupom.Buffer = QStringList{m.captured(1)};
+    d->cupom.Imprimir();
+    return QStringLiteral("OK: Impressão enviada para %1").arg(d->portaCupom);
 }
 
 QString MonitorFiscal::boleto(const Comando& c)

@@ -14,7 +14,8 @@
 // monitor stopped midway answers it at its next start.
 //
 // Settings: "MonitorFiscal.ini" in the monitor folder (section Arquivos key PathNFe; section Monitor
-// key FormaEmissao; section DANFE; section Email with the password encrypted), and the engine's
+// key FormaEmissao; section DANFE; section ESCPOS key Porta, the receipt printer the ESCPOS.Ativar and
+// ESCPOS.Imprimir commands print on; section Email with the password encrypted), and the engine's
 // settings "MonitorFiscalNFe.ini" beside it (certificate, environment, state, CSC, service table;
 // secrets encrypted by the engine).
 
@@ -113,6 +114,7 @@ private:
     QString statusServico();
     QString buscarCidade(const Comando& c);
     QString boleto(const Comando& c);
+    QString escpos(const Comando& c);
     QString gerarRemessa(const Comando& c);
     // Cargo manifests: created, signed, checked and sent; closed; their DAMDFE printed.
     QString criarEnviarMDFe(const Comando& c);

@@ -42,7 +42,7 @@ int TFisPosPrinter::AlturaQRCode(int tamanhoTexto) const
 
 QByteArray TFisPosPrinter::Traduz(const QString& textoExtra, int copias) const
 {
-    static const QRegularExpression tag(QStringLiteral("(</?[a-z_]+>)"));
+    static const QRegularExpression tag(QStringLiteral("(</?[a-zA-Z_]+>)"));
     QStringList linhas = Buffer;
     if (!textoExtra.isEmpty()) linhas << textoExtra;
     QByteArray saida;
@@ -64,7 +64,8 @@ QByteArray TFisPosPrinter::Traduz(const QString& textoExtra, int copias) const
             const auto m = tag.match(linha, pos);
             if (!m.hasMatch()) { texto(linha.mid(pos)); break; }
             texto(linha.mid(pos, m.capturedStart() - pos));
-            const QString t = m.captured(1);
+            // Closing tags are also written in capitals ("</N>").
+            const QString t = m.captured(1).startsWith(QLatin1String("</")) ? m.captured(1).toLower() : m.captured(1);
             pos = int(m.capturedEnd());
             if (t == QLatin1String("</zera>")) saida += bytes({ESC, '@', ESC, 't', 2});
             else if (t == QLatin1String("</ce>")) saida += bytes({ESC, 'a', 1});
@@ -79,6 +80,9 @@ QByteArray TFisPosPrinter::Traduz(const QString& textoExtra, int copias) const
             else if (t == QLatin1String("</e>")) saida += bytes({GS, '!', 0});
             else if (t == QLatin1String("</logo>")) saida += bytes({FS, 'p', 1, 0});
             else if (t == QLatin1String("</linha_simples>")) { saida += QByteArray(ColunasFonteNormal, '-') + LF; avanca = false; }
+            else if (t == QLatin1String("</lf>")) saida += LF;
+            else if (t == QLatin1String("</linha_dupla>")) { saida += QByteArray(ColunasFonteNormal, '=') + LF; avanca = false; }
+            else if (t == QLatin1String("</corte_total>")) { saida += bytes({ESC, 'd', 3, GS, 'V', 0}); avanca = false; }
             else if (t == QLatin1String("</corte>")) { saida += bytes({ESC, 'd', 3, GS, 'V', 1}); avanca = false; }
             else if (t == QLatin1String("</pular_linhas>")) { saida += bytes({ESC, 'd', LinhasPular}); avanca = false; }
             else if (t == QLatin1String("<qrcode_tipo>")) e.tipoQR = conteudo(pos, QStringLiteral("</qrcode_tipo>")).toInt();

@@ -5,7 +5,8 @@
 //
 // Tags: </zera> reset, </ce> </ae> </ad> alignment, </fn> normal font, <c> </c> condensed,
 // <n> </n> bold, <e> </e> expanded, </logo> stored logo, </linha_simples> a rule across the
-// current width, </corte> cut, </pular_linhas> feed, <qrcode_tipo> <qrcode_error> <qrcode_largura>
+// current width, </linha_dupla> a double rule, </lf> a line feed, </corte> cut, </corte_total>
+// full cut, </pular_linhas> feed (closing tags in any letter case: "</N>" is "</n>"), <qrcode_tipo> <qrcode_error> <qrcode_largura>
 // QR settings, <qrcode>...</qrcode> a QR code, <mp> </mp> page mode with regions built by
 // Regiao() and ending with </mp_configurar>.
 #include <QByteArray>

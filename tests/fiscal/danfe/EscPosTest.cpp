@@ -168,3 +168,13 @@ TEST(EscPos, ItensNumaLinhaConsumidorETroco)
     EXPECT_TRUE(t.contains(QStringLiteral("Troco R$")));
     EXPECT_TRUE(t.contains(QStringLiteral("2,50")));
 }
+
+// The tags of the collection statement: a double rule, line feeds inside one buffer line, bold
+// closed in capitals, the full cut.
+TEST(EscPos, TagsDoExtratoDeCobranca)
+{
+    TFisPosPrinter p;
+    p.ColunasFonteNormal = 4;
+    p.Buffer = {QStringLiteral("</linha_dupla>A</lf><n>B</N></corte_total>")};
+    EXPECT_EQ(p.Traduz(), QByteArray("====\nA\n\x1b" "E\x01" "B\x1b" "E\x00" "\x1b" "d\x03\x1dV\x00", 20));
+}

@@ -448,9 +448,12 @@ int PegaMaiorAtraso(int idCliFor)
             return -1;
         }
     }();
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT MAX(CAST(? AS DATE) - C.DTVENCIMENTO) ") + receitasVivas()
-                                     + QStringLiteral(" AND C.ABERTA = 1 AND COALESCE(C.CODTIPODOCUMENTO, -1) <> ?"),
-                                 {DataServidor(), idCliFor, notaCredito});
+    // Without a credit-note type every instalment counts (a -1 compared with the empty type left all out).
+    QVariantList valores{DataServidor(), idCliFor};
+    if (notaCredito >= 0) valores << notaCredito;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT MAX(CAST(? AS DATE) - C.DTVENCIMENTO) ") + receitasVivas() + QStringLiteral(" AND C.ABERTA = 1")
+                                     + (notaCredito >= 0 ? QStringLiteral(" AND COALESCE(C.CODTIPODOCUMENTO, -1) <> ?") : QString()),
+                                 valores);
     const int dias = q.next() ? q.value(0).toInt() : 0;
     return dias > 0 ? dias : 0;
 }

@@ -18,6 +18,8 @@
 #include "registers/clientes/dmCLF.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QRegularExpression>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>

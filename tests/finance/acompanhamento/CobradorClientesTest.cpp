@@ -286,7 +286,7 @@ TEST(Telemarketing, ProcessamentoDasLigacoes)
     a.executa(QStringLiteral("UPDATE CLF_PESSOAFISICA SET DTNASCIMENTO = ? WHERE ID_CLIFOR = ?"), {QDate(1980, 3, 25), forn});
     a.executa(QStringLiteral("INSERT INTO ENS_MOVIMENTO (ID_MOVIMENTO, TIPO, ID_CLIFOR, DTEMISSAO) VALUES (1, '3', ?, ?)"), {c.ana, c.hoje.addDays(-2)});
     a.conta(c.ana, QStringLiteral("R"), QStringLiteral("10.00"), c.hoje.addDays(20));   // emitted 10 days ago
-    a.executa(QStringLiteral("INSERT INTO GER_TIPONOTA (CODTIPONOTA, NOME) VALUES (8, 'CONDICIONAL')"));
+    a.executa(QStringLiteral("INSERT INTO GER_TIPONOTA (CODTIPONOTA, NOME, BAIXASALDO, BAIXAGRADE, GERAPARCELA) VALUES (8, 'CONDICIONAL', 'N', 'N', 'N')"));
     a.parametro(QStringLiteral("VE_NOTA_CONSIGNADA"), QStringLiteral("8"));
     a.executa(QStringLiteral("INSERT INTO ENS_MOVIMENTO (ID_MOVIMENTO, TIPO, ID_CLIFOR, DTEMISSAO, CODTIPONOTA, ID_USRVENDEDOR) VALUES (2, '3', ?, ?, 8, 44)"),
               {bia, c.hoje});

@@ -1,6 +1,7 @@
 #include "finance/acompanhamento/formContaCartaCob.h"
 
 #include "finance/acompanhamento/CartasCobranca.h"
+#include "finance/acompanhamento/ComponentesCobranca.h"
 #include "finance/formContaCadastro.h"
 #include "framework/MenuPrincipal.h"
 #include "framework/Parametros.h"
@@ -33,28 +34,7 @@
 
 namespace {
 
-QPushButton* botaoCarta(QWidget* dono, const char* nome, const QString& texto, const QString& dica = QString())
-{
-    auto* b = Nomeado(new QPushButton(texto, dono), nome);
-    b->setAutoDefault(false);
-    if (!dica.isEmpty()) b->setToolTip(dica);
-    return b;
-}
-
-QTableWidget* gradeCarta(QWidget* dono, const char* nome, const QStringList& titulos)
-{
-    auto* g = Nomeado(new QTableWidget(0, int(titulos.size()), dono), nome);
-    g->setHorizontalHeaderLabels(titulos);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->verticalHeader()->hide();
-    return g;
-}
-
 bool automaticaCarta() { return PegaParametroOuVazio(QStringLiteral("CO_CARTA_AUTOMATICA")).Texto().trimmed() == QLatin1String("2"); }
-
-const QString perguntaEsvaziarCarta = QStringLiteral("O lote de emissão não está vazio!\nPara continuar o lote deverá ser esvaziado!\n\nEsvaziar o lote agora?");
 
 } // namespace
 
@@ -66,9 +46,9 @@ TformContaCartaCob::TformContaCartaCob(QWidget* parent, int idCliFor, Currency v
     setObjectName(QStringLiteral("formContaCartaCob"));
     setWindowTitle(QStringLiteral("Carta de Cobrança"));
     cbModelo = Nomeado(new QComboBox(this), "cbModelo");
-    btnCadastro = botaoCarta(this, "btnCadastro", QStringLiteral("..."), QStringLiteral("Cadastro de Tipo de Contrato"));
-    btnImprimir = botaoCarta(this, "btnImprimir", QStringLiteral("&Imprimir"));
-    btnFechar = botaoCarta(this, "btnFechar", QStringLiteral("&Fechar"));
+    btnCadastro = ComponentesCobranca::Botao(this, "btnCadastro", QStringLiteral("..."), QStringLiteral("Cadastro de Tipo de Contrato"));
+    btnImprimir = ComponentesCobranca::Botao(this, "btnImprimir", QStringLiteral("&Imprimir"));
+    btnFechar = ComponentesCobranca::Botao(this, "btnFechar", QStringLiteral("&Fechar"));
     auto* rotulo = new QLabel(QStringLiteral("Modelo da Carta"), this);
     rotulo->setBuddy(cbModelo);
     auto* lm = new QHBoxLayout;
@@ -127,7 +107,7 @@ TformContaHistCob::TformContaHistCob(QWidget* parent, int idCliFor) : TformConta
     setObjectName(QStringLiteral("formContaHistCob"));
     setWindowTitle(QStringLiteral("Histórico de Cartas"));
     lblNome = Nomeado(new QLabel(this), "lblNome");
-    dbgHistorico = gradeCarta(this, "dbgHistorico", {QStringLiteral("Dt.Emissão"), QStringLiteral("Modelo da Carta")});
+    dbgHistorico = ComponentesCobranca::Grade(this, "dbgHistorico", {QStringLiteral("Dt.Emissão"), QStringLiteral("Modelo da Carta")});
     dbgHistorico->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     auto* caixa = new QFormLayout;
     caixa->addRow(QStringLiteral("Nome/Razão Social"), lblNome);
@@ -146,7 +126,7 @@ void TformContaHistCob::carregaHistorico()
     const QList<CartasCobranca::Historico> h = CartasCobranca::HistoricoCliente(m_idCliFor);
     dbgHistorico->setRowCount(int(h.size()));
     for (int i = 0; i < h.size(); ++i) {
-        dbgHistorico->setItem(i, 0, new QTableWidgetItem(h[i].emissao.toString(QStringLiteral("dd/MM/yyyy"))));
+        dbgHistorico->setItem(i, 0, new QTableWidgetItem(ComponentesCobranca::TextoData(h[i].emissao)));
         dbgHistorico->setItem(i, 1, new QTableWidgetItem(h[i].modelo));
     }
 }
@@ -174,23 +154,24 @@ TformContaLoteCartaCob::TformContaLoteCartaCob(QWidget* parent) : QDialog(parent
 {
     setObjectName(QStringLiteral("formContaLoteCartaCob"));
     setWindowTitle(QStringLiteral("Lote de Emissão de Carta de Cobrança"));
-    dbgLote = gradeCarta(this, "dbgLote",
+    dbgLote = ComponentesCobranca::Grade(this, "dbgLote",
                          {QStringLiteral("Nome do Cliente"), QStringLiteral("Saldo Devedor"), QStringLiteral("Maior Atraso"), QStringLiteral("Modelo da Carta"),
                           QStringLiteral("Imprimir?"), QStringLiteral("Dt.Proces."), QStringLiteral("Impresso em")});
     dbgLote->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     gbCliente = Nomeado(new QGroupBox(QStringLiteral("Cliente"), this), "gbCliente");
     edCliente = Nomeado(new QLineEdit(gbCliente), "edCliente");
-    btnAdicionar = botaoCarta(gbCliente, "btnAdicionar", QStringLiteral("&Adicionar"));
+    btnAdicionar = ComponentesCobranca::Botao(gbCliente, "btnAdicionar", QStringLiteral("&Adicionar"));
+    m_cliente = std::make_unique<ComponentesCobranca::CampoCliente>(edCliente);
     auto* lc = new QHBoxLayout(gbCliente);
     lc->addWidget(edCliente, 1);
     lc->addWidget(btnAdicionar);
-    btnAtualizar = botaoCarta(this, "btnAtualizar", QStringLiteral("Atuali&zar"), QStringLiteral("Negociar Contas selecionadas"));
-    btnModelo = botaoCarta(this, "btnModelo", QStringLiteral("&Modelo"));
-    btnStatus = botaoCarta(this, "btnStatus", QStringLiteral("Stat&us"), QStringLiteral("Mudar Status do Lançamento"));
-    btnExcluir = botaoCarta(this, "btnExcluir", QStringLiteral("E&xcluir"));
-    btnEsvaziar = botaoCarta(this, "btnEsvaziar", QStringLiteral("&Esvaziar"));
-    btnImprimir = botaoCarta(this, "btnImprimir", QStringLiteral("Im&primir"));
-    btnFechar = botaoCarta(this, "btnFechar", QStringLiteral("&Fechar"));
+    btnAtualizar = ComponentesCobranca::Botao(this, "btnAtualizar", QStringLiteral("Atuali&zar"), QStringLiteral("Negociar Contas selecionadas"));
+    btnModelo = ComponentesCobranca::Botao(this, "btnModelo", QStringLiteral("&Modelo"));
+    btnStatus = ComponentesCobranca::Botao(this, "btnStatus", QStringLiteral("Stat&us"), QStringLiteral("Mudar Status do Lançamento"));
+    btnExcluir = ComponentesCobranca::Botao(this, "btnExcluir", QStringLiteral("E&xcluir"));
+    btnEsvaziar = ComponentesCobranca::Botao(this, "btnEsvaziar", QStringLiteral("&Esvaziar"));
+    btnImprimir = ComponentesCobranca::Botao(this, "btnImprimir", QStringLiteral("Im&primir"));
+    btnFechar = ComponentesCobranca::Botao(this, "btnFechar", QStringLiteral("&Fechar"));
     auto* lb = new QHBoxLayout;
     for (QPushButton* b : {btnAtualizar, btnModelo, btnStatus, btnExcluir, btnEsvaziar, btnImprimir, btnFechar}) lb->addWidget(b);
     auto* l = new QVBoxLayout(this);
@@ -204,15 +185,14 @@ TformContaLoteCartaCob::TformContaLoteCartaCob(QWidget* parent) : QDialog(parent
         for (QPushButton* b : {btnExcluir, btnModelo, btnStatus, btnEsvaziar, btnAtualizar}) b->setEnabled(false);
         gbCliente->hide();
     }
-    connect(edCliente, &QLineEdit::editingFinished, this, [this] { ExecutaAcao([this] { achaCliente(); }); });
+    connect(edCliente, &QLineEdit::editingFinished, this, [this] { ExecutaAcao([this] { m_cliente->acha(); }); });
     connect(btnAdicionar, &QPushButton::clicked, this, [this] {
         ExecutaAcao([this] {
-            if (!achaCliente() || m_idCliente <= 0) return;
-            CartasCobranca::Adiciona(m_idCliente, edCliente->text().trimmed());
-            carrega(m_idCliente);
-            edCliente->clear();
-            m_idCliente = 0;
-            m_textoBuscado.clear();
+            if (!m_cliente->acha()) return;
+            const int id = m_cliente->id();
+            CartasCobranca::Adiciona(id, edCliente->text().trimmed());
+            carrega(id);
+            m_cliente->limpa();
             edCliente->setFocus();
         });
     });
@@ -252,6 +232,8 @@ TformContaLoteCartaCob::TformContaLoteCartaCob(QWidget* parent) : QDialog(parent
     carrega();
 }
 
+TformContaLoteCartaCob::~TformContaLoteCartaCob() = default;
+
 int TformContaLoteCartaCob::atual() const
 {
     const int r = dbgLote->currentRow();
@@ -279,31 +261,12 @@ void TformContaLoteCartaCob::carrega(int idAtual)
     if (linha >= 0) dbgLote->setCurrentCell(linha, 0);
 }
 
-bool TformContaLoteCartaCob::achaCliente()
-{
-    const QString texto = edCliente->text().trimmed();
-    if (texto.isEmpty()) return false;
-    if (texto == m_textoBuscado && m_idCliente > 0) return true;
-    const int id = ServicosCliFor::Acha(texto, QStringLiteral("C"));
-    if (id <= 0) {
-        m_idCliente = 0;
-        m_textoBuscado.clear();
-        edCliente->setFocus();
-        return false;
-    }
-    m_idCliente = id;
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT NOME FROM CLF_CLIFOR WHERE ID_CLIFOR = ?"), {id});
-    if (q.next()) edCliente->setText(q.value(0).toString().trimmed());
-    m_textoBuscado = edCliente->text().trimmed();
-    return true;
-}
-
 void TformContaLoteCartaCob::btnAtualizarClick(bool perguntar)
 {
     if (perguntar && !Dialogos::Confirma(QStringLiteral("Atualizar lote de cobrança?"))) {
         carrega();
     } else {
-        if (!m_ids.isEmpty() && !m_automatica && !Dialogos::Confirma(perguntaEsvaziarCarta)) return;
+        if (!m_ids.isEmpty() && !m_automatica && !Dialogos::Confirma(ComponentesCobranca::PerguntaEsvaziarLote())) return;
         CartasCobranca::Reconstroi();
         carrega();
     }

@@ -8,6 +8,12 @@
 
 #include <QDialog>
 
+#include <memory>
+
+namespace ComponentesCobranca {
+class CampoCliente;
+}
+
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -52,6 +58,7 @@ class TformContaLoteCartaCob : public QDialog {
     Q_OBJECT
 public:
     explicit TformContaLoteCartaCob(QWidget* parent = nullptr);
+    ~TformContaLoteCartaCob() override;
 
     QTableWidget* dbgLote;
     QGroupBox* gbCliente;
@@ -67,9 +74,7 @@ protected:
 private:
     void carrega(int idAtual = 0);
     int atual() const;
-    bool achaCliente();
     QList<int> m_ids;
-    int m_idCliente = 0;
-    QString m_textoBuscado;
+    std::unique_ptr<ComponentesCobranca::CampoCliente> m_cliente;
     bool m_automatica = false;
 };

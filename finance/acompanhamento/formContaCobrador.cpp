@@ -1,5 +1,7 @@
 #include "finance/acompanhamento/formContaCobrador.h"
 
+#include "finance/acompanhamento/ComponentesCobranca.h"
+
 #include "finance/dmCNT.h"
 #include "finance/formContaCadastro.h"
 #include "framework/MenuPrincipal.h"
@@ -32,25 +34,6 @@
 using ControleCobrador::Tipo;
 
 namespace {
-
-QPushButton* botaoCobrador(QWidget* dono, const char* nome, const QString& texto, const QString& dica = QString())
-{
-    auto* b = Nomeado(new QPushButton(texto, dono), nome);
-    b->setAutoDefault(false);
-    if (!dica.isEmpty()) b->setToolTip(dica);
-    return b;
-}
-
-QTableWidget* gradeCobrador(QWidget* dono, const char* nome, const QStringList& titulos)
-{
-    auto* g = Nomeado(new QTableWidget(0, int(titulos.size()), dono), nome);
-    g->setHorizontalHeaderLabels(titulos);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->verticalHeader()->hide();
-    return g;
-}
 
 QString dmaCobrador(const QDate& d, const char* formato = "dd/MM/yy") { return d.isValid() ? d.toString(QString::fromLatin1(formato)) : QString(); }
 
@@ -89,16 +72,16 @@ TformContaCobradorLista::TformContaCobradorLista(QWidget* parent) : QDialog(pare
 {
     setObjectName(QStringLiteral("formCadGridCobrador"));
     setWindowTitle(QStringLiteral("Controle do Cobrador"));
-    dbgCadastro = gradeCobrador(this, "dbgCadastro",
+    dbgCadastro = ComponentesCobranca::Grade(this, "dbgCadastro",
                                 {QStringLiteral("TIPO"), QStringLiteral("Nome do Cliente"), QStringLiteral("DUPLICATA"), QStringLiteral("Vencto"),
                                  QStringLiteral("VALOR"), QStringLiteral("Situação"), QStringLiteral("Entrega"), QStringLiteral("Impresso?")});
     dbgCadastro->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    btnNovo = botaoCobrador(this, "btnNovo", QStringLiteral("&Novo"));
-    btnAlterar = botaoCobrador(this, "btnAlterar", QStringLiteral("&Alterar"));
-    btnExcluir = botaoCobrador(this, "btnExcluir", QStringLiteral("&Excluir"));
-    btnImprimir = botaoCobrador(this, "btnImprimir", QStringLiteral("Im&primir"));
-    btnStatus = botaoCobrador(this, "btnStatus", QStringLiteral("Stat&us"), QStringLiteral("Mudar Status do Lançamento"));
-    btnFechar = botaoCobrador(this, "btnFechar", QStringLiteral("&Fechar"));
+    btnNovo = ComponentesCobranca::Botao(this, "btnNovo", QStringLiteral("&Novo"));
+    btnAlterar = ComponentesCobranca::Botao(this, "btnAlterar", QStringLiteral("&Alterar"));
+    btnExcluir = ComponentesCobranca::Botao(this, "btnExcluir", QStringLiteral("&Excluir"));
+    btnImprimir = ComponentesCobranca::Botao(this, "btnImprimir", QStringLiteral("Im&primir"));
+    btnStatus = ComponentesCobranca::Botao(this, "btnStatus", QStringLiteral("Stat&us"), QStringLiteral("Mudar Status do Lançamento"));
+    btnFechar = ComponentesCobranca::Botao(this, "btnFechar", QStringLiteral("&Fechar"));
     auto* lb = new QHBoxLayout;
     for (QPushButton* b : {btnNovo, btnAlterar, btnExcluir, btnImprimir, btnStatus, btnFechar}) lb->addWidget(b);
     auto* l = new QVBoxLayout(this);
@@ -201,7 +184,7 @@ TformContaCobrador::TformContaCobrador(QWidget* parent, const ControleCobrador::
     edVencimento->setInputMask(QStringLiteral("99/99/9999;_"));
     edValor = Nomeado(new QLineEdit(caixa), "edValor");
     edCliente = Nomeado(new QLineEdit(caixa), "edCliente");
-    btnBuscaConta = botaoCobrador(caixa, "btnBuscaConta", QStringLiteral("..."), QStringLiteral("Buscar conta"));
+    btnBuscaConta = ComponentesCobranca::Botao(caixa, "btnBuscaConta", QStringLiteral("..."), QStringLiteral("Buscar conta"));
     for (QLineEdit* e : {edVencimento, edValor, edCliente}) e->setReadOnly(!avulsa);
     btnBuscaConta->setVisible(!avulsa);
     auto* lc = new QFormLayout(caixa);
@@ -218,6 +201,7 @@ TformContaCobrador::TformContaCobrador(QWidget* parent, const ControleCobrador::
     rbRecebido = Nomeado(new QRadioButton(QStringLiteral("Recebido"), situacao), "rbRecebido");
     auto* ls = new QHBoxLayout(situacao);
     for (QRadioButton* b : {rbPendente, rbDevolvido, rbRecebido}) ls->addWidget(b);
+    ls->addStretch();
     edEntrega = Nomeado(new QLineEdit(this), "edEntrega");
     edEntrega->setInputMask(QStringLiteral("99/99/9999;_"));
     auto* impresso = new QGroupBox(QStringLiteral("Foi Impresso?"), this);
@@ -226,16 +210,17 @@ TformContaCobrador::TformContaCobrador(QWidget* parent, const ControleCobrador::
     auto* li = new QHBoxLayout(impresso);
     li->addWidget(rbImpressoSim);
     li->addWidget(rbImpressoNao);
+    li->addStretch();
     pnContas = Nomeado(new QWidget(this), "pnContas");
-    dbgContas = gradeCobrador(pnContas, "dbgContas", {QStringLiteral("Nome do Cliente"), QStringLiteral("Nº Documento"), QStringLiteral("Vencimento"),
+    dbgContas = ComponentesCobranca::Grade(pnContas, "dbgContas", {QStringLiteral("Nome do Cliente"), QStringLiteral("Nº Documento"), QStringLiteral("Vencimento"),
                                                       QStringLiteral("Valor")});
     dbgContas->installEventFilter(this);
     auto* lp = new QVBoxLayout(pnContas);
     lp->addWidget(dbgContas);
     lp->addWidget(new QLabel(QStringLiteral("Tecle ESC para fechar ou ENTER para selecionar"), pnContas));
     pnContas->hide();
-    btnSalvar = botaoCobrador(this, "btnSalvar", QStringLiteral("&Salvar"));
-    btnCancelar = botaoCobrador(this, "btnCancelar", QStringLiteral("&Cancelar"));
+    btnSalvar = ComponentesCobranca::Botao(this, "btnSalvar", QStringLiteral("&Salvar"));
+    btnCancelar = ComponentesCobranca::Botao(this, "btnCancelar", QStringLiteral("&Cancelar"));
     auto* lb = new QHBoxLayout;
     lb->addStretch();
     lb->addWidget(btnSalvar);
@@ -382,8 +367,8 @@ TformContaCobradorRelatorio::TformContaCobradorRelatorio(QWidget* parent) : QDia
     cbFiltro->addItems({QStringLiteral("Novas notas incluídas"), QStringLiteral("Somente as Devolvidas"), QStringLiteral("Somente as Recebidas"),
                         QStringLiteral("Somente as Pendentes"), QStringLiteral("Todas as Notas")});
     cbFiltro->setCurrentIndex(4);
-    btnImprimir = botaoCobrador(this, "btnImprimir", QStringLiteral("&Imprimir"));
-    btnFechar = botaoCobrador(this, "btnFechar", QStringLiteral("&Fechar"));
+    btnImprimir = ComponentesCobranca::Botao(this, "btnImprimir", QStringLiteral("&Imprimir"));
+    btnFechar = ComponentesCobranca::Botao(this, "btnFechar", QStringLiteral("&Fechar"));
     auto* f = new QFormLayout;
     f->addRow(QStringLiteral("Filtro"), cbFiltro);
     auto* lb = new QHBoxLayout;

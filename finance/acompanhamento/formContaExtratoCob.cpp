@@ -1,5 +1,6 @@
 #include "finance/acompanhamento/formContaExtratoCob.h"
 
+#include "finance/acompanhamento/ComponentesCobranca.h"
 #include "finance/acompanhamento/ExtratoCobranca.h"
 #include "finance/acompanhamento/formContaCartaCob.h"
 #include "finance/formContaCadastro.h"
@@ -32,58 +33,16 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-namespace {
-
-QPushButton* botaoExtrato(QWidget* dono, const char* nome, const QString& texto, const QString& dica = QString())
-{
-    auto* b = Nomeado(new QPushButton(texto, dono), nome);
-    b->setAutoDefault(false);
-    if (!dica.isEmpty()) b->setToolTip(dica);
-    return b;
-}
-
-QTableWidget* gradeExtrato(QWidget* dono, const char* nome, const QStringList& titulos)
-{
-    auto* g = Nomeado(new QTableWidget(0, int(titulos.size()), dono), nome);
-    g->setHorizontalHeaderLabels(titulos);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->verticalHeader()->hide();
-    return g;
-}
-
-QLineEdit* dataExtrato(QWidget* dono, const char* nome)
-{
-    auto* e = Nomeado(new QLineEdit(dono), nome);
-    e->setInputMask(QStringLiteral("99/99/9999;_"));
-    e->setMaximumWidth(100);
-    return e;
-}
-
-QString dataTexto(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
-
-// A date typed "dd/mm/yyyy"; empty is no date; anything else is refused.
-QDate dataDigitada(const QLineEdit* e)
-{
-    const QString t = e->text();
-    if (!t.contains(QRegularExpression(QStringLiteral("[0-9]")))) return QDate();
-    const QDate d = QDate::fromString(t, QStringLiteral("dd/MM/yyyy"));
-    if (!d.isValid()) throw std::runtime_error("Data inválida!");
-    return d;
-}
-
-} // namespace
-
 TformContaExtratoCob::TformContaExtratoCob(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("formContaExtratoCob"));
     setWindowTitle(QStringLiteral("Lote de Emissão de Extrato de Cobrança"));
-    edDe = dataExtrato(this, "edDe");
-    edAte = dataExtrato(this, "edAte");
-    btnFiltrar = botaoExtrato(this, "btnFiltrar", QStringLiteral("..."), QStringLiteral("Incluir no lote as contas do período"));
+    edDe = ComponentesCobranca::CampoData(this, "edDe");
+    edAte = ComponentesCobranca::CampoData(this, "edAte");
+    btnFiltrar = ComponentesCobranca::Botao(this, "btnFiltrar", QStringLiteral("..."), QStringLiteral("Incluir no lote as contas do período"));
     edCliente = Nomeado(new QLineEdit(this), "edCliente");
-    btnAdicionar = botaoExtrato(this, "btnAdicionar", QStringLiteral("&Adicionar"));
+    m_cliente = std::make_unique<ComponentesCobranca::CampoCliente>(edCliente);
+    btnAdicionar = ComponentesCobranca::Botao(this, "btnAdicionar", QStringLiteral("&Adicionar"));
     auto* topo = new QHBoxLayout;
     auto* rotDe = new QLabel(QStringLiteral("Dt.Vencimento:"), this);
     rotDe->setBuddy(edDe);
@@ -99,12 +58,12 @@ TformContaExtratoCob::TformContaExtratoCob(QWidget* parent) : QDialog(parent)
     topo->addWidget(edCliente, 1);
     topo->addWidget(btnAdicionar);
 
-    dbgLote = gradeExtrato(this, "dbgLote",
+    dbgLote = ComponentesCobranca::Grade(this, "dbgLote",
                            {QStringLiteral("Cód."), QStringLiteral("Nome do Cliente"), QStringLiteral("Saldo Devedor"), QStringLiteral("Classificação"),
                             QStringLiteral("Últ.Pagto"), QStringLiteral("Dt.Ign.Cob."), QStringLiteral("Imp?"), QStringLiteral("Impressão"),
                             QStringLiteral("Dt.Juros"), QStringLiteral("SPC")});
     dbgLote->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    dbgContas = gradeExtrato(this, "dbgContas",
+    dbgContas = ComponentesCobranca::Grade(this, "dbgContas",
                              {QStringLiteral("Conta"), QStringLiteral("Doc.Original"), QStringLiteral("Vencimento"), QStringLiteral("Valor"),
                               QStringLiteral("Pagamento"), QStringLiteral("Valor Pago"), QStringLiteral("Comprador"), QStringLiteral("Tipo de Documento"),
                               QStringLiteral("Local Cobrança")});
@@ -113,30 +72,30 @@ TformContaExtratoCob::TformContaExtratoCob(QWidget* parent) : QDialog(parent)
     memProgresso->setMaximumHeight(90);
     memProgresso->hide();
 
-    btnAtualizar = botaoExtrato(this, "btnAtualizar", QStringLiteral("Atuali&zar"), QStringLiteral("Atualizar lote eliminando contas já quitadas"));
-    btnExcluir = botaoExtrato(this, "btnExcluir", QStringLiteral("E&xcluir"), QStringLiteral("Excluir cliente do lote"));
-    btnEsvaziar = botaoExtrato(this, "btnEsvaziar", QStringLiteral("&Esvaziar"), QStringLiteral("Esvaziar o lote de emissão de extrato"));
-    btnStatus = botaoExtrato(this, "btnStatus", QStringLiteral("Stat&us"), QStringLiteral("Mudar Status da impressão"));
-    btnIgnorar = botaoExtrato(this, "btnIgnorar", QStringLiteral("&Ignorar"), QStringLiteral("Alterar Mensagem da Cobrança e dt.ignorar cobrança"));
-    btnMensagem = botaoExtrato(this, "btnMensagem", QStringLiteral("Mensagem"), QStringLiteral("Alterar Mensagem da Cobrança"));
-    btnClassificacao = botaoExtrato(this, "btnClassificacao", QStringLiteral("&Classificação"), QStringLiteral("Alterar a classificação no cad.cliente"));
-    btnDtJuros = botaoExtrato(this, "btnDtJuros", QStringLiteral("&Dt.Juros"), QStringLiteral("Altera data de cálculo de juros"));
-    btnContas = botaoExtrato(this, "btnContas", QStringLiteral("C&ontas"), QStringLiteral("Acessar Conta corrente do cliente"));
-    btnCliente = botaoExtrato(this, "btnCliente", QStringLiteral("Cliente"), QStringLiteral("Visualizar Dados do Cliente"));
-    btnCarta = botaoExtrato(this, "btnCarta", QStringLiteral("Carta"), QStringLiteral("Imprimir Carta de Cobrança"));
-    btnHistorico = botaoExtrato(this, "btnHistorico", QStringLiteral("Histórico"), QStringLiteral("Últimas Cartas"));
-    btnSPC = botaoExtrato(this, "btnSPC", QStringLiteral("SPC"));
-    btnImprimir = botaoExtrato(this, "btnImprimir", QStringLiteral("Im&primir"), QStringLiteral("Imprimir Extrato"));
-    btnFechar = botaoExtrato(this, "btnFechar", QStringLiteral("&Fechar"));
+    btnAtualizar = ComponentesCobranca::Botao(this, "btnAtualizar", QStringLiteral("Atuali&zar"), QStringLiteral("Atualizar lote eliminando contas já quitadas"));
+    btnExcluir = ComponentesCobranca::Botao(this, "btnExcluir", QStringLiteral("E&xcluir"), QStringLiteral("Excluir cliente do lote"));
+    btnEsvaziar = ComponentesCobranca::Botao(this, "btnEsvaziar", QStringLiteral("&Esvaziar"), QStringLiteral("Esvaziar o lote de emissão de extrato"));
+    btnStatus = ComponentesCobranca::Botao(this, "btnStatus", QStringLiteral("Stat&us"), QStringLiteral("Mudar Status da impressão"));
+    btnIgnorar = ComponentesCobranca::Botao(this, "btnIgnorar", QStringLiteral("&Ignorar"), QStringLiteral("Alterar Mensagem da Cobrança e dt.ignorar cobrança"));
+    btnMensagem = ComponentesCobranca::Botao(this, "btnMensagem", QStringLiteral("Mensagem"), QStringLiteral("Alterar Mensagem da Cobrança"));
+    btnClassificacao = ComponentesCobranca::Botao(this, "btnClassificacao", QStringLiteral("&Classificação"), QStringLiteral("Alterar a classificação no cad.cliente"));
+    btnDtJuros = ComponentesCobranca::Botao(this, "btnDtJuros", QStringLiteral("&Dt.Juros"), QStringLiteral("Altera data de cálculo de juros"));
+    btnContas = ComponentesCobranca::Botao(this, "btnContas", QStringLiteral("C&ontas"), QStringLiteral("Acessar Conta corrente do cliente"));
+    btnCliente = ComponentesCobranca::Botao(this, "btnCliente", QStringLiteral("Cliente"), QStringLiteral("Visualizar Dados do Cliente"));
+    btnCarta = ComponentesCobranca::Botao(this, "btnCarta", QStringLiteral("Carta"), QStringLiteral("Imprimir Carta de Cobrança"));
+    btnHistorico = ComponentesCobranca::Botao(this, "btnHistorico", QStringLiteral("Histórico"), QStringLiteral("Últimas Cartas"));
+    btnSPC = ComponentesCobranca::Botao(this, "btnSPC", QStringLiteral("SPC"));
+    btnImprimir = ComponentesCobranca::Botao(this, "btnImprimir", QStringLiteral("Im&primir"), QStringLiteral("Imprimir Extrato"));
+    btnFechar = ComponentesCobranca::Botao(this, "btnFechar", QStringLiteral("&Fechar"));
 
     // The small panels.
     pnMensagem = Nomeado(new QWidget(this), "pnMensagem");
     edMensagem = Nomeado(new QLineEdit(pnMensagem), "edMensagem");
     edMensagem->setMaxLength(100);
-    edIgnorar = dataExtrato(pnMensagem, "edIgnorar");
-    auto* limpaIgnorar = botaoExtrato(pnMensagem, "btnLimpaIgnorar", QStringLiteral("X"), QStringLiteral("Limpar a data"));
-    btnOKMensagem = botaoExtrato(pnMensagem, "btnOKMensagem", QStringLiteral("OK"));
-    btnCancelaMensagem = botaoExtrato(pnMensagem, "btnCancelaMensagem", QStringLiteral("Cancela"));
+    edIgnorar = ComponentesCobranca::CampoData(pnMensagem, "edIgnorar");
+    auto* limpaIgnorar = ComponentesCobranca::Botao(pnMensagem, "btnLimpaIgnorar", QStringLiteral("X"), QStringLiteral("Limpar a data"));
+    btnOKMensagem = ComponentesCobranca::Botao(pnMensagem, "btnOKMensagem", QStringLiteral("OK"));
+    btnCancelaMensagem = ComponentesCobranca::Botao(pnMensagem, "btnCancelaMensagem", QStringLiteral("Cancela"));
     auto* lm = new QGridLayout(pnMensagem);
     lm->addWidget(new QLabel(QStringLiteral("Mensagem da Cobrança:"), pnMensagem), 0, 0);
     lm->addWidget(edMensagem, 0, 1, 1, 3);
@@ -147,18 +106,18 @@ TformContaExtratoCob::TformContaExtratoCob(QWidget* parent) : QDialog(parent)
     lm->addWidget(btnCancelaMensagem, 2, 3);
     pnClassificacao = Nomeado(new QWidget(this), "pnClassificacao");
     cbClassificacao = Nomeado(new QComboBox(pnClassificacao), "cbClassificacao");
-    auto* cadClass = botaoExtrato(pnClassificacao, "btnCadClassificacao", QStringLiteral("..."), QStringLiteral("Cadastro de Categorias"));
-    btnOKClassificacao = botaoExtrato(pnClassificacao, "btnOKClassificacao", QStringLiteral("OK"));
-    btnCancelaClassificacao = botaoExtrato(pnClassificacao, "btnCancelaClassificacao", QStringLiteral("Cancela"));
+    auto* cadClass = ComponentesCobranca::Botao(pnClassificacao, "btnCadClassificacao", QStringLiteral("..."), QStringLiteral("Cadastro de Categorias"));
+    btnOKClassificacao = ComponentesCobranca::Botao(pnClassificacao, "btnOKClassificacao", QStringLiteral("OK"));
+    btnCancelaClassificacao = ComponentesCobranca::Botao(pnClassificacao, "btnCancelaClassificacao", QStringLiteral("Cancela"));
     auto* lc = new QHBoxLayout(pnClassificacao);
     lc->addWidget(new QLabel(QStringLiteral("Classificação:"), pnClassificacao));
     lc->addWidget(cbClassificacao, 1);
     for (QPushButton* b : {cadClass, btnOKClassificacao, btnCancelaClassificacao}) lc->addWidget(b);
     pnJuros = Nomeado(new QWidget(this), "pnJuros");
-    edJuros = dataExtrato(pnJuros, "edJuros");
-    auto* limpaJuros = botaoExtrato(pnJuros, "btnLimpaJuros", QStringLiteral("X"), QStringLiteral("Limpar a data"));
-    btnOKJuros = botaoExtrato(pnJuros, "btnOKJuros", QStringLiteral("OK"));
-    btnCancelaJuros = botaoExtrato(pnJuros, "btnCancelaJuros", QStringLiteral("Cancela"));
+    edJuros = ComponentesCobranca::CampoData(pnJuros, "edJuros");
+    auto* limpaJuros = ComponentesCobranca::Botao(pnJuros, "btnLimpaJuros", QStringLiteral("X"), QStringLiteral("Limpar a data"));
+    btnOKJuros = ComponentesCobranca::Botao(pnJuros, "btnOKJuros", QStringLiteral("OK"));
+    btnCancelaJuros = ComponentesCobranca::Botao(pnJuros, "btnCancelaJuros", QStringLiteral("Cancela"));
     auto* lj = new QHBoxLayout(pnJuros);
     lj->addWidget(new QLabel(QStringLiteral("Calcular juros até dia:"), pnJuros));
     for (QWidget* w : std::initializer_list<QWidget*>{edJuros, limpaJuros, btnOKJuros, btnCancelaJuros}) lj->addWidget(w);
@@ -185,20 +144,21 @@ TformContaExtratoCob::TformContaExtratoCob(QWidget* parent) : QDialog(parent)
     edAte->setText(QStringLiteral("01/01/2050"));
 
     connect(btnFiltrar, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnFiltrarClick(); }); });
-    connect(edCliente, &QLineEdit::editingFinished, this, [this] { ExecutaAcao([this] { achaCliente(); }); });
+    connect(edCliente, &QLineEdit::editingFinished, this, [this] { ExecutaAcao([this] { m_cliente->acha(); }); });
     connect(btnAdicionar, &QPushButton::clicked, this, [this] {
         ExecutaAcao([this] {
-            if (!achaCliente() || m_idCliente <= 0) return;
+            if (!m_cliente->acha()) return;
+            const int id = m_cliente->id();
             memProgresso->clear();
             memProgresso->show();
-            const int n = ExtratoCobranca::Preenche(dataDigitada(edDe), dataDigitada(edAte), m_idCliente, [this](const QString& s) { progresso(s); });
+            const int n = ExtratoCobranca::Preenche(ComponentesCobranca::DataDoCampo(edDe), ComponentesCobranca::DataDoCampo(edAte), id, [this](const QString& s) { progresso(s); });
             memProgresso->hide();
             if (n == 0) {
                 Dialogos::MostraAviso(QStringLiteral("Contas não encontradas para este cliente!"));
                 return;
             }
             Dialogos::MostraAviso(QStringLiteral("Cliente incluído com sucesso!"), QStringLiteral("Informação"));
-            carrega(m_idCliente);
+            carrega(id);
         });
     });
     connect(dbgLote, &QTableWidget::currentCellChanged, this, [this] { carregaContas(); });
@@ -239,7 +199,7 @@ TformContaExtratoCob::TformContaExtratoCob(QWidget* parent) : QDialog(parent)
                                          {id});
             const bool achou = q.next();
             edMensagem->setText(achou ? q.value(0).toString().trimmed() : QString());
-            edIgnorar->setText(achou && !q.value(1).isNull() ? dataTexto(q.value(1).toDate()) : QString());
+            edIgnorar->setText(achou && !q.value(1).isNull() ? ComponentesCobranca::TextoData(q.value(1).toDate()) : QString());
             mostraPainel(pnMensagem);
             edMensagem->setFocus();
         });
@@ -250,7 +210,7 @@ TformContaExtratoCob::TformContaExtratoCob(QWidget* parent) : QDialog(parent)
     connect(btnOKMensagem, &QPushButton::clicked, this, [this] {
         ExecutaAcao([this] {
             const int id = clienteAtual();
-            ExtratoCobranca::GravaMensagem(id, edMensagem->text().trimmed().toUpper(), dataDigitada(edIgnorar));
+            ExtratoCobranca::GravaMensagem(id, edMensagem->text().trimmed().toUpper(), ComponentesCobranca::DataDoCampo(edIgnorar));
             mostraPainel(nullptr);
             carrega(id);
             dbgLote->setFocus();
@@ -287,7 +247,7 @@ TformContaExtratoCob::TformContaExtratoCob(QWidget* parent) : QDialog(parent)
         QDate d;
         for (const ExtratoCobranca::ContaLote& c : ExtratoCobranca::ContasDoCliente(clienteAtual()))
             if (r >= 0 && r < m_contas.size() && c.idConta == m_contas[r]) d = c.dataJuros;
-        edJuros->setText(dataTexto(d));
+        edJuros->setText(ComponentesCobranca::TextoData(d));
         mostraPainel(pnJuros);
         edJuros->setFocus();
     });
@@ -295,7 +255,7 @@ TformContaExtratoCob::TformContaExtratoCob(QWidget* parent) : QDialog(parent)
     connect(btnOKJuros, &QPushButton::clicked, this, [this] {
         ExecutaAcao([this] {
             const int id = clienteAtual();
-            ExtratoCobranca::DefineDataJuros(contasAtuais(), dataDigitada(edJuros));
+            ExtratoCobranca::DefineDataJuros(contasAtuais(), ComponentesCobranca::DataDoCampo(edJuros));
             mostraPainel(nullptr);
             carrega(id);
         });
@@ -336,6 +296,8 @@ TformContaExtratoCob::TformContaExtratoCob(QWidget* parent) : QDialog(parent)
     if (PegaParametroOuVazio(QStringLiteral("CO_BEMATECH_TERMICA")).Ligado()) ExecutaAcao([] { ExtratoCobranca::AtivaImpressoraMonitor(); });
 }
 
+TformContaExtratoCob::~TformContaExtratoCob() = default;
+
 void TformContaExtratoCob::progresso(const QString& linha)
 {
     memProgresso->appendPlainText(linha);
@@ -367,7 +329,7 @@ void TformContaExtratoCob::carrega(int idCliFor)
         const ExtratoCobranca::LinhaLote& c = lote[i];
         m_clientes << c.idCliFor;
         const QStringList t{QString::number(c.codCF), c.nome, FormataFloat(QStringLiteral("#,##0.00"), c.saldoDevedor), c.classificacao,
-                            dataTexto(c.ultimoPagamento), dataTexto(c.ignorarCobranca), c.imprimir, dataTexto(c.impressao), dataTexto(c.dataJuros),
+                            ComponentesCobranca::TextoData(c.ultimoPagamento), ComponentesCobranca::TextoData(c.ignorarCobranca), c.imprimir, ComponentesCobranca::TextoData(c.impressao), ComponentesCobranca::TextoData(c.dataJuros),
                             c.spc ? QStringLiteral("SPC") : QString()};
         for (int k = 0; k < t.size(); ++k) {
             auto* item = new QTableWidgetItem(t[k]);
@@ -388,40 +350,21 @@ void TformContaExtratoCob::carregaContas()
     for (int i = 0; i < contas.size(); ++i) {
         const ExtratoCobranca::ContaLote& c = contas[i];
         m_contas << c.idConta;
-        const QStringList t{c.duplicata, c.docOriginal, dataTexto(c.vencimento), FormataFloat(QStringLiteral("#,##0.00"), c.valor), dataTexto(c.pagamento),
+        const QStringList t{c.duplicata, c.docOriginal, ComponentesCobranca::TextoData(c.vencimento), FormataFloat(QStringLiteral("#,##0.00"), c.valor), ComponentesCobranca::TextoData(c.pagamento),
                             c.pagamento.isValid() ? FormataFloat(QStringLiteral("#,##0.00"), c.valorPago) : QString(), c.comprador, c.tipoDocumento,
                             c.localCobranca};
         for (int k = 0; k < t.size(); ++k) dbgContas->setItem(i, k, new QTableWidgetItem(t[k]));
     }
 }
 
-bool TformContaExtratoCob::achaCliente()
-{
-    const QString texto = edCliente->text().trimmed();
-    if (texto.isEmpty()) return false;
-    if (texto == m_textoBuscado && m_idCliente > 0) return true;
-    const int id = ServicosCliFor::Acha(texto, QStringLiteral("C"));
-    if (id <= 0) {
-        m_idCliente = 0;
-        m_textoBuscado.clear();
-        edCliente->setFocus();
-        return false;
-    }
-    m_idCliente = id;
-    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT NOME FROM CLF_CLIFOR WHERE ID_CLIFOR = ?"), {id});
-    if (q.next()) edCliente->setText(q.value(0).toString().trimmed());
-    m_textoBuscado = edCliente->text().trimmed();
-    return true;
-}
-
 void TformContaExtratoCob::btnFiltrarClick()
 {
-    const QDate de = dataDigitada(edDe), ate = dataDigitada(edAte);
+    const QDate de = ComponentesCobranca::DataDoCampo(edDe), ate = ComponentesCobranca::DataDoCampo(edAte);
     if (!de.isValid() || !ate.isValid()) throw std::runtime_error("Informe as datas de vencimento!");
     memProgresso->clear();
     memProgresso->show();
     if (!m_clientes.isEmpty()
-        && Dialogos::Confirma(QStringLiteral("O lote de emissão não está vazio!\nPara continuar o lote deverá ser esvaziado!\n\nEsvaziar o lote agora?")))
+        && Dialogos::Confirma(ComponentesCobranca::PerguntaEsvaziarLote()))
         ExtratoCobranca::Esvazia([this](const QString& s) { progresso(s); });
     ExtratoCobranca::Preenche(de, ate, 0, [this](const QString& s) { progresso(s); });
     memProgresso->hide();

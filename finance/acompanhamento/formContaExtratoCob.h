@@ -5,6 +5,12 @@
 
 #include <QDialog>
 
+#include <memory>
+
+namespace ComponentesCobranca {
+class CampoCliente;
+}
+
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
@@ -16,6 +22,7 @@ class TformContaExtratoCob : public QDialog {
     Q_OBJECT
 public:
     explicit TformContaExtratoCob(QWidget* parent = nullptr);
+    ~TformContaExtratoCob() override;
 
     QLineEdit *edDe, *edAte, *edCliente;
     QPushButton* btnFiltrar;
@@ -42,11 +49,9 @@ private:
     void carregaContas();
     int clienteAtual() const;
     QList<int> contasAtuais() const;
-    bool achaCliente();
     void mostraPainel(QWidget* painel);
     void progresso(const QString& linha);
     QList<int> m_clientes;
     QList<int> m_contas;
-    int m_idCliente = 0;
-    QString m_textoBuscado;
+    std::unique_ptr<ComponentesCobranca::CampoCliente> m_cliente;
 };

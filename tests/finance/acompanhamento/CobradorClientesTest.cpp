@@ -4,6 +4,8 @@
 #include "finance/acompanhamento/ControleCobrador.h"
 #include "finance/acompanhamento/ManutencaoClientes.h"
 #include "finance/acompanhamento/Telemarketing.h"
+#include "finance/acompanhamento/formCliforSPC.h"
+#include "finance/formContaCadastro.h"
 #include "framework/Parametros.h"
 #include "framework/formPrincipal.h"
 #include "platform/report/SaidaGravada.h"
@@ -342,4 +344,49 @@ TEST(Telemarketing, ProcessamentoDasLigacoes)
     ASSERT_EQ(ks.size(), 1);
     EXPECT_EQ(ks[0].pessoa, QStringLiteral("MÃE"));
     EXPECT_EQ(a.valor(QStringLiteral("SELECT DTLANCAMENTO FROM TEL_CONTATO")).toDate(), c.hoje);
+}
+
+// Credit-bureau records: the delay rule (a largest delay equal to CO_DIAS_SPC may be included, one
+// day less may not, no open accounts neither), an exclusion needs its date and, when the setting
+// asks, its protocol; the accounts browser's hook opens the customer's open inclusion, which the
+// employee of the password turns into an exclusion.
+TEST(RegistroSPC, RegrasEExclusaoPeloGancho)
+{
+    Cobrador c;
+    AmbienteFinanceiro& a = c.a;
+    a.parametro(QStringLiteral("CO_DIAS_SPC"), QStringLiteral("30"));
+    const int bia = a.cliente(QStringLiteral("BIA"));
+    a.conta(c.ana, QStringLiteral("R"), QStringLiteral("10.00"), c.hoje.addDays(-30));
+    a.conta(bia, QStringLiteral("R"), QStringLiteral("10.00"), c.hoje.addDays(-29));
+    RegistroSPC::Registro r = RegistroSPC::Novo();
+    r.idCliFor = bia;
+    EXPECT_EQ(erroDe([&] { RegistroSPC::Salva(r, 0); }), QStringLiteral("Prazo para registro no SPC = 30 dias."));
+    r.idCliFor = a.cliente(QStringLiteral("SEM CONTAS"));
+    EXPECT_FALSE(RegistroSPC::RegraPrazo(r).isEmpty());
+    r.idCliFor = c.ana;
+    const int codigo = RegistroSPC::Salva(r, 0);
+    EXPECT_EQ(RegistroSPC::InclusaoAberta(c.ana), codigo);
+    RegistroSPC::Registro e = RegistroSPC::Carrega(codigo);
+    e.incexc = QStringLiteral("E");
+    EXPECT_EQ(erroDe([&] { RegistroSPC::Salva(e, 0); }), QStringLiteral("Digite a Data de Exclusão!"));
+    a.parametro(QStringLiteral("CO_PROT_SPC_OBRIG"), QStringLiteral("SIM"));
+    e.exclusao = c.hoje;
+    EXPECT_EQ(erroDe([&] { RegistroSPC::Salva(e, 0); }), QStringLiteral("Na exclusão o número do protocolo é obrigatório!"));
+
+    a.criaPerfil(1, QStringLiteral("ADM"));
+    const int joao = a.criaUsuario(QStringLiteral("joao"), QStringLiteral("4321"), 1);
+    a.dialogos.digita(QStringLiteral("4321"));
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        EXPECT_EQ(t.texto(QStringLiteral("edCliente")), QStringLiteral("ANA"));
+        EXPECT_TRUE(t.widget<QRadioButton>(QStringLiteral("rbInclusao"))->isChecked());
+        t.clica(QStringLiteral("rbExclusao"));
+        EXPECT_EQ(t.texto(QStringLiteral("edExclusao")), c.hoje.toString(QStringLiteral("dd/MM/yyyy")));
+        t.digita(QStringLiteral("edProtocolo"), QStringLiteral("p-123"));
+        t.clica(QStringLiteral("btnSalvar"));
+    }));
+    ASSERT_TRUE(bool(GanchosContas::Atuais().cadastroSPC));
+    GanchosContas::Atuais().cadastroSPC(c.ana);
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT INCEXC || '|' || DTEXCLUSAO || '|' || PROTOCOLO || '|' || USR_EXCLUSAO FROM CLF_SPC WHERE CODSPC = ?"), {codigo}),
+              QStringLiteral("E|%1|P-123|%2").arg(c.hoje.toString(Qt::ISODate)).arg(joao));
+    EXPECT_EQ(RegistroSPC::InclusaoAberta(c.ana), 0) << a.dialogos.textos().join(QLatin1Char('|')).toStdString() << a.dialogos.janelas().join(QLatin1Char('|')).toStdString();
 }

@@ -161,3 +161,46 @@ TEST(JanelasLaticinio, LivroCaixaPagaOFornecedorDoDetalheNaContaLAT)
     p.menu({QStringLiteral("Caixa"), QStringLiteral("Movimento de Caixa")});
     sessao() = Sessao();
 }
+
+TEST(JanelasLaticinio, ProducaoETiposDeLeite)
+{
+    Laticinios l;
+    l.a.executa(QStringLiteral("INSERT INTO EST_MERCADORIA (ID_MERCADORIA, DESCRICAO) VALUES (1, 'QUEIJO MINAS')"));
+    PrincipalTeste principal(l.a);
+    auto& d = l.a.dialogos;
+    d.naJanela(Tela::roteiro([&](Tela& j) {
+        j.clica(QStringLiteral("btnNovo"));
+        j.clica(QStringLiteral("btnSalvar"));
+        EXPECT_EQ(d.textos().last(), QStringLiteral("Informe o produto final."));
+        j.escolhe(QStringLiteral("cbProduto"), QStringLiteral("QUEIJO MINAS"));
+        j.widget<QDateEdit>(QStringLiteral("dtData"))->setDate(QDate(2025, 1, 10));
+        j.digita(QStringLiteral("edtQuantidade"), QStringLiteral("40"));
+        j.digita(QStringLiteral("edtPeso"), QStringLiteral("20,5"));
+        j.digita(QStringLiteral("edtLitros"), QStringLiteral("400"));
+        j.clica(QStringLiteral("btnSalvar"));
+        EXPECT_EQ(j.coluna(QStringLiteral("dbgProducao"), QStringLiteral("Produto Final")), QStringList{QStringLiteral("QUEIJO MINAS")});
+        EXPECT_EQ(j.coluna(QStringLiteral("dbgProducao"), QStringLiteral("Peso Total")), QStringList{QStringLiteral("20,50")});
+        d.responde(Dialogos::Resposta::Sim);
+        j.clica(QStringLiteral("btnExcluir"));
+        EXPECT_EQ(d.textos().last(), QStringLiteral("Confirma exclusão do registro?"));
+        EXPECT_EQ(j.linhas(QStringLiteral("dbgProducao")), 0);
+        j.tecla(Qt::Key_Escape);
+    }));
+    principal.menu({QStringLiteral("Laticínio"), QStringLiteral("Produção")});
+    EXPECT_EQ(Laticinio::TituloProducao(QDate(2025, 1, 1), QDate(2025, 1, 31)), QStringLiteral("RELATORIO DA PRODUCAO01/01/2025 A 31/01/2025"));
+
+    // The type the suppliers use (RESFRIADO, of the fixture) cannot be deleted; a new one can.
+    l.fornecedor(QStringLiteral("JOAO"), 42, "2.10");
+    d.naJanela(Tela::roteiro([&](Tela& j) {
+        j.digita(QStringLiteral("edtNome"), QStringLiteral("pasteurizado"));
+        j.clica(QStringLiteral("btnSalvar"));
+        EXPECT_EQ(j.coluna(QStringLiteral("dbgTipos"), QStringLiteral("Nome")), QStringList({"PASTEURIZADO", "RESFRIADO"}));
+        j.clicaCelula(QStringLiteral("dbgTipos"), 1, QStringLiteral("Nome"));
+        d.responde(Dialogos::Resposta::Sim);
+        j.clica(QStringLiteral("btnExcluir"));
+        EXPECT_EQ(d.textos().last(), QStringLiteral("Há fornecedores com este tipo de leite: ele não pode ser excluído."));
+        j.tecla(Qt::Key_Escape);
+    }));
+    principal.menu({QStringLiteral("Laticínio"), QStringLiteral("Tipo de Leite")});
+    EXPECT_EQ(d.respostasPendentes(), 0);
+}

@@ -6,7 +6,8 @@ Laticinios::Laticinios(BancoTeste::Modo modo) : a(modo)
 {
     a.executa(QStringLiteral("INSERT INTO CLF_CATEGORIA (CODCATEGORIA, NOME) VALUES (?, 'ROTA NORTE')"), {RotaNorte});
     a.executa(QStringLiteral("INSERT INTO CLF_CATEGORIA (CODCATEGORIA, NOME) VALUES (?, 'ROTA SUL')"), {RotaSul});
-    a.executa(QStringLiteral("INSERT INTO CLF_TIPOLEITE (CODLEITE, NOME) VALUES (1, 'RESFRIADO')"));
+    tipoLeite = a.sys.NovoCodigo(QStringLiteral("CODLEITE"));
+    a.executa(QStringLiteral("INSERT INTO CLF_TIPOLEITE (CODLEITE, NOME) VALUES (?, 'RESFRIADO')"), {tipoLeite});
     a.parametro(QStringLiteral("LT_BANCO"), QString::number(Banco));
     a.parametro(QStringLiteral("LT_PLANOCONTA"), QString::number(Plano));
     a.parametro(QStringLiteral("CO_CC_PARAO"), QString::number(Centro));
@@ -18,8 +19,8 @@ int Laticinios::fornecedor(const QString& nome, int matricula, const char* preco
 {
     const int id = a.cliente(nome, QStringLiteral("F"));
     a.executa(QStringLiteral("UPDATE CLF_CLIFOR SET CODCATEGORIA = ? WHERE ID_CLIFOR = ?"), {rota, id});
-    a.executa(QStringLiteral("INSERT INTO CLF_LATICINIO (ID_CLIFOR, CODLEITE, MATRICULA, PRECOLEITE) VALUES (?, 1, ?, ?)"),
-              {id, matricula, QString::fromLatin1(preco)});
+    a.executa(QStringLiteral("INSERT INTO CLF_LATICINIO (ID_CLIFOR, CODLEITE, MATRICULA, PRECOLEITE) VALUES (?, ?, ?, ?)"),
+              {id, tipoLeite, matricula, QString::fromLatin1(preco)});
     return id;
 }
 

@@ -6,6 +6,7 @@
 
 struct Laticinios {
     AmbienteFinanceiro a;
+    int tipoLeite = 0;
     static constexpr int RotaNorte = 1, RotaSul = 2, Banco = 9, Plano = 41, Centro = 31, Moeda = 1, Documento = 3;
 
     explicit Laticinios(BancoTeste::Modo modo = BancoTeste::Modo::Embarcado);

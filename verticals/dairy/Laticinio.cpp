@@ -135,6 +135,82 @@ void ExcluiEntrega(int idLancamento)
     t.commit();
 }
 
+// ---- Production and milk types --------------------------------------------------------------
+
+QList<Producao> Producoes()
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT ID_PRODUCAO, ID_MERCADORIA, DATA, LITROS, QUANTIDADE, PESOTOTAL, MERCADORIA FROM VW_LAT_PRODUCAO "
+                                                "ORDER BY DATA DESC, ID_PRODUCAO DESC"));
+    QList<Producao> r;
+    while (q.next())
+        r << Producao{q.value(0).toInt(),   q.value(1).toInt(),   q.value(2).toDate(), MoedaDe(q.value(3)),
+                      MoedaDe(q.value(4)), MoedaDe(q.value(5)), q.value(6).toString().trimmed()};
+    return r;
+}
+
+int GravaProducao(const Producao& p)
+{
+    if (p.idMercadoria <= 0) throw Recusa(QStringLiteral("Informe o produto final."));
+    if (!p.data.isValid()) throw Recusa(QStringLiteral("Informe a data da produção."));
+    Transacao t(dmSYS->SQLConn);
+    int id = p.id;
+    const QVariantList v{p.idMercadoria, p.data, p.litros.paraTextoSql(2), p.quantidade.paraTextoSql(2), p.peso.paraTextoSql(2)};
+    if (id > 0) {
+        dmSYS->Executa(QStringLiteral("UPDATE LAT_PRODUCAO SET ID_MERCADORIA = ?, DATA = ?, LITROS = ?, QUANTIDADE = ?, PESOTOTAL = ? WHERE ID_PRODUCAO = ?"),
+                       QVariantList(v) << id);
+    } else {
+        id = dmSYS->NovoCodigo(QStringLiteral("ID_PRODUCAO"));
+        dmSYS->Executa(QStringLiteral("INSERT INTO LAT_PRODUCAO (ID_MERCADORIA, DATA, LITROS, QUANTIDADE, PESOTOTAL, ID_PRODUCAO) VALUES (?, ?, ?, ?, ?, ?)"),
+                       QVariantList(v) << id);
+    }
+    t.commit();
+    return id;
+}
+
+void ExcluiProducao(int id)
+{
+    Transacao t(dmSYS->SQLConn);
+    dmSYS->Executa(QStringLiteral("DELETE FROM LAT_PRODUCAO WHERE ID_PRODUCAO = ?"), {id});
+    t.commit();
+}
+
+QString TituloProducao(const QDate& de, const QDate& ate)
+{
+    return QStringLiteral("RELATORIO DA PRODUCAO") + dataBr(de) + QStringLiteral(" A ") + dataBr(ate);
+}
+
+QList<TipoLeite> TiposLeite()
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODLEITE, NOME FROM CLF_TIPOLEITE ORDER BY NOME"));
+    QList<TipoLeite> r;
+    while (q.next()) r << TipoLeite{q.value(0).toInt(), q.value(1).toString().trimmed()};
+    return r;
+}
+
+int GravaTipoLeite(const TipoLeite& tl)
+{
+    if (tl.nome.trimmed().isEmpty()) throw Recusa(QStringLiteral("Informe o nome do tipo de leite."));
+    Transacao t(dmSYS->SQLConn);
+    int id = tl.codigo;
+    if (id > 0) {
+        dmSYS->Executa(QStringLiteral("UPDATE CLF_TIPOLEITE SET NOME = ? WHERE CODLEITE = ?"), {tl.nome.trimmed().toUpper().left(30), id});
+    } else {
+        id = dmSYS->NovoCodigo(QStringLiteral("CODLEITE"));
+        dmSYS->Executa(QStringLiteral("INSERT INTO CLF_TIPOLEITE (CODLEITE, NOME) VALUES (?, ?)"), {id, tl.nome.trimmed().toUpper().left(30)});
+    }
+    t.commit();
+    return id;
+}
+
+void ExcluiTipoLeite(int codigo)
+{
+    Transacao t(dmSYS->SQLConn);
+    if (dmSYS->Executa(QStringLiteral("SELECT FIRST 1 1 FROM CLF_LATICINIO WHERE CODLEITE = ?"), {codigo}).next())
+        throw Recusa(QStringLiteral("Há fornecedores com este tipo de leite: ele não pode ser excluído."));
+    dmSYS->Executa(QStringLiteral("DELETE FROM CLF_TIPOLEITE WHERE CODLEITE = ?"), {codigo});
+    t.commit();
+}
+
 // ---- Closings --------------------------------------------------------------------------------
 
 QList<Fechamento> Fechamentos()

@@ -57,6 +57,31 @@ QList<Entrega> EntregasDoDia(const QDate& dia);
 int GravaEntrega(int idLancamento, int idCliFor, const QDate& dia, Currency quantidade);
 void ExcluiEntrega(int idLancamento);
 
+// ---- Production and milk types --------------------------------------------------------------
+
+struct Producao {
+    int id = 0, idMercadoria = 0;
+    QDate data;
+    Currency litros, quantidade, peso;
+    QString mercadoria;
+};
+// Every production entry, the latest first.
+QList<Producao> Producoes();
+// The product is required. Returns the key.
+int GravaProducao(const Producao& p);
+void ExcluiProducao(int id);
+// "RELATORIO DA PRODUCAO" and the range ("DD/MM/YYYY A DD/MM/YYYY").
+QString TituloProducao(const QDate& de, const QDate& ate);
+
+struct TipoLeite {
+    int codigo = 0;
+    QString nome;
+};
+QList<TipoLeite> TiposLeite();   // by name
+int GravaTipoLeite(const TipoLeite& t);
+// Refused while a supplier has the type.
+void ExcluiTipoLeite(int codigo);
+
 // ---- Closings --------------------------------------------------------------------------------
 
 struct Fechamento {

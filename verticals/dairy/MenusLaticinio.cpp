@@ -5,6 +5,7 @@
 #include "platform/ui/Dialogos.h"
 #include "verticals/dairy/formLaticinioColeta.h"
 #include "verticals/dairy/formLaticinioFechamento.h"
+#include "verticals/dairy/formLaticinioProducao.h"
 
 namespace {
 
@@ -15,6 +16,13 @@ const bool menusLaticinio = [] {
     MenuPrincipal::Registra({{QStringLiteral("Laticínio"), QStringLiteral("Fechamento")},
                              QStringLiteral("Laticínio"), QStringLiteral("Fechamento"),
                              [] { AbreFormModal<TformLaticinioFechamento>(formPrincipal); }, {}, {}, QStringLiteral("FechamentoLeite1Click")});
+    MenuPrincipal::Registra({{QStringLiteral("Laticínio"), QStringLiteral("Tipo de Leite")}, QStringLiteral("Laticínio"), QStringLiteral("Tipo de Leite"),
+                             [] { AbreFormModal<TformTipoLeite>(formPrincipal); }, {}, {}, QStringLiteral("TipodeLeite1Click")});
+    MenuPrincipal::Registra({{QStringLiteral("Laticínio"), QStringLiteral("Produção")}, QStringLiteral("Laticínio"), QStringLiteral("Produção"),
+                             [] { AbreFormModal<TformLaticinioProducao>(formPrincipal); }, {}, {}, QStringLiteral("ProducaoLeite1Click")});
+    MenuPrincipal::Registra({{QStringLiteral("Laticínio"), QStringLiteral("Relatórios"), QStringLiteral("Produção")}, QStringLiteral("Laticínio"),
+                             QStringLiteral("Relatório da Produção"), [] { AbreFormModal<TformLaticinioRelProducao>(formPrincipal); }, {}, {},
+                             QStringLiteral("RelProducaoLeite1Click")});
     return true;
 }();
 

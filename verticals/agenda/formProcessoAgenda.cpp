@@ -6,6 +6,7 @@
 #include "framework/geFuncoes.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
+#include "platform/ui/GradeSimples.h"
 #include "verticals/agenda/AgendaProcessos.h"
 
 #include <QComboBox>
@@ -38,33 +39,6 @@ QPushButton* botaoAgenda(QWidget* pai, const char* nome, const QString& legenda,
     b->setAutoDefault(false);
     if (!dica.isEmpty()) SetHint(b, dica);
     return b;
-}
-
-QTableWidget* gradeAgenda(QWidget* pai, const char* nome, const QStringList& titulos)
-{
-    auto* g = Nomeado(new QTableWidget(0, int(titulos.size()), pai), nome);
-    g->setHorizontalHeaderLabels(titulos);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->verticalHeader()->hide();
-    g->horizontalHeader()->setStretchLastSection(true);
-    return g;
-}
-
-void linhaAgenda(QTableWidget* g, int linha, const QStringList& textos, int chave)
-{
-    for (int c = 0; c < textos.size(); ++c) {
-        auto* i = new QTableWidgetItem(textos[c]);
-        if (c == 0) i->setData(Qt::UserRole, chave);
-        g->setItem(linha, c, i);
-    }
-}
-
-int chaveAgenda(const QTableWidget* g)
-{
-    const int l = g->currentRow();
-    return l < 0 || !g->item(l, 0) ? 0 : g->item(l, 0)->data(Qt::UserRole).toInt();
 }
 
 QString dataAg(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
@@ -152,7 +126,7 @@ TformProcessoAgenda::TformProcessoAgenda(QWidget* owner) : QDialog(owner)
     auto* meio = new QHBoxLayout;
     btnVolta5 = botaoAgenda(abaAgenda, "btnVolta5", QStringLiteral("<<"));
     btnAvanca5 = botaoAgenda(abaAgenda, "btnAvanca5", QStringLiteral(">>"));
-    dbgDias = gradeAgenda(abaAgenda, "dbgDias", {});
+    dbgDias = NovaGradeSimples(abaAgenda, "dbgDias", {});
     dbgDias->setSelectionBehavior(QAbstractItemView::SelectItems);
     dbgDias->setColumnCount(5);
     dbgDias->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
@@ -213,12 +187,8 @@ TformProcessoAgenda::TformProcessoAgenda(QWidget* owner) : QDialog(owner)
     edtFiltroEvento = Nomeado(new QLineEdit(filtros), "edtFiltroEvento");
     edtFiltroObservacao = Nomeado(new QLineEdit(filtros), "edtFiltroObservacao");
     edtFiltroCliente = Nomeado(new QLineEdit(filtros), "edtFiltroCliente");
-    dtFiltroInicial = Nomeado(new QDateEdit(filtros), "dtFiltroInicial");
-    dtFiltroFinal = Nomeado(new QDateEdit(filtros), "dtFiltroFinal");
-    for (QDateEdit* d : {dtFiltroInicial, dtFiltroFinal}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    }
+    dtFiltroInicial = NovoCampoDataSimples(filtros, "dtFiltroInicial");
+    dtFiltroFinal = NovoCampoDataSimples(filtros, "dtFiltroFinal");
     cbColunaData = Nomeado(new QComboBox(filtros), "cbColunaData");
     cbColunaData->addItems({QStringLiteral("Evento"), QStringLiteral("Agendamento"), QStringLiteral("Conclusão")});
     auto* btnFiltrar = botaoAgenda(filtros, "btnFiltrar", QStringLiteral("Filtrar"));
@@ -246,7 +216,7 @@ TformProcessoAgenda::TformProcessoAgenda(QWidget* owner) : QDialog(owner)
     auto aba = [&](const char* nome, const QString& titulo, const QStringList& titulos, QList<QPushButton*> extras) {
         auto* w = new QWidget(pgAgenda);
         auto* v = new QVBoxLayout(w);
-        QTableWidget* g = gradeAgenda(w, nome, titulos);
+        QTableWidget* g = NovaGradeSimples(w, nome, titulos);
         v->addWidget(g);
         auto* h = new QHBoxLayout;
         h->addStretch();
@@ -350,7 +320,7 @@ TformProcessoAgenda::TformProcessoAgenda(QWidget* owner) : QDialog(owner)
     connect(btnAgendarProcesso, &QPushButton::clicked, this, [this] {
         ExecutaAcao([this] {
             if (!direito(btnAgendar)) return;
-            const int id = chaveAgenda(dbgSemAgenda);
+            const int id = ChaveDaLinhaAtual(dbgSemAgenda);
             if (id <= 0) return;
             entraModoAgendamento(id);
         });
@@ -546,7 +516,7 @@ void TformProcessoAgenda::cancelarNaGrade()
 
 void TformProcessoAgenda::cancelarProcesso()
 {
-    const int id = chaveAgenda(dbgAgendados);
+    const int id = ChaveDaLinhaAtual(dbgAgendados);
     if (id <= 0) return Dialogos::Mensagem(QStringLiteral("Agendamento não selecionado!!!")), void();
     if (!direito(btnCancelarAgendamento)) return;
     const std::optional<Processo> p = ProcessoPorId(id);
@@ -562,7 +532,7 @@ void TformProcessoAgenda::cancelarProcesso()
 
 void TformProcessoAgenda::concluir()
 {
-    const int id = chaveAgenda(dbgAgendados);
+    const int id = ChaveDaLinhaAtual(dbgAgendados);
     if (id <= 0) return Dialogos::Mensagem(QStringLiteral("Agendamento não selecionado!!!")), void();
     if (!direito(btnConcluir)) return;
     const std::optional<Processo> p = ProcessoPorId(id);
@@ -599,7 +569,7 @@ void TformProcessoAgenda::listaProcessos()
     g->setRowCount(int(lista.size()));
     const QDate hoje = DataServidor();
     for (int i = 0; i < lista.size(); ++i) {
-        linhaAgenda(g, i, textosProcesso(lista[i]), lista[i].idProcedimento);
+        PreencheLinhaSimples(g, i, textosProcesso(lista[i]), lista[i].idProcedimento);
         if (g != dbgAgendados) continue;
         // Due today or before in red, within a week in fuchsia.
         const QDate d = lista[i].dtAgendamento;
@@ -613,7 +583,7 @@ void TformProcessoAgenda::listaAvulsos()
     const QList<Agendamento> lista = Avulsos(dtFiltroInicial->date(), dtFiltroFinal->date(), edtFiltroEvento->text());
     dbgAvulsos->setRowCount(int(lista.size()));
     for (int i = 0; i < lista.size(); ++i)
-        linhaAgenda(dbgAvulsos, i, {dataAg(lista[i].data), horaAg(lista[i].hora), lista[i].detalhamento, lista[i].observacao.left(200)}, lista[i].id);
+        PreencheLinhaSimples(dbgAvulsos, i, {dataAg(lista[i].data), horaAg(lista[i].hora), lista[i].detalhamento, lista[i].observacao.left(200)}, lista[i].id);
 }
 
 void TformProcessoAgenda::listaCancelados()
@@ -622,7 +592,7 @@ void TformProcessoAgenda::listaCancelados()
                                                 dtFiltroInicial->date(), dtFiltroFinal->date(), edtFiltroEvento->text());
     dbgCancelados->setRowCount(int(lista.size()));
     for (int i = 0; i < lista.size(); ++i)
-        linhaAgenda(dbgCancelados, i,
+        PreencheLinhaSimples(dbgCancelados, i,
                     {dataAg(lista[i].data), horaAg(lista[i].hora), lista[i].detalhamento, dataAg(lista[i].mudouStatus), lista[i].responsavel},
                     lista[i].id);
 }

@@ -11,6 +11,7 @@
 #include "platform/devices/DocumentoTexto.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
+#include "platform/ui/GradeSimples.h"
 #include "verticals/dairy/Laticinio.h"
 #include "verticals/dairy/formLaticinioColeta.h"
 
@@ -60,22 +61,12 @@ QPushButton* botaoFechamento(QWidget* pai, const char* nome, const QString& lege
     return b;
 }
 
-QDateEdit* dataFechamento(QWidget* pai, const char* nome)
-{
-    auto* d = Nomeado(new QDateEdit(pai), nome);
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    return d;
-}
+QDateEdit* dataFechamento(QWidget* pai, const char* nome) { return NovoCampoDataSimples(pai, nome); }
 
 QTableWidget* gradeFechamento(QWidget* pai, const char* nome, const QStringList& titulos)
 {
-    auto* g = Nomeado(new QTableWidget(0, int(titulos.size()), pai), nome);
-    g->setHorizontalHeaderLabels(titulos);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->verticalHeader()->hide();
+    QTableWidget* g = NovaGradeSimples(pai, nome, titulos);
+    g->horizontalHeader()->setStretchLastSection(false);
     return g;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/data/DataSet.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
+#include "platform/ui/GradeSimples.h"
 #include "verticals/dairy/Laticinio.h"
 #include "verticals/support/JanelasSuporte.h"
 
@@ -32,32 +33,6 @@ QPushButton* botaoProducao(QWidget* pai, const char* nome, const QString& legend
     return b;
 }
 
-QDateEdit* dataProducao(QWidget* pai, const char* nome)
-{
-    auto* d = Nomeado(new QDateEdit(pai), nome);
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    return d;
-}
-
-QTableWidget* gradeProducao(QWidget* pai, const char* nome, const QStringList& titulos)
-{
-    auto* g = Nomeado(new QTableWidget(0, int(titulos.size()), pai), nome);
-    g->setHorizontalHeaderLabels(titulos);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->verticalHeader()->hide();
-    g->horizontalHeader()->setStretchLastSection(true);
-    return g;
-}
-
-int chaveProducao(const QTableWidget* g)
-{
-    const int l = g->currentRow();
-    return l < 0 || !g->item(l, 0) ? 0 : g->item(l, 0)->data(Qt::UserRole).toInt();
-}
-
 Currency valorProducao(const QLineEdit* e)
 {
     if (e->text().trimmed().isEmpty()) return {};
@@ -73,7 +48,7 @@ TformLaticinioProducao::TformLaticinioProducao(QWidget* owner) : QDialog(owner)
     setObjectName(QStringLiteral("formLaticinioProducao"));
     setWindowTitle(QStringLiteral("Produção"));
     auto* v = new QVBoxLayout(this);
-    dbgProducao = gradeProducao(this, "dbgProducao",
+    dbgProducao = NovaGradeSimples(this, "dbgProducao",
                                 {QStringLiteral("Data"), QStringLiteral("Produto Final"), QStringLiteral("Qte.Produzida"), QStringLiteral("Peso Total"),
                                  QStringLiteral("Qte.Litros")});
     v->addWidget(dbgProducao, 1);
@@ -87,7 +62,7 @@ TformLaticinioProducao::TformLaticinioProducao(QWidget* owner) : QDialog(owner)
     gbProducao = Nomeado(new QGroupBox(QStringLiteral("Produção"), this), "gbProducao");
     auto* f = new QFormLayout(gbProducao);
     cbProduto = Nomeado(new QComboBox(gbProducao), "cbProduto");
-    dtData = dataProducao(gbProducao, "dtData");
+    dtData = NovoCampoDataSimples(gbProducao, "dtData");
     edtQuantidade = Nomeado(new QLineEdit(gbProducao), "edtQuantidade");
     edtPeso = Nomeado(new QLineEdit(gbProducao), "edtPeso");
     edtLitros = Nomeado(new QLineEdit(gbProducao), "edtLitros");
@@ -115,11 +90,11 @@ TformLaticinioProducao::TformLaticinioProducao(QWidget* owner) : QDialog(owner)
         carrega();
     });
     connect(btnNovo, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { edita(0); }); });
-    connect(btnAlterar, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { edita(chaveProducao(dbgProducao)); }); });
-    connect(dbgProducao, &QTableWidget::cellDoubleClicked, this, [this] { ExecutaAcao([this] { edita(chaveProducao(dbgProducao)); }); });
+    connect(btnAlterar, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { edita(ChaveDaLinhaAtual(dbgProducao)); }); });
+    connect(dbgProducao, &QTableWidget::cellDoubleClicked, this, [this] { ExecutaAcao([this] { edita(ChaveDaLinhaAtual(dbgProducao)); }); });
     connect(btnExcluir, &QPushButton::clicked, this, [this] {
         ExecutaAcao([this] {
-            const int id = chaveProducao(dbgProducao);
+            const int id = ChaveDaLinhaAtual(dbgProducao);
             if (id <= 0 || !Dialogos::Confirma(QStringLiteral("Confirma exclusão do registro?"))) return;
             ExcluiProducao(id);
             carrega();
@@ -185,8 +160,8 @@ TformLaticinioRelProducao::TformLaticinioRelProducao(QWidget* owner) : QDialog(o
     setWindowTitle(QStringLiteral("Relatório da Produção"));
     auto* v = new QVBoxLayout(this);
     auto* h = new QHBoxLayout;
-    dtInicial = dataProducao(this, "dtInicial");
-    dtFinal = dataProducao(this, "dtFinal");
+    dtInicial = NovoCampoDataSimples(this, "dtInicial");
+    dtFinal = NovoCampoDataSimples(this, "dtFinal");
     h->addWidget(new QLabel(QStringLiteral("Dt.Inicial"), this));
     h->addWidget(dtInicial);
     h->addWidget(new QLabel(QStringLiteral("à"), this));
@@ -219,7 +194,7 @@ TformTipoLeite::TformTipoLeite(QWidget* owner) : QDialog(owner)
     setObjectName(QStringLiteral("formTipoLeite"));
     setWindowTitle(QStringLiteral("Tipo de Leite"));
     auto* v = new QVBoxLayout(this);
-    dbgTipos = gradeProducao(this, "dbgTipos", {QStringLiteral("Código"), QStringLiteral("Nome")});
+    dbgTipos = NovaGradeSimples(this, "dbgTipos", {QStringLiteral("Código"), QStringLiteral("Nome")});
     v->addWidget(dbgTipos, 1);
     auto* f = new QFormLayout;
     edtNome = Nomeado(new QLineEdit(this), "edtNome");

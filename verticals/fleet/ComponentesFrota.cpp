@@ -5,6 +5,7 @@
 #include "platform/report/FonteDados.h"
 #include "platform/report/Saida.h"
 #include "platform/ui/Componentes.h"
+#include "platform/ui/GradeSimples.h"
 #include "verticals/fleet/Frota.h"
 
 #include <QAction>
@@ -20,32 +21,17 @@ namespace ComponentesFrota {
 
 QTableWidget* Grade(QWidget* pai, const char* nome, const QStringList& titulos)
 {
-    auto* g = Nomeado(new QTableWidget(0, int(titulos.size()), pai), nome);
-    g->setHorizontalHeaderLabels(titulos);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    QTableWidget* g = NovaGradeSimples(pai, nome, titulos);
     g->setContextMenuPolicy(Qt::ActionsContextMenu);
-    g->verticalHeader()->hide();
-    g->horizontalHeader()->setStretchLastSection(true);
     return g;
 }
 
 void Linha(QTableWidget* g, int linha, const QStringList& textos, int chave, const QList<int>& numericas)
 {
-    for (int c = 0; c < textos.size() && c < g->columnCount(); ++c) {
-        auto* i = new QTableWidgetItem(textos[c]);
-        if (numericas.contains(c)) i->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        if (c == 0) i->setData(Qt::UserRole, chave);
-        g->setItem(linha, c, i);
-    }
+    PreencheLinhaSimples(g, linha, textos, chave, numericas);
 }
 
-int ChaveAtual(const QTableWidget* g)
-{
-    const int l = g->currentRow();
-    return l < 0 || !g->item(l, 0) ? 0 : g->item(l, 0)->data(Qt::UserRole).toInt();
-}
+int ChaveAtual(const QTableWidget* g) { return ChaveDaLinhaAtual(g); }
 
 QAction* Acao(QWidget* dono, const char* nome, const QString& legenda, std::function<void()> f)
 {
@@ -56,13 +42,7 @@ QAction* Acao(QWidget* dono, const char* nome, const QString& legenda, std::func
     return a;
 }
 
-QDateEdit* Data(QWidget* pai, const char* nome)
-{
-    auto* d = Nomeado(new QDateEdit(pai), nome);
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    return d;
-}
+QDateEdit* Data(QWidget* pai, const char* nome) { return NovoCampoDataSimples(pai, nome); }
 
 QLineEdit* Hora(QWidget* pai, const char* nome)
 {

@@ -1,10 +1,13 @@
 // Service orders on the embedded engine. Prints the time of: a service line with its commission
 // split added to a note of 100 lines (goal 50 ms); a quote of 200 goods lines and 50 services
 // approved into a new service order with the goods and their procedures (goal 500 ms); the note's
-// profit as the costs window shows it (goal 150 ms).
+// profit as the costs window shows it (goal 150 ms); the search of a plate's owner and of the
+// plate's earlier services among 100,000 registered vehicles and 1,000,000 notes (goal 100 ms).
 //   bench_ordem_servico
 #include "framework/Sessao.h"
+#include "platform/data/DataSet.h"
 #include "sales/AprovacaoOrcamento.h"
+#include "sales/BuscaPlaca.h"
 #include "sales/CustosVenda.h"
 #include "sales/ServicosNota.h"
 #include "sales/formVendaCustos.h"
@@ -85,6 +88,41 @@ int main(int argc, char** argv)
     std::printf("Orçamento de 200 itens e 50 serviços aprovado numa nova OS (com procedimentos): %.0f ms (meta: 500 ms)\n", aprovacao);
     std::printf("Lucro da nota (janela \"Lucro na Nota\"): %.0f ms (meta: 150 ms); lucro bruto total %s\n", custos,
                 qPrintable(lucro.lucro1.paraTextoSql(2)));
+
+    // 100,000 vehicles of 10,000 customers; 1,000,000 notes, each with the vehicle of one plate
+    // (ten notes a plate).
+    QElapsedTimer carga;
+    carga.start();
+    executaSql(db, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 10000) DO BEGIN "
+                                  "INSERT INTO CLF_CLIFOR (ID_CLIFOR, CODCF, NOME, TIPO, PESSOA) VALUES (500000 + :I, 500000 + :I, 'CLIENTE ' || :I, 'C', 'F'); "
+                                  "I = I + 1; END END"));
+    executaSql(db, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 100000) DO BEGIN "
+                                  "INSERT INTO VCL_CLIFORVEICULO (ID_VEICULO, ID_CLIFOR, PLACA) VALUES (:I + 1, 500001 + MOD(:I, 10000), "
+                                  "'PLA' || LPAD(:I, 5, '0')); I = I + 1; END END"));
+    executaSql(db, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 1000000) DO BEGIN "
+                                  "INSERT INTO ENS_MOVIMENTO (ID_MOVIMENTO, TIPO, CODTIPONOTA, NUMERO, DTEMISSAO, ID_CLIFOR) VALUES "
+                                  "(1000000 + :I, '3', 1, :I, DATEADD(-MOD(:I, 3000) DAY TO CURRENT_DATE), 500001 + MOD(:I, 10000)); "
+                                  "INSERT INTO ENS_VEICULOAVULSO (ID_MOVIMENTO, PLACA, KMATUAL) VALUES (1000000 + :I, 'PLA' || LPAD(MOD(:I, 100000), 5, '0'), :I); "
+                                  "I = I + 1; END END"));
+    executaSql(db, QStringLiteral("SET STATISTICS INDEX IX_ENS_VEICULOAVULSO_PLACA"));
+    executaSql(db, QStringLiteral("SET STATISTICS INDEX IX_VCL_CLIFORVEICULO_PLACA"));
+    const double montagem = carga.nsecsElapsed() / 1e9;
+    double pior = 0;
+    int achados = 0;
+    for (const char* digitada : {"pla-04711", "PLA99999", "pla-50000", "ZZZ-0000"}) {
+        t.restart();
+        const QString placa = PlacaDeBusca(QString::fromLatin1(digitada));
+        const bool dono = DonoDaPlaca(placa).has_value();
+        DataSet servicos(db, SqlServicosDaPlaca);
+        servicos.setParametro(QStringLiteral("PLACA"), placa);
+        servicos.Open();
+        const int linhas = servicos.RecordCount();
+        pior = std::max(pior, t.nsecsElapsed() / 1e6);
+        achados += (dono ? 1 : 0) + linhas;
+    }
+    std::printf("Busca por placa (dono e serviços anteriores) entre 100.000 veículos e 1.000.000 de notas: pior de 4 buscas %.1f ms "
+                "(meta: 100 ms); %d achados; carga %.0f s\n",
+                pior, achados, montagem);
     const int copiados = valorSql(db, QStringLiteral("SELECT COUNT(*) FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"), {r.idDestino}).toInt();
-    return linha && rateio && r.aprovado && copiados == 200 ? 0 : 2;
+    return linha && rateio && r.aprovado && copiados == 200 && achados == 33 ? 0 : 2;
 }

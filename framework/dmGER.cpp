@@ -148,6 +148,11 @@ TdmGER::TdmGER(QObject* parent) : QObject(parent)
                                 QStringLiteral("GER_TIPOFRETE"), QStringLiteral("CODTIPOFRETE"));
     cdsTipoFrete->adicionaCampo(QStringLiteral("CODTIPOFRETE"), TipoCampo::Inteiro).setDisplayLabel(QStringLiteral("Código"));
     cdsTipoFrete->adicionaCampo(QStringLiteral("NOME"), TipoCampo::Texto, 30).setDisplayLabel(QStringLiteral("Tipo de Frete"));
+    cdsDivulgacao = NovoRegistro(this, QStringLiteral("cdsDivulgacao"),
+                                 QStringLiteral("SELECT CODDIVULGACAO, NOME FROM GER_DIVULGACAO ORDER BY NOME"),
+                                 QStringLiteral("GER_DIVULGACAO"), QStringLiteral("CODDIVULGACAO"));
+    cdsDivulgacao->adicionaCampo(QStringLiteral("CODDIVULGACAO"), TipoCampo::Inteiro).setDisplayLabel(QStringLiteral("Código"));
+    cdsDivulgacao->adicionaCampo(QStringLiteral("NOME"), TipoCampo::Texto, 50).setDisplayLabel(QStringLiteral("Divulgação"));
     cdsGrupoDRE = NovoRegistro(this, QStringLiteral("cdsGrupoDRE"), QStringLiteral("SELECT *  FROM GER_DRE ORDER BY IDENTIFICADOR"),
                            QStringLiteral("GER_DRE"), QStringLiteral("COD_DRE"));
     cdsGrupoDRE->adicionaCampo(QStringLiteral("COD_DRE"), TipoCampo::Inteiro).setDisplayLabel(QStringLiteral("Código"));

@@ -72,6 +72,7 @@ QList<Cadastro>& cadastros()
         {"actCadParentescoExecute", "Cliente", "Parentesco", "Cadastro de Grau de Parentesco",
          [] { return dmCNF->cdsParentesco; }, {}},
         {"actCadTipoFreteExecute", "Diversos", "Tipo de Frete", "Cadastro de Tipo de Frete", [] { return dmGER->cdsTipoFrete; }, {}},
+        {"actCadDivulgacaoExecute", "Diversos", "Tipo de Divulgação", "Tipo de Divulgação", [] { return dmGER->cdsDivulgacao; }, {}},
         {"actCadCartasExecute", "Cliente", "Cartas", "Cadastro de Cartas", [] { return dmCLF->cdsCarta; }, {}},
         {"ClassificacaoCFClick", "Cliente", "Classificação", "Classificação de Clientes", [] { return dmCLF->cdsClas; }, {}},
         {"Nacionalidade1Click", "Cadastros", "Nacionalidade", "Nacionalidade", [] { return dmCLF->cdsNac; }, {}},

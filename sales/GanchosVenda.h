@@ -57,7 +57,7 @@ struct GanchosVenda {
     MontaPaginaNota paginaMedicao;
     MontaPaginaNota paginaCheckList;
     // The service order's vehicle check-in sheet and its trip and man-hour cost prints (buttons of
-    // the check list page, shown while installed).
+    // the check list page, shown while installed; the cost prints also from the costs page).
     AcaoNotaVenda impressaoCheckList;
     AcaoNotaVenda impressaoCustos;
     // A caller that opens one note for inspection hides its "Faturar" while set (the audit release list).

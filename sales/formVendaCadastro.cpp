@@ -1,6 +1,7 @@
 #include "sales/formVendaCadastro.h"
 #include "sales/formVendaCustos.h"
 #include "sales/formVendaServicos.h"
+#include "sales/formVendaTransporte.h"
 
 #include "finance/formContaCadastro.h"
 #include "fiscal/issuing/PendentesNFe.h"
@@ -9,6 +10,7 @@
 #include "framework/MenuPrincipal.h"
 #include "framework/formgeUsuarioEscolhe.h"
 #include "framework/formusCadUsuario.h"
+#include "framework/Grade.h"
 #include "framework/Parametros.h"
 #include "framework/Sessao.h"
 #include "framework/dmSYS.h"
@@ -185,6 +187,7 @@ TformVendaCadastro::TformVendaCadastro(QWidget* owner, ModoNota modo) : TformPad
     montaPaginas();
     montaPaginasItens();
     montaImpressao();
+    montaEvento();
     // The instalments' page has its own hint line, under its notebook.
     lblHintParcelas = new QLabel(tsDadosAdicionais);
     lblHintParcelas->setObjectName(QStringLiteral("lblHintParcelas"));
@@ -348,7 +351,8 @@ QWidget* TformVendaCadastro::montaCliente(QWidget* cabecalho)
     dbeComprador->setObjectName(QStringLiteral("dbeComprador"));
     dbeComprador->setCampo(dmENS->cdsMovimentoSaida, QStringLiteral("COMPRADOR"));
     const QString tituloComprador = PegaParametro(QStringLiteral("VE_NOME_CAMPO_COMPRA")).Texto().trimmed();
-    fc->addRow(tituloComprador.isEmpty() ? QStringLiteral("Comprador:") : tituloComprador, dbeComprador);
+    SpeedButton11 = botao(pagCadastrado, "SpeedButton11", QStringLiteral("..."), QStringLiteral("Alterar nome do comprador"));
+    fc->addRow(tituloComprador.isEmpty() ? QStringLiteral("Comprador:") : tituloComprador, comBotao(pagCadastrado, dbeComprador, SpeedButton11));
     pcCliente->addWidget(pagCadastrado);
     auto* pagAvulso = new QWidget(pcCliente);
     auto* fa = new QGridLayout(pagAvulso);
@@ -792,6 +796,7 @@ void TformVendaCadastro::conectaSinais()
     connect(sbSemCadastro, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbSemCadastroClick(); }); });
     connect(dblCidade, &QComboBox::currentIndexChanged, this, [this] { mostraUF(); });
     connect(sbGridInsereProd, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { abreLinha(true); }); });
+    connect(dbgProdutos, &DBGrid::tituloClicado, this, [this](int coluna) { ExecutaAcao([this, coluna] { dbgProdutosTitleClick(coluna); }); });
     connect(sbGridAlteraProd, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { abreLinha(false); }); });
     connect(sbGridExcluiProd, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { excluiLinha(); }); });
     // While a line is open the cursor stays in its panel.
@@ -853,7 +858,7 @@ void TformVendaCadastro::conectaSinais()
     for (QWidget* w : std::initializer_list<QWidget*>{edtCliente, dblcbTipoLan, dblcbPlano, edtCodigo, dbeProduto3, dbeQtdeProduto,
                                                       dbePrecoProduto, dbeDescPerc, dbeDesconto, dbeAcrescimo, dbgProdutos,
                                                       dbeMercAvulsa, dbeCustoProd, dblCC, dblConta, dblRecep, dblVendedor, dblBairro, dblCidade,
-                                                      dbeRuaA, dblPreco, dblGrade})
+                                                      dbeRuaA, dblPreco, dblGrade, dbeComprador})
         w->installEventFilter(this);
 }
 
@@ -961,6 +966,29 @@ void TformVendaCadastro::aplicaDicasDoTipo()
                   {btnImprimir, "Imprimir Nota"},   {btnDesconto, "Efetuar Desconto na Nota"}, {btnRequisicao, "Requisitar Peças"},
                   {sbParcelas, "Visualizar Parcelas da Nota"}};
     for (const auto& b : botoes) b.botao->setToolTip(QString::fromUtf8(b.dica) + codigo);
+}
+
+// A click on a title of the line grid orders the lines by that column, and the order stays for the
+// lines that come (the code table's code for a standard-code column with ES_PREFIXO_SUFIXO); a
+// column worked out here, not read, orders the rows shown only.
+void TformVendaCadastro::dbgProdutosTitleClick(int coluna)
+{
+    DataSet* ds = dmENS->cdsItensVenda;
+    const QString campo = dbgProdutos->campoDaColuna(coluna);
+    if (m_linhaAberta || campo.isEmpty() || !ds->Active()) return;
+    if (ds->FieldByName(campo).FieldKind() != TipoConteudo::Dados) {
+        ds->ordena({campo});
+    } else {
+        const bool codigoTabela = PegaParametro(QStringLiteral("ES_PREFIXO_SUFIXO")).Ligado() && campo.contains(QStringLiteral("PADRAO"));
+        const QString ordem = QStringLiteral("ORDER BY ") + (codigoTabela ? QStringLiteral("CP.CODIGO") : campo) +
+                              (campo == QStringLiteral("ID_ITENSMOVIMENTO") ? QString() : QStringLiteral(", ID_ITENSMOVIMENTO"));
+        const QString sql = ds->SQL();
+        ds->Close();
+        ds->setSQL(sql.left(sql.lastIndexOf(QLatin1Char('\n')) + 1) + ordem);
+        m_ordemItens = CamposOrdemItens(ordem);
+        AbreItensNota();
+    }
+    DestacaColunaOrdem(dbgProdutos, campo);
 }
 
 void TformVendaCadastro::AbreItensNota()
@@ -1085,6 +1113,7 @@ void TformVendaCadastro::montaPaginasItens()
     tsCustos = pagina("tsCustos", QStringLiteral("&6 - Custos"));
     tsCheckList = pagina("tsCheckList", QStringLiteral("&7 - Check-List"));
     tsServicos->layout()->addWidget(new TpnServicos(tsServicos, this));
+    tsCustos->layout()->addWidget(new TpnCustosTransporte(tsCustos, this));
 }
 
 void TformVendaCadastro::posicionaItens()
@@ -1222,8 +1251,10 @@ void TformVendaCadastro::AtualizaBotoesNota()
     sbConferencia->setEnabled(static_cast<bool>(ganchosVenda().conferencia) && !m_linhaAberta && !excluida && m_nota.idMovimento() > 0);
     sbPrecoCusto->setEnabled(!m_linhaAberta && !excluida && m_nota.idMovimento() > 0 && !m_nota.nova());
     for (QWidget* w : std::initializer_list<QWidget*>{dblcbTipoLan, dbrCliCad, dbeDescPerc, dbeDesconto, dbeAcrescimo, dblcbPlano,
-                                                      dbFormaPagamento, dblRecep, dblVendedor, dblPreco})
+                                                      dbFormaPagamento, dblRecep, dblVendedor, dblPreco, dblDivulgacao, sbDivulgacao})
         w->setEnabled(ed && !m_linhaAberta);
+    // The buyer of a stored note shown (not being changed) has a box of its own.
+    SpeedButton11->setEnabled(!ed && !m_linhaAberta && !excluida && m_nota.idMovimento() > 0);
     // The receptionist is the employee identified at "Novo" when the parameter asks for it.
     if (m_marcas == nullptr && m_parametrosBotoes.recepcionista) dblRecep->setEnabled(false);
     edtCliente->setEnabled(ed && !m_linhaAberta && rbCliSim->isChecked());
@@ -1312,6 +1343,7 @@ void TformVendaCadastro::btnNovoClick()
     resetaMemoriaTeclas();
     LimpaAvisosCredito();
     m_nota.Novo();
+    emit edicaoIniciada();
     if (recepcionista) {
         m_nota.funcionarioAuditoria = funcionario;
         cab("ID_USRABRIU").SetValue(funcionario);
@@ -1340,6 +1372,7 @@ void TformVendaCadastro::btnAlterarClick()
     if (!direitoBotao(btnAlterar)) return;
     resetaMemoriaTeclas();
     if (!m_nota.Alterar()) return MostraRecusa(m_nota.recusa());
+    emit edicaoIniciada();
     LimpaAvisosCredito();
     MostraCabecalho();
     AtualizaBotoesNota();
@@ -1410,6 +1443,7 @@ void TformVendaCadastro::btnSalvarClick()
 void TformVendaCadastro::btnCancelarClick()
 {
     pnlBuscaClientePlaca->hide();
+    groupServicosPlaca->hide();
     if (m_notaUnica || m_linhaAberta) return;
     m_tipoAnterior = -1;
     m_tipos->setFiltered(false);
@@ -2585,7 +2619,7 @@ bool TformVendaCadastro::eventFilter(QObject* alvo, QEvent* e)
     if (e->type() == QEvent::KeyPress && alvo->isWidgetType() && static_cast<QWidget*>(alvo)->window()->windowType() == Qt::Popup)
         return QDialog::eventFilter(alvo, e);
     if (e->type() == QEvent::KeyPress && TeclaPerfilBotoes(*static_cast<QKeyEvent*>(e), FormularioVenda, this)) return true;
-    if (alvo == editPlacaBusca && teclaPlaca(e)) return true;
+    if ((alvo == editPlacaBusca || alvo == dbGridENS_VEICULOAVULSO) && teclaPlaca(alvo, e)) return true;
     if ((alvo == dbmOBS || alvo == dbmTR) && teclaObservacao(alvo, e)) return true;
     // The hint of a grid button under the mouse, in its page's hint line.
     if (QLabel* dica = m_linhaDica.value(alvo)) {
@@ -2618,6 +2652,10 @@ bool TformVendaCadastro::eventFilter(QObject* alvo, QEvent* e)
         if (alvo == dbeQtdeProduto) QTimer::singleShot(0, this, [this] { ExecutaAcao([this] { quantidadeEntrou(); }); });
     }
     if (e->type() == QEvent::FocusIn && alvo == dblcbTipoLan) ExecutaAcao([this] { tipoEntrou(); });
+    // VE_REQ_AUTO_PRC: a product that has its price is not priced by hand (one without it is).
+    if (e->type() == QEvent::FocusIn && alvo == dbePrecoProduto)
+        dbePrecoProduto->setReadOnly(m_linhaAberta && !m_linhaAvulsa && PegaParametro(QStringLiteral("VE_REQ_AUTO_PRC")).Ligado() &&
+                                     Currency::deTextoOuZero(dbePrecoProduto->text()) > Currency());
     // Entering the description from the code: the code typed is looked up.
     if (e->type() == QEvent::FocusIn && alvo == dbeProduto3 && m_linhaAberta && !m_linhaAvulsa &&
         static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason && static_cast<QFocusEvent*>(e)->reason() != Qt::ActiveWindowFocusReason)
@@ -2646,7 +2684,12 @@ bool TformVendaCadastro::eventFilter(QObject* alvo, QEvent* e)
         else if (alvo == dblcbPlano) ExecutaAcao([this] { planoSaiu(); });
         else if (alvo == dblPreco) ExecutaAcao([this] { precoSaiu(); });
         else if (alvo == dbeProduto3 && m_linhaAberta && !m_linhaAvulsa) ExecutaAcao([this] { resolveDescricao(); });
+        else if (alvo == dblDivulgacao) ExecutaAcao([this] { divulgacaoSaiu(); });
+        else if (alvo == dbeComprador) ExecutaAcao([this] { mostraEvento(); });
     }
+    if (e->type() == QEvent::FocusIn && alvo == editBuscaClienteIndicacao) ExecutaAcao([this] { buscaClienteIndicacao(); });
+    if (e->type() == QEvent::FocusIn && alvo == dblDivulgacao && editando() && m_divulgacaoAnterior < 0)
+        m_divulgacaoAnterior = dblDivulgacao->currentIndex() >= 0 ? dblDivulgacao->currentData().toInt() : 0;
     if (e->type() != QEvent::KeyPress) return TformPadraoCad::eventFilter(alvo, e);
     if (teclaDaJanela(alvo, static_cast<QKeyEvent*>(e))) return true;
     return TformPadraoCad::eventFilter(alvo, e);

@@ -212,9 +212,36 @@ public:
     QPushButton* sbModeloEquipamento;
     QWidget* pnlBuscaClientePlaca;
     QLineEdit* editPlacaBusca;
+    QPushButton* sbFiltra;                     // the plate's registered owner becomes the customer
+    QPushButton* sbLimpaFiltro;                // "Cancela Filtro"
+    QPushButton* btnFiltrarENS_VEICULOAVULSO;  // the earlier services of the plate (Enter in the plate)
+    QGroupBox* groupServicosPlaca;
+    DBGrid* dbGridENS_VEICULOAVULSO;           // double click or Enter: the row's customer and vehicle
     // "M" while the goods lines are shown, "S" on the consumption page (which lines the grid shows
     // and which kind a new line gets).
     QString TipoItemPagina = QStringLiteral("M");
+
+    // Page 2, "Informações Complementares": the publicity channel of the sale; "CLIENTE" asks for
+    // the customer who recommended it in the box " Clientes Indicação " (search by name, the
+    // chosen id in its label).
+    DBLookupComboBox* dblDivulgacao;
+    QPushButton* sbDivulgacao;                 // "Tipo de Divulgação"
+    QGroupBox* gbIndicacaoVenda;
+    QLineEdit* editBuscaClienteIndicacao;
+    DBGrid* dbGridClienteSelecionou;
+    QLabel* id_CLIFOR_INDICOU;
+    QPushButton* btnSalvarClienteIndicacao;
+    QPushButton* btnCancelarIndicacao;
+    // The event of a photography business ("Dados do Evento"), shown after the buyer: date, time,
+    // kind, name, ceremony and party halls, promoter; "Confirma" checks the day's appointments.
+    QWidget* pnEvento;
+    QGroupBox* gbEvento;
+    DBEdit* dbeDtEvento;
+    QPushButton* BitBtn5;                      // "Confirma"
+    // The buyer's name of a stored note, changed without editing the note ("Alteração do comprador").
+    QPushButton* SpeedButton11;
+    QGroupBox* gbComprador;
+    QLineEdit* dbComprador2;
 
     // The employee identified by the invoicing password (stamped as who closed the note).
     int IdUsuarioFechamento = 0;
@@ -255,6 +282,9 @@ public:
 signals:
     // The note on screen changed (loaded, started, saved): its id, 0 for a new one not stored yet.
     void notaMostrada(int idMovimento);
+    // The user put the note in new or edit ("Novo", "Alterar"); the stores and re-edits the window
+    // makes on its own do not count.
+    void edicaoIniciada();
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -276,6 +306,7 @@ private:
     bool m_obsMaiuscula = false;          // VE_OBS_RESP_MAIUSC: the remarks are typed in upper case
     void CarregaNota(int id);
     void AbreItensNota();
+    void dbgProdutosTitleClick(int coluna);
     void AcrescentaItemNota(int idItem);
     void AtualizaBotoesNota();
     void MostraCabecalho();
@@ -298,8 +329,29 @@ private:
     void conectaSinais();
     void pageControl1Change(int pagina);
     void FocaPaginaAtiva();
+    void montaBuscaPlaca();
+    void montaIndicacao(QWidget* pagina, QFormLayout* layout);
+    void divulgacaoSaiu();
+    void buscaClienteIndicacao();
+    void clienteIndicacaoEscolhido();
+    void escondeIndicacao();
+    void montaEvento();
+    void mostraEvento();
+    void BitBtn5Click();
+    void SpeedButton11Click();
+    void BitBtn6Click();
+    void BitBtn7Click();
+    void VendaPerdida1Click();
+    DataSet* m_clientesIndicacao = nullptr;
+    int m_divulgacaoAnterior = -1;   // the channel when its box was entered (-1: not inside it)
+    DataSet* m_divulgacoes = nullptr;
     void mostraBuscaPlaca();
-    bool teclaPlaca(QEvent* e);
+    bool teclaPlaca(QObject* alvo, QEvent* e);
+    void sbFiltraClick();
+    void sbLimpaFiltroClick();
+    void btnFiltrarServicosPlacaClick();
+    void servicoDaPlacaEscolhido();
+    DataSet* m_servicosPlaca = nullptr;
     void MarcaCamposNaoExigidos();
     void abreLinha(bool nova);
     void fechaLinha(bool outraSegue = false);

@@ -247,6 +247,7 @@ void TformVendaCadastro::montaPaginas()
     ll->addRow(QStringLiteral("Valor Liberado:"), eValorLiberado);
     ll->addRow(QStringLiteral("Liberado por:"), eLiberou);
     ll->addRow(QStringLiteral("Motivo(s) do Bloqueio:"), eMotivoBloqueio);
+    montaIndicacao(liberacao, ll);
     pcParcOrcto->insertWidget(PaginaLiberacao, liberacao);
 
     pcParcOrcto->insertWidget(PaginaConsignacao, montaPaginaConsignacao(pcParcOrcto));
@@ -376,6 +377,7 @@ void TformVendaCadastro::mostraDadosAdicionais()
         }
     }
     eNF->setText(notas.isEmpty() ? QString() : QStringLiteral("NF: ") + notas.join(QLatin1Char('/')));
+    id_CLIFOR_INDICOU->setText(QString::number(tem ? cab("ID_CLIFOR_INDICOU").AsInteger() : 0));
 
     DataSet* contas = gbParcelas->cdsContas;
     const bool temParcelas = contas->Active() && !contas->IsEmpty();

@@ -1,6 +1,5 @@
 // How the note window arranges itself for the note on screen: the service order's vehicle page on
-// the main page, the page changes, the boxes left out of the required-field check, and the plate
-// search panel of a service order.
+// the main page, the page changes and the boxes left out of the required-field check.
 #include "sales/formVendaCadastro.h"
 
 #include "framework/Parametros.h"
@@ -178,20 +177,7 @@ QWidget* TformVendaCadastro::montaServico()
         });
     });
 
-    // The plate search panel, over the window's left edge.
-    pnlBuscaClientePlaca = new QGroupBox(QStringLiteral(" Buscar Cliente pela Placa "), this);
-    pnlBuscaClientePlaca->setObjectName(QStringLiteral("pnlBuscaClientePlaca"));
-    auto* pl = new QHBoxLayout(pnlBuscaClientePlaca);
-    editPlacaBusca = new QLineEdit(pnlBuscaClientePlaca);
-    editPlacaBusca->setObjectName(QStringLiteral("editPlacaBusca"));
-    editPlacaBusca->setMaxLength(10);
-    auto* rotuloPlaca = new QLabel(QStringLiteral("Placa:"), pnlBuscaClientePlaca);
-    rotuloPlaca->setBuddy(editPlacaBusca);
-    pl->addWidget(rotuloPlaca);
-    pl->addWidget(editPlacaBusca, 1);
-    editPlacaBusca->installEventFilter(this);
-    pnlBuscaClientePlaca->setAutoFillBackground(true);
-    pnlBuscaClientePlaca->hide();
+    montaBuscaPlaca();
     return pcServico;
 }
 
@@ -226,32 +212,6 @@ void TformVendaCadastro::montaEquipamento()
             ExecutaAcao([&] { cadastroDaCaixa(caixa, acao, dmENS->cdsOrcamentoEquipamento, coluna, itens); });
         });
     }
-}
-
-// The plate box: Esc hides the panel, the plate is kept in upper case. True when the key was taken.
-bool TformVendaCadastro::teclaPlaca(QEvent* e)
-{
-    if (e->type() == QEvent::FocusOut) editPlacaBusca->setText(editPlacaBusca->text().toUpper());
-    if (e->type() != QEvent::KeyPress) return false;
-    const int k = static_cast<QKeyEvent*>(e)->key();
-    if (k == Qt::Key_Escape) {
-        pnlBuscaClientePlaca->hide();
-        return true;
-    }
-    if (k == Qt::Key_Return || k == Qt::Key_Enter) {
-        editPlacaBusca->setText(editPlacaBusca->text().toUpper());
-        return true;
-    }
-    return false;
-}
-
-void TformVendaCadastro::mostraBuscaPlaca()
-{
-    pnlBuscaClientePlaca->setGeometry(0, pageControl1->geometry().top() + 40, 265, 80);
-    pnlBuscaClientePlaca->raise();
-    pnlBuscaClientePlaca->show();
-    editPlacaBusca->clear();
-    editPlacaBusca->setFocus();
 }
 
 // The window follows the note's kind and the page shown.

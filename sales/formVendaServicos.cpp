@@ -1,5 +1,7 @@
 #include "sales/formVendaServicos.h"
 
+#include "framework/Acesso.h"
+#include "framework/Grade.h"
 #include "framework/Parametros.h"
 #include "framework/Sessao.h"
 #include "framework/dmSYS.h"
@@ -29,6 +31,7 @@
 #include <QSqlQuery>
 #include <QStackedWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -152,6 +155,13 @@ TpnServicos::TpnServicos(QWidget* pagina, TformVendaCadastro* janela) : QWidget(
     for (QWidget* w : std::initializer_list<QWidget*>{dblkcbServico, dbeServicoNC, dbeQteServico, dbeValorServico, dbeDescontoServ, cbTipo,
                                                       dblMecanico, dblTerceiro})
         w->installEventFilter(this);
+    // A click on a title orders the services shown by that column.
+    connect(dbgServicos, &DBGrid::tituloClicado, this, [this](int coluna) {
+        const QString campo = dbgServicos->campoDaColuna(coluna);
+        if (campo.isEmpty() || !m_servicos->Active() || pnServico->isVisible()) return;
+        m_servicos->ordena({campo});
+        DestacaColunaOrdem(dbgServicos, campo);
+    });
     connect(sbGridInsereServ, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { abre(true); }); });
     connect(sbGridAlteraServ, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { abre(false); }); });
     connect(sbGridExcluiServ, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbGridExcluiServClick(); }); });
@@ -167,6 +177,8 @@ TpnServicos::TpnServicos(QWidget* pagina, TformVendaCadastro* janela) : QWidget(
     connect(btnCancelarServ, &QPushButton::clicked, this, [this] { fechaPainel(); });
     connect(m_janela, &TformVendaCadastro::notaMostrada, this, [this](int id) { mostraNota(id); });
     connect(dmENS->cdsMovimentoSaida, &DataSet::estadoMudou, this, [this] { atualizaBotoes(); });
+    // A new edit of the note asks the services' password again.
+    connect(m_janela, &TformVendaCadastro::edicaoIniciada, this, [this] { m_funcionarioServicos = 0; });
     atualizaBotoes();
 }
 
@@ -186,6 +198,12 @@ bool TpnServicos::eventFilter(QObject* alvo, QEvent* e)
         }
     }
     if (alvo == dblkcbServico && e->type() == QEvent::FocusOut) escolheServico();
+    // The quantity reached with no service chosen (or no name typed) switches between a registered
+    // service and one without register.
+    if (alvo == dbeQteServico && e->type() == QEvent::FocusIn && pnServico->isVisible() && sbServicoNC->isEnabled() &&
+        (nbServico->currentIndex() == 0 ? dblkcbServico->currentData().toInt() <= 0 : dbeServicoNC->text().trimmed().isEmpty()))
+        QTimer::singleShot(0, sbServicoNC, &QPushButton::click);
+    if (alvo == dbeValorServico && e->type() == QEvent::FocusIn) m_valorServicoAnterior = Currency::deTextoOuZero(dbeValorServico->text());
     return QWidget::eventFilter(alvo, e);
 }
 
@@ -250,7 +268,17 @@ void TpnServicos::abre(bool nova)
 {
     atualizaBotoes();
     if (!(nova ? sbGridInsereServ : sbGridAlteraServ)->isEnabled()) return;
+    // VE_PEDESENHA_SERV: who types the services of this edit is asked once (a cancelled prompt
+    // opens nothing).
+    if (nova && m_funcionarioServicos == 0 && PegaParametro(QStringLiteral("VE_PEDESENHA_SERV")).Ligado()) {
+        m_funcionarioServicos = PedeSenha();
+        if (m_funcionarioServicos <= 0) {
+            m_funcionarioServicos = 0;
+            return;
+        }
+    }
     m_idServicoOS = 0;
+    m_valorServicoAnterior = Currency();
     dbeServicoNC->clear();
     escolhe(dblCCServ, 0);
     escolhe(dblContaServ, 0);
@@ -311,9 +339,23 @@ void TpnServicos::tipoMudou()
     nbTipoMecanico->setCurrentIndex(tipo == TipoServico::Externo ? 1 : tipo == TipoServico::Rateado ? 2 : 0);
 }
 
+// A price typed over the one the box held when entered needs the right "Alterar valor do serviço"
+// (which may ask an authorising password); refused, the former price comes back.
+bool TpnServicos::valorServicoLiberado(Currency valor)
+{
+    if (m_valorServicoAnterior <= Currency() || valor == m_valorServicoAnterior) return true;
+    if (VerificaAcessoFuncionario(sessao().CodPerfil, FormularioVenda, QStringLiteral("BOTAO"), QStringLiteral("Alterar valor do serviço")) >= 0)
+        return true;
+    dbeValorServico->setText(FormataFloat(QStringLiteral("#0.00"), m_valorServicoAnterior));
+    Dialogos::Mensagem(QStringLiteral("Este usuário não tem permissão alterar valor do serviço!"));
+    dbeValorServico->setFocus();
+    return false;
+}
+
 void TpnServicos::btnSalvarServClick()
 {
     escolheServico();
+    if (!valorServicoLiberado(Currency::deTextoOuZero(dbeValorServico->text()))) return;
     LinhaServico l;
     l.idServicoOS = m_idServicoOS;
     l.idMovimento = m_idMovimento;
@@ -332,7 +374,7 @@ void TpnServicos::btnSalvarServClick()
     l.desconto = Currency::deTextoOuZero(dbeDescontoServ->text());
     if (l.tipo == TipoServico::Externo && !dbePrecoCustoServ->text().trimmed().isEmpty())
         l.precoCusto = Currency::deTextoOuZero(dbePrecoCustoServ->text());
-    l.idLancou = sessao().IdUsuario;
+    l.idLancou = m_funcionarioServicos > 0 ? m_funcionarioServicos : sessao().IdUsuario;
     l.data = m_janela->nota().DataSessao;
     RecusaVenda recusa;
     m_janela->EscreveNaNota([&] { recusa = GravaServico(l, m_janela->nota().modo() == ModoNota::Orcamento); });

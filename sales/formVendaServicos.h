@@ -6,6 +6,8 @@
 // "Comissão Rateada"), quantity, price and discount. Lines are written at once on the stored note
 // being edited, with the service order's totals.
 
+#include "platform/core/Currency.h"
+
 #include <QDialog>
 #include <QWidget>
 
@@ -68,6 +70,13 @@ private:
     int m_idMovimento = 0;
     int m_idServicoOS = 0;   // the line being changed (0 a new one)
     int m_ultimoExecutor = 0;
+    // VE_PEDESENHA_SERV: the employee whose password was asked for the services of this edit of
+    // the note (0 until asked; asked again when the note is put in new or edit anew).
+    int m_funcionarioServicos = 0;
+    // The line's price when the value box was entered: a changed price needs the right "Alterar
+    // valor do serviço".
+    Currency m_valorServicoAnterior;
+    bool valorServicoLiberado(Currency valor);
 };
 
 // "Comissão Rateada": the employees who share a service line, each with the share of the line's

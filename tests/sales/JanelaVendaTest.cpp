@@ -12,6 +12,8 @@
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTableView>
@@ -1554,3 +1556,87 @@ TEST_F(JanelaVenda, NumerosVinculadosAtendenteEDicaDosBotoes)
 }
 
 } // namespace
+
+// VE_REQ_AUTO_PRC: a product that has its price keeps it (the price box is read-only); one without
+// a price is priced by hand.
+TEST_F(JanelaVenda, PrecoDaMercadoriaComPrecoNaoSeDigita)
+{
+    a.parametro(QStringLiteral("VE_REQ_AUTO_PRC"), QStringLiteral("SIM"));
+    const int brinde = a.mercadoria(QStringLiteral("BRINDE"), 0, 10);
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.escolhe(QStringLiteral("dblcbTipoLan"), QStringLiteral("VENDA"));
+        t.tecla(Qt::Key_Return);
+        t.digita(QStringLiteral("edtCliente"), QString::number(cli));
+        t.tecla(Qt::Key_Return);
+        t.clica(QStringLiteral("sbGridInsereProd"));
+        t.digita(QStringLiteral("edtCodigo"), QString::number(caneta));
+        t.tecla(Qt::Key_Return);
+        t.digita(QStringLiteral("dbeQtdeProduto"), QStringLiteral("2"));
+        t.tecla(Qt::Key_Return);
+        ASSERT_EQ(t.focado(), QStringLiteral("dbePrecoProduto"));
+        EXPECT_TRUE(t.widget<QLineEdit>(QStringLiteral("dbePrecoProduto"))->isReadOnly());
+        t.tecla(Qt::Key_Return);
+        ASSERT_TRUE(t.visivel(QStringLiteral("pnProdutos")));   // the next line starts at once
+        t.digita(QStringLiteral("edtCodigo"), QString::number(brinde));
+        t.tecla(Qt::Key_Return);
+        t.digita(QStringLiteral("dbeQtdeProduto"), QStringLiteral("1"));
+        t.tecla(Qt::Key_Return);
+        EXPECT_FALSE(t.widget<QLineEdit>(QStringLiteral("dbePrecoProduto"))->isReadOnly());
+        t.digita(QStringLiteral("dbePrecoProduto"), QStringLiteral("3,75"));
+        t.tecla(Qt::Key_Return);
+        t.tecla(Qt::Key_Escape);   // the line begun after it
+        t.tecla(Qt::Key_S, Qt::AltModifier);
+        EXPECT_FALSE(t.habilitado(QStringLiteral("Salvar")));
+        t.tecla(Qt::Key_Escape);
+    }));
+    {
+        TformVendaCadastro janela(nullptr);
+        Dialogos::Modal(janela);
+    }
+    const QString preco = QStringLiteral("SELECT CAST(VALORMERCADORIA * 100 AS INTEGER) FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ? AND ID_MERCADORIA = ?");
+    EXPECT_EQ(a.valor(preco, {a.ultimaNota(), caneta}).toInt(), 250);
+    EXPECT_EQ(a.valor(preco, {a.ultimaNota(), brinde}).toInt(), 375);
+}
+
+// A click on a title of the line grid orders the lines by that column, and a line added afterwards
+// takes its place in that order.
+TEST_F(JanelaVenda, LinhasNaOrdemDoTituloClicado)
+{
+    const int abaco = a.mercadoria(QStringLiteral("ABACO ESCOLAR"), 8, 10);
+    const auto clicaTitulo = [](Tela& t, const QString& titulo) {
+        auto* h = t.widget<QTableView>(QStringLiteral("dbgProdutos"))->horizontalHeader();
+        const int coluna = t.titulos(QStringLiteral("dbgProdutos")).indexOf(titulo);
+        ASSERT_GE(coluna, 0);
+        int logica = -1;
+        for (int i = 0, vistas = 0; i < h->count(); ++i) {
+            if (h->isSectionHidden(h->logicalIndex(i))) continue;
+            if (vistas++ == coluna) logica = h->logicalIndex(i);
+        }
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(logica) + 5, h->height() / 2));
+        Tela::processa();
+    };
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.escolhe(QStringLiteral("dblcbTipoLan"), QStringLiteral("VENDA"));
+        t.tecla(Qt::Key_Return);
+        t.digita(QStringLiteral("edtCliente"), QString::number(cli));
+        t.tecla(Qt::Key_Return);
+        t.tecla(Qt::Key_I);
+        linha(t, QString::number(caneta), {}, QStringLiteral("1"));
+        linha(t, QString::number(caderno), {}, QStringLiteral("1"));
+        t.tecla(Qt::Key_Escape);
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgProdutos"), QStringLiteral("Descrição")),
+                  (QStringList{QStringLiteral("CANETA AZUL"), QStringLiteral("CADERNO UNIVERSITARIO")}));
+        clicaTitulo(t, QStringLiteral("Descrição"));
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgProdutos"), QStringLiteral("Descrição")),
+                  (QStringList{QStringLiteral("CADERNO UNIVERSITARIO"), QStringLiteral("CANETA AZUL")}));
+        t.tecla(Qt::Key_I);
+        linha(t, QString::number(abaco), {}, QStringLiteral("1"));
+        t.tecla(Qt::Key_Escape);
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgProdutos"), QStringLiteral("Descrição")),
+                  (QStringList{QStringLiteral("ABACO ESCOLAR"), QStringLiteral("CADERNO UNIVERSITARIO"), QStringLiteral("CANETA AZUL")}));
+        t.tecla(Qt::Key_S, Qt::AltModifier);
+        t.tecla(Qt::Key_Escape);
+    }));
+    TformVendaCadastro janela(nullptr);
+    Dialogos::Modal(janela);
+}

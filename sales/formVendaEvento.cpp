@@ -1,0 +1,309 @@
+// The note window's boxes for particular trades: the publicity channel of the sale with the
+// customer who recommended it, the event of a photography business checked against the day's
+// appointments, and the buyer's name of a stored note changed without editing the note.
+#include "sales/formVendaCadastro.h"
+
+#include "framework/Parametros.h"
+#include "framework/dmSYS.h"
+#include "platform/data/DBGrid.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/Editores.h"
+#include "platform/data/ModeloGrade.h"
+#include "platform/ui/Componentes.h"
+#include "platform/ui/Dialogos.h"
+#include "registers/CadastrosAuxiliares.h"
+#include "sales/ComponentesVenda.h"
+#include "sales/EventoVenda.h"
+#include "sales/RegrasVenda.h"
+#include "stock/dmENS.h"
+
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+Campo& campoNotaEvento(const char* nome) { return dmENS->cdsMovimentoSaida->FieldByName(QLatin1String(nome)); }
+
+// A list of keys and names for the event box's lookups, read again after their registers.
+DataSet* listaEvento(QObject* dono, const QString& sql)
+{
+    auto* ds = new DataSet(dmSYS->SQLConn, sql, dono);
+    ds->Open();
+    return ds;
+}
+
+// A lookup with its register button beside it.
+QHBoxLayout* linhaComBotaoEvento(QWidget* caixa, QPushButton* b)
+{
+    auto* l = new QHBoxLayout;
+    l->setSpacing(2);
+    l->addWidget(caixa, 1);
+    b->setFixedWidth(26);
+    b->setFocusPolicy(Qt::NoFocus);
+    l->addWidget(b);
+    return l;
+}
+
+} // namespace
+
+// --- publicity channel and the customer who recommended the sale ---------------------------------
+
+void TformVendaCadastro::montaIndicacao(QWidget* pagina, QFormLayout* layout)
+{
+    m_divulgacoes = listaEvento(this, QStringLiteral("SELECT CODDIVULGACAO, NOME FROM GER_DIVULGACAO ORDER BY NOME"));
+    dblDivulgacao = new DBLookupComboBox(pagina);
+    dblDivulgacao->setObjectName(QStringLiteral("dblDivulgacao"));
+    dblDivulgacao->setLista(m_divulgacoes, QStringLiteral("CODDIVULGACAO"), QStringLiteral("NOME"));
+    dblDivulgacao->setCampo(dmENS->cdsMovimentoSaida, QStringLiteral("CODDIVULGACAO"));
+    dblDivulgacao->setMinimumWidth(180);
+    dblDivulgacao->installEventFilter(this);
+    sbDivulgacao = BotaoVenda(pagina, "sbDivulgacao", QStringLiteral("..."), QStringLiteral("Tipo de Divulgação"));
+    sbDivulgacao->setFixedWidth(26);
+    sbDivulgacao->setFocusPolicy(Qt::NoFocus);
+    id_CLIFOR_INDICOU = new QLabel(QStringLiteral("0"), pagina);
+    id_CLIFOR_INDICOU->setObjectName(QStringLiteral("id_CLIFOR_INDICOU"));
+    auto* linha = new QHBoxLayout;
+    linha->addWidget(dblDivulgacao);
+    linha->addWidget(sbDivulgacao);
+    linha->addSpacing(12);
+    linha->addWidget(new QLabel(QStringLiteral("Cliente que indicou:"), pagina));
+    linha->addWidget(id_CLIFOR_INDICOU);
+    linha->addStretch();
+    layout->addRow(QStringLiteral("Divulgação:"), linha);
+
+    gbIndicacaoVenda = new QGroupBox(QStringLiteral(" Clientes Indicação "), this);
+    gbIndicacaoVenda->setObjectName(QStringLiteral("gbIndicacaoVenda"));
+    gbIndicacaoVenda->setAutoFillBackground(true);
+    gbIndicacaoVenda->setMinimumSize(460, 300);
+    auto* gl = new QVBoxLayout(gbIndicacaoVenda);
+    editBuscaClienteIndicacao = new QLineEdit(gbIndicacaoVenda);
+    editBuscaClienteIndicacao->setObjectName(QStringLiteral("editBuscaClienteIndicacao"));
+    editBuscaClienteIndicacao->setPlaceholderText(QStringLiteral("Informe o nome do cliente"));
+    editBuscaClienteIndicacao->installEventFilter(this);
+    gl->addWidget(editBuscaClienteIndicacao);
+    m_clientesIndicacao = new DataSet(dmSYS->SQLConn, SqlClientesIndicacao, this);
+    dbGridClienteSelecionou = new DBGrid(gbIndicacaoVenda);
+    dbGridClienteSelecionou->setObjectName(QStringLiteral("dbGridClienteSelecionou"));
+    dbGridClienteSelecionou->setDataSet(m_clientesIndicacao);
+    dbGridClienteSelecionou->modelo()->setSomenteLeitura(true);
+    gl->addWidget(dbGridClienteSelecionou, 1);
+    auto* bl = new QHBoxLayout;
+    btnSalvarClienteIndicacao = BotaoVenda(gbIndicacaoVenda, "btnSalvarClienteIndicacao", QStringLiteral("Salvar"));
+    btnCancelarIndicacao = BotaoVenda(gbIndicacaoVenda, "btnCancelarIndicacao", QStringLiteral("Cancelar"));
+    bl->addStretch();
+    bl->addWidget(btnSalvarClienteIndicacao);
+    bl->addWidget(btnCancelarIndicacao);
+    gl->addLayout(bl);
+    gbIndicacaoVenda->hide();
+
+    connect(sbDivulgacao, &QPushButton::clicked, this, [this] {
+        ExecutaAcao([this] {
+            cadastroDaCaixa(dblDivulgacao, QStringLiteral("actCadDivulgacaoExecute"), dmENS->cdsMovimentoSaida, QStringLiteral("CODDIVULGACAO"),
+                            m_divulgacoes);
+        });
+    });
+    connect(editBuscaClienteIndicacao, &QLineEdit::textEdited, this, [this] { ExecutaAcao([this] { buscaClienteIndicacao(); }); });
+    connect(dbGridClienteSelecionou, &QAbstractItemView::clicked, this, [this] { clienteIndicacaoEscolhido(); });
+    connect(dbGridClienteSelecionou, &QAbstractItemView::doubleClicked, this, [this] { clienteIndicacaoEscolhido(); });
+    connect(btnSalvarClienteIndicacao, &QPushButton::clicked, this, [this] {
+        clienteIndicacaoEscolhido();
+        escondeIndicacao();
+    });
+    connect(btnCancelarIndicacao, &QPushButton::clicked, this, [this] { escondeIndicacao(); });
+}
+
+// Leaving the channel changed: "CLIENTE" asks who recommended the sale; any other channel has
+// nobody.
+void TformVendaCadastro::divulgacaoSaiu()
+{
+    const int anterior = m_divulgacaoAnterior;
+    m_divulgacaoAnterior = -1;
+    if (!editando() || gbIndicacaoVenda->isVisible()) return;
+    if (anterior == (dblDivulgacao->currentIndex() >= 0 ? dblDivulgacao->currentData().toInt() : 0)) return;
+    if (dblDivulgacao->currentText().trimmed().toUpper() == QStringLiteral("CLIENTE")) {
+        Dialogos::Mensagem(QStringLiteral("Informe o cliente que indicou esta venda"));
+        editBuscaClienteIndicacao->clear();
+        mostraCaixa(gbIndicacaoVenda, editBuscaClienteIndicacao);
+        buscaClienteIndicacao();
+        return;
+    }
+    id_CLIFOR_INDICOU->setText(QStringLiteral("0"));
+    if (!campoNotaEvento("ID_CLIFOR_INDICOU").IsNull()) campoNotaEvento("ID_CLIFOR_INDICOU").Clear();
+}
+
+void TformVendaCadastro::buscaClienteIndicacao()
+{
+    editBuscaClienteIndicacao->setText(editBuscaClienteIndicacao->text().toUpper());
+    m_clientesIndicacao->Close();
+    m_clientesIndicacao->setParametro(QStringLiteral("NOME"), PadraoBuscaIndicacao(editBuscaClienteIndicacao->text()));
+    m_clientesIndicacao->Open();
+    DefineColunasGrade(dbGridClienteSelecionou, m_clientesIndicacao, {{"CODCF", "Cód"}, {"NOME", "Cliente"}});
+    dbGridClienteSelecionou->setColumnWidth(1, 320);
+}
+
+// The row of the grid is the customer who recommended the sale, kept on the note.
+void TformVendaCadastro::clienteIndicacaoEscolhido()
+{
+    if (!m_clientesIndicacao->Active() || m_clientesIndicacao->IsEmpty()) return;
+    const QVariant id = m_clientesIndicacao->FieldByName(QStringLiteral("ID_CLIFOR")).Value();
+    id_CLIFOR_INDICOU->setText(QString::number(id.toInt()));
+    if (editando()) campoNotaEvento("ID_CLIFOR_INDICOU").SetValue(id);
+}
+
+void TformVendaCadastro::escondeIndicacao()
+{
+    editBuscaClienteIndicacao->clear();
+    escondeCaixa(gbIndicacaoVenda);
+    dbmOBS->setFocus();
+}
+
+// --- the event of a photography business ---------------------------------------------------------
+
+void TformVendaCadastro::montaEvento()
+{
+    DataSet* ev = dmENS->cdsMovimentoEvento;
+    gbEvento = new QGroupBox(QStringLiteral("Dados do Evento"), this);
+    gbEvento->setObjectName(QStringLiteral("gbEvento"));
+    gbEvento->setAutoFillBackground(true);
+    pnEvento = gbEvento;
+    auto* f = new QFormLayout(gbEvento);
+    const auto texto = [&](const char* nome, const char* coluna, int largura) {
+        auto* e = new DBEdit(gbEvento);
+        e->setObjectName(QLatin1String(nome));
+        e->setCampo(ev, QLatin1String(coluna));
+        if (largura > 0) e->setFixedWidth(largura);
+        return e;
+    };
+    const auto consulta = [&](const char* nome, DataSet* itens, const char* chave, const char* coluna) {
+        auto* c = new DBLookupComboBox(gbEvento);
+        c->setObjectName(QLatin1String(nome));
+        c->setLista(itens, QLatin1String(chave), QStringLiteral("NOME"));
+        c->setCampo(ev, QLatin1String(coluna));
+        c->setMinimumWidth(220);
+        return c;
+    };
+    DataSet* tipos = listaEvento(this, QStringLiteral("SELECT CODTIPOEVENTO, NOME FROM PRO_TIPOEVENTO ORDER BY NOME"));
+    DataSet* saloes = listaEvento(this, QStringLiteral("SELECT CODSALAOEVENTO, NOME FROM PRO_SALAOEVENTO ORDER BY NOME"));
+    DataSet* promoters = listaEvento(this, QStringLiteral("SELECT CODPROMOTER, NOME FROM PRO_PROMOTER ORDER BY NOME"));
+    dbeDtEvento = texto("dbeDtEvento", "DTEVENTO", 100);
+    f->addRow(QStringLiteral("Data do Evento:"), dbeDtEvento);
+    f->addRow(QStringLiteral("Hora:"), texto("dbeHrEvento", "HREVENTO", 70));
+    f->addRow(QStringLiteral("Tipo de Evento:"), consulta("dblTipoEvento", tipos, "CODTIPOEVENTO", "CODTIPOEVENTO"));
+    f->addRow(QStringLiteral("Evento:"), texto("dbeEvento", "EVENTO", 0));
+    struct Local {
+        const char* nome;
+        const char* coluna;
+        const char* chave;
+        const char* botao;
+        QString rotulo;
+        DataSet* lista;
+        const char* acao;
+        QString dica;
+    };
+    const QString salao = QStringLiteral("Salão de Festas/Igrejas");
+    for (const Local& l : {Local{"dblCerimonia", "CODLOCAL1", "CODSALAOEVENTO", "sbCerimonia", QStringLiteral("Cerimônia:"), saloes,
+                                 "SalaoFestas1Click", salao},
+                           Local{"dblFesta", "CODLOCAL2", "CODSALAOEVENTO", "sbFesta", QStringLiteral("Festa:"), saloes, "SalaoFestas1Click", salao},
+                           Local{"dblPromoter", "CODPROMOTER", "CODPROMOTER", "sbPromoter", QStringLiteral("Promoter:"), promoters,
+                                 "Promoter1Click", QStringLiteral("Promoter")}}) {
+        auto* c = consulta(l.nome, l.lista, l.chave, l.coluna);
+        QPushButton* b = BotaoVenda(gbEvento, l.botao, QStringLiteral("..."), l.dica);
+        f->addRow(l.rotulo, linhaComBotaoEvento(c, b));
+        connect(b, &QPushButton::clicked, this,
+                [this, c, coluna = QLatin1String(l.coluna), chave = QLatin1String(l.chave), lista = l.lista, acao = QLatin1String(l.acao)] {
+                    ExecutaAcao([&] {
+                        // The hall's or promoter's register: from its box it picks the row for the event.
+                        if (c->hasFocus() && editando() && dmENS->cdsMovimentoEvento->Active())
+                            CadastrosAuxiliares::Escolhe(acao, *dmENS->cdsMovimentoEvento, coluna, chave);
+                        else CadastrosAuxiliares::Abre(acao);
+                        lista->Refresh();
+                    });
+                });
+    }
+    BitBtn5 = BotaoVenda(gbEvento, "BitBtn5", QStringLiteral("Confirma"));
+    f->addRow(BitBtn5);
+    gbEvento->hide();
+    connect(BitBtn5, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { BitBtn5Click(); }); });
+
+    // "Alteração do comprador".
+    gbComprador = new QGroupBox(QStringLiteral("Alteração do comprador"), this);
+    gbComprador->setObjectName(QStringLiteral("gbComprador"));
+    gbComprador->setAutoFillBackground(true);
+    auto* cl = new QHBoxLayout(gbComprador);
+    dbComprador2 = new QLineEdit(gbComprador);
+    dbComprador2->setObjectName(QStringLiteral("dbComprador2"));
+    dbComprador2->setMaxLength(50);
+    dbComprador2->setMinimumWidth(280);
+    QPushButton* confirma = BotaoVenda(gbComprador, "BitBtn6", QStringLiteral("Confirma"));
+    QPushButton* cancela = BotaoVenda(gbComprador, "BitBtn7", QStringLiteral("Cancela"));
+    cl->addWidget(dbComprador2, 1);
+    cl->addWidget(confirma);
+    cl->addWidget(cancela);
+    gbComprador->hide();
+    connect(SpeedButton11, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { SpeedButton11Click(); }); });
+    connect(confirma, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { BitBtn6Click(); }); });
+    connect(cancela, &QPushButton::clicked, this, [this] { BitBtn7Click(); });
+}
+
+// Leaving the buyer in a photography business: the event's data, on a note that is not a service
+// note.
+void TformVendaCadastro::mostraEvento()
+{
+    if (!editando() || gbEvento->isVisible() || NotaPrestacaoServico()) return;
+    if (!PegaRamoAtividade().toUpper().contains(QStringLiteral("FOTOGRAFIA"))) return;
+    DataSet* ev = dmENS->cdsMovimentoEvento;
+    if (!ev->Active()) return;
+    if (!ev->emEdicao()) {
+        if (ev->IsEmpty()) ev->Append();
+        else ev->Edit();
+    }
+    mostraCaixa(gbEvento, dbeDtEvento);
+}
+
+// "Confirma": a day that already has appointments is shown with them; the date is emptied to be
+// chosen again, except on a quote.
+void TformVendaCadastro::BitBtn5Click()
+{
+    dbeDtEvento->ligacao()->confirma();
+    DataSet* ev = dmENS->cdsMovimentoEvento;
+    const QDate dia = ev->Active() && (ev->emEdicao() || !ev->IsEmpty()) ? ev->FieldByName(QStringLiteral("DTEVENTO")).AsDate() : QDate();
+    const QString agenda = dia.isValid() ? AgendamentosDoDia(dia) : QString();
+    if (agenda.isEmpty()) {
+        escondeCaixa(gbEvento);
+        return;
+    }
+    Dialogos::Mensagem(QStringLiteral("Já existem agendamentos para esta data! Confira!!!\r\r") + agenda);
+    if (m_nota.modo() == ModoNota::Orcamento) {
+        escondeCaixa(gbEvento);
+        return;
+    }
+    ev->FieldByName(QStringLiteral("DTEVENTO")).Clear();
+    dbeDtEvento->setFocus();
+}
+
+// --- the buyer's name of a stored note -------------------------------------------------------------
+
+void TformVendaCadastro::SpeedButton11Click()
+{
+    if (editando() || m_linhaAberta || m_nota.idMovimento() <= 0) return;
+    if (campoNotaEvento("STATUS").AsString().trimmed() == QStringLiteral("E")) return;
+    if (!Dialogos::Confirma(QStringLiteral("Alterar nome do comprador?"))) return;
+    dbComprador2->setText(campoNotaEvento("COMPRADOR").AsString().trimmed());
+    mostraCaixa(gbComprador, dbComprador2);
+}
+
+// "Confirma": the name written at once and the note read again.
+void TformVendaCadastro::BitBtn6Click()
+{
+    const int id = m_nota.idMovimento();
+    GravaComprador(id, dbComprador2->text());
+    escondeCaixa(gbComprador);
+    CarregaNota(id);
+}
+
+void TformVendaCadastro::BitBtn7Click() { escondeCaixa(gbComprador); }

@@ -31,6 +31,7 @@ QTableWidget* Grade(QWidget* dono, const char* nome, const QStringList& titulos)
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->verticalHeader()->hide();
+    g->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     return g;
 }
 

@@ -133,6 +133,7 @@ TformCliforSPC::TformCliforSPC(QWidget* parent, const RegistroSPC::Registro& r, 
     setObjectName(QStringLiteral("formCliforSPC"));
     setWindowTitle(QStringLiteral("SPC"));
     edCliente = Nomeado(new QLineEdit(this), "edCliente");
+    edCliente->setMinimumWidth(260);
     btnBusca = Nomeado(new QPushButton(QStringLiteral("..."), this), "btnBusca");
     btnBusca->setAutoDefault(false);
     edInclusao = ComponentesCobranca::CampoData(this, "edInclusao");

@@ -353,7 +353,11 @@ void TformContaExtratoCob::carregaContas()
         const QStringList t{c.duplicata, c.docOriginal, ComponentesCobranca::TextoData(c.vencimento), FormataFloat(QStringLiteral("#,##0.00"), c.valor), ComponentesCobranca::TextoData(c.pagamento),
                             c.pagamento.isValid() ? FormataFloat(QStringLiteral("#,##0.00"), c.valorPago) : QString(), c.comprador, c.tipoDocumento,
                             c.localCobranca};
-        for (int k = 0; k < t.size(); ++k) dbgContas->setItem(i, k, new QTableWidgetItem(t[k]));
+        for (int k = 0; k < t.size(); ++k) {
+            auto* item = new QTableWidgetItem(t[k]);
+            if (k == 3 || k == 5) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            dbgContas->setItem(i, k, item);
+        }
     }
 }
 

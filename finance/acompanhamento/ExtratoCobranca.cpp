@@ -3,6 +3,7 @@
 #include "finance/MonitorBoleto.h"
 #include "framework/Parametros.h"
 #include "framework/Sessao.h"
+#include "framework/ExecutaSql.h"
 #include "framework/dmSYS.h"
 #include "framework/formgeImpressao.h"
 #include "framework/geFuncoes.h"
@@ -134,6 +135,32 @@ const QString sqlContasExtrato = QStringLiteral(
     "LEFT JOIN CLF_BANCO B ON B.CODBANCO = C.CODBANCO "
     "WHERE C.ID_CLIFOR = ? ORDER BY C.DTVENCIMENTO, C.ID_CONTA");
 
+QList<ContaLote> contasDaConsulta(QSqlQuery& q)
+{
+    QList<ContaLote> r;
+    while (q.next()) {
+        ContaLote c;
+        c.idConta = q.value(0).toInt();
+        c.duplicata = textoDe(q.value(1));
+        c.docOriginal = textoDe(q.value(2));
+        c.vencimento = dataDe(q.value(3));
+        c.valor = MoedaDe(q.value(4));
+        c.pagamento = dataDe(q.value(5));
+        c.valorPago = MoedaDe(q.value(6));
+        c.comprador = textoDe(q.value(7));
+        c.tipoDocumento = textoDe(q.value(8));
+        c.localCobranca = textoDe(q.value(9));
+        c.idContaParcial = q.value(10).toInt();
+        c.dataJuros = dataDe(q.value(11));
+        c.tipo = textoDe(q.value(12));
+        c.codTipoDocumento = q.value(13).toInt();
+        c.totalLiquido = MoedaDe(q.value(14));
+        c.imprimir = textoDe(q.value(15));
+        r << c;
+    }
+    return r;
+}
+
 void marcaImpressos(const QList<int>& idsConta, const QDate& hoje)
 {
     if (idsConta.isEmpty()) return;
@@ -141,6 +168,56 @@ void marcaImpressos(const QList<int>& idsConta, const QDate& hoje)
     for (int id : idsConta) dmSYS->Executa(QStringLiteral("UPDATE CNT_EXTRATOCOB SET IMPRIMIR = 'N', DTIMPRESSAO = ? WHERE ID_CONTA = ?"), {hoje, id});
     t.commit();
 }
+
+// Reads the statements of a run: the rates, the company and the clock once, each customer's
+// data through statements prepared once.
+class LeitorExtrato {
+public:
+    LeitorExtrato()
+        : m_cliente(dmSYS->SQLConn, QStringLiteral(
+                                        "SELECT CF.CODCF, CF.LEMBRETE, E.ENDERECO, E.NUMERORUA, E.COMPLEMENTO, E.BAIRRO, E.CIDADE, E.ESTADO, PF.LOCALTRABALHO, "
+                                        "(SELECT MAX(S.DTREGISTRO) FROM CLF_SPC S WHERE S.ID_CLIFOR = CF.ID_CLIFOR AND S.INCEXC = 'I' AND S.DTEXCLUSAO IS NULL) "
+                                        "FROM CLF_CLIFOR CF LEFT JOIN VW_CLIFORENDERECO E ON E.ID_CLIFOR = CF.ID_CLIFOR "
+                                        "LEFT JOIN CLF_PESSOAFISICA PF ON PF.ID_CLIFOR = CF.ID_CLIFOR WHERE CF.ID_CLIFOR = ?")),
+          m_telefones(dmSYS->SQLConn, QStringLiteral("SELECT DDD, NUMERO, NOME, PRINCIPAL FROM VW_TELEFONE WHERE ID_CLIFOR = ? ORDER BY CODTELEFONE")),
+          m_contas(dmSYS->SQLConn, sqlContasExtrato)
+    {
+        m_base.empresa = empresaExtrato();
+        m_base.hoje = DataServidor();
+        m_base.hora = HoraServidor();
+        m_base.inicio = m_base.hoje;
+        m_base.taxas = TaxasDosParametros(m_base.hoje);
+        m_base.tipoNotaCredito = PegaParametroOuVazio(QStringLiteral("VE_NOTACREDITO")).Inteiro(0);
+    }
+    Extrato le(int idCliFor, const QString& nome, bool recibo)
+    {
+        Extrato e = m_base;
+        e.nome = nome;
+        e.recibo = recibo;
+        QSqlQuery& c = m_cliente.executa({idCliFor});
+        if (c.next()) {
+            e.codCF = c.value(0).toInt();
+            e.lembrete = textoDe(c.value(1));
+            e.endereco = textoDe(c.value(2));
+            e.numero = textoDe(c.value(3));
+            e.complemento = textoDe(c.value(4));
+            e.bairro = textoDe(c.value(5));
+            e.cidade = textoDe(c.value(6));
+            e.uf = textoDe(c.value(7));
+            e.localTrabalho = textoDe(c.value(8));
+            e.registroSPC = dataDe(c.value(9));
+        }
+        QSqlQuery& f = m_telefones.executa({idCliFor});
+        while (f.next())
+            e.telefones << Telefone{textoDe(f.value(0)), textoDe(f.value(1)), textoDe(f.value(2)), textoDe(f.value(3)) == QLatin1String("S")};
+        e.contas = contasDaConsulta(m_contas.executa({idCliFor}));
+        return e;
+    }
+
+private:
+    Extrato m_base;
+    ComandoPreparado m_cliente, m_telefones, m_contas;
+};
 
 } // namespace
 
@@ -178,28 +255,7 @@ QList<LinhaLote> Lote()
 QList<ContaLote> ContasDoCliente(int idCliFor)
 {
     QSqlQuery q = dmSYS->Executa(sqlContasExtrato, {idCliFor});
-    QList<ContaLote> r;
-    while (q.next()) {
-        ContaLote c;
-        c.idConta = q.value(0).toInt();
-        c.duplicata = textoDe(q.value(1));
-        c.docOriginal = textoDe(q.value(2));
-        c.vencimento = dataDe(q.value(3));
-        c.valor = MoedaDe(q.value(4));
-        c.pagamento = dataDe(q.value(5));
-        c.valorPago = MoedaDe(q.value(6));
-        c.comprador = textoDe(q.value(7));
-        c.tipoDocumento = textoDe(q.value(8));
-        c.localCobranca = textoDe(q.value(9));
-        c.idContaParcial = q.value(10).toInt();
-        c.dataJuros = dataDe(q.value(11));
-        c.tipo = textoDe(q.value(12));
-        c.codTipoDocumento = q.value(13).toInt();
-        c.totalLiquido = MoedaDe(q.value(14));
-        c.imprimir = textoDe(q.value(15));
-        r << c;
-    }
-    return r;
+    return contasDaConsulta(q);
 }
 
 int Preenche(const QDate& de, const QDate& ate, int idCliFor, const Progresso& progresso)
@@ -350,42 +406,7 @@ Devido CalculaDevido(const ContaLote& c, const QDate& dataJuros, const TaxasEnca
 
 // --- the statement ---------------------------------------------------------------------------
 
-Extrato Carrega(int idCliFor, const QString& nome, bool recibo)
-{
-    Extrato e;
-    e.empresa = empresaExtrato();
-    e.hoje = DataServidor();
-    e.hora = HoraServidor();
-    e.inicio = e.hoje;
-    e.nome = nome;
-    e.recibo = recibo;
-    e.taxas = TaxasDosParametros(e.hoje);
-    e.tipoNotaCredito = PegaParametroOuVazio(QStringLiteral("VE_NOTACREDITO")).Inteiro(0);
-    QSqlQuery c = dmSYS->Executa(QStringLiteral(
-        "SELECT CF.CODCF, CF.LEMBRETE, E.ENDERECO, E.NUMERORUA, E.COMPLEMENTO, E.BAIRRO, E.CIDADE, E.ESTADO, PF.LOCALTRABALHO, "
-        "(SELECT MAX(S.DTREGISTRO) FROM CLF_SPC S WHERE S.ID_CLIFOR = CF.ID_CLIFOR AND S.INCEXC = 'I' AND S.DTEXCLUSAO IS NULL) "
-        "FROM CLF_CLIFOR CF LEFT JOIN VW_CLIFORENDERECO E ON E.ID_CLIFOR = CF.ID_CLIFOR "
-        "LEFT JOIN CLF_PESSOAFISICA PF ON PF.ID_CLIFOR = CF.ID_CLIFOR WHERE CF.ID_CLIFOR = ?"),
-        {idCliFor});
-    if (c.next()) {
-        e.codCF = c.value(0).toInt();
-        e.lembrete = textoDe(c.value(1));
-        e.endereco = textoDe(c.value(2));
-        e.numero = textoDe(c.value(3));
-        e.complemento = textoDe(c.value(4));
-        e.bairro = textoDe(c.value(5));
-        e.cidade = textoDe(c.value(6));
-        e.uf = textoDe(c.value(7));
-        e.localTrabalho = textoDe(c.value(8));
-        e.registroSPC = dataDe(c.value(9));
-    }
-    QSqlQuery f = dmSYS->Executa(QStringLiteral("SELECT DDD, NUMERO, NOME, PRINCIPAL FROM VW_TELEFONE WHERE ID_CLIFOR = ? ORDER BY CODTELEFONE"),
-                                 {idCliFor});
-    while (f.next())
-        e.telefones << Telefone{textoDe(f.value(0)), textoDe(f.value(1)), textoDe(f.value(2)), textoDe(f.value(3)) == QLatin1String("S")};
-    e.contas = ContasDoCliente(idCliFor);
-    return e;
-}
+Extrato Carrega(int idCliFor, const QString& nome, bool recibo) { return LeitorExtrato().le(idCliFor, nome, recibo); }
 
 QStringList LinhasTexto(const Extrato& e)
 {
@@ -504,9 +525,10 @@ int Imprime(const Impressao& p, const Progresso& progresso)
     const QString pastaMonitor = Caminhos::mapeia(pastaMonitorExtrato);
     QByteArray texto;
     QList<int> aMarcar;
+    LeitorExtrato leitor;
     for (const auto& [id, nome] : clientes) {
         if (progresso) progresso(nome);
-        const Extrato e = Carrega(id, nome, p.recibo);
+        const Extrato e = leitor.le(id, nome, p.recibo);
         QList<int> contas;
         for (const ContaLote& c : e.contas) contas << c.idConta;
         const QString comando = ComandoMonitor(e);

@@ -2,6 +2,7 @@
 
 #include "framework/Parametros.h"
 #include "framework/Sessao.h"
+#include "framework/ExecutaSql.h"
 #include "framework/dmSYS.h"
 #include "platform/data/Transacao.h"
 
@@ -110,8 +111,8 @@ int Classifica(const OpcoesClassificacao& o, const Progresso& progresso)
         const int categoria = codigos.value(letra);
         if (clientes.value(3).isNull() || clientes.value(3).toInt() != categoria) mudancas.append({id, categoria});
     }
-    for (const Mudanca& m : mudancas)
-        dmSYS->Executa(QStringLiteral("UPDATE CLF_CLIFOR SET CODCATEGORIA = ? WHERE ID_CLIFOR = ?"), {m.categoria, m.id});
+    ComandoPreparado muda(dmSYS->SQLConn, QStringLiteral("UPDATE CLF_CLIFOR SET CODCATEGORIA = ? WHERE ID_CLIFOR = ?"));
+    for (const Mudanca& m : mudancas) muda.executa({m.categoria, m.id});
     dmSYS->MudaValorParametro(QStringLiteral("CL_CLA_CLI_DATA"), hoje.toString(QStringLiteral("dd/MM/yyyy")));
     t.commit();
     if (progresso) progresso(QStringLiteral("%1 clientes classificados.").arg(lidos));

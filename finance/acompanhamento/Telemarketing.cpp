@@ -1,6 +1,7 @@
 #include "finance/acompanhamento/Telemarketing.h"
 
 #include "framework/Parametros.h"
+#include "framework/ExecutaSql.h"
 #include "framework/dmSYS.h"
 #include "platform/data/Transacao.h"
 
@@ -108,10 +109,10 @@ int Processa(const Opcoes& o, const Progresso& progresso)
     }
     if (!gravar.isEmpty()) {
         int id = dmSYS->NovosCodigos(QStringLiteral("ID_TELEMARKETING"), int(gravar.size()));
+        ComandoPreparado insere(dmSYS->SQLConn, QStringLiteral("INSERT INTO TEL_TELEMARKETING (ID_TELEMARKETING, CODCATEGORIA, ID_FUNCIONARIO, ID_CLIFOR, "
+                                                               "DTPROCESSAMENTO, HRPROCESSAMENTO, DTAGENDAMENTO, STATUS, DETALHE) VALUES (?, ?, ?, ?, ?, ?, ?, 'P', ?)"));
         for (const NovaChamada& n : gravar)
-            dmSYS->Executa(QStringLiteral("INSERT INTO TEL_TELEMARKETING (ID_TELEMARKETING, CODCATEGORIA, ID_FUNCIONARIO, ID_CLIFOR, DTPROCESSAMENTO, "
-                                          "HRPROCESSAMENTO, DTAGENDAMENTO, STATUS, DETALHE) VALUES (?, ?, ?, ?, ?, ?, ?, 'P', ?)"),
-                           {id++, n.categoria, inteiroOuNuloTel(n.funcionario), n.idCliFor, hoje, agora, n.agendamento, n.detalhe.left(50)});
+            insere.executa({id++, n.categoria, inteiroOuNuloTel(n.funcionario), n.idCliFor, hoje, agora, n.agendamento, n.detalhe.left(50)});
     }
     t.commit();
     passo(QStringLiteral("Processamento concluído!!!"));

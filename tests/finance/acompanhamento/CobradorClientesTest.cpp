@@ -9,6 +9,8 @@
 #include "framework/Parametros.h"
 #include "framework/formPrincipal.h"
 #include "platform/report/SaidaGravada.h"
+#include "registers/clientes/dmCLF.h"
+#include "registers/confeccao/dmCNF.h"
 #include "tests/finance/dados/AmbienteFinanceiro.h"
 #include "tests/support/Tela.h"
 
@@ -389,4 +391,52 @@ TEST(RegistroSPC, RegrasEExclusaoPeloGancho)
     EXPECT_EQ(a.texto(QStringLiteral("SELECT INCEXC || '|' || DTEXCLUSAO || '|' || PROTOCOLO || '|' || USR_EXCLUSAO FROM CLF_SPC WHERE CODSPC = ?"), {codigo}),
               QStringLiteral("E|%1|P-123|%2").arg(c.hoje.toString(Qt::ISODate)).arg(joao));
     EXPECT_EQ(RegistroSPC::InclusaoAberta(c.ana), 0) << a.dialogos.textos().join(QLatin1Char('|')).toStdString() << a.dialogos.janelas().join(QLatin1Char('|')).toStdString();
+}
+
+// The batch windows from the main menu: classification asks for the password right (refused with
+// its message when the right asks none), deactivation lists and deactivates after the password,
+// the transfer finds both records by name and moves the movements after the password.
+TEST(ManutencaoClientes, JanelasPeloMenu)
+{
+    Cobrador c;
+    AmbienteFinanceiro& a = c.a;
+    TdmCNF cnf;
+    TdmCLF clf;   // the customer look-up by name
+    a.criaPerfil(1, QStringLiteral("ADM"));
+    const int joao = a.criaUsuario(QStringLiteral("joao"), QStringLiteral("4321"), 1);
+    sessao().IdUsuario = joao;
+    sessao().CodPerfil = 1;
+    const int velho = a.cliente(QStringLiteral("ZECA VELHO"));
+    a.cliente(QStringLiteral("ZULMIRA NOVA"));
+    a.conta(velho, QStringLiteral("R"), QStringLiteral("10.00"), c.hoje);
+    a.executa(QStringLiteral("INSERT INTO CLF_CATEGORIA (CODCATEGORIA, NOME, TIPO) VALUES (90, 'INATIVO', 'C')"));
+    a.parametro(QStringLiteral("CL_CATCLI_INATIVO"), QStringLiteral("90"));
+    {
+        PrincipalTeste p(a);
+        p.menu({QStringLiteral("Clientes"), QStringLiteral("Classificar Clientes")});
+        EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("O menu \"Classificar Clientes\" tem que estar configurado\npara \"Pedir Senha\"!"));
+        a.dialogos.naJanela(Tela::roteiro([](Tela& t) {
+            t.clica(QStringLiteral("btnFiltrar"));
+            EXPECT_EQ(t.texto(QStringLiteral("lblTotal")), QStringLiteral("Total de Clientes Selecionados: 3"));
+            t.clica(QStringLiteral("btnDesativar"));
+            t.clica(QStringLiteral("btnFiltrar"));
+            EXPECT_EQ(t.texto(QStringLiteral("lblTotal")), QStringLiteral("Total de Clientes Selecionados: 0"));
+        }));
+        a.dialogos.responde(Dialogos::Resposta::Sim).digita(QStringLiteral("4321"));
+        p.menu({QStringLiteral("Clientes"), QStringLiteral("Clientes Desativados"), QStringLiteral("Desativação automática")});
+        a.executa(QStringLiteral("UPDATE CLF_CLIFOR SET CODCATEGORIA = NULL"));
+        a.dialogos.naJanela(Tela::roteiro([](Tela& t) {
+            t.digita(QStringLiteral("edAntigo"), QStringLiteral("ZECA"));
+            t.digita(QStringLiteral("edNovo"), QStringLiteral("ZULMIRA"));
+            t.foca(QStringLiteral("btnConfirmar"));
+            EXPECT_EQ(t.texto(QStringLiteral("edNovo")), QStringLiteral("ZULMIRA NOVA"));
+            t.clica(QStringLiteral("btnConfirmar"));
+            EXPECT_TRUE(t.texto(QStringLiteral("memProcessamento")).contains(QStringLiteral("Checando tabela EST_MERCADORIA...")));
+            t.clica(QStringLiteral("btnCancelar"));
+        }));
+        a.dialogos.digita(QStringLiteral("4321"));
+        p.menu({QStringLiteral("Arquivo"), QStringLiteral("Transferência de Cadastro")});
+    }
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM CNT_CONTA WHERE ID_CLIFOR = ?"), {velho}).toInt(), 0);
+    EXPECT_TRUE(a.dialogos.textos().contains(QStringLiteral("Clientes desativados com sucesso!")));
 }

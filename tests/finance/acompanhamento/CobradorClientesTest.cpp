@@ -15,6 +15,7 @@
 #include "tests/support/Tela.h"
 
 #include <QDialog>
+#include <QListWidget>
 #include <QRadioButton>
 #include <gtest/gtest.h>
 
@@ -439,4 +440,40 @@ TEST(ManutencaoClientes, JanelasPeloMenu)
     }
     EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM CNT_CONTA WHERE ID_CLIFOR = ?"), {velho}).toInt(), 0);
     EXPECT_TRUE(a.dialogos.textos().contains(QStringLiteral("Clientes desativados com sucesso!")));
+}
+
+// Telemarketing from the main menu: the processing of customers with purchases for the one
+// employee ticked, then the call found in the search window and a contact recorded on it.
+TEST(Telemarketing, JanelasPeloMenu)
+{
+    Cobrador c;
+    AmbienteFinanceiro& a = c.a;
+    a.criaPerfil(1, QStringLiteral("ADM"));
+    sessao().IdUsuario = a.criaUsuario(QStringLiteral("joao"), QString(), 1);
+    sessao().CodPerfil = 1;
+    a.conta(c.ana, QStringLiteral("R"), QStringLiteral("10.00"), c.hoje.addDays(20));
+    PrincipalTeste p(a);
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        t.clica(QStringLiteral("btnIniciar"));   // no employee ticked: refused
+        t.widget<QListWidget>(QStringLiteral("lstFuncionarios"))->item(0)->setCheckState(Qt::Checked);
+        t.clica(QStringLiteral("cbCompra"));
+        t.digita(QStringLiteral("edComDe"), c.hoje.addDays(-30).toString(QStringLiteral("ddMMyyyy")));
+        t.digita(QStringLiteral("edComAte"), c.hoje.toString(QStringLiteral("ddMMyyyy")));
+        t.clica(QStringLiteral("btnIniciar"));
+        EXPECT_EQ(t.texto(QStringLiteral("lblStatus")), QStringLiteral("Processamento concluído!!!"));
+        t.clica(QStringLiteral("btnCancelar"));
+    }));
+    p.menu({QStringLiteral("Telemarketing"), QStringLiteral("Processamento")});
+    EXPECT_TRUE(a.dialogos.textos().contains(QStringLiteral("Escolha os funcionários!!!")));
+    a.dialogos.naJanela(Tela::roteiro([](Tela& t) {
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgChamadas"), QStringLiteral("Cliente")), QStringList{QStringLiteral("ANA")});
+        t.clica(QStringLiteral("btnRegistrar"));
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgContatos"), QStringLiteral("Pessoa do contato")), QStringList{QStringLiteral("MARIDO")});
+    }));
+    a.dialogos.naJanela(Tela::roteiro([](Tela& t) {
+        t.digita(QStringLiteral("edPessoa"), QStringLiteral("marido"));
+        t.clica(QStringLiteral("btnConfirmar"));
+    }));
+    p.menu({QStringLiteral("Telemarketing"), QStringLiteral("Consulta")});
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM TEL_CONTATO")).toInt(), 1);
 }

@@ -12,6 +12,7 @@
 #include "registers/clientes/EnderecoTexto.h"
 #include <QSqlQuery>
 #include "registers/clientes/RegrasCliFor.h"
+#include "registers/assistencia/dmASS.h"
 #include "registers/confeccao/dmCNF.h"
 
 TdmCLF* dmCLF = nullptr;
@@ -361,6 +362,12 @@ void TdmCLF::titulosListas()
         rotulos(cdsCliForCartao, {{"CARTAO", "Bandeira do Cartão"}});
         rotulos(cdsDependente, {{"PARENTESCO", "Parentesco"}});
     }
+    if (dmASS) {
+        cdsCliEquipamento->adicionaLookup(QStringLiteral("EQUIPAMENTO"), TipoCampo::Texto, dmASS->cdsEquipamento,
+                                          QStringLiteral("CODEQUIPAMENTO"), QStringLiteral("NOME"), QStringLiteral("CODEQUIPAMENTO"));
+        rotulos(cdsCliEquipamento, {{"EQUIPAMENTO", "Equipamento"}});
+    }
+    rotulos(cdsCliEquipamento, {{"QUANTIDADE", "Quantidade"}, {"DETALHES", "Detalhes"}});
     rotulos(cdsDependente, {{"NOME", "Nome"}, {"SEXO", "Sexo"}, {"DTNASCIMENTO", "Dt.Nascimento"}, {"MANEQUIM", "Manequim"},
                             {"SAPATO", "Sapato"}, {"AUTORIZADO", "Autoriza?"}, {"CPF", "CPF"}, {"TELEFONE", "Telefone"},
                             {"COMPLEMENTO", "Complemento"}});

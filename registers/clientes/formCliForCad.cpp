@@ -19,6 +19,7 @@
 #include "platform/ui/Dialogos.h"
 #include "registers/clientes/BuscaCliFor.h"
 #include "registers/clientes/ContratosCliFor.h"
+#include "registers/assistencia/dmASS.h"
 #include "registers/clientes/ListaCadastro.h"
 #include "registers/clientes/TurmasCliFor.h"
 #include "registers/clientes/RegrasCliFor.h"
@@ -118,6 +119,7 @@ void TformCliForCad::montaTela()
     if (dmCNF)
         for (DataSet* l : {dmCNF->cdsCartao, dmCNF->cdsParentesco})
             if (!l->Active()) l->Open();
+    if (dmASS && !dmASS->cdsEquipamento->Active()) dmASS->cdsEquipamento->Open();
     pgcCadastro = new QTabWidget(pnlDados);
     pnlDados->layout()->addWidget(pgcCadastro);
     tsGeral = montaGeral();
@@ -183,6 +185,7 @@ void TformCliForCad::montaTela()
     connect(dmCLF->cdsReceita, &DataSet::estadoMudou, this, [this] { atualizaReceita(); });
     tsCartoes = montaCartoes();
     tsDependentes = montaDependentes();
+    tsEquipamentos = montaEquipamentos();
     tsObservacao = new QWidget(this);
     {
         auto* l = new QVBoxLayout(tsObservacao);
@@ -215,6 +218,7 @@ void TformCliForCad::montaTela()
     pgcCadastro->addTab(tsDependentes, QStringLiteral(" Dependentes "));
     pgcCadastro->addTab(tsVeiculos, QStringLiteral(" &Veículos "));
     pgcCadastro->addTab(tsAnimais, QStringLiteral(" A&nimais "));
+    pgcCadastro->addTab(tsEquipamentos, QStringLiteral(" E&quipamentos"));
     pgcCadastro->addTab(tsReceita, QStringLiteral("Receita"));
     pgcCadastro->addTab(tsObservacao, QStringLiteral("Observação/Última Compra"));
     contratos = new ContratosCliFor(this, [this] { return ExecutaAcao([this] { gravaComContrato(); }); });
@@ -521,6 +525,24 @@ QWidget* TformCliForCad::montaDependentes()
     return w;
 }
 
+// The equipment the customer keeps (technical assistance): type, quantity and details.
+QWidget* TformCliForCad::montaEquipamentos()
+{
+    auto* w = new QWidget(this);
+    auto* l = new QVBoxLayout(w);
+    dbgEquipamento = new DBGrid(w);
+    dbgEquipamento->setObjectName(QStringLiteral("dbgEquipamento"));
+    dbgEquipamento->setDataSet(dmCLF->cdsCliEquipamento);
+    dbgEquipamento->modelo()->defineColunas({QStringLiteral("EQUIPAMENTO"), QStringLiteral("QUANTIDADE"), QStringLiteral("DETALHES")});
+    l->addWidget(dbgEquipamento);
+    lstEquipamento = listaComBotoes(w, l, dbgEquipamento, dmCLF->cdsCliEquipamento, QStringLiteral("um Equipamento!"),
+                                    QStringLiteral("Equipamento"));
+    lstEquipamento->escolhe = true;
+    lstEquipamento->registrosF10 = {{QStringLiteral("EQUIPAMENTO"), QStringLiteral("Equipamentos1Click"), QStringLiteral("CODEQUIPAMENTO"),
+                                     QStringLiteral("CODEQUIPAMENTO")}};
+    return w;
+}
+
 // "Autoriza?": a click flips whether the dependant may buy on the customer's account.
 void TformCliForCad::dbgDependenteCellClick(int coluna)
 {
@@ -702,6 +724,7 @@ void TformCliForCad::removeAbasInexistentes()
     if (!cliente || !ramoContem(m_ramo, {"ÓTICA", "OTICA"})) remove(tsReceita);
     if (!cliente || !PegaParametro(QStringLiteral("CL_TELAOUTROSDADOS")).Ligado()) remove(tsCartoes);
     if (!cliente || !ramoContem(m_ramo, {"CONFECCAO", "CONFECÇÃO", "TRANSPORTE", "FARMACIA", "FARMÁCIA"})) remove(tsDependentes);
+    if (!cliente || !telaRamo || !m_ramo.contains(QLatin1String("ASSISTENCIA TECNICA"))) remove(tsEquipamentos);
     if (!cliente) remove(tsObservacao);
     contratos->MostraPaginas(m_ramo, cliente, telaRamo);
     if (!contratos->TemSoftware() && !contratos->TemAssistencia()) remove(contratos->tsContratos);
@@ -813,7 +836,7 @@ void TformCliForCad::atualizaTela()
     btnAnterior->setEnabled(btnPrimeiro->isEnabled());
     btnProximo->setEnabled(!m_editando && navAtiva && n < nav->RecordCount());
     btnUltimo->setEnabled(btnProximo->isEnabled());
-    for (QWidget* aba : {tsGeral, tsAdicional, tsVeiculos, tsAnimais, tsReceita, tsCartoes, tsDependentes})
+    for (QWidget* aba : {tsGeral, tsAdicional, tsVeiculos, tsAnimais, tsReceita, tsCartoes, tsDependentes, tsEquipamentos})
         for (QWidget* filho : aba->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
             if (filho != gbConsignacao) filho->setEnabled(m_editando);   // the figures are read, never typed
     atualizaReceita();

@@ -65,7 +65,8 @@ public:
 
     // Page control and the general fields.
     QTabWidget* pgcCadastro;
-    QWidget *tsGeral, *tsAdicional, *tsVeiculos, *tsAnimais, *tsReceita, *tsObservacao, *tsCartoes, *tsDependentes;
+    QWidget *tsGeral, *tsAdicional, *tsVeiculos, *tsAnimais, *tsReceita, *tsObservacao, *tsCartoes, *tsDependentes,
+        *tsEquipamentos;
     QComboBox* cbTipo;     // "Cliente" or "Fornecedor", "Cliente/Fornecedor"
     QComboBox* cbPessoa;   // "Física", "Jurídica"
     DBEdit *dbeCodigo, *dbeNome, *dbeApelido, *dbeCPF, *dbeRG, *dbeDtNascimento, *dbeNomeFantasia, *dbeCNPJ,
@@ -81,8 +82,8 @@ public:
     QPushButton* btnFonePrincipal;   // "Marcar o Telefone Selecionado como Principal"
     // The lists of the record (I/A/E protocol, ListaCadastro.h).
     ListaCadastro *lstTelefoneCli, *lstTelefoneJur, *lstEndereco, *lstReferencia, *lstCartao, *lstBanco, *lstDependente,
-        *lstVeiculo, *lstAnimal;
-    DBGrid *dbgReferencia, *dbgCartao, *dbgBanco, *dbgDependente;
+        *lstVeiculo, *lstAnimal, *lstEquipamento;
+    DBGrid *dbgReferencia, *dbgCartao, *dbgBanco, *dbgDependente, *dbgEquipamento;
     // "Receita": the prescriptions with their own buttons and fields.
     QPushButton *btnIncluiReceita, *btnAlteraReceita, *btnExcluiReceita, *btnSalvaReceita, *btnCancelaReceita;
     QWidget* pnlReceita;
@@ -153,6 +154,7 @@ private:
     ListaCadastro* listaComBotoes(QWidget* pai, QVBoxLayout* layout, DBGrid* grade, DataSet* ds, const QString& substantivo,
                                   const QString& nome);
     QWidget* montaDependentes();
+    QWidget* montaEquipamentos();
     QWidget* montaReceita();
     ListaCadastro* fonesAtual() const;
     void atualizaReceita();

@@ -2,6 +2,7 @@
 // A fresh database with the customer, vehicle and animal data modules on it, and helpers that put
 // records straight into the tables.
 
+#include "registers/assistencia/dmASS.h"
 #include "registers/clientes/dmCLF.h"
 #include "registers/confeccao/dmCNF.h"
 #include "registers/veiculos/dmVCL.h"
@@ -17,6 +18,7 @@ struct AmbienteClientes {
     explicit AmbienteClientes(BancoTeste::Modo modo = BancoTeste::Modo::Embarcado) : amb(modo) {}
     AmbienteFramework amb;
     TdmCNF cnf;
+    TdmASS ass;
     TdmCLF clf;
     TdmVCL vcl;
     TdmRAC rac;

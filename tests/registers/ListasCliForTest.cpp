@@ -6,6 +6,7 @@
 #include "tests/registers/AmbienteClientes.h"
 #include "tests/support/Tela.h"
 
+#include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -188,4 +189,62 @@ TEST(ListasCliFor, DependenteAutorizadoEReceita)
               QStringLiteral("R-77 -1.25 DRA. RUTE"));
     EXPECT_TRUE(valorSql(a.db(), QStringLiteral("SELECT DTRECEITA FROM OTC_RECEITA WHERE ID_CLIFOR = ?"), {id}).toDate().isValid());
     EXPECT_EQ(valorSql(a.db(), QStringLiteral("SELECT ID_FUNCIONARIO FROM OTC_RECEITA WHERE ID_CLIFOR = ?"), {id}).toInt(), vendedor);
+}
+
+// Technical assistance: the customer's equipment, its type picked from the equipment types, kept
+// with the record's save; change needs the grid's focus; the tab exists only with the activity's
+// screens.
+TEST(ListasCliFor, EquipamentosDaAssistenciaTecnica)
+{
+    AmbienteClientes a;
+    executaSql(a.db(), QStringLiteral("INSERT INTO SYS_RAMOATIVIDADE VALUES (9, 'ASSISTENCIA TECNICA')"));
+    a.parametro(QStringLiteral("GE_RAMOATIVIDADE"), QStringLiteral("9"));
+    executaSql(a.db(), QStringLiteral("INSERT INTO ASS_EQUIPAMENTO (CODEQUIPAMENTO, NOME) VALUES (1, 'IMPRESSORA')"));
+    executaSql(a.db(), QStringLiteral("INSERT INTO ASS_EQUIPAMENTO (CODEQUIPAMENTO, NOME) VALUES (2, 'NOTEBOOK')"));
+    const int id = a.criaCliFor(QStringLiteral("OFICINA DO JOSE"));
+    executaSql(a.db(), QStringLiteral("INSERT INTO ASS_CLIFOREQUIPAMENTO (CODCLIFOREQUIPAMENTO, ID_CLIFOR, CODEQUIPAMENTO, QUANTIDADE, DETALHES) "
+                                      "VALUES (1, ?, 1, 3, 'LASER')"),
+               {id});
+    {
+        auto cad = AbreCadastroCliFor(QStringLiteral("C"), -id);
+        QTabWidget* abas = cad->findChild<QTabWidget*>();
+        for (int i = 0; i < abas->count(); ++i) EXPECT_NE(abas->tabText(i), QStringLiteral(" E&quipamentos"));
+    }
+    a.parametro(QStringLiteral("CL_TELARAMOATV"), QStringLiteral("SIM"));
+    auto cad = AbreCadastroCliFor(QStringLiteral("C"), -id);
+    Tela t(cad.get());
+    const QString g = QStringLiteral("dbgEquipamento");
+    t.abreAba(QStringLiteral("Equipamentos"));
+    EXPECT_EQ(t.titulos(g), (QStringList{"Equipamento", "Quantidade", "Detalhes"}));
+    EXPECT_EQ(t.celula(g, 0, QStringLiteral("Equipamento")), QStringLiteral("IMPRESSORA"));
+    EXPECT_FALSE(t.habilitado(QStringLiteral("btnIncluiEquipamento")));
+    t.abreAba(QStringLiteral("Dados Gerais"));
+    t.clica(QStringLiteral("btnAlterar"));
+    t.abreAba(QStringLiteral("Equipamentos"));
+    t.clica(QStringLiteral("btnAlteraEquipamento"));
+    EXPECT_EQ(a.amb.dialogos.textos().last(), QStringLiteral("É necessário selecionar um Equipamento!"));
+    EXPECT_FALSE(dmCLF->cdsCliEquipamento->emEdicao());
+
+    t.clica(QStringLiteral("btnIncluiEquipamento"));
+    EXPECT_EQ(t.linhas(g), 2);
+    EXPECT_EQ(t.linhaAtual(g), 1);
+    t.digitaNaCelula(g, QStringLiteral("Equipamento"), QStringLiteral("NOTEBOOK"));
+    t.digitaNaCelula(g, QStringLiteral("Quantidade"), QStringLiteral("2"));
+    t.digitaNaCelula(g, QStringLiteral("Detalhes"), QStringLiteral("tela trincada"));
+    t.tecla(Qt::Key_Return);
+    if (dmCLF->cdsCliEquipamento->emEdicao()) dmCLF->cdsCliEquipamento->Post();
+
+    // The first row deleted after its confirmation.
+    t.clicaCelula(g, 0, QStringLiteral("Detalhes"));
+    a.amb.dialogos.responde(Dialogos::Resposta::Sim);
+    t.tecla(Qt::Key_E);
+    EXPECT_EQ(a.amb.dialogos.textos().last(), QStringLiteral("Confirma exclusão do registro?"));
+    EXPECT_EQ(t.coluna(g, QStringLiteral("Equipamento")), QStringList{QStringLiteral("NOTEBOOK")});
+
+    t.clica(QStringLiteral("btnSalvar"));
+    EXPECT_EQ(valorSql(a.db(), QStringLiteral("SELECT LIST(CODEQUIPAMENTO || '/' || QUANTIDADE || '/' || DETALHES) FROM ASS_CLIFOREQUIPAMENTO "
+                                              "WHERE ID_CLIFOR = ?"),
+                       {id})
+                  .toString(),
+              QStringLiteral("2/2/TELA TRINCADA"));
 }

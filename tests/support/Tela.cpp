@@ -329,6 +329,12 @@ void Tela::digitaNaCelula(const QString& nome, const QString& titulo, const QStr
     const QModelIndex i = g->model()->index(linha, colunaDoTitulo(g, titulo));
     if (!i.isValid()) falha(QStringLiteral("A grade %1 não tem linha atual").arg(nome));
     ativa(m_janela);
+    // A list cell opened by the window itself (a "pick" insert) shows its list: closing it leaves
+    // the cell open.
+    if (QWidget* lista = QApplication::activePopupWidget()) {
+        lista->close();
+        processa();
+    }
     QWidget* foco = QApplication::focusWidget();
     const bool aberto = foco && g->viewport()->isAncestorOf(foco) && g->currentIndex() == i;
     if (!aberto) {

@@ -1,11 +1,12 @@
 // The main window's entries of the invoice search of each direction and of the supplier XML import, the stock
 // history's opening of an invoice line's note, and the NF-e issuing form in invoice mode behind
-// the transport window's "NF-e (CV)", the NFS-e upload file behind its "&NFS-e (serviço)" and the
+// the transport window's "NF-e (CV)", the NF-e TXT export behind its "&NF-e (peças)", the NFS-e upload file behind its "&NFS-e (serviço)" and the
 // service notes of a bank return ("Gerar NFSe").
 #include "finance/formContaRetCob.h"
 #include "fiscal/invoices/NFSe.h"
 #include "fiscal/invoices/formNotaFiscalBusca.h"
 #include "fiscal/invoices/formNotaFiscalCadastro.h"
+#include "fiscal/invoices/formNotaFiscalEletronica.h"
 #include "fiscal/invoices/formNotaFiscalTransportadoraCad.h"
 #include "fiscal/invoices/formNotaFiscalXML.h"
 #include "fiscal/issuing/formEmissaoNFE.h"
@@ -92,6 +93,7 @@ void geraNFSeDoRetorno(TformContaRetCob& janela)
 const bool registrado = [] {
     documentosNotaFiscal().emissaoNFe = emiteNFe;
     documentosNotaFiscal().nfse = geraArquivoNFSe;
+    documentosNotaFiscal().exportacaoTxt = [](QWidget* dono, int idMovimento) { AbreFormModal<TformNotaFiscalEletronica>(dono, idMovimento); };
     TformContaRetCob::GeraNFSe() = geraNFSeDoRetorno;
     MenuPrincipal::Registra({{QStringLiteral("&Estoque"), QStringLiteral("&Notas Fiscais"), QStringLiteral("Nota Fiscal de &Saída")},
                              QStringLiteral("Notas Fiscais"), QStringLiteral("Nota Fiscal de Saída"),

@@ -234,7 +234,11 @@ TformNotaFiscalTransportadoraCad::TformNotaFiscalTransportadoraCad(QWidget* owne
     connect(btnNFE2, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnNFE2Click(); }); });
     connect(btnNFE, &QPushButton::clicked, this, [this] {
         ExecutaAcao([this] {
-            if (documentosNotaFiscal().exportacaoTxt) documentosNotaFiscal().exportacaoTxt(this);
+            if (!documentosNotaFiscal().exportacaoTxt || nota().idMovimento() <= 0) return;
+            documentosNotaFiscal().exportacaoTxt(this, nota().idMovimento());
+            // The export keeps on the note the observations typed in it.
+            if (nota().mov().Active() && !nota().mov().emEdicao()) nota().mov().Refresh();
+            recarregaNota();
         });
     });
     connect(btnNFSe, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnNFSeClick(); }); });

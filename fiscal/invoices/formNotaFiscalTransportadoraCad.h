@@ -30,7 +30,7 @@ struct DocumentosNotaFiscal {
     // box item to select (0 "0-Remetente", 1 "1-Destinatário", -1 the form's own default).
     std::function<void(QWidget* dono, int idMovimento, bool entrada, int frete)> emissaoNFe;
     // "&NF-e (peças)": the NF-e TXT export window.
-    std::function<void(QWidget* dono)> exportacaoTxt;
+    std::function<void(QWidget* dono, int idMovimento)> exportacaoTxt;
     // "&NFS-e (serviço)": the municipal service invoice of the note.
     std::function<void(QWidget* dono, int idMovimento)> nfse;
     // "Im&primir": the pre-printed invoice form.

@@ -1,0 +1,480 @@
+#include "fiscal/invoices/ExportacaoTxtNFe.h"
+
+#include "framework/dmSYS.h"
+#include "framework/geFuncoes.h"
+#include "framework/Parametros.h"
+#include "platform/core/ArquivoAtomico.h"
+#include "platform/core/Arredondamento.h"
+#include "platform/core/Codificacao.h"
+#include "platform/core/Texto.h"
+
+#include <QLocale>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+QString txtNFeValor(const char* mascara, double v) { return FormataValorPonto(QString::fromLatin1(mascara), v); }
+// A share of a value, empty when not greater than zero.
+QString txtNFeValorOuVazio(double v) { return v > 0 ? txtNFeValor("0.00", v) : QString(); }
+double txtNFeCentavos(double v) { return ArredondaDecimal(v, 2, Desempate::Par); }
+// The workstation's way of writing a number with two decimals ("12,34"; grouped: "1.234,56").
+QString txtNFeRegional(double v, bool agrupado)
+{
+    QLocale l;
+    if (!agrupado) l.setNumberOptions(QLocale::OmitGroupSeparator);
+    return l.toString(v, 'f', 2);
+}
+QString txtNFeLinhas(const QStringList& linhas)
+{
+    QString r;
+    for (const QString& l : linhas) r += QLatin1Char(' ') + l;
+    return r;
+}
+
+// ICMS detail record of an item; the credit of CSOSN 101 and its base are handed back.
+QString txtNFeIcms(const ItemTxtNFe& it, const OpcoesTxtNFe& o, double desconto, double aliquotaCredito, double& baseIcms, double& creditos)
+{
+    const auto v = [](double x) { return txtNFeValor("0.00", x); };
+    const auto v0 = [](double x) { return txtNFeValor("#0.00", x); };
+    if (o.crt != 1) {
+        const QString cst = it.cst.mid(1, 2);
+        if (cst == QLatin1String("00")) return QStringLiteral("N02|0|00|3|%1|%2|%3|").arg(v(it.baseIcms), v(it.aliquota), v(it.valorIcms));
+        if (cst == QLatin1String("10"))
+            return QStringLiteral("N03|0|10|3|%1|%2|%3|0|||%3|%2|%3|").arg(v(it.baseIcms), v(it.aliquota), v(it.valorIcms));
+        if (cst == QLatin1String("20"))
+            return QStringLiteral("N04|0|20|3|0.00|%1|%2|%3|").arg(v(it.valorIcms), v(it.aliquota), v(it.valorIcms * it.aliquota / 100));
+        if (cst == QLatin1String("30"))
+            return QStringLiteral("N05|0|30|3|||%1|%2|%3|").arg(v(it.valorIcms), v(it.aliquota), v(it.valorIcms * it.aliquota / 100));
+        if (cst.size() == 2 && QStringLiteral("40.41.50").contains(cst)) return QStringLiteral("N06|0|%1|").arg(cst);
+        if (cst == QLatin1String("51")) return QStringLiteral("N07|0|51||||||");
+        if (cst == QLatin1String("60")) return QStringLiteral("N08|0|60|0|0.00|0.00|");
+        return {};
+    }
+    // The substitution parts of CSOSN 202 and 900.
+    QString m, b, p, vs;
+    if (it.baseSt > 0) {
+        m = QStringLiteral("4");
+        b = v0(it.baseSt);
+        if (it.aliquotaSt > 0) p = v0(it.aliquotaSt);
+        if (it.valorSt > 0) vs = v0(it.valorSt);
+    }
+    switch (it.cst.trimmed().toInt()) {
+    case 101: {
+        baseIcms = (it.baseIcms > 0 ? it.baseIcms : it.valorTotal) - desconto;
+        const double credito = aliquotaCredito > 0 ? txtNFeCentavos(aliquotaCredito * baseIcms / 100) : 0;
+        creditos += credito;
+        return QStringLiteral("N10c|0|101|%1|%2|").arg(v(aliquotaCredito), v(credito));
+    }
+    case 102: case 103: case 300: case 400: return QStringLiteral("N10d|0|%1|").arg(it.cst.trimmed().toInt());
+    case 202: return QStringLiteral("N10f|0|202|%1|||%2|%3|%4|").arg(m, b, p, vs);
+    case 900: {
+        QString mb, vb, pi, vi;
+        if (it.baseIcms > 0) {
+            mb = QStringLiteral("3");
+            vb = v0(it.baseIcms);
+            if (it.aliquota > 0) {
+                pi = v0(it.aliquota);
+                vi = v0(it.baseIcms * it.aliquota / 100);
+            }
+        }
+        return QStringLiteral("N10h|0|900|%1|%2||%3|%4|%5|||%6|%7|%8|||").arg(mb, vb, pi, vi, m, b, p, vs);
+    }
+    case 500: return QStringLiteral("N10g|0|%1|0.00|0.00|0.00|").arg(it.cst.trimmed());
+    default: return {};
+    }
+}
+
+} // namespace
+
+QString ChaveTxtNFe(const NotaTxtNFe& n)
+{
+    bool ok = false;
+    const int numero = n.numeroNota.trimmed().toInt(&ok);
+    if (!ok) throw RecusaTxtNFe("O número da nota fiscal não é um número inteiro.");
+    const int ano = n.dtEmissao.year() % 100, mes = n.dtEmissao.month();
+    return n.codIbge.left(2) + QStringLiteral("%1%2").arg(ano, 2, 10, QLatin1Char('0')).arg(mes, 2, 10, QLatin1Char('0')) + SoNumeros(n.cnpj)
+        + QStringLiteral("55001") + QStringLiteral("%1").arg(numero, 9, 10, QLatin1Char('0'))
+        + QStringLiteral("%1").arg(numero + ano + mes + 65, 9, 10, QLatin1Char('0'));
+}
+
+int DigitoChaveTxtNFe(const QString& chave43)
+{
+    int soma = 0, peso = 2;
+    for (int i = chave43.size() - 1; i >= 0; --i) {
+        soma += chave43.at(i).digitValue() * peso;
+        peso = peso == 9 ? 2 : peso + 1;
+    }
+    const int r = soma % 11;
+    return r < 2 ? 0 : 11 - r;
+}
+
+QString FusoHorarioTxtNFe(const QString& localHora, const QString& tipoHora)
+{
+    QString meio = localHora.trimmed();
+    if (tipoHora.trimmed() == QLatin1String("1")) {
+        bool ok = false;
+        const int h = meio.toInt(&ok);
+        if (!ok) throw RecusaTxtNFe("O fuso horário da NF-e (ES_LOCALHORA_NFE) não é um número inteiro.");
+        meio = QString::number(h + 1);
+    }
+    return QStringLiteral("-0") + meio + QStringLiteral(":00");
+}
+
+QStringList ComposicaoTxt400(const NotaTxtNFe& n, const OpcoesTxtNFe& o)
+{
+    for (const ItemTxtNFe& it : n.itens)
+        if (it.ncm.trimmed().isEmpty()) throw RecusaTxtNFe("A nota possui mercadorias sem o Código NCM!");
+    const QString chave = ChaveTxtNFe(n);
+    if (chave.size() != 43 || SoNumeros(chave) != chave)
+        throw RecusaTxtNFe("A chave de acesso não pode ser formada: confira o CNPJ e o código IBGE da empresa.");
+    const int digito = DigitoChaveTxtNFe(chave);
+    const auto sa = [](const QString& t) { return TiraAcentos(t); };
+    const auto v = [](double x) { return txtNFeValor("0.00", x); };
+    const auto v4 = [](double x) { return txtNFeValor("0.0000", x); };
+
+    const QString tpNF = n.cfop.left(1) < QLatin1String("5") ? QStringLiteral("0") : QStringLiteral("1");
+    const QString documento = SoNumeros(n.cpfCnpj.left(20));
+    const bool juridica = documento.size() >= 13;
+    QString ie = SoNumeros(n.inscEstadual.left(20));
+    if (ie.isEmpty()) ie = QStringLiteral("ISENTO");
+    if (!n.inscProdRural.isEmpty()) ie = n.inscProdRural;
+    const bool exterior = n.ufCadastro.trimmed() == QLatin1String("EX");
+    const QString docDestino = exterior ? QString() : documento;
+    const QString municipio = exterior ? QStringLiteral("9999999") : n.codigoIbge;
+    const QString idDest = n.estado.trimmed() != n.uf.trimmed() ? QStringLiteral("2") : QStringLiteral("1");
+    QString finNFe = QStringLiteral("4"), indFinal = QStringLiteral("0");
+    if (n.cfop.left(1) >= QLatin1String("5") && !n.natureza.startsWith(QLatin1String("DEV"))) finNFe = indFinal = QStringLiteral("1");
+    if (!n.chavesReferenciadas.isEmpty()) {
+        finNFe = QStringLiteral("4");
+        indFinal = QStringLiteral("0");
+    }
+    const auto dataHora = [&](const QDate& d, const QTime& h) {
+        return d.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('T') + h.toString(QStringLiteral("hh:mm:ss")) + o.fusoHorario;
+    };
+
+    QStringList r;
+    r << QStringLiteral("NOTAFISCAL|1|");
+    r << QStringLiteral("A|4.00|NFe%1%2|").arg(chave).arg(digito);
+    r << QStringList{QStringLiteral("B"), n.codIbge.left(2), QString(), sa(n.natureza), QStringLiteral("55"),
+                     o.contingencia ? QStringLiteral("999") : n.serie, QString::number(n.numeroNota.trimmed().toInt()),
+                     dataHora(n.dtEmissao, o.horaEmissao), dataHora(n.dtEntrada, o.horaEntrada), tpNF, idDest, n.codIbge,
+                     QStringLiteral("1"), QStringLiteral("1"), QString::number(digito), QStringLiteral("1"), finNFe, indFinal,
+                     QStringLiteral("0"), QStringLiteral("3"), QStringLiteral("3.10.35"), QStringLiteral(" "), QStringLiteral(" ")}
+                 .join(QLatin1Char('|'))
+            + QLatin1Char('|');
+    for (const QString& ch : n.chavesReferenciadas) {
+        if (ch.trimmed().isEmpty()) continue;
+        r << QStringLiteral("BA|") << QStringLiteral("BA02|") + ch + QLatin1Char('|');
+    }
+    for (const auto& [ecf, coo] : n.cupons) r << QStringLiteral("B20j|2D|%1|%2|").arg(SoNumeros(ecf), coo);
+    r << QStringLiteral("C|%1||%2||%3|%4|%5|").arg(sa(n.razao), n.ie, n.im, n.cnae).arg(o.crt);
+    r << QStringLiteral("C02|") + n.cnpj + QLatin1Char('|');
+    r << QStringList{QStringLiteral("C05"), sa(n.endereco), n.numero, sa(n.complemento), sa(n.bairro), n.codIbge, sa(n.cidade), n.uf, n.cep,
+                     QStringLiteral("1058"), QStringLiteral("BRASIL"), n.telefone}
+                 .join(QLatin1Char('|'))
+            + QLatin1Char('|');
+    const QString indIE = !juridica ? QStringLiteral("9") : (SoNumeros(ie).isEmpty() ? QStringLiteral("2") : QStringLiteral("1"));
+    r << QStringLiteral("E|%1|%2|%3|||%4|").arg(sa(n.nome), indIE, ie, n.email);
+    r << (juridica ? QStringLiteral("E02|") : QStringLiteral("E03|")) + docDestino + QLatin1Char('|');
+    r << QStringList{QStringLiteral("E05"), sa(n.endereco2), n.numeroRua, sa(n.complemento2), sa(n.bairro2), municipio, sa(n.cidade2), n.estado,
+                     n.cep2, QStringLiteral("1058"), QStringLiteral("BRASIL"), n.ddd + n.telefone2}
+                 .join(QLatin1Char('|'))
+            + QLatin1Char('|');
+
+    // Items: discount, freight and other expenses shared in proportion to each item's value, the
+    // last item taking what the rounding left.
+    const double razaoFrete = n.valorFrete > 0 && n.valorMercadorias > 0 ? n.valorFrete / n.valorMercadorias : 0;
+    const double razaoOutras = n.valorOutrasDesp > 0 && n.valorMercadorias > 0 ? n.valorOutrasDesp / n.valorMercadorias : 0;
+    double baseIcms = 0, valorIcms = 0, somaDesconto = 0, somaFrete = 0, somaOutras = 0, tributos = 0, creditos = 0;
+    const int ultimo = int(n.itens.size());
+    for (int pos = 1; pos <= ultimo; ++pos) {
+        const ItemTxtNFe& it = n.itens.at(pos - 1);
+        const double bruto = it.quantidade * it.valorMercadoria;
+        r << QStringLiteral("H|%1||").arg(pos);
+        double d = n.valorDesconto > 0 && n.valorMercadorias > 0 ? txtNFeCentavos(n.valorDesconto * bruto / n.valorMercadorias) : 0;
+        const double baseItem = bruto - d;
+        baseIcms += baseItem;
+        // Each item's ICMS at its own rate (a note of several rates is not taxed at the last one's).
+        if (baseItem > 0 && it.aliquota > 0) valorIcms += txtNFeCentavos(baseItem * it.aliquota / 100);
+        if (d > 0) {
+            somaDesconto += d;
+            if (somaDesconto > n.valorDesconto) d -= somaDesconto - n.valorDesconto;
+            if (n.valorDesconto > somaDesconto && pos == ultimo) d += n.valorDesconto - somaDesconto;
+        }
+        const auto parte = [&](double razao, double& soma, double total) {
+            double p = razao > 0 ? txtNFeCentavos(bruto * razao) : 0;
+            soma += p;
+            if (pos == ultimo) p = total - soma + p;
+            return txtNFeCentavos(p);
+        };
+        const double frete = parte(razaoFrete, somaFrete, n.valorFrete);
+        const double outras = parte(razaoOutras, somaOutras, n.valorOutrasDesp);
+        QString descricao = sa(it.nome2.isEmpty() ? it.nome : it.nome2) + QLatin1Char(' ');
+        if (o.nomeCurto) descricao = descricao.left(20);
+        r << QStringList{QStringLiteral("I"), o.codigoPadrao ? it.codigoPadrao : it.codigo, QString(), descricao.trimmed(),
+                         QLatin1Char(' ') + it.ncm.trimmed(), QString(), it.cfop, sa(it.unidade), v4(it.quantidade), v4(it.valorMercadoria),
+                         v(bruto), QString(), it.unidade, v4(it.quantidade), v4(it.valorMercadoria), txtNFeValorOuVazio(frete), QString(),
+                         txtNFeValorOuVazio(d), txtNFeValorOuVazio(outras), QStringLiteral("1"), QString(), QString()}
+                     .join(QLatin1Char('|'))
+                + QLatin1Char('|');
+        if (it.aliqIbpt) tributos += *it.aliqIbpt * (bruto - d) / 100;
+        r << QStringLiteral("M|") << QStringLiteral("N|");
+        const QString icms = txtNFeIcms(it, o, d, n.aliquotaCreditoSimples, baseIcms, creditos);
+        if (!icms.isEmpty()) r << icms;
+        if (it.valorIpi > 0) {
+            r << QStringLiteral("O|0||0||0|") << QStringLiteral("O07|99|%1|").arg(v(it.valorIpi))
+              << QStringLiteral("O11|%1|%2|").arg(v4(it.quantidade), v4(it.quantidade != 0 ? it.valorIpi / it.quantidade : 0));
+        } else {
+            r << QStringLiteral("O||||||") << QStringLiteral("O08||");
+        }
+        r << QStringLiteral("Q|") << QStringLiteral("Q05|99|0.00") << QStringLiteral("Q10|0.0000|0.0000") << QStringLiteral("S|")
+          << QStringLiteral("S05|99|0.00") << QStringLiteral("S09|0.0000|0.0000");
+    }
+
+    r << QStringLiteral("W|");
+    r << QStringList{QStringLiteral("W02"), v(valorIcms == 0 ? 0 : baseIcms), v(valorIcms), v(0), v(n.baseCalcSt), v(n.valorSt),
+                     v(n.valorMercadorias), v(n.valorFrete), v(0), v(n.valorDesconto), v(0), v(0), v(0), v(0), v(n.valorOutrasDesp),
+                     v(n.valorNota)}
+                 .join(QLatin1Char('|'))
+            + QLatin1Char('|');
+    r << (n.tipoFrete == 1 ? QStringLiteral("X|0|") : QStringLiteral("X|1|"));
+    if (!n.transportadora) {
+        r << QStringLiteral("X03||||||") << QStringLiteral("X04||");
+        r << (n.placa.isEmpty() ? QStringLiteral("X18|||") : QStringLiteral("X18|%1|%2|").arg(n.placa, n.ufPlaca));
+    } else {
+        const TransportadoraTxtNFe& t = *n.transportadora;
+        r << QStringLiteral("X03|%1|%2|%3||%4|%5|")
+                 .arg(sa(t.nome), t.pessoa == QLatin1String("F") ? QString() : t.ie, sa(t.logradouro) + QLatin1Char(' ') + t.numero, t.uf,
+                      sa(t.cidade));
+        const QString cnpj = t.cnpj.trimmed();
+        r << (cnpj.size() < 12 ? QStringLiteral("X05|") : QStringLiteral("X04|")) + cnpj + QLatin1Char('|');
+        r << QStringLiteral("X18|%1|%2|").arg(n.placa, n.ufPlaca);
+    }
+    r << QStringLiteral("X26|%1|%2|%3|%4|%5|%6|")
+             .arg(n.volQuantidade, sa(n.volEspecie), sa(n.volMarca), sa(n.volNumero), n.volPesoLiquido, n.volPesoBruto);
+    r << QStringLiteral("Y|");
+    for (const auto& p : n.parcelas)
+        r << QStringLiteral("Y07|%1|%2|%3|").arg(p.duplicata, p.vencimento.toString(QStringLiteral("yyyy-MM-dd")), v(p.valor));
+    r << QStringLiteral("YA|") << QStringLiteral("YA01|0|01|%1|").arg(v(n.valorNota));
+
+    QString complementar;
+    if (tributos > 0) {
+        const double liquido = n.valorMercadorias - n.valorDesconto;
+        complementar = QStringLiteral(" VALOR APROXIMADO DOS TRIBUTOS R$ ") + txtNFeRegional(tributos, false) + QStringLiteral(" (")
+            + txtNFeRegional(liquido != 0 ? tributos / liquido * 100 : 0, false) + QStringLiteral("%) Fonte IBPT - ");
+    }
+    if (creditos > 0)
+        complementar = PreencheMultiplo60(complementar + QStringLiteral("PERMITE O APROVEITAMENTO DO CREDITO DE ICMS NO VALOR DE R$ ")
+                                          + txtNFeRegional(creditos, true) + QStringLiteral(" CORRESPONDENTE A ALIQUOTA DE ")
+                                          + txtNFeRegional(n.aliquotaCreditoSimples, true) + QStringLiteral("%. "));
+    complementar += txtNFeLinhas(n.observacao);
+    if (!n.enderecoFaturamento.isEmpty()) complementar = PreencheMultiplo60(complementar) + n.enderecoFaturamento;
+    r << QStringLiteral("Z|") + sa(txtNFeLinhas(n.observacaoFisco).trimmed()) + QLatin1Char('|') + sa(complementar.trimmed());
+    return r;
+}
+
+void GravaTxtNFe(const QString& arquivo, const QStringList& linhas)
+{
+    ArquivoAtomico a(arquivo);
+    a.abre();
+    a.escreve(Codificacao::paraCodificacao(linhas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), "Windows-1252"));
+    a.confirma();
+}
+
+namespace {
+
+QVariantMap txtNFeLinha(const QString& sql, const QVariantList& valores)
+{
+    QSqlQuery q = dmSYS->Executa(sql, valores);
+    QVariantMap r;
+    if (!q.next()) return r;
+    const QSqlRecord rec = q.record();
+    for (int i = 0; i < rec.count(); ++i) r.insert(rec.fieldName(i).toUpper(), q.value(i));
+    return r;
+}
+QString txtNFeTexto(const QVariantMap& r, const char* c)
+{
+    const QVariant v = r.value(QString::fromLatin1(c));
+    return v.isNull() ? QString() : v.toString().trimmed();
+}
+double txtNFeNumero(const QVariantMap& r, const char* c) { return r.value(QString::fromLatin1(c)).toDouble(); }
+QStringList txtNFeLinhasDoTexto(QString t)
+{
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return t.isEmpty() ? QStringList() : t.split(QLatin1Char('\n'));
+}
+
+} // namespace
+
+NotaTxtNFe CarregaNotaTxtNFe(int idMovimento)
+{
+    NotaTxtNFe n;
+    const QVariantMap e = txtNFeLinha(QStringLiteral("SELECT FIRST 1 * FROM ECF_CONFIGURACAO"), {});
+    n.razao = txtNFeTexto(e, "RAZAONFE");
+    n.cnpj = txtNFeTexto(e, "CNPJ");
+    n.ie = txtNFeTexto(e, "INSCRICAO");
+    n.im = txtNFeTexto(e, "INSCMUNICIPAL");
+    n.cnae = txtNFeTexto(e, "CNAE");
+    n.endereco = txtNFeTexto(e, "ENDERECO");
+    n.numero = txtNFeTexto(e, "NUMERO");
+    n.complemento = txtNFeTexto(e, "COMPLEMENTO");
+    n.bairro = txtNFeTexto(e, "BAIRRO");
+    n.codIbge = txtNFeTexto(e, "CODIBGE");
+    n.cidade = txtNFeTexto(e, "CIDADE");
+    n.uf = txtNFeTexto(e, "ESTADO");
+    n.cep = txtNFeTexto(e, "CEP");
+    n.telefone = txtNFeTexto(e, "TELEFONE");
+
+    const QVariantMap m = txtNFeLinha(
+        QStringLiteral("SELECT M.NUMERO, M.DTEMISSAO, M.DTENTRADA, M.VALORMERCADORIAS, M.VALORDESCONTO, M.VALORNOTA, M.ID_CLIFOR, "
+                       "M.CODTRANSPORTADORA, M.OBSERVACAO, NF.SERIE, NF.VALORFRETE, NF.VALOROUTRASDESP, NF.BASECALCST, NF.VALORST, "
+                       "NF.CODTIPOFRETE, NF.OBSERVACAOFISCO, CF.NATUREZA, CF.CFOP, C.NOME, C.ENDERECO, C.NUMERORUA, C.COMPLEMENTO, "
+                       "C.BAIRRO, C.CIDADE, C.ESTADO, C.CEP, C.DDD, C.TELEFONE, C.EMAIL, C.CPFCNPJ, C.INSCESTADUAL, C.CODIGO_IBGE, "
+                       "PF.INSCPRODRURAL "
+                       "FROM ENS_MOVIMENTO M JOIN ENS_NOTAFISCAL NF ON NF.ID_MOVIMENTO = M.ID_MOVIMENTO "
+                       "LEFT JOIN ENS_CFOP CF ON CF.CODCFOP = NF.CODCFOP LEFT JOIN VW_CLIFORENDERECO C ON C.ID_CLIFOR = M.ID_CLIFOR "
+                       "LEFT JOIN CLF_PESSOAFISICA PF ON PF.ID_CLIFOR = M.ID_CLIFOR WHERE M.ID_MOVIMENTO = ?"),
+        {idMovimento});
+    if (m.isEmpty()) throw RecusaTxtNFe("Nota fiscal não encontrada.");
+    n.numeroNota = txtNFeTexto(m, "NUMERO");
+    n.serie = txtNFeTexto(m, "SERIE");
+    n.natureza = txtNFeTexto(m, "NATUREZA");
+    n.cfop = txtNFeTexto(m, "CFOP");
+    n.dtEmissao = m.value(QStringLiteral("DTEMISSAO")).toDate();
+    n.dtEntrada = m.value(QStringLiteral("DTENTRADA")).toDate();
+    n.valorMercadorias = txtNFeNumero(m, "VALORMERCADORIAS");
+    n.valorDesconto = txtNFeNumero(m, "VALORDESCONTO");
+    n.valorNota = txtNFeNumero(m, "VALORNOTA");
+    n.valorFrete = txtNFeNumero(m, "VALORFRETE");
+    n.valorOutrasDesp = txtNFeNumero(m, "VALOROUTRASDESP");
+    n.baseCalcSt = txtNFeNumero(m, "BASECALCST");
+    n.valorSt = txtNFeNumero(m, "VALORST");
+    n.tipoFrete = m.value(QStringLiteral("CODTIPOFRETE")).isNull() ? 1 : m.value(QStringLiteral("CODTIPOFRETE")).toInt();
+    n.nome = txtNFeTexto(m, "NOME");
+    n.endereco2 = txtNFeTexto(m, "ENDERECO");
+    n.numeroRua = txtNFeTexto(m, "NUMERORUA");
+    n.complemento2 = txtNFeTexto(m, "COMPLEMENTO");
+    n.bairro2 = txtNFeTexto(m, "BAIRRO");
+    n.cidade2 = txtNFeTexto(m, "CIDADE");
+    n.estado = n.ufCadastro = txtNFeTexto(m, "ESTADO");
+    n.cep2 = txtNFeTexto(m, "CEP");
+    n.ddd = txtNFeTexto(m, "DDD");
+    n.telefone2 = txtNFeTexto(m, "TELEFONE");
+    n.email = txtNFeTexto(m, "EMAIL");
+    n.cpfCnpj = txtNFeTexto(m, "CPFCNPJ");
+    n.inscEstadual = txtNFeTexto(m, "INSCESTADUAL");
+    n.inscProdRural = txtNFeTexto(m, "INSCPRODRURAL");
+    n.codigoIbge = txtNFeTexto(m, "CODIGO_IBGE");
+    n.observacao = txtNFeLinhasDoTexto(m.value(QStringLiteral("OBSERVACAO")).toString());
+    n.observacaoFisco = txtNFeLinhasDoTexto(m.value(QStringLiteral("OBSERVACAOFISCO")).toString());
+
+    // The month's credit rate of the Simples Nacional.
+    if (n.dtEmissao.isValid())
+        n.aliquotaCreditoSimples = txtNFeNumero(txtNFeLinha(QStringLiteral("SELECT ALIQUOTA_CREDITO FROM EST_SIMPLES WHERE MES_ANO = ?"),
+                                                            {QDate(n.dtEmissao.year(), n.dtEmissao.month(), 1)}),
+                                                "ALIQUOTA_CREDITO");
+
+    // Items in their order, with the product's NCM (its code of the NCM type, else its group's).
+    const int tipoNcm = PegaParametro(QStringLiteral("ES_CODIGO_NCM")).Inteiro();
+    QSqlQuery q = dmSYS->Executa(
+        QStringLiteral("SELECT COALESCE(I.ID_MERCADORIA, 0) AS CODIGO, CP.CODIGO AS CODIGO_PADRAO, EM.DESCRICAO AS NOME, "
+                       "MA.DESCRICAO AS NOME2, U.NOME AS UNIDADE, CF.CFOP, I.CODCST, I.QUANTIDADE, I.VALORMERCADORIA, I.VALORTOTAL, "
+                       "A.ALIQUOTA, I.BASEICMS, I.VALORICMS, I.BASEST, I.ALIQUOTAST, I.VALORST, I.VALORIPI, G.NCM AS NCMGRUPO, "
+                       "(SELECT MIN(X.CODIGO) FROM EST_CODIGOMERCADORIA X WHERE X.ID_MERCADORIA = I.ID_MERCADORIA "
+                       "AND X.CODTIPOCODIGOMERCADORIA = ?) AS NCM "
+                       "FROM ENS_ITENSMOVIMENTO I LEFT JOIN EST_MERCADORIA EM ON EM.ID_MERCADORIA = I.ID_MERCADORIA "
+                       "LEFT JOIN EST_CODIGOMERCADORIA CP ON CP.ID_MERCADORIA = I.ID_MERCADORIA "
+                       "AND CP.CODTIPOCODIGOMERCADORIA = (SELECT T.CODTIPO FROM VW_EST_TIPO_CODIGO_PADRAO T) "
+                       "LEFT JOIN ENS_MERCADORIAAVULSA MA ON MA.ID_MOVIMENTO = I.ID_MOVIMENTO AND MA.ID_ITENSMOVIMENTO = I.ID_ITENSMOVIMENTO "
+                       "LEFT JOIN EST_UNIDADE U ON U.CODUNIDADE = EM.CODUNIDADE LEFT JOIN ENS_CFOP CF ON CF.CODCFOP = I.CODCFOP "
+                       "LEFT JOIN EST_ALIQUOTA A ON A.CODALIQUOTA = I.CODALIQUOTA LEFT JOIN EST_GRUPO G ON G.CODGRUPO = EM.CODGRUPO "
+                       "WHERE I.ID_MOVIMENTO = ? ORDER BY I.ID_ITENSMOVIMENTO"),
+        {tipoNcm, idMovimento});
+    QHash<QString, std::optional<double>> ibpts;
+    while (q.next()) {
+        const QVariantMap r = [&q] {
+            QVariantMap x;
+            const QSqlRecord rec = q.record();
+            for (int i = 0; i < rec.count(); ++i) x.insert(rec.fieldName(i).toUpper(), q.value(i));
+            return x;
+        }();
+        ItemTxtNFe it;
+        it.codigo = txtNFeTexto(r, "CODIGO");
+        it.codigoPadrao = txtNFeTexto(r, "CODIGO_PADRAO");
+        it.nome = txtNFeTexto(r, "NOME");
+        it.nome2 = txtNFeTexto(r, "NOME2");
+        it.ncm = txtNFeTexto(r, "NCM").isEmpty() ? txtNFeTexto(r, "NCMGRUPO") : txtNFeTexto(r, "NCM");
+        it.cfop = txtNFeTexto(r, "CFOP");
+        it.unidade = txtNFeTexto(r, "UNIDADE");
+        it.cst = txtNFeTexto(r, "CODCST");
+        it.quantidade = txtNFeNumero(r, "QUANTIDADE");
+        it.valorMercadoria = txtNFeNumero(r, "VALORMERCADORIA");
+        it.valorTotal = txtNFeNumero(r, "VALORTOTAL");
+        it.aliquota = txtNFeNumero(r, "ALIQUOTA");
+        it.baseIcms = txtNFeNumero(r, "BASEICMS");
+        it.valorIcms = txtNFeNumero(r, "VALORICMS");
+        it.baseSt = txtNFeNumero(r, "BASEST");
+        it.aliquotaSt = txtNFeNumero(r, "ALIQUOTAST");
+        it.valorSt = txtNFeNumero(r, "VALORST");
+        it.valorIpi = txtNFeNumero(r, "VALORIPI");
+        if (!ibpts.contains(it.ncm)) {
+            const QVariantMap ibpt = txtNFeLinha(QStringLiteral("SELECT ALIQNAC FROM EST_IBPTAX WHERE CODIGO = ?"), {it.ncm});
+            ibpts.insert(it.ncm, ibpt.isEmpty() ? std::optional<double>() : std::optional<double>(txtNFeNumero(ibpt, "ALIQNAC")));
+        }
+        it.aliqIbpt = ibpts.value(it.ncm);
+        n.itens << it;
+    }
+
+    // Carrier (a code not in the register is written as no carrier) and the note's transport row.
+    if (!m.value(QStringLiteral("CODTRANSPORTADORA")).isNull()) {
+        const QVariantMap t = txtNFeLinha(QStringLiteral("SELECT T.NOME, T.INSCRICAOESTADUAL, T.PESSOA, T.LOGRADOURO, T.NUMLOGRADOURO, "
+                                                         "T.CNPJ, C.NOME AS CIDADE, C.SIGLAESTADO AS UF FROM ENT_TRANSPORTADORA T "
+                                                         "LEFT JOIN CLF_CIDADE C ON C.CODCIDADE = T.CODCIDADE WHERE T.CODTRANSPORTADORA = ?"),
+                                          {m.value(QStringLiteral("CODTRANSPORTADORA"))});
+        if (!t.isEmpty())
+            n.transportadora = TransportadoraTxtNFe{txtNFeTexto(t, "NOME"),       txtNFeTexto(t, "INSCRICAOESTADUAL"), txtNFeTexto(t, "PESSOA"),
+                                                    txtNFeTexto(t, "LOGRADOURO"), txtNFeTexto(t, "NUMLOGRADOURO"),     txtNFeTexto(t, "UF"),
+                                                    txtNFeTexto(t, "CIDADE"),     txtNFeTexto(t, "CNPJ")};
+    }
+    const QVariantMap t = txtNFeLinha(QStringLiteral("SELECT N.PLACA, C.SIGLAESTADO, N.QUANTIDADE, N.ESPECIE, N.MARCA, N.NUMERO, "
+                                                     "N.PESOLIQUIDO, N.PESOBRUTO FROM ENS_NOTASAIDA N "
+                                                     "LEFT JOIN CLF_CIDADE C ON C.CODCIDADE = N.CODCIDADE WHERE N.ID_MOVIMENTO = ?"),
+                                      {idMovimento});
+    n.placa = txtNFeTexto(t, "PLACA");
+    n.ufPlaca = txtNFeTexto(t, "SIGLAESTADO");
+    n.volQuantidade = txtNFeTexto(t, "QUANTIDADE");
+    n.volEspecie = txtNFeTexto(t, "ESPECIE");
+    n.volMarca = txtNFeTexto(t, "MARCA");
+    n.volNumero = txtNFeTexto(t, "NUMERO");
+    n.volPesoLiquido = txtNFeTexto(t, "PESOLIQUIDO");
+    n.volPesoBruto = txtNFeTexto(t, "PESOBRUTO");
+
+    QSqlQuery p = dmSYS->Executa(QStringLiteral("SELECT DUPLICATA, DTVENCIMENTO, VALOR FROM VW_CONTAS WHERE ID_MOVIMENTO = ? "
+                                                "ORDER BY DTVENCIMENTO, ID_CONTA"),
+                                 {idMovimento});
+    while (p.next()) n.parcelas << NotaTxtNFe::Parcela{p.value(0).toString().trimmed(), p.value(1).toDate(), p.value(2).toDouble()};
+    QSqlQuery d = dmSYS->Executa(QStringLiteral("SELECT CHAVENF FROM ENS_NOTA_DEVOLUCAO WHERE ID_MOVIMENTO = ? ORDER BY ID_NOTA_DEVOLUCAO"),
+                                 {idMovimento});
+    while (d.next()) n.chavesReferenciadas << d.value(0).toString().trimmed();
+    QSqlQuery c = dmSYS->Executa(QStringLiteral("SELECT COALESCE(TRIM(E.IDENTIFICACAO), C.CODECF), C.COO FROM ENS_MOVIMENTO_CUPOMFISCAL C "
+                                                "LEFT JOIN ECF_IMPRESSORA E ON E.CODECF = C.CODECF WHERE C.ID_MOVIMENTO = ?"),
+                                 {idMovimento});
+    while (c.next()) n.cupons << qMakePair(c.value(0).toString(), c.value(1).toString());
+
+    // The billing address of the address type named by the setting.
+    const int tipoEndereco = PegaParametro(QStringLiteral("CO_SEGUNDO_END")).Inteiro(0);
+    if (tipoEndereco > 0) {
+        const QVariantMap f = txtNFeLinha(QStringLiteral("SELECT FIRST 1 E.LOGRADOURO, E.NUMERO, E.COMPLEMENTO, B.NOME AS BAIRRO, "
+                                                         "C.NOME AS CIDADE, C.SIGLAESTADO FROM CLF_CLIFORENDERECO E "
+                                                         "LEFT JOIN CLF_BAIRRO B ON B.CODBAIRRO = E.CODBAIRRO "
+                                                         "LEFT JOIN CLF_CIDADE C ON C.CODCIDADE = E.CODCIDADE "
+                                                         "WHERE E.ID_CLIFOR = ? AND E.CODTIPO = ? ORDER BY E.CODCLIFORENDERECO"),
+                                          {m.value(QStringLiteral("ID_CLIFOR")), tipoEndereco});
+        if (!f.isEmpty())
+            n.enderecoFaturamento = QStringLiteral("End.Faturamento: %1 %2 %3 %4 - %5 %6")
+                                        .arg(txtNFeTexto(f, "LOGRADOURO"), txtNFeTexto(f, "NUMERO"), txtNFeTexto(f, "COMPLEMENTO"),
+                                             txtNFeTexto(f, "BAIRRO"), txtNFeTexto(f, "CIDADE"), txtNFeTexto(f, "SIGLAESTADO"));
+    }
+    return n;
+}

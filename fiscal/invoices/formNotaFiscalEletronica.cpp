@@ -1,0 +1,146 @@
+#include "fiscal/invoices/formNotaFiscalEletronica.h"
+
+#include "framework/dmSYS.h"
+#include "framework/geFuncoes.h"
+#include "framework/Parametros.h"
+#include "platform/data/Transacao.h"
+#include "platform/ui/Componentes.h"
+#include "platform/ui/Dialogos.h"
+#include "platform/windows/Processos.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QVBoxLayout>
+
+namespace {
+
+QString juntaObservacoes(const char* a, const char* b)
+{
+    return PegaParametro(QString::fromLatin1(a)).Texto() + QLatin1Char(' ') + PegaParametro(QString::fromLatin1(b)).Texto();
+}
+
+} // namespace
+
+TformNotaFiscalEletronica::TformNotaFiscalEletronica(QWidget* dono, int idMovimento) : QDialog(dono), m_id(idMovimento)
+{
+    setObjectName(QStringLiteral("formNotaFiscalEletronica"));
+    setWindowTitle(QStringLiteral("Nota Fiscal Eletrônica"));
+    auto* raiz = new QVBoxLayout(this);
+    raiz->addWidget(new QLabel(QStringLiteral("Caminho do arquivo"), this));
+    pnPasta = Nomeado(new QLabel(this), "pnPasta");
+    pnPasta->setFrameShape(QFrame::Panel);
+    pnPasta->setFrameShadow(QFrame::Sunken);
+    raiz->addWidget(pnPasta);
+    raiz->addWidget(new QLabel(QStringLiteral("Observação de interesse do contribuinte"), this));
+    dbmObservacao = Nomeado(new QPlainTextEdit(this), "dbmObservacao");
+    raiz->addWidget(dbmObservacao);
+    raiz->addWidget(new QLabel(QStringLiteral("Observação de interesse do Fisco"), this));
+    dbmObsFisco = Nomeado(new QPlainTextEdit(this), "dbmObsFisco");
+    raiz->addWidget(dbmObsFisco);
+    raiz->addWidget(new QLabel(QStringLiteral("Observação Automática (cálculo na geração do arquivo, se houver crédito ICMS)"), this));
+    Memo1 = Nomeado(new QPlainTextEdit(this), "Memo1");
+    Memo1->setReadOnly(true);
+    Memo1->setPlainText(QStringLiteral("PERMITE O APROVEITAMENTO DO CREDITO DE ICMS NO VALOR DE \nR$ 0,00 CORRESPONDENTE A ALIQUOTA DE 0,00%."));
+    Memo1->setMaximumHeight(60);
+    raiz->addWidget(Memo1);
+    Memo2 = Nomeado(new QPlainTextEdit(this), "Memo2");
+    Memo2->setReadOnly(true);
+    Memo2->setMaximumHeight(50);
+    raiz->addWidget(Memo2);
+    auto* baixo = new QHBoxLayout;
+    cbCont = Nomeado(new QCheckBox(QStringLiteral("Contingência"), this), "cbCont");
+    baixo->addWidget(cbCont);
+    baixo->addStretch();
+    btnGerar = Nomeado(new QPushButton(QStringLiteral("&Gerar NF.Eletrônica"), this), "btnGerar");
+    baixo->addWidget(btnGerar);
+    btnversao400 = Nomeado(new QPushButton(QStringLiteral("Versão 4.00"), this), "btnversao400");
+    btnversao400->setVisible(false);
+    baixo->addWidget(btnversao400);
+    raiz->addLayout(baixo);
+    resize(473, 420);
+
+    pnPasta->setText(PegaParametro(QStringLiteral("ES_PASTA_NFE")).Texto());
+    m_nota = CarregaNotaTxtNFe(m_id);
+    // Empty observations take the configured defaults.
+    dbmObservacao->setPlainText(m_nota.observacao.isEmpty() ? juntaObservacoes("ES_OBS_NF_1", "ES_OBS_NF_2") : m_nota.observacao.join(QLatin1Char('\n')));
+    dbmObsFisco->setPlainText(m_nota.observacaoFisco.isEmpty() ? juntaObservacoes("ES_OBS_NF_F1", "ES_OBS_NF_F2")
+                                                               : m_nota.observacaoFisco.join(QLatin1Char('\n')));
+    if (!m_nota.enderecoFaturamento.isEmpty()) Memo2->appendPlainText(m_nota.enderecoFaturamento);
+
+    connect(btnGerar, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnGerarClick(); }); });
+    connect(btnversao400, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnversao400Click(); }); });
+}
+
+void TformNotaFiscalEletronica::btnGerarClick()
+{
+    if (PegaParametro(QStringLiteral("ES_NFE_VERSAO")).Igual(3)) {
+        btnversao400->click();
+        return;
+    }
+    Dialogos::MostraErro(QStringLiteral("Esta versão do leiaute da NF-e não é gerada: configure o parâmetro ES_NFE_VERSAO com 3 (versão 4.00)."));
+}
+
+// The typed observations kept on the note, a note without freight payer taking the issuer's.
+void TformNotaFiscalEletronica::gravaObservacoes()
+{
+    Transacao t(dmSYS->SQLConn);
+    dmSYS->Executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET OBSERVACAO = ? WHERE ID_MOVIMENTO = ?"), {dbmObservacao->toPlainText(), m_id});
+    dmSYS->Executa(QStringLiteral("UPDATE ENS_NOTAFISCAL SET OBSERVACAOFISCO = ?, CODTIPOFRETE = COALESCE(CODTIPOFRETE, 1) WHERE ID_MOVIMENTO = ?"),
+                   {dbmObsFisco->toPlainText(), m_id});
+    t.commit();
+}
+
+void TformNotaFiscalEletronica::btnversao400Click()
+{
+    gravaObservacoes();
+    NotaTxtNFe nota = CarregaNotaTxtNFe(m_id);
+    OpcoesTxtNFe o;
+    o.contingencia = cbCont->isChecked();
+    o.crt = PegaParametro(QStringLiteral("ES_NFE_CRT")).Inteiro(3);
+    o.codigoPadrao = PegaParametro(QStringLiteral("ES_NFE_CODPREF")).Igual(2);
+    o.nomeCurto = PegaParametro(QStringLiteral("ES_NF_PRINOME")).Ligado();
+    QStringList linhas;
+    try {
+        o.fusoHorario = FusoHorarioTxtNFe(PegaParametro(QStringLiteral("ES_LOCALHORA_NFE")).Texto(),
+                                          PegaParametro(QStringLiteral("ES_TIPOHORA_NFE")).Texto());
+        o.horaEmissao = HoraServidor();
+        o.horaEntrada = HoraServidor();
+        linhas = ComposicaoTxt400(nota, o);
+    } catch (const RecusaTxtNFe& r) {
+        Dialogos::MostraErro(QString::fromUtf8(r.what()));
+        return;
+    }
+    const QString arquivo = PegaParametro(QStringLiteral("ES_PASTA_NFE")).Texto().trimmed();
+    if (arquivo.isEmpty()) {
+        Dialogos::MostraErro(QStringLiteral("Informe o arquivo da NF-e no parâmetro ES_PASTA_NFE."));
+        return;
+    }
+    try {
+        GravaTxtNFe(arquivo, linhas);
+    } catch (const std::exception& e) {
+        Dialogos::MostraErro(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(arquivo, QString::fromUtf8(e.what())));
+        return;
+    }
+    Dialogos::MostraAviso(QStringLiteral("Nota Fiscal gerada com sucesso!"));
+    const QString emissor = PegaParametro(QStringLiteral("ES_NFE_EMISSOR")).Texto();
+    if (emissor.size() > 5) {
+        QString comando;
+        try {
+            comando = LeArquivoTexto(emissor);
+        } catch (const std::exception& e) {
+            Dialogos::MostraErro(QString::fromUtf8(e.what()));
+            return;
+        }
+        if (Dialogos::Confirma(QStringLiteral("Abrir o Emissor de Nota Fiscal Eletrônica?"))) {
+            if (comando.trimmed() == QLatin1String("-"))
+                Dialogos::MostraErro(QStringLiteral("Configure o caminho no Menu Estoque, Configurações, Parâmetro 880!"));
+            else
+                Processos::IniciaLinhaComando(comando);
+        }
+    }
+    accept();
+}

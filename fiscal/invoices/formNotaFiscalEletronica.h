@@ -1,0 +1,36 @@
+#pragma once
+// "Nota Fiscal Eletrônica": the invoice written as the free NF-e issuer's import text file. Opened
+// by the transport window's "&NF-e (peças)" on its note; the user edits the note's two observation
+// texts, may choose contingency and generates the file, then may start the issuer.
+
+#include "fiscal/invoices/ExportacaoTxtNFe.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+
+class TformNotaFiscalEletronica : public QDialog {
+    Q_OBJECT
+public:
+    TformNotaFiscalEletronica(QWidget* dono, int idMovimento);
+
+    QPushButton* btnGerar;
+    QPushButton* btnversao400;
+    QCheckBox* cbCont;
+    QLabel* pnPasta;
+    QPlainTextEdit* dbmObservacao;
+    QPlainTextEdit* dbmObsFisco;
+    QPlainTextEdit* Memo1;
+    QPlainTextEdit* Memo2;
+
+    void btnGerarClick();
+    void btnversao400Click();
+
+private:
+    void gravaObservacoes();
+    int m_id;
+    NotaTxtNFe m_nota;
+};

@@ -368,6 +368,7 @@ void TdmCLF::titulosListas()
         rotulos(cdsCliEquipamento, {{"EQUIPAMENTO", "Equipamento"}});
     }
     rotulos(cdsCliEquipamento, {{"QUANTIDADE", "Quantidade"}, {"DETALHES", "Detalhes"}});
+    rotulos(cdsCliforSocio, {{"NOME", "Nome"}, {"CPF", "CPF"}, {"RG", "RG"}, {"PARTICIPACAO", "Participação"}});
     rotulos(cdsDependente, {{"NOME", "Nome"}, {"SEXO", "Sexo"}, {"DTNASCIMENTO", "Dt.Nascimento"}, {"MANEQUIM", "Manequim"},
                             {"SAPATO", "Sapato"}, {"AUTORIZADO", "Autoriza?"}, {"CPF", "CPF"}, {"TELEFONE", "Telefone"},
                             {"COMPLEMENTO", "Complemento"}});

@@ -19,6 +19,7 @@
 #include "platform/ui/Dialogos.h"
 #include "registers/clientes/BuscaCliFor.h"
 #include "registers/clientes/ContratosCliFor.h"
+#include "registers/CadastrosAuxiliares.h"
 #include "registers/assistencia/dmASS.h"
 #include "registers/clientes/ListaCadastro.h"
 #include "registers/clientes/TurmasCliFor.h"
@@ -41,6 +42,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QGroupBox>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -324,6 +326,7 @@ QWidget* TformCliForCad::montaGeral()
     pilhaFone->addWidget(dbgTelefoneJur);
     connect(cbPessoa, &QComboBox::currentIndexChanged, pilhaFone, &QStackedWidget::setCurrentIndex);
     connect(cbPessoa, &QComboBox::currentIndexChanged, nbPessoa, &QStackedWidget::setCurrentIndex);
+    connect(cbPessoa, &QComboBox::currentIndexChanged, this, [this] { mostraDependentesOuSocios(); });
     colFone->addWidget(pilhaFone);
     auto* bf = new QHBoxLayout;
     btnIncluiTelefone = botao(w, QStringLiteral("I"), bf);
@@ -507,22 +510,83 @@ QWidget* TformCliForCad::montaDependentes()
 {
     auto* w = new QWidget(this);
     auto* l = new QVBoxLayout(w);
-    dbgDependente = new DBGrid(w);
+    // Dependants; in transport a company keeps its partners in their place, beside the bank accounts.
+    gbDependente = new QGroupBox(QStringLiteral("Dependentes"), w);
+    gbDependente->setObjectName(QStringLiteral("gbDependente"));
+    auto* ld = new QVBoxLayout(gbDependente);
+    pilhaDependente = new QStackedWidget(gbDependente);
+    ld->addWidget(pilhaDependente);
+    l->addWidget(gbDependente, 1);
+    auto* pd = new QWidget(pilhaDependente);
+    auto* lpd = new QVBoxLayout(pd);
+    lpd->setContentsMargins(0, 0, 0, 0);
+    dbgDependente = new DBGrid(pd);
     dbgDependente->setObjectName(QStringLiteral("dbgDependente"));
     dbgDependente->setDataSet(dmCLF->cdsDependente);
     dbgDependente->modelo()->defineColunas({QStringLiteral("NOME"), QStringLiteral("PARENTESCO"), QStringLiteral("SEXO"),
                                             QStringLiteral("DTNASCIMENTO"), QStringLiteral("MANEQUIM"), QStringLiteral("SAPATO"),
                                             QStringLiteral("AUTORIZADO"), QStringLiteral("CPF"), QStringLiteral("TELEFONE"),
                                             QStringLiteral("COMPLEMENTO")});
-    l->addWidget(dbgDependente);
-    lstDependente = listaComBotoes(w, l, dbgDependente, dmCLF->cdsDependente, QStringLiteral("um Dependente!"), QStringLiteral("Dependente"));
+    lpd->addWidget(dbgDependente);
+    lstDependente = listaComBotoes(pd, lpd, dbgDependente, dmCLF->cdsDependente, QStringLiteral("um Dependente!"), QStringLiteral("Dependente"));
     lstDependente->incluiNoLugar = true;
     lstDependente->duploCliqueAltera = true;
     lstDependente->registrosF10 = {{QStringLiteral("PARENTESCO"), QStringLiteral("actCadParentescoExecute"), QStringLiteral("CODPARENTESCO"),
                                     QStringLiteral("CODPARENTESCO")}};
     connect(dbgDependente, &QAbstractItemView::clicked, this,
             [this](const QModelIndex& i) { ExecutaAcao([this, i] { dbgDependenteCellClick(i.column()); }); });
+    pilhaDependente->addWidget(pd);
+    auto* ps = new QWidget(pilhaDependente);
+    auto* lps = new QVBoxLayout(ps);
+    lps->setContentsMargins(0, 0, 0, 0);
+    dbgSocio = new DBGrid(ps);
+    dbgSocio->setObjectName(QStringLiteral("dbgSocio"));
+    dbgSocio->setDataSet(dmCLF->cdsCliforSocio);
+    dbgSocio->modelo()->defineColunas({QStringLiteral("NOME"), QStringLiteral("CPF"), QStringLiteral("RG"), QStringLiteral("PARTICIPACAO")});
+    lps->addWidget(dbgSocio);
+    lstSocio = listaComBotoes(ps, lps, dbgSocio, dmCLF->cdsCliforSocio, QStringLiteral("um Sócio!"), QStringLiteral("Socio"));
+    pilhaDependente->addWidget(ps);
+
+    // Transport: the kinship register beside the group, the bank accounts below it.
+    btnParentesco = new QPushButton(QStringLiteral("Cad.Parentesco"), w);
+    btnParentesco->setObjectName(QStringLiteral("btnParentesco"));
+    btnParentesco->setFocusPolicy(Qt::NoFocus);
+    SetHint(btnParentesco, QStringLiteral("Cadastro de Grau de Parentesco"));
+    connect(btnParentesco, &QPushButton::clicked, this, [] {
+        ExecutaAcao([] {
+            CadastrosAuxiliares::Abre(QStringLiteral("actCadParentescoExecute"));
+            if (dmCNF) dmCNF->cdsParentesco->Refresh();
+        });
+    });
+    l->addWidget(btnParentesco, 0, Qt::AlignLeft);
+    gbBancoTransporte = new QGroupBox(QStringLiteral("Bancos"), w);
+    gbBancoTransporte->setObjectName(QStringLiteral("gbBancoTransporte"));
+    auto* lb = new QVBoxLayout(gbBancoTransporte);
+    dbgBancoTransporte = new DBGrid(gbBancoTransporte);
+    dbgBancoTransporte->setObjectName(QStringLiteral("dbgBancoTransporte"));
+    dbgBancoTransporte->setDataSet(dmCLF->cdsCheque);
+    dbgBancoTransporte->modelo()->defineColunas({QStringLiteral("BANCO"), QStringLiteral("AGENCIA"), QStringLiteral("CONTACORRENTE")});
+    lb->addWidget(dbgBancoTransporte);
+    lstBancoTransporte = listaComBotoes(gbBancoTransporte, lb, dbgBancoTransporte, dmCLF->cdsCheque, QStringLiteral("um Banco!"),
+                                        QStringLiteral("BancoTransporte"));
+    lstBancoTransporte->escolhe = true;
+    lstBancoTransporte->registrosF10 = lstBanco->registrosF10;
+    l->addWidget(gbBancoTransporte, 1);
     return w;
+}
+
+// Transport: a company's partners take the dependants' place, and the page is named after what
+// it shows.
+void TformCliForCad::mostraDependentesOuSocios()
+{
+    const bool transporte = m_ramo.contains(QLatin1String("TRANSPORTE"));
+    const bool socios = transporte && cbPessoa->currentIndex() == 1;
+    pilhaDependente->setCurrentIndex(socios ? 1 : 0);
+    gbDependente->setTitle(socios ? QStringLiteral("Sócios") : QStringLiteral("Dependentes"));
+    btnParentesco->setVisible(transporte);
+    gbBancoTransporte->setVisible(transporte);
+    const int i = pgcCadastro->indexOf(tsDependentes);
+    if (transporte && i >= 0) pgcCadastro->setTabText(i, socios ? QStringLiteral("Sócios/Bancos") : QStringLiteral("Dependentes/Bancos"));
 }
 
 // The equipment the customer keeps (technical assistance): type, quantity and details.
@@ -856,6 +920,7 @@ void TformCliForCad::atualizaTela()
     nbPessoa->setCurrentIndex(cbPessoa->currentIndex());
     // The phone list of the kind of person shown (the box's signal is blocked here).
     if (auto* pilha = qobject_cast<QStackedWidget*>(dbgTelefoneCli->parentWidget())) pilha->setCurrentIndex(cbPessoa->currentIndex());
+    mostraDependentesOuSocios();
     cbTipo->setCurrentIndex(texto(c, "TIPO") == QLatin1String("A") ? 1 : 0);
 }
 

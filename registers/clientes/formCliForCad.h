@@ -26,6 +26,7 @@ class DBMemo;
 class DataSet;
 class QComboBox;
 class QLabel;
+class QGroupBox;
 class QPushButton;
 class QStackedWidget;
 class QTabWidget;
@@ -82,8 +83,11 @@ public:
     QPushButton* btnFonePrincipal;   // "Marcar o Telefone Selecionado como Principal"
     // The lists of the record (I/A/E protocol, ListaCadastro.h).
     ListaCadastro *lstTelefoneCli, *lstTelefoneJur, *lstEndereco, *lstReferencia, *lstCartao, *lstBanco, *lstDependente,
-        *lstVeiculo, *lstAnimal, *lstEquipamento;
-    DBGrid *dbgReferencia, *dbgCartao, *dbgBanco, *dbgDependente, *dbgEquipamento;
+        *lstVeiculo, *lstAnimal, *lstEquipamento, *lstSocio, *lstBancoTransporte;
+    DBGrid *dbgReferencia, *dbgCartao, *dbgBanco, *dbgDependente, *dbgEquipamento, *dbgSocio, *dbgBancoTransporte;
+    QGroupBox *gbDependente, *gbBancoTransporte;
+    QStackedWidget* pilhaDependente;   // dependants, or a transport company's partners
+    QPushButton* btnParentesco;
     // "Receita": the prescriptions with their own buttons and fields.
     QPushButton *btnIncluiReceita, *btnAlteraReceita, *btnExcluiReceita, *btnSalvaReceita, *btnCancelaReceita;
     QWidget* pnlReceita;
@@ -155,6 +159,7 @@ private:
                                   const QString& nome);
     QWidget* montaDependentes();
     QWidget* montaEquipamentos();
+    void mostraDependentesOuSocios();
     QWidget* montaReceita();
     ListaCadastro* fonesAtual() const;
     void atualizaReceita();

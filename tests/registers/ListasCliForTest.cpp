@@ -6,6 +6,7 @@
 #include "tests/registers/AmbienteClientes.h"
 #include "tests/support/Tela.h"
 
+#include <QGroupBox>
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -247,4 +248,57 @@ TEST(ListasCliFor, EquipamentosDaAssistenciaTecnica)
                        {id})
                   .toString(),
               QStringLiteral("2/2/TELA TRINCADA"));
+}
+
+// Transport: a company's partners take the dependants' place on the page named after them, with
+// the bank accounts below; a natural person keeps the dependants. Both written with the save.
+TEST(ListasCliFor, SociosEBancosNoTransporte)
+{
+    AmbienteClientes a;
+    a.parametro(QStringLiteral("CL_TELARAMOATV"), QStringLiteral("SIM"));
+    executaSql(a.db(), QStringLiteral("INSERT INTO SYS_RAMOATIVIDADE VALUES (9, 'TRANSPORTE')"));
+    a.parametro(QStringLiteral("GE_RAMOATIVIDADE"), QStringLiteral("9"));
+    executaSql(a.db(), QStringLiteral("INSERT INTO CLF_BANCO (CODBANCO, NOME) VALUES (1, 'BANCO DO BRASIL')"));
+    const int pessoa = a.criaCliFor(QStringLiteral("JOAO CAMINHONEIRO"));
+    const int empresa = a.criaCliFor(QStringLiteral("TRANSPORTES RIO LTDA"), QStringLiteral("C"), QString(), QStringLiteral("J"));
+    executaSql(a.db(), QStringLiteral("INSERT INTO CLF_CLIFORSOCIO (ID_SOCIO, ID_CLIFOR, NOME, CPF, PARTICIPACAO) VALUES (900, ?, 'ANA RIO', '11122233344', 60)"),
+               {empresa});
+    {
+        auto cad = AbreCadastroCliFor(QStringLiteral("C"), -pessoa);
+        Tela t(cad.get());
+        t.abreAba(QStringLiteral("Dependentes/Bancos"));
+        EXPECT_TRUE(t.visivel(QStringLiteral("dbgDependente")));
+        EXPECT_FALSE(t.visivel(QStringLiteral("dbgSocio")));
+        EXPECT_TRUE(t.visivel(QStringLiteral("dbgBancoTransporte")));
+    }
+    auto cad = AbreCadastroCliFor(QStringLiteral("C"), -empresa, QStringLiteral("J"));
+    Tela t(cad.get());
+    const QString g = QStringLiteral("dbgSocio");
+    t.clica(QStringLiteral("btnAlterar"));
+    t.abreAba(QStringLiteral("Sócios/Bancos"));
+    EXPECT_EQ(cad->findChild<QGroupBox*>(QStringLiteral("gbDependente"))->title(), QStringLiteral("Sócios"));
+    EXPECT_FALSE(t.visivel(QStringLiteral("dbgDependente")));
+    EXPECT_EQ(t.celula(g, 0, QStringLiteral("Nome")), QStringLiteral("ANA RIO"));
+    t.clica(QStringLiteral("btnAlteraSocio"));
+    EXPECT_EQ(a.amb.dialogos.textos().last(), QStringLiteral("É necessário selecionar um Sócio!"));
+
+    t.clica(QStringLiteral("btnIncluiSocio"));
+    t.digitaNaCelula(g, QStringLiteral("Nome"), QStringLiteral("josé rio"));
+    t.digitaNaCelula(g, QStringLiteral("Participação"), QStringLiteral("40"));
+    t.tecla(Qt::Key_Return);
+    if (dmCLF->cdsCliforSocio->emEdicao()) dmCLF->cdsCliforSocio->Post();
+    t.clica(QStringLiteral("btnIncluiBancoTransporte"));
+    t.digitaNaCelula(QStringLiteral("dbgBancoTransporte"), QStringLiteral("Banco"), QStringLiteral("BANCO DO BRASIL"));
+    t.digitaNaCelula(QStringLiteral("dbgBancoTransporte"), QStringLiteral("Agência"), QStringLiteral("1234"));
+    t.tecla(Qt::Key_Return);
+    if (dmCLF->cdsCheque->emEdicao()) dmCLF->cdsCheque->Post();
+    t.clica(QStringLiteral("btnSalvar"));
+    ASSERT_FALSE(cad->Editando()) << a.amb.dialogos.textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(valorSql(a.db(), QStringLiteral("SELECT LIST(NOME || '/' || PARTICIPACAO, ',') FROM (SELECT NOME, PARTICIPACAO FROM CLF_CLIFORSOCIO "
+                                              "WHERE ID_CLIFOR = ? ORDER BY NOME)"),
+                       {empresa})
+                  .toString(),
+              QStringLiteral("ANA RIO/60.00,JOSÉ RIO/40.00"));
+    EXPECT_EQ(valorSql(a.db(), QStringLiteral("SELECT CODBANCO || '/' || AGENCIA FROM CLF_POSSUICHEQUE WHERE ID_CLIFOR = ?"), {empresa}).toString(),
+              QStringLiteral("1/1234"));
 }

@@ -91,6 +91,8 @@ void TurmasCliFor::altera()
 void TurmasCliFor::exclui()
 {
     if (!ExcluiTurma || !cdsCliforTurma->Active() || cdsCliforTurma->IsEmpty()) return;
+    // Only the class the user picked in the list is deleted.
+    if (!dbgTurma->hasFocus()) return;
     if (!Dialogos::Confirma(QStringLiteral("Deseja excluir a turma selecionada?"))) return;
     ExcluiTurma(int(cdsCliforTurma->FieldByName(QStringLiteral("ID_MOVIMENTOESCOLA")).AsInteger()));
     Abre(m_idCliFor);

@@ -83,6 +83,12 @@ TEST(CadastroAluno, MatriculaAlteraEExcluiTurmaPeloCadastro)
             e.a.executa(QStringLiteral("UPDATE CNT_CONTA SET DTPAGAMENTO = CURRENT_DATE, VALORPAGO = VALOR, ABERTA = 0 WHERE ID_CONTA = "
                                        "(SELECT MIN(ID_CONTA) FROM CNT_CONTA WHERE ID_CLIFOR = ?)"),
                         {aluno});
+            // Without the list's focus nothing is asked nor deleted.
+            const int perguntas = int(d.textos().size());
+            cad.foca(QStringLiteral("btnAlterar"));
+            cad.clica(QStringLiteral("btnExcluiTurma"));
+            EXPECT_EQ(d.textos().size(), perguntas);
+            cad.clicaCelula(QStringLiteral("dbgTurma"), 0, QStringLiteral("Turma"));
             d.responde(Dialogos::Resposta::Sim);
             cad.clica(QStringLiteral("btnExcluiTurma"));
             EXPECT_EQ(d.textos().last(), QStringLiteral("Há parcelas quitadas para esta turma!"));

@@ -77,15 +77,8 @@ Currency MoedaDe(const QVariant& v)
         return Currency::deRaw(v.toLongLong() * Currency::Escala);
     case QMetaType::Double: case QMetaType::Float:
         return Currency::deDouble(v.toDouble());
-    case QMetaType::QString: case QMetaType::QByteArray: {
-        // The Firebird driver writes a decimal whose shortest form is short in scientific
-        // notation ("2e+05" for 200000.00): that text is the exact value too.
-        const QString texto = v.toString().trimmed();
-        if (const std::optional<Currency> c = Currency::deTexto(texto)) return *c;
-        bool ok = false;
-        const double d = texto.toDouble(&ok);
-        return ok && texto.contains(QLatin1Char('e'), Qt::CaseInsensitive) ? Currency::deDouble(d) : Currency();
-    }
+    case QMetaType::QString: case QMetaType::QByteArray:
+        return Currency::deTextoOuZero(v.toString());
     default:
         return Currency::deDouble(v.toDouble());
     }

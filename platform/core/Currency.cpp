@@ -30,6 +30,27 @@ std::optional<Currency> Currency::deTexto(const QString& textoOriginal)
     if (t.startsWith(QLatin1Char('-'))) { negativo = true; t.remove(0, 1); }
     else if (t.startsWith(QLatin1Char('+'))) t.remove(0, 1);
     if (t.isEmpty()) return std::nullopt;
+    // The database driver writes a decimal whose shortest form is short in scientific notation
+    // ("2e+05" for 200000.00, "1.5e+06"): the same amount, shifted here digit by digit.
+    // Only that form ("e", then the exponent's sign) is taken: nobody types it.
+    if (const qsizetype e = t.indexOf(QLatin1Char('e')); e > 0 && e + 2 < t.size() &&
+        (t.at(e + 1) == QLatin1Char('+') || t.at(e + 1) == QLatin1Char('-'))) {
+        bool ok = false;
+        const int expoente = t.mid(e + 1).toInt(&ok);
+        QString mantissa = t.left(e);
+        if (!ok || expoente < -8 || expoente > 14 || mantissa.contains(QLatin1Char(','))) return std::nullopt;
+        qsizetype ponto = mantissa.indexOf(QLatin1Char('.'));
+        if (ponto < 0) ponto = mantissa.size();
+        else mantissa.remove(ponto, 1);
+        ponto += expoente;
+        if (ponto < 0) {
+            mantissa.prepend(QString(-ponto, QLatin1Char('0')));
+            ponto = 0;
+        }
+        if (ponto > mantissa.size()) mantissa.append(QString(ponto - mantissa.size(), QLatin1Char('0')));
+        t = mantissa.left(ponto) + QLatin1Char('.') + mantissa.mid(ponto);
+        if (t.count(QLatin1Char('.')) != 1) return std::nullopt;
+    }
 
     int posVirgula = t.lastIndexOf(QLatin1Char(','));
     int posPonto = t.lastIndexOf(QLatin1Char('.'));

@@ -307,6 +307,10 @@ TEST(LivroCaixa, SaldosPorFormaESaldoAte)
     MudaStatusLancamentos({ch}, QStringLiteral("N"), false, false);
     EXPECT_TRUE(l.valor(QStringLiteral("SELECT DTBAIXA FROM CNT_CHEQUE WHERE NUMERO = '000021'")).isNull());
     EXPECT_EQ(l.coluna(ch, QStringLiteral("STATUS")), QStringLiteral("N"));
+
+    // A round balance: the driver gives such a sum as "2e+05", which is still the amount.
+    l.dinheiro(l.a, QStringLiteral("E"), QStringLiteral("199930.00"));
+    EXPECT_EQ(SaldoAte(l.a, l.hoje, false), Currency(200000));
 }
 
 TEST(LivroCaixa, RegrasDasOperacoes)

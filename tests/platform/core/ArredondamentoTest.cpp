@@ -112,6 +112,7 @@ TEST(Arredondamento, RazaoArredondadaComDenominadorNegativoOuZero)
 TEST(Arredondamento, MoedaDeTextoEmNotacaoCientifica)
 {
     for (const auto& [texto, esperado] : {std::pair{"2e+05", "200.000,00"}, std::pair{"1.5e+06", "1.500.000,00"}, std::pair{"-3e+05", "-300.000,00"},
-                                          std::pair{"12345.67", "12.345,67"}, std::pair{"abc", "0,00"}})
+                                          std::pair{"12345.67", "12.345,67"}, std::pair{"2.5e-01", "0,25"}, std::pair{"1.23456e+05", "123.456,00"},
+                                          std::pair{"abc", "0,00"}, std::pair{"2e5", "0,00"}, std::pair{"1,5e+03", "0,00"}, std::pair{"1e+", "0,00"}})
         EXPECT_EQ(MoedaDe(QString::fromLatin1(texto)).formatado(), QString::fromUtf8(esperado)) << texto;
 }

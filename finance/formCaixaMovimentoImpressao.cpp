@@ -89,7 +89,6 @@ void TformCaixaMovimento::criaImpressao(QVBoxLayout* raiz)
     chkAssinatura = Nomeado(new QCheckBox(QStringLiteral("Sair Linha para Assinatura"), pnImprimir), "chkAssinatura");
     chkBobina = Nomeado(new QCheckBox(QStringLiteral("Imp.Bobina"), pnImprimir), "chkBobina");
     chkTotalizador = Nomeado(new QCheckBox(QStringLiteral("Exibir Totalizador"), pnImprimir), "chkTotalizador");
-    for (QCheckBox* c : {chkAssinatura, chkBobina, chkTotalizador}) c->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     g->addWidget(chkAssinatura, 3, 0);
     g->addWidget(chkBobina, 3, 1);
     g->addWidget(chkTotalizador, 3, 2);

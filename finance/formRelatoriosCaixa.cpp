@@ -170,7 +170,6 @@ TformCaixaFluxoCaixa::TformCaixaFluxoCaixa(QWidget* owner) : QDialog(owner)
         chkTipo[i] = new QCheckBox(QString::fromUtf8(tipos[i]), this);
         chkTipo[i]->setObjectName(QStringLiteral("chkTipo%1").arg(i + 1));
         chkTipo[i]->setChecked(i != 4 && i != 7);
-        chkTipo[i]->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
         gc->addWidget(chkTipo[i], i / 4, i % 4);
     }
     raiz->addLayout(gc);

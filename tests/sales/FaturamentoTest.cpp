@@ -687,7 +687,7 @@ TEST_F(Faturamento, PaginaDadosAdicionaisDaConsignacaoComDescontoEspecial)
                        {"CHEQUE", "Desconto para esta espécie somente com senha de autorização!"}};
         for (const auto& r : recusas) {
             if (r.especie) t.escolhe("dblEspecie2", QString::fromUtf8(r.especie));
-            t.marca("dbcDesc", true);
+            t.clica("dbcDesc");   // ticked, refused, cleared again by the window
             EXPECT_TRUE(a.dialogos.textos().contains(QString::fromUtf8(r.mensagem))) << r.mensagem;
             EXPECT_FALSE(t.widget<QAbstractButton>("dbcDesc")->isChecked()) << r.mensagem;
         }
@@ -717,7 +717,7 @@ TEST_F(Faturamento, PaginaDadosAdicionaisDaConsignacaoComDescontoEspecial)
         t.clica("Alterar");
         t.abreAba(QStringLiteral("2 - Dados Adicionais"));
         t.escolhe("dblEspecie2", QStringLiteral("DINHEIRO"));
-        t.marca("dbcDesc", true);
+        t.clica("dbcDesc");   // refused: the window clears it again
         EXPECT_FALSE(t.widget<QAbstractButton>("dbcDesc")->isChecked());
         t.clica("Cancelar");
         t.tecla(Qt::Key_Escape);

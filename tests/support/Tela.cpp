@@ -12,6 +12,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTableView>
@@ -53,6 +57,24 @@ void digitaCaractere(QWidget* w, QChar c)
     }
     const Qt::Key k = c.isLetter() ? Qt::Key(c.toUpper().unicode()) : Qt::Key_unknown;
     QTest::sendKeyEvent(QTest::Click, w, k, QString(c), Qt::NoModifier);
+}
+
+// Where a click lands on the widget. A check box or radio button takes clicks only on its box and
+// caption, as its style lays them out, and a layout may stretch the widget far past them, so its
+// centre can miss; any other widget takes the click at its centre.
+QPoint pontoDoClique(QWidget* w)
+{
+    const bool caixa = qobject_cast<QCheckBox*>(w) != nullptr;
+    if (!caixa && !qobject_cast<QRadioButton*>(w)) return w->rect().center();
+    auto* b = static_cast<QAbstractButton*>(w);
+    QStyleOptionButton opt;
+    opt.initFrom(b);
+    opt.text = b->text();
+    opt.icon = b->icon();
+    opt.iconSize = b->iconSize();
+    opt.state |= b->isChecked() ? QStyle::State_On : QStyle::State_Off;
+    const QRect area = b->style()->subElementRect(caixa ? QStyle::SE_CheckBoxClickRect : QStyle::SE_RadioButtonClickRect, &opt, b);
+    return area.intersected(b->rect()).center();
 }
 
 } // namespace
@@ -136,7 +158,7 @@ void Tela::clica(const QString& nome)
     if (!w->isVisible()) falha(QStringLiteral("\"%1\" não está visível").arg(nome));
     if (!w->isEnabled()) falha(QStringLiteral("\"%1\" está desabilitado").arg(nome));
     ativa(m_janela);
-    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, pontoDoClique(w));
     processa();
 }
 
@@ -183,11 +205,16 @@ void Tela::escolhe(const QString& nome, const QString& item)
     processa();
 }
 
+// The click must change the box: a window that refuses and clears it again is driven with clica.
 void Tela::marca(const QString& nome, bool marcado)
 {
     auto* c = widget<QAbstractButton>(nome);
     if (!c || !c->isCheckable()) falha(QStringLiteral("\"%1\" não é uma caixa de marcar").arg(nome));
-    if (c->isChecked() != marcado) clica(nome);
+    if (c->isChecked() == marcado) return;
+    QPointer<QAbstractButton> caixa(c);
+    clica(nome);
+    if (caixa && caixa->isChecked() != marcado)
+        falha(QStringLiteral("\"%1\" continuou %2 depois do clique").arg(nome, marcado ? QStringLiteral("desmarcada") : QStringLiteral("marcada")));
 }
 
 QString Tela::texto(const QString& nome) const

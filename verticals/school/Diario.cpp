@@ -15,7 +15,7 @@ namespace {
 
 void travaTurmaDiario(int codTurma)
 {
-    dmSYS->Executa(QStringLiteral("SELECT CODTURMA FROM ESC_TURMA WHERE CODTURMA = ? WITH LOCK"), {codTurma});
+    dmSYS->Executa(QStringLiteral("SELECT CODTURMA FROM ESC_TURMA WHERE CODTURMA = ? WITH LOCK"), {codTurma}).next();   // the row is locked when fetched
 }
 
 } // namespace

@@ -208,7 +208,7 @@ void AlteraTurma(const Alteracao& a)
 void RenumeraAlfabetica(int codTurma)
 {
     Transacao t(dmSYS->SQLConn);
-    dmSYS->Executa(QStringLiteral("SELECT CODTURMA FROM ESC_TURMA WHERE CODTURMA = ? WITH LOCK"), {codTurma});
+    dmSYS->Executa(QStringLiteral("SELECT CODTURMA FROM ESC_TURMA WHERE CODTURMA = ? WITH LOCK"), {codTurma}).next();   // the row is locked when fetched
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT T.ID_MOVIMENTOESCOLA FROM ESC_CLIFORTURMA T JOIN CLF_CLIFOR C ON C.ID_CLIFOR = T.ID_CLIFOR "
                                                 "WHERE T.CODTURMA = ? AND (T.STATUS IS NULL OR T.STATUS <> 'E') "
                                                 "ORDER BY C.NOME, T.ID_MOVIMENTOESCOLA"),
@@ -227,7 +227,7 @@ namespace Matricula {
 void ExcluiMatricula(int idMovimentoEscola)
 {
     Transacao t(dmSYS->SQLConn);
-    dmSYS->Executa(QStringLiteral("SELECT ID_MOVIMENTOESCOLA FROM ESC_CLIFORTURMA WHERE ID_MOVIMENTOESCOLA = ? WITH LOCK"), {idMovimentoEscola});
+    dmSYS->Executa(QStringLiteral("SELECT ID_MOVIMENTOESCOLA FROM ESC_CLIFORTURMA WHERE ID_MOVIMENTOESCOLA = ? WITH LOCK"), {idMovimentoEscola}).next();   // the row is locked when fetched
     QSqlQuery pagas = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 ID_CONTA FROM CNT_CONTA WHERE ID_MOVIMENTOESCOLA = ? AND NOT DTPAGAMENTO IS NULL "
                                                     "AND (STATUS IS NULL OR STATUS <> 'E')"),
                                      {idMovimentoEscola});

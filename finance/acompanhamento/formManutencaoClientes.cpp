@@ -222,8 +222,8 @@ public:
             e->setProperty("buscado", e->text().trimmed());
             codigo->setText(QString::number(id));
         };
-        connect(edAntigo, &QLineEdit::editingFinished, this, [=] { ExecutaAcao([=] { procura(edAntigo, lblAntigo); }); });
-        connect(edNovo, &QLineEdit::editingFinished, this, [=] { ExecutaAcao([=] { procura(edNovo, lblNovo); }); });
+        connect(edAntigo, &QLineEdit::editingFinished, this, [=, this] { ExecutaAcao([=, this] { procura(edAntigo, lblAntigo); }); });
+        connect(edNovo, &QLineEdit::editingFinished, this, [=, this] { ExecutaAcao([=, this] { procura(edNovo, lblNovo); }); });
         connect(btnConfirmar, &QPushButton::clicked, this, [this] {
             ExecutaAcao([this] {
                 if (lblAntigo->text().isEmpty() || lblNovo->text().isEmpty()) return;

@@ -1,3 +1,22 @@
+# Sources compiled on their own in a unity build (see BALCORA_UNITY_BUILD): one path per line,
+# from the source root, with the clash that keeps it apart after a "#".
+file(STRINGS ${PROJECT_SOURCE_DIR}/cmake/CompiladosAParte.txt _balcora_a_parte REGEX "^[^#]")
+list(TRANSFORM _balcora_a_parte REPLACE "[ \t]*#.*$" "")
+list(TRANSFORM _balcora_a_parte PREPEND "${PROJECT_SOURCE_DIR}/")
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/cmake/CompiladosAParte.txt)
+
+# balcora_a_parte(<sources>...): marks the listed sources among <sources> to be compiled on their own.
+function(balcora_a_parte)
+  set(proprios ${ARGN})
+  list(FILTER proprios INCLUDE REGEX "\\.cpp$")
+  foreach(src ${proprios})
+    if(src IN_LIST _balcora_a_parte)
+      set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
 # balcora_library(<name> [DIR <folder>] [RECURSE] [DEPS <targets>...] [USES <libraries>...])
 # One static library from every .cpp/.h of a folder (and its sub-folders with RECURSE). Every
 # library whose headers it includes is named, directly or through another library it names, in
@@ -17,6 +36,7 @@ function(balcora_library name)
   set(cpps ${srcs})
   list(FILTER cpps INCLUDE REGEX "\\.cpp$")
   if(cpps)
+    balcora_a_parte(${cpps})
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${A_DEPS})
@@ -96,6 +116,7 @@ function(balcora_test name)
     get_filename_component(sub ${p} DIRECTORY)
     list(FILTER srcs EXCLUDE REGEX "^${sub}/")
   endforeach()
+  balcora_a_parte(${srcs})
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${A_DEPS} balcora_testsupport GTest::gtest GTest::gmock)
   foreach(lib ${A_WHOLE})

@@ -4,7 +4,7 @@
 # --sanitizers, the same for the instrumented pass (scripts/test.sh --sanitizers). The build is
 # measured first (scripts/test.sh with ctest only listing the tests), then the test run on the
 # built folder; the folder is removed at the end. JOBS is passed on (JOBS=2 with
-# `taskset -c 0,1` stands for a 2-core machine).
+# `taskset -c 0,1` stands for a 2-core machine), and so is UNITY (UNITY=OFF: file by file).
 #
 # Compare processor time between runs, not wall time: the wall time depends on the cores and on
 # whatever else the machine runs, so the load average is printed beside it. The local Firebird
@@ -50,7 +50,7 @@ linha() {
 }
 passo="normal"
 [ "${1:-}" = "--sanitizers" ] && passo="com sanitizers"
-echo "Passo $passo, ${JOBS:-$(nproc)} tarefas, $(nproc) núcleos, $(git rev-parse --short HEAD):"
+echo "Passo $passo, ${JOBS:-$(nproc)} tarefas, unity ${UNITY:-ON}, $(nproc) núcleos, $(git rev-parse --short HEAD):"
 linha "Compilação limpa:" "$pasta/compilacao"
 linha "Testes:" "$pasta/testes"
 linha "Total:" "$pasta/compilacao" "$pasta/testes"

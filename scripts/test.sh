@@ -32,7 +32,10 @@ if [ "${1:-}" = "--sanitizers" ]; then
 fi
 BUILD_DIR=${BUILD_DIR:-build}
 JOBS=${JOBS:-$(nproc)}
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBALCORA_SANITIZERS=$SANITIZERS -DBALCORA_BENCH=$BENCH >/dev/null
+# Libraries and test programs compiled in batches of sources (UNITY=OFF compiles file by file).
+UNITY=${UNITY:-ON}
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBALCORA_SANITIZERS=$SANITIZERS \
+  -DBALCORA_BENCH=$BENCH -DBALCORA_UNITY_BUILD=$UNITY >/dev/null
 cmake --build "$BUILD_DIR" -j "$JOBS"
 cd "$BUILD_DIR"
 rm -f Testing/Temporary/LastTest.log

@@ -33,7 +33,7 @@ QString registro(const QStringList& linhas, const QString& id, int ocorrencia = 
     return {};
 }
 
-// A note of the Part's key example: company in São Paulo (35), May 2024, CNPJ of zeros, number 123.
+// The layout's worked key example: company in São Paulo (35), May 2024, CNPJ of zeros, number 123.
 NotaTxtNFe notaExemplo()
 {
     NotaTxtNFe n;

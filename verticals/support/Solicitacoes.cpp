@@ -1,11 +1,16 @@
 #include "verticals/support/Solicitacoes.h"
 
+#include "framework/ModeloRelatorio.h"
 #include "framework/Parametros.h"
 #include "framework/dmSYS.h"
 #include "verticals/support/ValoresSql.h"
 #include "platform/data/Transacao.h"
 
 #include <QHash>
+#include <QStringList>
+
+#include <iterator>
+#include <memory>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -227,7 +232,11 @@ QList<Linha> Pesquisa(const Busca& b)
         sql += QStringLiteral(" AND S.ID_AGENDAMENTO = ?");
         v << agendamento;
     }
-    sql += QStringLiteral(" ORDER BY C.NOME, S.ID_SOLICITACAO");
+    // The grid's columns, in order: the title clicked orders the list.
+    static const char* const ordens[] = {"S.ID_SOLICITACAO", "C.NOME", "J.NOMEFANTASIA", "S.DTSOLICITACAO", "S.DTPREVISAO", "S.DTCONCLUSAO",
+                                         "S.SOLICITANTE", "U.APELIDO", "8", "S.DTLANCAMENTO", "S.ID_AGENDAMENTO"};
+    const bool porColuna = b.ordem >= 0 && b.ordem < int(std::size(ordens));
+    sql += QStringLiteral(" ORDER BY ") + (porColuna ? QLatin1String(ordens[b.ordem]) : QLatin1String("C.NOME")) + QStringLiteral(", S.ID_SOLICITACAO");
     QSqlQuery q = dmSYS->Executa(sql, v);
     QList<Linha> r;
     auto t = [&](int i) { return q.value(i).toString().trimmed(); };
@@ -255,6 +264,59 @@ QList<Linha> Pesquisa(const Busca& b)
         r << l;
     }
     return r;
+}
+
+Relatorio::Definicao DefinicaoRelacao(const QList<Linha>& linhas)
+{
+    using namespace Relatorio;
+    Definicao def = ModeloRelatorio::Novo(QStringLiteral("Relatório das Solicitações"), true);
+    auto dados = std::make_shared<TabelaMemoria>(QStringList{QStringLiteral("CLIENTE"), QStringLiteral("NOMEFANTASIA"), QStringLiteral("DTSOLICITACAO"),
+                                                             QStringLiteral("DTCONCLUSAO"), QStringLiteral("SOLICITANTE"), QStringLiteral("OBS"),
+                                                             QStringLiteral("OBSCONCLUSAO"), QStringLiteral("FUNCIONARIO")});
+    for (const Linha& l : linhas)
+        dados->acrescenta({l.idCliFor, l.nomeFantasia.isEmpty() ? l.nomeCliente : l.nomeFantasia, l.dtSolicitacao, l.dtConclusao, l.solicitante,
+                           l.obs.trimmed(), l.obsConclusao.trimmed(), l.funcionario});
+    def.dados = dados;
+    const double w = ModeloRelatorio::Largura(def);
+    const double descricao = w - 22 - 22 - 30 - 28;
+    def.cabecalhoColunas.altura = 6;
+    const std::pair<const char*, double> titulos[] = {{"Dt.Solicitação", 22}, {"Dt.Conclusão", 22}, {"Solicitante", 30},
+                                                      {"Descrição da Solicitação", descricao}, {"Anotado por", 28}};
+    double x = 0;
+    for (const auto& [titulo, largura] : titulos) {
+        def.cabecalhoColunas.texto({x, 0.5, largura, 5}, QString::fromUtf8(titulo)).negrito().tamanho(8);
+        x += largura;
+    }
+    def.cabecalhoColunas.linha({0, 5.8}, {w, 5.8});
+
+    Grupo g;
+    g.campoQuebra = QStringLiteral("CLIENTE");
+    g.cabecalho.altura = 6;
+    g.cabecalho.campo({0, 0.5, w, 5}, QStringLiteral("NOMEFANTASIA")).negrito().tamanho(9);
+    def.grupos.push_back(std::move(g));
+
+    // The description and, under it, the conclusion, each as tall as its text.
+    const double x0 = 22 + 22 + 30;
+    const auto linhasDe = [descricao](const QString& t) {
+        if (t.isEmpty()) return 0;
+        const int porLinha = std::max(1, int(descricao / 1.9));
+        int n = 0;
+        for (const QString& p : t.split(QLatin1Char('\n'))) n += std::max(1, int((p.size() + porLinha - 1) / porLinha));
+        return n;
+    };
+    def.detalhe.alturaDe = [linhasDe](const Contexto& c) {
+        const int obs = std::max(1, linhasDe(c.valor(QStringLiteral("OBS")).toString()));
+        return 1.0 + 4.0 * (obs + linhasDe(c.valor(QStringLiteral("OBSCONCLUSAO")).toString()));
+    };
+    def.detalhe.campo({0, 0.5, 22, 4}, QStringLiteral("DTSOLICITACAO"), QStringLiteral("dd/mm/yyyy")).tamanho(8);
+    def.detalhe.campo({22, 0.5, 22, 4}, QStringLiteral("DTCONCLUSAO"), QStringLiteral("dd/mm/yyyy")).tamanho(8);
+    def.detalhe.campo({44, 0.5, 30, 4}, QStringLiteral("SOLICITANTE")).tamanho(8);
+    def.detalhe.campo({x0 + descricao, 0.5, 28, 4}, QStringLiteral("FUNCIONARIO")).tamanho(8);
+    def.detalhe.expressao({x0, 0.5, descricao, 4}, [](const Contexto& c) {
+        const QString obs = c.valor(QStringLiteral("OBS")).toString(), conclusao = c.valor(QStringLiteral("OBSCONCLUSAO")).toString();
+        return conclusao.isEmpty() ? obs : obs + QLatin1Char('\n') + conclusao;
+    }).tamanho(8).quebra().esticado();
+    return def;
 }
 
 QString TextoPreventiva()

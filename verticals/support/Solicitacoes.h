@@ -3,6 +3,7 @@
 // register's save, and a request saved without technician, which waits in the agenda's
 // call-logger column.
 
+#include "platform/report/Definicao.h"
 #include "verticals/support/ParcelaServico.h"
 
 #include <QDate>
@@ -71,6 +72,8 @@ struct Busca {
     QString texto = {}, exclusao = {};
     Periodo periodo = Periodo::Nenhum;
     QDate de = {}, ate = {};
+    // The list's column the rows are ordered by (its position in the grid); -1: by customer name.
+    int ordem = -1;
 };
 
 struct Linha {
@@ -79,9 +82,13 @@ struct Linha {
     QDate dtSolicitacao, dtPrevisao, dtConclusao, dtLancamento, dtStatus;
     QTime hrStatus;
 };
-// The requests found, by customer name. A RAT-number search whose text holds no digit searches by
+// The requests found, by customer name or by the column asked. A RAT-number search whose text holds no digit searches by
 // state alone. Every value typed is bound, never written into the statement.
 QList<Linha> Pesquisa(const Busca& b);
+
+// "Relatório das Solicitações": the requests listed, grouped by customer (trade name), with the
+// conclusion under each description.
+Relatorio::Definicao DefinicaoRelacao(const QList<Linha>& linhas);
 
 // The preventive-maintenance text printed on preventive service reports (kept in request 0).
 QString TextoPreventiva();

@@ -123,6 +123,20 @@ TformSoftwareSolCad::TformSoftwareSolCad(QWidget* owner, int idSolicitacao, int 
     btnRejeitar = botao("btnRejeitar", QStringLiteral("&Rejeitar"), [this] { Rejeitar(); });
     btnNovo = botao("btnNovo", QStringLiteral("&Novo"), [this] { Novo(); });
     btnExcluir = botao("btnExcluir", QStringLiteral("&Excluir"), [this] { Excluir(); });
+    // The navigator moves only while the request is not being edited.
+    auto navegador = [&](const char* nome, const char* seta, const QString& dica, std::function<int()> destino) {
+        auto* p = Nomeado(new QPushButton(QString::fromUtf8(seta), this), nome);
+        p->setAutoDefault(false);
+        p->setToolTip(dica);
+        p->setFixedWidth(32);
+        b->addWidget(p);
+        connect(p, &QPushButton::clicked, this, [this, destino] { passo([&] { navega(destino()); }); });
+        return p;
+    };
+    navPrimeiro = navegador("navPrimeiro", "|<", QStringLiteral("Primeira"), [] { return 0; });
+    navAnterior = navegador("navAnterior", "<", QStringLiteral("Anterior"), [this] { return int(m_mostradas.indexOf(m_s.id)) - 1; });
+    navProximo = navegador("navProximo", ">", QStringLiteral("Próxima"), [this] { return int(m_mostradas.indexOf(m_s.id)) + 1; });
+    navUltimo = navegador("navUltimo", ">|", QStringLiteral("Última"), [this] { return int(m_mostradas.size()) - 1; });
     b->addStretch();
     btnFechar = botao("btnFechar", QStringLiteral("&Fechar"), [this] { accept(); });
     l->addLayout(b);
@@ -173,6 +187,8 @@ bool TformSoftwareSolCad::Novo(bool outra)
 
 void TformSoftwareSolCad::mostra()
 {
+    if (m_s.id > 0 && !m_mostradas.contains(m_s.id)) m_mostradas << m_s.id;
+    atualizaNavegador();
     gbDados->setTitle(m_s.id > 0 ? QStringLiteral("Solicitação nº %1").arg(m_s.id) : QStringLiteral("Solicitação nº "));
     edtCliente->setText(m_s.idCliFor > 0 ? nomeCliente(m_s.idCliFor, false) : QString());
     m_clienteLembrado = edtCliente->text();
@@ -234,6 +250,26 @@ void TformSoftwareSolCad::edita(bool sim)
     btnAlterar->setEnabled(!sim && m_s.id > 0);
     for (QPushButton* p : {btnConcluir, btnInstalar, btnRejeitar, btnExcluir}) p->setEnabled(m_s.id > 0);
     if (!sim) mmConclusao->setReadOnly(true);
+    atualizaNavegador();
+}
+
+void TformSoftwareSolCad::atualizaNavegador()
+{
+    const int i = int(m_mostradas.indexOf(m_s.id));
+    const bool livre = !m_editando && i >= 0;
+    navPrimeiro->setEnabled(livre && i > 0);
+    navAnterior->setEnabled(livre && i > 0);
+    navProximo->setEnabled(livre && i < m_mostradas.size() - 1);
+    navUltimo->setEnabled(livre && i < m_mostradas.size() - 1);
+}
+
+void TformSoftwareSolCad::navega(int i)
+{
+    if (m_editando || i < 0 || i >= m_mostradas.size()) return;
+    m_s = Le(m_mostradas.at(i));
+    m_concluindo = false;
+    mostra();
+    edita(false);
 }
 
 bool TformSoftwareSolCad::ClienteExit()

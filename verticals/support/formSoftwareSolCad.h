@@ -34,6 +34,8 @@ public:
     QButtonGroup* grpSetor;
     QRadioButton *rbDesenvolvimento, *rbSoftware, *rbHardware;
     QPushButton *btnAlterar, *btnSalvar, *btnCancelar, *btnConcluir, *btnInstalar, *btnRejeitar, *btnNovo, *btnExcluir, *btnFechar;
+    // The record navigator over the requests this window has shown: first, previous, next, last.
+    QPushButton *navPrimeiro, *navAnterior, *navProximo, *navUltimo;
 
     // New request: asks the sector; false when the question was closed. With `outra` the customer,
     // technicians and requester of the request shown are kept.
@@ -56,6 +58,9 @@ private:
     // The scheduling panel: false when cancelled.
     bool agenda(const Solicitacoes::Agendamento& proposto);
     void grava();
+    // Shows the request at position `i` of those the window has shown.
+    void navega(int i);
+    void atualizaNavegador();
 
     Solicitacoes::Solicitacao m_s;
     int m_tecnicoRepassado;
@@ -63,4 +68,5 @@ private:
     bool m_editando = false;
     bool m_concluindo = false;
     QString m_clienteLembrado;
+    QList<int> m_mostradas;   // the requests shown, in the order they came: the navigator's rows
 };

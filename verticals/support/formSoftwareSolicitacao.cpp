@@ -8,7 +8,9 @@
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
 #include "verticals/support/JanelasSuporte.h"
+#include "framework/MenuPrincipal.h"
 #include "verticals/support/RelatorioRat.h"
+#include "verticals/support/formSoftwareSolCad.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -16,6 +18,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -75,6 +78,7 @@ TformSoftwareSolicitacao::TformSoftwareSolicitacao(QWidget* owner, int agendamen
     QSqlQuery t = dmSYS->Executa(QStringLiteral("SELECT ID_FUNCIONARIO, NOME FROM USR_FUNCIONARIO WHERE DTDEMISSAO IS NULL ORDER BY NOME"));
     while (t.next()) cbTecnico->addItem(t.value(1).toString().trimmed(), t.value(0).toInt());
     connect(cbTecnico, &QComboBox::activated, this, [this] { Pesquisa(); });
+    cbTecnico->installEventFilter(this);
     cbCampo = Nomeado(new QComboBox(this), "cbCampo");
     cbCampo->addItems({QStringLiteral("ANOTADO POR"), QStringLiteral("CONCLUSÃO"), QStringLiteral("NOME FANTASIA"), QStringLiteral("RAZÃO SOCIAL/NOME"),
                        QStringLiteral("SOLICITANTE"), QStringLiteral("SOLICITAÇÃO"), QStringLiteral("NÚMERO DO RAT")});
@@ -139,6 +143,18 @@ TformSoftwareSolicitacao::TformSoftwareSolicitacao(QWidget* owner, int agendamen
     dbgSolicitacao->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     v->addWidget(dbgSolicitacao, 1);
     connect(dbgSolicitacao, &QTableWidget::currentCellChanged, this, [this](int linha) { mostraLinha(linha); });
+    connect(dbgSolicitacao, &QTableWidget::cellDoubleClicked, this, [this](int linha) {
+        abreRegistro(linha >= 0 && linha < m_linhas.size() ? m_linhas.at(linha).id : 0);
+    });
+    // A title clicked orders the list by its column.
+    dbgSolicitacao->horizontalHeader()->setSectionsClickable(true);
+    connect(dbgSolicitacao->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int coluna) {
+        m_busca.ordem = coluna;
+        dbgSolicitacao->horizontalHeader()->setSortIndicatorShown(true);
+        dbgSolicitacao->horizontalHeader()->setSortIndicator(coluna, Qt::AscendingOrder);
+        ExecutaPassoSuporte([&] { m_linhas = Solicitacoes::Pesquisa(m_busca); });
+        mostraLista(0);
+    });
 
     auto* detalhe = new QGridLayout;
     mmSolicitacao = memo(this, "mmSolicitacao");
@@ -179,9 +195,13 @@ TformSoftwareSolicitacao::TformSoftwareSolicitacao(QWidget* owner, int agendamen
     v->addWidget(pnlPreventiva);
 
     auto* barra = new QHBoxLayout;
+    btnNovo = botao(this, "btnNovo", QStringLiteral("&Novo"));
+    btnAlterar = botao(this, "btnAlterar", QStringLiteral("&Alterar"));
     btnImprimir = botao(this, "btnImprimir", QStringLiteral("Im&primir"));
     btnConfigurar = botao(this, "btnConfigurar", QStringLiteral("&Configurar"));
     btnFechar = botao(this, "btnFechar", QStringLiteral("&Fechar"));
+    barra->addWidget(btnNovo);
+    barra->addWidget(btnAlterar);
     barra->addWidget(btnImprimir);
     barra->addWidget(btnConfigurar);
     barra->addStretch();
@@ -202,6 +222,11 @@ TformSoftwareSolicitacao::TformSoftwareSolicitacao(QWidget* owner, int agendamen
         cbTecnico->setCurrentIndex(0);
         eTexto->clear();
         Pesquisa();
+    });
+    connect(btnNovo, &QPushButton::clicked, this, [this] { abreRegistro(0); });
+    connect(btnAlterar, &QPushButton::clicked, this, [this] {
+        const int linha = dbgSolicitacao->currentRow();
+        abreRegistro(linha >= 0 && linha < m_linhas.size() ? m_linhas.at(linha).id : 0);
     });
     connect(btnImprimir, &QPushButton::clicked, this, [this] { ExecutaPassoSuporte([this] { imprime(); }); });
     connect(btnConfigurar, &QPushButton::clicked, this, [this] {
@@ -238,18 +263,56 @@ void TformSoftwareSolicitacao::Pesquisa()
     b.periodo = Periodo(cbData->currentIndex());
     b.de = dtInicial->date();
     b.ate = dtFinal->date();
+    b.ordem = m_busca.ordem;
     ExecutaPassoSuporte([&] { m_linhas = Solicitacoes::Pesquisa(b); });
+    // Kept to show the list again: the agenda's entry stays, the menu's empty first list does not.
+    m_busca = b;
+    m_busca.agendamento = std::max(0, b.agendamento);
+    mostraLista(0);
+}
+
+void TformSoftwareSolicitacao::mostraLista(int idAtual)
+{
     dbgSolicitacao->setRowCount(int(m_linhas.size()));
+    int atual = 0;
     for (int i = 0; i < m_linhas.size(); ++i) {
         const Linha& l = m_linhas.at(i);
+        if (l.id == idAtual) atual = i;
         const QStringList textos = {QString::number(l.id), l.nomeCliente, l.nomeFantasia, textoData(l.dtSolicitacao), textoData(l.dtPrevisao),
                                     textoData(l.dtConclusao), l.solicitante, l.funcionario, l.tecnico, textoData(l.dtLancamento),
                                     l.idAgendamento > 0 ? QString::number(l.idAgendamento) : QString()};
         for (int k = 0; k < textos.size(); ++k) dbgSolicitacao->setItem(i, k, new QTableWidgetItem(textos[k]));
     }
-    if (!m_linhas.isEmpty()) dbgSolicitacao->selectRow(0);
-    mostraLinha(m_linhas.isEmpty() ? -1 : 0);
+    if (!m_linhas.isEmpty()) dbgSolicitacao->selectRow(atual);
+    mostraLinha(m_linhas.isEmpty() ? -1 : atual);
     dbgSolicitacao->setFocus();
+}
+
+void TformSoftwareSolicitacao::abreRegistro(int id)
+{
+    TformSoftwareSolCad registro(this, id);
+    Dialogos::Modal(registro);
+    const int ultimo = registro.IdAtual();
+    // A new request searches again (as the list stands); a changed one is read again where it is.
+    if (id <= 0) {
+        Pesquisa();
+    } else {
+        ExecutaPassoSuporte([&] { m_linhas = Solicitacoes::Pesquisa(m_busca); });
+    }
+    mostraLista(ultimo);
+}
+
+bool TformSoftwareSolicitacao::eventFilter(QObject* alvo, QEvent* e)
+{
+    // Delete or Backspace in the technician box clears it.
+    if (alvo == cbTecnico && e->type() == QEvent::KeyPress) {
+        const int tecla = static_cast<QKeyEvent*>(e)->key();
+        if (tecla == Qt::Key_Delete || tecla == Qt::Key_Backspace) {
+            cbTecnico->setCurrentIndex(0);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(alvo, e);
 }
 
 void TformSoftwareSolicitacao::mostraLinha(int linha)
@@ -271,6 +334,13 @@ void TformSoftwareSolicitacao::imprime()
     if (tipo != 3) return;   // the dot-matrix service report has no layout
     const int modelo = Dialogos::Pergunta(QStringLiteral("Confirmação!"), QStringLiteral("Imprimir:"), QStringLiteral("RAT/Programação"),
                                           QStringLiteral("RAT/Detalhamento"), QStringLiteral("RAT/Preventiva"), QStringLiteral("Relatório"));
+    if (modelo == 4) {
+        const int relatorio = Dialogos::Pergunta(QStringLiteral("Confirmação!"), QStringLiteral("Relatório:"), QStringLiteral("Atendimento"),
+                                                 QStringLiteral("Solicitações"));
+        if (relatorio == 1) MenuPrincipal::Executa(QStringLiteral("RelacaodeAtendimentos1Click"));
+        else if (relatorio == 2) Relatorio::Saida::previa(Relatorio::diagrama(DefinicaoRelacao(m_linhas)), QStringLiteral("Solicitações"));
+        return;
+    }
     if (modelo < 1 || modelo > 3) return;
     const RelatorioRat::Modelo m = modelo == 1 ? RelatorioRat::Modelo::Programacao
                                    : modelo == 3 ? RelatorioRat::Modelo::Preventiva

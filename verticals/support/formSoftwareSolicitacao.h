@@ -43,6 +43,8 @@ public:
     QLineEdit* eData;
     QLineEdit* eHora;
     QLineEdit* eAtendimento;
+    QPushButton* btnNovo;
+    QPushButton* btnAlterar;
     QPushButton* btnImprimir;
     QPushButton* btnConfigurar;
     QPushButton* btnFechar;
@@ -53,9 +55,17 @@ public:
 
     void Pesquisa();
 
+protected:
+    bool eventFilter(QObject* alvo, QEvent* e) override;
+
 private:
     void mostraLinha(int linha);
+    void mostraLista(int idAtual);
+    // Opens the request register on `id` (0: a new request), then shows the list again positioned on
+    // the request the register showed last.
+    void abreRegistro(int id);
     void imprime();
     int m_agendamento;
+    Solicitacoes::Busca m_busca;
     QList<Solicitacoes::Linha> m_linhas;
 };

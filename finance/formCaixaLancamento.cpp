@@ -126,7 +126,12 @@ TformCaixaLancamento::TformCaixaLancamento(QWidget* owner) : QDialog(owner)
     f->addRow(QStringLiteral("Conta/Caixa Origem"), cbOrigem);
     f->addRow(QStringLiteral("Conta/Caixa Destino"), cbDestino);
     f->addRow(QStringLiteral("Nº Cheque"), eNumeroCheque);
-    f->addRow(QStringLiteral("Plano de Contas"), comBotao(cbPlanoConta, sbPlanoConta, "sbPlanoConta", QStringLiteral("Cadastro do Plano de Contas")));
+    QWidget* linhaPlano = comBotao(cbPlanoConta, sbPlanoConta, "sbPlanoConta", QStringLiteral("Cadastro do Plano de Contas"));
+    btnTodasContas = Nomeado(new QPushButton(QStringLiteral("Visualizar todas as Contas"), this), "btnTodasContas");
+    btnTodasContas->setFocusPolicy(Qt::NoFocus);
+    linhaPlano->layout()->addWidget(btnTodasContas);
+    connect(btnTodasContas, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { todasContas(); }); });
+    f->addRow(QStringLiteral("Plano de Contas"), linhaPlano);
     f->addRow(QStringLiteral("Centro de Custo"), comBotao(cbCentroCusto, sbCentroCusto, "sbCentroCusto", QStringLiteral("Cadastro de Centros de Custo")));
     lFluxoCaixa = new QLabel(QStringLiteral("Fluxo Caixa"), this);
     f->addRow(lFluxoCaixa, comBotao(cbFluxoCaixa, sbFluxoCaixa, "sbFluxoCaixa", QStringLiteral("Classificação Fluxo Caixa")));
@@ -352,6 +357,16 @@ void TformCaixaLancamento::preenchePlanos()
     enche(cbPlanoConta, QStringLiteral("SELECT CODPLANOCONTA, NOME FROM GER_PLANOCONTA WHERE COALESCE(ATIVO, 'S') = 'S' AND NIVEL = 'A' AND TIPO = ? "
                                        "ORDER BY NOME"),
           {cbTipo->currentIndex() == TipoLancamento::Entrada ? QStringLiteral("R") : QStringLiteral("D")});
+}
+
+void TformCaixaLancamento::todasContas()
+{
+    // Every active analytic account, income or expense, the chosen one kept.
+    if (!cbPlanoConta->isEnabled()) return;
+    const QVariant atual = cbPlanoConta->currentData();
+    enche(cbPlanoConta, QStringLiteral("SELECT CODPLANOCONTA, NOME FROM GER_PLANOCONTA WHERE COALESCE(ATIVO, 'S') = 'S' AND NIVEL = 'A' ORDER BY NOME"));
+    cbPlanoConta->setCurrentIndex(std::max(0, cbPlanoConta->findData(atual)));
+    cbPlanoConta->setFocus();
 }
 
 void TformCaixaLancamento::formaMudou()

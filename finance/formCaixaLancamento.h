@@ -49,6 +49,8 @@ public:
     QCheckBox* chkSemPlano;
     // Beside each list: its register (F10 in the list does the same).
     QPushButton *sbForma, *sbPlanoConta, *sbCentroCusto, *sbFluxoCaixa;
+    // Widens the plan list to every active analytic account.
+    QPushButton* btnTodasContas;
     QPushButton *btnSalvar, *btnCancelar;
 
 protected:
@@ -65,6 +67,7 @@ private:
     void confereHistorico();
     void salva();
     void preenchePlanos();
+    void todasContas();
     void preencheFormas();
     void abreRegistro(QComboBox* lista);
     void pagamentoLeite(bool novo);

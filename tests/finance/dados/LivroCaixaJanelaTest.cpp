@@ -599,13 +599,17 @@ TEST(ImpressaoLivroCaixa, ComprovanteDeTransferenciaEReciboDeAdiantamento)
 }
 
 // In the typed movement each list opens its register (F10 in the list, or the button beside it):
-// a row picked there comes into the list; a row added there is offered afterwards.
+// a row picked there comes into the list; a row added there is offered afterwards. "Visualizar
+// todas as Contas" widens the plan list from the exit's expense accounts to every active analytic one.
 TEST(JanelaLivroCaixa, ListasDoLancamentoAbremSeusCadastros)
 {
     Operadora o;
     o.a.parametro(QStringLiteral("CX_CAIXA_COM_FC"), QStringLiteral("SIM"));
     o.a.executa(QStringLiteral("INSERT INTO GER_PLANOCONTA (CODPLANOCONTA, NOME, PLANO, TIPO, NIVEL) VALUES (10, 'ALUGUEL', '2.1.01', 'D', 'A')"));
     o.a.executa(QStringLiteral("INSERT INTO CNT_TIPOFLUXOCAIXA (CODFLUXOCAIXA, NOME) VALUES (5, 'OPERACIONAL')"));
+    o.a.executa(QStringLiteral("INSERT INTO GER_PLANOCONTA (CODPLANOCONTA, NOME, PLANO, TIPO, NIVEL) VALUES (11, 'VENDAS', '1.1.01', 'R', 'A')"));
+    o.a.executa(QStringLiteral("INSERT INTO GER_PLANOCONTA (CODPLANOCONTA, NOME, PLANO, TIPO, NIVEL) VALUES (12, 'RECEITAS', '1.1', 'R', 'S')"));
+    o.a.executa(QStringLiteral("INSERT INTO GER_PLANOCONTA (CODPLANOCONTA, NOME, PLANO, TIPO, NIVEL, ATIVO) VALUES (13, 'FRETES', '1.1.02', 'R', 'A', 'N')"));
     // Double-clicks the register's row that shows `nome` in some column.
     const auto escolheNoCadastro = [&](const QString& nome) {
         o.a.dialogos.naJanela(Tela::roteiro([=](Tela& g) {
@@ -628,6 +632,13 @@ TEST(JanelaLivroCaixa, ListasDoLancamentoAbremSeusCadastros)
             escolheNoCadastro(QStringLiteral("ALUGUEL"));
             l.foca(QStringLiteral("cbPlanoConta"));
             l.tecla(Qt::Key_F10);
+            EXPECT_EQ(l.texto(QStringLiteral("cbPlanoConta")), QStringLiteral("ALUGUEL"));
+            // An exit lists expense accounts; "Visualizar todas as Contas" every active analytic one.
+            EXPECT_FALSE(l.itens(QStringLiteral("cbPlanoConta")).contains(QStringLiteral("VENDAS")));
+            l.clica(QStringLiteral("btnTodasContas"));
+            const QStringList todas = l.itens(QStringLiteral("cbPlanoConta"));
+            EXPECT_TRUE(todas.contains(QStringLiteral("VENDAS")) && todas.contains(QStringLiteral("ALUGUEL")));
+            EXPECT_FALSE(todas.contains(QStringLiteral("RECEITAS")) || todas.contains(QStringLiteral("FRETES")));
             EXPECT_EQ(l.texto(QStringLiteral("cbPlanoConta")), QStringLiteral("ALUGUEL"));
 
             escolheNoCadastro(QStringLiteral("CHEQUE"));

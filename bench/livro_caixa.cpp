@@ -125,8 +125,8 @@ int main(int argc, char** argv)
         const ComandoLivro cmd = MontaFiltroLivro(f);
         QSqlQuery q = amb.sys.Executa(QStringLiteral("SELECT DTMOVIMENTO, DTCOMPENSACAO2, NUMDOCUMENTO, FORMAPAGTO, FLUXOCAIXA, HISTORICO, VALOR, STATUS, "
                                                      "ID_CAIXAMOVIMENTO, NOMECLIFOR, NOSSONUMERO, CONFERIDO, OBSCHEQUE, OBSTRANSF, USUARIO_BAIXA, TIPO, "
-                                                     "ORIGEM, CXORIGEMDESTINO, LETRASTATUS, CODCAIXA FROM VW_CAIXAMOVIMENTOCOMPLETO ")
-                                          + cmd.condicao + QLatin1Char(' ') + OrdemLivro(false),
+                                                     "ORIGEM, CXORIGEMDESTINO, LETRASTATUS, CODCAIXA")
+                                          + cmd.de() + QLatin1Char(' ') + OrdemLivro(false),
                                       cmd.valores);
         q.setForwardOnly(true);
         int linhas = 0;

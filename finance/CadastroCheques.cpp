@@ -70,8 +70,10 @@ ConsultaCheques FiltroTextoCheques(const QString& tipo, const QString& campo, co
     ConsultaCheques c{Base + QStringLiteral(" AND "), {tipo}};
     const QString semelhante = comoTexto + QStringLiteral(" LIKE ? ESCAPE '\\'");
     if (criterio == QLatin1String("COMECE")) {
-        c.sql += semelhante;
-        c.valores << LiteralLike(t) + QLatin1Char('%');
+        // A text column's beginning through its index (the same rows as LIKE 'text%', the text
+        // taken literally).
+        c.sql += texto_ ? coluna + QStringLiteral(" STARTING WITH ?") : semelhante;
+        c.valores << (texto_ ? t : LiteralLike(t) + QLatin1Char('%'));
     } else if (criterio == QLatin1String("CONTENHA")) {
         c.sql += semelhante;
         c.valores << QLatin1Char('%') + LiteralLike(t) + QLatin1Char('%');

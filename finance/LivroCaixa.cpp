@@ -1,5 +1,6 @@
 #include "finance/LivroCaixa.h"
 
+#include "framework/ExecutaSql.h"
 #include "framework/Parametros.h"
 #include "framework/dmGER.h"
 #include "framework/Sessao.h"
@@ -7,9 +8,13 @@
 #include "platform/data/Conflito.h"
 #include "platform/data/Transacao.h"
 
+#include <QHash>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSqlQuery>
 
+#include <algorithm>
+#include <optional>
 #include <type_traits>
 
 namespace {
@@ -216,6 +221,27 @@ QString periodo(const FiltroLivro& f, QVariantList& valores)
 ComandoLivro MontaFiltroLivro(const FiltroLivro& f)
 {
     ComandoLivro c;
+    if (f.codCaixa > 0 && f.inicio.isValid() && !f.porVencimento) {
+        // One account by movement date: the period's rows through the account's date index, and
+        // the rows shown whatever their date through its state index, each part leaving out the
+        // period's rows (so no row comes twice). One condition joining them by OR would read every
+        // movement the account ever had.
+        const QDate fim = f.fim.isValid() ? f.fim : f.inicio;
+        const QString daConta = QStringLiteral("SELECT * FROM VW_CAIXAMOVIMENTOCOMPLETO WHERE CODCAIXA = ? AND ");
+        const QString foraDoPeriodo = QStringLiteral(" AND (DTMOVIMENTO IS NULL OR DTMOVIMENTO + 0 < ? OR DTMOVIMENTO + 0 > ?)");
+        QStringList partes{daConta + QStringLiteral("DTMOVIMENTO BETWEEN ? AND ?")};
+        c.valores << f.codCaixa << f.inicio << fim;
+        const auto parte = [&](const char* estado, const QString& mais, const QVariantList& valores) {
+            partes << daConta + QStringLiteral("LETRASTATUS = '%1'").arg(QLatin1String(estado)) + mais + foraDoPeriodo;
+            c.valores << f.codCaixa << valores << f.inicio << fim;
+        };
+        if (f.pendente) parte("P", {}, {});
+        if (f.rejeitado) parte("R", {}, {});
+        if (f.abertosAnteriores) parte("N", QStringLiteral(" AND DTSALDO <= ?"), {f.inicio});
+        c.fonte = QStringLiteral("(") + partes.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") L");
+        c.condicao = QStringLiteral("WHERE (ID_DEPOSITO + 0 IS NULL) ") + direcaoEEstado(f);
+        return c;
+    }
     QString s = QStringLiteral("WHERE (ID_DEPOSITO IS NULL) ");
     if (f.codCaixa > 0) {
         s += QStringLiteral(" AND (CODCAIXA = ?) ");
@@ -339,10 +365,20 @@ LinhaLivro LeLinhaLivro(int id, int transferidoDe)
 
 QList<LinhaLivro> LeLinhasLivro(const QList<int>& ids, const QList<int>& transferidoDe, int codCaixaLivro)
 {
+    // The same reads as LeLinhaLivro, each statement prepared once for the whole selection.
     QList<LinhaLivro> r;
+    std::optional<ComandoPreparado> vivo, transferido;
     for (int id : ids) {
-        LinhaLivro l = LeLinhaLivro(id, transferidoDe.contains(id) ? codCaixaLivro : 0);
-        if (l.id) r << l;
+        const bool deixou = codCaixaLivro > 0 && transferidoDe.contains(id);
+        std::optional<ComandoPreparado>& c = deixou ? transferido : vivo;
+        if (!c)
+            c.emplace(dmSYS->SQLConn, deixou ? QStringLiteral("SELECT %1 FROM VW_CAIXAMOVIMENTOCOMPLETO WHERE ID_CAIXAMOVIMENTO = ? AND CODCAIXA = ? "
+                                                              "AND LETRASTATUS = 'F'")
+                                                   .arg(ColunasLinha)
+                                             : QStringLiteral("SELECT %1 FROM VW_CAIXAMOVIMENTOCOMPLETO WHERE ID_CAIXAMOVIMENTO = ? AND LETRASTATUS <> 'F'")
+                                                   .arg(ColunasLinha));
+        QSqlQuery& q = deixou ? c->executa({id, codCaixaLivro}) : c->executa({id});
+        if (q.next()) r << leLinha(q);
     }
     return r;
 }
@@ -833,16 +869,16 @@ GruposGerados GeraAgrupamento(const Agrupamento& a, const QList<int>& selecionad
             m.idFuncionario = a.idFuncionario;
             const int grupo = insereMovimento(m);
             g.grupos << grupo;
+            ComandoPreparado membro(dmSYS->SQLConn, QStringLiteral("UPDATE CXA_CAIXAMOVIMENTO SET ID_DEPOSITO = ? WHERE ID_CAIXAMOVIMENTO = ? "
+                                                                   "AND ID_DEPOSITO IS NULL AND STATUS = ?"));
+            ComandoPreparado baixa(dmSYS->SQLConn, QStringLiteral("UPDATE CNT_CHEQUE SET DTBAIXA = ?, HISTORICO = ? WHERE ID_CHEQUE = ?"));
             for (const LinhaLivro& l : linhas) {
                 if (!naFaixa(l, f)) continue;
                 // Still free and in the state it was chosen in: another workstation may have
                 // gathered or changed it meanwhile.
-                atualizaOuRecusa(QStringLiteral("UPDATE CXA_CAIXAMOVIMENTO SET ID_DEPOSITO = ? WHERE ID_CAIXAMOVIMENTO = ? "
-                                                "AND ID_DEPOSITO IS NULL AND STATUS = ?"),
-                                 {grupo, l.id, l.letra == QLatin1String("F") ? QStringLiteral("N") : l.letra},
-                                 QStringLiteral("Um dos lançamentos selecionados já foi agrupado ou alterado por outra estação."));
-                if (!r.texto.isEmpty() && l.idCheque > 0)
-                    executa(QStringLiteral("UPDATE CNT_CHEQUE SET DTBAIXA = ?, HISTORICO = ? WHERE ID_CHEQUE = ?"), {a.data, r.texto.left(50), l.idCheque});
+                if (membro.executa({grupo, l.id, l.letra == QLatin1String("F") ? QStringLiteral("N") : l.letra}).numRowsAffected() != 1)
+                    throw RecusaCaixa(QStringLiteral("Um dos lançamentos selecionados já foi agrupado ou alterado por outra estação."));
+                if (!r.texto.isEmpty() && l.idCheque > 0) baixa.executa({a.data, r.texto.left(50), l.idCheque});
                 if (pagar) {
                     executa(QStringLiteral("UPDATE CXA_CAIXAMOVIMENTO SET STATUS = 'C' WHERE ID_CAIXAMOVIMENTO = ?"), {l.id});
                     atualizaCompensacao(l.id, true, a.data, QString(), true);
@@ -1056,25 +1092,55 @@ Currency ConfirmaDescontoDuplicatas(int lote, int codCaixa, const QDate& data, b
 
 QList<SaldoForma> SaldosPorForma(const QDate& data, int codCaixa)
 {
-    QString sql = QStringLiteral("SELECT CODCAIXA, NOMECAIXA, FORMAPGSALDO, SUM(VALORCOMPENSADO), SUM(VALORNAOCOMPENSADO) FROM VW_CAIXAMOVIMENTO3 "
-                                 "WHERE ID_DEPOSITO IS NULL AND DTSALDO <= ?");
+    // Summed on the movements table itself, only compensated and not-compensated rows (the rows
+    // a cheque left behind when transferred count neither way), then named: the movements view
+    // would join nine tables for each of a million rows. The view's rules hold: the balance date
+    // of a bank account's row is its compensation, else its (live) cheque's due date, else its own
+    // date; once compensated, cheques, cards and bank collections count as money.
+    QString sql = QStringLiteral(
+        "SELECT M.CODCAIXA, M.CODFORMAPAGAMENTO, M.STATUS, IIF(M.TIPOOPERACAO = 7, 1, 0), SUM(IIF(M.TIPO = 'E', M.VALOR, -M.VALOR)) "
+        "FROM CXA_CAIXAMOVIMENTO M JOIN CXA_CAIXA C ON C.CODCAIXA = M.CODCAIXA "
+        "LEFT JOIN CNT_CHEQUE CH ON CH.ID_CHEQUE = M.ID_CHEQUE AND C.CODBANCO IS NOT NULL AND M.DTCOMPENSACAO IS NULL "
+        "AND (CH.STATUS IS NULL OR CH.STATUS <> 'E') "
+        "WHERE M.ID_DEPOSITO + 0 IS NULL AND M.STATUS IN ('C', 'N') "
+        "AND IIF(C.CODBANCO IS NULL, M.DTMOVIMENTO, COALESCE(M.DTCOMPENSACAO, CH.DTVENCIMENTO, M.DTMOVIMENTO)) <= ?");
     QVariantList v{data};
     if (codCaixa > 0) {
-        sql += QStringLiteral(" AND CODCAIXA = ?");
+        sql += QStringLiteral(" AND M.CODCAIXA = ?");
         v << codCaixa;
     }
-    sql += QStringLiteral(" GROUP BY CODCAIXA, NOMECAIXA, FORMAPGSALDO ORDER BY NOMECAIXA, FORMAPGSALDO");
-    QList<SaldoForma> r;
+    sql += QStringLiteral(" GROUP BY 1, 2, 3, 4");
+    struct Forma {
+        QString nome;
+        int especie = 0;
+    };
+    QHash<int, Forma> formas;
+    QSqlQuery f = executa(QStringLiteral("SELECT CODFORMAPAGAMENTO, NOME, CODESPECIE FROM GER_FORMAPAGAMENTO"));
+    while (f.next()) formas.insert(f.value(0).toInt(), {f.value(1).toString().trimmed(), f.value(2).toInt()});
+    QHash<int, QString> contas;
+    QSqlQuery c = executa(QStringLiteral("SELECT CODCAIXA, NOME FROM CXA_CAIXA"));
+    while (c.next()) contas.insert(c.value(0).toInt(), c.value(1).toString().trimmed());
+
+    QMap<std::pair<int, QString>, SaldoForma> porForma;
     QSqlQuery q = executa(sql, v);
     while (q.next()) {
-        if (q.value(3).isNull() && q.value(4).isNull()) continue;
-        SaldoForma s;
-        s.codCaixa = q.value(0).toInt();
-        s.nomeCaixa = q.value(1).toString().trimmed();
-        s.forma = q.value(2).toString().trimmed();
-        s.compensado = moeda(q.value(3));
-        s.naoCompensado = moeda(q.value(4));
-        r << s;
+        const int conta = q.value(0).toInt();
+        const bool compensado = q.value(2).toString().trimmed() == QLatin1String("C");
+        const Forma forma = q.value(1).isNull() ? Forma() : formas.value(q.value(1).toInt());
+        const bool comoDinheiro = compensado && (q.value(3).toInt() == 1 || (forma.especie >= 2 && forma.especie <= 4));
+        const QString nome = comoDinheiro ? QStringLiteral("DINHEIRO") : forma.nome;
+        SaldoForma& s = porForma[{conta, nome}];
+        s.codCaixa = conta;
+        s.nomeCaixa = contas.value(conta);
+        s.forma = nome;
+        (compensado ? s.compensado : s.naoCompensado) += moeda(q.value(4));
     }
+    // By account name, then by form (an account's rows together when two share a name).
+    QList<SaldoForma> r = porForma.values();
+    std::stable_sort(r.begin(), r.end(), [](const SaldoForma& a, const SaldoForma& b) {
+        if (a.nomeCaixa != b.nomeCaixa) return a.nomeCaixa < b.nomeCaixa;
+        if (a.codCaixa != b.codCaixa) return a.codCaixa < b.codCaixa;
+        return a.forma < b.forma;
+    });
     return r;
 }

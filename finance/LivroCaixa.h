@@ -47,8 +47,13 @@ struct FiltroLivro {
     bool abertosAnteriores = false;   // also not-compensated rows that count before the start
 };
 struct ComandoLivro {
-    QString condicao;   // "WHERE ..." on VW_CAIXAMOVIMENTOCOMPLETO, with "?" for each value
+    // What the rows are read from (the movements view, or parts of it), and "WHERE ..." on it;
+    // "?" for each value, the source's first.
+    QString fonte = QStringLiteral("VW_CAIXAMOVIMENTOCOMPLETO");
+    QString condicao;
     QVariantList valores;
+    // " FROM <source> WHERE ...", to follow a column list.
+    QString de() const { return QStringLiteral(" FROM ") + fonte + QLatin1Char(' ') + condicao; }
 };
 ComandoLivro MontaFiltroLivro(const FiltroLivro& f);
 // The search of movements of the given accounts by a text found in history, name or document, a

@@ -82,8 +82,8 @@ Dados Prepara(const Opcoes& o)
     r.saldoAnterior = SaldoAte(f.codCaixa, o.inicio.addDays(-1), r.porVencimento);
     r.saldoAtual = SaldoAte(f.codCaixa, o.fim, r.porVencimento);
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT DTMOVIMENTO, DTCOMPENSACAO2, NUMDOCUMENTO, HISTORICO, NOMECLIFOR, FORMAPAGTO, VALORENTRADA, "
-                                                "VALORSAIDA, VALOR, OBSTRANSF, OBSCHEQUE, LETRASTATUS, ID_CHEQUE, TIPO FROM VW_CAIXAMOVIMENTOCOMPLETO ") +
-                                     c.condicao + Ordem(o.campo1, o.campo2),
+                                                "VALORSAIDA, VALOR, OBSTRANSF, OBSCHEQUE, LETRASTATUS, ID_CHEQUE, TIPO") +
+                                     c.de() + Ordem(o.campo1, o.campo2),
                                  c.valores);
     q.setForwardOnly(true);
     Currency corrente = r.saldoAnterior;

@@ -130,8 +130,8 @@ void TformCaixaLocalizar::filtra()
     marcas.aplica(b);
     const ComandoLivro c = MontaBuscaLancamentos(b, Contas);
     QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT DTMOVIMENTO, DTCOMPENSACAO2, NOMECAIXA, NUMDOCUMENTO, FORMAPAGTO, HISTORICO, VALOR, NOMECLIFOR, STATUS, "
-                                                "CXORIGEMDESTINO, OBSCHEQUE, OBSTRANSF, ID_CAIXAMOVIMENTO, CODCAIXA, TIPO FROM VW_CAIXAMOVIMENTOCOMPLETO ")
-                                     + c.condicao + QStringLiteral(" ORDER BY DTMOVIMENTO, ID_CAIXAMOVIMENTO"),
+                                                "CXORIGEMDESTINO, OBSCHEQUE, OBSTRANSF, ID_CAIXAMOVIMENTO, CODCAIXA, TIPO")
+                                     + c.de() + QStringLiteral(" ORDER BY DTMOVIMENTO, ID_CAIXAMOVIMENTO"),
                                  c.valores);
     dbgLocalizar->setRowCount(0);
     m_linhas.clear();

@@ -456,8 +456,7 @@ void TformCaixaMovimento::filtra(int manter)
     for (const Coluna& k : Colunas) campos << QString::fromLatin1(k.campo);
     campos << QStringLiteral("TIPO") << QStringLiteral("ORIGEM") << QStringLiteral("CXORIGEMDESTINO") << QStringLiteral("LETRASTATUS")
            << QStringLiteral("CODCAIXA");
-    const QString sql = QStringLiteral("SELECT ") + campos.join(QStringLiteral(", ")) + QStringLiteral(" FROM VW_CAIXAMOVIMENTOCOMPLETO ")
-                        + cmd.condicao + QLatin1Char(' ') + OrdemLivro(f.porVencimento);
+    const QString sql = QStringLiteral("SELECT ") + campos.join(QStringLiteral(", ")) + cmd.de() + QLatin1Char(' ') + OrdemLivro(f.porVencimento);
     QSqlQuery q = dmSYS->Executa(sql, cmd.valores);
     q.setForwardOnly(true);
     const QSignalBlocker bloqueio(dbgMovimento);

@@ -68,6 +68,8 @@ TEST(CadastroCheques, SituacoesEBuscaComValoresLigados)
     const Caso casos[] = {
         {"NOME", "CONTENHA", QStringLiteral("D'ÁV"), {ana, pago}},
         {"NOME", "COMECE", QStringLiteral("' OR 1=1 --"), {}},
+        {"NOME", "COMECE", QStringLiteral("CASA"), {dev, casa}},
+        {"NOME", "COMECE", QStringLiteral("CAS_"), {}},
         {"NOME", "CONTENHA", QStringLiteral("%"), {}},
         {"NOME", "QUALQUER TERMO", QStringLiteral("CASA D'ÁVILA"), {ana, pago, dev, casa}},
         {"NOME", "TODOS OS TERMOS", QStringLiteral("CASA AZUL"), {dev, casa}},

@@ -196,7 +196,7 @@ TEST(LivroCaixa, DepositoPorFaixaCompensacaoParcialEExclusao)
     f.codCaixa = l.a;
     f.inicio = f.fim = l.hoje;
     const ComandoLivro cmd = MontaFiltroLivro(f);
-    EXPECT_EQ(l.valor(QStringLiteral("SELECT COUNT(*) FROM VW_CAIXAMOVIMENTOCOMPLETO ") + cmd.condicao, cmd.valores).toInt(), 0);
+    EXPECT_EQ(l.valor(QStringLiteral("SELECT COUNT(*)") + cmd.de(), cmd.valores).toInt(), 0);
 
     // Part of the deposit compensated: the 300,00 moves to a new compensated group.
     const QDate comp = l.hoje.addDays(-1);
@@ -313,6 +313,85 @@ TEST(LivroCaixa, SaldosPorFormaESaldoAte)
     EXPECT_EQ(SaldoAte(l.a, l.hoje, false), Currency(200000));
 }
 
+// The balances per form sum the movements themselves; they must give what the movements view
+// gives for every account and date: a bank account's row counts from its compensation, else its
+// live cheque's due date, else its own date; cards and bank collections count as money once
+// compensated; deposit members, transferred, pending and deleted rows count nowhere.
+TEST(LivroCaixa, SaldosPorFormaComoAVisaoDosMovimentos)
+{
+    Livro l;
+    const int chFuturo = l.cheque(l.cli, QStringLiteral("000101"), QStringLiteral("70.00"));
+    const int chExcluido = l.cheque(l.cli, QStringLiteral("000102"), QStringLiteral("25.00"));
+    l.executa(QStringLiteral("UPDATE CNT_CHEQUE SET DTVENCIMENTO = CURRENT_DATE + 10 WHERE ID_CHEQUE IN (?, ?)"), {chFuturo, chExcluido});
+    l.executa(QStringLiteral("UPDATE CNT_CHEQUE SET STATUS = 'E' WHERE ID_CHEQUE = ?"), {chExcluido});
+    const QVariant nenhum(QMetaType(QMetaType::Int));
+    struct Linha {
+        int conta;
+        QVariant forma;
+        const char *status, *tipo, *valor;
+        int dias, compensacao;   // days from today; compensation 99 = none
+        QVariant cheque;
+        int operacao = 0;
+        bool noDeposito = false;
+    };
+    const Linha linhas[] = {
+        {l.a, 1, "C", "E", "100.00", -5, 99, nenhum},
+        {l.a, 3, "C", "S", "40.00", -1, 99, nenhum},                 // a debit card, compensated: money
+        {l.a, 4, "N", "E", "60.00", 0, 99, nenhum},                  // a credit card waiting
+        {l.a, nenhum, "C", "E", "5.00", 0, 99, nenhum},              // no form
+        {l.a, 1, "P", "E", "999.00", 0, 99, nenhum},
+        {l.a, 1, "X", "E", "999.00", 0, 99, nenhum},
+        {l.b, 2, "N", "E", "70.00", -2, 99, chFuturo},               // counts from its due date
+        {l.b, 2, "N", "E", "25.00", -2, 99, chExcluido},             // a deleted cheque's date is not read
+        {l.b, 1, "C", "E", "80.00", -3, 3, nenhum, 7},               // bank collection, compensated in three days
+        {l.b, 2, "C", "E", "33.00", -1, 99, chFuturo, 0, true},      // inside a deposit
+        {l.b, 1, "C", "S", "12.50", -1, 99, nenhum},
+    };
+    int transferido = 0;
+    for (const Linha& x : linhas) {
+        const int id = l.sys.NovoCodigo(QStringLiteral("ID_CAIXAMOVIMENTO"));
+        l.executa(QStringLiteral("INSERT INTO CXA_CAIXAMOVIMENTO (ID_CAIXAMOVIMENTO, CODCAIXA, CODFORMAPAGAMENTO, ID_CHEQUE, DTMOVIMENTO, DTCOMPENSACAO, "
+                                 "TIPO, STATUS, VALOR, HISTORICO, TIPOOPERACAO, ID_DEPOSITO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 'X', ?, ?)"),
+                  {id, x.conta, x.forma, x.cheque, l.hoje.addDays(x.dias),
+                   x.compensacao == 99 ? QVariant(QMetaType(QMetaType::QDate)) : QVariant(l.hoje.addDays(x.compensacao)),
+                   QString::fromLatin1(x.tipo), QString::fromLatin1(x.status), QString::fromLatin1(x.valor), x.operacao,
+                   x.noDeposito ? QVariant(id) : nenhum});
+        if (x.conta == l.b && x.forma == QVariant(2) && !transferido) transferido = id;
+    }
+    // B's first cheque came from A: A's book shows it transferred.
+    l.executa(QStringLiteral("INSERT INTO CXA_CAIXACHEQUETRANSF (ID_CAIXAMOVIMENTO, ID_CAIXAORIGEM, ID_CAIXADESTINO, DATA) VALUES (?, ?, ?, ?)"),
+              {transferido, l.a, l.b, l.hoje.addDays(-1)});
+
+    auto nossos = [](const QDate& d, int conta) {
+        QStringList r;
+        for (const SaldoForma& s : SaldosPorForma(d, conta))
+            r << QStringLiteral("%1 %2 %3/%4").arg(s.nomeCaixa, s.forma, s.compensado.formatado(2), s.naoCompensado.formatado(2));
+        return r;
+    };
+    auto daVisao = [&](const QDate& d, int conta) {
+        QSqlQuery q = l.sys.Executa(QStringLiteral("SELECT NOMECAIXA, FORMAPGSALDO, SUM(VALORCOMPENSADO), SUM(VALORNAOCOMPENSADO) FROM VW_CAIXAMOVIMENTO "
+                                                   "WHERE ID_DEPOSITO IS NULL AND DTSALDO <= ? AND (CODCAIXA = ? OR ? = 0) "
+                                                   "GROUP BY CODCAIXA, NOMECAIXA, FORMAPGSALDO ORDER BY NOMECAIXA, FORMAPGSALDO"),
+                                    {d, conta, conta});
+        QStringList r;
+        while (q.next()) {
+            if (q.value(2).isNull() && q.value(3).isNull()) continue;
+            r << QStringLiteral("%1 %2 %3/%4")
+                     .arg(q.value(0).toString().trimmed(), q.value(1).toString().trimmed(),
+                          Currency::deTextoOuZero(q.value(2).toString()).formatado(2), Currency::deTextoOuZero(q.value(3).toString()).formatado(2));
+        }
+        return r;
+    };
+    for (int dias : {-6, -3, -1, 0, 3, 10}) {
+        for (int conta : {0, l.a, l.b}) {
+            SCOPED_TRACE(QStringLiteral("dia %1, conta %2").arg(dias).arg(conta).toStdString());
+            EXPECT_EQ(nossos(l.hoje.addDays(dias), conta), daVisao(l.hoje.addDays(dias), conta));
+        }
+    }
+    EXPECT_EQ(nossos(l.hoje.addDays(10), l.b),
+              (QStringList{QStringLiteral("BANCO B CHEQUE 0,00/95,00"), QStringLiteral("BANCO B DINHEIRO 67,50/0,00")}));
+}
+
 TEST(LivroCaixa, RegrasDasOperacoes)
 {
     Livro l;
@@ -360,10 +439,19 @@ TEST(LivroCaixa, FiltroDoLivro)
     l.executa(QStringLiteral("UPDATE CXA_CAIXAMOVIMENTO SET DTMOVIMENTO = ? WHERE ID_CAIXAMOVIMENTO = ?"), {l.hoje.addYears(-3), antigoPendente});
     const int hoje = l.dinheiro(l.a, QStringLiteral("S"), QStringLiteral("7.00"));
     l.dinheiro(l.b, QStringLiteral("E"), QStringLiteral("9.00"));
+    const int pendenteHoje = l.dinheiro(l.a, QStringLiteral("E"), QStringLiteral("3.00"), QStringLiteral("P"));
+    const auto antigo = [&](const char* status, int dias) {
+        const int id = l.dinheiro(l.a, QStringLiteral("E"), QStringLiteral("1.00"), QLatin1String(status));
+        l.executa(QStringLiteral("UPDATE CXA_CAIXAMOVIMENTO SET DTMOVIMENTO = ? WHERE ID_CAIXAMOVIMENTO = ?"), {l.hoje.addDays(dias), id});
+        return id;
+    };
+    const int rejeitadoAntigo = antigo("R", -700), abertoAntigo = antigo("N", -300);
+    antigo("C", -300);
+    const int pendenteAmanha = antigo("P", 1);   // after the period: shown too
     auto ids = [&](const FiltroLivro& f) {
         const ComandoLivro c = MontaFiltroLivro(f);
         QList<int> r;
-        QSqlQuery q = ExecutaSql(l.db(), QStringLiteral("SELECT ID_CAIXAMOVIMENTO FROM VW_CAIXAMOVIMENTOCOMPLETO ") + c.condicao
+        QSqlQuery q = ExecutaSql(l.db(), QStringLiteral("SELECT ID_CAIXAMOVIMENTO") + c.de()
                                              + QStringLiteral(" ORDER BY ID_CAIXAMOVIMENTO"), c.valores);
         while (q.next()) r << q.value(0).toInt();
         return r;
@@ -371,8 +459,14 @@ TEST(LivroCaixa, FiltroDoLivro)
     FiltroLivro f;
     f.codCaixa = l.a;
     f.inicio = f.fim = l.hoje;
-    EXPECT_EQ(ids(f), (QList<int>{antigoPendente, hoje}));
+    // Pending and rejected rows of any date, each once; with the carry, not-compensated ones before.
+    EXPECT_EQ(ids(f), (QList<int>{antigoPendente, hoje, pendenteHoje, rejeitadoAntigo, pendenteAmanha}));
+    f.abertosAnteriores = true;
+    EXPECT_EQ(ids(f), (QList<int>{antigoPendente, hoje, pendenteHoje, rejeitadoAntigo, abertoAntigo, pendenteAmanha}));
+    f.abertosAnteriores = false;
     f.pendente = false;
+    EXPECT_EQ(ids(f), (QList<int>{hoje, rejeitadoAntigo}));
+    f.rejeitado = false;
     EXPECT_EQ(ids(f), QList<int>{hoje});
     f.saida = false;
     EXPECT_EQ(ids(f), QList<int>{});

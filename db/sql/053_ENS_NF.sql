@@ -1,10 +1,17 @@
 -- Invoice entry: the service register, the price snapshot an invoice keeps of each product it
 -- touches, and the access keys of the notes a return refers to.
 
+-- Groups of the service register (the executed-services report totals and filters by them).
+CREATE TABLE ENS_SERVICO_GRUPO (
+  CODGRUPOSERVICO  INTEGER NOT NULL,
+  NOME             VARCHAR(40),
+  CONSTRAINT PK_ENS_SERVICO_GRUPO PRIMARY KEY (CODGRUPOSERVICO)
+);
+
 -- Services a note bills (ENS_SERVICOSOS.CODENSSERVICO): value, ISS rate, the municipal activity
 -- code, and the cost centre and plan of accounts its sales are booked under (the split of a sale's
 -- receivables), and when its next service is due (months, kilometres; EXECUTAR_AGENDAMENTO "S"
--- offers the scheduling).
+-- offers the scheduling); its group.
 CREATE TABLE ENS_SERVICO (
   CODENSSERVICO   INTEGER NOT NULL,
   NOME            VARCHAR(60),
@@ -17,6 +24,7 @@ CREATE TABLE ENS_SERVICO (
   QT_KM_AGENDAMENTO     INTEGER,
   QT_MESES_AGENDAMENTO  INTEGER,
   EXECUTAR_AGENDAMENTO  CHAR(1),
+  CODGRUPOSERVICO       INTEGER,
   CONSTRAINT PK_ENS_SERVICO PRIMARY KEY (CODENSSERVICO)
 );
 

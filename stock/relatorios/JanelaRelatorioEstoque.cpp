@@ -74,7 +74,10 @@ int Chave(const QComboBox* lista)
 
 QString Nome(const QComboBox* lista) { return Chave(lista) > 0 ? lista->currentText() : QString(); }
 
-CampoFornecedor::CampoFornecedor(QLineEdit* edit) : QObject(edit), m_edit(edit) { edit->installEventFilter(this); }
+CampoFornecedor::CampoFornecedor(QLineEdit* edit, const QString& tipo) : QObject(edit), m_edit(edit), m_tipo(tipo)
+{
+    edit->installEventFilter(this);
+}
 
 QString CampoFornecedor::Nome() const { return m_id > 0 ? m_edit->text().trimmed() : QString(); }
 
@@ -101,7 +104,7 @@ void CampoFornecedor::sai()
         m_lembrado.clear();
         return;
     }
-    m_id = ServicosCliFor::Acha(texto, QStringLiteral("F"));
+    m_id = ServicosCliFor::Acha(texto, m_tipo);
     if (m_id > 0) {
         QSqlQuery q = ExecutaSql(dmSYS->SQLConn, QStringLiteral("SELECT NOME FROM CLF_CLIFOR WHERE ID_CLIFOR = ?"), {m_id});
         if (q.next()) m_edit->setText(q.value(0).toString().trimmed());

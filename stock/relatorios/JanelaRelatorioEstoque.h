@@ -26,10 +26,11 @@ QString Nome(const QComboBox* lista);
 
 // The supplier edit: leaving it with a changed text searches the suppliers by the beginning of
 // the name; one found puts its name in the edit; a cancelled choice keeps the focus there and
-// searches again when it is next left. Only a supplier found (id above 0) filters.
+// searches again when it is next left. Only a supplier found (id above 0) filters. With `tipo`
+// "C" it searches the customers the same way.
 class CampoFornecedor : public QObject {
 public:
-    explicit CampoFornecedor(QLineEdit* edit);
+    explicit CampoFornecedor(QLineEdit* edit, const QString& tipo = QStringLiteral("F"));
     int Id() const { return m_id; }
     QString Nome() const;
     void Limpa();
@@ -40,6 +41,7 @@ protected:
 private:
     void sai();
     QLineEdit* m_edit;
+    QString m_tipo;
     QString m_lembrado;
     int m_id = 0;
 };

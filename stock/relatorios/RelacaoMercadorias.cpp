@@ -42,7 +42,8 @@ Consulta MontaConsulta(const Filtro& f, const QList<int>& tiposLocalizacao, bool
                             : f.segundaColuna == 2 ? QStringLiteral("LPAD(MER.CODIGO, 5, '0')")
                                                    : QStringLiteral("MER.CODIGO_PADRAO");
     QString codigo2 = QStringLiteral("LPAD(MER.CODIGO, 5, '0')");
-    if (p[QStringLiteral("GE_TRABALHA_GRADE")].Ligado()) codigo2 += QStringLiteral(" || '-000'");
+    if (p[QStringLiteral("GE_TRABALHA_GRADE")].Ligado())
+        codigo2 += f.porGrade ? QStringLiteral(" || '-' || LPAD(MER.CODGRADE, 3, '0')") : QStringLiteral(" || '-000'");
     if (p[QStringLiteral("ES_PREFIXO_SUFIXO")].Ligado())
         codigo2 = QStringLiteral("TRIM(COALESCE(MER.PREFIXO, '') || COALESCE(") + padrao2 + QStringLiteral(", '') || COALESCE(MER.SUFIXO, ''))");
     c.sql = QStringLiteral(
@@ -53,7 +54,7 @@ Consulta MontaConsulta(const Filtro& f, const QList<int>& tiposLocalizacao, bool
                 "MER.ESTOQUEMIN, MER.ESTOQUEMAX, MER.SALDO, MER.SALDOGRADE, MER.PRECOVENDA, MER.PRECOCUSTO, "
                 "CASE WHEN MER.SALDOGRADE > 0 AND MER.PRECOVENDA > 0 THEN MER.SALDOGRADE * MER.PRECOVENDA ELSE 0 END AS SALDOGVENDA, "
                 "CASE WHEN MER.SALDOGRADE > 0 AND MER.PRECOCUSTO > 0 THEN MER.SALDOGRADE * MER.PRECOCUSTO ELSE 0 END AS SALDOGCUSTO, "
-                "CAST('UN' AS VARCHAR(10)) AS GRADE, "
+                "%GRADE% AS GRADE, "
                 "CASE WHEN MER.SALDO > 0 AND MER.PRECOVENDA > 0 THEN MER.SALDO * MER.PRECOVENDA ELSE 0 END AS SALDOVENDA, "
                 "CASE WHEN MER.SALDO > 0 AND MER.PRECOCUSTO > 0 THEN MER.SALDO * MER.PRECOCUSTO ELSE 0 END AS SALDOCUSTO, "
                 "MER.ESTOQUEMIN - MER.SALDOGRADE AS SUGESTAO, "
@@ -64,11 +65,23 @@ Consulta MontaConsulta(const Filtro& f, const QList<int>& tiposLocalizacao, bool
                 "CAST('_________' AS VARCHAR(10)) AS LINHA, "
                 "CASE WHEN MER.SALDOGRADE > 0 THEN MER.SALDOGRADE * MER.PRECOVENDA ELSE 0 END AS PV, "
                 "CASE WHEN MER.SALDOGRADE > 0 THEN MER.SALDOGRADE * MER.PRECOCUSTO ELSE 0 END AS PC, "
-                "CASE WHEN MER.SALDOGRADE > 0 THEN MER.SALDOGRADE ELSE 0 END AS SALDO2, 0 AS CODGRADE, MER.TIPO_CODIGO, "
+                "CASE WHEN MER.SALDOGRADE > 0 THEN MER.SALDOGRADE ELSE 0 END AS SALDO2, %CODGRADE% AS CODGRADE, MER.TIPO_CODIGO, "
                 "MER.LOCALIZACAO1, MER.LOCALIZACAO2, MER.LOCALIZACAO3, MER.LOCALIZACAO4, MER.LOCALIZACAO5, MER.LOCALIZACAO6, "
                 "MER.DTREMARCACAOVENDA, MER.DTREMARCACAOCUSTO, MER.SUFIXO, MER.PREFIXO, MER.SALDO - MER.SALDOGRADE AS DIFSALDO, "
-                "MER.APLICACAO, MER.MARKUP_REAL, MER.PESO FROM VW_MERCADORIA_CODIGO_PADRAO3 MER WHERE CODIGO >0");
-    c.valores.insert(QStringLiteral("TIPOREF"), p[QStringLiteral("ES_REF_PADRAO")].Inteiro(0));
+                "MER.APLICACAO, MER.MARKUP_REAL, MER.PESO FROM %VISAO% MER WHERE CODIGO >0");
+    // Split by grade the grade view gives the rows, its reference is the code of type 2.
+    c.sql.replace(QStringLiteral("%GRADE%"), f.porGrade ? QStringLiteral("CAST(MER.GRADE AS VARCHAR(10))") : QStringLiteral("CAST('UN' AS VARCHAR(10))"));
+    c.sql.replace(QStringLiteral("%CODGRADE%"), f.porGrade ? QStringLiteral("MER.CODGRADE") : QStringLiteral("0"));
+    c.sql.replace(QStringLiteral("%VISAO%"), f.porGrade ? QStringLiteral("VW_MERCADORIA_GRADE") : QStringLiteral("VW_MERCADORIA_CODIGO_PADRAO3"));
+    c.valores.insert(QStringLiteral("TIPOREF"), f.porGrade ? 2 : p[QStringLiteral("ES_REF_PADRAO")].Inteiro(0));
+    if (f.porGrade && f.cor > 0) {
+        c.sql += QStringLiteral(" AND MER.CODCOR = :CODCOR");
+        c.valores.insert(QStringLiteral("CODCOR"), f.cor);
+    }
+    if (f.porGrade && f.tamanho > 0) {
+        c.sql += QStringLiteral(" AND MER.CODTAMANHO = :CODTAMANHO");
+        c.valores.insert(QStringLiteral("CODTAMANHO"), f.tamanho);
+    }
     auto igual = [&](const QString& coluna, const QVariant& valor) {
         c.sql += QStringLiteral(" AND ") + coluna + QStringLiteral(" = :") + coluna;
         c.valores.insert(coluna, valor);
@@ -130,7 +143,8 @@ Consulta MontaConsulta(const Filtro& f, const QList<int>& tiposLocalizacao, bool
         c.valores.insert(QStringLiteral("DTF"), f.fim);
     }
     if (f.modelo == DiferencaSaldo) c.sql += QStringLiteral(" AND MER.SALDO <> MER.SALDOGRADE ");
-    const QString ordem = colunaOrdem(f.ordem, grupoSequencia);
+    // The grades of one product follow each other in grade order.
+    const QString ordem = colunaOrdem(f.ordem, grupoSequencia) + (f.porGrade ? QStringLiteral(",CODGRADE") : QString());
     if (f.agrupaGrupo && f.agrupaSubgrupo) c.sql += QStringLiteral(" ORDER BY GRUPO,SUBGRUPO,") + ordem;
     else if (f.agrupaGrupo) c.sql += QStringLiteral(" ORDER BY GRUPO,") + ordem;
     else if (f.agrupaSubgrupo) c.sql += QStringLiteral(" ORDER BY SUBGRUPO,") + ordem;

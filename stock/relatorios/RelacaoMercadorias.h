@@ -43,6 +43,10 @@ struct Filtro {
     int presencaLocalizacao = 0;   // 0 any, 1 with a location, 2 without
     bool precoCusto = false;       // model 4: the cost's repricing date, else the sale's
     QDate inicio, fim;             // model 4's repricing period
+    // "Separar por Grade (Cor e Tamanho)": one row per product and grade, the grade's balance,
+    // optionally of one colour and one size (keys, -1 any).
+    bool porGrade = false;
+    int cor = -1, tamanho = -1;
 };
 
 struct Consulta {

@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGroupBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -83,6 +84,18 @@ TformEstoqueRelatorio::TformEstoqueRelatorio(QWidget* owner) : QDialog(owner)
     chbTotaliza = Marca(geral, "chbTotaliza", QStringLiteral("Totalizar Valores do Estoque no final do Relatório"), true);
     chbAplicacao = Marca(geral, "chbAplicacao", QStringLiteral("Sair Aplicação"), false);
     for (QCheckBox* c : {chbGrupo, chbSubgrupo, chbTotaliza, chbAplicacao}) f->addRow(c);
+    gbGrade = Nomeado(new QGroupBox(QStringLiteral("Grade:"), geral), "gbGrade");
+    auto* fg = new QFormLayout(gbGrade);
+    chbGrade = Marca(gbGrade, "chbGrade", QStringLiteral("Separar por Grade (Cor e Tamanho)"), false);
+    dblCor = ListaCadastro(gbGrade, "dblCor", QStringLiteral("SELECT CODCOR, NOME FROM EST_COR ORDER BY NOME"));
+    dblTam = ListaCadastro(gbGrade, "dblTam", QStringLiteral("SELECT CODTAMANHO, NOME FROM EST_TAMANHO ORDER BY NOME"));
+    fg->addRow(chbGrade);
+    fg->addRow(QStringLiteral("Cor"), dblCor);
+    fg->addRow(QStringLiteral("Tamanho"), dblTam);
+    f->addRow(gbGrade);
+    // Only a shop that keeps stock by grade may split the list by it.
+    m_trabalhaGrade = PegaParametro(QStringLiteral("GE_TRABALHA_GRADE")).Ligado();
+    gbGrade->setEnabled(m_trabalhaGrade);
     abas->addTab(geral, QStringLiteral("Filtros"));
 
     auto* local = new QWidget(abas);
@@ -170,6 +183,7 @@ void TformEstoqueRelatorio::cbModeloExit()
 {
     const int m = cbModelo->currentIndex();
     if (m == Consignacao || m == SoConsignado || m == DiferencaSaldo) cbEstoque->setCurrentIndex(0);
+    gbGrade->setEnabled(m_trabalhaGrade && m != ComMarkup);
 }
 
 void TformEstoqueRelatorio::cbOrdemExit()
@@ -217,6 +231,9 @@ Filtro TformEstoqueRelatorio::filtro() const
     f.precoCusto = cbTipoPreco->currentIndex() == 0;
     f.inicio = edtDtInicial->date();
     f.fim = edtDtFinal->date();
+    f.porGrade = gbGrade->isEnabled() && chbGrade->isChecked();
+    f.cor = Chave(dblCor);
+    f.tamanho = Chave(dblTam);
     return f;
 }
 
@@ -242,7 +259,8 @@ Relatorio::Definicao TformEstoqueRelatorio::Layout(const Filtro& f, const QStrin
     if (!prefixoSufixo) cols.push_back({referencia, QStringLiteral("Referência"), {}, 24, false});
     if (m == DiferencaSaldo) {
         for (const auto& c : {Col{QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), {}, 50, false},
-                              Col{QStringLiteral("UNIDADE"), QStringLiteral("Und"), {}, 10, false},
+                              f.porGrade ? Col{QStringLiteral("GRADE"), QStringLiteral("Grade"), {}, 10, false}
+                                         : Col{QStringLiteral("UNIDADE"), QStringLiteral("Und"), {}, 10, false},
                               Col{QStringLiteral("SALDO"), QStringLiteral("Saldo"), QStringLiteral("#0.00"), 16, true},
                               Col{QStringLiteral("SALDOGRADE"), QStringLiteral("Sld.Grade"), QStringLiteral("#0.00"), 16, true},
                               Col{QStringLiteral("DIFSALDO"), QStringLiteral("Dif.Saldo"), QStringLiteral("#0.00"), 16, true},
@@ -255,7 +273,8 @@ Relatorio::Definicao TformEstoqueRelatorio::Layout(const Filtro& f, const QStrin
         const bool minimo = (m == Completo || m == ComMarkup) && f.estoque == Estoque::MenorQueMinimo;
         const bool maximo = (m == Completo || m == ComMarkup) && f.estoque == Estoque::MaiorQueMaximo;
         cols.push_back({QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), {}, balanco ? 60.0 : 56.0, false});
-        if (balanco) cols.push_back({QStringLiteral("LOCALIZACAO"), QStringLiteral("Localização"), {}, 40, false});
+        if (f.porGrade) cols.push_back({QStringLiteral("GRADE"), QStringLiteral("Grade"), {}, 10, false});
+        else if (balanco) cols.push_back({QStringLiteral("LOCALIZACAO"), QStringLiteral("Localização"), {}, 40, false});
         else if (m == ComMarkup) cols.push_back({QStringLiteral("MARKUP_REAL"), QStringLiteral("Markup"), QStringLiteral("#,##0.00"), 12, true});
         else cols.push_back({QStringLiteral("UNIDADE"), QStringLiteral("Und"), {}, 10, false});
         if (!balanco || m == BalancoComEstoque) cols.push_back({QStringLiteral("SALDOGRADE"), QStringLiteral("Estoque"), QStringLiteral("#0.00"), 16, true});
@@ -322,7 +341,8 @@ void TformEstoqueRelatorio::BtnImprimirClick(bool excel)
             colunas = {QStringLiteral("CODIGO"), QStringLiteral("DESCRICAO"), QStringLiteral("SALDOGRADE"), QStringLiteral("SALDOCONSIGNADO"),
                        QStringLiteral("SALDOTOTAL"), QStringLiteral("PRECOVENDA"), QStringLiteral("PVTOTAL"), QStringLiteral("PRECOCUSTO"), QStringLiteral("PCTOTAL")};
         else
-            colunas = {QStringLiteral("CODIGO"), QStringLiteral("DESCRICAO"), QStringLiteral("UNIDADE"), QStringLiteral("SALDOCONSIGNADO"), QString(),
+            colunas = {QStringLiteral("CODIGO"), QStringLiteral("DESCRICAO"), f.porGrade ? QStringLiteral("GRADE") : QStringLiteral("UNIDADE"),
+                       QStringLiteral("SALDOCONSIGNADO"), QString(),
                        QStringLiteral("PRECOVENDA"), QStringLiteral("PVTOTAL"), QStringLiteral("PRECOCUSTO"), QStringLiteral("PCTOTAL")};
         for (int i = 0; i < colunas.size(); ++i)
             if (!colunas[i].isEmpty()) ds->FieldByName(colunas[i]).Tag = i + 1;

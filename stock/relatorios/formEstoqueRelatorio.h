@@ -9,6 +9,7 @@
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QGroupBox;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -25,6 +26,9 @@ public:
     QComboBox *DblGrupo, *DblSubgrupo, *DblFab, *dblClas1, *dblClas2, *dblTipoLocalizacao, *cbTipoPesquisa, *cbPresenca, *cbTipoPreco;
     QLineEdit *eCli, *edtValor;
     QCheckBox *chbGrupo, *chbSubgrupo, *chbTotaliza, *chbAplicacao;
+    QGroupBox* gbGrade;   // "Grade:": the split check box and the colour and size lists
+    QCheckBox* chbGrade;
+    QComboBox *dblCor, *dblTam;
     QListWidget* lbLoc;
     QDateEdit *edtDtInicial, *edtDtFinal;
     QPushButton *btnInclui, *BtnImprimir, *btnExcel, *BtnFechar;
@@ -45,4 +49,5 @@ private:
     void cbOrdemExit();
     JanelaRelatorioEstoque::CampoFornecedor* m_fornecedor;
     std::vector<RelacaoMercadorias::Localizacao> m_localizacoes;
+    bool m_trabalhaGrade = false;
 };

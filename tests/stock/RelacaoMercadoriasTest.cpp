@@ -136,3 +136,73 @@ TEST(RelacaoMercadorias, OsNoveModelosDoMenu)
     QFile copia(Caminhos::mapeia(QStringLiteral("C:\\RelMercadorias.xls")));
     EXPECT_TRUE(copia.exists());
 }
+
+// Split by grade: one line per product and grade with that grade's balance and name under "Grade",
+// the code carrying the grade; a colour narrows the lines to its grades. The markup model lists
+// products, not grades, so the box is disabled there.
+TEST(RelacaoMercadorias, SeparadaPorGradeComCorETamanho)
+{
+    AmbienteRelacao amb;
+    auto cadastro = [&](const QString& tabela, const QString& chave, const QString& nome) {
+        const int id = int(amb.valor(QStringLiteral("SELECT COALESCE(MAX(%1), 0) + 1 FROM %2").arg(chave, tabela)).toInt());
+        amb.executa(QStringLiteral("INSERT INTO %1 (%2, NOME) VALUES (?, ?)").arg(tabela, chave), {id, nome});
+        return id;
+    };
+    const int azul = cadastro(QStringLiteral("EST_COR"), QStringLiteral("CODCOR"), QStringLiteral("AZUL"));
+    const int verde = cadastro(QStringLiteral("EST_COR"), QStringLiteral("CODCOR"), QStringLiteral("VERDE"));
+    const int p = cadastro(QStringLiteral("EST_TAMANHO"), QStringLiteral("CODTAMANHO"), QStringLiteral("P"));
+    const int g = cadastro(QStringLiteral("EST_TAMANHO"), QStringLiteral("CODTAMANHO"), QStringLiteral("G"));
+    auto gradeDe = [&](const QString& nome, int cor, int tamanho) {
+        const int id = amb.grade(nome);
+        amb.executa(QStringLiteral("UPDATE EST_GRADE SET CODCOR = ?, CODTAMANHO = ? WHERE CODGRADE = ?"), {cor, tamanho, id});
+        return id;
+    };
+    const int azulP = gradeDe(QStringLiteral("AZ-P"), azul, p);
+    const int verdeG = gradeDe(QStringLiteral("VD-G"), verde, g);
+    const int camisa = amb.mercadoria(QStringLiteral("CAMISA"), 30, 12);
+    amb.linhaGrade(camisa, azulP);
+    amb.linhaGrade(camisa, verdeG);
+    const int entrada = amb.movimento(QStringLiteral("2"), amb.compra);
+    amb.item(entrada, camisa, 3, azulP);
+    amb.item(entrada, camisa, 4, verdeG);
+    ReprocessaSaldoMercadoria(0);
+
+    Filtro f;
+    f.porGrade = true;
+    f.agrupaGrupo = f.agrupaSubgrupo = false;
+    auto ds = Abre(f);
+    QStringList linhas;
+    for (ds->First(); !ds->Eof(); ds->Next())
+        linhas << ds->FieldByName(QStringLiteral("CODIGO2")).AsString() + QLatin1Char(' ') + ds->FieldByName(QStringLiteral("GRADE")).AsString() +
+                      QLatin1Char(' ') + QString::number(ds->FieldByName(QStringLiteral("SALDOGRADE")).AsFloat()) + QLatin1Char(' ') +
+                      QString::number(ds->FieldByName(QStringLiteral("SALDOGVENDA")).AsFloat());
+    const QString cod = QString::number(camisa).rightJustified(5, QLatin1Char('0'));
+    EXPECT_EQ(linhas, (QStringList{QStringLiteral("%1-%2 AZ-P 3 90").arg(cod).arg(azulP, 3, 10, QLatin1Char('0')),
+                                   QStringLiteral("%1-%2 VD-G 4 120").arg(cod).arg(verdeG, 3, 10, QLatin1Char('0')),
+                                   QStringLiteral("%1-%2 UN 10 10").arg(QString::number(amb.prego).rightJustified(5, QLatin1Char('0')))
+                                       .arg(amb.un, 3, 10, QLatin1Char('0'))}));
+    f.tamanho = g;
+    EXPECT_EQ(Abre(f)->RecordCount(), 1);
+
+    SaidaGravada saida;
+    PrincipalTeste principal(amb);
+    bool habilitadaNoMarkup = true;
+    amb.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        EXPECT_TRUE(t.habilitado(QStringLiteral("chbGrade")));
+        t.marca(QStringLiteral("chbGrade"), true);
+        t.escolhe(QStringLiteral("dblCor"), QStringLiteral("AZUL"));
+        t.clica(QStringLiteral("BtnImprimir"));
+        t.foca(QStringLiteral("cbModelo"));
+        t.escolhe(QStringLiteral("cbModelo"), QStringLiteral("Relatório com Markup"));
+        t.foca(QStringLiteral("cbOrdem"));
+        habilitadaNoMarkup = t.habilitado(QStringLiteral("chbGrade"));
+        t.clica(QStringLiteral("BtnFechar"));
+    }));
+    principal.menu({QStringLiteral("Estoque"), QStringLiteral("Relatórios"), QStringLiteral("Relação das Mercadorias")});
+    EXPECT_FALSE(habilitadaNoMarkup);
+    ASSERT_EQ(saida.previas.size(), 1u);
+    const QString texto = QString::fromLatin1(Relatorio::textoCsv(saida.previas[0]));
+    EXPECT_TRUE(texto.contains(QStringLiteral("Grade,Estoque"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("CAMISA,AZ-P,\"3,00\""))) << texto.toStdString();
+    EXPECT_FALSE(texto.contains(QStringLiteral("VD-G")) || texto.contains(QStringLiteral("PREGO"))) << texto.toStdString();
+}

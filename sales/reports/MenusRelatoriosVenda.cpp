@@ -6,10 +6,13 @@
 #include "platform/ui/Dialogos.h"
 #include "sales/GanchosVenda.h"
 #include "sales/reports/ConsignacaoVenda.h"
+#include "sales/reports/formVendaRelAnalitico.h"
 #include "sales/reports/formVendaRelComissao.h"
 #include "sales/reports/formVendaRelCondicional.h"
 #include "sales/reports/formVendaRelCurvaABC.h"
 #include "sales/reports/formVendaRelLucro.h"
+#include "sales/reports/formVendaRelMercadorias.h"
+#include "sales/reports/formVendaRelOS.h"
 #include "sales/reports/formVendaRelResumo.h"
 #include "sales/reports/formVendaRelClienteResumo.h"
 #include "sales/reports/formVendaRequisicao.h"
@@ -20,6 +23,7 @@ namespace {
 
 const bool registrado = [] {
     const QString preVenda = QStringLiteral("Pré-&Venda"), relatorios = QStringLiteral("&Relatórios");
+    const QString servicos = QStringLiteral("Serviços");
     MenuPrincipal::Registra({{preVenda, relatorios, QStringLiteral("Comissão")}, QStringLiteral("Relatórios"), QStringLiteral("Comissão"),
                              [] { AbreFormModal<TformVendaRelComissao>(formPrincipal); }, {}, {}, QStringLiteral("Comissao1Click")});
     MenuPrincipal::Registra({{preVenda, relatorios, QStringLiteral("Consignadas")}, QStringLiteral("Relatórios"),
@@ -53,6 +57,39 @@ const bool registrado = [] {
     MenuPrincipal::Registra({{preVenda, relatorios, QStringLiteral("Pré-Vendas por Cliente"), QStringLiteral("&Resumido")},
                              QStringLiteral("Vendas por Cliente"), QStringLiteral("Resumido"),
                              [] { AbreFormModal<TformVendaRelClienteResumo>(formPrincipal); }, {}, {}, QStringLiteral("Resumido1Click")});
+    MenuPrincipal::Registra({{preVenda, relatorios, QStringLiteral("&Resumo das Mercadorias")}, QStringLiteral("Relatórios"),
+                             QStringLiteral("Resumo das Mercadorias"), [] { AbreFormModal<TformVendaRelMercadorias>(formPrincipal); }, {}, {},
+                             QStringLiteral("ResumodasMercadorias1Click")});
+    MenuPrincipal::Registra({{preVenda, relatorios, QStringLiteral("Mercadorias Avulsas")}, QStringLiteral("Relatórios"),
+                             QStringLiteral("Mercadorias Avulsas"), [] { AbreFormModal<TformVendaRelMercAvulsa>(formPrincipal); }, {}, {},
+                             QStringLiteral("MercadoriasAvulsas1Click")});
+    MenuPrincipal::Registra({{preVenda, relatorios, servicos, QStringLiteral("Relação dos Serviços Executados")},
+                             QStringLiteral("Relatórios"), QStringLiteral("Resumo dos Serviços Executados"),
+                             [] { AbreFormModal<TformVendaRelServExecutado>(formPrincipal); }, {}, {},
+                             QStringLiteral("RelacaoServicosExecutados1Click")});
+    for (AnaliticoVendas::Arranjo a : {AnaliticoVendas::Arranjo::Vendedor, AnaliticoVendas::Arranjo::Cliente, AnaliticoVendas::Arranjo::Data,
+                                       AnaliticoVendas::Arranjo::ClienteAgrupado}) {
+        const QString item = AnaliticoVendas::NomeArranjo(a);
+        MenuPrincipal::Registra({{preVenda, relatorios, QStringLiteral("Relatório analítico"), item}, QStringLiteral("Relatório analítico de Vendas"),
+                                 item, [a] { AbreFormModal<TformVendaRelAnalitico>(formPrincipal, a); }, {}, {},
+                                 QStringLiteral("RelatorioAnalitico%1Click").arg(int(a))});
+    }
+    MenuPrincipal::Registra({{preVenda, relatorios, servicos, QStringLiteral("Relação da Tabela dos Serviços")}, QStringLiteral("Relatórios"),
+                             QStringLiteral("Relação da Tabela dos Serviços"), [] { AbreFormModal<TformVendaRelServicos>(formPrincipal); }, {},
+                             {}, QStringLiteral("RelacaoTabelaServicos1Click")});
+    MenuPrincipal::Registra({{preVenda, relatorios, servicos, QStringLiteral("Ordem de Serviço")}, servicos, QStringLiteral("Ordem de Serviço"),
+                             [] { AbreFormModal<TformVendaRelOS>(formPrincipal, false); }, {}, {}, QStringLiteral("OrdemServico1Click")});
+    MenuPrincipal::Registra({{preVenda, relatorios, QStringLiteral("Relatório analítico II")}, QStringLiteral("Relatórios"),
+                             QStringLiteral("Relatório analítico de Vendas II"), [] { AbreFormModal<TformVendaRelOS>(formPrincipal, true); }, {},
+                             {}, QStringLiteral("RelatorioAnaliticoII1Click")});
+    MenuPrincipal::Registra({{preVenda, relatorios, servicos, QStringLiteral("Ordem de Serviço por Cliente")}, servicos,
+                             QStringLiteral("Ordem de Serviço por Cliente"),
+                             [] { AbreFormModal<TformVendaRelCliente>(formPrincipal, QStringLiteral("OS")); }, {}, {},
+                             QStringLiteral("OrdemServicoPorCliente1Click")});
+    MenuPrincipal::Registra({{preVenda, relatorios, QStringLiteral("Pré-Vendas por Cliente"), QStringLiteral("&Detalhado")},
+                             QStringLiteral("Vendas por Cliente"), QStringLiteral("Detalhado"),
+                             [] { AbreFormModal<TformVendaRelCliente>(formPrincipal, QStringLiteral("NV")); }, {}, {},
+                             QStringLiteral("Detalhado1Click")});
     MenuPrincipal::Registra({{preVenda, QStringLiteral("Re&quisições")}, QStringLiteral("Vendas"), QStringLiteral("Requisições"),
                              [] { AbreFormModal<TformVendaRequisicao>(formPrincipal); }, {}, {}, QStringLiteral("Requisicoes1Click")});
     // Opened without a rights check: it only reads the sales totals.

@@ -570,6 +570,7 @@ const std::vector<Parametro> Fiscais = {
     {"ES_NFE_EMISSOR", 880, "Arquivo texto cuja última linha é o comando que abre o emissor de NF-e (\"-\" não configurado)", ""},
     {"ES_NFE_VERSAO", 0, "Versão do leiaute do arquivo TXT da NF-e: 3 versão 4.00, 2 versão 2.00, outro versão 1.10", "3"},
     {"ES_NF_PRINOME", 0, "Descrição da mercadoria abreviada (20 caracteres) no arquivo TXT da NF-e", Nao},
+    {"ES_NFE_CONT", 0, "Série de contingência do arquivo TXT da NF-e no leiaute 1.10", ""},
     {"ES_OBS_NF_F1", 0, "Observação de interesse do Fisco da nota fiscal (linha 1)", ""},
     {"ES_OBS_NF_F2", 0, "Observação de interesse do Fisco da nota fiscal (linha 2)", ""},
     {"ES_PASTA_NFE", 0, "Arquivo TXT da NF-e para o emissor gratuito (caminho e nome)", ""},

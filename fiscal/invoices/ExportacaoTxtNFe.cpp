@@ -3,6 +3,7 @@
 #include "framework/dmSYS.h"
 #include "framework/geFuncoes.h"
 #include "framework/Parametros.h"
+#include "fiscal/nfe/document/LayoutTXT.h"
 #include "platform/core/ArquivoAtomico.h"
 #include "platform/core/Arredondamento.h"
 #include "platform/core/Codificacao.h"
@@ -32,23 +33,37 @@ QString txtNFeLinhas(const QStringList& linhas)
     return r;
 }
 
+using CamposTxtNFe = QList<QPair<QString, QString>>;
+
 // ICMS detail record of an item; the credit of CSOSN 101 and its base are handed back.
-QString txtNFeIcms(const ItemTxtNFe& it, const OpcoesTxtNFe& o, double desconto, double aliquotaCredito, double& baseIcms, double& creditos)
+QString txtNFeIcms(const QString& versao, const ItemTxtNFe& it, int crt, double desconto, double aliquotaCredito, double& baseIcms,
+                   double& creditos)
 {
     const auto v = [](double x) { return txtNFeValor("0.00", x); };
     const auto v0 = [](double x) { return txtNFeValor("#0.00", x); };
-    if (o.crt != 1) {
+    const auto reg = [&](const char* codigo, const CamposTxtNFe& campos) { return nfe::RegistroTXTNFe(versao, QLatin1String(codigo), campos); };
+    const QString origem = QStringLiteral("0");
+    if (crt != 1) {
         const QString cst = it.cst.mid(1, 2);
-        if (cst == QLatin1String("00")) return QStringLiteral("N02|0|00|3|%1|%2|%3|").arg(v(it.baseIcms), v(it.aliquota), v(it.valorIcms));
+        if (cst == QLatin1String("00"))
+            return reg("N02", {{"Orig", origem}, {"CST", cst}, {"ModBC", "3"}, {"VBC", v(it.baseIcms)}, {"PICMS", v(it.aliquota)}, {"VICMS", v(it.valorIcms)}});
+        // The substitution base, rate and value repeat the item's ICMS value, rate and value.
         if (cst == QLatin1String("10"))
-            return QStringLiteral("N03|0|10|3|%1|%2|%3|0|||%3|%2|%3|").arg(v(it.baseIcms), v(it.aliquota), v(it.valorIcms));
+            return reg("N03", {{"Orig", origem}, {"CST", cst}, {"ModBC", "3"}, {"VBC", v(it.baseIcms)}, {"PICMS", v(it.aliquota)},
+                               {"VICMS", v(it.valorIcms)}, {"ModBCST", "0"}, {"PMVAST", ""}, {"PRedBCST", ""}, {"VBCST", v(it.valorIcms)},
+                               {"PICMSST", v(it.aliquota)}, {"VICMSST", v(it.valorIcms)}});
         if (cst == QLatin1String("20"))
-            return QStringLiteral("N04|0|20|3|0.00|%1|%2|%3|").arg(v(it.valorIcms), v(it.aliquota), v(it.valorIcms * it.aliquota / 100));
+            return reg("N04", {{"Orig", origem}, {"CST", cst}, {"ModBC", "3"}, {"PRedBC", "0.00"}, {"VBC", v(it.valorIcms)},
+                               {"PICMS", v(it.aliquota)}, {"VICMS", v(it.valorIcms * it.aliquota / 100)}});
         if (cst == QLatin1String("30"))
-            return QStringLiteral("N05|0|30|3|||%1|%2|%3|").arg(v(it.valorIcms), v(it.aliquota), v(it.valorIcms * it.aliquota / 100));
-        if (cst.size() == 2 && QStringLiteral("40.41.50").contains(cst)) return QStringLiteral("N06|0|%1|").arg(cst);
+            return reg("N05", {{"Orig", origem}, {"CST", cst}, {"ModBCST", "3"}, {"PMVAST", ""}, {"PRedBCST", ""}, {"VBCST", v(it.valorIcms)},
+                               {"PICMSST", v(it.aliquota)}, {"VICMSST", v(it.valorIcms * it.aliquota / 100)}});
+        if (cst.size() == 2 && QStringLiteral("40.41.50").contains(cst)) return reg("N06", {{"Orig", origem}, {"CST", cst}});
         if (cst == QLatin1String("51")) return QStringLiteral("N07|0|51||||||");
-        if (cst == QLatin1String("60")) return QStringLiteral("N08|0|60|0|0.00|0.00|");
+        // Tax already withheld by substitution: its base and value, named as each generation names them.
+        if (cst == QLatin1String("60"))
+            return reg("N08", {{"Orig", origem}, {"CST", cst}, {"?VBCSTRet", "0"}, {"?VBCST", "0"}, {"?pST", "0.00"}, {"?vICMSSubstituto", "0.00"},
+                               {"?VICMSSTRet", "0.00"}, {"?VICMSST", "0.00"}});
         return {};
     }
     // The substitution parts of CSOSN 202 and 900.
@@ -59,15 +74,19 @@ QString txtNFeIcms(const ItemTxtNFe& it, const OpcoesTxtNFe& o, double desconto,
         if (it.aliquotaSt > 0) p = v0(it.aliquotaSt);
         if (it.valorSt > 0) vs = v0(it.valorSt);
     }
-    switch (it.cst.trimmed().toInt()) {
+    const int csosn = it.cst.trimmed().toInt();
+    const QString c = QString::number(csosn);
+    switch (csosn) {
     case 101: {
         baseIcms = (it.baseIcms > 0 ? it.baseIcms : it.valorTotal) - desconto;
         const double credito = aliquotaCredito > 0 ? txtNFeCentavos(aliquotaCredito * baseIcms / 100) : 0;
         creditos += credito;
-        return QStringLiteral("N10c|0|101|%1|%2|").arg(v(aliquotaCredito), v(credito));
+        return reg("N10c", {{"Orig", origem}, {"CSOSN", c}, {"pCredSN", v(aliquotaCredito)}, {"vCredICMSSN", v(credito)}});
     }
-    case 102: case 103: case 300: case 400: return QStringLiteral("N10d|0|%1|").arg(it.cst.trimmed().toInt());
-    case 202: return QStringLiteral("N10f|0|202|%1|||%2|%3|%4|").arg(m, b, p, vs);
+    case 102: case 103: case 300: case 400: return reg("N10d", {{"Orig", origem}, {"CSOSN", c}});
+    case 202:
+        return reg("N10f", {{"Orig", origem}, {"CSOSN", c}, {"modBCST", m}, {"pMVAST", ""}, {"pRedBCST", ""}, {"vBCST", b}, {"pICMSST", p},
+                            {"vICMSST", vs}});
     case 900: {
         QString mb, vb, pi, vi;
         if (it.baseIcms > 0) {
@@ -78,9 +97,13 @@ QString txtNFeIcms(const ItemTxtNFe& it, const OpcoesTxtNFe& o, double desconto,
                 vi = v0(it.baseIcms * it.aliquota / 100);
             }
         }
-        return QStringLiteral("N10h|0|900|%1|%2||%3|%4|%5|||%6|%7|%8|||").arg(mb, vb, pi, vi, m, b, p, vs);
+        return reg("N10h", {{"Orig", origem}, {"CSOSN", c}, {"modBC", mb}, {"vBC", vb}, {"pRedBC", ""}, {"pICMS", pi}, {"vICMS", vi}, {"modBCST", m},
+                            {"pMVAST", ""}, {"pRedBCST", ""}, {"vBCST", b}, {"pICMSST", p}, {"vICMSST", vs}, {"pCredSN", ""}, {"vCredICMSSN", ""}});
     }
-    case 500: return QStringLiteral("N10g|0|%1|0.00|0.00|0.00|").arg(it.cst.trimmed());
+    // Layout 2.00 knows the substitution mode here and no rate or substitute's value.
+    case 500:
+        return reg("N10g", {{"Orig", origem}, {"CSOSN", it.cst.trimmed()}, {"?modBCST", ""}, {"vBCSTRet", "0.00"}, {"?pST", "0.00"},
+                            {"?vICMSSubstituto", "0.00"}, {"vICMSSTRet", "0.00"}});
     default: return {};
     }
 }
@@ -121,17 +144,41 @@ QString FusoHorarioTxtNFe(const QString& localHora, const QString& tipoHora)
     return QStringLiteral("-0") + meio + QStringLiteral(":00");
 }
 
-QStringList ComposicaoTxt400(const NotaTxtNFe& n, const OpcoesTxtNFe& o)
+int IndicadorPagamentoTxtNFe(const NotaTxtNFe& n)
 {
-    for (const ItemTxtNFe& it : n.itens)
-        if (it.ncm.trimmed().isEmpty()) throw RecusaTxtNFe("A nota possui mercadorias sem o Código NCM!");
-    const QString chave = ChaveTxtNFe(n);
-    if (chave.size() != 43 || SoNumeros(chave) != chave)
-        throw RecusaTxtNFe("A chave de acesso não pode ser formada: confira o CNPJ e o código IBGE da empresa.");
-    const int digito = DigitoChaveTxtNFe(chave);
+    int r = 1;
+    if (!n.condicaoPagamento || n.condicaoPagamento->contains(QLatin1String("VISTA"), Qt::CaseInsensitive)) r = 0;
+    if (n.condicaoPagamento && n.condicaoPagamento->contains(QLatin1String("OUTRAS"), Qt::CaseInsensitive)) r = 2;
+    return r;
+}
+
+QStringList ComposicaoTxtNFe(const NotaTxtNFe& n, const OpcoesTxtNFe& o, LeiauteTxtNFe leiaute)
+{
+    using L = LeiauteTxtNFe;
+    const bool v110 = leiaute == L::V110, v200 = leiaute == L::V200, v310 = leiaute == L::V310, v400 = leiaute == L::V400;
+    const bool antigo = v110 || v200;   // the generations before the date-times with time zone
+    const QString versao = v400 ? QStringLiteral("4.00") : v310 ? QStringLiteral("3.10") : v200 ? QStringLiteral("2.00") : QStringLiteral("1.10");
+    const auto reg = [&versao](const char* codigo, const CamposTxtNFe& campos) { return nfe::RegistroTXTNFe(versao, QLatin1String(codigo), campos); };
     const auto sa = [](const QString& t) { return TiraAcentos(t); };
     const auto v = [](double x) { return txtNFeValor("0.00", x); };
     const auto v4 = [](double x) { return txtNFeValor("0.0000", x); };
+
+    QString id = QStringLiteral("NFe");
+    int digito = 0;
+    if (!v110) {
+        for (const ItemTxtNFe& it : n.itens)
+            if (it.ncm.trimmed().isEmpty()) throw RecusaTxtNFe("A nota possui mercadorias sem o Código NCM!");
+        const QString chave = ChaveTxtNFe(n);
+        if (chave.size() != 43 || SoNumeros(chave) != chave)
+            throw RecusaTxtNFe("A chave de acesso não pode ser formada: confira o CNPJ e o código IBGE da empresa.");
+        digito = DigitoChaveTxtNFe(chave);
+        id += chave + QString::number(digito);
+    }
+    bool numeroOk = false;
+    const int nNF = n.numeroNota.trimmed().toInt(&numeroOk);
+    if (!numeroOk) throw RecusaTxtNFe("O número da nota fiscal não é um número inteiro.");
+    const QString nNF9 = QStringLiteral("%1").arg(nNF, 9, 10, QLatin1Char('0'));
+    const int crt = v110 ? 3 : o.crt;   // layout 1.10 knows only the CST records
 
     const QString tpNF = n.cfop.left(1) < QLatin1String("5") ? QStringLiteral("0") : QStringLiteral("1");
     const QString documento = SoNumeros(n.cpfCnpj.left(20));
@@ -152,38 +199,73 @@ QStringList ComposicaoTxt400(const NotaTxtNFe& n, const OpcoesTxtNFe& o)
     const auto dataHora = [&](const QDate& d, const QTime& h) {
         return d.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('T') + h.toString(QStringLiteral("hh:mm:ss")) + o.fusoHorario;
     };
+    QString serie = n.serie;
+    if (o.contingencia) serie = v110 ? o.serieContingencia : QStringLiteral("999");
+    const QString indPag = QString::number(IndicadorPagamentoTxtNFe(n));
 
     QStringList r;
-    r << QStringLiteral("NOTAFISCAL|1|");
-    r << QStringLiteral("A|4.00|NFe%1%2|").arg(chave).arg(digito);
-    r << QStringList{QStringLiteral("B"), n.codIbge.left(2), QString(), sa(n.natureza), QStringLiteral("55"),
-                     o.contingencia ? QStringLiteral("999") : n.serie, QString::number(n.numeroNota.trimmed().toInt()),
-                     dataHora(n.dtEmissao, o.horaEmissao), dataHora(n.dtEntrada, o.horaEntrada), tpNF, idDest, n.codIbge,
-                     QStringLiteral("1"), QStringLiteral("1"), QString::number(digito), QStringLiteral("1"), finNFe, indFinal,
-                     QStringLiteral("0"), QStringLiteral("3"), QStringLiteral("3.10.35"), QStringLiteral(" "), QStringLiteral(" ")}
-                 .join(QLatin1Char('|'))
-            + QLatin1Char('|');
-    for (const QString& ch : n.chavesReferenciadas) {
-        if (ch.trimmed().isEmpty()) continue;
-        r << QStringLiteral("BA|") << QStringLiteral("BA02|") + ch + QLatin1Char('|');
+    r << (antigo ? QStringLiteral("NOTA FISCAL|1|") : QStringLiteral("NOTAFISCAL|1|"));
+    r << reg("A", {{"Id", id}});
+    if (antigo) {
+        CamposTxtNFe b{{"cUF", n.codIbge.left(2)}, {"cNF", ""}, {"NatOp", sa(n.natureza)}, {"indPag", indPag}, {"mod", "55"}, {"serie", serie},
+                       {"nNF", nNF9}, {"dEmi", n.dtEmissao.toString(QStringLiteral("yyyy-MM-dd"))},
+                       {"dSaiEnt", n.dtEntrada.toString(QStringLiteral("yyyy-MM-dd"))}};
+        if (v200) b.append({QStringLiteral("hSaiEnt"), o.horaEmissao.toString(QStringLiteral("hh:mm:ss"))});
+        b.append(CamposTxtNFe{{"tpNF", tpNF}, {"cMunFG", n.codIbge}, {"TpImp", "1"}, {"TpEmis", "1"}, {"CDV", ""}, {"TpAmb", "2"},
+                              {"FinNFe", "1"}, {"ProcEmi", "3"}, {"VerProc", ""}});
+        r << reg("B", b);
+    } else {
+        CamposTxtNFe b{{"cUF", n.codIbge.left(2)}, {"cNF", ""}, {"NatOp", sa(n.natureza)}};
+        if (v310) b.append({QStringLiteral("indPag"), indPag});
+        b.append(CamposTxtNFe{{"mod", "55"},
+                              {"serie", serie},
+                              {"nNF", QString::number(nNF)},
+                              {"dhEmi", dataHora(n.dtEmissao, o.horaEmissao)},
+                              {"dhSaiEnt", dataHora(n.dtEntrada, o.horaEntrada)},
+                              {"tpNF", tpNF},
+                              {"idDest", idDest},
+                              {"cMunFG", n.codIbge},
+                              {"tpImp", "1"},
+                              {"tpEmis", "1"},
+                              {"CDV", QString::number(digito)},
+                              {"tpAmb", "1"},
+                              {"finNFe", finNFe},
+                              {"indFinal", indFinal},
+                              {"indPres", "0"},
+                              {"procEmi", "3"},
+                              {"verProc", "3.10.35"},
+                              {"dhCont", " "},
+                              {"xJust", " "}});
+        r << reg("B", b);
+        for (const QString& ch : n.chavesReferenciadas) {
+            if (ch.trimmed().isEmpty()) continue;
+            r << QStringLiteral("BA|") << reg("BA02", {{"refNFe", ch}});
+        }
     }
-    for (const auto& [ecf, coo] : n.cupons) r << QStringLiteral("B20j|2D|%1|%2|").arg(SoNumeros(ecf), coo);
-    r << QStringLiteral("C|%1||%2||%3|%4|%5|").arg(sa(n.razao), n.ie, n.im, n.cnae).arg(o.crt);
-    r << QStringLiteral("C02|") + n.cnpj + QLatin1Char('|');
-    r << QStringList{QStringLiteral("C05"), sa(n.endereco), n.numero, sa(n.complemento), sa(n.bairro), n.codIbge, sa(n.cidade), n.uf, n.cep,
-                     QStringLiteral("1058"), QStringLiteral("BRASIL"), n.telefone}
-                 .join(QLatin1Char('|'))
-            + QLatin1Char('|');
+    // The fiscal coupons behind the note: "B20j" in layout 2.00, "BA20" from 3.10 on.
+    if (!v110)
+        for (const auto& [ecf, coo] : n.cupons) r << reg(v200 ? "B20j" : "BA20", {{"mod", "2D"}, {"nECF", SoNumeros(ecf)}, {"nCOO", coo}});
+    if (v110)
+        r << reg("C", {{"XNome", sa(n.razao)}, {"XFant", ""}, {"IE", n.ie}, {"IEST", ""}, {"IM", ""}, {"CNAE", ""}});
+    else
+        r << reg("C", {{"XNome", sa(n.razao)}, {"XFant", ""}, {"IE", n.ie}, {"IEST", ""}, {"IM", n.im}, {"CNAE", n.cnae}, {"CRT", QString::number(o.crt)}});
+    r << reg("C02", {{"CNPJ", n.cnpj}});
+    r << reg("C05", {{"XLgr", sa(n.endereco)}, {"Nro", n.numero}, {"xCpl", sa(n.complemento)}, {"xBairro", sa(n.bairro)}, {"CMun", n.codIbge},
+                     {"XMun", sa(n.cidade)}, {"UF", n.uf}, {"CEP", n.cep}, {"CPais", "1058"}, {"XPais", "BRASIL"}, {"Fone", n.telefone}});
     const QString indIE = !juridica ? QStringLiteral("9") : (SoNumeros(ie).isEmpty() ? QStringLiteral("2") : QStringLiteral("1"));
-    r << QStringLiteral("E|%1|%2|%3|||%4|").arg(sa(n.nome), indIE, ie, n.email);
-    r << (juridica ? QStringLiteral("E02|") : QStringLiteral("E03|")) + docDestino + QLatin1Char('|');
-    r << QStringList{QStringLiteral("E05"), sa(n.endereco2), n.numeroRua, sa(n.complemento2), sa(n.bairro2), municipio, sa(n.cidade2), n.estado,
-                     n.cep2, QStringLiteral("1058"), QStringLiteral("BRASIL"), n.ddd + n.telefone2}
-                 .join(QLatin1Char('|'))
-            + QLatin1Char('|');
+    if (v110)
+        r << reg("E", {{"XNome", sa(n.nome)}, {"IE", ie}, {"ISUF", ""}});
+    else if (v200)
+        r << reg("E", {{"XNome", sa(n.nome)}, {"IE", ie}, {"ISUF", ""}, {"EMAIL", n.email}});
+    else
+        r << reg("E", {{"XNome", sa(n.nome)}, {"indIEDest", indIE}, {"IE", ie}, {"ISUF", ""}, {"IM", ""}, {"EMAIL", n.email}});
+    r << (juridica ? reg("E02", {{"CNPJ", docDestino}}) : reg("E03", {{"CPF", docDestino}}));
+    r << reg("E05", {{"XLgr", sa(n.endereco2)}, {"Nro", n.numeroRua}, {"XCpl", sa(n.complemento2)}, {"XBairro", sa(n.bairro2)}, {"CMun", municipio},
+                     {"XMun", sa(n.cidade2)}, {"UF", n.estado}, {"CEP", n.cep2}, {"CPais", "1058"}, {"XPais", "BRASIL"}, {"Fone", n.ddd + n.telefone2}});
 
     // Items: discount, freight and other expenses shared in proportion to each item's value, the
-    // last item taking what the rounding left.
+    // last item taking what the rounding left (the discount of layouts 2.00 and 1.10 is not rounded
+    // and has no remainder).
     const double razaoFrete = n.valorFrete > 0 && n.valorMercadorias > 0 ? n.valorFrete / n.valorMercadorias : 0;
     const double razaoOutras = n.valorOutrasDesp > 0 && n.valorMercadorias > 0 ? n.valorOutrasDesp / n.valorMercadorias : 0;
     double baseIcms = 0, valorIcms = 0, somaDesconto = 0, somaFrete = 0, somaOutras = 0, tributos = 0, creditos = 0;
@@ -191,13 +273,17 @@ QStringList ComposicaoTxt400(const NotaTxtNFe& n, const OpcoesTxtNFe& o)
     for (int pos = 1; pos <= ultimo; ++pos) {
         const ItemTxtNFe& it = n.itens.at(pos - 1);
         const double bruto = it.quantidade * it.valorMercadoria;
-        r << QStringLiteral("H|%1||").arg(pos);
-        double d = n.valorDesconto > 0 && n.valorMercadorias > 0 ? txtNFeCentavos(n.valorDesconto * bruto / n.valorMercadorias) : 0;
+        r << reg("H", {{"NItem", QString::number(pos)}, {"InfAdProd", ""}});
+        double d = 0;
+        if (n.valorDesconto > 0 && n.valorMercadorias > 0) {
+            d = n.valorDesconto * bruto / n.valorMercadorias;
+            if (!antigo) d = txtNFeCentavos(d);
+        }
         const double baseItem = bruto - d;
         baseIcms += baseItem;
         // Each item's ICMS at its own rate (a note of several rates is not taxed at the last one's).
         if (baseItem > 0 && it.aliquota > 0) valorIcms += txtNFeCentavos(baseItem * it.aliquota / 100);
-        if (d > 0) {
+        if (d > 0 && !antigo) {
             somaDesconto += d;
             if (somaDesconto > n.valorDesconto) d -= somaDesconto - n.valorDesconto;
             if (n.valorDesconto > somaDesconto && pos == ultimo) d += n.valorDesconto - somaDesconto;
@@ -210,21 +296,65 @@ QStringList ComposicaoTxt400(const NotaTxtNFe& n, const OpcoesTxtNFe& o)
         };
         const double frete = parte(razaoFrete, somaFrete, n.valorFrete);
         const double outras = parte(razaoOutras, somaOutras, n.valorOutrasDesp);
-        QString descricao = sa(it.nome2.isEmpty() ? it.nome : it.nome2) + QLatin1Char(' ');
-        if (o.nomeCurto) descricao = descricao.left(20);
-        r << QStringList{QStringLiteral("I"), o.codigoPadrao ? it.codigoPadrao : it.codigo, QString(), descricao.trimmed(),
-                         QLatin1Char(' ') + it.ncm.trimmed(), QString(), it.cfop, sa(it.unidade), v4(it.quantidade), v4(it.valorMercadoria),
-                         v(bruto), QString(), it.unidade, v4(it.quantidade), v4(it.valorMercadoria), txtNFeValorOuVazio(frete), QString(),
-                         txtNFeValorOuVazio(d), txtNFeValorOuVazio(outras), QStringLiteral("1"), QString(), QString()}
-                     .join(QLatin1Char('|'))
-                + QLatin1Char('|');
+        QString descricao;
+        if (v110) {
+            descricao = sa(it.nome);
+        } else {
+            descricao = sa(it.nome2.isEmpty() ? it.nome : it.nome2) + QLatin1Char(' ');
+            if (o.nomeCurto) descricao = v200 ? descricao.left(descricao.indexOf(QLatin1Char(' ')) + 1) : descricao.left(20);
+            descricao = descricao.trimmed();
+        }
+        const QString ncm = QLatin1Char(' ') + it.ncm.trimmed();
+        if (v110) {
+            r << reg("I", {{"CProd", o.codigoPadrao ? it.codigoPadrao : it.codigo},
+                           {"CEAN", ""},
+                           {"XProd", descricao},
+                           {"NCM", ncm},
+                           {"EXTIPI", ""},
+                           {"Genero", it.ncm.trimmed().isEmpty() ? QStringLiteral("0") : it.ncm.trimmed().left(2)},
+                           {"CFOP", it.cfop},
+                           {"UCom", sa(it.unidade)},
+                           {"QCom", v4(it.quantidade)},
+                           {"VUnCom", v4(it.valorMercadoria)},
+                           {"VProd", v(bruto)},
+                           {"CEANTrib", ""},
+                           {"UTrib", it.unidade},
+                           {"QTrib", v4(it.quantidade)},
+                           {"VUnTrib", v4(it.valorMercadoria)},
+                           {"VFrete", txtNFeValorOuVazio(frete)},
+                           {"VSeg", ""},
+                           {"VDesc", txtNFeValorOuVazio(d)}});
+        } else {
+            r << reg("I", {{"CProd", o.codigoPadrao ? it.codigoPadrao : it.codigo},
+                           {"CEAN", ""},
+                           {"XProd", descricao},
+                           {"NCM", ncm},
+                           {"EXTIPI", ""},
+                           {"CFOP", it.cfop},
+                           {"UCom", sa(it.unidade)},
+                           {"QCom", v4(it.quantidade)},
+                           {"VUnCom", v4(it.valorMercadoria)},
+                           {"VProd", v(bruto)},
+                           {"CEANTrib", ""},
+                           {"UTrib", it.unidade},
+                           {"QTrib", v4(it.quantidade)},
+                           {"VUnTrib", v4(it.valorMercadoria)},
+                           {"VFrete", txtNFeValorOuVazio(frete)},
+                           {"VSeg", ""},
+                           {"VDesc", txtNFeValorOuVazio(d)},
+                           {"VOutro", txtNFeValorOuVazio(outras)},
+                           {"indTot", "1"},
+                           {"xPed", ""},
+                           {"nItemPed", ""}});
+        }
         if (it.aliqIbpt) tributos += *it.aliqIbpt * (bruto - d) / 100;
         r << QStringLiteral("M|") << QStringLiteral("N|");
-        const QString icms = txtNFeIcms(it, o, d, n.aliquotaCreditoSimples, baseIcms, creditos);
+        const QString icms = txtNFeIcms(versao, it, crt, d, n.aliquotaCreditoSimples, baseIcms, creditos);
         if (!icms.isEmpty()) r << icms;
-        if (it.valorIpi > 0) {
-            r << QStringLiteral("O|0||0||0|") << QStringLiteral("O07|99|%1|").arg(v(it.valorIpi))
-              << QStringLiteral("O11|%1|%2|").arg(v4(it.quantidade), v4(it.quantidade != 0 ? it.valorIpi / it.quantidade : 0));
+        if (it.valorIpi > 0 && !v110) {
+            r << reg("O", {{"?ClEnq", "0"}, {"CNPJProd", ""}, {"CSelo", "0"}, {"QSelo", ""}, {"CEnq", "0"}})
+              << reg("O07", {{"CST", "99"}, {"VIPI", v(it.valorIpi)}})
+              << reg("O11", {{"QUnid", v4(it.quantidade)}, {"VUnid", v4(it.quantidade != 0 ? it.valorIpi / it.quantidade : 0)}});
         } else {
             r << QStringLiteral("O||||||") << QStringLiteral("O08||");
         }
@@ -232,32 +362,44 @@ QStringList ComposicaoTxt400(const NotaTxtNFe& n, const OpcoesTxtNFe& o)
           << QStringLiteral("S05|99|0.00") << QStringLiteral("S09|0.0000|0.0000");
     }
 
+    // Totals: the generations name the same values; 4.00's poverty-fund and returned-IPI totals are zero.
     r << QStringLiteral("W|");
-    r << QStringList{QStringLiteral("W02"), v(valorIcms == 0 ? 0 : baseIcms), v(valorIcms), v(0), v(n.baseCalcSt), v(n.valorSt),
-                     v(n.valorMercadorias), v(n.valorFrete), v(0), v(n.valorDesconto), v(0), v(0), v(0), v(0), v(n.valorOutrasDesp),
-                     v(n.valorNota)}
-                 .join(QLatin1Char('|'))
-            + QLatin1Char('|');
-    r << (n.tipoFrete == 1 ? QStringLiteral("X|0|") : QStringLiteral("X|1|"));
+    const bool st = !v110;
+    r << reg("W02", {{"vBC", v(valorIcms == 0 ? 0 : baseIcms)}, {"vICMS", v(valorIcms)}, {"?vICMSDeson", v(0)}, {"?vFCP", v(0)},
+                     {"vBCST", v(st ? n.baseCalcSt : 0)}, {"vST", v(st ? n.valorSt : 0)}, {"?vFCPST", v(0)}, {"?vFCPSTRet", v(0)},
+                     {"vProd", v(n.valorMercadorias)}, {"vFrete", v(n.valorFrete)}, {"vSeg", v(0)}, {"vDesc", v(n.valorDesconto)}, {"vII", v(0)},
+                     {"vIPI", v(0)}, {"?vIPIDevol", v(0)}, {"vPIS", v(0)}, {"vCOFINS", v(0)}, {"vOutro", v(n.valorOutrasDesp)},
+                     {"vNF", v(n.valorNota)}});
+    r << (n.tipoFrete == 1 || (v110 && !n.transportadora) ? QStringLiteral("X|0|") : QStringLiteral("X|1|"));
     if (!n.transportadora) {
         r << QStringLiteral("X03||||||") << QStringLiteral("X04||");
-        r << (n.placa.isEmpty() ? QStringLiteral("X18|||") : QStringLiteral("X18|%1|%2|").arg(n.placa, n.ufPlaca));
+        r << (n.placa.isEmpty() ? QStringLiteral("X18|||") : reg("X18", {{"Placa", n.placa}, {"UF", n.ufPlaca}}));
     } else {
         const TransportadoraTxtNFe& t = *n.transportadora;
-        r << QStringLiteral("X03|%1|%2|%3||%4|%5|")
-                 .arg(sa(t.nome), t.pessoa == QLatin1String("F") ? QString() : t.ie, sa(t.logradouro) + QLatin1Char(' ') + t.numero, t.uf,
-                      sa(t.cidade));
+        r << reg("X03", {{"XNome", sa(t.nome)},
+                         {"IE", t.pessoa == QLatin1String("F") ? QString() : t.ie},
+                         {"XEnder", sa(t.logradouro) + QLatin1Char(' ') + t.numero},
+                         {"XMun", sa(t.cidade)},
+                         {"UF", t.uf}});
         const QString cnpj = t.cnpj.trimmed();
-        r << (cnpj.size() < 12 ? QStringLiteral("X05|") : QStringLiteral("X04|")) + cnpj + QLatin1Char('|');
-        r << QStringLiteral("X18|%1|%2|").arg(n.placa, n.ufPlaca);
+        r << (cnpj.size() < 12 ? reg("X05", {{"CPF", cnpj}}) : reg("X04", {{"CNPJ", cnpj}}));
+        r << reg("X18", {{"Placa", n.placa}, {"UF", n.ufPlaca}});
     }
-    r << QStringLiteral("X26|%1|%2|%3|%4|%5|%6|")
-             .arg(n.volQuantidade, sa(n.volEspecie), sa(n.volMarca), sa(n.volNumero), n.volPesoLiquido, n.volPesoBruto);
+    r << reg("X26", {{"QVol", n.volQuantidade}, {"Esp", sa(n.volEspecie)}, {"Marca", sa(n.volMarca)}, {"NVol", sa(n.volNumero)},
+                     {"PesoL", n.volPesoLiquido}, {"PesoB", n.volPesoBruto}});
     r << QStringLiteral("Y|");
-    for (const auto& p : n.parcelas)
-        r << QStringLiteral("Y07|%1|%2|%3|").arg(p.duplicata, p.vencimento.toString(QStringLiteral("yyyy-MM-dd")), v(p.valor));
-    r << QStringLiteral("YA|") << QStringLiteral("YA01|0|01|%1|").arg(v(n.valorNota));
+    if (v110) {
+        r << QStringLiteral("Y07|||");
+    } else {
+        for (const auto& p : n.parcelas)
+            r << reg("Y07", {{"NDup", p.duplicata}, {"DVenc", p.vencimento.toString(QStringLiteral("yyyy-MM-dd"))}, {"VDup", v(p.valor)}});
+    }
+    if (v400) r << QStringLiteral("YA|") << reg("YA01", {{"indPag", "0"}, {"tPag", "01"}, {"vPag", v(n.valorNota)}});
 
+    if (v110) {
+        r << QStringLiteral("Z||") + sa(txtNFeLinhas(n.observacao).trimmed());
+        return r;
+    }
     QString complementar;
     if (tributos > 0) {
         const double liquido = n.valorMercadorias - n.valorDesconto;
@@ -331,8 +473,9 @@ NotaTxtNFe CarregaNotaTxtNFe(int idMovimento)
                        "M.CODTRANSPORTADORA, M.OBSERVACAO, NF.SERIE, NF.VALORFRETE, NF.VALOROUTRASDESP, NF.BASECALCST, NF.VALORST, "
                        "NF.CODTIPOFRETE, NF.OBSERVACAOFISCO, CF.NATUREZA, CF.CFOP, C.NOME, C.ENDERECO, C.NUMERORUA, C.COMPLEMENTO, "
                        "C.BAIRRO, C.CIDADE, C.ESTADO, C.CEP, C.DDD, C.TELEFONE, C.EMAIL, C.CPFCNPJ, C.INSCESTADUAL, C.CODIGO_IBGE, "
-                       "PF.INSCPRODRURAL "
+                       "PF.INSCPRODRURAL, M.CODCONDICAOPAGAMENTO, CP.NOME AS CONDICAO "
                        "FROM ENS_MOVIMENTO M JOIN ENS_NOTAFISCAL NF ON NF.ID_MOVIMENTO = M.ID_MOVIMENTO "
+                       "LEFT JOIN GER_CONDICAOPAGAMENTO CP ON CP.CODCONDICAOPAGAMENTO = M.CODCONDICAOPAGAMENTO "
                        "LEFT JOIN ENS_CFOP CF ON CF.CODCFOP = NF.CODCFOP LEFT JOIN VW_CLIFORENDERECO C ON C.ID_CLIFOR = M.ID_CLIFOR "
                        "LEFT JOIN CLF_PESSOAFISICA PF ON PF.ID_CLIFOR = M.ID_CLIFOR WHERE M.ID_MOVIMENTO = ?"),
         {idMovimento});
@@ -366,6 +509,7 @@ NotaTxtNFe CarregaNotaTxtNFe(int idMovimento)
     n.inscEstadual = txtNFeTexto(m, "INSCESTADUAL");
     n.inscProdRural = txtNFeTexto(m, "INSCPRODRURAL");
     n.codigoIbge = txtNFeTexto(m, "CODIGO_IBGE");
+    if (!m.value(QStringLiteral("CODCONDICAOPAGAMENTO")).isNull()) n.condicaoPagamento = txtNFeTexto(m, "CONDICAO");
     n.observacao = txtNFeLinhasDoTexto(m.value(QStringLiteral("OBSERVACAO")).toString());
     n.observacaoFisco = txtNFeLinhasDoTexto(m.value(QStringLiteral("OBSERVACAOFISCO")).toString());
 
@@ -392,13 +536,15 @@ NotaTxtNFe CarregaNotaTxtNFe(int idMovimento)
                        "WHERE I.ID_MOVIMENTO = ? ORDER BY I.ID_ITENSMOVIMENTO"),
         {tipoNcm, idMovimento});
     QHash<QString, std::optional<double>> ibpts;
+    // The columns' names once (describing the result again for every row costs a round trip each).
+    QStringList nomes;
+    {
+        const QSqlRecord rec = q.record();
+        for (int i = 0; i < rec.count(); ++i) nomes << rec.fieldName(i).toUpper();
+    }
     while (q.next()) {
-        const QVariantMap r = [&q] {
-            QVariantMap x;
-            const QSqlRecord rec = q.record();
-            for (int i = 0; i < rec.count(); ++i) x.insert(rec.fieldName(i).toUpper(), q.value(i));
-            return x;
-        }();
+        QVariantMap r;
+        for (int i = 0; i < nomes.size(); ++i) r.insert(nomes[i], q.value(i));
         ItemTxtNFe it;
         it.codigo = txtNFeTexto(r, "CODIGO");
         it.codigoPadrao = txtNFeTexto(r, "CODIGO_PADRAO");

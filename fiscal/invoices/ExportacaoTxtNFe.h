@@ -1,7 +1,9 @@
 #pragma once
 // The invoice as the free NF-e issuer imports it: a pipe-separated text file, one record a line.
-// CarregaNotaTxtNFe reads the note, its items, carrier, volumes and instalments; ComposicaoTxt400
-// lays the records out without reading anything, so the layout can be checked on any note.
+// CarregaNotaTxtNFe reads the note, its items, carrier, volumes and instalments; ComposicaoTxtNFe
+// lays the records out in one of the issuer's four layout generations without reading anything, so
+// the layout can be checked on any note. Each record's fields stand where the NF-e engine's layout
+// table of that generation puts them (the table its TXT reader reads by).
 
 #include <QDate>
 #include <QString>
@@ -44,19 +46,24 @@ struct NotaTxtNFe {
     QList<Parcela> parcelas;
     QStringList chavesReferenciadas;
     QList<QPair<QString, QString>> cupons;   // fiscal printer's name, COO
+    // The note's payment plan: none, or its name (the older layouts write the payment indicator).
+    std::optional<QString> condicaoPagamento;
     // Observations as typed (line by line) and the billing-address line (empty when none).
     QStringList observacao, observacaoFisco;
     QString enderecoFaturamento;
     double aliquotaCreditoSimples = 0;   // the month's credit rate of the Simples Nacional
 };
 
+enum class LeiauteTxtNFe { V110, V200, V310, V400 };
+
 struct OpcoesTxtNFe {
     bool contingencia = false;
+    QString serieContingencia;      // ES_NFE_CONT, the contingency series of layout 1.10
     int crt = 3;                    // ES_NFE_CRT
     bool codigoPadrao = false;      // ES_NFE_CODPREF = 2
     bool nomeCurto = false;         // ES_NF_PRINOME
     QString fusoHorario = QStringLiteral("-03:00");
-    QTime horaEmissao, horaEntrada; // the server's time of each date-time
+    QTime horaEmissao, horaEntrada; // the server's time of each date-time (layout 2.00: horaEmissao is the exit time)
 };
 
 // A refusal of the export, with the message shown to the user; nothing is written.
@@ -71,8 +78,13 @@ int DigitoChaveTxtNFe(const QString& chave43);
 // The time-zone suffix of the date-times ("-03:00") from the local hour and the summer-time flag.
 QString FusoHorarioTxtNFe(const QString& localHora, const QString& tipoHora);
 
-// The 4.00 records, first line "NOTAFISCAL|1|". Throws RecusaTxtNFe for a note that cannot be written.
-QStringList ComposicaoTxt400(const NotaTxtNFe& n, const OpcoesTxtNFe& o);
+// The payment indicator of the older layouts: 0 cash (a plan named "...VISTA..." or no plan),
+// 2 other (a plan named "...OUTRAS..."), 1 on credit.
+int IndicadorPagamentoTxtNFe(const NotaTxtNFe& n);
+
+// The records of one layout generation, from the file's first line on. Throws RecusaTxtNFe for a
+// note that cannot be written.
+QStringList ComposicaoTxtNFe(const NotaTxtNFe& n, const OpcoesTxtNFe& o, LeiauteTxtNFe leiaute);
 
 // Reads the note of movement `idMovimento` as the export needs it. Throws RecusaTxtNFe when absent.
 NotaTxtNFe CarregaNotaTxtNFe(int idMovimento);

@@ -62,6 +62,12 @@ TformNotaFiscalEletronica::TformNotaFiscalEletronica(QWidget* dono, int idMovime
     baixo->addWidget(btnversao400);
     raiz->addLayout(baixo);
     resize(473, 420);
+    // The older generations' buttons stand beyond the window's width: reachable by the keyboard and
+    // by the generate button, not seen.
+    btnversao310 = Nomeado(new QPushButton(QStringLiteral("Versão 3.10"), this), "btnversao310");
+    btnversao310->setGeometry(700, 380, 90, 25);
+    btnverso2x0 = Nomeado(new QPushButton(QStringLiteral("Versão 2.0"), this), "btnverso2x0");
+    btnverso2x0->setGeometry(700, 350, 90, 25);
 
     pnPasta->setText(PegaParametro(QStringLiteral("ES_PASTA_NFE")).Texto());
     m_nota = CarregaNotaTxtNFe(m_id);
@@ -73,15 +79,30 @@ TformNotaFiscalEletronica::TformNotaFiscalEletronica(QWidget* dono, int idMovime
 
     connect(btnGerar, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnGerarClick(); }); });
     connect(btnversao400, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnversao400Click(); }); });
+    connect(btnversao310, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnversao310Click(); }); });
+    connect(btnverso2x0, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnverso2x0Click(); }); });
 }
 
+// ES_NFE_VERSAO: 2 the 2.00 layout, 3 the 4.00 layout, anything else 1.10 (3.10 only by its own button).
 void TformNotaFiscalEletronica::btnGerarClick()
 {
-    if (PegaParametro(QStringLiteral("ES_NFE_VERSAO")).Igual(3)) {
+    const ValorParametro versao = PegaParametro(QStringLiteral("ES_NFE_VERSAO"));
+    if (versao.Igual(2))
+        btnverso2x0->click();
+    else if (versao.Igual(3))
         btnversao400->click();
-        return;
-    }
-    Dialogos::MostraErro(QStringLiteral("Esta versão do leiaute da NF-e não é gerada: configure o parâmetro ES_NFE_VERSAO com 3 (versão 4.00)."));
+    else
+        gera(LeiauteTxtNFe::V110);
+}
+
+void TformNotaFiscalEletronica::btnversao400Click() { gera(LeiauteTxtNFe::V400); }
+void TformNotaFiscalEletronica::btnversao310Click() { gera(LeiauteTxtNFe::V310); }
+void TformNotaFiscalEletronica::btnverso2x0Click() { gera(LeiauteTxtNFe::V200); }
+
+void TformNotaFiscalEletronica::done(int r)
+{
+    ExecutaAcao([this] { gravaObservacoes(); });
+    QDialog::done(r);
 }
 
 // The typed observations kept on the note, a note without freight payer taking the issuer's.
@@ -94,22 +115,25 @@ void TformNotaFiscalEletronica::gravaObservacoes()
     t.commit();
 }
 
-void TformNotaFiscalEletronica::btnversao400Click()
+void TformNotaFiscalEletronica::gera(LeiauteTxtNFe leiaute)
 {
     gravaObservacoes();
     NotaTxtNFe nota = CarregaNotaTxtNFe(m_id);
+    const bool comFuso = leiaute == LeiauteTxtNFe::V400 || leiaute == LeiauteTxtNFe::V310;
     OpcoesTxtNFe o;
     o.contingencia = cbCont->isChecked();
+    if (leiaute == LeiauteTxtNFe::V110) o.serieContingencia = PegaParametro(QStringLiteral("ES_NFE_CONT")).Texto();
     o.crt = PegaParametro(QStringLiteral("ES_NFE_CRT")).Inteiro(3);
     o.codigoPadrao = PegaParametro(QStringLiteral("ES_NFE_CODPREF")).Igual(2);
     o.nomeCurto = PegaParametro(QStringLiteral("ES_NF_PRINOME")).Ligado();
     QStringList linhas;
     try {
-        o.fusoHorario = FusoHorarioTxtNFe(PegaParametro(QStringLiteral("ES_LOCALHORA_NFE")).Texto(),
-                                          PegaParametro(QStringLiteral("ES_TIPOHORA_NFE")).Texto());
+        if (comFuso)
+            o.fusoHorario = FusoHorarioTxtNFe(PegaParametro(QStringLiteral("ES_LOCALHORA_NFE")).Texto(),
+                                              PegaParametro(QStringLiteral("ES_TIPOHORA_NFE")).Texto());
         o.horaEmissao = HoraServidor();
         o.horaEntrada = HoraServidor();
-        linhas = ComposicaoTxt400(nota, o);
+        linhas = ComposicaoTxtNFe(nota, o, leiaute);
     } catch (const RecusaTxtNFe& r) {
         Dialogos::MostraErro(QString::fromUtf8(r.what()));
         return;
@@ -126,7 +150,8 @@ void TformNotaFiscalEletronica::btnversao400Click()
         return;
     }
     Dialogos::MostraAviso(QStringLiteral("Nota Fiscal gerada com sucesso!"));
-    const QString emissor = PegaParametro(QStringLiteral("ES_NFE_EMISSOR")).Texto();
+    // The issuer is not offered for layout 1.10.
+    const QString emissor = leiaute == LeiauteTxtNFe::V110 ? QString() : PegaParametro(QStringLiteral("ES_NFE_EMISSOR")).Texto();
     if (emissor.size() > 5) {
         QString comando;
         try {

@@ -1,7 +1,8 @@
 #pragma once
 // "Nota Fiscal Eletrônica": the invoice written as the free NF-e issuer's import text file. Opened
 // by the transport window's "&NF-e (peças)" on its note; the user edits the note's two observation
-// texts, may choose contingency and generates the file, then may start the issuer.
+// texts, may choose contingency and generates the file in the layout generation the settings name,
+// then may start the issuer. The observations typed are kept on the note however the window closes.
 
 #include "fiscal/invoices/ExportacaoTxtNFe.h"
 
@@ -19,6 +20,8 @@ public:
 
     QPushButton* btnGerar;
     QPushButton* btnversao400;
+    QPushButton* btnversao310;
+    QPushButton* btnverso2x0;
     QCheckBox* cbCont;
     QLabel* pnPasta;
     QPlainTextEdit* dbmObservacao;
@@ -28,8 +31,12 @@ public:
 
     void btnGerarClick();
     void btnversao400Click();
+    void btnversao310Click();
+    void btnverso2x0Click();
+    void done(int r) override;
 
 private:
+    void gera(LeiauteTxtNFe leiaute);
     void gravaObservacoes();
     int m_id;
     NotaTxtNFe m_nota;

@@ -142,14 +142,17 @@ Relatorio::Documento DamdfeDe(const QString& xml)
     } ident[] = {{"MODELO", TextoXml(ide, QStringLiteral("mod"))},
                  {"SÉRIE", TextoXml(ide, QStringLiteral("serie"))},
                  {"NÚMERO", TextoXml(ide, QStringLiteral("nMDF"))},
-                 {"FOLHA", QStringLiteral("1")},
+                 {"FOLHA", QString()},
                  {"EMISSÃO", dataHoraDamdfe(TextoXml(ide, QStringLiteral("dhEmi")))},
                  {"UF CARREG.", TextoXml(ide, QStringLiteral("UFIni"))},
                  {"UF DESCARREG.", TextoXml(ide, QStringLiteral("UFFim"))}};
     const double larguras[] = {18, 18, 26, 16, 54, 31, 31};
     double cx = x;
+    size_t itemFolha = 0;   // the sheet's value, "1/N" once the pages are counted
     for (int i = 0; i < 7; ++i) {
         p.campo(cx, y, larguras[i], 10, QString::fromUtf8(ident[i].rotulo), ident[i].valor);
+        if (i == 3)
+            itemFolha = p.pagina.itens.size() - 1;
         cx += larguras[i];
     }
     y += 12;
@@ -211,6 +214,7 @@ Relatorio::Documento DamdfeDe(const QString& xml)
             atual = seguintes.back().get();
             y = kMargemDamdfe;
             atual->texto(x, y, w, 5, QStringLiteral("DAMDFE %1 - DOCUMENTOS VINCULADOS (continuação)").arg(chaveEmGruposDamdfe(chave)), 9, true);
+            atual->texto(x, y, w, 5, QString(), 9, true, Relatorio::Alinhamento::Direita);   // "FOLHA n/N", once counted
             y += 6;
         }
         atual->texto(x, y, metade, 4, docs[i++], 7);
@@ -222,9 +226,11 @@ Relatorio::Documento DamdfeDe(const QString& xml)
 
     const int total = 1 + int(seguintes.size());
     p.pagina.total = total;
+    p.pagina.itens[itemFolha].texto = QStringLiteral("1/%1").arg(total);
     doc.paginas.push_back(std::move(p.pagina));
     for (auto& s : seguintes) {
         s->pagina.total = total;
+        s->pagina.itens[1].texto = QStringLiteral("FOLHA %1/%2").arg(s->pagina.numero).arg(total);
         doc.paginas.push_back(std::move(s->pagina));
     }
     return doc;

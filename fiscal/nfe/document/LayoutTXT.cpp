@@ -1,6 +1,9 @@
 #include "fiscal/nfe/document/LayoutTXT.h"
 
+#include <QHash>
 #include <QStringList>
+#include <algorithm>
+#include <stdexcept>
 #include <vector>
 
 namespace nfe {
@@ -393,7 +396,64 @@ const std::vector<QStringList>& tabelas()
     return t;
 }
 
+int indiceDaVersao(const QString& versao)
+{
+    static const QStringList versoes{QStringLiteral("1.10"), QStringLiteral("2.00"), QStringLiteral("3.10"),
+                                     QStringLiteral("4.00")};
+    return int(versoes.indexOf(versao));
+}
+
 } // namespace
+
+QString RegistroTXTNFe(const QString& versao, const QString& registro, const QList<QPair<QString, QString>>& campos)
+{
+    // Per version, each record's slots by its code in upper case (the first line of a code, as the reader takes it).
+    static const std::vector<QHash<QString, QStringList>> porCodigo = [] {
+        std::vector<QHash<QString, QStringList>> r;
+        for (const QStringList& tabela : tabelas()) {
+            QHash<QString, QStringList> h;
+            for (const QString& linha : tabela) {
+                const QStringList partes = linha.split(QLatin1Char('|'));
+                const QString codigo = partes.value(1).toUpper();
+                if (!h.contains(codigo))
+                    h.insert(codigo, partes.size() > 2 ? partes[2].split(QLatin1Char(',')) : QStringList());
+            }
+            r.push_back(h);
+        }
+        return r;
+    }();
+    const int v = indiceDaVersao(versao);
+    if (v < 0)
+        throw std::invalid_argument("versão de leiaute TXT desconhecida: " + versao.toStdString());
+    const auto achado = porCodigo[size_t(v)].constFind(registro.toUpper());
+    if (achado == porCodigo[size_t(v)].cend())
+        throw std::invalid_argument(QStringLiteral("registro %1 fora do leiaute TXT %2").arg(registro, versao).toStdString());
+    const QStringList& vagas = *achado;
+    QStringList valores(vagas.size());
+    for (int i = 0; i < vagas.size(); ++i)
+        if (vagas[i].startsWith(QLatin1Char('=')))
+            valores[i] = vagas[i].mid(1);
+    int ultimo = -1;
+    for (const auto& [nome, valor] : campos) {
+        const bool opcional = nome.startsWith(QLatin1Char('?'));
+        const QStringView n = opcional ? QStringView(nome).mid(1) : QStringView(nome);
+        const bool identificador = n.compare(QLatin1String("Id"), Qt::CaseInsensitive) == 0;
+        int i = 0;
+        while (i < vagas.size() && vagas[i].compare(n, Qt::CaseInsensitive) != 0 && !(identificador && vagas[i] == QLatin1String("=^id^")))
+            ++i;
+        if (i == vagas.size()) {
+            if (opcional)
+                continue;
+            throw std::invalid_argument(QStringLiteral("campo %1 fora do registro %2 do leiaute TXT %3").arg(n, registro, versao).toStdString());
+        }
+        valores[i] = valor;
+        ultimo = std::max(ultimo, i);
+    }
+    QString r = registro;
+    for (int i = 0; i <= ultimo; ++i)
+        r += QLatin1Char('|') + valores[i];
+    return r + QLatin1Char('|');
+}
 
 void IncluirLinhaLayoutTXT(const QString& linha, QString& texto)
 {
@@ -403,9 +463,7 @@ void IncluirLinhaLayoutTXT(const QString& linha, QString& texto)
 
 QString LayoutTXTNFe(const QString& versao)
 {
-    static const QStringList versoes{QStringLiteral("1.10"), QStringLiteral("2.00"), QStringLiteral("3.10"),
-                                     QStringLiteral("4.00")};
-    const int i = versoes.indexOf(versao);
+    const int i = indiceDaVersao(versao);
     if (i < 0)
         return QString();
     QString texto;

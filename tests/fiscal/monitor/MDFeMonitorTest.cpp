@@ -187,3 +187,33 @@ TEST_F(AmbienteMonitor, MDFeSemRespostaDoServico)
     r = envia(QStringLiteral("ENT_MDFe.txt"), documentoDoPrograma(37));
     EXPECT_EQ(r.valor(QStringLiteral("MDFe37"), QStringLiteral("CStat")), QStringLiteral("100")) << r.texto.toStdString();
 }
+
+// A manifest of many documents goes on over further sheets: each sheet says which it is of how many.
+TEST(DAMDFE, FolhasNumeradasDoTotal)
+{
+    const QString chave = QStringLiteral("31260311222333000181580010000000351000000350");
+    const auto manifesto = [&chave](int notas) {
+        QString docs;
+        for (int i = 0; i < notas; ++i)
+            docs += QStringLiteral("<infNFe><chNFe>3126031122233300018155001%1</chNFe></infNFe>").arg(i, 19, 10, QLatin1Char('0'));
+        return QStringLiteral("<MDFe><infMDFe Id=\"MDFe%1\" versao=\"3.00\"><ide><mod>58</mod><serie>1</serie><nMDF>35</nMDF>"
+                              "<dhEmi>2026-03-10T10:30:15-03:00</dhEmi><UFIni>MG</UFIni><UFFim>SP</UFFim></ide><emit><xNome>AUTO PECAS</xNome></emit>"
+                              "<infDoc><infMunDescarga>%2</infMunDescarga></infDoc><tot><qNFe>%3</qNFe></tot></infMDFe></MDFe>")
+            .arg(chave, docs)
+            .arg(notas);
+    };
+    const auto textos = [](const Relatorio::Pagina& p) {
+        QStringList r;
+        for (const auto& item : p.itens) r << item.texto;
+        return r;
+    };
+    const Relatorio::Documento um = monitor::DamdfeDe(manifesto(3));
+    ASSERT_EQ(um.paginas.size(), 1u);
+    EXPECT_TRUE(textos(um[0]).contains(QStringLiteral("1/1")));
+
+    const Relatorio::Documento varios = monitor::DamdfeDe(manifesto(300));
+    const int total = int(varios.paginas.size());
+    ASSERT_GE(total, 2);
+    EXPECT_TRUE(textos(varios[0]).contains(QStringLiteral("1/%1").arg(total)));
+    for (int i = 1; i < total; ++i) EXPECT_TRUE(textos(varios[i]).contains(QStringLiteral("FOLHA %1/%2").arg(i + 1).arg(total))) << i;
+}

@@ -4,6 +4,7 @@
 #include "fiscal/issuing/formConferenciaXML.h"
 #include "fiscal/sintegra/FonteSintegraBanco.h"
 #include "framework/MenuPrincipal.h"
+#include "framework/ServicosFiscais.h"
 #include "framework/Parametros.h"
 #include "framework/dmSYS.h"
 #include "framework/formPrincipal.h"
@@ -515,6 +516,11 @@ const bool registrado = [] {
                              QStringLiteral("Módulo ECF"), QStringLiteral("Sintegra"), abre, {}, {}, QStringLiteral("actSintegraExecute")});
     MenuPrincipal::Registra({{QStringLiteral("Sintegra"), QStringLiteral("Geração do Arquivo")}, QStringLiteral("Sintegra"),
                              QStringLiteral("Geração do Arquivo"), abre, {}, {}, QStringLiteral("actGeracaoSintegraExecute")});
+    // The issuer's data for other areas (the CT-e window's "Configurações").
+    ServicosFiscais::RegistraEdicaoEmitente([](QWidget* dono) {
+        TformEstoqueSintegra janela(dono, true);
+        Dialogos::Modal(janela);
+    });
     return true;
 }();
 

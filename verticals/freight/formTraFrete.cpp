@@ -13,6 +13,7 @@
 #include "verticals/freight/CampoData.h"
 #include "verticals/freight/ConsultaFrete.h"
 #include "verticals/freight/EncerramentoFrete.h"
+#include "verticals/freight/formTraCTE.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -130,14 +131,15 @@ TformTraFrete::TformTraFrete(QWidget* owner, const QList<int>& codigos, int codF
     btnEncerrar = botao(this, "btnEncerrar", QStringLiteral("Ence&rrar"));
     btnAtivar = botao(this, "btnAtivar", QStringLiteral("Ati&var"));
     btnParcelas = botao(this, "btnParcelas", QStringLiteral("Parce&las"));
+    btnCTe = botao(this, "btnCTe", QStringLiteral("CT-e"));
     btnFechar = botao(this, "btnFechar", QStringLiteral("&Fechar"));
     for (QPushButton* b : {btnNovo, btnAlterar, btnSalvar, btnCancelar, btnExcluir, btnPrimeiro, btnAnterior, btnProximo, btnUltimo,
-                           btnEncerrar, btnAtivar, btnParcelas})
+                           btnEncerrar, btnAtivar, btnParcelas, btnCTe})
         barra->addWidget(b);
     barra->addStretch();
     barra->addWidget(btnFechar);
     v->addLayout(barra);
-    MarcaBotoesDeDireito({btnNovo, btnAlterar, btnExcluir, btnEncerrar, btnAtivar, btnParcelas});
+    MarcaBotoesDeDireito({btnNovo, btnAlterar, btnExcluir, btnEncerrar, btnAtivar, btnParcelas, btnCTe});
 
     auto* abas = new QTabWidget(this);
     auto* principal = new QWidget(abas);
@@ -151,7 +153,7 @@ TformTraFrete::TformTraFrete(QWidget* owner, const QList<int>& codigos, int codF
     cbMotorista = lista(principal, "cbMotorista");
     cbRemetente = lista(principal, "cbRemetente");
     cbDestinatario = lista(principal, "cbDestinatario");
-    lblCTRC = new QLabel(QStringLiteral("CTRC"), principal);
+    lblCTRC = Nomeado(new QLabel(QStringLiteral("CTRC"), principal), "lblCTRC");
     edtCTRC = edicao(principal, "edtCTRC");
     edtNumeroNF = edicao(principal, "edtNumeroNF");
     edtNumDT = edicao(principal, "edtNumDT");
@@ -267,6 +269,7 @@ TformTraFrete::TformTraFrete(QWidget* owner, const QList<int>& codigos, int codF
     connect(btnEncerrar, &QPushButton::clicked, this, [this] { passo([this] { encerrar(); }); });
     connect(btnAtivar, &QPushButton::clicked, this, [this] { passo([this] { ativar(); }); });
     connect(btnParcelas, &QPushButton::clicked, this, [this] { passo([this] { parcelas(); }); });
+    connect(btnCTe, &QPushButton::clicked, this, [this] { passo([this] { cte(); }); });
     connect(btnPrimeiro, &QPushButton::clicked, this, [this] { passo([this] { vaiPara(0); }); });
     connect(btnAnterior, &QPushButton::clicked, this, [this] { passo([this] { vaiPara(int(m_codigos.indexOf(m_frete.codFrete)) - 1); }); });
     connect(btnProximo, &QPushButton::clicked, this, [this] { passo([this] { vaiPara(int(m_codigos.indexOf(m_frete.codFrete)) + 1); }); });
@@ -315,6 +318,10 @@ void TformTraFrete::showEvent(QShowEvent* e)
         preenche(cbRemetente, clientes);
         preenche(cbDestinatario, clientes);
         AplicaAcessoBotoes(Formulario, this);
+        // Without CT-e the button and the invoice columns only the CT-e uses are hidden.
+        const bool comCte = PegaParametro(QStringLiteral("GE_TRABALHA_CTE")).Ligado();
+        btnCTe->setVisible(comCte);
+        for (int coluna : {1, 4, 5}) dbgNotas->setColumnHidden(coluna, !comCte);
         if (m_inicial > 0) carrega(m_inicial);
         else novo();
     });
@@ -422,6 +429,7 @@ void TformTraFrete::habilitaBotoes()
     btnAtivar->setEnabled(!e && existe && !ativo);
     btnEncerrar->setEnabled(!e && existe && ativo);
     btnParcelas->setEnabled(!e && existe);
+    btnCTe->setEnabled(!e && existe);
     btnPrimeiro->setEnabled(!e && pos > 0);
     btnAnterior->setEnabled(!e && pos > 0);
     btnProximo->setEnabled(!e && pos >= 0 && pos < m_codigos.size() - 1);
@@ -603,6 +611,15 @@ void TformTraFrete::parcelas()
     }
     // The payables register for this freight's instalments only.
     TformContaCadastro::AbreContas(this, QStringLiteral("P"), OrigemFrete(m_frete.codFrete), m_frete.codProprietario);
+    carrega(m_frete.codFrete);
+}
+
+// The CT-e of the freight shown, its route taken from the leg selected.
+void TformTraFrete::cte()
+{
+    if (!direito(btnCTe)) return;
+    TformTraCTE janela(this, m_frete.codFrete, std::max(0, dbgTrechos->currentRow()));
+    Dialogos::Modal(janela);
     carrega(m_frete.codFrete);
 }
 

@@ -70,6 +70,7 @@ public:
     QPushButton* btnEncerrar;
     QPushButton* btnAtivar;
     QPushButton* btnParcelas;
+    QPushButton* btnCTe;
     QPushButton* btnFechar;
 
 protected:
@@ -85,6 +86,7 @@ private:
     void encerrar();
     void ativar();
     void parcelas();
+    void cte();
     void vaiPara(int posicao);
     void carrega(int codFrete);
     void mostra();

@@ -105,3 +105,14 @@ CREATE TABLE PRO_PROMOTER (
   OBSERVACAO   VARCHAR(50),
   CONSTRAINT PK_PRO_PROMOTER PRIMARY KEY (CODPROMOTER)
 );
+
+-- Page control of the service register book: the first and last page and register number printed
+-- for each period (by its first day), so that the next period carries on after them.
+CREATE TABLE ENS_SERVICO_PAGINA (
+  DTINICIAL        DATE NOT NULL,
+  PAGINAINICIAL    INTEGER,
+  PAGINAFINAL      INTEGER,
+  REGISTROINICIAL  INTEGER,
+  REGISTROFINAL    INTEGER,
+  CONSTRAINT PK_ENS_SERVICO_PAGINA PRIMARY KEY (DTINICIAL)
+);

@@ -445,6 +445,11 @@ const std::vector<Parametro> Contas = {
     {"CO_TOT_DESPESAS", 0, "Plano de contas do total das despesas (apuração de resultado)", ""},
     {"CO_TOT_RECEITAS", 0, "Plano de contas do total das receitas (apuração de resultado)", ""},
     {"CO_TOT_REC", 0, "Origem da receita e do lucro bruto da apuração de resultado (1 = vendas do período, 2 = primeira conta do plano)", ""},
+    {"GR_DIAS_DEV_DUV", 0, "Dias de atraso a partir dos quais uma conta a receber é devedor duvidoso (DRE)", ""},
+    {"GR_PC_DEV_DUV", 0, "Plano de contas da linha dos devedores duvidosos do DRE", ""},
+    {"GR_PC_REC_DEV_DUV", 0, "Plano de contas da linha da recuperação de devedores duvidosos do DRE", ""},
+    {"GR_PC_DEPRECIACAO", 0, "Plano de contas da linha da depreciação mensal do DRE", ""},
+    {"VE_PC_ACRESCIMOS_NV", 0, "Plano de contas dos acréscimos nas vendas do período (DRE)", ""},
     {"CO_DOC_PADRAO", 0, "Tipo de documento padrão das contas", ""},
     {"CO_COMPL_NUMDUP", 0, "Complemento do número da duplicata", ""},
     {"CO_CONFERENTE", 0, "Conferência de contas: 1 a pagar, 2 a receber, 3 ambas", ""},
@@ -462,6 +467,7 @@ const std::vector<Parametro> Contas = {
     {"CO_PEDIR_NUMCARTAO", 0, "Pedir o número do cartão de crédito", Nao},
     {"CO_PREJUIZO", 0, "Classificação das contas lançadas como prejuízo", ""},
     {"CO_QUITAR_AVISTA", 0, "Quitar na inclusão as parcelas pagas à vista", Nao},
+    {"CO_IMP_HISTORICO", 0, "Pergunta se o histórico das contas sai no recibo em página (SIM/NÃO)", Nao},
     {"CO_IMPRESSAO_EXTRATO", 0, "Extrato do cliente: 1 e 2 página, 3 impressora de cupom, 4 perguntar, 0 ou 5 não imprime", ""},
     {"CO_IMPRESSAO_RECIBO", 0, "Recibo de pagamento: 1 matricial, 2 página, 3 impressora de cupom, 4 perguntar, 0 ou 5 não imprime", ""},
     {"CO_MOD_RECIBO_JT", 0, "Modelo do recibo e do extrato em página: 1 gráfico, outro texto (recibo em duas vias)", ""},
@@ -1033,6 +1039,7 @@ QString Grupo(const QString& chave)
 {
     static const QHash<QString, QString> grupos = {
         {QStringLiteral("GE"), QStringLiteral("Geral")},
+        {QStringLiteral("GR"), QStringLiteral("Gerencial")},
         {QStringLiteral("VE"), QStringLiteral("Vendas")},
         {QStringLiteral("ES"), QStringLiteral("Estoque e notas fiscais")},
         {QStringLiteral("CO"), QStringLiteral("Contas")},

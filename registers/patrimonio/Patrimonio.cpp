@@ -2,7 +2,7 @@
 
 #include "framework/dmSYS.h"
 #include "platform/core/Currency.h"
-#include "registers/patrimonio/Depreciacao.h"
+#include "framework/Depreciacao.h"
 
 #include <QSqlQuery>
 

@@ -1,5 +1,5 @@
 // Monthly depreciation in calendar-month steps, through month ends and leap years.
-#include "registers/patrimonio/Depreciacao.h"
+#include "framework/Depreciacao.h"
 
 #include <gtest/gtest.h>
 

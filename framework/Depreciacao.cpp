@@ -1,4 +1,4 @@
-#include "registers/patrimonio/Depreciacao.h"
+#include "framework/Depreciacao.h"
 
 Depreciacao CalculaDepreciacao(Currency valor, const QDate& aquisicao, Currency taxaAnual, int tempo, const QDate& hoje)
 {

@@ -3,6 +3,7 @@
 #include "fiscal/listagens/formEstoqueExportacao.h"
 #include "fiscal/listagens/formEstoqueLayoutPrefeitura.h"
 #include "fiscal/listagens/formEstoqueLeituraNFSe.h"
+#include "fiscal/listagens/formEstoqueLivroServico.h"
 #include "fiscal/listagens/formEstoqueRelNotas.h"
 #include "fiscal/listagens/formEstoqueTerminal.h"
 #include "fiscal/listagens/formEstoqueTransferencia.h"
@@ -26,6 +27,13 @@ const bool registrado = [] {
     MenuPrincipal::Registra({{kEstoque, kNotas, QStringLiteral("Capturar número NF Serviço")}, QStringLiteral("Notas Fiscais"),
                              QStringLiteral("Capturar número NF Serviço"), [] { AbreFormModal<TformEstoqueLeituraNFSe>(formPrincipal); }, {},
                              {}, QStringLiteral("actLeituraNFSe")});
+    // The book from the invoices and from the occupational-medicine menu.
+    MenuPrincipal::Registra({{kEstoque, kNotas, QStringLiteral("Livro de Entrada de Serviços")}, QStringLiteral("Notas Fiscais"),
+                             QStringLiteral("Livro de Entrada de Serviços"), [] { AbreFormModal<TformEstoqueLivroServico>(formPrincipal); }, {},
+                             {}, QStringLiteral("actLivroServico")});
+    MenuPrincipal::Registra({{QStringLiteral("Medicina do Trabalho"), QStringLiteral("Relatórios"), QStringLiteral("Livro de Entrada de Serviços")},
+                             QStringLiteral("Relatórios"), QStringLiteral("Livro de Entrada de Serviços"),
+                             [] { AbreFormModal<TformEstoqueLivroServico>(formPrincipal); }, {}, {}, QStringLiteral("actLivroServicoMT")});
     MenuPrincipal::Registra({{kEstoque, QStringLiteral("Exportação para Programa Fiscal")}, QStringLiteral("Estoque"),
                              QStringLiteral("Exportação para Programa Fiscal"), [] { AbreFormModal<TformEstoqueExportacao>(formPrincipal); }, {},
                              {}, QStringLiteral("actExportacaoFiscal")});

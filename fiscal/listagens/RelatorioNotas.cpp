@@ -415,4 +415,45 @@ QStringList Escreve(Modelo modelo, Saida saida, const Filtro& f, const Contexto&
     return linhas;
 }
 
+std::vector<ItemProduto> Produtos(const Filtro& f, int codPis, int codCofins)
+{
+    std::vector<ItemProduto> r;
+    if (f.notas == 1) return r;   // loans: no movement type of their own
+    QSqlQuery q = dmSYS->Executa(
+        QStringLiteral("SELECT P.CODIGO_PADRAO, N.CODIGO, P.DESCRICAO, P.CODPIS, P.CODCOFINS, M.NUMERO, M.DTEMISSAO, I.CODCST, "
+                       "I.QUANTIDADE, I.VALORMERCADORIA, I.VALORTOTAL "
+                       "FROM ENS_ITENSMOVIMENTO I JOIN VW_MERCADORIA_CODIGO_PADRAO P ON P.CODIGO = I.ID_MERCADORIA "
+                       "JOIN ENS_MOVIMENTO M ON M.ID_MOVIMENTO = I.ID_MOVIMENTO "
+                       "JOIN EST_CODIGOMERCADORIA N ON N.ID_MERCADORIA = I.ID_MERCADORIA "
+                       "WHERE M.TIPO = ? AND M.STATUS IS NULL AND N.CODTIPOCODIGOMERCADORIA = ? AND M.DTEMISSAO BETWEEN ? AND ? "
+                       "AND P.CODPIS = ? AND P.CODCOFINS = ? ORDER BY M.DTEMISSAO"),
+        {f.notas == 2 ? QStringLiteral("5") : QStringLiteral("1"), PegaParametro(QStringLiteral("ES_CODIGO_NCM")).Inteiro(), f.inicio, f.fim,
+         codPis, codCofins});
+    const auto texto = [&](int i) { return q.value(i).toString().trimmed(); };
+    while (q.next()) {
+        ItemProduto i;
+        i.codigo = texto(0);
+        i.ncm = texto(1);
+        i.descricao = texto(2);
+        i.codPis = texto(3);
+        i.codCofins = texto(4);
+        i.numero = texto(5);
+        i.emissao = q.value(6).toDate();
+        i.cst = texto(7);
+        i.quantidade = MoedaDe(q.value(8));
+        i.valorUnitario = MoedaDe(q.value(9));
+        i.valorTotal = MoedaDe(q.value(10));
+        r.push_back(i);
+    }
+    return r;
+}
+
+QString LinhaExportacao(const ItemProduto& i)
+{
+    QString s;
+    for (const QString& c : {i.codigo, i.ncm, i.descricao, i.codPis, i.codCofins, i.cst, i.numero, i.emissao.toString(QStringLiteral("dd/MM/yyyy"))})
+        s += c + QLatin1Char(';');
+    return s;
+}
+
 } // namespace RelatorioNotas

@@ -67,6 +67,19 @@ struct Contexto {
 // reach a port) and returns its lines as written, for the preview.
 QStringList Escreve(Modelo modelo, Saida saida, const Filtro& f, const Contexto& ctx, const std::vector<Nota>& notas, DocumentoTexto& doc);
 
+// One item of the product list ("Apenas Produtos").
+struct ItemProduto {
+    QString codigo, ncm, descricao, codPis, codCofins, numero, cst;
+    QDate emissao;
+    Currency valorUnitario, quantidade, valorTotal;
+};
+// The items of the period's exit notes (coupons with "Cupons Fiscais"; loans list nothing) whose
+// product has those PIS and COFINS codes and a code of the NCM type, of movements without status,
+// by emission date. No other filter applies.
+std::vector<ItemProduto> Produtos(const Filtro& f, int codPis, int codCofins);
+// The export line of an item: each field followed by ";", the date as dd/mm/yyyy.
+QString LinhaExportacao(const ItemProduto& i);
+
 // Amounts as the layouts print them: "#,##0.00" placed right in `largura` columns; an amount wider
 // than its column is written whole (the line grows) rather than losing digits.
 QString Valor(Currency v, int largura);

@@ -10,13 +10,20 @@
 #include "framework/TrataErro.h"
 #include "framework/dmSYS.h"
 #include "framework/formRelVideo.h"
+#include "platform/core/ArquivoAtomico.h"
+#include "platform/core/Codificacao.h"
 #include "platform/devices/DocumentoTexto.h"
+#include "platform/report/Definicao.h"
+#include "platform/report/Diagramacao.h"
+#include "platform/report/Saida.h"
+#include "platform/windows/Caminhos.h"
 #include "platform/ui/Dialogos.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -24,8 +31,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpressionValidator>
 #include <QSqlQuery>
 #include <QVBoxLayout>
+
+#include <memory>
+#include <tuple>
 
 namespace {
 
@@ -105,8 +116,21 @@ TformEstoqueRelNotas::TformEstoqueRelNotas(QWidget* parent, QChar tipoES) : QDia
                                 {QStringLiteral("Física"), QStringLiteral("Jurídica"), QStringLiteral("Todas")}, 2, rgPessoa);
     auto* gMod = grupoRadios(this, QStringLiteral("Modelo"), QStringLiteral("rbMod"),
                              {QStringLiteral("Completo"), QStringLiteral("Resumido/CFOP"), QStringLiteral("Resumido"), QStringLiteral("Completo/ìtens"),
-                              QStringLiteral("Resumido/Serviço"), QStringLiteral("Resumido/OS")},
+                              QStringLiteral("Resumido/Serviço"), QStringLiteral("Resumido/OS"), QStringLiteral("Apenas Produtos")},
                              0, rgMod);
+    // The product codes of the product list, digits only.
+    gbPisCofins = new QGroupBox(QStringLiteral(" PIS/COFINS "), this);
+    gbPisCofins->setObjectName(QStringLiteral("gbPisCofins"));
+    auto* lpc = new QFormLayout(gbPisCofins);
+    for (auto [edit, nome, rotulo] : {std::tuple{&editCodPIS, "editCodPIS", "PIS"}, std::tuple{&editCodCOFINS, "editCodCOFINS", "COFINS"}}) {
+        *edit = new QLineEdit(QStringLiteral("4"), gbPisCofins);
+        (*edit)->setObjectName(QLatin1String(nome));
+        (*edit)->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), *edit));
+        lpc->addRow(QLatin1String(rotulo), *edit);
+    }
+    const auto habilitaPisCofins = [this] { gbPisCofins->setEnabled(rgMod->checkedId() == int(RelatorioNotas::Modelo::ApenasProdutos)); };
+    connect(rgMod, &QButtonGroup::idToggled, this, habilitaPisCofins);
+    habilitaPisCofins();
     btnImpMatricial = new QPushButton(QStringLiteral("&Imprimir"), this);
     btnImpMatricial->setObjectName(QStringLiteral("btnImpMatricial"));
     btnFechar = new QPushButton(QStringLiteral("&Fechar"), this);
@@ -145,6 +169,7 @@ TformEstoqueRelNotas::TformEstoqueRelNotas(QWidget* parent, QChar tipoES) : QDia
     grupos->addWidget(gNota);
     grupos->addWidget(gPessoa);
     grupos->addWidget(gMod);
+    grupos->addWidget(gbPisCofins, 0, Qt::AlignTop);
     auto* botoes = new QHBoxLayout;
     botoes->addStretch();
     botoes->addWidget(btnImpMatricial);
@@ -199,6 +224,10 @@ void TformEstoqueRelNotas::btnImpMatricialClick()
     f.ordem = cbOrdem->currentIndex();
     f.imprimeComprador = chbHist->isChecked();
     const Modelo modelo = Modelo(rgMod->checkedId());
+    if (modelo == Modelo::ApenasProdutos) {
+        ListaProdutos(f);
+        return;
+    }
     try {
         const std::vector<Nota> notas = Notas(f);
         if (notas.empty()) {
@@ -222,4 +251,67 @@ void TformEstoqueRelNotas::btnImpMatricialClick()
     } catch (const std::exception& e) {
         Dialogos::MostraErro(TraduzErroBanco(QString::fromStdString(e.what())));
     }
+}
+
+void TformEstoqueRelNotas::ListaProdutos(const RelatorioNotas::Filtro& f)
+{
+    using namespace RelatorioNotas;
+    if (editCodPIS->text().isEmpty() || editCodCOFINS->text().isEmpty()) {
+        Dialogos::MostraAviso(QStringLiteral("Informe os códigos de PIS e COFINS!"));
+        (editCodPIS->text().isEmpty() ? editCodPIS : editCodCOFINS)->setFocus();
+        return;
+    }
+    try {
+        const std::vector<ItemProduto> itens = Produtos(f, editCodPIS->text().toInt(), editCodCOFINS->text().toInt());
+        Relatorio::Saida::previa(RelatorioProdutos(itens), QStringLiteral("Relação de produtos"));
+        if (!Dialogos::Confirma(QStringLiteral("Deseja exportar para o excel"))) return;
+        // Both files written whole, or neither.
+        ArquivoAtomico xls(Caminhos::mapeia(QStringLiteral("C:\\cdsItensNF.xls")));
+        ArquivoAtomico txt(Caminhos::mapeia(QStringLiteral("C:\\cdsItensNF.TXT")));
+        xls.abre();
+        txt.abre();
+        const auto bytes = [](const QString& s) { return Codificacao::paraWindows1252(s) + QByteArrayLiteral("\r\n"); };
+        xls.escreve(bytes(QStringLiteral("Código,NCM,Produto,PIS,COFINS,Nº.NF/CF,Dt.Emissão,CST,Vl.Uni.,Qtde.,Vl.Total")));
+        const auto csv = [](QString v) {
+            if (v.contains(QLatin1Char(',')) || v.contains(QLatin1Char('"'))) v = QLatin1Char('"') + v.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+            return v;
+        };
+        for (const ItemProduto& i : itens) {
+            xls.escreve(bytes(QStringList{csv(i.codigo), csv(i.ncm), csv(i.descricao), csv(i.codPis), csv(i.codCofins), csv(i.numero),
+                                          i.emissao.toString(QStringLiteral("dd/MM/yyyy")), csv(i.cst), csv(i.valorUnitario.formatado(2, true)),
+                                          csv(i.quantidade.formatado(2, true)), csv(i.valorTotal.formatado(2, true))}
+                                  .join(QLatin1Char(','))));
+            txt.escreve(bytes(LinhaExportacao(i)));
+        }
+        ArquivoAtomico::ConfirmaConjunto({&xls, &txt});
+        Dialogos::Mensagem(QStringLiteral("Arquivo gerado no C:\\cdsItensNF.xls e C:\\cdsItensNF.TXT separado por ;"));
+    } catch (const std::exception& e) {
+        Dialogos::MostraErro(TraduzErroBanco(QString::fromStdString(e.what())));
+    }
+}
+
+Relatorio::Documento TformEstoqueRelNotas::RelatorioProdutos(const std::vector<RelatorioNotas::ItemProduto>& itens) const
+{
+    using namespace ::Relatorio;
+    auto dados = std::make_shared<TabelaMemoria>(QStringList{QStringLiteral("CODIGO_PADRAO"), QStringLiteral("NCM"), QStringLiteral("DESCRICAO"),
+                                                             QStringLiteral("CODPIS"), QStringLiteral("CODCOFINS"), QStringLiteral("NUMERO"),
+                                                             QStringLiteral("DTEMISSAO"), QStringLiteral("CODCST"), QStringLiteral("VALORMERCADORIA"),
+                                                             QStringLiteral("QUANTIDADE"), QStringLiteral("VALORTOTAL")});
+    Currency total;
+    for (const RelatorioNotas::ItemProduto& i : itens) {
+        total += i.valorTotal;
+        dados->acrescenta({i.codigo, i.ncm, i.descricao, i.codPis, i.codCofins, i.numero, i.emissao.toString(QStringLiteral("dd/MM/yyyy")), i.cst,
+                           i.valorUnitario.formatado(2, true), i.quantidade.formatado(2, true), i.valorTotal.formatado(2, true)});
+    }
+    Definicao d = ModeloRelatorio::Novo(QStringLiteral("Relação de produtos"), false);
+    d.dados = dados;
+    ModeloRelatorio::Colunas(d, {{"CODIGO_PADRAO", "Código", 22}, {"NCM", "NCM", 16}, {"DESCRICAO", "Produto", 50}, {"CODPIS", "PIS", 8},
+                                 {"CODCOFINS", "COFINS", 11}, {"NUMERO", "Nº.NF/CF", 16}, {"DTEMISSAO", "Dt.Emissão", 17}, {"CODCST", "CST", 8},
+                                 {"VALORMERCADORIA", "Vl.Uni.", 14, "", Alinhamento::Direita}, {"QUANTIDADE", "Qtde.", 12, "", Alinhamento::Direita},
+                                 {"VALORTOTAL", "Vl.Total", 17, "", Alinhamento::Direita}},
+                          4.5);
+    for (auto& e : d.detalhe.elementos) e.fonte.pontos = 7;
+    d.resumo.altura = 7;
+    d.resumo.texto({120, 1, 70, 5}, QStringLiteral("Total:   R$") + total.formatado(2, true)).negrito().tamanho(9).alinha(Alinhamento::Direita);
+    return diagrama(d);
 }

@@ -1,7 +1,12 @@
 #pragma once
 // "Relação das Notas Fiscais de Entrada/Saída": the invoice listings of a period in their text models.
 
+#include "fiscal/listagens/RelatorioNotas.h"
+#include "platform/report/Pagina.h"
+
 #include <QDialog>
+
+#include <vector>
 
 class QButtonGroup;
 class QCheckBox;
@@ -22,6 +27,8 @@ public:
     QCheckBox *chbHist, *chbPbruto;
     QButtonGroup *rgNota, *rgPessoa, *rgMod;
     QLineEdit *eCli, *eComp;
+    QGroupBox* gbPisCofins;                 // product codes of "Apenas Produtos"
+    QLineEdit *editCodPIS, *editCodCOFINS;
     QPushButton *btnImpMatricial, *btnFechar;
     int IdFornecedor = 0;
     void btnImpMatricialClick();
@@ -29,4 +36,6 @@ public:
 private:
     QString m_nomeAnterior;
     void eCliExit();
+    void ListaProdutos(const RelatorioNotas::Filtro& f);
+    Relatorio::Documento RelatorioProdutos(const std::vector<RelatorioNotas::ItemProduto>& itens) const;
 };

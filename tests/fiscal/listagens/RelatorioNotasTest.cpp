@@ -3,6 +3,8 @@
 #include "fiscal/listagens/RelatorioNotas.h"
 #include "framework/formRelVideo.h"
 #include "platform/devices/DocumentoTexto.h"
+#include "platform/report/SaidaGravada.h"
+#include "platform/windows/Caminhos.h"
 #include "tests/fiscal/listagens/AmbienteListagens.h"
 #include "tests/support/Tela.h"
 
@@ -159,4 +161,60 @@ TEST(RelatorioNotas, JanelaDeSaidaImprimeNoVideo)
     EXPECT_EQ(linhas.value(4), QString(121, QLatin1Char('-')));
     EXPECT_EQ(linhas.last(), QStringLiteral("Total das Notas: 1.234.617,89    Total Serviços: 0,00    Total Produtos: 1.234.567,89"));
     EXPECT_EQ(m.a.amb.dialogos.textos().last(), QStringLiteral("Não há dados para as opções!"));
+}
+
+// "Apenas Produtos": the items of the period's exit notes whose product has the PIS and COFINS codes
+// and an NCM code; the report and both export files from the exit window.
+TEST(RelatorioNotas, ApenasProdutosListaEExporta)
+{
+    Mes m;
+    m.a.parametro(QStringLiteral("ES_CODIGO_NCM"), QStringLiteral("3"));
+    const int tinta = m.a.mercadoria(QStringLiteral("TINTA ACRILICA; BRANCA"), 50);
+    const int rolo = m.a.mercadoria(QStringLiteral("ROLO DE LA"), 12);
+    const int pincel = m.a.mercadoria(QStringLiteral("PINCEL"), 5);   // no NCM code
+    m.a.executa(QStringLiteral("UPDATE EST_MERCADORIA SET CODPIS = 4, CODCOFINS = 4"));
+    m.a.executa(QStringLiteral("UPDATE EST_MERCADORIA SET CODCOFINS = 1 WHERE ID_MERCADORIA = ?"), {rolo});
+    for (int id : {tinta, rolo})
+        m.a.executa(QStringLiteral("INSERT INTO EST_CODIGOMERCADORIA (CODMERCADORIA, ID_MERCADORIA, CODTIPOCODIGOMERCADORIA, CODIGO) VALUES (?, ?, 3, ?)"),
+                    {id + 100, id, QStringLiteral("3208%1").arg(id, 4, 10, QLatin1Char('0'))});
+    const int nota = int(m.a.valor(QStringLiteral("SELECT ID_MOVIMENTO FROM ENS_MOVIMENTO WHERE NUMERO = '102'")).toInt());
+    const int excluida = m.a.nota(QStringLiteral("1"), m.venda, QStringLiteral("103"), m.dia, m.pessoa, 0, 50);
+    m.a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET STATUS = 'E' WHERE ID_MOVIMENTO = ?"), {excluida});
+    int item = 8000;
+    for (auto [mov, merc] : {std::pair{nota, tinta}, std::pair{nota, rolo}, std::pair{nota, pincel}, std::pair{excluida, tinta}})
+        m.a.executa(QStringLiteral("INSERT INTO ENS_ITENSMOVIMENTO (ID_ITENSMOVIMENTO, ID_MOVIMENTO, ID_MERCADORIA, QUANTIDADE, VALORMERCADORIA, "
+                                   "VALORTOTAL, CODCST, TIPO) VALUES (?, ?, ?, 2, 25, 50, '000', 'M')"),
+                    {++item, mov, merc});
+
+    PrincipalTeste principal(m.a.amb);
+    SaidaGravada saida;
+    m.a.amb.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
+        EXPECT_FALSE(t.habilitado(QStringLiteral("editCodPIS")));
+        t.widget<QDateEdit>(QStringLiteral("dtpDatai"))->setDate(QDate(2026, 3, 1));
+        t.widget<QDateEdit>(QStringLiteral("dtpDataf"))->setDate(QDate(2026, 3, 31));
+        t.clica(QStringLiteral("rbMod6"));
+        EXPECT_TRUE(t.habilitado(QStringLiteral("editCodPIS")));
+        t.digita(QStringLiteral("editCodCOFINS"), QStringLiteral("x"));   // digits only
+        EXPECT_EQ(t.texto(QStringLiteral("editCodCOFINS")), QStringLiteral("4"));
+        t.tecla(Qt::Key_Backspace);
+        t.clica(QStringLiteral("btnImpMatricial"));
+        t.digita(QStringLiteral("editCodCOFINS"), QStringLiteral("4"));
+        m.a.amb.dialogos.responde(Dialogos::Resposta::Sim);
+        t.clica(QStringLiteral("btnImpMatricial"));
+        t.clica(QStringLiteral("btnFechar"));
+    }));
+    principal.menu({QStringLiteral("Estoque"), QStringLiteral("Notas Fiscais"), QStringLiteral("Relação das Notas de Saída")});
+    EXPECT_TRUE(m.a.amb.dialogos.textos().contains(QStringLiteral("Informe os códigos de PIS e COFINS!")));
+    ASSERT_EQ(saida.previas.size(), 1u);
+    const QStringList t = saida.previas[0][0].textos();
+    for (const char* x : {"Relação de produtos", "Código", "Nº.NF/CF", "TINTA ACRILICA; BRANCA", "102", "Total:   R$50,00"})
+        EXPECT_TRUE(t.contains(QString::fromUtf8(x))) << x << " | " << t.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(t.contains(QStringLiteral("ROLO DE LA")));
+    EXPECT_FALSE(t.contains(QStringLiteral("PINCEL")));
+    const QStringList txt = AmbienteFrente::linhas(Caminhos::mapeia(QStringLiteral("C:\\cdsItensNF.TXT")));
+    EXPECT_EQ(txt, (QStringList{QStringLiteral(";3208%1;TINTA ACRILICA; BRANCA;4;4;000;102;06/03/2026;").arg(tinta, 4, 10, QLatin1Char('0'))}));
+    const QStringList xls = AmbienteFrente::linhas(Caminhos::mapeia(QStringLiteral("C:\\cdsItensNF.xls")));
+    ASSERT_EQ(xls.size(), 2);
+    EXPECT_EQ(xls[1], QStringLiteral(",3208%1,TINTA ACRILICA; BRANCA,4,4,102,06/03/2026,000,\"25,00\",\"2,00\",\"50,00\"").arg(tinta, 4, 10, QLatin1Char('0')));
+    EXPECT_EQ(m.a.amb.dialogos.textos().last(), QStringLiteral("Arquivo gerado no C:\\cdsItensNF.xls e C:\\cdsItensNF.TXT separado por ;"));
 }

@@ -6,6 +6,7 @@
 
 #include "finance/BaixaContas.h"
 #include "platform/core/Currency.h"
+#include "platform/report/Pagina.h"
 
 #include <QDate>
 #include <QList>
@@ -22,6 +23,8 @@ struct ContaImpressa {
     int diasAtraso = 0;
     QString docOriginal, duplicata, comprador, historico, cliFor;
     QString pgTotal;   // "TOTAL", "PARCIAL" or empty
+    QString placa;     // the sale's vehicle plate, "AAA-9999"; empty when none
+    QString idLivre;   // the freight the instalment bills (transport companies)
 };
 // The list's row for printing; a credit note's amounts are negated.
 ContaImpressa DaLinha(const LinhaConta& l, int codNotaCredito);
@@ -62,6 +65,17 @@ struct Mercadoria {
 QStringList FichaCupom(const Cabecalho& c, const QList<ContaImpressa>& contas, bool estreito,
                        const std::function<QList<Mercadoria>(int idMovimento)>& mercadorias = {});
 QStringList ReciboCupom(const Cabecalho& c, const QList<ContaImpressa>& contas, bool estreito);
+
+// The page printouts (report preview).
+// Receipt: "Comprovante de Pagamento", the declaration, one line per instalment (its history under
+// it when `historico` and it has one), "Total Pago:" and the signature block: `assinatura` above
+// the line and `abaixo` under it.
+Relatorio::Documento ReciboPagina(const Cabecalho& c, const QList<ContaImpressa>& contas, bool historico, const QString& assinatura,
+                                  const QString& abaixo);
+// Statement "Rel.Contas - Referente à:" the customer: the instalments with buyer (and plate when a
+// sale had one), the open totals and the settled total as the list's situation shows them
+// (0 open, 1 overdue, 2 settled, 3 all), the calculation date of the negotiated mode.
+Relatorio::Documento ExtratoPagina(const Cabecalho& c, const QList<ContaImpressa>& contas, int situacao);
 
 // Sends printed lines to a port or file: control characters go as printer control bytes (left
 // out of a plain file), the text in the port's encoding. Throws std::runtime_error with a

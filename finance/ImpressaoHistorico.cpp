@@ -84,7 +84,8 @@ Documento Detalhamento(const QString& cliFor, const QList<LinhaHistorico>& linha
     return diagrama(d);
 }
 
-Documento Conhecimentos(const QString& cliFor, const QList<LinhaHistorico>& linhas, const QHash<int, Conhecimento>& fretes)
+Documento Conhecimentos(const QString& cliFor, const QList<LinhaHistorico>& linhas, const QHash<int, Conhecimento>& fretes,
+                        const QString& complemento)
 {
     auto dados = std::make_shared<TabelaMemoria>(QStringList{QStringLiteral("DUPLICATA"), QStringLiteral("DOCORIGINAL"), QStringLiteral("NF"),
                                                             QStringLiteral("DTEMISSAO"), QStringLiteral("HISTORICO"), QStringLiteral("SENHA"),
@@ -103,7 +104,7 @@ Documento Conhecimentos(const QString& cliFor, const QList<LinhaHistorico>& linh
                                          {"NF", "NF", 54, 30, false},              {"Emissão", "DTEMISSAO", 84, 20, false},
                                          {"Cliente", "HISTORICO", 104, 46, false}, {"Senha", "SENHA", 150, 18, false},
                                          {"Valor", "VALOR", 168, 22, true}};
-    Definicao d = modelo(QStringLiteral("CONHECIMENTOS"), cliFor, QStringLiteral("PREVISÃO DE PAGAMENTO: ") + textoData(previsao), colunas, dados);
+    Definicao d = modelo(QStringLiteral("CONHECIMENTOS"), cliFor, QStringLiteral("PREVISÃO DE PAGAMENTO: ") + textoData(previsao) + complemento, colunas, dados);
     d.resumo.altura = 40;
     d.resumo.texto({100, 2, 90, 5}, QStringLiteral("Total à Receber: ") + total.formatado(2, true)).negrito().tamanho(9).alinha(Alinhamento::Direita);
     d.resumo.texto({0, 12, 20, 5}, QStringLiteral("Recebi")).tamanho(9);

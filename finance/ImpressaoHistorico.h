@@ -18,6 +18,8 @@ Relatorio::Documento Detalhamento(const QString& cliFor, const QList<LinhaHistor
 // "CONHECIMENTOS" of a grouping: each instalment with its freight's password and invoice numbers
 // (`fretes` by freight code), the payment forecast of the last one, "Total à Receber:" and the
 // receipt lines.
-Relatorio::Documento Conhecimentos(const QString& cliFor, const QList<LinhaHistorico>& linhas, const QHash<int, Conhecimento>& fretes);
+// `complemento` follows the forecast (the accounts browser's protocol number).
+Relatorio::Documento Conhecimentos(const QString& cliFor, const QList<LinhaHistorico>& linhas, const QHash<int, Conhecimento>& fretes,
+                                   const QString& complemento = QString());
 
 } // namespace ImpressaoHistorico

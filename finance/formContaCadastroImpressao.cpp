@@ -3,7 +3,10 @@
 // parameters choose.
 #include "finance/formContaCadastro.h"
 
+#include "finance/Doccob.h"
 #include "finance/ImpressaoContas.h"
+#include "finance/ImpressaoHistorico.h"
+#include "finance/ManutencaoContas.h"
 #include "finance/dmCNT.h"
 #include "framework/Acesso.h"
 #include "framework/Parametros.h"
@@ -15,15 +18,21 @@
 #include "platform/core/Arredondamento.h"
 #include "platform/core/Formatacao.h"
 #include "platform/data/DataSet.h"
+#include "platform/core/Texto.h"
 #include "platform/devices/PortaRecibo.h"
+#include "platform/report/Saida.h"
 #include "platform/ui/Componentes.h"
 #include "platform/ui/Dialogos.h"
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+
+#include <optional>
+#include <utility>
 
 using namespace ImpressaoContas;
 
@@ -37,7 +46,46 @@ struct Trabalho {
     int modo = 0;                 // 0 statement, 1 receipt after a settlement, 2 receipt
     QList<ContaImpressa> contas;
     Cabecalho cab;
+    int situacao = 3;             // the list's situation (0 open, 1 overdue, 2 settled, 3 all)
+    int idCliFor = 0;
+    std::optional<bool> historico;   // "Deseja imprimir histórico?", asked once
 };
+
+// The sale's plate and the instalment's freight link, for the page statement.
+void completaConta(ContaImpressa& c)
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT C.ID_LIVRE, (SELECT FIRST 1 V.PLACA FROM ENS_VEICULOAVULSO V WHERE V.ID_MOVIMENTO = C.ID_MOVIMENTO) "
+                                                "FROM CNT_CONTA C WHERE C.ID_CONTA = ?"),
+                                 {c.idConta});
+    if (!q.next()) return;
+    c.idLivre = q.value(0).toString().trimmed();
+    const QString placa = q.value(1).toString().trimmed();
+    if (!placa.isEmpty()) c.placa = placa.left(3) + QLatin1Char('-') + placa.mid(3, 4);
+}
+
+bool perguntaHistorico(Trabalho& t)
+{
+    if (!t.historico)
+        t.historico = PegaParametroOuVazio(QStringLiteral("CO_IMP_HISTORICO")).Texto().trimmed().toUpper() == QLatin1String("SIM") &&
+                      Dialogos::Confirma(QStringLiteral("Deseja imprimir histórico?"));
+    return *t.historico;
+}
+
+// The signature block of a page receipt: payables name the supplier and its document, receivables
+// the customer and the company's address.
+std::pair<QString, QString> assinaturaRecibo(const Trabalho& t, int idCliFor)
+{
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT NOME, NOMEFANTASIA, CPFCNPJ FROM VW_CLIFORENDERECO WHERE ID_CLIFOR = ?"), {idCliFor});
+    const bool achou = q.next();
+    if (t.tipo == QLatin1String("P")) {
+        const QString doc = achou ? SoNumeros(q.value(2).toString()) : QString();
+        return {t.cab.cliente, doc.size() == 14 ? QStringLiteral("CNPJ: ") + FormataMascara(QStringLiteral("99.999.999/9999-99;0;_"), doc)
+                                                : QStringLiteral("CPF: ") + FormataMascara(QStringLiteral("999.999.999-99;0;_"), doc)};
+    }
+    const QString fantasia = achou ? q.value(1).toString().trimmed() : QString();
+    const QString nome = fantasia.isEmpty() ? (achou ? q.value(0).toString().trimmed() : t.cab.cliente) : fantasia;
+    return {t.cab.empresa, QStringLiteral("Cliente: ") + nome + QStringLiteral("  -  ") + QStringLiteral("Endereço: ") + t.cab.endereco};
+}
 
 Cabecalho cabecalhoEmpresa()
 {
@@ -172,10 +220,38 @@ QList<Mercadoria> mercadoriasDaVenda(int idMovimento)
     return r;
 }
 
+// The freight statement: the instalments as the bills of lading they bill, each with its freight's
+// password and invoices, the payment forecast with the protocol number.
+void imprimeConhecimentos(const Trabalho& t, const QString& protocolo)
+{
+    QList<LinhaHistorico> linhas;
+    QHash<int, Conhecimento> fretes;
+    const FonteFreteDoccob::Fonte& fonte = FonteFreteDoccob::Atual();
+    for (const ContaImpressa& c : t.contas) {
+        LinhaHistorico l;
+        l.idConta = c.idConta;
+        l.duplicata = c.duplicata;
+        l.documento = c.docOriginal;
+        l.historico = c.historico;
+        l.idLivre = c.idLivre;
+        l.emissao = c.dtEmissao;
+        l.vencimento = c.dtVencimento;
+        l.valor = c.valor;
+        linhas << l;
+        const int frete = CodigoFreteConta(c.idLivre);
+        if (frete > 0 && fonte && !fretes.contains(frete))
+            if (const std::optional<Conhecimento> k = fonte(frete)) fretes.insert(frete, *k);
+    }
+    const QString cliFor = t.contas.isEmpty() ? t.cab.cliente : t.contas.first().cliFor;
+    Relatorio::Saida::previa(ImpressaoHistorico::Conhecimentos(cliFor, linhas, fretes, QStringLiteral("  -  Nº PROTOCOLO: ") + protocolo),
+                             QStringLiteral("Conhecimentos"));
+}
+
 // Chooses and produces the output of a receipt or a statement.
 void imprimeComprovante(QWidget* dono, Trabalho& t)
 {
     const bool recibo = t.modo != 0;
+    if (t.modo == 1) perguntaHistorico(t);
     const ParametrosLidos p({QStringLiteral("CO_IMPRESSAO_RECIBO"), QStringLiteral("CO_IMPRESSAO_EXTRATO"), QStringLiteral("CO_MOD_RECIBO_JT"),
                              QStringLiteral("VE_ESPACO_CARNE"), QStringLiteral("VE_PORTA_CUPOM"), QStringLiteral("VE_TAM_CUPOM")});
     int tipo = p.Inteiro(recibo ? QStringLiteral("CO_IMPRESSAO_RECIBO") : QStringLiteral("CO_IMPRESSAO_EXTRATO"));
@@ -216,7 +292,24 @@ void imprimeComprovante(QWidget* dono, Trabalho& t)
             mostraLinhas(dono, FichaTexto(t.cab, t.contas));
         return;
     }
-    Dialogos::MostraAviso(QStringLiteral("O modelo gráfico deste documento não está disponível: ajuste o parâmetro CO_MOD_RECIBO_JT."));
+    for (ContaImpressa& c : t.contas) completaConta(c);
+    if (recibo) {
+        const auto [acima, abaixo] = assinaturaRecibo(t, t.idCliFor);
+        Relatorio::Saida::previa(ReciboPagina(t.cab, t.contas, t.historico.value_or(false), acima, abaixo), QStringLiteral("Recibo"));
+        return;
+    }
+    if (PegaRamoAtividade().toUpper().contains(QLatin1String("TRANSPORTE"))) {
+        const int modelo = Dialogos::Pergunta(QStringLiteral("Confirmação!"), QStringLiteral("Modelo:"), QStringLiteral("Conhecimento Frete"),
+                                              QStringLiteral("Extrato Normal"));
+        if (modelo == 0) return;
+        if (modelo == 1) {
+            const std::optional<QString> protocolo = Dialogos::InputBox(QStringLiteral("Número do Protocolo:"), QStringLiteral("Protocolo nº:"));
+            if (!protocolo) return;
+            imprimeConhecimentos(t, *protocolo);
+            return;
+        }
+    }
+    Relatorio::Saida::previa(ExtratoPagina(t.cab, t.contas, t.situacao), QStringLiteral("Extrato"));
 }
 
 } // namespace
@@ -266,6 +359,9 @@ void TformContaCadastro::imprime(int modo)
     Trabalho t;
     t.tipo = m_tipo;
     t.modo = modo;
+    t.situacao = m_situacao;
+    t.idCliFor = m_idCliFor;
+    perguntaHistorico(t);
     QList<const LinhaConta*> linhas;
     if (tudo)
         for (const LinhaConta& l : m_linhas) linhas << &l;
@@ -395,6 +491,7 @@ const bool reciboDaQuitacao = [] {
         t.cab.codigoCliente = codigoCliente(linhas.first().idCliFor);
         t.cab.declaracao = declaracao;
         t.cab.assinante = t.tipo == QLatin1String("P") ? t.cab.cliente : t.cab.empresa;
+        t.idCliFor = linhas.first().idCliFor;
         imprimeComprovante(nullptr, t);
     };
     GanchosContas::Define(std::move(g));

@@ -1,12 +1,14 @@
 // What the accounts browser prints: the matrix receipt to the printer port byte for byte, the
 // two-copy text receipt with its blocks, the text statement beyond one page, the receipt-printer
 // statement in 48 and 58 columns and the promissory notes with amounts in words.
+#include "finance/Doccob.h"
 #include "finance/ImpressaoContas.h"
 #include "finance/dmCNT.h"
 #include "finance/formContaCadastro.h"
 #include "framework/formRelVideo.h"
 #include "framework/formgeImpressao.h"
 #include "platform/devices/Portas.h"
+#include "platform/report/SaidaGravada.h"
 #include "tests/finance/dados/AmbienteFinanceiro.h"
 #include "tests/support/Tela.h"
 
@@ -303,4 +305,75 @@ TEST_F(Impressos, PromissoriasComValorEDataPorExtenso)
     }));
     TformContaCadastro::AbreContas(nullptr, QStringLiteral("R"), QString());
     EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Na impressão da promissória pelo valor total, o cliente é obrigatório."));
+}
+
+// Page receipt (CO_MOD_RECIBO_JT = 1) from "&Recibo": the history under its instalment when the
+// user asks for it, the paid total and the customer's line under the company's signature.
+TEST_F(Impressos, ReciboEmPaginaComHistorico)
+{
+    const int id = paga("1001-01", "100.00", "100.00", hoje.addDays(-10), hoje, "T");
+    a.executa(QStringLiteral("UPDATE CNT_CONTA SET HISTORICO = 'PARCELA DO SOFA' WHERE ID_CONTA = ?"), {id});
+    paga("1001-02", "80.00", "30.00", hoje.addDays(-5), hoje, "P");
+    a.parametro(QStringLiteral("CO_IMPRESSAO_RECIBO"), QStringLiteral("2"));
+    a.parametro(QStringLiteral("CO_MOD_RECIBO_JT"), QStringLiteral("1"));
+    a.parametro(QStringLiteral("CO_IMP_HISTORICO"), QStringLiteral("SIM"));
+    a.dialogos.responde(Dialogos::Resposta::Sim).responde(Dialogos::Resposta::Sim);   // history, "Emitir Recibo agora?"
+    SaidaGravada saida;
+    navegador([](Tela& t) {
+        t.clica("rbBaixados");
+        t.tecla(Qt::Key_T, Qt::ControlModifier);
+        t.clica("btnRecibo");
+    });
+    ASSERT_EQ(saida.previas.size(), 1u);
+    const QStringList t = saida.previas[0][0].textos();
+    for (const char* x : {"Comprovante de Pagamento", "Declaramos haver recebido de JOSE PEREIRA as contas abaixo referidas:", "1001-01",
+                          "PARCELA DO SOFA", "PARCIAL", "Total Pago: 130,00", "LOJA MODELO LTDA",
+                          "Cliente: JOSE PEREIRA  -  Endereço: RUA DIREITA, 100 - CENTRO"})
+        EXPECT_TRUE(t.contains(QString::fromUtf8(x))) << x << " | " << t.join(QLatin1Char('|')).toStdString();
+}
+
+// Page statement of everything: the plate of the sale, open totals only over the open instalments,
+// the settled total; in a transport company "Conhecimento Frete" lists the bills of lading with
+// the protocol after the payment forecast.
+TEST_F(Impressos, ExtratoEmPaginaEDeConhecimentos)
+{
+    paga("1001-01", "100.00", "100.00", hoje.addDays(-10), hoje, "T");
+    const int aberta = a.conta(cliente, QStringLiteral("R"), QStringLiteral("40.00"), hoje.addDays(20));
+    a.executa(QStringLiteral("INSERT INTO ENS_MOVIMENTO (ID_MOVIMENTO, TIPO) VALUES (7001, '3')"));
+    a.executa(QStringLiteral("INSERT INTO ENS_VEICULOAVULSO (ID_MOVIMENTO, PLACA) VALUES (7001, 'ABC1234')"));
+    a.executa(QStringLiteral("UPDATE CNT_CONTA SET ID_MOVIMENTO = 7001, DUPLICATA = '1002-01', ID_LIVRE = '55' WHERE ID_CONTA = ?"), {aberta});
+    a.parametro(QStringLiteral("CO_IMPRESSAO_EXTRATO"), QStringLiteral("2"));
+    a.parametro(QStringLiteral("CO_MOD_RECIBO_JT"), QStringLiteral("1"));
+    SaidaGravada saida;
+    a.dialogos.escolhe(1).responde(Dialogos::Resposta::Sim);   // "Imprimir Tudo", "Emitir Extrato agora?"
+    navegador([](Tela& t) {
+        t.clica("rbTodos");
+        t.clica("btnExtrato");
+    });
+    ASSERT_EQ(saida.previas.size(), 1u);
+    const QStringList t = saida.previas[0][0].textos();
+    for (const char* x : {"Rel.Contas - Referente à: JOSE PEREIRA", "Placa", "ABC-1234", "Em Aberto: 40,00", "Quitado: 100,00", "Vlr.c/Juros"})
+        EXPECT_TRUE(t.contains(QString::fromUtf8(x))) << x << " | " << t.join(QLatin1Char('|')).toStdString();
+
+    a.executa(QStringLiteral("INSERT INTO SYS_RAMOATIVIDADE (CODRAMOATIVIDADE, NOME) VALUES (41, 'TRANSPORTE DE CARGAS')"));
+    a.parametro(QStringLiteral("GE_RAMOATIVIDADE"), QStringLiteral("41"));
+    FonteFreteDoccob::Define([](int codFrete) -> std::optional<Conhecimento> {
+        if (codFrete != 55) return std::nullopt;
+        Conhecimento k;
+        k.codFrete = 55;
+        k.senha = QStringLiteral("X9");
+        k.notas = {NotaConhecimento{QStringLiteral("1"), QStringLiteral("4455"), {}, 0, {}}, NotaConhecimento{QStringLiteral("1"), QStringLiteral("4456"), {}, 0, {}}};
+        return k;
+    });
+    a.dialogos.escolhe(1).responde(Dialogos::Resposta::Sim).escolhe(1).digita(QStringLiteral("778"));
+    navegador([](Tela& t) {
+        t.clica("rbAberto");
+        t.clica("btnExtrato");
+    });
+    FonteFreteDoccob::Define({});
+    ASSERT_EQ(saida.previas.size(), 2u);
+    const QStringList c = saida.previas[1][0].textos();
+    for (QString x : {QStringLiteral("CONHECIMENTOS"), QStringLiteral("PREVISÃO DE PAGAMENTO: %1  -  Nº PROTOCOLO: 778").arg(d10(hoje.addDays(20))),
+                      QStringLiteral("4455/4456"), QStringLiteral("X9"), QStringLiteral("Total à Receber: 40,00")})
+        EXPECT_TRUE(c.contains(x)) << x.toStdString() << " | " << c.join(QLatin1Char('|')).toStdString();
 }

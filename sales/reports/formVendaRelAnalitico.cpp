@@ -39,6 +39,7 @@ TformVendaRelAnalitico::TformVendaRelAnalitico(QWidget* owner, Arranjo arranjo)
     filtros->addRow(QStringLiteral("Tipo de Nota"), dblTipoNota);
     dblGrupo = lista("dblGrupo", QStringLiteral("SELECT CODGRUPO, NOME FROM EST_GRUPO ORDER BY NOME"));
     filtros->addRow(QStringLiteral(" Não sair mercadorias deste grupo no relatório "), dblGrupo);
+    for (QComboBox* c : {dblVendedor, dblTipoNota, dblGrupo}) c->setMinimumWidth(220);
     chbMudaPagina = marca("chbMudaPagina", QStringLiteral("Mudar pág.quando mudar Vendedor"), false);
     chbMudaPagina->setEnabled(arranjo != Arranjo::Data);
     filtros->addRow(chbMudaPagina);

@@ -77,6 +77,7 @@ TformVendaRelOS::TformVendaRelOS(QWidget* owner, bool modoNota)
     vendedor->addWidget(dblVendedor, 1);
     vendedor->addWidget(demitidos);
     filtros->addRow(QStringLiteral("Vendedor"), vendedor);
+    for (QComboBox* c : {dblPlano, dblTipoNota, dblVendedor}) c->setMinimumWidth(200);
 }
 
 void TformVendaRelOS::imprime()

@@ -299,6 +299,11 @@ TEST_F(MesMercadorias, AnaliticoPorVendedorEPorClienteAgrupado)
         agrupado << l.cliente + QLatin1Char(' ') + l.fechamento.toString(QStringLiteral("dd")) + QLatin1Char(' ') +
                         l.quantidade.formatado() + QLatin1Char(' ') + l.total.formatado();
     EXPECT_EQ(agrupado, (QStringList{"JOANA D'ARC 03 10,00 20,00", "JOANA D'ARC 04 5,00 10,00", "JOANA D'ARC 05 -2,00 -4,00"}));
+    // Leaving a group out keeps the products that have none.
+    m.executa(QStringLiteral("UPDATE EST_MERCADORIA SET CODGRUPO = NULL WHERE ID_MERCADORIA = ?"), {prego});
+    f.grupoFora = escritorio;
+    EXPECT_EQ(AnaliticoVendas::Linhas(f).size(), 3u);
+    f.grupoFora = -1;
 
     SaidaGravada saida;
     PrincipalTeste principal(m);

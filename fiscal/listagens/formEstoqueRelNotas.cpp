@@ -305,8 +305,8 @@ Relatorio::Documento TformEstoqueRelNotas::RelatorioProdutos(const std::vector<R
     }
     Definicao d = ModeloRelatorio::Novo(QStringLiteral("Relação de produtos"), false);
     d.dados = dados;
-    ModeloRelatorio::Colunas(d, {{"CODIGO_PADRAO", "Código", 22}, {"NCM", "NCM", 16}, {"DESCRICAO", "Produto", 50}, {"CODPIS", "PIS", 8},
-                                 {"CODCOFINS", "COFINS", 11}, {"NUMERO", "Nº.NF/CF", 16}, {"DTEMISSAO", "Dt.Emissão", 17}, {"CODCST", "CST", 8},
+    ModeloRelatorio::Colunas(d, {{"CODIGO_PADRAO", "Código", 22}, {"NCM", "NCM", 16}, {"DESCRICAO", "Produto", 47}, {"CODPIS", "PIS", 8},
+                                 {"CODCOFINS", "COFINS", 14}, {"NUMERO", "Nº.NF/CF", 16}, {"DTEMISSAO", "Dt.Emissão", 17}, {"CODCST", "CST", 8},
                                  {"VALORMERCADORIA", "Vl.Uni.", 14, "", Alinhamento::Direita}, {"QUANTIDADE", "Qtde.", 12, "", Alinhamento::Direita},
                                  {"VALORTOTAL", "Vl.Total", 17, "", Alinhamento::Direita}},
                           4.5);

@@ -105,6 +105,10 @@ TEST(JanelaFrete, NovoFreteSalvoEncerradoEReabertoPeloMenu)
     EXPECT_EQ(j.t.texto(QStringLiteral("SELECT STATUS || '|' || ID_FUNC_FECHAMENTO FROM TRA_FRETE")),
               QStringLiteral("A|%1").arg(j.funcionario));
     EXPECT_EQ(j.t.texto(QStringLiteral("SELECT LIST(DISTINCT TRIM(STATUS)) || '|' || COUNT(*) FROM CNT_CONTA")), QStringLiteral("E|3"));
+    // The leg's typed names are cities of the register (the CT-e takes their IBGE codes).
+    EXPECT_EQ(j.t.texto(QStringLiteral("SELECT C1.CODIGO_IBGE || '>' || C2.CODIGO_IBGE FROM TRA_FRETE_DETALHE D "
+                                       "JOIN CLF_CIDADE C1 ON C1.CODCIDADE = D.CODCIDADEORIGEM JOIN CLF_CIDADE C2 ON C2.CODCIDADE = D.CODCIDADEDESTINO")),
+              QStringLiteral("3550308>4106902"));
 }
 
 // A search on the owner's name by two words: any of them or both.

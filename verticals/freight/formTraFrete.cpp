@@ -25,8 +25,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QCompleter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSqlQuery>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -92,6 +96,68 @@ QTableWidget* grade(QWidget* pai, const char* nome, const QStringList& titulos)
     g->horizontalHeader()->setStretchLastSection(true);
     return g;
 }
+
+// The leg's origin and destination: a city of the register (its code kept in the cell) or, when the
+// text names none, the free text.
+class CidadeDoTrecho : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* pai, const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        auto* c = new QComboBox(pai);
+        c->setEditable(true);
+        c->setInsertPolicy(QComboBox::NoInsert);
+        c->setModel(cidades());
+        c->completer()->setCaseSensitivity(Qt::CaseInsensitive);
+        c->completer()->setFilterMode(Qt::MatchStartsWith);
+        return c;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& i) const override
+    {
+        auto* c = static_cast<QComboBox*>(editor);
+        c->setCurrentIndex(-1);
+        c->setEditText(i.data().toString());
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* m, const QModelIndex& i) const override
+    {
+        const QString texto = static_cast<QComboBox*>(editor)->currentText().trimmed().toUpper();
+        const auto [codigo, nome] = achaCidade(texto);
+        m->setData(i, codigo > 0 ? nome : texto);
+        m->setData(i, codigo, Qt::UserRole);
+    }
+    // The city of a text: "NOME - UF" as the list shows it, or a name only one city has; 0 when none.
+    static std::pair<int, QString> achaCidade(const QString& texto)
+    {
+        if (texto.isEmpty()) return {0, QString()};
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 2 CODCIDADE, TRIM(NOME) FROM CLF_CIDADE "
+                                                    "WHERE UPPER(TRIM(NOME) || ' - ' || TRIM(SIGLAESTADO)) = ? OR UPPER(TRIM(NOME)) = ? "
+                                                    "ORDER BY CASE WHEN UPPER(TRIM(NOME)) = ? THEN 1 ELSE 0 END"),
+                                     {texto, texto, texto});
+        QList<std::pair<int, QString>> achadas;
+        while (q.next()) achadas << std::pair{q.value(0).toInt(), q.value(1).toString()};
+        // With the state given the first row is the one; by the name alone it must be the only one.
+        if (achadas.size() == 1 || (achadas.size() == 2 && texto.contains(QLatin1String(" - ")))) return achadas.first();
+        return {0, QString()};
+    }
+    static QString nomeCidade(int codigo)
+    {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT TRIM(NOME) FROM CLF_CIDADE WHERE CODCIDADE = ?"), {codigo});
+        return q.next() ? q.value(0).toString() : QString();
+    }
+
+private:
+    // The city register as "NOME - UF", read when a leg's city is first edited in this window.
+    QStandardItemModel* cidades() const
+    {
+        if (!m_cidades) {
+            m_cidades = new QStandardItemModel(const_cast<CidadeDoTrecho*>(this));
+            QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT TRIM(NOME) || ' - ' || TRIM(SIGLAESTADO) FROM CLF_CIDADE ORDER BY NOME, SIGLAESTADO"));
+            while (q.next()) m_cidades->appendRow(new QStandardItem(q.value(0).toString()));
+        }
+        return m_cidades;
+    }
+    mutable QStandardItemModel* m_cidades = nullptr;
+};
 
 // Runs one step of the window: a refusal of the freight's rules is shown as it stands, a database
 // refusal through the translator.
@@ -217,6 +283,9 @@ TformTraFrete::TformTraFrete(QWidget* owner, const QList<int>& codigos, int codF
     auto* vt = new QVBoxLayout(trechos);
     dbgTrechos = grade(trechos, "dbgTrechos", {QStringLiteral("Origem"), QStringLiteral("Destino"), QStringLiteral("Valor")});
     dbgTrechos->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    auto* cidade = new CidadeDoTrecho(dbgTrechos);
+    dbgTrechos->setItemDelegateForColumn(0, cidade);
+    dbgTrechos->setItemDelegateForColumn(1, cidade);
     btnInsereTrecho = botao(trechos, "btnInsereTrecho", QStringLiteral("Inserir Origem/Destino"));
     btnExcluiTrecho = botao(trechos, "btnExcluiTrecho", QStringLiteral("Excluir Origem/Destino"));
     auto* bt = new QHBoxLayout;
@@ -381,8 +450,11 @@ void TformTraFrete::mostra()
     edtObservacao->setPlainText(f.observacao);
     dbgTrechos->setRowCount(int(f.trechos.size()));
     for (int i = 0; i < f.trechos.size(); ++i) {
-        celula(dbgTrechos, i, 0, f.trechos[i].obsOrigem);
-        celula(dbgTrechos, i, 1, f.trechos[i].obsDestino);
+        const Trecho& t = f.trechos[i];
+        celula(dbgTrechos, i, 0, t.cidadeOrigem > 0 ? CidadeDoTrecho::nomeCidade(t.cidadeOrigem) : t.obsOrigem);
+        dbgTrechos->item(i, 0)->setData(Qt::UserRole, t.cidadeOrigem);
+        celula(dbgTrechos, i, 1, t.cidadeDestino > 0 ? CidadeDoTrecho::nomeCidade(t.cidadeDestino) : t.obsDestino);
+        dbgTrechos->item(i, 1)->setData(Qt::UserRole, t.cidadeDestino);
         celula(dbgTrechos, i, 2, dinheiro(f.trechos[i].valor));
     }
     dbgNotas->setRowCount(int(f.notas.size()));
@@ -500,6 +572,14 @@ void TformTraFrete::coleta()
         t.codigo = i < f.trechos.size() ? f.trechos[i].codigo : 0;
         t.obsOrigem = texto(dbgTrechos, i, 0);
         t.obsDestino = texto(dbgTrechos, i, 1);
+        // A typed text that names a city takes the city (its code is what the CT-e needs).
+        const auto cidade = [this, i](int coluna) {
+            const QTableWidgetItem* it = dbgTrechos->item(i, coluna);
+            const int codigo = it ? it->data(Qt::UserRole).toInt() : 0;
+            return codigo > 0 ? codigo : CidadeDoTrecho::achaCidade(texto(dbgTrechos, i, coluna).toUpper()).first;
+        };
+        t.cidadeOrigem = cidade(0);
+        t.cidadeDestino = cidade(1);
         t.valor = Currency::deTextoOuZero(texto(dbgTrechos, i, 2));
         trechos << t;
     }

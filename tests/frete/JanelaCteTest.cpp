@@ -118,6 +118,8 @@ TEST(JanelaCte, PropostoGuardadoEGeradoComONumeroDoContador)
     EXPECT_EQ(ide.mid(23, 6), (QStringList{QStringLiteral("3118601"), QStringLiteral("CONTAGEM"), QStringLiteral("MG"), QStringLiteral("4106902"),
                                            QStringLiteral("CURITIBA"), QStringLiteral("PR")}));
     EXPECT_TRUE(l.contains(QStringLiteral("TOMA03|3|")));
+    // Participants without a house number are written "S/N".
+    EXPECT_TRUE(l.contains(QStringLiteral("REM||52998224725||INDUSTRIA MODELO|||S/N|||||||1058|BRASIL||"))) << l.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(l.contains(QStringLiteral("ICMS45|41|0.00|0.00|0.00|")));
     EXPECT_TRUE(l.contains(QStringLiteral("INFCARGA|1000.00|SOJA EM GRAOS||")));
     EXPECT_TRUE(l.contains(QStringLiteral("INFQ|01|PESO BRUTO|1500.0000|")));

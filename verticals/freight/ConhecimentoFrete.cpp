@@ -94,7 +94,8 @@ QSqlQuery umaLinhaCte(const QString& sql, const QVariantList& valores)
     return q;
 }
 
-QString textoCte(const QSqlQuery& q, int i) { return q.isValid() ? q.value(i).toString().trimmed() : QString(); }
+// A column's text; empty for none (a null number would read "0", and an empty number is "S/N").
+QString textoCte(const QSqlQuery& q, int i) { return q.isValid() && !q.value(i).isNull() ? q.value(i).toString().trimmed() : QString(); }
 
 EnderecoCte participanteCte(int idCliFor)
 {

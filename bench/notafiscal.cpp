@@ -1,9 +1,12 @@
 // An incoming invoice of 200 goods rows on the embedded engine, over a register of 20,000
 // products. Prints the time of: the header sums over the rows, the save (movement, fiscal note and
-// the 200 rows in one apply), and the cost and price update of the 200 products (goal: the three
-// together within 1 s).
+// the 200 rows in one apply), and the closing: the stamp, the products' stock, the cost and price
+// update, the label batch and the three instalments (goal: the closing within 1 s).
 //   bench_notafiscal
+#include "finance/ContaNova.h"
 #include "fiscal/invoices/NotaFiscal.h"
+#include "platform/data/Transacao.h"
+#include "stock/RotinasEstoque.h"
 #include "framework/Sessao.h"
 #include "platform/data/DataSet.h"
 #include "stock/dmENS.h"
@@ -12,6 +15,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QSqlQuery>
 #include <cstdio>
 
 int main(int argc, char** argv)
@@ -30,6 +34,9 @@ int main(int argc, char** argv)
     executaSql(db, QStringLiteral("INSERT INTO EST_ALIQUOTA (CODALIQUOTA, NOME, ALIQUOTA, ABREVIACAO) VALUES (1, 'DEZOITO', 18, '18%')"));
     executaSql(db, QStringLiteral("INSERT INTO ENS_CFOP (CODCFOP, CFOP, NATUREZA) VALUES (1, '1102', 'COMPRA')"));
     executaSql(db, QStringLiteral("INSERT INTO CLF_CLIFOR (ID_CLIFOR, CODCF, TIPO, PESSOA, NOME) VALUES (1, 1, 'F', 'J', 'FORNECEDOR')"));
+    executaSql(db, QStringLiteral("INSERT INTO GER_CONDICAOPAGAMENTO (CODCONDICAOPAGAMENTO, NOME, PARCELAS, ENTRADA) VALUES (5, '30/60/90', 3, 0)"));
+    for (int k = 0; k < 3; ++k)
+        executaSql(db, QStringLiteral("UPDATE GER_PARCELAS SET INTERVALO = ? WHERE CODCONDICAOPAGAMENTO = 5 AND CODPARCELAS = ?"), {30 * (k + 1), k + 1});
     for (auto [chave, valor] : {std::pair{"ES_SOMA_ICMS", "SIM"}, {"ES_PRVENDA_REAJ", "SIM"}, {"ES_PRBASE_MARKUP", "1"},
                                 {"ES_MARKUP_GERAL", "40"}, {"ES_ATU_PRC_PRO", "SIM"}, {"GE_CASAS_PC", "2"}})
         amb.sys.MudaValorParametro(QLatin1String(chave), QLatin1String(valor));
@@ -77,12 +84,43 @@ int main(int argc, char** argv)
     t.restart();
     const bool gravou = nota.Salvar() == NotaFiscal::RecusaSalvar::Nenhuma;
     const double salvar = t.nsecsElapsed() / 1e6;
+    // The closing as the invoice window does it: the closing stamp, the stock of the note's
+    // products, the cost and price update and the label batch in one transaction, then the three
+    // instalments of its payment condition.
+    QList<int> produtosNota;
+    {
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("SELECT DISTINCT ID_MERCADORIA FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = %1").arg(nota.idMovimento()));
+        while (q.next()) produtosNota << q.value(0).toInt();
+    }
     t.restart();
-    nota.AtualizaCustosMercadorias(false);
-    const double custos = t.nsecsElapsed() / 1e6;
+    bool encerrou = false;
+    {
+        Transacao tr(db);
+        encerrou = nota.GravaEncerramento(sessao().IdUsuario);
+        ReprocessaSaldos(produtosNota);
+        nota.AtualizaCustosMercadorias(false);
+        nota.LoteEtiquetas(1);
+        tr.commit();
+    }
+    const double fechamento = t.nsecsElapsed() / 1e6;
+    t.restart();
+    ContaNova conta;
+    conta.tipo = QStringLiteral("P");
+    conta.documento = QStringLiteral("998877");
+    conta.emissao = QDate::currentDate();
+    conta.valor = Currency::deDouble(nota.conferencia());
+    conta.codCliFor = 1;
+    conta.codCondicao = 5;
+    conta.idMovimento = nota.idMovimento();
+    conta.semContaCentroCusto = true;
+    const int parcelas = int(GravaContaNova(conta).size());
+    const double contas = t.nsecsElapsed() / 1e6;
+    const int etiquetas = valorSql(db, QStringLiteral("SELECT COUNT(*) FROM EST_ETIQUETAMERCADORIA")).toInt();
     std::printf("nota de entrada de 200 ítens (%.2f em mercadorias, %s)\n", total, gravou ? "gravada" : "RECUSADA");
-    std::printf("  somas dos ítens: %.1f ms\n  gravação (uma transação): %.1f ms\n  custos e preços de 200 mercadorias: %.1f ms\n"
-                "  total: %.1f ms (meta 1000 ms)\n",
-                somas, salvar, custos, somas + salvar + custos);
-    return gravou ? 0 : 1;
+    std::printf("  somas dos ítens: %.1f ms\n  gravação (uma transação): %.1f ms\n", somas, salvar);
+    std::printf("  encerramento %s: carimbo, saldos de %d mercadorias, custos e preços, %d etiquetas: %.1f ms\n", encerrou ? "feito" : "RECUSADO",
+                int(produtosNota.size()), etiquetas, fechamento);
+    std::printf("  %d parcelas: %.1f ms\n  encerramento com parcelas: %.1f ms (meta 1000 ms)\n", parcelas, contas, fechamento + contas);
+    return gravou && encerrou && parcelas == 3 ? 0 : 1;
 }

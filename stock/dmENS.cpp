@@ -130,6 +130,14 @@ TdmENS::TdmENS(QObject* parent) : QObject(parent)
                 QStringLiteral("ENS_MOVIMENTOGRADE"), {QStringLiteral("CODMOVIMENTOGRADE")});
     cdsNotaEntrada = detalhe(cdsMovimentoEntrada, QStringLiteral("SELECT * FROM ENS_NOTASAIDA WHERE ID_MOVIMENTO = :ID_MOVIMENTO"),
                              QStringLiteral("ENS_NOTASAIDA"), {QStringLiteral("ID_MOVIMENTO")});
+    // The grade rows of both directions are typed with the grades' names.
+    cdsGradeNota = cria(QStringLiteral("SELECT CODGRADE, NOME FROM EST_GRADE WHERE CODTIPOGRADE = :TIPO OR :TODOS = 1 ORDER BY NOME"), QString(), {});
+    cdsGradeNota->setParametro(QStringLiteral("TIPO"), 0);
+    cdsGradeNota->setParametro(QStringLiteral("TODOS"), 1);
+    for (DataSet* g : {cdsMovimentoGradeSaida, cdsMovimentoGradeEntrada})
+        g->adicionaLookup(QStringLiteral("GRADE"), TipoCampo::Texto, cdsGradeNota, QStringLiteral("CODGRADE"), QStringLiteral("NOME"),
+                          QStringLiteral("CODGRADE"))
+            .setDisplayLabel(QStringLiteral("Grade"));
     cdsMovimentoGradeEntrada->BeforePost = [this](DataSet& ds) {
         if (!inserindo(ds)) return;
         chaveNova(ds, QStringLiteral("CODMOVIMENTOGRADE"), QStringLiteral("CODMOVIMENTOGRADE"), true);
@@ -381,6 +389,14 @@ DataSet* TdmENS::detalhe(DataSet* mestre, const QString& sql, const QString& tab
     ds->AfterPost = aplicaPeloMestre;
     ds->AfterDelete = aplicaPeloMestre;
     return ds;
+}
+
+void TdmENS::ListaGradesNota(int codTipoGrade)
+{
+    cdsGradeNota->Close();
+    cdsGradeNota->setParametro(QStringLiteral("TIPO"), codTipoGrade);
+    cdsGradeNota->setParametro(QStringLiteral("TODOS"), codTipoGrade > 0 ? 0 : 1);
+    cdsGradeNota->Open();
 }
 
 void TdmENS::AbreMovimentoSaida(const QString& linhaWhere, const QVariantMap& valores)

@@ -64,6 +64,10 @@ public:
     int qryFoneTag = 0;
     // The line id a new grade row takes (set by the caller before inserting grade rows).
     int qryMovimentoGradeSaidaTag = 0;
+    // The grades a note's grade rows are typed with (lookup "GRADE" of both grade datasets):
+    // every grade, or those of one grade type.
+    DataSet* cdsGradeNota;
+    void ListaGradesNota(int codTipoGrade);
 
     // A second, independent header (copies and conversions).
     DataSet* cdsMovimentoSaida2;

@@ -99,52 +99,61 @@ QList<Item> Itens(const QList<int>& documentos, bool soSemSaldo)
     return itens;
 }
 
-Sugestoes Sugere(const Item& item, double percentual, bool noGrupo, const QList<int>& usados)
+const QList<Sugestao>& MemoriaSugestoes::busca(const QString& prefixo, double preco, double percentual, int grupo)
 {
-    Sugestoes s;
-    const double minimo = item.preco - item.preco * percentual / 100, maximo = item.preco + item.preco * percentual / 100;
+    const QString chave = QStringLiteral("%1|%2|%3|%4").arg(prefixo).arg(preco, 0, 'f', 4).arg(percentual, 0, 'f', 4).arg(grupo);
+    if (const auto achada = m_buscas.constFind(chave); achada != m_buscas.constEnd()) return *achada;
+    const double minimo = preco - preco * percentual / 100, maximo = preco + preco * percentual / 100;
+    QVariantList valores{preco, minimo, maximo, prefixo + QLatin1Char('%')};
     QString filtro;
-    QVariantList extras;
-    if (noGrupo && item.grupo != 0) {
-        filtro += QStringLiteral(" AND E.CODGRUPO = ?");
-        extras << item.grupo;
+    if (grupo != 0) {
+        filtro = QStringLiteral(" AND E.CODGRUPO = ?");
+        valores << grupo;
     }
-    if (!usados.isEmpty()) filtro += QStringLiteral(" AND E.ID_MERCADORIA NOT IN (%1)").arg(marcasCaptura(usados, extras));
     // Stock beyond the grades: the grade stock less the stock, negative when there is some.
     const QString difSaldo = QStringLiteral("(COALESCE(%1, 0) - COALESCE(E.SALDO, 0))").arg(SaldoGradeCaptura);
-    const QString sql =
+    QSqlQuery q = dmSYS->Executa(
         QStringLiteral("SELECT E.ID_MERCADORIA, E.DESCRICAO, E.PRECOVENDA, E.PRECOCUSTO, CASE WHEN E.PRECOCUSTO > 0 THEN "
                        "((E.PRECOVENDA / E.PRECOCUSTO) - 1) * 100 END, E.CODGRUPO, ABS(E.PRECOVENDA - CAST(? AS NUMERIC(15,2))), E.SALDO, %1, %2 "
                        "FROM EST_MERCADORIA E WHERE E.PRECOVENDA > 0 AND E.PRECOVENDA BETWEEN ? AND ? AND E.DESCRICAO LIKE ? "
-                       "AND E.SALDO > 0 AND E.ID_MERCADORIA <> ?%3 ORDER BY 10, 7, 1")
-            .arg(SaldoGradeCaptura, difSaldo, filtro);
+                       "AND E.SALDO > 0%3 ORDER BY 10, 7, 1")
+            .arg(SaldoGradeCaptura, difSaldo, filtro),
+        valores);
+    QList<Sugestao> linhas;
+    while (q.next()) {
+        Sugestao g;
+        g.idMercadoria = q.value(0).toInt();
+        g.descricao = q.value(1).toString().trimmed();
+        g.preco = q.value(2).toDouble();
+        g.custo = q.value(3).toDouble();
+        g.margem = opcionalCaptura(q.value(4));
+        g.grupo = q.value(5).toInt();
+        g.diferenca = q.value(6).toDouble();
+        g.saldo = q.value(7).toDouble();
+        g.saldoGrade = opcionalCaptura(q.value(8));
+        g.difSaldo = q.value(9).toDouble();
+        linhas << g;
+    }
+    return *m_buscas.insert(chave, linhas);
+}
+
+Sugestoes Sugere(const Item& item, double percentual, bool noGrupo, const QList<int>& usados, MemoriaSugestoes* memoria)
+{
+    MemoriaSugestoes propria;
+    MemoriaSugestoes& buscas = memoria ? *memoria : propria;
+    Sugestoes s;
     for (int n = 18; n >= 5 && s.linhas.isEmpty(); --n) {
-        QVariantList valores{item.preco, minimo, maximo, item.descricao.left(n) + QLatin1Char('%'), item.idMercadoria};
-        valores += extras;
-        QSqlQuery q = dmSYS->Executa(sql, valores);
-        while (q.next()) {
-            Sugestao g;
-            g.idMercadoria = q.value(0).toInt();
-            g.descricao = q.value(1).toString().trimmed();
-            g.preco = q.value(2).toDouble();
-            g.custo = q.value(3).toDouble();
-            g.margem = opcionalCaptura(q.value(4));
-            g.grupo = q.value(5).toInt();
-            g.diferenca = q.value(6).toDouble();
-            g.saldo = q.value(7).toDouble();
-            g.saldoGrade = opcionalCaptura(q.value(8));
-            g.difSaldo = q.value(9).toDouble();
-            s.linhas << g;
-        }
+        for (const Sugestao& g : buscas.busca(item.descricao.left(n), item.preco, percentual, noGrupo ? item.grupo : 0))
+            if (g.idMercadoria != item.idMercadoria && !usados.contains(g.idMercadoria)) s.linhas << g;
         if (!s.linhas.isEmpty()) s.caracteres = n;
     }
     return s;
 }
 
-int Substituto(const Item& item, double falta, double percentual, QList<int>& usados, const QList<int>& listados)
+int Substituto(const Item& item, double falta, double percentual, QList<int>& usados, const QList<int>& listados, MemoriaSugestoes* memoria)
 {
     for (const bool noGrupo : {true, false}) {
-        for (const Sugestao& g : Sugere(item, percentual, noGrupo, usados).linhas) {
+        for (const Sugestao& g : Sugere(item, percentual, noGrupo, usados, memoria).linhas) {
             if (g.difSaldo < 0 && -g.difSaldo >= falta && !listados.contains(g.idMercadoria)) {
                 usados << g.idMercadoria;
                 return g.idMercadoria;
@@ -160,6 +169,7 @@ int Captura(NotaFiscal& nota, const QList<int>& documentos, bool daFila, double 
     const QList<Item> itens = Itens(documentos, false);
     QList<int> listados, usados;
     for (const Item& i : itens) listados << i.idMercadoria;
+    MemoriaSugestoes memoria;
     const bool baseGrade = PegaParametro(QStringLiteral("ES_BASE_SLD_GRADE")).Ligado();
     const int crt = PegaParametro(QStringLiteral("ES_NFE_CRT")).Inteiro(0);
     const bool simples = crt != 2 && crt != 3;
@@ -175,7 +185,7 @@ int Captura(NotaFiscal& nota, const QList<int>& documentos, bool daFila, double 
         const double disponivel = i.saldo - (baseGrade ? i.saldoGrade.value_or(0) : 0);
         int produto = i.idMercadoria;
         if (disponivel < i.quantidade)
-            if (const int s = Substituto(i, i.quantidade, percentual, usados, listados); s > 0) produto = s;
+            if (const int s = Substituto(i, i.quantidade, percentual, usados, listados, &memoria); s > 0) produto = s;
         it.Append();
         campoCaptura(it, "ID_MERCADORIA").SetValue(produto);
         campoCaptura(it, "ID_ORIGINAL").SetValue(i.idMercadoria);

@@ -8,6 +8,7 @@
 
 #include "fiscal/invoices/NotaFiscal.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -59,15 +60,28 @@ struct Sugestoes {
     QList<Sugestao> linhas;
     int caracteres = 0;   // how many leading characters of the description matched (0: nothing found)
 };
+// The products a description prefix, a price band and a group find, kept for one capture: items of
+// one capture share prefixes and bands, so each search reaches the database once (the products
+// already used and the item itself are left out afterwards).
+class MemoriaSugestoes {
+public:
+    const QList<Sugestao>& busca(const QString& prefixo, double preco, double percentual, int grupo);
+
+private:
+    QHash<QString, QList<Sugestao>> m_buscas;
+};
+
 // Products priced within `percentual` % of the item's price, with stock, whose description begins
 // like the item's (18 characters down to 5, the longest that finds any), in the item's group when
 // `noGrupo`, none of `usados` nor the item itself; those with most stock beyond the grades first.
-Sugestoes Sugere(const Item& item, double percentual, bool noGrupo, const QList<int>& usados);
+// `memoria`: the searches of this capture (none: each one asked of the database).
+Sugestoes Sugere(const Item& item, double percentual, bool noGrupo, const QList<int>& usados, MemoriaSugestoes* memoria = nullptr);
 
 // The substitute for an item short of `falta`: the first suggestion (in its group, then in any)
 // with at least that much stock beyond the grades and not itself among `listados`; it joins
 // `usados`. 0 when none.
-int Substituto(const Item& item, double falta, double percentual, QList<int>& usados, const QList<int>& listados);
+int Substituto(const Item& item, double falta, double percentual, QList<int>& usados, const QList<int>& listados,
+               MemoriaSugestoes* memoria = nullptr);
 
 // The documents' goods written as rows of the outgoing note being edited (substitutes chosen for
 // the products short of stock), the documents linked to the note (unless the billing queue handed

@@ -810,6 +810,121 @@ bool NotaFiscal::TemItemSemSaldo() const
     return q.next();
 }
 
+int NotaFiscal::CapturaAreaTransferencia(const QList<AreaTransferenciaMercadorias::Linha>& linhas)
+{
+    if (!entrada() || !editando() || linhas.isEmpty()) return 0;
+    DataSet& it = itens();
+    const QDate entradaNota = f(mov(), "DTENTRADA").AsDate();
+    const int cfop = int(f(nota(), "CODCFOP").AsInteger());
+    QSqlQuery a = dmSYS->Executa(QStringLiteral("SELECT 1 FROM EST_ALIQUOTA WHERE CODALIQUOTA = 2"));
+    const bool temAliquota2 = a.next();
+    const int crt = inteiro("ES_NFE_CRT");
+    const QString cst = crt != 2 && crt != 3 ? CsosnDoCst(QStringLiteral("060"), m_parte.creditoIcms == QStringLiteral("S")) : QStringLiteral("060");
+    int escritas = 0;
+    for (const AreaTransferenciaMercadorias::Linha& l : linhas) {
+        it.Append();
+        f(it, "ID_MERCADORIA").SetValue(l.idMercadoria);
+        f(it, "QUANTIDADE").SetValue(l.quantidade);
+        f(it, "VALORMERCADORIA").SetValue(l.valor);
+        f(it, "VALORTOTAL").SetValue(ArredondaPar(l.quantidade * l.valor, 2));
+        f(it, "TIPO").SetValue(QStringLiteral("M"));
+        if (entradaNota.isValid()) f(it, "DTMOVIMENTO").SetAsDate(entradaNota);
+        if (cfop > 0) f(it, "CODCFOP").SetValue(cfop);
+        if (temAliquota2) f(it, "CODALIQUOTA").SetValue(2);
+        f(it, "CODCST").SetValue(cst);
+        it.Post();
+        ++escritas;
+    }
+    somaimpostos();
+    TotalizaItens();
+    f(mov(), "VALORNOTA").SetValue(f(mov(), "VALORMERCADORIAS").AsFloat());
+    somaimpostos();
+    return escritas;
+}
+
+QString NotaFiscal::ConverteUsadas()
+{
+    const int id = idMovimento();
+    if (entrada() || id <= 0 || editando()) return {};
+    const int tipoPadrao = inteiro("ES_COD_PADRAO"), tipoNcm = inteiro("ES_CODIGO_NCM"), tipoCest = inteiro("ES_CODIGO_CEST");
+    const int grupo = inteiro("ES_GRUPO_USADO"), gradeUnica = inteiro("GE_GRADE_UNICA");
+    if (tipoPadrao <= 0) return QStringLiteral("Configure o tipo de código do código padrão dos produtos (ES_COD_PADRAO)!");
+    struct LinhaUsada {
+        int idItem = 0, produto = 0, codAliquota = 0;
+        double quantidade = 0, unitario = 0, precoVenda = 0, precoCusto = 0;
+        QString descricao, cst, codigo, ncm, cest;
+    };
+    QList<LinhaUsada> linhas;
+    Transacao t(dmSYS->SQLConn);
+    {
+        // The product's first code of a type (standard code, NCM, CEST).
+        const QString codigoDoTipo = QStringLiteral("(SELECT FIRST 1 C.CODIGO FROM EST_CODIGOMERCADORIA C WHERE C.ID_MERCADORIA = "
+                                                    "I.ID_MERCADORIA AND C.CODTIPOCODIGOMERCADORIA = CAST(? AS INTEGER) ORDER BY C.CODMERCADORIA)");
+        QSqlQuery q = dmSYS->Executa(
+            QStringLiteral("SELECT I.ID_ITENSMOVIMENTO, I.ID_MERCADORIA, I.CODALIQUOTA, I.QUANTIDADE, I.VALORMERCADORIA, E.PRECOVENDA, E.PRECOCUSTO, "
+                           "E.DESCRICAO, I.CODCST, %1, %1, %1 FROM ENS_ITENSMOVIMENTO I JOIN EST_MERCADORIA E ON E.ID_MERCADORIA = I.ID_MERCADORIA "
+                           "LEFT JOIN VW_SALDOGRADE G ON G.ID_MERCADORIA = I.ID_MERCADORIA WHERE I.ID_MOVIMENTO = ? AND I.TIPO = 'M' AND "
+                           "I.QUANTIDADE > COALESCE(E.SALDO, 0) - CASE WHEN CAST(? AS INTEGER) = 1 THEN COALESCE(G.SALDOGRADE, 0) ELSE 0 END "
+                           "ORDER BY I.ID_ITENSMOVIMENTO")
+                .arg(codigoDoTipo),
+            {tipoPadrao, tipoNcm > 0 ? tipoNcm : -1, tipoCest > 0 ? tipoCest : -1, id, ligado("ES_BASE_SLD_GRADE") ? 1 : 0});
+        while (q.next()) {
+            LinhaUsada l;
+            l.idItem = q.value(0).toInt();
+            l.produto = q.value(1).toInt();
+            l.codAliquota = q.value(2).toInt();
+            l.quantidade = q.value(3).toDouble();
+            l.unitario = q.value(4).toDouble();
+            l.precoVenda = q.value(5).toDouble();
+            l.precoCusto = q.value(6).toDouble();
+            l.descricao = q.value(7).toString().trimmed();
+            l.cst = q.value(8).toString().trimmed();
+            l.codigo = q.value(9).toString().trimmed();
+            l.ncm = q.value(10).toString().trimmed();
+            l.cest = q.value(11).toString().trimmed();
+            // Without a standard code every such product would become one and the same used product.
+            if (l.codigo.isEmpty()) return QStringLiteral("A mercadoria \"%1\" não tem código padrão: cadastre-o antes de convertê-la em usada!").arg(l.descricao);
+            linhas << l;
+        }
+    }
+    if (linhas.isEmpty()) return {};
+    const QDate hoje = DataServidor();
+    QList<AreaTransferenciaMercadorias::Linha> area;
+    for (const LinhaUsada& l : std::as_const(linhas)) {
+        const QString codigo = l.codigo.contains(QLatin1Char('U')) ? l.codigo : l.codigo + QLatin1Char('U');
+        QSqlQuery u = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 M.ID_MERCADORIA FROM EST_CODIGOMERCADORIA C JOIN EST_MERCADORIA M ON "
+                                                    "M.ID_MERCADORIA = C.ID_MERCADORIA WHERE C.CODTIPOCODIGOMERCADORIA = ? AND C.CODIGO = ? AND "
+                                                    "(M.ATIVO IS NULL OR M.ATIVO = 1) AND (M.STATUS IS NULL OR M.STATUS <> 'E') ORDER BY M.ID_MERCADORIA"),
+                                     {tipoPadrao, codigo});
+        int usada = u.next() ? u.value(0).toInt() : 0;
+        if (usada <= 0) {
+            usada = dmSYS->NovoCodigo(QStringLiteral("ID_MERCADORIA"));
+            dmSYS->Executa(QStringLiteral("INSERT INTO EST_MERCADORIA (ID_MERCADORIA, CODGRUPO, DESCRICAO, PRECOVENDA, PRECOCUSTO, CODCLASSIFICACAO, "
+                                          "CODCST, CODALIQUOTA, CODUNIDADE, ATIVO, DTCADASTRO) VALUES (?, ?, ?, ?, ?, 8, ?, ?, 1, 1, ?)"),
+                           {usada, grupo > 0 ? QVariant(grupo) : QVariant(QMetaType(QMetaType::Int)), l.descricao.left(50), dec(std::round(l.precoVenda * 60) / 100, 2), dec(l.precoCusto * 0.5, 8),
+                            l.cst.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(l.cst),
+                            l.codAliquota > 0 ? QVariant(l.codAliquota) : QVariant(QMetaType(QMetaType::Int)), hoje});
+            const auto codigoNovo = [&](int tipo, const QString& texto) {
+                dmSYS->Executa(QStringLiteral("INSERT INTO EST_CODIGOMERCADORIA (CODMERCADORIA, ID_MERCADORIA, CODTIPOCODIGOMERCADORIA, CODIGO, "
+                                              "TAMANHO) VALUES (?, ?, ?, ?, ?)"),
+                               {dmSYS->NovoCodigo(QStringLiteral("CODMERCADORIA")), usada, tipo, texto.left(30), int(texto.left(30).size())});
+            };
+            codigoNovo(tipoPadrao, codigo);
+            if (gradeUnica > 0)
+                dmSYS->Executa(QStringLiteral("INSERT INTO EST_MERCADORIAGRADE (ID_MERCADORIA, CODGRADE, SALDO) VALUES (?, ?, 0)"), {usada, gradeUnica});
+            if (tipoNcm > 0 && !l.ncm.isEmpty()) codigoNovo(tipoNcm, l.ncm);
+            if (tipoCest > 0 && !l.cest.isEmpty()) codigoNovo(tipoCest, l.cest);
+        }
+        dmSYS->Executa(QStringLiteral("UPDATE ENS_ITENSMOVIMENTO SET ID_ORIGINAL = ID_MERCADORIA, ID_MERCADORIA = ? WHERE ID_ITENSMOVIMENTO = ?"),
+                       {usada, l.idItem});
+        area << AreaTransferenciaMercadorias::Linha{usada, l.quantidade, l.unitario / 2};
+    }
+    t.commit();
+    AreaTransferenciaMercadorias::Grava(area);
+    Carrega(id);
+    return {};
+}
+
 void NotaFiscal::AtualizaSaldoECF() const
 {
     if (!AtualizaMercadoriaNotaFrenteLoja || !ligado("EC_ATUALIZA_CHART") || idMovimento() <= 0) return;
@@ -1344,6 +1459,21 @@ NotaFiscal::RecusaItem NotaFiscal::GravaItem(const EditorItem& e)
 }
 
 // The header is stored with the rows posted under it, and put back in edit.
+bool NotaFiscal::GravaCfopIcmsItem()
+{
+    DataSet& it = itens();
+    if (!it.emEdicao() || !editando()) return false;
+    it.Post();
+    TotalizaItens();
+    DataSet& m = mov();
+    m.Post();
+    const bool gravou = m.ApplyUpdates(0) == 0;
+    m.Edit();
+    if (nota().IsEmpty()) nota().Append();
+    else nota().Edit();
+    return gravou;
+}
+
 void NotaFiscal::gravaCabecalho()
 {
     DataSet& m = mov();

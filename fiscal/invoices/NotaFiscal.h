@@ -8,6 +8,7 @@
 // refuses; every refusal leaves what was typed in place.
 
 #include "fiscal/invoices/RegrasNotaFiscal.h"
+#include "stock/AreaTransferenciaMercadorias.h"
 
 #include <QDate>
 #include <optional>
@@ -115,6 +116,9 @@ public:
     // with it, the price snapshot written, the header sums recomputed. Shows its refusal.
     RecusaItem GravaItem(const EditorItem& e);
     void ExcluiItem(int idItem);
+    // The CFOP/ICMS box of the partial change: the current goods row (in edit) posted, the note's
+    // sums recomputed and the note stored at once, then put back in edit. False when refused.
+    bool GravaCfopIcmsItem();
     // Defaults of a row: product chosen (outgoing: price, IPI, cost, aliquot); CFOP and aliquot
     // (entering the quantity); CST (entering the CST box); CFOP and aliquot from a chosen CST;
     // ICMS base; IPI; ST.
@@ -204,6 +208,22 @@ public:
     // A goods row whose quantity is above its product's stock (less the grade stock with
     // ES_BASE_SLD_GRADE); incoming notes never are short.
     bool TemItemSemSaldo() const;
+    // The note's kind moves grade stock (BAIXAGRADE "S").
+    bool baixaGrade() const { return tipoMovimentaSaldo("BAIXAGRADE"); }
+    // The goods of the main window's clipboard written as rows of this incoming note being edited
+    // (quantity and unit value as they are, the note's entry date and CFOP, aliquot key 2 and the
+    // CST 060 of goods already taxed, its CSOSN under the Simples Nacional); the header sums
+    // follow and the note's total becomes its goods total. The caller stores the note and then
+    // empties the clipboard. Returns the rows written.
+    int CapturaAreaTransferencia(const QList<AreaTransferenciaMercadorias::Linha>& linhas);
+    // The used-goods conversion of a stored outgoing note whose goods are short of stock (as
+    // TemItemSemSaldo): each short row's product is replaced by its used counterpart (the
+    // standard code followed by "U"; created from the sold product when missing, in the used-goods
+    // group, at 60 % of its sale price and 50 % of its cost), the sold product kept as the row's
+    // original. One transaction; then the clipboard holds the used goods (quantity and half the
+    // unit value) for the incoming note that brings them into stock. Returns a refusal (a
+    // setting missing, a product without standard code) with nothing written, or empty.
+    QString ConverteUsadas();
     // With EC_ATUALIZA_CHART, every product of the note goes to the outside front ends.
     void AtualizaSaldoECF() const;
     // "Cancelar NF" on an open note: a note of any other kind becomes a cancelled fiscal note

@@ -4,6 +4,7 @@
 #include "fiscal/invoices/EspelhoNotaFiscal.h"
 #include "fiscal/invoices/formNotaFiscalAlteraParcelas.h"
 #include "fiscal/invoices/formNotaFiscalCapturar.h"
+#include "stock/AreaTransferenciaMercadorias.h"
 #include "framework/formRelVideo.h"
 #include "platform/devices/DocumentoTexto.h"
 #include "sales/formVendaImpVenda.h"
@@ -13,6 +14,7 @@
 #include "finance/formContaInclui.h"
 #include "framework/Acesso.h"
 #include "framework/Grade.h"
+#include "framework/formCadGrid.h"
 #include "framework/AcessoBotoes.h"
 #include "framework/Parametros.h"
 #include "framework/Sessao.h"
@@ -433,6 +435,38 @@ TformNotaFiscalCadastro::TformNotaFiscalCadastro(QWidget* owner) : TformPadraoCa
     connect(Nomeado(pmProdutos->addAction(QStringLiteral("Cadastro Mercadoria")), "CadMer"), &QAction::triggered, this,
             [this] { ExecutaAcao([this] { CadastroMercadoriaClick(); }); });
     dbgProdutos->setContextMenuPolicy(Qt::CustomContextMenu);
+    pmParcial = Nomeado(new QMenu(dbgProdutos), "pmParcial");
+    connect(Nomeado(pmParcial->addAction(QStringLiteral("Alterar CFOP/ICMS")), "AlterarCFOPICMS"), &QAction::triggered, this,
+            [this] { ExecutaAcao([this] { AlteraCfopIcmsClick(); }); });
+    connect(Nomeado(pmParcial->addAction(QStringLiteral("Cadastro da Mercadoria")), "CadastrodaMercadoria"), &QAction::triggered, this,
+            [this] { ExecutaAcao([this] { CadastroMercadoriaClick(); }); });
+    gbCFOP = Nomeado(new QGroupBox(QStringLiteral("Alterar CFOP e Icms"), gbItens), "gbCFOP");
+    {
+        auto* cl = new QHBoxLayout(gbCFOP);
+        eProdutoCFOP = Nomeado(new QLineEdit(gbCFOP), "eProdutoCFOP");
+        eProdutoCFOP->setReadOnly(true);
+        eProdutoCFOP->setMinimumWidth(260);
+        dblCST2 = Nomeado(new DBLookupComboBox(gbCFOP), "dblCST2");
+        dblCST2->setLista(cdsCST, QStringLiteral("CODCST"), QStringLiteral("CODCST"));
+        dblICMS2 = Nomeado(new DBLookupComboBox(gbCFOP), "dblICMS2");
+        dblICMS2->setLista(cdsAliquota, QStringLiteral("CODALIQUOTA"), QStringLiteral("ABREVIACAO"));
+        dblCFOP2 = Nomeado(new DBLookupComboBox(gbCFOP), "dblCFOP2");
+        dblCFOP2->setLista(cdsListaCFOPItem, QStringLiteral("CODCFOP"), QStringLiteral("CFOP"));
+        dbeBaseICMS3 = dbedit(gbCFOP, "dbeBaseICMS3", 90);
+        BitBtn1 = botao(gbCFOP, "BitBtn1", QStringLiteral("&Confirmar"));
+        BitBtn2 = botao(gbCFOP, "BitBtn2", QStringLiteral("&Cancelar"));
+        cl->addWidget(eProdutoCFOP, 2);
+        for (auto [t, w] : {std::pair<const char*, QWidget*>{"CST", dblCST2}, {"ICMS", dblICMS2}, {"CFOP", dblCFOP2}, {"Base ICMS", dbeBaseICMS3}}) {
+            auto* l = new QLabel(QString::fromUtf8(t), gbCFOP);
+            l->setBuddy(w);
+            cl->addWidget(l);
+            cl->addWidget(w);
+        }
+        cl->addWidget(BitBtn1);
+        cl->addWidget(BitBtn2);
+        gbCFOP->setVisible(false);
+        gl->addWidget(gbCFOP);
+    }
     gbFrete = Nomeado(new QGroupBox(QStringLiteral(" Mercadoria FRETE "), gbItens), "gbFrete");
     auto* fg = new QGridLayout(gbFrete);
     cbCstFrete = Nomeado(new QComboBox(gbFrete), "cbCstFrete");
@@ -652,11 +686,13 @@ TformNotaFiscalCadastro::TformNotaFiscalCadastro(QWidget* owner) : TformPadraoCa
     connect(btnCadCliFor, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnCadCliForClick(); }); });
     connect(btnBusca, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnBuscaClick(); }); });
     connect(dbgProdutos, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
-        pmProdutos->popup(dbgProdutos->viewport()->mapToGlobal(p));
+        (m_nota.parcial ? pmParcial : pmProdutos)->popup(dbgProdutos->viewport()->mapToGlobal(p));
     });
     connect(pmProdutos->actions().constFirst(), &QAction::triggered, this, [this] { ExecutaAcao([this] { C1Click(); }); });
     connect(btnConfirmaFrete, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnConfirmaFreteClick(); }); });
     connect(btnCancelaFrete, &QPushButton::clicked, this, [this] { gbFrete->setVisible(false); });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { BitBtn1Click(); }); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { BitBtn2Click(); }); });
     connect(sbGridInsereProd, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbGridInsereProdClick(); }); });
     connect(sbGridAlteraProd, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbGridAlteraProdClick(); }); });
     connect(sbGridExcluiProd, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { sbGridExcluiProdClick(); }); });
@@ -720,7 +756,7 @@ TformNotaFiscalCadastro::TformNotaFiscalCadastro(QWidget* owner) : TformPadraoCa
                                                        dbeQtdeProduto, dbeValorProduto, dblCFOP, dblCST, dbeBaseICMS2, dbePercentualIPI,
                                                        dbeValorIPI, DBEdit26, DBEdit23, DBEdit24, dbgProdutos, dbgServicos, dbeFrete,
                                                        dbeSeguro, dbeOutras, dbeDesconto, dbeSTFora, dbeFreteFora, dbeTotalProdutos,
-                                                       dbeBaseST, dbeValorST, dbeIPI, dbeBaseICMS, dbeValorICMS};
+                                                       dbeBaseST, dbeValorST, dbeIPI, dbeBaseICMS, dbeValorICMS, dblCST2, dblCFOP2, dbeBaseICMS3};
     for (QWidget* w : filtrados) w->installEventFilter(this);
 
     // The stock re-computation reads the open invoice's goods rows.
@@ -803,6 +839,10 @@ void TformNotaFiscalCadastro::ligaDirecao()
     dblCFOP->setCampo(it, QStringLiteral("CODCFOP"));
     dblCST->setCampo(it, QStringLiteral("CODCST"));
     dbeBaseICMS2->setCampo(it, QStringLiteral("BASEICMS"));
+    dblCST2->setCampo(it, QStringLiteral("CODCST"));
+    dblICMS2->setCampo(it, QStringLiteral("CODALIQUOTA"));
+    dblCFOP2->setCampo(it, QStringLiteral("CODCFOP"));
+    dbeBaseICMS3->setCampo(it, QStringLiteral("BASEICMS"));
     dbePercentualIPI->setCampo(it, QStringLiteral("PERCENTUALIPI"));
     dbeValorIPI->setCampo(it, QStringLiteral("VALORIPI"));
     dbcCalcST->setCampo(it, QStringLiteral("ST_NFE"));
@@ -833,7 +873,7 @@ void TformNotaFiscalCadastro::ligaDirecao()
     dbeValorServico->setEnabled(false);
     dbrgCustos->setEnabled(entrada && !m_nota.emprestimo && ligado("ES_ACESSA_ATU_CUSTO"));
     sbSimulaCusto->setVisible(entrada && !m_nota.emprestimo);
-    sbGridGrade->setVisible(!entrada && ligado("GE_DESCRICAO_MERC_NF"));
+    atualizaBotaoGrade();
     sbDesconto->setVisible(entrada);
     if (entrada || m_nota.emprestimo) {
         const int servicos = pcNota->indexOf(findChild<QWidget*>(QStringLiteral("tsServicos")));
@@ -1319,7 +1359,25 @@ bool TformNotaFiscalCadastro::liberaEstoque()
     if (q.next() && q.value(0).toString().trimmed() == QStringLiteral("A")) return true;
     if (!m_nota.TemItemSemSaldo()) return true;
     Dialogos::MostraErro(QStringLiteral("Esta NF possui mercadoria(s) sem saldo para emissão!"));
-    return modo == 2 && Dialogos::Confirma(QStringLiteral("Esta NF possui mercadoria(s) sem saldo para emissão.\r\rProsseguir?"));
+    if (modo != 2) return false;
+    if (Dialogos::Confirma(QStringLiteral("Esta NF possui mercadoria(s) sem saldo para emissão.\r\rProsseguir?"))) return true;
+    if (PegaParametro(QStringLiteral("GE_CAPTURAR_MERC")).Inteiro(0) == 2 &&
+        Dialogos::Confirma(QStringLiteral("Esta NF possui mercadoria(s) sem saldo para emissão.\r\rSão mercadorias usadas?")))
+        converteUsadas();
+    return false;
+}
+
+// The goods short of stock sold as used goods: they must come in through an incoming note first,
+// which takes them from the clipboard.
+void TformNotaFiscalCadastro::converteUsadas()
+{
+    if (const QString recusa = m_nota.ConverteUsadas(); !recusa.isEmpty()) {
+        Dialogos::MostraAviso(recusa);
+        return;
+    }
+    Dialogos::Mensagem(QStringLiteral("A nota de entrada deve ser emitida imediatamente!!!\r\rAs mercadorias estão na área de transferência!!!"));
+    CarregaNota();
+    AtualizaBotoesNota();
 }
 
 void TformNotaFiscalCadastro::btnEspelhoClick()
@@ -1785,7 +1843,8 @@ bool TformNotaFiscalCadastro::ofereceCaptura()
 {
     // A number the billing queue left over is not captured by a row begun by hand.
     CapturaOS::NumeroFila().clear();
-    if (m_nota.entrada() || !ligado("ES_CAPTURAR_MERC") || !m_nota.itens().IsEmpty()) return false;
+    if (m_nota.entrada()) return ofereceAreaTransferencia();
+    if (!ligado("ES_CAPTURAR_MERC") || !m_nota.itens().IsEmpty()) return false;
     const int modo = PegaParametro(QStringLiteral("GE_CAPTURAR_MERC")).Inteiro(0);
     if (modo != 1 && modo != 2) return false;
     const int r = modo == 1 ? Dialogos::Pergunta(QStringLiteral("Confirmação!"), QStringLiteral("Capturar Mercadorias de:"),
@@ -1805,6 +1864,23 @@ bool TformNotaFiscalCadastro::ofereceCaptura()
     limpaCaptura();
     gbCapturar->setVisible(true);
     eNota->setFocus();
+    return true;
+}
+
+// The first goods row of an incoming note may be the goods left in the main window's clipboard
+// (the used goods of an outgoing note that could not be issued): written and stored with the note,
+// and the clipboard emptied only once they are stored.
+bool TformNotaFiscalCadastro::ofereceAreaTransferencia()
+{
+    if (!ligado("ES_CAPTURAR_MERC") || !m_nota.itens().IsEmpty()) return false;
+    const QList<AreaTransferenciaMercadorias::Linha> linhas = AreaTransferenciaMercadorias::Linhas();
+    if (linhas.isEmpty() || !Dialogos::Confirma(QStringLiteral("Capturar Mercadorias da área de transferência?"))) return false;
+    if (f(m_nota.nota(), "CODCFOP").IsNull()) {
+        Dialogos::MostraAviso(QStringLiteral("Dados incompletos!!!\rCFOP obrigatório!"));
+        return true;
+    }
+    gravaLinhasNovas([&] { m_nota.CapturaAreaTransferencia(linhas); });
+    if (!m_nota.editando()) AreaTransferenciaMercadorias::Esvazia();
     return true;
 }
 
@@ -2115,15 +2191,15 @@ void TformNotaFiscalCadastro::atualizaPainelSt()
 void TformNotaFiscalCadastro::itemEntrou(QObject* alvo)
 {
     DataSet& it = m_nota.itens();
-    if (!m_linhaAberta || !it.emEdicao()) return;
+    if ((!m_linhaAberta && !gbCFOP->isVisible()) || !it.emEdicao()) return;
     if (alvo == edtCodigo) atualizaPainelSt();
     else if (alvo == dbeProduto3) m_descricaoAoEntrar = dbeProduto3->text().trimmed();
     else if (alvo == dbeQtdeProduto) m_nota.DefaultsCfopAliquota(m_stPadrao);
-    else if (alvo == dblCST) {
+    else if (alvo == dblCST || alvo == dblCST2) {
         m_cstAoEntrar = f(it, "CODCST").AsString();
         m_nota.DefaultCST();
-    } else if (alvo == dblCFOP) filtraCfop(cdsListaCFOPItem, true);
-    else if (alvo == dbeBaseICMS2) m_nota.BaseIcms();
+    } else if (alvo == dblCFOP || alvo == dblCFOP2) filtraCfop(cdsListaCFOPItem, true);
+    else if (alvo == dbeBaseICMS2 || alvo == dbeBaseICMS3) m_nota.BaseIcms();
     else if (alvo == DBEdit26) m_nota.CalculaBaseSt();
     else if (alvo == DBEdit24) m_nota.CalculaValorSt();
     else if (alvo == DBEdit23 && f(it, "CODCST").AsString().trimmed() == QStringLiteral("102"))
@@ -2133,12 +2209,14 @@ void TformNotaFiscalCadastro::itemEntrou(QObject* alvo)
 void TformNotaFiscalCadastro::itemSaiu(QObject* alvo)
 {
     DataSet& it = m_nota.itens();
-    if (!m_linhaAberta || !it.emEdicao()) return;
+    if ((!m_linhaAberta && !gbCFOP->isVisible()) || !it.emEdicao()) return;
     if (alvo == edtCodigo) codigoSaiu();
     else if (alvo == dbeProduto3) descricaoSaiu();
-    else if (alvo == dblCST) {
+    else if (alvo == dblCST || alvo == dblCST2) {
         m_nota.CfopAliquotaDoCst(m_cstAoEntrar);
         atualizaPainelSt();
+    } else if (alvo == dblCFOP2) {
+        filtraCfop(cdsListaCFOPItem, false);
     } else if (alvo == dblCFOP) {
         filtraCfop(cdsListaCFOPItem, false);
         const QString t = dblCFOP->currentText().trimmed();
@@ -2188,6 +2266,7 @@ void TformNotaFiscalCadastro::btnSalvarProdClick()
     cdsItensNota->Last();
     mostraCabecalho();
     AtualizaBotoesNota();
+    if (ligado("GE_TRABALHA_GRADE")) lancamentosGrade(idGravado);
     dbgProdutos->setFocus();
     const QString cst = e.cstTexto.trimmed();
     if (cst.mid(1, 2) == QStringLiteral("40"))
@@ -2212,12 +2291,58 @@ void TformNotaFiscalCadastro::AtualizaComplemento()
                                                  : QString());
 }
 
+// The grade button: the description complement of an outgoing row (GE_DESCRICAO_MERC_NF), else
+// the row's grade quantities when the note's kind moves grade stock (GE_TRABALHA_GRADE).
+void TformNotaFiscalCadastro::atualizaBotaoGrade()
+{
+    const bool complemento = !m_nota.entrada() && ligado("GE_DESCRICAO_MERC_NF");
+    const bool grade = ligado("GE_TRABALHA_GRADE") && m_nota.temNota() && m_nota.baixaGrade();
+    sbGridGrade->setVisible(complemento || grade);
+    sbGridGrade->setText(complemento ? QStringLiteral("Complemento") : QStringLiteral("Grade"));
+    sbGridGrade->setToolTip(complemento ? QStringLiteral("Complemento da Descrição") : QStringLiteral("Lançamentos por Grade - Atalho: \"G\""));
+}
+
 void TformNotaFiscalCadastro::sbGridGradeClick()
 {
-    if (m_nota.parcial || m_linhaAberta || itemSelecionado() <= 0 || m_nota.entrada()) return;
-    eDescricaoAvulsa->setText(m_nota.Complemento(itemSelecionado()));
-    gbAvulsa->setVisible(true);
-    eDescricaoAvulsa->setFocus();
+    if (m_nota.parcial || m_linhaAberta || itemSelecionado() <= 0) return;
+    if (!m_nota.entrada() && ligado("GE_DESCRICAO_MERC_NF")) {
+        eDescricaoAvulsa->setText(m_nota.Complemento(itemSelecionado()));
+        gbAvulsa->setVisible(true);
+        eDescricaoAvulsa->setFocus();
+        return;
+    }
+    if (ligado("GE_TRABALHA_GRADE")) lancamentosGrade(itemSelecionado());
+}
+
+// "Lançamentos por Grade": the grade rows of one goods row typed in the generic grid register
+// (with ES_GRADE_POR_TIPO only the grades of the product's grade type are offered). They are
+// stored with the note when it is being changed, at once otherwise.
+void TformNotaFiscalCadastro::lancamentosGrade(int idItem)
+{
+    DataSet& it = m_nota.itens();
+    if (idItem <= 0 || it.emEdicao() || !it.Locate(QStringLiteral("ID_ITENSMOVIMENTO"), idItem)) return;
+    int tipoGrade = 0;
+    if (ligado("ES_GRADE_POR_TIPO")) {
+        QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT CODTIPOGRADE FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"), {f(it, "ID_MERCADORIA").Value()});
+        if (q.next()) tipoGrade = q.value(0).toInt();
+    }
+    DataSet& g = m_nota.grade();
+    dmENS->qryMovimentoGradeSaidaTag = idItem;
+    dmENS->ListaGradesNota(tipoGrade);
+    g.setFilter(QStringLiteral("ID_ITENSMOVIMENTO = ") + QString::number(idItem));
+    g.setFiltered(true);
+    const auto restaura = [&] {
+        g.setFiltered(false);
+        dmENS->ListaGradesNota(0);
+        dmENS->qryMovimentoGradeSaidaTag = 0;
+    };
+    try {
+        AbreCadGrid(QStringLiteral("Lançamentos por Grade"), &g);
+    } catch (...) {
+        restaura();
+        throw;
+    }
+    restaura();
 }
 
 void TformNotaFiscalCadastro::btnConfirmaAvulsaClick()
@@ -2304,6 +2429,47 @@ void TformNotaFiscalCadastro::btnConfirmaPrecoClick()
     fechaNovoPreco();
     abreItens();
     if (linha > 0) cdsItensNota->setRecNo(linha);
+    dbgProdutos->setFocus();
+}
+
+// "Alterar CFOP/ICMS" of the partial change: the selected row opened in the box.
+void TformNotaFiscalCadastro::AlteraCfopIcmsClick()
+{
+    if (!m_nota.parcial || !m_nota.editando() || m_linhaAberta || gbCFOP->isVisible()) return;
+    const int id = itemSelecionado();
+    DataSet& it = m_nota.itens();
+    if (id <= 0 || it.emEdicao() || !it.Locate(QStringLiteral("ID_ITENSMOVIMENTO"), id)) return;
+    it.Edit();
+    eProdutoCFOP->setText(QStringLiteral("%1 - %2").arg(f(it, "ID_MERCADORIA").AsInteger()).arg(
+        cdsItensNota->FieldByName(QStringLiteral("MERCADORIA")).AsString().trimmed()));
+    gbCFOP->setVisible(true);
+    dbgProdutos->setEnabled(false);
+    dblCST2->setFocus();
+}
+
+// "&Confirmar": the row and the note's sums stored, the note still in its partial change.
+void TformNotaFiscalCadastro::BitBtn1Click()
+{
+    DataSet& it = m_nota.itens();
+    if (!gbCFOP->isVisible() || !it.emEdicao()) return;
+    for (DBEdit* e : {dbeBaseICMS3})
+        if (e->ligacao()->pendente()) e->ligacao()->confirma();
+    const int id = int(f(it, "ID_ITENSMOVIMENTO").AsInteger());
+    if (!m_nota.GravaCfopIcmsItem()) return;
+    gbCFOP->setVisible(false);
+    dbgProdutos->setEnabled(true);
+    abreItens();
+    cdsItensNota->Locate(QStringLiteral("ID_ITENSMOVIMENTO"), id);
+    mostraCabecalho();
+    dbgProdutos->setFocus();
+}
+
+void TformNotaFiscalCadastro::BitBtn2Click()
+{
+    DataSet& it = m_nota.itens();
+    if (it.emEdicao()) it.Cancel();
+    gbCFOP->setVisible(false);
+    dbgProdutos->setEnabled(true);
     dbgProdutos->setFocus();
 }
 
@@ -2420,6 +2586,7 @@ bool TformNotaFiscalCadastro::eventFilter(QObject* alvo, QEvent* e)
     const bool real = razao != Qt::PopupFocusReason && razao != Qt::ActiveWindowFocusReason;
     if (e->type() == QEvent::FocusIn && real) {
         if (alvo == dblkcbCFOP) filtraCfop(cdsListaCFOP, true);
+        if (alvo == dbgProdutos) ExecutaAcao([this] { atualizaBotaoGrade(); });
         ExecutaAcao([this, alvo] { itemEntrou(alvo); });
     }
     if (e->type() == QEvent::FocusOut && real) {
@@ -2462,6 +2629,7 @@ bool TformNotaFiscalCadastro::eventFilter(QObject* alvo, QEvent* e)
         QPushButton* b = t == QStringLiteral("I")   ? (prod ? sbGridInsereProd : sbGridInsereServ)
                          : t == QStringLiteral("A") ? (prod ? sbGridAlteraProd : sbGridAlteraServ)
                          : t == QStringLiteral("E") ? (prod ? sbGridExcluiProd : sbGridExcluiServ)
+                         : t == QStringLiteral("G") && prod && sbGridGrade->isVisible() ? sbGridGrade
                                                     : nullptr;
         if (b) {
             if (rodape->isEnabled() && b->isEnabled()) b->click();

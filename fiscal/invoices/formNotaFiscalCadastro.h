@@ -161,6 +161,18 @@ public:
     QPushButton* btnSalvarProd;
     QPushButton* btnCancelarProd;
     QMenu* pmProdutos;           // the goods grid's popup
+    // The partial change's goods popup ("Alterar CFOP/ICMS", "Cadastro da Mercadoria") and its
+    // box "Alterar CFOP e Icms": the selected row's CST, aliquot, CFOP and ICMS base changed on a
+    // note that stays closed.
+    QMenu* pmParcial;
+    QGroupBox* gbCFOP;
+    QLineEdit* eProdutoCFOP;
+    DBLookupComboBox *dblCST2, *dblICMS2, *dblCFOP2;
+    DBEdit* dbeBaseICMS3;
+    QPushButton *BitBtn1, *BitBtn2;
+    void AlteraCfopIcmsClick();
+    void BitBtn1Click();
+    void BitBtn2Click();
     QGroupBox* gbFrete;          // " Mercadoria FRETE "
     QComboBox* cbCstFrete;
     QComboBox* cbAliquotaFrete;
@@ -292,6 +304,10 @@ private:
     QList<QWidget*> camposParciais() const;
     bool liberaEstoque();
     bool ofereceCaptura();
+    bool ofereceAreaTransferencia();
+    void atualizaBotaoGrade();
+    void lancamentosGrade(int idItem);
+    void converteUsadas();
     void limpaCaptura();
     void capturaPelaJanela(const QString& numeroFila);
     void capturaDaFila();

@@ -10,6 +10,7 @@
 #include "fiscal/invoices/formNotaFiscalCadastro.h"
 #include "purchasing/RegrasPedido.h"
 #include "fiscal/invoices/formNotaFiscalTransportadoraCad.h"
+#include "stock/AreaTransferenciaMercadorias.h"
 #include "fiscal/issuing/dmNFE.h"
 #include "framework/formRelVideo.h"
 #include "framework/geFuncoes.h"
@@ -534,6 +535,28 @@ TEST_F(JanelaNotaFiscal, EncerramentoEtiquetasCancelamentoEParcial)
         EXPECT_TRUE(t.habilitado(QStringLiteral("Salvar")));
         EXPECT_FALSE(t.habilitado(QStringLiteral("dbeTotalNota")));
         EXPECT_FALSE(t.habilitado(QStringLiteral("dbeFatura")));
+        // Its goods popup changes a row's CFOP in place: stored at once, the note still closed.
+        t.tecla(Qt::Key_2, Qt::AltModifier);
+        QWidget* vp = t.widget<QTableView>(QStringLiteral("dbgProdutos"))->viewport();
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, vp->rect().center(), vp->mapToGlobal(vp->rect().center()));
+        QApplication::sendEvent(vp, &menu);
+        auto* pm = t.widget<QMenu>(QStringLiteral("pmParcial"));
+        ASSERT_TRUE(pm->isVisible());
+        QStringList itensMenu;
+        for (QAction* acao : pm->actions()) itensMenu << acao->text();
+        EXPECT_EQ(itensMenu, (QStringList{QStringLiteral("Alterar CFOP/ICMS"), QStringLiteral("Cadastro da Mercadoria")}));
+        t.clicaCelula(QStringLiteral("dbgProdutos"), 0, QStringLiteral("Produto"));
+        QTest::mouseClick(pm, Qt::LeftButton, Qt::NoModifier, pm->actionGeometry(pm->findChild<QAction*>(QStringLiteral("AlterarCFOPICMS"))).center());
+        Tela::processa();
+        ASSERT_TRUE(t.visivel(QStringLiteral("gbCFOP")));
+        EXPECT_FALSE(t.habilitado(QStringLiteral("dbgProdutos")));
+        t.escolhe(QStringLiteral("dblCFOP2"), QStringLiteral("1102"));
+        t.clica(QStringLiteral("BitBtn1"));
+        EXPECT_FALSE(t.visivel(QStringLiteral("gbCFOP")));
+        EXPECT_EQ(a.texto(QStringLiteral("SELECT LIST(C.CFOP) FROM ENS_ITENSMOVIMENTO I JOIN ENS_CFOP C ON C.CODCFOP = I.CODCFOP WHERE I.ID_MOVIMENTO = ?"),
+                          {id}),
+                  QStringLiteral("1102"));
+        t.tecla(Qt::Key_1, Qt::AltModifier);
         t.escolhe(QStringLiteral("dblTipoLan"), QStringLiteral("CANCELADA"));
         a.dialogos.naJanela(baixaEstoque);
         t.clica(QStringLiteral("Salvar"));
@@ -694,6 +717,105 @@ TEST_F(JanelaNotaFiscal, PortaoDeImpressaoEEspelho)
                              Espacos(10) + QStringLiteral(" ") + QStringLiteral("       0,00") + QStringLiteral("  ") + Espacos(16));
         t.tecla(Qt::Key_Escape);
     });
+}
+
+// Goods sold beyond their stock, told to be used goods at the print gate: each short product is
+// swapped on the note for its used counterpart (standard code + "U", created once from the sold
+// product and found again by a later note), and the clipboard carries them, at half the unit value,
+// into the incoming note that brings them into stock; the clipboard is empty once that note is stored.
+TEST_F(JanelaNotaFiscal, UsadasVaoPelaAreaDeTransferenciaParaANotaDeEntrada)
+{
+    AreaTransferenciaMercadorias::Esvazia();
+    // Code types other than the usual ones: the used product's codes follow the settings.
+    a.parametro(QStringLiteral("ES_COD_PADRAO"), QStringLiteral("3"));
+    a.parametro(QStringLiteral("ES_CODIGO_NCM"), QStringLiteral("6"));
+    a.parametro(QStringLiteral("ES_MERC_SEM_SALDO_NF"), QStringLiteral("2"));
+    a.parametro(QStringLiteral("GE_CAPTURAR_MERC"), QStringLiteral("2"));
+    a.parametro(QStringLiteral("ES_CAPTURAR_MERC"), QStringLiteral("SIM"));
+    a.parametro(QStringLiteral("GE_GRADE_UNICA"), QString::number(a.gradeUnica));
+    const int grupoUsado = a.sys.NovoCodigo(QStringLiteral("CODGRUPO"));
+    a.executa(QStringLiteral("INSERT INTO EST_GRUPO (CODGRUPO, NOME) VALUES (?, 'USADOS')"), {grupoUsado});
+    a.parametro(QStringLiteral("ES_GRUPO_USADO"), QString::number(grupoUsado));
+    const auto codigo = [&](int produto, int tipo, const QString& texto) {
+        a.executa(QStringLiteral("INSERT INTO EST_CODIGOMERCADORIA (CODMERCADORIA, ID_MERCADORIA, CODTIPOCODIGOMERCADORIA, CODIGO) VALUES (?, ?, ?, ?)"),
+                  {a.sys.NovoCodigo(QStringLiteral("CODMERCADORIA")), produto, tipo, texto});
+    };
+    codigo(caneta, 3, QStringLiteral("CAN01"));
+    codigo(caneta, 6, QStringLiteral("96081000"));
+    codigo(caderno, 3, QStringLiteral("CAD02"));
+    const auto notaCurta = [&](const QString& numero, double canetas) {
+        const int id = a.nota(tipoSaida, cli, canetas * 2.5 + 200);
+        a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET TIPO = '1', NUMERO = ? WHERE ID_MOVIMENTO = ?"), {numero, id});
+        a.executa(QStringLiteral("UPDATE OR INSERT INTO ENS_NOTAFISCAL (ID_MOVIMENTO, CODCFOP, SERIE) VALUES (?, ?, '001') MATCHING (ID_MOVIMENTO)"),
+                  {id, cfop5102});
+        a.item(id, caneta, canetas, 2.5);   // 100 in stock
+        a.item(id, caderno, 10, 20);        // 50 in stock: not short
+        return id;
+    };
+    const auto converte = [&](int id) {
+        janela(QStringLiteral("C"), id, [&](Tela& t) {
+            a.dialogos.responde(Dialogos::Resposta::Nao).responde(Dialogos::Resposta::Sim);
+            t.clica(QStringLiteral("btnImprimir"));
+            EXPECT_EQ(a.dialogos.textos().mid(a.dialogos.textos().size() - 4),
+                      (QStringList{QStringLiteral("Esta NF possui mercadoria(s) sem saldo para emissão!"),
+                                   QStringLiteral("Esta NF possui mercadoria(s) sem saldo para emissão.\r\rProsseguir?"),
+                                   QStringLiteral("Esta NF possui mercadoria(s) sem saldo para emissão.\r\rSão mercadorias usadas?"),
+                                   QStringLiteral("A nota de entrada deve ser emitida imediatamente!!!\r\rAs mercadorias estão na área de transferência!!!")}));
+            EXPECT_FALSE(a.dialogos.janelas().contains(QStringLiteral("formNotaFiscalTransportadoraCad")));
+            t.tecla(Qt::Key_Escape);
+        });
+    };
+    const int primeira = notaCurta(QStringLiteral("000801"), 120);
+    converte(primeira);
+    const int usada = a.valor(QStringLiteral("SELECT ID_MERCADORIA FROM EST_CODIGOMERCADORIA WHERE CODTIPOCODIGOMERCADORIA = 3 AND CODIGO = 'CAN01U'")).toInt();
+    ASSERT_GT(usada, 0);
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT DESCRICAO || '|' || CAST(PRECOVENDA AS NUMERIC(15,2)) || '|' || CAST(PRECOCUSTO AS NUMERIC(15,3)) || '|' || "
+                                     "CODGRUPO || '|' || CODCLASSIFICACAO FROM EST_MERCADORIA WHERE ID_MERCADORIA = ?"),
+                      {usada}),
+              QStringLiteral("CANETA AZUL|1.50|0.625|%1|8").arg(grupoUsado));
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT LIST(CODTIPOCODIGOMERCADORIA || ':' || CODIGO, ' ') FROM (SELECT * FROM EST_CODIGOMERCADORIA "
+                                     "WHERE ID_MERCADORIA = ? ORDER BY CODTIPOCODIGOMERCADORIA)"),
+                      {usada}),
+              QStringLiteral("3:CAN01U 6:96081000"));
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT CODGRADE FROM EST_MERCADORIAGRADE WHERE ID_MERCADORIA = ?"), {usada}).toInt(), a.gradeUnica);
+    // Only the short row changed; the sold product stays as the row's original.
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT LIST(ID_MERCADORIA || ':' || COALESCE(ID_ORIGINAL, 0), ' ') FROM (SELECT * FROM ENS_ITENSMOVIMENTO "
+                                     "WHERE ID_MOVIMENTO = ? ORDER BY ID_ITENSMOVIMENTO)"),
+                      {primeira}),
+              QStringLiteral("%1:%2 %3:0").arg(usada).arg(caneta).arg(caderno));
+    // A second note short of the same product finds the used product made before.
+    converte(notaCurta(QStringLiteral("000802"), 130));
+    EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM EST_CODIGOMERCADORIA WHERE CODIGO = 'CAN01U'")).toInt(), 1);
+    const QList<AreaTransferenciaMercadorias::Linha> area = AreaTransferenciaMercadorias::Linhas();
+    ASSERT_EQ(area.size(), 1);   // the clipboard holds the last conversion
+    EXPECT_EQ(area[0].idMercadoria, usada);
+    EXPECT_DOUBLE_EQ(area[0].quantidade, 130);
+    EXPECT_DOUBLE_EQ(area[0].valor, 1.25);
+
+    // The incoming note: its first row offers the clipboard; the rows are stored with the note.
+    a.executa(QStringLiteral("UPDATE OR INSERT INTO EST_ALIQUOTA (CODALIQUOTA, NOME, ALIQUOTA, ABREVIACAO) VALUES (2, 'ST', 0, 'F') MATCHING (CODALIQUOTA)"));
+    a.dialogos.escolhe(1);   // "IMPORTANTE!"
+    int entrada = 0;
+    janela(QStringLiteral("F"), 0, [&](Tela& t) {
+        t.escolhe(QStringLiteral("dblTipoLan"), QStringLiteral("COMPRA"));
+        t.digita(QStringLiteral("dbeNumero"), QStringLiteral("7301"));
+        t.digita(QStringLiteral("eCli"), QStringLiteral("DISTRIB"));
+        t.foca(QStringLiteral("dbeFatura"));
+        t.tecla(Qt::Key_2, Qt::AltModifier);
+        a.dialogos.responde(Dialogos::Resposta::Sim);
+        t.clica(QStringLiteral("sbGridInsereProd"));
+        EXPECT_EQ(a.dialogos.textos().last(), QStringLiteral("Capturar Mercadorias da área de transferência?"));
+        EXPECT_FALSE(t.habilitado(QStringLiteral("Salvar")));   // stored
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgProdutos"), QStringLiteral("Qtidade")), QStringList{QStringLiteral("130,00")});
+        entrada = ultimaNota();
+        t.tecla(Qt::Key_Escape);
+    });
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT I.ID_MERCADORIA || '|' || CAST(I.VALORMERCADORIA AS NUMERIC(15,2)) || '|' || CAST(I.VALORTOTAL AS NUMERIC(15,2)) "
+                                     "|| '|' || I.CODCST || '|' || I.CODALIQUOTA || '|' || I.CODCFOP || '|' || CAST(M.VALORNOTA AS NUMERIC(15,2)) "
+                                     "FROM ENS_ITENSMOVIMENTO I JOIN ENS_MOVIMENTO M ON M.ID_MOVIMENTO = I.ID_MOVIMENTO WHERE I.ID_MOVIMENTO = ?"),
+                      {entrada}),
+              QStringLiteral("%1|1.25|162.50|060|2|%2|162.50").arg(usada).arg(cfop1102));
+    EXPECT_TRUE(AreaTransferenciaMercadorias::Vazia());
 }
 
 // Two closed sale notes captured into a new invoice: one row per product at the documents' mean
@@ -1020,6 +1142,72 @@ TEST_F(JanelaNotaFiscal, EtiquetasCopiaDeItensECuponsVinculados)
         t.tecla(Qt::Key_Escape);
     });
     EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ?"), {destino}).toInt(), 2);
+}
+
+// "Lançamentos por Grade" of a goods row (GE_TRABALHA_GRADE, a kind that moves grade stock): only
+// the grades of the product's grade type are offered (ES_GRADE_POR_TIPO), and the rows typed are
+// stored under the goods row and the note; with the complement setting the same button is the
+// complement box instead.
+TEST_F(JanelaNotaFiscal, GradesDaLinhaPeloTipoDeGrade)
+{
+    a.parametro(QStringLiteral("GE_TRABALHA_GRADE"), QStringLiteral("SIM"));
+    a.parametro(QStringLiteral("ES_GRADE_POR_TIPO"), QStringLiteral("SIM"));
+    a.executa(QStringLiteral("INSERT INTO EST_TIPOGRADE (CODTIPOGRADE, DESCRICAO) VALUES (71, 'ROUPAS')"));
+    a.executa(QStringLiteral("INSERT INTO EST_TIPOGRADE (CODTIPOGRADE, DESCRICAO) VALUES (72, 'CALCADOS')"));
+    QHash<QString, int> grades;
+    for (const auto& [nome, tipo] : {std::pair{"P", 71}, {"M", 71}, {"38", 72}}) {
+        const int g = a.sys.NovoCodigo(QStringLiteral("CODGRADE"));
+        a.executa(QStringLiteral("INSERT INTO EST_GRADE (CODGRADE, NOME, CODTIPOGRADE) VALUES (?, ?, ?)"), {g, QLatin1String(nome), tipo});
+        grades.insert(QLatin1String(nome), g);
+    }
+    a.executa(QStringLiteral("UPDATE EST_MERCADORIA SET CODTIPOGRADE = 71 WHERE ID_MERCADORIA = ?"), {caneta});
+    const int saida = a.nota(tipoSaida, cli, 0);
+    a.executa(QStringLiteral("UPDATE ENS_MOVIMENTO SET TIPO = '1', NUMERO = '000905' WHERE ID_MOVIMENTO = ?"), {saida});
+    a.executa(QStringLiteral("UPDATE OR INSERT INTO ENS_NOTAFISCAL (ID_MOVIMENTO, CODCFOP, SERIE) VALUES (?, ?, '001') MATCHING (ID_MOVIMENTO)"),
+              {saida, cfop5102});
+    const int linha = a.sys.NovoCodigo(QStringLiteral("ID_ITENSMOVIMENTO"));
+    a.executa(QStringLiteral("INSERT INTO ENS_ITENSMOVIMENTO (ID_ITENSMOVIMENTO, ID_MOVIMENTO, ID_MERCADORIA, TIPO, CODCFOP, CODALIQUOTA, "
+                             "CODCST, QUANTIDADE, VALORMERCADORIA, VALORTOTAL) VALUES (?, ?, ?, 'M', ?, ?, '000', 7, 2.5, 17.5)"),
+              {linha, saida, caneta, cfop5102, aliq18});
+    janela(QStringLiteral("C"), saida, [&](Tela& t) {
+        t.clica(QStringLiteral("Alterar"));
+        t.abreAba(QStringLiteral("2 - Mercadorias"));
+        t.foca(QStringLiteral("dbgProdutos"));
+        EXPECT_TRUE(t.visivel(QStringLiteral("sbGridGrade")));
+        EXPECT_EQ(t.texto(QStringLiteral("sbGridGrade")), QStringLiteral("Grade"));
+        t.clicaCelula(QStringLiteral("dbgProdutos"), 0, QStringLiteral("Produto"));
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& g) {
+            EXPECT_EQ(g.janela()->windowTitle(), QStringLiteral("Lançamentos por Grade"));
+            QStringList oferecidas;
+            DataSet& lista = *a.ens->cdsGradeNota;
+            for (lista.First(); !lista.Eof(); lista.Next()) oferecidas << lista.FieldByName(QStringLiteral("NOME")).AsString().trimmed();
+            EXPECT_EQ(oferecidas, (QStringList{QStringLiteral("M"), QStringLiteral("P")}));
+            DataSet& ds = *a.ens->cdsMovimentoGradeSaida;
+            for (auto [nome, qtd] : {std::pair{"P", 4}, std::pair{"M", 3}}) {
+                g.clica(QStringLiteral("btnIncluir"));
+                ds.FieldByName(QStringLiteral("CODGRADE")).SetValue(grades.value(QLatin1String(nome)));
+                ds.FieldByName(QStringLiteral("QUANTIDADE")).SetValue(qtd);
+                g.clica(QStringLiteral("btnGravar"));
+            }
+            EXPECT_EQ(g.coluna(QStringLiteral("dbgCadastro"), QStringLiteral("Grade")), (QStringList{QStringLiteral("P"), QStringLiteral("M")}));
+        }));
+        t.tecla(Qt::Key_G);
+        EXPECT_EQ(a.dialogos.janelas().last(), QStringLiteral("formCadGrid"));
+        // Stored with the note.
+        EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM ENS_MOVIMENTOGRADE WHERE ID_ITENSMOVIMENTO = ?"), {linha}).toInt(), 0);
+        t.clica(QStringLiteral("Salvar"));
+        t.tecla(Qt::Key_Escape);
+    });
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT LIST(CODGRADE || ':' || CAST(QUANTIDADE AS INTEGER) || ':' || ID_MOVIMENTO, ' ') FROM "
+                                     "(SELECT * FROM ENS_MOVIMENTOGRADE WHERE ID_ITENSMOVIMENTO = ? ORDER BY CODMOVIMENTOGRADE)"),
+                      {linha}),
+              QStringLiteral("%1:4:%3 %2:3:%3").arg(grades.value(QStringLiteral("P"))).arg(grades.value(QStringLiteral("M"))).arg(saida));
+    a.parametro(QStringLiteral("GE_DESCRICAO_MERC_NF"), QStringLiteral("SIM"));
+    janela(QStringLiteral("C"), saida, [&](Tela& t) {
+        t.abreAba(QStringLiteral("2 - Mercadorias"));
+        EXPECT_EQ(t.texto(QStringLiteral("sbGridGrade")), QStringLiteral("Complemento"));
+        t.tecla(Qt::Key_Escape);
+    });
 }
 
 // Goods tools on the rows of a note: a row's description gets a complement (never an empty one),

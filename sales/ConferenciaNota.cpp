@@ -4,11 +4,54 @@
 #include "framework/dmSYS.h"
 #include "platform/core/Arredondamento.h"
 #include "platform/data/Transacao.h"
+#include "stock/RotinasBalanco.h"
 
 #include <QSqlQuery>
 #include <QVariant>
 
 #include <cmath>
+
+CodigoConferencia LeCodigoConferencia(const QString& digitado, bool alternativo)
+{
+    QString texto = digitado.trimmed().toUpper();
+    if (const int asterisco = int(texto.indexOf(QLatin1Char('*'))); asterisco >= 0) texto = texto.mid(asterisco + 1, 20).trimmed();
+    if (texto.isEmpty()) throw RecusaBalanco(QStringLiteral("Código Inválido!"));
+    if (!alternativo && PegaParametro(QStringLiteral("VE_CODIGO_PREFERIDO")).Inteiro(0) == 3) {
+        // Six digits of the product, then the grade's name (typed with or without the dash).
+        const QString semTraco = QString(texto).remove(QLatin1Char('-'));
+        bool ok = false;
+        const int id = semTraco.left(6).toInt(&ok);
+        if (!ok || id <= 0) throw RecusaBalanco(QStringLiteral("Código Inválido!"));
+        if (!dmSYS->Executa(QStringLiteral("SELECT 1 FROM EST_MERCADORIA WHERE ID_MERCADORIA = ? AND (STATUS IS NULL OR STATUS <> 'E')"), {id}).next())
+            throw RecusaBalanco(QStringLiteral("Código não encontrado!"));
+        CodigoConferencia c{id, 0};
+        if (const QString grade = semTraco.mid(6, 3).trimmed(); !grade.isEmpty()) {
+            QSqlQuery g = dmSYS->Executa(QStringLiteral("SELECT FIRST 1 CODGRADE FROM EST_GRADE WHERE UPPER(NOME) = ?"), {grade});
+            if (g.next()) c.codGrade = g.value(0).toInt();
+        }
+        return c;
+    }
+    return {ResolveCodigoBalanco(texto, alternativo).idMercadoria, 0};
+}
+
+QString NormalizaCodigoGradeAlfa(const QString& codigo)
+{
+    const QString c = codigo.trimmed().toUpper();
+    if (c.mid(6, 2) == QStringLiteral("UN")) return c;
+    const int u = int(c.indexOf(QLatin1Char('U')));
+    if (u < 0) return c;
+    return c.left(u).rightJustified(6, QLatin1Char('0')) + c.mid(u, 10);
+}
+
+CodigoConferencia LeCodigoGradeAlfa(const QString& digitado)
+{
+    QString codigo = NormalizaCodigoGradeAlfa(digitado);
+    bool ok = false;
+    const int id = codigo.left(6).toInt(&ok);
+    if (ok && id > 200000 && codigo.mid(6, 10).size() > 5) codigo = codigo.left(6) + QStringLiteral("UN");
+    const ProdutoGradeBalanco p = ResolveCodigoGradeAlfa(codigo);
+    return {p.idMercadoria, p.codGrade};
+}
 
 bool LinhaConferencia::completa() const { return std::llround(quantidade) == std::llround(conferida); }
 

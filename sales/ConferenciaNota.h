@@ -31,6 +31,21 @@ QList<LinhaConferencia> CarregaConferencia(int idMovimento, const QDate& dia);
 // -1 when the product is not on the list ("Mercadoria não localizada!").
 int ContaUnidadeConferencia(QList<LinhaConferencia>& lista, int idMercadoria, int codGrade = 0);
 
+// The product (and grade) of a code typed or scanned, read as VE_CODIGO_PREFERIDO says (the rules
+// of the stock count: barcodes, system code, standard code; 3 is the six-digit system code followed
+// by the grade's name). "quantity*code" keeps only the code. `alternativo`: the code label reads
+// "Cód.Alternativo". Throws RecusaBalanco with the message ("Código de Barra Inválido!", "Código
+// Inválido!", "Código não encontrado!"); the product is 0 when a choice among several was cancelled.
+struct CodigoConferencia {
+    int idMercadoria = 0;
+    int codGrade = 0;
+};
+CodigoConferencia LeCodigoConferencia(const QString& digitado, bool alternativo);
+// A code of product and grade name (VE_GRADE_ALFA): "45UN" is read as "000045UN"; a product above
+// 200000 with a grade part longer than 5 characters is read with the grade "UN".
+QString NormalizaCodigoGradeAlfa(const QString& codigo);
+CodigoConferencia LeCodigoGradeAlfa(const QString& digitado);
+
 // Enter on a row: a complete row is unmarked, any other is marked complete.
 void AlternaLinhaConferencia(LinhaConferencia& linha);
 

@@ -1,4 +1,5 @@
 #include "sales/CreditoVenda.h"
+#include "sales/formVendaImagem.h"
 
 #include "finance/dmCNT.h"
 #include "framework/Parametros.h"
@@ -80,6 +81,7 @@ bool VerificaCreditoCliente(const QString& modo, int idCliFor, int idMovimento, 
         e.motivoLimite.clear();
         e.motivoAtraso.clear();
         e.limite = LimiteCreditoCliente(idCliFor);
+        if (MostraImagensCliente(idCliFor) && p.imagensCliente) p.imagensCliente(idCliFor);
         if (MostraInfCliente(idCliFor) && p.informacoesCliente) p.informacoesCliente(idCliFor);
         const int atraso = PegaMaiorAtraso(idCliFor);
         const bool prefeitura = classificacao > 0 && PegaParametro(QStringLiteral("CL_PREFEITURA")).Igual(classificacao);

@@ -6,6 +6,7 @@
 #include "platform/ui/Dialogos.h"
 #include "registers/clientes/formCliForCad.h"
 #include "sales/CreditoVenda.h"
+#include "sales/formVendaImagem.h"
 #include "sales/NotaVenda.h"
 
 #include <QWidget>
@@ -31,6 +32,7 @@ PerguntasVenda PerguntasDaJanela(QWidget* dono)
         return VerificaAcessoFuncionario(sessao().CodPerfil, FormularioVenda, QStringLiteral("BOTAO"), direito);
     };
     p.informacoesCliente = [dono](int idCliFor) { AbreFormModal<TformvendaInfCliente>(dono, idCliFor); };
+    p.imagensCliente = [dono](int idCliFor) { AbreFormModal<TformVendaImagem>(dono, idCliFor); };
     p.contasCliente = [](int idCliFor) { TformCliForCad::AbreContas(idCliFor, QStringLiteral("R")); };
     p.liberaLimite = [dono](EstadoLiberacao& l) {
         TformVendaLiberacaoLimite caixa(dono, l.idMovimento, l.valorNota, l.novoValor, l.motivoBloqueio, l.funcionario);

@@ -35,6 +35,7 @@ struct PerguntasVenda {
     std::function<int(const QString& direito)> direitoDoPerfil;
     // The customer's information window, and its receivables.
     std::function<void(int idCliFor)> informacoesCliente;
+    std::function<void(int idCliFor)> imagensCliente;
     std::function<void(int idCliFor)> contasCliente;
     // The release of the note beyond the customer's limit ("Liberação de Venda"); true when released.
     std::function<bool(EstadoLiberacao& liberacao)> liberaLimite;

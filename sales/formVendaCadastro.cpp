@@ -469,6 +469,13 @@ void TformVendaCadastro::montaItens(QVBoxLayout* raiz)
     dbgProdutos->setDataSet(dmENS->cdsItensVenda);
     dbgProdutos->modelo()->setSomenteLeitura(true);
     gl->addWidget(dbgProdutos, 1);
+    dbgAgrupado = new DBGrid(grupo);
+    dbgAgrupado->setObjectName(QStringLiteral("dbgAgrupado"));
+    dbgAgrupado->setDataSet(dmENS->cdsItensAgrupado);
+    dbgAgrupado->modelo()->setSomenteLeitura(true);
+    dbgAgrupado->installEventFilter(this);
+    dbgAgrupado->setVisible(false);
+    gl->addWidget(dbgAgrupado, 1);
     auto* rodape = new QHBoxLayout;
     sbGridInsereProd = botao(grupo, "sbGridInsereProd", QStringLiteral("Incluir (I)"), QStringLiteral("Incluir Mercadoria"));
     sbGridAlteraProd = botao(grupo, "sbGridAlteraProd", QStringLiteral("Alterar (A)"), QStringLiteral("Alterar Mercadoria"));
@@ -476,6 +483,8 @@ void TformVendaCadastro::montaItens(QVBoxLayout* raiz)
     rodape->addWidget(sbGridInsereProd);
     rodape->addWidget(sbGridAlteraProd);
     rodape->addWidget(sbGridExcluiProd);
+    btnAgrupar = botao(grupo, "btnAgrupar", QStringLiteral("A&grupar"));
+    rodape->addWidget(btnAgrupar);
     // The check-out of the goods, or the consumption summary in the service businesses.
     {
         const QString ramo = PegaRamoAtividade().toUpper();
@@ -809,6 +818,8 @@ void TformVendaCadastro::conectaSinais()
             if (m_linhaAberta) (m_linhaAvulsa ? dbeMercAvulsa : dbeProduto3)->setFocus();
         });
     });
+    connect(btnAgrupar, &QPushButton::clicked, this, [this] { ExecutaAcao([this] { btnAgruparClick(); }); });
+    connect(dbgAgrupado, &QAbstractItemView::doubleClicked, this, [this] { ExecutaAcao([this] { dbgAgrupadoDblClick(); }); });
     connect(dbgProdutos, &QAbstractItemView::doubleClicked, this, [this] {
         if (btnSalvar->isEnabled() && sbGridAlteraProd->isEnabled()) sbGridAlteraProd->click();
     });
@@ -1003,6 +1014,51 @@ void TformVendaCadastro::AbreItensNota()
     aplicaColunasItens();
     lTotItens->setText(QStringLiteral("Qt.ítens: ") +
                        FormataFloat(QStringLiteral("#0.00"), m_nota.idMovimento() > 0 ? dmENS->qryQte(m_nota.idMovimento()) : 0.0));
+    if (dbgAgrupado->isVisible()) abreAgrupado();
+}
+
+void TformVendaCadastro::abreAgrupado()
+{
+    DataSet* ds = dmENS->cdsItensAgrupado;
+    ds->Close();
+    ds->setParametro(QStringLiteral("ID"), m_nota.idMovimento() > 0 ? m_nota.idMovimento() : -1);
+    ds->Open();
+    const struct {
+        const char* campo;
+        const char* titulo;
+    } colunas[] = {{"CODIGOMERCADORIA", "Código"}, {"GRADE", "Grade"}, {"MERCADORIA", "Produto"}, {"SAIDA", "Saída"},
+                   {"ENTRADA", "Entrada"}, {"SALDO", "Saldo"}, {"VALORMERCADORIA", "Valor"}, {"VALORTOTAL", "Total"}};
+    QStringList campos;
+    for (const auto& c : colunas) {
+        ds->FieldByName(QLatin1String(c.campo)).setDisplayLabel(QString::fromUtf8(c.titulo));
+        campos << QLatin1String(c.campo);
+    }
+    for (const char* c : {"SAIDA", "ENTRADA", "SALDO", "VALORMERCADORIA", "VALORTOTAL"})
+        ds->FieldByName(QLatin1String(c)).setDisplayFormat(QStringLiteral("#,##0.00"));
+    dbgAgrupado->modelo()->defineColunas(campos);
+    dbgAgrupado->setColumnWidth(2, 330);
+}
+
+void TformVendaCadastro::btnAgruparClick()
+{
+    if (!pnlBotoes->isEnabled()) return;
+    const bool mostrar = !dbgAgrupado->isVisible();
+    if (mostrar) abreAgrupado();
+    dbgAgrupado->setVisible(mostrar);
+    btnAgrupar->setText(mostrar ? QStringLiteral("Desa&grupar") : QStringLiteral("A&grupar"));
+}
+
+// The line change on the grouped row: the list put on the product's first line (a walk-in goods
+// row on its own line), then the change of a line as its button does it.
+void TformVendaCadastro::dbgAgrupadoDblClick()
+{
+    DataSet* g = dmENS->cdsItensAgrupado;
+    if (!btnSalvar->isEnabled() || !g->Active() || g->IsEmpty()) return;
+    DataSet* l = dmENS->cdsItensVenda;
+    const int produto = int(g->FieldByName(QStringLiteral("CODIGOMERCADORIA")).AsInteger());
+    const bool achou = produto > 0 ? l->Locate(QStringLiteral("CODIGOMERCADORIA"), produto)
+                                   : l->Locate(QStringLiteral("ID_ITENSMOVIMENTO"), g->FieldByName(QStringLiteral("ID_MERCADORIAAVULSA")).Value());
+    if (achou && sbGridAlteraProd->isEnabled()) sbGridAlteraProd->click();
 }
 
 // A new line joins the list where its order puts it, without reading the others again. The list is
@@ -2621,6 +2677,10 @@ bool TformVendaCadastro::eventFilter(QObject* alvo, QEvent* e)
     if (e->type() == QEvent::KeyPress && TeclaPerfilBotoes(*static_cast<QKeyEvent*>(e), FormularioVenda, this)) return true;
     if ((alvo == editPlacaBusca || alvo == dbGridENS_VEICULOAVULSO) && teclaPlaca(alvo, e)) return true;
     if ((alvo == dbmOBS || alvo == dbmTR) && teclaObservacao(alvo, e)) return true;
+    if (alvo == dbgAgrupado && e->type() == QEvent::KeyPress) {
+        const int tecla = static_cast<QKeyEvent*>(e)->key();
+        if (tecla == Qt::Key_Shift || tecla == Qt::Key_Control || tecla == Qt::Key_Delete) return true;
+    }
     // The hint of a grid button under the mouse, in its page's hint line.
     if (QLabel* dica = m_linhaDica.value(alvo)) {
         if (e->type() == QEvent::Enter) dica->setText(static_cast<QWidget*>(alvo)->toolTip());

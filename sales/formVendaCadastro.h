@@ -111,6 +111,13 @@ public:
     QPushButton* sbGridInsereProd;
     QPushButton* sbGridAlteraProd;
     QPushButton* sbGridExcluiProd;
+    // "A&grupar": the note's goods one row per product and grade beside the lines ("Desa&grupar"
+    // hides it); a double click changes the product's price as the line change does.
+    QPushButton* btnAgrupar;
+    DBGrid* dbgAgrupado;
+    void btnAgruparClick();
+    void dbgAgrupadoDblClick();
+    void abreAgrupado();
     QPushButton* sbConferencia;           // "Conferência"
     QPushButton* sbPrecoCusto;            // "Exibir Custos": the costs and profit of the stored note
     QWidget* pnProdutos;

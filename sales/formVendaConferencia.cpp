@@ -6,8 +6,10 @@
 #include "sales/GanchosVenda.h"
 #include "sales/Requisicao.h"
 #include "sales/formVendaRequisitar.h"
+#include "stock/RotinasBalanco.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -46,13 +48,23 @@ TformVendaConferencia::TformVendaConferencia(QWidget* owner, int idMovimento, in
     lData->setBuddy(dtCompra);
     btnFiltrar = new QPushButton(QStringLiteral("&Filtrar"), this);
     btnFiltrar->setObjectName(QStringLiteral("btnFiltrar"));
-    auto* lCodigo = new QLabel(QStringLiteral("Código"), this);
+    lCodigo = new QLabel(QStringLiteral("Código"), this);
+    lCodigo->setObjectName(QStringLiteral("lCodigo"));
     edtCodigo = new QLineEdit(this);
     edtCodigo->setObjectName(QStringLiteral("edtCodigo"));
+    edtCodigo->setMaxLength(22);
     lCodigo->setBuddy(edtCodigo);
+    lProduto = new QLabel(QStringLiteral("Descrição"), this);
+    dblkcbProduto = new QComboBox(this);
+    dblkcbProduto->setObjectName(QStringLiteral("dblkcbProduto"));
+    dblkcbProduto->setEditable(true);
+    dblkcbProduto->setInsertPolicy(QComboBox::NoInsert);
+    dblkcbProduto->setMinimumWidth(280);
+    lProduto->setBuddy(dblkcbProduto);
     btnLocalizar = new QPushButton(QStringLiteral("&Localizar"), this);
     btnLocalizar->setObjectName(QStringLiteral("btnLocalizar"));
-    for (QWidget* w : std::initializer_list<QWidget*>{lData, dtCompra, btnFiltrar, lCodigo, edtCodigo, btnLocalizar}) topo->addWidget(w);
+    for (QWidget* w : std::initializer_list<QWidget*>{lData, dtCompra, btnFiltrar, lCodigo, edtCodigo, lProduto, dblkcbProduto, btnLocalizar})
+        topo->addWidget(w);
     topo->addStretch();
     raiz->addLayout(topo);
     dbgProdutos = new QTableWidget(0, 9, this);
@@ -78,6 +90,17 @@ TformVendaConferencia::TformVendaConferencia(QWidget* owner, int idMovimento, in
     connect(btnLocalizar, &QPushButton::clicked, this, &TformVendaConferencia::localiza);
     connect(edtCodigo, &QLineEdit::returnPressed, this, &TformVendaConferencia::localiza);
     connect(btnConfirmar, &QPushButton::clicked, this, &TformVendaConferencia::confirma);
+    connect(dblkcbProduto->lineEdit(), &QLineEdit::returnPressed, this, &TformVendaConferencia::buscaDescricao);
+    connect(dblkcbProduto, &QComboBox::activated, this, [this](int i) {
+        m_produtoDescricao = dblkcbProduto->itemData(i).toInt();
+        localiza();
+    });
+    edtCodigo->installEventFilter(this);
+    dblkcbProduto->lineEdit()->installEventFilter(this);
+    // Codes of product and grade name: no description to choose from.
+    m_gradeAlfa = PegaParametro(QStringLiteral("VE_GRADE_ALFA")).Ligado();
+    lProduto->setVisible(!m_gradeAlfa);
+    dblkcbProduto->setVisible(!m_gradeAlfa);
     carrega();
     edtCodigo->setFocus();
 }
@@ -113,18 +136,27 @@ void TformVendaConferencia::mostra()
     if (atual >= 0 && atual < m_lista.size()) dbgProdutos->setCurrentCell(atual, 0);
 }
 
+// One unit counted: of the product chosen by its description, else of the code typed.
 void TformVendaConferencia::localiza()
 {
     const QString codigo = edtCodigo->text().trimmed();
-    if (codigo.isEmpty()) return;
-    // "quantity*code" keeps only the code.
-    const QString texto = codigo.contains(QLatin1Char('*')) ? codigo.mid(codigo.indexOf(QLatin1Char('*')) + 1, 20) : codigo;
-    const int produto = MercadoriaDoCodigo(texto);
+    CodigoConferencia lido;
+    try {
+        if (m_produtoDescricao > 0) lido.idMercadoria = m_produtoDescricao;
+        else if (codigo.isEmpty()) return;
+        else if (m_gradeAlfa) lido = LeCodigoGradeAlfa(codigo);
+        else lido = LeCodigoConferencia(codigo, lCodigo->text() == QStringLiteral("Cód.Alternativo"));
+    } catch (const RecusaBalanco& r) {
+        edtCodigo->clear();
+        limpaProduto();
+        Dialogos::Mensagem(r.texto());
+        edtCodigo->setFocus();
+        return;
+    }
     edtCodigo->clear();
-    if (produto <= 0) {
-        Dialogos::Mensagem(QStringLiteral("Código não encontrado!"));
-    } else {
-        const int linha = ContaUnidadeConferencia(m_lista, produto);
+    limpaProduto();
+    if (lido.idMercadoria > 0) {
+        const int linha = ContaUnidadeConferencia(m_lista, lido.idMercadoria, lido.codGrade);
         if (linha < 0) {
             Dialogos::Mensagem(QStringLiteral("Mercadoria não localizada!"));
         } else {
@@ -133,6 +165,43 @@ void TformVendaConferencia::localiza()
         }
     }
     edtCodigo->setFocus();
+}
+
+// Enter in the description: the products whose description begins with the text (30 at most);
+// one alone is counted at once, several are offered in the list.
+void TformVendaConferencia::buscaDescricao()
+{
+    const QString texto = dblkcbProduto->currentText().trimmed();
+    if (const int i = dblkcbProduto->findText(texto); i >= 0 && dblkcbProduto->itemData(i).toInt() > 0) {
+        m_produtoDescricao = dblkcbProduto->itemData(i).toInt();
+        localiza();
+        return;
+    }
+    if (texto.isEmpty()) return;
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT FIRST 30 ID_MERCADORIA, DESCRICAO FROM EST_MERCADORIA WHERE DESCRICAO STARTING WITH ? "
+                                                "AND (STATUS IS NULL OR STATUS <> 'E') ORDER BY DESCRICAO"),
+                                 {texto});
+    dblkcbProduto->blockSignals(true);
+    dblkcbProduto->clear();
+    while (q.next()) dblkcbProduto->addItem(q.value(1).toString().trimmed(), q.value(0).toInt());
+    dblkcbProduto->setEditText(texto);
+    dblkcbProduto->blockSignals(false);
+    if (dblkcbProduto->count() == 1) {
+        m_produtoDescricao = dblkcbProduto->itemData(0).toInt();
+        localiza();
+    } else if (dblkcbProduto->count() > 1) {
+        dblkcbProduto->showPopup();
+    } else {
+        Dialogos::Mensagem(QStringLiteral("Mercadoria não localizada!"));
+    }
+}
+
+void TformVendaConferencia::limpaProduto()
+{
+    m_produtoDescricao = 0;
+    dblkcbProduto->blockSignals(true);
+    dblkcbProduto->clear();
+    dblkcbProduto->blockSignals(false);
 }
 
 void TformVendaConferencia::confirma()
@@ -155,7 +224,7 @@ void TformVendaConferencia::keyPressEvent(QKeyEvent* e)
         confirma();
         return;
     }
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !edtCodigo->hasFocus()) {
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !edtCodigo->hasFocus() && !dblkcbProduto->hasFocus()) {
         focusNextChild();
         return;
     }
@@ -164,6 +233,24 @@ void TformVendaConferencia::keyPressEvent(QKeyEvent* e)
 
 bool TformVendaConferencia::eventFilter(QObject* o, QEvent* e)
 {
+    if (o == edtCodigo && e->type() == QEvent::KeyPress) {
+        const int tecla = static_cast<QKeyEvent*>(e)->key();
+        const int preferido = PegaParametro(QStringLiteral("VE_CODIGO_PREFERIDO")).Inteiro(0);
+        if (tecla == Qt::Key_Space && !m_gradeAlfa && (preferido == 4 || preferido >= 6)) {
+            lCodigo->setText(lCodigo->text() == QStringLiteral("Código") ? QStringLiteral("Cód.Alternativo") : QStringLiteral("Código"));
+            return true;
+        }
+        if (tecla == Qt::Key_F10 && dblkcbProduto->isVisible()) {
+            dblkcbProduto->setFocus();
+            return true;
+        }
+    }
+    // A product and grade code is counted as soon as the code is left.
+    if (o == edtCodigo && e->type() == QEvent::FocusOut && m_gradeAlfa && !edtCodigo->text().trimmed().isEmpty()) localiza();
+    if (o == dblkcbProduto->lineEdit() && e->type() == QEvent::KeyPress) {
+        const int tecla = static_cast<QKeyEvent*>(e)->key();
+        if ((tecla == Qt::Key_Delete || tecla == Qt::Key_Backspace) && m_produtoDescricao > 0) m_produtoDescricao = 0;
+    }
     if (o == dbgProdutos && e->type() == QEvent::KeyPress) {
         const int tecla = static_cast<QKeyEvent*>(e)->key();
         const int linha = dbgProdutos->currentRow();

@@ -7,6 +7,7 @@
 
 #include <QDialog>
 
+class QComboBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -22,7 +23,10 @@ public:
 
     QDateEdit* dtCompra;
     QPushButton* btnFiltrar;
+    QLabel* lCodigo;               // "Código", or "Cód.Alternativo" (Space in the code)
     QLineEdit* edtCodigo;
+    QLabel* lProduto;
+    QComboBox* dblkcbProduto;      // the product by its description (hidden with VE_GRADE_ALFA)
     QPushButton* btnLocalizar;
     QTableWidget* dbgProdutos;
     QPushButton* btnConfirmar;
@@ -35,12 +39,16 @@ private:
     void carrega();
     void mostra();
     void localiza();
+    void buscaDescricao();
+    void limpaProduto();
     void confirma();
 
     int m_idMovimento;
     int m_idFuncionario;
     QList<LinhaConferencia> m_lista;
     int m_conferidas = 0;
+    bool m_gradeAlfa = false;
+    int m_produtoDescricao = 0;   // the product chosen by its description (0: none)
 };
 
 // The sale note's "Conferência": the right asked with a password, then the check-out. Installed as

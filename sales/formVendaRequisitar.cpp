@@ -1,4 +1,5 @@
 #include "sales/formVendaRequisitar.h"
+#include "sales/reports/ListaRequisicoes.h"
 
 #include "framework/AcessoBotoes.h"
 #include "framework/Parametros.h"
@@ -495,6 +496,9 @@ void RequisitaNota(int idMovimento)
     QSqlQuery v = dmSYS->Executa(QStringLiteral("SELECT APELIDO FROM USR_FUNCIONARIO WHERE ID_FUNCIONARIO = ?"), {funcionario});
     TformVendaRequisitar janela(QApplication::activeWindow(), c, v.next() ? v.value(0).toString().trimmed() : QString());
     Dialogos::Modal(janela);
+    // The requisition confirmed goes to the requisition printer: 2 asks first, 3 prints at once.
+    if (const int impressao = PegaParametro(QStringLiteral("VE_TIPO_IMP_REQ")).Inteiro(0); janela.requisicao() > 0 && (impressao == 2 || impressao == 3))
+        ListaRequisicoes::ImprimeRequisicao(janela.requisicao(), impressao == 2);
 }
 
 void AlteraPrecoLinha(int idMovimento, int idItem)

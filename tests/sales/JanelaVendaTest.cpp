@@ -5,12 +5,20 @@
 #include "framework/dmGER.h"
 #include "framework/formPrincipal.h"
 #include "registers/assistencia/dmASS.h"
+#include "platform/windows/Caminhos.h"
+#include "sales/CreditoVenda.h"
+#include "sales/RecusaVenda.h"
 #include "sales/formVendaCadastro.h"
+#include "sales/formVendaImagem.h"
 #include "sales/formVendaEscolhePreco.h"
 #include "sales/formVendaEscolheVeiculo.h"
 #include "tests/sales/CenarioJanelaVenda.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -215,6 +223,48 @@ TEST_F(JanelaVenda, ClientePeloNomeEscolhidoEntreVarios)
     Dialogos::Modal(janela);
     EXPECT_EQ(a.dialogos.janelas().count(QStringLiteral("formCliforSeleciona")), 1);
     Q_UNUSED(maria);
+}
+
+// A customer with pictures (VE_IMG_CLIENTE): the customer check of the note (run when the note is
+// invoiced) opens "Imagens do Cliente" with the stored photo and the first picture file; the
+// navigator moves through the files, and a file that is missing leaves the last picture on show.
+TEST_F(JanelaVenda, ImagensDoClienteNaVerificacaoDoCliente)
+{
+    a.parametro(QStringLiteral("VE_IMG_CLIENTE"), QStringLiteral("SIM"));
+    a.parametro(QStringLiteral("CL_PASTA_IMAGEM"), QStringLiteral("C:\\IMAGENS"));
+    QImage ponto(8, 8, QImage::Format_RGB32);
+    ponto.fill(Qt::blue);
+    QDir().mkpath(Caminhos::mapeia(QStringLiteral("C:\\IMAGENS")));
+    ASSERT_TRUE(ponto.save(Caminhos::mapeia(QStringLiteral("C:\\IMAGENS\\rg-frente.png"))));
+    QByteArray foto;
+    QBuffer b(&foto);
+    b.open(QIODevice::WriteOnly);
+    ponto.save(&b, "PNG");
+    const int outro = a.cliente(QStringLiteral("SEM IMAGENS"), 200);
+    EXPECT_FALSE(MostraImagensCliente(cli));   // no photo, no file yet
+    a.executa(QStringLiteral("UPDATE CLF_PESSOAFISICA SET FOTO = ? WHERE ID_CLIFOR = ?"), {foto, cli});
+    for (const char* nome : {"rg-frente.png", "rg-verso.png"})
+        a.executa(QStringLiteral("INSERT INTO CLF_CLIFORIMAGEM (ID_CLIFOR, IMAGEM) VALUES (?, ?)"), {cli, QLatin1String(nome)});
+    a.dialogos.naJanela(Tela::roteiro([&](Tela& i) {
+        EXPECT_EQ(i.janela()->windowTitle(), QStringLiteral("Imagens do Cliente"));
+        EXPECT_EQ(i.texto(QStringLiteral("lArquivo")), QStringLiteral("rg-frente.png"));
+        auto* arquivo = i.widget<QLabel>(QStringLiteral("imgArquivo"));
+        EXPECT_FALSE(arquivo->pixmap().isNull());
+        EXPECT_FALSE(i.widget<QLabel>(QStringLiteral("imgFoto"))->pixmap().isNull());
+        EXPECT_FALSE(i.habilitado(QStringLiteral("btnAnterior")));
+        const qint64 antes = arquivo->pixmap().cacheKey();
+        i.clica(QStringLiteral("btnProximo"));
+        EXPECT_EQ(i.texto(QStringLiteral("lArquivo")), QStringLiteral("rg-verso.png"));
+        EXPECT_EQ(arquivo->pixmap().cacheKey(), antes);   // no such file: the picture stays
+        EXPECT_FALSE(i.habilitado(QStringLiteral("btnUltimo")));
+        i.tecla(Qt::Key_Escape);
+    }));
+    EstadoCredito credito;
+    EXPECT_TRUE(VerificaCreditoCliente(QStringLiteral("A"), cli, 0, 0, credito, PerguntasDaJanela(nullptr)));
+    EXPECT_EQ(a.dialogos.janelas(), QStringList{QStringLiteral("formVendaImagem")});
+    EstadoCredito semImagens;
+    EXPECT_TRUE(VerificaCreditoCliente(QStringLiteral("A"), outro, 0, 0, semImagens, PerguntasDaJanela(nullptr)));
+    EXPECT_EQ(a.dialogos.janelas().size(), 1);
 }
 
 // The window fits the screen whatever its parameters and business show: with the goods-line panel

@@ -12,6 +12,10 @@
 
 #include <QSqlQuery>
 
+#include <QFile>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -417,6 +421,10 @@ struct JanelaRequisicao : CenarioJanelaVenda {
 // store keeper.
 TEST_F(JanelaRequisicao, PeloMenuDaNota)
 {
+    QTemporaryDir pasta;
+    const QString porta = pasta.filePath(QStringLiteral("REQ.TXT"));
+    a.parametro(QStringLiteral("VE_PORTA_REQ"), porta);
+    a.parametro(QStringLiteral("VE_TIPO_IMP_REQ"), QStringLiteral("2"));
     PrincipalTeste principal(a);
     NovaNotaPelaLista(a.dialogos);   // F7 opens the sale list first
     a.dialogos.naJanela(Tela::roteiro([&](Tela& t) {
@@ -437,6 +445,7 @@ TEST_F(JanelaRequisicao, PeloMenuDaNota)
             r.tecla(Qt::Key_Escape);   // the line being typed
             r.clica(QStringLiteral("btnConfirmar"));
         }));
+        a.dialogos.responde(Dialogos::Resposta::Sim);   // "Imprimir Requisição?"
         t.tecla(Qt::Key_S, Qt::AltModifier);
         t.tecla(Qt::Key_Escape);
     }));
@@ -449,6 +458,14 @@ TEST_F(JanelaRequisicao, PeloMenuDaNota)
     EXPECT_EQ(a.texto(QStringLiteral("SELECT VALORNOTA || '' FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}), QStringLiteral("10.00"));
     EXPECT_EQ(a.saldo(caneta), 96);
     EXPECT_EQ(a.dialogos.respostasPendentes(), 0) << a.dialogos.textos().join(QLatin1Char('|')).toStdString();
+    // The confirmed requisition printed on the requisition printer after its question.
+    EXPECT_TRUE(a.dialogos.textos().contains(QStringLiteral("Imprimir Requisição?")));
+    QFile impresso(porta);
+    ASSERT_TRUE(impresso.open(QIODevice::ReadOnly));
+    const QString texto = QString::fromLatin1(impresso.readAll());
+    EXPECT_TRUE(texto.startsWith(QStringLiteral("REQUISICAO: %1").arg(a.sys.PegaCodigo(QStringLiteral("CODREQUISICAO")) - 1, 6, 10, QLatin1Char('0'))))
+        << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("CANETA AZUL")));
 }
 
 // Lines typed and left behind (the program stopped): the next opening by the same employee
@@ -500,6 +517,22 @@ TEST_F(JanelaRequisicao, PrecoUnitarioDaLinha)
             p.clica(QStringLiteral("btnConfirmaNovoPreco"));
         }));
         t.clica(QStringLiteral("sbGridAlteraProd"));
+        // "A&grupar": one row per product; a double click on the notebook's row changes its price.
+        t.clica(QStringLiteral("btnAgrupar"));
+        EXPECT_EQ(t.texto(QStringLiteral("btnAgrupar")), QStringLiteral("Desagrupar"));
+        EXPECT_EQ(t.coluna(QStringLiteral("dbgAgrupado"), QStringLiteral("Saldo")), (QStringList{QStringLiteral("1,00"), QStringLiteral("3,00")}));
+        a.dialogos.naJanela(Tela::roteiro([&](Tela& p) {
+            EXPECT_EQ(p.janela()->windowTitle(), QStringLiteral("CADERNO UNIVERSITARIO"));
+            p.digita(QStringLiteral("dbeNovoPreco"), QStringLiteral("21,00"));
+            p.clica(QStringLiteral("btnConfirmaNovoPreco"));
+        }));
+        t.clicaCelula(QStringLiteral("dbgAgrupado"), 0, QStringLiteral("Produto"));
+        QTest::mouseDClick(t.widget<QTableView>(QStringLiteral("dbgAgrupado"))->viewport(), Qt::LeftButton, {},
+                           t.widget<QTableView>(QStringLiteral("dbgAgrupado"))->visualRect(
+                               t.widget<QTableView>(QStringLiteral("dbgAgrupado"))->model()->index(0, 2)).center());
+        Tela::processa();
+        t.clica(QStringLiteral("btnAgrupar"));
+        EXPECT_FALSE(t.visivel(QStringLiteral("dbgAgrupado")));
         t.tecla(Qt::Key_S, Qt::AltModifier);
         t.tecla(Qt::Key_Escape);
     }));
@@ -509,8 +542,8 @@ TEST_F(JanelaRequisicao, PrecoUnitarioDaLinha)
     EXPECT_EQ(a.texto(QStringLiteral("SELECT LIST(VALORTOTAL, ' ') FROM (SELECT VALORTOTAL FROM ENS_ITENSMOVIMENTO WHERE ID_MOVIMENTO = ? "
                                      "ORDER BY ID_ITENSMOVIMENTO)"),
                       {id}),
-              QStringLiteral("3.00 6.00 20.00"));
-    EXPECT_EQ(a.texto(QStringLiteral("SELECT VALORNOTA || '' FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}), QStringLiteral("29.00"));
+              QStringLiteral("3.00 6.00 21.00"));
+    EXPECT_EQ(a.texto(QStringLiteral("SELECT VALORNOTA || '' FROM ENS_MOVIMENTO WHERE ID_MOVIMENTO = ?"), {id}), QStringLiteral("30.00"));
     EXPECT_EQ(a.valor(QStringLiteral("SELECT COUNT(*) FROM SYS_AUDITORIAALTERACAO WHERE CODTABELA = ? AND ALTERACAO = ?"),
                       {id, QStringLiteral("Pr.Mercadoria CANETA AZUL: 2,50 para 3,00")})
                   .toInt(),

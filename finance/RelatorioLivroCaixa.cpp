@@ -10,7 +10,10 @@
 
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <memory>
+#include <tuple>
+#include <utility>
 
 namespace RelatorioLivroCaixa {
 
@@ -316,6 +319,133 @@ QStringList ReciboAdiantamento(const QString& empresa, const QString& funcionari
             QStringLiteral(" "),
             QString(61, u'_'),
             QStringLiteral("                ASSINATURA DO FUNCIONARIO")};
+}
+
+DadosPDV PreparaPDV(const Opcoes& o, int idFuncionario)
+{
+    DadosPDV d;
+    const auto br = [](const QDate& x) { return x.toString(QStringLiteral("dd/MM/yyyy")); };
+    d.legenda = QStringLiteral("Relatório Caixa - ") + o.nomeCaixa + QStringLiteral(" - ") + br(o.inicio) + QStringLiteral(" a ") + br(o.fim);
+    FiltroLivro f = o.filtro;
+    f.inicio = o.inicio;
+    f.fim = o.fim;
+    const ComandoLivro c = MontaFiltroLivro(f);
+    // The book's movements: with an instalment, a sale when it was settled the day it was launched.
+    QSqlQuery q = dmSYS->Executa(QStringLiteral("SELECT NUMDOCUMENTO, HISTORICO, NOMECLIFOR, ESPECIE, VALOR, TIPO, ID_CONTA") + c.de(), c.valores);
+    q.setForwardOnly(true);
+    QSqlQuery datas(dmSYS->SQLConn);
+    datas.prepare(QStringLiteral("SELECT DTLANCAMENTO, DTPAGAMENTO FROM CNT_CONTA WHERE ID_CONTA = ?"));
+    while (q.next()) {
+        LinhaPDV l;
+        l.documento = q.value(0).toString().trimmed();
+        const QString cliente = q.value(2).toString().trimmed();
+        l.historico = cliente.isEmpty() ? q.value(1).toString().trimmed() : cliente;
+        l.especie = q.value(3).toString().trimmed();
+        l.valor = MoedaDe(q.value(4));
+        const bool conta = !q.value(6).isNull();
+        if (q.value(5).toString().trimmed() == QLatin1String("ENTRADA")) {
+            d.entrada += l.valor;
+            if (!conta) l.tipo = QStringLiteral("OUTRAS ENTRADAS"), l.ordem = QLatin1Char('4');
+            else {
+                datas.addBindValue(q.value(6).toInt());
+                const bool lida = datas.exec() && datas.next();
+                if (lida && datas.value(0).toDate() != datas.value(1).toDate()) l.tipo = QStringLiteral("RECEBIMENTO"), l.ordem = QLatin1Char('3');
+                else l.tipo = QStringLiteral("VENDA"), l.ordem = QLatin1Char('1');
+            }
+        } else {
+            d.saida += l.valor;
+            l.tipo = conta ? QStringLiteral("PAGAMENTO DE CONTA") : QStringLiteral("OUTRAS SAIDAS");
+            l.ordem = QLatin1Char('5');
+        }
+        d.linhas << l;
+    }
+    // The employee's settlements of the day on other accounts (not counted as entries).
+    q = dmSYS->Executa(QStringLiteral("SELECT C.VALOR, C.CLIFOR, C.DUPLICATA, C.ESPECIE, C.CODESPECIE, C.DTLANCAMENTO, C.DTPAGAMENTO, "
+                                      "CH.DTEMISSAO, CH.DTVENCIMENTO FROM VW_CONTAS C LEFT JOIN CNT_CHEQUE CH ON CH.ID_CHEQUE = C.ID_CHEQUE "
+                                      "WHERE C.ID_FUNC_BAIXA = ? AND C.DTPAGAMENTO = ? AND C.CODCAIXA IS DISTINCT FROM ?"),
+                       {idFuncionario, o.inicio, f.codCaixa});
+    while (q.next()) {
+        LinhaPDV l;
+        l.valor = MoedaDe(q.value(0));
+        l.historico = q.value(1).toString().trimmed();
+        l.documento = q.value(2).toString().trimmed();
+        l.especie = q.value(3).toString().trimmed();
+        if (q.value(4).toInt() == 2)
+            l.especie = q.value(7).toDate() != q.value(8).toDate() ? QStringLiteral("CHEQUE PRÉ-DATADO") : QStringLiteral("CHEQUE À VISTA");
+        const bool venda = q.value(5).toDate() == q.value(6).toDate();
+        l.tipo = venda ? QStringLiteral("VENDA") : QStringLiteral("RECEBIMENTO");
+        l.ordem = venda ? QLatin1Char('1') : QLatin1Char('3');
+        d.linhas << l;
+    }
+    // The day's sales closed by the employee that left instalments open; a negative note is a return.
+    q = dmSYS->Executa(QStringLiteral("SELECT N.NOME, N.NUMERO, N.VALORNOTA, (SELECT SUM(C.VALOR) FROM VW_CONTAS C WHERE C.ID_MOVIMENTO = N.ID_MOVIMENTO "
+                                      "AND C.DTPAGAMENTO IS NULL) FROM VW_NOTAFISCAL N WHERE N.TIPO = 'ORCAMENTO' AND N.ID_FECHAMENTO = ? "
+                                      "AND N.DTFECHAMENTO = ?"),
+                       {idFuncionario, o.inicio});
+    while (q.next()) {
+        const Currency aberto = MoedaDe(q.value(3));
+        if (aberto <= Currency()) continue;
+        LinhaPDV l;
+        l.valor = aberto;
+        l.historico = q.value(0).toString().trimmed();
+        l.documento = q.value(1).toString().trimmed();
+        l.ordem = QLatin1Char('2');
+        const bool devolucao = MoedaDe(q.value(2)) < Currency();
+        l.especie = devolucao ? QStringLiteral("DE VENDA") : QStringLiteral("A PRAZO");
+        l.tipo = devolucao ? QStringLiteral("DEVOLUÇÃO") : QStringLiteral("VENDA");
+        d.linhas << l;
+    }
+    std::stable_sort(d.linhas.begin(), d.linhas.end(), [](const LinhaPDV& a, const LinhaPDV& b) {
+        return std::tie(a.ordem, a.tipo, a.especie) < std::tie(b.ordem, b.tipo, b.especie);
+    });
+    d.saldoAnterior = SaldoAte(f.codCaixa, o.inicio.addDays(-1), false);
+    d.saldo = d.saldoAnterior + d.entrada + d.saida;
+    return d;
+}
+
+::Relatorio::Documento PaginaPDV(const DadosPDV& d, const Empresa& e)
+{
+    using namespace ::Relatorio;
+    auto dados = std::make_shared<TabelaMemoria>(QStringList{QStringLiteral("GRUPO"), QStringLiteral("DOCUMENTO"), QStringLiteral("HISTORICO"),
+                                                            QStringLiteral("VALOR"), QStringLiteral("VALOR2")});
+    for (const LinhaPDV& l : d.linhas)
+        dados->acrescenta({l.tipo + QStringLiteral(" - ") + l.especie, l.documento, l.historico, l.valor.formatado(2, true), QVariant::fromValue(l.valor)});
+    Definicao def;
+    def.titulo = d.legenda;
+    def.papel.tamanho = QPageSize::Letter;
+    def.dados = dados;
+    def.cabecalhoPagina.altura = 14;
+    def.cabecalhoPagina.texto({0, 0, 196, 6}, e.nome).negrito().tamanho(11);
+    def.cabecalhoPagina.texto({0, 7, 196, 5}, d.legenda).negrito().tamanho(10);
+    def.cabecalhoColunas.altura = 6;
+    def.cabecalhoColunas.texto({0, 0, 30, 5}, QStringLiteral("Nº Doc.")).negrito().tamanho(8);
+    def.cabecalhoColunas.texto({32, 0, 130, 5}, QStringLiteral("Histórico")).negrito().tamanho(8);
+    def.cabecalhoColunas.texto({164, 0, 32, 5}, QStringLiteral("Valor")).negrito().tamanho(8).alinha(Alinhamento::Direita);
+    def.cabecalhoColunas.linha({0, 5.5}, {196, 5.5});
+    def.detalhe.altura = 4.5;
+    def.detalhe.campo({0, 0, 30, 4.5}, QStringLiteral("DOCUMENTO")).tamanho(8);
+    def.detalhe.campo({32, 0, 130, 4.5}, QStringLiteral("HISTORICO")).tamanho(8);
+    def.detalhe.campo({164, 0, 32, 4.5}, QStringLiteral("VALOR")).tamanho(8).alinha(Alinhamento::Direita);
+    Grupo g;
+    g.campoQuebra = QStringLiteral("GRUPO");
+    g.cabecalho.altura = 6;
+    g.cabecalho.campo({0, 0.5, 196, 5}, QStringLiteral("GRUPO")).negrito().tamanho(9);
+    g.rodape.altura = 6;
+    g.rodape.texto({120, 0.5, 40, 5}, QStringLiteral("TOTAL:")).negrito().tamanho(8).alinha(Alinhamento::Direita);
+    g.rodape.soma({164, 0.5, 32, 5}, QStringLiteral("VALOR2"), Escopo::Grupo, QStringLiteral("#,##0.00")).negrito().tamanho(8).alinha(Alinhamento::Direita);
+    def.grupos.push_back(g);
+    def.resumo.altura = 26;
+    double y = 2;
+    for (auto [rotulo, valor] : {std::pair{"SALDO ANTERIOR:", d.saldoAnterior}, std::pair{"ENTRADA:", d.entrada}, std::pair{"SAIDA:", d.saida},
+                                 std::pair{"SALDO ATUAL:", d.saldo}}) {
+        def.resumo.texto({100, y, 60, 5}, QString::fromUtf8(rotulo)).negrito().tamanho(9).alinha(Alinhamento::Direita);
+        def.resumo.texto({164, y, 32, 5}, valor.formatado(2, true)).tamanho(9).alinha(Alinhamento::Direita);
+        y += 6;
+    }
+    def.rodapePagina.altura = 5;
+    def.rodapePagina.texto({0, 0, 100, 4}, e.nome).tamanho(7);
+    def.rodapePagina.sistema({100, 0, 96, 4}, QStringLiteral("Impresso em: {data} {hora}   Página - {pagina}")).tamanho(7).alinha(Alinhamento::Direita);
+    return diagrama(def);
 }
 
 } // namespace RelatorioLivroCaixa

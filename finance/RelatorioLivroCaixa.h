@@ -63,6 +63,21 @@ QStringList Bobina(const Dados& r, const Empresa& e);
 // The page report ("Relatório de Caixa", A4 portrait).
 ::Relatorio::Documento Pagina(const Dados& r, const Empresa& e, const QDateTime& impresso);
 
+// The point-of-sale account report: the book's movements of the period and the day's settlements
+// and credit sales of the signed-in employee, grouped by kind and species, with the balances.
+struct LinhaPDV {
+    QString documento, historico, tipo, especie;
+    QChar ordem;
+    Currency valor;
+};
+struct DadosPDV {
+    QString legenda;               // "Relatório Caixa - <account> - <start> a <end>"
+    QList<LinhaPDV> linhas;        // by order, kind and species
+    Currency saldoAnterior, entrada, saida, saldo;
+};
+DadosPDV PreparaPDV(const Opcoes& o, int idFuncionario);
+::Relatorio::Documento PaginaPDV(const DadosPDV& d, const Empresa& e);
+
 // The transfer receipt of an exit by transfer: eight lines, each cut to `largura`.
 QStringList LinhasComprovante(const LinhaLivro& l, const QString& historico, int largura);
 // The two copies side by side (46 columns each), 17 lines, for the text preview.

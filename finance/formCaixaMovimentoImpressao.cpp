@@ -9,6 +9,7 @@
 #include "framework/Acesso.h"
 #include "framework/AcessoBotoes.h"
 #include "framework/Parametros.h"
+#include "framework/Sessao.h"
 #include "framework/dmSYS.h"
 #include "framework/formImpressaoCupom.h"
 #include "framework/formRelVideo.h"
@@ -173,6 +174,12 @@ void TformCaixaMovimento::imprimeCaixa()
     for (int i = 0; i < 9; ++i) *contados[i] = Currency::deTextoOuZero(eContado[i]->text());
     const bool bobina = chkBobina->isChecked();
     fechaPaineis();
+    if (c.tipo == 6) {
+        // A point-of-sale account prints its day by kind of movement instead.
+        const RelatorioLivroCaixa::DadosPDV pdv = RelatorioLivroCaixa::PreparaPDV(o, sessao().IdUsuario);
+        Relatorio::Saida::previa(RelatorioLivroCaixa::PaginaPDV(pdv, empresa()), pdv.legenda);
+        return;
+    }
     const RelatorioLivroCaixa::Dados r = RelatorioLivroCaixa::Prepara(o);
     RelatorioLivroCaixa::Empresa e = empresa();
     if (bobina) {

@@ -697,3 +697,27 @@ TEST(JanelaLivroCaixa, FiltroGuardadoParaAPaginaDeComandosSql)
     // Without the page's address the button says what is missing.
     EXPECT_EQ(o.a.dialogos.textos().count(QStringLiteral("O endereço do servidor de suporte não está configurado (parâmetro UT_SERVIDOR)!")), 1);
 }
+
+// A point-of-sale account prints its day by kind of movement from the same print panel.
+TEST(ImpressaoLivroCaixa, ContaDePontoDeVendaImprimePorTipo)
+{
+    Impressao o;
+    SaidaGravada saida;
+    const int pdv = o.a.caixa(QStringLiteral("PDV 01"), 6);
+    o.a.executa(QStringLiteral("INSERT INTO CXA_CAIXA_FUNC (CODCAIXA, ID_FUNCIONARIO) VALUES (?, ?)"), {pdv, o.lucia});
+    o.movimento(pdv, "E", "C", "40.00", o.hoje, 0, "TROCO INICIAL");
+    o.movimento(pdv, "S", "C", "15.00", o.hoje, 0, "LANCHE");
+    o.livro([](Tela& t) {
+        t.escolhe(QStringLiteral("dblkcbCaixa"), QStringLiteral("PDV 01"));
+        t.clica(QStringLiteral("btnImprimir"));
+        t.clica(QStringLiteral("btnImprimirPainel"));
+        t.tecla(Qt::Key_Escape);
+    });
+    ASSERT_EQ(saida.previas.size(), 1u);
+    const QStringList t = saida.previas[0][0].textos();
+    const QString dia = o.hoje.toString(QStringLiteral("dd/MM/yyyy"));
+    for (const QString& x : {QStringLiteral("Relatório Caixa - PDV 01 - %1 a %1").arg(dia), QStringLiteral("TROCO INICIAL"), QStringLiteral("LANCHE"),
+                             QStringLiteral("SALDO ATUAL:"), QStringLiteral("25,00")})
+        EXPECT_TRUE(t.contains(x)) << x.toStdString() << " | " << t.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(t.filter(QStringLiteral("OUTRAS ENTRADAS")).isEmpty());
+}

@@ -49,10 +49,8 @@ TformVendaRelAnalitico::TformVendaRelAnalitico(QWidget* owner, Arranjo arranjo)
 
     // The seller filter belongs to the seller arrangement, the customer filter to the others.
     const bool porVendedor = arranjo == Arranjo::Vendedor;
-    for (QWidget* w : {static_cast<QWidget*>(dblVendedor), static_cast<QWidget*>(sbDemitidos)}) w->setVisible(porVendedor);
-    if (QWidget* r = filtros->labelForField(vendedor)) r->setVisible(porVendedor);
-    eCliente->setVisible(!porVendedor);
-    if (QWidget* r = filtros->labelForField(eCliente)) r->setVisible(!porVendedor);
+    filtros->setRowVisible(vendedor, porVendedor);
+    filtros->setRowVisible(eCliente, !porVendedor);
 
     // A shop that names grades by letter shows the grand total only to whoever may edit profiles;
     // anyone else sees only his own sales.

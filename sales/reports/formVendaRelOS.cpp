@@ -21,10 +21,7 @@ TformVendaRelServicos::TformVendaRelServicos(QWidget* owner)
     : JanelaRelatorioVenda(owner, QStringLiteral("formVendaRelServicos"), QStringLiteral("Relação dos Serviços"))
 {
     // The price table has no period.
-    for (QWidget* w : {static_cast<QWidget*>(dtInicial), static_cast<QWidget*>(dtFinal)}) {
-        w->setVisible(false);
-        if (QWidget* r = filtros->labelForField(w)) r->setVisible(false);
-    }
+    for (QWidget* w : {static_cast<QWidget*>(dtInicial), static_cast<QWidget*>(dtFinal)}) filtros->setRowVisible(w, false);
     cbLogomarca->setChecked(true);
     cbComValor = marca("cbComValor", QStringLiteral("Apenas Serviços com Valor > 0"), true);
     filtros->addRow(cbComValor);
@@ -127,10 +124,7 @@ TformVendaRelCliente::TformVendaRelCliente(QWidget* owner, const QString& modo)
     filtros->addRow(QStringLiteral("Com relação à cidade local"), cbCidade);
     const QString ramo = PegaRamoAtividade().toUpper();
     m_consignada = ramo.contains(QLatin1String("CONSIGNADA"));
-    auto esconde = [this](QWidget* w) {
-        w->setVisible(false);
-        if (QWidget* r = filtros->labelForField(w)) r->setVisible(false);
-    };
+    auto esconde = [this](QWidget* w) { filtros->setRowVisible(w, false); };
     // Technical assistance has no plates: grouped by customer.
     if (ramo.contains(QLatin1String("ASSISTENCIA TECNICA"))) {
         esconde(edPlaca);
